@@ -1,0 +1,10 @@
+#pragma once
+#include <QtCore>
+#include <QtSql>
+#include <QtWidgets>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>

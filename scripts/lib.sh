@@ -1,0 +1,131 @@
+# Shared shell routines of the project's scripts. Sourced, not run.
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BUILD_DIR=${MZYS_BUILD_DIR:-$ROOT/build}
+PG_BIN=/usr/lib/postgresql/15/bin
+SCHEMA_OWNER=qv_hospital
+
+PACKAGES=(
+  build-essential cmake ninja-build ccache pkg-config
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-psql libgl-dev
+  zlib1g-dev libgtest-dev
+  postgresql-15 postgresql-client-15
+  fonts-wqy-microhei
+  rime-data-pinyin-simp rime-data-wubi
+)
+
+log() { printf '%s\n' "$*" >&2; }
+
+as_root() {
+  if [ "$(id -u)" = 0 ]; then "$@"; elif command -v sudo >/dev/null; then sudo "$@"; else
+    log "需要 root 权限安装软件包: $*"; return 1; fi
+}
+
+# Installs the Debian packages that are missing; quiet and quick when all are there.
+ensure_packages() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  log "installing: ${missing[*]}"
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# Configures once, then builds incrementally.
+build() {
+  if [ ! -f "$BUILD_DIR/build.ninja" ]; then
+    cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  fi
+  cmake --build "$BUILD_DIR" -- -j"$(nproc)" | grep -v '^\[' || true
+  [ "${PIPESTATUS[0]}" = 0 ]
+}
+
+# --- private PostgreSQL cluster -------------------------------------------------
+# As root the cluster runs as the postgres OS user; otherwise as the calling user.
+# It listens on a Unix socket in its own folder only. Administration goes through
+# peer authentication of that OS user; every other login needs its password.
+pg_os_user() { if [ "$(id -u)" = 0 ]; then echo postgres; else id -un; fi; }
+as_pg() { if [ "$(id -u)" = 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi; }
+
+PG_PORT=5432
+
+pg_init() {  # DATA_DIR
+  local data=$1 su
+  su=$(pg_os_user)
+  if [ ! -f "$data/PG_VERSION" ]; then
+    mkdir -p "$data"
+    [ "$(id -u)" = 0 ] && chown postgres:postgres "$data"
+    chmod 700 "$data"
+    as_pg "$PG_BIN/initdb" -D "$data" -U "$su" -E UTF8 --locale=C.UTF-8 --auth-local=peer --auth-host=reject >/dev/null
+    cat >"$data/pg_hba.conf.new" <<HBA
+# The administrator of this private cluster: the OS user that runs it.
+local all $su peer
+# Everyone else, the workstation included, logs in with a password.
+local all all scram-sha-256
+HBA
+    mv "$data/pg_hba.conf.new" "$data/pg_hba.conf"
+    [ "$(id -u)" = 0 ] && chown postgres:postgres "$data/pg_hba.conf"
+    cat >>"$data/postgresql.conf" <<CONF
+listen_addresses = ''
+unix_socket_directories = '$data'
+port = $PG_PORT
+password_encryption = 'scram-sha-256'
+max_connections = 200
+shared_buffers = 128MB
+fsync = ${PG_FSYNC:-on}
+CONF
+  fi
+}
+
+pg_start() {  # DATA_DIR
+  local data=$1
+  if ! as_pg "$PG_BIN/pg_ctl" -D "$data" status >/dev/null 2>&1; then
+    as_pg "$PG_BIN/pg_ctl" -D "$data" -l "$data/server.log" -w start >/dev/null
+  fi
+}
+
+pg_stop() {  # DATA_DIR
+  as_pg "$PG_BIN/pg_ctl" -D "$1" -m fast -w stop >/dev/null 2>&1 || true
+}
+
+# psql as the cluster's administrator: pg_psql DATA_DIR DB [psql args…]
+pg_psql() {
+  local data=$1 db=$2; shift 2
+  as_pg psql -X -q -v ON_ERROR_STOP=1 -h "$data" -p "$PG_PORT" -U "$(pg_os_user)" -d "$db" "$@"
+}
+
+# Creates or updates a login role with a password: pg_role DATA_DIR ROLE PASSWORD [ATTRS]
+pg_role() {
+  local data=$1 role=$2 pw=$3 attrs=${4:-}
+  pg_psql "$data" postgres -v role="$role" -v pw="$pw" <<SQL >/dev/null
+SELECT format('CREATE ROLE %I LOGIN', :'role') WHERE NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = :'role') \gexec
+SELECT format('ALTER ROLE %I LOGIN PASSWORD %L $attrs', :'role', :'pw') \gexec
+SQL
+}
+
+random_password() { head -c 18 /dev/urandom | base64 | tr -d '/+=' ; }
+
+# Builds the schema into an empty database: build_schema DATA_DIR DB
+# Every file of db/schema, then db/routines, then (with DEMO=1) db/demo, in name order,
+# as the schema owner with the owner's schema first on the search path.
+build_schema() {
+  local data=$1 db=$2 files=() f
+  pg_psql "$data" "$db" -v owner="$SCHEMA_OWNER" <<'SQL' >/dev/null
+SELECT format('CREATE SCHEMA IF NOT EXISTS %I AUTHORIZATION %I', :'owner', :'owner') \gexec
+CREATE EXTENSION IF NOT EXISTS pg_trgm;
+SQL
+  for f in "$ROOT"/db/schema/*.sql "$ROOT"/db/routines/*.sql; do [ -f "$f" ] && files+=("$f"); done
+  if [ "${DEMO:-0}" = 1 ]; then for f in "$ROOT"/db/demo/*.sql; do [ -f "$f" ] && files+=("$f"); done; fi
+  # The administrator's psql may not reach the checkout (a private home folder), so
+  # the files go in through standard input, in one transaction.
+  { echo "BEGIN;"; echo "SET ROLE $SCHEMA_OWNER;"; echo "SET search_path = $SCHEMA_OWNER, public;";
+    echo "SET client_min_messages = warning;"; echo "\\set owner $SCHEMA_OWNER";
+    for f in "${files[@]}"; do echo "\\echo ${f#$ROOT/}"; cat "$f"; echo; done; echo "COMMIT;"; } \
+    | pg_psql "$data" "$db" >/dev/null
+}
+
+# A hash of everything that goes into a database, to tell when the demo must be rebuilt.
+schema_hash() { cat "$ROOT"/db/*/*.sql 2>/dev/null | sha256sum | cut -c1-16; }

@@ -1,0 +1,71 @@
+#include "support/ScriptedMessageBoxes.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+IMessageBoxes* g_installed = nullptr;
+}
+
+ScriptedMessageBoxes::ScriptedMessageBoxes()
+{
+    m_previous = g_installed;
+    g_installed = this;
+    SetMessageBoxes(this);
+}
+
+ScriptedMessageBoxes::~ScriptedMessageBoxes()
+{
+    for (const Shown& s : m_shown)
+        ADD_FAILURE() << "message box shown but not expected by the test: kind " << s.kind << " \""
+                      << s.text.toStdString() << "\"";
+    if (!m_answers.empty())
+        ADD_FAILURE() << m_answers.size() << " scripted answer(s) were never asked for";
+    g_installed = m_previous;
+    SetMessageBoxes(m_previous);
+}
+
+void ScriptedMessageBoxes::msgBox(const QString& text, int kind, const QString& caption)
+{
+    m_shown.push_back(Shown{kind, caption, text, {}, false});
+}
+
+IMessageBoxes::Answer ScriptedMessageBoxes::question(const QString& text, const QString& caption, bool withCancel)
+{
+    m_shown.push_back(Shown{Question, caption, text, {}, false});
+    if (m_answers.empty()) {
+        ADD_FAILURE() << "unexpected question: \"" << text.toStdString() << "\"";
+        return withCancel ? Cancel : No;
+    }
+    const Answer a = m_answers.front();
+    m_answers.pop_front();
+    return a;
+}
+
+void ScriptedMessageBoxes::detailBox(const QString& caption, const QString& shortText, const QString& details,
+                                     bool showDetails)
+{
+    m_shown.push_back(Shown{-1, caption, shortText, details, showDetails});
+}
+
+std::vector<ScriptedMessageBoxes::Shown> ScriptedMessageBoxes::take()
+{
+    std::vector<Shown> r;
+    r.swap(m_shown);
+    return r;
+}
+
+ScriptedMessageBoxes::Shown ScriptedMessageBoxes::expectOne(int kind, const QString& text)
+{
+    auto all = take();
+    EXPECT_EQ(all.size(), 1u) << "expected exactly one box \"" << text.toStdString() << "\"";
+    if (all.empty())
+        return {};
+    EXPECT_EQ(all.front().kind, kind) << all.front().text.toStdString();
+    EXPECT_EQ(all.front().text.toStdString(), text.toStdString());
+    return all.front();
+}
+
+ScriptedMessageBoxes::Shown ScriptedMessageBoxes::expectDetail(const QString& shortText)
+{
+    return expectOne(-1, shortText);
+}

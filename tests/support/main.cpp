@@ -1,0 +1,18 @@
+// The main of every test executable: a QApplication on the offscreen platform (set by
+// ctest's environment), then GoogleTest. The executable's database, when a test asked
+// for one, is dropped at exit.
+#include "support/TestDatabase.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    const int rc = RUN_ALL_TESTS();
+    testdb::dropIfCreated();
+    return rc;
+}
