@@ -5,6 +5,9 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD_DIR=${MZYS_BUILD_DIR:-$ROOT/build}
 PG_BIN=/usr/lib/postgresql/15/bin
 SCHEMA_OWNER=qv_hospital
+# The bootstrap login of the two-stage connect: it may read only the schema password row
+# and write connection rows (db/schema grants it exactly that).
+BOOT_ROLE=mzys_boot
 
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
@@ -122,7 +125,7 @@ SQL
   # The administrator's psql may not reach the checkout (a private home folder), so
   # the files go in through standard input, in one transaction.
   { echo "BEGIN;"; echo "SET ROLE $SCHEMA_OWNER;"; echo "SET search_path = $SCHEMA_OWNER, public;";
-    echo "SET client_min_messages = warning;"; echo "\\set owner $SCHEMA_OWNER";
+    echo "SET client_min_messages = warning;"; echo "\\set owner $SCHEMA_OWNER"; echo "\\set boot_role $BOOT_ROLE";
     for f in "${files[@]}"; do echo "\\echo ${f#$ROOT/}"; cat "$f"; echo; done; echo "COMMIT;"; } \
     | pg_psql "$data" "$db" >/dev/null
 }
