@@ -1,0 +1,202 @@
+#include "core/LoginIni.h"
+#include "core/IniFile.h"
+#include "core/MessageBoxes.h"
+#include "core/ProgramFolder.h"
+#include "core/Session.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+QString DBServerName = QString::fromLatin1(DefaultServerName);
+QString DBUserName = QString::fromLatin1(DefaultSchemaOwner);
+QString ProdDBServerName = QStringLiteral("N");
+QString QueryDBServerName = QStringLiteral("N");
+
+QString AutoLoginFlag = QStringLiteral("N");
+QString AutoLoginUser;
+QString AutoLoginPassword;
+
+TIckSettings IckSettings;
+TInsuranceProgramSettings YbjkSettings;
+TInsuranceProgramSettings TljkSettings;
+
+QString VoiceShowEnabled = QStringLiteral("N");
+
+QString AllowSeveralCopies = QStringLiteral("N");
+QString LoginDeptFixed;
+QString LoginDeptOnly = QStringLiteral("0");
+QString LoginHospitalFilter;
+QString DefaultRoomNo = QStringLiteral("0");
+QString RoomStopOnLeave = QStringLiteral("0");
+QString CommandLineLoginEnabled = QStringLiteral("0");
+QString CardNoFileFolder;
+QString PrescriptionPrintHSZT = QStringLiteral("N");
+
+bool CommandLineLaunch = false;
+
+namespace {
+
+// Files copied from a Windows workstation keep whatever case they had there; Windows
+// never cared, so neither do we. The exact name wins when both exist.
+QString programFileAnyCase(const QString& name)
+{
+    const QString exact = ProgramFile(name);
+    if (QFileInfo::exists(exact))
+        return exact;
+    const QDir dir(ProgramFolder());
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& e : entries)
+        if (e.compare(name, Qt::CaseInsensitive) == 0)
+            return dir.filePath(e);
+    return exact;
+}
+
+// The automatic-login keys, read again when a handed-over command line is refused so
+// that nothing a half-parsed line wrote survives.
+void readAutoLoginKeys(const IniFile& ini)
+{
+    AutoLoginFlag = ini.readString(QStringLiteral("LOGIN"), QStringLiteral("AUTOLOGIN"), QStringLiteral("N")).trimmed();
+    AutoLoginUser = ini.readString(QStringLiteral("LOGIN"), QStringLiteral("AUTOUSER")).trimmed();
+    AutoLoginPassword = ini.readString(QStringLiteral("LOGIN"), QStringLiteral("AUTOPASS")).trimmed();
+}
+
+void readDeptOnly(const IniFile& ini)
+{
+    LoginDeptOnly = ini.readString(QStringLiteral("OTHER"), QStringLiteral("DeptOnly"), QStringLiteral("0"));
+}
+
+QString atLeastTwoSeconds(const QString& value)
+{
+    bool ok = false;
+    const int seconds = value.toInt(&ok);
+    return ok && seconds >= 2 ? value : QStringLiteral("2");
+}
+
+// The test-build flag counts only at the first start after CSBB was set to "Y": that
+// start leaves the marker behind, and a marker present turns the flag off.
+void applyTestBuildMarker()
+{
+    const QString marker = programFileAnyCase(QStringLiteral("csbb.ini"));
+    if (QFileInfo::exists(marker))
+        TestBuildFlag = QStringLiteral("N");
+    if (TestBuildFlag != QLatin1String("Y"))
+        return;
+    QSaveFile f(marker);
+    const QByteArray text = QString::fromUtf8(TestBuildMarkerLine1).toUtf8() + "\r\n" +
+                            QString::fromUtf8(TestBuildMarkerLine2).toUtf8() + "\r\n";
+    // Failing to leave the marker only means the flag counts again at the next start;
+    // that is no reason to refuse to start the workstation.
+    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.commit())
+        qWarning().noquote() << "csbb.ini 无法写入:" << marker << f.errorString();
+}
+
+}  // namespace
+
+QString LoginIniPath()
+{
+    return programFileAnyCase(QStringLiteral("Login.INI"));
+}
+
+QString ReadLoginIniString(const QString& section, const QString& key, const QString& def)
+{
+    return IniFile(LoginIniPath()).readString(section, key, def);
+}
+
+void ReadLoginIni()
+{
+    ReadLoginIni(QCoreApplication::arguments());
+}
+
+void ReadLoginIni(const QStringList& arguments)
+{
+    const IniFile ini(LoginIniPath());
+    auto read = [&ini](const char* section, const char* key, const QString& def = {}) {
+        return ini.readString(QString::fromLatin1(section), QString::fromLatin1(key), def);
+    };
+    const QString N = QStringLiteral("N");
+    const QString zero = QStringLiteral("0");
+    const QString sle4442 = QStringLiteral("SLE4442");
+
+    DBServerName = read("MAIN", "SERVERNAME", QString::fromLatin1(DefaultServerName));
+    DBUserName = read("MAIN", "USERNAME", QString::fromLatin1(DefaultSchemaOwner));
+    ProdDBServerName = read("MAIN", "ZSKSERVERNAME", N);
+    QueryDBServerName = read("MAIN", "CXKSERVERNAME", N);
+    LoginMode = read("MAIN", "LoginType", zero);
+
+    readAutoLoginKeys(ini);
+
+    IckSettings.COM = read("ICK", "COM", QStringLiteral("1")) + u';';
+    IckSettings.ICKJ = read("ICK", "ICKJ", QStringLiteral("MW-RD-QV")) + u';';
+    IckSettings.BRKL = read("ICK", "BRKL", sle4442) + u';';
+    IckSettings.YGKL = read("ICK", "YGKL", sle4442);
+    IckSettings.YGKL2 = read("ICK", "YGKL2");
+    IckSettings.YBKL = read("ICK", "YBKL", sle4442);
+    IckSettings.COMIN = read("ICK", "COMIN", zero);
+    IckSettings.AUTOC = read("ICK", "AUTOC", zero);
+    IckSettings.AUTOO = read("ICK", "AUTOO", zero);
+    IckSettings.CWXSFS = read("ICK", "CWXSFS", zero);
+    IckSettings.CWXSSJ = atLeastTwoSeconds(read("ICK", "CWXSSJ", QStringLiteral("2")));
+
+    YbjkSettings.DIR = read("YBJK", "DIR");
+    YbjkSettings.EXE = read("YBJK", "EXE", QStringLiteral("YYSFJK.EXE"));
+    YbjkSettings.COMIN = read("YBJK", "COMIN", IckSettings.COMIN);
+    TljkSettings.DIR = read("TLJK", "DIR");
+    TljkSettings.EXE = read("TLJK", "EXE", QStringLiteral("MTYYJK.EXE"));
+    TljkSettings.COMIN = read("TLJK", "COMIN", IckSettings.COMIN);
+
+    VoiceShowEnabled = read("VoiceShow", "VoiceShow", N);
+
+    AllowSeveralCopies = read("OTHER", "SFDXTYX", N);
+    LoginDeptFixed = read("OTHER", "XZDLBM");
+    readDeptOnly(ini);
+    LoginHospitalFilter = read("OTHER", "YYID00");
+    DefaultRoomNo = read("OTHER", "MRCKBH", zero);
+    RoomStopOnLeave = read("OTHER", "CKTCXG", zero);
+    TestBuildFlag = read("OTHER", "CSBB", N);
+    CommandLineLoginEnabled = read("OTHER", "JHERMJK", zero);
+    CardNoFileFolder = read("OTHER", "YNDKWJML");
+    PrescriptionPrintHSZT = read("OTHER", "HSZT", N);
+
+    CommandLineLaunch = false;
+    if (CommandLineLoginEnabled == QLatin1String("1") &&
+        (SystemCode == QLatin1String("8") || SystemCode == QLatin1String("Z"))) {
+        if (ParseCommandLine(arguments)) {
+            CommandLineLaunch = true;
+            AutoLoginFlag = QStringLiteral("Y");
+        } else {
+            readAutoLoginKeys(ini);
+            readDeptOnly(ini);
+        }
+    }
+
+    applyTestBuildMarker();
+}
+
+bool ParseCommandLine(const QStringList& arguments)
+{
+    if (arguments.size() < 2)
+        return false;
+    // Fields past the ninth are not read; fields four to nine ("zyh000=", "BYCS05=" to
+    // "BYCS09=") are accepted but carry nothing this workstation uses.
+    const QStringList fields = arguments.at(1).split(QStringLiteral("<>")).mid(0, 9);
+    constexpr int keyLength = 7;
+    const QString dept = fields.value(0);
+    if (!dept.startsWith(QLatin1String("bmbh00="))) {
+        ShowMsgBox(QStringLiteral("bmbh00 参数没有传送,接口启用失败"), IMessageBoxes::Plain);
+        return false;
+    }
+    LoginDeptOnly = dept.mid(keyLength);
+    const QString badge = fields.value(1);
+    if (!badge.startsWith(QLatin1String("xkh000="))) {
+        ShowMsgBox(QStringLiteral("xkh000 参数没有传送,接口启用失败"), IMessageBoxes::Plain);
+        return false;
+    }
+    AutoLoginUser = badge.mid(keyLength);
+    const QString password = fields.value(2);
+    if (password.startsWith(QLatin1String("yhkl00=")))
+        AutoLoginPassword = password.mid(keyLength);
+    return true;
+}
