@@ -98,6 +98,10 @@ TfrmDB::TfrmDB()
 {
     // Callers set it as an integer; it starts at 0 as the component was declared.
     SP_YS_GHF000.setParam(QStringLiteral("PGHYS00"), 0);
+    // Search codes and document numbers are fetched while a document is being typed;
+    // they must not open a transaction that would then wait for the save.
+    SP_GetPYWB.setOpensTransaction(false);
+    SF_YK_GETLSH.setOpensTransaction(false);
 }
 
 TfrmDB::~TfrmDB()

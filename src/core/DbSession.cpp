@@ -191,13 +191,12 @@ void DbSession::rollback()
         throw toDbError(db.lastError(), QStringLiteral("rollback"));
 }
 
-QSqlQuery DbSession::runRaw(const QString& sql, const QVariantList& pos, const QVariantMap& named, Binding b)
+void DbSession::runRaw(QSqlQuery& q, const QString& sql, const QVariantList& pos, const QVariantMap& named, Binding b)
 {
-    QSqlQuery q(database());
     if (pos.isEmpty() && named.isEmpty()) {
         if (!q.exec(sql))
             throw toDbError(q.lastError(), sql);
-        return q;
+        return;
     }
     if (!q.prepare(sql))
         throw toDbError(q.lastError(), sql);
@@ -212,7 +211,6 @@ QSqlQuery DbSession::runRaw(const QString& sql, const QVariantList& pos, const Q
     }
     if (!q.exec())
         throw toDbError(q.lastError(), sql);
-    return q;
 }
 
 QSqlQuery DbSession::run(const QString& sql, const QVariantList& pos, const QVariantMap& named, Binding b, bool forceWrite)
@@ -229,22 +227,25 @@ QSqlQuery DbSession::run(const QString& sql, const QVariantList& pos, const QVar
             rollback();
         return QSqlQuery(database());
     }
-    if (m_autocommit)
-        return runRaw(sql, pos, named, b);
-
+    QSqlQuery q(database());
     const bool write = forceWrite || isWriteStatement(sql);
-    if (!m_inTx && !write)
-        return runRaw(sql, pos, named, b);
+    if (m_autocommit || (!m_inTx && !write)) {
+        runRaw(q, sql, pos, named, b);
+        return q;
+    }
     if (!m_inTx)
         begin();
     plain("SAVEPOINT mzys_stmt");
     try {
-        QSqlQuery q = runRaw(sql, pos, named, b);
+        runRaw(q, sql, pos, named, b);
         plain("RELEASE SAVEPOINT mzys_stmt");
         if (write)
             ++m_writesInTx;
         return q;
     } catch (const DbError&) {
+        // The failed query still holds its server-side prepared statement; it can be
+        // freed only once the savepoint has cleared the aborted state, so the query
+        // object lives until then.
         try {
             plain("ROLLBACK TO SAVEPOINT mzys_stmt");
             plain("RELEASE SAVEPOINT mzys_stmt");
@@ -257,6 +258,7 @@ QSqlQuery DbSession::run(const QString& sql, const QVariantList& pos, const QVar
             m_inTx = false;
             m_writesInTx = 0;
         }
+        q = QSqlQuery();
         throw;
     }
 }

@@ -65,7 +65,7 @@ public:
 private:
     enum class Binding { Positional, Named };
     QSqlQuery run(const QString& sql, const QVariantList& pos, const QVariantMap& named, Binding b, bool forceWrite);
-    QSqlQuery runRaw(const QString& sql, const QVariantList& pos, const QVariantMap& named, Binding b);
+    void runRaw(QSqlQuery& q, const QString& sql, const QVariantList& pos, const QVariantMap& named, Binding b);
     void plain(const char* sql);
     void begin();
 

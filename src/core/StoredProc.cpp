@@ -1,6 +1,7 @@
 #include "core/StoredProc.h"
 
 #include <QSqlRecord>
+#include <cmath>
 #include <stdexcept>
 
 TStoredProc::TStoredProc(const QString& componentName, const QString& storedName, bool isFunction,
@@ -38,25 +39,54 @@ QString TStoredProc::callStatement() const
 }
 
 namespace {
-QVariant typed(const TStoredProc::Param& p)
+QVariant nullOf(TStoredProc::Type type)
 {
-    if (p.value.isNull() || !p.value.isValid()) {
-        switch (p.type) {
-        case TStoredProc::Text: return QVariant(QMetaType(QMetaType::QString));
-        case TStoredProc::Number: return QVariant(QMetaType(QMetaType::Double));
-        case TStoredProc::Integer: return QVariant(QMetaType(QMetaType::LongLong));
-        }
+    switch (type) {
+    case TStoredProc::Text: return QVariant(QMetaType(QMetaType::QString));
+    case TStoredProc::Number: return QVariant(QMetaType(QMetaType::Double));
+    case TStoredProc::Integer: return QVariant(QMetaType(QMetaType::LongLong));
     }
+    return {};
+}
+
+DbError notANumber(const TStoredProc& proc, const TStoredProc::Param& p, const QString& text)
+{
+    return DbError(QStringLiteral("参数 %1 的值“%2”不是有效的数字").arg(p.name, text), {},
+                   proc.storedProcName());
+}
+
+// The value as it is bound: an empty text, and an empty or blank number, bind as NULL.
+QVariant typed(const TStoredProc& proc, const TStoredProc::Param& p)
+{
+    if (p.value.isNull() || !p.value.isValid())
+        return nullOf(p.type);
     switch (p.type) {
     case TStoredProc::Text: return p.value.toString();
     case TStoredProc::Number: {
         // Numbers are bound as their exact text so that large ids keep every digit.
-        bool ok = false;
         const QString t = p.value.toString().trimmed();
+        if (t.isEmpty())
+            return nullOf(p.type);
+        bool ok = false;
         t.toDouble(&ok);
-        return ok ? QVariant(t) : QVariant(QMetaType(QMetaType::QString));
+        if (!ok)
+            throw notANumber(proc, p, t);
+        return QVariant(t);
     }
-    case TStoredProc::Integer: return p.value.toLongLong();
+    case TStoredProc::Integer: {
+        const QString t = p.value.toString().trimmed();
+        if (t.isEmpty())
+            return nullOf(p.type);
+        bool ok = false;
+        const qlonglong v = t.toLongLong(&ok);
+        if (ok)
+            return v;
+        // A whole number written as a float ("12.0", a double value): the integer.
+        const double d = t.toDouble(&ok);
+        if (ok && std::abs(d) < 9.0e18 && d == static_cast<double>(static_cast<qlonglong>(d)))
+            return static_cast<qlonglong>(d);
+        throw notANumber(proc, p, t);
+    }
     }
     return p.value;
 }
@@ -64,12 +94,17 @@ QVariant typed(const TStoredProc::Param& p)
 
 void TStoredProc::ExecProc(DbSession& session)
 {
+    // Nothing of an earlier call may pass for this call's result.
+    m_result = QVariant();
+    for (Param& p : m_params)
+        if (p.dir == Out)
+            p.value = QVariant();
     QVariantList values;
     for (const Param& p : m_params)
         if (p.dir != Out)
-            values << typed(p);
-    QSqlQuery q = session.execWrite(callStatement(), values);
-    m_result = QVariant();
+            values << typed(*this, p);
+    QSqlQuery q = m_opensTransaction ? session.execWrite(callStatement(), values)
+                                     : session.exec(callStatement(), values);
     if (q.next()) {
         const QSqlRecord rec = q.record();
         if (m_isFunction) {

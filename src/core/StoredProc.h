@@ -42,15 +42,27 @@ public:
     // Sets every input back to NULL and clears the outputs and the result.
     void clearValues();
 
-    // Runs the routine on the session (it opens the transaction: routines may write).
-    // Out and in/out parameters receive the returned values; a function's value goes to
-    // Result. When a parameter PCOMMIT holds "Y", the session commits afterwards.
-    // Throws DbError; a refusal raised by the routine carries the routine's message.
+    // Runs the routine on the session. Inputs bind in the declared order, an empty text
+    // (or an empty number) as NULL; out parameters are cleared first, then out and in/out
+    // parameters receive the returned values and a function's value goes to Result. When
+    // a parameter PCOMMIT holds "Y", the session commits afterwards; "N" leaves the
+    // transaction open for the caller. Throws DbError: a refusal raised by the routine
+    // carries the routine's message; a number parameter holding a text that is not a
+    // number is refused before the call.
     void ExecProc(DbSession& session);
     const QVariant& Result() const { return m_result; }
 
     // The statement ExecProc runs (tests check the order of the arguments with it).
     QString callStatement() const;
+
+    // Whether a call opens the session's transaction (the default: a routine may write).
+    // A routine that only reads, or only takes sequence values that no rollback gives
+    // back, may be set not to: called outside a transaction it then runs on its own and
+    // leaves the session out of one, so that a workstation which fetched a number or the
+    // search codes does not sit idle in a transaction while the user types. Inside an open
+    // transaction it runs there as any statement.
+    void setOpensTransaction(bool opens) { m_opensTransaction = opens; }
+    bool opensTransaction() const { return m_opensTransaction; }
 
 private:
     QString m_component;
@@ -58,4 +70,5 @@ private:
     bool m_isFunction;
     std::vector<Param> m_params;
     QVariant m_result;
+    bool m_opensTransaction = true;
 };

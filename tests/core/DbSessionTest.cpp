@@ -59,6 +59,16 @@ TEST_F(DbSessionTest, FailedStatementUndoesOnlyItself)
     EXPECT_EQ(count(), 2);
 }
 
+TEST_F(DbSessionTest, FailedStatementLeavesNoPreparedStatementBehind)
+{
+    his.exec("INSERT INTO t_session VALUES (1, 'kept')");
+    const int before = his.scalar("SELECT count(*) FROM pg_prepared_statements").toInt();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_THROW(his.exec("INSERT INTO t_session VALUES (?, ?)", {1, "dup"}), DbError);
+    EXPECT_EQ(his.scalar("SELECT count(*) FROM pg_prepared_statements").toInt(), before);
+    his.rollback();
+}
+
 TEST_F(DbSessionTest, FailedFirstWriteLeavesNoTransactionOpen)
 {
     admin.exec("INSERT INTO t_session VALUES (1, 'x')");

@@ -1,0 +1,387 @@
+// The stored-procedure call layer (TStoredProc) against small PL/pgSQL routines made in
+// this executable's own database, and the data module's components against the declared parameter lists.
+#include "core/DataModule.h"
+#include "core/StoredProc.h"
+#include "support/TestDatabase.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+#include <stdexcept>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using P = TStoredProc;
+
+class StoredProcTest : public ::testing::Test {
+protected:
+    // The sessions are the suite's: connecting is the slow part of these tests.
+    static void SetUpTestSuite()
+    {
+        s_his = new DbSession("storedproc_his");
+        s_check = new DbSession("storedproc_check", true);
+        s_his->open(testdb::ownerParams());
+        s_check->open(testdb::ownerParams());
+        DbSession& admin = *s_check;
+        // In, out and in/out parameters interleaved: the call passes only the inputs, in order.
+        admin.exec(R"SQL(
+CREATE OR REPLACE FUNCTION T_SP_ORDER(P_A text, P_N numeric, OUT P_OUT1 text, INOUT P_IO integer,
+                                      P_C text, OUT P_OUT2 numeric)
+LANGUAGE plpgsql AS $$
+BEGIN
+    P_OUT1 := coalesce(P_A, '<null>') || '|' || coalesce(P_N::text, '<null>') || '|'
+              || coalesce(P_IO::text, '<null>') || '|' || coalesce(P_C, '<null>');
+    P_IO := P_IO * 10;
+    P_OUT2 := P_N * 2;
+END $$)SQL");
+        admin.exec("CREATE TABLE IF NOT EXISTS T_SP_ROWS (ID integer PRIMARY KEY, TXT varchar(20))");
+        admin.exec(R"SQL(
+CREATE OR REPLACE FUNCTION T_SP_WRITE(P_ID integer, P_TXT text, PCOMMIT text) RETURNS void
+LANGUAGE plpgsql AS $$
+BEGIN
+    INSERT INTO T_SP_ROWS (ID, TXT) VALUES (P_ID, P_TXT);
+END $$)SQL");
+        admin.exec(R"SQL(
+CREATE OR REPLACE FUNCTION T_SP_REFUSE(P_MSG text) RETURNS void
+LANGUAGE plpgsql AS $$
+BEGIN
+    RAISE EXCEPTION '%', P_MSG;
+END $$)SQL");
+        admin.exec(R"SQL(
+CREATE OR REPLACE FUNCTION T_SF_JOIN(P_A text, P_B integer) RETURNS text
+LANGUAGE plpgsql AS $$
+BEGIN
+    RETURN P_A || '-' || P_B;
+END $$)SQL");
+        admin.exec(R"SQL(
+CREATE OR REPLACE FUNCTION T_SF_COUNT() RETURNS integer
+LANGUAGE sql STABLE AS $$ SELECT count(*)::integer FROM T_SP_ROWS $$)SQL");
+        // A procedure that may return no row at all.
+        admin.exec(R"SQL(
+CREATE OR REPLACE FUNCTION T_SP_MAYBE(P_X integer, OUT P_Y text) RETURNS SETOF text
+LANGUAGE plpgsql AS $$
+BEGIN
+    IF P_X > 0 THEN
+        P_Y := 'row ' || P_X;
+        RETURN NEXT;
+    END IF;
+END $$)SQL");
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete s_his;
+        s_his = nullptr;
+        delete s_check;
+        s_check = nullptr;
+    }
+    void SetUp() override { check.exec("TRUNCATE T_SP_ROWS"); }
+    void TearDown() override { his.rollback(); }
+
+    int rowsSeenByOthers() { return check.scalar("SELECT count(*) FROM T_SP_ROWS").toInt(); }
+
+    static inline DbSession* s_his = nullptr;
+    static inline DbSession* s_check = nullptr;
+    DbSession& his = *s_his;
+    DbSession& check = *s_check;
+
+    TStoredProc order{"SP_Order",
+                      "T_SP_ORDER",
+                      false,
+                      {{"P_A", P::In, P::Text},
+                       {"P_N", P::In, P::Number},
+                       {"P_OUT1", P::Out, P::Text},
+                       {"P_IO", P::InOut, P::Integer},
+                       {"P_C", P::In, P::Text},
+                       {"P_OUT2", P::Out, P::Number}}};
+    TStoredProc write{"SP_Write",
+                      "T_SP_WRITE",
+                      false,
+                      {{"P_ID", P::In, P::Integer}, {"P_TXT", P::In, P::Text}, {"PCOMMIT", P::In, P::Text}}};
+    TStoredProc refuse{"SP_Refuse", "T_SP_REFUSE", false, {{"P_MSG", P::In, P::Text}}};
+};
+
+TEST_F(StoredProcTest, InputsGoInDeclaredOrderAndOutputsComeBackByName)
+{
+    EXPECT_EQ(order.callStatement(), "SELECT * FROM T_SP_ORDER(?,?,?,?)");
+    order.setParam("p_a", QString::fromUtf8("甲"));  // names are case-blind
+    order.setParam("P_N", 12.5);
+    order.setParam("P_IO", 7);
+    order.setParam("P_C", QString::fromUtf8("乙"));
+    order.ExecProc(his);
+    EXPECT_EQ(order.ParamByName("P_OUT1").asString(), QString::fromUtf8("甲|12.5|7|乙"));
+    EXPECT_EQ(order.ParamByName("P_IO").asInteger(), 70) << "an in/out parameter receives the returned value";
+    EXPECT_DOUBLE_EQ(order.ParamByName("P_OUT2").asFloat(), 25.0);
+    EXPECT_EQ(order.ParamByName("P_A").asString(), QString::fromUtf8("甲")) << "inputs keep their values";
+    EXPECT_FALSE(order.Result().isValid()) << "a procedure has no Result";
+}
+
+TEST_F(StoredProcTest, EmptyValuesGoInAsNull)
+{
+    order.setParam("P_A", QString(""));
+    order.setParam("P_N", QString("  "));
+    order.setParam("P_IO", QString(""));
+    order.setParam("P_C", QVariant());
+    order.ExecProc(his);
+    EXPECT_EQ(order.ParamByName("P_OUT1").asString(), "<null>|<null>|<null>|<null>");
+    EXPECT_TRUE(order.ParamByName("P_IO").value.isNull());
+    EXPECT_TRUE(order.ParamByName("P_OUT2").value.isNull());
+}
+
+TEST_F(StoredProcTest, NumbersKeepEveryDigitAndTextThatIsNoNumberIsRefused)
+{
+    order.setParam("P_N", QString("12345678901234567890.25"));
+    order.setParam("P_IO", QString("12.0"));
+    order.ExecProc(his);
+    EXPECT_EQ(order.ParamByName("P_OUT1").asString(), "<null>|12345678901234567890.25|12|<null>");
+    his.rollback();
+
+    order.setParam("P_N", QString("12a"));
+    EXPECT_THROW(order.ExecProc(his), DbError);
+    EXPECT_FALSE(his.inTransaction()) << "refused before the call";
+    order.setParam("P_N", 1);
+    order.setParam("P_IO", QString("7.5"));
+    EXPECT_THROW(order.ExecProc(his), DbError);
+}
+
+TEST_F(StoredProcTest, OutputsOfAnEarlierCallDoNotRemain)
+{
+    TStoredProc maybe{"SP_Maybe", "T_SP_MAYBE", false, {{"P_X", P::In, P::Integer}, {"P_Y", P::Out, P::Text}}};
+    maybe.setParam("P_X", 1);
+    maybe.ExecProc(his);
+    EXPECT_EQ(maybe.ParamByName("P_Y").asString(), "row 1");
+    maybe.setParam("P_X", 0);  // no row comes back
+    maybe.ExecProc(his);
+    EXPECT_TRUE(maybe.ParamByName("P_Y").value.isNull());
+    EXPECT_EQ(maybe.ParamByName("P_X").asInteger(), 0);
+}
+
+TEST_F(StoredProcTest, FunctionValueGoesToResult)
+{
+    TStoredProc join{"SF_Join", "T_SF_JOIN", true, {{"P_A", P::In, P::Text}, {"P_B", P::In, P::Integer}}};
+    EXPECT_EQ(join.callStatement(), "SELECT T_SF_JOIN(?,?) AS result");
+    join.setParam("P_A", QString::fromUtf8("处方"));
+    join.setParam("P_B", 3);
+    join.ExecProc(his);
+    EXPECT_EQ(join.Result().toString(), QString::fromUtf8("处方-3"));
+    join.setParam("P_A", QString(""));
+    join.ExecProc(his);
+    EXPECT_TRUE(join.Result().isNull()) << "NULL || text is NULL: the empty text went in as NULL";
+}
+
+TEST_F(StoredProcTest, PcommitYCommitsTheSession)
+{
+    // Earlier work of the window is committed with the procedure's, as on Oracle.
+    his.exec("INSERT INTO T_SP_ROWS (ID, TXT) VALUES (1, 'before')");
+    write.setParam("P_ID", 2);
+    write.setParam("P_TXT", "proc");
+    write.setParam("PCOMMIT", "Y");
+    write.ExecProc(his);
+    EXPECT_FALSE(his.inTransaction());
+    EXPECT_EQ(rowsSeenByOthers(), 2);
+}
+
+TEST_F(StoredProcTest, PcommitNLeavesTheTransactionToTheCaller)
+{
+    write.setParam("P_ID", 3);
+    write.setParam("P_TXT", "proc");
+    write.setParam("PCOMMIT", "N");
+    write.ExecProc(his);
+    EXPECT_TRUE(his.inTransaction());
+    EXPECT_EQ(rowsSeenByOthers(), 0);
+    his.exec("Rollback");
+    EXPECT_EQ(rowsSeenByOthers(), 0);
+
+    write.ExecProc(his);
+    EXPECT_TRUE(his.inTransaction());
+    his.exec("commit");
+    EXPECT_EQ(rowsSeenByOthers(), 1);
+}
+
+TEST_F(StoredProcTest, RaisedMessageArrivesAsTheErrorText)
+{
+    const QString msg = QString::fromUtf8("库存不足，不能发药！");
+    refuse.setParam("P_MSG", msg);
+    try {
+        refuse.ExecProc(his);
+        FAIL() << "no error";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.text().contains(msg)) << e.text().toStdString();
+        EXPECT_EQ(e.sqlState(), "P0001");
+    }
+    EXPECT_FALSE(his.inTransaction()) << "a refused first write leaves no transaction open";
+}
+
+TEST_F(StoredProcTest, RefusalInsideAUnitOfWorkUndoesOnlyItself)
+{
+    write.setParam("P_ID", 4);
+    write.setParam("P_TXT", "kept");
+    write.setParam("PCOMMIT", "N");
+    write.ExecProc(his);
+    refuse.setParam("P_MSG", QString::fromUtf8("拒绝"));
+    EXPECT_THROW(refuse.ExecProc(his), DbError);
+    ASSERT_TRUE(his.inTransaction());
+    his.exec("commit");
+    EXPECT_EQ(rowsSeenByOthers(), 1);
+}
+
+TEST_F(StoredProcTest, RoutineThatNeedsNoTransactionLeavesTheSessionOutOfOne)
+{
+    TStoredProc count{"SF_Count", "T_SF_COUNT", true, {}};
+    EXPECT_TRUE(count.opensTransaction()) << "by default a call opens the transaction";
+    count.ExecProc(his);
+    EXPECT_TRUE(his.inTransaction());
+    his.rollback();
+
+    count.setOpensTransaction(false);
+    count.ExecProc(his);
+    EXPECT_FALSE(his.inTransaction());
+    EXPECT_EQ(count.Result().toInt(), 0);
+
+    // Inside an open unit of work it runs there and sees the work.
+    his.exec("INSERT INTO T_SP_ROWS (ID, TXT) VALUES (5, 'open')");
+    count.ExecProc(his);
+    EXPECT_EQ(count.Result().toInt(), 1);
+    EXPECT_TRUE(his.inTransaction());
+}
+
+TEST_F(StoredProcTest, ParamByNameRefusesAnUnknownName)
+{
+    EXPECT_THROW(order.ParamByName("P_NONE"), std::out_of_range);
+    order.setParam("P_A", "x");
+    order.setParam("P_OUT1", "old");
+    order.clearValues();
+    EXPECT_TRUE(order.ParamByName("P_A").value.isNull());
+    EXPECT_TRUE(order.ParamByName("P_OUT1").value.isNull());
+}
+
+// ---------------------------------------------------------------------------------------
+// The components of the data module, as the data module declares them.
+
+struct Group {
+    const char* names;  // comma-separated, as the table groups them
+    P::Dir dir;
+    P::Type type;
+};
+struct Component {
+    const char* component;
+    const char* stored;
+    bool function;
+    std::vector<Group> params;
+    int count;  // the table's count
+};
+
+const std::vector<Component>& partTable()
+{
+    static const std::vector<Component> t = {
+        {"SP_GetPYWB", "SP_YK_GETPYWB", false, {{"P_HZ", P::In, P::Text}, {"P_PY,P_WB", P::Out, P::Text}}, 3},
+        {"SF_YK_GETLSH", "SF_YK_GETLSH", true, {{"p_LSH", P::In, P::Text}}, 1},
+        {"Sp_Ys_czjzcl",
+         "SP_YS_CZJZCL",
+         false,
+         {{"PID0000", P::In, P::Number},
+          {"PJZYS00,PJZKS00,POPFLAG,PCZY000", P::In, P::Integer},
+          {"PZXJG00", P::Out, P::Text},
+          {"PZXBZ00", P::Out, P::Integer},
+          {"PCOMMIT", P::In, P::Text},
+          {"PGHHZCK", P::In, P::Number}},
+         9},
+        {"SProcYWZX",
+         "SP_YJ_YWZX00",
+         false,
+         {{"PYJDJH0,PZLXMID,PZXSL00,PZXMBZ", P::In, P::Number},
+          {"PXKH000", P::In, P::Text},
+          {"PZXKS00", P::In, P::Number}},
+         6},
+        {"SP_YJ_CXCX00",
+         "SP_YJ_CXCX00",
+         false,
+         {{"PYJDJH0,PCZY000,PCZYKS0", P::In, P::Number}, {"PCOMMIT", P::In, P::Text}},
+         4},
+        {"SP_YS_CFTY",
+         "SP_YS_CFTY",
+         false,
+         {{"P_CFLSH0,PS_CFID00", P::In, P::Text},
+          {"P_CZYBH0,P_SFCP", P::In, P::Number},
+          {"P_OUT_CFLSH0", P::Out, P::Text}},
+         5},
+        {"SP_YJ_YWCX", "SP_YS_YJYWCX", false, {{"PYJDJH0,PCZY000,PCZYKS0", P::In, P::Number}}, 3},
+        {"SProcGetBrxx",
+         "SP_YJ_GETBRXX",
+         false,
+         {{"PBRID00", P::InOut, P::Number},
+          {"PMZZYBZ,PZYHGHH", P::InOut, P::Text},
+          {"PZYGHID", P::Out, P::Number},
+          {"PXM0000,PXB0000,PCH0000,PYBLB00,PFBBH00,PFBMC00,PYBBRLB,PYBMC00,PKSMC00,PCSRQ00", P::Out, P::Text},
+          {"PMZYE00,PZYYE00", P::Out, P::Number},
+          {"PBRNL00", P::InOut, P::Text}},
+         17},
+        {"SP_YS_GHF000",
+         "SP_YS_GHF000",
+         false,
+         {{"PBRID00,PGHLB00,PGHKS00", P::In, P::Number},
+          {"PBRLB00,PYDJM00,PSFYY00,PSFGHF0", P::In, P::Text},
+          {"PGHFZJE,PGHXJJE", P::Out, P::Number},
+          {"PGHYS00", P::In, P::Integer},
+          {"PGHHBID", P::In, P::Number}},
+         11},
+        {"sp_ys_cfcxcx", "SP_YS_CFCXCX", false, {{"PCFLSH0,PCOMMIT", P::In, P::Text}}, 2},
+        {"SP_SF_BRGHXX",
+         "SP_SF_BRGHXX",
+         false,
+         {{"AS_BRBLH0,AS_YBGHH0,AS_GHLBMC", P::In, P::Text},
+          {"AD_BRID00", P::In, P::Number},
+          {"AS_SFCZ00,AS_XM0000,AS_XB0000,AS_CSRQ00,AS_FBMC00,AS_GFZH00,AS_BRDH00,AS_BRHYZK", P::In, P::Text},
+          {"AD_GHY000", P::In, P::Number},
+          {"AS_GHYXM0", P::In, P::Text},
+          {"AD_CZYKS0,AD_GHKS00,AD_JZYS00", P::In, P::Number},
+          {"AS_JZYSXM", P::In, P::Text},
+          {"AD_GHHBID", P::In, P::Number},
+          {"AS_YJJXH0,AS_FPXH00", P::In, P::Text},
+          {"AD_GHF000,AD_GRZHZF,AD_TCJJZF,AD_ZFJE00", P::In, P::Number},
+          {"AS_ZPZH00,AS_YBID00,AS_YBKH00,AS_GHRQ00,AS_SFYYGH,AS_CZBZ00,AS_SFSBLF,AS_BRZY00,AS_BRMZ00,AS_BRZJLX,"
+           "AS_BRZJBH,AS_TYDWMC,AS_SFNLYD,AS_HZLB00,AS_ICKH00,AS_BRJTDZ",
+           P::In,
+           P::Text},
+          {"AD_FJJZDH,AD_ZFDJH0,AD_TJDJH0,AD_GRDJH0,AD_SBZHDH,AD_SBTJDH", P::Out, P::Number},
+          {"AS_GHH000", P::InOut, P::Text},
+          {"AS_YHMSG0,AS_SYSMSG", P::Out, P::Text},
+          {"AS_JZSJ00,AS_ZSQGFF,as_SFZJDK,as_SFZZ00,as_YGHH00,as_SFZRZY", P::In, P::Text}},
+         56},
+    };
+    return t;
+}
+
+TEST(DataModuleComponents, MatchPart1102)
+{
+    TfrmDB module;
+    const std::vector<TStoredProc*> procs = module.storedProcs();
+    const auto& table = partTable();
+    ASSERT_EQ(procs.size(), table.size());
+    for (size_t i = 0; i < table.size(); ++i) {
+        const Component& c = table[i];
+        const TStoredProc& sp = *procs[i];
+        SCOPED_TRACE(c.component);
+        EXPECT_EQ(sp.componentName(), QString::fromLatin1(c.component));
+        EXPECT_EQ(sp.storedProcName(), QString::fromLatin1(c.stored));
+        EXPECT_EQ(sp.isFunction(), c.function);
+        std::vector<std::tuple<QString, P::Dir, P::Type>> expected;
+        for (const Group& g : c.params)
+            for (const QString& n : QString::fromLatin1(g.names).split(u','))
+                expected.emplace_back(n, g.dir, g.type);
+        ASSERT_EQ(static_cast<int>(expected.size()), c.count) << "transcription of the table";
+        ASSERT_EQ(static_cast<int>(sp.params().size()), c.count);
+        for (size_t k = 0; k < expected.size(); ++k) {
+            const auto& [name, dir, type] = expected[k];
+            const TStoredProc::Param& p = sp.params()[k];
+            EXPECT_EQ(p.name, name) << "parameter " << k;
+            EXPECT_EQ(p.dir, dir) << name.toStdString();
+            EXPECT_EQ(p.type, type) << name.toStdString();
+        }
+    }
+    EXPECT_EQ(module.SP_SF_BRGHXX.params().size(), 56u);
+    EXPECT_EQ(module.SP_YS_GHF000.ParamByName("PGHYS00").value.toInt(), 0) << "preset \"0\"";
+}
+
+}  // namespace
