@@ -1,0 +1,134 @@
+#include "app/SingleInstanceGuard.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QMainWindow>
+#include <QWidget>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+namespace {
+constexpr int kReachTimeoutMs = 1000;
+const QByteArray kRaiseRequest = QByteArrayLiteral("raise\n");
+
+QString userTag()
+{
+#ifdef Q_OS_UNIX
+    return QString::number(::getuid());
+#else
+    return qEnvironmentVariable("USERNAME");
+#endif
+}
+}  // namespace
+
+TSingleInstanceGuard::TSingleInstanceGuard(const QString& name, QObject* parent) : QObject(parent), m_name(name) {}
+
+TSingleInstanceGuard::~TSingleInstanceGuard()
+{
+    release();
+}
+
+QString TSingleInstanceGuard::key() const
+{
+    // The title is Chinese and socket paths are short: a digest keeps the name safe.
+    const QByteArray digest =
+        QCryptographicHash::hash((m_name + u'\n' + userTag()).toUtf8(), QCryptographicHash::Sha256).toHex().left(24);
+    return QStringLiteral("mzys-") + QString::fromLatin1(digest);
+}
+
+bool TSingleInstanceGuard::isHeld() const
+{
+    return m_lock && m_lock->isLocked();
+}
+
+bool TSingleInstanceGuard::acquire()
+{
+    if (isHeld())
+        return true;
+    const QString k = key();
+    m_lock = std::make_unique<QLockFile>(QDir(QDir::tempPath()).filePath(k + QStringLiteral(".lock")));
+    // A running copy holds the guard however long it runs; only a dead holder is stale.
+    m_lock->setStaleLockTime(0);
+    if (!m_lock->tryLock(0)) {
+        if (m_lock->error() == QLockFile::LockFailedError)
+            return false;
+        qWarning().noquote() << "single-instance guard unavailable:" << m_lock->fileName() << m_lock->error();
+        return true;
+    }
+    // Holding the lock, any socket of that name is a leftover of a crashed copy.
+    QLocalServer::removeServer(k);
+    m_server = std::make_unique<QLocalServer>();
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(m_server.get(), &QLocalServer::newConnection, this, &TSingleInstanceGuard::acceptConnections);
+    if (!m_server->listen(k))
+        qWarning().noquote() << "single-instance guard cannot listen:" << m_server->errorString();
+    return true;
+}
+
+void TSingleInstanceGuard::release()
+{
+    if (m_server) {
+        m_server->close();
+        m_server.reset();
+    }
+    if (m_lock) {
+        m_lock->unlock();
+        m_lock.reset();
+    }
+}
+
+bool TSingleInstanceGuard::notifyRunningCopy()
+{
+    QLocalSocket socket;
+    socket.connectToServer(key());
+    if (!socket.waitForConnected(kReachTimeoutMs)) {
+        qInfo().noquote() << "running copy not reachable:" << socket.errorString();
+        return false;
+    }
+    socket.write(kRaiseRequest);
+    const bool written = socket.waitForBytesWritten(kReachTimeoutMs);
+    socket.disconnectFromServer();
+    if (socket.state() != QLocalSocket::UnconnectedState)
+        socket.waitForDisconnected(kReachTimeoutMs);
+    return written;
+}
+
+void TSingleInstanceGuard::acceptConnections()
+{
+    while (QLocalSocket* client = m_server->nextPendingConnection()) {
+        connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
+        auto handle = [this, client] {
+            while (client->canReadLine()) {
+                if (client->readLine() == kRaiseRequest)
+                    emit raiseRequested();
+            }
+        };
+        connect(client, &QLocalSocket::readyRead, this, handle);
+        handle();
+    }
+}
+
+void TSingleInstanceGuard::raiseActiveWindow()
+{
+    QWidget* w = QApplication::activeWindow();
+    if (!w) {
+        const auto tops = QApplication::topLevelWidgets();
+        for (QWidget* t : tops)
+            if (t->isVisible() && (!w || qobject_cast<QMainWindow*>(t)))
+                w = t;
+    }
+    if (!w)
+        return;
+    if (w->isMinimized()) {
+        w->showNormal();
+    } else {
+        w->raise();
+        w->activateWindow();
+    }
+}

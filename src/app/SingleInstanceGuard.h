@@ -1,0 +1,49 @@
+#pragma once
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class QLocalServer;
+class QLockFile;
+
+// Keeps a second copy of the workstation from running on this machine for this user.
+// The first copy holds a lock file and listens on a local socket, both named by the
+// guard's name (the application title); a later copy finds the lock taken and can ask
+// the running copy to bring its window forward. A copy that crashed leaves its lock
+// and socket files behind: its lock is known stale because its process is gone, and the
+// next first copy clears the old socket before listening.
+class TSingleInstanceGuard : public QObject {
+    Q_OBJECT
+public:
+    explicit TSingleInstanceGuard(const QString& name, QObject* parent = nullptr);
+    ~TSingleInstanceGuard() override;  // releases the guard
+
+    // True when this is the first copy (the guard is now held and listening); false when
+    // another copy holds it. When the lock cannot be made at all (no writable temporary
+    // folder) the copy is let through: the guard must never stop the only copy.
+    bool acquire();
+    bool isHeld() const;
+    // Asks the copy that holds the guard to bring its window forward. False when it
+    // could not be reached.
+    bool notifyRunningCopy();
+    void release();
+
+    const QString& name() const { return m_name; }
+    // The name of the lock and of the local socket: derived from the guard's name and
+    // the user, so two users on one machine do not block each other.
+    QString key() const;
+
+    // Brings the application's window forward: restored when minimised, else raised.
+    static void raiseActiveWindow();
+
+signals:
+    // A later copy asked the running copy to come forward.
+    void raiseRequested();
+
+private:
+    void acceptConnections();
+
+    QString m_name;
+    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<QLocalServer> m_server;
+};
