@@ -1,0 +1,39 @@
+#include "core/TextRoutines.h"
+
+QDateTime AddDays(int days, const QDateTime& date)
+{
+    return date.addDays(days);
+}
+
+QDate AddDays(int days, const QDate& date)
+{
+    return date.addDays(days);
+}
+
+bool IsNumeric(const QString& text)
+{
+    for (const QChar c : text)
+        if (!((c >= u'0' && c <= u'9') || c == u'.' || c == u'-'))
+            return false;
+    return true;
+}
+
+QString TimeToText(const QTime& time)
+{
+    return QStringLiteral("%1:%2:%3").arg(time.hour()).arg(time.minute()).arg(time.second());
+}
+
+QString TimeToText(const QDateTime& time)
+{
+    return TimeToText(time.time());
+}
+
+QString DateToText(bool withSeparator, const QDate& date)
+{
+    return date.toString(withSeparator ? QStringLiteral("yyyy.MM.dd") : QStringLiteral("yyyyMMdd"));
+}
+
+QString DateToText(bool withSeparator, const QDateTime& date)
+{
+    return DateToText(withSeparator, date.date());
+}

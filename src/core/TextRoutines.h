@@ -1,0 +1,21 @@
+#pragma once
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QTime>
+
+// The date moved by whole days; the time of day stays.
+QDateTime AddDays(int days, const QDateTime& date);
+QDate AddDays(int days, const QDate& date);
+
+// True when every character is a digit, "." or "-", wherever and however often they
+// stand; true for an empty text. A loose test for right-aligning figures, not a parser.
+bool IsNumeric(const QString& text);
+
+// "9:5:3": hour, minute and second without leading zeros, joined by ":".
+QString TimeToText(const QTime& time);
+QString TimeToText(const QDateTime& time);
+
+// "YYYY.MM.DD" with the separator, otherwise "YYYYMMDD".
+QString DateToText(bool withSeparator, const QDate& date);
+QString DateToText(bool withSeparator, const QDateTime& date);
