@@ -1,7 +1,16 @@
 #include "core/MessageBoxes.h"
 #include "core/DbError.h"
+#include "core/IniFile.h"
+#include "core/ProgramFolder.h"
+#include "core/SqlRoutines.h"
+#include "core/TimedPrompt.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QMainWindow>
+#include <QWidget>
 
 namespace {
 IMessageBoxes* g_boxes = nullptr;
@@ -20,8 +29,17 @@ public:
     {
         qWarning().noquote() << caption << shortText << details;
     }
+    void timedPrompt(QWidget*, const QString& text, const QString&, int) override
+    {
+        qWarning().noquote() << text;
+    }
 };
 }  // namespace
+
+void IMessageBoxes::timedPrompt(QWidget* mainForm, const QString& text, const QString& position, int seconds)
+{
+    ShowTimedPromptWindow(mainForm, text, position, seconds);
+}
 
 IMessageBoxes& MessageBoxes()
 {
@@ -76,4 +94,62 @@ int ShowDetailMessage(const QString& caption, const QString& msg, const QString&
     MessageBoxes().detailBox(caption.isEmpty() ? ApplicationTitle() : caption, DetailShortText(msg),
                              msg + QStringLiteral("\r\n") + details, showDetails);
     return 0;
+}
+
+void ShowTimedPrompt(QWidget* mainForm, const QString& text, const QString& position, int seconds)
+{
+    if (text.isEmpty())
+        return;
+    MessageBoxes().timedPrompt(mainForm, text, position, qMax(seconds, 1));
+}
+
+QWidget* MainFormWidget()
+{
+    if (!qApp)
+        return nullptr;
+    const auto tops = QApplication::topLevelWidgets();
+    for (QWidget* w : tops)
+        if (qobject_cast<QMainWindow*>(w))
+            return w;
+    return QApplication::activeWindow();
+}
+
+namespace {
+// A file of its own for every message, also for two within one second: a reader that
+// fails twice in a row must leave both texts, not the last one only.
+bool WriteCardMessageFile(const QString& text)
+{
+    const QDir dir(ProgramFolder());
+    const QString stamp = ServerNow().toString(QStringLiteral("yyyyMMddhhmmss"));
+    const QByteArray bytes = text.toUtf8();
+    for (int n = 0; n < 10000; ++n) {
+        const QString name = n == 0 ? QStringLiteral("error_%1.txt").arg(stamp)
+                                    : QStringLiteral("error_%1_%2.txt").arg(stamp).arg(n);
+        QFile f(dir.filePath(name));
+        // NewOnly: two workstations sharing a folder cannot both take one name.
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (f.exists())
+                continue;
+            return false;
+        }
+        return f.write(bytes) == bytes.size() && f.flush();
+    }
+    return false;
+}
+}  // namespace
+
+void ShowCardMessage(const QString& text, const QString& displayMode)
+{
+    if (displayMode == QStringLiteral("0")) {
+        ShowWarning(text);
+    } else if (displayMode == QStringLiteral("1")) {
+        // This mode exists to keep boxes off the screen; a file that cannot be written
+        // goes to the log rather than into a box.
+        if (!WriteCardMessageFile(text))
+            qWarning().noquote() << "card message not written to" << ProgramFolder() << ":" << text;
+    } else if (displayMode == QStringLiteral("2")) {
+        const IniFile ini(ProgramFile(QStringLiteral("Login.INI")));
+        const int seconds = ini.readInteger(QStringLiteral("ICK"), QStringLiteral("CWXSSJ"), 2);
+        ShowTimedPrompt(MainFormWidget(), text, QStringLiteral("0"), qMax(seconds, 2));
+    }
 }

@@ -1,12 +1,15 @@
 #pragma once
 #include <QString>
 
+class QWidget;
+
 // Every box the workstation shows goes through this interface: the program installs
 // the QMessageBox implementation, tests a scripted one that records each text and
 // answers from a queue. Nothing calls QMessageBox directly.
 class IMessageBoxes {
 public:
-    enum Kind { Warning = 0, Error = 1, Information = 2, Plain = 3, Question = 4 };
+    // TimedPrompt only marks recorded prompts; msgBox never gets it.
+    enum Kind { Warning = 0, Error = 1, Information = 2, Plain = 3, Question = 4, TimedPrompt = 5 };
     enum Answer { Yes, No, Cancel };
     virtual ~IMessageBoxes() = default;
     // OK box. Kind 0 warning icon, 1 error icon, 2 information icon, anything else none.
@@ -15,6 +18,10 @@ public:
     virtual Answer question(const QString& text, const QString& caption, bool withCancel) = 0;
     // The error-detail box; modal.
     virtual void detailBox(const QString& caption, const QString& shortText, const QString& details, bool showDetails) = 0;
+    // The non-modal prompt that closes itself after about seconds + 1 ticks. The text is
+    // never empty and seconds at least 1 (ShowTimedPrompt sees to both). Not pure, so that
+    // a box set written before it still builds: by default the real prompt window shows.
+    virtual void timedPrompt(QWidget* mainForm, const QString& text, const QString& position, int seconds);
 };
 
 // The program's message boxes. The caller owns the object and keeps it alive.
@@ -36,3 +43,21 @@ bool ShowYesNoCancel(const QString& text, const QString& caption = {});
 int ShowDetailMessage(const QString& caption, const QString& msg, const QString& details = {}, bool showDetails = false);
 // The short text that ShowDetailMessage shows for Msg.
 QString DetailShortText(const QString& msg);
+
+// A prompt in a corner of the main window that closes itself: nothing for an empty text,
+// seconds below 1 count as 1. Position "1" puts it at the main window's bottom-right
+// corner, anything else centres it on the main window.
+void ShowTimedPrompt(QWidget* mainForm, const QString& text, const QString& position, int seconds);
+
+// How the card-reading routines report (display mode = Login.INI [ICK] CWXSFS):
+// "0" a warning box; "1" the text goes to a new file "error_" + yyyyMMddhhmmss + ".txt"
+// in the program folder (the old workstation ran with its program folder as the current
+// folder, so that is where the hospital's staff look for them) and nothing shows; a
+// second file within the same second gets "_1", "_2" … before ".txt" instead of
+// overwriting the first; "2" a timed prompt on the main window for the seconds of
+// Login.INI [ICK] CWXSSJ (below 2 count as 2); anything else: nothing.
+void ShowCardMessage(const QString& text, const QString& displayMode);
+
+// The program's main window for prompts that belong to it: the first QMainWindow among
+// the top-level widgets, else the active window, else none.
+QWidget* MainFormWidget();

@@ -47,6 +47,11 @@ void ScriptedMessageBoxes::detailBox(const QString& caption, const QString& shor
     m_shown.push_back(Shown{-1, caption, shortText, details, showDetails});
 }
 
+void ScriptedMessageBoxes::timedPrompt(QWidget*, const QString& text, const QString& position, int seconds)
+{
+    m_shown.push_back(Shown{TimedPrompt, QStringLiteral("友情提示"), text, {}, false, position, seconds});
+}
+
 std::vector<ScriptedMessageBoxes::Shown> ScriptedMessageBoxes::take()
 {
     std::vector<Shown> r;

@@ -15,6 +15,8 @@ public:
         QString text;      // the detail box: the short text
         QString details;   // the detail box only
         bool showDetails = false;
+        QString position;  // the timed prompt only (caption "友情提示")
+        int seconds = 0;   // the timed prompt only
     };
 
     ScriptedMessageBoxes();   // installs itself
@@ -25,6 +27,7 @@ public:
     void msgBox(const QString& text, int kind, const QString& caption) override;
     Answer question(const QString& text, const QString& caption, bool withCancel) override;
     void detailBox(const QString& caption, const QString& shortText, const QString& details, bool showDetails) override;
+    void timedPrompt(QWidget* mainForm, const QString& text, const QString& position, int seconds) override;
 
     // Takes every box shown so far.
     std::vector<Shown> take();
