@@ -10,3 +10,63 @@ CREATE TABLE XT_ERROR0 (
     E_XTDM char(1),
     E_MSG0 varchar(4000)
 );
+
+-- System parameters of every program of the hospital system. SYXT00 names the programs
+-- a row belongs to: "999" for all, or a comma-separated list of program codes.
+CREATE TABLE XT_XTCS00 (
+    NAME00 varchar(60) NOT NULL,
+    VALUE0 varchar(4000),
+    SYXT00 varchar(100),
+    BZ0000 varchar(200)
+);
+CREATE INDEX XT_XTCS00_NAME00 ON XT_XTCS00 (NAME00);
+
+-- Registered machines: a workstation is known by its IP address; ZT0000 "1" in use.
+CREATE TABLE XT_SQIPDZ (
+    JQBH00 numeric(8) PRIMARY KEY,
+    IP0000 varchar(40) NOT NULL,
+    ZT0000 char(1) DEFAULT '0' NOT NULL
+);
+CREATE INDEX XT_SQIPDZ_IP0000 ON XT_SQIPDZ (IP0000);
+
+-- Operation log of changes that other programs watch (consulting-room states).
+CREATE SEQUENCE IF NOT EXISTS SQ_XT_XTCZRZ_ID0000;
+CREATE TABLE XT_XTCZRZ (
+    CZID00 numeric(12) PRIMARY KEY,
+    CZTable varchar(30),
+    CZLX00 numeric(2),
+    CZRYBM numeric(8),
+    CZNR00 varchar(1000),
+    DATAID numeric(20),
+    CZRQ00 char(8) DEFAULT to_char(localtimestamp, 'YYYYMMDD'),
+    CZSJ00 char(8) DEFAULT to_char(localtimestamp, 'HH24:MI:SS')
+);
+
+-- Login journal: one row per login or user switch, closed by the log-off time.
+CREATE SEQUENCE IF NOT EXISTS SQ_XT_XTRZ00_LSH000;
+CREATE TABLE XT_XTRZ00 (
+    LSH000 numeric(12) PRIMARY KEY,
+    YGBH00 numeric(8),
+    DLJSJ0 varchar(64),
+    XTDM00 varchar(10),
+    DLKS00 numeric(6),
+    JCID00 varchar(40),
+    BZ0000 varchar(100),
+    DLRQ00 char(8) DEFAULT to_char(localtimestamp, 'YYYYMMDD'),
+    DLSJ00 char(8) DEFAULT to_char(localtimestamp, 'HH24:MI:SS'),
+    TCRQ00 char(8),
+    TCSJ00 char(8)
+);
+CREATE INDEX XT_XTRZ00_YGBH00 ON XT_XTRZ00 (YGBH00);
+
+-- Hospitals (branches) of the system. The row with the highest FLAG00 of "0" and "1"
+-- is the hospital this installation runs for.
+CREATE TABLE XT_YYXX00 (
+    YYID00 varchar(20) PRIMARY KEY,
+    YYQC00 varchar(100),
+    YYJC00 varchar(60),
+    YYFZ00 varchar(20),
+    YYBZ10 varchar(100),
+    YYBZ20 varchar(100),
+    FLAG00 char(1) DEFAULT '1'
+);

@@ -1,0 +1,72 @@
+#include "core/Parameter.h"
+#include "core/DataModule.h"
+
+#include <QSqlQuery>
+
+std::unique_ptr<Tparameter> SysParameter;
+
+namespace {
+
+// Trim as the hospital system's programs trim: blanks and control characters at both
+// ends, nothing else (an ideographic space is text).
+QString TrimBlanks(const QString& s)
+{
+    qsizetype b = 0;
+    qsizetype e = s.size();
+    while (b < e && s.at(b).unicode() <= u' ')
+        ++b;
+    while (e > b && s.at(e - 1).unicode() <= u' ')
+        --e;
+    return s.mid(b, e - b);
+}
+
+// Upper case of the Latin letters a-z only; every other character stays as it is, so a
+// name never matches through a locale's case rules.
+QString UpperLatin(const QString& s)
+{
+    QString out = s;
+    for (QChar& c : out)
+        if (c.unicode() >= u'a' && c.unicode() <= u'z')
+            c = QChar(c.unicode() - (u'a' - u'A'));
+    return out;
+}
+
+}  // namespace
+
+Tparameter::Tparameter(const QString& SystemCode) : Tparameter(frmDB->DBHis, SystemCode) {}
+
+Tparameter::Tparameter(DbSession& db, const QString& SystemCode) : m_db(&db)
+{
+    LoadParameter(SystemCode);
+}
+
+void Tparameter::LoadParameter(const QString& SystemCode)
+{
+    // When one name has several rows of this program, the first cached row wins, so the
+    // order is fixed here rather than left to the server: rows that name this program
+    // come before the rows of every program ("999"), because a setting made for this
+    // program is meant to override the general one; then by program list, name and
+    // value in byte order, so that the same table gives the same winner on every
+    // workstation and server ("8" before "8,9", an empty value after a filled one).
+    QSqlQuery q = m_db->exec(QStringLiteral(
+        "SELECT a.NAME00, a.VALUE0 FROM XT_XTCS00 a "
+        "WHERE a.SYXT00 = '999' OR position(',' || CAST(? AS text) || ',' in ',' || a.SYXT00 || ',') > 0 "
+        "ORDER BY CASE WHEN a.SYXT00 = '999' THEN 1 ELSE 0 END, "
+        "a.SYXT00 COLLATE \"C\", a.NAME00 COLLATE \"C\", a.VALUE0 COLLATE \"C\""),
+        {SystemCode});
+    std::vector<TCS> items;
+    while (q.next())
+        items.push_back({TrimBlanks(q.value(0).toString()), TrimBlanks(q.value(1).toString())});
+    m_items = std::move(items);
+}
+
+QString Tparameter::GetCS(const QString& Name, const QString& Default) const
+{
+    const QString wanted = UpperLatin(TrimBlanks(Name));
+    for (const TCS& cs : m_items) {
+        if (UpperLatin(cs.NAME00) != wanted)
+            continue;
+        return cs.VALUE0.isEmpty() ? Default : cs.VALUE0;
+    }
+    return Default;
+}
