@@ -12,7 +12,7 @@ BOOT_ROLE=mzys_boot
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-psql libgl-dev
-  zlib1g-dev libgtest-dev
+  zlib1g-dev libgtest-dev nettle-dev
   postgresql-15 postgresql-client-15
   fonts-wqy-microhei
   rime-data-pinyin-simp rime-data-wubi

@@ -31,3 +31,36 @@ CREATE TABLE BM_CKBM00 (
     JQBH00 numeric(8)
 );
 CREATE INDEX BM_CKBM00_BMBH00 ON BM_CKBM00 (BMBH00, FLAG00);
+
+-- Employees. XKH000 the staff badge number the login is typed with (compared in upper
+-- case), CZBZ00 "1" active ("2" cancelled), BMBH00 the home department. Passwords are
+-- never plain: YHKL00 the login password and YHKL01 the second password as
+-- GetPasswordHash(YGBH00, password), DLMM00 the login password in the older scrambled
+-- form, MMQRRQ the date "YYYYMMDD" it was last confirmed. The rest are the doctor's
+-- levels and defaults read by the encounter window and the pickers.
+CREATE TABLE BM_YGBM00 (
+    YGBH00 numeric(8) PRIMARY KEY,
+    XKH000 char(20),
+    ZWXM00 varchar(20),
+    PYSM00 varchar(30),
+    WBSM00 varchar(30),
+    CZBZ00 char(1) DEFAULT '1',
+    BMBH00 numeric(6),
+    YGXZ00 varchar(10),
+    YHKL00 varchar(32),
+    YHKL01 varchar(32),
+    DLMM00 varchar(64),
+    MMQRRQ char(8),
+    MZCFLB varchar(3),
+    MRGHLB varchar(4),
+    BRID00 numeric(12),
+    YSLB00 varchar(4),
+    CFJB00 numeric(2),
+    GZDJ00 varchar(2),
+    MZDJ00 varchar(2),
+    DPDJ00 varchar(2),
+    SJDJ00 varchar(2),
+    KSSJB0 varchar(2)
+);
+CREATE INDEX BM_YGBM00_XKH000 ON BM_YGBM00 (upper(XKH000));
+CREATE INDEX BM_YGBM00_BMBH00 ON BM_YGBM00 (BMBH00);

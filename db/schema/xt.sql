@@ -70,3 +70,52 @@ CREATE TABLE XT_YYXX00 (
     YYBZ20 varchar(100),
     FLAG00 char(1) DEFAULT '1'
 );
+
+-- Programs of the hospital system, one row per program code (this one is "8"): the
+-- login mode DLFS00 ("0" password, "1" staff card with password, "2" staff card alone,
+-- "Z" as "0"), the password-scheme flag MMXSF0 ("1" current stored form only), the
+-- required program version XTBB00, BBXH00 the version's serial, and BMXZ00 the
+-- department kinds that may log in (one character per kind; empty: the employee's own
+-- department only).
+CREATE TABLE XT_YYXT00 (
+    XTDM00 varchar(10) PRIMARY KEY,
+    DLFS00 char(1) DEFAULT '0',
+    MMXSF0 varchar(2),
+    XTBB00 varchar(30),
+    BBXH00 varchar(30),
+    BMXZ00 varchar(20)
+);
+
+-- Database accounts and version. DBBB00 the version of the database's structure; per
+-- schema user SJKYH0 in use (SYZT00 "1") its password, SJKKL0 encoded (the current form)
+-- and SJKMM0 in the older scrambled form. Read by the bootstrap login of the connect step.
+CREATE TABLE XT_DBMS00 (
+    SJKYH0 varchar(30) NOT NULL,
+    SYZT00 char(1) DEFAULT '1',
+    SJKKL0 varchar(100),
+    SJKMM0 varchar(100),
+    DBBB00 varchar(30)
+);
+
+-- Connection rows: two per connect step, one written by the bootstrap login, one by the
+-- working connection. SID000 and SERIAL identify the connection (SF_XT_SESSION), PROGRAM
+-- its application name + "+" + the program's title, BZ0000 the account and user code.
+CREATE TABLE XT_XTLJ00 (
+    IP0000 varchar(40),
+    XTDM00 varchar(10),
+    PROGRAM varchar(200),
+    SID000 numeric(12),
+    SERIAL numeric(14),
+    LJRQ00 char(8),
+    LJSJ00 char(8),
+    BZ0000 varchar(200)
+);
+CREATE INDEX XT_XTLJ00_SID000 ON XT_XTLJ00 (SID000, SERIAL);
+CREATE INDEX XT_XTLJ00_LJRQ00 ON XT_XTLJ00 (LJRQ00);
+
+-- The bootstrap login may do exactly what the connect step does with it: write a
+-- connection row and read the schema password row. It reads no employee, no patient and
+-- not even the database version.
+GRANT USAGE ON SCHEMA :"owner" TO :"boot_role";
+GRANT SELECT (SJKYH0, SYZT00, SJKKL0, SJKMM0) ON XT_DBMS00 TO :"boot_role";
+GRANT INSERT ON XT_XTLJ00 TO :"boot_role";
