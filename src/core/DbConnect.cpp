@@ -8,14 +8,12 @@
 #include "core/ProgramFolder.h"
 #include "core/Session.h"
 #include "core/SqlRoutines.h"
+#include "core/WorkstationBinding.h"
 
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlQuery>
 
-#include <arpa/inet.h>
-#include <ifaddrs.h>
-#include <netinet/in.h>
 
 QString RequiredProgramVersion;
 QString ProgramDeptKinds;
@@ -49,7 +47,7 @@ void insertConnectionRow(DbSession& db, const QString& schemaPrefix, const QStri
     db.exec(QStringLiteral(" Insert into ") + schemaPrefix +
                 QStringLiteral("XT_XTLJ00(IP0000,XTDM00,PROGRAM,SID000,serial,LJRQ00,LJSJ00,BZ0000) "
                                " Values(?,?,?,?,?,to_char(localtimestamp,'YYYYMMDD'),to_char(localtimestamp,'HH24:MI:SS'),?)"),
-            {LocalIPv4Address(), systemCode, s.program + u'+' + callerName.trimmed(), s.sid, s.serial, tag.trimmed()});
+            {GetLocalIP(), systemCode, s.program + u'+' + callerName.trimmed(), s.sid, s.serial, tag.trimmed()});
 }
 
 void closeWorking(TfrmDB& dm)
@@ -104,26 +102,6 @@ QString SchemaOwnerIdentifier(const QString& userName)
 {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,62}$"));
     return plain.match(userName).hasMatch() ? userName.toLower() : QString();
-}
-
-QString LocalIPv4Address()
-{
-    QString found;
-    ifaddrs* list = nullptr;
-    if (getifaddrs(&list) == 0) {
-        for (ifaddrs* a = list; a && found.isEmpty(); a = a->ifa_next) {
-            if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET)
-                continue;
-            const auto* in = reinterpret_cast<const sockaddr_in*>(a->ifa_addr);
-            if ((ntohl(in->sin_addr.s_addr) >> 24) == 127)
-                continue;
-            char buf[INET_ADDRSTRLEN] = {};
-            if (inet_ntop(AF_INET, &in->sin_addr, buf, sizeof buf))
-                found = QString::fromLatin1(buf);
-        }
-        freeifaddrs(list);
-    }
-    return found.isEmpty() ? QStringLiteral("127.0.0.1") : found;
 }
 
 bool ConnectDatabase(TfrmDB& dm, const QString& SystemCode, const QString& CallerName, const QString& UserCode,

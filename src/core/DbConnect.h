@@ -28,9 +28,6 @@ inline constexpr const char* NoBootstrapAccountText = "FirstLogin.INI 中没有�
 // beginning with a digit, at most 63 characters): it becomes part of a statement.
 QString SchemaOwnerIdentifier(const QString& userName);
 
-// The computer's first IPv4 address other than the loopback ("127.0.0.1" when none).
-QString LocalIPv4Address();
-
 // The connect step. UserCode "0" is the probe that only opens the session. An unknown
 // UserCode leaves DBHis closed and gives false without a box and without ending.
 bool ConnectDatabase(TfrmDB& dm, const QString& SystemCode, const QString& CallerName, const QString& UserCode,

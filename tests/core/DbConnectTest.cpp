@@ -6,6 +6,7 @@
 #include "core/MessageBoxes.h"
 #include "core/ProgramFolder.h"
 #include "core/Session.h"
+#include "core/WorkstationBinding.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestDatabase.h"
 
@@ -108,12 +109,14 @@ protected:
         admin.exec("DELETE FROM XT_XTLJ00");
         seedStaff(admin);
         setProgramRow(admin, "T1", "0", "1");
+        SetLocalIPSource([] { return QStringLiteral("10.1.2.3"); });
         frmDB = &dm;
     }
     void TearDown() override
     {
         dm.CloseAll();
         frmDB = nullptr;
+        SetLocalIPSource({});
         qunsetenv("PGSERVICEFILE");
         SetProgramFolder({});
         ResetEndApplication();
@@ -170,7 +173,7 @@ TEST_F(ConnectTest, OpensTheWorkingConnectionAsSchemaOwnerAndJournalsBothConnect
         EXPECT_EQ(r.program, QString("mzys+") + ApplicationTitle());
         EXPECT_TRUE(QRegularExpression("^\\d{8}$").match(r.date).hasMatch()) << r.date.toStdString();
         EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d$").match(r.time).hasMatch()) << r.time.toStdString();
-        EXPECT_FALSE(r.ip.isEmpty());
+        EXPECT_EQ(r.ip, QString("10.1.2.3"));
         // No password, hashed or not, goes into a journal row.
         EXPECT_FALSE(hex32.match(r.tag).hasMatch()) << r.tag.toStdString();
         EXPECT_FALSE(r.tag.contains("secret"));
