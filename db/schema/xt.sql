@@ -71,6 +71,33 @@ CREATE TABLE XT_YYXX00 (
     FLAG00 char(1) DEFAULT '1'
 );
 
+-- Per-user parameters: one value per employee and name (the skin, the consulting state,
+-- the lookup settings …).
+CREATE TABLE XT_YHCS00 (
+    YGBH00 numeric(8) NOT NULL,
+    NAME00 varchar(40) NOT NULL,
+    VALUE0 varchar(400),
+    BZ0000 varchar(100),
+    PRIMARY KEY (YGBH00, NAME00)
+);
+
+-- Module-access journal: when a watched window was opened and closed, by whom, where.
+CREATE SEQUENCE IF NOT EXISTS SQ_XT_CDJCRZ_LSH000;
+CREATE TABLE XT_CDJCRZ (
+    LSH000 numeric(12) PRIMARY KEY,
+    YGBH00 numeric(8),
+    DLJSJ0 varchar(60),
+    XTDM00 varchar(10),
+    JCID00 varchar(40),
+    IP0000 varchar(40),
+    CDMC00 varchar(100),
+    DLRQ00 char(8),
+    DLSJ00 char(8),
+    TCRQ00 char(8),
+    TCSJ00 char(8)
+);
+CREATE INDEX XT_CDJCRZ_YGBH00 ON XT_CDJCRZ (YGBH00, DLRQ00);
+
 -- Programs of the hospital system, one row per program code (this one is "8"): the
 -- login mode DLFS00 ("0" password, "1" staff card with password, "2" staff card alone,
 -- "Z" as "0"), the password-scheme flag MMXSF0 ("1" current stored form only), the

@@ -1,0 +1,22 @@
+-- YS: the outpatient doctor's own tables (prescriptions, records, request forms).
+
+-- Electronic request forms: a filled form document per request form type of a visit
+-- (from the request pages) or per request (from the word-processor request document).
+-- SQDNR0 holds the stored form: 4-byte little-endian length, then a zlib stream.
+CREATE SEQUENCE IF NOT EXISTS sq_YS_XMSQD0_SQID00;
+CREATE TABLE YS_XMSQD0 (
+    SQID00 numeric(12) PRIMARY KEY,
+    GHID00 numeric(12),
+    GHH000 char(12),
+    YJDJH0 numeric(12),
+    SQDID0 numeric(12),
+    SQDMC0 varchar(100),
+    SQRQ00 char(8),
+    SQSJ00 char(6),
+    ZS0000 varchar(4000),
+    BS0000 varchar(4000),
+    SQDNR0 bytea,
+    PACSQD bytea
+);
+CREATE INDEX YS_XMSQD0_YJDJH0 ON YS_XMSQD0 (YJDJH0, SQDID0);
+CREATE INDEX YS_XMSQD0_GHID00 ON YS_XMSQD0 (GHID00, SQDID0);
