@@ -1,0 +1,35 @@
+#include "core/MenuLog.h"
+#include "core/DataModule.h"
+#include "core/MessageBoxes.h"
+#include "core/Session.h"
+#include "core/WorkstationBinding.h"
+
+QString WorkingSessionId(DbSession& db)
+{
+    // The same facts the connect step journals for the connection.
+    return db.scalar(QStringLiteral("SELECT SID FROM SF_XT_SESSION()")).toString().trimmed();
+}
+
+void WriteMenuLog(const QString& mode, const QString& windowCaption, qint64 logNo)
+{
+    try {
+        if (!frmDB)
+            throw DbError(QStringLiteral("数据库没有连接"));
+        DBSessionID = WorkingSessionId(frmDB->DBHis);
+        DbSession& journal = frmDB->Journal;
+        if (mode != QStringLiteral("0")) {
+            journal.exec(QStringLiteral("UPDATE XT_CDJCRZ SET TCRQ00=to_char(localtimestamp,'YYYYMMDD'),"
+                                        " TCSJ00=to_char(localtimestamp,'HH24:MI:SS') WHERE LSH000=?"),
+                         {logNo});
+        } else {
+            journal.exec(QStringLiteral("INSERT INTO XT_CDJCRZ(LSH000,YGBH00,DLJSJ0,XTDM00,JCID00,IP0000,"
+                                        " CDMC00,DLRQ00,DLSJ00)"
+                                        " VALUES(?,?,?,?,COALESCE(?,' '),?,?,"
+                                        "to_char(localtimestamp,'YYYYMMDD'),to_char(localtimestamp,'HH24:MI:SS'))"),
+                         {logNo, CurEmpNo, LocalHostName, SystemCode, DBSessionID, GetLocalIP(), windowCaption});
+        }
+    } catch (const DbError& e) {
+        qWarning().noquote() << "menu log:" << e.text();
+        ShowError(QStringLiteral("写日志出错！"));
+    }
+}

@@ -1,0 +1,17 @@
+#pragma once
+#include <QString>
+
+// The session as it is handed to outside modules ("publicdll.dll" and its kin): plain
+// values in a fixed order, so an outside module never reads our globals.
+struct Tallvar {
+    QString EmpName;
+    QString CardNo;
+    int EmpNo = -1;
+    QString HospitalName;
+    QString DeptName;
+    int DeptNo = -1;
+};
+extern Tallvar SessionVars;
+
+// Copies the logged-in session into SessionVars; run after the login and after a user switch.
+void CopySessionToPublicVars();

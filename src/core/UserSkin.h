@@ -1,0 +1,26 @@
+#pragma once
+#include <QString>
+
+class DbSession;
+
+// The user's skin: XT_YHCS00 (NAME00 "SYSTEMSKIN") names a file of the "skins" folder
+// beside the program. The old skins were ".skn" files of a skin component; here a skin
+// is a Qt style sheet "skins/<name>.qss", so a stored "Blue.skn" finds "skins/Blue.qss".
+
+// The name that stands for no skin.
+inline constexpr const char* NoSkinName = "无";
+
+// The style-sheet file a stored skin name stands for, or empty when the name is empty,
+// "无", not a plain file name (a path separator or "..": the value comes from a shared
+// table and must not reach outside the skins folder) or there is no such file.
+QString SkinStyleSheetFile(const QString& skinName);
+
+// The stored skin name of the employee, "无" when there is no row or it is empty.
+QString ReadUserSkinName(DbSession& db, int empNo);
+
+// Reads CurEmpNo's skin and applies its style sheet to the application; every other case
+// leaves the plain look (an earlier user's skin is taken off). True when a style sheet
+// was applied. A failed read is not the user's business at login: plain look, logged.
+bool ApplyUserSkin(DbSession& db);
+// The same on the working connection of the data module.
+bool ApplyUserSkin();
