@@ -1,0 +1,69 @@
+#include "common/RequestDocument.h"
+#include "common/StoredDocument.h"
+#include "core/DbSession.h"
+#include "core/MessageBoxes.h"
+
+#include <QFile>
+#include <stdexcept>
+
+QString RequestDocInserted = QStringLiteral("0");
+QString RequestDocNo;
+QString RequestDocFormId;
+QString RequestDocFormName;
+QString RequestDocFileName;
+
+namespace {
+void rollbackQuietly(DbSession& db)
+{
+    try {
+        db.rollback();
+    } catch (const DbError&) {
+        // The connection is gone: there is nothing left to undo.
+    }
+}
+}  // namespace
+
+bool SaveRequestDocument(DbSession& db, const QString& fileName)
+{
+    bool inserted = false;
+    try {
+        if (RequestDocInserted == QStringLiteral("0")) {
+            db.exec(QStringLiteral("INSERT INTO YS_XMSQD0 (SQID00,YJDJH0,SQDID0,SQDMC0,SQRQ00,SQSJ00)"
+                                   " VALUES (nextval('sq_YS_XMSQD0_SQID00'),?,?,?,"
+                                   "to_char(localtimestamp,'YYYYMMDD'),to_char(localtimestamp,'HH24MISS'))"),
+                    {RequestDocNo, RequestDocFormId, RequestDocFormName});
+            inserted = true;
+        }
+        QSqlQuery row = db.exec(QStringLiteral("SELECT SQID00 FROM YS_XMSQD0 WHERE YJDJH0=? AND SQDID0=?"
+                                               " ORDER BY SQID00 LIMIT 1 FOR UPDATE"),
+                                {RequestDocNo, RequestDocFormId});
+        if (!row.next()) {
+            rollbackQuietly(db);
+            ShowError(QStringLiteral("保存时，没有找到要保存的文件，保存失败"));
+            return false;
+        }
+        const QVariant sqid = row.value(0);
+
+        QFile file(fileName);
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error(file.errorString().toStdString());
+        QByteArray content = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            throw std::runtime_error(file.errorString().toStdString());
+        CompressStream(content, StoreDefault);
+        db.exec(QStringLiteral("UPDATE YS_XMSQD0 SET SQDNR0=? WHERE SQID00=?"), {content, sqid});
+        db.commit();
+    } catch (const DbError& e) {
+        rollbackQuietly(db);
+        ShowError(QStringLiteral("保存失败") + e.text());
+        return false;
+    } catch (const std::exception& e) {
+        rollbackQuietly(db);
+        ShowError(QStringLiteral("保存失败") + QString::fromUtf8(e.what()));
+        return false;
+    }
+    // Only a committed row counts: after a rollback the next save has to write it again.
+    if (inserted)
+        RequestDocInserted = QStringLiteral("1");
+    return true;
+}

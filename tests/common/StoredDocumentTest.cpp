@@ -1,0 +1,236 @@
+#include "common/RequestDocument.h"
+#include "common/StoredDocument.h"
+#include "support/ScriptedMessageBoxes.h"
+#include "support/TestDatabase.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+namespace {
+
+QByteArray randomBytes(int n, quint32 seed)
+{
+    QRandomGenerator gen(seed);
+    QByteArray b(n, Qt::Uninitialized);
+    for (char& c : b)
+        c = char(gen.bounded(256));
+    return b;
+}
+
+QByteArray stored(const QByteArray& document, int level = StoreDefault)
+{
+    QByteArray s = document;
+    CompressStream(s, level);
+    return s;
+}
+
+TEST(StoredDocumentTest, RoundTripsAtEveryLevelWithTheLittleEndianLength)
+{
+    const QByteArray documents[] = {
+        QByteArray(),
+        QByteArray("a"),
+        QString("<申请单><主诉>腹痛三天</主诉></申请单>").toUtf8(),
+        QByteArray(300000, 'x'),
+        randomBytes(70000, 11),
+    };
+    for (const QByteArray& doc : documents) {
+        for (int level : {StoreNone, StoreFastest, StoreDefault, StoreBest}) {
+            SCOPED_TRACE(testing::Message() << "size " << doc.size() << ", level " << level);
+            const QByteArray s = stored(doc, level);
+            ASSERT_GE(s.size(), 4 + 2);
+            EXPECT_EQ(qFromLittleEndian<quint32>(s.constData()), quint32(doc.size()));
+            // The rest is exactly what zlib itself expands.
+            QByteArray viaZlib(doc.size() + 1, '\0');
+            uLongf len = uLongf(viaZlib.size());
+            ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(viaZlib.data()), &len,
+                                 reinterpret_cast<const Bytef*>(s.constData() + 4), uLong(s.size() - 4)),
+                      Z_OK);
+            EXPECT_EQ(viaZlib.left(qsizetype(len)), doc);
+
+            QByteArray back("untouched");
+            ASSERT_TRUE(ExpandStoredDocument(s, back));
+            EXPECT_EQ(back, doc);
+        }
+    }
+}
+
+TEST(StoredDocumentTest, TheDefaultLevelWritesZlibsDefaultHeader)
+{
+    const QByteArray s = stored("hello hello hello");
+    EXPECT_EQ(s.mid(0, 6), QByteArray::fromHex("110000" "00" "789c"));
+    // A file of 0 bytes: the size 0 and an empty zlib stream.
+    const QByteArray empty = stored({});
+    EXPECT_EQ(empty.left(6), QByteArray::fromHex("00000000789c"));
+    QByteArray back("x");
+    ASSERT_TRUE(ExpandStoredDocument(empty, back));
+    EXPECT_TRUE(back.isEmpty());
+}
+
+TEST(StoredDocumentTest, DamagedValuesAreRefusedWithAReason)
+{
+    const QByteArray doc = randomBytes(5000, 7) + QByteArray(5000, 'a');
+    const QByteArray good = stored(doc);
+
+    QByteArray flipped = good;
+    for (int i = 20; i < 60; ++i)
+        flipped[i] = char(flipped[i] ^ 0x5A);
+    QByteArray badChecksum = good;
+    badChecksum[badChecksum.size() - 1] = char(badChecksum[badChecksum.size() - 1] ^ 1);
+    QByteArray tooLong = good;
+    qToLittleEndian<quint32>(quint32(doc.size() + 10), tooLong.data());
+    QByteArray huge = good.left(40);
+    qToLittleEndian<quint32>(0xFFFFFFFFu, huge.data());
+    QByteArray emptyWithoutStream(4, '\0');
+
+    const struct {
+        const char* what;
+        QByteArray value;
+    } cases[] = {
+        {"empty", QByteArray()},
+        {"1 byte", QByteArray(1, '\x05')},
+        {"3 bytes", QByteArray("\x05\x00\x00", 3)},
+        {"length only", QByteArray("\x05\x00\x00\x00", 4)},
+        {"size 0 without a stream", emptyWithoutStream},
+        {"not zlib", QByteArray("\x05\x00\x00\x00" "hello", 9)},
+        {"flipped bytes", flipped},
+        {"checksum", badChecksum},
+        {"cut short", good.left(good.size() / 2)},
+        {"length beyond the stream", tooLong},
+        {"length of 4 GB", huge},
+    };
+    for (const auto& c : cases) {
+        QByteArray out("untouched");
+        QString why;
+        EXPECT_FALSE(ExpandStoredDocument(c.value, out, &why)) << c.what;
+        EXPECT_FALSE(why.isEmpty()) << c.what;
+        EXPECT_EQ(out, QByteArray("untouched")) << c.what;
+    }
+}
+
+TEST(StoredDocumentTest, AShorterStoredLengthTakesThatManyBytes)
+{
+    QByteArray s = stored("0123456789");
+    qToLittleEndian<quint32>(4u, s.data());
+    QByteArray out;
+    ASSERT_TRUE(ExpandStoredDocument(s, out));
+    EXPECT_EQ(out, QByteArray("0123"));
+}
+
+TEST(StoredDocumentTest, DecompressToBlobShowsTheErrorAndKeepsTheField)
+{
+    ScriptedMessageBoxes boxes;
+    QByteArray field("stored bytes");
+    EXPECT_FALSE(DecompressToBlob(QByteArray("\x09\x00", 2), field));
+    const auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].kind, IMessageBoxes::Plain);
+    EXPECT_FALSE(shown[0].text.isEmpty());
+    EXPECT_EQ(field, QByteArray("stored bytes"));
+
+    EXPECT_TRUE(DecompressToBlob(stored("文档"), field));
+    EXPECT_EQ(field, QString("文档").toUtf8());
+}
+
+class RequestDocumentTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp.isValid());
+        file = tmp.filePath("SQDNR0.DOC");
+        check.exec("DELETE FROM YS_XMSQD0");
+        RequestDocInserted = "0";
+        RequestDocNo = "0000012345";
+        RequestDocFormId = "7";
+        RequestDocFormName = "胃镜检查申请单";
+        RequestDocFileName = file;
+    }
+    void writeDoc(const QByteArray& bytes)
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    int rows() { return check.scalar("SELECT count(*) FROM YS_XMSQD0").toInt(); }
+    QByteArray storedContent()
+    {
+        QByteArray doc;
+        const QByteArray s = check.scalar("SELECT SQDNR0 FROM YS_XMSQD0 WHERE YJDJH0=12345 AND SQDID0=7").toByteArray();
+        EXPECT_TRUE(ExpandStoredDocument(s, doc));
+        return doc;
+    }
+
+    QTemporaryDir tmp;
+    QString file;
+    TestSession his{"reqdoc_his"};
+    TestSession check{"reqdoc_check", true};
+};
+
+TEST_F(RequestDocumentTest, TheFirstSaveWritesTheRowAndLaterSavesOnlyTheDocument)
+{
+    ScriptedMessageBoxes boxes;
+    const QByteArray first = randomBytes(20000, 3);
+    writeDoc(first);
+    ASSERT_TRUE(SaveRequestDocument(his, RequestDocFileName));
+    EXPECT_FALSE(his.inTransaction());
+    EXPECT_EQ(RequestDocInserted, "1");
+    EXPECT_EQ(rows(), 1);
+    EXPECT_EQ(storedContent(), first);
+    QSqlQuery q = check.exec("SELECT SQDMC0,SQRQ00,SQSJ00,to_char(localtimestamp,'YYYYMMDD') FROM YS_XMSQD0");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), "胃镜检查申请单");
+    EXPECT_EQ(q.value(1).toString(), q.value(3).toString());
+    EXPECT_TRUE(QRegularExpression("^\\d{6}$").match(q.value(2).toString()).hasMatch()) << q.value(2).toString().toStdString();
+
+    const QByteArray second = QString("修改后的申请单").toUtf8();
+    writeDoc(second);
+    ASSERT_TRUE(SaveRequestDocument(his, RequestDocFileName));
+    EXPECT_EQ(rows(), 1) << "a second save must not write a second form row";
+    EXPECT_EQ(storedContent(), second);
+    EXPECT_EQ(boxes.pending(), 0u);
+}
+
+TEST_F(RequestDocumentTest, WithoutItsRowNothingIsSaved)
+{
+    ScriptedMessageBoxes boxes;
+    writeDoc("document");
+    RequestDocInserted = "1";  // the pages believed the row was there
+    EXPECT_FALSE(SaveRequestDocument(his, RequestDocFileName));
+    boxes.expectOne(IMessageBoxes::Error, "保存时，没有找到要保存的文件，保存失败");
+    EXPECT_FALSE(his.inTransaction());
+    EXPECT_EQ(rows(), 0);
+}
+
+TEST_F(RequestDocumentTest, AFailedSaveRollsBackTheNewRowSoTheNextSaveWritesIt)
+{
+    ScriptedMessageBoxes boxes;
+    EXPECT_FALSE(SaveRequestDocument(his, tmp.filePath("gone.doc")));
+    const auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].kind, IMessageBoxes::Error);
+    EXPECT_TRUE(shown[0].text.startsWith("保存失败")) << shown[0].text.toStdString();
+    EXPECT_GT(shown[0].text.size(), QString("保存失败").size()) << "the reason follows";
+    EXPECT_FALSE(his.inTransaction());
+    EXPECT_EQ(rows(), 0);
+    EXPECT_EQ(RequestDocInserted, "0");
+
+    writeDoc("now it is there");
+    ASSERT_TRUE(SaveRequestDocument(his, RequestDocFileName));
+    EXPECT_EQ(rows(), 1);
+    EXPECT_EQ(storedContent(), QByteArray("now it is there"));
+
+    // A database refusal ends the same way.
+    RequestDocInserted = "0";
+    RequestDocNo = "not a number";
+    EXPECT_FALSE(SaveRequestDocument(his, RequestDocFileName));
+    EXPECT_TRUE(boxes.take().at(0).text.startsWith("保存失败"));
+    EXPECT_FALSE(his.inTransaction());
+    EXPECT_EQ(rows(), 1);
+}
+
+}  // namespace
