@@ -1,0 +1,138 @@
+#include "core/SessionJournal.h"
+#include "core/ApplicationEnd.h"
+#include "core/DataModule.h"
+#include "core/LoginIni.h"
+#include "core/MessageBoxes.h"
+#include "core/Session.h"
+#include "core/WorkstationBinding.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+void rollbackQuietly(DbSession& db)
+{
+    try {
+        db.exec(QStringLiteral("rollback"));
+    } catch (const DbError&) {
+    }
+}
+
+QVariant numberOrNull(const QString& text)
+{
+    bool ok = false;
+    const qlonglong n = text.trimmed().toLongLong(&ok);
+    return ok ? QVariant(n) : QVariant(QMetaType(QMetaType::LongLong));
+}
+
+// The working connection's own row among the connection rows that the connect step
+// wrote, as "IP#SID:SERIAL@PROGRAM"; empty when there is none. Newest first, so that
+// the answer is one row even if the connect step ran twice on this connection.
+QString connectionTag(DbSession& his)
+{
+    QSqlQuery q = his.exec(QStringLiteral(
+        "select trim(IP0000)||'#'||trim(SID000::text)||':'||trim(SERIAL::text)"
+        "||'@'||trim(PROGRAM) BZ0000 from XT_XTLJ00 "
+        "where (SID000,SERIAL) in (select SID,SERIAL from SF_XT_SESSION()) "
+        "order by LJRQ00 desc, LJSJ00 desc limit 1"));
+    return q.next() ? q.value(0).toString().left(100).trimmed() : QString();
+}
+
+}  // namespace
+
+bool WriteLoginLog()
+{
+    DbSession& his = frmDB->DBHis;
+    DbSession& journal = frmDB->Journal;
+    try {
+        // The working connection's server process: what the other programs of the system
+        // see of this session.
+        DBSessionID = his.scalar(QStringLiteral("select pg_backend_pid()::text PROCESS")).toString().trimmed();
+        LoginLogNo = journal.scalar(QStringLiteral("select nextval('SQ_XT_XTRZ00_LSH000') SID")).toLongLong();
+        QString tag;
+        try {
+            tag = connectionTag(his);
+        } catch (const DbError&) {
+            // Only a cross-reference for the administrators: the login row is written
+            // without it.
+        }
+        journal.exec(QStringLiteral("Insert into XT_XTRZ00(LSH000,YGBH00,DLJSJ0,XTDM00,JCID00,BZ0000,DLKS00) "
+                                    "Values(?,?,?,?,COALESCE(CAST(? AS varchar),' '),?,?)"),
+                     {LoginLogNo, CurEmpNo, LocalHostName, SystemCode, DBSessionID, tag, CurDeptNo});
+    } catch (const DbError& e) {
+        ShowDetailMessage(ApplicationTitle(), QStringLiteral("系统登陆失败！") + e.text());
+        EndApplication();
+        return false;
+    }
+
+    DeptHospitalID.clear();
+    DeptHospitalName.clear();
+    DeptHospitalShortName.clear();
+    DeptHospitalGroup.clear();
+    try {
+        DeptHospitalID = his.scalar(QStringLiteral("select YYID00 from BM_BMBM00 where BMBH00=?"), {CurDeptNo})
+                             .toString()
+                             .trimmed();
+        QSqlQuery q = his.exec(QStringLiteral("select YYBZ10,YYBZ20,YYQC00,YYJC00,YYFZ00 from XT_YYXX00 where YYID00=?"),
+                               {DeptHospitalID});
+        if (q.next()) {
+            DeptHospitalName = q.value(2).toString().trimmed();
+            DeptHospitalShortName = q.value(3).toString().trimmed();
+            DeptHospitalGroup = q.value(4).toString().trimmed();
+        }
+    } catch (const DbError& e) {
+        // The login's own check of the department's hospital refuses an empty one.
+        ShowMsgBox(e.text(), IMessageBoxes::Plain);
+    }
+
+    try {
+        DBHospitalID = his.scalar(QStringLiteral("select SF_SF_GETYYID00() YYID00")).toString();
+    } catch (const DbError& e) {
+        ShowMsgBox(e.text(), IMessageBoxes::Plain);
+    }
+    return true;
+}
+
+void WriteLogoutLog()
+{
+    if (!frmDB)
+        return;
+    try {
+        frmDB->Journal.exec(QStringLiteral("Update XT_XTRZ00 Set TCRQ00=to_char(localtimestamp,'YYYYMMDD'),"
+                                           "TCSJ00=to_char(localtimestamp,'HH24:MI:SS') where LSH000=?"),
+                            {LoginLogNo});
+    } catch (const DbError&) {
+    }
+}
+
+void EndSession()
+{
+    if (!frmDB)
+        return;
+    DbSession& his = frmDB->DBHis;
+    WriteLogoutLog();
+
+    // MachineNo "0" means this computer has no machine entry: there is nothing to free,
+    // and a machine that happens to be numbered 0 is someone else's.
+    if (!MachineNo.trimmed().isEmpty() && MachineNo.trimmed() != QLatin1String("0")) {
+        try {
+            his.exec(QStringLiteral("update XT_SQIPDZ set ZT0000='0' where JQBH00=?"), {numberOrNull(MachineNo)});
+            his.exec(QStringLiteral("commit"));
+        } catch (const DbError&) {
+            rollbackQuietly(his);
+        }
+    }
+
+    const QString stateOnEntry = CurRoomState;
+    CurRoomState = QStringLiteral("3");
+    if (RoomStopOnLeave == QLatin1String("Y") && !CurRoomNo.isEmpty()) {
+        CurRoomState = QStringLiteral("2");
+        try {
+            his.exec(QStringLiteral("update BM_CKBM00 set ZT0000='2' where CKBH00=?"), {numberOrNull(CurRoomNo)});
+            his.exec(QStringLiteral("commit"));
+            WriteOperationLog(CurRoomNo, stateOnEntry, QStringLiteral("2"));
+        } catch (const DbError&) {
+            rollbackQuietly(his);
+        }
+    }
+}
