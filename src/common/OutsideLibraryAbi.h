@@ -1,0 +1,124 @@
+#ifndef MZYS_OUTSIDE_LIBRARY_ABI_H
+#define MZYS_OUTSIDE_LIBRARY_ABI_H
+/*
+ * The Linux C ABI of the outside libraries. The workstation loads each
+ * library for one call from the program folder ("ICK_DLL.dll" is the file
+ * "libICK_DLL.so", see OutsideLibraryFileName), looks the entry up by the name given
+ * here and calls it through the pointer type declared beside it. Fakes in the tests
+ * define the same entries and check their definitions against these types.
+ *
+ * Translation of the old Windows calls:
+ * - Every entry is a plain C function (extern "C", the platform's C calling
+ *   convention); the old stdcall/cdecl distinction has no meaning here.
+ * - Texts and the old "short strings" are const char*, zero-terminated UTF-8.
+ * - Text outputs (the old "var"/"out" strings) are char buffers that the caller owns;
+ *   the entry's LAST argument, `capacity`, is the size in bytes of each of them,
+ *   terminating zero included. An entry writes at most capacity-1 bytes and a zero.
+ *   Number outputs are int pointers.
+ * - The live program objects that the old libraries were handed become plain values:
+ *   the database connection is an MzysConnection (service name, database, user: the
+ *   library opens its own session if it needs one; a password is never passed), and the
+ *   application object, the application handle and the screen object all become the
+ *   main window's id (MzysWindowId, 0 when there is none).
+ * - Booleans are int (0 false, anything else true).
+ * - An entry reports failure by its result. An entry written in C++ may also throw; the
+ *   workstation catches everything an entry throws while the library is still loaded
+ *   and treats it as "an exception in the call" of the wrappers.
+ */
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef int64_t MzysWindowId;
+
+/* The connection handed to a library in place of the live connection object. */
+typedef struct MzysConnection {
+    const char* service;  /* PostgreSQL connection service (pg_service.conf); may be empty */
+    const char* database; /* database name; may be empty when the service names it */
+    const char* user;     /* login user */
+} MzysConnection;
+
+/* --- ICK_DLL.dll (card readers, electronic wallet) ----------------------------- */
+/* Reads a card. cardNo and innerNo hold 140 "0" characters on entry. 0 = read; 23 and
+   above: not this card type. */
+typedef int (*ICK_DKH_Fn)(const char* mode, int port, const char* readerModel, const char* cardType,
+                          char* cardNo, char* innerNo, int capacity);
+/* Decodes a swiped magnetic card. 0 = success. capacity is the old 255 plus the zero. */
+typedef int (*CK_DKH_Fn)(const char* mode, const char* cardType, const char* swiped, char* decoded, int capacity);
+/* The message text of a reader code. */
+typedef void (*ICK_ErrorString_Fn)(char* message, int code, const char* readerModel, const char* cardType,
+                                   int capacity);
+/* The version of the library. */
+typedef int (*ICK_DLL_BBH_Fn)(void);
+/* Wallet information; balance in fen. 0 = success. */
+typedef int (*SBK_YKT_ICGETINFO_Fn)(const char* hospitalId, int mode, char* cardInfo, int* balance, int capacity);
+/* Wallet purchase, amount in fen; the eight outputs in the order of the electronic-wallet purchase. 0 = success. */
+typedef int (*SBK_YKT_ICPURCHASE_Fn)(const char* hospitalId, int amountFen, const char* timeStamp,
+                                     char* transaction, char* counter, int* balanceAfter, char* unused,
+                                     char* account, char* idNo, char* cardNo, char* verification, int capacity);
+
+/* --- dtywzxUI.dll (drug-use review) ------------------------------------------- */
+typedef int (*dtywzxUI_Fn)(int command, int second, const char* text);
+
+/* --- QueryResult.dll (laboratory result query) -------------------------------- */
+typedef int (*QueryJgFromLis_Fn)(MzysWindowId application, const MzysConnection* connection, const char* s1,
+                                 const char* s2, const char* s3, const char* s4, const char* s5, const char* s6,
+                                 const char* s7, const char* s8, const char* s9, const char* s10,
+                                 const char* s11, int flag);
+
+/* --- MXBReg.dll (chronic-disease registration) -------------------------------- */
+typedef int (*MXB_Reg_Fn)(MzysWindowId application, const MzysConnection* connection, const char* text,
+                          const char* empty);
+
+/* --- Chronicdisease.dll (chronic-disease interface) --------------------------- */
+typedef int (*CheckMXB_Fn)(double x, int a, int b, const MzysConnection* connection, MzysWindowId application);
+typedef void (*SendMXB_Fn)(double x, int a, int b, const MzysConnection* connection, MzysWindowId application);
+typedef void (*MBBRXXCX_Fn)(const MzysConnection* connection, MzysWindowId application, int a, int b, int c);
+
+/* --- HeathPrompt.dll (health-examination prompt) ------------------------------ */
+/* The reply text goes to `reply`. */
+typedef void (*CheckExistsExamHealth_Fn)(const char* a, const char* b, const char* promptParams, char* reply,
+                                         int capacity);
+
+/* --- CrisisValueCheck.dll (laboratory critical values) ------------------------ */
+typedef int (*Conn_LISADO_Fn)(const MzysConnection* connection, MzysWindowId screen);
+typedef void (*Get_ZFLISXXX_Fn)(const MzysConnection* connection, MzysWindowId screen, const char* empName,
+                                int empNo, const char* systemCode, const char* flag, MzysWindowId application);
+
+/* --- DLL_JCZLYY.dll (exam appointment) ---------------------------------------- */
+typedef int (*JCZLYY_BYDLL_Fn)(MzysWindowId application, const MzysConnection* connection, int empNo,
+                               const char* empName, const char* flag, const char* text);
+
+/* --- Jwggwsjk5.dll (public-health registrations): GXYDJ, TNBDJ, NXGDJ, GXBDJ, EXZLDJ,
+       MZFBDJ, ZXJSJBDJ all have this type ------------------------------------------- */
+typedef void (*JwRegister_Fn)(const MzysConnection* connection, const char* patientId, const char* registrationNo,
+                              MzysWindowId application, const char* empNo, const char* deptNo);
+
+/* --- LisRslt<n>.dll and PACSRslt<n>.dll (result viewers) ---------------------- */
+typedef void (*QueryLisResult_Fn)(MzysWindowId application, const MzysConnection* connection, const char* s1,
+                                  const char* s2, const char* s3, const char* s4, const char* s5, const char* s6,
+                                  const char* s7, const char* s8, const char* s9);
+typedef void (*QueryPacsResult1_Fn)(MzysWindowId application, const MzysConnection* connection, const char* s1,
+                                    const char* s2, const char* s3, const char* s4, const char* s5,
+                                    const char* s6, const char* s7, const char* s8, const char* s9,
+                                    const char* s10);
+
+/* --- ZhifangLisIntf.dll (laboratory results) ---------------------------------- */
+typedef void (*QueryJyResult_Fn)(const char* a, const char* b, const char* c);
+
+/* --- publicdll.dll (common modules) ------------------------------------------- */
+/* The module name, the six session fields in their order, connection, application, screen. */
+typedef void (*dll_public_Fn)(const char* module, const char* empName, const char* cardNo, int empNo,
+                              const char* hospitalName, const char* deptName, int deptNo,
+                              const MzysConnection* connection, MzysWindowId application, MzysWindowId screen);
+
+/* --- EraseTempFile.dll (scratch-file clean-up) -------------------------------- */
+typedef int (*DelDirFromFileType_Fn)(const char* folder, const char* patterns);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
