@@ -1,7 +1,37 @@
+// The program entry.
+//
+// Environment variables for tests that start the program as a process:
+//   MZYS_BOXES_TO_STDERR=1    no box is shown; each writes one line "caption|text" to
+//                             standard error (the message boxes explain it);
+//   MZYS_INSTANCE_NAME=<name> the single-instance guard takes this name instead of the
+//                             application title, so a test run never meets a
+//                             workstation running on the same machine.
+#include "app/Startup.h"
+#include "core/DataModule.h"
+#include "core/MessageBoxes.h"
+#include "core/QtMessageBoxes.h"
+
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    return 0;
+
+    QtMessageBoxes boxes;
+    SetMessageBoxes(&boxes);
+    if (qEnvironmentVariableIsSet("MZYS_INSTANCE_NAME"))
+        SetInstanceGuardName(qEnvironmentVariable("MZYS_INSTANCE_NAME"));
+
+    int rc = 0;
+    InitWorkstation();
+    try {
+        RunApplication();
+    } catch (const std::exception& e) {
+        // Only the step before the guarded block gets here: the scratch-file library.
+        ShowError(QString::fromUtf8(e.what()));
+        rc = 1;
+    }
+    delete frmDB;
+    SetMessageBoxes(nullptr);
+    return rc;
 }

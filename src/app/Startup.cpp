@@ -1,0 +1,102 @@
+#include "app/Startup.h"
+#include "app/SingleInstanceGuard.h"
+#include "common/OutsideLibraries.h"
+#include "core/DataModule.h"
+#include "core/DateFormats.h"
+#include "core/LoginIni.h"
+#include "core/MessageBoxes.h"
+#include "core/ProgramFolder.h"
+#include "core/ScratchFiles.h"
+#include "core/Session.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <memory>
+
+namespace {
+
+QString g_guardName;
+
+// The self-update check (CheckForUpdate with SystemCode and mode 1) comes with its own
+// work; until then there is never an update to start. True would mean the updater was
+// started and this copy must end.
+bool StartupCheckForUpdate()
+{
+    qInfo("self-update check: not built yet, step skipped");
+    return false;
+}
+
+}  // namespace
+
+QString InstanceGuardName()
+{
+    return g_guardName.isEmpty() ? ApplicationTitle() : g_guardName;
+}
+
+void SetInstanceGuardName(const QString& name)
+{
+    g_guardName = name;
+}
+
+void InitWorkstation()
+{
+    // The title is ApplicationTitle() (captions of the boxes, name of the guard). It is
+    // not made Qt's application display name: Qt would append it to every dialog's caption.
+    SystemCode = QStringLiteral("8");
+    ReceiptPrinterPort = QStringLiteral("LPT1");
+    TemplateDir = QDir(ProgramFolder()).filePath(QStringLiteral("Templet")) + u'/';
+    DeleteScratchFiles(ProgramFolder());
+}
+
+void UseProgramFolderServiceFile()
+{
+    if (qEnvironmentVariableIsSet("PGSERVICEFILE"))
+        return;
+    const QString file = ProgramFile(QStringLiteral("pg_service.conf"));
+    if (QFileInfo::exists(file))
+        qputenv("PGSERVICEFILE", QFile::encodeName(file));
+}
+
+void RunApplication()
+{
+    // The outside scratch-file clean-up, when its library is beside the program. What it
+    // raises ends the program: the step stands outside the guarded block.
+    EraseTempFiles(ProgramFolder(), QStringLiteral("*.DB;*.MB"));
+    if (StartupCheckForUpdate())
+        return;
+
+    std::unique_ptr<TSingleInstanceGuard> guard;
+    try {
+        ApplyDateTimeSettings();
+        ReadLoginIni();
+        UseProgramFolderServiceFile();
+        // Creating the data module opens no connection: the login connects. A refused
+        // second copy below therefore ends without touching the database.
+        if (!frmDB)
+            frmDB = new TfrmDB();
+
+        guard = std::make_unique<TSingleInstanceGuard>(InstanceGuardName());
+        if (!guard->acquire()) {
+            if (AllowSeveralCopies != QLatin1String("Y")) {
+                MessageBoxes().msgBox(QString::fromUtf8(AlreadyRunningText), IMessageBoxes::Information,
+                                      QString::fromUtf8(AlreadyRunningCaption));
+                guard->notifyRunningCopy();
+                return;
+            }
+        } else {
+            QObject::connect(guard.get(), &TSingleInstanceGuard::raiseRequested, &TSingleInstanceGuard::raiseActiveWindow);
+        }
+
+        if (CommandLineLaunch && AutoLoginFlag == QLatin1String("Y")) {
+            qInfo("%s", CommandLineLoginNotice);
+            return;
+        }
+        qInfo("%s", LoginStepNotice);
+    } catch (const SilentAbort&) {
+        return;
+    } catch (const DbError& e) {
+        ShowDetailMessage(QStringLiteral("错误"), QStringLiteral("初始化失败！") + e.text());
+    } catch (const std::exception& e) {
+        ShowDetailMessage(QStringLiteral("错误"), QStringLiteral("初始化失败！") + QString::fromUtf8(e.what()));
+    }
+}

@@ -1,0 +1,32 @@
+#pragma once
+#include <QString>
+
+// The program's start: InitWorkstation sets the workstation's identity and clears
+// scratch files; RunApplication runs the start in its fixed order up to the login and,
+// once the login and the main window are there, the message loop.
+
+// Title, SystemCode "8", slip port "LPT1", the template folder "Templet/" beside the
+// program (the old "C:\Templet\"), and the "*.db" / "*.mb" scratch files of the program
+// folder removed. Run by the entry and again when the main window shows.
+void InitWorkstation();
+
+// Runs the start; returns when the application ends.
+void RunApplication();
+
+// Name of the single-instance guard: the application title unless a test sets another
+// (a test run must not collide with a workstation running on the same machine).
+QString InstanceGuardName();
+void SetInstanceGuardName(const QString& name);
+
+// When the program folder holds a "pg_service.conf" and PGSERVICEFILE is not set, the
+// connection services (Login.INI SERVERNAME) are looked up in that file.
+void UseProgramFolderServiceFile();
+
+// The log lines that say where the start ends while the login is not there yet.
+inline constexpr const char* LoginStepNotice = "start-up reached the login step; the login window is not built yet, the start ends here";
+inline constexpr const char* CommandLineLoginNotice =
+    "start-up reached the command-line login; it is not built yet, the start ends here";
+
+// The box of a second copy.
+inline constexpr const char* AlreadyRunningText = "应用程序正在运行!";
+inline constexpr const char* AlreadyRunningCaption = "注意";

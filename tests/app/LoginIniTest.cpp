@@ -1,0 +1,284 @@
+#include "core/LoginIni.h"
+#include "core/ProgramFolder.h"
+#include "core/Session.h"
+#include "support/ScriptedMessageBoxes.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QDateTime>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class LoginIniTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        SetProgramFolder(dir.path());
+        SystemCode = QStringLiteral("8");
+    }
+    void TearDown() override
+    {
+        SetProgramFolder({});
+        ResetSessionGlobals();
+    }
+    void writeFile(const QString& name, const QByteArray& content)
+    {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    void writeIni(const QByteArray& content) { writeFile(QStringLiteral("Login.INI"), content); }
+    static QStringList commandLine(const QString& first = {})
+    {
+        QStringList args{QStringLiteral("mzys")};
+        if (!first.isNull())
+            args << first;
+        return args;
+    }
+
+    QTemporaryDir dir;
+};
+
+struct Expected {
+    const char* what;
+    const QString* actual;
+    const char* value;
+};
+
+TEST_F(LoginIniTest, WithoutTheFileEveryKeyHasItsDefault)
+{
+    // Leftovers of an earlier read must not survive: every global is written.
+    AutoLoginFlag = QStringLiteral("Y");
+    IckSettings.CWXSSJ = QStringLiteral("9");
+    TestBuildFlag = QStringLiteral("Y");
+    CommandLineLaunch = true;
+
+    ReadLoginIni(commandLine());
+
+    const Expected table[] = {
+        {"MAIN SERVERNAME", &DBServerName, "ebrim-hrp"},
+        {"MAIN USERNAME", &DBUserName, "qv_Hospital"},
+        {"MAIN ZSKSERVERNAME", &ProdDBServerName, "N"},
+        {"MAIN CXKSERVERNAME", &QueryDBServerName, "N"},
+        {"MAIN LoginType", &LoginMode, "0"},
+        {"LOGIN AUTOLOGIN", &AutoLoginFlag, "N"},
+        {"LOGIN AUTOUSER", &AutoLoginUser, ""},
+        {"LOGIN AUTOPASS", &AutoLoginPassword, ""},
+        {"ICK COM", &IckSettings.COM, "1;"},
+        {"ICK ICKJ", &IckSettings.ICKJ, "MW-RD-QV;"},
+        {"ICK BRKL", &IckSettings.BRKL, "SLE4442;"},
+        {"ICK YGKL", &IckSettings.YGKL, "SLE4442"},
+        {"ICK YGKL2", &IckSettings.YGKL2, ""},
+        {"ICK YBKL", &IckSettings.YBKL, "SLE4442"},
+        {"ICK COMIN", &IckSettings.COMIN, "0"},
+        {"ICK AUTOC", &IckSettings.AUTOC, "0"},
+        {"ICK AUTOO", &IckSettings.AUTOO, "0"},
+        {"ICK CWXSFS", &IckSettings.CWXSFS, "0"},
+        {"ICK CWXSSJ", &IckSettings.CWXSSJ, "2"},
+        {"YBJK DIR", &YbjkSettings.DIR, ""},
+        {"YBJK EXE", &YbjkSettings.EXE, "YYSFJK.EXE"},
+        {"YBJK COMIN", &YbjkSettings.COMIN, "0"},
+        {"TLJK DIR", &TljkSettings.DIR, ""},
+        {"TLJK EXE", &TljkSettings.EXE, "MTYYJK.EXE"},
+        {"TLJK COMIN", &TljkSettings.COMIN, "0"},
+        {"VoiceShow VoiceShow", &VoiceShowEnabled, "N"},
+        {"OTHER SFDXTYX", &AllowSeveralCopies, "N"},
+        {"OTHER XZDLBM", &LoginDeptFixed, ""},
+        {"OTHER DeptOnly", &LoginDeptOnly, "0"},
+        {"OTHER YYID00", &LoginHospitalFilter, ""},
+        {"OTHER MRCKBH", &DefaultRoomNo, "0"},
+        {"OTHER CKTCXG", &RoomStopOnLeave, "0"},
+        {"OTHER CSBB", &TestBuildFlag, "N"},
+        {"OTHER JHERMJK", &CommandLineLoginEnabled, "0"},
+        {"OTHER YNDKWJML", &CardNoFileFolder, ""},
+        {"OTHER HSZT", &PrescriptionPrintHSZT, "N"},
+    };
+    for (const Expected& e : table)
+        EXPECT_EQ(e.actual->toStdString(), std::string(e.value)) << e.what;
+    EXPECT_FALSE(CommandLineLaunch);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("csbb.ini"))) << "a default start leaves no test-build marker";
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("Login.INI"))) << "reading never creates the settings file";
+}
+
+TEST_F(LoginIniTest, SectionsAndKeysMatchInAnyCaseAndTheRulesApply)
+{
+    writeIni("[main]\r\nservername=hrp-test\r\nUserName=qv_other\r\nloginTYPE=1\r\n"
+             "[Login]\r\nautologin=  Y  \r\nAutoUser= 0012 \r\nautopass=\tpw \r\n"
+             "[ick]\r\ncom=1;2\r\nIckj=A;B\r\nbrkl=SLE4442,ALL;YB-ALL\r\ncomin=1\r\ncwxssj=5\r\n"
+             "[ybjk]\r\ndir=/opt/yb\r\n"
+             "[TLJK]\r\ncomin=0\r\n"
+             "[voiceshow]\r\nvoiceshow=Y\r\n"
+             "[other]\r\nsfdxtyx=Y\r\nxzdlbm=101\r\ndeptonly=101\r\nyyid00=3\r\nmrckbh=7\r\ncktcxg=Y\r\nhszt=Y\r\n"
+             "yndkwjml=/tmp/dk\r\n");
+    ReadLoginIni(commandLine());
+
+    const Expected table[] = {
+        {"SERVERNAME", &DBServerName, "hrp-test"},
+        {"USERNAME", &DBUserName, "qv_other"},
+        {"LoginType", &LoginMode, "1"},
+        {"AUTOLOGIN trimmed", &AutoLoginFlag, "Y"},
+        {"AUTOUSER trimmed", &AutoLoginUser, "0012"},
+        {"AUTOPASS trimmed", &AutoLoginPassword, "pw"},
+        {"COM with ';'", &IckSettings.COM, "1;2;"},
+        {"ICKJ with ';'", &IckSettings.ICKJ, "A;B;"},
+        {"BRKL with ';'", &IckSettings.BRKL, "SLE4442,ALL;YB-ALL;"},
+        {"CWXSSJ 5 kept", &IckSettings.CWXSSJ, "5"},
+        {"YBJK DIR", &YbjkSettings.DIR, "/opt/yb"},
+        {"YBJK COMIN from ICK COMIN", &YbjkSettings.COMIN, "1"},
+        {"TLJK COMIN of its own", &TljkSettings.COMIN, "0"},
+        {"VoiceShow", &VoiceShowEnabled, "Y"},
+        {"SFDXTYX", &AllowSeveralCopies, "Y"},
+        {"XZDLBM", &LoginDeptFixed, "101"},
+        {"DeptOnly", &LoginDeptOnly, "101"},
+        {"YYID00", &LoginHospitalFilter, "3"},
+        {"MRCKBH", &DefaultRoomNo, "7"},
+        {"CKTCXG", &RoomStopOnLeave, "Y"},
+        {"HSZT", &PrescriptionPrintHSZT, "Y"},
+        {"YNDKWJML", &CardNoFileFolder, "/tmp/dk"},
+    };
+    for (const Expected& e : table)
+        EXPECT_EQ(e.actual->toStdString(), std::string(e.value)) << e.what;
+}
+
+TEST_F(LoginIniTest, TimedCardPromptIsNeverShorterThanTwoSeconds)
+{
+    const struct {
+        const char* stored;
+        const char* held;
+    } cases[] = {{"0", "2"}, {"1", "2"}, {"-3", "2"}, {"", "2"}, {"x", "2"}, {"2", "2"}, {"3", "3"}, {"10", "10"}};
+    for (const auto& c : cases) {
+        writeIni(QByteArray("[ICK]\nCWXSSJ=") + c.stored + "\n");
+        ReadLoginIni(commandLine());
+        EXPECT_EQ(IckSettings.CWXSSJ.toStdString(), std::string(c.held)) << "CWXSSJ=" << c.stored;
+    }
+}
+
+TEST_F(LoginIniTest, AFileNamedInAnotherCaseIsRead)
+{
+    writeFile(QStringLiteral("login.ini"), "[MAIN]\nSERVERNAME=from-windows\n");
+    ReadLoginIni(commandLine());
+    EXPECT_EQ(DBServerName.toStdString(), "from-windows");
+    EXPECT_EQ(ReadLoginIniString("main", "servername").toStdString(), "from-windows");
+}
+
+// The file's automatic-login keys, and what the command line may replace.
+constexpr char kAutoLoginFile[] = "[LOGIN]\nAUTOLOGIN=N\nAUTOUSER=fileuser\nAUTOPASS=filepass\n"
+                                  "[OTHER]\nJHERMJK=1\nDeptOnly=55\n";
+
+TEST_F(LoginIniTest, CommandLineHandOver)
+{
+    const struct {
+        const char* name;
+        const char* argument;  // nullptr: no argument at all
+        const char* box;       // the plain box a malformed line shows, or nullptr
+        bool accepted;
+        const char* user;
+        const char* password;
+        const char* dept;
+    } cases[] = {
+        {"no argument", nullptr, nullptr, false, "fileuser", "filepass", "55"},
+        {"all three fields", "bmbh00=12<>xkh000=0001<>yhkl00=secret", nullptr, true, "0001", "secret", "12"},
+        {"without the password", "bmbh00=12<>xkh000=0001", nullptr, true, "0001", "filepass", "12"},
+        {"every optional field",
+         "bmbh00=12<>xkh000=0001<>yhkl00=pw<>zyh000=9<>BYCS05=a<>BYCS06=b<>BYCS07=c<>BYCS08=d<>BYCS09=e<>extra", nullptr,
+         true, "0001", "pw", "12"},
+        {"fields in another order", "xkh000=0001<>bmbh00=12", "bmbh00 参数没有传送,接口启用失败", false, "fileuser",
+         "filepass", "55"},
+        {"department only: nothing of it survives", "bmbh00=12<>yhkl00=pw", "xkh000 参数没有传送,接口启用失败", false,
+         "fileuser", "filepass", "55"},
+        {"some other argument", "--verbose", "bmbh00 参数没有传送,接口启用失败", false, "fileuser", "filepass", "55"},
+    };
+    writeIni(kAutoLoginFile);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedMessageBoxes boxes;
+        ReadLoginIni(c.argument ? commandLine(QString::fromUtf8(c.argument)) : commandLine());
+        if (c.box) {
+            const auto shown = boxes.expectOne(IMessageBoxes::Plain, QString::fromUtf8(c.box));
+            EXPECT_EQ(shown.caption.toStdString(), ApplicationTitle().toStdString());
+        }
+        EXPECT_EQ(CommandLineLaunch, c.accepted);
+        EXPECT_EQ(AutoLoginFlag.toStdString(), c.accepted ? "Y" : "N");
+        EXPECT_EQ(AutoLoginUser.toStdString(), c.user);
+        EXPECT_EQ(AutoLoginPassword.toStdString(), c.password);
+        EXPECT_EQ(LoginDeptOnly.toStdString(), c.dept);
+    }
+}
+
+TEST_F(LoginIniTest, CommandLineIsIgnoredUnlessSwitchedOnForThisProgram)
+{
+    const QString good = QStringLiteral("bmbh00=12<>xkh000=0001<>yhkl00=secret");
+    const struct {
+        const char* name;
+        const char* jhermjk;
+        const char* systemCode;
+        bool accepted;
+    } cases[] = {
+        {"switch off", "0", "8", false},
+        {"switch other than 1", "Y", "8", false},
+        {"switch on", "1", "8", true},
+        {"switch on, program Z", "1", "Z", true},
+        {"switch on, another program", "1", "3", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeIni(QByteArray("[LOGIN]\nAUTOUSER=fileuser\n[OTHER]\nJHERMJK=") + c.jhermjk + "\n");
+        SystemCode = QString::fromLatin1(c.systemCode);
+        ReadLoginIni(commandLine(good));
+        EXPECT_EQ(CommandLineLaunch, c.accepted);
+        EXPECT_EQ(AutoLoginUser.toStdString(), c.accepted ? "0001" : "fileuser");
+    }
+}
+
+TEST_F(LoginIniTest, TestBuildMarker)
+{
+    const QString marker = dir.filePath(QStringLiteral("csbb.ini"));
+    const QByteArray expectedMarker = QByteArray("测试版本，不可给用户正式使用！\r\n否则，出现任何后果，Drelton科技概不负责！\r\n");
+
+    // CSBB "Y" at the first start: the flag counts and the marker is left behind.
+    writeIni("[OTHER]\nCSBB=Y\n");
+    ReadLoginIni(commandLine());
+    EXPECT_EQ(TestBuildFlag.toStdString(), "Y");
+    {
+        QFile f(marker);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll().toStdString(), expectedMarker.toStdString());
+    }
+
+    // With the marker there the flag is off whatever CSBB says, and the marker is not
+    // written again.
+    {
+        QFile f(marker);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("left by an earlier start\n");
+    }
+    const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
+    {
+        QFile f(marker);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    ReadLoginIni(commandLine());
+    EXPECT_EQ(TestBuildFlag.toStdString(), "N");
+    QFile f(marker);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().toStdString(), "left by an earlier start\n");
+    EXPECT_EQ(QFileInfo(marker).lastModified().toSecsSinceEpoch(), old.toSecsSinceEpoch());
+
+    // A marker in another case counts the same; CSBB "N" never writes one.
+    QFile::remove(marker);
+    writeFile(QStringLiteral("CSBB.INI"), "x\n");
+    ReadLoginIni(commandLine());
+    EXPECT_EQ(TestBuildFlag.toStdString(), "N");
+    EXPECT_FALSE(QFileInfo::exists(marker));
+    QFile::remove(dir.filePath(QStringLiteral("CSBB.INI")));
+    writeIni("[OTHER]\nCSBB=N\n");
+    ReadLoginIni(commandLine());
+    EXPECT_EQ(TestBuildFlag.toStdString(), "N");
+    EXPECT_FALSE(QFileInfo::exists(marker));
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+// The built program started as a process, from a program folder of its own.
+#include "app/SingleInstanceGuard.h"
+#include "app/Startup.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kWaitMs = 20000;
+
+struct ProgramRun {
+    int exitCode = -1;
+    QStringList boxes;  // "caption|text"
+    QString log;
+};
+
+class ProgramProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        program = dir.filePath(QStringLiteral("mzys"));
+        // A copy, not a link: the program folder is the folder the executable is in.
+        ASSERT_TRUE(QFile::copy(QStringLiteral(MZYS_EXECUTABLE), program));
+        // A server name that no service file knows: a copy that tried to connect would fail
+        // and show the start-up error box.
+        writeFile(QStringLiteral("Login.INI"), "[MAIN]\r\nSERVERNAME=mzys-no-such-service\r\n");
+    }
+    void writeFile(const QString& name, const QByteArray& content)
+    {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    ProgramRun start()
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
+        env.insert(QStringLiteral("MZYS_BOXES_TO_STDERR"), QStringLiteral("1"));
+        env.insert(QStringLiteral("MZYS_INSTANCE_NAME"), guardName);
+        env.insert(QStringLiteral("PGSERVICEFILE"), dir.filePath(QStringLiteral("no-such-pg_service.conf")));
+        env.remove(QStringLiteral("PGSERVICE"));
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(QDir::tempPath());
+        p.start(program, {});
+        ProgramRun r;
+        EXPECT_TRUE(p.waitForFinished(kWaitMs)) << "the program did not end";
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished();
+        }
+        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.log = QString::fromUtf8(p.readAllStandardError());
+        for (const QString& line : r.log.split(u'\n'))
+            if (line.contains(u'|'))
+                r.boxes << line;
+        return r;
+    }
+
+    QTemporaryDir dir;
+    QString program;
+    const QString guardName = QStringLiteral("mzys-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+};
+
+TEST_F(ProgramProcessTest, AloneItClearsScratchFilesAndStopsAtTheLogin)
+{
+    writeFile(QStringLiteral("left.DB"), "x");
+    const ProgramRun r = start();
+    EXPECT_EQ(r.exitCode, 0) << r.log.toStdString();
+    EXPECT_TRUE(r.boxes.isEmpty()) << r.boxes.join(u'\n').toStdString();
+    EXPECT_TRUE(r.log.contains(QString::fromUtf8(LoginStepNotice))) << r.log.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("left.DB"))));
+    EXPECT_TRUE(QFileInfo::exists(program));
+}
+
+TEST_F(ProgramProcessTest, WhileACopyRunsASecondEndsAtOnceAndRaisesIt)
+{
+    // This test is the running copy: it holds the guard under the program's guard name.
+    TSingleInstanceGuard running(guardName);
+    ASSERT_TRUE(running.acquire());
+    QSignalSpy raised(&running, &TSingleInstanceGuard::raiseRequested);
+
+    QElapsedTimer clock;
+    clock.start();
+    const ProgramRun r = start();
+    const qint64 ms = clock.elapsed();
+
+    EXPECT_EQ(r.exitCode, 0) << r.log.toStdString();
+    EXPECT_EQ(r.boxes, QStringList{QStringLiteral("注意|应用程序正在运行!")}) << r.log.toStdString();
+    EXPECT_FALSE(r.log.contains(QString::fromUtf8(LoginStepNotice))) << "no login after the refusal";
+    EXPECT_LT(ms, 10000) << "the refused copy must end at once";
+    EXPECT_TRUE(raised.count() == 1 || raised.wait(kWaitMs)) << "the running copy is asked to come forward";
+}
+
+TEST_F(ProgramProcessTest, LoginIniMayAllowASecondCopy)
+{
+    writeFile(QStringLiteral("Login.INI"), "[MAIN]\r\nSERVERNAME=mzys-no-such-service\r\n[OTHER]\r\nSFDXTYX=Y\r\n");
+    TSingleInstanceGuard running(guardName);
+    ASSERT_TRUE(running.acquire());
+
+    const ProgramRun r = start();
+    EXPECT_EQ(r.exitCode, 0) << r.log.toStdString();
+    EXPECT_TRUE(r.boxes.isEmpty()) << r.boxes.join(u'\n').toStdString();
+    EXPECT_TRUE(r.log.contains(QString::fromUtf8(LoginStepNotice))) << r.log.toStdString();
+}
+
+TEST_F(ProgramProcessTest, AScratchFileLibraryThatCannotLoadEndsTheProgram)
+{
+    writeFile(QStringLiteral("libEraseTempFile.so"), "not a library");
+    const ProgramRun r = start();
+    EXPECT_EQ(r.exitCode, 1) << r.log.toStdString();
+    ASSERT_EQ(r.boxes.size(), 1) << r.log.toStdString();
+    EXPECT_TRUE(r.boxes.front().startsWith(QStringLiteral("门诊医生工作站分系统|"))) << r.boxes.front().toStdString();
+    EXPECT_TRUE(r.boxes.front().contains(QStringLiteral("EraseTempFile"))) << r.boxes.front().toStdString();
+    EXPECT_FALSE(r.log.contains(QString::fromUtf8(LoginStepNotice))) << "nothing after the clean-up runs";
+}
+
+}  // namespace

@@ -1,0 +1,206 @@
+#include "app/SingleInstanceGuard.h"
+#include "app/Startup.h"
+#include "core/DataModule.h"
+#include "core/DateFormats.h"
+#include "core/LoginIni.h"
+#include "core/ProgramFolder.h"
+#include "core/ScratchFiles.h"
+#include "core/Session.h"
+#include "support/ScriptedMessageBoxes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Collects what the code under test logs.
+class LogCapture {
+public:
+    LogCapture()
+    {
+        s_lines.clear();
+        m_previous = qInstallMessageHandler(&LogCapture::handle);
+    }
+    ~LogCapture() { qInstallMessageHandler(m_previous); }
+    bool contains(const char* text) const { return s_lines.contains(QString::fromUtf8(text)); }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext&, const QString& msg) { s_lines << msg; }
+    static inline QStringList s_lines;
+    QtMessageHandler m_previous = nullptr;
+};
+
+QString uniqueGuardName()
+{
+    return QStringLiteral("mzys-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        SetProgramFolder(dir.path());
+        SetInstanceGuardName(guardName);
+    }
+    void TearDown() override
+    {
+        delete frmDB;
+        SetInstanceGuardName({});
+        SetProgramFolder({});
+        ResetSessionGlobals();
+    }
+    void touch(const QString& name)
+    {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << name.toStdString();
+    }
+    QStringList remaining() const
+    {
+        QStringList l = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+        return l;
+    }
+    void writeIni(const QByteArray& content)
+    {
+        QFile f(dir.filePath(QStringLiteral("Login.INI")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+
+    QTemporaryDir dir;
+    const QString guardName = uniqueGuardName();
+};
+
+TEST_F(StartupTest, ScratchFilesGoAndNothingElse)
+{
+    const QStringList scratch{"a.db", "B.DB", "c.Db", "d.mb", "E.MB", ".db"};
+    const QStringList kept{"keep.dbf", "keep.txt", "db", "mb", "x.db.bak", "Login.INI", "y.mbx"};
+    for (const QString& n : scratch + kept)
+        touch(n);
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("sub.db")));
+    touch(QStringLiteral("sub.db/inner.db"));
+
+    EXPECT_EQ(DeleteScratchFiles(dir.path()), scratch.size());
+
+    QStringList expected = kept;
+    expected << QStringLiteral("sub.db");
+    expected.sort();
+    QStringList left = remaining();
+    left.sort();
+    EXPECT_EQ(left, expected);
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("sub.db/inner.db")))) << "subfolders are not searched";
+    EXPECT_EQ(DeleteScratchFiles(dir.filePath(QStringLiteral("no-such-folder"))), 0);
+}
+
+TEST_F(StartupTest, InitWorkstationSetsTheIdentityAndClearsScratchFiles)
+{
+    SystemCode = QStringLiteral("x");
+    ReceiptPrinterPort.clear();
+    touch(QStringLiteral("report.DB"));
+    touch(QStringLiteral("grid.mb"));
+    touch(QStringLiteral("keep.txt"));
+
+    InitWorkstation();
+
+    EXPECT_EQ(SystemCode.toStdString(), "8");
+    EXPECT_EQ(ReceiptPrinterPort.toStdString(), "LPT1");
+    EXPECT_EQ(TemplateDir.toStdString(), (dir.path() + QStringLiteral("/Templet/")).toStdString());
+    EXPECT_EQ(remaining(), QStringList{QStringLiteral("keep.txt")});
+}
+
+TEST_F(StartupTest, DateAndTimeFormats)
+{
+    ShortDateFormat.clear();
+    ApplyDateTimeSettings();
+    const QDateTime t(QDate(2024, 3, 5), QTime(7, 8, 9));
+    EXPECT_EQ(t.toString(ShortDateFormat).toStdString(), "2024.03.05");
+    EXPECT_EQ(t.toString(LongDateFormat).toStdString(), "2024.03.05");
+    EXPECT_EQ(t.toString(ShortTimeFormat).toStdString(), "07:08:09");
+    EXPECT_EQ(QDate::fromString(QStringLiteral("2024.12.31"), ShortDateFormat), QDate(2024, 12, 31));
+}
+
+TEST_F(StartupTest, TheFirstCopyReachesTheLoginStepAndReleasesTheGuard)
+{
+    ScriptedMessageBoxes boxes;
+    LogCapture log;
+    RunApplication();
+
+    EXPECT_TRUE(log.contains(LoginStepNotice));
+    EXPECT_EQ(boxes.pending(), 0u);
+    ASSERT_NE(frmDB, nullptr) << "the data module exists from the start on";
+    EXPECT_FALSE(frmDB->DBHis.isOpen());
+    TSingleInstanceGuard again(guardName);
+    EXPECT_TRUE(again.acquire()) << "the guard is released when the start ends";
+}
+
+TEST_F(StartupTest, ASecondCopyIsRefusedWithoutTouchingTheDatabase)
+{
+    TSingleInstanceGuard running(guardName);
+    ASSERT_TRUE(running.acquire());
+    QSignalSpy raised(&running, &TSingleInstanceGuard::raiseRequested);
+
+    ScriptedMessageBoxes boxes;
+    LogCapture log;
+    RunApplication();
+
+    const auto shown = boxes.expectOne(IMessageBoxes::Information, QStringLiteral("应用程序正在运行!"));
+    EXPECT_EQ(shown.caption.toStdString(), "注意");
+    EXPECT_FALSE(log.contains(LoginStepNotice));
+    ASSERT_TRUE(raised.count() == 1 || raised.wait(5000)) << "the running copy is asked to come forward";
+    EXPECT_EQ(raised.count(), 1);
+    ASSERT_NE(frmDB, nullptr);
+    EXPECT_FALSE(frmDB->DBHis.isOpen());
+    EXPECT_FALSE(frmDB->Database1.isOpen());
+    EXPECT_FALSE(frmDB->Journal.isOpen());
+    for (const char* c : {"His_DB", "Login", "His_DB_Journal"})
+        EXPECT_FALSE(QSqlDatabase::contains(QString::fromLatin1(c))) << c << ": no connection was even prepared";
+}
+
+TEST_F(StartupTest, SeveralCopiesWhenLoginIniAllowsThem)
+{
+    TSingleInstanceGuard running(guardName);
+    ASSERT_TRUE(running.acquire());
+    QSignalSpy raised(&running, &TSingleInstanceGuard::raiseRequested);
+    writeIni("[other]\nSFDXTYX=Y\n");
+
+    ScriptedMessageBoxes boxes;
+    LogCapture log;
+    RunApplication();
+
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_TRUE(log.contains(LoginStepNotice));
+    EXPECT_EQ(raised.count(), 0);
+    EXPECT_TRUE(running.isHeld()) << "the second copy leaves the first copy's guard alone";
+}
+
+TEST_F(StartupTest, ConnectionServicesComeFromTheProgramFolder)
+{
+    const QByteArray saved = qgetenv("PGSERVICEFILE");
+    const bool wasSet = qEnvironmentVariableIsSet("PGSERVICEFILE");
+    const QString file = dir.filePath(QStringLiteral("pg_service.conf"));
+
+    qunsetenv("PGSERVICEFILE");
+    UseProgramFolderServiceFile();
+    EXPECT_FALSE(qEnvironmentVariableIsSet("PGSERVICEFILE")) << "no file, nothing set";
+
+    touch(QStringLiteral("pg_service.conf"));
+    UseProgramFolderServiceFile();
+    EXPECT_EQ(qEnvironmentVariable("PGSERVICEFILE").toStdString(), file.toStdString());
+
+    qputenv("PGSERVICEFILE", "/etc/elsewhere.conf");
+    UseProgramFolderServiceFile();
+    EXPECT_EQ(qgetenv("PGSERVICEFILE").toStdString(), "/etc/elsewhere.conf") << "a file set by the site wins";
+
+    if (wasSet)
+        qputenv("PGSERVICEFILE", saved);
+    else
+        qunsetenv("PGSERVICEFILE");
+}
+
+}  // namespace
