@@ -64,3 +64,87 @@ CREATE TABLE BM_YGBM00 (
 );
 CREATE INDEX BM_YGBM00_XKH000 ON BM_YGBM00 (upper(XKH000));
 CREATE INDEX BM_YGBM00_BMBH00 ON BM_YGBM00 (BMBH00);
+
+-- Skin-test kinds picked on prescription lines. YXBZ00 "1" valid; the row named "皮试"
+-- is the skin test that the prescription pages propose.
+CREATE TABLE BM_PS0000 (
+    PSID00 varchar(2) PRIMARY KEY,
+    PSMC00 varchar(60),
+    PSDM00 varchar(10),
+    PYSM00 varchar(30),
+    WBSM00 varchar(30),
+    PSSM00 varchar(200),
+    YXBZ00 char(1) DEFAULT '1'
+);
+
+-- Insurance patient categories by name (BRLBMC): the insurance centre category, the
+-- insurance patient category and the charge class they stand for.
+CREATE TABLE BM_YBBRLB (
+    BRLBMC varchar(60),
+    YBZXLB varchar(10),
+    YBBRLB varchar(10),
+    FBBH00 varchar(10)
+);
+CREATE INDEX BM_YBBRLB_BRLBMC ON BM_YBBRLB (BRLBMC);
+
+-- The general dictionary: named lists (ZDMC00) of entries with a code BH0000, a name
+-- MC0000, an inner number NBBH00, a remark or value BZ0000 and a display order XSXH00;
+-- YXBZ00 "1" valid.
+CREATE TABLE BM_TYZD00 (
+    ZDMC00 varchar(60) NOT NULL,
+    BH0000 varchar(20),
+    MC0000 varchar(200),
+    NBBH00 varchar(20),
+    BZ0000 varchar(400),
+    XSXH00 numeric(6),
+    YXBZ00 char(1) DEFAULT '1'
+);
+CREATE INDEX BM_TYZD00_ZDMC00 ON BM_TYZD00 (ZDMC00);
+
+-- Exam categories; JMURL0 the address of the exam-appointment web page.
+CREATE TABLE BM_JCLB00 (
+    JMURL0 varchar(400)
+);
+
+-- Registration categories. GHDJ00 the level of the category (an emergency category of
+-- the same level is found by its name), SFYX00 "Y" in use, GHQXBZ what the category may
+-- not order ("1" no prescriptions, "2" no requests, "3" neither).
+CREATE TABLE BM_GHLBB0 (
+    LBBH00 numeric(8) PRIMARY KEY,
+    LBMC00 varchar(40) NOT NULL,
+    GHDJ00 numeric(2),
+    SFYX00 char(1) DEFAULT 'Y',
+    PY0000 varchar(20),
+    WB0000 varchar(20),
+    GHQXBZ char(1) DEFAULT '0'
+);
+
+-- The registration categories a department may use.
+CREATE TABLE BM_KSGHDY (
+    BMBH00 numeric(6) NOT NULL,
+    LBBH00 numeric(8) NOT NULL
+);
+CREATE INDEX BM_KSGHDY_BMBH00 ON BM_KSGHDY (BMBH00);
+
+-- Allergies and physiological states of a patient per visit, written for the whole
+-- hospital system (MZBZ00 '0' outpatient). JLFL00: '0' pathophysiological state, '1'
+-- allergy class, '2' allergen, '3' allergy drug, '4' special physiological state (codes
+-- "001" to "006"); SFYX00 'Y' valid, 'N' revoked.
+CREATE SEQUENCE IF NOT EXISTS SQ_BM_BRGMXX_ID0000;
+CREATE TABLE BM_BRGMXX (
+    ID0000 numeric(12) PRIMARY KEY,
+    BRID00 numeric(12),
+    GHID00 numeric(12),
+    MZBZ00 char(1),
+    JLFL00 char(1),
+    DM0000 varchar(20),
+    MC0000 varchar(60),
+    LRRQ00 char(8),
+    LRSJ00 char(8),
+    CZY000 numeric(8),
+    SFYX00 char(1) DEFAULT 'Y',
+    XGRQ00 char(8),
+    XGSJ00 char(8),
+    XGR000 numeric(8)
+);
+CREATE INDEX BM_BRGMXX_GHID00 ON BM_BRGMXX (GHID00, BRID00);

@@ -1,0 +1,31 @@
+#include "common/StartupPaths.h"
+#include "core/LoginIni.h"
+#include "core/ProgramFolder.h"
+#include "core/Session.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+void LoadEWalletDir()
+{
+    EWalletDir.clear();
+    EWalletDir = ReadLoginIniString(QStringLiteral("OTHER"), QStringLiteral("DZQBDIR"));
+    if (EWalletDir.isEmpty()) {
+        EWalletDir = QDir(ProgramFolder()).absolutePath();
+        if (!EWalletDir.endsWith(u'/'))
+            EWalletDir += u'/';
+    }
+}
+
+void GetIEPath(QString& path)
+{
+    // $BROWSER may list several programs separated by ":"; the first is the choice. The
+    // old path was at most 256 characters.
+    const QString fromEnvironment = qEnvironmentVariable("BROWSER").section(u':', 0, 0).trimmed().left(256);
+    if (!fromEnvironment.isEmpty()) {
+        path = fromEnvironment;
+        return;
+    }
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    path = opener.isEmpty() ? QStringLiteral("/usr/bin/xdg-open") : opener;
+}

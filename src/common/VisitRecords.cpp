@@ -1,0 +1,113 @@
+#include "common/VisitRecords.h"
+#include "core/DataModule.h"
+
+#include <QSqlQuery>
+
+t_Ghxx CurGhxx;
+t_Ghxx DeskGhxx;
+t_Brxx CurBrxx;
+t_Brxx QueueBrxx;
+t_OperYwdh CurOperYwdh;
+t_TSBSL CurTSBSL;
+t_yyxx CurYyxx;
+
+int EditFlagRecord = 0;
+int EditFlagWestern = 0;
+int EditFlagHerbal = 0;
+int EditFlagPatent = 0;
+int EditFlagNarcotic = 0;
+int EditFlagOther = 0;
+int EditFlagExam = 0;
+int EditFlagLab = 0;
+
+namespace {
+
+// The part of the empty state that both registrations share.
+void ClearCommon(t_Ghxx& g)
+{
+    g.GHLB00.clear();
+    g.GHH000.clear();
+    g.GHID00 = QStringLiteral("-1");
+    g.GHKS00.clear();
+    g.JZYS00.clear();
+    g.JZYSXM.clear();
+    g.JZKS00.clear();
+    g.SFCZ00 = QStringLiteral("0");
+    g.CardKind = '0';
+    g.RegistrationValid = false;
+    g.FeeCollected = false;
+    g.FeeTotal = 0;
+    g.HZLBMC.clear();
+    g.SFNLYD = false;
+    g.VisitClosed = false;
+}
+
+}  // namespace
+
+void ClearCurGhxx()
+{
+    ClearCommon(CurGhxx);
+    CurGhxx.GHLBMC.clear();
+    CurGhxx.GHKSMC.clear();
+    CurGhxx.ZDFF00.clear();
+    CurGhxx.ZLFA00.clear();
+    CurGhxx.YGHH00.clear();
+    CurGhxx.SFZRZY = QStringLiteral("N");
+}
+
+void ClearDeskGhxx()
+{
+    ClearCommon(DeskGhxx);
+}
+
+void ClearCurOperYwdh()
+{
+    CurOperYwdh.RecordId = QStringLiteral("-1");
+    CurOperYwdh.WesternCFLSH0.clear();
+    CurOperYwdh.WesternYPDLBH = QStringLiteral("0");
+    CurOperYwdh.HerbalCFLSH0.clear();
+    CurOperYwdh.NarcoticCFLSH0.clear();
+    CurOperYwdh.OtherYJDJH0 = QStringLiteral("0");
+    CurOperYwdh.LabYJDJH0 = QStringLiteral("0");
+    CurOperYwdh.ExamYJDJH0 = QStringLiteral("0");
+}
+
+void ClearAppointmentInfo()
+{
+    for (int i = 0; i < 22; ++i)
+        CurYyxx.Items[i].clear();
+}
+
+void ClearBrxx(t_Brxx& brxx)
+{
+    brxx = t_Brxx{};
+    brxx.BRID00 = QStringLiteral("-1");
+}
+
+void LoadPhysiologicalStates(const QString& GHID00)
+{
+    const QString no = QStringLiteral("0");
+    CurTSBSL.Pregnant = no;
+    CurTSBSL.Lactating = no;
+    CurTSBSL.LiverImpaired = no;
+    CurTSBSL.KidneyImpaired = no;
+    if (!(GHID00 > QStringLiteral("0")))
+        return;
+    QSqlQuery q = frmDB->DBHis.exec(
+        QStringLiteral("select DM0000, MC0000 from BM_BRGMXX where BRID00 = ? and GHID00 = ? and JLFL00 = '4' "
+                       "and SFYX00 = 'Y' and MZBZ00 = '0'"),
+        {CurBrxx.BRID00, GHID00});
+    const QString yes = QStringLiteral("1");
+    while (q.next()) {
+        // The special-physiology window stores the codes as "001" to "006": they are
+        // compared as numbers.
+        bool ok = false;
+        switch (q.value(0).toString().trimmed().toInt(&ok)) {
+        case 1: CurTSBSL.Pregnant = yes; break;
+        case 2: CurTSBSL.Lactating = yes; break;
+        case 3: case 4: CurTSBSL.LiverImpaired = yes; break;
+        case 5: case 6: CurTSBSL.KidneyImpaired = yes; break;
+        default: break;
+        }
+    }
+}

@@ -1,0 +1,142 @@
+#pragma once
+#include <QString>
+#include <array>
+
+// The visit being worked on, shared by the encounter window, the waiting-queue and
+// registration windows and the drug-review interfaces. The records start empty (texts
+// empty, numbers 0); the windows that use them fill and clear them.
+
+// The registration of a visit: one row of SF_BRXXB0 as the windows need it.
+struct t_Ghxx {
+    QString GHLB00;   // registration category code
+    QString GHLBMC;   // registration category name
+    QString GHH000;   // registration number; empty: no visit is open
+    QString GHID00;   // visit id (the registration row); "-1": no visit
+    QString GHKS00;   // registering department
+    QString JZYS00;   // seeing doctor (employee number)
+    QString JZYSXM;   // seeing doctor's name
+    QString JZKS00;   // seeing department
+    QString GHKSMC;   // registering department's name
+    QString SFCZ00;   // first-visit flag; also the patient category of the fee calculation
+    // How the patient's card is read for this visit: '0' when the registration's category
+    // LBBH00 is "0" (or the patient was named by a number without a card), '1' chip card,
+    // '2' magnetic card.
+    char CardKind = '\0';
+    bool RegistrationValid = false;  // a registration is in the record; requests need it
+    bool FeeCollected = false;       // the registration row exists and its fee is settled
+    double FeeTotal = 0;             // GHFZJE (GHJE00 from the still-valid list), or the fee calculation's total
+    double FeeToCollect = 0;         // cash part still to collect (second result of the fee calculation)
+    QString HZLBMC;                  // queue category name
+    bool SFNLYD = false;             // age privilege; "Y"/"N" to the fee calculation
+    bool VisitClosed = false;        // THBZ00 of the registration is "2": the visit has been treated
+    QString LBBH00;                  // registration category of the visit
+    QString ZDFF00;                  // treatment principle text
+    QString ZLFA00;                  // treatment plan text
+    double ChargedCashPart = 0;      // cash part with the fee charged through the account
+    QString HBQX00;                  // HBQX00 of the registration row, read by the prescription checks
+    QString SFZZ00;                  // "1": a referral (as_SFZZ00 of the registration procedure)
+    QString YGHH00;                  // former registration number (as_YGHH00)
+    QString SFZRZY;                  // transfer-to-inpatient flag (as_SFZRZY)
+};
+
+// The patient of a visit: the columns of the patient view and of the card table.
+struct t_Brxx {
+    QString BRID00;  // patient id; "-1": no patient chosen
+    QString BRXM00;  // name
+    QString BRXB00;  // sex
+    QString BRCSRQ;  // birth date
+    QString BRNL00;  // age text
+    QString BRZY00;  // occupation
+    QString BRBLH0;  // medical-record number
+    QString FBBH00;  // charge class code ("3" insurance)
+    QString FBMC00;  // charge class name
+    QString YBLB00;  // insurance category
+    QString ybzxlb;  // insurance centre category
+    QString YBBRLB;  // insurance patient category
+    QString YBMC00;  // insurance name
+    QString ZYE000;  // account balance
+    QString ZYE001;  // second balance
+    QString KYJE00;  // usable amount
+    QString BRLX00;  // patient type
+    QString ICKH00;  // card number of the patient's valid card (IC_YHXX00)
+    QString KMH000;  // card face number of that card
+    QString BRXX00;  // blood type
+    QString BRJTDZ;  // home address
+    QString BRDH00;  // telephone
+    QString BRLXXM;  // contact person
+    QString SFYDY0;
+    QString BRSZSF;  // province
+    QString BRSZS0;  // city
+    QString BRSZZ0;  // town
+    QString BRSZC0;  // village
+    QString BRSZQY;  // district
+    QString BRTZ00;  // weight
+    int BRSS00 = 0;  // age in whole years
+    QString SFXNH0;  // rural-insurance flag
+    QString BRZTQK;  // patient state
+    QString BRMZ00;  // nationality
+    QString BRZJBH;  // identity document number
+};
+
+// The documents shown on the encounter pages.
+struct t_OperYwdh {
+    QString RecordId;            // visit id whose record the record page shows; "-1" none
+    QString WesternCFLSH0;       // western/patent prescription number; empty none
+    QString WesternYPDLBH;       // that prescription's drug class
+    QString HerbalCFLSH0;        // herbal prescription number; empty none
+    QString NarcoticCFLSH0;      // narcotic prescription number; empty none
+    QString OtherYJDJH0;         // other-request number; "0" none
+    QString LabYJDJH0;           // lab request number; "0" none
+    QString ExamYJDJH0;          // exam request number; "0" none
+};
+
+// Special physiology of the patient in this visit, each "0" or "1".
+struct t_TSBSL {
+    QString Pregnant;
+    QString Lactating;
+    QString LiverImpaired;
+    QString KidneyImpaired;
+};
+
+// The appointment being registered: 25 texts that the appointment window fills and reads.
+struct t_yyxx {
+    std::array<QString, 25> Items;
+};
+
+extern t_Ghxx CurGhxx;        // the registration of the visit open in the encounter window
+extern t_Ghxx DeskGhxx;       // the registration prepared by the waiting-list and registration windows
+extern t_Brxx CurBrxx;        // the patient of the visit open in the encounter window
+extern t_Brxx QueueBrxx;      // the patient picked in the waiting list
+extern t_OperYwdh CurOperYwdh;
+extern t_TSBSL CurTSBSL;
+extern t_yyxx CurYyxx;
+
+// Page edit flags of the encounter window: 0 none, 1 modify, 2 new.
+extern int EditFlagRecord;
+extern int EditFlagWestern;
+extern int EditFlagHerbal;
+extern int EditFlagPatent;
+extern int EditFlagNarcotic;
+extern int EditFlagOther;
+extern int EditFlagExam;
+extern int EditFlagLab;
+
+// CurGhxx empty: texts empty except GHID00 "-1", SFCZ00 "0" and SFZRZY "N"; card kind '0';
+// the flags false; fee total 0. FeeToCollect, LBBH00, ChargedCashPart, HBQX00 and SFZZ00
+// keep their values: the desk registration sets them before it clears.
+void ClearCurGhxx();
+// DeskGhxx into the same state, except that GHLBMC, GHKSMC, ZDFF00, ZLFA00, YGHH00 and
+// SFZRZY keep what the registration window chose.
+void ClearDeskGhxx();
+// RecordId "-1", the prescription numbers empty, the drug class "0", the request numbers "0".
+void ClearCurOperYwdh();
+// The first 22 texts of CurYyxx empty; the last three keep their values.
+void ClearAppointmentInfo();
+// A patient record with no patient: texts empty, BRID00 "-1", age 0.
+void ClearBrxx(t_Brxx& brxx);
+
+// CurTSBSL from the visit's valid outpatient rows of BM_BRGMXX (class '4') for the patient
+// of CurBrxx: "0" for each flag first, then only for a visit id that is greater than "0"
+// as a text (not empty, "-1" or "0") the codes 1 pregnant, 2 lactating, 3 or 4 liver,
+// 5 or 6 kidney set their flag to "1". Database errors reach the caller.
+void LoadPhysiologicalStates(const QString& GHID00);

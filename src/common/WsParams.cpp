@@ -1,0 +1,790 @@
+#include "common/WsParams.h"
+#include "common/StartupPaths.h"
+#include "core/DataModule.h"
+#include "core/LoginIni.h"
+#include "core/Parameter.h"
+#include "core/Session.h"
+
+#include <QHash>
+#include <QLocale>
+#include <QSqlQuery>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+TWsParams WsParams;
+
+namespace {
+
+using wsparams_detail::Storage;
+using wsparams_detail::StorageOf;
+
+struct LoadContext {
+    DbSession& db;
+};
+
+// Blanks and control characters at both ends, as the hospital system's programs trim.
+QString Trim(const QString& s)
+{
+    qsizetype b = 0;
+    qsizetype e = s.size();
+    while (b < e && s.at(b).unicode() <= u' ')
+        ++b;
+    while (e > b && s.at(e - 1).unicode() <= u' ')
+        --e;
+    return s.mid(b, e - b);
+}
+
+// Upper case of a-z only: the stored flags are Latin letters, and no locale's rules may
+// turn a Chinese setting into something else.
+QString Upper(const QString& s)
+{
+    QString out = s;
+    for (QChar& c : out)
+        if (c.unicode() >= u'a' && c.unicode() <= u'z')
+            c = QChar(c.unicode() - (u'a' - u'A'));
+    return out;
+}
+
+// The first character as one 8-bit code. An empty text gives '\0' and a character beyond
+// Latin-1 '?': readers compare with letters and digits only, so both mean "none of them".
+char FirstChar(const QString& s)
+{
+    if (s.isEmpty())
+        return '\0';
+    const char16_t c = s.at(0).unicode();
+    return c <= 0xFF ? static_cast<char>(c) : '?';
+}
+
+// A whole number in decimal with an optional sign and nothing else, not even blanks.
+bool ParseInt(const QString& s, int& out)
+{
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < s.size() && (s.at(i) == u'+' || s.at(i) == u'-')) {
+        negative = s.at(i) == u'-';
+        ++i;
+    }
+    if (i == s.size())
+        return false;
+    qint64 v = 0;
+    for (; i < s.size(); ++i) {
+        const char16_t c = s.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return false;
+        v = v * 10 + (c - u'0');
+        if (v > qint64(std::numeric_limits<int>::max()) + 1)
+            return false;
+    }
+    v = negative ? -v : v;
+    if (v > std::numeric_limits<int>::max() || v < std::numeric_limits<int>::min())
+        return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+bool IsInt(const QString& s)
+{
+    int ignored = 0;
+    return ParseInt(s, ignored);
+}
+
+// A number with "." as the decimal separator; no group separators, nothing infinite.
+bool ParseReal(const QString& s, double& out)
+{
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const double v = c.toDouble(s, &ok);
+    if (!ok || !std::isfinite(v))
+        return false;
+    out = v;
+    return true;
+}
+
+bool IsReal(const QString& s)
+{
+    double ignored = 0;
+    return ParseReal(s, ignored);
+}
+
+bool AllDigits(const QString& s)
+{
+    for (QChar c : s)
+        if (c.unicode() < u'0' || c.unicode() > u'9')
+            return false;
+    return true;
+}
+
+// Puts the pieces of a comma-separated text into slots 1, 2, 3 …, each trimmed. The rest
+// after each comma is cut to 100 characters before it is split further, as the stored
+// settings were always read; pieces beyond slot 29 have no slot.
+void FillList(TWsList& list, const QString& text)
+{
+    QString rest = text;
+    int slot = 1;
+    for (;;) {
+        const qsizetype comma = rest.indexOf(u',');
+        if (comma < 0)
+            break;
+        if (slot < int(list.size()))
+            list[slot] = Trim(rest.left(comma));
+        ++slot;
+        rest = rest.mid(comma + 1, 100);
+    }
+    if (slot < int(list.size()))
+        list[slot] = Trim(rest);
+}
+
+// A whole number from the database as text ("5", not "5.0").
+QString NumberText(const QVariant& v)
+{
+    if (v.isNull())
+        return {};
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    if (ok && std::floor(d) == d && std::fabs(d) < 1e15)
+        return QString::number(static_cast<qint64>(d));
+    return v.toString();
+}
+
+int NumberInt(const QVariant& v)
+{
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return ok ? static_cast<int>(std::llround(d)) : 0;
+}
+
+// A list of names as one PostgreSQL array value, bound as one parameter.
+QString ArrayValue(const QStringList& items)
+{
+    QStringList quoted;
+    quoted.reserve(items.size());
+    for (QString item : items) {
+        item.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
+        quoted << u'"' + item + u'"';
+    }
+    return u'{' + quoted.join(u',') + u'}';
+}
+
+// ----- conversions by kind -------------------------------------------------------------
+
+template <WsKind K> void Convert(wsparams_detail::Type<K>& m, const QString& raw)
+{
+    if constexpr (K == WsKind::Text || K == WsKind::Wide)
+        m = Trim(raw);
+    else if constexpr (K == WsKind::TextRaw)
+        m = raw;
+    else if constexpr (K == WsKind::Upper || K == WsKind::WideUpper)
+        m = Upper(Trim(raw));
+    else if constexpr (K == WsKind::UpperRaw)
+        m = Upper(raw);
+    else if constexpr (K == WsKind::Delim)
+        m = u',' + Trim(raw) + u',';
+    else if constexpr (K == WsKind::DelimUnlessN) {
+        const QString v = Trim(raw);
+        if (v != u"N")
+            m = u',' + v + u',';
+    } else if constexpr (K == WsKind::Short)
+        m = Trim(raw).left(30);
+    else if constexpr (K == WsKind::TextNY)
+        m = Trim(raw) == u"N" ? QStringLiteral("N") : QStringLiteral("Y");
+    else if constexpr (K == WsKind::Char)
+        m = FirstChar(Upper(Trim(raw)));
+    else if constexpr (K == WsKind::CharRawUpper)
+        m = FirstChar(Upper(raw));
+    else if constexpr (K == WsKind::CharRaw)
+        m = FirstChar(raw);
+    else if constexpr (K == WsKind::CharKeepCase)
+        m = FirstChar(Trim(raw));
+    else if constexpr (K == WsKind::FlagYN)
+        m = FirstChar(Upper(Trim(raw))) == 'Y' ? 'Y' : 'N';
+    else if constexpr (K == WsKind::FlagNY)
+        m = FirstChar(Upper(Trim(raw))) == 'N' ? 'N' : 'Y';
+    else if constexpr (K == WsKind::FlagYM) {
+        const char c = FirstChar(Upper(Trim(raw)));
+        m = (c == 'Y' || c == 'M') ? c : 'N';
+    } else if constexpr (K == WsKind::FlagYMDEFG) {
+        const char c = FirstChar(Upper(Trim(raw)));
+        m = (c != '\0' && std::strchr("YMDEFG", c)) ? c : 'N';
+    } else if constexpr (K == WsKind::FlagNM) {
+        const char c = FirstChar(Upper(Trim(raw)));
+        m = (c == 'N' || c == 'M') ? c : 'Y';
+    } else if constexpr (K == WsKind::BoolIsN)
+        m = Upper(Trim(raw)) == u"N";
+    else if constexpr (K == WsKind::BoolIsY)
+        m = Upper(Trim(raw)) == u"Y";
+    else if constexpr (K == WsKind::BoolDigit)
+        m = !raw.isEmpty() && raw.at(0).unicode() >= u'1' && raw.at(0).unicode() <= u'9';
+    else if constexpr (K == WsKind::IntRaw)
+        ParseInt(raw, m);
+    else if constexpr (K == WsKind::IntTrim)
+        ParseInt(Trim(raw), m);
+    else if constexpr (K == WsKind::RealRaw)
+        ParseReal(raw, m);
+    else if constexpr (K == WsKind::CustomText || K == WsKind::CustomChar)
+        ;  // the key's rule does it all
+    else
+        static_assert(K == WsKind::CustomText, "this kind is never read from a table row");
+}
+
+// ----- rules of single keys ------------------------------------------------------------
+// Each runs after its key's conversion with the global, the stored value and the session.
+
+template <class T> void NoRule(T&, const QString&, LoadContext&) {}
+
+bool ParameterRowExists(LoadContext& ctx, const QString& name, const QString& value)
+{
+    return ctx.db.exec(QStringLiteral("select 1 from xt_xtcs00 where NAME00 = ? and value0 = ?"), {name, value}).next();
+}
+
+void NotNBecomesY(QString& m, const QString&, LoadContext&)
+{
+    if (m != u"N")
+        m = QStringLiteral("Y");
+}
+
+// A:B:N. The number is the one part that must be right; anything else gives 1.
+void SplitXzcxtsbmyf(QString& m, const QString&, LoadContext&)
+{
+    const qsizetype first = m.indexOf(u':');
+    if (first < 0) {
+        WsParams.YS_XZCXTSBMYF_1.clear();
+        WsParams.YS_XZCXTSBMYF_2.clear();
+        WsParams.YS_XZCXTSBMYF_3 = QStringLiteral("1");
+        return;
+    }
+    WsParams.YS_XZCXTSBMYF_1 = m.left(first);
+    const QString rest = m.mid(first + 1);
+    const qsizetype second = rest.indexOf(u':');
+    WsParams.YS_XZCXTSBMYF_2 = second < 0 ? QString() : rest.left(second);
+    const QString third = second < 0 ? rest : rest.mid(second + 1);
+    WsParams.YS_XZCXTSBMYF_3 = IsInt(third) ? third : QStringLiteral("1");
+}
+
+void OszjyyurlSwitch(QString& m, const QString&, LoadContext&)
+{
+    WsParams.YS_OSZJYYURL_ON = m.section(u';', 0, 0) == u"N" ? QStringLiteral("N") : QStringLiteral("Y");
+}
+
+// "N;list": the list is what follows the first ";", as long as the value less two.
+void KzdzjcsqksList(QString& m, const QString&, LoadContext&)
+{
+    if (m.startsWith(u'Y')) {
+        WsParams.YS_KZDZJCSQKS_LIST.clear();
+        return;
+    }
+    const qsizetype start = m.indexOf(u';') + 1;
+    WsParams.YS_KZDZJCSQKS_LIST = m.mid(start, std::max<qsizetype>(0, m.size() - 2));
+}
+
+void EightCharDateOnly(QString& m, const QString&, LoadContext&)
+{
+    if (m.size() != 8)
+        m.clear();
+}
+
+void ThenReadCkpcpd1(QString&, const QString&, LoadContext& ctx)
+{
+    WsParams.MZYS_CKPCPD_1 = ParameterRowExists(ctx, QStringLiteral("MZYS_CKPCPD"), QStringLiteral("1"));
+}
+
+void NonNegativeIntegerOrZero(QString& m, const QString&, LoadContext&)
+{
+    int v = 0;
+    if (!ParseInt(m, v) || v < 0)
+        m = QStringLiteral("0");
+}
+
+void NotIntegerGives16(int& m, const QString& raw, LoadContext&)
+{
+    if (!IsInt(raw))
+        m = 16;
+}
+
+void NotIntegerGives15(int& m, const QString& raw, LoadContext&)
+{
+    if (!IsInt(raw))
+        m = 15;
+}
+
+void NotNumberGives182(double& m, const QString& raw, LoadContext&)
+{
+    if (!IsReal(raw))
+        m = 182;
+}
+
+void NotNumberGives257(double& m, const QString& raw, LoadContext&)
+{
+    if (!IsReal(raw))
+        m = 257;
+}
+
+// The second laboratory interface, once chosen by XT_MZJYJK, stays chosen whichever of
+// the two rows comes first.
+void FirstCharUnlessSecondLab(char& m, const QString& raw, LoadContext&)
+{
+    if (m != 'X')
+        m = FirstChar(Trim(raw));
+}
+
+void YesSelectsSecondLab(QString& m, const QString&, LoadContext&)
+{
+    if (m.startsWith(u'Y'))
+        WsParams.XT_GZYJJYXTJK = 'X';
+}
+
+void PatentDrugsOnWesternRx(QString& m, const QString&, LoadContext&)
+{
+    const bool together = m.startsWith(u'Y');
+    WsParams.WesternRxDrugClasses = together ? QStringLiteral("('0','1','3')") : QStringLiteral("('0','3')");
+    WsParams.PatentRxDrugClasses = together ? QStringLiteral("('1','0','3')") : QStringLiteral("('1','3')");
+}
+
+void DigitsOnlyOrKeep(QString& m, const QString& raw, LoadContext&)
+{
+    if (!raw.isEmpty() && AllDigits(raw))
+        m = Trim(raw);
+}
+
+void MTurnsOffElseValue(QString& m, const QString& raw, LoadContext&)
+{
+    const QString v = Trim(raw);
+    if (v == u"M")
+        m = QStringLiteral("N");
+    else
+        WsParams.YS_SFBXYZDCNBCGH_VALUE = v;
+}
+
+void MBecomesYKeepMode(char& m, const QString& raw, LoadContext&)
+{
+    const char c = FirstChar(Upper(Trim(raw)));
+    m = c == 'M' ? 'Y' : c;
+    WsParams.MZYS_ZLDSFXSSM_MODE = c;
+}
+
+// "limit,flag"; the pieces are trimmed so that "5, N" means what it says.
+void LimitAndFlag(QString& m, const QString& raw, LoadContext&)
+{
+    const QString v = Trim(raw);
+    const qsizetype comma = v.indexOf(u',');
+    if (comma < 0) {
+        m = v;
+        WsParams.YS_YZCFXZSL_FLAG = QStringLiteral("Y");
+        return;
+    }
+    m = Upper(Trim(v.left(comma)));
+    const QString flag = Upper(Trim(v.mid(comma + 1)));
+    WsParams.YS_YZCFXZSL_FLAG = flag.isEmpty() ? QStringLiteral("Y") : flag;
+}
+
+// Three pieces separated by ";" and the rest; a missing ";" leaves its piece empty.
+void SplitJkxxdzNew(QString& m, const QString&, LoadContext&)
+{
+    if (m == u"N")
+        return;
+    QString rest = m;
+    QString* pieces[] = {&WsParams.YS_JKXXDZ_NEW_1, &WsParams.YS_JKXXDZ_NEW_2, &WsParams.YS_JKXXDZ_NEW_3};
+    for (QString* piece : pieces) {
+        const qsizetype semicolon = rest.indexOf(u';');
+        if (semicolon < 0) {
+            piece->clear();
+            continue;
+        }
+        *piece = rest.left(semicolon);
+        rest = rest.mid(semicolon + 1);
+    }
+    WsParams.YS_JKXXDZ_NEW_4 = rest;
+}
+
+// A workstation may opt out of the diagnosis requirement in Login.INI.
+void ZeroWhenDiagnosisOptional(char& m, const QString&, LoadContext&)
+{
+    if (m != '0' && ReadLoginIniString(QStringLiteral("OTHER"), QStringLiteral("YXBTZD"), QStringLiteral("N")) == u"Y")
+        m = '0';
+}
+
+void ThenReadJzbrmfh(char& m, const QString&, LoadContext&)
+{
+    if (m == 'Y')
+        WsParams.JZBRMFH = ReadLoginIniString(QStringLiteral("OTHER"), QStringLiteral("JZBRMFH"));
+}
+
+void ZjwsftsjzModeAndList(char& m, const QString& raw, LoadContext&)
+{
+    QString v = Upper(Trim(raw));
+    const char first = FirstChar(v);
+    if (first != 'Y' && first != 'M' && first != 'D')
+        v = QStringLiteral("N");
+    const qsizetype colon = v.indexOf(u':');
+    if (v.startsWith(u'D') && colon >= 0)
+        WsParams.YS_ZJWSFTSJZ_LIST = v.mid(colon + 1);
+    m = FirstChar(v);
+}
+
+void ThenReadSelfPayCategory(QString& m, const QString&, LoadContext& ctx)
+{
+    if (m == u"-1")
+        return;
+    QSqlQuery q = ctx.db.exec(QStringLiteral("select ybzxlb, ybbrlb, fbbh00 from bm_ybbrlb where BRLBMC = ?"), {m});
+    if (q.next()) {
+        WsParams.SelfPayYbzxlb = q.value(0).toString();
+        WsParams.SelfPayYbbrlb = q.value(1).toString();
+        WsParams.SelfPayFbbh00 = q.value(2).toString();
+    } else {
+        m = QStringLiteral("-1");
+    }
+}
+
+void YesTakesTcqbdjgjck(QString& m, const QString&, LoadContext&)
+{
+    if (m == u"Y")
+        m = ReadLoginIniString(QStringLiteral("OTHER"), QStringLiteral("TCQBDJGJCK"), QStringLiteral("N"));
+}
+
+// A print template is printed automatically only where this workstation asks for it.
+void NoAutoPrintKeepsN(QString& m, const QString&, LoadContext&)
+{
+    if (m == u"N")
+        return;
+    if (ReadLoginIniString(QStringLiteral("打印参数"), QStringLiteral("本科室执行后自动打印"), QStringLiteral("N")) == u"N")
+        m = QStringLiteral("N");
+}
+
+void KeepFullInputMethodName(QString&, const QString& raw, LoadContext&)
+{
+    WsParams.HZSRF0_FULL = Trim(raw);
+}
+
+// ----- dispatch by name ----------------------------------------------------------------
+
+using Handler = void (*)(const QString& raw, LoadContext& ctx);
+
+struct Dispatch {
+    QHash<QString, Handler> byName;
+    QStringList keys;  // as the statement asks for them
+};
+
+// The one key that the statement asks for in another spelling; its rows match without
+// regard to case.
+const QString kOtherSpellingKey = QStringLiteral("YS_JCDXZ0");
+const QString kOtherSpelling = QStringLiteral("YS_jcdxz0");
+
+void Add(Dispatch& d, const QString& key, Handler h)
+{
+    Q_ASSERT_X(!d.byName.contains(key), "WsParams", "a key is dispatched twice");
+    d.byName.insert(key, h);
+    d.keys << (key == kOtherSpellingKey ? kOtherSpelling : key);
+}
+
+#define MZYS_WS_DISPATCH(name, kind, def, rule)                           \
+    Add(d, QStringLiteral(#name), [](const QString& raw, LoadContext& ctx) { \
+        Convert<WsKind::kind>(WsParams.name, raw);                         \
+        rule(WsParams.name, raw, ctx);                                     \
+    });
+#define MZYS_WS_DISPATCH_AS(member, key, kind, rule)                     \
+    Add(d, QStringLiteral(key), [](const QString& raw, LoadContext& ctx) { \
+        Convert<WsKind::kind>(WsParams.member, raw);                       \
+        rule(WsParams.member, raw, ctx);                                   \
+    });
+
+const Dispatch& SystemDispatch()
+{
+    static const Dispatch dispatch = [] {
+        Dispatch d;
+        MZYS_WSPARAMS_SYSTEM(MZYS_WS_DISPATCH, MZYS_WS_DISPATCH_AS)
+        return d;
+    }();
+    return dispatch;
+}
+
+const Dispatch& UserDispatch()
+{
+    static const Dispatch dispatch = [] {
+        Dispatch d;
+        MZYS_WSPARAMS_USER(MZYS_WS_DISPATCH)
+        return d;
+    }();
+    return dispatch;
+}
+
+#undef MZYS_WS_DISPATCH
+#undef MZYS_WS_DISPATCH_AS
+
+Handler HandlerFor(const Dispatch& d, const QString& storedName)
+{
+    const QString name = Trim(storedName);
+    if (Handler h = d.byName.value(name))
+        return h;
+    if (name.compare(kOtherSpellingKey, Qt::CaseInsensitive) == 0)
+        return d.byName.value(kOtherSpellingKey);
+    return nullptr;
+}
+
+void Walk(QSqlQuery& q, const Dispatch& d, LoadContext& ctx)
+{
+    while (q.next())
+        if (Handler h = HandlerFor(d, q.value(0).toString()))
+            h(q.value(1).toString(), ctx);
+}
+
+#define MZYS_WS_RESET(name, kind, def, rule) WsParams.name = defaults.name;
+#define MZYS_WS_NOTHING(member, key, kind, rule)
+
+// ----- the stages of the system parameters ---------------------------------------------
+
+void LoadCachedKeys(LoadContext& ctx, const TWsParams& defaults)
+{
+    const Tparameter* cache = SysParameter.get();
+    auto cs = [cache](const char* key, const QString& def) {
+        return cache ? cache->GetCS(QString::fromLatin1(key), def) : def;
+    };
+#define MZYS_WS_CACHED(name, kind, def, rule)                                                  \
+    {                                                                                          \
+        static_assert(StorageOf(WsKind::kind) == Storage::Text, "the cache holds texts");     \
+        WsParams.name = cs(#name, defaults.name);                                              \
+        const QString raw = WsParams.name;                                                     \
+        rule(WsParams.name, raw, ctx);                                                         \
+    }
+#define MZYS_WS_CACHED_AS(member, key, kind, rule)                                             \
+    {                                                                                          \
+        static_assert(StorageOf(WsKind::kind) == Storage::Text, "the cache holds texts");     \
+        WsParams.member = cs(key, defaults.member);                                            \
+        const QString raw = WsParams.member;                                                   \
+        rule(WsParams.member, raw, ctx);                                                       \
+    }
+    MZYS_WSPARAMS_CACHE(MZYS_WS_CACHED, MZYS_WS_CACHED_AS)
+#undef MZYS_WS_CACHED
+#undef MZYS_WS_CACHED_AS
+}
+
+void LoadDictionaryValues(LoadContext& ctx)
+{
+    QSqlQuery skinTest = ctx.db.exec(QStringLiteral("select PSID00 from BM_PS0000 where PSMC00 = ? and YXBZ00 = '1'"),
+                                     {QStringLiteral("皮试")});
+    if (skinTest.next())
+        WsParams.SkinTestPSID = skinTest.value(0).toString();
+
+    WsParams.HospitalIdCopy = DBHospitalID;
+
+    WsParams.MZYS_CKPCPD_3 = ParameterRowExists(ctx, QStringLiteral("MZYS_CKPCPD"), QStringLiteral("3"))
+                                 ? QStringLiteral("Y")
+                                 : QStringLiteral("N");
+
+    QSqlQuery q = ctx.db.exec(QStringLiteral("select NAME00, VALUE0 from XT_XTCS00 where NAME00 in (?, ?)"),
+                              {QStringLiteral("YS_JCYPCZLXMLB"), QStringLiteral("YS_ZLDCYPYYID")});
+    while (q.next()) {
+        const QString name = Trim(q.value(0).toString());
+        const QString value = Trim(q.value(1).toString());
+        if (name == u"YS_JCYPCZLXMLB")
+            WsParams.YS_JCYPCZLXMLB = (QStringLiteral(" not in ('") + value + QStringLiteral("')")).left(30);
+        else if (name == u"YS_ZLDCYPYYID")
+            WsParams.YS_ZLDCYPYYID = value;
+    }
+}
+
+void LoadDispatchedKeys(LoadContext& ctx)
+{
+    const Dispatch& d = SystemDispatch();
+    QSqlQuery q = ctx.db.exec(SystemParamsStatement(), {ArrayValue(d.keys)});
+    Walk(q, d, ctx);
+}
+
+QString DiagnosisList(LoadContext& ctx, const QString& listName)
+{
+    QString list = QStringLiteral("<<");
+    QSqlQuery q = ctx.db.exec(QStringLiteral("select MC0000 from BM_TYZD00 where ZDMC00 = ? and YXBZ00 = '1'"), {listName});
+    while (q.next())
+        list += q.value(0).toString() + QStringLiteral(">>");
+    return list;
+}
+
+void LoadAfterStatement(LoadContext& ctx, const TWsParams& defaults)
+{
+    WsParams.YY_JKZLIP = SysParameter ? SysParameter->GetCS(QStringLiteral("YY_JKZLIP"), defaults.YY_JKZLIP)
+                                      : defaults.YY_JKZLIP;
+    if (WsParams.YY_JKZLIP != u"N")
+        GetIEPath(WsParams.IEPath);
+
+    if (WsParams.YS_SFQYDZQB == u"1")
+        LoadEWalletDir();
+
+    WsParams.YF_TDGSW7DCS_ITEMS = defaults.YF_TDGSW7DCS_ITEMS;
+    FillList(WsParams.YF_TDGSW7DCS_ITEMS, WsParams.YF_TDGSW7DCS);
+
+    WsParams.ESYJJK = ReadLoginIniString(QStringLiteral("OTHER"), QStringLiteral("ESYJJK"), QStringLiteral("N"));
+    WsParams.PACSEXELJ = ReadLoginIniString(QStringLiteral("OTHER"), QStringLiteral("PACSEXELJ"), QStringLiteral("N"));
+
+    WsParams.YF_CFDYGSCS_ITEMS = defaults.YF_CFDYGSCS_ITEMS;
+    FillList(WsParams.YF_CFDYGSCS_ITEMS, WsParams.YF_CFDYGSCS + u',' + WsParams.YF_CFDYGSCS2);
+
+    WsParams.LiverFunctionDiagnoses = DiagnosisList(ctx, QStringLiteral("肝功对应的诊断"));
+    WsParams.KidneyFunctionDiagnoses = DiagnosisList(ctx, QStringLiteral("肾功对应的诊断"));
+
+    QSqlQuery interval = ctx.db.exec(
+        QStringLiteral("select BZ0000 from BM_TYZD00 where ZDMC00 = ? and YXBZ00 = '1' and MC0000 = ?"),
+        {QStringLiteral("智方危机值配置"), QStringLiteral("刷新间隔")});
+    if (interval.next())
+        WsParams.CriticalValueInterval = interval.value(0).toString();
+
+    QSqlQuery url = ctx.db.exec(QStringLiteral("select JMURL0 from bm_jclb00 limit 1"));
+    if (url.next())
+        WsParams.ExamAppointmentUrl = Trim(url.value(0).toString());
+
+    QSqlQuery prompt = ctx.db.exec(
+        QStringLiteral("select MC0000, BZ0000 from BM_TYZD00 where ZDMC00 = ? and YXBZ00 = '1' order by XSXH00"),
+        {QStringLiteral("居民健康档案提示的相关参数")});
+    QString prompts;
+    while (prompt.next())
+        prompts += Trim(prompt.value(0).toString()) + Trim(prompt.value(1).toString());
+    WsParams.HealthRecordPromptParams = prompts;
+}
+
+// ----- the value of a global as text ---------------------------------------------------
+
+QString TextOf(const QString& v) { return v; }
+QString TextOf(char c) { return c == '\0' ? QString() : QString(QChar(static_cast<uchar>(c))); }
+QString TextOf(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
+QString TextOf(int i) { return QString::number(i); }
+QString TextOf(double d) { return QString::number(d, 'g', 15); }
+QString TextOf(const TWsList& list)
+{
+    int last = int(list.size()) - 1;
+    while (last > 0 && list[last].isEmpty())
+        --last;
+    QStringList pieces;
+    for (int i = 1; i <= last; ++i)
+        pieces << list[i];
+    return pieces.join(u'|');
+}
+
+using Getter = QString (*)(const TWsParams&);
+
+struct Names {
+    QStringList order;
+    QHash<QString, Getter> getters;
+};
+
+const Names& AllNames()
+{
+    static const Names names = [] {
+        Names n;
+#define MZYS_WS_NAME(name, kind, def, rule) \
+    n.order << QStringLiteral(#name);       \
+    n.getters.insert(QStringLiteral(#name), [](const TWsParams& p) { return TextOf(p.name); });
+        MZYS_WSPARAMS(MZYS_WS_NAME, MZYS_WS_NOTHING)
+#undef MZYS_WS_NAME
+        return n;
+    }();
+    return names;
+}
+
+}  // namespace
+
+namespace wsparams_detail {
+
+TWsList ListFromText(const QString& text)
+{
+    TWsList list;
+    FillList(list, text);
+    return list;
+}
+
+}  // namespace wsparams_detail
+
+void ResetWsParams()
+{
+    WsParams = TWsParams{};
+}
+
+QString SystemParamsStatement()
+{
+    return QStringLiteral("select NAME00, VALUE0 from XT_XTCS00 where NAME00 = ANY(CAST(? AS varchar[]))");
+}
+
+QStringList SystemParamsStatementKeys()
+{
+    return SystemDispatch().keys;
+}
+
+void LoadSystemParams()
+{
+    LoadContext ctx{frmDB->DBHis};
+    const TWsParams defaults;
+    MZYS_WSPARAMS_CACHE(MZYS_WS_RESET, MZYS_WS_NOTHING)
+    MZYS_WSPARAMS_SYSTEM(MZYS_WS_RESET, MZYS_WS_NOTHING)
+    MZYS_WSPARAMS_DERIVED(MZYS_WS_RESET)
+
+    LoadCachedKeys(ctx, defaults);
+    LoadDictionaryValues(ctx);
+    LoadDispatchedKeys(ctx);
+    LoadAfterStatement(ctx, defaults);
+}
+
+void LoadUserParams()
+{
+    LoadContext ctx{frmDB->DBHis};
+    DbSession& db = ctx.db;
+    const TWsParams defaults;
+    MZYS_WSPARAMS_USER(MZYS_WS_RESET)
+    MZYS_WSPARAMS_USER_DERIVED(MZYS_WS_RESET)
+
+    const Dispatch& d = UserDispatch();
+    QSqlQuery q = db.exec(
+        QStringLiteral("select NAME00, VALUE0 from XT_YHCS00 where NAME00 = ANY(CAST(? AS varchar[])) and YGBH00 = ?"),
+        {ArrayValue(d.keys), CurEmpNo});
+    Walk(q, d, ctx);
+
+    // MRGHLB is a text; a value that is not a whole number names no category.
+    QSqlQuery category = db.exec(
+        QStringLiteral("select LBBH00, GHDJ00, LBMC00 from bm_ghlbb0 where lbbh00 = "
+                       "(select case when trim(MRGHLB) ~ '^-{0,1}[0-9]+$' then CAST(trim(MRGHLB) AS numeric) end "
+                       "from bm_ygbm00 where YGBH00 = ?)"),
+        {CurEmpNo});
+    if (category.next()) {
+        const QVariant level = category.value(1);
+        WsParams.DefaultGhdj = NumberInt(level);
+        WsParams.DefaultGhlbBh = NumberInt(category.value(0));
+        WsParams.DefaultGhlbMc = category.value(2).toString();
+        QSqlQuery emergency = db.exec(
+            QStringLiteral("select LBBH00 from bm_ghlbb0 where ghdj00 = ? and lbmc00 like '%急%' and SFYX00 = 'Y'"),
+            {level});
+        if (emergency.next())
+            WsParams.DefaultEmergencyGhlbBh = NumberInt(emergency.value(0));
+    }
+
+    QSqlQuery schedule = db.exec(
+        QStringLiteral("select GHLBBH, GHLBMC from SF_YSGHHB where GHKSBH = ? and GHYSBH = ? "
+                       "and GHMZSJ = to_char(localtimestamp, 'yyyymmdd') "
+                       "and GHQSSJ <= to_char(localtimestamp, 'hh24:mi:ss') "
+                       "and GHJSSJ >= to_char(localtimestamp, 'hh24:mi:ss') and PBLX00 = '0'"),
+        {CurDeptNo, CurEmpNo});
+    if (schedule.next())
+        WsParams.DefaultGhlbBh = NumberInt(schedule.value(0));
+
+    WsParams.DeptGhlbList.clear();
+    QSqlQuery dept = db.exec(QStringLiteral("select lbbh00 from BM_KSGHDY where bmbh00 = ?"), {CurDeptNo});
+    QStringList categories;
+    while (dept.next())
+        categories << NumberText(dept.value(0));
+    WsParams.DeptGhlbList = categories.join(u',');
+}
+
+void LoadWorkstationParams()
+{
+    LoadSystemParams();
+    LoadUserParams();
+}
+
+QStringList WsParamNames()
+{
+    return AllNames().order;
+}
+
+std::optional<QString> WsParamText(const TWsParams& params, const QString& name)
+{
+    const Getter g = AllNames().getters.value(name);
+    if (!g)
+        return std::nullopt;
+    return g(params);
+}

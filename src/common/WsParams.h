@@ -1,0 +1,147 @@
+#pragma once
+#include "common/WsParamsTable.h"
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <optional>
+
+// The workstation parameters: one process-wide global per key of the hospital's system
+// and per-user parameter tables, filled when the main window shows and read everywhere
+// else. A reader writes WsParams.YS_CRBDJSFCYXGS: the name is checked by the compiler,
+// the access costs nothing. The keys, their kinds, defaults and rules are the table of
+// WsParamsTable.h; the members, the loaders and the name look-up all follow from it.
+
+// How a stored text becomes the value of a global. The kind also fixes the type.
+enum class WsKind {
+    // texts
+    Text,          // trimmed
+    TextRaw,       // as stored
+    Upper,         // trimmed, upper case
+    UpperRaw,      // as stored, upper case
+    Wide,          // trimmed (readers hand it on as UTF-16)
+    WideUpper,     // trimmed, upper case
+    Delim,         // "," + trimmed + ",": a list that readers search for ",item,"
+    DelimUnlessN,  // the same, except that "N" leaves the global as it is
+    Short,         // trimmed, cut to 30 characters (SQL fragments, lookup settings)
+    TextNY,        // "N" when the trimmed value is "N", else "Y"
+    CustomText,    // only the key's rule writes it
+    // one character
+    Char,          // first of the trimmed upper-case value
+    CharRawUpper,  // first of the upper-case value as stored
+    CharRaw,       // first of the value as stored
+    CharKeepCase,  // first of the trimmed value
+    FlagYN,        // first of the trimmed upper-case value; anything but 'Y' is 'N'
+    FlagNY,        // the same; anything but 'N' is 'Y'
+    FlagYM,        // 'Y' and 'M' kept, anything else 'N'
+    FlagYMDEFG,    // 'Y', 'M', 'D', 'E', 'F' and 'G' kept, anything else 'N'
+    FlagNM,        // 'N' and 'M' kept, anything else 'Y'
+    CustomChar,    // only the key's rule writes it
+    // Booleans
+    BoolIsN,    // the trimmed upper-case value is "N"
+    BoolIsY,    // the trimmed upper-case value is "Y"
+    BoolDigit,  // the first character is a digit 1 to 9
+    Bool,       // written by a rule or look-up
+    // numbers; a value that is no number leaves the global as it is
+    IntRaw,   // the value as stored
+    IntTrim,  // the trimmed value
+    Int,      // written by a rule or look-up
+    RealRaw,  // the value as stored
+    // 30 slots; slot 0 is never used
+    List,
+};
+
+// Slots 1 to 29 hold the pieces of a comma-separated setting.
+using TWsList = std::array<QString, 30>;
+
+namespace wsparams_detail {
+
+enum class Storage { Text, Char, Bool, Int, Real, List };
+
+constexpr Storage StorageOf(WsKind k)
+{
+    switch (k) {
+    case WsKind::Char: case WsKind::CharRawUpper: case WsKind::CharRaw: case WsKind::CharKeepCase:
+    case WsKind::FlagYN: case WsKind::FlagNY: case WsKind::FlagYM: case WsKind::FlagYMDEFG:
+    case WsKind::FlagNM: case WsKind::CustomChar:
+        return Storage::Char;
+    case WsKind::BoolIsN: case WsKind::BoolIsY: case WsKind::BoolDigit: case WsKind::Bool:
+        return Storage::Bool;
+    case WsKind::IntRaw: case WsKind::IntTrim: case WsKind::Int:
+        return Storage::Int;
+    case WsKind::RealRaw:
+        return Storage::Real;
+    case WsKind::List:
+        return Storage::List;
+    default:
+        return Storage::Text;
+    }
+}
+
+template <Storage S> struct StorageType;
+template <> struct StorageType<Storage::Text> { using type = QString; };
+template <> struct StorageType<Storage::Char> { using type = char; };
+template <> struct StorageType<Storage::Bool> { using type = bool; };
+template <> struct StorageType<Storage::Int> { using type = int; };
+template <> struct StorageType<Storage::Real> { using type = double; };
+template <> struct StorageType<Storage::List> { using type = TWsList; };
+
+// The slots of a comma-separated text: pieces trimmed into slots 1, 2, 3 …
+TWsList ListFromText(const QString& text);
+
+template <WsKind K> using Type = typename StorageType<StorageOf(K)>::type;
+
+template <WsKind K, class D> Type<K> Default(D value)
+{
+    if constexpr (StorageOf(K) == Storage::Text)
+        return QString::fromUtf8(value);
+    else if constexpr (StorageOf(K) == Storage::List)
+        return ListFromText(QString::fromUtf8(value));
+    else
+        return static_cast<Type<K>>(value);
+}
+
+}  // namespace wsparams_detail
+
+#define MZYS_WS_DECLARE(name, kind, def, rule) \
+    wsparams_detail::Type<WsKind::kind> name = wsparams_detail::Default<WsKind::kind>(def);
+#define MZYS_WS_DECLARED_ELSEWHERE(member, key, kind, rule)
+
+struct TWsParams {
+    MZYS_WSPARAMS(MZYS_WS_DECLARE, MZYS_WS_DECLARED_ELSEWHERE)
+};
+
+#undef MZYS_WS_DECLARE
+#undef MZYS_WS_DECLARED_ELSEWHERE
+
+// The one set of the process.
+extern TWsParams WsParams;
+
+// The system parameters and then the per-user ones; the main window's show handler runs
+// it after the login, before any business window opens.
+void LoadWorkstationParams();
+
+// Every system parameter global: defaults first, then the parameter cache (SysParameter),
+// the dictionary look-ups, one statement on XT_XTCS00 and what follows from it, on
+// frmDB->DBHis. A database error ends the load and reaches the caller.
+void LoadSystemParams();
+
+// The per-user globals of the logged-in employee (CurEmpNo) in the login department
+// (CurDeptNo), and the employee's registration categories. Run again after a user switch:
+// the globals of the previous user never carry over.
+void LoadUserParams();
+
+// Every global back to its default.
+void ResetWsParams();
+
+// The names of every global in table order, and the value of one as text (a character as
+// itself, "true"/"false", numbers in decimal, a list as its slots 1… joined by "|" up to
+// the last filled one); nothing for a name that is not in the table. For settings views
+// and checks that go by name.
+QStringList WsParamNames();
+std::optional<QString> WsParamText(const TWsParams& params, const QString& name);
+
+// The one statement of the system parameters: it names no key; the key list (every key of
+// MZYS_WSPARAMS_SYSTEM once, spelled as the statement asks for it) is bound as one array.
+QString SystemParamsStatement();
+QStringList SystemParamsStatementKeys();

@@ -1,0 +1,243 @@
+#include "common/VisitRecords.h"
+#include "core/DataModule.h"
+#include "support/TestDatabase.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+// One field of t_Ghxx: how to spoil it, how to read it, and what it reads after each
+// clearing routine (nullptr: the routine leaves it as it was).
+struct GhxxField {
+    const char* name;
+    std::function<void(t_Ghxx&)> spoil;
+    std::function<QString(const t_Ghxx&)> read;
+    const char* afterCur;
+    const char* afterDesk;
+};
+
+QString flag(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
+
+#define TEXT_FIELD(f, cur, desk) \
+    {#f, [](t_Ghxx& g) { g.f = QStringLiteral("spoilt"); }, [](const t_Ghxx& g) { return g.f; }, cur, desk}
+#define BOOL_FIELD(f, cur, desk) \
+    {#f, [](t_Ghxx& g) { g.f = true; }, [](const t_Ghxx& g) { return flag(g.f); }, cur, desk}
+#define REAL_FIELD(f, cur, desk) \
+    {#f, [](t_Ghxx& g) { g.f = 12.5; }, [](const t_Ghxx& g) { return QString::number(g.f); }, cur, desk}
+
+const std::vector<GhxxField>& GhxxFields()
+{
+    static const std::vector<GhxxField> fields = {
+        TEXT_FIELD(GHLB00, "", ""),
+        TEXT_FIELD(GHLBMC, "", nullptr),
+        TEXT_FIELD(GHH000, "", ""),
+        TEXT_FIELD(GHID00, "-1", "-1"),
+        TEXT_FIELD(GHKS00, "", ""),
+        TEXT_FIELD(JZYS00, "", ""),
+        TEXT_FIELD(JZYSXM, "", ""),
+        TEXT_FIELD(JZKS00, "", ""),
+        TEXT_FIELD(GHKSMC, "", nullptr),
+        TEXT_FIELD(SFCZ00, "0", "0"),
+        {"CardKind", [](t_Ghxx& g) { g.CardKind = '2'; }, [](const t_Ghxx& g) { return QString(QChar(g.CardKind)); },
+         "0", "0"},
+        BOOL_FIELD(RegistrationValid, "false", "false"),
+        BOOL_FIELD(FeeCollected, "false", "false"),
+        REAL_FIELD(FeeTotal, "0", "0"),
+        REAL_FIELD(FeeToCollect, nullptr, nullptr),
+        TEXT_FIELD(HZLBMC, "", ""),
+        BOOL_FIELD(SFNLYD, "false", "false"),
+        BOOL_FIELD(VisitClosed, "false", "false"),
+        TEXT_FIELD(LBBH00, nullptr, nullptr),
+        TEXT_FIELD(ZDFF00, "", nullptr),
+        TEXT_FIELD(ZLFA00, "", nullptr),
+        REAL_FIELD(ChargedCashPart, nullptr, nullptr),
+        TEXT_FIELD(HBQX00, nullptr, nullptr),
+        TEXT_FIELD(SFZZ00, nullptr, nullptr),
+        TEXT_FIELD(YGHH00, "", nullptr),
+        TEXT_FIELD(SFZRZY, "N", nullptr),
+    };
+    return fields;
+}
+
+#undef TEXT_FIELD
+#undef BOOL_FIELD
+#undef REAL_FIELD
+
+TEST(VisitRecords, ClearingARegistrationResetsEveryFieldOrKeepsItOnPurpose)
+{
+    struct Routine {
+        const char* name;
+        t_Ghxx& record;
+        void (*clear)();
+        const char* GhxxField::*after;
+    } routines[] = {
+        {"ClearCurGhxx", CurGhxx, ClearCurGhxx, &GhxxField::afterCur},
+        {"ClearDeskGhxx", DeskGhxx, ClearDeskGhxx, &GhxxField::afterDesk},
+    };
+    for (const Routine& r : routines) {
+        for (const GhxxField& f : GhxxFields())
+            f.spoil(r.record);
+        r.clear();
+        for (const GhxxField& f : GhxxFields()) {
+            const char* expected = f.*r.after;
+            const t_Ghxx spoilt = [&] {
+                t_Ghxx g;
+                f.spoil(g);
+                return g;
+            }();
+            EXPECT_EQ(f.read(r.record), expected ? QString::fromUtf8(expected) : f.read(spoilt))
+                << r.name << ": " << f.name;
+        }
+    }
+    // The table covers the whole record: the binding compiles only while t_Ghxx has
+    // exactly these 26 fields.
+    [[maybe_unused]] const auto& [a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, a13, a14, a15, a16, a17, a18,
+                                  a19, a20, a21, a22, a23, a24, a25, a26] = CurGhxx;
+    EXPECT_EQ(GhxxFields().size(), 26u);
+}
+
+TEST(VisitRecords, TheRecordsStartEmpty)
+{
+    const t_Ghxx g;
+    EXPECT_EQ(g.GHID00, "");
+    EXPECT_EQ(g.CardKind, '\0');
+    EXPECT_FALSE(g.FeeCollected);
+    EXPECT_EQ(g.FeeTotal, 0);
+    const t_Brxx b;
+    EXPECT_EQ(b.BRID00, "");
+    EXPECT_EQ(b.BRSS00, 0);
+    const t_OperYwdh o;
+    EXPECT_EQ(o.RecordId, "");
+}
+
+TEST(VisitRecords, ClearingTheDocumentNumbers)
+{
+    CurOperYwdh = {"12", "CF1", "1", "CF2", "CF3", "7", "8", "9"};
+    ClearCurOperYwdh();
+    const struct {
+        const char* name;
+        QString value;
+        const char* expected;
+    } fields[] = {
+        {"RecordId", CurOperYwdh.RecordId, "-1"},
+        {"WesternCFLSH0", CurOperYwdh.WesternCFLSH0, ""},
+        {"WesternYPDLBH", CurOperYwdh.WesternYPDLBH, "0"},
+        {"HerbalCFLSH0", CurOperYwdh.HerbalCFLSH0, ""},
+        {"NarcoticCFLSH0", CurOperYwdh.NarcoticCFLSH0, ""},
+        {"OtherYJDJH0", CurOperYwdh.OtherYJDJH0, "0"},
+        {"LabYJDJH0", CurOperYwdh.LabYJDJH0, "0"},
+        {"ExamYJDJH0", CurOperYwdh.ExamYJDJH0, "0"},
+    };
+    for (const auto& f : fields)
+        EXPECT_EQ(f.value, f.expected) << f.name;
+}
+
+TEST(VisitRecords, ClearingTheAppointmentKeepsItsLastThreeTexts)
+{
+    for (int i = 0; i < 25; ++i)
+        CurYyxx.Items[i] = QString::number(i + 1);
+    ClearAppointmentInfo();
+    for (int i = 0; i < 25; ++i)
+        EXPECT_EQ(CurYyxx.Items[i], i < 22 ? QString() : QString::number(i + 1)) << "text " << i + 1;
+}
+
+TEST(VisitRecords, APatientRecordWithNoPatient)
+{
+    t_Brxx b;
+    b.BRID00 = "42";
+    b.BRXM00 = "张三";
+    b.ZYE000 = "10.5";
+    b.BRSS00 = 30;
+    b.BRZJBH = "110";
+    ClearBrxx(b);
+    EXPECT_EQ(b.BRID00, "-1");
+    EXPECT_EQ(b.BRXM00, "");
+    EXPECT_EQ(b.ZYE000, "");
+    EXPECT_EQ(b.BRSS00, 0);
+    EXPECT_EQ(b.BRZJBH, "");
+}
+
+// ----- special physiology ---------------------------------------------------------------
+
+// Rows of patients 98010 and 98011 only.
+class PhysiologicalStates : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        clear();
+        dm.OpenWorking(testdb::ownerParams());
+        frmDB = &dm;
+        ClearBrxx(CurBrxx);
+        CurBrxx.BRID00 = "98010";
+    }
+    void TearDown() override
+    {
+        frmDB = nullptr;
+        dm.CloseAll();
+        clear();
+        ClearBrxx(CurBrxx);
+    }
+    void clear() { db.exec("delete from BM_BRGMXX where BRID00 in (98010, 98011)"); }
+    void row(int patient, int visit, const char* code, const char* cls = "4", const char* valid = "Y",
+             const char* outpatient = "0")
+    {
+        db.exec("insert into BM_BRGMXX(ID0000,BRID00,GHID00,MZBZ00,JLFL00,DM0000,MC0000,SFYX00) "
+                "values(nextval('SQ_BM_BRGMXX_ID0000'),?,?,?,?,?,'x',?)",
+                {patient, visit, outpatient, cls, code, valid});
+    }
+    static QString flags()
+    {
+        return CurTSBSL.Pregnant + CurTSBSL.Lactating + CurTSBSL.LiverImpaired + CurTSBSL.KidneyImpaired;
+    }
+
+    TestSession db{"physiological_states", true};
+    TfrmDB dm;
+};
+
+TEST_F(PhysiologicalStates, CodesSetTheirFlags)
+{
+    // Rows that never count: another class, revoked, an inpatient row, another visit,
+    // another patient, an unknown code.
+    row(98010, 5001, "001", "2");
+    row(98010, 5001, "002", "4", "N");
+    row(98010, 5001, "005", "4", "Y", "1");
+    row(98010, 5002, "001");
+    row(98011, 5001, "002");
+    row(98010, 5001, "009");
+    row(98010, 5003, "003");
+    row(98010, 5003, "004");
+    row(98010, 5004, "1");
+    row(98010, 5004, "006");
+    row(98010, 5004, "002");
+
+    const struct {
+        const char* visit;
+        const char* flags;  // pregnant, lactating, liver, kidney
+    } cases[] = {
+        {"5001", "0000"},
+        {"5002", "1000"},
+        {"5003", "0010"},  // codes 3 and 4 give one liver flag
+        {"5004", "1101"},
+    };
+    for (const auto& c : cases) {
+        CurTSBSL = {"x", "x", "x", "x"};
+        ASSERT_NO_THROW(LoadPhysiologicalStates(c.visit)) << c.visit;
+        EXPECT_EQ(flags(), c.flags) << "visit " << c.visit;
+    }
+}
+
+TEST_F(PhysiologicalStates, NoVisitRunsNoStatement)
+{
+    row(98010, 5002, "001");
+    // With the connection closed any statement would fail.
+    dm.DBHis.close();
+    for (const char* visit : {"-1", "", "0", "-5"}) {
+        CurTSBSL = {"1", "1", "1", "1"};
+        EXPECT_NO_THROW(LoadPhysiologicalStates(visit)) << '"' << visit << '"';
+        EXPECT_EQ(flags(), "0000") << '"' << visit << '"';
+    }
+    EXPECT_THROW(LoadPhysiologicalStates("5002"), DbError);
+}
+
+}  // namespace

@@ -1,0 +1,558 @@
+#include "common/WsParams.h"
+#include "core/DataModule.h"
+#include "core/Parameter.h"
+#include "core/ProgramFolder.h"
+#include "core/Session.h"
+#include "support/TestDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A stored parameter row; a null value is a row whose VALUE0 is NULL.
+struct Row {
+    const char* name;
+    const char* value;
+};
+
+// What a global reads afterwards, as WsParamText writes it.
+struct Expect {
+    const char* global;
+    const char* text;
+};
+
+// One load of the system parameters: the rows of XT_XTCS00, the Login.INI beside the
+// program and the globals expected afterwards.
+struct Round {
+    const char* what;
+    std::vector<Row> rows;
+    std::vector<Expect> expect;
+    const char* loginIni = "";
+};
+
+// The rows of these tests: every XT_XTCS00 row (the table belongs to this executable's
+// database and other tests leave it empty), employees, departments and categories 9801
+// to 9803, and the dictionary rows named below.
+class WsParamsLoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        savedFolder = ProgramFolder();
+        SetProgramFolder(folder.path());
+        clear();
+        dm.OpenWorking(testdb::ownerParams());
+        frmDB = &dm;
+        ResetSessionGlobals();
+        ResetWsParams();
+        qunsetenv("BROWSER");
+    }
+    void TearDown() override
+    {
+        SysParameter.reset();
+        frmDB = nullptr;
+        dm.CloseAll();
+        clear();
+        ResetSessionGlobals();
+        ResetWsParams();
+        SetProgramFolder(savedFolder);
+        qunsetenv("BROWSER");
+    }
+    void clear()
+    {
+        db.exec("delete from XT_XTCS00");
+        db.exec("delete from XT_YHCS00 where YGBH00 between 9801 and 9803");
+        db.exec("delete from BM_YGBM00 where YGBH00 between 9801 and 9803");
+        db.exec("delete from BM_GHLBB0 where LBBH00 between 9801 and 9899");
+        db.exec("delete from BM_KSGHDY where BMBH00 between 9801 and 9803");
+        db.exec("delete from SF_YSGHHB where GHYSBH between 9801 and 9803");
+        db.exec("delete from BM_PS0000");
+        db.exec("delete from BM_YBBRLB");
+        db.exec("delete from BM_TYZD00");
+        db.exec("delete from BM_JCLB00");
+    }
+    void parameter(const char* name, const char* value, const char* programs = "8")
+    {
+        db.exec("insert into XT_XTCS00(NAME00,VALUE0,SYXT00) values(?,?,?)",
+                {QString::fromUtf8(name), value ? QVariant(QString::fromUtf8(value)) : QVariant(QMetaType(QMetaType::QString)),
+                 QString::fromUtf8(programs)});
+    }
+    void loginIni(const char* text)
+    {
+        QFile f(QDir(folder.path()).filePath("Login.INI"));
+        if (!*text) {
+            f.remove();
+            return;
+        }
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    }
+    // The login's cache, then the loader.
+    void loadSystem()
+    {
+        SysParameter = std::make_unique<Tparameter>(dm.DBHis, "8");
+        LoadSystemParams();
+    }
+    void run(const Round& r)
+    {
+        db.exec("delete from XT_XTCS00");
+        for (const Row& row : r.rows)
+            parameter(row.name, row.value);
+        loginIni(r.loginIni);
+        ASSERT_NO_THROW(loadSystem()) << r.what;
+        for (const Expect& e : r.expect)
+            EXPECT_EQ(text(e.global), QString::fromUtf8(e.text)) << r.what << ": " << e.global;
+    }
+    static QString text(const char* global)
+    {
+        return WsParamText(WsParams, QString::fromLatin1(global)).value_or(QStringLiteral("<not in the table>"));
+    }
+
+    QTemporaryDir folder;
+    QString savedFolder;
+    TestSession db{"wsparams_rows", true};
+    TfrmDB dm;
+};
+
+TEST_F(WsParamsLoad, EachKindConvertsTheStoredText)
+{
+    const Round rounds[] = {
+        {"texts",
+         {{"YS_SFFYCXTJ", " Y "}, {"YS_SFQYSGXT", nullptr}, {"YS_HZJMTSCL", " Y "}, {"YS_SRZDYZD", " n "},
+          {"YS_ZYYBRCF", " y"}, {"YS_PACSTWBGWZ", " http://pacs/报告 "}, {"XT_LISCJDM", " ab1 "},
+          {"YS_YPMRSZ", "x"}},
+         {{"YS_SFFYCXTJ", "Y"}, {"YS_SFQYSGXT", ""}, {"YS_HZJMTSCL", " Y "}, {"YS_SRZDYZD", "N"},
+          {"YS_ZYYBRCF", " Y"}, {"YS_PACSTWBGWZ", "http://pacs/报告"}, {"XT_LISCJDM", "AB1"},
+          {"YS_YPMRSZ_SYS", "Y"}, {"YS_YPMRSZ", "Y"}}},
+        {"characters",
+         {{"MZYS_YBBRYXGH", " n "}, {"XT_CFYS", " y"}, {"MZYS_SFDYJYSQD", "y"}, {"MZYS_GHLBTSYZ", "n"},
+          {"YS_LRBSXZ", " a"}, {"YS_brcx", nullptr}, {"MZYS_GHZJBC", "是"}, {"YS_BSYGRZD", "yes"}},
+         {{"MZYS_YBBRYXGH", "N"}, {"XT_CFYS", " "}, {"MZYS_SFDYJYSQD", "Y"}, {"MZYS_GHLBTSYZ", "n"},
+          {"YS_LRBSXZ", "a"}, {"YS_brcx", ""}, {"MZYS_GHZJBC", "?"}, {"YS_BSYGRZD", "Y"}}},
+        {"character flags",
+         {{"YS_HSZYGH", " y "}, {"YS_ZHXMXZ", "x"}, {"YS_SFSYPASSXT", nullptr}, {"YS_YSSFXZGHLB", "n"},
+          {"YS_PBYSDKGH", "x"}, {"YS_JYDGZXKS", nullptr}, {"YS_TSBZXZCFXM", "m"}, {"YS_SFSYDTPASSXT", "q"},
+          {"YS_QYXMZSBS", "Y"}, {"YS_SFTCXZTSBZCT", "g2"}, {"YS_DWKSFJRBLYM", "m"}},
+         {{"YS_HSZYGH", "Y"}, {"YS_ZHXMXZ", "N"}, {"YS_SFSYPASSXT", "N"}, {"YS_YSSFXZGHLB", "N"},
+          {"YS_PBYSDKGH", "Y"}, {"YS_JYDGZXKS", "Y"}, {"YS_TSBZXZCFXM", "M"}, {"YS_SFSYDTPASSXT", "N"},
+          {"YS_QYXMZSBS", "Y"}, {"YS_SFTCXZTSBZCT", "G"}, {"YS_DWKSFJRBLYM", "M"}}},
+        {"character flags, other states",
+         {{"YS_SFTCXZTSBZCT", "x"}, {"YS_DWKSFJRBLYM", "q"}, {"YS_LRXYCFKZYS", "d"}},
+         {{"YS_SFTCXZTSBZCT", "N"}, {"YS_DWKSFJRBLYM", "Y"}, {"YS_LRXYCFKZYS", "N"}}},
+        {"delimited lists",
+         {{"YJ_ZDKSYXQXMZX", " 1,2 "}, {"YS_CYPBDKZJDKYSIDC", "N"}, {"YS_CYPBYSYXDKYSBHC", " 12 "}},
+         {{"YJ_ZDKSYXQXMZX", ",1,2,"}, {"YS_CYPBDKZJDKYSIDC", "N"}, {"YS_CYPBYSYXDKYSBHC", ",12,"}}},
+        {"Booleans",
+         {{"YS_BRXXB0_QYJZHZ", "Y"}, {"YF_ZYCF_SFSH", " y "}, {"YS_ZYSFDJ", "N"}, {"YS_MZYSRZGS", "0"}},
+         {{"YS_BRXXB0_QYJZHZ", "false"}, {"YF_ZYCF_SFSH", "true"}, {"YS_ZYSFDJ", "false"}, {"YS_MZYSRZGS", "false"}}},
+        {"Booleans, other values",
+         {{"YS_BRXXB0_QYJZHZ", "n"}, {"YF_ZYCF_SFSH", "N"}, {"YS_ZYSFDJ", "yes"}, {"YS_MZYSRZGS", "7x"}},
+         {{"YS_BRXXB0_QYJZHZ", "true"}, {"YF_ZYCF_SFSH", "false"}, {"YS_ZYSFDJ", "false"}, {"YS_MZYSRZGS", "true"}}},
+        {"numbers",
+         {{"YS_ZYMRTS", "5"}, {"YS_BLFONTSIZE", "12"}, {"YS_BLBLANKROWS", "2"}, {"YS_CRBDJZDYID", " 42 "},
+          {"YY_YYSFXMID", "-3"}, {"YY_YYTQTS", "x"}, {"YS_BLPAGEWIDTH", "190.5"}, {"YS_BLPAGEHEIGHT", "270"},
+          {"YS_CFXXB0_DCFXE", "100.25"}, {"YS_YBBRDZCFXE", "abc"}, {"YS_jcdxz0", "3.5"}},
+         {{"YS_ZYMRTS", "5"}, {"YS_BLFONTSIZE", "12"}, {"YS_BLBLANKROWS", "2"}, {"YS_CRBDJZDYID", "42"},
+          {"YY_YYSFXMID", "-3"}, {"YY_YYTQTS", "7"}, {"YS_BLPAGEWIDTH", "190.5"}, {"YS_BLPAGEHEIGHT", "270"},
+          {"YS_CFXXB0_DCFXE", "100.25"}, {"YS_YBBRDZCFXE", "0"}, {"YS_JCDXZ0", "3.5"}}},
+        {"numbers that are not",
+         {{"YS_ZYMRTS", " 5"}, {"YS_BLFONTSIZE", "big"}, {"YS_BLBLANKROWS", "1.5"}, {"YS_CRBDJZDYID", "4 2"},
+          {"YS_BLPAGEWIDTH", "wide"}, {"YS_BLPAGEHEIGHT", "1,5"}, {"YS_JCDXZ0", "3.5"}},
+         {{"YS_ZYMRTS", "3"}, {"YS_BLFONTSIZE", "16"}, {"YS_BLBLANKROWS", "15"}, {"YS_CRBDJZDYID", "0"},
+          {"YS_BLPAGEWIDTH", "182"}, {"YS_BLPAGEHEIGHT", "257"}, {"YS_JCDXZ0", "0"}}},
+        {"names are compared as spelled",
+         {{"YS_BRCX", "Y"}, {"ys_thbzpd", "Y"}, {"ys_sffycxtj", "Y"}, {" YS_SFQYSGXT", "Y"}},
+         {{"YS_brcx", "N"}, {"ys_THBZPD", "N"}, {"YS_SFFYCXTJ", "N"}, {"YS_SFQYSGXT", "N"}}},
+        {"short texts",
+         {{"YS_JCYPCZLXMLB", "4','5"}},
+         {{"YS_JCYPCZLXMLB", " not in ('4','5')"}}},
+        {"short texts are cut",
+         {{"YS_JCYPCZLXMLB", "1','2','3','4','5','6','7"}},
+         {{"YS_JCYPCZLXMLB", " not in ('1','2','3','4','5','"}}},
+        {"lists",
+         {{"YF_TDGSW7DCS", "3"}, {"YF_CFDYGSCS", "1,2,3"}, {"YF_CFDYGSCS2", "黑体 , 9"}},
+         {{"YF_TDGSW7DCS_ITEMS", "3|250|N"},
+          {"YF_CFDYGSCS_ITEMS", "1|2|3|黑体|9|5|82|135|宋体|10|7|14|Y|10|5|Y|N|N"}}},
+        {"lists beyond their slots",
+         {{"YF_TDGSW7DCS", "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31"}},
+         {{"YF_TDGSW7DCS_ITEMS", "1|2|3|4|5|6|7|8|9|10|11|12|13|14|15|16|17|18|19|20|21|22|23|24|25|26|27|28|29"}}},
+    };
+    for (const Round& r : rounds)
+        run(r);
+}
+
+TEST_F(WsParamsLoad, CachedKeysFollowTheirRules)
+{
+    const Round rounds[] = {
+        {"A:5", {{"YS_XZCXTSBMYF", "A:5"}},
+         {{"YS_XZCXTSBMYF", "A:5"}, {"YS_XZCXTSBMYF_1", "A"}, {"YS_XZCXTSBMYF_2", ""}, {"YS_XZCXTSBMYF_3", "5"}}},
+        {"A:B", {{"YS_XZCXTSBMYF", "A:B"}},
+         {{"YS_XZCXTSBMYF_1", "A"}, {"YS_XZCXTSBMYF_2", ""}, {"YS_XZCXTSBMYF_3", "1"}}},
+        {"no colon", {{"YS_XZCXTSBMYF", "AB"}},
+         {{"YS_XZCXTSBMYF_1", ""}, {"YS_XZCXTSBMYF_2", ""}, {"YS_XZCXTSBMYF_3", "1"}}},
+        {"A:B:7", {{"YS_XZCXTSBMYF", "A:B:7"}},
+         {{"YS_XZCXTSBMYF_1", "A"}, {"YS_XZCXTSBMYF_2", "B"}, {"YS_XZCXTSBMYF_3", "7"}}},
+        {"A:B:x", {{"YS_XZCXTSBMYF", "A:B:x"}},
+         {{"YS_XZCXTSBMYF_1", "A"}, {"YS_XZCXTSBMYF_2", "B"}, {"YS_XZCXTSBMYF_3", "1"}}},
+        {"flag and address off", {{"YS_OSZJYYURL", "N;http://yy/"}, {"YS_KZDZJCSQKS", "N;101,102"}},
+         {{"YS_OSZJYYURL", "N;http://yy/"}, {"YS_OSZJYYURL_ON", "N"}, {"YS_KZDZJCSQKS_LIST", "101,102"}}},
+        {"flag and address on", {{"YS_OSZJYYURL", "Y;http://yy/"}, {"YS_KZDZJCSQKS", "Y;101"}},
+         {{"YS_OSZJYYURL_ON", "Y"}, {"YS_KZDZJCSQKS_LIST", ""}}},
+        {"address alone", {{"YS_OSZJYYURL", "http://yy/"}, {"YS_KZDZJCSQKS", "N"}},
+         {{"YS_OSZJYYURL_ON", "Y"}, {"YS_KZDZJCSQKS_LIST", ""}}},
+        {"flag alone", {{"YS_OSZJYYURL", "N"}}, {{"YS_OSZJYYURL_ON", "N"}}},
+        {"anything but N is Y", {{"YS_JYXMLRZDBC", "x"}, {"YS_YPMRSZ", "N"}},
+         {{"YS_JYXMLRZDBC", "Y"}, {"YS_YPMRSZ_SYS", "N"}}},
+        {"N stays N", {{"YS_JYXMLRZDBC", "N"}, {"YS_YPMRSZ", "maybe"}},
+         {{"YS_JYXMLRZDBC", "N"}, {"YS_YPMRSZ_SYS", "Y"}}},
+        {"a date of 8 characters", {{"YS_XSSCGHZDRQ", "20240101"}, {"YS_LNJCXMLRFLKD", "5"}},
+         {{"YS_XSSCGHZDRQ", "20240101"}, {"YS_LNJCXMLRFLKD", "5"}}},
+        {"anything else", {{"YS_XSSCGHZDRQ", "2024010"}, {"YS_LNJCXMLRFLKD", "-2"}},
+         {{"YS_XSSCGHZDRQ", ""}, {"YS_LNJCXMLRFLKD", "0"}}},
+        {"not a number", {{"YS_LNJCXMLRFLKD", "x"}}, {{"YS_LNJCXMLRFLKD", "0"}}},
+        {"an empty value gives the default", {{"YS_GHSBTSZK", nullptr}, {"YS_YYSYTSTS", "  "}},
+         {{"YS_GHSBTSZK", "N"}, {"YS_YYSYTSTS", "N;0"}}},
+        {"one key in both reads", {{"YS_YYCXZNCXBYS", " Y "}}, {{"YS_YYCXZNCXBYS", "Y"}}},
+        {"the row of MZYS_CKPCPD with value 1", {{"MZYS_CKPCPD", "1"}},
+         {{"MZYS_CKPCPD_1", "true"}, {"MZYS_CKPCPD_3", "N"}}},
+        {"the row of MZYS_CKPCPD with value 3", {{"MZYS_CKPCPD", "3"}},
+         {{"MZYS_CKPCPD_1", "false"}, {"MZYS_CKPCPD_3", "Y"}}},
+    };
+    for (const Round& r : rounds)
+        run(r);
+}
+
+TEST_F(WsParamsLoad, KeysWithARuleOfTheirOwn)
+{
+    db.exec("insert into BM_YBBRLB(BRLBMC,YBZXLB,YBBRLB,FBBH00) values('自费病人','09','91','1')");
+    const Round rounds[] = {
+        {"the second laboratory interface, its row first", {{"XT_MZJYJK", " Y"}, {"XT_GZYJJYXTJK", "A"}},
+         {{"XT_GZYJJYXTJK", "X"}}},
+        {"the second laboratory interface, its row last", {{"XT_GZYJJYXTJK", "A"}, {"XT_MZJYJK", "Yes"}},
+         {{"XT_GZYJJYXTJK", "X"}}},
+        {"the first laboratory interface", {{"XT_GZYJJYXTJK", " lis"}, {"XT_MZJYJK", "N"}},
+         {{"XT_GZYJJYXTJK", "l"}, {"XT_MZJYJK", "N"}}},
+        {"patent drugs on western prescriptions", {{"XT_XYCYTCF", " Y "}},
+         {{"XT_XYCYTCF", "Y"}, {"WesternRxDrugClasses", "('0','1','3')"}, {"PatentRxDrugClasses", "('1','0','3')"}}},
+        {"prescriptions apart", {{"XT_XYCYTCF", "N"}},
+         {{"WesternRxDrugClasses", "('0','3')"}, {"PatentRxDrugClasses", "('1','3')"}}},
+        {"digits", {{"YS_ZYCFBCBTSBRNY", "12"}}, {{"YS_ZYCFBCBTSBRNY", "12"}}},
+        {"digits with a blank", {{"YS_ZYCFBCBTSBRNY", " 12"}}, {{"YS_ZYCFBCBTSBRNY", "0"}}},
+        {"not only digits", {{"YS_ZYCFBCBTSBRNY", "1a"}}, {{"YS_ZYCFBCBTSBRNY", "0"}}},
+        {"M turns it off", {{"YS_SFBXYZDCNBCGH", " M "}},
+         {{"YS_SFBXYZDCNBCGH", "N"}, {"YS_SFBXYZDCNBCGH_VALUE", "N"}}},
+        {"another value is kept apart", {{"YS_SFBXYZDCNBCGH", "X"}},
+         {{"YS_SFBXYZDCNBCGH", "Y"}, {"YS_SFBXYZDCNBCGH_VALUE", "X"}}},
+        {"M shows and keeps its mode", {{"MZYS_ZLDSFXSSM", "m"}},
+         {{"MZYS_ZLDSFXSSM", "Y"}, {"MZYS_ZLDSFXSSM_MODE", "M"}}},
+        {"another mode", {{"MZYS_ZLDSFXSSM", "d"}}, {{"MZYS_ZLDSFXSSM", "D"}, {"MZYS_ZLDSFXSSM_MODE", "D"}}},
+        {"a limit alone", {{"YS_YZCFXZSL", " 5 "}}, {{"YS_YZCFXZSL", "5"}, {"YS_YZCFXZSL_FLAG", "Y"}}},
+        {"a limit and its flag", {{"YS_YZCFXZSL", "5a,n"}}, {{"YS_YZCFXZSL", "5A"}, {"YS_YZCFXZSL_FLAG", "N"}}},
+        {"a limit and an empty flag", {{"YS_YZCFXZSL", "5,"}}, {{"YS_YZCFXZSL", "5"}, {"YS_YZCFXZSL_FLAG", "Y"}}},
+        {"four pieces", {{"YS_JKXXDZ_NEW", "a;b;c;d;e"}},
+         {{"YS_JKXXDZ_NEW", "a;b;c;d;e"}, {"YS_JKXXDZ_NEW_1", "a"}, {"YS_JKXXDZ_NEW_2", "b"},
+          {"YS_JKXXDZ_NEW_3", "c"}, {"YS_JKXXDZ_NEW_4", "d;e"}, {"YS_JKXXDZ_NEW_5", "N"}}},
+        {"pieces missing", {{"YS_JKXXDZ_NEW", "a;b"}},
+         {{"YS_JKXXDZ_NEW_1", "a"}, {"YS_JKXXDZ_NEW_2", ""}, {"YS_JKXXDZ_NEW_3", ""}, {"YS_JKXXDZ_NEW_4", "b"}}},
+        {"switched off", {{"YS_JKXXDZ_NEW", "N"}}, {{"YS_JKXXDZ_NEW_1", ""}, {"YS_JKXXDZ_NEW_4", ""}}},
+        {"diagnoses required", {{"YS_LRZDXZ", " 6"}}, {{"YS_LRZDXZ", "6"}}, "[OTHER]\nYXBTZD=N\n"},
+        {"diagnoses optional on this workstation", {{"YS_LRZDXZ", "6"}}, {{"YS_LRZDXZ", "0"}}, "[other]\nyxbtzd=Y\n"},
+        {"the doctor's note", {{"YS_JZLGMFH", "y"}}, {{"YS_JZLGMFH", "Y"}, {"JZBRMFH", "复诊请带病历"}},
+         "[OTHER]\nJZBRMFH=复诊请带病历\n"},
+        {"no note", {{"YS_JZLGMFH", "n"}}, {{"YS_JZLGMFH", "N"}, {"JZBRMFH", ""}}, "[OTHER]\nJZBRMFH=复诊请带病历\n"},
+        {"D with a list", {{"YS_ZJWSFTSJZ", " d:1,2 "}}, {{"YS_ZJWSFTSJZ", "D"}, {"YS_ZJWSFTSJZ_LIST", "1,2"}}},
+        {"another mode", {{"YS_ZJWSFTSJZ", "q"}}, {{"YS_ZJWSFTSJZ", "N"}, {"YS_ZJWSFTSJZ_LIST", ""}}},
+        {"M keeps no list", {{"YS_ZJWSFTSJZ", "m:3"}}, {{"YS_ZJWSFTSJZ", "M"}, {"YS_ZJWSFTSJZ_LIST", ""}}},
+        {"a self-pay category", {{"YS_ZFBRZFBLYBLB", " 自费病人 "}},
+         {{"YS_ZFBRZFBLYBLB", "自费病人"}, {"SelfPayYbzxlb", "09"}, {"SelfPayYbbrlb", "91"}, {"SelfPayFbbh00", "1"}}},
+        {"an unknown category", {{"YS_ZFBRZFBLYBLB", "没有这类病人"}},
+         {{"YS_ZFBRZFBLYBLB", "-1"}, {"SelfPayYbzxlb", ""}, {"SelfPayFbbh00", ""}}},
+        {"the workstation's desk", {{"YS_JCSSZLDBCHSFZDTCGJCK", "Y"}}, {{"YS_JCSSZLDBCHSFZDTCGJCK", "Q"}},
+         "[OTHER]\nTCQBDJGJCK=Q\n"},
+        {"no desk setting", {{"YS_JCSSZLDBCHSFZDTCGJCK", "Y"}}, {{"YS_JCSSZLDBCHSFZDTCGJCK", "N"}}},
+        {"not asked", {{"YS_JCSSZLDBCHSFZDTCGJCK", "X"}}, {{"YS_JCSSZLDBCHSFZDTCGJCK", "X"}}, "[OTHER]\nTCQBDJGJCK=Q\n"},
+        {"a print template without the workstation's consent", {{"YS_YJZXDZDYID", "12"}}, {{"YS_YJZXDZDYID", "N"}}},
+        {"a print template printed here", {{"YS_YJZXDZDYID", "12"}}, {{"YS_YJZXDZDYID", "12"}},
+         "[打印参数]\n本科室执行后自动打印=Y\n"},
+    };
+    for (const Round& r : rounds)
+        run(r);
+}
+
+TEST_F(WsParamsLoad, DictionariesAndWorkstationSettings)
+{
+    db.exec("insert into BM_PS0000(PSID00,PSMC00,YXBZ00) values('01','皮试','0'),('02','皮试','1'),('03','其他','1')");
+    db.exec("insert into BM_TYZD00(ZDMC00,MC0000,BZ0000,XSXH00,YXBZ00) values"
+            "('肝功对应的诊断','肝硬化',null,1,'1'),('肝功对应的诊断','肝炎',null,2,'1'),"
+            "('肝功对应的诊断','停用的',null,3,'0'),('肾功对应的诊断','肾衰竭',null,1,'1'),"
+            "('智方危机值配置','刷新间隔','5000',1,'1'),"
+            "('居民健康档案提示的相关参数',' b ',' 2 ',2,'1'),('居民健康档案提示的相关参数','a','1',1,'1'),"
+            "('居民健康档案提示的相关参数','c','3',3,'0')");
+    db.exec("insert into BM_JCLB00(JMURL0) values(' http://jc/yy ')");
+    DBHospitalID = QStringLiteral("H01");
+    qputenv("BROWSER", "/opt/test-browser:/usr/bin/other");
+    const Round r{"dictionaries and Login.INI",
+                  {{"YS_ZLDCYPYYID", " 7 "}, {"YY_JKZLIP", "http://yy/book?"}, {"YS_SFQYDZQB", "1"}},
+                  {{"SkinTestPSID", "02"},
+                   {"HospitalIdCopy", "H01"},
+                   {"YS_ZLDCYPYYID", "7"},
+                   {"YY_JKZLIP", "http://yy/book?"},
+                   {"IEPath", "/opt/test-browser"},
+                   {"YS_SFQYDZQB", "1"},
+                   {"ESYJJK", "Y"},
+                   {"PACSEXELJ", "N"},
+                   {"LiverFunctionDiagnoses", "<<肝硬化>>肝炎>>"},
+                   {"KidneyFunctionDiagnoses", "<<肾衰竭>>"},
+                   {"CriticalValueInterval", "5000"},
+                   {"ExamAppointmentUrl", "http://jc/yy"},
+                   {"HealthRecordPromptParams", "a1b2"}},
+                  "[OTHER]\nESYJJK=Y\nDZQBDIR=/srv/wallet/\n"};
+    run(r);
+    EXPECT_EQ(EWalletDir, "/srv/wallet/");
+
+    // Without a folder in Login.INI the journals go beside the program.
+    loginIni("[OTHER]\nESYJJK=Y\n");
+    loadSystem();
+    EXPECT_EQ(EWalletDir, QDir(folder.path()).absolutePath() + u'/');
+
+    // The browser is looked up only for a booking page.
+    db.exec("delete from XT_XTCS00 where NAME00='YY_JKZLIP'");
+    loadSystem();
+    EXPECT_EQ(WsParams.YY_JKZLIP, "N");
+    EXPECT_EQ(WsParams.IEPath, "");
+}
+
+TEST_F(WsParamsLoad, AnEmptyTableLeavesEveryGlobalAtItsDefault)
+{
+    // First a load that changes many globals, so that the second one must put them back.
+    for (const char* name : {"YS_SFFYCXTJ", "XT_XYCYTCF", "YS_BLFONTSIZE", "YS_MZYSRZGS", "YS_XZCXTSBMYF",
+                             "XT_MZJYJK", "YF_TDGSW7DCS", "YS_HSZYGH", "YS_YZCFXZSL", "YS_JKXXDZ_NEW"})
+        parameter(name, "Y:1,2;3");
+    db.exec("insert into BM_TYZD00(ZDMC00,MC0000,BZ0000) values('智方危机值配置','刷新间隔','9')");
+    loadSystem();
+    ASSERT_EQ(WsParams.WesternRxDrugClasses, "('0','1','3')");
+
+    clear();
+    loadSystem();
+    const TWsParams defaults;
+    const QStringList names = WsParamNames();
+    ASSERT_GT(names.size(), 300);
+    for (const QString& name : names)
+        EXPECT_EQ(WsParamText(WsParams, name), WsParamText(defaults, name)) << qPrintable(name);
+    EXPECT_EQ(WsParams.WesternRxDrugClasses, "('0','3')");
+    EXPECT_EQ(WsParams.PatentRxDrugClasses, "('1','3')");
+    EXPECT_EQ(WsParams.YS_BLFONTSIZE, 11);
+    EXPECT_EQ(WsParams.YS_SFSYPASSXT, 'N');
+    EXPECT_TRUE(WsParams.YS_MZYSRZGS);
+}
+
+TEST_F(WsParamsLoad, TheStatementBindsItsKeyListAndNamesNoKey)
+{
+    const QString sql = SystemParamsStatement();
+    EXPECT_EQ(sql.count(u'?'), 1);
+    EXPECT_FALSE(sql.contains(u'\''));
+
+#define COUNT_ENTRY(...) +1
+    constexpr int entries = 0 MZYS_WSPARAMS_SYSTEM(COUNT_ENTRY, COUNT_ENTRY);
+#undef COUNT_ENTRY
+    const QStringList keys = SystemParamsStatementKeys();
+    EXPECT_EQ(keys.size(), entries);
+    EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), keys.size()) << "each key once";
+    for (const QString& key : keys)
+        EXPECT_FALSE(sql.contains(key, Qt::CaseInsensitive)) << qPrintable(key);
+    EXPECT_TRUE(keys.contains("YS_jcdxz0"));
+    EXPECT_FALSE(keys.contains("YS_JCDXZ0"));
+    EXPECT_TRUE(keys.contains("YS_brcx"));
+    EXPECT_TRUE(keys.contains("ys_THBZPD"));
+    EXPECT_TRUE(keys.contains("YS_YYCXZNCXBYS")) << "read again by the statement";
+    EXPECT_FALSE(keys.contains("YS_ZFWJZQR")) << "read through the cache only";
+
+    // The bound list selects exactly the rows of its keys.
+    parameter("YS_SFFYCXTJ", "Y");
+    parameter("ys_THBZPD", "Y");
+    parameter("YS_NOT_A_KEY", "Y");
+    parameter("YS_ZFWJZQR", "Y");
+    QSqlQuery q = db.exec(sql, {QStringLiteral("{YS_SFFYCXTJ,ys_THBZPD}")});
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    names.sort();
+    EXPECT_EQ(names, QStringList({"YS_SFFYCXTJ", "ys_THBZPD"}));
+}
+
+TEST_F(WsParamsLoad, EveryGlobalIsKnownByItsName)
+{
+    const QStringList names = WsParamNames();
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size());
+    for (const char* name : {"YS_CRBDJSFCYXGS", "YS_YPMRSZ_SYS", "YS_YPMRSZ", "WesternRxDrugClasses", "SkinTestPSID",
+                             "HospitalIdCopy", "MZYS_CKPCPD_1", "MZYS_CKPCPD_3", "YF_CFDYGSCS_ITEMS", "DefaultGhlbMc",
+                             "YS_brcx", "ys_THBZPD", "YS_JCDXZ0"})
+        EXPECT_TRUE(names.contains(QString::fromLatin1(name))) << name;
+    EXPECT_FALSE(WsParamText(WsParams, "YS_NO_SUCH_KEY").has_value());
+    const TWsParams fresh;
+    EXPECT_EQ(WsParamText(fresh, "YF_CFDYGSCS_ITEMS"), "171|102|10|10|5|5|82|135|宋体|10|7|14|Y|10|5|Y|N|N");
+    EXPECT_EQ(fresh.YF_TDGSW7DCS_ITEMS[0], "") << "slot 0 is never used";
+    EXPECT_EQ(fresh.YS_READONLYCOLOR, 0xE8F3FF);
+    EXPECT_EQ(fresh.DefaultGhlbMc, "主任医生");
+}
+
+TEST_F(WsParamsLoad, ADatabaseErrorEndsTheLoadAndReachesTheCaller)
+{
+    parameter("YS_ZFWJZQR", "Y");
+    parameter("YS_SFXSBWFW", "Y");
+    parameter("YS_SFFYCXTJ", "Y");
+    SysParameter = std::make_unique<Tparameter>(dm.DBHis, "8");
+    dm.DBHis.close();
+    EXPECT_THROW(LoadSystemParams(), DbError);
+    EXPECT_EQ(WsParams.YS_ZFWJZQR, "Y") << "read from the cache before the first statement";
+    EXPECT_EQ(WsParams.YS_SFXSBWFW, "N") << "after the first statement: not reached";
+    EXPECT_EQ(WsParams.YS_SFFYCXTJ, "N") << "a key of the statement keeps its default";
+}
+
+// ----- per-user parameters -------------------------------------------------------------
+
+class WsUserParamsLoad : public WsParamsLoad {
+protected:
+    void SetUp() override
+    {
+        WsParamsLoad::SetUp();
+        CurEmpNo = 9801;
+        CurDeptNo = 9801;
+    }
+    void userRow(int employee, const char* name, const char* value)
+    {
+        db.exec("insert into XT_YHCS00(YGBH00,NAME00,VALUE0) values(?,?,?)",
+                {employee, QString::fromUtf8(name), QString::fromUtf8(value)});
+    }
+    void check(const std::vector<Expect>& expect, const char* what)
+    {
+        for (const Expect& e : expect)
+            EXPECT_EQ(text(e.global), QString::fromUtf8(e.text)) << what << ": " << e.global;
+    }
+};
+
+TEST_F(WsUserParamsLoad, EachPerUserKeyConvertsTheStoredText)
+{
+    const char* longName = "微软拼音输入法加长到超过三十个字符的名称用于测试截断效果再多一些";
+    const std::vector<Row> rows = {
+        {"HZSRF0", longName},        {"FZSRF0", " 名称 "},        {"IPTDRT", "N"},
+        {"RTNRUM", " 50 "},          {"YS_INPUTBMDIRECT", "Y"},   {"YS_YPMRSZ", "n"},
+        {"YS_XSYPSC", " N "},        {"YS_ZYGSBL", "x"},          {"YS_READONLYCOLOR", " 255 "},
+        {"YS_XCYCYZD", "2"},         {"YS_ZYCYZD", " 1"},         {"YS_JYCYZD", "1"},
+        {"YH_YS_JJMS", "N"},         {"YH_YS_JCZLFL", ""},        {"YS_BLPrinter", " HP LaserJet "},
+        {"YS_CFPrinter", "Epson"},
+    };
+    for (const Row& r : rows)
+        userRow(9801, r.name, r.value);
+    userRow(9802, "YS_JCCYZD", "2");  // another employee's setting
+    userRow(9801, "YS_UNKNOWN", "2");
+
+    LoadUserParams();
+    check({{"HZSRF0", "微软拼音输入法加长到超过三十个字符的名称用于测试截断效果再多"},
+           {"HZSRF0_FULL", longName},
+           {"FZSRF0", "名称"},
+           {"IPTDRT", "N"},
+           {"RTNRUM", "50"},
+           {"YS_INPUTBMDIRECT", "Y"},
+           {"YS_YPMRSZ", "Y"},
+           {"YS_XSYPSC", "N"},
+           {"YS_ZYGSBL", "Y"},
+           {"YS_READONLYCOLOR", "255"},
+           {"YS_XCYCYZD", "2"},
+           {"YS_ZYCYZD", " "},
+           {"YS_JYCYZD", "1"},
+           {"YS_JCCYZD", "0"},
+           {"YS_ZDCYZD", "0"},
+           {"YH_YS_JJMS", "N"},
+           {"YH_YS_JCZLFL", "Y"},
+           {"YS_BLPrinter", " HP LaserJet "},
+           {"YS_CFPrinter", "Epson"}},
+          "employee 9801");
+
+    // The next employee starts from the defaults, not from the previous one's settings.
+    CurEmpNo = 9802;
+    LoadUserParams();
+    check({{"HZSRF0", "王码五笔型"},
+           {"HZSRF0_FULL", ""},
+           {"FZSRF0", "拼音码"},
+           {"RTNRUM", "30"},
+           {"YS_XSYPSC", "Y"},
+           {"YS_READONLYCOLOR", "15266815"},
+           {"YS_XCYCYZD", "0"},
+           {"YS_JCCYZD", "2"},
+           {"YS_BLPrinter", ""}},
+          "employee 9802");
+}
+
+TEST_F(WsUserParamsLoad, RegistrationCategoriesOfTheEmployeeAndTheDepartment)
+{
+    db.exec("insert into BM_GHLBB0(LBBH00,LBMC00,GHDJ00,SFYX00) values"
+            "(9801,'主治医师',2,'Y'),(9802,'急诊停用',2,'N'),(9803,'急诊',2,'Y'),(9804,'急诊专家',3,'Y'),(9805,'专家',3,'Y')");
+    db.exec("insert into BM_YGBM00(YGBH00,ZWXM00,MRGHLB) values(9801,'甲医生','9801'),(9802,'乙医生',null),"
+            "(9803,'丙医生','x')");
+    db.exec("insert into BM_KSGHDY(BMBH00,LBBH00) values(9801,9805),(9801,9801),(9802,9803)");
+
+    struct Case {
+        const char* what;
+        int employee;
+        bool scheduleNow;
+        std::vector<Expect> expect;
+    } cases[] = {
+        {"the employee's category",
+         9801,
+         false,
+         {{"DefaultGhlbBh", "9801"}, {"DefaultGhdj", "2"}, {"DefaultGhlbMc", "主治医师"},
+          {"DefaultEmergencyGhlbBh", "9803"}, {"DeptGhlbList", "9805,9801"}}},
+        {"the schedule's category wins",
+         9801,
+         true,
+         {{"DefaultGhlbBh", "9805"}, {"DefaultGhdj", "2"}, {"DefaultGhlbMc", "主治医师"},
+          {"DefaultEmergencyGhlbBh", "9803"}}},
+        {"no category of the employee",
+         9802,
+         false,
+         {{"DefaultGhlbBh", "0"}, {"DefaultGhdj", "0"}, {"DefaultGhlbMc", "主任医生"},
+          {"DefaultEmergencyGhlbBh", "0"}, {"DeptGhlbList", "9805,9801"}}},
+        {"a category that is no number", 9803, false, {{"DefaultGhlbBh", "0"}, {"DefaultGhlbMc", "主任医生"}}},
+    };
+    for (const Case& c : cases) {
+        db.exec("delete from SF_YSGHHB where GHYSBH between 9801 and 9803");
+        // Rows that do not cover this moment, this doctor or this kind of schedule.
+        db.exec("insert into SF_YSGHHB(GHHBID,GHKSBH,GHYSBH,GHLBBH,GHMZSJ,GHQSSJ,GHJSSJ,PBLX00) values"
+                "(980101,9801,?,9804,to_char(localtimestamp - interval '1 day','YYYYMMDD'),'00:00:00','23:59:59','0'),"
+                "(980102,9801,?,9804,to_char(localtimestamp,'YYYYMMDD'),'00:00:00','23:59:59','1'),"
+                "(980103,9802,?,9804,to_char(localtimestamp,'YYYYMMDD'),'00:00:00','23:59:59','0')",
+                {c.employee, c.employee, c.employee});
+        if (c.scheduleNow)
+            db.exec("insert into SF_YSGHHB(GHHBID,GHKSBH,GHYSBH,GHLBBH,GHMZSJ,GHQSSJ,GHJSSJ,PBLX00) values"
+                    "(980104,9801,?,9805,to_char(localtimestamp,'YYYYMMDD'),'00:00:00','23:59:59','0')",
+                    {c.employee});
+        CurEmpNo = c.employee;
+        ASSERT_NO_THROW(LoadUserParams()) << c.what;
+        check(c.expect, c.what);
+    }
+}
+
+TEST_F(WsUserParamsLoad, TheWholeLoadFillsSystemAndUserGlobals)
+{
+    parameter("YS_SFFYCXTJ", "Y");
+    userRow(9801, "RTNRUM", "80");
+    SysParameter = std::make_unique<Tparameter>(dm.DBHis, "8");
+    LoadWorkstationParams();
+    EXPECT_EQ(WsParams.YS_SFFYCXTJ, "Y");
+    EXPECT_EQ(WsParams.RTNRUM, "80");
+
+    // A user switch reloads only the per-user part.
+    db.exec("update XT_XTCS00 set VALUE0='N' where NAME00='YS_SFFYCXTJ'");
+    CurEmpNo = 9802;
+    LoadUserParams();
+    EXPECT_EQ(WsParams.YS_SFFYCXTJ, "Y");
+    EXPECT_EQ(WsParams.RTNRUM, "30");
+}
+
+}  // namespace
