@@ -35,9 +35,9 @@ struct Round {
     const char* loginIni = "";
 };
 
-// The rows of these tests: every XT_XTCS00 row (the table belongs to this executable's
-// database and other tests leave it empty), employees, departments and categories 9801
-// to 9803, and the dictionary rows named below.
+// The rows of these tests: every XT_XTCS00 row and every exam category (this executable's
+// database, where other tests leave both empty), employees and departments 9801 to 9803,
+// registration categories 9801 to 9899, and the dictionary rows that the loader reads.
 class WsParamsLoad : public ::testing::Test {
 protected:
     void SetUp() override
@@ -71,9 +71,10 @@ protected:
         db.exec("delete from BM_GHLBB0 where LBBH00 between 9801 and 9899");
         db.exec("delete from BM_KSGHDY where BMBH00 between 9801 and 9803");
         db.exec("delete from SF_YSGHHB where GHYSBH between 9801 and 9803");
-        db.exec("delete from BM_PS0000");
-        db.exec("delete from BM_YBBRLB");
-        db.exec("delete from BM_TYZD00");
+        db.exec("delete from BM_PS0000 where PSMC00 in ('皮试','其他')");
+        db.exec("delete from BM_YBBRLB where BRLBMC='自费病人'");
+        db.exec("delete from BM_TYZD00 where ZDMC00 in "
+                "('肝功对应的诊断','肾功对应的诊断','智方危机值配置','居民健康档案提示的相关参数')");
         db.exec("delete from BM_JCLB00");
     }
     void parameter(const char* name, const char* value, const char* programs = "8")
