@@ -1,4 +1,5 @@
 #include "app/Startup.h"
+#include "core/DbConnect.h"
 #include "app/SingleInstanceGuard.h"
 #include "common/OutsideLibraries.h"
 #include "core/DataModule.h"
@@ -50,11 +51,7 @@ void InitWorkstation()
 
 void UseProgramFolderServiceFile()
 {
-    if (qEnvironmentVariableIsSet("PGSERVICEFILE"))
-        return;
-    const QString file = ProgramFile(QStringLiteral("pg_service.conf"));
-    if (QFileInfo::exists(file))
-        qputenv("PGSERVICEFILE", QFile::encodeName(file));
+    UsePgServiceFileBesideProgram();
 }
 
 void RunApplication()

@@ -1,4 +1,5 @@
 #include "core/DbConnect.h"
+#include "core/LoginIni.h"
 #include "core/ApplicationEnd.h"
 #include "core/Credentials.h"
 #include "core/DataModule.h"
@@ -20,8 +21,6 @@ QString ProgramDeptKinds;
 
 namespace {
 
-const char kDefaultServerName[] = "ebrim-hrp";
-const char kDefaultSchemaOwner[] = "qv_Hospital";
 
 // What Oracle's v$session told about a connection: the project function SF_XT_SESSION
 // gives the same facts for a PostgreSQL backend.
@@ -64,9 +63,9 @@ void rollbackQuietly(DbSession& db)
     }
 }
 
-// SERVERNAME names a service of pg_service.conf; a workstation keeps that file beside
-// the program unless its environment names another.
-void usePgServiceFileBesideProgram()
+}  // namespace
+
+void UsePgServiceFileBesideProgram()
 {
     if (!qEnvironmentVariableIsEmpty("PGSERVICEFILE"))
         return;
@@ -74,6 +73,8 @@ void usePgServiceFileBesideProgram()
     if (QFile::exists(file))
         qputenv("PGSERVICEFILE", QFile::encodeName(file));
 }
+
+namespace {
 
 int unknownUser(const QString& mode)
 {
@@ -117,9 +118,9 @@ bool ConnectDatabase(TfrmDB& dm, const QString& SystemCode, const QString& Calle
 
     const IniFile loginIni(ProgramFile(QStringLiteral("Login.INI")));
     const QString serverName =
-        loginIni.readString(QStringLiteral("MAIN"), QStringLiteral("SERVERNAME"), QString::fromLatin1(kDefaultServerName)).trimmed();
+        loginIni.readString(QStringLiteral("MAIN"), QStringLiteral("SERVERNAME"), QString::fromLatin1(DefaultServerName)).trimmed();
     const QString userName =
-        loginIni.readString(QStringLiteral("MAIN"), QStringLiteral("USERNAME"), QString::fromLatin1(kDefaultSchemaOwner)).trimmed();
+        loginIni.readString(QStringLiteral("MAIN"), QStringLiteral("USERNAME"), QString::fromLatin1(DefaultSchemaOwner)).trimmed();
     // The owner's name becomes part of a statement (the schema of the connection rows):
     // only a plain name is taken.
     const QString owner = SchemaOwnerIdentifier(userName);
@@ -131,7 +132,7 @@ bool ConnectDatabase(TfrmDB& dm, const QString& SystemCode, const QString& Calle
     if (!ReadBootstrapAccount(ProgramFile(QString::fromLatin1(FirstLoginIniName)), bootUser, bootPassword))
         return refuse(QString::fromUtf8(NoBootstrapAccountText));
 
-    usePgServiceFileBesideProgram();
+    UsePgServiceFileBesideProgram();
     dm.Database1.close();
     closeWorking(dm);
     try {

@@ -75,3 +75,7 @@ QString EvalFirstValue(DbSession& db, const QString& sql, const QVariantList& va
 // Delimiter appended when it has none; fewer parts give the last part; an empty text
 // gives an empty text. An Index below 1 counts as 1.
 QString GetDelimitedField(const QString& text, const QString& delimiter, int index);
+
+// SERVERNAME names a service of pg_service.conf; a workstation keeps that file beside
+// the program unless its environment names another.
+void UsePgServiceFileBesideProgram();
