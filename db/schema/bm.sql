@@ -148,3 +148,53 @@ CREATE TABLE BM_BRGMXX (
     XGR000 numeric(8)
 );
 CREATE INDEX BM_BRGMXX_GHID00 ON BM_BRGMXX (GHID00, BRID00);
+
+-- Drugs, kept by the pharmacy and drug-store programs. YPNM00 the inner number every
+-- prescription line points at, YPBM00 the drug code, YPMC00 the name, PYSM00 and WBSM00
+-- its pinyin and wubi initials (lower case, SF_YJ_GETPYSM / SF_YJ_GETWBSM), YPGG00 the
+-- strength and pack; LBBH00 the class ("0" western, "1" patent, "2" herbal, "3" both);
+-- ZDXL00 the largest single dose, NDJCTS the concentration-monitoring note; K2J000,
+-- M2J000, F2J000 prices; the DJ levels the prescriber must reach; PXH000 the display order.
+CREATE TABLE BM_YD0000 (
+    YPNM00 numeric(10) PRIMARY KEY,
+    YPBM00 varchar(20),
+    YPMC00 varchar(100) NOT NULL,
+    YPTYM0 varchar(100),
+    PYSM00 varchar(40),
+    WBSM00 varchar(40),
+    YPGG00 varchar(60),
+    LBBH00 char(1),
+    JXBH00 varchar(10),
+    JLDW00 varchar(10),
+    KCDW00 varchar(10),
+    MZFYDW varchar(10),
+    ZYFYDW varchar(10),
+    MZKFDW varchar(10),
+    NSBL00 numeric(10,2) DEFAULT 1,
+    JL0000 numeric(12,4),
+    ZDXL00 numeric(12,4),
+    ZJJL2J numeric(12,4),
+    NDJCTS varchar(200),
+    K2J000 numeric(14,4),
+    M2J000 numeric(14,4),
+    F2J000 numeric(14,4),
+    CFJB00 numeric(2) DEFAULT 0,
+    DPDJ00 varchar(2) DEFAULT '0',
+    MZDJ00 varchar(2) DEFAULT '0',
+    SJDJ00 varchar(2) DEFAULT '0',
+    KSSJB0 varchar(2) DEFAULT '0',
+    GZDJ00 varchar(2) DEFAULT '0',
+    YBZXLB varchar(10),
+    PXH000 numeric(8),
+    ZTBZ00 char(1) DEFAULT '0'
+);
+-- The lookup edit searches code, name, pinyin and wubi by prefix (btree pattern ops) and
+-- by "anywhere" or "in order" patterns (trigrams).
+CREATE INDEX BM_YD0000_YPBM00 ON BM_YD0000 (YPBM00 varchar_pattern_ops);
+CREATE INDEX BM_YD0000_YPMC00 ON BM_YD0000 (YPMC00 varchar_pattern_ops);
+CREATE INDEX BM_YD0000_PYSM00 ON BM_YD0000 (PYSM00 varchar_pattern_ops);
+CREATE INDEX BM_YD0000_WBSM00 ON BM_YD0000 (WBSM00 varchar_pattern_ops);
+CREATE INDEX BM_YD0000_YPBM00_TRGM ON BM_YD0000 USING gin (YPBM00 gin_trgm_ops);
+CREATE INDEX BM_YD0000_YPMC00_TRGM ON BM_YD0000 USING gin (YPMC00 gin_trgm_ops);
+CREATE INDEX BM_YD0000_PYSM00_TRGM ON BM_YD0000 USING gin (PYSM00 gin_trgm_ops);
+CREATE INDEX BM_YD0000_WBSM00_TRGM ON BM_YD0000 USING gin (WBSM00 gin_trgm_ops);

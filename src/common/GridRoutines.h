@@ -1,0 +1,86 @@
+#pragma once
+#include <QColor>
+#include <QString>
+#include <QVariantList>
+
+class DbSession;
+class QAbstractButton;
+class QAbstractItemModel;
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QSqlQueryModel;
+class QTableView;
+class QTableWidget;
+class QWidget;
+class TExpandComboBox;
+class TInputEditBDE;
+
+// A query behind a grid: its statement, its bound values and the model the grid shows.
+// The statement is written by code; values always go in bound.
+class TGridQuery {
+public:
+    explicit TGridQuery(DbSession* session = nullptr);
+    ~TGridQuery();
+    TGridQuery(const TGridQuery&) = delete;
+    TGridQuery& operator=(const TGridQuery&) = delete;
+
+    QString SQL;
+    QVariantList Params;
+
+    QSqlQueryModel* model() const { return m_model; }
+    void Open();  // throws DbError
+    void Close();
+    bool Active() const { return m_active; }
+    bool IsEmpty() const;
+
+private:
+    DbSession* m_session;
+    QSqlQueryModel* m_model;
+    bool m_active = false;
+};
+
+// The title marker of a grid column, as the old grid drew it: ascending (smDownEh) or
+// descending (smUpEh).
+enum TGridTitleMarker { gmNone = 0, smDownEh = 1, smUpEh = 2 };
+void SetGridTitleMarker(QTableView* grid, int column, TGridTitleMarker marker);
+TGridTitleMarker GridTitleMarker(const QTableView* grid, int column);
+
+// The field a grid column shows: the query's field name (PostgreSQL gives it in lower
+// case), or what the model keeps under Qt::UserRole in its horizontal header.
+QString GridFieldName(const QTableView* grid, int column);
+
+// Empties the box and fills Items with the names and Values with the codes of the
+// table's rows; the table, the fields and the condition are written by code and the
+// condition's values are bound. Does nothing when the table or a field is empty.
+void FillExpandComboBox(TExpandComboBox* box, const QString& table, const QString& where, const QString& nameField,
+                        const QString& codeField, int itemIndex, bool addBlank, const QVariantList& whereValues = {},
+                        DbSession* session = nullptr);
+// The same with an optional first entry showing firstText ("无") with an empty code.
+void FillExpandComboBoxEx(TExpandComboBox* box, const QString& table, const QString& where,
+                          const QString& nameField, const QString& codeField, int itemIndex, bool addFirst,
+                          const QString& firstText, const QVariantList& whereValues = {},
+                          DbSession* session = nullptr);
+// Check-list items of the table's names (the code kept under Qt::UserRole).
+void FillCheckListEdit(QListWidget* list, const QString& table, const QString& where, bool checked,
+                       const QString& nameField, const QString& codeField, const QVariantList& whereValues = {},
+                       DbSession* session = nullptr);
+void SetComboFlag(int value, QComboBox* box);
+// The card-input set-up of a window; a hidden read-card button leaves its room to the edit.
+void SetupCardInput(QAbstractButton* cardButton, QLineEdit* cardEdit, bool hasPatientICCardTypes, int magCardMode);
+bool ClearStringGrid(QTableWidget* grid);
+// Index of the first column showing the field; 0 when none does.
+int GridColumnIndex(const QTableView* grid, const QString& fieldName);
+// The field's text on every selected row, in selection order, joined by the separator.
+QString GetSelectedFieldValues(QTableView* grid, const QString& fieldName, const QString& separator);
+// The zebra colour of a row (record number row + 1); false when the grid has no rows.
+bool GetZebraRowColor(const QAbstractItemModel* model, int row, QColor& colour);
+void ShowLookupEditInCell(TInputEditBDE* edit, QTableView* grid, const QString& text);
+void ShowLookupEditInCellEx(TInputEditBDE* edit, QTableView* grid, const QString& text, const QString& fieldName);
+void AutoFitGridColumns(QTableView* grid);
+// Enter in a grid moves to the next cell (Shift: the previous one); key becomes 0.
+void GridEnterToNextCell(QWidget* form, QTableView* grid, int& key, Qt::KeyboardModifiers shift);
+void GridEnterNextEditableColumn(QTableView* grid, const QString& keyField, int firstColumn,
+                                 const QString& targetField);
+// Re-sorts the grid's query by its title markers (see TGridTitleMarker).
+void SortQueryByGridTitles(QTableView* grid, TGridQuery& query);

@@ -1,0 +1,186 @@
+#pragma once
+#include <QLineEdit>
+#include <QPointer>
+#include <QStringList>
+#include <QVariantList>
+#include <QWidget>
+
+class DbSession;
+class QLabel;
+class QMenu;
+class QAction;
+class QActionGroup;
+class QPlainTextEdit;
+class QStandardItemModel;
+class QTableView;
+class QToolButton;
+class TInputEditBDE;
+
+// Row-limit dialect of the lookup statement. The database is PostgreSQL whatever the
+// old component was told, so both limited dialects end in LIMIT; dvOther has no limit.
+enum TDBTValue { dvOracle, dvSQL, dvOther };
+// Match mode: text at the start, text anywhere, the typed characters in order.
+enum TPPFXValue { pvXHPP, pvQHPP, pvWQPP };
+// Searched field: code, name, pinyin initials, wubi code, or code + pinyin + wubi.
+enum TSRMValue { svBM, svMC, svPYM, svWBM, svALL };
+
+// What a lookup edit searches. Every name here is written by the code that configures
+// the control, never taken from what the user types; BuildLookupStatement refuses a
+// name that is not a plain (optionally alias-qualified) identifier.
+class TQueryOption {
+public:
+    int RecordNumber = 30;
+    QString TableName;
+    int FieldNumber = 0;
+    // Four lines per column: field name, caption, width in pixels, "是" visible / "否" hidden.
+    QStringList FieldList;
+    QString FilterStr;
+    QString InputFieldBM;
+    QString InputFieldMC;
+    QString InputFieldPYM;
+    QString InputFieldWBM;
+    QString MemoFieldName;
+    QString ColorFieldName;
+    bool DisplayMemo = false;
+    bool ShowAllFields = false;
+
+    // The FieldNumber field names of FieldList, as written there.
+    QStringList fieldNames() const;
+};
+
+// A lookup statement with its bound values in placeholder order.
+struct LookupStatement {
+    QString sql;
+    QVariantList values;
+    bool valid = false;
+    QString error;  // why it was refused (a name that is no identifier)
+};
+
+// The options of one lookup that decide its statement.
+struct LookupRequest {
+    TQueryOption option;
+    TSRMValue field = svBM;
+    TPPFXValue mode = pvXHPP;
+    TDBTValue dialect = dvOracle;
+    QString orderField;
+    QString orderField1;
+};
+
+// "%" followed by every character of the text and a "%": "ab" gives "%a%b%".
+QString LookupFuzzyPattern(const QString& text);
+// The columns of the select list in order: the FieldList fields, the memo field (when
+// shown) and the colour field.
+QStringList LookupSelectColumns(const TQueryOption& option);
+// The search of the hint list. The text is bound; it is lower-cased for the pinyin and
+// wubi fields (the stored initials are lower case).
+LookupStatement BuildHintStatement(const LookupRequest& r, const QString& editText);
+// The Enter lookup of a typed code: the same search with the text always lower-cased
+// and no position ordering.
+LookupStatement BuildEnterStatement(const LookupRequest& r, const QString& typedText);
+// Whether a name may be written into a statement: an identifier, optionally qualified
+// by a table alias ("a.YPMC00").
+bool IsLookupIdentifier(const QString& name);
+
+// The borderless hint window under a lookup edit ("辅助输入法提示").
+class TfrmdisplayinputBDE : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfrmdisplayinputBDE(TInputEditBDE* owner);
+
+    QLineEdit* EditInput = nullptr;
+    QLabel* StTxtResult = nullptr;
+    QToolButton* TlBtnInputField = nullptr;
+    QToolButton* TlBtnPPFX = nullptr;
+    QMenu* PopupMenu1 = nullptr;  // match modes
+    QMenu* PopupMenu2 = nullptr;  // search fields
+    QAction* ActionInputField = nullptr;
+    QAction* ActionPPFX = nullptr;
+    QTableView* DbGridEhInputHint = nullptr;
+    QPlainTextEdit* DBMemo1 = nullptr;
+
+    int rowCount() const;
+    int currentRow() const;
+    QString cellText(int row, int column) const;
+    // Shows the window under its edit and runs the search of EditInput.
+    Q_INVOKABLE void showForEdit();
+    void runHintQuery();
+    void chooseRow(int row);
+    void cancel();
+    void nextInputField();
+    void nextMatchMode();
+    void setInputField(TSRMValue v);
+    void setMatchMode(TPPFXValue v);
+    // Sets EditInput without running the search.
+    void setInputText(const QString& text);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void hideEvent(QHideEvent* e) override;
+
+private:
+    void applyOptions();
+    void updateCaptions();
+    void updateMemo();
+    void moveCurrent(int delta, bool page);
+    bool handleKey(QKeyEvent* e);
+
+    TInputEditBDE* m_owner;
+    QStandardItemModel* m_model;
+    QList<QAction*> m_fieldItems;
+    QList<QAction*> m_modeItems;
+    QList<QLabel*> m_rowLabels;
+    bool m_quiet = false;
+    int m_clickedRow = -1;
+    int m_memoColumn = -1;
+};
+
+// The dictionary lookup edit: searches a table by code, name, pinyin or wubi as the user
+// types and lists the matches in its hint window; choosing a row fills SelectedValues,
+// shows the row's first value and sends Enter to the edit.
+class TInputEditBDE : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit TInputEditBDE(QWidget* parent = nullptr);
+    ~TInputEditBDE() override;
+
+    QString DataBaseName;
+    TDBTValue DataBaseType = dvOracle;
+    TPPFXValue PPFX = pvXHPP;
+    TSRMValue InputFieldIndex = svBM;
+    bool EnterBh = false;
+    bool ActAsEdit = false;
+    int DispWinWidth = 0;
+    bool DispWinAutoFitColWidth = true;
+    QString OrderField;
+    QString OrderField1;
+
+    // The chosen row: one value per selected column in select order.
+    QStringList SelectedValues;
+
+    const TQueryOption& QueryOption() const { return m_option; }
+    TQueryOption& QueryOption() { return m_option; }
+    void setQueryOption(const TQueryOption& o) { m_option = o; }
+
+    // The session the searches run on; frmDB->DBHis when none is set.
+    void setSession(DbSession* s) { m_session = s; }
+    DbSession* session() const;
+
+    TfrmdisplayinputBDE* hintWindow();
+    LookupRequest request() const;
+
+    // The Enter lookup: true when the typed code matched exactly one row.
+    bool EnterLookup(const QString& text);
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void inputMethodEvent(QInputMethodEvent* e) override;
+
+private:
+    void openHint();
+
+    TQueryOption m_option;
+    DbSession* m_session = nullptr;
+    TfrmdisplayinputBDE* m_hint = nullptr;
+};
