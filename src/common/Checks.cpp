@@ -1,0 +1,201 @@
+#include "common/Checks.h"
+#include "common/DbErrorText.h"
+#include "common/SharedRoutines.h"
+#include "common/WsParams.h"
+#include "core/DataModule.h"
+#include "core/LoginIni.h"
+#include "core/MessageBoxes.h"
+
+#include <QSqlQuery>
+#include <cmath>
+
+QString AccountCardNo;
+QString AccountCardInnerNo;
+QString AccountCardPatientId;
+
+namespace {
+
+// Stock less quantity in package units, or 0 without a row (no row means the pharmacy
+// does not count this drug's stock, which is no reason to refuse it).
+const char* const kStockLeft =
+    "SELECT ROUND(COALESCE(SJKCSL,0)/?::numeric,3)-?::numeric SJKCSL FROM %1 WHERE YFBMBH=? AND YPNM00=?";
+
+}  // namespace
+
+bool StockEnough(DbSession& db, const QString& YPNM00, const QString& quantity, const QString& factor,
+                 const QString& YFBMBH)
+{
+    const QVariant left = db.scalar(QString::fromLatin1(kStockLeft).arg(QStringLiteral("YF_YPKCXX")),
+                                    {factor.trimmed(), quantity.trimmed(), YFBMBH, YPNM00});
+    return !left.isValid() || left.toDouble() >= 0;
+}
+
+bool BatchStockEnough(DbSession& db, const QString& YPNM00, const QString& quantity, const QString& factor,
+                      const QString& YFBMBH, const QString& amount, const QString& SCPH00)
+{
+    const QVariant k2j = db.scalar(QStringLiteral("SELECT K2J000 FROM BM_YD0000 WHERE YPNM00=?"), {YPNM00});
+    const double unitPrice = k2j.isValid() ? k2j.toDouble() : 0.0;
+    const double f = StrToFloatDef0(factor);
+    const double raw = f == 0 ? 0.0 : StrToFloatDef0(amount) / f * unitPrice;
+    // Halves go to the even cent. The binary noise of the product (9.9 × 1.25 is not
+    // exactly 12.375) is cleared first, so that a half is seen as a half.
+    const double cents = std::nearbyint(std::round(raw * 100.0 * 1e6) / 1e6);
+    const QString price = QString::number(cents / 100.0, 'f', 2);
+    const QVariant left =
+        db.scalar(QString::fromLatin1(kStockLeft).arg(QStringLiteral("YF_PCKCMX")) +
+                      QStringLiteral(" AND SCPH00=? AND ROUND(LSDJ00,2)=?::numeric"),
+                  {factor.trimmed(), quantity.trimmed(), YFBMBH, YPNM00, SCPH00, price});
+    return left.isValid() && left.toDouble() >= 0;
+}
+
+QString CheckAccountCard(DbSession& db, const QString& cardNo, const QString& innerNo)
+{
+    try {
+        QSqlQuery card = db.exec(QStringLiteral("SELECT ICKH00,YGBH00,BRID00,KMH000,ZT0000 FROM IC_YHXX00"
+                                                " WHERE ICKH00=? AND ICKNBH=?"),
+                                 {cardNo.trimmed(), innerNo.trimmed()});
+        if (!card.next()) {
+            ShowWarning(QStringLiteral("在数据库中不存在此IC卡,请入库登记！"));
+            return {};
+        }
+        AccountCardPatientId = card.value(2).toString().trimmed();
+        const QString state = card.value(4).toString().trimmed();
+        static const QHash<QString, QString> refusals{
+            {QStringLiteral("0"), QStringLiteral("此IC卡是空白卡！")},
+            {QStringLiteral("2"), QStringLiteral("此IC卡是挂失卡！")},
+            {QStringLiteral("3"), QStringLiteral("此IC卡是作废卡！")},
+            {QStringLiteral("4"), QStringLiteral("此IC卡已退，请回收初始化！")},
+        };
+        if (refusals.contains(state)) {
+            ShowWarning(refusals.value(state));
+            return {};
+        }
+        QSqlQuery account = db.exec(QStringLiteral("SELECT SFDJ00 FROM SF_BRZHXX WHERE JFLBID=1 AND BRID00=?::numeric"),
+                                    {AccountCardPatientId});
+        if (!account.next()) {
+            MessageBoxes().msgBox(QStringLiteral("系统查找不到该病人的账户信息!"), IMessageBoxes::Information,
+                                  QStringLiteral("提示"));
+            return {};
+        }
+        if (account.value(0).toString().trimmed() != QStringLiteral("0") &&
+            !ShowYesNo(QStringLiteral("该持卡病人的账户状态不是有效的状态,是否继续?"), QStringLiteral("确认")))
+            return {};
+        return cardNo;
+    } catch (const DbError&) {
+        ShowWarning(QStringLiteral("在数据库中不存在此IC卡,请入库登记！"));
+        return {};
+    }
+}
+
+QString ReadCardWithAccount(DbSession& db, const QString& mode, const CardNoReader& reader)
+{
+    AccountCardNo.clear();
+    AccountCardInnerNo.clear();
+    AccountCardPatientId.clear();
+    QString cardNo, innerNo;
+    bool read = false;
+    try {
+        read = reader && reader(mode, cardNo, innerNo);
+    } catch (...) {
+        read = false;
+    }
+    if (!read) {
+        MessageBoxes().msgBox(QStringLiteral("读卡操作失败,请稍候再试!"), IMessageBoxes::Question, QStringLiteral("提示"));
+        return {};
+    }
+    AccountCardNo = cardNo;
+    AccountCardInnerNo = innerNo;
+    if (cardNo.trimmed().isEmpty()) {
+        // The reader may sit on the other port state: offer to switch it for the next try.
+        if (ShowYesNo(QStringLiteral("系统读卡操作失败,是否要改变端口的状态后再重新读卡?"), QStringLiteral("读卡确认")))
+            IckSettings.COMIN = IckSettings.COMIN == QStringLiteral("0") ? QStringLiteral("1") : QStringLiteral("0");
+        return {};
+    }
+    return CheckAccountCard(db, cardNo, innerNo);
+}
+
+QString GetAccountBalance(DbSession& db, const QString& BRID00)
+{
+    if (BRID00.trimmed().isEmpty())
+        return QStringLiteral("0");
+    const QVariant v = db.scalar(
+        QStringLiteral("SELECT COALESCE(ZYE000,0) ZYE000 FROM SF_BRZHXX WHERE JFLBID=1 AND BRID00=?::numeric"),
+        {BRID00.trimmed()});
+    return v.isValid() ? v.toString() : QStringLiteral("0");
+}
+
+void AddAccountTYJE(DbSession& db, double amount, double BRID00)
+{
+    db.exec(QStringLiteral("UPDATE SF_BRZHXX SET TYJE00=TYJE00+? WHERE BRID00=? AND JFLBID=1"), {amount, BRID00});
+}
+
+bool ConfirmBlacklistPatient(DbSession& db, const QString& BRID00, const QString& name)
+{
+    const QVariant listed =
+        db.scalar(QStringLiteral("SELECT SF_GET_HMDBR0(?::numeric,'1','SF') SFHMD0"), {BRID00.trimmed()});
+    if (!listed.isValid() || listed.isNull() || listed.toDouble() == 0)
+        return true;
+    const QVariant prompt = db.scalar(QStringLiteral("SELECT MC0000 FROM BM_TYZD00 WHERE ZDMC00=?"),
+                                      {QStringLiteral("黑名单病人提示信息维护")});
+    const QString text = prompt.isNull() ? QString() : prompt.toString();
+    if (text.trimmed().isEmpty())
+        return true;
+    return ShowYesNo(QStringLiteral("姓名:[") + name + QStringLiteral("]是 ") + text + QStringLiteral(" [是][否]继续操作？"),
+                     QStringLiteral("提示框"));
+}
+
+bool NeedCardioReport(DbSession& db, const QString& GHID00)
+{
+    if (WsParams.YS_SFXNXGJBDJ != QStringLiteral("Y"))
+        return false;
+    const QVariant v =
+        db.scalar(QStringLiteral("SELECT DJID00 FROM VW_YS_XXGBRDJ WHERE GHID00=?::numeric"), {GHID00.trimmed()});
+    return v.isValid() && !v.isNull() && v.toString().trimmed() == QStringLiteral("0");
+}
+
+namespace {
+
+bool RunRegFee(const QString& charged, const QString& category, const QString& patientCategory,
+               const QString& privilege, const QString& reason, int department, double patientId, double& total,
+               double& cash, int doctor, double scheduleId)
+{
+    TStoredProc& sp = frmDB->SP_YS_GHF000;
+    try {
+        sp.clearValues();
+        sp.setParam(QStringLiteral("pbrid00"), patientId);
+        sp.setParam(QStringLiteral("pghlb00"), category);
+        sp.setParam(QStringLiteral("pghks00"), department);
+        sp.setParam(QStringLiteral("pbrlb00"), patientCategory);
+        sp.setParam(QStringLiteral("pydjm00"), privilege);
+        sp.setParam(QStringLiteral("psfyy00"), reason);
+        sp.setParam(QStringLiteral("psfghf0"), charged);
+        sp.setParam(QStringLiteral("pghys00"), doctor);
+        sp.setParam(QStringLiteral("pghhbid"), scheduleId);
+        sp.ExecProc(frmDB->DBHis);
+        total = sp.ParamByName(QStringLiteral("pghfzje")).asFloat();
+        cash = sp.ParamByName(QStringLiteral("pghxjje")).asFloat();
+        return true;
+    } catch (const DbError& e) {
+        frmDB->DBHis.exec(QStringLiteral("Rollback"));
+        ShowDBError(QStringLiteral("计算病人的挂号费"), e);
+        return false;
+    }
+}
+
+}  // namespace
+
+bool CalcRegFee(const QString& category, const QString& patientCategory, const QString& privilege,
+                const QString& reason, int department, double patientId, double& total, double& cash, int doctor,
+                double scheduleId)
+{
+    return RunRegFee(QStringLiteral("N"), category, patientCategory, privilege, reason, department, patientId, total,
+                     cash, doctor, scheduleId);
+}
+
+bool CalcRegFeeCharged(const QString& category, const QString& patientCategory, const QString& privilege,
+                       const QString& reason, int department, double patientId, double& total, double& cash,
+                       int doctor, double scheduleId)
+{
+    return RunRegFee(QStringLiteral("Y"), category, patientCategory, privilege, reason, department, patientId, total,
+                     cash, doctor, scheduleId);
+}

@@ -1,0 +1,56 @@
+#pragma once
+#include "core/DbSession.h"
+
+#include <QString>
+#include <functional>
+
+// Checks the encounter and registration windows make before a doctor prescribes,
+// registers or charges: pharmacy stock, the patient's card and account, the blacklist,
+// a cardiovascular registration still due, and the registration fee. Every typed value
+// is bound. Database errors reach the caller unless a routine says otherwise.
+
+// The card and patient of the last ReadCardWithAccount.
+extern QString AccountCardNo;
+extern QString AccountCardInnerNo;
+extern QString AccountCardPatientId;
+
+// Whether pharmacy YFBMBH holds Quantity (in package units of Factor) of the drug; true
+// also when the pharmacy has no stock row for it. A quantity or factor that is not a
+// number is refused by the database (DbError).
+bool StockEnough(DbSession& db, const QString& YPNM00, const QString& quantity, const QString& factor,
+                 const QString& YFBMBH);
+// The same for one batch SCPH00 at the unit price Amount / Factor × the drug's K2J000
+// (cents rounded half to even); false when there is no such batch at that price.
+bool BatchStockEnough(DbSession& db, const QString& YPNM00, const QString& quantity, const QString& factor,
+                      const QString& YFBMBH, const QString& amount, const QString& SCPH00);
+
+// Reads a card through Reader (the card reading's ReadCardNo: true when a card was read,
+// with its number and inner number) and checks it against IC_YHXX00 and the patient's
+// outpatient account. Answers the card number, or empty when the card is refused; every
+// refusal has told the user why. Never throws.
+using CardNoReader = std::function<bool(const QString& mode, QString& cardNo, QString& innerNo)>;
+QString ReadCardWithAccount(DbSession& db, const QString& mode, const CardNoReader& reader);
+// Steps after the read: the card CardNo/InnerNo checked as above.
+QString CheckAccountCard(DbSession& db, const QString& cardNo, const QString& innerNo);
+
+// The outpatient account's balance ZYE000 as text; "0" for a blank patient id or no row.
+QString GetAccountBalance(DbSession& db, const QString& BRID00);
+// Adds Amount to the account's TYJE00; the caller's unit of work commits.
+void AddAccountTYJE(DbSession& db, double amount, double BRID00);
+// True for a patient not on the blacklist; for a blacklisted one the user is asked
+// whether to go on (no question when the dictionary holds no prompt text).
+bool ConfirmBlacklistPatient(DbSession& db, const QString& BRID00, const QString& name);
+// Whether the visit still needs its cardiovascular registration (WsParams.YS_SFXNXGJBDJ
+// "Y" and VW_YS_XXGBRDJ answers DJID00 0).
+bool NeedCardioReport(DbSession& db, const QString& GHID00);
+
+// The registration fee through the data module's SP_YS_GHF000 (frmDB->DBHis): Total the
+// whole fee, Cash the part paid in cash. CalcRegFeeCharged asks for the fee charged
+// through the account. On an error: "Rollback", ShowDBError with the caption
+// "计算病人的挂号费", false.
+bool CalcRegFee(const QString& category, const QString& patientCategory, const QString& privilege,
+                const QString& reason, int department, double patientId, double& total, double& cash,
+                int doctor = 0, double scheduleId = 0);
+bool CalcRegFeeCharged(const QString& category, const QString& patientCategory, const QString& privilege,
+                       const QString& reason, int department, double patientId, double& total, double& cash,
+                       int doctor = 0, double scheduleId = 0);

@@ -1,0 +1,204 @@
+#include "common/StartupRoutines.h"
+#include "common/DrugReviewAbi.h"
+#include "common/OutsideLibrary.h"
+#include "common/WsParams.h"
+#include "core/LoginIni.h"
+#include "core/MessageBoxes.h"
+#include "core/Session.h"
+#include "core/SqlRoutines.h"
+
+#include <QSqlQuery>
+#include <memory>
+
+bool Right8Z01 = false;
+
+QDateTime SyncLocalDateWithServer(DbSession& db)
+{
+    return SyncLocalClock(db);
+}
+
+bool CheckLoginDeptHospital(DbSession& db)
+{
+    if (WsParams.YS_YYIDPDDLKS == 'N')
+        return true;
+    const QString own = ReadLoginIniString(QStringLiteral("other"), QStringLiteral("YYID00")).trimmed();
+    const QVariant dept = db.scalar(QStringLiteral("SELECT YYID00 FROM BM_BMBM00 WHERE BMBH00=?"), {CurDeptNo});
+    const QString deptHospital = dept.isNull() ? QString() : dept.toString().trimmed();
+    if (!own.isEmpty() && own != deptHospital) {
+        ShowWarning(QStringLiteral("对不起,您不能登陆该科室!"));
+        return false;
+    }
+    return true;
+}
+
+bool ApplyInterfaceSwitch(const QString& loginIniSwitch, char& param)
+{
+    const QString sw = loginIniSwitch.trimmed();
+    if (param == 'Y' && sw != QStringLiteral("0"))
+        return true;
+    if (param == 'N' && sw == QStringLiteral("100")) {
+        param = 'Y';
+        return true;
+    }
+    param = 'N';
+    return false;
+}
+
+// ---- PASS: DIFPassDll.dll ------------------------------------------------------------
+
+namespace {
+
+const QString kPassDll = QStringLiteral("DIFPassDll.dll");
+
+// Unlike the other outside libraries, PASS stays loaded from the start until the main
+// window closes: the prescription pages call it between the two.
+std::unique_ptr<OutsideLibrary>& PassLibrary()
+{
+    static std::unique_ptr<OutsideLibrary> lib;
+    return lib;
+}
+
+const char* const kPassEntries[] = {
+    "PassInit",       "PassSetControlParam", "PassSetPatientInfo", "PassSetRecipeInfo", "PassSetAllergenInfo",
+    "PassSetMedCond", "PassSetQueryDrug",    "PassGetState",       "PassDoCommand",     "PassGetWarn",
+    "PassSetFloatWinPos", "PassSetWarnDrug", "PassQuit",
+};
+
+}  // namespace
+
+bool LoadPassDll()
+{
+    auto lib = std::make_unique<OutsideLibrary>(kPassDll);
+    if (!lib->load()) {
+        MessageBoxes().msgBox(QStringLiteral("不能装载动态连接库文件DIFPassDll.dll"), IMessageBoxes::Warning,
+                              QStringLiteral("系统提示："));
+        return false;
+    }
+    for (const char* name : kPassEntries) {
+        if (!lib->resolve(name)) {
+            MessageBoxes().msgBox(QStringLiteral("装载动态连接库文件DIFPassDll.dll中的接口失败!"), IMessageBoxes::Warning,
+                                  QStringLiteral("系统提示："));
+            return false;
+        }
+    }
+    PassLibrary() = std::move(lib);
+    return true;
+}
+
+void FreePassDll()
+{
+    PassLibrary().reset();
+}
+
+bool PassDllLoaded()
+{
+    return PassLibrary() != nullptr;
+}
+
+QFunctionPointer PassEntry(const char* name)
+{
+    return PassLibrary() ? PassLibrary()->resolve(name) : nullptr;
+}
+
+bool InitPassInterface()
+{
+    const QString sw = ReadLoginIniString(QStringLiteral("other"), QStringLiteral("PASS"), QStringLiteral("1"));
+    if (!ApplyInterfaceSwitch(sw, WsParams.YS_SFSYPASSXT))
+        return false;
+    try {
+        if (!PassDllLoaded() && !LoadPassDll()) {
+            WsParams.YS_SFSYPASSXT = 'N';
+            return true;
+        }
+        OutsideLibrary& lib = *PassLibrary();
+        const QByteArray user = (QString::number(CurEmpNo) + u'/' + CurEmpName).toUtf8();
+        const QByteArray dept = (QString::number(CurDeptNo) + u'/' + CurDeptName).toUtf8();
+        auto init = reinterpret_cast<PassInit_Fn>(lib.resolve("PassInit"));
+        if (lib.invoke("PassInit", init, user.constData(), dept.constData(), 10) != 1) {
+            WsParams.YS_SFSYPASSXT = 'N';
+            return true;
+        }
+        auto control = reinterpret_cast<PassSetControlParam_Fn>(lib.resolve("PassSetControlParam"));
+        lib.invoke("PassSetControlParam", control, 1, 2, 0, 2, 1);
+        WsParams.YS_SFSYPASSXT = 'Y';
+    } catch (const std::exception&) {
+        // The review only assists the doctor: a failing library leaves it off.
+        WsParams.YS_SFSYPASSXT = 'N';
+    }
+    return true;
+}
+
+// ---- the second review interface: Midlayer.dll ----------------------------------------
+
+namespace {
+
+std::unique_ptr<OutsideLibrary>& TytLibrary()
+{
+    static std::unique_ptr<OutsideLibrary> lib;
+    return lib;
+}
+
+}  // namespace
+
+bool CreateTytInterface()
+{
+    const QString prefix = QStringLiteral("缺少太元通接口的相关文件Midlayer.dll Pdss.dll midlayer文件夹  ！:  ");
+    auto lib = std::make_unique<OutsideLibrary>(QStringLiteral("Midlayer.dll"));
+    if (!lib->load()) {
+        ShowWarning(prefix + lib->errorString());
+        return false;
+    }
+    if (!lib->resolve("checkDrugSecurityWS")) {
+        ShowWarning(prefix + QStringLiteral("checkDrugSecurityWS: ") + lib->errorString());
+        return false;
+    }
+    TytLibrary() = std::move(lib);
+    return true;
+}
+
+void FreeTytInterface()
+{
+    TytLibrary().reset();
+}
+
+bool TytInterfaceCreated()
+{
+    return TytLibrary() != nullptr;
+}
+
+bool InitTytReviewInterface()
+{
+    const QString sw = ReadLoginIniString(QStringLiteral("other"), QStringLiteral("SFSYTYTJK"), QStringLiteral("1"));
+    if (!ApplyInterfaceSwitch(sw, WsParams.XT_SFSYTYTYYSCXT))
+        return false;
+    try {
+        WsParams.XT_SFSYTYTYYSCXT = (TytInterfaceCreated() || CreateTytInterface()) ? 'Y' : 'N';
+    } catch (const std::exception&) {
+        WsParams.XT_SFSYTYTYYSCXT = 'N';
+    }
+    return true;
+}
+
+// ---- laboratory add-in ----------------------------------------------------------------
+
+void LisAddInLoad(const QString& argument)
+{
+    Q_UNUSED(argument);
+    if (WsParams.ESYJJK != QStringLiteral("Y"))
+        return;
+    ShowWarning(QStringLiteral("缺少检验动态链接库文件或调用检验动态链接库时失败！:  ") +
+                QStringLiteral("本工作站没有检验插件LIS_LABADD_In.clsinidb"));
+}
+
+// ---- module right 8Z01 ----------------------------------------------------------------
+
+void LoadModule8Z01Right(DbSession& db)
+{
+    Right8Z01 = false;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT MKDM00,MKNBMC FROM XT_XTMK00 WHERE XTDM00=? AND MKDM00='8Z01'"
+                                         " AND (BZ0000<>'0' AND MKDM00 IN (SELECT MKDM00 FROM XT_ZBQX00"
+                                         " WHERE XTDM00=? AND ZBDM00 IN (SELECT ZBDM00 FROM VW_XT_YHZB00"
+                                         " WHERE YGBH00=?)))"),
+                          {SystemCode, SystemCode, CurEmpNo});
+    Right8Z01 = q.next();
+}

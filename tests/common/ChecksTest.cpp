@@ -1,0 +1,284 @@
+// Stock, card, account, blacklist and registration-fee checks answering from this
+// executable's database through the data module.
+#include "common/Checks.h"
+#include "common/WsParams.h"
+#include "core/DataModule.h"
+#include "core/LoginIni.h"
+#include "support/ScriptedMessageBoxes.h"
+#include "support/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string s(const QString& q)
+{
+    return q.toStdString();
+}
+
+QString u(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+class Checks : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_module = new TfrmDB;
+        s_module->OpenWorking(testdb::ownerParams());
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_module;
+        s_module = nullptr;
+    }
+    void SetUp() override
+    {
+        frmDB = s_module;
+        ResetWsParams();
+        // Drug 1001 at 1.25 a unit; pharmacy 301 holds 100 units (10 packages of 10), in
+        // batch P1 at 12.50 50 units; patients 1 (account 80.00 usable), 2 (no account),
+        // 3 (account frozen), 4 (blacklisted).
+        db.exec("INSERT INTO BM_YD0000 (YPNM00, YPMC00, K2J000) VALUES (1001, '阿莫西林胶囊', 1.25), (1002, '头孢', 2)");
+        db.exec("INSERT INTO YF_YPKCXX (YFBMBH, YPNM00, SJKCSL) VALUES (301, 1001, 100), (301, 1002, NULL)");
+        db.exec("INSERT INTO YF_PCKCMX (YFBMBH, YPNM00, SCPH00, LSDJ00, SJKCSL) VALUES"
+                " (301, 1001, 'P1', 12.5, 50), (301, 1001, 'P2', 13, 500)");
+        db.exec("INSERT INTO IC_YHXX00 (ICKH00, ICKNBH, KMH000, BRID00, ZT0000) VALUES"
+                " ('C001', 'N001', 'K001', 1, '1'), ('C002', 'N002', 'K002', 2, '1'), ('C003', 'N003', 'K003', 3, '1'),"
+                " ('C010', 'N010', NULL, NULL, '0'), ('C012', 'N012', NULL, 1, '2'), ('C013', 'N013', NULL, 1, '3'),"
+                " ('C014', 'N014', NULL, 1, '4')");
+        db.exec("INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, SFDJ00) VALUES (1, 1, 80, '0'), (3, 1, 5, '1'),"
+                " (2, 2, 999, '0')");
+        db.exec("INSERT INTO SF_BRHMD0 (BRID00, HMDLB0, XTBZ00, YXBZ00) VALUES (4, '1', 'SF', '1'), (1, '1', 'SF', '0'),"
+                " (2, '2', 'SF', '1')");
+        db.exec("INSERT INTO SF_GHLBFY (LBBH00, XMBH00, XMMC00, DJ0000, SL0000, YDJMBZ) VALUES"
+                " (1, 1, '挂号费', 1, 1, '1'), (1, 2, '诊查费', 2.5, 2, '0'), (2, 1, '专家挂号费', 10, 1, '0')");
+    }
+    void TearDown() override
+    {
+        db.exec("rollback");
+        IckSettings = {};
+        ResetWsParams();
+        frmDB = nullptr;
+    }
+    static TfrmDB* s_module;
+    DbSession& db = s_module->DBHis;
+    ScriptedMessageBoxes boxes;
+};
+TfrmDB* Checks::s_module = nullptr;
+
+TEST_F(Checks, StockInPackageUnits)
+{
+    struct Case {
+        const char* drug;
+        const char* quantity;
+        const char* factor;
+        const char* pharmacy;
+        bool enough;
+    } cases[] = {
+        {"1001", "10", "10", "301", true},      // exactly the stock
+        {"1001", "10.001", "10", "301", false},
+        {"1001", "9", "10", "301", true},
+        {"1001", "100", "1", "301", true},
+        {"1001", "100.5", "1", "301", false},
+        {"1001", "33.333", "3", "301", true},   // 100 / 3 rounded to 3 decimals first
+        {"1001", "33.3331", "3", "301", false},
+        {"1002", "1", "1", "301", false},       // a row with no stock counts as 0
+        {"1001", "5", "1", "302", true},        // no stock row in that pharmacy
+        {"9999", "5", "1", "301", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StockEnough(db, u(c.drug), u(c.quantity), u(c.factor), u(c.pharmacy)), c.enough)
+            << c.drug << " " << c.quantity << "/" << c.factor << " @" << c.pharmacy;
+    // Typed values are data: junk is refused by the database, never run.
+    EXPECT_THROW(StockEnough(db, u("1001"), u("1); DELETE FROM YF_YPKCXX; --"), u("1"), u("301")), DbError);
+    EXPECT_THROW(StockEnough(db, u("1001"), u("1"), u("0"), u("301")), DbError) << "division by zero";
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM YF_YPKCXX").toInt(), 2);
+}
+
+TEST_F(Checks, BatchStockAtItsPrice)
+{
+    struct Case {
+        const char* quantity;
+        const char* factor;
+        const char* amount;
+        const char* batch;
+        bool enough;
+    } cases[] = {
+        {"5", "10", "100", "P1", true},     // 100 / 10 × 1.25 = 12.50, 50 units = 5 packages
+        {"5.1", "10", "100", "P1", false},
+        {"5", "10", "100", "P2", false},    // P2 is priced 13.00
+        {"5", "10", "104", "P2", true},
+        {"1", "10", "99", "P1", false},     // 12.375 goes to 12.38
+        {"1", "10", "98.92", "P3", true},   // 12.365 goes to the even 12.36
+        {"1", "10", "100", "P9", false},    // no such batch
+        {"1", "10", "100", "P1' OR '1'='1", false},
+    };
+    db.exec("INSERT INTO YF_PCKCMX (YFBMBH, YPNM00, SCPH00, LSDJ00, SJKCSL) VALUES (301, 1001, 'P3', 12.36, 10)");
+    for (const auto& c : cases)
+        EXPECT_EQ(BatchStockEnough(db, u("1001"), u(c.quantity), u(c.factor), u("301"), u(c.amount), u(c.batch)),
+                  c.enough)
+            << c.quantity << "/" << c.factor << " " << c.amount << " " << c.batch;
+}
+
+TEST_F(Checks, CardStatesAndAccounts)
+{
+    struct Case {
+        const char* card;
+        const char* inner;
+        const char* warning;  // a warning box, or null
+        const char* info;     // an information box, or null
+        bool accepted;
+    } cases[] = {
+        {"C001", "N001", nullptr, nullptr, true},
+        {"C001", "N999", "在数据库中不存在此IC卡,请入库登记！", nullptr, false},  // not that card's chip
+        {"C999", "N999", "在数据库中不存在此IC卡,请入库登记！", nullptr, false},
+        {"C010", "N010", "此IC卡是空白卡！", nullptr, false},
+        {"C012", "N012", "此IC卡是挂失卡！", nullptr, false},
+        {"C013", "N013", "此IC卡是作废卡！", nullptr, false},
+        {"C014", "N014", "此IC卡已退，请回收初始化！", nullptr, false},
+        {"C002", "N002", nullptr, "系统查找不到该病人的账户信息!", false},  // only a JFLBID 2 account
+        {" C001 ", " N001", nullptr, nullptr, true},
+    };
+    for (const auto& c : cases) {
+        const QString got = CheckAccountCard(db, u(c.card), u(c.inner));
+        EXPECT_EQ(!got.isEmpty(), c.accepted) << c.card;
+        if (c.warning)
+            boxes.expectOne(IMessageBoxes::Warning, u(c.warning));
+        if (c.info)
+            EXPECT_EQ(s(boxes.expectOne(IMessageBoxes::Information, u(c.info)).caption), "提示");
+        EXPECT_EQ(boxes.pending(), 0u) << c.card;
+    }
+    EXPECT_EQ(s(AccountCardPatientId), "1");
+
+    // A frozen account: the user decides.
+    boxes.answer(IMessageBoxes::No);
+    EXPECT_EQ(s(CheckAccountCard(db, u("C003"), u("N003"))), "");
+    boxes.answer(IMessageBoxes::Yes);
+    EXPECT_EQ(s(CheckAccountCard(db, u("C003"), u("N003"))), "C003");
+    const auto asked = boxes.take();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(s(asked[0].text), "该持卡病人的账户状态不是有效的状态,是否继续?");
+    EXPECT_EQ(s(asked[0].caption), "确认");
+}
+
+TEST_F(Checks, ReadCardWithAccountTakesTheReadersCard)
+{
+    auto reads = [](bool ok, const char* card, const char* inner) {
+        return [=](const QString& mode, QString& cardNo, QString& innerNo) {
+            EXPECT_EQ(s(mode), "1");
+            cardNo = QString::fromUtf8(card);
+            innerNo = QString::fromUtf8(inner);
+            return ok;
+        };
+    };
+    EXPECT_EQ(s(ReadCardWithAccount(db, u("1"), reads(true, "C001", "N001"))), "C001");
+    EXPECT_EQ(s(AccountCardNo), "C001");
+    EXPECT_EQ(s(AccountCardInnerNo), "N001");
+    EXPECT_EQ(s(AccountCardPatientId), "1");
+
+    EXPECT_EQ(s(ReadCardWithAccount(db, u("1"), reads(false, "", ""))), "");
+    EXPECT_EQ(s(boxes.expectOne(IMessageBoxes::Question, u("读卡操作失败,请稍候再试!")).caption), "提示");
+    EXPECT_EQ(s(AccountCardNo), "") << "nothing of the earlier card is left";
+
+    EXPECT_EQ(s(ReadCardWithAccount(db, u("1"), [](const QString&, QString&, QString&) -> bool {
+                  throw std::runtime_error("reader gone");
+              })),
+              "");
+    boxes.expectOne(IMessageBoxes::Question, u("读卡操作失败,请稍候再试!"));
+
+    IckSettings.COMIN = u("0");
+    boxes.answer(IMessageBoxes::Yes);
+    EXPECT_EQ(s(ReadCardWithAccount(db, u("1"), reads(true, "  ", "N001"))), "");
+    EXPECT_EQ(s(IckSettings.COMIN), "1") << "Yes switches the port state";
+    boxes.answer(IMessageBoxes::No);
+    EXPECT_EQ(s(ReadCardWithAccount(db, u("1"), reads(true, "", ""))), "");
+    EXPECT_EQ(s(IckSettings.COMIN), "1");
+    const auto asked = boxes.take();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(s(asked[0].text), "系统读卡操作失败,是否要改变端口的状态后再重新读卡?");
+    EXPECT_EQ(s(asked[0].caption), "读卡确认");
+}
+
+TEST_F(Checks, BalanceAndHeldBackAmount)
+{
+    EXPECT_EQ(GetAccountBalance(db, u("1")).toDouble(), 80.0);
+    EXPECT_EQ(s(GetAccountBalance(db, u("2"))), "0") << "no outpatient account";
+    EXPECT_EQ(s(GetAccountBalance(db, u("  "))), "0");
+    EXPECT_THROW(GetAccountBalance(db, u("1 OR 1=1")), DbError);
+    AddAccountTYJE(db, 10.5, 1);
+    AddAccountTYJE(db, 2.25, 1);
+    AddAccountTYJE(db, 7, 2);  // only the outpatient account
+    EXPECT_EQ(db.scalar("SELECT TYJE00 FROM SF_BRZHXX WHERE BRID00=1 AND JFLBID=1").toDouble(), 12.75);
+    EXPECT_EQ(db.scalar("SELECT TYJE00 FROM SF_BRZHXX WHERE BRID00=2 AND JFLBID=2").toDouble(), 0.0);
+}
+
+TEST_F(Checks, BlacklistedPatientIsAskedAbout)
+{
+    // Not listed, or only on a revoked entry or another list: no question.
+    for (const char* patient : {"1", "2", "3"})
+        EXPECT_TRUE(ConfirmBlacklistPatient(db, u(patient), u("某人"))) << patient;
+    // Listed but no prompt text in the dictionary: no question either.
+    EXPECT_TRUE(ConfirmBlacklistPatient(db, u("4"), u("李四")));
+    EXPECT_EQ(boxes.pending(), 0u);
+
+    db.exec("INSERT INTO BM_TYZD00 (ZDMC00, MC0000) VALUES ('黑名单病人提示信息维护', '欠费病人')");
+    boxes.answer(IMessageBoxes::No);
+    EXPECT_FALSE(ConfirmBlacklistPatient(db, u("4"), u("李四")));
+    boxes.answer(IMessageBoxes::Yes);
+    EXPECT_TRUE(ConfirmBlacklistPatient(db, u("4"), u("李四")));
+    const auto asked = boxes.take();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(s(asked[0].text), "姓名:[李四]是 欠费病人 [是][否]继续操作？");
+    EXPECT_EQ(s(asked[0].caption), "提示框");
+    EXPECT_TRUE(ConfirmBlacklistPatient(db, u("1"), u("某人")));
+}
+
+TEST_F(Checks, CardioReportOnlyWhenSwitchedOn)
+{
+    WsParams.YS_SFXNXGJBDJ = u("N");
+    EXPECT_FALSE(NeedCardioReport(db, u("1")));
+}
+
+TEST_F(Checks, RegistrationFeeTotals)
+{
+    struct Case {
+        const char* category;
+        const char* privilege;
+        bool charged;
+        double patient;
+        double total;
+        double cash;
+    } cases[] = {
+        {"1", "N", false, 1, 6, 6},    // 1.00 + 2.50 × 2
+        {"1", "Y", false, 1, 5, 5},    // the registration fee waived
+        {"2", "Y", false, 1, 10, 10},  // nothing of it may be waived
+        {"2", "N", true, 1, 10, 0},    // the account's 80.00 covers it
+        {"2", "N", true, 3, 10, 5},    // 5.00 in the account
+        {"1", "N", true, 2, 6, 6},     // no outpatient account
+    };
+    for (const auto& c : cases) {
+        double total = -1, cash = -1;
+        const bool ok = c.charged
+                            ? CalcRegFeeCharged(u(c.category), u("0"), u(c.privilege), u("N"), 101, c.patient, total,
+                                                cash, 8, 0)
+                            : CalcRegFee(u(c.category), u("0"), u(c.privilege), u("N"), 101, c.patient, total, cash);
+        EXPECT_TRUE(ok) << c.category;
+        EXPECT_DOUBLE_EQ(total, c.total) << c.category << " " << c.privilege << " " << c.charged << " " << c.patient;
+        EXPECT_DOUBLE_EQ(cash, c.cash) << c.category << " " << c.privilege << " " << c.charged << " " << c.patient;
+    }
+    EXPECT_EQ(boxes.pending(), 0u);
+}
+
+TEST_F(Checks, RegistrationFeeRefusalRollsBackThenShows)
+{
+    double total = -1, cash = -1;
+    EXPECT_FALSE(CalcRegFee(u("99"), u("0"), u("N"), u("N"), 101, 1, total, cash));
+    const auto shown = boxes.expectDetail(u("挂号类别[99]没有设置挂号费用,请与挂号处联系!"));
+    EXPECT_EQ(s(shown.caption), "计算病人的挂号费");
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM SF_GHLBFY").toInt(), 0) << "the unit of work was rolled back";
+}
+
+}  // namespace

@@ -1,0 +1,257 @@
+// The start-up routines and the switches of the two drug-review interfaces, with the
+// fake review libraries copied into a temporary program folder.
+#include "common/OutsideLibrary.h"
+#include "common/StartupRoutines.h"
+#include "common/WsParams.h"
+#include "core/IniFile.h"
+#include "core/LoginIni.h"
+#include "core/ProgramFolder.h"
+#include "core/Session.h"
+#include "core/SqlRoutines.h"
+#include "support/ScriptedMessageBoxes.h"
+#include "support/TestDatabase.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string s(const QString& q)
+{
+    return q.toStdString();
+}
+
+QString u(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+TEST(InterfaceSwitch, LoginIniAndParameterCombine)
+{
+    struct Case {
+        const char* sw;
+        char param;
+        bool wanted;
+        char after;
+    } cases[] = {
+        {"0", 'Y', false, 'N'},   {"0", 'N', false, 'N'},   {"1", 'Y', true, 'Y'},  {"1", 'N', false, 'N'},
+        {"100", 'Y', true, 'Y'},  {"100", 'N', true, 'Y'},  {"", 'Y', true, 'Y'},   {"", 'N', false, 'N'},
+        {" 0 ", 'Y', false, 'N'}, {"2", 'Y', true, 'Y'},    {"2", 'N', false, 'N'},
+    };
+    for (const auto& c : cases) {
+        char param = c.param;
+        EXPECT_EQ(ApplyInterfaceSwitch(u(c.sw), param), c.wanted) << c.sw << " / " << c.param;
+        EXPECT_EQ(param, c.after) << c.sw << " / " << c.param;
+    }
+}
+
+class StartupRoutines : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        SetProgramFolder(dir.path());
+        logFile = dir.filePath(QStringLiteral("calls.log"));
+        qputenv("MZYS_FAKE_LOG", QFile::encodeName(logFile));
+        qunsetenv("MZYS_FAKE_REPLY");
+        qunsetenv("MZYS_FAKE_THROW");
+        ResetWsParams();
+        CurEmpNo = 8;
+        CurEmpName = u("张医生");
+        CurDeptNo = 101;
+        CurDeptName = u("内科");
+        SystemCode = u("8");
+    }
+    void TearDown() override
+    {
+        FreePassDll();
+        FreeTytInterface();
+        db.rollback();
+        SetProgramFolder({});
+        qunsetenv("MZYS_FAKE_LOG");
+        qunsetenv("MZYS_FAKE_REPLY");
+        qunsetenv("MZYS_FAKE_THROW");
+        ResetWsParams();
+        ResetSessionGlobals();
+    }
+    void install(const char* fake, const QString& windowsName)
+    {
+        const QString from = QStringLiteral(MZYS_FAKES_DIR "/fake_") + QLatin1String(fake) + QStringLiteral(".so");
+        const QString to = OutsideLibraryPath(windowsName);
+        QFile::remove(to);
+        ASSERT_TRUE(QFile::copy(from, to)) << s(from);
+    }
+    void loginIni(const QString& key, const QString& value)
+    {
+        IniFile ini(dir.filePath(QStringLiteral("Login.INI")));
+        ini.writeString(QStringLiteral("other"), key, value);
+        ASSERT_TRUE(ini.save(dir.filePath(QStringLiteral("Login.INI"))));
+    }
+    QStringList calls() const
+    {
+        QFile f(logFile);
+        if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+            return {};
+        return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    QTemporaryDir dir;
+    QString logFile;
+    ScriptedMessageBoxes boxes;
+    TestSession db{"startuproutines"};
+};
+
+TEST_F(StartupRoutines, PassSwitchedOnBy100LoadsTheLibraryAndStartsIt)
+{
+    install("DIFPassDll", "DIFPassDll.dll");
+    loginIni("PASS", "100");
+    WsParams.YS_SFSYPASSXT = 'N';
+    EXPECT_TRUE(InitPassInterface());
+    EXPECT_EQ(WsParams.YS_SFSYPASSXT, 'Y');
+    EXPECT_TRUE(PassDllLoaded());
+    EXPECT_NE(PassEntry("PassDoCommand"), nullptr) << "the library stays for the prescription pages";
+    EXPECT_EQ(calls(), (QStringList{u("PassInit|8/张医生|101/内科|10|#1"), u("PassSetControlParam|1|2|0|2|1|#2")}));
+    FreePassDll();
+    EXPECT_FALSE(PassDllLoaded());
+}
+
+TEST_F(StartupRoutines, PassOutcomesByParameterSwitchAndLibrary)
+{
+    struct Case {
+        const char* name;
+        const char* sw;  // null: no key in Login.INI (default "1")
+        char param;
+        const char* fake;  // null: no library in the program folder
+        const char* reply;
+        bool result;
+        char after;
+        const char* box;  // the warning shown, or null
+        int calls;
+    } cases[] = {
+        {"switched off", "0", 'Y', "DIFPassDll", nullptr, false, 'N', nullptr, 0},
+        {"parameter off", "1", 'N', "DIFPassDll", nullptr, false, 'N', nullptr, 0},
+        {"default switch", nullptr, 'Y', "DIFPassDll", nullptr, true, 'Y', nullptr, 2},
+        {"library missing", "100", 'N', nullptr, nullptr, true, 'N', "不能装载动态连接库文件DIFPassDll.dll", 0},
+        {"entries missing", "1", 'Y', "NoEntries", nullptr, true, 'N', "装载动态连接库文件DIFPassDll.dll中的接口失败!", 0},
+        {"PassInit refuses", "1", 'Y', "DIFPassDll", "0", true, 'N', nullptr, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreePassDll();
+        QFile::remove(logFile);
+        QFile::remove(OutsideLibraryPath(u("DIFPassDll.dll")));
+        QFile::remove(dir.filePath(QStringLiteral("Login.INI")));
+        if (c.fake)
+            install(c.fake, u("DIFPassDll.dll"));
+        if (c.sw)
+            loginIni("PASS", u(c.sw));
+        if (c.reply)
+            qputenv("MZYS_FAKE_REPLY", c.reply);
+        else
+            qunsetenv("MZYS_FAKE_REPLY");
+        WsParams.YS_SFSYPASSXT = c.param;
+        EXPECT_EQ(InitPassInterface(), c.result);
+        EXPECT_EQ(WsParams.YS_SFSYPASSXT, c.after);
+        if (c.box) {
+            const auto shown = boxes.expectOne(IMessageBoxes::Warning, u(c.box));
+            EXPECT_EQ(s(shown.caption), "系统提示：");
+        }
+        EXPECT_EQ(boxes.pending(), 0u);
+        EXPECT_EQ(calls().size(), qsizetype(c.calls)) << s(calls().join(u'\n'));
+    }
+}
+
+TEST_F(StartupRoutines, SecondReviewInterfaceFollowsItsSwitch)
+{
+    const QString missing = u("缺少太元通接口的相关文件Midlayer.dll Pdss.dll midlayer文件夹  ！:  ");
+    WsParams.XT_SFSYTYTYYSCXT = 'Y';
+    loginIni("SFSYTYTJK", "0");
+    EXPECT_FALSE(InitTytReviewInterface());
+    EXPECT_EQ(WsParams.XT_SFSYTYTYYSCXT, 'N');
+
+    loginIni("SFSYTYTJK", "100");
+    EXPECT_TRUE(InitTytReviewInterface()) << "wanted, although the component is missing";
+    EXPECT_EQ(WsParams.XT_SFSYTYTYYSCXT, 'N');
+    const auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].text.startsWith(missing)) << s(shown[0].text);
+
+    install("Midlayer", u("Midlayer.dll"));
+    WsParams.XT_SFSYTYTYYSCXT = 'N';
+    EXPECT_TRUE(InitTytReviewInterface());
+    EXPECT_EQ(WsParams.XT_SFSYTYTYYSCXT, 'Y');
+    EXPECT_TRUE(TytInterfaceCreated());
+}
+
+TEST_F(StartupRoutines, LoginDepartmentMustBelongToTheWorkstationsHospital)
+{
+    db.exec("INSERT INTO BM_BMBM00 (BMBH00, BMMC00, YYID00) VALUES (901, '内科', '100001'), (902, '分院内科', '100002'),"
+            " (903, '无院区', NULL)");
+    struct Case {
+        char param;
+        const char* hospital;  // Login.INI [other] YYID00; null: no key
+        int dept;
+        bool result;
+    } cases[] = {
+        {'N', "100001", 902, true},  {'Y', nullptr, 901, true}, {'Y', nullptr, 902, true},
+        {'Y', "", 902, true},        {'Y', "100001", 901, true}, {'Y', " 100001 ", 901, true},
+        {'Y', "100001", 902, false}, {'Y', "100001", 903, false}, {'Y', "100001", 999, false},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(dir.filePath(QStringLiteral("Login.INI")));
+        if (c.hospital)
+            loginIni("YYID00", u(c.hospital));
+        WsParams.YS_YYIDPDDLKS = c.param;
+        CurDeptNo = c.dept;
+        EXPECT_EQ(CheckLoginDeptHospital(db), c.result) << c.param << " / " << (c.hospital ? c.hospital : "-") << " / "
+                                                        << c.dept;
+        if (!c.result)
+            boxes.expectOne(IMessageBoxes::Warning, u("对不起,您不能登陆该科室!"));
+        EXPECT_EQ(boxes.pending(), 0u);
+    }
+}
+
+TEST_F(StartupRoutines, Module8Z01RightComesFromTheUsersGroups)
+{
+    db.exec("INSERT INTO XT_XTMK00 (MKDM00, MKNBMC, XTDM00, BZ0000) VALUES ('8Z01', 'YS_ZDYZD', '8', '1'),"
+            " ('8Z01', 'YS_ZDYZD', '9', '1')");
+    db.exec("INSERT INTO XT_ZBQX00 (XTDM00, ZBDM00, MKDM00) VALUES ('8', 'G1', '8Z01'), ('9', 'G2', '8Z01')");
+    db.exec("INSERT INTO XT_YHZB00 (YGBH00, ZBDM00) VALUES (8, 'G1'), (9, 'G2')");
+    CurEmpNo = 8;
+    LoadModule8Z01Right(db);
+    EXPECT_TRUE(Right8Z01);
+    CurEmpNo = 9;  // holds the module only in another program
+    LoadModule8Z01Right(db);
+    EXPECT_FALSE(Right8Z01);
+    CurEmpNo = 8;
+    db.exec("UPDATE XT_XTMK00 SET BZ0000='0' WHERE XTDM00='8'");
+    Right8Z01 = true;
+    LoadModule8Z01Right(db);
+    EXPECT_FALSE(Right8Z01) << "a module switched off";
+}
+
+TEST_F(StartupRoutines, ServerDateSetsTheOffsetNotTheClock)
+{
+    SetServerClockOffsetMs(-3LL * 24 * 3600 * 1000);
+    const QDateTime server = SyncLocalDateWithServer(db);
+    ASSERT_TRUE(server.isValid());
+    // The test database runs on this machine: the offset comes back to about nothing.
+    EXPECT_LT(qAbs(ServerClockOffsetMs()), 60LL * 1000);
+    EXPECT_LT(qAbs(ServerNow().msecsTo(server)), 60LL * 1000);
+}
+
+TEST_F(StartupRoutines, LabAddInWarnsOnlyWhenSwitchedOn)
+{
+    WsParams.ESYJJK = u("N");
+    LisAddInLoad(u("123"));
+    EXPECT_EQ(boxes.pending(), 0u);
+    WsParams.ESYJJK = u("Y");
+    LisAddInLoad(u("123"));
+    const auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].kind, int(IMessageBoxes::Warning));
+    EXPECT_TRUE(shown[0].text.startsWith(u("缺少检验动态链接库文件或调用检验动态链接库时失败！:  "))) << s(shown[0].text);
+}
+
+}  // namespace
