@@ -1,0 +1,59 @@
+#pragma once
+#include <QWidget>
+#include <functional>
+
+// The three classes under nearly every window. They add handlers only: descendants call
+// them as the inherited steps of their own handlers.
+
+// Lookup edits belong to common/, above the core, so the root window cannot name them.
+// common installs how the per-user lookup settings are applied to every lookup edit of
+// a window (common/LookupEditSettings.h); until then activation changes nothing.
+using LookupEditsConfigurator = std::function<void(QWidget* window)>;
+// Installs the configurator (an empty one removes it) and returns the one before.
+LookupEditsConfigurator SetLookupEditsConfigurator(LookupEditsConfigurator configurator);
+
+// The main window's status-bar panels are labels named "SBar_Panel" + index inside its
+// status bar "SBar"; nothing happens while there is no main window.
+void SetMainStatusPanel(int index, const QString& text);
+QString MainStatusPanel(int index);
+
+class TfrmRootModel : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfrmRootModel(QWidget* parent = nullptr);
+
+    // The employee's lookup settings are applied again at every activation, so a window
+    // picks up changed settings (a user switch) the next time it becomes active.
+    void FormActivate();
+    static void ApplyInputEditSettings(QWidget* window);
+
+protected:
+    bool event(QEvent* e) override;
+};
+
+// Business child window of the main window: maximised, frees itself when closed.
+class TfrmOperateModel : public TfrmRootModel {
+    Q_OBJECT
+public:
+    explicit TfrmOperateModel(QWidget* parent = nullptr);
+    void FormClose();
+};
+
+// Query/statistics child window: normal size, frees itself when closed.
+class TfrmQueryModel : public TfrmRootModel {
+    Q_OBJECT
+public:
+    explicit TfrmQueryModel(QWidget* parent = nullptr);
+    void FormClose();
+    // The hint panel of the main window belongs to the window that shows last.
+    void FormShow();
+    void AclCloseExecute();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+};
+
+// A window that a child window of the main window became active: the main window
+// calls this from its area's activation signal, since an MDI child gets no activation
+// event of its own.
+void ActivateChildWindow(QWidget* window);
