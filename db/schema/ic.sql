@@ -18,3 +18,34 @@ CREATE TABLE IC_YHXX00 (
 CREATE INDEX IC_YHXX00_YGBH00 ON IC_YHXX00 (YGBH00);
 CREATE INDEX IC_YHXX00_BRID00 ON IC_YHXX00 (BRID00);
 CREATE INDEX IC_YHXX00_ICKNBH ON IC_YHXX00 (ICKNBH);
+
+-- Card types (Part 2.120). KLDH00 the type code, KLLB00 "0" a card of the hospital, "1"
+-- an insurance card; KHQZBH the card-number prefix of the type; KLWBMC the name shown;
+-- SYBZ00 0 not in use, other values the display order. Besides the real types the table
+-- holds the group words "ALL", "YY-ALL", "YB-ALL" and the magnetic types "CK" (magnetic
+-- card) and "JMCK" (encrypted magnetic card).
+CREATE TABLE IC_KLDM00 (
+    KLDH00 varchar(20) PRIMARY KEY,
+    KLLB00 char(1) DEFAULT '0',
+    KHQZBH varchar(10),
+    KLWBMC varchar(60),
+    SYBZ00 numeric(4) DEFAULT 0
+);
+
+-- Card-reader models (Part 2.121): KJDH00 the code handed to the reader library, KJMC00
+-- the name shown, SYBZ00 0 not in use, other values the display order.
+CREATE TABLE IC_KJDM00 (
+    KJDH00 varchar(20) PRIMARY KEY,
+    KJMC00 varchar(60),
+    SYBZ00 numeric(4) DEFAULT 0
+);
+
+-- Other hospitals whose cards this hospital accepts (characters 2 to 7 of a chip-card
+-- number name the issuing hospital).
+CREATE TABLE IC_YYID00 (
+    YYID00 varchar(20) PRIMARY KEY
+);
+
+-- Card type codes are longer than four characters ("SLE4442", "YB-FZYB"): the holder
+-- table's KLDH00 takes any code of IC_KLDM00.
+ALTER TABLE IC_YHXX00 ALTER COLUMN KLDH00 TYPE varchar(20);

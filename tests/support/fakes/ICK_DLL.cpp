@@ -1,5 +1,106 @@
 // Fake of ICK_DLL.dll (card readers and electronic wallet).
+//
+// Besides the common steering of FakeLibrary.h, the card entries can be scripted through
+// a file named by MZYS_FAKE_ICK: one answer per line,
+//     <entry>|<result>|<text 1>|<text 2>
+// for ICK_DKH (result code, card number, inner number), CK_DKH (result code, decoded
+// number), ICK_DLL_BBH (version) and ICK_ErrorString (the message as <result>). A call
+// takes the first line of its entry and removes it from the file (the library is
+// unloaded after every call, so the file is the script's memory); a line whose entry
+// starts with "*" answers every call and stays. Blank lines and lines starting with "#"
+// are skipped. A card number "-" leaves the output buffer as the caller filled it. An
+// entry without a line in the file, or with no MZYS_FAKE_ICK set, answers as before:
+// MZYS_FAKE_REPLY or the built-in values.
 #include "FakeLibrary.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct IckAnswer {
+    bool found = false;
+    std::string result, text1, text2;
+};
+
+std::vector<std::string> splitBar(const std::string& line)
+{
+    std::vector<std::string> parts;
+    std::string cur;
+    for (char c : line) {
+        if (c == '|') {
+            parts.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    parts.push_back(cur);
+    return parts;
+}
+
+// The scripted answer of an entry, consumed from the file unless it is a "*" line.
+IckAnswer ickAnswer(const char* entry)
+{
+    IckAnswer a;
+    const char* path = std::getenv("MZYS_FAKE_ICK");
+    if (!path || !*path)
+        return a;
+    FILE* f = std::fopen(path, "rb");
+    if (!f)
+        return a;
+    std::vector<std::string> lines;
+    std::string cur;
+    for (int c; (c = std::fgetc(f)) != EOF;) {
+        if (c == '\n') {
+            lines.push_back(cur);
+            cur.clear();
+        } else if (c != '\r') {
+            cur += char(c);
+        }
+    }
+    if (!cur.empty())
+        lines.push_back(cur);
+    std::fclose(f);
+
+    size_t hit = lines.size();
+    bool sticky = false;
+    for (size_t i = 0; i < lines.size() && hit == lines.size(); ++i) {
+        const std::string& l = lines[i];
+        if (l.empty() || l[0] == '#')
+            continue;
+        const std::vector<std::string> p = splitBar(l);
+        std::string name = p[0];
+        const bool star = !name.empty() && name[0] == '*';
+        if (star)
+            name.erase(0, 1);
+        if (name != entry)
+            continue;
+        hit = i;
+        sticky = star;
+        a.found = true;
+        a.result = p.size() > 1 ? p[1] : std::string();
+        a.text1 = p.size() > 2 ? p[2] : std::string();
+        a.text2 = p.size() > 3 ? p[3] : std::string();
+    }
+    if (a.found && !sticky) {
+        lines.erase(lines.begin() + long(hit));
+        if (FILE* w = std::fopen(path, "wb")) {
+            for (const std::string& l : lines)
+                std::fprintf(w, "%s\n", l.c_str());
+            std::fclose(w);
+        }
+    }
+    return a;
+}
+
+void ickOut(char* buf, int capacity, const std::string& text)
+{
+    if (text != "-")
+        fakeOut(buf, capacity, text.c_str());
+}
+
+}  // namespace
 
 extern "C" {
 
@@ -8,6 +109,12 @@ int ICK_DKH(const char* mode, int port, const char* readerModel, const char* car
 {
     FakeLine("ICK_DKH").s(mode).i(port).s(readerModel).s(cardType).i(long(std::strlen(cardNo))).s(cardNo).s(innerNo).i(capacity);
     fakeMaybeThrow("ICK_DKH");
+    const IckAnswer a = ickAnswer("ICK_DKH");
+    if (a.found) {
+        ickOut(cardNo, capacity, a.text1);
+        ickOut(innerNo, capacity, a.text2);
+        return std::atoi(a.result.c_str());
+    }
     fakeOut(cardNo, capacity, "A1234567890");
     fakeOut(innerNo, capacity, "B0987654321");
     return fakeReplyInt(0);
@@ -17,6 +124,11 @@ int CK_DKH(const char* mode, const char* cardType, const char* swiped, char* dec
 {
     FakeLine("CK_DKH").s(mode).s(cardType).s(swiped).i(capacity);
     fakeMaybeThrow("CK_DKH");
+    const IckAnswer a = ickAnswer("CK_DKH");
+    if (a.found) {
+        ickOut(decoded, capacity, a.text1);
+        return std::atoi(a.result.c_str());
+    }
     char out[512];
     std::snprintf(out, sizeof out, "D:%s", swiped);
     fakeOut(decoded, capacity, out);
@@ -27,6 +139,11 @@ void ICK_ErrorString(char* message, int code, const char* readerModel, const cha
 {
     FakeLine("ICK_ErrorString").i(code).s(readerModel).s(cardType).i(capacity);
     fakeMaybeThrow("ICK_ErrorString");
+    const IckAnswer a = ickAnswer("ICK_ErrorString");
+    if (a.found) {
+        fakeOut(message, capacity, a.result.c_str());
+        return;
+    }
     char out[256];
     std::snprintf(out, sizeof out, "读卡错误%d", code);
     fakeOut(message, capacity, out);
@@ -36,6 +153,9 @@ int ICK_DLL_BBH(void)
 {
     FakeLine("ICK_DLL_BBH");
     fakeMaybeThrow("ICK_DLL_BBH");
+    const IckAnswer a = ickAnswer("ICK_DLL_BBH");
+    if (a.found)
+        return std::atoi(a.result.c_str());
     return fakeReplyInt(7);
 }
 

@@ -1,0 +1,38 @@
+#pragma once
+#include <QString>
+#include <QtGlobal>
+#include <functional>
+
+class QObject;
+
+// Magnetic card reading (Part 2.128). A magnetic reader types the stripe into the focused
+// card-number edit like a keyboard, ended by Enter; the edit hands every key to
+// ReadMagneticCard, which tells a swipe (the whole entry under 250 ms) from hand typing,
+// decodes the text with CK_DKH of the reader library and looks the card up (the decoded
+// number bound). Results go to the card globals of CardReading.h.
+
+// Time of the first character in a card-number edit, in milliseconds of the card clock.
+extern qint64 LastCardKeyTime;
+
+// The clock of the swipe timing, in milliseconds; tests install their own.
+using CardClock = std::function<qint64()>;
+// Installs a clock (an empty one restores the monotonic clock) and returns the one before.
+CardClock SetCardClock(CardClock clock);
+qint64 CardClockNow();
+
+// An entry that took less than this is a swipe (exactly this long is too slow).
+inline constexpr qint64 MagneticSwipeLimitMs = 250;
+
+// The key of OnKeyPress that ends an entry.
+inline constexpr char16_t CardEnterKey = u'\r';
+
+// Called with the key just typed into Edit (a QLineEdit; any other object gives false).
+// State "1" a valid card ("0" a blank one); ReturnKind "0" puts the face number into the
+// edit, "1" the card number, anything else the patient's record number. True when a card
+// was accepted. Key is left as it came.
+bool ReadMagneticCard(const QString& state, const QString& returnKind, QObject* edit, QChar& key);
+
+// 1 when the first magnetic type is "JMCK"; for "CK" 2 when XT_SGLRKH is not "N", 3 when
+// it is "N" (or missing); 0 without a magnetic type (values of MagCardMode,
+// core/CardInputControls.h).
+int GetMagCardMode();
