@@ -7,6 +7,7 @@
 //                             application title, so a test run never meets a
 //                             workstation running on the same machine.
 #include "app/Startup.h"
+#include "core/ApplicationEnd.h"
 #include "core/DataModule.h"
 #include "core/MessageBoxes.h"
 #include "core/QtMessageBoxes.h"
@@ -21,6 +22,10 @@ int main(int argc, char** argv)
     SetMessageBoxes(&boxes);
     if (qEnvironmentVariableIsSet("MZYS_INSTANCE_NAME"))
         SetInstanceGuardName(qEnvironmentVariable("MZYS_INSTANCE_NAME"));
+
+    // A check that refuses to go on ends the program: every event loop returns (a modal
+    // login window's too) and the start routine goes no further.
+    SetEndApplicationHandler([] { QCoreApplication::exit(0); });
 
     int rc = 0;
     InitWorkstation();

@@ -1,6 +1,11 @@
 #include "app/Startup.h"
 #include "core/DbConnect.h"
 #include "app/SingleInstanceGuard.h"
+#include "app/MainWindow.h"
+#include "app/TfrmLogin.h"
+#include "core/ApplicationEnd.h"
+#include "core/SessionLinks.h"
+#include "core/UserSkin.h"
 #include "common/OutsideLibraries.h"
 #include "core/DataModule.h"
 #include "core/DateFormats.h"
@@ -10,6 +15,7 @@
 #include "core/ScratchFiles.h"
 #include "core/Session.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <memory>
@@ -28,6 +34,24 @@ bool StartupCheckForUpdate()
 }
 
 }  // namespace
+
+namespace {
+std::function<void()> g_messageLoop;
+}  // namespace
+
+void RunMessageLoop()
+{
+    if (g_messageLoop)
+        g_messageLoop();
+    else
+        QApplication::exec();
+}
+
+std::function<void()> SetMessageLoopRunner(std::function<void()> runner)
+{
+    std::swap(g_messageLoop, runner);
+    return runner;
+}
 
 QString InstanceGuardName()
 {
@@ -89,6 +113,18 @@ void RunApplication()
             return;
         }
         qInfo("%s", LoginStepNotice);
+
+        IsLoggedIn = false;
+        ShowLoginWindow();
+        if (!IsLoggedIn || EndApplicationRequested())
+            return;
+        ApplyUserSkin();
+        if (AutoLoginFlag != QLatin1String("Y"))
+            qInfo("%s", PasswordAgeNotice);
+        CopySessionToPublicVars();
+        CreateMainWindow();
+        qInfo("%s", TabBarNotice);
+        RunMessageLoop();
     } catch (const SilentAbort&) {
         return;
     } catch (const DbError& e) {

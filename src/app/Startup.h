@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <functional>
 
 // The program's start: InitWorkstation sets the workstation's identity and clears
 // scratch files; RunApplication runs the start in its fixed order up to the login and,
@@ -13,6 +14,12 @@ void InitWorkstation();
 // Runs the start; returns when the application ends.
 void RunApplication();
 
+// The application's message loop after the main window shows: QApplication::exec()
+// unless a test installs a runner (which then closes the main window itself). Returns
+// the runner before.
+void RunMessageLoop();
+std::function<void()> SetMessageLoopRunner(std::function<void()> runner);
+
 // Name of the single-instance guard: the application title unless a test sets another
 // (a test run must not collide with a workstation running on the same machine).
 QString InstanceGuardName();
@@ -23,7 +30,10 @@ void SetInstanceGuardName(const QString& name);
 void UseProgramFolderServiceFile();
 
 // The log lines that say where the start ends while the login is not there yet.
-inline constexpr const char* LoginStepNotice = "start-up reached the login step; the login window is not built yet, the start ends here";
+inline constexpr const char* LoginStepNotice = "start-up reached the login step";
+inline constexpr const char* PasswordAgeNotice =
+    "password-age check, system messages and their timer are not built yet: skipped";
+inline constexpr const char* TabBarNotice = "the window tab bar is not built yet: skipped";
 inline constexpr const char* CommandLineLoginNotice =
     "start-up reached the command-line login; it is not built yet, the start ends here";
 

@@ -1,6 +1,7 @@
 // The built program started as a process, from a program folder of its own.
 #include "app/SingleInstanceGuard.h"
 #include "app/Startup.h"
+#include "core/DbConnect.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -22,6 +23,14 @@ struct ProgramRun {
     QString log;
 };
 
+const QByteArray kAutoLogin = "[LOGIN]\r\nAUTOLOGIN=Y\r\nAUTOUSER=1001\r\nAUTOPASS=1234\r\n";
+
+// The box of a login that cannot reach the database, as the program writes it.
+QString noBootstrapBox()
+{
+    return QStringLiteral("门诊医生工作站分系统|") + QString::fromUtf8(NoBootstrapAccountText);
+}
+
 class ProgramProcessTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -32,7 +41,9 @@ protected:
         ASSERT_TRUE(QFile::copy(QStringLiteral(MZYS_EXECUTABLE), program));
         // A server name that no service file knows: a copy that tried to connect would fail
         // and show the start-up error box.
-        writeFile(QStringLiteral("Login.INI"), "[MAIN]\r\nSERVERNAME=mzys-no-such-service\r\n");
+        // The automatic login runs the login window's check at once: with no bootstrap
+        // account beside the program the connect step refuses and the program ends.
+        writeFile(QStringLiteral("Login.INI"), QByteArray("[MAIN]\r\nSERVERNAME=mzys-no-such-service\r\n") + kAutoLogin);
     }
     void writeFile(const QString& name, const QByteArray& content)
     {
@@ -77,8 +88,9 @@ TEST_F(ProgramProcessTest, AloneItClearsScratchFilesAndStopsAtTheLogin)
     writeFile(QStringLiteral("left.DB"), "x");
     const ProgramRun r = start();
     EXPECT_EQ(r.exitCode, 0) << r.log.toStdString();
-    EXPECT_TRUE(r.boxes.isEmpty()) << r.boxes.join(u'\n').toStdString();
+    EXPECT_EQ(r.boxes, QStringList{noBootstrapBox()}) << r.log.toStdString();
     EXPECT_TRUE(r.log.contains(QString::fromUtf8(LoginStepNotice))) << r.log.toStdString();
+    EXPECT_FALSE(r.log.contains(QString::fromUtf8(TabBarNotice))) << "a refused login ends the start";
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("left.DB"))));
     EXPECT_TRUE(QFileInfo::exists(program));
 }
@@ -104,13 +116,14 @@ TEST_F(ProgramProcessTest, WhileACopyRunsASecondEndsAtOnceAndRaisesIt)
 
 TEST_F(ProgramProcessTest, LoginIniMayAllowASecondCopy)
 {
-    writeFile(QStringLiteral("Login.INI"), "[MAIN]\r\nSERVERNAME=mzys-no-such-service\r\n[OTHER]\r\nSFDXTYX=Y\r\n");
+    writeFile(QStringLiteral("Login.INI"),
+              QByteArray("[MAIN]\r\nSERVERNAME=mzys-no-such-service\r\n[OTHER]\r\nSFDXTYX=Y\r\n") + kAutoLogin);
     TSingleInstanceGuard running(guardName);
     ASSERT_TRUE(running.acquire());
 
     const ProgramRun r = start();
     EXPECT_EQ(r.exitCode, 0) << r.log.toStdString();
-    EXPECT_TRUE(r.boxes.isEmpty()) << r.boxes.join(u'\n').toStdString();
+    EXPECT_EQ(r.boxes, QStringList{noBootstrapBox()}) << r.log.toStdString();
     EXPECT_TRUE(r.log.contains(QString::fromUtf8(LoginStepNotice))) << r.log.toStdString();
 }
 

@@ -1,5 +1,6 @@
 #include "app/SingleInstanceGuard.h"
 #include "app/Startup.h"
+#include "app/TfrmLogin.h"
 #include "core/DataModule.h"
 #include "core/DateFormats.h"
 #include "core/LoginIni.h"
@@ -48,10 +49,14 @@ protected:
         ASSERT_TRUE(dir.isValid());
         SetProgramFolder(dir.path());
         SetInstanceGuardName(guardName);
+        // The login is the login tests' business: here it is refused at once.
+        SetLoginWindowRunner([] {});
     }
     void TearDown() override
     {
         delete frmDB;
+        frmDB = nullptr;
+        SetLoginWindowRunner({});
         SetInstanceGuardName({});
         SetProgramFolder({});
         ResetSessionGlobals();

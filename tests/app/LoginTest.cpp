@@ -1,0 +1,353 @@
+#include "app/LoginFixture.h"
+#include "core/SessionJournal.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+using LoginTest = LoginDb;
+
+QStringList names(const std::vector<TLoginDept>& depts)
+{
+    QStringList r;
+    for (const TLoginDept& d : depts)
+        r << d.BMMC00;
+    return r;
+}
+
+TEST_F(LoginTest, TheDemoAccountLogsInAndLeavesTheSessionBehind)
+{
+    TLoginLogic login;
+    EXPECT_FALSE(login.Show()) << "no automatic login";
+    EXPECT_TRUE(login.QueryWarning.isEmpty());
+    EXPECT_EQ(login.PollInterval, 0) << "mode 0 reads no card";
+
+    login.CheckPassword(" 1001 ", "1234");
+    EXPECT_EQ(login.Status, QString());
+    ASSERT_TRUE(login.FPasswordChecked);
+    EXPECT_EQ(login.DeptNames, QStringList{"内科"});
+    EXPECT_TRUE(login.SendEnter) << "one department: no choice to make";
+    EXPECT_EQ(cards.builds, 1) << "the card settings are built once connected";
+
+    ASSERT_TRUE(login.Ok("1001", "1234", login.DeptNames.value(login.DeptIndex)));
+    EXPECT_TRUE(login.CloseWindow);
+    EXPECT_TRUE(IsLoggedIn);
+    EXPECT_FALSE(EndApplicationRequested());
+    EXPECT_EQ(CurEmpNo, 1001);
+    EXPECT_EQ(CurEmpName, QString("张明"));
+    EXPECT_EQ(CurCardNo, QString("1001"));
+    EXPECT_EQ(CurDeptNo, 101);
+    EXPECT_EQ(CurDeptName, QString("内科"));
+    EXPECT_EQ(HospitalID, QString("100001"));
+    EXPECT_EQ(HospitalName, QString("Tarnholm省人民医院"));
+    EXPECT_EQ(HospitalShortName, QString("省人民医院"));
+    EXPECT_EQ(LoginUserCode, QString("1001"));
+    EXPECT_EQ(LoginPassword, QString("1234"));
+    EXPECT_EQ(LoginMode, QString("0"));
+    EXPECT_FALSE(LocalHostName.isEmpty());
+
+    EXPECT_TRUE(dm.DBHis.isOpen());
+    EXPECT_FALSE(dm.Database1.isOpen()) << "the bootstrap connection is closed";
+    EXPECT_FALSE(dm.DBHis.inTransaction()) << "nothing left open by the login";
+    ASSERT_NE(SysParameter, nullptr);
+    EXPECT_EQ(SysParameter->GetCS("YF_CKJRZTXG", "?"), QString("Y"));
+
+    EXPECT_EQ(MachineNo, QString("1"));
+    EXPECT_EQ(CurRoomNo, QString("10101"));
+    EXPECT_EQ(admin.scalar("SELECT ZT0000 FROM BM_CKBM00 WHERE CKBH00 = 10101").toString(), QString("0"))
+        << "the bound room is working";
+
+    ASSERT_GT(LoginLogNo, 0);
+    QSqlQuery j = admin.exec("SELECT YGBH00, DLKS00, XTDM00 FROM XT_XTRZ00 WHERE LSH000 = ?", {LoginLogNo});
+    ASSERT_TRUE(j.next()) << "the login journal row";
+    EXPECT_EQ(j.value(0).toInt(), 1001);
+    EXPECT_EQ(j.value(1).toInt(), 101);
+    EXPECT_EQ(j.value(2).toString(), QString("8"));
+    EXPECT_EQ(DeptHospitalID, QString("100001"));
+}
+
+TEST_F(LoginTest, RefusedChecksSayWhyAndSetTheFields)
+{
+    struct Case {
+        const char* mode;  // XT_YYXT00.DLFS00
+        const char* user;
+        const char* password;
+        const char* status;
+        const char* loginMode;
+        bool userReadOnly;
+        TLoginLogic::Focus focus;
+        int poll;
+    };
+    const Case cases[] = {
+        {"0", "1001", "wrong", "密码错误！", "0", false, TLoginLogic::FocusUser, 0},
+        {"0", "1001", "", "密码错误！", "0", false, TLoginLogic::FocusUser, 0},
+        {"0", "9999", "1234", "用户名或密码错误！", "0", false, TLoginLogic::FocusUser, 0},
+        {"0", "QVSYS", "1234", "该系统不能以\"超级用户\"的身份登录！", "0", false, TLoginLogic::FocusNone, 0},
+        {"0", "qvsys", "1234", "该系统不能以\"超级用户\"的身份登录！", "0", false, TLoginLogic::FocusNone, 0},
+        {"7", "1001", "1234", "用户名错误！", "0", false, TLoginLogic::FocusUser, 0},
+        {"1", "1001", "1234", "不是合法的员工卡！", "1", true, TLoginLogic::FocusPassword, 300},
+        {"2", "1001", "wrong", "不是合法的员工卡！", "2", true, TLoginLogic::FocusPassword, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("mode ") + c.mode + " user " + c.user + " password " + c.password);
+        setLoginMode(c.mode);
+        if (std::string(c.mode) == "1")
+            admin.exec("UPDATE IC_YHXX00 SET ZT0000 = '3' WHERE YGBH00 = 1001");  // no valid card
+        TLoginLogic login;
+        login.Show();
+        login.CheckPassword(c.user, c.password);
+        EXPECT_EQ(login.Status.toStdString(), std::string(c.status));
+        EXPECT_FALSE(login.FPasswordChecked);
+        EXPECT_EQ(LoginMode, QString(c.loginMode));
+        EXPECT_EQ(login.UserReadOnly, c.userReadOnly);
+        EXPECT_EQ(login.FocusTo, c.focus);
+        EXPECT_EQ(login.PollInterval, c.poll);
+        EXPECT_TRUE(login.DeptNames.isEmpty());
+        EXPECT_FALSE(login.Ok(c.user, c.password, "内科"));
+        EXPECT_FALSE(IsLoggedIn);
+        EXPECT_FALSE(EndApplicationRequested());
+        admin.exec("UPDATE IC_YHXX00 SET ZT0000 = '1' WHERE YGBH00 = 1001");
+        dm.CloseAll();
+        LoginMode = QStringLiteral("0");
+    }
+    EXPECT_EQ(admin.scalar("SELECT count(*) FROM XT_XTRZ00").toInt(), 0) << "no journal row for a refusal";
+}
+
+TEST_F(LoginTest, TheSixthFailedAttemptEndsTheProgramUnchecked)
+{
+    TLoginLogic login;
+    login.Show();
+    login.CheckPassword("1001", "");  // an empty password does not count
+    for (int i = 1; i <= 5; ++i) {
+        SCOPED_TRACE(i);
+        login.CheckPassword("1001", QString("wrong%1").arg(i));
+        EXPECT_EQ(login.Status, QString("密码错误！"));
+        EXPECT_FALSE(login.CloseWindow);
+    }
+    EXPECT_EQ(login.FAttempts, 5);
+    const qint64 connectionsBefore = admin.scalar("SELECT count(*) FROM XT_XTLJ00").toLongLong();
+    login.CheckPassword("1001", "1234");  // even the right password: the sixth is not checked
+    boxes.expectOne(IMessageBoxes::Error, "五次登录不成功,退出系统!");
+    EXPECT_TRUE(EndApplicationRequested());
+    EXPECT_TRUE(login.CloseWindow);
+    EXPECT_FALSE(login.FPasswordChecked);
+    EXPECT_FALSE(IsLoggedIn);
+    EXPECT_EQ(admin.scalar("SELECT count(*) FROM XT_XTLJ00").toLongLong(), connectionsBefore) << "no connect step ran";
+}
+
+TEST_F(LoginTest, DepartmentListFollowsRightsKindsAndLoginIniFilters)
+{
+    TestSession his(QStringLiteral("login_depts"));
+    struct Case {
+        const char* user;
+        const char* kinds;
+        const char* fixed;
+        const char* only;
+        const char* hospital;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"1001", "1", "", "0", "", {"内科"}},
+        {"1002", "1", "", "0", "", {"外科", "儿科", "内科"}},
+        {"1002", "12", "", "0", "", {"外科", "儿科", "内科", "西药房"}},
+        {"1002", "", "", "0", "", {"内科"}},  // no kinds: the employee's own department
+        {"1002", "1", "103", "0", "", {"儿科"}},
+        {"1002", "1", " 102 ", "0", "", {"外科"}},
+        {"1002", "1", "104", "0", "", {}},
+        {"1002", "1", "", "101", "", {"内科"}},
+        {"1002", "1", "102", "101", "", {}},
+        {"1002", "1", "", "0", "100002", {"儿科"}},
+        {"1002", "", "", "0", "100002", {}},
+        {"1002", "1", "1 or 1=1", "0", "", {}},  // not a department number: nothing
+        {"1002", "1", "", "102;drop", "", {}},
+        {"1004", "1", "", "0", "", {"内科"}},
+        {"9999", "1", "", "0", "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.user) + " kinds " + c.kinds + " fixed " + c.fixed + " only " + c.only + " hospital " +
+                     c.hospital);
+        EXPECT_EQ(names(LoadLoginDepts(his, c.user, "8", c.kinds, c.fixed, c.only, c.hospital)), c.expected);
+    }
+    EXPECT_EQ(names(LoadLoginDepts(his, "1002", "9", "1", "", "0", "")), QStringList{}) << "rights of another program";
+}
+
+TEST_F(LoginTest, SeveralDepartmentsAreChosenAndLoginIniNarrowsThem)
+{
+    {
+        TLoginLogic login;
+        login.Show();
+        login.CheckPassword("1002", "1234");
+        ASSERT_TRUE(login.FPasswordChecked);
+        EXPECT_EQ(login.DeptNames, (QStringList{"外科", "儿科", "内科"}));
+        EXPECT_EQ(login.DeptIndex, 0);
+        EXPECT_FALSE(login.SendEnter) << "a choice to make";
+        EXPECT_FALSE(login.Ok("1002", "1234", "西药房"));
+        EXPECT_EQ(login.Status, QString("请选择正确的部门！"));
+        EXPECT_FALSE(login.Ok("1002", "1234", ""));
+        EXPECT_EQ(login.FocusTo, TLoginLogic::FocusUser);
+        ASSERT_TRUE(login.Ok("1002", "1234", "外科"));
+        EXPECT_EQ(CurDeptNo, 102);
+        EXPECT_EQ(CurDeptName, QString("外科"));
+        EXPECT_EQ(CurEmpName, QString("李芳"));
+        EXPECT_EQ(CurRoomNo, QString("10201"));
+    }
+    dm.CloseAll();
+    IsLoggedIn = false;
+    writeLoginIni({{"OTHER/DeptOnly", "103"}});
+    TLoginLogic login;
+    login.Show();
+    login.CheckPassword("1002", "1234");
+    EXPECT_EQ(login.DeptNames, QStringList{"儿科"});
+    EXPECT_TRUE(login.SendEnter);
+    boxes.take();
+}
+
+TEST_F(LoginTest, RightsOlderPasswordsAndChangedPasswords)
+{
+    {
+        SCOPED_TRACE("no rights to the program");
+        TLoginLogic login;
+        login.Show();
+        login.CheckPassword("1004", "1234");
+        ASSERT_TRUE(login.FPasswordChecked);
+        EXPECT_FALSE(login.Ok("1004", "1234", "内科"));
+        EXPECT_EQ(login.Status, QString("该员工无权操作该系统！"));
+        EXPECT_FALSE(IsLoggedIn);
+    }
+    {
+        SCOPED_TRACE("a password changed after the check");
+        TLoginLogic login;
+        login.Show();
+        login.CheckPassword("1001", "1234");
+        ASSERT_TRUE(login.FPasswordChecked);
+        EXPECT_FALSE(login.Ok("1001", "12345", "内科"));
+        EXPECT_EQ(login.Status, QString("密码错误！"));
+        EXPECT_FALSE(IsLoggedIn);
+    }
+    {
+        SCOPED_TRACE("the older stored form is moved on at the first login");
+        TLoginLogic login;
+        login.Show();
+        login.CheckPassword("1003", "1234");
+        const auto box = boxes.expectOne(IMessageBoxes::Information, "用户1003 已经启用新密码算法，密码不变。");
+        EXPECT_EQ(box.caption, QString("算法升级"));
+        ASSERT_TRUE(login.Ok("1003", "1234", "内科"));
+        EXPECT_EQ(CurEmpName, QString("王强"));
+    }
+}
+
+TEST_F(LoginTest, StaffCardFillsTheBadgeAndLogsInByTheLoginMode)
+{
+    {
+        SCOPED_TRACE("mode 2: the card alone");
+        setLoginMode("2");
+        LoginMode = QStringLiteral("2");
+        cards.cards = {1002};
+        TLoginLogic login;
+        login.Show();
+        login.PollCard();
+        EXPECT_EQ(LoginMode, QString("2"));
+        EXPECT_TRUE(login.UserTextChanged);
+        EXPECT_EQ(login.UserText, QString("1002"));
+        EXPECT_TRUE(login.UserReadOnly);
+        EXPECT_TRUE(login.UserFromCard);
+        EXPECT_TRUE(login.OkEnabled);
+        EXPECT_EQ(login.PollInterval, 0);
+        login.CheckPassword(login.UserText, "");
+        ASSERT_TRUE(login.FPasswordChecked) << login.Status.toStdString();
+        ASSERT_TRUE(login.Ok(login.UserText, "", "外科"));
+        EXPECT_EQ(CurEmpNo, 1002);
+    }
+    dm.CloseAll();
+    ResetSessionGlobals();
+    {
+        SCOPED_TRACE("mode 1: the card and the password");
+        setLoginMode("1");
+        LoginMode = QStringLiteral("1");
+        TLoginLogic login;
+        login.Show();
+        EXPECT_EQ(login.PollInterval, 300);
+        EXPECT_EQ(login.FocusTo, TLoginLogic::FocusPassword);
+        login.PollCard();
+        EXPECT_EQ(login.PollInterval, 2000) << "no card: read again later";
+        EXPECT_FALSE(login.OkEnabled);
+        cards.cards = {1001};
+        login.PollCard();
+        EXPECT_EQ(login.UserText, QString("1001"));
+        EXPECT_TRUE(login.UserReadOnly);
+        login.CheckPassword("1001", "bad");
+        EXPECT_EQ(login.Status, QString("密码错误！"));
+        EXPECT_EQ(login.PollInterval, 2000);
+        EXPECT_TRUE(login.UserReadOnly);
+        login.CheckPassword("1001", "1234");
+        ASSERT_TRUE(login.FPasswordChecked);
+        ASSERT_TRUE(login.Ok("1001", "1234", "内科"));
+        EXPECT_EQ(CurCardNo, QString("1001"));
+    }
+    dm.CloseAll();
+    ResetSessionGlobals();
+    {
+        SCOPED_TRACE("mode 0: the poll gives way to typing");
+        setLoginMode("0");
+        LoginMode = QStringLiteral("1");
+        TLoginLogic login;
+        login.Show();
+        const int reads = cards.reads;
+        login.PollCard();
+        EXPECT_EQ(LoginMode, QString("0"));
+        EXPECT_FALSE(login.UserReadOnly);
+        EXPECT_EQ(login.FocusTo, TLoginLogic::FocusUser);
+        EXPECT_EQ(login.PollInterval, 0);
+        EXPECT_EQ(cards.reads, reads) << "no card is read";
+    }
+}
+
+TEST_F(LoginTest, QueryDatabaseWarningAndDoctorsShifts)
+{
+    struct Case {
+        const char* server;
+        const char* query;
+        bool warns;
+    };
+    const Case cases[] = {{"mzys-login-test", "mzys-login-test", true},
+                          {"mzys-login-test", "N", false},
+                          {"mzys-login-test", "", false},
+                          {"mzys-login-test", "replica", false},
+                          {"N", "N", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.server) + " / " + c.query);
+        writeLoginIni({{"MAIN/SERVERNAME", c.server}, {"MAIN/CXKSERVERNAME", c.query}});
+        TLoginLogic login;
+        login.Show();
+        EXPECT_EQ(login.QueryWarning, c.warns ? QString("请注意：您当前登录的是查询库!") : QString());
+    }
+    writeLoginIni({});
+
+    // Login by shift: no shift now, no department.
+    admin.exec("UPDATE XT_XTCS00 SET VALUE0 = 'Y' WHERE NAME00 = 'XT_MZYSPBDL'");
+    TLoginLogic login;
+    login.Show();
+    login.CheckPassword("1002", "1234");
+    EXPECT_EQ(login.Status, QString("当前时间没有您的班,无法登陆!"));
+    EXPECT_TRUE(login.DeptNames.isEmpty());
+    EXPECT_FALSE(login.Ok("1002", "1234", ""));
+    EXPECT_EQ(login.FocusTo, TLoginLogic::FocusUser);
+
+    // A shift now in 儿科 chooses it; with YS_PBSJZDLPBKS "Y" it is the only department.
+    admin.exec("INSERT INTO SF_YSGHHB (GHHBID, GHKSBH, GHYSBH, GHMZSJ, GHQSSJ, GHJSSJ, TZBZ00) VALUES "
+               "(990001, 103, 1002, to_char(localtimestamp, 'YYYYMMDD'), '00:00:00', '23:59:59', '0')");
+    dm.CloseAll();
+    login.Show();
+    login.CheckPassword("1002", "1234");
+    EXPECT_EQ(login.Status, QString());
+    EXPECT_EQ(login.DeptNames.size(), 3);
+    EXPECT_EQ(login.DeptNames.value(login.DeptIndex), QString("儿科"));
+    admin.exec("UPDATE XT_XTCS00 SET VALUE0 = 'Y' WHERE NAME00 = 'YS_PBSJZDLPBKS'");
+    dm.CloseAll();
+    login.Show();
+    login.CheckPassword("1002", "1234");
+    EXPECT_EQ(login.DeptNames, QStringList{"儿科"});
+    EXPECT_TRUE(login.SendEnter);
+}
+
+}  // namespace
