@@ -199,6 +199,62 @@ CREATE INDEX BM_YD0000_YPMC00_TRGM ON BM_YD0000 USING gin (YPMC00 gin_trgm_ops);
 CREATE INDEX BM_YD0000_PYSM00_TRGM ON BM_YD0000 USING gin (PYSM00 gin_trgm_ops);
 CREATE INDEX BM_YD0000_WBSM00_TRGM ON BM_YD0000 USING gin (WBSM00 gin_trgm_ops);
 
+-- The patient master, kept by the registration and card desks; the workstation reads it
+-- and corrects a few fields (identity number, phone, address) from the encounter window.
+-- BRID00 the patient; BRBLH0 the medical-record number (blank-padded to 30, as it is
+-- bound); BRXM00 name, BRXB00 sex, BRCSRQ birth date "YYYYMMDD", BRZY00 occupation;
+-- BRZJBH identity number; YBID00 insurance id (the identity number for identity-card
+-- insurance), YBKH00 insurance card; FBBH00 fee class ("3" insurance), YBLB00 insurance
+-- kind, BRLX00 patient type, BRXX00 blood type; BRJTDZ home address, BRDH00 phone,
+-- BRSZSF/BRSZS0/BRSZZ0/BRSZC0 province, city, town, village, BRSZQY district; the contact
+-- person BRLXXM with LXRXB0 (sex text), BRLXDH, LXRSFZ, BRLXDZ; TYDWMC work unit, BRDYFW
+-- origin; BRTZ00 weight, BRMZ00 nationality, BRZTQK patient state text, SFXNH0 "Y" rural
+-- insurance, SFYDY0 flag; ZYZT00 "1" while the patient is in hospital.
+CREATE TABLE BM_BRXXB0 (
+    BRID00 numeric(12) PRIMARY KEY,
+    BRBLH0 char(30),
+    BRXM00 varchar(40),
+    BRXB00 varchar(4),
+    BRCSRQ char(8),
+    BRZY00 varchar(40),
+    BRZJBH varchar(40),
+    YBID00 varchar(40),
+    YBKH00 varchar(40),
+    FBBH00 varchar(10),
+    YBLB00 varchar(10),
+    BRLX00 varchar(10),
+    BRXX00 varchar(10),
+    BRJTDZ varchar(200),
+    BRDH00 varchar(40),
+    BRSZSF varchar(40),
+    BRSZS0 varchar(40),
+    BRSZZ0 varchar(40),
+    BRSZC0 varchar(40),
+    BRSZQY varchar(40),
+    BRLXXM varchar(40),
+    LXRXB0 varchar(10),
+    BRLXDH varchar(40),
+    LXRSFZ varchar(40),
+    BRLXDZ varchar(200),
+    TYDWMC varchar(100),
+    BRDYFW varchar(40),
+    BRTZ00 varchar(20),
+    BRMZ00 varchar(20),
+    BRZTQK varchar(40),
+    SFXNH0 char(1) DEFAULT 'N',
+    SFYDY0 varchar(10),
+    ZYZT00 char(1) DEFAULT '0'
+);
+CREATE INDEX BM_BRXXB0_BRBLH0 ON BM_BRXXB0 (BRBLH0);
+CREATE INDEX BM_BRXXB0_YBID00 ON BM_BRXXB0 (YBID00);
+
+-- The hint list is ordered by the searched field and cut at a few dozen rows: plain
+-- btree indexes let a short prefix stop after the first rows instead of sorting them all.
+CREATE INDEX BM_YD0000_YPBM00_ORD ON BM_YD0000 (YPBM00);
+CREATE INDEX BM_YD0000_YPMC00_ORD ON BM_YD0000 (YPMC00);
+CREATE INDEX BM_YD0000_PYSM00_ORD ON BM_YD0000 (PYSM00);
+CREATE INDEX BM_YD0000_WBSM00_ORD ON BM_YD0000 (WBSM00);
+
 -- The hint list is ordered by the searched field and cut at a few dozen rows: plain
 -- btree indexes let a short prefix stop after the first rows instead of sorting them all.
 CREATE INDEX BM_YD0000_YPBM00_ORD ON BM_YD0000 (YPBM00);
