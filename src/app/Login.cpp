@@ -24,18 +24,10 @@ constexpr int FailedCheck = 99999999;
 
 StaffCardReader* g_reader = nullptr;
 
-// Until the card library's reader is wired in, no staff card is ever read: the poll
-// then keeps asking, as with an empty reader.
-class NoStaffCardReader final : public StaffCardReader {
-public:
-    void BuildSettings() override {}
-    bool ReadStaffCard(int&) override { return false; }
-};
-
 StaffCardReader& deviceReader()
 {
-    static NoStaffCardReader reader;
-    return reader;
+    static std::unique_ptr<StaffCardReader> reader = NewDeviceStaffCardReader();
+    return *reader;
 }
 
 DbSession& his()

@@ -1,0 +1,55 @@
+// The login's staff-card reader on the card library.
+#include "app/Login.h"
+#include "common/CardReading.h"
+#include "core/LoginIni.h"
+
+namespace {
+
+inline constexpr const char* OldUsbReader = "BRIM-750";
+
+// The older USB reader model reads the insurance chip card type only, so its list
+// begins with that type and ends after it.
+void LimitOldReaderTypes(int reader)
+{
+    if (CardReaders[reader] != QLatin1String(OldUsbReader))
+        return;
+    QStringList& list = CardTypeLists[reader];
+    const QString first = list.isEmpty() ? QString() : list.first();
+    const QString kept = first == QLatin1String("YB-FZYB") || first == QLatin1String("YB-CPUK") ? first
+                                                                                                : QStringLiteral("YB-CPUK");
+    list = QStringList{kept, QString::fromLatin1(CardTypeListEnd)};
+}
+
+class DeviceStaffCardReader final : public StaffCardReader {
+public:
+    void BuildSettings() override
+    {
+        BuildCardSettings();
+        // With two readers an older USB reader in front gives way to the contact reader.
+        if (CardReaderCount > 1 && CardReaders[0] == QLatin1String(OldUsbReader)) {
+            CardReaders[0] = QStringLiteral("MW-CPU");
+            CurCardReader = CardReaders[0];
+            IckSettings.ICKJ = QStringLiteral("MW-CPU;") + CardReaders[1] + u';';
+        }
+        LimitOldReaderTypes(0);
+        LimitOldReaderTypes(1);
+        CardTypeQueue = CardTypeLists[0];
+    }
+
+    bool ReadStaffCard(int& empNo) override
+    {
+        QString cardNo, brid, face;
+        int no = 0;
+        if (!ReadICCard(QStringLiteral("0"), cardNo, no, brid, face))
+            return false;
+        empNo = no;
+        return true;
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<StaffCardReader> NewDeviceStaffCardReader()
+{
+    return std::make_unique<DeviceStaffCardReader>();
+}
