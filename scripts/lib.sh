@@ -1,6 +1,8 @@
 # Shared shell routines of the project's scripts. Sourced, not run.
 set -euo pipefail
 
+# File globs (the order of db/ files) sort the same on every machine.
+export LC_COLLATE=C
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD_DIR=${MZYS_BUILD_DIR:-$ROOT/build}
 PG_BIN=/usr/lib/postgresql/15/bin
