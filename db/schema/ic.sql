@@ -19,7 +19,7 @@ CREATE INDEX IC_YHXX00_YGBH00 ON IC_YHXX00 (YGBH00);
 CREATE INDEX IC_YHXX00_BRID00 ON IC_YHXX00 (BRID00);
 CREATE INDEX IC_YHXX00_ICKNBH ON IC_YHXX00 (ICKNBH);
 
--- Card types (Part 2.120). KLDH00 the type code, KLLB00 "0" a card of the hospital, "1"
+-- Card types. KLDH00 the type code, KLLB00 "0" a card of the hospital, "1"
 -- an insurance card; KHQZBH the card-number prefix of the type; KLWBMC the name shown;
 -- SYBZ00 0 not in use, other values the display order. Besides the real types the table
 -- holds the group words "ALL", "YY-ALL", "YB-ALL" and the magnetic types "CK" (magnetic
@@ -32,7 +32,7 @@ CREATE TABLE IC_KLDM00 (
     SYBZ00 numeric(4) DEFAULT 0
 );
 
--- Card-reader models (Part 2.121): KJDH00 the code handed to the reader library, KJMC00
+-- Card-reader models: KJDH00 the code handed to the reader library, KJMC00
 -- the name shown, SYBZ00 0 not in use, other values the display order.
 CREATE TABLE IC_KJDM00 (
     KJDH00 varchar(20) PRIMARY KEY,

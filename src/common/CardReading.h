@@ -5,13 +5,13 @@
 
 class QVariant;
 
-// Card reading (Part 2.120): staff and patient chip cards through the reader library
+// Card reading: staff and patient chip cards through the reader library
 // ICK_DLL.dll over up to four configured readers, insurance cards through the insurance
 // exchange (InsuranceCardExchange.h), the checks of the number read and the look-ups in
 // the card tables. Every routine works on the data module's working connection
 // (frmDB->DBHis); the library-version row goes through its journal connection. Card
 // numbers, read or typed, are always bound. Messages go through ShowCardMessage with the
-// display mode of Login.INI [ICK] CWXSFS, except those the Part names warnings.
+// display mode of Login.INI [ICK] CWXSFS, except those are named warnings.
 
 // ---- run-time card settings (built from Login.INI [ICK]) ----------------------------------
 using taICKJ = std::array<QString, 4>;       // reader model code per reader
@@ -94,7 +94,7 @@ QString CardStateText(int state);
 bool CheckReaderLibraryVersion();
 
 // The check of step 4 of ReadCardNo: whether a number read by the reader library is one
-// of the blank or unprogrammed patterns the Part refuses.
+// of the blank or unprogrammed patterns are refused.
 bool IsRefusedCardNumber(const QString& number);
 // The position (zero-based) of the first character of Number that is not a digit, an
 // upper-case letter A to Z or "@"; -1 when all are.

@@ -3,7 +3,7 @@
 #include <QStringList>
 #include <functional>
 
-// The insurance card exchange (Part 2.127): the insurance interface programs (YBJK EXE,
+// The insurance card exchange: the insurance interface programs (YBJK EXE,
 // default "YYSFJK.EXE", and TLJK EXE, default "MTYYJK.EXE") are found running, never
 // started; the workstation writes "Request.txt" into a program's folder (Login.INI
 // YBJK/TLJK DIR) and waits for its "reply.txt". The waits tick through NewTickSource
@@ -32,7 +32,7 @@ bool DetectInsurancePrograms(const QString& windowClass);
 
 // Op "0" release the reader port, "1" read an insurance CPU card (out1 the number), "2" a
 // registration swipe (out1 the card number), "3" an identity card (out1 the identity
-// number, out2 the card number). Warnings as the Part gives them (ShowWarning). A call
+// number, out2 the card number). Warnings as named (ShowWarning). A call
 // made while another exchange waits (from a timer) is false at once, without a message.
 bool ExchangeInsuranceRequest(const QString& op, QString& out1, QString& out2);
 bool ExchangeInsuranceRequest(const QString& op);

@@ -5,7 +5,7 @@
 
 class QObject;
 
-// Magnetic card reading (Part 2.128). A magnetic reader types the stripe into the focused
+// Magnetic card reading. A magnetic reader types the stripe into the focused
 // card-number edit like a keyboard, ended by Enter; the edit hands every key to
 // ReadMagneticCard, which tells a swipe (the whole entry under 250 ms) from hand typing,
 // decodes the text with CK_DKH of the reader library and looks the card up (the decoded

@@ -58,7 +58,7 @@ private:
     MzysConnection m_conn{};
 };
 
-// Loads a library that must be present for the Part's "cannot be loaded: exception"
+// Loads a library that must be present for its "cannot be loaded: exception"
 // wrappers: false when its file is not in the folder; raises when it is but does not load.
 bool loadPresentOrRaise(OutsideLibrary& lib, const QString& folder = {})
 {

@@ -9,12 +9,12 @@ class DbSession;
 
 // The wrappers of the outside libraries. Each loads its library from the
 // program folder for the one call (OutsideLibrary.h), calls the entry with the values of
-// the Linux C ABI (OutsideLibraryAbi.h), unloads it and gives the caller the Part's
-// result; where the Part says a library that cannot be loaded is reported, the caller
-// gets the Part's neutral result (false, -1, -99). A missing entry where the Part says
-// "the system's last error is raised", a library present but not loadable where the Part
-// says an exception is raised, and an exception inside a call that the Part does not
-// handle, all reach the caller as OutsideLibraryError (never a crash).
+// the Linux C ABI (OutsideLibraryAbi.h), unloads it and gives the caller the entry's
+// result; a library that cannot be loaded is reported where the wrapper says so, and
+// the caller gets the wrapper's neutral result (false, -1, -99). A missing entry, a
+// library present but not loadable where the wrapper raises, and an exception inside a
+// call that the wrapper does not handle all reach the caller as OutsideLibraryError
+// (never a crash).
 
 // ---- Plain values handed to the libraries in place of live program objects ----------
 

@@ -10,7 +10,7 @@
 // the library is unloaded again, also when the call throws.
 
 // A failure of an outside library that the caller must see: a library that is present
-// but cannot be loaded where the Part says so, a missing entry ("the system's last error
+// but cannot be loaded where the wrapper raises, a missing entry ("the system's last error
 // is raised"), or an exception inside a call that the wrapper does not handle itself.
 class OutsideLibraryError : public std::runtime_error {
 public:
@@ -55,7 +55,7 @@ void ShowMissingLibraryBox(const QString& windowsName);
 //     return lib.invoke("dtywzxUI", fn, command, second, text);
 class OutsideLibrary {
 public:
-    // Windows name as the Part gives it; Folder empty: the program folder.
+    // Windows name as the wrapper gives it; Folder empty: the program folder.
     explicit OutsideLibrary(const QString& windowsName, const QString& folder = {});
     ~OutsideLibrary();  // unloads
     OutsideLibrary(const OutsideLibrary&) = delete;

@@ -1,5 +1,5 @@
-// Card reading (Part 2.120), the insurance card exchange (Part 2.127) and magnetic cards
-// (Part 2.128), against the fake reader library (scripted through MZYS_FAKE_ICK), the
+// Card reading, the insurance card exchange and magnetic cards
+//, against the fake reader library (scripted through MZYS_FAKE_ICK), the
 // rows of this executable's database and, for the exchange, a bash script started as the
 // insurance interface program.
 #include "common/CardReading.h"

@@ -282,7 +282,7 @@ TEST_F(OutsideLibraryTest, AMissingEntryRaisesAnErrorNamingIt)
     int n = 0;
     EXPECT_THROW(ICK_DKH("1", 1, "m", "t", a, b), OutsideEntryMissing);
     EXPECT_THROW(SbkYktPurchase("1", 1, "2", a, b, n, c, d, e, f, g), OutsideEntryMissing);
-    EXPECT_EQ(SbkYktGetInfo("1", 2, a, n), -1) << "the Part gives -1 for this missing entry";
+    EXPECT_EQ(SbkYktGetInfo("1", 2, a, n), -1) << "the wrapper gives -1 for this missing entry";
     install("NoEntries", "Jwggwsjk5.dll");
     EXPECT_THROW(JwRegisterZXJSJBDJ(conn, "1", "2", 1, "3", "4"), OutsideEntryMissing);
     install("NoEntries", "DLL_JCZLYY.dll");
@@ -292,7 +292,7 @@ TEST_F(OutsideLibraryTest, AMissingEntryRaisesAnErrorNamingIt)
     install("NoEntries", "QueryResult.dll");
     EXPECT_THROW(QueryLisResultDll(1, conn, {}, 0), OutsideEntryMissing);
 
-    // Where the Part handles a failing call, a missing entry is one.
+    // Where the wrapper handles a failing call, a missing entry is one.
     install("NoEntries", "dtywzxUI.dll");
     EXPECT_EQ(DrugReviewDtywzx(0, 0, {}), -99);
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("调用大通用药审查失败!"));
