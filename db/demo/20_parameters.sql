@@ -9,7 +9,7 @@ INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00, BZ0000) VALUES
     ('YS_XSSCGHZDRQ',       '20240101',        '8',     '诊断查询起始日期, 8 位日期'),
     ('YS_LNJCXMLRFLKD',     '2',               '8',     '非负整数, 其他值按 0'),
     ('YS_JYXMLRZDBC',       'y',               '8',     '除 N 外都按 Y'),
-    ('YS_ZFWJZQR',          'Y',               '999',   '所有系统共用的参数'),
+    ('YS_ZFWJZQR',          'N',               '999',   '危急值提醒: 演示医院没有危急值接口库'),
     -- read by the statement of the workstation's keys
     ('XT_XYCYTCF',          'Y',               '8',     '西药中成药同方: 西药处方药品类别 (''0'',''1'',''3'')'),
     ('YS_SRZDYZD',          ' y ',             '8',     '大写文本: Y'),

@@ -530,8 +530,14 @@ void TfrmMain::FormShow()
     if (WsParams.YS_SFTSYSYBZ != QStringLiteral("N"))
         qInfo("drug-share warning: its dialog is not built yet, step skipped");
 
-    if (action(QStringLiteral("P_YSKCF"))->isEnabled())
-        OpenWindow(QStringLiteral("frmYS_CFLR"));
+    // Opened unasked only once its window exists; a doctor who clicks the command still
+    // gets the unknown-name answer.
+    if (action(QStringLiteral("P_YSKCF"))->isEnabled()) {
+        if (IsWindowClassRegistered(QStringLiteral("TfrmYS_CFLR")))
+            OpenWindow(QStringLiteral("frmYS_CFLR"));
+        else
+            qInfo("encounter window: not built yet, not opened at start");
+    }
 
     if (!CheckLoginDeptHospital(frmDB->DBHis))
         close();
