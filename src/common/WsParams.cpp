@@ -1,4 +1,5 @@
 #include "common/WsParams.h"
+#include "core/TextRoutines.h"
 #include "common/StartupPaths.h"
 #include "core/DataModule.h"
 #include "core/LoginIni.h"
@@ -23,27 +24,14 @@ struct LoadContext {
     DbSession& db;
 };
 
-// Blanks and control characters at both ends, as the hospital system's programs trim.
 QString Trim(const QString& s)
 {
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    while (b < e && s.at(b).unicode() <= u' ')
-        ++b;
-    while (e > b && s.at(e - 1).unicode() <= u' ')
-        --e;
-    return s.mid(b, e - b);
+    return TrimBlanks(s);
 }
 
-// Upper case of a-z only: the stored flags are Latin letters, and no locale's rules may
-// turn a Chinese setting into something else.
 QString Upper(const QString& s)
 {
-    QString out = s;
-    for (QChar& c : out)
-        if (c.unicode() >= u'a' && c.unicode() <= u'z')
-            c = QChar(c.unicode() - (u'a' - u'A'));
-    return out;
+    return UpperLatin(s);
 }
 
 // The first character as one 8-bit code. An empty text gives '\0' and a character beyond

@@ -1,37 +1,10 @@
 #include "core/Parameter.h"
+#include "core/TextRoutines.h"
 #include "core/DataModule.h"
 
 #include <QSqlQuery>
 
 std::unique_ptr<Tparameter> SysParameter;
-
-namespace {
-
-// Trim as the hospital system's programs trim: blanks and control characters at both
-// ends, nothing else (an ideographic space is text).
-QString TrimBlanks(const QString& s)
-{
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    while (b < e && s.at(b).unicode() <= u' ')
-        ++b;
-    while (e > b && s.at(e - 1).unicode() <= u' ')
-        --e;
-    return s.mid(b, e - b);
-}
-
-// Upper case of the Latin letters a-z only; every other character stays as it is, so a
-// name never matches through a locale's case rules.
-QString UpperLatin(const QString& s)
-{
-    QString out = s;
-    for (QChar& c : out)
-        if (c.unicode() >= u'a' && c.unicode() <= u'z')
-            c = QChar(c.unicode() - (u'a' - u'A'));
-    return out;
-}
-
-}  // namespace
 
 Tparameter::Tparameter(const QString& SystemCode) : Tparameter(frmDB->DBHis, SystemCode) {}
 

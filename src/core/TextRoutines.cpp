@@ -37,3 +37,24 @@ QString DateToText(bool withSeparator, const QDateTime& date)
 {
     return DateToText(withSeparator, date.date());
 }
+
+QString TrimBlanks(const QString& s)
+{
+    qsizetype b = 0;
+    qsizetype e = s.size();
+    while (b < e && s.at(b).unicode() <= u' ')
+        ++b;
+    while (e > b && s.at(e - 1).unicode() <= u' ')
+        --e;
+    return s.mid(b, e - b);
+}
+
+QString UpperLatin(const QString& s)
+{
+    QString out = s;
+    for (QChar& c : out)
+        if (c.unicode() >= u'a' && c.unicode() <= u'z')
+            c = QChar(c.unicode() - (u'a' - u'A'));
+    return out;
+}
+

@@ -19,3 +19,11 @@ QString TimeToText(const QDateTime& time);
 // "YYYY.MM.DD" with the separator, otherwise "YYYYMMDD".
 QString DateToText(bool withSeparator, const QDate& date);
 QString DateToText(bool withSeparator, const QDateTime& date);
+
+// Trim as the hospital system's programs trim: blanks and control characters at both
+// ends, nothing else (an ideographic space is text).
+QString TrimBlanks(const QString& s);
+// Upper case of the Latin letters a-z only; every other character stays as it is, so a
+// stored flag or name never changes through a locale's case rules.
+QString UpperLatin(const QString& s);
+
