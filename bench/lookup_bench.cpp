@@ -127,14 +127,12 @@ int main(int argc, char** argv)
                         typed << v.left(n);
                 }
                 std::vector<double> ms;
-                        for (const QString& t : typed) {
+                for (const QString& t : typed) {
                     const LookupStatement st = BuildHintStatement(r, t);
                     QElapsedTimer t0;
                     t0.start();
-                    QSqlQuery hq = db.exec(st.sql, st.values);
-                    int got = 0;
-                    while (hq.next())
-                        got += hq.record().count() > 0;
+                    const LookupRows got = RunLookupStatement(db, st);
+                    (void)got;
                     ms.push_back(double(t0.nsecsElapsed()) / 1e6);
                 }
                 const double p95 = percentile(ms, 0.95);

@@ -102,6 +102,13 @@ pg_psql() {
   as_pg psql -X -q -v ON_ERROR_STOP=1 -h "$data" -p "$PG_PORT" -U "$(pg_os_user)" -d "$db" "$@"
 }
 
+# Creates a database of the schema owner: pg_create_db DATA_DIR DB. Collation C: the
+# lookup lists are ordered by code point anyway, and only under C does a plain btree
+# index serve both a LIKE prefix and the order of the list (dictionary lookups per key).
+pg_create_db() {
+  pg_psql "$1" postgres -c "CREATE DATABASE $2 OWNER $SCHEMA_OWNER TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C.UTF-8'" >/dev/null
+}
+
 # Creates or updates a login role with a password: pg_role DATA_DIR ROLE PASSWORD [ATTRS]
 pg_role() {
   local data=$1 role=$2 pw=$3 attrs=${4:-}

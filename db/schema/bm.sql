@@ -188,12 +188,14 @@ CREATE TABLE BM_YD0000 (
     PXH000 numeric(8),
     ZTBZ00 char(1) DEFAULT '0'
 );
--- The lookup edit searches code, name, pinyin and wubi by prefix (btree pattern ops) and
--- by "anywhere" or "in order" patterns (trigrams).
-CREATE INDEX BM_YD0000_YPBM00 ON BM_YD0000 (YPBM00 varchar_pattern_ops);
-CREATE INDEX BM_YD0000_YPMC00 ON BM_YD0000 (YPMC00 varchar_pattern_ops);
-CREATE INDEX BM_YD0000_PYSM00 ON BM_YD0000 (PYSM00 varchar_pattern_ops);
-CREATE INDEX BM_YD0000_WBSM00 ON BM_YD0000 (WBSM00 varchar_pattern_ops);
+-- The lookup edit lists code, name, pinyin or wubi matches in field order and cuts the list
+-- at a few dozen rows. Under the database's C collation a plain btree serves both the
+-- prefix search and that order, so a short prefix stops after the first rows instead of
+-- sorting them all; trigrams serve the "anywhere" and "in order" patterns.
+CREATE INDEX BM_YD0000_YPBM00 ON BM_YD0000 (YPBM00);
+CREATE INDEX BM_YD0000_YPMC00 ON BM_YD0000 (YPMC00);
+CREATE INDEX BM_YD0000_PYSM00 ON BM_YD0000 (PYSM00);
+CREATE INDEX BM_YD0000_WBSM00 ON BM_YD0000 (WBSM00);
 CREATE INDEX BM_YD0000_YPBM00_TRGM ON BM_YD0000 USING gin (YPBM00 gin_trgm_ops);
 CREATE INDEX BM_YD0000_YPMC00_TRGM ON BM_YD0000 USING gin (YPMC00 gin_trgm_ops);
 CREATE INDEX BM_YD0000_PYSM00_TRGM ON BM_YD0000 USING gin (PYSM00 gin_trgm_ops);
@@ -247,10 +249,3 @@ CREATE TABLE BM_BRXXB0 (
 );
 CREATE INDEX BM_BRXXB0_BRBLH0 ON BM_BRXXB0 (BRBLH0);
 CREATE INDEX BM_BRXXB0_YBID00 ON BM_BRXXB0 (YBID00);
-
--- The hint list is ordered by the searched field and cut at a few dozen rows: plain
--- btree indexes let a short prefix stop after the first rows instead of sorting them all.
-CREATE INDEX BM_YD0000_YPBM00_ORD ON BM_YD0000 (YPBM00);
-CREATE INDEX BM_YD0000_YPMC00_ORD ON BM_YD0000 (YPMC00);
-CREATE INDEX BM_YD0000_PYSM00_ORD ON BM_YD0000 (PYSM00);
-CREATE INDEX BM_YD0000_WBSM00_ORD ON BM_YD0000 (WBSM00);

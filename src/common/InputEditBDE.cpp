@@ -173,6 +173,44 @@ LookupStatement build(const LookupRequest& r, const QString& rawText, bool hint)
     }
     st.sql = sql;
     st.valid = true;
+
+    // The position ordering in parts: only when the position is the first sort key and a
+    // row limit lets the first parts end the search. The where clause is repeated in every
+    // part, so its placeholders come first there too.
+    // A typed wildcard matches rows whose position of the text is 0, which the parts
+    // below do not tell apart; such a search runs as one statement.
+    const bool wildcard = text.contains(u'%') || text.contains(u'_');
+    if (hint && r.mode == pvQHPP && !text.isEmpty() && !wildcard && r.orderField.isEmpty() && !digitRule &&
+        r.dialect != dvOther && o.RecordNumber > 0) {
+        const qsizetype whereEnd = sql.indexOf(QStringLiteral(" Order By "));
+        const QString head = sql.left(whereEnd);
+        const int whereValues = r.field == svALL ? int(st.values.size()) - 2 : 1;
+        const QVariantList whereBound = st.values.mid(0, whereValues);
+        const QString s = asText(search);
+        QString tail = search;
+        if (!r.orderField1.isEmpty())
+            tail += u',' + r.orderField1 + QStringLiteral(" DESC");
+        const QString prefix = likeLiteral(text) + u'%';
+        auto part = [&](const QString& cond, const QVariantList& condValues, bool byPosition) {
+            LookupPart p;
+            p.sql = head + QStringLiteral(" and (") + cond + QStringLiteral(") Order By ") +
+                    (byPosition ? QStringLiteral("strpos(") + s + QStringLiteral(", ?),") : QString()) + tail +
+                    QStringLiteral(" LIMIT ?");
+            p.values = whereBound + condValues;
+            if (byPosition)
+                p.values << text;
+            st.parts << p;
+        };
+        // strpos answers 0 for a search field without the text (possible when another field
+        // matched) and NULL for an empty one, which sorts last.
+        if (r.field == svALL)
+            part(s + QStringLiteral(" not like ?"), {pat}, false);
+        part(s + QStringLiteral(" like ?"), {prefix}, false);
+        part(s + QStringLiteral(" like ? and not ") + s + QStringLiteral(" like ?"), {pat, prefix}, true);
+        if (r.field == svALL)
+            part(search + QStringLiteral(" is null"), {}, false);
+        st.rowLimit = o.RecordNumber;
+    }
     return st;
 }
 
@@ -241,6 +279,33 @@ bool IsLookupIdentifier(const QString& name)
 {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$#]*(\\.[A-Za-z_][A-Za-z0-9_$#]*)?$"));
     return re.match(name).hasMatch();
+}
+
+LookupRows RunLookupStatement(DbSession& session, const LookupStatement& st)
+{
+    LookupRows out;
+    auto fetch = [&](const QString& sql, const QVariantList& values) {
+        QSqlQuery q = session.exec(sql, values);
+        out.columns = q.record().count();
+        while (q.next()) {
+            QVariantList row;
+            row.reserve(out.columns);
+            for (int c = 0; c < out.columns; ++c)
+                row << q.value(c);
+            out.rows << row;
+        }
+    };
+    if (st.parts.isEmpty()) {
+        fetch(st.sql, st.values);
+        return out;
+    }
+    for (const LookupPart& p : st.parts) {
+        const int wanted = st.rowLimit - int(out.rows.size());
+        if (wanted <= 0)
+            break;
+        fetch(p.sql, p.values + QVariantList{wanted});
+    }
+    return out;
 }
 
 LookupStatement BuildHintStatement(const LookupRequest& r, const QString& editText) { return build(r, editText, true); }
@@ -449,18 +514,18 @@ void TfrmdisplayinputBDE::runHintQuery()
         return;
     QList<QList<QStandardItem*>> rows;
     try {
-        QSqlQuery q = s->exec(st.sql, st.values);
-        const int n = q.record().count();
+        const LookupRows found = RunLookupStatement(*s, st);
+        const int n = found.columns;
         const int colourColumn = m_owner->QueryOption().ColorFieldName.trimmed().isEmpty() ? -1 : n - 1;
-        while (q.next()) {
+        for (const QVariantList& row : found.rows) {
             QList<QStandardItem*> items;
             for (int c = 0; c < n; ++c) {
-                auto* it = new QStandardItem(q.value(c).toString());
+                auto* it = new QStandardItem(row.at(c).toString());
                 it->setEditable(false);
                 items << it;
             }
             if (colourColumn >= 0) {
-                const QString v = q.value(colourColumn).toString().trimmed();
+                const QString v = row.at(colourColumn).toString().trimmed();
                 bool ok = false;
                 const qint64 colour = v.toLongLong(&ok);
                 if (!v.isEmpty() && v != QStringLiteral("0") && ok)

@@ -48,13 +48,35 @@ public:
     QStringList fieldNames() const;
 };
 
+// One statement of a lookup run in parts: its SQL ends in "LIMIT ?", and the runner
+// binds the rows still wanted after the values.
+struct LookupPart {
+    QString sql;
+    QVariantList values;
+};
+
 // A lookup statement with its bound values in placeholder order.
 struct LookupStatement {
     QString sql;
     QVariantList values;
     bool valid = false;
     QString error;  // why it was refused (a name that is no identifier)
+    // When set, the same rows in the same order as sql, fetched part after part until the
+    // row limit is reached. The "anywhere" search orders by the position of the text, which
+    // no index serves: in one statement a single typed letter sorts the whole dictionary,
+    // while the part holding the rows that begin with the text is read straight from the
+    // index and mostly fills the list alone.
+    QList<LookupPart> parts;
+    int rowLimit = 0;
 };
+
+// The rows of a lookup, every column as fetched.
+struct LookupRows {
+    int columns = 0;
+    QList<QVariantList> rows;
+};
+// Runs the statement (part after part when it has parts). Throws DbError.
+LookupRows RunLookupStatement(DbSession& session, const LookupStatement& st);
 
 // The options of one lookup that decide its statement.
 struct LookupRequest {

@@ -270,6 +270,77 @@ TEST(LookupStatementTest, BindsThePatternAndOrdersAsTheOldControl)
     EXPECT_EQ(LookupFuzzyPattern(QStringLiteral("ab")), QStringLiteral("%a%b%"));
 }
 
+// The "anywhere" search runs in parts so that a single typed letter does not sort the
+// whole dictionary; the parts must give the rows of the single ordered statement, in its
+// order, for every row limit: rows whose searched field lacks the text (another field
+// matched) first, then those beginning with it, then later positions, empty fields last.
+TEST(LookupStatementTest, AnywhereSearchInPartsGivesTheRowsOfTheOrderedStatement)
+{
+    TestSession db(QStringLiteral("lookup_parts"));
+    db.exec(QStringLiteral(
+        "insert into BM_YD0000 (YPNM00, YPBM00, YPMC00, PYSM00, WBSM00) values "
+        "(9101, 'x71', '甲', 'abx', 'qqa'), (9102, 'x72', '乙', 'cab', 'qqb'), (9103, 'x73', '丙', 'ccab', 'qqc'), "
+        "(9104, 'x74', '丁', 'zzz', 'abq'), (9105, 'ab9', '戊', null, 'qqd'), (9106, 'x76', '己', 'abz', 'qqe'), "
+        "(9107, 'x77', '庚', 'dab', 'rrr'), (9108, 'y78', '辛', 'qq', 'ab')"));
+    auto ids = [](const LookupRows& r) {
+        QStringList out;
+        for (const QVariantList& row : r.rows)
+            out << row.value(3).toString();
+        return out;
+    };
+
+    LookupRequest all;
+    all.option = drugOption();
+    all.field = svALL;
+    all.mode = pvQHPP;
+    all.option.RecordNumber = 30;
+    const LookupStatement full = BuildHintStatement(all, QStringLiteral("ab"));
+    ASSERT_FALSE(full.parts.isEmpty());
+    EXPECT_EQ(ids(RunLookupStatement(db, full)),
+              (QStringList{QStringLiteral("9108"), QStringLiteral("9104"), QStringLiteral("9101"), QStringLiteral("9106"),
+                           QStringLiteral("9102"), QStringLiteral("9107"), QStringLiteral("9103"), QStringLiteral("9105")}));
+
+    const struct {
+        TSRMValue field;
+        const char* text;
+        const char* orderField1;
+    } cases[] = {
+        {svALL, "ab", ""}, {svALL, "ab", "YPNM00"}, {svPYM, "AB", ""}, {svPYM, "a", "YPNM00"},
+        {svBM, "x7", ""},  {svWBM, "q", ""},        {svALL, "zz", ""},
+    };
+    for (const auto& c : cases) {
+        for (int limit : {1, 2, 3, 5, 30}) {
+            LookupRequest r;
+            r.option = drugOption();
+            r.option.RecordNumber = limit;
+            r.field = c.field;
+            r.mode = pvQHPP;
+            r.orderField1 = QString::fromUtf8(c.orderField1);
+            const LookupStatement st = BuildHintStatement(r, QString::fromUtf8(c.text));
+            ASSERT_TRUE(st.valid);
+            ASSERT_FALSE(st.parts.isEmpty()) << c.text;
+            LookupStatement single = st;
+            single.parts.clear();
+            EXPECT_EQ(ids(RunLookupStatement(db, st)).join(u' ').toStdString(),
+                      ids(RunLookupStatement(db, single)).join(u' ').toStdString())
+                << c.text << " field " << c.field << " limit " << limit;
+        }
+    }
+
+    // A leading order field or the digit rule puts other keys before the position: no parts.
+    LookupRequest ordered;
+    ordered.option = drugOption();
+    ordered.field = svPYM;
+    ordered.mode = pvQHPP;
+    ordered.orderField = QStringLiteral("PXH000");
+    EXPECT_TRUE(BuildHintStatement(ordered, QStringLiteral("ab")).parts.isEmpty());
+    ordered.orderField.clear();
+    EXPECT_TRUE(BuildHintStatement(ordered, QStringLiteral("12")).parts.isEmpty());
+    // A typed wildcard matches rows where the text itself stands nowhere.
+    EXPECT_TRUE(BuildHintStatement(ordered, QStringLiteral("a_")).parts.isEmpty());
+    db.rollback();
+}
+
 TEST(LookupStatementTest, NamesThatAreNoIdentifiersAreRefused)
 {
     const struct {
