@@ -148,7 +148,7 @@ QWidget* nextFocus(QWidget* form, QWidget* from, bool forward)
         w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
         if (!w || w == from)
             return nullptr;
-        if (w->window() == form && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(form) &&
+        if (form->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(form) &&
             !w->focusProxy())
             return w;
     }
@@ -180,8 +180,14 @@ bool TFormKey::eventFilter(QObject* watched, QEvent* event)
     if (!Active || !m_form || event->type() != QEvent::KeyPress || !watched->isWidgetType())
         return false;
     auto* w = static_cast<QWidget*>(watched);
-    if (w->window() != m_form || w != QApplication::focusWidget())
+    // A child window of the main window's area is no window of its own, so the form is
+    // found among the control's parents; a form nested inside with its own key preview
+    // handles its controls itself.
+    if (w != QApplication::focusWidget() || !m_form->isAncestorOf(w))
         return false;
+    for (QWidget* p = w->parentWidget(); p && p != m_form; p = p->parentWidget())
+        if (p->findChild<TFormKey*>(QString(), Qt::FindDirectChildrenOnly))
+            return false;
     auto* e = static_cast<QKeyEvent*>(event);
     if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier))
         return false;

@@ -1,8 +1,11 @@
+#include "common/InputControls.h"
 #include "common/InputEditBDE.h"
+#include "core/BaseWindows.h"
 #include "support/TestDatabase.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QMdiArea>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QToolButton>
@@ -216,6 +219,45 @@ TEST_F(LookupEditTest, EnterWithCodeTakesAUniqueMatchOrOpensTheList)
     settle();
     EXPECT_EQ(edit->SelectedValues.value(2), QStringLiteral("10041"));
     EXPECT_EQ(enters, 2);
+}
+
+// A business window of the main window's area with its key preview on: the Enter that a
+// choice in the hint list sends moves the focus on, as it does after any typed field.
+TEST_F(LookupEditTest, ChoiceMovesTheFocusOnInAChildWindowOfTheBaseClasses)
+{
+    QMdiArea area;
+    area.resize(800, 600);
+    auto* form = new TfrmOperateModel;
+    auto* layout = new QVBoxLayout(form);
+    auto* first = new QLineEdit(form);
+    auto* drug = new TInputEditBDE(form);
+    auto* dose = new QLineEdit(form);
+    layout->addWidget(first);
+    layout->addWidget(drug);
+    layout->addWidget(dose);
+    drug->setQueryOption(drugOption());
+    drug->setSession(&db);
+    drug->InputFieldIndex = svPYM;
+    TFormKey key(form);
+    key.Active = true;
+    area.addSubWindow(form);
+    area.show();
+    form->show();
+    QApplication::setActiveWindow(&area);
+    first->setFocus();
+    settle();
+
+    QTest::keyClick(first, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), drug) << "Enter in a typed field goes to the next one";
+    QTest::keyClicks(drug, QStringLiteral("a"));
+    settle();
+    TfrmdisplayinputBDE* list = drug->hintWindow();
+    ASSERT_TRUE(list->isVisible());
+    QTest::keyClicks(list->EditInput, QStringLiteral("qm"));
+    QTest::keyClick(list->EditInput, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(drug->text(), QStringLiteral("阿奇霉素片"));
+    EXPECT_EQ(QApplication::focusWidget(), dose) << "the choice's Enter moves on to the dose";
 }
 
 // The statement of the hint list for the cases the old control was known by.
