@@ -20,3 +20,14 @@ CREATE TABLE YS_XMSQD0 (
 );
 CREATE INDEX YS_XMSQD0_YJDJH0 ON YS_XMSQD0 (YJDJH0, SQDID0);
 CREATE INDEX YS_XMSQD0_GHID00 ON YS_XMSQD0 (GHID00, SQDID0);
+
+-- The year's drug share and average fee per visit of each doctor, one row per doctor and
+-- statistics day, filled by the hospital's statistics program. The main window reads
+-- today's row of the logged-in doctor at show to warn about a share over the limit.
+CREATE TABLE YS_TJYZB0_TEMP00 (
+    TJRQ00 char(8) NOT NULL,      -- statistics day, "YYYYMMDD"
+    KDYS00 numeric(8) NOT NULL,   -- doctor (BM_YGBM00.YGBH00)
+    YZB000 varchar(20),           -- drug share as text ending in "%", e.g. "31.5%"
+    CJFY00 numeric(12, 2),        -- average fee per visit
+    PRIMARY KEY (TJRQ00, KDYS00)
+);
