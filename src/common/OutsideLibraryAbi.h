@@ -117,6 +117,18 @@ typedef void (*dll_public_Fn)(const char* module, const char* empName, const cha
 /* --- EraseTempFile.dll (scratch-file clean-up) -------------------------------- */
 typedef int (*DelDirFromFileType_Fn)(const char* folder, const char* patterns);
 
+/* --- LIS_PSIO.dll and LIS_PS.dll (laboratory system) ----------------------------
+   The laboratory system was a COM server whose objects the workstation kept from the
+   connection to the end of the program. Its libraries keep those objects inside: once
+   connected, a library stays loaded (unlike the others, which are loaded for one call).
+   LIS_PSIO holds the request-entry object (clsInOut) and a result-search object, LIS_PS
+   the report-search object (clsPsearch). Results are the old 16-bit Booleans: nonzero
+   means success. */
+/* LIS_PSIO: connects the request-entry object to the laboratory database. */
+typedef int (*clsInOut_DataBase_Fn)(void);
+/* LIS_PS: connects the report-search object to the laboratory database. */
+typedef int (*clsPsearch_DataBase_Fn)(void);
+
 #ifdef __cplusplus
 }
 #endif

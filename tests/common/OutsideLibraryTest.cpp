@@ -1,5 +1,6 @@
 // The outside-library layer: the loader and the wrappers, against the fake
 // libraries of tests/support/fakes copied into a temporary program folder.
+#include "common/LisInterface.h"
 #include "common/OutsideLibraries.h"
 #include "common/OutsideLibrary.h"
 #include "common/OutsideLibraryAbi.h"
@@ -14,6 +15,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -620,6 +622,116 @@ TEST_F(OutsideLibraryTest, TheConnectionIsHandedOnWithoutItsPassword)
     const QString line = calls().value(0);
     EXPECT_TRUE(line.contains(p.service + u'/' + p.database + u'/' + p.user)) << s(line);
     EXPECT_FALSE(line.contains(p.password));
+}
+
+// ---- the laboratory system's link ---------------------------------------------------------------
+
+class LisLinkTest : public OutsideLibraryTest {
+protected:
+    void TearDown() override
+    {
+        DisconnectLis();
+        OutsideLibraryTest::TearDown();
+    }
+    void expectConnectBox()
+    {
+        const auto shown =
+            boxes.expectOne(IMessageBoxes::Information,
+                            QStringLiteral("连接检验系统数据库时(DataBase)发生错误,系统将不能操作检验项目!"));
+        EXPECT_EQ(s(shown.caption), "怡捷检验系统提示");
+    }
+};
+
+struct LisLink {
+    const char* what;
+    std::function<bool()> connect;
+    std::function<bool()> connected;
+    const char* library;
+    const char* fake;
+    const char* entry;
+};
+
+const LisLink kLisLinks[] = {
+    {"ConnectLis", ConnectLis, LisInOutConnected, "LIS_PSIO.dll", "LIS_PSIO", "clsInOut_DataBase"},
+    {"ConnectLisSearch", ConnectLisSearch, LisReportSearchConnected, "LIS_PS.dll", "LIS_PS", "clsPsearch_DataBase"},
+};
+
+// A connected library stays loaded for the laboratory operations that follow, as the
+// laboratory objects did; letting go unloads it.
+TEST_F(LisLinkTest, AConnectionKeepsItsLibraryLoaded)
+{
+    for (const LisLink& l : kLisLinks) {
+        SCOPED_TRACE(l.what);
+        clearCalls();
+        const QString path = install(l.fake, QString::fromLatin1(l.library));
+        EXPECT_TRUE(l.connect());
+        EXPECT_EQ(calls(), QStringList{QString::fromLatin1(l.entry) + QStringLiteral("|#1")});
+        EXPECT_TRUE(l.connected());
+        EXPECT_TRUE(mapped(path));
+        EXPECT_EQ(boxes.pending(), 0u);
+        // Connecting again starts afresh with a new load of the library.
+        EXPECT_TRUE(l.connect());
+        EXPECT_EQ(calls().value(1), QString::fromLatin1(l.entry) + QStringLiteral("|#1"));
+        DisconnectLis();
+        EXPECT_FALSE(l.connected());
+        EXPECT_FALSE(mapped(path));
+    }
+}
+
+// Every way a connection can fail ends in the same box, false and nothing held.
+TEST_F(LisLinkTest, AFailedConnectionShowsItsBoxAndHoldsNothing)
+{
+    const struct {
+        const char* what;
+        const char* fake;        // installed under the library's name; null: no file
+        const char* reply;       // MZYS_FAKE_REPLY
+        bool throws;             // the entry throws
+        bool broken;             // a file that is no library
+        bool entryCalled;
+    } cases[] = {
+        {"refused", "own", "0", false, false, true},
+        {"throws", "own", nullptr, true, false, true},
+        {"missing library", nullptr, nullptr, false, false, false},
+        {"not a library", nullptr, nullptr, false, true, false},
+        {"missing entry", "NoEntries", nullptr, false, false, false},
+    };
+    for (const LisLink& l : kLisLinks) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(l.what) + ": " + c.what);
+            QFile::remove(OutsideLibraryPath(QString::fromLatin1(l.library)));
+            clearCalls();
+            qunsetenv("MZYS_FAKE_REPLY");
+            qunsetenv("MZYS_FAKE_THROW");
+            QString path;
+            if (c.fake)
+                path = install(std::strcmp(c.fake, "own") == 0 ? l.fake : c.fake, QString::fromLatin1(l.library));
+            if (c.broken)
+                installBroken(QString::fromLatin1(l.library));
+            if (c.reply)
+                qputenv("MZYS_FAKE_REPLY", c.reply);
+            if (c.throws)
+                qputenv("MZYS_FAKE_THROW", l.entry);
+
+            EXPECT_FALSE(l.connect());
+            expectConnectBox();
+            EXPECT_FALSE(l.connected());
+            EXPECT_EQ(calls().size(), c.entryCalled ? 1 : 0);
+            if (!path.isEmpty())
+                EXPECT_FALSE(mapped(path));
+        }
+    }
+}
+
+// A failed second connection lets go of the first: nothing claims a link that is gone.
+TEST_F(LisLinkTest, AFailedReconnectionDropsTheEarlierOne)
+{
+    const QString path = install("LIS_PSIO", QStringLiteral("LIS_PSIO.dll"));
+    ASSERT_TRUE(ConnectLis());
+    qputenv("MZYS_FAKE_REPLY", "0");
+    EXPECT_FALSE(ConnectLis());
+    expectConnectBox();
+    EXPECT_FALSE(LisInOutConnected());
+    EXPECT_FALSE(mapped(path));
 }
 
 }  // namespace
