@@ -1,5 +1,8 @@
 #include "app/MainWindow.h"
+#include "app/DrugShare.h"
 #include "app/Startup.h"
+#include "app/TfrmYS_YZBTS0.h"
+#include "common/LisInterface.h"
 #include "common/LookupEditSettings.h"
 #include "common/OutsideLibraries.h"
 #include "common/SharedRoutines.h"
@@ -10,6 +13,7 @@
 #include "core/DbError.h"
 #include "core/MessageBoxes.h"
 #include "core/ProgramFolder.h"
+#include "core/SqlRoutines.h"
 #include "core/Session.h"
 #include "core/TickSource.h"
 #include "core/WindowRegistry.h"
@@ -528,7 +532,7 @@ void TfrmMain::FormShow()
     FillStatusBar();
 
     if (WsParams.YS_SFTSYSYBZ != QStringLiteral("N"))
-        qInfo("drug-share warning: its dialog is not built yet, step skipped");
+        ShowDrugShareWarning();
 
     // Opened unasked only once its window exists; a doctor who clicks the command still
     // gets the unknown-name answer.
@@ -542,14 +546,28 @@ void TfrmMain::FormShow()
     if (!CheckLoginDeptHospital(frmDB->DBHis))
         close();
 
-    if (WsParams.XT_GZYJJYXTJK == 'Y' || WsParams.XT_GZYJJYXTJK == 'X') {
-        qInfo("laboratory link: its interface is not built yet, step skipped");
+    if (WsParams.XT_GZYJJYXTJK == 'Y')
+        LisConnected = ConnectLis();
+    else if (WsParams.XT_GZYJJYXTJK == 'X')
+        LisConnected = ConnectLisSearch();
+    else
         LisConnected = false;
-    }
 
     menu(QStringLiteral("NFile"))->menuAction()->setVisible(false);
     ShowLoginNotice();
     ArmCrisisValuePoll();
+}
+
+void TfrmMain::ShowDrugShareWarning()
+{
+    // The statistics run up to yesterday; "today" of the row is the server's.
+    const QString text = DrugShareWarningText(frmDB->DBHis, CurEmpNo, WsParams.YS_SFTSYSYBZ,
+                                              ServerNow().date().addDays(-1));
+    if (text.isEmpty())
+        return;
+    auto* dialog = new TfrmYS_YZBTS0(this);
+    dialog->SetMessage(text);
+    dialog->exec();  // frees itself
 }
 
 void TfrmMain::ShowLoginNotice()

@@ -51,6 +51,7 @@ private:
     void buildToolBar();
     void buildStatusBar();
     void FormShow();
+    void ShowDrugShareWarning();
     void ShowLoginNotice();
     void ArmCrisisValuePoll();
     void CrisisValueTick();
