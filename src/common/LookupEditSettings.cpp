@@ -3,6 +3,8 @@
 #include "common/WsParams.h"
 #include "core/BaseWindows.h"
 
+#include <QPointer>
+
 #include <stdexcept>
 
 void ApplyInputEditSetting(TInputEditBDE& edit)
@@ -42,15 +44,38 @@ void ApplyInputEditSetting(TInputEditBDE& edit)
         edit.clear();
 }
 
+namespace {
+
+// The lookup edits of a window in the order they were placed, a panel's before the ones
+// placed after the panel. Another window inside this one (a dialog it owns, a hint list)
+// keeps its own edits: those are set when that window is activated.
+void CollectLookupEdits(QObject* parent, QList<QPointer<TInputEditBDE>>& edits)
+{
+    for (QObject* child : parent->children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (!widget || widget->isWindow())
+            continue;
+        if (auto* edit = qobject_cast<TInputEditBDE*>(widget))
+            edits << edit;
+        CollectLookupEdits(widget, edits);
+    }
+}
+
+}  // namespace
+
 void ApplyInputEditSettingsTo(QWidget* window)
 {
     if (!window)
         return;
-    const QList<TInputEditBDE*> edits = window->findChildren<TInputEditBDE*>();
+    QList<QPointer<TInputEditBDE>> edits;
+    CollectLookupEdits(window, edits);
     for (auto it = edits.crbegin(); it != edits.crend(); ++it) {
+        // Emptying an edit runs the window's handlers, which may have removed a later one.
+        if (it->isNull())
+            continue;
         try {
             ApplyInputEditSetting(**it);
-        } catch (const std::exception&) {
+        } catch (...) {
             // One badly set edit must not leave the others of the window unset.
         }
     }

@@ -10,8 +10,8 @@ class TInputEditBDE;
 // Sets one edit. A RTNRUM that is no integer throws std::invalid_argument after the
 // memo, field and match settings are made, leaving the rest of this edit alone.
 void ApplyInputEditSetting(TInputEditBDE& edit);
-// Every lookup edit of the window, from the last to the first; an edit that fails is
-// skipped and the walk goes on.
+// Every lookup edit of the window (not those of other windows inside it), from the last
+// placed to the first; an edit that fails is skipped and the walk goes on.
 void ApplyInputEditSettingsTo(QWidget* window);
 // Installs ApplyInputEditSettingsTo as the root window's activation step.
 void InstallLookupEditSettings();

@@ -1,9 +1,13 @@
 #include "core/BaseWindows.h"
 #include "core/MessageBoxes.h"
 
+#include <QApplication>
 #include <QEvent>
-#include <QShowEvent>
 #include <QLabel>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPointer>
+#include <QShowEvent>
 #include <QStatusBar>
 
 namespace {
@@ -12,6 +16,60 @@ LookupEditsConfigurator& Configurator()
 {
     static LookupEditsConfigurator c;
     return c;
+}
+
+// The form that holds the focus, as far as activation goes. A form is activated when it
+// takes over from another one, never again while it keeps it: leaving the program and
+// coming back, a message box or a drop-down list in between do not activate anything.
+QPointer<QWidget>& FocusedForm()
+{
+    static QPointer<QWidget> form;
+    return form;
+}
+
+void FormTookOver(QWidget* form)
+{
+    if (!form || FocusedForm() == form)
+        return;
+    FocusedForm() = form;
+    if (auto* root = qobject_cast<TfrmRootModel*>(form))
+        root->FormActivate();
+}
+
+// The form a focused widget belongs to: the child window of an MDI area around it, else
+// the outermost window of the base classes inside its top-level window, else that window
+// itself. Nothing for the platform's own passing windows (lists, menus, tips, message
+// boxes), which leave the form they came from active.
+QWidget* FormOf(QWidget* w)
+{
+    QWidget* root = nullptr;
+    for (QWidget* p = w; p; p = p->parentWidget()) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(p))
+            return root ? root : sub->widget();
+        if (qobject_cast<TfrmRootModel*>(p))
+            root = p;
+        if (p->isWindow()) {
+            if (root)
+                return root;
+            const Qt::WindowType type = p->windowType();
+            if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen || qobject_cast<QMessageBox*>(p))
+                return nullptr;
+            return p;
+        }
+    }
+    return nullptr;
+}
+
+void WatchFocusedForm()
+{
+    static bool watching = false;
+    if (watching || !qApp)
+        return;
+    watching = true;
+    // Focus coming back from another of the program's windows (a dialog closed, another
+    // window clicked) activates the form it comes back to, as the MDI area cannot say.
+    QObject::connect(qApp, &QApplication::focusChanged, qApp,
+                     [](QWidget*, QWidget* now) { FormTookOver(FormOf(now)); });
 }
 
 QLabel* StatusPanel(int index)
@@ -49,6 +107,7 @@ QString MainStatusPanel(int index)
 TfrmRootModel::TfrmRootModel(QWidget* parent) : QWidget(parent)
 {
     setWindowTitle(QStringLiteral("frmRootModel"));
+    WatchFocusedForm();
 }
 
 void TfrmRootModel::FormActivate()
@@ -65,9 +124,10 @@ void TfrmRootModel::ApplyInputEditSettings(QWidget* window)
 bool TfrmRootModel::event(QEvent* e)
 {
     // A child window inside the main window's area is activated through
-    // ActivateChildWindow; only a window of its own gets the platform's event.
+    // ActivateChildWindow; only a window of its own gets the platform's event. A window
+    // without a focusable control gets no focus change, so the event counts as well.
     if (e->type() == QEvent::WindowActivate && isWindow())
-        FormActivate();
+        FormTookOver(this);
     return QWidget::event(e);
 }
 
@@ -113,6 +173,5 @@ void TfrmQueryModel::showEvent(QShowEvent* e)
 
 void ActivateChildWindow(QWidget* window)
 {
-    if (auto* root = qobject_cast<TfrmRootModel*>(window))
-        root->FormActivate();
+    FormTookOver(window);
 }

@@ -53,7 +53,9 @@ protected:
     void showEvent(QShowEvent* e) override;
 };
 
-// A window that a child window of the main window became active: the main window
-// calls this from its area's activation signal, since an MDI child gets no activation
-// event of its own.
+// A child window of the main window became active: the main window calls this from its
+// area's activation signal, since an MDI child gets no activation event of its own. Like
+// every activation, it activates a window of the base classes only when it takes over
+// from another window of the program (another child, a dialog), so nothing happens while
+// the same child stays active.
 void ActivateChildWindow(QWidget* window);
