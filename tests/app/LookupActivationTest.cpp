@@ -15,6 +15,7 @@
 #include "support/ManualTicks.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestDatabase.h"
+#include "MainWindowFixture.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -105,12 +106,11 @@ std::string settingsOf(const TInputEditBDE* e)
 
 // Employee 9911, a doctor of group L_DOC who may open the record search (menu 统计) and
 // the admission request (menu 业务管理); five drugs 9601 … 9605 to look up.
-class LookupActivationTest : public ::testing::Test {
+class LookupActivationTest : public MainWindowFixture {
 protected:
+    LookupActivationTest() : MainWindowFixture(QStringLiteral("lookup_activation_rows")) {}
     void SetUp() override
     {
-        ASSERT_TRUE(folder.isValid());
-        SetProgramFolder(folder.path());
         clear();
         const struct {
             const char* code;
@@ -130,35 +130,16 @@ protected:
             "(9603, '1003', '阿奇霉素片', '0.25g*6片'), (9604, '1004', '阿司匹林肠溶片', '100mg*30片'), "
             "(9605, '2001', '硝苯地平控释片', '30mg*7片')) as d(n, c, m, g)"));
 
-        dm.OpenWorking(testdb::ownerParams());
-        frmDB = &dm;
-        ResetSessionGlobals();
-        ResetWsParams();
-        SystemCode = QStringLiteral("8");
-        CurEmpNo = 9911;
-        CurEmpName = QStringLiteral("钱医生");
-        CurDeptNo = 101;
-        CurDeptName = QStringLiteral("内科");
+        logIn(9911, QStringLiteral("钱医生"));
         SysParameter = std::make_unique<Tparameter>(dm.DBHis, "8");
-
-        ClearWindowRegistry();
         RegisterWindowClass(QStringLiteral("TfrmYS_JSBL"), [](QWidget* parent) { return new SearchWindow(parent); });
         RegisterWindowClass(QStringLiteral("TfrmYS_ZYSQ"), [](QWidget* parent) { return new RequestWindow(parent); });
     }
     void TearDown() override
     {
         delete own.data();
-        delete main.data();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ClearWindowRegistry();
-        SetLookupEditsConfigurator({});
-        SysParameter.reset();
-        frmDB = nullptr;
-        dm.CloseAll();
+        logOut();
         clear();
-        ResetSessionGlobals();
-        ResetWsParams();
-        SetProgramFolder({});
     }
     void clear()
     {
@@ -182,18 +163,12 @@ protected:
         main = CreateMainWindow();
         ASSERT_TRUE(activate(main));
     }
-    // Clicks a menu item as a user would: opens the menu, clicks the item.
+    // Clicks a menu item by the names of the menu and of its command.
     void clickMenuItem(const char* menuName, const char* actionName)
     {
-        QMenu* m = main->menu(QString::fromUtf8(menuName));
-        ASSERT_NE(m, nullptr);
         QAction* item = main->action(QString::fromUtf8(actionName));
         ASSERT_TRUE(item->isEnabled()) << actionName;
-        m->popup(main->mapToGlobal(QPoint(10, 10)));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m));
-        const QRect r = m->actionGeometry(item);
-        ASSERT_TRUE(r.isValid());
-        QTest::mouseClick(m, Qt::LeftButton, {}, r.center());
+        MainWindowFixture::clickMenuItem(QString::fromUtf8(menuName), item);
         QCoreApplication::processEvents();
     }
     // The platform hands the activation to a window (the doctor clicks it, or the window
@@ -229,12 +204,6 @@ protected:
         return names;
     }
 
-    QTemporaryDir folder;
-    TestSession db{"lookup_activation_rows", true};
-    TfrmDB dm;
-    ScriptedMessageBoxes boxes;
-    ManualTicks ticks;
-    QPointer<TfrmMain> main;
     QPointer<QWidget> own;
 };
 

@@ -16,6 +16,7 @@
 #include "support/ManualTicks.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestDatabase.h"
+#include "MainWindowFixture.h"
 
 #include <QApplication>
 #include <QFile>
@@ -74,47 +75,27 @@ private:
     QTimer m_poll;
 };
 
-class MainWindowShowTest : public ::testing::Test {
+class MainWindowShowTest : public MainWindowFixture {
 protected:
+    MainWindowShowTest() : MainWindowFixture(QStringLiteral("mainwindow_show_rows")) {}
     void SetUp() override
     {
-        ASSERT_TRUE(folder.isValid());
-        SetProgramFolder(folder.path());
         clear();
-        dm.OpenWorking(testdb::ownerParams());
-        frmDB = &dm;
-        ResetSessionGlobals();
-        ResetWsParams();
-        SystemCode = QStringLiteral("8");
-        CurEmpNo = 9902;
-        CurEmpName = QStringLiteral("钱医生");
-        CurDeptNo = 101;
-        CurDeptName = QStringLiteral("内科");
-        HospitalShortName = QStringLiteral("测试医院");
+        logIn(9902, QStringLiteral("钱医生"));
         // The program's "now" is the server's, as after a login.
         SyncLocalClock(dm.DBHis);
-        ClearWindowRegistry();
         qputenv("MZYS_FAKE_LOG", QFile::encodeName(folder.filePath(QStringLiteral("calls.log"))));
         qunsetenv("MZYS_FAKE_REPLY");
         qunsetenv("MZYS_FAKE_THROW");
     }
     void TearDown() override
     {
-        delete main.data();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        logOut();
         DisconnectLis();
         qunsetenv("MZYS_FAKE_LOG");
         qunsetenv("MZYS_FAKE_REPLY");
-        ClearWindowRegistry();
-        SetLookupEditsConfigurator({});
-        SysParameter.reset();
-        frmDB = nullptr;
-        dm.CloseAll();
         clear();
         SetServerClockOffsetMs(0);
-        ResetSessionGlobals();
-        ResetWsParams();
-        SetProgramFolder({});
     }
     void clear()
     {
@@ -158,13 +139,6 @@ protected:
         ASSERT_TRUE(QFile::copy(QStringLiteral(MZYS_FAKES_DIR "/fake_") + QLatin1String(fake) + QStringLiteral(".so"),
                                 OutsideLibraryPath(windowsName)));
     }
-
-    QTemporaryDir folder;
-    TestSession db{"mainwindow_show_rows", true};
-    TfrmDB dm;
-    ScriptedMessageBoxes boxes;
-    ManualTicks ticks;
-    QPointer<TfrmMain> main;
 };
 
 // ---- the drug-share warning ------------------------------------------------------------------

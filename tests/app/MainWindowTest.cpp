@@ -16,6 +16,7 @@
 #include "support/ManualTicks.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestDatabase.h"
+#include "MainWindowFixture.h"
 
 #include <QAction>
 #include <QFile>
@@ -58,12 +59,11 @@ public:
 };
 
 // Employees 9901 (a doctor of group T_DOC) and 0; modules 8T01 … of program "8".
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public MainWindowFixture {
 protected:
+    MainWindowTest() : MainWindowFixture(QStringLiteral("mainwindow_rows")) {}
     void SetUp() override
     {
-        ASSERT_TRUE(folder.isValid());
-        SetProgramFolder(folder.path());
         clear();
         const struct {
             const char* code;
@@ -87,21 +87,11 @@ protected:
         db.exec("insert into XT_XTMK00(MKDM00,MKNBMC,MKWBMC,XTDM00,BZ0000) values('+T01','GG_T1','通讯录','+','1')");
         db.exec("insert into XT_YHZB00(YGBH00,ZBDM00) values(9901,'T_DOC')");
 
-        dm.OpenWorking(testdb::ownerParams());
-        frmDB = &dm;
-        ResetSessionGlobals();
-        ResetWsParams();
-        SystemCode = QStringLiteral("8");
-        CurEmpNo = 9901;
-        CurEmpName = QStringLiteral("赵医生");
-        CurDeptNo = 101;
-        CurDeptName = QStringLiteral("内科");
+        logIn(9901, QStringLiteral("赵医生"));
         CurRoomName = QStringLiteral("一诊室");
         CurRoomState = QStringLiteral("0");
-        HospitalShortName = QStringLiteral("测试医院");
         SysParameter = std::make_unique<Tparameter>(dm.DBHis, "8");
 
-        ClearWindowRegistry();
         RegisterWindowClass(QStringLiteral("TfrmYS_CFLR"), [](QWidget* parent) {
             auto* w = new TestEncounter(parent);
             w->setObjectName(QStringLiteral("frmYS_CFLR"));
@@ -111,17 +101,8 @@ protected:
     }
     void TearDown() override
     {
-        delete main.data();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ClearWindowRegistry();
-        SetLookupEditsConfigurator({});
-        SysParameter.reset();
-        frmDB = nullptr;
-        dm.CloseAll();
+        logOut();
         clear();
-        ResetSessionGlobals();
-        ResetWsParams();
-        SetProgramFolder({});
     }
     void clear()
     {
@@ -152,24 +133,6 @@ protected:
         return names;
     }
     int subWindows() const { return main->mdiArea()->subWindowList().size(); }
-    // Clicks a menu's item as a user would: opens the menu, clicks the item.
-    void clickMenuItem(const QString& menuName, QAction* item)
-    {
-        QMenu* m = main->menu(menuName);
-        ASSERT_NE(m, nullptr);
-        m->popup(main->mapToGlobal(QPoint(10, 10)));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m));
-        const QRect r = m->actionGeometry(item);
-        ASSERT_TRUE(r.isValid());
-        QTest::mouseClick(m, Qt::LeftButton, {}, r.center());
-    }
-
-    QTemporaryDir folder;
-    TestSession db{"mainwindow_rows", true};
-    TfrmDB dm;
-    ScriptedMessageBoxes boxes;
-    ManualTicks ticks;
-    QPointer<TfrmMain> main;
 };
 
 TEST_F(MainWindowTest, ShowsMaximisedWithTheEmployeesCommandsOnly)
