@@ -5,6 +5,7 @@
 #include "core/DataModule.h"
 #include "core/LoginIni.h"
 #include "support/ScriptedMessageBoxes.h"
+#include "support/DataModuleSuite.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -21,21 +22,11 @@ QString u(const char* text)
     return QString::fromUtf8(text);
 }
 
-class Checks : public ::testing::Test {
+class Checks : public DataModuleSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_module = new TfrmDB;
-        s_module->OpenWorking(testdb::ownerParams());
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_module;
-        s_module = nullptr;
-    }
     void SetUp() override
     {
-        frmDB = s_module;
+        DataModuleSuite::SetUp();
         ResetWsParams();
         // Drug 1001 at 1.25 a unit; pharmacy 301 holds 100 units (10 packages of 10), in
         // batch P1 at 12.50 50 units; patients 1 (account 80.00 usable), 2 (no account),
@@ -57,16 +48,12 @@ protected:
     }
     void TearDown() override
     {
-        db.exec("rollback");
+        DataModuleSuite::TearDown();
         IckSettings = {};
         ResetWsParams();
-        frmDB = nullptr;
     }
-    static TfrmDB* s_module;
-    DbSession& db = s_module->DBHis;
     ScriptedMessageBoxes boxes;
 };
-TfrmDB* Checks::s_module = nullptr;
 
 TEST_F(Checks, StockInPackageUnits)
 {

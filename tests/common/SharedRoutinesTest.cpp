@@ -5,6 +5,7 @@
 #include "core/DataModule.h"
 #include "core/DateFormats.h"
 #include "support/ScriptedMessageBoxes.h"
+#include "support/DataModuleSuite.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -264,28 +265,7 @@ TEST(DateTexts, OracleStrToDateReadsByFormat)
 
 // ---- statements ---------------------------------------------------------------------------
 
-class SharedStatements : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        s_module = new TfrmDB;
-        s_module->OpenWorking(testdb::ownerParams());
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_module;
-        s_module = nullptr;
-    }
-    void SetUp() override { frmDB = s_module; }
-    void TearDown() override
-    {
-        db.exec("rollback");
-        frmDB = nullptr;
-    }
-    static TfrmDB* s_module;
-    DbSession& db = s_module->DBHis;
-};
-TfrmDB* SharedStatements::s_module = nullptr;
+class SharedStatements : public DataModuleSuite {};
 
 TEST_F(SharedStatements, ExecAndSelectOneValueBindTheirValues)
 {

@@ -4,6 +4,7 @@
 // by the rules in db/schema/xt_hzpywb.sql: most frequent reading, first letter of the
 // full wubi code, lower case.
 #include "core/DataModule.h"
+#include "support/DataModuleSuite.h"
 #include "support/TestDatabase.h"
 
 #include <QSqlQuery>
@@ -11,25 +12,8 @@
 
 namespace {
 
-class PinyinWubiTest : public ::testing::Test {
+class PinyinWubiTest : public DataModuleSuite {
 protected:
-    // One data module for the suite: connecting is the slow part of these tests.
-    static void SetUpTestSuite()
-    {
-        s_module = new TfrmDB;
-        s_module->OpenWorking(testdb::ownerParams());
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_module;
-        s_module = nullptr;
-    }
-    void SetUp() override { frmDB = s_module; }
-    void TearDown() override
-    {
-        module.DBHis.exec("rollback");
-        frmDB = nullptr;
-    }
 
     // As the dictionary windows call it: close, set p_hz, execute, read both outputs.
     std::pair<QString, QString> pywb(const QString& text)
@@ -40,9 +24,6 @@ protected:
         sp.ExecProc(frmDB->DBHis);
         return {sp.ParamByName("p_py").asString(), sp.ParamByName("p_wb").asString()};
     }
-
-    static inline TfrmDB* s_module = nullptr;
-    TfrmDB& module = *s_module;
 };
 
 struct Word {

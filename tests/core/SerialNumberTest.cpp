@@ -1,5 +1,6 @@
 // Document numbers from SF_YK_GETLSH through the data module's component.
 #include "core/DataModule.h"
+#include "support/DataModuleSuite.h"
 #include "support/TestDatabase.h"
 
 #include <QRegularExpression>
@@ -7,13 +8,12 @@
 
 namespace {
 
-class SerialNumberTest : public ::testing::Test {
+class SerialNumberTest : public DataModuleSuite {
 protected:
-    // One data module and one checking session for the suite: connecting is slow.
+    // A checking session beside the suite's data module: connecting is slow.
     static void SetUpTestSuite()
     {
-        s_module = new TfrmDB;
-        s_module->OpenWorking(testdb::ownerParams());
+        DataModuleSuite::SetUpTestSuite();
         s_admin = new DbSession("lsh_admin", true);
         s_admin->open(testdb::ownerParams());
         s_admin->exec("CREATE TABLE IF NOT EXISTS t_lsh_work (id serial PRIMARY KEY, who varchar(10), lsh char(16))");
@@ -22,18 +22,12 @@ protected:
     {
         delete s_admin;
         s_admin = nullptr;
-        delete s_module;
-        s_module = nullptr;
+        DataModuleSuite::TearDownTestSuite();
     }
     void SetUp() override
     {
-        frmDB = s_module;
+        DataModuleSuite::SetUp();
         admin.exec("TRUNCATE t_lsh_work");
-    }
-    void TearDown() override
-    {
-        module.DBHis.exec("rollback");
-        frmDB = nullptr;
     }
 
     // As the prescription pages call it: set P_LSH, execute, read Result.
@@ -45,9 +39,7 @@ protected:
     }
     QString next(const QString& kind) { return next(module.SF_YK_GETLSH, module.DBHis, kind); }
 
-    static inline TfrmDB* s_module = nullptr;
     static inline DbSession* s_admin = nullptr;
-    TfrmDB& module = *s_module;
     DbSession& admin = *s_admin;
 };
 
