@@ -2,6 +2,7 @@
 #include "core/IniFile.h"
 #include "core/ProgramFolder.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
