@@ -954,6 +954,11 @@ protected:
         ASSERT_TRUE(QDir().mkpath(tl));
         YbjkSettings.DIR = yb;
         TljkSettings.DIR = tl;
+        // The programs are found machine-wide by file name: names of this run's own keep
+        // another test run on the machine from finding ours (or we theirs).
+        const qint64 pid = QCoreApplication::applicationPid();
+        YbjkSettings.EXE = QStringLiteral("YB%1.EXE").arg(pid);
+        TljkSettings.EXE = QStringLiteral("TL%1.EXE").arg(pid);
     }
     void TearDown() override
     {
