@@ -518,9 +518,7 @@ void TfrmMain::FormShow()
     if (!InitTytReviewInterface())
         WsParams.XT_SFSYTYTYYSCXT = 'N';
 
-    QString value = SelectOneValue(frmDB->DBHis,
-                                   QStringLiteral("select VALUE0 from XT_XTCS00 where NAME00 = 'SF_XTZDZXSJJG' "));
-    m_idleMinutes = IdleMinutesField(value);
+    m_idleMinutes = LoadIdleMinutes(frmDB->DBHis);
     if (IdleLogoutOn(m_idleMinutes) && !m_idleFilterInstalled) {
         qApp->installEventFilter(this);
         m_idleFilterInstalled = true;
@@ -574,15 +572,8 @@ void TfrmMain::ShowLoginNotice()
 {
     if (WsParams.YS_YSGZZDLTSXX.isEmpty() || WsParams.YS_YSGZZTSYXQ.isEmpty())
         return;
-    try {
-        const QVariant left = frmDB->DBHis.scalar(
-            QStringLiteral("select extract(epoch from (to_date(?,'YYYYMMDD') + 1 - localtimestamp)) XCSJ00"),
-            {WsParams.YS_YSGZZTSYXQ});
-        if (left.toDouble() > 0)
-            ShowInfo(WsParams.YS_YSGZZDLTSXX);
-    } catch (const std::exception&) {
-        // A notice with a bad last day is no reason to stop the start.
-    }
+    if (LoginNoticeDue(frmDB->DBHis, WsParams.YS_YSGZZTSYXQ))
+        ShowInfo(WsParams.YS_YSGZZDLTSXX);
 }
 
 void TfrmMain::ArmCrisisValuePoll()

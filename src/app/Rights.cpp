@@ -1,4 +1,5 @@
 #include "app/Rights.h"
+#include "common/SharedRoutines.h"
 #include "core/DbSession.h"
 #include "core/Session.h"
 
@@ -221,6 +222,23 @@ bool IdleLogoutOn(const QString& minutes)
     bool ok = false;
     const double n = minutes.trimmed().toDouble(&ok);
     return ok && static_cast<long long>(n) >= 1;
+}
+
+QString LoadIdleMinutes(DbSession& db)
+{
+    return IdleMinutesField(
+        SelectOneValue(db, QStringLiteral("select VALUE0 from XT_XTCS00 where NAME00 = 'SF_XTZDZXSJJG' ")));
+}
+
+bool LoginNoticeDue(DbSession& db, const QString& lastDay)
+{
+    try {
+        const QVariant left = db.scalar(
+            QStringLiteral("select extract(epoch from (to_date(?,'YYYYMMDD') + 1 - localtimestamp)) XCSJ00"), {lastDay});
+        return left.toDouble() > 0;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 void EnableActionsByModules(const QList<QAction*>& actions, const QStringList& modules)

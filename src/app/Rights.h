@@ -11,8 +11,9 @@ class QMenuBar;
 class QToolBar;
 
 // The rights pass of the main window: which commands the employee may use and the
-// menus built from the module tables. The statements are here; the main window only
-// hands over its menu bar, actions and toolbar.
+// menus built from the module tables, and the other statements of the main window's
+// show. The statements are here; the main window only hands over its menu bar, actions
+// and toolbar.
 
 struct ModuleRow {
     QString MKDM00;
@@ -48,6 +49,12 @@ int ModuleCodeTag(const QString& moduleCode);
 QString IdleMinutesField(const QString& value);
 // Whether idle minutes switch the idle log-out on (a whole number of at least 1).
 bool IdleLogoutOn(const QString& minutes);
+// The idle log-out minutes the hospital set (SF_XTZDZXSJJG), as IdleMinutesField gives them.
+QString LoadIdleMinutes(DbSession& db);
+// Whether the login notice whose last day is lastDay ("YYYYMMDD") still stands on the
+// server's clock. A bad day or a failing statement counts as no: a notice is no reason
+// to stop the start.
+bool LoginNoticeDue(DbSession& db, const QString& lastDay);
 
 // What the run-time menu items do when clicked; the main window supplies them.
 struct RightsHandlers {

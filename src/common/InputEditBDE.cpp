@@ -130,74 +130,70 @@ LookupStatement build(const LookupRequest& r, const QString& rawText, bool hint)
     const QString pat = pattern(r.mode, text);
     const bool digitRule = allDigits(text) && !code.isEmpty() && code.compare(search, Qt::CaseInsensitive) != 0;
 
-    QString sql = QStringLiteral("select ") + columns.join(u',') + QStringLiteral(" from ") + o.TableName;
+    // The select and where clause, with their values; the order follows.
+    QString head = QStringLiteral("select ") + columns.join(u',') + QStringLiteral(" from ") + o.TableName;
+    QVariantList headValues;
     if (r.field == svALL) {
         QStringList terms;
         for (const QString& f : {o.InputFieldBM, o.InputFieldPYM, o.InputFieldWBM}) {
             if (f.isEmpty())
                 continue;
             terms << asText(f) + QStringLiteral(" like ?");
-            st.values << pat;
+            headValues << pat;
         }
-        sql += QStringLiteral(" where (") + terms.join(QStringLiteral(" or ")) + u')';
+        head += QStringLiteral(" where (") + terms.join(QStringLiteral(" or ")) + u')';
     } else {
-        sql += QStringLiteral(" where (") + asText(search) + QStringLiteral(" like ?");
-        st.values << pat;
+        head += QStringLiteral(" where (") + asText(search) + QStringLiteral(" like ?");
+        headValues << pat;
         if (digitRule) {
-            sql += QStringLiteral(" or ") + asText(code) + QStringLiteral(" like ?");
-            st.values << pat;
+            head += QStringLiteral(" or ") + asText(code) + QStringLiteral(" like ?");
+            headValues << pat;
         }
-        sql += u')';
+        head += u')';
     }
     if (!filter.isEmpty())
-        sql += QStringLiteral(" and( ") + filter + QStringLiteral(" ) ");
+        head += QStringLiteral(" and( ") + filter + QStringLiteral(" ) ");
+
+    // Earlier matches first, as the old Instrb term did.
+    const bool byPosition = hint && r.mode == pvQHPP && !text.isEmpty();
+    const QString position = QStringLiteral("strpos(") + asText(search) + QStringLiteral(", ?)");
+    QString tail = search;
+    if (!r.orderField1.isEmpty())
+        tail += u',' + r.orderField1 + QStringLiteral(" DESC");
 
     QStringList order;
     if (!r.orderField.isEmpty())
         order << r.orderField;
     if (digitRule)
         order << code;
-    if (hint && r.mode == pvQHPP && !text.isEmpty()) {
-        // Earlier matches first, as the old Instrb term did.
-        order << QStringLiteral("strpos(") + asText(search) + QStringLiteral(", ?)");
+    if (byPosition)
+        order << position;
+    order << tail;
+    st.sql = head + QStringLiteral(" Order By ") + order.join(u',');
+    st.values = headValues;
+    if (byPosition)
         st.values << text;
-    }
-    order << search;
-    if (!r.orderField1.isEmpty())
-        order << r.orderField1 + QStringLiteral(" DESC");
-    sql += QStringLiteral(" Order By ") + order.join(u',');
-
-    if (r.dialect != dvOther && o.RecordNumber > 0) {
-        sql += QStringLiteral(" LIMIT ?");
+    const bool limited = r.dialect != dvOther && o.RecordNumber > 0;
+    if (limited) {
+        st.sql += QStringLiteral(" LIMIT ?");
         st.values << o.RecordNumber;
     }
-    st.sql = sql;
     st.valid = true;
 
     // The position ordering in parts: only when the position is the first sort key and a
-    // row limit lets the first parts end the search. The where clause is repeated in every
-    // part, so its placeholders come first there too.
-    // A typed wildcard matches rows whose position of the text is 0, which the parts
-    // below do not tell apart; such a search runs as one statement.
+    // row limit lets the first parts end the search. A typed wildcard matches rows whose
+    // position of the text is 0, which the parts do not tell apart; such a search runs as
+    // one statement.
     const bool wildcard = text.contains(u'%') || text.contains(u'_');
-    if (hint && r.mode == pvQHPP && !text.isEmpty() && !wildcard && r.orderField.isEmpty() && !digitRule &&
-        r.dialect != dvOther && o.RecordNumber > 0) {
-        const qsizetype whereEnd = sql.indexOf(QStringLiteral(" Order By "));
-        const QString head = sql.left(whereEnd);
-        const int whereValues = r.field == svALL ? int(st.values.size()) - 2 : 1;
-        const QVariantList whereBound = st.values.mid(0, whereValues);
+    if (byPosition && limited && !wildcard && r.orderField.isEmpty() && !digitRule) {
         const QString s = asText(search);
-        QString tail = search;
-        if (!r.orderField1.isEmpty())
-            tail += u',' + r.orderField1 + QStringLiteral(" DESC");
         const QString prefix = likeLiteral(text) + u'%';
-        auto part = [&](const QString& cond, const QVariantList& condValues, bool byPosition) {
+        auto part = [&](const QString& cond, const QVariantList& condValues, bool positioned) {
             LookupPart p;
             p.sql = head + QStringLiteral(" and (") + cond + QStringLiteral(") Order By ") +
-                    (byPosition ? QStringLiteral("strpos(") + s + QStringLiteral(", ?),") : QString()) + tail +
-                    QStringLiteral(" LIMIT ?");
-            p.values = whereBound + condValues;
-            if (byPosition)
+                    (positioned ? position + u',' : QString()) + tail + QStringLiteral(" LIMIT ?");
+            p.values = headValues + condValues;
+            if (positioned)
                 p.values << text;
             st.parts << p;
         };
@@ -774,12 +770,10 @@ bool TInputEditBDE::EnterLookup(const QString& text)
     QList<QStringList> rows;
     if (st.valid && s && s->isOpen()) {
         try {
-            QSqlQuery q = s->exec(st.sql, st.values);
-            const int n = q.record().count();
-            while (rows.size() < 2 && q.next()) {
+            for (const QVariantList& row : RunLookupStatement(*s, st).rows) {
                 QStringList values;
-                for (int c = 0; c < n; ++c)
-                    values << q.value(c).toString().trimmed();
+                for (const QVariant& v : row)
+                    values << v.toString().trimmed();
                 rows << values;
             }
         } catch (const DbError&) {
