@@ -112,16 +112,7 @@ protected:
     void SetUp() override
     {
         clear();
-        const struct {
-            const char* code;
-            const char* name;
-            const char* caption;
-        } modules[] = {{"8L01", "T_Jsbl", "检索病历"}, {"8L02", "P_ZYSQ", "住院申请"}};
-        for (const auto& m : modules) {
-            db.exec("insert into XT_XTMK00(MKDM00,MKNBMC,MKWBMC,XTDM00,BZ0000) values(?,?,?,'8','1')",
-                    {m.code, m.name, QString::fromUtf8(m.caption)});
-            db.exec("insert into XT_ZBQX00(XTDM00,ZBDM00,MKDM00) values('8','L_DOC',?)", {m.code});
-        }
+        addModules({{"8L01", "T_Jsbl", "检索病历", "1", "L_DOC"}, {"8L02", "P_ZYSQ", "住院申请", "1", "L_DOC"}});
         db.exec("insert into XT_YHZB00(YGBH00,ZBDM00) values(9911,'L_DOC')");
         db.exec(QStringLiteral(
             "insert into BM_YD0000 (YPNM00, YPBM00, YPMC00, YPGG00, PYSM00, WBSM00) "

@@ -21,6 +21,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 class MainWindowFixture : public ::testing::Test {
 protected:
     // rowsConnection: the autocommit session the test writes its rows with.
@@ -44,6 +46,25 @@ protected:
         HospitalShortName = QStringLiteral("测试医院");
         ClearWindowRegistry();
     }
+    // A module of program "8" (switched on unless on is "0"), granted to the rights group
+    // when one is named.
+    struct Module {
+        const char* code;
+        const char* name;
+        const char* caption;
+        const char* on;
+        const char* group;
+    };
+    void addModules(std::initializer_list<Module> modules)
+    {
+        for (const Module& m : modules) {
+            db.exec("insert into XT_XTMK00(MKDM00,MKNBMC,MKWBMC,XTDM00,BZ0000) values(?,?,?,'8',?)",
+                    {m.code, m.name, QString::fromUtf8(m.caption), m.on});
+            if (m.group)
+                db.exec("insert into XT_ZBQX00(XTDM00,ZBDM00,MKDM00) values('8',?,?)", {m.group, m.code});
+        }
+    }
+
     // Frees the main window and its children and undoes what logIn and the window set.
     void logOut()
     {

@@ -65,25 +65,13 @@ protected:
     void SetUp() override
     {
         clear();
-        const struct {
-            const char* code;
-            const char* name;
-            const char* caption;
-            const char* on;
-            bool granted;
-        } modules[] = {
-            {"8T01", "P_YSKCF", "病人就诊", "1", true},
-            {"8T02", "T_Jsbl", "检索病历", "1", true},
-            {"8T03", "W_CloseAllWins", "关闭所有子窗口", "1", true},
-            {"8T04", "T_Ksgzl", "科室工作量", "0", true},  // switched off
-            {"8T05", "T_Ysgzl", "医师工作量", "1", false},
-        };
-        for (const auto& m : modules) {
-            db.exec("insert into XT_XTMK00(MKDM00,MKNBMC,MKWBMC,XTDM00,BZ0000) values(?,?,?,'8',?)",
-                    {m.code, m.name, QString::fromUtf8(m.caption), m.on});
-            if (m.granted)
-                db.exec("insert into XT_ZBQX00(XTDM00,ZBDM00,MKDM00) values('8','T_DOC',?)", {m.code});
-        }
+        addModules({
+            {"8T01", "P_YSKCF", "病人就诊", "1", "T_DOC"},
+            {"8T02", "T_Jsbl", "检索病历", "1", "T_DOC"},
+            {"8T03", "W_CloseAllWins", "关闭所有子窗口", "1", "T_DOC"},
+            {"8T04", "T_Ksgzl", "科室工作量", "0", "T_DOC"},  // switched off
+            {"8T05", "T_Ysgzl", "医师工作量", "1", nullptr},
+        });
         db.exec("insert into XT_XTMK00(MKDM00,MKNBMC,MKWBMC,XTDM00,BZ0000) values('+T01','GG_T1','通讯录','+','1')");
         db.exec("insert into XT_YHZB00(YGBH00,ZBDM00) values(9901,'T_DOC')");
 
