@@ -119,10 +119,15 @@ void TfrmDB::OpenWorking(const DbConnectParams& params)
     Journal.open(j);
 }
 
-void TfrmDB::CloseAll()
+void TfrmDB::CloseWorking()
 {
     Journal.close();
     DBHis.close();
+}
+
+void TfrmDB::CloseAll()
+{
+    CloseWorking();
     Database1.close();
 }
 

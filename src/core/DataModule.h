@@ -23,6 +23,8 @@ public:
 
     // Opens DBHis and the journal connection with the same parameters.
     void OpenWorking(const DbConnectParams& params);
+    // Closes what OpenWorking opened.
+    void CloseWorking();
     void CloseAll();
 
     TStoredProc SP_GetPYWB;

@@ -49,20 +49,6 @@ void insertConnectionRow(DbSession& db, const QString& schemaPrefix, const QStri
             {GetLocalIP(), systemCode, s.program + u'+' + callerName.trimmed(), s.sid, s.serial, tag.trimmed()});
 }
 
-void closeWorking(TfrmDB& dm)
-{
-    dm.Journal.close();
-    dm.DBHis.close();
-}
-
-void rollbackQuietly(DbSession& db)
-{
-    try {
-        db.exec(QStringLiteral("RollBack"));
-    } catch (const DbError&) {
-    }
-}
-
 }  // namespace
 
 void UsePgServiceFileBesideProgram()
@@ -133,8 +119,7 @@ bool ConnectDatabase(TfrmDB& dm, const QString& SystemCode, const QString& Calle
         return refuse(QString::fromUtf8(NoBootstrapAccountText));
 
     UsePgServiceFileBesideProgram();
-    dm.Database1.close();
-    closeWorking(dm);
+    dm.CloseAll();
     try {
         DbConnectParams p;
         p.service = serverName;
@@ -158,7 +143,7 @@ bool ConnectDatabase(TfrmDB& dm, const QString& SystemCode, const QString& Calle
         insertConnectionRow(dm.Database1, ownerPrefix, SystemCode, CallerName, facts, tag);
         dm.Database1.exec(QStringLiteral("Commit"));
     } catch (const DbError&) {
-        rollbackQuietly(dm.Database1);
+        RollbackQuietly(dm.Database1);
         return refuse(QStringLiteral("用户") + bootUser + QStringLiteral(" 对") + userName +
                       QStringLiteral(".XT_XTLJ00 没有Insert权限，请系统管理员赋权！"));
     }
@@ -206,7 +191,7 @@ bool ConnectDatabase(TfrmDB& dm, const QString& SystemCode, const QString& Calle
         p.password = schemaPassword;
         dm.OpenWorking(p);
     } catch (const DbError& e) {
-        closeWorking(dm);
+        dm.CloseWorking();
         return refuse(QStringLiteral("数据库连接失败！") + e.text());
     }
     dm.Database1.close();
@@ -217,11 +202,11 @@ bool ConnectDatabase(TfrmDB& dm, const QString& SystemCode, const QString& Calle
                                         {UserCode.trimmed().toUpper()});
             if (!q.next()) {
                 // The caller tells the user; nothing of the session stays open.
-                closeWorking(dm);
+                dm.CloseWorking();
                 return false;
             }
         } catch (const DbError&) {
-            closeWorking(dm);
+            dm.CloseWorking();
             return refuse(QStringLiteral("无法连接数据库！"));
         }
         tag = userName + u'@' + UserCode;
@@ -234,8 +219,8 @@ bool ConnectDatabase(TfrmDB& dm, const QString& SystemCode, const QString& Calle
         insertConnectionRow(dm.DBHis, {}, SystemCode, CallerName, working, tag);
         dm.DBHis.exec(QStringLiteral("Commit"));
     } catch (const DbError&) {
-        rollbackQuietly(dm.DBHis);
-        closeWorking(dm);
+        RollbackQuietly(dm.DBHis);
+        dm.CloseWorking();
         EndApplication();
         return false;
     }
@@ -332,7 +317,7 @@ int AuthenticateUser(DbSession& Query, const QString& SystemCode, const QString&
             Query.exec(QStringLiteral("COMMIT"));
         } catch (const DbError&) {
             // The check itself succeeded; the switch is tried again at the next login.
-            rollbackQuietly(Query);
+            RollbackQuietly(Query);
         }
     }
     if (useOlder && scheme != u"-1") {
@@ -346,7 +331,7 @@ int AuthenticateUser(DbSession& Query, const QString& SystemCode, const QString&
                 MessageBoxes().msgBox(QStringLiteral("用户") + UserCode + QStringLiteral(" 已经启用新密码算法，密码不变。"),
                                       IMessageBoxes::Information, QStringLiteral("算法升级"));
         } catch (const DbError&) {
-            rollbackQuietly(Query);
+            RollbackQuietly(Query);
         }
     }
     return static_cast<int>(empNo);
@@ -359,7 +344,7 @@ int LoginToDatabase(TfrmDB& dm, const QString& SystemCode, const QString& Caller
         return AuthNoProgramRow;
     const int r = AuthenticateUser(dm.DBHis, SystemCode, UserCode, Password, CallerName, identifiedByCard);
     if (r < 1 && UserCode != u"0")
-        closeWorking(dm);
+        dm.CloseWorking();
     return r;
 }
 

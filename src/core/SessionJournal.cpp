@@ -4,26 +4,12 @@
 #include "core/LoginIni.h"
 #include "core/MessageBoxes.h"
 #include "core/Session.h"
+#include "core/SqlRoutines.h"
 #include "core/WorkstationBinding.h"
 
 #include <QSqlQuery>
 
 namespace {
-
-void rollbackQuietly(DbSession& db)
-{
-    try {
-        db.exec(QStringLiteral("rollback"));
-    } catch (const DbError&) {
-    }
-}
-
-QVariant numberOrNull(const QString& text)
-{
-    bool ok = false;
-    const qlonglong n = text.trimmed().toLongLong(&ok);
-    return ok ? QVariant(n) : QVariant(QMetaType(QMetaType::LongLong));
-}
 
 // The working connection's own row among the connection rows that the connect step
 // wrote, as "IP#SID:SERIAL@PROGRAM"; empty when there is none. Newest first, so that
@@ -116,10 +102,10 @@ void EndSession()
     // and a machine that happens to be numbered 0 is someone else's.
     if (!MachineNo.trimmed().isEmpty() && MachineNo.trimmed() != QLatin1String("0")) {
         try {
-            his.exec(QStringLiteral("update XT_SQIPDZ set ZT0000='0' where JQBH00=?"), {numberOrNull(MachineNo)});
+            his.exec(QStringLiteral("update XT_SQIPDZ set ZT0000='0' where JQBH00=?"), {NumberOrNull(MachineNo)});
             his.exec(QStringLiteral("commit"));
         } catch (const DbError&) {
-            rollbackQuietly(his);
+            RollbackQuietly(his);
         }
     }
 
@@ -128,11 +114,11 @@ void EndSession()
     if (RoomStopOnLeave == QLatin1String("Y") && !CurRoomNo.isEmpty()) {
         CurRoomState = QStringLiteral("2");
         try {
-            his.exec(QStringLiteral("update BM_CKBM00 set ZT0000='2' where CKBH00=?"), {numberOrNull(CurRoomNo)});
+            his.exec(QStringLiteral("update BM_CKBM00 set ZT0000='2' where CKBH00=?"), {NumberOrNull(CurRoomNo)});
             his.exec(QStringLiteral("commit"));
             WriteOperationLog(CurRoomNo, stateOnEntry, QStringLiteral("2"));
         } catch (const DbError&) {
-            rollbackQuietly(his);
+            RollbackQuietly(his);
         }
     }
 }

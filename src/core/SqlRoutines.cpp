@@ -43,6 +43,21 @@ void ExecSQL(DbSession& db, const QString& sql, const QVariantList& values)
     db.exec(sql, values);
 }
 
+void RollbackQuietly(DbSession& db)
+{
+    try {
+        db.rollback();
+    } catch (const DbError&) {
+    }
+}
+
+QVariant NumberOrNull(const QString& text)
+{
+    bool ok = false;
+    const qlonglong n = text.trimmed().toLongLong(&ok);
+    return ok ? QVariant(n) : QVariant(QMetaType(QMetaType::LongLong));
+}
+
 qint64 GetSeqNextVal(DbSession& db, const QString& seqName)
 {
     requireIdentifier(seqName.trimmed());

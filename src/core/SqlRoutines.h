@@ -9,6 +9,15 @@
 // Runs one statement without a result set; "commit" and "rollback" end the unit of work.
 void ExecSQL(DbSession& db, const QString& sql, const QVariantList& values = {});
 
+// Rolls back after a failed write whose failure the caller already handles: a
+// connection that is gone has nothing left to undo, so its error is dropped.
+void RollbackQuietly(DbSession& db);
+
+// A number held as text (a room, machine or department number), bound as a number. A
+// text that is not one (a mistyped setting) binds as NULL and names no row, instead of
+// breaking the statement.
+QVariant NumberOrNull(const QString& text);
+
 // The next value of a sequence. The name is the caller's constant, never input.
 qint64 GetSeqNextVal(DbSession& db, const QString& seqName);
 // The next value left-padded with "0" to Width characters. A value wider than Width

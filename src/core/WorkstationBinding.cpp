@@ -5,6 +5,7 @@
 #include "core/MessageBoxes.h"
 #include "core/ProgramFolder.h"
 #include "core/Session.h"
+#include "core/SqlRoutines.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -23,16 +24,6 @@ QString RoomStateOnEntry = QStringLiteral("Y");
 namespace {
 
 std::function<QString()> g_ipSource;
-
-// Room, machine and department numbers go into statements as numbers. A text that is
-// not one (a mistyped MRCKBH in Login.INI) names no row instead of breaking the
-// statement, which would skip the whole binding.
-QVariant numberOrNull(const QString& text)
-{
-    bool ok = false;
-    const qlonglong n = text.trimmed().toLongLong(&ok);
-    return ok ? QVariant(n) : QVariant(QMetaType(QMetaType::LongLong));
-}
 
 // A numeric column as the digits the other programs show and log; the driver hands
 // numbers over as doubles, whose text form turns large ones into exponents.
@@ -59,10 +50,7 @@ bool writeAndCommit(const QString& sql, const QVariantList& values)
         db.exec(QStringLiteral("commit"));
         return true;
     } catch (const DbError&) {
-        try {
-            db.exec(QStringLiteral("rollback"));
-        } catch (const DbError&) {
-        }
+        RollbackQuietly(db);
         return false;
     }
 }
@@ -109,7 +97,7 @@ void WriteOperationLog(const QString& RoomNo, const QString& OldState, const QSt
     try {
         frmDB->Journal.exec(QStringLiteral("insert into XT_XTCZRZ(CZID00,CZTable,CZLX00,CZRYBM,CZNR00,DATAID) "
                                            "values(nextval('SQ_XT_XTCZRZ_ID0000'),'BM_CKBM00',1,?,?,?)"),
-                            {CurEmpNo, text, numberOrNull(RoomNo)});
+                            {CurEmpNo, text, NumberOrNull(RoomNo)});
     } catch (const DbError&) {
         // The log only reports a change that has already been made; losing it must not
         // undo the change or stop the login.
@@ -174,7 +162,7 @@ bool BindWorkstation()
     }
 
     if (MachineNo != QLatin1String("0"))
-        writeAndCommit(QStringLiteral("update XT_SQIPDZ set ZT0000='1' where JQBH00=?"), {numberOrNull(MachineNo)});
+        writeAndCommit(QStringLiteral("update XT_SQIPDZ set ZT0000='1' where JQBH00=?"), {NumberOrNull(MachineNo)});
 
     const QString oldNo = CurRoomNo;
     const QString oldName = CurRoomName;
@@ -188,8 +176,8 @@ bool BindWorkstation()
                                              "order by CASE WHEN CKBH00=? THEN 0 ELSE 1 END,"
                                              "CASE WHEN CKBH00=? THEN 0 ELSE 1 END,"
                                              "CASE WHEN JQBH00=? THEN 0 ELSE 1 END,ZT0000 desc,CKBH00"),
-                              {CurDeptNo, RoomFlagFilter.trimmed(), numberOrNull(DefaultRoomNo),
-                               numberOrNull(preferred), numberOrNull(MachineNo)});
+                              {CurDeptNo, RoomFlagFilter.trimmed(), NumberOrNull(DefaultRoomNo),
+                               NumberOrNull(preferred), NumberOrNull(MachineNo)});
         if (q.next()) {
             CurRoomNo = numberText(q.value(0));
             CurRoomName = q.value(1).toString();
@@ -215,14 +203,14 @@ bool BindWorkstation()
     if ((RoomStateOnEntry == QLatin1String("Y") || RoomStateOnEntry == QLatin1String("M")) && !CurRoomNo.isEmpty() &&
         CurRoomState != QLatin1String("0")) {
         const QString before = CurRoomState;
-        if (writeAndCommit(QStringLiteral("update BM_CKBM00 set ZT0000='0' where CKBH00=?"), {numberOrNull(CurRoomNo)})) {
+        if (writeAndCommit(QStringLiteral("update BM_CKBM00 set ZT0000='0' where CKBH00=?"), {NumberOrNull(CurRoomNo)})) {
             WriteOperationLog(CurRoomNo, before, QStringLiteral("0"));
             CurRoomState = QStringLiteral("0");
         }
     }
 
     if (RoomStopOnLeave == QLatin1String("Y") && !oldNo.isEmpty() && oldNo != CurRoomNo) {
-        if (writeAndCommit(QStringLiteral("update BM_CKBM00 set ZT0000='2' where CKBH00=?"), {numberOrNull(oldNo)}))
+        if (writeAndCommit(QStringLiteral("update BM_CKBM00 set ZT0000='2' where CKBH00=?"), {NumberOrNull(oldNo)}))
             WriteOperationLog(oldNo, oldState, QStringLiteral("2"));
     }
     return true;
