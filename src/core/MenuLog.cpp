@@ -6,8 +6,10 @@
 
 QString WorkingSessionId(DbSession& db)
 {
-    // The same facts the connect step journals for the connection.
-    return db.scalar(QStringLiteral("SELECT SID FROM SF_XT_SESSION()")).toString().trimmed();
+    // The server process is the SID that SF_XT_SESSION gives and the connect step
+    // journals; asked for directly, it costs no look into pg_stat_activity each time a
+    // watched window opens.
+    return db.scalar(QStringLiteral("select pg_backend_pid()::text PROCESS")).toString().trimmed();
 }
 
 void WriteMenuLog(const QString& mode, const QString& windowCaption, qint64 logNo)

@@ -10,5 +10,6 @@ class DbSession;
 // work that a window has open on DBHis. A failure shows "写日志出错！"; the window goes on.
 void WriteMenuLog(const QString& mode, const QString& windowCaption, qint64 logNo);
 
-// The database session id of the working connection, as the journal rows record it.
+// The database session id of the working connection (its server process), as the login
+// and menu journal rows record it.
 QString WorkingSessionId(DbSession& db);

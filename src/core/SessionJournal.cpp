@@ -2,6 +2,7 @@
 #include "core/ApplicationEnd.h"
 #include "core/DataModule.h"
 #include "core/LoginIni.h"
+#include "core/MenuLog.h"
 #include "core/MessageBoxes.h"
 #include "core/Session.h"
 #include "core/SqlRoutines.h"
@@ -33,7 +34,7 @@ bool WriteLoginLog()
     try {
         // The working connection's server process: what the other programs of the system
         // see of this session.
-        DBSessionID = his.scalar(QStringLiteral("select pg_backend_pid()::text PROCESS")).toString().trimmed();
+        DBSessionID = WorkingSessionId(his);
         LoginLogNo = journal.scalar(QStringLiteral("select nextval('SQ_XT_XTRZ00_LSH000') SID")).toLongLong();
         QString tag;
         try {
