@@ -41,9 +41,20 @@ QByteArray utf8Cut(const QString& text, int max)
     return b.left(n);
 }
 
-bool isHexDigit(QChar c)
+bool isHexText(const QString& text)
 {
-    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+    for (QChar c : text)
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F')))
+            return false;
+    return true;
+}
+
+// The older form's byte mask; applied twice it gives the bytes back.
+QByteArray oldScramble(QByteArray b)
+{
+    for (int i = 0; i < b.size(); ++i)
+        b[i] = static_cast<char>(static_cast<unsigned char>(b[i]) ^ ((0x5A + 17 * i) & 0xFF));
+    return b;
 }
 
 void desKey(des_ctx* ctx, const QByteArray& key)
@@ -94,9 +105,8 @@ QString DesEncryptHex(const QByteArray& key, const QByteArray& text, QString& he
 QString DesDecryptHex(const QByteArray& key, const QString& hex, QByteArray& text)
 {
     text.clear();
-    for (QChar c : hex)
-        if (!isHexDigit(c))
-            return QString::fromLatin1(DesErrorNotHex);
+    if (!isHexText(hex))
+        return QString::fromLatin1(DesErrorNotHex);
     // Only whole blocks were ever written: a cut text is no enciphered text either.
     if (hex.size() % (2 * DES_BLOCK_SIZE))
         return QString::fromLatin1(DesErrorNotHex);
@@ -170,10 +180,7 @@ QString EncodeOldCredential(const QString& password)
 {
     if (password.isEmpty())
         return QString::fromLatin1(OldEmptyCredential);
-    QByteArray b = password.toUtf8();
-    for (int i = 0; i < b.size(); ++i)
-        b[i] = static_cast<char>(static_cast<unsigned char>(b[i]) ^ ((0x5A + 17 * i) & 0xFF));
-    return QString::fromLatin1(b.toHex()).toUpper();
+    return QString::fromLatin1(oldScramble(password.toUtf8()).toHex()).toUpper();
 }
 
 QString DecodeOldCredential(const QString& stored, bool* ok)
@@ -186,17 +193,11 @@ QString DecodeOldCredential(const QString& stored, bool* ok)
             *ok = true;
         return {};
     }
-    if (t.isEmpty() || t.size() % 2)
+    if (t.isEmpty() || t.size() % 2 || !isHexText(t))
         return {};
-    for (QChar c : t)
-        if (!isHexDigit(c))
-            return {};
-    QByteArray b = QByteArray::fromHex(t.toLatin1());
-    for (int i = 0; i < b.size(); ++i)
-        b[i] = static_cast<char>(static_cast<unsigned char>(b[i]) ^ ((0x5A + 17 * i) & 0xFF));
     if (ok)
         *ok = true;
-    return QString::fromUtf8(b);
+    return QString::fromUtf8(oldScramble(QByteArray::fromHex(t.toLatin1())));
 }
 
 bool WriteBootstrapAccount(const QString& path, const QString& user, const QString& password)
