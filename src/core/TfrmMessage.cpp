@@ -1,10 +1,10 @@
 #include "core/TfrmMessage.h"
 #include "core/DataModule.h"
+#include "core/ErrorReport.h"
 #include "core/MessageBoxes.h"
 #include "core/PrinterPaper.h"
 #include "core/ProgramFolder.h"
 #include "core/SqlRoutines.h"
-#include "core/Session.h"
 
 #include <QDateTime>
 #include <QFontMetricsF>
@@ -175,23 +175,12 @@ void TfrmMessage::btnPrintClick()
 
 void TfrmMessage::Button1Click()
 {
-    // The note is typed on this machine; as a Windows memo would have, it keeps CR LF.
-    QString note = mnoUser->toPlainText();
-    note.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-    const QString text = note.isEmpty() ? m_details : note + QStringLiteral("\n\r") + m_details;
     // The journal connection commits the row by itself: the window's own half-done work
     // on DBHis is neither committed nor rolled back by keeping an error.
     try {
         if (!frmDB)
             throw DbError(QStringLiteral("数据库没有连接"));
-        frmDB->Journal.execNamed(
-            QStringLiteral(" Insert into XT_ERROR0(E_ID00,E_YGBH,E_NAME,E_JSJ0,E_XTDM,E_MSG0) "
-                           " Values(nextval('SQ_XT_ERROR0_E_ID00'),:E_YGBH,:E_NAME,:E_JSJ0,:E_XTDM,:E_MSG0)"),
-            {{QStringLiteral("E_YGBH"), CurEmpNo},
-             {QStringLiteral("E_NAME"), CurEmpName},
-             {QStringLiteral("E_JSJ0"), LocalHostName},
-             {QStringLiteral("E_XTDM"), SystemCode},
-             {QStringLiteral("E_MSG0"), text}});
+        SaveErrorReport(frmDB->Journal, mnoUser->toPlainText(), m_details);
     } catch (const DbError& e) {
         ShowError(e.text());
     }
