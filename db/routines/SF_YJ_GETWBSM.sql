@@ -12,13 +12,9 @@
 --   the dictionary lacks) is skipped.
 -- NULL, an empty text or a text with nothing to keep give NULL (Oracle's empty text).
 -- The result is not cut: a caller that stores it into a narrower column cuts it.
--- STABLE (reads XT_HZPYWB); about 15 µs for a six-character name.
+-- STABLE (reads XT_HZPYWB); about 15 µs for a six-character name. The body is
+-- SF_YJ_GETHZSM's, shared with SP_YK_GETPYWB.
 CREATE OR REPLACE FUNCTION SF_YJ_GETWBSM(P_HZ text) RETURNS text
 LANGUAGE sql STABLE PARALLEL SAFE AS $$
-    SELECT string_agg(coalesce(h.WBSM00, CASE WHEN t.c ~ '^[a-z0-9]$' THEN t.c END), '' ORDER BY t.n)
-    FROM unnest(string_to_array(lower(translate(P_HZ,
-             'ＡＢＣＤＥＦＧＨＩＪＫＬＭＮＯＰＱＲＳＴＵＶＷＸＹＺａｂｃｄｅｆｇｈｉｊｋｌｍｎｏｐｑｒｓｔｕｖｗｘｙｚ０１２３４５６７８９',
-             'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789')), NULL))
-         WITH ORDINALITY AS t(c, n)
-    LEFT JOIN XT_HZPYWB h ON h.HZ0000 = t.c
+    SELECT WBSM FROM SF_YJ_GETHZSM(P_HZ)
 $$;

@@ -4,8 +4,9 @@
 -- The letters are those of SF_YJ_GETPYSM and SF_YJ_GETWBSM, which say how characters
 -- outside the character table are handled: ASCII (and full-width) letters and digits
 -- are kept, letters lower-cased ("维生素C": wssc, xtgc); anything else is skipped; a text
--- with nothing to keep gives NULL in both. Reads only, writes nothing.
+-- with nothing to keep gives NULL in both. Reads only, writes nothing. Both come from
+-- one pass over the text (SF_YJ_GETHZSM).
 CREATE OR REPLACE FUNCTION SP_YK_GETPYWB(P_HZ text, OUT P_PY text, OUT P_WB text)
 LANGUAGE sql STABLE PARALLEL SAFE AS $$
-    SELECT SF_YJ_GETPYSM(P_HZ), SF_YJ_GETWBSM(P_HZ)
+    SELECT PYSM, WBSM FROM SF_YJ_GETHZSM(P_HZ)
 $$;
