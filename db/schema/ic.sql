@@ -1,15 +1,16 @@
 -- IC: cards of patients and staff, issued by the card desk.
 
 -- One row per card. ICKH00 the card number, ICKNBH the number inside the chip, KMH000
--- the number printed on it, KLDH00 the card kind; a staff card names the employee
--- (YGBH00), a patient card the patient (BRID00). ZT0000 "0" blank, "1" valid, "2"
--- suspended, "3" void, "4" invalid. ICKMM0 the card password: the older scrambled form,
--- or GetPasswordHash once the password-change window has written it.
+-- the number printed on it, KLDH00 the card kind (any code of IC_KLDM00, "SLE4442" and
+-- "YB-FZYB" as well); a staff card names the employee (YGBH00), a patient card the
+-- patient (BRID00). ZT0000 "0" blank, "1" valid, "2" suspended, "3" void, "4" invalid.
+-- ICKMM0 the card password: the older scrambled form, or GetPasswordHash once the
+-- password-change window has written it.
 CREATE TABLE IC_YHXX00 (
     ICKH00 varchar(40) PRIMARY KEY,
     ICKNBH varchar(40),
     KMH000 varchar(30),
-    KLDH00 varchar(4),
+    KLDH00 varchar(20),
     YGBH00 numeric(8),
     BRID00 numeric(12),
     ZT0000 char(1) DEFAULT '0',
@@ -45,7 +46,3 @@ CREATE TABLE IC_KJDM00 (
 CREATE TABLE IC_YYID00 (
     YYID00 varchar(20) PRIMARY KEY
 );
-
--- Card type codes are longer than four characters ("SLE4442", "YB-FZYB"): the holder
--- table's KLDH00 takes any code of IC_KLDM00.
-ALTER TABLE IC_YHXX00 ALTER COLUMN KLDH00 TYPE varchar(20);
