@@ -102,7 +102,7 @@ bool ConnectDatabase(TfrmDB& dm, const QString& SystemCode, const QString& Calle
         return false;
     };
 
-    const IniFile loginIni(ProgramFile(QStringLiteral("Login.INI")));
+    const IniFile loginIni(LoginIniPath());
     const QString serverName =
         loginIni.readString(QStringLiteral("MAIN"), QStringLiteral("SERVERNAME"), QString::fromLatin1(DefaultServerName)).trimmed();
     const QString userName =

@@ -1,6 +1,7 @@
 #include "core/MessageBoxes.h"
 #include "core/DbError.h"
 #include "core/IniFile.h"
+#include "core/LoginIni.h"
 #include "core/ProgramFolder.h"
 #include "core/SqlRoutines.h"
 #include "core/TimedPrompt.h"
@@ -148,7 +149,7 @@ void ShowCardMessage(const QString& text, const QString& displayMode)
         if (!WriteCardMessageFile(text))
             qWarning().noquote() << "card message not written to" << ProgramFolder() << ":" << text;
     } else if (displayMode == QStringLiteral("2")) {
-        const IniFile ini(ProgramFile(QStringLiteral("Login.INI")));
+        const IniFile ini(LoginIniPath());
         const int seconds = ini.readInteger(QStringLiteral("ICK"), QStringLiteral("CWXSSJ"), 2);
         ShowTimedPrompt(MainFormWidget(), text, QStringLiteral("0"), qMax(seconds, 2));
     }
