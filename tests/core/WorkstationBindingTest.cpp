@@ -69,6 +69,18 @@ protected:
     {
         db.exec("insert into XT_XTCS00(NAME00,VALUE0,SYXT00) values(?,?,'999')", {name, value});
     }
+    // A new login of employee 9701 in department 9701 on the machine at ip, with the
+    // machine restriction XT_SQIPDZ set to restriction (nullptr: no parameter row).
+    void freshLogin(const char* restriction, const QString& ip)
+    {
+        db.exec("delete from XT_XTCS00 where NAME00='XT_SQIPDZ'");
+        if (restriction)
+            parameter("XT_SQIPDZ", restriction);
+        useIP(ip);
+        ResetSessionGlobals();
+        CurEmpNo = 9701;
+        CurDeptNo = 9701;
+    }
     QString roomState(int no) { return db.scalar("select ZT0000 from BM_CKBM00 where CKBH00=?", {no}).toString(); }
     QString machineState(int no) { return db.scalar("select ZT0000 from XT_SQIPDZ where JQBH00=?", {no}).toString(); }
     QStringList logTexts()
@@ -179,13 +191,7 @@ TEST_F(WorkstationBinding, RegisteredMachinesOnlyWhenTheParameterSaysSo)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        db.exec("delete from XT_XTCS00 where NAME00='XT_SQIPDZ'");
-        if (c.restriction)
-            parameter("XT_SQIPDZ", c.restriction);
-        useIP(c.ip);
-        ResetSessionGlobals();
-        CurEmpNo = 9701;
-        CurDeptNo = 9701;
+        freshLogin(c.restriction, c.ip);
         EXPECT_EQ(BindWorkstation(), c.allowed);
         if (c.allowed) {
             EXPECT_EQ(CurRoomNo, c.ip == kThisIP ? "970102" : "970101");
@@ -215,13 +221,7 @@ TEST_F(WorkstationBinding, AMachineCheckThatCannotRunRefusesWhenMachinesAreRestr
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        db.exec("delete from XT_XTCS00 where NAME00='XT_SQIPDZ'");
-        if (c.restriction)
-            parameter("XT_SQIPDZ", c.restriction);
-        useIP(c.ip);
-        ResetSessionGlobals();
-        CurEmpNo = 9701;
-        CurDeptNo = 9701;
+        freshLogin(c.restriction, c.ip);
         bool result;
         {
             HiddenTable hidden(db, QString::fromLatin1(c.hiddenTable));
