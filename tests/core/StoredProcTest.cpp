@@ -272,7 +272,7 @@ struct Component {
     int count;  // the table's count
 };
 
-const std::vector<Component>& partTable()
+const std::vector<Component>& declaredComponents()
 {
     static const std::vector<Component> t = {
         {"SP_GetPYWB", "SP_YK_GETPYWB", false, {{"P_HZ", P::In, P::Text}, {"P_PY,P_WB", P::Out, P::Text}}, 3},
@@ -353,11 +353,11 @@ const std::vector<Component>& partTable()
     return t;
 }
 
-TEST(DataModuleComponents, MatchPart1102)
+TEST(DataModuleComponents, MatchTheirDeclaredParameterLists)
 {
     TfrmDB module;
     const std::vector<TStoredProc*> procs = module.storedProcs();
-    const auto& table = partTable();
+    const auto& table = declaredComponents();
     ASSERT_EQ(procs.size(), table.size());
     for (size_t i = 0; i < table.size(); ++i) {
         const Component& c = table[i];
