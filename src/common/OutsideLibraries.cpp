@@ -22,6 +22,16 @@ QByteArray u8(const QString& s)
     return s.toUtf8();
 }
 
+// The first N texts as UTF-8 for one call, a missing text as an empty one.
+template <std::size_t N>
+std::array<QByteArray, N> u8Texts(const QStringList& texts)
+{
+    std::array<QByteArray, N> out;
+    for (std::size_t i = 0; i < N; ++i)
+        out[i] = u8(texts.value(qsizetype(i)));
+    return out;
+}
+
 // A text output buffer of the given capacity, filled with `fill` characters up to its
 // end when fill is set (ICK_DKH), else zeros.
 QByteArray outBuffer(int capacity, char fill = 0, int fillLength = 0)
@@ -70,6 +80,15 @@ bool loadPresentOrRaise(OutsideLibrary& lib, const QString& folder = {})
     return true;
 }
 
+// Loads a library for a wrapper that reports a missing one with the missing-library box.
+bool loadOrShowMissing(OutsideLibrary& lib)
+{
+    if (lib.load())
+        return true;
+    ShowMissingLibraryBox(lib.name());
+    return false;
+}
+
 const QString kIckDll = QStringLiteral("ICK_DLL.dll");
 
 qint64 g_windowHandle = 0;
@@ -108,10 +127,8 @@ int ICK_DKH(const QString& mode, int port, const QString& readerModel, const QSt
             QString& innerNo)
 {
     OutsideLibrary lib(kIckDll);
-    if (!lib.load()) {
-        ShowMissingLibraryBox(kIckDll);
+    if (!loadOrShowMissing(lib))
         return -1;
-    }
     auto fn = lib.requireEntry<ICK_DKH_Fn>("ICK_DKH");
     constexpr int kFill = 140;
     constexpr int kCapacity = kFill + 1;
@@ -127,10 +144,8 @@ int ICK_DKH(const QString& mode, int port, const QString& readerModel, const QSt
 int CK_DKH(const QString& mode, const QString& cardType, const QString& swiped, QString& decoded, int maxLength)
 {
     OutsideLibrary lib(kIckDll);
-    if (!lib.load()) {
-        ShowMissingLibraryBox(kIckDll);
+    if (!loadOrShowMissing(lib))
         return -1;
-    }
     auto fn = lib.requireEntry<CK_DKH_Fn>("CK_DKH");
     const int capacity = qMax(maxLength, 0) + 1;
     QByteArray out = outBuffer(capacity);
@@ -155,10 +170,8 @@ QString ICK_ErrorString(int code, const QString& readerModel, const QString& car
 int ICK_DLL_BBH()
 {
     OutsideLibrary lib(kIckDll);
-    if (!lib.load()) {
-        ShowMissingLibraryBox(kIckDll);
+    if (!loadOrShowMissing(lib))
         return -1;
-    }
     auto fn = lib.requireEntry<ICK_DLL_BBH_Fn>("ICK_DLL_BBH");
     return lib.invoke("ICK_DLL_BBH", fn);
 }
@@ -210,12 +223,9 @@ int SbkYktPurchase(const QString& hospitalId, int amountFen, const QString& time
 
 int DrugReviewDtywzx(int command, int second, const QString& text)
 {
-    const QString name = QStringLiteral("dtywzxUI.dll");
-    OutsideLibrary lib(name);
-    if (!lib.load()) {
-        ShowMissingLibraryBox(name);
+    OutsideLibrary lib(QStringLiteral("dtywzxUI.dll"));
+    if (!loadOrShowMissing(lib))
         return -99;
-    }
     try {
         auto fn = lib.requireEntry<dtywzxUI_Fn>("dtywzxUI");
         return lib.invoke("dtywzxUI", fn, command, second, u8(text).constData());
@@ -229,16 +239,11 @@ int DrugReviewDtywzx(int command, int second, const QString& text)
 
 bool QueryLisResultDll(qint64 application, const OutsideConnection& connection, const QStringList& texts, int flag)
 {
-    const QString name = QStringLiteral("QueryResult.dll");
-    OutsideLibrary lib(name);
-    if (!lib.load()) {
-        ShowMissingLibraryBox(name);
+    OutsideLibrary lib(QStringLiteral("QueryResult.dll"));
+    if (!loadOrShowMissing(lib))
         return false;
-    }
     auto fn = lib.requireEntry<QueryJgFromLis_Fn>("QueryJgFromLis");
-    std::array<QByteArray, 11> s;
-    for (int i = 0; i < int(s.size()); ++i)
-        s[i] = u8(texts.value(i));
+    const auto s = u8Texts<11>(texts);
     const ConnectionArg conn(connection);
     const int found = lib.invoke("QueryJgFromLis", fn, MzysWindowId(application), conn.get(), s[0].constData(),
                                  s[1].constData(), s[2].constData(), s[3].constData(), s[4].constData(),
@@ -257,12 +262,9 @@ bool ChronicRegister(const QString& text, const QString& YS_MXBDJ)
 {
     if (YS_MXBDJ == QLatin1String("0"))
         return true;
-    const QString name = QStringLiteral("MXBReg.dll");
-    OutsideLibrary lib(name);
-    if (!lib.load()) {
-        ShowMissingLibraryBox(name);
+    OutsideLibrary lib(QStringLiteral("MXBReg.dll"));
+    if (!loadOrShowMissing(lib))
         return false;
-    }
     auto fn = lib.requireEntry<MXB_Reg_Fn>("MXB_Reg");
     const ConnectionArg conn(WorkingConnection());
     return lib.invoke("MXB_Reg", fn, MzysWindowId(OutsideWindowHandle()), conn.get(), u8(text).constData(), "") != 0;
@@ -279,10 +281,8 @@ template <class F, class Call>
 bool callChronic(const char* entryName, Call call)
 {
     OutsideLibrary lib(kChronicDll);
-    if (!lib.load()) {
-        ShowMissingLibraryBox(kChronicDll);
+    if (!loadOrShowMissing(lib))
         return false;
-    }
     try {
         auto fn = lib.requireEntry<F>(entryName);
         return call(lib, fn);
@@ -323,12 +323,9 @@ void ChronicQueryPatients()
 
 bool CheckHealthExam(const QString& A, const QString& B, const QString& promptParams)
 {
-    const QString name = QStringLiteral("HeathPrompt.dll");
-    OutsideLibrary lib(name);
-    if (!lib.load()) {
-        ShowMissingLibraryBox(name);
+    OutsideLibrary lib(QStringLiteral("HeathPrompt.dll"));
+    if (!loadOrShowMissing(lib))
         return false;
-    }
     QString reply;
     try {
         auto fn = lib.requireEntry<CheckExistsExamHealth_Fn>("CheckExistsExamHealth");
@@ -371,10 +368,8 @@ CrisisValueBusyScope::~CrisisValueBusyScope()
 bool ConnectCrisisValue()
 {
     OutsideLibrary lib(kCrisisDll);
-    if (!lib.load()) {
-        ShowMissingLibraryBox(kCrisisDll);
+    if (!loadOrShowMissing(lib))
         return false;
-    }
     try {
         auto fn = lib.requireEntry<Conn_LISADO_Fn>("Conn_LISADO");
         const ConnectionArg conn(WorkingConnection());
@@ -391,10 +386,8 @@ bool CheckCrisisValues(const OutsideConnection& connection, qint64 screen, const
         return false;
     const CrisisValueBusyScope busy;
     OutsideLibrary lib(kCrisisDll);
-    if (!lib.load()) {
-        ShowMissingLibraryBox(kCrisisDll);
+    if (!loadOrShowMissing(lib))
         return false;
-    }
     try {
         auto fn = lib.requireEntry<Get_ZFLISXXX_Fn>("Get_ZFLISXXX");
         const ConnectionArg conn(connection);
@@ -505,18 +498,14 @@ bool ShowExamResultLibrary(const ExamResultCall& call)
     if (lab) {
         auto fn = lib.requireEntry<QueryLisResult_Fn>("QueryLisResult");
         const QStringList texts = LisResultViewerTexts(call);
-        std::array<QByteArray, 9> s;
-        for (int i = 0; i < int(s.size()); ++i)
-            s[i] = u8(texts.value(i));
+        const auto s = u8Texts<9>(texts);
         lib.invoke("QueryLisResult", fn, app, conn.get(), s[0].constData(), s[1].constData(), s[2].constData(),
                    s[3].constData(), s[4].constData(), s[5].constData(), s[6].constData(), s[7].constData(),
                    s[8].constData());
     } else {
         auto fn = lib.requireEntry<QueryPacsResult1_Fn>("QueryPacsResult1");
         const QStringList texts = PacsResultViewerTexts(call);
-        std::array<QByteArray, 10> s;
-        for (int i = 0; i < int(s.size()); ++i)
-            s[i] = u8(texts.value(i));
+        const auto s = u8Texts<10>(texts);
         lib.invoke("QueryPacsResult1", fn, app, conn.get(), s[0].constData(), s[1].constData(), s[2].constData(),
                    s[3].constData(), s[4].constData(), s[5].constData(), s[6].constData(), s[7].constData(),
                    s[8].constData(), s[9].constData());
@@ -530,12 +519,9 @@ bool QueryJyResult(const QString& a, const QString& b, const QString& c)
 {
     if (!QFileInfo(ProgramFile(QStringLiteral("Result.ini"))).isFile())
         return false;
-    const QString name = QStringLiteral("ZhifangLisIntf.dll");
-    OutsideLibrary lib(name);
-    if (!lib.load()) {
-        ShowMissingLibraryBox(name);
+    OutsideLibrary lib(QStringLiteral("ZhifangLisIntf.dll"));
+    if (!loadOrShowMissing(lib))
         return false;
-    }
     auto fn = lib.requireEntry<QueryJyResult_Fn>("QueryJyResult");
     lib.invoke("QueryJyResult", fn, u8(a).constData(), u8(b).constData(), u8(c).constData());
     return true;

@@ -113,12 +113,12 @@ bool InitPassInterface()
         OutsideLibrary& lib = *PassLibrary();
         const QByteArray user = (QString::number(CurEmpNo) + u'/' + CurEmpName).toUtf8();
         const QByteArray dept = (QString::number(CurDeptNo) + u'/' + CurDeptName).toUtf8();
-        auto init = reinterpret_cast<PassInit_Fn>(lib.resolve("PassInit"));
+        auto init = lib.entry<PassInit_Fn>("PassInit");
         if (lib.invoke("PassInit", init, user.constData(), dept.constData(), 10) != 1) {
             WsParams.YS_SFSYPASSXT = 'N';
             return true;
         }
-        auto control = reinterpret_cast<PassSetControlParam_Fn>(lib.resolve("PassSetControlParam"));
+        auto control = lib.entry<PassSetControlParam_Fn>("PassSetControlParam");
         lib.invoke("PassSetControlParam", control, 1, 2, 0, 2, 1);
         WsParams.YS_SFSYPASSXT = 'Y';
     } catch (const std::exception&) {
