@@ -1,9 +1,11 @@
 #include "common/SharedRoutines.h"
 #include "common/TextColumns.h"
 #include "core/DataModule.h"
+#include "core/DbConnect.h"
 #include "core/DateFormats.h"
 #include "core/MessageBoxes.h"
 #include "core/SqlRoutines.h"
+#include "core/TextRoutines.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -19,14 +21,7 @@ void ExecSQLText(DbSession& db, const QString& sql, const QVariantList& values)
 
 QString SelectOneValue(DbSession& db, const QString& sql, const QVariantList& values)
 {
-    try {
-        QSqlQuery q = db.exec(sql, values);
-        if (!q.next())
-            return {};
-        return q.value(0).isNull() ? QString() : q.value(0).toString();
-    } catch (const DbError&) {
-        return QStringLiteral("-1");
-    }
+    return EvalFirstValue(db, sql, values);
 }
 
 namespace {
@@ -166,6 +161,17 @@ double EvalSQLNumber(const QString& expression)
     return 0;
 }
 
+QString SqlArrayValue(const QStringList& items)
+{
+    QStringList quoted;
+    quoted.reserve(items.size());
+    for (QString item : items) {
+        item.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
+        quoted << u'"' + item + u'"';
+    }
+    return u'{' + quoted.join(u',') + u'}';
+}
+
 QString NextSequenceValue(DbSession& db, const QString& sequenceName)
 {
     return QString::number(GetSeqNextVal(db, sequenceName));
@@ -252,16 +258,6 @@ QStringList ListCodes(const QString& list)
     return codes;
 }
 
-QString ArrayLiteral(const QStringList& items)
-{
-    QStringList quoted;
-    for (QString item : items) {
-        item.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
-        quoted << u'"' + item + u'"';
-    }
-    return u'{' + quoted.join(u',') + u'}';
-}
-
 QString NoRepeatIcds(DbSession& db, const QString& column, const QString& list)
 {
     // Column is one of two constants of this file.
@@ -270,7 +266,7 @@ QString NoRepeatIcds(DbSession& db, const QString& column, const QString& list)
     const QStringList codes = ListCodes(list);
     if (!list.trimmed().isEmpty()) {
         sql += QStringLiteral(" AND trim(%1) = ANY(?::text[])").arg(column);
-        values << ArrayLiteral(codes);
+        values << SqlArrayValue(codes);
     }
     QSqlQuery q = db.exec(sql, values);
     QStringList out;
@@ -297,7 +293,7 @@ QString GetNoRepeatInfectiousICDs2(DbSession& db, const QString& list)
 
 QString DateToYMD(const QDate& date)
 {
-    return date.toString(QStringLiteral("yyyyMMdd"));
+    return DateToText(false, date);
 }
 
 QString DateToYMD(const QDateTime& date)

@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 // Small routines that many windows share: statements that answer one value, dates read
@@ -18,6 +19,9 @@ void ExecSQLText(DbSession& db, const QString& sql, const QVariantList& values =
 // The first column of the first row as text; empty when there is no row; "-1" when the
 // statement fails (no message: callers test for it).
 QString SelectOneValue(DbSession& db, const QString& sql, const QVariantList& values = {});
+// A list of texts as one PostgreSQL array value, bound as one parameter
+// ("… = ANY(CAST(? AS varchar[]))"), so that a list never becomes part of the statement.
+QString SqlArrayValue(const QStringList& items);
 // The value of a typed arithmetic expression: numbers, + - * /, parentheses and a sign.
 // Worked out here, so nothing typed ever reaches the database. Anything else, or a
 // division by zero: the warning "输入的格式不正确！" and 0.

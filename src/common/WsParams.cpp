@@ -1,10 +1,12 @@
 #include "common/WsParams.h"
-#include "core/TextRoutines.h"
+#include "common/SharedRoutines.h"
 #include "common/StartupPaths.h"
 #include "core/DataModule.h"
 #include "core/LoginIni.h"
 #include "core/Parameter.h"
 #include "core/Session.h"
+#include "core/SqlRoutines.h"
+#include "core/TextRoutines.h"
 
 #include <QHash>
 #include <QLocale>
@@ -96,14 +98,6 @@ bool IsReal(const QString& s)
     return ParseReal(s, ignored);
 }
 
-bool AllDigits(const QString& s)
-{
-    for (QChar c : s)
-        if (c.unicode() < u'0' || c.unicode() > u'9')
-            return false;
-    return true;
-}
-
 // Puts the pieces of a comma-separated text into slots 1, 2, 3 …, each trimmed. The rest
 // after each comma is cut to 100 characters before it is split further, as the stored
 // settings were always read; pieces beyond slot 29 have no slot.
@@ -141,18 +135,6 @@ int NumberInt(const QVariant& v)
     bool ok = false;
     const double d = v.toDouble(&ok);
     return ok ? static_cast<int>(std::llround(d)) : 0;
-}
-
-// A list of names as one PostgreSQL array value, bound as one parameter.
-QString ArrayValue(const QStringList& items)
-{
-    QStringList quoted;
-    quoted.reserve(items.size());
-    for (QString item : items) {
-        item.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
-        quoted << u'"' + item + u'"';
-    }
-    return u'{' + quoted.join(u',') + u'}';
 }
 
 // ----- conversions by kind -------------------------------------------------------------
@@ -331,7 +313,7 @@ void PatentDrugsOnWesternRx(QString& m, const QString&, LoadContext&)
 
 void DigitsOnlyOrKeep(QString& m, const QString& raw, LoadContext&)
 {
-    if (!raw.isEmpty() && AllDigits(raw))
+    if (IsAllDigits(raw))
         m = Trim(raw);
 }
 
@@ -574,7 +556,7 @@ void LoadDictionaryValues(LoadContext& ctx)
 void LoadDispatchedKeys(LoadContext& ctx)
 {
     const Dispatch& d = SystemDispatch();
-    QSqlQuery q = ctx.db.exec(SystemParamsStatement(), {ArrayValue(d.keys)});
+    QSqlQuery q = ctx.db.exec(SystemParamsStatement(), {SqlArrayValue(d.keys)});
     Walk(q, d, ctx);
 }
 
@@ -720,7 +702,7 @@ void LoadUserParams()
     const Dispatch& d = UserDispatch();
     QSqlQuery q = db.exec(
         QStringLiteral("select NAME00, VALUE0 from XT_YHCS00 where NAME00 = ANY(CAST(? AS varchar[])) and YGBH00 = ?"),
-        {ArrayValue(d.keys), CurEmpNo});
+        {SqlArrayValue(d.keys), CurEmpNo});
     Walk(q, d, ctx);
 
     // MRGHLB is a text; a value that is not a whole number names no category.
