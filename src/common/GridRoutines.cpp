@@ -2,6 +2,7 @@
 
 #include "common/InputControls.h"
 #include "common/InputEditBDE.h"
+#include "common/TextColumns.h"
 #include "core/CardInputControls.h"
 #include "core/DataModule.h"
 #include "core/DbSession.h"
@@ -88,14 +89,6 @@ QList<int> visibleColumns(const QTableView* grid)
             cols << c;
     }
     return cols;
-}
-
-int displayColumns(const QString& t)
-{
-    int n = 0;
-    for (QChar c : t)
-        n += c.unicode() < 128 ? 1 : 2;
-    return n;
 }
 
 }  // namespace
@@ -294,9 +287,9 @@ void AutoFitGridColumns(QTableView* grid)
         const QString title = m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().trimmed();
         if (grid->isColumnHidden(c) || title.isEmpty())
             continue;
-        int longest = displayColumns(title);
+        int longest = TextColumns(title);
         for (int r = 0; r < m->rowCount(); ++r)
-            longest = qMax(longest, displayColumns(m->index(r, c).data(Qt::DisplayRole).toString().trimmed()));
+            longest = qMax(longest, TextColumns(m->index(r, c).data(Qt::DisplayRole).toString().trimmed()));
         grid->setColumnWidth(c, (size * longest * 75) / 100);
     }
     grid->setUpdatesEnabled(true);

@@ -24,7 +24,6 @@ void TUserMaskEdit::setUserMaskType(const TUserMaskSet& wanted)
 {
     TUserMaskSet s = wanted;
     const TUserMaskSet old = m_mask;
-    const TUserMaskSet numbers{uvInt, uvMinusInt, uvFloat, uvMinusFloat};
     auto keepNumbersAnd = [&](TUserMaskValue v) {
         TUserMaskSet k;
         for (auto n : {uvInt, uvMinusInt, uvFloat, uvMinusFloat})
@@ -54,7 +53,6 @@ void TUserMaskEdit::setUserMaskType(const TUserMaskSet& wanted)
             break;
         }
     }
-    (void)numbers;
     m_mask = s;
     // A "yyyy-mm-dd" date with its dashes kept in the text and "_" for blanks.
     setInputMask(m_mask.contains(uvDate) ? QStringLiteral("0000-00-00;_") : QString());
