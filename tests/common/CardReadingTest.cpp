@@ -2,6 +2,7 @@
 //, against the fake reader library (scripted through MZYS_FAKE_ICK), the
 // rows of this executable's database and, for the exchange, a bash script started as the
 // insurance interface program.
+#include "FakeLibraryFolder.h"
 #include "common/CardReading.h"
 #include "common/InsuranceCardExchange.h"
 #include "common/MagneticCard.h"
@@ -27,7 +28,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -45,7 +45,7 @@ const QString kZeros140(140, u'0');
 
 // ---- the fixture: fake reader library, card rows, settings ---------------------------------------------
 
-class CardTest : public ::testing::Test {
+class CardTest : public FakeLibraryFolder {
 protected:
     // One data module and one session per test suite: connecting is the slow part.
     static void SetUpTestSuite()
@@ -65,16 +65,10 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        savedFolder = ProgramFolder();
-        SetProgramFolder(dir.path());
-        logFile = dir.filePath(QStringLiteral("calls.log"));
+        FakeLibraryFolder::SetUp();
         scriptFile = dir.filePath(QStringLiteral("ick.txt"));
-        qputenv("MZYS_FAKE_LOG", QFile::encodeName(logFile));
         qputenv("MZYS_FAKE_ICK", QFile::encodeName(scriptFile));
-        qunsetenv("MZYS_FAKE_REPLY");
-        qunsetenv("MZYS_FAKE_THROW");
-        installReader();
+        install("ICK_DLL", QStringLiteral("ICK_DLL.dll"));
 
         frmDB = &dm;
         clearRows();
@@ -106,20 +100,12 @@ protected:
             dm.DBHis.rollback();
         clearRows();
         frmDB = nullptr;
-        SetProgramFolder(savedFolder);
-        qunsetenv("MZYS_FAKE_LOG");
+        FakeLibraryFolder::TearDown();
         qunsetenv("MZYS_FAKE_ICK");
         ResetCardGlobals();
         ResetSessionGlobals();
         SetCardClock({});
         SetInsuranceWindowFinder({});
-    }
-
-    void installReader()
-    {
-        const QString to = OutsideLibraryPath(QStringLiteral("ICK_DLL.dll"));
-        QFile::remove(to);
-        ASSERT_TRUE(QFile::copy(QStringLiteral(MZYS_FAKES_DIR "/fake_ICK_DLL.so"), to));
     }
 
     void sql(const QString& statement, const QVariantList& values = {})
@@ -212,8 +198,7 @@ protected:
         return q.next() ? q.value(0).toString() : QStringLiteral("<none>");
     }
 
-    QTemporaryDir dir;
-    QString savedFolder, logFile, scriptFile;
+    QString scriptFile;
     ScriptedMessageBoxes boxes;
     static inline TfrmDB* s_dm = nullptr;
     static inline TestSession* s_db = nullptr;

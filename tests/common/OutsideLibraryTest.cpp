@@ -1,5 +1,6 @@
 // The outside-library layer: the loader and the wrappers, against the fake
 // libraries of tests/support/fakes copied into a temporary program folder.
+#include "FakeLibraryFolder.h"
 #include "common/LisInterface.h"
 #include "common/OutsideLibraries.h"
 #include "common/OutsideLibrary.h"
@@ -10,8 +11,6 @@
 #include "support/TestDatabase.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -25,51 +24,27 @@ std::string s(const QString& q)
     return q.toStdString();
 }
 
-class OutsideLibraryTest : public ::testing::Test {
+class OutsideLibraryTest : public FakeLibraryFolder {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        SetProgramFolder(dir.path());
-        logFile = dir.filePath(QStringLiteral("calls.log"));
-        qputenv("MZYS_FAKE_LOG", QFile::encodeName(logFile));
-        qunsetenv("MZYS_FAKE_REPLY");
-        qunsetenv("MZYS_FAKE_THROW");
+        FakeLibraryFolder::SetUp();
         SetOutsideWindowHandle(4242);
     }
     void TearDown() override
     {
-        SetProgramFolder({});
         SetOutsideWindowHandle(0);
-        qunsetenv("MZYS_FAKE_LOG");
-        qunsetenv("MZYS_FAKE_REPLY");
-        qunsetenv("MZYS_FAKE_THROW");
+        FakeLibraryFolder::TearDown();
         ResetSessionGlobals();
         SessionVars = {};
     }
 
-    // Copies build/fakes/fake_<fake>.so into the program folder as the library's file.
-    QString install(const char* fake, const QString& windowsName)
-    {
-        const QString from = QStringLiteral(MZYS_FAKES_DIR "/fake_") + QLatin1String(fake) + QStringLiteral(".so");
-        const QString to = OutsideLibraryPath(windowsName);
-        QFile::remove(to);
-        EXPECT_TRUE(QFile::copy(from, to)) << s(from) << " -> " << s(to);
-        return QFileInfo(to).canonicalFilePath();
-    }
     // A file under the library's name that is not a loadable library.
     void installBroken(const QString& windowsName)
     {
         QFile f(OutsideLibraryPath(windowsName));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("this is not a shared object\n");
-    }
-    QStringList calls() const
-    {
-        QFile f(logFile);
-        if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-            return {};
-        return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
     }
     void clearCalls() { QFile::remove(logFile); }
     // Whether the file is mapped into this process (a loaded library).
@@ -81,8 +56,6 @@ protected:
         return QString::fromLocal8Bit(maps.readAll()).contains(canonicalPath);
     }
 
-    QTemporaryDir dir;
-    QString logFile;
     ScriptedMessageBoxes boxes;
     const OutsideConnection conn{QStringLiteral("his_service"), QStringLiteral("his_db"), QStringLiteral("doctor1")};
 };

@@ -1,6 +1,6 @@
 // The start-up routines and the switches of the two drug-review interfaces, with the
 // fake review libraries copied into a temporary program folder.
-#include "common/OutsideLibrary.h"
+#include "FakeLibraryFolder.h"
 #include "common/StartupRoutines.h"
 #include "common/WsParams.h"
 #include "core/IniFile.h"
@@ -12,7 +12,6 @@
 #include "support/TestDatabase.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -46,16 +45,11 @@ TEST(InterfaceSwitch, LoginIniAndParameterCombine)
     }
 }
 
-class StartupRoutines : public ::testing::Test {
+class StartupRoutines : public FakeLibraryFolder {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        SetProgramFolder(dir.path());
-        logFile = dir.filePath(QStringLiteral("calls.log"));
-        qputenv("MZYS_FAKE_LOG", QFile::encodeName(logFile));
-        qunsetenv("MZYS_FAKE_REPLY");
-        qunsetenv("MZYS_FAKE_THROW");
+        FakeLibraryFolder::SetUp();
         ResetWsParams();
         CurEmpNo = 8;
         CurEmpName = u("张医生");
@@ -68,19 +62,9 @@ protected:
         FreePassDll();
         FreeTytInterface();
         db.rollback();
-        SetProgramFolder({});
-        qunsetenv("MZYS_FAKE_LOG");
-        qunsetenv("MZYS_FAKE_REPLY");
-        qunsetenv("MZYS_FAKE_THROW");
+        FakeLibraryFolder::TearDown();
         ResetWsParams();
         ResetSessionGlobals();
-    }
-    void install(const char* fake, const QString& windowsName)
-    {
-        const QString from = QStringLiteral(MZYS_FAKES_DIR "/fake_") + QLatin1String(fake) + QStringLiteral(".so");
-        const QString to = OutsideLibraryPath(windowsName);
-        QFile::remove(to);
-        ASSERT_TRUE(QFile::copy(from, to)) << s(from);
     }
     void loginIni(const QString& key, const QString& value)
     {
@@ -88,16 +72,7 @@ protected:
         ini.writeString(QStringLiteral("other"), key, value);
         ASSERT_TRUE(ini.save(dir.filePath(QStringLiteral("Login.INI"))));
     }
-    QStringList calls() const
-    {
-        QFile f(logFile);
-        if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-            return {};
-        return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    }
 
-    QTemporaryDir dir;
-    QString logFile;
     ScriptedMessageBoxes boxes;
     TestSession db{"startuproutines"};
 };
