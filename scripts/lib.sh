@@ -39,13 +39,16 @@ ensure_packages() {
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-# Configures once, then builds incrementally.
+# Configures once, then builds incrementally: build [TARGET…] (everything by default).
+# Only the progress lines are dropped; a failed build fails the caller, so that no stale
+# program is tested or started.
 build() {
+  local targets=()
+  [ $# -eq 0 ] || targets=(--target "$@")
   if [ ! -f "$BUILD_DIR/build.ninja" ]; then
-    cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || return
   fi
-  cmake --build "$BUILD_DIR" -- -j"$(nproc)" | grep -v '^\[' || true
-  [ "${PIPESTATUS[0]}" = 0 ]
+  cmake --build "$BUILD_DIR" "${targets[@]}" -- -j"$(nproc)" | { grep -v '^\[' || true; }
 }
 
 # --- private PostgreSQL cluster -------------------------------------------------
@@ -94,6 +97,17 @@ pg_start() {  # DATA_DIR
 
 pg_stop() {  # DATA_DIR
   as_pg "$PG_BIN/pg_ctl" -D "$1" -m fast -w stop >/dev/null 2>&1 || true
+}
+
+# A cluster in a fresh folder under /tmp for one run, stopped and removed when the script
+# exits; nothing in it needs to survive a crash, so it runs without fsync.
+# pg_throwaway NAME sets PGDATA_DIR.
+pg_throwaway() {
+  PGDATA_DIR=$(mktemp -d "/tmp/mzys-$1.XXXXXX")
+  if [ "$(id -u)" = 0 ]; then chown postgres:postgres "$PGDATA_DIR"; fi
+  trap 'pg_stop "$PGDATA_DIR"; rm -rf "$PGDATA_DIR"' EXIT
+  PG_FSYNC=off pg_init "$PGDATA_DIR"
+  pg_start "$PGDATA_DIR"
 }
 
 # psql as the cluster's administrator: pg_psql DATA_DIR DB [psql args…]
