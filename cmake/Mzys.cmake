@@ -1,7 +1,8 @@
 # One static library per source folder; sources are picked up from the folder so that
 # adding a file never needs a CMake edit.
 function(mzys_library name folder)
-  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.h)
+  file(GLOB _all CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.h)
+  set(_src ${_all})
   list(FILTER _src INCLUDE REGEX "\\.cpp$")
   if(NOT _src)
     # A folder whose first code has not arrived yet.
@@ -10,7 +11,6 @@ function(mzys_library name folder)
     target_link_libraries(mzys_${name} INTERFACE ${ARGN})
     return()
   endif()
-  file(GLOB _all CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.h)
   add_library(mzys_${name} STATIC ${_all})
   target_include_directories(mzys_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(mzys_${name} PUBLIC ${ARGN})
