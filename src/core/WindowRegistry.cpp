@@ -51,14 +51,6 @@ bool IsWindowClassRegistered(const QString& className)
     return Find(className) != nullptr;
 }
 
-QStringList RegisteredWindowClasses()
-{
-    QStringList names;
-    for (const Entry& e : Registry())
-        names << e.className;
-    return names;
-}
-
 void ClearWindowRegistry()
 {
     Registry().clear();

@@ -1,6 +1,5 @@
 #pragma once
 #include <QString>
-#include <QStringList>
 #include <functional>
 
 class QMdiArea;
@@ -19,8 +18,6 @@ using WindowFactory = std::function<QWidget*(QWidget* parent)>;
 void RegisterWindowClass(const QString& className, WindowFactory factory);
 void UnregisterWindowClass(const QString& className);
 bool IsWindowClassRegistered(const QString& className);
-// Every class registered, in registration order.
-QStringList RegisteredWindowClasses();
 // Forgets every class (a test's fresh start).
 void ClearWindowRegistry();
 
