@@ -2,6 +2,7 @@
 #include "common/StoredDocument.h"
 #include "core/DbSession.h"
 #include "core/MessageBoxes.h"
+#include "core/SqlRoutines.h"
 
 #include <QFile>
 #include <stdexcept>
@@ -11,17 +12,6 @@ QString RequestDocNo;
 QString RequestDocFormId;
 QString RequestDocFormName;
 QString RequestDocFileName;
-
-namespace {
-void rollbackQuietly(DbSession& db)
-{
-    try {
-        db.rollback();
-    } catch (const DbError&) {
-        // The connection is gone: there is nothing left to undo.
-    }
-}
-}  // namespace
 
 bool SaveRequestDocument(DbSession& db, const QString& fileName)
 {
@@ -38,7 +28,7 @@ bool SaveRequestDocument(DbSession& db, const QString& fileName)
                                                " ORDER BY SQID00 LIMIT 1 FOR UPDATE"),
                                 {RequestDocNo, RequestDocFormId});
         if (!row.next()) {
-            rollbackQuietly(db);
+            RollbackQuietly(db);
             ShowError(QStringLiteral("保存时，没有找到要保存的文件，保存失败"));
             return false;
         }
@@ -54,11 +44,11 @@ bool SaveRequestDocument(DbSession& db, const QString& fileName)
         db.exec(QStringLiteral("UPDATE YS_XMSQD0 SET SQDNR0=? WHERE SQID00=?"), {content, sqid});
         db.commit();
     } catch (const DbError& e) {
-        rollbackQuietly(db);
+        RollbackQuietly(db);
         ShowError(QStringLiteral("保存失败") + e.text());
         return false;
     } catch (const std::exception& e) {
-        rollbackQuietly(db);
+        RollbackQuietly(db);
         ShowError(QStringLiteral("保存失败") + QString::fromUtf8(e.what()));
         return false;
     }
