@@ -102,24 +102,14 @@ void EndSession()
     // MachineNo "0" means this computer has no machine entry: there is nothing to free,
     // and a machine that happens to be numbered 0 is someone else's.
     if (!MachineNo.trimmed().isEmpty() && MachineNo.trimmed() != QLatin1String("0")) {
-        try {
-            his.exec(QStringLiteral("update XT_SQIPDZ set ZT0000='0' where JQBH00=?"), {NumberOrNull(MachineNo)});
-            his.exec(QStringLiteral("commit"));
-        } catch (const DbError&) {
-            RollbackQuietly(his);
-        }
+        ExecAndCommit(his, QStringLiteral("update XT_SQIPDZ set ZT0000='0' where JQBH00=?"), {NumberOrNull(MachineNo)});
     }
 
     const QString stateOnEntry = CurRoomState;
     CurRoomState = QStringLiteral("3");
     if (RoomStopOnLeave == QLatin1String("Y") && !CurRoomNo.isEmpty()) {
         CurRoomState = QStringLiteral("2");
-        try {
-            his.exec(QStringLiteral("update BM_CKBM00 set ZT0000='2' where CKBH00=?"), {NumberOrNull(CurRoomNo)});
-            his.exec(QStringLiteral("commit"));
+        if (ExecAndCommit(his, QStringLiteral("update BM_CKBM00 set ZT0000='2' where CKBH00=?"), {NumberOrNull(CurRoomNo)}))
             WriteOperationLog(CurRoomNo, stateOnEntry, QStringLiteral("2"));
-        } catch (const DbError&) {
-            RollbackQuietly(his);
-        }
     }
 }

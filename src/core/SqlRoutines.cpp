@@ -51,6 +51,18 @@ void RollbackQuietly(DbSession& db)
     }
 }
 
+bool ExecAndCommit(DbSession& db, const QString& sql, const QVariantList& values)
+{
+    try {
+        db.exec(sql, values);
+        db.exec(QStringLiteral("commit"));
+        return true;
+    } catch (const DbError&) {
+        RollbackQuietly(db);
+        return false;
+    }
+}
+
 QVariant NumberOrNull(const QString& text)
 {
     bool ok = false;

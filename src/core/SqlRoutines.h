@@ -13,6 +13,11 @@ void ExecSQL(DbSession& db, const QString& sql, const QVariantList& values = {})
 // connection that is gone has nothing left to undo, so its error is dropped.
 void RollbackQuietly(DbSession& db);
 
+// Runs one write and commits it at once (a state row that other programs read while this
+// one goes on). A failure is rolled back quietly and gives false; the caller goes on
+// without the row.
+bool ExecAndCommit(DbSession& db, const QString& sql, const QVariantList& values = {});
+
 // A number held as text (a room, machine or department number), bound as a number. A
 // text that is not one (a mistyped setting) binds as NULL and names no row, instead of
 // breaking the statement.

@@ -39,22 +39,6 @@ QString numberText(const QVariant& v)
     return v.toString().trimmed();
 }
 
-// A room or machine state is a business row that other programs read at once: written
-// on the working connection and committed; a failure is rolled back and the session
-// goes on without it.
-bool writeAndCommit(const QString& sql, const QVariantList& values)
-{
-    DbSession& db = frmDB->DBHis;
-    try {
-        db.exec(sql, values);
-        db.exec(QStringLiteral("commit"));
-        return true;
-    } catch (const DbError&) {
-        RollbackQuietly(db);
-        return false;
-    }
-}
-
 QString systemHostIP()
 {
     char host[65] = {};
@@ -162,7 +146,7 @@ bool BindWorkstation()
     }
 
     if (MachineNo != QLatin1String("0"))
-        writeAndCommit(QStringLiteral("update XT_SQIPDZ set ZT0000='1' where JQBH00=?"), {NumberOrNull(MachineNo)});
+        ExecAndCommit(db, QStringLiteral("update XT_SQIPDZ set ZT0000='1' where JQBH00=?"), {NumberOrNull(MachineNo)});
 
     const QString oldNo = CurRoomNo;
     const QString oldName = CurRoomName;
@@ -203,14 +187,14 @@ bool BindWorkstation()
     if ((RoomStateOnEntry == QLatin1String("Y") || RoomStateOnEntry == QLatin1String("M")) && !CurRoomNo.isEmpty() &&
         CurRoomState != QLatin1String("0")) {
         const QString before = CurRoomState;
-        if (writeAndCommit(QStringLiteral("update BM_CKBM00 set ZT0000='0' where CKBH00=?"), {NumberOrNull(CurRoomNo)})) {
+        if (ExecAndCommit(db, QStringLiteral("update BM_CKBM00 set ZT0000='0' where CKBH00=?"), {NumberOrNull(CurRoomNo)})) {
             WriteOperationLog(CurRoomNo, before, QStringLiteral("0"));
             CurRoomState = QStringLiteral("0");
         }
     }
 
     if (RoomStopOnLeave == QLatin1String("Y") && !oldNo.isEmpty() && oldNo != CurRoomNo) {
-        if (writeAndCommit(QStringLiteral("update BM_CKBM00 set ZT0000='2' where CKBH00=?"), {NumberOrNull(oldNo)}))
+        if (ExecAndCommit(db, QStringLiteral("update BM_CKBM00 set ZT0000='2' where CKBH00=?"), {NumberOrNull(oldNo)}))
             WriteOperationLog(oldNo, oldState, QStringLiteral("2"));
     }
     return true;
