@@ -2,6 +2,7 @@
 
 #include "core/DataModule.h"
 #include "core/DbSession.h"
+#include "core/SqlRoutines.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -37,16 +38,6 @@ const QStringList kFieldItems = {QStringLiteral("编码"), QStringLiteral("名�
 const QStringList kModeCaptions = {QStringLiteral("向后"), QStringLiteral("前后"), QStringLiteral("完全")};
 const QStringList kModeItems = {QStringLiteral("向后模糊匹配"), QStringLiteral("前后模糊匹配"),
                                 QStringLiteral("完全模糊匹配")};
-
-bool allDigits(const QString& t)
-{
-    if (t.isEmpty())
-        return false;
-    for (QChar c : t)
-        if (c < u'0' || c > u'9')
-            return false;
-    return true;
-}
 
 // Oracle's LIKE has no escape character; PostgreSQL's has the backslash, so a typed
 // backslash is doubled to keep it a plain character. "%" and "_" stay wildcards there too.
@@ -128,7 +119,7 @@ LookupStatement build(const LookupRequest& r, const QString& rawText, bool hint)
     }
     const QString code = o.InputFieldBM;
     const QString pat = pattern(r.mode, text);
-    const bool digitRule = allDigits(text) && !code.isEmpty() && code.compare(search, Qt::CaseInsensitive) != 0;
+    const bool digitRule = IsAllDigits(text) && !code.isEmpty() && code.compare(search, Qt::CaseInsensitive) != 0;
 
     // The select and where clause, with their values; the order follows.
     QString head = QStringLiteral("select ") + columns.join(u',') + QStringLiteral(" from ") + o.TableName;
