@@ -1022,7 +1022,8 @@ TEST_F(InsuranceExchangeTest, TheRunningProgramIsFoundByItsFileName)
 
     // A window of the class counts for the first program.
     program.kill();
-    program.waitForFinished(5000);
+    // A busy machine may take a while to end it; until then it would still be found.
+    ASSERT_TRUE(program.waitForFinished(60000));
     QString asked;
     SetInsuranceWindowFinder([&asked](const QString& cls) {
         asked = cls;
