@@ -10,7 +10,7 @@
 // --rows N (100000), --samples N drugs whose prefixes are typed (40), --order FIELD (an
 // OrderField such as PXH000), --keep
 // (leaves the generated rows). bench/run-lookup-bench runs it on a throwaway cluster.
-#include "common/InputEditBDE.h"
+#include "widgets/InputEditBDE.h"
 #include "core/DbSession.h"
 
 #include <QCoreApplication>

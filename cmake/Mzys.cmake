@@ -1,19 +1,61 @@
 # One static library per source folder; sources are picked up from the folder so that
 # adding a file never needs a CMake edit.
-function(mzys_library name folder)
-  file(GLOB _all CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.h)
+#
+#   mzys_library(NAME [DEPENDS folder…] [LIBS target…])
+#
+# DEPENDS names the other src folders this one may include and link: the layers point
+# one way, and a source that includes a folder not named here fails the build (the
+# check runs before the folder's library compiles, and again as the ctest "layers").
+set(MZYS_LAYER_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/CheckLayers.cmake)
+set_property(GLOBAL PROPERTY MZYS_FOLDERS "")
+
+function(mzys_library name)
+  cmake_parse_arguments(L "" "" "DEPENDS;LIBS" ${ARGN})
+  set(folder ${CMAKE_SOURCE_DIR}/src/${name})
+  file(GLOB _all CONFIGURE_DEPENDS ${folder}/*.cpp ${folder}/*.h)
   set(_src ${_all})
   list(FILTER _src INCLUDE REGEX "\\.cpp$")
+  set(_links ${L_LIBS})
+  foreach(dep ${L_DEPENDS})
+    list(APPEND _links mzys_${dep})
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY MZYS_FOLDERS ${name})
+  set_property(GLOBAL PROPERTY MZYS_ALLOWED_${name} "${name};${L_DEPENDS}")
   if(NOT _src)
     # A folder whose first code has not arrived yet.
     add_library(mzys_${name} INTERFACE)
     target_include_directories(mzys_${name} INTERFACE ${CMAKE_SOURCE_DIR}/src)
-    target_link_libraries(mzys_${name} INTERFACE ${ARGN})
-    return()
+    target_link_libraries(mzys_${name} INTERFACE ${_links})
+  else()
+    add_library(mzys_${name} STATIC ${_all})
+    target_include_directories(mzys_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(mzys_${name} PUBLIC ${_links})
+    target_compile_options(mzys_${name} PRIVATE ${MZYS_WARNINGS})
   endif()
-  add_library(mzys_${name} STATIC ${_all})
-  target_include_directories(mzys_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
-  target_link_libraries(mzys_${name} PUBLIC ${ARGN})
+  if(_all)
+    set(_stamp ${CMAKE_BINARY_DIR}/layers/${name}.ok)
+    string(REPLACE ";" "," _allowed "${name};${L_DEPENDS}")
+    add_custom_command(OUTPUT ${_stamp}
+      COMMAND ${CMAKE_COMMAND} -DROOT=${CMAKE_SOURCE_DIR} -DFOLDER=${name} -DALLOWED=${_allowed}
+              -DSTAMP=${_stamp} -P ${MZYS_LAYER_SCRIPT}
+      DEPENDS ${_all} ${MZYS_LAYER_SCRIPT}
+      COMMENT "layer check of src/${name}" VERBATIM)
+    add_custom_target(mzys_${name}_layers DEPENDS ${_stamp})
+    add_dependencies(mzys_${name} mzys_${name}_layers)
+  endif()
+endfunction()
+
+# The same check over every folder as one test, so that `ctest` reports it too.
+function(mzys_layer_test)
+  get_property(_folders GLOBAL PROPERTY MZYS_FOLDERS)
+  set(_args "")
+  foreach(f ${_folders})
+    get_property(_allowed GLOBAL PROPERTY MZYS_ALLOWED_${f})
+    string(REPLACE ";" "," _allowed "${_allowed}")
+    list(APPEND _args "${f}=${_allowed}")
+  endforeach()
+  string(REPLACE ";" "|" _args "${_args}")
+  add_test(NAME layers COMMAND ${CMAKE_COMMAND} -DROOT=${CMAKE_SOURCE_DIR} "-DALL=${_args}" -P ${MZYS_LAYER_SCRIPT})
 endfunction()
 
 # One test executable per source folder; each runs as one ctest entry so that it
@@ -22,6 +64,7 @@ function(mzys_test name)
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.h)
   add_executable(test_${name} ${_src})
   target_link_libraries(test_${name} PRIVATE mzys_testsupport ${ARGN})
+  target_compile_options(test_${name} PRIVATE ${MZYS_WARNINGS})
   if(MZYS_FAKE_TARGETS)
     add_dependencies(test_${name} ${MZYS_FAKE_TARGETS})
   endif()

@@ -10,7 +10,7 @@
 #include "core/ApplicationEnd.h"
 #include "core/DataModule.h"
 #include "core/MessageBoxes.h"
-#include "core/QtMessageBoxes.h"
+#include "core_ui/QtMessageBoxes.h"
 
 #include <QApplication>
 

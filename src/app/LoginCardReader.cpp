@@ -1,6 +1,6 @@
 // The login's staff-card reader on the card library.
 #include "app/Login.h"
-#include "common/CardReading.h"
+#include "outside/CardReading.h"
 #include "core/LoginIni.h"
 
 namespace {

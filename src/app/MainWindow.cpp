@@ -2,13 +2,13 @@
 #include "app/DrugShare.h"
 #include "app/Startup.h"
 #include "app/TfrmYS_YZBTS0.h"
-#include "common/LisInterface.h"
-#include "common/LookupEditSettings.h"
-#include "common/OutsideLibraries.h"
+#include "outside/LisInterface.h"
+#include "widgets/LookupEditSettings.h"
+#include "outside/OutsideLibraries.h"
 #include "common/SharedRoutines.h"
 #include "common/StartupRoutines.h"
 #include "common/WsParams.h"
-#include "core/BaseWindows.h"
+#include "core_ui/BaseWindows.h"
 #include "core/DataModule.h"
 #include "core/DbError.h"
 #include "core/MessageBoxes.h"
@@ -16,7 +16,7 @@
 #include "core/SqlRoutines.h"
 #include "core/Session.h"
 #include "core/TickSource.h"
-#include "core/WindowRegistry.h"
+#include "core_ui/WindowRegistry.h"
 
 #include <QAction>
 #include <QApplication>

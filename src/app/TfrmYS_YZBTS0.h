@@ -1,5 +1,5 @@
 #pragma once
-#include "core/BaseWindows.h"
+#include "core_ui/BaseWindows.h"
 
 class QEventLoop;
 class QLabel;

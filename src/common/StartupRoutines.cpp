@@ -1,6 +1,6 @@
 #include "common/StartupRoutines.h"
-#include "common/DrugReviewAbi.h"
-#include "common/OutsideLibrary.h"
+#include "outside/DrugReviewAbi.h"
+#include "outside/OutsideLibrary.h"
 #include "common/WsParams.h"
 #include "core/LoginIni.h"
 #include "core/MessageBoxes.h"

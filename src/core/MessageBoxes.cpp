@@ -4,14 +4,11 @@
 #include "core/LoginIni.h"
 #include "core/ProgramFolder.h"
 #include "core/SqlRoutines.h"
-#include "core/TimedPrompt.h"
 
-#include <QApplication>
 #include <QDateTime>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
-#include <QMainWindow>
-#include <QWidget>
 
 namespace {
 IMessageBoxes* g_boxes = nullptr;
@@ -36,11 +33,6 @@ public:
     }
 };
 }  // namespace
-
-void IMessageBoxes::timedPrompt(QWidget* mainForm, const QString& text, const QString& position, int seconds)
-{
-    ShowTimedPromptWindow(mainForm, text, position, seconds);
-}
 
 IMessageBoxes& MessageBoxes()
 {
@@ -104,17 +96,6 @@ void ShowTimedPrompt(QWidget* mainForm, const QString& text, const QString& posi
     MessageBoxes().timedPrompt(mainForm, text, position, qMax(seconds, 1));
 }
 
-QWidget* MainFormWidget()
-{
-    if (!qApp)
-        return nullptr;
-    const auto tops = QApplication::topLevelWidgets();
-    for (QWidget* w : tops)
-        if (qobject_cast<QMainWindow*>(w))
-            return w;
-    return QApplication::activeWindow();
-}
-
 namespace {
 // A file of its own for every message, also for two within one second: a reader that
 // fails twice in a row must leave both texts, not the last one only.
@@ -151,6 +132,6 @@ void ShowCardMessage(const QString& text, const QString& displayMode)
     } else if (displayMode == QStringLiteral("2")) {
         const IniFile ini(LoginIniPath());
         const int seconds = ini.readInteger(QStringLiteral("ICK"), QStringLiteral("CWXSSJ"), 2);
-        ShowTimedPrompt(MainFormWidget(), text, QStringLiteral("0"), qMax(seconds, 2));
+        ShowTimedPrompt(nullptr, text, QStringLiteral("0"), qMax(seconds, 2));
     }
 }

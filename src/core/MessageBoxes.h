@@ -19,9 +19,9 @@ public:
     // The error-detail box; modal.
     virtual void detailBox(const QString& caption, const QString& shortText, const QString& details, bool showDetails) = 0;
     // The non-modal prompt that closes itself after about seconds + 1 ticks. The text is
-    // never empty and seconds at least 1 (ShowTimedPrompt sees to both). Not pure, so that
-    // a box set written before it still builds: by default the real prompt window shows.
-    virtual void timedPrompt(QWidget* mainForm, const QString& text, const QString& position, int seconds);
+    // never empty and seconds at least 1 (ShowTimedPrompt sees to both). A null mainForm
+    // means the program's main window.
+    virtual void timedPrompt(QWidget* mainForm, const QString& text, const QString& position, int seconds) = 0;
 };
 
 // The program's message boxes. The caller owns the object and keeps it alive.
@@ -57,7 +57,3 @@ void ShowTimedPrompt(QWidget* mainForm, const QString& text, const QString& posi
 // overwriting the first; "2" a timed prompt on the main window for the seconds of
 // Login.INI [ICK] CWXSSJ (below 2 count as 2); anything else: nothing.
 void ShowCardMessage(const QString& text, const QString& displayMode);
-
-// The program's main window for prompts that belong to it: the first QMainWindow among
-// the top-level widgets, else the active window, else none.
-QWidget* MainFormWidget();

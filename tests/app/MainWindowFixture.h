@@ -2,14 +2,14 @@
 // The world of a main-window test: a program folder of its own, the data module on this
 // executable's database, scripted boxes, manual ticks and a logged-in employee.
 #include "app/MainWindow.h"
-#include "common/LookupEditSettings.h"
+#include "widgets/LookupEditSettings.h"
 #include "common/WsParams.h"
-#include "core/BaseWindows.h"
+#include "core_ui/BaseWindows.h"
 #include "core/DataModule.h"
 #include "core/Parameter.h"
 #include "core/ProgramFolder.h"
 #include "core/Session.h"
-#include "core/WindowRegistry.h"
+#include "core_ui/WindowRegistry.h"
 #include "support/ManualTicks.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestDatabase.h"

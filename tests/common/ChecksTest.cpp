@@ -133,8 +133,9 @@ TEST_F(Checks, CardStatesAndAccounts)
         EXPECT_EQ(!got.isEmpty(), c.accepted) << c.card;
         if (c.warning)
             boxes.expectOne(IMessageBoxes::Warning, u(c.warning));
-        if (c.info)
+        if (c.info) {
             EXPECT_EQ(s(boxes.expectOne(IMessageBoxes::Information, u(c.info)).caption), "提示");
+        }
         EXPECT_EQ(boxes.pending(), 0u) << c.card;
     }
     EXPECT_EQ(s(AccountCardPatientId), "1");

@@ -1,6 +1,6 @@
 // The start-up routines and the switches of the two drug-review interfaces, with the
 // fake review libraries copied into a temporary program folder.
-#include "FakeLibraryFolder.h"
+#include "support/FakeLibraryFolder.h"
 #include "common/StartupRoutines.h"
 #include "common/WsParams.h"
 #include "core/IniFile.h"

@@ -229,9 +229,10 @@ TEST_F(SessionJournal, EndSessionWritesTheLogOffFreesTheMachineAndStopsTheRoomOn
         EXPECT_EQ(db.scalar("select ZT0000 from BM_CKBM00 where CKBH00=980101").toString(), c.roomAfter);
         EXPECT_EQ(CurRoomState, QString::fromLatin1(c.stateAfter));
         EXPECT_EQ(db.scalar("select count(*) from XT_XTCZRZ where CZRYBM=9801").toInt(), c.logged ? 1 : 0);
-        if (c.logged)
+        if (c.logged) {
             EXPECT_EQ(db.scalar("select CZNR00 from XT_XTCZRZ where CZRYBM=9801").toString(),
                       QStringLiteral("XTDM:8 操作员:测试医生 操作员机器ip:10.98.0.1 操作内容：窗口980101状态0->2"));
+        }
         EXPECT_FALSE(dm.DBHis.inTransaction());
     }
 }

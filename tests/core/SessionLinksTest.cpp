@@ -7,7 +7,7 @@
 #include "core/Session.h"
 #include "core/SessionLinks.h"
 #include "core/SqlRoutines.h"
-#include "core/UserSkin.h"
+#include "core_ui/UserSkin.h"
 #include "core/WorkstationBinding.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestDatabase.h"

@@ -1,4 +1,4 @@
-#include "core/CardInputControls.h"
+#include "widgets/CardInputControls.h"
 #include "core/ProgramFolder.h"
 #include "core/SmallRoutines.h"
 

@@ -1,7 +1,7 @@
 // Fake of the PASS drug-review library "DIFPassDll.dll": all thirteen entries exist;
 // PassInit answers MZYS_FAKE_REPLY (1 when unset).
 #include "FakeLibrary.h"
-#include "common/DrugReviewAbi.h"
+#include "outside/DrugReviewAbi.h"
 
 extern "C" {
 

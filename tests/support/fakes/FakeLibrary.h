@@ -12,7 +12,7 @@
 //   exception after logging.
 // Everything here has internal linkage, so that a fake exports only its entries and can be
 // unloaded.
-#include "common/OutsideLibraryAbi.h"
+#include "outside/OutsideLibraryAbi.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,0 +1,94 @@
+#include "core_ui/QtMessageBoxes.h"
+#include "core_ui/TfrmMessage.h"
+#include "core_ui/TimedPrompt.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <cstdio>
+
+namespace {
+void printBox(const QString& caption, const QString& text)
+{
+    QString oneLine = text;
+    oneLine.replace(QStringLiteral("\r\n"), QStringLiteral("\\n"));
+    oneLine.replace(u'\n', QStringLiteral("\\n"));
+    oneLine.replace(u'\r', QStringLiteral("\\n"));
+    const QByteArray line = (caption + u'|' + oneLine + u'\n').toUtf8();
+    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+    std::fflush(stderr);
+}
+
+QString captionOrTitle(const QString& caption)
+{
+    return caption.isEmpty() ? ApplicationTitle() : caption;
+}
+}  // namespace
+
+bool QtMessageBoxes::toStderr()
+{
+    return qEnvironmentVariable("MZYS_BOXES_TO_STDERR") == QStringLiteral("1");
+}
+
+void QtMessageBoxes::msgBox(const QString& text, int kind, const QString& caption)
+{
+    if (toStderr())
+        return printBox(caption, text);
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    switch (kind) {
+    case Warning: icon = QMessageBox::Warning; break;
+    case Error: icon = QMessageBox::Critical; break;
+    case Information: icon = QMessageBox::Information; break;
+    default: break;
+    }
+    QMessageBox box(icon, caption, text, QMessageBox::Ok, QApplication::activeWindow());
+    box.setDefaultButton(QMessageBox::Ok);
+    box.exec();
+}
+
+IMessageBoxes::Answer QtMessageBoxes::question(const QString& text, const QString& caption, bool withCancel)
+{
+    if (toStderr()) {
+        printBox(captionOrTitle(caption), text);
+        return No;
+    }
+    const auto buttons = withCancel ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel
+                                    : QMessageBox::Yes | QMessageBox::No;
+    QMessageBox box(QMessageBox::Question, captionOrTitle(caption), text, buttons, QApplication::activeWindow());
+    box.setDefaultButton(withCancel ? QMessageBox::No : QMessageBox::Yes);
+    // Escape never means Yes: it cancels where Cancel is offered, otherwise it is No.
+    box.setEscapeButton(withCancel ? QMessageBox::Cancel : QMessageBox::No);
+    switch (box.exec()) {
+    case QMessageBox::Yes: return Yes;
+    case QMessageBox::Cancel: return Cancel;
+    default: return No;
+    }
+}
+
+void QtMessageBoxes::detailBox(const QString& caption, const QString& shortText, const QString& details,
+                               bool showDetails)
+{
+    if (toStderr())
+        return printBox(caption, shortText);
+    TfrmMessage dlg(QApplication::activeWindow());
+    dlg.setMessage(caption, shortText, details, showDetails);
+    dlg.exec();
+}
+
+void QtMessageBoxes::timedPrompt(QWidget* mainForm, const QString& text, const QString& position, int seconds)
+{
+    if (toStderr())
+        return printBox(QStringLiteral("友情提示"), text);
+    ShowTimedPromptWindow(mainForm ? mainForm : MainFormWidget(), text, position, seconds);
+}
+
+QWidget* MainFormWidget()
+{
+    if (!qApp)
+        return nullptr;
+    const auto tops = QApplication::topLevelWidgets();
+    for (QWidget* w : tops)
+        if (qobject_cast<QMainWindow*>(w))
+            return w;
+    return QApplication::activeWindow();
+}

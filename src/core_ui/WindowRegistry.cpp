@@ -1,0 +1,122 @@
+#include "core_ui/WindowRegistry.h"
+#include "core/MessageBoxes.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QWidget>
+
+#include <exception>
+#include <vector>
+
+namespace {
+
+struct Entry {
+    QString className;
+    WindowFactory factory;
+};
+
+std::vector<Entry>& Registry()
+{
+    static std::vector<Entry> entries;
+    return entries;
+}
+
+Entry* Find(const QString& className)
+{
+    for (Entry& e : Registry())
+        if (e.className.compare(className, Qt::CaseInsensitive) == 0)
+            return &e;
+    return nullptr;
+}
+
+}  // namespace
+
+void RegisterWindowClass(const QString& className, WindowFactory factory)
+{
+    if (Entry* e = Find(className)) {
+        e->factory = std::move(factory);
+        return;
+    }
+    Registry().push_back({className, std::move(factory)});
+}
+
+void UnregisterWindowClass(const QString& className)
+{
+    auto& r = Registry();
+    std::erase_if(r, [&](const Entry& e) { return e.className.compare(className, Qt::CaseInsensitive) == 0; });
+}
+
+bool IsWindowClassRegistered(const QString& className)
+{
+    return Find(className) != nullptr;
+}
+
+void ClearWindowRegistry()
+{
+    Registry().clear();
+}
+
+QWidget* CreateRegisteredWindow(const QString& className, QWidget* parent)
+{
+    const Entry* e = Find(className);
+    if (!e || !e->factory)
+        return nullptr;
+    return e->factory(parent);
+}
+
+QString UnregisteredWindowText(const QString& name)
+{
+    return name + QStringLiteral("没有注册,请在TfrmMain.FormShow中注册! ");
+}
+
+QWidget* FindMdiChild(QMdiArea* area, const QString& name)
+{
+    if (!area)
+        return nullptr;
+    const QString upper = name.toUpper();
+    for (QMdiSubWindow* sub : area->subWindowList()) {
+        QWidget* w = sub->widget();
+        if (w && w->objectName().toUpper() == upper)
+            return w;
+    }
+    return nullptr;
+}
+
+QWidget* OpenMdiWindow(QMdiArea* area, const QString& name)
+{
+    if (QWidget* open = FindMdiChild(area, name)) {
+        auto* sub = qobject_cast<QMdiSubWindow*>(open->parentWidget());
+        if (sub) {
+            sub->showNormal();
+            if (open->windowState() & Qt::WindowMaximized)
+                sub->showMaximized();
+            area->setActiveSubWindow(sub);
+            sub->raise();
+        }
+        open->show();
+        return open;
+    }
+    QWidget* window = nullptr;
+    try {
+        window = CreateRegisteredWindow(QStringLiteral("T") + name, area);
+    } catch (const std::exception&) {
+        window = nullptr;
+    }
+    if (!window) {
+        ShowError(UnregisteredWindowText(name));
+        return nullptr;
+    }
+    // A design without a name would make every later call create another copy.
+    if (window->objectName().isEmpty())
+        window->setObjectName(name);
+    const bool maximised = window->windowState() & Qt::WindowMaximized;
+    QMdiSubWindow* sub = area->addSubWindow(window);
+    if (window->testAttribute(Qt::WA_DeleteOnClose))
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+    if (maximised)
+        sub->showMaximized();
+    else
+        sub->show();
+    area->setActiveSubWindow(sub);
+    return window;
+}

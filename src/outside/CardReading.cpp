@@ -1,0 +1,655 @@
+#include "outside/CardReading.h"
+
+#include "outside/InsuranceCardExchange.h"
+#include "outside/OutsideLibraries.h"
+#include "core/DataModule.h"
+#include "core/LoginIni.h"
+#include "core/MessageBoxes.h"
+#include "core/Parameter.h"
+#include "core/Session.h"
+#include "core/SmallRoutines.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QVariant>
+#include <cmath>
+
+int CardReaderCount = 0;
+std::array<int, 4> CardPorts{};
+taICKJ CardReaders;
+taICKL CardTypeTexts;
+taaICKL CardTypeLists;
+QStringList CardTypeQueue;
+int CurCardPort = 0;
+QString CurCardReader;
+
+QString CardNo;
+QString CardInnerNo;
+QString CardFaceNo;
+QString CardPatientID;
+QString CardRecordNo;
+QString CardReadSource;
+
+namespace {
+
+const QString kEnd = QString::fromLatin1(CardTypeListEnd);
+const QString kSle4442 = QStringLiteral("SLE4442");
+
+DbSession& his()
+{
+    if (!frmDB)
+        throw DbError(QStringLiteral("card reading without the data module"));
+    return frmDB->DBHis;
+}
+
+void cardMessage(const QString& text)
+{
+    ShowCardMessage(text, IckSettings.CWXSFS);
+}
+
+bool hasRow(DbSession& db, const QString& sql, const QVariantList& values)
+{
+    QSqlQuery q = db.exec(sql, values);
+    return q.next();
+}
+
+}  // namespace
+
+QString PatientIdText(const QVariant& v)
+{
+    if (v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::Double) {
+        const double d = v.toDouble();
+        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15)
+            return QString::number(d, 'f', 0);
+        return QString::number(d, 'g', 15);
+    }
+    return v.toString().trimmed();
+}
+
+namespace {
+
+// Whether a patient id can stand for a BRID00: an id that is not a number has no rows
+// (it is never handed to the numeric column, where it would be a database error).
+bool isPatientId(const QString& id)
+{
+    bool ok = false;
+    id.trimmed().toDouble(&ok);
+    return ok;
+}
+
+// The ";"-terminated entries of a setting, at most four.
+QStringList entries(const QString& text)
+{
+    QStringList out;
+    qsizetype from = 0;
+    while (out.size() < 4) {
+        const qsizetype at = text.indexOf(u';', from);
+        if (at < 0)
+            break;
+        out << text.mid(from, at - from);
+        from = at + 1;
+    }
+    return out;
+}
+
+bool isGroupWord(const QString& w)
+{
+    return w == QLatin1String("ALL") || w == QLatin1String("YY-ALL") || w == QLatin1String("YB-ALL");
+}
+
+// The codes one word of BRKL stands for.
+QStringList codesOfWord(const QString& word)
+{
+    DbSession& db = his();
+    QSqlQuery q;
+    if (isGroupWord(word)) {
+        QString sql = QStringLiteral(
+            "Select KLDH00,KLLB00,KHQZBH From IC_KLDM00 where SYBZ00 <> '0'"
+            " and KLDH00 not in ('ALL','YY-ALL','YB-ALL','CK','JMCK')");
+        if (word == QLatin1String("YY-ALL"))
+            sql += QStringLiteral(" and KLLB00 = '0'");
+        else if (word == QLatin1String("YB-ALL"))
+            sql += QStringLiteral(" and KLLB00 = '1'");
+        sql += QStringLiteral(" Order by SYBZ00");
+        q = db.exec(sql);
+    } else {
+        q = db.exec(QStringLiteral("Select KLDH00,KLLB00,KHQZBH from IC_KLDM00 where SYBZ00 <> '0'"
+                                   " and KLDH00 not in ('ALL','YY-ALL','YB-ALL','CK','JMCK')"
+                                   " and KLDH00 = ?"),
+                    {word});
+    }
+    QStringList codes;
+    while (q.next())
+        codes << q.value(0).toString().trimmed();
+    return codes;
+}
+
+// Step 9 of ReadCardNo for a card of another hospital: the id must be listed.
+bool otherHospitalListed(const QString& id)
+{
+    return hasRow(his(), QStringLiteral("Select YYID00 from IC_YYID00 where YYID00 = ?"), {id});
+}
+
+void clearNumbers(QString& cardType)
+{
+    cardType.clear();
+    CardNo.clear();
+    CardInnerNo.clear();
+}
+
+// The identity-card read through the insurance exchange (case 2 of step 5.3): the error
+// code it leaves.
+int readIdentityCard(const QString& prefix)
+{
+    if (!ExchangeInsuranceRequest(QStringLiteral("3"), CardNo, CardInnerNo))
+        return LastInsuranceReply().value(3).trimmed() == QLatin1String("valid0=FALSE") ? 21 : 24;
+    DbSession& db = his();
+    auto holder = [&db, &prefix](const QString& n) {
+        return hasRow(db, QStringLiteral("Select ICKNBH From IC_YHXX00 where ICKH00=?"), {prefix + n});
+    };
+    if (holder(CardInnerNo)) {
+        CardNo = CardInnerNo;
+        return 0;
+    }
+    if (holder(CardNo)) {
+        CardInnerNo = CardNo;
+        return 0;
+    }
+    const QString asRead = CardNo.trimmed();
+    if (CardNo.size() == 15) {
+        const QString wide = ConvertIDNo15To18(CardNo);
+        if (!wide.isEmpty() && holder(wide)) {
+            CardNo = wide;
+            CardInnerNo = wide;
+            return 0;
+        }
+    }
+    QSqlQuery q = db.exec(QStringLiteral("Select ICKH00 from IC_YHXX00 where BRID00 in"
+                                         " (select BRID00 from BM_BRXXB0 where YBID00=?)"
+                                         " and ZT0000 in ('0','1') LIMIT 1"),
+                          {asRead});
+    if (q.next()) {
+        const QString n = q.value(0).toString().mid(4, 18);
+        CardNo = n;
+        CardInnerNo = n;
+        return 0;
+    }
+    cardMessage(asRead.size() == 15
+                    ? QStringLiteral("请先在院内卡具上将该医保卡入库！如果入库不成功，那该卡可能是作废卡！")
+                    : QStringLiteral("请先在院内卡具上将该医保卡入库！"));
+    return 5;
+}
+
+}  // namespace
+
+void ResetCardGlobals()
+{
+    CardReaderCount = 0;
+    CardPorts = {};
+    CardReaders = {};
+    CardTypeTexts = {};
+    CardTypeLists = {};
+    CardTypeQueue.clear();
+    CurCardPort = 0;
+    CurCardReader.clear();
+    CardNo.clear();
+    CardInnerNo.clear();
+    CardFaceNo.clear();
+    CardPatientID.clear();
+    CardRecordNo.clear();
+    CardReadSource.clear();
+    InsProgramRunning = QStringLiteral("N");
+    Ins2ProgramRunning = QStringLiteral("N");
+}
+
+// ---- parsing ----------------------------------------------------------------------------------
+
+int ParsePortList(const QString& text, std::array<int, 4>& ports)
+{
+    ports = {};
+    const QStringList e = entries(text);
+    for (int i = 0; i < e.size(); ++i) {
+        bool ok = false;
+        const int port = e[i].trimmed().toInt(&ok);
+        ports[size_t(i)] = ok ? port : 1;
+    }
+    CardReaderCount = int(e.size());
+    return CardReaderCount;
+}
+
+void ParseReaderTypes(const QString& text, taICKJ& readers)
+{
+    readers = {};
+    const QStringList e = entries(text);
+    for (int i = 0; i < e.size(); ++i)
+        readers[size_t(i)] = e[i];
+}
+
+void ParseCardTypes(const QString& text, taICKL& texts)
+{
+    texts = {};
+    const QStringList e = entries(text);
+    for (int i = 0; i < e.size(); ++i)
+        texts[size_t(i)] = e[i];
+}
+
+void ParseCardTypeLists(const QString& text, taaICKL& lists)
+{
+    lists = {};
+    int reader = 0;
+    QString word;
+    for (QChar c : text) {
+        if (reader >= 4)
+            break;
+        if (c != u',' && c != u';') {
+            word += c;
+            continue;
+        }
+        QStringList& list = lists[size_t(reader)];
+        for (const QString& code : codesOfWord(word)) {
+            if (list.size() >= MaxCardTypesPerReader) {
+                qWarning().noquote() << "reader" << reader + 1 << "has more than" << MaxCardTypesPerReader
+                                     << "card types; dropped:" << code;
+                continue;
+            }
+            list << code;
+        }
+        word.clear();
+        if (c == u';') {
+            list << kEnd;
+            ++reader;
+        }
+    }
+    if (lists[0].isEmpty() && lists[1].isEmpty())
+        ShowWarning(QStringLiteral("该ICKL卡类型在数据库中不存在"));
+}
+
+void BuildCardSettings()
+{
+    ParsePortList(IckSettings.COM, CardPorts);
+    ParseReaderTypes(IckSettings.ICKJ, CardReaders);
+    ParseCardTypeLists(IckSettings.BRKL, CardTypeLists);
+    ParseCardTypes(IckSettings.BRKL, CardTypeTexts);
+    CurCardPort = CardPorts[0];
+    CurCardReader = CardReaders[0];
+    CardTypeQueue = CardTypeLists[0];
+}
+
+// ---- number checks ------------------------------------------------------------------------------
+
+bool IsRefusedCardNumber(const QString& number)
+{
+    if (number.startsWith(QLatin1String("9D01")) && number.mid(14, 10) == QString(10, u'0'))
+        return true;
+    const QString part = number.size() > 30 ? number.mid(14, 15) : number.left(15);
+    return part == QString(15, u'F') || part == QString(15, u'0');
+}
+
+int FirstIllegalCardChar(const QString& number)
+{
+    for (int i = 0; i < number.size(); ++i) {
+        const QChar c = number[i];
+        const bool ok = (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || c == u'@';
+        if (!ok)
+            return i;
+    }
+    return -1;
+}
+
+// ---- the library version ----------------------------------------------------------------------------
+
+bool CheckReaderLibraryVersion()
+{
+    const int version = ICK_DLL_BBH();
+    // -1: the library could not be loaded and the missing-library box has said so; its
+    // version is not recorded and no card can be read.
+    if (version < 0)
+        return false;
+    if (!frmDB)
+        return false;
+    DbSession& journal = frmDB->Journal;
+    QSqlQuery q = journal.exec(QStringLiteral("select Value0 from XT_XTCS00 where NAME00 = 'IC_BBH'"));
+    if (!q.next()) {
+        // The journal connection commits the row by itself; the work open on DBHis is not
+        // touched. A failed insert changes nothing.
+        try {
+            journal.exec(QStringLiteral("insert into XT_XTCS00(NAME00,VALUE0) values('IC_BBH',?)"),
+                         {QString::number(version)});
+        } catch (const DbError& e) {
+            qWarning().noquote() << "IC_BBH not recorded:" << e.text();
+        }
+        return true;
+    }
+    bool ok = false;
+    const int lowest = q.value(0).toString().trimmed().toInt(&ok);
+    if (ok && version < lowest) {
+        ShowWarning(QStringLiteral("ICK_DLL.dll动态连接库版本太低，请更新动态连接库ICK_DLL.dll"));
+        return false;
+    }
+    return true;
+}
+
+// ---- reading ------------------------------------------------------------------------------------------
+
+bool ReadCardNo(const QString& mode, QString& cardType)
+{
+    // The insurance exchange waits in a local event loop; a timer that reads cards (the
+    // login window's staff-card poll) must not start a second read meanwhile: it finds
+    // no card.
+    static bool reading = false;
+    if (reading || InsuranceExchangeBusy())
+        return false;
+    reading = true;
+    const struct Done {
+        ~Done() { reading = false; }
+    } done;
+    CardReadSource = QStringLiteral("ICK");
+    int code = 24;
+    QString exchanged = QStringLiteral("0");
+    if (CardReaderCount < 1) {
+        cardMessage(QStringLiteral("login.ini中卡参数设置错误！"));
+        return false;
+    }
+    if (!CheckReaderLibraryVersion())
+        return false;
+
+    DbSession& db = his();
+    const QString one = QStringLiteral("1");
+    const QString zero = QStringLiteral("0");
+    if (IckSettings.AUTOC == one)
+        IckSettings.COMIN = zero;
+    if (IckSettings.AUTOO == one) {
+        IckSettings.COMIN = zero;
+        YbjkSettings.COMIN = one;
+    }
+    QString windowClass;
+    if (IckSettings.COMIN == one) {
+        QSqlQuery q = db.exec(QStringLiteral("Select VALUE0 From XT_XTCS00 Where NAME00 = 'IC_YBYYJKLM' LIMIT 1"));
+        if (q.next())
+            windowClass = q.value(0).toString().trimmed();
+    }
+    if (!DetectInsurancePrograms(windowClass))
+        IckSettings.COMIN = zero;
+
+    const bool staff = mode == zero;
+    const bool staffWithoutSecond = staff && IckSettings.YGKL2.isEmpty();
+    QString type, category, prefix;
+    QString cardBuf, innerBuf;
+    const int readers = qMin(CardReaderCount, 4);
+    for (int j = 0; j < readers && code != 0; ++j) {
+        const bool lastReader = j == readers - 1;
+        CurCardPort = CardPorts[size_t(j)];
+        CurCardReader = CardReaders[size_t(j)].trimmed();
+        if (CurCardReader == QLatin1String("QV-NH-YKT"))
+            IckSettings.COMIN = one;
+        if (IckSettings.COMIN == one && CardTypeTexts[size_t(j)] != kSle4442 &&
+            CurCardReader == QLatin1String("QV-NH-YKT")) {
+            QString number, unused;
+            if (!ExchangeInsuranceRequest(one, number, unused))
+                return false;
+            CardNo = QStringLiteral("CPUK") + number.trimmed();
+            CardInnerNo = CardNo;
+            cardType = QStringLiteral("YB-CPUK");
+            return true;
+        }
+
+        if (staff) {
+            CardTypeQueue = QStringList{IckSettings.YGKL};
+            if (!IckSettings.YGKL2.isEmpty())
+                CardTypeQueue << IckSettings.YGKL2;
+            CardTypeQueue << kEnd;
+        } else {
+            CardTypeQueue = CardTypeLists[size_t(j)];
+        }
+        const QStringList& queue = CardTypeQueue;
+        for (qsizetype k = 0; k < queue.size() && queue[k] != kEnd;) {
+            type = queue[k];
+            const bool hasNext = k + 1 < queue.size() && queue[k + 1] != kEnd;
+            cardType = type;
+            CardNo.clear();
+            CardInnerNo.clear();
+            cardBuf = innerBuf = QString(140, u'0');
+            exchanged = zero;
+
+            QSqlQuery t = db.exec(QStringLiteral("Select KLDH00,KLLB00,KHQZBH from IC_KLDM00 where SYBZ00 <> '0'"
+                                                 " and KLDH00 not in ('ALL','YY-ALL','YB-ALL')"
+                                                 " and KLDH00 = ?"
+                                                 " and KLDH00 not in ('CK','JMCK')"),
+                                  {type});
+            if (!t.next()) {
+                if (lastReader && !hasNext) {
+                    cardMessage(QStringLiteral("卡类型不正确,不是此类病人的卡类型!"));
+                    return false;
+                }
+                if (!hasNext || staffWithoutSecond) {
+                    code = 24;
+                    break;
+                }
+                ++k;
+                continue;
+            }
+            category = t.value(1).toString().trimmed();
+            prefix = t.value(2).toString().trimmed();
+
+            try {
+                const bool ytkReader =
+                    CurCardReader == QLatin1String("YKT-1B1") || CurCardReader == QLatin1String("YKT-1");
+                const bool swipeType = type == QLatin1String("YB-FZYB") || type == QLatin1String("YB-FJYB") ||
+                                       type == QLatin1String("YB-MTYB");
+                if ((ytkReader && swipeType) || (type == QLatin1String("YB-LYYB") && InsProgramRunning == QLatin1String("Y") &&
+                                                 IckSettings.AUTOO == zero)) {
+                    exchanged = one;
+                    if (ExchangeInsuranceRequest(QStringLiteral("2"), CardNo, CardInnerNo)) {
+                        code = 0;
+                        CardInnerNo = CardNo;
+                        cardBuf = CardNo;
+                        innerBuf = CardInnerNo;
+                        cardType = type;
+                    } else {
+                        code = 24;
+                    }
+                } else if ((type == QLatin1String("YB-SFZH") || type == QLatin1String("YB-NPYB")) &&
+                           InsProgramRunning == QLatin1String("Y") && IckSettings.AUTOO == one && lastReader) {
+                    exchanged = one;
+                    code = readIdentityCard(prefix);
+                } else {
+                    if (IckSettings.COMIN == one)
+                        ExchangeInsuranceRequest(zero);
+                    code = ICK_DKH(one, CurCardPort, CurCardReader, type, cardBuf, innerBuf);
+                }
+            } catch (const std::exception& e) {
+                qWarning().noquote() << "card read failed:" << e.what();
+                if (lastReader)
+                    cardMessage(QStringLiteral("读卡号失败"));
+                return false;
+            }
+
+            if (code == 0 && exchanged == zero && IsRefusedCardNumber(cardBuf))
+                code = 24;
+            if (code == 0)
+                break;
+            if (code >= 23 && !staffWithoutSecond) {
+                ++k;
+                continue;
+            }
+            break;
+        }
+    }
+
+    if (code != 0) {
+        QString text;
+        try {
+            text = ICK_ErrorString(code, CurCardReader, cardType);
+        } catch (const std::exception& e) {
+            qWarning().noquote() << "ICK_ErrorString failed:" << e.what();
+        }
+        cardMessage(text + u':' + CurCardReader + u':' + cardType + u':' + QString::number(code));
+        return false;
+    }
+
+    if (IckSettings.COMIN != one && exchanged == zero) {
+        cardType = type;
+        CardNo = cardBuf;
+        CardInnerNo = innerBuf;
+        for (const QString* n : {&CardNo, &CardInnerNo}) {
+            const int bad = FirstIllegalCardChar(*n);
+            if (bad >= 0) {
+                cardMessage(QStringLiteral("读卡号失败，该卡不是合法卡片！:") + QString::number(bad));
+                return false;
+            }
+        }
+    }
+
+    // Final checks.
+    if (cardType == kSle4442 && !CardNo.isEmpty() && CardNo[0].isDigit()) {
+        const QString id = CardNo.mid(1, 6);
+        if (id != CardInnerNo.trimmed().mid(1, 6)) {
+            cardType.clear();
+            cardMessage(QStringLiteral("该卡不是合法卡片！:") + CardNo + u':' + CardInnerNo);
+            CardNo.clear();
+            CardInnerNo.clear();
+            return false;
+        }
+        if (id != HospitalID && !CardNo.startsWith(QLatin1String("OLD")) && !otherHospitalListed(id)) {
+            clearNumbers(cardType);
+            const QString refuse =
+                SysParameter ? SysParameter->GetCS(QStringLiteral("SF_BRWJKSFQYXTS"), QStringLiteral("N"))
+                             : QStringLiteral("N");
+            if (refuse == QLatin1String("N"))
+                cardMessage(QStringLiteral("该卡不是本院合法使用卡片！"));
+            else
+                ShowWarning(QStringLiteral("此卡为外院卡或在本院未登记,请到收费处建卡登记！"));
+            return false;
+        }
+    }
+    if (category == one) {
+        for (QString* n : {&CardNo, &CardInnerNo}) {
+            if (n->startsWith(QLatin1String("MT")))
+                *n = QStringLiteral("MTYB") + n->mid(2);
+            else
+                *n = prefix + *n;
+        }
+    }
+    if (cardType == kSle4442 && !CardNoFileFolder.isEmpty() &&
+        (HospitalID == QLatin1String("618305") || HospitalID == QLatin1String("613572"))) {
+        QString folder = CardNoFileFolder;
+        folder.replace(u'\\', u'/');
+        QFile f(QDir(folder).filePath(QStringLiteral("dk.txt")));
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write(CardNo.toUtf8());
+        else
+            qWarning().noquote() << "dk.txt not written in" << folder;
+    }
+    return true;
+}
+
+bool ReadCardHolder(const QString& mode, QString& cardNo, int& empNo, QString& BRID00, QString& faceNo, int& state)
+{
+    QString cardType;
+    if (!ReadCardNo(mode, cardType))
+        return false;
+    try {
+        QSqlQuery q = his().exec(QStringLiteral("select ICKH00,YGBH00,BRID00,KMH000,ZT0000 from IC_YHXX00"
+                                                " where ICKH00 = ? and ICKNBH = ?"),
+                                 {CardNo, CardInnerNo});
+        if (q.next()) {
+            cardNo = q.value(0).toString();
+            empNo = q.value(1).toInt();
+            BRID00 = PatientIdText(q.value(2));
+            faceNo = q.value(3).toString();
+            state = q.value(4).toString().trimmed().toInt();
+            return true;
+        }
+    } catch (const DbError& e) {
+        qWarning().noquote() << "card holder look-up failed:" << e.text();
+    }
+    cardMessage(QStringLiteral("在数据库中不存在此IC卡,请入库登记！"));
+    return false;
+}
+
+bool ReadICCard(const QString& mode, QString& cardNo, int& empNo, QString& BRID00, QString& faceNo)
+{
+    int state = -1;
+    if (!ReadCardHolder(mode, cardNo, empNo, BRID00, faceNo, state))
+        return false;
+    if (state == 1) {
+        CardReadSource = QStringLiteral("ICK");
+        return true;
+    }
+    ShowCardStateMessage(state);
+    return false;
+}
+
+QString CardStateText(int state)
+{
+    switch (state) {
+    case 0:
+        return QStringLiteral("此卡为空白卡");
+    case 1:
+        return QStringLiteral("此卡为有效卡");
+    case 2:
+        return QStringLiteral("此卡为暂停使用卡");
+    case 3:
+        return QStringLiteral("此卡为作废卡");
+    case 4:
+        return QStringLiteral("此卡为无效卡");
+    default:
+        return QStringLiteral("请找管理员求助");
+    }
+}
+
+void ShowCardStateMessage(int state)
+{
+    ShowWarning(CardStateText(state));
+}
+
+int CheckCardOwner(const QString& mode, const QString& BRID00)
+{
+    if (!isPatientId(BRID00))
+        return 1;
+    QSqlQuery q = his().exec(QStringLiteral("select ICKH00 from IC_YHXX00 where BRID00=? and ZT0000='1'"),
+                             {BRID00.trimmed()});
+    if (!q.next())
+        return 1;
+    const QString owned = q.value(0).toString();
+    QString cardNo, brid, faceNo;
+    int empNo = 0;
+    if (!ReadICCard(mode, cardNo, empNo, brid, faceNo))
+        return 0;
+    if (cardNo != owned) {
+        ShowWarning(QStringLiteral("此卡不是该病人的卡"));
+        return 0;
+    }
+    return 1;
+}
+
+int GetPatientCardKind(const QString& BRID00)
+{
+    if (!isPatientId(BRID00))
+        return 0;
+    QSqlQuery q = his().exec(QStringLiteral("select KLDH00 from IC_YHXX00 where BRID00=? and ZT0000='1'"),
+                             {BRID00.trimmed()});
+    if (!q.next())
+        return 0;
+    const QString kind = q.value(0).toString().trimmed();
+    return kind == QLatin1String("CK") || kind == QLatin1String("JMCK") ? 2 : 1;
+}
+
+bool PatientHasCard(const QString& BRID00)
+{
+    if (!isPatientId(BRID00))
+        return false;
+    return hasRow(his(), QStringLiteral("select 1 from IC_YHXX00 where BRID00=? and ZT0000='1'"), {BRID00.trimmed()});
+}
+
+bool HasPatientICCardTypes()
+{
+    return hasRow(his(),
+                  QStringLiteral("select 1 from IC_KLDM00 where KLDH00 not in ('CK','JMCK','ALL','YY-ALL','YB-ALL')"
+                                 " LIMIT 1"),
+                  {});
+}

@@ -1,0 +1,156 @@
+#include "outside/MagneticCard.h"
+
+#include "outside/CardReading.h"
+#include "outside/OutsideLibraries.h"
+#include "core/DataModule.h"
+#include "core/MessageBoxes.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QVariant>
+
+qint64 LastCardKeyTime = 0;
+
+namespace {
+
+CardClock& cardClock()
+{
+    static CardClock c;
+    return c;
+}
+
+qint64 monotonicMs()
+{
+    static QElapsedTimer timer;
+    if (!timer.isValid())
+        timer.start();
+    return timer.elapsed();
+}
+
+DbSession& his()
+{
+    if (!frmDB)
+        throw DbError(QStringLiteral("card reading without the data module"));
+    return frmDB->DBHis;
+}
+
+// The first magnetic card type of IC_KLDM00, empty when there is none.
+QString magneticType()
+{
+    QSqlQuery q = his().exec(QStringLiteral("select KLDH00 from IC_KLDM00 where KLDH00 in ('CK','JMCK') LIMIT 1"));
+    return q.next() ? q.value(0).toString().trimmed() : QString();
+}
+
+// XT_SGLRKH: "N" when the row is missing.
+QString handEntrySetting()
+{
+    QSqlQuery q = his().exec(QStringLiteral("select VALUE0 from XT_XTCS00 where NAME00='XT_SGLRKH' LIMIT 1"));
+    return q.next() ? q.value(0).toString().trimmed() : QStringLiteral("N");
+}
+
+void clearCardGlobals()
+{
+    CardNo.clear();
+    CardInnerNo.clear();
+    CardPatientID.clear();
+    CardFaceNo.clear();
+    CardRecordNo.clear();
+}
+
+}  // namespace
+
+CardClock SetCardClock(CardClock c)
+{
+    CardClock previous = std::move(cardClock());
+    cardClock() = std::move(c);
+    return previous;
+}
+
+qint64 CardClockNow()
+{
+    return cardClock() ? cardClock()() : monotonicMs();
+}
+
+int GetMagCardMode()
+{
+    const QString type = magneticType();
+    if (type == QLatin1String("JMCK"))
+        return 1;
+    if (type == QLatin1String("CK"))
+        return handEntrySetting() != QLatin1String("N") ? 2 : 3;
+    return 0;
+}
+
+bool ReadMagneticCard(const QString& state, const QString& returnKind, QObject* edit, QChar& key)
+{
+    CardReadSource = QStringLiteral("CK");
+    auto* lineEdit = qobject_cast<QLineEdit*>(edit);
+    if (!lineEdit)
+        return false;
+    const QString text = lineEdit->text().trimmed();
+    if (key != QChar(CardEnterKey)) {
+        if (text.size() <= 1)
+            LastCardKeyTime = CardClockNow();
+        return false;
+    }
+
+    const qint64 elapsed = CardClockNow() - LastCardKeyTime;
+    const QString type = magneticType();
+    if (type.isEmpty()) {
+        clearCardGlobals();
+        ShowWarning(QStringLiteral("在数据库中不存在磁卡类型，请联系管理员！"));
+        return false;
+    }
+    lineEdit->clear();
+    QString handEntry = handEntrySetting();
+    if (type == QLatin1String("JMCK"))
+        handEntry = QStringLiteral("N");
+    if (!(elapsed < MagneticSwipeLimitMs || handEntry != QLatin1String("N"))) {
+        clearCardGlobals();
+        return false;
+    }
+
+    QString decoded;
+    int code = -1;
+    try {
+        code = CK_DKH(QStringLiteral("1"), type, text, decoded);
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "CK_DKH failed:" << e.what();
+    }
+    if (code != 0) {
+        clearCardGlobals();
+        ShowWarning(QStringLiteral("该卡为非法卡！"));
+        return false;
+    }
+
+    QSqlQuery q = his().exec(QStringLiteral("select ICKH00,YGBH00,BRID00,KMH000,ZT0000 from IC_YHXX00"
+                                            " where ICKH00 = ? and ICKNBH = ? and ZT0000 = ?"),
+                             {decoded, decoded, state});
+    if (!q.next()) {
+        clearCardGlobals();
+        ShowWarning(state == QLatin1String("0") ? QStringLiteral("该卡为非法卡或不是空白卡！")
+                                                : QStringLiteral("该卡为非法卡或不是有效卡！"));
+        return false;
+    }
+    CardNo = q.value(0).toString();
+    CardInnerNo = CardNo;
+    CardPatientID = PatientIdText(q.value(2));
+    CardFaceNo = q.value(3).toString();
+
+    if (returnKind == QLatin1String("0")) {
+        lineEdit->setText(CardFaceNo);
+    } else if (returnKind == QLatin1String("1")) {
+        lineEdit->setText(CardNo);
+    } else {
+        QSqlQuery r = his().exec(QStringLiteral("select BRBLH0 from BM_BRXXB0 where BRID00 = ?"), {CardPatientID});
+        if (!r.next()) {
+            ShowWarning(QStringLiteral("该病人不存在！"));
+            return false;
+        }
+        CardRecordNo = r.value(0).toString().trimmed();
+        lineEdit->setText(CardRecordNo);
+    }
+    return true;
+}

@@ -1,0 +1,432 @@
+#include "widgets/GridRoutines.h"
+
+#include "widgets/InputControls.h"
+#include "widgets/InputEditBDE.h"
+#include "common/TextColumns.h"
+#include "widgets/CardInputControls.h"
+#include "core/DataModule.h"
+#include "core/DbSession.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+#include <QTableView>
+#include <QTableWidget>
+
+namespace {
+
+const char* const kMarkers = "gridTitleMarkers";
+
+DbSession* sessionOr(DbSession* s)
+{
+    if (s)
+        return s;
+    return frmDB ? &frmDB->DBHis : nullptr;
+}
+
+// Table and field names of the fillers come from code; a name that is no identifier is
+// a programming mistake and fills nothing.
+bool namesOk(const QString& table, const QString& name, const QString& code)
+{
+    return IsLookupIdentifier(table) && IsLookupIdentifier(name) && IsLookupIdentifier(code);
+}
+
+QList<QPair<QString, QString>> readPairs(DbSession* s, const QString& table, const QString& where,
+                                         const QString& nameField, const QString& codeField,
+                                         const QVariantList& values)
+{
+    QList<QPair<QString, QString>> rows;
+    if (!s || where.contains(u';'))
+        return rows;
+    QString sql = QStringLiteral("select ") + nameField + u',' + codeField + QStringLiteral(" from ") + table;
+    if (!where.isEmpty())
+        sql += QStringLiteral(" where ") + where;
+    QSqlQuery q = s->exec(sql, values);
+    while (q.next())
+        rows.append({q.value(0).toString(), q.value(1).toString()});
+    return rows;
+}
+
+void fillBox(TExpandComboBox* box, const QString& table, const QString& where, const QString& nameField,
+             const QString& codeField, int itemIndex, bool addFirst, const QString& firstText,
+             const QVariantList& values, DbSession* session)
+{
+    if (!box || table.isEmpty() || nameField.isEmpty() || codeField.isEmpty())
+        return;
+    if (!namesOk(table, nameField, codeField))
+        return;
+    box->clearEditText();
+    box->clear();
+    box->Values.clear();
+    const auto rows = readPairs(sessionOr(session), table, where, nameField, codeField, values);
+    if (addFirst) {
+        box->addItem(firstText);
+        box->Values << QString();
+    }
+    for (const auto& r : rows) {
+        box->addItem(r.first);
+        box->Values << r.second;
+    }
+    box->setCurrentIndex(itemIndex >= 0 ? itemIndex : -1);
+}
+
+QAbstractItemModel* modelOf(const QTableView* grid) { return grid ? grid->model() : nullptr; }
+
+// Visible columns in the order the grid shows them.
+QList<int> visibleColumns(const QTableView* grid)
+{
+    QList<int> cols;
+    const QHeaderView* h = grid->horizontalHeader();
+    for (int v = 0; v < h->count(); ++v) {
+        const int c = h->logicalIndex(v);
+        if (!grid->isColumnHidden(c))
+            cols << c;
+    }
+    return cols;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- TGridQuery
+
+TGridQuery::TGridQuery(DbSession* session) : m_session(session), m_model(new QSqlQueryModel) {}
+
+TGridQuery::~TGridQuery() { delete m_model; }
+
+void TGridQuery::Open()
+{
+    DbSession* s = sessionOr(m_session);
+    if (!s)
+        throw DbError(QStringLiteral("数据库没有连接"), {}, SQL);
+    QSqlQuery q = s->exec(SQL, Params);
+    m_model->setQuery(std::move(q));
+    while (m_model->canFetchMore())
+        m_model->fetchMore();
+    m_active = true;
+}
+
+void TGridQuery::Close()
+{
+    m_model->clear();
+    m_active = false;
+}
+
+bool TGridQuery::IsEmpty() const { return m_model->rowCount() == 0; }
+
+// ---------------------------------------------------------------- markers, names
+
+void SetGridTitleMarker(QTableView* grid, int column, TGridTitleMarker marker)
+{
+    QVariantList l = grid->property(kMarkers).toList();
+    while (l.size() <= column)
+        l << int(gmNone);
+    l[column] = int(marker);
+    grid->setProperty(kMarkers, l);
+}
+
+TGridTitleMarker GridTitleMarker(const QTableView* grid, int column)
+{
+    return TGridTitleMarker(grid->property(kMarkers).toList().value(column, int(gmNone)).toInt());
+}
+
+QString GridFieldName(const QTableView* grid, int column)
+{
+    const QAbstractItemModel* m = modelOf(grid);
+    if (!m)
+        return {};
+    if (auto* q = qobject_cast<const QSqlQueryModel*>(m)) {
+        const QString n = q->record().fieldName(column);
+        if (!n.isEmpty())
+            return n;
+    }
+    return m->headerData(column, Qt::Horizontal, Qt::UserRole).toString();
+}
+
+// ---------------------------------------------------------------- fillers
+
+void FillExpandComboBox(TExpandComboBox* box, const QString& table, const QString& where, const QString& nameField,
+                        const QString& codeField, int itemIndex, bool addBlank, const QVariantList& whereValues,
+                        DbSession* session)
+{
+    fillBox(box, table, where, nameField, codeField, itemIndex, addBlank, QString(), whereValues, session);
+}
+
+void FillExpandComboBoxEx(TExpandComboBox* box, const QString& table, const QString& where,
+                          const QString& nameField, const QString& codeField, int itemIndex, bool addFirst,
+                          const QString& firstText, const QVariantList& whereValues, DbSession* session)
+{
+    fillBox(box, table, where, nameField, codeField, itemIndex, addFirst, firstText, whereValues, session);
+}
+
+void FillCheckListEdit(QListWidget* list, const QString& table, const QString& where, bool checked,
+                       const QString& nameField, const QString& codeField, const QVariantList& whereValues,
+                       DbSession* session)
+{
+    if (!list || table.isEmpty() || nameField.isEmpty() || codeField.isEmpty() ||
+        !namesOk(table, nameField, codeField))
+        return;
+    list->clear();
+    const auto rows = readPairs(sessionOr(session), table, where, nameField, codeField, whereValues);
+    for (const auto& r : rows) {
+        auto* it = new QListWidgetItem(r.first, list);
+        it->setData(Qt::UserRole, r.second);
+        it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
+        it->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+void SetComboFlag(int value, QComboBox* box)
+{
+    if (box)
+        box->setCurrentIndex(value == 1 ? 1 : 0);
+}
+
+void SetupCardInput(QAbstractButton* cardButton, QLineEdit* cardEdit, bool hasPatientICCardTypes, int magCardMode)
+{
+    const QColor menuColour = QApplication::palette().color(QPalette::Window);
+    SetCardInputControls(cardButton, cardEdit, menuColour, hasPatientICCardTypes, magCardMode);
+    if (cardButton && cardEdit && cardButton->isHidden())
+        cardEdit->resize(cardEdit->width() + 52, cardEdit->height());
+    if (cardEdit && cardEdit->isEnabled())
+        cardEdit->setFocus(Qt::OtherFocusReason);
+}
+
+bool ClearStringGrid(QTableWidget* grid)
+{
+    if (!grid)
+        return true;
+    grid->setRowCount(2);
+    for (int c = 0; c < grid->columnCount(); ++c)
+        if (QTableWidgetItem* it = grid->item(1, c))
+            it->setText(QString());
+    return true;
+}
+
+// ---------------------------------------------------------------- columns and rows
+
+int GridColumnIndex(const QTableView* grid, const QString& fieldName)
+{
+    const QAbstractItemModel* m = modelOf(grid);
+    if (!m)
+        return 0;
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (GridFieldName(grid, c).compare(fieldName, Qt::CaseInsensitive) == 0)
+            return c;
+    return 0;
+}
+
+QString GetSelectedFieldValues(QTableView* grid, const QString& fieldName, const QString& separator)
+{
+    QAbstractItemModel* m = modelOf(grid);
+    if (!m || !grid->selectionModel())
+        return {};
+    const QModelIndex current = grid->currentIndex();
+    const int col = GridColumnIndex(grid, fieldName);
+    QStringList out;
+    const QModelIndexList rows = grid->selectionModel()->selectedRows();
+    for (const QModelIndex& r : rows)
+        out << m->index(r.row(), col).data(Qt::DisplayRole).toString();
+    if (current.isValid())
+        grid->selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+    return out.join(separator);
+}
+
+bool GetZebraRowColor(const QAbstractItemModel* model, int row, QColor& colour)
+{
+    if (!model || model->rowCount() == 0)
+        return false;
+    // $FFC4C4 and $FFDDDD of the old grids ($BBGGRR).
+    colour = (row + 1) % 2 == 1 ? QColor(0xC4, 0xC4, 0xFF) : QColor(0xDD, 0xDD, 0xFF);
+    return true;
+}
+
+void ShowLookupEditInCellEx(TInputEditBDE* edit, QTableView* grid, const QString& text, const QString& fieldName)
+{
+    if (!edit || !grid || !grid->model())
+        return;
+    QPalette p = edit->palette();
+    p.setColor(QPalette::Base, QColor(255, 255, 225));  // clInfoBk
+    edit->setPalette(p);
+    const QModelIndex cur = grid->currentIndex();
+    if (!cur.isValid())
+        return;
+    const QString field = fieldName.isEmpty() ? QStringLiteral("YPMC00") : fieldName;
+    const int col = GridColumnIndex(grid, field);
+    grid->model()->setData(grid->model()->index(cur.row(), col), QStringLiteral(" "));
+    const QRect cell = grid->visualRect(cur);
+    QWidget* host = edit->parentWidget() ? edit->parentWidget() : grid;
+    const QPoint topLeft = grid->viewport()->mapTo(grid->window(), cell.topLeft());
+    const QPoint inHost = host->mapFrom(grid->window(), topLeft);
+    edit->setGeometry(inHost.x(), inHost.y(), cell.width() + 3, cell.height());
+    edit->setVisible(true);
+    edit->raise();
+    edit->setText(text);
+    edit->setFocus(Qt::OtherFocusReason);
+}
+
+void ShowLookupEditInCell(TInputEditBDE* edit, QTableView* grid, const QString& text)
+{
+    ShowLookupEditInCellEx(edit, grid, text, QStringLiteral("YPMC00"));
+}
+
+void AutoFitGridColumns(QTableView* grid)
+{
+    QAbstractItemModel* m = modelOf(grid);
+    if (!m)
+        return;
+    const QFont f = grid->font();
+    const int size = f.pointSize() > 0 ? f.pointSize() : qMax(1, f.pixelSize() * 3 / 4);
+    grid->setUpdatesEnabled(false);
+    for (int c = 0; c < m->columnCount(); ++c) {
+        const QString title = m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().trimmed();
+        if (grid->isColumnHidden(c) || title.isEmpty())
+            continue;
+        int longest = TextColumns(title);
+        for (int r = 0; r < m->rowCount(); ++r)
+            longest = qMax(longest, TextColumns(m->index(r, c).data(Qt::DisplayRole).toString().trimmed()));
+        grid->setColumnWidth(c, (size * longest * 75) / 100);
+    }
+    grid->setUpdatesEnabled(true);
+}
+
+void GridEnterToNextCell(QWidget* form, QTableView* grid, int& key, Qt::KeyboardModifiers shift)
+{
+    key = 0;
+    if (!form || !grid || form->focusWidget() != grid || !grid->model())
+        return;
+    const QList<int> cols = visibleColumns(grid);
+    if (cols.isEmpty())
+        return;
+    QAbstractItemModel* m = grid->model();
+    const QModelIndex cur = grid->currentIndex();
+    int row = cur.isValid() ? cur.row() : 0;
+    const int pos = cur.isValid() ? int(cols.indexOf(cur.column())) : 0;
+    int col;
+    if (!(shift & Qt::ShiftModifier)) {
+        if (pos >= cols.size() - 1) {
+            row = qMin(row + 1, m->rowCount() - 1);
+            col = cols.first();
+        } else {
+            col = cols[pos + 1];
+        }
+    } else {
+        if (pos <= 0) {
+            row = qMax(row - 1, 0);
+            col = cols.last();
+        } else {
+            col = cols[pos - 1];
+        }
+    }
+    grid->setCurrentIndex(m->index(row, col));
+}
+
+void GridEnterNextEditableColumn(QTableView* grid, const QString& keyField, int firstColumn,
+                                 const QString& targetField)
+{
+    if (!grid || !grid->model())
+        return;
+    QAbstractItemModel* m = grid->model();
+    const QModelIndex cur = grid->currentIndex();
+    const int row = cur.isValid() ? cur.row() : 0;
+    const int start = cur.isValid() ? cur.column() : 0;
+    int found = -1;
+    int pos = start + 1;
+    for (; pos < m->columnCount() - 1 + 1; ++pos) {
+        const bool editable = m->flags(m->index(row, pos)) & Qt::ItemIsEditable;
+        if (!grid->isColumnHidden(pos) && editable) {
+            found = pos;
+            break;
+        }
+    }
+    if (found < 0) {
+        const QString key = m->index(row, GridColumnIndex(grid, keyField)).data().toString().trimmed();
+        if (!key.isEmpty()) {
+            int next = row + 1;
+            if (next >= m->rowCount()) {
+                m->insertRows(m->rowCount(), 1);
+                next = m->rowCount() - 1;
+            }
+            grid->setCurrentIndex(m->index(next, firstColumn));
+        } else {
+            grid->setCurrentIndex(m->index(row, qMin(pos, m->columnCount() - 1)));
+        }
+    } else {
+        grid->setCurrentIndex(m->index(row, found));
+    }
+    if (!targetField.isEmpty())
+        grid->setCurrentIndex(m->index(grid->currentIndex().row(), GridColumnIndex(grid, targetField)));
+}
+
+// ---------------------------------------------------------------- sorting
+
+void SortQueryByGridTitles(QTableView* grid, TGridQuery& query)
+{
+    if (!grid || !query.Active() || query.IsEmpty())
+        return;
+    const QVariantList params = query.Params;
+    QString text = query.SQL.toUpper();
+    const int orderAt = int(text.indexOf(QStringLiteral("ORDER")));
+    if (orderAt >= 0)
+        text = text.left(orderAt);
+    const int fromAt = int(text.indexOf(QStringLiteral("FROM")));
+    QString list = text.mid(7, fromAt >= 0 ? fromAt - 7 : -1);
+    // Commas inside function calls must not split the list.
+    for (;;) {
+        const int open = int(list.indexOf(u'('));
+        const int close = int(list.indexOf(u')', open < 0 ? 0 : open));
+        if (open < 0 || close < 0)
+            break;
+        list.replace(open, close - open + 1, QStringLiteral(" "));
+    }
+    const QSqlRecord rec = query.model()->record();
+    QStringList exprs;
+    if (list.contains(u'*')) {
+        for (int c = 0; c < rec.count(); ++c)
+            exprs << rec.fieldName(c).toUpper();
+    } else {
+        QStringList items;
+        for (QString it : list.split(u',')) {
+            it = it.trimmed();
+            const int quote = int(it.indexOf(u'"'));
+            if (quote >= 0)
+                it = it.mid(quote);
+            else
+                it = it.mid(it.lastIndexOf(u' ') + 1);
+            items << it;
+        }
+        for (int c = 0; c < rec.count(); ++c) {
+            const QString field = rec.fieldName(c).toUpper();
+            QString e = field;
+            for (const QString& it : items)
+                if (it.contains(field))
+                    e = it;
+            exprs << e;
+        }
+    }
+    QString order;
+    const QHeaderView* h = grid->horizontalHeader();
+    for (int v = 0; v < h->count(); ++v) {
+        const int c = h->logicalIndex(v);
+        if (c >= exprs.size())
+            continue;
+        const TGridTitleMarker mk = GridTitleMarker(grid, c);
+        if (mk == smUpEh)
+            order += exprs[c] + QStringLiteral(" DESC,");
+        else if (mk == smDownEh)
+            order += exprs[c] + u',';
+    }
+    if (!order.isEmpty()) {
+        order.chop(1);
+        order = QStringLiteral(" ORDER BY ") + order;
+    }
+    query.Close();
+    query.SQL = text + order;
+    query.Params = params;
+    query.Open();
+}

@@ -1,0 +1,901 @@
+#include "widgets/InputEditBDE.h"
+
+#include "core/DataModule.h"
+#include "core/DbSession.h"
+#include "core/SqlRoutines.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QToolButton>
+#include <optional>
+
+namespace {
+
+// State shared by the whole family of lookup edits: only one edit is served at a time.
+bool s_hintOpened = false;     // the current keystroke opened the hint window (or the
+                               // Enter lookup already chose): the edit must not search again
+bool s_enterNotUnique = false; // the last Enter lookup found none or several rows
+QChar s_lastChar;              // the character of the keystroke being released
+std::optional<bool> s_boldFirstColumn;  // XT_SRFSLXSCT, read once per program run
+
+const QStringList kFieldCaptions = {QStringLiteral("编码"), QStringLiteral("名称"), QStringLiteral("拼音"),
+                                    QStringLiteral("五笔"), QStringLiteral("所有")};
+const QStringList kFieldItems = {QStringLiteral("编码"), QStringLiteral("名称"), QStringLiteral("拼音码"),
+                                 QStringLiteral("五笔码"), QStringLiteral("所有")};
+const QStringList kModeCaptions = {QStringLiteral("向后"), QStringLiteral("前后"), QStringLiteral("完全")};
+const QStringList kModeItems = {QStringLiteral("向后模糊匹配"), QStringLiteral("前后模糊匹配"),
+                                QStringLiteral("完全模糊匹配")};
+
+// Oracle's LIKE has no escape character; PostgreSQL's has the backslash, so a typed
+// backslash is doubled to keep it a plain character. "%" and "_" stay wildcards there too.
+QString likeLiteral(QString t)
+{
+    t.replace(u'\\', QStringLiteral("\\\\"));
+    return t;
+}
+
+QString pattern(TPPFXValue mode, const QString& text)
+{
+    switch (mode) {
+    case pvQHPP:
+        return u'%' + likeLiteral(text) + u'%';
+    case pvWQPP:
+        return LookupFuzzyPattern(likeLiteral(text));
+    case pvXHPP:
+    default:
+        return likeLiteral(text) + u'%';
+    }
+}
+
+// A code field may be numeric; the text cast keeps LIKE working on it and, for text
+// columns, is only a relabel that the pattern indexes still serve.
+QString asText(const QString& field) { return QStringLiteral("CAST(") + field + QStringLiteral(" AS text)"); }
+
+QString searchFieldOf(const TQueryOption& o, TSRMValue f)
+{
+    switch (f) {
+    case svBM:
+        return o.InputFieldBM;
+    case svMC:
+        return o.InputFieldMC;
+    case svWBM:
+        return o.InputFieldWBM;
+    case svPYM:
+    case svALL:
+    default:
+        return o.InputFieldPYM;
+    }
+}
+
+// A filter is a condition written by the configuring code; a second statement or a
+// comment in it can only be a mistake, so such a filter disables the search.
+bool filterLooksSafe(const QString& f)
+{
+    return !f.contains(u';') && !f.contains(QStringLiteral("--")) && !f.contains(QStringLiteral("/*"));
+}
+
+LookupStatement build(const LookupRequest& r, const QString& rawText, bool hint)
+{
+    LookupStatement st;
+    const TQueryOption& o = r.option;
+    QString text = rawText.trimmed();
+    if (!hint || r.field == svPYM || r.field == svWBM)
+        text = text.toLower();
+
+    const QStringList columns = LookupSelectColumns(o);
+    QStringList names = columns;
+    names << o.TableName;
+    for (const QString& f : {o.InputFieldBM, o.InputFieldMC, o.InputFieldPYM, o.InputFieldWBM, r.orderField, r.orderField1})
+        if (!f.isEmpty())
+            names << f;
+    for (const QString& n : names) {
+        if (!IsLookupIdentifier(n)) {
+            st.error = QStringLiteral("不是字段名或表名: ") + n;
+            return st;
+        }
+    }
+    const QString filter = o.FilterStr.trimmed();
+    if (!filterLooksSafe(filter)) {
+        st.error = QStringLiteral("过滤条件不正确");
+        return st;
+    }
+    const QString search = searchFieldOf(o, r.field);
+    if (columns.isEmpty() || search.isEmpty()) {
+        st.error = QStringLiteral("没有检索字段");
+        return st;
+    }
+    const QString code = o.InputFieldBM;
+    const QString pat = pattern(r.mode, text);
+    const bool digitRule = IsAllDigits(text) && !code.isEmpty() && code.compare(search, Qt::CaseInsensitive) != 0;
+
+    // The select and where clause, with their values; the order follows.
+    QString head = QStringLiteral("select ") + columns.join(u',') + QStringLiteral(" from ") + o.TableName;
+    QVariantList headValues;
+    if (r.field == svALL) {
+        QStringList terms;
+        for (const QString& f : {o.InputFieldBM, o.InputFieldPYM, o.InputFieldWBM}) {
+            if (f.isEmpty())
+                continue;
+            terms << asText(f) + QStringLiteral(" like ?");
+            headValues << pat;
+        }
+        head += QStringLiteral(" where (") + terms.join(QStringLiteral(" or ")) + u')';
+    } else {
+        head += QStringLiteral(" where (") + asText(search) + QStringLiteral(" like ?");
+        headValues << pat;
+        if (digitRule) {
+            head += QStringLiteral(" or ") + asText(code) + QStringLiteral(" like ?");
+            headValues << pat;
+        }
+        head += u')';
+    }
+    if (!filter.isEmpty())
+        head += QStringLiteral(" and( ") + filter + QStringLiteral(" ) ");
+
+    // Earlier matches first, as the old Instrb term did.
+    const bool byPosition = hint && r.mode == pvQHPP && !text.isEmpty();
+    const QString position = QStringLiteral("strpos(") + asText(search) + QStringLiteral(", ?)");
+    QString tail = search;
+    if (!r.orderField1.isEmpty())
+        tail += u',' + r.orderField1 + QStringLiteral(" DESC");
+
+    QStringList order;
+    if (!r.orderField.isEmpty())
+        order << r.orderField;
+    if (digitRule)
+        order << code;
+    if (byPosition)
+        order << position;
+    order << tail;
+    st.sql = head + QStringLiteral(" Order By ") + order.join(u',');
+    st.values = headValues;
+    if (byPosition)
+        st.values << text;
+    const bool limited = r.dialect != dvOther && o.RecordNumber > 0;
+    if (limited) {
+        st.sql += QStringLiteral(" LIMIT ?");
+        st.values << o.RecordNumber;
+    }
+    st.valid = true;
+
+    // The position ordering in parts: only when the position is the first sort key and a
+    // row limit lets the first parts end the search. A typed wildcard matches rows whose
+    // position of the text is 0, which the parts do not tell apart; such a search runs as
+    // one statement.
+    const bool wildcard = text.contains(u'%') || text.contains(u'_');
+    if (byPosition && limited && !wildcard && r.orderField.isEmpty() && !digitRule) {
+        const QString s = asText(search);
+        const QString prefix = likeLiteral(text) + u'%';
+        auto part = [&](const QString& cond, const QVariantList& condValues, bool positioned) {
+            LookupPart p;
+            p.sql = head + QStringLiteral(" and (") + cond + QStringLiteral(") Order By ") +
+                    (positioned ? position + u',' : QString()) + tail + QStringLiteral(" LIMIT ?");
+            p.values = headValues + condValues;
+            if (positioned)
+                p.values << text;
+            st.parts << p;
+        };
+        // strpos answers 0 for a search field without the text (possible when another field
+        // matched) and NULL for an empty one, which sorts last.
+        if (r.field == svALL)
+            part(s + QStringLiteral(" not like ?"), {pat}, false);
+        part(s + QStringLiteral(" like ?"), {prefix}, false);
+        part(s + QStringLiteral(" like ? and not ") + s + QStringLiteral(" like ?"), {pat, prefix}, true);
+        if (r.field == svALL)
+            part(search + QStringLiteral(" is null"), {}, false);
+        st.rowLimit = o.RecordNumber;
+    }
+    return st;
+}
+
+// Delphi colours are $00BBGGRR.
+QColor delphiColor(qint64 n)
+{
+    return QColor(int(n & 0xff), int((n >> 8) & 0xff), int((n >> 16) & 0xff));
+}
+
+bool boldFirstColumn(DbSession* s)
+{
+    if (s_boldFirstColumn)
+        return *s_boldFirstColumn;
+    if (!s || !s->isOpen())
+        return false;
+    try {
+        const QVariant v = s->scalar(QStringLiteral("select substr(value0,1,1) from xt_xtcs00 where name00=?"),
+                                     {QStringLiteral("XT_SRFSLXSCT")});
+        s_boldFirstColumn = v.toString().startsWith(u'Y');
+    } catch (const DbError&) {
+        s_boldFirstColumn = false;
+    }
+    return *s_boldFirstColumn;
+}
+
+QString displayName(const QString& field)
+{
+    const int dot = field.indexOf(u'.');
+    return dot >= 0 ? field.mid(dot + 1) : field;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------
+
+QStringList TQueryOption::fieldNames() const
+{
+    QStringList out;
+    for (int i = 0; i < FieldNumber && i * 4 < FieldList.size(); ++i)
+        out << FieldList.at(i * 4).trimmed();
+    return out;
+}
+
+QString LookupFuzzyPattern(const QString& text)
+{
+    QString out = QStringLiteral("%");
+    const QList<uint> cps = text.toUcs4();
+    for (uint c : cps) {
+        out += QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1);
+        out += u'%';
+    }
+    return out;
+}
+
+QStringList LookupSelectColumns(const TQueryOption& o)
+{
+    QStringList cols = o.fieldNames();
+    if (o.DisplayMemo && !o.MemoFieldName.trimmed().isEmpty())
+        cols << o.MemoFieldName.trimmed();
+    if (!o.ColorFieldName.trimmed().isEmpty())
+        cols << o.ColorFieldName.trimmed();
+    return cols;
+}
+
+bool IsLookupIdentifier(const QString& name)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$#]*(\\.[A-Za-z_][A-Za-z0-9_$#]*)?$"));
+    return re.match(name).hasMatch();
+}
+
+LookupRows RunLookupStatement(DbSession& session, const LookupStatement& st)
+{
+    LookupRows out;
+    auto fetch = [&](const QString& sql, const QVariantList& values) {
+        QSqlQuery q = session.exec(sql, values);
+        out.columns = q.record().count();
+        while (q.next()) {
+            QVariantList row;
+            row.reserve(out.columns);
+            for (int c = 0; c < out.columns; ++c)
+                row << q.value(c);
+            out.rows << row;
+        }
+    };
+    if (st.parts.isEmpty()) {
+        fetch(st.sql, st.values);
+        return out;
+    }
+    for (const LookupPart& p : st.parts) {
+        const int wanted = st.rowLimit - int(out.rows.size());
+        if (wanted <= 0)
+            break;
+        fetch(p.sql, p.values + QVariantList{wanted});
+    }
+    return out;
+}
+
+LookupStatement BuildHintStatement(const LookupRequest& r, const QString& editText) { return build(r, editText, true); }
+
+LookupStatement BuildEnterStatement(const LookupRequest& r, const QString& typedText)
+{
+    return build(r, typedText, false);
+}
+
+// ---------------------------------------------------------------------------------
+
+TfrmdisplayinputBDE::TfrmdisplayinputBDE(TInputEditBDE* owner)
+    : QWidget(owner, Qt::Popup | Qt::FramelessWindowHint), m_owner(owner), m_model(new QStandardItemModel(this))
+{
+    setObjectName(QStringLiteral("frmdisplayinputBDE"));
+    setWindowTitle(QStringLiteral("辅助输入法提示"));
+    resize(420, 300);
+
+    EditInput = new QLineEdit(this);
+    EditInput->setObjectName(QStringLiteral("EditInput"));
+    QPalette p = EditInput->palette();
+    p.setColor(QPalette::Base, QColor(255, 255, 225));
+    p.setColor(QPalette::Text, QColor(0, 0, 128));
+    EditInput->setPalette(p);
+    StTxtResult = new QLabel(this);
+    StTxtResult->setObjectName(QStringLiteral("StTxtResult"));
+
+    PopupMenu2 = new QMenu(this);
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    auto* fieldGroup = new QActionGroup(this);
+    for (int i = 0; i < kFieldItems.size(); ++i) {
+        QAction* a = PopupMenu2->addAction(kFieldItems[i]);
+        a->setCheckable(true);
+        fieldGroup->addAction(a);
+        connect(a, &QAction::triggered, this, [this, i] { setInputField(TSRMValue(i)); });
+        m_fieldItems << a;
+    }
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    auto* modeGroup = new QActionGroup(this);
+    for (int i = 0; i < kModeItems.size(); ++i) {
+        QAction* a = PopupMenu1->addAction(kModeItems[i]);
+        a->setCheckable(true);
+        modeGroup->addAction(a);
+        connect(a, &QAction::triggered, this, [this, i] { setMatchMode(TPPFXValue(i)); });
+        m_modeItems << a;
+    }
+    TlBtnInputField = new QToolButton(this);
+    TlBtnInputField->setObjectName(QStringLiteral("TlBtnInputField"));
+    TlBtnInputField->setToolTip(QStringLiteral("切换输入码(CTRL+M)"));
+    TlBtnInputField->setMenu(PopupMenu2);
+    TlBtnInputField->setPopupMode(QToolButton::MenuButtonPopup);
+    TlBtnPPFX = new QToolButton(this);
+    TlBtnPPFX->setObjectName(QStringLiteral("TlBtnPPFX"));
+    TlBtnPPFX->setToolTip(QStringLiteral("切换匹配方向(CTRL+P)"));
+    TlBtnPPFX->setMenu(PopupMenu1);
+    TlBtnPPFX->setPopupMode(QToolButton::MenuButtonPopup);
+
+    // The keys themselves are handled by the key filter below (a popup's shortcuts are
+    // not dependable); the actions carry them for the buttons and their hints.
+    ActionInputField = new QAction(this);
+    ActionInputField->setObjectName(QStringLiteral("ActionInputField"));
+    ActionInputField->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    connect(ActionInputField, &QAction::triggered, this, &TfrmdisplayinputBDE::nextInputField);
+    connect(TlBtnInputField, &QToolButton::clicked, this, &TfrmdisplayinputBDE::nextInputField);
+    ActionPPFX = new QAction(this);
+    ActionPPFX->setObjectName(QStringLiteral("ActionPPFX"));
+    ActionPPFX->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    connect(ActionPPFX, &QAction::triggered, this, &TfrmdisplayinputBDE::nextMatchMode);
+    connect(TlBtnPPFX, &QToolButton::clicked, this, &TfrmdisplayinputBDE::nextMatchMode);
+
+    DbGridEhInputHint = new QTableView(this);
+    DbGridEhInputHint->setObjectName(QStringLiteral("DbGridEhInputHint"));
+    DbGridEhInputHint->setModel(m_model);
+    DbGridEhInputHint->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DbGridEhInputHint->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DbGridEhInputHint->setSelectionMode(QAbstractItemView::SingleSelection);
+    DbGridEhInputHint->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    DbGridEhInputHint->verticalHeader()->hide();
+    DbGridEhInputHint->verticalHeader()->setDefaultSectionSize(20);
+    DbGridEhInputHint->setFocusPolicy(Qt::ClickFocus);
+    connect(DbGridEhInputHint, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { chooseRow(i.row()); });
+    connect(DbGridEhInputHint, &QTableView::clicked, this, [this](const QModelIndex& i) { m_clickedRow = i.row(); });
+    connect(DbGridEhInputHint->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { updateMemo(); });
+
+    DBMemo1 = new QPlainTextEdit(this);
+    DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
+    DBMemo1->setReadOnly(true);
+    DBMemo1->setMaximumHeight(60);
+
+    auto* top = new QHBoxLayout;
+    top->setContentsMargins(0, 0, 0, 0);
+    top->addWidget(EditInput, 1);
+    top->addWidget(StTxtResult, 1);
+    top->addWidget(TlBtnInputField);
+    top->addWidget(TlBtnPPFX);
+    auto* numbers = new QVBoxLayout;
+    numbers->setContentsMargins(0, 22, 0, 0);
+    numbers->setSpacing(0);
+    for (int i = 0; i <= 12; ++i) {
+        auto* l = new QLabel(QString::number(i), this);
+        l->setFixedHeight(20);
+        numbers->addWidget(l);
+        m_rowLabels << l;
+    }
+    numbers->addStretch();
+    auto* middle = new QHBoxLayout;
+    middle->setContentsMargins(0, 0, 0, 0);
+    middle->addLayout(numbers);
+    middle->addWidget(DbGridEhInputHint, 1);
+    auto* all = new QVBoxLayout(this);
+    all->setContentsMargins(1, 1, 1, 1);
+    all->setSpacing(1);
+    all->addLayout(top);
+    all->addLayout(middle, 1);
+    all->addWidget(DBMemo1);
+
+    EditInput->installEventFilter(this);
+    DbGridEhInputHint->installEventFilter(this);
+    connect(EditInput, &QLineEdit::textChanged, this, [this](const QString& t) {
+        if (!m_quiet && !t.contains(u' '))
+            runHintQuery();
+    });
+}
+
+int TfrmdisplayinputBDE::rowCount() const { return m_model->rowCount(); }
+
+int TfrmdisplayinputBDE::currentRow() const { return DbGridEhInputHint->currentIndex().row(); }
+
+QString TfrmdisplayinputBDE::cellText(int row, int column) const
+{
+    const QStandardItem* it = m_model->item(row, column);
+    return it ? it->text() : QString();
+}
+
+void TfrmdisplayinputBDE::setInputText(const QString& text)
+{
+    m_quiet = true;
+    EditInput->setText(text);
+    m_quiet = false;
+}
+
+void TfrmdisplayinputBDE::applyOptions()
+{
+    const TQueryOption& o = m_owner->QueryOption();
+    const QStringList cols = LookupSelectColumns(o);
+    m_model->clear();
+    m_model->setColumnCount(cols.size());
+    const QStringList names = o.fieldNames();
+    QFont bold = DbGridEhInputHint->font();
+    bold.setBold(true);
+    const bool boldFirst = boldFirstColumn(m_owner->session());
+    for (int c = 0; c < cols.size(); ++c) {
+        const bool listed = c < names.size();
+        const QString caption = listed ? o.FieldList.value(c * 4 + 1) : displayName(cols[c]);
+        m_model->setHeaderData(c, Qt::Horizontal, caption);
+        m_model->setHeaderData(c, Qt::Horizontal, displayName(cols[c]), Qt::UserRole);
+        if (c == 0 && boldFirst)
+            m_model->setHeaderData(c, Qt::Horizontal, bold, Qt::FontRole);
+        const bool visible = listed && o.FieldList.value(c * 4 + 3).trimmed() == QStringLiteral("是");
+        DbGridEhInputHint->setColumnHidden(c, !visible);
+        if (listed) {
+            bool ok = false;
+            const int w = o.FieldList.value(c * 4 + 2).trimmed().toInt(&ok);
+            if (ok && w > 0)
+                DbGridEhInputHint->setColumnWidth(c, w);
+        }
+    }
+    m_memoColumn = (o.DisplayMemo && !o.MemoFieldName.trimmed().isEmpty()) ? names.size() : -1;
+    DBMemo1->setVisible(m_memoColumn >= 0);
+    DbGridEhInputHint->horizontalHeader()->setSectionResizeMode(m_owner->DispWinAutoFitColWidth
+                                                                    ? QHeaderView::Stretch
+                                                                    : QHeaderView::Interactive);
+    updateCaptions();
+}
+
+void TfrmdisplayinputBDE::updateCaptions()
+{
+    const int f = int(m_owner->InputFieldIndex);
+    const int m = int(m_owner->PPFX);
+    TlBtnInputField->setText(kFieldCaptions.value(f));
+    TlBtnPPFX->setText(kModeCaptions.value(m));
+    if (f < m_fieldItems.size())
+        m_fieldItems[f]->setChecked(true);
+    if (m < m_modeItems.size())
+        m_modeItems[m]->setChecked(true);
+    // Chinese is typed only when searching by name.
+    EditInput->setAttribute(Qt::WA_InputMethodEnabled, m_owner->InputFieldIndex == svMC);
+}
+
+void TfrmdisplayinputBDE::updateMemo()
+{
+    const int row = currentRow();
+    StTxtResult->setText(row >= 0 ? cellText(row, 0) : QString());
+    if (m_memoColumn >= 0)
+        DBMemo1->setPlainText(row >= 0 ? cellText(row, m_memoColumn) : QString());
+}
+
+void TfrmdisplayinputBDE::runHintQuery()
+{
+    updateCaptions();
+    const LookupStatement st = BuildHintStatement(m_owner->request(), EditInput->text());
+    DbSession* s = m_owner->session();
+    if (!st.valid || !s || !s->isOpen())
+        return;
+    QList<QList<QStandardItem*>> rows;
+    try {
+        const LookupRows found = RunLookupStatement(*s, st);
+        const int n = found.columns;
+        const int colourColumn = m_owner->QueryOption().ColorFieldName.trimmed().isEmpty() ? -1 : n - 1;
+        for (const QVariantList& row : found.rows) {
+            QList<QStandardItem*> items;
+            for (int c = 0; c < n; ++c) {
+                auto* it = new QStandardItem(row.at(c).toString());
+                it->setEditable(false);
+                items << it;
+            }
+            if (colourColumn >= 0) {
+                const QString v = row.at(colourColumn).toString().trimmed();
+                bool ok = false;
+                const qint64 colour = v.toLongLong(&ok);
+                if (!v.isEmpty() && v != QStringLiteral("0") && ok)
+                    for (QStandardItem* it : items)
+                        it->setForeground(delphiColor(colour));
+            }
+            rows << items;
+        }
+    } catch (const DbError&) {
+        // The list stays as it was.
+        return;
+    }
+    m_model->removeRows(0, m_model->rowCount());
+    for (auto& r : rows)
+        m_model->appendRow(r);
+    m_clickedRow = -1;
+    const TQueryOption& o = m_owner->QueryOption();
+    if (o.ShowAllFields) {
+        const QStringList names = o.fieldNames();
+        const QString current = m_owner->InputFieldIndex == svALL ? QString()
+                                                                   : searchFieldOf(o, m_owner->InputFieldIndex);
+        for (int c = 0; c < names.size(); ++c) {
+            const QString& f = names[c];
+            const bool searchColumn = f.compare(o.InputFieldBM, Qt::CaseInsensitive) == 0 ||
+                                      f.compare(o.InputFieldPYM, Qt::CaseInsensitive) == 0 ||
+                                      f.compare(o.InputFieldWBM, Qt::CaseInsensitive) == 0;
+            if (searchColumn)
+                DbGridEhInputHint->setColumnHidden(c, f.compare(current, Qt::CaseInsensitive) != 0);
+        }
+    }
+    if (m_model->rowCount() > 0)
+        DbGridEhInputHint->setCurrentIndex(m_model->index(0, 0));
+    updateMemo();
+}
+
+void TfrmdisplayinputBDE::showForEdit()
+{
+    if (!m_owner || !m_owner->isVisible())
+        return;
+    applyOptions();
+    if (m_owner->DispWinWidth > 0)
+        resize(m_owner->DispWinWidth, height());
+    const QRect screen = m_owner->screen() ? m_owner->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QPoint bottomLeft = m_owner->mapToGlobal(QPoint(0, m_owner->height()));
+    const QPoint topLeft = m_owner->mapToGlobal(QPoint(0, 0));
+    int left = bottomLeft.x() - 1;
+    if (left + width() > screen.right())
+        left = screen.right() - width();
+    if (left < 0)
+        left = 1;
+    int top = bottomLeft.y() - 2;
+    if (top + height() > screen.bottom())
+        top = topLeft.y() - height();
+    move(left, top);
+    show();
+    runHintQuery();
+    EditInput->setFocus(Qt::PopupFocusReason);
+    EditInput->setCursorPosition(EditInput->text().size());
+}
+
+void TfrmdisplayinputBDE::moveCurrent(int delta, bool page)
+{
+    const int n = m_model->rowCount();
+    if (n == 0)
+        return;
+    int row = currentRow();
+    const int step = page ? qMax(1, DbGridEhInputHint->viewport()->height() / 20) : 1;
+    row = qBound(0, (row < 0 ? 0 : row) + delta * step, n - 1);
+    DbGridEhInputHint->setCurrentIndex(m_model->index(row, 0));
+}
+
+void TfrmdisplayinputBDE::chooseRow(int row)
+{
+    if (row < 0 || row >= m_model->rowCount() || !m_owner) {
+        hide();
+        return;
+    }
+    QStringList values;
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        values << cellText(row, c);
+    m_owner->SelectedValues = values;
+    m_owner->setText(values.value(0));
+    m_owner->setCursorPosition(m_owner->text().size());
+    hide();
+    EditInput->setAttribute(Qt::WA_InputMethodEnabled, false);
+    // The window learns of the choice from this Enter, as from a typed one.
+    QCoreApplication::postEvent(m_owner, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier,
+                                                       QStringLiteral("\r")));
+    m_owner->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmdisplayinputBDE::cancel()
+{
+    if (!m_owner)
+        return;
+    if (!m_owner->SelectedValues.isEmpty()) {
+        m_owner->setText(m_owner->SelectedValues.first());
+        m_owner->setCursorPosition(m_owner->text().size());
+    }
+    hide();
+    QCoreApplication::postEvent(m_owner, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier,
+                                                       QStringLiteral("\r")));
+    m_owner->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmdisplayinputBDE::setInputField(TSRMValue v)
+{
+    m_owner->InputFieldIndex = v;
+    runHintQuery();
+}
+
+void TfrmdisplayinputBDE::setMatchMode(TPPFXValue v)
+{
+    m_owner->PPFX = v;
+    runHintQuery();
+}
+
+void TfrmdisplayinputBDE::nextInputField() { setInputField(TSRMValue((int(m_owner->InputFieldIndex) + 1) % 5)); }
+
+void TfrmdisplayinputBDE::nextMatchMode() { setMatchMode(TPPFXValue((int(m_owner->PPFX) + 1) % 3)); }
+
+bool TfrmdisplayinputBDE::handleKey(QKeyEvent* e)
+{
+    const int k = e->key();
+    const bool ctrl = e->modifiers() & Qt::ControlModifier;
+    if (ctrl && k == Qt::Key_M) {
+        nextInputField();
+        return true;
+    }
+    if (ctrl && k == Qt::Key_P) {
+        nextMatchMode();
+        return true;
+    }
+    if (ctrl && k >= Qt::Key_0 && k <= Qt::Key_9) {
+        const int n = k - Qt::Key_0;
+        if (n < rowCount()) {
+            DbGridEhInputHint->setCurrentIndex(m_model->index(n, 0));
+            chooseRow(n);
+        }
+        return true;
+    }
+    switch (k) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (isVisible())
+            chooseRow(currentRow());
+        return true;
+    case Qt::Key_Space:
+        if (ctrl)
+            return false;
+        if (isVisible())
+            chooseRow(currentRow());
+        return true;
+    case Qt::Key_Escape:
+        cancel();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TfrmdisplayinputBDE::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* e = static_cast<QKeyEvent*>(event);
+        if ((e->modifiers() & Qt::ControlModifier) &&
+            (e->key() == Qt::Key_M || e->key() == Qt::Key_P || (e->key() >= Qt::Key_0 && e->key() <= Qt::Key_9))) {
+            e->accept();
+            return true;
+        }
+    }
+    if (event->type() == QEvent::KeyPress) {
+        auto* e = static_cast<QKeyEvent*>(event);
+        if (watched == EditInput) {
+            switch (e->key()) {
+            case Qt::Key_Up:
+                moveCurrent(-1, false);
+                return true;
+            case Qt::Key_Down:
+                moveCurrent(1, false);
+                return true;
+            case Qt::Key_PageUp:
+                moveCurrent(-1, true);
+                return true;
+            case Qt::Key_PageDown:
+                moveCurrent(1, true);
+                return true;
+            default:
+                break;
+            }
+        }
+        if (handleKey(e))
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TfrmdisplayinputBDE::hideEvent(QHideEvent* e)
+{
+    EditInput->setAttribute(Qt::WA_InputMethodEnabled, false);
+    QWidget::hideEvent(e);
+}
+
+// ---------------------------------------------------------------------------------
+
+TInputEditBDE::TInputEditBDE(QWidget* parent) : QLineEdit(parent)
+{
+    QFont f(QStringLiteral("宋体"));
+    f.setPixelSize(14);
+    setFont(f);
+    setAttribute(Qt::WA_InputMethodEnabled, false);
+}
+
+TInputEditBDE::~TInputEditBDE() = default;
+
+DbSession* TInputEditBDE::session() const
+{
+    if (m_session)
+        return m_session;
+    return frmDB ? &frmDB->DBHis : nullptr;
+}
+
+TfrmdisplayinputBDE* TInputEditBDE::hintWindow()
+{
+    if (!m_hint)
+        m_hint = new TfrmdisplayinputBDE(this);
+    return m_hint;
+}
+
+LookupRequest TInputEditBDE::request() const
+{
+    LookupRequest r;
+    r.option = m_option;
+    r.field = InputFieldIndex;
+    r.mode = PPFX;
+    r.dialect = DataBaseType;
+    r.orderField = OrderField;
+    r.orderField1 = OrderField1;
+    return r;
+}
+
+bool TInputEditBDE::EnterLookup(const QString& text)
+{
+    const LookupStatement st = BuildEnterStatement(request(), text);
+    DbSession* s = session();
+    QList<QStringList> rows;
+    if (st.valid && s && s->isOpen()) {
+        try {
+            for (const QVariantList& row : RunLookupStatement(*s, st).rows) {
+                QStringList values;
+                for (const QVariant& v : row)
+                    values << v.toString().trimmed();
+                rows << values;
+            }
+        } catch (const DbError&) {
+            rows.clear();
+        }
+    }
+    if (rows.size() == 1) {
+        SelectedValues = rows.first();
+        setText(SelectedValues.value(0));
+        s_hintOpened = true;
+        return true;
+    }
+    if (rows.isEmpty())
+        SelectedValues.clear();
+    return false;
+}
+
+namespace {
+
+bool acceptedChar(QChar c)
+{
+    return c == u' ' || c == u'%' || c == u'.' || (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') ||
+           (c >= u'a' && c <= u'z');
+}
+
+bool isDigitOrLetterKey(int k) { return (k >= Qt::Key_0 && k <= Qt::Key_9) || (k >= Qt::Key_A && k <= Qt::Key_Z); }
+
+// The keys the window's own key handling may see; the rest are swallowed.
+bool passingKey(QKeyEvent* e)
+{
+    const int k = e->key();
+    if (e->modifiers() & Qt::KeypadModifier)
+        return true;
+    return k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Space || k == Qt::Key_Left ||
+           k == Qt::Key_Down || k == Qt::Key_Delete || isDigitOrLetterKey(k) || (k >= Qt::Key_F1 && k <= Qt::Key_F12);
+}
+
+}  // namespace
+
+void TInputEditBDE::keyPressEvent(QKeyEvent* e)
+{
+    if (ActAsEdit) {
+        QLineEdit::keyPressEvent(e);
+        return;
+    }
+    const int k = e->key();
+    const bool opened = s_hintOpened;
+    s_hintOpened = false;
+    if (k == Qt::Key_Backspace || k == Qt::Key_Delete) {
+        clear();
+        SelectedValues.clear();
+        e->accept();
+        return;
+    }
+    if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+        s_enterNotUnique = false;
+        s_lastChar = QChar();
+        if (EnterBh && !text().trimmed().isEmpty() && !opened) {
+            if (!EnterLookup(text().trimmed())) {
+                s_enterNotUnique = true;
+                e->accept();
+                return;
+            }
+        }
+        QLineEdit::keyPressEvent(e);
+        return;
+    }
+    const QString t = e->text();
+    if (!t.isEmpty() && t.at(0).isPrint()) {
+        if (acceptedChar(t.at(0)) && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            s_lastChar = t.at(0);
+            QLineEdit::keyPressEvent(e);
+        } else {
+            e->accept();
+        }
+        return;
+    }
+    if (passingKey(e))
+        QLineEdit::keyPressEvent(e);
+    else
+        e->accept();
+}
+
+void TInputEditBDE::keyReleaseEvent(QKeyEvent* e)
+{
+    QLineEdit::keyReleaseEvent(e);
+    if (ActAsEdit || e->isAutoRepeat())
+        return;
+    const QChar last = s_lastChar;
+    s_lastChar = QChar();
+    if (e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
+        return;
+    const int k = e->key();
+    const bool keypad = e->modifiers() & Qt::KeypadModifier;
+    const bool keypadDigit = keypad && k >= Qt::Key_0 && k <= Qt::Key_9;
+    if (EnterBh && (isDigitOrLetterKey(k) || keypadDigit || (keypad && k == Qt::Key_Period)))
+        return;  // the user is typing a code
+    const bool lastOpens = !last.isNull() && (last == u'%' || last == u'.' || (last >= u'0' && last <= u'9') ||
+                                              (last >= u'A' && last <= u'Z') || (last >= u'a' && last <= u'z'));
+    const bool enterOpens = (k == Qt::Key_Return || k == Qt::Key_Enter) && EnterBh && s_enterNotUnique;
+    if (lastOpens || isDigitOrLetterKey(k) || keypadDigit || k == Qt::Key_Space || enterOpens) {
+        s_enterNotUnique = false;
+        openHint();
+    }
+}
+
+void TInputEditBDE::openHint()
+{
+    if (text().isEmpty())
+        SelectedValues.clear();
+    TfrmdisplayinputBDE* h = hintWindow();
+    h->setInputText(text().trimmed());
+    clear();
+    s_hintOpened = true;
+    QMetaObject::invokeMethod(h, "showForEdit", Qt::QueuedConnection);
+}
+
+void TInputEditBDE::focusOutEvent(QFocusEvent* e)
+{
+    QLineEdit::focusOutEvent(e);
+    if (ActAsEdit || !EnterBh || s_hintOpened || e->reason() == Qt::PopupFocusReason)
+        return;
+    EnterLookup(text().trimmed());
+}
+
+void TInputEditBDE::inputMethodEvent(QInputMethodEvent* e)
+{
+    // Composed text (Chinese) is not a code; only the plain keys are.
+    if (ActAsEdit) {
+        QLineEdit::inputMethodEvent(e);
+        return;
+    }
+    e->accept();
+}

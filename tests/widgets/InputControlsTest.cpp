@@ -1,0 +1,263 @@
+#include "widgets/GridRoutines.h"
+#include "widgets/InputControls.h"
+#include "support/TestDatabase.h"
+
+#include <QApplication>
+#include <QSqlQueryModel>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <QtTest>
+#include <gtest/gtest.h>
+#include <set>
+
+namespace {
+
+TEST(UserMaskEditTest, KeepsOnlyTheKeystrokesOfItsKinds)
+{
+    const struct {
+        TUserMaskSet mask;
+        int maxLength;  // 0: none
+        const char* start;
+        const char* typed;
+        const char* expected;
+    } cases[] = {
+        {{uvInt}, 3, "123", "4", "123"},
+        {{uvInt}, 0, "", "1a-.2 ", "12"},
+        {{uvMinusInt}, 0, "", "-1.2-", "-12-"},
+        {{uvFloat}, 0, "", "-1.5", "1.5"},
+        {{uvMinusFloat}, 0, "", "-.1-.", "-.1-."},
+        {{uvLetter}, 0, "", "aB1-", "aB"},
+        {{uvLowerLetter}, 0, "", "AbC1", "abc"},
+        {{uvUperLetter, uvInt}, 0, "", "ab12.", "AB12"},
+        {{}, 0, "", "x-1%", "x-1%"},
+    };
+    for (const auto& c : cases) {
+        TUserMaskEdit e;
+        e.setUserMaskType(c.mask);
+        if (c.maxLength)
+            e.setMaxLength(c.maxLength);
+        e.setText(QString::fromUtf8(c.start));
+        QTest::keyClicks(&e, QString::fromUtf8(c.typed));
+        EXPECT_EQ(e.text(), QString::fromUtf8(c.expected)) << c.typed;
+    }
+
+    // A full edit still takes Backspace; Enter is dropped like any other key.
+    TUserMaskEdit full;
+    full.setUserMaskType({uvInt});
+    full.setMaxLength(3);
+    full.setText(QStringLiteral("123"));
+    int enters = 0;
+    QObject::connect(&full, &QLineEdit::returnPressed, [&] { ++enters; });
+    QTest::keyClick(&full, Qt::Key_Backspace);
+    EXPECT_EQ(full.text(), QStringLiteral("12"));
+    QTest::keyClick(&full, Qt::Key_Return);
+    EXPECT_EQ(enters, 0);
+}
+
+TEST(UserMaskEditTest, NewKindsAdjustTheSetAndTheDateMask)
+{
+    const struct {
+        TUserMaskSet before;
+        TUserMaskSet wanted;
+        TUserMaskSet after;
+    } cases[] = {
+        {{uvInt}, {uvInt, uvDate}, {uvDate}},
+        {{uvDate}, {uvDate, uvFloat}, {uvFloat}},
+        {{uvInt, uvLowerLetter}, {uvInt, uvLowerLetter, uvLetter}, {uvInt, uvLetter}},
+        {{}, {uvFloat, uvUperLetter, uvLetter}, {uvFloat, uvUperLetter}},
+        {{uvInt}, {uvInt, uvMinusInt}, {uvInt, uvMinusInt}},
+    };
+    for (const auto& c : cases) {
+        TUserMaskEdit e;
+        e.setUserMaskType(c.before);
+        e.setUserMaskType(c.wanted);
+        EXPECT_EQ(e.UserMaskType().bits(), c.after.bits()) << c.wanted.bits();
+        EXPECT_EQ(e.inputMask().isEmpty(), !c.after.contains(uvDate));
+    }
+    TUserMaskEdit date;
+    date.setUserMaskType({uvDate});
+    QTest::keyClicks(&date, QStringLiteral("20261213"));
+    EXPECT_EQ(date.text(), QStringLiteral("2026-12-13"));
+    date.takePickedDate(QDate(2026, 1, 2));  // picker hidden: nothing picked
+    EXPECT_EQ(date.text(), QStringLiteral("2026-12-13"));
+}
+
+TEST(FormKeyTest, EnterAndArrowsMoveTheFocus)
+{
+    QWidget form;
+    auto* layout = new QVBoxLayout(&form);
+    QLineEdit* edits[3];
+    for (auto*& e : edits) {
+        e = new QLineEdit(&form);
+        layout->addWidget(e);
+    }
+    TFormKey key(&form);
+    EXPECT_THROW(TFormKey second(&form), std::logic_error);
+    try {
+        TFormKey third(&form);
+    } catch (const std::logic_error& e) {
+        EXPECT_STREQ(e.what(), "TFormKey can have only one instance per form");
+    }
+    form.show();
+    QApplication::setActiveWindow(&form);
+    edits[0]->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), edits[0]);
+
+    QTest::keyClick(edits[0], Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), edits[0]) << "inactive: Enter stays";
+
+    key.Active = true;
+    QTest::keyClick(edits[0], Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), edits[1]);
+    QTest::keyClick(edits[1], Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), edits[2]);
+    QTest::keyClick(edits[2], Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), edits[1]);
+
+    key.Options = TFormKey::moEnter;
+    QTest::keyClick(edits[1], Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), edits[1]) << "arrows off";
+    QTest::keyClick(edits[1], Qt::Key_Enter);
+    EXPECT_EQ(QApplication::focusWidget(), edits[2]);
+}
+
+TEST(CCAdvEditTest, PadsNumbersAndDropsDecimalZeros)
+{
+    TCCAdvEdit numeric;
+    numeric.EditType = TCCAdvEdit::etNumeric;
+    EXPECT_EQ(numeric.enteringText(QStringLiteral("5")), QStringLiteral("005"));
+    EXPECT_EQ(numeric.leavingText(QStringLiteral("1234")), QStringLiteral("1234"));
+
+    TCCAdvEdit money;
+    money.EditType = TCCAdvEdit::etMoney;
+    money.Precision = 2;
+    EXPECT_EQ(money.enteringText(QStringLiteral("12.50")), QStringLiteral("12.5"));
+    EXPECT_EQ(money.enteringText(QStringLiteral("12.00")), QStringLiteral("12"));
+    EXPECT_EQ(money.enteringText(QStringLiteral("1200")), QStringLiteral("1200"));
+    EXPECT_EQ(money.leavingText(QStringLiteral("0.00")), QString());
+    money.ZeroToEmpty = false;
+    EXPECT_EQ(money.leavingText(QStringLiteral("0.00")), QStringLiteral("0"));
+
+    TCCAdvEdit named;
+    named.AutoBmMc = true;
+    named.Bm = QStringLiteral("101");
+    named.Mc = QStringLiteral("内科");
+    EXPECT_EQ(named.enteringText(QStringLiteral("内科")), QStringLiteral("101"));
+    EXPECT_EQ(named.leavingText(QStringLiteral("101")), QStringLiteral("内科"));
+}
+
+class FillTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        db.exec(QStringLiteral("insert into BM_YD0000 (YPNM00, YPBM00, YPMC00, LBBH00) values "
+                               "(9101, 'ZY1', '黄芪', '2'), (9102, 'ZY2', '当归', '2'), (9103, 'XY1', '阿司匹林', '0')"));
+    }
+    void TearDown() override { db.rollback(); }
+    TestSession db{QStringLiteral("fill_test")};
+};
+
+TEST_F(FillTest, ExpandComboBoxKeepsCodesParallelToItems)
+{
+    TExpandComboBox box;
+    FillExpandComboBox(&box, QStringLiteral("BM_YD0000"), QStringLiteral("LBBH00 = ? and YPNM00 > 9100"),
+                       QStringLiteral("YPMC00"), QStringLiteral("YPBM00"), 0, true, {QStringLiteral("2")}, &db);
+    ASSERT_EQ(box.count(), 3);
+    ASSERT_EQ(box.Values.size(), 3);
+    EXPECT_EQ(box.itemText(0), QString());
+    EXPECT_EQ(box.Values[0], QString());
+    EXPECT_EQ(box.currentIndex(), 0);
+    std::set<std::pair<QString, QString>> pairs;
+    for (int i = 1; i < box.count(); ++i)
+        pairs.insert({box.itemText(i), box.Values[i]});
+    EXPECT_EQ(pairs, (std::set<std::pair<QString, QString>>{{QStringLiteral("黄芪"), QStringLiteral("ZY1")},
+                                                             {QStringLiteral("当归"), QStringLiteral("ZY2")}}));
+    box.selectValue(QStringLiteral("ZY2"));
+    EXPECT_EQ(box.currentText(), QStringLiteral("当归"));
+
+    FillExpandComboBoxEx(&box, QStringLiteral("BM_YD0000"), QStringLiteral("YPNM00 = ?"), QStringLiteral("YPMC00"),
+                         QStringLiteral("YPBM00"), -1, true, QStringLiteral("无"), {9103}, &db);
+    EXPECT_EQ(box.count(), 2);
+    EXPECT_EQ(box.itemText(0), QStringLiteral("无"));
+    EXPECT_EQ(box.Values, (QStringList{QString(), QStringLiteral("XY1")}));
+    EXPECT_EQ(box.currentIndex(), -1) << "a negative index selects nothing";
+
+    // A table that is no name, or an empty field, leaves the box as it was.
+    FillExpandComboBox(&box, QStringLiteral("BM_YD0000 x; delete from BM_YD0000"), QString(),
+                       QStringLiteral("YPMC00"), QStringLiteral("YPBM00"), 0, false, {}, &db);
+    FillExpandComboBox(&box, QStringLiteral("BM_YD0000"), QString(), QString(), QStringLiteral("YPBM00"), 0, false,
+                       {}, &db);
+    EXPECT_EQ(box.count(), 2);
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from BM_YD0000 where YPNM00 > 9100")).toInt(), 3);
+}
+
+TEST_F(FillTest, SortQueryByGridTitlesFollowsTheMarkers)
+{
+    TGridQuery q(&db);
+    q.SQL = QStringLiteral("select YPMC00, YPBM00 as code, upper(YPBM00) up from BM_YD0000 where YPNM00 > ? "
+                           "order by YPNM00");
+    q.Params = {9100};
+    q.Open();
+    QTableView grid;
+    grid.setModel(q.model());
+    auto column0 = [&] {
+        QStringList out;
+        for (int r = 0; r < q.model()->rowCount(); ++r)
+            out << q.model()->index(r, 0).data().toString();
+        return out;
+    };
+    EXPECT_EQ(column0(), (QStringList{QStringLiteral("黄芪"), QStringLiteral("当归"), QStringLiteral("阿司匹林")}));
+
+    SetGridTitleMarker(&grid, 1, smUpEh);
+    SortQueryByGridTitles(&grid, q);
+    EXPECT_TRUE(q.SQL.endsWith(QStringLiteral(" ORDER BY CODE DESC"))) << qPrintable(q.SQL);
+    EXPECT_EQ(column0(), (QStringList{QStringLiteral("当归"), QStringLiteral("黄芪"), QStringLiteral("阿司匹林")}));
+
+    SetGridTitleMarker(&grid, 1, gmNone);
+    SortQueryByGridTitles(&grid, q);
+    EXPECT_FALSE(q.SQL.contains(QStringLiteral("ORDER"))) << qPrintable(q.SQL);
+    EXPECT_EQ(q.SQL, q.SQL.toUpper());
+    EXPECT_EQ(q.model()->rowCount(), 3) << "the kept parameter is bound again";
+
+    EXPECT_EQ(GridColumnIndex(&grid, QStringLiteral("CODE")), 1);
+    EXPECT_EQ(GridColumnIndex(&grid, QStringLiteral("NOSUCH")), 0);
+}
+
+TEST(GridRoutinesTest, EnterMovesThroughCellsAndRows)
+{
+    QStandardItemModel model(2, 3);
+    QWidget form;
+    auto* layout = new QVBoxLayout(&form);
+    auto* grid = new QTableView(&form);
+    layout->addWidget(grid);
+    grid->setModel(&model);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    grid->setFocus();
+    const struct {
+        int row, col;
+        Qt::KeyboardModifiers mods;
+        int toRow, toCol;
+    } cases[] = {
+        {0, 0, Qt::NoModifier, 0, 1},    {0, 2, Qt::NoModifier, 1, 0},  {1, 2, Qt::NoModifier, 1, 0},
+        {1, 0, Qt::ShiftModifier, 0, 2}, {0, 0, Qt::ShiftModifier, 0, 2}, {1, 1, Qt::ShiftModifier, 1, 0},
+    };
+    for (const auto& c : cases) {
+        grid->setCurrentIndex(model.index(c.row, c.col));
+        int key = Qt::Key_Return;
+        GridEnterToNextCell(&form, grid, key, c.mods);
+        EXPECT_EQ(key, 0);
+        EXPECT_EQ(grid->currentIndex().row(), c.toRow) << c.row << "," << c.col;
+        EXPECT_EQ(grid->currentIndex().column(), c.toCol) << c.row << "," << c.col;
+    }
+    QColor colour;
+    ASSERT_TRUE(GetZebraRowColor(&model, 0, colour));
+    EXPECT_EQ(colour, QColor(0xC4, 0xC4, 0xFF));
+    ASSERT_TRUE(GetZebraRowColor(&model, 1, colour));
+    EXPECT_EQ(colour, QColor(0xDD, 0xDD, 0xFF));
+    QStandardItemModel empty;
+    EXPECT_FALSE(GetZebraRowColor(&empty, 0, colour));
+}
+
+}  // namespace

@@ -1,0 +1,412 @@
+#include "widgets/InputControls.h"
+#include "widgets/InputEditBDE.h"
+#include "core_ui/BaseWindows.h"
+#include "support/TestDatabase.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMdiArea>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+TQueryOption drugOption()
+{
+    TQueryOption o;
+    o.TableName = QStringLiteral("BM_YD0000");
+    o.FieldNumber = 4;
+    o.FieldList = QStringList{QStringLiteral("YPMC00"), QStringLiteral("名称"), QStringLiteral("160"), QStringLiteral("是"),
+                              QStringLiteral("YPGG00"), QStringLiteral("规格"), QStringLiteral("80"),  QStringLiteral("是"),
+                              QStringLiteral("YPBM00"), QStringLiteral("编码"), QStringLiteral("60"),  QStringLiteral("是"),
+                              QStringLiteral("YPNM00"), QStringLiteral("内码"), QStringLiteral("0"),   QStringLiteral("否")};
+    o.InputFieldBM = QStringLiteral("YPBM00");
+    o.InputFieldMC = QStringLiteral("YPMC00");
+    o.InputFieldPYM = QStringLiteral("PYSM00");
+    o.InputFieldWBM = QStringLiteral("WBSM00");
+    return o;
+}
+
+// A few drugs, their initials made by the database as the drug store makes them; the
+// rows stay in the test's open transaction and are rolled back afterwards.
+class LookupEditTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        db.exec(QStringLiteral(
+            "insert into BM_YD0000 (YPNM00, YPBM00, YPMC00, YPGG00, PYSM00, WBSM00) "
+            "select n, c, m, g, SF_YJ_GETPYSM(m), SF_YJ_GETWBSM(m) from (values "
+            "(9001, '1001', '阿莫西林胶囊', '0.25g*24粒'), (9002, '1002', '阿莫西林颗粒', '0.125g*12袋'), "
+            "(9003, '1003', '阿奇霉素片', '0.25g*6片'), (9004, '10041', '硝苯地平控释片', '30mg*7片'), "
+            "(9005, '10042', '西替利嗪片', '10mg*12片')) as d(n, c, m, g)"));
+        window.resize(400, 200);
+        auto* layout = new QVBoxLayout(&window);
+        edit = new TInputEditBDE(&window);
+        edit->setObjectName(QStringLiteral("edtYP"));
+        next = new QLineEdit(&window);
+        layout->addWidget(edit);
+        layout->addWidget(next);
+        edit->setQueryOption(drugOption());
+        edit->setSession(&db);
+        edit->InputFieldIndex = svPYM;
+        QObject::connect(edit, &QLineEdit::returnPressed, [this] { ++enters; });
+        window.show();
+        edit->setFocus();
+    }
+    void TearDown() override { db.rollback(); }
+
+    TfrmdisplayinputBDE* hint() { return edit->hintWindow(); }
+    QStringList shownNames()
+    {
+        QStringList out;
+        for (int r = 0; r < hint()->rowCount(); ++r)
+            out << hint()->cellText(r, 0);
+        return out;
+    }
+    void settle() { QCoreApplication::processEvents(); }
+
+    TestSession db{QStringLiteral("lookup_test")};
+    QWidget window;
+    TInputEditBDE* edit = nullptr;
+    QLineEdit* next = nullptr;
+    int enters = 0;
+};
+
+TEST_F(LookupEditTest, TypedInitialsListMatchesAndEnterChoosesTheRow)
+{
+    QTest::keyClick(edit, Qt::Key_A, Qt::NoModifier);
+    settle();
+    ASSERT_TRUE(hint()->isVisible());
+    EXPECT_EQ(hint()->EditInput->text(), QStringLiteral("a"));
+    EXPECT_EQ(edit->text(), QString());
+    EXPECT_EQ(shownNames(), (QStringList{QStringLiteral("阿莫西林胶囊"), QStringLiteral("阿莫西林颗粒"),
+                                         QStringLiteral("阿奇霉素片")}));
+
+    QTest::keyClicks(hint()->EditInput, QStringLiteral("M"));  // initials are compared in lower case
+    EXPECT_EQ(shownNames(), (QStringList{QStringLiteral("阿莫西林胶囊"), QStringLiteral("阿莫西林颗粒")}));
+    EXPECT_EQ(hint()->StTxtResult->text(), QStringLiteral("阿莫西林胶囊"));
+
+    QTest::keyClick(hint()->EditInput, Qt::Key_Down);
+    EXPECT_EQ(hint()->currentRow(), 1);
+    EXPECT_EQ(hint()->StTxtResult->text(), QStringLiteral("阿莫西林颗粒"));
+    QTest::keyClick(hint()->EditInput, Qt::Key_Up);
+    QTest::keyClick(hint()->EditInput, Qt::Key_Down);
+    QTest::keyClick(hint()->EditInput, Qt::Key_Return);
+    settle();
+
+    EXPECT_FALSE(hint()->isVisible());
+    EXPECT_EQ(edit->text(), QStringLiteral("阿莫西林颗粒"));
+    EXPECT_EQ(edit->SelectedValues, (QStringList{QStringLiteral("阿莫西林颗粒"), QStringLiteral("0.125g*12袋"),
+                                                 QStringLiteral("1002"), QStringLiteral("9002")}));
+    EXPECT_EQ(enters, 1) << "the window learns of the choice from the Enter sent to the edit";
+
+    // Esc brings back the earlier choice and again tells the window.
+    QTest::keyClick(edit, Qt::Key_X, Qt::NoModifier);
+    settle();
+    ASSERT_TRUE(hint()->isVisible());
+    EXPECT_EQ(edit->text(), QString());
+    QTest::keyClick(hint()->EditInput, Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(hint()->isVisible());
+    EXPECT_EQ(edit->text(), QStringLiteral("阿莫西林颗粒"));
+    EXPECT_EQ(edit->SelectedValues.value(3), QStringLiteral("9002"));
+    EXPECT_EQ(enters, 2);
+
+    // Backspace forgets the choice.
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_EQ(edit->text(), QString());
+    EXPECT_TRUE(edit->SelectedValues.isEmpty());
+}
+
+TEST_F(LookupEditTest, CtrlKeysSwitchFieldAndModeAndChooseByNumber)
+{
+    QTest::keyClick(edit, Qt::Key_A, Qt::NoModifier);
+    settle();
+    QTest::keyClicks(hint()->EditInput, QStringLiteral("mx"));
+    ASSERT_EQ(hint()->rowCount(), 2);
+    EXPECT_EQ(hint()->TlBtnInputField->text(), QStringLiteral("拼音"));
+
+    // 拼音 → 五笔 → 所有 → 编码 → 名称 → 拼音; "amx" is a pinyin prefix only.
+    const struct {
+        const char* caption;
+        TSRMValue field;
+        int rows;
+    } cycle[] = {{"五笔", svWBM, 0}, {"所有", svALL, 2}, {"编码", svBM, 0}, {"名称", svMC, 0}, {"拼音", svPYM, 2}};
+    for (const auto& c : cycle) {
+        QTest::keyClick(hint()->EditInput, Qt::Key_M, Qt::ControlModifier);
+        EXPECT_EQ(hint()->TlBtnInputField->text(), QString::fromUtf8(c.caption));
+        EXPECT_EQ(edit->InputFieldIndex, c.field) << c.caption;
+        EXPECT_EQ(hint()->rowCount(), c.rows) << c.caption;
+    }
+
+    // "xl" lies inside "amxljn": found only once the mode matches anywhere.
+    hint()->EditInput->setText(QStringLiteral("xl"));
+    EXPECT_EQ(hint()->rowCount(), 0);
+    QTest::keyClick(hint()->EditInput, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(hint()->TlBtnPPFX->text(), QStringLiteral("前后"));
+    EXPECT_EQ(edit->PPFX, pvQHPP);
+    EXPECT_EQ(shownNames(), (QStringList{QStringLiteral("阿莫西林胶囊"), QStringLiteral("阿莫西林颗粒")}));
+    QTest::keyClick(hint()->EditInput, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(hint()->TlBtnPPFX->text(), QStringLiteral("完全"));
+    hint()->EditInput->setText(QStringLiteral("asp"));  // a…s…p in order: 阿奇霉素片
+    EXPECT_EQ(shownNames(), QStringList{QStringLiteral("阿奇霉素片")});
+    QTest::keyClick(hint()->EditInput, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(hint()->TlBtnPPFX->text(), QStringLiteral("向后"));
+
+    hint()->EditInput->setText(QStringLiteral("am"));
+    QTest::keyClick(hint()->EditInput, Qt::Key_5, Qt::ControlModifier);
+    settle();
+    EXPECT_TRUE(hint()->isVisible()) << "Ctrl+5 with two rows chooses nothing";
+    QTest::keyClick(hint()->EditInput, Qt::Key_1, Qt::ControlModifier);
+    settle();
+    EXPECT_FALSE(hint()->isVisible());
+    EXPECT_EQ(edit->text(), QStringLiteral("阿莫西林颗粒"));
+    EXPECT_EQ(enters, 1);
+}
+
+TEST_F(LookupEditTest, HostileTextFindsNothingAndBreaksNothing)
+{
+    QTest::keyClick(edit, Qt::Key_A, Qt::NoModifier);
+    settle();
+    ASSERT_EQ(hint()->rowCount(), 3);
+    // (A text with a blank runs no search at all.)
+    for (const QString& t : {QStringLiteral("a'or'1'='1"), QStringLiteral("a';delete/**/from/**/BM_YD0000;--"),
+                             QStringLiteral("\\"), QStringLiteral("a\\")}) {
+        hint()->EditInput->setText(t);
+        EXPECT_EQ(hint()->rowCount(), 0) << qPrintable(t);
+    }
+    EXPECT_FALSE(edit->EnterLookup(QStringLiteral("1' or '1'='1")));
+    EXPECT_TRUE(edit->SelectedValues.isEmpty());
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from BM_YD0000 where YPNM00 between 9001 and 9005")).toInt(), 5);
+    hint()->EditInput->setText(QStringLiteral("xb"));
+    EXPECT_EQ(shownNames(), QStringList{QStringLiteral("硝苯地平控释片")}) << "the session still works";
+
+    // The typed keys themselves: only codes reach the edit.
+    QTest::keyClick(hint()->EditInput, Qt::Key_Escape);
+    settle();
+    edit->ActAsEdit = false;
+    QTest::keyClicks(edit, QStringLiteral("'"));
+    EXPECT_EQ(edit->text(), QString());
+}
+
+TEST_F(LookupEditTest, EnterWithCodeTakesAUniqueMatchOrOpensTheList)
+{
+    edit->EnterBh = true;
+    edit->InputFieldIndex = svBM;
+    QTest::keyClicks(edit, QStringLiteral("1003"));
+    settle();
+    EXPECT_FALSE(hint()->isVisible()) << "digits of a code open no list";
+    QTest::keyClick(edit, Qt::Key_Return);
+    settle();
+    EXPECT_FALSE(hint()->isVisible());
+    EXPECT_EQ(edit->text(), QStringLiteral("阿奇霉素片"));
+    EXPECT_EQ(edit->SelectedValues.value(2), QStringLiteral("1003"));
+    EXPECT_EQ(enters, 1);
+
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, QStringLiteral("1004"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(enters, 1) << "two codes match: the Enter goes no further";
+    ASSERT_TRUE(hint()->isVisible());
+    EXPECT_EQ(hint()->EditInput->text(), QStringLiteral("1004"));
+    EXPECT_EQ(shownNames(), (QStringList{QStringLiteral("硝苯地平控释片"), QStringLiteral("西替利嗪片")}));
+    QTest::keyClick(hint()->EditInput, Qt::Key_Space);
+    settle();
+    EXPECT_EQ(edit->SelectedValues.value(2), QStringLiteral("10041"));
+    EXPECT_EQ(enters, 2);
+}
+
+// A business window of the main window's area with its key preview on: the Enter that a
+// choice in the hint list sends moves the focus on, as it does after any typed field.
+TEST_F(LookupEditTest, ChoiceMovesTheFocusOnInAChildWindowOfTheBaseClasses)
+{
+    QMdiArea area;
+    area.resize(800, 600);
+    auto* form = new TfrmOperateModel;
+    auto* layout = new QVBoxLayout(form);
+    auto* first = new QLineEdit(form);
+    auto* drug = new TInputEditBDE(form);
+    auto* dose = new QLineEdit(form);
+    layout->addWidget(first);
+    layout->addWidget(drug);
+    layout->addWidget(dose);
+    drug->setQueryOption(drugOption());
+    drug->setSession(&db);
+    drug->InputFieldIndex = svPYM;
+    TFormKey key(form);
+    key.Active = true;
+    area.addSubWindow(form);
+    area.show();
+    form->show();
+    QApplication::setActiveWindow(&area);
+    first->setFocus();
+    settle();
+
+    QTest::keyClick(first, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), drug) << "Enter in a typed field goes to the next one";
+    QTest::keyClicks(drug, QStringLiteral("a"));
+    settle();
+    TfrmdisplayinputBDE* list = drug->hintWindow();
+    ASSERT_TRUE(list->isVisible());
+    QTest::keyClicks(list->EditInput, QStringLiteral("qm"));
+    QTest::keyClick(list->EditInput, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(drug->text(), QStringLiteral("阿奇霉素片"));
+    EXPECT_EQ(QApplication::focusWidget(), dose) << "the choice's Enter moves on to the dose";
+}
+
+// The statement of the hint list for the cases the old control was known by.
+TEST(LookupStatementTest, BindsThePatternAndOrdersAsTheOldControl)
+{
+    const struct {
+        TSRMValue field;
+        TPPFXValue mode;
+        const char* text;
+        const char* where;
+        QVariantList values;
+        const char* order;
+    } cases[] = {
+        {svPYM, pvXHPP, "12", "where (CAST(PYSM00 AS text) like ? or CAST(YPBM00 AS text) like ?)",
+         {"12%", "12%", 30}, "Order By YPBM00,PYSM00 LIMIT ?"},
+        {svPYM, pvQHPP, "AB", "where (CAST(PYSM00 AS text) like ?)", {"%ab%", "ab", 30},
+         "Order By strpos(CAST(PYSM00 AS text), ?),PYSM00 LIMIT ?"},
+        {svPYM, pvQHPP, "", "where (CAST(PYSM00 AS text) like ?)", {"%%", 30}, "Order By PYSM00 LIMIT ?"},
+        {svMC, pvWQPP, "阿莫", "where (CAST(YPMC00 AS text) like ?)", {"%阿%莫%", 30}, "Order By YPMC00 LIMIT ?"},
+        {svALL, pvXHPP, "AMX",
+         "where (CAST(YPBM00 AS text) like ? or CAST(PYSM00 AS text) like ? or CAST(WBSM00 AS text) like ?)",
+         {"AMX%", "AMX%", "AMX%", 30}, "Order By PYSM00 LIMIT ?"},
+        {svBM, pvXHPP, "a\\", "where (CAST(YPBM00 AS text) like ?)", {"a\\\\%", 30}, "Order By YPBM00 LIMIT ?"},
+    };
+    for (const auto& c : cases) {
+        LookupRequest r;
+        r.option = drugOption();
+        r.field = c.field;
+        r.mode = c.mode;
+        const LookupStatement st = BuildHintStatement(r, QString::fromUtf8(c.text));
+        ASSERT_TRUE(st.valid) << c.text;
+        EXPECT_TRUE(st.sql.startsWith(QStringLiteral("select YPMC00,YPGG00,YPBM00,YPNM00 from BM_YD0000 ")));
+        EXPECT_TRUE(st.sql.contains(QString::fromUtf8(c.where))) << qPrintable(st.sql);
+        EXPECT_TRUE(st.sql.endsWith(QString::fromUtf8(c.order))) << qPrintable(st.sql);
+        QVariantList expected;
+        for (const QVariant& v : c.values)
+            expected << (v.typeId() == QMetaType::Int ? v : QVariant(QString::fromUtf8(v.toByteArray())));
+        EXPECT_EQ(st.values, expected) << qPrintable(st.sql);
+    }
+
+    // The Enter lookup lower-cases whatever the field; the filter and order fields go in.
+    LookupRequest r;
+    r.option = drugOption();
+    r.option.FilterStr = QStringLiteral("LBBH00 in ('0','3')");
+    r.field = svALL;
+    r.orderField = QStringLiteral("PXH000");
+    r.orderField1 = QStringLiteral("YPNM00");
+    const LookupStatement enter = BuildEnterStatement(r, QStringLiteral("AMX"));
+    EXPECT_EQ(enter.values.value(0).toString(), QStringLiteral("amx%"));
+    EXPECT_TRUE(enter.sql.contains(QStringLiteral(" and( LBBH00 in ('0','3') )  Order By PXH000,PYSM00,YPNM00 DESC")))
+        << qPrintable(enter.sql);
+    EXPECT_EQ(LookupFuzzyPattern(QStringLiteral("ab")), QStringLiteral("%a%b%"));
+}
+
+// The "anywhere" search runs in parts so that a single typed letter does not sort the
+// whole dictionary; the parts must give the rows of the single ordered statement, in its
+// order, for every row limit: rows whose searched field lacks the text (another field
+// matched) first, then those beginning with it, then later positions, empty fields last.
+TEST(LookupStatementTest, AnywhereSearchInPartsGivesTheRowsOfTheOrderedStatement)
+{
+    TestSession db(QStringLiteral("lookup_parts"));
+    db.exec(QStringLiteral(
+        "insert into BM_YD0000 (YPNM00, YPBM00, YPMC00, PYSM00, WBSM00) values "
+        "(9101, 'x71', '甲', 'abx', 'qqa'), (9102, 'x72', '乙', 'cab', 'qqb'), (9103, 'x73', '丙', 'ccab', 'qqc'), "
+        "(9104, 'x74', '丁', 'zzz', 'abq'), (9105, 'ab9', '戊', null, 'qqd'), (9106, 'x76', '己', 'abz', 'qqe'), "
+        "(9107, 'x77', '庚', 'dab', 'rrr'), (9108, 'y78', '辛', 'qq', 'ab')"));
+    auto ids = [](const LookupRows& r) {
+        QStringList out;
+        for (const QVariantList& row : r.rows)
+            out << row.value(3).toString();
+        return out;
+    };
+
+    LookupRequest all;
+    all.option = drugOption();
+    all.field = svALL;
+    all.mode = pvQHPP;
+    all.option.RecordNumber = 30;
+    const LookupStatement full = BuildHintStatement(all, QStringLiteral("ab"));
+    ASSERT_FALSE(full.parts.isEmpty());
+    EXPECT_EQ(ids(RunLookupStatement(db, full)),
+              (QStringList{QStringLiteral("9108"), QStringLiteral("9104"), QStringLiteral("9101"), QStringLiteral("9106"),
+                           QStringLiteral("9102"), QStringLiteral("9107"), QStringLiteral("9103"), QStringLiteral("9105")}));
+
+    const struct {
+        TSRMValue field;
+        const char* text;
+        const char* orderField1;
+    } cases[] = {
+        {svALL, "ab", ""}, {svALL, "ab", "YPNM00"}, {svPYM, "AB", ""}, {svPYM, "a", "YPNM00"},
+        {svBM, "x7", ""},  {svWBM, "q", ""},        {svALL, "zz", ""},
+    };
+    for (const auto& c : cases) {
+        for (int limit : {1, 2, 3, 5, 30}) {
+            LookupRequest r;
+            r.option = drugOption();
+            r.option.RecordNumber = limit;
+            r.field = c.field;
+            r.mode = pvQHPP;
+            r.orderField1 = QString::fromUtf8(c.orderField1);
+            const LookupStatement st = BuildHintStatement(r, QString::fromUtf8(c.text));
+            ASSERT_TRUE(st.valid);
+            ASSERT_FALSE(st.parts.isEmpty()) << c.text;
+            LookupStatement single = st;
+            single.parts.clear();
+            EXPECT_EQ(ids(RunLookupStatement(db, st)).join(u' ').toStdString(),
+                      ids(RunLookupStatement(db, single)).join(u' ').toStdString())
+                << c.text << " field " << c.field << " limit " << limit;
+        }
+    }
+
+    // A leading order field or the digit rule puts other keys before the position: no parts.
+    LookupRequest ordered;
+    ordered.option = drugOption();
+    ordered.field = svPYM;
+    ordered.mode = pvQHPP;
+    ordered.orderField = QStringLiteral("PXH000");
+    EXPECT_TRUE(BuildHintStatement(ordered, QStringLiteral("ab")).parts.isEmpty());
+    ordered.orderField.clear();
+    EXPECT_TRUE(BuildHintStatement(ordered, QStringLiteral("12")).parts.isEmpty());
+    // A typed wildcard matches rows where the text itself stands nowhere.
+    EXPECT_TRUE(BuildHintStatement(ordered, QStringLiteral("a_")).parts.isEmpty());
+    db.rollback();
+}
+
+TEST(LookupStatementTest, NamesThatAreNoIdentifiersAreRefused)
+{
+    const struct {
+        const char* what;
+        std::function<void(LookupRequest&)> spoil;
+    } cases[] = {
+        {"table", [](LookupRequest& r) { r.option.TableName = QStringLiteral("BM_YD0000 x; drop table t"); }},
+        {"field", [](LookupRequest& r) { r.option.FieldList[0] = QStringLiteral("YPMC00 from pg_user --"); }},
+        {"search field", [](LookupRequest& r) { r.option.InputFieldPYM = QStringLiteral("PYSM00)or(1=1"); }},
+        {"order", [](LookupRequest& r) { r.orderField = QStringLiteral("1;select"); }},
+        {"filter", [](LookupRequest& r) { r.option.FilterStr = QStringLiteral("1=1; delete from BM_YD0000"); }},
+    };
+    for (const auto& c : cases) {
+        LookupRequest r;
+        r.option = drugOption();
+        r.field = svPYM;
+        c.spoil(r);
+        EXPECT_FALSE(BuildHintStatement(r, QStringLiteral("a")).valid) << c.what;
+        EXPECT_FALSE(BuildEnterStatement(r, QStringLiteral("a")).valid) << c.what;
+    }
+    LookupRequest ok;
+    ok.option = drugOption();
+    ok.option.FieldList[0] = QStringLiteral("a.YPMC00");
+    EXPECT_TRUE(BuildHintStatement(ok, QStringLiteral("a")).valid) << "an alias-qualified field is a name";
+}
+
+}  // namespace
