@@ -15,7 +15,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-psql libgl-dev
   zlib1g-dev libgtest-dev nettle-dev
-  postgresql-15 postgresql-client-15
+  postgresql-15 postgresql-client-15 libpq-dev
   fonts-wqy-microhei
   rime-data-pinyin-simp rime-data-wubi
 )
@@ -48,7 +48,7 @@ build() {
   if [ ! -f "$BUILD_DIR/build.ninja" ]; then
     cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || return
   fi
-  cmake --build "$BUILD_DIR" "${targets[@]}" -- -j"$(nproc)" | { grep -v '^\[' || true; }
+  cmake --build "$BUILD_DIR" "${targets[@]}" -- -j"${MZYS_JOBS:-$(nproc)}" | { grep -v '^\[' || true; }
 }
 
 # --- private PostgreSQL cluster -------------------------------------------------

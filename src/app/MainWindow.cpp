@@ -1,4 +1,5 @@
 #include "app/MainWindow.h"
+#include "core_ui/ModalDialogs.h"
 #include "app/DrugShare.h"
 #include "app/Startup.h"
 #include "app/TfrmYS_YZBTS0.h"
@@ -477,7 +478,7 @@ void TfrmMain::ShowDialogByName(const QString& name)
     }
     w->setAttribute(Qt::WA_DeleteOnClose);
     if (auto* d = qobject_cast<QDialog*>(w))
-        d->exec();
+        RunModal(d);
     else
         w->show();
 }
@@ -565,7 +566,7 @@ void TfrmMain::ShowDrugShareWarning()
         return;
     auto* dialog = new TfrmYS_YZBTS0(this);
     dialog->SetMessage(text);
-    dialog->exec();  // frees itself
+    RunModal(dialog, [dialog] { return dialog->exec(); });  // frees itself
 }
 
 void TfrmMain::ShowLoginNotice()

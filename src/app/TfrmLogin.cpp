@@ -1,4 +1,5 @@
 #include "app/TfrmLogin.h"
+#include "core_ui/ModalDialogs.h"
 #include "core/ApplicationEnd.h"
 #include "core/LoginIni.h"
 #include "core/MessageBoxes.h"
@@ -328,7 +329,7 @@ void ShowLoginWindow()
     }
     auto* frm = new TfrmLogin;
     frm->setAttribute(Qt::WA_DeleteOnClose, false);
-    frm->exec();
+    RunModal(frm);
     delete frm;
 }
 
