@@ -171,24 +171,58 @@ void DbSession::begin()
 
 void DbSession::commit()
 {
-    if (!m_inTx)
-        return;
-    QSqlDatabase db = database();
-    m_inTx = false;
-    m_writesInTx = 0;
-    if (!db.commit())
-        throw toDbError(db.lastError(), QStringLiteral("commit"));
+    if (m_units > 0)
+        throw DbError(QStringLiteral("工作单元尚未结束，不能单独提交"), QStringLiteral("25000"), QStringLiteral("commit"));
+    endTransaction(true);
 }
 
 void DbSession::rollback()
+{
+    if (m_units > 0)
+        throw DbError(QStringLiteral("工作单元尚未结束，不能单独回滚"), QStringLiteral("25000"), QStringLiteral("rollback"));
+    endTransaction(false);
+}
+
+void DbSession::endTransaction(bool commitIt)
 {
     if (!m_inTx)
         return;
     QSqlDatabase db = database();
     m_inTx = false;
     m_writesInTx = 0;
-    if (!db.rollback())
-        throw toDbError(db.lastError(), QStringLiteral("rollback"));
+    if (commitIt ? !db.commit() : !db.rollback())
+        throw toDbError(db.lastError(), commitIt ? QStringLiteral("commit") : QStringLiteral("rollback"));
+}
+
+bool DbSession::enterUnit(int level)
+{
+    m_units = level;
+    if (level > 1 && m_inTx) {
+        plain(QStringLiteral("SAVEPOINT mzys_unit_%1").arg(level).toLatin1().constData());
+        return true;
+    }
+    return false;
+}
+
+void DbSession::leaveUnit(int level, bool savepoint, bool commitIt)
+{
+    m_units = level - 1;
+    if (!isOpen()) {
+        m_inTx = false;
+        m_writesInTx = 0;
+        return;
+    }
+    if (savepoint) {
+        const QByteArray name = "mzys_unit_" + QByteArray::number(level);
+        if (!commitIt)
+            plain(("ROLLBACK TO SAVEPOINT " + name).constData());
+        plain(("RELEASE SAVEPOINT " + name).constData());
+        return;
+    }
+    // The outermost unit, or an inner one that began before any write: the transaction
+    // (if one opened) holds only this unit's work.
+    if (level == 1 || !commitIt)
+        endTransaction(commitIt);
 }
 
 void DbSession::runRaw(QSqlQuery& q, const QString& sql, const QVariantList& pos, const QVariantMap& named, Binding b)

@@ -54,8 +54,13 @@ public:
     // First column of the first row, or an invalid QVariant when there is no row.
     QVariant scalar(const QString& sql, const QVariantList& values = {});
 
+    // End the transaction. Refused (DbError) while a UnitOfWork is open on the session:
+    // only the unit ends its own work.
     void commit();
     void rollback();
+
+    // How many units of work are open on the session (nested units count each).
+    int openUnits() const { return m_units; }
 
     // Whether the statement must open the transaction (DML, locking select, call, DDL).
     static bool isWriteStatement(const QString& sql);
@@ -63,6 +68,12 @@ public:
     static QVariant bindable(const QVariant& v);
 
 private:
+    friend class UnitOfWork;
+    // Called by UnitOfWork: entering gives whether a savepoint now guards the unit.
+    bool enterUnit(int level);
+    void leaveUnit(int level, bool savepoint, bool commitIt);
+    void endTransaction(bool commitIt);
+
     enum class Binding { Positional, Named };
     QSqlQuery run(const QString& sql, const QVariantList& pos, const QVariantMap& named, Binding b, bool forceWrite);
     void runRaw(QSqlQuery& q, const QString& sql, const QVariantList& pos, const QVariantMap& named, Binding b);
@@ -73,5 +84,6 @@ private:
     bool m_autocommit;
     bool m_inTx = false;
     int m_writesInTx = 0;
+    int m_units = 0;
     DbConnectParams m_params;
 };

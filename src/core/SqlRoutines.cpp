@@ -1,5 +1,7 @@
 #include "core/SqlRoutines.h"
 
+#include <QDebug>
+
 #include <QRegularExpression>
 #include <atomic>
 
@@ -53,6 +55,12 @@ void RollbackQuietly(DbSession& db)
 
 bool ExecAndCommit(DbSession& db, const QString& sql, const QVariantList& values)
 {
+    // Committing here would also commit the half-done work of whoever opened it.
+    if (db.openUnits() > 0 || db.inTransaction()) {
+        qWarning().noquote() << "ExecAndCommit refused: work of another unit is open on" << db.connectionName() << ":"
+                             << sql;
+        return false;
+    }
     try {
         db.exec(sql, values);
         db.exec(QStringLiteral("commit"));

@@ -15,7 +15,8 @@ void RollbackQuietly(DbSession& db);
 
 // Runs one write and commits it at once (a state row that other programs read while this
 // one goes on). A failure is rolled back quietly and gives false; the caller goes on
-// without the row.
+// without the row. Refused (false, nothing run) while a unit of work or other uncommitted
+// work is open on the session: the commit would take that work with it.
 bool ExecAndCommit(DbSession& db, const QString& sql, const QVariantList& values = {});
 
 // A number held as text (a room, machine or department number), bound as a number. A

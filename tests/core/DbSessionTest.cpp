@@ -1,4 +1,6 @@
 #include "core/DbSession.h"
+#include "core/SqlRoutines.h"
+#include "core/UnitOfWork.h"
 #include "support/TestDatabase.h"
 
 #include <QSqlQuery>
@@ -120,3 +122,66 @@ TEST(DbSessionStatic, WriteStatementsAreRecognised)
 }
 
 }  // namespace
+
+TEST_F(DbSessionTest, UnitOfWorkLeftWithoutCommitRollsBack)
+{
+    {
+        UnitOfWork uow(his);
+        his.exec("INSERT INTO t_session VALUES (1, 'lost')");
+        EXPECT_TRUE(his.inTransaction());
+    }
+    EXPECT_FALSE(his.inTransaction());
+    EXPECT_EQ(count(), 0);
+
+    try {
+        UnitOfWork uow(his);
+        his.exec("INSERT INTO t_session VALUES (2, 'lost too')");
+        throw std::runtime_error("a refusal in the middle of the save");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(count(), 0);
+    EXPECT_EQ(his.openUnits(), 0);
+
+    {
+        UnitOfWork uow(his);
+        his.exec("INSERT INTO t_session VALUES (3, 'kept')");
+        uow.commit();
+        EXPECT_FALSE(uow.isOpen());
+    }
+    EXPECT_EQ(count(), 1);
+}
+
+TEST_F(DbSessionTest, InnerUnitUndoesOnlyItself)
+{
+    UnitOfWork outer(his);
+    his.exec("INSERT INTO t_session VALUES (1, 'outer')");
+    {
+        UnitOfWork inner(his);
+        his.exec("INSERT INTO t_session VALUES (2, 'inner, undone')");
+    }
+    {
+        UnitOfWork inner(his);
+        his.exec("INSERT INTO t_session VALUES (3, 'inner, kept')");
+        inner.commit();
+        EXPECT_EQ(count(), 0) << "an inner commit keeps the rows for the outer unit only";
+    }
+    outer.commit();
+    EXPECT_EQ(count(), 2);
+    EXPECT_EQ(count("id = 2"), 0);
+}
+
+TEST_F(DbSessionTest, NothingElseEndsAnOpenUnit)
+{
+    UnitOfWork uow(his);
+    his.exec("INSERT INTO t_session VALUES (1, 'unit')");
+    EXPECT_FALSE(ExecAndCommit(his, "INSERT INTO t_session VALUES (2, 'journal')"));
+    EXPECT_THROW(his.exec("commit"), DbError);
+    EXPECT_THROW(his.rollback(), DbError);
+    EXPECT_TRUE(his.inTransaction());
+    EXPECT_EQ(count(), 0) << "nothing of the unit was committed by the refused calls";
+    uow.rollback();
+    EXPECT_EQ(count(), 0);
+    EXPECT_EQ(count("id = 2"), 0);
+    EXPECT_TRUE(ExecAndCommit(his, "INSERT INTO t_session VALUES (2, 'journal')")) << "with no unit open it runs";
+    EXPECT_EQ(count(), 1);
+}
