@@ -38,8 +38,10 @@ int intOr1(const QString& s)
     return ok ? n : 1;
 }
 
+// A button of the control bar. Its visibility belongs to the bar's action for it, which
+// Placed gets when asked for.
 QToolButton* toolButton(QToolBar* bar, const QString& name, const QString& text, const QString& hint,
-                        QStyle::StandardPixmap icon = QStyle::SP_CustomBase)
+                        QStyle::StandardPixmap icon = QStyle::SP_CustomBase, QAction** placed = nullptr)
 {
     auto* b = new QToolButton(bar);
     b->setObjectName(name);
@@ -49,7 +51,9 @@ QToolButton* toolButton(QToolBar* bar, const QString& name, const QString& text,
         b->setIcon(bar->style()->standardIcon(icon));
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     }
-    bar->addWidget(b);
+    QAction* a = bar->addWidget(b);
+    if (placed)
+        *placed = a;
     return b;
 }
 
@@ -122,12 +126,12 @@ TFrm_Tpl_Preview::TFrm_Tpl_Preview(QWidget* parent)
     ControlBar = new QToolBar(this);
     ControlBar->setObjectName(QStringLiteral("ControlBar"));
     TlBtnRefresh = toolButton(ControlBar, QStringLiteral("TlBtnRefresh"), QStringLiteral("刷新"),
-                              QStringLiteral("重新查询统计"), QStyle::SP_BrowserReload);
+                              QStringLiteral("重新查询统计"), QStyle::SP_BrowserReload, &m_refreshPlace);
     connect(TlBtnRefresh, &QToolButton::clicked, this, [this] { TlBtnRefreshClick(); });
     TlBtnExport = toolButton(ControlBar, QStringLiteral("TlBtnExport"), QStringLiteral("导出"),
-                             QStringLiteral("结果导出"), QStyle::SP_DialogSaveButton);
+                             QStringLiteral("结果导出"), QStyle::SP_DialogSaveButton, &m_exportPlace);
     // The workbook export arrives with the grid printer; until then it is not offered.
-    TlBtnExport->setVisible(false);
+    m_exportPlace->setVisible(false);
     auto* printer = toolButton(ControlBar, QStringLiteral("TlBtnPrinter"), QStringLiteral("打印机"),
                                QStringLiteral("打印机设置"));
     connect(printer, &QToolButton::clicked, actPrinter, &QAction::trigger);
@@ -197,7 +201,7 @@ TFrm_Tpl_Preview::~TFrm_Tpl_Preview() = default;
 
 void TFrm_Tpl_Preview::SetRefreshable(bool on)
 {
-    TlBtnRefresh->setVisible(on);
+    m_refreshPlace->setVisible(on);
 }
 
 bool TFrm_Tpl_Preview::LoadTemplate(const QVariantList& Params, int ParamCount, const QString& SysId, int TempId)
@@ -475,20 +479,4 @@ void TFrm_Tpl_Preview::TlBtnRefreshClick()
 {
     m_refresh = true;
     reject();
-}
-
-bool PreviewTemplate(int TempId)
-{
-    for (;;) {
-        TFrm_Tpl_Preview window(QApplication::activeWindow());
-        if (!window.LoadTemplate({}, 0, SystemCode, TempId))
-            return false;
-        window.SetRefreshable(true);
-        window.RenderTemplate();
-        window.setWindowState(window.windowState() | Qt::WindowMaximized);
-        RunModal(&window);
-        // Refresh: the same template again, its parameters asked again.
-        if (!window.RefreshRequested())
-            return true;
-    }
 }

@@ -96,9 +96,6 @@ private:
     std::unique_ptr<TPrintTemplate> m_template;
     std::unique_ptr<TTemplateRenderer> m_renderer;
     bool m_refresh = false;
+    QAction* m_refreshPlace = nullptr;
+    QAction* m_exportPlace = nullptr;
 };
-
-// The report menu's entry: loads template TempId of this program (asking for its
-// parameters), renders it and shows the preview modally. False, with nothing shown,
-// when the template cannot be loaded or the parameters were cancelled.
-bool PreviewTemplate(int TempId);

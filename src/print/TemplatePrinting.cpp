@@ -57,6 +57,22 @@ void printOrShow(TFrm_Tpl_Preview& w, const QString& mode)
 
 }  // namespace
 
+bool PreviewTemplate(int TempId)
+{
+    for (;;) {
+        TFrm_Tpl_Preview window(QApplication::activeWindow());
+        if (!window.LoadTemplate({}, 0, SystemCode, TempId))
+            return false;
+        window.SetRefreshable(true);
+        window.RenderTemplate();
+        window.setWindowState(window.windowState() | Qt::WindowMaximized);
+        RunModal(&window);
+        // Refresh: the same template again, its parameters asked again.
+        if (!window.RefreshRequested())
+            return true;
+    }
+}
+
 void PrintBySQLTemplate(const QString& Sql, const QString& Mode, const QString& TemplateId, const QString& SysId,
                         const QVariantList& Values)
 {

@@ -2,6 +2,11 @@
 #include <QString>
 #include <QVariantList>
 
+// The report menu's entry: loads template TempId of this program (asking for its
+// parameters), renders it and shows the preview "打印预览" modally. False, with nothing
+// shown, when the template cannot be loaded or the parameters were cancelled.
+bool PreviewTemplate(int TempId);
+
 // The template printing routines that other windows call: rows of a statement printed
 // through a print template of the template tables. Mode "0" shows the preview modally;
 // any other mode prints every page at once (to the printer, or to a PDF file in the
