@@ -84,8 +84,8 @@ void fillFromQuery(TExpandComboBox* box, const QString& sql)
     try {
         auto q = his().exec(sql);
         while (q.next()) {
-            box->Values << q.value(0).toString();
-            box->addItem(q.value(1).toString());
+            box->Values << q.text(0);
+            box->addItem(q.text(1));
         }
     } catch (const DbError&) {
         box->clear();

@@ -2,172 +2,10 @@
 
 #include "core/DbSession.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
 
 namespace {
-
-QString withoutTrailingSemicolons(QString sql)
-{
-    for (;;) {
-        while (!sql.isEmpty() && sql.back().isSpace())
-            sql.chop(1);
-        if (sql.endsWith(u';'))
-            sql.chop(1);
-        else
-            return sql;
-    }
-}
-
-class JsonReader {
-public:
-    explicit JsonReader(const QString& s) : m_s(s) {}
-
-    bool object(QStringList& keys, std::vector<TTemplateDataset::Value>& values)
-    {
-        skip();
-        if (!take(u'{'))
-            return false;
-        skip();
-        if (take(u'}'))
-            return atEnd();
-        for (;;) {
-            skip();
-            QString key;
-            if (!string(key))
-                return false;
-            skip();
-            if (!take(u':'))
-                return false;
-            skip();
-            TTemplateDataset::Value v;
-            if (!value(v))
-                return false;
-            keys << key;
-            values.push_back(v);
-            skip();
-            if (take(u','))
-                continue;
-            if (take(u'}'))
-                return atEnd();
-            return false;
-        }
-    }
-
-private:
-    bool atEnd()
-    {
-        skip();
-        return m_i >= m_s.size();
-    }
-    void skip()
-    {
-        while (m_i < m_s.size() && m_s[m_i].isSpace())
-            ++m_i;
-    }
-    bool take(QChar c)
-    {
-        if (m_i < m_s.size() && m_s[m_i] == c) {
-            ++m_i;
-            return true;
-        }
-        return false;
-    }
-    bool string(QString& out)
-    {
-        if (!take(u'"'))
-            return false;
-        while (m_i < m_s.size()) {
-            const QChar c = m_s[m_i++];
-            if (c == u'"')
-                return true;
-            if (c != u'\\') {
-                out += c;
-                continue;
-            }
-            if (m_i >= m_s.size())
-                return false;
-            const QChar e = m_s[m_i++];
-            switch (e.unicode()) {
-            case 'b': out += u'\b'; break;
-            case 'f': out += u'\f'; break;
-            case 'n': out += u'\n'; break;
-            case 'r': out += u'\r'; break;
-            case 't': out += u'\t'; break;
-            case 'u': {
-                if (m_i + 4 > m_s.size())
-                    return false;
-                bool ok = false;
-                const ushort code = m_s.mid(m_i, 4).toUShort(&ok, 16);
-                if (!ok)
-                    return false;
-                out += QChar(code);
-                m_i += 4;
-                break;
-            }
-            default: out += e; break;
-            }
-        }
-        return false;
-    }
-    // A nested object or array, kept as its text.
-    bool nested(QString& out)
-    {
-        const qsizetype start = m_i;
-        int depth = 0;
-        while (m_i < m_s.size()) {
-            const QChar c = m_s[m_i];
-            if (c == u'"') {
-                QString ignored;
-                if (!string(ignored))
-                    return false;
-                continue;
-            }
-            ++m_i;
-            if (c == u'{' || c == u'[')
-                ++depth;
-            else if (c == u'}' || c == u']') {
-                if (--depth == 0) {
-                    out = m_s.mid(start, m_i - start);
-                    return true;
-                }
-            }
-        }
-        return false;
-    }
-    bool value(TTemplateDataset::Value& v)
-    {
-        if (m_i >= m_s.size())
-            return false;
-        const QChar c = m_s[m_i];
-        if (c == u'"') {
-            v.kind = TTemplateDataset::Text;
-            return string(v.text);
-        }
-        if (c == u'{' || c == u'[') {
-            v.kind = TTemplateDataset::Other;
-            return nested(v.text);
-        }
-        const qsizetype start = m_i;
-        while (m_i < m_s.size() && m_s[m_i] != u',' && m_s[m_i] != u'}' && !m_s[m_i].isSpace())
-            ++m_i;
-        const QString word = m_s.mid(start, m_i - start);
-        if (word == QLatin1String("null")) {
-            v.kind = TTemplateDataset::Null;
-        } else if (word == QLatin1String("true") || word == QLatin1String("false")) {
-            v.kind = TTemplateDataset::Boolean;
-            v.text = word;
-        } else if (!word.isEmpty()) {
-            v.kind = TTemplateDataset::Number;
-            v.text = word;
-        } else {
-            return false;
-        }
-        return true;
-    }
-
-    const QString& m_s;
-    qsizetype m_i = 0;
-};
 
 bool sameValue(const TTemplateDataset::Value& a, const TTemplateDataset::Value& b)
 {
@@ -189,44 +27,54 @@ bool sameValue(const TTemplateDataset::Value& a, const TTemplateDataset::Value& 
     return trimmed(TTemplateDataset::displayText(a)) == trimmed(TTemplateDataset::displayText(b));
 }
 
-}  // namespace
-
-bool ParseJsonRow(const QString& json, QStringList& keys, std::vector<TTemplateDataset::Value>& values)
+// A value as the template prints and compares it: numbers keep the server's exact text,
+// dates and times take the screens' forms.
+TTemplateDataset::Value valueOf(const DbResult& q, int c)
 {
-    keys.clear();
-    values.clear();
-    JsonReader r(json);
-    return r.object(keys, values);
+    if (q.isNull(c))
+        return {};
+    const QVariant v = q.value(c);
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return {TTemplateDataset::Number, q.text(c)};
+    case QMetaType::Bool:
+        return {TTemplateDataset::Boolean, v.toBool() ? QStringLiteral("true") : QStringLiteral("false")};
+    case QMetaType::QDate:
+        return {TTemplateDataset::Text, v.toDate().toString(QStringLiteral("yyyy.MM.dd"))};
+    case QMetaType::QTime:
+        return {TTemplateDataset::Text, v.toTime().toString(QStringLiteral("HH:mm:ss"))};
+    case QMetaType::QDateTime: {
+        // The time is left off at midnight, as the old programs showed such dates.
+        const QDateTime t = v.toDateTime();
+        QString s = t.date().toString(QStringLiteral("yyyy.MM.dd"));
+        if (t.time() != QTime(0, 0))
+            s += u' ' + t.time().toString(QStringLiteral("HH:mm:ss"));
+        return {TTemplateDataset::Text, s};
+    }
+    default:
+        return {TTemplateDataset::Text, q.text(c)};
+    }
 }
+
+}  // namespace
 
 void TTemplateDataset::open(DbSession& db, const QString& sql, const QVariantList& values, int rowLimit)
 {
     close();
-    // The first key is the row number that keeps the query's own order; a row whose
-    // number is NULL is the one empty row that only names the columns.
-    const QString limit = rowLimit > 0 ? QStringLiteral(" limit %1").arg(rowLimit) : QString();
-    const QString wrapped =
-        QStringLiteral("select row_to_json(r)::text from (select s.* from (select 1) mzys_d left join "
-                       "(select row_number() over () as mzys_rn__, q.* from (\n") +
-        withoutTrailingSemicolons(sql) +
-        QStringLiteral("\n) q%1) s on true) r order by r.mzys_rn__").arg(limit);
-    auto q = db.exec(wrapped, values);
-    QStringList keys;
-    std::vector<Value> row;
-    bool namesTaken = false;
-    while (q.next()) {
-        const QString json = q.value(0).toString();
-        if (!ParseJsonRow(json, keys, row) || keys.isEmpty())
-            continue;
-        if (!namesTaken) {
-            m_fields = keys.mid(1);
-            namesTaken = true;
-        }
-        if (row.front().kind == Null)
-            continue;
-        row.erase(row.begin());
+    auto q = db.exec(sql, values);
+    for (int c = 0; c < q.columnCount(); ++c)
+        m_fields << q.columnName(c);
+    while (q.next() && (rowLimit <= 0 || int(m_rows.size()) < rowLimit)) {
+        std::vector<Value> row;
+        row.reserve(size_t(m_fields.size()));
+        for (int c = 0; c < q.columnCount(); ++c)
+            row.push_back(valueOf(q, c));
         m_rows.push_back(std::move(row));
-        row = {};
     }
     m_sql = sql;
     m_values = values;
@@ -304,20 +152,8 @@ QString TTemplateDataset::displayText(const Value& v)
         return numberText(v.text);
     case Boolean:
         return v.text == QLatin1String("true") ? QStringLiteral("True") : QStringLiteral("False");
-    case Text: {
-        // A date and time column comes as 2024-03-05T08:30:00: the screens' form, the
-        // time left off at midnight as the old programs showed such dates.
-        static const QRegularExpression stamp(
-            QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})T(\\d{2}):(\\d{2}):(\\d{2})(\\.\\d+)?$"));
-        const auto m = stamp.match(v.text);
-        if (!m.hasMatch())
-            return v.text;
-        QString s = m.captured(1) + u'.' + m.captured(2) + u'.' + m.captured(3);
-        const QString time = m.captured(4) + u':' + m.captured(5) + u':' + m.captured(6);
-        if (time != QLatin1String("00:00:00"))
-            s += u' ' + time;
-        return s;
-    }
+    case Text:
+        return v.text;
     case Other:
         return v.text;
     }

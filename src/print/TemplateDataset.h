@@ -7,12 +7,8 @@
 class DbSession;
 
 // The rows of one template query, read whole when it opens, with a cursor and a filter.
-//
 // Templates name the fields of their queries (labels, data fields, grid columns, the
-// master link), and the queries are text kept in the template tables, so their columns
-// are known only once they have run. The query is therefore read through PostgreSQL's
-// row_to_json, which hands over each row's column names, values and kinds as one text;
-// the names are known even when the query returns no row.
+// master link) without regard to case; the names are known even when no row comes back.
 class TTemplateDataset {
 public:
     // How a value came from the database: a number keeps its exact decimal text.
@@ -59,7 +55,7 @@ public:
     // The current record's value of a field; a Null value at the end or for a bad index.
     Value value(int field) const;
     // The value as the template prints it: numbers in their shortest exact form, dates
-    // and times as the screens write them, NULL as an empty text.
+    // and times as the screens write them ("YYYY.MM.DD HH:mm:ss"), NULL as an empty text.
     QString text(int field) const;
     QString text(const QString& name) const { return text(fieldIndex(name)); }
 
@@ -86,8 +82,3 @@ private:
     int m_filterField = -1;
     Value m_filterValue;
 };
-
-// One JSON object text as row_to_json writes it: the keys in order (duplicates kept)
-// with their values. Nested objects and arrays keep their JSON text. False on a text
-// that is not one object.
-bool ParseJsonRow(const QString& json, QStringList& keys, std::vector<TTemplateDataset::Value>& values);

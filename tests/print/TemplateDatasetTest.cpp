@@ -15,7 +15,7 @@ TEST_F(TemplateDatasetTest, ReadsNamesValuesAndKindsInTheQuerysOrder)
             "select v.n as \"Name\", v.amount as JE, v.qty, v.stamp, v.flag, v.nothing from (values "
             "('张三   ', 12.50::numeric(10,2), 3, timestamp '2024-03-05 08:30:00', true, null::text), "
             "('李四', 0.10::numeric(10,2), 10, timestamp '2024-03-06 00:00:00', false, null)) "
-            "v(n, amount, qty, stamp, flag, nothing) order by v.qty desc");
+            "v(n, amount, qty, stamp, flag, nothing) order by v.qty desc;");
     ASSERT_TRUE(ds.isOpen());
     EXPECT_EQ(ds.fieldNames(), (QStringList{"Name", "je", "qty", "stamp", "flag", "nothing"}));
     ASSERT_EQ(ds.recordCount(), 2);
@@ -48,12 +48,23 @@ TEST_F(TemplateDatasetTest, AnEmptyResultStillNamesItsColumns)
     EXPECT_EQ(ds.fieldNames(), (QStringList{"ygbh00", "zwxm00"}));
 }
 
-TEST_F(TemplateDatasetTest, ATrailingCommentDoesNotSwallowTheWrapping)
+TEST_F(TemplateDatasetTest, DatesAndTimesTakeTheScreensForms)
 {
     TTemplateDataset ds;
-    ds.open(db, "select 1 as a -- the last line is a comment");
-    EXPECT_EQ(ds.recordCount(), 1);
-    EXPECT_EQ(ds.text("a"), "1");
+    ds.open(db, "select date '2024-03-05' as d, time '08:30:00' as t, timestamp '2024-03-05 23:59:58' as s, "
+                "'20240305'::char(8) as c");
+    EXPECT_EQ(ds.text("d"), "2024.03.05");
+    EXPECT_EQ(ds.text("t"), "08:30:00");
+    EXPECT_EQ(ds.text("s"), "2024.03.05 23:59:58");
+    EXPECT_EQ(ds.text("c"), "20240305") << "a date kept as text stays as it is";
+}
+
+TEST_F(TemplateDatasetTest, ARowLimitReadsNoMore)
+{
+    TTemplateDataset ds;
+    ds.open(db, "select g from generate_series(1, 10) g order by g", {}, 3);
+    EXPECT_EQ(ds.recordCount(), 3);
+    EXPECT_EQ(ds.fieldNames(), QStringList{"g"});
 }
 
 TEST_F(TemplateDatasetTest, AFailingQueryThrowsAndLeavesTheSetClosed)
@@ -82,24 +93,7 @@ TEST_F(TemplateDatasetTest, FiltersNumbersAsNumbersAndTextsWithoutTheirPadding)
     EXPECT_EQ(ds.recordCount(), 3);
 }
 
-TEST(TemplateDatasetJson, ParsesOneRowObject)
-{
-    QStringList keys;
-    std::vector<TTemplateDataset::Value> values;
-    ASSERT_TRUE(ParseJsonRow(QStringLiteral(R"({"a":"x\"y\u4e2d","b":-1.50,"c":null,"a":[1,{"z":"}"}],"e":true})"),
-                             keys, values));
-    EXPECT_EQ(keys, (QStringList{"a", "b", "c", "a", "e"}));
-    EXPECT_EQ(values[0].text, QStringLiteral("x\"y中"));
-    EXPECT_EQ(values[1].kind, TTemplateDataset::Number);
-    EXPECT_EQ(TTemplateDataset::displayText(values[1]), "-1.5");
-    EXPECT_EQ(values[2].kind, TTemplateDataset::Null);
-    EXPECT_EQ(values[3].text, R"([1,{"z":"}"}])");
-    EXPECT_EQ(values[4].kind, TTemplateDataset::Boolean);
-    for (const char* bad : {"", "[1]", "{\"a\":}", "{\"a\":1", "{\"a\":1}x"})
-        EXPECT_FALSE(ParseJsonRow(QString::fromUtf8(bad), keys, values)) << bad;
-}
-
-TEST(TemplateDatasetJson, NumbersPrintInTheirShortestExactForm)
+TEST(TemplateDatasetNumbers, PrintInTheirShortestExactForm)
 {
     const struct {
         const char* exact;
