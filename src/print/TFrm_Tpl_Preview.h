@@ -7,15 +7,11 @@
 
 class QAction;
 class QComboBox;
-class QDialog;
-class QGroupBox;
 class QLineEdit;
 class QListWidget;
 class QMenuBar;
-class QRadioButton;
 class QToolBar;
 class QToolButton;
-class QWidget;
 class TTemplateRenderer;
 
 // The template preview ("打印预览"): renders a print template onto the pages of its

@@ -125,11 +125,13 @@ TEST_F(PreviewWindowTest, PreviewTemplateOpensThePreviewWithZoomAndNavigation)
         p->actZoom100->trigger();
         EXPECT_EQ(p->PrintPreview->Zoom(), 100);
         EXPECT_EQ(p->cbbZoomComboBox->currentText(), "100%");
+        p->actPrinter->trigger();  // the printer set-up, answered by Cancel
         p->actClose->trigger();
         return int(QDialog::Rejected);
     };
+    scripts["PrinterSetupDialog"] = [](QWidget*) { return int(QDialog::Rejected); };
     EXPECT_TRUE(PreviewTemplate(901));
-    EXPECT_EQ(seen, QStringList{"TFrm_Tpl_Preview"});
+    EXPECT_EQ(seen, (QStringList{"TFrm_Tpl_Preview", "PrinterSetupDialog"}));
 }
 
 TEST_F(PreviewWindowTest, TheRange5To12PrintsExactlyThosePages)
