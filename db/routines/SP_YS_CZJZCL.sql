@@ -21,8 +21,9 @@
 -- call the same patient and never wait for each other.
 --
 -- Refusals are raised with the text to show: an entry another doctor holds, an entry
--- another workstation is changing right now (its row is locked: nobody waits for it), an
--- entry gone or in a state the step does not take, a call with nobody waiting. Never
+-- another workstation keeps locked for more than a second (an accept not yet committed
+-- with its visit), an entry gone or in a state the step does not take, a call with
+-- nobody waiting. Never
 -- commits: the caller commits when PCOMMIT is "Y" (the data module's component does).
 -- PZXJG00 names the step done and PZXBZ00 is 1; no caller reads them.
 CREATE OR REPLACE FUNCTION SP_YS_CZJZCL(
@@ -73,11 +74,19 @@ BEGIN
             RAISE EXCEPTION '候诊病人正在被其他诊室叫诊，请稍后再叫！';
         END IF;
     ELSE
-        BEGIN
-            SELECT * INTO e FROM SF_HZBR00 WHERE ID0000 = PID0000 FOR UPDATE NOWAIT;
-        EXCEPTION WHEN lock_not_available THEN
-            RAISE EXCEPTION '该病人正在其他医生处处理，请稍后再试！';
-        END;
+        -- Another workstation's step or claim holds the row for a moment; one that holds it
+        -- longer (an accept waiting for its visit) is not waited for beyond a second.
+        FOR attempt IN 1..20 LOOP
+            BEGIN
+                SELECT * INTO e FROM SF_HZBR00 WHERE ID0000 = PID0000 FOR UPDATE NOWAIT;
+                EXIT;
+            EXCEPTION WHEN lock_not_available THEN
+                IF attempt = 20 THEN
+                    RAISE EXCEPTION '该病人正在其他医生处处理，请稍后再试！';
+                END IF;
+                PERFORM pg_sleep(0.05);
+            END;
+        END LOOP;
         IF e.ID0000 IS NULL THEN
             RAISE EXCEPTION '候诊记录不存在，请刷新候诊列表！';
         END IF;
