@@ -31,3 +31,30 @@ CREATE TABLE YS_TJYZB0_TEMP00 (
     CJFY00 numeric(12, 2),        -- average fee per visit
     PRIMARY KEY (TJRQ00, KDYS00)
 );
+
+-- Infectious-disease report cards: the card DJID00 of the visit MZID00 (SF_BRXXB0.GHID00)
+-- of the patient BRID00, saved by the operator CZY000 on CZRQ00 ("YYYYMMDD"). The report
+-- windows keep the rest of the card.
+CREATE TABLE YS_CRBDJ0 (
+    DJID00 numeric(12) PRIMARY KEY,
+    MZID00 numeric(12),
+    BRID00 numeric(12),
+    CZY000 numeric(8),
+    CZRQ00 char(8)
+);
+CREATE INDEX YS_CRBDJ0_MZID00 ON YS_CRBDJ0 (MZID00);
+CREATE INDEX YS_CRBDJ0_BRID00 ON YS_CRBDJ0 (BRID00, CZRQ00);
+
+-- The insurance special diseases (BH0000 code, MC0000 name) chosen for the visits GHID00
+-- of a patient BRID00.
+CREATE TABLE YS_YBTSBZ (
+    GHID00 numeric(12) NOT NULL,
+    BRID00 numeric(12) NOT NULL,
+    BH0000 varchar(20) NOT NULL,
+    MC0000 varchar(100),
+    PRIMARY KEY (GHID00, BH0000)
+);
+CREATE INDEX YS_YBTSBZ_BRID00 ON YS_YBTSBZ (BRID00, GHID00);
+-- VW_YS_YBTSBZ_OLD: the special diseases of a patient's visits, one row per visit and
+-- disease: BRID00, GHID00, BH0000, MC0000.
+CREATE VIEW VW_YS_YBTSBZ_OLD AS SELECT BRID00, GHID00, BH0000, MC0000 FROM YS_YBTSBZ;
