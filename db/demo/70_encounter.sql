@@ -61,3 +61,8 @@ INSERT INTO BM_TYZD00 (ZDMC00, BH0000, MC0000, NBBH00, BZ0000, XSXH00, YXBZ00) V
     ('医生预约', '1', '指定日期复诊', '01', '0', 1, '1'),
     ('医生预约', '2', '一周后复诊', '02', '7', 2, '1'),
     ('医生预约', '3', '不预约', '03', '-1', 3, '1');
+
+-- The encounter window shows the address panel with its other information.
+INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00, BZ0000) VALUES
+    ('YS_YSSFBJDZDXX', 'Y', '8', '就诊界面显示地址信息: Y 显示, M 整体地址, N 不显示'),
+    ('YS_CFLR_QTXXMRDG', 'Y', '8', '就诊界面其他信息默认勾选');

@@ -96,6 +96,7 @@ struct TEncounterPageSettings {
     bool categoryTreeLN = false;            // TCMB_XMFL_LN is built at creation
     bool catalogueColumns = false;          // NBLBMC, NBZFBL of the item and drug grids
     int examLNPanelWidth = 0;               // Panel67, 0 as designed
+    QString resultMenuCaption;              // N_JYJCBGCX, the result query of the request pages
     int readOnlyColour = 0;                 // colour of read-only controls (Delphi $00BBGGRR)
 };
 
@@ -139,6 +140,9 @@ public:
     virtual void Write(UnitOfWork& work) = 0;
     // The page was brought forward for its pending edit (the record page picks its sheet).
     virtual void EditedPageActivated() = 0;
+    // The window became the active one: the pages set their pickers' filters from the
+    // user's common-dictionary scopes.
+    virtual void WindowActivated() = 0;
 };
 
 // What the window offers its pages.

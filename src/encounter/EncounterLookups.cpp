@@ -237,6 +237,16 @@ bool EncounterLookups::AppointmentDateVisible(int index, bool panelVisible, cons
     return index >= 0 && panelVisible && index < int(flags.size()) && flags.at(size_t(index)) == 0;
 }
 
+QString EncounterLookups::EncodeDigits(const QString& text)
+{
+    QString digits;
+    for (const char byte : text.toUtf8())
+        digits += QStringLiteral("%1").arg(int(static_cast<unsigned char>(byte)), 3, 10, QChar(u'0'));
+    for (qsizetype i = 0; i + 1 < digits.size(); i += 2)
+        std::swap(digits[i], digits[i + 1]);
+    return digits;
+}
+
 int EncounterLookups::GetLabDepartmentId()
 {
     auto q = m_db.exec(QStringLiteral("select BMBH00 from BM_BMBM00 where BMMC00='检验科' order by BMBH00"));

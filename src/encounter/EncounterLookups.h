@@ -78,6 +78,10 @@ public:
     // The department named "检验科" (BM_BMBM00.BMBH00), -1 when there is none.
     int GetLabDepartmentId();
 
+    // A value for a parameter of the health-information web address: every byte of its
+    // UTF-8 text as three decimal digits, then each pair of adjacent digits swapped.
+    static QString EncodeDigits(const QString& text);
+
 private:
     DbSession& m_db;
     TEncounterState& m_state;

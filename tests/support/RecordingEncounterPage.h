@@ -73,6 +73,7 @@ public:
             throw DbError(refuseWrite);
     }
     void EditedPageActivated() override { note(QStringLiteral("EditedPageActivated")); }
+    void WindowActivated() override { note(QStringLiteral("WindowActivated")); }
 
     IEncounterFrame* frame() const { return m_frame; }
     const QString& name() const { return m_name; }
