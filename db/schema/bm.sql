@@ -105,6 +105,26 @@ CREATE TABLE BM_YBBRLB (
 );
 CREATE INDEX BM_YBBRLB_BRLBMC ON BM_YBBRLB (BRLBMC);
 
+-- Fee classes of the patients (FBBH00 "3" insurance): FBMC00 the name shown.
+CREATE TABLE BM_BRFBB0 (
+    FBBH00 varchar(10) PRIMARY KEY,
+    FBMC00 varchar(40) NOT NULL
+);
+CREATE VIEW VW_BM_BRFBB0 AS SELECT FBBH00, FBMC00 FROM BM_BRFBB0;
+
+-- The insurance special diseases per insurance centre category YBZXLB: BH0000 the code,
+-- MC0000 the name, PXZD00 the display order; MLXZBZ how the catalogue limits the items
+-- of the disease ("0"/"1" any item of the category, "2"/"3" only the items listed for
+-- the disease in BM_XMBZ00).
+CREATE TABLE BM_TSBZB0 (
+    YBZXLB varchar(10) NOT NULL,
+    BH0000 varchar(20) NOT NULL,
+    MC0000 varchar(100),
+    MLXZBZ char(1) DEFAULT '0',
+    PXZD00 numeric(6),
+    PRIMARY KEY (YBZXLB, BH0000)
+);
+
 -- The general dictionary: named lists (ZDMC00) of entries with a code BH0000, a name
 -- MC0000, an inner number NBBH00, a remark or value BZ0000 and a display order XSXH00;
 -- YXBZ00 "1" valid.
@@ -229,7 +249,9 @@ CREATE INDEX BM_YD0000_WBSM00_TRGM ON BM_YD0000 USING gin (WBSM00 gin_trgm_ops);
 -- BRSZSF/BRSZS0/BRSZZ0/BRSZC0 province, city, town, village, BRSZQY district; the contact
 -- person BRLXXM with LXRXB0 (sex text), BRLXDH, LXRSFZ, BRLXDZ; TYDWMC work unit, BRDYFW
 -- origin; BRTZ00 weight, BRMZ00 nationality, BRZTQK patient state text, SFXNH0 "Y" rural
--- insurance, SFYDY0 flag; ZYZT00 "1" while the patient is in hospital.
+-- insurance, SFYDY0 flag; ZYZT00 "1" while the patient is in hospital; YBZXLB the
+-- insurance centre category ("0" none) and YBBRLB the insurance patient category,
+-- YBSBK0 "1" when the social-security card carries the electronic wallet.
 CREATE TABLE BM_BRXXB0 (
     BRID00 numeric(12) PRIMARY KEY,
     BRBLH0 char(30),
@@ -263,7 +285,10 @@ CREATE TABLE BM_BRXXB0 (
     BRZTQK varchar(40),
     SFXNH0 char(1) DEFAULT 'N',
     SFYDY0 varchar(10),
-    ZYZT00 char(1) DEFAULT '0'
+    ZYZT00 char(1) DEFAULT '0',
+    YBZXLB varchar(10) DEFAULT '0',
+    YBBRLB varchar(10),
+    YBSBK0 varchar(10)
 );
 CREATE INDEX BM_BRXXB0_BRBLH0 ON BM_BRXXB0 (BRBLH0);
 CREATE INDEX BM_BRXXB0_YBID00 ON BM_BRXXB0 (YBID00);

@@ -46,3 +46,10 @@ CREATE TABLE IC_KJDM00 (
 CREATE TABLE IC_YYID00 (
     YYID00 varchar(20) PRIMARY KEY
 );
+
+-- Insurance centre categories of the patients (BM_BRXXB0.YBZXLB): YBMC00 the name the
+-- patient caption shows as the fee class.
+CREATE TABLE IC_YBBRLB (
+    YBZXLB varchar(10) PRIMARY KEY,
+    YBMC00 varchar(60)
+);

@@ -19,6 +19,8 @@ QString CurPatientOccupation;
 QString IniPrintAfterSave = QStringLiteral("N");
 QString EmpHomeDeptNo;
 QString ChosenScheduleId;
+QString LastOwnVisitGhid;
+int LabKeySaveCardChecks = 0;
 QString CurReportCardId;
 bool InfectiousCardEditMode = false;
 
@@ -161,6 +163,8 @@ void ResetEncounterGlobals()
     IniPrintAfterSave = QStringLiteral("N");
     EmpHomeDeptNo.clear();
     ChosenScheduleId.clear();
+    LastOwnVisitGhid.clear();
+    LabKeySaveCardChecks = 0;
     CurReportCardId.clear();
     InfectiousCardEditMode = false;
 }

@@ -3,6 +3,7 @@
 #include "core_ui/BaseWindows.h"
 #include "encounter/EncounterPageRules.h"
 #include "encounter/EncounterPages.h"
+#include "encounter/VisitView.h"
 
 #include <QHash>
 #include <QMap>
@@ -23,8 +24,11 @@ class QTabWidget;
 class QStatusBar;
 class StatusTimer;
 class PopupNotice;
+class DeskChecks;
+class PatientChooser;
 class TExpandComboBox;
 class TInputEditBDE;
+class VisitLoader;
 
 // The encounter window "门诊病人就诊": the frame the doctor works in all day. It holds the
 // patient header with the address panel, the page control with one sheet per kind of
@@ -33,7 +37,7 @@ class TInputEditBDE;
 // simply absent from the page control. The rules live in plain classes it calls:
 // EncounterPageRules (page and button state), DeskChecks, EncounterLookups, StatusTimer,
 // AddressPanelRules; the show steps are one ordered list (EncounterShowSteps.cpp).
-class TfrmYS_CFLR : public TfrmOperateModel, public IEncounterView {
+class TfrmYS_CFLR : public TfrmOperateModel, public IEncounterView, public IVisitView {
     Q_OBJECT
 public:
     explicit TfrmYS_CFLR(QWidget* parent = nullptr);
@@ -49,7 +53,10 @@ public:
     StatusTimer& Status() { return *m_status; }
     PopupNotice& Notices() { return *m_notices; }
     const TEncounterPageSettings& PageSettings() const { return m_pageSettings; }
-    TEncounterPageSettings& PageSettings() { return m_pageSettings; }
+    TEncounterPageSettings& PageSettings() override { return m_pageSettings; }
+    // Choosing the patient and loading the visit.
+    PatientChooser& Chooser() { return *m_chooser; }
+    VisitLoader& Loader() { return *m_loader; }
     // Whether the show decided the sheet of the tag to be shown (its page present or not).
     bool SheetDecided(int tag) const { return m_sheetDecided.value(tag, true); }
     void DecideSheet(int tag, bool visible);
@@ -104,6 +111,23 @@ public:
     void ShowAddress(const TPatientAddress& address) override;
     void SetRecordNumberEnabled(bool enabled) override;
     void FocusCardNumber() override;
+
+    // ---- IVisitView ----------------------------------------------------------------------
+    QString FieldText(VisitField field) const override;
+    void SetFieldText(VisitField field, const QString& text) override;
+    void FocusField(VisitField field, bool selectAll) override;
+    void SetRegionIndex(int index) override;
+    void SetAthlete(bool checked) override;
+    void SetRegistrationCheckLists(const QString& ZDFF00, const QString& ZLFA00) override;
+    void ShowPageIndex(int index) override;
+    void ApplyPageSettings() override;
+    QWidget* DialogOwner() override { return this; }
+    void ShowPatientCaption() override;
+    void ShowCardReadCaption() override;
+    bool RegisterAtDesk() override;
+    void OpenResidentHealthRecord() override;
+    void ClickModify() override;
+    void RefillEarlierSpecialDiseases() override;
 
     // ---- widgets, by their names ------------------------------------------------------
     // header
@@ -177,12 +201,16 @@ private:
     int tagOfSheet(QWidget* sheet) const;
     QWidget* sheetOfTag(int tag) const;
     void applySheetVisibility();
+    QWidget* fieldWidget(VisitField field) const;
 
     TEncounterState m_state;
     EncounterPages m_pages;
     std::unique_ptr<EncounterPageRules> m_rules;
     StatusTimer* m_status = nullptr;
     std::unique_ptr<PopupNotice> m_notices;
+    std::unique_ptr<DeskChecks> m_checks;
+    std::unique_ptr<VisitLoader> m_loader;
+    std::unique_ptr<PatientChooser> m_chooser;
     TEncounterPageSettings m_pageSettings;
     std::map<EncounterCommand, QAbstractButton*> m_buttons;
     QList<QLabel*> m_panels;
