@@ -169,8 +169,9 @@ TItemPickerFilters BuildItemPickerFilters(const TItemPickerInputs& in)
                                                         : labLN.filter + QStringLiteral(" and ") + labOnly;
     }
 
-    // Items of every hospital (FYID00 "0") and of the login department's hospital.
-    const QString hospital = QStringLiteral("(FYID00=rpad('0',6,' ') or FYID00=rpad(?,6,' '))");
+    // Items of every hospital (FYID00 "0") and of the login department's hospital, both
+    // compared as keys blank-padded to six characters.
+    const QString hospital = QStringLiteral("(FYID00=CAST('0' AS char(6)) or FYID00=CAST(? AS char(6)))");
     for (TItemPickerFilter* f : {&exam, &other, &labLN}) {
         f->filter = f->filter.trimmed().isEmpty() ? hospital : f->filter + QStringLiteral(" and ") + hospital;
         f->values << in.deptHospitalId;

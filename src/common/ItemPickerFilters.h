@@ -67,6 +67,8 @@ inline const TItemPickerFilter& FilterOf(const TItemPickerFilters& f, ItemPicker
 {
     return f[static_cast<int>(p)];
 }
+// Not of a temporary: the reference would outlive it.
+const TItemPickerFilter& FilterOf(TItemPickerFilters&& f, ItemPicker p) = delete;
 
 // The item-class condition of YS_JCYPCZLXMLB (" not in ('4')", " in ('1','2')", "='3'",
 // "<>'4'" …) on the column LBBH00, with its codes bound: condition and values. A

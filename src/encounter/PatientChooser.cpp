@@ -51,7 +51,8 @@ bool ConversionOn()
 
 QString Col(const DbResult& r, const char* name)
 {
-    return r.value(QString::fromLatin1(name)).toString();
+    const QVariant v = r.value(QString::fromLatin1(name));
+    return v.isNull() ? QString() : v.toString();
 }
 
 // A patient id as the card routines and the views hand it: a whole number, else none.

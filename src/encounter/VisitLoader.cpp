@@ -26,7 +26,9 @@ QVariant Column(const DbResult& row, const char* name)
 }
 QString Text(const DbResult& row, const char* name)
 {
-    return Column(row, name).toString();
+    const QVariant v = Column(row, name);
+    // A NULL reads as an empty text, as the data sets gave it.
+    return v.isNull() ? QString() : v.toString();
 }
 QString Trimmed(const DbResult& row, const char* name)
 {
