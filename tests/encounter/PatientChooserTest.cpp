@@ -259,6 +259,24 @@ TEST_F(PatientChooserTest, CashRegistrationIsConvertedInItsOwnUnitBeforeTheVisit
     EXPECT_FALSE(db.inTransaction());
 }
 
+TEST_F(PatientChooserTest, RefusedCashConversionIsUndoneAndShown)
+{
+    WsParams.SF_GHLBBH = QStringLiteral("-5");
+    registerToday(1, 7100001, 101, 1001, -5);
+    registerFakes();
+    TfrmYS_CFLR& w = openWindow({0});
+    SetModalHandler([](QWidget*) {
+        CurGhxx.GHLB00 = QStringLiteral("99");  // a category that is not in use
+        return int(QDialog::Accepted);
+    });
+    typeAndEnter(w.EditGHH, QStringLiteral("81001"));
+    auto d = boxes.expectDetail(QStringLiteral("挂号类别不存在或已停用！"));
+    EXPECT_EQ(s(d.caption), "现金挂号转正式挂号失败!");
+    EXPECT_EQ(journal.scalar(QStringLiteral("select GHLB00 from SF_BRXXB0 where GHID00=8100001")).toInt(), -5);
+    EXPECT_EQ(s(queueState(1)), "0");
+    EXPECT_FALSE(db.inTransaction());
+}
+
 TEST_F(PatientChooserTest, CashConversionWithoutTheRegistrationWindowSaysSoAndChangesNothing)
 {
     WsParams.SF_GHLBBH = QStringLiteral("-5");
