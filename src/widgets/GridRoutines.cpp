@@ -8,6 +8,7 @@
 #include "core/DbSession.h"
 
 #include <QAbstractButton>
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
@@ -95,7 +96,43 @@ QList<int> visibleColumns(const QTableView* grid)
 
 // ---------------------------------------------------------------- TGridQuery
 
-TGridQuery::TGridQuery(DbSession* session) : m_session(session), m_model(new QSqlQueryModel) {}
+namespace {
+
+// The rows of a query grid with the edit state of the old data sets: a value set on a
+// cell (the lookup edit blanking the cell it covers) is kept until the query is read
+// again; nothing is written to the database.
+class TGridQueryModel : public QSqlQueryModel {
+public:
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if ((role == Qt::DisplayRole || role == Qt::EditRole) && index.isValid()) {
+            const auto it = m_edits.constFind({index.row(), index.column()});
+            if (it != m_edits.constEnd())
+                return *it;
+        }
+        return QSqlQueryModel::data(index, role);
+    }
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override
+    {
+        if (!index.isValid() || index.model() != this || (role != Qt::EditRole && role != Qt::DisplayRole))
+            return false;
+        m_edits.insert({index.row(), index.column()}, value);
+        emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
+        return true;
+    }
+
+    void forgetEdits() { m_edits.clear(); }
+
+protected:
+    void queryChange() override { forgetEdits(); }
+
+private:
+    QHash<QPair<int, int>, QVariant> m_edits;
+};
+
+}  // namespace
+
+TGridQuery::TGridQuery(DbSession* session) : m_session(session), m_model(new TGridQueryModel) {}
 
 TGridQuery::~TGridQuery() { delete m_model; }
 
@@ -114,6 +151,7 @@ void TGridQuery::Open()
 void TGridQuery::Close()
 {
     m_model->clear();
+    static_cast<TGridQueryModel*>(m_model)->forgetEdits();
     m_active = false;
 }
 
@@ -140,6 +178,18 @@ QString GridFieldName(const QTableView* grid, int column)
     const QAbstractItemModel* m = modelOf(grid);
     if (!m)
         return {};
+    // A sorting or filtering proxy stands between a grid and its rows: the field is the
+    // one of the column it shows of its source.
+    while (auto* proxy = qobject_cast<const QAbstractProxyModel*>(m)) {
+        if (proxy->rowCount() > 0) {
+            const QModelIndex source = proxy->mapToSource(proxy->index(0, column));
+            if (source.isValid())
+                column = source.column();
+        }
+        m = proxy->sourceModel();
+        if (!m)
+            return {};
+    }
     if (auto* q = qobject_cast<const QSqlQueryModel*>(m)) {
         const QString n = q->record().fieldName(column);
         if (!n.isEmpty())
