@@ -77,7 +77,8 @@ QString LoginIniPath();
 QString ReadLoginIniString(const QString& section, const QString& key, const QString& def = {});
 
 // Reads Login.INI into the globals above (and LoginMode, TestBuildFlag); decides whether
-// the command line hands over a login; handles the test-build marker "csbb.ini".
+// the command line hands over a login; handles the test-build marker "csbb.ini" of the
+// current folder.
 // The first form takes the program's own command line.
 void ReadLoginIni();
 void ReadLoginIni(const QStringList& arguments);
