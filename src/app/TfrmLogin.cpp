@@ -1,4 +1,5 @@
 #include "app/TfrmLogin.h"
+#include "core/Credentials.h"
 #include "core_ui/ModalDialogs.h"
 #include "core/ApplicationEnd.h"
 #include "core/LoginIni.h"
@@ -60,9 +61,9 @@ TfrmLogin::TfrmLogin(QWidget* parent)
     edtPasswd = new QLineEdit(this);
     edtPasswd->setObjectName(QStringLiteral("edtPasswd"));
     edtPasswd->setEchoMode(QLineEdit::Password);
-    // Printable ASCII without blank, quotes and backslash: what every sister program accepts.
-    edtPasswd->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[!#-&(-\\[\\]-~]*")), edtPasswd));
+    // The characters a stored password may hold (the credential tool refuses others).
+    edtPasswd->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QString::fromLatin1(LoginPasswordPattern)), edtPasswd));
     cmbDept = new QComboBox(this);
     cmbDept->setObjectName(QStringLiteral("cmbDept"));
     cmbDept->setEditable(false);

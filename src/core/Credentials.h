@@ -38,6 +38,14 @@ bool DecodeCredentialWithKey(const QString& key, const QString& encoded, QString
 // password trimmed.
 QString GetPasswordHash(qint64 empNo, const QString& password);
 
+// The characters a login password may hold: what the login window lets be typed and
+// every sister program accepts, printable ASCII without blank, quotes and backslash. A
+// password with another character could be stored but never typed.
+inline constexpr const char* LoginPasswordPattern = "[!#-&(-\\[\\]-~]*";
+// The first character of Password that the login window cannot take, as a description
+// for the one who tried to store it ("空格", "\"" …); empty when every character is fine.
+QString UntypablePasswordCharacter(const QString& password);
+
 // The older scrambled form, still found in BM_YGBM00.DLMM00, IC_YHXX00.ICKMM0 and
 // XT_DBMS00.SJKMM0. The empty password is stored as the fixed text OldEmptyCredential.
 // Any other password is written as two upper-case hex digits per UTF-8 byte, byte i
