@@ -106,6 +106,18 @@ QString LoginIniPath()
     return programFileAnyCase(QStringLiteral("Login.INI"));
 }
 
+bool LoginIniExposesAutoPassword()
+{
+    const QString path = LoginIniPath();
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return false;
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    if (!(info.permissions() & others))
+        return false;
+    return !IniFile(path).readString(QStringLiteral("LOGIN"), QStringLiteral("AUTOPASS")).trimmed().isEmpty();
+}
+
 QString ReadLoginIniString(const QString& section, const QString& key, const QString& def)
 {
     return IniFile(LoginIniPath()).readString(section, key, def);

@@ -91,6 +91,14 @@ void ReadLoginIni(const QStringList& arguments);
 // shows why and is false.
 bool ParseCommandLine(const QStringList& arguments);
 
+// Whether Login.INI keeps an automatic-login password (LOGIN AUTOPASS, not empty) while
+// users other than the file's owner may read the file.
+bool LoginIniExposesAutoPassword();
+// The warning the start shows then.
+inline constexpr const char* ExposedAutoPasswordText =
+    "Login.INI 中保存了自动登录密码(AUTOPASS)，本机的其他用户也能读取该文件！\r\n"
+    "请系统管理员将该文件改为只有本人可读。";
+
 // The two lines of "csbb.ini", written when the test-build flag counts.
 inline constexpr const char* TestBuildMarkerLine1 = "测试版本，不可给用户正式使用！";
 inline constexpr const char* TestBuildMarkerLine2 = "否则，出现任何后果，Drelton科技概不负责！";
