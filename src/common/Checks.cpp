@@ -5,8 +5,8 @@
 #include "core/DataModule.h"
 #include "core/LoginIni.h"
 #include "core/MessageBoxes.h"
+#include "outside/CardReading.h"
 
-#include <QSqlQuery>
 #include <cmath>
 
 QString AccountCardNo;
@@ -51,7 +51,7 @@ bool BatchStockEnough(DbSession& db, const QString& YPNM00, const QString& quant
 QString CheckAccountCard(DbSession& db, const QString& cardNo, const QString& innerNo)
 {
     try {
-        QSqlQuery card = db.exec(QStringLiteral("SELECT ICKH00,YGBH00,BRID00,KMH000,ZT0000 FROM IC_YHXX00"
+        auto card = db.exec(QStringLiteral("SELECT ICKH00,YGBH00,BRID00,KMH000,ZT0000 FROM IC_YHXX00"
                                                 " WHERE ICKH00=? AND ICKNBH=?"),
                                  {cardNo.trimmed(), innerNo.trimmed()});
         if (!card.next()) {
@@ -70,7 +70,7 @@ QString CheckAccountCard(DbSession& db, const QString& cardNo, const QString& in
             ShowWarning(refusals.value(state));
             return {};
         }
-        QSqlQuery account = db.exec(QStringLiteral("SELECT SFDJ00 FROM SF_BRZHXX WHERE JFLBID=1 AND BRID00=?::numeric"),
+        auto account = db.exec(QStringLiteral("SELECT SFDJ00 FROM SF_BRZHXX WHERE JFLBID=1 AND BRID00=?::numeric"),
                                     {AccountCardPatientId});
         if (!account.next()) {
             MessageBoxes().msgBox(QStringLiteral("系统查找不到该病人的账户信息!"), IMessageBoxes::Information,
@@ -101,6 +101,9 @@ QString ReadCardWithAccount(DbSession& db, const QString& mode, const CardNoRead
     }
     if (!read) {
         MessageBoxes().msgBox(QStringLiteral("读卡操作失败,请稍候再试!"), IMessageBoxes::Question, QStringLiteral("提示"));
+        // Nothing of a card read before may pass for this one.
+        CardNo.clear();
+        CardInnerNo.clear();
         return {};
     }
     AccountCardNo = cardNo;
@@ -112,6 +115,17 @@ QString ReadCardWithAccount(DbSession& db, const QString& mode, const CardNoRead
         return {};
     }
     return CheckAccountCard(db, cardNo, innerNo);
+}
+
+QString ReadCardWithAccount(DbSession& db, const QString& mode)
+{
+    return ReadCardWithAccount(db, mode, [](const QString& m, QString& cardNo, QString& innerNo) {
+        QString cardType;
+        const bool read = ReadCardNo(m, cardType);
+        cardNo = CardNo;
+        innerNo = CardInnerNo;
+        return read;
+    });
 }
 
 QString GetAccountBalance(DbSession& db, const QString& BRID00)
