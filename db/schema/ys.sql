@@ -126,3 +126,21 @@ SELECT g.GHID00,
 FROM SF_BRXXB0 g
 JOIN YS_XXGBDJ d ON d.ZYGHID = g.GHID00 AND d.MZZYBZ = '0'
 LEFT JOIN BM_BRXXB0 p ON p.BRID00 = g.BRID00;
+
+-- VW_YS_JCJYD0: the exam and laboratory requests as the result viewers get them, one row
+-- per request (YJ_YW0000) with its item's category LBBH00 ("3" imaging, "4" laboratory),
+-- the item's interface code JKBH01, the interface codes of the ordering (KDKS01) and the
+-- executing department (ZXKS01), and the item's exam category name JCLBMC with the
+-- address of its reports JCLBWZ. ShowExamResult reads the first row of a visit, an
+-- order, a request or a patient (the latest visit first).
+CREATE VIEW VW_YS_JCJYD0 AS
+SELECT a.YJDJH0, a.BRID00, a.MZZYBZ, a.ZYHGHH, a.ZYGHID,
+       a.KDKSBH, kd.JKBH01 AS KDKS01,
+       a.YJKSBH, zx.JKBH01 AS ZXKS01,
+       z.LBBH00, a.KDYS00, z.JKBH01, a.KDRQ00, a.XMZT00, a.YZCFID, a.SL0000,
+       c.JCLBMC, c.JCLBWZ, a.ZLXMID
+FROM YJ_YW0000 a
+JOIN BM_ZLZD00 z ON z.ZLXMID = a.ZLXMID
+LEFT JOIN BM_BMBM00 kd ON kd.BMBH00 = a.KDKSBH
+LEFT JOIN BM_BMBM00 zx ON zx.BMBH00 = a.YJKSBH
+LEFT JOIN BM_JCLB00 c ON c.JCLBID = z.JCLBID;
