@@ -1,4 +1,6 @@
 #include "app/MainWindow.h"
+#include "common/RequestDocument.h"
+#include "core_ui/DocumentWindow.h"
 #include "core_ui/ModalDialogs.h"
 #include "app/DrugShare.h"
 #include "app/Startup.h"
@@ -372,10 +374,27 @@ void TfrmMain::buildMenus()
     }
     if (QAction* n81 = findChild<QAction*>(QStringLiteral("N81")))
         connect(n81, &QAction::triggered, this, [this] { OpenWindow(QStringLiteral("FrmYS_JCJGCK")); });
+    if (QAction* save = findChild<QAction*>(QStringLiteral("NSave")))
+        connect(save, &QAction::triggered, this, [this] { NSaveClick(); });
     for (const char* hidden : {"NSave", "NClose"})
         if (QAction* a = findChild<QAction*>(QString::fromUtf8(hidden)))
             a->setVisible(false);
     menu(QStringLiteral("NFile"))->menuAction()->setVisible(false);
+}
+
+bool TfrmMain::NSaveClick()
+{
+    QMdiSubWindow* sub = m_mdi->activeSubWindow();
+    if (auto* document = dynamic_cast<IInPlaceDocumentWindow*>(sub ? sub->widget() : nullptr)) {
+        try {
+            document->SaveOleDocument(RequestDocFileName);
+        } catch (const std::exception& e) {
+            // The document stays open in its window: nothing is stored.
+            ShowError(QStringLiteral("保存失败") + QString::fromUtf8(e.what()));
+            return false;
+        }
+    }
+    return frmDB && SaveRequestDocument(frmDB->DBHis, RequestDocFileName);
 }
 
 void TfrmMain::buildToolBar()

@@ -30,6 +30,10 @@ public:
     void ApplyUserRights();
     // Status-bar panels 0 to 3 from the session.
     void FillStatusBar();
+    // The hidden file menu's "保存": the active in-place document window writes its
+    // document to RequestDocFileName (core_ui/DocumentWindow.h), then the file is stored
+    // into the request's form row. False after the message of a failure.
+    bool NSaveClick();
 
     QAction* action(const QString& name) const { return m_actions.value(name.toUpper()); }
     QList<QAction*> ActionListMenu() const { return m_actionList; }
