@@ -309,7 +309,8 @@ TfrmLogout::TfrmLogout(int tag, QWidget* parent)
     box->addLayout(form);
     box->addLayout(buttons);
 
-    for (QWidget* w : {static_cast<QWidget*>(edtUser), static_cast<QWidget*>(edtPasswd), static_cast<QWidget*>(cmbDept)})
+    for (QWidget* w : {static_cast<QWidget*>(edtUser), static_cast<QWidget*>(edtPasswd), static_cast<QWidget*>(cmbDept),
+                       static_cast<QWidget*>(btnOK)})
         w->installEventFilter(this);
     TimerCheckIC = NewTickSource(this);
     TimerCheckIC->setObjectName(QStringLiteral("TimerCheckIC"));
@@ -409,6 +410,9 @@ bool TfrmLogout::eventFilter(QObject* watched, QEvent* e)
                 apply();
             } else if (watched == cmbDept) {
                 btnOK->setFocus();
+            } else if (watched == btnOK) {
+                // The keyboard's way to the button the department list leads to.
+                btnOK->click();
             }
             m_moving = false;
             return true;
