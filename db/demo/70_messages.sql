@@ -1,10 +1,6 @@
--- Notices and messages of the demo hospital, and the message poll switched on: the notice
--- stays out of the login check (only notices of kind "1" count there); the message reaches
--- 内科 by the poll, whose indicator lights up in the status bar after ten seconds.
-
-INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00, BZ0000) VALUES
-    ('HT_SFQYXTXXTSGN', 'Y',     '999', '启用系统消息提示'),
-    ('HT_XTXXTSSJJG',   '10000', '999', '系统消息轮询间隔 (毫秒)');
+-- Messages of the demo hospital. A message (kind "0") stays out of the login check (only
+-- notices of kind "1" count there); it reaches 内科 and 外科 by the message poll (switched
+-- on in 05_hospital.sql), whose indicator lights up in the status bar after ten seconds.
 
 INSERT INTO XT_XTTSXX (XTDM00, XXXZ00, YXQ000, JSKSBH, TITLE0, XXNR00, XXNR01, FOOTER, CZYKS0, CZYBM0, CZYXM0, CZRQ00)
 VALUES ('-1', '0', '20991231', '101,102', '门诊例会', '本周五下午三点在门诊三楼会议室召开门诊例会。',

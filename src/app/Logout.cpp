@@ -306,6 +306,7 @@ TfrmLogout::TfrmLogout(int tag, QWidget* parent)
     buttons->addWidget(btnOK);
     buttons->addWidget(btnExit);
     auto* box = new QVBoxLayout(this);
+    box->setSizeConstraint(QLayout::SetFixedSize);
     box->addLayout(form);
     box->addLayout(buttons);
 

@@ -202,6 +202,7 @@ TfrmLock::TfrmLock(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Customize
     form->addRow(QStringLiteral("当前用户："), edtUser);
     form->addRow(QStringLiteral("用户口令："), edtPasswd);
     auto* box = new QVBoxLayout(this);
+    box->setSizeConstraint(QLayout::SetFixedSize);
     box->addWidget(Animate1);
     box->addLayout(form);
     edtUser->installEventFilter(this);
