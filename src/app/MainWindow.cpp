@@ -783,6 +783,12 @@ void TfrmMain::closeEvent(QCloseEvent* e)
             return;
         }
     }
+    // The child windows close first and each may keep the doctor's unsaved work open
+    // (its own question answered No): then the workstation stays.
+    if (!CloseAllChildWindows()) {
+        e->ignore();
+        return;
+    }
     m_closed = true;
     FormClose();
     e->accept();

@@ -122,13 +122,9 @@ bool CheckPasswordAge()
     PasswordConfirmed = false;
     if (!frmDB)
         return false;
-    try {
-        if (PasswordStillValid(frmDB->DBHis, CurEmpNo, ServerNow().date()))
-            return true;
-    } catch (const DbError& e) {
-        // The age cannot be read: the password is asked for anew rather than let through.
-        qWarning().noquote() << "password age:" << e.text();
-    }
+    // A failing read reaches the start's own error box, which ends the start.
+    if (PasswordStillValid(frmDB->DBHis, CurEmpNo, ServerNow().date()))
+        return true;
     ShowConfirmPassword(1);
     return PasswordConfirmed;
 }

@@ -38,7 +38,8 @@ inline constexpr const char* UntypablePasswordText =
 bool PasswordStillValid(DbSession& db, int empNo, const QDate& today);
 
 // After the login: true when the password is still valid, else the expiry dialog runs
-// and the answer is whether a new password was set (PasswordConfirmed).
+// and the answer is whether a new password was set (PasswordConfirmed). Database errors
+// reach the caller.
 bool CheckPasswordAge();
 // The outcome of the expiry dialog.
 extern bool PasswordConfirmed;

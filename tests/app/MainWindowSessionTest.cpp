@@ -7,6 +7,7 @@
 #include "app/WindowTabBar.h"
 #include "widgets/InputEditBDE.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -387,6 +388,41 @@ TEST_F(MainWindowSessionTest, ExitAsksThenOffersTheLeaveClinicStepAndEndsTheSess
     EXPECT_EQ(s(admin.scalar("SELECT ZT0000 FROM XT_SQIPDZ WHERE JQBH00 = 1").toString()), "0");
     EXPECT_EQ(s(admin.scalar("SELECT ZT0000 FROM BM_CKBM00 WHERE CKBH00 = 10101").toString()), "2");
     RoomStopOnLeave = QStringLiteral("0");
+}
+
+// A child window that keeps itself open (its work not saved) keeps the workstation open.
+TEST_F(MainWindowSessionTest, AChildWindowThatStaysOpenKeepsTheWorkstationOpen)
+{
+    class Keeper : public TfrmOperateModel {
+    public:
+        explicit Keeper(QWidget* parent) : TfrmOperateModel(parent) { setObjectName("frmKeep"); }
+        bool keep = true;
+
+    protected:
+        void closeEvent(QCloseEvent* e) override
+        {
+            if (keep)
+                e->ignore();
+            else
+                TfrmOperateModel::closeEvent(e);
+        }
+    };
+    RegisterWindowClass(QStringLiteral("TfrmKeep"), [](QWidget* p) { return new Keeper(p); });
+    showMain();
+    auto* keeper = static_cast<Keeper*>(main->OpenWindow("frmKeep"));
+    ASSERT_NE(keeper, nullptr);
+    boxes.answer(IMessageBoxes::Yes);
+    main->menuItem("MS_Exit")->trigger();
+    boxes.expectOne(IMessageBoxes::Question, QStringLiteral("您真的要退出本系统吗？"));
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_FALSE(EndApplicationRequested());
+    EXPECT_FALSE(journal()[0].closed) << "the session goes on";
+    keeper->keep = false;
+    boxes.answer(IMessageBoxes::Yes);
+    main->menuItem("MS_Exit")->trigger();
+    boxes.expectOne(IMessageBoxes::Question, QStringLiteral("您真的要退出本系统吗？"));
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_TRUE(EndApplicationRequested());
 }
 
 TEST_F(MainWindowSessionTest, TheLeaveClinicCommandAsksOnlyWhereItApplies)
