@@ -26,6 +26,7 @@
 #include "core_ui/WindowServices.h"
 #include "outside/LisInterface.h"
 #include "outside/OutsideLibraries.h"
+#include "print/TemplatePrinting.h"
 #include "widgets/LookupEditSettings.h"
 #include "widgets/TfrmYS_UserCheck.h"
 
@@ -506,9 +507,8 @@ void TfrmMain::ApplyUserRights()
     ApplyBackground();
     RightsHandlers handlers;
     handlers.report = [](QAction* item) {
-        // The print-template preview belongs to the reports, which are not built yet.
         if (item->data().toInt() > 0)
-            ShowError(UnregisteredWindowText(QStringLiteral("frmPreviewTemplate")));
+            PreviewTemplate(item->data().toInt());
     };
     handlers.publicModule = [](QAction* item) { CallPublicModule(item->objectName()); };
     handlers.databaseSwitch = [this] { ShowDialogByName(QStringLiteral("FrmZSKYCXKQH")); };

@@ -115,9 +115,6 @@ TEST_F(MainWindowRightsTest, PrintTemplatesAreGroupedByTypeInAReportMenu)
     EXPECT_FALSE(other->isEnabled());
     EXPECT_FALSE(other->isVisible());
     EXPECT_TRUE(item(records, QStringLiteral("门诊病历"))->isVisible());
-    // The preview belongs to the reports, which answer by name until they are built.
-    own->trigger();
-    boxes.expectOne(IMessageBoxes::Error, UnregisteredWindowText(QStringLiteral("frmPreviewTemplate")));
 }
 
 TEST_F(MainWindowRightsTest, IntegratedReportsAndPublicModulesFollowTheirRights)
