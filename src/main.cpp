@@ -6,17 +6,23 @@
 //   MZYS_INSTANCE_NAME=<name> the single-instance guard takes this name instead of the
 //                             application title, so a test run never meets a
 //                             workstation running on the same machine.
+#include "app/CommandLineLogin.h"
 #include "app/Startup.h"
 #include "core/ApplicationEnd.h"
 #include "core/DataModule.h"
 #include "core/MessageBoxes.h"
 #include "core_ui/QtMessageBoxes.h"
+#include "encounter/EncounterWindows.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // The command line of an outside record system may carry a password: the start reads
+    // it from this copy, and the process list shows it no more.
+    SetProgramArguments(QCoreApplication::arguments());
+    HideCommandLinePassword(argc, argv);
 
     QtMessageBoxes boxes;
     SetMessageBoxes(&boxes);
@@ -26,6 +32,9 @@ int main(int argc, char** argv)
     // A check that refuses to go on ends the program: every event loop returns (a modal
     // login window's too) and the start routine goes no further.
     SetEndApplicationHandler([] { QCoreApplication::exit(EndApplicationExitStatus()); });
+
+    // The windows the main window opens by name.
+    RegisterEncounterWindows();
 
     int rc = 0;
     InitWorkstation();

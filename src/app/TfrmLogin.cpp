@@ -1,7 +1,7 @@
 #include "app/TfrmLogin.h"
-#include "core/Credentials.h"
 #include "core_ui/ModalDialogs.h"
 #include "core/ApplicationEnd.h"
+#include "core/Credentials.h"
 #include "core/LoginIni.h"
 #include "core/MessageBoxes.h"
 #include "core/ProgramFolder.h"
@@ -61,9 +61,9 @@ TfrmLogin::TfrmLogin(QWidget* parent)
     edtPasswd = new QLineEdit(this);
     edtPasswd->setObjectName(QStringLiteral("edtPasswd"));
     edtPasswd->setEchoMode(QLineEdit::Password);
-    // The characters a stored password may hold (the credential tool refuses others).
-    edtPasswd->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QString::fromLatin1(LoginPasswordPattern)), edtPasswd));
+    // Printable ASCII without blank, quotes and backslash: what every sister program accepts.
+    edtPasswd->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QString::fromLatin1(TypablePasswordPattern)), edtPasswd));
     cmbDept = new QComboBox(this);
     cmbDept->setObjectName(QStringLiteral("cmbDept"));
     cmbDept->setEditable(false);

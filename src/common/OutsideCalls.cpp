@@ -5,25 +5,7 @@
 #include "outside/OutsideLibraries.h"
 
 #include <QStringList>
-#include <QVariant>
 #include <QVariantList>
-
-namespace {
-
-// A column as the viewers get it: trimmed text, whole numbers without a fraction, NULL empty.
-QString columnText(const QVariant& v)
-{
-    if (v.isNull() || !v.isValid())
-        return {};
-    if (v.typeId() == QMetaType::Double) {
-        const double d = v.toDouble();
-        if (d == double(qint64(d)))
-            return QString::number(qint64(d));
-    }
-    return v.toString().trimmed();
-}
-
-}  // namespace
 
 bool ChronicRegister(const QString& text)
 {
@@ -80,16 +62,16 @@ bool ShowExamResult(DbSession& db, const QString& ZYGHID, const QString& MZZYBZ,
         auto q = db.exec(sql, values);
         if (q.next()) {
             ExamResultRow& r = call.row;
-            r.YJDJH0 = columnText(q.value("YJDJH0"));
-            r.BRID00 = columnText(q.value("BRID00"));
-            r.MZZYBZ = columnText(q.value("MZZYBZ"));
-            r.ZYHGHH = columnText(q.value("ZYHGHH"));
-            r.ZYGHID = columnText(q.value("ZYGHID"));
-            r.YJKSBH = columnText(q.value("YJKSBH"));
-            r.ZXKS01 = columnText(q.value("ZXKS01"));
-            r.JKBH01 = columnText(q.value("JKBH01"));
-            r.JCLBMC = columnText(q.value("JCLBMC"));
-            r.JCLBWZ = columnText(q.value("JCLBWZ"));
+            r.YJDJH0 = q.text(QStringLiteral("YJDJH0")).trimmed();
+            r.BRID00 = q.text(QStringLiteral("BRID00")).trimmed();
+            r.MZZYBZ = q.text(QStringLiteral("MZZYBZ")).trimmed();
+            r.ZYHGHH = q.text(QStringLiteral("ZYHGHH")).trimmed();
+            r.ZYGHID = q.text(QStringLiteral("ZYGHID")).trimmed();
+            r.YJKSBH = q.text(QStringLiteral("YJKSBH")).trimmed();
+            r.ZXKS01 = q.text(QStringLiteral("ZXKS01")).trimmed();
+            r.JKBH01 = q.text(QStringLiteral("JKBH01")).trimmed();
+            r.JCLBMC = q.text(QStringLiteral("JCLBMC")).trimmed();
+            r.JCLBWZ = q.text(QStringLiteral("JCLBWZ")).trimmed();
         }
     }
     return ShowExamResultLibrary(call);

@@ -247,11 +247,16 @@ bool ReadBootstrapAccount(const QString& path, QString& user, QString& password)
     return true;
 }
 
+bool IsTypablePassword(const QString& password)
+{
+    return UntypablePasswordCharacter(password).isEmpty();
+}
+
 QString UntypablePasswordCharacter(const QString& password)
 {
     for (const QChar c : password) {
         const ushort u = c.unicode();
-        if (u > 0x20 && u < 0x7F && c != u'\'' && c != u'"' && c != u'\\')
+        if (u >= '!' && u <= '~' && u != '"' && u != '\'' && u != '\\')
             continue;
         if (c == u' ')
             return QStringLiteral("空格");

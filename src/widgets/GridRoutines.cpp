@@ -1,4 +1,5 @@
 #include "widgets/GridRoutines.h"
+#include "widgets/DbResultModel.h"
 
 #include "widgets/InputControls.h"
 #include "widgets/InputEditBDE.h"
@@ -11,12 +12,10 @@
 #include <QAbstractProxyModel>
 #include <QApplication>
 #include <QComboBox>
+#include <QHash>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QSqlQuery>
-#include <QSqlQueryModel>
-#include <QSqlRecord>
 #include <QTableView>
 #include <QTableWidget>
 
@@ -48,7 +47,7 @@ QList<QPair<QString, QString>> readPairs(DbSession* s, const QString& table, con
     QString sql = QStringLiteral("select ") + nameField + u',' + codeField + QStringLiteral(" from ") + table;
     if (!where.isEmpty())
         sql += QStringLiteral(" where ") + where;
-    QSqlQuery q = s->exec(sql, values);
+    DbResult q = s->exec(sql, values);
     while (q.next())
         rows.append({q.value(0).toString(), q.value(1).toString()});
     return rows;
@@ -101,7 +100,7 @@ namespace {
 // The rows of a query grid with the edit state of the old data sets: a value set on a
 // cell (the lookup edit blanking the cell it covers) is kept until the query is read
 // again; nothing is written to the database.
-class TGridQueryModel : public QSqlQueryModel {
+class TGridQueryModel : public DbResultModel {
 public:
     QVariant data(const QModelIndex& index, int role) const override
     {
@@ -110,7 +109,7 @@ public:
             if (it != m_edits.constEnd())
                 return *it;
         }
-        return QSqlQueryModel::data(index, role);
+        return DbResultModel::data(index, role);
     }
     bool setData(const QModelIndex& index, const QVariant& value, int role) override
     {
@@ -120,11 +119,7 @@ public:
         emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
         return true;
     }
-
     void forgetEdits() { m_edits.clear(); }
-
-protected:
-    void queryChange() override { forgetEdits(); }
 
 private:
     QHash<QPair<int, int>, QVariant> m_edits;
@@ -141,10 +136,8 @@ void TGridQuery::Open()
     DbSession* s = sessionOr(m_session);
     if (!s)
         throw DbError(QStringLiteral("数据库没有连接"), {}, SQL);
-    QSqlQuery q = s->exec(SQL, Params);
-    m_model->setQuery(std::move(q));
-    while (m_model->canFetchMore())
-        m_model->fetchMore();
+    m_model->setResult(s->exec(SQL, Params));
+    static_cast<TGridQueryModel*>(m_model)->forgetEdits();
     m_active = true;
 }
 
@@ -190,8 +183,8 @@ QString GridFieldName(const QTableView* grid, int column)
         if (!m)
             return {};
     }
-    if (auto* q = qobject_cast<const QSqlQueryModel*>(m)) {
-        const QString n = q->record().fieldName(column);
+    if (auto* q = qobject_cast<const DbResultModel*>(m)) {
+        const QString n = q->fieldName(column);
         if (!n.isEmpty())
             return n;
     }
@@ -245,6 +238,11 @@ void SetupCardInput(QAbstractButton* cardButton, QLineEdit* cardEdit, bool hasPa
         cardEdit->resize(cardEdit->width() + 52, cardEdit->height());
     if (cardEdit && cardEdit->isEnabled())
         cardEdit->setFocus(Qt::OtherFocusReason);
+}
+
+QColor DelphiColour(qint64 n)
+{
+    return QColor(int(n & 0xff), int((n >> 8) & 0xff), int((n >> 16) & 0xff));
 }
 
 bool ClearStringGrid(QTableWidget* grid)
@@ -434,10 +432,10 @@ void SortQueryByGridTitles(QTableView* grid, TGridQuery& query)
             break;
         list.replace(open, close - open + 1, QStringLiteral(" "));
     }
-    const QSqlRecord rec = query.model()->record();
+    const DbResultModel& rec = *query.model();
     QStringList exprs;
     if (list.contains(u'*')) {
-        for (int c = 0; c < rec.count(); ++c)
+        for (int c = 0; c < rec.columnCount(); ++c)
             exprs << rec.fieldName(c).toUpper();
     } else {
         QStringList items;
@@ -450,7 +448,7 @@ void SortQueryByGridTitles(QTableView* grid, TGridQuery& query)
                 it = it.mid(it.lastIndexOf(u' ') + 1);
             items << it;
         }
-        for (int c = 0; c < rec.count(); ++c) {
+        for (int c = 0; c < rec.columnCount(); ++c) {
             const QString field = rec.fieldName(c).toUpper();
             QString e = field;
             for (const QString& it : items)

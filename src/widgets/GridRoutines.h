@@ -3,13 +3,13 @@
 #include <QString>
 #include <QVariantList>
 
+class DbResultModel;
 class DbSession;
 class QAbstractButton;
 class QAbstractItemModel;
 class QComboBox;
 class QLineEdit;
 class QListWidget;
-class QSqlQueryModel;
 class QTableView;
 class QTableWidget;
 class QWidget;
@@ -30,7 +30,7 @@ public:
     QString SQL;
     QVariantList Params;
 
-    QSqlQueryModel* model() const { return m_model; }
+    DbResultModel* model() const { return m_model; }
     void Open();  // throws DbError
     void Close();
     bool Active() const { return m_active; }
@@ -38,7 +38,7 @@ public:
 
 private:
     DbSession* m_session;
-    QSqlQueryModel* m_model;
+    DbResultModel* m_model;
     bool m_active = false;
 };
 
@@ -69,6 +69,8 @@ void FillCheckListEdit(QListWidget* list, const QString& table, const QString& w
                        const QString& nameField, const QString& codeField, const QVariantList& whereValues = {},
                        DbSession* session = nullptr);
 void SetComboFlag(int value, QComboBox* box);
+// A colour as the parameters store it: the number $00BBGGRR.
+QColor DelphiColour(qint64 bbggrr);
 // The card-input set-up of a window; a hidden read-card button leaves its room to the edit.
 void SetupCardInput(QAbstractButton* cardButton, QLineEdit* cardEdit, bool hasPatientICCardTypes, int magCardMode);
 bool ClearStringGrid(QTableWidget* grid);

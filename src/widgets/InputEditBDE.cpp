@@ -15,8 +15,6 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QScreen>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QToolButton>
@@ -142,8 +140,10 @@ LookupStatement build(const LookupRequest& r, const QString& rawText, bool hint)
         }
         head += u')';
     }
-    if (!filter.isEmpty())
+    if (!filter.isEmpty()) {
         head += QStringLiteral(" and( ") + filter + QStringLiteral(" ) ");
+        headValues += o.FilterValues;
+    }
 
     // Earlier matches first, as the old Instrb term did.
     const bool byPosition = hint && r.mode == pvQHPP && !text.isEmpty();
@@ -272,8 +272,8 @@ LookupRows RunLookupStatement(DbSession& session, const LookupStatement& st)
 {
     LookupRows out;
     auto fetch = [&](const QString& sql, const QVariantList& values) {
-        QSqlQuery q = session.exec(sql, values);
-        out.columns = q.record().count();
+        DbResult q = session.exec(sql, values);
+        out.columns = q.columnCount();
         while (q.next()) {
             QVariantList row;
             row.reserve(out.columns);

@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
-#include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <gtest/gtest.h>
@@ -163,8 +162,6 @@ TEST_F(StartupTest, ASecondCopyIsRefusedWithoutTouchingTheDatabase)
     EXPECT_FALSE(frmDB->DBHis.isOpen());
     EXPECT_FALSE(frmDB->Database1.isOpen());
     EXPECT_FALSE(frmDB->Journal.isOpen());
-    for (const char* c : {"His_DB", "Login", "His_DB_Journal"})
-        EXPECT_FALSE(QSqlDatabase::contains(QString::fromLatin1(c))) << c << ": no connection was even prepared";
 }
 
 // The automatic login's password in a Login.INI that others may read is warned about

@@ -12,7 +12,7 @@
 #include <QHeaderView>
 #include <QListWidget>
 #include <QSortFilterProxyModel>
-#include <QSqlQueryModel>
+#include "widgets/DbResultModel.h"
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTableWidget>

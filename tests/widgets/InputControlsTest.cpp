@@ -3,9 +3,9 @@
 #include "support/TestDatabase.h"
 
 #include <QApplication>
+#include "widgets/DbResultModel.h"
 #include <QCalendarWidget>
 #include <QComboBox>
-#include <QSqlQueryModel>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>

@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMdiArea>
-#include <QSqlQuery>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>

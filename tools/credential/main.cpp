@@ -6,7 +6,7 @@
 //   mzys-credential hash EMPNO PASSWORD      GetPasswordHash(EMPNO, PASSWORD)
 //   mzys-credential old PASSWORD             the older scrambled form (BM_YGBM00.DLMM00)
 //                                            (both refuse a password the login window
-//                                            cannot type: LoginPasswordPattern)
+//                                            cannot type: IsTypablePassword)
 //   mzys-credential firstlogin FILE USER PASSWORD
 //                                            writes the bootstrap account into FILE
 //                                            (FirstLogin.INI, readable by its owner only)
