@@ -13,6 +13,7 @@
 #include "core/Session.h"
 #include "core/SqlRoutines.h"
 #include "core_ui/WindowRegistry.h"
+#include "support/BuildFolders.h"
 #include "support/ManualTicks.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestDatabase.h"
@@ -136,7 +137,7 @@ protected:
     }
     void installFake(const char* fake, const QString& windowsName)
     {
-        ASSERT_TRUE(QFile::copy(QStringLiteral(MZYS_FAKES_DIR "/fake_") + QLatin1String(fake) + QStringLiteral(".so"),
+        ASSERT_TRUE(QFile::copy(FakesFolder() + QStringLiteral("/fake_") + QLatin1String(fake) + QStringLiteral(".so"),
                                 OutsideLibraryPath(windowsName)));
     }
 };

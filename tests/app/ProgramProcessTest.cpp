@@ -2,6 +2,7 @@
 #include "app/SingleInstanceGuard.h"
 #include "app/Startup.h"
 #include "core/DbConnect.h"
+#include "support/BuildFolders.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -38,7 +39,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         program = dir.filePath(QStringLiteral("mzys"));
         // A copy, not a link: the program folder is the folder the executable is in.
-        ASSERT_TRUE(QFile::copy(QStringLiteral(MZYS_EXECUTABLE), program));
+        ASSERT_TRUE(QFile::copy(BuiltProgram(), program));
         // A server name that no service file knows: a copy that tried to connect would fail
         // and show the start-up error box.
         // The automatic login runs the login window's check at once: with no bootstrap
