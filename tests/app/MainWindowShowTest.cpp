@@ -17,6 +17,7 @@
 #include "support/ManualTicks.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestDatabase.h"
+#include "support/TestText.h"
 #include "MainWindowFixture.h"
 
 #include <QApplication>
@@ -35,11 +36,6 @@
 #include <functional>
 
 namespace {
-
-std::string s(const QString& q)
-{
-    return q.toStdString();
-}
 
 // Waits inside the main window's show for the drug-share dialog to come up modally and
 // answers it as the doctor would. A dialog the answer leaves open is closed here, so a

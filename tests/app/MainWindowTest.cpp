@@ -17,6 +17,7 @@
 #include "support/ManualTicks.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestDatabase.h"
+#include "support/TestText.h"
 #include "MainWindowFixture.h"
 
 #include <QAction>
@@ -35,11 +36,6 @@
 #include <set>
 
 namespace {
-
-std::string s(const QString& q)
-{
-    return q.toStdString();
-}
 
 // Stands in for the encounter window, which the main window opens at show for a doctor
 // who may use it.

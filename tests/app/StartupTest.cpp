@@ -7,6 +7,7 @@
 #include "core/ProgramFolder.h"
 #include "core/ScratchFiles.h"
 #include "core/Session.h"
+#include "support/GuardNames.h"
 #include "support/ScriptedMessageBoxes.h"
 
 #include <QDir>
@@ -15,7 +16,6 @@
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
-#include <QUuid>
 #include <gtest/gtest.h>
 
 namespace {
@@ -36,11 +36,6 @@ private:
     static inline QStringList s_lines;
     QtMessageHandler m_previous = nullptr;
 };
-
-QString uniqueGuardName()
-{
-    return QStringLiteral("mzys-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
 
 class StartupTest : public ::testing::Test {
 protected:

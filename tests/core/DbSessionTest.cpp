@@ -121,8 +121,6 @@ TEST(DbSessionStatic, WriteStatementsAreRecognised)
         EXPECT_EQ(DbSession::isWriteStatement(c.sql), c.write) << c.sql;
 }
 
-}  // namespace
-
 TEST_F(DbSessionTest, UnitOfWorkLeftWithoutCommitRollsBack)
 {
     {
@@ -185,3 +183,5 @@ TEST_F(DbSessionTest, NothingElseEndsAnOpenUnit)
     EXPECT_TRUE(ExecAndCommit(his, "INSERT INTO t_session VALUES (2, 'journal')")) << "with no unit open it runs";
     EXPECT_EQ(count(), 1);
 }
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include "core/Session.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestDatabase.h"
+#include "support/TestText.h"
 
 #include <QFile>
 #include <QTimer>
@@ -18,11 +19,6 @@
 #include <functional>
 
 namespace {
-
-std::string s(const QString& q)
-{
-    return q.toStdString();
-}
 
 class OutsideLibraryTest : public FakeLibraryFolder {
 protected:
