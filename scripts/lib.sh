@@ -72,8 +72,8 @@ ccache_log_end() {
   misses=$(grep -cx 'cache_miss' "$BUILD_CACHE_LOG" || true)
   rm -f "$BUILD_CACHE_LOG"
   unset CCACHE_STATSLOG
-  if [ $((hits + misses)) -eq 0 ]; then BUILD_CACHE_NOTE="nothing compiled"
-  else BUILD_CACHE_NOTE="ccache $((100 * hits / (hits + misses)))% hits ($hits of $((hits + misses)) compiles)"; fi
+  if [ $((hits + misses)) -eq 0 ]; then BUILD_CACHE_NOTE="ccache: nothing to compile"
+  else BUILD_CACHE_NOTE="ccache: $((100 * hits / (hits + misses)))% hits, $hits of $((hits + misses)) compiles"; fi
 }
 
 # Builds incrementally: build [TARGET…] (everything by default). CMake configures the
