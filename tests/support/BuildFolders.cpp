@@ -1,5 +1,10 @@
 #include "BuildFolders.h"
 
+QString SourceFolder()
+{
+    return QStringLiteral(MZYS_SOURCE_DIR);
+}
+
 QString BuildFolder()
 {
     return QStringLiteral(MZYS_BUILD_DIR);
