@@ -6,6 +6,7 @@
 #include "core/LoginIni.h"
 #include "core/Session.h"
 #include "outside/CardReading.h"
+#include "support/TestText.h"
 #include "support/FakeLibraryFolder.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestDatabase.h"
@@ -13,8 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-std::string s(const QString& q) { return q.toStdString(); }
 
 class CardAccountTest : public FakeLibraryFolder {
 protected:

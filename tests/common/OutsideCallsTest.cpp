@@ -7,6 +7,7 @@
 #include "core/DataModule.h"
 #include "core/Session.h"
 #include "outside/OutsideLibraries.h"
+#include "support/TestText.h"
 #include "support/FakeLibraryFolder.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestDatabase.h"
@@ -14,8 +15,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-std::string s(const QString& q) { return q.toStdString(); }
 
 class OutsideCallsTest : public FakeLibraryFolder {
 protected:

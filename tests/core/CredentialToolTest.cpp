@@ -1,6 +1,7 @@
 // The credential tool as an administrator runs it: a login password the login window
 // cannot type is refused, with nothing written; the rest are stored as the login checks them.
 #include "core/Credentials.h"
+#include "support/BuildFolders.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ struct ToolRun {
 ToolRun runTool(const QStringList& args, const QByteArray& input = {})
 {
     QProcess p;
-    p.start(QStringLiteral(MZYS_CREDENTIAL_TOOL), args);
+    p.start(BuildFolder() + QStringLiteral("/mzys-credential"), args);
     EXPECT_TRUE(p.waitForStarted());
     if (!input.isEmpty())
         p.write(input);

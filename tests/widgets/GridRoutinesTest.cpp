@@ -5,6 +5,7 @@
 #include "widgets/InputControls.h"
 #include "widgets/InputEditBDE.h"
 #include "widgets/CardInputControls.h"
+#include "support/TestText.h"
 #include "support/TestDatabase.h"
 
 #include <QApplication>
@@ -23,8 +24,6 @@
 #include <memory>
 
 namespace {
-
-std::string s(const QString& q) { return q.toStdString(); }
 
 // Three drugs as an item model: the field of each column under Qt::UserRole.
 std::unique_ptr<QStandardItemModel> drugItems()
