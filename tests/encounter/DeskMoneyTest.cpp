@@ -275,6 +275,23 @@ TEST_F(DeskMoneyTest, ChargeOnSaveChargesWithTheSave)
     EXPECT_EQ(accountBalance(PlainPatient), Money::fromYuan(88));
 }
 
+TEST_F(DeskMoneyTest, ChargeOnSaveWithoutAPharmacyChargesNothing)
+{
+    WsParams.YS_BCHZJJZ = QStringLiteral("Y");
+    addPrescription("2000000006", PlainVisit, Western, "10");
+    admin().exec("UPDATE YF_MZCF00 SET YFBMBH = NULL WHERE CFLSH0 = '2000000006'");
+    {
+        UnitOfWork save(db);
+        EXPECT_FALSE(money.ChargePrescriptionOnSave(QStringLiteral("0"), QStringLiteral("2000000006")));
+        save.commit();
+    }
+    EXPECT_EQ(boxes.expectDetail(QStringLiteral("处方[2000000006]没有发药药房,不能记账!")).caption, "错误");
+    EXPECT_FALSE(chargeOk) << "the save rolls back";
+    EXPECT_TRUE(view.stateTexts.isEmpty());
+    EXPECT_EQ(state("2000000006"), "0") << "not marked charged without its payment";
+    EXPECT_EQ(accountBalance(PlainPatient), Money::fromYuan(100));
+}
+
 TEST_F(DeskMoneyTest, ChargeOnSaveLeavesInsuranceAndSwitchedOffAlone)
 {
     addPrescription("2000000004", InsuredVisit, Western, "10");
