@@ -14,22 +14,20 @@
 
 namespace {
 
-using P = TStoredProc;
-
-QString text(const QVariant& v)
+QString moneyText(const QVariant& v)
 {
     return v.isNull() ? QString() : v.toString().trimmed();
 }
 
 // The sentence of a failure for the box, and the whole text behind its details.
-QString exceptionText(const std::exception& e)
+QString moneyErrorText(const std::exception& e)
 {
     if (const auto* d = dynamic_cast<const DbError*>(&e))
         return DBErrorMessage(d->text());
     return QString::fromUtf8(e.what());
 }
 
-QString exceptionDetails(const std::exception& e)
+QString moneyErrorDetails(const std::exception& e)
 {
     if (const auto* d = dynamic_cast<const DbError*>(&e))
         return d->text();
@@ -37,29 +35,29 @@ QString exceptionDetails(const std::exception& e)
 }
 
 // A balance of the patient view as the caption shows it; empty without an account.
-QString balanceText(const QVariant& v)
+QString moneyBalanceText(const QVariant& v)
 {
     return v.isNull() ? QString() : DeskMoney::MoneyText(Money::fromDb(v));
 }
 
-Money feeToCollect()
+Money moneyFeeToCollect()
 {
     return Money::parse(QString::number(CurGhxx.FeeToCollect, 'f', 4)).value_or(Money());
 }
 
-bool patientChosen()
+bool moneyPatientChosen()
 {
     const QString id = CurBrxx.BRID00.trimmed();
     return !id.isEmpty() && id != u"-1" && id != u"0";
 }
 
-Money round2(Money m)
+Money moneyRound2(Money m)
 {
     return Money::fromFen(m.fen());
 }
 
 // The pharmacy filter of a statement: nothing for "N", else the list bound as one array.
-QString pharmacyFilter(const QString& column, const std::optional<QStringList>& pharmacies, QVariantList& values)
+QString moneyPharmacyFilter(const QString& column, const std::optional<QStringList>& pharmacies, QVariantList& values)
 {
     if (!pharmacies)
         return {};
@@ -73,21 +71,21 @@ DeskMoney::DeskMoney(DbSession& db, IMessageBoxes& boxes, IDeskMoneyView& view, 
                      TDeskMoneyFields fields)
     : m_db(db), m_boxes(boxes), m_view(view), m_wallet(wallet), m_fields(fields),
       SP_SF_YFCFJZ(QStringLiteral("SP_SF_YFCFJZ"), QStringLiteral("SP_SF_YFCFJZ"), false,
-                   {{"as_CFLSH0", P::In, P::Text}, {"ad_DJH000", P::In, P::Number}, {"ad_SFCKBH", P::In, P::Number},
-                    {"ad_PYCKBH", P::In, P::Number}, {"ad_FYCKBH", P::In, P::Number},
-                    {"as_YHMSG0", P::Out, P::Text}, {"as_SYSMSG", P::Out, P::Text}}),
+                   {{"as_CFLSH0", TStoredProc::In, TStoredProc::Text}, {"ad_DJH000", TStoredProc::In, TStoredProc::Number}, {"ad_SFCKBH", TStoredProc::In, TStoredProc::Number},
+                    {"ad_PYCKBH", TStoredProc::In, TStoredProc::Number}, {"ad_FYCKBH", TStoredProc::In, TStoredProc::Number},
+                    {"as_YHMSG0", TStoredProc::Out, TStoredProc::Text}, {"as_SYSMSG", TStoredProc::Out, TStoredProc::Text}}),
       SP_SF_BRFY00(QStringLiteral("SP_SF_BRFY00"), QStringLiteral("SP_SF_BRFY00_REG000"), false,
-                   {{"AS_YBDJH0", P::In, P::Text}, {"AS_MZH000", P::In, P::Text}, {"AD_MZID00", P::In, P::Number},
-                    {"AS_JFLBMC", P::In, P::Text}, {"AD_BRID00", P::In, P::Number}, {"AS_XM0000", P::In, P::Text},
-                    {"AD_BRFB00", P::In, P::Number}, {"AD_CZY000", P::In, P::Number}, {"AS_CZYXM0", P::In, P::Text},
-                    {"AD_CZYKS0", P::In, P::Number}, {"AD_DJH000", P::In, P::Number},
-                    {"AS_YHMSG0", P::Out, P::Text}, {"AS_SYSMSG", P::Out, P::Text}}),
+                   {{"AS_YBDJH0", TStoredProc::In, TStoredProc::Text}, {"AS_MZH000", TStoredProc::In, TStoredProc::Text}, {"AD_MZID00", TStoredProc::In, TStoredProc::Number},
+                    {"AS_JFLBMC", TStoredProc::In, TStoredProc::Text}, {"AD_BRID00", TStoredProc::In, TStoredProc::Number}, {"AS_XM0000", TStoredProc::In, TStoredProc::Text},
+                    {"AD_BRFB00", TStoredProc::In, TStoredProc::Number}, {"AD_CZY000", TStoredProc::In, TStoredProc::Number}, {"AS_CZYXM0", TStoredProc::In, TStoredProc::Text},
+                    {"AD_CZYKS0", TStoredProc::In, TStoredProc::Number}, {"AD_DJH000", TStoredProc::In, TStoredProc::Number},
+                    {"AS_YHMSG0", TStoredProc::Out, TStoredProc::Text}, {"AS_SYSMSG", TStoredProc::Out, TStoredProc::Text}}),
       SP_YF_DLHZ00(QStringLiteral("SP_YF_DLHZ00"), QStringLiteral("SP_YF_DLHZ00"), false,
-                   {{"VBRID00", P::In, P::Number}, {"VYFBMBH", P::In, P::Number}, {"VPHZXH0", P::In, P::Number},
-                    {"VCZBZ00", P::In, P::Text}}),
+                   {{"VBRID00", TStoredProc::In, TStoredProc::Number}, {"VYFBMBH", TStoredProc::In, TStoredProc::Number}, {"VPHZXH0", TStoredProc::In, TStoredProc::Number},
+                    {"VCZBZ00", TStoredProc::In, TStoredProc::Text}}),
       SP_YS_BRZLXMJF(QStringLiteral("SP_YS_BRZLXMJF"), QStringLiteral("SP_YS_BRZLXMJF"), false,
-                     {{"PKDYSBH", P::In, P::Text}, {"PKDKSBH", P::In, P::Text}, {"PGHID00", P::In, P::Text},
-                      {"PCZY000", P::In, P::Text}, {"PCOMMIT", P::In, P::Text}, {"Pzxjg00", P::Out, P::Text}})
+                     {{"PKDYSBH", TStoredProc::In, TStoredProc::Text}, {"PKDKSBH", TStoredProc::In, TStoredProc::Text}, {"PGHID00", TStoredProc::In, TStoredProc::Text},
+                      {"PCZY000", TStoredProc::In, TStoredProc::Text}, {"PCOMMIT", TStoredProc::In, TStoredProc::Text}, {"Pzxjg00", TStoredProc::Out, TStoredProc::Text}})
 {
 }
 
@@ -146,13 +144,13 @@ void DeskMoney::ShowPatientCaption()
     if (CurBrxx.FBBH00 == u"3") {
         auto q = m_db.exec(QStringLiteral("select BRZTQK from VW_BM_BRXXB0 where BRID00=?"),
                            {NumberOrNull(CurBrxx.BRID00)});
-        const QString category = q.next() ? text(q.value(0)) : QString();
+        const QString category = q.next() ? moneyText(q.value(0)) : QString();
         if (!category.isEmpty())
             caption += QStringLiteral(" 类别:") + category;
     }
     m_fields.FResidentInsuranceText.clear();
     m_fields.FEmployeeInsuranceText.clear();
-    if (CurBrxx.FBBH00 == u"3" && patientChosen()) {
+    if (CurBrxx.FBBH00 == u"3" && moneyPatientChosen()) {
         if (CurBrxx.YBLB00 == u"2" && WsParams.YS_SFXSJMYBSYJE == u"Y")
             caption = m_view.AppendResidentInsuranceText(caption);
         if (CurBrxx.YBLB00 == u"1" && WsParams.YS_SFXSPTYBSYJE == u"Y")
@@ -183,7 +181,7 @@ void DeskMoney::ShowCardReadCaption()
             msg += QStringLiteral(",可用金额为:") + MoneyText(usable);
         if (WsParams.MZYS_CFLR_TSBJJE == 'Y')
             msg += QStringLiteral(",病人应该补交金额:") +
-                   MoneyText(round2(unpaid - (balance != usable ? usable : balance)));
+                   MoneyText(moneyRound2(unpaid - (balance != usable ? usable : balance)));
         notice(msg);
     }
 
@@ -211,9 +209,9 @@ void DeskMoney::readBalances(bool lowerByFee)
     if (!q.next())
         return;
     QString* fields[] = {&CurBrxx.ZYE000, &CurBrxx.ZYE001, &CurBrxx.KYJE00};
-    const Money fee = feeToCollect();
+    const Money fee = moneyFeeToCollect();
     for (int i = 0; i < 3; ++i) {
-        QString v = balanceText(q.value(i));
+        QString v = moneyBalanceText(q.value(i));
         if (lowerByFee && !CurGhxx.FeeCollected && !v.isEmpty())
             v = MoneyText(Money::parseOr0(v) - fee);
         *fields[i] = v;
@@ -222,7 +220,7 @@ void DeskMoney::readBalances(bool lowerByFee)
 
 void DeskMoney::RefreshPatientBalance()
 {
-    if (!patientChosen())
+    if (!moneyPatientChosen())
         return;
     if (EditFlagWestern != 0 || EditFlagHerbal != 0 || EditFlagNarcotic != 0 || EditFlagOther != 0 ||
         EditFlagExam != 0 || EditFlagLab != 0)
@@ -233,7 +231,7 @@ void DeskMoney::RefreshPatientBalance()
 
 void DeskMoney::RefreshBalanceAfterRegistration()
 {
-    if (!patientChosen())
+    if (!moneyPatientChosen())
         return;
     readBalances(false);
     ShowPatientCaption();
@@ -259,7 +257,7 @@ Money DeskMoney::GetUnpaidAmount(const QString& GHH000)
 Money DeskMoney::GetUnpaidPrescriptionTotal()
 {
     QVariantList values{PadKey(CurGhxx.GHH000, 12)};
-    const QString filter = pharmacyFilter(QStringLiteral("a.YFBMBH"), PharmacyList(WsParams.YS_JRZJPH), values);
+    const QString filter = moneyPharmacyFilter(QStringLiteral("a.YFBMBH"), PharmacyList(WsParams.YS_JRZJPH), values);
     auto q = m_db.exec(QStringLiteral("select sum(b.ZFJE00) from YF_MZCF00 a,YF_MZCFMX b "
                                       "where a.GHH000=? and a.cfzt00 in ('0') ") +
                            filter + QStringLiteral(" and a.cflsh0=b.cflsh0"),
@@ -356,7 +354,7 @@ bool DeskMoney::ChargePrescriptionOnSave(const QString& Kind, const QString& CFL
                        {NumberOrNull(CurBrxx.BRID00)});
     const Money usable = q.next() ? q.money(1) : Money();
     if (unpaid > usable) {
-        notice(QStringLiteral("病人应该补交金额:") + MoneyText(round2(m_fields.FVisitUnpaid + unpaid - usable)) +
+        notice(QStringLiteral("病人应该补交金额:") + MoneyText(moneyRound2(m_fields.FVisitUnpaid + unpaid - usable)) +
                QStringLiteral(",才能保存该处方!"));
         return ok;
     }
@@ -377,7 +375,7 @@ bool DeskMoney::ChargePrescriptionOnSave(const QString& Kind, const QString& CFL
                QString());
         return ok;
     }
-    if (RegisterChargeDocument(CurBrxx.BRID00, CurGhxx.GHH000, djh, text(pharmacy), CurEmpNo, CurBrxx.FBBH00,
+    if (RegisterChargeDocument(CurBrxx.BRID00, CurGhxx.GHH000, djh, moneyText(pharmacy), CurEmpNo, CurBrxx.FBBH00,
                                CurGhxx.GHID00, CurEmpName, CurBrxx.BRXM00, charge) != 1)
         return ok;
     ok = true;
@@ -403,7 +401,7 @@ void DeskMoney::showPickupSlip(const std::optional<QStringList>& pharmacies)
         " from yf_cfdl00 a, yf_mzcf00 b where a.cflsh0=b.cflsh0 and b.cfzt00 in ('1','2') "
         "and not exists (select 1 from yf_mzcf00 where BCCFH0=b.cflsh0) and b.cfzje0>0 and b.ghid00=?");
     QVariantList values{NumberOrNull(CurGhxx.GHID00)};
-    const QString filter = pharmacyFilter(QStringLiteral("b.YFBMBH"), pharmacies, values);
+    const QString filter = moneyPharmacyFilter(QStringLiteral("b.YFBMBH"), pharmacies, values);
     auto any = m_db.exec(QStringLiteral("select 1") + base + filter + QStringLiteral(" limit 1"), values);
     if (!any.next())
         return;
@@ -413,7 +411,7 @@ void DeskMoney::showPickupSlip(const std::optional<QStringList>& pharmacies)
                        values);
     QList<TPickupRow> rows;
     while (q.next())
-        rows.append({text(q.value(0)), text(q.value(1)), text(q.value(2)), text(q.value(3)), text(q.value(4))});
+        rows.append({moneyText(q.value(0)), moneyText(q.value(1)), moneyText(q.value(2)), moneyText(q.value(3)), moneyText(q.value(4))});
     if (rows.isEmpty()) {
         m_boxes.msgBox(QStringLiteral("各取药窗口已退出，请到药房刷卡取药!"), IMessageBoxes::Plain, ApplicationTitle());
         return;
@@ -434,7 +432,7 @@ void DeskMoney::ChargeVisitPrescriptions()
         QString where = QStringLiteral(
             " FROM YF_MZCF00 A WHERE GHID00=? AND NULLIF(trim(BCCFH0),'') IS NULL AND NOT EXISTS "
             "(SELECT 1 FROM YF_MZCF00 WHERE GHID00=? and BCCFH0=A.CFLSH0) AND CFZJE0>0 AND CFZT00='0'");
-        QString tail = pharmacyFilter(QStringLiteral("A.YFBMBH"), pharmacies, values);
+        QString tail = moneyPharmacyFilter(QStringLiteral("A.YFBMBH"), pharmacies, values);
         tail += QStringLiteral(" and coalesce(BZ0000,' ') not like '%诊疗项目带出处方%'");
         if (ruralOnly)
             tail += QStringLiteral(" and a.TSBZBH is null");
@@ -443,7 +441,7 @@ void DeskMoney::ChargeVisitPrescriptions()
         auto p = m_db.exec(QStringLiteral("select distinct YFBMBH") + where + tail + QStringLiteral(" order by 1"),
                            values);
         while (p.next())
-            pharmacyRows << text(p.value(0));
+            pharmacyRows << moneyText(p.value(0));
 
         bool charge = false;
         bool ask = false;
@@ -470,7 +468,7 @@ void DeskMoney::ChargeVisitPrescriptions()
                                           QStringLiteral(" AND YFBMBH=? order by CFLSH0"),
                                       rowValues);
                 while (rows.next())
-                    lastCharged = chargeOnePrescription(text(rows.value(0)), text(rows.value(1)), text(rows.value(2)));
+                    lastCharged = chargeOnePrescription(moneyText(rows.value(0)), moneyText(rows.value(1)), moneyText(rows.value(2)));
             }
             if (ask)
                 showPickupSlip(pharmacies);
@@ -478,7 +476,7 @@ void DeskMoney::ChargeVisitPrescriptions()
                 QueueForDispensing(CurBrxx.BRID00, QStringLiteral("0"));
         }
     } catch (const std::exception& e) {
-        detail(QStringLiteral("出错"), QStringLiteral("操作失败！") + exceptionText(e), exceptionDetails(e));
+        detail(QStringLiteral("出错"), QStringLiteral("操作失败！") + moneyErrorText(e), moneyErrorDetails(e));
         return;
     }
     chargeVisitItems();
@@ -500,7 +498,7 @@ void DeskMoney::chargeVisitItems()
         result = SP_YS_BRZLXMJF.ParamByName(QStringLiteral("Pzxjg00")).asString().trimmed();
         items.commit();
     } catch (const std::exception& e) {
-        detail(QStringLiteral("出错"), QStringLiteral("操作失败！") + exceptionText(e), exceptionDetails(e));
+        detail(QStringLiteral("出错"), QStringLiteral("操作失败！") + moneyErrorText(e), moneyErrorDetails(e));
         return;
     }
     if (!result.isEmpty())

@@ -19,12 +19,12 @@
 
 namespace {
 
-const QString kJflbmc = QStringLiteral("门诊预交金");
-const QString kZffsmc = QStringLiteral("电子钱包");
+const QString kWalletJflbmc = QStringLiteral("门诊预交金");
+const QString kWalletZffsmc = QStringLiteral("电子钱包");
 
 // The journal files keep the line ends of the files the wallet's earlier workstations
 // wrote, which the charging desk's recovery reads.
-QByteArray fileText(const QStringList& lines)
+QByteArray walletFileText(const QStringList& lines)
 {
     QByteArray out;
     for (const QString& l : lines)
@@ -33,36 +33,36 @@ QByteArray fileText(const QStringList& lines)
 }
 
 // A whole file at once: the old content stays until the new one is complete on disk.
-void writeWhole(const QString& path, const QStringList& lines)
+void walletWriteWhole(const QString& path, const QStringList& lines)
 {
     QSaveFile f(path);
-    const QByteArray bytes = fileText(lines);
+    const QByteArray bytes = walletFileText(lines);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
         throw WalletJournalError(QStringLiteral("不能写入文件") + path + QStringLiteral(":") + f.errorString());
 }
 
-void appendLines(const QString& path, const QStringList& lines)
+void walletAppendLines(const QString& path, const QStringList& lines)
 {
     QFile f(path);
-    const QByteArray bytes = fileText(lines);
+    const QByteArray bytes = walletFileText(lines);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append) || f.write(bytes) != bytes.size() || !f.flush())
         throw WalletJournalError(QStringLiteral("不能写入文件") + path + QStringLiteral(":") + f.errorString());
 }
 
-QString today()
+QString walletToday()
 {
     return DateToYMD(ServerNow().date());
 }
 
 // A number the card library answered as text; 0 when it is none.
-qint64 cardNumber(const QString& text)
+qint64 walletCardNumber(const QString& text)
 {
     bool ok = false;
     const qint64 v = text.trimmed().toLongLong(&ok);
     return ok ? v : 0;
 }
 
-QString text(const QVariant& v)
+QString walletText(const QVariant& v)
 {
     return v.isNull() ? QString() : v.toString().trimmed();
 }
@@ -145,13 +145,13 @@ bool EWallet::ChargeAccountFromWallet(Money Amount, DbId BRID00, UnitOfWork& wor
     sp.setParam(QStringLiteral("ad_BRID00"), BRID00.toDb());
     sp.setParam(QStringLiteral("ad_CZY000"), CurEmpNo);
     sp.setParam(QStringLiteral("as_CZYXM0"), CurEmpName);
-    sp.setParam(QStringLiteral("as_JFLBMC"), kJflbmc);
+    sp.setParam(QStringLiteral("as_JFLBMC"), kWalletJflbmc);
     sp.setParam(QStringLiteral("ad_XJYE00"), 0);
     sp.setParam(QStringLiteral("ad_ZZYE00"), Amount.toDb());
     sp.setParam(QStringLiteral("ad_BJJE00"), 0);
     sp.setParam(QStringLiteral("ad_TYJE00"), 0);
     sp.setParam(QStringLiteral("ad_YXQFJE"), 0);
-    sp.setParam(QStringLiteral("as_ZFFSMC"), kZffsmc);
+    sp.setParam(QStringLiteral("as_ZFFSMC"), kWalletZffsmc);
     sp.setParam(QStringLiteral("as_ZPH000"), QStringLiteral("门诊医生站"));
     sp.setParam(QStringLiteral("as_ZPKHYH"), QString());
     sp.setParam(QStringLiteral("as_ZPDWMC"), QString());
@@ -214,7 +214,7 @@ bool EWallet::WalletPurchase(const QString& Operation, const QString& TimeStamp,
     }
 
     // The card has taken the money. From here on every failure leaves a record.
-    p.JYJSQ0 = cardNumber(counter);
+    p.JYJSQ0 = walletCardNumber(counter);
     p.JYHYE0 = after;
     p.ZDJBH0 = p.JYFJY0.mid(30, 12).trimmed();
     m_purchase = p;
@@ -230,7 +230,7 @@ bool EWallet::WalletPurchase(const QString& Operation, const QString& TimeStamp,
 
     m_recoveryFile = RecoveryFileName();
     try {
-        writeWhole(m_recoveryFile, JournalEntry(QStringLiteral("0"), QStringLiteral("0")));
+        walletWriteWhole(m_recoveryFile, JournalEntry(QStringLiteral("0"), QStringLiteral("0")));
     } catch (const WalletJournalError& e) {
         // Without its file the payment is still kept, in the error journal.
         try {
@@ -251,11 +251,11 @@ bool EWallet::WalletPurchase(const QString& Operation, const QString& TimeStamp,
                   {NumberOrNull(m_person.BRID00), m_person.ICKH00, p.DZQBZH, m_person.XM0000, m_person.XB0000,
                    m_person.CSRQ00, m_person.ZJLX00, m_person.ZJHM00, m_person.YHKH00, m_person.SBKH00,
                    m_person.BalanceBefore, p.JYHYE0, p.amountFen, p.date, p.time, p.JYSCXX, p.JYJSQ0, p.JYFJY0,
-                   p.JYMXJL, QString(), CurEmpNo, CurEmpName, kJflbmc, kZffsmc, m_fields.FChargeDocNo, p.ZDJBH0});
+                   p.JYMXJL, QString(), CurEmpNo, CurEmpName, kWalletJflbmc, kWalletZffsmc, m_fields.FChargeDocNo, p.ZDJBH0});
     } catch (const DbError& e) {
         work.rollback();
         try {
-            appendLines(DailyJournalFile(), JournalEntry(QStringLiteral("0"), QStringLiteral("0")));
+            walletAppendLines(DailyJournalFile(), JournalEntry(QStringLiteral("0"), QStringLiteral("0")));
         } catch (const WalletJournalError& j) {
             qWarning().noquote() << j.text();
         }
@@ -288,9 +288,9 @@ QStringList EWallet::JournalEntry(const QString& Operation, const QString& Resul
 void EWallet::WriteWalletJournal(const QString& Operation, const QString& Result, const QString& RecoveryFile)
 {
     const QStringList entry = JournalEntry(Operation, Result);
-    appendLines(DailyJournalFile(), entry);
+    walletAppendLines(DailyJournalFile(), entry);
     if (Operation == u"0") {
-        writeWhole(RecoveryFile, entry);
+        walletWriteWhole(RecoveryFile, entry);
         m_recoveryFile = RecoveryFile;
     }
 }
@@ -304,7 +304,7 @@ bool EWallet::PayFromWallet(Money Amount, DbId BRID00, UnitOfWork& work)
                        {m_fields.FChargeDocNo});
     if (!q.next())
         throw DbError(QStringLiteral("缴款记录") + QString::number(m_fields.FChargeDocNo) + QStringLiteral("不存在"));
-    const QString stamp = text(q.value(0));
+    const QString stamp = walletText(q.value(0));
     const Money amount = q.money(1);
     if (!WalletPurchase(QStringLiteral("0"), stamp, amount, work))
         return false;
@@ -350,11 +350,11 @@ void EWallet::reportForReversal(const QString& error)
 
 QString EWallet::DailyJournalFile() const
 {
-    return EWalletDir + QStringLiteral("DZQB") + today() + QStringLiteral(".txt");
+    return EWalletDir + QStringLiteral("DZQB") + walletToday() + QStringLiteral(".txt");
 }
 
 QString EWallet::RecoveryFileName() const
 {
-    return EWalletDir + QStringLiteral("DZQBRC_") + today() + u'_' + QString::number(m_fields.FChargeDocNo) +
+    return EWalletDir + QStringLiteral("DZQBRC_") + walletToday() + u'_' + QString::number(m_fields.FChargeDocNo) +
            QStringLiteral("_0.txt");
 }

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-namespace {
+namespace deskmoneytest {
 
 using namespace moneytest;
 
@@ -516,4 +516,4 @@ TEST_F(DeskMoneyTest, QueueForDispensingNumbersThePatientsChargedPrescriptions)
     EXPECT_FALSE(db.inTransaction());
 }
 
-}  // namespace
+}  // namespace deskmoneytest

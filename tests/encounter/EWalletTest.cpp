@@ -8,7 +8,7 @@
 
 #include <QFileInfo>
 
-namespace {
+namespace ewallettest {
 
 using namespace moneytest;
 
@@ -277,4 +277,4 @@ TEST_F(EWalletTest, ReadingTheBalance)
     EXPECT_EQ(boxes.pending(), 0u);
 }
 
-}  // namespace
+}  // namespace ewallettest

@@ -14,6 +14,7 @@
 #include "encounter/DeskMoney.h"
 #include "encounter/EWallet.h"
 #include "outside/OutsideLibrary.h"
+#include "support/BuildFolders.h"
 #include "support/DataModuleSuite.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestDatabase.h"
@@ -234,7 +235,7 @@ protected:
     // Copies the fake card library into the program folder.
     void installCardLibrary()
     {
-        const QString from = QStringLiteral(MZYS_FAKES_DIR "/fake_ICK_DLL.so");
+        const QString from = FakesFolder() + QStringLiteral("/fake_ICK_DLL.so");
         const QString to = OutsideLibraryPath(QStringLiteral("ICK_DLL.dll"));
         QFile::remove(to);
         ASSERT_TRUE(QFile::copy(from, to));
