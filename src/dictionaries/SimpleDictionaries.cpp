@@ -18,7 +18,7 @@ namespace {
 
 using Column = TCachedRowsModel::Column;
 
-Column text(const char* field, const QString& title, int width)
+Column textColumn(const char* field, const QString& title, int width)
 {
     Column c;
     c.field = QString::fromLatin1(field);
@@ -27,7 +27,7 @@ Column text(const char* field, const QString& title, int width)
     return c;
 }
 
-Column pick(const char* field, const QString& title, const QStringList& codes, const QStringList& names)
+Column pickColumn(const char* field, const QString& title, const QStringList& codes, const QStringList& names)
 {
     Column c;
     c.field = QString::fromLatin1(field);
@@ -37,14 +37,14 @@ Column pick(const char* field, const QString& title, const QStringList& codes, c
     return c;
 }
 
-Column pinyin()
+Column pinyinColumn()
 {
-    return text("PYSM00", QStringLiteral("拼音首码"), 10);
+    return textColumn("PYSM00", QStringLiteral("拼音首码"), 10);
 }
 
-Column wubi()
+Column wubiColumn()
 {
-    return text("WBSM00", QStringLiteral("五笔首码"), 10);
+    return textColumn("WBSM00", QStringLiteral("五笔首码"), 10);
 }
 
 QString selectExcludingNone(const char* table, const char* key, const char* none)
@@ -81,19 +81,19 @@ QString TfrmYS_YPYF::SelectSql() const
 
 QList<TCachedRowsModel::Column> TfrmYS_YPYF::Columns() const
 {
-    Column start = text("MRQSSJ", QStringLiteral("默认起始时间"), 5);
+    Column start = textColumn("MRQSSJ", QStringLiteral("默认起始时间"), 5);
     start.inputMask = QStringLiteral("99:99;_");
-    return {text("YPYFMC", QStringLiteral("药品用法"), 20),
-            pinyin(),
-            wubi(),
-            pick("YXTZBZ", QStringLiteral("同组标志"), {QStringLiteral("0"), QStringLiteral("1")},
+    return {textColumn("YPYFMC", QStringLiteral("药品用法"), 20),
+            pinyinColumn(),
+            wubiColumn(),
+            pickColumn("YXTZBZ", QStringLiteral("同组标志"), {QStringLiteral("0"), QStringLiteral("1")},
                  {QStringLiteral("允许"), QStringLiteral("不允许")}),
-            pick("YFLBID", QStringLiteral("用法类别"), m_categoryCodes, m_categoryNames),
-            pick("YPYFBZ", QStringLiteral("用法标志"), {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")},
+            pickColumn("YFLBID", QStringLiteral("用法类别"), m_categoryCodes, m_categoryNames),
+            pickColumn("YPYFBZ", QStringLiteral("用法标志"), {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")},
                  {QStringLiteral("药品用法"), QStringLiteral("整剂用法"), QStringLiteral("细目用法")}),
-            pick("TYBZ00", QStringLiteral("停用标志"), {QStringLiteral("1"), QStringLiteral("0")},
+            pickColumn("TYBZ00", QStringLiteral("停用标志"), {QStringLiteral("1"), QStringLiteral("0")},
                  {QStringLiteral("可用"), QStringLiteral("停用")}),
-            text("BZ0000", QStringLiteral("备注"), 10),
+            textColumn("BZ0000", QStringLiteral("备注"), 10),
             start};
 }
 
@@ -177,7 +177,7 @@ QString TfrmYS_YPYFSM::SelectSql() const
 
 QList<TCachedRowsModel::Column> TfrmYS_YPYFSM::Columns() const
 {
-    return {text("YFSMMC", QStringLiteral("用法说明"), 30), pinyin(), wubi(), text("BZ0000", QStringLiteral("备注"), 10)};
+    return {textColumn("YFSMMC", QStringLiteral("用法说明"), 30), pinyinColumn(), wubiColumn(), textColumn("BZ0000", QStringLiteral("备注"), 10)};
 }
 
 // ---- skin-test kinds ------------------------------------------------------------------
@@ -205,13 +205,13 @@ QString TfrmYS_PS::SelectSql() const
 
 QList<TCachedRowsModel::Column> TfrmYS_PS::Columns() const
 {
-    return {text("PSMC00", QStringLiteral("皮试名称"), 10),
-            text("PSDM00", QStringLiteral("医学代码"), 10),
-            pinyin(),
-            wubi(),
-            pick("YXBZ00", QStringLiteral("有效标志"), {QStringLiteral("1"), QStringLiteral("0")},
+    return {textColumn("PSMC00", QStringLiteral("皮试名称"), 10),
+            textColumn("PSDM00", QStringLiteral("医学代码"), 10),
+            pinyinColumn(),
+            wubiColumn(),
+            pickColumn("YXBZ00", QStringLiteral("有效标志"), {QStringLiteral("1"), QStringLiteral("0")},
                  {QStringLiteral("有效"), QStringLiteral("无效")}),
-            text("PSSM00", QStringLiteral("皮试说明"), 40)};
+            textColumn("PSSM00", QStringLiteral("皮试说明"), 40)};
 }
 
 void TfrmYS_PS::SetNameDefaults(int row)
@@ -243,7 +243,7 @@ QString TfrmYS_ZDMS::SelectSql() const
 
 QList<TCachedRowsModel::Column> TfrmYS_ZDMS::Columns() const
 {
-    return {text("ZDMSMC", QStringLiteral("辅助医嘱"), 20), pinyin(), wubi()};
+    return {textColumn("ZDMSMC", QStringLiteral("辅助医嘱"), 20), pinyinColumn(), wubiColumn()};
 }
 
 // ---- diagnosis handling texts ---------------------------------------------------------
@@ -292,8 +292,8 @@ QString TfrmYS_ZDCLWH::SelectSql() const
 
 QList<TCachedRowsModel::Column> TfrmYS_ZDCLWH::Columns() const
 {
-    return {text("ZDCLMC", QStringLiteral("模板名称"), 20), pinyin(), wubi(),
-            text("ZDCLNR", QStringLiteral("诊断结果及处理意见"), 200)};
+    return {textColumn("ZDCLMC", QStringLiteral("模板名称"), 20), pinyinColumn(), wubiColumn(),
+            textColumn("ZDCLNR", QStringLiteral("诊断结果及处理意见"), 200)};
 }
 
 void TfrmYS_ZDCLWH::showEvent(QShowEvent* e)

@@ -23,7 +23,7 @@
 
 namespace {
 
-QToolButton* button(QToolBar* bar, const char* name, const QString& caption, QStyle::StandardPixmap icon)
+QToolButton* dictToolButton(QToolBar* bar, const char* name, const QString& caption, QStyle::StandardPixmap icon)
 {
     auto* b = new QToolButton(bar);
     b->setObjectName(QString::fromLatin1(name));
@@ -34,7 +34,7 @@ QToolButton* button(QToolBar* bar, const char* name, const QString& caption, QSt
     return b;
 }
 
-QToolButton* navButton(QWidget* nav, const char* name, const QString& hint, QStyle::StandardPixmap icon)
+QToolButton* dictNavButton(QWidget* nav, const char* name, const QString& hint, QStyle::StandardPixmap icon)
 {
     auto* b = new QToolButton(nav);
     b->setObjectName(QString::fromLatin1(name));
@@ -51,14 +51,14 @@ TDictModeWindow::TDictModeWindow(QWidget* parent) : TfrmOperateModel(parent)
 {
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    TBtnAdd = button(ToolBar1, "TBtnAdd", QStringLiteral("增加(&A)"), QStyle::SP_FileDialogNewFolder);
-    TBtnDelete = button(ToolBar1, "TBtnDelete", QStringLiteral("删除(&D)"), QStyle::SP_TrashIcon);
-    TBtnEdit = button(ToolBar1, "TBtnEdit", QStringLiteral("修改(&E)"), QStyle::SP_FileDialogContentsView);
-    TBtnSave = button(ToolBar1, "TBtnSave", QStringLiteral("保存(&S)"), QStyle::SP_DialogSaveButton);
-    TBtnCancel = button(ToolBar1, "TBtnCancel", QStringLiteral("取消(&C)"), QStyle::SP_DialogCancelButton);
-    TBtnRefresh = button(ToolBar1, "TBtnRefresh", QStringLiteral("刷新(&R)"), QStyle::SP_BrowserReload);
-    TBtnHelp = button(ToolBar1, "TBtnHelp", QStringLiteral("帮助(&H)"), QStyle::SP_DialogHelpButton);
-    TBtnExit = button(ToolBar1, "TBtnExit", QStringLiteral("退出(&X)"), QStyle::SP_DialogCloseButton);
+    TBtnAdd = dictToolButton(ToolBar1, "TBtnAdd", QStringLiteral("增加(&A)"), QStyle::SP_FileDialogNewFolder);
+    TBtnDelete = dictToolButton(ToolBar1, "TBtnDelete", QStringLiteral("删除(&D)"), QStyle::SP_TrashIcon);
+    TBtnEdit = dictToolButton(ToolBar1, "TBtnEdit", QStringLiteral("修改(&E)"), QStyle::SP_FileDialogContentsView);
+    TBtnSave = dictToolButton(ToolBar1, "TBtnSave", QStringLiteral("保存(&S)"), QStyle::SP_DialogSaveButton);
+    TBtnCancel = dictToolButton(ToolBar1, "TBtnCancel", QStringLiteral("取消(&C)"), QStyle::SP_DialogCancelButton);
+    TBtnRefresh = dictToolButton(ToolBar1, "TBtnRefresh", QStringLiteral("刷新(&R)"), QStyle::SP_BrowserReload);
+    TBtnHelp = dictToolButton(ToolBar1, "TBtnHelp", QStringLiteral("帮助(&H)"), QStyle::SP_DialogHelpButton);
+    TBtnExit = dictToolButton(ToolBar1, "TBtnExit", QStringLiteral("退出(&X)"), QStyle::SP_DialogCloseButton);
     // Present, never shown.
     for (QAction* a : ToolBar1->actions())
         if (ToolBar1->widgetForAction(a) == TBtnHelp)
@@ -68,10 +68,10 @@ TDictModeWindow::TDictModeWindow(QWidget* parent) : TfrmOperateModel(parent)
     DBNav->setObjectName(QStringLiteral("DBNav"));
     DBNav->setLayout(new QHBoxLayout);
     DBNav->layout()->setContentsMargins(0, 0, 0, 0);
-    QToolButton* first = navButton(DBNav, "DBNavFirst", QStringLiteral("首记录"), QStyle::SP_MediaSkipBackward);
-    QToolButton* prior = navButton(DBNav, "DBNavPrior", QStringLiteral("上一记录"), QStyle::SP_MediaSeekBackward);
-    QToolButton* next = navButton(DBNav, "DBNavNext", QStringLiteral("下一记录"), QStyle::SP_MediaSeekForward);
-    QToolButton* last = navButton(DBNav, "DBNavLast", QStringLiteral("末记录"), QStyle::SP_MediaSkipForward);
+    QToolButton* first = dictNavButton(DBNav, "DBNavFirst", QStringLiteral("首记录"), QStyle::SP_MediaSkipBackward);
+    QToolButton* prior = dictNavButton(DBNav, "DBNavPrior", QStringLiteral("上一记录"), QStyle::SP_MediaSeekBackward);
+    QToolButton* next = dictNavButton(DBNav, "DBNavNext", QStringLiteral("下一记录"), QStyle::SP_MediaSeekForward);
+    QToolButton* last = dictNavButton(DBNav, "DBNavLast", QStringLiteral("末记录"), QStyle::SP_MediaSkipForward);
     ToolBar1->addSeparator();
     ToolBar1->addWidget(DBNav);
 

@@ -17,7 +17,7 @@
 
 namespace {
 
-QPushButton* button(QWidget* parent, QHBoxLayout* row, const char* name, const QString& caption)
+QPushButton* specimenButton(QWidget* parent, QHBoxLayout* row, const char* name, const QString& caption)
 {
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(QString::fromLatin1(name));
@@ -36,14 +36,14 @@ TfrmBQ_Bbzdwh::TfrmBQ_Bbzdwh(QWidget* parent) : TfrmRootModel(parent)
     setAttribute(Qt::WA_DeleteOnClose);
 
     auto* bar = new QHBoxLayout;
-    BtnAdd = button(this, bar, "BtnAdd", QStringLiteral("增加(&A)"));
-    BtnDelete = button(this, bar, "BtnDelete", QStringLiteral("删除(&D)"));
-    BtnEdit = button(this, bar, "BtnEdit", QStringLiteral("修改(&E)"));
-    BtnSave = button(this, bar, "BtnSave", QStringLiteral("保存(&S)"));
-    BtnCancel = button(this, bar, "BtnCancel", QStringLiteral("取消(&C)"));
-    BtnRefresh = button(this, bar, "BtnRefresh", QStringLiteral("刷新(&R)"));
-    BtnHelp = button(this, bar, "BtnHelp", QStringLiteral("帮助(&H)"));
-    BtnExit = button(this, bar, "BtnExit", QStringLiteral("退出(&X)"));
+    BtnAdd = specimenButton(this, bar, "BtnAdd", QStringLiteral("增加(&A)"));
+    BtnDelete = specimenButton(this, bar, "BtnDelete", QStringLiteral("删除(&D)"));
+    BtnEdit = specimenButton(this, bar, "BtnEdit", QStringLiteral("修改(&E)"));
+    BtnSave = specimenButton(this, bar, "BtnSave", QStringLiteral("保存(&S)"));
+    BtnCancel = specimenButton(this, bar, "BtnCancel", QStringLiteral("取消(&C)"));
+    BtnRefresh = specimenButton(this, bar, "BtnRefresh", QStringLiteral("刷新(&R)"));
+    BtnHelp = specimenButton(this, bar, "BtnHelp", QStringLiteral("帮助(&H)"));
+    BtnExit = specimenButton(this, bar, "BtnExit", QStringLiteral("退出(&X)"));
     DBNavigator1 = new QWidget(this);
     DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
     auto* nav = new QHBoxLayout(DBNavigator1);

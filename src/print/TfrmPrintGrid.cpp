@@ -194,7 +194,7 @@ void TF1Sheet::SetViewScale(int percent)
 
 namespace {
 
-QToolButton* tool(QToolBar* bar, const char* name, const QString& hint, QStyle::StandardPixmap icon,
+QToolButton* gridTool(QToolBar* bar, const char* name, const QString& hint, QStyle::StandardPixmap icon,
                   const QString& text = {})
 {
     auto* b = new QToolButton(bar);
@@ -207,7 +207,7 @@ QToolButton* tool(QToolBar* bar, const char* name, const QString& hint, QStyle::
     return b;
 }
 
-QToolButton* textTool(QToolBar* bar, const char* name, const QString& text)
+QToolButton* gridTextTool(QToolBar* bar, const char* name, const QString& text)
 {
     auto* b = new QToolButton(bar);
     b->setObjectName(QString::fromLatin1(name));
@@ -255,12 +255,12 @@ TfrmPrintGrid::TfrmPrintGrid(QWidget* parent) : QDialog(parent)
 
     ControlBar = new QToolBar(this);
     ControlBar->setObjectName(QStringLiteral("ControlBar"));
-    ToolBtnSave = tool(ControlBar, "ToolBtnSave", QStringLiteral("保存文件"), QStyle::SP_DialogSaveButton,
+    ToolBtnSave = gridTool(ControlBar, "ToolBtnSave", QStringLiteral("保存文件"), QStyle::SP_DialogSaveButton,
                        QStringLiteral("保存(&S)..."));
-    ToolBtnReply = tool(ControlBar, "ToolBtnReply", QStringLiteral("重新统计"), QStyle::SP_BrowserReload);
-    ToolBtnSetPrinter = tool(ControlBar, "ToolBtnSetPrinter", QStringLiteral("打印设置"), QStyle::SP_FileDialogDetailedView);
-    ToolBtnPrint = tool(ControlBar, "ToolBtnPrint", QStringLiteral("打印"), QStyle::SP_DialogApplyButton);
-    ToolBtnExit = tool(ControlBar, "ToolBtnExit", QStringLiteral("退出"), QStyle::SP_DialogCloseButton);
+    ToolBtnReply = gridTool(ControlBar, "ToolBtnReply", QStringLiteral("重新统计"), QStyle::SP_BrowserReload);
+    ToolBtnSetPrinter = gridTool(ControlBar, "ToolBtnSetPrinter", QStringLiteral("打印设置"), QStyle::SP_FileDialogDetailedView);
+    ToolBtnPrint = gridTool(ControlBar, "ToolBtnPrint", QStringLiteral("打印"), QStyle::SP_DialogApplyButton);
+    ToolBtnExit = gridTool(ControlBar, "ToolBtnExit", QStringLiteral("退出"), QStyle::SP_DialogCloseButton);
     ControlBar->addSeparator();
     ControlBar->addWidget(new QLabel(QStringLiteral("显示比例："), ControlBar));
     cmbScale = new QComboBox(ControlBar);
@@ -271,20 +271,20 @@ TfrmPrintGrid::TfrmPrintGrid(QWidget* parent) : QDialog(parent)
     ControlBar->addWidget(cmbScale);
     ControlBar->addWidget(new QLabel(QStringLiteral("%"), ControlBar));
     ControlBar->addSeparator();
-    ToolBtnFont = textTool(ControlBar, "ToolBtnFont", QStringLiteral("设置字体"));
-    ToolBtnLeft = textTool(ControlBar, "ToolBtnLeft", QStringLiteral("左对齐"));
-    ToolBtnCenter = textTool(ControlBar, "ToolBtnCenter", QStringLiteral("居中"));
-    ToolBtnRight = textTool(ControlBar, "ToolBtnRight", QStringLiteral("右对齐"));
+    ToolBtnFont = gridTextTool(ControlBar, "ToolBtnFont", QStringLiteral("设置字体"));
+    ToolBtnLeft = gridTextTool(ControlBar, "ToolBtnLeft", QStringLiteral("左对齐"));
+    ToolBtnCenter = gridTextTool(ControlBar, "ToolBtnCenter", QStringLiteral("居中"));
+    ToolBtnRight = gridTextTool(ControlBar, "ToolBtnRight", QStringLiteral("右对齐"));
     ControlBar->addSeparator();
-    ToolBtnGeneral = textTool(ControlBar, "ToolBtnGeneral", QStringLiteral("一般格式"));
-    ToolBtnCurrency = textTool(ControlBar, "ToolBtnCurrency", QStringLiteral("货币格式"));
-    ToolBtnFixed = textTool(ControlBar, "ToolBtnFixed", QStringLiteral("千位分隔符"));
-    ToolBtnPercent = textTool(ControlBar, "ToolBtnPercent", QStringLiteral("百分数"));
+    ToolBtnGeneral = gridTextTool(ControlBar, "ToolBtnGeneral", QStringLiteral("一般格式"));
+    ToolBtnCurrency = gridTextTool(ControlBar, "ToolBtnCurrency", QStringLiteral("货币格式"));
+    ToolBtnFixed = gridTextTool(ControlBar, "ToolBtnFixed", QStringLiteral("千位分隔符"));
+    ToolBtnPercent = gridTextTool(ControlBar, "ToolBtnPercent", QStringLiteral("百分数"));
     ControlBar->addSeparator();
-    ToolBtnNoBorder = textTool(ControlBar, "ToolBtnNoBorder", QStringLiteral("清除边框"));
-    ToolBtnFillBorder = textTool(ControlBar, "ToolBtnFillBorder", QStringLiteral("生成内外边框"));
-    ToolBtnBorder = textTool(ControlBar, "ToolBtnBorder", QStringLiteral("生成外边框"));
-    ToolBtnCenterBorder = textTool(ControlBar, "ToolBtnCenterBorder", QStringLiteral("生成内边框"));
+    ToolBtnNoBorder = gridTextTool(ControlBar, "ToolBtnNoBorder", QStringLiteral("清除边框"));
+    ToolBtnFillBorder = gridTextTool(ControlBar, "ToolBtnFillBorder", QStringLiteral("生成内外边框"));
+    ToolBtnBorder = gridTextTool(ControlBar, "ToolBtnBorder", QStringLiteral("生成外边框"));
+    ToolBtnCenterBorder = gridTextTool(ControlBar, "ToolBtnCenterBorder", QStringLiteral("生成内边框"));
 
     F1Book = new TF1Sheet(this);
     m_pages = new TPrintPreview(this);

@@ -74,7 +74,10 @@ protected:
         grid->setFocus();
         grid->GoTo(row, column);
         grid->edit(grid->currentIndex());
-        auto* edit = grid->viewport()->findChild<QLineEdit*>(QStringLiteral("CellEditor"));
+        QLineEdit* edit = nullptr;
+        for (QLineEdit* e : grid->viewport()->findChildren<QLineEdit*>(QStringLiteral("CellEditor")))
+            if (e->isVisible())
+                edit = e;
         ASSERT_NE(edit, nullptr);
         edit->setFocus();
         edit->selectAll();
@@ -105,7 +108,10 @@ protected:
         grid->setFocus();
         grid->GoTo(row, column);
         grid->edit(grid->currentIndex());
-        auto* box = grid->viewport()->findChild<QComboBox*>(QStringLiteral("PickList"));
+        QComboBox* box = nullptr;
+        for (QComboBox* b : grid->viewport()->findChildren<QComboBox*>(QStringLiteral("PickList")))
+            if (b->isVisible())
+                box = b;
         ASSERT_NE(box, nullptr);
         const int i = box->findText(name);
         ASSERT_GE(i, 0) << name.toStdString();

@@ -1,17 +1,13 @@
 // The rules under the dictionary windows, without a screen: the statements of a table's
 // update object, the order of number keys, the start-time check, the search codes and
 // the cached rows with their pending changes.
+#include "support/TestText.h"
 #include "DictionaryFixture.h"
 #include "core/DataModule.h"
 #include "core/UnitOfWork.h"
 #include "dictionaries/DictionaryRules.h"
 
 namespace {
-
-std::string s(const QString& q)
-{
-    return q.toStdString();
-}
 
 class DictionaryRulesTest : public DictionaryFixture {};
 

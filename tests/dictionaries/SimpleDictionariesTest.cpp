@@ -1,6 +1,7 @@
 // The simple code dictionaries, driven as a user drives them: Add, typing into the grid,
 // the lists of a cell, Save, Modify, Delete, Cancel and the grid's keys; the rows they
 // leave in the database and the boxes they show.
+#include "support/TestText.h"
 #include "DictionaryFixture.h"
 #include "dictionaries/SimpleDictionaries.h"
 
@@ -8,11 +9,6 @@
 #include <QStatusBar>
 
 namespace {
-
-std::string s(const QString& q)
-{
-    return q.toStdString();
-}
 
 class SimpleDictionariesTest : public DictionaryFixture {};
 

@@ -1,5 +1,6 @@
 // The specimen window: its own two states, blank rows dropped on save, codes typed by the
 // user and refused by the database when taken, deletion in browse stored at once.
+#include "support/TestText.h"
 #include "DictionaryFixture.h"
 #include "dictionaries/TfrmBQ_Bbzdwh.h"
 #include "widgets/CachedRowsModel.h"
@@ -7,11 +8,6 @@
 #include <QPushButton>
 
 namespace {
-
-std::string s(const QString& q)
-{
-    return q.toStdString();
-}
 
 class SpecimenWindowTest : public DictionaryFixture {};
 

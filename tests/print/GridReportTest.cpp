@@ -1,5 +1,6 @@
 // The grid printer: how a grid, its title, subtitle and footer lines are laid into the
 // workbook, the window that shows it, printing to PDF and saving as .xlsx.
+#include "support/TestText.h"
 #include "core/ProgramFolder.h"
 #include "core_ui/ModalDialogs.h"
 #include "print/GridReport.h"
@@ -25,11 +26,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-std::string s(const QString& q)
-{
-    return q.toStdString();
-}
 
 // A grid of three columns (名称, 数量, 金额) over the given rows.
 template <typename Grid>
