@@ -242,3 +242,16 @@ JOIN BM_ZLZD00 z ON z.ZLXMID = a.ZLXMID
 LEFT JOIN BM_BMBM00 kd ON kd.BMBH00 = a.KDKSBH
 LEFT JOIN BM_BMBM00 zx ON zx.BMBH00 = a.YJKSBH
 LEFT JOIN BM_JCLB00 c ON c.JCLBID = z.JCLBID;
+-- Diagnosis handling texts (诊断处理模板): named texts of a diagnosis result and handling
+-- opinion. ZDCLID from SQ_YS_ZDCL00_ZDCLID; "0000000000" is the none row. YSGZH0 and
+-- SSKS00 the doctor who last wrote the name and that doctor's login department.
+CREATE TABLE YS_ZDCL00 (
+    ZDCLID char(10) PRIMARY KEY,
+    ZDCLMC varchar(20),
+    PYSM00 varchar(10),
+    WBSM00 varchar(10),
+    YSGZH0 numeric(8),
+    SSKS00 numeric(6),
+    ZDCLNR varchar(200)
+);
+CREATE SEQUENCE IF NOT EXISTS SQ_YS_ZDCL00_ZDCLID;

@@ -51,7 +51,7 @@ bool ShowExamResult(DbSession& db, const QString& ZYGHID, const QString& MZZYBZ,
             values << order;
         }
         if (!request.isEmpty()) {
-            sql += QStringLiteral(" and YJDJH0=?::numeric");
+            sql += QStringLiteral(" and YJDJH0=?");  // the request number as the request pages keep it
             values << request;
         }
         if (!patient.isEmpty()) {

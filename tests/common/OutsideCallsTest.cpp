@@ -130,7 +130,9 @@ TEST_F(OutsideCallsTest, ShowExamResultFindsTheRequestAndOpensItsViewer)
     EXPECT_FALSE(ShowExamResult(db, {}, QStringLiteral("0"), {}, QStringLiteral("9001"), QStringLiteral("9"), {}));
     EXPECT_TRUE(ShowExamResult(db, {}, QStringLiteral("0"), QStringLiteral("x' or '1'='1"), {}, QStringLiteral("2"), {}));
     EXPECT_EQ(s(viewerTexts().join(u'|')), "|||HTTP://LIS/REPORT|||NK01||KA1");
-    EXPECT_THROW(ShowExamResult(db, {}, QStringLiteral("0"), {}, QStringLiteral("1 or 1=1"), QStringLiteral("2"), {}),
+    EXPECT_TRUE(ShowExamResult(db, {}, QStringLiteral("0"), {}, QStringLiteral("9001' or '1'='1"), QStringLiteral("2"), {}));
+    EXPECT_EQ(s(viewerTexts(1).join(u'|')), "|||HTTP://LIS/REPORT|||NK01||KA1");
+    EXPECT_THROW(ShowExamResult(db, QStringLiteral("1 or 1=1"), QStringLiteral("0"), {}, {}, QStringLiteral("2"), {}),
                  DbError);
     db.rollback();
     EXPECT_EQ(boxes.pending(), 0u);
