@@ -8,6 +8,7 @@
 #include "core/DbSession.h"
 
 #include <QAbstractButton>
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
@@ -135,17 +136,32 @@ TGridTitleMarker GridTitleMarker(const QTableView* grid, int column)
     return TGridTitleMarker(grid->property(kMarkers).toList().value(column, int(gmNone)).toInt());
 }
 
-QString GridFieldName(const QTableView* grid, int column)
+QString ModelFieldName(const QAbstractItemModel* model, int column)
 {
-    const QAbstractItemModel* m = modelOf(grid);
-    if (!m)
-        return {};
+    // Through the sort and filter models a grid shows, down to the model of the rows.
+    const QAbstractItemModel* m = model;
+    int c = column;
+    while (auto* proxy = qobject_cast<const QAbstractProxyModel*>(m)) {
+        if (!proxy->sourceModel())
+            break;
+        // With every row filtered out there is nothing to map: the sort and filter models
+        // keep the columns of their source.
+        const QModelIndex top = proxy->index(0, c);
+        if (top.isValid())
+            c = proxy->mapToSource(top).column();
+        m = proxy->sourceModel();
+    }
     if (auto* q = qobject_cast<const QSqlQueryModel*>(m)) {
-        const QString n = q->record().fieldName(column);
+        const QString n = q->record().fieldName(c);
         if (!n.isEmpty())
             return n;
     }
-    return m->headerData(column, Qt::Horizontal, Qt::UserRole).toString();
+    return model ? model->headerData(column, Qt::Horizontal, Qt::UserRole).toString() : QString();
+}
+
+QString GridFieldName(const QTableView* grid, int column)
+{
+    return ModelFieldName(modelOf(grid), column);
 }
 
 // ---------------------------------------------------------------- fillers

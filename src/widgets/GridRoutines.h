@@ -49,6 +49,8 @@ TGridTitleMarker GridTitleMarker(const QTableView* grid, int column);
 // The field a grid column shows: the query's field name (PostgreSQL gives it in lower
 // case), or what the model keeps under Qt::UserRole in its horizontal header.
 QString GridFieldName(const QTableView* grid, int column);
+// The same for a column of a model; through sort and filter models to the model of the rows.
+QString ModelFieldName(const QAbstractItemModel* model, int column);
 
 // Empties the box and fills Items with the names and Values with the codes of the
 // table's rows; the table, the fields and the condition are written by code and the
