@@ -7,6 +7,11 @@
 //                             application title, so a test run never meets a
 //                             workstation running on the same machine.
 #include "app/Startup.h"
+#include "app/TfrmAbout.h"
+#include "core_ui/CoreUiWindows.h"
+#include "core_ui/ProgramRestart.h"
+#include "webview/WebKnowledgeView.h"
+#include "widgets/WidgetsWindows.h"
 #include "core/ApplicationEnd.h"
 #include "core/DataModule.h"
 #include "core/MessageBoxes.h"
@@ -16,7 +21,14 @@
 
 int main(int argc, char** argv)
 {
+    PrepareWebEngine();
     QApplication app(argc, argv);
+    InstallWebKnowledgeView();
+
+    // The windows each folder lets the main window open by name.
+    RegisterCoreUiWindows();
+    RegisterWidgetsWindows();
+    RegisterAppWindows();
 
     QtMessageBoxes boxes;
     SetMessageBoxes(&boxes);
@@ -37,6 +49,9 @@ int main(int argc, char** argv)
         rc = 1;
     }
     delete frmDB;
+    // The database switch starts the program again only now: this copy's single-instance
+    // guard is released.
+    StartScheduledProgram();
     SetMessageBoxes(nullptr);
     return rc;
 }
