@@ -6,7 +6,6 @@
 #include "core/LoginIni.h"
 #include "core/MessageBoxes.h"
 
-#include <QSqlQuery>
 #include <cmath>
 
 QString AccountCardNo;
@@ -51,7 +50,7 @@ bool BatchStockEnough(DbSession& db, const QString& YPNM00, const QString& quant
 QString CheckAccountCard(DbSession& db, const QString& cardNo, const QString& innerNo)
 {
     try {
-        QSqlQuery card = db.exec(QStringLiteral("SELECT ICKH00,YGBH00,BRID00,KMH000,ZT0000 FROM IC_YHXX00"
+        DbResult card = db.exec(QStringLiteral("SELECT ICKH00,YGBH00,BRID00,KMH000,ZT0000 FROM IC_YHXX00"
                                                 " WHERE ICKH00=? AND ICKNBH=?"),
                                  {cardNo.trimmed(), innerNo.trimmed()});
         if (!card.next()) {
@@ -70,7 +69,7 @@ QString CheckAccountCard(DbSession& db, const QString& cardNo, const QString& in
             ShowWarning(refusals.value(state));
             return {};
         }
-        QSqlQuery account = db.exec(QStringLiteral("SELECT SFDJ00 FROM SF_BRZHXX WHERE JFLBID=1 AND BRID00=?::numeric"),
+        DbResult account = db.exec(QStringLiteral("SELECT SFDJ00 FROM SF_BRZHXX WHERE JFLBID=1 AND BRID00=?::numeric"),
                                     {AccountCardPatientId});
         if (!account.next()) {
             MessageBoxes().msgBox(QStringLiteral("系统查找不到该病人的账户信息!"), IMessageBoxes::Information,

@@ -24,7 +24,7 @@ bool SaveRequestDocument(DbSession& db, const QString& fileName)
                     {RequestDocNo, RequestDocFormId, RequestDocFormName});
             inserted = true;
         }
-        QSqlQuery row = db.exec(QStringLiteral("SELECT SQID00 FROM YS_XMSQD0 WHERE YJDJH0=? AND SQDID0=?"
+        DbResult row = db.exec(QStringLiteral("SELECT SQID00 FROM YS_XMSQD0 WHERE YJDJH0=? AND SQDID0=?"
                                                " ORDER BY SQID00 LIMIT 1 FOR UPDATE"),
                                 {RequestDocNo, RequestDocFormId});
         if (!row.next()) {

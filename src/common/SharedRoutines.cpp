@@ -8,7 +8,6 @@
 #include "core/TextRoutines.h"
 
 #include <QRegularExpression>
-#include <QSqlQuery>
 #include <QStringList>
 #include <cmath>
 
@@ -202,7 +201,7 @@ double GetPatientIdByRecordNo(DbSession& db, const QString& recordNo)
 
 QString GetRequestItemIds(DbSession& db, const QString& requestNo)
 {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT ZLXMID FROM YJ_YWMX00 WHERE YJDJH0=?"), {requestNo});
+    DbResult q = db.exec(QStringLiteral("SELECT ZLXMID FROM YJ_YWMX00 WHERE YJDJH0=?"), {requestNo});
     QStringList ids;
     while (q.next())
         ids << q.value(0).toString().trimmed();
@@ -268,7 +267,7 @@ QString NoRepeatIcds(DbSession& db, const QString& column, const QString& list)
         sql += QStringLiteral(" AND trim(%1) = ANY(?::text[])").arg(column);
         values << SqlArrayValue(codes);
     }
-    QSqlQuery q = db.exec(sql, values);
+    DbResult q = db.exec(sql, values);
     QStringList out;
     while (q.next()) {
         QString v = q.value(0).toString();

@@ -1,7 +1,6 @@
 #include "common/VisitRecords.h"
 #include "core/DataModule.h"
 
-#include <QSqlQuery>
 
 t_Ghxx CurGhxx;
 t_Ghxx DeskGhxx;
@@ -93,7 +92,7 @@ void LoadPhysiologicalStates(const QString& GHID00)
     CurTSBSL.KidneyImpaired = no;
     if (!(GHID00 > QStringLiteral("0")))
         return;
-    QSqlQuery q = frmDB->DBHis.exec(
+    DbResult q = frmDB->DBHis.exec(
         QStringLiteral("select DM0000, MC0000 from BM_BRGMXX where BRID00 = ? and GHID00 = ? and JLFL00 = '4' "
                        "and SFYX00 = 'Y' and MZBZ00 = '0'"),
         {CurBrxx.BRID00, GHID00});

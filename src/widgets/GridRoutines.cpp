@@ -1,4 +1,5 @@
 #include "widgets/GridRoutines.h"
+#include "widgets/DbResultModel.h"
 
 #include "widgets/InputControls.h"
 #include "widgets/InputEditBDE.h"
@@ -14,9 +15,6 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QSqlQuery>
-#include <QSqlQueryModel>
-#include <QSqlRecord>
 #include <QTableView>
 #include <QTableWidget>
 
@@ -48,7 +46,7 @@ QList<QPair<QString, QString>> readPairs(DbSession* s, const QString& table, con
     QString sql = QStringLiteral("select ") + nameField + u',' + codeField + QStringLiteral(" from ") + table;
     if (!where.isEmpty())
         sql += QStringLiteral(" where ") + where;
-    QSqlQuery q = s->exec(sql, values);
+    DbResult q = s->exec(sql, values);
     while (q.next())
         rows.append({q.value(0).toString(), q.value(1).toString()});
     return rows;
@@ -96,7 +94,7 @@ QList<int> visibleColumns(const QTableView* grid)
 
 // ---------------------------------------------------------------- TGridQuery
 
-TGridQuery::TGridQuery(DbSession* session) : m_session(session), m_model(new QSqlQueryModel) {}
+TGridQuery::TGridQuery(DbSession* session) : m_session(session), m_model(new DbResultModel) {}
 
 TGridQuery::~TGridQuery() { delete m_model; }
 
@@ -105,10 +103,7 @@ void TGridQuery::Open()
     DbSession* s = sessionOr(m_session);
     if (!s)
         throw DbError(QStringLiteral("数据库没有连接"), {}, SQL);
-    QSqlQuery q = s->exec(SQL, Params);
-    m_model->setQuery(std::move(q));
-    while (m_model->canFetchMore())
-        m_model->fetchMore();
+    m_model->setResult(s->exec(SQL, Params));
     m_active = true;
 }
 
@@ -151,8 +146,8 @@ QString ModelFieldName(const QAbstractItemModel* model, int column)
             c = proxy->mapToSource(top).column();
         m = proxy->sourceModel();
     }
-    if (auto* q = qobject_cast<const QSqlQueryModel*>(m)) {
-        const QString n = q->record().fieldName(c);
+    if (auto* q = qobject_cast<const DbResultModel*>(m)) {
+        const QString n = q->fieldName(c);
         if (!n.isEmpty())
             return n;
     }
@@ -400,10 +395,10 @@ void SortQueryByGridTitles(QTableView* grid, TGridQuery& query)
             break;
         list.replace(open, close - open + 1, QStringLiteral(" "));
     }
-    const QSqlRecord rec = query.model()->record();
+    const DbResultModel& rec = *query.model();
     QStringList exprs;
     if (list.contains(u'*')) {
-        for (int c = 0; c < rec.count(); ++c)
+        for (int c = 0; c < rec.columnCount(); ++c)
             exprs << rec.fieldName(c).toUpper();
     } else {
         QStringList items;
@@ -416,7 +411,7 @@ void SortQueryByGridTitles(QTableView* grid, TGridQuery& query)
                 it = it.mid(it.lastIndexOf(u' ') + 1);
             items << it;
         }
-        for (int c = 0; c < rec.count(); ++c) {
+        for (int c = 0; c < rec.columnCount(); ++c) {
             const QString field = rec.fieldName(c).toUpper();
             QString e = field;
             for (const QString& it : items)

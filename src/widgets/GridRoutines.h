@@ -3,13 +3,13 @@
 #include <QString>
 #include <QVariantList>
 
+class DbResultModel;
 class DbSession;
 class QAbstractButton;
 class QAbstractItemModel;
 class QComboBox;
 class QLineEdit;
 class QListWidget;
-class QSqlQueryModel;
 class QTableView;
 class QTableWidget;
 class QWidget;
@@ -28,7 +28,7 @@ public:
     QString SQL;
     QVariantList Params;
 
-    QSqlQueryModel* model() const { return m_model; }
+    DbResultModel* model() const { return m_model; }
     void Open();  // throws DbError
     void Close();
     bool Active() const { return m_active; }
@@ -36,7 +36,7 @@ public:
 
 private:
     DbSession* m_session;
-    QSqlQueryModel* m_model;
+    DbResultModel* m_model;
     bool m_active = false;
 };
 

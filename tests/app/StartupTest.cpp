@@ -16,7 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
-#include <QSqlDatabase>
 #include <QTest>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -167,8 +166,6 @@ TEST_F(StartupTest, ASecondCopyIsRefusedWithoutTouchingTheDatabase)
     EXPECT_FALSE(frmDB->DBHis.isOpen());
     EXPECT_FALSE(frmDB->Database1.isOpen());
     EXPECT_FALSE(frmDB->Journal.isOpen());
-    for (const char* c : {"His_DB", "Login", "His_DB_Journal"})
-        EXPECT_FALSE(QSqlDatabase::contains(QString::fromLatin1(c))) << c << ": no connection was even prepared";
 }
 
 TEST_F(StartupTest, SeveralCopiesWhenLoginIniAllowsThem)

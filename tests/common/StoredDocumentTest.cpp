@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -181,7 +180,7 @@ TEST_F(RequestDocumentTest, TheFirstSaveWritesTheRowAndLaterSavesOnlyTheDocument
     EXPECT_EQ(RequestDocInserted, "1");
     EXPECT_EQ(rows(), 1);
     EXPECT_EQ(storedContent(), first);
-    QSqlQuery q = check.exec("SELECT SQDMC0,SQRQ00,SQSJ00,to_char(localtimestamp,'YYYYMMDD') FROM YS_XMSQD0");
+    DbResult q = check.exec("SELECT SQDMC0,SQRQ00,SQSJ00,to_char(localtimestamp,'YYYYMMDD') FROM YS_XMSQD0");
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), "胃镜检查申请单");
     EXPECT_EQ(q.value(1).toString(), q.value(3).toString());

@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QSet>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -378,7 +377,7 @@ TEST_F(WsParamsLoad, TheStatementBindsItsKeyListAndNamesNoKey)
     parameter("ys_THBZPD", "Y");
     parameter("YS_NOT_A_KEY", "Y");
     parameter("YS_ZFWJZQR", "Y");
-    QSqlQuery q = db.exec(sql, {QStringLiteral("{YS_SFFYCXTJ,ys_THBZPD}")});
+    DbResult q = db.exec(sql, {QStringLiteral("{YS_SFFYCXTJ,ys_THBZPD}")});
     QStringList names;
     while (q.next())
         names << q.value(0).toString();

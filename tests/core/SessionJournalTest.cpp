@@ -8,8 +8,6 @@
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestDatabase.h"
 
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <gtest/gtest.h>
 
 namespace {
@@ -57,7 +55,7 @@ protected:
     // The connection row that the connect step writes for the working connection.
     void connectionRow(const QString& program, qint64 serialShift = 0)
     {
-        QSqlQuery q = dm.DBHis.exec("select SID,SERIAL from SF_XT_SESSION()");
+        DbResult q = dm.DBHis.exec("select SID,SERIAL from SF_XT_SESSION()");
         ASSERT_TRUE(q.next());
         db.exec("insert into XT_XTLJ00(IP0000,XTDM00,PROGRAM,SID000,SERIAL,LJRQ00,LJSJ00,BZ0000) "
                 "values(' 10.98.0.1 ','8',?,?,?,to_char(localtimestamp,'YYYYMMDD'),'08:00:00','qv@0:0')",
@@ -65,18 +63,18 @@ protected:
     }
     QString expectedTag(const QString& program)
     {
-        QSqlQuery q = dm.DBHis.exec("select SID,SERIAL from SF_XT_SESSION()");
+        DbResult q = dm.DBHis.exec("select SID,SERIAL from SF_XT_SESSION()");
         EXPECT_TRUE(q.next());
         return QStringLiteral("10.98.0.1#%1:%2@%3").arg(q.value(0).toLongLong()).arg(q.value(1).toLongLong()).arg(program);
     }
     QVariantMap loginRow(qint64 no)
     {
-        QSqlQuery q = db.exec("select YGBH00,DLJSJ0,XTDM00,JCID00,BZ0000,DLKS00,TCRQ00,TCSJ00 from XT_XTRZ00 where LSH000=?",
+        DbResult q = db.exec("select YGBH00,DLJSJ0,XTDM00,JCID00,BZ0000,DLKS00,TCRQ00,TCSJ00 from XT_XTRZ00 where LSH000=?",
                               {no});
         QVariantMap r;
         if (q.next())
-            for (int i = 0; i < q.record().count(); ++i)
-                r[q.record().fieldName(i).toUpper()] = q.value(i);
+            for (int i = 0; i < q.columnCount(); ++i)
+                r[q.columnName(i).toUpper()] = q.value(i);
         return r;
     }
     int loginRows() { return db.scalar("select count(*) from XT_XTRZ00 where YGBH00=9801").toInt(); }

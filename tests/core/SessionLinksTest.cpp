@@ -16,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -193,7 +192,7 @@ TEST_F(MenuLogTest, OpenAndCloseRowsSurviveTheRollbackOfTheWindowsWork)
     module.DBHis.exec("RollBack");
 
     EXPECT_EQ(check.scalar("SELECT count(*) FROM XT_YHCS00").toInt(), 0) << "the journal must not commit the window's work";
-    QSqlQuery q = check.exec("SELECT YGBH00,DLJSJ0,XTDM00,JCID00,IP0000,CDMC00,DLRQ00,DLSJ00,TCRQ00,TCSJ00,"
+    DbResult q = check.exec("SELECT YGBH00,DLJSJ0,XTDM00,JCID00,IP0000,CDMC00,DLRQ00,DLSJ00,TCRQ00,TCSJ00,"
                              " to_char(localtimestamp,'YYYYMMDD') FROM XT_CDJCRZ WHERE LSH000=?",
                              {logNo});
     ASSERT_TRUE(q.next()) << "the opening row must survive the rollback";

@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <gtest/gtest.h>
@@ -193,7 +192,7 @@ protected:
     std::vector<Row> rows()
     {
         std::vector<Row> r;
-        QSqlQuery q = admin.exec("SELECT E_ID00, E_YGBH, E_NAME, E_JSJ0, E_XTDM, E_MSG0 FROM XT_ERROR0 ORDER BY E_ID00");
+        DbResult q = admin.exec("SELECT E_ID00, E_YGBH, E_NAME, E_JSJ0, E_XTDM, E_MSG0 FROM XT_ERROR0 ORDER BY E_ID00");
         while (q.next())
             r.push_back({q.value(0).toLongLong(), q.value(1).toInt(), q.value(2).toString(), q.value(3).toString(),
                          q.value(4).toString(), q.value(5).toString()});

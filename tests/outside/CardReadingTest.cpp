@@ -27,7 +27,6 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSqlQuery>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -194,7 +193,7 @@ protected:
     }
     QString valueOf(const QString& name)
     {
-        QSqlQuery q = db.exec(QStringLiteral("select VALUE0 from XT_XTCS00 where NAME00 = ?"), {name});
+        DbResult q = db.exec(QStringLiteral("select VALUE0 from XT_XTCS00 where NAME00 = ?"), {name});
         return q.next() ? q.value(0).toString() : QStringLiteral("<none>");
     }
 

@@ -3,7 +3,7 @@
 #include "support/TestDatabase.h"
 
 #include <QApplication>
-#include <QSqlQueryModel>
+#include "widgets/DbResultModel.h"
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>

@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMdiArea>
-#include <QSqlQuery>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
