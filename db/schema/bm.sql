@@ -32,6 +32,22 @@ CREATE TABLE BM_CKBM00 (
 );
 CREATE INDEX BM_CKBM00_BMBH00 ON BM_CKBM00 (BMBH00, FLAG00);
 
+-- The triage desks (SCKBH0, rooms of BM_CKBM00) that direct patients to a doctor's
+-- consulting room (DCKBH0); the doctor's message window lists them as recipients.
+CREATE TABLE BM_CKDY00 (
+    DCKBH0 numeric(8) NOT NULL,
+    SCKBH0 numeric(8) NOT NULL,
+    PRIMARY KEY (DCKBH0, SCKBH0)
+);
+
+-- Waiting categories of the queue: 1 and below ordinary, above 1 special categories
+-- (elderly, soldiers …) whose entries wait outside the main queue until the doctor
+-- places them.
+CREATE TABLE BM_HZLB00 (
+    HZLB00 numeric(4) PRIMARY KEY,
+    HZLBMC varchar(20) NOT NULL
+);
+
 -- Employees. XKH000 the staff badge number the login is typed with (compared in upper
 -- case), CZBZ00 "1" active ("2" cancelled), BMBH00 the home department. Passwords are
 -- never plain: YHKL00 the login password and YHKL01 the second password as
