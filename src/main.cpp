@@ -16,6 +16,7 @@
 #include "core/DataModule.h"
 #include "core/MessageBoxes.h"
 #include "core_ui/QtMessageBoxes.h"
+#include "encounter/EncounterWindows.h"
 
 #include <QApplication>
 
@@ -38,6 +39,9 @@ int main(int argc, char** argv)
     // A check that refuses to go on ends the program: every event loop returns (a modal
     // login window's too) and the start routine goes no further.
     SetEndApplicationHandler([] { QCoreApplication::exit(0); });
+
+    // The windows the main window opens by name.
+    RegisterEncounterWindows();
 
     int rc = 0;
     InitWorkstation();

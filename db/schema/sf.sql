@@ -58,6 +58,8 @@ CREATE TABLE SF_BRXXB0 (
 );
 CREATE UNIQUE INDEX SF_BRXXB0_GHH000 ON SF_BRXXB0 (GHH000);
 CREATE INDEX SF_BRXXB0_BRID00 ON SF_BRXXB0 (BRID00);
+-- The encounter window counts the patients a doctor finished today.
+CREATE INDEX SF_BRXXB0_JZYS00 ON SF_BRXXB0 (JZYS00, JZRQ00);
 
 -- Schedule rows of doctors and departments: one per doctor (GHYSBH), department (GHKSBH),
 -- day GHMZSJ and time span GHQSSJ-GHJSSJ ("HH24:MI:SS"), with the registration category
@@ -176,3 +178,26 @@ CREATE TABLE SF_YYBRB0 (
 CREATE INDEX SF_YYBRB0_GHHBID ON SF_YYBRB0 (GHHBID, YYSD00);
 CREATE INDEX SF_YYBRB0_BRID00 ON SF_YYBRB0 (BRID00, YYRQ00);
 CREATE INDEX SF_YYBRB0_YYRQ00 ON SF_YYBRB0 (YYRQ00, YYKSBH, YYYGBH);
+
+-- VW_SF_YSGHHB: the schedule rows as the doctor's desk reads them: doctor GHYSBH,
+-- department GHKSBH, day GHMZSJ, time window GHQSSJ-GHJSSJ, limits and counts (GHXHS0,
+-- YYXHS0, GHYGHS, GHYYHS), SFZJGH, TZBZ00 and the waiting room GHHZCK.
+CREATE VIEW VW_SF_YSGHHB AS
+    SELECT GHHBID, GHKSBH, GHYSBH, GHLBBH, GHLBMC, GHMZSJ, GHQSSJ, GHJSSJ, PBLX00, GHXHS0, YYXHS0,
+           GHYGHS, GHYYHS, SFZJGH, TZBZ00, SFJZJH, GHHZCK
+      FROM SF_YSGHHB;
+
+-- Insurance settlements of outpatient charges, as the charging desks write them: the
+-- patient BRID00 with the identity number BRSFZH it was settled under, the day JSRQ00
+-- ("YYYYMMDD"), the insurance kind YBLB00 ("1" employees, "2" residents) and the part
+-- the insurance paid YBZFJE. The encounter window shows a patient's recent usage.
+CREATE TABLE SF_YBJSB0 (
+    JSID00 numeric(12) PRIMARY KEY,
+    BRID00 numeric(12) NOT NULL,
+    BRSFZH varchar(40),
+    JSRQ00 char(8) NOT NULL,
+    YBLB00 char(1),
+    YBZFJE numeric(14, 4) DEFAULT 0
+);
+CREATE INDEX SF_YBJSB0_BRID00 ON SF_YBJSB0 (BRID00, JSRQ00);
+CREATE INDEX SF_YBJSB0_BRSFZH ON SF_YBJSB0 (BRSFZH, JSRQ00);

@@ -101,9 +101,12 @@ CREATE TABLE YS_BRBQB0 (
 );
 CREATE INDEX YS_BRBQB0_GHID00 ON YS_BRBQB0 (GHID00);
 
--- Infectious-disease report cards: MZID00 the visit the card is for, BRID00 the patient,
--- JBMC00 the disease, CZY000 the doctor who wrote it and CZRQ00 the day.
+-- Infectious-disease report cards: the card DJID00 of the visit MZID00 (SF_BRXXB0.GHID00)
+-- of the patient BRID00 for the disease JBMC00, saved by the operator CZY000 on CZRQ00
+-- ("YYYYMMDD"). The report windows keep the rest of the card.
+CREATE SEQUENCE IF NOT EXISTS SQ_YS_CRBDJ0_DJID00;
 CREATE TABLE YS_CRBDJ0 (
+    DJID00 numeric(12) PRIMARY KEY DEFAULT nextval('SQ_YS_CRBDJ0_DJID00'),
     MZID00 numeric(12),
     BRID00 numeric(12),
     JBMC00 varchar(100),
@@ -112,3 +115,17 @@ CREATE TABLE YS_CRBDJ0 (
 );
 CREATE INDEX YS_CRBDJ0_MZID00 ON YS_CRBDJ0 (MZID00);
 CREATE INDEX YS_CRBDJ0_BRID00 ON YS_CRBDJ0 (BRID00, CZRQ00);
+
+-- The insurance special diseases (BH0000 code, MC0000 name) chosen for the visits GHID00
+-- of a patient BRID00.
+CREATE TABLE YS_YBTSBZ (
+    GHID00 numeric(12) NOT NULL,
+    BRID00 numeric(12) NOT NULL,
+    BH0000 varchar(20) NOT NULL,
+    MC0000 varchar(100),
+    PRIMARY KEY (GHID00, BH0000)
+);
+CREATE INDEX YS_YBTSBZ_BRID00 ON YS_YBTSBZ (BRID00, GHID00);
+-- VW_YS_YBTSBZ_OLD: the special diseases of a patient's visits, one row per visit and
+-- disease: BRID00, GHID00, BH0000, MC0000.
+CREATE VIEW VW_YS_YBTSBZ_OLD AS SELECT BRID00, GHID00, BH0000, MC0000 FROM YS_YBTSBZ;

@@ -18,6 +18,8 @@ int EditFlagNarcotic = 0;
 int EditFlagOther = 0;
 int EditFlagExam = 0;
 int EditFlagLab = 0;
+int EditFlagLabLN = 0;
+int EditFlagExamLN = 0;
 
 namespace {
 
