@@ -17,7 +17,7 @@ PACKAGES=(
   zlib1g-dev libgtest-dev nettle-dev
   libcurl4-openssl-dev qt6-webengine-dev python3-pyftpdlib
   postgresql-15 postgresql-client-15 libpq-dev
-  fonts-wqy-microhei
+  fonts-wqy-microhei poppler-utils
   rime-data-pinyin-simp rime-data-wubi
 )
 

@@ -6,6 +6,7 @@
 #include "outside/LisInterface.h"
 #include "widgets/LookupEditSettings.h"
 #include "outside/OutsideLibraries.h"
+#include "print/TemplatePrinting.h"
 #include "common/SharedRoutines.h"
 #include "common/StartupRoutines.h"
 #include "common/WsParams.h"
@@ -451,9 +452,8 @@ void TfrmMain::ApplyUserRights()
     ApplyBackground();
     RightsHandlers handlers;
     handlers.report = [](QAction* item) {
-        // The print-template preview belongs to the reports, which are not built yet.
         if (item->data().toInt() > 0)
-            ShowError(UnregisteredWindowText(QStringLiteral("frmPreviewTemplate")));
+            PreviewTemplate(item->data().toInt());
     };
     handlers.publicModule = [](QAction* item) { CallPublicModule(item->objectName()); };
     handlers.databaseSwitch = [this] { ShowDialogByName(QStringLiteral("FrmZSKYCXKQH")); };
