@@ -6,6 +6,7 @@
 //   MZYS_INSTANCE_NAME=<name> the single-instance guard takes this name instead of the
 //                             application title, so a test run never meets a
 //                             workstation running on the same machine.
+#include "app/CommandLineLogin.h"
 #include "app/Startup.h"
 #include "app/TfrmAbout.h"
 #include "core_ui/CoreUiWindows.h"
@@ -24,6 +25,10 @@ int main(int argc, char** argv)
 {
     PrepareWebEngine();
     QApplication app(argc, argv);
+    // The command line of an outside record system may carry a password: the start reads
+    // it from this copy, and the process list shows it no more.
+    SetProgramArguments(QCoreApplication::arguments());
+    HideCommandLinePassword(argc, argv);
     InstallWebKnowledgeView();
 
     // The windows each folder lets the main window open by name.
