@@ -8,6 +8,7 @@
 #include "core/ProgramFolder.h"
 #include "core/ScratchFiles.h"
 #include "core/Session.h"
+#include "support/GuardNames.h"
 #include "support/ScriptedMessageBoxes.h"
 
 #include <QCoreApplication>
@@ -18,7 +19,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTemporaryDir>
-#include <QUuid>
 #include <gtest/gtest.h>
 
 namespace {
@@ -39,11 +39,6 @@ private:
     static inline QStringList s_lines;
     QtMessageHandler m_previous = nullptr;
 };
-
-QString uniqueGuardName()
-{
-    return QStringLiteral("mzys-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
 
 class StartupTest : public ::testing::Test {
 protected:

@@ -3,6 +3,7 @@
 // expected.rtf (what the codec writes back). Our own output must read back and write
 // again byte for byte.
 #include "widgets/RtfCodec.h"
+#include "support/BuildFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,7 +26,7 @@ QByteArray readFile(const QString& path)
 std::vector<std::string> caseNames()
 {
     std::vector<std::string> names;
-    const QDir dir(QStringLiteral(MZYS_RTF_FIXTURES));
+    const QDir dir(SourceFolder() + QStringLiteral("/tests/widgets/fixtures/rtf"));
     for (const QString& n : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
         names.push_back(n.toStdString());
     return names;
@@ -35,7 +36,7 @@ class RtfFixture : public ::testing::TestWithParam<std::string> {
 protected:
     QString file(const char* name) const
     {
-        return QDir(QStringLiteral(MZYS_RTF_FIXTURES)).filePath(QString::fromStdString(GetParam()) + u'/' +
+        return QDir(SourceFolder() + QStringLiteral("/tests/widgets/fixtures/rtf")).filePath(QString::fromStdString(GetParam()) + u'/' +
                                                                 QLatin1String(name));
     }
 };
