@@ -7,7 +7,7 @@
 #include <QProcess>
 
 namespace {
-QString g_programFile;
+QString g_restartProgramFile;
 bool g_scheduled = false;
 
 void warnMissing(const QString& program)
@@ -18,12 +18,12 @@ void warnMissing(const QString& program)
 
 QString RestartProgramFile()
 {
-    return g_programFile.isEmpty() ? QCoreApplication::applicationFilePath() : g_programFile;
+    return g_restartProgramFile.isEmpty() ? QCoreApplication::applicationFilePath() : g_restartProgramFile;
 }
 
 void SetRestartProgramFile(const QString& path)
 {
-    g_programFile = path;
+    g_restartProgramFile = path;
 }
 
 bool ScheduleProgramRestart()

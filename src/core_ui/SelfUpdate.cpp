@@ -17,7 +17,7 @@ const QString kAutoUpdateIni = QStringLiteral("AutoUpdate.ini");
 const QString kFileList = QStringLiteral("UpdateFileList.ini");
 const QString kErrorCaption = QStringLiteral("错误提示");
 
-QString g_programFile;
+QString g_updateProgramFile;
 
 QString withSlash(QString path)
 {
@@ -39,12 +39,12 @@ QDateTime fileDate(const QString& path)
 
 QString UpdateProgramFile()
 {
-    return g_programFile.isEmpty() ? QCoreApplication::applicationFilePath() : g_programFile;
+    return g_updateProgramFile.isEmpty() ? QCoreApplication::applicationFilePath() : g_updateProgramFile;
 }
 
 void SetUpdateProgramFile(const QString& path)
 {
-    g_programFile = path;
+    g_updateProgramFile = path;
 }
 
 QString UpdateListRelativePath(const QString& entry)

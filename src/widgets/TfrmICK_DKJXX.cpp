@@ -21,7 +21,7 @@ namespace {
 
 const QString kIck = QStringLiteral("ICK");
 
-DbSession& his()
+DbSession& cardSettingsSession()
 {
     if (!frmDB)
         throw DbError(QStringLiteral("数据库没有连接"));
@@ -50,7 +50,7 @@ void selectCardType(TExpandComboBox* box, const QString& text)
     box->setCurrentIndex(i >= 0 ? i : (box->count() > 0 ? 0 : -1));
 }
 
-void fillBox(TExpandComboBox* box, const std::vector<TCodeName>& rows, const std::function<bool(const TCodeName&)>& take)
+void fillCodeNames(TExpandComboBox* box, const std::vector<TCodeName>& rows, const std::function<bool(const TCodeName&)>& take)
 {
     const QSignalBlocker block(box);
     box->clear();
@@ -251,21 +251,21 @@ void TfrmICK_DKJXX::FormShow()
     for (int k = 0; k < 4; ++k)
         RadioGroupKJ[size_t(k)]->setItemIndex(ReaderPortItem(k, count, CardPorts[size_t(k)]));
 
-    DbSession& db = his();
+    DbSession& db = cardSettingsSession();
     m_models = ReaderModels(db);
     m_types = CardTypesInUse(db);
     for (int k = 0; k < 4; ++k) {
         TExpandComboBox* box = EpCmbBoxKJ[size_t(k)];
         // The insurance reader can only be the last one.
-        fillBox(box, m_models, [&](const TCodeName& m) { return !isInsuranceReader(m.code) || count <= k + 1; });
+        fillCodeNames(box, m_models, [&](const TCodeName& m) { return !isInsuranceReader(m.code) || count <= k + 1; });
         const QSignalBlocker block(box);
         const int i = int(box->Values.indexOf(CardReaders[size_t(k)].trimmed()));
         box->setCurrentIndex(i >= 0 ? i : (box->count() > 0 ? 0 : -1));
         fillTypes(k);
     }
-    fillBox(EpCmbBoxYBKL, m_types, [](const TCodeName& t) { return t.kind == QLatin1String("1"); });
+    fillCodeNames(EpCmbBoxYBKL, m_types, [](const TCodeName& t) { return t.kind == QLatin1String("1"); });
     EpCmbBoxYBKL->selectValue(IckSettings.YBKL.trimmed());
-    fillBox(EpCmbBoxYGKL, m_types, [](const TCodeName&) { return true; });
+    fillCodeNames(EpCmbBoxYGKL, m_types, [](const TCodeName&) { return true; });
     EpCmbBoxYGKL->selectValue(IckSettings.YGKL.trimmed());
     PageControl1->setCurrentIndex(0);
 }
@@ -274,7 +274,7 @@ void TfrmICK_DKJXX::fillTypes(int reader)
 {
     TExpandComboBox* types = EpCmbBoxBRKL[size_t(reader)];
     const bool insuranceOnly = isInsuranceReader(EpCmbBoxKJ[size_t(reader)]->currentValue());
-    fillBox(types, m_types, [&](const TCodeName& t) { return !insuranceOnly || t.kind == QLatin1String("1"); });
+    fillCodeNames(types, m_types, [&](const TCodeName& t) { return !insuranceOnly || t.kind == QLatin1String("1"); });
     selectCardType(types, CardTypeTexts[size_t(reader)]);
 }
 
