@@ -17,6 +17,7 @@
 #include "core/DataModule.h"
 #include "core/MessageBoxes.h"
 #include "core_ui/QtMessageBoxes.h"
+#include "dictionaries/SimpleDictionaries.h"
 #include "encounter/EncounterWindows.h"
 
 #include <QApplication>
@@ -47,6 +48,7 @@ int main(int argc, char** argv)
 
     // The windows the main window opens by name.
     RegisterEncounterWindows();
+    RegisterDictionaryWindows();
 
     int rc = 0;
     InitWorkstation();

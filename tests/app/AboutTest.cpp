@@ -21,6 +21,11 @@ protected:
     {
         DataModuleSuite::SetUp();
         module.Journal.exec(QStringLiteral("DELETE FROM XT_DBMS00 WHERE SJKYH0='about_test'"));
+        // Every row of a database carries its one version; the rows other tests keep are
+        // given the test's version and get theirs back afterwards.
+        auto q = module.Journal.exec(QStringLiteral("SELECT SJKYH0, DBBB00 FROM XT_DBMS00"));
+        while (q.next())
+            versions.emplace_back(q.value(0).toString(), q.value(1).toString());
         ResetSessionGlobals();
         DeptHospitalID = QStringLiteral("100001");
         HospitalName = QStringLiteral("测试人民医院");
@@ -30,11 +35,21 @@ protected:
     void TearDown() override
     {
         module.Journal.exec(QStringLiteral("DELETE FROM XT_DBMS00 WHERE SJKYH0='about_test'"));
+        for (const auto& [user, version] : versions)
+            module.Journal.exec(QStringLiteral("UPDATE XT_DBMS00 SET DBBB00=? WHERE SJKYH0=?"), {version, user});
         SetModalHandler({});
         RequiredProgramVersion.clear();
         ResetSessionGlobals();
         DataModuleSuite::TearDown();
     }
+    void databaseVersion(const char* version)
+    {
+        module.Journal.exec(QStringLiteral("INSERT INTO XT_DBMS00 (SJKYH0, DBBB00) VALUES ('about_test', ?)"),
+                            {QString::fromLatin1(version)});
+        module.Journal.exec(QStringLiteral("UPDATE XT_DBMS00 SET DBBB00=?"), {QString::fromLatin1(version)});
+    }
+    std::vector<std::pair<QString, QString>> versions;
+
     // The texts of the window's labels by name, as ShowAbout shows it.
     std::map<QString, QString> shown()
     {
@@ -54,7 +69,7 @@ protected:
 
 TEST_F(AboutTest, MatchingVersionsLeaveTheirSecondLabelsEmpty)
 {
-    module.Journal.exec(QStringLiteral("INSERT INTO XT_DBMS00 (SJKYH0, DBBB00) VALUES ('about_test', '05.00.141016')"));
+    databaseVersion("05.00.141016");
     RequiredProgramVersion = QStringLiteral(" 05.00.141016.000 ");
     TestBuildFlag = QStringLiteral("N");
     auto t = shown();
@@ -75,7 +90,7 @@ TEST_F(AboutTest, MatchingVersionsLeaveTheirSecondLabelsEmpty)
 
 TEST_F(AboutTest, OtherVersionsAndTheBuildNotices)
 {
-    module.Journal.exec(QStringLiteral("INSERT INTO XT_DBMS00 (SJKYH0, DBBB00) VALUES ('about_test', '05.00.150101')"));
+    databaseVersion("05.00.150101");
     RequiredProgramVersion = QStringLiteral("05.00.150101.000");
     const std::pair<const char*, const char*> notices[] = {
         {"Y", "测试版本，仅供测试！"}, {"Z", "非受控版本，尽快更新！"}, {"N", ""}};
