@@ -351,6 +351,38 @@ CREATE TABLE BM_BRXXB0 (
 CREATE INDEX BM_BRXXB0_BRBLH0 ON BM_BRXXB0 (BRBLH0);
 CREATE INDEX BM_BRXXB0_YBID00 ON BM_BRXXB0 (YBID00);
 
+-- Treatment items (exams, lab tests, treatments), kept by the charging and medical-
+-- technology programs. ZLXMID the item, ZLXMBH its code, ZLXMJC the short name shown,
+-- ZLXMMC the full name, XXMS00 the description, LBBH00 the item class.
+CREATE TABLE BM_ZLZD00 (
+    ZLXMID numeric(10) PRIMARY KEY,
+    ZLXMBH varchar(20),
+    ZLXMJC varchar(100),
+    ZLXMMC varchar(200),
+    XXMS00 varchar(400),
+    LBBH00 varchar(4)
+);
+
+-- Knowledge-base entries, written by the hospital's knowledge-base program: for a
+-- dictionary item YYNM00 of kind LB0000 ("1" treatment item, "2" drug) the entry ZSKID0,
+-- edited on CRDATE ("YYYYMMDD") at CRTIME by CZYXM0, with its summary ZSKZY0 and the file
+-- name WBNAME of its converted web document (empty until converted).
+CREATE TABLE BM_ZSK000 (
+    ZSKID0 numeric(12) PRIMARY KEY,
+    YYNM00 numeric(12) NOT NULL,
+    LB0000 char(1) NOT NULL,
+    CRDATE char(8),
+    CRTIME char(8),
+    WBNAME varchar(200),
+    ZSKZY0 varchar(2000),
+    CZYXM0 varchar(40)
+);
+CREATE INDEX BM_ZSK000_YYNM00 ON BM_ZSK000 (YYNM00, LB0000);
+
+-- The knowledge-base catalogue the browser reads: one row per entry of a dictionary item.
+CREATE VIEW VW_BM_ZSK000 AS
+    SELECT YYNM00, LB0000, ZSKID0, CRDATE, CRTIME, WBNAME, ZSKZY0, CZYXM0 FROM BM_ZSK000;
+
 -- Doctor classes: YSLBMC the name, SCJKDJ the grade the drug-review messages carry.
 CREATE TABLE BM_YSLB00 (
     YSLB00 varchar(4) PRIMARY KEY,
