@@ -30,7 +30,7 @@ $$ SELECT pg_temp.pick('{王,李,张,刘,陈,杨,黄,赵,吴,周,徐,孙,马,朱
 const char* const Steps[][2] = {
     {"dictionaries", R"SQL(
 INSERT INTO BM_BRFBB0 (FBBH00, FBMC00) VALUES ('1', '自费'), ('2', '公费'), ('3', '医保'), ('4', '农合'), ('11', '职工医保');
-INSERT INTO IC_YBBRLB (YBZXLB, YBMC00) VALUES ('0', '自费'), ('A1', '市职工医保'), ('A2', '市居民医保'), ('B1', '省医保');
+INSERT INTO IC_YBBRLB (FBBH00, YBLB00, YBMC00) VALUES ('3', '1', '职工医保'), ('3', '2', '居民医保'), ('11', '1', '职工医保'), ('11', '2', '居民医保');
 INSERT INTO BM_GHLBB0 (LBBH00, LBMC00, GHDJ00, SFYX00) VALUES
     (1, '普通门诊', 1, 'Y'), (2, '专家门诊', 2, 'Y'), (3, '急诊', 1, 'Y'), (-99999, '预挂号', 1, 'Y');
 INSERT INTO SF_GHLBFY (LBBH00, XMBH00, XMMC00, DJ0000, SL0000) VALUES
@@ -53,6 +53,8 @@ SELECT 1000 + d, lpad(d::text, 4, '0'),
        || CASE WHEN d > 20 THEN '二' ELSE '' END,
        '1', '1', '0', CASE WHEN d > :departments - 4 THEN '100002' ELSE '100001' END, d
   FROM generate_series(1, :departments) d;
+INSERT INTO BM_BMBM00 (BMBH00, BH0000, BMMC00, BMXZ00, FLAG00, CZBZ00, YYID00, PXXH00) VALUES
+    (2001, '2001', '西药房', '2', '1', '0', '100001', 2001), (2002, '2002', '中药房', '3', '1', '0', '100001', 2002);
 INSERT INTO BM_YGBM00 (YGBH00, XKH000, ZWXM00, CZBZ00, BMBH00, YGXZ00, MZCFLB, CFJB00)
 SELECT 10000 + i, (10000 + i)::text, pg_temp.person(i, 900), '1', 1001 + (i - 1) / :perdept, '医生', '012', 3
   FROM generate_series(1, :departments * :perdept) i;
@@ -146,6 +148,29 @@ SELECT setval('SQ_SF_HZBR00_ID0000', :registrations + 1);
 SELECT setval('SQ_SF_BRXXB0_GHID00', :registrations + 1);
 SELECT setval('SQ_SF_BRXXB0_GHH000', :registrations + 1);
 )SQL"},
+    {"prescriptions and requests", R"SQL(
+INSERT INTO YF_MZCF00 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, BRXM00, XB0000, CSRQ00, DJH000, YSGZH0, YSXM00, SSKS00,
+                       GHKS00, ZYTS00, YPDLBH, CFXZ00, CFZT00, CZY000, SRRQ00, SRSJ00, CFZJE0)
+SELECT lpad(r.GHID00::text, 16, '0'), 2001 + pg_temp.r(r.GHID00::bigint, 61, 2), r.GHID00, r.GHH000, r.BRID00, r.XM0000,
+       r.XB0000, r.CSRQ00, CASE WHEN r.THBZ00 = '2' THEN r.GHID00 ELSE 0 END, r.JZYS00, r.JZYSXM, r.JZKS00, r.GHKS00,
+       1, CASE WHEN pg_temp.r(r.GHID00::bigint, 62, 5) = 0 THEN '2' ELSE '0' END, '0',
+       CASE WHEN r.THBZ00 = '2' THEN '2' ELSE '0' END, r.JZYS00, r.GHRQ00, '09:00:00',
+       (5 + pg_temp.r(r.GHID00::bigint, 63, 30000)) / 100.0
+  FROM SF_BRXXB0 r
+ WHERE r.THBZ00 <> '0' AND r.JZYS00 > 0 AND pg_temp.r(r.GHID00::bigint, 60, 10) < 7;
+INSERT INTO YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, YPZSL0, SFZBY0, THBZ00, ZFBL00)
+SELECT c.GHID00, c.CFLSH0, 10000000 + pg_temp.r(c.GHID00::bigint, 64, 5000), '药品', '10mg*24片', c.CFZJE0, 1, 'N', '0', 1
+  FROM YF_MZCF00 c;
+INSERT INTO YJ_YW0000 (YJDJH0, BRID00, ZYGHID, ZYHGHH, MZZYBZ, BRXM00, XB0000, CSRQ00, ZLXMID, ZLXMJC, SL0000, YJKSBH,
+                       KDYS00, KDYSXM, KDKSBH, KDRQ00, KDSJ00, XMZT00, SFDJH0, ZJE000)
+SELECT r.GHID00::text, r.BRID00, r.GHID00, r.GHH000, '0', r.XM0000, r.XB0000, r.CSRQ00,
+       1 + pg_temp.r(r.GHID00::bigint, 66, 300), pg_temp.pick('{血常规,尿常规,肝功能,胸部正位片,心电图,B超}', r.GHID00::bigint, 67),
+       1, 1000 + :departments, r.JZYS00, left(r.JZYSXM, 10), r.JZKS00, r.GHRQ00, '09:10:00',
+       CASE WHEN r.THBZ00 = '2' THEN '3' ELSE '0' END, 0, (20 + pg_temp.r(r.GHID00::bigint, 68, 20000)) / 100.0
+  FROM SF_BRXXB0 r
+ WHERE r.THBZ00 <> '0' AND r.JZYS00 > 0 AND pg_temp.r(r.GHID00::bigint, 65, 3) = 0;
+SELECT setval('SQ_YJ_YW0000_YJDJH0', :registrations + 1);
+)SQL"},
     {"diagnoses, special diseases, allergies and report cards", R"SQL(
 INSERT INTO YS_BRZDXX (ZDXXID, GHID00, GHH000, ZZDBZ0, ICD900, ZDMSMC, ZDMC00, JZYS00, JZYSXM, JZKS00, SFYZ00, SFXYZD,
                        ZDRQ00, ZDSJ00, YQBGBZ)
@@ -172,7 +197,7 @@ SELECT setval('SQ_YS_CRBDJ0_DJID00', :registrations + 1);
 };
 
 const char* const GeneratedTables[] = {
-    "YS_CRBDJ0", "BM_BRGMXX", "YS_YBTSBZ", "YS_BRZDXX", "SF_HZBR00", "SF_BRXXB0", "SF_YSGHHB", "SF_BRHMD0",
+    "YJ_YW0000", "YF_MZCFMX", "YF_MZCF00", "YS_CRBDJ0", "BM_BRGMXX", "YS_YBTSBZ", "YS_BRZDXX", "SF_HZBR00", "SF_BRXXB0", "SF_YSGHHB", "SF_BRHMD0",
     "IC_YHXX00", "SF_BRZHXX", "BM_BRXXB0", "BM_TYZD00", "BM_YGBM00", "BM_BMBM00", "BM_TSBZB0", "IC_KLDM00",
     "SF_GHLBFY", "BM_GHLBB0", "IC_YBBRLB", "BM_BRFBB0",
 };

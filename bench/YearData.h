@@ -8,7 +8,9 @@ class DbSession;
 // db/ for the benchmarks: departments and doctors, the dictionaries the visit reads,
 // about 300,000 patients with their accounts and cards, and about 1,000,000
 // registrations spread over the 365 days up to today, each with its queue entry and
-// diagnosis. Today's registrations wait in their queues; the earlier ones were seen.
+// diagnosis, most with a prescription of the pharmacy (one line) and a third with a
+// request. Today's registrations wait in their queues with their orders not charged;
+// the earlier ones were seen, charged and dispensed.
 //
 // Everything is generated on the server (INSERT … SELECT over generate_series) from a
 // hash of the row number and the seed, so one seed gives the same rows on every run of

@@ -19,6 +19,8 @@
 #include "core/MessageBoxes.h"
 #include "core/Session.h"
 #include "encounter/DeskChecks.h"
+#include "encounter/DeskMoney.h"
+#include "encounter/EWallet.h"
 #include "encounter/EncounterPageRules.h"
 #include "encounter/EncounterPages.h"
 #include "encounter/PatientChooser.h"
@@ -41,7 +43,7 @@ namespace {
 
 // ---- a view without widgets -----------------------------------------------------------------
 
-class BenchView : public IEncounterView, public IVisitView {
+class BenchView : public IEncounterView, public IVisitView, public IDeskMoneyView, public IEWalletView {
 public:
     bool CommandEnabled(EncounterCommand c) const override { return enabled.value(int(c)); }
     void SetCommandEnabled(EncounterCommand c, bool on) override { enabled[int(c)] = on; }
@@ -73,17 +75,28 @@ public:
     void ApplyPageSettings() override {}
     TEncounterPageSettings& PageSettings() override { return settings; }
     QWidget* DialogOwner() override { return nullptr; }
-    void ShowPatientCaption() override
-    {
-        fields[int(VisitField::EditBRXX)] = CurBrxx.BRXM00 + u' ' + CurBrxx.BRXB00 + u' ' + CurBrxx.BRNL00;
-    }
-    void ShowCardReadCaption() override { ShowPatientCaption(); }
+    void ShowPatientCaption() override { money->ShowPatientCaption(); }
+    void ShowCardReadCaption() override { money->ShowCardReadCaption(); }
     bool RegisterAtDesk() override { return false; }
     void OpenResidentHealthRecord() override {}
     void ClickModify() override {}
     void RefillEarlierSpecialDiseases() override {}
 
+    // The money's side: the caption and contact edits, the insurance usage texts as
+    // they stand, the notices.
+    void SetPatientCaption(const QString& text) override { fields[int(VisitField::EditBRXX)] = text; }
+    void ShowPatientContact(const TPatientContact& c) override { fields[int(VisitField::EditBRDH)] = c.phone; }
+    void ShowPatientAddress() override {}
+    QString AppendEmployeeInsuranceText(const QString& caption) override { return caption; }
+    QString AppendResidentInsuranceText(const QString& caption) override { return caption; }
+    int ActiveTag() const override { return PageTag::Record; }
+    void SetPrescriptionStateText(int, const QString&) override {}
+    void ShowPickupSlip(const QList<TPickupRow>&) override {}
+    void ClearRegistrationHeader() override { loader->ClearRegistrationHeader(); }
+
     EncounterPageRules* rules = nullptr;
+    DeskMoney* money = nullptr;
+    VisitLoader* loader = nullptr;
     QMap<int, bool> enabled;
     QMap<int, QString> panels;
     QMap<int, QString> fields;
@@ -94,7 +107,7 @@ public:
 class CountingBoxes : public IMessageBoxes {
 public:
     void msgBox(const QString& text, int, const QString&) override { note(text); }
-    Answer question(const QString& text, const QString&, bool) override
+    Answer question(const QString& text, const QString&, bool, Answer) override
     {
         note(text);
         return Yes;
@@ -275,6 +288,12 @@ int main(int argc, char** argv)
     view.rules = &rules;
     DeskChecks checks(db, boxes);
     VisitLoader loader(db, state, view, pages);
+    view.loader = &loader;
+    EWallet wallet(db, dm.Journal, boxes, view, TWalletFields{state.FWalletBalance, state.FWalletCents, state.FChargeDocNo});
+    DeskMoney money(db, boxes, view, wallet,
+                    TDeskMoneyFields{state.FVisitUnpaid, state.FEmployeeInsuranceText, state.FResidentInsuranceText,
+                                     state.FDetailMaintenanceActive, CurPatientOccupation, PrescriptionChargeOk});
+    view.money = &money;
     PatientChooser chooser(db, &dm.Journal, state, view, rules, pages, loader, checks);
 
     std::printf("%-22s %8s %8s   %8s %8s   %7s %7s   %s\n", "way", "median", "p95", "psql med", "psql p95",
@@ -343,7 +362,7 @@ int main(int argc, char** argv)
         // (the small dictionaries may be read whole).
         static const QRegularExpression bigScan(QStringLiteral(
             "Seq Scan on (bm_brxxb0|sf_brxxb0|sf_hzbr00|ic_yhxx00|sf_brzhxx|ys_brzdxx|sf_ysghhb|bm_brgmxx|ys_ybtsbz|"
-            "ys_crbdj0|sf_brhmd0)\\b"));
+            "ys_crbdj0|sf_brhmd0|yf_mzcf00|yf_mzcfmx|yj_yw0000)\\b"));
         if (!statements.empty())
             for (const QString& sql : statements.front()) {
                 if (!sql.trimmed().startsWith(QStringLiteral("select"), Qt::CaseInsensitive))

@@ -47,9 +47,12 @@ CREATE TABLE IC_YYID00 (
     YYID00 varchar(20) PRIMARY KEY
 );
 
--- Insurance centre categories of the patients (BM_BRXXB0.YBZXLB): YBMC00 the name the
--- patient caption shows as the fee class.
+-- Insurance categories of a fee class: the name YBMC00 of the insurance kind YBLB00 ("1"
+-- employees, "2" residents) within the fee class FBBH00; the patient line shows it as the
+-- patient's "费别".
 CREATE TABLE IC_YBBRLB (
-    YBZXLB varchar(10) PRIMARY KEY,
-    YBMC00 varchar(60)
+    FBBH00 varchar(10) NOT NULL,
+    YBLB00 varchar(10) NOT NULL,
+    YBMC00 varchar(40) NOT NULL,
+    PRIMARY KEY (FBBH00, YBLB00)
 );

@@ -1,38 +1,63 @@
--- Views of the patient and of the valid registrations as the doctor's desk reads them
--- when it opens a visit. Built after the tables of every area they read.
+-- YS: the patient and his valid registrations as the doctor's desk reads them when it
+-- opens a visit. Built after the tables of every area they read.
 
--- VW_YS_BRXXB0: the patient master with what the desk shows of him: the fee class name
--- FBMC00, the insurance centre category ybzxlb ("0" none) with its name YBMC00 (the fee
--- class name when he has none), the age as text BRNL00 ("45岁", under a year "8月") and
--- in whole years BRSS00 (0 for a birth date that is no "YYYYMMDD"), the district BRSZQY
--- as the index of the header's two items ("0" unless it is a number), and the
--- outpatient account (SF_BRZHXX, JFLBID 1): the balance ZYE000 (ZYE001 the same figure)
--- and the usable amount KYJE00, NULL for a patient without an account. ZYZT00 "1" while
--- the patient is in hospital; YBSBK0 the wallet flag of the social-security card.
+-- SF_YS_BRNL00(p_csrq): the age text of a birth date "YYYYMMDD" on the database's today:
+-- whole years followed by "岁", under a year the months and "月", under a month the days
+-- and "天"; empty for a date that is missing, not a date or in the future. Reads nothing.
+CREATE OR REPLACE FUNCTION SF_YS_BRNL00(p_csrq text)
+RETURNS varchar
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    d date;
+    a interval;
+BEGIN
+    IF p_csrq IS NULL OR trim(p_csrq) !~ '^[0-9]{8}$' THEN
+        RETURN '';
+    END IF;
+    BEGIN
+        d := to_date(trim(p_csrq), 'YYYYMMDD');
+    EXCEPTION WHEN others THEN
+        RETURN '';
+    END;
+    IF to_char(d, 'YYYYMMDD') <> trim(p_csrq) OR d > current_date THEN
+        RETURN '';
+    END IF;
+    a := age(current_date, d);
+    IF extract(year FROM a) >= 1 THEN
+        RETURN extract(year FROM a)::int || '岁';
+    ELSIF extract(month FROM a) >= 1 THEN
+        RETURN extract(month FROM a)::int || '月';
+    END IF;
+    RETURN extract(day FROM a)::int || '天';
+END;
+$$;
+
+-- VW_YS_BRXXB0: one row per patient (BM_BRXXB0, every column) with what the encounter
+-- window adds: the age text BRNL00 and the whole years BRSS00, the fee-class name FBMC00
+-- and the insurance category name YBMC00 (the fee-class name where the class has no
+-- insurance categories), the outpatient account (JFLBID 1: ZYE000 the balance, ZYE001 the
+-- same figure, KYJE00 what may be spent: the account's usable amount less what is held
+-- back, TYJE00; all empty without an account) and the patient's valid card (ICKH00,
+-- KMH000).
 CREATE VIEW VW_YS_BRXXB0 AS
-SELECT b.BRID00, b.BRBLH0, b.BRXM00, b.BRXB00, b.BRCSRQ,
-       CASE WHEN b.BRCSRQ ~ '^[0-9]{8}$' THEN
-                CASE WHEN (to_char(localtimestamp, 'YYYYMMDD')::integer - b.BRCSRQ::integer) >= 10000
-                     THEN ((to_char(localtimestamp, 'YYYYMMDD')::integer - b.BRCSRQ::integer) / 10000)::text || '岁'
-                     ELSE greatest((extract(year FROM localtimestamp)::integer * 12 + extract(month FROM localtimestamp)::integer)
-                                   - (substr(b.BRCSRQ, 1, 4)::integer * 12 + substr(b.BRCSRQ, 5, 2)::integer)
-                                   - CASE WHEN extract(day FROM localtimestamp)::integer < substr(b.BRCSRQ, 7, 2)::integer
-                                          THEN 1 ELSE 0 END, 0)::text || '月'
-                END
-       END AS BRNL00,
-       CASE WHEN b.BRCSRQ ~ '^[0-9]{8}$'
-            THEN greatest((to_char(localtimestamp, 'YYYYMMDD')::integer - b.BRCSRQ::integer) / 10000, 0)
-            ELSE 0 END AS BRSS00,
-       b.BRZY00, b.BRZJBH, b.YBID00, b.YBKH00, b.FBBH00, f.FBMC00, b.YBLB00,
-       COALESCE(NULLIF(trim(b.YBZXLB), ''), '0') AS ybzxlb, b.YBBRLB, COALESCE(y.YBMC00, f.FBMC00) AS YBMC00,
-       z.ZYE000, z.ZYE000 AS ZYE001, z.KYJE00,
-       b.BRLX00, b.BRXX00, b.BRJTDZ, b.BRDH00, b.BRLXXM, b.BRSZSF, b.BRSZS0, b.BRSZZ0, b.BRSZC0,
-       CASE WHEN trim(b.BRSZQY) ~ '^[0-9]+$' THEN trim(b.BRSZQY) ELSE '0' END AS BRSZQY,
-       b.BRTZ00, b.BRMZ00, b.BRZTQK, b.SFXNH0, b.SFYDY0, b.TYDWMC, b.ZYZT00, b.YBSBK0
+SELECT b.*,
+       SF_YS_BRNL00(b.BRCSRQ) AS BRNL00,
+       COALESCE(CASE WHEN b.BRCSRQ ~ '^[0-9]{8}$' AND SF_YS_BRNL00(b.BRCSRQ) <> ''
+                     THEN extract(year FROM age(current_date, to_date(b.BRCSRQ, 'YYYYMMDD')))::int END, 0) AS BRSS00,
+       f.FBMC00,
+       COALESCE(y.YBMC00, f.FBMC00) AS YBMC00,
+       z.ZYE000,
+       z.ZYE000 AS ZYE001,
+       z.KYJE00 - COALESCE(z.TYJE00, 0) AS KYJE00,
+       c.ICKH00,
+       c.KMH000
   FROM BM_BRXXB0 b
   LEFT JOIN BM_BRFBB0 f ON f.FBBH00 = b.FBBH00
-  LEFT JOIN IC_YBBRLB y ON y.YBZXLB = b.YBZXLB
-  LEFT JOIN SF_BRZHXX z ON z.BRID00 = b.BRID00 AND z.JFLBID = 1;
+  LEFT JOIN IC_YBBRLB y ON y.FBBH00 = b.FBBH00 AND y.YBLB00 = b.YBLB00
+  LEFT JOIN SF_BRZHXX z ON z.BRID00 = b.BRID00 AND z.JFLBID = 1
+  LEFT JOIN LATERAL (SELECT i.ICKH00, i.KMH000 FROM IC_YHXX00 i
+                      WHERE i.BRID00 = b.BRID00 AND i.ZT0000 = '1'
+                      ORDER BY i.ICKH00 LIMIT 1) c ON true;
 
 -- VW_YS_YXGH00: the registrations still valid: not cancelled (THBZ00 "0") and within the
 -- days a registration stays valid (GHYXTS, at least one: registered today, or up to

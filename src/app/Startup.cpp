@@ -1,10 +1,14 @@
 #include "app/Startup.h"
 #include "core/DbConnect.h"
 #include "app/SingleInstanceGuard.h"
+#include "app/CommandLineLogin.h"
 #include "app/MainWindow.h"
+#include "app/Passwords.h"
+#include "app/SystemMessages.h"
 #include "app/TfrmLogin.h"
 #include "core/ApplicationEnd.h"
 #include "core/SessionLinks.h"
+#include "core_ui/SelfUpdate.h"
 #include "core_ui/UserSkin.h"
 #include "outside/OutsideLibraries.h"
 #include "core/DataModule.h"
@@ -14,6 +18,7 @@
 #include "core/ProgramFolder.h"
 #include "core/ScratchFiles.h"
 #include "core/Session.h"
+#include "core/SessionJournal.h"
 
 #include <QApplication>
 #include <QDir>
@@ -24,20 +29,23 @@ namespace {
 
 QString g_guardName;
 
-// The self-update check (CheckForUpdate with SystemCode and mode 1) comes with its own
-// work; until then there is never an update to start. True would mean the updater was
-// started and this copy must end.
-bool StartupCheckForUpdate()
-{
-    qInfo("self-update check: not built yet, step skipped");
-    return false;
-}
-
 }  // namespace
 
 namespace {
 std::function<void()> g_messageLoop;
 }  // namespace
+
+void RunMainWindowLoop()
+{
+    // A main window that closed while it showed (its department refused) has ended the
+    // application already: a loop started now would wait for ever on a hidden window.
+    if (EndApplicationRequested() || !frmMain || !frmMain->isVisible()) {
+        qInfo("%s", MainWindowEndedNotice);
+        return;
+    }
+    qInfo("%s", MainWindowNotice);
+    RunMessageLoop();
+}
 
 void RunMessageLoop()
 {
@@ -83,13 +91,14 @@ void RunApplication()
     // The outside scratch-file clean-up, when its library is beside the program. What it
     // raises ends the program: the step stands outside the guarded block.
     EraseTempFiles(ProgramFolder(), QStringLiteral("*.DB;*.MB"));
-    if (StartupCheckForUpdate())
+    // The updater was started: it replaces the files and starts the program again.
+    if (CheckForUpdate(SystemCode, 1))
         return;
 
     std::unique_ptr<TSingleInstanceGuard> guard;
     try {
         ApplyDateTimeSettings();
-        ReadLoginIni();
+        ReadLoginIni(ProgramArguments());
         UseProgramFolderServiceFile();
         // Creating the data module opens no connection: the login connects. A refused
         // second copy below therefore ends without touching the database.
@@ -108,8 +117,13 @@ void RunApplication()
             QObject::connect(guard.get(), &TSingleInstanceGuard::raiseRequested, &TSingleInstanceGuard::raiseActiveWindow);
         }
 
+        // A password for the automatic login is a secret: say so when others can read it.
+        if (LoginIniExposesAutoPassword())
+            ShowWarning(QString::fromUtf8(ExposedAutoPasswordText));
+
         if (CommandLineLaunch && AutoLoginFlag == QLatin1String("Y")) {
-            qInfo("%s", CommandLineLoginNotice);
+            if (CommandLineLogin())
+                RunMainWindowLoop();
             return;
         }
         qInfo("%s", LoginStepNotice);
@@ -119,12 +133,20 @@ void RunApplication()
         if (!IsLoggedIn || EndApplicationRequested())
             return;
         ApplyUserSkin();
-        if (AutoLoginFlag != QLatin1String("Y"))
-            qInfo("%s", PasswordAgeNotice);
+        if (AutoLoginFlag != QLatin1String("Y")) {
+            if (!CheckPasswordAge()) {
+                // The session ends as at a close: its journal row and binding are freed.
+                EndSession();
+                delete frmDB;
+                frmDB = nullptr;
+                return;
+            }
+            CheckSystemMessages(SystemCode);
+            StartMessageTimer();
+        }
         CopySessionToPublicVars();
         CreateMainWindow();
-        qInfo("%s", TabBarNotice);
-        RunMessageLoop();
+        RunMainWindowLoop();
     } catch (const SilentAbort&) {
         return;
     } catch (const DbError& e) {

@@ -4,7 +4,7 @@
 
 namespace {
 
-bool IsWholeNumber(const QString& text)
+bool pickerIsWholeNumber(const QString& text)
 {
     static const QRegularExpression number(QStringLiteral("^-?[0-9]{1,18}$"));
     return number.match(text).hasMatch();
@@ -12,7 +12,7 @@ bool IsWholeNumber(const QString& text)
 
 // The codes of an item-class list "'1','2'" or "1, 2"; false when an entry is not a
 // plain code.
-bool ParseCodes(const QString& list, QStringList& codes)
+bool pickerParseCodes(const QString& list, QStringList& codes)
 {
     static const QRegularExpression code(QStringLiteral("^'?([0-9A-Za-z_]+)'?$"));
     codes.clear();
@@ -25,7 +25,7 @@ bool ParseCodes(const QString& list, QStringList& codes)
     return !codes.isEmpty();
 }
 
-struct Builder {
+struct pickerBuilder {
     const TItemPickerInputs& in;
     QStringList ids;
 
@@ -49,7 +49,7 @@ struct Builder {
     }
     void labSpecialty(TItemPickerFilter& f) const
     {
-        if (IsWholeNumber(in.labSpecialty.trimmed())) {
+        if (pickerIsWholeNumber(in.labSpecialty.trimmed())) {
             f.filter += QStringLiteral(" and ZYZBID=?");
             f.values << in.labSpecialty.trimmed();
         }
@@ -87,7 +87,7 @@ QStringList WholeNumberIds(const QString& list)
     QStringList ids;
     for (const QString& part : list.split(u',')) {
         const QString id = part.trimmed();
-        if (IsWholeNumber(id))
+        if (pickerIsWholeNumber(id))
             ids << id;
     }
     return ids;
@@ -99,7 +99,7 @@ TBoundCondition ItemKindCondition(const QString& kinds)
                                            QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression compare(QStringLiteral("^\\s*(=|<>|!=)\\s*'?([0-9A-Za-z_]+)'?\\s*$"));
     QStringList codes;
-    if (const auto m = inList.match(kinds); m.hasMatch() && ParseCodes(m.captured(2), codes)) {
+    if (const auto m = inList.match(kinds); m.hasMatch() && pickerParseCodes(m.captured(2), codes)) {
         if (m.captured(1).isEmpty())
             return {QStringLiteral(" = ANY(CAST(? AS text[]))"), {QVariant(codes)}};
         return {QStringLiteral(" <> ALL(CAST(? AS text[]))"), {QVariant(codes)}};
@@ -111,7 +111,7 @@ TBoundCondition ItemKindCondition(const QString& kinds)
 
 TItemPickerFilters BuildItemPickerFilters(const TItemPickerInputs& in)
 {
-    Builder b{in, WholeNumberIds(in.excludedItemIds)};
+    pickerBuilder b{in, WholeNumberIds(in.excludedItemIds)};
     TItemPickerFilters out;
     TItemPickerFilter& other = out[int(ItemPicker::IptEdtZLXMMC)];
     TItemPickerFilter& exam = out[int(ItemPicker::IptEdtJcxm)];

@@ -33,37 +33,37 @@
 
 namespace {
 
-const QString Caption = QStringLiteral("门诊病人就诊");
-const QString Ask = QStringLiteral("询问");
-const QString CrLf2 = QStringLiteral("\r\n\r\n");
+const QString chooserCaption = QStringLiteral("门诊病人就诊");
+const QString chooserAsk = QStringLiteral("询问");
+const QString chooserCrLf2 = QStringLiteral("\r\n\r\n");
 
-QString GetCS(const char* name, const char* def)
+QString chooserGetCS(const char* name, const char* def)
 {
     const QString d = QString::fromLatin1(def);
     return SysParameter ? SysParameter->GetCS(QString::fromLatin1(name), d) : d;
 }
 
 // The cash-registration conversion is on when the cash category names a real category.
-bool ConversionOn()
+bool chooserConversionOn()
 {
     return WsParams.SF_GHLBBH != QStringLiteral("-100000");
 }
 
-QString Col(const DbResult& r, const char* name)
+QString chooserCol(const DbResult& r, const char* name)
 {
     const QVariant v = r.value(QString::fromLatin1(name));
     return v.isNull() ? QString() : v.toString();
 }
 
 // A patient id as the card routines and the views hand it: a whole number, else none.
-bool IsPatientId(const QString& text)
+bool chooserIsPatientId(const QString& text)
 {
     const QString t = text.trimmed();
     return !t.isEmpty() && t.size() <= 18 && IsAllDigits(t);
 }
 
 // The registration windows are QDialogs of the registration work, created by name.
-std::unique_ptr<QDialog> CreateDialog(const char* className, QWidget* owner)
+std::unique_ptr<QDialog> chooserCreateDialog(const char* className, QWidget* owner)
 {
     QWidget* w = CreateRegisteredWindow(QString::fromLatin1(className), owner);
     if (auto* d = qobject_cast<QDialog*>(w))
@@ -72,7 +72,7 @@ std::unique_ptr<QDialog> CreateDialog(const char* className, QWidget* owner)
     return nullptr;
 }
 
-QString WindowName(const char* className)
+QString chooserWindowName(const char* className)
 {
     // The registry's answer names the window without its leading "T".
     return QString::fromLatin1(className).mid(1);
@@ -112,7 +112,7 @@ template <class F> void PatientChooser::guarded(F&& body)
         body();
     } catch (const SilentAbort&) {
     } catch (const DbError& e) {
-        ShowDBError(Caption, e);
+        ShowDBError(chooserCaption, e);
     }
 }
 
@@ -195,9 +195,9 @@ void PatientChooser::clearVisit(Path path)
 
 bool PatientChooser::isInpatientRefused(const DbResult& patient)
 {
-    if (Col(patient, "ZYZT00").trimmed() != QStringLiteral("1"))
+    if (chooserCol(patient, "ZYZT00").trimmed() != QStringLiteral("1"))
         return false;
-    return GetCS("YS_ZYBRSFXZMZJZ", "Y") == QStringLiteral("Y");
+    return chooserGetCS("YS_ZYBRSFXZMZJZ", "Y") == QStringLiteral("Y");
 }
 
 void PatientChooser::showAddress(Path path)
@@ -231,19 +231,19 @@ bool PatientChooser::askOtherDepartment(const QString& departmentName)
     if (!CurGhxx.JZYSXM.isEmpty())
         text += QStringLiteral("、") + CurGhxx.JZYSXM + QStringLiteral("医师");
     text += QStringLiteral("的挂号号") + QStringLiteral("'!,是否继续诊治?");
-    return ShowYesNo(text, Ask);
+    return ShowYesNo(text, chooserAsk);
 }
 
 bool PatientChooser::convertCashRegistration(DbResult& row, Path path)
 {
-    const QString ghid = Col(row, "GHID00").trimmed();
-    const QString brid = Col(row, "BRID00").trimmed();
-    const QString ghh = Col(row, "GHH000");
+    const QString ghid = chooserCol(row, "GHID00").trimmed();
+    const QString brid = chooserCol(row, "BRID00").trimmed();
+    const QString ghh = chooserCol(row, "GHH000");
     int result = QDialog::Rejected;
     try {
-        std::unique_ptr<QDialog> w = CreateDialog(RegistrationWindowClass, m_view.DialogOwner());
+        std::unique_ptr<QDialog> w = chooserCreateDialog(RegistrationWindowClass, m_view.DialogOwner());
         if (!w)
-            throw std::runtime_error(UnregisteredWindowText(WindowName(RegistrationWindowClass)).toStdString());
+            throw std::runtime_error(UnregisteredWindowText(chooserWindowName(RegistrationWindowClass)).toStdString());
         if (auto* l = w->findChild<QLabel*>(QStringLiteral("Label1")))
             l->setText(QStringLiteral("挂号病人信息："));
         if (auto* l = w->findChild<QLabel*>(QStringLiteral("Label2")))
@@ -367,14 +367,14 @@ bool PatientChooser::askPreRegistrations()
     auto rows = m_db.exec(QStringLiteral("select * from VW_YS_YXGH00_YS where (BRID00=?) and ghlb00=-99999"),
                           {NumberOrNull(CurBrxx.BRID00)});
     while (rows.next()) {
-        if (Col(rows, "ghlb00").trimmed() != QStringLiteral("-99999"))
+        if (chooserCol(rows, "ghlb00").trimmed() != QStringLiteral("-99999"))
             continue;
-        if (Col(rows, "JZYS00").trimmed() == QString::number(CurEmpNo) &&
-            Col(rows, "GHKS00").trimmed() == QString::number(CurDeptNo))
+        if (chooserCol(rows, "JZYS00").trimmed() == QString::number(CurEmpNo) &&
+            chooserCol(rows, "GHKS00").trimmed() == QString::number(CurDeptNo))
             continue;
-        if (!ShowYesNo(QStringLiteral("该病人已在'") + Col(rows, "GHKSMC") + QStringLiteral("'的'") + Col(rows, "jzysxm") +
+        if (!ShowYesNo(QStringLiteral("该病人已在'") + chooserCol(rows, "GHKSMC") + QStringLiteral("'的'") + chooserCol(rows, "jzysxm") +
                            QStringLiteral("'处预挂号，是否继续挂号?"),
-                       Ask))
+                       chooserAsk))
             return false;
     }
     return true;
@@ -384,7 +384,7 @@ bool PatientChooser::CopyLastOwnDiagnoses(bool withBodyParts)
 {
     if (WsParams.YS_SFBXYZDCNBCGH == QStringLiteral("Y") || LastOwnVisitGhid.isEmpty() || WsParams.YS_SFXSSCZD != 'Y')
         return true;
-    if (!IsPatientId(LastOwnVisitGhid) || !IsPatientId(CurGhxx.GHID00))
+    if (!chooserIsPatientId(LastOwnVisitGhid) || !chooserIsPatientId(CurGhxx.GHID00))
         return true;
     try {
         if (m_db.exec(QStringLiteral("select 1 from ys_brzdxx where ghid00=?"), {CurGhxx.GHID00.trimmed()}).next())
@@ -418,14 +418,14 @@ bool PatientChooser::CopyLastOwnDiagnoses(bool withBodyParts)
 
 DbResult PatientChooser::patientRow(const QString& BRID00)
 {
-    if (!IsPatientId(BRID00))
+    if (!chooserIsPatientId(BRID00))
         return DbResult();
     return m_db.exec(QStringLiteral("select * from VW_YS_BRXXB0 where BRID00=?"), {BRID00.trimmed()});
 }
 
 DbResult PatientChooser::registrationByGhid(const QString& GHID00)
 {
-    if (!IsPatientId(GHID00))
+    if (!chooserIsPatientId(GHID00))
         return DbResult();
     return m_db.exec(QStringLiteral("select a.*,b.bmmc00 from VW_YS_YXGH00_YS a left join bm_bmbm00 b on a.GHKS00=b.BMBH00"
                                     " where a.ghid00=?"),
@@ -434,9 +434,9 @@ DbResult PatientChooser::registrationByGhid(const QString& GHID00)
 
 bool PatientChooser::pickRegistration(const QString& sql, const QVariantList& values)
 {
-    std::unique_ptr<QDialog> w = CreateDialog(RegistrationPickerClass, m_view.DialogOwner());
+    std::unique_ptr<QDialog> w = chooserCreateDialog(RegistrationPickerClass, m_view.DialogOwner());
     if (!w) {
-        ShowError(UnregisteredWindowText(WindowName(RegistrationPickerClass)));
+        ShowError(UnregisteredWindowText(chooserWindowName(RegistrationPickerClass)));
         return false;
     }
     QMetaObject::invokeMethod(w.get(), "SetQueryYXGH", Q_ARG(QString, sql), Q_ARG(QVariantList, values));
@@ -447,7 +447,7 @@ void PatientChooser::showPreparations()
 {
     // A notice of the preparations that suit the visit's diagnoses: without its window
     // the choice goes on, as it does when there is nothing to show.
-    std::unique_ptr<QDialog> w = CreateDialog(PreparationsWindowClass, m_view.DialogOwner());
+    std::unique_ptr<QDialog> w = chooserCreateDialog(PreparationsWindowClass, m_view.DialogOwner());
     if (!w)
         return;
     int rows = 0;
@@ -477,7 +477,7 @@ void PatientChooser::moveToLoginDepartment(DbResult& rows)
     const QString dept = QString::number(CurDeptNo);
     for (int i = 0; i < rows.size(); ++i) {
         rows.seek(i);
-        if (Col(rows, "GHKS00").trimmed() == dept)
+        if (chooserCol(rows, "GHKS00").trimmed() == dept)
             return;
     }
     rows.first();
@@ -516,11 +516,11 @@ void PatientChooser::chooseByRegistrationNo()
         m_view.FocusField(VisitField::EditGHH, true);
         return;
     }
-    if (Col(row, "GHLB00").trimmed() == WsParams.SF_GHLBBH && !convertCashRegistration(row, Path::RegistrationNo))
+    if (chooserCol(row, "GHLB00").trimmed() == WsParams.SF_GHLBBH && !convertCashRegistration(row, Path::RegistrationNo))
         return;
     m_loader.LoadRegistration(row);
 
-    if (CurGhxx.CardKind != '0' && !ConversionOn()) {
+    if (CurGhxx.CardKind != '0' && !chooserConversionOn()) {
         m_loader.ClearRegistrationHeader();
         focusEmpty(VisitField::EditGHH);
         ShowWarning(QStringLiteral("持卡病人的挂号，请选择读卡操作！"));
@@ -529,14 +529,14 @@ void PatientChooser::chooseByRegistrationNo()
     const QString doctor = CurGhxx.JZYS00.trimmed();
     if (CurGhxx.GHKS00.trimmed() != m_state.FDeptId ||
         (doctor != QStringLiteral("0") && doctor != m_state.FDoctorId)) {
-        if (!askOtherDepartment(Col(row, "BMMC00"))) {
+        if (!askOtherDepartment(chooserCol(row, "BMMC00"))) {
             m_loader.ClearRegistrationHeader();
             focusEmpty(VisitField::EditGHH);
             return;
         }
     }
     m_view.SetStatusPanel(12, QString::number(CurGhxx.FeeTotal));
-    DbResult patient = patientRow(Col(row, "BRID00"));
+    DbResult patient = patientRow(chooserCol(row, "BRID00"));
     if (!patient.next()) {
         m_loader.ClearRegistrationHeader();
         ShowWarning(QStringLiteral("找不到该挂号号对应的病人！"));
@@ -599,7 +599,7 @@ void PatientChooser::chooseByRecordNo()
     // A patient with a valid card is opened by number only through a registration made
     // without a card.
     const QString brid = CurBrxx.BRID00;
-    if (PatientHasCard(brid) && !ConversionOn() &&
+    if (PatientHasCard(brid) && !chooserConversionOn() &&
         !m_db.exec(QStringLiteral("Select 1 from SF_BRXXB0 where BRID00=? and LBBH00='0'"), {NumberOrNull(brid)})
              .next()) {
         m_loader.ClearPatientHeader();
@@ -622,13 +622,13 @@ void PatientChooser::chooseByRecordNo()
     }
     if (rows.size() == 1) {
         rows.first();
-        const QString doctor = Col(rows, "JZYS00").trimmed();
-        const bool otherDepartment = ConversionOn() && Col(rows, "GHLB00").trimmed() != WsParams.SF_GHLBBH &&
-                                     Col(rows, "GHKS00").trimmed() != m_state.FDeptId;
+        const QString doctor = chooserCol(rows, "JZYS00").trimmed();
+        const bool otherDepartment = chooserConversionOn() && chooserCol(rows, "GHLB00").trimmed() != WsParams.SF_GHLBBH &&
+                                     chooserCol(rows, "GHKS00").trimmed() != m_state.FDeptId;
         if (otherDepartment || (doctor != QStringLiteral("0") && doctor != m_state.FDoctorId)) {
             // The question names the row's doctor.
-            CurGhxx.JZYSXM = Col(rows, "JZYSXM");
-            if (!askOtherDepartment(Col(rows, "GHKSMC"))) {
+            CurGhxx.JZYSXM = chooserCol(rows, "JZYSXM");
+            if (!askOtherDepartment(chooserCol(rows, "GHKSMC"))) {
                 m_loader.ClearRegistrationHeader();
                 focusEmpty(VisitField::EditBLH);
                 return;
@@ -665,12 +665,12 @@ void PatientChooser::openReadCard(const QString& BRID00, const QString& shownCar
     m_view.SetFieldText(VisitField::EdtKh, shownCardNo);
     m_state.FRegisteredAtCardRead = false;
     LabKeySaveCardChecks = 0;
-    if (GetCS("YS_PBQJZJDKGHSFYXKCF", "Y") == QStringLiteral("N"))
+    if (chooserGetCS("YS_PBQJZJDKGHSFYXKCF", "Y") == QStringLiteral("N"))
         CardReadRegistration = QStringLiteral("Y");
 
     if (WsParams.YS_SFXSSCZD == 'Y') {
         LastOwnVisitGhid.clear();
-        if (IsPatientId(BRID00)) {
+        if (chooserIsPatientId(BRID00)) {
             auto last = m_db.exec(QStringLiteral("select GHID00 from sf_brxxb0 where brid00=? and ghid00="
                                                  " coalesce((select max(ghid00) from sf_brxxb0 where brid00=? and jzys00=?),0)"),
                                   {BRID00.trimmed(), BRID00.trimmed(), CurEmpNo});
@@ -716,7 +716,7 @@ void PatientChooser::openReadCard(const QString& BRID00, const QString& shownCar
 
     if (m_state.FHealthNetReachable == QStringLiteral("1"))
         m_view.OpenResidentHealthRecord();
-    if ((GetCS("SF_BRJKSFQYHMD", "N") == QStringLiteral("Y") && !ConfirmBlacklistPatient(m_db, p.BRID00, p.BRXM00)) ||
+    if ((chooserGetCS("SF_BRJKSFQYHMD", "N") == QStringLiteral("Y") && !ConfirmBlacklistPatient(m_db, p.BRID00, p.BRXM00)) ||
         !m_checks.CheckPaediatricAge()) {
         m_loader.ClearPatientHeader();
         return;
@@ -727,7 +727,7 @@ void PatientChooser::openReadCard(const QString& BRID00, const QString& shownCar
     // The patient's valid registrations of the day for this doctor.
     QString sql = QStringLiteral("select * from VW_YS_YXGH00_YS a where (BRID00=?) and ghlb00<>-99999");
     QVariantList values{NumberOrNull(p.BRID00)};
-    const QString leftOut = GetCS("YS_DKGLTDGLBHH", "N");
+    const QString leftOut = chooserGetCS("YS_DKGLTDGLBHH", "N");
     if (leftOut != QStringLiteral("N")) {
         sql += QStringLiteral(" and a.GHLB00 <> ALL(CAST(? AS numeric[]))");
         values << QVariant(WholeNumberIds(leftOut));
@@ -757,7 +757,7 @@ void PatientChooser::openReadCard(const QString& BRID00, const QString& shownCar
         QMap<QPair<QString, QString>, int> groups;
         for (int i = 0; i < rows.size(); ++i) {
             rows.seek(i);
-            ++groups[{Col(rows, "GHRQ00"), Col(rows, "GHKSMC")}];
+            ++groups[{chooserCol(rows, "GHRQ00"), chooserCol(rows, "GHKSMC")}];
         }
         rows.seek(current);
         QStringList byDate, byDepartment;
@@ -782,19 +782,19 @@ void PatientChooser::openReadCard(const QString& BRID00, const QString& shownCar
                 paid = rows.value(QStringLiteral("GHJE00")).toDouble() > 0;
             }
             rows.seek(current);
-            useIt = paid || AskYesNo(QStringLiteral("该病人已在'") + Col(rows, "GHKSMC") +
+            useIt = paid || AskYesNo(QStringLiteral("该病人已在'") + chooserCol(rows, "GHKSMC") +
                                          QStringLiteral("'挂过免费号，是否使用原挂号继续诊治?"),
-                                     Ask);
+                                     chooserAsk);
         } else if (mode == QStringLiteral("Y1")) {
             useIt = ShowYesNo(QStringLiteral("病人当日已有 ") + QString::number(total) + QStringLiteral(" 次有效挂号:") +
-                                  CrLf2 + byDepartment.join(QStringLiteral(", ")) + CrLf2 +
+                                  chooserCrLf2 + byDepartment.join(QStringLiteral(", ")) + chooserCrLf2 +
                                   QStringLiteral("是否使用原挂号继续诊治?"),
-                              Ask);
+                              chooserAsk);
         } else if (mode == QStringLiteral("Y")) {
             useIt = ShowYesNo(p.FBMC00 + QStringLiteral(" 病人: ") + p.BRXM00 + QStringLiteral(" 已存在 ") +
-                                  QString::number(total) + QStringLiteral(" 次有效挂号，具体挂号如下:") + CrLf2 +
-                                  byDate.join(CrLf2) + CrLf2 + QStringLiteral("是否使用原挂号继续诊治?"),
-                              Ask);
+                                  QString::number(total) + QStringLiteral(" 次有效挂号，具体挂号如下:") + chooserCrLf2 +
+                                  byDate.join(chooserCrLf2) + chooserCrLf2 + QStringLiteral("是否使用原挂号继续诊治?"),
+                              chooserAsk);
         }
 
         if (useIt) {
@@ -809,7 +809,7 @@ void PatientChooser::openReadCard(const QString& BRID00, const QString& shownCar
                 return;
             if (p.FBBH00 == QStringLiteral("3") && WsParams.MZYS_YBBRYXGH != 'Y')
                 return;
-            if (!AskYesNo(QStringLiteral("是否重新挂号?"), Ask) || !m_checks.CheckScheduleForCardRead())
+            if (!AskYesNo(QStringLiteral("是否重新挂号?"), chooserAsk) || !m_checks.CheckScheduleForCardRead())
                 return;
             if (registerAtDesk())
                 CopyLastOwnDiagnoses(true);
@@ -829,7 +829,7 @@ void PatientChooser::openReadCard(const QString& BRID00, const QString& shownCar
         if (WsParams.YS_SFTSGH == QStringLiteral("N"))
             registerIt = true;
         else if (WsParams.YS_SFTSGH == QStringLiteral("Y"))
-            registerIt = ShowYesNo(QStringLiteral("病人未挂号，是否要为病人挂号？"), Ask);
+            registerIt = ShowYesNo(QStringLiteral("病人未挂号，是否要为病人挂号？"), chooserAsk);
         if (!registerIt) {
             m_loader.ClearRegistrationHeader();
             return;
@@ -915,9 +915,9 @@ void PatientChooser::openTypedCard()
         moveToLoginDepartment(rows);
         bool useIt = true;
         if (m_state.FAskReuseRegistration)
-            useIt = ShowYesNo(QStringLiteral("该病人已在'") + Col(rows, "GHKSMC") +
+            useIt = ShowYesNo(QStringLiteral("该病人已在'") + chooserCol(rows, "GHKSMC") +
                                   QStringLiteral("'挂过号，是否使用原挂号继续诊治?"),
-                              Ask);
+                              chooserAsk);
         m_state.FAskReuseRegistration = true;
         if (useIt) {
             if (rows.size() == 1)
@@ -932,7 +932,7 @@ void PatientChooser::openTypedCard()
                 return;
             if (p.FBBH00 == QStringLiteral("3") && WsParams.MZYS_YBBRYXGH != 'Y')
                 return;
-            if (!AskYesNo(QStringLiteral("是否重新挂号?"), Ask) || !m_checks.CheckScheduleForCardRead())
+            if (!AskYesNo(QStringLiteral("是否重新挂号?"), chooserAsk) || !m_checks.CheckScheduleForCardRead())
                 return;
             registerAtDesk();
             MarkQueueEntrySeen(CurGhxx.GHH000);
@@ -948,7 +948,7 @@ void PatientChooser::openTypedCard()
             m_loader.ClearRegistrationHeader();
             return;
         }
-        if (!ShowYesNo(QStringLiteral("病人未挂号，是否要为病人挂号？"), Ask)) {
+        if (!ShowYesNo(QStringLiteral("病人未挂号，是否要为病人挂号？"), chooserAsk)) {
             m_loader.ClearRegistrationHeader();
             return;
         }

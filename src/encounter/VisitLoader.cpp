@@ -17,25 +17,25 @@ namespace {
 
 // A column the routine copies; a row without it ends the handler, as a data set without
 // the field did.
-QVariant Column(const DbResult& row, const char* name)
+QVariant loaderColumn(const DbResult& row, const char* name)
 {
     const QString n = QString::fromLatin1(name);
     if (row.indexOf(n) < 0)
         throw DbError(QStringLiteral("字段 ") + n + QStringLiteral(" 不存在"), QStringLiteral("42703"), n);
     return row.value(n);
 }
-QString Text(const DbResult& row, const char* name)
+QString loaderText(const DbResult& row, const char* name)
 {
-    const QVariant v = Column(row, name);
+    const QVariant v = loaderColumn(row, name);
     // A NULL reads as an empty text, as the data sets gave it.
     return v.isNull() ? QString() : v.toString();
 }
-QString Trimmed(const DbResult& row, const char* name)
+QString loaderTrimmed(const DbResult& row, const char* name)
 {
-    return Text(row, name).trimmed();
+    return loaderText(row, name).trimmed();
 }
 
-QString GetCS(const char* name, const char* def)
+QString loaderGetCS(const char* name, const char* def)
 {
     const QString d = QString::fromLatin1(def);
     return SysParameter ? SysParameter->GetCS(QString::fromLatin1(name), d) : d;
@@ -56,41 +56,41 @@ void VisitLoader::LoadPatientHeader(DbResult* row)
         return;
     const DbResult& r = *row;
     t_Brxx& p = CurBrxx;
-    p.BRID00 = Trimmed(r, "BRID00");
-    p.BRXM00 = Trimmed(r, "BRXM00");
-    p.BRXB00 = Trimmed(r, "BRXB00");
-    p.BRCSRQ = Trimmed(r, "BRCSRQ");
-    p.BRNL00 = Trimmed(r, "BRNL00");
-    p.BRZY00 = Trimmed(r, "BRZY00");
-    p.KYJE00 = Trimmed(r, "KYJE00");
-    p.BRBLH0 = Trimmed(r, "BRBLH0");
-    p.FBBH00 = Trimmed(r, "FBBH00");
-    p.FBMC00 = Trimmed(r, "FBMC00");
-    p.YBLB00 = Trimmed(r, "YBLB00");
-    p.ybzxlb = Trimmed(r, "ybzxlb");
-    p.YBBRLB = Trimmed(r, "YBBRLB");
-    p.YBMC00 = Trimmed(r, "YBMC00");
-    p.ZYE000 = Trimmed(r, "ZYE000");
-    p.ZYE001 = Trimmed(r, "ZYE001");
-    p.BRLX00 = Trimmed(r, "BRLX00");
-    p.BRXX00 = Trimmed(r, "BRXX00");
-    p.BRJTDZ = Trimmed(r, "BRJTDZ");
-    p.BRDH00 = Trimmed(r, "BRDH00");
-    p.BRLXXM = Trimmed(r, "BRLXXM");
-    p.BRSZSF = Trimmed(r, "BRSZSF");
-    p.BRSZS0 = Trimmed(r, "BRSZS0");
-    p.BRSZZ0 = Trimmed(r, "BRSZZ0");
-    p.BRSZC0 = Trimmed(r, "BRSZC0");
-    p.BRSZQY = Trimmed(r, "BRSZQY");
-    p.BRTZ00 = Trimmed(r, "BRTZ00");
-    p.BRMZ00 = Trimmed(r, "BRMZ00");
-    p.BRZJBH = Trimmed(r, "BRZJBH");
-    p.SFYDY0 = Trimmed(r, "SFYDY0");
-    p.SFXNH0 = Text(r, "SFXNH0");
-    p.BRZTQK = Text(r, "BRZTQK");
-    p.BRSS00 = Column(r, "BRSS00").toInt();
-    CurPatientOccupation = Trimmed(r, "brzy00");
-    CurPatientSocialCardNo = Text(r, "YBSBK0");
+    p.BRID00 = loaderTrimmed(r, "BRID00");
+    p.BRXM00 = loaderTrimmed(r, "BRXM00");
+    p.BRXB00 = loaderTrimmed(r, "BRXB00");
+    p.BRCSRQ = loaderTrimmed(r, "BRCSRQ");
+    p.BRNL00 = loaderTrimmed(r, "BRNL00");
+    p.BRZY00 = loaderTrimmed(r, "BRZY00");
+    p.KYJE00 = loaderTrimmed(r, "KYJE00");
+    p.BRBLH0 = loaderTrimmed(r, "BRBLH0");
+    p.FBBH00 = loaderTrimmed(r, "FBBH00");
+    p.FBMC00 = loaderTrimmed(r, "FBMC00");
+    p.YBLB00 = loaderTrimmed(r, "YBLB00");
+    p.ybzxlb = loaderTrimmed(r, "ybzxlb");
+    p.YBBRLB = loaderTrimmed(r, "YBBRLB");
+    p.YBMC00 = loaderTrimmed(r, "YBMC00");
+    p.ZYE000 = loaderTrimmed(r, "ZYE000");
+    p.ZYE001 = loaderTrimmed(r, "ZYE001");
+    p.BRLX00 = loaderTrimmed(r, "BRLX00");
+    p.BRXX00 = loaderTrimmed(r, "BRXX00");
+    p.BRJTDZ = loaderTrimmed(r, "BRJTDZ");
+    p.BRDH00 = loaderTrimmed(r, "BRDH00");
+    p.BRLXXM = loaderTrimmed(r, "BRLXXM");
+    p.BRSZSF = loaderTrimmed(r, "BRSZSF");
+    p.BRSZS0 = loaderTrimmed(r, "BRSZS0");
+    p.BRSZZ0 = loaderTrimmed(r, "BRSZZ0");
+    p.BRSZC0 = loaderTrimmed(r, "BRSZC0");
+    p.BRSZQY = loaderTrimmed(r, "BRSZQY");
+    p.BRTZ00 = loaderTrimmed(r, "BRTZ00");
+    p.BRMZ00 = loaderTrimmed(r, "BRMZ00");
+    p.BRZJBH = loaderTrimmed(r, "BRZJBH");
+    p.SFYDY0 = loaderTrimmed(r, "SFYDY0");
+    p.SFXNH0 = loaderText(r, "SFXNH0");
+    p.BRZTQK = loaderText(r, "BRZTQK");
+    p.BRSS00 = loaderColumn(r, "BRSS00").toInt();
+    CurPatientOccupation = loaderTrimmed(r, "brzy00");
+    CurPatientSocialCardNo = loaderText(r, "YBSBK0");
     m_view.SetFieldText(VisitField::EditBRFB, p.FBMC00);
     m_view.SetFieldText(VisitField::EditBLH, p.BRBLH0);
     m_view.SetStatusPanel(9, p.BRLX00);
@@ -150,39 +150,39 @@ void VisitLoader::ApplyPrescriptionDayLimits(const t_Brxx& p, TEncounterPageSett
 void VisitLoader::LoadRegistration(DbResult& r)
 {
     t_Ghxx& g = CurGhxx;
-    g.GHLB00 = Text(r, "GHLB00");
-    g.GHH000 = Text(r, "GHH000");
-    g.GHID00 = Text(r, "GHID00");
-    g.GHKS00 = Text(r, "GHKS00");
-    g.JZYS00 = Text(r, "JZYS00");
-    g.JZYSXM = Text(r, "JZYSXM");
-    g.JZKS00 = Text(r, "JZKS00");
-    g.GHKSMC = Text(r, "GHKSMC");
-    g.SFCZ00 = Text(r, "SFCZ00");
-    g.GHLBMC = Text(r, "GHLBMC");
-    g.HZLBMC = Text(r, "HZLBMC");
-    g.SFNLYD = Text(r, "SFNLYD") == QStringLiteral("Y");
+    g.GHLB00 = loaderText(r, "GHLB00");
+    g.GHH000 = loaderText(r, "GHH000");
+    g.GHID00 = loaderText(r, "GHID00");
+    g.GHKS00 = loaderText(r, "GHKS00");
+    g.JZYS00 = loaderText(r, "JZYS00");
+    g.JZYSXM = loaderText(r, "JZYSXM");
+    g.JZKS00 = loaderText(r, "JZKS00");
+    g.GHKSMC = loaderText(r, "GHKSMC");
+    g.SFCZ00 = loaderText(r, "SFCZ00");
+    g.GHLBMC = loaderText(r, "GHLBMC");
+    g.HZLBMC = loaderText(r, "HZLBMC");
+    g.SFNLYD = loaderText(r, "SFNLYD") == QStringLiteral("Y");
     g.RegistrationValid = true;
 
     // The card of the registration's own patient: a way in that loads the registration
     // before the patient has none in CurBrxx yet.
-    const QString patient = r.indexOf(QStringLiteral("BRID00")) >= 0 ? Trimmed(r, "BRID00") : CurBrxx.BRID00;
+    const QString patient = r.indexOf(QStringLiteral("BRID00")) >= 0 ? loaderTrimmed(r, "BRID00") : CurBrxx.BRID00;
     if (IsRegistrationLBBH0(m_db, g.GHH000))
         g.CardKind = '0';
     else
         g.CardKind = char('0' + GetPatientCardKind(patient));
 
     g.FeeCollected = true;
-    g.FeeTotal = Column(r, "GHFZJE").toDouble();
-    g.VisitClosed = Text(r, "THBZ00") == QStringLiteral("2");
-    g.LBBH00 = Trimmed(r, "LBBH00");
-    g.ZDFF00 = Trimmed(r, "ZDFF00");
-    g.ZLFA00 = Trimmed(r, "ZLFA00");
-    g.SFZRZY = Trimmed(r, "SFZRZY");
+    g.FeeTotal = loaderColumn(r, "GHFZJE").toDouble();
+    g.VisitClosed = loaderText(r, "THBZ00") == QStringLiteral("2");
+    g.LBBH00 = loaderTrimmed(r, "LBBH00");
+    g.ZDFF00 = loaderTrimmed(r, "ZDFF00");
+    g.ZLFA00 = loaderTrimmed(r, "ZLFA00");
+    g.SFZRZY = loaderTrimmed(r, "SFZRZY");
     m_view.SetRegistrationCheckLists(g.ZDFF00, g.ZLFA00);
 
     m_view.SetStatusPanel(12, QString::number(g.FeeTotal));
-    m_view.SetStatusPanel(14, Text(r, "GHYXM0"));
+    m_view.SetStatusPanel(14, loaderText(r, "GHYXM0"));
 
     if (WsParams.XT_SFSYTYTYYSCXT == 'Y')
         LoadPhysiologicalStates(g.GHID00);
@@ -196,22 +196,22 @@ void VisitLoader::LoadRegistration(DbResult& r)
 void VisitLoader::LoadValidRegistration(DbResult& r, bool withSFZRZY)
 {
     t_Ghxx& g = CurGhxx;
-    g.GHLB00 = Text(r, "GHLB00");
-    g.GHH000 = Text(r, "GHH000");
-    g.GHID00 = Text(r, "GHID00");
-    g.GHKS00 = Text(r, "GHKS00");
-    g.JZYS00 = Text(r, "JZYS00");
-    g.JZYSXM = Text(r, "JZYSXM");
-    g.JZKS00 = Text(r, "JZKS00");
-    g.GHKSMC = Text(r, "GHKSMC");
-    g.SFCZ00 = Text(r, "SFCZ00");
-    g.GHLBMC = Text(r, "GHLBMC");
-    g.FeeTotal = Column(r, "GHJE00").toDouble();
-    g.LBBH00 = Text(r, "LBBH00");
-    g.ZDFF00 = Trimmed(r, "ZDFF00");
-    g.ZLFA00 = Trimmed(r, "ZLFA00");
+    g.GHLB00 = loaderText(r, "GHLB00");
+    g.GHH000 = loaderText(r, "GHH000");
+    g.GHID00 = loaderText(r, "GHID00");
+    g.GHKS00 = loaderText(r, "GHKS00");
+    g.JZYS00 = loaderText(r, "JZYS00");
+    g.JZYSXM = loaderText(r, "JZYSXM");
+    g.JZKS00 = loaderText(r, "JZKS00");
+    g.GHKSMC = loaderText(r, "GHKSMC");
+    g.SFCZ00 = loaderText(r, "SFCZ00");
+    g.GHLBMC = loaderText(r, "GHLBMC");
+    g.FeeTotal = loaderColumn(r, "GHJE00").toDouble();
+    g.LBBH00 = loaderText(r, "LBBH00");
+    g.ZDFF00 = loaderTrimmed(r, "ZDFF00");
+    g.ZLFA00 = loaderTrimmed(r, "ZLFA00");
     if (withSFZRZY)
-        g.SFZRZY = Text(r, "SFZRZY");
+        g.SFZRZY = loaderText(r, "SFZRZY");
     m_view.SetRegistrationCheckLists(g.ZDFF00, g.ZLFA00);
     g.RegistrationValid = true;
     g.FeeCollected = true;
@@ -221,10 +221,10 @@ void VisitLoader::LoadValidRegistration(DbResult& r, bool withSFZRZY)
 
 void VisitLoader::SetExcludedItemIds()
 {
-    QString ids = GetCS("YS_TDJCSSBXKBZLZF", "-1").trimmed();
+    QString ids = loaderGetCS("YS_TDJCSSBXKBZLZF", "-1").trimmed();
     if (ids.isEmpty())
         ids = QStringLiteral("-1");
-    const QString categories = u',' + GetCS("YS_TDGHLBBSZYBZF", "-1").trimmed() + u',';
+    const QString categories = u',' + loaderGetCS("YS_TDGHLBBSZYBZF", "-1").trimmed() + u',';
     if (!categories.contains(u',' + CurGhxx.GHLB00.trimmed() + u','))
         ids = QStringLiteral("-1");
     m_state.FExcludedItemIds = ids;

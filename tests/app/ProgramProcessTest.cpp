@@ -1,7 +1,11 @@
 // The built program started as a process, from a program folder of its own.
 #include "app/SingleInstanceGuard.h"
 #include "app/Startup.h"
+#include "core/ApplicationEnd.h"
 #include "core/DbConnect.h"
+#include "core/LoginIni.h"
+#include "support/BuildFolders.h"
+#include "support/GuardNames.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -10,12 +14,12 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QUuid>
 #include <gtest/gtest.h>
 
 namespace {
 
-constexpr int kWaitMs = 20000;
+// How long the started program may take to end or to raise the running copy.
+constexpr int kProgramWaitMs = 20000;
 
 struct ProgramRun {
     int exitCode = -1;
@@ -38,18 +42,24 @@ protected:
         ASSERT_TRUE(dir.isValid());
         program = dir.filePath(QStringLiteral("mzys"));
         // A copy, not a link: the program folder is the folder the executable is in.
-        ASSERT_TRUE(QFile::copy(QStringLiteral(MZYS_EXECUTABLE), program));
+        ASSERT_TRUE(QFile::copy(BuiltProgram(), program));
         // A server name that no service file knows: a copy that tried to connect would fail
         // and show the start-up error box.
         // The automatic login runs the login window's check at once: with no bootstrap
         // account beside the program the connect step refuses and the program ends.
         writeFile(QStringLiteral("Login.INI"), QByteArray("[MAIN]\r\nSERVERNAME=mzys-no-such-service\r\n") + kAutoLogin);
     }
+    // Login.INI holds the automatic login's password: readable by its owner only, as a
+    // workstation keeps it (the start warns otherwise).
     void writeFile(const QString& name, const QByteArray& content)
     {
         QFile f(dir.filePath(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(content);
+        f.close();
+        if (name == QStringLiteral("Login.INI")) {
+            ASSERT_TRUE(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        }
     }
     ProgramRun start()
     {
@@ -65,7 +75,7 @@ protected:
         p.setWorkingDirectory(QDir::tempPath());
         p.start(program, {});
         ProgramRun r;
-        EXPECT_TRUE(p.waitForFinished(kWaitMs)) << "the program did not end";
+        EXPECT_TRUE(p.waitForFinished(kProgramWaitMs)) << "the program did not end";
         if (p.state() != QProcess::NotRunning) {
             p.kill();
             p.waitForFinished();
@@ -80,17 +90,17 @@ protected:
 
     QTemporaryDir dir;
     QString program;
-    const QString guardName = QStringLiteral("mzys-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString guardName = uniqueGuardName();
 };
 
 TEST_F(ProgramProcessTest, AloneItClearsScratchFilesAndStopsAtTheLogin)
 {
     writeFile(QStringLiteral("left.DB"), "x");
     const ProgramRun r = start();
-    EXPECT_EQ(r.exitCode, 0) << r.log.toStdString();
+    EXPECT_EQ(r.exitCode, RefusedExitStatus) << "a refused connect is a failure for whoever started it";
     EXPECT_EQ(r.boxes, QStringList{noBootstrapBox()}) << r.log.toStdString();
     EXPECT_TRUE(r.log.contains(QString::fromUtf8(LoginStepNotice))) << r.log.toStdString();
-    EXPECT_FALSE(r.log.contains(QString::fromUtf8(TabBarNotice))) << "a refused login ends the start";
+    EXPECT_FALSE(r.log.contains(QString::fromUtf8(MainWindowNotice))) << "a refused login ends the start";
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("left.DB"))));
     EXPECT_TRUE(QFileInfo::exists(program));
 }
@@ -111,7 +121,7 @@ TEST_F(ProgramProcessTest, WhileACopyRunsASecondEndsAtOnceAndRaisesIt)
     EXPECT_EQ(r.boxes, QStringList{QStringLiteral("注意|应用程序正在运行!")}) << r.log.toStdString();
     EXPECT_FALSE(r.log.contains(QString::fromUtf8(LoginStepNotice))) << "no login after the refusal";
     EXPECT_LT(ms, 10000) << "the refused copy must end at once";
-    EXPECT_TRUE(raised.count() == 1 || raised.wait(kWaitMs)) << "the running copy is asked to come forward";
+    EXPECT_TRUE(raised.count() == 1 || raised.wait(kProgramWaitMs)) << "the running copy is asked to come forward";
 }
 
 TEST_F(ProgramProcessTest, LoginIniMayAllowASecondCopy)
@@ -122,9 +132,22 @@ TEST_F(ProgramProcessTest, LoginIniMayAllowASecondCopy)
     ASSERT_TRUE(running.acquire());
 
     const ProgramRun r = start();
-    EXPECT_EQ(r.exitCode, 0) << r.log.toStdString();
+    EXPECT_EQ(r.exitCode, RefusedExitStatus) << r.log.toStdString();
     EXPECT_EQ(r.boxes, QStringList{noBootstrapBox()}) << r.log.toStdString();
     EXPECT_TRUE(r.log.contains(QString::fromUtf8(LoginStepNotice))) << r.log.toStdString();
+}
+
+TEST_F(ProgramProcessTest, AnAutomaticLoginPasswordOthersCanReadIsWarnedAbout)
+{
+    QFile ini(dir.filePath(QStringLiteral("Login.INI")));
+    ASSERT_TRUE(ini.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                   QFileDevice::ReadOther));
+    const ProgramRun r = start();
+    QString warning = QString::fromUtf8(ExposedAutoPasswordText);
+    warning.replace(QStringLiteral("\r\n"), QStringLiteral("\\n"));
+    EXPECT_EQ(r.boxes, (QStringList{QStringLiteral("门诊医生工作站分系统|") + warning, noBootstrapBox()}))
+        << r.log.toStdString();
+    EXPECT_EQ(r.exitCode, RefusedExitStatus);
 }
 
 TEST_F(ProgramProcessTest, AScratchFileLibraryThatCannotLoadEndsTheProgram)

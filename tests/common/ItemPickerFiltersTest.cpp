@@ -3,15 +3,11 @@
 // tables of the pickers' columns, so that its placeholders and values match.
 #include "common/ItemPickerFilters.h"
 #include "support/TestDatabase.h"
+#include "support/TestText.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-std::string s(const QString& q)
-{
-    return q.toStdString();
-}
 
 TItemPickerInputs Plain()
 {

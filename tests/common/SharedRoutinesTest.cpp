@@ -7,20 +7,11 @@
 #include "support/ScriptedMessageBoxes.h"
 #include "support/DataModuleSuite.h"
 #include "support/TestDatabase.h"
+#include "support/TestText.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-std::string s(const QString& q)
-{
-    return q.toStdString();
-}
-
-QString u(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 // ---- display columns -------------------------------------------------------------------
 
@@ -136,6 +127,9 @@ TEST(TextRoutines, AskYesNoAnswersFromTheQuestion)
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].kind, int(IMessageBoxes::Question));
     EXPECT_EQ(s(shown[0].caption), "确认");
+    // Enter must not say Yes for the doctor: No is the default button of both questions.
+    EXPECT_EQ(shown[0].defaultAnswer, IMessageBoxes::No);
+    EXPECT_EQ(shown[1].defaultAnswer, IMessageBoxes::No);
 }
 
 // ---- numbers ------------------------------------------------------------------------------

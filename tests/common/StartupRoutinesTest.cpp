@@ -10,21 +10,12 @@
 #include "core/SqlRoutines.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestDatabase.h"
+#include "support/TestText.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
-
-std::string s(const QString& q)
-{
-    return q.toStdString();
-}
-
-QString u(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 TEST(InterfaceSwitch, LoginIniAndParameterCombine)
 {
@@ -214,19 +205,6 @@ TEST_F(StartupRoutines, ServerDateSetsTheOffsetNotTheClock)
     // The test database runs on this machine: the offset comes back to about nothing.
     EXPECT_LT(qAbs(ServerClockOffsetMs()), 60LL * 1000);
     EXPECT_LT(qAbs(ServerNow().msecsTo(server)), 60LL * 1000);
-}
-
-TEST_F(StartupRoutines, LabAddInWarnsOnlyWhenSwitchedOn)
-{
-    WsParams.ESYJJK = u("N");
-    LisAddInLoad(u("123"));
-    EXPECT_EQ(boxes.pending(), 0u);
-    WsParams.ESYJJK = u("Y");
-    LisAddInLoad(u("123"));
-    const auto shown = boxes.take();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].kind, int(IMessageBoxes::Warning));
-    EXPECT_TRUE(shown[0].text.startsWith(u("缺少检验动态链接库文件或调用检验动态链接库时失败！:  "))) << s(shown[0].text);
 }
 
 }  // namespace

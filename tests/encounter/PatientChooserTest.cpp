@@ -3,6 +3,7 @@
 // number typed into EdtKh; the refusals with their texts, the reuse questions, the
 // registration windows through the modal seam, and the queue mark committed on its own.
 #include "VisitFixture.h"
+#include "support/BuildFolders.h"
 #include "common/SharedRoutines.h"
 #include "core/LoginIni.h"
 #include "outside/CardReading.h"
@@ -61,7 +62,8 @@ TEST_F(PatientChooserTest, RegistrationNumberLoadsTheVisitAndMarksTheQueueCommit
     EXPECT_EQ(s(text(w.EditBLH)), "R7100001");
     EXPECT_EQ(s(text(w.EditBRFB)), "自费");
     const QString age = journal.scalar(QStringLiteral("select BRNL00 from VW_YS_BRXXB0 where BRID00=7100001")).toString();
-    EXPECT_EQ(s(text(w.EditBRXX)), s(QStringLiteral("张三 男 ") + age));
+    // The caption carries the patient's money: the balance differs from what may be spent.
+    EXPECT_EQ(s(text(w.EditBRXX)), s(QStringLiteral("张三 男 ") + age + QStringLiteral(" 余额:120.5 可用金额:100 费别:自费")));
     EXPECT_EQ(s(text(w.EdtBRDZ0)), "鼓楼区一号");
     EXPECT_EQ(s(text(w.edBRDZC0)), "东村");
     EXPECT_EQ(w.RadioGQYGroup->checkedId(), 1) << "BRSZQY 1: 区域外";
@@ -375,7 +377,7 @@ TEST_F(PatientChooserTest, ReadingTheCardOpensItsPatientsRegistration)
     f.write("ICK_DKH|0|1100001710003|9100001710003\n");
     f.close();
     qputenv("MZYS_FAKE_ICK", QFile::encodeName(script));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(MZYS_FAKES_DIR "/fake_ICK_DLL.so"), OutsideLibraryPath(QStringLiteral("ICK_DLL.dll"))));
+    ASSERT_TRUE(QFile::copy(FakesFolder() + QStringLiteral("/fake_ICK_DLL.so"), OutsideLibraryPath(QStringLiteral("ICK_DLL.dll"))));
     HospitalID = QStringLiteral("100001");
     IckSettings = {};
     IckSettings.COM = QStringLiteral("1;");
@@ -577,7 +579,7 @@ TEST_F(PatientChooserTest, TypedCardNumberOpensThePatientAfterTheReuseQuestion)
     f.write("*CK_DKH|0|CK710001\n");
     f.close();
     qputenv("MZYS_FAKE_ICK", QFile::encodeName(script));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(MZYS_FAKES_DIR "/fake_ICK_DLL.so"), OutsideLibraryPath(QStringLiteral("ICK_DLL.dll"))));
+    ASSERT_TRUE(QFile::copy(FakesFolder() + QStringLiteral("/fake_ICK_DLL.so"), OutsideLibraryPath(QStringLiteral("ICK_DLL.dll"))));
     commit(QStringLiteral("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00) values ('XT_SGLRKH', 'Y', '999')"));
     commit(QStringLiteral("insert into IC_YHXX00 (ICKH00, ICKNBH, KMH000, KLDH00, BRID00, ZT0000) values"
                           " ('CK710001', 'CK710001', '710001', 'CK', 7100001, '1')"));

@@ -132,7 +132,7 @@ public:
         commit(QStringLiteral("delete from BM_BRXXB0 where BRID00 between 7100000 and 7199999"));
         commit(QStringLiteral("delete from BM_BMBM00 where BMBH00 in (101, 102, 201)"));
         commit(QStringLiteral("delete from BM_BRFBB0 where FBBH00 in ('1', '3')"));
-        commit(QStringLiteral("delete from IC_YBBRLB where YBZXLB='A1'"));
+        commit(QStringLiteral("delete from IC_YBBRLB where FBBH00='3'"));
         commit(QStringLiteral("delete from BM_GHLBB0 where LBBH00 in (1, 2, -5)"));
         commit(QStringLiteral("delete from SF_GHLBFY where LBBH00 in (1, 2)"));
         commit(QStringLiteral("delete from IC_KLDM00 where KLDH00 in ('SLE4442', 'CK')"));
@@ -145,7 +145,7 @@ public:
         commit(QStringLiteral("insert into BM_BMBM00 (BMBH00, BMMC00, YYID00) values"
                               " (101, '内科', 'H1'), (102, '外科', 'H1'), (201, '分院内科', 'H2')"));
         commit(QStringLiteral("insert into BM_BRFBB0 (FBBH00, FBMC00) values ('1', '自费'), ('3', '医保')"));
-        commit(QStringLiteral("insert into IC_YBBRLB (YBZXLB, YBMC00) values ('A1', '市医保')"));
+        commit(QStringLiteral("insert into IC_YBBRLB (FBBH00, YBLB00, YBMC00) values ('3', '1', '市医保')"));
         commit(QStringLiteral("insert into BM_GHLBB0 (LBBH00, LBMC00, SFYX00) values"
                               " (1, '普通门诊', 'Y'), (2, '专家门诊', 'Y'), (-5, '现金挂号', 'Y')"));
         commit(QStringLiteral("insert into SF_GHLBFY (LBBH00, XMBH00, XMMC00, DJ0000, SL0000) values"

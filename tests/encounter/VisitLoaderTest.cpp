@@ -27,7 +27,7 @@ TEST_F(VisitLoaderTest, PatientHeaderTakesTheValidCardOrNone)
     DbResult p = patient(7100001);
     w.Loader().LoadPatientHeader(&p);
     EXPECT_EQ(s(CurBrxx.BRXM00), "张三");
-    EXPECT_EQ(s(CurBrxx.ybzxlb), "0") << "no insurance category reads as none";
+    EXPECT_EQ(s(CurBrxx.ybzxlb), "") << "no insurance category";
     EXPECT_EQ(s(CurBrxx.KMH000), "") << "no valid card: no card fields";
     EXPECT_EQ(s(CurBrxx.ICKH00), "");
     EXPECT_EQ(s(CurPatientOccupation), "工人");
