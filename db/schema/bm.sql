@@ -177,11 +177,13 @@ CREATE UNIQUE INDEX BM_JCLB00_JCLBID ON BM_JCLB00 (JCLBID);
 -- item's code in the laboratory and imaging systems; JCLBID its exam category
 -- (BM_JCLB00); SQDID0 its electronic request form type; GDXMBZ "Y" has fixed detail
 -- items, FBZXBZ "Y" executed in steps; SFYXSQ "Y" may be requested; QYRQ00/TZRQ00 valid
--- from, stopped ("YYYYMMDD").
+-- from, stopped ("YYYYMMDD"); ZLXMJC the short name shown, ZLXMMC the full name, XXMS00
+-- the description (the knowledge base lists it).
 CREATE TABLE BM_ZLZD00 (
     ZLXMID numeric(12) PRIMARY KEY,
-    ZLXMJC varchar(40),
-    ZLXMBH varchar(10),
+    ZLXMJC varchar(100),
+    ZLXMMC varchar(200),
+    ZLXMBH varchar(20),
     LBBZ00 char(1) DEFAULT '1',
     LBBH00 varchar(4),
     JKBH01 varchar(20),
@@ -195,7 +197,7 @@ CREATE TABLE BM_ZLZD00 (
     WBSM00 varchar(15),
     JGDW00 varchar(20),
     CKZ000 varchar(100),
-    XXMS00 varchar(100),
+    XXMS00 varchar(400),
     SFYXSQ char(1) DEFAULT 'Y',
     QYRQ00 char(8),
     TZRQ00 char(8),
@@ -350,18 +352,6 @@ CREATE TABLE BM_BRXXB0 (
 );
 CREATE INDEX BM_BRXXB0_BRBLH0 ON BM_BRXXB0 (BRBLH0);
 CREATE INDEX BM_BRXXB0_YBID00 ON BM_BRXXB0 (YBID00);
-
--- Treatment items (exams, lab tests, treatments), kept by the charging and medical-
--- technology programs. ZLXMID the item, ZLXMBH its code, ZLXMJC the short name shown,
--- ZLXMMC the full name, XXMS00 the description, LBBH00 the item class.
-CREATE TABLE BM_ZLZD00 (
-    ZLXMID numeric(10) PRIMARY KEY,
-    ZLXMBH varchar(20),
-    ZLXMJC varchar(100),
-    ZLXMMC varchar(200),
-    XXMS00 varchar(400),
-    LBBH00 varchar(4)
-);
 
 -- Knowledge-base entries, written by the hospital's knowledge-base program: for a
 -- dictionary item YYNM00 of kind LB0000 ("1" treatment item, "2" drug) the entry ZSKID0,
