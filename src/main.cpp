@@ -12,6 +12,7 @@
 #include "core/MessageBoxes.h"
 #include "core_ui/QtMessageBoxes.h"
 #include "encounter/EncounterWindows.h"
+#include "registration/RegistrationWindows.h"
 
 #include <QApplication>
 
@@ -30,6 +31,7 @@ int main(int argc, char** argv)
 
     // The windows the main window opens by name.
     RegisterEncounterWindows();
+    RegisterRegistrationWindows();
 
     int rc = 0;
     InitWorkstation();

@@ -15,6 +15,7 @@
 #include "core/DbError.h"
 #include "core/MessageBoxes.h"
 #include "core/ProgramFolder.h"
+#include "core/RoomPanel.h"
 #include "core/SqlRoutines.h"
 #include "core/Session.h"
 #include "core/TickSource.h"
@@ -36,6 +37,7 @@
 #include <QToolBar>
 
 #include <initializer_list>
+#include <utility>
 
 QPointer<TfrmMain> frmMain;
 
@@ -249,17 +251,6 @@ const ToolDef kTools[] = {
     {"TlbtnZYSQ", "P_ZYSQ", ""},         {"TlbtnEXIT", "", "退出(&X)"},   {"TlbtnHelp", "", "帮助(&L)"},
 };
 
-QString RoomStateText(const QString& state)
-{
-    if (state == QStringLiteral("0"))
-        return QStringLiteral("(工作中)");
-    if (state == QStringLiteral("1"))
-        return QStringLiteral("(暂停工作)");
-    if (state == QStringLiteral("2"))
-        return QStringLiteral("(停止工作)");
-    return {};
-}
-
 }  // namespace
 
 TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
@@ -279,6 +270,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     buildMenus();
     buildToolBar();
     buildStatusBar();
+    // The room windows change the held room while the main window shows it.
+    SetRoomPanelSink([this](const QString& text) { m_panels[2]->setText(text); });
 
     m_lisTimer = NewTickSource(this);
     m_lisTimer->setObjectName(QStringLiteral("LISTimer1"));
@@ -294,6 +287,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
 
 TfrmMain::~TfrmMain()
 {
+    SetRoomPanelSink({});
     if (m_idleFilterInstalled && qApp)
         qApp->removeEventFilter(this);
 }
@@ -319,6 +313,12 @@ void TfrmMain::buildActions()
             (*it)->close();
     });
     connect(action(QStringLiteral("P_JGCK")), &QAction::triggered, this, [] { QueryJyResult(); });
+    // The consulting-room dialogs are modal: created, shown and freed by their command.
+    for (const auto& [command, dialog] : {std::pair{"YS_S_ZSQH", "FrmCKSZ"}, std::pair{"YS_S_SZZSZT", "FrmCKZTSZ"},
+                                          std::pair{"YS_S_XGDRSHS", "frmYs_Xgdrxhs"}}) {
+        const QString name = QString::fromLatin1(dialog);
+        connect(action(QString::fromLatin1(command)), &QAction::triggered, this, [this, name] { ShowDialogByName(name); });
+    }
     connect(action(QStringLiteral("YS_M_MXBBRCX")), &QAction::triggered, this, [] {
         if (WsParams.YS_SFSYMXBJK == QStringLiteral("Y"))
             ChronicQueryPatients();
@@ -487,7 +487,7 @@ void TfrmMain::FillStatusBar()
 {
     m_panels[0]->setText(CurEmpName);
     m_panels[1]->setText(CurDeptName);
-    m_panels[2]->setText(CurRoomName + RoomStateText(CurRoomState));
+    m_panels[2]->setText(RoomPanelText());
     m_panels[3]->setText(HospitalShortName);
     m_panels[4]->clear();
 }

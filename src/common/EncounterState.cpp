@@ -19,6 +19,7 @@ QString CurPatientOccupation;
 QString IniPrintAfterSave = QStringLiteral("N");
 QString EmpHomeDeptNo;
 QString ChosenScheduleId;
+bool AutoCallNextPatient = false;
 QString CurReportCardId;
 bool InfectiousCardEditMode = false;
 
@@ -161,6 +162,7 @@ void ResetEncounterGlobals()
     IniPrintAfterSave = QStringLiteral("N");
     EmpHomeDeptNo.clear();
     ChosenScheduleId.clear();
+    AutoCallNextPatient = false;
     CurReportCardId.clear();
     InfectiousCardEditMode = false;
 }

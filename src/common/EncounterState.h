@@ -207,6 +207,10 @@ extern QString CurPatientOccupation;  // the occupation the header's combo shows
 extern QString IniPrintAfterSave;     // Login.INI [other] BCCFZJDY: print at once after a save
 extern QString EmpHomeDeptNo;         // the doctor's own department (BM_YGBM00.BMBH00)
 extern QString ChosenScheduleId;      // the schedule row the queue window chose
+// True only while the end of an encounter opens the queue for the next patient
+// (QueueOpenedAtVisitEnd); the queue windows then call the first waiting patient by
+// themselves when the doctor's automatic call (WsParams.YS_zdjz00) is on.
+extern bool AutoCallNextPatient;
 
 // Shared with the infectious-disease report windows: the key DJID00 of the visit's report
 // card, and whether that window opens it for modification rather than a new card.
