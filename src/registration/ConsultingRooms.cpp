@@ -84,12 +84,12 @@ RoomStateChange SetHeldRoomState(DbSession& db, int stateIndex, const QString& c
 
 namespace {
 
-const char* const kScheduleSelect =
+const char* const kLimitRowSelect =
     "select GHHBID,GHKSBH,A.BMMC00,GHYSBH,GHLBMC,GHMZSJ,GHQSSJ,GHJSSJ,GHQSSJ||'-'||GHJSSJ YZDYSJ,"
     "GHXHS0,YYXHS0,GHYGHS,GHYYHS,SFZJGH,tzbz00 FROM SF_YSGHHB S,BM_BMBM00 A "
     "WHERE S.GHKSBH = A.BMBH00 and to_char(localtimestamp,'yyyymmdd')=GHMZSJ ";
 
-ScheduleLimitRow scheduleRow(const DbResult& q)
+ScheduleLimitRow limitRowOf(const DbResult& q)
 {
     ScheduleLimitRow r;
     r.GHHBID = q.text(QStringLiteral("GHHBID")).trimmed();
@@ -111,21 +111,21 @@ ScheduleLimitRow scheduleRow(const DbResult& q)
 std::vector<ScheduleLimitRow> LoadTodaysScheduleRows(DbSession& db, int department, int doctor)
 {
     std::vector<ScheduleLimitRow> rows;
-    auto q = db.exec(QString::fromLatin1(kScheduleSelect) +
+    auto q = db.exec(QString::fromLatin1(kLimitRowSelect) +
                          QStringLiteral(" and GHKSBH=? and GHYSBH=? order by GHQSSJ,GHHBID"),
                      {department, doctor});
     while (q.next())
-        rows.push_back(scheduleRow(q));
+        rows.push_back(limitRowOf(q));
     return rows;
 }
 
 std::optional<ScheduleLimitRow> LoadTodaysScheduleRow(DbSession& db, const QString& ghhbid)
 {
-    auto q = db.exec(QString::fromLatin1(kScheduleSelect) + QStringLiteral(" and GHHBID=?"),
+    auto q = db.exec(QString::fromLatin1(kLimitRowSelect) + QStringLiteral(" and GHHBID=?"),
                      {NumberOrNull(ghhbid.trimmed())});
     if (!q.next())
         return std::nullopt;
-    return scheduleRow(q);
+    return limitRowOf(q);
 }
 
 int PreselectedScheduleRow(const std::vector<ScheduleLimitRow>& rows, const QString& time)

@@ -19,22 +19,22 @@
 
 namespace {
 
-QueueCardReader g_cardReader;
+QueueCardReader g_queueCardReader;
 
-bool readCard(QString& cardNo, QString& patientId, QString& faceNo)
+bool readQueueCard(QString& cardNo, QString& patientId, QString& faceNo)
 {
-    if (g_cardReader)
-        return g_cardReader(cardNo, patientId, faceNo);
+    if (g_queueCardReader)
+        return g_queueCardReader(cardNo, patientId, faceNo);
     int employee = 0;
     return ReadICCard(QStringLiteral("1"), cardNo, employee, patientId, faceNo);
 }
 
-bool inRange(int row, size_t size)
+bool inQueueRange(int row, size_t size)
 {
     return row >= 0 && row < static_cast<int>(size);
 }
 
-QString trimmedText(const DbResult& q, const char* name)
+QString queueText(const DbResult& q, const char* name)
 {
     return q.text(QString::fromLatin1(name)).trimmed();
 }
@@ -43,8 +43,8 @@ QString trimmedText(const DbResult& q, const char* name)
 
 QueueCardReader SetQueueCardReader(QueueCardReader reader)
 {
-    QueueCardReader before = std::move(g_cardReader);
-    g_cardReader = std::move(reader);
+    QueueCardReader before = std::move(g_queueCardReader);
+    g_queueCardReader = std::move(reader);
     return before;
 }
 
@@ -78,12 +78,12 @@ void QueueDesk::notify()
 
 const QueueEntry* QueueDesk::SelectedEntry() const
 {
-    return inRange(selected, waiting.size()) ? &waiting[static_cast<size_t>(selected)] : nullptr;
+    return inQueueRange(selected, waiting.size()) ? &waiting[static_cast<size_t>(selected)] : nullptr;
 }
 
 const QueueEntry* QueueDesk::SeenEntry() const
 {
-    return seenOpen && inRange(seenRow, seen.size()) ? &seen[static_cast<size_t>(seenRow)] : nullptr;
+    return seenOpen && inQueueRange(seenRow, seen.size()) ? &seen[static_cast<size_t>(seenRow)] : nullptr;
 }
 
 // ---- lists --------------------------------------------------------------------------------
@@ -107,7 +107,7 @@ void QueueDesk::LoadSeenList()
 
 void QueueDesk::LoadSpecialCategories()
 {
-    const int before = inRange(categoryRow, categories.size()) ? categories[static_cast<size_t>(categoryRow)].HZLB00 : -1;
+    const int before = inQueueRange(categoryRow, categories.size()) ? categories[static_cast<size_t>(categoryRow)].HZLB00 : -1;
     categories = LoadSpecialCategoryRows(m_db, m_kind, CurDeptNo, CurEmpNo);
     categoryRow = categories.empty() ? -1 : 0;
     for (size_t i = 0; i < categories.size(); ++i)
@@ -118,7 +118,7 @@ void QueueDesk::LoadSpecialCategories()
 
 void QueueDesk::LoadSpecialList()
 {
-    if (inRange(categoryRow, categories.size()))
+    if (inQueueRange(categoryRow, categories.size()))
         special = LoadSpecialEntries(m_db, m_kind, CurDeptNo, CurEmpNo,
                                      categories[static_cast<size_t>(categoryRow)].HZLB00, groupsDescending());
     else
@@ -157,7 +157,7 @@ void QueueDesk::RefreshByTimer()
         if (IsPersonal()) {
             const int keep = selected;
             LoadWaitingList();
-            if (inRange(keep, waiting.size()))
+            if (inQueueRange(keep, waiting.size()))
                 SetSelected(keep);
             LoadSpecialCategories();
             if (seenOpen)
@@ -166,7 +166,7 @@ void QueueDesk::RefreshByTimer()
         } else {
             const int keep = selected;
             LoadWaitingList();
-            if (inRange(keep, waiting.size()))
+            if (inQueueRange(keep, waiting.size()))
                 SetSelected(keep);
         }
     } catch (const DbError&) {
@@ -178,19 +178,19 @@ void QueueDesk::RefreshByTimer()
 
 void QueueDesk::SetSelected(int row)
 {
-    selected = inRange(row, waiting.size()) ? row : -1;
+    selected = inQueueRange(row, waiting.size()) ? row : -1;
     notify();
 }
 
 void QueueDesk::SetSeenRow(int row)
 {
-    seenRow = inRange(row, seen.size()) ? row : (seen.empty() ? -1 : seenRow);
+    seenRow = inQueueRange(row, seen.size()) ? row : (seen.empty() ? -1 : seenRow);
     notify();
 }
 
 void QueueDesk::SetCategoryRow(int row)
 {
-    if (!inRange(row, categories.size()) || row == categoryRow)
+    if (!inQueueRange(row, categories.size()) || row == categoryRow)
         return;
     categoryRow = row;
     try {
@@ -393,7 +393,7 @@ QueueDesk::Result QueueDesk::BtnYzClick()
     const QueueEntry entry = *e;
     if (!IsPersonal() && WsParams.MZYS_CKPCPD_3 == QLatin1String("Y")) {
         QString cardNo, patient, face;
-        if (!readCard(cardNo, patient, face)) {
+        if (!readQueueCard(cardNo, patient, face)) {
             ShowWarning(QStringLiteral("请放入病人:\"") + entry.XM0000 + QStringLiteral("\"的卡"));
             return Result::None;
         }
@@ -567,7 +567,7 @@ void QueueDesk::AutoCallAtShow()
 
 void QueueDesk::MoveEntry(int from, int onto)
 {
-    if (!inRange(from, waiting.size()) || !inRange(onto, waiting.size()) || from == onto)
+    if (!inQueueRange(from, waiting.size()) || !inQueueRange(onto, waiting.size()) || from == onto)
         return;
     try {
         TStoredProc sp = NewSp_Ys_hzdlwh();
@@ -584,13 +584,13 @@ void QueueDesk::MoveEntry(int from, int onto)
 
 void QueueDesk::PlaceSpecial(int row, int onto)
 {
-    if (!inRange(row, special.size()))
+    if (!inQueueRange(row, special.size()))
         return;
     if (row != 0) {
         ShowWarning(QStringLiteral("必须先安排该特殊候诊病人队列的第一位"));
         return;
     }
-    const DbId target = inRange(onto, waiting.size()) ? waiting[static_cast<size_t>(onto)].ID0000 : DbId::none();
+    const DbId target = inQueueRange(onto, waiting.size()) ? waiting[static_cast<size_t>(onto)].ID0000 : DbId::none();
     try {
         TStoredProc sp = NewSp_Ys_hzdlwh();
         MoveQueueEntry(m_db, sp, special.front().ID0000, target, CurEmpNo);
@@ -607,7 +607,7 @@ void QueueDesk::PlaceSpecial(int row, int onto)
 QueueDesk::Result QueueDesk::FindPatientByCard()
 {
     QString cardNo, patient, face;
-    if (!readCard(cardNo, patient, face))
+    if (!readQueueCard(cardNo, patient, face))
         return Result::None;
     QueueFind found;
     try {
@@ -665,21 +665,21 @@ void QueueDesk::ClearQueueBrxx()
 
 void QueueDesk::FillQueueBrxx(const DbResult& p)
 {
-    QueueBrxx.BRID00 = trimmedText(p, "BRID00");
-    QueueBrxx.BRXM00 = trimmedText(p, "BRXM00");
-    QueueBrxx.BRXB00 = trimmedText(p, "BRXB00");
-    QueueBrxx.BRCSRQ = trimmedText(p, "BRCSRQ");
-    QueueBrxx.BRNL00 = trimmedText(p, "BRNL00");
-    QueueBrxx.BRBLH0 = trimmedText(p, "BRBLH0");
-    QueueBrxx.FBBH00 = trimmedText(p, "FBBH00");
-    QueueBrxx.FBMC00 = trimmedText(p, "FBMC00");
-    QueueBrxx.YBLB00 = trimmedText(p, "YBLB00");
-    QueueBrxx.ybzxlb = trimmedText(p, "ybzxlb");
-    QueueBrxx.YBBRLB = trimmedText(p, "YBBRLB");
-    QueueBrxx.YBMC00 = trimmedText(p, "YBMC00");
-    QueueBrxx.ZYE000 = trimmedText(p, "ZYE000");
-    QueueBrxx.BRLX00 = trimmedText(p, "BRLX00");
-    QueueBrxx.BRXX00 = trimmedText(p, "BRXX00");
+    QueueBrxx.BRID00 = queueText(p, "BRID00");
+    QueueBrxx.BRXM00 = queueText(p, "BRXM00");
+    QueueBrxx.BRXB00 = queueText(p, "BRXB00");
+    QueueBrxx.BRCSRQ = queueText(p, "BRCSRQ");
+    QueueBrxx.BRNL00 = queueText(p, "BRNL00");
+    QueueBrxx.BRBLH0 = queueText(p, "BRBLH0");
+    QueueBrxx.FBBH00 = queueText(p, "FBBH00");
+    QueueBrxx.FBMC00 = queueText(p, "FBMC00");
+    QueueBrxx.YBLB00 = queueText(p, "YBLB00");
+    QueueBrxx.ybzxlb = queueText(p, "ybzxlb");
+    QueueBrxx.YBBRLB = queueText(p, "YBBRLB");
+    QueueBrxx.YBMC00 = queueText(p, "YBMC00");
+    QueueBrxx.ZYE000 = queueText(p, "ZYE000");
+    QueueBrxx.BRLX00 = queueText(p, "BRLX00");
+    QueueBrxx.BRXX00 = queueText(p, "BRXX00");
     auto card = m_db.exec(QStringLiteral("select kmh000,ickh00 from ic_yhxx00 where zt0000='1' and brid00=? "
                                          "order by ickh00"),
                           {NumberOrNull(QueueBrxx.BRID00)});
@@ -710,7 +710,7 @@ bool QueueDesk::BtnAddClick(QString& faceNo)
 {
     ClearQueueBrxx();
     QString cardNo, patient;
-    if (!readCard(cardNo, patient, faceNo))
+    if (!readQueueCard(cardNo, patient, faceNo))
         return false;
     QueueBrxx.BRID00 = patient.trimmed();
     try {
@@ -719,7 +719,7 @@ bool QueueDesk::BtnAddClick(QString& faceNo)
             ShowWarning(QStringLiteral("此卡记录不存在,检查是否把卡插反或非本院卡！"));
             return false;
         }
-        if (trimmedText(p, "ZYZT00") == QLatin1String("1")) {
+        if (queueText(p, "ZYZT00") == QLatin1String("1")) {
             ClearQueueBrxx();
             ShowWarning(QStringLiteral("该病人为住院病人，不能在门诊就诊！"));
             return false;
@@ -735,7 +735,7 @@ bool QueueDesk::BtnAddClick(QString& faceNo)
         if (!valid.next()) {
             if (!ShowYesNo(QStringLiteral("是否要为病人挂号候诊？"), QStringLiteral("询问")))
                 return false;
-        } else if (!AskYesNo(QStringLiteral("该病人已在'") + trimmedText(valid, "GHKSMC") +
+        } else if (!AskYesNo(QStringLiteral("该病人已在'") + queueText(valid, "GHKSMC") +
                                  QStringLiteral("'挂过号,是否再挂号候诊?"),
                              QStringLiteral("询问"))) {
             return false;

@@ -5,48 +5,48 @@
 
 namespace {
 
-QString field(const DbResult& q, const char* name)
+QString queueField(const DbResult& q, const char* name)
 {
     return q.text(QString::fromLatin1(name)).trimmed();
 }
 
-QueueEntry entryOf(const DbResult& q)
+QueueEntry queueEntryOf(const DbResult& q)
 {
     QueueEntry e;
     e.ID0000 = DbId::fromDb(q.value(QStringLiteral("ID0000")));
-    e.GHH000 = field(q, "GHH000");
-    e.BRID00 = field(q, "BRID00");
-    e.HZXHMC = field(q, "HZXHMC");
-    e.XM0000 = field(q, "XM0000");
-    e.XB0000 = field(q, "XB0000");
-    e.NL0000 = field(q, "NL0000");
-    e.JHJZSJ = field(q, "JHJZSJ");
-    e.HZSJ00 = field(q, "HZSJ00");
-    e.GHSJ00 = field(q, "GHSJ00");
-    e.DJSJ00 = field(q, "DJSJ00");
-    e.SFCZ00 = field(q, "SFCZ00");
-    e.HZZT00 = field(q, "HZZT00");
-    e.BJBZ00 = field(q, "BJBZ00");
-    e.YSPBID = field(q, "YSPBID");
-    e.PBLX00 = field(q, "PBLX00");
-    e.PBFZMC = field(q, "PBFZMC");
+    e.GHH000 = queueField(q, "GHH000");
+    e.BRID00 = queueField(q, "BRID00");
+    e.HZXHMC = queueField(q, "HZXHMC");
+    e.XM0000 = queueField(q, "XM0000");
+    e.XB0000 = queueField(q, "XB0000");
+    e.NL0000 = queueField(q, "NL0000");
+    e.JHJZSJ = queueField(q, "JHJZSJ");
+    e.HZSJ00 = queueField(q, "HZSJ00");
+    e.GHSJ00 = queueField(q, "GHSJ00");
+    e.DJSJ00 = queueField(q, "DJSJ00");
+    e.SFCZ00 = queueField(q, "SFCZ00");
+    e.HZZT00 = queueField(q, "HZZT00");
+    e.BJBZ00 = queueField(q, "BJBZ00");
+    e.YSPBID = queueField(q, "YSPBID");
+    e.PBLX00 = queueField(q, "PBLX00");
+    e.PBFZMC = queueField(q, "PBFZMC");
     e.JZYS00 = q.value(QStringLiteral("JZYS00")).toInt();
     return e;
 }
 
-std::vector<QueueEntry> entries(DbSession& db, const QString& sql, const QVariantList& values)
+std::vector<QueueEntry> queueEntries(DbSession& db, const QString& sql, const QVariantList& values)
 {
     std::vector<QueueEntry> rows;
     auto q = db.exec(sql, values);
     rows.reserve(static_cast<size_t>(q.size()));
     while (q.next())
-        rows.push_back(entryOf(q));
+        rows.push_back(queueEntryOf(q));
     return rows;
 }
 
 // The department queue's order; the viewing-only doctors see the schedule groups from
 // the last.
-QString departmentOrder(bool groupsDescending, const char* last)
+QString queueDepartmentOrder(bool groupsDescending, const char* last)
 {
     return QStringLiteral(" order by KSPBFZ") + (groupsDescending ? QStringLiteral(" DESC") : QString()) +
            QStringLiteral(",jzys00 desc,PBLX00,") + QString::fromLatin1(last) + QStringLiteral(",ID0000");
@@ -58,13 +58,13 @@ std::vector<QueueEntry> LoadWaitingEntries(DbSession& db, QueueWindowKind kind, 
                                            bool groupsDescending)
 {
     if (kind == QueueWindowKind::Personal)
-        return entries(db,
+        return queueEntries(db,
                        QStringLiteral("select * from vw_ys_hzbr00 where jzks00=? and jzys00=? and PBLX00='0' "
                                       "and dlxh00>=0 order by CASE WHEN HZZT00='4' THEN -1 ELSE 0 END,YYSJC0,dlxh00,ID0000"),
                        {department, doctor});
-    return entries(db,
+    return queueEntries(db,
                    QStringLiteral("select * from vw_ys_hzbr00 where jzks00=? and jzys00=? and dlxh00>0") +
-                       departmentOrder(groupsDescending, "dlxh00"),
+                       queueDepartmentOrder(groupsDescending, "dlxh00"),
                    {department, doctor});
 }
 
@@ -72,13 +72,13 @@ std::vector<QueueEntry> LoadSeenEntries(DbSession& db, QueueWindowKind kind, int
                                         const QString& state, bool groupsDescending)
 {
     if (kind == QueueWindowKind::Personal)
-        return entries(db,
+        return queueEntries(db,
                        QStringLiteral("select * from vw_ys_yzbr00 where jzks00=? and jzys00=? and PBLX00='0' "
                                       "and HZZT00=? order by dlxh00,ID0000"),
                        {department, doctor, state});
-    return entries(db,
+    return queueEntries(db,
                    QStringLiteral("select * from vw_ys_yzbr00 where jzks00=? and jzys00=?") +
-                       departmentOrder(groupsDescending, "dlxh00"),
+                       queueDepartmentOrder(groupsDescending, "dlxh00"),
                    {department, doctor});
 }
 
@@ -100,14 +100,14 @@ std::vector<QueueEntry> LoadSpecialEntries(DbSession& db, QueueWindowKind kind, 
                                            int category, bool groupsDescending)
 {
     if (kind == QueueWindowKind::Personal)
-        return entries(db,
+        return queueEntries(db,
                        QStringLiteral("select * from vw_ys_hzbr00 where hzlb00=? and jzys00=? and jzks00=? "
                                       "and COALESCE(dlxh00,0)=0 and PBLX00='0' order by hzxh00,ID0000"),
                        {category, doctor, department});
-    return entries(db,
+    return queueEntries(db,
                    QStringLiteral("select * from vw_ys_hzbr00 where hzlb00=? and jzys00=? and jzks00=? "
                                   "and COALESCE(dlxh00,0)=0") +
-                       departmentOrder(groupsDescending, "hzxh00"),
+                       queueDepartmentOrder(groupsDescending, "hzxh00"),
                    {category, doctor, department});
 }
 

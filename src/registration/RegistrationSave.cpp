@@ -1,4 +1,5 @@
 #include "registration/RegistrationSave.h"
+#include "registration/ColumnText.h"
 
 #include "common/SharedRoutines.h"
 #include "common/StartupRoutines.h"
@@ -16,10 +17,7 @@ QString DeskGhlbName;
 
 namespace {
 
-QString text(const QVariant& v)
-{
-    return v.isNull() ? QString() : v.toString().trimmed();
-}
+using registration::text;
 
 void showSaveError(const QString& userMsg, const QString& systemMsg)
 {

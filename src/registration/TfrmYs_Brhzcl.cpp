@@ -42,12 +42,12 @@
 
 namespace {
 
-using EntryModel = RowTableModel<QueueEntry>;
-using EntryColumn = EntryModel::Column;
+using QueueEntryModel = RowTableModel<QueueEntry>;
+using QueueEntryColumn = QueueEntryModel::Column;
 
 // The picture of a queue state: the colours of the legend "白色-候诊 绿色-叫诊 黄色-应诊
 // 红色-错诊 蓝色-诊结"; an entry put aside is grey.
-QIcon StatePicture(const QString& state)
+QIcon QueueStatePicture(const QString& state)
 {
     static QHash<QString, QIcon> pictures;
     if (auto it = pictures.find(state); it != pictures.end())
@@ -73,32 +73,32 @@ QIcon StatePicture(const QString& state)
     return *pictures.insert(state, QIcon(p));
 }
 
-EntryColumn text(const char* caption, QString QueueEntry::*field)
+QueueEntryColumn entryText(const char* caption, QString QueueEntry::*field)
 {
     return {QString::fromUtf8(caption), [field](const QueueEntry& e, int role) -> QVariant {
                 return role == Qt::DisplayRole ? QVariant(e.*field) : QVariant();
             }};
 }
 
-EntryColumn numberWithState(const char* caption)
+QueueEntryColumn queueNumberWithState(const char* caption)
 {
     return {QString::fromUtf8(caption), [](const QueueEntry& e, int role) -> QVariant {
                 if (role == Qt::DisplayRole)
                     return e.HZXHMC;
                 if (role == Qt::DecorationRole)
-                    return StatePicture(e.HZZT00);
+                    return QueueStatePicture(e.HZZT00);
                 return {};
             }};
 }
 
-EntryColumn entryId()
+QueueEntryColumn queueEntryId()
 {
     return {QStringLiteral("队列序号"), [](const QueueEntry& e, int role) -> QVariant {
                 return role == Qt::DisplayRole ? QVariant(e.ID0000.toString()) : QVariant();
             }};
 }
 
-QPushButton* NewButton(const char* name, const char* caption, QWidget* parent)
+QPushButton* newQueueButton(const char* name, const char* caption, QWidget* parent)
 {
     auto* b = new QPushButton(QString::fromUtf8(caption), parent);
     b->setObjectName(QString::fromLatin1(name));
@@ -106,14 +106,14 @@ QPushButton* NewButton(const char* name, const char* caption, QWidget* parent)
     return b;
 }
 
-QLabel* NewLabel(const char* name, const char* caption, QWidget* parent)
+QLabel* newQueueLabel(const char* name, const char* caption, QWidget* parent)
 {
     auto* l = new QLabel(QString::fromUtf8(caption), parent);
     l->setObjectName(QString::fromLatin1(name));
     return l;
 }
 
-QueueListView* NewList(const char* name, QWidget* parent)
+QueueListView* newQueueList(const char* name, QWidget* parent)
 {
     auto* v = new QueueListView(parent);
     v->setObjectName(QString::fromLatin1(name));
@@ -169,24 +169,24 @@ void TfrmYs_Brhzcl::buildLists()
     const bool personal = m_desk->IsPersonal();
     QueueDesk& d = *m_desk;
 
-    std::vector<EntryColumn> waiting{numberWithState("序号"), text(" 姓 名", &QueueEntry::XM0000),
-                                     text("性别", &QueueEntry::XB0000), text("年龄", &QueueEntry::NL0000)};
+    std::vector<QueueEntryColumn> waiting{queueNumberWithState("序号"), entryText(" 姓 名", &QueueEntry::XM0000),
+                                     entryText("性别", &QueueEntry::XB0000), entryText("年龄", &QueueEntry::NL0000)};
     if (personal) {
-        waiting.push_back(text("候诊时间", &QueueEntry::JHJZSJ));
-        waiting.push_back(text("挂号时间", &QueueEntry::GHSJ00));
-        waiting.push_back(text("挂号号", &QueueEntry::GHH000));
-        waiting.push_back(text("初诊", &QueueEntry::SFCZ00));
+        waiting.push_back(entryText("候诊时间", &QueueEntry::JHJZSJ));
+        waiting.push_back(entryText("挂号时间", &QueueEntry::GHSJ00));
+        waiting.push_back(entryText("挂号号", &QueueEntry::GHH000));
+        waiting.push_back(entryText("初诊", &QueueEntry::SFCZ00));
     } else {
-        waiting.push_back(text("候 诊 时 间", &QueueEntry::HZSJ00));
-        waiting.push_back(text("挂号时间", &QueueEntry::GHSJ00));
-        waiting.push_back(text("挂号号", &QueueEntry::GHH000));
-        waiting.push_back(text("初诊", &QueueEntry::SFCZ00));
-        waiting.push_back(text("分组", &QueueEntry::PBFZMC));
-        waiting.push_back(text("排班类型", &QueueEntry::PBLX00));
+        waiting.push_back(entryText("候 诊 时 间", &QueueEntry::HZSJ00));
+        waiting.push_back(entryText("挂号时间", &QueueEntry::GHSJ00));
+        waiting.push_back(entryText("挂号号", &QueueEntry::GHH000));
+        waiting.push_back(entryText("初诊", &QueueEntry::SFCZ00));
+        waiting.push_back(entryText("分组", &QueueEntry::PBFZMC));
+        waiting.push_back(entryText("排班类型", &QueueEntry::PBLX00));
     }
-    waiting.push_back(entryId());
-    waiting.push_back(text("候诊状态", &QueueEntry::HZZT00));
-    auto* waitingModel = new EntryModel(&d.waiting, std::move(waiting));
+    waiting.push_back(queueEntryId());
+    waiting.push_back(entryText("候诊状态", &QueueEntry::HZZT00));
+    auto* waitingModel = new QueueEntryModel(&d.waiting, std::move(waiting));
     waitingModel->setDragList(QStringLiteral("waiting"));
     if (!personal)
         waitingModel->setRowBackground([](const QueueEntry& e) -> QVariant {
@@ -194,22 +194,22 @@ void TfrmYs_Brhzcl::buildLists()
         });
     m_waitingModel.reset(waitingModel);
 
-    std::vector<EntryColumn> seen{numberWithState("序号"), text("姓名", &QueueEntry::XM0000),
-                                  personal ? text("候诊时间", &QueueEntry::JHJZSJ) : text("候诊时间", &QueueEntry::HZSJ00),
-                                  text("初诊", &QueueEntry::SFCZ00), text("性别", &QueueEntry::XB0000),
-                                  text("年龄", &QueueEntry::NL0000), text("挂号号", &QueueEntry::GHH000)};
+    std::vector<QueueEntryColumn> seen{queueNumberWithState("序号"), entryText("姓名", &QueueEntry::XM0000),
+                                  personal ? entryText("候诊时间", &QueueEntry::JHJZSJ) : entryText("候诊时间", &QueueEntry::HZSJ00),
+                                  entryText("初诊", &QueueEntry::SFCZ00), entryText("性别", &QueueEntry::XB0000),
+                                  entryText("年龄", &QueueEntry::NL0000), entryText("挂号号", &QueueEntry::GHH000)};
     if (!personal)
-        seen.push_back(text("分组", &QueueEntry::PBFZMC));
-    m_seenModel = std::make_unique<EntryModel>(&d.seen, std::move(seen));
+        seen.push_back(entryText("分组", &QueueEntry::PBFZMC));
+    m_seenModel = std::make_unique<QueueEntryModel>(&d.seen, std::move(seen));
 
-    std::vector<EntryColumn> special{text("序号", &QueueEntry::HZXHMC), text(" 姓  名", &QueueEntry::XM0000),
-                                     personal ? text("候诊时间", &QueueEntry::JHJZSJ) : text("候诊时间", &QueueEntry::HZSJ00),
-                                     text("挂号时间", &QueueEntry::DJSJ00), text("初诊", &QueueEntry::SFCZ00),
-                                     text("性别", &QueueEntry::XB0000), text("出生日期", &QueueEntry::NL0000),
-                                     text("挂号号", &QueueEntry::GHH000), entryId()};
+    std::vector<QueueEntryColumn> special{entryText("序号", &QueueEntry::HZXHMC), entryText(" 姓  名", &QueueEntry::XM0000),
+                                     personal ? entryText("候诊时间", &QueueEntry::JHJZSJ) : entryText("候诊时间", &QueueEntry::HZSJ00),
+                                     entryText("挂号时间", &QueueEntry::DJSJ00), entryText("初诊", &QueueEntry::SFCZ00),
+                                     entryText("性别", &QueueEntry::XB0000), entryText("出生日期", &QueueEntry::NL0000),
+                                     entryText("挂号号", &QueueEntry::GHH000), queueEntryId()};
     if (!personal)
-        special.push_back(text("分组", &QueueEntry::PBFZMC));
-    auto* specialModel = new EntryModel(&d.special, std::move(special));
+        special.push_back(entryText("分组", &QueueEntry::PBFZMC));
+    auto* specialModel = new QueueEntryModel(&d.special, std::move(special));
     specialModel->setDragList(QStringLiteral("special"));
     m_specialModel.reset(specialModel);
 
@@ -268,7 +268,7 @@ void TfrmYs_Brhzcl::buildLayout()
     PageControl1->addTab(TabSheet1, QStringLiteral("当日候诊病人"));
     PageControl1->addTab(TabSheet2, QStringLiteral("已诊病人"));
 
-    LstvwHzdl = NewList("LstvwHzdl", TabSheet1);
+    LstvwHzdl = newQueueList("LstvwHzdl", TabSheet1);
     LstvwHzdl->setModel(m_waitingModel.get());
     LstvwHzdl->acceptQueueDrops(true);
     auto* l1 = new QVBoxLayout(TabSheet1);
@@ -288,21 +288,21 @@ void TfrmYs_Brhzcl::buildLayout()
     radios->addWidget(RadioAside);
     radios->addStretch(1);
     RadioGroup1->setVisible(personal);
-    DBGridEh1 = NewList("DBGridEh1", TabSheet2);
+    DBGridEh1 = newQueueList("DBGridEh1", TabSheet2);
     DBGridEh1->setModel(m_seenModel.get());
     auto* l2 = new QVBoxLayout(TabSheet2);
     l2->setContentsMargins(0, 0, 0, 0);
     l2->addWidget(RadioGroup1);
     l2->addWidget(DBGridEh1, 1);
 
-    LabelCZBR = NewLabel("LabelCZBR", "辅助查找:", this);
+    LabelCZBR = newQueueLabel("LabelCZBR", "辅助查找:", this);
     IptEdtCZBR = new TInputEditBDE(this);
     IptEdtCZBR->setObjectName(QStringLiteral("IptEdtCZBR"));
     LabelCZBR->setBuddy(IptEdtCZBR);
-    BtnDkFind = NewButton("BtnDkFind", "读卡(&R)", this);
+    BtnDkFind = newQueueButton("BtnDkFind", "读卡(&R)", this);
     Panel2 = new QWidget(this);
     Panel2->setObjectName(QStringLiteral("Panel2"));
-    Label3 = NewLabel("Label3", "已预约未取号0人", Panel2);
+    Label3 = newQueueLabel("Label3", "已预约未取号0人", Panel2);
     auto* p2 = new QHBoxLayout(Panel2);
     p2->setContentsMargins(0, 0, 0, 0);
     p2->addWidget(Label3);
@@ -322,11 +322,11 @@ void TfrmYs_Brhzcl::buildLayout()
     // ---- right: walk-in registration, special categories and list, appointments ------
     PanelAdd = new QGroupBox(QStringLiteral("添加候诊病人"), this);
     PanelAdd->setObjectName(QStringLiteral("PanelAdd"));
-    LabelKh = NewLabel("LabelKh", "卡号：", PanelAdd);
+    LabelKh = newQueueLabel("LabelKh", "卡号：", PanelAdd);
     EdtKh = new QLineEdit(PanelAdd);
     EdtKh->setObjectName(QStringLiteral("EdtKh"));
-    TBtnReadICK = NewButton("TBtnReadICK", "读卡(&R)", PanelAdd);
-    BtnAdd = NewButton("BtnAdd", "添加(&I)", PanelAdd);
+    TBtnReadICK = newQueueButton("TBtnReadICK", "读卡(&R)", PanelAdd);
+    BtnAdd = newQueueButton("BtnAdd", "添加(&I)", PanelAdd);
     auto* add = new QHBoxLayout(PanelAdd);
     add->addWidget(LabelKh);
     add->addWidget(EdtKh, 1);
@@ -335,22 +335,22 @@ void TfrmYs_Brhzcl::buildLayout()
 
     PanelSpecial = new QGroupBox(QStringLiteral("特殊候诊病人类别"), this);
     PanelSpecial->setObjectName(QStringLiteral("PanelSpecial"));
-    DBGridEhTsBrlb = NewList("DBGridEhTsBrlb", PanelSpecial);
+    DBGridEhTsBrlb = newQueueList("DBGridEhTsBrlb", PanelSpecial);
     DBGridEhTsBrlb->setModel(m_categoryModel.get());
     DBGridEhTsBrlb->setMaximumHeight(110);
-    LstVwTsbr = NewList("LstVwTsbr", PanelSpecial);
+    LstVwTsbr = newQueueList("LstVwTsbr", PanelSpecial);
     LstVwTsbr->setModel(m_specialModel.get());
     LstVwTsbr->setDragEnabled(true);
     auto* sp = new QVBoxLayout(PanelSpecial);
     sp->addWidget(DBGridEhTsBrlb);
-    sp->addWidget(NewLabel("LabelTsbr", "特殊候诊病人列表", PanelSpecial));
+    sp->addWidget(newQueueLabel("LabelTsbr", "特殊候诊病人列表", PanelSpecial));
     sp->addWidget(LstVwTsbr, 1);
 
     PanelAppointments = new QWidget(this);
     PanelAppointments->setObjectName(QStringLiteral("PanelAppointments"));
-    dbgrdhYYBRXX = NewList("dbgrdhYYBRXX", PanelAppointments);
+    dbgrdhYYBRXX = newQueueList("dbgrdhYYBRXX", PanelAppointments);
     dbgrdhYYBRXX->setModel(m_appointmentModel.get());
-    LabelAppointmentCount = NewLabel("LabelAppointmentCount", "人数 0", PanelAppointments);
+    LabelAppointmentCount = newQueueLabel("LabelAppointmentCount", "人数 0", PanelAppointments);
     auto* ap = new QVBoxLayout(PanelAppointments);
     ap->setContentsMargins(0, 0, 0, 0);
     ap->addWidget(dbgrdhYYBRXX, 1);
@@ -371,17 +371,17 @@ void TfrmYs_Brhzcl::buildLayout()
     split->setStretchFactor(1, 2);
 
     // ---- the buttons ---------------------------------------------------------------------
-    BtnJz = NewButton("BtnJz", "叫诊(&C)", this);
-    BtnYz = NewButton("BtnYz", "应诊(&A)", this);
-    BtnCz = NewButton("BtnCz", "过诊(&F)", this);
-    BtnRefresh = NewButton("BtnRefresh", "刷新(&R)", this);
-    BtnExit = NewButton("BtnExit", "退出(&X)", this);
-    BtnZJ = NewButton("BtnZJ", "诊结(&E)", this);
-    BtnXz = NewButton("BtnXz", "续诊(&G)", this);
-    BitBtn1 = NewButton("BitBtn1", "消息(&X)", this);
-    BtnYH = NewButton("BtnYH", "延后(&Y)", this);
-    BtnDD = NewButton("BtnDD", "等待(&K)", this);
-    BtnQuery = NewButton("BtnQuery", "查询(&Q)", this);
+    BtnJz = newQueueButton("BtnJz", "叫诊(&C)", this);
+    BtnYz = newQueueButton("BtnYz", "应诊(&A)", this);
+    BtnCz = newQueueButton("BtnCz", "过诊(&F)", this);
+    BtnRefresh = newQueueButton("BtnRefresh", "刷新(&R)", this);
+    BtnExit = newQueueButton("BtnExit", "退出(&X)", this);
+    BtnZJ = newQueueButton("BtnZJ", "诊结(&E)", this);
+    BtnXz = newQueueButton("BtnXz", "续诊(&G)", this);
+    BitBtn1 = newQueueButton("BitBtn1", "消息(&X)", this);
+    BtnYH = newQueueButton("BtnYH", "延后(&Y)", this);
+    BtnDD = newQueueButton("BtnDD", "等待(&K)", this);
+    BtnQuery = newQueueButton("BtnQuery", "查询(&Q)", this);
     BtnQuery->hide();
     BtnYH->setVisible(false);
     BtnDD->setVisible(personal);
@@ -395,26 +395,26 @@ void TfrmYs_Brhzcl::buildLayout()
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);
-    StatusBar1->addWidget(NewLabel("PanelLimitCaption", "限制挂号数", StatusBar1));
-    PanelLimit = NewLabel("PanelLimit", "", StatusBar1);
+    StatusBar1->addWidget(newQueueLabel("PanelLimitCaption", "限制挂号数", StatusBar1));
+    PanelLimit = newQueueLabel("PanelLimit", "", StatusBar1);
     PanelLimit->setMinimumWidth(40);
     StatusBar1->addWidget(PanelLimit);
-    StatusBar1->addWidget(NewLabel("PanelWaitingCaption", "候诊病人合计数", StatusBar1));
-    PanelWaitingCount = NewLabel("PanelWaitingCount", "0", StatusBar1);
+    StatusBar1->addWidget(newQueueLabel("PanelWaitingCaption", "候诊病人合计数", StatusBar1));
+    PanelWaitingCount = newQueueLabel("PanelWaitingCount", "0", StatusBar1);
     PanelWaitingCount->setMinimumWidth(40);
     StatusBar1->addWidget(PanelWaitingCount);
-    StatusBar1->addWidget(NewLabel("PanelSeenCaption", "已诊病人合计数", StatusBar1));
-    PanelSeenCount = NewLabel("PanelSeenCount", "0", StatusBar1);
+    StatusBar1->addWidget(newQueueLabel("PanelSeenCaption", "已诊病人合计数", StatusBar1));
+    PanelSeenCount = newQueueLabel("PanelSeenCount", "0", StatusBar1);
     PanelSeenCount->setMinimumWidth(40);
     StatusBar1->addWidget(PanelSeenCount);
-    PanelLegend = NewLabel("PanelLegend", "", StatusBar1);
+    PanelLegend = newQueueLabel("PanelLegend", "", StatusBar1);
     {
         // The legend: each state's picture before its words.
         QString html;
         const std::pair<const char*, const char*> legend[] = {
             {"0", "白色-候诊"}, {"4", "绿色-叫诊"}, {"1", "黄色-应诊"}, {"2", "红色-错诊"}, {"3", "蓝色-诊结"}};
         for (const auto& [state, words] : legend) {
-            QPixmap p = StatePicture(QString::fromLatin1(state)).pixmap(12, 12);
+            QPixmap p = QueueStatePicture(QString::fromLatin1(state)).pixmap(12, 12);
             QByteArray png;
             QBuffer buffer(&png);
             buffer.open(QIODevice::WriteOnly);

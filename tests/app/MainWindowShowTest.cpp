@@ -13,9 +13,11 @@
 #include "core/Session.h"
 #include "core/SqlRoutines.h"
 #include "core_ui/WindowRegistry.h"
+#include "support/BuildFolders.h"
 #include "support/ManualTicks.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestDatabase.h"
+#include "support/TestText.h"
 #include "MainWindowFixture.h"
 
 #include <QApplication>
@@ -34,11 +36,6 @@
 #include <functional>
 
 namespace {
-
-std::string s(const QString& q)
-{
-    return q.toStdString();
-}
 
 // Waits inside the main window's show for the drug-share dialog to come up modally and
 // answers it as the doctor would. A dialog the answer leaves open is closed here, so a
@@ -136,7 +133,7 @@ protected:
     }
     void installFake(const char* fake, const QString& windowsName)
     {
-        ASSERT_TRUE(QFile::copy(QStringLiteral(MZYS_FAKES_DIR "/fake_") + QLatin1String(fake) + QStringLiteral(".so"),
+        ASSERT_TRUE(QFile::copy(FakesFolder() + QStringLiteral("/fake_") + QLatin1String(fake) + QStringLiteral(".so"),
                                 OutsideLibraryPath(windowsName)));
     }
 };

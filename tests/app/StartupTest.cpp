@@ -7,6 +7,7 @@
 #include "core/ProgramFolder.h"
 #include "core/ScratchFiles.h"
 #include "core/Session.h"
+#include "support/GuardNames.h"
 #include "support/ScriptedMessageBoxes.h"
 
 #include <QDir>
@@ -14,7 +15,6 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QUuid>
 #include <gtest/gtest.h>
 
 namespace {
@@ -35,11 +35,6 @@ private:
     static inline QStringList s_lines;
     QtMessageHandler m_previous = nullptr;
 };
-
-QString uniqueGuardName()
-{
-    return QStringLiteral("mzys-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
 
 class StartupTest : public ::testing::Test {
 protected:

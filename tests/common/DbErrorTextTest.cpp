@@ -5,20 +5,11 @@
 #include "core/MessageBoxes.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestDatabase.h"
+#include "support/TestText.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-std::string s(const QString& q)
-{
-    return q.toStdString();
-}
-
-QString u(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 class DbErrorText : public ::testing::Test {
 protected:

@@ -7,20 +7,11 @@
 #include "support/ScriptedMessageBoxes.h"
 #include "support/DataModuleSuite.h"
 #include "support/TestDatabase.h"
+#include "support/TestText.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-std::string s(const QString& q)
-{
-    return q.toStdString();
-}
-
-QString u(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 // ---- display columns -------------------------------------------------------------------
 

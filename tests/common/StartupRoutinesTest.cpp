@@ -10,21 +10,12 @@
 #include "core/SqlRoutines.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestDatabase.h"
+#include "support/TestText.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
-
-std::string s(const QString& q)
-{
-    return q.toStdString();
-}
-
-QString u(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 TEST(InterfaceSwitch, LoginIniAndParameterCombine)
 {

@@ -122,8 +122,6 @@ TEST(DbSessionStatic, WriteStatementsAreRecognised)
         EXPECT_EQ(DbSession::isWriteStatement(c.sql), c.write) << c.sql;
 }
 
-}  // namespace
-
 TEST_F(DbSessionTest, UnitOfWorkLeftWithoutCommitRollsBack)
 {
     {
@@ -312,3 +310,5 @@ TEST_F(DbSessionTest, KilledConnectionIsReportedOnceAndTheNextActionReconnects)
     EXPECT_THROW(his.exec("SELECT count(*) FROM t_session"), DbError);
     EXPECT_EQ(his.scalar("SELECT count(*) FROM t_session").toInt(), 1);
 }
+
+}  // namespace

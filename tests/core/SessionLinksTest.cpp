@@ -9,6 +9,7 @@
 #include "core/SqlRoutines.h"
 #include "core_ui/UserSkin.h"
 #include "core/WorkstationBinding.h"
+#include "support/BuildFolders.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestDatabase.h"
 
@@ -136,7 +137,7 @@ TEST_F(UserSkinTest, ReadsTheSkinOfTheLoggedInEmployeeOnly)
 TEST(ShippedSkinTest, TheDemoSkinLiesBesideTheProgramAndParses)
 {
     // The build copies resources/skins next to the program (the build folder).
-    SetProgramFolder(QString(MZYS_FAKES_DIR) + "/..");
+    SetProgramFolder(BuildFolder());
     const QString file = SkinStyleSheetFile("Blue");
     SetProgramFolder({});
     ASSERT_FALSE(file.isEmpty());

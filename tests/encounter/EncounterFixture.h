@@ -13,16 +13,12 @@
 #include "support/ManualTicks.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestDatabase.h"
+#include "support/TestText.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <string>
-
-inline std::string s(const QString& q)
-{
-    return q.toStdString();
-}
 
 class EncounterFixture : public ::testing::Test {
 protected:

@@ -17,6 +17,7 @@
 #include "support/ManualTicks.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestDatabase.h"
+#include "support/TestText.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,11 +35,6 @@
 #include <utility>
 
 namespace {
-
-std::string s(const QString& q)
-{
-    return q.toStdString();
-}
 
 const QString kZeros140(140, u'0');
 

@@ -2,6 +2,7 @@
 #include "print/PrintTemplate.h"
 #include "print/PrintTestSupport.h"
 #include "print/TemplateRenderer.h"
+#include "support/BuildFolders.h"
 #include "support/ScriptedMessageBoxes.h"
 
 #include <QFile>
@@ -17,7 +18,7 @@ protected:
     {
         DataModuleSuite::SetUp();
         loginAs();
-        QFile f(QStringLiteral(MZYS_DEMO_TEMPLATES));
+        QFile f(SourceFolder() + QStringLiteral("/db/demo/70_print_templates.sql"));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         execScript(db, QString::fromUtf8(f.readAll()));
         db.exec("insert into BM_BMBM00 (BMBH00, BMMC00) values (101, '内科'), (102, '外科')");

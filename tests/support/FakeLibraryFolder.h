@@ -1,6 +1,7 @@
 #pragma once
 #include "outside/OutsideLibrary.h"
 #include "core/ProgramFolder.h"
+#include "support/BuildFolders.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -34,7 +35,7 @@ protected:
     // its canonical path.
     QString install(const char* fake, const QString& windowsName)
     {
-        const QString from = QStringLiteral(MZYS_FAKES_DIR "/fake_") + QLatin1String(fake) + QStringLiteral(".so");
+        const QString from = FakesFolder() + QStringLiteral("/fake_") + QLatin1String(fake) + QStringLiteral(".so");
         const QString to = OutsideLibraryPath(windowsName);
         QFile::remove(to);
         EXPECT_TRUE(QFile::copy(from, to)) << from.toStdString() << " -> " << to.toStdString();

@@ -2,6 +2,7 @@
 #include "widgets/InputEditBDE.h"
 #include "widgets/LookupEditSettings.h"
 #include "common/WsParams.h"
+#include "support/TestText.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -10,11 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-std::string s(const QString& q)
-{
-    return q.toStdString();
-}
 
 class LookupEditSettingsTest : public ::testing::Test {
 protected:
