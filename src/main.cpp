@@ -12,6 +12,7 @@
 #include "core/DataModule.h"
 #include "core/MessageBoxes.h"
 #include "core_ui/QtMessageBoxes.h"
+#include "dictionaries/SimpleDictionaries.h"
 #include "encounter/EncounterWindows.h"
 #include "registration/RegistrationWindows.h"
 
@@ -37,6 +38,7 @@ int main(int argc, char** argv)
     // The windows the main window opens by name.
     RegisterEncounterWindows();
     RegisterRegistrationWindows();
+    RegisterDictionaryWindows();
 
     int rc = 0;
     InitWorkstation();

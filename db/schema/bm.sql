@@ -83,16 +83,57 @@ CREATE TABLE BM_YGBM00 (
 CREATE INDEX BM_YGBM00_XKH000 ON BM_YGBM00 (upper(XKH000));
 CREATE INDEX BM_YGBM00_BMBH00 ON BM_YGBM00 (BMBH00);
 
--- Skin-test kinds picked on prescription lines. YXBZ00 "1" valid; the row named "皮试"
--- is the skin test that the prescription pages propose.
+-- Skin-test kinds picked on prescription lines that need a skin test, and read by the
+-- item rules. PSID00 from SQ_BM_PS0000_PSID00 as its plain digits; "00" is the none row
+-- that other tables store for no kind. YXBZ00 "1" valid (pickers offer only those); the
+-- row named "皮试" is the plain skin test that the prescription pages propose.
 CREATE TABLE BM_PS0000 (
-    PSID00 varchar(2) PRIMARY KEY,
-    PSMC00 varchar(60),
+    PSID00 char(2) PRIMARY KEY,
+    PSMC00 varchar(10),
     PSDM00 varchar(10),
-    PYSM00 varchar(30),
-    WBSM00 varchar(30),
-    PSSM00 varchar(200),
+    PYSM00 varchar(10),
+    WBSM00 varchar(10),
+    PSSM00 varchar(40),
     YXBZ00 char(1) DEFAULT '1'
+);
+CREATE SEQUENCE IF NOT EXISTS SQ_BM_PS0000_PSID00;
+
+-- Drug usages (routes of administration) picked for prescription lines. YFID00 from
+-- SQ_BM_YPYF00_YFID00 as its plain digits; a name is used once. YXTZBZ "0" the usage may
+-- share a group, "1" not; YFLBID the category (BQ_YFLB00); YPYFBZ "1" drug usage, "2"
+-- whole-dose usage, "3" item usage; TYBZ00 "1" usable, "0" stopped; MRQSSJ the default
+-- start time "HH:MM" or empty.
+CREATE TABLE BM_YPYF00 (
+    YFID00 char(3) PRIMARY KEY,
+    YPYFMC varchar(20) NOT NULL,
+    PYSM00 varchar(10) NOT NULL,
+    WBSM00 varchar(10) NOT NULL,
+    YXTZBZ char(1) DEFAULT '0',
+    YFLBID numeric(6),
+    YPYFBZ char(1) DEFAULT '1',
+    TYBZ00 varchar(4) DEFAULT '1',
+    BZ0000 varchar(10),
+    MRQSSJ varchar(5),
+    CONSTRAINT BM_YPYF00_YPYFMC UNIQUE (YPYFMC)
+);
+CREATE SEQUENCE IF NOT EXISTS SQ_BM_YPYF00_YFID00;
+
+-- Usage notes: free instructions attached to a usage on prescription lines. YFSMID from
+-- SQ_BM_YPYFSM_YFSMID; "00" is the none row.
+CREATE TABLE BM_YPYFSM (
+    YFSMID char(2) PRIMARY KEY,
+    YFSMMC varchar(30),
+    PYSM00 varchar(10),
+    WBSM00 varchar(10),
+    BZ0000 varchar(10)
+);
+CREATE SEQUENCE IF NOT EXISTS SQ_BM_YPYFSM_YFSMID;
+
+-- Specimens picked for lab items (through BM_JYXMBB); BBID00 typed by the user.
+CREATE TABLE BM_BBZD00 (
+    BBID00 varchar(5) PRIMARY KEY,
+    BBMC00 varchar(40),
+    BZ0000 varchar(40)
 );
 
 -- Insurance patient categories by name (BRLBMC): the insurance centre category, the
@@ -280,11 +321,16 @@ CREATE TABLE BM_YSLB00 (
     SCJKDJ varchar(4)
 );
 
--- Remarks of a diagnosis (辅助医嘱), offered as a check list on the record page.
+-- Descriptive phrases of diagnoses and requests (辅助医嘱): the record page offers them
+-- as a check list, the request pages as body-part or diagnosis phrases. ZDMSH0 from
+-- SQ_BM_ZDMS00_ZDMSH0; "00" is the none row.
 CREATE TABLE BM_ZDMS00 (
-    ZDMSH0 varchar(10) PRIMARY KEY,
-    ZDMSMC varchar(60)
+    ZDMSH0 char(2) PRIMARY KEY,
+    ZDMSMC varchar(20),
+    PYSM00 varchar(10),
+    WBSM00 varchar(10)
 );
+CREATE SEQUENCE IF NOT EXISTS SQ_BM_ZDMS00_ZDMSH0;
 
 -- Places of residence for the patient's address: ZDLB00 the level (1 province, 2 city,
 -- 3 county or town, 4 village), FJDID0 the parent place (0 for entries valid under any

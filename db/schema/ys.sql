@@ -129,3 +129,17 @@ CREATE INDEX YS_YBTSBZ_BRID00 ON YS_YBTSBZ (BRID00, GHID00);
 -- VW_YS_YBTSBZ_OLD: the special diseases of a patient's visits, one row per visit and
 -- disease: BRID00, GHID00, BH0000, MC0000.
 CREATE VIEW VW_YS_YBTSBZ_OLD AS SELECT BRID00, GHID00, BH0000, MC0000 FROM YS_YBTSBZ;
+
+-- Diagnosis handling texts (诊断处理模板): named texts of a diagnosis result and handling
+-- opinion. ZDCLID from SQ_YS_ZDCL00_ZDCLID; "0000000000" is the none row. YSGZH0 and
+-- SSKS00 the doctor who last wrote the name and that doctor's login department.
+CREATE TABLE YS_ZDCL00 (
+    ZDCLID char(10) PRIMARY KEY,
+    ZDCLMC varchar(20),
+    PYSM00 varchar(10),
+    WBSM00 varchar(10),
+    YSGZH0 numeric(8),
+    SSKS00 numeric(6),
+    ZDCLNR varchar(200)
+);
+CREATE SEQUENCE IF NOT EXISTS SQ_YS_ZDCL00_ZDCLID;
