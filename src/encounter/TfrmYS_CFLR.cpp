@@ -16,6 +16,7 @@
 #include "encounter/EncounterLookups.h"
 #include "encounter/EncounterShowSteps.h"
 #include "encounter/EncounterWindows.h"
+#include "encounter/QueueCalls.h"
 #include "encounter/StatusTimer.h"
 #include "outside/OutsideLibraries.h"
 #include "prescription/TfrmYs_Qyxxxs.h"
@@ -160,6 +161,16 @@ TfrmYS_CFLR::TfrmYS_CFLR(QWidget* parent) : TfrmOperateModel(parent)
 
     m_status = new StatusTimer(db, m_state, [this](int i, const QString& t) { SetStatusPanel(i, t); }, this);
     m_notices = std::make_unique<PopupNotice>(this);
+
+    // "候  诊(&G)": the accepted patient opens as a registration number typed into EditGHH.
+    m_queue = std::make_unique<QueueCalls>(db, m_state, *m_rules, this);
+    m_queue->showRegistrationNumber = [this](const QString& ghh) { EditGHH->setText(ghh); };
+    m_queue->loadRegistration = [this](const QString& ghh) {
+        EditGHH->setText(ghh);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(EditGHH, &enter);
+    };
+    connect(Button(EncounterCommand::TBtnHz), &QAbstractButton::clicked, this, [this] { TBtnHzClick(); });
 
     FormCreate();
 }
@@ -900,6 +911,11 @@ void TfrmYS_CFLR::OpenHealthInformationPage()
                         QStringLiteral("&idno=") + EncounterLookups::EncodeDigits(CurBrxx.BRZJBH);
     // The address is one argument of the browser, never a command line of its own.
     QProcess::startDetached(EncounterLookups::GetBrowserPath(), {url});
+}
+
+void TfrmYS_CFLR::TBtnHzClick()
+{
+    m_queue->TBtnHzClick();
 }
 
 // ---- header --------------------------------------------------------------------------------

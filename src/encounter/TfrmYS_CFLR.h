@@ -25,6 +25,7 @@ class QTabWidget;
 class QStatusBar;
 class StatusTimer;
 class PopupNotice;
+class QueueCalls;
 class TExpandComboBox;
 class TInputEditBDE;
 
@@ -77,6 +78,9 @@ public:
     bool FormCloseQuery();
     void FormClose();
     void TBtnExitClick();
+    // "候  诊(&G)": the waiting queue; the patient accepted there opens in the window.
+    void TBtnHzClick();
+    QueueCalls& Queue() { return *m_queue; }
     // The residents' health-information page of the patient in the web browser.
     void OpenHealthInformationPage();
 
@@ -200,6 +204,7 @@ private:
     std::unique_ptr<EncounterPageRules> m_rules;
     StatusTimer* m_status = nullptr;
     std::unique_ptr<PopupNotice> m_notices;
+    std::unique_ptr<QueueCalls> m_queue;
     std::unique_ptr<EWallet> m_wallet;
     std::unique_ptr<DeskMoney> m_money;
     TEncounterPageSettings m_pageSettings;
