@@ -113,6 +113,25 @@ QLabel* newQueueLabel(const char* name, const char* caption, QWidget* parent)
     return l;
 }
 
+// Column widths of a list in pixels, in column order; the last column stretches. They are
+// kept with the view and applied again after each reload of its rows.
+void applyQueueColumnWidths(QTableView* view)
+{
+    int i = 0;
+    for (const QVariant& w : view->property("queueWidths").toList())
+        view->horizontalHeader()->resizeSection(i++, w.toInt());
+}
+
+void setQueueColumnWidths(QTableView* view, std::initializer_list<int> widths)
+{
+    QVariantList list;
+    for (int w : widths)
+        list << w;
+    view->setProperty("queueWidths", list);
+    view->horizontalHeader()->setStretchLastSection(true);
+    applyQueueColumnWidths(view);
+}
+
 QueueListView* newQueueList(const char* name, QWidget* parent)
 {
     auto* v = new QueueListView(parent);
@@ -133,7 +152,7 @@ TfrmYs_Brhzcl::TfrmYs_Brhzcl(QueueWindowKind kind, QWidget* parent) : QDialog(pa
 {
     setObjectName(QStringLiteral("frmYs_Brhzcl"));
     setWindowTitle(QStringLiteral("候诊病人处理"));
-    resize(900, 600);
+    resize(1040, 620);
     m_desk = std::make_unique<QueueDesk>(frmDB->DBHis, kind, windowTitle());
     m_desk->changed = [this] { syncViews(); };
     m_desk->openRegistrationWindow = [this] {
@@ -271,6 +290,10 @@ void TfrmYs_Brhzcl::buildLayout()
     LstvwHzdl = newQueueList("LstvwHzdl", TabSheet1);
     LstvwHzdl->setModel(m_waitingModel.get());
     LstvwHzdl->acceptQueueDrops(true);
+    if (personal)
+        setQueueColumnWidths(LstvwHzdl, {64, 72, 40, 50, 70, 70, 90, 40});
+    else
+        setQueueColumnWidths(LstvwHzdl, {64, 72, 40, 50, 70, 70, 90, 40, 70, 60});
     auto* l1 = new QVBoxLayout(TabSheet1);
     l1->setContentsMargins(0, 0, 0, 0);
     l1->addWidget(LstvwHzdl);
@@ -290,6 +313,7 @@ void TfrmYs_Brhzcl::buildLayout()
     RadioGroup1->setVisible(personal);
     DBGridEh1 = newQueueList("DBGridEh1", TabSheet2);
     DBGridEh1->setModel(m_seenModel.get());
+    setQueueColumnWidths(DBGridEh1, {64, 72, 70, 40, 40, 50, 90});
     auto* l2 = new QVBoxLayout(TabSheet2);
     l2->setContentsMargins(0, 0, 0, 0);
     l2->addWidget(RadioGroup1);
@@ -338,9 +362,11 @@ void TfrmYs_Brhzcl::buildLayout()
     DBGridEhTsBrlb = newQueueList("DBGridEhTsBrlb", PanelSpecial);
     DBGridEhTsBrlb->setModel(m_categoryModel.get());
     DBGridEhTsBrlb->setMaximumHeight(110);
+    setQueueColumnWidths(DBGridEhTsBrlb, {120, 50});
     LstVwTsbr = newQueueList("LstVwTsbr", PanelSpecial);
     LstVwTsbr->setModel(m_specialModel.get());
     LstVwTsbr->setDragEnabled(true);
+    setQueueColumnWidths(LstVwTsbr, {50, 64, 70, 70, 40, 40, 60, 90});
     auto* sp = new QVBoxLayout(PanelSpecial);
     sp->addWidget(DBGridEhTsBrlb);
     sp->addWidget(newQueueLabel("LabelTsbr", "特殊候诊病人列表", PanelSpecial));
@@ -369,6 +395,7 @@ void TfrmYs_Brhzcl::buildLayout()
     split->addWidget(right);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);
+    split->setSizes({620, 400});
 
     // ---- the buttons ---------------------------------------------------------------------
     BtnJz = newQueueButton("BtnJz", "叫诊(&C)", this);
@@ -665,6 +692,9 @@ void TfrmYs_Brhzcl::syncViews()
             else if (auto* a = dynamic_cast<RowTableModel<AppointmentLine>*>(m))
                 a->reset();
         }
+        for (QTableView* v : {static_cast<QTableView*>(LstvwHzdl), static_cast<QTableView*>(DBGridEh1),
+                              static_cast<QTableView*>(LstVwTsbr), static_cast<QTableView*>(DBGridEhTsBrlb)})
+            applyQueueColumnWidths(v);
         LstvwHzdl->setColumnHidden(LstvwHzdl->model()->columnCount() - 1, true);
         LstvwHzdl->setColumnHidden(LstvwHzdl->model()->columnCount() - 2, true);
         LstVwTsbr->setColumnHidden(8, true);
