@@ -160,9 +160,46 @@ CREATE TABLE BM_TYZD00 (
 );
 CREATE INDEX BM_TYZD00_ZDMC00 ON BM_TYZD00 (ZDMC00);
 
--- Exam categories; JMURL0 the address of the exam-appointment web page.
+-- Exam categories: JCLBID the category, JCLBMC its name, JCLBWZ the address of its
+-- image-text reports (the result viewer takes it in place of the workstation's report
+-- address), JMURL0 the address of the exam-appointment web page.
 CREATE TABLE BM_JCLB00 (
+    JCLBID numeric(8),
+    JCLBMC varchar(60),
+    JCLBWZ varchar(400),
     JMURL0 varchar(400)
+);
+CREATE UNIQUE INDEX BM_JCLB00_JCLBID ON BM_JCLB00 (JCLBID);
+
+-- Treatment items and their classes, kept by the hospital's dictionary programs.
+-- ZLXMBH the code (an item's begins with its class's), LBBZ00 "0" a class, "1" an item;
+-- LBBH00 the item category ("3" exam, "4" laboratory, other kinds besides); JKBH01 the
+-- item's code in the laboratory and imaging systems; JCLBID its exam category
+-- (BM_JCLB00); SQDID0 its electronic request form type; GDXMBZ "Y" has fixed detail
+-- items, FBZXBZ "Y" executed in steps; SFYXSQ "Y" may be requested; QYRQ00/TZRQ00 valid
+-- from, stopped ("YYYYMMDD").
+CREATE TABLE BM_ZLZD00 (
+    ZLXMID numeric(12) PRIMARY KEY,
+    ZLXMJC varchar(40),
+    ZLXMBH varchar(10),
+    LBBZ00 char(1) DEFAULT '1',
+    LBBH00 varchar(4),
+    JKBH01 varchar(20),
+    JCLBID numeric(8),
+    SQDID0 numeric(12),
+    JCQZYSX varchar(400),
+    GDXMBZ char(1) DEFAULT 'N',
+    FBZXBZ char(1) DEFAULT 'N',
+    DW0000 varchar(20),
+    PYSM00 varchar(15),
+    WBSM00 varchar(15),
+    JGDW00 varchar(20),
+    CKZ000 varchar(100),
+    XXMS00 varchar(100),
+    SFYXSQ char(1) DEFAULT 'Y',
+    QYRQ00 char(8),
+    TZRQ00 char(8),
+    BZ0000 varchar(200)
 );
 
 -- Registration categories. GHDJ00 the level of the category (an emergency category of
