@@ -19,6 +19,7 @@
 #include "core_ui/QtMessageBoxes.h"
 #include "dictionaries/SimpleDictionaries.h"
 #include "encounter/EncounterWindows.h"
+#include "registration/RegistrationWindows.h"
 
 #include <QApplication>
 
@@ -48,6 +49,7 @@ int main(int argc, char** argv)
 
     // The windows the main window opens by name.
     RegisterEncounterWindows();
+    RegisterRegistrationWindows();
     RegisterDictionaryWindows();
 
     int rc = 0;

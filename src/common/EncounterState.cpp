@@ -21,6 +21,7 @@ QString EmpHomeDeptNo;
 QString ChosenScheduleId;
 QString LastOwnVisitGhid;
 int LabKeySaveCardChecks = 0;
+bool AutoCallNextPatient = false;
 QString CurReportCardId;
 bool InfectiousCardEditMode = false;
 
@@ -165,6 +166,7 @@ void ResetEncounterGlobals()
     ChosenScheduleId.clear();
     LastOwnVisitGhid.clear();
     LabKeySaveCardChecks = 0;
+    AutoCallNextPatient = false;
     CurReportCardId.clear();
     InfectiousCardEditMode = false;
 }

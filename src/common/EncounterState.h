@@ -237,6 +237,10 @@ extern QString ChosenScheduleId;      // the schedule row the queue window chose
 extern QString LastOwnVisitGhid;
 // Card checks the save has made since the last card read or lab page show.
 extern int LabKeySaveCardChecks;
+// True only while the end of an encounter opens the queue for the next patient
+// (QueueOpenedAtVisitEnd); the queue windows then call the first waiting patient by
+// themselves when the doctor's automatic call (WsParams.YS_zdjz00) is on.
+extern bool AutoCallNextPatient;
 
 // Shared with the infectious-disease report windows: the key DJID00 of the visit's report
 // card, and whether that window opens it for modification rather than a new card.

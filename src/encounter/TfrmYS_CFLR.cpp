@@ -18,6 +18,7 @@
 #include "encounter/EncounterShowSteps.h"
 #include "encounter/EncounterWindows.h"
 #include "encounter/PatientChooser.h"
+#include "encounter/QueueCalls.h"
 #include "encounter/RegistrationWindows.h"
 #include "encounter/StatusTimer.h"
 #include "encounter/VisitLoader.h"
@@ -175,6 +176,16 @@ TfrmYS_CFLR::TfrmYS_CFLR(QWidget* parent) : TfrmOperateModel(parent)
         w->installEventFilter(this);
     connect(Button(EncounterCommand::TBtnReadICK), &QAbstractButton::clicked, this,
             [this] { m_chooser->TBtnReadICKClick(); });
+
+    // "候  诊(&G)": the accepted patient opens as a registration number typed into EditGHH.
+    m_queue = std::make_unique<QueueCalls>(db, m_state, *m_rules, this);
+    m_queue->showRegistrationNumber = [this](const QString& ghh) { EditGHH->setText(ghh); };
+    m_queue->loadRegistration = [this](const QString& ghh) {
+        EditGHH->setText(ghh);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(EditGHH, &enter);
+    };
+    connect(Button(EncounterCommand::TBtnHz), &QAbstractButton::clicked, this, [this] { TBtnHzClick(); });
 
     FormCreate();
 }
@@ -1046,6 +1057,11 @@ void TfrmYS_CFLR::OpenHealthInformationPage()
                         QStringLiteral("&idno=") + EncounterLookups::EncodeDigits(CurBrxx.BRZJBH);
     // The address is one argument of the browser, never a command line of its own.
     QProcess::startDetached(EncounterLookups::GetBrowserPath(), {url});
+}
+
+void TfrmYS_CFLR::TBtnHzClick()
+{
+    m_queue->TBtnHzClick();
 }
 
 // ---- header --------------------------------------------------------------------------------

@@ -28,6 +28,7 @@ class StatusTimer;
 class PopupNotice;
 class DeskChecks;
 class PatientChooser;
+class QueueCalls;
 class TExpandComboBox;
 class TInputEditBDE;
 class VisitLoader;
@@ -89,6 +90,9 @@ public:
     bool FormCloseQuery();
     void FormClose();
     void TBtnExitClick();
+    // "候  诊(&G)": the waiting queue; the patient accepted there opens in the window.
+    void TBtnHzClick();
+    QueueCalls& Queue() { return *m_queue; }
     // The residents' health-information page of the patient in the web browser.
     void OpenHealthInformationPage();
 
@@ -230,6 +234,7 @@ private:
     std::unique_ptr<EncounterPageRules> m_rules;
     StatusTimer* m_status = nullptr;
     std::unique_ptr<PopupNotice> m_notices;
+    std::unique_ptr<QueueCalls> m_queue;
     std::unique_ptr<EWallet> m_wallet;
     std::unique_ptr<DeskMoney> m_money;
     std::unique_ptr<DeskChecks> m_checks;
