@@ -19,6 +19,12 @@
 QString RequiredProgramVersion;
 QString ProgramDeptKinds;
 
+void ResetVersionGlobals()
+{
+    RequiredProgramVersion.clear();
+    ProgramDeptKinds.clear();
+}
+
 namespace {
 
 

@@ -1,6 +1,7 @@
 #include "core_ui/QtMessageBoxes.h"
 #include "core_ui/TfrmMessage.h"
 #include "core_ui/TimedPrompt.h"
+#include "core/OpenWorkWatch.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -43,6 +44,7 @@ void QtMessageBoxes::msgBox(const QString& text, int kind, const QString& captio
     }
     QMessageBox box(icon, caption, text, QMessageBox::Ok, QApplication::activeWindow());
     box.setDefaultButton(QMessageBox::Ok);
+    const HandlerWait waiting;
     box.exec();
 }
 
@@ -58,6 +60,7 @@ IMessageBoxes::Answer QtMessageBoxes::question(const QString& text, const QStrin
     box.setDefaultButton(withCancel ? QMessageBox::No : QMessageBox::Yes);
     // Escape never means Yes: it cancels where Cancel is offered, otherwise it is No.
     box.setEscapeButton(withCancel ? QMessageBox::Cancel : QMessageBox::No);
+    const HandlerWait waiting;
     switch (box.exec()) {
     case QMessageBox::Yes: return Yes;
     case QMessageBox::Cancel: return Cancel;
@@ -72,6 +75,7 @@ void QtMessageBoxes::detailBox(const QString& caption, const QString& shortText,
         return printBox(caption, shortText);
     TfrmMessage dlg(QApplication::activeWindow());
     dlg.setMessage(caption, shortText, details, showDetails);
+    const HandlerWait waiting;
     dlg.exec();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 #include <QColor>
+#include <QList>
+#include <QSortFilterProxyModel>
 #include <QString>
 #include <QVariantList>
 
@@ -16,8 +18,33 @@ class QWidget;
 class TExpandComboBox;
 class TInputEditBDE;
 
-// A query behind a grid: its statement, its bound values and the model the grid shows.
-// The statement is written by code; values always go in bound.
+// The rows of a grid sorted on the client by several columns, each ascending or
+// descending, the first key first; rows equal in every key keep the order the statement
+// gave them. Without keys the rows are in the statement's order. Values compare as the
+// database compares them: numbers as numbers, texts by code point, NULL after every
+// value when ascending and before every value when descending. A reopened source is
+// sorted again by the same keys.
+class TGridSortProxy : public QSortFilterProxyModel {
+    Q_OBJECT
+public:
+    struct Key {
+        int column;
+        Qt::SortOrder order;
+    };
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+    void setSortKeys(const QList<Key>& keys);
+    const QList<Key>& sortKeys() const { return m_keys; }
+
+protected:
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
+
+private:
+    QList<Key> m_keys;
+};
+
+// A query behind a grid: its statement, its bound values, the model of the rows read and
+// the sorted view of them that the grid shows. The statement is written by code; values
+// always go in bound.
 class TGridQuery {
 public:
     explicit TGridQuery(DbSession* session = nullptr);
@@ -28,7 +55,10 @@ public:
     QString SQL;
     QVariantList Params;
 
+    // The rows in the statement's order.
     QSqlQueryModel* model() const { return m_model; }
+    // What a grid of the query shows: the rows sorted by its title markers.
+    TGridSortProxy* view() const { return m_view; }
     void Open();  // throws DbError
     void Close();
     bool Active() const { return m_active; }
@@ -37,6 +67,7 @@ public:
 private:
     DbSession* m_session;
     QSqlQueryModel* m_model;
+    TGridSortProxy* m_view;
     bool m_active = false;
 };
 
@@ -47,7 +78,8 @@ void SetGridTitleMarker(QTableView* grid, int column, TGridTitleMarker marker);
 TGridTitleMarker GridTitleMarker(const QTableView* grid, int column);
 
 // The field a grid column shows: the query's field name (PostgreSQL gives it in lower
-// case), or what the model keeps under Qt::UserRole in its horizontal header.
+// case), or what the model keeps under Qt::UserRole in its horizontal header. A sorted
+// view answers for the model under it.
 QString GridFieldName(const QTableView* grid, int column);
 
 // Empties the box and fills Items with the names and Values with the codes of the
@@ -82,5 +114,9 @@ void AutoFitGridColumns(QTableView* grid);
 void GridEnterToNextCell(QWidget* form, QTableView* grid, int& key, Qt::KeyboardModifiers shift);
 void GridEnterNextEditableColumn(QTableView* grid, const QString& keyField, int firstColumn,
                                  const QString& targetField);
-// Re-sorts the grid's query by its title markers (see TGridTitleMarker).
+// Sorts the rows of the grid's query by its title markers (see TGridTitleMarker), the
+// columns taken in the order the grid shows them; no marker gives the statement's order.
+// The rows are sorted where they are, in the query's view: the statement is not run
+// again and its text never changes. A grid that shows the query's model is given the
+// view. Nothing happens while the query is closed or empty.
 void SortQueryByGridTitles(QTableView* grid, TGridQuery& query);

@@ -1,29 +1,17 @@
 #include "core/LoginIni.h"
 #include "core/ProgramFolder.h"
 #include "core/Session.h"
-#include "support/ScriptedMessageBoxes.h"
+#include "support/TestEnvironment.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QDateTime>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-class LoginIniTest : public ::testing::Test {
+class LoginIniTest : public TestEnvironment {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        SetProgramFolder(dir.path());
-        SystemCode = QStringLiteral("8");
-    }
-    void TearDown() override
-    {
-        SetProgramFolder({});
-        ResetSessionGlobals();
-    }
     void writeFile(const QString& name, const QByteArray& content)
     {
         QFile f(dir.filePath(name));
@@ -38,8 +26,6 @@ protected:
             args << first;
         return args;
     }
-
-    QTemporaryDir dir;
 };
 
 struct Expected {

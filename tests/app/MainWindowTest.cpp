@@ -64,6 +64,7 @@ protected:
     MainWindowTest() : MainWindowFixture(QStringLiteral("mainwindow_rows")) {}
     void SetUp() override
     {
+        MainWindowFixture::SetUp();
         clear();
         addModules({
             {"8T01", "P_YSKCF", "病人就诊", "1", "T_DOC"},
@@ -90,6 +91,7 @@ protected:
     void TearDown() override
     {
         logOut();
+        MainWindowFixture::TearDown();
         clear();
     }
     void clear()
@@ -305,7 +307,9 @@ TEST_F(MainWindowTest, ChildWindowsFreeThemselvesOnCloseAndApplyLookupSettingsOn
     EXPECT_EQ(s(MainStatusPanel(4)), "");
 }
 
-TEST(RightsRules, IdleMinutesComeFromTheThirdField)
+using RightsRules = TestEnvironment;
+
+TEST_F(RightsRules, IdleMinutesComeFromTheThirdField)
 {
     const struct {
         const char* value;

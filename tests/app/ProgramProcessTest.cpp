@@ -2,6 +2,7 @@
 #include "app/SingleInstanceGuard.h"
 #include "app/Startup.h"
 #include "core/DbConnect.h"
+#include "support/TestEnvironment.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QUuid>
 #include <gtest/gtest.h>
 
@@ -31,11 +31,11 @@ QString noBootstrapBox()
     return QStringLiteral("门诊医生工作站分系统|") + QString::fromUtf8(NoBootstrapAccountText);
 }
 
-class ProgramProcessTest : public ::testing::Test {
+class ProgramProcessTest : public TestEnvironment {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
+        TestEnvironment::SetUp();
         program = dir.filePath(QStringLiteral("mzys"));
         // A copy, not a link: the program folder is the folder the executable is in.
         ASSERT_TRUE(QFile::copy(QStringLiteral(MZYS_EXECUTABLE), program));
@@ -78,7 +78,6 @@ protected:
         return r;
     }
 
-    QTemporaryDir dir;
     QString program;
     const QString guardName = QStringLiteral("mzys-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
 };

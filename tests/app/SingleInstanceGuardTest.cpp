@@ -1,4 +1,5 @@
 #include "app/SingleInstanceGuard.h"
+#include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,7 +20,9 @@ QString uniqueGuardName()
 
 constexpr int kWaitMs = 10000;
 
-TEST(SingleInstanceGuard, ASecondGuardOfTheSameNameIsRefusedAndRaisesTheFirst)
+using SingleInstanceGuard = TestEnvironment;
+
+TEST_F(SingleInstanceGuard, ASecondGuardOfTheSameNameIsRefusedAndRaisesTheFirst)
 {
     const QString name = uniqueGuardName();
     TSingleInstanceGuard first(name);
@@ -41,14 +44,15 @@ TEST(SingleInstanceGuard, ASecondGuardOfTheSameNameIsRefusedAndRaisesTheFirst)
     EXPECT_TRUE(second.acquire()) << "a released guard can be taken";
 }
 
-TEST(SingleInstanceGuard, NobodyToNotifyWhenNoCopyRuns)
+TEST_F(SingleInstanceGuard, NobodyToNotifyWhenNoCopyRuns)
 {
     TSingleInstanceGuard lone(uniqueGuardName());
     EXPECT_FALSE(lone.notifyRunningCopy());
 }
 
 // Run only as a child process of the test below: takes the guard, says so, and waits
-// until it is killed, as a copy that crashes would.
+// until it is killed, as a copy that crashes would. It stands outside the test
+// environment on purpose: a process that is killed must not have made a database.
 TEST(SingleInstanceGuardHelper, DISABLED_HoldUntilKilled)
 {
     const QString name = qEnvironmentVariable("MZYS_GUARD_HELPER_NAME");
@@ -60,7 +64,7 @@ TEST(SingleInstanceGuardHelper, DISABLED_HoldUntilKilled)
     std::getline(std::cin, line);
 }
 
-TEST(SingleInstanceGuard, ACrashedCopyDoesNotBlockTheNextStart)
+TEST_F(SingleInstanceGuard, ACrashedCopyDoesNotBlockTheNextStart)
 {
     const QString name = uniqueGuardName();
     QProcess holder;

@@ -7,14 +7,12 @@
 #include "core/ProgramFolder.h"
 #include "core/ScratchFiles.h"
 #include "core/Session.h"
-#include "support/ScriptedMessageBoxes.h"
+#include "support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
-#include <QSqlDatabase>
-#include <QTemporaryDir>
 #include <QUuid>
 #include <gtest/gtest.h>
 
@@ -42,24 +40,23 @@ QString uniqueGuardName()
     return QStringLiteral("mzys-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
-class StartupTest : public ::testing::Test {
+// The program as it starts: no data module until the start routine makes one.
+class StartupTest : public TestEnvironment {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        SetProgramFolder(dir.path());
+        TestEnvironment::SetUp();
+        useOwnDataModule(nullptr);
         SetInstanceGuardName(guardName);
         // The login is the login tests' business: here it is refused at once.
         SetLoginWindowRunner([] {});
     }
     void TearDown() override
     {
-        delete frmDB;
-        frmDB = nullptr;
-        SetLoginWindowRunner({});
-        SetInstanceGuardName({});
-        SetProgramFolder({});
-        ResetSessionGlobals();
+        TfrmDB* made = frmDB;
+        TestEnvironment::TearDown();
+        if (made != &module)
+            delete made;
     }
     void touch(const QString& name)
     {
@@ -78,7 +75,6 @@ protected:
         f.write(content);
     }
 
-    QTemporaryDir dir;
     const QString guardName = uniqueGuardName();
 };
 
@@ -132,7 +128,6 @@ TEST_F(StartupTest, DateAndTimeFormats)
 
 TEST_F(StartupTest, TheFirstCopyReachesTheLoginStepAndReleasesTheGuard)
 {
-    ScriptedMessageBoxes boxes;
     LogCapture log;
     RunApplication();
 
@@ -150,7 +145,6 @@ TEST_F(StartupTest, ASecondCopyIsRefusedWithoutTouchingTheDatabase)
     ASSERT_TRUE(running.acquire());
     QSignalSpy raised(&running, &TSingleInstanceGuard::raiseRequested);
 
-    ScriptedMessageBoxes boxes;
     LogCapture log;
     RunApplication();
 
@@ -163,8 +157,9 @@ TEST_F(StartupTest, ASecondCopyIsRefusedWithoutTouchingTheDatabase)
     EXPECT_FALSE(frmDB->DBHis.isOpen());
     EXPECT_FALSE(frmDB->Database1.isOpen());
     EXPECT_FALSE(frmDB->Journal.isOpen());
-    for (const char* c : {"His_DB", "Login", "His_DB_Journal"})
-        EXPECT_FALSE(QSqlDatabase::contains(QString::fromLatin1(c))) << c << ": no connection was even prepared";
+    for (const DbSession* s : {&frmDB->DBHis, &frmDB->Database1, &frmDB->Journal})
+        EXPECT_TRUE(s->params().user.isEmpty() && s->params().service.isEmpty())
+            << s->connectionName().toStdString() << ": no connection was even tried";
 }
 
 TEST_F(StartupTest, SeveralCopiesWhenLoginIniAllowsThem)
@@ -174,7 +169,6 @@ TEST_F(StartupTest, SeveralCopiesWhenLoginIniAllowsThem)
     QSignalSpy raised(&running, &TSingleInstanceGuard::raiseRequested);
     writeIni("[other]\nSFDXTYX=Y\n");
 
-    ScriptedMessageBoxes boxes;
     LogCapture log;
     RunApplication();
 

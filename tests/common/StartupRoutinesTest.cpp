@@ -8,7 +8,6 @@
 #include "core/ProgramFolder.h"
 #include "core/Session.h"
 #include "core/SqlRoutines.h"
-#include "support/ScriptedMessageBoxes.h"
 #include "support/TestDatabase.h"
 
 #include <QFile>
@@ -26,7 +25,9 @@ QString u(const char* text)
     return QString::fromUtf8(text);
 }
 
-TEST(InterfaceSwitch, LoginIniAndParameterCombine)
+using InterfaceSwitch = TestEnvironment;
+
+TEST_F(InterfaceSwitch, LoginIniAndParameterCombine)
 {
     struct Case {
         const char* sw;
@@ -50,7 +51,6 @@ protected:
     void SetUp() override
     {
         FakeLibraryFolder::SetUp();
-        ResetWsParams();
         CurEmpNo = 8;
         CurEmpName = u("张医生");
         CurDeptNo = 101;
@@ -59,12 +59,8 @@ protected:
     }
     void TearDown() override
     {
-        FreePassDll();
-        FreeTytInterface();
-        db.rollback();
         FakeLibraryFolder::TearDown();
-        ResetWsParams();
-        ResetSessionGlobals();
+        db.rollback();
     }
     void loginIni(const QString& key, const QString& value)
     {
@@ -73,7 +69,6 @@ protected:
         ASSERT_TRUE(ini.save(dir.filePath(QStringLiteral("Login.INI"))));
     }
 
-    ScriptedMessageBoxes boxes;
     TestSession db{"startuproutines"};
 };
 
