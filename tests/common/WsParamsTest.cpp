@@ -1,3 +1,4 @@
+#include "common/SharedRoutines.h"
 #include "common/WsParams.h"
 #include "core/DataModule.h"
 #include "core/Parameter.h"
@@ -174,6 +175,31 @@ TEST_F(WsParamsLoad, EachKindConvertsTheStoredText)
     };
     for (const Round& r : rounds)
         run(r);
+}
+
+// The code lists go into a statement as one bound array, as the exam lists and the
+// prescription pages use them.
+TEST_F(WsParamsLoad, CodeListsAreBoundAsArrays)
+{
+    parameter("YS_JCYPCZLXMLB", "4','5");
+    parameter("XT_XYCYTCF", "Y");
+    loadSystem();
+    const QString classes = QStringLiteral("(values ('3'), ('4'), ('5'), ('0'), ('1'), (NULL)) v(c)");
+    auto kept = [&](const QString& condition, const QStringList& codes) {
+        QStringList r;
+        auto q = dm.DBHis.exec("select c from " + classes + " where " + condition + " order by c",
+                               {SqlArrayValue(codes)});
+        while (q.next())
+            r << q.value(0).toString();
+        return r;
+    };
+    EXPECT_EQ(kept("c <> ALL(CAST(? AS varchar[]))", WsParams.YS_JCYPCZLXMLB), QStringList({"0", "1", "3"}))
+        << "as \"not in ('4','5')\" left them: no NULL class";
+    EXPECT_EQ(kept("c = ANY(CAST(? AS varchar[]))", WsParams.WesternRxDrugClasses), QStringList({"0", "1", "3"}));
+    EXPECT_EQ(kept("c = ANY(CAST(? AS varchar[]))", WsParams.PatentRxDrugClasses), QStringList({"0", "1", "3"}));
+    ResetWsParams();
+    EXPECT_EQ(kept("c <> ALL(CAST(? AS varchar[]))", WsParams.YS_JCYPCZLXMLB), QStringList({"0", "1", "3", "5"}));
+    EXPECT_FALSE(dm.DBHis.inTransaction());
 }
 
 TEST_F(WsParamsLoad, CachedKeysFollowTheirRules)
