@@ -15,8 +15,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <algorithm>
 #include <cstdio>
 
@@ -88,7 +86,7 @@ int main(int argc, char** argv)
 
         // The drugs whose names the user types, key by key.
         QList<QStringList> picked;
-        QSqlQuery q = db.exec(QStringLiteral("select YPBM00, YPMC00, PYSM00, WBSM00 from BM_YD0000 "
+        DbResult q = db.exec(QStringLiteral("select YPBM00, YPMC00, PYSM00, WBSM00 from BM_YD0000 "
                                              "where YPNM00 > 10000000 order by md5(YPNM00::text) limit ?"),
                               {samples});
         while (q.next())

@@ -3,7 +3,6 @@
 #include "common/SharedRoutines.h"
 #include "core/DbSession.h"
 
-#include <QSqlQuery>
 
 namespace {
 
@@ -33,7 +32,7 @@ bool DrugShareReached(const QString& share, const QString& limit)
 
 QString DrugShareWarningText(DbSession& db, int empNo, const QString& limit, const QDate& yesterday)
 {
-    QSqlQuery q = db.exec(QStringLiteral("select YZB000,COALESCE(CJFY00,0) CJFY00 from YS_TJYZB0_TEMP00 "
+    DbResult q = db.exec(QStringLiteral("select YZB000,COALESCE(CJFY00,0) CJFY00 from YS_TJYZB0_TEMP00 "
                                          " where TJRQ00 = to_char(localtimestamp,'YYYYMMDD')"
                                          " and KDYS00 = :KDYS00"),
                           {empNo});

@@ -12,7 +12,6 @@
 
 #include <QHostInfo>
 #include <QRegularExpression>
-#include <QSqlQuery>
 
 QString DBHostName;
 QString DBInstanceName;
@@ -103,7 +102,7 @@ std::vector<TLoginDept> LoadLoginDepts(DbSession& db, const QString& user, const
     sql += withKinds ? QStringLiteral(" order by b.PLXH00,a.BH0000") : QStringLiteral(" order by a.BH0000");
 
     std::vector<TLoginDept> depts;
-    QSqlQuery q = db.exec(sql, v);
+    DbResult q = db.exec(sql, v);
     while (q.next())
         depts.push_back({q.value(1).toString().trimmed(), q.value(0).toString().trimmed()});
     return depts;
@@ -174,7 +173,7 @@ bool TLoginLogic::InitAfterConnect()
 {
     SyncLocalClock(his());
     // The server's name and database stand where the old login showed the instance.
-    QSqlQuery q = his().exec(QStringLiteral("select current_database(), host(inet_server_addr())"));
+    DbResult q = his().exec(QStringLiteral("select current_database(), host(inet_server_addr())"));
     if (q.next()) {
         DBInstanceName = q.value(0).toString();
         DBHostName = q.value(1).isNull() ? QStringLiteral("HIS") : q.value(1).toString();
@@ -293,7 +292,7 @@ void TLoginLogic::ApplyDoctorSession(const QString& user)
     if (SystemCode != QLatin1String("8"))
         return;
     QString byShift = QStringLiteral("N"), shiftDeptOnly = QStringLiteral("N");
-    QSqlQuery p = his().exec(QStringLiteral("select trim(Value0) Value0,NAME00 from XT_XTCS00 where NAME00 IN ('XT_MZYSPBDL','YS_PBSJZDLPBKS') "));
+    DbResult p = his().exec(QStringLiteral("select trim(Value0) Value0,NAME00 from XT_XTCS00 where NAME00 IN ('XT_MZYSPBDL','YS_PBSJZDLPBKS') "));
     while (p.next()) {
         const QString name = p.value(1).toString().trimmed();
         if (name == QLatin1String("XT_MZYSPBDL"))
@@ -303,7 +302,7 @@ void TLoginLogic::ApplyDoctorSession(const QString& user)
     }
     // A session that begins within the next hour and ended at most an hour and a half
     // ago; one whose start is after its end runs over midnight.
-    QSqlQuery s = his().exec(
+    DbResult s = his().exec(
         QStringLiteral("select GHKSBH,GHQSSJ,GHJSSJ,GHMZSJ from SF_YSGHHB where ((GHQSSJ<=GHJSSJ and "
                        " localtimestamp+interval '1 hour'>to_timestamp(GHMZSJ||GHQSSJ,'YYYYMMDDHH24:MI:SS')::timestamp"
                        " and localtimestamp-interval '90 minutes'<=to_timestamp(GHMZSJ||GHJSSJ,'YYYYMMDDHH24:MI:SS')::timestamp) or "
@@ -395,7 +394,7 @@ void TLoginLogic::PollCard()
         }
         PollInterval = 0;
         CurEmpNo = empNo;
-        QSqlQuery q = his().exec(QStringLiteral(" Select XKH000 from BM_YGBM00 where YGBH00=?"), {empNo});
+        DbResult q = his().exec(QStringLiteral(" Select XKH000 from BM_YGBM00 where YGBH00=?"), {empNo});
         UserTextChanged = true;
         if (q.next()) {
             UserText = q.value(0).toString().trimmed();
@@ -424,14 +423,14 @@ bool TLoginLogic::CheckLoginRights(const QString& user)
                         QStringLiteral(" Select XTDM00 from XT_ZBQX00 where XTDM00=? and ZBDM00 in (") +
                         QStringLiteral(" Select ZBDM00 from VW_XT_YHZB00 where YGBH00=") + emp + QStringLiteral(")") +
                         QStringLiteral(" union  select XTDM00 from VW_XT_YHMKQX A where XTDM00=? and YGBH00=") + emp;
-    QSqlQuery q = his().exec(sql, {user, QString::fromLatin1(AllRightsUserCode), SystemCode, user.toUpper(), SystemCode,
+    DbResult q = his().exec(sql, {user, QString::fromLatin1(AllRightsUserCode), SystemCode, user.toUpper(), SystemCode,
                                    user.toUpper()});
     return q.next();
 }
 
 void TLoginLogic::SetSessionFromLogin(const QString& deptText)
 {
-    QSqlQuery e = his().exec(QStringLiteral("select ZWXM00,XKH000 from BM_YGBM00 where YGBH00=?"), {CurEmpNo});
+    DbResult e = his().exec(QStringLiteral("select ZWXM00,XKH000 from BM_YGBM00 where YGBH00=?"), {CurEmpNo});
     if (e.next()) {
         CurEmpName = e.value(0).toString().trimmed();
         CurCardNo = e.value(1).toString().trimmed();
@@ -441,7 +440,7 @@ void TLoginLogic::SetSessionFromLogin(const QString& deptText)
     if (at < 0)
         at = 0;
     CurDeptNo = at < FDeptCodes.size() ? FDeptCodes[at].toInt() : 0;
-    QSqlQuery h = his().exec(QStringLiteral(" Select YYQC00,YYID00,YYJC00 From XT_YYXX00 where flag00 in ('0','1') order by flag00 desc"));
+    DbResult h = his().exec(QStringLiteral(" Select YYQC00,YYID00,YYJC00 From XT_YYXX00 where flag00 in ('0','1') order by flag00 desc"));
     if (h.next()) {
         HospitalName = h.value(0).toString().trimmed();
         HospitalID = h.value(1).toString().trimmed();

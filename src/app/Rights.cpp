@@ -6,7 +6,6 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
-#include <QSqlQuery>
 #include <QToolBar>
 #include <QVariant>
 
@@ -14,12 +13,12 @@
 
 namespace {
 
-QString Str(const QSqlQuery& q, int i)
+QString Str(const DbResult& q, int i)
 {
     return q.value(i).toString();
 }
 
-QList<ModuleRow> ModuleRows(QSqlQuery q)
+QList<ModuleRow> ModuleRows(DbResult q)
 {
     QList<ModuleRow> rows;
     while (q.next())
@@ -143,7 +142,7 @@ QList<ModuleRow> LoadUserModules(DbSession& db, const QString& systemCode, int e
 
 QList<PrintTemplateRow> LoadPrintTemplates(DbSession& db, const QString& systemCode)
 {
-    QSqlQuery q = db.exec(QStringLiteral(
+    DbResult q = db.exec(QStringLiteral(
         "select MKDM00,MKWBMC,C.F_TYPENAME from XT_XTMK00 A,T_CTLTEMP B,T_TEMPTYPE C "
         "where A.MKDM00 like ? and A.XTDM00=? and trim(A.MKDM00)=?||trim(B.F_TEMPID) "
         "AND TRIM(A.XTDM00)=TRIM(B.F_SYSID) AND B.F_TEMPTYPE=C.F_TYPEID AND B.F_SYSID=C.F_SYSID "

@@ -8,7 +8,6 @@
 #include "core/TextRoutines.h"
 
 #include <QRegularExpression>
-#include <QSqlQuery>
 #include <QStringList>
 #include <cmath>
 
@@ -229,8 +228,8 @@ QStringList NoRepeatIcds(DbSession& db, const QString& column, const QStringList
         QStringList codes;
         for (const QString& code : only)
             codes << code.trimmed();
-        sql += QStringLiteral(" AND trim(%1) = ANY(CAST(? AS varchar[]))").arg(column);
-        values << SqlArrayValue(codes);
+        sql += QStringLiteral(" AND trim(%1) = ANY(?)").arg(column);
+        values << QVariant(codes);
     }
     auto q = db.exec(sql, values);
     QStringList out;

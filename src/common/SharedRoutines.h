@@ -51,8 +51,8 @@ QString GetPinyinWubi(const QString& text, bool both);
 // The ICD codes whose infectious-disease cards are not repeated (BM_TYZD00 list
 // "传染病登记不重复的ICD", names MC0000; the second form its BZ0000), trimmed. Only limits
 // them to the codes it holds (bound as one array, never spliced); an empty list: all of
-// them. A caller that tests a code against them binds the list again ("= ANY(?)" with
-// SqlArrayValue) or looks in it; none turns it into statement text.
+// them. A caller that tests a code against them binds the list again (one value,
+// "= ANY(?)") or looks in it; none turns it into statement text.
 QStringList GetNoRepeatInfectiousICDs(DbSession& db, const QStringList& only = {});
 QStringList GetNoRepeatInfectiousICDs2(DbSession& db, const QStringList& only = {});
 

@@ -7,7 +7,6 @@
 #include "core/Session.h"
 #include "core/SqlRoutines.h"
 
-#include <QSqlQuery>
 #include <memory>
 
 bool Right8Z01 = false;
@@ -195,7 +194,7 @@ void LisAddInLoad(const QString& argument)
 void LoadModule8Z01Right(DbSession& db)
 {
     Right8Z01 = false;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT MKDM00,MKNBMC FROM XT_XTMK00 WHERE XTDM00=? AND MKDM00='8Z01'"
+    DbResult q = db.exec(QStringLiteral("SELECT MKDM00,MKNBMC FROM XT_XTMK00 WHERE XTDM00=? AND MKDM00='8Z01'"
                                          " AND (BZ0000<>'0' AND MKDM00 IN (SELECT MKDM00 FROM XT_ZBQX00"
                                          " WHERE XTDM00=? AND ZBDM00 IN (SELECT ZBDM00 FROM VW_XT_YHZB00"
                                          " WHERE YGBH00=?)))"),

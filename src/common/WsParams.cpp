@@ -10,7 +10,6 @@
 
 #include <QHash>
 #include <QLocale>
-#include <QSqlQuery>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -398,7 +397,7 @@ void ThenReadSelfPayCategory(QString& m, const QString&, LoadContext& ctx)
 {
     if (m == u"-1")
         return;
-    QSqlQuery q = ctx.db.exec(QStringLiteral("select ybzxlb, ybbrlb, fbbh00 from bm_ybbrlb where BRLBMC = ?"), {m});
+    DbResult q = ctx.db.exec(QStringLiteral("select ybzxlb, ybbrlb, fbbh00 from bm_ybbrlb where BRLBMC = ?"), {m});
     if (q.next()) {
         WsParams.SelfPayYbzxlb = q.value(0).toString();
         WsParams.SelfPayYbbrlb = q.value(1).toString();
@@ -493,7 +492,7 @@ Handler HandlerFor(const Dispatch& d, const QString& storedName)
     return nullptr;
 }
 
-void Walk(QSqlQuery& q, const Dispatch& d, LoadContext& ctx)
+void Walk(DbResult& q, const Dispatch& d, LoadContext& ctx)
 {
     while (q.next())
         if (Handler h = HandlerFor(d, q.value(0).toString()))
@@ -547,7 +546,7 @@ QStringList CodesOfSetting(const QString& value)
 
 void LoadDictionaryValues(LoadContext& ctx)
 {
-    QSqlQuery skinTest = ctx.db.exec(QStringLiteral("select PSID00 from BM_PS0000 where PSMC00 = ? and YXBZ00 = '1'"),
+    DbResult skinTest = ctx.db.exec(QStringLiteral("select PSID00 from BM_PS0000 where PSMC00 = ? and YXBZ00 = '1'"),
                                      {QStringLiteral("皮试")});
     if (skinTest.next())
         WsParams.SkinTestPSID = skinTest.value(0).toString();
@@ -573,14 +572,14 @@ void LoadDictionaryValues(LoadContext& ctx)
 void LoadDispatchedKeys(LoadContext& ctx)
 {
     const Dispatch& d = SystemDispatch();
-    QSqlQuery q = ctx.db.exec(SystemParamsStatement(), {SqlArrayValue(d.keys)});
+    DbResult q = ctx.db.exec(SystemParamsStatement(), {SqlArrayValue(d.keys)});
     Walk(q, d, ctx);
 }
 
 QString DiagnosisList(LoadContext& ctx, const QString& listName)
 {
     QString list = QStringLiteral("<<");
-    QSqlQuery q = ctx.db.exec(QStringLiteral("select MC0000 from BM_TYZD00 where ZDMC00 = ? and YXBZ00 = '1'"), {listName});
+    DbResult q = ctx.db.exec(QStringLiteral("select MC0000 from BM_TYZD00 where ZDMC00 = ? and YXBZ00 = '1'"), {listName});
     while (q.next())
         list += q.value(0).toString() + QStringLiteral(">>");
     return list;
@@ -608,17 +607,17 @@ void LoadAfterStatement(LoadContext& ctx, const TWsParams& defaults)
     WsParams.LiverFunctionDiagnoses = DiagnosisList(ctx, QStringLiteral("肝功对应的诊断"));
     WsParams.KidneyFunctionDiagnoses = DiagnosisList(ctx, QStringLiteral("肾功对应的诊断"));
 
-    QSqlQuery interval = ctx.db.exec(
+    DbResult interval = ctx.db.exec(
         QStringLiteral("select BZ0000 from BM_TYZD00 where ZDMC00 = ? and YXBZ00 = '1' and MC0000 = ?"),
         {QStringLiteral("智方危机值配置"), QStringLiteral("刷新间隔")});
     if (interval.next())
         WsParams.CriticalValueInterval = interval.value(0).toString();
 
-    QSqlQuery url = ctx.db.exec(QStringLiteral("select JMURL0 from bm_jclb00 limit 1"));
+    DbResult url = ctx.db.exec(QStringLiteral("select JMURL0 from bm_jclb00 limit 1"));
     if (url.next())
         WsParams.ExamAppointmentUrl = Trim(url.value(0).toString());
 
-    QSqlQuery prompt = ctx.db.exec(
+    DbResult prompt = ctx.db.exec(
         QStringLiteral("select MC0000, BZ0000 from BM_TYZD00 where ZDMC00 = ? and YXBZ00 = '1' order by XSXH00"),
         {QStringLiteral("居民健康档案提示的相关参数")});
     QString prompts;
@@ -718,13 +717,13 @@ void LoadUserParams()
     MZYS_WSPARAMS_USER_DERIVED(MZYS_WS_RESET)
 
     const Dispatch& d = UserDispatch();
-    QSqlQuery q = db.exec(
+    DbResult q = db.exec(
         QStringLiteral("select NAME00, VALUE0 from XT_YHCS00 where NAME00 = ANY(CAST(? AS varchar[])) and YGBH00 = ?"),
         {SqlArrayValue(d.keys), CurEmpNo});
     Walk(q, d, ctx);
 
     // MRGHLB is a text; a value that is not a whole number names no category.
-    QSqlQuery category = db.exec(
+    DbResult category = db.exec(
         QStringLiteral("select LBBH00, GHDJ00, LBMC00 from bm_ghlbb0 where lbbh00 = "
                        "(select case when trim(MRGHLB) ~ '^-{0,1}[0-9]+$' then CAST(trim(MRGHLB) AS numeric) end "
                        "from bm_ygbm00 where YGBH00 = ?)"),
@@ -734,14 +733,14 @@ void LoadUserParams()
         WsParams.DefaultGhdj = NumberInt(level);
         WsParams.DefaultGhlbBh = NumberInt(category.value(0));
         WsParams.DefaultGhlbMc = category.value(2).toString();
-        QSqlQuery emergency = db.exec(
+        DbResult emergency = db.exec(
             QStringLiteral("select LBBH00 from bm_ghlbb0 where ghdj00 = ? and lbmc00 like '%急%' and SFYX00 = 'Y'"),
             {level});
         if (emergency.next())
             WsParams.DefaultEmergencyGhlbBh = NumberInt(emergency.value(0));
     }
 
-    QSqlQuery schedule = db.exec(
+    DbResult schedule = db.exec(
         QStringLiteral("select GHLBBH, GHLBMC from SF_YSGHHB where GHKSBH = ? and GHYSBH = ? "
                        "and GHMZSJ = to_char(localtimestamp, 'yyyymmdd') "
                        "and GHQSSJ <= to_char(localtimestamp, 'hh24:mi:ss') "
@@ -751,7 +750,7 @@ void LoadUserParams()
         WsParams.DefaultGhlbBh = NumberInt(schedule.value(0));
 
     WsParams.DeptGhlbList.clear();
-    QSqlQuery dept = db.exec(QStringLiteral("select lbbh00 from BM_KSGHDY where bmbh00 = ?"), {CurDeptNo});
+    DbResult dept = db.exec(QStringLiteral("select lbbh00 from BM_KSGHDY where bmbh00 = ?"), {CurDeptNo});
     QStringList categories;
     while (dept.next())
         categories << NumberText(dept.value(0));

@@ -50,7 +50,7 @@ enum class WsKind {
     // 30 slots; slot 0 is never used
     List,
     // codes written by a rule or look-up: a value list that statements bind as one array
-    // ("LBBH00 <> ALL(CAST(? AS varchar[]))" with SqlArrayValue), never SQL text
+    // value ("LBBH00 <> ALL(?)", "YPDLBH = ANY(?)"), never SQL text
     Codes,
 };
 

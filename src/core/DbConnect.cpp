@@ -13,7 +13,6 @@
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QSqlQuery>
 
 
 QString RequiredProgramVersion;
@@ -38,7 +37,7 @@ struct SessionFacts {
 
 SessionFacts readSessionFacts(DbSession& db, const QString& schemaPrefix)
 {
-    QSqlQuery q = db.exec(QStringLiteral("select SID,SERIAL,PROGRAM from ") + schemaPrefix + QStringLiteral("SF_XT_SESSION()"));
+    DbResult q = db.exec(QStringLiteral("select SID,SERIAL,PROGRAM from ") + schemaPrefix + QStringLiteral("SF_XT_SESSION()"));
     if (!q.next())
         throw DbError(QStringLiteral("SF_XT_SESSION 没有返回会话信息"));
     return {q.value(0), q.value(1), q.value(2).toString().trimmed()};
@@ -160,7 +159,7 @@ bool ConnectDatabase(TfrmDB& dm, const QString& SystemCode, const QString& Calle
     bool olderForm = false;
     const QString upperUser = userName.toUpper();
     try {
-        QSqlQuery q = dm.Database1.exec(QStringLiteral("Select SJKMM0,SJKKL0 from ") + ownerPrefix +
+        DbResult q = dm.Database1.exec(QStringLiteral("Select SJKMM0,SJKKL0 from ") + ownerPrefix +
                                             QStringLiteral("XT_DBMS00 where SYZT00='1' and Upper(SJKYH0)=?"),
                                         {upperUser});
         if (q.next()) {
@@ -172,7 +171,7 @@ bool ConnectDatabase(TfrmDB& dm, const QString& SystemCode, const QString& Calle
         }
     } catch (const DbError&) {
         try {
-            QSqlQuery q = dm.Database1.exec(QStringLiteral("Select SJKMM0 SJKKL0 from ") + ownerPrefix +
+            DbResult q = dm.Database1.exec(QStringLiteral("Select SJKMM0 SJKKL0 from ") + ownerPrefix +
                                                 QStringLiteral("XT_DBMS00 where SYZT00='1' and Upper(SJKYH0)=?"),
                                             {upperUser});
             if (q.next())
@@ -195,6 +194,7 @@ bool ConnectDatabase(TfrmDB& dm, const QString& SystemCode, const QString& Calle
         p.service = serverName;
         p.user = owner;
         p.password = schemaPassword;
+        p.lockWaitMs = DbLockWaitSeconds * 1000;
         dm.OpenWorking(p);
     } catch (const DbError& e) {
         dm.CloseWorking();
@@ -204,7 +204,7 @@ bool ConnectDatabase(TfrmDB& dm, const QString& SystemCode, const QString& Calle
 
     if (UserCode.trimmed() != u"0") {
         try {
-            QSqlQuery q = dm.DBHis.exec(QStringLiteral(" select YGBH00 from BM_YGBM00 where UPPER(XKH000)=? and CZBZ00 in ('1') "),
+            DbResult q = dm.DBHis.exec(QStringLiteral(" select YGBH00 from BM_YGBM00 where UPPER(XKH000)=? and CZBZ00 in ('1') "),
                                         {UserCode.trimmed().toUpper()});
             if (!q.next()) {
                 // The caller tells the user; nothing of the session stays open.
@@ -240,7 +240,7 @@ int AuthenticateUser(DbSession& Query, const QString& SystemCode, const QString&
     QString mode, scheme;
     bool haveRow = false;
     try {
-        QSqlQuery q = Query.exec(QStringLiteral(" select DLFS00,MMXSF0 from XT_YYXT00 where XTDM00=?"), {SystemCode});
+        DbResult q = Query.exec(QStringLiteral(" select DLFS00,MMXSF0 from XT_YYXT00 where XTDM00=?"), {SystemCode});
         if ((haveRow = q.next())) {
             mode = q.value(0).toString().trimmed();
             scheme = q.value(1).toString().trimmed();
@@ -248,7 +248,7 @@ int AuthenticateUser(DbSession& Query, const QString& SystemCode, const QString&
     } catch (const DbError&) {
         // A database from before the password-scheme flag: "-1" keeps it on the older form.
         try {
-            QSqlQuery q = Query.exec(QStringLiteral(" select DLFS00,'-1' MMXSF0 from XT_YYXT00 where XTDM00=?"), {SystemCode});
+            DbResult q = Query.exec(QStringLiteral(" select DLFS00,'-1' MMXSF0 from XT_YYXT00 where XTDM00=?"), {SystemCode});
             if ((haveRow = q.next())) {
                 mode = q.value(0).toString().trimmed();
                 scheme = q.value(1).toString().trimmed();
@@ -272,7 +272,7 @@ int AuthenticateUser(DbSession& Query, const QString& SystemCode, const QString&
     QString loginForm;  // YHKL00: the current form
     QString olderForm;  // DLMM00, or in card modes the card password ICKMM0
     try {
-        QSqlQuery q;
+        DbResult q;
         if (mode == u"0") {
             q = Query.exec(scheme == u"-1"
                                ? QStringLiteral(" select YGBH00,' ' YHKL00,DLMM00 from BM_YGBM00 where UPPER(XKH000)=? and CZBZ00 in ('1') ")
@@ -328,7 +328,7 @@ int AuthenticateUser(DbSession& Query, const QString& SystemCode, const QString&
     }
     if (useOlder && scheme != u"-1") {
         try {
-            QSqlQuery q = Query.exec(QStringLiteral("UPDATE BM_YGBM00 SET YHKL00=? where YGBH00=? and YHKL00 is null"),
+            DbResult q = Query.exec(QStringLiteral("UPDATE BM_YGBM00 SET YHKL00=? where YGBH00=? and YHKL00 is null"),
                                      {GetPasswordHash(empNo, typed), empNo});
             const int changed = q.numRowsAffected();
             Query.exec(QStringLiteral("commit"));
@@ -357,7 +357,7 @@ int LoginToDatabase(TfrmDB& dm, const QString& SystemCode, const QString& Caller
 QString EvalFirstValue(DbSession& db, const QString& sql, const QVariantList& values)
 {
     try {
-        QSqlQuery q = db.exec(sql, values);
+        DbResult q = db.exec(sql, values);
         if (!q.next())
             return {};
         const QVariant v = q.value(0);
@@ -416,7 +416,7 @@ bool CheckSystemVersion()
         return false;
     QString required, kinds;
     try {
-        QSqlQuery q = frmDB->DBHis.exec(QStringLiteral(" Select XTBB00,BBXH00,BMXZ00 from XT_YYXT00 where XTDM00=?"), {SystemCode});
+        DbResult q = frmDB->DBHis.exec(QStringLiteral(" Select XTBB00,BBXH00,BMXZ00 from XT_YYXT00 where XTDM00=?"), {SystemCode});
         if (q.next()) {
             required = q.value(0).toString().trimmed();
             kinds = q.value(2).toString().trimmed();

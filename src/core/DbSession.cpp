@@ -1,27 +1,20 @@
 #include "core/DbSession.h"
 
+#include <QDate>
+#include <QDateTime>
+#include <QDeadlineTimer>
 #include <QRegularExpression>
-#include <QSqlDriver>
-#include <QSqlError>
-#include <QSqlRecord>
+#include <QStringList>
+#include <QTime>
+#include <libpq-fe.h>
+#include <vector>
 
 namespace {
 
-DbError toDbError(const QSqlError& e, const QString& sql)
-{
-    QString text = e.databaseText().trimmed();
-    if (text.isEmpty())
-        text = e.text().trimmed();
-    return DbError(text, e.nativeErrorCode(), sql);
-}
-
-// Connect options are parsed by libpq as key=value pairs separated by blanks; a value
-// from the settings must not be able to add pairs of its own.
-bool isSafeOptionValue(const QString& v)
-{
-    static const QRegularExpression ok(QStringLiteral("^[A-Za-z0-9_.@+-]*$"));
-    return ok.match(v).hasMatch();
-}
+constexpr Oid ByteaOid = 17;
+// After a failed reconnect, statements fail at once for this long instead of each
+// waiting for a connect timeout of its own while the server is away.
+constexpr int ReconnectPauseMs = 5000;
 
 QString leadingWord(const QString& sql, int from = 0)
 {
@@ -52,7 +45,39 @@ QString leadingWord(const QString& sql, int from = 0)
     return sql.mid(i, j - i).toLower();
 }
 
+bool isNameStart(QChar c) { return c.isLetter() || c == u'_'; }
+bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
+
+QByteArray arrayLiteral(const QStringList& items)
+{
+    QStringList quoted;
+    quoted.reserve(items.size());
+    for (QString item : items) {
+        item.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
+        quoted << u'"' + item + u'"';
+    }
+    return (u'{' + quoted.join(u',') + u'}').toUtf8();
+}
+
+const char* const LostText = "与数据库服务器的连接已中断，未提交的操作已撤销；下一步操作时将重新连接。";
+
 }  // namespace
+
+// A statement as it is sent: "?" and ":name" placeholders replaced by $1…$n. Each "?"
+// is a parameter of its own; a name used twice is one parameter.
+struct DbSession::Prepared {
+    QByteArray sql;
+    QStringList names;  // per parameter: its name, or empty for "?"
+};
+
+struct DbSession::Bound {
+    std::vector<QByteArray> data;
+    std::vector<const char*> values;
+    std::vector<int> lengths;
+    std::vector<int> formats;
+    std::vector<Oid> types;
+    int count() const { return int(values.size()); }
+};
 
 DbSession::DbSession(const QString& connectionName, bool autocommit)
     : m_name(connectionName), m_autocommit(autocommit)
@@ -62,64 +87,76 @@ DbSession::DbSession(const QString& connectionName, bool autocommit)
 DbSession::~DbSession()
 {
     close();
-    if (QSqlDatabase::contains(m_name))
-        QSqlDatabase::removeDatabase(m_name);
 }
 
 void DbSession::open(const DbConnectParams& p)
 {
     close();
     m_params = p;
-    QSqlDatabase db = QSqlDatabase::contains(m_name) ? QSqlDatabase::database(m_name, false)
-                                                    : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
-    if (!db.isValid())
-        throw DbError(QStringLiteral("PostgreSQL 数据库驱动(QPSQL)无法加载"));
-    db.setHostName(p.host);
-    db.setPort(p.port > 0 ? p.port : -1);
-    db.setDatabaseName(p.database);
-    db.setUserName(p.user);
-    db.setPassword(p.password);
-    QStringList opts;
-    if (!p.service.isEmpty()) {
-        if (!isSafeOptionValue(p.service))
-            throw DbError(QStringLiteral("数据库服务名不合法: ") + p.service);
-        opts << QStringLiteral("service=") + p.service;
+    std::vector<QByteArray> keys, vals;
+    auto add = [&](const char* k, const QString& v) {
+        if (v.isEmpty())
+            return;
+        keys.emplace_back(k);
+        vals.push_back(v.toUtf8());
+    };
+    add("service", p.service);
+    add("host", p.host);
+    add("port", p.port > 0 ? QString::number(p.port) : QString());
+    add("dbname", p.database);
+    add("user", p.user);
+    add("password", p.password);
+    add("application_name", p.applicationName);
+    add("connect_timeout", QStringLiteral("10"));
+    add("client_encoding", QStringLiteral("UTF8"));
+    // Dates come back in ISO form whatever the server's default; a statement gives up
+    // waiting for another workstation's row lock after the set time.
+    add("options", QStringLiteral("-c DateStyle=ISO -c lock_timeout=%1").arg(qMax(0, p.lockWaitMs)));
+    std::vector<const char*> k, v;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        k.push_back(keys[i].constData());
+        v.push_back(vals[i].constData());
     }
-    if (!p.applicationName.isEmpty() && isSafeOptionValue(p.applicationName))
-        opts << QStringLiteral("application_name=") + p.applicationName;
-    opts << QStringLiteral("connect_timeout=10");
-    db.setConnectOptions(opts.join(u';'));
-    if (!db.open()) {
-        DbError err = toDbError(db.lastError(), {});
-        db.setPassword({});
-        throw err;
+    k.push_back(nullptr);
+    v.push_back(nullptr);
+    PGconn* c = PQconnectdbParams(k.data(), v.data(), 0);
+    if (!c)
+        throw DbError(QStringLiteral("PostgreSQL 客户端库无法建立连接"), QStringLiteral("08001"));
+    if (PQstatus(c) != CONNECTION_OK) {
+        const QString text = QString::fromUtf8(PQerrorMessage(c)).trimmed();
+        PQfinish(c);
+        throw DbError(text, QStringLiteral("08001"));
     }
+    PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
+    m_conn = c;
     m_inTx = false;
     m_writesInTx = 0;
+    m_workLost = false;
+    m_needsReconnect = false;
 }
 
 void DbSession::close()
 {
-    if (!QSqlDatabase::contains(m_name))
+    if (!m_conn)
         return;
-    QSqlDatabase db = QSqlDatabase::database(m_name, false);
-    if (db.isOpen()) {
-        if (m_inTx)
-            db.rollback();
-        db.close();
-    }
+    if (m_inTx && PQstatus(m_conn) == CONNECTION_OK)
+        PQclear(PQexec(m_conn, "ROLLBACK"));
+    PQfinish(m_conn);
+    m_conn = nullptr;
     m_inTx = false;
     m_writesInTx = 0;
+    m_workLost = false;
+    m_needsReconnect = false;
 }
 
 bool DbSession::isOpen() const
 {
-    return QSqlDatabase::contains(m_name) && QSqlDatabase::database(m_name, false).isOpen();
+    return m_conn != nullptr;
 }
 
-QSqlDatabase DbSession::database() const
+int DbSession::backendPid() const
 {
-    return QSqlDatabase::database(m_name, false);
+    return m_conn ? PQbackendPID(m_conn) : 0;
 }
 
 bool DbSession::isWriteStatement(const QString& sql)
@@ -153,20 +190,368 @@ QVariant DbSession::bindable(const QVariant& v)
     return v;
 }
 
-void DbSession::plain(const char* sql)
+const DbSession::Prepared& DbSession::prepared(const QString& sql)
 {
-    QSqlQuery q(database());
-    if (!q.exec(QString::fromLatin1(sql)))
-        throw toDbError(q.lastError(), QString::fromLatin1(sql));
+    auto it = m_prepared.constFind(sql);
+    if (it != m_prepared.constEnd())
+        return **it;
+    auto p = std::make_shared<Prepared>();
+    QString out;
+    out.reserve(sql.size() + 16);
+    const int n = sql.size();
+    int i = 0;
+    while (i < n) {
+        const QChar c = sql[i];
+        // Quoted texts, quoted names, comments and dollar-quoted bodies pass unchanged.
+        if (c == u'\'' || c == u'"') {
+            const bool backslashEscapes = c == u'\'' && i > 0 && (sql[i - 1] == u'E' || sql[i - 1] == u'e') &&
+                                          (i < 2 || !isNameChar(sql[i - 2]));
+            int j = i + 1;
+            while (j < n) {
+                if (backslashEscapes && sql[j] == u'\\') {
+                    j += 2;
+                    continue;
+                }
+                if (sql[j] == c) {
+                    if (j + 1 < n && sql[j + 1] == c) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            j = qMin(j + 1, n);
+            out += QStringView(sql).mid(i, j - i);
+            i = j;
+            continue;
+        }
+        if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
+            int j = sql.indexOf(u'\n', i);
+            j = j < 0 ? n : j;
+            out += QStringView(sql).mid(i, j - i);
+            i = j;
+            continue;
+        }
+        if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+            int j = sql.indexOf(QStringLiteral("*/"), i + 2);
+            j = j < 0 ? n : j + 2;
+            out += QStringView(sql).mid(i, j - i);
+            i = j;
+            continue;
+        }
+        if (c == u'$' && (i == 0 || !isNameChar(sql[i - 1]))) {
+            int j = i + 1;
+            while (j < n && isNameChar(sql[j]) && !sql[j].isDigit())
+                ++j;
+            if (j < n && sql[j] == u'$') {
+                const QString tag = sql.mid(i, j - i + 1);
+                int end = sql.indexOf(tag, j + 1);
+                end = end < 0 ? n : end + int(tag.size());
+                out += QStringView(sql).mid(i, end - i);
+                i = end;
+                continue;
+            }
+        }
+        if (c == u'?') {
+            p->names << QString();
+            out += u'$' + QString::number(p->names.size());
+            ++i;
+            continue;
+        }
+        if (c == u':' && i + 1 < n && isNameStart(sql[i + 1]) && (i == 0 || sql[i - 1] != u':')) {
+            int j = i + 1;
+            while (j < n && isNameChar(sql[j]))
+                ++j;
+            const QString name = sql.mid(i + 1, j - i - 1);
+            int k = int(p->names.indexOf(name));
+            if (k < 0) {
+                p->names << name;
+                k = int(p->names.size()) - 1;
+            }
+            out += u'$' + QString::number(k + 1);
+            i = j;
+            continue;
+        }
+        out += c;
+        ++i;
+    }
+    p->sql = out.toUtf8();
+    // Statements are few and mostly constant texts; a program that builds many distinct
+    // ones must not grow the cache without end.
+    if (m_prepared.size() > 2000)
+        m_prepared.clear();
+    return **m_prepared.insert(sql, p);
 }
 
-void DbSession::begin()
+DbSession::Bound DbSession::bind(const Prepared& p, const QString& sql, const QVariantList& pos,
+                                 const QVariantMap& named, Binding b)
 {
-    QSqlDatabase db = database();
-    if (!db.transaction())
-        throw toDbError(db.lastError(), QStringLiteral("begin"));
-    m_inTx = true;
+    const int n = int(p.names.size());
+    QVariantList values;
+    values.reserve(n);
+    if (b == Binding::Positional) {
+        if (pos.size() != n)
+            throw DbError(QStringLiteral("语句需要 %1 个参数，给出了 %2 个").arg(n).arg(pos.size()),
+                          QStringLiteral("07001"), sql);
+        values = pos;
+    } else {
+        for (const QString& name : p.names) {
+            auto it = named.constFind(name);
+            if (it == named.constEnd())
+                it = named.constFind(u':' + name);
+            if (it == named.constEnd()) {
+                for (auto k = named.constBegin(); k != named.constEnd(); ++k) {
+                    const QString key = k.key().startsWith(u':') ? k.key().mid(1) : k.key();
+                    if (key.compare(name, Qt::CaseInsensitive) == 0) {
+                        it = k;
+                        break;
+                    }
+                }
+            }
+            if (it == named.constEnd() || name.isEmpty())
+                throw DbError(QStringLiteral("语句的参数 :%1 没有给出值").arg(name), QStringLiteral("07001"), sql);
+            values << it.value();
+        }
+    }
+    Bound out;
+    out.data.resize(n);
+    out.values.resize(n, nullptr);
+    out.lengths.resize(n, 0);
+    out.formats.resize(n, 0);
+    out.types.resize(n, 0);
+    for (int i = 0; i < n; ++i) {
+        const QVariant v = bindable(values[i]);
+        if (v.isNull() || !v.isValid())
+            continue;
+        QByteArray& d = out.data[i];
+        switch (v.typeId()) {
+        case QMetaType::QByteArray:
+            d = v.toByteArray();
+            out.formats[i] = 1;
+            out.types[i] = ByteaOid;
+            break;
+        case QMetaType::QStringList: d = arrayLiteral(v.toStringList()); break;
+        case QMetaType::Bool: d = v.toBool() ? "true" : "false"; break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            d = QByteArray::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+            break;
+        case QMetaType::QDate: d = v.toDate().toString(Qt::ISODate).toLatin1(); break;
+        case QMetaType::QTime: d = v.toTime().toString(QStringLiteral("HH:mm:ss.zzz")).toLatin1(); break;
+        case QMetaType::QDateTime:
+            d = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
+            break;
+        default: d = v.toString().toUtf8(); break;
+        }
+        out.values[i] = d.constData();
+        out.lengths[i] = int(d.size());
+    }
+    return out;
+}
+
+void DbSession::connectionLost()
+{
+    // Whatever the open transaction held is gone with the server process.
+    m_workLost = m_inTx || m_units > 0;
+    m_inTx = false;
     m_writesInTx = 0;
+    m_needsReconnect = true;
+}
+
+void DbSession::failed(PGresult* res, const QString& statement)
+{
+    QString text = QString::fromUtf8(res ? PQresultErrorMessage(res) : PQerrorMessage(m_conn)).trimmed();
+    QString state = res ? QString::fromLatin1(PQresultErrorField(res, PG_DIAG_SQLSTATE)) : QString();
+    if (res)
+        PQclear(res);
+    if (PQstatus(m_conn) != CONNECTION_OK) {
+        connectionLost();
+        throw DbError(QStringLiteral("ERROR:  ") + QString::fromUtf8(LostText), QStringLiteral("08006"), statement);
+    }
+    if (state == QStringLiteral("55P03")) {
+        // The row is held by another workstation's open work: say so rather than the
+        // server's words about lock timeouts.
+        text = QStringLiteral("ERROR:  要修改的数据正被其他工作站使用，等待%1秒后仍未释放，请稍后再试。")
+                   .arg(m_params.lockWaitMs / 1000.0, 0, 'g', 3);
+    }
+    throw DbError(text, state, statement);
+}
+
+void DbSession::ensureConnected(const QString& statement)
+{
+    if (!m_conn)
+        throw DbError(QStringLiteral("数据库没有连接"), QStringLiteral("08003"), statement);
+    if (m_workLost && m_units > 0)
+        throw DbError(QStringLiteral("ERROR:  ") + QString::fromUtf8(LostText), QStringLiteral("08006"), statement);
+    if (!m_needsReconnect && PQstatus(m_conn) == CONNECTION_OK)
+        return;
+    static QDeadlineTimer s_pause;  // shared: every session waits on the same server
+    if (!s_pause.hasExpired())
+        throw DbError(QStringLiteral("ERROR:  数据库服务器暂时无法连接，请稍后再试。"), QStringLiteral("08001"), statement);
+    PQreset(m_conn);
+    if (PQstatus(m_conn) != CONNECTION_OK) {
+        s_pause = QDeadlineTimer(ReconnectPauseMs);
+        throw DbError(QStringLiteral("ERROR:  数据库服务器暂时无法连接，请稍后再试。\n") +
+                          QString::fromUtf8(PQerrorMessage(m_conn)).trimmed(),
+                      QStringLiteral("08001"), statement);
+    }
+    PQsetNoticeProcessor(m_conn, [](void*, const char*) {}, nullptr);
+    m_needsReconnect = false;
+    m_workLost = false;
+}
+
+void DbSession::simple(const char* sql)
+{
+    ++m_roundTrips;
+    PGresult* r = PQexec(m_conn, sql);
+    const ExecStatusType st = PQresultStatus(r);
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
+        failed(r, QString::fromLatin1(sql));
+    PQclear(r);
+}
+
+DbResult DbSession::execOne(const QByteArray& sql, const Bound& b, const QString& statement)
+{
+    ++m_roundTrips;
+    // Without parameters the simple protocol runs it, which also takes several
+    // statements in one text (scripts of the tests and the tools).
+    PGresult* r = b.count() == 0 ? PQexec(m_conn, sql.constData())
+                                 : PQexecParams(m_conn, sql.constData(), b.count(), b.types.data(),
+                                                b.values.data(), b.lengths.data(), b.formats.data(), 0);
+    const ExecStatusType st = PQresultStatus(r);
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
+        failed(r, statement);
+    const char* affected = PQcmdTuples(r);
+    return DbResult(r, affected && *affected ? QByteArray(affected).toInt() : -1);
+}
+
+DbResult DbSession::execInTransaction(const QByteArray& sql, const Bound& b, const QString& statement, bool opening)
+{
+    // One round trip: [BEGIN] or [SAVEPOINT], the statement, [RELEASE], then one sync.
+    if (!PQenterPipelineMode(m_conn))
+        failed(nullptr, statement);
+    auto send = [&](const char* text, const Bound* values) {
+        const int n = values ? values->count() : 0;
+        if (!PQsendQueryParams(m_conn, text, n, values ? values->types.data() : nullptr,
+                               values ? values->values.data() : nullptr, values ? values->lengths.data() : nullptr,
+                               values ? values->formats.data() : nullptr, 0))
+            return false;
+        return true;
+    };
+    const bool sent = (opening ? send("BEGIN", nullptr) : send("SAVEPOINT mzys_stmt", nullptr)) &&
+                      send(sql.constData(), &b) && (opening || send("RELEASE SAVEPOINT mzys_stmt", nullptr)) &&
+                      PQpipelineSync(m_conn);
+    ++m_roundTrips;
+    if (!sent) {
+        PQexitPipelineMode(m_conn);
+        failed(nullptr, statement);
+    }
+    if (opening)
+        m_inTx = true;
+    const int queries = 2 + (opening ? 0 : 1);
+    PGresult* main = nullptr;
+    PGresult* error = nullptr;
+    bool broken = false;
+    for (int q = 0; q < queries && !broken; ++q) {
+        // Each query's results end with a null result.
+        for (PGresult* r; (r = PQgetResult(m_conn)) != nullptr;) {
+            const ExecStatusType st = PQresultStatus(r);
+            if (st == PGRES_FATAL_ERROR && !error) {
+                error = r;
+                if (PQstatus(m_conn) != CONNECTION_OK) {
+                    broken = true;
+                    break;
+                }
+                continue;
+            }
+            if (q == 1 && !main && (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK)) {
+                main = r;
+                continue;
+            }
+            PQclear(r);
+        }
+    }
+    if (!broken) {
+        // The sync's own result closes the pipeline.
+        for (PGresult* r; (r = PQgetResult(m_conn)) != nullptr;) {
+            const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+            PQclear(r);
+            if (sync)
+                break;
+        }
+        PQexitPipelineMode(m_conn);
+    }
+    if (!error) {
+        const char* affected = PQcmdTuples(main);
+        return DbResult(main, affected && *affected ? QByteArray(affected).toInt() : -1);
+    }
+    if (main)
+        PQclear(main);
+    if (broken || PQstatus(m_conn) != CONNECTION_OK)
+        failed(error, statement);
+    // Undo the failed statement only (a second round trip, on failure alone); a
+    // transaction that this statement opened, or that holds no write yet, ends with it.
+    try {
+        if (opening || m_writesInTx == 0) {
+            m_inTx = false;
+            m_writesInTx = 0;
+            simple("ROLLBACK");
+        } else {
+            simple("ROLLBACK TO SAVEPOINT mzys_stmt; RELEASE SAVEPOINT mzys_stmt");
+        }
+    } catch (const DbError&) {
+        m_inTx = false;
+        m_writesInTx = 0;
+    }
+    failed(error, statement);
+}
+
+DbResult DbSession::run(const QString& sql, const QVariantList& pos, const QVariantMap& named, Binding b, bool forceWrite)
+{
+    static const QRegularExpression endWork(QStringLiteral("^\\s*(commit|rollback)(\\s+work)?\\s*;?\\s*$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const auto m = endWork.match(sql);
+    if (m.hasMatch()) {
+        if (m.captured(1).compare(QStringLiteral("commit"), Qt::CaseInsensitive) == 0)
+            commit();
+        else
+            rollback();
+        return DbResult();
+    }
+    ensureConnected(sql);
+    const Prepared& p = prepared(sql);
+    const Bound values = bind(p, sql, pos, named, b);
+    const bool write = forceWrite || isWriteStatement(sql);
+    if (m_autocommit || (!m_inTx && !write))
+        return execOne(p.sql, values, sql);
+    DbResult r = execInTransaction(p.sql, values, sql, !m_inTx);
+    if (write)
+        ++m_writesInTx;
+    return r;
+}
+
+DbResult DbSession::exec(const QString& sql, const QVariantList& values)
+{
+    return run(sql, values, {}, Binding::Positional, false);
+}
+
+DbResult DbSession::execNamed(const QString& sql, const QVariantMap& values)
+{
+    return run(sql, {}, values, Binding::Named, false);
+}
+
+DbResult DbSession::execWrite(const QString& sql, const QVariantList& values)
+{
+    return run(sql, values, {}, Binding::Positional, true);
+}
+
+QVariant DbSession::scalar(const QString& sql, const QVariantList& values)
+{
+    DbResult q = exec(sql, values);
+    if (q.next())
+        return q.value(0);
+    return {};
 }
 
 void DbSession::commit()
@@ -185,20 +570,30 @@ void DbSession::rollback()
 
 void DbSession::endTransaction(bool commitIt)
 {
+    if (m_workLost) {
+        // The work this would end died with the connection: a commit must not pass for
+        // a saved one.
+        m_workLost = false;
+        if (commitIt)
+            throw DbError(QStringLiteral("ERROR:  ") + QString::fromUtf8(LostText), QStringLiteral("08006"),
+                          QStringLiteral("commit"));
+        return;
+    }
     if (!m_inTx)
         return;
-    QSqlDatabase db = database();
     m_inTx = false;
     m_writesInTx = 0;
-    if (commitIt ? !db.commit() : !db.rollback())
-        throw toDbError(db.lastError(), commitIt ? QStringLiteral("commit") : QStringLiteral("rollback"));
+    if (!m_conn)
+        return;
+    simple(commitIt ? "COMMIT" : "ROLLBACK");
 }
 
 bool DbSession::enterUnit(int level)
 {
     m_units = level;
     if (level > 1 && m_inTx) {
-        plain(QStringLiteral("SAVEPOINT mzys_unit_%1").arg(level).toLatin1().constData());
+        ensureConnected(QStringLiteral("savepoint"));
+        simple(QStringLiteral("SAVEPOINT mzys_unit_%1").arg(level).toLatin1().constData());
         return true;
     }
     return false;
@@ -207,115 +602,32 @@ bool DbSession::enterUnit(int level)
 void DbSession::leaveUnit(int level, bool savepoint, bool commitIt)
 {
     m_units = level - 1;
-    if (!isOpen()) {
+    if (m_workLost) {
+        // The whole transaction is gone; only the outermost unit's end clears that.
+        if (level == 1)
+            endTransaction(commitIt);
+        else if (commitIt)
+            throw DbError(QStringLiteral("ERROR:  ") + QString::fromUtf8(LostText), QStringLiteral("08006"),
+                          QStringLiteral("commit"));
+        return;
+    }
+    if (!m_conn) {
         m_inTx = false;
         m_writesInTx = 0;
         return;
     }
     if (savepoint) {
+        if (!m_inTx)
+            return;
         const QByteArray name = "mzys_unit_" + QByteArray::number(level);
-        if (!commitIt)
-            plain(("ROLLBACK TO SAVEPOINT " + name).constData());
-        plain(("RELEASE SAVEPOINT " + name).constData());
+        if (commitIt)
+            simple(("RELEASE SAVEPOINT " + name).constData());
+        else
+            simple(("ROLLBACK TO SAVEPOINT " + name + "; RELEASE SAVEPOINT " + name).constData());
         return;
     }
     // The outermost unit, or an inner one that began before any write: the transaction
     // (if one opened) holds only this unit's work.
     if (level == 1 || !commitIt)
         endTransaction(commitIt);
-}
-
-void DbSession::runRaw(QSqlQuery& q, const QString& sql, const QVariantList& pos, const QVariantMap& named, Binding b)
-{
-    if (pos.isEmpty() && named.isEmpty()) {
-        if (!q.exec(sql))
-            throw toDbError(q.lastError(), sql);
-        return;
-    }
-    if (!q.prepare(sql))
-        throw toDbError(q.lastError(), sql);
-    if (b == Binding::Positional) {
-        for (const QVariant& v : pos)
-            q.addBindValue(bindable(v));
-    } else {
-        for (auto it = named.begin(); it != named.end(); ++it) {
-            const QString key = it.key().startsWith(u':') ? it.key() : u':' + it.key();
-            q.bindValue(key, bindable(it.value()));
-        }
-    }
-    if (!q.exec())
-        throw toDbError(q.lastError(), sql);
-}
-
-QSqlQuery DbSession::run(const QString& sql, const QVariantList& pos, const QVariantMap& named, Binding b, bool forceWrite)
-{
-    static const QRegularExpression endWork(QStringLiteral("^\\s*(commit|rollback)(\\s+work)?\\s*;?\\s*$"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    if (!isOpen())
-        throw DbError(QStringLiteral("数据库没有连接"), {}, sql);
-    const auto m = endWork.match(sql);
-    if (m.hasMatch()) {
-        if (m.captured(1).compare(QStringLiteral("commit"), Qt::CaseInsensitive) == 0)
-            commit();
-        else
-            rollback();
-        return QSqlQuery(database());
-    }
-    QSqlQuery q(database());
-    const bool write = forceWrite || isWriteStatement(sql);
-    if (m_autocommit || (!m_inTx && !write)) {
-        runRaw(q, sql, pos, named, b);
-        return q;
-    }
-    if (!m_inTx)
-        begin();
-    plain("SAVEPOINT mzys_stmt");
-    try {
-        runRaw(q, sql, pos, named, b);
-        plain("RELEASE SAVEPOINT mzys_stmt");
-        if (write)
-            ++m_writesInTx;
-        return q;
-    } catch (const DbError&) {
-        // The failed query still holds its server-side prepared statement; it can be
-        // freed only once the savepoint has cleared the aborted state, so the query
-        // object lives until then.
-        try {
-            plain("ROLLBACK TO SAVEPOINT mzys_stmt");
-            plain("RELEASE SAVEPOINT mzys_stmt");
-            // A transaction that the failed statement itself opened holds nothing: end it,
-            // so that a refused first write never leaves the session idle in a transaction.
-            if (m_writesInTx == 0)
-                rollback();
-        } catch (const DbError&) {
-            // The connection itself failed: nothing of the transaction can be kept.
-            m_inTx = false;
-            m_writesInTx = 0;
-        }
-        q = QSqlQuery();
-        throw;
-    }
-}
-
-QSqlQuery DbSession::exec(const QString& sql, const QVariantList& values)
-{
-    return run(sql, values, {}, Binding::Positional, false);
-}
-
-QSqlQuery DbSession::execNamed(const QString& sql, const QVariantMap& values)
-{
-    return run(sql, {}, values, Binding::Named, false);
-}
-
-QSqlQuery DbSession::execWrite(const QString& sql, const QVariantList& values)
-{
-    return run(sql, values, {}, Binding::Positional, true);
-}
-
-QVariant DbSession::scalar(const QString& sql, const QVariantList& values)
-{
-    QSqlQuery q = exec(sql, values);
-    if (q.next())
-        return q.value(0);
-    return {};
 }

@@ -1,11 +1,13 @@
 #pragma once
 #include "core/DbError.h"
-#include <QSqlDatabase>
-#include <QSqlQuery>
+#include "core/DbResult.h"
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
+
+struct pg_conn;
 
 // Where a connection goes. `service` names a PostgreSQL connection service
 // (pg_service.conf); host/port/database may be given instead or on top of it.
@@ -17,6 +19,9 @@ struct DbConnectParams {
     QString user;
     QString password;
     QString applicationName = QStringLiteral("mzys");
+    // How long a statement waits for a row that another workstation holds before it
+    // gives up with a message (0: wait as long as it takes).
+    int lockWaitMs = 5000;
 };
 
 // One database connection that behaves like the Oracle session the workstation was
@@ -24,6 +29,15 @@ struct DbConnectParams {
 // write, plain reads before that run outside any transaction, and a failed statement
 // undoes only itself (each statement inside an open transaction runs in a savepoint).
 // A session created with autocommit=true never opens a transaction (journal rows).
+//
+// It speaks to the server through libpq: every statement is an unnamed parameterised
+// statement, and inside a transaction the statement, its savepoint and the release
+// travel together in one pipeline, so each statement costs one round trip.
+//
+// A lost connection is reported once (DbError with SQLSTATE class 08); the work of the
+// open transaction is gone, so the session refuses further statements of that work
+// until it is ended (rollback, or the end of the unit of work), then reconnects at the
+// next statement.
 class DbSession {
 public:
     DbSession(const QString& connectionName, bool autocommit = false);
@@ -34,7 +48,6 @@ public:
     void open(const DbConnectParams& params);  // throws DbError
     void close();
     bool isOpen() const;
-    QSqlDatabase database() const;
     const QString& connectionName() const { return m_name; }
     bool autocommit() const { return m_autocommit; }
     const DbConnectParams& params() const { return m_params; }
@@ -42,14 +55,15 @@ public:
     bool inTransaction() const { return m_inTx; }
 
     // Runs one statement. Values bind positionally to "?" or ":name" placeholders in
-    // order; an empty text binds as NULL, as Oracle stores it. The texts "commit" and
-    // "rollback" (any case, as callers spell them) end the unit of work. Throws DbError.
-    QSqlQuery exec(const QString& sql, const QVariantList& values = {});
+    // order; an empty text binds as NULL, as Oracle stores it; a QStringList binds as a
+    // text array (for "= ANY(?)"). The texts "commit" and "rollback" (any case, as
+    // callers spell them) end the unit of work. Throws DbError.
+    DbResult exec(const QString& sql, const QVariantList& values = {});
     // The same with values by placeholder name (":NAME").
-    QSqlQuery execNamed(const QString& sql, const QVariantMap& values);
+    DbResult execNamed(const QString& sql, const QVariantMap& values);
     // Runs a statement that writes although it does not look like it (a select of a
     // routine that changes data): opens the transaction first.
-    QSqlQuery execWrite(const QString& sql, const QVariantList& values = {});
+    DbResult execWrite(const QString& sql, const QVariantList& values = {});
 
     // First column of the first row, or an invalid QVariant when there is no row.
     QVariant scalar(const QString& sql, const QVariantList& values = {});
@@ -61,6 +75,12 @@ public:
 
     // How many units of work are open on the session (nested units count each).
     int openUnits() const { return m_units; }
+
+    // Requests sent and answered since the session was created (one per statement
+    // outside a transaction, one per statement with its savepoint inside one).
+    quint64 roundTrips() const { return m_roundTrips; }
+    // The server process serving the connection, or 0.
+    int backendPid() const;
 
     // Whether the statement must open the transaction (DML, locking select, call, DDL).
     static bool isWriteStatement(const QString& sql);
@@ -75,15 +95,29 @@ private:
     void endTransaction(bool commitIt);
 
     enum class Binding { Positional, Named };
-    QSqlQuery run(const QString& sql, const QVariantList& pos, const QVariantMap& named, Binding b, bool forceWrite);
-    void runRaw(QSqlQuery& q, const QString& sql, const QVariantList& pos, const QVariantMap& named, Binding b);
-    void plain(const char* sql);
-    void begin();
+    struct Prepared;
+    struct Bound;
+    DbResult run(const QString& sql, const QVariantList& pos, const QVariantMap& named, Binding b, bool forceWrite);
+    const Prepared& prepared(const QString& sql);
+    Bound bind(const Prepared& p, const QString& sql, const QVariantList& pos, const QVariantMap& named, Binding b);
+    DbResult execOne(const QByteArray& sql, const Bound& values, const QString& statement);
+    DbResult execInTransaction(const QByteArray& sql, const Bound& values, const QString& statement, bool opening);
+    void simple(const char* sql);
+    void ensureConnected(const QString& statement);
+    [[noreturn]] void failed(pg_result* res, const QString& statement);
+    void connectionLost();
 
     QString m_name;
     bool m_autocommit;
+    pg_conn* m_conn = nullptr;
     bool m_inTx = false;
     int m_writesInTx = 0;
     int m_units = 0;
+    // The connection dropped while work was open: that work is gone, and statements are
+    // refused until it is ended.
+    bool m_workLost = false;
+    bool m_needsReconnect = false;
+    quint64 m_roundTrips = 0;
     DbConnectParams m_params;
+    QHash<QString, std::shared_ptr<const Prepared>> m_prepared;
 };

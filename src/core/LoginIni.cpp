@@ -14,6 +14,7 @@ QString DBServerName = QString::fromLatin1(DefaultServerName);
 QString DBUserName = QString::fromLatin1(DefaultSchemaOwner);
 QString ProdDBServerName = QStringLiteral("N");
 QString QueryDBServerName = QStringLiteral("N");
+int DbLockWaitSeconds = 5;
 
 QString AutoLoginFlag = QStringLiteral("N");
 QString AutoLoginUser;
@@ -149,6 +150,10 @@ void ReadLoginIni(const QStringList& arguments)
     DBUserName = read("MAIN", "USERNAME", QString::fromLatin1(DefaultSchemaOwner));
     ProdDBServerName = read("MAIN", "ZSKSERVERNAME", N);
     QueryDBServerName = read("MAIN", "CXKSERVERNAME", N);
+    bool lockWaitOk = false;
+    DbLockWaitSeconds = read("MAIN", "LOCKWAIT", QStringLiteral("5")).trimmed().toInt(&lockWaitOk);
+    if (!lockWaitOk || DbLockWaitSeconds < 0)
+        DbLockWaitSeconds = 5;
     LoginMode = read("MAIN", "LoginType", zero);
 
     readAutoLoginKeys(ini);

@@ -18,6 +18,9 @@ extern QString DBServerName;       // SERVERNAME
 extern QString DBUserName;         // USERNAME
 extern QString ProdDBServerName;   // ZSKSERVERNAME, "N" when there is no production server
 extern QString QueryDBServerName;  // CXKSERVERNAME, "N" when there is no query replica
+// LOCKWAIT: seconds a statement waits for a row another workstation holds before it gives
+// up with a message (default 5; 0 waits without limit).
+extern int DbLockWaitSeconds;
 // LoginType goes to LoginMode (core/Session.h).
 
 // LOGIN

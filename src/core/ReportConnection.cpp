@@ -4,7 +4,6 @@
 #include "core/DbConnect.h"
 #include "core/LoginIni.h"
 
-#include <QSqlQuery>
 
 bool ReportADOOpen = false;
 
@@ -16,7 +15,7 @@ bool ReportConnectionParams(DbSession& query, const QString& serverName, const Q
         return false;
     QString stored;
     try {
-        QSqlQuery q = query.exec(QStringLiteral("Select SJKKL0 from XT_DBMS00 where SYZT00='1' and Upper(SJKYH0)=?"),
+        DbResult q = query.exec(QStringLiteral("Select SJKKL0 from XT_DBMS00 where SYZT00='1' and Upper(SJKYH0)=?"),
                                  {userName.toUpper()});
         if (q.next())
             stored = q.value(0).toString().trimmed();

@@ -8,7 +8,6 @@
 #include "core/SqlRoutines.h"
 #include "core/WorkstationBinding.h"
 
-#include <QSqlQuery>
 
 namespace {
 
@@ -17,7 +16,7 @@ namespace {
 // the answer is one row even if the connect step ran twice on this connection.
 QString connectionTag(DbSession& his)
 {
-    QSqlQuery q = his.exec(QStringLiteral(
+    DbResult q = his.exec(QStringLiteral(
         "select trim(IP0000)||'#'||trim(SID000::text)||':'||trim(SERIAL::text)"
         "||'@'||trim(PROGRAM) BZ0000 from XT_XTLJ00 "
         "where (SID000,SERIAL) in (select SID,SERIAL from SF_XT_SESSION()) "
@@ -60,7 +59,7 @@ bool WriteLoginLog()
         DeptHospitalID = his.scalar(QStringLiteral("select YYID00 from BM_BMBM00 where BMBH00=?"), {CurDeptNo})
                              .toString()
                              .trimmed();
-        QSqlQuery q = his.exec(QStringLiteral("select YYBZ10,YYBZ20,YYQC00,YYJC00,YYFZ00 from XT_YYXX00 where YYID00=?"),
+        DbResult q = his.exec(QStringLiteral("select YYBZ10,YYBZ20,YYQC00,YYJC00,YYFZ00 from XT_YYXX00 where YYID00=?"),
                                {DeptHospitalID});
         if (q.next()) {
             DeptHospitalName = q.value(2).toString().trimmed();

@@ -219,7 +219,7 @@ QString PadKey(const QString& key, int width)
 
 bool IsRegistrationLBBH0(DbSession& db, const QString& ghh000)
 {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT 1 FROM SF_BRXXB0 WHERE GHH000 = ? AND LBBH00 = '0'"),
+    DbResult q = db.exec(QStringLiteral("SELECT 1 FROM SF_BRXXB0 WHERE GHH000 = ? AND LBBH00 = '0'"),
                           {PadKey(ghh000, 12)});
     return q.next();
 }

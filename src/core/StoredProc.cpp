@@ -1,6 +1,5 @@
 #include "core/StoredProc.h"
 
-#include <QSqlRecord>
 #include <cmath>
 #include <stdexcept>
 
@@ -103,17 +102,16 @@ void TStoredProc::ExecProc(DbSession& session)
     for (const Param& p : m_params)
         if (p.dir != Out)
             values << typed(*this, p);
-    QSqlQuery q = m_opensTransaction ? session.execWrite(callStatement(), values)
+    DbResult q = m_opensTransaction ? session.execWrite(callStatement(), values)
                                      : session.exec(callStatement(), values);
     if (q.next()) {
-        const QSqlRecord rec = q.record();
         if (m_isFunction) {
             m_result = q.value(0);
         } else {
             for (Param& p : m_params) {
                 if (p.dir == In)
                     continue;
-                const int i = rec.indexOf(p.name.toLower());
+                const int i = q.indexOf(p.name);
                 if (i >= 0)
                     p.value = q.value(i);
             }

@@ -9,7 +9,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlQuery>
 #include <cmath>
 
 #include <arpa/inet.h>
@@ -97,7 +96,7 @@ bool BindWorkstation()
     bool machineChecked = false;
     bool machineKnown = false;
     try {
-        QSqlQuery q = db.exec(QStringLiteral("Select JQBH00 from XT_SQIPDZ where IP0000=?"), {ip});
+        DbResult q = db.exec(QStringLiteral("Select JQBH00 from XT_SQIPDZ where IP0000=?"), {ip});
         machineKnown = q.next();
         MachineNo = machineKnown ? numberText(q.value(0)) : QStringLiteral("0");
         machineChecked = true;
@@ -109,7 +108,7 @@ bool BindWorkstation()
     bool parametersRead = false;
     QString restriction;
     try {
-        QSqlQuery q = db.exec(QStringLiteral(
+        DbResult q = db.exec(QStringLiteral(
             "select NAME00,VALUE0 from XT_XTCS00 where NAME00 in ('YF_CKJRZTXG','XT_SQIPDZ') "
             "order by CASE WHEN SYXT00 = '999' THEN 1 ELSE 0 END, SYXT00 COLLATE \"C\", VALUE0 COLLATE \"C\""));
         bool stateSeen = false;
@@ -156,7 +155,7 @@ bool BindWorkstation()
     // The room: the configured default room, then the room held before (a re-login),
     // then this machine's room, then the highest state, then the lowest number.
     try {
-        QSqlQuery q = db.exec(QStringLiteral("select CKBH00,CKMC00,ZT0000 from BM_CKBM00 where BMBH00=? and FLAG00 like ? "
+        DbResult q = db.exec(QStringLiteral("select CKBH00,CKMC00,ZT0000 from BM_CKBM00 where BMBH00=? and FLAG00 like ? "
                                              "order by CASE WHEN CKBH00=? THEN 0 ELSE 1 END,"
                                              "CASE WHEN CKBH00=? THEN 0 ELSE 1 END,"
                                              "CASE WHEN JQBH00=? THEN 0 ELSE 1 END,ZT0000 desc,CKBH00"),

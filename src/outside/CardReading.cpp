@@ -13,7 +13,6 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
-#include <QSqlQuery>
 #include <QVariant>
 #include <cmath>
 
@@ -52,7 +51,7 @@ void cardMessage(const QString& text)
 
 bool hasRow(DbSession& db, const QString& sql, const QVariantList& values)
 {
-    QSqlQuery q = db.exec(sql, values);
+    DbResult q = db.exec(sql, values);
     return q.next();
 }
 
@@ -106,7 +105,7 @@ bool isGroupWord(const QString& w)
 QStringList codesOfWord(const QString& word)
 {
     DbSession& db = his();
-    QSqlQuery q;
+    DbResult q;
     if (isGroupWord(word)) {
         QString sql = QStringLiteral(
             "Select KLDH00,KLLB00,KHQZBH From IC_KLDM00 where SYBZ00 <> '0'"
@@ -169,7 +168,7 @@ int readIdentityCard(const QString& prefix)
             return 0;
         }
     }
-    QSqlQuery q = db.exec(QStringLiteral("Select ICKH00 from IC_YHXX00 where BRID00 in"
+    DbResult q = db.exec(QStringLiteral("Select ICKH00 from IC_YHXX00 where BRID00 in"
                                          " (select BRID00 from BM_BRXXB0 where YBID00=?)"
                                          " and ZT0000 in ('0','1') LIMIT 1"),
                           {asRead});
@@ -313,7 +312,7 @@ bool CheckReaderLibraryVersion()
     if (!frmDB)
         return false;
     DbSession& journal = frmDB->Journal;
-    QSqlQuery q = journal.exec(QStringLiteral("select Value0 from XT_XTCS00 where NAME00 = 'IC_BBH'"));
+    DbResult q = journal.exec(QStringLiteral("select Value0 from XT_XTCS00 where NAME00 = 'IC_BBH'"));
     if (!q.next()) {
         // The journal connection commits the row by itself; the work open on DBHis is not
         // touched. A failed insert changes nothing.
@@ -369,7 +368,7 @@ bool ReadCardNo(const QString& mode, QString& cardType)
     }
     QString windowClass;
     if (IckSettings.COMIN == one) {
-        QSqlQuery q = db.exec(QStringLiteral("Select VALUE0 From XT_XTCS00 Where NAME00 = 'IC_YBYYJKLM' LIMIT 1"));
+        DbResult q = db.exec(QStringLiteral("Select VALUE0 From XT_XTCS00 Where NAME00 = 'IC_YBYYJKLM' LIMIT 1"));
         if (q.next())
             windowClass = q.value(0).toString().trimmed();
     }
@@ -416,7 +415,7 @@ bool ReadCardNo(const QString& mode, QString& cardType)
             cardBuf = innerBuf = QString(140, u'0');
             exchanged = zero;
 
-            QSqlQuery t = db.exec(QStringLiteral("Select KLDH00,KLLB00,KHQZBH from IC_KLDM00 where SYBZ00 <> '0'"
+            DbResult t = db.exec(QStringLiteral("Select KLDH00,KLLB00,KHQZBH from IC_KLDM00 where SYBZ00 <> '0'"
                                                  " and KLDH00 not in ('ALL','YY-ALL','YB-ALL')"
                                                  " and KLDH00 = ?"
                                                  " and KLDH00 not in ('CK','JMCK')"),
@@ -554,7 +553,7 @@ bool ReadCardHolder(const QString& mode, QString& cardNo, int& empNo, QString& B
     if (!ReadCardNo(mode, cardType))
         return false;
     try {
-        QSqlQuery q = his().exec(QStringLiteral("select ICKH00,YGBH00,BRID00,KMH000,ZT0000 from IC_YHXX00"
+        DbResult q = his().exec(QStringLiteral("select ICKH00,YGBH00,BRID00,KMH000,ZT0000 from IC_YHXX00"
                                                 " where ICKH00 = ? and ICKNBH = ?"),
                                  {CardNo, CardInnerNo});
         if (q.next()) {
@@ -612,7 +611,7 @@ int CheckCardOwner(const QString& mode, const QString& BRID00)
 {
     if (!isPatientId(BRID00))
         return 1;
-    QSqlQuery q = his().exec(QStringLiteral("select ICKH00 from IC_YHXX00 where BRID00=? and ZT0000='1'"),
+    DbResult q = his().exec(QStringLiteral("select ICKH00 from IC_YHXX00 where BRID00=? and ZT0000='1'"),
                              {BRID00.trimmed()});
     if (!q.next())
         return 1;
@@ -632,7 +631,7 @@ int GetPatientCardKind(const QString& BRID00)
 {
     if (!isPatientId(BRID00))
         return 0;
-    QSqlQuery q = his().exec(QStringLiteral("select KLDH00 from IC_YHXX00 where BRID00=? and ZT0000='1'"),
+    DbResult q = his().exec(QStringLiteral("select KLDH00 from IC_YHXX00 where BRID00=? and ZT0000='1'"),
                              {BRID00.trimmed()});
     if (!q.next())
         return 0;

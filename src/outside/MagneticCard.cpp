@@ -8,7 +8,6 @@
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QSqlQuery>
 #include <QVariant>
 
 qint64 LastCardKeyTime = 0;
@@ -39,14 +38,14 @@ DbSession& his()
 // The first magnetic card type of IC_KLDM00, empty when there is none.
 QString magneticType()
 {
-    QSqlQuery q = his().exec(QStringLiteral("select KLDH00 from IC_KLDM00 where KLDH00 in ('CK','JMCK') LIMIT 1"));
+    DbResult q = his().exec(QStringLiteral("select KLDH00 from IC_KLDM00 where KLDH00 in ('CK','JMCK') LIMIT 1"));
     return q.next() ? q.value(0).toString().trimmed() : QString();
 }
 
 // XT_SGLRKH: "N" when the row is missing.
 QString handEntrySetting()
 {
-    QSqlQuery q = his().exec(QStringLiteral("select VALUE0 from XT_XTCS00 where NAME00='XT_SGLRKH' LIMIT 1"));
+    DbResult q = his().exec(QStringLiteral("select VALUE0 from XT_XTCS00 where NAME00='XT_SGLRKH' LIMIT 1"));
     return q.next() ? q.value(0).toString().trimmed() : QStringLiteral("N");
 }
 
@@ -125,7 +124,7 @@ bool ReadMagneticCard(const QString& state, const QString& returnKind, QObject* 
         return false;
     }
 
-    QSqlQuery q = his().exec(QStringLiteral("select ICKH00,YGBH00,BRID00,KMH000,ZT0000 from IC_YHXX00"
+    DbResult q = his().exec(QStringLiteral("select ICKH00,YGBH00,BRID00,KMH000,ZT0000 from IC_YHXX00"
                                             " where ICKH00 = ? and ICKNBH = ? and ZT0000 = ?"),
                              {decoded, decoded, state});
     if (!q.next()) {
@@ -144,7 +143,7 @@ bool ReadMagneticCard(const QString& state, const QString& returnKind, QObject* 
     } else if (returnKind == QLatin1String("1")) {
         lineEdit->setText(CardNo);
     } else {
-        QSqlQuery r = his().exec(QStringLiteral("select BRBLH0 from BM_BRXXB0 where BRID00 = ?"), {CardPatientID});
+        DbResult r = his().exec(QStringLiteral("select BRBLH0 from BM_BRXXB0 where BRID00 = ?"), {CardPatientID});
         if (!r.next()) {
             ShowWarning(QStringLiteral("该病人不存在！"));
             return false;

@@ -1,4 +1,5 @@
 #include "widgets/GridRoutines.h"
+#include "widgets/DbResultModel.h"
 
 #include "widgets/InputControls.h"
 #include "widgets/InputEditBDE.h"
@@ -14,9 +15,6 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QSqlQuery>
-#include <QSqlQueryModel>
-#include <QSqlRecord>
 #include <QTableView>
 #include <QTableWidget>
 
@@ -48,7 +46,7 @@ QList<QPair<QString, QString>> readPairs(DbSession* s, const QString& table, con
     QString sql = QStringLiteral("select ") + nameField + u',' + codeField + QStringLiteral(" from ") + table;
     if (!where.isEmpty())
         sql += QStringLiteral(" where ") + where;
-    QSqlQuery q = s->exec(sql, values);
+    DbResult q = s->exec(sql, values);
     while (q.next())
         rows.append({q.value(0).toString(), q.value(1).toString()});
     return rows;
@@ -97,7 +95,7 @@ QList<int> visibleColumns(const QTableView* grid)
 // ---------------------------------------------------------------- TGridQuery
 
 TGridQuery::TGridQuery(DbSession* session)
-    : m_session(session), m_model(new QSqlQueryModel), m_view(new TGridSortProxy(m_model))
+    : m_session(session), m_model(new DbResultModel), m_view(new TGridSortProxy(m_model))
 {
     m_view->setSourceModel(m_model);
 }
@@ -109,10 +107,7 @@ void TGridQuery::Open()
     DbSession* s = sessionOr(m_session);
     if (!s)
         throw DbError(QStringLiteral("数据库没有连接"), {}, SQL);
-    QSqlQuery q = s->exec(SQL, Params);
-    m_model->setQuery(std::move(q));
-    while (m_model->canFetchMore())
-        m_model->fetchMore();
+    m_model->setResult(s->exec(SQL, Params));
     m_active = true;
 }
 
@@ -148,8 +143,8 @@ QString GridFieldName(const QTableView* grid, int column)
         m = proxy->sourceModel();
     if (!m)
         return {};
-    if (auto* q = qobject_cast<const QSqlQueryModel*>(m)) {
-        const QString n = q->record().fieldName(column);
+    if (auto* q = qobject_cast<const DbResultModel*>(m)) {
+        const QString n = q->fieldName(column);
         if (!n.isEmpty())
             return n;
     }

@@ -5,13 +5,13 @@
 #include <QString>
 #include <QVariantList>
 
+class DbResultModel;
 class DbSession;
 class QAbstractButton;
 class QAbstractItemModel;
 class QComboBox;
 class QLineEdit;
 class QListWidget;
-class QSqlQueryModel;
 class QTableView;
 class QTableWidget;
 class QWidget;
@@ -56,7 +56,7 @@ public:
     QVariantList Params;
 
     // The rows in the statement's order.
-    QSqlQueryModel* model() const { return m_model; }
+    DbResultModel* model() const { return m_model; }
     // What a grid of the query shows: the rows sorted by its title markers.
     TGridSortProxy* view() const { return m_view; }
     void Open();  // throws DbError
@@ -66,7 +66,7 @@ public:
 
 private:
     DbSession* m_session;
-    QSqlQueryModel* m_model;
+    DbResultModel* m_model;
     TGridSortProxy* m_view;
     bool m_active = false;
 };

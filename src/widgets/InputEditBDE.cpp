@@ -15,8 +15,6 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QScreen>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QToolButton>
@@ -272,8 +270,8 @@ LookupRows RunLookupStatement(DbSession& session, const LookupStatement& st)
 {
     LookupRows out;
     auto fetch = [&](const QString& sql, const QVariantList& values) {
-        QSqlQuery q = session.exec(sql, values);
-        out.columns = q.record().count();
+        DbResult q = session.exec(sql, values);
+        out.columns = q.columnCount();
         while (q.next()) {
             QVariantList row;
             row.reserve(out.columns);

@@ -1,7 +1,6 @@
 #include "app/LoginFixture.h"
 #include "core/SessionJournal.h"
 
-#include <QSqlQuery>
 
 namespace {
 
@@ -58,7 +57,7 @@ TEST_F(LoginTest, TheDemoAccountLogsInAndLeavesTheSessionBehind)
         << "the bound room is working";
 
     ASSERT_GT(LoginLogNo, 0);
-    QSqlQuery j = admin.exec("SELECT YGBH00, DLKS00, XTDM00 FROM XT_XTRZ00 WHERE LSH000 = ?", {LoginLogNo});
+    DbResult j = admin.exec("SELECT YGBH00, DLKS00, XTDM00 FROM XT_XTRZ00 WHERE LSH000 = ?", {LoginLogNo});
     ASSERT_TRUE(j.next()) << "the login journal row";
     EXPECT_EQ(j.value(0).toInt(), 1001);
     EXPECT_EQ(j.value(1).toInt(), 101);

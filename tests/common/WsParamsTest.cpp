@@ -1,4 +1,3 @@
-#include "common/SharedRoutines.h"
 #include "common/WsParams.h"
 #include "core/DataModule.h"
 #include "core/Parameter.h"
@@ -187,18 +186,19 @@ TEST_F(WsParamsLoad, CodeListsAreBoundAsArrays)
     const QString classes = QStringLiteral("(values ('3'), ('4'), ('5'), ('0'), ('1'), (NULL)) v(c)");
     auto kept = [&](const QString& condition, const QStringList& codes) {
         QStringList r;
-        auto q = dm.DBHis.exec("select c from " + classes + " where " + condition + " order by c",
-                               {SqlArrayValue(codes)});
+        auto q = dm.DBHis.exec("select c from " + classes + " where " + condition + " order by c", {QVariant(codes)});
         while (q.next())
             r << q.value(0).toString();
         return r;
     };
-    EXPECT_EQ(kept("c <> ALL(CAST(? AS varchar[]))", WsParams.YS_JCYPCZLXMLB), QStringList({"0", "1", "3"}))
+    EXPECT_EQ(kept("c <> ALL(?)", WsParams.YS_JCYPCZLXMLB), QStringList({"0", "1", "3"}))
         << "as \"not in ('4','5')\" left them: no NULL class";
-    EXPECT_EQ(kept("c = ANY(CAST(? AS varchar[]))", WsParams.WesternRxDrugClasses), QStringList({"0", "1", "3"}));
-    EXPECT_EQ(kept("c = ANY(CAST(? AS varchar[]))", WsParams.PatentRxDrugClasses), QStringList({"0", "1", "3"}));
+    EXPECT_EQ(kept("c = ANY(?)", WsParams.WesternRxDrugClasses), QStringList({"0", "1", "3"}));
+    EXPECT_EQ(kept("c = ANY(?)", WsParams.PatentRxDrugClasses), QStringList({"0", "1", "3"}));
     ResetWsParams();
-    EXPECT_EQ(kept("c <> ALL(CAST(? AS varchar[]))", WsParams.YS_JCYPCZLXMLB), QStringList({"0", "1", "3", "5"}));
+    EXPECT_EQ(kept("c <> ALL(?)", WsParams.YS_JCYPCZLXMLB), QStringList({"0", "1", "3", "5"}));
+    EXPECT_EQ(kept("c <> ALL(?)", QStringList()), QStringList({"0", "1", "3", "4", "5", ""}))
+        << "an empty list leaves out nothing, not even a row without a class";
     EXPECT_FALSE(dm.DBHis.inTransaction());
 }
 
@@ -393,7 +393,7 @@ TEST_F(WsParamsLoad, TheStatementBindsItsKeyListAndNamesNoKey)
     parameter("ys_THBZPD", "Y");
     parameter("YS_NOT_A_KEY", "Y");
     parameter("YS_ZFWJZQR", "Y");
-    QSqlQuery q = db.exec(sql, {QStringLiteral("{YS_SFFYCXTJ,ys_THBZPD}")});
+    DbResult q = db.exec(sql, {QStringLiteral("{YS_SFFYCXTJ,ys_THBZPD}")});
     QStringList names;
     while (q.next())
         names << q.value(0).toString();

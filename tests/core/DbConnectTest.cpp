@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSqlQuery>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -130,7 +129,7 @@ protected:
     std::vector<Row> connectionRows()
     {
         std::vector<Row> rows;
-        QSqlQuery q = admin.exec("SELECT IP0000, XTDM00, PROGRAM, BZ0000, LJRQ00, LJSJ00, SID000 FROM XT_XTLJ00 ORDER BY ctid");
+        DbResult q = admin.exec("SELECT IP0000, XTDM00, PROGRAM, BZ0000, LJRQ00, LJSJ00, SID000 FROM XT_XTLJ00 ORDER BY ctid");
         while (q.next())
             rows.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
                             q.value(4).toString(), q.value(5).toString(), q.value(6).toLongLong()});

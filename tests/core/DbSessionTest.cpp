@@ -4,7 +4,8 @@
 #include "support/TestDatabase.h"
 #include "support/TestEnvironment.h"
 
-#include <QSqlQuery>
+#include <QDate>
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -188,4 +189,130 @@ TEST_F(DbSessionTest, NothingElseEndsAnOpenUnit)
     EXPECT_EQ(count("id = 2"), 0);
     EXPECT_TRUE(ExecAndCommit(his, "INSERT INTO t_session VALUES (2, 'journal')")) << "with no unit open it runs";
     EXPECT_EQ(count(), 1);
+}
+
+TEST_F(DbSessionTest, PlaceholdersOutsideQuotesCommentsAndCastsOnly)
+{
+    struct Case {
+        const char* sql;
+        QVariantList values;
+        const char* expected;
+    } cases[] = {
+        {"SELECT ?::text || '?' || ?", {"a", "b"}, "a?b"},
+        {"SELECT 'it''s ?' || ?", {"x"}, "it's ?x"},
+        {"SELECT E'\\'?' || ?", {"x"}, "'?x"},
+        {"SELECT $$ :name ? $$ || ?", {"x"}, " :name ? x"},
+        {"SELECT $q$ ? $q$ || ?::varchar -- a comment with ? and :x\n", {"x"}, " ? x"},
+        {"SELECT /* ? :y */ ?::numeric::text", {"12.50"}, "12.50"},
+        {"SELECT \"t\" FROM (SELECT ?::text AS \"t\") s", {"q"}, "q"},
+        {"SELECT :a::text || :b::text || :a::text", {"1", "2"}, "121"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(his.scalar(c.sql, c.values).toString().toStdString(), c.expected) << c.sql;
+    EXPECT_EQ(his.execNamed("SELECT :first::text || :second::text", {{":second", "2"}, {"first", "1"}}).size(), 1);
+    EXPECT_EQ(his.scalar("SELECT :FIRST::text || :second::text", {"a", "b"}).toString(), "ab");
+    EXPECT_THROW(his.exec("SELECT ?, ?", {1}), DbError) << "a missing value is an error, not a NULL";
+    EXPECT_THROW(his.execNamed("SELECT :x::text", {{"y", 1}}), DbError);
+}
+
+TEST_F(DbSessionTest, ValuesComeBackTyped)
+{
+    DbResult r = his.exec(
+        "SELECT 7::int AS i, 12345678901::bigint AS b, 1001::numeric(8) AS n, 12.50::numeric(10,2) AS m, "
+        "0.29::numeric AS f, 'ab'::char(4) AS c, true AS t, '2024-02-29'::date AS d, "
+        "'\\x00ff'::bytea AS bin, NULL::varchar AS z, ?::text[] AS arr",
+        {QStringList{"x", "y\"z"}});
+    ASSERT_TRUE(r.next());
+    EXPECT_EQ(r.value("i").typeId(), QMetaType::Int);
+    EXPECT_EQ(r.value("b").toLongLong(), 12345678901LL);
+    EXPECT_EQ(r.value("n").toString(), "1001") << "a whole numeric reads as an integer";
+    EXPECT_EQ(r.value("n").toInt(), 1001);
+    EXPECT_DOUBLE_EQ(r.value("m").toDouble(), 12.5);
+    EXPECT_EQ(r.text("m"), "12.50") << "the exact text of a numeric";
+    EXPECT_EQ(r.money("f").fen(), 29);
+    EXPECT_EQ(r.value("c").toString(), "ab  ") << "char(n) keeps its padding";
+    EXPECT_TRUE(r.value("t").toBool());
+    EXPECT_EQ(r.value("d").toDate(), QDate(2024, 2, 29));
+    EXPECT_EQ(r.value("bin").toByteArray(), QByteArray("\x00\xff", 2));
+    EXPECT_TRUE(r.isNull("z"));
+    EXPECT_TRUE(r.value("z").isNull());
+    EXPECT_EQ(r.value("arr").toString(), "{x,\"y\\\"z\"}");
+    EXPECT_FALSE(r.next());
+
+    his.exec("INSERT INTO t_session VALUES (1, 'a'), (2, 'b')");
+    EXPECT_EQ(his.exec("UPDATE t_session SET txt = 'c'").numRowsAffected(), 2);
+    his.rollback();
+}
+
+TEST_F(DbSessionTest, OneRoundTripPerStatementInsideAUnit)
+{
+    his.exec("SELECT 1");  // connected, nothing pending
+    UnitOfWork uow(his);
+    const quint64 before = his.roundTrips();
+    for (int i = 0; i < 10; ++i)
+        his.exec("INSERT INTO t_session VALUES (?, ?)", {i, QString::number(i)});
+    his.exec("UPDATE t_session SET txt = 'x' WHERE id = ?", {3});
+    his.exec("SELECT txt FROM t_session WHERE id = ?", {3});
+    EXPECT_EQ(his.roundTrips() - before, 12u);
+    uow.commit();
+    EXPECT_EQ(count("txt = 'x'"), 1);
+}
+
+TEST_F(DbSessionTest, WaitingOnAnotherWorkstationsRowGivesUp)
+{
+    admin.exec("INSERT INTO t_session VALUES (1, 'held')");
+    DbConnectParams p = testdb::ownerParams();
+    p.lockWaitMs = 300;
+    DbSession holder(QStringLiteral("holder"));
+    holder.open(p);
+    DbSession waiter(QStringLiteral("waiter"));
+    waiter.open(p);
+    holder.exec("UPDATE t_session SET txt = 'mine' WHERE id = 1");
+
+    QElapsedTimer t;
+    t.start();
+    try {
+        waiter.exec("UPDATE t_session SET txt = 'yours' WHERE id = 1");
+        FAIL() << "the statement should have given up";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.sqlState(), "55P03");
+        EXPECT_TRUE(e.text().contains(QStringLiteral("正被其他工作站使用"))) << e.text().toStdString();
+    }
+    EXPECT_LT(t.elapsed(), 5000);
+    EXPECT_FALSE(waiter.inTransaction()) << "the refused first write left no transaction";
+    holder.rollback();
+    waiter.exec("UPDATE t_session SET txt = 'yours' WHERE id = 1");
+    waiter.commit();
+    EXPECT_EQ(count("txt = 'yours'"), 1);
+}
+
+TEST_F(DbSessionTest, KilledConnectionIsReportedOnceAndTheNextActionReconnects)
+{
+    his.exec("SELECT 1");
+    const int pid = his.backendPid();
+    {
+        UnitOfWork uow(his);
+        his.exec("INSERT INTO t_session VALUES (1, 'lost')");
+        admin.exec("SELECT pg_terminate_backend(?)", {pid});
+        try {
+            his.exec("INSERT INTO t_session VALUES (2, 'lost too')");
+            FAIL() << "the lost connection must be reported";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.sqlState().startsWith("08")) << e.sqlState().toStdString();
+        }
+        EXPECT_FALSE(his.inTransaction());
+        // The rest of the unit's work must not run on a new connection and commit alone.
+        EXPECT_THROW(his.exec("INSERT INTO t_session VALUES (3, 'half')"), DbError);
+        EXPECT_THROW(uow.commit(), DbError);
+    }
+    EXPECT_EQ(count(), 0);
+    his.exec("INSERT INTO t_session VALUES (4, 'next action')");
+    his.commit();
+    EXPECT_NE(his.backendPid(), pid);
+    EXPECT_EQ(count(), 1);
+
+    // Outside any work: the read that meets the loss reports it, the next one works.
+    admin.exec("SELECT pg_terminate_backend(?)", {his.backendPid()});
+    EXPECT_THROW(his.exec("SELECT count(*) FROM t_session"), DbError);
+    EXPECT_EQ(his.scalar("SELECT count(*) FROM t_session").toInt(), 1);
 }

@@ -8,8 +8,6 @@
 #include "support/TestDatabase.h"
 #include "support/TestEnvironment.h"
 
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <gtest/gtest.h>
 
 namespace {
@@ -73,8 +71,8 @@ protected:
                               {no});
         QVariantMap r;
         if (q.next())
-            for (int i = 0; i < q.record().count(); ++i)
-                r[q.record().fieldName(i).toUpper()] = q.value(i);
+            for (int i = 0; i < q.columnCount(); ++i)
+                r[q.columnName(i).toUpper()] = q.value(i);
         return r;
     }
     int loginRows() { return db.scalar("select count(*) from XT_XTRZ00 where YGBH00=9801").toInt(); }

@@ -9,7 +9,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 namespace {
@@ -254,7 +253,7 @@ TEST_F(WorkstationBinding, TheBoundRoomStartsWorkingByParameterAndTheChangeIsLog
         if (c.startsWorking) {
             EXPECT_EQ(logTexts(), QStringList{QStringLiteral(
                                       "XTDM:8 操作员:测试医生 操作员机器ip:10.97.0.1 操作内容：窗口970301状态2->0")});
-            QSqlQuery q = db.exec("select CZTable,CZLX00,DATAID from XT_XTCZRZ where CZRYBM=9701");
+            DbResult q = db.exec("select CZTable,CZLX00,DATAID from XT_XTCZRZ where CZRYBM=9701");
             ASSERT_TRUE(q.next());
             EXPECT_EQ(q.value(0).toString(), "BM_CKBM00");
             EXPECT_EQ(q.value(1).toInt(), 1);

@@ -3,9 +3,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcessEnvironment>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QThread>
 #include <QUuid>
 #include <cstdlib>

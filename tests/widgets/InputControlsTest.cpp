@@ -1,11 +1,11 @@
 #include "widgets/GridRoutines.h"
+#include "widgets/DbResultModel.h"
 #include "widgets/InputControls.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
 #include <QHeaderView>
-#include <QSqlQueryModel>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>

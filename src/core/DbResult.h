@@ -1,0 +1,56 @@
+#pragma once
+#include "core/Money.h"
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+struct pg_result;
+
+// The rows a statement returned, held whole on the client (as libpq delivers them) and
+// read with a cursor: next() moves to the first row, then on. Values come as the types
+// the columns suggest: integers as int/qlonglong, numeric as an integer when it has no
+// fraction and as double otherwise, dates and times as QDate/QDateTime/QTime, bytea as
+// QByteArray, everything else as text (char(n) keeps its padding). For an exact amount
+// read money() or text(), never value().toDouble().
+class DbResult {
+public:
+    DbResult();
+    // Takes ownership of a libpq result (the session's side; nullptr gives no rows).
+    explicit DbResult(pg_result* result, int rowsAffected = -1);
+
+    int size() const;  // rows returned; 0 for a statement that returns none
+    int numRowsAffected() const;
+    bool isEmpty() const { return size() == 0; }
+    int columnCount() const;
+    QString columnName(int column) const;  // as the server names it (lower case unless quoted)
+    int indexOf(const QString& name) const;  // case-blind; -1 when there is no such column
+
+    // The cursor: before the first row until next() is called.
+    bool next();
+    bool previous();
+    bool first();
+    bool seek(int row);
+    int at() const { return m_row; }
+    bool isValid() const { return m_row >= 0 && m_row < size(); }
+
+    // The current row's values; an invalid QVariant (with a warning) off the rows or for
+    // an unknown column name, a typed null for SQL NULL.
+    QVariant value(int column) const;
+    QVariant value(const QString& name) const;
+    bool isNull(int column) const;
+    bool isNull(const QString& name) const;
+    // The value exactly as the server wrote it; empty for NULL.
+    QString text(int column) const;
+    QString text(const QString& name) const;
+    Money money(int column) const;
+    Money money(const QString& name) const;
+
+    // Any row, without moving the cursor.
+    QVariant valueAt(int row, int column) const;
+
+private:
+    int columnOf(const QString& name) const;
+    std::shared_ptr<pg_result> m_res;
+    int m_row = -1;
+    int m_affected = -1;
+};
