@@ -44,6 +44,7 @@ void ResetLoginIniGlobals()
     DBUserName = QString::fromLatin1(DefaultSchemaOwner);
     ProdDBServerName = QStringLiteral("N");
     QueryDBServerName = QStringLiteral("N");
+    DbLockWaitSeconds = 5;
     AutoLoginFlag = QStringLiteral("N");
     AutoLoginUser.clear();
     AutoLoginPassword.clear();

@@ -32,6 +32,8 @@ protected:
     // login; the window registry starts empty.
     void logIn(int empNo, const QString& empName)
     {
+        if (!dm.DBHis.isOpen() || !dm.Journal.isOpen())
+            dm.OpenWorking(testdb::ownerParams());
         SystemCode = QStringLiteral("8");
         CurEmpNo = empNo;
         CurEmpName = empName;

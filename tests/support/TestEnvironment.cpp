@@ -188,7 +188,6 @@ void TestEnvironment::CheckNoOpenWork()
 
 void TestEnvironment::useOwnDataModule(TfrmDB* own)
 {
-    // The connections of the modules share their names: two open at once would be one.
     module.CloseAll();
     frmDB = own;
 }

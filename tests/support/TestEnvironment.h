@@ -51,8 +51,10 @@ protected:
     QString programFile(const QString& name) const;
 
     // For a fixture whose test needs a data module of its own (one the login opens, one
-    // with other connection settings): the shared module's connections are closed for the
-    // test and frmDB is Own. The check at the end looks at Own's working connection.
+    // with other connection settings, none at all as before the start): frmDB is Own and
+    // the shared module's connections are closed for the test, so that the test's module
+    // is the only one connected, as in the program. The check at the end looks at Own's
+    // working connection.
     void useOwnDataModule(TfrmDB* own);
 
     QTemporaryDir dir;
