@@ -12,6 +12,7 @@
 #include "core/MessageBoxes.h"
 #include "core/OpenWorkWatch.h"
 #include "core_ui/QtMessageBoxes.h"
+#include "encounter/EncounterWindows.h"
 
 #include <QApplication>
 
@@ -29,6 +30,9 @@ int main(int argc, char** argv)
     // A check that refuses to go on ends the program: every event loop returns (a modal
     // login window's too) and the start routine goes no further.
     SetEndApplicationHandler([] { QCoreApplication::exit(0); });
+
+    // The windows the main window opens by name.
+    RegisterEncounterWindows();
 
     int rc = 0;
     InitWorkstation();

@@ -32,6 +32,24 @@ CREATE TABLE BM_CKBM00 (
 );
 CREATE INDEX BM_CKBM00_BMBH00 ON BM_CKBM00 (BMBH00, FLAG00);
 
+-- Rooms linked to a room (all rooms of BM_CKBM00): the triage desks SCKBH0 that direct
+-- patients to a doctor's consulting room DCKBH0 (the doctor's message window lists them
+-- as recipients), and the consulting rooms SCKBH0 served from a waiting room DCKBH0 (the
+-- desk checks of the encounter window).
+CREATE TABLE BM_CKDY00 (
+    DCKBH0 numeric(8) NOT NULL,
+    SCKBH0 numeric(8) NOT NULL,
+    PRIMARY KEY (DCKBH0, SCKBH0)
+);
+
+-- Waiting categories of the queue: 1 and below ordinary, above 1 special categories
+-- (elderly, soldiers …) whose entries wait outside the main queue until the doctor
+-- places them.
+CREATE TABLE BM_HZLB00 (
+    HZLB00 numeric(4) PRIMARY KEY,
+    HZLBMC varchar(20) NOT NULL
+);
+
 -- Employees. XKH000 the staff badge number the login is typed with (compared in upper
 -- case), CZBZ00 "1" active ("2" cancelled), BMBH00 the home department. Passwords are
 -- never plain: YHKL00 the login password and YHKL01 the second password as
@@ -249,3 +267,63 @@ CREATE TABLE BM_BRXXB0 (
 );
 CREATE INDEX BM_BRXXB0_BRBLH0 ON BM_BRXXB0 (BRBLH0);
 CREATE INDEX BM_BRXXB0_YBID00 ON BM_BRXXB0 (YBID00);
+
+-- Doctor classes: YSLBMC the name, SCJKDJ the grade the drug-review messages carry.
+CREATE TABLE BM_YSLB00 (
+    YSLB00 varchar(4) PRIMARY KEY,
+    YSLBMC varchar(40),
+    SCJKDJ varchar(4)
+);
+
+-- Remarks of a diagnosis (辅助医嘱), offered as a check list on the record page.
+CREATE TABLE BM_ZDMS00 (
+    ZDMSH0 varchar(10) PRIMARY KEY,
+    ZDMSMC varchar(60)
+);
+
+-- Places of residence for the patient's address: ZDLB00 the level (1 province, 2 city,
+-- 3 county or town, 4 village), FJDID0 the parent place (0 for entries valid under any
+-- parent), SFYX00 'Y' valid, SFMRZ0 '0' the default entry of its level; PY0000 and
+-- WB0000 the pinyin and wubi initials the picker searches.
+CREATE TABLE BM_BRXXZD (
+    XXZDID numeric(10) PRIMARY KEY,
+    MC0000 varchar(60) NOT NULL,
+    PY0000 varchar(30),
+    WB0000 varchar(30),
+    ZDLB00 numeric(1) NOT NULL,
+    FJDID0 numeric(10) DEFAULT 0,
+    SFYX00 char(1) DEFAULT 'Y',
+    SFMRZ0 char(1) DEFAULT '1'
+);
+CREATE INDEX BM_BRXXZD_ZDLB00 ON BM_BRXXZD (ZDLB00, FJDID0);
+CREATE INDEX BM_BRXXZD_MC0000 ON BM_BRXXZD (MC0000);
+CREATE INDEX BM_BRXXZD_PY0000 ON BM_BRXXZD (PY0000);
+CREATE INDEX BM_BRXXZD_WB0000 ON BM_BRXXZD (WB0000);
+
+-- Dosing frequencies; YXBZ00 'Y' valid.
+CREATE TABLE BM_PC0000 (
+    PCID00 varchar(10) PRIMARY KEY,
+    PCMC00 varchar(40),
+    YXBZ00 char(1) DEFAULT 'Y'
+);
+
+-- Decoction methods of herbal prescriptions ("煎服", "冲服" …).
+CREATE TABLE BM_YPZJYF (
+    YFID00 varchar(10) PRIMARY KEY,
+    ZJYFMC varchar(40) NOT NULL,
+    YXBZ00 char(1) DEFAULT 'Y'
+);
+-- VW_BM_YPZJYF: the valid decoction methods, YFID00 and ZJYFMC, in id order.
+CREATE VIEW VW_BM_YPZJYF AS
+    SELECT YFID00, ZJYFMC FROM BM_YPZJYF WHERE YXBZ00 = 'Y' ORDER BY YFID00;
+
+-- VW_YS_DMYPSR: the narcotic, poison and psychotropic drugs a doctor may be allowed to
+-- enter, with the levels the doctor's own are compared with (CFJB00, GZDJ00, MZDJ00,
+-- DPDJ00, KSSDJ0 the antibiotic level, SJDJ00). Drugs out of use (ZTBZ00 '1') are left out.
+CREATE VIEW VW_YS_DMYPSR AS
+    SELECT YPNM00, YPMC00, COALESCE(CFJB00, 0) AS CFJB00, COALESCE(GZDJ00, '0') AS GZDJ00,
+           COALESCE(MZDJ00, '0') AS MZDJ00, COALESCE(DPDJ00, '0') AS DPDJ00,
+           COALESCE(KSSJB0, '0') AS KSSDJ0, COALESCE(SJDJ00, '0') AS SJDJ00
+      FROM BM_YD0000
+     WHERE COALESCE(ZTBZ00, '0') <> '1'
+       AND (COALESCE(MZDJ00, '0') > '0' OR COALESCE(DPDJ00, '0') > '0' OR COALESCE(SJDJ00, '0') > '0');

@@ -20,10 +20,15 @@ CREATE TABLE IF NOT EXISTS XT_ZBQX00 (
 );
 CREATE INDEX IF NOT EXISTS XT_ZBQX00_ZBDM00 ON XT_ZBQX00 (XTDM00, ZBDM00);
 
--- The groups an employee belongs to.
+-- The groups an employee belongs to; a membership may hold from KSRQ00/KSSJ00 to
+-- JSRQ00/JSSJ00 ("YYYYMMDD", "HH24:MI:SS"; no end date: open-ended).
 CREATE TABLE IF NOT EXISTS XT_YHZB00 (
     YGBH00 numeric(8) NOT NULL,
-    ZBDM00 varchar(20) NOT NULL
+    ZBDM00 varchar(20) NOT NULL,
+    KSRQ00 char(8),
+    KSSJ00 char(8),
+    JSRQ00 char(8),
+    JSSJ00 char(8)
 );
 CREATE INDEX IF NOT EXISTS XT_YHZB00_YGBH00 ON XT_YHZB00 (YGBH00);
 

@@ -17,6 +17,8 @@ int EditFlagNarcotic = 0;
 int EditFlagOther = 0;
 int EditFlagExam = 0;
 int EditFlagLab = 0;
+int EditFlagLabLN = 0;
+int EditFlagExamLN = 0;
 
 namespace {
 
@@ -98,6 +100,8 @@ void ResetVisitRecords()
     EditFlagOther = 0;
     EditFlagExam = 0;
     EditFlagLab = 0;
+    EditFlagLabLN = 0;
+    EditFlagExamLN = 0;
 }
 
 void LoadPhysiologicalStates(DbId GHID00)

@@ -128,6 +128,10 @@ extern int EditFlagNarcotic;
 extern int EditFlagOther;
 extern int EditFlagExam;
 extern int EditFlagLab;
+// Named for the newer lab and exam pages; no routine sets them, so they stay 0 (the
+// encounter window clears the first at creation, its save clears both).
+extern int EditFlagLabLN;
+extern int EditFlagExamLN;
 
 // CurGhxx empty: texts empty except SFCZ00 "0" and SFZRZY "N"; GHID00 none; card kind '0';
 // the flags false; fee total 0. FeeToCollect, LBBH00, ChargedCashPart, HBQX00 and SFZZ00

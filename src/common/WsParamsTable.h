@@ -385,7 +385,9 @@
     X(DefaultGhlbBh,            Int,   0,                 NoRule) \
     X(DefaultGhlbMc,            Text,  "主任医生",        NoRule) \
     X(DefaultEmergencyGhlbBh,   Int,   0,                 NoRule) \
-    X(DeptGhlbList,             Text,  "",                NoRule)
+    X(DeptGhlbList,             Text,  "",                NoRule) \
+    /* the encounter window's show: the user's automatic call of the next patient */ \
+    X(YS_zdjz00,                Bool,  false,             NoRule)
 
 // Every global of the table.
 #define MZYS_WSPARAMS(X, XR) \

@@ -96,8 +96,8 @@ TfrmDB::TfrmDB()
                     {"AS_ZSQGFF", P::In, P::Text},  {"as_SFZJDK", P::In, P::Text},  {"as_SFZZ00", P::In, P::Text},
                     {"as_YGHH00", P::In, P::Text},  {"as_SFZRZY", P::In, P::Text}})
 {
-    // Callers set it as an integer; it starts at 0 as the component was declared.
-    SP_YS_GHF000.setParam(QStringLiteral("PGHYS00"), 0);
+    // A call that does not set it binds 0, as the component was declared.
+    SP_YS_GHF000.setDeclaredValue(QStringLiteral("PGHYS00"), 0);
     // Search codes and document numbers are fetched while a document is being typed;
     // they must not open a transaction that would then wait for the save.
     SP_GetPYWB.setOpensTransaction(false);

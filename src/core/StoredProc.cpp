@@ -9,9 +9,11 @@ TStoredProc::TStoredProc(const QString& componentName, const QString& storedName
 {
     for (const Def& d : params)
         m_params.push_back(Param{QString::fromLatin1(d.name), d.dir, d.type, QVariant()});
+    m_declared.resize(m_params.size());
+    m_set.assign(m_params.size(), false);
 }
 
-TStoredProc::Param& TStoredProc::ParamByName(const QString& name)
+TStoredProc::Param& TStoredProc::param(const QString& name)
 {
     for (Param& p : m_params)
         if (p.name.compare(name, Qt::CaseInsensitive) == 0)
@@ -19,11 +21,40 @@ TStoredProc::Param& TStoredProc::ParamByName(const QString& name)
     throw std::out_of_range(QStringLiteral("%1 has no parameter %2").arg(m_component, name).toStdString());
 }
 
+const TStoredProc::Param& TStoredProc::ParamByName(const QString& name) const
+{
+    return const_cast<TStoredProc*>(this)->param(name);
+}
+
+void TStoredProc::setParam(const QString& name, const QVariant& value)
+{
+    Param& p = param(name);
+    const size_t i = static_cast<size_t>(&p - m_params.data());
+    p.value = value;
+    m_set[i] = true;
+}
+
+void TStoredProc::setDeclaredValue(const QString& name, const QVariant& value)
+{
+    Param& p = param(name);
+    const size_t i = static_cast<size_t>(&p - m_params.data());
+    m_declared[i] = value;
+    if (!m_set[i])
+        p.value = value;
+}
+
+void TStoredProc::resetToDeclared()
+{
+    for (size_t i = 0; i < m_params.size(); ++i) {
+        m_params[i].value = m_params[i].dir == Out ? QVariant() : m_declared[i];
+        m_set[i] = false;
+    }
+    m_result = QVariant();
+}
+
 void TStoredProc::clearValues()
 {
-    for (Param& p : m_params)
-        p.value = QVariant();
-    m_result = QVariant();
+    resetToDeclared();
 }
 
 QString TStoredProc::callStatement() const
@@ -93,15 +124,28 @@ QVariant typed(const TStoredProc& proc, const TStoredProc::Param& p)
 
 void TStoredProc::ExecProc(DbSession& session)
 {
-    // Nothing of an earlier call may pass for this call's result.
-    m_result = QVariant();
-    for (Param& p : m_params)
-        if (p.dir == Out)
-            p.value = QVariant();
+    // This call's values: what the caller set, the declared value for the rest. They are
+    // taken now and the component goes back to its declared state whatever the call's
+    // outcome, so the next call starts from nothing of this one.
     QVariantList values;
-    for (const Param& p : m_params)
-        if (p.dir != Out)
+    bool commitAfter = false;
+    try {
+        for (size_t i = 0; i < m_params.size(); ++i) {
+            Param& p = m_params[i];
+            if (p.dir == Out)
+                continue;
+            if (!m_set[i])
+                p.value = m_declared[i];
             values << typed(*this, p);
+            if (p.name.compare(QStringLiteral("PCOMMIT"), Qt::CaseInsensitive) == 0 &&
+                p.asString().trimmed().compare(QStringLiteral("Y"), Qt::CaseInsensitive) == 0)
+                commitAfter = true;
+        }
+    } catch (...) {
+        resetToDeclared();
+        throw;
+    }
+    resetToDeclared();
     DbResult q = m_opensTransaction ? session.execWrite(callStatement(), values)
                                      : session.exec(callStatement(), values);
     if (q.next()) {
@@ -117,10 +161,6 @@ void TStoredProc::ExecProc(DbSession& session)
             }
         }
     }
-    for (const Param& p : m_params)
-        if (p.name.compare(QStringLiteral("PCOMMIT"), Qt::CaseInsensitive) == 0 &&
-            p.asString().trimmed().compare(QStringLiteral("Y"), Qt::CaseInsensitive) == 0) {
-            session.commit();
-            break;
-        }
+    if (commitAfter)
+        session.commit();
 }

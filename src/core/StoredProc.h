@@ -36,17 +36,25 @@ public:
     const std::vector<Param>& params() const { return m_params; }
 
     // Case-blind, as the old components matched names. Throws std::out_of_range for an
-    // unknown name: a misspelt parameter is a programming error.
-    Param& ParamByName(const QString& name);
-    void setParam(const QString& name, const QVariant& value) { ParamByName(name).value = value; }
-    // Sets every input back to NULL and clears the outputs and the result.
+    // unknown name: a misspelt parameter is a programming error. Values are read here
+    // and set through setParam.
+    const Param& ParamByName(const QString& name) const;
+    // The value of a parameter for the next call only.
+    void setParam(const QString& name, const QVariant& value);
+    // The value a call binds for a parameter its caller does not set (NULL unless the
+    // component declares one, as SP_YS_GHF000 declares PGHYS00 "0").
+    void setDeclaredValue(const QString& name, const QVariant& value);
+    // Every parameter back to its declared value; outputs and the result cleared.
     void clearValues();
 
-    // Runs the routine on the session. Inputs bind in the declared order, an empty text
-    // (or an empty number) as NULL; out parameters are cleared first, then out and in/out
-    // parameters receive the returned values and a function's value goes to Result. When
-    // a parameter PCOMMIT holds "Y", the session commits afterwards; "N" leaves the
-    // transaction open for the caller. Throws DbError: a refusal raised by the routine
+    // Runs the routine on the session. Every call binds every input: what its caller set
+    // for it, else the declared value, never a value left from an earlier call (a shared
+    // component would otherwise hand one caller's call room or number to the next caller).
+    // Inputs bind in the declared order, an empty text (or an empty number) as NULL; after
+    // the call the inputs are back at their declared values, out and in/out parameters hold
+    // what the routine returned (nothing of an earlier call) and a function's value is in
+    // Result. When this call's PCOMMIT is "Y", the session commits afterwards; "N" leaves
+    // the transaction open for the caller. Throws DbError: a refusal raised by the routine
     // carries the routine's message; a number parameter holding a text that is not a
     // number is refused before the call.
     void ExecProc(DbSession& session);
@@ -68,7 +76,13 @@ private:
     QString m_component;
     QString m_stored;
     bool m_isFunction;
+    Param& param(const QString& name);
+    // Every input at its declared value and unset, outputs and the result cleared.
+    void resetToDeclared();
+
     std::vector<Param> m_params;
+    std::vector<QVariant> m_declared;  // per parameter, as declared
+    std::vector<bool> m_set;           // per parameter: set for the coming call
     QVariant m_result;
     bool m_opensTransaction = true;
 };

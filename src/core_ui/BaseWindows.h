@@ -24,7 +24,8 @@ public:
 
     // The employee's lookup settings are applied again at every activation, so a window
     // picks up changed settings (a user switch) the next time it becomes active.
-    void FormActivate();
+    // Descendants add their own steps after these.
+    virtual void FormActivate();
     static void ApplyInputEditSettings(QWidget* window);
 
 protected:

@@ -1,4 +1,5 @@
 #include "core_ui/WindowRegistry.h"
+#include "core/DbError.h"
 #include "core/MessageBoxes.h"
 
 #include <QMdiArea>
@@ -99,6 +100,9 @@ QWidget* OpenMdiWindow(QMdiArea* area, const QString& name)
     QWidget* window = nullptr;
     try {
         window = CreateRegisteredWindow(QStringLiteral("T") + name, area);
+    } catch (const SilentAbort&) {
+        // The window's creation has shown why it could not open.
+        return nullptr;
     } catch (const std::exception&) {
         window = nullptr;
     }

@@ -35,5 +35,6 @@ QWidget* FindMdiChild(QMdiArea* area, const QString& name);
 // the class "T" + name is created in the area and shown, and keeps the name, so that the
 // next call finds it: one instance per window opened by name. An unknown name (or a
 // window whose creation fails) shows ShowError(UnregisteredWindowText(name)) and opens
-// nothing. Returns the window shown, or null.
+// nothing; a factory that throws SilentAbort has said why itself and nothing more is shown.
+// Returns the window shown, or null.
 QWidget* OpenMdiWindow(QMdiArea* area, const QString& name);

@@ -20,6 +20,15 @@ extern "C" {
 typedef int (*PassInit_Fn)(const char* user, const char* department, int mode);
 typedef int (*PassSetControlParam_Fn)(int a, int b, int c, int d, int e);
 typedef int (*PassQuit_Fn)(void);
+/* The library's state for a query ("0"); 0 = not ready for a patient. */
+typedef int (*PassGetState_Fn)(const char* query);
+typedef int (*PassDoCommand_Fn)(int command);
+/* card number, registration number, name, sex, birth date "YYYY-MM-DD", weight, height,
+   "deptNo/deptName", "empNo/empName", and one more text, all as the encounter hands them. */
+typedef int (*PassSetPatientInfo_Fn)(const char* card, const char* registration, const char* name,
+                                     const char* sex, const char* birth, const char* weight,
+                                     const char* height, const char* department, const char* doctor,
+                                     const char* extra);
 
 /* The review call of the second interface: the request XML in, the answer XML out. */
 typedef int (*checkDrugSecurityWS_Fn)(const char* mode, const char* request, char* reply, int capacity);

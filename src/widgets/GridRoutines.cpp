@@ -200,6 +200,11 @@ void SetupCardInput(QAbstractButton* cardButton, QLineEdit* cardEdit, bool hasPa
         cardEdit->setFocus(Qt::OtherFocusReason);
 }
 
+QColor DelphiColour(qint64 n)
+{
+    return QColor(int(n & 0xff), int((n >> 8) & 0xff), int((n >> 16) & 0xff));
+}
+
 bool ClearStringGrid(QTableWidget* grid)
 {
     if (!grid)

@@ -98,6 +98,8 @@ void FillCheckListEdit(QListWidget* list, const QString& table, const QString& w
                        const QString& nameField, const QString& codeField, const QVariantList& whereValues = {},
                        DbSession* session = nullptr);
 void SetComboFlag(int value, QComboBox* box);
+// A colour as the parameters store it: the number $00BBGGRR.
+QColor DelphiColour(qint64 bbggrr);
 // The card-input set-up of a window; a hidden read-card button leaves its room to the edit.
 void SetupCardInput(QAbstractButton* cardButton, QLineEdit* cardEdit, bool hasPatientICCardTypes, int magCardMode);
 bool ClearStringGrid(QTableWidget* grid);

@@ -140,8 +140,10 @@ LookupStatement build(const LookupRequest& r, const QString& rawText, bool hint)
         }
         head += u')';
     }
-    if (!filter.isEmpty())
+    if (!filter.isEmpty()) {
         head += QStringLiteral(" and( ") + filter + QStringLiteral(" ) ");
+        headValues += o.FilterValues;
+    }
 
     // Earlier matches first, as the old Instrb term did.
     const bool byPosition = hint && r.mode == pvQHPP && !text.isEmpty();

@@ -35,6 +35,8 @@ public:
     // Four lines per column: field name, caption, width in pixels, "是" visible / "否" hidden.
     QStringList FieldList;
     QString FilterStr;
+    // The values of the "?" placeholders of FilterStr, bound in order.
+    QVariantList FilterValues;
     QString InputFieldBM;
     QString InputFieldMC;
     QString InputFieldPYM;

@@ -131,7 +131,7 @@ TEST_F(VisitRecords, ResetPutsEveryRecordAndEditFlagBack)
     CurTSBSL.Pregnant = "1";
     CurYyxx.Items[24] = "x";
     for (int* flag : {&EditFlagRecord, &EditFlagWestern, &EditFlagHerbal, &EditFlagPatent, &EditFlagNarcotic,
-                      &EditFlagOther, &EditFlagExam, &EditFlagLab})
+                      &EditFlagOther, &EditFlagExam, &EditFlagLab, &EditFlagLabLN, &EditFlagExamLN})
         *flag = 2;
     ResetVisitRecords();
     EXPECT_TRUE(CurGhxx.GHID00.isNone());
@@ -145,7 +145,7 @@ TEST_F(VisitRecords, ResetPutsEveryRecordAndEditFlagBack)
     EXPECT_EQ(CurTSBSL.Pregnant, "");
     EXPECT_EQ(CurYyxx.Items[24], "");
     for (int flag : {EditFlagRecord, EditFlagWestern, EditFlagHerbal, EditFlagPatent, EditFlagNarcotic, EditFlagOther,
-                     EditFlagExam, EditFlagLab})
+                     EditFlagExam, EditFlagLab, EditFlagLabLN, EditFlagExamLN})
         EXPECT_EQ(flag, 0);
 }
 

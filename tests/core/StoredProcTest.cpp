@@ -124,8 +124,49 @@ TEST_F(StoredProcTest, InputsGoInDeclaredOrderAndOutputsComeBackByName)
     EXPECT_EQ(order.ParamByName("P_OUT1").asString(), QString::fromUtf8("甲|12.5|7|乙"));
     EXPECT_EQ(order.ParamByName("P_IO").asInteger(), 70) << "an in/out parameter receives the returned value";
     EXPECT_DOUBLE_EQ(order.ParamByName("P_OUT2").asFloat(), 25.0);
-    EXPECT_EQ(order.ParamByName("P_A").asString(), QString::fromUtf8("甲")) << "inputs keep their values";
+    EXPECT_TRUE(order.ParamByName("P_A").value.isNull()) << "the call's inputs do not outlive it";
     EXPECT_FALSE(order.Result().isValid()) << "a procedure has no Result";
+}
+
+// A shared component must not hand one caller's values to the next caller: a parameter
+// the call does not set binds its declared value (NULL unless declared), whatever an
+// earlier call, a refused one included, had set.
+TEST_F(StoredProcTest, EveryCallBindsEveryParameter)
+{
+    order.setParam("P_A", QString::fromUtf8("甲"));
+    order.setParam("P_N", 12.5);
+    order.setParam("P_IO", 7);
+    order.setParam("P_C", QString::fromUtf8("乙"));
+    order.ExecProc(his);
+    ASSERT_EQ(order.ParamByName("P_IO").asInteger(), 70);
+
+    order.setParam("P_A", QString::fromUtf8("丙"));
+    order.ExecProc(his);
+    EXPECT_EQ(order.ParamByName("P_OUT1").asString(), QString::fromUtf8("丙|<null>|<null>|<null>"))
+        << "neither the earlier inputs nor the in/out value returned by the earlier call go in again";
+
+    order.setDeclaredValue("P_N", 3);
+    order.setParam("P_C", QString::fromUtf8("丁"));
+    order.setParam("P_IO", QString("x"));  // refused before the call
+    EXPECT_THROW(order.ExecProc(his), DbError);
+    order.ExecProc(his);
+    EXPECT_EQ(order.ParamByName("P_OUT1").asString(), QString::fromUtf8("<null>|3|<null>|<null>"))
+        << "a refused call's values are gone as well; the declared value stands in for the unset one";
+    order.setParam("P_N", 4);
+    order.ExecProc(his);
+    EXPECT_DOUBLE_EQ(order.ParamByName("P_OUT2").asFloat(), 8.0) << "a value set for the call wins over the declared one";
+    EXPECT_EQ(order.ParamByName("P_N").asInteger(), 3) << "and reads back as declared after it";
+
+    // This call's PCOMMIT decides alone: "Y" of the call before does not commit this one.
+    write.setParam("P_ID", 10);
+    write.setParam("PCOMMIT", "Y");
+    write.ExecProc(his);
+    ASSERT_EQ(rowsSeenByOthers(), 1);
+    write.setParam("P_ID", 11);
+    write.ExecProc(his);
+    EXPECT_TRUE(his.inTransaction());
+    EXPECT_EQ(rowsSeenByOthers(), 1);
+    EXPECT_TRUE(his.scalar("SELECT TXT FROM T_SP_ROWS WHERE ID = 11").isNull()) << "P_TXT was not set for it";
 }
 
 TEST_F(StoredProcTest, EmptyValuesGoInAsNull)
@@ -204,6 +245,9 @@ TEST_F(StoredProcTest, PcommitNLeavesTheTransactionToTheCaller)
     his.exec("Rollback");
     EXPECT_EQ(rowsSeenByOthers(), 0);
 
+    write.setParam("P_ID", 3);
+    write.setParam("P_TXT", "proc");
+    write.setParam("PCOMMIT", "N");
     write.ExecProc(his);
     EXPECT_TRUE(his.inTransaction());
     his.exec("commit");
@@ -260,10 +304,13 @@ TEST_F(StoredProcTest, RoutineThatNeedsNoTransactionLeavesTheSessionOutOfOne)
 TEST_F(StoredProcTest, ParamByNameRefusesAnUnknownName)
 {
     EXPECT_THROW(order.ParamByName("P_NONE"), std::out_of_range);
+    order.setDeclaredValue("P_N", 5);
     order.setParam("P_A", "x");
+    order.setParam("P_N", 6);
     order.setParam("P_OUT1", "old");
     order.clearValues();
     EXPECT_TRUE(order.ParamByName("P_A").value.isNull());
+    EXPECT_EQ(order.ParamByName("P_N").asInteger(), 5) << "back to its declared value";
     EXPECT_TRUE(order.ParamByName("P_OUT1").value.isNull());
 }
 
@@ -275,8 +322,7 @@ TEST_F(StoredProcTest, ParamByNameRefusesAnUnknownName)
 // Routines whose components the data module declares already but whose subsystems have
 // not written them yet. A routine that arrives must leave this list.
 const QSet<QString> kNotWrittenYet = {
-    "SP_YS_CZJZCL", "SP_YJ_YWZX00", "SP_YJ_CXCX00", "SP_YS_CFTY",
-    "SP_YS_YJYWCX", "SP_YJ_GETBRXX", "SP_YS_CFCXCX", "SP_SF_BRGHXX",
+    "SP_YJ_YWZX00", "SP_YJ_CXCX00", "SP_YS_CFTY", "SP_YS_YJYWCX", "SP_YJ_GETBRXX", "SP_YS_CFCXCX",
 };
 
 struct CatalogueParam {

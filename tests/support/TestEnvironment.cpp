@@ -2,6 +2,7 @@
 #include "support/TestDatabase.h"
 
 #include "common/Checks.h"
+#include "common/EncounterState.h"
 #include "common/RequestDocument.h"
 #include "common/StartupRoutines.h"
 #include "common/VisitRecords.h"
@@ -90,6 +91,7 @@ void TestEnvironment::ResetProgramState()
     // common
     ResetWsParams();
     ResetVisitRecords();
+    ResetEncounterGlobals();
     ResetAccountCard();
     ResetRequestDocument();
     ResetStartupRoutines();

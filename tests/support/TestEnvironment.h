@@ -16,8 +16,9 @@
 // - frmDB is the executable's data module, connected to this executable's database once
 //   and kept open from test to test (module, his = its working connection DBHis);
 // - every global the program keeps (session, Login.INI settings, workstation parameters,
-//   visit records and edit flags, card reading, request document, checks, window
-//   registry …) starts at its start value, and is put back there at the end;
+//   visit records and edit flags, the encounter's globals, card reading, request
+//   document, checks, window registry …) starts at its start value, and is put back
+//   there at the end;
 // - a qCritical fails the test, among them the report of work left open when the event
 //   loop goes idle (core/OpenWorkWatch.h).
 // At the end a test fails when it leaves the working connection inside a transaction or

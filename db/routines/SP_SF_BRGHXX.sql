@@ -1,0 +1,147 @@
+-- SP_SF_BRGHXX(… 56 parameters, as the data module declares them …): creates one
+-- registration of the patient AD_BRID00 and its waiting-queue entry.
+--
+-- The registration (SF_BRXXB0): a new visit id from SQ_SF_BRXXB0_GHID00; the number
+-- AS_GHH000 as reserved by the caller (the digits, blank-padded to 12), or the next of
+-- SQ_SF_BRXXB0_GHH000 when it is empty; THBZ00 "1" (registered, not seen); LBBH00 "0"
+-- (cash, the only payment at the doctor's desk); the category found by its name
+-- AS_GHLBMC in BM_GHLBB0; registering and seeing department AD_GHKS00, seeing doctor
+-- AD_JZYS00; day AS_GHRQ00 (today when empty) and the database's time; fee AD_GHF000
+-- with its self-paid part AD_ZFJE00; the schedule row AD_GHHBID (0: none) and the
+-- visit record's flags (SFCZ00, SFNLYD, HZLBMC, SFZZ00, YGHH00, SFZRZY, SFZJDK). The
+-- schedule row's count GHYGHS rises by one; a full schedule is not refused here: the
+-- doctor has already been asked whether to register beyond the limit.
+--
+-- The queue entry (SF_HZBR00), waiting ("0") today in the registering department: a
+-- department entry nobody holds (PBLX00 "1", JZYS00 0) when the schedule row is a
+-- department's, or when there is no schedule row and no doctor; otherwise the doctor's
+-- own. The waiting category is the one named AS_HZLB00 (ordinary, 1, when none is): an
+-- ordinary entry takes the next place of the department's main queue (DLXH00), a
+-- special one waits outside it until the doctor places it. Its number (HZXH00, shown as
+-- HZXHMC "001" …) counts the doctor's, or the department's, entries of the day. Entries
+-- of one department are numbered one registration after the other (the advisory lock
+-- that the queue's moves take as well), so two desks never give out one number.
+--
+-- Answers the number used in AS_GHH000. A refusal comes back in AS_YHMSG0 with nothing
+-- written: no patient, a patient in hospital, a category that is not in use, no
+-- department, a schedule row that is gone or stopped, a reserved number already used.
+-- AS_SYSMSG stays empty (database errors are raised). The charge documents AD_FJJZDH …
+-- AD_SBTJDH stay empty: nothing is charged here. Parameters the doctor's desk passes
+-- as fixed values (AS_YBGHH0, AS_GFZH00, AS_YJJXH0, AS_FPXH00, the insurance parts …)
+-- are accepted and not kept. Never commits: the caller commits after re-pointing.
+CREATE OR REPLACE FUNCTION SP_SF_BRGHXX(
+    AS_BRBLH0 text, AS_YBGHH0 text, AS_GHLBMC text, AD_BRID00 numeric, AS_SFCZ00 text,
+    AS_XM0000 text, AS_XB0000 text, AS_CSRQ00 text, AS_FBMC00 text, AS_GFZH00 text,
+    AS_BRDH00 text, AS_BRHYZK text, AD_GHY000 numeric, AS_GHYXM0 text, AD_CZYKS0 numeric,
+    AD_GHKS00 numeric, AD_JZYS00 numeric, AS_JZYSXM text, AD_GHHBID numeric, AS_YJJXH0 text,
+    AS_FPXH00 text, AD_GHF000 numeric, AD_GRZHZF numeric, AD_TCJJZF numeric, AD_ZFJE00 numeric,
+    AS_ZPZH00 text, AS_YBID00 text, AS_YBKH00 text, AS_GHRQ00 text, AS_SFYYGH text,
+    AS_CZBZ00 text, AS_SFSBLF text, AS_BRZY00 text, AS_BRMZ00 text, AS_BRZJLX text,
+    AS_BRZJBH text, AS_TYDWMC text, AS_SFNLYD text, AS_HZLB00 text, AS_ICKH00 text,
+    AS_BRJTDZ text, OUT AD_FJJZDH numeric, OUT AD_ZFDJH0 numeric, OUT AD_TJDJH0 numeric,
+    OUT AD_GRDJH0 numeric, OUT AD_SBZHDH numeric, OUT AD_SBTJDH numeric, INOUT AS_GHH000 text,
+    OUT AS_YHMSG0 text, OUT AS_SYSMSG text, AS_JZSJ00 text, AS_ZSQGFF text, as_SFZJDK text,
+    as_SFZZ00 text, as_YGHH00 text, as_SFZRZY text)
+LANGUAGE plpgsql AS $$
+DECLARE
+    b BM_BRXXB0%ROWTYPE;
+    g SF_YSGHHB%ROWTYPE;
+    v_lb numeric;
+    v_today char(8) := to_char(localtimestamp, 'YYYYMMDD');
+    v_now char(8) := to_char(localtimestamp, 'HH24:MI:SS');
+    v_ghid numeric;
+    v_ghh text;
+    v_dept numeric := NULLIF(AD_GHKS00, 0);
+    v_doctor numeric := COALESCE(AD_JZYS00, 0);
+    v_pblx char(1);
+    v_holder numeric;
+    v_hzlb numeric;
+    v_xh numeric;
+    v_dl numeric;
+    v_name text;
+BEGIN
+    SELECT * INTO b FROM BM_BRXXB0 WHERE BRID00 = AD_BRID00;
+    IF NOT FOUND THEN
+        AS_YHMSG0 := '病人信息不存在，不能挂号！';
+        RETURN;
+    END IF;
+    IF COALESCE(b.ZYZT00, '0') = '1' THEN
+        AS_YHMSG0 := '该病人为住院病人，不能在门诊挂号！';
+        RETURN;
+    END IF;
+    SELECT LBBH00 INTO v_lb FROM BM_GHLBB0
+     WHERE LBMC00 = trim(AS_GHLBMC) AND COALESCE(SFYX00, 'Y') = 'Y'
+     ORDER BY LBBH00 LIMIT 1;
+    IF v_lb IS NULL THEN
+        AS_YHMSG0 := '挂号类别[' || COALESCE(trim(AS_GHLBMC), '') || ']不存在或已停用！';
+        RETURN;
+    END IF;
+    IF v_dept IS NULL THEN
+        AS_YHMSG0 := '挂号科室不能为空！';
+        RETURN;
+    END IF;
+    IF COALESCE(AD_GHHBID, 0) <> 0 THEN
+        SELECT * INTO g FROM SF_YSGHHB WHERE GHHBID = AD_GHHBID;
+        IF NOT FOUND THEN
+            AS_YHMSG0 := '排班记录不存在，不能挂号！';
+            RETURN;
+        END IF;
+        IF COALESCE(g.TZBZ00, '0') = '1' THEN
+            AS_YHMSG0 := '该医生已停诊，不能挂号！';
+            RETURN;
+        END IF;
+    END IF;
+
+    v_ghh := NULLIF(trim(COALESCE(AS_GHH000, '')), '');
+    IF v_ghh IS NULL THEN
+        v_ghh := nextval('SQ_SF_BRXXB0_GHH000')::text;
+    ELSIF EXISTS (SELECT 1 FROM SF_BRXXB0 WHERE GHH000 = v_ghh) THEN
+        AS_YHMSG0 := '挂号号[' || v_ghh || ']已被使用，请重新挂号！';
+        RETURN;
+    END IF;
+    v_ghid := nextval('SQ_SF_BRXXB0_GHID00');
+    v_name := COALESCE(NULLIF(trim(AS_XM0000), ''), b.BRXM00);
+
+    INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, THBZ00, GHRQ00, GHSJ00, GHLB00, GHLBMC, GHKS00,
+                           JZKS00, JZYS00, JZYSXM, GHY000, GHYXM0, CZYKS0, GHHBID, SFCZ00, GHJE00, ZFJE00,
+                           HZLBMC, SFNLYD, SFZZ00, YGHH00, SFZRZY, SFZJDK, BRBLH0, XM0000, XB0000, CSRQ00,
+                           FBMC00)
+    VALUES (v_ghid, v_ghh, AD_BRID00, '0', '1', COALESCE(NULLIF(trim(AS_GHRQ00), ''), v_today), v_now, v_lb,
+            trim(AS_GHLBMC), v_dept, v_dept, v_doctor, AS_JZYSXM, AD_GHY000, AS_GHYXM0, AD_CZYKS0,
+            NULLIF(AD_GHHBID, 0), COALESCE(AS_SFCZ00, '0'), COALESCE(AD_GHF000, 0), COALESCE(AD_ZFJE00, 0),
+            AS_HZLB00, COALESCE(AS_SFNLYD, 'N'), as_SFZZ00, NULLIF(as_YGHH00, '0'), COALESCE(as_SFZRZY, 'N'),
+            as_SFZJDK, COALESCE(AS_BRBLH0, b.BRBLH0), v_name, COALESCE(AS_XB0000, b.BRXB00),
+            COALESCE(AS_CSRQ00, b.BRCSRQ), AS_FBMC00);
+    IF g.GHHBID IS NOT NULL THEN
+        UPDATE SF_YSGHHB SET GHYGHS = COALESCE(GHYGHS, 0) + 1 WHERE GHHBID = g.GHHBID;
+    END IF;
+
+    IF g.GHHBID IS NOT NULL THEN
+        v_pblx := CASE WHEN g.PBLX00 = '1' THEN '1' ELSE '0' END;
+    ELSE
+        v_pblx := CASE WHEN v_doctor = 0 THEN '1' ELSE '0' END;
+    END IF;
+    v_holder := CASE WHEN v_pblx = '1' THEN 0 ELSE v_doctor END;
+    SELECT HZLB00 INTO v_hzlb FROM BM_HZLB00 WHERE HZLBMC = trim(AS_HZLB00) ORDER BY HZLB00 LIMIT 1;
+    v_hzlb := COALESCE(v_hzlb, 1);
+
+    PERFORM pg_advisory_xact_lock(hashtext('SF_HZBR00.DLXH00'), hashtext(v_dept::text || '/' || v_today));
+    SELECT COALESCE(max(HZXH00), 0) + 1 INTO v_xh
+      FROM SF_HZBR00
+     WHERE JZKS00 = v_dept AND HZRQ00 = v_today AND GHYS00 = v_holder;
+    IF v_hzlb <= 1 THEN
+        SELECT COALESCE(max(DLXH00), 0) + 1 INTO v_dl
+          FROM SF_HZBR00
+         WHERE JZKS00 = v_dept AND HZRQ00 = v_today AND DLXH00 > 0;
+    END IF;
+    INSERT INTO SF_HZBR00 (ID0000, GHH000, GHID00, BRID00, JZKS00, JZKSMC, GHYS00, GHYSXM, JZYS00, PBLX00,
+                           YSPBID, HZRQ00, HZSJ00, HZZT00, HZLB00, HZXH00, HZXHMC, DLXH00, BJBZ00, JHCS00,
+                           PYSM00, WBSM00, CZY000)
+    VALUES (nextval('SQ_SF_HZBR00_ID0000'), v_ghh, v_ghid, AD_BRID00, v_dept,
+            (SELECT BMMC00 FROM BM_BMBM00 WHERE BMBH00 = v_dept), v_holder,
+            CASE WHEN v_holder = 0 THEN NULL ELSE AS_JZYSXM END, v_holder, v_pblx, NULLIF(AD_GHHBID, 0),
+            v_today, v_now, '0', v_hzlb, v_xh, lpad(v_xh::text, 3, '0'), v_dl, '0', 0,
+            SF_YJ_GETPYSM(v_name), SF_YJ_GETWBSM(v_name), AD_GHY000);
+    AS_GHH000 := v_ghh;
+END
+$$;

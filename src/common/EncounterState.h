@@ -1,0 +1,230 @@
+#pragma once
+#include "core/Money.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+class DbSession;
+
+// The state of the encounter window "门诊病人就诊" (TfrmYS_CFLR) that the window and its
+// prescription, record and request pages share: the page tags, the operation mode, the
+// window's own fields and the globals of its unit. It lives here, below the pages,
+// because the pages read and write it without knowing the window (encounter/ composes
+// them); it holds no widgets, so the rules over it run without a screen. The page edit
+// flags stay the globals beside the visit records (common/VisitRecords.h), which every
+// page and the queue windows read.
+//
+// Only one encounter window exists at a time; much of this state is process-wide, so a
+// second instance would share it.
+//
+// The prescription, request and report-card pages know some of these by other names;
+// the names here hold:
+//
+//   other name                       here
+//   FNarcoticRight                   FMayPrescribeNarcotics
+//   FDefaultDecoctionUsage           FDefaultDecoctionName, FDefaultDecoctionId
+//   FExcludedExamItems               FExcludedItemIds
+//   FHasSpecialDiseases              FSpecialDiseaseCatalogue
+//   FPrescriptionNotice              FInsuranceNotice
+//   FAmountQuestionPending           FAmountNoticePending
+//   FCalledFromQueue                 FTakenFromQueue
+//   FQuoteCursor                     FQuoteCfNo
+//   FLabChoiceOffered                FLabSpecialDiseaseAsked
+//   FExamChoiceOffered               FExamSpecialDiseaseAsked
+//   FOrderDeptLisCode                FDeptInterfaceNo
+//   FLabDeptId                       FLabDepartmentId
+//   DefaultHerbalNoteId, …Flag       DefaultDecoctionMethod, DefaultDecoctionMethodFlag
+//   PrintPrescriptionOnSave          IniPrintAfterSave
+//   RequestFormButtonSwitch          BloodRequestEnabled
+//   CrbCardId                        CurReportCardId
+//   DoctorDeptNo                     EmpHomeDeptNo
+//   TransferKeepsDoctor              TransferKeptByDoctor (the transfer window's)
+
+// The tag of a tab sheet of the page control PgConCF; the tag of the active sheet selects
+// the topic everywhere. No sheet has tag 9.
+namespace PageTag {
+inline constexpr int All = -1;       // "every page" where an operation takes a tag
+inline constexpr int Record = 0;     // tsJBXX   record and diagnoses
+inline constexpr int Western = 1;    // tsXYCF   western and patent prescription
+inline constexpr int Herbal = 2;     // tsCYCF   herbal prescription
+inline constexpr int Narcotic = 3;   // tsDMCF   narcotic and psychotropic prescription
+inline constexpr int Exam = 4;       // tsJCXM   exam, operation and treatment requests
+inline constexpr int Lab = 5;        // tsJYXM   lab requests, older entry page
+inline constexpr int Other = 6;      // tsQTXM   other requests
+inline constexpr int Summary = 7;    // tsJZHZ   summary of the visit
+inline constexpr int LabLN = 8;      // tsJYXMLN lab requests, newer entry page
+inline constexpr int ExamLN = 10;    // tsJCXMLN exam requests, newer entry page
+}  // namespace PageTag
+
+// One sheet of the page control in its order: tag, object name, caption as designed.
+struct TEncounterSheet {
+    int tag;
+    const char* name;
+    const char* caption;
+};
+// The sheets in the order the page control holds them.
+const std::vector<TEncounterSheet>& EncounterSheets();
+// The sheet of a tag; null for a tag that has none.
+const TEncounterSheet* EncounterSheetOf(int tag);
+
+// The operation mode TfrmYS_CFLR.FOperMode; the page edit flags count the other way
+// (2 new, 1 modify).
+namespace OperMode {
+inline constexpr int Browse = 0;
+inline constexpr int Add = 1;
+inline constexpr int Modify = 2;
+}  // namespace OperMode
+
+// The doctor's levels in BM_YGBM00: prescription level (a number's text), valuable,
+// narcotic, poison, psychotropic and antibiotic levels.
+struct TPrescriberLevels {
+    QString CFJB00;
+    QString GZDJ00;
+    QString MZDJ00;
+    QString DPDJ00;
+    QString SJDJ00;
+    QString KSSJB0;
+};
+
+class TEncounterState {
+public:
+    // ---- the operation mode; only SetButtonState writes it ----------------------------
+    int FOperMode = OperMode::Browse;
+
+    // ---- fixed for the life of the window ----------------------------------------------
+    QString FDoctorId;  // CurEmpNo as text
+    QString FDeptId;    // CurDeptNo as text
+    QString FDoctorClass;
+    QString FDoctorClassName = QStringLiteral("未设置");
+    QString FDoctorClassGrade = QStringLiteral("A");
+    TPrescriberLevels FPrescriberLevels;
+    bool FMayPrescribeNarcotics = false;
+    QString FDefaultDecoctionName;
+    QString FDefaultDecoctionId;
+    QString FDeptInterfaceNo;
+
+    // ---- set at show -------------------------------------------------------------------
+    QString FAllowedCfKinds = QStringLiteral("012");  // digits '0' western, '1' patent, '2' herbal
+    QString FExcludedPharmacies = QStringLiteral("N");
+    QString FDefaultWesternPharmacy;
+    QString FDefaultHerbalPharmacy;
+    QString FDefaultNarcoticPharmacy;
+    int FLabDepartmentId = -1;
+    QStringList FLabSpecialtyList;  // codes behind the lab specialty tree
+    QString FHealthNetReachable = QStringLiteral("0");
+    bool FAskReuseRegistration = false;
+    QString FExcludedItemIds = QStringLiteral("-1");
+    QString FTransferGhh;
+    QString FPendingGhid;
+    QString FPendingGhh;
+    QString FInsuranceNotice;
+    QString FCurDrugFiled = QStringLiteral("N");
+    bool FRecordExists = false;
+    bool FLabSpecialDiseaseAsked = false;
+    bool FExamSpecialDiseaseAsked = false;
+    bool FDetailMaintenanceActive = false;
+
+    // ---- the address picker ------------------------------------------------------------
+    int FAddressPickLevel = 0;  // 0 none, 1 province … 4 village
+    QString FProvinceId = QStringLiteral("0");
+    QString FCityId = QStringLiteral("0");
+    QString FCountyId = QStringLiteral("0");
+
+    // One entry per appointment kind at the index of the kind in its combo, plus a trailing
+    // 0: the kind's days (0 the doctor picks the date, above 0 that many days after today,
+    // below 0 neither date nor phone). The single value -1 when no kind is defined.
+    std::vector<int> FFirstVisitAppointmentFlags{-1};
+    std::vector<int> FFollowUpAppointmentFlags{-1};
+
+    // ---- written by the choosing, quoting, saving, charging and calling of the visit --
+    bool FRegisteredAtCardRead = false;
+    bool FSpecialDiseaseCatalogue = false;
+    QString FQuoteCfNo;
+    QString FQuoteVisitId;
+    QString FQuoteMissingDrugs;
+    QString FQuoteStoppedDrugs;
+    bool FAmountNoticePending = false;
+    bool FRulesNoticePending = false;
+    Money FCfTotalAmount;
+    Money FVisitUnpaid;
+    Money FEndUnpaid;
+    QString FEmployeeInsuranceText;
+    QString FResidentInsuranceText;
+    Money FWalletBalance;
+    qint64 FWalletCents = 0;
+    qint64 FChargeDocNo = 0;
+    QString FWalletPerson;
+    QString FCalledGhid;
+    QString FCalledGhh;
+    bool FTakenFromQueue = false;
+
+    // ---- rules every handler keeps -----------------------------------------------------
+
+    // A visit is open: CurGhxx.GHH000 is not empty.
+    static bool IsVisitOpen();
+    // Any of the seven page flags EditFlagRecord, …Western, …Herbal, …Narcotic, …Other,
+    // …Exam, …Lab is set.
+    static bool IsAnyPageEditing();
+    // Save and navigation may act from the active page: true while no page is in edit;
+    // otherwise by the active tag, 0 to 6 true when that page's own flag is set (the exam
+    // flag for tag 4), 7, 8 and 10 false.
+    static bool IsEditOnActivePage(int activeTag);
+    // The flag a tag reads in IsEditOnActivePage (tags 0 to 6); null for the others.
+    static int* EditFlagOfTag(int tag);
+    // The page ActivateEditedPage brings forward: the first set flag of record (0),
+    // western (1), herbal (2), narcotic (3), exam (4), lab (5); with none of these the
+    // active page when its tag is 7, 8 or 10, else the other-requests page (6).
+    static int EditedPageTag(int activeTag);
+    // The seven page flags := 0 (cancel, save).
+    static void ClearPageEditFlags();
+    // The flags the window clears at creation: the seven and EditFlagLabLN; the patent
+    // and newer-exam flags keep their values.
+    static void ClearEditFlagsAtCreation();
+    // The status-bar text of a mode: "浏览", "增加", "修改".
+    static QString ModeText(int mode);
+};
+
+// The prescription kinds a doctor may write: BM_YGBM00.MZCFLB, "012" for a doctor without
+// a row. Database errors reach the caller.
+QString AllowedPrescriptionKinds(DbSession& db, const QString& doctorId);
+
+// ---- globals of the encounter window's unit (cleared when the program ends) -------------
+
+extern QString ViewOnlyDoctor;            // "Y" for the viewing-only user group; "N"
+extern QString CardReadRegistration;      // "Y" after a card read that may register; "N"
+extern QString CardReadAllowed;           // "Y" when the doctor may read cards out of schedule; "N"
+extern QString TytCheckResult;            // last result of the second review interface
+extern QStringList DiagnosisRemarkCodes;  // codes behind the remark check list edtBWMC
+extern QString BloodRequestEnabled;       // parameter "YS_CFLRSFXSSKSQ"
+extern QString DefaultDecoctionMethodRaw;   // parameter "YS_ZYCFKJSMRZJZFID"
+extern QString DefaultDecoctionMethod;      // its part before ";"
+extern QString DefaultDecoctionMethodFlag;  // the character after ";", "N" without one
+extern QString CurPatientSocialCardNo;
+extern QString QueueRegistrationNo;
+extern bool PrescriptionChargeOk;
+extern QString CurPatientOccupation;  // the occupation the header's combo shows
+extern QString IniPrintAfterSave;     // Login.INI [other] BCCFZJDY: print at once after a save
+extern QString EmpHomeDeptNo;         // the doctor's own department (BM_YGBM00.BMBH00)
+extern QString ChosenScheduleId;      // the schedule row the queue window chose
+
+// Shared with the infectious-disease report windows: the key DJID00 of the visit's report
+// card, and whether that window opens it for modification rather than a new card.
+extern QString CurReportCardId;
+extern bool InfectiousCardEditMode;
+
+// Every global above back to its start value.
+void ResetEncounterGlobals();
+
+// The enabling of the infectious-disease report controls of the record page
+// (SetCRBComponentReadOnly): check box, "增加" and "修改" of the first-visit and the
+// follow-up sheet.
+struct TReportCardControls {
+    bool checkFirst = false, addFirst = false, updateFirst = false;
+    bool checkFollowUp = false, addFollowUp = false, updateFollowUp = false;
+};
+// Read-only: all six off. Otherwise the visit's report card (YS_CRBDJ0 by MZID00 =
+// CurGhxx.GHID00) becomes CurReportCardId and InfectiousCardEditMode; with a card the
+// check boxes and "增加" are off and "修改" on, without one the reverse; with no visit open
+// the first-visit trio is all on. Database errors reach the caller.
+TReportCardControls ReportCardControlStates(DbSession& db, bool readOnly);

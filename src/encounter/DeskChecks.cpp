@@ -1,0 +1,189 @@
+#include "encounter/DeskChecks.h"
+#include "common/EncounterState.h"
+#include "common/StartupRoutines.h"
+#include "common/VisitRecords.h"
+#include "common/WsParams.h"
+#include "core/DbError.h"
+#include "core/DbSession.h"
+#include "core/MessageBoxes.h"
+#include "core/Money.h"
+#include "core/Session.h"
+#include "core/SqlRoutines.h"
+#include "core/StoredProc.h"
+#include "outside/DrugReviewAbi.h"
+
+#include <QByteArray>
+
+namespace {
+
+bool IsWholeNumber(const QString& text, int& value)
+{
+    bool ok = false;
+    value = text.trimmed().toInt(&ok);
+    return ok;
+}
+
+}  // namespace
+
+bool DeskChecks::CheckPaediatricAge()
+{
+    if (CurBrxx.BRID00.isNone() || CurBrxx.BRID00.value() == 0)
+        return true;
+    const QString rule = WsParams.YS_EKYSZNDLER.trimmed();
+    if (rule == QStringLiteral("N"))
+        return true;
+    const bool paediatric = CurDeptName.contains(QStringLiteral("儿科"));
+    const int age = CurBrxx.BRSS00;
+    auto refuse = [this](const QString& text) {
+        m_boxes.msgBox(text, IMessageBoxes::Warning, ApplicationTitle());
+        return false;
+    };
+    if (rule == QStringLiteral("Y")) {
+        if (paediatric && age >= 15)
+            return refuse(QStringLiteral("该病人年龄大于14岁，请到非儿科诊室就诊！"));
+        if (!paediatric && age <= 14)
+            return refuse(QStringLiteral("该病人年龄小于15岁，请到儿科诊室就诊！"));
+        return true;
+    }
+    const int comma = rule.indexOf(u',');
+    const QString aText = comma < 0 ? rule : rule.left(comma);
+    const QString bText = comma < 0 ? QString() : rule.mid(comma + 1);
+    int a = 0;
+    int b = 0;
+    if (!IsWholeNumber(aText, a) || !IsWholeNumber(bText, b)) {
+        m_boxes.msgBox(QStringLiteral("系统参数对于儿科就诊病人的年龄的定义有误，不能起到限制就诊的作用,请联系管理员！"),
+                       IMessageBoxes::Warning, ApplicationTitle());
+        return true;
+    }
+    if (a <= 0)
+        a = 14;
+    if (b <= 0)
+        b = 15;
+    if (paediatric && age > a)
+        return refuse(QStringLiteral("该病人年龄大于 ") + QString::number(a) +
+                      QStringLiteral(" 岁，请到非儿科诊室就诊！"));
+    if (!paediatric && age < b)
+        return refuse(QStringLiteral("该病人年龄小于 ") + QString::number(b) + QStringLiteral(" 岁，请到儿科诊室就诊！"));
+    return true;
+}
+
+QString DeskChecks::CurrentScheduleStatement()
+{
+    // A row of the doctor, not stopped, with places left for walk-in patients unless it
+    // allows registrations beyond its limit, whose time window holds the present time; a
+    // window that ends before it starts runs past midnight and belongs to yesterday.
+    return QStringLiteral(
+        "select GHHZCK from vw_sf_ysghhb where GHYSBH=?"
+        " and GHMZSJ >= to_char(localtimestamp - interval '1 day', 'YYYYMMDD') and TZBZ00 = '0'"
+        " and ((((GHXHS0-YYXHS0)>(GHYGHS-GHYYHS)) and (SFZJGH='0')) or (SFZJGH='1'))"
+        " and ((GHJSSJ >= GHQSSJ"
+        "       and GHJSSJ >= to_char(localtimestamp,'HH24:MI:SS')"
+        "       and GHQSSJ <= to_char(localtimestamp,'HH24:MI:SS')"
+        "       and GHMZSJ = to_char(localtimestamp,'YYYYMMDD'))"
+        "   or (GHJSSJ < GHQSSJ"
+        "       and ((GHMZSJ = to_char(localtimestamp - interval '1 day','YYYYMMDD')"
+        "             and GHQSSJ <= to_char(localtimestamp,'HH24:MI:SS'))"
+        "         or (GHMZSJ = to_char(localtimestamp - interval '1 day','YYYYMMDD')"
+        "             and GHJSSJ >= to_char(localtimestamp,'HH24:MI:SS')))))");
+}
+
+bool DeskChecks::CheckScheduleForCardRead()
+{
+    if (WsParams.YS_PBYSDKGH != 'N' || CardReadAllowed != QStringLiteral("N"))
+        return true;
+    auto row = m_db.exec(CurrentScheduleStatement(), {CurEmpNo});
+    if (!row.next())
+        return true;
+    const QVariant waitingRoom = row.value(0);
+    // The parameter lists room numbers each between commas; it is bound, never spliced.
+    auto rooms = m_db.exec(QStringLiteral("select b.SCKBH0 from BM_CKDY00 b where b.DCKBH0=?"
+                                          " and strpos(?, ','||b.SCKBH0::text||',')>0"),
+                           {waitingRoom, WsParams.YS_CYPBDKZJDKYSIDC});
+    if (!rooms.next()) {
+        CardReadAllowed = QStringLiteral("N");
+        return false;
+    }
+    CardReadAllowed = QStringLiteral("Y");
+    return true;
+}
+
+bool DeskChecks::HasCurrentSession()
+{
+    auto row = m_db.exec(CurrentScheduleStatement(), {CurEmpNo});
+    return row.next();
+}
+
+bool DeskChecks::HasQueueRight()
+{
+    auto q = m_db.exec(QStringLiteral("select a.YGBH00 from XT_YHZB00 a, XT_ZBQX00 b, XT_XTMK00 c"
+                                      " where a.ZBDM00=b.ZBDM00 and b.MKDM00=c.MKDM00"
+                                      " and c.MKNBMC='YS_P_BRHZCL' and a.YGBH00=?"),
+                       {CurEmpNo});
+    return q.next();
+}
+
+void DeskChecks::CheckPrescriptionAllowed()
+{
+    TStoredProc sp(QStringLiteral("SP_YS_KJCFSTSXZ"), QStringLiteral("SP_YS_KJCFSTSXZ"), false,
+                   {{"V_BRID00", TStoredProc::In, TStoredProc::Number},
+                    {"V_GHID00", TStoredProc::In, TStoredProc::Number},
+                    {"V_YSGZH0", TStoredProc::In, TStoredProc::Number},
+                    {"V_RETURN", TStoredProc::Out, TStoredProc::Text},
+                    {"V_MESSAGE", TStoredProc::Out, TStoredProc::Text}});
+    // It only reads: called outside a transaction it leaves the session out of one.
+    sp.setOpensTransaction(false);
+    sp.setParam(QStringLiteral("V_BRID00"), CurBrxx.BRID00.toDb());
+    sp.setParam(QStringLiteral("V_GHID00"), CurGhxx.GHID00.toDb());
+    sp.setParam(QStringLiteral("V_YSGZH0"), CurEmpNo);
+    sp.ExecProc(m_db);
+    if (sp.ParamByName(QStringLiteral("V_RETURN")).asString().trimmed() == QStringLiteral("N")) {
+        m_boxes.msgBox(sp.ParamByName(QStringLiteral("V_MESSAGE")).asString(), IMessageBoxes::Warning,
+                       ApplicationTitle());
+        throw SilentAbort();
+    }
+}
+
+bool DeskChecks::IsWithinInsurancePrescriptionLimit(const QString& kind, const QString& pageAmount)
+{
+    if (kind != QStringLiteral("0") && kind != QStringLiteral("2") && kind != QStringLiteral("3"))
+        return true;
+    const Money amount = Money::parseOr0(pageAmount);
+    const Money limit = Money::parseOr0(QString::number(WsParams.YS_YBBRDZCFXE, 'f', 4));
+    return amount < limit;
+}
+
+void DeskChecks::PassSendPatientInfo()
+{
+    if (WsParams.YS_SFSYPASSXT != 'Y')
+        return;
+    auto getState = reinterpret_cast<PassGetState_Fn>(PassEntry("PassGetState"));
+    auto doCommand = reinterpret_cast<PassDoCommand_Fn>(PassEntry("PassDoCommand"));
+    auto setPatient = reinterpret_cast<PassSetPatientInfo_Fn>(PassEntry("PassSetPatientInfo"));
+    if (!getState || !doCommand || !setPatient)
+        return;
+    try {
+        if (getState("0") == 0)
+            return;
+        doCommand(402);
+        QString birth = CurBrxx.BRCSRQ.trimmed();
+        if (birth.size() == 8)
+            birth = birth.left(4) + u'-' + birth.mid(4, 2) + u'-' + birth.mid(6, 2);
+        const QByteArray texts[10] = {
+            CurBrxx.ICKH00.toUtf8(),
+            CurGhxx.GHH000.toUtf8(),
+            CurBrxx.BRXM00.toUtf8(),
+            CurBrxx.BRXB00.toUtf8(),
+            birth.toUtf8(),
+            QByteArray(),
+            QByteArray(),
+            (QString::number(CurDeptNo) + u'/' + CurDeptName).toUtf8(),
+            (QString::number(CurEmpNo) + u'/' + CurEmpName).toUtf8(),
+            QByteArray(),
+        };
+        setPatient(texts[0].constData(), texts[1].constData(), texts[2].constData(), texts[3].constData(),
+                   texts[4].constData(), texts[5].constData(), texts[6].constData(), texts[7].constData(),
+                   texts[8].constData(), texts[9].constData());
+    } catch (...) {
+        // The review library is an aid; a failing hand-over must not stop the visit.
+    }
+}

@@ -1,0 +1,96 @@
+#include "encounter/EncounterPages.h"
+
+#include <algorithm>
+
+namespace {
+
+int SheetIndex(int tag)
+{
+    const auto& sheets = EncounterSheets();
+    for (size_t i = 0; i < sheets.size(); ++i)
+        if (sheets[i].tag == tag)
+            return int(i);
+    return int(sheets.size());
+}
+
+}  // namespace
+
+void EncounterPages::Add(IEncounterPage* page)
+{
+    if (!page)
+        return;
+    std::erase_if(m_pages, [page](IEncounterPage* p) { return p->Tag() == page->Tag(); });
+    const auto at = std::find_if(m_pages.begin(), m_pages.end(),
+                                 [page](IEncounterPage* p) { return SheetIndex(p->Tag()) > SheetIndex(page->Tag()); });
+    m_pages.insert(at, page);
+}
+
+IEncounterPage* EncounterPages::Page(int tag) const
+{
+    for (IEncounterPage* p : m_pages)
+        if (p->Tag() == tag)
+            return p;
+    return nullptr;
+}
+
+void EncounterPages::NewDocument()
+{
+    if (IEncounterPage* p = ActivePage())
+        p->NewDocument();
+}
+
+void EncounterPages::BeginEdit()
+{
+    if (IEncounterPage* p = ActivePage())
+        p->BeginEdit();
+}
+
+void EncounterPages::Browse(bool next)
+{
+    if (IEncounterPage* p = ActivePage())
+        p->Browse(next);
+}
+
+void EncounterPages::Quote(bool next)
+{
+    if (IEncounterPage* p = ActivePage())
+        p->Quote(next);
+}
+
+void EncounterPages::DeleteCurrent()
+{
+    if (IEncounterPage* p = ActivePage())
+        p->DeleteCurrent();
+}
+
+void EncounterPages::ShowPage(int tag)
+{
+    if (IEncounterPage* p = Page(tag))
+        p->ShowPage();
+}
+
+void EncounterPages::ResetPage(int tag)
+{
+    for (IEncounterPage* p : m_pages)
+        if (tag == PageTag::All || p->Tag() == tag)
+            p->ResetPage();
+}
+
+void EncounterPages::SetReadOnly(bool readOnly, int tag)
+{
+    for (IEncounterPage* p : m_pages)
+        if (tag == PageTag::All || p->Tag() == tag)
+            p->SetReadOnly(readOnly);
+}
+
+void EncounterPages::ApplySettings(const TEncounterPageSettings& settings)
+{
+    for (IEncounterPage* p : m_pages)
+        p->ApplySettings(settings);
+}
+
+void EncounterPages::ApplyButtonState(int mode)
+{
+    for (IEncounterPage* p : m_pages)
+        p->ApplyButtonState(mode);
+}

@@ -1,0 +1,42 @@
+#pragma once
+#include "common/EncounterPage.h"
+
+#include <vector>
+
+// The pages of the encounter window's page control by tag, in the order of the sheets,
+// and the commands that go to one of them: the active page's new document, modify,
+// browse, quote and delete, and the page-wide operations (show, reset, read-only,
+// settings, button state) for one tag or every page (-1). Pages of subsystems that are
+// not built are simply not here; an operation on a missing tag does nothing.
+class EncounterPages {
+public:
+    // Adds a page (one per tag; a second page for a tag replaces the first). The page
+    // belongs to the caller.
+    void Add(IEncounterPage* page);
+    IEncounterPage* Page(int tag) const;
+    // The pages in sheet order.
+    const std::vector<IEncounterPage*>& Pages() const { return m_pages; }
+
+    int ActiveTag() const { return m_activeTag; }
+    void SetActiveTag(int tag) { m_activeTag = tag; }
+    IEncounterPage* ActivePage() const { return Page(m_activeTag); }
+
+    // The active page's commands.
+    void NewDocument();
+    void BeginEdit();
+    void Browse(bool next);
+    void Quote(bool next);
+    void DeleteCurrent();
+    // The Show handler of a page.
+    void ShowPage(int tag);
+
+    // One tag, or every page for -1.
+    void ResetPage(int tag);
+    void SetReadOnly(bool readOnly, int tag);
+    void ApplySettings(const TEncounterPageSettings& settings);
+    void ApplyButtonState(int mode);
+
+private:
+    std::vector<IEncounterPage*> m_pages;
+    int m_activeTag = PageTag::Record;
+};

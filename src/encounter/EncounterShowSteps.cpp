@@ -1,0 +1,490 @@
+#include "encounter/EncounterShowSteps.h"
+#include "common/EncounterState.h"
+#include "common/StartupRoutines.h"
+#include "common/VisitRecords.h"
+#include "common/WsParams.h"
+#include "core/DataModule.h"
+#include "core/LoginIni.h"
+#include "core/MessageBoxes.h"
+#include "core/Parameter.h"
+#include "core/Session.h"
+#include "core/SqlRoutines.h"
+#include "core_ui/WindowRegistry.h"
+#include "encounter/DeskChecks.h"
+#include "encounter/EncounterLookups.h"
+#include "encounter/StatusTimer.h"
+#include "encounter/TfrmYS_CFLR.h"
+#include "outside/CardReading.h"
+#include "outside/MagneticCard.h"
+#include "outside/OutsideLibraries.h"
+#include "widgets/CardInputControls.h"
+#include "widgets/InputControls.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QPointer>
+#include <QTabWidget>
+
+namespace {
+
+using C = EncounterCommand;
+
+QString GetCS(const char* name, const char* def)
+{
+    const QString d = QString::fromUtf8(def);
+    return SysParameter ? SysParameter->GetCS(QString::fromLatin1(name), d) : d;
+}
+
+DbSession& Db()
+{
+    return frmDB->DBHis;
+}
+
+void ShowButton(TfrmYS_CFLR& w, C c, bool visible)
+{
+    if (QAbstractButton* b = w.Button(c))
+        b->setVisible(visible);
+}
+
+// The switches of step 23 that make the address panel's frame taller.
+bool HistorySpecialDiseases()
+{
+    return WsParams.YS_SFXSLSTSBZ.left(1) == QStringLiteral("Y");
+}
+bool PublicHealthRegistration()
+{
+    return GetCS("YS_JWGGJKXXDJ", "N") == QStringLiteral("Y");
+}
+bool AnyUnderAddress()
+{
+    return HistorySpecialDiseases() || PublicHealthRegistration();
+}
+
+// Step 24 and 25 end alike: the address panel one line high and shown.
+void AddressPanelOneLine(TfrmYS_CFLR& w)
+{
+    w.PanelDZXX->setFixedHeight(30);
+    w.PanelDZXX->setVisible(true);
+    for (QWidget* c : std::initializer_list<QWidget*>{w.LblZDFF, w.ChLBZDFF, w.LblZLFA, w.ChLBZLFA})
+        c->hide();
+    w.Panel8->setFixedHeight(AnyUnderAddress() ? 91 : 64);
+}
+
+// Step 56: the default entry of a level of the place dictionary into its edit.
+void AddressDefault(TfrmYS_CFLR& w, int level, QLineEdit* edit, QString* id)
+{
+    auto q = Db().exec(QStringLiteral("select MC0000, XXZDID from BM_BRXXZD where ZDLB00=? and SFMRZ0='0'"
+                                      " order by XXZDID"),
+                       {level});
+    if (q.next()) {
+        edit->setText(q.value(0).toString());
+        if (id)
+            *id = q.value(1).toString();
+        return;
+    }
+    if (level == 1)
+        edit->setText(HospitalID == QStringLiteral("619281") ? QString() : QStringLiteral("Tarnholm省"));
+    else
+        edit->clear();
+    if (id)
+        *id = QStringLiteral("0");
+    (void)w;
+}
+
+const std::vector<TShowStep> kSteps = {
+    {1, [](TfrmYS_CFLR&) { LoadModule8Z01Right(Db()); }},
+    {2, [](TfrmYS_CFLR& w) { w.PageSettings().diagnosisClassButton = WsParams.YS_ZDFLANSFKJ == QStringLiteral("Y"); }},
+    // The prescription pages clear their old-state lines when they take the settings.
+    {3, [](TfrmYS_CFLR& w) { w.State().FCurDrugFiled = QStringLiteral("N"); }},
+    {4, [](TfrmYS_CFLR& w) { w.State().FExcludedPharmacies = GetCS("YF_KYYFBMBH", "N"); }},
+    {5, [](TfrmYS_CFLR&) { BloodRequestEnabled = GetCS("YS_CFLRSFXSSKSQ", "N"); }},
+    {6,
+     [](TfrmYS_CFLR&) {
+         DefaultDecoctionMethodRaw = GetCS("YS_ZYCFKJSMRZJZFID", "0");
+         const int semi = DefaultDecoctionMethodRaw.indexOf(u';');
+         if (semi < 0) {
+             DefaultDecoctionMethod = DefaultDecoctionMethodRaw;
+             DefaultDecoctionMethodFlag = QStringLiteral("N");
+         } else {
+             DefaultDecoctionMethod = DefaultDecoctionMethodRaw.left(semi);
+             DefaultDecoctionMethodFlag = DefaultDecoctionMethodRaw.mid(semi + 1, 1);
+         }
+     }},
+    {7,
+     [](TfrmYS_CFLR& w) {
+         EncounterLookups lookups(Db(), w.State());
+         const auto kinds = lookups.LoadAppointmentKinds();
+         w.PageSettings().appointmentKindNames = kinds.names;
+         w.PageSettings().appointmentKindCodes = kinds.codes;
+         w.State().FLabSpecialtyList.clear();
+     }},
+    {8, [](TfrmYS_CFLR& w) { w.PageSettings().oldStatePanels = GetCS("YS_SFXSJCFZT", "N") == QStringLiteral("Y"); }},
+    {9, [](TfrmYS_CFLR& w) { ShowButton(w, C::btnXKSQD, BloodRequestEnabled == QStringLiteral("Y")); }},
+    {10, [](TfrmYS_CFLR& w) { w.PageSettings().labSpecialtyTree = GetCS("YS_SFSYSXZYZBMS", "N") == QStringLiteral("Y"); }},
+    {11, [](TfrmYS_CFLR& w) { w.PageSettings().decoctionWaterPanel = WsParams.YS_SFXSJSL != QStringLiteral("N"); }},
+    {12, [](TfrmYS_CFLR& w) { w.PageSettings().screen800 = w.ScreenWidth() == 800; }},
+    {13, [](TfrmYS_CFLR& w) { w.BtnMXB->setVisible(WsParams.YS_MXBDJ == QStringLiteral("1")); }},
+    {14,
+     [](TfrmYS_CFLR& w) {
+         TEncounterState& st = w.State();
+         st.FLabSpecialDiseaseAsked = false;
+         st.FExamSpecialDiseaseAsked = false;
+         st.FAskReuseRegistration = true;
+         st.FTransferGhh.clear();
+         ChosenScheduleId.clear();
+         st.FPendingGhid.clear();
+         st.FPendingGhh.clear();
+     }},
+    {15, [](TfrmYS_CFLR& w) { w.PageSettings().dailyDoseItem = WsParams.YS_ZYMRFYCSMRFS == QStringLiteral("1") ? 1 : 0; }},
+    {16, [](TfrmYS_CFLR&) { IniPrintAfterSave = ReadLoginIniString(QStringLiteral("other"), QStringLiteral("BCCFZJDY"), QStringLiteral("N")); }},
+    // The simple layout of the record page.
+    {17,
+     [](TfrmYS_CFLR& w) {
+         TEncounterPageSettings& p = w.PageSettings();
+         p.simpleMode = WsParams.YS_SFXSJJMS == 'Y' && WsParams.YH_YS_JJMS == QStringLiteral("Y");
+         p.recordToolbar = !p.simpleMode;
+         p.examTreatmentRadios = WsParams.YS_JCSSZLLRFL == 'Y' && WsParams.YH_YS_JCZLFL == QStringLiteral("Y");
+     }},
+    {18,
+     [](TfrmYS_CFLR&) {
+         if (WsParams.YS_SFSYDTPASSXT == 'Y')
+             DrugReviewDtywzx(0, 0, QString());
+     }},
+    {19,
+     [](TfrmYS_CFLR&) {
+         if (WsParams.YS_SFSYDTPASSXT != 'M')
+             return;
+         DrugReviewDtywzx(0, 0, QString());
+         DrugReviewDtywzx(768, 0, CurCardNo);
+         DrugReviewDtywzx(3, 0, QString());
+     }},
+    {20, [](TfrmYS_CFLR& w) { w.PageSettings().itemPickerHintWide = WsParams.YS_KDSFXSBZ == QStringLiteral("Y"); }},
+    {21,
+     [](TfrmYS_CFLR& w) {
+         QStringList& hidden = w.PageSettings().otherGridHiddenColumns;
+         if (WsParams.YS_QYXMZSBS == 'Y')
+             hidden = {QStringLiteral("JZBZ00"), QStringLiteral("DCBZ00"), QStringLiteral("XMZT00"),
+                       QStringLiteral("YJFZH0"), QStringLiteral("MC0000")};
+         else if (WsParams.YS_QYXMZSBS == 'M')
+             hidden = {QStringLiteral("JZBZ00"), QStringLiteral("DCBZ00"), QStringLiteral("XMZT00"),
+                       QStringLiteral("YJFZH0")};
+         else
+             hidden = {QStringLiteral("ZSDYMC"), QStringLiteral("TSBSMC")};
+     }},
+    {22, [](TfrmYS_CFLR& w) { w.PageSettings().prescriptionColumnsResizable = WsParams.YS_CFJMSFKTD == 'Y'; }},
+    {23,
+     [](TfrmYS_CFLR& w) {
+         w.PnlLSTSBZ->hide();
+         w.Panel61->hide();
+         w.PnlJWXX->hide();
+         w.Panel8->setFixedHeight(85);
+         if (HistorySpecialDiseases()) {
+             w.Panel61->show();
+             w.PnlLSTSBZ->show();
+         }
+         if (PublicHealthRegistration()) {
+             w.Panel61->show();
+             w.PnlJWXX->show();
+         }
+     }},
+    {24,
+     [](TfrmYS_CFLR& w) {
+         if (WsParams.YS_YSSFBJDZDXX != QStringLiteral("Y"))
+             return;
+         w.CheckBOtherMessage->setChecked(false);
+         AddressPanelOneLine(w);
+     }},
+    {25,
+     [](TfrmYS_CFLR& w) {
+         if (WsParams.YS_YSSFBJDZDXX != QStringLiteral("M"))
+             return;
+         w.CheckBOtherMessage->hide();
+         w.EdtBRDZ0->setReadOnly(false);
+         w.EdtBRDZ0->setFixedWidth(400);
+         w.PlacePhoneAfterAddress();
+         AddressPanelOneLine(w);
+         for (QWidget* c : std::initializer_list<QWidget*>{w.RadioGQY, w.Label80, w.edBRDZSF, w.Label83, w.edBRDZS0})
+             c->hide();
+     }},
+    {26,
+     [](TfrmYS_CFLR& w) {
+         if (WsParams.YS_YSSFBJDZDXX != QStringLiteral("N"))
+             return;
+         w.PanelDZXX->hide();
+         w.Panel8->setFixedHeight(AnyUnderAddress() ? 58 : 34);
+     }},
+    {27, [](TfrmYS_CFLR& w) { w.PageSettings().recordFontSize = WsParams.YS_BLFONTSIZE; }},
+    {28, [](TfrmYS_CFLR& w) { w.PageSettings().readOnlyColour = WsParams.YS_READONLYCOLOR; }},
+    {29, [](TfrmYS_CFLR& w) { w.PageSettings().decoctionFields = WsParams.YS_ZYSFDJ; }},
+    {30,
+     [](TfrmYS_CFLR& w) {
+         w.Rules().SetPageReadOnly(true, PageTag::All);
+         w.Rules().SetButtonState(OperMode::Browse);
+         w.SetCommandEnabled(C::TBtnPrev, false);
+         w.SetCommandEnabled(C::TBtnLast, false);
+         w.SetRecordImeNames();
+         w.ClearPatientHeader();
+         SetCardInputControls(w.Button(C::TBtnReadICK), w.EdtKh, QApplication::palette().color(QPalette::ToolTipBase),
+                              HasPatientICCardTypes(), GetMagCardMode());
+     }},
+    // Steps 31 to 35 fill the pages' own lists (lab specialties, pharmacies, tongue and
+    // pulse) from the state the steps above set; the pages do it when they take the
+    // settings.
+    {36, [](TfrmYS_CFLR& w) { w.PageSettings().requestFormButton = WsParams.YS_YSXMSQD == 'Y'; }},
+    {37,
+     [](TfrmYS_CFLR& w) {
+         ShowButton(w, C::btnLISJYJGCK, WsParams.YS_YBBRBGH == 'Y' || WsParams.YS_YBBRBGH == 'M');
+     }},
+    {38,
+     [](TfrmYS_CFLR& w) {
+         if (WsParams.YS_BRJZYMSXYSGHQK == QStringLiteral("N"))
+             w.Status().Stop();
+         else
+             w.Status().Start();
+     }},
+    {39, [](TfrmYS_CFLR& w) { w.ShowTodayCounts(); }},
+    {40,
+     [](TfrmYS_CFLR& w) {
+         w.Pages().SetActiveTag(PageTag::Record);
+         w.ShowSheet(PageTag::Record);
+         w.Pages().ResetPage(PageTag::All);
+         if (w.EditGHH->isVisibleTo(&w))
+             w.EditGHH->setFocus(Qt::OtherFocusReason);
+         if (!w.EdtKh->isReadOnly())
+             w.EdtKh->setFocus(Qt::OtherFocusReason);
+     }},
+    {41, [](TfrmYS_CFLR& w) { w.PageSettings().recordToolbar = WsParams.MZYS_XSBLZTXX == 'Y'; }},
+    {42,
+     [](TfrmYS_CFLR& w) {
+         const char mode = WsParams.MZYS_ZLDSFXSSM_MODE;
+         w.PageSettings().requestNotePanel = WsParams.MZYS_ZLDSFXSSM == 'Y' || mode == 'M';
+         w.PageSettings().requestNoteFontSize = mode == 'M' ? 12 : 0;
+     }},
+    {43, [](TfrmYS_CFLR& w) { w.SetCommandEnabled(C::TBtnHz, w.MainActionEnabled(QStringLiteral("YS_P_BRHZCL"))); }},
+    // The notice of one customer hospital is its configuration; none is built in.
+    {44, [](TfrmYS_CFLR& w) { w.State().FInsuranceNotice.clear(); }},
+    {45,
+     [](TfrmYS_CFLR&) {
+         auto q = Db().exec(QStringLiteral("select 1 from XT_YHCS00 where NAME00='YS_zdjz00' and VALUE0='0' and YGBH00=?"),
+                            {CurEmpNo});
+         WsParams.YS_zdjz00 = !q.next();
+     }},
+    {46, [](TfrmYS_CFLR& w) { w.SetStatusPanel(10, WsParams.DefaultGhlbMc); }},
+    {47,
+     [](TfrmYS_CFLR& w) {
+         const bool combined = WsParams.YS_JYXMLRFS_HB == QStringLiteral("1");
+         w.DecideSheet(PageTag::Exam, WsParams.MZYS_JCXMLRFS == '1' && !combined);
+         w.DecideSheet(PageTag::Other, WsParams.MZYS_JCXMLRFS == '0' && !combined);
+         w.DecideSheet(PageTag::Lab, WsParams.YS_JYXMLRFS != QStringLiteral("1") && !combined);
+         w.DecideSheet(PageTag::LabLN, WsParams.YS_JYXMLRFS == QStringLiteral("1"));
+     }},
+    {48,
+     [](TfrmYS_CFLR& w) {
+         const bool combined = WsParams.YS_JYXMLRFS_HB == QStringLiteral("1");
+         w.PageSettings().combinedEntry = combined;
+         w.SetSheetCaption(PageTag::LabLN, combined ? QStringLiteral("诊 疗(&5)") : QStringLiteral("检 验(&5)"));
+     }},
+    {49,
+     [](TfrmYS_CFLR& w) {
+         w.PageSettings().labExecDeptColumn = !(WsParams.YS_JYXMLRFS == QStringLiteral("1") && WsParams.YS_JYDGZXKS == 'Y' &&
+                                                WsParams.YS_JYXMLRFS_HB != QStringLiteral("1"));
+     }},
+    {50, [](TfrmYS_CFLR& w) { w.PageSettings().printButtonsEnabled = WsParams.YS_MZCFSFTD == QStringLiteral("7"); }},
+    {51, [](TfrmYS_CFLR& w) { w.PageSettings().labQuantity = WsParams.YS_JYXMSRSL == 'Y'; }},
+    {52,
+     [](TfrmYS_CFLR& w) {
+         if (WsParams.YS_JYDGZXKS != 'Y')
+             return;
+         EncounterLookups lookups(Db(), w.State());
+         w.State().FLabDepartmentId = lookups.GetLabDepartmentId();
+         if (WsParams.YS_JYXMLRFS == QStringLiteral("1") && w.State().FLabDepartmentId == -1) {
+             ShowWarning(QStringLiteral("由于没有设置检验科这个科室，所以不能采用新的检验录入方式！"));
+             w.DecideSheet(PageTag::Lab, true);
+             w.DecideSheet(PageTag::LabLN, false);
+         }
+     }},
+    {53, [](TfrmYS_CFLR& w) { w.PageSettings().infectiousControls = WsParams.YS_SFQYCRBGKGN == QStringLiteral("Y"); }},
+    {54,
+     [](TfrmYS_CFLR& w) {
+         DeskChecks checks(Db(), MessageBoxes());
+         if (!checks.CheckScheduleForCardRead())
+             ShowButton(w, C::TBtnReadICK, false);
+     }},
+    {55,
+     [](TfrmYS_CFLR& w) {
+         const bool byDays = WsParams.YS_CFXZZDTS != QStringLiteral("0");
+         const bool special = WsParams.YS_TSBZBRZDTS != QStringLiteral("0");
+         w.PageSettings().totalReadOnlyWestern = byDays || special;
+         w.PageSettings().totalReadOnlyNarcotic = byDays || special || WsParams.YS_DMCFXZZDTS != QStringLiteral("0");
+     }},
+    {56,
+     [](TfrmYS_CFLR& w) {
+         TEncounterState& st = w.State();
+         AddressDefault(w, 1, w.edBRDZSF, &st.FProvinceId);
+         AddressDefault(w, 2, w.edBRDZS0, &st.FCityId);
+         AddressDefault(w, 3, w.edBRDZZ0, &st.FCountyId);
+         AddressDefault(w, 4, w.edBRDZC0, nullptr);
+     }},
+    {57, [](TfrmYS_CFLR& w) { w.PageSettings().labEmergency = WsParams.YS_JYKDSFXSJZ == QStringLiteral("Y"); }},
+    {58,
+     [](TfrmYS_CFLR& w) {
+         const bool on = WsParams.YS_SFQYSGXT == QStringLiteral("Y");
+         w.BtnYGCF->setVisible(on);
+         w.BtnYGCF->setEnabled(on);
+     }},
+    {59,
+     [](TfrmYS_CFLR& w) {
+         if (WsParams.YS_KJYGQXZB == QStringLiteral("N"))
+             return;
+         // A member of the viewing-only group within the membership's dates and times.
+         auto q = Db().exec(
+             QStringLiteral("select YGBH00 from XT_YHZB00 where ZBDM00=?"
+                            " and to_char(localtimestamp,'YYYYMMDD')>=KSRQ00"
+                            " and to_char(localtimestamp,'YYYYMMDDHH24:MI:SS')>=KSRQ00||KSSJ00"
+                            " and ((JSRQ00>=to_char(localtimestamp,'YYYYMMDD')"
+                            "       and JSRQ00||JSSJ00>=to_char(localtimestamp,'YYYYMMDDHH24:MI:SS')) or JSRQ00 is null)"
+                            " and YGBH00=?"),
+             {WsParams.YS_KJYGQXZB, NumberOrNull(w.State().FDoctorId)});
+         ViewOnlyDoctor = q.next() ? QStringLiteral("Y") : QStringLiteral("N");
+     }},
+    {60, [](TfrmYS_CFLR& w) { w.BitnNLXG->setVisible(WsParams.YS_BRNLXG != 'N'); }},
+    {61,
+     [](TfrmYS_CFLR& w) {
+         if (WsParams.YS_CFLR_QTXXMRDG != QStringLiteral("Y"))
+             return;
+         w.CheckBOtherMessage->setChecked(true);
+         w.CheckBOtherMessageClick();
+     }},
+    {62,
+     [](TfrmYS_CFLR& w) {
+         if (WsParams.YS_SFPBJYJM != QStringLiteral("Y"))
+             return;
+         w.DecideSheet(PageTag::Lab, false);
+         w.DecideSheet(PageTag::LabLN, false);
+     }},
+    {63,
+     [](TfrmYS_CFLR& w) {
+         // The ICD window lives as long as the program; it comes with the diagnosis pages.
+         static QPointer<QWidget> icd;
+         if (GetCS("YS_MZYSZDSRFS", "0") != QStringLiteral("1") || icd || !IsWindowClassRegistered(QStringLiteral("TfrmICDBM")))
+             return;
+         try {
+             icd = CreateRegisteredWindow(QStringLiteral("TfrmICDBM"), nullptr);
+         } catch (const std::exception&) {
+             ShowMsgBox(QStringLiteral("false"), IMessageBoxes::Plain);
+         }
+         (void)w;
+     }},
+    {64,
+     [](TfrmYS_CFLR& w) {
+         QString caption;
+         if (WsParams.YS_JKXXDZ_NEW != QStringLiteral("N"))
+             caption = QStringLiteral("健康信息");
+         else if (DBHospitalID < QStringLiteral("A"))
+             caption = QStringLiteral("退  出(&X)");
+         else
+             caption = QStringLiteral("预约登记");
+         w.SetCommandCaption(C::TBtnExit, caption);
+     }},
+    {65, [](TfrmYS_CFLR& w) { w.State().FAllowedCfKinds = AllowedPrescriptionKinds(Db(), QString::number(CurEmpNo)); }},
+    {66, [](TfrmYS_CFLR& w) { w.PageSettings().decoctionPickerHerbalView = DBHospitalID >= QStringLiteral("A"); }},
+    {67,
+     [](TfrmYS_CFLR& w) {
+         w.PageSettings().resultMenuCaption = GetCS("YS_BSYJCDJYJCBGCXCKMC", "0") == QStringLiteral("1")
+                                                  ? QStringLiteral("超声图文报告")
+                                                  : QStringLiteral("检验检查报告查询");
+     }},
+    {68,
+     [](TfrmYS_CFLR& w) {
+         w.PageSettings().catalogueColumns = GetCS("YS_KJCFSLRXXSFXSNBMLXX", "N") == QStringLiteral("Y");
+         w.EcombJWXXDJ->clear();
+         w.EcombJWXXDJ->addItems({QString(), QStringLiteral("高血压档案"), QStringLiteral("糖尿病档案"),
+                                  QStringLiteral("脑血管档案"), QStringLiteral("冠心病档案"), QStringLiteral("恶性肿瘤档案"),
+                                  QStringLiteral("慢阻肺病档案"), QStringLiteral("重性精神疾病档案")});
+         w.EcombJWXXDJ->setCurrentIndex(0);
+     }},
+    {69,
+     [](TfrmYS_CFLR& w) {
+         w.EditBRXX->setContextMenuPolicy(WsParams.YS_OSZJYYURL == QStringLiteral("N") ? Qt::NoContextMenu
+                                                                                       : Qt::DefaultContextMenu);
+     }},
+    {70,
+     [](TfrmYS_CFLR& w) {
+         if (WsParams.MZHS_SFQYYYGHXT == QStringLiteral("Y") || WsParams.YY_JKZLIP != QStringLiteral("N"))
+             w.SetCommandEnabled(C::TbtnYYGH, true);
+     }},
+    {71, [](TfrmYS_CFLR& w) { w.PageSettings().otherGridSpecialHistory = WsParams.YS_JCXMSFXSTSBS != QStringLiteral("N"); }},
+    {72,
+     [](TfrmYS_CFLR& w) {
+         w.State().FHealthNetReachable = QStringLiteral("1");
+         if (WsParams.YS_JKXXDZ_NEW == QStringLiteral("N"))
+             return;
+         if (WsParams.YS_JCJYJGDZ == QStringLiteral("N"))
+             WsParams.YS_JCJYJGDZ = WsParams.YS_JKXXDZ_NEW.section(u';', 0, 0);
+         const THealthServer server = HealthServerOf(WsParams.YS_JCJYJGDZ);
+         if (!StatusTimer::PingHost(server.host, server.port))
+             w.State().FHealthNetReachable = QStringLiteral("0");
+     }},
+    {73, [](TfrmYS_CFLR& w) { w.PageSettings().otherGridUnitWidth = HospitalName.contains(QStringLiteral("老年")) ? 90 : 50; }},
+    {74,
+     [](TfrmYS_CFLR& w) {
+         w.BtnFYJK->setVisible(WsParams.YS_FYJKURL != QStringLiteral("N") &&
+                               (CurDeptName.contains(QStringLiteral("妇")) || CurDeptName.contains(QStringLiteral("产"))));
+     }},
+    {75, [](TfrmYS_CFLR& w) { w.PageSettings().selfPayColumn = WsParams.YS_YZLRSFDYBFSFS == QStringLiteral("Y"); }},
+    {76,
+     [](TfrmYS_CFLR& w) {
+         const bool newer = WsParams.YS_JCXMSFXZLR == QStringLiteral("Y");
+         w.DecideSheet(PageTag::ExamLN, newer);
+         if (newer)
+             w.SetSheetCaption(PageTag::Other, QStringLiteral("手术治疗等(&6)"));
+     }},
+    {77,
+     [](TfrmYS_CFLR& w) {
+         if (WsParams.YS_LNJCXMLRFLKD != QStringLiteral("0"))
+             w.PageSettings().examLNPanelWidth = WsParams.YS_LNJCXMLRFLKD.toInt();
+     }},
+    // Step 78 sets column widths of the first-visit diagnosis grid the record page holds
+    // as designed.
+    {79,
+     [](TfrmYS_CFLR& w) {
+         w.PageSettings().diagnosisRemarkWritable =
+             WsParams.YS_ZDBZSRSFXSBW == QStringLiteral("N") || WsParams.YS_ZDBZSRSFXSBW == QStringLiteral("M");
+     }},
+    {80, [](TfrmYS_CFLR& w) { w.PageSettings().diagnosisSideColumns = WsParams.YS_SFXSBWFW == QStringLiteral("Y"); }},
+};
+
+}  // namespace
+
+const std::vector<TShowStep>& EncounterShowSteps()
+{
+    return kSteps;
+}
+
+THealthServer HealthServerOf(const QString& address)
+{
+    THealthServer s;
+    QString rest = address.trimmed();
+    if (rest.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive)) {
+        rest = rest.mid(8);
+        s.port = 443;
+    } else if (rest.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive)) {
+        rest = rest.mid(7);
+    }
+    rest = rest.section(u'/', 0, 0);
+    const int colon = rest.indexOf(u':');
+    if (colon >= 0) {
+        bool ok = false;
+        const int port = rest.mid(colon + 1).toInt(&ok);
+        if (ok && port > 0 && port < 65536)
+            s.port = quint16(port);
+        rest = rest.left(colon);
+    }
+    s.host = rest;
+    return s;
+}

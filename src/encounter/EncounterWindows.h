@@ -1,0 +1,5 @@
+#pragma once
+
+// Registers the encounter's windows with the window registry: "TfrmYS_CFLR", which the
+// main window opens by the name "frmYS_CFLR" from its command and at start.
+void RegisterEncounterWindows();

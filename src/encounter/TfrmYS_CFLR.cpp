@@ -1,0 +1,1038 @@
+#include "encounter/TfrmYS_CFLR.h"
+#include "common/DbErrorText.h"
+#include "common/SharedRoutines.h"
+#include "common/VisitRecords.h"
+#include "common/WsParams.h"
+#include "core/DataModule.h"
+#include "core/DbError.h"
+#include "core/MessageBoxes.h"
+#include "core/Parameter.h"
+#include "core/Session.h"
+#include "core/SqlRoutines.h"
+#include "core_ui/ModalDialogs.h"
+#include "core_ui/QtMessageBoxes.h"
+#include "core_ui/WindowRegistry.h"
+#include "encounter/AddressPanelRules.h"
+#include "encounter/EncounterLookups.h"
+#include "encounter/EncounterShowSteps.h"
+#include "encounter/EncounterWindows.h"
+#include "encounter/StatusTimer.h"
+#include "outside/OutsideLibraries.h"
+#include "widgets/GridRoutines.h"
+#include "widgets/InputControls.h"
+#include "widgets/InputEditBDE.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel* NewLabel(const char* name, const char* text, QWidget* parent)
+{
+    auto* l = new QLabel(QString::fromUtf8(text), parent);
+    l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
+QLineEdit* NewEdit(const char* name, QWidget* parent, int width = 0)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    if (width > 0)
+        e->setFixedWidth(width);
+    return e;
+}
+
+QListWidget* NewCheckList(const char* name, std::initializer_list<const char*> items, QWidget* parent)
+{
+    auto* list = new QListWidget(parent);
+    list->setObjectName(QString::fromLatin1(name));
+    list->setFlow(QListView::LeftToRight);
+    list->setWrapping(false);
+    list->setFixedHeight(22);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setFrameShape(QFrame::NoFrame);
+    list->setStyleSheet(QStringLiteral("QListWidget { background: transparent; }"));
+    for (const char* text : items) {
+        auto* item = new QListWidgetItem(QString::fromUtf8(text), list);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    return list;
+}
+
+// The command buttons of the toolbar in their order, with their captions as designed;
+// the stretch between the working commands and the three at the bottom is marked by
+// an empty name.
+struct ButtonDef {
+    EncounterCommand command;
+    const char* caption;
+};
+const ButtonDef kToolbar[] = {
+    {EncounterCommand::TBtnHz, "候  诊(&G)"},       {EncounterCommand::TBtnAdd, "增  加(&A)"},
+    {EncounterCommand::TBtnEdit, "修  改(&E)"},     {EncounterCommand::TBtnDel, "删  除(&D)"},
+    {EncounterCommand::TBtnSave, "保  存(&S)"},     {EncounterCommand::TBtnCancel, "取  消(&C)"},
+    {EncounterCommand::TBtnPrev, "上一诊(&F)"},     {EncounterCommand::TBtnLast, "下一诊(&N)"},
+    {EncounterCommand::TBtnRefresh, "刷  新(&R)"},  {EncounterCommand::TBtnRefrnd, "模板引用(&Y)"},
+    {EncounterCommand::TBtnSaveAs, "另存模板(&O)"}, {EncounterCommand::TBtnCXCF, "冲 销(&Z)"},
+    {EncounterCommand::TBtnGHZK, "转挂号(&V)"},     {EncounterCommand::TBtnZJ, "诊  结(&J)"},
+    {EncounterCommand::BitBtn1, "等  待(&K)"},      {EncounterCommand::TBtnBS, "病  史(&B)"},
+    {EncounterCommand::btnXKSQD, "血库申请单"},
+};
+const ButtonDef kToolbarBottom[] = {
+    {EncounterCommand::btnLISJYJGCK, "补挂号(&K)"},
+    {EncounterCommand::TbtnYYGH, "挂号预约"},
+    {EncounterCommand::TBtnExit, "退  出(&X)"},
+};
+
+// Fixed captions of the status bar's panels.
+const char* const kPanelCaptions[15] = {"", "浏览", "限号数:", "", "已挂数:", "", "已诊数:", "", "当前挂号信息：",
+                                        "", "", "挂号费:", "", "挂号员:", ""};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+
+TfrmYS_CFLR::TfrmYS_CFLR(QWidget* parent) : TfrmOperateModel(parent)
+{
+    setObjectName(QStringLiteral("frmYS_CFLR"));
+    setWindowTitle(QStringLiteral("门诊病人就诊"));
+    DbSession& db = frmDB->DBHis;
+    m_rules = std::make_unique<EncounterPageRules>(m_state, m_pages, *this, db, MessageBoxes());
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    Panel8 = new QWidget(this);
+    Panel8->setObjectName(QStringLiteral("Panel8"));
+    auto* top = new QVBoxLayout(Panel8);
+    top->setContentsMargins(2, 0, 2, 0);
+    top->setSpacing(0);
+    buildHeader();
+    buildAddressPanel();
+    top->addWidget(PnlHeader);
+    top->addWidget(PanelDZXX);
+    top->addWidget(Panel61);
+    top->addStretch(1);
+    Panel8->setFixedHeight(85);
+    root->addWidget(Panel8);
+
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(2);
+    PgConCF = new QTabWidget(this);
+    PgConCF->setObjectName(QStringLiteral("PgConCF"));
+    PgConCF->setDocumentMode(true);
+    connect(PgConCF, &QTabWidget::currentChanged, this, &TfrmYS_CFLR::onSheetChanged);
+    body->addWidget(PgConCF, 1);
+    buildToolbar();
+    body->addWidget(PnlToolbar);
+    root->addLayout(body, 1);
+    buildStatusBar();
+    root->addWidget(SB);
+
+    m_status = new StatusTimer(db, m_state, [this](int i, const QString& t) { SetStatusPanel(i, t); }, this);
+    m_notices = std::make_unique<PopupNotice>(this);
+
+    FormCreate();
+}
+
+TfrmYS_CFLR::~TfrmYS_CFLR()
+{
+    m_notices->Close();
+}
+
+void TfrmYS_CFLR::buildHeader()
+{
+    PnlHeader = new QWidget(Panel8);
+    PnlHeader->setObjectName(QStringLiteral("PnlHeader"));
+    PnlHeader->setFixedHeight(34);
+    auto* row = new QHBoxLayout(PnlHeader);
+    row->setContentsMargins(0, 4, 0, 4);
+    row->setSpacing(4);
+    row->addWidget(NewLabel("Label1", "卡号", PnlHeader));
+    EdtKh = NewEdit("EdtKh", PnlHeader, 130);
+    row->addWidget(EdtKh);
+    auto* readCard = new QPushButton(QStringLiteral("读  卡"), PnlHeader);
+    readCard->setObjectName(QStringLiteral("TBtnReadICK"));
+    m_buttons[EncounterCommand::TBtnReadICK] = readCard;
+    row->addWidget(readCard);
+    row->addWidget(NewLabel("Label2", "挂号号", PnlHeader));
+    EditGHH = NewEdit("EditGHH", PnlHeader, 110);
+    row->addWidget(EditGHH);
+    row->addWidget(NewLabel("Label3", "病历号", PnlHeader));
+    EditBLH = NewEdit("EditBLH", PnlHeader, 110);
+    row->addWidget(EditBLH);
+    row->addWidget(NewLabel("Label4", "费别", PnlHeader));
+    EditBRFB = NewEdit("EditBRFB", PnlHeader, 70);
+    EditBRFB->setReadOnly(true);
+    row->addWidget(EditBRFB);
+    BtnYGCF = new QPushButton(QStringLiteral("验光处方"), PnlHeader);
+    BtnYGCF->setObjectName(QStringLiteral("BtnYGCF"));
+    row->addWidget(BtnYGCF);
+    EditBRXX = NewEdit("EditBRXX", PnlHeader);
+    EditBRXX->setReadOnly(true);
+    EditBRXX->setMinimumWidth(160);
+    row->addWidget(EditBRXX, 1);
+    BtnMXB = new QPushButton(QStringLiteral("慢性病"), PnlHeader);
+    BtnMXB->setObjectName(QStringLiteral("BtnMXB"));
+    row->addWidget(BtnMXB);
+    BtnFYJK = new QPushButton(QStringLiteral("妇幼保健"), PnlHeader);
+    BtnFYJK->setObjectName(QStringLiteral("BtnFYJK"));
+    row->addWidget(BtnFYJK);
+    BitnNLXG = new QPushButton(QStringLiteral("年龄修改(&N)"), PnlHeader);
+    BitnNLXG->setObjectName(QStringLiteral("BitnNLXG"));
+    connect(BitnNLXG, &QPushButton::clicked, this, &TfrmYS_CFLR::BitnNLXGClick);
+    row->addWidget(BitnNLXG);
+    BtnYGCF->hide();
+    BtnMXB->hide();
+    BtnFYJK->hide();
+}
+
+void TfrmYS_CFLR::buildAddressPanel()
+{
+    PanelDZXX = new QWidget(Panel8);
+    PanelDZXX->setObjectName(QStringLiteral("PanelDZXX"));
+    PanelDZXX->setFixedHeight(52);
+    auto* rows = new QVBoxLayout(PanelDZXX);
+    rows->setContentsMargins(0, 2, 0, 2);
+    rows->setSpacing(2);
+    auto* first = new QHBoxLayout;
+    first->setSpacing(3);
+    Label81 = NewLabel("Label81", "地址:", PanelDZXX);
+    EdtBRDZ0 = NewEdit("EdtBRDZ0", PanelDZXX);
+    EdtBRDZ0->setMinimumWidth(110);
+    Label80 = NewLabel("Label80", "(省)", PanelDZXX);
+    edBRDZSF = NewEdit("edBRDZSF", PanelDZXX, 80);
+    Label83 = NewLabel("Label83", "市(县区)", PanelDZXX);
+    edBRDZS0 = NewEdit("edBRDZS0", PanelDZXX, 80);
+    Label85 = NewLabel("Label85", "镇(乡、办事处)", PanelDZXX);
+    edBRDZZ0 = NewEdit("edBRDZZ0", PanelDZXX, 80);
+    Label86 = NewLabel("Label86", "村(居委会)", PanelDZXX);
+    edBRDZC0 = NewEdit("edBRDZC0", PanelDZXX, 80);
+    Label84 = NewLabel("Label84", "电话", PanelDZXX);
+    EditBRDH = NewEdit("EditBRDH", PanelDZXX, 96);
+    Label87 = NewLabel("Label87", "职业", PanelDZXX);
+    edBRZY00 = new QComboBox(PanelDZXX);
+    edBRZY00->setObjectName(QStringLiteral("edBRZY00"));
+    edBRZY00->setEditable(true);
+    edBRZY00->setFixedWidth(76);
+    for (const char* job : {"干部", "工人", "农民", "学生", "离退休", "待业", "无", "个体", "医生", "婴儿", "儿童", "教师",
+                            "教授", "工程师", "技术员", "营业员", "售货员", "服务员", "厨师", "司机", "军人", "职工",
+                            "临时工", "家务", "新生儿", "其他"})
+        edBRZY00->addItem(QString::fromUtf8(job));
+    edBRZY00->setCurrentIndex(-1);
+    ChBAYHYDY = new QCheckBox(QStringLiteral("运动员"), PanelDZXX);
+    ChBAYHYDY->setObjectName(QStringLiteral("ChBAYHYDY"));
+    RadioGQY = new QWidget(PanelDZXX);
+    RadioGQY->setObjectName(QStringLiteral("RadioGQY"));
+    auto* radios = new QHBoxLayout(RadioGQY);
+    radios->setContentsMargins(0, 0, 0, 0);
+    RadioGQYGroup = new QButtonGroup(RadioGQY);
+    int id = 0;
+    for (const char* text : {"区域内", "区域外"}) {
+        auto* r = new QRadioButton(QString::fromUtf8(text), RadioGQY);
+        RadioGQYGroup->addButton(r, id++);
+        radios->addWidget(r);
+    }
+    RadioGQYGroup->button(0)->setChecked(true);
+    CheckBOtherMessage = new QCheckBox(QStringLiteral("其他信息"), PanelDZXX);
+    CheckBOtherMessage->setObjectName(QStringLiteral("CheckBOtherMessage"));
+    connect(CheckBOtherMessage, &QCheckBox::clicked, this, &TfrmYS_CFLR::CheckBOtherMessageClick);
+    for (QWidget* w : std::initializer_list<QWidget*>{Label81, EdtBRDZ0, Label80, edBRDZSF, Label83, edBRDZS0, Label85,
+                                                      edBRDZZ0, Label86, edBRDZC0, Label84, EditBRDH, Label87, edBRZY00,
+                                                      ChBAYHYDY, RadioGQY, CheckBOtherMessage})
+        first->addWidget(w, w == EdtBRDZ0 ? 1 : 0);
+    m_addressRow = first;
+    rows->addLayout(first);
+
+    auto* second = new QHBoxLayout;
+    second->setSpacing(3);
+    LblZDFF = NewLabel("LblZDFF", "诊断方法", PanelDZXX);
+    ChLBZDFF = NewCheckList("ChLBZDFF", {"症状", "检查"}, PanelDZXX);
+    ChLBZDFF->setFixedWidth(130);
+    LblZLFA = NewLabel("LblZLFA", "治疗方案", PanelDZXX);
+    ChLBZLFA = NewCheckList("ChLBZLFA", {"饮片", "成药", "院内制剂", "其他", "未按方案执行"}, PanelDZXX);
+    ChLBZLFA->setFixedWidth(420);
+    second->addWidget(LblZDFF);
+    second->addWidget(ChLBZDFF);
+    second->addSpacing(12);
+    second->addWidget(LblZLFA);
+    second->addWidget(ChLBZLFA);
+    second->addStretch(1);
+    rows->addLayout(second);
+
+    // The place picker lies over the edit it serves while it is used.
+    EditZCMC = new TInputEditBDE(PanelDZXX);
+    EditZCMC->setObjectName(QStringLiteral("EditZCMC"));
+    TQueryOption option;
+    option.TableName = QStringLiteral("BM_BRXXZD");
+    option.RecordNumber = 30;
+    option.FieldNumber = 4;
+    option.FieldList = {QStringLiteral("MC0000"), QStringLiteral("地点名称"), QStringLiteral("120"), QStringLiteral("是"),
+                        QStringLiteral("PY0000"), QStringLiteral("拼音编码"), QStringLiteral("80"),  QStringLiteral("是"),
+                        QStringLiteral("WB0000"), QStringLiteral("五笔编码"), QStringLiteral("80"),  QStringLiteral("是"),
+                        QStringLiteral("XXZDID"), QStringLiteral("XXZDID"),   QStringLiteral("40"),  QStringLiteral("否")};
+    option.InputFieldBM = QStringLiteral("MC0000");
+    option.InputFieldMC = QStringLiteral("MC0000");
+    option.InputFieldPYM = QStringLiteral("PY0000");
+    option.InputFieldWBM = QStringLiteral("WB0000");
+    EditZCMC->setQueryOption(option);
+    EditZCMC->InputFieldIndex = svPYM;
+    EditZCMC->hide();
+    connect(EditZCMC, &QLineEdit::returnPressed, this, &TfrmYS_CFLR::AcceptPlacePick);
+
+    for (QWidget* w : std::initializer_list<QWidget*>{edBRDZSF, edBRDZS0, edBRDZZ0, edBRDZC0, EdtBRDZ0, EditBRDH, edBRZY00,
+                                                      ChBAYHYDY, EditZCMC})
+        w->installEventFilter(this);
+    edBRZY00->lineEdit()->installEventFilter(this);
+
+    Panel61 = new QWidget(Panel8);
+    Panel61->setObjectName(QStringLiteral("Panel61"));
+    Panel61->setFixedHeight(24);
+    auto* extra = new QHBoxLayout(Panel61);
+    extra->setContentsMargins(0, 0, 0, 0);
+    PnlLSTSBZ = new QWidget(Panel61);
+    PnlLSTSBZ->setObjectName(QStringLiteral("PnlLSTSBZ"));
+    auto* history = new QHBoxLayout(PnlLSTSBZ);
+    history->setContentsMargins(0, 0, 0, 0);
+    history->addWidget(NewLabel("Label66", "历史特殊病种", PnlLSTSBZ));
+    EComboBYBTSBZ_OLD = new TExpandComboBox(PnlLSTSBZ);
+    EComboBYBTSBZ_OLD->setObjectName(QStringLiteral("EComboBYBTSBZ_OLD"));
+    EComboBYBTSBZ_OLD->setMinimumWidth(160);
+    history->addWidget(EComboBYBTSBZ_OLD);
+    PnlJWXX = new QWidget(Panel61);
+    PnlJWXX->setObjectName(QStringLiteral("PnlJWXX"));
+    auto* publicHealth = new QHBoxLayout(PnlJWXX);
+    publicHealth->setContentsMargins(0, 0, 0, 0);
+    publicHealth->addWidget(NewLabel("Label98", "公共卫生重精神病及慢性病人登记", PnlJWXX));
+    EcombJWXXDJ = new TExpandComboBox(PnlJWXX);
+    EcombJWXXDJ->setObjectName(QStringLiteral("EcombJWXXDJ"));
+    EcombJWXXDJ->setMinimumWidth(140);
+    publicHealth->addWidget(EcombJWXXDJ);
+    extra->addWidget(PnlLSTSBZ);
+    extra->addWidget(PnlJWXX);
+    extra->addStretch(1);
+    PnlLSTSBZ->hide();
+    PnlJWXX->hide();
+    Panel61->hide();
+}
+
+void TfrmYS_CFLR::buildToolbar()
+{
+    PnlToolbar = new QWidget(this);
+    PnlToolbar->setObjectName(QStringLiteral("PnlToolbar"));
+    auto* column = new QVBoxLayout(PnlToolbar);
+    column->setContentsMargins(2, 2, 2, 2);
+    column->setSpacing(2);
+    auto add = [this, column](const ButtonDef& d) {
+        auto* b = new QPushButton(QString::fromUtf8(d.caption), PnlToolbar);
+        b->setObjectName(EncounterCommandName(d.command));
+        b->setMinimumWidth(96);
+        b->setFocusPolicy(Qt::TabFocus);
+        m_buttons[d.command] = b;
+        column->addWidget(b);
+    };
+    for (const ButtonDef& d : kToolbar)
+        add(d);
+    column->addStretch(1);
+    for (const ButtonDef& d : kToolbarBottom)
+        add(d);
+    Button(EncounterCommand::btnXKSQD)->hide();
+    Button(EncounterCommand::btnLISJYJGCK)->hide();
+    Button(EncounterCommand::TbtnYYGH)->setEnabled(false);
+    connect(Button(EncounterCommand::TBtnCancel), &QAbstractButton::clicked, this, [this] { m_rules->TBtnCancelClick(); });
+    connect(Button(EncounterCommand::TBtnRefresh), &QAbstractButton::clicked, this, [this] { m_rules->TBtnRefreshClick(); });
+    connect(Button(EncounterCommand::TBtnExit), &QAbstractButton::clicked, this, &TfrmYS_CFLR::TBtnExitClick);
+}
+
+void TfrmYS_CFLR::buildStatusBar()
+{
+    SB = new QStatusBar(this);
+    SB->setObjectName(QStringLiteral("SB"));
+    SB->setSizeGripEnabled(false);
+    for (int i = 0; i < 15; ++i) {
+        auto* l = new QLabel(QString::fromUtf8(kPanelCaptions[i]), SB);
+        l->setObjectName(QStringLiteral("SB_Panel%1").arg(i));
+        l->setMinimumWidth(i == 0 || i == 10 || i == 14 ? 70 : 24);
+        SB->addWidget(l, i == 14 ? 1 : 0);
+        m_panels << l;
+    }
+}
+
+QAbstractButton* TfrmYS_CFLR::Button(EncounterCommand c) const
+{
+    auto it = m_buttons.find(c);
+    return it == m_buttons.end() ? nullptr : it->second;
+}
+
+QLabel* TfrmYS_CFLR::Panel(int index) const
+{
+    return m_panels.value(index);
+}
+
+int TfrmYS_CFLR::ScreenWidth() const
+{
+    if (m_screenWidth > 0)
+        return m_screenWidth;
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().width() : 0;
+}
+
+// ---- pages -------------------------------------------------------------------------------
+
+void TfrmYS_CFLR::AddPage(IEncounterPage* page, QWidget* sheet)
+{
+    if (!page || !sheet)
+        return;
+    const TEncounterSheet* def = EncounterSheetOf(page->Tag());
+    if (!def)
+        return;
+    sheet->setObjectName(QString::fromLatin1(def->name));
+    m_pages.Add(page);
+    page->Attach(m_rules.get());
+    m_sheets.insert(page->Tag(), sheet);
+    // At its place in the sheet order.
+    int index = 0;
+    for (const TEncounterSheet& s : EncounterSheets()) {
+        if (s.tag == page->Tag())
+            break;
+        if (m_sheets.contains(s.tag))
+            ++index;
+    }
+    m_syncingSheets = true;
+    PgConCF->insertTab(index, sheet, SheetCaption(page->Tag()));
+    PgConCF->setTabVisible(index, SheetDecided(page->Tag()));
+    m_syncingSheets = false;
+    page->ApplySettings(m_pageSettings);
+}
+
+void TfrmYS_CFLR::DecideSheet(int tag, bool visible)
+{
+    m_sheetDecided.insert(tag, visible);
+}
+
+QString TfrmYS_CFLR::SheetCaption(int tag) const
+{
+    if (m_sheetCaption.contains(tag))
+        return m_sheetCaption.value(tag);
+    const TEncounterSheet* def = EncounterSheetOf(tag);
+    return def ? QString::fromUtf8(def->caption) : QString();
+}
+
+void TfrmYS_CFLR::SetSheetCaption(int tag, const QString& caption)
+{
+    m_sheetCaption.insert(tag, caption);
+    if (QWidget* sheet = sheetOfTag(tag))
+        PgConCF->setTabText(PgConCF->indexOf(sheet), caption);
+}
+
+int TfrmYS_CFLR::tagOfSheet(QWidget* sheet) const
+{
+    for (auto it = m_sheets.cbegin(); it != m_sheets.cend(); ++it)
+        if (it.value() == sheet)
+            return it.key();
+    return -1;
+}
+
+QWidget* TfrmYS_CFLR::sheetOfTag(int tag) const
+{
+    return m_sheets.value(tag);
+}
+
+void TfrmYS_CFLR::applySheetVisibility()
+{
+    m_syncingSheets = true;
+    for (auto it = m_sheets.cbegin(); it != m_sheets.cend(); ++it)
+        PgConCF->setTabVisible(PgConCF->indexOf(it.value()), SheetDecided(it.key()));
+    m_syncingSheets = false;
+}
+
+void TfrmYS_CFLR::onSheetChanged(int index)
+{
+    if (m_syncingSheets || index < 0)
+        return;
+    const int tag = tagOfSheet(PgConCF->widget(index));
+    if (tag >= 0)
+        m_rules->SheetShown(tag);
+}
+
+// ---- IEncounterView ------------------------------------------------------------------------
+
+bool TfrmYS_CFLR::CommandEnabled(EncounterCommand c) const
+{
+    QAbstractButton* b = Button(c);
+    return b && b->isEnabled();
+}
+
+void TfrmYS_CFLR::SetCommandEnabled(EncounterCommand c, bool enabled)
+{
+    if (QAbstractButton* b = Button(c))
+        b->setEnabled(enabled);
+}
+
+void TfrmYS_CFLR::SetCommandCaption(EncounterCommand c, const QString& caption)
+{
+    if (QAbstractButton* b = Button(c))
+        b->setText(caption);
+}
+
+void TfrmYS_CFLR::SetStatusPanel(int index, const QString& text)
+{
+    if (QLabel* l = Panel(index))
+        l->setText(text);
+}
+
+void TfrmYS_CFLR::SetMainStatusText(const QString& text)
+{
+    SetMainStatusPanel(4, text);
+}
+
+bool TfrmYS_CFLR::MainActionEnabled(const QString& name) const
+{
+    QWidget* main = MainFormWidget();
+    if (!main)
+        return false;
+    for (QAction* a : main->findChildren<QAction*>(name))
+        return a->isEnabled();
+    return false;
+}
+
+void TfrmYS_CFLR::ShowSheet(int tag)
+{
+    QWidget* sheet = sheetOfTag(tag);
+    if (!sheet || !SheetVisible(tag))
+        return;
+    const int index = PgConCF->indexOf(sheet);
+    if (PgConCF->currentIndex() == index)
+        m_rules->SheetShown(tag);
+    else
+        PgConCF->setCurrentIndex(index);
+}
+
+bool TfrmYS_CFLR::SheetVisible(int tag) const
+{
+    QWidget* sheet = sheetOfTag(tag);
+    return sheet && PgConCF->isTabVisible(PgConCF->indexOf(sheet));
+}
+
+void TfrmYS_CFLR::SetSheetVisible(int tag, bool visible)
+{
+    DecideSheet(tag, visible);
+    if (QWidget* sheet = sheetOfTag(tag)) {
+        m_syncingSheets = true;
+        PgConCF->setTabVisible(PgConCF->indexOf(sheet), visible);
+        m_syncingSheets = false;
+    }
+}
+
+std::vector<int> TfrmYS_CFLR::VisibleSheetTags() const
+{
+    std::vector<int> tags;
+    for (int i = 0; i < PgConCF->count(); ++i)
+        if (PgConCF->isTabVisible(i))
+            tags.push_back(tagOfSheet(PgConCF->widget(i)));
+    return tags;
+}
+
+void TfrmYS_CFLR::SetAddressReadOnly(const TAddressReadOnly& s)
+{
+    const QColor readOnly = DelphiColour(WsParams.YS_READONLYCOLOR);
+    auto paint = [&](QWidget* w, bool ro) {
+        QPalette p = w->palette();
+        p.setColor(QPalette::Base, ro ? readOnly : QGuiApplication::palette().color(QPalette::Base));
+        w->setPalette(p);
+    };
+    EdtBRDZ0->setReadOnly(s.fullAddressReadOnly);
+    paint(EdtBRDZ0, s.fullAddressReadOnly);
+    for (QLineEdit* e : {edBRDZSF, edBRDZS0, edBRDZZ0, edBRDZC0, EditBRDH}) {
+        e->setReadOnly(s.editsReadOnly);
+        paint(e, s.editsReadOnly);
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{RadioGQY, ChBAYHYDY, edBRZY00, ChLBZDFF, ChLBZLFA}) {
+        w->setEnabled(s.listsEnabled);
+        paint(w, !s.listsEnabled);
+    }
+}
+
+void TfrmYS_CFLR::ShowAddress(const TPatientAddress& a)
+{
+    EdtBRDZ0->setText(a.full);
+    edBRDZSF->setText(a.province);
+    edBRDZS0->setText(a.city);
+    edBRDZZ0->setText(a.county);
+    edBRDZC0->setText(a.village);
+    if (QAbstractButton* r = RadioGQYGroup->button(a.region))
+        r->setChecked(true);
+    ChBAYHYDY->setChecked(a.athlete);
+    edBRZY00->setCurrentText(a.occupation);
+    EditBRDH->setText(a.phone);
+}
+
+void TfrmYS_CFLR::PlacePhoneAfterAddress()
+{
+    m_addressRow->removeWidget(Label84);
+    m_addressRow->removeWidget(EditBRDH);
+    const int at = m_addressRow->indexOf(EdtBRDZ0) + 1;
+    m_addressRow->insertWidget(at, Label84);
+    m_addressRow->insertWidget(at + 1, EditBRDH);
+}
+
+int TfrmYS_CFLR::RegionIndex() const
+{
+    return RadioGQYGroup->checkedId();
+}
+
+void TfrmYS_CFLR::SetRecordNumberEnabled(bool enabled)
+{
+    EditBLH->setEnabled(enabled);
+}
+
+void TfrmYS_CFLR::FocusCardNumber()
+{
+    EdtKh->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmYS_CFLR::ShowPopupMessage(const QString& text)
+{
+    m_notices->ShowPopupMessage(text);
+}
+
+// ---- creation --------------------------------------------------------------------------------
+
+void TfrmYS_CFLR::FormCreate()
+{
+    LoadDoctorSettings();
+    ClearRegistrationHeader();
+    m_pageSettings.overPeriodReasonColumn = WsParams.YS_SFXSCQYY == 'Y';
+    m_pageSettings.categoryTreeLN = WsParams.YS_JYXMLRFS == QStringLiteral("1");
+    DbSession& db = frmDB->DBHis;
+    DiagnosisRemarkCodes.clear();
+    auto remarks = db.exec(QStringLiteral("select ZDMSH0 from BM_ZDMS00 order by ZDMSH0"));
+    while (remarks.next())
+        DiagnosisRemarkCodes << remarks.value(0).toString();
+    m_pageSettings.remarkChecklist = !DiagnosisRemarkCodes.isEmpty();
+    m_state.FExcludedItemIds = QStringLiteral("-1");
+}
+
+void TfrmYS_CFLR::LoadDoctorSettings()
+{
+    DbSession& db = frmDB->DBHis;
+    m_pageSettings.drugSpecWide = WsParams.YK_YYGXH == QStringLiteral("13");
+    m_pageSettings.hideCommonDiagnosisMenus = WsParams.YS_BSYGRZD == 'Y';
+    m_pageSettings.drugNameEditable = WsParams.YS_CFLLSFKXGMC == QStringLiteral("Y");
+    m_state.FDoctorId = QString::number(CurEmpNo);
+    m_state.FDeptId = QString::number(CurDeptNo);
+
+    auto cls = db.exec(QStringLiteral("select a.YSLB00, coalesce(b.YSLBMC,'未设置') YSLBMC, coalesce(b.SCJKDJ,'A') SCJKDJ"
+                                      " from BM_YGBM00 a left join BM_YSLB00 b on a.YSLB00=b.YSLB00 where a.YGBH00=?"),
+                       {CurEmpNo});
+    if (cls.next()) {
+        m_state.FDoctorClass = cls.value(0).toString();
+        m_state.FDoctorClassName = cls.value(1).toString();
+        m_state.FDoctorClassGrade = cls.value(2).toString();
+    } else {
+        m_state.FDoctorClass.clear();
+        m_state.FDoctorClassName = QStringLiteral("未设置");
+        m_state.FDoctorClassGrade = QStringLiteral("A");
+    }
+
+    if (WsParams.YS_CYPBYSYXDKYSBHC != QStringLiteral("N"))
+        CardReadAllowed = WsParams.YS_CYPBYSYXDKYSBHC.contains(u',' + QString::number(CurEmpNo) + u',')
+                              ? QStringLiteral("Y")
+                              : QStringLiteral("N");
+
+    TEncounterState::ClearEditFlagsAtCreation();
+    ClearCurOperYwdh();
+
+    auto decoction = db.exec(QStringLiteral("select YFID00, ZJYFMC from VW_BM_YPZJYF where ZJYFMC like '煎%' limit 1"));
+    if (decoction.next()) {
+        m_state.FDefaultDecoctionId = decoction.value(0).toString();
+        m_state.FDefaultDecoctionName = decoction.value(1).toString();
+    }
+
+    TPrescriberLevels& lv = m_state.FPrescriberLevels;
+    auto levels = db.exec(QStringLiteral("select CFJB00, GZDJ00, MZDJ00, DPDJ00, SJDJ00, KSSJB0 from BM_YGBM00 where YGBH00=?"),
+                          {NumberOrNull(m_state.FDoctorId)});
+    if (levels.next()) {
+        lv.CFJB00 = QString::number(levels.value(0).toInt());
+        lv.GZDJ00 = levels.value(1).toString();
+        lv.MZDJ00 = levels.value(2).toString();
+        lv.DPDJ00 = levels.value(3).toString();
+        lv.SJDJ00 = levels.value(4).toString();
+        lv.KSSJB0 = levels.value(5).toString();
+    } else {
+        lv = TPrescriberLevels{};
+    }
+    const QVariant cfjb = lv.CFJB00.isEmpty() ? QVariant() : QVariant(lv.CFJB00.toInt());
+    auto narcotic = db.exec(QStringLiteral("select count(1) from VW_YS_DMYPSR where CFJB00<=? and GZDJ00<=? and MZDJ00<=?"
+                                           " and DPDJ00<=? and KSSDJ0<=? and ((SJDJ00>=? and ?>'0') or SJDJ00='0')"),
+                            {cfjb, lv.GZDJ00, lv.MZDJ00, lv.DPDJ00, lv.KSSJB0, lv.SJDJ00, lv.SJDJ00});
+    m_state.FMayPrescribeNarcotics = narcotic.next() && narcotic.value(0).toInt() > 0;
+
+    auto home = db.exec(QStringLiteral("select BMBH00 from BM_YGBM00 where YGBH00=?"), {NumberOrNull(m_state.FDoctorId)});
+    EmpHomeDeptNo = home.next() ? home.value(0).toString() : QString();
+    auto dept = db.exec(QStringLiteral("select JKBH01 from BM_BMBM00 where BMBH00=?"), {NumberOrNull(m_state.FDeptId)});
+    m_state.FDeptInterfaceNo = dept.next() ? dept.value(0).toString() : QString();
+}
+
+// ---- show, activation and close --------------------------------------------------------------
+
+void TfrmYS_CFLR::FormShow()
+{
+    for (const TShowStep& step : EncounterShowSteps())
+        step.run(*this);
+    // Every page takes the show's decisions for its own controls.
+    m_pages.ApplySettings(m_pageSettings);
+    applySheetVisibility();
+}
+
+void TfrmYS_CFLR::showEvent(QShowEvent* e)
+{
+    TfrmOperateModel::showEvent(e);
+    if (e->spontaneous())
+        return;
+    try {
+        FormShow();
+    } catch (const SilentAbort&) {
+    } catch (const DbError& error) {
+        ShowDBError(windowTitle(), error);
+    }
+}
+
+void TfrmYS_CFLR::FormActivate()
+{
+    TfrmOperateModel::FormActivate();
+    for (IEncounterPage* page : m_pages.Pages())
+        page->WindowActivated();
+}
+
+bool TfrmYS_CFLR::FormCloseQuery()
+{
+    if (m_rules->IsAnyPageEditing()) {
+        // A No ends the close here: the fee question must not override it and lose the edit.
+        if (!AskYesNo(QStringLiteral("病人诊疗未结束,是否要放弃？"), QStringLiteral("询问")))
+            return false;
+    }
+    if (!CurGhxx.GHH000.isEmpty() && !CurGhxx.FeeCollected)
+        return ShowYesNo(QStringLiteral("挂号费用未收，真的退出吗？"), QStringLiteral("询问"));
+    return true;
+}
+
+void TfrmYS_CFLR::FormClose()
+{
+    m_status->Stop();
+    m_state.FLabSpecialtyList.clear();
+    RollbackQuietly(frmDB->DBHis);
+    if (WsParams.YS_SFSYDTPASSXT == 'Y')
+        DrugReviewDtywzx(3, 0, QString());
+    else if (WsParams.YS_SFSYDTPASSXT == 'M')
+        DrugReviewDtywzx(1, 0, QString());
+    CurReportCardId.clear();
+    InfectiousCardEditMode = false;
+    // The abandoned edit ends with the window; no other window may take it for open.
+    TEncounterState::ClearPageEditFlags();
+    m_notices->Close();
+}
+
+void TfrmYS_CFLR::closeEvent(QCloseEvent* e)
+{
+    if (!FormCloseQuery()) {
+        e->ignore();
+        return;
+    }
+    FormClose();
+    TfrmOperateModel::closeEvent(e);
+}
+
+void TfrmYS_CFLR::TBtnExitClick()
+{
+    if (WsParams.YS_JKXXDZ_NEW != QStringLiteral("N")) {
+        OpenHealthInformationPage();
+        return;
+    }
+    if (DBHospitalID >= QStringLiteral("A")) {
+        if (CurBrxx.BRID00.isNone() || CurBrxx.BRID00.value() == 0) {
+            ShowInfo(QStringLiteral("没有指定病人，无法预约登记！"));
+            return;
+        }
+        QWidget* w = nullptr;
+        try {
+            w = CreateRegisteredWindow(QStringLiteral("TFrmYs_Hzbrgh_gd"), this);
+        } catch (const std::exception&) {
+            w = nullptr;
+        }
+        if (!w) {
+            ShowError(UnregisteredWindowText(QStringLiteral("FrmYs_Hzbrgh_gd")));
+            return;
+        }
+        // The appointment window takes the patient through its SetPatientId slot.
+        QMetaObject::invokeMethod(w, "SetPatientId", Q_ARG(QString, CurBrxx.BRID00.toString()));
+        if (auto* d = qobject_cast<QDialog*>(w))
+            RunModal(d);
+        delete w;
+        return;
+    }
+    if (!m_rules->IsAnyPageEditing() ||
+        ShowYesNo(QStringLiteral("正在给病人进行诊疗，是否放弃保存并退出"), QStringLiteral("退出确认"))) {
+        m_notices->Close();
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            sub->close();
+        else
+            close();
+    }
+}
+
+void TfrmYS_CFLR::OpenHealthInformationPage()
+{
+    QString prefix = SysParameter ? SysParameter->GetCS(QStringLiteral("JK_JMJKKHQZ"), QStringLiteral("N"))
+                                  : QStringLiteral("N");
+    if (prefix == QStringLiteral("N"))
+        prefix.clear();
+    QString length;
+    const int semi = prefix.indexOf(u';');
+    if (semi >= 0)
+        length = prefix.mid(semi + 1);
+    QString cardId;
+    if (CurBrxx.FBBH00 != QStringLiteral("3")) {
+        if (length.isEmpty())
+            length = QStringLiteral("4");
+        cardId = CurBrxx.ICKH00.mid(length.toInt());
+    } else {
+        auto q = frmDB->DBHis.exec(QStringLiteral("select ybkh00 from bm_brxxb0 where brid00=?"),
+                                   {CurBrxx.BRID00.toDb()});
+        if (!q.next())
+            return;
+        const QString insured = q.value(0).toString().trimmed();
+        if (insured == QStringLiteral("0"))
+            return;
+        cardId = insured;
+    }
+    WsParams.YS_JKXXDZ_NEW_5 = cardId;
+    const QString url = WsParams.YS_JKXXDZ_NEW.section(u';', 0, 0) + QStringLiteral("org=") +
+                        EncounterLookups::EncodeDigits(WsParams.YS_JKXXDZ_NEW_2) + QStringLiteral("&user=") +
+                        EncounterLookups::EncodeDigits(WsParams.YS_JKXXDZ_NEW_3) + QStringLiteral("&key=") +
+                        EncounterLookups::EncodeDigits(WsParams.YS_JKXXDZ_NEW_4) + QStringLiteral("&ssid=") + EncounterLookups::EncodeDigits(cardId) +
+                        QStringLiteral("&idno=") + EncounterLookups::EncodeDigits(CurBrxx.BRZJBH);
+    // The address is one argument of the browser, never a command line of its own.
+    QProcess::startDetached(EncounterLookups::GetBrowserPath(), {url});
+}
+
+// ---- header --------------------------------------------------------------------------------
+
+void TfrmYS_CFLR::ClearPatientHeader()
+{
+    CurBrxx.BRID00 = DbId::none();
+    for (QString* f : {&CurBrxx.BRXM00, &CurBrxx.BRXB00, &CurBrxx.BRCSRQ, &CurBrxx.BRNL00, &CurBrxx.BRBLH0,
+                       &CurBrxx.FBBH00, &CurBrxx.FBMC00, &CurBrxx.YBLB00, &CurBrxx.ybzxlb, &CurBrxx.YBBRLB,
+                       &CurBrxx.YBMC00, &CurBrxx.BRLX00, &CurBrxx.BRZY00, &CurBrxx.KMH000, &CurBrxx.BRXX00,
+                       &CurBrxx.BRTZ00, &CurBrxx.BRZTQK})
+        f->clear();
+    CurBrxx.ZYE000 = Money();
+    CurBrxx.ZYE001 = Money();
+    CurBrxx.KYJE00 = Money();
+    CurBrxx.BRSS00 = 0;
+    CurBrxx.SFXNH0 = QStringLiteral("N");
+    for (QLineEdit* e : {EditBLH, EditBRXX, EdtBRDZ0, edBRDZSF, edBRDZS0, edBRDZZ0, edBRDZC0, EditBRDH})
+        e->clear();
+    edBRZY00->setCurrentIndex(-1);
+    edBRZY00->setEditText(QString());
+    RadioGQYGroup->button(0)->setChecked(true);
+    ChBAYHYDY->setChecked(false);
+    CurReportCardId.clear();
+    InfectiousCardEditMode = false;
+    m_state.FWalletBalance = Money();
+    m_state.FChargeDocNo = 0;
+    if (IEncounterPage* record = m_pages.Page(PageTag::Record))
+        record->ResetPage();
+    if (WsParams.YS_SFSYDTPASSXT == 'M')
+        DrugReviewDtywzx(3, 0, QString());
+}
+
+void TfrmYS_CFLR::ClearRegistrationHeader()
+{
+    EncounterLookups::SetCheckListFromText(ChLBZDFF, QString());
+    EncounterLookups::SetCheckListFromText(ChLBZLFA, QString());
+    ClearCurGhxx();
+    EditGHH->clear();
+    SetStatusPanel(9, QString());
+    SetStatusPanel(12, QStringLiteral("0.00元"));
+    m_state.FChargeDocNo = 0;
+}
+
+void TfrmYS_CFLR::SetRecordImeNames()
+{
+    m_pageSettings.recordImeName = WsParams.HZSRF0;
+}
+
+void TfrmYS_CFLR::ShowTodayCounts()
+{
+    m_status->ShowTodayCounts();
+}
+
+// ---- the address panel ---------------------------------------------------------------------
+
+void TfrmYS_CFLR::CheckBOtherMessageClick()
+{
+    const TOtherInfoLayout l = OtherInfoLayout(CheckBOtherMessage->isChecked());
+    PanelDZXX->setFixedHeight(l.panelDZXX);
+    for (QWidget* w : std::initializer_list<QWidget*>{LblZDFF, ChLBZDFF, LblZLFA, ChLBZLFA})
+        w->setVisible(l.listsVisible);
+    Panel8->setFixedHeight(l.panel8);
+}
+
+void TfrmYS_CFLR::OpenPlacePicker(int level)
+{
+    QLineEdit* edit = level == 1 ? edBRDZSF : level == 2 ? edBRDZS0 : level == 3 ? edBRDZZ0 : level == 4 ? edBRDZC0 : nullptr;
+    // Outside the record's edit the address is read-only: nothing to pick into.
+    if (!edit || edit->isReadOnly())
+        return;
+    m_state.FAddressPickLevel = level;
+    const TPlaceFilter f = PlacePickerFilter(level, m_state);
+    EditZCMC->QueryOption().FilterStr = f.filter;
+    EditZCMC->QueryOption().FilterValues = f.values;
+    EditZCMC->SelectedValues.clear();
+    if (level == 2 || level == 3)
+        EditZCMC->setText(edit->text().trimmed());
+    else if (level == 4)
+        EditZCMC->setText(edit->text());
+    EditZCMC->setGeometry(edit->geometry());
+    EditZCMC->show();
+    EditZCMC->raise();
+    EditZCMC->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmYS_CFLR::AcceptPlacePick()
+{
+    const int level = m_state.FAddressPickLevel;
+    if (level == 0)
+        return;
+    const QString name = EditZCMC->SelectedValues.value(0);
+    const QString id = EditZCMC->SelectedValues.value(3);
+    EditZCMC->setText(name);
+    QLineEdit* edit = level == 1 ? edBRDZSF : level == 2 ? edBRDZS0 : level == 3 ? edBRDZZ0 : edBRDZC0;
+    if (AcceptPlace(m_state, level, name, id))
+        edit->setText(name);
+    EditZCMC->clear();
+    EditZCMC->SelectedValues.clear();
+    EditZCMC->hide();
+    QWidget* next = level == 1 ? edBRDZS0 : level == 2 ? edBRDZZ0 : level == 3 ? edBRDZC0 : HistoryEdit();
+    if (next)
+        next->setFocus(Qt::OtherFocusReason);
+    m_state.FAddressPickLevel = 0;
+}
+
+QWidget* TfrmYS_CFLR::HistoryEdit() const
+{
+    return findChild<QWidget*>(QStringLiteral("REdtBs"));
+}
+
+QWidget* TfrmYS_CFLR::NextAddressField(QWidget* from) const
+{
+    if (from == edBRDZSF)
+        return edBRDZS0;
+    if (from == edBRDZS0)
+        return CheckBOtherMessage->isChecked() ? static_cast<QWidget*>(edBRDZZ0) : HistoryEdit();
+    if (from == edBRDZZ0)
+        return edBRDZC0;
+    if (from == edBRDZC0)
+        return EditBRDH;
+    if (from == EditBRDH || from == edBRZY00 || from == edBRZY00->lineEdit() || from == ChBAYHYDY)
+        return HistoryEdit();
+    if (from == EdtBRDZ0 && WsParams.YS_YSSFBJDZDXX == QStringLiteral("M")) {
+        // That layout hides the city edit the path would go to: the next field shown.
+        for (QWidget* w : std::initializer_list<QWidget*>{edBRDZS0, edBRDZZ0, edBRDZC0, EditBRDH})
+            if (w->isVisibleTo(PanelDZXX))
+                return w;
+    }
+    return nullptr;
+}
+
+bool TfrmYS_CFLR::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() != QEvent::KeyPress)
+        return TfrmOperateModel::eventFilter(watched, e);
+    auto* key = static_cast<QKeyEvent*>(e);
+    if (watched == EditZCMC) {
+        if (key->key() == Qt::Key_Escape) {
+            QLineEdit* edit = m_state.FAddressPickLevel == 1   ? edBRDZSF
+                              : m_state.FAddressPickLevel == 2 ? edBRDZS0
+                              : m_state.FAddressPickLevel == 3 ? edBRDZZ0
+                                                               : edBRDZC0;
+            EditZCMC->clear();
+            EditZCMC->hide();
+            m_state.FAddressPickLevel = 0;
+            edit->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+        return false;
+    }
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
+        const int level = w == edBRDZSF ? 1 : w == edBRDZS0 ? 2 : w == edBRDZZ0 ? 3 : w == edBRDZC0 ? 4 : 0;
+        if (level > 0 && !static_cast<QLineEdit*>(w)->isReadOnly()) {
+            OpenPlacePicker(level);
+            return true;
+        }
+    }
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        if (QWidget* next = NextAddressField(w)) {
+            next->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return TfrmOperateModel::eventFilter(watched, e);
+}
+
+void TfrmYS_CFLR::BitnNLXGClick()
+{
+    if (!TEncounterState::IsVisitOpen())
+        return;
+    QWidget* w = nullptr;
+    try {
+        w = CreateRegisteredWindow(QStringLiteral("TfrmYs_BRNLXG"), this);
+    } catch (const std::exception&) {
+        w = nullptr;
+    }
+    if (!w) {
+        ShowError(UnregisteredWindowText(QStringLiteral("frmYs_BRNLXG")));
+        return;
+    }
+    QMetaObject::invokeMethod(w, "SetPatientId", Q_ARG(QString, CurBrxx.BRID00.toString()));
+    if (auto* d = qobject_cast<QDialog*>(w))
+        RunModal(d);
+    delete w;
+}
+
+// ---- registration ------------------------------------------------------------------------
+
+void RegisterEncounterWindows()
+{
+    RegisterWindowClass(QStringLiteral("TfrmYS_CFLR"), [](QWidget* parent) -> QWidget* {
+        try {
+            return new TfrmYS_CFLR(parent);
+        } catch (const DbError& e) {
+            ShowDBError(QStringLiteral("门诊病人就诊"), e);
+            throw SilentAbort();
+        }
+    });
+}

@@ -1,0 +1,195 @@
+#pragma once
+#include "common/EncounterPage.h"
+#include "core_ui/BaseWindows.h"
+#include "encounter/EncounterPageRules.h"
+#include "encounter/EncounterPages.h"
+
+#include <QHash>
+#include <QMap>
+#include <map>
+#include <memory>
+
+class QAbstractButton;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QStatusBar;
+class StatusTimer;
+class PopupNotice;
+class TExpandComboBox;
+class TInputEditBDE;
+
+// The encounter window "门诊病人就诊": the frame the doctor works in all day. It holds the
+// patient header with the address panel, the page control with one sheet per kind of
+// document, the toolbar of shared commands on the right and the status bar. The pages
+// come from their own folders behind IEncounterPage; pages of work not built yet are
+// simply absent from the page control. The rules live in plain classes it calls:
+// EncounterPageRules (page and button state), DeskChecks, EncounterLookups, StatusTimer,
+// AddressPanelRules; the show steps are one ordered list (EncounterShowSteps.cpp).
+class TfrmYS_CFLR : public TfrmOperateModel, public IEncounterView {
+    Q_OBJECT
+public:
+    explicit TfrmYS_CFLR(QWidget* parent = nullptr);
+    ~TfrmYS_CFLR() override;
+
+    // ---- composition ----------------------------------------------------------------------
+    // Adds a page with its sheet at its place in the page control (the window keeps the
+    // sheet; the page belongs to the caller and must outlive the window's use of it).
+    void AddPage(IEncounterPage* page, QWidget* sheet);
+    TEncounterState& State() { return m_state; }
+    EncounterPages& Pages() { return m_pages; }
+    EncounterPageRules& Rules() { return *m_rules; }
+    StatusTimer& Status() { return *m_status; }
+    PopupNotice& Notices() { return *m_notices; }
+    const TEncounterPageSettings& PageSettings() const { return m_pageSettings; }
+    TEncounterPageSettings& PageSettings() { return m_pageSettings; }
+    // Whether the show decided the sheet of the tag to be shown (its page present or not).
+    bool SheetDecided(int tag) const { return m_sheetDecided.value(tag, true); }
+    void DecideSheet(int tag, bool visible);
+    QString SheetCaption(int tag) const;
+    void SetSheetCaption(int tag, const QString& caption);
+    QAbstractButton* Button(EncounterCommand c) const;
+    QLabel* Panel(int index) const;
+    // The width the screen steps compare with 800 (the screen's, unless a test sets it).
+    int ScreenWidth() const;
+    void SetScreenWidthForTest(int width) { m_screenWidth = width; }
+
+    // ---- creation, show, activation and close ------------------------------------------
+    void FormCreate();
+    void LoadDoctorSettings();
+    void FormShow();
+    void FormActivate() override;
+    // Whether the window may close: an unfinished edit ("病人诊疗未结束,是否要放弃？"; No
+    // keeps the window and the edit) and an unpaid registration fee ask first.
+    bool FormCloseQuery();
+    void FormClose();
+    void TBtnExitClick();
+    // The residents' health-information page of the patient in the web browser.
+    void OpenHealthInformationPage();
+
+    // ---- header (the clears the creation and show use) ---------------------------------
+    void ClearPatientHeader();
+    void ClearRegistrationHeader();
+    void SetRecordImeNames();
+    void ShowTodayCounts();
+    void ShowPopupMessage(const QString& text) override;
+
+    // ---- the address panel ------------------------------------------------------------
+    void CheckBOtherMessageClick();
+    // Space in a place edit: the picker of that level over the edit.
+    void OpenPlacePicker(int level);
+    // Enter in the picker: the chosen place into its edit and the next field focused.
+    void AcceptPlacePick();
+    void BitnNLXGClick();
+
+    // ---- IEncounterView ------------------------------------------------------------------
+    bool CommandEnabled(EncounterCommand c) const override;
+    void SetCommandEnabled(EncounterCommand c, bool enabled) override;
+    void SetCommandCaption(EncounterCommand c, const QString& caption) override;
+    void SetStatusPanel(int index, const QString& text) override;
+    void SetMainStatusText(const QString& text) override;
+    bool MainActionEnabled(const QString& name) const override;
+    void ShowSheet(int tag) override;
+    bool SheetVisible(int tag) const override;
+    void SetSheetVisible(int tag, bool visible) override;
+    std::vector<int> VisibleSheetTags() const override;
+    void SetAddressReadOnly(const TAddressReadOnly& state) override;
+    void ShowAddress(const TPatientAddress& address) override;
+    void SetRecordNumberEnabled(bool enabled) override;
+    void FocusCardNumber() override;
+
+    // ---- widgets, by their names ------------------------------------------------------
+    // header
+    QWidget* Panel8 = nullptr;
+    QWidget* PnlHeader = nullptr;
+    QLineEdit* EdtKh = nullptr;
+    QLineEdit* EditGHH = nullptr;
+    QLineEdit* EditBLH = nullptr;
+    QLineEdit* EditBRFB = nullptr;
+    QLineEdit* EditBRXX = nullptr;
+    QPushButton* BtnYGCF = nullptr;
+    QPushButton* BitnNLXG = nullptr;
+    QPushButton* BtnMXB = nullptr;
+    QPushButton* BtnFYJK = nullptr;
+    // address panel
+    QWidget* PanelDZXX = nullptr;
+    QLabel* Label81 = nullptr;  // "地址:"
+    QLineEdit* EdtBRDZ0 = nullptr;
+    QLabel* Label84 = nullptr;  // "电话"
+    QLineEdit* EditBRDH = nullptr;
+    QLabel* Label80 = nullptr;  // "(省)"
+    QLineEdit* edBRDZSF = nullptr;
+    QLabel* Label83 = nullptr;  // "市(县区)"
+    QLineEdit* edBRDZS0 = nullptr;
+    QLabel* Label85 = nullptr;  // "镇(乡、办事处)"
+    QLineEdit* edBRDZZ0 = nullptr;
+    QLabel* Label86 = nullptr;  // "村(居委会)"
+    QLineEdit* edBRDZC0 = nullptr;
+    QLabel* Label87 = nullptr;  // "职业"
+    QComboBox* edBRZY00 = nullptr;
+    QCheckBox* ChBAYHYDY = nullptr;
+    QWidget* RadioGQY = nullptr;
+    QButtonGroup* RadioGQYGroup = nullptr;
+    QCheckBox* CheckBOtherMessage = nullptr;
+    QLabel* LblZDFF = nullptr;
+    QListWidget* ChLBZDFF = nullptr;
+    QLabel* LblZLFA = nullptr;
+    QListWidget* ChLBZLFA = nullptr;
+    TInputEditBDE* EditZCMC = nullptr;
+    // under the address
+    QWidget* Panel61 = nullptr;
+    QWidget* PnlLSTSBZ = nullptr;
+    TExpandComboBox* EComboBYBTSBZ_OLD = nullptr;
+    QWidget* PnlJWXX = nullptr;
+    TExpandComboBox* EcombJWXXDJ = nullptr;
+    // pages, toolbar, status bar
+    QTabWidget* PgConCF = nullptr;
+    QWidget* PnlToolbar = nullptr;
+    QStatusBar* SB = nullptr;
+
+    // The address panel's Enter path: the field that follows a field.
+    QWidget* NextAddressField(QWidget* from) const;
+    // The history edit of the record page the path ends in (null without the page).
+    QWidget* HistoryEdit() const;
+    int RegionIndex() const;
+    // The phone (with its label) right after the full address, as the full-address
+    // layout has it.
+    void PlacePhoneAfterAddress();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void buildHeader();
+    void buildAddressPanel();
+    void buildToolbar();
+    void buildStatusBar();
+    void onSheetChanged(int index);
+    int tagOfSheet(QWidget* sheet) const;
+    QWidget* sheetOfTag(int tag) const;
+    void applySheetVisibility();
+
+    TEncounterState m_state;
+    EncounterPages m_pages;
+    std::unique_ptr<EncounterPageRules> m_rules;
+    StatusTimer* m_status = nullptr;
+    std::unique_ptr<PopupNotice> m_notices;
+    TEncounterPageSettings m_pageSettings;
+    std::map<EncounterCommand, QAbstractButton*> m_buttons;
+    QList<QLabel*> m_panels;
+    QMap<int, QWidget*> m_sheets;
+    QHash<int, bool> m_sheetDecided;
+    QHash<int, QString> m_sheetCaption;
+    QHBoxLayout* m_addressRow = nullptr;
+    int m_screenWidth = 0;
+    bool m_syncingSheets = false;
+};

@@ -1,0 +1,100 @@
+#include "registration/QueueOperations.h"
+
+#include "core/DataModule.h"
+#include "core/DbSession.h"
+#include "core/Session.h"
+#include "core/UnitOfWork.h"
+
+namespace {
+using P = TStoredProc;
+
+QString yn(bool b)
+{
+    return b ? QStringLiteral("Y") : QStringLiteral("N");
+}
+}  // namespace
+
+QueueStepCall QueueStepFor(DbId entry, QueueStep step, bool commit, qint64 callRoom)
+{
+    QueueStepCall c;
+    c.entry = entry;
+    c.step = step;
+    c.commit = commit;
+    c.doctor = CurEmpNo;
+    c.department = CurDeptNo;
+    c.callRoom = callRoom;
+    return c;
+}
+
+void RunQueueStep(DbSession& db, TStoredProc& sp, const QueueStepCall& call)
+{
+    sp.setParam(QStringLiteral("PID0000"), call.entry.isNone() ? QVariant(0) : QVariant(call.entry.value()));
+    sp.setParam(QStringLiteral("PJZYS00"), call.doctor);
+    sp.setParam(QStringLiteral("PJZKS00"), call.department);
+    sp.setParam(QStringLiteral("POPFLAG"), static_cast<int>(call.step));
+    sp.setParam(QStringLiteral("PCZY000"), call.doctor);
+    sp.setParam(QStringLiteral("PCOMMIT"), yn(call.commit));
+    sp.setParam(QStringLiteral("PGHHZCK"), call.callRoom);
+    sp.ExecProc(db);
+}
+
+void RunQueueStep(const QueueStepCall& call)
+{
+    RunQueueStep(frmDB->DBHis, frmDB->Sp_Ys_czjzcl, call);
+}
+
+bool RequestRecall(DbSession& db, DbId entry)
+{
+    UnitOfWork uow(db);
+    const auto q = db.exec(QStringLiteral("update SF_HZBR00 set BJBZ00='1' where ID0000=? and JHCS00>0"),
+                           {entry.toDb()});
+    const bool changed = q.numRowsAffected() > 0;
+    uow.commit();
+    return changed;
+}
+
+int TakeQueueEntryDirectly(DbSession& db, const QString& ghh000, int doctor)
+{
+    const auto q = db.exec(
+        QStringLiteral("update SF_HZBR00 set HZZT00='1',JZYS00=?,YZRQ00=to_char(localtimestamp,'YYYYMMDD'),"
+                       "YZSJ00=to_char(localtimestamp,'HH24:MI:SS') "
+                       "where GHH000=CAST(? AS char(12)) and HZZT00 in ('0','2','4')"),
+        {doctor, ghh000.trimmed()});
+    return q.numRowsAffected();
+}
+
+TStoredProc NewSp_Ys_hzdlwh()
+{
+    return TStoredProc(QStringLiteral("Sp_Ys_hzdlwh"), QStringLiteral("SP_YS_HZDLWH"), false,
+                       {{"PSOID00", P::In, P::Number},
+                        {"PDEID00", P::In, P::Number},
+                        {"PCZY000", P::In, P::Number},
+                        {"PZXJG00", P::Out, P::Text},
+                        {"PZXBZ00", P::Out, P::Number},
+                        {"PCOMMIT", P::In, P::Text}});
+}
+
+TStoredProc NewSP_YS_YYBRYH()
+{
+    return TStoredProc(QStringLiteral("SP_YS_YYBRYH"), QStringLiteral("SP_YS_YYBRYH"), false,
+                       {{"ad_ID0000", P::In, P::Number}});
+}
+
+void MoveQueueEntry(DbSession& db, TStoredProc& sp, DbId moved, DbId target, int operatorNo)
+{
+    sp.setParam(QStringLiteral("PSOID00"), moved.toDb());
+    sp.setParam(QStringLiteral("PDEID00"), target.isNone() ? QVariant(0) : QVariant(target.value()));
+    sp.setParam(QStringLiteral("PCZY000"), operatorNo);
+    sp.setParam(QStringLiteral("PCOMMIT"), QStringLiteral("Y"));
+    sp.ExecProc(db);
+}
+
+void DelayQueueEntry(DbSession& db, TStoredProc& sp, DbId entry)
+{
+    // The procedure has no PCOMMIT: the delay is committed here, as the window never
+    // leaves it open.
+    UnitOfWork uow(db);
+    sp.setParam(QStringLiteral("ad_ID0000"), entry.toDb());
+    sp.ExecProc(db);
+    uow.commit();
+}

@@ -1,0 +1,55 @@
+#pragma once
+#include "core/DbId.h"
+#include "core/StoredProc.h"
+
+#include <QString>
+
+class DbSession;
+
+// The waiting queue as the workstation moves it: the steps of SP_YS_CZJZCL, the recall
+// flag, the encounter window's direct accept, and the order and delay procedures of the
+// queue windows. Refusals arrive as DbError whose text is the sentence to show; the
+// caller runs "Rollback" and shows it with ShowDBError under its window's caption.
+
+// The steps of SP_YS_CZJZCL (its POPFLAG).
+enum class QueueStep { Accept = 1, Pass = 2, Finish = 3, Call = 4, Continue = 5, Wait = 6 };
+
+// One call of SP_YS_CZJZCL, every parameter of it.
+struct QueueStepCall {
+    DbId entry;            // PID0000: the entry (SF_HZBR00.ID0000)
+    QueueStep step = QueueStep::Call;
+    bool commit = true;    // PCOMMIT "Y"; "N" leaves the step to the caller's commit
+    int doctor = 0;        // PJZYS00 and PCZY000: the doctor who acts
+    int department = 0;    // PJZKS00: the login department
+    qint64 callRoom = 0;   // PGHHZCK: the room that calls (the department queue); 0 none
+};
+// The call for the logged-in doctor and department (CurEmpNo, CurDeptNo).
+QueueStepCall QueueStepFor(DbId entry, QueueStep step, bool commit, qint64 callRoom = 0);
+
+// Runs the step through sp, the data module's shared component Sp_Ys_czjzcl (or one
+// declared like it), on db. Every parameter is bound for this call, so a call room or an
+// entry of an earlier caller never reaches this one. Commits when call.commit is set.
+void RunQueueStep(DbSession& db, TStoredProc& sp, const QueueStepCall& call);
+// The same on the data module (frmDB->Sp_Ys_czjzcl on frmDB->DBHis).
+void RunQueueStep(const QueueStepCall& call);
+
+// The recall of an entry already called: BJBZ00 "1" where the entry was called at least
+// once (JHCS00 > 0), committed at once. False when nothing changed (never called).
+bool RequestRecall(DbSession& db, DbId entry);
+
+// The encounter window's direct accept of the registration ghh000: its entries still
+// waiting, called or passed become taken ("1", YZRQ00/YZSJ00 stamped) and held by the
+// doctor; entries taken, finished or put aside stay as they are. The number is bound,
+// never put into the statement. Left uncommitted: the encounter commits it with the
+// visit. Returns how many entries were taken.
+int TakeQueueEntryDirectly(DbSession& db, const QString& ghh000, int doctor);
+
+// The components each queue window declares for itself.
+TStoredProc NewSp_Ys_hzdlwh();  // SP_YS_HZDLWH: PSOID00, PDEID00, PCZY000, PZXJG00, PZXBZ00, PCOMMIT
+TStoredProc NewSP_YS_YYBRYH();  // SP_YS_YYBRYH: ad_ID0000
+
+// Moves the entry moved to the place of target in the main queue (none: a special entry
+// placed without a target) through SP_YS_HZDLWH with PCOMMIT "Y".
+void MoveQueueEntry(DbSession& db, TStoredProc& sp, DbId moved, DbId target, int operatorNo);
+// Delays the entry in its doctor's queue through SP_YS_YYBRYH and commits.
+void DelayQueueEntry(DbSession& db, TStoredProc& sp, DbId entry);

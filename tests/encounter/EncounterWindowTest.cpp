@@ -1,0 +1,398 @@
+// The encounter window offscreen: its registration and opening in the main window's
+// area, closing, the exit button, cancelling an edit and the patient address panel.
+#include "EncounterWindowFixture.h"
+#include "encounter/EncounterWindows.h"
+#include "encounter/StatusTimer.h"
+#include "support/FakeLibraryFolder.h"
+#include "widgets/InputEditBDE.h"
+#include "widgets/TFrmShowMsg.h"
+#include "core_ui/WindowRegistry.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+
+namespace {
+
+using C = EncounterCommand;
+
+class EncounterWindowTest : public EncounterWindowFixture {};
+
+TEST_F(EncounterWindowTest, OpensMaximisedOnceByItsName)
+{
+    ClearWindowRegistry();
+    RegisterEncounterWindows();
+    ASSERT_TRUE(IsWindowClassRegistered(QStringLiteral("TfrmYS_CFLR")));
+    QMdiArea area;
+    area.resize(1366, 700);
+    area.show();
+    QWidget* first = OpenMdiWindow(&area, QStringLiteral("frmYS_CFLR"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->windowTitle().toStdString(), "门诊病人就诊");
+    auto* sub = qobject_cast<QMdiSubWindow*>(first->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    EXPECT_TRUE(sub->isMaximized());
+    EXPECT_EQ(OpenMdiWindow(&area, QStringLiteral("frmYS_CFLR")), first) << "one instance";
+    EXPECT_EQ(area.subWindowList().size(), 1);
+
+    // Closing through its frame runs the close query and frees the window.
+    QPointer<QWidget> guard(first);
+    sub->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
+    ClearWindowRegistry();
+}
+
+TEST_F(EncounterWindowTest, CreationReadsTheDoctorsSettings)
+{
+    TfrmYS_CFLR& w = openWindow({0}, false);
+    EXPECT_EQ(s(w.State().FDoctorId), "1001");
+    EXPECT_EQ(s(w.State().FDeptId), "101");
+    EXPECT_EQ(s(w.State().FDoctorClassName), "未设置") << "no row of the doctor";
+    EXPECT_EQ(s(w.State().FDoctorClassGrade), "A");
+    EXPECT_FALSE(w.State().FMayPrescribeNarcotics);
+    EXPECT_EQ(s(w.State().FExcludedItemIds), "-1");
+    EXPECT_TRUE(CurGhxx.GHID00.isNone()) << "the registration header cleared";
+    EXPECT_EQ(s(CurGhxx.GHID00.toString()), "-1");
+}
+
+TEST_F(EncounterWindowTest, ClosingDuringAnEditAsksAndNoKeepsTheWindowAndTheEdit)
+{
+    TfrmYS_CFLR& w = openWindow({0, 1});
+    openVisit();
+    CurGhxx.FeeCollected = false;
+    EditFlagWestern = 2;
+    boxes.answer(IMessageBoxes::No);
+    EXPECT_FALSE(w.close());
+    boxes.expectOne(IMessageBoxes::Question, QStringLiteral("病人诊疗未结束,是否要放弃？"));
+    EXPECT_EQ(boxes.pending(), 0u) << "the fee question never overrides the No";
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(EditFlagWestern, 2) << "the edit is kept";
+}
+
+TEST_F(EncounterWindowTest, UnpaidFeeDecidesAfterTheEditWasAbandoned)
+{
+    TfrmYS_CFLR& w = openWindow({0});
+    openVisit();
+    CurGhxx.FeeCollected = false;
+    EditFlagRecord = 1;
+    boxes.answer(IMessageBoxes::Yes);
+    boxes.answer(IMessageBoxes::No);
+    EXPECT_FALSE(w.close());
+    auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(s(shown[0].text), "病人诊疗未结束,是否要放弃？");
+    EXPECT_EQ(s(shown[1].text), "挂号费用未收，真的退出吗？");
+    EXPECT_EQ(s(shown[1].caption), "询问");
+    EXPECT_TRUE(w.isVisible());
+
+    boxes.answer(IMessageBoxes::Yes);
+    boxes.answer(IMessageBoxes::Yes);
+    EXPECT_TRUE(w.close());
+    EXPECT_EQ(boxes.take().size(), 2u);
+    EXPECT_EQ(EditFlagRecord, 0) << "the abandoned edit ends with the window";
+}
+
+TEST_F(EncounterWindowTest, ClosingRollsBackTheWindowsWorkAndStopsTheTimer)
+{
+    TfrmYS_CFLR& w = openWindow({0});
+    db.exec(QStringLiteral("insert into BM_ZDMS00 (ZDMSH0, ZDMSMC) values ('W1', '关闭前的工作')"));
+    ASSERT_TRUE(db.inTransaction());
+    w.ShowPopupMessage(QStringLiteral("提示文字"));
+    ASSERT_NE(w.Notices().Current(), nullptr);
+    EXPECT_TRUE(w.close());
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_FALSE(db.scalar(QStringLiteral("select 1 from BM_ZDMS00 where ZDMSH0='W1'")).isValid());
+    EXPECT_FALSE(w.Status().Timer1()->isActive());
+    EXPECT_EQ(w.Notices().Current(), nullptr) << "the notice closes with the window";
+}
+
+TEST_F(EncounterWindowTest, ExitButtonAsksDuringAnEditThenTheCloseQueryAsks)
+{
+    TfrmYS_CFLR& w = openWindow({0});
+    EXPECT_EQ(s(w.Button(C::TBtnExit)->text()), "退  出(&X)");
+    EditFlagRecord = 2;
+    boxes.answer(IMessageBoxes::No);
+    w.TBtnExitClick();
+    boxes.expectOne(IMessageBoxes::Question, QStringLiteral("正在给病人进行诊疗，是否放弃保存并退出"));
+    EXPECT_TRUE(w.isVisible());
+
+    boxes.answer(IMessageBoxes::Yes);
+    boxes.answer(IMessageBoxes::Yes);
+    QPointer<TfrmYS_CFLR> guard(&w);
+    QTest::mouseClick(w.Button(C::TBtnExit), Qt::LeftButton);
+    auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(s(shown[0].caption), "退出确认");
+    EXPECT_EQ(s(shown[1].text), "病人诊疗未结束,是否要放弃？");
+    EXPECT_TRUE(guard.isNull() || !guard->isVisible());
+}
+
+TEST_F(EncounterWindowTest, HealthInformationExitNeverCloses)
+{
+    WsParams.YS_JKXXDZ_NEW = QStringLiteral("N");
+    TfrmYS_CFLR& w = openWindow({0});
+    WsParams.YS_JKXXDZ_NEW = QStringLiteral("http://127.0.0.1:9/;o;u;k");
+    CurBrxx.FBBH00 = QStringLiteral("3");
+    CurBrxx.BRID00 = DbId::none();
+    w.TBtnExitClick();
+    EXPECT_TRUE(w.isVisible()) << "no insured card number: nothing opens, and the window stays";
+}
+
+TEST_F(EncounterWindowTest, AppointmentExitWithoutPatient)
+{
+    DBHospitalID = QStringLiteral("B01");
+    TfrmYS_CFLR& w = openWindow({0});
+    w.TBtnExitClick();
+    boxes.expectOne(IMessageBoxes::Information, QStringLiteral("没有指定病人，无法预约登记！"));
+    EXPECT_TRUE(w.isVisible());
+}
+
+TEST_F(EncounterWindowTest, CancelEditRestoresTheAddressPanelAndClearsTheFlags)
+{
+    WsParams.YS_YSSFBJDZDXX = QStringLiteral("Y");
+    openVisit();
+    CurBrxx.BRJTDZ = QStringLiteral("鼓楼区东街1号");
+    CurBrxx.BRSZSF = QStringLiteral("Tarnholm省");
+    CurBrxx.BRSZS0 = QStringLiteral("安宁市");
+    CurBrxx.BRSZZ0 = QStringLiteral("城关镇");
+    CurBrxx.BRSZC0 = QStringLiteral("东街社区");
+    CurBrxx.BRSZQY = QStringLiteral("1");
+    CurBrxx.SFYDY0 = QStringLiteral("Y");
+    CurBrxx.BRDH00 = QStringLiteral("13800000001");
+    CurPatientOccupation = QStringLiteral("教师");
+    TfrmYS_CFLR& w = openWindow({0, 1});
+    w.Rules().NewDocument();
+    ASSERT_EQ(EditFlagRecord, 2);
+    EXPECT_FALSE(w.edBRDZS0->isReadOnly()) << "the record page's edit opens the address";
+    w.edBRDZS0->setText(QStringLiteral("改过的市"));
+    w.EditBRDH->setText(QStringLiteral("0000"));
+    w.ChBAYHYDY->setChecked(false);
+    w.SetRecordNumberEnabled(false);
+
+    boxes.answer(IMessageBoxes::Yes);
+    QTest::mouseClick(w.Button(C::TBtnCancel), Qt::LeftButton);
+    boxes.expectOne(IMessageBoxes::Question, QStringLiteral("确认取消当前操作吗?"));
+    EXPECT_FALSE(TEncounterState::IsAnyPageEditing());
+    EXPECT_EQ(s(w.EdtBRDZ0->text()), "鼓楼区东街1号");
+    EXPECT_EQ(s(w.edBRDZSF->text()), "Tarnholm省");
+    EXPECT_EQ(s(w.edBRDZS0->text()), "安宁市");
+    EXPECT_EQ(s(w.edBRDZZ0->text()), "城关镇");
+    EXPECT_EQ(s(w.edBRDZC0->text()), "东街社区");
+    EXPECT_EQ(w.RegionIndex(), 1);
+    EXPECT_TRUE(w.ChBAYHYDY->isChecked());
+    EXPECT_EQ(s(w.edBRZY00->currentText()), "教师");
+    EXPECT_EQ(s(w.EditBRDH->text()), "13800000001");
+    EXPECT_TRUE(w.EditBLH->isEnabled());
+    EXPECT_TRUE(w.edBRDZS0->isReadOnly()) << "the record page is read-only again";
+}
+
+TEST_F(EncounterWindowTest, EnterWalksTheAddressFieldsInOrder)
+{
+    WsParams.YS_YSSFBJDZDXX = QStringLiteral("Y");
+    WsParams.YS_CFLR_QTXXMRDG = QStringLiteral("Y");
+    TfrmYS_CFLR& w = openWindow({0});
+    QApplication::setActiveWindow(&w);
+    w.edBRDZSF->setFocus();
+    QStringList path{w.focusWidget()->objectName()};
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClick(w.focusWidget(), Qt::Key_Return);
+        path << w.focusWidget()->objectName();
+    }
+    EXPECT_EQ(path.join(u' ').toStdString(), "edBRDZSF edBRDZS0 edBRDZZ0 edBRDZC0 EditBRDH REdtBs");
+
+    w.CheckBOtherMessage->setChecked(false);
+    w.CheckBOtherMessageClick();
+    w.edBRDZS0->setFocus();
+    QTest::keyClick(w.edBRDZS0, Qt::Key_Return);
+    EXPECT_EQ(s(w.focusWidget()->objectName()), "REdtBs") << "without the other information the history is next";
+    EXPECT_EQ(w.PanelDZXX->height(), 30);
+    EXPECT_EQ(w.Panel8->height(), 64);
+
+    for (QWidget* from : std::initializer_list<QWidget*>{w.edBRZY00->lineEdit(), w.ChBAYHYDY}) {
+        from->setFocus();
+        QTest::keyClick(from, Qt::Key_Return);
+        EXPECT_EQ(s(w.focusWidget()->objectName()), "REdtBs");
+    }
+}
+
+class AddressPicker : public EncounterWindowFixture {
+protected:
+    TestSession rows{QStringLiteral("address_picker_rows"), true};
+    void SetUp() override
+    {
+        EncounterWindowFixture::SetUp();
+        rows.exec(QStringLiteral(
+            "insert into BM_BRXXZD (XXZDID, MC0000, PY0000, WB0000, ZDLB00, FJDID0, SFYX00, SFMRZ0) values"
+            " (7001, '默认省', 'mrs', 'lpm', 1, 0, 'Y', '0'), (7002, '邻省', 'ls', 'wim', 1, 0, 'Y', '1'),"
+            " (7011, '安宁市', 'ans', 'pps', 2, 7001, 'Y', '1'), (7012, '北塘市', 'bts', 'ufy', 2, 7002, 'Y', '1'),"
+            " (7013, '外地', 'wd', 'qf', 2, 0, 'Y', '1'), (7014, '旧安市', 'jas', 'hps', 2, 7001, 'N', '1'),"
+            " (7111, '城关镇', 'cgz', 'fuq', 3, 7011, 'Y', '1'), (7211, '东街社区', 'djsq', 'atpa', 4, 7111, 'Y', '1')"));
+        WsParams.YS_YSSFBJDZDXX = QStringLiteral("Y");
+        WsParams.YS_CFLR_QTXXMRDG = QStringLiteral("Y");
+        TfrmYS_CFLR& w = openWindow({0});
+        QApplication::setActiveWindow(&w);
+        w.Rules().SetPageReadOnly(false, PageTag::Record);
+    }
+    void TearDown() override
+    {
+        rows.exec(QStringLiteral("delete from BM_BRXXZD where XXZDID between 7000 and 7999"));
+        EncounterWindowFixture::TearDown();
+    }
+    // Space in the edit of a level opens the picker over it.
+    void open(QLineEdit* edit)
+    {
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Space);
+        EXPECT_TRUE(window->EditZCMC->isVisible());
+        EXPECT_EQ(window->EditZCMC->geometry(), edit->geometry()) << "the picker lies over its edit";
+    }
+    // Every place the picker of a level offers, in its order.
+    QStringList candidates(QLineEdit* edit)
+    {
+        open(edit);
+        const LookupRows rowsFound =
+            RunLookupStatement(db, BuildHintStatement(window->EditZCMC->request(), QString()));
+        QStringList names;
+        for (const QVariantList& row : rowsFound.rows)
+            names << row.value(0).toString();
+        return names;
+    }
+    // What the hint list shows for the initials typed into the picker.
+    QStringList pick(QLineEdit* edit, const QString& typed)
+    {
+        open(edit);
+        window->EditZCMC->clear();
+        QTest::keyClick(window->EditZCMC, typed.at(0).toLatin1());
+        QCoreApplication::processEvents();
+        TfrmdisplayinputBDE* hint = window->EditZCMC->hintWindow();
+        if (typed.size() > 1)
+            QTest::keyClicks(hint->EditInput, typed.mid(1));
+        QCoreApplication::processEvents();
+        QStringList names;
+        for (int r = 0; r < hint->rowCount(); ++r)
+            names << hint->cellText(r, 0);
+        return names;
+    }
+    void choose(int row)
+    {
+        window->EditZCMC->hintWindow()->chooseRow(row);
+        QCoreApplication::sendPostedEvents();
+    }
+};
+
+TEST_F(AddressPicker, CitiesOfTheDefaultProvinceAndThoseWithoutAParent)
+{
+    EXPECT_EQ(s(window->edBRDZSF->text()), "默认省");
+    EXPECT_EQ(s(window->State().FProvinceId), "7001");
+    const QStringList cities = candidates(window->edBRDZS0);
+    EXPECT_EQ(cities.join(u' ').toStdString(), "安宁市 外地") << "valid, under the default province or none";
+}
+
+TEST_F(AddressPicker, APickWritesNameAndIdAndMovesOn)
+{
+    pick(window->edBRDZSF, QStringLiteral("ls"));
+    choose(0);
+    EXPECT_EQ(s(window->edBRDZSF->text()), "邻省");
+    EXPECT_EQ(s(window->State().FProvinceId), "7002");
+    EXPECT_FALSE(window->EditZCMC->isVisible());
+    EXPECT_EQ(window->State().FAddressPickLevel, 0);
+    EXPECT_EQ(s(window->focusWidget()->objectName()), "edBRDZS0");
+
+    const QStringList cities = candidates(window->edBRDZS0);
+    EXPECT_EQ(cities.join(u' ').toStdString(), "北塘市 外地") << "now under the province picked";
+}
+
+TEST_F(AddressPicker, EnterWithNothingChosenKeepsTheTextAndForgetsTheId)
+{
+    window->State().FCityId = QStringLiteral("7011");
+    window->edBRDZS0->setText(QStringLiteral("自己写的市"));
+    window->edBRDZS0->setFocus();
+    QTest::keyClick(window->edBRDZS0, Qt::Key_Space);
+    ASSERT_TRUE(window->EditZCMC->isVisible());
+    EXPECT_EQ(s(window->EditZCMC->text()), "自己写的市") << "the picker starts from the edit's text";
+    QTest::keyClick(window->EditZCMC, Qt::Key_Return);
+    EXPECT_EQ(s(window->edBRDZS0->text()), "自己写的市");
+    EXPECT_EQ(s(window->State().FCityId), "0");
+    EXPECT_FALSE(window->EditZCMC->isVisible());
+}
+
+TEST_F(AddressPicker, VillageKeepsNoIdAndTheCountyStaysItsParent)
+{
+    window->State().FCityId = QStringLiteral("7011");
+    pick(window->edBRDZZ0, QStringLiteral("cgz"));
+    choose(0);
+    EXPECT_EQ(s(window->State().FCountyId), "7111");
+    const QStringList villages = pick(window->edBRDZC0, QStringLiteral("djsq"));
+    EXPECT_EQ(villages.join(u' ').toStdString(), "东街社区");
+    choose(0);
+    EXPECT_EQ(s(window->edBRDZC0->text()), "东街社区");
+    EXPECT_EQ(s(window->State().FCountyId), "7111");
+    EXPECT_EQ(s(window->focusWidget()->objectName()), "REdtBs");
+}
+
+TEST_F(AddressPicker, AParentIdThatIsNoNumberNamesNoPlace)
+{
+    window->State().FProvinceId = QStringLiteral("7001) or (1=1");
+    const QStringList cities = candidates(window->edBRDZS0);
+    EXPECT_EQ(cities.join(u' ').toStdString(), "外地") << "bound as a number, never spliced";
+}
+
+TEST_F(AddressPicker, NoPickerOutsideTheRecordsEdit)
+{
+    window->Rules().SetPageReadOnly(true, PageTag::Record);
+    window->edBRDZSF->setFocus();
+    QTest::keyClick(window->edBRDZSF, Qt::Key_Space);
+    EXPECT_FALSE(window->EditZCMC->isVisible());
+    EXPECT_EQ(window->State().FAddressPickLevel, 0);
+}
+
+class ReviewInterface : public FakeLibraryFolder {
+protected:
+    void SetUp() override
+    {
+        FakeLibraryFolder::SetUp();
+        CurEmpNo = 1001;
+        CurDeptNo = 101;
+        CurCardNo = QStringLiteral("YG1001");
+        install("dtywzxUI", QStringLiteral("dtywzxUI.dll"));
+    }
+    void TearDown() override
+    {
+        delete window.data();
+        FakeLibraryFolder::TearDown();
+    }
+    QPointer<TfrmYS_CFLR> window;
+};
+
+TEST_F(ReviewInterface, StartedAtShowAndStoppedAtClose)
+{
+    WsParams.YS_SFSYDTPASSXT = 'M';
+    window = new TfrmYS_CFLR(nullptr);
+    window->show();
+    EXPECT_EQ(calls().join(u' ').toStdString(),
+              "dtywzxUI|0|0||#1 dtywzxUI|768|0|YG1001|#1 dtywzxUI|3|0||#1 dtywzxUI|3|0||#1")
+        << "start, card, clear, and the cleared patient header";
+    QFile::remove(logFile);
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(calls().join(u' ').toStdString(), "dtywzxUI|1|0||#1");
+}
+
+TEST_F(ReviewInterface, TheOtherSwitchUsesCommandsZeroAndThree)
+{
+    WsParams.YS_SFSYDTPASSXT = 'Y';
+    window = new TfrmYS_CFLR(nullptr);
+    window->show();
+    EXPECT_EQ(calls().join(u' ').toStdString(), "dtywzxUI|0|0||#1");
+    QFile::remove(logFile);
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(calls().join(u' ').toStdString(), "dtywzxUI|3|0||#1");
+}
+
+}  // namespace

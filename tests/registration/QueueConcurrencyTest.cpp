@@ -1,0 +1,135 @@
+// Two workstations of one department calling the next patient of the department queue
+// at the same moment: each call claims a different patient, and neither waits for the
+// other's claim. Each workstation is a connection of its own (a DbSession) with a copy
+// of the data module's component; a lock wait longer than a statement would end in the
+// lock timeout set on both, so a claim that waited fails the test instead of hanging it.
+#include "QueueFixture.h"
+#include "registration/QueueOperations.h"
+
+#include <QString>
+#include <gtest/gtest.h>
+#include <atomic>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace queuetest;
+
+class QueueConcurrencyTest : public QueueDb {
+protected:
+    static QueueStepCall callNext(int doctor, qint64 room)
+    {
+        QueueStepCall c;
+        c.step = QueueStep::Call;
+        c.doctor = doctor;
+        c.department = Clinic;
+        c.callRoom = room;
+        c.commit = true;
+        return c;
+    }
+    // The free department entries 1..n, in queue order.
+    void addFreeEntries(int n)
+    {
+        admin().exec("INSERT INTO SF_HZBR00 (ID0000, GHH000, BRID00, JZKS00, GHYS00, JZYS00, PBLX00, HZRQ00, HZZT00, "
+                     "HZLB00, HZXH00, DLXH00, JHCS00) SELECT g, g::text, 400001, ?, 0, 0, '1', ?, '0', 1, g, g, 0 "
+                     "FROM generate_series(1, ?) g",
+                     {Clinic, today(), n});
+    }
+};
+
+TEST_F(QueueConcurrencyTest, AClaimHeldOpenByOneWorkstationIsSkippedByTheOther)
+{
+    addFreeEntries(3);
+    TestSession a(QStringLiteral("queue_ws_a")), b(QStringLiteral("queue_ws_b"));
+    a.exec("SET lock_timeout = '3s'");
+    b.exec("SET lock_timeout = '3s'");
+    TStoredProc spA = module.Sp_Ys_czjzcl, spB = module.Sp_Ys_czjzcl;
+
+    // A calls and has not committed yet (its row stays locked); B calls meanwhile.
+    QueueStepCall first = callNext(DrZhang, Room1);
+    first.commit = false;
+    RunQueueStep(a, spA, first);
+    RunQueueStep(b, spB, callNext(DrLi, Room2));
+    EXPECT_EQ(entry(2, "HZZT00"), "4") << "B called the next free patient at once";
+    EXPECT_EQ(entry(2, "JZYS00").toInt(), DrLi);
+    EXPECT_EQ(entry(2, "GHHZCK").toLongLong(), Room2);
+    EXPECT_EQ(entry(1, "HZZT00"), "0") << "A's call is not committed yet";
+    a.exec("commit");
+    EXPECT_EQ(entry(1, "HZZT00"), "4");
+    EXPECT_EQ(entry(1, "JZYS00").toInt(), DrZhang);
+    EXPECT_EQ(entry(1, "JHCS00").toInt(), 1);
+
+    // A specific entry another workstation is changing is refused at once, not waited for.
+    QueueStepCall accept;
+    accept.entry = DbId(3);
+    accept.step = QueueStep::Accept;
+    accept.doctor = DrZhang;
+    accept.department = Clinic;
+    accept.commit = false;
+    RunQueueStep(a, spA, accept);
+    accept.doctor = DrLi;
+    try {
+        RunQueueStep(b, spB, accept);
+        FAIL() << "the entry is being taken by another doctor";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.text().contains(QString::fromUtf8("该病人正在其他医生处处理，请稍后再试！"))) << e.text().toStdString();
+    }
+    a.exec("commit");
+    EXPECT_EQ(entry(3, "JZYS00").toInt(), DrZhang);
+}
+
+TEST_F(QueueConcurrencyTest, TwoWorkstationsCallingTogetherNeverGetTheSamePatient)
+{
+    constexpr int Rounds = 60;
+    addFreeEntries(2 * Rounds + 10);
+    std::atomic<bool> go{false};
+    std::vector<qint64> calledA, calledB;
+    QString errorA, errorB;
+    const TStoredProc proc = module.Sp_Ys_czjzcl;
+    auto workstation = [&](const QString& name, int doctor, qint64 room, std::vector<qint64>& called, QString& error) {
+        try {
+            TestSession db(name);
+            db.exec("SET lock_timeout = '3s'");
+            TStoredProc sp = proc;
+            while (!go.load())
+                std::this_thread::yield();
+            for (int i = 0; i < Rounds; ++i) {
+                RunQueueStep(db, sp, callNext(doctor, room));
+                // The patient this call claimed: the doctor's latest call.
+                called.push_back(db.scalar("SELECT ID0000 FROM SF_HZBR00 WHERE JZYS00 = ? AND HZZT00 = '4' "
+                                           "ORDER BY JHSJ00 DESC, ID0000 DESC LIMIT 1",
+                                           {doctor})
+                                     .toLongLong());
+                // Taken at once, so the doctor's next call is the only one he has open.
+                QueueStepCall take;
+                take.entry = DbId(called.back());
+                take.step = QueueStep::Accept;
+                take.doctor = doctor;
+                take.department = Clinic;
+                RunQueueStep(db, sp, take);
+            }
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+        }
+    };
+    std::thread ta(workstation, QStringLiteral("queue_thread_a"), DrZhang, Room1, std::ref(calledA), std::ref(errorA));
+    std::thread tb(workstation, QStringLiteral("queue_thread_b"), DrLi, Room2, std::ref(calledB), std::ref(errorB));
+    go = true;
+    ta.join();
+    tb.join();
+    ASSERT_TRUE(errorA.isEmpty()) << errorA.toStdString();
+    ASSERT_TRUE(errorB.isEmpty()) << errorB.toStdString();
+    ASSERT_EQ(calledA.size(), static_cast<size_t>(Rounds));
+    ASSERT_EQ(calledB.size(), static_cast<size_t>(Rounds));
+    std::set<qint64> all(calledA.begin(), calledA.end());
+    all.insert(calledB.begin(), calledB.end());
+    EXPECT_EQ(all.size(), static_cast<size_t>(2 * Rounds)) << "no patient was called twice";
+    EXPECT_EQ(admin().scalar("SELECT count(*) FROM SF_HZBR00 WHERE HZZT00 = '1'").toInt(), 2 * Rounds);
+    EXPECT_EQ(admin().scalar("SELECT count(*) FROM SF_HZBR00 WHERE JHCS00 > 1").toInt(), 0) << "each called once";
+    EXPECT_EQ(admin().scalar("SELECT max(DLXH00) FROM SF_HZBR00 WHERE HZZT00 = '1'").toInt(), 2 * Rounds)
+        << "the first 120 in queue order were called, none skipped";
+}
+
+}  // namespace

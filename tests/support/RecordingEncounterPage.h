@@ -1,0 +1,101 @@
+#pragma once
+// A page of the encounter window for tests: it records every call the window makes, in
+// order, into a log shared by the pages of a test ("W.NewDocument", "H.SetReadOnly(1)"),
+// and behaves as the contract asks of a page: new and modify set its edit flag (the
+// global flag of its tag, or one of its own for tags without one) and call the frame's
+// SetButtonState and SetPageReadOnly right after; its Write may refuse.
+#include "common/EncounterPage.h"
+#include "core/DbError.h"
+
+#include <QString>
+#include <QStringList>
+
+class RecordingEncounterPage : public IEncounterPage {
+public:
+    RecordingEncounterPage(int tag, QString name, QStringList& log) : m_tag(tag), m_name(std::move(name)), m_log(log) {}
+
+    int Tag() const override { return m_tag; }
+    void Attach(IEncounterFrame* frame) override
+    {
+        m_frame = frame;
+        note(QStringLiteral("Attach"));
+    }
+    void ApplySettings(const TEncounterPageSettings& settings) override
+    {
+        lastSettings = settings;
+        ++settingsApplied;
+        note(QStringLiteral("ApplySettings"));
+    }
+    void ShowPage() override { note(QStringLiteral("ShowPage")); }
+    void ResetPage() override { note(QStringLiteral("ResetPage")); }
+    void NewDocument() override
+    {
+        note(QStringLiteral("NewDocument"));
+        setFlag(2);
+        if (m_frame) {
+            m_frame->SetButtonState(OperMode::Add);
+            m_frame->SetPageReadOnly(false, m_tag);
+        }
+    }
+    void BeginEdit() override
+    {
+        note(QStringLiteral("BeginEdit"));
+        setFlag(1);
+        if (m_frame) {
+            m_frame->SetButtonState(OperMode::Modify);
+            m_frame->SetPageReadOnly(false, m_tag);
+        }
+    }
+    void CancelEdit(bool activePage) override
+    {
+        note(QStringLiteral("CancelEdit(%1)").arg(activePage ? 1 : 0));
+        if (activePage)
+            ShowPage();
+    }
+    void SetReadOnly(bool readOnly) override
+    {
+        this->readOnly = readOnly;
+        note(QStringLiteral("SetReadOnly(%1)").arg(readOnly ? 1 : 0));
+    }
+    void ApplyButtonState(int mode) override { note(QStringLiteral("ButtonState(%1)").arg(mode)); }
+    void DeleteCurrent() override { note(QStringLiteral("DeleteCurrent")); }
+    void Quote(bool next) override { note(next ? QStringLiteral("Quote(next)") : QStringLiteral("Quote(prev)")); }
+    void Browse(bool next) override { note(next ? QStringLiteral("Browse(next)") : QStringLiteral("Browse(prev)")); }
+    int EditFlag() const override
+    {
+        const int* flag = TEncounterState::EditFlagOfTag(m_tag);
+        return flag ? *flag : m_ownFlag;
+    }
+    void Write(UnitOfWork&) override
+    {
+        note(QStringLiteral("Write"));
+        if (!refuseWrite.isEmpty())
+            throw DbError(refuseWrite);
+    }
+    void EditedPageActivated() override { note(QStringLiteral("EditedPageActivated")); }
+    void WindowActivated() override { note(QStringLiteral("WindowActivated")); }
+
+    IEncounterFrame* frame() const { return m_frame; }
+    const QString& name() const { return m_name; }
+
+    bool readOnly = true;
+    int settingsApplied = 0;
+    TEncounterPageSettings lastSettings;
+    QString refuseWrite;  // a text makes Write throw it
+
+private:
+    void note(const QString& what) { m_log << m_name + u'.' + what; }
+    void setFlag(int value)
+    {
+        if (int* flag = TEncounterState::EditFlagOfTag(m_tag))
+            *flag = value;
+        else
+            m_ownFlag = value;
+    }
+
+    int m_tag;
+    QString m_name;
+    QStringList& m_log;
+    IEncounterFrame* m_frame = nullptr;
+    int m_ownFlag = 0;
+};
