@@ -16,7 +16,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   zlib1g-dev libgtest-dev nettle-dev
   postgresql-15 postgresql-client-15 libpq-dev
-  fonts-wqy-microhei
+  fonts-wqy-microhei poppler-utils
   rime-data-pinyin-simp rime-data-wubi
 )
 

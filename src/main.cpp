@@ -6,6 +6,7 @@
 //   MZYS_INSTANCE_NAME=<name> the single-instance guard takes this name instead of the
 //                             application title, so a test run never meets a
 //                             workstation running on the same machine.
+#include "app/CommandLineLogin.h"
 #include "app/Startup.h"
 #include "core/ApplicationEnd.h"
 #include "core/DataModule.h"
@@ -19,6 +20,10 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // The command line of an outside record system may carry a password: the start reads
+    // it from this copy, and the process list shows it no more.
+    SetProgramArguments(QCoreApplication::arguments());
+    HideCommandLinePassword(argc, argv);
 
     QtMessageBoxes boxes;
     SetMessageBoxes(&boxes);

@@ -31,6 +31,6 @@ INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00, BZ0000) VALUES
     ('XT_SQIPDZ', 'N', '999', '只允许登记的机器使用系统'),
     ('XT_MZYSPBDL', 'N', '999', '门诊医生按排班登录'),
     ('YS_PBSJZDLPBKS', 'N', '8', '按排班时间只能登录排班科室'),
-    ('HT_SFQYXTXXTSGN', 'N', '999', '启用系统消息提示'),
+    ('HT_SFQYXTXXTSGN', 'Y', '999', '启用系统消息提示 (演示消息见 70_messages.sql)'),
     ('HT_XTXXTSSJJG', '10000', '999', '系统消息提示间隔(毫秒)'),
     ('YS_BRJZYMSXYSGHQK', 'Y', '8', '就诊界面刷新医生挂号情况');

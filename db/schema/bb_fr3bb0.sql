@@ -1,5 +1,5 @@
--- Integrated reports and print templates, kept by the hospital's report tools and read
--- here only to build the report menus.
+-- Integrated reports, kept by the hospital's report tools and read here only to build the
+-- report menus. The print templates are in t_template.sql.
 
 -- Report kinds (groups).
 CREATE TABLE IF NOT EXISTS BB_MBLX00 (
@@ -19,19 +19,4 @@ CREATE TABLE IF NOT EXISTS BB_FR3BB0 (
     SQLLX0 varchar(2),
     YCLPRO varchar(60),
     bbdata bytea
-);
-
--- Print templates of a program (F_SYSID): offered as module F_SYSID + "$" + F_TEMPID.
-CREATE TABLE IF NOT EXISTS T_CTLTEMP (
-    F_SYSID varchar(4) NOT NULL,
-    F_TEMPID varchar(20) NOT NULL,
-    F_TEMPTYPE varchar(20),
-    F_TEMPNAME varchar(100)
-);
-
--- Print-template types per program.
-CREATE TABLE IF NOT EXISTS T_TEMPTYPE (
-    F_TYPEID varchar(20) NOT NULL,
-    F_SYSID varchar(4) NOT NULL,
-    F_TYPENAME varchar(100)
 );

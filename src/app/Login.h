@@ -101,7 +101,7 @@ public:
     // The OK button; true when the employee is logged in and the window closes.
     bool Ok(const QString& user, const QString& password, const QString& deptText);
 
-private:
+protected:
     void beginStep();
     bool ended();
     bool InitAfterConnect();

@@ -1,26 +1,38 @@
 #include "app/MainWindow.h"
-#include "core_ui/ModalDialogs.h"
 #include "app/DrugShare.h"
+#include "app/LeaveClinic.h"
+#include "app/Logout.h"
+#include "app/Passwords.h"
 #include "app/Startup.h"
+#include "app/SystemMessages.h"
 #include "app/TfrmYS_YZBTS0.h"
-#include "outside/LisInterface.h"
-#include "widgets/LookupEditSettings.h"
-#include "outside/OutsideLibraries.h"
+#include "app/WindowTabBar.h"
 #include "common/SharedRoutines.h"
 #include "common/StartupRoutines.h"
 #include "common/WsParams.h"
-#include "core_ui/BaseWindows.h"
+#include "core/ApplicationEnd.h"
 #include "core/DataModule.h"
 #include "core/DbError.h"
 #include "core/MessageBoxes.h"
+#include "core/Parameter.h"
 #include "core/ProgramFolder.h"
-#include "core/SqlRoutines.h"
 #include "core/Session.h"
+#include "core/SessionJournal.h"
+#include "core/SqlRoutines.h"
 #include "core/TickSource.h"
+#include "core_ui/BaseWindows.h"
+#include "core_ui/ModalDialogs.h"
 #include "core_ui/WindowRegistry.h"
+#include "core_ui/WindowServices.h"
+#include "outside/LisInterface.h"
+#include "outside/OutsideLibraries.h"
+#include "print/TemplatePrinting.h"
+#include "widgets/LookupEditSettings.h"
+#include "widgets/TfrmYS_UserCheck.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
@@ -30,167 +42,17 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPrinterInfo>
+#include <QProcess>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QVBoxLayout>
 
 #include <initializer_list>
 
 QPointer<TfrmMain> frmMain;
 
 namespace {
-
-struct ActionDef {
-    const char* name;
-    const char* category;
-    const char* caption;
-    const char* opens;  // the window its command opens by name; empty when it does something else
-};
-
-// The commands in list order (the order of the administrator's module script).
-const ActionDef kActions[] = {
-    {"YS_S_XZMFH0", "处方管理", "新增免费号", "FrmYS_GH_MFH"},
-    {"W_PP", "窗口", "平铺", ""},
-    {"W_CloseAllWins", "窗口", "关闭所有子窗口", ""},
-    {"W_CD", "窗口", "重叠", ""},
-    {"P_YSKCF", "处方管理", "病人就诊(&P)", "frmYS_CFLR"},
-    {"T_Brjbxx", "查询", "病人基本信息(&S)", "frmYS_BRXXCX"},
-    {"P_YJXMZX", "处方管理", "诊疗项目执行(&S)", "frmYJ_XMZX"},
-    {"S_Options", "系统", "选项(&O)", ""},
-    {"T_Jsbl", "查询", "检索病历(&C)", "frmYS_JSBL"},
-    {"T_Ywzhcx", "查询", "药物综合查询(&M)", "frmYS_YWZHCX"},
-    {"T_BQCWCX", "查询", "病区空床查询(&Q)", "frmYS_BQCWCX"},
-    {"YS_S_YSSRTJ", "统计", "医师收入统计", "frmMZSF_YSGZL0_TJ0000"},
-    {"T_Ysgzl", "统计", "医师工作量(&D)", "frmYS_GZL"},
-    {"T_Ksgzl", "统计", "科室工作量(&K)", "frmYS_KSGZL"},
-    {"T_QYgzl", "统计", "全院工作量(&A)", "frmYs_QYGzl"},
-    {"P_ZYSQ", "处方管理", "住院申请(&A)", "frmYS_ZYSQ"},
-    {"T_Hsgzl", "统计", "护士工作量(&N)", ""},
-    {"T_Srtj", "统计", "医师工作量统计(&I )", ""},
-    {"S_Mbsz", "系统", "医师处方模板(&M)", "frmYs_Gryzmbwh"},
-    {"S_YScyysz", "系统", "医师常用药(&N )", "frmYS_SZYSCYYP"},
-    {"S_KScyysz", "系统", "科室常用药(&L )", "frmYS_SZKSCYYP"},
-    {"S_Z_Zdclwh", "系统", "诊断处理模板(&W)", "frmYS_ZDCLWH"},
-    {"S_ZDWH", "系统", "字典维护(&Z)", ""},
-    {"S_Z_Zdzdsz", "系统", "西医疾病诊断别名(&D)", "frmYs_Zdzdwh"},
-    {"S_Z_Zdmssz", "系统", "辅助医嘱设置(&M)", "frmYS_ZDMS"},
-    {"S_Z_Ypyfsz", "系统", "药品用法设置(&Y)", "frmYS_YPYF"},
-    {"S_Z_Pslbsz", "系统", "皮试类别设置(&S)", "frmYS_PS"},
-    {"S_Z_Ypyfsmsz", "系统", "用法说明设置(&N)", "frmYS_YPYFSM"},
-    {"S_ICK_Select", "系统", "IC卡类型设置(&K)", "frmICK_DKJXX"},
-    {"S_XMGZDY", "系统", "项目规则设置(&G)", ""},
-    {"S_SZCS", "系统", "系统参数设置(&O)", ""},
-    {"S_YSCYZD", "系统", "医师常用诊断", "frmBQ_YSCYJBWH"},
-    {"S_KSCYZD", "系统", "科室常用诊断(&B)", "frmBQ_KSCYJBWH"},
-    {"P_THSQ", "处方管理", "退号申请(&R)", "frmYS_THSQ"},
-    {"P_JYSQ", "处方管理", "借药申请(&J)", ""},
-    {"P_LYSQ", "处方管理", "领药申请(&L)", "frmBQ_LYSQWH"},
-    {"P_JGCK", "处方管理", "检验结果查看(&M)", ""},
-    {"T_QYBLJS", "查询", "全院病历检索(&J)", "frmYS_QYBLJS"},
-    {"YS_P_BRHZCL", "处方管理", "病人候诊处理", ""},
-    {"YS_S_CYZLXMWH", "系统", "医师常用诊疗项目", "frmYs_Szyscyzlxm"},
-    {"YS_S_YPXHZYWH", "系统", "药品相互作用维护", "frmYs_Ypxhzywh"},
-    {"YS_S_ZYJBZDWH", "系统", "中医疾病编码字典维护", "frmYs_Zyjbzdwh"},
-    {"YS_Q_YPKCCX", "查询", "药品库存查询", "frmBQ_QueryYpkc"},
-    {"YS_Q_ZLZDCX", "查询", "诊疗字典查询", "frmYs_QueryZlzd"},
-    {"YS_Q_YPBMCX", "查询", "药品别名查询", "frmYs_Ypbmcx"},
-    {"YS_Q_YDCX", "查询", "药典查询", "frmYs_YDCX"},
-    {"YS_Q_PCCX", "查询", "频次字典查询", "frmYs_Pccx"},
-    {"YS_S_ZYJBBMWH", "系统", "中医疾病别名维护", "frmYs_Zyjbbmwh"},
-    {"YS_S_ZYZHZDWH", "系统", "中医证候编码字典维护", "frmYs_Zyzhzdwh"},
-    {"YS_S_ZYZHBMWH", "系统", "中医证候别名维护", "frmYs_Zyzhbmwh"},
-    {"YS_S_ZYZFZDWH", "系统", "中医治法编码字典维护", "frmYs_Zyzfzdwh"},
-    {"YS_S_ZYZFBMWH", "系统", "中医治法别名维护", "frmYs_Zyzfbmwh"},
-    {"YS_S_XGDRSHS", "系统", "修改当前应诊单元限号数", ""},
-    {"YS_S_ZSQH", "系统", "诊室切换", ""},
-    {"YS_S_SZZSZT", "系统", "设置诊室状态", ""},
-    {"YS_Q_BSCX", "查询", "全院病史查询", ""},
-    {"YS_S_TSZFJWH", "系统", "特殊字符集维护", ""},
-    {"YS_S_GXHSZ", "系统", "个性化设置", ""},
-    {"YS_S_KSTJXMWH", "系统", "科室体检项目维护", "frmYs_Kstjxmwh"},
-    {"YS_S_QYTJXMWH", "系统", "全院体检项目维护", "frmYs_QYtjxmwh"},
-    {"YS_S_QYBLDYWH", "系统", "全院病历短语维护", "frmYs_Qybldywh"},
-    {"YS_S_KSBLDYWH", "系统", "科室病历短语维护", "frmYs_Ksbldywh"},
-    {"YS_S_GRBLDYWH", "系统", "个人病历短语维护", "frmYs_Grbldywh"},
-    {"YS_S_QYBLDXMBWH", "系统", "全院病历单项模板维护", "frmYs_QyBldxmbwh"},
-    {"YS_S_KSBLDXMBWH", "系统", "科室病历单项模板维护", "frmYs_KsBldxmbwh"},
-    {"YS_S_GRBLDXMBWH", "系统", "个人病历单项模板维护", "frmYs_GrBldxmbwh"},
-    {"YS_S_QYBLMBWH", "系统", "全院整体病历模板维护", "frmYs_QyBlmbwh"},
-    {"YS_S_KSBLMBWH", "系统", "科室整体病历模板维护", "frmYs_KsBlmbwh"},
-    {"YS_S_GRBLMBWH", "系统", "个人整体病历模板维护", "frmYs_GrBlmbwh"},
-    {"YS_S_ZLDCYP", "系统", "治疗项目带出药品设置", "frmYs_Zldcyp"},
-    {"YS_P_YJSQDJJ", "处方管理", "诊疗申请单估价", "frmYJ_xmjj"},
-    {"YS_S_KSCFMBWH", "系统", "科室处方模板", "frmYs_Ksyzmbwh"},
-    {"YS_S_QYCFMBWH", "系统", "全院处方模板", "frmYs_Qyyzmbwh"},
-    {"YS_S_BBZDWH", "系统", "标本字典维护", "frmBQ_BBZDWH"},
-    {"YS_Q_CFCX", "查询", "处方诊疗查询", "frmYS_CFCX"},
-    {"YS_Q_ZLGZLTJ", "统计", "诊疗工作量统计", "frmYj_QueryZlgzl"},
-    {"YS_S_KSCYZLXM", "系统", "科室常用诊疗项目", "frmYs_Szkscyzlxm"},
-    {"YS_S_PSDCYP", "系统", "皮试带出药品维护", "frmYs_Psdcyp"},
-    {"YS_S_XZGH00", "处方管理", "新增挂号(&N)", ""},
-    {"YS_P_GDSWSTJK", "处方管理", "Velmor省卫生厅接口", ""},
-    {"YS_Q_YBSFXM", "查询", "医保项目查询", "frmYS_YBSFXM"},
-    {"YS_S_ZYZDWH", "系统", "中药织袋维护", "frmYs_zyzdwh"},
-    {"I_XMCX", "-", "项目冲销(&K)", "frmYJ_XMCX"},
-    {"ys_lisjk", "-", "LIS查询接口", ""},
-    {"YS_S_ghth", "系统", "门诊病人挂号退号", ""},
-    {"YS_Q_ydxycx", "查询", "新药查询", "frmYS_ydxycx"},
-    {"YF_YPSL", "处方管理", "药房药品申领", "frmYF_YPCK"},
-    {"YS_Q_KSBSCX", "查询", "科室病史查询", ""},
-    {"YS_Q_BRBSCX", "查询", "本医生病史查询", "frmYS_BYSBscx"},
-    {"QY_YS_BSCX", "查询", "全院病史查询", ""},
-    {"YS_SFXMTJ", "统计", "YS_SFXMTJ", ""},
-    {"YYSFXMCX", "查询", "YYSFXMCX", ""},
-    {"YS_GHXG", "处方管理", "YS_GHXG", ""},
-    {"YJ_YJYWCX", "查询", "医技业务查询", ""},
-    {"act_GYWPLY", "处方管理", "act_GYWPLY", "frmGY_WPLYDJ"},
-    {"actWPSLCX", "查询", "actWPSLCX", "frmGY_LYWPCX"},
-    {"actWPHSSQ", "处方管理", "供应室物品回收申请", "frmGY_WPHSSQ"},
-    {"actMZBLDC", "处方管理", "门诊病历导出", "frmYS_MZBLDC"},
-    {"actBLDCRZ", "查询", "门诊病历导出日志", "frmYS_BLDCRZ"},
-    {"YS_S_XMSQDWH", "系统", "医生项目申请单维护", "frmYS_SQDWH0"},
-    {"YS_S_GHZDDCZLXMWH", "系统", "挂号带出诊疗项目", "frmYS_GHXMDY"},
-    {"YS_P_GGHYXTS", "处方管理", "变更挂号有效天数", ""},
-    {"YS_Q_KSKZXXMCX", "查询", "科室可执行项目", "frmYS_KSKZX0"},
-    {"YS_Q_LISJYJGCX", "查询", "LIS检验结果查询", ""},
-    {"YS_S_PrintSet", "系统", "打印机设置", "frmYS_SetupPrinters"},
-    {"T_CFPJS", "统计", "处方平均数统计", "frmZYSF_XMYB_TJ0000"},
-    {"YS_Q_YYBRCX", "查询", "预约病人查询", "frmYS_YYBRCX"},
-    {"YS_S_JZGHSJ", "系统", "急诊挂号时间段维护", "frmYS_JZGHSJ"},
-    {"YS_S_GRSQDMBWH", "系统", "个人申请单模板维护", "frmYs_Grsqdmbwh"},
-    {"YS_S_KSSQDMBWH", "系统", "科室申请单模板维护", "frmYs_Kssqdmbwh"},
-    {"YS_S_QYSQDMBWH", "系统", "全院申请单模板维护", "frmYs_Qysqdmbwh"},
-    {"YS_CR_CRBBRXXCX", "查询", "传染病病人信息浏览", "FrmCR_CRBRXX"},
-    {"YS_CX_DTPYCFCX", "查询", "当天配药处方查询", "FrmYS_DTPYCFCX"},
-    {"YS_S_CRBWH", "系统", "传染病维护", "FrmYS_CRBWH"},
-    {"YS_CR_QYCRBBRXX", "查询", "全院传染病病人信息浏览", "FrmCR_QYCRBRXX"},
-    {"YS_CX_YSBZMZRZ", "查询", "中医优势病种门诊日志", "FrmYS_ZYMZRZ"},
-    {"YS_CX_BYSCYBRYPBL", "查询", "本医生出院病人药品费用比例", "frmYS_BYSCYBRYPBL"},
-    {"YS_YGCFCXYBD", "查询", "验光处方查询与补打", "frmYS_YGCFCXYBD"},
-    {"YS_S_CRBZDWH", "系统", "ICD9码维护", "frmYS_ICDBM"},
-    {"act_YSLZCL", "系统", "离诊处理", ""},
-    {"YS_QYJBCX", "查询", "全院疾病诊断查询", ""},
-    {"YS_KSJBCX", "查询", "本科室疾病诊断查询", ""},
-    {"YS_YSJBCX", "查询", "本医生疾病诊断查询", ""},
-    {"YS_MZFYGZ", "处方管理", "门诊费用更正处理", "frmMZSF_FYXX00_TuiFei"},
-    {"YS_YSPBCX", "查询", "医生排班查询", "frmMZSF_YSPBB0"},
-    {"YS_YSYYQKB", "统计", "YS_YSYYQKB", ""},
-    {"YS_YYGH00", "处方管理", "预约挂号", ""},
-    {"Action_YS_GZLJL", "统计", "医生工作量奖励查询", ""},
-    {"YS_BRGHCL", "处方管理", "病人挂号处理", ""},
-    {"YS_ZYBRZDXXXX", "查询", "住院病人诊断详细信息", ""},
-    {"YS_TFQR", "处方管理", "病人退费确认", "FrmYS_TFQR"},
-    {"YS_S_GHFZLXM", "系统", "挂号费诊疗项目形式维护", "frmYS_GHSFXM"},
-    {"ActionYS_YYCX", "查询", "预约查询", "frmYY_YYXXCX"},
-    {"ActionYS_XNXGCX", "查询", "心脑血管登记查询", "FrmYS_XXGJBHZ"},
-    {"ActionYS_KFJGCX", "查询", "康复结果查询", ""},
-    {"YS_M_MXBBRCX", "查询", "慢性病接口", ""},
-    {"ActionYS_PACSJYCX", "查询", "影像与检验结果查看", ""},
-    {"T_YSGZLTJ_N", "统计", "医生工作量统计(新)", "frmMZSF_YSGZL0_TJ0000"},
-    {"YS_Q_ZDFLCX", "查询", "诊断分类查询", "frmYS_ICDBMFL"},
-    {"YS_S_ICDZDFLWH", "系统", "ICD诊断分类维护", "frmYS_ICDBMFLWH"},
-    {"ActionYS_ZYBRXX", "查询", "病人住院信息查询", "FrmYS_BRZYXXCX"},
-};
 
 struct MenuDef {
     const char* name;
@@ -265,10 +127,16 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("门诊医生工作站"));
-    m_mdi = new QMdiArea(this);
+    m_central = new QWidget(this);
+    m_central->setObjectName(QStringLiteral("pnlClient"));
+    auto* box = new QVBoxLayout(m_central);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(0);
+    m_mdi = new QMdiArea(m_central);
     m_mdi->setObjectName(QStringLiteral("MdiArea"));
     m_mdi->setBackground(Qt::black);
-    setCentralWidget(m_mdi);
+    box->addWidget(m_mdi);
+    setCentralWidget(m_central);
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow* sub) {
         if (sub)
             ActivateChildWindow(sub->widget());
@@ -286,6 +154,11 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     m_idleTimer->setObjectName(QStringLiteral("tmrZDZX"));
     connect(m_idleTimer, &TickSource::tick, this, &TfrmMain::IdleTick);
     m_idleTimer->start(1000);
+    // The clock of the status bar runs on its own second: Qt has no idle event to hang it on.
+    m_clockTimer = NewTickSource(this);
+    m_clockTimer->setObjectName(QStringLiteral("ClockTimer"));
+    connect(m_clockTimer, &TickSource::tick, this, &TfrmMain::ShowClock);
+    m_clockTimer->start(1000);
 
     // Print routines switch printers and put this one back afterwards.
     StartPrinterName = QPrinterInfo::defaultPrinterName();
@@ -297,31 +170,137 @@ TfrmMain::~TfrmMain()
         qApp->removeEventFilter(this);
 }
 
+QString TfrmMain::UnsavedWorkQuestion()
+{
+    return QStringLiteral("还有尚未保存的工作，切换用户将放弃这些修改，是否继续？");
+}
+
 void TfrmMain::buildActions()
 {
-    for (const ActionDef& d : kActions) {
+    for (const TCommandDef& d : MainCommandTable()) {
         auto* a = new QAction(QString::fromUtf8(d.caption), this);
         a->setObjectName(QString::fromUtf8(d.name));
         a->setProperty("category", QString::fromUtf8(d.category));
+        a->setProperty("commandCaption", a->text());
         a->setToolTip(a->text());
-        const QString opens = QString::fromUtf8(d.opens);
-        if (!opens.isEmpty())
-            connect(a, &QAction::triggered, this, [this, opens] { OpenWindow(opens); });
+        const TCommandDef def = d;
+        if (d.effect != CommandEffect::None)
+            connect(a, &QAction::triggered, this, [this, def] { runCommand(def); });
         m_actionList << a;
         m_actions.insert(a->objectName().toUpper(), a);
     }
-    connect(action(QStringLiteral("W_PP")), &QAction::triggered, m_mdi, &QMdiArea::tileSubWindows);
-    connect(action(QStringLiteral("W_CD")), &QAction::triggered, m_mdi, &QMdiArea::cascadeSubWindows);
-    connect(action(QStringLiteral("W_CloseAllWins")), &QAction::triggered, this, [this] {
-        const QList<QMdiSubWindow*> subs = m_mdi->subWindowList(QMdiArea::CreationOrder);
-        for (auto it = subs.crbegin(); it != subs.crend(); ++it)
-            (*it)->close();
-    });
-    connect(action(QStringLiteral("P_JGCK")), &QAction::triggered, this, [] { QueryJyResult(); });
-    connect(action(QStringLiteral("YS_M_MXBBRCX")), &QAction::triggered, this, [] {
+    // Designed hidden: its menu item stays hidden, whatever the rights pass enables. (A
+    // hidden QAction is also disabled, so the command itself stays visible, in no menu.)
+    action(QStringLiteral("P_JYSQ"))->setProperty("designHidden", true);
+}
+
+void TfrmMain::runCommand(const TCommandDef& def)
+{
+    const QString target = QString::fromUtf8(def.target);
+    try {
+        switch (def.effect) {
+        case CommandEffect::None:
+            return;
+        case CommandEffect::Open:
+            OpenWindow(target);
+            return;
+        case CommandEffect::Modal:
+            RunRegisteredModal(target, this);
+            return;
+        case CommandEffect::New:
+            showNew(def);
+            return;
+        case CommandEffect::Own:
+            runOwnCommand(QString::fromUtf8(def.name));
+            return;
+        }
+    } catch (const SilentAbort&) {
+    } catch (const DbError& e) {
+        ShowDetailMessage(QStringLiteral("错误"), e.text());
+    } catch (const std::exception& e) {
+        ShowError(QString::fromUtf8(e.what()));
+    }
+}
+
+void TfrmMain::showNew(const TCommandDef& def)
+{
+    const QString name = QString::fromUtf8(def.name);
+    const QString target = QString::fromUtf8(def.target);
+    std::function<void(QWidget*)> setup;
+    if (name == QLatin1String("YS_S_ghth") || name == QLatin1String("YS_GHXG")) {
+        const QString mode = name == QLatin1String("YS_S_ghth") ? QStringLiteral("挂号退号") : QStringLiteral("挂号修改");
+        setup = [mode](QWidget* w) {
+            if (auto* m = dynamic_cast<TRegistrationModeWindow*>(w))
+                m->SetMode(mode);
+        };
+    } else if (name == QLatin1String("YS_Q_KSBSCX")) {
+        setup = [](QWidget* w) {
+            if (auto* m = dynamic_cast<THistoryQueryModeWindow*>(w))
+                m->SetQueryMode(QStringLiteral("科室病史查询"));
+            w->setWindowTitle(QStringLiteral(" 科室病史查询"));
+        };
+    } else if (name == QLatin1String("YS_QYJBCX")) {
+        DiagnosisQueryScope = QStringLiteral("QY");
+    } else if (name == QLatin1String("YS_KSJBCX")) {
+        DiagnosisQueryScope = QStringLiteral("KS");
+    } else if (name == QLatin1String("YS_YSJBCX")) {
+        DiagnosisQueryScope = QStringLiteral("YS");
+    } else if (name == QLatin1String("YS_ZYBRZDXXXX")) {
+        InpatientDiagnosisScope = QStringLiteral("QY");
+    }
+    ShowNewMdiWindow(m_mdi, target, setup);
+}
+
+void TfrmMain::runOwnCommand(const QString& name)
+{
+    if (name == QLatin1String("W_PP")) {
+        m_mdi->tileSubWindows();
+    } else if (name == QLatin1String("W_CD")) {
+        m_mdi->cascadeSubWindows();
+    } else if (name == QLatin1String("W_CloseAllWins")) {
+        CloseAllChildWindows();
+    } else if (name == QLatin1String("P_JGCK")) {
+        QueryJyResult();
+    } else if (name == QLatin1String("ys_lisjk")) {
+        QueryLisResultDll(OutsideWindowHandle(), WorkingConnection(),
+                          {QString::number(CurEmpNo), QString::number(CurDeptNo)}, 0);
+    } else if (name == QLatin1String("act_YSLZCL")) {
+        LeaveClinicStep(windowTitle());
+    } else if (name == QLatin1String("Action_YS_GZLJL")) {
+        QString who;
+        int empNo = 0;
+        if (ConfirmOwnPassword(QStringLiteral("身份验证"), QStringLiteral("确认人"), who, empNo))
+            OpenWindow(QStringLiteral("FrmYS_GZLJLCX"));
+    } else if (name == QLatin1String("ActionYS_KFJGCX")) {
+        StartKfjgck();
+    } else if (name == QLatin1String("YS_M_MXBBRCX")) {
         if (WsParams.YS_SFSYMXBJK == QStringLiteral("Y"))
             ChronicQueryPatients();
-    });
+    }
+}
+
+void TfrmMain::StartKfjgck()
+{
+    // The rehabilitation result viewer beside the program, under its Windows name or
+    // without the extension; department and employee are its two arguments.
+    QString program = ProgramFile(QStringLiteral("KFJGCK.exe"));
+    if (!QFileInfo(program).isExecutable())
+        program = ProgramFile(QStringLiteral("KFJGCK"));
+    if (!QFileInfo(program).isExecutable() ||
+        !QProcess::startDetached(program, {QString::number(CurDeptNo), QString::number(CurEmpNo)}, ProgramFolder()))
+        ShowError(QStringLiteral("无法启动康复结果查看程序KFJGCK.exe，请与系统管理员联系！"));
+}
+
+bool TfrmMain::CloseAllChildWindows()
+{
+    const QList<QMdiSubWindow*> subs = m_mdi->subWindowList(QMdiArea::CreationOrder);
+    for (auto it = subs.crbegin(); it != subs.crend(); ++it)
+        (*it)->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (QMdiSubWindow* sub : m_mdi->subWindowList())
+        if (sub->isVisible())
+            return false;  // a window kept itself open (its own question was answered No)
+    return true;
 }
 
 void TfrmMain::buildMenus()
@@ -360,22 +339,98 @@ void TfrmMain::buildMenus()
                 QAction* a = action(p.value(0));
                 if (!a)
                     continue;
-                if (p.size() > 1)
-                    a->setText(p.value(1));
-                current->addAction(a);
+                const bool hidden = a->property("designHidden").toBool();
+                if (p.size() == 1 && !hidden) {
+                    current->addAction(a);
+                    continue;
+                }
+                // The item shows a caption of its own (or is designed hidden) and follows
+                // its command, whose caption (the module's name in the administrator's
+                // script) stays.
+                auto* item = new QAction(p.size() > 1 ? p.value(1) : a->text(), current);
+                item->setObjectName(a->objectName() + QStringLiteral("_Item"));
+                item->setProperty("boundCommand", a->objectName());
+                item->setProperty("designHidden", hidden);
+                auto follow = [a, item, hidden] {
+                    item->setEnabled(a->isEnabled());
+                    item->setVisible(a->isVisible() && !hidden);
+                };
+                follow();
+                connect(item, &QAction::triggered, a, &QAction::trigger);
+                connect(a, &QAction::changed, item, follow);
+                current->addAction(item);
             }
         }
     }
-    if (QAction* n42 = findChild<QAction*>(QStringLiteral("N42"))) {
+    if (QAction* n42 = menuItem(QStringLiteral("N42"))) {
         n42->setCheckable(true);
         connect(n42, &QAction::toggled, this, [this](bool on) { m_toolBar->setVisible(on); });
     }
-    if (QAction* n81 = findChild<QAction*>(QStringLiteral("N81")))
-        connect(n81, &QAction::triggered, this, [this] { OpenWindow(QStringLiteral("FrmYS_JCJGCK")); });
+    const struct {
+        const char* item;
+        void (TfrmMain::*handler)();
+    } own[] = {
+        {"N81", &TfrmMain::N81Click},          {"MS_ZX", &TfrmMain::S_ZXExecute},
+        {"MS_Exit", &TfrmMain::S_ExitExecute}, {"MH_XTBZ", &TfrmMain::MH_XTBZClick},
+    };
+    for (const auto& o : own)
+        if (QAction* a = menuItem(QString::fromLatin1(o.item)))
+            connect(a, &QAction::triggered, this, o.handler);
+    connect(menuItem(QStringLiteral("MS_XGKL")), &QAction::triggered, this, [] { ShowChangePassword(); });
+    connect(menuItem(QStringLiteral("LockSystem1")), &QAction::triggered, this, [] { ShowLockSystem(); });
+    connect(menuItem(QStringLiteral("MH_About")), &QAction::triggered, this,
+            [this] { ShowDialogByName(QStringLiteral("frmAbout")); });
+    connect(menuItem(QStringLiteral("NClose")), &QAction::triggered, this, [this] {
+        if (QMdiSubWindow* sub = m_mdi->activeSubWindow())
+            sub->close();
+    });
     for (const char* hidden : {"NSave", "NClose"})
-        if (QAction* a = findChild<QAction*>(QString::fromUtf8(hidden)))
+        if (QAction* a = menuItem(QString::fromUtf8(hidden)))
             a->setVisible(false);
     menu(QStringLiteral("NFile"))->menuAction()->setVisible(false);
+    connect(menu(QStringLiteral("Windows")), &QMenu::aboutToShow, this, &TfrmMain::fillWindowMenu);
+}
+
+QAction* TfrmMain::menuItem(const QString& name) const
+{
+    for (QAction* a : menuBar()->findChildren<QAction*>(name))
+        return a;
+    return nullptr;
+}
+
+void TfrmMain::fillWindowMenu()
+{
+    // Below its own command the window menu lists the open child windows; the chosen one
+    // comes forward.
+    QMenu* m = menu(QStringLiteral("Windows"));
+    for (QAction* a : m->actions())
+        if (a->property("windowListItem").toBool()) {
+            m->removeAction(a);
+            a->deleteLater();
+        }
+    const QList<QMdiSubWindow*> subs = m_mdi->subWindowList(QMdiArea::CreationOrder);
+    if (subs.isEmpty())
+        return;
+    QAction* separator = m->addSeparator();
+    separator->setProperty("windowListItem", true);
+    int n = 0;
+    for (QMdiSubWindow* sub : subs) {
+        QWidget* w = sub->widget();
+        const QString caption = w ? w->windowTitle() : sub->windowTitle();
+        QAction* item = m->addAction(QStringLiteral("&%1 %2").arg(++n).arg(caption));
+        item->setObjectName(QStringLiteral("WindowListItem"));
+        item->setProperty("windowListItem", true);
+        item->setCheckable(true);
+        item->setChecked(sub == m_mdi->activeSubWindow());
+        QPointer<QMdiSubWindow> target(sub);
+        connect(item, &QAction::triggered, this, [this, target] {
+            if (target) {
+                if (target->isMinimized())
+                    target->showNormal();
+                m_mdi->setActiveSubWindow(target);
+            }
+        });
+    }
 }
 
 void TfrmMain::buildToolBar()
@@ -391,12 +446,13 @@ void TfrmMain::buildToolBar()
             m_toolBar->addAction(a);
         } else {
             a = m_toolBar->addAction(QString::fromUtf8(t.caption));
+            a->setObjectName(QString::fromUtf8(t.name));
         }
         if (QWidget* button = m_toolBar->widgetForAction(a))
             button->setObjectName(QString::fromUtf8(t.name));
-        if (!*t.action)
-            a->setObjectName(QString::fromUtf8(t.name));
     }
+    if (QAction* exit = m_toolBar->findChild<QAction*>(QStringLiteral("TlbtnEXIT")))
+        connect(exit, &QAction::triggered, this, &TfrmMain::S_ExitExecute);
     m_toolBar->hide();
 }
 
@@ -451,14 +507,13 @@ void TfrmMain::ApplyUserRights()
     ApplyBackground();
     RightsHandlers handlers;
     handlers.report = [](QAction* item) {
-        // The print-template preview belongs to the reports, which are not built yet.
         if (item->data().toInt() > 0)
-            ShowError(UnregisteredWindowText(QStringLiteral("frmPreviewTemplate")));
+            PreviewTemplate(item->data().toInt());
     };
     handlers.publicModule = [](QAction* item) { CallPublicModule(item->objectName()); };
     handlers.databaseSwitch = [this] { ShowDialogByName(QStringLiteral("FrmZSKYCXKQH")); };
     handlers.integratedReports = [this] { OpenWindow(QStringLiteral("FrmBB_FORM")); };
-    handlers.systemMessages = [this] { ShowDialogByName(QStringLiteral("FrmXT_Message")); };
+    handlers.systemMessages = [] { ShowSystemMessageList(); };
     handlers.skinChooser = [this] { ShowDialogByName(QStringLiteral("frmSetSkin")); };
     ::ApplyUserRights(frmDB->DBHis, menuBar(), m_actionList, m_toolBar, handlers);
     menu(QStringLiteral("NFile"))->menuAction()->setVisible(false);
@@ -466,21 +521,7 @@ void TfrmMain::ApplyUserRights()
 
 void TfrmMain::ShowDialogByName(const QString& name)
 {
-    QWidget* w = nullptr;
-    try {
-        w = CreateRegisteredWindow(QStringLiteral("T") + name, this);
-    } catch (const std::exception&) {
-        w = nullptr;
-    }
-    if (!w) {
-        ShowError(UnregisteredWindowText(name));
-        return;
-    }
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    if (auto* d = qobject_cast<QDialog*>(w))
-        RunModal(d);
-    else
-        w->show();
+    RunRegisteredModal(QStringLiteral("T") + name, this);
 }
 
 void TfrmMain::FillStatusBar()
@@ -490,6 +531,19 @@ void TfrmMain::FillStatusBar()
     m_panels[2]->setText(CurRoomName + RoomStateText(CurRoomState));
     m_panels[3]->setText(HospitalShortName);
     m_panels[4]->clear();
+}
+
+void TfrmMain::ShowClock()
+{
+    m_panels[5]->setText(ServerNow().toString(QStringLiteral("yyyy.MM.dd HH:mm:ss")));
+}
+
+void TfrmMain::CreateWindowTabBar()
+{
+    if (m_tabBar || !TWindowTabBar::Wanted())
+        return;
+    m_tabBar = new TWindowTabBar(m_mdi, m_central);
+    m_central->layout()->addWidget(m_tabBar);
 }
 
 void TfrmMain::showEvent(QShowEvent* e)
@@ -502,6 +556,8 @@ void TfrmMain::showEvent(QShowEvent* e)
         FormShow();
     } catch (const SilentAbort&) {
         // the step that stopped has said what it had to say
+    } catch (const DbError& ex) {
+        ShowDetailMessage(QStringLiteral("错误"), ex.text());
     } catch (const std::exception& ex) {
         ShowError(QString::fromUtf8(ex.what()));
     }
@@ -529,6 +585,7 @@ void TfrmMain::FormShow()
     InitWorkstation();
     ApplyUserRights();
     FillStatusBar();
+    ShowClock();
 
     if (WsParams.YS_SFTSYSYBZ != QStringLiteral("N"))
         ShowDrugShareWarning();
@@ -542,8 +599,10 @@ void TfrmMain::FormShow()
             qInfo("encounter window: not built yet, not opened at start");
     }
 
+    // The window closes once its show is over (closing inside the show would leave the
+    // platform's window up); the remaining steps run first, as they always did.
     if (!CheckLoginDeptHospital(frmDB->DBHis))
-        close();
+        QMetaObject::invokeMethod(this, &TfrmMain::closeWithoutQuestion, Qt::QueuedConnection);
 
     if (WsParams.XT_GZYJJYXTJK == 'Y')
         LisConnected = ConnectLis();
@@ -555,6 +614,12 @@ void TfrmMain::FormShow()
     menu(QStringLiteral("NFile"))->menuAction()->setVisible(false);
     ShowLoginNotice();
     ArmCrisisValuePoll();
+}
+
+void TfrmMain::closeWithoutQuestion()
+{
+    m_askOnClose = false;
+    close();
 }
 
 void TfrmMain::ShowDrugShareWarning()
@@ -612,18 +677,153 @@ void TfrmMain::IdleTick()
         ++FIdleSeconds;
         return;
     }
-    if (IsMDIChildOpen(QStringLiteral("frmLogout")))
+    if (m_logoutOpen || IsMDIChildOpen(QStringLiteral("frmLogout")))
         return;
     m_idleTimer->stop();
-    qInfo("idle log-out: the log-out window is not built yet");
+    const int emp = CurEmpNo;
+    const int dept = CurDeptNo;
+    ShowLogout(0);
+    if (!IsLoggedIn)
+        return;
+    // Another employee may have logged in from the unlock screen, or the same one into
+    // another department: the session the windows work in is the new one.
+    if (CurEmpNo != emp) {
+        if (!CloseAllChildWindows())
+            qWarning("a child window stayed open after the change of employee");
+        ReloadSession(true);
+    } else if (CurDeptNo != dept) {
+        ReloadSession(false);
+    }
+}
+
+int TfrmMain::ShowLogout(int Tag)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    auto* window = new TfrmLogout(Tag, this);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    QApplication::restoreOverrideCursor();
+    m_logoutOpen = true;
+    RunModal(window);
+    m_logoutOpen = false;
+    if (IsLoggedIn) {
+        CheckSystemMessages(SystemCode);
+        StartMessageTimer();
+    }
+    return Tag;
+}
+
+void TfrmMain::S_ZXExecute()
+{
+    DbSession& his = frmDB->DBHis;
+    if (his.inTransaction()) {
+        if (!ShowYesNo(UnsavedWorkQuestion(), windowTitle()))
+            return;
+        RollbackQuietly(his);
+    }
+    if (!CloseAllChildWindows())
+        return;
+    ShowLogout(1);
+    if (!IsLoggedIn || EndApplicationRequested())
+        return;
+    ReloadSession(true);
+}
+
+void TfrmMain::ReloadSession(bool openEncounter)
+{
+    try {
+        LoadUserParams();
+        ApplyUserRights();
+    } catch (const DbError& e) {
+        ShowDetailMessage(QStringLiteral("错误"), e.text());
+    }
+    FillStatusBar();
+    for (QMdiSubWindow* sub : m_mdi->subWindowList())
+        if (sub->widget())
+            TfrmRootModel::ApplyInputEditSettings(sub->widget());
+    if (openEncounter && action(QStringLiteral("P_YSKCF"))->isEnabled() &&
+        IsWindowClassRegistered(QStringLiteral("TfrmYS_CFLR")))
+        OpenWindow(QStringLiteral("frmYS_CFLR"));
+    if (!CheckLoginDeptHospital(frmDB->DBHis))
+        closeWithoutQuestion();
+}
+
+void TfrmMain::S_ExitExecute()
+{
+    // The open work is rolled back by the close itself, once the doctor has said Yes:
+    // rolling back before the question would lose it when the answer is No.
+    close();
+}
+
+void TfrmMain::MH_XTBZClick()
+{
+    ShowDetailMessage(ApplicationTitle(), AdminModuleScript(m_actionList));
+}
+
+void TfrmMain::N81Click()
+{
+    const QString pacs = SysParameter ? SysParameter->GetCS(QStringLiteral("YS_PACSEXELJ"), QString()) : QString();
+    if (WsParams.PACSEXELJ != QStringLiteral("N") || !pacs.trimmed().isEmpty())
+        OpenWindow(QStringLiteral("FrmYS_JCJGCK"));
+    else
+        ShowNewMdiWindow(m_mdi, QStringLiteral("TFrm_JYJCBGCX"));
+}
+
+void TfrmMain::closeEvent(QCloseEvent* e)
+{
+    if (m_closed) {
+        e->accept();
+        return;
+    }
+    if (m_askOnClose) {
+        const bool yes = ShowYesNo(QStringLiteral("您真的要退出本系统吗？"), QStringLiteral("询问"));
+        // Whatever the answer, a doctor of a consulting-room department may leave the clinic.
+        LeaveClinicStep(windowTitle());
+        if (!yes) {
+            e->ignore();
+            return;
+        }
+    }
+    // The child windows close first and each may keep the doctor's unsaved work open
+    // (its own question answered No): then the workstation stays.
+    if (!CloseAllChildWindows()) {
+        e->ignore();
+        return;
+    }
+    m_closed = true;
+    FormClose();
+    e->accept();
+}
+
+void TfrmMain::FormClose()
+{
+    m_idleTimer->stop();
+    m_lisTimer->stop();
+    m_clockTimer->stop();
+    StopMessageTimer();
+    if (frmDB) {
+        DbSession& his = frmDB->DBHis;
+        if (his.isOpen() && his.openUnits() == 0)
+            RollbackQuietly(his);
+        EndSession();
+    }
+    if (WsParams.YS_SFSYPASSXT == 'Y')
+        FreePassDll();
+    EndApplication();
 }
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* e)
 {
-    if (e->type() == QEvent::KeyPress || e->type() == QEvent::MouseMove) {
+    switch (e->type()) {
+    case QEvent::KeyPress:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonPress:
+    case QEvent::Wheel:
         FIdleSeconds = 0;
-        if (!m_idleTimer->isActive())
+        if (!m_idleTimer->isActive() && !m_logoutOpen)
             m_idleTimer->start(1000);
+        break;
+    default:
+        break;
     }
     return QMainWindow::eventFilter(watched, e);
 }
@@ -634,5 +834,6 @@ TfrmMain* CreateMainWindow()
     if (!frmMain)
         frmMain = new TfrmMain;
     frmMain->showMaximized();
+    frmMain->CreateWindowTabBar();
     return frmMain;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "app/MainCommands.h"
 #include "app/Rights.h"
 
 #include <QHash>
@@ -10,10 +11,13 @@ class QMdiArea;
 class QMenu;
 class QToolBar;
 class TickSource;
+class TWindowTabBar;
 
-// The program's main window: a frame of child windows with the menu, the quick toolbar
-// and the status bar. Its commands are enabled by the employee's modules; child windows
-// are opened by name through the window registry.
+// The program's main window: a frame of child windows with the menu, the quick toolbar,
+// the status bar and the bar of window tabs. Its commands are enabled by the employee's
+// modules; child windows are opened by name through the window registry. It counts idle
+// time and locks the workstation, polls the laboratory's critical values, runs the
+// clock, switches user and ends the session when it closes.
 class TfrmMain : public QMainWindow {
     Q_OBJECT
 public:
@@ -30,19 +34,44 @@ public:
     void ApplyUserRights();
     // Status-bar panels 0 to 3 from the session.
     void FillStatusBar();
+    // Panel 5: the date and time now (the server's clock).
+    void ShowClock();
+    // The bar of window tabs at the bottom, unless Login.INI switches it off.
+    void CreateWindowTabBar();
+
+    // The log-out window with the tag (0 unlock after idle time, 1 switch user); after a
+    // successful login the system messages are checked and their poll started again.
+    int ShowLogout(int Tag);
+    // "注销......": every child window closes, another employee logs in, and the new
+    // employee's parameters, rights, status bar and windows replace the old ones.
+    void S_ZXExecute();
+    // "退出(&X)": the main window is asked to close.
+    void S_ExitExecute();
+    // "帮助   (&H)": the module script for the administrator.
+    void MH_XTBZClick();
 
     QAction* action(const QString& name) const { return m_actions.value(name.toUpper()); }
+    // A menu item by its objectName (also the items that show another caption for a command).
+    QAction* menuItem(const QString& name) const;
     QList<QAction*> ActionListMenu() const { return m_actionList; }
     QMdiArea* mdiArea() const { return m_mdi; }
     QMenu* menu(const QString& objectName) const;
+    QToolBar* quickToolBar() const { return m_toolBar; }
     TickSource* LISTimer1() const { return m_lisTimer; }
     TickSource* tmrZDZX() const { return m_idleTimer; }
+    TickSource* ClockTimer() const { return m_clockTimer; }
+    TWindowTabBar* WindowTabBar() const { return m_tabBar; }
     // Idle log-out minutes read at show ("-1" off).
     QString IdleMinutes() const { return m_idleMinutes; }
     int FIdleSeconds = 0;
 
+    // The question a user switch asks while the working connection holds work not yet
+    // saved; only Yes rolls it back.
+    static QString UnsavedWorkQuestion();
+
 protected:
     void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
@@ -50,7 +79,11 @@ private:
     void buildMenus();
     void buildToolBar();
     void buildStatusBar();
+    void runCommand(const TCommandDef& def);
+    void runOwnCommand(const QString& name);
+    void showNew(const TCommandDef& def);
     void FormShow();
+    void FormClose();
     void ShowDrugShareWarning();
     void ShowLoginNotice();
     void ArmCrisisValuePoll();
@@ -58,22 +91,37 @@ private:
     void IdleTick();
     void ShowDialogByName(const QString& name);
     void ApplyBackground();
+    void N81Click();
+    void StartKfjgck();
+    bool CloseAllChildWindows();
+    void fillWindowMenu();
+    // After another login in the running window: parameters, rights, status bar, the
+    // lookup settings of the windows still open; openEncounter as at show.
+    void ReloadSession(bool openEncounter);
+    void closeWithoutQuestion();
 
     QMdiArea* m_mdi = nullptr;
+    QWidget* m_central = nullptr;
     QToolBar* m_toolBar = nullptr;
+    TWindowTabBar* m_tabBar = nullptr;
     QList<QAction*> m_actionList;
     QHash<QString, QAction*> m_actions;
     QList<QLabel*> m_panels;
     TickSource* m_lisTimer = nullptr;
     TickSource* m_idleTimer = nullptr;
+    TickSource* m_clockTimer = nullptr;
     QString m_idleMinutes = QStringLiteral("-1");
     bool m_shown = false;
     bool m_idleFilterInstalled = false;
+    bool m_askOnClose = true;
+    bool m_closed = false;
+    bool m_logoutOpen = false;
 };
 
 // The one main window (null until CreateMainWindow).
 extern QPointer<TfrmMain> frmMain;
 
 // Made once after the login: installs the lookup settings of the base windows, creates
-// the main window and shows it maximised, which runs its show steps.
+// the main window and shows it maximised, which runs its show steps, then its window
+// tab bar.
 TfrmMain* CreateMainWindow();

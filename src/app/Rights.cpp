@@ -10,6 +10,7 @@
 #include <QVariant>
 
 #include <exception>
+#include <functional>
 
 namespace {
 
@@ -79,10 +80,16 @@ QMenu* FindTemplateGroup(QMenuBar* bar, const QString& typeName)
     return found;
 }
 
+// An item shows when it is enabled, unless its command is designed hidden.
+bool Shows(const QAction* a)
+{
+    return a->isEnabled() && !a->property("designHidden").toBool();
+}
+
 bool HasEnabledItem(QMenu* menu)
 {
     for (QAction* a : menu->actions())
-        if (!a->isSeparator() && a->isEnabled())
+        if (!a->isSeparator() && Shows(a))
             return true;
     return false;
 }
@@ -114,8 +121,8 @@ void ShowEnabledItems(QMenu* menu)
     for (int i = 0; i < items.size(); ++i) {
         QAction* a = items.at(i);
         if (!a->isSeparator()) {
-            a->setVisible(a->isEnabled());
-            enabledBefore = enabledBefore || a->isEnabled();
+            a->setVisible(Shows(a));
+            enabledBefore = enabledBefore || Shows(a);
             if (a->menu())
                 ShowEnabledItems(a->menu());
             continue;
@@ -123,7 +130,7 @@ void ShowEnabledItems(QMenu* menu)
         // A separator shows only between two groups that both show something.
         bool enabledAfter = false;
         for (int j = i + 1; j < items.size() && !items.at(j)->isSeparator(); ++j)
-            enabledAfter = enabledAfter || items.at(j)->isEnabled();
+            enabledAfter = enabledAfter || Shows(items.at(j));
         a->setVisible(enabledBefore && enabledAfter);
         enabledBefore = false;
     }
@@ -265,9 +272,23 @@ void ApplyUserRights(DbSession& db, QMenuBar* menuBar, const QList<QAction*>& ac
                      const RightsHandlers& handlers)
 {
     // The pass starts from a clean slate: a later pass (a user switch) must not inherit
-    // what the previous employee was refused.
-    for (QAction* top : menuBar->actions())
+    // what the previous employee was refused. A hidden QAction is disabled too, whatever
+    // it is told, so everything shows again before the enabled states are set.
+    for (QAction* a : actions)
+        a->setVisible(true);
+    std::function<void(QMenu*)> reveal = [&reveal](QMenu* menu) {
+        for (QAction* a : menu->actions()) {
+            a->setVisible(true);
+            if (a->menu())
+                reveal(a->menu());
+        }
+    };
+    for (QAction* top : menuBar->actions()) {
+        top->setVisible(true);
         top->setEnabled(true);
+        if (top->menu())
+            reveal(top->menu());
+    }
 
     const QList<ModuleRow> modules = LoadUserModules(db, SystemCode, CurEmpNo);
     QStringList names;
@@ -317,20 +338,26 @@ void ApplyUserRights(DbSession& db, QMenuBar* menuBar, const QList<QAction*>& ac
         }
     }
 
-    if (CountIntegratedReports(db, CurEmpNo) > 0) {
-        const QString title = QStringLiteral("集成报表");
+    const QString integratedTitle = QStringLiteral("集成报表");
+    const bool integrated = CountIntegratedReports(db, CurEmpNo) > 0;
+    if (integrated) {
         QMenu* reportMenu = FirstTopMenuContaining(menuBar, reportTitle);
         QAction* item = nullptr;
         if (!reportMenu) {
             reportMenu = InsertTopMenu(menuBar, reportTitle);
-            item = reportMenu->addAction(title);
-        } else if (!ItemCaptioned(reportMenu, title, true)) {
+            item = reportMenu->addAction(integratedTitle);
+        } else if (!ItemCaptioned(reportMenu, integratedTitle, true)) {
             reportMenu->addSeparator();
-            item = reportMenu->addAction(title);
+            item = reportMenu->addAction(integratedTitle);
         }
         if (item && handlers.integratedReports)
             QObject::connect(item, &QAction::triggered, item, handlers.integratedReports);
     }
+    // The item stays for the session; after a user switch it is the new employee's to use
+    // or not.
+    if (QMenu* reportMenu = FirstTopMenuContaining(menuBar, reportTitle))
+        if (QAction* item = ItemCaptioned(reportMenu, integratedTitle, true))
+            item->setEnabled(integrated);
 
     for (QMenu* help : TopMenus(menuBar)) {
         if (!help->title().contains(QStringLiteral("帮助")))
@@ -394,5 +421,5 @@ void ApplyUserRights(DbSession& db, QMenuBar* menuBar, const QList<QAction*>& ac
     if (toolBar)
         for (QAction* a : toolBar->actions())
             if (!a->isSeparator())
-                a->setVisible(a->isEnabled());
+                a->setVisible(Shows(a));
 }

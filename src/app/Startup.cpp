@@ -1,7 +1,10 @@
 #include "app/Startup.h"
 #include "core/DbConnect.h"
 #include "app/SingleInstanceGuard.h"
+#include "app/CommandLineLogin.h"
 #include "app/MainWindow.h"
+#include "app/Passwords.h"
+#include "app/SystemMessages.h"
 #include "app/TfrmLogin.h"
 #include "core/ApplicationEnd.h"
 #include "core/SessionLinks.h"
@@ -14,6 +17,7 @@
 #include "core/ProgramFolder.h"
 #include "core/ScratchFiles.h"
 #include "core/Session.h"
+#include "core/SessionJournal.h"
 
 #include <QApplication>
 #include <QDir>
@@ -38,6 +42,18 @@ bool StartupCheckForUpdate()
 namespace {
 std::function<void()> g_messageLoop;
 }  // namespace
+
+void RunMainWindowLoop()
+{
+    // A main window that closed while it showed (its department refused) has ended the
+    // application already: a loop started now would wait for ever on a hidden window.
+    if (EndApplicationRequested() || !frmMain || !frmMain->isVisible()) {
+        qInfo("%s", MainWindowEndedNotice);
+        return;
+    }
+    qInfo("%s", MainWindowNotice);
+    RunMessageLoop();
+}
 
 void RunMessageLoop()
 {
@@ -89,7 +105,7 @@ void RunApplication()
     std::unique_ptr<TSingleInstanceGuard> guard;
     try {
         ApplyDateTimeSettings();
-        ReadLoginIni();
+        ReadLoginIni(ProgramArguments());
         UseProgramFolderServiceFile();
         // Creating the data module opens no connection: the login connects. A refused
         // second copy below therefore ends without touching the database.
@@ -109,7 +125,8 @@ void RunApplication()
         }
 
         if (CommandLineLaunch && AutoLoginFlag == QLatin1String("Y")) {
-            qInfo("%s", CommandLineLoginNotice);
+            if (CommandLineLogin())
+                RunMainWindowLoop();
             return;
         }
         qInfo("%s", LoginStepNotice);
@@ -119,12 +136,20 @@ void RunApplication()
         if (!IsLoggedIn || EndApplicationRequested())
             return;
         ApplyUserSkin();
-        if (AutoLoginFlag != QLatin1String("Y"))
-            qInfo("%s", PasswordAgeNotice);
+        if (AutoLoginFlag != QLatin1String("Y")) {
+            if (!CheckPasswordAge()) {
+                // The session ends as at a close: its journal row and binding are freed.
+                EndSession();
+                delete frmDB;
+                frmDB = nullptr;
+                return;
+            }
+            CheckSystemMessages(SystemCode);
+            StartMessageTimer();
+        }
         CopySessionToPublicVars();
         CreateMainWindow();
-        qInfo("%s", TabBarNotice);
-        RunMessageLoop();
+        RunMainWindowLoop();
     } catch (const SilentAbort&) {
         return;
     } catch (const DbError& e) {

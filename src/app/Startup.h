@@ -18,6 +18,9 @@ void RunApplication();
 // unless a test installs a runner (which then closes the main window itself). Returns
 // the runner before.
 void RunMessageLoop();
+// The message loop once the main window is up; none when the main window has already
+// closed and the application is ending.
+void RunMainWindowLoop();
 std::function<void()> SetMessageLoopRunner(std::function<void()> runner);
 
 // Name of the single-instance guard: the application title unless a test sets another
@@ -31,11 +34,8 @@ void UseProgramFolderServiceFile();
 
 // The log lines that say where the start ends while the login is not there yet.
 inline constexpr const char* LoginStepNotice = "start-up reached the login step";
-inline constexpr const char* PasswordAgeNotice =
-    "password-age check, system messages and their timer are not built yet: skipped";
-inline constexpr const char* TabBarNotice = "the window tab bar is not built yet: skipped";
-inline constexpr const char* CommandLineLoginNotice =
-    "start-up reached the command-line login; it is not built yet, the start ends here";
+inline constexpr const char* MainWindowNotice = "the main window is up";
+inline constexpr const char* MainWindowEndedNotice = "the main window closed while it showed: the start ends";
 
 // The box of a second copy.
 inline constexpr const char* AlreadyRunningText = "应用程序正在运行!";

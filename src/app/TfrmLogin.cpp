@@ -1,6 +1,7 @@
 #include "app/TfrmLogin.h"
 #include "core_ui/ModalDialogs.h"
 #include "core/ApplicationEnd.h"
+#include "core/Credentials.h"
 #include "core/LoginIni.h"
 #include "core/MessageBoxes.h"
 #include "core/ProgramFolder.h"
@@ -62,7 +63,7 @@ TfrmLogin::TfrmLogin(QWidget* parent)
     edtPasswd->setEchoMode(QLineEdit::Password);
     // Printable ASCII without blank, quotes and backslash: what every sister program accepts.
     edtPasswd->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[!#-&(-\\[\\]-~]*")), edtPasswd));
+        new QRegularExpressionValidator(QRegularExpression(QString::fromLatin1(TypablePasswordPattern)), edtPasswd));
     cmbDept = new QComboBox(this);
     cmbDept->setObjectName(QStringLiteral("cmbDept"));
     cmbDept->setEditable(false);

@@ -246,3 +246,13 @@ bool ReadBootstrapAccount(const QString& path, QString& user, QString& password)
     DecodeCredentialWithKey(k, pass, first, password);
     return true;
 }
+
+bool IsTypablePassword(const QString& password)
+{
+    for (const QChar c : password) {
+        const ushort u = c.unicode();
+        if (u < '!' || u > '~' || u == '"' || u == '\'' || u == '\\')
+            return false;
+    }
+    return true;
+}

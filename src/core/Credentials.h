@@ -38,6 +38,14 @@ bool DecodeCredentialWithKey(const QString& key, const QString& encoded, QString
 // password trimmed.
 QString GetPasswordHash(qint64 empNo, const QString& password);
 
+// Whether a password can be typed into the login window's password field, which takes
+// the printable ASCII characters "!" to "~" except the double quote, the single quote
+// and the backslash (no blank, no Chinese character). A password stored with any other
+// character could never be typed again: every place that stores one refuses it.
+bool IsTypablePassword(const QString& password);
+// The same rule as a pattern for input validators.
+inline constexpr const char* TypablePasswordPattern = "[!#-&(-\\[\\]-~]*";
+
 // The older scrambled form, still found in BM_YGBM00.DLMM00, IC_YHXX00.ICKMM0 and
 // XT_DBMS00.SJKMM0. The empty password is stored as the fixed text OldEmptyCredential.
 // Any other password is written as two upper-case hex digits per UTF-8 byte, byte i

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMessageBox>
@@ -61,6 +62,49 @@ QWidget* FormOf(QWidget* w)
     return nullptr;
 }
 
+// The window whose key preview sees a key typed into w: the outermost window of the base
+// classes around it inside its own child window or top-level window; none when w is that
+// window itself (it gets the key as its own).
+TfrmRootModel* PreviewFormOf(QWidget* w)
+{
+    TfrmRootModel* form = nullptr;
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+        if (auto* root = qobject_cast<TfrmRootModel*>(p))
+            form = root;
+        if (qobject_cast<QMdiSubWindow*>(p) || p->isWindow())
+            break;
+    }
+    return form;
+}
+
+class KeyPreviewFilter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease)
+            return false;
+        auto* w = qobject_cast<QWidget*>(watched);
+        // Only the first delivery: the control with the focus, before it propagates.
+        if (!w || w != QApplication::focusWidget())
+            return false;
+        TfrmRootModel* form = PreviewFormOf(w);
+        if (!form || !form->KeyPreview || !form->isEnabled())
+            return false;
+        auto* k = static_cast<QKeyEvent*>(e);
+        return e->type() == QEvent::KeyPress ? form->FormKeyDown(k) : form->FormKeyUp(k);
+    }
+};
+
+void WatchKeys()
+{
+    static bool watching = false;
+    if (watching || !qApp)
+        return;
+    watching = true;
+    qApp->installEventFilter(new KeyPreviewFilter(qApp));
+}
+
 void WatchFocusedForm()
 {
     static bool watching = false;
@@ -109,6 +153,17 @@ TfrmRootModel::TfrmRootModel(QWidget* parent) : QWidget(parent)
 {
     setWindowTitle(QStringLiteral("frmRootModel"));
     WatchFocusedForm();
+    WatchKeys();
+}
+
+bool TfrmRootModel::FormKeyDown(QKeyEvent*)
+{
+    return false;
+}
+
+bool TfrmRootModel::FormKeyUp(QKeyEvent*)
+{
+    return false;
 }
 
 void TfrmRootModel::FormActivate()

@@ -17,6 +17,12 @@ LookupEditsConfigurator SetLookupEditsConfigurator(LookupEditsConfigurator confi
 void SetMainStatusPanel(int index, const QString& text);
 QString MainStatusPanel(int index);
 
+class QKeyEvent;
+
+// Every window of the base classes previews its keys: a key typed into any control of
+// the window reaches the window's FormKeyDown / FormKeyUp first, and a key the window
+// takes (the hook answers true) never reaches the control. Enter moving the focus,
+// function keys of a page and the like are written once for the whole window this way.
 class TfrmRootModel : public QWidget {
     Q_OBJECT
 public:
@@ -27,6 +33,13 @@ public:
     // Descendants add their own steps after these.
     virtual void FormActivate();
     static void ApplyInputEditSettings(QWidget* window);
+
+    // Key preview; on for every window of the base classes.
+    bool KeyPreview = true;
+    // The window's key handlers, run before the focused control gets the key; true
+    // takes the key away from the control.
+    virtual bool FormKeyDown(QKeyEvent* e);
+    virtual bool FormKeyUp(QKeyEvent* e);
 
 protected:
     bool event(QEvent* e) override;

@@ -89,7 +89,7 @@ TEST_F(ProgramProcessTest, AloneItClearsScratchFilesAndStopsAtTheLogin)
     EXPECT_EQ(r.exitCode, 0) << r.log.toStdString();
     EXPECT_EQ(r.boxes, QStringList{noBootstrapBox()}) << r.log.toStdString();
     EXPECT_TRUE(r.log.contains(QString::fromUtf8(LoginStepNotice))) << r.log.toStdString();
-    EXPECT_FALSE(r.log.contains(QString::fromUtf8(TabBarNotice))) << "a refused login ends the start";
+    EXPECT_FALSE(r.log.contains(QString::fromUtf8(MainWindowNotice))) << "a refused login ends the start";
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("left.DB"))));
     EXPECT_TRUE(QFileInfo::exists(program));
 }

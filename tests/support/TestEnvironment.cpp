@@ -21,6 +21,7 @@
 #include "core/WorkstationBinding.h"
 #include "core_ui/BaseWindows.h"
 #include "core_ui/WindowRegistry.h"
+#include "core_ui/WindowServices.h"
 #include "outside/CardReading.h"
 #include "outside/LisInterface.h"
 #include "outside/MagneticCard.h"
@@ -83,6 +84,7 @@ void TestEnvironment::ResetProgramState()
     // core_ui
     ClearWindowRegistry();
     SetLookupEditsConfigurator({});
+    ResetWindowScopes();
     // outside
     ResetCardGlobals();
     SetCardClock({});

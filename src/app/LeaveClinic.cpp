@@ -1,0 +1,48 @@
+#include "app/LeaveClinic.h"
+#include "core/DataModule.h"
+#include "core/DbError.h"
+#include "core/MessageBoxes.h"
+#include "core/Session.h"
+
+bool LeaveClinicApplies(DbSession& db, int deptNo, int empNo)
+{
+    const int rooms = db.scalar(QStringLiteral("select count(*) vcount from  bm_ckbm00 where bmbh00=? and PBLX00='1' "
+                                               "and flag00='4' "),
+                                {deptNo})
+                          .toInt();
+    if (rooms == 0)
+        return false;
+    const int left = db.scalar(QStringLiteral("select count(*) vcount  from XT_YHCS00 where NAME00='YS_JZZTSZ' and "
+                                              "YGBH00=? and VALUE0='0' "),
+                               {empNo})
+                         .toInt();
+    return left == 0;
+}
+
+void MarkDoctorLeft(DbSession& journal, int empNo)
+{
+    const int rows =
+        journal.scalar(QStringLiteral("select count(*) vcount from XT_YHCS00 where NAME00='YS_JZZTSZ' and YGBH00=?"), {empNo})
+            .toInt();
+    if (rows == 0)
+        journal.exec(QStringLiteral("insert into XT_YHCS00(YGBH00,NAME00,VALUE0,BZ0000) values (?,'YS_JZZTSZ','0',"
+                                    "'医生就诊状态  1就诊 0离诊') "),
+                     {empNo});
+    else
+        journal.exec(QStringLiteral("Update XT_YHCS00 set VALUE0='0' where NAME00='YS_JZZTSZ' and YGBH00=?"), {empNo});
+}
+
+void LeaveClinicStep(const QString& caption)
+{
+    if (!frmDB || !frmDB->Journal.isOpen())
+        return;
+    try {
+        if (!LeaveClinicApplies(frmDB->Journal, CurDeptNo, CurEmpNo))
+            return;
+        if (!ShowYesNo(QStringLiteral("是否进行离诊处理?"), caption))
+            return;
+        MarkDoctorLeft(frmDB->Journal, CurEmpNo);
+    } catch (const DbError& e) {
+        qWarning().noquote() << "leave clinic:" << e.text();
+    }
+}

@@ -1,0 +1,70 @@
+#pragma once
+#include "app/Login.h"
+#include <QDialog>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class TickSource;
+
+// The log-out window's rules: a full re-login while the main window stays, either to
+// unlock the workstation after idle time (tag 0, the same badge) or to switch to another
+// employee (tag 1). Its steps are the login window's; refusals are error boxes, the
+// connection that is open is kept, and a successful OK leaves the session globals, the
+// journal (the old row closed, a new one written) and the workstation binding describing
+// the employee who logged in.
+class TLogoutLogic : public TLoginLogic {
+public:
+    // OnShow for the tag.
+    void Show(int tag);
+    // "注销(&X)": an unlock screen becomes the switch-user layout.
+    void SwitchToUserLayout();
+    // Leaving the password field.
+    void CheckPassword(const QString& user, const QString& password);
+    // One tick of the staff-card poll (only while the user field is empty).
+    void PollCard(const QString& userText);
+    // OK: true when the employee is logged in (IsLoggedIn) and the window closes.
+    bool Ok(const QString& user, const QString& password, const QString& deptText);
+
+    int Tag = 0;
+    QString Caption;
+    QString OkCaption;
+    bool DeptEnabled = true;
+
+private:
+    int m_checkedEmpNo = 0;
+};
+
+// The log-out window itself ("注销"). It cannot be closed but by a successful login (or
+// the end of the application after too many wrong passwords).
+class TfrmLogout : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmLogout(int tag, QWidget* parent = nullptr);
+
+    TLogoutLogic& logic() { return m_logic; }
+    QLineEdit* edtUser;
+    QLineEdit* edtPasswd;
+    QComboBox* cmbDept;
+    QPushButton* btnOK;
+    QPushButton* btnExit;
+    QPushButton* btnZX;
+    TickSource* TimerCheckIC;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void reject() override;
+
+private:
+    void apply();
+    void onOk();
+    void onZX();
+    void onPoll();
+    void pressEnter();
+
+    TLogoutLogic m_logic;
+    bool m_moving = false;
+};

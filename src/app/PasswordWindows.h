@@ -1,0 +1,79 @@
+#pragma once
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class TickSource;
+
+// "修改密码": the old password, the new one twice; the login password (the card password
+// in login mode "IC") or, when the hospital uses one, the second password.
+class TfrmChangePasswd : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmChangePasswd(QWidget* parent = nullptr);
+
+    QLineEdit* edtOldPasswd;
+    QLineEdit* edtNewPasswd;
+    QLineEdit* edtAgainPasswd;
+    QRadioButton* RBtnDLMM;
+    QRadioButton* RBtnPWD2;
+    QPushButton* btnYes;
+    QPushButton* BtnCancel;
+
+    void btnYesClick();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+};
+
+// "密码确认": a password too old must be renewed before the workstation starts.
+class TFrmConfirmpasswd : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFrmConfirmpasswd(QWidget* parent = nullptr);
+
+    QTabWidget* PageControl1;
+    QLabel* Label1;
+    QLineEdit* edtNewPasswd;
+    QLineEdit* edtAgainPasswd;
+    QPushButton* Button1;
+    QPushButton* Button2;
+
+    void Button1Click();
+    void Button2Click();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+};
+
+// "锁定系统": the screen stays locked until the logged-in employee's password is typed
+// (or, in card login mode "2", the employee's own staff card is read).
+class TfrmLock : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmLock(QWidget* parent = nullptr);
+
+    QLineEdit* edtUser;
+    QLineEdit* edtPasswd;
+    QProgressBar* Animate1;
+    TickSource* TimerCheckIC;
+
+    // The password check: true unlocks (the window closes).
+    bool TryUnlock();
+
+    void done(int r) override;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void pollCard();
+    bool m_unlocked = false;
+};

@@ -1,0 +1,177 @@
+#include "app/Passwords.h"
+#include "app/MainWindow.h"
+#include "app/PasswordWindows.h"
+#include "core/Credentials.h"
+#include "core/DataModule.h"
+#include "core/DbConnect.h"
+#include "core/DbError.h"
+#include "core/MessageBoxes.h"
+#include "core/Session.h"
+#include "core/SqlRoutines.h"
+#include "core/UnitOfWork.h"
+#include "core_ui/ModalDialogs.h"
+
+#include <QApplication>
+#include <QCursor>
+
+bool PasswordConfirmed = false;
+
+namespace {
+
+QString hashOf(int empNo, const QString& password)
+{
+    return GetPasswordHash(empNo, password.trimmed());
+}
+
+// The hourglass while the window is made, then the dialog runs modally and frees itself.
+template <class Dialog>
+void RunGuardWindow()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    auto* dialog = new Dialog(frmMain);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QApplication::restoreOverrideCursor();
+    RunModal(dialog);
+}
+
+}  // namespace
+
+PasswordKind ChangeTarget(bool secondPasswordChecked, const QString& loginMode)
+{
+    if (secondPasswordChecked)
+        return PasswordKind::Second;
+    return loginMode == QLatin1String("IC") ? PasswordKind::Card : PasswordKind::Login;
+}
+
+bool OldPasswordMatches(DbSession& db, int empNo, PasswordKind kind, const QString& oldPassword)
+{
+    const QString h = hashOf(empNo, oldPassword);
+    switch (kind) {
+    case PasswordKind::Login:
+        return db.exec(QStringLiteral(" Select 1  from BM_YGBM00 where YGBH00=? and YHKL00=?"), {empNo, h}).next();
+    case PasswordKind::Second:
+        return db.exec(QStringLiteral(" Select 1  from BM_YGBM00 where YGBH00=? and YHKL01=?"), {empNo, h}).next();
+    case PasswordKind::Card:
+        return db.exec(QStringLiteral(" Select 1 from IC_YHXX00 where ZT0000='1' and YGBH00=? and ICKMM0=?"), {empNo, h})
+            .next();
+    }
+    return false;
+}
+
+bool ChangePassword(DbSession& db, PasswordKind kind, const QString& oldPassword, const QString& newPassword,
+                    const QString& again)
+{
+    try {
+        if (!OldPasswordMatches(db, CurEmpNo, kind, oldPassword)) {
+            ShowError(QStringLiteral("旧密码输入有误，修改失败！"));
+            return false;
+        }
+    } catch (const DbError& e) {
+        ShowDetailMessage(QStringLiteral("提示"), QStringLiteral("修改密码失败！"), e.text());
+        return false;
+    }
+    if (newPassword.trimmed() != again.trimmed()) {
+        ShowError(QStringLiteral("新密码两次输入不一致，修改失败！"));
+        return false;
+    }
+    if (!IsTypablePassword(newPassword.trimmed())) {
+        ShowError(QString::fromUtf8(UntypablePasswordText));
+        return false;
+    }
+    const QString h = hashOf(CurEmpNo, newPassword);
+    try {
+        UnitOfWork uow(db);
+        switch (kind) {
+        case PasswordKind::Login:
+            db.exec(QStringLiteral(" Update BM_YGBM00 set YHKL00=? where YGBH00=?"), {h, CurEmpNo});
+            break;
+        case PasswordKind::Second:
+            db.exec(QStringLiteral(" Update BM_YGBM00 set YHKL01=? where YGBH00=?"), {h, CurEmpNo});
+            break;
+        case PasswordKind::Card:
+            db.exec(QStringLiteral(" Update IC_YHXX00 set ICKMM0=? where YGBH00=?"), {h, CurEmpNo});
+            break;
+        }
+        uow.commit();
+    } catch (const DbError& e) {
+        ShowDetailMessage(QStringLiteral("提示"), QStringLiteral("修改密码失败！"), e.text());
+        return false;
+    }
+    ShowInfo(QStringLiteral("密码修改成功！"));
+    if (kind == PasswordKind::Login)
+        LoginPassword = newPassword.trimmed();
+    return true;
+}
+
+bool PasswordStillValid(DbSession& db, int empNo, const QDate& today)
+{
+    bool ok = false;
+    const int days = db.scalar(QStringLiteral("select VALUE0 from XT_XTCS00 WHERE NAME00='DLXTMMXQ'")).toString().trimmed().toInt(&ok);
+    if (!ok || days == 0)
+        return true;
+    const QString confirmed =
+        db.scalar(QStringLiteral("select COALESCE(MMQRRQ,'') AS MMQRRQ from BM_YGBM00 WHERE YGBH00=?"), {empNo})
+            .toString()
+            .trimmed();
+    const QDate day = QDate::fromString(confirmed, QStringLiteral("yyyyMMdd"));
+    return day.isValid() && days > day.daysTo(today);
+}
+
+bool CheckPasswordAge()
+{
+    PasswordConfirmed = false;
+    if (!frmDB)
+        return false;
+    // A failing read reaches the start's own error box, which ends the start.
+    if (PasswordStillValid(frmDB->DBHis, CurEmpNo, ServerNow().date()))
+        return true;
+    ShowConfirmPassword(1);
+    return PasswordConfirmed;
+}
+
+void ShowConfirmPassword(int mode)
+{
+    Q_UNUSED(mode);  // the expiry page is the only one this program shows
+    RunGuardWindow<TFrmConfirmpasswd>();
+}
+
+bool StoreRenewedPassword(DbSession& db, const QString& newPassword, const QString& again)
+{
+    if (newPassword.trimmed() != again.trimmed()) {
+        ShowError(QStringLiteral("新密码两次输入不一致，修改失败！"));
+        return false;
+    }
+    if (!IsTypablePassword(newPassword.trimmed())) {
+        ShowError(QString::fromUtf8(UntypablePasswordText));
+        return false;
+    }
+    if (newPassword.trimmed().isEmpty() && !ShowYesNo(QStringLiteral("真的要把密码改为空吗"), QStringLiteral("ASK")))
+        return false;
+    try {
+        UnitOfWork uow(db);
+        db.exec(QStringLiteral(" Update BM_YGBM00 set MMQRRQ=to_char(localtimestamp,'YYYYMMDD') ,YHKL00=? where YGBH00=?"),
+                {hashOf(CurEmpNo, newPassword), CurEmpNo});
+        uow.commit();
+    } catch (const DbError& e) {
+        ShowDetailMessage(QStringLiteral("提示"), QStringLiteral("修改密码失败！"), e.text());
+        return false;
+    }
+    ShowInfo(QStringLiteral("密码修改成功！"));
+    PasswordConfirmed = true;
+    return true;
+}
+
+void ShowChangePassword()
+{
+    RunGuardWindow<TfrmChangePasswd>();
+}
+
+void ShowLockSystem()
+{
+    RunGuardWindow<TfrmLock>();
+}
+
+bool UnlockPasswordMatches(DbSession& db, const QString& password)
+{
+    return AuthenticateUser(db, SystemCode, CurCardNo, password.trimmed(), {}) == CurEmpNo;
+}

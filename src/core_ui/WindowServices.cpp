@@ -1,0 +1,86 @@
+#include "core_ui/WindowServices.h"
+#include "core/MessageBoxes.h"
+#include "core_ui/ModalDialogs.h"
+#include "core_ui/WindowRegistry.h"
+
+#include <QDialog>
+#include <QEventLoop>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QWidget>
+
+#include <exception>
+
+QString DiagnosisQueryScope;
+QString InpatientDiagnosisScope;
+
+void ResetWindowScopes()
+{
+    DiagnosisQueryScope.clear();
+    InpatientDiagnosisScope.clear();
+}
+
+namespace {
+
+// The name the unknown-name message gives: the class without its leading "T".
+QString windowNameOf(const QString& className)
+{
+    return className.startsWith(u'T', Qt::CaseInsensitive) ? className.mid(1) : className;
+}
+
+QWidget* create(const QString& className, QWidget* parent)
+{
+    try {
+        return CreateRegisteredWindow(className, parent);
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+QWidget* ShowNewMdiWindow(QMdiArea* area, const QString& className, const std::function<void(QWidget*)>& setup)
+{
+    QWidget* window = area ? create(className, area) : nullptr;
+    if (!window) {
+        ShowError(UnregisteredWindowText(windowNameOf(className)));
+        return nullptr;
+    }
+    if (setup)
+        setup(window);
+    const bool maximised = window->windowState() & Qt::WindowMaximized;
+    QMdiSubWindow* sub = area->addSubWindow(window);
+    if (window->testAttribute(Qt::WA_DeleteOnClose))
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+    if (maximised)
+        sub->showMaximized();
+    else
+        sub->show();
+    area->setActiveSubWindow(sub);
+    return window;
+}
+
+int RunRegisteredModal(const QString& className, QWidget* parent)
+{
+    QWidget* w = create(className, parent);
+    if (!w) {
+        ShowError(UnregisteredWindowText(windowNameOf(className)));
+        return -1;
+    }
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    if (auto* d = qobject_cast<QDialog*>(w))
+        return RunModal(d);
+    // A form that is no dialog runs modally in a loop of its own until it is hidden.
+    QPointer<QWidget> guard(w);
+    w->setWindowFlag(Qt::Window, true);
+    return RunModal(w, [guard] {
+        guard->setWindowModality(Qt::ApplicationModal);
+        guard->show();
+        QEventLoop loop;
+        QObject::connect(guard, &QObject::destroyed, &loop, &QEventLoop::quit);
+        while (guard && guard->isVisible())
+            loop.processEvents(QEventLoop::WaitForMoreEvents);
+        return 0;
+    });
+}

@@ -1,0 +1,46 @@
+#pragma once
+#include <QString>
+#include <functional>
+
+class QMdiArea;
+class QWidget;
+
+// What the main window hands to windows of subsystems above it, which it can only create
+// by class name: the mode setters those windows implement and the scope values they read
+// when they show.
+
+// The registration edit windows (TfrmMZSF_BRGH00_Edit00, TfrmMZYS_BRGH00_Edit00): the
+// mode ("挂号退号", "挂号修改") set on a new window before it shows.
+class TRegistrationModeWindow {
+public:
+    virtual ~TRegistrationModeWindow() = default;
+    virtual void SetMode(const QString& mode) = 0;
+};
+
+// The patient-history query window (TfrmYS_Bscx): its scope text ("全院病史查询",
+// "科室病史查询", "本医生病史查询").
+class THistoryQueryModeWindow {
+public:
+    virtual ~THistoryQueryModeWindow() = default;
+    virtual void SetQueryMode(const QString& mode) = 0;
+};
+
+// Read by the disease-diagnosis query window TfrmYJ_QueryJB when it is created and shown:
+// "QY" hospital-wide, "KS" own department, "YS" own patients.
+extern QString DiagnosisQueryScope;
+// Read by the inpatient-diagnosis window TFrmYS_CYBRXXXX when it shows ("QY").
+extern QString InpatientDiagnosisScope;
+// Both empty again (tests, user switch).
+void ResetWindowScopes();
+
+// A new child window of the registered class in the area, at every call (windows that
+// may be open several times). setup runs on the new window before it shows. An unknown
+// class shows the unknown-name message (the class name without its "T") and opens
+// nothing. Returns the window, or null.
+QWidget* ShowNewMdiWindow(QMdiArea* area, const QString& className,
+                          const std::function<void(QWidget*)>& setup = {});
+
+// A new window of the registered class run modally (through RunModal) and freed. An
+// unknown class shows the unknown-name message. Returns the dialog's result, -1 when
+// nothing was shown.
+int RunRegisteredModal(const QString& className, QWidget* parent);

@@ -1,0 +1,724 @@
+#include "print/PrintTemplate.h"
+
+#include "core/DataModule.h"
+#include "core/DbError.h"
+#include "core/MessageBoxes.h"
+#include "core/ProgramFolder.h"
+#include "core/Session.h"
+#include "core/SqlRoutines.h"
+#include "core/TextRoutines.h"
+
+#include <QDateTime>
+#include <cmath>
+
+namespace {
+
+const QString kReportCaption = QStringLiteral("报表");
+
+QString str(const QVariant& v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+
+// Numbers of the template tables: integer columns, but a designer may have stored
+// "12.0" or a text; what is not a number reads as 0.
+int num(const QVariant& v)
+{
+    bool ok = false;
+    const double d = v.toString().trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(d))
+        return 0;
+    if (d > 2147483647.0 || d < -2147483648.0)
+        return 0;
+    return int(std::lround(d));
+}
+
+qint64 num64(const QVariant& v)
+{
+    bool ok = false;
+    const double d = v.toString().trimmed().toDouble(&ok);
+    return ok && std::isfinite(d) && std::fabs(d) < 9.0e18 ? qint64(std::llround(d)) : 0;
+}
+
+bool flag(const QVariant& v)
+{
+    return v.toString().trimmed() == QLatin1String("1");
+}
+
+QString rtrim(QString s)
+{
+    while (!s.isEmpty() && s.back().unicode() <= 0x20)
+        s.chop(1);
+    return s;
+}
+
+// "yyyy年mm月dd日" as the old programs wrote it.
+QString chineseDate(const QDate& d)
+{
+    return d.toString(QStringLiteral("yyyy")) + QStringLiteral("年") + d.toString(QStringLiteral("MM")) +
+           QStringLiteral("月") + d.toString(QStringLiteral("dd")) + QStringLiteral("日");
+}
+
+// The integer a text names, as Delphi's StrToIntDef(…, 0) reads it.
+int intOr0(const QString& s)
+{
+    bool ok = false;
+    const int n = s.trimmed().toInt(&ok);
+    return ok ? n : 0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------
+// Numbers
+
+QString FormatTemplateNumber(double v)
+{
+    if (v == 0 || !std::isfinite(v))
+        return QStringLiteral("0");
+    return QString::number(v, 'g', 15);
+}
+
+double RoundTo2Even(double v)
+{
+    if (!std::isfinite(v) || std::fabs(v) >= 1e15)
+        return v;
+    // The decimal digits of the value as it was meant (2.675, not 2.67499999…).
+    const QString t = QString::number(std::fabs(v), 'f', 10);
+    const qsizetype dot = t.indexOf(u'.');
+    const qint64 whole = t.left(dot).toLongLong();
+    const QString frac = t.mid(dot + 1);
+    qint64 cents = whole * 100 + frac.left(2).toLongLong();
+    const QString rest = frac.mid(2);
+    const QString half = QStringLiteral("5") + QString(rest.size() - 1, u'0');
+    const int cmp = rest.compare(half);
+    if (cmp > 0 || (cmp == 0 && cents % 2 != 0))
+        ++cents;
+    const double r = double(cents) / 100.0;
+    return v < 0 ? -r : r;
+}
+
+double TemplateNumber(const QString& text, bool* ok)
+{
+    bool good = false;
+    double d = text.trimmed().toDouble(&good);
+    if (!good || !std::isfinite(d)) {
+        good = false;
+        d = 0;
+    }
+    if (ok)
+        *ok = good;
+    return d;
+}
+
+// ---------------------------------------------------------------------------------
+// Grid records
+
+bool TxxGridCol::hasPageContent() const
+{
+    return (PageType == 0 || PageType == 2) && (!PageSet.Text.isEmpty() || DataType == 1 || DataType == 2);
+}
+
+bool TxxGridCol::hasTotalContent() const
+{
+    return (PageType == 1 || PageType == 2) && (!TotalSet.Text.isEmpty() || DataType == 1 || DataType == 2);
+}
+
+int TxxGrid::headerLevels() const
+{
+    size_t most = 0;
+    for (const TxxGridCol& c : Cols)
+        most = std::max(most, c.Heads.size());
+    return int(most);
+}
+
+// ---------------------------------------------------------------------------------
+// Loading
+
+struct GridColRow {
+    int Sequence = 0;
+    int ColId = 0;
+    QString Caption, Field;
+    int Align = 0, Width = 0, PageType = 0, DataType = 0;
+    QString DataName;
+    bool Visual = false, Print = false, Fixed = false;
+};
+
+struct TPrintTemplate::Tables {
+    bool headerFound = false;
+    QVariantList header;
+    std::vector<TxxLabel> labels;
+    std::vector<TxxEdit> edits;
+    std::vector<TxxDate> dates;
+    std::vector<TxxLine> lines;
+    std::vector<TxxGrid> grids;  // without columns
+    std::vector<GridColRow> cols;
+    std::vector<TSqlParamList> params;
+    std::vector<TSqlListRow> sqlList;
+};
+
+TPrintTemplate::TPrintTemplate(DbSession* db) : m_db(db) {}
+
+DbSession& TPrintTemplate::db() const
+{
+    if (m_db)
+        return *m_db;
+    if (!frmDB)
+        throw DbError(QStringLiteral("数据库没有连接"));
+    return frmDB->DBHis;
+}
+
+void TPrintTemplate::ClearItems()
+{
+    Labels.clear();
+    Lines.clear();
+    Edits.clear();
+    Dates.clear();
+    Grids.clear();
+    SqlParams.clear();
+    SqlList.clear();
+    AltSql.clear();
+    LastError.clear();
+}
+
+bool TPrintTemplate::LoadTemplate(const QVariantList& Params, int ParamCount, const QString& SysId_, int TempId_)
+{
+    CallerParams = Params.mid(0, std::max(0, ParamCount));
+    SysId = SysId_;
+    ProgramFolder = ::ProgramFolder();
+    return LoadById(TempId_);
+}
+
+bool TPrintTemplate::LoadById(int TempId_)
+{
+    ClearItems();
+    PageCounter = 0;
+    TempId = TempId_;
+    if (!OpenTemplateTables())
+        return false;
+    return BuildTemplate();
+}
+
+bool TPrintTemplate::OpenTemplateTables()
+{
+    auto t = std::make_shared<Tables>();
+    const QString id = QString::number(TempId);
+    const QVariantList key{SysId, id};
+    const QString where = QStringLiteral(" where f_sysid=? and f_tempid=?");
+    try {
+        DbSession& s = db();
+        {
+            auto q = s.exec(QStringLiteral("select F_Pack, F_Sql, F_Zoom, F_NameCn, F_Width, F_Height, F_Color, "
+                                           "F_BorderColor, F_Orientation, F_DataSrc, F_Model, F_ModelDirect, "
+                                           "F_ModelColCount, F_ModelRowCount, F_MENUSHOW from t_ctltemp") + where,
+                            key);
+            if (q.next()) {
+                t->headerFound = true;
+                for (int i = 0; i < 15; ++i)
+                    t->header << q.value(i);
+            }
+        }
+        if (!t->headerFound) {
+            LastError = QStringLiteral("打印模板%1不存在").arg(TempId);
+            return false;
+        }
+        {
+            auto q = s.exec(QStringLiteral("select F_NameEG, F_Caption, F_Field, F_Print, F_FontName, F_FontSize, "
+                                           "F_FontStyle, F_FontColor, F_HAlign, F_VAlign, F_Disperse, F_MulLine, "
+                                           "F_Left, F_Top, F_Height, F_Width, F_Visual from t_CtlLabel") +
+                                where + QStringLiteral(" order by F_Sequence"),
+                            key);
+            while (q.next()) {
+                TxxLabel l;
+                l.Name = str(q.value(0)) + QStringLiteral("Design");
+                l.Caption = str(q.value(1));
+                l.Field = str(q.value(2));
+                l.Print = flag(q.value(3));
+                l.Font = {str(q.value(4)), num(q.value(5)), str(q.value(6)).trimmed(), num64(q.value(7))};
+                l.HAlign = num(q.value(8));
+                l.VAlign = num(q.value(9));
+                l.Disperse = flag(q.value(10));
+                l.MulLine = flag(q.value(11));
+                l.Left = num(q.value(12));
+                l.Top = num(q.value(13));
+                l.Height = num(q.value(14));
+                l.Width = num(q.value(15));
+                l.Visual = flag(q.value(16));
+                t->labels.push_back(l);
+            }
+        }
+        {
+            auto q = s.exec(QStringLiteral("select F_Sequence, F_NameEG, F_Field, F_HAlign, F_VAlign, F_Disperse, "
+                                           "F_Print, F_Left, F_Top, F_Width, F_Height, F_FontName, F_FontSize, "
+                                           "F_FontStyle, F_FontColor, F_Visual from t_CtlEdit") +
+                                where + QStringLiteral(" order by F_Sequence"),
+                            key);
+            while (q.next()) {
+                TxxEdit e;
+                e.Sequence = num(q.value(0));
+                e.Name = str(q.value(1));
+                e.Field = str(q.value(2));
+                e.HAlign = num(q.value(3));
+                e.VAlign = num(q.value(4));
+                e.Disperse = flag(q.value(5));
+                e.Print = flag(q.value(6));
+                e.Left = num(q.value(7));
+                e.Top = num(q.value(8));
+                e.Width = num(q.value(9));
+                e.Height = num(q.value(10));
+                e.Font = {str(q.value(11)), num(q.value(12)), str(q.value(13)).trimmed(), num64(q.value(14))};
+                e.Visual = flag(q.value(15));
+                t->edits.push_back(e);
+            }
+        }
+        {
+            auto q = s.exec(QStringLiteral("select F_Sequence, F_NameEG, F_Field, F_Print, F_Left, F_Top, F_Width, "
+                                           "F_Height, F_FontName, F_FontSize, F_FontStyle, F_FontColor, F_Visual "
+                                           "from t_CtlDate") +
+                                where + QStringLiteral(" order by F_Sequence"),
+                            key);
+            while (q.next()) {
+                TxxDate d;
+                d.Sequence = num(q.value(0));
+                d.Name = str(q.value(1));
+                d.Field = str(q.value(2));
+                d.Print = flag(q.value(3));
+                d.Left = num(q.value(4));
+                d.Top = num(q.value(5));
+                d.Width = num(q.value(6));
+                d.Height = num(q.value(7));
+                d.Font = {str(q.value(8)), num(q.value(9)), str(q.value(10)).trimmed(), num64(q.value(11))};
+                d.Visual = flag(q.value(12));
+                t->dates.push_back(d);
+            }
+        }
+        {
+            auto q = s.exec(QStringLiteral("select F_NameEG, F_Color, F_Print, F_Left, F_Top, F_Length, F_Direction, "
+                                           "F_ThickNess, F_Visual from t_CtlLine") +
+                                where + QStringLiteral(" order by F_Sequence"),
+                            key);
+            while (q.next()) {
+                TxxLine l;
+                l.Name = str(q.value(0));
+                l.Color = num64(q.value(1));
+                l.Print = flag(q.value(2));
+                l.Left = num(q.value(3));
+                l.Top = num(q.value(4));
+                l.Length = num(q.value(5));
+                l.Direction = num(q.value(6));
+                l.ThickNess = num(q.value(7));
+                l.Visual = flag(q.value(8));
+                t->lines.push_back(l);
+            }
+        }
+        {
+            auto q = s.exec(QStringLiteral("select F_Sequence, F_ColID, F_ColCaption, F_ColField, F_ColAlign, "
+                                           "F_ColWidth, F_ColPageType, F_ColDataType, F_ColDataName, F_ColVisual, "
+                                           "F_ColPrint, F_ColFixed from t_CtlGridCol") +
+                                where + QStringLiteral(" order by F_Sequence, F_ColID"),
+                            key);
+            while (q.next()) {
+                GridColRow c;
+                c.Sequence = num(q.value(0));
+                c.ColId = num(q.value(1));
+                c.Caption = str(q.value(2));
+                c.Field = str(q.value(3));
+                c.Align = num(q.value(4));
+                c.Width = num(q.value(5));
+                c.PageType = num(q.value(6));
+                c.DataType = num(q.value(7));
+                c.DataName = str(q.value(8));
+                c.Visual = flag(q.value(9));
+                c.Print = flag(q.value(10));
+                c.Fixed = flag(q.value(11));
+                t->cols.push_back(c);
+            }
+        }
+        {
+            auto q = s.exec(
+                QStringLiteral("select F_Sequence, F_NameEG, F_Sql, F_Pack, F_MasterField, F_FixRows, F_Rows, "
+                               "F_FixColor, F_DetailColor, F_LineColor, F_Visual, F_Left, F_Top, F_Width, F_Height, "
+                               "F_FixHeight, F_DetailHeight, F_FontName1, F_FontSize1, F_FontColor1, F_FontStyle1, "
+                               "F_FontName2, F_FontSize2, F_FontColor2, F_FontStyle2, F_PrintHeader, F_PrintDetail, "
+                               "F_PrintColor, F_PrintVLine, F_PrintHLine, F_Interval, F_BorderStyle, F_BorderColor, "
+                               "F_FillAll from t_CtlGrid") +
+                    where + QStringLiteral(" order by F_Sequence"),
+                key);
+            while (q.next()) {
+                TxxGrid g;
+                g.Sequence = num(q.value(0));
+                g.Name = str(q.value(1));
+                g.Sql = str(q.value(2));
+                g.Pack = num(q.value(3));
+                g.MasterField = str(q.value(4)).trimmed();
+                g.FixRows = num(q.value(5));
+                g.Rows = num(q.value(6));
+                g.FixColor = num64(q.value(7));
+                g.DetailColor = num64(q.value(8));
+                g.LineColor = num64(q.value(9));
+                g.Visual = flag(q.value(10));
+                g.Left = num(q.value(11));
+                g.Top = num(q.value(12));
+                g.Width = num(q.value(13));
+                g.Height = num(q.value(14));
+                g.FixHeight = num(q.value(15));
+                g.DetailHeight = num(q.value(16));
+                g.HeaderFont = {str(q.value(17)), num(q.value(18)), str(q.value(20)).trimmed(), num64(q.value(19))};
+                g.DetailFont = {str(q.value(21)), num(q.value(22)), str(q.value(24)).trimmed(), num64(q.value(23))};
+                g.PrintHeader = flag(q.value(25));
+                g.PrintDetail = flag(q.value(26));
+                g.PrintColor = flag(q.value(27));
+                g.PrintVLine = flag(q.value(28));
+                g.PrintHLine = flag(q.value(29));
+                g.Interval = num(q.value(30));
+                g.BorderWidth = num(q.value(31)) * 3 + 1;
+                g.BorderColor = num64(q.value(32));
+                g.FillAll = flag(q.value(33));
+                t->grids.push_back(g);
+            }
+        }
+        {
+            // One row per parameter name: the one holding both its smallest sequence and
+            // its smallest id.
+            auto q = s.exec(
+                QStringLiteral(
+                    "select a.F_Sequence, a.F_ParamID, a.F_ParamName, a.F_ValueType, a.F_EditType, a.F_ComboStr "
+                    "from t_sqlparams a ,(select f_paramname,min(f_sequence) f_sequence,min(f_paramid) f_paramid "
+                    "from t_sqlparams where f_sysid=? and f_tempid=? group by f_paramname) b "
+                    "where a.f_sysid=? and a.f_tempid=? and a.f_sequence=b.f_sequence and a.f_paramid=b.f_paramid "
+                    "order by a.F_Sequence,a.F_ParamID"),
+                {SysId, id, SysId, id});
+            while (q.next()) {
+                TSqlParamList p;
+                p.Sequence = num(q.value(0));
+                p.ParamId = num(q.value(1));
+                p.Param.Name = str(q.value(2));
+                p.Param.ValueType = num(q.value(3));
+                p.Param.EditType = num(q.value(4));
+                p.Param.ComboStr = str(q.value(5));
+                t->params.push_back(p);
+            }
+        }
+        {
+            auto q = s.exec(QStringLiteral("select F_NAMECN, F_SQL from t_SQLlist") + where +
+                                QStringLiteral(" order by F_Sequence"),
+                            key);
+            while (q.next())
+                t->sqlList.push_back({str(q.value(0)), str(q.value(1))});
+        }
+    } catch (const DbError& e) {
+        LastError = e.text();
+        return false;
+    }
+    // Rows per page of the first grid: what its area holds below the fixed rows.
+    RowsPerPage = 20;
+    if (!t->grids.empty()) {
+        const TxxGrid& g = t->grids.front();
+        if (g.DetailHeight > 0)
+            RowsPerPage = int(std::floor(double(g.Height - g.FixRows * g.FixHeight) / g.DetailHeight));
+    }
+    // A grid area lower than its fixed rows would give no row (or fewer) per page, and
+    // the page total divides by it: a page holds at least one row.
+    RowsPerPage = std::max(1, RowsPerPage);
+    m_tables = t;
+    return true;
+}
+
+void TPrintTemplate::ReadHeader()
+{
+    const QVariantList& h = m_tables->header;
+    Pack = num(h.value(0));
+    MainSql = str(h.value(1));
+    Zoom = std::round(h.value(2).toString().toDouble() * 100.0) / 100.0;
+    TemplateName = str(h.value(3));
+    PaperWidth = num(h.value(4));
+    PaperHeight = num(h.value(5));
+    Color = num64(h.value(6));
+    BorderColor = num64(h.value(7));
+    Orientation = num(h.value(8));
+    DataSrc = num(h.value(9));
+    Model = num(h.value(10));
+    ModelDirect = num(h.value(11));
+    ModelColCount = num(h.value(12));
+    ModelRowCount = num(h.value(13));
+    MenuShow = num(h.value(14)) == 1;
+}
+
+bool TPrintTemplate::BuildTemplate()
+{
+    ReadHeader();
+    SqlList = m_tables->sqlList;
+    if (DataSrc == 0 && !m_tables->params.empty()) {
+        SqlParams = m_tables->params;
+        bool ask = false;
+        for (const TSqlParamList& p : SqlParams)
+            if (!p.Param.Name.startsWith(QLatin1String("XT")))
+                ask = true;
+        if (ask && ParamDialog) {
+            TParamDialogRequest r;
+            r.TemplateName = TemplateName;
+            r.Params = &SqlParams;
+            r.TempId = TempId;
+            r.SqlList = SqlList;
+            if (!ParamDialog(r))
+                return false;
+            AltSql = r.AltSql;
+        }
+        for (TSqlParamList& p : SqlParams)
+            if (IsTemplateFieldName(p.Param.Name))
+                p.Param.SqlValue = GetFieldText(p.Param.Name);
+    }
+    if (DataSrc == 0 && !MainSql.trimmed().isEmpty() && !MainData->isOpen())
+        OpenQuery(*MainData, MainSql, SqlParams);
+    Labels = m_tables->labels;
+    Lines = m_tables->lines;
+    Edits = m_tables->edits;
+    Dates = m_tables->dates;
+    LoadGrids();
+    return true;
+}
+
+void TPrintTemplate::LoadGrids()
+{
+    bool gridQueryTried = false;
+    for (TxxGrid g : m_tables->grids) {
+        g.Sql = !AltSql.isEmpty() ? AltSql : g.Sql;
+        // Columns are placed by their F_ColID. The array holds every position a column
+        // names, so an id beyond the row count leaves gaps instead of writing past it.
+        int size = 0;
+        int rows = 0;
+        for (const GridColRow& c : m_tables->cols)
+            if (c.Sequence == g.Sequence) {
+                ++rows;
+                size = std::max(size, c.ColId + 1);
+            }
+        g.Cols.assign(size_t(std::max(size, rows)), TxxGridCol{});
+        for (const GridColRow& c : m_tables->cols) {
+            if (c.Sequence != g.Sequence || c.ColId < 0)
+                continue;
+            TxxGridCol& col = g.Cols[size_t(c.ColId)];
+            col = TxxGridCol{};
+            col.Present = true;
+            for (const QString& level : c.Caption.split(u'|'))
+                col.Heads.push_back({level, false});
+            col.Field = c.Field;
+            col.Align = c.Align;
+            col.PageType = c.PageType;
+            col.DataType = c.DataType;
+            const qsizetype bar = c.DataName.indexOf(u'|');
+            col.PageSet.Text = bar < 0 ? c.DataName : c.DataName.left(bar);
+            col.TotalSet.Text = bar < 0 ? c.DataName : c.DataName.mid(bar + 1);
+            col.Width = c.Width;
+            col.Visual = c.Visual;
+            col.Print = c.Print;
+            col.Fixed = c.Fixed;
+        }
+        for (const TxxGridCol& col : g.Cols) {
+            if (!col.Present)
+                continue;
+            g.HasPageSummary = g.HasPageSummary || col.hasPageContent();
+            g.HasTotalSummary = g.HasTotalSummary || col.hasTotalContent();
+        }
+        // Every column gets as many header levels as the deepest; a missing level repeats
+        // the one above it, so that the drawing merges them into one tall cell.
+        const int levels = g.headerLevels();
+        for (TxxGridCol& col : g.Cols) {
+            while (int(col.Heads.size()) < levels)
+                col.Heads.push_back({col.Heads.empty() ? QString() : col.Heads.back().Text, false});
+        }
+        if (DataSrc == 0) {
+            g.Params = SqlParams;
+            if (!g.Sql.trimmed().isEmpty() && !GridData->isOpen() && !gridQueryTried) {
+                gridQueryTried = true;
+                OpenQuery(*GridData, g.Sql, g.Params);
+            }
+        }
+        Grids.push_back(g);
+    }
+}
+
+bool TPrintTemplate::OpenQuery(TTemplateDataset& ds, const QString& sql, const std::vector<TSqlParamList>& params)
+{
+    const TemplateStatement st = BindTemplateSql(sql, params);
+    const QString invalid = QStringLiteral("无效的SQL语句：") + st.shownSql;
+    if (!st.refusal.isEmpty()) {
+        MessageBoxes().msgBox(st.refusal, IMessageBoxes::Warning, kReportCaption);
+        return false;
+    }
+    if (!IsReadingStatement(sql)) {
+        MessageBoxes().msgBox(invalid, IMessageBoxes::Plain, kReportCaption);
+        return false;
+    }
+    try {
+        ds.open(db(), st.sql, st.values);
+    } catch (const DbError&) {
+        ds.close();
+        MessageBoxes().msgBox(invalid, IMessageBoxes::Plain, kReportCaption);
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------
+// Texts
+
+QString TPrintTemplate::GetFieldText(const QString& Name)
+{
+    if (!IsTemplateFieldName(Name))
+        return {};
+    const QString prefix = UpperLatin(Name.left(3));
+    QString rest = UpperLatin(Name.mid(3));
+    if (prefix == QLatin1String("XT_")) {
+        int offset = 0;
+        qsizetype sign = rest.indexOf(u'+');
+        if (sign < 0)
+            sign = rest.indexOf(u'-');
+        if (sign >= 0) {
+            bool ok = false;
+            const int n = rest.mid(sign).toInt(&ok);
+            if (ok && n != 0) {
+                offset = n;
+                rest = rest.left(sign);
+            }
+        }
+        const QDateTime now = ServerNow();
+        if (rest == QLatin1String("DAY"))
+            return chineseDate(now.date().addDays(offset));
+        if (rest == QLatin1String("DATE"))
+            return now.date().addDays(offset).toString(QStringLiteral("yyyy.MM.dd"));
+        if (rest == QLatin1String("TIME"))
+            return now.time().toString(QStringLiteral("HH:mm:ss"));
+        if (rest == QLatin1String("NOW"))
+            return chineseDate(now.date().addDays(offset)) + u' ' + now.time().toString(QStringLiteral("HH:mm:ss"));
+        if (rest == QLatin1String("YGMC") || rest == QLatin1String("YGXM"))
+            return CurEmpName;
+        if (rest == QLatin1String("BMMC"))
+            return CurDeptName;
+        if (rest == QLatin1String("BMBM"))
+            return QString::number(CurDeptNo);
+        if (rest == QLatin1String("HOSNAME"))
+            return HospitalShortName;
+        if (rest == QLatin1String("YGBM"))
+            return QString::number(CurEmpNo);
+        if (rest == QLatin1String("PAGE")) {
+            ++PageCounter;
+            return QStringLiteral("第") + QString::number(PageCounter) + QStringLiteral("页");
+        }
+        if (rest == QLatin1String("TOTALPAGE")) {
+            // The grid query's rows are all in memory already: their count is the count
+            // of the grid query, without a second run of it.
+            const qint64 rows = GridData->isOpen() && !GridData->sql().isEmpty() ? GridData->totalRowCount() : 0;
+            const qint64 pages = (rows + RowsPerPage - 1) / RowsPerPage;
+            return QStringLiteral("共") + QString::number(pages) + QStringLiteral("页");
+        }
+        return {};
+    }
+    if (prefix == QLatin1String("CS_")) {
+        for (const TSqlParamList& p : SqlParams)
+            if (UpperLatin(p.Param.Name) == rest)
+                return p.Param.DisplayText;
+        return {};
+    }
+    return GetPrintValue(intOr0(rest));
+}
+
+QString TPrintTemplate::GetPrintValue(int N) const
+{
+    if (N <= 0 || N > PrintValues.size())
+        return {};
+    return rtrim(PrintValues[N - 1]);
+}
+
+QString TPrintTemplate::Calculate(const TTemplateDataset& ds, const QString& Expression)
+{
+    auto fieldOf = [&ds](const QString& part) { return ds.fieldIndex(part.trimmed()); };
+    auto valueOf = [&ds](int field, bool* ok = nullptr) { return TemplateNumber(ds.text(field), ok); };
+
+    if (Expression.contains(u'+')) {
+        double sum = 0;
+        for (const QString& part : Expression.split(u'+')) {
+            const int f = fieldOf(part);
+            if (f >= 0)
+                sum += valueOf(f);
+        }
+        return FormatTemplateNumber(sum);
+    }
+    if (Expression.contains(u'-')) {
+        const QStringList parts = Expression.split(u'-');
+        const int first = fieldOf(parts.front());
+        double r = first >= 0 ? valueOf(first) : 0;
+        for (qsizetype i = 1; i < parts.size(); ++i) {
+            const int f = fieldOf(parts[i]);
+            if (f >= 0)
+                r -= valueOf(f);
+        }
+        return FormatTemplateNumber(r);
+    }
+    if (Expression.contains(u'*')) {
+        double r = 1;
+        for (const QString& part : Expression.split(u'*')) {
+            const int f = fieldOf(part);
+            if (f >= 0)
+                r *= valueOf(f);
+        }
+        return FormatTemplateNumber(r);
+    }
+    if (Expression.contains(u'/')) {
+        const QStringList parts = Expression.split(u'/');
+        const int first = fieldOf(parts.front());
+        double r = first >= 0 ? valueOf(first) : 1;
+        for (qsizetype i = 1; i < parts.size(); ++i) {
+            const int f = fieldOf(parts[i]);
+            if (f < 0)
+                continue;
+            bool ok = false;
+            double d = valueOf(f, &ok);
+            if (!ok)
+                d = 1;
+            if (d == 0)
+                continue;
+            r = RoundTo2Even(r / d);
+        }
+        return FormatTemplateNumber(r);
+    }
+    if (Expression.contains(QStringLiteral("||"))) {
+        QString r;
+        for (const QString& part : Expression.split(QStringLiteral("||"))) {
+            const int f = fieldOf(part);
+            r += f >= 0 ? ds.text(f).trimmed() : part;
+        }
+        return r;
+    }
+    const int f = fieldOf(Expression);
+    if (f >= 0)
+        return rtrim(ds.text(f));
+    return GetPrintValue(intOr0(Expression));
+}
+
+QString TPrintTemplate::GetLabelText(const TxxLabel& Label)
+{
+    QString t = GetFieldText(Label.Field);
+    if (t.isEmpty())
+        t = Label.Caption;
+    if (MainData->isOpen() && MainData->hasField(Label.Field))
+        t = rtrim(MainData->text(Label.Field));
+    return t;
+}
+
+QString TPrintTemplate::GetEditText(const TxxEdit& Edit)
+{
+    if (Edit.Field.isEmpty())
+        return {};
+    QString t = GetFieldText(Edit.Field);
+    if (t.isEmpty() && MainData->isOpen())
+        t = Calculate(*MainData, Edit.Field);
+    return t;
+}
+
+QString TPrintTemplate::GetGridCellText(const QString& FieldText)
+{
+    QString t = GetFieldText(FieldText);
+    if (t.isEmpty() && GridData->isOpen() && !GridData->eof())
+        t = Calculate(*GridData, FieldText);
+    return t;
+}

@@ -1,0 +1,97 @@
+#pragma once
+#include "print/PrintTemplate.h"
+#include "print/TPrintPreview.h"
+
+#include <QDialog>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QMenuBar;
+class QToolBar;
+class QToolButton;
+class TTemplateRenderer;
+
+// The template preview ("打印预览"): renders a print template onto the pages of its
+// print-preview component and lets the user page, zoom and print. Callers that print row
+// by row use it step by step: LoadTemplate, SetPaperSize, BeginPreviewDoc, DrawRecord per
+// row, GotoPage(1), EndPreviewDoc, then print through PrintPreview or show it.
+class TFrm_Tpl_Preview : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFrm_Tpl_Preview(QWidget* parent = nullptr);
+    ~TFrm_Tpl_Preview() override;
+
+    TPrintTemplate& Template() { return *m_template; }
+
+    bool LoadTemplate(const QVariantList& Params, int ParamCount, const QString& SysId, int TempId);
+    int GetPaperWidth() const;
+    int GetPaperHeight() const;
+    void SetPaperSize(int Width, int Height);
+    void BeginPreviewDoc();
+    void EndPreviewDoc();
+    void DrawRecord(int& Col, int& Row, bool DrawAll);
+    void GotoPage(int N);
+    void RenderTemplate();
+
+    // The page range dialog "指定打印页码范围". True on OK; Choice is 0 all, 1 the current
+    // page, 2 the range typed in Range.
+    bool ChoosePageRange(int& Choice, QString& Range);
+
+    // Whether the refresh button asked for the template to be read again.
+    bool RefreshRequested() const { return m_refresh; }
+    // The refresh button re-runs the template's own queries: only a preview opened by
+    // template number offers it (step-by-step callers supply data of their own).
+    void SetRefreshable(bool on);
+
+    TPrintPreview* PrintPreview = nullptr;
+    QListWidget* Thumbnails = nullptr;
+    QToolBar* ControlBar = nullptr;
+    QToolButton* TlBtnRefresh = nullptr;
+    QToolButton* TlBtnExport = nullptr;
+    QComboBox* cbbZoomComboBox = nullptr;
+    QLineEdit* EdtPage = nullptr;
+    QMenuBar* MainMenu = nullptr;
+
+    QAction* actPrintCurrent = nullptr;  // tag 1
+    QAction* actPrintAll = nullptr;      // tag 2
+    QAction* actPrintRange = nullptr;    // tag 3
+    QAction* actPrinter = nullptr;
+    QAction* actClose = nullptr;
+    QAction* actFirst = nullptr;  // tags 1-4
+    QAction* actPrior = nullptr;
+    QAction* actNext = nullptr;
+    QAction* actLast = nullptr;
+    QAction* actZoom100 = nullptr;    // tag 5
+    QAction* actZoomWidth = nullptr;  // tag 1
+    QAction* actZoomPage = nullptr;   // tag 0
+
+    // The handlers, callable as the user's actions are.
+    void actPrintAllExecute(int Tag);
+    void actFirstExecute(int Tag);
+    void actOrgExecute(int Tag);
+    void cbbZoomComboBoxChange();
+    void actPrinterExecute();
+    void actCloseExecute();
+    void TlBtnRefreshClick();
+
+    // The zoom list's entries in their order.
+    static QStringList ZoomEntries();
+
+private:
+    void PrintPreviewZoomChange();
+    void PrintPreviewChange();
+    void PrintPreviewBeginDoc();
+    void PrintPreviewEndDoc();
+    void PrintPreviewBeforePrint();
+    void PrintPreviewAfterPrint();
+    void PrintPreviewPrintProgress(int page, int pages);
+
+    std::unique_ptr<TPrintTemplate> m_template;
+    std::unique_ptr<TTemplateRenderer> m_renderer;
+    bool m_refresh = false;
+    QAction* m_refreshPlace = nullptr;
+    QAction* m_exportPlace = nullptr;
+};

@@ -1,0 +1,474 @@
+// The main window while it runs and when it ends: the clock, the idle log-out counted on
+// the driven tick, the user switch with its journal rows and the new employee's rights and
+// parameters, the window tab bar and the window menu, the exit question, the leave-clinic
+// step and the end of the session.
+#include "SessionFixture.h"
+#include "app/Logout.h"
+#include "app/WindowTabBar.h"
+#include "widgets/InputEditBDE.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QTabBar>
+
+namespace {
+
+std::string s(const QString& q)
+{
+    return q.toStdString();
+}
+
+class Child : public TfrmQueryModel {
+public:
+    Child(QWidget* parent, const QString& name, const QString& caption) : TfrmQueryModel(parent)
+    {
+        setObjectName(name);
+        setWindowTitle(caption);
+        edit = new TInputEditBDE(this);
+        edit->setObjectName(QStringLiteral("EdtLookup"));
+    }
+    TInputEditBDE* edit;
+};
+
+// What the log-out window showed and how the test answered it.
+struct LogoutSeen {
+    int shown = 0;
+    QString caption;
+    QString okCaption;
+    bool userReadOnly = false;
+    bool deptEnabled = true;
+    QString user;
+};
+
+class MainWindowSessionTest : public SessionFixture {
+protected:
+    void SetUp() override
+    {
+        SessionFixture::SetUp();
+        logIn1001();
+        RegisterWindowClass(QStringLiteral("TfrmA"), [](QWidget* p) { return new Child(p, "frmA", "甲窗口"); });
+        RegisterWindowClass(QStringLiteral("TfrmB"), [](QWidget* p) { return new Child(p, "frmB", "乙窗口"); });
+    }
+    // Answers the log-out window as a user types: the badge (when the field takes it), the
+    // password, Enter, then OK.
+    void answerLogout(const QString& badge, const QString& password, LogoutSeen& seen)
+    {
+        SetModalHandler([=, &seen](QWidget* w) {
+            auto* d = qobject_cast<TfrmLogout*>(w);
+            if (!d)
+                return int(QDialog::Rejected);
+            ++seen.shown;
+            seen.caption = d->windowTitle();
+            seen.okCaption = d->btnOK->text();
+            seen.userReadOnly = d->edtUser->isReadOnly();
+            seen.deptEnabled = d->cmbDept->isEnabled();
+            seen.user = d->edtUser->text();
+            if (!d->edtUser->isReadOnly()) {
+                d->edtUser->clear();
+                QTest::keyClicks(d->edtUser, badge);
+                QTest::keyClick(d->edtUser, Qt::Key_Return);
+            }
+            d->edtPasswd->setFocus();
+            QTest::keyClicks(d->edtPasswd, password);
+            QTest::keyClick(d->edtPasswd, Qt::Key_Return);
+            QTest::mouseClick(d->btnOK, Qt::LeftButton);
+            return d->result();
+        });
+    }
+    int children() const { return int(main->mdiArea()->subWindowList().size()); }
+    QString panel(int i) const
+    {
+        return main->findChild<QStatusBar*>("SBar")->findChild<QLabel*>(QStringLiteral("SBar_Panel%1").arg(i))->text();
+    }
+};
+
+TEST_F(MainWindowSessionTest, TheClockRunsOnItsTick)
+{
+    showMain();
+    TickSource* clock = main->ClockTimer();
+    ASSERT_TRUE(clock->isActive());
+    EXPECT_EQ(clock->interval(), 1000);
+    main->findChild<QStatusBar*>("SBar")->findChild<QLabel*>("SBar_Panel5")->clear();
+    ASSERT_TRUE(fire(clock));
+    const QString shown = panel(5);
+    ASSERT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}\\.\\d{2}\\.\\d{2} \\d{2}:\\d{2}:\\d{2}$")).match(shown).hasMatch())
+        << s(shown);
+    const QDateTime at = QDateTime::fromString(shown, QStringLiteral("yyyy.MM.dd HH:mm:ss"));
+    EXPECT_LE(std::abs(at.secsTo(ServerNow())), 2) << "the server's time";
+    EXPECT_EQ(s(panel(0)), "张明");
+    EXPECT_EQ(s(panel(1)), "内科");
+    EXPECT_EQ(s(panel(3)), "省人民医院");
+}
+
+TEST_F(MainWindowSessionTest, IdleMinutesOpenTheLogoutWindowOnTheTickAfterTheMinute)
+{
+    admin.exec("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('SF_XTZDZXSJJG', '1', '999')");
+    showMain();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+    LogoutSeen seen;
+    answerLogout(QString(), QStringLiteral("1234"), seen);
+    TickSource* idle = main->tmrZDZX();
+    // Half a minute, then a key: the count starts again.
+    for (int i = 0; i < 30; ++i)
+        fire(idle);
+    QTest::keyClick(main, Qt::Key_Shift);
+    EXPECT_EQ(main->FIdleSeconds, 0);
+    for (int i = 0; i < 45; ++i)
+        fire(idle);
+    QTest::mouseMove(main->mdiArea(), QPoint(40, 40));
+    QTest::mouseMove(main->mdiArea(), QPoint(60, 50));
+    EXPECT_EQ(main->FIdleSeconds, 0) << "a mouse move resets the count too";
+    for (int i = 0; i < 61; ++i)
+        fire(idle);
+    EXPECT_EQ(seen.shown, 0) << "not within the minute";
+    fire(idle);
+    ASSERT_EQ(seen.shown, 1) << "the 62nd tick";
+    EXPECT_EQ(s(seen.caption), "该系统被张明锁定");
+    EXPECT_EQ(s(seen.okCaption), "解锁(&Y)");
+    EXPECT_TRUE(seen.userReadOnly);
+    EXPECT_FALSE(seen.deptEnabled);
+    EXPECT_EQ(s(seen.user), "1001");
+    EXPECT_TRUE(IsLoggedIn);
+    EXPECT_FALSE(idle->isActive()) << "off until the next input";
+    // Unlocking is a new login of the same badge: a new journal row.
+    const auto rows = journal();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_TRUE(rows[0].closed);
+    EXPECT_EQ(rows[1].emp, 1001);
+    EXPECT_FALSE(rows[1].closed);
+    QTest::keyClick(main, Qt::Key_Shift);
+    EXPECT_TRUE(idle->isActive());
+}
+
+// The switch: the old journal row closed, a new one for the new employee, the new
+// employee's rights, parameters and status bar, and the windows that stay open use the
+// new settings.
+TEST_F(MainWindowSessionTest, ASwitchOfUserReplacesTheEmployeeEverywhere)
+{
+    admin.exec("INSERT INTO XT_YHCS00 (YGBH00, NAME00, VALUE0) VALUES (1002, 'FZSRF0', '五笔码')");
+    showMain();
+    EXPECT_TRUE(main->action("T_Jsbl")->isEnabled());
+    EXPECT_FALSE(main->action("T_Ysgzl")->isEnabled());
+    EXPECT_EQ(s(WsParams.FZSRF0), "拼音码");
+    main->OpenWindow("frmA");
+    ASSERT_EQ(children(), 1);
+
+    LogoutSeen seen;
+    answerLogout(QStringLiteral("1002"), QStringLiteral("1234"), seen);
+    // 内科's room was working; 外科's room is the new binding.
+    boxes.answer(IMessageBoxes::Yes);
+    main->menuItem("MS_ZX")->trigger();
+    boxes.expectOne(IMessageBoxes::Question, QStringLiteral("请确认该窗口已退出工作！"));
+    ASSERT_EQ(seen.shown, 1);
+    EXPECT_EQ(s(seen.caption), "注销");
+    EXPECT_EQ(s(seen.okCaption), "确定(&Y)");
+    EXPECT_FALSE(seen.userReadOnly);
+    EXPECT_TRUE(IsLoggedIn);
+    EXPECT_EQ(children(), 0) << "every child window closes first";
+
+    EXPECT_EQ(CurEmpNo, 1002);
+    EXPECT_EQ(s(CurEmpName), "李芳");
+    EXPECT_EQ(s(LoginUserCode), "1002");
+    EXPECT_EQ(CurDeptNo, 102) << "李芳's first department";
+    EXPECT_EQ(s(panel(0)), "李芳");
+    EXPECT_EQ(s(panel(1)), "外科");
+    EXPECT_TRUE(main->action("T_Ysgzl")->isEnabled()) << "the second rights pass gives the new employee's modules";
+    EXPECT_TRUE(main->action("T_Ysgzl")->isVisible());
+    EXPECT_TRUE(main->action("T_Jsbl")->isEnabled());
+    EXPECT_EQ(s(WsParams.FZSRF0), "五笔码");
+    EXPECT_FALSE(main->menu("NFile")->menuAction()->isVisible());
+    EXPECT_EQ(SessionVars.EmpNo, 1002);
+
+    const auto rows = journal();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].emp, 1001);
+    EXPECT_TRUE(rows[0].closed);
+    EXPECT_EQ(rows[1].emp, 1002);
+    EXPECT_EQ(rows[1].dept, 102);
+    EXPECT_FALSE(rows[1].closed);
+
+    // A window opened now reads the new employee's lookup settings.
+    auto* child = static_cast<Child*>(main->OpenWindow("frmA"));
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->edit->InputFieldIndex, svWBM);
+}
+
+// The same badge unlocking into the same department keeps the windows; their lookup
+// settings are applied again from the reloaded parameters when the department changes.
+TEST_F(MainWindowSessionTest, AnUnlockIntoAnotherDepartmentKeepsTheWindowsWithTheNewSettings)
+{
+    admin.exec("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('SF_XTZDZXSJJG', '1', '999')");
+    admin.exec("INSERT INTO XT_YHBM00 (XTDM00, YGBH00, BMBH00, PLXH00) VALUES ('8', 1001, 102, 0)");
+    admin.exec("INSERT INTO XT_YHCS00 (YGBH00, NAME00, VALUE0) VALUES (1001, 'FZSRF0', '编码')");
+    showMain();
+    auto* child = static_cast<Child*>(main->OpenWindow("frmA"));
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->edit->InputFieldIndex, svBM);
+    admin.exec("UPDATE XT_YHCS00 SET VALUE0 = '五笔码' WHERE YGBH00 = 1001 AND NAME00 = 'FZSRF0'");
+    LogoutSeen seen;
+    answerLogout(QString(), QStringLiteral("1234"), seen);
+    boxes.answer(IMessageBoxes::Yes);  // 内科's room was working
+    for (int i = 0; i < 62; ++i)
+        fire(main->tmrZDZX());
+    ASSERT_EQ(seen.shown, 1);
+    boxes.expectOne(IMessageBoxes::Question, QStringLiteral("请确认该窗口已退出工作！"));
+    EXPECT_EQ(CurDeptNo, 102) << "the list's first department now";
+    EXPECT_EQ(children(), 1) << "the same doctor keeps the windows";
+    EXPECT_EQ(child->edit->InputFieldIndex, svWBM);
+    EXPECT_EQ(s(panel(1)), "外科");
+}
+
+TEST_F(MainWindowSessionTest, ASwitchWithUnsavedWorkAsksAndRollsBackOnlyOnYes)
+{
+    showMain();
+    dm.DBHis.exec("UPDATE BM_YGBM00 SET ZWXM00 = '未保存' WHERE YGBH00 = 1004");
+    ASSERT_TRUE(dm.DBHis.inTransaction());
+    LogoutSeen seen;
+    answerLogout(QStringLiteral("1001"), QStringLiteral("1234"), seen);
+
+    boxes.answer(IMessageBoxes::No);
+    main->menuItem("MS_ZX")->trigger();
+    auto q = boxes.expectOne(IMessageBoxes::Question, TfrmMain::UnsavedWorkQuestion());
+    EXPECT_EQ(seen.shown, 0);
+    EXPECT_TRUE(dm.DBHis.inTransaction()) << "No keeps the work";
+
+    boxes.answer(IMessageBoxes::Yes);
+    main->menuItem("MS_ZX")->trigger();
+    boxes.expectOne(IMessageBoxes::Question, TfrmMain::UnsavedWorkQuestion());
+    EXPECT_EQ(seen.shown, 1);
+    EXPECT_FALSE(dm.DBHis.inTransaction());
+    EXPECT_EQ(s(admin.scalar("SELECT ZWXM00 FROM BM_YGBM00 WHERE YGBH00 = 1004").toString()), "赵六");
+}
+
+TEST_F(MainWindowSessionTest, TheLogoutWindowRefusesTheAllRightsCodeAndWrongPasswords)
+{
+    showMain();
+    int shown = 0;
+    SetModalHandler([&](QWidget* w) {
+        auto* d = qobject_cast<TfrmLogout*>(w);
+        if (!d)
+            return int(QDialog::Rejected);
+        ++shown;
+        QTest::keyClicks(d->edtUser, QStringLiteral("qvsys"));
+        QTest::keyClick(d->edtUser, Qt::Key_Return);
+        QTest::keyClicks(d->edtPasswd, QStringLiteral("x"));
+        QTest::keyClick(d->edtPasswd, Qt::Key_Return);
+        boxes.expectOne(IMessageBoxes::Error, QStringLiteral("该系统不能以\"超级用户\"的身份登录！"));
+        d->edtUser->clear();
+        QTest::keyClicks(d->edtUser, QStringLiteral("1002"));
+        QTest::keyClick(d->edtUser, Qt::Key_Return);
+        d->edtPasswd->clear();
+        QTest::keyClicks(d->edtPasswd, QStringLiteral("9999"));
+        QTest::keyClick(d->edtPasswd, Qt::Key_Return);
+        boxes.expectOne(IMessageBoxes::Error, QStringLiteral("密码错误！"));
+        QTest::mouseClick(d->btnOK, Qt::LeftButton);
+        EXPECT_TRUE(d->isVisible()) << "no login, no way out";
+        d->close();
+        EXPECT_TRUE(d->isVisible());
+        // The right password after all.
+        boxes.answer(IMessageBoxes::Yes);  // 内科's room was working
+        d->edtPasswd->clear();
+        QTest::keyClicks(d->edtPasswd, QStringLiteral("1234"));
+        QTest::keyClick(d->edtPasswd, Qt::Key_Return);
+        QTest::mouseClick(d->btnOK, Qt::LeftButton);
+        return d->result();
+    });
+    main->menuItem("MS_ZX")->trigger();
+    EXPECT_EQ(shown, 1);
+    boxes.expectOne(IMessageBoxes::Question, QStringLiteral("请确认该窗口已退出工作！"));
+    EXPECT_EQ(CurEmpNo, 1002);
+}
+
+TEST_F(MainWindowSessionTest, TheTabBarFollowsTheChildWindows)
+{
+    showMain();
+    TWindowTabBar* bar = main->WindowTabBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->Timer->interval(), 200);
+    main->OpenWindow("frmA");
+    main->OpenWindow("frmB");
+    fire(bar->Timer);
+    ASSERT_EQ(bar->PageControl->count(), 2);
+    EXPECT_EQ(s(bar->PageControl->tabText(0)), "甲窗口");
+    EXPECT_EQ(s(bar->PageControl->tabText(1)), "乙窗口");
+    EXPECT_EQ(s(bar->TabWindowName(bar->PageControl->currentIndex())), "frmB");
+
+    // Choosing a window makes its tab the active one; a click on a tab brings its window.
+    main->OpenWindow("frmA");
+    EXPECT_EQ(s(bar->TabWindowName(bar->PageControl->currentIndex())), "frmA");
+    QTest::mouseClick(bar->PageControl, Qt::LeftButton, {}, bar->PageControl->tabRect(1).center());
+    EXPECT_EQ(s(main->mdiArea()->activeSubWindow()->widget()->objectName()), "frmB");
+
+    // "关闭" is offered over a tab only, and closes that tab's window.
+    bar->TabBarMouseDown(QPoint(-50, -50));
+    EXPECT_FALSE(bar->CloseOffered());
+    bar->TabBarMouseDown(bar->PageControl->tabRect(0).center());
+    EXPECT_TRUE(bar->CloseOffered());
+    EXPECT_EQ(s(bar->PressedTabName), "frmA");
+    bar->CloseTabWindow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(main->IsMDIChildOpen("frmA"));
+    fire(bar->Timer);
+    ASSERT_EQ(bar->PageControl->count(), 1);
+    EXPECT_EQ(s(bar->TabWindowName(0)), "frmB");
+}
+
+TEST_F(MainWindowSessionTest, LoginIniCanSwitchTheTabBarOff)
+{
+    writeLoginIni({{"other/SFXSGJL", "n"}});
+    showMain();
+    EXPECT_EQ(main->WindowTabBar(), nullptr);
+}
+
+// The window menu lists the open child windows; choosing one brings it forward.
+TEST_F(MainWindowSessionTest, TheWindowMenuListsAndSwitchesChildWindows)
+{
+    admin.exec("INSERT INTO XT_XTMK00 (MKDM00, MKNBMC, MKWBMC, XTDM00, BZ0000) VALUES ('8S03', 'W_CloseAllWins', '关闭所有子窗口', '8', '1')");
+    admin.exec("INSERT INTO XT_ZBQX00 (XTDM00, ZBDM00, MKDM00) VALUES ('8', 'MZYS', '8S03')");
+    showMain();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+    main->OpenWindow("frmA");
+    main->OpenWindow("frmB");
+    QMenu* windows = main->menu("Windows");
+    ASSERT_TRUE(main->menuBar()->actions().contains(windows->menuAction()));
+    ASSERT_TRUE(windows->menuAction()->isVisible());
+    windows->popup(main->mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(windows));
+    QList<QAction*> listed;
+    for (QAction* a : windows->actions())
+        if (a->objectName() == QStringLiteral("WindowListItem"))
+            listed << a;
+    ASSERT_EQ(listed.size(), 2);
+    EXPECT_EQ(s(listed[0]->text()), "&1 甲窗口");
+    EXPECT_EQ(s(listed[1]->text()), "&2 乙窗口");
+    EXPECT_TRUE(listed[1]->isChecked()) << "the active window is marked";
+    QTest::mouseClick(windows, Qt::LeftButton, {}, windows->actionGeometry(listed[0]).center());
+    EXPECT_EQ(s(main->mdiArea()->activeSubWindow()->widget()->objectName()), "frmA");
+}
+
+// Exit: the question, then (whatever the answer) the leave-clinic question; Yes ends
+// the session: log-off time, machine binding freed, room stopped with CKTCXG "Y".
+TEST_F(MainWindowSessionTest, ExitAsksThenOffersTheLeaveClinicStepAndEndsTheSession)
+{
+    admin.exec("UPDATE BM_CKBM00 SET PBLX00 = '1' WHERE CKBH00 = 10101");
+    RoomStopOnLeave = QStringLiteral("Y");
+    showMain();
+    ASSERT_EQ(s(CurRoomNo), "10101");
+    ASSERT_EQ(s(admin.scalar("SELECT ZT0000 FROM XT_SQIPDZ WHERE JQBH00 = 1").toString()), "1");
+
+    boxes.answer(IMessageBoxes::No);  // stay
+    boxes.answer(IMessageBoxes::No);  // not leaving the clinic
+    main->menuItem("MS_Exit")->trigger();
+    auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(s(shown[0].text), "您真的要退出本系统吗？");
+    EXPECT_EQ(s(shown[0].caption), "询问");
+    EXPECT_EQ(s(shown[1].text), "是否进行离诊处理?");
+    EXPECT_EQ(s(shown[1].caption), "门诊医生工作站");
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_FALSE(EndApplicationRequested());
+
+    boxes.answer(IMessageBoxes::Yes);
+    boxes.answer(IMessageBoxes::Yes);
+    main->menuItem("MS_Exit")->trigger();
+    EXPECT_EQ(boxes.take().size(), 2u);
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_TRUE(EndApplicationRequested());
+    EXPECT_EQ(s(admin.scalar("SELECT VALUE0 FROM XT_YHCS00 WHERE YGBH00 = 1001 AND NAME00 = 'YS_JZZTSZ'").toString()), "0");
+    EXPECT_TRUE(journal()[0].closed);
+    EXPECT_EQ(s(admin.scalar("SELECT ZT0000 FROM XT_SQIPDZ WHERE JQBH00 = 1").toString()), "0");
+    EXPECT_EQ(s(admin.scalar("SELECT ZT0000 FROM BM_CKBM00 WHERE CKBH00 = 10101").toString()), "2");
+    RoomStopOnLeave = QStringLiteral("0");
+}
+
+// A child window that keeps itself open (its work not saved) keeps the workstation open.
+TEST_F(MainWindowSessionTest, AChildWindowThatStaysOpenKeepsTheWorkstationOpen)
+{
+    class Keeper : public TfrmOperateModel {
+    public:
+        explicit Keeper(QWidget* parent) : TfrmOperateModel(parent) { setObjectName("frmKeep"); }
+        bool keep = true;
+
+    protected:
+        void closeEvent(QCloseEvent* e) override
+        {
+            if (keep)
+                e->ignore();
+            else
+                TfrmOperateModel::closeEvent(e);
+        }
+    };
+    RegisterWindowClass(QStringLiteral("TfrmKeep"), [](QWidget* p) { return new Keeper(p); });
+    showMain();
+    auto* keeper = static_cast<Keeper*>(main->OpenWindow("frmKeep"));
+    ASSERT_NE(keeper, nullptr);
+    boxes.answer(IMessageBoxes::Yes);
+    main->menuItem("MS_Exit")->trigger();
+    boxes.expectOne(IMessageBoxes::Question, QStringLiteral("您真的要退出本系统吗？"));
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_FALSE(EndApplicationRequested());
+    EXPECT_FALSE(journal()[0].closed) << "the session goes on";
+    keeper->keep = false;
+    boxes.answer(IMessageBoxes::Yes);
+    main->menuItem("MS_Exit")->trigger();
+    boxes.expectOne(IMessageBoxes::Question, QStringLiteral("您真的要退出本系统吗？"));
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_TRUE(EndApplicationRequested());
+}
+
+TEST_F(MainWindowSessionTest, TheLeaveClinicCommandAsksOnlyWhereItApplies)
+{
+    admin.exec("INSERT INTO XT_XTMK00 (MKDM00, MKNBMC, MKWBMC, XTDM00, BZ0000) VALUES ('8S04', 'act_YSLZCL', '离诊处理', '8', '1')");
+    admin.exec("INSERT INTO XT_ZBQX00 (XTDM00, ZBDM00, MKDM00) VALUES ('8', 'MZYS', '8S04')");
+    showMain();
+    ASSERT_TRUE(main->action("act_YSLZCL")->isEnabled());
+    // 内科 has no calling consulting rooms: nothing to ask.
+    main->action("act_YSLZCL")->trigger();
+    EXPECT_EQ(boxes.pending(), 0u);
+    admin.exec("UPDATE BM_CKBM00 SET PBLX00 = '1' WHERE CKBH00 = 10101");
+    boxes.answer(IMessageBoxes::Yes);
+    main->action("act_YSLZCL")->trigger();
+    boxes.expectOne(IMessageBoxes::Question, QStringLiteral("是否进行离诊处理?"));
+    EXPECT_EQ(s(admin.scalar("SELECT VALUE0 FROM XT_YHCS00 WHERE YGBH00 = 1001 AND NAME00 = 'YS_JZZTSZ'").toString()), "0");
+    // Already left: no question any more.
+    main->action("act_YSLZCL")->trigger();
+    EXPECT_EQ(boxes.pending(), 0u);
+    // Back at work the next day, the row is updated, not doubled.
+    admin.exec("UPDATE XT_YHCS00 SET VALUE0 = '1' WHERE YGBH00 = 1001 AND NAME00 = 'YS_JZZTSZ'");
+    boxes.answer(IMessageBoxes::Yes);
+    main->action("act_YSLZCL")->trigger();
+    boxes.expectOne(IMessageBoxes::Question, QStringLiteral("是否进行离诊处理?"));
+    EXPECT_EQ(admin.scalar("SELECT count(*) FROM XT_YHCS00 WHERE YGBH00 = 1001 AND NAME00 = 'YS_JZZTSZ' AND VALUE0 = '0'").toInt(), 1);
+}
+
+// A department of another hospital: the main window closes without the exit question and
+// the application ends, instead of a hidden window holding the single-instance guard.
+TEST_F(MainWindowSessionTest, ARefusedDepartmentEndsTheApplication)
+{
+    writeLoginIni({{"other/YYID00", "100002"}});
+    admin.exec("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('YS_YYIDPDDLKS', 'Y', '999')");
+    SysParameter = std::make_unique<Tparameter>(dm.DBHis, "8");
+    showMain();
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("对不起,您不能登陆该科室!"));
+    QCoreApplication::sendPostedEvents(main, QEvent::MetaCall);
+    EXPECT_EQ(boxes.pending(), 0u) << "no exit question";
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_TRUE(EndApplicationRequested());
+    EXPECT_TRUE(journal()[0].closed) << "the session ended";
+    bool ran = false;
+    const auto before = SetMessageLoopRunner([&ran] { ran = true; });
+    RunMainWindowLoop();
+    SetMessageLoopRunner(before);
+    EXPECT_FALSE(ran) << "no message loop waits on the hidden window";
+}
+
+}  // namespace

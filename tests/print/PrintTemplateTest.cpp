@@ -1,0 +1,401 @@
+#include "print/PrintTemplate.h"
+
+#include "core/SqlRoutines.h"
+#include "print/PrintTestSupport.h"
+#include "support/ScriptedMessageBoxes.h"
+
+#include <QDateTime>
+#include <gtest/gtest.h>
+
+using namespace printtest;
+
+namespace {
+
+class PrintTemplateTest : public DataModuleSuite {
+protected:
+    void SetUp() override
+    {
+        DataModuleSuite::SetUp();
+        discardRowsAtTheEnd();
+        loginAs();
+        tpl.ParamDialog = [this](TParamDialogRequest& r) {
+            ++dialogs;
+            asked = *r.Params;
+            r.AltSql = altSql;
+            if (!answer)
+                return false;
+            for (TSqlParamList& p : *r.Params)
+                for (const auto& [name, value] : answers)
+                    if (p.Param.Name == name) {
+                        p.Param.SqlValue = value;
+                        p.Param.DisplayText = QStringLiteral("「") + value + QStringLiteral("」");
+                    }
+            return true;
+        };
+    }
+    bool load(int id = 901) { return tpl.LoadTemplate({}, 0, "8", id); }
+
+    TPrintTemplate tpl;
+    int dialogs = 0;
+    bool answer = true;
+    QString altSql;
+    std::vector<std::pair<QString, QString>> answers;
+    std::vector<TSqlParamList> asked;
+};
+
+TEST_F(PrintTemplateTest, LoadsTheHeaderTheItemsAndTheGrid)
+{
+    Header h;
+    h.model = 1;
+    h.across = 2;
+    h.down = 3;
+    h.width = 148;
+    h.height = 105;
+    h.menuShow = 1;
+    addHeader(db, h);
+    addLabel(db, 901, 2, {}, "第二");
+    addLabel(db, 901, 1, {}, "第一");
+    addEdit(db, 901, 1, "XT_YGMC");
+    addGrid(db, 901, "select 1 as a", 600, 60, 50);
+    addGridCol(db, 901, 0, "甲|乙", "A");
+    addGridCol(db, 901, 1, "丙", "B");
+    db.exec("insert into t_ctlline (f_sysid, f_tempid, f_sequence, f_nameeg, f_left, f_top, f_length, f_direction) "
+            "values ('8','901',1,'LN',10,20,300,1)");
+    ASSERT_TRUE(load()) << tpl.LastError.toStdString();
+    EXPECT_EQ(tpl.TemplateName, "测试模板");
+    EXPECT_EQ(tpl.Model, 1);
+    EXPECT_EQ(tpl.ModelColCount, 2);
+    EXPECT_EQ(tpl.ModelRowCount, 3);
+    EXPECT_EQ(tpl.PaperWidth, 148);
+    EXPECT_EQ(tpl.PaperHeight, 105);
+    EXPECT_TRUE(tpl.MenuShow);
+    ASSERT_EQ(tpl.Labels.size(), 2u);
+    EXPECT_EQ(tpl.Labels[0].Name, "L1Design") << "labels come in sequence order, named with Design";
+    EXPECT_EQ(tpl.Labels[0].Font.Name, "宋体");
+    ASSERT_EQ(tpl.Lines.size(), 1u);
+    EXPECT_EQ(tpl.Lines[0].Length, 300);
+    ASSERT_EQ(tpl.Grids.size(), 1u);
+    EXPECT_EQ(tpl.RowsPerPage, 10) << "(600 - 1 x 60) / 50";
+    const TxxGrid& g = tpl.Grids[0];
+    ASSERT_EQ(g.Cols.size(), 2u);
+    ASSERT_EQ(g.Cols[1].Heads.size(), 2u) << "a shallower caption is padded to the deepest";
+    EXPECT_EQ(g.Cols[1].Heads[1].Text, "丙");
+    EXPECT_TRUE(tpl.GridData->isOpen());
+    EXPECT_EQ(tpl.GetEditText(tpl.Edits[0]), "张明");
+}
+
+TEST_F(PrintTemplateTest, AMissingTemplateDoesNotLoad)
+{
+    EXPECT_FALSE(load(999));
+    EXPECT_FALSE(tpl.LastError.isEmpty());
+}
+
+TEST_F(PrintTemplateTest, TemplateFieldNamesAnswer)
+{
+    addHeader(db, Header{});
+    addParam(db, 901, 1, "KSRQ", 0, 4);
+    answers = {{"KSRQ", "20240301"}};
+    ASSERT_TRUE(load());
+    tpl.PrintValues = {"一 ", "二  ", "", "", ""};
+    const QDateTime before = ServerNow();
+    const struct {
+        const char* name;
+        std::function<QString(const QDateTime&)> expected;
+    } cases[] = {
+        {"XT_DATE-1", [](const QDateTime& n) { return n.date().addDays(-1).toString("yyyy.MM.dd"); }},
+        {"XT_DATE", [](const QDateTime& n) { return n.date().toString("yyyy.MM.dd"); }},
+        {"xt_day", [](const QDateTime& n) { return n.date().toString("yyyy年MM月dd日"); }},
+        {"XT_DAY+1", [](const QDateTime& n) { return n.date().addDays(1).toString("yyyy年MM月dd日"); }},
+        {"XT_NOW+1",
+         [](const QDateTime& n) { return n.date().addDays(1).toString("yyyy年MM月dd日") + " " + n.toString("HH:mm:ss"); }},
+        {"XT_TIME+2", [](const QDateTime& n) { return n.toString("HH:mm:ss"); }},
+        {"XT_DAY+0", [](const QDateTime&) { return QString(); }},
+        {"XT_DAY+X", [](const QDateTime&) { return QString(); }},
+        {"XT_YGMC", [](const QDateTime&) { return QStringLiteral("张明"); }},
+        {"XT_YGXM", [](const QDateTime&) { return QStringLiteral("张明"); }},
+        {"XT_BMMC", [](const QDateTime&) { return QStringLiteral("内科"); }},
+        {"XT_BMBM", [](const QDateTime&) { return QStringLiteral("101"); }},
+        {"XT_HOSNAME", [](const QDateTime&) { return QStringLiteral("演示医院"); }},
+        {"XT_YGBM", [](const QDateTime&) { return QStringLiteral("1001"); }},
+        {"XT_WHATEVER", [](const QDateTime&) { return QString(); }},
+        {"CS_ksrq", [](const QDateTime&) { return QStringLiteral("「20240301」"); }},
+        {"CS_NONE", [](const QDateTime&) { return QString(); }},
+        {"DY_2", [](const QDateTime&) { return QStringLiteral("二"); }},
+        {"DY_X", [](const QDateTime&) { return QString(); }},
+        {"DY_9", [](const QDateTime&) { return QString(); }},
+        {"ZWXM00", [](const QDateTime&) { return QString(); }},
+    };
+    for (const auto& c : cases) {
+        const QString got = tpl.GetFieldText(QString::fromUtf8(c.name));
+        const QDateTime after = ServerNow();
+        // A second may pass (or midnight) between the two clock readings.
+        EXPECT_TRUE(got == c.expected(before) || got == c.expected(after)) << c.name << " gave " << got.toStdString();
+    }
+}
+
+TEST_F(PrintTemplateTest, EachPageNumberAdvancesTheCounterAndALoadResetsIt)
+{
+    addHeader(db, Header{});
+    addLabel(db, 901, 1, "XT_PAGE", {});
+    addLabel(db, 901, 2, "xt_page", {});
+    ASSERT_TRUE(load());
+    EXPECT_EQ(tpl.GetLabelText(tpl.Labels[0]), "第1页");
+    EXPECT_EQ(tpl.GetLabelText(tpl.Labels[1]), "第2页");
+    EXPECT_EQ(tpl.PageCounter, 2);
+    ASSERT_TRUE(load());
+    EXPECT_EQ(tpl.PageCounter, 0);
+}
+
+TEST_F(PrintTemplateTest, TotalPagesCountTheGridRowsByRowsPerPage)
+{
+    addHeader(db, Header{});
+    ASSERT_TRUE(load());
+    EXPECT_EQ(tpl.RowsPerPage, 20) << "no grid: 20 rows per page";
+    EXPECT_EQ(tpl.GetFieldText("XT_TOTALPAGE"), "共0页") << "no grid query: no page";
+
+    // 7 rows, 3 to a page: (210 - 1 x 60) / 50 = 3.
+    db.exec("delete from t_ctltemp");
+    addHeader(db, Header{});
+    addGrid(db, 901, "select g from generate_series(1, 7) g", 210, 60, 50);
+    ASSERT_TRUE(load());
+    EXPECT_EQ(tpl.RowsPerPage, 3);
+    EXPECT_EQ(tpl.GetFieldText("XT_TOTALPAGE"), "共3页");
+}
+
+TEST_F(PrintTemplateTest, RowsPerPageIsNeverBelowOne)
+{
+    addHeader(db, Header{});
+    // A grid area lower than its header: (50 - 1 x 60) / 50 is below one.
+    addGrid(db, 901, "select g from generate_series(1, 4) g", 50, 60, 50);
+    ASSERT_TRUE(load());
+    EXPECT_EQ(tpl.RowsPerPage, 1);
+    EXPECT_EQ(tpl.GetFieldText("XT_TOTALPAGE"), "共4页");
+}
+
+TEST_F(PrintTemplateTest, CalculateFollowsTheFirstOperatorFound)
+{
+    TTemplateDataset ds;
+    using V = TTemplateDataset::Value;
+    ds.setRows({"A", "B", "C", "JE", "SL", "NAME", "W", "T", "U"},
+               {{V{TTemplateDataset::Number, "5"}, V{TTemplateDataset::Number, "2"}, V{TTemplateDataset::Number, "3"},
+                 V{TTemplateDataset::Number, "12.50"}, V{TTemplateDataset::Number, "0"}, V{TTemplateDataset::Text, "张三  "},
+                 V{TTemplateDataset::Text, "abc"}, V{TTemplateDataset::Text, "2.675"}, V{TTemplateDataset::Text, "0.1"}}});
+    tpl.PrintValues = {"甲", "乙 "};
+    const struct {
+        const char* expression;
+        const char* result;
+    } cases[] = {
+        {"A-B+C", "3"},        // a sum whose parts are A-B (no field) and C
+        {"A+B+C", "10"},
+        {"a + b", "7"},        // names without regard to case, blanks around them ignored
+        {"A-B-C", "0"},
+        {"X-A", "-5"},         // the first part is no field: 0
+        {"A-X-B", "3"},        // later parts that are no field are skipped
+        {"A*B*C", "30"},
+        {"A*X", "5"},
+        {"JE/SL", "12.5"},     // a divisor of 0 is skipped: JE unchanged
+        {"A/B", "2.5"},
+        {"A/C", "1.67"},       // rounded after each division
+        {"JE/W", "12.5"},      // a divisor that is no number counts as 1
+        {"X/B", "0.5"},        // no first field: from 1
+        {"T/U/U", "267.5"},    // 26.75 then 267.5, each rounded to two decimals
+        {"T+U", "2.775"},      // sums are not rounded
+        {"NAME||A", "张三5"},
+        {"NAME||：||A", "张三：5"},
+        {"NAME", "张三"},
+        {"2", "乙"},           // no field: the print-time value of that number
+        {"Q", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(tpl.Calculate(ds, QString::fromUtf8(c.expression)).toStdString(), c.result) << c.expression;
+}
+
+TEST_F(PrintTemplateTest, RoundingToTwoDecimalsTakesTiesToTheEvenCent)
+{
+    const struct {
+        double in;
+        double out;
+    } cases[] = {{2.675, 2.68}, {2.665, 2.66}, {0.125, 0.12}, {0.135, 0.14}, {-1.005, -1.0}, {1.2349, 1.23}, {7, 7}};
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(RoundTo2Even(c.in), c.out) << c.in;
+    EXPECT_EQ(FormatTemplateNumber(0.1 + 0.2), "0.3");
+    EXPECT_EQ(FormatTemplateNumber(-0.0), "0");
+}
+
+TEST_F(PrintTemplateTest, ItemTextsTakeFieldsTemplateNamesAndExpressions)
+{
+    Header h;
+    h.sql = "select '王五  '::text as XM, 3 as A, 4 as B";
+    addHeader(db, h);
+    addLabel(db, 901, 1, {}, "固定文字");
+    addLabel(db, 901, 2, "xm", "设计时的文字");
+    addLabel(db, 901, 3, "XT_BMMC", "科室");
+    addLabel(db, 901, 4, "NOFIELD", "留下的标题");
+    addEdit(db, 901, 1, "A+B");
+    addEdit(db, 901, 2, {});
+    addEdit(db, 901, 3, "XT_YGBM");
+    ASSERT_TRUE(load());
+    ASSERT_TRUE(tpl.MainData->isOpen());
+    EXPECT_EQ(tpl.GetLabelText(tpl.Labels[0]), "固定文字");
+    EXPECT_EQ(tpl.GetLabelText(tpl.Labels[1]), "王五") << "the field's value, right-trimmed, replaces the caption";
+    EXPECT_EQ(tpl.GetLabelText(tpl.Labels[2]), "内科");
+    EXPECT_EQ(tpl.GetLabelText(tpl.Labels[3]), "留下的标题");
+    EXPECT_EQ(tpl.GetEditText(tpl.Edits[0]), "7");
+    EXPECT_EQ(tpl.GetEditText(tpl.Edits[1]), "");
+    EXPECT_EQ(tpl.GetEditText(tpl.Edits[2]), "1001");
+}
+
+TEST_F(PrintTemplateTest, AnInvalidQueryIsShownAndTheLoadGoesOn)
+{
+    ScriptedMessageBoxes boxes;
+    Header h;
+    h.sql = "select * from no_such_table where a = :A";
+    addHeader(db, h);
+    addParam(db, 901, 1, "A", 0, 0);
+    answers = {{"A", "x"}};
+    addLabel(db, 901, 1, {}, "标题");
+    addGrid(db, 901, "select nothing_here");
+    ASSERT_TRUE(load());
+    const auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].text, "无效的SQL语句：select * from no_such_table where a = 'x'");
+    EXPECT_EQ(shown[0].caption, "报表");
+    EXPECT_EQ(shown[1].text, "无效的SQL语句：select nothing_here");
+    EXPECT_EQ(shown[1].caption, "报表");
+    EXPECT_FALSE(tpl.MainData->isOpen());
+    EXPECT_FALSE(tpl.GridData->isOpen());
+    EXPECT_EQ(tpl.Labels.size(), 1u) << "the template's items still load";
+}
+
+TEST_F(PrintTemplateTest, TheEngineNeverEndsOrBeginsWorkOnTheWorkingConnection)
+{
+    ScriptedMessageBoxes boxes;
+    db.exec("create table print_scratch (a int)");
+    db.exec("insert into print_scratch values (1)");
+    ASSERT_TRUE(db.inTransaction());
+    const char* statements[] = {"commit", "rollback", "update print_scratch set a = 2",
+                                "select * from print_scratch for update", "select * from no_such_table"};
+    for (const char* sql : statements) {
+        db.exec("delete from t_ctltemp");
+        Header h;
+        h.sql = sql;
+        addHeader(db, h);
+        ASSERT_TRUE(load()) << sql;
+        boxes.expectOne(IMessageBoxes::Plain, QStringLiteral("无效的SQL语句：") + QString::fromUtf8(sql));
+        EXPECT_TRUE(db.inTransaction()) << sql;
+        EXPECT_EQ(db.scalar("select a from print_scratch").toInt(), 1) << sql;
+    }
+    // A read inside the open work sees it, and leaves it open.
+    db.exec("delete from t_ctltemp");
+    Header h;
+    h.sql = "select a from print_scratch";
+    addHeader(db, h);
+    ASSERT_TRUE(load());
+    EXPECT_EQ(tpl.MainData->text("a"), "1");
+    EXPECT_TRUE(db.inTransaction());
+}
+
+TEST_F(PrintTemplateTest, OnlyXtParametersAskNothingAndBecomeTheirValues)
+{
+    db.exec("insert into BM_YGBM00 (YGBH00, ZWXM00) values (1001, '张明')");
+    Header h;
+    h.sql = "select ZWXM00 from BM_YGBM00 where YGBH00=:XT_YGBM";
+    addHeader(db, h);
+    addParam(db, 901, 1, "XT_YGBM", 0, 0);
+    ASSERT_TRUE(load());
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(tpl.SqlParams[0].Param.SqlValue, "1001");
+    ASSERT_TRUE(tpl.MainData->isOpen());
+    EXPECT_EQ(tpl.MainData->text("ZWXM00"), "张明");
+}
+
+TEST_F(PrintTemplateTest, ANameNotBeginningWithXtAsksEvenWithoutAnInput)
+{
+    addHeader(db, Header{});
+    addParam(db, 901, 1, "CS_A", 0, 0);
+    ASSERT_TRUE(load());
+    EXPECT_EQ(dialogs, 1);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].Param.Name, "CS_A");
+}
+
+TEST_F(PrintTemplateTest, ACancelledDialogEndsTheLoad)
+{
+    addHeader(db, Header{});
+    addParam(db, 901, 1, "KS", 0, 0);
+    answer = false;
+    EXPECT_FALSE(load());
+    EXPECT_EQ(dialogs, 1);
+}
+
+TEST_F(PrintTemplateTest, ParametersAreBoundAsTheyWereTyped)
+{
+    db.exec("insert into BM_YGBM00 (YGBH00, ZWXM00) values (1001, '张明')");
+    Header h;
+    h.sql = "select :T as t, :N + 1 as n, ZWXM00 from BM_YGBM00 where YGBH00 = :N";
+    addHeader(db, h);
+    addParam(db, 901, 1, "T", 0, 0);
+    addParam(db, 901, 2, "N", 1, 1);
+    // The parameter list keeps one row per name: its smallest sequence and id.
+    addParam(db, 901, 3, "T", 1, 1);
+    answers = {{"T", "O'Brien'; drop table t_ctltemp; --"}, {"N", "1001"}};
+    ASSERT_TRUE(load());
+    ASSERT_EQ(asked.size(), 2u);
+    ASSERT_TRUE(tpl.MainData->isOpen());
+    EXPECT_EQ(tpl.MainData->text("t"), "O'Brien'; drop table t_ctltemp; --");
+    EXPECT_EQ(tpl.MainData->text("n"), "1002");
+    EXPECT_EQ(tpl.MainData->text("ZWXM00"), "张明");
+    EXPECT_EQ(db.scalar("select count(*) from t_ctltemp").toInt(), 1);
+}
+
+TEST_F(PrintTemplateTest, ANumberParameterHoldingSqlIsRefused)
+{
+    ScriptedMessageBoxes boxes;
+    Header h;
+    h.sql = "select ZWXM00 from BM_YGBM00 where YGBH00 = :N";
+    addHeader(db, h);
+    addParam(db, 901, 1, "N", 1, 0);
+    answers = {{"N", "1001 or 1=1"}};
+    ASSERT_TRUE(load());
+    boxes.expectOne(IMessageBoxes::Warning, "参数“N”的值“1001 or 1=1”不是数字，查询没有执行。");
+    EXPECT_FALSE(tpl.MainData->isOpen());
+}
+
+TEST_F(PrintTemplateTest, TheChosenAlternativeQueryFeedsTheGrid)
+{
+    addHeader(db, Header{});
+    addParam(db, 901, 1, "KS", 0, 0);
+    db.exec("insert into t_sqllist (f_sysid, f_tempid, f_sequence, f_namecn, f_sql) values "
+            "('8','901',2,'按科室','select 2 as v'), ('8','901',1,'按医生','select 1 as v')");
+    addGrid(db, 901, "select 0 as v");
+    altSql = "select 2 as v";
+    ASSERT_TRUE(load());
+    ASSERT_EQ(tpl.SqlList.size(), 2u);
+    EXPECT_EQ(tpl.SqlList[0].Name, "按医生");
+    EXPECT_EQ(tpl.Grids[0].Sql, "select 2 as v");
+    EXPECT_EQ(tpl.GridData->text("v"), "2");
+}
+
+TEST_F(PrintTemplateTest, ColumnPositionsBeyondTheRowCountLeaveGaps)
+{
+    addHeader(db, Header{});
+    addGrid(db, 901, {});
+    addGridCol(db, 901, 3, "丁", "D");
+    addGridCol(db, 901, 0, "甲", "A");
+    db.exec("update t_ctlgridcol set f_colpagetype = 1, f_coldatatype = 2 where f_colid = 3");
+    db.exec("update t_ctlgridcol set f_colpagetype = 0, f_coldataname = '本页合计|总计' where f_colid = 0");
+    ASSERT_TRUE(load());
+    const TxxGrid& g = tpl.Grids[0];
+    ASSERT_EQ(g.Cols.size(), 4u);
+    EXPECT_TRUE(g.Cols[0].Present);
+    EXPECT_FALSE(g.Cols[1].Present);
+    EXPECT_FALSE(g.Cols[2].Present);
+    EXPECT_EQ(g.Cols[3].Field, "D");
+    EXPECT_EQ(g.Cols[0].PageSet.Text, "本页合计");
+    EXPECT_EQ(g.Cols[0].TotalSet.Text, "总计");
+    EXPECT_TRUE(g.HasPageSummary);
+    EXPECT_TRUE(g.HasTotalSummary);
+    EXPECT_FALSE(tpl.GridData->isOpen()) << "a grid without a query opens nothing";
+}
+
+}  // namespace
