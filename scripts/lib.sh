@@ -39,16 +39,62 @@ ensure_packages() {
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-# Configures once, then builds incrementally: build [TARGET…] (everything by default).
-# Only the progress lines are dropped; a failed build fails the caller, so that no stale
-# program is tested or started.
+# ccache keys carry the absolute paths of the compile: with the checkout as ccache's base
+# folder (paths under it are hashed relative to it) and the debug paths mapped to "." in
+# CMakeLists.txt, a fresh clone in another folder reuses what an earlier checkout on this
+# machine compiled. The cache itself stays outside the checkout, where a fresh clone and
+# `git clean` do not reach it.
+ccache_setup() {
+  command -v ccache >/dev/null || return 0
+  export CCACHE_BASEDIR=$ROOT
+  local dir
+  dir=$(ccache --get-config cache_dir 2>/dev/null) || return 0
+  case "$dir/" in
+    "$ROOT"/*) export CCACHE_DIR=/var/tmp/mzys-ccache-$(id -u)
+               log "ccache: the cache $dir lies inside the checkout; using $CCACHE_DIR" ;;
+  esac
+}
+
+# The hit rate of this build alone. Other checkouts on the machine share the cache and its
+# counters, so the counters are not zeroed: this build's compiles log their results to a
+# file of their own.
+BUILD_CACHE_NOTE="ccache off"
+ccache_log_start() {
+  BUILD_CACHE_LOG=""
+  command -v ccache >/dev/null && [ "${CCACHE_DISABLE:-}" != 1 ] || return 0
+  BUILD_CACHE_LOG=$(mktemp "${TMPDIR:-/tmp}/mzys-ccache-stats.XXXXXX")
+  export CCACHE_STATSLOG=$BUILD_CACHE_LOG
+}
+ccache_log_end() {
+  [ -n "${BUILD_CACHE_LOG:-}" ] || return 0
+  local hits misses
+  hits=$(grep -cE '^(direct|preprocessed)_cache_hit$' "$BUILD_CACHE_LOG" || true)
+  misses=$(grep -cx 'cache_miss' "$BUILD_CACHE_LOG" || true)
+  rm -f "$BUILD_CACHE_LOG"
+  unset CCACHE_STATSLOG
+  if [ $((hits + misses)) -eq 0 ]; then BUILD_CACHE_NOTE="ccache: nothing to compile"
+  else BUILD_CACHE_NOTE="ccache: $((100 * hits / (hits + misses)))% hits, $hits of $((hits + misses)) compiles"; fi
+}
+
+# Builds incrementally: build [TARGET…] (everything by default). CMake configures the
+# folder the first time; after that ninja re-runs CMake by itself whenever CMakeLists.txt,
+# a file of cmake/ or a folder's list of sources changed, before it builds anything. The
+# options below are passed again when they differ from the ones the folder was configured
+# with, so a change here takes effect too. Only the progress lines are dropped; a failed
+# build fails the caller, so that no stale program is tested or started.
+MZYS_CMAKE_OPTIONS=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo)
 build() {
-  local targets=()
+  local targets=() stamp=$BUILD_DIR/.mzys-configure-options rc=0
   [ $# -eq 0 ] || targets=(--target "$@")
-  if [ ! -f "$BUILD_DIR/build.ninja" ]; then
-    cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || return
+  ccache_setup
+  if [ ! -f "$BUILD_DIR/build.ninja" ] || [ "$(cat "$stamp" 2>/dev/null)" != "${MZYS_CMAKE_OPTIONS[*]}" ]; then
+    cmake -S "$ROOT" -B "$BUILD_DIR" "${MZYS_CMAKE_OPTIONS[@]}" >/dev/null || return
+    printf '%s' "${MZYS_CMAKE_OPTIONS[*]}" >"$stamp"
   fi
-  cmake --build "$BUILD_DIR" "${targets[@]}" -- -j"${MZYS_JOBS:-$(nproc)}" | { grep -v '^\[' || true; }
+  ccache_log_start
+  cmake --build "$BUILD_DIR" "${targets[@]}" -- -j"${MZYS_JOBS:-$(nproc)}" | { grep -v '^\[' || true; } || rc=$?
+  ccache_log_end
+  return $rc
 }
 
 # --- private PostgreSQL cluster -------------------------------------------------
@@ -56,7 +102,10 @@ build() {
 # It listens on a Unix socket in its own folder only. Administration goes through
 # peer authentication of that OS user; every other login needs its password.
 pg_os_user() { if [ "$(id -u)" = 0 ]; then echo postgres; else id -un; fi; }
-as_pg() { if [ "$(id -u)" = 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi; }
+# As root it starts in / : the postgres user may not reach the caller's folder (a checkout
+# under /root), and psql and pg_ctl would warn that they cannot change to it. Every path
+# handed to it is absolute.
+as_pg() { if [ "$(id -u)" = 0 ]; then (cd / && runuser -u postgres -- "$@"); else "$@"; fi; }
 
 PG_PORT=5432
 
@@ -123,10 +172,20 @@ pg_create_db() {
   pg_psql "$1" postgres -c "CREATE DATABASE $2 OWNER $SCHEMA_OWNER TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C.UTF-8'" >/dev/null
 }
 
+# The psql line that sets variable NAME to VALUE: psql_set NAME VALUE. Secrets reach psql
+# this way, through its standard input; on its command line (-v) every local user could
+# read them in the process list. printf is the shell's own, so no process carries them.
+psql_set() {
+  local v=${2//\\/\\\\}
+  v=${v//\'/\'\'}
+  v=${v//$'\n'/\\n}
+  printf '\\set %s %s\n' "$1" "'$v'"
+}
+
 # Creates or updates a login role with a password: pg_role DATA_DIR ROLE PASSWORD [ATTRS]
 pg_role() {
   local data=$1 role=$2 pw=$3 attrs=${4:-}
-  pg_psql "$data" postgres -v role="$role" -v pw="$pw" <<SQL >/dev/null
+  { psql_set pw "$pw"; cat <<SQL; } | pg_psql "$data" postgres -v role="$role" >/dev/null
 SELECT format('CREATE ROLE %I LOGIN', :'role') WHERE NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = :'role') \gexec
 SELECT format('ALTER ROLE %I LOGIN PASSWORD %L $attrs', :'role', :'pw') \gexec
 SQL

@@ -228,8 +228,10 @@ CREATE INDEX BM_YD0000_WBSM00_TRGM ON BM_YD0000 USING gin (WBSM00 gin_trgm_ops);
 -- kind, BRLX00 patient type, BRXX00 blood type; BRJTDZ home address, BRDH00 phone,
 -- BRSZSF/BRSZS0/BRSZZ0/BRSZC0 province, city, town, village, BRSZQY district; the contact
 -- person BRLXXM with LXRXB0 (sex text), BRLXDH, LXRSFZ, BRLXDZ; TYDWMC work unit, BRDYFW
--- origin; BRTZ00 weight, BRMZ00 nationality, BRZTQK patient state text, SFXNH0 "Y" rural
--- insurance, SFYDY0 flag; ZYZT00 "1" while the patient is in hospital.
+-- origin; BRTZ00 weight, BRMZ00 nationality, BRZTQK patient state text, SFXNH0 "1" rural
+-- insurance, SFYDY0 flag; ZYZT00 "1" while the patient is in hospital; YBZXLB and YBBRLB
+-- the insurance centre and insurance patient categories; YBSBK0 "1" the patient holds a
+-- social-security card with an electronic wallet.
 CREATE TABLE BM_BRXXB0 (
     BRID00 numeric(12) PRIMARY KEY,
     BRBLH0 char(30),
@@ -263,7 +265,10 @@ CREATE TABLE BM_BRXXB0 (
     BRZTQK varchar(40),
     SFXNH0 char(1) DEFAULT 'N',
     SFYDY0 varchar(10),
-    ZYZT00 char(1) DEFAULT '0'
+    ZYZT00 char(1) DEFAULT '0',
+    YBZXLB varchar(10),
+    YBBRLB varchar(10),
+    YBSBK0 varchar(10)
 );
 CREATE INDEX BM_BRXXB0_BRBLH0 ON BM_BRXXB0 (BRBLH0);
 CREATE INDEX BM_BRXXB0_YBID00 ON BM_BRXXB0 (YBID00);
@@ -327,3 +332,9 @@ CREATE VIEW VW_YS_DMYPSR AS
       FROM BM_YD0000
      WHERE COALESCE(ZTBZ00, '0') <> '1'
        AND (COALESCE(MZDJ00, '0') > '0' OR COALESCE(DPDJ00, '0') > '0' OR COALESCE(SJDJ00, '0') > '0');
+
+-- Fee classes of patients (FBBH00 "3" the insurance class) and their names.
+CREATE TABLE BM_BRFBB0 (
+    FBBH00 varchar(10) PRIMARY KEY,
+    FBMC00 varchar(40) NOT NULL
+);

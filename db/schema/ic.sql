@@ -46,3 +46,13 @@ CREATE TABLE IC_KJDM00 (
 CREATE TABLE IC_YYID00 (
     YYID00 varchar(20) PRIMARY KEY
 );
+
+-- Insurance categories of a fee class: the name YBMC00 of the insurance kind YBLB00 ("1"
+-- employees, "2" residents) within the fee class FBBH00; the patient line shows it as the
+-- patient's "费别".
+CREATE TABLE IC_YBBRLB (
+    FBBH00 varchar(10) NOT NULL,
+    YBLB00 varchar(10) NOT NULL,
+    YBMC00 varchar(40) NOT NULL,
+    PRIMARY KEY (FBBH00, YBLB00)
+);

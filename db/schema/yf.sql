@@ -22,3 +22,141 @@ CREATE TABLE IF NOT EXISTS YF_PCKCMX (
     SJKCSL numeric(16,4) DEFAULT 0
 );
 CREATE INDEX IF NOT EXISTS YF_PCKCMX_YPNM00 ON YF_PCKCMX (YFBMBH, YPNM00);
+
+-- The pharmacy's copy of an outpatient prescription, built by the doctor's save from the
+-- doctor's copy (YS_CFXXB0) and worked from by the charging desk and the pharmacy.
+-- CFLSH0 the prescription number (blank-padded to 16), YFBMBH the dispensing pharmacy,
+-- GHID00/GHH000 the visit, DJH000 the charge document (0 until charged), CFZT00 the
+-- pharmacy state: "0" not charged, "1" charged, "2" dispensed, "3" voided, "4" not
+-- reviewed, "5" returned, "6" refunded. BCCFH0 the prescription this row supplements or
+-- reverses (empty for an ordinary one), TSBZBH the insurance special disease, CFZJE0 the
+-- total, BZ0000 a remark ("诊疗项目带出处方" for one derived from a treatment item).
+CREATE TABLE IF NOT EXISTS YF_MZCF00 (
+    CFLSH0 char(16) PRIMARY KEY,
+    YFBMBH numeric(6),
+    GHID00 numeric(12),
+    GHH000 char(12),
+    BRID00 numeric(12),
+    BRXM00 varchar(40),
+    XB0000 varchar(10),
+    CSRQ00 char(8),
+    DJH000 numeric(12) DEFAULT 0,
+    YSGZH0 numeric(8),
+    YSXM00 varchar(20),
+    SSKS00 numeric(6),
+    GHKS00 numeric(6),
+    ZYTS00 numeric(4) DEFAULT 1,
+    YPDLBH char(1),
+    CFXZ00 char(1) DEFAULT '0',
+    BZID00 numeric(8),
+    BZMC00 varchar(60),
+    CFZT00 char(1) DEFAULT '0',
+    SFKSLY char(1) DEFAULT 'N',
+    PSZT00 char(1) DEFAULT '0',
+    FJFDJH numeric(12) DEFAULT 0,
+    CZY000 numeric(8),
+    SRRQ00 char(8),
+    SRSJ00 char(8),
+    CFZJE0 numeric(12,2) DEFAULT 0,
+    BRDZ00 varchar(100),
+    BZ0000 varchar(100),
+    CFSRBZ char(1) DEFAULT '0',
+    ZYDJS0 numeric(4) DEFAULT 0,
+    ZYMRCS numeric(4) DEFAULT 0,
+    BCCFH0 char(16),
+    TSBZBH varchar(12),
+    ZYSFJJ varchar(1),
+    ZYSFNJ varchar(1),
+    ZYNJJL numeric(6),
+    ZJZFID varchar(10),
+    ZYMRJS numeric(4),
+    TSYS00 numeric(4) DEFAULT -1,
+    DYCJSL numeric(6) DEFAULT 0,
+    DYCJQL numeric(6) DEFAULT 0,
+    DECJSL numeric(6) DEFAULT 0,
+    DECJQL numeric(6) DEFAULT 0,
+    BRZJBH varchar(40),
+    CFDGS0 varchar(10)
+);
+-- The charging at the doctor's desk reads a visit's prescriptions by GHID00 and GHH000,
+-- the supplements by BCCFH0, a document's prescriptions by DJH000.
+CREATE INDEX IF NOT EXISTS YF_MZCF00_GHID00 ON YF_MZCF00 (GHID00, CFZT00);
+CREATE INDEX IF NOT EXISTS YF_MZCF00_GHH000 ON YF_MZCF00 (GHH000, CFZT00);
+CREATE INDEX IF NOT EXISTS YF_MZCF00_BCCFH0 ON YF_MZCF00 (BCCFH0);
+CREATE INDEX IF NOT EXISTS YF_MZCF00_DJH000 ON YF_MZCF00 (DJH000);
+
+-- The lines of the pharmacy's copy, in the pharmacy's units: LSDJ00 the unit price,
+-- YPZSL0 the quantity, SFZBY0 "Y" a drug the patient brings (not charged), ZFJE00 the
+-- part the patient pays himself (what his deposit is charged), ZFBL00 the self-pay ratio.
+CREATE TABLE IF NOT EXISTS YF_MZCFMX (
+    CFID00 numeric(12) PRIMARY KEY,
+    CFLSH0 char(16) NOT NULL,
+    YPNM00 numeric(12),
+    YPMC00 varchar(60),
+    YPGG00 varchar(40),
+    LSDJ00 numeric(14,4) DEFAULT 0,
+    YPYFMC varchar(40),
+    PCMC00 varchar(40),
+    CSL000 numeric(12,4),
+    JLDW00 varchar(10),
+    YYSJ00 numeric(6),
+    YYSJDW varchar(8),
+    YFSMMC varchar(60),
+    ZB0000 varchar(4),
+    ZJYFMC varchar(40),
+    XMYFMC varchar(40),
+    YPZSL0 numeric(12,3) DEFAULT 0,
+    CFDW00 varchar(10),
+    ZHL000 numeric(12,4),
+    CXBZ00 char(1),
+    SFXS00 char(1),
+    SFZBY0 char(1) DEFAULT 'N',
+    THBZ00 char(1) DEFAULT '0',
+    PSLBID varchar(4),
+    ZFBL00 numeric(6,4),
+    YBLB00 char(1),
+    BZ0000 varchar(60),
+    ZXCS00 numeric(4),
+    CQLY00 varchar(40),
+    F2J000 numeric(14,4),
+    TSYS00 numeric(4),
+    ZFFSBZ varchar(2),
+    ZFJE00 numeric(12,2)
+);
+CREATE INDEX IF NOT EXISTS YF_MZCFMX_CFLSH0 ON YF_MZCFMX (CFLSH0);
+
+-- A line written without its self-paid amount (the doctor's save copies the lines from
+-- the doctor's copy and leaves it to the database) pays the whole line: the quantity
+-- times the unit price to the cent, nothing for a drug the patient brings himself.
+CREATE OR REPLACE FUNCTION YF_MZCFMX_ZFJE00() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+    IF NEW.ZFJE00 IS NULL THEN
+        NEW.ZFJE00 := CASE WHEN COALESCE(NEW.SFZBY0, 'N') = 'Y' THEN 0
+                           ELSE round(COALESCE(NEW.YPZSL0, 0) * COALESCE(NEW.LSDJ00, 0), 2) END;
+    END IF;
+    RETURN NEW;
+END;
+$$;
+CREATE TRIGGER YF_MZCFMX_ZFJE00 BEFORE INSERT ON YF_MZCFMX
+    FOR EACH ROW EXECUTE FUNCTION YF_MZCFMX_ZFJE00();
+
+-- The dispensing queue of the pharmacies: one row per charged prescription waiting to
+-- be dispensed. FYDLXH the patient's number in the queue (SQ_YF_CFDL00_PHZXH0, one number
+-- for all the prescriptions queued together), PYCKBH the window that prepares and FYCKBH
+-- the window that hands out the drugs (rooms of BM_CKBM00 of the pharmacy; 0 when no
+-- window of the pharmacy is open), DLRQ00/DLSJ00 when it was queued, CZBZ00 who queued it
+-- ("2" the doctor's desk).
+CREATE SEQUENCE IF NOT EXISTS SQ_YF_CFDL00_PHZXH0;
+CREATE TABLE IF NOT EXISTS YF_CFDL00 (
+    CFLSH0 char(16) PRIMARY KEY,
+    YFBMBH numeric(6),
+    BRID00 numeric(12),
+    FYDLXH numeric(12),
+    PYCKBH numeric(8) DEFAULT 0,
+    FYCKBH numeric(8) DEFAULT 0,
+    DLRQ00 char(8),
+    DLSJ00 char(8),
+    CZBZ00 char(1)
+);
+CREATE INDEX IF NOT EXISTS YF_CFDL00_BRID00 ON YF_CFDL00 (BRID00);

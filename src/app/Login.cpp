@@ -1,4 +1,5 @@
 #include "app/Login.h"
+#include "app/AppShared.h"
 #include "core/ApplicationEnd.h"
 #include "core/DataModule.h"
 #include "core/DbConnect.h"
@@ -18,8 +19,7 @@ QString DBInstanceName;
 
 namespace {
 
-// A result the old employee check could give for a broken row; never a login.
-constexpr int FailedCheck = 99999999;
+using appshared::FailedCheck;
 
 StaffCardReader* g_reader = nullptr;
 
@@ -29,10 +29,7 @@ StaffCardReader& deviceReader()
     return *reader;
 }
 
-DbSession& his()
-{
-    return frmDB->DBHis;
-}
+using appshared::his;
 
 // The employee of a badge, as every statement of the login finds it.
 const char* const EmpOfBadge = "(select YGBH00 from BM_YGBM00 where CZBZ00='1' and Upper(XKH000)=?)";

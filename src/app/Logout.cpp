@@ -1,4 +1,5 @@
 #include "app/Logout.h"
+#include "app/AppShared.h"
 #include "core/ApplicationEnd.h"
 #include "core/Credentials.h"
 #include "core/DataModule.h"
@@ -25,13 +26,10 @@
 
 namespace {
 
-constexpr int FailedCheck = 99999999;
+using appshared::FailedCheck;
 const char* const NoShiftText = "当前时间没有您的班,无法登陆!";
 
-DbSession& his()
-{
-    return frmDB->DBHis;
-}
+using appshared::his;
 
 // The employee check of an open session runs on the journal connection: a check that
 // upgrades a stored password form commits there, never the work of an open window.

@@ -1,4 +1,5 @@
 #include "app/SystemMessages.h"
+#include "app/AppShared.h"
 #include "app/MainWindow.h"
 #include "app/TFrmUserMessage.h"
 #include "app/TFrmXT_Message.h"
@@ -38,11 +39,7 @@ QString kindClause(MessageKinds kinds, const QString& systemCode, QVariantList& 
     return {};
 }
 
-QString cacheValue(const char* name, const char* def)
-{
-    return SysParameter ? SysParameter->GetCS(QString::fromLatin1(name), QString::fromLatin1(def))
-                        : QString::fromLatin1(def);
-}
+using appshared::cacheValue;
 
 QString serverToday()
 {

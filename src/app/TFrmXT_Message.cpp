@@ -1,4 +1,5 @@
 #include "app/TFrmXT_Message.h"
+#include "app/AppShared.h"
 #include "core/DataModule.h"
 #include "core/DbError.h"
 #include "core/Parameter.h"
@@ -20,11 +21,7 @@
 
 namespace {
 
-QString cacheValue(const char* name, const char* def)
-{
-    return SysParameter ? SysParameter->GetCS(QString::fromLatin1(name), QString::fromLatin1(def))
-                        : QString::fromLatin1(def);
-}
+using appshared::cacheValue;
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <array>
+#include <optional>
 
 // The visit being worked on, shared by the encounter window, the waiting-queue and
 // registration windows and the drug-review interfaces. The records start empty (texts
@@ -61,9 +62,9 @@ struct t_Brxx {
     QString ybzxlb;  // insurance centre category
     QString YBBRLB;  // insurance patient category
     QString YBMC00;  // insurance name
-    Money ZYE000;    // account balance
-    Money ZYE001;    // second balance
-    Money KYJE00;    // usable amount
+    std::optional<Money> ZYE000;  // account balance; none: the patient has no account
+    std::optional<Money> ZYE001;  // second balance; none as above
+    std::optional<Money> KYJE00;  // usable amount; none as above
     QString BRLX00;  // patient type
     QString ICKH00;  // card number of the patient's valid card (IC_YHXX00)
     QString KMH000;  // card face number of that card
@@ -144,7 +145,7 @@ void ClearDeskGhxx();
 void ClearCurOperYwdh();
 // The first 22 texts of CurYyxx empty; the last three keep their values.
 void ClearAppointmentInfo();
-// A patient record with no patient: texts empty, BRID00 none, balances and age 0.
+// A patient record with no patient: texts empty, BRID00 none, no balances, age 0.
 void ClearBrxx(t_Brxx& brxx);
 
 // Every record and edit flag back to its start value, as when the program starts (tests,

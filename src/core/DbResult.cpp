@@ -1,4 +1,5 @@
 #include "core/DbResult.h"
+#include "core/PgTypeOids.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -7,22 +8,6 @@
 #include <libpq-fe.h>
 
 namespace {
-// Type oids of pg_type that get a value type of their own.
-enum : Oid {
-    BoolOid = 16,
-    ByteaOid = 17,
-    Int8Oid = 20,
-    Int2Oid = 21,
-    Int4Oid = 23,
-    OidOid = 26,
-    Float4Oid = 700,
-    Float8Oid = 701,
-    DateOid = 1082,
-    TimeOid = 1083,
-    TimestampOid = 1114,
-    TimestamptzOid = 1184,
-    NumericOid = 1700,
-};
 
 QMetaType::Type metaTypeOf(Oid oid)
 {

@@ -1,4 +1,5 @@
 #include "core/DbSession.h"
+#include "core/PgTypeOids.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -11,7 +12,6 @@
 
 namespace {
 
-constexpr Oid ByteaOid = 17;
 // After a failed reconnect, statements fail at once for this long instead of each
 // waiting for a connect timeout of its own while the server is away.
 constexpr int ReconnectPauseMs = 5000;

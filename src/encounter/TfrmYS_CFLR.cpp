@@ -18,6 +18,7 @@
 #include "encounter/EncounterWindows.h"
 #include "encounter/StatusTimer.h"
 #include "outside/OutsideLibraries.h"
+#include "prescription/TfrmYs_Qyxxxs.h"
 #include "widgets/GridRoutines.h"
 #include "widgets/InputControls.h"
 #include "widgets/InputEditBDE.h"
@@ -118,6 +119,13 @@ TfrmYS_CFLR::TfrmYS_CFLR(QWidget* parent) : TfrmOperateModel(parent)
     setWindowTitle(QStringLiteral("门诊病人就诊"));
     DbSession& db = frmDB->DBHis;
     m_rules = std::make_unique<EncounterPageRules>(m_state, m_pages, *this, db, MessageBoxes());
+    m_wallet = std::make_unique<EWallet>(
+        db, frmDB->Journal, MessageBoxes(), *this,
+        TWalletFields{m_state.FWalletBalance, m_state.FWalletCents, m_state.FChargeDocNo});
+    m_money = std::make_unique<DeskMoney>(
+        db, MessageBoxes(), *this, *m_wallet,
+        TDeskMoneyFields{m_state.FVisitUnpaid, m_state.FEmployeeInsuranceText, m_state.FResidentInsuranceText,
+                         m_state.FDetailMaintenanceActive, CurPatientOccupation, PrescriptionChargeOk});
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -617,6 +625,57 @@ void TfrmYS_CFLR::ShowPopupMessage(const QString& text)
     m_notices->ShowPopupMessage(text);
 }
 
+// ---- the money of the header --------------------------------------------------------------
+
+void TfrmYS_CFLR::SetPatientCaption(const QString& text)
+{
+    EditBRXX->setText(text);
+}
+
+void TfrmYS_CFLR::ShowPatientContact(const TPatientContact& contact)
+{
+    ChBAYHYDY->setChecked(contact.athlete);
+    EditBRDH->setText(contact.phone);
+    edBRZY00->setCurrentText(contact.occupation);
+}
+
+void TfrmYS_CFLR::ShowPatientAddress()
+{
+    ShowAddress(PatientAddressOf(CurBrxx));
+}
+
+QString TfrmYS_CFLR::AppendEmployeeInsuranceText(const QString& caption)
+{
+    return EncounterLookups(frmDB->DBHis, m_state).AppendEmployeeInsuranceText(caption);
+}
+
+QString TfrmYS_CFLR::AppendResidentInsuranceText(const QString& caption)
+{
+    return EncounterLookups(frmDB->DBHis, m_state).AppendResidentInsuranceText(caption);
+}
+
+int TfrmYS_CFLR::ActiveTag() const
+{
+    return m_pages.ActiveTag();
+}
+
+void TfrmYS_CFLR::SetPrescriptionStateText(int tag, const QString& text)
+{
+    const char* name = tag == PageTag::Western ? "EditXYZT"
+                       : tag == PageTag::Herbal ? "EditCYZT"
+                       : tag == PageTag::Narcotic ? "EditDMZT"
+                                                  : nullptr;
+    if (!name)
+        return;
+    if (auto* edit = findChild<QLineEdit*>(QString::fromLatin1(name)))
+        edit->setText(text);
+}
+
+void TfrmYS_CFLR::ShowPickupSlip(const QList<TPickupRow>& rows)
+{
+    TfrmYs_Qyxxxs::Open(this, rows);
+}
+
 // ---- creation --------------------------------------------------------------------------------
 
 void TfrmYS_CFLR::FormCreate()
@@ -724,6 +783,12 @@ void TfrmYS_CFLR::FormActivate()
     TfrmOperateModel::FormActivate();
     for (IEncounterPage* page : m_pages.Pages())
         page->WindowActivated();
+    // The charging desk may have taken a deposit while the doctor worked elsewhere.
+    try {
+        m_money->RefreshPatientBalance();
+    } catch (const DbError& error) {
+        ShowDBError(windowTitle(), error);
+    }
 }
 
 bool TfrmYS_CFLR::FormCloseQuery()
@@ -1018,9 +1083,24 @@ void TfrmYS_CFLR::BitnNLXGClick()
         return;
     }
     QMetaObject::invokeMethod(w, "SetPatientId", Q_ARG(QString, CurBrxx.BRID00.toString()));
+    int result = QDialog::Rejected;
     if (auto* d = qobject_cast<QDialog*>(w))
-        RunModal(d);
+        result = RunModal(d);
     delete w;
+    if (result != QDialog::Accepted)
+        return;
+    // The corrected age and sex go into the patient line.
+    try {
+        auto q = frmDB->DBHis.exec(QStringLiteral("select BRNL00,BRXB00 from VW_YS_BRXXB0 where BRID00=?"),
+                                   {CurBrxx.BRID00.toDb()});
+        if (q.next()) {
+            CurBrxx.BRNL00 = q.value(0).toString().trimmed();
+            CurBrxx.BRXB00 = q.value(1).toString().trimmed();
+        }
+        m_money->ShowPatientCaption();
+    } catch (const DbError& error) {
+        ShowDBError(windowTitle(), error);
+    }
 }
 
 // ---- registration ------------------------------------------------------------------------

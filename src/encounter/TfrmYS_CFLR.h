@@ -1,6 +1,8 @@
 #pragma once
 #include "common/EncounterPage.h"
 #include "core_ui/BaseWindows.h"
+#include "encounter/DeskMoney.h"
+#include "encounter/EWallet.h"
 #include "encounter/EncounterPageRules.h"
 #include "encounter/EncounterPages.h"
 
@@ -32,8 +34,9 @@ class TInputEditBDE;
 // come from their own folders behind IEncounterPage; pages of work not built yet are
 // simply absent from the page control. The rules live in plain classes it calls:
 // EncounterPageRules (page and button state), DeskChecks, EncounterLookups, StatusTimer,
-// AddressPanelRules; the show steps are one ordered list (EncounterShowSteps.cpp).
-class TfrmYS_CFLR : public TfrmOperateModel, public IEncounterView {
+// AddressPanelRules, DeskMoney and EWallet (the patient's money); the show steps are one
+// ordered list (EncounterShowSteps.cpp).
+class TfrmYS_CFLR : public TfrmOperateModel, public IEncounterView, public IDeskMoneyView, public IEWalletView {
     Q_OBJECT
 public:
     explicit TfrmYS_CFLR(QWidget* parent = nullptr);
@@ -48,6 +51,9 @@ public:
     EncounterPageRules& Rules() { return *m_rules; }
     StatusTimer& Status() { return *m_status; }
     PopupNotice& Notices() { return *m_notices; }
+    // The patient caption, balances and charging; the electronic wallet.
+    DeskMoney& MoneyRules() { return *m_money; }
+    EWallet& Wallet() { return *m_wallet; }
     const TEncounterPageSettings& PageSettings() const { return m_pageSettings; }
     TEncounterPageSettings& PageSettings() { return m_pageSettings; }
     // Whether the show decided the sheet of the tag to be shown (its page present or not).
@@ -76,7 +82,7 @@ public:
 
     // ---- header (the clears the creation and show use) ---------------------------------
     void ClearPatientHeader();
-    void ClearRegistrationHeader();
+    void ClearRegistrationHeader() override;
     void SetRecordImeNames();
     void ShowTodayCounts();
     void ShowPopupMessage(const QString& text) override;
@@ -104,6 +110,17 @@ public:
     void ShowAddress(const TPatientAddress& address) override;
     void SetRecordNumberEnabled(bool enabled) override;
     void FocusCardNumber() override;
+
+    // ---- IDeskMoneyView (ShowPopupMessage and ClearRegistrationHeader above) ------------
+    void SetPatientCaption(const QString& text) override;
+    void ShowPatientContact(const TPatientContact& contact) override;
+    void ShowPatientAddress() override;
+    QString AppendEmployeeInsuranceText(const QString& caption) override;
+    QString AppendResidentInsuranceText(const QString& caption) override;
+    int ActiveTag() const override;
+    // The state edit of the prescription page's sheet: EditXYZT, EditCYZT, EditDMZT.
+    void SetPrescriptionStateText(int tag, const QString& text) override;
+    void ShowPickupSlip(const QList<TPickupRow>& rows) override;
 
     // ---- widgets, by their names ------------------------------------------------------
     // header
@@ -183,6 +200,8 @@ private:
     std::unique_ptr<EncounterPageRules> m_rules;
     StatusTimer* m_status = nullptr;
     std::unique_ptr<PopupNotice> m_notices;
+    std::unique_ptr<EWallet> m_wallet;
+    std::unique_ptr<DeskMoney> m_money;
     TEncounterPageSettings m_pageSettings;
     std::map<EncounterCommand, QAbstractButton*> m_buttons;
     QList<QLabel*> m_panels;

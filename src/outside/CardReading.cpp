@@ -57,6 +57,11 @@ bool hasRow(DbSession& db, const QString& sql, const QVariantList& values)
 
 }  // namespace
 
+DbSession& CardSession()
+{
+    return his();
+}
+
 QString PatientIdText(const QVariant& v)
 {
     if (v.isNull())

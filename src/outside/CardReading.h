@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <array>
 
+class DbSession;
 class QVariant;
 
 // Card reading: staff and patient chip cards through the reader library
@@ -45,6 +46,10 @@ extern QString CardReadSource; // "CK" magnetic, "ICK" chip card
 // Puts the settings and results above, the magnetic card's key time and the insurance
 // exchange's state back to their start values (tests, user switch).
 void ResetCardGlobals();
+
+// The working connection every card routine (magnetic cards too) reads through; a DbError
+// when there is no data module.
+DbSession& CardSession();
 
 // ---- parsing the settings ------------------------------------------------------------------
 // Each text holds ";"-terminated entries, as the start-up routine keeps COM, ICKJ and BRKL.

@@ -28,24 +28,17 @@ qint64 monotonicMs()
     return timer.elapsed();
 }
 
-DbSession& his()
-{
-    if (!frmDB)
-        throw DbError(QStringLiteral("card reading without the data module"));
-    return frmDB->DBHis;
-}
-
 // The first magnetic card type of IC_KLDM00, empty when there is none.
 QString magneticType()
 {
-    DbResult q = his().exec(QStringLiteral("select KLDH00 from IC_KLDM00 where KLDH00 in ('CK','JMCK') LIMIT 1"));
+    DbResult q = CardSession().exec(QStringLiteral("select KLDH00 from IC_KLDM00 where KLDH00 in ('CK','JMCK') LIMIT 1"));
     return q.next() ? q.value(0).toString().trimmed() : QString();
 }
 
 // XT_SGLRKH: "N" when the row is missing.
 QString handEntrySetting()
 {
-    DbResult q = his().exec(QStringLiteral("select VALUE0 from XT_XTCS00 where NAME00='XT_SGLRKH' LIMIT 1"));
+    DbResult q = CardSession().exec(QStringLiteral("select VALUE0 from XT_XTCS00 where NAME00='XT_SGLRKH' LIMIT 1"));
     return q.next() ? q.value(0).toString().trimmed() : QStringLiteral("N");
 }
 
@@ -124,7 +117,7 @@ bool ReadMagneticCard(const QString& state, const QString& returnKind, QObject* 
         return false;
     }
 
-    DbResult q = his().exec(QStringLiteral("select ICKH00,YGBH00,BRID00,KMH000,ZT0000 from IC_YHXX00"
+    DbResult q = CardSession().exec(QStringLiteral("select ICKH00,YGBH00,BRID00,KMH000,ZT0000 from IC_YHXX00"
                                             " where ICKH00 = ? and ICKNBH = ? and ZT0000 = ?"),
                              {decoded, decoded, state});
     if (!q.next()) {
@@ -143,7 +136,7 @@ bool ReadMagneticCard(const QString& state, const QString& returnKind, QObject* 
     } else if (returnKind == QLatin1String("1")) {
         lineEdit->setText(CardNo);
     } else {
-        DbResult r = his().exec(QStringLiteral("select BRBLH0 from BM_BRXXB0 where BRID00 = ?"), {CardPatientID});
+        DbResult r = CardSession().exec(QStringLiteral("select BRBLH0 from BM_BRXXB0 where BRID00 = ?"), {CardPatientID});
         if (!r.next()) {
             ShowWarning(QStringLiteral("该病人不存在！"));
             return false;

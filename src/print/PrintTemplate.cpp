@@ -1,4 +1,5 @@
 #include "print/PrintTemplate.h"
+#include "print/PrintHelpers.h"
 
 #include "core/DataModule.h"
 #include "core/DbError.h"
@@ -53,11 +54,7 @@ QString rtrim(QString s)
 }
 
 // "yyyy年mm月dd日" as the old programs wrote it.
-QString chineseDate(const QDate& d)
-{
-    return d.toString(QStringLiteral("yyyy")) + QStringLiteral("年") + d.toString(QStringLiteral("MM")) +
-           QStringLiteral("月") + d.toString(QStringLiteral("dd")) + QStringLiteral("日");
-}
+using printing::chineseDate;
 
 // The integer a text names, as Delphi's StrToIntDef(…, 0) reads it.
 int intOr0(const QString& s)

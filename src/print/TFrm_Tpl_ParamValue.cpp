@@ -1,4 +1,5 @@
 #include "print/TFrm_Tpl_ParamValue.h"
+#include "print/PrintHelpers.h"
 
 #include "core/DataModule.h"
 #include "core/DbError.h"
@@ -29,18 +30,9 @@ const int kColumnStep = 240;
 const int kPanelHeight = 300;
 const QString kFocusStyle = QStringLiteral(":focus { background-color: aqua; }");
 
-DbSession& his()
-{
-    if (!frmDB)
-        throw DbError(QStringLiteral("数据库没有连接"));
-    return frmDB->DBHis;
-}
+using printing::his;
 
-QString chineseDate(const QDate& d)
-{
-    return d.toString(QStringLiteral("yyyy")) + QStringLiteral("年") + d.toString(QStringLiteral("MM")) +
-           QStringLiteral("月") + d.toString(QStringLiteral("dd")) + QStringLiteral("日");
-}
+using printing::chineseDate;
 
 QLabel* makeLabel(QWidget* parent, const QString& text)
 {

@@ -1,4 +1,5 @@
 #include "print/TemplatePrinting.h"
+#include "print/PrintHelpers.h"
 
 #include "core/DataModule.h"
 #include "core/DbError.h"
@@ -11,12 +12,7 @@
 
 namespace {
 
-DbSession& his()
-{
-    if (!frmDB)
-        throw DbError(QStringLiteral("数据库没有连接"));
-    return frmDB->DBHis;
-}
+using printing::his;
 
 int templateNumber(const QString& text)
 {

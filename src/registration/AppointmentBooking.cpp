@@ -1,4 +1,5 @@
 #include "registration/AppointmentBooking.h"
+#include "registration/ColumnText.h"
 
 #include "common/DbErrorText.h"
 #include "core/DbSession.h"
@@ -10,10 +11,7 @@
 namespace {
 using P = TStoredProc;
 
-QString text(const QVariant& v)
-{
-    return v.isNull() ? QString() : v.toString().trimmed();
-}
+using registration::text;
 
 QString systemParameter(const QString& name, const QString& def)
 {

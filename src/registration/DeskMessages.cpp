@@ -1,4 +1,5 @@
 #include "registration/DeskMessages.h"
+#include "registration/ColumnText.h"
 
 #include "common/SharedRoutines.h"
 #include "core/DbSession.h"
@@ -18,10 +19,7 @@ void ResetDeskMessages()
 }
 
 namespace {
-QString text(const QVariant& v)
-{
-    return v.isNull() ? QString() : v.toString().trimmed();
-}
+using registration::text;
 }  // namespace
 
 std::vector<DeskRow> LoadDesks(DbSession& db, int doctor, int department)

@@ -1,4 +1,5 @@
 #include "registration/RegistrationSave.h"
+#include "registration/ColumnText.h"
 
 #include "common/SharedRoutines.h"
 #include "common/StartupRoutines.h"
@@ -23,10 +24,7 @@ void ResetDeskRegistration()
 
 namespace {
 
-QString text(const QVariant& v)
-{
-    return v.isNull() ? QString() : v.toString().trimmed();
-}
+using registration::text;
 
 void showSaveError(const QString& userMsg, const QString& systemMsg)
 {

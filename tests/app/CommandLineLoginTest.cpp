@@ -10,7 +10,9 @@
 #include "core_ui/BaseWindows.h"
 #include "core_ui/ModalDialogs.h"
 #include "core_ui/WindowRegistry.h"
+#include "support/BuildFolders.h"
 #include "support/ManualTicks.h"
+#include "support/TestText.h"
 #include "widgets/LookupEditSettings.h"
 
 #include <QCoreApplication>
@@ -23,11 +25,6 @@
 #include <csignal>
 
 namespace {
-
-std::string s(const QString& q)
-{
-    return q.toStdString();
-}
 
 // A password that cannot turn up in a log by chance.
 const char* const kPassword = "Zq7#Lm2w";
@@ -81,7 +78,6 @@ protected:
         AutoLoginFlag = QStringLiteral("Y");
     }
 
-    ManualTicks ticks;
     QStringList modals;
 };
 
@@ -186,7 +182,7 @@ protected:
         LoginDb::SetUp();
         admin.exec("UPDATE BM_YGBM00 SET YHKL00 = ? WHERE YGBH00 = 1001", {GetPasswordHash(1001, kPassword)});
         program = dir.filePath(QStringLiteral("mzys"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(MZYS_EXECUTABLE), program));
+        ASSERT_TRUE(QFile::copy(BuiltProgram(), program));
         writeLoginIni({{"OTHER/JHERMJK", "1"}});
     }
     void TearDown() override

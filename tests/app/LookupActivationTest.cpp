@@ -15,6 +15,7 @@
 #include "support/ManualTicks.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestDatabase.h"
+#include "support/TestText.h"
 #include "MainWindowFixture.h"
 
 #include <QApplication>
@@ -29,11 +30,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-std::string s(const QString& q)
-{
-    return q.toStdString();
-}
 
 TQueryOption drugOption()
 {

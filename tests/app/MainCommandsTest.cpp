@@ -8,6 +8,8 @@
 #include "core_ui/ModalDialogs.h"
 #include "core_ui/WindowServices.h"
 #include "outside/OutsideLibrary.h"
+#include "support/BuildFolders.h"
+#include "support/TestText.h"
 #include "widgets/TfrmYS_UserCheck.h"
 #include "MainWindowFixture.h"
 
@@ -24,11 +26,6 @@
 #include <set>
 
 namespace {
-
-std::string s(const QString& q)
-{
-    return q.toStdString();
-}
 
 enum Kind { Opens, RunsModally, NewEach, Own };
 
@@ -319,7 +316,7 @@ protected:
     }
     void installFake(const char* fake, const QString& windowsName)
     {
-        ASSERT_TRUE(QFile::copy(QStringLiteral(MZYS_FAKES_DIR "/fake_") + QLatin1String(fake) + QStringLiteral(".so"),
+        ASSERT_TRUE(QFile::copy(FakesFolder() + QStringLiteral("/fake_") + QLatin1String(fake) + QStringLiteral(".so"),
                                 OutsideLibraryPath(windowsName)));
     }
 

@@ -3,15 +3,11 @@
 // switch) that gives the new employee's rights without doubling any item.
 #include "app/MainWindow.h"
 #include "MainWindowFixture.h"
+#include "support/TestText.h"
 
 #include <QMenuBar>
 
 namespace {
-
-std::string s(const QString& q)
-{
-    return q.toStdString();
-}
 
 class MainWindowRightsTest : public MainWindowFixture {
 protected:

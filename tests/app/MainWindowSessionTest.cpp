@@ -6,6 +6,7 @@
 #include "app/Logout.h"
 #include "app/WindowTabBar.h"
 #include "widgets/InputEditBDE.h"
+#include "support/TestText.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -21,11 +22,6 @@
 #include <QTabBar>
 
 namespace {
-
-std::string s(const QString& q)
-{
-    return q.toStdString();
-}
 
 class Child : public TfrmQueryModel {
 public:

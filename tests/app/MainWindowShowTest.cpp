@@ -13,9 +13,11 @@
 #include "core/Session.h"
 #include "core/SqlRoutines.h"
 #include "core_ui/WindowRegistry.h"
+#include "support/BuildFolders.h"
 #include "support/ManualTicks.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestDatabase.h"
+#include "support/TestText.h"
 #include "MainWindowFixture.h"
 
 #include <QApplication>
@@ -34,11 +36,6 @@
 #include <functional>
 
 namespace {
-
-std::string s(const QString& q)
-{
-    return q.toStdString();
-}
 
 // The drug-share dialog as the main window's show runs it modally, answered as the
 // doctor would: what the answer saw, and whether it left the dialog open.
@@ -124,7 +121,7 @@ protected:
     }
     void installFake(const char* fake, const QString& windowsName)
     {
-        ASSERT_TRUE(QFile::copy(QStringLiteral(MZYS_FAKES_DIR "/fake_") + QLatin1String(fake) + QStringLiteral(".so"),
+        ASSERT_TRUE(QFile::copy(FakesFolder() + QStringLiteral("/fake_") + QLatin1String(fake) + QStringLiteral(".so"),
                                 OutsideLibraryPath(windowsName)));
     }
 };

@@ -13,9 +13,11 @@
 #include "core/ProgramFolder.h"
 #include "core/Session.h"
 #include "core_ui/WindowRegistry.h"
+#include "support/BuildFolders.h"
 #include "support/ManualTicks.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestDatabase.h"
+#include "support/TestText.h"
 #include "MainWindowFixture.h"
 
 #include <QAction>
@@ -34,11 +36,6 @@
 #include <set>
 
 namespace {
-
-std::string s(const QString& q)
-{
-    return q.toStdString();
-}
 
 // Stands in for the encounter window, which the main window opens at show for a doctor
 // who may use it.
@@ -260,7 +257,7 @@ TEST_F(MainWindowTest, AFailingCriticalValueLibraryIsReportedOnceAndItsPollDisar
     db.exec("insert into XT_XTCS00(NAME00,VALUE0,SYXT00) values('YS_ZFWJZQR','Y','8')");
     SysParameter = std::make_unique<Tparameter>(dm.DBHis, "8");  // the login's cache, after the row
     const QString library = OutsideLibraryPath(QStringLiteral("CrisisValueCheck.dll"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(MZYS_FAKES_DIR "/fake_CrisisValueCheck.so"), library));
+    ASSERT_TRUE(QFile::copy(FakesFolder() + QStringLiteral("/fake_CrisisValueCheck.so"), library));
     show();
     TickSource* poll = main->LISTimer1();
     ASSERT_TRUE(poll->isActive());

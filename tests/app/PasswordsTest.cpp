@@ -4,6 +4,7 @@
 #include "app/PasswordWindows.h"
 #include "app/Passwords.h"
 #include "core/Credentials.h"
+#include "support/TestText.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -11,11 +12,6 @@
 #include <QRadioButton>
 
 namespace {
-
-std::string s(const QString& q)
-{
-    return q.toStdString();
-}
 
 // Types as a user would; characters beyond ASCII arrive as an input method commits them.
 void type(QLineEdit* edit, const QString& text)

@@ -2,6 +2,8 @@
 #include "app/SingleInstanceGuard.h"
 #include "app/Startup.h"
 #include "core/DbConnect.h"
+#include "support/BuildFolders.h"
+#include "support/GuardNames.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -10,12 +12,12 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
-#include <QUuid>
 #include <gtest/gtest.h>
 
 namespace {
 
-constexpr int kWaitMs = 20000;
+// How long the started program may take to end or to raise the running copy.
+constexpr int kProgramWaitMs = 20000;
 
 struct ProgramRun {
     int exitCode = -1;
@@ -38,7 +40,7 @@ protected:
         TestEnvironment::SetUp();
         program = dir.filePath(QStringLiteral("mzys"));
         // A copy, not a link: the program folder is the folder the executable is in.
-        ASSERT_TRUE(QFile::copy(QStringLiteral(MZYS_EXECUTABLE), program));
+        ASSERT_TRUE(QFile::copy(BuiltProgram(), program));
         // A server name that no service file knows: a copy that tried to connect would fail
         // and show the start-up error box.
         // The automatic login runs the login window's check at once: with no bootstrap
@@ -65,7 +67,7 @@ protected:
         p.setWorkingDirectory(QDir::tempPath());
         p.start(program, {});
         ProgramRun r;
-        EXPECT_TRUE(p.waitForFinished(kWaitMs)) << "the program did not end";
+        EXPECT_TRUE(p.waitForFinished(kProgramWaitMs)) << "the program did not end";
         if (p.state() != QProcess::NotRunning) {
             p.kill();
             p.waitForFinished();
@@ -79,7 +81,7 @@ protected:
     }
 
     QString program;
-    const QString guardName = QStringLiteral("mzys-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString guardName = uniqueGuardName();
 };
 
 TEST_F(ProgramProcessTest, AloneItClearsScratchFilesAndStopsAtTheLogin)
@@ -110,7 +112,7 @@ TEST_F(ProgramProcessTest, WhileACopyRunsASecondEndsAtOnceAndRaisesIt)
     EXPECT_EQ(r.boxes, QStringList{QStringLiteral("注意|应用程序正在运行!")}) << r.log.toStdString();
     EXPECT_FALSE(r.log.contains(QString::fromUtf8(LoginStepNotice))) << "no login after the refusal";
     EXPECT_LT(ms, 10000) << "the refused copy must end at once";
-    EXPECT_TRUE(raised.count() == 1 || raised.wait(kWaitMs)) << "the running copy is asked to come forward";
+    EXPECT_TRUE(raised.count() == 1 || raised.wait(kProgramWaitMs)) << "the running copy is asked to come forward";
 }
 
 TEST_F(ProgramProcessTest, LoginIniMayAllowASecondCopy)

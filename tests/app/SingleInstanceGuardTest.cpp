@@ -1,4 +1,5 @@
 #include "app/SingleInstanceGuard.h"
+#include "support/GuardNames.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -6,19 +7,14 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
-#include <QUuid>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <string>
 
 namespace {
 
-QString uniqueGuardName()
-{
-    return QStringLiteral("mzys-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
-
-constexpr int kWaitMs = 10000;
+// How long a guard or its holder process may take to answer.
+constexpr int kGuardWaitMs = 10000;
 
 using SingleInstanceGuard = TestEnvironment;
 
@@ -33,7 +29,7 @@ TEST_F(SingleInstanceGuard, ASecondGuardOfTheSameNameIsRefusedAndRaisesTheFirst)
     EXPECT_FALSE(second.acquire());
     EXPECT_FALSE(second.isHeld());
     EXPECT_TRUE(second.notifyRunningCopy());
-    ASSERT_TRUE(raised.wait(kWaitMs));
+    ASSERT_TRUE(raised.wait(kGuardWaitMs));
     EXPECT_EQ(raised.count(), 1);
 
     TSingleInstanceGuard other(uniqueGuardName());
@@ -74,9 +70,9 @@ TEST_F(SingleInstanceGuard, ACrashedCopyDoesNotBlockTheNextStart)
     holder.start(QCoreApplication::applicationFilePath(),
                  {QStringLiteral("--gtest_also_run_disabled_tests"),
                   QStringLiteral("--gtest_filter=SingleInstanceGuardHelper.DISABLED_HoldUntilKilled")});
-    ASSERT_TRUE(holder.waitForStarted(kWaitMs));
+    ASSERT_TRUE(holder.waitForStarted(kGuardWaitMs));
     QByteArray out;
-    while (!out.contains("held\n") && holder.waitForReadyRead(kWaitMs))
+    while (!out.contains("held\n") && holder.waitForReadyRead(kGuardWaitMs))
         out += holder.readAllStandardOutput();
     ASSERT_TRUE(out.contains("held\n")) << out.toStdString();
 
@@ -84,7 +80,7 @@ TEST_F(SingleInstanceGuard, ACrashedCopyDoesNotBlockTheNextStart)
     EXPECT_FALSE(probe.acquire()) << "a live copy in another process holds the guard";
 
     holder.kill();
-    ASSERT_TRUE(holder.waitForFinished(kWaitMs));
+    ASSERT_TRUE(holder.waitForFinished(kGuardWaitMs));
     ASSERT_TRUE(QFileInfo::exists(QDir(QDir::tempPath()).filePath(probe.key() + QStringLiteral(".lock"))))
         << "the crash leaves its lock file behind";
     ASSERT_TRUE(QFileInfo::exists(QDir(QDir::tempPath()).filePath(probe.key()))) << "and its socket";
@@ -95,7 +91,7 @@ TEST_F(SingleInstanceGuard, ACrashedCopyDoesNotBlockTheNextStart)
     TSingleInstanceGuard later(name);
     EXPECT_FALSE(later.acquire());
     EXPECT_TRUE(later.notifyRunningCopy()) << "the old socket was replaced by the new copy's";
-    EXPECT_TRUE(raised.wait(kWaitMs));
+    EXPECT_TRUE(raised.wait(kGuardWaitMs));
 }
 
 }  // namespace

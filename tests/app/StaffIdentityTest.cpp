@@ -5,6 +5,7 @@
 #include "core/Credentials.h"
 #include "core_ui/ModalDialogs.h"
 #include "widgets/TfrmYS_UserCheck.h"
+#include "support/TestText.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -12,11 +13,6 @@
 #include <QTest>
 
 namespace {
-
-std::string s(const QString& q)
-{
-    return q.toStdString();
-}
 
 class StaffIdentityTest : public LoginDb {
 protected:

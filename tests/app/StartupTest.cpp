@@ -7,13 +7,13 @@
 #include "core/ProgramFolder.h"
 #include "core/ScratchFiles.h"
 #include "core/Session.h"
+#include "support/GuardNames.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
-#include <QUuid>
 #include <gtest/gtest.h>
 
 namespace {
@@ -34,11 +34,6 @@ private:
     static inline QStringList s_lines;
     QtMessageHandler m_previous = nullptr;
 };
-
-QString uniqueGuardName()
-{
-    return QStringLiteral("mzys-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
 
 // The program as it starts: no data module until the start routine makes one.
 class StartupTest : public TestEnvironment {

@@ -3,6 +3,7 @@
 #include "SessionFixture.h"
 #include "app/TFrmXT_Message.h"
 #include "widgets/InputControls.h"
+#include "support/TestText.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -11,11 +12,6 @@
 #include <QToolButton>
 
 namespace {
-
-std::string s(const QString& q)
-{
-    return q.toStdString();
-}
 
 const QByteArray kBody = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 \\u35831?\\u20110?\\b \\u21608?\\u19968?\\b0 "
                          "\\u20132?\\u25253?\\u34920?\\par}";  // 请于周一交报表

@@ -6,20 +6,11 @@
 #include "core/LoginIni.h"
 #include "support/DataModuleSuite.h"
 #include "support/TestDatabase.h"
+#include "support/TestText.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-std::string s(const QString& q)
-{
-    return q.toStdString();
-}
-
-QString u(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 // The rows the checks read are committed before each test (and deleted after it), so
 // that the working connection starts every test outside a transaction: a check that

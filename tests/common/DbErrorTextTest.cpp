@@ -5,20 +5,11 @@
 #include "core/MessageBoxes.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnvironment.h"
+#include "support/TestText.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-std::string s(const QString& q)
-{
-    return q.toStdString();
-}
-
-QString u(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 // A session of its own, whose table and rows are rolled back after each test.
 class DbErrorText : public TestEnvironment {

@@ -6,20 +6,11 @@
 #include "core/DateFormats.h"
 #include "support/DataModuleSuite.h"
 #include "support/TestDatabase.h"
+#include "support/TestText.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-std::string s(const QString& q)
-{
-    return q.toStdString();
-}
-
-QString u(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 // ---- display columns -------------------------------------------------------------------
 

@@ -9,21 +9,12 @@
 #include "core/Session.h"
 #include "core/SqlRoutines.h"
 #include "support/TestDatabase.h"
+#include "support/TestText.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
-
-std::string s(const QString& q)
-{
-    return q.toStdString();
-}
-
-QString u(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 using InterfaceSwitch = TestEnvironment;
 

@@ -112,7 +112,7 @@ TEST_F(VisitRecords, TheRecordsStartEmpty)
     EXPECT_TRUE(g.FeeTotal.isZero());
     const t_Brxx b;
     EXPECT_TRUE(b.BRID00.isNone());
-    EXPECT_TRUE(b.ZYE000.isZero());
+    EXPECT_FALSE(b.ZYE000.has_value()) << "no account";
     EXPECT_EQ(b.BRSS00, 0);
     const t_OperYwdh o;
     EXPECT_TRUE(o.RecordId.isNone());
@@ -138,7 +138,7 @@ TEST_F(VisitRecords, ResetPutsEveryRecordAndEditFlagBack)
     EXPECT_TRUE(CurGhxx.FeeToCollect.isZero()) << "kept by the clearing routines, not by the reset";
     EXPECT_EQ(DeskGhxx.LBBH00, "");
     EXPECT_TRUE(CurBrxx.BRID00.isNone());
-    EXPECT_TRUE(CurBrxx.KYJE00.isZero());
+    EXPECT_FALSE(CurBrxx.KYJE00.has_value());
     EXPECT_EQ(QueueBrxx.BRXM00, "");
     EXPECT_TRUE(CurOperYwdh.RecordId.isNone());
     EXPECT_EQ(CurOperYwdh.LabYJDJH0, "");
@@ -159,7 +159,7 @@ TEST_F(VisitRecords, IdsAndAmountsKeepTheirScreenForms)
     b.BRID00 = DbId::fromText(" 98010 ");
     EXPECT_EQ(b.BRID00.toString(), "98010");
     b.ZYE000 = Money::parseOr0("80.1") + Money::parseOr0("0.2");
-    EXPECT_EQ(b.ZYE000.toString(), "80.30");
+    EXPECT_EQ(b.ZYE000->toString(), "80.30");
     ClearCurGhxx();
     EXPECT_EQ(CurGhxx.GHID00.toString(), "-1");
     EXPECT_TRUE(CurGhxx.GHID00.toDb().isNull()) << "bound as NULL, never as the number -1";
@@ -208,7 +208,7 @@ TEST_F(VisitRecords, APatientRecordWithNoPatient)
     ClearBrxx(b);
     EXPECT_TRUE(b.BRID00.isNone());
     EXPECT_EQ(b.BRXM00, "");
-    EXPECT_TRUE(b.ZYE000.isZero());
+    EXPECT_FALSE(b.ZYE000.has_value());
     EXPECT_EQ(b.BRSS00, 0);
     EXPECT_EQ(b.BRZJBH, "");
 }

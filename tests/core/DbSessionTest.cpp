@@ -126,8 +126,6 @@ TEST_F(DbSessionStatic, WriteStatementsAreRecognised)
         EXPECT_EQ(DbSession::isWriteStatement(c.sql), c.write) << c.sql;
 }
 
-}  // namespace
-
 TEST_F(DbSessionTest, UnitOfWorkLeftWithoutCommitRollsBack)
 {
     {
@@ -316,3 +314,5 @@ TEST_F(DbSessionTest, KilledConnectionIsReportedOnceAndTheNextActionReconnects)
     EXPECT_THROW(his.exec("SELECT count(*) FROM t_session"), DbError);
     EXPECT_EQ(his.scalar("SELECT count(*) FROM t_session").toInt(), 1);
 }
+
+}  // namespace

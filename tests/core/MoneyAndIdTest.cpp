@@ -3,6 +3,7 @@
 #include "core/DbId.h"
 #include "core/Money.h"
 #include "support/TestEnvironment.h"
+#include "support/TestText.h"
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -11,11 +12,6 @@ namespace {
 
 using MoneyTest = TestEnvironment;
 using DbIdTest = TestEnvironment;
-
-std::string s(const QString& q)
-{
-    return q.toStdString();
-}
 
 TEST_F(MoneyTest, ParsesDecimalTextsExactly)
 {

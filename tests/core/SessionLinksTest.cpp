@@ -9,6 +9,7 @@
 #include "core/SqlRoutines.h"
 #include "core_ui/UserSkin.h"
 #include "core/WorkstationBinding.h"
+#include "support/BuildFolders.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnvironment.h"
 
@@ -135,7 +136,7 @@ using ShippedSkinTest = TestEnvironment;
 TEST_F(ShippedSkinTest, TheDemoSkinLiesBesideTheProgramAndParses)
 {
     // The build copies resources/skins next to the program (the build folder).
-    SetProgramFolder(QString(MZYS_FAKES_DIR) + "/..");
+    SetProgramFolder(BuildFolder());
     const QString file = SkinStyleSheetFile("Blue");
     SetProgramFolder(dir.path());
     ASSERT_FALSE(file.isEmpty());

@@ -13,16 +13,12 @@
 #include "core/Session.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnvironment.h"
+#include "support/TestText.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <string>
-
-inline std::string s(const QString& q)
-{
-    return q.toStdString();
-}
 
 class EncounterFixture : public TestEnvironment {
 protected:

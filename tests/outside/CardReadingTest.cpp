@@ -15,6 +15,7 @@
 #include "core/Session.h"
 #include "core/SmallRoutines.h"
 #include "support/TestDatabase.h"
+#include "support/TestText.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -32,11 +33,6 @@
 #include <utility>
 
 namespace {
-
-std::string s(const QString& q)
-{
-    return q.toStdString();
-}
 
 const QString kZeros140(140, u'0');
 

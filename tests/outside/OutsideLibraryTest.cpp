@@ -8,6 +8,7 @@
 #include "core/ProgramFolder.h"
 #include "core/Session.h"
 #include "support/TestDatabase.h"
+#include "support/TestText.h"
 
 #include <QFile>
 #include <QTimer>
@@ -17,11 +18,6 @@
 #include <functional>
 
 namespace {
-
-std::string s(const QString& q)
-{
-    return q.toStdString();
-}
 
 class OutsideLibraryTest : public FakeLibraryFolder {
 protected:
@@ -345,7 +341,7 @@ TEST_F(OutsideLibraryTest, EraseTempFiles)
     EXPECT_FALSE(EraseTempFiles(dir.path(), QStringLiteral("*.DB;*.MB")));
     // The file is looked for in the folder given, not in the program folder.
     QTemporaryDir other;
-    QFile::copy(QStringLiteral(MZYS_FAKES_DIR "/fake_EraseTempFile.so"), other.filePath("libEraseTempFile.so"));
+    QFile::copy(FakesFolder() + QStringLiteral("/fake_EraseTempFile.so"), other.filePath("libEraseTempFile.so"));
     EXPECT_FALSE(EraseTempFiles(dir.path(), QStringLiteral("*.DB;*.MB")));
     EXPECT_TRUE(EraseTempFiles(other.path(), QStringLiteral("*.DB;*.MB")));
     EXPECT_EQ(calls(), QStringList{QStringLiteral("DelDirFromFileType|") + other.path() + QStringLiteral("|*.DB;*.MB|#1")});

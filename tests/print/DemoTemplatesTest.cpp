@@ -2,6 +2,7 @@
 #include "print/PrintTemplate.h"
 #include "print/PrintTestSupport.h"
 #include "print/TemplateRenderer.h"
+#include "support/BuildFolders.h"
 #include "support/ScriptedMessageBoxes.h"
 
 #include <QFile>
@@ -18,7 +19,7 @@ protected:
         DataModuleSuite::SetUp();
         discardRowsAtTheEnd();
         loginAs();
-        QFile f(QStringLiteral(MZYS_DEMO_TEMPLATES));
+        QFile f(SourceFolder() + QStringLiteral("/db/demo/70_print_templates.sql"));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         execScript(db, QString::fromUtf8(f.readAll()));
         db.exec("insert into BM_BMBM00 (BMBH00, BMMC00) values (101, '内科'), (102, '外科')");
@@ -69,7 +70,6 @@ protected:
 
 TEST_F(DemoTemplatesTest, TheDrugPriceListTakesTwoPages)
 {
-    ScriptedMessageBoxes boxes;
     const TPageDocument coded = draw(801, "LB", "0");
     ASSERT_EQ(coded.pageCount(), 2);
     const QStringList first = texts(coded, 0);
@@ -85,7 +85,6 @@ TEST_F(DemoTemplatesTest, TheDrugPriceListTakesTwoPages)
 
 TEST_F(DemoTemplatesTest, TheStaffListNamesTheChosenDepartment)
 {
-    ScriptedMessageBoxes boxes;
     const TPageDocument doc = draw(802, "KS", "101");
     ASSERT_EQ(doc.pageCount(), 1);
     const QStringList t = texts(doc, 0);
@@ -97,7 +96,6 @@ TEST_F(DemoTemplatesTest, TheStaffListNamesTheChosenDepartment)
 
 TEST_F(DemoTemplatesTest, PatientCardsFillEightToAPage)
 {
-    ScriptedMessageBoxes boxes;
     const TPageDocument doc =
         draw(803, {}, {}, "select BRBLH0, BRXM00, BRXB00, BRCSRQ, BRDH00, BRJTDZ from BM_BRXXB0 order by BRID00");
     ASSERT_EQ(doc.pageCount(), 2);

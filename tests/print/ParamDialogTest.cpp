@@ -190,7 +190,6 @@ TEST_F(ParamDialogTest, AnEmptyLookupGivesZero)
 
 TEST_F(ParamDialogTest, AFailingListQueryIsShownAndTheDialogGoesOn)
 {
-    ScriptedMessageBoxes boxes;
     std::vector<TSqlParamList> params{param("KS", 2, 0, "select nothing from nowhere"),
                                       param("XM", 0)};
     ModalScript script([](QWidget* w) {
@@ -209,9 +208,8 @@ TEST_F(ParamDialogTest, AFailingListQueryIsShownAndTheDialogGoesOn)
 
 TEST_F(ParamDialogTest, ANumberParameterMustHoldANumberBeforeOk)
 {
-    ScriptedMessageBoxes boxes;
     std::vector<TSqlParamList> params{param("N", 0, 1)};
-    ModalScript script([&boxes](QWidget* w) {
+    ModalScript script([this](QWidget* w) {
         auto* edit = static_cast<QLineEdit*>(static_cast<TFrm_Tpl_ParamValue*>(w)->Control(0));
         QTest::keyClicks(edit, QStringLiteral("1 or 1=1"));
         click(w, "BtnOk");

@@ -15,6 +15,7 @@
 #include "print/PrintTemplate.h"
 #include "print/PrintTestSupport.h"
 #include "print/TemplateRenderer.h"
+#include "support/BuildFolders.h"
 #include "support/ScriptedMessageBoxes.h"
 
 #include <QDir>
@@ -28,7 +29,7 @@ namespace {
 
 QString fixturesDir()
 {
-    return QStringLiteral(MZYS_PRINT_FIXTURES);
+    return SourceFolder() + QStringLiteral("/tests/print/fixtures");
 }
 
 std::vector<std::string> fixtureNames()
@@ -61,7 +62,6 @@ TEST_P(PrintFixtureTest, DrawsTheExpectedPages)
 {
     const QString name = QString::fromStdString(GetParam());
     const QString dir = fixturesDir() + u'/' + name;
-    ScriptedMessageBoxes boxes;
     loginAs();
     execScript(db, readText(dir + QStringLiteral("/template.sql")));
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "outside/OutsideLibrary.h"
+#include "support/BuildFolders.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>
@@ -25,7 +26,7 @@ protected:
     // its canonical path.
     QString install(const char* fake, const QString& windowsName)
     {
-        const QString from = QStringLiteral(MZYS_FAKES_DIR "/fake_") + QLatin1String(fake) + QStringLiteral(".so");
+        const QString from = FakesFolder() + QStringLiteral("/fake_") + QLatin1String(fake) + QStringLiteral(".so");
         const QString to = OutsideLibraryPath(windowsName);
         QFile::remove(to);
         EXPECT_TRUE(QFile::copy(from, to)) << from.toStdString() << " -> " << to.toStdString();

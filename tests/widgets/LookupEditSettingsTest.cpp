@@ -3,6 +3,7 @@
 #include "widgets/LookupEditSettings.h"
 #include "common/WsParams.h"
 #include "support/TestEnvironment.h"
+#include "support/TestText.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -11,11 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-std::string s(const QString& q)
-{
-    return q.toStdString();
-}
 
 class LookupEditSettingsTest : public TestEnvironment {
 protected:

@@ -4,6 +4,7 @@
 // again byte for byte.
 #include "widgets/RtfCodec.h"
 #include "support/TestEnvironment.h"
+#include "support/BuildFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,7 +27,7 @@ QByteArray readFile(const QString& path)
 std::vector<std::string> caseNames()
 {
     std::vector<std::string> names;
-    const QDir dir(QStringLiteral(MZYS_RTF_FIXTURES));
+    const QDir dir(SourceFolder() + QStringLiteral("/tests/widgets/fixtures/rtf"));
     for (const QString& n : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
         names.push_back(n.toStdString());
     return names;
@@ -36,7 +37,7 @@ class RtfFixture : public TestEnvironment, public ::testing::WithParamInterface<
 protected:
     QString file(const char* name) const
     {
-        return QDir(QStringLiteral(MZYS_RTF_FIXTURES)).filePath(QString::fromStdString(GetParam()) + u'/' +
+        return QDir(SourceFolder() + QStringLiteral("/tests/widgets/fixtures/rtf")).filePath(QString::fromStdString(GetParam()) + u'/' +
                                                                 QLatin1String(name));
     }
 };

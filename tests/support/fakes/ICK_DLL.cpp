@@ -11,6 +11,16 @@
 // are skipped. A card number "-" leaves the output buffer as the caller filled it. An
 // entry without a line in the file, or with no MZYS_FAKE_ICK set, answers as before:
 // MZYS_FAKE_REPLY or the built-in values.
+//
+// The electronic wallet is one card. Its built-in values are the demo's wallet card (the
+// social-security card of the demo patient with the identity number 350102199001011234:
+// 123.45 yuan, account WALLET-9, card CARD-5). With MZYS_FAKE_WALLET naming a file the
+// card lives in that file instead, one "key=value" per line (balance in fen, account,
+// idno, cardno, counter, info): a purchase takes its amount from the balance, counts the
+// transaction and writes the file back, and an amount above the balance is refused with
+// code 3. A script line "SBK_YKT_ICGETINFO|<code>|<balance>" or
+// "SBK_YKT_ICPURCHASE|<code>" answers one call with that code (a purchase answered so
+// takes nothing). Every call logs the amount it was given.
 #include "FakeLibrary.h"
 
 #include <string>
@@ -100,6 +110,64 @@ void ickOut(char* buf, int capacity, const std::string& text)
         fakeOut(buf, capacity, text.c_str());
 }
 
+// The wallet card of MZYS_FAKE_WALLET.
+struct Wallet {
+    long long balance = 12345;
+    long long counter = 17;
+    std::string account = "WALLET-9";
+    std::string idno = "350102199001011234";
+    std::string cardno = "CARD-5";
+    std::string info = "社保卡";
+
+    static const char* path()
+    {
+        const char* p = std::getenv("MZYS_FAKE_WALLET");
+        return p && *p ? p : nullptr;
+    }
+    bool load()
+    {
+        const char* p = path();
+        if (!p)
+            return false;
+        FILE* f = std::fopen(p, "rb");
+        if (!f)
+            return false;
+        char line[512];
+        while (std::fgets(line, sizeof line, f)) {
+            std::string l(line);
+            while (!l.empty() && (l.back() == '\n' || l.back() == '\r'))
+                l.pop_back();
+            const size_t eq = l.find('=');
+            if (eq == std::string::npos)
+                continue;
+            const std::string key = l.substr(0, eq), value = l.substr(eq + 1);
+            if (key == "balance")
+                balance = std::atoll(value.c_str());
+            else if (key == "counter")
+                counter = std::atoll(value.c_str());
+            else if (key == "account")
+                account = value;
+            else if (key == "idno")
+                idno = value;
+            else if (key == "cardno")
+                cardno = value;
+            else if (key == "info")
+                info = value;
+        }
+        std::fclose(f);
+        return true;
+    }
+    bool save() const
+    {
+        FILE* f = std::fopen(path(), "wb");
+        if (!f)
+            return false;
+        std::fprintf(f, "balance=%lld\ncounter=%lld\naccount=%s\nidno=%s\ncardno=%s\ninfo=%s\n", balance, counter,
+                     account.c_str(), idno.c_str(), cardno.c_str(), info.c_str());
+        return std::fclose(f) == 0;
+    }
+};
+
 }  // namespace
 
 extern "C" {
@@ -163,6 +231,18 @@ int SBK_YKT_ICGETINFO(const char* hospitalId, int mode, char* cardInfo, int* bal
 {
     FakeLine("SBK_YKT_ICGETINFO").s(hospitalId).i(mode).i(*balance).i(capacity);
     fakeMaybeThrow("SBK_YKT_ICGETINFO");
+    const IckAnswer a = ickAnswer("SBK_YKT_ICGETINFO");
+    if (a.found) {
+        if (!a.text1.empty())
+            *balance = std::atoi(a.text1.c_str());
+        return std::atoi(a.result.c_str());
+    }
+    Wallet w;
+    if (w.load()) {
+        fakeOut(cardInfo, capacity, w.info.c_str());
+        *balance = int(w.balance);
+        return 0;
+    }
     char out[256];
     std::snprintf(out, sizeof out, "卡信息-%s", hospitalId);
     fakeOut(cardInfo, capacity, out);
@@ -176,6 +256,32 @@ int SBK_YKT_ICPURCHASE(const char* hospitalId, int amountFen, const char* timeSt
 {
     FakeLine("SBK_YKT_ICPURCHASE").s(hospitalId).i(amountFen).s(timeStamp).i(capacity);
     fakeMaybeThrow("SBK_YKT_ICPURCHASE");
+    const IckAnswer a = ickAnswer("SBK_YKT_ICPURCHASE");
+    if (a.found && std::atoi(a.result.c_str()) != 0)
+        return std::atoi(a.result.c_str());
+    Wallet w;
+    if (w.load()) {
+        if (amountFen <= 0 || amountFen > w.balance)
+            return 3;
+        w.balance -= amountFen;
+        ++w.counter;
+        if (!w.save())
+            return 9;
+        char out[64];
+        std::snprintf(out, sizeof out, "TX-%lld", w.counter);
+        fakeOut(transaction, capacity, out);
+        std::snprintf(out, sizeof out, "%lld", w.counter);
+        fakeOut(counter, capacity, out);
+        *balanceAfter = int(w.balance);
+        fakeOut(unused, capacity, "U");
+        fakeOut(account, capacity, w.account.c_str());
+        fakeOut(idNo, capacity, w.idno.c_str());
+        fakeOut(cardNo, capacity, w.cardno.c_str());
+        char verify[128];
+        std::snprintf(verify, sizeof verify, "VERIFY-01234567890123456789012T%011lld-%s", w.counter, timeStamp);
+        fakeOut(verification, capacity, verify);
+        return 0;
+    }
     fakeOut(transaction, capacity, "TX-1");
     fakeOut(counter, capacity, "17");
     *balanceAfter = 12345 - amountFen;

@@ -1,0 +1,59 @@
+-- YS: the patient as the doctor's desk reads him.
+
+-- SF_YS_BRNL00(p_csrq): the age text of a birth date "YYYYMMDD" on the database's today:
+-- whole years followed by "岁", under a year the months and "月", under a month the days
+-- and "天"; empty for a date that is missing, not a date or in the future. Reads nothing.
+CREATE OR REPLACE FUNCTION SF_YS_BRNL00(p_csrq text)
+RETURNS varchar
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    d date;
+    a interval;
+BEGIN
+    IF p_csrq IS NULL OR trim(p_csrq) !~ '^[0-9]{8}$' THEN
+        RETURN '';
+    END IF;
+    BEGIN
+        d := to_date(trim(p_csrq), 'YYYYMMDD');
+    EXCEPTION WHEN others THEN
+        RETURN '';
+    END;
+    IF to_char(d, 'YYYYMMDD') <> trim(p_csrq) OR d > current_date THEN
+        RETURN '';
+    END IF;
+    a := age(current_date, d);
+    IF extract(year FROM a) >= 1 THEN
+        RETURN extract(year FROM a)::int || '岁';
+    ELSIF extract(month FROM a) >= 1 THEN
+        RETURN extract(month FROM a)::int || '月';
+    END IF;
+    RETURN extract(day FROM a)::int || '天';
+END;
+$$;
+
+-- VW_YS_BRXXB0: one row per patient (BM_BRXXB0, every column) with what the encounter
+-- window adds: the age text BRNL00 and the whole years BRSS00, the fee-class name FBMC00
+-- and the insurance category name YBMC00 (the fee-class name where the class has no
+-- insurance categories), the outpatient account (JFLBID 1: ZYE000 the balance, ZYE001 the
+-- same figure, KYJE00 what may be spent: the account's usable amount less what is held
+-- back, TYJE00; all empty without an account) and the patient's valid card (ICKH00,
+-- KMH000).
+CREATE VIEW VW_YS_BRXXB0 AS
+SELECT b.*,
+       SF_YS_BRNL00(b.BRCSRQ) AS BRNL00,
+       COALESCE(CASE WHEN b.BRCSRQ ~ '^[0-9]{8}$' AND SF_YS_BRNL00(b.BRCSRQ) <> ''
+                     THEN extract(year FROM age(current_date, to_date(b.BRCSRQ, 'YYYYMMDD')))::int END, 0) AS BRSS00,
+       f.FBMC00,
+       COALESCE(y.YBMC00, f.FBMC00) AS YBMC00,
+       z.ZYE000,
+       z.ZYE000 AS ZYE001,
+       z.KYJE00 - COALESCE(z.TYJE00, 0) AS KYJE00,
+       c.ICKH00,
+       c.KMH000
+  FROM BM_BRXXB0 b
+  LEFT JOIN BM_BRFBB0 f ON f.FBBH00 = b.FBBH00
+  LEFT JOIN IC_YBBRLB y ON y.FBBH00 = b.FBBH00 AND y.YBLB00 = b.YBLB00
+  LEFT JOIN SF_BRZHXX z ON z.BRID00 = b.BRID00 AND z.JFLBID = 1
+  LEFT JOIN LATERAL (SELECT i.ICKH00, i.KMH000 FROM IC_YHXX00 i
+                      WHERE i.BRID00 = b.BRID00 AND i.ZT0000 = '1'
+                      ORDER BY i.ICKH00 LIMIT 1) c ON true;

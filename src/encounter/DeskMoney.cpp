@@ -1,0 +1,495 @@
+#include "encounter/DeskMoney.h"
+
+#include "common/DbErrorText.h"
+#include "common/SharedRoutines.h"
+#include "common/VisitRecords.h"
+#include "common/WsParams.h"
+#include "core/DbError.h"
+#include "core/DbSession.h"
+#include "core/MessageBoxes.h"
+#include "core/Session.h"
+#include "core/SqlRoutines.h"
+#include "core/UnitOfWork.h"
+#include "encounter/EWallet.h"
+
+namespace {
+
+QString moneyText(const QVariant& v)
+{
+    return v.isNull() ? QString() : v.toString().trimmed();
+}
+
+// The sentence of a failure for the box, and the whole text behind its details.
+QString moneyErrorText(const std::exception& e)
+{
+    if (const auto* d = dynamic_cast<const DbError*>(&e))
+        return DBErrorMessage(d->text());
+    return QString::fromUtf8(e.what());
+}
+
+QString moneyErrorDetails(const std::exception& e)
+{
+    if (const auto* d = dynamic_cast<const DbError*>(&e))
+        return d->text();
+    return QString::fromUtf8(e.what());
+}
+
+bool moneyPatientChosen()
+{
+    return !CurBrxx.BRID00.isNone() && CurBrxx.BRID00.value() != 0;
+}
+
+Money moneyRound2(Money m)
+{
+    return Money::fromFen(m.fen());
+}
+
+// The pharmacy filter of a statement: nothing for "N", else the list bound as one array.
+QString moneyPharmacyFilter(const QString& column, const std::optional<QStringList>& pharmacies, QVariantList& values)
+{
+    if (!pharmacies)
+        return {};
+    values << SqlArrayValue(*pharmacies);
+    return QStringLiteral(" and ") + column + QStringLiteral(" = ANY(CAST(? AS numeric[]))");
+}
+
+}  // namespace
+
+DeskMoney::DeskMoney(DbSession& db, IMessageBoxes& boxes, IDeskMoneyView& view, EWallet& wallet,
+                     TDeskMoneyFields fields)
+    : m_db(db), m_boxes(boxes), m_view(view), m_wallet(wallet), m_fields(fields),
+      SP_SF_YFCFJZ(QStringLiteral("SP_SF_YFCFJZ"), QStringLiteral("SP_SF_YFCFJZ"), false,
+                   {{"as_CFLSH0", TStoredProc::In, TStoredProc::Text}, {"ad_DJH000", TStoredProc::In, TStoredProc::Number}, {"ad_SFCKBH", TStoredProc::In, TStoredProc::Number},
+                    {"ad_PYCKBH", TStoredProc::In, TStoredProc::Number}, {"ad_FYCKBH", TStoredProc::In, TStoredProc::Number},
+                    {"as_YHMSG0", TStoredProc::Out, TStoredProc::Text}, {"as_SYSMSG", TStoredProc::Out, TStoredProc::Text}}),
+      SP_SF_BRFY00(QStringLiteral("SP_SF_BRFY00"), QStringLiteral("SP_SF_BRFY00_REG000"), false,
+                   {{"AS_YBDJH0", TStoredProc::In, TStoredProc::Text}, {"AS_MZH000", TStoredProc::In, TStoredProc::Text}, {"AD_MZID00", TStoredProc::In, TStoredProc::Number},
+                    {"AS_JFLBMC", TStoredProc::In, TStoredProc::Text}, {"AD_BRID00", TStoredProc::In, TStoredProc::Number}, {"AS_XM0000", TStoredProc::In, TStoredProc::Text},
+                    {"AD_BRFB00", TStoredProc::In, TStoredProc::Number}, {"AD_CZY000", TStoredProc::In, TStoredProc::Number}, {"AS_CZYXM0", TStoredProc::In, TStoredProc::Text},
+                    {"AD_CZYKS0", TStoredProc::In, TStoredProc::Number}, {"AD_DJH000", TStoredProc::In, TStoredProc::Number},
+                    {"AS_YHMSG0", TStoredProc::Out, TStoredProc::Text}, {"AS_SYSMSG", TStoredProc::Out, TStoredProc::Text}}),
+      SP_YF_DLHZ00(QStringLiteral("SP_YF_DLHZ00"), QStringLiteral("SP_YF_DLHZ00"), false,
+                   {{"VBRID00", TStoredProc::In, TStoredProc::Number}, {"VYFBMBH", TStoredProc::In, TStoredProc::Number}, {"VPHZXH0", TStoredProc::In, TStoredProc::Number},
+                    {"VCZBZ00", TStoredProc::In, TStoredProc::Text}}),
+      SP_YS_BRZLXMJF(QStringLiteral("SP_YS_BRZLXMJF"), QStringLiteral("SP_YS_BRZLXMJF"), false,
+                     {{"PKDYSBH", TStoredProc::In, TStoredProc::Text}, {"PKDKSBH", TStoredProc::In, TStoredProc::Text}, {"PGHID00", TStoredProc::In, TStoredProc::Text},
+                      {"PCZY000", TStoredProc::In, TStoredProc::Text}, {"PCOMMIT", TStoredProc::In, TStoredProc::Text}, {"Pzxjg00", TStoredProc::Out, TStoredProc::Text}})
+{
+}
+
+QString DeskMoney::MoneyText(Money m)
+{
+    return m.toDb().toString();
+}
+
+std::optional<QStringList> DeskMoney::PharmacyList(const QString& YS_JRZJPH)
+{
+    const QString v = YS_JRZJPH.trimmed();
+    if (v.compare(QStringLiteral("N"), Qt::CaseInsensitive) == 0)
+        return std::nullopt;
+    QStringList out;
+    for (QString part : v.split(u',')) {
+        part.remove(u'\'').remove(u'"');
+        part = part.trimmed();
+        if (!part.isEmpty() && IsAllDigits(part))
+            out << part;
+    }
+    return out;
+}
+
+void DeskMoney::notice(const QString& text)
+{
+    if (WsParams.YS_YETSSFCYFDCT == u"Y")
+        m_view.ShowPopupMessage(text);
+    else
+        m_boxes.msgBox(text, IMessageBoxes::Warning, ApplicationTitle());
+}
+
+void DeskMoney::detail(const QString& caption, const QString& msg, const QString& details)
+{
+    m_boxes.detailBox(caption, DetailShortText(msg), msg + QStringLiteral("\r\n") + details, false);
+}
+
+// ---- the caption ----------------------------------------------------------------------------
+
+QString DeskMoney::AppendWalletBalance(const QString& caption)
+{
+    if (WsParams.SF_SFQYDZQB != u"1")
+        return caption;
+    m_wallet.ReadWalletCard(0);
+    return caption + QStringLiteral(" 电子钱包:") + MoneyText(m_wallet.FWalletBalance());
+}
+
+void DeskMoney::ShowPatientCaption()
+{
+    QString caption = CurBrxx.BRXM00 + u' ' + CurBrxx.BRXB00 + u' ' + CurBrxx.BRNL00;
+    if (CurBrxx.ZYE000)
+        caption += QStringLiteral(" 余额:") + MoneyText(*CurBrxx.ZYE000);
+    if (CurBrxx.ZYE000 != CurBrxx.KYJE00)
+        caption += QStringLiteral(" 可用金额:") + (CurBrxx.KYJE00 ? MoneyText(*CurBrxx.KYJE00) : QString());
+    caption += QStringLiteral(" 费别:") + CurBrxx.YBMC00;
+    m_view.ShowPatientContact({CurBrxx.SFYDY0 == u"Y", CurBrxx.BRDH00, m_fields.CurPatientOccupation});
+    if (CurBrxx.FBBH00 == u"3") {
+        auto q = m_db.exec(QStringLiteral("select BRZTQK from VW_BM_BRXXB0 where BRID00=?"),
+                           {CurBrxx.BRID00.toDb()});
+        const QString category = q.next() ? moneyText(q.value(0)) : QString();
+        if (!category.isEmpty())
+            caption += QStringLiteral(" 类别:") + category;
+    }
+    m_fields.FResidentInsuranceText.clear();
+    m_fields.FEmployeeInsuranceText.clear();
+    if (CurBrxx.FBBH00 == u"3" && moneyPatientChosen()) {
+        if (CurBrxx.YBLB00 == u"2" && WsParams.YS_SFXSJMYBSYJE == u"Y")
+            caption = m_view.AppendResidentInsuranceText(caption);
+        if (CurBrxx.YBLB00 == u"1" && WsParams.YS_SFXSPTYBSYJE == u"Y")
+            caption = m_view.AppendEmployeeInsuranceText(caption);
+    }
+    m_view.SetPatientCaption(AppendWalletBalance(caption));
+}
+
+void DeskMoney::ShowCardReadCaption()
+{
+    const Money unpaid = GetUnpaidAmount(CurGhxx.GHH000);
+    m_fields.FVisitUnpaid = unpaid;
+    auto q = m_db.exec(QStringLiteral("select a.ZYE000,a.KYJE00,b.YBZHYE from VW_YS_BRXXB0 a,SF_BRZHXX b "
+                                      "where a.brid00=? and a.BRID00=b.BRID00 order by b.JFLBID"),
+                       {CurBrxx.BRID00.toDb()});
+    Money balance, usable, insurance;
+    if (q.next()) {
+        balance = q.money(0);
+        usable = q.money(1);
+        insurance = q.money(2);
+    }
+
+    if (CurGhxx.CardKind != '0' && CurBrxx.KYJE00 && unpaid > balance && WsParams.YS_BCTSFYXX == 'Y' &&
+        !m_fields.FDetailMaintenanceActive) {
+        QString msg = QStringLiteral("本次挂号未记账费用总额为:") + MoneyText(unpaid) +
+                      QStringLiteral(",病人账户余额为:") + MoneyText(balance);
+        if (balance != usable)
+            msg += QStringLiteral(",可用金额为:") + MoneyText(usable);
+        if (WsParams.MZYS_CFLR_TSBJJE == 'Y')
+            msg += QStringLiteral(",病人应该补交金额:") +
+                   MoneyText(moneyRound2(unpaid - (balance != usable ? usable : balance)));
+        notice(msg);
+    }
+
+    m_view.ShowPatientAddress();
+    m_view.ShowPatientContact({CurBrxx.SFYDY0 == u"Y", CurBrxx.BRDH00, m_fields.CurPatientOccupation});
+
+    QString caption = CurBrxx.BRXM00 + u' ' + CurBrxx.BRXB00 + u' ' + CurBrxx.BRNL00;
+    if (CurBrxx.ZYE001)
+        caption += QStringLiteral(" 余额:") + MoneyText(balance);
+    if (CurBrxx.ZYE001 != CurBrxx.KYJE00)
+        caption += QStringLiteral(" 可用金额:") + MoneyText(usable);
+    if (WsParams.YS_SFXSYBZHYE == u"Y" && CurBrxx.FBBH00 == u"3")
+        caption += QStringLiteral(" 医保个帐:") + MoneyText(insurance) + u'元';
+    caption += QStringLiteral(" 费别:") + CurBrxx.YBMC00;
+    caption += QStringLiteral(" 未记帐费用:") + MoneyText(unpaid) + u'元';
+    if (WsParams.SF_SFQYDZQB == u"1")
+        caption += QStringLiteral(" 电子钱包:") + MoneyText(m_wallet.FWalletBalance());
+    m_view.SetPatientCaption(caption);
+}
+
+void DeskMoney::readBalances(bool lowerByFee)
+{
+    auto q = m_db.exec(QStringLiteral("select ZYE000,ZYE001,KYJE00 from VW_YS_BRXXB0 where BRID00=?"),
+                       {CurBrxx.BRID00.toDb()});
+    if (!q.next())
+        return;
+    std::optional<Money>* fields[] = {&CurBrxx.ZYE000, &CurBrxx.ZYE001, &CurBrxx.KYJE00};
+    for (int i = 0; i < 3; ++i) {
+        std::optional<Money> v;
+        if (!q.value(i).isNull())
+            v = Money::fromDb(q.value(i));
+        if (lowerByFee && !CurGhxx.FeeCollected && v)
+            *v -= CurGhxx.FeeToCollect;
+        *fields[i] = v;
+    }
+}
+
+void DeskMoney::RefreshPatientBalance()
+{
+    if (!moneyPatientChosen())
+        return;
+    if (EditFlagWestern != 0 || EditFlagHerbal != 0 || EditFlagNarcotic != 0 || EditFlagOther != 0 ||
+        EditFlagExam != 0 || EditFlagLab != 0)
+        return;
+    readBalances(true);
+    ShowPatientCaption();
+}
+
+void DeskMoney::RefreshBalanceAfterRegistration()
+{
+    if (!moneyPatientChosen())
+        return;
+    readBalances(false);
+    ShowPatientCaption();
+}
+
+// ---- unpaid amounts ---------------------------------------------------------------------------
+
+Money DeskMoney::GetUnpaidAmount(const QString& GHH000)
+{
+    const QString ghh = PadKey(GHH000, 12);
+    auto q = m_db.exec(QStringLiteral("select sum(CFZJE0) from VW_YS_CFZL00 "
+                                      "where CFBZ00='1' and GHH000=? and zt0000 in ('0') "
+                                      "union all "
+                                      "select sum(ZJE000) from YJ_YW0000 "
+                                      "where ZYHGHH=? and MZZYBZ='0' and xmzt00 in ('0','1')"),
+                       {ghh, ghh});
+    Money total;
+    while (q.next())
+        total += q.money(0);
+    return total;
+}
+
+Money DeskMoney::GetUnpaidPrescriptionTotal()
+{
+    QVariantList values{PadKey(CurGhxx.GHH000, 12)};
+    const QString filter = moneyPharmacyFilter(QStringLiteral("a.YFBMBH"), PharmacyList(WsParams.YS_JRZJPH), values);
+    auto q = m_db.exec(QStringLiteral("select sum(b.ZFJE00) from YF_MZCF00 a,YF_MZCFMX b "
+                                      "where a.GHH000=? and a.cfzt00 in ('0') ") +
+                           filter + QStringLiteral(" and a.cflsh0=b.cflsh0"),
+                       values);
+    Money total;
+    while (q.next())
+        total += q.money(0);
+    return total;
+}
+
+Money DeskMoney::GetPrescriptionUnpaid(const QString& Kind, const QString& CFLSH0)
+{
+    if (Kind != u"0")
+        return {};
+    auto q = m_db.exec(QStringLiteral("select sum(b.ZFJE00) from YF_MZCF00 a,YF_MZCFMX b "
+                                      "where a.GHH000=? and a.cfzt00 in ('0') and a.CFLSH0=? and a.CFLSH0=b.CFLSH0"),
+                       {PadKey(CurGhxx.GHH000, 12), PadKey(CFLSH0, 16)});
+    return q.next() ? q.money(0) : Money();
+}
+
+// ---- charging -------------------------------------------------------------------------------
+
+bool DeskMoney::ChargePrescription(const QString& CFLSH0, qint64 DJH000, UnitOfWork& charge)
+{
+    SP_SF_YFCFJZ.setParam(QStringLiteral("as_CFLSH0"), CFLSH0);
+    SP_SF_YFCFJZ.setParam(QStringLiteral("ad_DJH000"), DJH000);
+    SP_SF_YFCFJZ.setParam(QStringLiteral("ad_SFCKBH"), 0);
+    SP_SF_YFCFJZ.setParam(QStringLiteral("ad_PYCKBH"), 0);
+    SP_SF_YFCFJZ.setParam(QStringLiteral("ad_FYCKBH"), 0);
+    SP_SF_YFCFJZ.ExecProc(m_db);
+    const QString userMsg = SP_SF_YFCFJZ.ParamByName(QStringLiteral("as_YHMSG0")).asString().trimmed();
+    if (userMsg.isEmpty())
+        return true;
+    charge.rollback();
+    detail(QStringLiteral("错误"), userMsg, SP_SF_YFCFJZ.ParamByName(QStringLiteral("as_SYSMSG")).asString());
+    return false;
+}
+
+int DeskMoney::RegisterChargeDocument(DbId BRID00, const QString& GHH000, qint64 DJH000,
+                                      const QString& Pharmacy, int Operator, const QString& FeeClass,
+                                      DbId GHID00, const QString& OperatorName,
+                                      const QString& PatientName, UnitOfWork& charge)
+{
+    SP_SF_BRFY00.setParam(QStringLiteral("AS_YBDJH0"), QStringLiteral("0"));
+    SP_SF_BRFY00.setParam(QStringLiteral("AS_MZH000"), GHH000);
+    SP_SF_BRFY00.setParam(QStringLiteral("AD_MZID00"), GHID00.toDb());
+    SP_SF_BRFY00.setParam(QStringLiteral("AS_JFLBMC"), QStringLiteral("门诊预交金"));
+    SP_SF_BRFY00.setParam(QStringLiteral("AD_BRID00"), BRID00.toDb());
+    SP_SF_BRFY00.setParam(QStringLiteral("AS_XM0000"), PatientName);
+    SP_SF_BRFY00.setParam(QStringLiteral("AD_BRFB00"), NumberOrNull(FeeClass));
+    SP_SF_BRFY00.setParam(QStringLiteral("AD_CZY000"), Operator);
+    SP_SF_BRFY00.setParam(QStringLiteral("AS_CZYXM0"), OperatorName);
+    SP_SF_BRFY00.setParam(QStringLiteral("AD_CZYKS0"), NumberOrNull(Pharmacy));
+    SP_SF_BRFY00.setParam(QStringLiteral("AD_DJH000"), DJH000);
+    SP_SF_BRFY00.ExecProc(m_db);
+    const QString userMsg = SP_SF_BRFY00.ParamByName(QStringLiteral("AS_YHMSG0")).asString().trimmed();
+    if (!userMsg.isEmpty()) {
+        charge.rollback();
+        detail(QStringLiteral("错误"), userMsg, SP_SF_BRFY00.ParamByName(QStringLiteral("AS_SYSMSG")).asString());
+        return 0;
+    }
+    charge.commit();
+    return 1;
+}
+
+qint64 DeskMoney::QueueForDispensing(DbId BRID00, const QString& Pharmacy)
+{
+    try {
+        UnitOfWork queue(m_db);
+        const qint64 number = GetSeqNextVal(m_db, QStringLiteral("SQ_YF_CFDL00_PHZXH0"));
+        SP_YF_DLHZ00.setParam(QStringLiteral("VBRID00"), BRID00.toDb());
+        SP_YF_DLHZ00.setParam(QStringLiteral("VYFBMBH"), NumberOrNull(Pharmacy));
+        SP_YF_DLHZ00.setParam(QStringLiteral("VPHZXH0"), number);
+        SP_YF_DLHZ00.setParam(QStringLiteral("VCZBZ00"), QStringLiteral("2"));
+        SP_YF_DLHZ00.ExecProc(m_db);
+        queue.commit();
+        return number;
+    } catch (const DbError& e) {
+        detail(QStringLiteral("错误"), DBErrorMessage(e.text()), e.text());
+        return 0;
+    }
+}
+
+bool DeskMoney::ChargePrescriptionOnSave(const QString& Kind, const QString& CFLSH0)
+{
+    bool& ok = m_fields.PrescriptionChargeOk;
+    ok = false;
+    if (WsParams.YS_BCHZJJZ != u"Y" || CurBrxx.FBBH00 == u"3") {
+        ok = true;
+        return ok;
+    }
+    const Money unpaid = GetPrescriptionUnpaid(Kind, CFLSH0);
+    auto q = m_db.exec(QStringLiteral("select ZYE000,kyje00 from VW_YS_BRXXB0 where brid00=?"),
+                       {CurBrxx.BRID00.toDb()});
+    const Money usable = q.next() ? q.money(1) : Money();
+    if (unpaid > usable) {
+        notice(QStringLiteral("病人应该补交金额:") + MoneyText(moneyRound2(m_fields.FVisitUnpaid + unpaid - usable)) +
+               QStringLiteral(",才能保存该处方!"));
+        return ok;
+    }
+    if (Kind != u"0")
+        return ok;
+
+    UnitOfWork charge(m_db);
+    const qint64 djh = GetSeqNextVal(m_db, QStringLiteral("SQ_SF_BRJFB0_DJH000"));
+    if (!ChargePrescription(CFLSH0, djh, charge))
+        return ok;
+    const QVariant pharmacy =
+        m_db.scalar(QStringLiteral("select YFBMBH from YF_MZCF00 where CFLSH0=?"), {PadKey(CFLSH0, 16)});
+    if (!pharmacy.isValid() || pharmacy.isNull() || pharmacy.toLongLong() < 1) {
+        // A charge with no pharmacy to register it for would leave the prescription marked
+        // charged with nothing paid.
+        charge.rollback();
+        detail(QStringLiteral("错误"), QStringLiteral("处方[") + CFLSH0.trimmed() + QStringLiteral("]没有发药药房,不能记账!"),
+               QString());
+        return ok;
+    }
+    if (RegisterChargeDocument(CurBrxx.BRID00, CurGhxx.GHH000, djh, moneyText(pharmacy), CurEmpNo, CurBrxx.FBBH00,
+                               CurGhxx.GHID00, CurEmpName, CurBrxx.BRXM00, charge) != 1)
+        return ok;
+    ok = true;
+    const int tag = m_view.ActiveTag();
+    if (tag >= 1 && tag <= 3)
+        m_view.SetPrescriptionStateText(tag, QStringLiteral("已收费"));
+    return ok;
+}
+
+bool DeskMoney::chargeOnePrescription(const QString& CFLSH0, const QString& YFBMBH, const QString& GHH000)
+{
+    UnitOfWork charge(m_db);
+    const qint64 djh = GetSeqNextVal(m_db, QStringLiteral("SQ_SF_BRJFB0_DJH000"));
+    if (!ChargePrescription(CFLSH0, djh, charge))
+        return false;
+    return RegisterChargeDocument(CurBrxx.BRID00, GHH000, djh, YFBMBH, CurEmpNo, CurBrxx.FBBH00, CurGhxx.GHID00,
+                                  CurEmpName, CurBrxx.BRXM00, charge) == 1;
+}
+
+void DeskMoney::showPickupSlip(const std::optional<QStringList>& pharmacies)
+{
+    const QString base = QStringLiteral(
+        " from yf_cfdl00 a, yf_mzcf00 b where a.cflsh0=b.cflsh0 and b.cfzt00 in ('1','2') "
+        "and not exists (select 1 from yf_mzcf00 where BCCFH0=b.cflsh0) and b.cfzje0>0 and b.ghid00=?");
+    QVariantList values{CurGhxx.GHID00.toDb()};
+    const QString filter = moneyPharmacyFilter(QStringLiteral("b.YFBMBH"), pharmacies, values);
+    auto any = m_db.exec(QStringLiteral("select 1") + base + filter + QStringLiteral(" limit 1"), values);
+    if (!any.next())
+        return;
+    auto q = m_db.exec(QStringLiteral("select b.cflsh0,a.fydlxh,(select ckmc00 from bm_ckbm00 where ckbh00=a.fyckbh) fyck00,"
+                                      "b.BRXM00,(select bmmc00 from bm_bmbm00 where bmbh00=b.yfbmbh) fyyf00") +
+                           base + filter + QStringLiteral(" and a.PYCKBH>0 and a.FYCKBH>0 order by b.cflsh0"),
+                       values);
+    QList<TPickupRow> rows;
+    while (q.next())
+        rows.append({moneyText(q.value(0)), moneyText(q.value(1)), moneyText(q.value(2)), moneyText(q.value(3)), moneyText(q.value(4))});
+    if (rows.isEmpty()) {
+        m_boxes.msgBox(QStringLiteral("各取药窗口已退出，请到药房刷卡取药!"), IMessageBoxes::Plain, ApplicationTitle());
+        return;
+    }
+    m_view.ShowPickupSlip(rows);
+}
+
+void DeskMoney::ChargeVisitPrescriptions()
+{
+    const char mode = WsParams.YS_ZJWSFTSJZ;
+    const QString categories = WsParams.YS_ZJWSFTSJZ_LIST.trimmed();
+    const bool categoryListed =
+        (u',' + categories + u',').contains(u',' + CurBrxx.ybzxlb + u',');
+    const bool ruralOnly = mode == 'M' && CurBrxx.FBBH00 == u"3" && CurBrxx.SFXNH0 == u"1";
+    const std::optional<QStringList> pharmacies = PharmacyList(WsParams.YS_JRZJPH);
+    try {
+        QVariantList values{CurGhxx.GHID00.toDb(), CurGhxx.GHID00.toDb()};
+        QString where = QStringLiteral(
+            " FROM YF_MZCF00 A WHERE GHID00=? AND NULLIF(trim(BCCFH0),'') IS NULL AND NOT EXISTS "
+            "(SELECT 1 FROM YF_MZCF00 WHERE GHID00=? and BCCFH0=A.CFLSH0) AND CFZJE0>0 AND CFZT00='0'");
+        QString tail = moneyPharmacyFilter(QStringLiteral("A.YFBMBH"), pharmacies, values);
+        tail += QStringLiteral(" and coalesce(BZ0000,' ') not like '%诊疗项目带出处方%'");
+        if (ruralOnly)
+            tail += QStringLiteral(" and a.TSBZBH is null");
+
+        QStringList pharmacyRows;
+        auto p = m_db.exec(QStringLiteral("select distinct YFBMBH") + where + tail + QStringLiteral(" order by 1"),
+                           values);
+        while (p.next())
+            pharmacyRows << moneyText(p.value(0));
+
+        bool charge = false;
+        bool ask = false;
+        if (pharmacyRows.isEmpty())
+            charge = false;
+        else if (mode == 'M' && CurBrxx.FBBH00 == u"3" && CurBrxx.SFXNH0 != u"1")
+            charge = false;
+        else if (!categories.isEmpty() && mode == 'D' && !categoryListed)
+            charge = false;
+        else if (mode == 'Y' || mode == 'M' || (mode == 'D' && !categories.isEmpty()))
+            charge = ask = true;
+        else
+            charge = true;  // "N", and "D" without a list
+        if (charge && ask)
+            charge = m_boxes.question(QStringLiteral("请询问病人是否同意对药费进行记账"), QStringLiteral("询问"), false) ==
+                     IMessageBoxes::Yes;
+
+        if (charge) {
+            bool lastCharged = false;
+            for (const QString& pharmacy : pharmacyRows) {
+                QVariantList rowValues = values;
+                rowValues << NumberOrNull(pharmacy);
+                auto rows = m_db.exec(QStringLiteral("select CFLSH0,YFBMBH,A.GHH000") + where + tail +
+                                          QStringLiteral(" AND YFBMBH=? order by CFLSH0"),
+                                      rowValues);
+                while (rows.next())
+                    lastCharged = chargeOnePrescription(moneyText(rows.value(0)), moneyText(rows.value(1)), moneyText(rows.value(2)));
+            }
+            if (ask)
+                showPickupSlip(pharmacies);
+            else if (!pharmacies && lastCharged)
+                QueueForDispensing(CurBrxx.BRID00, QStringLiteral("0"));
+        }
+    } catch (const std::exception& e) {
+        detail(QStringLiteral("出错"), QStringLiteral("操作失败！") + moneyErrorText(e), moneyErrorDetails(e));
+        return;
+    }
+    chargeVisitItems();
+}
+
+void DeskMoney::chargeVisitItems()
+{
+    if (!(WsParams.YS_BCHZJJZ == u"M" || (WsParams.YS_BCHZJJZ == u"Y" && CurBrxx.FBBH00 != u"3")))
+        return;
+    QString result;
+    try {
+        UnitOfWork items(m_db);
+        SP_YS_BRZLXMJF.setParam(QStringLiteral("PKDYSBH"), QString::number(CurEmpNo));
+        SP_YS_BRZLXMJF.setParam(QStringLiteral("PKDKSBH"), QString::number(CurDeptNo));
+        SP_YS_BRZLXMJF.setParam(QStringLiteral("PGHID00"), CurGhxx.GHID00.toString());
+        SP_YS_BRZLXMJF.setParam(QStringLiteral("PCZY000"), QString::number(CurEmpNo));
+        SP_YS_BRZLXMJF.setParam(QStringLiteral("PCOMMIT"), QStringLiteral("N"));
+        SP_YS_BRZLXMJF.ExecProc(m_db);
+        result = SP_YS_BRZLXMJF.ParamByName(QStringLiteral("Pzxjg00")).asString().trimmed();
+        items.commit();
+    } catch (const std::exception& e) {
+        detail(QStringLiteral("出错"), QStringLiteral("操作失败！") + moneyErrorText(e), moneyErrorDetails(e));
+        return;
+    }
+    if (!result.isEmpty())
+        notice(result);
+}

@@ -1,0 +1,160 @@
+#pragma once
+#include "core/DbId.h"
+#include "core/Money.h"
+#include "core/StoredProc.h"
+#include "prescription/PickupSlip.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class DbSession;
+class EWallet;
+class IMessageBoxes;
+class UnitOfWork;
+
+// The encounter window's fields this concern reads and writes (its state object owns
+// them): the unpaid total last computed for the open visit, the patient's insurance usage
+// texts of the caption, whether the request-detail maintenance runs (the balance notice
+// stays silent then), the patient's occupation as the header shows it, and the result of
+// the charging at save.
+struct TDeskMoneyFields {
+    Money& FVisitUnpaid;
+    QString& FEmployeeInsuranceText;
+    QString& FResidentInsuranceText;
+    const bool& FDetailMaintenanceActive;
+    const QString& CurPatientOccupation;
+    bool& PrescriptionChargeOk;
+};
+
+// The phone, occupation and athlete flag of the patient header.
+struct TPatientContact {
+    bool athlete = false;  // ChBAYHYDY: SFYDY0 is "Y"
+    QString phone;         // EditBRDH
+    QString occupation;    // edBRZY00
+    bool operator==(const TPatientContact&) const = default;
+};
+
+// The encounter window's side of the money: the header's controls, its notices, the
+// insurance usage routines of its lookups, the state text of the prescription pages and
+// the pickup slip. The window implements it.
+class IDeskMoneyView {
+public:
+    virtual ~IDeskMoneyView() = default;
+    // EditBRXX.
+    virtual void SetPatientCaption(const QString& text) = 0;
+    virtual void ShowPatientContact(const TPatientContact& contact) = 0;
+    // The address panel (EdtBRDZ0, edBRDZSF, edBRDZS0, edBRDZZ0, edBRDZC0, RadioGQY) from
+    // CurBrxx.
+    virtual void ShowPatientAddress() = 0;
+    // The caption with the employee (resident) insurance usage of CurBrxx appended after a
+    // blank, the usage kept in FEmployeeInsuranceText (FResidentInsuranceText); errors of
+    // the stored functions leave the caption as it was.
+    virtual QString AppendEmployeeInsuranceText(const QString& caption) = 0;
+    virtual QString AppendResidentInsuranceText(const QString& caption) = 0;
+    // The non-modal notice of the window.
+    virtual void ShowPopupMessage(const QString& text) = 0;
+    // The tag of the active page.
+    virtual int ActiveTag() const = 0;
+    // The state text of a prescription page: tag 1 EditXYZT, 2 EditCYZT, 3 EditDMZT.
+    virtual void SetPrescriptionStateText(int tag, const QString& text) = 0;
+    // The pickup slip TfrmYs_Qyxxxs ("填写取药凭条") with the rows, modally.
+    virtual void ShowPickupSlip(const QList<TPickupRow>& rows) = 0;
+};
+
+// The patient's money at the doctor's desk: the patient caption with the balances, the
+// visit's unpaid orders, the charging of a prescription when it is saved and of the
+// visit's prescriptions and items when the encounter ends, and the queue of the pharmacy.
+//
+// The charging is done by the routines of the hospital's charging system. A prescription
+// is charged on a document of its own (SQ_SF_BRJFB0_DJH000) in a unit of work of its own:
+// the charge (SP_SF_YFCFJZ) and the payment of the document from the deposit
+// (SP_SF_BRFY00_REG000) are kept together or not at all, so a failure never leaves a
+// prescription marked charged without its payment, and one prescription that fails never
+// undoes the others. Inside the save of the visit the unit is a savepoint of the save.
+//
+// Every value reaches SQL bound, the pharmacy list of YS_JRZJPH as one array.
+class DeskMoney {
+public:
+    DeskMoney(DbSession& db, IMessageBoxes& boxes, IDeskMoneyView& view, EWallet& wallet, TDeskMoneyFields fields);
+
+    // ---- the caption ----------------------------------------------------------------------
+    // EditBRXX from CurBrxx: name, sex, age, " 余额:" (when there is a balance), " 可用金额:"
+    // (when it differs from the balance), " 费别:", " 类别:" (insurance patients with a
+    // category text), the insurance usage and the wallet balance when those are on; the
+    // phone, occupation and athlete flag of the header.
+    void ShowPatientCaption();
+    // With SF_SFQYDZQB "1" the card is read silently and " 电子钱包:" + its balance (0 when
+    // the read failed) is appended.
+    QString AppendWalletBalance(const QString& caption);
+    // After a card read: the visit's unpaid total into FVisitUnpaid, the shortfall notice,
+    // the address panel and the caption with the account, the insurance account, the
+    // unpaid total and the wallet balance as last read.
+    void ShowCardReadCaption();
+    // The balances of CurBrxx from the patient view again, lowered by the registration fee
+    // still to collect, and the caption; only with a patient and while no prescription or
+    // request page is being edited.
+    void RefreshPatientBalance();
+    // The same for a patient just registered: always, and without lowering.
+    void RefreshBalanceAfterRegistration();
+
+    // ---- unpaid amounts --------------------------------------------------------------------
+    // The visit's uncharged prescriptions (state "0") and its requested or priced requests
+    // (states "0" and "1").
+    Money GetUnpaidAmount(const QString& GHH000);
+    // What the patient pays himself on the visit's uncharged prescriptions (of the
+    // pharmacies of YS_JRZJPH unless it is "N").
+    Money GetUnpaidPrescriptionTotal();
+    // The same for one prescription; 0 unless Kind is "0".
+    Money GetPrescriptionUnpaid(const QString& Kind, const QString& CFLSH0);
+
+    // ---- charging --------------------------------------------------------------------------
+    // SP_SF_YFCFJZ on the document DJH000. A refusal rolls the prescription's unit back and
+    // shows the procedure's messages under "错误"; false.
+    bool ChargePrescription(const QString& CFLSH0, qint64 DJH000, UnitOfWork& charge);
+    // SP_SF_BRFY00_REG000: registers the document and pays it from the deposit, then
+    // commits the prescription's unit; 1. A refusal rolls the unit back and shows the
+    // procedure's messages under "错误"; 0.
+    int RegisterChargeDocument(DbId BRID00, const QString& GHH000, qint64 DJH000, const QString& Pharmacy,
+                               int Operator, const QString& FeeClass, DbId GHID00,
+                               const QString& OperatorName, const QString& PatientName, UnitOfWork& charge);
+    // The patient's charged prescriptions of the pharmacy (0: all) into the dispensing
+    // queue under a new queue number (SQ_YF_CFDL00_PHZXH0), committed; the number. An
+    // error rolls back and shows it under "错误"; 0.
+    qint64 QueueForDispensing(DbId BRID00, const QString& Pharmacy);
+    // The charging when the prescription CFLSH0 is saved (Kind "0"), inside the save's
+    // unit: with YS_BCHZJJZ "Y" and a patient outside the insurance class the prescription
+    // is charged when the usable amount covers it ("病人应该补交金额:…,才能保存该处方!"
+    // otherwise), and the page's state text becomes "已收费". Sets and answers
+    // PrescriptionChargeOk; false makes the save roll back.
+    bool ChargePrescriptionOnSave(const QString& Kind, const QString& CFLSH0);
+    // The charging at the end of the encounter: the visit's uncharged prescriptions by
+    // pharmacy (after asking where YS_ZJWSFTSJZ says so), each on its own, then the pickup
+    // slip or the dispensing queue; then the doctor's items of the visit (YS_BCHZJJZ).
+    void ChargeVisitPrescriptions();
+
+    // YS_JRZJPH as the pharmacies it lists (quotes and blanks dropped, entries that are not
+    // numbers left out); nullopt for "N", which leaves the pharmacy filter out.
+    static std::optional<QStringList> PharmacyList(const QString& YS_JRZJPH);
+    // Shortest decimal text of an amount ("100", "35.5", "0.29").
+    static QString MoneyText(Money m);
+
+private:
+    void readBalances(bool lowerByFee);
+    void notice(const QString& text);
+    void detail(const QString& caption, const QString& msg, const QString& details);
+    bool chargeOnePrescription(const QString& CFLSH0, const QString& YFBMBH, const QString& GHH000);
+    void showPickupSlip(const std::optional<QStringList>& pharmacies);
+    void chargeVisitItems();
+
+    DbSession& m_db;
+    IMessageBoxes& m_boxes;
+    IDeskMoneyView& m_view;
+    EWallet& m_wallet;
+    TDeskMoneyFields m_fields;
+    TStoredProc SP_SF_YFCFJZ;
+    TStoredProc SP_SF_BRFY00;
+    TStoredProc SP_YF_DLHZ00;
+    TStoredProc SP_YS_BRZLXMJF;
+};
