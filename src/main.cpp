@@ -13,6 +13,7 @@
 #include "core/MessageBoxes.h"
 #include "core/OpenWorkWatch.h"
 #include "core_ui/QtMessageBoxes.h"
+#include "dictionaries/SimpleDictionaries.h"
 #include "encounter/EncounterWindows.h"
 
 #include <QApplication>
@@ -34,10 +35,11 @@ int main(int argc, char** argv)
 
     // A check that refuses to go on ends the program: every event loop returns (a modal
     // login window's too) and the start routine goes no further.
-    SetEndApplicationHandler([] { QCoreApplication::exit(0); });
+    SetEndApplicationHandler([] { QCoreApplication::exit(EndApplicationExitStatus()); });
 
     // The windows the main window opens by name.
     RegisterEncounterWindows();
+    RegisterDictionaryWindows();
 
     int rc = 0;
     InitWorkstation();
@@ -50,5 +52,6 @@ int main(int argc, char** argv)
     }
     delete frmDB;
     SetMessageBoxes(nullptr);
-    return rc;
+    // A start that a check refused ends with a failure status.
+    return rc != 0 ? rc : EndApplicationExitStatus();
 }

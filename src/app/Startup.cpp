@@ -124,6 +124,10 @@ void RunApplication()
             QObject::connect(guard.get(), &TSingleInstanceGuard::raiseRequested, &TSingleInstanceGuard::raiseActiveWindow);
         }
 
+        // A password for the automatic login is a secret: say so when others can read it.
+        if (LoginIniExposesAutoPassword())
+            ShowWarning(QString::fromUtf8(ExposedAutoPasswordText));
+
         if (CommandLineLaunch && AutoLoginFlag == QLatin1String("Y")) {
             if (CommandLineLogin())
                 RunMainWindowLoop();

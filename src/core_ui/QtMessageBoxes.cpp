@@ -1,4 +1,5 @@
 #include "core_ui/QtMessageBoxes.h"
+#include "core_ui/ModalDialogs.h"
 #include "core_ui/TfrmMessage.h"
 #include "core_ui/TimedPrompt.h"
 #include "core/OpenWorkWatch.h"
@@ -48,7 +49,8 @@ void QtMessageBoxes::msgBox(const QString& text, int kind, const QString& captio
     box.exec();
 }
 
-IMessageBoxes::Answer QtMessageBoxes::question(const QString& text, const QString& caption, bool withCancel)
+IMessageBoxes::Answer QtMessageBoxes::question(const QString& text, const QString& caption, bool withCancel,
+                                               Answer defaultAnswer)
 {
     if (toStderr()) {
         printBox(captionOrTitle(caption), text);
@@ -57,11 +59,15 @@ IMessageBoxes::Answer QtMessageBoxes::question(const QString& text, const QStrin
     const auto buttons = withCancel ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel
                                     : QMessageBox::Yes | QMessageBox::No;
     QMessageBox box(QMessageBox::Question, captionOrTitle(caption), text, buttons, QApplication::activeWindow());
-    box.setDefaultButton(withCancel ? QMessageBox::No : QMessageBox::Yes);
+    QMessageBox::StandardButton preset = QMessageBox::Yes;
+    if (defaultAnswer == No)
+        preset = QMessageBox::No;
+    else if (defaultAnswer == Cancel && withCancel)
+        preset = QMessageBox::Cancel;
+    box.setDefaultButton(preset);
     // Escape never means Yes: it cancels where Cancel is offered, otherwise it is No.
     box.setEscapeButton(withCancel ? QMessageBox::Cancel : QMessageBox::No);
-    const HandlerWait waiting;
-    switch (box.exec()) {
+    switch (RunModal(&box)) {
     case QMessageBox::Yes: return Yes;
     case QMessageBox::Cancel: return Cancel;
     default: return No;

@@ -12,6 +12,7 @@
 #include <QAbstractProxyModel>
 #include <QApplication>
 #include <QComboBox>
+#include <QHash>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
@@ -94,8 +95,40 @@ QList<int> visibleColumns(const QTableView* grid)
 
 // ---------------------------------------------------------------- TGridQuery
 
+namespace {
+
+// The rows of a query grid with the edit state of the old data sets: a value set on a
+// cell (the lookup edit blanking the cell it covers) is kept until the query is read
+// again; nothing is written to the database.
+class TGridQueryModel : public DbResultModel {
+public:
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if ((role == Qt::DisplayRole || role == Qt::EditRole) && index.isValid()) {
+            const auto it = m_edits.constFind({index.row(), index.column()});
+            if (it != m_edits.constEnd())
+                return *it;
+        }
+        return DbResultModel::data(index, role);
+    }
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override
+    {
+        if (!index.isValid() || index.model() != this || (role != Qt::EditRole && role != Qt::DisplayRole))
+            return false;
+        m_edits.insert({index.row(), index.column()}, value);
+        emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
+        return true;
+    }
+    void forgetEdits() { m_edits.clear(); }
+
+private:
+    QHash<QPair<int, int>, QVariant> m_edits;
+};
+
+}  // namespace
+
 TGridQuery::TGridQuery(DbSession* session)
-    : m_session(session), m_model(new DbResultModel), m_view(new TGridSortProxy(m_model))
+    : m_session(session), m_model(new TGridQueryModel), m_view(new TGridSortProxy(m_model))
 {
     m_view->setSourceModel(m_model);
 }
@@ -108,12 +141,14 @@ void TGridQuery::Open()
     if (!s)
         throw DbError(QStringLiteral("数据库没有连接"), {}, SQL);
     m_model->setResult(s->exec(SQL, Params));
+    static_cast<TGridQueryModel*>(m_model)->forgetEdits();
     m_active = true;
 }
 
 void TGridQuery::Close()
 {
     m_model->clear();
+    static_cast<TGridQueryModel*>(m_model)->forgetEdits();
     m_active = false;
 }
 
@@ -138,11 +173,20 @@ TGridTitleMarker GridTitleMarker(const QTableView* grid, int column)
 QString GridFieldName(const QTableView* grid, int column)
 {
     const QAbstractItemModel* m = modelOf(grid);
-    // A proxy keeps the columns of its source.
-    while (auto* proxy = qobject_cast<const QAbstractProxyModel*>(m))
-        m = proxy->sourceModel();
     if (!m)
         return {};
+    // A sorting or filtering proxy stands between a grid and its rows: the field is the
+    // one of the column it shows of its source.
+    while (auto* proxy = qobject_cast<const QAbstractProxyModel*>(m)) {
+        if (proxy->rowCount() > 0) {
+            const QModelIndex source = proxy->mapToSource(proxy->index(0, column));
+            if (source.isValid())
+                column = source.column();
+        }
+        m = proxy->sourceModel();
+        if (!m)
+            return {};
+    }
     if (auto* q = qobject_cast<const DbResultModel*>(m)) {
         const QString n = q->fieldName(column);
         if (!n.isEmpty())

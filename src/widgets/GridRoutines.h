@@ -44,7 +44,8 @@ private:
 
 // A query behind a grid: its statement, its bound values, the model of the rows read and
 // the sorted view of them that the grid shows. The statement is written by code; values
-// always go in bound.
+// always go in bound. Like the old data sets the model takes values set on its cells
+// (setData) and keeps them until the query is read again; they never reach the database.
 class TGridQuery {
 public:
     explicit TGridQuery(DbSession* session = nullptr);
@@ -78,8 +79,8 @@ void SetGridTitleMarker(QTableView* grid, int column, TGridTitleMarker marker);
 TGridTitleMarker GridTitleMarker(const QTableView* grid, int column);
 
 // The field a grid column shows: the query's field name (PostgreSQL gives it in lower
-// case), or what the model keeps under Qt::UserRole in its horizontal header. A sorted
-// view answers for the model under it.
+// case), or what the model keeps under Qt::UserRole in its horizontal header; through a
+// sorting or filtering proxy, the field of its source's column.
 QString GridFieldName(const QTableView* grid, int column);
 
 // Empties the box and fills Items with the names and Values with the codes of the

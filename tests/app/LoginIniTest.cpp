@@ -3,7 +3,9 @@
 #include "core/Session.h"
 #include "support/TestEnvironment.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QFileInfo>
 #include <QDateTime>
 #include <gtest/gtest.h>
@@ -12,6 +14,20 @@ namespace {
 
 class LoginIniTest : public TestEnvironment {
 protected:
+    void SetUp() override
+    {
+        TestEnvironment::SetUp();
+        ASSERT_TRUE(cwd.isValid());
+        // The program is started from another folder than its own.
+        startFolder = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(cwd.path()));
+        SystemCode = QStringLiteral("8");
+    }
+    void TearDown() override
+    {
+        TestEnvironment::TearDown();
+        QDir::setCurrent(startFolder);
+    }
     void writeFile(const QString& name, const QByteArray& content)
     {
         QFile f(dir.filePath(name));
@@ -26,6 +42,9 @@ protected:
             args << first;
         return args;
     }
+
+    QTemporaryDir cwd;  // the current folder; dir is the program folder
+    QString startFolder;
 };
 
 struct Expected {
@@ -85,7 +104,8 @@ TEST_F(LoginIniTest, WithoutTheFileEveryKeyHasItsDefault)
     for (const Expected& e : table)
         EXPECT_EQ(e.actual->toStdString(), std::string(e.value)) << e.what;
     EXPECT_FALSE(CommandLineLaunch);
-    EXPECT_FALSE(QFileInfo::exists(dir.filePath("csbb.ini"))) << "a default start leaves no test-build marker";
+    EXPECT_FALSE(QFileInfo::exists(cwd.filePath("csbb.ini"))) << "a default start leaves no test-build marker";
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("csbb.ini")));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("Login.INI"))) << "reading never creates the settings file";
 }
 
@@ -221,7 +241,7 @@ TEST_F(LoginIniTest, CommandLineIsIgnoredUnlessSwitchedOnForThisProgram)
 
 TEST_F(LoginIniTest, TestBuildMarker)
 {
-    const QString marker = dir.filePath(QStringLiteral("csbb.ini"));
+    const QString marker = cwd.filePath(QStringLiteral("csbb.ini"));
     const QByteArray expectedMarker = QByteArray("测试版本，不可给用户正式使用！\r\n否则，出现任何后果，Drelton科技概不负责！\r\n");
 
     // CSBB "Y" at the first start: the flag counts and the marker is left behind.
@@ -256,11 +276,24 @@ TEST_F(LoginIniTest, TestBuildMarker)
 
     // A marker in another case counts the same; CSBB "N" never writes one.
     QFile::remove(marker);
-    writeFile(QStringLiteral("CSBB.INI"), "x\n");
+    {
+        QFile upper(cwd.filePath(QStringLiteral("CSBB.INI")));
+        ASSERT_TRUE(upper.open(QIODevice::WriteOnly));
+        upper.write("x\n");
+    }
     ReadLoginIni(commandLine());
     EXPECT_EQ(TestBuildFlag.toStdString(), "N");
     EXPECT_FALSE(QFileInfo::exists(marker));
-    QFile::remove(dir.filePath(QStringLiteral("CSBB.INI")));
+    QFile::remove(cwd.filePath(QStringLiteral("CSBB.INI")));
+
+    // A marker beside the program is not the one of the current folder: the flag counts
+    // and the current folder gets its marker.
+    writeFile(QStringLiteral("csbb.ini"), "x\n");
+    ReadLoginIni(commandLine());
+    EXPECT_EQ(TestBuildFlag.toStdString(), "Y");
+    EXPECT_TRUE(QFileInfo::exists(marker));
+    QFile::remove(marker);
+    QFile::remove(dir.filePath(QStringLiteral("csbb.ini")));
     writeIni("[OTHER]\nCSBB=N\n");
     ReadLoginIni(commandLine());
     EXPECT_EQ(TestBuildFlag.toStdString(), "N");

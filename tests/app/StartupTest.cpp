@@ -157,6 +157,39 @@ TEST_F(StartupTest, ASecondCopyIsRefusedWithoutTouchingTheDatabase)
             << s->connectionName().toStdString() << ": no connection was even tried";
 }
 
+// The automatic login's password in a Login.INI that others may read is warned about
+// at the start, before the login; a file of its owner only, or one without the password,
+// is not.
+TEST_F(StartupTest, AnExposedAutomaticLoginPasswordIsWarnedAbout)
+{
+    const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const struct {
+        const char* what;
+        const char* ini;
+        QFileDevice::Permissions permissions;
+        bool warned;
+    } cases[] = {
+        {"readable by everyone", "[LOGIN]\nAUTOUSER=1001\nAUTOPASS=1234\n", owner | QFileDevice::ReadOther, true},
+        {"readable by the group", "[login]\nautopass=1234\n", owner | QFileDevice::ReadGroup, true},
+        {"its owner's only", "[LOGIN]\nAUTOPASS=1234\n", owner, false},
+        {"no password in it", "[LOGIN]\nAUTOUSER=1001\nAUTOPASS=\n", owner | QFileDevice::ReadOther, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeIni(c.ini);
+        ASSERT_TRUE(QFile::setPermissions(dir.filePath(QStringLiteral("Login.INI")), c.permissions));
+        ScriptedMessageBoxes boxes;
+        LogCapture log;
+        RunApplication();
+        if (c.warned)
+            boxes.expectOne(IMessageBoxes::Warning, QString::fromUtf8(ExposedAutoPasswordText));
+        EXPECT_EQ(boxes.pending(), 0u);
+        EXPECT_TRUE(log.contains(LoginStepNotice)) << "the start goes on to the login";
+        delete frmDB;
+        frmDB = nullptr;
+    }
+}
+
 TEST_F(StartupTest, SeveralCopiesWhenLoginIniAllowsThem)
 {
     TSingleInstanceGuard running(guardName);

@@ -1,7 +1,6 @@
 // The paper size of the printer in tenths of a millimetre, and the message when the
 // printer gives no settings for it.
 #include "core_ui/PrinterPaper.h"
-#include "support/ScriptedMessageBoxes.h"
 #include "support/TestEnvironment.h"
 
 #include <QPageLayout>
@@ -14,7 +13,6 @@ using PrinterPaperTest = TestEnvironment;
 
 TEST_F(PrinterPaperTest, TheSizeIsSetInTenthsOfAMillimetre)
 {
-    ScriptedMessageBoxes boxes;
     const struct {
         int width, length;
     } cases[] = {{2100, 2970}, {1500, 1500}, {800, 2000}};
@@ -31,7 +29,6 @@ TEST_F(PrinterPaperTest, TheSizeIsSetInTenthsOfAMillimetre)
 
 TEST_F(PrinterPaperTest, ASizeThePrinterCannotTakeIsReportedAndLeavesThePaperAlone)
 {
-    ScriptedMessageBoxes boxes;
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     ASSERT_TRUE(SetPrinterPaperSize(printer, 2100, 2970));
