@@ -346,7 +346,7 @@ int main(int argc, char** argv)
             }
             const double ms = double(t.nsecsElapsed()) / 1e6;
             db.setStatementTrace({});
-            if (CurGhxx.GHID00 != s.ghid || boxes.shown > 0) {
+            if (CurGhxx.GHID00.toString() != s.ghid || boxes.shown > 0) {
                 ++failed;
                 if (failed <= 3)
                     std::printf("  %s: sample %s did not load (%s)\n", WayName(way), qPrintable(s.ghh),

@@ -10,21 +10,6 @@ bool pickerIsWholeNumber(const QString& text)
     return number.match(text).hasMatch();
 }
 
-// The codes of an item-class list "'1','2'" or "1, 2"; false when an entry is not a
-// plain code.
-bool pickerParseCodes(const QString& list, QStringList& codes)
-{
-    static const QRegularExpression code(QStringLiteral("^'?([0-9A-Za-z_]+)'?$"));
-    codes.clear();
-    for (const QString& part : list.split(u',')) {
-        const auto m = code.match(part.trimmed());
-        if (!m.hasMatch())
-            return false;
-        codes << m.captured(1);
-    }
-    return !codes.isEmpty();
-}
-
 struct pickerBuilder {
     const TItemPickerInputs& in;
     QStringList ids;
@@ -43,9 +28,8 @@ struct pickerBuilder {
     }
     void kinds(TItemPickerFilter& f) const
     {
-        const TBoundCondition c = ItemKindCondition(in.itemKinds);
-        f.filter += QStringLiteral("LBBH00") + c.sql;
-        f.values << c.values;
+        f.filter += QStringLiteral("LBBH00 <> ALL(CAST(? AS text[]))");
+        f.values << QVariant(in.excludedItemKinds);
     }
     void labSpecialty(TItemPickerFilter& f) const
     {
@@ -91,22 +75,6 @@ QStringList WholeNumberIds(const QString& list)
             ids << id;
     }
     return ids;
-}
-
-TBoundCondition ItemKindCondition(const QString& kinds)
-{
-    static const QRegularExpression inList(QStringLiteral("^\\s*(not\\s+)?in\\s*\\((.*)\\)\\s*$"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression compare(QStringLiteral("^\\s*(=|<>|!=)\\s*'?([0-9A-Za-z_]+)'?\\s*$"));
-    QStringList codes;
-    if (const auto m = inList.match(kinds); m.hasMatch() && pickerParseCodes(m.captured(2), codes)) {
-        if (m.captured(1).isEmpty())
-            return {QStringLiteral(" = ANY(CAST(? AS text[]))"), {QVariant(codes)}};
-        return {QStringLiteral(" <> ALL(CAST(? AS text[]))"), {QVariant(codes)}};
-    }
-    if (const auto m = compare.match(kinds); m.hasMatch())
-        return {m.captured(1) == QStringLiteral("=") ? QStringLiteral("=?") : QStringLiteral("<>?"), {m.captured(2)}};
-    return {QStringLiteral(" <> ALL(CAST(? AS text[]))"), {QVariant(QStringList{QStringLiteral("4")})}};
 }
 
 TItemPickerFilters BuildItemPickerFilters(const TItemPickerInputs& in)

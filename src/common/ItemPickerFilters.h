@@ -53,7 +53,8 @@ struct TItemPickerInputs {
     // ExpandComboBox1, exam EcombJCTSBZ, newer lab EcbJytsbzLN.
     QString diseaseOther, diseaseLab, diseaseExam, diseaseLabLN;
     // The parameters and the session.
-    QString itemKinds = QStringLiteral(" not in ('4')");  // WsParams.YS_JCYPCZLXMLB
+    // The item classes the exam and lab lists leave out (WsParams.YS_JCYPCZLXMLB).
+    QStringList excludedItemKinds{QStringLiteral("4")};
     bool diseaseNarrowsItems = false;                      // WsParams.YS_TSBZXZCFXM 'Y'
     QString labEntryMode = QStringLiteral("0");            // WsParams.YS_JYXMLRFS
     QString labEntryModeHB = QStringLiteral("0");          // WsParams.YS_JYXMLRFS_HB
@@ -69,16 +70,6 @@ inline const TItemPickerFilter& FilterOf(const TItemPickerFilters& f, ItemPicker
 }
 // Not of a temporary: the reference would outlive it.
 const TItemPickerFilter& FilterOf(TItemPickerFilters&& f, ItemPicker p) = delete;
-
-// The item-class condition of YS_JCYPCZLXMLB (" not in ('4')", " in ('1','2')", "='3'",
-// "<>'4'" …) on the column LBBH00, with its codes bound: condition and values. A
-// parameter that does not read as such a condition gives the default " not in ('4')":
-// a setting is never run as SQL.
-struct TBoundCondition {
-    QString sql;
-    QVariantList values;
-};
-TBoundCondition ItemKindCondition(const QString& kinds);
 
 // The ids of a comma list that are whole numbers (in order).
 QStringList WholeNumberIds(const QString& list);

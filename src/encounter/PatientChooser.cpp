@@ -248,7 +248,7 @@ bool PatientChooser::convertCashRegistration(DbResult& row, Path path)
             l->setText(QStringLiteral("挂号病人信息："));
         if (auto* l = w->findChild<QLabel*>(QStringLiteral("Label2")))
             l->setText(m_view.FieldText(VisitField::EditBRXX));
-        CurBrxx.BRID00 = brid;
+        CurBrxx.BRID00 = DbId::fromText(brid);
         result = RunModal(w.get());
     } catch (const SilentAbort&) {
         throw;
@@ -259,7 +259,7 @@ bool PatientChooser::convertCashRegistration(DbResult& row, Path path)
     }
     if (result != QDialog::Accepted || CurGhxx.GHLB00.isEmpty())
         return false;
-    m_view.SetStatusPanel(12, QString::number(CurGhxx.FeeTotal));
+    m_view.SetStatusPanel(12, CurGhxx.FeeTotal.toDb().toString());
     if (path == Path::RegistrationNo)
         m_view.ShowPatientCaption();
 
@@ -334,7 +334,7 @@ void PatientChooser::showVisitPanels(Path path)
     const t_Ghxx& g = CurGhxx;
     m_view.SetStatusPanel(0, g.JZYSXM);
     m_view.SetStatusPanel(10, g.GHLBMC);
-    m_view.SetStatusPanel(12, QString::number(g.FeeTotal));
+    m_view.SetStatusPanel(12, g.FeeTotal.toDb().toString());
     bool followUp = g.SFCZ00 != QStringLiteral("0");
     if (path == Path::RecordNo)
         followUp = g.SFCZ00 == QStringLiteral("1");
@@ -351,7 +351,7 @@ bool PatientChooser::IsDepositExempt(const t_Brxx& p)
 bool PatientChooser::checkDeposit()
 {
     const t_Brxx& p = CurBrxx;
-    if (!(p.KYJE00.isEmpty() || p.KYJE00 == QStringLiteral("0")) || WsParams.YS_YXGMFH != 'N' ||
+    if ((p.KYJE00 && !p.KYJE00->isZero()) || WsParams.YS_YXGMFH != 'N' ||
         WsParams.YS_SFQYDZQB != QStringLiteral("0"))
         return true;
     if (IsDepositExempt(p))
@@ -365,7 +365,7 @@ bool PatientChooser::askPreRegistrations()
     if (WsParams.YS_SFTSQTKSYSYGH != QStringLiteral("Y"))
         return true;
     auto rows = m_db.exec(QStringLiteral("select * from VW_YS_YXGH00_YS where (BRID00=?) and ghlb00=-99999"),
-                          {NumberOrNull(CurBrxx.BRID00)});
+                          {CurBrxx.BRID00.toDb()});
     while (rows.next()) {
         if (chooserCol(rows, "ghlb00").trimmed() != QStringLiteral("-99999"))
             continue;
@@ -384,10 +384,10 @@ bool PatientChooser::CopyLastOwnDiagnoses(bool withBodyParts)
 {
     if (WsParams.YS_SFBXYZDCNBCGH == QStringLiteral("Y") || LastOwnVisitGhid.isEmpty() || WsParams.YS_SFXSSCZD != 'Y')
         return true;
-    if (!chooserIsPatientId(LastOwnVisitGhid) || !chooserIsPatientId(CurGhxx.GHID00))
+    if (!chooserIsPatientId(LastOwnVisitGhid) || CurGhxx.GHID00.isNone())
         return true;
     try {
-        if (m_db.exec(QStringLiteral("select 1 from ys_brzdxx where ghid00=?"), {CurGhxx.GHID00.trimmed()}).next())
+        if (m_db.exec(QStringLiteral("select 1 from ys_brzdxx where ghid00=?"), {CurGhxx.GHID00.toDb()}).next())
             return true;
         const QString extra = withBodyParts ? QStringLiteral(",BWMC00,FWMC00") : QString();
         QString sql = QStringLiteral(
@@ -398,7 +398,7 @@ bool PatientChooser::CopyLastOwnDiagnoses(bool withBodyParts)
                                      "JZKS00,SFXYZD, ZDMC00, SFYZ00, TO_CHAR(localtimestamp,'YYYYMMDD'),"
                                      " TO_CHAR(localtimestamp,'HH24:MI:SS'), YQBGBZ") +
                       extra + QStringLiteral(" from YS_BRZDXX a where GHID00=?");
-        QVariantList values{CurGhxx.GHID00.trimmed(), PadRightStr(CurGhxx.GHH000, QStringLiteral(" "), 12),
+        QVariantList values{CurGhxx.GHID00.toDb(), PadRightStr(CurGhxx.GHH000, QStringLiteral(" "), 12),
                             LastOwnVisitGhid.trimmed()};
         if (!WsParams.YS_XSSCGHZDRQ.isEmpty()) {
             sql += QStringLiteral(" and exists(select 1 from SF_BRXXB0 where GHID00=a.GHID00 and GHRQ00>=?) ");
@@ -451,7 +451,7 @@ void PatientChooser::showPreparations()
     if (!w)
         return;
     int rows = 0;
-    QMetaObject::invokeMethod(w.get(), "QueryPreparations", Q_RETURN_ARG(int, rows), Q_ARG(QString, CurGhxx.GHID00));
+    QMetaObject::invokeMethod(w.get(), "QueryPreparations", Q_RETURN_ARG(int, rows), Q_ARG(QString, CurGhxx.GHID00.toString()));
     if (rows > 0)
         RunModal(w.get());
 }
@@ -535,7 +535,7 @@ void PatientChooser::chooseByRegistrationNo()
             return;
         }
     }
-    m_view.SetStatusPanel(12, QString::number(CurGhxx.FeeTotal));
+    m_view.SetStatusPanel(12, CurGhxx.FeeTotal.toDb().toString());
     DbResult patient = patientRow(chooserCol(row, "BRID00"));
     if (!patient.next()) {
         m_loader.ClearRegistrationHeader();
@@ -598,7 +598,7 @@ void PatientChooser::chooseByRecordNo()
 
     // A patient with a valid card is opened by number only through a registration made
     // without a card.
-    const QString brid = CurBrxx.BRID00;
+    const QString brid = CurBrxx.BRID00.toString();
     if (PatientHasCard(brid) && !chooserConversionOn() &&
         !m_db.exec(QStringLiteral("Select 1 from SF_BRXXB0 where BRID00=? and LBBH00='0'"), {NumberOrNull(brid)})
              .next()) {
@@ -640,7 +640,7 @@ void PatientChooser::chooseByRecordNo()
     }
 
     if (CurGhxx.GHLB00.trimmed() == WsParams.SF_GHLBBH) {
-        DbResult row = registrationByGhid(CurGhxx.GHID00);
+        DbResult row = registrationByGhid(CurGhxx.GHID00.toString());
         if (!row.next() || !convertCashRegistration(row, Path::RecordNo))
             return;
         m_loader.LoadRegistration(row);
@@ -661,7 +661,7 @@ void PatientChooser::chooseByRecordNo()
 
 void PatientChooser::openReadCard(const QString& BRID00, const QString& shownCardNo)
 {
-    CurBrxx.BRID00 = BRID00;
+    CurBrxx.BRID00 = DbId::fromText(BRID00);
     m_view.SetFieldText(VisitField::EdtKh, shownCardNo);
     m_state.FRegisteredAtCardRead = false;
     LabKeySaveCardChecks = 0;
@@ -716,7 +716,7 @@ void PatientChooser::openReadCard(const QString& BRID00, const QString& shownCar
 
     if (m_state.FHealthNetReachable == QStringLiteral("1"))
         m_view.OpenResidentHealthRecord();
-    if ((chooserGetCS("SF_BRJKSFQYHMD", "N") == QStringLiteral("Y") && !ConfirmBlacklistPatient(m_db, p.BRID00, p.BRXM00)) ||
+    if ((chooserGetCS("SF_BRJKSFQYHMD", "N") == QStringLiteral("Y") && !ConfirmBlacklistPatient(m_db, p.BRID00.toString(), p.BRXM00)) ||
         !m_checks.CheckPaediatricAge()) {
         m_loader.ClearPatientHeader();
         return;
@@ -726,7 +726,7 @@ void PatientChooser::openReadCard(const QString& BRID00, const QString& shownCar
 
     // The patient's valid registrations of the day for this doctor.
     QString sql = QStringLiteral("select * from VW_YS_YXGH00_YS a where (BRID00=?) and ghlb00<>-99999");
-    QVariantList values{NumberOrNull(p.BRID00)};
+    QVariantList values{p.BRID00.toDb()};
     const QString leftOut = chooserGetCS("YS_DKGLTDGLBHH", "N");
     if (leftOut != QStringLiteral("N")) {
         sql += QStringLiteral(" and a.GHLB00 <> ALL(CAST(? AS numeric[]))");
@@ -877,7 +877,7 @@ void PatientChooser::openTypedCard()
     if (refuseWhileEditing(Path::TypedCard))
         return;
     clearVisit(Path::TypedCard);
-    CurBrxx.BRID00 = CardPatientID;
+    CurBrxx.BRID00 = DbId::fromText(CardPatientID);
     CurBrxx.KMH000 = CardFaceNo;
 
     DbResult patient = patientRow(CardPatientID);
@@ -898,7 +898,7 @@ void PatientChooser::openTypedCard()
 
     const t_Brxx& p = CurBrxx;
     QString sql = QStringLiteral("select * from VW_YS_YXGH00_YS a where (BRID00=?)");
-    QVariantList values{NumberOrNull(p.BRID00)};
+    QVariantList values{p.BRID00.toDb()};
     if (WsParams.YS_BRXXB0_QYJZHZ) {
         sql += QStringLiteral(" and GHKS00=? and ((JZYS00=?) or (JZYS00=0))");
         values << CurDeptNo << NumberOrNull(m_state.FDoctorId);
@@ -926,9 +926,9 @@ void PatientChooser::openTypedCard()
                 return;
             MarkQueueEntrySeen(CurGhxx.GHH000);
         } else {
-            if (p.KYJE00.isEmpty())
+            if (!p.KYJE00)
                 return;
-            if (p.KYJE00 == QStringLiteral("0") && !IsDepositExempt(p))
+            if (p.KYJE00->isZero() && !IsDepositExempt(p))
                 return;
             if (p.FBBH00 == QStringLiteral("3") && WsParams.MZYS_YBBRYXGH != 'Y')
                 return;
@@ -943,7 +943,7 @@ void PatientChooser::openTypedCard()
             m_loader.ClearRegistrationHeader();
             return;
         }
-        if (p.KYJE00.isEmpty() || p.KYJE00 == QStringLiteral("0")) {
+        if (!p.KYJE00 || p.KYJE00->isZero()) {
             ShowWarning(QStringLiteral("病人没有有效挂号，请到挂号处挂号后再就诊！"));
             m_loader.ClearRegistrationHeader();
             return;

@@ -993,7 +993,7 @@ void TfrmYS_CFLR::TBtnExitClick()
         return;
     }
     if (DBHospitalID >= QStringLiteral("A")) {
-        if (!(CurBrxx.BRID00 > QStringLiteral("0"))) {
+        if (CurBrxx.BRID00.isNone() || CurBrxx.BRID00.value() == 0) {
             ShowInfo(QStringLiteral("没有指定病人，无法预约登记！"));
             return;
         }
@@ -1008,7 +1008,7 @@ void TfrmYS_CFLR::TBtnExitClick()
             return;
         }
         // The appointment window takes the patient through its SetPatientId slot.
-        QMetaObject::invokeMethod(w, "SetPatientId", Q_ARG(QString, CurBrxx.BRID00));
+        QMetaObject::invokeMethod(w, "SetPatientId", Q_ARG(QString, CurBrxx.BRID00.toString()));
         if (auto* d = qobject_cast<QDialog*>(w))
             RunModal(d);
         delete w;
@@ -1041,7 +1041,7 @@ void TfrmYS_CFLR::OpenHealthInformationPage()
         cardId = CurBrxx.ICKH00.mid(length.toInt());
     } else {
         auto q = frmDB->DBHis.exec(QStringLiteral("select ybkh00 from bm_brxxb0 where brid00=?"),
-                                   {NumberOrNull(CurBrxx.BRID00)});
+                                   {CurBrxx.BRID00.toDb()});
         if (!q.next())
             return;
         const QString insured = q.value(0).toString().trimmed();
@@ -1232,7 +1232,7 @@ void TfrmYS_CFLR::BitnNLXGClick()
         ShowError(UnregisteredWindowText(QStringLiteral("frmYs_BRNLXG")));
         return;
     }
-    QMetaObject::invokeMethod(w, "SetPatientId", Q_ARG(QString, CurBrxx.BRID00));
+    QMetaObject::invokeMethod(w, "SetPatientId", Q_ARG(QString, CurBrxx.BRID00.toString()));
     int result = QDialog::Rejected;
     if (auto* d = qobject_cast<QDialog*>(w))
         result = RunModal(d);
@@ -1242,7 +1242,7 @@ void TfrmYS_CFLR::BitnNLXGClick()
     // The corrected age and sex go into the patient line.
     try {
         auto q = frmDB->DBHis.exec(QStringLiteral("select BRNL00,BRXB00 from VW_YS_BRXXB0 where BRID00=?"),
-                                   {NumberOrNull(CurBrxx.BRID00)});
+                                   {CurBrxx.BRID00.toDb()});
         if (q.next()) {
             CurBrxx.BRNL00 = q.value(0).toString().trimmed();
             CurBrxx.BRXB00 = q.value(1).toString().trimmed();

@@ -56,13 +56,14 @@ void VisitLoader::LoadPatientHeader(DbResult* row)
         return;
     const DbResult& r = *row;
     t_Brxx& p = CurBrxx;
-    p.BRID00 = loaderTrimmed(r, "BRID00");
+    p.BRID00 = DbId::fromText(loaderTrimmed(r, "BRID00"));
     p.BRXM00 = loaderTrimmed(r, "BRXM00");
     p.BRXB00 = loaderTrimmed(r, "BRXB00");
     p.BRCSRQ = loaderTrimmed(r, "BRCSRQ");
     p.BRNL00 = loaderTrimmed(r, "BRNL00");
     p.BRZY00 = loaderTrimmed(r, "BRZY00");
-    p.KYJE00 = loaderTrimmed(r, "KYJE00");
+    // No account row: no balance at all, which the checks tell from a balance of 0.
+    p.KYJE00 = Money::parse(loaderTrimmed(r, "KYJE00"));
     p.BRBLH0 = loaderTrimmed(r, "BRBLH0");
     p.FBBH00 = loaderTrimmed(r, "FBBH00");
     p.FBMC00 = loaderTrimmed(r, "FBMC00");
@@ -70,8 +71,8 @@ void VisitLoader::LoadPatientHeader(DbResult* row)
     p.ybzxlb = loaderTrimmed(r, "ybzxlb");
     p.YBBRLB = loaderTrimmed(r, "YBBRLB");
     p.YBMC00 = loaderTrimmed(r, "YBMC00");
-    p.ZYE000 = loaderTrimmed(r, "ZYE000");
-    p.ZYE001 = loaderTrimmed(r, "ZYE001");
+    p.ZYE000 = Money::parse(loaderTrimmed(r, "ZYE000"));
+    p.ZYE001 = Money::parse(loaderTrimmed(r, "ZYE001"));
     p.BRLX00 = loaderTrimmed(r, "BRLX00");
     p.BRXX00 = loaderTrimmed(r, "BRXX00");
     p.BRJTDZ = loaderTrimmed(r, "BRJTDZ");
@@ -98,7 +99,7 @@ void VisitLoader::LoadPatientHeader(DbResult* row)
     m_view.ShowPatientCaption();
 
     auto card = m_db.exec(QStringLiteral("select kmh000,ickh00 from ic_yhxx00 where zt0000='1' and brid00=?"),
-                          {NumberOrNull(p.BRID00)});
+                          {p.BRID00.toDb()});
     if (card.next()) {
         p.KMH000 = card.value(0).toString().trimmed();
         p.ICKH00 = card.value(1).toString().trimmed();
@@ -152,7 +153,7 @@ void VisitLoader::LoadRegistration(DbResult& r)
     t_Ghxx& g = CurGhxx;
     g.GHLB00 = loaderText(r, "GHLB00");
     g.GHH000 = loaderText(r, "GHH000");
-    g.GHID00 = loaderText(r, "GHID00");
+    g.GHID00 = DbId::fromText(loaderText(r, "GHID00"));
     g.GHKS00 = loaderText(r, "GHKS00");
     g.JZYS00 = loaderText(r, "JZYS00");
     g.JZYSXM = loaderText(r, "JZYSXM");
@@ -166,14 +167,14 @@ void VisitLoader::LoadRegistration(DbResult& r)
 
     // The card of the registration's own patient: a way in that loads the registration
     // before the patient has none in CurBrxx yet.
-    const QString patient = r.indexOf(QStringLiteral("BRID00")) >= 0 ? loaderTrimmed(r, "BRID00") : CurBrxx.BRID00;
+    const QString patient = r.indexOf(QStringLiteral("BRID00")) >= 0 ? loaderTrimmed(r, "BRID00") : CurBrxx.BRID00.toString();
     if (IsRegistrationLBBH0(m_db, g.GHH000))
         g.CardKind = '0';
     else
         g.CardKind = char('0' + GetPatientCardKind(patient));
 
     g.FeeCollected = true;
-    g.FeeTotal = loaderColumn(r, "GHFZJE").toDouble();
+    g.FeeTotal = Money::fromDb(loaderColumn(r, "GHFZJE"));
     g.VisitClosed = loaderText(r, "THBZ00") == QStringLiteral("2");
     g.LBBH00 = loaderTrimmed(r, "LBBH00");
     g.ZDFF00 = loaderTrimmed(r, "ZDFF00");
@@ -181,7 +182,7 @@ void VisitLoader::LoadRegistration(DbResult& r)
     g.SFZRZY = loaderTrimmed(r, "SFZRZY");
     m_view.SetRegistrationCheckLists(g.ZDFF00, g.ZLFA00);
 
-    m_view.SetStatusPanel(12, QString::number(g.FeeTotal));
+    m_view.SetStatusPanel(12, g.FeeTotal.toDb().toString());
     m_view.SetStatusPanel(14, loaderText(r, "GHYXM0"));
 
     if (WsParams.XT_SFSYTYTYYSCXT == 'Y')
@@ -198,7 +199,7 @@ void VisitLoader::LoadValidRegistration(DbResult& r, bool withSFZRZY)
     t_Ghxx& g = CurGhxx;
     g.GHLB00 = loaderText(r, "GHLB00");
     g.GHH000 = loaderText(r, "GHH000");
-    g.GHID00 = loaderText(r, "GHID00");
+    g.GHID00 = DbId::fromText(loaderText(r, "GHID00"));
     g.GHKS00 = loaderText(r, "GHKS00");
     g.JZYS00 = loaderText(r, "JZYS00");
     g.JZYSXM = loaderText(r, "JZYSXM");
@@ -206,7 +207,7 @@ void VisitLoader::LoadValidRegistration(DbResult& r, bool withSFZRZY)
     g.GHKSMC = loaderText(r, "GHKSMC");
     g.SFCZ00 = loaderText(r, "SFCZ00");
     g.GHLBMC = loaderText(r, "GHLBMC");
-    g.FeeTotal = loaderColumn(r, "GHJE00").toDouble();
+    g.FeeTotal = Money::fromDb(loaderColumn(r, "GHJE00"));
     g.LBBH00 = loaderText(r, "LBBH00");
     g.ZDFF00 = loaderTrimmed(r, "ZDFF00");
     g.ZLFA00 = loaderTrimmed(r, "ZLFA00");
@@ -238,14 +239,14 @@ void VisitLoader::SetExcludedItemIds()
 void VisitLoader::ClearPatientHeader()
 {
     t_Brxx& p = CurBrxx;
-    p.BRID00 = QStringLiteral("-1");
+    p.BRID00 = DbId::none();
     for (QString* f : {&p.BRXM00, &p.BRXB00, &p.BRCSRQ, &p.BRNL00, &p.BRBLH0, &p.FBBH00, &p.FBMC00, &p.YBLB00,
                        &p.ybzxlb, &p.YBBRLB, &p.YBMC00, &p.BRLX00, &p.BRZY00, &p.KMH000, &p.BRXX00, &p.BRTZ00,
                        &p.BRZTQK})
         f->clear();
-    p.ZYE000 = QStringLiteral("0");
-    p.ZYE001 = QStringLiteral("0");
-    p.KYJE00 = QStringLiteral("0");
+    p.ZYE000 = Money();
+    p.ZYE001 = Money();
+    p.KYJE00 = Money();
     p.BRSS00 = 0;
     p.SFXNH0 = QStringLiteral("N");
     for (VisitField f : {VisitField::EditBLH, VisitField::EditBRXX, VisitField::EdtBRDZ0, VisitField::edBRDZSF,
@@ -290,7 +291,7 @@ void VisitLoader::BuildFilters()
     in.YBBRLB = p.YBBRLB;
     in.FBBH00 = p.FBBH00;
     in.excludedItemIds = m_state.FExcludedItemIds;
-    in.itemKinds = WsParams.YS_JCYPCZLXMLB;
+    in.excludedItemKinds = WsParams.YS_JCYPCZLXMLB;
     in.diseaseNarrowsItems = WsParams.YS_TSBZXZCFXM == 'Y';
     in.labEntryMode = WsParams.YS_JYXMLRFS;
     in.labEntryModeHB = WsParams.YS_JYXMLRFS_HB;

@@ -660,12 +660,12 @@ QueueDesk::Result QueueDesk::FindPatientByCard()
 void QueueDesk::ClearQueueBrxx()
 {
     ClearBrxx(QueueBrxx);
-    QueueBrxx.ZYE000 = QStringLiteral("0");
+    QueueBrxx.ZYE000 = Money();
 }
 
 void QueueDesk::FillQueueBrxx(const DbResult& p)
 {
-    QueueBrxx.BRID00 = queueText(p, "BRID00");
+    QueueBrxx.BRID00 = DbId::fromText(queueText(p, "BRID00"));
     QueueBrxx.BRXM00 = queueText(p, "BRXM00");
     QueueBrxx.BRXB00 = queueText(p, "BRXB00");
     QueueBrxx.BRCSRQ = queueText(p, "BRCSRQ");
@@ -677,12 +677,12 @@ void QueueDesk::FillQueueBrxx(const DbResult& p)
     QueueBrxx.ybzxlb = queueText(p, "ybzxlb");
     QueueBrxx.YBBRLB = queueText(p, "YBBRLB");
     QueueBrxx.YBMC00 = queueText(p, "YBMC00");
-    QueueBrxx.ZYE000 = queueText(p, "ZYE000");
+    QueueBrxx.ZYE000 = Money::parse(queueText(p, "ZYE000"));
     QueueBrxx.BRLX00 = queueText(p, "BRLX00");
     QueueBrxx.BRXX00 = queueText(p, "BRXX00");
     auto card = m_db.exec(QStringLiteral("select kmh000,ickh00 from ic_yhxx00 where zt0000='1' and brid00=? "
                                          "order by ickh00"),
-                          {NumberOrNull(QueueBrxx.BRID00)});
+                          {QueueBrxx.BRID00.toDb()});
     if (card.next()) {
         QueueBrxx.KMH000 = card.text(0).trimmed();
         QueueBrxx.ICKH00 = card.text(1).trimmed();
@@ -696,8 +696,8 @@ bool QueueDesk::PrepareWalkInRegistration()
     if (!openRegistrationWindow || !openRegistrationWindow() || DeskGhxx.GHLB00.trimmed().isEmpty())
         return false;
     // A patient without a balance has none to pay from.
-    const Money balance = Money::parseOr0(QueueBrxx.ZYE000);
-    const Money due = Money::parseOr0(QString::number(DeskGhxx.FeeToCollect, 'f', 4));
+    const Money balance = QueueBrxx.ZYE000.value_or(Money());
+    const Money due = DeskGhxx.FeeToCollect;
     if ((balance - due).isNegative()) {
         ClearDeskGhxx();
         ShowWarning(QStringLiteral("该病人预交金不足，无法挂号！"));
@@ -712,7 +712,7 @@ bool QueueDesk::BtnAddClick(QString& faceNo)
     QString cardNo, patient;
     if (!readQueueCard(cardNo, patient, faceNo))
         return false;
-    QueueBrxx.BRID00 = patient.trimmed();
+    QueueBrxx.BRID00 = DbId::fromText(patient);
     try {
         auto p = m_db.exec(QStringLiteral("select * from vw_ys_brxxb0 where BRID00=?"), {NumberOrNull(patient.trimmed())});
         if (!p.next()) {
@@ -726,7 +726,7 @@ bool QueueDesk::BtnAddClick(QString& faceNo)
         }
         FillQueueBrxx(p);
         QString sql = QStringLiteral("select * from VW_YS_YXGH00_YS where (BRID00=?)");
-        QVariantList values{NumberOrNull(QueueBrxx.BRID00)};
+        QVariantList values{QueueBrxx.BRID00.toDb()};
         if (WsParams.YS_BRXXB0_QYJZHZ) {
             sql += QStringLiteral(" and GHKS00=? and ((JZYS00=?) or (JZYS00=0))");
             values << CurDeptNo << CurEmpNo;

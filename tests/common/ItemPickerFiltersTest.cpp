@@ -3,11 +3,15 @@
 // tables of the pickers' columns, so that its placeholders and values match.
 #include "common/ItemPickerFilters.h"
 #include "support/TestDatabase.h"
+#include "support/TestEnvironment.h"
 #include "support/TestText.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// Plain rules, in the one environment; the run of the filters has a session of its own.
+class ItemPickerFiltersTest : public TestEnvironment {};
 
 TItemPickerInputs Plain()
 {
@@ -28,7 +32,7 @@ TItemPickerInputs Insured()
     return in;
 }
 
-TEST(ItemPickerFiltersTest, WithoutInsuranceTheFeeViewAndTheExclusion)
+TEST_F(ItemPickerFiltersTest, WithoutInsuranceTheFeeViewAndTheExclusion)
 {
     const TItemPickerFilters f = BuildItemPickerFilters(Plain());
     const auto& other = FilterOf(f, ItemPicker::IptEdtZLXMMC);
@@ -52,7 +56,7 @@ TEST(ItemPickerFiltersTest, WithoutInsuranceTheFeeViewAndTheExclusion)
         << "an empty filter takes the hospital condition balanced and padded";
 }
 
-TEST(ItemPickerFiltersTest, InsuredPatientsSeeCoveredItemsAndThePagesChoices)
+TEST_F(ItemPickerFiltersTest, InsuredPatientsSeeCoveredItemsAndThePagesChoices)
 {
     TItemPickerInputs in = Insured();
     in.labSpecialty = QStringLiteral("7");
@@ -76,7 +80,7 @@ TEST(ItemPickerFiltersTest, InsuredPatientsSeeCoveredItemsAndThePagesChoices)
         << "a specialty that is no number is not taken";
 }
 
-TEST(ItemPickerFiltersTest, CombinedLabEntryListsLabItemsOnly)
+TEST_F(ItemPickerFiltersTest, CombinedLabEntryListsLabItemsOnly)
 {
     TItemPickerInputs in = Plain();
     in.labEntryMode = QStringLiteral("1");
@@ -88,7 +92,7 @@ TEST(ItemPickerFiltersTest, CombinedLabEntryListsLabItemsOnly)
     EXPECT_FALSE(BuildItemPickerFilters(in)[int(ItemPicker::IptEdtJyZxxm_LN)].filter.contains(QStringLiteral("BM_ZLZD00")));
 }
 
-TEST(ItemPickerFiltersTest, OneSiteShowsTheColourColumnForItsInsuredClass11Only)
+TEST_F(ItemPickerFiltersTest, OneSiteShowsTheColourColumnForItsInsuredClass11Only)
 {
     TItemPickerInputs in = Insured();
     in.deptHospitalId = QStringLiteral("617046");
@@ -99,31 +103,17 @@ TEST(ItemPickerFiltersTest, OneSiteShowsTheColourColumnForItsInsuredClass11Only)
     EXPECT_EQ(BuildItemPickerFilters(in)[int(ItemPicker::IptEdtJyxm)].colour, ItemColourField::Keep);
 }
 
-TEST(ItemPickerFiltersTest, ItemClassSettingIsReadAsACondition)
+TEST_F(ItemPickerFiltersTest, LeftOutItemClassesAreOneBoundList)
 {
-    struct Case {
-        const char* setting;
-        const char* sql;
-        QVariant value;
-    };
-    const Case cases[] = {
-        {" not in ('4')", " <> ALL(CAST(? AS text[]))", QStringList{QStringLiteral("4")}},
-        {" in ('1','2')", " = ANY(CAST(? AS text[]))", QStringList{QStringLiteral("1"), QStringLiteral("2")}},
-        {"NOT IN (4, 5)", " <> ALL(CAST(? AS text[]))", QStringList{QStringLiteral("4"), QStringLiteral("5")}},
-        {"='3'", "=?", QStringLiteral("3")},
-        {"<>'4'", "<>?", QStringLiteral("4")},
-        {" not in ('4') or 1=1", " <> ALL(CAST(? AS text[]))", QStringList{QStringLiteral("4")}},
-        {"'); drop table BM_ZLZD00; --", " <> ALL(CAST(? AS text[]))", QStringList{QStringLiteral("4")}},
-    };
-    for (const Case& c : cases) {
-        const TBoundCondition b = ItemKindCondition(QString::fromUtf8(c.setting));
-        EXPECT_EQ(s(b.sql), c.sql) << c.setting;
-        ASSERT_EQ(b.values.size(), 1) << c.setting;
-        EXPECT_EQ(b.values[0], c.value) << c.setting;
-    }
+    TItemPickerInputs in = Plain();
+    in.excludedItemKinds = QStringList{QStringLiteral("4"), QStringLiteral("5")};
+    const TItemPickerFilter other = BuildItemPickerFilters(in)[int(ItemPicker::IptEdtZLXMMC)];
+    EXPECT_TRUE(other.filter.contains(QStringLiteral("LBBH00 <> ALL(CAST(? AS text[]))"))) << s(other.filter);
+    EXPECT_TRUE(other.values.contains(QVariant(in.excludedItemKinds)));
+    EXPECT_FALSE(other.filter.contains(QStringLiteral("'4'"))) << "never spliced into the text";
 }
 
-TEST(ItemPickerFiltersTest, EveryFilterRunsWithItsValues)
+TEST_F(ItemPickerFiltersTest, EveryFilterRunsWithItsValues)
 {
     TestSession db;
     db.exec(QStringLiteral(

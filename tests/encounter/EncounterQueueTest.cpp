@@ -64,6 +64,8 @@ TEST_P(EncounterQueueRooms, TheQueueWindowFollowsTheDepartmentsRooms)
     EXPECT_TRUE(w.State().FPendingGhh.isEmpty());
     EXPECT_FALSE(w.State().FTakenFromQueue) << "no patient was taken";
     EXPECT_TRUE(w.EditGHH->text().isEmpty());
+    if (*c.pblx)
+        discardTestRows();
 }
 
 INSTANTIATE_TEST_SUITE_P(Rooms, EncounterQueueRooms, ::testing::ValuesIn(kQueueRooms),

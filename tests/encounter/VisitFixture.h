@@ -46,7 +46,7 @@ public:
             auto v = [&](const char* n) { return rows.value(QString::fromLatin1(n)).toString(); };
             CurGhxx.GHLB00 = v("GHLB00");
             CurGhxx.GHH000 = v("GHH000");
-            CurGhxx.GHID00 = v("GHID00");
+            CurGhxx.GHID00 = DbId::fromText(v("GHID00"));
             CurGhxx.GHKS00 = v("GHKS00");
             CurGhxx.JZYS00 = v("JZYS00");
             CurGhxx.GHKSMC = v("GHKSMC");
@@ -215,5 +215,5 @@ protected:
                             [](QWidget* p) -> QWidget* { return new FakePreparationsWindow(p); });
     }
 
-    DbSession& journal = s_module->Journal;
+    DbSession& journal = module.Journal;
 };

@@ -38,18 +38,18 @@ TEST_F(VisitLoaderTest, PatientHeaderTakesTheValidCardOrNone)
     w.Loader().LoadPatientHeader(&q);
     EXPECT_EQ(s(CurBrxx.ICKH00), "1100001710003");
     EXPECT_EQ(s(CurBrxx.KMH000), "710003");
-    EXPECT_EQ(s(CurBrxx.KYJE00), "") << "no account";
+    EXPECT_FALSE(CurBrxx.KYJE00.has_value()) << "no account";
 
     w.Loader().ClearPatientHeader();
-    EXPECT_EQ(s(CurBrxx.BRID00), "-1");
-    EXPECT_EQ(s(CurBrxx.KYJE00), "0");
+    EXPECT_EQ(s(CurBrxx.BRID00.toString()), "-1");
+    EXPECT_EQ(CurBrxx.KYJE00, Money());
     EXPECT_EQ(s(CurBrxx.ICKH00), "1100001710003") << "kept until the next patient";
     EXPECT_EQ(s(w.EditBRXX->text()), "");
 
     // A result off its rows loads nothing.
     DbResult none = db.exec(QStringLiteral("select * from VW_YS_BRXXB0 where BRID00=-1"));
     w.Loader().LoadPatientHeader(&none);
-    EXPECT_EQ(s(CurBrxx.BRID00), "-1");
+    EXPECT_EQ(s(CurBrxx.BRID00.toString()), "-1");
 }
 
 TEST_F(VisitLoaderTest, RegistrationClearLeavesNoVisit)
@@ -59,10 +59,10 @@ TEST_F(VisitLoaderTest, RegistrationClearLeavesNoVisit)
     DbResult r = db.exec(QStringLiteral("select * from VW_YS_YXGH00_YS where GHID00=8100001"));
     ASSERT_TRUE(r.next());
     w.Loader().LoadRegistration(r);
-    EXPECT_EQ(s(CurGhxx.GHID00), "8100001");
+    EXPECT_EQ(s(CurGhxx.GHID00.toString()), "8100001");
     EXPECT_EQ(s(w.Panel(12)->text()), "5");
     w.Loader().ClearRegistrationHeader();
-    EXPECT_EQ(s(CurGhxx.GHID00), "-1");
+    EXPECT_EQ(s(CurGhxx.GHID00.toString()), "-1");
     EXPECT_EQ(s(CurGhxx.SFZRZY), "N");
     EXPECT_EQ(CurGhxx.CardKind, '0');
     EXPECT_EQ(s(w.Panel(12)->text()), "0.00元");
@@ -197,6 +197,7 @@ TEST_F(VisitLoaderTest, InsuredPatientsGetTheSpecialDiseasesOfTheirCategory)
     EXPECT_EQ(c.visibility, TSpecialDiseaseControls::Hidden);
     EXPECT_EQ(c.entries, TSpecialDiseaseControls::Clear);
     EXPECT_EQ(s(FilterOf(w.State().FItemPickerFilters, ItemPicker::IptEdtJcxm).table), "VW_YS_FBFYYZ");
+    discardTestRows();
 }
 
 }  // namespace

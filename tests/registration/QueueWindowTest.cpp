@@ -293,8 +293,8 @@ TEST_F(QueueWindowTest, AWalkInPatientWithACardIsRegisteredIntoTheQueue)
         opened = ModalDialogName(w);
         DeskGhxx.GHLB00 = QStringLiteral("1");
         DeskGhxx.SFCZ00 = QStringLiteral("0");
-        DeskGhxx.FeeTotal = 5.5;
-        DeskGhxx.FeeToCollect = 0;
+        DeskGhxx.FeeTotal = Money::fromUnits(55000);
+        DeskGhxx.FeeToCollect = Money();
         DeskGhxx.HZLBMC = QStringLiteral("普通");
         DeskGhlbName = QStringLiteral("普通门诊");
         return int(QDialog::Accepted);
@@ -334,7 +334,7 @@ TEST_F(QueueWindowTest, AWalkInIsRefusedForAnUnknownCardAnInpatientAndAShortBala
     RegisterWindowClass(QStringLiteral("TfrmYs_Hzbrgh"), [](QWidget* parent) { return new QDialog(parent); });
     SetModalHandler([](QWidget*) {
         DeskGhxx.GHLB00 = QStringLiteral("1");
-        DeskGhxx.FeeToCollect = 5.5;  // nothing in the patient's account
+        DeskGhxx.FeeToCollect = Money::fromUnits(55000);  // nothing in the patient's account
         return int(QDialog::Accepted);
     });
     boxes.answer(IMessageBoxes::Yes);
