@@ -12,7 +12,9 @@
 #include "core/DataModule.h"
 #include "core/MessageBoxes.h"
 #include "core_ui/QtMessageBoxes.h"
+#include "dept_requests/DeptRequestsWindows.h"
 #include "encounter/EncounterWindows.h"
+#include "reports/ReportsWindows.h"
 
 #include <QApplication>
 
@@ -35,6 +37,8 @@ int main(int argc, char** argv)
 
     // The windows the main window opens by name.
     RegisterEncounterWindows();
+    RegisterReportsWindows();
+    RegisterDeptRequestsWindows();
 
     int rc = 0;
     InitWorkstation();
