@@ -12,6 +12,19 @@ qint64 rateUnits(const QString& rate)
     return Money::parseOr0(rate.trimmed()).units();
 }
 
+// A number as the grid shows it: its exact text without the padding zeros of the
+// column's scale ("2.000" → "2", "3.3400" → "3.34").
+QString linesNumberText(QString t)
+{
+    if (t.contains(u'.')) {
+        while (t.endsWith(u'0'))
+            t.chop(1);
+        if (t.endsWith(u'.'))
+            t.chop(1);
+    }
+    return t;
+}
+
 Wide ceilDiv(Wide num, Wide den)
 {
     const Wide q = num / den;
@@ -59,10 +72,10 @@ t_CKDWXX UnitsOfPickedDrug(const TDrugUnits& d)
     const Money retail = Money::parseOr0(d.LSJ000);
     const Money purchase = Money::parseOr0(d.GJJ000);
     t_CKDWXX u;
-    u.Units[0] = {d.ZYFYDW.trimmed(), d.Z2J000.trimmed(), UnitPriceRoundedUp(retail, d.K2J000, d.Z2J000),
+    u.Units[0] = {d.ZYFYDW.trimmed(), linesNumberText(d.Z2J000.trimmed()), UnitPriceRoundedUp(retail, d.K2J000, d.Z2J000),
                   UnitPriceRoundedUp(purchase, d.K2J000, d.Z2J000)};
-    u.Units[1] = {d.KCDW00.trimmed(), d.K2J000.trimmed(), RoundUpToCent(retail), RoundUpToCent(purchase)};
-    u.Units[2] = {d.MZFYDW.trimmed(), d.M2J000.trimmed(), UnitPriceRoundedUp(retail, d.K2J000, d.M2J000),
+    u.Units[1] = {d.KCDW00.trimmed(), linesNumberText(d.K2J000.trimmed()), RoundUpToCent(retail), RoundUpToCent(purchase)};
+    u.Units[2] = {d.MZFYDW.trimmed(), linesNumberText(d.M2J000.trimmed()), UnitPriceRoundedUp(retail, d.K2J000, d.M2J000),
                   UnitPriceRoundedUp(purchase, d.K2J000, d.M2J000)};
     u.Index = 0;
     u.Filled = true;
@@ -74,10 +87,10 @@ t_CKDWXX UnitsOfDictionaryDrug(const TDrugUnits& d, const QString& lineUnit, int
     const Money retail = Money::parseOr0(d.LSJ000);
     const Money purchase = Money::parseOr0(d.GJJ000);
     t_CKDWXX u;
-    u.Units[0] = {d.ZYFYDW.trimmed(), d.Z2J000.trimmed(), UnitPriceOfRoundedStock(retail, d.K2J000, d.Z2J000),
+    u.Units[0] = {d.ZYFYDW.trimmed(), linesNumberText(d.Z2J000.trimmed()), UnitPriceOfRoundedStock(retail, d.K2J000, d.Z2J000),
                   UnitPriceOfRoundedStock(purchase, d.K2J000, d.Z2J000)};
-    u.Units[1] = {d.KCDW00.trimmed(), d.K2J000.trimmed(), RoundUpToCent(retail), RoundUpToCent(purchase)};
-    u.Units[2] = {d.MZFYDW.trimmed(), d.M2J000.trimmed(), UnitPriceOfRoundedStock(retail, d.K2J000, d.M2J000),
+    u.Units[1] = {d.KCDW00.trimmed(), linesNumberText(d.K2J000.trimmed()), RoundUpToCent(retail), RoundUpToCent(purchase)};
+    u.Units[2] = {d.MZFYDW.trimmed(), linesNumberText(d.M2J000.trimmed()), UnitPriceOfRoundedStock(retail, d.K2J000, d.M2J000),
                   UnitPriceOfRoundedStock(purchase, d.K2J000, d.M2J000)};
     const QString unit = lineUnit.trimmed();
     if (unit == u.Units[0].Unit)
@@ -128,8 +141,14 @@ void TRequestLinesModel::load(DbResult rows)
         Line l;
         for (const QString& f : m_family.LineFields) {
             const int c = rows.indexOf(f);
-            // Numbers keep their exact text; codes and names lose their padding.
-            l.values.insert(f, c < 0 || rows.isNull(c) ? QVariant() : QVariant(rows.text(c).trimmed()));
+            // Numbers keep their exact value; codes and names lose their padding.
+            if (c < 0 || rows.isNull(c)) {
+                l.values.insert(f, QVariant());
+                continue;
+            }
+            const int type = rows.value(c).typeId();
+            const bool number = type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::Double;
+            l.values.insert(f, number ? linesNumberText(rows.text(c).trimmed()) : rows.text(c).trimmed());
         }
         l.id = l.values.value(m_family.LineIdField);
         l.state = Unchanged;
