@@ -61,7 +61,8 @@ int TRequestListModel::columnCount(const QModelIndex& parent) const
 
 QVariant TRequestListModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || role != Qt::DisplayRole)
+    // The column filter reads the edit role: it compares the text the user sees.
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
     const TRequestColumn& c = m_columns[size_t(index.column())];
     const QString v = text(index.row(), c.Field);

@@ -8,6 +8,7 @@
 #include "core_ui/WindowRegistry.h"
 #include "dept_requests/DrugRequestList.h"
 #include "dept_requests/RequestGrids.h"
+#include "widgets/GridFilter.h"
 #include "widgets/GridRoutines.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QShowEvent>
+#include <QSortFilterProxyModel>
 #include <QSplitter>
 #include <QTableView>
 #include <QToolBar>
@@ -183,10 +185,16 @@ TDrugRequestListWindow::TDrugRequestListWindow(const TDrugRequestFamily& family,
 
     m_headers = new TRequestListModel(headerColumns(family), this);
     m_lines = new TRequestListModel(lineColumns(family), this);
+    m_headers->setObjectName(family.ListView);
     gridHeaders->setModel(m_headers);
+    // The documents are seen through the column filter from the start, so that the grid
+    // keeps one model and its selection its one signal.
+    m_shownHeaders = GridFilterModel(gridHeaders);
+    DbGridEhFilter1 = new TDbGridEhFilter(this);
+    DbGridEhFilter1->DbGridEh = gridHeaders;
     gridLines->setModel(m_lines);
     footerHeaders->setColumnText(0, [] { return QStringLiteral("合计:"); });
-    footerHeaders->setColumnText(1, [this] { return QString::number(m_headers->rowCount()); });
+    footerHeaders->setColumnText(1, [this] { return QString::number(m_shownHeaders->rowCount()); });
     footerLines->setColumnText(0, [] { return QStringLiteral("合计:"); });
     footerLines->setColumnText(1, [this] { return QString::number(m_lines->rowCount()); });
 
@@ -221,6 +229,7 @@ void TDrugRequestListWindow::showEvent(QShowEvent* e)
 
 void TDrugRequestListWindow::closeEvent(QCloseEvent* e)
 {
+    DbGridEhFilter1->ClearFilter();
     TfrmOperateModel::closeEvent(e);
 }
 
@@ -250,12 +259,15 @@ void TDrugRequestListWindow::RefreshList()
         ShowDBError(windowTitle(), e);
     }
     // The document that was current stays current when it is still listed.
-    int row = m_headers->rowCount() > 0 ? 0 : -1;
+    QModelIndex current = m_shownHeaders->index(0, 0);
     for (int r = 0; r < m_headers->rowCount(); ++r)
-        if (m_headers->text(r, m_family.NumberField) == keep)
-            row = r;
-    if (row >= 0)
-        gridHeaders->setCurrentIndex(m_headers->index(row, 0));
+        if (m_headers->text(r, m_family.NumberField) == keep) {
+            const QModelIndex shown = m_shownHeaders->mapFromSource(m_headers->index(r, 0));
+            if (shown.isValid())
+                current = shown;
+        }
+    if (current.isValid())
+        gridHeaders->setCurrentIndex(current);
     RefreshLines();
     footerHeaders->update();
 }
@@ -276,25 +288,33 @@ void TDrugRequestListWindow::RefreshLines()
     footerLines->update();
 }
 
+int TDrugRequestListWindow::CurrentDocumentRow() const
+{
+    const QModelIndex cur = m_shownHeaders->mapToSource(gridHeaders->currentIndex());
+    return cur.isValid() ? cur.row() : -1;
+}
+
 QString TDrugRequestListWindow::CurrentNumber() const
 {
-    const QModelIndex cur = gridHeaders->currentIndex();
-    return cur.isValid() ? m_headers->text(cur.row(), m_family.NumberField) : QString();
+    return m_headers->text(CurrentDocumentRow(), m_family.NumberField);
 }
 
 QString TDrugRequestListWindow::CurrentState() const
 {
-    const QModelIndex cur = gridHeaders->currentIndex();
-    return cur.isValid() ? m_headers->text(cur.row(), m_family.StateField) : QString();
+    return m_headers->text(CurrentDocumentRow(), m_family.StateField);
 }
 
 void TDrugRequestListWindow::RefreshClick()
 {
+    DbGridEhFilter1->ClearFilter();
     RefreshList();
 }
 
 void TDrugRequestListWindow::FilterClick()
 {
+    DbGridEhFilter1->FilterCurrentColumn();
+    RefreshLines();
+    footerHeaders->update();
 }
 
 void TDrugRequestListWindow::OpenByName(const QString& name)
@@ -314,7 +334,7 @@ void TDrugRequestListWindow::AddClick()
 
 void TDrugRequestListWindow::ModifyClick()
 {
-    if (m_headers->rowCount() == 0 || CurrentNumber().isEmpty())
+    if (m_shownHeaders->rowCount() == 0 || CurrentNumber().isEmpty())
         return;
     const QString number = CurrentNumber();
     ChosenDocumentNumber(m_family.Kind) = number;
@@ -327,7 +347,7 @@ void TDrugRequestListWindow::ModifyClick()
 
 void TDrugRequestListWindow::DeleteClick()
 {
-    if (m_headers->rowCount() == 0 || CurrentNumber().isEmpty())
+    if (m_shownHeaders->rowCount() == 0 || CurrentNumber().isEmpty())
         return;
     const QString number = CurrentNumber();
     if (CurrentState() != QLatin1String("0")) {

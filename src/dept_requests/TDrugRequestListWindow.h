@@ -7,6 +7,8 @@ class QDateEdit;
 class QLabel;
 class QTableView;
 class QToolButton;
+class QSortFilterProxyModel;
+class TDbGridEhFilter;
 class TGridFooter;
 class TRequestListModel;
 
@@ -55,6 +57,8 @@ public:
     QTableView* gridLines = nullptr;
     TGridFooter* footerHeaders = nullptr;
     TGridFooter* footerLines = nullptr;
+    // The column filter of the document grid.
+    TDbGridEhFilter* DbGridEhFilter1 = nullptr;
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -63,9 +67,13 @@ protected:
 private:
     // Opens a window of the main window's area by name (one instance per name).
     void OpenByName(const QString& name);
+    // The document row of the grid's current row (the grid shows the rows through the
+    // column filter); -1 without one.
+    int CurrentDocumentRow() const;
 
     const TDrugRequestFamily& m_family;
     TRequestListModel* m_headers = nullptr;
+    QSortFilterProxyModel* m_shownHeaders = nullptr;
     TRequestListModel* m_lines = nullptr;
     bool m_shown = false;
 };

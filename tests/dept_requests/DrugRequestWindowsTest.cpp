@@ -11,7 +11,9 @@
 #include "dept_requests/TDrugRequestListWindow.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "widgets/InputControls.h"
+#include "widgets/GridFilter.h"
 #include "widgets/InputEditBDE.h"
+#include "core_ui/ModalDialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -164,6 +166,51 @@ TEST_F(DrugRequestWindows, TheListShowsTodaysDocumentsOfTheWardAndAllOnesWithout
     EXPECT_EQ(s(list->gridHeaders->model()->index(list->gridHeaders->currentIndex().row(), 6).data().toString()),
               "未还");
     EXPECT_TRUE(column(list->gridLines, 0).isEmpty());
+}
+
+TEST_F(DrugRequestWindows, TheColumnFilterNarrowsTheDocumentsUntilRefresh)
+{
+    addBorrowing("B11", today());
+    addBorrowingLine("B11", Capsule, "2");
+    addBorrowing("B12", today());
+    addBorrowingLine("B12", Cefalo, "1");
+    addBorrowing("B21", today(), "1", Ward, today());
+    auto* list = open<TDrugRequestListWindow>("frmBQ_JYSQWH");
+    QStringList all = column(list->gridHeaders, 0);
+    all.sort();
+    ASSERT_EQ(all, (QStringList{"B11", "B12", "B21"}));
+    selectRow(list->gridHeaders, "B12");
+    list->gridHeaders->setCurrentIndex(list->gridHeaders->currentIndex().siblingAtColumn(0));
+    SetModalHandler([](QWidget* w) {
+        auto* d = qobject_cast<TFrmLookFor_GridEh*>(w);
+        EXPECT_NE(d, nullptr);
+        if (!d)
+            return int(QDialog::Rejected);
+        d->EdtString->setText("B1");
+        d->BtnOKClick();
+        return d->result();
+    });
+    QTest::mouseClick(list->tbFilter, Qt::LeftButton);
+    SetModalHandler({});
+    all = column(list->gridHeaders, 0);
+    all.sort();
+    EXPECT_EQ(all, (QStringList{"B11", "B12"}));
+    EXPECT_EQ(s(list->footerHeaders->columnText(1)), "2");
+    // The lines and the buttons follow the rows as shown.
+    selectRow(list->gridHeaders, "B12");
+    EXPECT_EQ(s(list->CurrentNumber()), "B12");
+    EXPECT_EQ(column(list->gridLines, 0), QStringList{"头孢片"});
+    boxes.answer(IMessageBoxes::Yes);
+    QTest::mouseClick(list->tbDelete, Qt::LeftButton);
+    boxes.expectOne(IMessageBoxes::Question, "确认删除该B12号借药申请单吗？");
+    EXPECT_EQ(column(list->gridHeaders, 0), QStringList{"B11"}) << "still filtered after the deletion";
+    EXPECT_EQ(count("SELECT count(*) FROM YF_YPCKD0 WHERE CKDH00 = 'B12'"), 0);
+
+    QTest::mouseClick(list->tbRefresh, Qt::LeftButton);
+    all = column(list->gridHeaders, 0);
+    all.sort();
+    EXPECT_EQ(all, (QStringList{"B11", "B21"})) << "refresh clears the filter";
+    EXPECT_TRUE(GridFilterConditions().empty());
 }
 
 TEST_F(DrugRequestWindows, AConfirmedDocumentIsNeitherChangedNorDeleted)
