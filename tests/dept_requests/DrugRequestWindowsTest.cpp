@@ -213,6 +213,51 @@ TEST_F(DrugRequestWindows, TheColumnFilterNarrowsTheDocumentsUntilRefresh)
     EXPECT_TRUE(GridFilterConditions().empty());
 }
 
+TEST_F(DrugRequestWindows, TheListIsWorkedByKeys)
+{
+    addBorrowing("B31", today());
+    addBorrowingLine("B31", Capsule, "2");
+    addBorrowing("B32", today());
+    auto* list = open<TDrugRequestListWindow>("frmBQ_JYSQWH");
+    ASSERT_NE(list, nullptr);
+    const auto focusIn = [](QWidget* w) {
+        QWidget* f = QApplication::focusWidget();
+        return f && (f == w || w->isAncestorOf(f));
+    };
+    const auto alt = [](Qt::Key k) {
+        QTest::keyClick(QApplication::focusWidget(), k, Qt::AltModifier);
+        QCoreApplication::processEvents();
+    };
+
+    alt(Qt::Key_1);
+    EXPECT_TRUE(focusIn(list->cbApplication));
+    key(Qt::Key_Return);
+    EXPECT_TRUE(focusIn(list->dtpApplication1)) << "Enter goes on from the check box";
+    key(Qt::Key_Return);
+    EXPECT_TRUE(focusIn(list->dtpApplication2)) << "and from a date picker";
+
+    alt(Qt::Key_2);
+    ASSERT_TRUE(focusIn(list->gridHeaders));
+    list->gridHeaders->setCurrentIndex(list->gridHeaders->model()->index(0, 0));
+    key(Qt::Key_Return);
+    EXPECT_EQ(list->gridHeaders->currentIndex().row(), 0);
+    EXPECT_EQ(list->gridHeaders->currentIndex().column(), 1) << "Enter moves one column";
+    const int last = list->gridHeaders->model()->columnCount() - 1;
+    list->gridHeaders->setCurrentIndex(list->gridHeaders->model()->index(0, last));
+    key(Qt::Key_Return);
+    EXPECT_EQ(list->gridHeaders->currentIndex().row(), 1);
+    EXPECT_EQ(list->gridHeaders->currentIndex().column(), 0) << "from the last column to the next row";
+    key(Qt::Key_Tab);
+    EXPECT_EQ(list->gridHeaders->currentIndex().column(), 1);
+    for (int i = 0; i < 2; ++i)
+        QTest::keyClick(list->gridHeaders, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(list->gridHeaders->currentIndex().row(), 0) << "Shift+Tab wraps to the row before";
+    EXPECT_EQ(list->gridHeaders->currentIndex().column(), last);
+
+    alt(Qt::Key_3);
+    EXPECT_TRUE(focusIn(list->gridLines));
+}
+
 TEST_F(DrugRequestWindows, AConfirmedDocumentIsNeitherChangedNorDeleted)
 {
     addBorrowing("B2", today(), "1", Ward, today());
