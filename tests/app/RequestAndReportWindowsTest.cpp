@@ -17,6 +17,7 @@ protected:
     RequestAndReportWindowsTest() : MainWindowFixture(QStringLiteral("request_report_rows")) {}
     void SetUp() override
     {
+        MainWindowFixture::SetUp();
         clear();
         addModules({{"8Q01", "P_JYSQ", "借药申请", "1", nullptr}, {"8Q02", "P_LYSQ", "领药申请", "1", nullptr}});
         db.exec("insert into BB_MBLX00(MBLX00,MBBH00,MBMC00) values('RQ',1,'统计报表')");
@@ -30,6 +31,7 @@ protected:
     {
         logOut();
         clear();
+        MainWindowFixture::TearDown();
     }
     void clear()
     {

@@ -4,6 +4,7 @@
 #include "dept_requests/DrugRequestLines.h"
 #include "dept_requests/DrugRequestList.h"
 #include "dept_requests/DrugRequestSave.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,10 @@ using namespace reqtest;
 
 namespace {
 
-TEST(RequestUnitPrices, StockPricesConvertToTheUnitsExactly)
+// The prices and units need no database, but run in the one environment all the same.
+class RequestUnitPrices : public TestEnvironment {};
+
+TEST_F(RequestUnitPrices, StockPricesConvertToTheUnitsExactly)
 {
     const struct {
         const char* what;
@@ -38,7 +42,7 @@ TEST(RequestUnitPrices, StockPricesConvertToTheUnitsExactly)
     EXPECT_EQ(s(RoundUpToCent(Money::parseOr0("12.34")).toDb().toString()), "12.34");
 }
 
-TEST(RequestUnitPrices, F12GoesRoundTheDrugsUnitsAndSkipsTheUnitInUse)
+TEST_F(RequestUnitPrices, F12GoesRoundTheDrugsUnitsAndSkipsTheUnitInUse)
 {
     const TDrugUnits capsule{"盒", "板", "粒", "3", "1", "0.5", "10.00", "8.00"};
     t_CKDWXX u = UnitsOfPickedDrug(capsule);
@@ -69,7 +73,7 @@ TEST(RequestUnitPrices, F12GoesRoundTheDrugsUnitsAndSkipsTheUnitInUse)
     EXPECT_EQ(NextUnitIndex(t_CKDWXX{}, QStringLiteral("盒")), -1) << "a line without a picked drug stays";
 }
 
-TEST(RequestUnitPrices, TheModifyWindowFindsTheLinesUnitByName)
+TEST_F(RequestUnitPrices, TheModifyWindowFindsTheLinesUnitByName)
 {
     const TDrugUnits capsule{"盒", "板", "粒", "3", "1", "0.5", "10.00", "8.00"};
     EXPECT_EQ(UnitsOfDictionaryDrug(capsule, QStringLiteral("盒"), 0).Index, 1);

@@ -13,7 +13,6 @@
 #include "widgets/InputControls.h"
 #include "widgets/GridFilter.h"
 #include "widgets/InputEditBDE.h"
-#include "core_ui/ModalDialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,6 +20,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -130,7 +130,6 @@ protected:
     }
 
     QMdiArea* area = nullptr;
-    ScriptedMessageBoxes boxes;
 };
 
 TEST_F(DrugRequestWindows, TheListShowsTodaysDocumentsOfTheWardAndAllOnesWithoutDates)
@@ -181,17 +180,16 @@ TEST_F(DrugRequestWindows, TheColumnFilterNarrowsTheDocumentsUntilRefresh)
     ASSERT_EQ(all, (QStringList{"B11", "B12", "B21"}));
     selectRow(list->gridHeaders, "B12");
     list->gridHeaders->setCurrentIndex(list->gridHeaders->currentIndex().siblingAtColumn(0));
-    SetModalHandler([](QWidget* w) {
+    dialogs.expect(QStringLiteral("FrmLookFor_GridEh"), [](QWidget* w) {
         auto* d = qobject_cast<TFrmLookFor_GridEh*>(w);
         EXPECT_NE(d, nullptr);
         if (!d)
             return int(QDialog::Rejected);
-        d->EdtString->setText("B1");
-        d->BtnOKClick();
+        QTest::keyClicks(d->EdtString, "B1");
+        QTest::mouseClick(d->BtnOK, Qt::LeftButton);
         return d->result();
     });
     QTest::mouseClick(list->tbFilter, Qt::LeftButton);
-    SetModalHandler({});
     all = column(list->gridHeaders, 0);
     all.sort();
     EXPECT_EQ(all, (QStringList{"B11", "B12"}));

@@ -47,30 +47,9 @@ protected:
         area->show();
         area->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(area));
-        previous = SetModalHandler([this](QWidget* w) {
-            if (auto* p = qobject_cast<TFrm_Tpl_Preview*>(w)) {
-                ++previews;
-                pages.clear();
-                const TPageDocument& doc = p->PrintPreview->Document();
-                for (int i = 0; i < doc.pageCount(); ++i) {
-                    QStringList texts;
-                    for (const TPageItem& item : doc.page(i))
-                        if (item.kind == TPageItem::Text)
-                            texts << item.text;
-                    pages << texts.join(u'/');
-                }
-                if (printTo.isEmpty())
-                    return int(QDialog::Rejected);
-                SetTemplatePdfOutput(printTo);
-                p->actPrintAll->trigger();
-                SetTemplatePdfOutput({});
-            }
-            return int(QDialog::Rejected);
-        });
     }
     void TearDown() override
     {
-        SetModalHandler(previous);
         delete area;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ClearWindowRegistry();
@@ -114,15 +93,40 @@ protected:
         EXPECT_EQ(shown.front().kind, -1) << s(shown.front().text);
         return shown.front();
     }
-    void run(TFrmBB_FORM* w)
+    // "确定": the run ends in the report's preview when preview is true, and in none else
+    // (the dialogs fail the test on a preview that is not expected). The preview's pages
+    // are read as texts; it prints into printTo when that is set.
+    void run(TFrmBB_FORM* w, bool preview = false)
     {
+        if (preview)
+            dialogs.expect(QStringLiteral("TFrm_Tpl_Preview"), [this](QWidget* d) {
+                auto* p = qobject_cast<TFrm_Tpl_Preview*>(d);
+                EXPECT_NE(p, nullptr);
+                if (!p)
+                    return int(QDialog::Rejected);
+                ++previews;
+                pages.clear();
+                const TPageDocument& doc = p->PrintPreview->Document();
+                for (int i = 0; i < doc.pageCount(); ++i) {
+                    QStringList texts;
+                    for (const TPageItem& item : doc.page(i))
+                        if (item.kind == TPageItem::Text)
+                            texts << item.text;
+                    pages << texts.join(u'/');
+                }
+                if (!printTo.isEmpty()) {
+                    SetTemplatePdfOutput(printTo);
+                    p->actPrintAll->trigger();
+                    SetTemplatePdfOutput({});
+                }
+                return int(QDialog::Rejected);
+            });
         QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
         QCoreApplication::processEvents();
+        EXPECT_EQ(dialogs.pending(), 0u) << "the preview was expected";
     }
 
     QMdiArea* area = nullptr;
-    ScriptedMessageBoxes boxes;
-    ModalHandler previous;
     int previews = 0;
     QStringList pages;
     QString printTo;
@@ -219,7 +223,7 @@ TEST_F(ReportCentreWindow, AStatementReportRunsIntoThePreviewAndPrints)
 
     QTemporaryDir out;
     printTo = out.filePath("report.pdf");
-    run(w);
+    run(w, true);
     EXPECT_EQ(previews, 1);
     ASSERT_EQ(pages.size(), 1);
     EXPECT_TRUE(pages[0].startsWith("测试医院人员：外科 2024.03.05 内科/姓名/日期/部门/O'Neil/20240305/101/1"))
@@ -236,7 +240,7 @@ TEST_F(ReportCentreWindow, AStatementReportRunsIntoThePreviewAndPrints)
     printTo.clear();
     list->setCurrentIndex(-1);
     edit->clear();
-    run(w);
+    run(w, true);
     EXPECT_EQ(previews, 2);
     EXPECT_TRUE(pages.value(0).contains("张明") && pages.value(0).contains("王强")) << s(pages.value(0));
 }
@@ -292,7 +296,7 @@ TEST_F(ReportCentreWindow, ThePreProcessFillsItsParameterOrFailsAndTheRunGoesOn)
     auto* w = openCentre();
     choose(w, "科室人员");
     qobject_cast<QLineEdit*>(w->ParamControl("param1"))->insert("外科");
-    run(w);
+    run(w, true);
     ASSERT_EQ(previews, 1);
     EXPECT_EQ(s(pages[0]), "102/姓名/王强/O'Neil");
 
@@ -340,7 +344,7 @@ TEST_F(ReportCentreWindow, ALookupParameterTakesAChosenRow)
     QCoreApplication::processEvents();
     EXPECT_EQ(s(lookup->text()), "外科");
     EXPECT_EQ(QApplication::focusWidget(), w->ParamControl("param2")) << "the choice's Enter moves on";
-    run(w);
+    run(w, true);
     ASSERT_EQ(previews, 1);
     EXPECT_TRUE(pages[0].contains("王强")) << s(pages[0]);
     EXPECT_FALSE(pages[0].contains("张明"));
@@ -359,7 +363,8 @@ protected:
                          testdb::name())
                     .toUtf8());
         f.close();
-        previousServices = qgetenv("PGSERVICEFILE");
+        // The environment puts the service file, the server and schema names and the
+        // report connection's flag back after the test.
         qputenv("PGSERVICEFILE", QFile::encodeName(f.fileName()));
         admin().exec("DELETE FROM XT_DBMS00");
         admin().exec("INSERT INTO XT_DBMS00(SJKYH0,SYZT00,SJKKL0) VALUES (?,'1',?)",
@@ -373,19 +378,7 @@ protected:
                  "TEST_RPT_STAFF");
         addParam("R1", 3, "P_DAY", "日期", 3, 3, {}, "0", "N", "TEST_RPT_STAFF");
     }
-    void TearDown() override
-    {
-        if (previousServices.isEmpty())
-            qunsetenv("PGSERVICEFILE");
-        else
-            qputenv("PGSERVICEFILE", previousServices);
-        DBServerName = DefaultServerName;
-        DBUserName = DefaultSchemaOwner;
-        ReportADOOpen = false;
-        ReportCentreWindow::TearDown();
-    }
     QTemporaryDir tmp;
-    QByteArray previousServices;
 };
 
 TEST_F(ReportCentreFunction, AFunctionReportRunsOverTheReportConnection)
@@ -395,7 +388,7 @@ TEST_F(ReportCentreFunction, AFunctionReportRunsOverTheReportConnection)
     QTest::keyClicks(qobject_cast<QLineEdit*>(w->ParamControl("param1")), "x");
     qobject_cast<TExpandComboBox*>(w->ParamControl("param2"))->setCurrentIndex(1);
     qobject_cast<QDateEdit*>(w->ParamControl("param3"))->setDate(QDate(2024, 2, 29));
-    run(w);
+    run(w, true);
     ASSERT_EQ(previews, 1);
     EXPECT_EQ(s(pages[0]), "科室人员/xm/ks/rq/arg/王强/102/2024-02-29/x/O'Neil/102/2024-02-29/x");
     EXPECT_TRUE(ReportADOOpen);
