@@ -399,6 +399,41 @@ TEST_F(DrugRequestWindows, ANewBorrowingIsPickedSwitchedSavedAndListedAtOnce)
     EXPECT_TRUE(column(list->gridHeaders, 0).contains(number)) << "the list reads again when it is active";
 }
 
+TEST_F(DrugRequestWindows, ARemovedLineIsAskedForAndGoesAtTheSave)
+{
+    addClaim("C5", today());
+    addClaimLine("C5", Capsule, "4");
+    addClaimLine("C5", Cefalo, "1");
+    ChosenDocumentNumber(TDrugRequestKind::Claim) = "C5";
+    auto* modify = open<TDrugRequestEditWindow>("frmBQ_LYSQXG");
+    ASSERT_NE(modify, nullptr);
+    ASSERT_EQ(modify->Lines()->lineCount(), 2);
+
+    goTo(modify, 1, "QLSL00");
+    boxes.answer(IMessageBoxes::No);
+    QTest::mouseClick(modify->tbDelete, Qt::LeftButton);
+    const auto asked = boxes.take();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(s(asked[0].text), "是否删除该头孢片药品");
+    EXPECT_EQ(s(asked[0].caption), "领药申请录入");
+    EXPECT_EQ(modify->Lines()->lineCount(), 2) << "No keeps the line";
+
+    boxes.answer(IMessageBoxes::Yes);
+    QTest::mouseClick(modify->tbDelete, Qt::LeftButton);
+    boxes.expectOne(IMessageBoxes::Question, "是否删除该头孢片药品");
+    ASSERT_EQ(modify->Lines()->lineCount(), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM YK_YPQLMX WHERE YPQLDH = 'C5'"), 2) << "nothing is written before the save";
+
+    boxes.answer(IMessageBoxes::Yes);
+    QTest::mouseClick(modify->tbSave, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    boxes.expectOne(IMessageBoxes::Question, "申请单号为C5，申请单修改保存吗？");
+    EXPECT_EQ(s(committed("SELECT string_agg(YPMC00 || ':' || QLSL00::numeric(8), ',') FROM YK_YPQLMX "
+                          "WHERE YPQLDH = 'C5'")),
+              "测试胶囊:4");
+    EXPECT_FALSE(db.inTransaction());
+}
+
 TEST_F(DrugRequestWindows, AnotherPharmacyEmptiesANewDocumentButNotAChangedOne)
 {
     auto* entry = open<TDrugRequestEditWindow>("frmBQ_JYSQLR");
