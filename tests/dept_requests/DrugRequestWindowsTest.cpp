@@ -14,6 +14,7 @@
 #include "widgets/GridFilter.h"
 #include "widgets/InputEditBDE.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -519,6 +520,42 @@ TEST_F(DrugRequestWindows, QuantitiesStopAt999999)
     QTest::mouseClick(claim->tbSave, Qt::LeftButton);
     boxes.take();
     EXPECT_EQ(s(committed("SELECT QLSL00::numeric(8) FROM YK_YPQLMX WHERE YPQLDH = ?", {number})), "999999");
+}
+
+TEST_F(DrugRequestWindows, TheEntryWindowIsWorkedByKeys)
+{
+    auto* claim = open<TDrugRequestEditWindow>("frmBQ_LYSQLR");
+    ASSERT_NE(claim, nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_1, Qt::AltModifier);
+    ASSERT_EQ(QApplication::focusWidget(), claim->cbSource);
+    key(Qt::Key_Space);
+    EXPECT_TRUE(claim->cbSource->view()->isVisible()) << "Space drops the source box down";
+    claim->cbSource->hidePopup();
+    QCoreApplication::processEvents();
+    claim->cbSource->setFocus();
+    key(Qt::Key_Return);
+    EXPECT_NE(QApplication::focusWidget(), claim->cbSource) << "Enter goes on to the next control";
+    EXPECT_EQ(s(claim->cbSource->currentText()), "西药库");
+
+    claim->cbSource->setFocus();
+    QTest::keyClick(claim->cbSource, Qt::Key_2, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), claim->gridLines);
+
+    QTest::mouseClick(claim->tbAdd, Qt::LeftButton);
+    pick(claim, 0, "tb");
+    goTo(claim, 0, "YPMC00");
+    key(Qt::Key_Backspace);
+    key(Qt::Key_Delete);
+    EXPECT_EQ(s(claim->Lines()->text(0, "YPMC00")), "头孢片") << "a name is only set by picking";
+    key(Qt::Key_Return);
+    EXPECT_EQ(claim->gridLines->currentIndex().column(), claim->Lines()->columnOf("QLSL00"));
+    type("3");
+    key(Qt::Key_Return);
+    EXPECT_EQ(claim->gridLines->currentIndex().column(), claim->Lines()->columnOf("BZ0000"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(claim->Lines()->lineCount(), 2) << "Enter in the remark appends a line";
+    EXPECT_EQ(claim->gridLines->currentIndex().row(), 1);
+    EXPECT_EQ(claim->gridLines->currentIndex().column(), 0);
 }
 
 TEST_F(DrugRequestWindows, MissingNamesAndFailingSavesLeaveNothingWritten)
