@@ -350,6 +350,25 @@ TEST_F(ReportCentreWindow, ALookupParameterTakesAChosenRow)
     EXPECT_FALSE(pages[0].contains("张明"));
 }
 
+TEST_F(ReportCentreWindow, CancelClosesWithoutAskingForTheRequiredValues)
+{
+    addParam("R1", 1, "KS", "科室", 5, 2, "select BMMC00, BMBH00, PYSM00, WBSM00 from BM_BMBM00", "0", "Y");
+    auto* w = openCentre();
+    ASSERT_NE(w, nullptr);
+    choose(w, "科室人员");
+    EXPECT_EQ(w->BitBtn1->x(), w->Panel2->width() - 230);
+    EXPECT_EQ(w->BitBtn2->x(), w->Panel2->width() - 120);
+    auto* lookup = qobject_cast<TInputEditBDE*>(w->ParamControl("param1"));
+    ASSERT_NE(lookup, nullptr);
+    lookup->setFocus();
+    QCoreApplication::processEvents();
+    QTest::mouseClick(w->BitBtn2, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(FindMdiChild(area, "FrmBB_FORM"), nullptr) << "取消 closes the report centre";
+    EXPECT_EQ(boxes.pending(), 0u);
+}
+
 class ReportCentreFunction : public ReportCentreWindow {
 protected:
     void SetUp() override
