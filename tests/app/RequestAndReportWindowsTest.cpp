@@ -2,6 +2,7 @@
 // requests once their folders have registered them, as the program registers them at start.
 #include "MainWindowFixture.h"
 #include "app/MainWindow.h"
+#include "core_ui/BaseWindows.h"
 #include "dept_requests/DeptRequestsWindows.h"
 #include "reports/ReportsWindows.h"
 #include "support/TestText.h"
@@ -64,15 +65,19 @@ TEST_F(RequestAndReportWindowsTest, TheCommandsOpenTheirWindowsOnce)
         const char* window;
         const char* className;
         const char* caption;
+        const char* status;  // the main window's fifth status panel once the list is active
     } cases[] = {
-        {"P_JYSQ", "frmBQ_JYSQWH", "TfrmBQ_JYSQWH", "借药申请维护"},
-        {"P_LYSQ", "frmBQ_LYSQWH", "TfrmBQ_LYSQWH", "领药申请维护"},
+        {"P_JYSQ", "frmBQ_JYSQWH", "TfrmBQ_JYSQWH", "借药申请维护", "借药申请维护"},
+        {"P_LYSQ", "frmBQ_LYSQWH", "TfrmBQ_LYSQWH", "领药申请维护", "旧提示"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
         QAction* command = main->action(QString::fromLatin1(c.command));
         ASSERT_NE(command, nullptr);
+        SetMainStatusPanel(4, QStringLiteral("旧提示"));
         command->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(s(MainStatusPanel(4)), c.status);
         QWidget* w = active();
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(s(w->objectName()), c.window);
