@@ -13,6 +13,7 @@
 #include "core/MessageBoxes.h"
 #include "core_ui/QtMessageBoxes.h"
 #include "encounter/EncounterWindows.h"
+#include "public_health/PublicHealthWindows.h"
 
 #include <QApplication>
 
@@ -35,6 +36,7 @@ int main(int argc, char** argv)
 
     // The windows the main window opens by name.
     RegisterEncounterWindows();
+    RegisterPublicHealthWindows();
 
     int rc = 0;
     InitWorkstation();
