@@ -179,14 +179,15 @@ bool HoldsCardConfirmRight(DbSession& db, int empNo)
 
 QString PlaceListCondition(int level)
 {
+    // Entries of one ordering value keep the dictionary's order.
     switch (level) {
     case 1:
-        return QStringLiteral("ZDLB00='1' order by SFMRZ0");
+        return QStringLiteral("ZDLB00='1' order by SFMRZ0, XXZDID");
     case 2:
-        return QStringLiteral("ZDLB00='2' and FJDID0=? order by SFMRZ0");
+        return QStringLiteral("ZDLB00='2' and FJDID0=? order by SFMRZ0, XXZDID");
     case 3:
-        return QStringLiteral("ZDLB00='3' and FJDID0=? order by SFMRZ0");
+        return QStringLiteral("ZDLB00='3' and FJDID0=? order by SFMRZ0, XXZDID");
     default:
-        return QStringLiteral("ZDLB00='4' and FJDID0=? order by SFMRZ0");
+        return QStringLiteral("ZDLB00='4' and FJDID0=? order by SFMRZ0, XXZDID");
     }
 }

@@ -127,7 +127,7 @@ protected:
     // The server's date "YYYYMMDD", days after today (before it when negative).
     QString serverDay(int days = 0)
     {
-        return db.scalar(QStringLiteral("SELECT to_char(localtimestamp + make_interval(days => ?), 'YYYYMMDD')"),
+        return db.scalar(QStringLiteral("SELECT to_char(localtimestamp + CAST(? AS integer) * interval '1 day', 'YYYYMMDD')"),
                          {days})
             .toString();
     }
