@@ -803,7 +803,7 @@ void TReportCardWindow::FillFromRow(bool byId)
 {
     qryJBXX.first();
     const DbResult& r = qryJBXX;
-    const bool registered = CardRowTrimmed(r, "SFDJ00") == QLatin1String("已登记");
+    const bool registered = CardRowTrimmed(r, "SFDJ00") == QStringLiteral("已登记");
     const auto selectItem = [](QComboBox* box, const QString& value) {
         const QSignalBlocker quiet(box);
         box->setCurrentIndex(box->findText(value, Qt::MatchExactly));
@@ -898,7 +898,7 @@ void TReportCardWindow::FillFromRow(bool byId)
     const QString reporter = CardRowTrimmed(r, "TKYSXM");
     if (!reporter.isEmpty())
         SetLookupRow(EdtTKYS, reporter, CardRowTrimmed(r, "TKYS00"), 6);
-    else if (CardRowTrimmed(r, "SFDJ00") == QLatin1String("未登记"))
+    else if (CardRowTrimmed(r, "SFDJ00") == QStringLiteral("未登记"))
         SetLookupRow(EdtTKYS, CurEmpName, QString::number(CurEmpNo), 6);
     else {
         EdtTKYS->clear();
@@ -1396,7 +1396,7 @@ void TReportCardWindow::EcbHZXMChange()
     if (!CardLoaded())
         return;
     qryJBXX.first();
-    if (CardRowTrimmed(qryJBXX, "SFDJ00") == QLatin1String("已登记"))
+    if (CardRowTrimmed(qryJBXX, "SFDJ00") == QStringLiteral("已登记"))
         return;
     try {
         EdtHEJZ->clear();
