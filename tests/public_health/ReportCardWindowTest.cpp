@@ -293,6 +293,27 @@ TEST_F(ReportCardWindowTest, SavingFromTheEncounterStaysOpenBrowsing)
     EXPECT_EQ(s(w.EdtJBMC->text()), "流行性感冒") << "the last saved card, not the visit's first";
 }
 
+TEST_F(ReportCardWindowTest, TypingANameOverAnUnreportedRowPutsThePatientBack)
+{
+    TReportCardWindow& w = open(false);
+    ASSERT_EQ(s(w.qryJBXX.value("SFDJ00").toString()), "未登记");
+    w.EdtHEJZ->setText(u("家长"));
+    w.EdtSFZH->setText(u("1"));
+    w.dtpCSRQ->SetDate(QDate(2001, 2, 3));
+    w.EcbHZXM->setEditText(u("陈晓"));
+    emit w.EcbHZXM->lineEdit()->textEdited(u("陈晓"));
+    EXPECT_EQ(s(w.EdtHEJZ->text()), "");
+    EXPECT_EQ(s(w.EdtSFZH->text()), "350102198001010018");
+    EXPECT_EQ(w.dtpCSRQ->Date(), QDate(1980, 1, 1));
+    EXPECT_EQ(s(w.EdtGZDW->text()), "安宁机械厂");
+    // A stored card keeps what the user types.
+    fullCard("0000042");
+    w.TBtnRefreshClick();
+    w.EdtSFZH->setText(u("1"));
+    emit w.EcbHZXM->lineEdit()->textEdited(u("陈"));
+    EXPECT_EQ(s(w.EdtSFZH->text()), "1");
+}
+
 TEST_F(ReportCardWindowTest, AddressListsFollowTheChoice)
 {
     CardVisitId = u("710099");  // a provisional visit: no registration row, no card
