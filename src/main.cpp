@@ -8,10 +8,16 @@
 //                             workstation running on the same machine.
 #include "app/CommandLineLogin.h"
 #include "app/Startup.h"
+#include "app/TfrmAbout.h"
+#include "core_ui/CoreUiWindows.h"
+#include "core_ui/ProgramRestart.h"
+#include "webview/WebKnowledgeView.h"
+#include "widgets/WidgetsWindows.h"
 #include "core/ApplicationEnd.h"
 #include "core/DataModule.h"
 #include "core/MessageBoxes.h"
 #include "core_ui/QtMessageBoxes.h"
+#include "dictionaries/SimpleDictionaries.h"
 #include "encounter/EncounterWindows.h"
 #include "public_health/PublicHealthWindows.h"
 
@@ -19,11 +25,18 @@
 
 int main(int argc, char** argv)
 {
+    PrepareWebEngine();
     QApplication app(argc, argv);
     // The command line of an outside record system may carry a password: the start reads
     // it from this copy, and the process list shows it no more.
     SetProgramArguments(QCoreApplication::arguments());
     HideCommandLinePassword(argc, argv);
+    InstallWebKnowledgeView();
+
+    // The windows each folder lets the main window open by name.
+    RegisterCoreUiWindows();
+    RegisterWidgetsWindows();
+    RegisterAppWindows();
 
     QtMessageBoxes boxes;
     SetMessageBoxes(&boxes);
@@ -32,10 +45,11 @@ int main(int argc, char** argv)
 
     // A check that refuses to go on ends the program: every event loop returns (a modal
     // login window's too) and the start routine goes no further.
-    SetEndApplicationHandler([] { QCoreApplication::exit(0); });
+    SetEndApplicationHandler([] { QCoreApplication::exit(EndApplicationExitStatus()); });
 
     // The windows the main window opens by name.
     RegisterEncounterWindows();
+    RegisterDictionaryWindows();
     RegisterPublicHealthWindows();
 
     int rc = 0;
@@ -48,6 +62,10 @@ int main(int argc, char** argv)
         rc = 1;
     }
     delete frmDB;
+    // The database switch starts the program again only now: this copy's single-instance
+    // guard is released.
+    StartScheduledProgram();
     SetMessageBoxes(nullptr);
-    return rc;
+    // A start that a check refused ends with a failure status.
+    return rc != 0 ? rc : EndApplicationExitStatus();
 }

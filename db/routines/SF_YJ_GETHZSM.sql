@@ -1,16 +1,65 @@
 -- SF_YJ_GETHZSM(P_HZ text) → one row (PYSM, WBSM): the pinyin and the wubi initials of a
 -- text in one pass, the body of SF_YJ_GETPYSM, SF_YJ_GETWBSM and SP_YK_GETPYWB, whose
 -- headers say how each character counts.
--- A set of one row rather than a record so that the planner inlines it into the statement
--- of each caller: a nested call of an SQL function would be planned anew on every call.
--- Once inlined, the column a caller does not select is not computed.
+-- The pinyin letter of a character whose readings begin with different letters
+-- (XT_HZPYWB.PYDYZ0 "Y") comes from the word it stands in: the text is walked from its
+-- start and at each character the longest word of XT_HZPYCY that begins there takes its
+-- characters, with the initials of its reading (银行 yh, 重组人生长激素 czrszjs); the
+-- characters no word takes keep their own letter. Texts without such a character (most
+-- names) skip the word look-up.
 CREATE OR REPLACE FUNCTION SF_YJ_GETHZSM(P_HZ text) RETURNS TABLE (PYSM text, WBSM text)
-LANGUAGE sql STABLE PARALLEL SAFE ROWS 1 AS $$
-    SELECT string_agg(coalesce(h.PYSM00, CASE WHEN t.c ~ '^[a-z0-9]$' THEN t.c END), '' ORDER BY t.n),
-           string_agg(coalesce(h.WBSM00, CASE WHEN t.c ~ '^[a-z0-9]$' THEN t.c END), '' ORDER BY t.n)
-    FROM unnest(string_to_array(lower(translate(P_HZ,
-             'ＡＢＣＤＥＦＧＨＩＪＫＬＭＮＯＰＱＲＳＴＵＶＷＸＹＺａｂｃｄｅｆｇｈｉｊｋｌｍｎｏｐｑｒｓｔｕｖｗｘｙｚ０１２３４５６７８９',
-             'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789')), NULL))
-         WITH ORDINALITY AS t(c, n)
-    LEFT JOIN XT_HZPYWB h ON h.HZ0000 = t.c
+LANGUAGE plpgsql STABLE PARALLEL SAFE ROWS 1 AS $$
+DECLARE
+    t text := lower(translate(P_HZ,
+        'ＡＢＣＤＥＦＧＨＩＪＫＬＭＮＯＰＱＲＳＴＵＶＷＸＹＺａｂｃｄｅｆｇｈｉｊｋｌｍｎｏｐｑｒｓｔｕｖｗｘｙｚ０１２３４５６７８９',
+        'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789'));
+    py text[];             -- per character: its pinyin letter (NULL: skipped)
+    wb text[];             -- per character: its wubi letter
+    several boolean;       -- a character of several readings is in the text
+    n int;                 -- characters of the text
+    parts text[] := '{}';  -- every part of two to four characters
+    words text[];          -- the parts that are words, and their initials
+    initials text[];
+    i int := 1;
+    len int;
+    hit int;
+    taken int;
+BEGIN
+    SELECT array_agg(coalesce(h.PYSM00, CASE WHEN x.c ~ '^[a-z0-9]$' THEN x.c END) ORDER BY x.pos),
+           array_agg(coalesce(h.WBSM00, CASE WHEN x.c ~ '^[a-z0-9]$' THEN x.c END) ORDER BY x.pos),
+           bool_or(h.PYDYZ0 = 'Y'), count(*)
+      INTO py, wb, several, n
+      FROM unnest(string_to_array(t, NULL)) WITH ORDINALITY AS x(c, pos)
+      LEFT JOIN XT_HZPYWB h ON h.HZ0000 = x.c;
+
+    IF several AND n >= 2 THEN
+        FOR p IN 1 .. n - 1 LOOP
+            FOR l IN 2 .. least(4, n - p + 1) LOOP
+                parts := parts || substr(t, p, l);
+            END LOOP;
+        END LOOP;
+        SELECT array_agg(y.CY0000::text), array_agg(y.PYSM00::text) INTO words, initials
+          FROM XT_HZPYCY y WHERE y.CY0000 = ANY (parts);
+        -- The walk: at each character the longest word that begins there takes its characters.
+        WHILE words IS NOT NULL AND i < n LOOP
+            taken := 1;
+            FOR len IN REVERSE least(4, n - i + 1) .. 2 LOOP
+                hit := array_position(words, substr(t, i, len));
+                IF hit IS NOT NULL THEN
+                    FOR k IN 0 .. len - 1 LOOP
+                        py[i + k] := substr(initials[hit], k + 1, 1);
+                    END LOOP;
+                    taken := len;
+                    EXIT;
+                END IF;
+            END LOOP;
+            i := i + taken;
+        END LOOP;
+    END IF;
+
+    -- Nothing to keep gives NULL, as Oracle's empty text.
+    PYSM := NULLIF(array_to_string(py, ''), '');
+    WBSM := NULLIF(array_to_string(wb, ''), '');
+    RETURN NEXT;
+END
 $$;

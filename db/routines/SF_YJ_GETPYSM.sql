@@ -3,8 +3,9 @@
 -- fills PYSM00 over a whole dictionary). SP_YK_GETPYWB gives the same letters.
 --
 -- Per character, in order:
--- - a character of XT_HZPYWB with a pinyin initial: that initial, lower case (the
---   most frequent reading of a character with several; see db/schema/xt_hzpywb.sql);
+-- - a character of XT_HZPYWB with a pinyin initial: that initial, lower case; a
+--   character of several readings reads as in the longest word of XT_HZPYCY that covers
+--   it (银行 yh), else as its most frequent reading (see db/schema/xt_hzpywb.sql);
 -- - otherwise an ASCII letter or digit is kept as itself, letters in lower case, and the
 --   full-width ones (Ａ, ｂ, ３) count as their ASCII twins: "维生素C" gives "wssc",
 --   "0.9%氯化钠" gives "09lhn";
@@ -12,7 +13,8 @@
 --   the dictionary lacks) is skipped.
 -- NULL, an empty text or a text with nothing to keep give NULL (Oracle's empty text).
 -- The result is not cut: a caller that stores it into a narrower column cuts it.
--- STABLE (reads XT_HZPYWB); about 15 µs for a six-character name. The body is
+-- STABLE (reads XT_HZPYWB and XT_HZPYCY); about 40 µs for a six-character name, about
+-- 100 µs when it holds characters of several readings. The body is
 -- SF_YJ_GETHZSM's, shared with SP_YK_GETPYWB.
 CREATE OR REPLACE FUNCTION SF_YJ_GETPYSM(P_HZ text) RETURNS text
 LANGUAGE sql STABLE PARALLEL SAFE AS $$

@@ -12,7 +12,7 @@
 --   the dictionary lacks) is skipped.
 -- NULL, an empty text or a text with nothing to keep give NULL (Oracle's empty text).
 -- The result is not cut: a caller that stores it into a narrower column cuts it.
--- STABLE (reads XT_HZPYWB); about 15 µs for a six-character name. The body is
+-- STABLE (reads XT_HZPYWB); about 40 µs for a six-character name. The body is
 -- SF_YJ_GETHZSM's, shared with SP_YK_GETPYWB.
 CREATE OR REPLACE FUNCTION SF_YJ_GETWBSM(P_HZ text) RETURNS text
 LANGUAGE sql STABLE PARALLEL SAFE AS $$

@@ -91,16 +91,57 @@ SELECT e.ZWXM00, e.XKH000, e.PYSM00, e.WBSM00, d.BMMC00, e.YGBH00
   LEFT JOIN BM_BMBM00 d ON d.BMBH00 = e.BMBH00
  WHERE COALESCE(e.CZBZ00, '1') <> '2';
 
--- Skin-test kinds picked on prescription lines. YXBZ00 "1" valid; the row named "皮试"
--- is the skin test that the prescription pages propose.
+-- Skin-test kinds picked on prescription lines that need a skin test, and read by the
+-- item rules. PSID00 from SQ_BM_PS0000_PSID00 as its plain digits; "00" is the none row
+-- that other tables store for no kind. YXBZ00 "1" valid (pickers offer only those); the
+-- row named "皮试" is the plain skin test that the prescription pages propose.
 CREATE TABLE BM_PS0000 (
-    PSID00 varchar(2) PRIMARY KEY,
-    PSMC00 varchar(60),
+    PSID00 char(2) PRIMARY KEY,
+    PSMC00 varchar(10),
     PSDM00 varchar(10),
-    PYSM00 varchar(30),
-    WBSM00 varchar(30),
-    PSSM00 varchar(200),
+    PYSM00 varchar(10),
+    WBSM00 varchar(10),
+    PSSM00 varchar(40),
     YXBZ00 char(1) DEFAULT '1'
+);
+CREATE SEQUENCE IF NOT EXISTS SQ_BM_PS0000_PSID00;
+
+-- Drug usages (routes of administration) picked for prescription lines. YFID00 from
+-- SQ_BM_YPYF00_YFID00 as its plain digits; a name is used once. YXTZBZ "0" the usage may
+-- share a group, "1" not; YFLBID the category (BQ_YFLB00); YPYFBZ "1" drug usage, "2"
+-- whole-dose usage, "3" item usage; TYBZ00 "1" usable, "0" stopped; MRQSSJ the default
+-- start time "HH:MM" or empty.
+CREATE TABLE BM_YPYF00 (
+    YFID00 char(3) PRIMARY KEY,
+    YPYFMC varchar(20) NOT NULL,
+    PYSM00 varchar(10) NOT NULL,
+    WBSM00 varchar(10) NOT NULL,
+    YXTZBZ char(1) DEFAULT '0',
+    YFLBID numeric(6),
+    YPYFBZ char(1) DEFAULT '1',
+    TYBZ00 varchar(4) DEFAULT '1',
+    BZ0000 varchar(10),
+    MRQSSJ varchar(5),
+    CONSTRAINT BM_YPYF00_YPYFMC UNIQUE (YPYFMC)
+);
+CREATE SEQUENCE IF NOT EXISTS SQ_BM_YPYF00_YFID00;
+
+-- Usage notes: free instructions attached to a usage on prescription lines. YFSMID from
+-- SQ_BM_YPYFSM_YFSMID; "00" is the none row.
+CREATE TABLE BM_YPYFSM (
+    YFSMID char(2) PRIMARY KEY,
+    YFSMMC varchar(30),
+    PYSM00 varchar(10),
+    WBSM00 varchar(10),
+    BZ0000 varchar(10)
+);
+CREATE SEQUENCE IF NOT EXISTS SQ_BM_YPYFSM_YFSMID;
+
+-- Specimens picked for lab items (through BM_JYXMBB); BBID00 typed by the user.
+CREATE TABLE BM_BBZD00 (
+    BBID00 varchar(5) PRIMARY KEY,
+    BBMC00 varchar(40),
+    BZ0000 varchar(40)
 );
 
 -- Insurance patient categories by name (BRLBMC): the insurance centre category, the
@@ -127,9 +168,48 @@ CREATE TABLE BM_TYZD00 (
 );
 CREATE INDEX BM_TYZD00_ZDMC00 ON BM_TYZD00 (ZDMC00);
 
--- Exam categories; JMURL0 the address of the exam-appointment web page.
+-- Exam categories: JCLBID the category, JCLBMC its name, JCLBWZ the address of its
+-- image-text reports (the result viewer takes it in place of the workstation's report
+-- address), JMURL0 the address of the exam-appointment web page.
 CREATE TABLE BM_JCLB00 (
+    JCLBID numeric(8),
+    JCLBMC varchar(60),
+    JCLBWZ varchar(400),
     JMURL0 varchar(400)
+);
+CREATE UNIQUE INDEX BM_JCLB00_JCLBID ON BM_JCLB00 (JCLBID);
+
+-- Treatment items and their classes, kept by the hospital's dictionary programs.
+-- ZLXMBH the code (an item's begins with its class's), LBBZ00 "0" a class, "1" an item;
+-- LBBH00 the item category ("3" exam, "4" laboratory, other kinds besides); JKBH01 the
+-- item's code in the laboratory and imaging systems; JCLBID its exam category
+-- (BM_JCLB00); SQDID0 its electronic request form type; GDXMBZ "Y" has fixed detail
+-- items, FBZXBZ "Y" executed in steps; SFYXSQ "Y" may be requested; QYRQ00/TZRQ00 valid
+-- from, stopped ("YYYYMMDD"); ZLXMJC the short name shown, ZLXMMC the full name, XXMS00
+-- the description (the knowledge base lists it).
+CREATE TABLE BM_ZLZD00 (
+    ZLXMID numeric(12) PRIMARY KEY,
+    ZLXMJC varchar(100),
+    ZLXMMC varchar(200),
+    ZLXMBH varchar(20),
+    LBBZ00 char(1) DEFAULT '1',
+    LBBH00 varchar(4),
+    JKBH01 varchar(20),
+    JCLBID numeric(8),
+    SQDID0 numeric(12),
+    JCQZYSX varchar(400),
+    GDXMBZ char(1) DEFAULT 'N',
+    FBZXBZ char(1) DEFAULT 'N',
+    DW0000 varchar(20),
+    PYSM00 varchar(15),
+    WBSM00 varchar(15),
+    JGDW00 varchar(20),
+    CKZ000 varchar(100),
+    XXMS00 varchar(400),
+    SFYXSQ char(1) DEFAULT 'Y',
+    QYRQ00 char(8),
+    TZRQ00 char(8),
+    BZ0000 varchar(200)
 );
 
 -- Registration categories. GHDJ00 the level of the category (an emergency category of
@@ -281,6 +361,26 @@ CREATE TABLE BM_BRXXB0 (
 CREATE INDEX BM_BRXXB0_BRBLH0 ON BM_BRXXB0 (BRBLH0);
 CREATE INDEX BM_BRXXB0_YBID00 ON BM_BRXXB0 (YBID00);
 
+-- Knowledge-base entries, written by the hospital's knowledge-base program: for a
+-- dictionary item YYNM00 of kind LB0000 ("1" treatment item, "2" drug) the entry ZSKID0,
+-- edited on CRDATE ("YYYYMMDD") at CRTIME by CZYXM0, with its summary ZSKZY0 and the file
+-- name WBNAME of its converted web document (empty until converted).
+CREATE TABLE BM_ZSK000 (
+    ZSKID0 numeric(12) PRIMARY KEY,
+    YYNM00 numeric(12) NOT NULL,
+    LB0000 char(1) NOT NULL,
+    CRDATE char(8),
+    CRTIME char(8),
+    WBNAME varchar(200),
+    ZSKZY0 varchar(2000),
+    CZYXM0 varchar(40)
+);
+CREATE INDEX BM_ZSK000_YYNM00 ON BM_ZSK000 (YYNM00, LB0000);
+
+-- The knowledge-base catalogue the browser reads: one row per entry of a dictionary item.
+CREATE VIEW VW_BM_ZSK000 AS
+    SELECT YYNM00, LB0000, ZSKID0, CRDATE, CRTIME, WBNAME, ZSKZY0, CZYXM0 FROM BM_ZSK000;
+
 -- Doctor classes: YSLBMC the name, SCJKDJ the grade the drug-review messages carry.
 CREATE TABLE BM_YSLB00 (
     YSLB00 varchar(4) PRIMARY KEY,
@@ -288,11 +388,16 @@ CREATE TABLE BM_YSLB00 (
     SCJKDJ varchar(4)
 );
 
--- Remarks of a diagnosis (辅助医嘱), offered as a check list on the record page.
+-- Descriptive phrases of diagnoses and requests (辅助医嘱): the record page offers them
+-- as a check list, the request pages as body-part or diagnosis phrases. ZDMSH0 from
+-- SQ_BM_ZDMS00_ZDMSH0; "00" is the none row.
 CREATE TABLE BM_ZDMS00 (
-    ZDMSH0 varchar(10) PRIMARY KEY,
-    ZDMSMC varchar(60)
+    ZDMSH0 char(2) PRIMARY KEY,
+    ZDMSMC varchar(20),
+    PYSM00 varchar(10),
+    WBSM00 varchar(10)
 );
+CREATE SEQUENCE IF NOT EXISTS SQ_BM_ZDMS00_ZDMSH0;
 
 -- Places of residence for the patient's address: ZDLB00 the level (1 province, 2 city,
 -- 3 county or town, 4 village), FJDID0 the parent place (0 for entries valid under any

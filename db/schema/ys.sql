@@ -443,3 +443,129 @@ SELECT r.GHID00 AS MZID00, NULL::numeric AS DJID00, '未登记'::varchar(6) AS S
   LEFT JOIN YS_BRZDXX d ON d.GHID00 = r.GHID00
   LEFT JOIN XT_ICD900 i ON i.ICD900 = d.ICD900
  WHERE NOT EXISTS (SELECT 1 FROM YS_CRBDJ0 x WHERE x.MZID00 = r.GHID00);
+
+-- Cardiovascular registration cards (acute coronary events and strokes), one per
+-- outpatient visit (ZYGHID the visit's GHID00), written by the card window of the
+-- public-health reports. Flags "1"/"0"; the eight basis digits 1 typical, 2 atypical,
+-- 3 no change, 4 not examined; dates "YYYYMMDD".
+CREATE SEQUENCE IF NOT EXISTS SQ_YS_XXGBDJ_DJID00;
+CREATE TABLE YS_XXGBDJ (
+    DJID00 numeric(12) PRIMARY KEY,
+    KPH000 varchar(40),            -- card number
+    JBBM00 varchar(20),            -- ICD code
+    MZZYBZ char(1) DEFAULT '0',    -- "0" outpatient
+    ZYGHID numeric(12) NOT NULL,   -- the visit
+    ZYH000 varchar(20),            -- inpatient number
+    MZH000 varchar(20),            -- outpatient number
+    HZXM00 varchar(40),
+    BRXB00 varchar(10),
+    BRCSRQ char(8),
+    SFZH00 varchar(40),
+    BRHYZK varchar(20),
+    BRLXDH varchar(40),
+    DZSF00 varchar(60), DZDJS0 varchar(60), DZXQ00 varchar(60), DZXZJD varchar(60),
+    BRZY00 varchar(40),
+    BRWHCD varchar(40),
+    BRID00 numeric(12),
+    JXXJGS char(1) DEFAULT '0', XXCS00 char(1) DEFAULT '0',
+    ZWMXCX char(1) DEFAULT '0', NCX000 char(1) DEFAULT '0', NXSXC0 char(1) DEFAULT '0', SS0000 char(1) DEFAULT '0',
+    LCZZ00 varchar(1), XDT000 varchar(1), XQM000 varchar(1), XGZY00 varchar(1),
+    NDT000 varchar(1), NJY000 varchar(1), CT0000 varchar(1), CGZ000 varchar(1),
+    MXQXZB char(1) DEFAULT '0', GXY000 char(1) DEFAULT '0', TNB000 char(1) DEFAULT '0',
+    GZXZ00 char(1) DEFAULT '0', SY0000 char(1) DEFAULT '0', SJ0000 char(1) DEFAULT '0',
+    FBRQ00 char(8),                -- onset
+    QZRQ00 char(8),                -- diagnosis confirmed
+    SFSCFB char(1) DEFAULT '0',    -- first onset
+    TKDW00 varchar(100),           -- reporting unit
+    TKYS00 varchar(40),            -- reporting doctor
+    TKRQ00 char(8),                -- reporting date
+    BSZY00 varchar(4000)           -- history summary
+);
+CREATE INDEX YS_XXGBDJ_ZYGHID ON YS_XXGBDJ (ZYGHID, DJID00);
+
+-- VW_YS_XXGBRDJ: one row per visit that qualifies for a cardiovascular card, with the
+-- visit, the patient and, when the visit has a card, the card's values (DJID00 0 and the
+-- card fields' defaults for a visit without one). Read by the encounter window's
+-- NeedCardioReport (GHID00, DJID00), the card window (the patient and card columns) and
+-- the list window (GHRQ00, MZZYBZ, BRNL00, BRLXDZ, ZDFX00, ZDYJ00, GHH000, MZH000).
+-- Which visits qualify is the public-health reports' rule; until it is set here, the
+-- visits that already have a card are the ones listed, so no visit is asked for a card
+-- by a rule nobody has made.
+CREATE VIEW VW_YS_XXGBRDJ AS
+SELECT g.GHID00,
+       COALESCE(d.DJID00, 0) AS DJID00,
+       g.BRID00,
+       COALESCE(d.MZH000, trim(g.GHH000)) AS MZH000,
+       d.KPH000, d.JBBM00, d.ZYH000,
+       COALESCE(d.HZXM00, p.BRXM00) AS XM0000,
+       COALESCE(d.BRXB00, p.BRXB00) AS XB0000,
+       d.BRHYZK,
+       COALESCE(d.BRCSRQ, p.BRCSRQ) AS BRCSRQ,
+       COALESCE(d.BRZY00, p.BRZY00) AS BRZY00,
+       COALESCE(d.SFZH00, p.BRZJBH) AS SFZH00,
+       d.BRWHCD,
+       COALESCE(d.BRLXDH, p.BRLXDH, p.BRDH00) AS BRLXDH,
+       COALESCE(d.DZSF00, p.BRSZSF) AS DZSF00,
+       COALESCE(d.DZDJS0, p.BRSZS0) AS DZDJS0,
+       COALESCE(d.DZXQ00, p.BRSZQY) AS DZXQ00,
+       COALESCE(d.DZXZJD, p.BRSZZ0) AS DZXZJD,
+       COALESCE(d.JXXJGS, '0') AS JXXJGS, COALESCE(d.XXCS00, '0') AS XXCS00,
+       COALESCE(d.ZWMXCX, '0') AS ZWMXCX, COALESCE(d.NCX000, '0') AS NCX000,
+       COALESCE(d.NXSXC0, '0') AS NXSXC0, COALESCE(d.SS0000, '0') AS SS0000,
+       d.LCZZ00, d.XDT000, d.XQM000, d.XGZY00, d.NDT000, d.NJY000, d.CT0000, d.CGZ000,
+       COALESCE(d.MXQXZB, '0') AS MXQXZB, COALESCE(d.GXY000, '0') AS GXY000,
+       COALESCE(d.TNB000, '0') AS TNB000, COALESCE(d.GZXZ00, '0') AS GZXZ00,
+       COALESCE(d.SY0000, '0') AS SY0000, COALESCE(d.SJ0000, '0') AS SJ0000,
+       d.FBRQ00, d.QZRQ00,
+       COALESCE(d.SFSCFB, '0') AS SFSCFB,
+       d.TKDW00, d.TKYS00, d.TKRQ00, d.BSZY00,
+       g.GHRQ00,
+       '0'::char(1) AS MZZYBZ,
+       -- whole years at the visit, from the birth date
+       CASE WHEN COALESCE(d.BRCSRQ, p.BRCSRQ) ~ '^[0-9]{8}$' AND g.GHRQ00 ~ '^[0-9]{8}$'
+            THEN ((g.GHRQ00::int - COALESCE(d.BRCSRQ, p.BRCSRQ)::int) / 10000)::text || '岁' END AS BRNL00,
+       COALESCE(NULLIF(concat_ws('', d.DZSF00, d.DZDJS0, d.DZXQ00, d.DZXZJD), ''), p.BRLXDZ, p.BRJTDZ) AS BRLXDZ,
+       NULLIF(concat_ws('、',
+                        CASE WHEN d.JXXJGS = '1' THEN '急性心肌梗死' END, CASE WHEN d.XXCS00 = '1' THEN '心性猝死' END,
+                        CASE WHEN d.ZWMXCX = '1' THEN '蛛网膜下腔出血' END, CASE WHEN d.NCX000 = '1' THEN '脑出血' END,
+                        CASE WHEN d.NXSXC0 = '1' THEN '脑血栓形成' END, CASE WHEN d.SS0000 = '1' THEN '栓塞' END),
+              '') AS ZDFX00,
+       NULLIF(concat_ws('、',
+                        '临床症状' || d.LCZZ00, '心电图' || d.XDT000, '血清酶' || d.XQM000, '血管照影' || d.XGZY00,
+                        '脑电图' || d.NDT000, '脑脊液' || d.NJY000, 'CT检查' || d.CT0000, '磁共振' || d.CGZ000),
+              '') AS ZDYJ00,
+       g.GHH000
+FROM SF_BRXXB0 g
+JOIN YS_XXGBDJ d ON d.ZYGHID = g.GHID00 AND d.MZZYBZ = '0'
+LEFT JOIN BM_BRXXB0 p ON p.BRID00 = g.BRID00;
+
+-- VW_YS_JCJYD0: the exam and laboratory requests as the result viewers get them, one row
+-- per request (YJ_YW0000) with its item's category LBBH00 ("3" imaging, "4" laboratory),
+-- the item's interface code JKBH01, the interface codes of the ordering (KDKS01) and the
+-- executing department (ZXKS01), and the item's exam category name JCLBMC with the
+-- address of its reports JCLBWZ. ShowExamResult reads the first row of a visit, an
+-- order, a request or a patient (the latest visit first).
+CREATE VIEW VW_YS_JCJYD0 AS
+SELECT a.YJDJH0, a.BRID00, a.MZZYBZ, a.ZYHGHH, a.ZYGHID,
+       a.KDKSBH, kd.JKBH01 AS KDKS01,
+       a.YJKSBH, zx.JKBH01 AS ZXKS01,
+       z.LBBH00, a.KDYS00, z.JKBH01, a.KDRQ00, a.XMZT00, a.YZCFID, a.SL0000,
+       c.JCLBMC, c.JCLBWZ, a.ZLXMID
+FROM YJ_YW0000 a
+JOIN BM_ZLZD00 z ON z.ZLXMID = a.ZLXMID
+LEFT JOIN BM_BMBM00 kd ON kd.BMBH00 = a.KDKSBH
+LEFT JOIN BM_BMBM00 zx ON zx.BMBH00 = a.YJKSBH
+LEFT JOIN BM_JCLB00 c ON c.JCLBID = z.JCLBID;
+-- Diagnosis handling texts (诊断处理模板): named texts of a diagnosis result and handling
+-- opinion. ZDCLID from SQ_YS_ZDCL00_ZDCLID; "0000000000" is the none row. YSGZH0 and
+-- SSKS00 the doctor who last wrote the name and that doctor's login department.
+CREATE TABLE YS_ZDCL00 (
+    ZDCLID char(10) PRIMARY KEY,
+    ZDCLMC varchar(20),
+    PYSM00 varchar(10),
+    WBSM00 varchar(10),
+    YSGZH0 numeric(8),
+    SSKS00 numeric(6),
+    ZDCLNR varchar(200)
+);
+CREATE SEQUENCE IF NOT EXISTS SQ_YS_ZDCL00_ZDCLID;

@@ -196,7 +196,7 @@ void TLoginLogic::CheckPassword(const QString& userIn, const QString& passwordIn
     }
     if (!password.isEmpty() && ++FAttempts > 5) {
         ShowError(QString::fromUtf8(TooManyAttemptsText));
-        EndApplication();
+        EndApplication(RefusedExitStatus);
         CloseWindow = true;
         PollInterval = 0;
         return;
@@ -496,7 +496,7 @@ bool TLoginLogic::Ok(const QString& userIn, const QString& password, const QStri
             MessageBoxes().msgBox(QStringLiteral("您所登录科室的医院ID：(") + DeptHospitalID + QStringLiteral(")不在系统中") +
                                       QStringLiteral("\r\n") + QStringLiteral("请联系管理员检查科室是否维护错误！"),
                                   IMessageBoxes::Error, QStringLiteral("警告"));
-            EndApplication();
+            EndApplication(RefusedExitStatus);
             ended();
             return false;
         }

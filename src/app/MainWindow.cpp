@@ -1,4 +1,6 @@
 #include "app/MainWindow.h"
+#include "common/RequestDocument.h"
+#include "core_ui/DocumentWindow.h"
 #include "app/DrugShare.h"
 #include "app/LeaveClinic.h"
 #include "app/Logout.h"
@@ -384,6 +386,7 @@ void TfrmMain::buildMenus()
         if (QMdiSubWindow* sub = m_mdi->activeSubWindow())
             sub->close();
     });
+    connect(menuItem(QStringLiteral("NSave")), &QAction::triggered, this, [this] { NSaveClick(); });
     for (const char* hidden : {"NSave", "NClose"})
         if (QAction* a = menuItem(QString::fromUtf8(hidden)))
             a->setVisible(false);
@@ -431,6 +434,21 @@ void TfrmMain::fillWindowMenu()
             }
         });
     }
+}
+
+bool TfrmMain::NSaveClick()
+{
+    QMdiSubWindow* sub = m_mdi->activeSubWindow();
+    if (auto* document = dynamic_cast<IInPlaceDocumentWindow*>(sub ? sub->widget() : nullptr)) {
+        try {
+            document->SaveOleDocument(RequestDocFileName);
+        } catch (const std::exception& e) {
+            // The document stays open in its window: nothing is stored.
+            ShowError(QStringLiteral("保存失败") + QString::fromUtf8(e.what()));
+            return false;
+        }
+    }
+    return frmDB && SaveRequestDocument(frmDB->DBHis, RequestDocFileName);
 }
 
 void TfrmMain::buildToolBar()

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -25,9 +26,36 @@ QString userTag()
     return qEnvironmentVariable("USERNAME");
 #endif
 }
+
+// The display the copy shows its windows on: a login session has its own.
+QString displayTag()
+{
+    const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
+    return wayland.isEmpty() ? qEnvironmentVariable("DISPLAY") : QStringLiteral("wayland:") + wayland;
+}
+
+// The login session's own runtime folder: a folder of this user only, which the session
+// manager removes when the session ends. Anything else is not trusted with the lock.
+bool usableRuntimeFolder(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    if (!info.isDir() || !info.isWritable())
+        return false;
+#ifdef Q_OS_UNIX
+    if (info.ownerId() != ::getuid())
+        return false;
+#endif
+    return !(info.permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                                    QFileDevice::WriteOther));
+}
 }  // namespace
 
-TSingleInstanceGuard::TSingleInstanceGuard(const QString& name, QObject* parent) : QObject(parent), m_name(name) {}
+TSingleInstanceGuard::TSingleInstanceGuard(const QString& name, QObject* parent)
+    : QObject(parent), m_name(name), m_display(displayTag()), m_folder(folder())
+{
+}
 
 TSingleInstanceGuard::~TSingleInstanceGuard()
 {
@@ -38,8 +66,27 @@ QString TSingleInstanceGuard::key() const
 {
     // The title is Chinese and socket paths are short: a digest keeps the name safe.
     const QByteArray digest =
-        QCryptographicHash::hash((m_name + u'\n' + userTag()).toUtf8(), QCryptographicHash::Sha256).toHex().left(24);
+        QCryptographicHash::hash((m_name + u'\n' + userTag() + u'\n' + m_display).toUtf8(),
+                                 QCryptographicHash::Sha256)
+            .toHex()
+            .left(24);
     return QStringLiteral("mzys-") + QString::fromLatin1(digest);
+}
+
+QString TSingleInstanceGuard::folder()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return usableRuntimeFolder(runtime) ? QDir(runtime).absolutePath() : QDir::tempPath();
+}
+
+QString TSingleInstanceGuard::lockFilePath() const
+{
+    return QDir(m_folder).filePath(key() + QStringLiteral(".lock"));
+}
+
+QString TSingleInstanceGuard::socketPath() const
+{
+    return QDir(m_folder).filePath(key());
 }
 
 bool TSingleInstanceGuard::isHeld() const
@@ -51,8 +98,8 @@ bool TSingleInstanceGuard::acquire()
 {
     if (isHeld())
         return true;
-    const QString k = key();
-    m_lock = std::make_unique<QLockFile>(QDir(QDir::tempPath()).filePath(k + QStringLiteral(".lock")));
+    const QString k = socketPath();
+    m_lock = std::make_unique<QLockFile>(lockFilePath());
     // A running copy holds the guard however long it runs; only a dead holder is stale.
     m_lock->setStaleLockTime(0);
     if (!m_lock->tryLock(0)) {
@@ -86,7 +133,7 @@ void TSingleInstanceGuard::release()
 bool TSingleInstanceGuard::notifyRunningCopy()
 {
     QLocalSocket socket;
-    socket.connectToServer(key());
+    socket.connectToServer(socketPath());
     if (!socket.waitForConnected(kReachTimeoutMs)) {
         qInfo().noquote() << "running copy not reachable:" << socket.errorString();
         return false;

@@ -6,12 +6,15 @@
 class QLocalServer;
 class QLockFile;
 
-// Keeps a second copy of the workstation from running on this machine for this user.
-// The first copy holds a lock file and listens on a local socket, both named by the
-// guard's name (the application title); a later copy finds the lock taken and can ask
-// the running copy to bring its window forward. A copy that crashed leaves its lock
-// and socket files behind: its lock is known stale because its process is gone, and the
-// next first copy clears the old socket before listening.
+// Keeps a second copy of the workstation from running in this login session, as the old
+// program's named mutex did. The first copy holds a lock file and listens on a local
+// socket, both named by the guard's name (the application title), the user and the
+// display, and kept in the session's runtime folder (XDG_RUNTIME_DIR; the temporary
+// folder when the session has none): another session of the same user on the machine
+// (a second display, a remote desktop) runs its own copy. A later copy finds the lock
+// taken and can ask the running copy to bring its window forward. A copy that crashed
+// leaves its lock and socket files behind: its lock is known stale because its process
+// is gone, and the next first copy clears the old socket before listening.
 class TSingleInstanceGuard : public QObject {
     Q_OBJECT
 public:
@@ -29,9 +32,16 @@ public:
     void release();
 
     const QString& name() const { return m_name; }
-    // The name of the lock and of the local socket: derived from the guard's name and
-    // the user, so two users on one machine do not block each other.
+    // The name of the lock and of the local socket: derived from the guard's name, the
+    // user and the display, so two users or two sessions on one machine do not block
+    // each other.
     QString key() const;
+    // Where the lock and the socket lie: the runtime folder of the login session when it
+    // is a folder of this user only, else the temporary folder. A guard keeps the display
+    // and the folder of the session it was made in.
+    static QString folder();
+    QString lockFilePath() const;
+    QString socketPath() const;
 
     // Brings the application's window forward: restored when minimised, else raised.
     static void raiseActiveWindow();
@@ -44,6 +54,8 @@ private:
     void acceptConnections();
 
     QString m_name;
+    QString m_display;  // the session's display and runtime folder, as at construction
+    QString m_folder;
     std::unique_ptr<QLockFile> m_lock;
     std::unique_ptr<QLocalServer> m_server;
 };

@@ -5,6 +5,7 @@
 #include "core/DataModule.h"
 #include "core/LoginIni.h"
 #include "core/MessageBoxes.h"
+#include "outside/CardReading.h"
 
 #include <cmath>
 
@@ -100,6 +101,9 @@ QString ReadCardWithAccount(DbSession& db, const QString& mode, const CardNoRead
     }
     if (!read) {
         MessageBoxes().msgBox(QStringLiteral("读卡操作失败,请稍候再试!"), IMessageBoxes::Question, QStringLiteral("提示"));
+        // Nothing of a card read before may pass for this one.
+        CardNo.clear();
+        CardInnerNo.clear();
         return {};
     }
     AccountCardNo = cardNo;
@@ -111,6 +115,17 @@ QString ReadCardWithAccount(DbSession& db, const QString& mode, const CardNoRead
         return {};
     }
     return CheckAccountCard(db, cardNo, innerNo);
+}
+
+QString ReadCardWithAccount(DbSession& db, const QString& mode)
+{
+    return ReadCardWithAccount(db, mode, [](const QString& m, QString& cardNo, QString& innerNo) {
+        QString cardType;
+        const bool read = ReadCardNo(m, cardType);
+        cardNo = CardNo;
+        innerNo = CardInnerNo;
+        return read;
+    });
 }
 
 QString GetAccountBalance(DbSession& db, const QString& BRID00)

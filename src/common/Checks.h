@@ -24,10 +24,13 @@ bool StockEnough(DbSession& db, const QString& YPNM00, const QString& quantity, 
 bool BatchStockEnough(DbSession& db, const QString& YPNM00, const QString& quantity, const QString& factor,
                       const QString& YFBMBH, const QString& amount, const QString& SCPH00);
 
-// Reads a card through Reader (the card reading's ReadCardNo: true when a card was read,
-// with its number and inner number) and checks it against IC_YHXX00 and the patient's
-// outpatient account. Answers the card number, or empty when the card is refused; every
-// refusal has told the user why. Never throws.
+// Reads a card through the card reading's ReadCardNo and checks it against IC_YHXX00 and
+// the patient's outpatient account. Answers the card number, or empty when the card is
+// refused; every refusal has told the user why. A failed read also empties the card
+// globals CardNo and CardInnerNo. Never throws.
+QString ReadCardWithAccount(DbSession& db, const QString& mode);
+// The same through another reader (true when a card was read, with its number and inner
+// number).
 using CardNoReader = std::function<bool(const QString& mode, QString& cardNo, QString& innerNo)>;
 QString ReadCardWithAccount(DbSession& db, const QString& mode, const CardNoReader& reader);
 // Steps after the read: the card CardNo/InnerNo checked as above.

@@ -416,5 +416,6 @@ int CountSubstr(const QString& text, const QString& part)
 
 bool AskYesNo(const QString& text, const QString& caption)
 {
-    return MessageBoxes().question(text, caption, false) == IMessageBoxes::Yes;
+    // Enter must not answer Yes to a question the doctor has not read.
+    return MessageBoxes().question(text, caption, false, IMessageBoxes::No) == IMessageBoxes::Yes;
 }

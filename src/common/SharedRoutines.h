@@ -87,5 +87,5 @@ QString RemoveLineBreaks(const QString& text);
 QString RemoveCR(const QString& text);
 // Non-overlapping occurrences counted left to right; 0 for an empty part.
 int CountSubstr(const QString& text, const QString& part);
-// A Yes/No question; true on Yes.
+// A Yes/No question with No as the default button; true on Yes.
 bool AskYesNo(const QString& text, const QString& caption);

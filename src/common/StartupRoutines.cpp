@@ -1,4 +1,5 @@
 #include "common/StartupRoutines.h"
+#include "outside/OutsideLibraries.h"
 #include "outside/DrugReviewAbi.h"
 #include "outside/OutsideLibrary.h"
 #include "common/WsParams.h"
@@ -182,11 +183,15 @@ bool InitTytReviewInterface()
 
 void LisAddInLoad(const QString& argument)
 {
-    Q_UNUSED(argument);
     if (WsParams.ESYJJK != QStringLiteral("Y"))
         return;
-    ShowWarning(QStringLiteral("缺少检验动态链接库文件或调用检验动态链接库时失败！:  ") +
-                QStringLiteral("本工作站没有检验插件LIS_LABADD_In.clsinidb"));
+    try {
+        CallLisLabAddIn(argument);
+    } catch (const OutsideLibraryError& e) {
+        ShowWarning(QStringLiteral("缺少检验动态链接库文件或调用检验动态链接库时失败！:  ") + e.text());
+    } catch (const std::exception& e) {
+        ShowWarning(QStringLiteral("缺少检验动态链接库文件或调用检验动态链接库时失败！:  ") + QString::fromUtf8(e.what()));
+    }
 }
 
 // ---- module right 8Z01 ----------------------------------------------------------------

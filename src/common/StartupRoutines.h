@@ -53,9 +53,10 @@ bool CreateTytInterface();
 void FreeTytInterface();
 bool TytInterfaceCreated();
 
-// The laboratory add-in "LIS_LABADD_In.clsinidb" was a COM server of Windows; this
-// workstation has none. With WsParams.ESYJJK "Y" the user is told so by the warning
-// "缺少检验动态链接库文件或调用检验动态链接库时失败！:  " + the reason; otherwise nothing.
+// The laboratory add-in "LIS_LABADD_In.clsinidb" (the plugin library LIS_LABADD_In.dll,
+// outside/LisLabAddIn.h), only with WsParams.ESYJJK "Y": its getloadlabbrow with the
+// argument. Any failure, a missing plugin included, shows the warning
+// "缺少检验动态链接库文件或调用检验动态链接库时失败！:  " + the reason.
 void LisAddInLoad(const QString& argument);
 
 // Right8Z01 := module "8Z01" of this program exists, is switched on and is granted to a

@@ -2,12 +2,15 @@
 
 namespace {
 bool g_requested = false;
+int g_exitStatus = 0;
 std::function<void()> g_handler;
 }  // namespace
 
-void EndApplication()
+void EndApplication(int exitStatus)
 {
     g_requested = true;
+    if (exitStatus > g_exitStatus)
+        g_exitStatus = exitStatus;
     if (g_handler)
         g_handler();
 }
@@ -17,9 +20,15 @@ bool EndApplicationRequested()
     return g_requested;
 }
 
+int EndApplicationExitStatus()
+{
+    return g_exitStatus;
+}
+
 void ResetEndApplication()
 {
     g_requested = false;
+    g_exitStatus = 0;
 }
 
 std::function<void()> SetEndApplicationHandler(std::function<void()> handler)

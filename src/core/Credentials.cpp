@@ -249,10 +249,20 @@ bool ReadBootstrapAccount(const QString& path, QString& user, QString& password)
 
 bool IsTypablePassword(const QString& password)
 {
+    return UntypablePasswordCharacter(password).isEmpty();
+}
+
+QString UntypablePasswordCharacter(const QString& password)
+{
     for (const QChar c : password) {
         const ushort u = c.unicode();
-        if (u < '!' || u > '~' || u == '"' || u == '\'' || u == '\\')
-            return false;
+        if (u >= '!' && u <= '~' && u != '"' && u != '\'' && u != '\\')
+            continue;
+        if (c == u' ')
+            return QStringLiteral("空格");
+        if (u < 0x20 || u == 0x7F)
+            return QStringLiteral("控制字符 0x%1").arg(u, 2, 16, QChar(u'0'));
+        return QStringLiteral("“") + c + QStringLiteral("”");
     }
-    return true;
+    return {};
 }

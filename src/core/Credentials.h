@@ -45,6 +45,9 @@ QString GetPasswordHash(qint64 empNo, const QString& password);
 bool IsTypablePassword(const QString& password);
 // The same rule as a pattern for input validators.
 inline constexpr const char* TypablePasswordPattern = "[!#-&(-\\[\\]-~]*";
+// The first character of Password that the login window cannot take, as a description
+// for the one who tried to store it ("空格", "“\"”" …); empty when IsTypablePassword.
+QString UntypablePasswordCharacter(const QString& password);
 
 // The older scrambled form, still found in BM_YGBM00.DLMM00, IC_YHXX00.ICKMM0 and
 // XT_DBMS00.SJKMM0. The empty password is stored as the fixed text OldEmptyCredential.

@@ -11,7 +11,9 @@
 #include "core/SqlRoutines.h"
 #include "core/WorkstationBinding.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 
@@ -69,7 +71,7 @@ int unknownUser(const QString& mode)
 void refuseVersion(const QString& text)
 {
     MessageBoxes().msgBox(text, IMessageBoxes::Error, QStringLiteral("警告"));
-    EndApplication();
+    EndApplication(RefusedExitStatus);
 }
 
 // "05.00.141016.000-3" and "05.00.141016" both stand for "05.00.141016".
@@ -84,6 +86,19 @@ QString versionHead(QString v)
 
 }  // namespace
 
+QString ConnectFailureCause(const QString& errorText, const QString& password)
+{
+    QString cause = errorText.trimmed();
+    // The driver never repeats a password, but the box and its copies must not show one
+    // even if some layer did. Very short passwords are left alone: hiding "1" would
+    // garble the message and show the password's length besides.
+    if (password.size() >= 4)
+        cause.replace(password, QStringLiteral("******"));
+    cause.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    cause.replace(u'\n', QStringLiteral("\r\n"));
+    return cause.isEmpty() ? QStringLiteral("原因不明") : cause;
+}
+
 QString SchemaOwnerIdentifier(const QString& userName)
 {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,62}$"));
@@ -97,11 +112,20 @@ bool ConnectDatabase(TfrmDB& dm, const QString& SystemCode, const QString& Calle
     auto refuse = [&](const QString& text) {
         dm.Database1.close();
         MessageBoxes().msgBox(text, IMessageBoxes::Error, CallerName);
-        EndApplication();
+        EndApplication(RefusedExitStatus);
         return false;
     };
 
-    const IniFile loginIni(LoginIniPath());
+    // A Login.INI that is there but cannot be read must not quietly become the defaults:
+    // the workstation would connect to another server than the hospital configured.
+    const QString loginIniPath = LoginIniPath();
+    IniFile loginIni;
+    if (!loginIni.load(loginIniPath) && QFileInfo::exists(loginIniPath)) {
+        QFile probe(loginIniPath);
+        const QString reason = probe.open(QIODevice::ReadOnly) ? QStringLiteral("内容无法读取") : probe.errorString();
+        return refuse(QStringLiteral("第一次连接数据库失败！") + QStringLiteral("\r\n") + QStringLiteral("无法读取 ") +
+                      QDir::toNativeSeparators(loginIniPath) + QStringLiteral("：") + reason);
+    }
     const QString serverName =
         loginIni.readString(QStringLiteral("MAIN"), QStringLiteral("SERVERNAME"), QString::fromLatin1(DefaultServerName)).trimmed();
     const QString userName =
@@ -125,8 +149,10 @@ bool ConnectDatabase(TfrmDB& dm, const QString& SystemCode, const QString& Calle
         p.user = bootUser;
         p.password = bootPassword;
         dm.Database1.open(p);
-    } catch (const DbError&) {
-        return refuse(QStringLiteral("第一次连接数据库失败！"));
+    } catch (const DbError& e) {
+        // The Part's text, then why: a stopped server, an unknown service, a refused login.
+        return refuse(QStringLiteral("第一次连接数据库失败！") + QStringLiteral("\r\n") +
+                      ConnectFailureCause(e.text(), bootPassword));
     }
 
     QString tag = bootUser + u'@' + UserCode;
@@ -221,7 +247,7 @@ bool ConnectDatabase(TfrmDB& dm, const QString& SystemCode, const QString& Calle
     } catch (const DbError&) {
         RollbackQuietly(dm.DBHis);
         dm.CloseWorking();
-        EndApplication();
+        EndApplication(RefusedExitStatus);
         return false;
     }
     return true;

@@ -28,6 +28,10 @@ inline constexpr const char* NoBootstrapAccountText = "FirstLogin.INI 中没有�
 // beginning with a digit, at most 63 characters): it becomes part of a statement.
 QString SchemaOwnerIdentifier(const QString& userName);
 
+// The cause line of a failed connection: the driver's text with the password (four
+// characters or more) hidden, its lines ended CR LF.
+QString ConnectFailureCause(const QString& errorText, const QString& password);
+
 // The connect step. UserCode "0" is the probe that only opens the session. An unknown
 // UserCode leaves DBHis closed and gives false without a box and without ending.
 bool ConnectDatabase(TfrmDB& dm, const QString& SystemCode, const QString& CallerName, const QString& UserCode,

@@ -42,17 +42,21 @@ namespace {
 
 // Files copied from a Windows workstation keep whatever case they had there; Windows
 // never cared, so neither do we. The exact name wins when both exist.
-QString programFileAnyCase(const QString& name)
+QString fileAnyCase(const QDir& dir, const QString& name)
 {
-    const QString exact = ProgramFile(name);
+    const QString exact = dir.filePath(name);
     if (QFileInfo::exists(exact))
         return exact;
-    const QDir dir(ProgramFolder());
     const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& e : entries)
         if (e.compare(name, Qt::CaseInsensitive) == 0)
             return dir.filePath(e);
     return exact;
+}
+
+QString programFileAnyCase(const QString& name)
+{
+    return fileAnyCase(QDir(ProgramFolder()), name);
 }
 
 // The automatic-login keys, read again when a handed-over command line is refused so
@@ -77,10 +81,12 @@ QString atLeastTwoSeconds(const QString& value)
 }
 
 // The test-build flag counts only at the first start after CSBB was set to "Y": that
-// start leaves the marker behind, and a marker present turns the flag off.
+// start leaves the marker behind, and a marker present turns the flag off. The marker
+// lies in the current folder, where the old program kept it (its shortcut's start-in
+// folder), not beside the program.
 void applyTestBuildMarker()
 {
-    const QString marker = programFileAnyCase(QStringLiteral("csbb.ini"));
+    const QString marker = fileAnyCase(QDir::current(), QStringLiteral("csbb.ini"));
     if (QFileInfo::exists(marker))
         TestBuildFlag = QStringLiteral("N");
     if (TestBuildFlag != QLatin1String("Y"))
@@ -99,6 +105,18 @@ void applyTestBuildMarker()
 QString LoginIniPath()
 {
     return programFileAnyCase(QStringLiteral("Login.INI"));
+}
+
+bool LoginIniExposesAutoPassword()
+{
+    const QString path = LoginIniPath();
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return false;
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    if (!(info.permissions() & others))
+        return false;
+    return !IniFile(path).readString(QStringLiteral("LOGIN"), QStringLiteral("AUTOPASS")).trimmed().isEmpty();
 }
 
 QString ReadLoginIniString(const QString& section, const QString& key, const QString& def)

@@ -80,7 +80,8 @@ QString LoginIniPath();
 QString ReadLoginIniString(const QString& section, const QString& key, const QString& def = {});
 
 // Reads Login.INI into the globals above (and LoginMode, TestBuildFlag); decides whether
-// the command line hands over a login; handles the test-build marker "csbb.ini".
+// the command line hands over a login; handles the test-build marker "csbb.ini" of the
+// current folder.
 // The first form takes the program's own command line.
 void ReadLoginIni();
 void ReadLoginIni(const QStringList& arguments);
@@ -92,6 +93,14 @@ void ReadLoginIni(const QStringList& arguments);
 // LoginDeptOnly, AutoLoginUser and (when given) AutoLoginPassword. A malformed line
 // shows why and is false.
 bool ParseCommandLine(const QStringList& arguments);
+
+// Whether Login.INI keeps an automatic-login password (LOGIN AUTOPASS, not empty) while
+// users other than the file's owner may read the file.
+bool LoginIniExposesAutoPassword();
+// The warning the start shows then.
+inline constexpr const char* ExposedAutoPasswordText =
+    "Login.INI 中保存了自动登录密码(AUTOPASS)，本机的其他用户也能读取该文件！\r\n"
+    "请系统管理员将该文件改为只有本人可读。";
 
 // The two lines of "csbb.ini", written when the test-build flag counts.
 inline constexpr const char* TestBuildMarkerLine1 = "测试版本，不可给用户正式使用！";

@@ -18,7 +18,7 @@ IMessageBoxes* g_boxes = nullptr;
 class LogBoxes : public IMessageBoxes {
 public:
     void msgBox(const QString& text, int, const QString& caption) override { qWarning().noquote() << caption << text; }
-    Answer question(const QString& text, const QString& caption, bool) override
+    Answer question(const QString& text, const QString& caption, bool, Answer) override
     {
         qWarning().noquote() << caption << text;
         return No;

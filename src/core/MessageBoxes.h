@@ -14,8 +14,13 @@ public:
     virtual ~IMessageBoxes() = default;
     // OK box. Kind 0 warning icon, 1 error icon, 2 information icon, anything else none.
     virtual void msgBox(const QString& text, int kind, const QString& caption) = 0;
-    // Yes/No (Yes the default) or Yes/No/Cancel (No the default).
-    virtual Answer question(const QString& text, const QString& caption, bool withCancel) = 0;
+    // Yes/No or Yes/No/Cancel; defaultAnswer is the button that Enter presses.
+    virtual Answer question(const QString& text, const QString& caption, bool withCancel, Answer defaultAnswer) = 0;
+    // Yes the default of Yes/No, No the default of Yes/No/Cancel.
+    Answer question(const QString& text, const QString& caption, bool withCancel)
+    {
+        return question(text, caption, withCancel, withCancel ? No : Yes);
+    }
     // The error-detail box; modal.
     virtual void detailBox(const QString& caption, const QString& shortText, const QString& details, bool showDetails) = 0;
     // The non-modal prompt that closes itself after about seconds + 1 ticks. The text is

@@ -47,7 +47,7 @@ bool WriteLoginLog()
                      {LoginLogNo, CurEmpNo, LocalHostName, SystemCode, DBSessionID, tag, CurDeptNo});
     } catch (const DbError& e) {
         ShowDetailMessage(ApplicationTitle(), QStringLiteral("系统登陆失败！") + e.text());
-        EndApplication();
+        EndApplication(RefusedExitStatus);
         return false;
     }
 

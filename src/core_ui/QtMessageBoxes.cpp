@@ -1,4 +1,5 @@
 #include "core_ui/QtMessageBoxes.h"
+#include "core_ui/ModalDialogs.h"
 #include "core_ui/TfrmMessage.h"
 #include "core_ui/TimedPrompt.h"
 
@@ -17,6 +18,14 @@ void printBox(const QString& caption, const QString& text)
     const QByteArray line = (caption + u'|' + oneLine + u'\n').toUtf8();
     std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
     std::fflush(stderr);
+}
+
+// The texts keep the old programs' line breaks; a lone carriage return breaks the line too.
+QString shownText(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text;
 }
 
 QString captionOrTitle(const QString& caption)
@@ -41,12 +50,13 @@ void QtMessageBoxes::msgBox(const QString& text, int kind, const QString& captio
     case Information: icon = QMessageBox::Information; break;
     default: break;
     }
-    QMessageBox box(icon, caption, text, QMessageBox::Ok, QApplication::activeWindow());
+    QMessageBox box(icon, caption, shownText(text), QMessageBox::Ok, QApplication::activeWindow());
     box.setDefaultButton(QMessageBox::Ok);
     box.exec();
 }
 
-IMessageBoxes::Answer QtMessageBoxes::question(const QString& text, const QString& caption, bool withCancel)
+IMessageBoxes::Answer QtMessageBoxes::question(const QString& text, const QString& caption, bool withCancel,
+                                               Answer defaultAnswer)
 {
     if (toStderr()) {
         printBox(captionOrTitle(caption), text);
@@ -54,11 +64,16 @@ IMessageBoxes::Answer QtMessageBoxes::question(const QString& text, const QStrin
     }
     const auto buttons = withCancel ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel
                                     : QMessageBox::Yes | QMessageBox::No;
-    QMessageBox box(QMessageBox::Question, captionOrTitle(caption), text, buttons, QApplication::activeWindow());
-    box.setDefaultButton(withCancel ? QMessageBox::No : QMessageBox::Yes);
+    QMessageBox box(QMessageBox::Question, captionOrTitle(caption), shownText(text), buttons, QApplication::activeWindow());
+    QMessageBox::StandardButton preset = QMessageBox::Yes;
+    if (defaultAnswer == No)
+        preset = QMessageBox::No;
+    else if (defaultAnswer == Cancel && withCancel)
+        preset = QMessageBox::Cancel;
+    box.setDefaultButton(preset);
     // Escape never means Yes: it cancels where Cancel is offered, otherwise it is No.
     box.setEscapeButton(withCancel ? QMessageBox::Cancel : QMessageBox::No);
-    switch (box.exec()) {
+    switch (RunModal(&box)) {
     case QMessageBox::Yes: return Yes;
     case QMessageBox::Cancel: return Cancel;
     default: return No;

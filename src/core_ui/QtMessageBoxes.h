@@ -12,8 +12,10 @@
 // and every question is answered No. Nothing else reads the variable.
 class QtMessageBoxes : public IMessageBoxes {
 public:
+    using IMessageBoxes::question;
     void msgBox(const QString& text, int kind, const QString& caption) override;
-    Answer question(const QString& text, const QString& caption, bool withCancel) override;
+    // The question box runs through RunModal, so a test can look at it and answer it.
+    Answer question(const QString& text, const QString& caption, bool withCancel, Answer defaultAnswer) override;
     void detailBox(const QString& caption, const QString& shortText, const QString& details, bool showDetails) override;
     void timedPrompt(QWidget* mainForm, const QString& text, const QString& position, int seconds) override;
 

@@ -384,7 +384,9 @@ bool ReadCardNo(const QString& mode, QString& cardType)
     QString type, category, prefix;
     QString cardBuf, innerBuf;
     const int readers = qMin(CardReaderCount, 4);
-    for (int j = 0; j < readers && code != 0; ++j) {
+    // The insurance program would not let the reader's port go: nothing can be read from it.
+    bool portHeld = false;
+    for (int j = 0; j < readers && code != 0 && !portHeld; ++j) {
         const bool lastReader = j == readers - 1;
         CurCardPort = CardPorts[size_t(j)];
         CurCardReader = CardReaders[size_t(j)].trimmed();
@@ -460,9 +462,12 @@ bool ReadCardNo(const QString& mode, QString& cardType)
                            InsProgramRunning == QLatin1String("Y") && IckSettings.AUTOO == one && lastReader) {
                     exchanged = one;
                     code = readIdentityCard(prefix);
+                } else if (IckSettings.COMIN == one && !ExchangeInsuranceRequest(zero)) {
+                    // A read on a port the program still holds gives no number: the
+                    // read fails as the reader fails, with its message.
+                    portHeld = true;
+                    code = 24;
                 } else {
-                    if (IckSettings.COMIN == one)
-                        ExchangeInsuranceRequest(zero);
                     code = ICK_DKH(one, CurCardPort, CurCardReader, type, cardBuf, innerBuf);
                 }
             } catch (const std::exception& e) {
@@ -474,7 +479,7 @@ bool ReadCardNo(const QString& mode, QString& cardType)
 
             if (code == 0 && exchanged == zero && IsRefusedCardNumber(cardBuf))
                 code = 24;
-            if (code == 0)
+            if (code == 0 || portHeld)
                 break;
             if (code >= 23 && !staffWithoutSecond) {
                 ++k;

@@ -1,4 +1,7 @@
 #include "outside/OutsideLibraries.h"
+#include "outside/LisLabAddIn.h"
+
+#include <memory>
 
 #include "outside/OutsideLibrary.h"
 #include "outside/OutsideLibraryAbi.h"
@@ -258,16 +261,35 @@ bool QueryLisResultDll(qint64 application, const OutsideConnection& connection, 
 
 // ---- MXBReg.dll -----------------------------------------------------------------------------
 
-bool ChronicRegister(const QString& text, const QString& YS_MXBDJ)
+bool ChronicRegisterLibrary(const QString& text)
 {
-    if (YS_MXBDJ == QLatin1String("0"))
-        return true;
     OutsideLibrary lib(QStringLiteral("MXBReg.dll"));
     if (!loadOrShowMissing(lib))
         return false;
     auto fn = lib.requireEntry<MXB_Reg_Fn>("MXB_Reg");
     const ConnectionArg conn(WorkingConnection());
     return lib.invoke("MXB_Reg", fn, MzysWindowId(OutsideWindowHandle()), conn.get(), u8(text).constData(), "") != 0;
+}
+
+// ---- LIS_LABADD_In.dll --------------------------------------------------------------------------
+
+void CallLisLabAddIn(const QString& argument)
+{
+    const QString name = QStringLiteral("LIS_LABADD_In.dll");
+    OutsideLibrary lib(name);
+    if (!lib.load()) {
+        if (!OutsideLibraryExists(name))
+            throw OutsideLibraryError(QStringLiteral("缺少文件") + name);
+        throw OutsideLibraryError(QStringLiteral("无法载入文件") + name + QStringLiteral(": ") + lib.errorString());
+    }
+    auto create = lib.requireEntry<CreateLisLabAddIn_Fn>("CreateLisLabAddIn");
+    // The object lives in the library: it goes before the library is unloaded.
+    std::unique_ptr<ILisLabAddIn> addIn(lib.invoke("CreateLisLabAddIn", create));
+    if (!addIn)
+        throw OutsideLibraryError(QStringLiteral("检验插件") + name + QStringLiteral("没有创建对象clsinidb"));
+    const QByteArray text = argument.toUtf8();
+    lib.invoke("getloadlabbrow", [&] { addIn->getloadlabbrow(text.constData()); });
+    lib.invoke("~clsinidb", [&] { addIn.reset(); });
 }
 
 // ---- Chronicdisease.dll -----------------------------------------------------------------------

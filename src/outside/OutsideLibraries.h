@@ -77,11 +77,17 @@ bool QueryLisResultDll(qint64 application, const OutsideConnection& connection, 
                        int flag);
 
 // ---- MXBReg.dll: chronic-disease registration ----------------------------------------
-// Only when YS_MXBDJ (WsParams.YS_MXBDJ; the caller passes it until the workstation
-// parameters exist) is not "0" (otherwise true at once): MXB_Reg(application handle,
-// working connection, text, ""). Cannot be loaded: the missing-library box, false; a
-// missing entry raises.
-bool ChronicRegister(const QString& text, const QString& YS_MXBDJ);
+// The library step of ChronicRegister (common/OutsideCalls.h, which looks at
+// WsParams.YS_MXBDJ first): MXB_Reg(application handle, working connection, text, "").
+// Cannot be loaded: the missing-library box, false; a missing entry raises.
+bool ChronicRegisterLibrary(const QString& text);
+
+// ---- LIS_LABADD_In.dll: the laboratory add-in (LisLabAddIn.h) -------------------------
+// Creates the add-in, calls its getloadlabbrow with the text, deletes it and unloads the
+// library. Every failure raises OutsideLibraryError with the reason: the plugin missing
+// from the program folder or not loadable, the entry CreateLisLabAddIn missing or making
+// no object, or the add-in's own error.
+void CallLisLabAddIn(const QString& argument);
 
 // ---- Chronicdisease.dll: chronic-disease interface ------------------------------------
 // Cannot be loaded: the missing-library box (false). A missing entry or an exception in
@@ -158,10 +164,8 @@ bool JwRegisterZXJSJBDJ(const OutsideConnection& connection, const QString& pati
                         const QString& deptNo);
 
 // ---- LisRslt<n>.dll / PACSRslt<n>.dll: the library step of ShowExamResult ---------------
-// ShowExamResult's steps 1 to 3 (the department's interface code from BM_BMBM00 and the
-// request's row of VW_YS_JCJYD0) are not here yet: that view does not exist. The caller
-// gives the row it found (or the values it has) and the interface code; this step builds
-// the viewer call of steps 4 to 6 from them.
+// ShowExamResult (common/OutsideCalls.h) finds the department's interface code and the
+// request's row of VW_YS_JCJYD0; this step builds the viewer call from them.
 struct ExamResultRow {  // the columns of VW_YS_JCJYD0 that the viewers get
     QString YJDJH0, BRID00, MZZYBZ, ZYHGHH, ZYGHID, YJKSBH, ZXKS01, JKBH01, JCLBMC, JCLBWZ;
 };

@@ -9,8 +9,10 @@
 #include "core/DbSession.h"
 
 #include <QAbstractButton>
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QComboBox>
+#include <QHash>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
@@ -93,7 +95,39 @@ QList<int> visibleColumns(const QTableView* grid)
 
 // ---------------------------------------------------------------- TGridQuery
 
-TGridQuery::TGridQuery(DbSession* session) : m_session(session), m_model(new DbResultModel) {}
+namespace {
+
+// The rows of a query grid with the edit state of the old data sets: a value set on a
+// cell (the lookup edit blanking the cell it covers) is kept until the query is read
+// again; nothing is written to the database.
+class TGridQueryModel : public DbResultModel {
+public:
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if ((role == Qt::DisplayRole || role == Qt::EditRole) && index.isValid()) {
+            const auto it = m_edits.constFind({index.row(), index.column()});
+            if (it != m_edits.constEnd())
+                return *it;
+        }
+        return DbResultModel::data(index, role);
+    }
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override
+    {
+        if (!index.isValid() || index.model() != this || (role != Qt::EditRole && role != Qt::DisplayRole))
+            return false;
+        m_edits.insert({index.row(), index.column()}, value);
+        emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
+        return true;
+    }
+    void forgetEdits() { m_edits.clear(); }
+
+private:
+    QHash<QPair<int, int>, QVariant> m_edits;
+};
+
+}  // namespace
+
+TGridQuery::TGridQuery(DbSession* session) : m_session(session), m_model(new TGridQueryModel) {}
 
 TGridQuery::~TGridQuery() { delete m_model; }
 
@@ -103,12 +137,14 @@ void TGridQuery::Open()
     if (!s)
         throw DbError(QStringLiteral("数据库没有连接"), {}, SQL);
     m_model->setResult(s->exec(SQL, Params));
+    static_cast<TGridQueryModel*>(m_model)->forgetEdits();
     m_active = true;
 }
 
 void TGridQuery::Close()
 {
     m_model->clear();
+    static_cast<TGridQueryModel*>(m_model)->forgetEdits();
     m_active = false;
 }
 
@@ -130,17 +166,32 @@ TGridTitleMarker GridTitleMarker(const QTableView* grid, int column)
     return TGridTitleMarker(grid->property(kMarkers).toList().value(column, int(gmNone)).toInt());
 }
 
-QString GridFieldName(const QTableView* grid, int column)
+QString ModelFieldName(const QAbstractItemModel* model, int column)
 {
-    const QAbstractItemModel* m = modelOf(grid);
-    if (!m)
-        return {};
+    // Through the sort and filter models a grid shows, down to the model of the rows.
+    const QAbstractItemModel* m = model;
+    int c = column;
+    while (auto* proxy = qobject_cast<const QAbstractProxyModel*>(m)) {
+        if (!proxy->sourceModel())
+            break;
+        // With every row filtered out there is nothing to map: the sort and filter models
+        // keep the columns of their source.
+        const QModelIndex top = proxy->index(0, c);
+        if (top.isValid())
+            c = proxy->mapToSource(top).column();
+        m = proxy->sourceModel();
+    }
     if (auto* q = qobject_cast<const DbResultModel*>(m)) {
-        const QString n = q->fieldName(column);
+        const QString n = q->fieldName(c);
         if (!n.isEmpty())
             return n;
     }
-    return m->headerData(column, Qt::Horizontal, Qt::UserRole).toString();
+    return model ? model->headerData(column, Qt::Horizontal, Qt::UserRole).toString() : QString();
+}
+
+QString GridFieldName(const QTableView* grid, int column)
+{
+    return ModelFieldName(modelOf(grid), column);
 }
 
 // ---------------------------------------------------------------- fillers

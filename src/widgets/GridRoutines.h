@@ -17,7 +17,9 @@ class TExpandComboBox;
 class TInputEditBDE;
 
 // A query behind a grid: its statement, its bound values and the model the grid shows.
-// The statement is written by code; values always go in bound.
+// The statement is written by code; values always go in bound. Like the old data sets
+// the model takes values set on its cells (setData) and keeps them until the query is
+// read again; they never reach the database.
 class TGridQuery {
 public:
     explicit TGridQuery(DbSession* session = nullptr);
@@ -47,8 +49,11 @@ void SetGridTitleMarker(QTableView* grid, int column, TGridTitleMarker marker);
 TGridTitleMarker GridTitleMarker(const QTableView* grid, int column);
 
 // The field a grid column shows: the query's field name (PostgreSQL gives it in lower
-// case), or what the model keeps under Qt::UserRole in its horizontal header.
+// case), or what the model keeps under Qt::UserRole in its horizontal header; through a
+// sorting or filtering proxy, the field of its source's column.
 QString GridFieldName(const QTableView* grid, int column);
+// The same for a column of a model; through sort and filter models to the model of the rows.
+QString ModelFieldName(const QAbstractItemModel* model, int column);
 
 // Empties the box and fills Items with the names and Values with the codes of the
 // table's rows; the table, the fields and the condition are written by code and the

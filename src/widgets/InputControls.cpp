@@ -16,8 +16,17 @@ TUserMaskEdit::TUserMaskEdit(QWidget* parent) : QLineEdit(parent), m_picker(new 
     m_picker->setCalendarPopup(true);
     m_picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     m_picker->hide();
-    connect(m_picker->calendarWidget(), &QCalendarWidget::clicked, this, &TUserMaskEdit::takePickedDate);
-    connect(m_picker->calendarWidget(), &QCalendarWidget::activated, this, &TUserMaskEdit::takePickedDate);
+    // However the calendar closes (a date picked, Esc, a click outside), the edit takes the
+    // picker's date once the picker has settled it.
+    m_calendarPopup = m_picker->calendarWidget()->window();
+    m_calendarPopup->installEventFilter(this);
+}
+
+bool TUserMaskEdit::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_calendarPopup && event->type() == QEvent::Hide)
+        QMetaObject::invokeMethod(this, [this] { takePickedDate(m_picker->date()); }, Qt::QueuedConnection);
+    return QLineEdit::eventFilter(watched, event);
 }
 
 void TUserMaskEdit::setUserMaskType(const TUserMaskSet& wanted)
@@ -175,7 +184,7 @@ TFormKey::~TFormKey()
 
 bool TFormKey::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!Active || !m_form || event->type() != QEvent::KeyPress || !watched->isWidgetType())
+    if (m_resending || !Active || !m_form || event->type() != QEvent::KeyPress || !watched->isWidgetType())
         return false;
     auto* w = static_cast<QWidget*>(watched);
     // A child window of the main window's area is no window of its own, so the form is
@@ -190,8 +199,9 @@ bool TFormKey::eventFilter(QObject* watched, QEvent* event)
     if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier))
         return false;
     const int k = e->key();
+    const bool enter = k == Qt::Key_Return || k == Qt::Key_Enter;
     bool forward;
-    if ((k == Qt::Key_Return || k == Qt::Key_Enter) && (Options & moEnter))
+    if (enter && (Options & moEnter))
         forward = true;
     else if (k == Qt::Key_Down && (Options & moUpDn))
         forward = true;
@@ -201,10 +211,14 @@ bool TFormKey::eventFilter(QObject* watched, QEvent* event)
         return false;
     if (QWidget* next = nextFocus(m_form, w, forward))
         next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-    // The Enter of an edit goes no further (no beep); other controls still see theirs.
-    const bool enter = k == Qt::Key_Return || k == Qt::Key_Enter;
-    if (enter && isEdit(w) && !EditNoBeep)
+    // The key goes on to the control and the form's own handlers. Only an edit's Enter
+    // loses its character (the old edit beeped at it); the key itself still arrives.
+    if (!(enter && isEdit(w) && EditNoBeep))
         return false;
+    QKeyEvent withoutCharacter(QEvent::KeyPress, k, e->modifiers(), QString(), e->isAutoRepeat(), ushort(e->count()));
+    m_resending = true;
+    QCoreApplication::sendEvent(w, &withoutCharacter);
+    m_resending = false;
     return true;
 }
 

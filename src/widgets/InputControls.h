@@ -61,13 +61,18 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     TUserMaskSet m_mask;
     QDateEdit* m_picker;
+    QWidget* m_calendarPopup = nullptr;  // the picker's drop-down calendar window
 };
 
-// Moves the focus with Enter and the arrow keys on the form it is created on.
+// Moves the focus with Enter and the arrow keys on the form it is created on. It sees a
+// key before anything else does, then lets the key go on to the control and the form's
+// own handlers; only the Enter of an edit arrives there without its character (with
+// EditNoBeep).
 class TFormKey : public QObject {
     Q_OBJECT
 public:
@@ -85,6 +90,7 @@ protected:
 
 private:
     QPointer<QWidget> m_form;
+    bool m_resending = false;
 };
 
 // A thin variant of the advanced edit: numbers zero-padded, trailing decimal zeros

@@ -446,6 +446,7 @@ void TfrmdisplayinputBDE::applyOptions()
     QFont bold = DbGridEhInputHint->font();
     bold.setBold(true);
     const bool boldFirst = boldFirstColumn(m_owner->session());
+    m_boldFirstColumn = boldFirst;
     for (int c = 0; c < cols.size(); ++c) {
         const bool listed = c < names.size();
         const QString caption = listed ? o.FieldList.value(c * 4 + 1) : displayName(cols[c]);
@@ -500,6 +501,8 @@ void TfrmdisplayinputBDE::runHintQuery()
     if (!st.valid || !s || !s->isOpen())
         return;
     QList<QList<QStandardItem*>> rows;
+    QFont boldCells = DbGridEhInputHint->font();
+    boldCells.setBold(true);
     try {
         const LookupRows found = RunLookupStatement(*s, st);
         const int n = found.columns;
@@ -509,6 +512,8 @@ void TfrmdisplayinputBDE::runHintQuery()
             for (int c = 0; c < n; ++c) {
                 auto* it = new QStandardItem(row.at(c).toString());
                 it->setEditable(false);
+                if (c == 0 && m_boldFirstColumn)
+                    it->setFont(boldCells);
                 items << it;
             }
             if (colourColumn >= 0) {
@@ -754,6 +759,20 @@ LookupRequest TInputEditBDE::request() const
     return r;
 }
 
+void ResetLookupEditState()
+{
+    s_hintOpened = false;
+    s_enterNotUnique = false;
+    s_lastChar = QChar();
+    s_boldFirstColumn.reset();
+}
+
+bool TInputEditBDE::showsChosenRow() const
+{
+    return !SelectedValues.isEmpty() && !text().trimmed().isEmpty() &&
+           text().trimmed() == SelectedValues.first().trimmed();
+}
+
 bool TInputEditBDE::EnterLookup(const QString& text)
 {
     const LookupStatement st = BuildEnterStatement(request(), text);
@@ -792,6 +811,14 @@ bool acceptedChar(QChar c)
 
 bool isDigitOrLetterKey(int k) { return (k >= Qt::Key_0 && k <= Qt::Key_9) || (k >= Qt::Key_A && k <= Qt::Key_Z); }
 
+// The key that types an accepted character (letters by their key, whatever the case).
+int keyOfChar(QChar c)
+{
+    if (c >= u'a' && c <= u'z')
+        return Qt::Key_A + (c.unicode() - u'a');
+    return c.toUpper().unicode();  // Qt's keys of digits, "%", "." and blank are their codes
+}
+
 // The keys the window's own key handling may see; the rest are swallowed.
 bool passingKey(QKeyEvent* e)
 {
@@ -822,7 +849,7 @@ void TInputEditBDE::keyPressEvent(QKeyEvent* e)
     if (k == Qt::Key_Return || k == Qt::Key_Enter) {
         s_enterNotUnique = false;
         s_lastChar = QChar();
-        if (EnterBh && !text().trimmed().isEmpty() && !opened) {
+        if (EnterBh && !text().trimmed().isEmpty() && !opened && !showsChosenRow()) {
             if (!EnterLookup(text().trimmed())) {
                 s_enterNotUnique = true;
                 e->accept();
@@ -853,11 +880,26 @@ void TInputEditBDE::keyReleaseEvent(QKeyEvent* e)
     QLineEdit::keyReleaseEvent(e);
     if (ActAsEdit || e->isAutoRepeat())
         return;
+    int k = e->key();
+    // Releasing a modifier key reports that key as still held; once it is up, the key it
+    // helped type ("%" is Shift+5) counts as released.
+    Qt::KeyboardModifiers held = e->modifiers();
+    const bool modifierKey = k == Qt::Key_Shift || k == Qt::Key_Control || k == Qt::Key_Alt || k == Qt::Key_Meta;
+    if (k == Qt::Key_Shift)
+        held &= ~Qt::ShiftModifier;
+    else if (k == Qt::Key_Control)
+        held &= ~Qt::ControlModifier;
+    else if (k == Qt::Key_Alt)
+        held &= ~Qt::AltModifier;
+    if (held & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
+        return;  // the character typed stays pending until the modifier is let go
     const QChar last = s_lastChar;
     s_lastChar = QChar();
-    if (e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
-        return;
-    const int k = e->key();
+    if (modifierKey) {
+        if (last.isNull())
+            return;
+        k = keyOfChar(last);
+    }
     const bool keypad = e->modifiers() & Qt::KeypadModifier;
     const bool keypadDigit = keypad && k >= Qt::Key_0 && k <= Qt::Key_9;
     if (EnterBh && (isDigitOrLetterKey(k) || keypadDigit || (keypad && k == Qt::Key_Period)))
@@ -886,6 +928,9 @@ void TInputEditBDE::focusOutEvent(QFocusEvent* e)
 {
     QLineEdit::focusOutEvent(e);
     if (ActAsEdit || !EnterBh || s_hintOpened || e->reason() == Qt::PopupFocusReason)
+        return;
+    // The text of a chosen row is a name, not a code: looking it up would lose the row.
+    if (showsChosenRow())
         return;
     EnterLookup(text().trimmed());
 }

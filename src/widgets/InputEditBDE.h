@@ -105,6 +105,10 @@ LookupStatement BuildEnterStatement(const LookupRequest& r, const QString& typed
 // by a table alias ("a.YPMC00").
 bool IsLookupIdentifier(const QString& name);
 
+// Forgets the state the lookup edits share, the once-read XT_SRFSLXSCT included, so that
+// the next hint window reads the setting again (tests; a new login).
+void ResetLookupEditState();
+
 // The borderless hint window under a lookup edit ("辅助输入法提示").
 class TfrmdisplayinputBDE : public QWidget {
     Q_OBJECT
@@ -156,6 +160,7 @@ private:
     bool m_quiet = false;
     int m_clickedRow = -1;
     int m_memoColumn = -1;
+    bool m_boldFirstColumn = false;  // XT_SRFSLXSCT "Y": the first column's cells in bold
 };
 
 // The dictionary lookup edit: searches a table by code, name, pinyin or wubi as the user
@@ -194,6 +199,9 @@ public:
 
     // The Enter lookup: true when the typed code matched exactly one row.
     bool EnterLookup(const QString& text);
+    // The edit shows the first value of its chosen row: the row stays until Backspace or
+    // Delete, and no Enter lookup runs on its text.
+    bool showsChosenRow() const;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

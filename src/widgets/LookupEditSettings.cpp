@@ -9,7 +9,10 @@
 
 void ApplyInputEditSetting(TInputEditBDE& edit)
 {
-    edit.QueryOption().DisplayMemo = WsParams.YS_XSYPSC == QStringLiteral("Y");
+    // "Y" switches the memo and the Enter lookup on; anything else leaves them as the
+    // window set them.
+    if (WsParams.YS_XSYPSC == QStringLiteral("Y"))
+        edit.QueryOption().DisplayMemo = true;
 
     const QString field = WsParams.FZSRF0;
     if (field == QStringLiteral("五笔码"))
@@ -38,7 +41,8 @@ void ApplyInputEditSetting(TInputEditBDE& edit)
         edit.QueryOption().RecordNumber = n;
     }
 
-    edit.EnterBh = WsParams.YS_INPUTBMDIRECT == QStringLiteral("Y");
+    if (WsParams.YS_INPUTBMDIRECT == QStringLiteral("Y"))
+        edit.EnterBh = true;
 
     if (edit.SelectedValues.isEmpty())
         edit.clear();

@@ -3,6 +3,7 @@
 #include "core/Session.h"
 #include "support/ScriptedMessageBoxes.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QDateTime>
@@ -16,11 +17,16 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(cwd.isValid());
         SetProgramFolder(dir.path());
+        // The program is started from another folder than its own.
+        startFolder = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(cwd.path()));
         SystemCode = QStringLiteral("8");
     }
     void TearDown() override
     {
+        QDir::setCurrent(startFolder);
         SetProgramFolder({});
         ResetSessionGlobals();
     }
@@ -39,7 +45,9 @@ protected:
         return args;
     }
 
-    QTemporaryDir dir;
+    QTemporaryDir dir;  // the program folder
+    QTemporaryDir cwd;  // the current folder
+    QString startFolder;
 };
 
 struct Expected {
@@ -99,7 +107,8 @@ TEST_F(LoginIniTest, WithoutTheFileEveryKeyHasItsDefault)
     for (const Expected& e : table)
         EXPECT_EQ(e.actual->toStdString(), std::string(e.value)) << e.what;
     EXPECT_FALSE(CommandLineLaunch);
-    EXPECT_FALSE(QFileInfo::exists(dir.filePath("csbb.ini"))) << "a default start leaves no test-build marker";
+    EXPECT_FALSE(QFileInfo::exists(cwd.filePath("csbb.ini"))) << "a default start leaves no test-build marker";
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("csbb.ini")));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("Login.INI"))) << "reading never creates the settings file";
 }
 
@@ -235,7 +244,7 @@ TEST_F(LoginIniTest, CommandLineIsIgnoredUnlessSwitchedOnForThisProgram)
 
 TEST_F(LoginIniTest, TestBuildMarker)
 {
-    const QString marker = dir.filePath(QStringLiteral("csbb.ini"));
+    const QString marker = cwd.filePath(QStringLiteral("csbb.ini"));
     const QByteArray expectedMarker = QByteArray("测试版本，不可给用户正式使用！\r\n否则，出现任何后果，Drelton科技概不负责！\r\n");
 
     // CSBB "Y" at the first start: the flag counts and the marker is left behind.
@@ -270,11 +279,24 @@ TEST_F(LoginIniTest, TestBuildMarker)
 
     // A marker in another case counts the same; CSBB "N" never writes one.
     QFile::remove(marker);
-    writeFile(QStringLiteral("CSBB.INI"), "x\n");
+    {
+        QFile upper(cwd.filePath(QStringLiteral("CSBB.INI")));
+        ASSERT_TRUE(upper.open(QIODevice::WriteOnly));
+        upper.write("x\n");
+    }
     ReadLoginIni(commandLine());
     EXPECT_EQ(TestBuildFlag.toStdString(), "N");
     EXPECT_FALSE(QFileInfo::exists(marker));
-    QFile::remove(dir.filePath(QStringLiteral("CSBB.INI")));
+    QFile::remove(cwd.filePath(QStringLiteral("CSBB.INI")));
+
+    // A marker beside the program is not the one of the current folder: the flag counts
+    // and the current folder gets its marker.
+    writeFile(QStringLiteral("csbb.ini"), "x\n");
+    ReadLoginIni(commandLine());
+    EXPECT_EQ(TestBuildFlag.toStdString(), "Y");
+    EXPECT_TRUE(QFileInfo::exists(marker));
+    QFile::remove(marker);
+    QFile::remove(dir.filePath(QStringLiteral("csbb.ini")));
     writeIni("[OTHER]\nCSBB=N\n");
     ReadLoginIni(commandLine());
     EXPECT_EQ(TestBuildFlag.toStdString(), "N");

@@ -53,7 +53,7 @@ TInputEditBDE* placeLookupEdit(QWidget* window, const char* name)
     auto* edit = new TInputEditBDE(window);
     edit->setObjectName(QString::fromUtf8(name));
     edit->setQueryOption(drugOption());
-    edit->QueryOption().DisplayMemo = true;
+    edit->QueryOption().DisplayMemo = false;
     edit->QueryOption().RecordNumber = 30;
     edit->InputFieldIndex = svMC;
     edit->PPFX = pvWQPP;
@@ -281,7 +281,9 @@ TEST_F(LookupActivationTest, EachChildWindowTakesTheSettingsWhenTheDoctorTurnsTo
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(closing.isNull());
     ASSERT_EQ(activeChild(), search);
-    EXPECT_EQ(settingsOf(search->drug), "WBM/start/2/no memo/no enter code");  // no row count: kept
+    // No row count: kept; the memo and the Enter lookup, switched on by the earlier "Y",
+    // stay on: only "Y" switches them.
+    EXPECT_EQ(settingsOf(search->drug), "WBM/start/2/memo/enter code");
     EXPECT_EQ(s(search->note->text()), "");
 }
 
@@ -336,7 +338,7 @@ TEST_F(LookupActivationTest, AWindowOfItsOwnAndTheChildBehindItAreEachActivatedW
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(own.isNull());
     ASSERT_TRUE(activate(main));
-    EXPECT_EQ(settingsOf(search->note), "ALL/start/6/memo/no enter code");
+    EXPECT_EQ(settingsOf(search->note), "ALL/start/6/memo/enter code");  // "N" leaves the Enter lookup on
     EXPECT_EQ(s(search->note->text()), "");
 }
 

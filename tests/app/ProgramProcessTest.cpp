@@ -1,7 +1,9 @@
 // The built program started as a process, from a program folder of its own.
 #include "app/SingleInstanceGuard.h"
 #include "app/Startup.h"
+#include "core/ApplicationEnd.h"
 #include "core/DbConnect.h"
+#include "core/LoginIni.h"
 #include "support/BuildFolders.h"
 #include "support/GuardNames.h"
 
@@ -47,11 +49,17 @@ protected:
         // account beside the program the connect step refuses and the program ends.
         writeFile(QStringLiteral("Login.INI"), QByteArray("[MAIN]\r\nSERVERNAME=mzys-no-such-service\r\n") + kAutoLogin);
     }
+    // Login.INI holds the automatic login's password: readable by its owner only, as a
+    // workstation keeps it (the start warns otherwise).
     void writeFile(const QString& name, const QByteArray& content)
     {
         QFile f(dir.filePath(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(content);
+        f.close();
+        if (name == QStringLiteral("Login.INI")) {
+            ASSERT_TRUE(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        }
     }
     ProgramRun start()
     {
@@ -89,7 +97,7 @@ TEST_F(ProgramProcessTest, AloneItClearsScratchFilesAndStopsAtTheLogin)
 {
     writeFile(QStringLiteral("left.DB"), "x");
     const ProgramRun r = start();
-    EXPECT_EQ(r.exitCode, 0) << r.log.toStdString();
+    EXPECT_EQ(r.exitCode, RefusedExitStatus) << "a refused connect is a failure for whoever started it";
     EXPECT_EQ(r.boxes, QStringList{noBootstrapBox()}) << r.log.toStdString();
     EXPECT_TRUE(r.log.contains(QString::fromUtf8(LoginStepNotice))) << r.log.toStdString();
     EXPECT_FALSE(r.log.contains(QString::fromUtf8(MainWindowNotice))) << "a refused login ends the start";
@@ -124,9 +132,22 @@ TEST_F(ProgramProcessTest, LoginIniMayAllowASecondCopy)
     ASSERT_TRUE(running.acquire());
 
     const ProgramRun r = start();
-    EXPECT_EQ(r.exitCode, 0) << r.log.toStdString();
+    EXPECT_EQ(r.exitCode, RefusedExitStatus) << r.log.toStdString();
     EXPECT_EQ(r.boxes, QStringList{noBootstrapBox()}) << r.log.toStdString();
     EXPECT_TRUE(r.log.contains(QString::fromUtf8(LoginStepNotice))) << r.log.toStdString();
+}
+
+TEST_F(ProgramProcessTest, AnAutomaticLoginPasswordOthersCanReadIsWarnedAbout)
+{
+    QFile ini(dir.filePath(QStringLiteral("Login.INI")));
+    ASSERT_TRUE(ini.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                   QFileDevice::ReadOther));
+    const ProgramRun r = start();
+    QString warning = QString::fromUtf8(ExposedAutoPasswordText);
+    warning.replace(QStringLiteral("\r\n"), QStringLiteral("\\n"));
+    EXPECT_EQ(r.boxes, (QStringList{QStringLiteral("门诊医生工作站分系统|") + warning, noBootstrapBox()}))
+        << r.log.toStdString();
+    EXPECT_EQ(r.exitCode, RefusedExitStatus);
 }
 
 TEST_F(ProgramProcessTest, AScratchFileLibraryThatCannotLoadEndsTheProgram)

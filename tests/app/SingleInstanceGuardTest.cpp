@@ -3,12 +3,16 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -41,6 +45,77 @@ TEST(SingleInstanceGuard, NobodyToNotifyWhenNoCopyRuns)
 {
     TSingleInstanceGuard lone(uniqueGuardName());
     EXPECT_FALSE(lone.notifyRunningCopy());
+}
+
+// Sets environment variables for one scope and puts the earlier values back.
+class EnvScope {
+public:
+    ~EnvScope()
+    {
+        for (auto it = m_saved.crbegin(); it != m_saved.crend(); ++it) {
+            if (it->second.isNull())
+                qunsetenv(it->first);
+            else
+                qputenv(it->first, it->second);
+        }
+    }
+    void set(const char* name, const QString& value)
+    {
+        m_saved.emplace_back(name, qEnvironmentVariableIsSet(name) ? qgetenv(name) : QByteArray());
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value.toUtf8());
+    }
+
+private:
+    std::vector<std::pair<const char*, QByteArray>> m_saved;
+};
+
+// The guard belongs to one login session: its files lie in the session's runtime folder
+// and its name holds the display, so another session of the same user runs its own copy.
+TEST(SingleInstanceGuard, OneCopyPerLoginSessionAndDisplay)
+{
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    ASSERT_TRUE(QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                          QFileDevice::ExeOwner));
+    EnvScope env;
+    env.set("XDG_RUNTIME_DIR", runtime.path());
+    env.set("WAYLAND_DISPLAY", QString());
+    env.set("DISPLAY", QStringLiteral(":1"));
+    const QString name = uniqueGuardName();
+
+    TSingleInstanceGuard first(name);
+    ASSERT_TRUE(first.acquire());
+    EXPECT_EQ(QFileInfo(first.lockFilePath()).absolutePath(), QDir(runtime.path()).absolutePath());
+    EXPECT_TRUE(QFileInfo::exists(first.lockFilePath()));
+    EXPECT_TRUE(QFileInfo::exists(first.socketPath())) << "the socket lies beside the lock";
+    TSingleInstanceGuard sameSession(name);
+    EXPECT_FALSE(sameSession.acquire());
+
+    // The same user on another display: a session of its own.
+    env.set("DISPLAY", QStringLiteral(":2"));
+    TSingleInstanceGuard otherDisplay(name);
+    EXPECT_NE(otherDisplay.key(), first.key());
+    EXPECT_TRUE(otherDisplay.acquire());
+    otherDisplay.release();
+
+    // The same display in another login session, whose runtime folder is another one.
+    env.set("DISPLAY", QStringLiteral(":1"));
+    QTemporaryDir otherRuntime;
+    ASSERT_TRUE(QFile::setPermissions(otherRuntime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                               QFileDevice::ExeOwner));
+    env.set("XDG_RUNTIME_DIR", otherRuntime.path());
+    TSingleInstanceGuard otherSession(name);
+    EXPECT_TRUE(otherSession.acquire());
+    otherSession.release();
+
+    // No runtime folder, or one that others may read: the temporary folder.
+    for (const QString& folder : {QString(), runtime.filePath(QStringLiteral("missing")), QStringLiteral("/tmp")}) {
+        env.set("XDG_RUNTIME_DIR", folder);
+        EXPECT_EQ(TSingleInstanceGuard::folder(), QDir::tempPath()) << folder.toStdString();
+    }
 }
 
 // Run only as a child process of the test below: takes the guard, says so, and waits
@@ -77,9 +152,8 @@ TEST(SingleInstanceGuard, ACrashedCopyDoesNotBlockTheNextStart)
 
     holder.kill();
     ASSERT_TRUE(holder.waitForFinished(kGuardWaitMs));
-    ASSERT_TRUE(QFileInfo::exists(QDir(QDir::tempPath()).filePath(probe.key() + QStringLiteral(".lock"))))
-        << "the crash leaves its lock file behind";
-    ASSERT_TRUE(QFileInfo::exists(QDir(QDir::tempPath()).filePath(probe.key()))) << "and its socket";
+    ASSERT_TRUE(QFileInfo::exists(probe.lockFilePath())) << "the crash leaves its lock file behind";
+    ASSERT_TRUE(QFileInfo::exists(probe.socketPath())) << "and its socket";
 
     TSingleInstanceGuard next(name);
     ASSERT_TRUE(next.acquire()) << "the dead copy's lock is stale";

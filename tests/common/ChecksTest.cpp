@@ -4,6 +4,7 @@
 #include "common/WsParams.h"
 #include "core/DataModule.h"
 #include "core/LoginIni.h"
+#include "outside/CardReading.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/DataModuleSuite.h"
 #include "support/TestDatabase.h"
@@ -157,9 +158,13 @@ TEST_F(Checks, ReadCardWithAccountTakesTheReadersCard)
     EXPECT_EQ(s(AccountCardInnerNo), "N001");
     EXPECT_EQ(s(AccountCardPatientId), "1");
 
+    CardNo = u("C001");
+    CardInnerNo = u("N001");
     EXPECT_EQ(s(ReadCardWithAccount(db, u("1"), reads(false, "", ""))), "");
     EXPECT_EQ(s(boxes.expectOne(IMessageBoxes::Question, u("读卡操作失败,请稍候再试!")).caption), "提示");
     EXPECT_EQ(s(AccountCardNo), "") << "nothing of the earlier card is left";
+    EXPECT_EQ(s(CardNo), "") << "the card globals are emptied too";
+    EXPECT_EQ(s(CardInnerNo), "");
 
     EXPECT_EQ(s(ReadCardWithAccount(db, u("1"), [](const QString&, QString&, QString&) -> bool {
                   throw std::runtime_error("reader gone");
@@ -218,6 +223,38 @@ TEST_F(Checks, CardioReportOnlyWhenSwitchedOn)
 {
     WsParams.YS_SFXNXGJBDJ = u("N");
     EXPECT_FALSE(NeedCardioReport(db, u("1")));
+
+    // Switched on, the view answers: a visit with a card needs none; a visit the view does
+    // not list needs none either; nothing fails.
+    WsParams.YS_SFXNXGJBDJ = u("Y");
+    db.exec("INSERT INTO BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, BRLXDZ) VALUES"
+            " (91, 'BL91', '张三', '男', '19600315', '福州市鼓楼区')");
+    db.exec("INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, GHRQ00) VALUES (5001, 'G5001', 91, '20241120'),"
+            " (5002, 'G5002', 91, '20241121')");
+    db.exec("INSERT INTO YS_XXGBDJ (DJID00, ZYGHID, BRID00, JXXJGS, NCX000, LCZZ00, XDT000, FBRQ00, TKYS00)"
+            " VALUES (nextval('SQ_YS_XXGBDJ_DJID00'), 5001, 91, '1', '1', '1', '2', '20241119', '李医生')");
+    EXPECT_FALSE(NeedCardioReport(db, u("5001")));
+    EXPECT_FALSE(NeedCardioReport(db, u("5002")));
+    EXPECT_FALSE(NeedCardioReport(db, u("999999")));
+
+    // Every column the card and list windows read is there, with the visit's patient.
+    const char* columns =
+        "GHID00,DJID00,BRID00,MZH000,KPH000,JBBM00,XM0000,XB0000,BRHYZK,BRCSRQ,BRZY00,SFZH00,BRWHCD,BRLXDH,"
+        "DZSF00,DZDJS0,DZXQ00,DZXZJD,JXXJGS,XXCS00,ZWMXCX,NCX000,NXSXC0,SS0000,MXQXZB,GXY000,TNB000,GZXZ00,"
+        "SY0000,SJ0000,LCZZ00,XDT000,XQM000,XGZY00,NDT000,NJY000,CT0000,CGZ000,FBRQ00,QZRQ00,SFSCFB,TKDW00,"
+        "TKYS00,TKRQ00,BSZY00,GHRQ00,MZZYBZ,BRNL00,BRLXDZ,ZDFX00,ZDYJ00,GHH000";
+    auto q = db.exec(QString::fromLatin1("SELECT %1 FROM VW_YS_XXGBRDJ WHERE GHID00 = ?").arg(QLatin1String(columns)),
+                     {5001});
+    ASSERT_TRUE(q.next());
+    EXPECT_GT(q.value("DJID00").toLongLong(), 0);
+    EXPECT_EQ(s(q.value("XM0000").toString()), "张三");
+    EXPECT_EQ(s(q.value("MZH000").toString()), "G5001");
+    EXPECT_EQ(s(q.value("BRNL00").toString()), "64岁");
+    EXPECT_EQ(s(q.value("ZDFX00").toString()), "急性心肌梗死、脑出血");
+    EXPECT_EQ(s(q.value("ZDYJ00").toString()), "临床症状1、心电图2");
+    EXPECT_EQ(s(q.value("BRLXDZ").toString()), "福州市鼓楼区");
+    EXPECT_EQ(s(q.value("MZZYBZ").toString()), "0");
+    EXPECT_EQ(s(q.value("XXCS00").toString()), "0");
 }
 
 TEST_F(Checks, RegistrationFeeTotals)

@@ -127,6 +127,9 @@ TEST(TextRoutines, AskYesNoAnswersFromTheQuestion)
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].kind, int(IMessageBoxes::Question));
     EXPECT_EQ(s(shown[0].caption), "确认");
+    // Enter must not say Yes for the doctor: No is the default button of both questions.
+    EXPECT_EQ(shown[0].defaultAnswer, IMessageBoxes::No);
+    EXPECT_EQ(shown[1].defaultAnswer, IMessageBoxes::No);
 }
 
 // ---- numbers ------------------------------------------------------------------------------

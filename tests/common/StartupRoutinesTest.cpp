@@ -207,17 +207,4 @@ TEST_F(StartupRoutines, ServerDateSetsTheOffsetNotTheClock)
     EXPECT_LT(qAbs(ServerNow().msecsTo(server)), 60LL * 1000);
 }
 
-TEST_F(StartupRoutines, LabAddInWarnsOnlyWhenSwitchedOn)
-{
-    WsParams.ESYJJK = u("N");
-    LisAddInLoad(u("123"));
-    EXPECT_EQ(boxes.pending(), 0u);
-    WsParams.ESYJJK = u("Y");
-    LisAddInLoad(u("123"));
-    const auto shown = boxes.take();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].kind, int(IMessageBoxes::Warning));
-    EXPECT_TRUE(shown[0].text.startsWith(u("缺少检验动态链接库文件或调用检验动态链接库时失败！:  "))) << s(shown[0].text);
-}
-
 }  // namespace

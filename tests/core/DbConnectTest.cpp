@@ -218,8 +218,27 @@ TEST_F(ConnectTest, RefusalsShowTheirBoxAndEndTheApplication)
         std::function<void()> undo;
     };
     const Case cases[] = {
+        // The first connection's refusal tells why on its second line, never with the password.
         {"wrong bootstrap password", [&] { WriteBootstrapAccount(fl, bootUser, "not the password"); },
-         "第一次连接数据库失败！", false, {}},
+         "第一次连接数据库失败！\r\n", true, {}},
+        {"database not running",
+         [&] {
+             QFile svc(ProgramFile("pg_service.conf"));
+             ASSERT_TRUE(svc.open(QIODevice::Append));
+             svc.write(QString("[mzys-stopped]\nhost=%1\nport=1\ndbname=%2\n")
+                           .arg(env("MZYS_TEST_PGHOST"), testdb::name())
+                           .toUtf8());
+             svc.close();
+             writeLoginIni("mzys-stopped", owner);
+         },
+         "第一次连接数据库失败！\r\n", true, {}},
+        {"Login.INI that cannot be read",
+         [&] {
+             QFile::remove(ProgramFile("Login.INI"));
+             ASSERT_TRUE(QDir(dir.path()).mkdir("Login.INI"));
+         },
+         "第一次连接数据库失败！\r\n无法读取 " + ProgramFile("Login.INI") + "：", true,
+         [&] { QDir(dir.path()).rmdir("Login.INI"); }},
         {"no FirstLogin.INI", [&] { QFile::remove(fl); }, QString::fromUtf8(NoBootstrapAccountText), false, {}},
         {"FirstPass missing",
          [&] {
@@ -229,7 +248,7 @@ TEST_F(ConnectTest, RefusalsShowTheirBoxAndEndTheApplication)
              ini.save(fl);
          },
          QString::fromUtf8(NoBootstrapAccountText), false, {}},
-        {"unknown service", [&] { writeLoginIni("no-such-service", owner); }, "第一次连接数据库失败！", false, {}},
+        {"unknown service", [&] { writeLoginIni("no-such-service", owner); }, "第一次连接数据库失败！\r\n", true, {}},
         {"USERNAME not a plain name", [&] { writeLoginIni("mzys-test", "qv_hospital;drop"); },
          "Login.INI 中的数据库用户名不合法：qv_hospital;drop", false, {}},
         {"USERNAME of another schema", [&] { writeLoginIni("mzys-test", "nobody_here"); },
@@ -263,7 +282,13 @@ TEST_F(ConnectTest, RefusalsShowTheirBoxAndEndTheApplication)
             EXPECT_TRUE(shown[0].text.startsWith(c.text)) << shown[0].text.toStdString();
         else
             EXPECT_EQ(shown[0].text.toStdString(), c.text.toStdString());
+        if (c.text.endsWith("\r\n")) {
+            EXPECT_GT(shown[0].text.size(), c.text.size() + 5) << "a cause follows";
+        }
+        for (const QString& secret : {QString("not the password"), env("MZYS_TEST_BOOT_PASSWORD")})
+            EXPECT_FALSE(shown[0].text.contains(secret)) << "no password in the box";
         EXPECT_TRUE(EndApplicationRequested());
+        EXPECT_EQ(EndApplicationExitStatus(), RefusedExitStatus);
         EXPECT_FALSE(dm.Database1.isOpen());
         EXPECT_FALSE(dm.DBHis.isOpen());
         TearDown();

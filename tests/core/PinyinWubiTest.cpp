@@ -1,8 +1,9 @@
 // The search codes of the shared database: SP_YK_GETPYWB through the data
 // module's component SP_GetPYWB, and SF_YJ_GETPYSM / SF_YJ_GETWBSM inside statements.
 // The expected letters were worked out from the rime-data dicts (pinyin_simp, wubi86)
-// by the rules in db/schema/xt_hzpywb.sql: most frequent reading, first letter of the
-// full wubi code, lower case.
+// by the rules in db/schema/xt_hzpywb.sql: the reading of the longest word of the dict
+// for a character of several readings, else its most frequent reading; first letter of
+// the full wubi code; lower case.
 #include "core/DataModule.h"
 #include "support/DataModuleSuite.h"
 #include "support/TestDatabase.h"
@@ -70,6 +71,39 @@ TEST_F(PinyinWubiTest, ClinicalWordsGiveTheirInitials)
         const auto [py, wb] = pywb(QString::fromUtf8(w.text));
         EXPECT_EQ(py, QString::fromUtf8(w.py)) << w.text;
         EXPECT_EQ(wb, QString::fromUtf8(w.wb)) << w.text;
+    }
+}
+
+// A character of several readings reads as in the longest word of the dict that covers
+// it, the text walked from its start; alone, or in no word of the dict, it keeps its own
+// most frequent reading. Wubi letters do not depend on the reading.
+const Word kWordReadings[] = {
+    {"银行", "yh", "qt"},              // 行 hang, not its most frequent xing
+    {"中国人民银行", "zgrmyh", "klwnqt"},
+    {"行长", "hz", "tt"},              // both characters read as in the word
+    {"重组", "cz", "tx"},              // 重 chong
+    {"重复", "cf", "tt"},
+    {"重组人生长激素", "czrszjs", "txwttig"},  // 重组 chong zu, 生长 sheng zhang
+    {"长效", "cx", "tu"},              // 长 chang
+    {"长效胰岛素", "cxyds", "tueqg"},
+    {"增长", "zz", "ft"},              // 长 zhang
+    {"音乐", "yy", "uq"},              // 乐 yue
+    {"快乐", "kl", "nq"},              // 乐 le
+    {"人参", "rs", "wc"},              // 参 shen
+    {"乐", "l", "q"},
+    {"行", "x", "t"},
+    {"长", "c", "t"},
+    {"重感冒", "zgm", "tdj"},          // no word begins with 重 here: zhong
+};
+
+TEST_F(PinyinWubiTest, CharactersOfSeveralReadingsReadAsInTheirWord)
+{
+    for (const Word& w : kWordReadings) {
+        const auto [py, wb] = pywb(QString::fromUtf8(w.text));
+        EXPECT_EQ(py, QString::fromUtf8(w.py)) << w.text;
+        EXPECT_EQ(wb, QString::fromUtf8(w.wb)) << w.text;
+        const QVariant inStatement = module.DBHis.scalar("select SF_YJ_GETPYSM(?)", {QString::fromUtf8(w.text)});
+        EXPECT_EQ(inStatement.toString(), QString::fromUtf8(w.py)) << w.text << ": the same letters inside statements";
     }
 }
 

@@ -1,14 +1,19 @@
 #include "core/DbError.h"
 #include "core/MessageBoxes.h"
 #include "core/ProgramFolder.h"
+#include "core_ui/ModalDialogs.h"
 #include "core_ui/QtMessageBoxes.h"
 #include "support/ScriptedMessageBoxes.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <QtTest>
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <unistd.h>
@@ -227,6 +232,47 @@ private:
     QTemporaryFile m_file;
     int m_saved = -1;
 };
+
+// The program's question box as the user meets it: the button Enter presses and what
+// Esc means, per kind of question.
+TEST(QtMessageBoxesTest, EnterPressesTheDefaultButtonAndEscNeverMeansYes)
+{
+    QtMessageBoxes qt;
+    const struct {
+        const char* what;
+        bool withCancel;
+        IMessageBoxes::Answer preset;
+        int key;
+        QMessageBox::StandardButton defaultButton;
+        IMessageBoxes::Answer answer;
+    } cases[] = {
+        {"yes/no, Yes preset: Enter", false, IMessageBoxes::Yes, Qt::Key_Return, QMessageBox::Yes, IMessageBoxes::Yes},
+        {"yes/no, No preset: Enter", false, IMessageBoxes::No, Qt::Key_Return, QMessageBox::No, IMessageBoxes::No},
+        {"yes/no: Esc", false, IMessageBoxes::Yes, Qt::Key_Escape, QMessageBox::Yes, IMessageBoxes::No},
+        {"yes/no/cancel: Enter", true, IMessageBoxes::No, Qt::Key_Return, QMessageBox::No, IMessageBoxes::No},
+        {"yes/no/cancel: Esc", true, IMessageBoxes::No, Qt::Key_Escape, QMessageBox::No, IMessageBoxes::Cancel},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString shownText;
+        QMessageBox::StandardButton shownDefault = QMessageBox::NoButton;
+        const ModalHandler before = SetModalHandler([&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box)
+                return int(QDialog::Rejected);
+            shownText = box->text();
+            shownDefault = box->standardButton(box->defaultButton());
+            QTest::keyClick(box, Qt::Key(c.key));
+            return box->result();
+        });
+        const IMessageBoxes::Answer a = qt.question(QStringLiteral("删除这张处方吗？"), QStringLiteral("确认"),
+                                                    c.withCancel, c.preset);
+        SetModalHandler(before);
+        EXPECT_EQ(shownText.toStdString(), "删除这张处方吗？");
+        EXPECT_EQ(shownDefault, c.defaultButton);
+        EXPECT_EQ(a, c.answer);
+    }
+}
 
 TEST(QtMessageBoxesTest, StderrSwitchWritesEachBoxAsALineAndAnswersNo)
 {

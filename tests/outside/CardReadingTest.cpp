@@ -1161,6 +1161,42 @@ TEST_F(InsuranceExchangeTest, ReleasingThePortAsksBothPrograms)
     EXPECT_EQ(s(IckSettings.COMIN), "1");
 }
 
+// The port is held by the insurance program: it must let the port go before the reader
+// reads. When it refuses, the read fails with the reader's message and the reader is not
+// asked; when it lets go, the card is read as usual.
+TEST_F(InsuranceExchangeTest, APortTheProgramKeepsFailsTheReadWithTheReadersMessage)
+{
+    startProgram(program, yb, YbjkSettings.EXE);
+    YbjkSettings.COMIN = "1";
+    BuildCardSettings();
+    script({"ICK_DKH|0|1100001700001|9100001700001"});
+    QString type;
+
+    IckSettings.COMIN = "1";
+    answer(yb, "[control]\r\nreply=TRUE\r\nsuccess=FALSE\r\n");
+    {
+        TickDriver driver(ticks, [this] { return answered(yb); });
+        EXPECT_FALSE(ReadCardNo("1", type)) << "no card number was read";
+    }
+    EXPECT_TRUE(calls("ICK_DKH").isEmpty()) << "the held port is not read";
+    EXPECT_EQ(s(CardNo), "");
+    expectWarnings({"读卡错误24:MW-RD-QV:SLE4442:24"});
+    EXPECT_EQ(s(IckSettings.COMIN), "1");
+    EXPECT_EQ(requests(yb), QByteArray("[control]\r\nRequest=true\r\n"));
+
+    answer(yb, "[control]\r\nreply=TRUE\r\nsuccess=TRUE\r\n");
+    QFile::remove(yb + "/reply.txt");
+    {
+        TickDriver driver(ticks, [this] { return answered(yb); });
+        ASSERT_TRUE(ReadCardNo("1", type));
+    }
+    EXPECT_EQ(s(CardNo), "1100001700001");
+    EXPECT_EQ(s(CardInnerNo), "9100001700001");
+    EXPECT_EQ(s(IckSettings.COMIN), "0");
+    EXPECT_EQ(readerCalls().size(), 1);
+    EXPECT_EQ(boxes.pending(), 0u);
+}
+
 TEST_F(InsuranceExchangeTest, CpuCardAndIdentityCardReplies)
 {
     startProgram(program, yb, YbjkSettings.EXE);

@@ -127,7 +127,7 @@ TEST_F(OutsideLibraryTest, AnExceptionInACallLeavesTheLibraryUnloaded)
     EXPECT_FALSE(mapped(dtPath));
     // Not handled by the wrapper: it reaches the caller as our own error, after the unload.
     const QString mxbPath = install("MXBReg", "MXBReg.dll");
-    EXPECT_THROW(ChronicRegister(QStringLiteral("GHH1"), QStringLiteral("1")), OutsideCallError);
+    EXPECT_THROW(ChronicRegisterLibrary(QStringLiteral("GHH1")), OutsideCallError);
     EXPECT_FALSE(mapped(mxbPath));
     EXPECT_EQ(calls().size(), 2);
 }
@@ -146,7 +146,7 @@ TEST_F(OutsideLibraryTest, AMissingLibraryGivesTheNeutralResultAndOneMissingLibr
     const std::vector<MissingCase> cases = {
         {"DrugReviewDtywzx", "dtywzxUI.dll", [] { return DrugReviewDtywzx(0, 0, {}) == -99; }},
         {"QueryLisResultDll", "QueryResult.dll", [&] { return !QueryLisResultDll(1, conn, {}, 0); }},
-        {"ChronicRegister", "MXBReg.dll", [] { return !ChronicRegister(QStringLiteral("GHH1"), QStringLiteral("1")); }},
+        {"ChronicRegister", "MXBReg.dll", [] { return !ChronicRegisterLibrary(QStringLiteral("GHH1")); }},
         {"ChronicCheckMXB", "Chronicdisease.dll", [] { return !ChronicCheckMXB(0, 0, 1); }},
         {"ChronicSendMXB", "Chronicdisease.dll", [] { ChronicSendMXB(0, 0, 1); return true; }},
         {"ChronicQueryPatients", "Chronicdisease.dll", [] { ChronicQueryPatients(); return true; }},
@@ -241,7 +241,7 @@ TEST_F(OutsideLibraryTest, AMissingEntryRaisesAnErrorNamingIt)
 {
     const QString path = install("NoEntries", "MXBReg.dll");
     try {
-        ChronicRegister(QStringLiteral("GHH1"), QStringLiteral("1"));
+        ChronicRegisterLibrary(QStringLiteral("GHH1"));
         ADD_FAILURE() << "no error";
     } catch (const OutsideEntryMissing& e) {
         EXPECT_EQ(s(e.text()), "动态链接库MXBReg.dll中找不到入口函数MXB_Reg");
@@ -426,16 +426,59 @@ TEST_F(OutsideLibraryTest, QueryLisResultDllPassesItsArgumentsThrough)
     EXPECT_EQ(calls().value(1), QStringLiteral("QueryJgFromLis|55|his_service/his_db/doctor1|12|34||||||||||0|#1"));
 }
 
-TEST_F(OutsideLibraryTest, ChronicRegisterOnlyWhenTheParameterIsNotZero)
+TEST_F(OutsideLibraryTest, ChronicRegisterCallsTheRegistrationLibrary)
 {
-    EXPECT_TRUE(ChronicRegister(QStringLiteral("000000012345"), QStringLiteral("0")));  // no library needed
     install("MXBReg", "MXBReg.dll");
-    EXPECT_TRUE(ChronicRegister(QStringLiteral("000000012345"), QStringLiteral("0")));
-    EXPECT_TRUE(calls().isEmpty());
-    EXPECT_TRUE(ChronicRegister(QStringLiteral("000000012345"), QStringLiteral("1")));
+    EXPECT_TRUE(ChronicRegisterLibrary(QStringLiteral("000000012345")));
     EXPECT_EQ(calls(), QStringList{"MXB_Reg|4242|//|000000012345||#1"});
     qputenv("MZYS_FAKE_REPLY", "0");
-    EXPECT_FALSE(ChronicRegister(QStringLiteral("000000012345"), QStringLiteral("1")));
+    EXPECT_FALSE(ChronicRegisterLibrary(QStringLiteral("000000012345")));
+}
+
+// The laboratory add-in: created, called with the text, deleted, unloaded; every failure
+// reaches the caller with its reason.
+TEST_F(OutsideLibraryTest, TheLaboratoryAddInIsCreatedCalledAndDeleted)
+{
+    try {
+        CallLisLabAddIn(QStringLiteral("0001234"));
+        ADD_FAILURE() << "no error for a missing plugin";
+    } catch (const OutsideLibraryError& e) {
+        EXPECT_EQ(s(e.text()), "缺少文件LIS_LABADD_In.dll");
+    }
+
+    const QString path = install("LIS_LABADD_In", "LIS_LABADD_In.dll");
+    CallLisLabAddIn(QStringLiteral("0001234"));
+    EXPECT_EQ(calls(), (QStringList{"CreateLisLabAddIn|#1", "getloadlabbrow|0001234|#2", "~clsinidb|#3"}));
+    EXPECT_FALSE(mapped(path)) << "unloaded after the call";
+
+    const struct {
+        const char* what;
+        const char* thrown;
+        const char* reply;
+        const char* text;
+    } failures[] = {
+        {"the add-in fails", "getloadlabbrow", "", "调用动态链接库LIS_LABADD_In.dll的函数getloadlabbrow时出错: fake getloadlabbrow failed"},
+        {"the object cannot be made", "CreateLisLabAddIn", "",
+         "调用动态链接库LIS_LABADD_In.dll的函数CreateLisLabAddIn时出错: fake CreateLisLabAddIn failed"},
+        {"no object", "", "null", "检验插件LIS_LABADD_In.dll没有创建对象clsinidb"},
+    };
+    for (const auto& f : failures) {
+        SCOPED_TRACE(f.what);
+        qputenv("MZYS_FAKE_THROW", f.thrown);
+        qputenv("MZYS_FAKE_REPLY", f.reply);
+        try {
+            CallLisLabAddIn(QStringLiteral("x"));
+            ADD_FAILURE() << "no error";
+        } catch (const OutsideLibraryError& e) {
+            EXPECT_EQ(s(e.text()), f.text);
+        }
+        EXPECT_FALSE(mapped(path));
+    }
+
+    install("NoEntries", "LIS_LABADD_In.dll");
+    qunsetenv("MZYS_FAKE_THROW");
+    qunsetenv("MZYS_FAKE_REPLY");
+    EXPECT_THROW(CallLisLabAddIn(QStringLiteral("x")), OutsideEntryMissing);
 }
 
 TEST_F(OutsideLibraryTest, ChronicDiseaseInterface)

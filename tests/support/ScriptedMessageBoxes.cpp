@@ -29,9 +29,12 @@ void ScriptedMessageBoxes::msgBox(const QString& text, int kind, const QString& 
     m_shown.push_back(Shown{kind, caption, text, {}, false});
 }
 
-IMessageBoxes::Answer ScriptedMessageBoxes::question(const QString& text, const QString& caption, bool withCancel)
+IMessageBoxes::Answer ScriptedMessageBoxes::question(const QString& text, const QString& caption, bool withCancel,
+                                                     Answer defaultAnswer)
 {
-    m_shown.push_back(Shown{Question, caption, text, {}, false});
+    Shown shown{Question, caption, text, {}, false};
+    shown.defaultAnswer = defaultAnswer;
+    m_shown.push_back(shown);
     if (m_answers.empty()) {
         ADD_FAILURE() << "unexpected question: \"" << text.toStdString() << "\"";
         return withCancel ? Cancel : No;

@@ -17,6 +17,7 @@ public:
         bool showDetails = false;
         QString position;  // the timed prompt only (caption "友情提示")
         int seconds = 0;   // the timed prompt only
+        Answer defaultAnswer = Yes;  // questions only: the button Enter presses
     };
 
     ScriptedMessageBoxes();   // installs itself
@@ -24,8 +25,9 @@ public:
 
     void answer(Answer a) { m_answers.push_back(a); }
 
+    using IMessageBoxes::question;
     void msgBox(const QString& text, int kind, const QString& caption) override;
-    Answer question(const QString& text, const QString& caption, bool withCancel) override;
+    Answer question(const QString& text, const QString& caption, bool withCancel, Answer defaultAnswer) override;
     void detailBox(const QString& caption, const QString& shortText, const QString& details, bool showDetails) override;
     void timedPrompt(QWidget* mainForm, const QString& text, const QString& position, int seconds) override;
 

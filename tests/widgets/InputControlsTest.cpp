@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include "widgets/DbResultModel.h"
+#include <QCalendarWidget>
+#include <QComboBox>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -81,6 +83,111 @@ TEST(UserMaskEditTest, NewKindsAdjustTheSetAndTheDateMask)
     EXPECT_EQ(date.text(), QStringLiteral("2026-12-13"));
     date.takePickedDate(QDate(2026, 1, 2));  // picker hidden: nothing picked
     EXPECT_EQ(date.text(), QStringLiteral("2026-12-13"));
+}
+
+// The calendar of a date edit, opened by a double click, closed in each way a user
+// closes it: the edit takes the picker's date, gets its border back and the picker goes.
+TEST(UserMaskEditTest, HoweverTheCalendarClosesTheEditTakesThePickersDate)
+{
+    const struct {
+        const char* how;
+        const char* expected;
+    } cases[] = {{"Esc", "2026-12-13"}, {"a click outside", "2026-12-13"}, {"a date picked", "2026-12-20"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        QWidget form;
+        auto* layout = new QVBoxLayout(&form);
+        auto* edit = new TUserMaskEdit(&form);
+        layout->addWidget(edit);
+        layout->addWidget(new QLineEdit(&form));
+        edit->setUserMaskType({uvDate});
+        form.resize(300, 120);
+        form.show();
+        QApplication::setActiveWindow(&form);
+        edit->setText(QStringLiteral("2026-12-13"));
+        QTest::mouseDClick(edit, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCalendarWidget* calendar = edit->DatePicker()->calendarWidget();
+        QWidget* popup = calendar->window();
+        ASSERT_TRUE(edit->DatePicker()->isVisible());
+        ASSERT_TRUE(popup->isVisible()) << "the double click drops the calendar down";
+        EXPECT_FALSE(edit->hasFrame());
+        EXPECT_EQ(calendar->selectedDate(), QDate(2026, 12, 13));
+
+        const QString how = QString::fromUtf8(c.how);
+        if (how == QStringLiteral("Esc")) {
+            QTest::keyClick(popup, Qt::Key_Escape);
+        } else if (how == QStringLiteral("a click outside")) {
+            QTest::mouseClick(popup, Qt::LeftButton, Qt::NoModifier, QPoint(-20, -20));
+        } else {
+            calendar->setSelectedDate(QDate(2026, 12, 20));
+            emit calendar->clicked(QDate(2026, 12, 20));
+        }
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(popup->isVisible());
+        EXPECT_EQ(edit->text().toStdString(), c.expected);
+        EXPECT_TRUE(edit->hasFrame());
+        EXPECT_FALSE(edit->DatePicker()->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), edit);
+    }
+}
+
+// TFormKey comes first and then lets the key go on: the form's own handler still sees
+// Enter, without its character when it came from an edit, with it from another control.
+TEST(FormKeyTest, TheFormsOwnHandlersStillSeeTheKey)
+{
+    class Form : public QWidget {
+    public:
+        QStringList seen;  // key "/" text of every key that reached the form
+
+    protected:
+        void keyPressEvent(QKeyEvent* e) override
+        {
+            seen << QString::number(e->key(), 16) + u'/' + e->text().toUtf8().toHex();
+            QWidget::keyPressEvent(e);
+        }
+    };
+    Form form;
+    auto* layout = new QVBoxLayout(&form);
+    auto* edit = new QLineEdit(&form);
+    auto* combo = new QComboBox(&form);
+    combo->addItems({QStringLiteral("一"), QStringLiteral("二")});
+    auto* last = new QLineEdit(&form);
+    layout->addWidget(edit);
+    layout->addWidget(combo);
+    layout->addWidget(last);
+    int editEnters = 0;
+    QObject::connect(edit, &QLineEdit::returnPressed, [&] { ++editEnters; });
+    TFormKey key(&form);
+    key.Active = true;
+    key.Options = TFormKey::moEnter;
+    form.show();
+    QApplication::setActiveWindow(&form);
+
+    const struct {
+        const char* what;
+        QWidget* from;
+        bool editNoBeep;
+        QWidget* to;
+        const char* formSaw;
+    } cases[] = {
+        {"an edit's Enter loses its character", edit, true, combo, "1000004/"},
+        {"an edit's Enter with EditNoBeep off", edit, false, combo, "1000004/0d"},
+        {"another control's Enter keeps it", combo, true, last, "1000004/0d"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        key.EditNoBeep = c.editNoBeep;
+        c.from->setFocus();
+        form.seen.clear();
+        const int before = editEnters;
+        QTest::keyClick(c.from, Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), c.to);
+        EXPECT_EQ(form.seen, QStringList{QString::fromUtf8(c.formSaw)});
+        if (c.from == edit) {
+            EXPECT_EQ(editEnters, before + 1) << "the edit's own Enter handling runs too";
+        }
+    }
 }
 
 TEST(FormKeyTest, EnterAndArrowsMoveTheFocus)

@@ -1,5 +1,7 @@
 #include "widgets/InputControls.h"
 #include "widgets/InputEditBDE.h"
+#include "widgets/LookupEditSettings.h"
+#include "common/WsParams.h"
 #include "core_ui/BaseWindows.h"
 #include "support/TestDatabase.h"
 
@@ -218,6 +220,102 @@ TEST_F(LookupEditTest, EnterWithCodeTakesAUniqueMatchOrOpensTheList)
     settle();
     EXPECT_EQ(edit->SelectedValues.value(2), QStringLiteral("10041"));
     EXPECT_EQ(enters, 2);
+}
+
+// With the Enter lookup on, a row chosen in the list stays chosen: leaving the edit looks
+// nothing up, and the next activation of the window (which empties edits without a
+// chosen row) keeps it. Only Backspace or Delete lets it go.
+TEST_F(LookupEditTest, AChosenRowSurvivesLeavingTheEditAndTheNextActivation)
+{
+    ResetWsParams();
+    WsParams.YS_INPUTBMDIRECT = QStringLiteral("Y");
+    edit->EnterBh = true;
+    QTest::keyClicks(edit, QStringLiteral("amx"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    settle();
+    ASSERT_TRUE(hint()->isVisible()) << "two drugs begin amx: the list opens";
+    QTest::keyClick(hint()->EditInput, Qt::Key_Down);
+    QTest::keyClick(hint()->EditInput, Qt::Key_Return);
+    settle();
+    ASSERT_EQ(edit->text(), QStringLiteral("阿莫西林颗粒"));
+    ASSERT_EQ(edit->SelectedValues.value(3), QStringLiteral("9002"));
+    EXPECT_EQ(enters, 1);
+
+    next->setFocus();
+    settle();
+    EXPECT_EQ(edit->SelectedValues.value(3), QStringLiteral("9002")) << "leaving the edit keeps the row";
+    ApplyInputEditSettingsTo(&window);
+    EXPECT_EQ(edit->text(), QStringLiteral("阿莫西林颗粒")) << "the next activation keeps the text";
+    EXPECT_EQ(edit->SelectedValues.size(), 4);
+
+    // Enter again in the edit passes the chosen row on without a lookup.
+    edit->setFocus();
+    settle();
+    QTest::keyClick(edit, Qt::Key_Return);
+    settle();
+    EXPECT_FALSE(hint()->isVisible());
+    EXPECT_EQ(enters, 2);
+    EXPECT_EQ(edit->SelectedValues.value(3), QStringLiteral("9002"));
+
+    QTest::keyClick(edit, Qt::Key_Delete);
+    EXPECT_TRUE(edit->SelectedValues.isEmpty());
+    EXPECT_EQ(edit->text(), QString());
+    ResetWsParams();
+}
+
+// "%" needs Shift on the keyboard: the list opens once the keys are up, whichever goes
+// up first. The keys as the platform reports them: while Shift is down every key
+// carries it, and Shift's own release still carries it.
+TEST_F(LookupEditTest, PercentTypedWithShiftOpensTheList)
+{
+    for (const bool shiftFirst : {false, true}) {
+        SCOPED_TRACE(shiftFirst ? "Shift let go first" : "5 let go first");
+        edit->setFocus();
+        settle();
+        QTest::sendKeyEvent(QTest::Press, edit, Qt::Key_Shift, QString(), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Press, edit, Qt::Key_Percent, QStringLiteral("%"), Qt::ShiftModifier);
+        if (shiftFirst) {
+            QTest::sendKeyEvent(QTest::Release, edit, Qt::Key_Shift, QString(), Qt::ShiftModifier);
+        } else {
+            QTest::sendKeyEvent(QTest::Release, edit, Qt::Key_Percent, QStringLiteral("%"), Qt::ShiftModifier);
+            EXPECT_FALSE(hint()->isVisible()) << "nothing while Shift is held";
+            QTest::sendKeyEvent(QTest::Release, edit, Qt::Key_Shift, QString(), Qt::ShiftModifier);
+        }
+        settle();
+        ASSERT_TRUE(hint()->isVisible());
+        EXPECT_EQ(hint()->EditInput->text(), QStringLiteral("%"));
+        EXPECT_EQ(hint()->rowCount(), 5) << "% matches every drug";
+        QTest::keyClick(hint()->EditInput, Qt::Key_Escape);
+        settle();
+        EXPECT_FALSE(hint()->isVisible());
+    }
+    EXPECT_EQ(enters, 2) << "each Esc tells the window";
+}
+
+// XT_SRFSLXSCT "Y": the first column is bold, its header and its cells alike.
+TEST_F(LookupEditTest, TheFirstColumnIsBoldInEveryRow)
+{
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "Y" : "N");
+        db.exec(QStringLiteral("delete from XT_XTCS00 where NAME00 = 'XT_SRFSLXSCT'"));
+        db.exec(QStringLiteral("insert into XT_XTCS00 (NAME00, VALUE0) values ('XT_SRFSLXSCT', ?)"),
+                {on ? QStringLiteral("Yes") : QStringLiteral("N")});
+        ResetLookupEditState();
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::NoModifier);
+        settle();
+        ASSERT_TRUE(hint()->isVisible());
+        const QAbstractItemModel* m = hint()->DbGridEhInputHint->model();
+        ASSERT_EQ(m->rowCount(), 3);
+        EXPECT_EQ(m->headerData(0, Qt::Horizontal, Qt::FontRole).value<QFont>().bold(), on);
+        for (int r = 0; r < m->rowCount(); ++r) {
+            EXPECT_EQ(m->index(r, 0).data(Qt::FontRole).value<QFont>().bold(), on) << r;
+            EXPECT_FALSE(m->index(r, 1).data(Qt::FontRole).value<QFont>().bold()) << r;
+        }
+        QTest::keyClick(hint()->EditInput, Qt::Key_Escape);
+        settle();
+    }
+    ResetLookupEditState();
 }
 
 // A business window of the main window's area with its key preview on: the Enter that a

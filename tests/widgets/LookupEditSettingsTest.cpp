@@ -28,7 +28,9 @@ protected:
 };
 
 // One employee's settings and what every lookup edit of the window holds afterwards.
-// The edits start from the opposite of what is expected, so that every setting shows.
+// The edits start from the opposite of what is expected, so that every setting shows;
+// the memo and the Enter lookup are only ever switched on ("Y"), so for them the three
+// edits start off, on and off, and a setting other than "Y" leaves each as it was.
 struct Case {
     const char* what;
     const char* memo;  // YS_XSYPSC
@@ -37,34 +39,34 @@ struct Case {
     const char* rows;  // RTNRUM
     const char* enterCode;  // YS_INPUTBMDIRECT
     TSRMValue startField;
-    bool displayMemo;
     TSRMValue inputField;
     TPPFXValue ppfx;
     int recordNumber;  // 99 is what the edits start with
-    bool enterBh;
     bool settingEnds;  // the row count raised: the edit keeps the rest as it was
 };
 
 TEST_F(LookupEditSettingsTest, EveryEditOfTheWindowTakesTheEmployeesSettings)
 {
     const Case cases[] = {
-        {"the defaults", "Y", "拼音码", "Y", "30", "N", svBM, true, svPYM, pvXHPP, 30, false, false},
-        {"wubi, anywhere", "N", "五笔码", "N", "12", "Y", svBM, false, svWBM, pvQHPP, 12, true, false},
-        {"code, in order, no row count", "Y", "编码", "X", "", "Y", svMC, true, svBM, pvWQPP, 99, true, false},
-        {"name; lower case is no Y", "y", "名称", "", "7", "y", svBM, false, svMC, pvWQPP, 7, false, false},
-        {"all fields; lower n is no N", "Y", "所有", "n", "5", "N", svBM, true, svALL, pvWQPP, 5, false, false},
-        {"an unknown field keeps the edit's own", "N", "首字母", "Y", "30", "N", svWBM, false, svWBM, pvXHPP, 30, false,
-         false},
-        {"an empty field keeps the edit's own", "N", "", "Y", "30", "N", svMC, false, svMC, pvXHPP, 30, false, false},
+        {"the defaults", "Y", "拼音码", "Y", "30", "N", svBM, svPYM, pvXHPP, 30, false},
+        {"wubi, anywhere", "N", "五笔码", "N", "12", "Y", svBM, svWBM, pvQHPP, 12, false},
+        {"code, in order, no row count", "Y", "编码", "X", "", "Y", svMC, svBM, pvWQPP, 99, false},
+        {"name; lower case is no Y", "y", "名称", "", "7", "y", svBM, svMC, pvWQPP, 7, false},
+        {"all fields; lower n is no N", "Y", "所有", "n", "5", "N", svBM, svALL, pvWQPP, 5, false},
+        {"an unknown field keeps the edit's own", "N", "首字母", "Y", "30", "N", svWBM, svWBM, pvXHPP, 30, false},
+        {"an empty field keeps the edit's own", "N", "", "Y", "30", "N", svMC, svMC, pvXHPP, 30, false},
         // A row count that is no number ends the setting of each edit after the match
         // mode: the row count, the Enter lookup and the emptying stay as they were, and
         // every edit of the window still gets the first three settings.
-        {"a row count that is no number", "Y", "五笔码", "N", "abc", "Y", svBM, true, svWBM, pvQHPP, 99, false, true},
-        {"a row count with a decimal point", "N", "名称", "Y", "1.5", "Y", svBM, false, svMC, pvXHPP, 99, false, true},
+        {"a row count that is no number", "Y", "五笔码", "N", "abc", "Y", svBM, svWBM, pvQHPP, 99, true},
+        {"a row count with a decimal point", "N", "名称", "Y", "1.5", "Y", svBM, svMC, pvXHPP, 99, true},
     };
+    const bool startsOn[] = {false, true, false};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         settings(c.memo, c.field, c.mode, c.rows, c.enterCode);
+        const bool memoOn = QString::fromUtf8(c.memo) == QStringLiteral("Y");
+        const bool enterOn = QString::fromUtf8(c.enterCode) == QStringLiteral("Y") && !c.settingEnds;
         QWidget window;
         auto* layout = new QVBoxLayout(&window);
         QList<TInputEditBDE*> edits;
@@ -72,12 +74,11 @@ TEST_F(LookupEditSettingsTest, EveryEditOfTheWindowTakesTheEmployeesSettings)
             auto* edit = new TInputEditBDE(&window);
             edit->setObjectName(QStringLiteral("Edit%1").arg(i));
             layout->addWidget(edit);
-            edit->QueryOption().DisplayMemo = !c.displayMemo;
+            edit->QueryOption().DisplayMemo = startsOn[i];
+            edit->EnterBh = startsOn[i];
             edit->InputFieldIndex = c.startField;
             edit->PPFX = c.ppfx == pvXHPP ? pvQHPP : pvXHPP;
             edit->QueryOption().RecordNumber = 99;
-            // An edit whose setting ends early keeps what it had, so it starts with it.
-            edit->EnterBh = c.settingEnds ? c.enterBh : !c.enterBh;
             edit->setText(QStringLiteral("amx"));
             edits << edit;
         }
@@ -87,13 +88,14 @@ TEST_F(LookupEditSettingsTest, EveryEditOfTheWindowTakesTheEmployeesSettings)
 
         ApplyInputEditSettingsTo(&window);
 
-        for (TInputEditBDE* edit : edits) {
+        for (int i = 0; i < 3; ++i) {
+            TInputEditBDE* edit = edits[i];
             SCOPED_TRACE(s(edit->objectName()));
-            EXPECT_EQ(edit->QueryOption().DisplayMemo, c.displayMemo);
+            EXPECT_EQ(edit->QueryOption().DisplayMemo, memoOn || startsOn[i]);
             EXPECT_EQ(edit->InputFieldIndex, c.inputField);
             EXPECT_EQ(edit->PPFX, c.ppfx);
             EXPECT_EQ(edit->QueryOption().RecordNumber, c.recordNumber);
-            EXPECT_EQ(edit->EnterBh, c.enterBh);
+            EXPECT_EQ(edit->EnterBh, enterOn || startsOn[i]);
         }
         EXPECT_EQ(s(edits[0]->text()), c.settingEnds ? "amx" : "");
         EXPECT_EQ(s(edits[1]->text()), "阿莫西林胶囊");

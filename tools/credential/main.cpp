@@ -5,6 +5,8 @@
 //   mzys-credential encode FIRST SECOND      EncodeCredential(FIRST, SECOND)
 //   mzys-credential hash EMPNO PASSWORD      GetPasswordHash(EMPNO, PASSWORD)
 //   mzys-credential old PASSWORD             the older scrambled form (BM_YGBM00.DLMM00)
+//                                            (both refuse a password the login window
+//                                            cannot type: IsTypablePassword)
 //   mzys-credential firstlogin FILE USER PASSWORD
 //                                            writes the bootstrap account into FILE
 //                                            (FirstLogin.INI, readable by its owner only)
@@ -25,6 +27,18 @@ QString secret(const QString& arg)
         return arg;
     QTextStream in(stdin);
     return in.readLine();
+}
+
+// A login password the login window could not type would lock its employee out.
+bool refuseUntypable(const QString& password)
+{
+    const QString bad = UntypablePasswordCharacter(password);
+    if (bad.isEmpty())
+        return false;
+    QTextStream(stderr) << "the password holds " << bad
+                        << ", which the login window cannot type (printable ASCII only, without blank, quotes and "
+                           "backslash); nothing was written\n";
+    return true;
 }
 
 int usage()
@@ -61,11 +75,17 @@ int main(int argc, char** argv)
         const qint64 no = a[2].toLongLong(&ok);
         if (!ok)
             return usage();
-        out << GetPasswordHash(no, secret(a[3]).trimmed()) << '\n';
+        const QString password = secret(a[3]);
+        if (refuseUntypable(password))
+            return 1;
+        out << GetPasswordHash(no, password) << '\n';
         return 0;
     }
     if (a.size() == 3 && a[1] == u"old") {
-        out << EncodeOldCredential(secret(a[2]).trimmed()) << '\n';
+        const QString password = secret(a[2]);
+        if (refuseUntypable(password))
+            return 1;
+        out << EncodeOldCredential(password) << '\n';
         return 0;
     }
     if (a.size() == 5 && a[1] == u"firstlogin") {

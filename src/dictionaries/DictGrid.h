@@ -1,0 +1,44 @@
+#pragma once
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <functional>
+
+class TCachedRowsModel;
+
+// The editable grid of the dictionary windows: its keys go to the window first (Enter,
+// Down, Insert, Ctrl+Del …); Enter that closes a cell's editor reaches the window too.
+class TDictGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit TDictGrid(QWidget* parent = nullptr);
+
+    // The window's key handler: true when it took the key.
+    std::function<bool(QKeyEvent*)> onKey;
+    // Enter pressed in a cell's editor, after the value went into the row.
+    std::function<void()> onEditorEnter;
+    // Tab (+1) or Shift+Tab (-1) in a cell's editor, when the window moves itself.
+    std::function<void(int)> onEditorTab;
+
+    // Puts what an open editor holds into the row and closes it.
+    void PostEditor();
+    // Moves to a cell and shows it.
+    void GoTo(int row, int column);
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+};
+
+// The editors of the grid's columns: a drop-down list for a picked column, a line edit
+// limited to the field's width (and its input mask) for the others.
+class TDictCellDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    TDictCellDelegate(TCachedRowsModel* model, QObject* parent);
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+
+private:
+    TCachedRowsModel* m_model;
+};

@@ -1,0 +1,330 @@
+#include "dictionaries/SimpleDictionaries.h"
+
+#include "common/DbErrorText.h"
+#include "core/DataModule.h"
+#include "core/DbError.h"
+#include "core/MessageBoxes.h"
+#include "core/Session.h"
+#include "core_ui/WindowRegistry.h"
+#include "dictionaries/DictGrid.h"
+#include "dictionaries/TfrmBQ_Bbzdwh.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QShowEvent>
+
+namespace {
+
+using Column = TCachedRowsModel::Column;
+
+Column textColumn(const char* field, const QString& title, int width)
+{
+    Column c;
+    c.field = QString::fromLatin1(field);
+    c.title = title;
+    c.maxColumns = width;
+    return c;
+}
+
+Column pickColumn(const char* field, const QString& title, const QStringList& codes, const QStringList& names)
+{
+    Column c;
+    c.field = QString::fromLatin1(field);
+    c.title = title;
+    c.pickCodes = codes;
+    c.pickNames = names;
+    return c;
+}
+
+Column pinyinColumn()
+{
+    return textColumn("PYSM00", QStringLiteral("拼音首码"), 10);
+}
+
+Column wubiColumn()
+{
+    return textColumn("WBSM00", QStringLiteral("五笔首码"), 10);
+}
+
+QString selectExcludingNone(const char* table, const char* key, const char* none)
+{
+    return QStringLiteral("select * from %1 where %2<>'%3' order by %4")
+        .arg(QLatin1String(table), QLatin1String(key), QLatin1String(none), NumericKeyOrder(QLatin1String(key)));
+}
+
+}  // namespace
+
+// ---- drug usages ----------------------------------------------------------------------
+
+TfrmYS_YPYF::TfrmYS_YPYF(QWidget* parent) : TDictModeWindow(parent)
+{
+    setObjectName(QStringLiteral("frmYS_YPYF"));
+    setWindowTitle(QStringLiteral("药品用法设置"));
+    SetUpGrid();
+}
+
+TDictTable TfrmYS_YPYF::Table() const
+{
+    return {QStringLiteral("BM_YPYF00"),
+            QStringLiteral("YFID00"),
+            QStringLiteral("SQ_BM_YPYF00_YFID00"),
+            {QStringLiteral("YPYFMC"), QStringLiteral("WBSM00"), QStringLiteral("PYSM00"), QStringLiteral("YPYFBZ"),
+             QStringLiteral("YFLBID"), QStringLiteral("YXTZBZ"), QStringLiteral("TYBZ00"), QStringLiteral("MRQSSJ"),
+             QStringLiteral("BZ0000")}};
+}
+
+QString TfrmYS_YPYF::SelectSql() const
+{
+    return QStringLiteral("select * from BM_YPYF00 order by ") + NumericKeyOrder(QStringLiteral("YFID00"));
+}
+
+QList<TCachedRowsModel::Column> TfrmYS_YPYF::Columns() const
+{
+    Column start = textColumn("MRQSSJ", QStringLiteral("默认起始时间"), 5);
+    start.inputMask = QStringLiteral("99:99;_");
+    return {textColumn("YPYFMC", QStringLiteral("药品用法"), 20),
+            pinyinColumn(),
+            wubiColumn(),
+            pickColumn("YXTZBZ", QStringLiteral("同组标志"), {QStringLiteral("0"), QStringLiteral("1")},
+                 {QStringLiteral("允许"), QStringLiteral("不允许")}),
+            pickColumn("YFLBID", QStringLiteral("用法类别"), m_categoryCodes, m_categoryNames),
+            pickColumn("YPYFBZ", QStringLiteral("用法标志"), {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")},
+                 {QStringLiteral("药品用法"), QStringLiteral("整剂用法"), QStringLiteral("细目用法")}),
+            pickColumn("TYBZ00", QStringLiteral("停用标志"), {QStringLiteral("1"), QStringLiteral("0")},
+                 {QStringLiteral("可用"), QStringLiteral("停用")}),
+            textColumn("BZ0000", QStringLiteral("备注"), 10),
+            start};
+}
+
+QStringList TfrmYS_YPYF::OptionalFields() const
+{
+    return {QStringLiteral("BZ0000"), QStringLiteral("MRQSSJ")};
+}
+
+void TfrmYS_YPYF::LoadLookups()
+{
+    m_categoryCodes.clear();
+    m_categoryNames.clear();
+    DbResult q = frmDB->DBHis.exec(QStringLiteral("select * from BQ_YFLB00 order by YFLBID"));
+    while (q.next()) {
+        m_categoryCodes << q.text(QStringLiteral("YFLBID")).trimmed();
+        m_categoryNames << q.text(QStringLiteral("YFLBMC")).trimmed();
+    }
+    SetUpGrid();
+}
+
+void TfrmYS_YPYF::SetNameDefaults(int row)
+{
+    Model()->setValue(row, QStringLiteral("YPYFBZ"), QStringLiteral("1"));
+    Model()->setValue(row, QStringLiteral("YXTZBZ"), QStringLiteral("0"));
+    Model()->setValue(row, QStringLiteral("TYBZ00"), QStringLiteral("1"));
+}
+
+bool TfrmYS_YPYF::CheckRowFormats(int row)
+{
+    const QString value = Model()->text(row, QStringLiteral("MRQSSJ"));
+    switch (CheckStartTime(value)) {
+    case StartTimeCheck::Ok:
+        return true;
+    case StartTimeCheck::Empty:
+        // Only the mask's separator: the time is stored empty.
+        if (!value.isEmpty())
+            Model()->setValue(row, QStringLiteral("MRQSSJ"), QString());
+        return true;
+    case StartTimeCheck::Bad:
+        break;
+    }
+    ShowWarning(QStringLiteral("默认起始时间格式不正确,正确格式如\"08:00\"!"));
+    DBGridEh1->GoTo(row, Model()->columnOf(QStringLiteral("MRQSSJ")));
+    DBGridEh1->setFocus();
+    return false;
+}
+
+void TfrmYS_YPYF::SaveFailed(const DbError& error)
+{
+    const int kind = ShowDBError(windowTitle(), error, {}, true);
+    if (kind == 1)
+        ShowDetailMessage(windowTitle(), QStringLiteral("药品用法名称必须唯一，不能重复！"), error.text());
+    else if (kind == 2)
+        ShowDetailMessage(windowTitle(), QStringLiteral("药品用法名称，五笔首码，拼音首码不能为空！"), error.text());
+    // Succeeded or not, the window reads the table again and browses.
+    TBtnRefreshClick();
+    SetButtonState(0);
+}
+
+// ---- usage notes ----------------------------------------------------------------------
+
+TfrmYS_YPYFSM::TfrmYS_YPYFSM(QWidget* parent) : TDictModeWindow(parent)
+{
+    setObjectName(QStringLiteral("frmYS_YPYFSM"));
+    setWindowTitle(QStringLiteral("药品用法说明设置"));
+    SetUpGrid();
+}
+
+TDictTable TfrmYS_YPYFSM::Table() const
+{
+    return {QStringLiteral("BM_YPYFSM"),
+            QStringLiteral("YFSMID"),
+            QStringLiteral("SQ_BM_YPYFSM_YFSMID"),
+            {QStringLiteral("YFSMMC"), QStringLiteral("PYSM00"), QStringLiteral("WBSM00"), QStringLiteral("BZ0000")}};
+}
+
+QString TfrmYS_YPYFSM::SelectSql() const
+{
+    return selectExcludingNone("BM_YPYFSM", "YFSMID", "00");
+}
+
+QList<TCachedRowsModel::Column> TfrmYS_YPYFSM::Columns() const
+{
+    return {textColumn("YFSMMC", QStringLiteral("用法说明"), 30), pinyinColumn(), wubiColumn(), textColumn("BZ0000", QStringLiteral("备注"), 10)};
+}
+
+// ---- skin-test kinds ------------------------------------------------------------------
+
+TfrmYS_PS::TfrmYS_PS(QWidget* parent) : TDictModeWindow(parent)
+{
+    setObjectName(QStringLiteral("frmYS_PS"));
+    setWindowTitle(QStringLiteral("皮试类别设置"));
+    SetUpGrid();
+}
+
+TDictTable TfrmYS_PS::Table() const
+{
+    return {QStringLiteral("BM_PS0000"),
+            QStringLiteral("PSID00"),
+            QStringLiteral("SQ_BM_PS0000_PSID00"),
+            {QStringLiteral("PSMC00"), QStringLiteral("PSDM00"), QStringLiteral("PYSM00"), QStringLiteral("WBSM00"),
+             QStringLiteral("YXBZ00"), QStringLiteral("PSSM00")}};
+}
+
+QString TfrmYS_PS::SelectSql() const
+{
+    return selectExcludingNone("BM_PS0000", "PSID00", "00");
+}
+
+QList<TCachedRowsModel::Column> TfrmYS_PS::Columns() const
+{
+    return {textColumn("PSMC00", QStringLiteral("皮试名称"), 10),
+            textColumn("PSDM00", QStringLiteral("医学代码"), 10),
+            pinyinColumn(),
+            wubiColumn(),
+            pickColumn("YXBZ00", QStringLiteral("有效标志"), {QStringLiteral("1"), QStringLiteral("0")},
+                 {QStringLiteral("有效"), QStringLiteral("无效")}),
+            textColumn("PSSM00", QStringLiteral("皮试说明"), 40)};
+}
+
+void TfrmYS_PS::SetNameDefaults(int row)
+{
+    Model()->setValue(row, QStringLiteral("YXBZ00"), QStringLiteral("1"));
+}
+
+// ---- descriptive phrases --------------------------------------------------------------
+
+TfrmYS_ZDMS::TfrmYS_ZDMS(QWidget* parent) : TDictModeWindow(parent)
+{
+    setObjectName(QStringLiteral("frmYS_ZDMS"));
+    setWindowTitle(QStringLiteral("辅助医嘱设置"));
+    SetUpGrid();
+}
+
+TDictTable TfrmYS_ZDMS::Table() const
+{
+    return {QStringLiteral("BM_ZDMS00"),
+            QStringLiteral("ZDMSH0"),
+            QStringLiteral("SQ_BM_ZDMS00_ZDMSH0"),
+            {QStringLiteral("ZDMSMC"), QStringLiteral("PYSM00"), QStringLiteral("WBSM00")}};
+}
+
+QString TfrmYS_ZDMS::SelectSql() const
+{
+    return selectExcludingNone("BM_ZDMS00", "ZDMSH0", "00");
+}
+
+QList<TCachedRowsModel::Column> TfrmYS_ZDMS::Columns() const
+{
+    return {textColumn("ZDMSMC", QStringLiteral("辅助医嘱"), 20), pinyinColumn(), wubiColumn()};
+}
+
+// ---- diagnosis handling texts ---------------------------------------------------------
+
+TfrmYS_ZDCLWH::TfrmYS_ZDCLWH(QWidget* parent) : TDictModeWindow(parent)
+{
+    setObjectName(QStringLiteral("frmYS_ZDCLWH"));
+    setWindowTitle(QStringLiteral("诊断处理模板"));
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    auto* grid = new QGridLayout(panel);
+    auto edit = [panel](const char* name) {
+        auto* e = new QLineEdit(panel);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setReadOnly(true);
+        return e;
+    };
+    editYSGZH = edit("editYSGZH");
+    editYSXM = edit("editYSXM");
+    editSSKS = edit("editSSKS");
+    editKSMC = edit("editKSMC");
+    grid->addWidget(new QLabel(QStringLiteral("医师姓名："), panel), 0, 0);
+    grid->addWidget(editYSGZH, 0, 1);
+    grid->addWidget(editYSXM, 0, 2);
+    grid->addWidget(new QLabel(QStringLiteral("所在科室："), panel), 1, 0);
+    grid->addWidget(editSSKS, 1, 1);
+    grid->addWidget(editKSMC, 1, 2);
+    AddAboveGrid(panel);
+    panel->setVisible(false);
+    SetUpGrid();
+}
+
+TDictTable TfrmYS_ZDCLWH::Table() const
+{
+    return {QStringLiteral("YS_ZDCL00"),
+            QStringLiteral("ZDCLID"),
+            QStringLiteral("SQ_YS_ZDCL00_ZDCLID"),
+            {QStringLiteral("ZDCLMC"), QStringLiteral("PYSM00"), QStringLiteral("WBSM00"), QStringLiteral("YSGZH0"),
+             QStringLiteral("SSKS00"), QStringLiteral("ZDCLNR")}};
+}
+
+QString TfrmYS_ZDCLWH::SelectSql() const
+{
+    return selectExcludingNone("YS_ZDCL00", "ZDCLID", "0000000000");
+}
+
+QList<TCachedRowsModel::Column> TfrmYS_ZDCLWH::Columns() const
+{
+    return {textColumn("ZDCLMC", QStringLiteral("模板名称"), 20), pinyinColumn(), wubiColumn(),
+            textColumn("ZDCLNR", QStringLiteral("诊断结果及处理意见"), 200)};
+}
+
+void TfrmYS_ZDCLWH::showEvent(QShowEvent* e)
+{
+    if (!e->spontaneous()) {
+        editYSGZH->setText(QString::number(CurEmpNo));
+        editSSKS->setText(QString::number(CurDeptNo));
+        editYSXM->setText(CurEmpName);
+        editKSMC->setText(CurDeptName);
+    }
+    TDictModeWindow::showEvent(e);
+}
+
+void TfrmYS_ZDCLWH::DBGridEh1ColExit(int row, int column)
+{
+    if (column != 0 || FOperMode == 0 || Model()->state(row) == TCachedRowsModel::Unchanged)
+        return;
+    if (editYSGZH->text().isEmpty() || editSSKS->text().isEmpty())
+        return;
+    Model()->setValue(row, QStringLiteral("YSGZH0"), editYSGZH->text());
+    Model()->setValue(row, QStringLiteral("SSKS00"), editSSKS->text());
+}
+
+// ---- registration ---------------------------------------------------------------------
+
+void RegisterDictionaryWindows()
+{
+    RegisterWindowClass(QStringLiteral("TfrmYS_YPYF"), [](QWidget* p) -> QWidget* { return new TfrmYS_YPYF(p); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_YPYFSM"), [](QWidget* p) -> QWidget* { return new TfrmYS_YPYFSM(p); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_PS"), [](QWidget* p) -> QWidget* { return new TfrmYS_PS(p); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_ZDMS"), [](QWidget* p) -> QWidget* { return new TfrmYS_ZDMS(p); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_ZDCLWH"), [](QWidget* p) -> QWidget* { return new TfrmYS_ZDCLWH(p); });
+    RegisterWindowClass(QStringLiteral("TfrmBQ_Bbzdwh"), [](QWidget* p) -> QWidget* { return new TfrmBQ_Bbzdwh(p); });
+}

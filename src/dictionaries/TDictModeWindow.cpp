@@ -1,0 +1,451 @@
+#include "dictionaries/TDictModeWindow.h"
+
+#include "common/DbErrorText.h"
+#include "common/WsParams.h"
+#include "core/DataModule.h"
+#include "core/DbError.h"
+#include "core/MessageBoxes.h"
+#include "core/UnitOfWork.h"
+#include "dictionaries/DictGrid.h"
+#include "widgets/GridRoutines.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QShowEvent>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QToolButton* dictToolButton(QToolBar* bar, const char* name, const QString& caption, QStyle::StandardPixmap icon)
+{
+    auto* b = new QToolButton(bar);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(caption);
+    b->setIcon(bar->style()->standardIcon(icon));
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    bar->addWidget(b);
+    return b;
+}
+
+QToolButton* dictNavButton(QWidget* nav, const char* name, const QString& hint, QStyle::StandardPixmap icon)
+{
+    auto* b = new QToolButton(nav);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setToolTip(hint);
+    b->setIcon(nav->style()->standardIcon(icon));
+    b->setAutoRaise(true);
+    nav->layout()->addWidget(b);
+    return b;
+}
+
+}  // namespace
+
+TDictModeWindow::TDictModeWindow(QWidget* parent) : TfrmOperateModel(parent)
+{
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    TBtnAdd = dictToolButton(ToolBar1, "TBtnAdd", QStringLiteral("增加(&A)"), QStyle::SP_FileDialogNewFolder);
+    TBtnDelete = dictToolButton(ToolBar1, "TBtnDelete", QStringLiteral("删除(&D)"), QStyle::SP_TrashIcon);
+    TBtnEdit = dictToolButton(ToolBar1, "TBtnEdit", QStringLiteral("修改(&E)"), QStyle::SP_FileDialogContentsView);
+    TBtnSave = dictToolButton(ToolBar1, "TBtnSave", QStringLiteral("保存(&S)"), QStyle::SP_DialogSaveButton);
+    TBtnCancel = dictToolButton(ToolBar1, "TBtnCancel", QStringLiteral("取消(&C)"), QStyle::SP_DialogCancelButton);
+    TBtnRefresh = dictToolButton(ToolBar1, "TBtnRefresh", QStringLiteral("刷新(&R)"), QStyle::SP_BrowserReload);
+    TBtnHelp = dictToolButton(ToolBar1, "TBtnHelp", QStringLiteral("帮助(&H)"), QStyle::SP_DialogHelpButton);
+    TBtnExit = dictToolButton(ToolBar1, "TBtnExit", QStringLiteral("退出(&X)"), QStyle::SP_DialogCloseButton);
+    // Present, never shown.
+    for (QAction* a : ToolBar1->actions())
+        if (ToolBar1->widgetForAction(a) == TBtnHelp)
+            a->setVisible(false);
+
+    DBNav = new QWidget(this);
+    DBNav->setObjectName(QStringLiteral("DBNav"));
+    DBNav->setLayout(new QHBoxLayout);
+    DBNav->layout()->setContentsMargins(0, 0, 0, 0);
+    QToolButton* first = dictNavButton(DBNav, "DBNavFirst", QStringLiteral("首记录"), QStyle::SP_MediaSkipBackward);
+    QToolButton* prior = dictNavButton(DBNav, "DBNavPrior", QStringLiteral("上一记录"), QStyle::SP_MediaSeekBackward);
+    QToolButton* next = dictNavButton(DBNav, "DBNavNext", QStringLiteral("下一记录"), QStyle::SP_MediaSeekForward);
+    QToolButton* last = dictNavButton(DBNav, "DBNavLast", QStringLiteral("末记录"), QStyle::SP_MediaSkipForward);
+    ToolBar1->addSeparator();
+    ToolBar1->addWidget(DBNav);
+
+    m_model = new TCachedRowsModel(this);
+    DBGridEh1 = new TDictGrid(this);
+    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
+    DBGridEh1->setModel(m_model);
+    DBGridEh1->setItemDelegate(new TDictCellDelegate(m_model, DBGridEh1));
+    DBGridEh1->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
+                               QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    DBGridEh1->setAutoFillBackground(true);
+    DBGridEh1->onKey = [this](QKeyEvent* e) { return GridKeyDown(e); };
+    DBGridEh1->onEditorEnter = [this] {
+        if (FOperMode != 0)
+            EnterNextColumn();
+    };
+    connect(DBGridEh1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &TDictModeWindow::CurrentCellChanged);
+    m_model->onFieldTyped = [this](int row, const QString& field) { NameTyped(row, field); };
+
+    SB = new QStatusBar(this);
+    SB->setObjectName(QStringLiteral("SB"));
+    SB->setSizeGripEnabled(false);
+    for (int i = 0; i < 3; ++i) {
+        SBPanel[i] = new QLabel(SB);
+        SBPanel[i]->setObjectName(QStringLiteral("SB_Panel%1").arg(i + 1));
+        SBPanel[i]->setMinimumWidth(i == 2 ? 260 : 120);
+        SB->addWidget(SBPanel[i], i == 2 ? 1 : 0);
+    }
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(ToolBar1);
+    layout->addWidget(DBGridEh1, 1);
+    layout->addWidget(SB);
+
+    connect(TBtnAdd, &QToolButton::clicked, this, &TDictModeWindow::TBtnAddClick);
+    connect(TBtnEdit, &QToolButton::clicked, this, &TDictModeWindow::TBtnEditClick);
+    connect(TBtnDelete, &QToolButton::clicked, this, &TDictModeWindow::TBtnDeleteClick);
+    connect(TBtnSave, &QToolButton::clicked, this, &TDictModeWindow::TBtnSaveClick);
+    connect(TBtnCancel, &QToolButton::clicked, this, &TDictModeWindow::TBtnCancelClick);
+    connect(TBtnRefresh, &QToolButton::clicked, this, &TDictModeWindow::TBtnRefreshClick);
+    connect(TBtnExit, &QToolButton::clicked, this, &TDictModeWindow::TBtnExitClick);
+    connect(first, &QToolButton::clicked, this, [this] { DBGridEh1->GoTo(0, CurrentColumn()); });
+    connect(prior, &QToolButton::clicked, this, [this] { DBGridEh1->GoTo(std::max(0, CurrentRow() - 1), CurrentColumn()); });
+    connect(next, &QToolButton::clicked, this,
+            [this] { DBGridEh1->GoTo(std::min(m_model->rowCount() - 1, CurrentRow() + 1), CurrentColumn()); });
+    connect(last, &QToolButton::clicked, this, [this] { DBGridEh1->GoTo(m_model->rowCount() - 1, CurrentColumn()); });
+}
+
+void TDictModeWindow::SetUpGrid()
+{
+    m_model->setColumns(Columns());
+    const TDictTable t = Table();
+    m_model->addField(t.keyField);
+    for (const QString& f : t.fields)
+        m_model->addField(f);
+}
+
+void TDictModeWindow::AddAboveGrid(QWidget* w)
+{
+    if (auto* l = qobject_cast<QVBoxLayout*>(layout()))
+        l->insertWidget(1, w);
+}
+
+DbSession& TDictModeWindow::db() const
+{
+    return frmDB->DBHis;
+}
+
+int TDictModeWindow::CurrentRow() const
+{
+    return DBGridEh1->currentIndex().row();
+}
+
+int TDictModeWindow::CurrentColumn() const
+{
+    const int c = DBGridEh1->currentIndex().column();
+    return c < 0 ? 0 : c;
+}
+
+void TDictModeWindow::showEvent(QShowEvent* e)
+{
+    TfrmOperateModel::showEvent(e);
+    if (e->spontaneous() || m_shown)
+        return;
+    m_shown = true;
+    FormShow();
+}
+
+void TDictModeWindow::FormShow()
+{
+    try {
+        LoadLookups();
+    } catch (const DbError& e) {
+        ShowDBError(windowTitle(), e);
+    }
+    SetButtonState(0);
+    TBtnRefreshClick();
+}
+
+void TDictModeWindow::ApplyGridColour()
+{
+    QPalette p = DBGridEh1->palette();
+    const QColor base = m_model->editable() ? palette().color(QPalette::Window).lighter(104)
+                                            : DelphiColour(WsParams.YS_READONLYCOLOR);
+    p.setColor(QPalette::Base, m_model->editable() ? QApplication::palette().color(QPalette::Base) : base);
+    DBGridEh1->setPalette(p);
+}
+
+void TDictModeWindow::SetButtonState(int Mode)
+{
+    const bool browse = Mode == 0;
+    for (QWidget* w : {static_cast<QWidget*>(TBtnAdd), static_cast<QWidget*>(TBtnEdit),
+                       static_cast<QWidget*>(TBtnDelete), static_cast<QWidget*>(TBtnRefresh),
+                       static_cast<QWidget*>(TBtnExit), DBNav})
+        w->setEnabled(browse);
+    TBtnSave->setEnabled(!browse);
+    TBtnCancel->setEnabled(!browse);
+    FOperMode = Mode;
+    m_model->setEditable(!browse);
+    ApplyGridColour();
+    if (Mode == 1) {
+        DBGridEh1->GoTo(CurrentRow() < 0 ? 0 : CurrentRow(), 0);
+        DBGridEh1->setFocus();
+        SBPanel[1]->setText(QStringLiteral("增加"));
+    } else if (Mode == 2) {
+        SBPanel[1]->setText(QStringLiteral("修改"));
+    }
+    if (!browse) {
+        SBPanel[2]->setText(QStringLiteral("CTRL+DEL键，删除当前记录！"));
+    } else {
+        if (CurrentRow() >= 0)
+            DBGridEh1->GoTo(CurrentRow(), 0);
+        SBPanel[1]->setText(QStringLiteral("浏览"));
+        SBPanel[2]->clear();
+    }
+}
+
+QVariant TDictModeWindow::KeyOf(int row) const
+{
+    return m_model->value(row, Table().keyField);
+}
+
+int TDictModeWindow::RowOfKey(const QVariant& key) const
+{
+    const QString k = key.toString().trimmed();
+    if (k.isEmpty())
+        return -1;
+    for (int r = 0; r < m_model->rowCount(); ++r)
+        if (m_model->text(r, Table().keyField).trimmed() == k)
+            return r;
+    return -1;
+}
+
+void TDictModeWindow::TBtnRefreshClick()
+{
+    const int column = CurrentColumn();
+    try {
+        m_model->load(db().exec(SelectSql()));
+    } catch (const DbError& e) {
+        ShowDBError(windowTitle(), e);
+        return;
+    }
+    SBPanel[0]->setText(QStringLiteral("记录数:") + QString::number(m_model->rowCount()));
+    const int last = m_model->rowCount() - 1;
+    if (FOperMode == 1) {
+        DBGridEh1->GoTo(last, column);
+    } else if (FOperMode == 2 || m_deleted) {
+        DBGridEh1->setFocus();
+        const int r = m_bookmarkSet ? RowOfKey(m_bookmark) : -1;
+        DBGridEh1->GoTo(r >= 0 ? r : last, column);
+    } else if (last >= 0) {
+        DBGridEh1->GoTo(0, column);
+    }
+    m_deleted = false;
+}
+
+void TDictModeWindow::TBtnAddClick()
+{
+    SetButtonState(1);
+    AppendRow();
+}
+
+void TDictModeWindow::AppendRow()
+{
+    m_dropping = true;
+    const int row = m_model->appendRow();
+    m_dropping = false;
+    DBGridEh1->GoTo(row, 0);
+    DBGridEh1->setFocus();
+}
+
+void TDictModeWindow::TBtnEditClick()
+{
+    m_bookmark = KeyOf(CurrentRow());
+    m_bookmarkSet = CurrentRow() >= 0;
+    SetButtonState(2);
+}
+
+void TDictModeWindow::TBtnDeleteClick()
+{
+    if (FOperMode != 0 || m_model->rowCount() == 0 || CurrentRow() < 0)
+        return;
+    if (!ShowYesNo(QStringLiteral("真的要删除吗?"), QStringLiteral("询问")))
+        return;
+    const int row = CurrentRow();
+    m_bookmark = KeyOf(row);
+    m_bookmarkSet = true;
+    m_model->deleteRow(row);
+    try {
+        UnitOfWork uow(db());
+        ApplyCachedUpdates(db(), Table(), *m_model);
+        uow.commit();
+        m_model->commitUpdates();
+    } catch (const DbError&) {
+        ShowError(QStringLiteral("删除出错!"));
+    }
+    m_deleted = true;
+    TBtnRefreshClick();
+    SetButtonState(0);
+}
+
+bool TDictModeWindow::CheckRows()
+{
+    const TBlankCell blank = FindBlankRequired(*m_model, OptionalFields());
+    if (blank.row >= 0) {
+        const QString title = m_model->columns().at(blank.column).title;
+        ShowWarning(title + QStringLiteral("不能为空!"));
+        DBGridEh1->GoTo(blank.row, blank.column);
+        DBGridEh1->setFocus();
+        return false;
+    }
+    for (int r = 0; r < m_model->rowCount(); ++r)
+        if (!CheckRowFormats(r))
+            return false;
+    return true;
+}
+
+void TDictModeWindow::SaveFailed(const DbError&) {}
+
+void TDictModeWindow::TBtnSaveClick()
+{
+    if (FOperMode == 0)
+        return;
+    DBGridEh1->PostEditor();
+    m_model->dropUntouched();
+    if (!CheckRows())
+        return;
+    bool rowRefused = false;
+    try {
+        UnitOfWork uow(db());
+        std::function<void(const TCachedRowsModel::Change&)> onRow;
+        if (HasUpdateErrorHandler())
+            onRow = [this, &rowRefused](const TCachedRowsModel::Change& c) {
+                rowRefused = true;
+                ShowWarning(QStringLiteral("含有重复记录,自动删除后保存!"));
+                m_model->abandonChange(c.uid);
+            };
+        ApplyCachedUpdates(db(), Table(), *m_model, onRow);
+        uow.commit();
+        m_model->commitUpdates();
+    } catch (const DbError& e) {
+        // The unit of work has rolled back everything of this save. A refused row has
+        // been told; a failure of no row (the commit, the connection) must not pass
+        // unseen either.
+        if (HasUpdateErrorHandler() && !rowRefused)
+            ShowDBError(windowTitle(), e);
+        SaveFailed(e);
+        return;
+    }
+    TBtnRefreshClick();
+    SetButtonState(0);
+}
+
+void TDictModeWindow::TBtnCancelClick()
+{
+    if (FOperMode == 2)
+        m_bookmarkSet = false;
+    DBGridEh1->PostEditor();
+    m_model->cancelUpdates();
+    SBPanel[0]->setText(QStringLiteral("记录数:") + QString::number(m_model->rowCount()));
+    SetButtonState(0);
+}
+
+void TDictModeWindow::TBtnExitClick()
+{
+    close();
+}
+
+bool TDictModeWindow::FormCloseQuery()
+{
+    if (FOperMode == 0)
+        return true;
+    return ShowYesNo(QStringLiteral("还未保存,您真的要退出吗？"), QStringLiteral("询问"));
+}
+
+void TDictModeWindow::closeEvent(QCloseEvent* e)
+{
+    if (!FormCloseQuery()) {
+        e->ignore();
+        return;
+    }
+    TfrmOperateModel::closeEvent(e);
+}
+
+void TDictModeWindow::NameTyped(int row, const QString& field)
+{
+    if (field.compare(NameField(), Qt::CaseInsensitive) != 0)
+        return;
+    try {
+        FillSearchCodes(db(), frmDB->SP_GetPYWB, *m_model, row, m_model->text(row, field));
+    } catch (const DbError& e) {
+        ShowDBError(windowTitle(), e);
+    }
+    SetNameDefaults(row);
+}
+
+void TDictModeWindow::CurrentCellChanged(const QModelIndex& now, const QModelIndex& before)
+{
+    if (before.isValid() && before.column() != now.column())
+        ColExit(before.row(), before.column());
+    if (m_dropping || !now.isValid() || now.row() == before.row())
+        return;
+    // A new row that was only passed through is no change.
+    if (m_model->state(before.row()) == TCachedRowsModel::Inserted && !m_model->touched(before.row())) {
+        m_dropping = true;
+        const int kept = m_model->dropUntouched(now.row());
+        m_dropping = false;
+        if (kept >= 0 && kept != now.row())
+            DBGridEh1->GoTo(kept, now.column());
+    }
+}
+
+void TDictModeWindow::EnterNextColumn()
+{
+    const int row = CurrentRow();
+    if (row < 0)
+        return;
+    const auto& cols = m_model->columns();
+    for (int c = CurrentColumn() + 1; c < cols.size(); ++c) {
+        if (!cols[c].readOnly && !DBGridEh1->isColumnHidden(c)) {
+            DBGridEh1->GoTo(row, c);
+            return;
+        }
+    }
+    // Past the last column a new row follows.
+    AppendRow();
+}
+
+bool TDictModeWindow::GridKeyDown(QKeyEvent* e)
+{
+    const int key = e->key();
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    if (key == Qt::Key_Insert && mods == Qt::NoModifier)
+        return true;  // rows are added by Add, Enter and Down only
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && FOperMode != 0) {
+        EnterNextColumn();
+        return true;
+    }
+    if (key == Qt::Key_Down && mods == Qt::NoModifier && CurrentRow() == m_model->rowCount() - 1) {
+        AppendRow();
+        DBGridEh1->GoTo(m_model->rowCount() - 1, 0);
+        return true;
+    }
+    if (key == Qt::Key_Delete && mods == Qt::ControlModifier && m_model->editable()) {
+        const int row = CurrentRow();
+        if (row >= 0) {
+            const int column = CurrentColumn();
+            m_model->deleteRow(row);
+            DBGridEh1->GoTo(std::min(row, m_model->rowCount() - 1), column);
+        }
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,108 @@
+#pragma once
+#include "core_ui/BaseWindows.h"
+#include "dictionaries/DictionaryRules.h"
+#include "widgets/CachedRowsModel.h"
+
+#include <QVariant>
+
+class DbError;
+class DbSession;
+class QLabel;
+class QStatusBar;
+class QToolBar;
+class QToolButton;
+class TDictGrid;
+
+// A dictionary window of the mode-number kind: one editable grid over one table, the
+// changes held in the window until Save writes them in one unit of work; the mode
+// FOperMode (0 browse, 1 add, 2 modify) decides the buttons. Members give their table,
+// statement, columns and checks (the virtual settings below) and what differs.
+class TDictModeWindow : public TfrmOperateModel {
+    Q_OBJECT
+public:
+    explicit TDictModeWindow(QWidget* parent = nullptr);
+
+    int FOperMode = 0;
+
+    // The member's settings.
+    virtual TDictTable Table() const = 0;
+    virtual QString SelectSql() const = 0;
+    virtual QList<TCachedRowsModel::Column> Columns() const = 0;
+    // The grid columns that may stay blank.
+    virtual QStringList OptionalFields() const { return {}; }
+    // The column whose typing fills the search codes.
+    virtual QString NameField() const = 0;
+    // Values set after the search codes when the name is typed.
+    virtual void SetNameDefaults(int /*row*/) {}
+    // A check of a row's formats after the blank check; false after its message.
+    virtual bool CheckRowFormats(int /*row*/) { return true; }
+    // Whether a refused row is dropped with "含有重复记录,自动删除后保存!".
+    virtual bool HasUpdateErrorHandler() const { return true; }
+    // A failed save: by default rolled back without a message, the mode kept.
+    virtual void SaveFailed(const DbError& error);
+    // Reads the lookup tables of the grid's lists (when the window shows).
+    virtual void LoadLookups() {}
+
+    // The operations, as the buttons run them.
+    void SetButtonState(int Mode);
+    bool CheckRows();
+    void TBtnAddClick();
+    void TBtnEditClick();
+    void TBtnDeleteClick();
+    void TBtnSaveClick();
+    void TBtnCancelClick();
+    void TBtnRefreshClick();
+    void TBtnExitClick();
+    void FormShow();
+    bool FormCloseQuery();
+
+    TCachedRowsModel* Model() const { return m_model; }
+    // The grid row and column of the cursor.
+    int CurrentRow() const;
+    int CurrentColumn() const;
+
+    QToolBar* ToolBar1 = nullptr;
+    QToolButton* TBtnAdd = nullptr;
+    QToolButton* TBtnDelete = nullptr;
+    QToolButton* TBtnEdit = nullptr;
+    QToolButton* TBtnSave = nullptr;
+    QToolButton* TBtnCancel = nullptr;
+    QToolButton* TBtnRefresh = nullptr;
+    QToolButton* TBtnExit = nullptr;
+    QToolButton* TBtnHelp = nullptr;
+    QWidget* DBNav = nullptr;
+    TDictGrid* DBGridEh1 = nullptr;
+    QStatusBar* SB = nullptr;
+    QLabel* SBPanel[3] = {nullptr, nullptr, nullptr};
+
+protected:
+    // Builds the grid's columns; the constructor of a member calls it once its own
+    // members exist.
+    void SetUpGrid();
+    // The window's extra widgets go above the grid.
+    void AddAboveGrid(QWidget* w);
+    // The cursor left a cell (a member stamps the row).
+    virtual void ColExit(int /*row*/, int /*column*/) {}
+
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+    DbSession& db() const;
+
+private:
+    bool GridKeyDown(QKeyEvent* e);
+    void EnterNextColumn();
+    void AppendRow();
+    void NameTyped(int row, const QString& field);
+    void CurrentCellChanged(const QModelIndex& now, const QModelIndex& before);
+    QVariant KeyOf(int row) const;
+    int RowOfKey(const QVariant& key) const;
+    void ApplyGridColour();
+
+    TCachedRowsModel* m_model = nullptr;
+    QVariant m_bookmark;  // the key of the row remembered by Modify and Delete
+    bool m_bookmarkSet = false;
+    bool m_deleted = false;
+    bool m_shown = false;
+    bool m_dropping = false;
+};

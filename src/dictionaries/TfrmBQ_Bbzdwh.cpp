@@ -1,0 +1,302 @@
+#include "dictionaries/TfrmBQ_Bbzdwh.h"
+
+#include "common/DbErrorText.h"
+#include "core/DataModule.h"
+#include "core/DbError.h"
+#include "core/MessageBoxes.h"
+#include "core/UnitOfWork.h"
+#include "dictionaries/DictGrid.h"
+#include "widgets/CachedRowsModel.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QPushButton* specimenButton(QWidget* parent, QHBoxLayout* row, const char* name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    row->addWidget(b);
+    return b;
+}
+
+}  // namespace
+
+TfrmBQ_Bbzdwh::TfrmBQ_Bbzdwh(QWidget* parent) : TfrmRootModel(parent)
+{
+    setObjectName(QStringLiteral("frmBQ_Bbzdwh"));
+    setWindowTitle(QStringLiteral("标本字典维护"));
+    setWindowState(Qt::WindowMaximized);
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    auto* bar = new QHBoxLayout;
+    BtnAdd = specimenButton(this, bar, "BtnAdd", QStringLiteral("增加(&A)"));
+    BtnDelete = specimenButton(this, bar, "BtnDelete", QStringLiteral("删除(&D)"));
+    BtnEdit = specimenButton(this, bar, "BtnEdit", QStringLiteral("修改(&E)"));
+    BtnSave = specimenButton(this, bar, "BtnSave", QStringLiteral("保存(&S)"));
+    BtnCancel = specimenButton(this, bar, "BtnCancel", QStringLiteral("取消(&C)"));
+    BtnRefresh = specimenButton(this, bar, "BtnRefresh", QStringLiteral("刷新(&R)"));
+    BtnHelp = specimenButton(this, bar, "BtnHelp", QStringLiteral("帮助(&H)"));
+    BtnExit = specimenButton(this, bar, "BtnExit", QStringLiteral("退出(&X)"));
+    DBNavigator1 = new QWidget(this);
+    DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
+    auto* nav = new QHBoxLayout(DBNavigator1);
+    nav->setContentsMargins(0, 0, 0, 0);
+    const struct {
+        const char* name;
+        const char* hint;
+        QStyle::StandardPixmap icon;
+    } navs[] = {{"DBNavigator1First", "首记录", QStyle::SP_MediaSkipBackward},
+                {"DBNavigator1Prior", "上一记录", QStyle::SP_MediaSeekBackward},
+                {"DBNavigator1Next", "下一记录", QStyle::SP_MediaSeekForward},
+                {"DBNavigator1Last", "末记录", QStyle::SP_MediaSkipForward}};
+    QList<QToolButton*> navButtons;
+    for (const auto& n : navs) {
+        auto* b = new QToolButton(DBNavigator1);
+        b->setObjectName(QString::fromLatin1(n.name));
+        b->setToolTip(QString::fromUtf8(n.hint));
+        b->setIcon(style()->standardIcon(n.icon));
+        b->setAutoRaise(true);
+        nav->addWidget(b);
+        navButtons << b;
+    }
+    bar->addWidget(DBNavigator1);
+    bar->addStretch(1);
+
+    m_model = new TCachedRowsModel(this);
+    TCachedRowsModel::Column id, name, remark;
+    id.field = QStringLiteral("BBID00");
+    id.title = QStringLiteral("标本编号");
+    id.maxColumns = 5;
+    name.field = QStringLiteral("BBMC00");
+    name.title = QStringLiteral("标本名称");
+    name.maxColumns = 40;
+    remark.field = QStringLiteral("BZ0000");
+    remark.title = QStringLiteral("备注");
+    remark.maxColumns = 40;
+    m_model->setColumns({id, name, remark});
+
+    DBGrid1 = new TDictGrid(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setModel(m_model);
+    DBGrid1->setItemDelegate(new TDictCellDelegate(m_model, DBGrid1));
+    // The editor stays open on the current cell while the grid may be written.
+    DBGrid1->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::AnyKeyPressed |
+                             QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked);
+    DBGrid1->setTabKeyNavigation(false);
+    DBGrid1->onKey = [this](QKeyEvent* e) { return GridKeyDown(e); };
+    DBGrid1->onEditorEnter = [this] { MoveColumn(+1); };
+    DBGrid1->onEditorTab = [this](int delta) { MoveColumn(delta); };
+    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& now, const QModelIndex& before) {
+                // An untouched new row disappears when the cursor leaves it.
+                if (!before.isValid() || now.row() == before.row())
+                    return;
+                if (m_model->state(before.row()) == TCachedRowsModel::Inserted && !m_model->touched(before.row())) {
+                    const int kept = m_model->dropUntouched(now.row());
+                    if (kept >= 0 && kept != now.row())
+                        DBGrid1->GoTo(kept, now.column());
+                }
+            });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(bar);
+    layout->addWidget(DBGrid1, 1);
+
+    connect(BtnAdd, &QPushButton::clicked, this, &TfrmBQ_Bbzdwh::BtnAddClick);
+    connect(BtnEdit, &QPushButton::clicked, this, &TfrmBQ_Bbzdwh::BtnEditClick);
+    connect(BtnDelete, &QPushButton::clicked, this, &TfrmBQ_Bbzdwh::BtnDeleteClick);
+    connect(BtnSave, &QPushButton::clicked, this, &TfrmBQ_Bbzdwh::BtnSaveClick);
+    connect(BtnCancel, &QPushButton::clicked, this, &TfrmBQ_Bbzdwh::BtnCancelClick);
+    connect(BtnRefresh, &QPushButton::clicked, this, &TfrmBQ_Bbzdwh::BtnRefreshClick);
+    connect(BtnExit, &QPushButton::clicked, this, &TfrmBQ_Bbzdwh::BtnExitClick);
+    connect(navButtons[0], &QToolButton::clicked, this, [this] { DBGrid1->GoTo(0, DBGrid1->currentIndex().column()); });
+    connect(navButtons[1], &QToolButton::clicked, this,
+            [this] { DBGrid1->GoTo(std::max(0, DBGrid1->currentIndex().row() - 1), DBGrid1->currentIndex().column()); });
+    connect(navButtons[2], &QToolButton::clicked, this, [this] {
+        DBGrid1->GoTo(std::min(m_model->rowCount() - 1, DBGrid1->currentIndex().row() + 1),
+                      DBGrid1->currentIndex().column());
+    });
+    connect(navButtons[3], &QToolButton::clicked, this,
+            [this] { DBGrid1->GoTo(m_model->rowCount() - 1, DBGrid1->currentIndex().column()); });
+
+    SetState(QStringLiteral("BROWSE"));
+    BtnRefreshClick();
+}
+
+TDictTable TfrmBQ_Bbzdwh::Table()
+{
+    return {QStringLiteral("BM_BBZD00"), QStringLiteral("BBID00"), QString(),
+            {QStringLiteral("BBMC00"), QStringLiteral("BZ0000")}};
+}
+
+bool TfrmBQ_Bbzdwh::editing() const
+{
+    return m_state.toUpper() != QStringLiteral("BROWSE");
+}
+
+void TfrmBQ_Bbzdwh::SetState(const QString& state)
+{
+    m_state = state;
+    const bool browse = !editing();
+    BtnAdd->setEnabled(browse);
+    BtnEdit->setEnabled(browse);
+    BtnRefresh->setEnabled(browse);
+    DBNavigator1->setEnabled(browse);
+    BtnSave->setEnabled(!browse);
+    BtnCancel->setEnabled(!browse);
+    m_model->setEditable(!browse);
+}
+
+void TfrmBQ_Bbzdwh::BtnRefreshClick()
+{
+    try {
+        m_model->load(frmDB->DBHis.exec(QStringLiteral("select * from bm_bbzd00")));
+    } catch (const DbError& e) {
+        ShowDBError(windowTitle(), e);
+        return;
+    }
+    if (m_model->rowCount() > 0)
+        DBGrid1->GoTo(0, 0);
+}
+
+void TfrmBQ_Bbzdwh::BtnAddClick()
+{
+    SetState(QStringLiteral("Add"));
+    const int row = m_model->appendRow();
+    if (row < 0) {
+        ShowError(QStringLiteral("    添加失败！   "));
+        BtnCancelClick();
+        return;
+    }
+    DBGrid1->setFocus();
+    DBGrid1->GoTo(row, 0);
+}
+
+void TfrmBQ_Bbzdwh::BtnEditClick()
+{
+    SetState(QStringLiteral("Edit"));
+    // Editing an empty table starts a new row.
+    if (m_model->rowCount() == 0) {
+        const int row = m_model->appendRow();
+        if (row < 0) {
+            ShowError(QStringLiteral("    修改失败！   "));
+            BtnCancelClick();
+            return;
+        }
+    }
+    DBGrid1->setFocus();
+    DBGrid1->GoTo(std::max(0, DBGrid1->currentIndex().row()), std::max(0, DBGrid1->currentIndex().column()));
+}
+
+void TfrmBQ_Bbzdwh::BtnDeleteClick()
+{
+    if (m_model->rowCount() == 0) {
+        ShowError(QStringLiteral("无记录可删除！"));
+        return;
+    }
+    if (!ShowYesNo(QStringLiteral("真得要删除记录吗?"), QStringLiteral("确认")))
+        return;
+    DBGrid1->PostEditor();
+    const int row = std::max(0, DBGrid1->currentIndex().row());
+    const int column = std::max(0, DBGrid1->currentIndex().column());
+    m_model->deleteRow(row);
+    if (!BtnSave->isEnabled()) {
+        try {
+            UnitOfWork uow(frmDB->DBHis);
+            ApplyCachedUpdates(frmDB->DBHis, Table(), *m_model);
+            uow.commit();
+            m_model->commitUpdates();
+            SetState(QStringLiteral("BROWSE"));
+        } catch (const DbError&) {
+            // The row is still stored: it comes back into the grid.
+            m_model->cancelUpdates();
+            ShowError(QStringLiteral("    保存失败！    "));
+        }
+    }
+    DBGrid1->GoTo(std::min(row, m_model->rowCount() - 1), column);
+    DBGrid1->viewport()->update();
+}
+
+void TfrmBQ_Bbzdwh::BtnSaveClick()
+{
+    DBGrid1->PostEditor();
+    m_model->dropUntouched();
+    for (int r = 0; r < m_model->rowCount();) {
+        if (m_model->text(r, QStringLiteral("BBID00")).trimmed().isEmpty() ||
+            m_model->text(r, QStringLiteral("BBMC00")).trimmed().isEmpty())
+            m_model->deleteRow(r);
+        else
+            ++r;
+    }
+    try {
+        UnitOfWork uow(frmDB->DBHis);
+        ApplyCachedUpdates(frmDB->DBHis, Table(), *m_model);
+        uow.commit();
+    } catch (const DbError& e) {
+        ShowDetailMessage(QStringLiteral("出错"), QStringLiteral("存盘时出错!"), e.text());
+        return;
+    }
+    m_model->commitUpdates();
+    SetState(QStringLiteral("BROWSE"));
+}
+
+void TfrmBQ_Bbzdwh::BtnCancelClick()
+{
+    DBGrid1->PostEditor();
+    m_model->cancelUpdates();
+    SetState(QStringLiteral("BROWSE"));
+}
+
+void TfrmBQ_Bbzdwh::BtnExitClick()
+{
+    close();
+}
+
+void TfrmBQ_Bbzdwh::MoveColumn(int delta)
+{
+    const QModelIndex cur = DBGrid1->currentIndex();
+    if (!cur.isValid())
+        return;
+    int c = cur.column() + delta;
+    if (c < 0)
+        return;  // not before the first column
+    if (c >= m_model->columnCount())
+        c = 0;  // from the last column back to the first of the same row
+    DBGrid1->GoTo(cur.row(), c);
+}
+
+bool TfrmBQ_Bbzdwh::GridKeyDown(QKeyEvent* e)
+{
+    const int key = e->key();
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    if (key == Qt::Key_Backtab || (key == Qt::Key_Tab && mods == Qt::ShiftModifier)) {
+        MoveColumn(-1);
+        return true;
+    }
+    if (key == Qt::Key_Tab || key == Qt::Key_Return || key == Qt::Key_Enter) {
+        MoveColumn(+1);
+        return true;
+    }
+    if (key == Qt::Key_Down && mods == Qt::NoModifier && editing() &&
+        DBGrid1->currentIndex().row() == m_model->rowCount() - 1) {
+        const int row = m_model->appendRow();
+        DBGrid1->GoTo(row, DBGrid1->currentIndex().column());
+        return true;
+    }
+    if (key == Qt::Key_Delete && mods == Qt::ControlModifier && editing()) {
+        if (m_model->rowCount() > 0 && ShowYesNo(QStringLiteral("删除记录吗?"), QStringLiteral("确认"))) {
+            const int row = DBGrid1->currentIndex().row();
+            m_model->deleteRow(row);
+            DBGrid1->GoTo(std::min(row, m_model->rowCount() - 1), 0);
+        }
+        return true;
+    }
+    return false;
+}

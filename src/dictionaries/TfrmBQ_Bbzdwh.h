@@ -1,0 +1,49 @@
+#pragma once
+#include "core_ui/BaseWindows.h"
+#include "dictionaries/DictionaryRules.h"
+
+class QPushButton;
+class TCachedRowsModel;
+class TDictGrid;
+
+// "标本字典维护": the specimens of BM_BBZD00, their codes typed by the user. Two states:
+// browse ("BROWSE") and editing ("Add"/"Edit"); the changes are stored by Save in one unit
+// of work, a deletion in browse at once.
+class TfrmBQ_Bbzdwh : public TfrmRootModel {
+    Q_OBJECT
+public:
+    explicit TfrmBQ_Bbzdwh(QWidget* parent = nullptr);
+
+    static TDictTable Table();
+
+    void SetState(const QString& state);
+    QString State() const { return m_state; }
+    void BtnAddClick();
+    void BtnEditClick();
+    void BtnDeleteClick();
+    void BtnSaveClick();
+    void BtnCancelClick();
+    void BtnRefreshClick();
+    void BtnExitClick();
+
+    TCachedRowsModel* Model() const { return m_model; }
+
+    QPushButton* BtnAdd = nullptr;
+    QPushButton* BtnDelete = nullptr;
+    QPushButton* BtnEdit = nullptr;
+    QPushButton* BtnSave = nullptr;
+    QPushButton* BtnCancel = nullptr;
+    QPushButton* BtnRefresh = nullptr;
+    QPushButton* BtnExit = nullptr;
+    QPushButton* BtnHelp = nullptr;
+    QWidget* DBNavigator1 = nullptr;
+    TDictGrid* DBGrid1 = nullptr;
+
+private:
+    bool GridKeyDown(QKeyEvent* e);
+    void MoveColumn(int delta);
+    bool editing() const;
+
+    TCachedRowsModel* m_model = nullptr;
+    QString m_state;
+};

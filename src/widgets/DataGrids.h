@@ -1,0 +1,55 @@
+#pragma once
+#include <QFont>
+#include <QTableView>
+#include <QVariant>
+#include <vector>
+
+// The kinds of data grid the query and statistics windows show, as the grid printer
+// tells them apart: a plain QTableView is the simple data grid; TDBGridEh adds the
+// footer row under the data; TDecisionGrid is a pivot table with fixed heading rows and
+// columns.
+
+// A data grid with a footer row: per column nothing, a static text ("合计：") or an
+// aggregate of the column's values over every row of the grid's model.
+class TDBGridEh : public QTableView {
+    Q_OBJECT
+public:
+    enum FooterValueType { fvtNon, fvtStaticText, fvtSum, fvtCount, fvtAvg };
+    struct ColumnFooter {
+        FooterValueType valueType = fvtNon;
+        QString value;  // the static text
+    };
+
+    explicit TDBGridEh(QWidget* parent = nullptr);
+
+    // Whether the footer's aggregates are kept (the old grid's sum list).
+    bool SumListActive = false;
+
+    void setColumnFooter(int column, const ColumnFooter& footer);
+    ColumnFooter columnFooter(int column) const;
+    // The aggregate of a column over the model's rows (edit values read as numbers;
+    // values that are not numbers count for fvtCount only); invalid for a column without
+    // one.
+    QVariant SumListValue(int column) const;
+
+private:
+    std::vector<ColumnFooter> m_footers;
+};
+
+// A pivot table: its model holds every cell, the fixed heading rows and columns
+// included (row 0 is the first fixed row). "Sum" cells are its totals.
+class TDecisionGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit TDecisionGrid(QWidget* parent = nullptr);
+
+    int FixedRows = 1;
+    int FixedCols = 1;
+    int DefaultColWidth = 64;  // pixels
+    QFont LabelFont;
+
+    int RowCount() const;
+    int ColCount() const;
+    // The text of a cell, fixed ones included (0-based over the whole table).
+    QString Cell(int row, int col) const;
+};

@@ -1,0 +1,102 @@
+// The hidden file menu's "保存" of the main window while a request document is edited in
+// place: the document window writes the file, the file goes into the request's form row.
+#include "app/MainWindow.h"
+#include "common/RequestDocument.h"
+#include "common/StoredDocument.h"
+#include "core_ui/DocumentWindow.h"
+#include "MainWindowFixture.h"
+
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <stdexcept>
+
+namespace {
+
+// The document window of the request pages as the main window sees it.
+class DocumentWindow : public QWidget, public IInPlaceDocumentWindow {
+public:
+    QByteArray content = "request document, first version";
+    bool failing = false;
+    QStringList savedTo;
+
+    void SaveOleDocument(const QString& fileName) override
+    {
+        if (failing)
+            throw std::runtime_error("disk full");
+        QFile f(fileName);
+        if (!f.open(QIODevice::WriteOnly))
+            throw std::runtime_error(f.errorString().toStdString());
+        f.write(content);
+        savedTo << fileName;
+        setWindowTitle(fileName);
+    }
+};
+
+class RequestDocumentSaveTest : public MainWindowFixture {
+protected:
+    RequestDocumentSaveTest() : MainWindowFixture(QStringLiteral("request_document_rows")) {}
+    void SetUp() override
+    {
+        logIn(1001, QStringLiteral("张医生"));
+        db.exec("delete from YS_XMSQD0 where YJDJH0 = 880001");
+        RequestDocInserted = QStringLiteral("0");
+        RequestDocNo = QStringLiteral("880001");
+        RequestDocFormId = QStringLiteral("12");
+        RequestDocFormName = QStringLiteral("CT申请单");
+        RequestDocFileName = folder.filePath(QStringLiteral("request.doc"));
+        window = new TfrmMain;
+        document = new DocumentWindow;
+        window->mdiArea()->addSubWindow(document);
+        document->show();
+        window->mdiArea()->setActiveSubWindow(window->mdiArea()->subWindowList().first());
+    }
+    void TearDown() override
+    {
+        delete window;
+        db.exec("delete from YS_XMSQD0 where YJDJH0 = 880001");
+        RequestDocInserted = QStringLiteral("0");
+        RequestDocNo.clear();
+        RequestDocFormId.clear();
+        RequestDocFormName.clear();
+        RequestDocFileName.clear();
+        logOut();
+    }
+    void clickSave() { window->findChild<QAction*>(QStringLiteral("NSave"))->trigger(); }
+    QByteArray stored()
+    {
+        const QVariant v = db.scalar("select SQDNR0 from YS_XMSQD0 where YJDJH0 = 880001");
+        QByteArray document;
+        EXPECT_TRUE(ExpandStoredDocument(v.toByteArray(), document));
+        return document;
+    }
+
+    TfrmMain* window = nullptr;
+    DocumentWindow* document = nullptr;
+};
+
+TEST_F(RequestDocumentSaveTest, SaveWritesTheDocumentAndStoresItInTheRequestsFormRow)
+{
+    clickSave();
+    EXPECT_EQ(document->savedTo, QStringList{RequestDocFileName});
+    EXPECT_EQ(db.scalar("select count(*) from YS_XMSQD0 where YJDJH0 = 880001 and SQDID0 = 12").toInt(), 1);
+    EXPECT_EQ(db.scalar("select SQDMC0 from YS_XMSQD0 where YJDJH0 = 880001").toString(), QStringLiteral("CT申请单"));
+    EXPECT_EQ(stored(), QByteArray("request document, first version"));
+    EXPECT_EQ(RequestDocInserted, QStringLiteral("1"));
+    EXPECT_FALSE(dm.DBHis.inTransaction());
+
+    // A second save writes no second row: it replaces the stored document.
+    document->content = "request document, second version";
+    clickSave();
+    EXPECT_EQ(db.scalar("select count(*) from YS_XMSQD0 where YJDJH0 = 880001").toInt(), 1);
+    EXPECT_EQ(stored(), QByteArray("request document, second version"));
+
+    // The document cannot be written: told, and the row keeps what it had.
+    document->failing = true;
+    document->content = "never stored";
+    clickSave();
+    boxes.expectOne(IMessageBoxes::Error, QStringLiteral("保存失败disk full"));
+    EXPECT_EQ(stored(), QByteArray("request document, second version"));
+}
+
+}  // namespace

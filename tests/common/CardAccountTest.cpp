@@ -1,0 +1,100 @@
+// ReadCardWithAccount through the real card reading: the fake reader library of the
+// tests answers as the reader, the card and account rows come from this executable's
+// database.
+#include "common/Checks.h"
+#include "core/DataModule.h"
+#include "core/LoginIni.h"
+#include "core/Session.h"
+#include "outside/CardReading.h"
+#include "support/TestText.h"
+#include "support/FakeLibraryFolder.h"
+#include "support/ScriptedMessageBoxes.h"
+#include "support/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CardAccountTest : public FakeLibraryFolder {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dm = new TfrmDB;
+        s_dm->OpenWorking(testdb::ownerParams());
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_dm;
+        s_dm = nullptr;
+    }
+    void SetUp() override
+    {
+        FakeLibraryFolder::SetUp();
+        scriptFile = dir.filePath(QStringLiteral("ick.txt"));
+        qputenv("MZYS_FAKE_ICK", QFile::encodeName(scriptFile));
+        install("ICK_DLL", QStringLiteral("ICK_DLL.dll"));
+        frmDB = s_dm;
+        db.exec("INSERT INTO IC_KLDM00 (KLDH00, KLLB00, KHQZBH, KLWBMC, SYBZ00) VALUES ('SLE4442', '0', '', '院内IC卡', 1)");
+        db.exec("INSERT INTO IC_YHXX00 (ICKH00, ICKNBH, KMH000, KLDH00, BRID00, ZT0000) VALUES"
+                " ('1100001700001', '9100001700001', 'F1', 'SLE4442', 700001, '1')");
+        db.exec("INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, SFDJ00) VALUES (700001, 1, 50, '0')");
+        ResetCardGlobals();
+        HospitalID = QStringLiteral("100001");
+        IckSettings = {};
+        IckSettings.COM = QStringLiteral("1;");
+        IckSettings.ICKJ = QStringLiteral("MW-RD-QV;");
+        IckSettings.BRKL = QStringLiteral("SLE4442;");
+        IckSettings.YGKL = QStringLiteral("SLE4442");
+        IckSettings.COMIN = IckSettings.AUTOC = IckSettings.AUTOO = IckSettings.CWXSFS = QStringLiteral("0");
+        BuildCardSettings();
+    }
+    void TearDown() override
+    {
+        db.rollback();
+        // The reader library's version row is written by the journal connection.
+        db.exec("DELETE FROM XT_XTCS00 WHERE NAME00 = 'IC_BBH'");
+        db.exec("commit");
+        frmDB = nullptr;
+        qunsetenv("MZYS_FAKE_ICK");
+        ResetCardGlobals();
+        IckSettings = {};
+        HospitalID.clear();
+        FakeLibraryFolder::TearDown();
+    }
+    void script(const QStringList& lines)
+    {
+        QFile f(scriptFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(lines.join(u'\n').toUtf8() + "\n");
+    }
+
+    QString scriptFile;
+    ScriptedMessageBoxes boxes;
+    static inline TfrmDB* s_dm = nullptr;
+    DbSession& db = s_dm->DBHis;
+};
+
+TEST_F(CardAccountTest, TheCardReaderReadsTheCardAndAFailedReadLeavesNoCardBehind)
+{
+    script({"ICK_DKH|0|1100001700001|9100001700001", "ICK_DKH|5|-|-"});
+
+    EXPECT_EQ(s(ReadCardWithAccount(db, QStringLiteral("1"))), "1100001700001");
+    EXPECT_EQ(s(AccountCardNo), "1100001700001");
+    EXPECT_EQ(s(AccountCardInnerNo), "9100001700001");
+    EXPECT_EQ(s(AccountCardPatientId), "700001");
+    EXPECT_EQ(boxes.pending(), 0u);
+
+    // The next read fails in the reader: its message, then the routine's own; nothing of
+    // the card before is left in the card globals or the account's.
+    EXPECT_EQ(s(ReadCardWithAccount(db, QStringLiteral("1"))), "");
+    const auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(s(shown[0].text), "读卡错误5:MW-RD-QV:SLE4442:5");
+    EXPECT_EQ(shown[1].kind, int(IMessageBoxes::Question));
+    EXPECT_EQ(s(shown[1].text), "读卡操作失败,请稍候再试!");
+    EXPECT_EQ(s(CardNo), "");
+    EXPECT_EQ(s(CardInnerNo), "");
+    EXPECT_EQ(s(AccountCardNo), "");
+}
+
+}  // namespace

@@ -1,0 +1,96 @@
+// The specimen window: its own two states, blank rows dropped on save, codes typed by the
+// user and refused by the database when taken, deletion in browse stored at once.
+#include "support/TestText.h"
+#include "DictionaryFixture.h"
+#include "dictionaries/TfrmBQ_Bbzdwh.h"
+#include "widgets/CachedRowsModel.h"
+
+#include <QPushButton>
+
+namespace {
+
+class SpecimenWindowTest : public DictionaryFixture {};
+
+TEST_F(SpecimenWindowTest, BlankRowsAreDroppedAndTakenCodesRefused)
+{
+    given(QStringLiteral("insert into BM_BBZD00 (BBID00, BBMC00) values ('01', '血清')"));
+    auto* w = open<TfrmBQ_Bbzdwh>();
+    EXPECT_EQ(s(w->windowTitle()), "标本字典维护");
+    EXPECT_FALSE(w->BtnSave->isEnabled());
+    EXPECT_TRUE(w->BtnDelete->isEnabled());
+    click(w->BtnAdd);
+    EXPECT_EQ(s(w->State()), "Add");
+    EXPECT_FALSE(w->BtnAdd->isEnabled());
+    typeCell(w->DBGrid1, 1, 0, QStringLiteral("02"));
+    typeCell(w->DBGrid1, 1, 1, QStringLiteral("全血"));
+    // A row with a code but no name, and one with a blank code.
+    key(w->DBGrid1, Qt::Key_Down);
+    typeCell(w->DBGrid1, 2, 0, QStringLiteral("03"));
+    key(w->DBGrid1, Qt::Key_Down);
+    typeCell(w->DBGrid1, 3, 1, QStringLiteral("尿液"));
+    click(w->BtnSave);
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(s(w->State()), "BROWSE");
+    EXPECT_EQ(count(QStringLiteral("BM_BBZD00")), 2);
+    EXPECT_EQ(s(cell(QStringLiteral("select BBMC00 from BM_BBZD00 where BBID00='02'"))), "全血");
+
+    // A code typed twice: the database refuses, nothing of the save is stored.
+    click(w->BtnAdd);
+    typeCell(w->DBGrid1, 2, 0, QStringLiteral("04"));
+    typeCell(w->DBGrid1, 2, 1, QStringLiteral("粪便"));
+    key(w->DBGrid1, Qt::Key_Down);
+    typeCell(w->DBGrid1, 3, 0, QStringLiteral("01"));
+    typeCell(w->DBGrid1, 3, 1, QStringLiteral("痰液"));
+    click(w->BtnSave);
+    const auto detail = boxes.expectDetail(QStringLiteral("存盘时出错!"));
+    EXPECT_EQ(s(detail.caption), "出错");
+    EXPECT_TRUE(detail.details.contains(QStringLiteral("存盘时出错!")));
+    EXPECT_EQ(s(w->State()), "Add") << "still editing";
+    EXPECT_EQ(count(QStringLiteral("BM_BBZD00")), 2);
+    EXPECT_FALSE(db.inTransaction());
+    click(w->BtnCancel);
+    EXPECT_EQ(w->Model()->rowCount(), 2);
+}
+
+TEST_F(SpecimenWindowTest, EnterInTheLastColumnReturnsToTheFirstOfTheSameRow)
+{
+    given(QStringLiteral("insert into BM_BBZD00 (BBID00, BBMC00) values ('01', '血清')"));
+    auto* w = open<TfrmBQ_Bbzdwh>();
+    click(w->BtnEdit);
+    typeCell(w->DBGrid1, 0, 2, QStringLiteral("空腹"));
+    EXPECT_EQ(w->DBGrid1->currentIndex().row(), 0);
+    EXPECT_EQ(w->DBGrid1->currentIndex().column(), 0);
+    EXPECT_EQ(w->Model()->rowCount(), 1) << "no row is added";
+    click(w->BtnSave);
+    EXPECT_EQ(s(cell(QStringLiteral("select BZ0000 from BM_BBZD00 where BBID00='01'"))), "空腹");
+}
+
+TEST_F(SpecimenWindowTest, DeletionAsksAndInBrowseIsStoredAtOnce)
+{
+    auto* w = open<TfrmBQ_Bbzdwh>();
+    click(w->BtnDelete);
+    boxes.expectOne(IMessageBoxes::Error, QStringLiteral("无记录可删除！"));
+
+    given(QStringLiteral("insert into BM_BBZD00 (BBID00, BBMC00) values ('01', '血清'), ('02', '全血')"));
+    click(w->BtnRefresh);
+    ASSERT_EQ(w->Model()->rowCount(), 2);
+    w->DBGrid1->GoTo(1, 0);
+    boxes.answer(IMessageBoxes::Yes);
+    click(w->BtnDelete);
+    EXPECT_EQ(boxes.expectOne(IMessageBoxes::Question, QStringLiteral("真得要删除记录吗?")).caption.toStdString(),
+              "确认");
+    EXPECT_EQ(count(QStringLiteral("BM_BBZD00")), 1);
+    EXPECT_EQ(s(cell(QStringLiteral("select BBID00 from BM_BBZD00"))), "01");
+    EXPECT_FALSE(db.inTransaction());
+
+    // While editing, the row only leaves the grid until Save.
+    click(w->BtnEdit);
+    boxes.answer(IMessageBoxes::Yes);
+    click(w->BtnDelete);
+    boxes.take();
+    EXPECT_EQ(count(QStringLiteral("BM_BBZD00")), 1);
+    click(w->BtnSave);
+    EXPECT_EQ(count(QStringLiteral("BM_BBZD00")), 0);
+}
+
+}  // namespace
