@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QGroupBox>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -79,6 +80,39 @@ protected:
         return id;
     }
     bool ticked(int box) { return window->CheckBox(box)->isChecked(); }
+
+    // The user ticks or unticks a box with the space key.
+    void tick(int box, bool on = true)
+    {
+        QCheckBox* b = window->CheckBox(box);
+        ASSERT_TRUE(b->isVisible() && b->isEnabled()) << "box " << box;
+        ASSERT_NE(b->isChecked(), on) << "box " << box;
+        focus(b);
+        QTest::keyClick(b, Qt::Key_Space);
+        ASSERT_EQ(b->isChecked(), on) << "box " << box;
+    }
+    void untick(int box) { tick(box, false); }
+    // The user moves through a list with the arrow keys until it shows text.
+    void choose(QComboBox* c, const QString& text)
+    {
+        const int target = c->findText(text);
+        ASSERT_GE(target, 0) << s(text);
+        focus(c);
+        for (int guard = c->count(); c->currentIndex() != target && guard > 0; --guard)
+            QTest::keyClick(c, c->currentIndex() < target ? Qt::Key_Down : Qt::Key_Up);
+        ASSERT_EQ(c->currentIndex(), target) << s(text);
+    }
+    // The user types over the text of an editable list: the old text deleted, the new one
+    // committed by the input method, as Chinese words arrive.
+    void typeInto(QComboBox* c, const QString& text)
+    {
+        focus(c->lineEdit());
+        c->lineEdit()->selectAll();
+        QTest::keyClick(c->lineEdit(), Qt::Key_Delete);
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QApplication::sendEvent(c->lineEdit(), &commit);
+    }
 
     QPointer<TReportCardWindow> window;
 };
@@ -223,13 +257,11 @@ TEST_F(ReportCardWindowTest, FromRegistrationABlankCardIsSavedAndTheWindowCloses
     EXPECT_FALSE(w.InputEdit_KPBH->isVisible());
 
     // The doctor completes it.
-    w.CheckBox(110)->setChecked(true);
-    w.CheckBox(25)->setChecked(true);
-    {
-        const QSignalBlocker a(w.EcbXian), b(w.EcbXiang);
-        w.EcbXian->setEditText(u("城关镇"));
-        w.EcbXiang->setEditText(u("东街社区"));
-    }
+    tick(110);
+    tick(25);
+    typeInto(w.EcbXian, u("城关镇"));
+    EXPECT_EQ(w.EcbXiang->count(), 1) << "a typed county outside the list has no townships";
+    typeInto(w.EcbXiang, u("东街社区"));
     w.TBtnSave->click();
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_FALSE(w.isVisible()) << "closed for the registration window";
@@ -256,14 +288,11 @@ TEST_F(ReportCardWindowTest, SavingFromTheEncounterStaysOpenBrowsing)
     EXPECT_EQ(s(cell("SELECT count(*) FROM YS_CRBDJ0")), "0");
 
     // The user picks the county and township from the lists.
-    w.EcbShi->setCurrentIndex(w.EcbShi->findText(u("清河市")));
-    emit w.EcbShi->activated(w.EcbShi->currentIndex());
-    w.EcbXian->setCurrentIndex(w.EcbXian->findText(u("城关镇")));
-    emit w.EcbXian->activated(w.EcbXian->currentIndex());
+    choose(w.EcbShi, u("清河市"));
+    choose(w.EcbXian, u("城关镇"));
     ASSERT_EQ(w.EcbXiang->count(), 3);
-    w.EcbXiang->setCurrentIndex(1);
-    emit w.EcbXiang->activated(1);
-    w.CheckBox(26)->setChecked(true);
+    choose(w.EcbXiang, u("东街社区"));
+    tick(26);
     EXPECT_TRUE(ticked(25)) << "a sub-type ticks its head";
     w.TBtnSave->click();
     EXPECT_EQ(boxes.pending(), 0u);
@@ -281,12 +310,10 @@ TEST_F(ReportCardWindowTest, SavingFromTheEncounterStaysOpenBrowsing)
     EXPECT_EQ(w.CardEditState, 2);
     EXPECT_EQ(s(w.LbllKPBH->text()), "");
     EXPECT_FALSE(ticked(25)) << "a blank card";
-    {
-        const QSignalBlocker a(w.EcbSheng), b(w.EcbShi), c(w.EcbXian), d(w.EcbXiang);
-        w.EcbXian->setEditText(u("城关镇"));
-    }
+    typeInto(w.EcbXian, u("城关镇"));
+    typeInto(w.EcbXiang, u("东街社区"));
     w.EdtJBMC->setText(u("流行性感冒"));
-    w.CheckBox(51)->setChecked(true);
+    tick(51);
     w.TBtnSave->click();
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(s(cell("SELECT count(*) FROM YS_CRBDJ0")), "2");
@@ -300,8 +327,7 @@ TEST_F(ReportCardWindowTest, TypingANameOverAnUnreportedRowPutsThePatientBack)
     w.EdtHEJZ->setText(u("家长"));
     w.EdtSFZH->setText(u("1"));
     w.dtpCSRQ->SetDate(QDate(2001, 2, 3));
-    w.EcbHZXM->setEditText(u("陈晓"));
-    emit w.EcbHZXM->lineEdit()->textEdited(u("陈晓"));
+    typeInto(w.EcbHZXM, u("陈晓"));
     EXPECT_EQ(s(w.EdtHEJZ->text()), "");
     EXPECT_EQ(s(w.EdtSFZH->text()), "350102198001010018");
     EXPECT_EQ(w.dtpCSRQ->Date(), QDate(1980, 1, 1));
@@ -310,7 +336,7 @@ TEST_F(ReportCardWindowTest, TypingANameOverAnUnreportedRowPutsThePatientBack)
     fullCard("0000042");
     w.TBtnRefreshClick();
     w.EdtSFZH->setText(u("1"));
-    emit w.EcbHZXM->lineEdit()->textEdited(u("陈"));
+    typeInto(w.EcbHZXM, u("陈"));
     EXPECT_EQ(s(w.EdtSFZH->text()), "1");
 }
 
@@ -324,15 +350,15 @@ TEST_F(ReportCardWindowTest, AddressListsFollowTheChoice)
     w.TBtnAddClick();
     EXPECT_EQ(s(w.EcbHZXM->currentText()), "") << "新增 needs a loaded card";
     EXPECT_EQ(w.EcbHZXM->count(), 0);
-    w.EcbSheng->setCurrentIndex(0);
-    emit w.EcbSheng->activated(0);
+    choose(w.EcbSheng, u("Velmor省"));
+    EXPECT_EQ(s(w.EcbShi->currentText()), "北塘市");
+    choose(w.EcbSheng, u("Tarnholm省"));
     EXPECT_EQ(s(w.EcbShi->currentText()), "清河市") << "the first city chosen";
     EXPECT_EQ(s(w.EcbXian->currentText()), "") << "the county on its blank entry";
     EXPECT_EQ(w.EcbXian->count(), 3);
     EXPECT_EQ(w.EcbXiang->count(), 1) << "no county: only the blank township";
     // A typed name that is not in the list empties the lists below it.
-    w.EcbShi->setEditText(u("无名市"));
-    emit w.EcbShi->lineEdit()->textEdited(u("无名市"));
+    typeInto(w.EcbShi, u("无名市"));
     EXPECT_EQ(w.EcbXian->count(), 1);
     EXPECT_EQ(s(w.EdtLXDZ->text()), "Tarnholm省无名市");
     w.EcbSZC->setText(u("三村"));
@@ -350,7 +376,7 @@ TEST_F(ReportCardWindowTest, BirthDateAgeAndActualAge)
     EXPECT_EQ(s(w.EdtNL->text()), "");
     EXPECT_TRUE(ticked(73));
     EXPECT_FALSE(ticked(74) || ticked(75));
-    w.CheckBox(75)->setChecked(true);
+    tick(75);
     EXPECT_FALSE(ticked(73)) << "one unit";
     focus(w.Edt_SZNL);
     QTest::keyClicks(w.Edt_SZNL, u("1a.5"));
@@ -391,20 +417,20 @@ TEST_F(ReportCardWindowTest, BirthDateAgeAndActualAge)
 TEST_F(ReportCardWindowTest, DiseaseBoxesAndTheirSubTypes)
 {
     TReportCardWindow& w = open(false);
-    w.CheckBox(7)->setChecked(true);
+    tick(7);
     EXPECT_TRUE(ticked(5)) << "乙型 ticks 病毒性肝炎";
-    w.CheckBox(9)->setChecked(true);
-    w.CheckBox(5)->setChecked(false);
+    tick(9);
+    untick(5);
     EXPECT_FALSE(ticked(7) || ticked(9)) << "the head takes its sub-types";
     // Syphilis stages belong to 淋病、梅毒( unless the separate box is shown.
     EXPECT_FALSE(w.CheckBox(64)->isVisible());
-    w.CheckBox(40)->setChecked(true);
+    tick(40);
     EXPECT_TRUE(ticked(39));
-    w.CheckBox(41)->setChecked(true);
-    w.CheckBox(39)->setChecked(false);
+    tick(41);
+    untick(39);
     EXPECT_FALSE(ticked(40) || ticked(41));
-    w.CheckBox(39)->setChecked(true);
-    w.CheckBox(39)->setChecked(false);
+    tick(39);
+    untick(39);
     EXPECT_FALSE(ticked(40));
     EXPECT_TRUE(w.HasDiseaseChosen() == false);
     w.EdtQTCRB0->setText(u("布氏杆菌病"));
@@ -418,13 +444,13 @@ TEST_F(ReportCardWindowTest, DiseaseBoxesAndTheirSubTypes)
     EXPECT_TRUE(y.CheckBox(64)->isVisible());
     EXPECT_FALSE(y.CheckBox(63)->isVisible()) << "HIV hidden";
     EXPECT_TRUE(y.GroupBox_QTCRB->isVisible());
-    y.CheckBox(42)->setChecked(true);
+    tick(42);
     EXPECT_TRUE(ticked(64));
     EXPECT_FALSE(ticked(39));
-    y.CheckBox(39)->setChecked(true);
-    y.CheckBox(39)->setChecked(false);
+    tick(39);
+    untick(39);
     EXPECT_TRUE(ticked(42)) << "box 39 heads no stages now";
-    y.CheckBox(64)->setChecked(false);
+    untick(64);
     EXPECT_FALSE(ticked(42));
 }
 
@@ -432,34 +458,34 @@ TEST_F(ReportCardWindowTest, NewerLayoutSingleChoiceGroups)
 {
     TReportCardWindow& w = open(true);
     EXPECT_TRUE(ticked(84)) << "初次报告 when the card has no kind";
-    w.CheckBox(85)->setChecked(true);
+    tick(85);
     EXPECT_FALSE(ticked(84));
     EXPECT_EQ(s(w.CardKindText), "订正报告");
-    w.CheckBox(85)->setChecked(false);
+    untick(85);
     EXPECT_EQ(s(w.CardKindText), "订正报告") << "unticking keeps the kind";
-    w.CheckBox(87)->setChecked(true);
-    w.CheckBox(89)->setChecked(true);
+    tick(87);
+    tick(89);
     EXPECT_FALSE(ticked(87));
     EXPECT_EQ(s(w.OriginText), "外省");
-    w.CheckBox(89)->setChecked(false);
+    untick(89);
     EXPECT_EQ(s(w.OriginText), "");
-    w.CheckBox(109)->setChecked(true);
-    w.CheckBox(112)->setChecked(true);
+    tick(109);
+    tick(112);
     EXPECT_FALSE(ticked(109));
     EXPECT_EQ(s(w.CaseClassText), "病原携带者");
-    w.CheckBox(113)->setChecked(true);
-    w.CheckBox(114)->setChecked(true);
+    tick(113);
+    tick(114);
     EXPECT_FALSE(ticked(113));
     EXPECT_EQ(s(w.CaseCourseText), "慢性");
     // Occupations choose nothing on their own; the count comes at save. The patient's own
     // occupation came ticked with the visit's row.
     EXPECT_TRUE(ticked(100));
-    w.CheckBox(100)->setChecked(false);
-    w.CheckBox(98)->setChecked(true);
-    w.CheckBox(99)->setChecked(true);
+    untick(100);
+    tick(98);
+    tick(99);
     EXPECT_TRUE(ticked(98) && ticked(99));
     EXPECT_FALSE(w.CheckOccupation());
-    w.CheckBox(98)->setChecked(false);
+    untick(98);
     EXPECT_TRUE(w.CheckOccupation());
     EXPECT_EQ(s(w.OccupationText), "医务人员");
 }
