@@ -539,8 +539,24 @@ TEST_F(ReportCardWindowTest, CardNumberLookupLoadsAnotherCardOfTheVisit)
     focus(w.InputEdit_KPBH);
     QTest::keyClick(w.InputEdit_KPBH, Qt::Key_A);
     EXPECT_EQ(s(w.InputEdit_KPBH->text()), "0000042") << "only Enter and space";
-    w.InputEdit_KPBH->SelectedValues = {u("0000043"), u("陈晓明"), u("流行性感冒"), QString::number(second)};
-    QTest::keyClick(w.InputEdit_KPBH, Qt::Key_Return);
+    // A space offers the visit's cards; the user picks the second by its number.
+    QTest::keyClick(w.InputEdit_KPBH, Qt::Key_Space);
+    EXPECT_FALSE(w.InputEdit_KPBH->ActAsEdit);
+    QCoreApplication::processEvents();
+    TfrmdisplayinputBDE* hint = w.InputEdit_KPBH->hintWindow();
+    ASSERT_TRUE(hint->isVisible());
+    EXPECT_EQ(s(hint->EditInput->text()), "0000042") << "the lookup starts from the number shown";
+    EXPECT_EQ(hint->rowCount(), 1);
+    QTest::keyClick(hint->EditInput, Qt::Key_Backspace);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(hint->rowCount(), 2) << "the visit's two cards";
+    QTest::keyClick(hint->EditInput, Qt::Key_3);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(hint->rowCount(), 1);
+    EXPECT_EQ(s(hint->cellText(0, 3)), s(QString::number(second)));
+    QTest::keyClick(hint->EditInput, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(hint->isVisible());
     EXPECT_EQ(s(w.LbllKPBH->text()), "0000043");
     EXPECT_EQ(s(w.EdtJBMC->text()), "流行性感冒");
     EXPECT_EQ(s(w.LoadedCardNo), "0000043");
