@@ -1,53 +1,31 @@
 #pragma once
-// The world of a report-card test: the data module on this executable's database, the
-// scripted boxes, the session of doctor 1001 (张明) in department 101 (内科), the
-// workstation parameters and the card's opening values at their start values, the
-// parameter cache read from XT_XTCS00 and the program's clock on the server's.
+// The world of a report-card test, in the one test environment: the session of doctor
+// 1001 (张明) in department 101 (内科), the parameter cache read from XT_XTCS00 and the
+// program's clock on the server's.
 //
 // The staff, their department and program row, the places and the disease dictionary
 // are committed once for the executable (the identity check reads the staff on the
-// journal connection). Everything else a test writes goes away at its end: a card save
-// commits whatever the test had written before it, so the tables the tests fill are
-// emptied and committed after each test.
+// journal connection). The rows a test gives are committed as they are written, as other
+// workstations would have left them, so that a test ends outside any transaction unless
+// the code under test left one open; the tables the tests fill are emptied after each.
 #include "common/ReportCardOpening.h"
 #include "common/WsParams.h"
 #include "core/Credentials.h"
-#include "core/DataModule.h"
 #include "core/Parameter.h"
-#include "core/ProgramFolder.h"
 #include "core/Session.h"
 #include "core/SqlRoutines.h"
-#include "core_ui/ModalDialogs.h"
-#include "support/ScriptedMessageBoxes.h"
-#include "support/TestDatabase.h"
+#include "support/DataModuleSuite.h"
 #include "support/TestText.h"
 
 #include <QDate>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-class CardFixture : public ::testing::Test {
+class CardFixture : public DataModuleSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_module = new TfrmDB;
-        s_module->OpenWorking(testdb::ownerParams());
-        SeedReference(s_module->DBHis);
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_module;
-        s_module = nullptr;
-    }
-
     void SetUp() override
     {
-        ASSERT_TRUE(folder.isValid());
-        SetProgramFolder(folder.path());
-        frmDB = s_module;
-        ResetSessionGlobals();
-        ResetWsParams();
-        ResetReportCardOpening();
+        DataModuleSuite::SetUp();
+        SeedReference(db);
         SystemCode = QStringLiteral("8");
         CurEmpNo = 1001;
         CurEmpName = QStringLiteral("张明");
@@ -59,18 +37,18 @@ protected:
     }
     void TearDown() override
     {
-        SetModalHandler({});
-        db.exec(QStringLiteral("rollback"));
+        DataModuleSuite::TearDown();
         for (const char* table : {"YS_CRBDJ0", "YS_CRBFK0", "YS_BRZDXX", "YS_BRBQB0", "SF_BRXXB0", "BM_BRXXB0",
                                   "BM_TYZD00", "XT_XTCS00", "XT_YHZB00", "XT_ZBQX00", "XT_XTMK00"})
             db.exec(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table));
         db.exec(QStringLiteral("commit"));
-        SysParameter.reset();
-        ResetReportCardOpening();
-        ResetWsParams();
-        ResetSessionGlobals();
-        frmDB = nullptr;
-        SetProgramFolder({});
+    }
+
+    // A row the test gives: written and committed.
+    void given(const QString& sql, const QVariantList& values = {})
+    {
+        db.exec(sql, values);
+        db.exec(QStringLiteral("commit"));
     }
 
     static void SeedReference(DbSession& d)
@@ -118,8 +96,8 @@ protected:
     // A system parameter of program "8", then the cache read again.
     void parameter(const char* name, const QString& value)
     {
-        db.exec(QStringLiteral("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES (?, ?, '8')"),
-                {QString::fromLatin1(name), value});
+        given(QStringLiteral("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES (?, ?, '8')"),
+              {QString::fromLatin1(name), value});
         loadParameters();
     }
     void loadParameters() { SysParameter = std::make_unique<Tparameter>(db, QStringLiteral("8")); }
@@ -137,7 +115,7 @@ protected:
     void patient(qint64 id, const char* name, const char* sex = "男", const char* birth = "19800101",
                  const char* origin = nullptr, const char* occupation = nullptr)
     {
-        db.exec(QStringLiteral("INSERT INTO BM_BRXXB0 (BRID00, BRXM00, BRXB00, BRCSRQ, BRZJBH, TYDWMC, BRLXDH, BRDH00,"
+        given(QStringLiteral("INSERT INTO BM_BRXXB0 (BRID00, BRXM00, BRXB00, BRCSRQ, BRZJBH, TYDWMC, BRLXDH, BRDH00,"
                                " BRDYFW, BRZY00, BRSZSF, BRSZS0, BRSZZ0) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                 {id, QString::fromUtf8(name), QString::fromUtf8(sex), QString::fromLatin1(birth),
                  QStringLiteral("350102198001010018"), QStringLiteral("安宁机械厂"), QStringLiteral("13800000001"),
@@ -147,14 +125,14 @@ protected:
     }
     void visit(qint64 ghid, qint64 brid)
     {
-        db.exec(QStringLiteral("INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, GHRQ00, JZRQ00, JZSJ00, JZKS00, JZYS00,"
+        given(QStringLiteral("INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, GHRQ00, JZRQ00, JZSJ00, JZKS00, JZYS00,"
                                " JZYSXM) VALUES (?, ?, ?, ?, ?, '09:30:00', 101, 1001, '张明')"),
                 {ghid, QString::number(ghid), brid, serverDay(), serverDay()});
     }
     qint64 diagnosis(qint64 ghid, const char* icd, const char* name)
     {
         const qint64 id = GetSeqNextVal(db, QStringLiteral("SQ_YS_BRZDXX_ZDXXID"));
-        db.exec(QStringLiteral("INSERT INTO YS_BRZDXX (ZDXXID, GHID00, ICD900, ZDMC00, ZDRQ00, ZDSJ00, SFXYZD)"
+        given(QStringLiteral("INSERT INTO YS_BRZDXX (ZDXXID, GHID00, ICD900, ZDMC00, ZDRQ00, ZDSJ00, SFXYZD)"
                                " VALUES (?, ?, ?, ?, ?, '09:40:00', '1')"),
                 {id, ghid, icd ? QString::fromLatin1(icd) : QString(), QString::fromUtf8(name), serverDay()});
         return id;
@@ -164,7 +142,7 @@ protected:
                       bool confirmed = false, const QString& zdrq = {}, int op = 1001)
     {
         const qint64 id = GetSeqNextVal(db, QStringLiteral("SQ_YS_CRBDJ0_DJID00"));
-        db.exec(QStringLiteral("INSERT INTO YS_CRBDJ0 (DJID00, MZID00, BRID00, JBMC00, KPBH00, CZY000, CZRQ00, CZSJ00,"
+        given(QStringLiteral("INSERT INTO YS_CRBDJ0 (DJID00, MZID00, BRID00, JBMC00, KPBH00, CZY000, CZRQ00, CZSJ00,"
                                " ZDRQ00, SFQR00, HZXM00, BRXB00, BRCSRQ) VALUES (?, ?, ?, ?, ?, ?, ?, '10:00:00', ?, ?,"
                                " '陈晓明', '男', '19800101')"),
                 {id, ghid, brid, QString::fromUtf8(disease), number, op, czrq, zdrq.isEmpty() ? czrq : zdrq,
@@ -174,33 +152,28 @@ protected:
     // Entries of the general dictionary's lists.
     void oncePerPatient(const char* box, const char* code, const char* name)
     {
-        db.exec(QStringLiteral("INSERT INTO BM_TYZD00 (ZDMC00, BH0000, MC0000, BZ0000) VALUES (?, ?, ?, ?)"),
+        given(QStringLiteral("INSERT INTO BM_TYZD00 (ZDMC00, BH0000, MC0000, BZ0000) VALUES (?, ?, ?, ?)"),
                 {QStringLiteral("传染病登记不重复的ICD"), QString::fromLatin1(box), QString::fromLatin1(code),
                  QString::fromUtf8(name)});
     }
     void keyword(const char* word, const char* code, const char* valid = "1")
     {
-        db.exec(QStringLiteral("INSERT INTO BM_TYZD00 (ZDMC00, BH0000, MC0000, YXBZ00) VALUES (?, ?, ?, ?)"),
+        given(QStringLiteral("INSERT INTO BM_TYZD00 (ZDMC00, BH0000, MC0000, YXBZ00) VALUES (?, ?, ?, ?)"),
                 {QStringLiteral("门诊自定义诊断传染病字眼"), QString::fromLatin1(code), QString::fromUtf8(word),
                  QString::fromLatin1(valid)});
     }
     // The confirmation right "8BN" granted to a group that the employees hold.
     void confirmRight(std::initializer_list<int> employees, const char* switchedOn = "1")
     {
-        db.exec(QStringLiteral("INSERT INTO XT_XTMK00 (MKDM00, MKNBMC, MKWBMC, XTDM00, BZ0000)"
+        given(QStringLiteral("INSERT INTO XT_XTMK00 (MKDM00, MKNBMC, MKWBMC, XTDM00, BZ0000)"
                                " VALUES ('8BN', 'CRBQR', '传染病报告卡确认', '8', ?)"),
                 {QString::fromLatin1(switchedOn)});
-        db.exec(QStringLiteral("INSERT INTO XT_ZBQX00 (XTDM00, ZBDM00, MKDM00) VALUES ('8', 'CRBGL', '8BN')"));
+        given(QStringLiteral("INSERT INTO XT_ZBQX00 (XTDM00, ZBDM00, MKDM00) VALUES ('8', 'CRBGL', '8BN')"));
         for (int e : employees)
-            db.exec(QStringLiteral("INSERT INTO XT_YHZB00 (YGBH00, ZBDM00) VALUES (?, 'CRBGL')"), {e});
+            given(QStringLiteral("INSERT INTO XT_YHZB00 (YGBH00, ZBDM00) VALUES (?, 'CRBGL')"), {e});
     }
     QString cell(const QString& sql, const QVariantList& values = {})
     {
         return db.scalar(sql, values).toString().trimmed();
     }
-
-    static inline TfrmDB* s_module = nullptr;
-    DbSession& db = s_module->DBHis;
-    QTemporaryDir folder;
-    ScriptedMessageBoxes boxes;
 };

@@ -234,7 +234,7 @@ TEST_F(ReportCardSaveTest, WorkUnitAndPhoneForSomeOccupations)
 
 TEST_F(ReportCardSaveTest, NewCardIsWrittenWhole)
 {
-    db.exec("SELECT setval('SQ_CR_CRBDJ0_KPBH00', 122)");
+    given("SELECT setval('SQ_CR_CRBDJ0_KPBH00', 122)");
     TReportCardEntry e = validEntry(true);
     e.name = u("陈晓明'); DELETE FROM YS_CRBDJ0; --");
     e.birthKnown = false;
@@ -340,16 +340,16 @@ TEST_F(ReportCardSaveTest, DuplicateOfAConfirmedCard)
     boxes.expectOne(IMessageBoxes::Plain,
                     u("该病人已经于") + CardDateChinese(serverDay(-200)) + u("登记了此传染病，重复报卡！"));
     // Outside the window the message says a new card is due, and the save goes on.
-    db.exec("UPDATE YS_CRBDJ0 SET ZDRQ00=?", {serverDay(-400)});
+    given("UPDATE YS_CRBDJ0 SET ZDRQ00=?", {serverDay(-400)});
     EXPECT_TRUE(CheckReportCardForSave(db, e).ok);
     boxes.expectOne(IMessageBoxes::Plain,
                     u("该病人已经于") + CardDateChinese(serverDay(-400)) + u("登记了此传染病，现在需要再次登记！"));
     // A card saved but not confirmed never makes a duplicate.
-    db.exec("UPDATE YS_CRBDJ0 SET ZDRQ00=?, SFQR00='N'", {serverDay(-10)});
+    given("UPDATE YS_CRBDJ0 SET ZDRQ00=?, SFQR00='N'", {serverDay(-10)});
     EXPECT_TRUE(CheckReportCardForSave(db, e).ok);
     EXPECT_EQ(boxes.pending(), 0u);
     // A disease reported once per patient is a duplicate whatever the age of the card.
-    db.exec("UPDATE YS_CRBDJ0 SET ZDRQ00='20000101', SFQR00='Y'");
+    given("UPDATE YS_CRBDJ0 SET ZDRQ00='20000101', SFQR00='Y'");
     oncePerPatient("25", "A15.0", "肺结核");
     EXPECT_FALSE(CheckReportCardForSave(db, e).ok);
     boxes.expectOne(IMessageBoxes::Plain, u("该病人已经于2000年01月01日登记了此传染病，重复报卡！"));
@@ -357,7 +357,7 @@ TEST_F(ReportCardSaveTest, DuplicateOfAConfirmedCard)
 
 TEST_F(ReportCardSaveTest, ImmediateConfirmationAndTheVisitsMark)
 {
-    db.exec("INSERT INTO YS_BRBQB0 (BRBQID, GHID00, YQBGBZ) VALUES (1, 710001, '0')");
+    given("INSERT INTO YS_BRBQB0 (BRBQID, GHID00, YQBGBZ) VALUES (1, 710001, '0')");
     TReportCardEntry e = validEntry(false);
     QString number = save(e);
     EXPECT_EQ(s(column("COALESCE(SFQR00, 'null')", number)), "N");
@@ -418,7 +418,7 @@ TEST_F(ReportCardSaveTest, ConfirmationChecksRightsOperatorAndIdentity)
     // The confirming person identifies; 王强 holds no right.
     QString caption, label;
     const auto identify = [&](const char* card) {
-        SetModalHandler([&, card](QWidget* w) {
+        dialogs.expect(u("frmYS_UserCheck"), [&, card](QWidget* w) {
             auto* d = qobject_cast<TfrmYS_UserCheck*>(w);
             if (!d)
                 return int(QDialog::Rejected);
@@ -455,7 +455,7 @@ TEST_F(ReportCardSaveTest, ConfirmationChecksRightsOperatorAndIdentity)
     parameter("YS_CRBQRSFXZYBYS", u("N"));
     identify("1002");
     EXPECT_TRUE(PrepareCardConfirmation(db, e, u("N"), u("1002"), confirmer, focus));
-    db.exec("DELETE FROM XT_YHZB00 WHERE YGBH00=1001");
+    given("DELETE FROM XT_YHZB00 WHERE YGBH00=1001");
     EXPECT_FALSE(PrepareCardConfirmation(db, e, u("N"), u("1002"), confirmer, focus));
     boxes.expectOne(IMessageBoxes::Warning, u("非本医生不能进行确认！"));
 }

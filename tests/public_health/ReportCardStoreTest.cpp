@@ -31,14 +31,14 @@ TEST_F(ReportCardStoreTest, ReportableDiagnosisByTheCardWindow)
     // A card of the disease 100 days ago covers it; one of 366 days ago does not.
     const qint64 recent = storedCard(710002, 610001, "流行性感冒", "0000001", serverDay(-100));
     EXPECT_EQ(s(offered(true)), "");
-    db.exec("UPDATE YS_CRBDJ0 SET CZRQ00=? WHERE DJID00=?", {serverDay(-366), recent});
+    given("UPDATE YS_CRBDJ0 SET CZRQ00=? WHERE DJID00=?", {serverDay(-366), recent});
     EXPECT_EQ(s(offered(true)), "流行性感冒");
     // Under the calendar-year rule a card of an earlier year no longer counts, one of
     // this year does.
     parameter("YS_CRBZDTXBGKJGYZNWDW", u("N"));
-    db.exec("UPDATE YS_CRBDJ0 SET CZRQ00=? WHERE DJID00=?", {serverDay().left(4) + u("0101"), recent});
+    given("UPDATE YS_CRBDJ0 SET CZRQ00=? WHERE DJID00=?", {serverDay().left(4) + u("0101"), recent});
     EXPECT_EQ(s(offered(true)), "");
-    db.exec("UPDATE YS_CRBDJ0 SET CZRQ00=? WHERE DJID00=?",
+    given("UPDATE YS_CRBDJ0 SET CZRQ00=? WHERE DJID00=?",
             {QString::number(serverDay().left(4).toInt() - 1) + u("1231"), recent});
     EXPECT_EQ(s(offered(true)), "流行性感冒");
 }
@@ -128,7 +128,7 @@ TEST_F(ReportCardStoreTest, ConfirmationRightNeedsTheModuleSwitchedOnAndGranted)
     EXPECT_FALSE(HoldsCardConfirmRight(db, 1002)) << "no module";
     confirmRight({1002}, "0");
     EXPECT_FALSE(HoldsCardConfirmRight(db, 1002)) << "switched off";
-    db.exec("UPDATE XT_XTMK00 SET BZ0000='1' WHERE MKDM00='8BN'");
+    given("UPDATE XT_XTMK00 SET BZ0000='1' WHERE MKDM00='8BN'");
     EXPECT_TRUE(HoldsCardConfirmRight(db, 1002));
     EXPECT_FALSE(HoldsCardConfirmRight(db, 1001)) << "not in the group";
     SystemCode = u("9");
@@ -142,7 +142,7 @@ TEST_F(ReportCardStoreTest, OncePerPatientCountReadsFlagsAsTheWindowDoes)
     const qint64 card = storedCard(710001, 610001, "艾滋病", "0000001", serverDay());
     EXPECT_FALSE(AnyOncePerPatientDisease(db));
     EXPECT_EQ(CardsWithOncePerPatientBox(db, 610001, 4), 0);
-    db.exec("UPDATE YS_CRBDJ0 SET CRB004='-1' WHERE DJID00=?", {card});
+    given("UPDATE YS_CRBDJ0 SET CRB004='-1' WHERE DJID00=?", {card});
     EXPECT_EQ(CardsWithOncePerPatientBox(db, 610001, 4), 0) << "not listed";
     oncePerPatient("4", "B24", "艾滋病");
     EXPECT_TRUE(AnyOncePerPatientDisease(db));
@@ -150,11 +150,11 @@ TEST_F(ReportCardStoreTest, OncePerPatientCountReadsFlagsAsTheWindowDoes)
     EXPECT_FALSE(IsOncePerPatientDisease(db, u("肺结核")));
     EXPECT_EQ(CardsWithOncePerPatientBox(db, 610001, 4), 1);
     for (const char* stored : {"1", "Y"}) {
-        db.exec("UPDATE YS_CRBDJ0 SET CRB004=? WHERE DJID00=?", {u(stored), card});
+        given("UPDATE YS_CRBDJ0 SET CRB004=? WHERE DJID00=?", {u(stored), card});
         EXPECT_EQ(CardsWithOncePerPatientBox(db, 610001, 4), 1) << stored;
     }
     for (const char* stored : {"0", ""}) {
-        db.exec("UPDATE YS_CRBDJ0 SET CRB004=? WHERE DJID00=?", {u(stored), card});
+        given("UPDATE YS_CRBDJ0 SET CRB004=? WHERE DJID00=?", {u(stored), card});
         EXPECT_EQ(CardsWithOncePerPatientBox(db, 610001, 4), 0) << stored;
     }
     EXPECT_EQ(CardsWithOncePerPatientBox(db, 610001, 5), 0) << "no other box counts";

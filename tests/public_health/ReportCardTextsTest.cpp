@@ -1,13 +1,17 @@
 // The report card's rules without a database: padding, flags, identity numbers, ages,
 // the duplicate rule's dates, the newer layout's choice texts and the captions.
 #include "public_health/ReportCardTexts.h"
+#include "support/TestEnvironment.h"
 #include "support/TestText.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(ReportCardTexts, PadsCardNumbersAndNamesFlags)
+// Plain rules, in the one environment all the same.
+class ReportCardTexts : public TestEnvironment {};
+
+TEST_F(ReportCardTexts, PadsCardNumbersAndNamesFlags)
 {
     const struct {
         const char* text;
@@ -34,7 +38,7 @@ TEST(ReportCardTexts, PadsCardNumbersAndNamesFlags)
         EXPECT_FALSE(CardFlagTicked(u(unticked))) << unticked;
 }
 
-TEST(ReportCardTexts, IdentityNumbersHaveNoneFifteenOrEighteenCharacters)
+TEST_F(ReportCardTexts, IdentityNumbersHaveNoneFifteenOrEighteenCharacters)
 {
     const struct {
         const char* text;
@@ -54,7 +58,7 @@ TEST(ReportCardTexts, IdentityNumbersHaveNoneFifteenOrEighteenCharacters)
         EXPECT_EQ(IdentityNumberLengthValid(u(c.text)), c.ok) << c.text;
 }
 
-TEST(ReportCardTexts, AgesCountWholeMonthsAndTypedAgesMoveTheBirthDate)
+TEST_F(ReportCardTexts, AgesCountWholeMonthsAndTypedAgesMoveTheBirthDate)
 {
     EXPECT_EQ(CardAgeYears(QDate(1980, 6, 15), QDate(2024, 6, 15)), 44);
     EXPECT_EQ(CardAgeYears(QDate(1980, 6, 15), QDate(2024, 6, 14)), 43);
@@ -72,7 +76,7 @@ TEST(ReportCardTexts, AgesCountWholeMonthsAndTypedAgesMoveTheBirthDate)
     EXPECT_EQ(s(CardDateChinese(u("20230102"))), "2023年01月02日");
 }
 
-TEST(ReportCardTexts, DuplicateRuleByWindow)
+TEST_F(ReportCardTexts, DuplicateRuleByWindow)
 {
     const QDate diagnosed(2024, 5, 10);
     const struct {
@@ -101,7 +105,7 @@ TEST(ReportCardTexts, DuplicateRuleByWindow)
               "该病人已经于2023年04月06日登记了传染病，现在需要再次登记！");
 }
 
-TEST(ReportCardTexts, NewerLayoutTextsAndTheirBoxes)
+TEST_F(ReportCardTexts, NewerLayoutTextsAndTheirBoxes)
 {
     const struct {
         const char* text;
@@ -160,7 +164,7 @@ TEST(ReportCardTexts, NewerLayoutTextsAndTheirBoxes)
     EXPECT_EQ(s(NewChoiceValue(114)), "慢性");
 }
 
-TEST(ReportCardTexts, BoxesGroupsAndCaptions)
+TEST_F(ReportCardTexts, BoxesGroupsAndCaptions)
 {
     EXPECT_EQ(s(CardBoxCaption(61, false)), "人感染H7N9禽流感、");
     EXPECT_EQ(s(CardBoxCaption(61, true)), "甲型H1H1流感、");

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 #include <memory>
@@ -38,10 +39,8 @@ protected:
     }
     void TearDown() override
     {
-        closeWindow();
-        ClearWindowRegistry();
-        SetReportCardShower({});
         CardFixture::TearDown();
+        closeWindow();
     }
 
     TReportCardWindow& open(bool newLayout)
@@ -70,7 +69,7 @@ protected:
     qint64 fullCard(const char* number, const char* disease = "肺结核")
     {
         const qint64 id = storedCard(710001, 610001, disease, u(number), serverDay());
-        db.exec("UPDATE YS_CRBDJ0 SET BRXB00='男', BRCSRQ='19800101', SFZH00='350102198001010018', TYDWMC='安宁机械厂',"
+        given("UPDATE YS_CRBDJ0 SET BRXB00='男', BRCSRQ='19800101', SFZH00='350102198001010018', TYDWMC='安宁机械厂',"
                 " BRLXDH='13800000001', DZSF00='Tarnholm省', DZDJS0='清河市', DZXQ00='城关镇', DZXZJD='东街社区',"
                 " DZC000='三村', DZMPH0='5号', BRLXDZ='Tarnholm省清河市城关镇东街社区三村5号', BRZY00='工人',"
                 " BRLS00='本县区', FBRQ00=?, ZDRQ00=?, ZDSJ00='09:40:00', TKSJ00='10:00:00', BLFL01='临床诊断病例',"
@@ -127,7 +126,7 @@ TEST_F(ReportCardWindowTest, OpenersGetTheConfiguredLayout)
     EXPECT_TRUE(IsWindowClassRegistered(u("TfrmCR_CRBDJ0_NEW")));
     QString shown, caption, card;
     bool editing = false;
-    SetModalHandler([&](QWidget* w) {
+    const auto look = [&](QWidget* w) {
         shown = QString::fromLatin1(w->metaObject()->className());
         caption = w->windowTitle();
         if (auto* c = qobject_cast<TReportCardWindow*>(w)) {
@@ -135,8 +134,9 @@ TEST_F(ReportCardWindowTest, OpenersGetTheConfiguredLayout)
             editing = c->CardEditState == 2;
         }
         return 0;
-    });
+    };
     diagnosis(710001, "A15.0", "肺结核");
+    dialogs.expect(u("frmCR_CRBDJ0"), look);
     ShowReportCard(nullptr);
     EXPECT_EQ(s(shown), "TfrmCR_CRBDJ0");
     EXPECT_EQ(s(caption), "传染病登记");
@@ -147,6 +147,7 @@ TEST_F(ReportCardWindowTest, OpenersGetTheConfiguredLayout)
     SetReportCardFromRegistration(u("710001"), 610001);
     EXPECT_TRUE(NewCardFromRegistration);
     EXPECT_FALSE(CardFromRegistration);
+    dialogs.expect(u("frmCR_CRBDJ0_NEW"), look);
     ShowReportCard(nullptr);
     EXPECT_EQ(s(shown), "TfrmCR_CRBDJ0_NEW");
     EXPECT_EQ(boxes.pending(), 0u);
@@ -207,7 +208,7 @@ TEST_F(ReportCardWindowTest, RefreshShowsTheVisitsCard)
 TEST_F(ReportCardWindowTest, NewerLayoutLoadsItsBoxesFromTheTexts)
 {
     fullCard("0000042");
-    db.exec("UPDATE YS_CRBDJ0 SET BRZY00='其他（木匠）', BLFL01='实验室确诊病例', BLFL02='慢性', KPLX00='订正报告',"
+    given("UPDATE YS_CRBDJ0 SET BRZY00='其他（木匠）', BLFL01='实验室确诊病例', BLFL02='慢性', KPLX00='订正报告',"
             " BGDWMC=NULL, BRLS00='本省其它地市'");
     TReportCardWindow& w = open(true);
     EXPECT_EQ(s(w.OriginText), "") << "the older layout's origin matches no box";
@@ -496,19 +497,19 @@ TEST_F(ReportCardWindowTest, ConfirmingThroughTheToolbar)
     confirmRight({1002});
     TReportCardWindow& w = open(false);
     // Another doctor's card at the parameter's default.
-    db.exec("UPDATE YS_CRBDJ0 SET CZY000=1002");
+    given("UPDATE YS_CRBDJ0 SET CZY000=1002");
     w.TBtnRefreshClick();
     w.btnQR->click();
     boxes.expectOne(IMessageBoxes::Warning, u("非本医生不能进行确认！"));
-    db.exec("UPDATE YS_CRBDJ0 SET CZY000=1001");
+    given("UPDATE YS_CRBDJ0 SET CZY000=1001");
     w.TBtnRefreshClick();
 
-    int dialogs = 0;
-    SetModalHandler([&](QWidget* d) {
+    int identified = 0;
+    dialogs.expect(u("frmYS_UserCheck"), [&](QWidget* d) {
         auto* check = qobject_cast<TfrmYS_UserCheck*>(d);
         if (!check)
             return int(QDialog::Rejected);
-        ++dialogs;
+        ++identified;
         QTest::keyClicks(check->EdtUser, u("1002"));
         QTest::keyClick(check->EdtUser, Qt::Key_Return);
         QTest::keyClicks(check->EdtPasswd, u("1234"));
@@ -516,7 +517,7 @@ TEST_F(ReportCardWindowTest, ConfirmingThroughTheToolbar)
         return check->result();
     });
     w.btnQR->click();
-    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(identified, 1);
     boxes.expectOne(IMessageBoxes::Plain, u("确认成功!"));
     EXPECT_EQ(s(cell("SELECT SFQR00 || QRR000 || KPBH00 FROM YS_CRBDJ0")), "Y10020000042");
     EXPECT_EQ(w.CardEditState, 0);
@@ -526,7 +527,8 @@ TEST_F(ReportCardWindowTest, ConfirmingThroughTheToolbar)
     EXPECT_EQ(w.CardEditState, 0);
     w.btnQR->click();
     boxes.expectOne(IMessageBoxes::Warning, u("报告已确认,无需再次确认！"));
-    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(identified, 1);
+    EXPECT_EQ(dialogs.pending(), 0u);
 }
 
 TEST_F(ReportCardWindowTest, CardNumberLookupLoadsAnotherCardOfTheVisit)
@@ -612,7 +614,8 @@ TEST_F(ReportCardWindowTest, CancelFromRegistrationClosesAndAFailedLoadClosesToo
     EXPECT_FALSE(CardFromRegistration);
 
     // The card view unreadable: the user is told and the window closes.
-    db.exec("ALTER VIEW VW_YS_MZCRDJ_ALL RENAME TO VW_YS_MZCRDJ_GONE");
+    given("ALTER VIEW VW_YS_MZCRDJ_ALL RENAME TO VW_YS_MZCRDJ_GONE");
+    const auto viewBack = qScopeGuard([this] { given("ALTER VIEW VW_YS_MZCRDJ_GONE RENAME TO VW_YS_MZCRDJ_ALL"); });
     TReportCardWindow& broken = open(false);
     const auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 1u);
@@ -621,7 +624,6 @@ TEST_F(ReportCardWindowTest, CancelFromRegistrationClosesAndAFailedLoadClosesToo
     EXPECT_EQ(shown[0].kind, int(IMessageBoxes::Information));
     QCoreApplication::processEvents();
     EXPECT_FALSE(broken.isVisible());
-    db.exec("rollback");
 
     // A window without a visit closes at once.
     CardVisitId.clear();
