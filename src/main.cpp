@@ -21,6 +21,7 @@
 #include "dept_requests/DeptRequestsWindows.h"
 #include "dictionaries/SimpleDictionaries.h"
 #include "encounter/EncounterWindows.h"
+#include "public_health/PublicHealthWindows.h"
 #include "reports/ReportsWindows.h"
 
 #include <QApplication>
@@ -56,6 +57,7 @@ int main(int argc, char** argv)
     RegisterReportsWindows();
     RegisterDeptRequestsWindows();
     RegisterDictionaryWindows();
+    RegisterPublicHealthWindows();
 
     int rc = 0;
     InitWorkstation();
