@@ -22,8 +22,6 @@ QString ChosenScheduleId;
 QString LastOwnVisitGhid;
 int LabKeySaveCardChecks = 0;
 bool AutoCallNextPatient = false;
-QString CurReportCardId;
-bool InfectiousCardEditMode = false;
 
 const std::vector<TEncounterSheet>& EncounterSheets()
 {

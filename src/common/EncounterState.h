@@ -1,5 +1,6 @@
 #pragma once
 #include "common/ItemPickerFilters.h"
+#include "common/ReportCardOpening.h"
 #include "core/Money.h"
 
 #include <QString>
@@ -38,7 +39,7 @@ class DbSession;
 //   DefaultHerbalNoteId, …Flag       DefaultDecoctionMethod, DefaultDecoctionMethodFlag
 //   PrintPrescriptionOnSave          IniPrintAfterSave
 //   RequestFormButtonSwitch          BloodRequestEnabled
-//   CrbCardId                        CurReportCardId
+//   CrbCardId                        CurReportCardId (the card's CardId)
 //   DoctorDeptNo                     EmpHomeDeptNo
 //   TransferKeepsDoctor              TransferKeptByDoctor (the transfer window's)
 
@@ -243,9 +244,11 @@ extern int LabKeySaveCardChecks;
 extern bool AutoCallNextPatient;
 
 // Shared with the infectious-disease report windows: the key DJID00 of the visit's report
-// card, and whether that window opens it for modification rather than a new card.
-extern QString CurReportCardId;
-extern bool InfectiousCardEditMode;
+// card, and whether that window shows it browsing rather than for editing. They are the
+// card's opening values CardId and CardBrowseOnly (common/ReportCardOpening.h) under the
+// encounter window's names.
+inline QString& CurReportCardId = CardId;
+inline bool& InfectiousCardEditMode = CardBrowseOnly;
 
 // Every global above back to its start value.
 void ResetEncounterGlobals();
