@@ -106,7 +106,16 @@ public:
 // Every box is counted and answered Yes: a sample that shows one is reported.
 class CountingBoxes : public IMessageBoxes {
 public:
-    void msgBox(const QString& text, int, const QString&) override { note(text); }
+    void msgBox(const QString& text, int, const QString&) override
+    {
+        // The card paths tell of a registration's unpaid items beyond the balance: a notice
+        // on the way, answered at once, not a refusal.
+        if (text.startsWith(QStringLiteral("本次挂号未记账费用总额为:"))) {
+            ++shortfallNotices;
+            return;
+        }
+        note(text);
+    }
     Answer question(const QString& text, const QString&, bool, Answer) override
     {
         note(text);
@@ -120,6 +129,7 @@ public:
         last = text;
     }
     int shown = 0;
+    int shortfallNotices = 0;
     QString last;
 };
 
@@ -310,6 +320,7 @@ int main(int argc, char** argv)
         std::vector<double> session;
         std::vector<QStringList> statements;
         int failed = 0;
+        boxes.shortfallNotices = 0;
         for (size_t i = 0; i < all.size(); ++i) {
             const Sample& s = all[i];
             touched << s.ghid;
@@ -392,6 +403,8 @@ int main(int argc, char** argv)
                     statements.empty() ? 0LL : static_cast<long long>(statements.front().size()));
         if (failed > 0)
             std::printf("  %d samples did not load\n", failed);
+        if (boxes.shortfallNotices > 0)
+            std::printf("  %d samples told of unpaid items beyond the balance\n", boxes.shortfallNotices);
         std::fflush(stdout);
     }
     frmDB = nullptr;
