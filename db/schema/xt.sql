@@ -146,3 +146,39 @@ CREATE INDEX XT_XTLJ00_LJRQ00 ON XT_XTLJ00 (LJRQ00);
 GRANT USAGE ON SCHEMA :"owner" TO :"boot_role";
 GRANT SELECT (SJKYH0, SYZT00, SJKKL0, SJKMM0) ON XT_DBMS00 TO :"boot_role";
 GRANT INSERT ON XT_XTLJ00 TO :"boot_role";
+
+-- The disease dictionary every diagnosis picker reads, keyed by the ICD code ICD900
+-- (blank-padded to 10): JBMC00 the name, FZM000 an auxiliary code, M16800 the M168 code,
+-- PYSM00/WBSM00 the pinyin and wubi initials of the name; SFCRB0 the infectious class
+-- ("0" not notifiable, "1" class A, "2" class B, "3" class C, "4" other); SFMXB0 "1" a
+-- chronic disease; YQBGBZ the epidemic-report flag; PXH000 the sort number; SFYX00 the
+-- valid flag, SYBZ00 the scope of use, XTBZ00 "0" for rows the hospital added itself.
+CREATE TABLE XT_ICD900 (
+    ICD900 char(10) PRIMARY KEY,
+    FZM000 varchar(10),
+    JBMC00 varchar(60) NOT NULL,
+    M16800 varchar(4),
+    PYSM00 varchar(10),
+    WBSM00 varchar(10),
+    SFCRB0 char(1) DEFAULT '0',
+    SFMXB0 char(1) DEFAULT '0',
+    YQBGBZ char(1),
+    PXH000 varchar(6),
+    SFYX00 char(1),
+    SYBZ00 char(1),
+    XTBZ00 char(1) DEFAULT '0'
+);
+-- The pickers search by code, name, pinyin and wubi initials from their start.
+CREATE INDEX XT_ICD900_CODE ON XT_ICD900 (rtrim(ICD900));
+CREATE INDEX XT_ICD900_JBMC00 ON XT_ICD900 (JBMC00);
+CREATE INDEX XT_ICD900_PYSM00 ON XT_ICD900 (PYSM00);
+CREATE INDEX XT_ICD900_WBSM00 ON XT_ICD900 (WBSM00);
+
+-- vw_xt_icd900: the diseases as the diagnosis lookups list them: JBMC00, ICD900 (without
+-- its padding), FZM000, PYSM00, WBSM00, SFCRB0, and COLOUR, the colour of the row in the
+-- hint list (a Windows colour number): red for a notifiable disease, 0 (the list's own
+-- colour) for any other.
+CREATE VIEW VW_XT_ICD900 AS
+SELECT JBMC00, rtrim(ICD900)::varchar AS ICD900, FZM000, PYSM00, WBSM00, SFCRB0,
+       CASE WHEN COALESCE(SFCRB0, '0') <> '0' THEN 255 ELSE 0 END AS COLOUR
+  FROM XT_ICD900;
