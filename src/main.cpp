@@ -14,6 +14,7 @@
 #include "core_ui/QtMessageBoxes.h"
 #include "dictionaries/SimpleDictionaries.h"
 #include "encounter/EncounterWindows.h"
+#include "history/HistoryWindows.h"
 
 #include <QApplication>
 
@@ -37,6 +38,7 @@ int main(int argc, char** argv)
     // The windows the main window opens by name.
     RegisterEncounterWindows();
     RegisterDictionaryWindows();
+    RegisterHistoryWindows();
 
     int rc = 0;
     InitWorkstation();
