@@ -1,0 +1,697 @@
+#include "widgets/GridFilter.h"
+#include "widgets/GridRoutines.h"
+#include "core/MessageBoxes.h"
+#include "core/SqlRoutines.h"
+#include "core_ui/ModalDialogs.h"
+
+#include <QDateEdit>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+TLookForState LookForState;
+
+namespace {
+
+const QString kDate = QStringLiteral("yyyy.MM.dd");
+const QString kDateTime = QStringLiteral("yyyy.MM.dd HH:mm:ss");
+
+QList<TGridFilterModel*>& liveModels()
+{
+    static QList<TGridFilterModel*> models;
+    return models;
+}
+
+bool isTextKind(const QString& kind)
+{
+    return kind == QLatin1String("string") || kind == QLatin1String("widestring");
+}
+
+bool isWholeKind(const QString& kind)
+{
+    return kind == QLatin1String("int") || kind == QLatin1String("smallint") || kind == QLatin1String("word") ||
+           kind == QLatin1String("Largeint");
+}
+
+bool isNumberKind(const QString& kind)
+{
+    return isWholeKind(kind) || kind == QLatin1String("float") || kind == QLatin1String("currency");
+}
+
+// A date or date-time as the screens write it: the time only when it is not midnight.
+QString dateTimeText(const QDateTime& t)
+{
+    if (!t.isValid())
+        return {};
+    return t.time() == QTime(0, 0) ? t.toString(kDate) : t.toString(kDateTime);
+}
+
+QDateTime readDateTime(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return {};
+    if (v.metaType().id() == QMetaType::QDate)
+        return v.toDate().startOfDay();
+    if (v.metaType().id() == QMetaType::QDateTime)
+        return v.toDateTime();
+    const QString t = v.toString().trimmed();
+    for (const QString& f : {kDateTime, kDate, QStringLiteral("yyyy-MM-dd HH:mm:ss"), QStringLiteral("yyyy-MM-dd"),
+                             QStringLiteral("yyyy-MM-ddTHH:mm:ss"), QStringLiteral("yyyyMMdd")}) {
+        const QDateTime d = QDateTime::fromString(t, f);
+        if (d.isValid())
+            return d;
+    }
+    return {};
+}
+
+QString kindOfType(const QMetaType& type)
+{
+    switch (type.id()) {
+    case QMetaType::QString: return QStringLiteral("string");
+    case QMetaType::QDate:
+    case QMetaType::QDateTime: return QStringLiteral("date");
+    case QMetaType::Int: return QStringLiteral("int");
+    case QMetaType::Short:
+    case QMetaType::Char:
+    case QMetaType::SChar: return QStringLiteral("smallint");
+    case QMetaType::UShort:
+    case QMetaType::UChar: return QStringLiteral("word");
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong: return QStringLiteral("Largeint");
+    case QMetaType::Double:
+    case QMetaType::Float: return QStringLiteral("float");
+    default: break;
+    }
+    if (QByteArray(type.name()) == "Money")
+        return QStringLiteral("currency");
+    return {};
+}
+
+int sourceColumnOf(const QAbstractItemModel* model, const QString& fieldName)
+{
+    if (!model)
+        return -1;
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (ModelFieldName(model, c).compare(fieldName, Qt::CaseInsensitive) == 0)
+            return c;
+    return -1;
+}
+
+}  // namespace
+
+std::vector<TFieldList>& GridFilterConditions()
+{
+    static std::vector<TFieldList> list;
+    return list;
+}
+
+QString GridFieldKind(const QAbstractItemModel* model, int column)
+{
+    if (!model || column < 0 || column >= model->columnCount())
+        return {};
+    const QVariant declared = model->headerData(column, Qt::Horizontal, GridFieldTypeRole);
+    if (declared.isValid())
+        return kindOfType(QMetaType(declared.toInt()));
+    for (int r = 0; r < model->rowCount(); ++r) {
+        const QVariant v = model->index(r, column).data(Qt::EditRole);
+        if (v.isValid() && !v.isNull())
+            return kindOfType(v.metaType());
+    }
+    return QStringLiteral("string");
+}
+
+bool ConditionHolds(const TFieldList& c, const QVariant& value)
+{
+    if (isTextKind(c.Kind)) {
+        const QString text = value.isNull() ? QString() : value.toString();
+        return text.trimmed().toLower().contains(c.Lower.toLower());
+    }
+    if (isNumberKind(c.Kind)) {
+        bool okValue = false, okLower = false, okUpper = false;
+        const double v = value.isNull() ? 0 : value.toString().trimmed().toDouble(&okValue);
+        const double lower = c.Lower.trimmed().toDouble(&okLower);
+        const double upper = c.Upper.trimmed().toDouble(&okUpper);
+        return okValue && okLower && okUpper && lower <= v && v <= upper;
+    }
+    if (c.Kind == QLatin1String("date")) {
+        const QDateTime v = readDateTime(value);
+        const QDateTime lower = readDateTime(c.Lower);
+        const QDateTime upper = readDateTime(c.Upper);
+        if (!v.isValid() || !lower.isValid() || !upper.isValid())
+            return false;
+        if (v.time() == QTime(0, 0))
+            return lower.date() <= v.date() && v.date() <= upper.date();
+        // A stamp within the upper bound's day still counts.
+        return lower <= v && v <= upper.addDays(1);
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- TGridFilterModel
+
+TGridFilterModel::TGridFilterModel(QObject* parent) : QSortFilterProxyModel(parent)
+{
+    liveModels().append(this);
+}
+
+TGridFilterModel::~TGridFilterModel()
+{
+    liveModels().removeAll(this);
+}
+
+void TGridFilterModel::Refilter()
+{
+    invalidateFilter();
+}
+
+void TGridFilterModel::RefilterAll()
+{
+    for (TGridFilterModel* m : liveModels())
+        m->Refilter();
+}
+
+bool TGridFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
+{
+    const QAbstractItemModel* source = sourceModel();
+    if (!source)
+        return true;
+    for (const TFieldList& c : GridFilterConditions()) {
+        if (!c.Active || c.DataSetName != DataSetName || c.OwnerName != OwnerName)
+            continue;
+        const int column = sourceColumnOf(source, c.FieldName);
+        if (column < 0)
+            return false;
+        if (!ConditionHolds(c, source->index(sourceRow, column, sourceParent).data(Qt::EditRole)))
+            return false;
+    }
+    return true;
+}
+
+TGridFilterModel* GridFilterModel(QTableView* grid)
+{
+    if (!grid)
+        return nullptr;
+    if (auto* m = qobject_cast<TGridFilterModel*>(grid->model()))
+        return m;
+    QAbstractItemModel* rows = grid->model();
+    if (!rows)
+        return nullptr;
+    auto* m = new TGridFilterModel(grid);
+    m->setSourceModel(rows);
+    // Column order, widths and visibility belong to the header and survive the new model.
+    QHeaderView* h = grid->horizontalHeader();
+    const QByteArray state = h->saveState();
+    const QModelIndex current = grid->currentIndex();
+    grid->setModel(m);
+    h->restoreState(state);
+    if (current.isValid())
+        grid->setCurrentIndex(m->mapFromSource(current));
+    return m;
+}
+
+// ---------------------------------------------------------------- TFrmLookFor_GridEh
+
+TFrmLookFor_GridEh::TFrmLookFor_GridEh(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FrmLookFor_GridEh"));
+    setWindowTitle(QStringLiteral("查询条件"));
+    setWindowFlags(Qt::Dialog | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
+
+    m_pages = new QStackedWidget(this);
+    PnlString = new QWidget(m_pages);
+    PnlString->setObjectName(QStringLiteral("PnlString"));
+    Lblstring = new QLabel(PnlString);
+    Lblstring->setObjectName(QStringLiteral("Lblstring"));
+    EdtString = new QLineEdit(PnlString);
+    EdtString->setObjectName(QStringLiteral("EdtString"));
+    auto* sl = new QVBoxLayout(PnlString);
+    sl->addWidget(Lblstring);
+    sl->addWidget(EdtString);
+
+    PnlNotString = new QWidget(m_pages);
+    PnlNotString->setObjectName(QStringLiteral("PnlNotString"));
+    LblNotString = new QLabel(QStringLiteral("请输入要查找的范围:"), PnlNotString);
+    LblNotString->setObjectName(QStringLiteral("LblNotString"));
+    EdtNotString1 = new QLineEdit(PnlNotString);
+    EdtNotString1->setObjectName(QStringLiteral("EdtNotString1"));
+    EdtNotString2 = new QLineEdit(PnlNotString);
+    EdtNotString2->setObjectName(QStringLiteral("EdtNotString2"));
+    DtPck1 = new QDateEdit(PnlNotString);
+    DtPck1->setObjectName(QStringLiteral("DtPck1"));
+    DtPck2 = new QDateEdit(PnlNotString);
+    DtPck2->setObjectName(QStringLiteral("DtPck2"));
+    for (QDateEdit* d : {DtPck1, DtPck2}) {
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(kDate);
+    }
+    auto* nl = new QVBoxLayout(PnlNotString);
+    nl->addWidget(LblNotString);
+    auto* from = new QHBoxLayout;
+    from->addWidget(new QLabel(QStringLiteral("自:"), PnlNotString));
+    from->addWidget(EdtNotString1);
+    from->addWidget(DtPck1);
+    auto* to = new QHBoxLayout;
+    to->addWidget(new QLabel(QStringLiteral("止:"), PnlNotString));
+    to->addWidget(EdtNotString2);
+    to->addWidget(DtPck2);
+    nl->addLayout(from);
+    nl->addLayout(to);
+    m_pages->addWidget(PnlString);
+    m_pages->addWidget(PnlNotString);
+
+    BtnOK = new QPushButton(QStringLiteral("确定(&Q)"), this);
+    BtnOK->setObjectName(QStringLiteral("BtnOK"));
+    BtnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
+    BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BtnOK);
+    buttons->addWidget(BtnCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_pages);
+    layout->addLayout(buttons);
+
+    connect(BtnOK, &QPushButton::clicked, this, &TFrmLookFor_GridEh::BtnOKClick);
+    connect(BtnCancel, &QPushButton::clicked, this, &TFrmLookFor_GridEh::BtnCancelClick);
+    // The dialog sees every key first, as its Enter handling needs.
+    for (QWidget* w : findChildren<QWidget*>())
+        w->installEventFilter(this);
+}
+
+void TFrmLookFor_GridEh::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TFrmLookFor_GridEh::FormShow()
+{
+    const TLookForState& st = LookForState;
+    LblNotString->setText(QStringLiteral("请输入您要查找的  ") + st.Caption + QStringLiteral("  范围:"));
+    Lblstring->setText(QStringLiteral("输入在\"") + st.Caption + QStringLiteral("\"字段中查找的关键字符:"));
+    if (isTextKind(st.Kind)) {
+        m_pages->setCurrentWidget(PnlString);
+        EdtString->setText(st.Lower.trimmed());
+        EdtString->setFocus();
+        return;
+    }
+    m_pages->setCurrentWidget(PnlNotString);
+    const bool dates = st.Kind == QLatin1String("date");
+    EdtNotString1->setVisible(!dates);
+    EdtNotString2->setVisible(!dates);
+    DtPck1->setVisible(dates);
+    DtPck2->setVisible(dates);
+    if (dates) {
+        const QDate from = QDate::fromString(st.Lower.left(10), kDate);
+        const QDate to = QDate::fromString(st.Upper.left(10), kDate);
+        if (!st.Lower.isEmpty() && !st.Upper.isEmpty() && from.isValid() && to.isValid()) {
+            DtPck1->setDate(from);
+            DtPck2->setDate(to);
+        } else {
+            const QDate today = ServerNow().date();
+            DtPck1->setDate(today.addDays(-30));
+            DtPck2->setDate(today);
+        }
+        DtPck1->setFocus();
+        return;
+    }
+    EdtNotString1->setText(st.Lower);
+    EdtNotString2->setText(st.Upper);
+    EdtNotString1->setFocus();
+}
+
+void TFrmLookFor_GridEh::BtnOKClick()
+{
+    TLookForState& st = LookForState;
+    if (isTextKind(st.Kind)) {
+        st.Lower = EdtString->text();
+        if (st.Lower.isEmpty())
+            st.Lower = QString::fromLatin1(GiveUpFlag);
+        accept();
+        return;
+    }
+    if (st.Kind == QLatin1String("date")) {
+        QDate from = DtPck1->date(), to = DtPck2->date();
+        if (to < from)
+            std::swap(from, to);
+        st.Lower = from.toString(kDate);
+        st.Upper = to.toString(kDate);
+        accept();
+        return;
+    }
+    QString lower = EdtNotString1->text().trimmed();
+    QString upper = EdtNotString2->text().trimmed();
+    if (lower.isEmpty() || upper.isEmpty()) {
+        st.Lower = QString::fromLatin1(GiveUpFlag);
+        accept();
+        return;
+    }
+    bool okLower = false, okUpper = false;
+    double l = 0, u = 0;
+    if (isWholeKind(st.Kind)) {
+        l = double(lower.toLongLong(&okLower));
+        u = double(upper.toLongLong(&okUpper));
+    } else {
+        l = lower.toDouble(&okLower);
+        u = upper.toDouble(&okUpper);
+    }
+    if (!okLower || !okUpper) {
+        ShowWarning(u'[' + lower + u']' + QStringLiteral(" 或 ") + u'[' + upper + u']' + QStringLiteral("不符合 ") +
+                    st.FieldName + QStringLiteral(" 数据类型！"));
+        EdtNotString1->setFocus();
+        return;
+    }
+    if (l > u)
+        std::swap(lower, upper);
+    st.Lower = lower;
+    st.Upper = upper;
+    accept();
+}
+
+void TFrmLookFor_GridEh::BtnCancelClick()
+{
+    LookForState.Lower = QString::fromLatin1(GiveUpFlag);
+    reject();
+}
+
+bool TFrmLookFor_GridEh::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return QDialog::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+        return QDialog::eventFilter(watched, event);
+    if (watched == EdtString || watched == EdtNotString1 || watched == EdtNotString2) {
+        if (event->type() == QEvent::KeyPress) {
+            if (watched == EdtString)
+                BtnOKClick();
+            else if (watched == EdtNotString1)
+                EdtNotString2->setFocus();
+            else
+                BtnOK->setFocus();
+        }
+        return true;
+    }
+    if (qobject_cast<QPushButton*>(watched))
+        return QDialog::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyRelease) {
+        focusNextChild();
+        return true;
+    }
+    // The press is taken here, so that it never reaches a default button by the dialog.
+    return true;
+}
+
+// ---------------------------------------------------------------- TDbGridEhFilter
+
+TDbGridEhFilter::TDbGridEhFilter(QWidget* owner) : QObject(owner), m_owner(owner) {}
+
+QString TDbGridEhFilter::ownerName() const
+{
+    if (m_owner)
+        return m_owner->objectName();
+    return DbGridEh ? DbGridEh->window()->objectName() : QString();
+}
+
+QString TDbGridEhFilter::dataSetName() const
+{
+    if (!DbGridEh)
+        return {};
+    QAbstractItemModel* m = DbGridEh->model();
+    if (auto* f = qobject_cast<TGridFilterModel*>(m))
+        m = f->sourceModel();
+    if (m && !m->objectName().isEmpty())
+        return m->objectName();
+    return DbGridEh->objectName();
+}
+
+void TDbGridEhFilter::FilterCurrentColumn()
+{
+    if (!DbGridEh)
+        return;
+    TGridFilterModel* model = GridFilterModel(DbGridEh);
+    if (!model || !model->sourceModel())
+        return;
+    const QModelIndex current = DbGridEh->currentIndex();
+    if (!current.isValid())
+        return;
+    QAbstractItemModel* rows = model->sourceModel();
+    const QModelIndex cell = model->mapToSource(current);
+    const QString kind = GridFieldKind(rows, cell.column());
+    if (kind.isEmpty())
+        return;
+    const QVariant value = cell.data(Qt::EditRole);
+    QString text;
+    if (kind == QLatin1String("date"))
+        text = dateTimeText(readDateTime(value));
+    else if (!value.isNull())
+        text = value.toString();
+    LookForState = {text, text, kind, ModelFieldName(rows, cell.column()),
+                    model->headerData(current.column(), Qt::Horizontal, Qt::DisplayRole).toString()};
+
+    auto* dialog = new TFrmLookFor_GridEh(DbGridEh->window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    const int result = RunModal(dialog);
+
+    TLookForState st = LookForState;
+    if (result != QDialog::Accepted || st.Lower == QLatin1String(GiveUpFlag) || st.Lower.trimmed().isEmpty())
+        return;
+    if (kind == QLatin1String("date")) {
+        st.Lower = dateTimeText(readDateTime(st.Lower));
+        st.Upper = dateTimeText(readDateTime(st.Upper));
+    } else if (isTextKind(kind)) {
+        st.Upper = st.Lower;
+    }
+    GridFilterConditions().push_back({true, st.FieldName, st.Caption, ownerName(), dataSetName(), st.Lower, st.Upper, kind});
+    model->OwnerName = ownerName();
+    model->DataSetName = dataSetName();
+    model->Refilter();
+}
+
+void TDbGridEhFilter::GetFilterText(QString& text) const
+{
+    text.clear();
+    bool first = true;
+    for (const TFieldList& c : GridFilterConditions()) {
+        if (!c.Active)
+            continue;
+        if (!first)
+            text += QStringLiteral(" ,");
+        first = false;
+        text += u'"' + c.Caption + u'"';
+        if (c.Lower != c.Upper)
+            text += QStringLiteral("介于") + c.Lower + QStringLiteral("和") + c.Upper + QStringLiteral("之间");
+        else
+            text += QStringLiteral("含有\"") + c.Lower + u'"';
+    }
+}
+
+QString TDbGridEhFilter::GetFilterText() const
+{
+    QString text;
+    GetFilterText(text);
+    return text;
+}
+
+void TDbGridEhFilter::ClearFilter()
+{
+    GridFilterConditions().clear();
+    TGridFilterModel::RefilterAll();
+}
+
+// ---------------------------------------------------------------- TDBgridEhAgent
+
+TDBgridEhAgent::TDBgridEhAgent(QObject* parent) : QObject(parent) {}
+
+TDBgridEhAgent::~TDBgridEhAgent()
+{
+    delete m_dialog;
+}
+
+void TDBgridEhAgent::AgentCreate()
+{
+    auto* d = new QDialog(Source ? Source->window() : nullptr,
+                          Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    d->setObjectName(QStringLiteral("DBgridEhAgentDialog"));
+    d->setWindowTitle(QStringLiteral("设置选项"));
+    d->setFixedSize(420, 320);
+    QFont font(QStringLiteral("宋体"));
+    font.setPointSize(12);
+
+    auto* waiting = new QLabel(QStringLiteral("待选字段："), d);
+    waiting->move(24, 12);
+    auto* chosen = new QLabel(QStringLiteral("选中字段："), d);
+    chosen->move(256, 12);
+    m_left = new QListWidget(d);
+    m_left->setObjectName(QStringLiteral("ListBoxLeft"));
+    m_left->setGeometry(24, 32, 130, 185);
+    m_right = new QListWidget(d);
+    m_right->setObjectName(QStringLiteral("ListBoxRight"));
+    m_right->setGeometry(256, 32, 130, 185);
+    for (QListWidget* l : {m_left, m_right}) {
+        l->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        l->setFont(font);
+    }
+    struct ButtonDef {
+        const char* text;
+        int top;
+        void (TDBgridEhAgent::*move)();
+    } defs[] = {{">(&1)", 40, &TDBgridEhAgent::MoveRight},
+                {">>(&2)", 88, &TDBgridEhAgent::MoveAllRight},
+                {"<(&3)", 136, &TDBgridEhAgent::MoveLeft},
+                {"<<(&4)", 184, &TDBgridEhAgent::MoveAllLeft}};
+    for (const ButtonDef& b : defs) {
+        auto* button = new QPushButton(QString::fromUtf8(b.text), d);
+        button->setGeometry(190, b.top, 33, 25);
+        button->setAutoDefault(false);
+        connect(button, &QPushButton::clicked, this, b.move);
+    }
+    auto* ok = new QPushButton(QStringLiteral("确定(&Q)"), d);
+    ok->setObjectName(QStringLiteral("BtnOK"));
+    ok->setGeometry(120, 260, 80, 27);
+    auto* cancel = new QPushButton(QStringLiteral("取消(&C)"), d);
+    cancel->setObjectName(QStringLiteral("BtnCancel"));
+    cancel->setGeometry(220, 260, 80, 27);
+    connect(ok, &QPushButton::clicked, d, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
+    connect(m_left, &QListWidget::itemDoubleClicked, this, &TDBgridEhAgent::MoveRight);
+    connect(m_right, &QListWidget::itemDoubleClicked, this, &TDBgridEhAgent::MoveLeft);
+    d->hide();
+    m_dialog = d;
+
+    m_captions.clear();
+    m_fields.clear();
+    m_widths.clear();
+    m_columnCount = 0;
+    m_haveSnapshot = false;
+    if (!Source || !Source->model())
+        return;
+    const QHeaderView* h = Source->horizontalHeader();
+    for (int v = 0; v < h->count(); ++v) {
+        const int c = h->logicalIndex(v);
+        m_captions << Source->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        m_fields << GridFieldName(Source, c);
+        m_widths << QString::number(h->sectionSize(c));
+    }
+    m_columnCount = h->count();
+    m_haveSnapshot = true;
+}
+
+bool TDBgridEhAgent::Execute()
+{
+    delete m_dialog;
+    AgentCreate();
+    if (!m_haveSnapshot || m_columnCount == 0)
+        return false;
+    const QHeaderView* h = Source->horizontalHeader();
+    for (int v = 0; v < h->count(); ++v)
+        (Source->isColumnHidden(h->logicalIndex(v)) ? m_left : m_right)->addItem(m_captions.value(v));
+    if (m_left->count() > 0) {
+        m_left->setCurrentRow(0);
+        m_left->item(0)->setSelected(true);
+    }
+    const int result = RunModal(m_dialog.data());
+    bool changed = false;
+    if (result == QDialog::Accepted && m_right->count() > 0) {
+        applyChoice();
+        changed = true;
+    }
+    delete m_dialog;
+    m_left = m_right = nullptr;
+    return changed;
+}
+
+void TDBgridEhAgent::applyChoice()
+{
+    if (!Source || !Source->model())
+        return;
+    QStringList shown;
+    for (int i = 0; i < m_right->count(); ++i)
+        shown << m_right->item(i)->text();
+    const QHeaderView* h = Source->horizontalHeader();
+    QList<int> columns;  // logical columns in display order
+    for (int v = 0; v < h->count(); ++v)
+        columns << h->logicalIndex(v);
+    for (int c : columns)
+        Source->setColumnHidden(c, true);
+    for (const QString& caption : shown) {
+        for (int c : columns) {
+            if (Source->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == caption) {
+                Source->setColumnHidden(c, false);
+                break;
+            }
+        }
+    }
+}
+
+void TDBgridEhAgent::move(QListWidget* from, QListWidget* to, bool all)
+{
+    if (!from || !to)
+        return;
+    if (all) {
+        for (int i = 0; i < from->count(); ++i)
+            to->addItem(from->item(i)->text());
+        from->clear();
+    } else {
+        QList<int> rows;
+        for (int i = 0; i < from->count(); ++i)
+            if (from->item(i)->isSelected())
+                rows << i;
+        if (rows.isEmpty() && from->currentRow() >= 0)
+            rows << from->currentRow();
+        if (rows.isEmpty())
+            return;
+        const int first = rows.first();
+        for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
+            to->addItem(from->item(*it)->text());
+            delete from->takeItem(*it);
+        }
+        from->clearSelection();
+        if (from->count() > 0) {
+            const int next = std::min(std::max(first - 1, 0), int(from->count()) - 1);
+            from->setCurrentRow(next);
+            from->item(next)->setSelected(true);
+        }
+    }
+    to->clearSelection();
+    if (to->count() > 0) {
+        to->setCurrentRow(0);
+        to->item(0)->setSelected(true);
+    }
+}
+
+void TDBgridEhAgent::MoveRight()
+{
+    move(m_left, m_right, false);
+}
+
+void TDBgridEhAgent::MoveAllRight()
+{
+    move(m_left, m_right, true);
+}
+
+void TDBgridEhAgent::MoveLeft()
+{
+    move(m_right, m_left, false);
+}
+
+void TDBgridEhAgent::MoveAllLeft()
+{
+    move(m_right, m_left, true);
+}
