@@ -7,6 +7,7 @@
 #include "core_ui/ModalDialogs.h"
 #include "print/TFrm_Tpl_Preview.h"
 #include "print/TemplatePrinting.h"
+#include "widgets/DbResultModel.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>

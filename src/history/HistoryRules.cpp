@@ -167,9 +167,9 @@ THistoryStatement VisitListStatement(HistoryMember member, const TVisitFilter& f
     switch (member) {
     case HistoryMember::Dept:
         // A window whose scope was never set lists its department: never more than asked.
-        if (f.QueryMode == QLatin1String(kScopeHospital)) {
+        if (f.QueryMode == QString::fromUtf8(kScopeHospital)) {
             sql += QStringLiteral(" and 1=1");
-        } else if (f.QueryMode == QLatin1String(kScopeDoctor)) {
+        } else if (f.QueryMode == QString::fromUtf8(kScopeDoctor)) {
             sql += QStringLiteral(" and  JZYS00=?");
             v << f.EmpNo;
         } else {

@@ -17,6 +17,7 @@
 #include "print/GridReport.h"
 #include "widgets/CardInputControls.h"
 #include "widgets/DataGrids.h"
+#include "widgets/DbResultModel.h"
 #include "widgets/InputControls.h"
 #include "widgets/InputEditBDE.h"
 
@@ -241,7 +242,7 @@ THistoryWindow::THistoryWindow(HistoryMember member, QWidget* parent)
     setObjectName(hwWindowName(member));
     setWindowTitle(hwCaption(member));
     if (member == HistoryMember::Dept)
-        QueryMode = QLatin1String(kScopeDepartment);
+        QueryMode = QString::fromUtf8(kScopeDepartment);
     ClearBrxx(HistoryPatient);
 
     auto* layout = new QVBoxLayout(this);
@@ -796,7 +797,7 @@ void THistoryWindow::FindByRegNo()
     DbSession& db = hwSession();
     const std::optional<QString> patient = PatientOfRegistration(db, number);
     if (!patient) {
-        ShowWarning(QLatin1String(kUnknownRegNoText));
+        ShowWarning(QString::fromUtf8(kUnknownRegNoText));
         EditGHH->selectAll();
         EditGHH->setFocus();
         return;
@@ -825,7 +826,7 @@ void THistoryWindow::FindByRecordNo()
         row = ReadHistoryPatient(db, *patient);
     }
     if (!row) {
-        ShowWarning(QLatin1String(kUnknownRecordNoText));
+        ShowWarning(QString::fromUtf8(kUnknownRecordNoText));
         EditBLH->selectAll();
         EditBLH->setFocus();
         return;
@@ -860,7 +861,7 @@ void THistoryWindow::patientFromCard(const QString& patientId, const QString& fa
     const auto row = ReadHistoryPatient(hwSession(), patientId);
     if (!row) {
         ClearPatient();
-        ShowWarning(QLatin1String(kUnknownCardText));
+        ShowWarning(QString::fromUtf8(kUnknownCardText));
         return;
     }
     ShowPatientInfo(*row);
@@ -1228,7 +1229,7 @@ bool THistoryWindow::eventFilter(QObject* watched, QEvent* event)
     if (watched == EdtKh && t == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
         QChar key = (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) ? QChar(CardEnterKey)
-                                                                                : k->text().value(0);
+                                                                                : (k->text().isEmpty() ? QChar() : k->text().at(0));
         if (!key.isNull())
             guarded([this, key] { EdtKhKeyPress(key); });
         if (key == QChar(CardEnterKey))

@@ -128,10 +128,12 @@ TEST_F(HistoryRulesTest, EachMemberListsItsScopeWithTheSearchPanelsFilters)
         const THistoryStatement st = VisitListStatement(c.member, f);
         EXPECT_EQ(numbersOf(st), c.expected);
         // Typed values reach the statement bound, never in its text.
-        if (!f.Name.trimmed().isEmpty())
+        if (!f.Name.trimmed().isEmpty()) {
             EXPECT_FALSE(st.sql.contains(f.Name.trimmed()));
-        if (!f.Diagnosis.trimmed().isEmpty())
+        }
+        if (!f.Diagnosis.trimmed().isEmpty()) {
             EXPECT_FALSE(st.sql.contains(f.Diagnosis.trimmed()));
+        }
     }
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include <QApplication>
+#include <QInputMethodEvent>
 // A history window on the screen, driven as the doctor drives it: numbers typed and
 // Enter, buttons clicked, tabs chosen; the texts shown and the rows listed are read back.
 #include "HistoryFixture.h"
@@ -47,12 +49,26 @@ protected:
         ASSERT_TRUE(b->isEnabled()) << b->objectName().toStdString();
         QTest::mouseClick(b, Qt::LeftButton);
     }
-    // Types a number into an edit and presses Enter.
+    // Types a text into an edit as the keyboard does (Chinese through the input method).
+    static void type(QWidget* w, const QString& text)
+    {
+        bool ascii = true;
+        for (QChar c : text)
+            ascii = ascii && c.unicode() < 128;
+        if (ascii) {
+            QTest::keyClicks(w, text);
+            return;
+        }
+        QInputMethodEvent ime;
+        ime.setCommitString(text);
+        QApplication::sendEvent(w, &ime);
+    }
+    // Types a text into an edit and presses Enter.
     static void enter(QLineEdit* e, const QString& text)
     {
         e->setFocus();
         e->clear();
-        QTest::keyClicks(e, text);
+        type(e, text);
         QTest::keyClick(e, Qt::Key_Return);
     }
     // The values of a field over a grid's rows, as it shows them.

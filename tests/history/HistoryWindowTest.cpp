@@ -5,6 +5,8 @@
 #include "print/GridReport.h"
 #include "widgets/InputControls.h"
 
+#include <QLabel>
+
 using namespace historytest;
 
 namespace {
