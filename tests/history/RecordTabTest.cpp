@@ -22,11 +22,18 @@ protected:
         w->PgConCF->setCurrentWidget(w->tsJBXX);
         return w;
     }
-    // Puts the focus in the other-visits list and its cursor on a row.
+    // Puts the focus in the other-visits list and moves its cursor onto a row, as the
+    // arrow keys do (a row the cursor already stands on is left and come back to).
     static void chooseOtherVisit(THistoryWindow* w, int row)
     {
-        w->DBGridEhHisGh->setFocus();
-        SetGridCurrentRow(w->DBGridEhHisGh, row);
+        TDBGridEh* g = w->DBGridEhHisGh;
+        g->setFocus();
+        if (g->currentIndex().row() == row)
+            QTest::keyClick(g, row == 0 ? Qt::Key_Down : Qt::Key_Up);
+        while (g->currentIndex().row() < row)
+            QTest::keyClick(g, Qt::Key_Down);
+        while (g->currentIndex().row() > row)
+            QTest::keyClick(g, Qt::Key_Up);
     }
 };
 
@@ -70,7 +77,7 @@ TEST_F(RecordTabTest, AFirstVisitShowsItsRecordVitalsDiagnosesAndStoredText)
     EXPECT_EQ(m->data(m->index(1, suspected), Qt::CheckStateRole).toInt(), int(Qt::Checked));
     EXPECT_EQ(titles(t->DbgridEhXyzd), (QStringList{u("类别"), u("诊断名称"), u("疑诊")}));
     EXPECT_EQ(column(t->DbGridEhZyzd, "ZZDBZ0"), QStringList{u("疾病")});
-    EXPECT_TRUE(t->PnlZyzd->isVisibleTo(t));
+    EXPECT_TRUE(t->PnlZyzd->isVisibleTo(t->TsCz));
     EXPECT_EQ(s(plainOf(t->REdtBlnr)), "门诊病历 周一 头痛三天") << "found under the number padded to 12";
     EXPECT_FALSE(t->PnlFzzd->isVisibleTo(t));
     EXPECT_FALSE(t->PnlFzTgjc->isVisibleTo(t));
@@ -120,11 +127,11 @@ TEST_F(RecordTabTest, TheTcmGridsFollowTheParameterOrTheVisitsTcmDiagnoses)
     WsParams.YS_ZYGSBL = QStringLiteral("N");
     TfrmYS_Bscx* w = deptOnRecordTab(QStringLiteral("720001"));
     TVisitRecordTab* t = w->tsJBXX;
-    EXPECT_TRUE(t->PnlZyzd->isVisibleTo(t)) << "720001 has a TCM diagnosis";
-    EXPECT_TRUE(t->PnlSxmx->isVisibleTo(t));
+    EXPECT_TRUE(t->PnlZyzd->isVisibleTo(t->TsCz)) << "720001 has a TCM diagnosis";
+    EXPECT_TRUE(t->PnlSxmx->isVisibleTo(t->TsCz));
     chooseOtherVisit(w, 1);  // 720002: a record row, no TCM diagnosis
-    EXPECT_FALSE(t->PnlZyzd->isVisibleTo(t));
-    EXPECT_FALSE(t->PnlSxmx->isVisibleTo(t));
+    EXPECT_FALSE(t->PnlZyzd->isVisibleTo(t->TsCz));
+    EXPECT_FALSE(t->PnlSxmx->isVisibleTo(t->TsCz));
     EXPECT_FALSE(t->PnlFzSxmx->isVisibleTo(t->PnlFzTgjc));
 }
 
