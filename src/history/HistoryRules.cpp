@@ -55,7 +55,7 @@ THistoryPatientRow patientRowOf(const DbResult& q)
     THistoryPatientRow row;
     ClearBrxx(row.Brxx);
     t_Brxx& b = row.Brxx;
-    b.BRID00 = PatientIdText(q.value(QStringLiteral("BRID00")));
+    b.BRID00 = DbId::fromText(PatientIdText(q.value(QStringLiteral("BRID00"))));
     b.BRXM00 = trimmedText(q.value(QStringLiteral("BRXM00")));
     b.BRXB00 = trimmedText(q.value(QStringLiteral("BRXB00")));
     b.BRNL00 = trimmedText(q.value(QStringLiteral("BRNL00")));

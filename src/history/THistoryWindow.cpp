@@ -707,7 +707,7 @@ void THistoryWindow::FormShow()
 
 QString THistoryWindow::EncounterPatientId() const
 {
-    return CurBrxx.BRID00.trimmed();
+    return CurBrxx.BRID00.isNone() ? QString() : CurBrxx.BRID00.toString();
 }
 
 void THistoryWindow::setRecordTabShown(bool shown)
@@ -752,7 +752,7 @@ void THistoryWindow::ShowPatientInfo(const THistoryPatientRow& row)
 void THistoryWindow::ClearPatient()
 {
     ClearBrxx(HistoryPatient);
-    HistoryPatient.BRID00 = QStringLiteral("-1");
+    HistoryPatient.BRID00 = DbId::none();
     EditBLH->clear();
     EditBRXX->clear();
     EdtKh->clear();
@@ -856,7 +856,7 @@ void THistoryWindow::ChkBLHClick(QCheckBox* sender)
 void THistoryWindow::patientFromCard(const QString& patientId, const QString& faceNo, bool fromReader)
 {
     ClearPatient();
-    HistoryPatient.BRID00 = patientId;
+    HistoryPatient.BRID00 = DbId::fromText(patientId);
     EdtKh->setText(faceNo);
     const auto row = ReadHistoryPatient(hwSession(), patientId);
     if (!row) {
@@ -913,7 +913,7 @@ TVisitFilter THistoryWindow::currentFilter() const
         f.FeeClass = edBRFBMC1->currentValue();
         f.InsuranceClass = edBRFBMC->currentValue();
     }
-    f.PatientId = HistoryPatient.BRID00;
+    f.PatientId = HistoryPatient.BRID00.toString();
     f.RegDates = DtpQsrq->checked();
     f.RegFrom = DtpQsrq->date();
     f.RegTo = DtpJsrq->date();
@@ -1009,7 +1009,7 @@ void THistoryWindow::QueryPatientVisits()
 {
     if (!DBGridEhHisGh)
         return;
-    const QString patient = HistoryPatient.BRID00.trimmed();
+    const QString patient = HistoryPatient.BRID00.isNone() ? QString() : HistoryPatient.BRID00.toString();
     if (m_member == HistoryMember::Hospital || m_member == HistoryMember::Export) {
         ++m_hisHold;
         QueryHisGh.Close();

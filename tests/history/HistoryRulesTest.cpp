@@ -192,7 +192,7 @@ TEST_F(HistoryRulesTest, APatientIsFoundByRegistrationOrRecordNumber)
     EXPECT_FALSE(PatientOfRecordNo(db, QStringLiteral("710002")).has_value());
     const auto row = ReadHistoryPatientByRecordNo(db, QStringLiteral("0000710001"));
     ASSERT_TRUE(row.has_value());
-    EXPECT_EQ(s(row->Brxx.BRID00), "710001");
+    EXPECT_EQ(s(row->Brxx.BRID00.toString()), "710001");
     EXPECT_FALSE(ReadHistoryPatientByRecordNo(db, QStringLiteral("0")).has_value());
     EXPECT_FALSE(ReadHistoryPatient(db, QStringLiteral("")).has_value());
 }

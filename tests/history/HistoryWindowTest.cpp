@@ -23,7 +23,7 @@ TEST_F(DeptWindowTest, OpensOnTheSearchTabWithNoPatientAndNoList)
 {
     TfrmYS_Bscx* w = dept();
     EXPECT_EQ(w->PgConCF->currentWidget(), w->TSGhxx);
-    EXPECT_EQ(s(w->HistoryPatient.BRID00), "-1");
+    EXPECT_EQ(s(w->HistoryPatient.BRID00.toString()), "-1");
     EXPECT_FALSE(w->QueryGh.Active());
     EXPECT_EQ(w->DBGridEhGH->model()->rowCount(), 0);
     EXPECT_TRUE(w->ChkGhh->isChecked());
@@ -46,7 +46,7 @@ TEST_F(DeptWindowTest, ARegistrationNumberListsThatPatientsVisitsAndAllHisOtherV
 {
     TfrmYS_Bscx* w = dept();
     enter(w->EditGHH, QStringLiteral("720001"));
-    EXPECT_EQ(s(w->HistoryPatient.BRID00), "710001");
+    EXPECT_EQ(s(w->HistoryPatient.BRID00.toString()), "710001");
     EXPECT_TRUE(plainOf(w->EditBRXX).startsWith(u("姓名:周一 性别:男")));
     EXPECT_TRUE(plainOf(w->EditBRXX).contains(u("联系地址：西街2号")));
     EXPECT_EQ(s(w->EditBLH->text()), "0000710001");
@@ -68,7 +68,7 @@ TEST_F(DeptWindowTest, AnUnknownNumberWarnsAndLeavesNoPatient)
     TfrmYS_Bscx* w = dept();
     enter(w->EditGHH, QStringLiteral("729999"));
     boxes.expectOne(IMessageBoxes::Warning, u("该挂号号不存在！"));
-    EXPECT_EQ(s(w->HistoryPatient.BRID00), "-1");
+    EXPECT_EQ(s(w->HistoryPatient.BRID00.toString()), "-1");
     EXPECT_FALSE(w->QueryGh.Active());
     EXPECT_EQ(s(w->EditGHH->selectedText()), "729999");
 
@@ -103,7 +103,7 @@ TEST_F(DeptWindowTest, TheQueryButtonWithNothingTypedListsTheDepartmentsVisitsOf
     click(w->BitBtn1);
     EXPECT_EQ(column(w->DBGridEhGH, "GHH000"), (QStringList{"720001", "720003"}));
     // The first row is loaded: its patient and his other visits.
-    EXPECT_EQ(s(w->HistoryPatient.BRID00), "710001");
+    EXPECT_EQ(s(w->HistoryPatient.BRID00.toString()), "710001");
     EXPECT_EQ(column(w->DBGridEhHisGh, "GHH000"), (QStringList{"720005", "720002", "720001"}));
 
     // Enter in the name box with no registration number only moves to that box.
@@ -135,10 +135,10 @@ TEST_F(DeptWindowTest, TheVisitButtonsWalkTheListAndStopAtItsEnds)
         click(w->TBtnLast);
     EXPECT_EQ(GridCurrentRow(w->DBGridEhGH), 4);
     EXPECT_FALSE(w->TBtnLast->isEnabled()) << "at the end";
-    EXPECT_EQ(s(w->HistoryPatient.BRID00), "710003") << "each move loads the row's patient";
+    EXPECT_EQ(s(w->HistoryPatient.BRID00.toString()), "710003") << "each move loads the row's patient";
     click(w->TBtnPrev);
     EXPECT_TRUE(w->TBtnLast->isEnabled());
-    EXPECT_EQ(s(w->HistoryPatient.BRID00), "710001");
+    EXPECT_EQ(s(w->HistoryPatient.BRID00.toString()), "710001");
 }
 
 TEST_F(DeptWindowTest, TheDatePickersReachBackAWeekUnlessTheParameterLetsThemGoFurther)
