@@ -17,6 +17,7 @@
 #include "encounter/EncounterShowSteps.h"
 #include "encounter/EncounterWindows.h"
 #include "encounter/StatusTimer.h"
+#include "outside/CardReading.h"
 #include "outside/OutsideLibraries.h"
 #include "prescription/TfrmYs_Qyxxxs.h"
 #include "widgets/GridRoutines.h"
@@ -35,6 +36,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
 #include <QPushButton>
@@ -371,6 +373,7 @@ void TfrmYS_CFLR::buildToolbar()
     connect(Button(EncounterCommand::TBtnCancel), &QAbstractButton::clicked, this, [this] { m_rules->TBtnCancelClick(); });
     connect(Button(EncounterCommand::TBtnRefresh), &QAbstractButton::clicked, this, [this] { m_rules->TBtnRefreshClick(); });
     connect(Button(EncounterCommand::TBtnExit), &QAbstractButton::clicked, this, &TfrmYS_CFLR::TBtnExitClick);
+    connect(Button(EncounterCommand::TBtnBS), &QAbstractButton::clicked, this, &TfrmYS_CFLR::TBtnBSClick);
 }
 
 void TfrmYS_CFLR::buildStatusBar()
@@ -827,6 +830,34 @@ void TfrmYS_CFLR::closeEvent(QCloseEvent* e)
     }
     FormClose();
     TfrmOperateModel::closeEvent(e);
+}
+
+void TfrmYS_CFLR::TBtnBSClick()
+{
+    if (WsParams.YS_BRJZBSCXSFXDK == QStringLiteral("Y")) {
+        QString cardNo, patientId, faceNo;
+        int empNo = 0;
+        if (!ReadICCard(QStringLiteral("1"), cardNo, empNo, patientId, faceNo)) {
+            ShowWarning(QStringLiteral("请先读卡,才能查询!"));
+            return;
+        }
+        if (DbId::fromText(patientId) != CurBrxx.BRID00) {
+            ShowWarning(QStringLiteral("此卡非当前病人的卡,请重新读卡!"));
+            return;
+        }
+    }
+    if (CurBrxx.BRBLH0.trimmed().isEmpty()) {
+        ShowInfo(QStringLiteral("没有指定病人，无法查询该病人的病史！"));
+        return;
+    }
+    // The history window is the main window's child: it opens in the area this window is in.
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    QMdiArea* area = sub ? sub->mdiArea() : nullptr;
+    if (!area) {
+        ShowError(UnregisteredWindowText(QStringLiteral("frmYs_Bscx_gr")));
+        return;
+    }
+    OpenMdiWindow(area, QStringLiteral("frmYs_Bscx_gr"));
 }
 
 void TfrmYS_CFLR::TBtnExitClick()
