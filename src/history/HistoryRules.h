@@ -24,6 +24,9 @@ enum class HistoryMember {
     Patient,   // TfrmYs_Bscx_gr, the history of the patient open in the encounter window
 };
 
+// The program's name under which the windows' grid layouts are kept.
+inline constexpr const char* kHistorySystemName = "门诊医生工作站分系统";
+
 // The scopes of the head's list.
 inline constexpr const char* kScopeHospital = "全院病史查询";
 inline constexpr const char* kScopeDepartment = "科室病史查询";

@@ -17,6 +17,8 @@
 #include "print/GridReport.h"
 #include "widgets/CardInputControls.h"
 #include "widgets/DataGrids.h"
+#include "widgets/GridFilter.h"
+#include "widgets/GridLayouts.h"
 #include "widgets/DbResultModel.h"
 #include "widgets/InputControls.h"
 #include "widgets/InputEditBDE.h"
@@ -262,13 +264,18 @@ THistoryWindow::THistoryWindow(HistoryMember member, QWidget* parent)
     ChkDqys = new QCheckBox(QStringLiteral("只显示本医师的挂号"), this);
     ChkDqys->setObjectName(QStringLiteral("ChkDqys"));
     ChkDqys->setChecked(true);
+    btnRefresh = hwButton(this, "btnRefresh", QStringLiteral("刷新(&R)"));
+    btnOption = hwButton(this, "btnOption", QStringLiteral("选项(&O)"));
     btnTPrint = hwButton(this, "btnTPrint", QStringLiteral("特殊打印(&T)"));
     bottom->addWidget(ChkDqys);
     bottom->addStretch(1);
+    bottom->addWidget(btnRefresh);
+    bottom->addWidget(btnOption);
     bottom->addWidget(btnTPrint);
     layout->addLayout(bottom);
     ChkDqys->setVisible(member != HistoryMember::Hospital && member != HistoryMember::Patient);
     btnTPrint->setVisible(member != HistoryMember::Export);
+    btnOption->setVisible(member != HistoryMember::Export);
 
     setUpGrids();
 
@@ -278,6 +285,9 @@ THistoryWindow::THistoryWindow(HistoryMember member, QWidget* parent)
     connect(BitBtn1, &QPushButton::clicked, this, [this] { guarded([this] { BitBtn1Click(); }); });
     connect(BtnPrint1, &QPushButton::clicked, this, [this] { guarded([this] { BtnPrint1Click(); }); });
     connect(btnTPrint, &QPushButton::clicked, this, [this] { guarded([this] { btnTPrintClick(); }); });
+    connect(btnRefresh, &QPushButton::clicked, this, [this] { btnRefreshClick(); });
+    connect(btnOption, &QPushButton::clicked, this, [this] { guarded([this] { btnOptionClick(); }); });
+    connect(DBGridEhGH, &QAbstractItemView::doubleClicked, this, [this] { guarded([this] { DBGridEhGHDblClick(); }); });
     connect(TBtnReadICK, &QPushButton::clicked, this, [this] { guarded([this] { TBtnReadICKClick(); }); });
     connect(ChkGhh, &QCheckBox::clicked, this, [this] { ChkBLHClick(ChkGhh); });
     connect(ChkBLH, &QCheckBox::clicked, this, [this] { ChkBLHClick(ChkBLH); });
@@ -518,7 +528,15 @@ void THistoryWindow::setUpGrids()
 {
     m_ghColumns = new THistoryColumnsModel(this);
     m_ghColumns->setSourceModel(QueryGh.model());
-    DBGridEhGH->setModel(m_ghColumns);
+    // The grid filter sits between the grid and its columns from the start, so that the
+    // grid keeps the one selection model the visit loads listen to.
+    auto* filtered = new TGridFilterModel(DBGridEhGH);
+    filtered->setSourceModel(m_ghColumns);
+    DBGridEhGH->setModel(filtered);
+    GridFilter = new TDbGridEhFilter(this);
+    GridFilter->DbGridEh = DBGridEhGH;
+    GridAgent = new TDBgridEhAgent(this);
+    GridAgent->Source = DBGridEhGH;
     if (m_member == HistoryMember::Export) {
         // The selection column is the one cell the user changes.
         DBGridEhGH->setEditTriggers(QAbstractItemView::AllEditTriggers);
@@ -663,6 +681,8 @@ void THistoryWindow::FormShow()
                          GetMagCardMode());
     SetRecordReadOnly(true);
     layVisitGrids();
+    if (WsParams.YS_BSCXSFXSGHY == 'N')
+        btnOption->hide();
     closeVisitList();
     ClearVisitRecord();
     PgConCF->setCurrentWidget(TSGhxx);
@@ -934,7 +954,32 @@ TVisitFilter THistoryWindow::currentFilter() const
 
 void THistoryWindow::QueryVisits()
 {
+    // A new list starts without the conditions on the last one's rows; this doctor's
+    // window forgets them once its list is open.
+    if (m_member != HistoryMember::Doctor)
+        GridFilter->ClearFilter();
     openVisitList(true);
+    if (m_member == HistoryMember::Doctor)
+        GridFilter->ClearFilter();
+}
+
+void THistoryWindow::btnRefreshClick()
+{
+    GridFilter->ClearFilter();
+}
+
+void THistoryWindow::btnOptionClick()
+{
+    if (!GridAgent->Execute())
+        return;
+    m_ghColumnState = DBGridEhGH->horizontalHeader()->saveState();
+    SaveGridLayout(DBGridEhGH, QString::fromUtf8(kHistorySystemName), objectName(), QStringLiteral("0"));
+}
+
+void THistoryWindow::DBGridEhGHDblClick()
+{
+    if (QueryGh.Active() && !QueryGh.IsEmpty())
+        GridFilter->FilterCurrentColumn();
 }
 
 void THistoryWindow::openVisitList(bool loadFirstRow)
@@ -952,7 +997,17 @@ void THistoryWindow::openVisitList(bool loadFirstRow)
         throw;
     }
     m_listStatement = st;
-    LayGridColumns(DBGridEhGH, m_ghColumns);
+    if (!m_ghLaid) {
+        // The list's columns exist once it was first opened: laid out then, and the
+        // layout the employee saved applied over them; later queries keep what he chose.
+        m_ghLaid = true;
+        LayGridColumns(DBGridEhGH, m_ghColumns);
+        LoadGridLayouts(hwSession(), QString::fromUtf8(kHistorySystemName), this);
+        m_ghColumnState = DBGridEhGH->horizontalHeader()->saveState();
+    } else {
+        // Reopening the rows makes the columns anew: they take the layout back.
+        DBGridEhGH->horizontalHeader()->restoreState(m_ghColumnState);
+    }
     hwFooters(DBGridEhGH, m_ghColumns);
     const bool rows = !QueryGh.IsEmpty();
     setVisitButtons(false);

@@ -14,6 +14,8 @@ class QPushButton;
 class QTabWidget;
 class QTextEdit;
 class TDBGridEh;
+class TDBgridEhAgent;
+class TDbGridEhFilter;
 class TExpandComboBox;
 class TInputEditBDE;
 class TVisitRecordTab;
@@ -76,7 +78,11 @@ public:
     TDBGridEh* DBGridEh2 = nullptr;  // the one-patient window's orders of the visit
 
     QCheckBox* ChkDqys = nullptr;
+    QPushButton* btnRefresh = nullptr;
+    QPushButton* btnOption = nullptr;
     QPushButton* btnTPrint = nullptr;
+    TDbGridEhFilter* GridFilter = nullptr;  // the conditions on the fetched visits
+    TDBgridEhAgent* GridAgent = nullptr;    // the column chooser of the visit list
 
     // ---- shared state ----
     TGridQuery QueryGh;
@@ -112,6 +118,9 @@ public:
     void EditBLHExit();
     void edBRFBMC1Change();
     void btnTPrintClick();
+    void btnRefreshClick();
+    void btnOptionClick();
+    void DBGridEhGHDblClick();
     void BtnPrint1Click();
     void tsJBXXShow();
     // The current row of the visit list scrolled (or, in the hospital window, was clicked).
@@ -151,6 +160,8 @@ private:
 
     HistoryMember m_member;
     bool m_shown = false;
+    bool m_ghLaid = false;  // the visit list's columns laid and the stored layouts applied
+    QByteArray m_ghColumnState;  // the list's shown columns, their order and widths
     int m_ghHold = 0;
     int m_hisHold = 0;
     THistoryStatement m_listStatement;

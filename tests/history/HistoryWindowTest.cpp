@@ -4,6 +4,9 @@
 #include "HistoryWindowFixture.h"
 #include "print/GridReport.h"
 #include "widgets/InputControls.h"
+#include "widgets/GridFilter.h"
+
+#include <QListWidget>
 
 #include <QLabel>
 
@@ -241,6 +244,78 @@ TEST_F(DeptWindowTest, TheGridPrintHasTheHospitalsTitleAndTheMaker)
     EXPECT_EQ(s(GridData.Footer),
               s(u("制表人:张一               制表时间:") + todayDate().toString(QStringLiteral("yyyy-MM-dd"))));
     EXPECT_EQ(GridData.Grid.data(), static_cast<QWidget*>(w->DBGridEhGH));
+}
+
+TEST_F(DeptWindowTest, ADoubleClickFiltersTheListedRowsAndRefreshShowsThemAll)
+{
+    TfrmYS_Bscx* w = dept();
+    w->DtpQsrq->setChecked(false);
+    click(w->BitBtn1);
+    ASSERT_EQ(column(w->DBGridEhGH, "GHH000"), (QStringList{"720001", "720002", "720003", "720005", "720006"}));
+    // The condition on the name column: the rows of 郑三 only.
+    TDBGridEh* g = w->DBGridEhGH;
+    int name = -1;
+    for (int c = 0; c < g->model()->columnCount(); ++c)
+        if (g->model()->headerData(c, Qt::Horizontal, Qt::UserRole).toString().compare(QStringLiteral("XM0000"), Qt::CaseInsensitive) == 0)
+            name = c;
+    ASSERT_GE(name, 0);
+    QStringList asked;
+    SetModalHandler([&](QWidget* d) {
+        asked << ModalDialogName(d);
+        auto* f = qobject_cast<TFrmLookFor_GridEh*>(d);
+        if (!f)
+            return 0;
+        f->FormShow();
+        f->EdtString->setText(u("郑三"));
+        f->BtnOKClick();
+        return int(QDialog::Accepted);
+    });
+    const QRect cell = g->visualRect(g->model()->index(4, name));
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QTest::mouseDClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    SetModalHandler({});
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(column(g, "GHH000"), (QStringList{"720006"}));
+    EXPECT_EQ(s(footer(g, "XM0000")), "1");
+
+    click(w->btnRefresh);
+    EXPECT_EQ(column(g, "GHH000").size(), 5);
+    // A new query starts without conditions, and a visit row still loads its patient.
+    w->Edit1->clear();
+    click(w->BitBtn1);
+    SetGridCurrentRow(g, 2);
+    EXPECT_EQ(s(w->HistoryPatient.BRID00.toString()), "710002");
+    EXPECT_EQ(boxes.pending(), 0u);
+}
+
+TEST_F(DeptWindowTest, TheOptionButtonKeepsTheChosenColumnsForTheNextWindow)
+{
+    admin().exec("DELETE FROM XT_ZDYLXS WHERE CTMC00 = 'frmYS_Bscx'");
+    TfrmYS_Bscx* w = dept();
+    click(w->BitBtn1);
+    ASSERT_TRUE(titles(w->DBGridEhGH).contains(u("联系人")));
+    SetModalHandler([&](QWidget*) {
+        QListWidget* chosen = w->GridAgent->chosenList();
+
+        for (int i = 0; i < chosen->count(); ++i)
+            chosen->item(i)->setSelected(chosen->item(i)->text() == u("联系人"));
+        w->GridAgent->MoveLeft();
+        return int(QDialog::Accepted);
+    });
+    click(w->btnOption);
+    SetModalHandler({});
+    EXPECT_FALSE(titles(w->DBGridEhGH).contains(u("联系人")));
+    EXPECT_GT(admin().scalar("SELECT count(*) FROM XT_ZDYLXS WHERE CTMC00 = 'frmYS_Bscx' AND DBGRIN = 'DBGridEhGH' "
+                             "AND YGBH00 = ?", {DrZhang}).toInt(), 0);
+    // A query keeps the choice; the next window of the employee opens with it.
+    click(w->BitBtn1);
+    EXPECT_FALSE(titles(w->DBGridEhGH).contains(u("联系人")));
+    delete w;
+    TfrmYS_Bscx* next = dept();
+    click(next->BitBtn1);
+    EXPECT_FALSE(titles(next->DBGridEhGH).contains(u("联系人")));
+    EXPECT_TRUE(titles(next->DBGridEhGH).contains(u("病人姓名")));
+    admin().exec("DELETE FROM XT_ZDYLXS WHERE CTMC00 = 'frmYS_Bscx'");
 }
 
 TEST_F(DeptWindowTest, ExitClosesTheWindow)
