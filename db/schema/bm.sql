@@ -82,6 +82,14 @@ CREATE TABLE BM_YGBM00 (
 );
 CREATE INDEX BM_YGBM00_XKH000 ON BM_YGBM00 (upper(XKH000));
 CREATE INDEX BM_YGBM00_BMBH00 ON BM_YGBM00 (BMBH00);
+-- VW_ZY_YSXX00: the doctors the lookups offer: ZWXM00 name, XKH000 staff card, PYSM00 and
+-- WBSM00 initials, BMMC00 department name, YGBH00 staff number; cancelled staff
+-- (CZBZ00 "2") are left out.
+CREATE VIEW VW_ZY_YSXX00 AS
+SELECT e.ZWXM00, e.XKH000, e.PYSM00, e.WBSM00, d.BMMC00, e.YGBH00
+  FROM BM_YGBM00 e
+  LEFT JOIN BM_BMBM00 d ON d.BMBH00 = e.BMBH00
+ WHERE COALESCE(e.CZBZ00, '1') <> '2';
 
 -- Skin-test kinds picked on prescription lines that need a skin test, and read by the
 -- item rules. PSID00 from SQ_BM_PS0000_PSID00 as its plain digits; "00" is the none row
@@ -251,8 +259,12 @@ CREATE INDEX BM_BRGMXX_GHID00 ON BM_BRGMXX (GHID00, BRID00);
 -- prescription line points at, YPBM00 the drug code, YPMC00 the name, PYSM00 and WBSM00
 -- its pinyin and wubi initials (lower case, SF_YJ_GETPYSM / SF_YJ_GETWBSM), YPGG00 the
 -- strength and pack; LBBH00 the class ("0" western, "1" patent, "2" herbal, "3" both);
--- ZDXL00 the largest single dose, NDJCTS the concentration-monitoring note; K2J000,
--- M2J000, F2J000 prices; the DJ levels the prescriber must reach; PXH000 the display order.
+-- ZDXL00 the largest single dose, NDJCTS the concentration-monitoring note; the DJ levels
+-- the prescriber must reach; PXH000 the display order. Units: JLDW00 the base unit,
+-- KCDW00 the stock unit, ZYFYDW and MZFYDW the inpatient and outpatient dispensing units;
+-- K2J000, Z2J000, M2J000 how many base units one stock, inpatient or outpatient unit holds
+-- (F2J000 the pharmacy's dispensing unit); LSJ000 and GJJ000 the retail and purchase
+-- price of one stock unit.
 CREATE TABLE BM_YD0000 (
     YPNM00 numeric(10) PRIMARY KEY,
     YPBM00 varchar(20),
@@ -284,7 +296,10 @@ CREATE TABLE BM_YD0000 (
     GZDJ00 varchar(2) DEFAULT '0',
     YBZXLB varchar(10),
     PXH000 numeric(8),
-    ZTBZ00 char(1) DEFAULT '0'
+    ZTBZ00 char(1) DEFAULT '0',
+    Z2J000 numeric(14,4),
+    LSJ000 numeric(14,4),
+    GJJ000 numeric(14,4)
 );
 -- The lookup edit lists code, name, pinyin or wubi matches in field order and cuts the list
 -- at a few dozen rows. Under the database's C collation a plain btree serves both the
@@ -409,6 +424,19 @@ CREATE INDEX BM_BRXXZD_ZDLB00 ON BM_BRXXZD (ZDLB00, FJDID0);
 CREATE INDEX BM_BRXXZD_MC0000 ON BM_BRXXZD (MC0000);
 CREATE INDEX BM_BRXXZD_PY0000 ON BM_BRXXZD (PY0000);
 CREATE INDEX BM_BRXXZD_WB0000 ON BM_BRXXZD (WB0000);
+-- VM_BM_BRXXZD: the address pick lists of the report card, one row per valid place
+-- (XXZDID, MC0000, level ZDLB00, parent FJDID0, ordering SFMRZ0: the default entry "0"
+-- first). A place valid under any parent (FJDID0 0) is listed under every place of the
+-- level above, so each list is found by its parent alone.
+CREATE VIEW VM_BM_BRXXZD AS
+SELECT z.XXZDID, z.MC0000, z.ZDLB00, z.FJDID0, z.SFMRZ0
+  FROM BM_BRXXZD z
+ WHERE z.SFYX00 = 'Y' AND (z.ZDLB00 = 1 OR z.FJDID0 <> 0)
+UNION ALL
+SELECT z.XXZDID, z.MC0000, z.ZDLB00, p.XXZDID AS FJDID0, z.SFMRZ0
+  FROM BM_BRXXZD z
+  JOIN BM_BRXXZD p ON p.ZDLB00 = z.ZDLB00 - 1 AND p.SFYX00 = 'Y'
+ WHERE z.SFYX00 = 'Y' AND z.ZDLB00 > 1 AND z.FJDID0 = 0;
 
 -- Dosing frequencies; YXBZ00 'Y' valid.
 CREATE TABLE BM_PC0000 (

@@ -147,42 +147,6 @@ GRANT USAGE ON SCHEMA :"owner" TO :"boot_role";
 GRANT SELECT (SJKYH0, SYZT00, SJKKL0, SJKMM0) ON XT_DBMS00 TO :"boot_role";
 GRANT INSERT ON XT_XTLJ00 TO :"boot_role";
 
--- The disease dictionary every diagnosis picker reads, keyed by the ICD code ICD900
--- (blank-padded to 10): JBMC00 the name, FZM000 an auxiliary code, M16800 the M168 code,
--- PYSM00/WBSM00 the pinyin and wubi initials of the name; SFCRB0 the infectious class
--- ("0" not notifiable, "1" class A, "2" class B, "3" class C, "4" other); SFMXB0 "1" a
--- chronic disease; YQBGBZ the epidemic-report flag; PXH000 the sort number; SFYX00 the
--- valid flag, SYBZ00 the scope of use, XTBZ00 "0" for rows the hospital added itself.
-CREATE TABLE XT_ICD900 (
-    ICD900 char(10) PRIMARY KEY,
-    FZM000 varchar(10),
-    JBMC00 varchar(60) NOT NULL,
-    M16800 varchar(4),
-    PYSM00 varchar(10),
-    WBSM00 varchar(10),
-    SFCRB0 char(1) DEFAULT '0',
-    SFMXB0 char(1) DEFAULT '0',
-    YQBGBZ char(1),
-    PXH000 varchar(6),
-    SFYX00 char(1),
-    SYBZ00 char(1),
-    XTBZ00 char(1) DEFAULT '0'
-);
--- The pickers search by code, name, pinyin and wubi initials from their start.
-CREATE INDEX XT_ICD900_CODE ON XT_ICD900 (rtrim(ICD900));
-CREATE INDEX XT_ICD900_JBMC00 ON XT_ICD900 (JBMC00);
-CREATE INDEX XT_ICD900_PYSM00 ON XT_ICD900 (PYSM00);
-CREATE INDEX XT_ICD900_WBSM00 ON XT_ICD900 (WBSM00);
-
--- vw_xt_icd900: the diseases as the diagnosis lookups list them: JBMC00, ICD900 (without
--- its padding), FZM000, PYSM00, WBSM00, SFCRB0, and COLOUR, the colour of the row in the
--- hint list (a Windows colour number): red for a notifiable disease, 0 (the list's own
--- colour) for any other.
-CREATE VIEW VW_XT_ICD900 AS
-SELECT JBMC00, rtrim(ICD900)::varchar AS ICD900, FZM000, PYSM00, WBSM00, SFCRB0,
-       CASE WHEN COALESCE(SFCRB0, '0') <> '0' THEN 255 ELSE 0 END AS COLOUR
-  FROM XT_ICD900;
-
 -- Grid layouts: one row per column of a grid, per employee and department (YGBH00 and
 -- BMBH00 0: everyone's default). DLXTMC the program's title, CTMC00 the window, DBGRIN
 -- the grid; LS0000 the 0-based position, SFXS00 "Y" shown / "N" hidden, FLDNME the field,
@@ -211,3 +175,37 @@ CREATE TABLE XT_FTPSRV (
     PSW000 varchar(100),
     PORT00 numeric(6) DEFAULT 21
 );
+
+-- The disease dictionary: ICD900 the code (stored without padding), JBMC00 the disease,
+-- ICD100 its ICD-10 code, FZM000 an auxiliary code, M16800 the M168 code, PYSM00/WBSM00
+-- the pinyin and wubi initials the lookups search; SFCRB0 the notifiable class ("0" not
+-- notifiable, "1" class A, "2" class B, "3" class C, "4" other), SFMXB0 "1" a chronic
+-- disease, YQBGBZ "1" the disease is reported as an epidemic; PXH000 the sort number,
+-- SFYX00 the valid flag, SYBZ00 the scope of use, XTBZ00 "0" for rows the hospital added.
+CREATE TABLE XT_ICD900 (
+    ICD900 varchar(20) PRIMARY KEY,
+    JBMC00 varchar(100) NOT NULL,
+    ICD100 varchar(20),
+    FZM000 varchar(20),
+    M16800 varchar(4),
+    PYSM00 varchar(30),
+    WBSM00 varchar(30),
+    SFCRB0 char(1) DEFAULT '0',
+    SFMXB0 char(1) DEFAULT '0',
+    YQBGBZ char(1) DEFAULT '0',
+    PXH000 varchar(6),
+    SFYX00 char(1),
+    SYBZ00 char(1),
+    XTBZ00 char(1) DEFAULT '0'
+);
+CREATE INDEX XT_ICD900_JBMC00 ON XT_ICD900 (JBMC00);
+CREATE INDEX XT_ICD900_PYSM00 ON XT_ICD900 (PYSM00);
+CREATE INDEX XT_ICD900_WBSM00 ON XT_ICD900 (WBSM00);
+
+-- VW_XT_ICD900: the disease lookups' view of the dictionary: JBMC00 (also as ZDMC00, the
+-- diagnosis name), ICD900, ICD100, FZM000, PYSM00, WBSM00, SFCRB0 and COLOUR, the row
+-- colour of the hint list ($00BBGGRR): notifiable diseases in red, the others black.
+CREATE VIEW VW_XT_ICD900 AS
+SELECT JBMC00, ICD900, ICD100, FZM000, PYSM00, WBSM00, JBMC00 AS ZDMC00, SFCRB0,
+       CASE WHEN COALESCE(SFCRB0, '0') <> '0' THEN 255 ELSE 0 END AS COLOUR
+  FROM XT_ICD900;
