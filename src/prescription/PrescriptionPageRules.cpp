@@ -311,7 +311,7 @@ void PrescriptionPageRules::UpdatePrevNextButtons(const QString& key, PrevNextSc
     const QString filter = scope == PrevNextScope::Visit ? QStringLiteral("GHH000=?") : QStringLiteral("BRID00=?");
     const QVariant value = scope == PrevNextScope::Visit
                                ? QVariant(PadKey(CurGhxx.GHH000.trimmed(), RegistrationNoWidth))
-                               : NumberOrNull(CurBrxx.BRID00);
+                               : CurBrxx.BRID00.toDb();
     // Each side only asks whether one such prescription exists.
     const QString side = QStringLiteral("exists(select 1 from YS_CFXXB0 where ") + filter +
                          QStringLiteral(" and trim(CFLSH0)~'^[0-9]+$' and trim(CFLSH0)::numeric %1 cast(? as numeric)") +
@@ -335,7 +335,7 @@ QString PrescriptionPageRules::NeighbourNumber(bool next) const
                             .arg(next ? QStringLiteral("min") : QStringLiteral("max"))
                             .arg(next ? QStringLiteral(">") : QStringLiteral("<")) +
                         kindCondition();
-    const QVariant v = m_db.scalar(sql, {NumberOrNull(CurBrxx.BRID00), current});
+    const QVariant v = m_db.scalar(sql, {CurBrxx.BRID00.toDb(), current});
     return RxTrimmed(v);
 }
 

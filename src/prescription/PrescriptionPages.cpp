@@ -326,8 +326,8 @@ void TPrescriptionPage::render()
     if (!s.lines.empty())
         grid->setCurrentCell(0, 1);
     if (ECmbYplb) {
-        const QString visit = CurGhxx.GHID00.trimmed();
-        ECmbYplb->setEnabled(s.lines.empty() && !visit.isEmpty() && visit != QStringLiteral("0"));
+        const DbId visit = CurGhxx.GHID00;
+        ECmbYplb->setEnabled(s.lines.empty() && !visit.isNone() && visit.value() != 0);
     }
 }
 

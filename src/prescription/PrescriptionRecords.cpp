@@ -24,11 +24,11 @@ QString GetDepartmentName(DbSession& db, qint64 bmbh)
     return q.next() ? q.value(0).toString().trimmed() : QString();
 }
 
-int CountTodayPrescriptions(DbSession& db, const QString& brid)
+int CountTodayPrescriptions(DbSession& db, DbId brid)
 {
     const QVariant n = db.scalar(QStringLiteral("SELECT Count(*) field0 FROM YS_CFXXB0 Where "
                                                 "srrq00=to_char(localtimestamp,'yyyymmdd') and brid00=?"),
-                                 {NumberOrNull(brid)});
+                                 {brid.toDb()});
     return n.toInt();
 }
 
@@ -100,12 +100,12 @@ void RebuildPharmacyCopy(DbSession& db, const TPharmacyCopyFacts& facts)
             {no});
 }
 
-TPharmacyRow ReadWesternPharmacyRow(DbSession& db, const QString& ghid, const QString& cflsh0)
+TPharmacyRow ReadWesternPharmacyRow(DbSession& db, DbId ghid, const QString& cflsh0)
 {
     const QString no = PadKey(cflsh0, PrescriptionNoWidth);
     auto q = db.exec(QStringLiteral("select CFZT00,YSXM00,bccfh0 from YF_MZCF00 where ghid00=? and "
                                     "(cflsh0=? or bccfh0=?) order by cflsh0"),
-                     {NumberOrNull(ghid), no, no});
+                     {ghid.toDb(), no, no});
     TPharmacyRow row;
     bool first = true;
     const int rows = q.size();

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/DbId.h"
 #include "core/Money.h"
 
 #include <QString>
@@ -32,7 +33,7 @@ bool PharmacyStateAllowsChange(const QString& state);
 QString GetDepartmentName(DbSession& db, qint64 bmbh);
 
 // The patient's prescriptions entered today (server date).
-int CountTodayPrescriptions(DbSession& db, const QString& brid);
+int CountTodayPrescriptions(DbSession& db, DbId brid);
 
 // One line as the total counts it: total quantity, unit price, brought by the patient.
 struct TAmountLine {
@@ -70,6 +71,6 @@ struct TPharmacyRow {
 };
 // Western page: the rows of the visit with the number or supplementing it; of two or
 // more, the one supplementing the number (BCCFH0 equal to it).
-TPharmacyRow ReadWesternPharmacyRow(DbSession& db, const QString& ghid, const QString& cflsh0);
+TPharmacyRow ReadWesternPharmacyRow(DbSession& db, DbId ghid, const QString& cflsh0);
 // Herbal and narcotic pages: the row of the number.
 TPharmacyRow ReadPharmacyRow(DbSession& db, const QString& cflsh0);

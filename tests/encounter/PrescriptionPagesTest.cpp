@@ -42,6 +42,9 @@ protected:
         line(3, "1002", 7002, "当归");
         line(4, "1003", 7002, "当归");
         line(5, "1004", 7001, "阿莫西林胶囊");
+        // Committed, so that a test sees whether the window leaves work open; the next
+        // SetUp empties the tables again.
+        db.exec("commit");
     }
 
     void prescription(const char* no, const char* ypdlbh, const char* cfxz, const char* state, int pharmacy,
@@ -194,6 +197,7 @@ TEST_F(PrescriptionPagesTest, DeletingFromTheSheetAsksRemovesAndShowsTheNextLate
 TEST_F(PrescriptionPagesTest, AVisitWithoutPrescriptionsShowsAnEmptyWesternSheet)
 {
     db.exec("delete from YS_CFXXB0");
+    db.exec("commit");
     openWithPrescriptions();
     clickSheet(PageTag::Western);
     EXPECT_EQ(s(text("EditXYCFH")), "");

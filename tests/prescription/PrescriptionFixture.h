@@ -4,14 +4,13 @@
 // (earlier visit) and the visit 880003 of patient 400002, and a frame that records what
 // the page rules set on the window. Rows are written on the working connection and rolled
 // back after each test; a test whose command commits leaves them to the next SetUp, which
-// empties the prescription tables.
+// empties the prescription tables. The suite runs in the one test environment.
 #include "common/EncounterPage.h"
 #include "common/EncounterState.h"
 #include "common/VisitRecords.h"
 #include "common/WsParams.h"
 #include "core/Session.h"
 #include "support/DataModuleSuite.h"
-#include "support/ScriptedMessageBoxes.h"
 #include "support/TestText.h"
 
 #include <map>
@@ -63,6 +62,7 @@ protected:
     void SetUp() override
     {
         DataModuleSuite::SetUp();
+        discardRowsAtTheEnd();
         for (const char* t : {"YS_CFMX00", "YS_CFXXB0", "YF_MZCFMX", "YF_MZCF00", "YJ_YWMX00", "YJ_YW0000",
                               "YS_ZQTYS0", "BM_DMZD00"})
             db.exec(QStringLiteral("delete from ") + QString::fromLatin1(t));
@@ -84,21 +84,11 @@ protected:
         frame.state.FDoctorId = QStringLiteral("1001");
         openVisit(QStringLiteral("880002"), QStringLiteral("400001"));
     }
-    void TearDown() override
-    {
-        TEncounterState::ClearEditFlagsAtCreation();
-        ClearCurOperYwdh();
-        ClearCurGhxx();
-        ClearBrxx(CurBrxx);
-        ResetWsParams();
-        DataModuleSuite::TearDown();
-    }
-
     void openVisit(const QString& visit, const QString& patient)
     {
         CurGhxx.GHH000 = visit;
-        CurGhxx.GHID00 = visit;
-        CurBrxx.BRID00 = patient;
+        CurGhxx.GHID00 = DbId::fromText(visit);
+        CurBrxx.BRID00 = DbId::fromText(patient);
     }
 
     // A doctor's header (and, with a state, its pharmacy copy by the given doctor).
@@ -128,5 +118,4 @@ protected:
     }
 
     RecordingFrame frame{db};
-    ScriptedMessageBoxes boxes;
 };

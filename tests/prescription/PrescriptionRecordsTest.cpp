@@ -11,6 +11,9 @@ namespace {
 
 using C = EncounterCommand;
 
+// The rules that need no rows still run in the one test environment.
+class PrescriptionRecordRules : public TestEnvironment {};
+
 class PrescriptionRecordsTest : public PrescriptionFixture {
 protected:
     QString count(const QString& sql, const QVariantList& values = {})
@@ -19,7 +22,7 @@ protected:
     }
 };
 
-TEST(PrescriptionRecordRules, StateNamesAndWhatTheyAllow)
+TEST_F(PrescriptionRecordRules, StateNamesAndWhatTheyAllow)
 {
     const struct {
         const char* state;
@@ -34,7 +37,7 @@ TEST(PrescriptionRecordRules, StateNamesAndWhatTheyAllow)
     }
 }
 
-TEST(PrescriptionRecordRules, TotalRoundsEachLineToTheCentHalvesToEven)
+TEST_F(PrescriptionRecordRules, TotalRoundsEachLineToTheCentHalvesToEven)
 {
     const struct {
         std::vector<TAmountLine> lines;
@@ -263,8 +266,8 @@ TEST_F(PrescriptionRecordsTest, TheOldStateLineAndTheDaysCount)
     EXPECT_EQ(s(rules.PrescriptionStateLine(QStringLiteral("2001"), QStringLiteral("0"))), "已退费");
     EXPECT_EQ(s(rules.PrescriptionStateLine(QStringLiteral("2001"), QStringLiteral("1"))), "");
     EXPECT_EQ(s(rules.PrescriptionStateLine(QStringLiteral("2002"), QStringLiteral("0"))), "");
-    EXPECT_EQ(CountTodayPrescriptions(db, QStringLiteral("400001")), 1);
-    EXPECT_EQ(CountTodayPrescriptions(db, QStringLiteral("400002")), 0);
+    EXPECT_EQ(CountTodayPrescriptions(db, DbId(400001)), 1);
+    EXPECT_EQ(CountTodayPrescriptions(db, DbId(400002)), 0);
     EXPECT_EQ(s(GetDepartmentName(db, 402)), "中药房");
     EXPECT_EQ(s(GetDepartmentName(db, 499)), "");
 }
@@ -300,7 +303,6 @@ TEST_F(PrescriptionRecordsTest, DeletionRefusesAnotherDoctorsAChargedOrAMissingC
         boxes.expectOne(IMessageBoxes::Warning, QString::fromUtf8(c.text));
         EXPECT_EQ(count("select count(*) from YS_CFXXB0"), "1");
     }
-    db.exec("rollback");
 }
 
 TEST_F(PrescriptionRecordsTest, DeletionAsksAndRemovesBothCopiesAndThePendingDerivedRequests)
