@@ -119,6 +119,8 @@ bool PrescriptionPageRules::LoadPrescription(const QString& number)
         CurrentNumber() = RxTrimmed(header.value("CFLSH0"));
     }
     showHeader(header);
+    if (m_tag == PageTag::Western)
+        CurOperYwdh.WesternYPDLBH = m_shown.YPDLBH;
 
     const TPharmacyRow pharmacy = m_tag == PageTag::Western
                                       ? ReadWesternPharmacyRow(m_db, CurGhxx.GHID00, CurrentNumber())

@@ -90,6 +90,7 @@ TEST_F(PrescriptionRecordsTest, ShowsTheVisitsLatestWesternPrescriptionWithItsLi
     EXPECT_EQ(s(CurOperYwdh.WesternCFLSH0), "2002");
     EXPECT_EQ(s(shown.CFLSH0), "2002");
     EXPECT_EQ(s(shown.YPDLBH), "1") << "a patent prescription";
+    EXPECT_EQ(s(CurOperYwdh.WesternYPDLBH), "1");
     EXPECT_EQ(s(shown.amount), "25.00");
     EXPECT_EQ(s(shown.entryTime), "20240105 09:30:00");
     EXPECT_EQ(s(shown.doctor), "李芳") << "the doctor of the pharmacy copy";
