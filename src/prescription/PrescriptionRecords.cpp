@@ -1,7 +1,11 @@
 #include "prescription/PrescriptionRecords.h"
 #include "core/DbResult.h"
 #include "core/DbSession.h"
+#include "common/EncounterState.h"
+#include "common/VisitRecords.h"
 #include "core/SqlRoutines.h"
+
+#include <utility>
 
 QString GetPrescriptionStateName(const QString& state)
 {
@@ -134,4 +138,97 @@ TPharmacyRow ReadPharmacyRow(DbSession& db, const QString& cflsh0)
         row.YSXM00 = q.value(1).toString().trimmed();
     }
     return row;
+}
+
+namespace {
+
+// A number typed into an edit; empty gives the fallback (NULL when none).
+QVariant RxNumberOr(const QString& text, const QVariant& fallback = QVariant())
+{
+    const QString t = text.trimmed();
+    return t.isEmpty() ? fallback : QVariant(t);
+}
+
+}  // namespace
+
+void WritePrescriptionHeader(DbSession& db, int tag, int editFlag, const TPrescriptionHeader& h,
+                             const QString& doctorId, const QString& loginDeptId)
+{
+    const bool herbal = tag == PageTag::Herbal;
+    const bool narcotic = tag == PageTag::Narcotic;
+    const bool western = !herbal && !narcotic;
+    const bool modify = editFlag == 1;
+    // Column, bound value; the entry date and time are the database's own.
+    std::vector<std::pair<QString, QVariant>> cols;
+    auto put = [&cols](const char* c, const QVariant& v) { cols.emplace_back(QString::fromLatin1(c), v); };
+    const QVariant zero(0);
+    put("YFBMBH", RxNumberOr(h.YFBMBH));
+    put("BRXM00", CurBrxx.BRXM00);
+    put("XB0000", CurBrxx.BRXB00);
+    put("BRLB00", RxNumberOr(CurBrxx.FBBH00));
+    put("YSGZH0", RxNumberOr(doctorId));
+    put("SSKS00", RxNumberOr(EmpHomeDeptNo));
+    put("GHKS00", RxNumberOr(loginDeptId));
+    put("ZYTS00", western ? QVariant(1) : RxNumberOr(h.ZYTS00, 1));
+    put("ZYDJS0", herbal ? RxNumberOr(h.ZYDJS0, 0) : zero);
+    if (herbal)
+        put("ZYMRCS", h.timesPerDayItem == 2 ? 3 : h.timesPerDayItem == 1 ? 2 : 0);
+    if (!narcotic || !modify || !h.BZID00.trimmed().isEmpty())
+        put("BZID00", narcotic ? RxNumberOr(h.BZID00, 0) : zero);
+    put("CZY000", RxNumberOr(doctorId));
+    put("CFZJE0", h.CFZJE0.toDb());
+    put("BRDZ00", narcotic ? QVariant(h.BRDZ00) : QVariant());
+    put("TSBZBH", h.TSBZBH);
+    if (herbal) {
+        bool numeric = false;
+        const double amount = h.ZYNJJL.trimmed().toDouble(&numeric);
+        put("ZYSFJJ", h.ZYSFJJ ? QStringLiteral("Y") : QStringLiteral("N"));
+        put("ZYSFNJ", h.ZYNJJL.trimmed().isEmpty() || !numeric || amount > 200 ? QStringLiteral("N") : QStringLiteral("Y"));
+        put("ZYNJJL", RxNumberOr(h.ZYNJJL));
+        put("ZJZFID", h.ZJZFID);
+        put("ZYMRJS", RxNumberOr(h.ZYMRJS));
+        put("DYCJSL", RxNumberOr(h.DYCJSL, 0));
+        put("DYCJQL", RxNumberOr(h.DYCJQL, 0));
+        put("DECJSL", RxNumberOr(h.DECJSL, 0));
+        put("DECJQL", RxNumberOr(h.DECJQL, 0));
+    }
+    put("TSYS00", h.TSYS00);
+    if (western)
+        put("BRZJBH", CurBrxx.BRZJBH);
+
+    const QString no = PadKey(h.CFLSH0.trimmed(), PrescriptionNoWidth);
+    QVariantList values;
+    if (modify) {
+        QStringList sets;
+        for (const auto& [c, v] : cols) {
+            sets << c + QStringLiteral("=?");
+            values << v;
+        }
+        sets << QStringLiteral("SRRQ00=to_char(localtimestamp,'yyyymmdd')")
+             << QStringLiteral("SRSJ00=to_char(localtimestamp,'hh24:mi:ss')");
+        values << no;
+        db.exec(QStringLiteral("update YS_CFXXB0 set ") + sets.join(u',') + QStringLiteral(" where CFLSH0=?"), values);
+        return;
+    }
+    put("CFLSH0", no);
+    put("GHID00", CurGhxx.GHID00.toDb());
+    put("GHH000", PadKey(CurGhxx.GHH000.trimmed(), RegistrationNoWidth));
+    put("BRID00", CurBrxx.BRID00.toDb());
+    put("DJH000", zero);
+    put("YPDLBH", herbal ? QStringLiteral("2") : h.YPDLBH);
+    put("CFXZ00", narcotic ? QStringLiteral("1") : QStringLiteral("0"));
+    put("CFZT00", QStringLiteral("1"));
+    put("FJFDJH", zero);
+    put("CFMBMC", QVariant());
+    QStringList names, marks;
+    for (const auto& [c, v] : cols) {
+        names << c;
+        marks << QStringLiteral("?");
+        values << v;
+    }
+    names << QStringLiteral("SRRQ00") << QStringLiteral("SRSJ00");
+    marks << QStringLiteral("to_char(localtimestamp,'yyyymmdd')") << QStringLiteral("to_char(localtimestamp,'hh24:mi:ss')");
+    db.exec(QStringLiteral("insert into YS_CFXXB0 (") + names.join(u',') + QStringLiteral(") values (") +
+                marks.join(u',') + u')',
+            values);
 }

@@ -391,3 +391,91 @@ TEST_F(PrescriptionRecordsTest, TheRebuiltPharmacyCopyFollowsTheDoctorsCopy)
 }
 
 }  // namespace
+
+namespace {
+
+class PrescriptionHeaderTest : public PrescriptionFixture {
+protected:
+    void SetUp() override
+    {
+        PrescriptionFixture::SetUp();
+        CurBrxx.BRXM00 = QStringLiteral("陈明");
+        CurBrxx.BRXB00 = QStringLiteral("男");
+        CurBrxx.FBBH00 = QStringLiteral("3");
+        CurBrxx.BRZJBH = QStringLiteral("350102198001010011");
+        EmpHomeDeptNo = QStringLiteral("102");
+    }
+    QString row(const QString& columns, const char* no)
+    {
+        return db.scalar(QStringLiteral("select concat_ws('|', ") + columns +
+                             QStringLiteral(") from YS_CFXXB0 where CFLSH0 = ?"),
+                         {QString::fromLatin1(no)})
+            .toString();
+    }
+};
+
+TEST_F(PrescriptionHeaderTest, ANewWesternHeaderIsInsertedAndAModifiedOneKeepsItsVisitAndState)
+{
+    TPrescriptionHeader h;
+    h.CFLSH0 = QStringLiteral("8001");
+    h.YFBMBH = QStringLiteral("401");
+    h.YPDLBH = QStringLiteral("1");
+    h.CFZJE0 = Money::fromFen(2550);
+    h.TSBZBH = QStringLiteral("M01");
+    WritePrescriptionHeader(db, PageTag::Western, 2, h, QStringLiteral("1001"), QStringLiteral("101"));
+    EXPECT_EQ(s(row("trim(CFLSH0), GHID00, trim(GHH000), BRID00, trim(BRXM00), BRLB00, YSGZH0, SSKS00, GHKS00, YPDLBH, "
+                    "CFXZ00, ZYTS00, ZYDJS0, BZID00, CFZT00, DJH000, FJFDJH, CZY000, CFZJE0, TSBZBH, TSYS00, BRZJBH, "
+                    "coalesce(CFMBMC, '-'), coalesce(BRDZ00, '-')",
+                    "8001")),
+              "8001|880002|880002|400001|陈明|3|1001|102|101|1|0|1|0|0|1|0|0|1001|25.50|M01|-1|350102198001010011|-|-");
+    EXPECT_EQ(db.scalar("select SRRQ00 = to_char(localtimestamp, 'yyyymmdd') from YS_CFXXB0").toBool(), true);
+
+    db.exec("update YS_CFXXB0 set CFZT00 = '2', SRRQ00 = '20240101', DJH000 = 7 where CFLSH0 = '8001'");
+    CurGhxx.GHID00 = DbId(1);
+    h.CFZJE0 = Money::fromFen(1000);
+    h.YPDLBH = QStringLiteral("0");
+    h.TSYS00 = 2;
+    WritePrescriptionHeader(db, PageTag::Western, 1, h, QStringLiteral("1002"), QStringLiteral("101"));
+    EXPECT_EQ(s(row("GHID00, YPDLBH, CFZT00, DJH000, YSGZH0, CFZJE0, TSYS00, SRRQ00 = to_char(localtimestamp, "
+                    "'yyyymmdd')",
+                    "8001")),
+              "880002|1|2|7|1002|10.00|2|t") << "the kind is kept, the entry time is the save's";
+}
+
+TEST_F(PrescriptionHeaderTest, HerbalAndNarcoticHeaders)
+{
+    TPrescriptionHeader h;
+    h.CFLSH0 = QStringLiteral("8002");
+    h.YFBMBH = QStringLiteral("402");
+    h.ZYTS00 = QStringLiteral("7");
+    h.ZYDJS0 = QStringLiteral("3");
+    h.timesPerDayItem = 2;
+    h.ZYSFJJ = true;
+    h.ZYNJJL = QStringLiteral("250");
+    h.ZYMRJS = QStringLiteral("1");
+    h.DYCJSL = QStringLiteral("400");
+    WritePrescriptionHeader(db, PageTag::Herbal, 2, h, QStringLiteral("1001"), QStringLiteral("101"));
+    EXPECT_EQ(s(row("YPDLBH, CFXZ00, ZYTS00, ZYDJS0, ZYMRCS, ZYSFJJ, ZYSFNJ, ZYNJJL, DYCJSL, DYCJQL, DECJSL, DECJQL, "
+                    "coalesce(BRZJBH, '-')",
+                    "8002")),
+              "2|0|7|3|3|Y|N|250|400|0|0|0|-")
+        << "over 200 ml is no decoction amount";
+    h.ZYNJJL = QStringLiteral("150");
+    WritePrescriptionHeader(db, PageTag::Herbal, 1, h, QStringLiteral("1001"), QStringLiteral("101"));
+    EXPECT_EQ(s(row("ZYSFNJ", "8002")), "Y");
+
+    TPrescriptionHeader n;
+    n.CFLSH0 = QStringLiteral("8003");
+    n.YFBMBH = QStringLiteral("401");
+    n.YPDLBH = QStringLiteral("0");
+    n.BZID00 = QStringLiteral("11");
+    n.BRDZ00 = QStringLiteral("鼓楼区");
+    WritePrescriptionHeader(db, PageTag::Narcotic, 2, n, QStringLiteral("1001"), QStringLiteral("101"));
+    n.BZID00.clear();
+    n.ZYTS00 = QStringLiteral("2");
+    WritePrescriptionHeader(db, PageTag::Narcotic, 1, n, QStringLiteral("1001"), QStringLiteral("101"));
+    EXPECT_EQ(s(row("YPDLBH, CFXZ00, ZYTS00, BZID00, BRDZ00", "8003")), "0|1|2|11|鼓楼区")
+        << "a modify without a picked diagnosis keeps it";
+}
+
+}  // namespace
