@@ -37,3 +37,10 @@ INSERT INTO YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, YPYFMC, P
 VALUES (90201, '0000000902', 3001, '黄芪', '饮片', 0.12, '煎服', '每日两次', 15, 'g', '煎服', 75, 'g', 'Z', 'Y', 'N', '0', '5'),
        (90202, '0000000902', 3002, '当归', '饮片', 0.18, '煎服', '每日两次', 10, 'g', '煎服', 50, 'g', 'Z', 'Y', 'N', '0', '5');
 SELECT setval('SQ_YS_CFMX00_CFID00', 90300);
+
+-- 内科's prescriptions go to the western pharmacy (western and patent drugs) and the herbal
+-- pharmacy.
+INSERT INTO XT_YFFWFX (SLBMBH, YFBMBH, YPDLBH, MRBZ00) VALUES
+    (101, 401, '0', '1'),
+    (101, 401, '1', '1'),
+    (101, 402, '2', '1');

@@ -1,5 +1,8 @@
 #include "prescription/PrescriptionPages.h"
 #include "common/VisitRecords.h"
+#include "core/DbSession.h"
+#include "widgets/GridRoutines.h"
+#include "widgets/InputControls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -134,7 +137,7 @@ void TPrescriptionPage::buildHeader()
         ECmbYplb->addItems({QStringLiteral("西药处方"), QStringLiteral("成药处方")});
         add(nullptr, ECmbYplb);
     }
-    pharmacy = new QComboBox(top);
+    pharmacy = new TExpandComboBox(top);
     pharmacy->setObjectName(QString::fromLatin1(n.pharmacy));
     pharmacy->setEditable(true);
     pharmacy->setMinimumWidth(110);
@@ -258,6 +261,18 @@ void TPrescriptionPage::setColumnHidden(const char* field, bool hidden)
         grid->setColumnHidden(c, hidden);
 }
 
+void TPrescriptionPage::fillPharmacies(int kindIndex)
+{
+    if (!m_frame)
+        return;
+    const TEncounterState& st = m_frame->State();
+    FillExpandComboBox(pharmacy, kindIndex == 1 ? QStringLiteral("VW_XT_ZCYFWFX") : QStringLiteral("VW_XT_XYFWFX"),
+                       QStringLiteral("SLBMBH=? and strpos(coalesce(?,''),YFBMBH::text)=0 order by mrbz00 desc"),
+                       QStringLiteral("BMMC00"), QStringLiteral("YFBMBH"), -1, false,
+                       {st.FDeptId.toLongLong(), st.FExcludedPharmacies}, &m_frame->Session());
+    m_pharmacyKind = kindIndex;
+}
+
 void TPrescriptionPage::Attach(IEncounterFrame* frame)
 {
     m_frame = frame;
@@ -281,8 +296,13 @@ void TPrescriptionPage::render()
     doctor->setText(s.doctor);
     state->setText(s.state);
     entryTime->setText(s.entryTime);
+    if (m_tag == PageTag::Western) {
+        const int kind = s.YPDLBH == QStringLiteral("1") ? 1 : 0;
+        if (kind != m_pharmacyKind)
+            fillPharmacies(kind);
+    }
     // A pharmacy the combo does not list shows by its name.
-    pharmacy->setCurrentIndex(pharmacy->findData(s.YFBMBH));
+    pharmacy->selectValue(s.YFBMBH);
     if (pharmacy->currentIndex() < 0)
         pharmacy->setEditText(s.pharmacyName);
     specialDisease->clear();

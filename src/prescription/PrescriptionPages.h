@@ -11,6 +11,7 @@ class QLabel;
 class QLineEdit;
 class QSpinBox;
 class QTableWidget;
+class TExpandComboBox;
 
 // One prescription sheet of the encounter window: western and patent (tag 1, tsXYCF),
 // herbal (tag 2, tsCYCF) or narcotic and psychotropic (tag 3, tsDMCF). The sheet is the
@@ -51,7 +52,7 @@ public:
 
     // ---- widgets (by the names of the sheet's components) --------------------------------
     QTableWidget* grid = nullptr;        // DBgEhXYCF, DBgEhCYCF, DBgEhDMCF
-    QComboBox* pharmacy = nullptr;       // CmbXYLYF, CmbCYLYF, CmbDMLYF
+    TExpandComboBox* pharmacy = nullptr; // CmbXYLYF, CmbCYLYF, CmbDMLYF
     QLineEdit* number = nullptr;         // EditXYCFH, EditCYCFH, EditDMCFH
     QLineEdit* amount = nullptr;         // EditXYJE …
     QLineEdit* doctor = nullptr;         // EditXYKFYS …
@@ -88,10 +89,14 @@ private:
     void buildGrid();
     void render();
     void setColumnHidden(const char* field, bool hidden);
+    // The western/patent pharmacy list of the kind (0 western, 1 patent): the pharmacies
+    // serving the login department, less the excluded ones, defaults first.
+    void fillPharmacies(int kindIndex);
 
     int m_tag;
     IEncounterFrame* m_frame = nullptr;
     std::unique_ptr<PrescriptionPageRules> m_rules;
     QStringList m_fields;  // the grid's fields in column order
     TEncounterPageSettings m_settings;
+    int m_pharmacyKind = -1;  // the kind the western pharmacy list holds
 };

@@ -27,10 +27,16 @@ protected:
         EncounterWindowFixture::SetUp();
         for (const char* t : {"YS_CFMX00", "YS_CFXXB0", "YF_MZCFMX", "YF_MZCF00", "YJ_YWMX00", "YJ_YW0000", "YS_ZQTYS0"})
             db.exec(QStringLiteral("delete from ") + QString::fromLatin1(t));
-        db.exec("delete from BM_BMBM00 where BMBH00 in (401, 402)");
+        db.exec("delete from BM_BMBM00 where BMBH00 in (401, 402, 405)");
+        db.exec("delete from XT_YFFWFX");
         db.exec("delete from BM_YD0000 where YPNM00 in (7001, 7002)");
         db.exec("commit");
-        db.exec("insert into BM_BMBM00 (BMBH00, BMMC00, BMXZ00) values (401, '西药房', '2'), (402, '中药房', '3')");
+        db.exec("insert into BM_BMBM00 (BMBH00, BMMC00, BMXZ00) values (401, '西药房', '2'), (402, '中药房', '3'), "
+                "(405, '西药二房', '2')");
+        // 内科 (101) draws western drugs from both western pharmacies (the second its default),
+        // patent drugs from the first only.
+        db.exec("insert into XT_YFFWFX (SLBMBH, YFBMBH, YPDLBH, MRBZ00) values (101, 401, '0', '0'), "
+                "(101, 405, '0', '1'), (101, 401, '1', '1'), (102, 402, '0', '1')");
         db.exec("insert into BM_YD0000 (YPNM00, YPMC00, YPGG00, NSBL00) values (7001, '阿莫西林胶囊', '0.25g', 1), "
                 "(7002, '当归', '1g', 1)");
         prescription("1001", "0", "0", "0", 401, "12.50");
@@ -104,6 +110,14 @@ protected:
             cells << g->item(r, c)->text();
         return cells;
     }
+    QString items(const char* combo)
+    {
+        QComboBox* box = find<QComboBox>(combo);
+        QStringList names;
+        for (int i = 0; i < box->count(); ++i)
+            names << box->itemText(i);
+        return names.join(u'|');
+    }
     void click(C c) { QTest::mouseClick(window->Button(c), Qt::LeftButton); }
 };
 
@@ -137,6 +151,7 @@ TEST_F(PrescriptionPagesTest, TurningToTheWesternSheetShowsTheVisitsLatestAndThe
     EXPECT_EQ(s(find<QComboBox>("ECmbYplb")->currentText()), "成药处方");
     EXPECT_FALSE(find<QComboBox>("ECmbYplb")->isEnabled()) << "a prescription with lines fixes the kind";
     EXPECT_EQ(s(find<QComboBox>("CmbXYLYF")->currentText()), "西药房");
+    EXPECT_EQ(s(items("CmbXYLYF")), "西药房") << "the patent pharmacies";
     EXPECT_EQ(s(column("DBgEhXYCF", 1).join(u',')), "阿莫西林胶囊,当归");
     EXPECT_EQ(s(column("DBgEhXYCF", 16).join(u',')), "乙类,乙类");
     EXPECT_EQ(s(window->Button(C::TBtnPrev)->text()), "上一方(&F)");
@@ -148,6 +163,8 @@ TEST_F(PrescriptionPagesTest, TurningToTheWesternSheetShowsTheVisitsLatestAndThe
     EXPECT_EQ(s(text("EditXYCFH")), "1001");
     EXPECT_EQ(s(text("EditXYZT")), "未收费");
     EXPECT_EQ(s(find<QComboBox>("ECmbYplb")->currentText()), "西药处方");
+    EXPECT_EQ(s(items("CmbXYLYF")), "西药二房|西药房") << "the western pharmacies, the default first";
+    EXPECT_EQ(s(find<QComboBox>("CmbXYLYF")->currentText()), "西药房");
     EXPECT_FALSE(window->Button(C::TBtnCXCF)->isEnabled());
     EXPECT_EQ(s(column("DBgEhXYCF", 1).join(u',')), "阿莫西林胶囊");
     EXPECT_FALSE(window->Button(C::TBtnPrev)->isEnabled());
@@ -192,6 +209,23 @@ TEST_F(PrescriptionPagesTest, DeletingFromTheSheetAsksRemovesAndShowsTheNextLate
     EXPECT_EQ(db.scalar("select count(*) from YF_MZCF00 where CFLSH0 = '1001'").toInt(), 0);
     EXPECT_EQ(s(text("EditXYCFH")), "1002") << "the visit's latest again";
     EXPECT_FALSE(window->Button(C::TBtnPrev)->isEnabled());
+}
+
+TEST_F(PrescriptionPagesTest, APharmacyOutsideTheListShowsByItsNameAndExcludedPharmaciesAreLeftOut)
+{
+    db.exec("update YS_CFXXB0 set YFBMBH = 402 where CFLSH0 = '1001'");
+    db.exec("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00) values ('YF_KYYFBMBH', '405', '8')");
+    db.exec("commit");
+    loadParameters();
+    openWithPrescriptions();
+    clickSheet(PageTag::Western);
+    click(C::TBtnPrev);
+    ASSERT_EQ(s(text("EditXYCFH")), "1001");
+    EXPECT_EQ(s(items("CmbXYLYF")), "西药房");
+    EXPECT_EQ(find<QComboBox>("CmbXYLYF")->currentIndex(), -1);
+    EXPECT_EQ(s(find<QComboBox>("CmbXYLYF")->currentText()), "中药房");
+    db.exec("delete from XT_XTCS00 where NAME00 = 'YF_KYYFBMBH'");
+    db.exec("commit");
 }
 
 TEST_F(PrescriptionPagesTest, AVisitWithoutPrescriptionsShowsAnEmptyWesternSheet)
