@@ -20,6 +20,7 @@
 #include "core_ui/QtMessageBoxes.h"
 #include "dictionaries/SimpleDictionaries.h"
 #include "encounter/EncounterWindows.h"
+#include "public_health/PublicHealthWindows.h"
 
 #include <QApplication>
 
@@ -52,6 +53,7 @@ int main(int argc, char** argv)
     // The windows the main window opens by name.
     RegisterEncounterWindows();
     RegisterDictionaryWindows();
+    RegisterPublicHealthWindows();
 
     int rc = 0;
     InitWorkstation();
