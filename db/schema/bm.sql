@@ -259,8 +259,12 @@ CREATE INDEX BM_BRGMXX_GHID00 ON BM_BRGMXX (GHID00, BRID00);
 -- prescription line points at, YPBM00 the drug code, YPMC00 the name, PYSM00 and WBSM00
 -- its pinyin and wubi initials (lower case, SF_YJ_GETPYSM / SF_YJ_GETWBSM), YPGG00 the
 -- strength and pack; LBBH00 the class ("0" western, "1" patent, "2" herbal, "3" both);
--- ZDXL00 the largest single dose, NDJCTS the concentration-monitoring note; K2J000,
--- M2J000, F2J000 prices; the DJ levels the prescriber must reach; PXH000 the display order.
+-- ZDXL00 the largest single dose, NDJCTS the concentration-monitoring note; the DJ levels
+-- the prescriber must reach; PXH000 the display order. Units: JLDW00 the base unit,
+-- KCDW00 the stock unit, ZYFYDW and MZFYDW the inpatient and outpatient dispensing units;
+-- K2J000, Z2J000, M2J000 how many base units one stock, inpatient or outpatient unit holds
+-- (F2J000 the pharmacy's dispensing unit); LSJ000 and GJJ000 the retail and purchase
+-- price of one stock unit.
 CREATE TABLE BM_YD0000 (
     YPNM00 numeric(10) PRIMARY KEY,
     YPBM00 varchar(20),
@@ -292,7 +296,10 @@ CREATE TABLE BM_YD0000 (
     GZDJ00 varchar(2) DEFAULT '0',
     YBZXLB varchar(10),
     PXH000 numeric(8),
-    ZTBZ00 char(1) DEFAULT '0'
+    ZTBZ00 char(1) DEFAULT '0',
+    Z2J000 numeric(14,4),
+    LSJ000 numeric(14,4),
+    GJJ000 numeric(14,4)
 );
 -- The lookup edit lists code, name, pinyin or wubi matches in field order and cuts the list
 -- at a few dozen rows. Under the database's C collation a plain btree serves both the
