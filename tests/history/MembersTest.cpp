@@ -256,3 +256,38 @@ TEST_F(MembersTest, TheTitleAndDateLineOfEachLayout)
 }
 
 }  // namespace
+
+namespace {
+
+// This doctor's window may keep the record tab for a patient whose card was read.
+TEST_F(MembersTest, ThisDoctorsWindowHidesTheRecordTabUntilACardIsReadWhenTheParameterAsks)
+{
+    const auto setGate = [this](const char* value) {
+        admin().exec("DELETE FROM XT_XTCS00 WHERE NAME00 = 'YS_BYSBSCXSFBXDKCNKJBLXX' AND SYXT00 = '8'");
+        if (value)
+            admin().exec("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('YS_BYSBSCXSFBXDKCNKJBLXX', ?, '8')",
+                         {QString::fromLatin1(value)});
+        SysParameter = std::make_unique<Tparameter>(db, QStringLiteral("8"));
+    };
+    struct Case {
+        const char* value;
+        bool shown;
+    };
+    for (const Case& c : {Case{nullptr, true}, Case{"N", true}, Case{"Y", false}}) {
+        SCOPED_TRACE(c.value ? c.value : "no parameter");
+        setGate(c.value);
+        auto* w = open<TfrmYS_BYSBscx>();
+        EXPECT_EQ(tabShown(w->PgConCF, w->tsJBXX), c.shown) << "at show";
+        w->DtpQsrq->setChecked(false);
+        enter(w->EditGHH, QStringLiteral("720001"));
+        EXPECT_EQ(s(w->HistoryPatient.BRID00.toString()), "710001");
+        EXPECT_EQ(tabShown(w->PgConCF, w->tsJBXX), c.shown) << "a number finds the patient, not his card";
+        delete w;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    setGate(nullptr);
+    SysParameter.reset();
+    EXPECT_EQ(boxes.pending(), 0u);
+}
+
+}  // namespace
