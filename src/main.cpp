@@ -21,6 +21,7 @@
 #include "dept_requests/DeptRequestsWindows.h"
 #include "dictionaries/SimpleDictionaries.h"
 #include "encounter/EncounterWindows.h"
+#include "history/HistoryWindows.h"
 #include "public_health/PublicHealthWindows.h"
 #include "reports/ReportsWindows.h"
 #include "registration/RegistrationWindows.h"
@@ -59,6 +60,7 @@ int main(int argc, char** argv)
     RegisterDeptRequestsWindows();
     RegisterRegistrationWindows();
     RegisterDictionaryWindows();
+    RegisterHistoryWindows();
     RegisterPublicHealthWindows();
 
     int rc = 0;

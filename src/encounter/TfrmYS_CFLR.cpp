@@ -23,7 +23,9 @@
 #include "encounter/StatusTimer.h"
 #include "encounter/VisitLoader.h"
 #include "outside/MagneticCard.h"
+#include "outside/CardReading.h"
 #include "outside/OutsideLibraries.h"
+#include "prescription/PrescriptionPages.h"
 #include "prescription/TfrmYs_Qyxxxs.h"
 #include "widgets/GridRoutines.h"
 #include "widgets/InputControls.h"
@@ -41,6 +43,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
 #include <QPushButton>
@@ -397,6 +400,24 @@ void TfrmYS_CFLR::buildToolbar()
     connect(Button(EncounterCommand::TBtnCancel), &QAbstractButton::clicked, this, [this] { m_rules->TBtnCancelClick(); });
     connect(Button(EncounterCommand::TBtnRefresh), &QAbstractButton::clicked, this, [this] { m_rules->TBtnRefreshClick(); });
     connect(Button(EncounterCommand::TBtnExit), &QAbstractButton::clicked, this, &TfrmYS_CFLR::TBtnExitClick);
+    // The document commands: a database error ends the command with its message.
+    auto guarded = [this](auto&& run) {
+        return [this, run] {
+            try {
+                run();
+            } catch (const DbError& e) {
+                ShowDBError(windowTitle(), e);
+            } catch (const SilentAbort&) {
+            }
+        };
+    };
+    connect(Button(EncounterCommand::TBtnPrev), &QAbstractButton::clicked, this,
+            guarded([this] { m_rules->TBtnLastClick(false); }));
+    connect(Button(EncounterCommand::TBtnLast), &QAbstractButton::clicked, this,
+            guarded([this] { m_rules->TBtnLastClick(true); }));
+    connect(Button(EncounterCommand::TBtnDel), &QAbstractButton::clicked, this,
+            guarded([this] { m_rules->TBtnDelClick(); }));
+    connect(Button(EncounterCommand::TBtnBS), &QAbstractButton::clicked, this, &TfrmYS_CFLR::TBtnBSClick);
 }
 
 void TfrmYS_CFLR::buildStatusBar()
@@ -986,6 +1007,34 @@ void TfrmYS_CFLR::closeEvent(QCloseEvent* e)
     TfrmOperateModel::closeEvent(e);
 }
 
+void TfrmYS_CFLR::TBtnBSClick()
+{
+    if (WsParams.YS_BRJZBSCXSFXDK == QStringLiteral("Y")) {
+        QString cardNo, patientId, faceNo;
+        int empNo = 0;
+        if (!ReadICCard(QStringLiteral("1"), cardNo, empNo, patientId, faceNo)) {
+            ShowWarning(QStringLiteral("请先读卡,才能查询!"));
+            return;
+        }
+        if (DbId::fromText(patientId) != CurBrxx.BRID00) {
+            ShowWarning(QStringLiteral("此卡非当前病人的卡,请重新读卡!"));
+            return;
+        }
+    }
+    if (CurBrxx.BRBLH0.trimmed().isEmpty()) {
+        ShowInfo(QStringLiteral("没有指定病人，无法查询该病人的病史！"));
+        return;
+    }
+    // The history window is the main window's child: it opens in the area this window is in.
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    QMdiArea* area = sub ? sub->mdiArea() : nullptr;
+    if (!area) {
+        ShowError(UnregisteredWindowText(QStringLiteral("frmYs_Bscx_gr")));
+        return;
+    }
+    OpenMdiWindow(area, QStringLiteral("frmYs_Bscx_gr"));
+}
+
 void TfrmYS_CFLR::TBtnExitClick()
 {
     if (WsParams.YS_JKXXDZ_NEW != QStringLiteral("N")) {
@@ -1255,11 +1304,22 @@ void TfrmYS_CFLR::BitnNLXGClick()
 
 // ---- registration ------------------------------------------------------------------------
 
+void AddPrescriptionPages(TfrmYS_CFLR& window)
+{
+    // Each sheet is its own page and goes with the window.
+    for (int tag : {PageTag::Western, PageTag::Herbal, PageTag::Narcotic}) {
+        auto* page = new TPrescriptionPage(tag);
+        window.AddPage(page, page);
+    }
+}
+
 void RegisterEncounterWindows()
 {
     RegisterWindowClass(QStringLiteral("TfrmYS_CFLR"), [](QWidget* parent) -> QWidget* {
         try {
-            return new TfrmYS_CFLR(parent);
+            auto* window = new TfrmYS_CFLR(parent);
+            AddPrescriptionPages(*window);
+            return window;
         } catch (const DbError& e) {
             ShowDBError(QStringLiteral("门诊病人就诊"), e);
             throw SilentAbort();

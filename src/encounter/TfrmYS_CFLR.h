@@ -93,6 +93,9 @@ public:
     // "候  诊(&G)": the waiting queue; the patient accepted there opens in the window.
     void TBtnHzClick();
     QueueCalls& Queue() { return *m_queue; }
+    // "病  史(&B)": the history of the visit's patient ("frmYs_Bscx_gr"), after the card
+    // check when the workstation asks for one.
+    void TBtnBSClick();
     // The residents' health-information page of the patient in the web browser.
     void OpenHealthInformationPage();
 
