@@ -478,7 +478,14 @@ void TfrmYS_CFLR::AddPage(IEncounterPage* page, QWidget* sheet)
     PgConCF->insertTab(index, sheet, SheetCaption(page->Tag()));
     PgConCF->setTabVisible(index, SheetDecided(page->Tag()));
     m_syncingSheets = false;
+    FollowSheetInView();
     page->ApplySettings(m_pageSettings);
+}
+
+void TfrmYS_CFLR::FollowSheetInView()
+{
+    if (const int current = tagOfSheet(PgConCF->currentWidget()); current >= 0)
+        m_pages.SetActiveTag(current);
 }
 
 void TfrmYS_CFLR::DecideSheet(int tag, bool visible)

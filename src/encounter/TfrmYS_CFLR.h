@@ -90,6 +90,10 @@ public:
     bool FormCloseQuery();
     void FormClose();
     void TBtnExitClick();
+    // The active page is the sheet in view, where a sheet changed without being shown (added,
+    // or the record sheet asked for in a window without one): a visit opened before the
+    // doctor picks a sheet then shows on the one in view, not on none.
+    void FollowSheetInView();
     // "候  诊(&G)": the waiting queue; the patient accepted there opens in the window.
     void TBtnHzClick();
     QueueCalls& Queue() { return *m_queue; }

@@ -89,6 +89,18 @@ TEST_F(PatientChooserTest, RegistrationNumberLoadsTheVisitAndMarksTheQueueCommit
     EXPECT_TRUE(w.CommandEnabled(C::TBtnZJ));
 }
 
+TEST_F(PatientChooserTest, WithoutARecordSheetTheActiveSheetShowsTheNewVisit)
+{
+    registerToday(1, 7100001);
+    TfrmYS_CFLR& w = openWindow({1, 2, 3});
+    log.clear();
+    typeAndEnter(w.EditGHH, QStringLiteral("81001"));
+    ASSERT_EQ(s(CurGhxx.GHH000.trimmed()), "81001");
+    EXPECT_TRUE(log.contains(QStringLiteral("1.ResetPage")));
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_EQ(s(log.last()), "1.ShowPage") << s(log.join(u' '));
+}
+
 TEST_F(PatientChooserTest, RegistrationNumberRefusalsSayWhy)
 {
     struct Case {
