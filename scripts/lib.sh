@@ -15,6 +15,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   zlib1g-dev libgtest-dev nettle-dev libxlsxwriter-dev
+  libcurl4-openssl-dev qt6-webengine-dev python3-pyftpdlib
   postgresql-15 postgresql-client-15 libpq-dev
   fonts-wqy-microhei poppler-utils
   rime-data-pinyin-simp rime-data-wubi

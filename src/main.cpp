@@ -8,6 +8,11 @@
 //                             workstation running on the same machine.
 #include "app/CommandLineLogin.h"
 #include "app/Startup.h"
+#include "app/TfrmAbout.h"
+#include "core_ui/CoreUiWindows.h"
+#include "core_ui/ProgramRestart.h"
+#include "webview/WebKnowledgeView.h"
+#include "widgets/WidgetsWindows.h"
 #include "core/ApplicationEnd.h"
 #include "core/DataModule.h"
 #include "core/MessageBoxes.h"
@@ -19,11 +24,18 @@
 
 int main(int argc, char** argv)
 {
+    PrepareWebEngine();
     QApplication app(argc, argv);
     // The command line of an outside record system may carry a password: the start reads
     // it from this copy, and the process list shows it no more.
     SetProgramArguments(QCoreApplication::arguments());
     HideCommandLinePassword(argc, argv);
+    InstallWebKnowledgeView();
+
+    // The windows each folder lets the main window open by name.
+    RegisterCoreUiWindows();
+    RegisterWidgetsWindows();
+    RegisterAppWindows();
 
     QtMessageBoxes boxes;
     SetMessageBoxes(&boxes);
@@ -48,6 +60,9 @@ int main(int argc, char** argv)
         rc = 1;
     }
     delete frmDB;
+    // The database switch starts the program again only now: this copy's single-instance
+    // guard is released.
+    StartScheduledProgram();
     SetMessageBoxes(nullptr);
     // A start that a check refused ends with a failure status.
     return rc != 0 ? rc : EndApplicationExitStatus();

@@ -177,12 +177,14 @@ CREATE UNIQUE INDEX BM_JCLB00_JCLBID ON BM_JCLB00 (JCLBID);
 -- item's code in the laboratory and imaging systems; JCLBID its exam category
 -- (BM_JCLB00); SQDID0 its electronic request form type; GDXMBZ "Y" has fixed detail
 -- items, FBZXBZ "Y" executed in steps; SFYXSQ "Y" may be requested; QYRQ00/TZRQ00 valid
--- from, stopped ("YYYYMMDD"); SFJE00 the item's price, FYID00 the branch hospital that
--- uses it (empty or "0": every branch).
+-- from, stopped ("YYYYMMDD"); ZLXMJC the short name shown, ZLXMMC the full name, XXMS00
+-- the description (the knowledge base lists it); SFJE00 the item's price, FYID00 the
+-- branch hospital that uses it (empty or "0": every branch).
 CREATE TABLE BM_ZLZD00 (
     ZLXMID numeric(12) PRIMARY KEY,
-    ZLXMJC varchar(40),
-    ZLXMBH varchar(10),
+    ZLXMJC varchar(100),
+    ZLXMMC varchar(200),
+    ZLXMBH varchar(20),
     LBBZ00 char(1) DEFAULT '1',
     LBBH00 varchar(4),
     JKBH01 varchar(20),
@@ -196,7 +198,7 @@ CREATE TABLE BM_ZLZD00 (
     WBSM00 varchar(15),
     JGDW00 varchar(20),
     CKZ000 varchar(100),
-    XXMS00 varchar(100),
+    XXMS00 varchar(400),
     SFYXSQ char(1) DEFAULT 'Y',
     QYRQ00 char(8),
     TZRQ00 char(8),
@@ -362,6 +364,26 @@ CREATE TABLE BM_BRXXB0 (
 );
 CREATE INDEX BM_BRXXB0_BRBLH0 ON BM_BRXXB0 (BRBLH0);
 CREATE INDEX BM_BRXXB0_YBID00 ON BM_BRXXB0 (YBID00);
+
+-- Knowledge-base entries, written by the hospital's knowledge-base program: for a
+-- dictionary item YYNM00 of kind LB0000 ("1" treatment item, "2" drug) the entry ZSKID0,
+-- edited on CRDATE ("YYYYMMDD") at CRTIME by CZYXM0, with its summary ZSKZY0 and the file
+-- name WBNAME of its converted web document (empty until converted).
+CREATE TABLE BM_ZSK000 (
+    ZSKID0 numeric(12) PRIMARY KEY,
+    YYNM00 numeric(12) NOT NULL,
+    LB0000 char(1) NOT NULL,
+    CRDATE char(8),
+    CRTIME char(8),
+    WBNAME varchar(200),
+    ZSKZY0 varchar(2000),
+    CZYXM0 varchar(40)
+);
+CREATE INDEX BM_ZSK000_YYNM00 ON BM_ZSK000 (YYNM00, LB0000);
+
+-- The knowledge-base catalogue the browser reads: one row per entry of a dictionary item.
+CREATE VIEW VW_BM_ZSK000 AS
+    SELECT YYNM00, LB0000, ZSKID0, CRDATE, CRTIME, WBNAME, ZSKZY0, CZYXM0 FROM BM_ZSK000;
 
 -- Doctor classes: YSLBMC the name, SCJKDJ the grade the drug-review messages carry.
 CREATE TABLE BM_YSLB00 (

@@ -172,3 +172,33 @@ CREATE VIEW VW_XT_ICD900 AS
 SELECT JBMC00, ICD900, ICD100, FZM000, PYSM00, WBSM00, JBMC00 AS ZDMC00, SFCRB0,
        CASE WHEN COALESCE(SFCRB0, '0') <> '0' THEN 255 ELSE 0 END AS COLOUR
   FROM XT_ICD900;
+
+-- Grid layouts: one row per column of a grid, per employee and department (YGBH00 and
+-- BMBH00 0: everyone's default). DLXTMC the program's title, CTMC00 the window, DBGRIN
+-- the grid; LS0000 the 0-based position, SFXS00 "Y" shown / "N" hidden, FLDNME the field,
+-- CPTNNE the caption, WIDTH00 pixels, BTBJYS and WGBJYS the title and cell colours as the
+-- old platform's decimal colour values.
+CREATE TABLE XT_ZDYLXS (
+    YGBH00 numeric(8) NOT NULL,
+    BMBH00 numeric(8) NOT NULL,
+    DLXTMC varchar(60) NOT NULL,
+    CTMC00 varchar(60) NOT NULL,
+    DBGRIN varchar(60) NOT NULL,
+    LS0000 numeric(4),
+    SFXS00 char(1),
+    FLDNME varchar(60),
+    CPTNNE varchar(100),
+    WIDTH00 numeric(6),
+    BTBJYS varchar(20),
+    WGBJYS varchar(20)
+);
+CREATE INDEX XT_ZDYLXS_GRID ON XT_ZDYLXS (CTMC00, DBGRIN, YGBH00, BMBH00);
+
+-- The FTP server of the knowledge-base documents (one row): host, user, password and port.
+CREATE TABLE XT_FTPSRV (
+    HOST00 varchar(100),
+    USER00 varchar(60),
+    PSW000 varchar(100),
+    PORT00 numeric(6) DEFAULT 21
+);
+

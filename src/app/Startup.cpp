@@ -8,6 +8,7 @@
 #include "app/TfrmLogin.h"
 #include "core/ApplicationEnd.h"
 #include "core/SessionLinks.h"
+#include "core_ui/SelfUpdate.h"
 #include "core_ui/UserSkin.h"
 #include "outside/OutsideLibraries.h"
 #include "core/DataModule.h"
@@ -27,15 +28,6 @@
 namespace {
 
 QString g_guardName;
-
-// The self-update check (CheckForUpdate with SystemCode and mode 1) comes with its own
-// work; until then there is never an update to start. True would mean the updater was
-// started and this copy must end.
-bool StartupCheckForUpdate()
-{
-    qInfo("self-update check: not built yet, step skipped");
-    return false;
-}
 
 }  // namespace
 
@@ -99,7 +91,8 @@ void RunApplication()
     // The outside scratch-file clean-up, when its library is beside the program. What it
     // raises ends the program: the step stands outside the guarded block.
     EraseTempFiles(ProgramFolder(), QStringLiteral("*.DB;*.MB"));
-    if (StartupCheckForUpdate())
+    // The updater was started: it replaces the files and starts the program again.
+    if (CheckForUpdate(SystemCode, 1))
         return;
 
     std::unique_ptr<TSingleInstanceGuard> guard;

@@ -20,6 +20,14 @@ void printBox(const QString& caption, const QString& text)
     std::fflush(stderr);
 }
 
+// The texts keep the old programs' line breaks; a lone carriage return breaks the line too.
+QString shownText(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text;
+}
+
 QString captionOrTitle(const QString& caption)
 {
     return caption.isEmpty() ? ApplicationTitle() : caption;
@@ -42,7 +50,7 @@ void QtMessageBoxes::msgBox(const QString& text, int kind, const QString& captio
     case Information: icon = QMessageBox::Information; break;
     default: break;
     }
-    QMessageBox box(icon, caption, text, QMessageBox::Ok, QApplication::activeWindow());
+    QMessageBox box(icon, caption, shownText(text), QMessageBox::Ok, QApplication::activeWindow());
     box.setDefaultButton(QMessageBox::Ok);
     box.exec();
 }
@@ -56,7 +64,7 @@ IMessageBoxes::Answer QtMessageBoxes::question(const QString& text, const QStrin
     }
     const auto buttons = withCancel ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel
                                     : QMessageBox::Yes | QMessageBox::No;
-    QMessageBox box(QMessageBox::Question, captionOrTitle(caption), text, buttons, QApplication::activeWindow());
+    QMessageBox box(QMessageBox::Question, captionOrTitle(caption), shownText(text), buttons, QApplication::activeWindow());
     QMessageBox::StandardButton preset = QMessageBox::Yes;
     if (defaultAnswer == No)
         preset = QMessageBox::No;

@@ -39,14 +39,9 @@ QString ReadUserSkinName(DbSession& db, int empNo)
     return v.isEmpty() ? QString::fromUtf8(NoSkinName) : v;
 }
 
-bool ApplyUserSkin(DbSession& db)
+bool ApplySkin(const QString& skinName)
 {
-    QString file;
-    try {
-        file = SkinStyleSheetFile(ReadUserSkinName(db, CurEmpNo));
-    } catch (const DbError& e) {
-        qWarning().noquote() << "skin not read:" << e.text();
-    }
+    const QString file = SkinStyleSheetFile(skinName);
     QString sheet;
     if (!file.isEmpty()) {
         QFile f(file);
@@ -56,6 +51,34 @@ bool ApplyUserSkin(DbSession& db)
     if (qApp)
         qApp->setStyleSheet(sheet);
     return !sheet.isEmpty();
+}
+
+QStringList SkinChoices()
+{
+    QStringList files = QDir(ProgramFile(QStringLiteral("skins")))
+                            .entryList({QStringLiteral("*.qss")}, QDir::Files | QDir::Readable, QDir::Name);
+    QStringList out{QString::fromUtf8(NoSkinName)};
+    out << files;
+    return out;
+}
+
+void SaveUserSkin(DbSession& journal, int empNo, const QString& skinName)
+{
+    // One statement: the employee keeps the earlier skin row unless the new one is stored.
+    journal.exec(QStringLiteral("INSERT INTO XT_YHCS00(YGBH00,NAME00,VALUE0,BZ0000) VALUES(?,'SYSTEMSKIN',?,'系统皮肤') "
+                                "ON CONFLICT (YGBH00,NAME00) DO UPDATE SET VALUE0=EXCLUDED.VALUE0, BZ0000=EXCLUDED.BZ0000"),
+                 {empNo, skinName.trimmed()});
+}
+
+bool ApplyUserSkin(DbSession& db)
+{
+    QString name;
+    try {
+        name = ReadUserSkinName(db, CurEmpNo);
+    } catch (const DbError& e) {
+        qWarning().noquote() << "skin not read:" << e.text();
+    }
+    return ApplySkin(name);
 }
 
 bool ApplyUserSkin()

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 class DbSession;
 
@@ -17,6 +18,18 @@ QString SkinStyleSheetFile(const QString& skinName);
 
 // The stored skin name of the employee, "无" when there is no row or it is empty.
 QString ReadUserSkinName(DbSession& db, int empNo);
+
+// Applies the skin of that name to the application ("无", an unknown or unreadable skin:
+// the plain look). True when a style sheet was applied.
+bool ApplySkin(const QString& skinName);
+
+// The skins to choose from: "无", then the style-sheet files of the "skins" folder, sorted.
+QStringList SkinChoices();
+
+// Stores the employee's skin (a XT_YHCS00 row "SYSTEMSKIN", "系统皮肤") in one statement on
+// the given connection (the data module's journal connection: the row commits on its
+// own). Throws DbError; the earlier row then stays.
+void SaveUserSkin(DbSession& journal, int empNo, const QString& skinName);
 
 // Reads CurEmpNo's skin and applies its style sheet to the application; every other case
 // leaves the plain look (an earlier user's skin is taken off). True when a style sheet

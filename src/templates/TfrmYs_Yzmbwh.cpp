@@ -285,8 +285,13 @@ void TOrderTemplateWindow::BuildTemplatePanel(QWidget* host)
     captions->setSourceModel(m_queryYzmb.model());
     m_listCaptions = captions;
     DBGridEhYzmb->setModel(captions);
-    DbGridEhFilter1 = new TDbGridEhFilter(DBGridEhYzmb);
-    DBgridEhAgent1 = new TDBgridEhAgent(DBGridEhYzmb, this);
+    // The column filter sits between the grid and the list from the start, so the grid's
+    // selection (and the handler on it) never changes under the window.
+    GridFilterModel(DBGridEhYzmb);
+    DbGridEhFilter1 = new TDbGridEhFilter(this);
+    DbGridEhFilter1->DbGridEh = DBGridEhYzmb;
+    DBgridEhAgent1 = new TDBgridEhAgent(this);
+    DBgridEhAgent1->Source = DBGridEhYzmb;
     TemplateColour(DBGridEhYzmb, true);
     connect(DBGridEhYzmb->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& now, const QModelIndex&) {

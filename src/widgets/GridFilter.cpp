@@ -1,11 +1,9 @@
 #include "widgets/GridFilter.h"
-
+#include "widgets/GridRoutines.h"
 #include "core/MessageBoxes.h"
-#include "core_ui/BaseWindows.h"
+#include "core/SqlRoutines.h"
 #include "core_ui/ModalDialogs.h"
-#include "widgets/DbResultModel.h"
 
-#include <QDate>
 #include <QDateEdit>
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -15,148 +13,225 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QStackedLayout>
+#include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
+TLookForState LookForState;
+
 namespace {
 
-// The filtered grids of the program, so that emptying the list shows all their rows again.
-std::vector<QPointer<TGridFilterProxy>>& FilterProxies()
+const QString kDate = QStringLiteral("yyyy.MM.dd");
+const QString kDateTime = QStringLiteral("yyyy.MM.dd HH:mm:ss");
+
+QList<TGridFilterModel*>& liveModels()
 {
-    static std::vector<QPointer<TGridFilterProxy>> proxies;
-    return proxies;
+    static QList<TGridFilterModel*> models;
+    return models;
 }
 
-const QString& GridFilterDateFormat()
+bool isTextKind(const QString& kind)
 {
-    static const QString f = QStringLiteral("yyyy.MM.dd");
-    return f;
+    return kind == QLatin1String("string") || kind == QLatin1String("widestring");
 }
 
-// A cell's value as a date and time; invalid when it is none.
-QDateTime GridFilterDateOf(const QVariant& v)
+bool isWholeKind(const QString& kind)
 {
-    if (v.typeId() == QMetaType::QDateTime)
+    return kind == QLatin1String("int") || kind == QLatin1String("smallint") || kind == QLatin1String("word") ||
+           kind == QLatin1String("Largeint");
+}
+
+bool isNumberKind(const QString& kind)
+{
+    return isWholeKind(kind) || kind == QLatin1String("float") || kind == QLatin1String("currency");
+}
+
+// A date or date-time as the screens write it: the time only when it is not midnight.
+QString dateTimeText(const QDateTime& t)
+{
+    if (!t.isValid())
+        return {};
+    return t.time() == QTime(0, 0) ? t.toString(kDate) : t.toString(kDateTime);
+}
+
+QDateTime readDateTime(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return {};
+    if (v.metaType().id() == QMetaType::QDate)
+        return v.toDate().startOfDay();
+    if (v.metaType().id() == QMetaType::QDateTime)
         return v.toDateTime();
-    if (v.typeId() == QMetaType::QDate)
-        return QDateTime(v.toDate(), QTime(0, 0));
     const QString t = v.toString().trimmed();
-    for (const char* f : {"yyyy.MM.dd HH:mm:ss", "yyyy-MM-dd HH:mm:ss", "yyyy.MM.dd", "yyyy-MM-dd", "yyyyMMdd"}) {
-        const QDateTime d = QDateTime::fromString(t, QString::fromLatin1(f));
+    for (const QString& f : {kDateTime, kDate, QStringLiteral("yyyy-MM-dd HH:mm:ss"), QStringLiteral("yyyy-MM-dd"),
+                             QStringLiteral("yyyy-MM-ddTHH:mm:ss"), QStringLiteral("yyyyMMdd")}) {
+        const QDateTime d = QDateTime::fromString(t, f);
         if (d.isValid())
             return d;
     }
     return {};
 }
 
-// The column of the source showing a field, -1 when none does.
-int GridFilterColumnOf(const QAbstractItemModel* m, const QString& field)
+QString kindOfType(const QMetaType& type)
 {
-    if (!m)
+    switch (type.id()) {
+    case QMetaType::QString: return QStringLiteral("string");
+    case QMetaType::QDate:
+    case QMetaType::QDateTime: return QStringLiteral("date");
+    case QMetaType::Int: return QStringLiteral("int");
+    case QMetaType::Short:
+    case QMetaType::Char:
+    case QMetaType::SChar: return QStringLiteral("smallint");
+    case QMetaType::UShort:
+    case QMetaType::UChar: return QStringLiteral("word");
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong: return QStringLiteral("Largeint");
+    case QMetaType::Double:
+    case QMetaType::Float: return QStringLiteral("float");
+    default: break;
+    }
+    if (QByteArray(type.name()) == "Money")
+        return QStringLiteral("currency");
+    return {};
+}
+
+int sourceColumnOf(const QAbstractItemModel* model, const QString& fieldName)
+{
+    if (!model)
         return -1;
-    for (int c = 0; c < m->columnCount(); ++c) {
-        QString name;
-        if (auto* r = qobject_cast<const DbResultModel*>(m))
-            name = r->fieldName(c);
-        if (name.isEmpty())
-            name = m->headerData(c, Qt::Horizontal, Qt::UserRole).toString();
-        if (name.compare(field, Qt::CaseInsensitive) == 0)
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (ModelFieldName(model, c).compare(fieldName, Qt::CaseInsensitive) == 0)
             return c;
-    }
     return -1;
-}
-
-bool GridFilterHolds(const TFieldList& c, const QVariant& value)
-{
-    if (c.kind == QStringLiteral("string")) {
-        const QString text = value.isNull() ? QString() : value.toString().trimmed().toLower();
-        return text.contains(c.lower.toString().toLower());
-    }
-    if (c.kind == QStringLiteral("int") || c.kind == QStringLiteral("smallint") || c.kind == QStringLiteral("float")) {
-        bool ok1 = false, ok2 = false, ok3 = false;
-        const double v = value.toString().trimmed().toDouble(&ok1);
-        const double lo = c.lower.toString().toDouble(&ok2);
-        const double hi = c.upper.toString().toDouble(&ok3);
-        return ok1 && ok2 && ok3 && lo <= v && v <= hi;
-    }
-    if (c.kind == QStringLiteral("date")) {
-        const QDateTime v = GridFilterDateOf(value);
-        const QDateTime lo = GridFilterDateOf(c.lower);
-        QDateTime hi = GridFilterDateOf(c.upper);
-        if (!v.isValid() || !lo.isValid() || !hi.isValid())
-            return false;
-        const bool withTime = value.toString().trimmed().size() > 10 || v.time() != QTime(0, 0);
-        if (!withTime)
-            return lo.date() <= v.date() && v.date() <= hi.date();
-        // A stamped value counts for the whole last day.
-        hi = hi.addDays(1);
-        return lo <= v && v <= hi;
-    }
-    // Kinds without a rule of their own take no row.
-    return false;
-}
-
-// The window a grid belongs to, as the conditions name it.
-QString GridFilterOwnerName(const QWidget* grid)
-{
-    const QWidget* owner = nullptr;
-    for (const QWidget* p = grid; p; p = p->parentWidget()) {
-        if (qobject_cast<const TfrmRootModel*>(p))
-            owner = p;
-        if (p->isWindow())
-            break;
-    }
-    if (!owner)
-        owner = grid->window();
-    return owner->objectName().isEmpty() ? QString::fromLatin1(owner->metaObject()->className()) : owner->objectName();
 }
 
 }  // namespace
 
-// ---- the rows --------------------------------------------------------------------------
-
-TGridFilterProxy::TGridFilterProxy(QObject* parent) : QSortFilterProxyModel(parent)
+std::vector<TFieldList>& GridFilterConditions()
 {
-    FilterProxies().push_back(this);
+    static std::vector<TFieldList> list;
+    return list;
 }
 
-void TGridFilterProxy::setFiltering(bool on)
+QString GridFieldKind(const QAbstractItemModel* model, int column)
 {
-    m_filtering = on;
+    if (!model || column < 0 || column >= model->columnCount())
+        return {};
+    const QVariant declared = model->headerData(column, Qt::Horizontal, GridFieldTypeRole);
+    if (declared.isValid())
+        return kindOfType(QMetaType(declared.toInt()));
+    for (int r = 0; r < model->rowCount(); ++r) {
+        const QVariant v = model->index(r, column).data(Qt::EditRole);
+        if (v.isValid() && !v.isNull())
+            return kindOfType(v.metaType());
+    }
+    return QStringLiteral("string");
+}
+
+bool ConditionHolds(const TFieldList& c, const QVariant& value)
+{
+    if (isTextKind(c.Kind)) {
+        const QString text = value.isNull() ? QString() : value.toString();
+        return text.trimmed().toLower().contains(c.Lower.toLower());
+    }
+    if (isNumberKind(c.Kind)) {
+        bool okValue = false, okLower = false, okUpper = false;
+        const double v = value.isNull() ? 0 : value.toString().trimmed().toDouble(&okValue);
+        const double lower = c.Lower.trimmed().toDouble(&okLower);
+        const double upper = c.Upper.trimmed().toDouble(&okUpper);
+        return okValue && okLower && okUpper && lower <= v && v <= upper;
+    }
+    if (c.Kind == QLatin1String("date")) {
+        const QDateTime v = readDateTime(value);
+        const QDateTime lower = readDateTime(c.Lower);
+        const QDateTime upper = readDateTime(c.Upper);
+        if (!v.isValid() || !lower.isValid() || !upper.isValid())
+            return false;
+        if (v.time() == QTime(0, 0))
+            return lower.date() <= v.date() && v.date() <= upper.date();
+        // A stamp within the upper bound's day still counts.
+        return lower <= v && v <= upper.addDays(1);
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- TGridFilterModel
+
+TGridFilterModel::TGridFilterModel(QObject* parent) : QSortFilterProxyModel(parent)
+{
+    liveModels().append(this);
+}
+
+TGridFilterModel::~TGridFilterModel()
+{
+    liveModels().removeAll(this);
+}
+
+void TGridFilterModel::Refilter()
+{
     invalidateFilter();
 }
 
-bool TGridFilterProxy::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
+void TGridFilterModel::RefilterAll()
 {
-    if (!m_filtering)
+    for (TGridFilterModel* m : liveModels())
+        m->Refilter();
+}
+
+bool TGridFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
+{
+    const QAbstractItemModel* source = sourceModel();
+    if (!source)
         return true;
-    const QAbstractItemModel* m = sourceModel();
-    for (const TFieldList& c : TDbGridEhFilter::Conditions()) {
-        if (!c.active || c.ownerName != ownerName || c.datasetName != datasetName)
+    for (const TFieldList& c : GridFilterConditions()) {
+        if (!c.Active || c.DataSetName != DataSetName || c.OwnerName != OwnerName)
             continue;
-        const int col = GridFilterColumnOf(m, c.fieldName);
-        if (col < 0)
+        const int column = sourceColumnOf(source, c.FieldName);
+        if (column < 0)
             return false;
-        if (!GridFilterHolds(c, m->data(m->index(sourceRow, col, sourceParent), Qt::EditRole)))
+        if (!ConditionHolds(c, source->index(sourceRow, column, sourceParent).data(Qt::EditRole)))
             return false;
     }
     return true;
 }
 
-// ---- the condition dialog --------------------------------------------------------------
+TGridFilterModel* GridFilterModel(QTableView* grid)
+{
+    if (!grid)
+        return nullptr;
+    if (auto* m = qobject_cast<TGridFilterModel*>(grid->model()))
+        return m;
+    QAbstractItemModel* rows = grid->model();
+    if (!rows)
+        return nullptr;
+    auto* m = new TGridFilterModel(grid);
+    m->setSourceModel(rows);
+    // Column order, widths and visibility belong to the header and survive the new model.
+    QHeaderView* h = grid->horizontalHeader();
+    const QByteArray state = h->saveState();
+    const QModelIndex current = grid->currentIndex();
+    grid->setModel(m);
+    h->restoreState(state);
+    if (current.isValid())
+        grid->setCurrentIndex(m->mapFromSource(current));
+    return m;
+}
 
-TFrmLookFor_GridEh::TFrmLookFor_GridEh(const QString& kind, const QString& fieldName, const QString& caption,
-                                       const QString& lower, const QString& upper, QWidget* parent)
-    : QDialog(parent), m_kind(kind), m_fieldName(fieldName)
+// ---------------------------------------------------------------- TFrmLookFor_GridEh
+
+TFrmLookFor_GridEh::TFrmLookFor_GridEh(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FrmLookFor_GridEh"));
     setWindowTitle(QStringLiteral("查询条件"));
     setWindowFlags(Qt::Dialog | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
 
-    PnlString = new QWidget(this);
+    m_pages = new QStackedWidget(this);
+    PnlString = new QWidget(m_pages);
     PnlString->setObjectName(QStringLiteral("PnlString"));
     Lblstring = new QLabel(PnlString);
     Lblstring->setObjectName(QStringLiteral("Lblstring"));
@@ -166,7 +241,7 @@ TFrmLookFor_GridEh::TFrmLookFor_GridEh(const QString& kind, const QString& field
     sl->addWidget(Lblstring);
     sl->addWidget(EdtString);
 
-    PnlNotString = new QWidget(this);
+    PnlNotString = new QWidget(m_pages);
     PnlNotString->setObjectName(QStringLiteral("PnlNotString"));
     LblNotString = new QLabel(QStringLiteral("请输入要查找的范围:"), PnlNotString);
     LblNotString->setObjectName(QStringLiteral("LblNotString"));
@@ -180,7 +255,7 @@ TFrmLookFor_GridEh::TFrmLookFor_GridEh(const QString& kind, const QString& field
     DtPck2->setObjectName(QStringLiteral("DtPck2"));
     for (QDateEdit* d : {DtPck1, DtPck2}) {
         d->setCalendarPopup(true);
-        d->setDisplayFormat(GridFilterDateFormat());
+        d->setDisplayFormat(kDate);
     }
     auto* nl = new QVBoxLayout(PnlNotString);
     nl->addWidget(LblNotString);
@@ -194,417 +269,429 @@ TFrmLookFor_GridEh::TFrmLookFor_GridEh(const QString& kind, const QString& field
     to->addWidget(DtPck2);
     nl->addLayout(from);
     nl->addLayout(to);
+    m_pages->addWidget(PnlString);
+    m_pages->addWidget(PnlNotString);
 
     BtnOK = new QPushButton(QStringLiteral("确定(&Q)"), this);
     BtnOK->setObjectName(QStringLiteral("BtnOK"));
     BtnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
     BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
-    BtnOK->setAutoDefault(false);
-    BtnCancel->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(BtnOK);
     buttons->addWidget(BtnCancel);
-
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(PnlString);
-    layout->addWidget(PnlNotString);
+    layout->addWidget(m_pages);
     layout->addLayout(buttons);
 
-    LblNotString->setText(QStringLiteral("请输入您要查找的  ") + caption + QStringLiteral("  范围:"));
-    Lblstring->setText(QStringLiteral("输入在\"") + caption + QStringLiteral("\"字段中查找的关键字符:"));
-    const bool text = kind == QStringLiteral("string");
-    const bool date = kind == QStringLiteral("date");
-    PnlString->setVisible(text);
-    PnlNotString->setVisible(!text);
-    EdtNotString1->setVisible(!date);
-    EdtNotString2->setVisible(!date);
-    DtPck1->setVisible(date);
-    DtPck2->setVisible(date);
-    if (text) {
-        EdtString->setText(lower.trimmed());
-        EdtString->setFocus();
-    } else if (date) {
-        const QDate today = QDate::currentDate();
-        const QDate a = QDate::fromString(lower.left(10), GridFilterDateFormat());
-        const QDate b = QDate::fromString(upper.left(10), GridFilterDateFormat());
-        const bool both = !lower.isEmpty() && !upper.isEmpty() && a.isValid() && b.isValid();
-        DtPck1->setDate(both ? a : today.addDays(-30));
-        DtPck2->setDate(both ? b : today);
-        DtPck1->setFocus();
-    } else {
-        EdtNotString1->setText(lower);
-        EdtNotString2->setText(upper);
-        EdtNotString1->setFocus();
-    }
-    for (QWidget* w : {static_cast<QWidget*>(EdtString), static_cast<QWidget*>(EdtNotString1),
-                       static_cast<QWidget*>(EdtNotString2)})
-        w->installEventFilter(this);
     connect(BtnOK, &QPushButton::clicked, this, &TFrmLookFor_GridEh::BtnOKClick);
-    connect(BtnCancel, &QPushButton::clicked, this, [this] {
-        giveUp = true;
-        reject();
-    });
+    connect(BtnCancel, &QPushButton::clicked, this, &TFrmLookFor_GridEh::BtnCancelClick);
+    // The dialog sees every key first, as its Enter handling needs.
+    for (QWidget* w : findChildren<QWidget*>())
+        w->installEventFilter(this);
 }
 
-bool TFrmLookFor_GridEh::eventFilter(QObject* watched, QEvent* e)
+void TFrmLookFor_GridEh::showEvent(QShowEvent* e)
 {
-    if (e->type() == QEvent::KeyPress) {
-        const int k = static_cast<QKeyEvent*>(e)->key();
-        if (k == Qt::Key_Return || k == Qt::Key_Enter) {
-            if (watched == EdtString)
-                BtnOKClick();
-            else if (watched == EdtNotString1)
-                EdtNotString2->setFocus();
-            else if (watched == EdtNotString2)
-                BtnOK->setFocus();
-            return true;
-        }
+    QDialog::showEvent(e);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
     }
-    return QDialog::eventFilter(watched, e);
+}
+
+void TFrmLookFor_GridEh::FormShow()
+{
+    const TLookForState& st = LookForState;
+    LblNotString->setText(QStringLiteral("请输入您要查找的  ") + st.Caption + QStringLiteral("  范围:"));
+    Lblstring->setText(QStringLiteral("输入在\"") + st.Caption + QStringLiteral("\"字段中查找的关键字符:"));
+    if (isTextKind(st.Kind)) {
+        m_pages->setCurrentWidget(PnlString);
+        EdtString->setText(st.Lower.trimmed());
+        EdtString->setFocus();
+        return;
+    }
+    m_pages->setCurrentWidget(PnlNotString);
+    const bool dates = st.Kind == QLatin1String("date");
+    EdtNotString1->setVisible(!dates);
+    EdtNotString2->setVisible(!dates);
+    DtPck1->setVisible(dates);
+    DtPck2->setVisible(dates);
+    if (dates) {
+        const QDate from = QDate::fromString(st.Lower.left(10), kDate);
+        const QDate to = QDate::fromString(st.Upper.left(10), kDate);
+        if (!st.Lower.isEmpty() && !st.Upper.isEmpty() && from.isValid() && to.isValid()) {
+            DtPck1->setDate(from);
+            DtPck2->setDate(to);
+        } else {
+            const QDate today = ServerNow().date();
+            DtPck1->setDate(today.addDays(-30));
+            DtPck2->setDate(today);
+        }
+        DtPck1->setFocus();
+        return;
+    }
+    EdtNotString1->setText(st.Lower);
+    EdtNotString2->setText(st.Upper);
+    EdtNotString1->setFocus();
 }
 
 void TFrmLookFor_GridEh::BtnOKClick()
 {
-    giveUp = false;
-    if (m_kind == QStringLiteral("string")) {
-        lower = upper = EdtString->text();
-        giveUp = lower.isEmpty();
-    } else if (m_kind == QStringLiteral("date")) {
-        QDate a = DtPck1->date();
-        QDate b = DtPck2->date();
-        if (b < a)
-            std::swap(a, b);
-        lower = a.toString(GridFilterDateFormat());
-        upper = b.toString(GridFilterDateFormat());
-    } else {
-        lower = EdtNotString1->text().trimmed();
-        upper = EdtNotString2->text().trimmed();
-        if (lower.isEmpty() || upper.isEmpty()) {
-            giveUp = true;
-            accept();
-            return;
-        }
-        bool ok1 = true, ok2 = true;
-        if (m_kind == QStringLiteral("float")) {
-            lower.toDouble(&ok1);
-            upper.toDouble(&ok2);
-        } else if (m_kind == QStringLiteral("int") || m_kind == QStringLiteral("smallint")) {
-            lower.toLongLong(&ok1);
-            upper.toLongLong(&ok2);
-        }
-        if (!ok1 || !ok2) {
-            hide();
-            ShowWarning(QStringLiteral("[") + lower + QStringLiteral("]") + QStringLiteral(" 或 ") + QStringLiteral("[") +
-                        upper + QStringLiteral("]") + QStringLiteral("不符合 ") + m_fieldName +
-                        QStringLiteral(" 数据类型！"));
-            show();
-            EdtNotString1->setFocus();
-            giveUp = true;
-            return;
-        }
-        if (lower.toDouble() > upper.toDouble())
-            std::swap(lower, upper);
+    TLookForState& st = LookForState;
+    if (isTextKind(st.Kind)) {
+        st.Lower = EdtString->text();
+        if (st.Lower.isEmpty())
+            st.Lower = QString::fromLatin1(GiveUpFlag);
+        accept();
+        return;
     }
+    if (st.Kind == QLatin1String("date")) {
+        QDate from = DtPck1->date(), to = DtPck2->date();
+        if (to < from)
+            std::swap(from, to);
+        st.Lower = from.toString(kDate);
+        st.Upper = to.toString(kDate);
+        accept();
+        return;
+    }
+    QString lower = EdtNotString1->text().trimmed();
+    QString upper = EdtNotString2->text().trimmed();
+    if (lower.isEmpty() || upper.isEmpty()) {
+        st.Lower = QString::fromLatin1(GiveUpFlag);
+        accept();
+        return;
+    }
+    bool okLower = false, okUpper = false;
+    double l = 0, u = 0;
+    if (isWholeKind(st.Kind)) {
+        l = double(lower.toLongLong(&okLower));
+        u = double(upper.toLongLong(&okUpper));
+    } else {
+        l = lower.toDouble(&okLower);
+        u = upper.toDouble(&okUpper);
+    }
+    if (!okLower || !okUpper) {
+        ShowWarning(u'[' + lower + u']' + QStringLiteral(" 或 ") + u'[' + upper + u']' + QStringLiteral("不符合 ") +
+                    st.FieldName + QStringLiteral(" 数据类型！"));
+        EdtNotString1->setFocus();
+        return;
+    }
+    if (l > u)
+        std::swap(lower, upper);
+    st.Lower = lower;
+    st.Upper = upper;
     accept();
 }
 
-// ---- the filter --------------------------------------------------------------------------
-
-std::vector<TFieldList>& TDbGridEhFilter::Conditions()
+void TFrmLookFor_GridEh::BtnCancelClick()
 {
-    static std::vector<TFieldList> list;
-    return list;
+    LookForState.Lower = QString::fromLatin1(GiveUpFlag);
+    reject();
 }
 
-TDbGridEhFilter::TDbGridEhFilter(QTableView* grid) : QObject(grid), m_grid(grid)
+bool TFrmLookFor_GridEh::eventFilter(QObject* watched, QEvent* event)
 {
-    m_proxy = new TGridFilterProxy(this);
-    QAbstractItemModel* source = grid->model();
-    m_proxy->setSourceModel(source);
-    m_proxy->ownerName = GridFilterOwnerName(grid);
-    if (source)
-        m_proxy->datasetName =
-            source->objectName().isEmpty() ? QString::fromLatin1(source->metaObject()->className()) : source->objectName();
-    grid->setModel(m_proxy);
-}
-
-QString TDbGridEhFilter::kindOf(int column) const
-{
-    const QAbstractItemModel* m = m_proxy->sourceModel();
-    QString kind = QStringLiteral("string");
-    bool number = false;
-    for (int r = 0; m && r < m->rowCount(); ++r) {
-        const QVariant v = m->data(m->index(r, column), Qt::EditRole);
-        if (v.isNull())
-            continue;
-        switch (v.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::LongLong:
-        case QMetaType::UInt:
-        case QMetaType::ULongLong:
-            if (!number)
-                kind = QStringLiteral("int");
-            number = true;
-            break;
-        case QMetaType::Double:
-        case QMetaType::Float:
-            kind = QStringLiteral("float");
-            number = true;
-            break;
-        case QMetaType::QDate:
-        case QMetaType::QDateTime:
-            return QStringLiteral("date");
-        default:
-            return QStringLiteral("string");
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return QDialog::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+        return QDialog::eventFilter(watched, event);
+    if (watched == EdtString || watched == EdtNotString1 || watched == EdtNotString2) {
+        if (event->type() == QEvent::KeyPress) {
+            if (watched == EdtString)
+                BtnOKClick();
+            else if (watched == EdtNotString1)
+                EdtNotString2->setFocus();
+            else
+                BtnOK->setFocus();
         }
+        return true;
     }
-    return kind;
+    if (qobject_cast<QPushButton*>(watched))
+        return QDialog::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyRelease) {
+        focusNextChild();
+        return true;
+    }
+    // The press is taken here, so that it never reaches a default button by the dialog.
+    return true;
+}
+
+// ---------------------------------------------------------------- TDbGridEhFilter
+
+TDbGridEhFilter::TDbGridEhFilter(QWidget* owner) : QObject(owner), m_owner(owner) {}
+
+QString TDbGridEhFilter::ownerName() const
+{
+    if (m_owner)
+        return m_owner->objectName();
+    return DbGridEh ? DbGridEh->window()->objectName() : QString();
+}
+
+QString TDbGridEhFilter::dataSetName() const
+{
+    if (!DbGridEh)
+        return {};
+    QAbstractItemModel* m = DbGridEh->model();
+    if (auto* f = qobject_cast<TGridFilterModel*>(m))
+        m = f->sourceModel();
+    if (m && !m->objectName().isEmpty())
+        return m->objectName();
+    return DbGridEh->objectName();
 }
 
 void TDbGridEhFilter::FilterCurrentColumn()
 {
-    if (!m_grid || !m_proxy->sourceModel())
+    if (!DbGridEh)
         return;
-    const QModelIndex current = m_grid->currentIndex();
-    const int column = current.isValid() ? m_proxy->mapToSource(current).column() : -1;
-    if (column < 0)
+    TGridFilterModel* model = GridFilterModel(DbGridEh);
+    if (!model || !model->sourceModel())
         return;
-    const QAbstractItemModel* m = m_proxy->sourceModel();
-    const QString kind = kindOf(column);
-    const QVariant v = m->data(m_proxy->mapToSource(current), Qt::EditRole);
-    QString value;
-    if (kind == QStringLiteral("date"))
-        value = GridFilterDateOf(v).toString(GridFilterDateFormat());
-    else
-        value = v.isNull() ? QString() : v.toString();
-    QString field;
-    if (auto* r = qobject_cast<const DbResultModel*>(m))
-        field = r->fieldName(column);
-    if (field.isEmpty())
-        field = m->headerData(column, Qt::Horizontal, Qt::UserRole).toString();
-    const QString caption = m_grid->model()->headerData(current.column(), Qt::Horizontal, Qt::DisplayRole).toString();
-    auto* dialog = new TFrmLookFor_GridEh(kind, field, caption, value, value, m_grid->window());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QPointer<TFrmLookFor_GridEh> guard(dialog);
-    RunModal(dialog);
-    if (!guard)
+    const QModelIndex current = DbGridEh->currentIndex();
+    if (!current.isValid())
         return;
-    const bool giveUp = dialog->giveUp;
-    const QString lower = dialog->lower;
-    const QString upper = dialog->upper;
-    dialog->close();
-    if (giveUp || lower.trimmed().isEmpty())
+    QAbstractItemModel* rows = model->sourceModel();
+    const QModelIndex cell = model->mapToSource(current);
+    const QString kind = GridFieldKind(rows, cell.column());
+    if (kind.isEmpty())
         return;
-    AddCondition(current.column(), lower, upper);
-}
-
-void TDbGridEhFilter::AddCondition(int gridColumn, const QString& lower, const QString& upper)
-{
-    if (!m_grid || !m_proxy->sourceModel())
-        return;
-    const QAbstractItemModel* m = m_proxy->sourceModel();
-    const int column = m_proxy->mapToSource(m_proxy->index(0, gridColumn)).column() >= 0
-                           ? m_proxy->mapToSource(m_proxy->index(0, gridColumn)).column()
-                           : gridColumn;
-    TFieldList c;
-    c.kind = kindOf(column);
-    if (auto* r = qobject_cast<const DbResultModel*>(m))
-        c.fieldName = r->fieldName(column);
-    if (c.fieldName.isEmpty())
-        c.fieldName = m->headerData(column, Qt::Horizontal, Qt::UserRole).toString();
-    c.caption = m_grid->model()->headerData(gridColumn, Qt::Horizontal, Qt::DisplayRole).toString();
-    c.ownerName = m_proxy->ownerName;
-    c.datasetName = m_proxy->datasetName;
-    if (c.kind == QStringLiteral("date")) {
-        c.lower = GridFilterDateOf(lower).toString(GridFilterDateFormat());
-        c.upper = GridFilterDateOf(upper).toString(GridFilterDateFormat());
-    } else if (c.kind == QStringLiteral("string")) {
-        c.lower = lower;
-        c.upper = lower;
-    } else {
-        c.lower = lower;
-        c.upper = upper;
-    }
-    Conditions().push_back(c);
-    m_proxy->setFiltering(true);
-}
-
-QString TDbGridEhFilter::GetFilterText()
-{
+    const QVariant value = cell.data(Qt::EditRole);
     QString text;
+    if (kind == QLatin1String("date"))
+        text = dateTimeText(readDateTime(value));
+    else if (!value.isNull())
+        text = value.toString();
+    LookForState = {text, text, kind, ModelFieldName(rows, cell.column()),
+                    model->headerData(current.column(), Qt::Horizontal, Qt::DisplayRole).toString()};
+
+    auto* dialog = new TFrmLookFor_GridEh(DbGridEh->window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    const int result = RunModal(dialog);
+
+    TLookForState st = LookForState;
+    if (result != QDialog::Accepted || st.Lower == QLatin1String(GiveUpFlag) || st.Lower.trimmed().isEmpty())
+        return;
+    if (kind == QLatin1String("date")) {
+        st.Lower = dateTimeText(readDateTime(st.Lower));
+        st.Upper = dateTimeText(readDateTime(st.Upper));
+    } else if (isTextKind(kind)) {
+        st.Upper = st.Lower;
+    }
+    GridFilterConditions().push_back({true, st.FieldName, st.Caption, ownerName(), dataSetName(), st.Lower, st.Upper, kind});
+    model->OwnerName = ownerName();
+    model->DataSetName = dataSetName();
+    model->Refilter();
+}
+
+void TDbGridEhFilter::GetFilterText(QString& text) const
+{
+    text.clear();
     bool first = true;
-    for (const TFieldList& c : Conditions()) {
-        if (!c.active)
+    for (const TFieldList& c : GridFilterConditions()) {
+        if (!c.Active)
             continue;
         if (!first)
             text += QStringLiteral(" ,");
         first = false;
-        text += u'"' + c.caption + u'"';
-        if (c.lower.toString() != c.upper.toString())
-            text += QStringLiteral("介于") + c.lower.toString() + QStringLiteral("和") + c.upper.toString() +
-                    QStringLiteral("之间");
+        text += u'"' + c.Caption + u'"';
+        if (c.Lower != c.Upper)
+            text += QStringLiteral("介于") + c.Lower + QStringLiteral("和") + c.Upper + QStringLiteral("之间");
         else
-            text += QStringLiteral("含有\"") + c.lower.toString() + u'"';
+            text += QStringLiteral("含有\"") + c.Lower + u'"';
     }
+}
+
+QString TDbGridEhFilter::GetFilterText() const
+{
+    QString text;
+    GetFilterText(text);
     return text;
 }
 
 void TDbGridEhFilter::ClearFilter()
 {
-    Conditions().clear();
-    m_proxy->setFiltering(false);
-    auto& proxies = FilterProxies();
-    proxies.erase(std::remove_if(proxies.begin(), proxies.end(), [](const auto& p) { return p.isNull(); }),
-                  proxies.end());
-    for (const auto& p : proxies)
-        p->refilter();
+    GridFilterConditions().clear();
+    TGridFilterModel::RefilterAll();
 }
 
-// ---- the column chooser ----------------------------------------------------------------
+// ---------------------------------------------------------------- TDBgridEhAgent
 
-TDBgridEhAgent::TDBgridEhAgent(QTableView* source, QObject* parent) : QObject(parent), m_source(source) {}
+TDBgridEhAgent::TDBgridEhAgent(QObject* parent) : QObject(parent) {}
 
 TDBgridEhAgent::~TDBgridEhAgent()
 {
-    delete m_dialog.data();
+    delete m_dialog;
 }
 
 void TDBgridEhAgent::AgentCreate()
 {
-    delete m_dialog.data();
-    auto* d = new QDialog(m_source ? m_source->window() : nullptr);
-    m_dialog = d;
+    auto* d = new QDialog(Source ? Source->window() : nullptr,
+                          Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     d->setObjectName(QStringLiteral("DBgridEhAgentDialog"));
     d->setWindowTitle(QStringLiteral("设置选项"));
-    d->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     d->setFixedSize(420, 320);
-    auto* left = new QLabel(QStringLiteral("待选字段："), d);
-    left->move(24, 12);
-    auto* right = new QLabel(QStringLiteral("选中字段："), d);
-    right->move(256, 12);
-    QFont font(QStringLiteral("宋体"), 12);
-    ListLeft = new QListWidget(d);
-    ListLeft->setObjectName(QStringLiteral("ListLeft"));
-    ListLeft->setGeometry(24, 32, 130, 185);
-    ListRight = new QListWidget(d);
-    ListRight->setObjectName(QStringLiteral("ListRight"));
-    ListRight->setGeometry(256, 32, 130, 185);
-    for (QListWidget* l : {ListLeft, ListRight}) {
+    QFont font(QStringLiteral("宋体"));
+    font.setPointSize(12);
+
+    auto* waiting = new QLabel(QStringLiteral("待选字段："), d);
+    waiting->move(24, 12);
+    auto* chosen = new QLabel(QStringLiteral("选中字段："), d);
+    chosen->move(256, 12);
+    m_left = new QListWidget(d);
+    m_left->setObjectName(QStringLiteral("ListBoxLeft"));
+    m_left->setGeometry(24, 32, 130, 185);
+    m_right = new QListWidget(d);
+    m_right->setObjectName(QStringLiteral("ListBoxRight"));
+    m_right->setGeometry(256, 32, 130, 185);
+    for (QListWidget* l : {m_left, m_right}) {
         l->setSelectionMode(QAbstractItemView::ExtendedSelection);
         l->setFont(font);
     }
-    struct Mover {
-        const char* name;
-        const char* caption;
+    struct ButtonDef {
+        const char* text;
         int top;
-        bool toRight;
-        bool all;
-    };
-    for (const Mover& mv : {Mover{"BtnRight", ">(&1)", 40, true, false}, Mover{"BtnAllRight", ">>(&2)", 88, true, true},
-                            Mover{"BtnLeft", "<(&3)", 136, false, false}, Mover{"BtnAllLeft", "<<(&4)", 184, false, true}}) {
-        auto* b = new QPushButton(QString::fromUtf8(mv.caption), d);
-        b->setObjectName(QString::fromLatin1(mv.name));
-        b->setGeometry(190, mv.top, 33, 25);
-        b->setAutoDefault(false);
-        const bool toRight = mv.toRight;
-        const bool all = mv.all;
-        connect(b, &QPushButton::clicked, this, [this, toRight, all] {
-            if (toRight)
-                moveItems(ListLeft, ListRight, all);
-            else
-                moveItems(ListRight, ListLeft, all);
-        });
+        void (TDBgridEhAgent::*move)();
+    } defs[] = {{">(&1)", 40, &TDBgridEhAgent::MoveRight},
+                {">>(&2)", 88, &TDBgridEhAgent::MoveAllRight},
+                {"<(&3)", 136, &TDBgridEhAgent::MoveLeft},
+                {"<<(&4)", 184, &TDBgridEhAgent::MoveAllLeft}};
+    for (const ButtonDef& b : defs) {
+        auto* button = new QPushButton(QString::fromUtf8(b.text), d);
+        button->setGeometry(190, b.top, 33, 25);
+        button->setAutoDefault(false);
+        connect(button, &QPushButton::clicked, this, b.move);
     }
-    connect(ListLeft, &QListWidget::itemDoubleClicked, this, [this] { moveItems(ListLeft, ListRight, false); });
-    connect(ListRight, &QListWidget::itemDoubleClicked, this, [this] { moveItems(ListRight, ListLeft, false); });
     auto* ok = new QPushButton(QStringLiteral("确定(&Q)"), d);
     ok->setObjectName(QStringLiteral("BtnOK"));
-    ok->setGeometry(120, 270, 75, 25);
+    ok->setGeometry(120, 260, 80, 27);
     auto* cancel = new QPushButton(QStringLiteral("取消(&C)"), d);
     cancel->setObjectName(QStringLiteral("BtnCancel"));
-    cancel->setGeometry(224, 270, 75, 25);
+    cancel->setGeometry(220, 260, 80, 27);
     connect(ok, &QPushButton::clicked, d, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
+    connect(m_left, &QListWidget::itemDoubleClicked, this, &TDBgridEhAgent::MoveRight);
+    connect(m_right, &QListWidget::itemDoubleClicked, this, &TDBgridEhAgent::MoveLeft);
+    d->hide();
+    m_dialog = d;
 
-    captions.clear();
-    fields.clear();
-    widths.clear();
-    if (m_source && m_source->model()) {
-        const QAbstractItemModel* m = m_source->model();
-        for (int c = 0; c < m->columnCount(); ++c) {
-            captions << m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-            fields << m->headerData(c, Qt::Horizontal, Qt::UserRole).toString();
-            widths << QString::number(m_source->columnWidth(c));
+    m_captions.clear();
+    m_fields.clear();
+    m_widths.clear();
+    m_columnCount = 0;
+    m_haveSnapshot = false;
+    if (!Source || !Source->model())
+        return;
+    const QHeaderView* h = Source->horizontalHeader();
+    for (int v = 0; v < h->count(); ++v) {
+        const int c = h->logicalIndex(v);
+        m_captions << Source->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        m_fields << GridFieldName(Source, c);
+        m_widths << QString::number(h->sectionSize(c));
+    }
+    m_columnCount = h->count();
+    m_haveSnapshot = true;
+}
+
+bool TDBgridEhAgent::Execute()
+{
+    delete m_dialog;
+    AgentCreate();
+    if (!m_haveSnapshot || m_columnCount == 0)
+        return false;
+    const QHeaderView* h = Source->horizontalHeader();
+    for (int v = 0; v < h->count(); ++v)
+        (Source->isColumnHidden(h->logicalIndex(v)) ? m_left : m_right)->addItem(m_captions.value(v));
+    if (m_left->count() > 0) {
+        m_left->setCurrentRow(0);
+        m_left->item(0)->setSelected(true);
+    }
+    const int result = RunModal(m_dialog.data());
+    bool changed = false;
+    if (result == QDialog::Accepted && m_right->count() > 0) {
+        applyChoice();
+        changed = true;
+    }
+    delete m_dialog;
+    m_left = m_right = nullptr;
+    return changed;
+}
+
+void TDBgridEhAgent::applyChoice()
+{
+    if (!Source || !Source->model())
+        return;
+    QStringList shown;
+    for (int i = 0; i < m_right->count(); ++i)
+        shown << m_right->item(i)->text();
+    const QHeaderView* h = Source->horizontalHeader();
+    QList<int> columns;  // logical columns in display order
+    for (int v = 0; v < h->count(); ++v)
+        columns << h->logicalIndex(v);
+    for (int c : columns)
+        Source->setColumnHidden(c, true);
+    for (const QString& caption : shown) {
+        for (int c : columns) {
+            if (Source->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == caption) {
+                Source->setColumnHidden(c, false);
+                break;
+            }
         }
     }
-    m_created = true;
 }
 
-void TDBgridEhAgent::moveItems(QListWidget* from, QListWidget* to, bool all)
+void TDBgridEhAgent::move(QListWidget* from, QListWidget* to, bool all)
 {
-    QList<QListWidgetItem*> moving;
+    if (!from || !to)
+        return;
     if (all) {
         for (int i = 0; i < from->count(); ++i)
-            moving << from->item(i);
+            to->addItem(from->item(i)->text());
+        from->clear();
     } else {
-        for (int i = from->count() - 1; i >= 0; --i)
+        QList<int> rows;
+        for (int i = 0; i < from->count(); ++i)
             if (from->item(i)->isSelected())
-                moving << from->item(i);
-        if (moving.isEmpty() && from->currentItem())
-            moving << from->currentItem();
-    }
-    if (moving.isEmpty())
-        return;
-    int firstRow = from->count();
-    for (QListWidgetItem* it : moving)
-        firstRow = std::min(firstRow, from->row(it));
-    for (QListWidgetItem* it : moving)
-        to->addItem(from->takeItem(from->row(it))->text());
-    from->clearSelection();
-    if (from->count() > 0) {
-        const int select = std::max(0, std::min(firstRow - 1, from->count() - 1));
-        from->setCurrentRow(select);
+                rows << i;
+        if (rows.isEmpty() && from->currentRow() >= 0)
+            rows << from->currentRow();
+        if (rows.isEmpty())
+            return;
+        const int first = rows.first();
+        for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
+            to->addItem(from->item(*it)->text());
+            delete from->takeItem(*it);
+        }
+        from->clearSelection();
+        if (from->count() > 0) {
+            const int next = std::min(std::max(first - 1, 0), int(from->count()) - 1);
+            from->setCurrentRow(next);
+            from->item(next)->setSelected(true);
+        }
     }
     to->clearSelection();
-    if (to->count() > 0)
+    if (to->count() > 0) {
         to->setCurrentRow(0);
-}
-
-void TDBgridEhAgent::accept()
-{
-    if (!m_source || ListRight->count() == 0)
-        return;
-    const QAbstractItemModel* m = m_source->model();
-    for (int c = 0; c < m->columnCount(); ++c)
-        m_source->setColumnHidden(c, true);
-    for (int i = 0; i < ListRight->count(); ++i) {
-        const qsizetype c = captions.indexOf(ListRight->item(i)->text());
-        if (c >= 0)
-            m_source->setColumnHidden(int(c), false);
+        to->item(0)->setSelected(true);
     }
 }
 
-void TDBgridEhAgent::Execute()
+void TDBgridEhAgent::MoveRight()
 {
-    if (!m_created) {
-        ShowWarning(QStringLiteral("请先运行此对象的AgentCreate过程!"));
-        return;
-    }
-    AgentCreate();
-    if (!m_source || captions.isEmpty())
-        return;
-    for (int c = 0; c < captions.size(); ++c) {
-        if (m_source->isColumnHidden(c))
-            ListLeft->addItem(captions[c]);
-        else
-            ListRight->addItem(captions[c]);
-    }
-    if (ListLeft->count() > 0)
-        ListLeft->setCurrentRow(0);
-    QPointer<QDialog> d = m_dialog;
-    const int result = RunModal(d.data());
-    if (d && result == QDialog::Accepted)
-        accept();
-    delete d.data();
+    move(m_left, m_right, false);
+}
+
+void TDBgridEhAgent::MoveAllRight()
+{
+    move(m_left, m_right, true);
+}
+
+void TDBgridEhAgent::MoveLeft()
+{
+    move(m_right, m_left, false);
+}
+
+void TDBgridEhAgent::MoveAllLeft()
+{
+    move(m_right, m_left, true);
 }

@@ -1,153 +1,182 @@
 #pragma once
 #include <QDialog>
-#include <QObject>
 #include <QPointer>
 #include <QSortFilterProxyModel>
-#include <QStringList>
+#include <QString>
 #include <QVariant>
 #include <vector>
 
+class QAbstractItemModel;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QStackedWidget;
 class QTableView;
 class QWidget;
 
-// The grid filter and the column chooser that windows put beside a data grid. Both work
-// on the rows already fetched: the filter hides rows by conditions on the grid's columns,
-// the chooser shows and hides columns.
+// The grid filter and the column chooser: both work on the rows a grid has already
+// fetched. Every grid of the program is served by the same code: the filter runs in a
+// TGridFilterModel between the grid and the model of its rows.
 
-// One condition of the filter. The conditions of every grid of the program are one list;
-// a condition applies to a grid's rows when both its window's and its rows' names match.
+// ---- conditions -------------------------------------------------------------------------
+// One condition on one field of one row model ("dataset"): it applies to the rows of the
+// model whose name and owner window name match. Bounds are texts: for a text field both
+// are the searched value, for a date field "yyyy.MM.dd" (with " HH:mm:ss" when the time is
+// not midnight).
 struct TFieldList {
-    bool active = true;
-    QString fieldName;
-    QString caption;
-    QString ownerName;    // the window holding the grid
-    QString datasetName;  // the rows: the grid's source model's name
-    QString kind;         // "string", "date", "float", "int"
-    QVariant lower;
-    QVariant upper;
+    bool Active = true;
+    QString FieldName;
+    QString Caption;
+    QString OwnerName;
+    QString DataSetName;
+    QString Lower;
+    QString Upper;
+    QString Kind;  // the field kind, as in TLookForState
 };
+// The conditions of the whole program, in the order they were made.
+std::vector<TFieldList>& GridFilterConditions();
 
-// The rows a filtered grid shows: every row of its source that meets the active
-// conditions of the list for it. TDbGridEhFilter puts one between a grid and its model.
-class TGridFilterProxy : public QSortFilterProxyModel {
+// The kind of a field, as the filter dialog knows it: "string", "date", "float", "int",
+// "smallint", "word", "currency", "widestring", "Largeint"; empty for a field the filter
+// does not serve. Taken from the header data under GridFieldTypeRole (a QMetaType id)
+// when the model gives one, else from the type of the column's first non-null value.
+inline constexpr int GridFieldTypeRole = Qt::UserRole + 1;
+QString GridFieldKind(const QAbstractItemModel* model, int column);
+
+// Whether a row's value meets one condition (the condition's kind decides the test):
+// text contains the value, ignoring case and outer blanks; numbers lie between the bounds;
+// a date-time with a time of day counts up to the end of the upper bound's day. A bound
+// that cannot be read fails the condition.
+bool ConditionHolds(const TFieldList& condition, const QVariant& value);
+
+// ---- the model between a grid and its rows ------------------------------------------------
+class TGridFilterModel : public QSortFilterProxyModel {
     Q_OBJECT
 public:
-    explicit TGridFilterProxy(QObject* parent = nullptr);
-    // Filtering on: rows are tested against the conditions; off: every row shows.
-    void setFiltering(bool on);
-    bool filtering() const { return m_filtering; }
-    QString ownerName;
-    QString datasetName;
-    // The row test, again after the conditions changed.
-    void refilter() { invalidateFilter(); }
+    explicit TGridFilterModel(QObject* parent = nullptr);
+    ~TGridFilterModel() override;
+    // The names a condition is matched by.
+    QString OwnerName;
+    QString DataSetName;
+    // Filters again by the conditions of the list.
+    void Refilter();
+    // Every live filter model of the program filters again (after the list changed).
+    static void RefilterAll();
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
-
-private:
-    bool m_filtering = false;
 };
 
-// The condition dialog "查询条件": a text to look for in a text column, a range (自 … 止)
-// for a number or date column.
+// The filter model of a grid: the grid's own when it shows one; otherwise one is put
+// between the grid and its model.
+TGridFilterModel* GridFilterModel(QTableView* grid);
+
+// ---- the dialog --------------------------------------------------------------------------
+// The state passed between the filter and its dialog (one for the program).
+struct TLookForState {
+    QString Lower;  // the value, or the lower bound; GiveUpFlag when the user gave up
+    QString Upper;
+    QString Kind;
+    QString FieldName;
+    QString Caption;
+};
+extern TLookForState LookForState;
+inline constexpr const char* GiveUpFlag = "giveupFlag";
+
+// "查询条件": the value of a text column, or the range of a number or date column.
 class TFrmLookFor_GridEh : public QDialog {
     Q_OBJECT
 public:
-    // kind: "string", "date", "float", "int" …; lower and upper: the bounds it shows.
-    TFrmLookFor_GridEh(const QString& kind, const QString& fieldName, const QString& caption, const QString& lower,
-                       const QString& upper, QWidget* parent = nullptr);
+    explicit TFrmLookFor_GridEh(QWidget* parent = nullptr);
 
-    QWidget* PnlString = nullptr;
-    QLabel* Lblstring = nullptr;
-    QLineEdit* EdtString = nullptr;
-    QWidget* PnlNotString = nullptr;
-    QLabel* LblNotString = nullptr;
-    QLineEdit* EdtNotString1 = nullptr;
-    QLineEdit* EdtNotString2 = nullptr;
-    QDateEdit* DtPck1 = nullptr;
-    QDateEdit* DtPck2 = nullptr;
-    QPushButton* BtnOK = nullptr;
-    QPushButton* BtnCancel = nullptr;
+    QLabel* Lblstring;
+    QLineEdit* EdtString;
+    QLabel* LblNotString;
+    QLineEdit* EdtNotString1;
+    QLineEdit* EdtNotString2;
+    QDateEdit* DtPck1;
+    QDateEdit* DtPck2;
+    QPushButton* BtnOK;
+    QPushButton* BtnCancel;
+    QWidget* PnlString;
+    QWidget* PnlNotString;
 
-    // What the user gave: the value (texts) or the bounds; giveUp when there is none.
-    bool giveUp = true;
-    QString lower;
-    QString upper;
-
+    // Fills the dialog from LookForState.
+    void FormShow();
+    // OK: takes the input into LookForState and closes, or shows why it cannot and stays.
     void BtnOKClick();
+    void BtnCancelClick();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
-    QString m_kind;
-    QString m_fieldName;
+    QStackedWidget* m_pages;
+    bool m_shown = false;
 };
 
-// The column filter of one grid (DbGridEh).
+// ---- the filter component ------------------------------------------------------------------
 class TDbGridEhFilter : public QObject {
     Q_OBJECT
 public:
-    // Puts a filter between the grid and its model (the grid's model must be set).
-    explicit TDbGridEhFilter(QTableView* grid);
+    // owner: the window whose name the conditions carry.
+    explicit TDbGridEhFilter(QWidget* owner = nullptr);
+    QPointer<QTableView> DbGridEh;
 
-    QTableView* DbGridEh() const { return m_grid; }
-    TGridFilterProxy* proxy() const { return m_proxy; }
-
-    // Asks for a condition on the grid's current column ("查询条件") and filters the rows
-    // by it together with the conditions already given.
+    // Asks for a condition on the grid's current column and filters by it.
     void FilterCurrentColumn();
-    // Adds a condition without the dialog (what the dialog's answer leads to).
-    void AddCondition(int column, const QString& lower, const QString& upper);
-    // The active conditions of the whole list as a sentence; empty without any.
-    static QString GetFilterText();
-    // The grid shows every row again, and the list of every grid is emptied.
+    // The active conditions of the whole program as one text.
+    void GetFilterText(QString& text) const;
+    QString GetFilterText() const;
+    // The grid shows every row again, and every condition of the program is forgotten.
     void ClearFilter();
 
-    // The condition list of the program.
-    static std::vector<TFieldList>& Conditions();
+    // The names a condition of this grid carries.
+    QString ownerName() const;
+    QString dataSetName() const;
 
 private:
-    QString kindOf(int column) const;
-    QPointer<QTableView> m_grid;
-    TGridFilterProxy* m_proxy = nullptr;
+    QPointer<QWidget> m_owner;
 };
 
-// The column chooser of one grid (Source): "设置选项" with the hidden columns on the left
-// ("待选字段：") and the shown ones on the right ("选中字段："); OK shows exactly the
-// columns on the right, in their places and widths.
+// ---- the column chooser --------------------------------------------------------------------
 class TDBgridEhAgent : public QObject {
     Q_OBJECT
 public:
-    explicit TDBgridEhAgent(QTableView* source, QObject* parent = nullptr);
+    explicit TDBgridEhAgent(QObject* parent = nullptr);
     ~TDBgridEhAgent() override;
+    QPointer<QTableView> Source;
 
-    QTableView* Source() const { return m_source; }
-    // Builds the dialog (hidden) and takes a snapshot of the grid's columns.
+    // Builds the dialog "设置选项" (hidden) and takes the snapshot of Source's columns.
     void AgentCreate();
-    // Shows the chooser, or "请先运行此对象的AgentCreate过程!" without a snapshot.
-    void Execute();
+    // Lets the user choose the shown columns; true when OK changed the grid's columns.
+    bool Execute();
 
-    // The dialog while it shows (tests drive it).
-    QDialog* Dialog() const { return m_dialog; }
-    QListWidget* ListLeft = nullptr;   // 待选字段
-    QListWidget* ListRight = nullptr;  // 选中字段
+    // The dialog while Execute runs (tests drive it).
+    QDialog* dialog() const { return m_dialog; }
+    QListWidget* waitingList() const { return m_left; }
+    QListWidget* chosenList() const { return m_right; }
 
-    // The snapshot.
-    QStringList captions;
-    QStringList fields;
-    QStringList widths;
+    // The moves of the four buttons.
+    void MoveRight();
+    void MoveAllRight();
+    void MoveLeft();
+    void MoveAllLeft();
 
 private:
-    void moveItems(QListWidget* from, QListWidget* to, bool all);
-    void accept();
+    void move(QListWidget* from, QListWidget* to, bool all);
+    void applyChoice();
 
-    QPointer<QTableView> m_source;
     QPointer<QDialog> m_dialog;
-    bool m_created = false;
+    QListWidget* m_left = nullptr;
+    QListWidget* m_right = nullptr;
+    // The snapshot: captions, field names and widths of the columns in display order.
+    QStringList m_captions;
+    QStringList m_fields;
+    QStringList m_widths;
+    int m_columnCount = 0;
+    bool m_haveSnapshot = false;
 };

@@ -166,29 +166,32 @@ TGridTitleMarker GridTitleMarker(const QTableView* grid, int column)
     return TGridTitleMarker(grid->property(kMarkers).toList().value(column, int(gmNone)).toInt());
 }
 
-QString GridFieldName(const QTableView* grid, int column)
+QString ModelFieldName(const QAbstractItemModel* model, int column)
 {
-    const QAbstractItemModel* m = modelOf(grid);
-    if (!m)
-        return {};
-    // A sorting or filtering proxy stands between a grid and its rows: the field is the
-    // one of the column it shows of its source.
+    // Through the sort and filter models a grid shows, down to the model of the rows.
+    const QAbstractItemModel* m = model;
+    int c = column;
     while (auto* proxy = qobject_cast<const QAbstractProxyModel*>(m)) {
-        if (proxy->rowCount() > 0) {
-            const QModelIndex source = proxy->mapToSource(proxy->index(0, column));
-            if (source.isValid())
-                column = source.column();
-        }
+        if (!proxy->sourceModel())
+            break;
+        // With every row filtered out there is nothing to map: the sort and filter models
+        // keep the columns of their source.
+        const QModelIndex top = proxy->index(0, c);
+        if (top.isValid())
+            c = proxy->mapToSource(top).column();
         m = proxy->sourceModel();
-        if (!m)
-            return {};
     }
     if (auto* q = qobject_cast<const DbResultModel*>(m)) {
-        const QString n = q->fieldName(column);
+        const QString n = q->fieldName(c);
         if (!n.isEmpty())
             return n;
     }
-    return m->headerData(column, Qt::Horizontal, Qt::UserRole).toString();
+    return model ? model->headerData(column, Qt::Horizontal, Qt::UserRole).toString() : QString();
+}
+
+QString GridFieldName(const QTableView* grid, int column)
+{
+    return ModelFieldName(modelOf(grid), column);
 }
 
 // ---------------------------------------------------------------- fillers

@@ -52,6 +52,8 @@ TGridTitleMarker GridTitleMarker(const QTableView* grid, int column);
 // case), or what the model keeps under Qt::UserRole in its horizontal header; through a
 // sorting or filtering proxy, the field of its source's column.
 QString GridFieldName(const QTableView* grid, int column);
+// The same for a column of a model; through sort and filter models to the model of the rows.
+QString ModelFieldName(const QAbstractItemModel* model, int column);
 
 // Empties the box and fills Items with the names and Values with the codes of the
 // table's rows; the table, the fields and the condition are written by code and the

@@ -1,6 +1,7 @@
 #include "app/SingleInstanceGuard.h"
 #include "app/Startup.h"
 #include "app/TfrmLogin.h"
+#include "core/ApplicationEnd.h"
 #include "core/DataModule.h"
 #include "core/DateFormats.h"
 #include "core/LoginIni.h"
@@ -10,10 +11,13 @@
 #include "support/GuardNames.h"
 #include "support/ScriptedMessageBoxes.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -231,6 +235,50 @@ TEST_F(StartupTest, ConnectionServicesComeFromTheProgramFolder)
         qputenv("PGSERVICEFILE", saved);
     else
         qunsetenv("PGSERVICEFILE");
+}
+
+TEST_F(StartupTest, ChangedFilesOnTheUpdateShareHandOverToTheUpdater)
+{
+    QTemporaryDir share;
+    ASSERT_TRUE(share.isValid());
+    const QDateTime remote(QDate(2024, 6, 7), QTime(8, 9, 10));
+    const QDateTime local(QDate(2024, 1, 2), QTime(3, 4, 5));
+    auto put = [](const QString& path, const QByteArray& content, const QDateTime& when) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.flush();
+        ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
+    };
+    put(dir.filePath(QStringLiteral("AutoUpdate.ini")),
+        "[Option]\nAutoUpdateMode=1\n[ServerList]\nserver=" + share.path().toUtf8() + "\n", local);
+    put(share.filePath(QStringLiteral("UpdateFileList.ini")), "[ExeIDList]\n8=MZYS\n[MZYS]\nexe=mzys\n", remote);
+    put(share.filePath(QStringLiteral("mzys")), "new", remote);
+    put(dir.filePath(QStringLiteral("mzys")), "old", local);
+    const QString args = dir.filePath(QStringLiteral("updater-args.txt"));
+    put(dir.filePath(QStringLiteral("QVAutoUpdate")),
+        "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + QFile::encodeName(args) + ".tmp\" && mv \"" +
+            QFile::encodeName(args) + ".tmp\" \"" + QFile::encodeName(args) + "\"\n",
+        local);
+    QFile(dir.filePath(QStringLiteral("QVAutoUpdate"))).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ResetEndApplication();
+    InitWorkstation();
+
+    ScriptedMessageBoxes boxes;
+    LogCapture log;
+    RunApplication();
+
+    EXPECT_TRUE(EndApplicationRequested());
+    EXPECT_FALSE(log.contains(LoginStepNotice)) << "the start ends before the settings and the login";
+    EXPECT_EQ(frmDB, nullptr) << "no data module: nothing of the session began";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(args); }, 10000)) << "the updater was started";
+    QFile f(args);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()).toStdString(), "8\na\n");
+    QFile ini(dir.filePath(QStringLiteral("AutoUpdate.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(ini.readAll().contains("ExeName=" + QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().toUtf8()));
+    ResetEndApplication();
 }
 
 }  // namespace

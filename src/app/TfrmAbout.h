@@ -1,0 +1,37 @@
+#pragma once
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+
+// "关于...": the system's name, the program and database versions (built-in and the
+// ones the database requires or has), the hospital, the server, and the build notice.
+class TfrmAbout : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmAbout(QWidget* parent = nullptr);
+
+    QLabel* lblSystem;
+    QLabel* lblVerSJXTBB;
+    QLabel* lblVer;
+    QLabel* lbHID;
+    QLabel* lbHName;
+    QLabel* Label3;
+    QLabel* lbServerName;
+    QLabel* lbInstance;
+    QLabel* lblSJDBBB;
+    QLabel* lblDBVer;
+    QLabel* lblCompileTime;
+    QLabel* lblCXRBH0;
+    QLabel* Label12;
+    QPushButton* OKButton;
+
+    // Fills the labels (the database version is read here).
+    void FormShow();
+};
+
+// The About command (H_AboutExecute): the window, modally.
+void ShowAbout();
+
+// Registers the windows of this folder that are opened by name: "TfrmAbout".
+void RegisterAppWindows();

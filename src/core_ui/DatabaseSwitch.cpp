@@ -1,0 +1,76 @@
+#include "core_ui/DatabaseSwitch.h"
+#include "core_ui/ModalDialogs.h"
+#include "core_ui/ProgramRestart.h"
+#include "core/ApplicationEnd.h"
+#include "core/DataModule.h"
+#include "core/DbError.h"
+#include "core/IniFile.h"
+#include "core/LoginIni.h"
+#include "core/MessageBoxes.h"
+#include "core/SessionJournal.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QPushButton>
+
+bool SwitchDatabase(DatabaseSwitchTarget target, QDialog* window)
+{
+    const bool production = target == DatabaseSwitchTarget::Production;
+    const QString server = production ? ProdDBServerName : QueryDBServerName;
+    if (server.trimmed().isEmpty() || server == QLatin1String("N")) {
+        ShowWarning(production ? QStringLiteral("您没有定义正式库，无法切换!") : QStringLiteral("您没有定义查询库，无法切换!"));
+        return false;
+    }
+    if (DBServerName == server) {
+        ShowWarning(production ? QStringLiteral("您当前使用的已经是正式库，无需切换!")
+                               : QStringLiteral("您当前使用的已经是查询库，无需切换!"));
+        return false;
+    }
+    bool closed = false;
+    try {
+        if (window)
+            window->accept();
+        closed = true;
+        EndSession();
+        EndApplication();
+        IniFile ini(LoginIniPath());
+        ini.writeString(QStringLiteral("MAIN"), QStringLiteral("SERVERNAME"), server);
+        if (!ini.save(LoginIniPath()))
+            throw std::runtime_error(("无法写入" + LoginIniPath()).toStdString());
+        ScheduleProgramRestart();
+    } catch (const std::exception& e) {
+        if (frmDB && frmDB->DBHis.isOpen() && frmDB->DBHis.openUnits() == 0) {
+            try {
+                frmDB->DBHis.rollback();
+            } catch (const DbError&) {
+            }
+        }
+        const auto* db = dynamic_cast<const DbError*>(&e);
+        ShowDetailMessage(QStringLiteral("错误"), db ? db->text() : QString::fromUtf8(e.what()));
+        if (closed)
+            EndApplication();
+    }
+    return true;
+}
+
+TFrmZSKYCXKQH::TFrmZSKYCXKQH(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FrmZSKYCXKQH"));
+    setWindowTitle(QStringLiteral("正式库与查询库切换"));
+    BitBtn1 = new QPushButton(QStringLiteral("切换正式库"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn2 = new QPushButton(QStringLiteral("切换查询库"), this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(BitBtn1);
+    layout->addWidget(BitBtn2);
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { SwitchDatabase(DatabaseSwitchTarget::Production, this); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { SwitchDatabase(DatabaseSwitchTarget::Query, this); });
+}
+
+void ShowDatabaseSwitch()
+{
+    auto* w = new TFrmZSKYCXKQH(QApplication::activeWindow());
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    RunModal(w);
+}

@@ -1,0 +1,61 @@
+#pragma once
+#include "knowledge/KnowledgeBase.h"
+
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+class IKnowledgeView;
+class QGroupBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QStandardItemModel;
+class QTableView;
+
+// "知识库浏览": the knowledge-base entries of one drug or treatment item, the current
+// entry's document fetched into the cache and shown. A top-level window of its own; each
+// call makes a new one; closing any of them empties the cache of documents.
+class TfrmZSKBrowser : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfrmZSKBrowser(QWidget* parent = nullptr);
+    ~TfrmZSKBrowser() override;
+
+    QGroupBox* RzgbYZMX;
+    QTableView* RzDBGrid1;
+    QGroupBox* RzGroupBox1;
+    QLineEdit* RzEdtCZYXM0;
+    QLineEdit* RzEdtCRDate;
+    QPlainTextEdit* RzMmZSKZY0;
+    IKnowledgeView* wbZskVer() const { return m_view.get(); }
+    QString FCacheFolder;
+
+    // Loads the item's entries and shows the first; false (after its box) when there is
+    // nothing to show.
+    bool Open(int kind, qint64 itemId, double orderId);
+    bool LoadEntries(int kind, qint64 itemId);
+    void ShowCurrentEntry();
+    bool LoadFtpSettings();
+    bool DownloadDocument(const QString& fileName, const QString& date);
+    void ShowDocument(const QString& path);
+
+    const std::vector<TKnowledgeEntry>& entries() const { return m_entries; }
+    int currentEntry() const;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    std::vector<TKnowledgeEntry> m_entries;
+    QStandardItemModel* m_model;
+    std::unique_ptr<IKnowledgeView> m_view;
+    bool m_loading = false;
+};
+
+// Opens the browser for a drug (kind 2, YPNM00) or a treatment item (kind 1, ZLXMID);
+// orderId -1 means the dictionary item itself. The window shown, or null when the item
+// has nothing to show.
+TfrmZSKBrowser* ShowKnowledgeBase(int kind, qint64 itemId, double orderId);
+
+// The text of the document path that stands for "no knowledge base defined".
+inline constexpr const char* UndefinedKnowledgePath = "未定义知识库";
