@@ -19,6 +19,7 @@
 #include "core_ui/QtMessageBoxes.h"
 #include "dictionaries/SimpleDictionaries.h"
 #include "encounter/EncounterWindows.h"
+#include "templates/TfrmYs_Yzmbwh.h"
 
 #include <QApplication>
 
@@ -49,6 +50,7 @@ int main(int argc, char** argv)
     // The windows the main window opens by name.
     RegisterEncounterWindows();
     RegisterDictionaryWindows();
+    RegisterTemplateWindows();
 
     int rc = 0;
     InitWorkstation();

@@ -466,7 +466,7 @@ THerbalLines ReadHerbalLines(DbSession& db, const QString& templateId)
         s.quantity = q.isNull(QStringLiteral("jl0000")) ? QString() : q.value(QStringLiteral("jl0000")).toString();
         s.unit = q.text(QStringLiteral("jldw00")).trimmed();
         s.usage = q.text(QStringLiteral("xmyfmc"));
-        lines.slots << s;
+        lines.herbs << s;
         if (first) {
             first = false;
             lines.doseCount = q.isNull(QStringLiteral("ts0000")) ? QString() : q.value(QStringLiteral("ts0000")).toString();
@@ -485,15 +485,15 @@ bool CheckHerbalLines(const THerbalLines& lines)
         ShowWarning(QStringLiteral("必须填写中药帖数"));
         return false;
     }
-    const int rows = int((lines.slots.size() + kHerbalSlotsPerRow - 1) / kHerbalSlotsPerRow);
+    const int rows = int((lines.herbs.size() + kHerbalSlotsPerRow - 1) / kHerbalSlotsPerRow);
     bool anyDrug = false;
     for (int k = 0; k < kHerbalSlotsPerRow; ++k) {
         for (int r = 0; r < rows; ++r) {
             const int i = r * kHerbalSlotsPerRow + k;
-            if (i >= lines.slots.size() || !lines.slots[i].filled())
+            if (i >= lines.herbs.size() || !lines.herbs[i].filled())
                 continue;
             anyDrug = true;
-            const THerbalSlot& s = lines.slots[i];
+            const THerbalSlot& s = lines.herbs[i];
             if (s.quantity.trimmed().isEmpty()) {
                 ShowWarning(QStringLiteral("必须填写中药\"") + s.name + QStringLiteral("\"的每帖用量"));
                 return false;
@@ -516,7 +516,7 @@ bool CheckHerbalLines(const THerbalLines& lines)
 QStringList HerbalDrugIds(const THerbalLines& lines)
 {
     QStringList ids;
-    for (const THerbalSlot& s : lines.slots)
+    for (const THerbalSlot& s : lines.herbs)
         if (s.filled() && !s.drugId.trimmed().isEmpty())
             ids << s.drugId.trimmed();
     return ids;
@@ -525,7 +525,7 @@ QStringList HerbalDrugIds(const THerbalLines& lines)
 void SaveHerbalLines(DbSession& db, const QString& templateId, const THerbalLines& lines, bool personal)
 {
     db.exec(QStringLiteral("delete from xt_ypmbmx where mbid00=? and yplb00='1'"), {templateId});
-    for (const THerbalSlot& s : lines.slots) {
+    for (const THerbalSlot& s : lines.herbs) {
         if (personal ? s.name.trimmed().isEmpty() : s.name.isEmpty())
             continue;
         const QVariant rounding =

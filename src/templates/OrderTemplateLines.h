@@ -135,7 +135,7 @@ struct THerbalSlot {
 // The herbal lines of a template: slots in grid order (row by row, three to a row) and
 // the values of the whole prescription.
 struct THerbalLines {
-    QList<THerbalSlot> slots;
+    QList<THerbalSlot> herbs;
     QString doseCount = QStringLiteral("3");  // 帖数
     QString usageCode;                         // 整剂用法 (YFID00)
     QString instructions;                      // 嘱咐

@@ -53,6 +53,10 @@ TSaveOutcome SaveOrderTemplate(DbSession& db, TTemplateSaveInput& in)
         out.stop = TSaveStop::Database;
         return out;
     }
+    // A page whose lines hold changes is readied even when no key touched it: a blank line
+    // the window put there would otherwise be written without its template.
+    in.westernTouched = in.westernTouched || in.western->hasPendingChanges();
+    in.itemsTouched = in.itemsTouched || in.items->hasPendingChanges();
     if (in.westernTouched && !PrepareWesternLines(*in.western, header.id, in.scope, out.failedRow)) {
         out.stop = TSaveStop::WesternLine;
         return out;

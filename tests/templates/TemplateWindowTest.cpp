@@ -1,0 +1,254 @@
+// The order-template windows driven as a doctor uses them: categories in the tree, a
+// template with a drug line chosen through its look-up, the save, the delete.
+#include "TemplateFixture.h"
+#include "templates/TfrmYs_Yzmbwh.h"
+#include "widgets/DictGrid.h"
+#include "widgets/InputControls.h"
+#include "widgets/InputEditBDE.h"
+
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace {
+
+class TemplateWindow : public TemplateFixture {
+protected:
+    template <typename W>
+    W* open()
+    {
+        auto* w = new W;
+        window = w;
+        w->resize(1100, 700);
+        w->show();
+        w->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+        return w;
+    }
+    static void click(QAbstractButton* b)
+    {
+        ASSERT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    // A key on a line grid's cell; a look-up it opens is answered with its first row.
+    void keyAndChoose(TOrderTemplateWindow* w, TDictGrid* grid, int row, const char* field, char key,
+                      TInputEditBDE* lookup)
+    {
+        auto* m = grid == w->DBGridXymx ? static_cast<TCachedRowsModel*>(w->WesternModel())
+                                        : static_cast<TCachedRowsModel*>(w->ItemModel());
+        grid->setFocus();
+        grid->GoTo(row, m->columnOf(QString::fromLatin1(field)));
+        QTest::keyClick(grid, key);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(lookup->isVisible()) << field;
+        TfrmdisplayinputBDE* hint = lookup->hintWindow();
+        ASSERT_GT(hint->rowCount(), 0) << field;
+        hint->chooseRow(0);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(lookup->isVisible());
+    }
+    static void typeCell(TDictGrid* grid, int row, int column, const QString& text)
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        grid->setFocus();
+        grid->GoTo(row, column);
+        grid->edit(grid->currentIndex());
+        QLineEdit* edit = nullptr;
+        for (QLineEdit* e : grid->viewport()->findChildren<QLineEdit*>(QStringLiteral("CellEditor")))
+            if (e->isVisible())
+                edit = e;
+        ASSERT_NE(edit, nullptr);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+};
+
+TEST_F(TemplateWindow, OpeningCreatesTheRootOnceAndListsItsTemplates)
+{
+    for (int i = 0; i < 2; ++i) {
+        auto* w = open<TfrmYs_Gryzmbwh>();
+        EXPECT_EQ(w->windowTitle().toStdString(), "个人医嘱模板维护");
+        ASSERT_EQ(w->TrVwYzMblb->topLevelItemCount(), 1);
+        EXPECT_EQ(w->TrVwYzMblb->topLevelItem(0)->text(0).toStdString(), "张明医嘱模板");
+        EXPECT_EQ(w->EdtYzlbmc->text().toStdString(), "张明医嘱模板");
+        EXPECT_EQ(w->FState.toStdString(), "CANCEL");
+        EXPECT_FALSE(w->PnlYzmb->isVisible());
+        EXPECT_FALSE(w->TBtnSave->isEnabled());
+        delete window.data();
+    }
+    EXPECT_EQ(count("select count(*) from XT_YZMBLB where SYMBYS=1001 and MBGS00='0' and MBLBBH='00'"), 1);
+    EXPECT_EQ(boxes.pending(), 0u);
+}
+
+TEST_F(TemplateWindow, ACategoryIsAddedWithEnterAndADeepTreeStopsAtSevenLevels)
+{
+    auto* w = open<TfrmYs_Gryzmbwh>();
+    w->TrVwYzMblb->setFocus();
+    click(w->TBtnAdd);
+    EXPECT_EQ(w->FState.toStdString(), "ADD");
+    EXPECT_FALSE(w->TrVwYzMblb->isEnabled());
+    ASSERT_TRUE(w->EdtYzlbmc->hasFocus());
+    typeText(w->EdtYzlbmc, QStringLiteral("呼吸科"));
+    QTest::keyClick(w->EdtYzlbmc, Qt::Key_Return);
+    boxes.expectOne(IMessageBoxes::Information, QStringLiteral("模板类别\"呼吸科\"增加成功!"));
+    EXPECT_EQ(cell("select MBLBMC from XT_YZMBLB where MBLBBH='0001' and SYMBYS=1001"), "呼吸科");
+    EXPECT_EQ(w->FState.toStdString(), "SAVE");
+    ASSERT_NE(w->TrVwYzMblb->currentItem(), nullptr);
+    EXPECT_EQ(w->TrVwYzMblb->currentItem()->text(0).toStdString(), "呼吸科");
+    EXPECT_EQ(w->CategoryCodes.join(u' ').toStdString(), "00 0001");
+
+    // Five more levels below it make seven; the seventh gets no children.
+    for (int level = 3; level <= 7; ++level) {
+        w->TrVwYzMblb->setFocus();
+        click(w->TBtnAdd);
+        typeText(w->EdtYzlbmc, QStringLiteral("第%1级").arg(level));
+        QTest::keyClick(w->EdtYzlbmc, Qt::Key_Return);
+        boxes.take();
+    }
+    EXPECT_EQ(count("select count(*) from XT_YZMBLB where SYMBYS=1001"), 7);
+    w->TrVwYzMblb->setFocus();
+    w->TBtnAddClick();
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("医嘱模板类别深度最多为7级，不能增加！"));
+    EXPECT_EQ(w->FState.toStdString(), "SAVE");
+}
+
+TEST_F(TemplateWindow, ATemplateWithADrugLineIsSavedAndDeleted)
+{
+    given("insert into XT_YZMBLB (MBLBID, MBLBBH, SYMBYS, SYMBKS, MBGS00, MBLBMC) values "
+          "(nextval('sq_xt_yzmblb_mblbid'), '00', 1001, 0, '0', '张明医嘱模板')");
+    auto* w = open<TfrmYs_Gryzmbwh>();
+    w->DBGridEhYzmb->setFocus();
+    click(w->TBtnAdd);
+    EXPECT_EQ(w->FState.toStdString(), "ADD");
+    EXPECT_TRUE(w->PnlYzmb->isVisible());
+    ASSERT_TRUE(w->EdtMbmc->hasFocus());
+    typeText(w->EdtMbmc, QStringLiteral("感冒"));
+    EXPECT_FALSE(w->EdtPysm->text().isEmpty()) << "the initials come from the database";
+    EXPECT_FALSE(w->EdtWbsm->text().isEmpty());
+
+    // The western page: the drug, its frequency and the course.
+    w->PageControl1->setCurrentWidget(w->TabXcy);
+    w->DBGridXymx->setFocus();
+    QTest::keyClick(w->DBGridXymx, Qt::Key_Return);  // a first line
+    ASSERT_EQ(w->WesternModel()->rowCount(), 1);
+    keyAndChoose(w, w->DBGridXymx, 0, "YPMC00", 'a', w->InpEdtXcy);
+    TTemplateLinesModel* m = w->WesternModel();
+    EXPECT_EQ(m->text(0, "YPMC00").toStdString(), "阿莫西林胶囊");
+    EXPECT_EQ(m->text(0, "JL0000").trimmed().toStdString(), "2") << "the usual dose";
+    keyAndChoose(w, w->DBGridXymx, 0, "PCMC00", 't', w->InpEdtPc);
+    EXPECT_EQ(m->text(0, "PCMC00").toStdString(), "tid");
+    typeCell(w->DBGridXymx, 0, m->columnOf("YYSJ00"), "5");
+    EXPECT_EQ(m->text(0, "MZDWSL").toStdString(), "2") << "2*3*5/24 is 1.25: two boxes";
+    keyAndChoose(w, w->DBGridXymx, 0, "YPYFMC", 'k', w->InpEdtYf);
+    EXPECT_EQ(m->text(0, "YPYFMC").toStdString(), "口服");
+
+    click(w->TBtnSave);
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(w->FState.toStdString(), "SAVE");
+    const QString id = cell("select MBID00 from XT_YZMB00 where MBMC00='感冒'");
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_EQ(cell("select YXBZ00 from XT_YZMB00 where MBID00=?", {id}), "1");
+    EXPECT_EQ(cell("select YPNM00||' '||YPLB00||' '||JL0000::float8||' '||YPZSL0::float8||' '||ZLDW00||' '||PCID00||' '||"
+                   "YFID00||' '||ZBBH00||'/'||ZNXH00 from XT_YPMBMX where MBID00=?",
+                   {id}),
+              QStringLiteral("97001 0 2 48 盒 97t 97k 1/0"));
+    EXPECT_EQ(w->FTemplateId, id) << "the saved template is the list's current row";
+    EXPECT_EQ(w->ListValue(w->CurrentListRow(), "MBNRBZ").toStdString(), "西");
+    EXPECT_FALSE(w->PnlYzmb->isVisible());
+
+    // Deleting it from the list.
+    w->DBGridEhYzmb->setFocus();
+    boxes.answer(IMessageBoxes::Yes);
+    click(w->TBtnDelete);
+    const auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].text.toStdString(), "您确定要删除该医嘱模板吗？");
+    EXPECT_EQ(shown[1].text.toStdString(), "医嘱模板删除成功!");
+    EXPECT_EQ(count("select count(*) from XT_YZMB00"), 0);
+    EXPECT_EQ(count("select count(*) from XT_YPMBMX"), 0) << "its lines go with it";
+}
+
+TEST_F(TemplateWindow, ASaveWithoutInitialsOrHerbalUsageIsRefusedAndKeepsTheInput)
+{
+    given("insert into XT_YZMBLB (MBLBID, MBLBBH, SYMBYS, SYMBKS, MBGS00, MBLBMC) values "
+          "(nextval('sq_xt_yzmblb_mblbid'), '01', 0, 101, '1', '内科医嘱模板')");
+    auto* w = open<TfrmYs_Ksyzmbwh>();
+    EXPECT_EQ(w->windowTitle().toStdString(), "科室医嘱模板维护");
+    w->DBGridEhYzmb->setFocus();
+    click(w->TBtnAdd);
+    EXPECT_EQ(w->WesternModel()->rowCount(), 1) << "the department window starts a western line";
+    EXPECT_EQ(w->ItemModel()->rowCount(), 1) << "and an item line";
+    typeText(w->EdtMbmc, QStringLiteral("咳嗽"));
+    w->EdtWbsm->clear();
+    click(w->TBtnSave);
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("五笔首码必须填写！"));
+    EXPECT_TRUE(w->EdtWbsm->hasFocus());
+    EXPECT_EQ(w->FState.toStdString(), "ADD");
+    w->EdtWbsm->setText(QStringLiteral("kk"));
+
+    // A herbal drug without the prescription's usage.
+    w->PageControl1->setCurrentWidget(w->TabCy);
+    w->ECmbZjyf->setCurrentIndex(-1);
+    w->TsGridCymx->setFocus();
+    w->TsGridCymx->setCurrentCell(0, 5);
+    QTest::keyClick(w->TsGridCymx, '9');
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w->InpEdtCy->isVisible());
+    TfrmdisplayinputBDE* hint = w->InpEdtCy->hintWindow();
+    ASSERT_GT(hint->rowCount(), 0);
+    hint->chooseRow(0);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->TsGridCymx->item(0, 5)->text().toStdString(), "甘草");
+    EXPECT_EQ(w->TsGridCymx->currentColumn(), 7) << "on to the quantity";
+    w->TsGridCymx->item(0, 7)->setText(QStringLiteral("10"));
+    click(w->TBtnSave);
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("请输入中药的用法!"));
+    EXPECT_EQ(count("select count(*) from XT_YZMB00"), 0);
+    EXPECT_EQ(w->FState.toStdString(), "ADD");
+
+    w->ECmbZjyf->selectValue(QStringLiteral("97j"));
+    click(w->TBtnSave);
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(cell("select YPNM00||' '||YPLB00||' '||JL0000::float8||' '||TS0000||' '||YFID00 from XT_YPMBMX "
+                   "where YPLB00='1'"),
+              "97002 1 10 3 97j");
+    EXPECT_EQ(count("select count(*) from XT_YPMBMX where YPLB00='0'"), 0) << "the empty western line is no line";
+    EXPECT_EQ(w->ListValue(w->CurrentListRow(), "MBNRBZ").toStdString(), "草");
+}
+
+TEST_F(TemplateWindow, ACategoryHoldingTemplatesIsNotDeleted)
+{
+    given("insert into XT_YZMBLB (MBLBID, MBLBBH, SYMBYS, SYMBKS, MBGS00, MBLBMC) values "
+          "(1, '00', 1001, 0, '0', '张明医嘱模板'), (2, '0001', 1001, 0, '0', '常用'), (3, '0002', 1001, 0, '0', '空')");
+    given("insert into XT_YZMB00 (MBID00, MBLBID, MBMC00, PYSM00, WBSM00, YXBZ00) values (1, 2, '感冒', 'gm', 'gm', '0')");
+    auto* w = open<TfrmYs_Gryzmbwh>();
+    QTreeWidgetItem* root = w->TrVwYzMblb->topLevelItem(0);
+    ASSERT_EQ(root->childCount(), 2);
+    w->TrVwYzMblb->setFocus();
+    w->TrVwYzMblb->setCurrentItem(root->child(0));
+    EXPECT_EQ(w->ListRowCount(), 1);
+    EXPECT_EQ(w->ECmbYxbz->currentText().toStdString(), "无效");
+    click(w->TBtnDelete);
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("该医嘱模板类别已经定义了模板，不能删除"));
+    w->TrVwYzMblb->setCurrentItem(root);
+    click(w->TBtnDelete);
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("选中药品模板顶级类别，不能删除"));
+
+    w->TrVwYzMblb->setCurrentItem(root->child(1));
+    boxes.answer(IMessageBoxes::Yes);
+    click(w->TBtnDelete);
+    const auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].text, QStringLiteral("您确定要删除医嘱模板类别\"空\"以及子模板类别和相关的模板？"));
+    EXPECT_EQ(shown[1].text, QStringLiteral("模板类别\"空\"删除成功!"));
+    EXPECT_EQ(w->CategoryCodes.join(u' ').toStdString(), "00 0001") << "the codes stay parallel to the tree";
+    EXPECT_EQ(count("select count(*) from XT_YZMBLB where MBLBBH='0002'"), 0);
+}
+
+}  // namespace
