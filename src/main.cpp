@@ -16,6 +16,7 @@
 #include "core/ApplicationEnd.h"
 #include "core/DataModule.h"
 #include "core/MessageBoxes.h"
+#include "core/OpenWorkWatch.h"
 #include "core_ui/QtMessageBoxes.h"
 #include "dictionaries/SimpleDictionaries.h"
 #include "encounter/EncounterWindows.h"
@@ -40,6 +41,8 @@ int main(int argc, char** argv)
 
     QtMessageBoxes boxes;
     SetMessageBoxes(&boxes);
+    // A handler that returns to the loop with its work still open is reported in the log.
+    WatchOpenWorkAtIdle();
     if (qEnvironmentVariableIsSet("MZYS_INSTANCE_NAME"))
         SetInstanceGuardName(qEnvironmentVariable("MZYS_INSTANCE_NAME"));
 

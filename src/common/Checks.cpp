@@ -13,6 +13,13 @@ QString AccountCardNo;
 QString AccountCardInnerNo;
 QString AccountCardPatientId;
 
+void ResetAccountCard()
+{
+    AccountCardNo.clear();
+    AccountCardInnerNo.clear();
+    AccountCardPatientId.clear();
+}
+
 namespace {
 
 // Stock less quantity in package units, or 0 without a row (no row means the pharmacy
@@ -51,7 +58,7 @@ bool BatchStockEnough(DbSession& db, const QString& YPNM00, const QString& quant
 QString CheckAccountCard(DbSession& db, const QString& cardNo, const QString& innerNo)
 {
     try {
-        DbResult card = db.exec(QStringLiteral("SELECT ICKH00,YGBH00,BRID00,KMH000,ZT0000 FROM IC_YHXX00"
+        auto card = db.exec(QStringLiteral("SELECT ICKH00,YGBH00,BRID00,KMH000,ZT0000 FROM IC_YHXX00"
                                                 " WHERE ICKH00=? AND ICKNBH=?"),
                                  {cardNo.trimmed(), innerNo.trimmed()});
         if (!card.next()) {
@@ -70,7 +77,7 @@ QString CheckAccountCard(DbSession& db, const QString& cardNo, const QString& in
             ShowWarning(refusals.value(state));
             return {};
         }
-        DbResult account = db.exec(QStringLiteral("SELECT SFDJ00 FROM SF_BRZHXX WHERE JFLBID=1 AND BRID00=?::numeric"),
+        auto account = db.exec(QStringLiteral("SELECT SFDJ00 FROM SF_BRZHXX WHERE JFLBID=1 AND BRID00=?::numeric"),
                                     {AccountCardPatientId});
         if (!account.next()) {
             MessageBoxes().msgBox(QStringLiteral("系统查找不到该病人的账户信息!"), IMessageBoxes::Information,
@@ -138,9 +145,10 @@ QString GetAccountBalance(DbSession& db, const QString& BRID00)
     return v.isValid() ? v.toString() : QStringLiteral("0");
 }
 
-void AddAccountTYJE(DbSession& db, double amount, double BRID00)
+void AddAccountTYJE(DbSession& db, Money amount, DbId BRID00)
 {
-    db.exec(QStringLiteral("UPDATE SF_BRZHXX SET TYJE00=TYJE00+? WHERE BRID00=? AND JFLBID=1"), {amount, BRID00});
+    db.exec(QStringLiteral("UPDATE SF_BRZHXX SET TYJE00=TYJE00+?::numeric WHERE BRID00=? AND JFLBID=1"),
+            {amount.toDb(), BRID00.toDb()});
 }
 
 bool ConfirmBlacklistPatient(DbSession& db, const QString& BRID00, const QString& name)
@@ -170,13 +178,13 @@ bool NeedCardioReport(DbSession& db, const QString& GHID00)
 namespace {
 
 bool RunRegFee(const QString& charged, const QString& category, const QString& patientCategory,
-               const QString& privilege, const QString& reason, int department, double patientId, double& total,
-               double& cash, int doctor, double scheduleId)
+               const QString& privilege, const QString& reason, int department, DbId patientId, Money& total,
+               Money& cash, int doctor, DbId scheduleId)
 {
     TStoredProc& sp = frmDB->SP_YS_GHF000;
     try {
         sp.clearValues();
-        sp.setParam(QStringLiteral("pbrid00"), patientId);
+        sp.setParam(QStringLiteral("pbrid00"), patientId.toDb());
         sp.setParam(QStringLiteral("pghlb00"), category);
         sp.setParam(QStringLiteral("pghks00"), department);
         sp.setParam(QStringLiteral("pbrlb00"), patientCategory);
@@ -184,10 +192,10 @@ bool RunRegFee(const QString& charged, const QString& category, const QString& p
         sp.setParam(QStringLiteral("psfyy00"), reason);
         sp.setParam(QStringLiteral("psfghf0"), charged);
         sp.setParam(QStringLiteral("pghys00"), doctor);
-        sp.setParam(QStringLiteral("pghhbid"), scheduleId);
+        sp.setParam(QStringLiteral("pghhbid"), scheduleId.toDb());
         sp.ExecProc(frmDB->DBHis);
-        total = sp.ParamByName(QStringLiteral("pghfzje")).asFloat();
-        cash = sp.ParamByName(QStringLiteral("pghxjje")).asFloat();
+        total = Money::fromDb(sp.ParamByName(QStringLiteral("pghfzje")).value);
+        cash = Money::fromDb(sp.ParamByName(QStringLiteral("pghxjje")).value);
         return true;
     } catch (const DbError& e) {
         frmDB->DBHis.exec(QStringLiteral("Rollback"));
@@ -199,16 +207,16 @@ bool RunRegFee(const QString& charged, const QString& category, const QString& p
 }  // namespace
 
 bool CalcRegFee(const QString& category, const QString& patientCategory, const QString& privilege,
-                const QString& reason, int department, double patientId, double& total, double& cash, int doctor,
-                double scheduleId)
+                const QString& reason, int department, DbId patientId, Money& total, Money& cash, int doctor,
+                DbId scheduleId)
 {
     return RunRegFee(QStringLiteral("N"), category, patientCategory, privilege, reason, department, patientId, total,
                      cash, doctor, scheduleId);
 }
 
 bool CalcRegFeeCharged(const QString& category, const QString& patientCategory, const QString& privilege,
-                       const QString& reason, int department, double patientId, double& total, double& cash,
-                       int doctor, double scheduleId)
+                       const QString& reason, int department, DbId patientId, Money& total, Money& cash,
+                       int doctor, DbId scheduleId)
 {
     return RunRegFee(QStringLiteral("Y"), category, patientCategory, privilege, reason, department, patientId, total,
                      cash, doctor, scheduleId);

@@ -1,5 +1,7 @@
 #pragma once
+#include "core/DbId.h"
 #include "core/DbSession.h"
+#include "core/Money.h"
 
 #include <QString>
 #include <functional>
@@ -13,6 +15,8 @@
 extern QString AccountCardNo;
 extern QString AccountCardInnerNo;
 extern QString AccountCardPatientId;
+// The three empty again (tests, user switch).
+void ResetAccountCard();
 
 // Whether pharmacy YFBMBH holds Quantity (in package units of Factor) of the drug; true
 // also when the pharmacy has no stock row for it. A quantity or factor that is not a
@@ -39,7 +43,7 @@ QString CheckAccountCard(DbSession& db, const QString& cardNo, const QString& in
 // The outpatient account's balance ZYE000 as text; "0" for a blank patient id or no row.
 QString GetAccountBalance(DbSession& db, const QString& BRID00);
 // Adds Amount to the account's TYJE00; the caller's unit of work commits.
-void AddAccountTYJE(DbSession& db, double amount, double BRID00);
+void AddAccountTYJE(DbSession& db, Money amount, DbId BRID00);
 // True for a patient not on the blacklist; for a blacklisted one the user is asked
 // whether to go on (no question when the dictionary holds no prompt text).
 bool ConfirmBlacklistPatient(DbSession& db, const QString& BRID00, const QString& name);
@@ -50,10 +54,10 @@ bool NeedCardioReport(DbSession& db, const QString& GHID00);
 // The registration fee through the data module's SP_YS_GHF000 (frmDB->DBHis): Total the
 // whole fee, Cash the part paid in cash. CalcRegFeeCharged asks for the fee charged
 // through the account. On an error: "Rollback", ShowDBError with the caption
-// "计算病人的挂号费", false.
+// "计算病人的挂号费", false. A patient id of none goes in as NULL (no patient).
 bool CalcRegFee(const QString& category, const QString& patientCategory, const QString& privilege,
-                const QString& reason, int department, double patientId, double& total, double& cash,
-                int doctor = 0, double scheduleId = 0);
+                const QString& reason, int department, DbId patientId, Money& total, Money& cash,
+                int doctor = 0, DbId scheduleId = DbId(0));
 bool CalcRegFeeCharged(const QString& category, const QString& patientCategory, const QString& privilege,
-                       const QString& reason, int department, double patientId, double& total, double& cash,
-                       int doctor = 0, double scheduleId = 0);
+                       const QString& reason, int department, DbId patientId, Money& total, Money& cash,
+                       int doctor = 0, DbId scheduleId = DbId(0));

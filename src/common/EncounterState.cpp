@@ -171,9 +171,9 @@ TReportCardControls ReportCardControlStates(DbSession& db, bool readOnly)
     if (readOnly)
         return c;
     CurReportCardId.clear();
-    if (!CurGhxx.GHID00.isEmpty()) {
+    if (!CurGhxx.GHID00.isNone()) {
         auto q = db.exec(QStringLiteral("select DJID00 from YS_CRBDJ0 where MZID00=? order by DJID00"),
-                         {NumberOrNull(CurGhxx.GHID00)});
+                         {CurGhxx.GHID00.toDb()});
         if (q.next()) {
             CurReportCardId = q.value(0).toString().trimmed();
             InfectiousCardEditMode = true;

@@ -13,6 +13,15 @@ QString RequestDocFormId;
 QString RequestDocFormName;
 QString RequestDocFileName;
 
+void ResetRequestDocument()
+{
+    RequestDocInserted = QStringLiteral("0");
+    RequestDocNo.clear();
+    RequestDocFormId.clear();
+    RequestDocFormName.clear();
+    RequestDocFileName.clear();
+}
+
 bool SaveRequestDocument(DbSession& db, const QString& fileName)
 {
     bool inserted = false;
@@ -24,7 +33,7 @@ bool SaveRequestDocument(DbSession& db, const QString& fileName)
                     {RequestDocNo, RequestDocFormId, RequestDocFormName});
             inserted = true;
         }
-        DbResult row = db.exec(QStringLiteral("SELECT SQID00 FROM YS_XMSQD0 WHERE YJDJH0=? AND SQDID0=?"
+        auto row = db.exec(QStringLiteral("SELECT SQID00 FROM YS_XMSQD0 WHERE YJDJH0=? AND SQDID0=?"
                                                " ORDER BY SQID00 LIMIT 1 FOR UPDATE"),
                                 {RequestDocNo, RequestDocFormId});
         if (!row.next()) {

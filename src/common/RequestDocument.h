@@ -10,6 +10,8 @@ extern QString RequestDocNo;        // request number YJDJH0
 extern QString RequestDocFormId;    // form type SQDID0
 extern QString RequestDocFormName;  // form type name SQDMC0
 extern QString RequestDocFileName;  // the document file in the work folder
+// The five back to their start values: no document (tests, user switch).
+void ResetRequestDocument();
 
 // Stores the saved document file FileName into the request's form row (YS_XMSQD0,
 // SQDNR0, compressed), writing the row first when RequestDocInserted is "0", in one unit

@@ -193,15 +193,14 @@ QDateTime OracleStrToDateTime(const QString& date, const QString& time, const QS
     return OracleStrToDate(date + time, f + QStringLiteral("HH24:MI:SS"));
 }
 
-double GetPatientIdByRecordNo(DbSession& db, const QString& recordNo)
+DbId GetPatientIdByRecordNo(DbSession& db, const QString& recordNo)
 {
-    const QVariant v = db.scalar(QStringLiteral("SELECT BRID00 FROM BM_BRXXB0 WHERE BRBLH0=?"), {PadKey(recordNo, 30)});
-    return v.isValid() ? v.toDouble() : 0;
+    return DbId::fromDb(db.scalar(QStringLiteral("SELECT BRID00 FROM BM_BRXXB0 WHERE BRBLH0=?"), {PadKey(recordNo, 30)}));
 }
 
 QString GetRequestItemIds(DbSession& db, const QString& requestNo)
 {
-    DbResult q = db.exec(QStringLiteral("SELECT ZLXMID FROM YJ_YWMX00 WHERE YJDJH0=?"), {requestNo});
+    auto q = db.exec(QStringLiteral("SELECT ZLXMID FROM YJ_YWMX00 WHERE YJDJH0=?"), {requestNo});
     QStringList ids;
     while (q.next())
         ids << q.value(0).toString().trimmed();
@@ -220,72 +219,35 @@ QString GetPinyinWubi(const QString& text, bool both)
 
 namespace {
 
-// The codes of an IN-list as the callers write it ("'A01','B''2'" or "A01, B02").
-QStringList ListCodes(const QString& list)
+QStringList NoRepeatIcds(DbSession& db, const QString& column, const QStringList& only)
 {
-    QStringList codes;
-    QString cur;
-    bool quoted = false;
-    bool any = false;
-    for (int i = 0; i < list.size(); ++i) {
-        const QChar c = list[i];
-        if (quoted) {
-            if (c == u'\'') {
-                if (i + 1 < list.size() && list[i + 1] == u'\'') {
-                    cur += c;
-                    ++i;
-                } else {
-                    quoted = false;
-                }
-            } else {
-                cur += c;
-            }
-        } else if (c == u'\'') {
-            quoted = true;
-            any = true;
-        } else if (c == u',') {
-            if (any || !cur.trimmed().isEmpty())
-                codes << cur.trimmed();
-            cur.clear();
-            any = false;
-        } else {
-            cur += c;
-        }
-    }
-    if (any || !cur.trimmed().isEmpty())
-        codes << cur.trimmed();
-    return codes;
-}
-
-QString NoRepeatIcds(DbSession& db, const QString& column, const QString& list)
-{
-    // Column is one of two constants of this file.
+    // Column is one of two constants of this file; the codes are values.
     QString sql = QStringLiteral("SELECT trim(%1) MC0000 FROM BM_TYZD00 WHERE ZDMC00=?").arg(column);
     QVariantList values{QStringLiteral("传染病登记不重复的ICD")};
-    const QStringList codes = ListCodes(list);
-    if (!list.trimmed().isEmpty()) {
-        sql += QStringLiteral(" AND trim(%1) = ANY(?::text[])").arg(column);
-        values << SqlArrayValue(codes);
+    if (!only.isEmpty()) {
+        QStringList codes;
+        for (const QString& code : only)
+            codes << code.trimmed();
+        sql += QStringLiteral(" AND trim(%1) = ANY(?)").arg(column);
+        values << QVariant(codes);
     }
-    DbResult q = db.exec(sql, values);
+    auto q = db.exec(sql, values);
     QStringList out;
-    while (q.next()) {
-        QString v = q.value(0).toString();
-        out << u'\'' + v.replace(u'\'', QStringLiteral("''")) + u'\'';
-    }
-    return out.join(u',');
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
 }
 
 }  // namespace
 
-QString GetNoRepeatInfectiousICDs(DbSession& db, const QString& list)
+QStringList GetNoRepeatInfectiousICDs(DbSession& db, const QStringList& only)
 {
-    return NoRepeatIcds(db, QStringLiteral("MC0000"), list);
+    return NoRepeatIcds(db, QStringLiteral("MC0000"), only);
 }
 
-QString GetNoRepeatInfectiousICDs2(DbSession& db, const QString& list)
+QStringList GetNoRepeatInfectiousICDs2(DbSession& db, const QStringList& only)
 {
-    return NoRepeatIcds(db, QStringLiteral("BZ0000"), list);
+    return NoRepeatIcds(db, QStringLiteral("BZ0000"), only);
 }
 
 // ---- date and number texts -----------------------------------------------------------

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/DbId.h"
 #include "core/DbSession.h"
 
 #include <QDate>
@@ -39,19 +40,21 @@ QDateTime OracleStrToDate(const QString& date, const QString& format = QStringLi
 QDateTime OracleStrToDateTime(const QString& date, const QString& time,
                               const QString& format = QStringLiteral("YYYY.MM.DD"));
 
-// The patient of a medical-record number (BM_BRXXB0.BRBLH0, padded to 30); 0 when none.
-double GetPatientIdByRecordNo(DbSession& db, const QString& recordNo);
+// The patient of a medical-record number (BM_BRXXB0.BRBLH0, padded to 30); none when
+// no patient has it.
+DbId GetPatientIdByRecordNo(DbSession& db, const QString& recordNo);
 // The items (ZLXMID) of a request, trimmed and joined by ","; empty without items.
 QString GetRequestItemIds(DbSession& db, const QString& requestNo);
 // Pinyin initials of a Chinese text through the data module's SP_GetPYWB, with Both the
 // pinyin, "||" and the wubi initials.
 QString GetPinyinWubi(const QString& text, bool both);
 // The ICD codes whose infectious-disease cards are not repeated (BM_TYZD00 list
-// "传染病登记不重复的ICD", names MC0000; the second form its BZ0000), each in single quotes,
-// joined by ",". List limits them to the codes it names ("'A01','B02'" or "A01,B02");
-// its codes are bound, never spliced. An empty list: all of them.
-QString GetNoRepeatInfectiousICDs(DbSession& db, const QString& list = {});
-QString GetNoRepeatInfectiousICDs2(DbSession& db, const QString& list = {});
+// "传染病登记不重复的ICD", names MC0000; the second form its BZ0000), trimmed. Only limits
+// them to the codes it holds (bound as one array, never spliced); an empty list: all of
+// them. A caller that tests a code against them binds the list again (one value,
+// "= ANY(?)") or looks in it; none turns it into statement text.
+QStringList GetNoRepeatInfectiousICDs(DbSession& db, const QStringList& only = {});
+QStringList GetNoRepeatInfectiousICDs2(DbSession& db, const QStringList& only = {});
 
 // ---- date and number texts -----------------------------------------------------------
 

@@ -206,3 +206,10 @@ void LoadModule8Z01Right(DbSession& db)
                           {SystemCode, SystemCode, CurEmpNo});
     Right8Z01 = q.next();
 }
+
+void ResetStartupRoutines()
+{
+    Right8Z01 = false;
+    FreePassDll();
+    FreeTytInterface();
+}

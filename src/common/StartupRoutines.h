@@ -10,6 +10,8 @@
 
 // Whether the user holds module "8Z01" of this program (LoadModule8Z01Right).
 extern bool Right8Z01;
+// Right8Z01 false and both review libraries let go, as before the start (tests, user switch).
+void ResetStartupRoutines();
 
 // The workstation's "now" follows the database server: the offset to the server's clock
 // is kept (SyncLocalClock) and the server's time returned. The machine's clock is never

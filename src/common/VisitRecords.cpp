@@ -1,7 +1,6 @@
 #include "common/VisitRecords.h"
 #include "core/DataModule.h"
 
-
 t_Ghxx CurGhxx;
 t_Ghxx DeskGhxx;
 t_Brxx CurBrxx;
@@ -28,7 +27,7 @@ void ClearCommon(t_Ghxx& g)
 {
     g.GHLB00.clear();
     g.GHH000.clear();
-    g.GHID00 = QStringLiteral("-1");
+    g.GHID00 = DbId::none();
     g.GHKS00.clear();
     g.JZYS00.clear();
     g.JZYSXM.clear();
@@ -37,7 +36,7 @@ void ClearCommon(t_Ghxx& g)
     g.CardKind = '0';
     g.RegistrationValid = false;
     g.FeeCollected = false;
-    g.FeeTotal = 0;
+    g.FeeTotal = Money();
     g.HZLBMC.clear();
     g.SFNLYD = false;
     g.VisitClosed = false;
@@ -63,7 +62,7 @@ void ClearDeskGhxx()
 
 void ClearCurOperYwdh()
 {
-    CurOperYwdh.RecordId = QStringLiteral("-1");
+    CurOperYwdh.RecordId = DbId::none();
     CurOperYwdh.WesternCFLSH0.clear();
     CurOperYwdh.WesternYPDLBH = QStringLiteral("0");
     CurOperYwdh.HerbalCFLSH0.clear();
@@ -82,22 +81,42 @@ void ClearAppointmentInfo()
 void ClearBrxx(t_Brxx& brxx)
 {
     brxx = t_Brxx{};
-    brxx.BRID00 = QStringLiteral("-1");
 }
 
-void LoadPhysiologicalStates(const QString& GHID00)
+void ResetVisitRecords()
+{
+    CurGhxx = t_Ghxx{};
+    DeskGhxx = t_Ghxx{};
+    CurBrxx = t_Brxx{};
+    QueueBrxx = t_Brxx{};
+    CurOperYwdh = t_OperYwdh{};
+    CurTSBSL = t_TSBSL{};
+    CurYyxx = t_yyxx{};
+    EditFlagRecord = 0;
+    EditFlagWestern = 0;
+    EditFlagHerbal = 0;
+    EditFlagPatent = 0;
+    EditFlagNarcotic = 0;
+    EditFlagOther = 0;
+    EditFlagExam = 0;
+    EditFlagLab = 0;
+    EditFlagLabLN = 0;
+    EditFlagExamLN = 0;
+}
+
+void LoadPhysiologicalStates(DbId GHID00)
 {
     const QString no = QStringLiteral("0");
     CurTSBSL.Pregnant = no;
     CurTSBSL.Lactating = no;
     CurTSBSL.LiverImpaired = no;
     CurTSBSL.KidneyImpaired = no;
-    if (!(GHID00 > QStringLiteral("0")))
+    if (GHID00.isNone() || GHID00.value() == 0)
         return;
-    DbResult q = frmDB->DBHis.exec(
+    auto q = frmDB->DBHis.exec(
         QStringLiteral("select DM0000, MC0000 from BM_BRGMXX where BRID00 = ? and GHID00 = ? and JLFL00 = '4' "
                        "and SFYX00 = 'Y' and MZBZ00 = '0'"),
-        {CurBrxx.BRID00, GHID00});
+        {CurBrxx.BRID00.toDb(), GHID00.toDb()});
     const QString yes = QStringLiteral("1");
     while (q.next()) {
         // The special-physiology window stores the codes as "001" to "006": they are

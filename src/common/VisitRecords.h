@@ -1,17 +1,25 @@
 #pragma once
+#include "core/DbId.h"
+#include "core/Money.h"
+
 #include <QString>
 #include <array>
+#include <optional>
 
 // The visit being worked on, shared by the encounter window, the waiting-queue and
 // registration windows and the drug-review interfaces. The records start empty (texts
-// empty, numbers 0); the windows that use them fill and clear them.
+// empty, numbers 0, ids none); the windows that use them fill and clear them.
+//
+// Visit, patient and record ids are DbId, fees and balances Money: code compares and
+// adds them as values. Where an id is shown or handed on as text (to a screen, a file,
+// an outside program) it is written with toString(), which keeps the old "-1" for none.
 
 // The registration of a visit: one row of SF_BRXXB0 as the windows need it.
 struct t_Ghxx {
     QString GHLB00;   // registration category code
     QString GHLBMC;   // registration category name
     QString GHH000;   // registration number; empty: no visit is open
-    QString GHID00;   // visit id (the registration row); "-1": no visit
+    DbId GHID00;      // visit id (the registration row); none ("-1" as text): no visit
     QString GHKS00;   // registering department
     QString JZYS00;   // seeing doctor (employee number)
     QString JZYSXM;   // seeing doctor's name
@@ -24,15 +32,15 @@ struct t_Ghxx {
     char CardKind = '\0';
     bool RegistrationValid = false;  // a registration is in the record; requests need it
     bool FeeCollected = false;       // the registration row exists and its fee is settled
-    double FeeTotal = 0;             // GHFZJE (GHJE00 from the still-valid list), or the fee calculation's total
-    double FeeToCollect = 0;         // cash part still to collect (second result of the fee calculation)
+    Money FeeTotal;                  // GHFZJE (GHJE00 from the still-valid list), or the fee calculation's total
+    Money FeeToCollect;              // cash part still to collect (second result of the fee calculation)
     QString HZLBMC;                  // queue category name
     bool SFNLYD = false;             // age privilege; "Y"/"N" to the fee calculation
     bool VisitClosed = false;        // THBZ00 of the registration is "2": the visit has been treated
     QString LBBH00;                  // registration category of the visit
     QString ZDFF00;                  // treatment principle text
     QString ZLFA00;                  // treatment plan text
-    double ChargedCashPart = 0;      // cash part with the fee charged through the account
+    Money ChargedCashPart;           // cash part with the fee charged through the account
     QString HBQX00;                  // HBQX00 of the registration row, read by the prescription checks
     QString SFZZ00;                  // "1": a referral (as_SFZZ00 of the registration procedure)
     QString YGHH00;                  // former registration number (as_YGHH00)
@@ -41,7 +49,7 @@ struct t_Ghxx {
 
 // The patient of a visit: the columns of the patient view and of the card table.
 struct t_Brxx {
-    QString BRID00;  // patient id; "-1": no patient chosen
+    DbId BRID00;     // patient id; none ("-1" as text): no patient chosen
     QString BRXM00;  // name
     QString BRXB00;  // sex
     QString BRCSRQ;  // birth date
@@ -54,9 +62,9 @@ struct t_Brxx {
     QString ybzxlb;  // insurance centre category
     QString YBBRLB;  // insurance patient category
     QString YBMC00;  // insurance name
-    QString ZYE000;  // account balance
-    QString ZYE001;  // second balance
-    QString KYJE00;  // usable amount
+    std::optional<Money> ZYE000;  // account balance; none: the patient has no account
+    std::optional<Money> ZYE001;  // second balance; none as above
+    std::optional<Money> KYJE00;  // usable amount; none as above
     QString BRLX00;  // patient type
     QString ICKH00;  // card number of the patient's valid card (IC_YHXX00)
     QString KMH000;  // card face number of that card
@@ -78,9 +86,10 @@ struct t_Brxx {
     QString BRZJBH;  // identity document number
 };
 
-// The documents shown on the encounter pages.
+// The documents shown on the encounter pages. The prescription and request numbers are
+// the documents' keys as the database keeps them (zero-padded digit texts): texts.
 struct t_OperYwdh {
-    QString RecordId;            // visit id whose record the record page shows; "-1" none
+    DbId RecordId;               // visit id whose record the record page shows; none ("-1" as text)
     QString WesternCFLSH0;       // western/patent prescription number; empty none
     QString WesternYPDLBH;       // that prescription's drug class
     QString HerbalCFLSH0;        // herbal prescription number; empty none
@@ -125,22 +134,26 @@ extern int EditFlagLab;
 extern int EditFlagLabLN;
 extern int EditFlagExamLN;
 
-// CurGhxx empty: texts empty except GHID00 "-1", SFCZ00 "0" and SFZRZY "N"; card kind '0';
+// CurGhxx empty: texts empty except SFCZ00 "0" and SFZRZY "N"; GHID00 none; card kind '0';
 // the flags false; fee total 0. FeeToCollect, LBBH00, ChargedCashPart, HBQX00 and SFZZ00
 // keep their values: the desk registration sets them before it clears.
 void ClearCurGhxx();
 // DeskGhxx into the same state, except that GHLBMC, GHKSMC, ZDFF00, ZLFA00, YGHH00 and
 // SFZRZY keep what the registration window chose.
 void ClearDeskGhxx();
-// RecordId "-1", the prescription numbers empty, the drug class "0", the request numbers "0".
+// RecordId none, the prescription numbers empty, the drug class "0", the request numbers "0".
 void ClearCurOperYwdh();
 // The first 22 texts of CurYyxx empty; the last three keep their values.
 void ClearAppointmentInfo();
-// A patient record with no patient: texts empty, BRID00 "-1", age 0.
+// A patient record with no patient: texts empty, BRID00 none, no balances, age 0.
 void ClearBrxx(t_Brxx& brxx);
 
+// Every record and edit flag back to its start value, as when the program starts (tests,
+// user switch).
+void ResetVisitRecords();
+
 // CurTSBSL from the visit's valid outpatient rows of BM_BRGMXX (class '4') for the patient
-// of CurBrxx: "0" for each flag first, then only for a visit id that is greater than "0"
-// as a text (not empty, "-1" or "0") the codes 1 pregnant, 2 lactating, 3 or 4 liver,
-// 5 or 6 kidney set their flag to "1". Database errors reach the caller.
-void LoadPhysiologicalStates(const QString& GHID00);
+// of CurBrxx: "0" for each flag first, then only for a visit id above 0 (not none, not 0)
+// the codes 1 pregnant, 2 lactating, 3 or 4 liver, 5 or 6 kidney set their flag to "1".
+// Database errors reach the caller.
+void LoadPhysiologicalStates(DbId GHID00);

@@ -306,8 +306,10 @@ void YesSelectsSecondLab(QString& m, const QString&, LoadContext&)
 void PatentDrugsOnWesternRx(QString& m, const QString&, LoadContext&)
 {
     const bool together = m.startsWith(u'Y');
-    WsParams.WesternRxDrugClasses = together ? QStringLiteral("('0','1','3')") : QStringLiteral("('0','3')");
-    WsParams.PatentRxDrugClasses = together ? QStringLiteral("('1','0','3')") : QStringLiteral("('1','3')");
+    WsParams.WesternRxDrugClasses = together ? QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("3")}
+                                             : QStringList{QStringLiteral("0"), QStringLiteral("3")};
+    WsParams.PatentRxDrugClasses = together ? QStringList{QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("3")}
+                                            : QStringList{QStringLiteral("1"), QStringLiteral("3")};
 }
 
 void DigitsOnlyOrKeep(QString& m, const QString& raw, LoadContext&)
@@ -527,6 +529,21 @@ void LoadCachedKeys(LoadContext& ctx, const TWsParams& defaults)
 #undef MZYS_WS_CACHED_AS
 }
 
+// The codes of a setting that names one code ("4") or, as hospitals have always written
+// it, several with the quotes between them ("4','5"): each code without its quotes and
+// blanks. The setting is data: it never becomes part of a statement.
+QStringList CodesOfSetting(const QString& value)
+{
+    QStringList codes;
+    for (QString code : value.split(u',')) {
+        code.remove(u'\'');
+        code = code.trimmed();
+        if (!code.isEmpty())
+            codes << code;
+    }
+    return codes;
+}
+
 void LoadDictionaryValues(LoadContext& ctx)
 {
     DbResult skinTest = ctx.db.exec(QStringLiteral("select PSID00 from BM_PS0000 where PSMC00 = ? and YXBZ00 = '1'"),
@@ -540,13 +557,13 @@ void LoadDictionaryValues(LoadContext& ctx)
                                  ? QStringLiteral("Y")
                                  : QStringLiteral("N");
 
-    DbResult q = ctx.db.exec(QStringLiteral("select NAME00, VALUE0 from XT_XTCS00 where NAME00 in (?, ?)"),
-                              {QStringLiteral("YS_JCYPCZLXMLB"), QStringLiteral("YS_ZLDCYPYYID")});
+    auto q = ctx.db.exec(QStringLiteral("select NAME00, VALUE0 from XT_XTCS00 where NAME00 in (?, ?)"),
+                         {QStringLiteral("YS_JCYPCZLXMLB"), QStringLiteral("YS_ZLDCYPYYID")});
     while (q.next()) {
         const QString name = Trim(q.value(0).toString());
         const QString value = Trim(q.value(1).toString());
         if (name == u"YS_JCYPCZLXMLB")
-            WsParams.YS_JCYPCZLXMLB = (QStringLiteral(" not in ('") + value + QStringLiteral("')")).left(30);
+            WsParams.YS_JCYPCZLXMLB = CodesOfSetting(value);
         else if (name == u"YS_ZLDCYPYYID")
             WsParams.YS_ZLDCYPYYID = value;
     }
@@ -616,6 +633,7 @@ QString TextOf(char c) { return c == '\0' ? QString() : QString(QChar(static_cas
 QString TextOf(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
 QString TextOf(int i) { return QString::number(i); }
 QString TextOf(double d) { return QString::number(d, 'g', 15); }
+QString TextOf(const QStringList& codes) { return codes.join(u','); }
 QString TextOf(const TWsList& list)
 {
     int last = int(list.size()) - 1;

@@ -23,7 +23,7 @@ enum class WsKind {
     WideUpper,     // trimmed, upper case
     Delim,         // "," + trimmed + ",": a list that readers search for ",item,"
     DelimUnlessN,  // the same, except that "N" leaves the global as it is
-    Short,         // trimmed, cut to 30 characters (SQL fragments, lookup settings)
+    Short,         // trimmed, cut to 30 characters (lookup settings)
     TextNY,        // "N" when the trimmed value is "N", else "Y"
     CustomText,    // only the key's rule writes it
     // one character
@@ -49,6 +49,9 @@ enum class WsKind {
     RealRaw,  // the value as stored
     // 30 slots; slot 0 is never used
     List,
+    // codes written by a rule or look-up: a value list that statements bind as one array
+    // value ("LBBH00 <> ALL(?)", "YPDLBH = ANY(?)"), never SQL text
+    Codes,
 };
 
 // Slots 1 to 29 hold the pieces of a comma-separated setting.
@@ -56,7 +59,7 @@ using TWsList = std::array<QString, 30>;
 
 namespace wsparams_detail {
 
-enum class Storage { Text, Char, Bool, Int, Real, List };
+enum class Storage { Text, Char, Bool, Int, Real, List, Codes };
 
 constexpr Storage StorageOf(WsKind k)
 {
@@ -73,6 +76,8 @@ constexpr Storage StorageOf(WsKind k)
         return Storage::Real;
     case WsKind::List:
         return Storage::List;
+    case WsKind::Codes:
+        return Storage::Codes;
     default:
         return Storage::Text;
     }
@@ -85,6 +90,7 @@ template <> struct StorageType<Storage::Bool> { using type = bool; };
 template <> struct StorageType<Storage::Int> { using type = int; };
 template <> struct StorageType<Storage::Real> { using type = double; };
 template <> struct StorageType<Storage::List> { using type = TWsList; };
+template <> struct StorageType<Storage::Codes> { using type = QStringList; };
 
 // The slots of a comma-separated text: pieces trimmed into slots 1, 2, 3 …
 TWsList ListFromText(const QString& text);
@@ -97,6 +103,8 @@ template <WsKind K, class D> Type<K> Default(D value)
         return QString::fromUtf8(value);
     else if constexpr (StorageOf(K) == Storage::List)
         return ListFromText(QString::fromUtf8(value));
+    else if constexpr (StorageOf(K) == Storage::Codes)
+        return QString::fromUtf8(value).split(u',', Qt::SkipEmptyParts);
     else
         return static_cast<Type<K>>(value);
 }
@@ -136,7 +144,7 @@ void ResetWsParams();
 
 // The names of every global in table order, and the value of one as text (a character as
 // itself, "true"/"false", numbers in decimal, a list as its slots 1… joined by "|" up to
-// the last filled one); nothing for a name that is not in the table. For settings views
+// the last filled one, codes joined by ","); nothing for a name that is not in the table. For settings views
 // and checks that go by name.
 QStringList WsParamNames();
 std::optional<QString> WsParamText(const TWsParams& params, const QString& name);

@@ -326,11 +326,13 @@
     X(SkinTestPSID,             Text,  "",                NoRule) \
     X(HospitalIdCopy,           Text,  "",                NoRule) \
     X(MZYS_CKPCPD_3,            Text,  "N",               NoRule) \
-    X(YS_JCYPCZLXMLB,           Short, " not in ('4')",   NoRule) \
+    /* item classes the exam lists leave out ("LBBH00 <> ALL(?)") */ \
+    X(YS_JCYPCZLXMLB,           Codes, "4",               NoRule) \
     X(YS_ZLDCYPYYID,            Text,  "N",               NoRule) \
     /* rules of the keys of the statement */ \
-    X(WesternRxDrugClasses,     Short, "('0','3')",       NoRule) \
-    X(PatentRxDrugClasses,      Short, "('1','3')",       NoRule) \
+    /* drug classes (YPDLBH) of the western and patent prescription pages ("= ANY(?)") */ \
+    X(WesternRxDrugClasses,     Codes, "0,3",             NoRule) \
+    X(PatentRxDrugClasses,      Codes, "1,3",             NoRule) \
     X(YS_SFBXYZDCNBCGH_VALUE,   Text,  "N",               NoRule) \
     X(MZYS_ZLDSFXSSM_MODE,      Char,  'N',               NoRule) \
     X(YS_YZCFXZSL_FLAG,         Text,  "Y",               NoRule) \

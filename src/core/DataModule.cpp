@@ -102,6 +102,9 @@ TfrmDB::TfrmDB()
     // they must not open a transaction that would then wait for the save.
     SP_GetPYWB.setOpensTransaction(false);
     SF_YK_GETLSH.setOpensTransaction(false);
+    // The registration fee is only read (the routine never writes): the desk asks for it
+    // while the clerk is still choosing, which must not leave the session in a transaction.
+    SP_YS_GHF000.setOpensTransaction(false);
 }
 
 TfrmDB::~TfrmDB()

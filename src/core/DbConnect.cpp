@@ -20,6 +20,12 @@
 QString RequiredProgramVersion;
 QString ProgramDeptKinds;
 
+void ResetVersionGlobals()
+{
+    RequiredProgramVersion.clear();
+    ProgramDeptKinds.clear();
+}
+
 namespace {
 
 

@@ -18,6 +18,8 @@ class TfrmDB;
 // Globals written by CheckSystemVersion.
 extern QString RequiredProgramVersion;  // XT_YYXT00.XTBB00 of this program
 extern QString ProgramDeptKinds;        // XT_YYXT00.BMXZ00: the department kinds that may log in
+// Both empty again, as before the first check (tests).
+void ResetVersionGlobals();
 
 // The refusal shown when FirstLogin.INI holds no bootstrap account. There is no built-in
 // account to fall back on: a workstation without the file must not reach the database.

@@ -38,6 +38,32 @@ QString PrescriptionPrintHSZT = QStringLiteral("N");
 
 bool CommandLineLaunch = false;
 
+void ResetLoginIniGlobals()
+{
+    DBServerName = QString::fromLatin1(DefaultServerName);
+    DBUserName = QString::fromLatin1(DefaultSchemaOwner);
+    ProdDBServerName = QStringLiteral("N");
+    QueryDBServerName = QStringLiteral("N");
+    DbLockWaitSeconds = 5;
+    AutoLoginFlag = QStringLiteral("N");
+    AutoLoginUser.clear();
+    AutoLoginPassword.clear();
+    IckSettings = {};
+    YbjkSettings = {};
+    TljkSettings = {};
+    VoiceShowEnabled = QStringLiteral("N");
+    AllowSeveralCopies = QStringLiteral("N");
+    LoginDeptFixed.clear();
+    LoginDeptOnly = QStringLiteral("0");
+    LoginHospitalFilter.clear();
+    DefaultRoomNo = QStringLiteral("0");
+    RoomStopOnLeave = QStringLiteral("0");
+    CommandLineLoginEnabled = QStringLiteral("0");
+    CardNoFileFolder.clear();
+    PrescriptionPrintHSZT = QStringLiteral("N");
+    CommandLineLaunch = false;
+}
+
 namespace {
 
 // Files copied from a Windows workstation keep whatever case they had there; Windows

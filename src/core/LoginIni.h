@@ -73,6 +73,9 @@ extern QString PrescriptionPrintHSZT;    // HSZT: handed to the report engine by
 // AutoLoginPassword and LoginDeptOnly then hold the handed-over values).
 extern bool CommandLineLaunch;
 
+// Puts every global above back to its start value, as before ReadLoginIni (tests).
+void ResetLoginIniGlobals();
+
 // Path of "Login.INI" in the program folder. A file that differs only in the case of its
 // name (copied from a Windows workstation) is found too.
 QString LoginIniPath();

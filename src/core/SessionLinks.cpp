@@ -12,3 +12,8 @@ void CopySessionToPublicVars()
     SessionVars.DeptName = CurDeptName;
     SessionVars.DeptNo = CurDeptNo;
 }
+
+void ResetPublicVars()
+{
+    SessionVars = Tallvar{};
+}

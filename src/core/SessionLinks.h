@@ -15,3 +15,5 @@ extern Tallvar SessionVars;
 
 // Copies the logged-in session into SessionVars; run after the login and after a user switch.
 void CopySessionToPublicVars();
+// SessionVars empty again, as before the first login (tests).
+void ResetPublicVars();

@@ -234,3 +234,10 @@ int SendVoiceShowRequest(const QString& Act, const QString& Text)
     request.writeString(QStringLiteral("Request"), QStringLiteral("OutString"), Text.trimmed());
     return request.save(requestFile) ? 1 : 0;
 }
+
+void ResetWorkstationBindingGlobals()
+{
+    RoomFlagFilter = QStringLiteral("%");
+    RoomStateOnEntry = QStringLiteral("Y");
+    SetLocalIPSource({});
+}

@@ -12,6 +12,8 @@ extern QString RoomFlagFilter;
 // System parameter YF_CKJRZTXG as read by the last binding: "Y" or "M" set the bound
 // room working on entry. "Y" until a binding reads the parameter row.
 extern QString RoomStateOnEntry;
+// Both back to their start values, and the host-name lookup of GetLocalIP (tests).
+void ResetWorkstationBindingGlobals();
 
 // Binds machine and room at login and user switch. False when the workstation may not
 // work (the reason was shown) or the user kept the old room; the login then does not

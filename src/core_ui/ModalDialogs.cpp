@@ -1,4 +1,5 @@
 #include "core_ui/ModalDialogs.h"
+#include "core/OpenWorkWatch.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -39,6 +40,8 @@ int RunModal(QWidget* dialog, const std::function<int()>& runLoop)
     const bool freesItself = dialog->testAttribute(Qt::WA_DeleteOnClose);
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     int result = QDialog::Rejected;
+    // A save that asks in a dialog waits here for the answer with its work open.
+    const HandlerWait waiting;
     if (handler()) {
         dialog->setWindowModality(Qt::ApplicationModal);
         dialog->show();

@@ -2,6 +2,7 @@
 #include "core_ui/ModalDialogs.h"
 #include "core_ui/TfrmMessage.h"
 #include "core_ui/TimedPrompt.h"
+#include "core/OpenWorkWatch.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -52,6 +53,7 @@ void QtMessageBoxes::msgBox(const QString& text, int kind, const QString& captio
     }
     QMessageBox box(icon, caption, shownText(text), QMessageBox::Ok, QApplication::activeWindow());
     box.setDefaultButton(QMessageBox::Ok);
+    const HandlerWait waiting;
     box.exec();
 }
 
@@ -87,6 +89,7 @@ void QtMessageBoxes::detailBox(const QString& caption, const QString& shortText,
         return printBox(caption, shortText);
     TfrmMessage dlg(QApplication::activeWindow());
     dlg.setMessage(caption, shortText, details, showDetails);
+    const HandlerWait waiting;
     dlg.exec();
 }
 

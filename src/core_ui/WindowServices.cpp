@@ -15,6 +15,12 @@
 QString DiagnosisQueryScope;
 QString InpatientDiagnosisScope;
 
+void ResetWindowScopes()
+{
+    DiagnosisQueryScope.clear();
+    InpatientDiagnosisScope.clear();
+}
+
 namespace {
 
 // The name the unknown-name message gives: the class without its leading "T".

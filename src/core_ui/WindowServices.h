@@ -30,6 +30,8 @@ public:
 extern QString DiagnosisQueryScope;
 // Read by the inpatient-diagnosis window TFrmYS_CYBRXXXX when it shows ("QY").
 extern QString InpatientDiagnosisScope;
+// Both empty again (tests, user switch).
+void ResetWindowScopes();
 
 // A new child window of the registered class in the area, at every call (windows that
 // may be open several times). setup runs on the new window before it shows. An unknown

@@ -27,8 +27,7 @@ bool IsWholeNumber(const QString& text, int& value)
 
 bool DeskChecks::CheckPaediatricAge()
 {
-    // Compared as texts, as the patient id always was: "-1" and "" sort before "0".
-    if (!(CurBrxx.BRID00 > QStringLiteral("0")))
+    if (CurBrxx.BRID00.isNone() || CurBrxx.BRID00.value() == 0)
         return true;
     const QString rule = WsParams.YS_EKYSZNDLER.trimmed();
     if (rule == QStringLiteral("N"))
@@ -133,8 +132,8 @@ void DeskChecks::CheckPrescriptionAllowed()
                     {"V_MESSAGE", TStoredProc::Out, TStoredProc::Text}});
     // It only reads: called outside a transaction it leaves the session out of one.
     sp.setOpensTransaction(false);
-    sp.setParam(QStringLiteral("V_BRID00"), CurBrxx.BRID00);
-    sp.setParam(QStringLiteral("V_GHID00"), CurGhxx.GHID00);
+    sp.setParam(QStringLiteral("V_BRID00"), CurBrxx.BRID00.toDb());
+    sp.setParam(QStringLiteral("V_GHID00"), CurGhxx.GHID00.toDb());
     sp.setParam(QStringLiteral("V_YSGZH0"), CurEmpNo);
     sp.ExecProc(m_db);
     if (sp.ParamByName(QStringLiteral("V_RETURN")).asString().trimmed() == QStringLiteral("N")) {

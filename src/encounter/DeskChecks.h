@@ -17,7 +17,7 @@ public:
     // Whether the patient of CurBrxx may be seen in the login department (CurDeptName;
     // "儿科" in its name makes it a paediatric clinic) by WsParams.YS_EKYSZNDLER: "Y" the
     // fixed limits 14/15, "N" no check, "A,B" the limits A and B. A refusal shows its
-    // warning. Only a chosen patient (BRID00 sorting after "0") is checked.
+    // warning. Only a chosen patient (an id above 0) is checked.
     bool CheckPaediatricAge();
 
     // Whether the doctor may read cards now: at once when WsParams.YS_PBYSDKGH is not 'N'

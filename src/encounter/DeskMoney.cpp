@@ -34,21 +34,9 @@ QString moneyErrorDetails(const std::exception& e)
     return QString::fromUtf8(e.what());
 }
 
-// A balance of the patient view as the caption shows it; empty without an account.
-QString moneyBalanceText(const QVariant& v)
-{
-    return v.isNull() ? QString() : DeskMoney::MoneyText(Money::fromDb(v));
-}
-
-Money moneyFeeToCollect()
-{
-    return Money::parse(QString::number(CurGhxx.FeeToCollect, 'f', 4)).value_or(Money());
-}
-
 bool moneyPatientChosen()
 {
-    const QString id = CurBrxx.BRID00.trimmed();
-    return !id.isEmpty() && id != u"-1" && id != u"0";
+    return !CurBrxx.BRID00.isNone() && CurBrxx.BRID00.value() != 0;
 }
 
 Money moneyRound2(Money m)
@@ -135,15 +123,15 @@ QString DeskMoney::AppendWalletBalance(const QString& caption)
 void DeskMoney::ShowPatientCaption()
 {
     QString caption = CurBrxx.BRXM00 + u' ' + CurBrxx.BRXB00 + u' ' + CurBrxx.BRNL00;
-    if (!CurBrxx.ZYE000.isEmpty())
-        caption += QStringLiteral(" 余额:") + CurBrxx.ZYE000;
+    if (CurBrxx.ZYE000)
+        caption += QStringLiteral(" 余额:") + MoneyText(*CurBrxx.ZYE000);
     if (CurBrxx.ZYE000 != CurBrxx.KYJE00)
-        caption += QStringLiteral(" 可用金额:") + CurBrxx.KYJE00;
+        caption += QStringLiteral(" 可用金额:") + (CurBrxx.KYJE00 ? MoneyText(*CurBrxx.KYJE00) : QString());
     caption += QStringLiteral(" 费别:") + CurBrxx.YBMC00;
     m_view.ShowPatientContact({CurBrxx.SFYDY0 == u"Y", CurBrxx.BRDH00, m_fields.CurPatientOccupation});
     if (CurBrxx.FBBH00 == u"3") {
         auto q = m_db.exec(QStringLiteral("select BRZTQK from VW_BM_BRXXB0 where BRID00=?"),
-                           {NumberOrNull(CurBrxx.BRID00)});
+                           {CurBrxx.BRID00.toDb()});
         const QString category = q.next() ? moneyText(q.value(0)) : QString();
         if (!category.isEmpty())
             caption += QStringLiteral(" 类别:") + category;
@@ -165,7 +153,7 @@ void DeskMoney::ShowCardReadCaption()
     m_fields.FVisitUnpaid = unpaid;
     auto q = m_db.exec(QStringLiteral("select a.ZYE000,a.KYJE00,b.YBZHYE from VW_YS_BRXXB0 a,SF_BRZHXX b "
                                       "where a.brid00=? and a.BRID00=b.BRID00 order by b.JFLBID"),
-                       {NumberOrNull(CurBrxx.BRID00)});
+                       {CurBrxx.BRID00.toDb()});
     Money balance, usable, insurance;
     if (q.next()) {
         balance = q.money(0);
@@ -173,7 +161,7 @@ void DeskMoney::ShowCardReadCaption()
         insurance = q.money(2);
     }
 
-    if (CurGhxx.CardKind != '0' && !CurBrxx.KYJE00.isEmpty() && unpaid > balance && WsParams.YS_BCTSFYXX == 'Y' &&
+    if (CurGhxx.CardKind != '0' && CurBrxx.KYJE00 && unpaid > balance && WsParams.YS_BCTSFYXX == 'Y' &&
         !m_fields.FDetailMaintenanceActive) {
         QString msg = QStringLiteral("本次挂号未记账费用总额为:") + MoneyText(unpaid) +
                       QStringLiteral(",病人账户余额为:") + MoneyText(balance);
@@ -189,7 +177,7 @@ void DeskMoney::ShowCardReadCaption()
     m_view.ShowPatientContact({CurBrxx.SFYDY0 == u"Y", CurBrxx.BRDH00, m_fields.CurPatientOccupation});
 
     QString caption = CurBrxx.BRXM00 + u' ' + CurBrxx.BRXB00 + u' ' + CurBrxx.BRNL00;
-    if (!CurBrxx.ZYE001.isEmpty())
+    if (CurBrxx.ZYE001)
         caption += QStringLiteral(" 余额:") + MoneyText(balance);
     if (CurBrxx.ZYE001 != CurBrxx.KYJE00)
         caption += QStringLiteral(" 可用金额:") + MoneyText(usable);
@@ -205,15 +193,16 @@ void DeskMoney::ShowCardReadCaption()
 void DeskMoney::readBalances(bool lowerByFee)
 {
     auto q = m_db.exec(QStringLiteral("select ZYE000,ZYE001,KYJE00 from VW_YS_BRXXB0 where BRID00=?"),
-                       {NumberOrNull(CurBrxx.BRID00)});
+                       {CurBrxx.BRID00.toDb()});
     if (!q.next())
         return;
-    QString* fields[] = {&CurBrxx.ZYE000, &CurBrxx.ZYE001, &CurBrxx.KYJE00};
-    const Money fee = moneyFeeToCollect();
+    std::optional<Money>* fields[] = {&CurBrxx.ZYE000, &CurBrxx.ZYE001, &CurBrxx.KYJE00};
     for (int i = 0; i < 3; ++i) {
-        QString v = moneyBalanceText(q.value(i));
-        if (lowerByFee && !CurGhxx.FeeCollected && !v.isEmpty())
-            v = MoneyText(Money::parseOr0(v) - fee);
+        std::optional<Money> v;
+        if (!q.value(i).isNull())
+            v = Money::fromDb(q.value(i));
+        if (lowerByFee && !CurGhxx.FeeCollected && v)
+            *v -= CurGhxx.FeeToCollect;
         *fields[i] = v;
     }
 }
@@ -296,16 +285,16 @@ bool DeskMoney::ChargePrescription(const QString& CFLSH0, qint64 DJH000, UnitOfW
     return false;
 }
 
-int DeskMoney::RegisterChargeDocument(const QString& BRID00, const QString& GHH000, qint64 DJH000,
+int DeskMoney::RegisterChargeDocument(DbId BRID00, const QString& GHH000, qint64 DJH000,
                                       const QString& Pharmacy, int Operator, const QString& FeeClass,
-                                      const QString& GHID00, const QString& OperatorName,
+                                      DbId GHID00, const QString& OperatorName,
                                       const QString& PatientName, UnitOfWork& charge)
 {
     SP_SF_BRFY00.setParam(QStringLiteral("AS_YBDJH0"), QStringLiteral("0"));
     SP_SF_BRFY00.setParam(QStringLiteral("AS_MZH000"), GHH000);
-    SP_SF_BRFY00.setParam(QStringLiteral("AD_MZID00"), NumberOrNull(GHID00));
+    SP_SF_BRFY00.setParam(QStringLiteral("AD_MZID00"), GHID00.toDb());
     SP_SF_BRFY00.setParam(QStringLiteral("AS_JFLBMC"), QStringLiteral("门诊预交金"));
-    SP_SF_BRFY00.setParam(QStringLiteral("AD_BRID00"), NumberOrNull(BRID00));
+    SP_SF_BRFY00.setParam(QStringLiteral("AD_BRID00"), BRID00.toDb());
     SP_SF_BRFY00.setParam(QStringLiteral("AS_XM0000"), PatientName);
     SP_SF_BRFY00.setParam(QStringLiteral("AD_BRFB00"), NumberOrNull(FeeClass));
     SP_SF_BRFY00.setParam(QStringLiteral("AD_CZY000"), Operator);
@@ -323,12 +312,12 @@ int DeskMoney::RegisterChargeDocument(const QString& BRID00, const QString& GHH0
     return 1;
 }
 
-qint64 DeskMoney::QueueForDispensing(const QString& BRID00, const QString& Pharmacy)
+qint64 DeskMoney::QueueForDispensing(DbId BRID00, const QString& Pharmacy)
 {
     try {
         UnitOfWork queue(m_db);
         const qint64 number = GetSeqNextVal(m_db, QStringLiteral("SQ_YF_CFDL00_PHZXH0"));
-        SP_YF_DLHZ00.setParam(QStringLiteral("VBRID00"), NumberOrNull(BRID00));
+        SP_YF_DLHZ00.setParam(QStringLiteral("VBRID00"), BRID00.toDb());
         SP_YF_DLHZ00.setParam(QStringLiteral("VYFBMBH"), NumberOrNull(Pharmacy));
         SP_YF_DLHZ00.setParam(QStringLiteral("VPHZXH0"), number);
         SP_YF_DLHZ00.setParam(QStringLiteral("VCZBZ00"), QStringLiteral("2"));
@@ -351,7 +340,7 @@ bool DeskMoney::ChargePrescriptionOnSave(const QString& Kind, const QString& CFL
     }
     const Money unpaid = GetPrescriptionUnpaid(Kind, CFLSH0);
     auto q = m_db.exec(QStringLiteral("select ZYE000,kyje00 from VW_YS_BRXXB0 where brid00=?"),
-                       {NumberOrNull(CurBrxx.BRID00)});
+                       {CurBrxx.BRID00.toDb()});
     const Money usable = q.next() ? q.money(1) : Money();
     if (unpaid > usable) {
         notice(QStringLiteral("病人应该补交金额:") + MoneyText(moneyRound2(m_fields.FVisitUnpaid + unpaid - usable)) +
@@ -400,7 +389,7 @@ void DeskMoney::showPickupSlip(const std::optional<QStringList>& pharmacies)
     const QString base = QStringLiteral(
         " from yf_cfdl00 a, yf_mzcf00 b where a.cflsh0=b.cflsh0 and b.cfzt00 in ('1','2') "
         "and not exists (select 1 from yf_mzcf00 where BCCFH0=b.cflsh0) and b.cfzje0>0 and b.ghid00=?");
-    QVariantList values{NumberOrNull(CurGhxx.GHID00)};
+    QVariantList values{CurGhxx.GHID00.toDb()};
     const QString filter = moneyPharmacyFilter(QStringLiteral("b.YFBMBH"), pharmacies, values);
     auto any = m_db.exec(QStringLiteral("select 1") + base + filter + QStringLiteral(" limit 1"), values);
     if (!any.next())
@@ -428,7 +417,7 @@ void DeskMoney::ChargeVisitPrescriptions()
     const bool ruralOnly = mode == 'M' && CurBrxx.FBBH00 == u"3" && CurBrxx.SFXNH0 == u"1";
     const std::optional<QStringList> pharmacies = PharmacyList(WsParams.YS_JRZJPH);
     try {
-        QVariantList values{NumberOrNull(CurGhxx.GHID00), NumberOrNull(CurGhxx.GHID00)};
+        QVariantList values{CurGhxx.GHID00.toDb(), CurGhxx.GHID00.toDb()};
         QString where = QStringLiteral(
             " FROM YF_MZCF00 A WHERE GHID00=? AND NULLIF(trim(BCCFH0),'') IS NULL AND NOT EXISTS "
             "(SELECT 1 FROM YF_MZCF00 WHERE GHID00=? and BCCFH0=A.CFLSH0) AND CFZJE0>0 AND CFZT00='0'");
@@ -491,7 +480,7 @@ void DeskMoney::chargeVisitItems()
         UnitOfWork items(m_db);
         SP_YS_BRZLXMJF.setParam(QStringLiteral("PKDYSBH"), QString::number(CurEmpNo));
         SP_YS_BRZLXMJF.setParam(QStringLiteral("PKDKSBH"), QString::number(CurDeptNo));
-        SP_YS_BRZLXMJF.setParam(QStringLiteral("PGHID00"), CurGhxx.GHID00);
+        SP_YS_BRZLXMJF.setParam(QStringLiteral("PGHID00"), CurGhxx.GHID00.toString());
         SP_YS_BRZLXMJF.setParam(QStringLiteral("PCZY000"), QString::number(CurEmpNo));
         SP_YS_BRZLXMJF.setParam(QStringLiteral("PCOMMIT"), QStringLiteral("N"));
         SP_YS_BRZLXMJF.ExecProc(m_db);

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/DbId.h"
 #include "core/Money.h"
 #include "core/StoredProc.h"
 #include "prescription/PickupSlip.h"
@@ -115,13 +116,13 @@ public:
     // SP_SF_BRFY00_REG000: registers the document and pays it from the deposit, then
     // commits the prescription's unit; 1. A refusal rolls the unit back and shows the
     // procedure's messages under "错误"; 0.
-    int RegisterChargeDocument(const QString& BRID00, const QString& GHH000, qint64 DJH000, const QString& Pharmacy,
-                               int Operator, const QString& FeeClass, const QString& GHID00,
+    int RegisterChargeDocument(DbId BRID00, const QString& GHH000, qint64 DJH000, const QString& Pharmacy,
+                               int Operator, const QString& FeeClass, DbId GHID00,
                                const QString& OperatorName, const QString& PatientName, UnitOfWork& charge);
     // The patient's charged prescriptions of the pharmacy (0: all) into the dispensing
     // queue under a new queue number (SQ_YF_CFDL00_PHZXH0), committed; the number. An
     // error rolls back and shows it under "错误"; 0.
-    qint64 QueueForDispensing(const QString& BRID00, const QString& Pharmacy);
+    qint64 QueueForDispensing(DbId BRID00, const QString& Pharmacy);
     // The charging when the prescription CFLSH0 is saved (Kind "0"), inside the save's
     // unit: with YS_BCHZJJZ "Y" and a patient outside the insurance class the prescription
     // is charged when the usable amount covers it ("病人应该补交金额:…,才能保存该处方!"

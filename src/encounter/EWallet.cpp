@@ -193,7 +193,7 @@ bool EWallet::WalletPurchase(const QString& Operation, const QString& TimeStamp,
         work.rollback();
         try {
             SaveErrorReport(m_journal, QStringLiteral("电子钱包扣费结果不明,请核对病人电子钱包"),
-                            QStringLiteral("病人:") + CurBrxx.BRID00 + QStringLiteral(" 金额(分):") +
+                            QStringLiteral("病人:") + CurBrxx.BRID00.toString() + QStringLiteral(" 金额(分):") +
                                 QString::number(p.amountFen) + QStringLiteral(" 时间:") + stamp +
                                 QStringLiteral("\r\n") + e.text());
         } catch (const DbError& d) {
@@ -225,7 +225,7 @@ bool EWallet::WalletPurchase(const QString& Operation, const QString& TimeStamp,
     m_person.ZJHM00 = p.ZJHM00;
     m_person.SBKH00 = p.SBKH00;
     m_person.BalanceBefore = m_fields.FWalletCents;
-    m_person.BRID00 = CurBrxx.BRID00;
+    m_person.BRID00 = CurBrxx.BRID00.toString();
     m_person.ICKH00 = CurBrxx.ICKH00;
 
     m_recoveryFile = RecoveryFileName();

@@ -92,7 +92,7 @@ QString EncounterLookups::AppendEmployeeInsuranceText(const QString& caption)
         TStoredProc fn(QStringLiteral("SP_SF_PTYBBRZFJE"), QStringLiteral("SP_SF_PTYBBRZFJE"), true,
                        {{"P_BRID00", TStoredProc::In, TStoredProc::Number}});
         fn.setOpensTransaction(false);
-        fn.setParam(QStringLiteral("P_BRID00"), CurBrxx.BRID00);
+        fn.setParam(QStringLiteral("P_BRID00"), CurBrxx.BRID00.toDb());
         fn.ExecProc(m_db);
         const QString result = fn.Result().toString();
         if (result.isEmpty())
@@ -107,7 +107,7 @@ QString EncounterLookups::AppendEmployeeInsuranceText(const QString& caption)
 QString EncounterLookups::AppendResidentInsuranceText(const QString& caption)
 {
     // The identity number is read outside the guard: a failure there is the caller's.
-    auto q = m_db.exec(QStringLiteral("select brzjbh from bm_brxxb0 where brid00=?"), {NumberOrNull(CurBrxx.BRID00)});
+    auto q = m_db.exec(QStringLiteral("select brzjbh from bm_brxxb0 where brid00=?"), {CurBrxx.BRID00.toDb()});
     const QString idNo = q.next() ? q.value(0).toString() : QString();
     try {
         TStoredProc fn(QStringLiteral("sp_sf_ybbrzfje"), QStringLiteral("SP_SF_YBBRZFJE"), true,
@@ -135,7 +135,7 @@ QString EncounterLookups::GetDoseQuantity(const QString& drugId, const QString& 
         fn.setOpensTransaction(false);
         fn.setParam(QStringLiteral("P_YPNM00"), drugId);
         fn.setParam(QStringLiteral("P_MCSL00"), dose);
-        fn.setParam(QStringLiteral("P_BRID00"), CurBrxx.BRID00);
+        fn.setParam(QStringLiteral("P_BRID00"), CurBrxx.BRID00.toDb());
         fn.ExecProc(m_db);
         return fn.Result().toString();
     } catch (const DbError&) {
@@ -183,8 +183,7 @@ EncounterLookups::TLineQuantity EncounterLookups::QueryYWSL0000SetText(const TLi
     return out;
 }
 
-QList<EncounterLookups::TSpecialDisease> EncounterLookups::LoadEarlierSpecialDiseases(const QString& BRID00,
-                                                                                      const QString& GHID00)
+QList<EncounterLookups::TSpecialDisease> EncounterLookups::LoadEarlierSpecialDiseases(DbId BRID00, DbId GHID00)
 {
     // Rows of the patient's latest visit get the flag 0 and come first.
     QString sql = QStringLiteral(
@@ -192,11 +191,10 @@ QList<EncounterLookups::TSpecialDisease> EncounterLookups::LoadEarlierSpecialDis
         " select distinct BH0000, MC0000,"
         "  case when GHID00 = (select max(GHID00) from VW_YS_YBTSBZ_OLD where BRID00=a.BRID00) then 0 else 1 end GHID00"
         " from VW_YS_YBTSBZ_OLD a where BRID00=?");
-    QVariantList values{NumberOrNull(BRID00)};
-    const QString visit = GHID00.trimmed();
-    if (!visit.isEmpty() && visit != QStringLiteral("0") && visit != QStringLiteral("-1")) {
+    QVariantList values{BRID00.toDb()};
+    if (!GHID00.isNone() && GHID00.value() != 0) {
         sql += QStringLiteral(" and GHID00<?");
-        values << NumberOrNull(visit);
+        values << GHID00.toDb();
     }
     sql += QStringLiteral(") t order by GHID00, BH0000");
     auto q = m_db.exec(sql, values);

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/DbId.h"
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -60,7 +61,7 @@ public:
         QString name;
         QString code;
     };
-    QList<TSpecialDisease> LoadEarlierSpecialDiseases(const QString& BRID00, const QString& GHID00);
+    QList<TSpecialDisease> LoadEarlierSpecialDiseases(DbId BRID00, DbId GHID00);
 
     // The appointment kinds of the general dictionary "医生预约" (valid, with a number of
     // days in BZ0000, in display order). Fills both flag arrays of the state: one entry

@@ -836,7 +836,7 @@ void TfrmYS_CFLR::TBtnExitClick()
         return;
     }
     if (DBHospitalID >= QStringLiteral("A")) {
-        if (!(CurBrxx.BRID00 > QStringLiteral("0"))) {
+        if (CurBrxx.BRID00.isNone() || CurBrxx.BRID00.value() == 0) {
             ShowInfo(QStringLiteral("没有指定病人，无法预约登记！"));
             return;
         }
@@ -851,7 +851,7 @@ void TfrmYS_CFLR::TBtnExitClick()
             return;
         }
         // The appointment window takes the patient through its SetPatientId slot.
-        QMetaObject::invokeMethod(w, "SetPatientId", Q_ARG(QString, CurBrxx.BRID00));
+        QMetaObject::invokeMethod(w, "SetPatientId", Q_ARG(QString, CurBrxx.BRID00.toString()));
         if (auto* d = qobject_cast<QDialog*>(w))
             RunModal(d);
         delete w;
@@ -884,7 +884,7 @@ void TfrmYS_CFLR::OpenHealthInformationPage()
         cardId = CurBrxx.ICKH00.mid(length.toInt());
     } else {
         auto q = frmDB->DBHis.exec(QStringLiteral("select ybkh00 from bm_brxxb0 where brid00=?"),
-                                   {NumberOrNull(CurBrxx.BRID00)});
+                                   {CurBrxx.BRID00.toDb()});
         if (!q.next())
             return;
         const QString insured = q.value(0).toString().trimmed();
@@ -906,15 +906,15 @@ void TfrmYS_CFLR::OpenHealthInformationPage()
 
 void TfrmYS_CFLR::ClearPatientHeader()
 {
-    CurBrxx.BRID00 = QStringLiteral("-1");
+    CurBrxx.BRID00 = DbId::none();
     for (QString* f : {&CurBrxx.BRXM00, &CurBrxx.BRXB00, &CurBrxx.BRCSRQ, &CurBrxx.BRNL00, &CurBrxx.BRBLH0,
                        &CurBrxx.FBBH00, &CurBrxx.FBMC00, &CurBrxx.YBLB00, &CurBrxx.ybzxlb, &CurBrxx.YBBRLB,
                        &CurBrxx.YBMC00, &CurBrxx.BRLX00, &CurBrxx.BRZY00, &CurBrxx.KMH000, &CurBrxx.BRXX00,
                        &CurBrxx.BRTZ00, &CurBrxx.BRZTQK})
         f->clear();
-    CurBrxx.ZYE000 = QStringLiteral("0");
-    CurBrxx.ZYE001 = QStringLiteral("0");
-    CurBrxx.KYJE00 = QStringLiteral("0");
+    CurBrxx.ZYE000 = Money();
+    CurBrxx.ZYE001 = Money();
+    CurBrxx.KYJE00 = Money();
     CurBrxx.BRSS00 = 0;
     CurBrxx.SFXNH0 = QStringLiteral("N");
     for (QLineEdit* e : {EditBLH, EditBRXX, EdtBRDZ0, edBRDZSF, edBRDZS0, edBRDZZ0, edBRDZC0, EditBRDH})
@@ -1082,7 +1082,7 @@ void TfrmYS_CFLR::BitnNLXGClick()
         ShowError(UnregisteredWindowText(QStringLiteral("frmYs_BRNLXG")));
         return;
     }
-    QMetaObject::invokeMethod(w, "SetPatientId", Q_ARG(QString, CurBrxx.BRID00));
+    QMetaObject::invokeMethod(w, "SetPatientId", Q_ARG(QString, CurBrxx.BRID00.toString()));
     int result = QDialog::Rejected;
     if (auto* d = qobject_cast<QDialog*>(w))
         result = RunModal(d);
@@ -1092,7 +1092,7 @@ void TfrmYS_CFLR::BitnNLXGClick()
     // The corrected age and sex go into the patient line.
     try {
         auto q = frmDB->DBHis.exec(QStringLiteral("select BRNL00,BRXB00 from VW_YS_BRXXB0 where BRID00=?"),
-                                   {NumberOrNull(CurBrxx.BRID00)});
+                                   {CurBrxx.BRID00.toDb()});
         if (q.next()) {
             CurBrxx.BRNL00 = q.value(0).toString().trimmed();
             CurBrxx.BRXB00 = q.value(1).toString().trimmed();

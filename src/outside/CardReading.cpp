@@ -1,6 +1,7 @@
 #include "outside/CardReading.h"
 
 #include "outside/InsuranceCardExchange.h"
+#include "outside/MagneticCard.h"
 #include "outside/OutsideLibraries.h"
 #include "core/DataModule.h"
 #include "core/LoginIni.h"
@@ -206,8 +207,8 @@ void ResetCardGlobals()
     CardPatientID.clear();
     CardRecordNo.clear();
     CardReadSource.clear();
-    InsProgramRunning = QStringLiteral("N");
-    Ins2ProgramRunning = QStringLiteral("N");
+    LastCardKeyTime = 0;
+    ResetInsuranceExchange();
 }
 
 // ---- parsing ----------------------------------------------------------------------------------

@@ -43,8 +43,8 @@ extern QString CardPatientID;  // IC_YHXX00.BRID00 of the last magnetic card
 extern QString CardRecordNo;   // BM_BRXXB0.BRBLH0 of the last magnetic card
 extern QString CardReadSource; // "CK" magnetic, "ICK" chip card
 
-// Puts the settings and results above (and the insurance program flags) back to their
-// start values (tests, user switch).
+// Puts the settings and results above, the magnetic card's key time and the insurance
+// exchange's state back to their start values (tests, user switch).
 void ResetCardGlobals();
 
 // The working connection every card routine (magnetic cards too) reads through; a DbError

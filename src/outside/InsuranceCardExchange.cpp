@@ -356,3 +356,11 @@ bool ExchangeInsuranceRequest(const QString& op, QString& out1, QString& out2)
     out1 = id;
     return true;
 }
+
+void ResetInsuranceExchange()
+{
+    InsProgramRunning = QStringLiteral("N");
+    Ins2ProgramRunning = QStringLiteral("N");
+    lastReply().clear();
+    windowFinder() = {};
+}

@@ -50,6 +50,9 @@ bool WaitInsuranceReply();
 // reading looks at line 4 after a failed identity-card read.
 QStringList LastInsuranceReply();
 
+// Both running flags "N", no last reply, the default window finder (tests, user switch).
+void ResetInsuranceExchange();
+
 // The exchange folder of a program's DIR setting ("\" taken as "/"; empty: the program
 // folder, where the old program's current folder was).
 QString InsuranceExchangeFolder(const QString& dir);

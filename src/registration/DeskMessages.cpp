@@ -13,6 +13,11 @@
 
 QString MessagePatientName;
 
+void ResetDeskMessages()
+{
+    MessagePatientName.clear();
+}
+
 namespace {
 using registration::text;
 }  // namespace

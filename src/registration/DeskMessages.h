@@ -12,6 +12,8 @@ class TickSource;
 
 // The patient name the queue window hands to the message window for its ready-made text.
 extern QString MessagePatientName;
+// Empty again (tests, user switch).
+void ResetDeskMessages();
 
 // A desk the doctor may write to: the desks linked (BM_CKDY00) to the consulting room of
 // the doctor's schedule row that covers the present moment.

@@ -15,6 +15,13 @@ QString DeskReservedGhh;
 QString DeskReservedGhid;
 QString DeskGhlbName;
 
+void ResetDeskRegistration()
+{
+    DeskReservedGhh.clear();
+    DeskReservedGhid.clear();
+    DeskGhlbName.clear();
+}
+
 namespace {
 
 using registration::text;
@@ -70,7 +77,7 @@ bool RegisterWalkInPatient(DbSession& db, TStoredProc& sp, QueueWindowKind kind)
         const QVariant schedule = scheduleRow(db, kind);
         const QVariant homeDept =
             db.scalar(QStringLiteral("select BMBH00 from BM_YGBM00 where YGBH00=?"), {CurEmpNo});
-        const QString fee = QString::number(DeskGhxx.FeeTotal, 'f', 2);
+        const QString fee = DeskGhxx.FeeTotal.toString(2);
 
         sp.setParam(QStringLiteral("AD_GHHBID"), schedule);
         sp.setParam(QStringLiteral("AS_YBGHH0"), QStringLiteral("0"));
@@ -80,7 +87,7 @@ bool RegisterWalkInPatient(DbSession& db, TStoredProc& sp, QueueWindowKind kind)
         sp.setParam(QStringLiteral("AS_CSRQ00"), QueueBrxx.BRCSRQ);
         sp.setParam(QStringLiteral("AS_FBMC00"), QueueBrxx.FBMC00);
         sp.setParam(QStringLiteral("AS_GHLBMC"), DeskGhlbName);
-        sp.setParam(QStringLiteral("AD_BRID00"), NumberOrNull(QueueBrxx.BRID00));
+        sp.setParam(QStringLiteral("AD_BRID00"), QueueBrxx.BRID00.toDb());
         sp.setParam(QStringLiteral("AS_SFCZ00"), DeskGhxx.SFCZ00);
         sp.setParam(QStringLiteral("AD_GHY000"), CurEmpNo);
         sp.setParam(QStringLiteral("AD_JZYS00"), CurEmpNo);
@@ -127,12 +134,12 @@ bool RegisterWalkInPatient(DbSession& db, TStoredProc& sp, QueueWindowKind kind)
         if (!q.next())
             throw DbError(QStringLiteral("挂号记录") + DeskGhxx.GHH000 + QStringLiteral("不存在"));
         const QVariant ghid = q.value(0);
-        DeskGhxx.GHID00 = text(ghid);
+        DeskGhxx.GHID00 = DbId::fromDb(ghid);
         DeskGhxx.LBBH00 = text(q.value(1));
         DeskGhxx.ZDFF00 = text(q.value(2));
         DeskGhxx.ZLFA00 = text(q.value(3));
         if (!DeskReservedGhid.trimmed().isEmpty())
-            repointReservedVisit(db, NumberOrNull(DeskReservedGhid.trimmed()), ghid, NumberOrNull(QueueBrxx.BRID00));
+            repointReservedVisit(db, NumberOrNull(DeskReservedGhid.trimmed()), ghid, QueueBrxx.BRID00.toDb());
         uow.commit();
     } catch (const DbError& e) {
         if (userMsg.isEmpty() && systemMsg.isEmpty())

@@ -11,6 +11,8 @@ class TStoredProc;
 extern QString DeskReservedGhh;
 extern QString DeskReservedGhid;
 extern QString DeskGhlbName;
+// The three empty again (tests, user switch).
+void ResetDeskRegistration();
 
 enum class QueueWindowKind { Personal, Department };
 

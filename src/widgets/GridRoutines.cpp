@@ -127,9 +127,13 @@ private:
 
 }  // namespace
 
-TGridQuery::TGridQuery(DbSession* session) : m_session(session), m_model(new TGridQueryModel) {}
+TGridQuery::TGridQuery(DbSession* session)
+    : m_session(session), m_model(new TGridQueryModel), m_view(new TGridSortProxy(m_model))
+{
+    m_view->setSourceModel(m_model);
+}
 
-TGridQuery::~TGridQuery() { delete m_model; }
+TGridQuery::~TGridQuery() { delete m_model; }  // the view goes with it
 
 void TGridQuery::Open()
 {
@@ -416,68 +420,70 @@ void GridEnterNextEditableColumn(QTableView* grid, const QString& keyField, int 
 
 // ---------------------------------------------------------------- sorting
 
+namespace {
+
+// -1, 0 or 1 as the database orders the two values ascending, NULL last.
+int compareAsTheDatabase(const QVariant& a, const QVariant& b)
+{
+    const bool aNull = a.isNull() || !a.isValid();
+    const bool bNull = b.isNull() || !b.isValid();
+    if (aNull || bNull)
+        return aNull == bNull ? 0 : (aNull ? 1 : -1);
+    const QPartialOrdering o = QVariant::compare(a, b);
+    if (o == QPartialOrdering::Less)
+        return -1;
+    if (o == QPartialOrdering::Greater)
+        return 1;
+    if (o == QPartialOrdering::Equivalent)
+        return 0;
+    // Values of kinds that do not compare: by their texts.
+    const int c = a.toString().compare(b.toString());
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+}  // namespace
+
+void TGridSortProxy::setSortKeys(const QList<Key>& keys)
+{
+    m_keys = keys;
+    if (m_keys.isEmpty()) {
+        sort(-1);  // the source's order
+        return;
+    }
+    invalidate();
+    // The keys decide in lessThan; the column only switches sorting on.
+    sort(0, Qt::AscendingOrder);
+}
+
+bool TGridSortProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const
+{
+    const QAbstractItemModel* m = sourceModel();
+    for (const Key& k : m_keys) {
+        if (k.column < 0 || k.column >= m->columnCount())
+            continue;
+        const int c = compareAsTheDatabase(m->index(left.row(), k.column).data(Qt::EditRole),
+                                           m->index(right.row(), k.column).data(Qt::EditRole));
+        if (c != 0)
+            return k.order == Qt::AscendingOrder ? c < 0 : c > 0;
+    }
+    return false;  // equal in every key: the stable sort keeps the statement's order
+}
+
 void SortQueryByGridTitles(QTableView* grid, TGridQuery& query)
 {
     if (!grid || !query.Active() || query.IsEmpty())
         return;
-    const QVariantList params = query.Params;
-    QString text = query.SQL.toUpper();
-    const int orderAt = int(text.indexOf(QStringLiteral("ORDER")));
-    if (orderAt >= 0)
-        text = text.left(orderAt);
-    const int fromAt = int(text.indexOf(QStringLiteral("FROM")));
-    QString list = text.mid(7, fromAt >= 0 ? fromAt - 7 : -1);
-    // Commas inside function calls must not split the list.
-    for (;;) {
-        const int open = int(list.indexOf(u'('));
-        const int close = int(list.indexOf(u')', open < 0 ? 0 : open));
-        if (open < 0 || close < 0)
-            break;
-        list.replace(open, close - open + 1, QStringLiteral(" "));
-    }
-    const DbResultModel& rec = *query.model();
-    QStringList exprs;
-    if (list.contains(u'*')) {
-        for (int c = 0; c < rec.columnCount(); ++c)
-            exprs << rec.fieldName(c).toUpper();
-    } else {
-        QStringList items;
-        for (QString it : list.split(u',')) {
-            it = it.trimmed();
-            const int quote = int(it.indexOf(u'"'));
-            if (quote >= 0)
-                it = it.mid(quote);
-            else
-                it = it.mid(it.lastIndexOf(u' ') + 1);
-            items << it;
-        }
-        for (int c = 0; c < rec.columnCount(); ++c) {
-            const QString field = rec.fieldName(c).toUpper();
-            QString e = field;
-            for (const QString& it : items)
-                if (it.contains(field))
-                    e = it;
-            exprs << e;
-        }
-    }
-    QString order;
+    if (grid->model() == query.model())
+        grid->setModel(query.view());
+    QList<TGridSortProxy::Key> keys;
     const QHeaderView* h = grid->horizontalHeader();
     for (int v = 0; v < h->count(); ++v) {
         const int c = h->logicalIndex(v);
-        if (c >= exprs.size())
-            continue;
         const TGridTitleMarker mk = GridTitleMarker(grid, c);
         if (mk == smUpEh)
-            order += exprs[c] + QStringLiteral(" DESC,");
+            keys.append({c, Qt::DescendingOrder});
         else if (mk == smDownEh)
-            order += exprs[c] + u',';
+            keys.append({c, Qt::AscendingOrder});
     }
-    if (!order.isEmpty()) {
-        order.chop(1);
-        order = QStringLiteral(" ORDER BY ") + order;
-    }
-    query.Close();
-    query.SQL = text + order;
-    query.Params = params;
-    query.Open();
+    query.view()->setSortKeys(keys);
 }

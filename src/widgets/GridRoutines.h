@@ -1,5 +1,7 @@
 #pragma once
 #include <QColor>
+#include <QList>
+#include <QSortFilterProxyModel>
 #include <QString>
 #include <QVariantList>
 
@@ -16,10 +18,34 @@ class QWidget;
 class TExpandComboBox;
 class TInputEditBDE;
 
-// A query behind a grid: its statement, its bound values and the model the grid shows.
-// The statement is written by code; values always go in bound. Like the old data sets
-// the model takes values set on its cells (setData) and keeps them until the query is
-// read again; they never reach the database.
+// The rows of a grid sorted on the client by several columns, each ascending or
+// descending, the first key first; rows equal in every key keep the order the statement
+// gave them. Without keys the rows are in the statement's order. Values compare as the
+// database compares them: numbers as numbers, texts by code point, NULL after every
+// value when ascending and before every value when descending. A reopened source is
+// sorted again by the same keys.
+class TGridSortProxy : public QSortFilterProxyModel {
+    Q_OBJECT
+public:
+    struct Key {
+        int column;
+        Qt::SortOrder order;
+    };
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+    void setSortKeys(const QList<Key>& keys);
+    const QList<Key>& sortKeys() const { return m_keys; }
+
+protected:
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
+
+private:
+    QList<Key> m_keys;
+};
+
+// A query behind a grid: its statement, its bound values, the model of the rows read and
+// the sorted view of them that the grid shows. The statement is written by code; values
+// always go in bound. Like the old data sets the model takes values set on its cells
+// (setData) and keeps them until the query is read again; they never reach the database.
 class TGridQuery {
 public:
     explicit TGridQuery(DbSession* session = nullptr);
@@ -30,7 +56,10 @@ public:
     QString SQL;
     QVariantList Params;
 
+    // The rows in the statement's order.
     DbResultModel* model() const { return m_model; }
+    // What a grid of the query shows: the rows sorted by its title markers.
+    TGridSortProxy* view() const { return m_view; }
     void Open();  // throws DbError
     void Close();
     bool Active() const { return m_active; }
@@ -39,6 +68,7 @@ public:
 private:
     DbSession* m_session;
     DbResultModel* m_model;
+    TGridSortProxy* m_view;
     bool m_active = false;
 };
 
@@ -89,5 +119,9 @@ void AutoFitGridColumns(QTableView* grid);
 void GridEnterToNextCell(QWidget* form, QTableView* grid, int& key, Qt::KeyboardModifiers shift);
 void GridEnterNextEditableColumn(QTableView* grid, const QString& keyField, int firstColumn,
                                  const QString& targetField);
-// Re-sorts the grid's query by its title markers (see TGridTitleMarker).
+// Sorts the rows of the grid's query by its title markers (see TGridTitleMarker), the
+// columns taken in the order the grid shows them; no marker gives the statement's order.
+// The rows are sorted where they are, in the query's view: the statement is not run
+// again and its text never changes. A grid that shows the query's model is given the
+// view. Nothing happens while the query is closed or empty.
 void SortQueryByGridTitles(QTableView* grid, TGridQuery& query);

@@ -78,7 +78,6 @@ protected:
         AutoLoginFlag = QStringLiteral("Y");
     }
 
-    ManualTicks ticks;
     QStringList modals;
 };
 
@@ -159,7 +158,9 @@ TEST_F(CommandLineLoginTest, TheQueryReplicaIsRefused)
     EXPECT_TRUE(EndApplicationRequested());
 }
 
-TEST(CommandLinePassword, ThePasswordLeavesTheProcessArguments)
+using CommandLinePassword = TestEnvironment;
+
+TEST_F(CommandLinePassword, ThePasswordLeavesTheProcessArguments)
 {
     QByteArray program = "mzys";
     QByteArray fields = "bmbh00=101<>xkh000=1001<>yhkl00=secret<>zyh000=1";

@@ -13,11 +13,10 @@
 #include "core/ProgramFolder.h"
 #include "core/Session.h"
 #include "core/WorkstationBinding.h"
-#include "support/ScriptedMessageBoxes.h"
 #include "support/TestDatabase.h"
+#include "support/TestEnvironment.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <deque>
 #include <gtest/gtest.h>
 
@@ -40,14 +39,13 @@ public:
     int reads = 0;
 };
 
-class LoginDb : public ::testing::Test {
+// The one test environment with a data module of the test's own, which the login opens.
+class LoginDb : public TestEnvironment {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        SetProgramFolder(dir.path());
-        ResetEndApplication();
-        ResetSessionGlobals();
+        TestEnvironment::SetUp();
+        useOwnDataModule(&dm);
         SystemCode = QStringLiteral("8");
         const QString owner = qEnvironmentVariable("MZYS_TEST_OWNER_USER");
         const QString bootUser = qEnvironmentVariable("MZYS_TEST_BOOT_USER");
@@ -67,26 +65,11 @@ protected:
         seed(owner);
         SetLocalIPSource([] { return QStringLiteral("10.1.2.3"); });
         SetStaffCardReader(&cards);
-        frmDB = &dm;
     }
     void TearDown() override
     {
-        SetStaffCardReader(nullptr);
+        TestEnvironment::TearDown();
         dm.CloseAll();
-        frmDB = nullptr;
-        SysParameter.reset();
-        SetLocalIPSource({});
-        qunsetenv("PGSERVICEFILE");
-        SetProgramFolder({});
-        ResetEndApplication();
-        ResetSessionGlobals();
-        LoginDeptFixed.clear();
-        LoginDeptOnly = QStringLiteral("0");
-        LoginHospitalFilter.clear();
-        AutoLoginFlag = QStringLiteral("N");
-        AutoLoginUser.clear();
-        AutoLoginPassword.clear();
-        QueryDBServerName = QStringLiteral("N");
     }
 
     // Login.INI naming the test service, with extra "SECTION/KEY" = value lines; read into
@@ -151,9 +134,7 @@ protected:
                    " (10101, '内科一诊室', 101, '2', '4', 1), (10201, '外科一诊室', 102, '2', '4', NULL)");
     }
 
-    QTemporaryDir dir;
     TestSession admin{QStringLiteral("login_admin"), true};
-    ScriptedMessageBoxes boxes;
     FakeStaffCardReader cards;
     TfrmDB dm;
 };

@@ -1,24 +1,23 @@
 #include "core/LoginIni.h"
 #include "core/ProgramFolder.h"
 #include "core/Session.h"
-#include "support/ScriptedMessageBoxes.h"
+#include "support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QFileInfo>
 #include <QDateTime>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-class LoginIniTest : public ::testing::Test {
+class LoginIniTest : public TestEnvironment {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
+        TestEnvironment::SetUp();
         ASSERT_TRUE(cwd.isValid());
-        SetProgramFolder(dir.path());
         // The program is started from another folder than its own.
         startFolder = QDir::currentPath();
         ASSERT_TRUE(QDir::setCurrent(cwd.path()));
@@ -26,9 +25,8 @@ protected:
     }
     void TearDown() override
     {
+        TestEnvironment::TearDown();
         QDir::setCurrent(startFolder);
-        SetProgramFolder({});
-        ResetSessionGlobals();
     }
     void writeFile(const QString& name, const QByteArray& content)
     {
@@ -45,8 +43,7 @@ protected:
         return args;
     }
 
-    QTemporaryDir dir;  // the program folder
-    QTemporaryDir cwd;  // the current folder
+    QTemporaryDir cwd;  // the current folder; dir is the program folder
     QString startFolder;
 };
 

@@ -3,7 +3,6 @@
 #include "app/Startup.h"
 #include "app/TfrmLogin.h"
 #include "core/SessionLinks.h"
-#include "support/ManualTicks.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -42,7 +41,6 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    ManualTicks ticks;
     std::unique_ptr<TfrmLogin> frm;
 };
 

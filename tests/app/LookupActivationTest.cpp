@@ -107,6 +107,7 @@ protected:
     LookupActivationTest() : MainWindowFixture(QStringLiteral("lookup_activation_rows")) {}
     void SetUp() override
     {
+        MainWindowFixture::SetUp();
         clear();
         addModules({{"8L01", "T_Jsbl", "检索病历", "1", "L_DOC"}, {"8L02", "P_ZYSQ", "住院申请", "1", "L_DOC"}});
         db.exec("insert into XT_YHZB00(YGBH00,ZBDM00) values(9911,'L_DOC')");
@@ -126,6 +127,7 @@ protected:
     {
         delete own.data();
         logOut();
+        MainWindowFixture::TearDown();
         clear();
     }
     void clear()

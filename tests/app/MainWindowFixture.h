@@ -1,6 +1,6 @@
 #pragma once
-// The world of a main-window test: a program folder of its own, the data module on this
-// executable's database, scripted boxes, manual ticks and a logged-in employee.
+// The world of a main-window test: the one test environment (program folder, data module,
+// scripted boxes and dialogs, manual ticks) and a logged-in employee.
 #include "app/MainWindow.h"
 #include "widgets/LookupEditSettings.h"
 #include "common/WsParams.h"
@@ -10,20 +10,20 @@
 #include "core/ProgramFolder.h"
 #include "core/Session.h"
 #include "core_ui/WindowRegistry.h"
-#include "support/ManualTicks.h"
-#include "support/ScriptedMessageBoxes.h"
 #include "support/TestDatabase.h"
+#include "support/TestEnvironment.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QPointer>
-#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <initializer_list>
 
-class MainWindowFixture : public ::testing::Test {
+// A fixture that overrides SetUp or TearDown calls MainWindowFixture's first (TearDown:
+// after logOut, so that the check of open work sees what the closed windows left).
+class MainWindowFixture : public TestEnvironment {
 protected:
     // rowsConnection: the autocommit session the test writes its rows with.
     explicit MainWindowFixture(const QString& rowsConnection) : db(rowsConnection, true) {}
@@ -32,12 +32,8 @@ protected:
     // login; the window registry starts empty.
     void logIn(int empNo, const QString& empName)
     {
-        ASSERT_TRUE(folder.isValid());
-        SetProgramFolder(folder.path());
-        dm.OpenWorking(testdb::ownerParams());
-        frmDB = &dm;
-        ResetSessionGlobals();
-        ResetWsParams();
+        if (!dm.DBHis.isOpen() || !dm.Journal.isOpen())
+            dm.OpenWorking(testdb::ownerParams());
         SystemCode = QStringLiteral("8");
         CurEmpNo = empNo;
         CurEmpName = empName;
@@ -65,19 +61,11 @@ protected:
         }
     }
 
-    // Frees the main window and its children and undoes what logIn and the window set.
+    // Frees the main window and its children; the environment undoes the rest at the end.
     void logOut()
     {
         delete main.data();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ClearWindowRegistry();
-        SetLookupEditsConfigurator({});
-        SysParameter.reset();
-        frmDB = nullptr;
-        dm.CloseAll();
-        ResetSessionGlobals();
-        ResetWsParams();
-        SetProgramFolder({});
     }
     // Clicks a menu's item as a user would: opens the menu, clicks the item.
     void clickMenuItem(const QString& menuName, QAction* item)
@@ -91,10 +79,8 @@ protected:
         QTest::mouseClick(m, Qt::LeftButton, {}, r.center());
     }
 
-    QTemporaryDir folder;
     TestSession db;
-    TfrmDB dm;
-    ScriptedMessageBoxes boxes;
-    ManualTicks ticks;
+    TfrmDB& dm = module;
+    QTemporaryDir& folder = dir;
     QPointer<TfrmMain> main;
 };

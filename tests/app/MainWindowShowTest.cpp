@@ -37,39 +37,29 @@
 
 namespace {
 
-// Waits inside the main window's show for the drug-share dialog to come up modally and
-// answers it as the doctor would. A dialog the answer leaves open is closed here, so a
-// failing test never hangs in the modal loop.
-class DrugShareDialogDriver {
-public:
-    explicit DrugShareDialogDriver(std::function<void(TfrmYS_YZBTS0*)> answer) : m_answer(std::move(answer))
-    {
-        QObject::connect(&m_poll, &QTimer::timeout, [this] { poll(); });
-        m_poll.start(5);
-    }
+// The drug-share dialog as the main window's show runs it modally, answered as the
+// doctor would: what the answer saw, and whether it left the dialog open.
+struct DrugShareDialog {
     int seen = 0;
     bool leftOpen = false;
     QString caption;
     QPointer<TfrmYS_YZBTS0> dialog;
 
-private:
-    void poll()
+    void expect(ScriptedDialogs& dialogs, std::function<void(TfrmYS_YZBTS0*)> answer)
     {
-        auto* d = qobject_cast<TfrmYS_YZBTS0*>(QApplication::activeModalWidget());
-        if (!d || !d->isVisible())
-            return;
-        m_poll.stop();
-        ++seen;
-        dialog = d;
-        caption = d->windowTitle();
-        m_answer(d);
-        if (dialog && dialog->isVisible()) {
-            leftOpen = true;
-            dialog->close();
-        }
+        dialogs.expect(QStringLiteral("frmYS_YZBTS0"), [this, answer](QWidget* w) {
+            auto* d = qobject_cast<TfrmYS_YZBTS0*>(w);
+            EXPECT_NE(d, nullptr);
+            if (!d)
+                return 0;
+            ++seen;
+            dialog = d;
+            caption = d->windowTitle();
+            answer(d);
+            leftOpen = d->isVisible();
+            return leftOpen ? 0 : 1;
+        });
     }
-    std::function<void(TfrmYS_YZBTS0*)> m_answer;
-    QTimer m_poll;
 };
 
 class MainWindowShowTest : public MainWindowFixture {
@@ -77,6 +67,7 @@ protected:
     MainWindowShowTest() : MainWindowFixture(QStringLiteral("mainwindow_show_rows")) {}
     void SetUp() override
     {
+        MainWindowFixture::SetUp();
         clear();
         logIn(9902, QStringLiteral("钱医生"));
         // The program's "now" is the server's, as after a login.
@@ -88,11 +79,8 @@ protected:
     void TearDown() override
     {
         logOut();
-        DisconnectLis();
-        qunsetenv("MZYS_FAKE_LOG");
-        qunsetenv("MZYS_FAKE_REPLY");
+        MainWindowFixture::TearDown();
         clear();
-        SetServerClockOffsetMs(0);
     }
     void clear()
     {
@@ -164,10 +152,12 @@ TEST_F(MainWindowShowTest, TheWarningComesWhenTheShareReachesTheLimit)
         db.exec("delete from YS_TJYZB0_TEMP00");
         statisticsRow(CurEmpNo, QString::fromUtf8(c.share), QString::fromUtf8(c.fee));
         QString shown;
-        DrugShareDialogDriver driver([&](TfrmYS_YZBTS0* d) {
-            shown = d->label2->text();
-            QTest::mouseClick(d->btn1, Qt::LeftButton);
-        });
+        DrugShareDialog driver;
+        if (c.warned)
+            driver.expect(dialogs, [&](TfrmYS_YZBTS0* d) {
+                shown = d->label2->text();
+                QTest::mouseClick(d->btn1, Qt::LeftButton);
+            });
         show();
         EXPECT_EQ(driver.seen, c.warned ? 1 : 0);
         EXPECT_FALSE(driver.leftOpen);
@@ -199,7 +189,8 @@ TEST_F(MainWindowShowTest, OnlyAClickOnTheButtonClosesTheWarning)
     QRect labelGeometry;
     QSize size;
     QRect buttonGeometry;
-    DrugShareDialogDriver driver([&](TfrmYS_YZBTS0* d) {
+    DrugShareDialog driver;
+    driver.expect(dialogs, [&](TfrmYS_YZBTS0* d) {
         QObject::connect(d->btn1, &QPushButton::clicked, [&] { ++buttonClicks; });
         labelGeometry = d->label2->geometry();
         size = d->size();

@@ -61,6 +61,7 @@ protected:
     MainWindowTest() : MainWindowFixture(QStringLiteral("mainwindow_rows")) {}
     void SetUp() override
     {
+        MainWindowFixture::SetUp();
         clear();
         addModules({
             {"8T01", "P_YSKCF", "病人就诊", "1", "T_DOC"},
@@ -87,6 +88,7 @@ protected:
     void TearDown() override
     {
         logOut();
+        MainWindowFixture::TearDown();
         clear();
     }
     void clear()
@@ -302,7 +304,9 @@ TEST_F(MainWindowTest, ChildWindowsFreeThemselvesOnCloseAndApplyLookupSettingsOn
     EXPECT_EQ(s(MainStatusPanel(4)), "");
 }
 
-TEST(RightsRules, IdleMinutesComeFromTheThirdField)
+using RightsRules = TestEnvironment;
+
+TEST_F(RightsRules, IdleMinutesComeFromTheThirdField)
 {
     const struct {
         const char* value;

@@ -6,6 +6,7 @@
 #include "core/LoginIni.h"
 #include "support/BuildFolders.h"
 #include "support/GuardNames.h"
+#include "support/TestEnvironment.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,7 +14,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -35,11 +35,11 @@ QString noBootstrapBox()
     return QStringLiteral("门诊医生工作站分系统|") + QString::fromUtf8(NoBootstrapAccountText);
 }
 
-class ProgramProcessTest : public ::testing::Test {
+class ProgramProcessTest : public TestEnvironment {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
+        TestEnvironment::SetUp();
         program = dir.filePath(QStringLiteral("mzys"));
         // A copy, not a link: the program folder is the folder the executable is in.
         ASSERT_TRUE(QFile::copy(BuiltProgram(), program));
@@ -88,7 +88,6 @@ protected:
         return r;
     }
 
-    QTemporaryDir dir;
     QString program;
     const QString guardName = uniqueGuardName();
 };

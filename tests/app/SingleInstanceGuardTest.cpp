@@ -1,5 +1,6 @@
 #include "app/SingleInstanceGuard.h"
 #include "support/GuardNames.h"
+#include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,7 +20,9 @@ namespace {
 // How long a guard or its holder process may take to answer.
 constexpr int kGuardWaitMs = 10000;
 
-TEST(SingleInstanceGuard, ASecondGuardOfTheSameNameIsRefusedAndRaisesTheFirst)
+using SingleInstanceGuard = TestEnvironment;
+
+TEST_F(SingleInstanceGuard, ASecondGuardOfTheSameNameIsRefusedAndRaisesTheFirst)
 {
     const QString name = uniqueGuardName();
     TSingleInstanceGuard first(name);
@@ -41,7 +44,7 @@ TEST(SingleInstanceGuard, ASecondGuardOfTheSameNameIsRefusedAndRaisesTheFirst)
     EXPECT_TRUE(second.acquire()) << "a released guard can be taken";
 }
 
-TEST(SingleInstanceGuard, NobodyToNotifyWhenNoCopyRuns)
+TEST_F(SingleInstanceGuard, NobodyToNotifyWhenNoCopyRuns)
 {
     TSingleInstanceGuard lone(uniqueGuardName());
     EXPECT_FALSE(lone.notifyRunningCopy());
@@ -74,7 +77,7 @@ private:
 
 // The guard belongs to one login session: its files lie in the session's runtime folder
 // and its name holds the display, so another session of the same user runs its own copy.
-TEST(SingleInstanceGuard, OneCopyPerLoginSessionAndDisplay)
+TEST_F(SingleInstanceGuard, OneCopyPerLoginSessionAndDisplay)
 {
     QTemporaryDir runtime;
     ASSERT_TRUE(runtime.isValid());
@@ -119,7 +122,8 @@ TEST(SingleInstanceGuard, OneCopyPerLoginSessionAndDisplay)
 }
 
 // Run only as a child process of the test below: takes the guard, says so, and waits
-// until it is killed, as a copy that crashes would.
+// until it is killed, as a copy that crashes would. It stands outside the test
+// environment on purpose: a process that is killed must not have made a database.
 TEST(SingleInstanceGuardHelper, DISABLED_HoldUntilKilled)
 {
     const QString name = qEnvironmentVariable("MZYS_GUARD_HELPER_NAME");
@@ -131,7 +135,7 @@ TEST(SingleInstanceGuardHelper, DISABLED_HoldUntilKilled)
     std::getline(std::cin, line);
 }
 
-TEST(SingleInstanceGuard, ACrashedCopyDoesNotBlockTheNextStart)
+TEST_F(SingleInstanceGuard, ACrashedCopyDoesNotBlockTheNextStart)
 {
     const QString name = uniqueGuardName();
     QProcess holder;

@@ -9,7 +9,7 @@
 #include "core/ScratchFiles.h"
 #include "core/Session.h"
 #include "support/GuardNames.h"
-#include "support/ScriptedMessageBoxes.h"
+#include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -18,7 +18,6 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -40,24 +39,23 @@ private:
     QtMessageHandler m_previous = nullptr;
 };
 
-class StartupTest : public ::testing::Test {
+// The program as it starts: no data module until the start routine makes one.
+class StartupTest : public TestEnvironment {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        SetProgramFolder(dir.path());
+        TestEnvironment::SetUp();
+        useOwnDataModule(nullptr);
         SetInstanceGuardName(guardName);
         // The login is the login tests' business: here it is refused at once.
         SetLoginWindowRunner([] {});
     }
     void TearDown() override
     {
-        delete frmDB;
-        frmDB = nullptr;
-        SetLoginWindowRunner({});
-        SetInstanceGuardName({});
-        SetProgramFolder({});
-        ResetSessionGlobals();
+        TfrmDB* made = frmDB;
+        TestEnvironment::TearDown();
+        if (made != &module)
+            delete made;
     }
     void touch(const QString& name)
     {
@@ -76,7 +74,6 @@ protected:
         f.write(content);
     }
 
-    QTemporaryDir dir;
     const QString guardName = uniqueGuardName();
 };
 
@@ -130,7 +127,6 @@ TEST_F(StartupTest, DateAndTimeFormats)
 
 TEST_F(StartupTest, TheFirstCopyReachesTheLoginStepAndReleasesTheGuard)
 {
-    ScriptedMessageBoxes boxes;
     LogCapture log;
     RunApplication();
 
@@ -148,7 +144,6 @@ TEST_F(StartupTest, ASecondCopyIsRefusedWithoutTouchingTheDatabase)
     ASSERT_TRUE(running.acquire());
     QSignalSpy raised(&running, &TSingleInstanceGuard::raiseRequested);
 
-    ScriptedMessageBoxes boxes;
     LogCapture log;
     RunApplication();
 
@@ -161,6 +156,9 @@ TEST_F(StartupTest, ASecondCopyIsRefusedWithoutTouchingTheDatabase)
     EXPECT_FALSE(frmDB->DBHis.isOpen());
     EXPECT_FALSE(frmDB->Database1.isOpen());
     EXPECT_FALSE(frmDB->Journal.isOpen());
+    for (const DbSession* s : {&frmDB->DBHis, &frmDB->Database1, &frmDB->Journal})
+        EXPECT_TRUE(s->params().user.isEmpty() && s->params().service.isEmpty())
+            << s->connectionName().toStdString() << ": no connection was even tried";
 }
 
 // The automatic login's password in a Login.INI that others may read is warned about
@@ -203,7 +201,6 @@ TEST_F(StartupTest, SeveralCopiesWhenLoginIniAllowsThem)
     QSignalSpy raised(&running, &TSingleInstanceGuard::raiseRequested);
     writeIni("[other]\nSFDXTYX=Y\n");
 
-    ScriptedMessageBoxes boxes;
     LogCapture log;
     RunApplication();
 

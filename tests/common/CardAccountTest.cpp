@@ -8,7 +8,6 @@
 #include "outside/CardReading.h"
 #include "support/TestText.h"
 #include "support/FakeLibraryFolder.h"
-#include "support/ScriptedMessageBoxes.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -17,23 +16,12 @@ namespace {
 
 class CardAccountTest : public FakeLibraryFolder {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_dm = new TfrmDB;
-        s_dm->OpenWorking(testdb::ownerParams());
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_dm;
-        s_dm = nullptr;
-    }
     void SetUp() override
     {
         FakeLibraryFolder::SetUp();
         scriptFile = dir.filePath(QStringLiteral("ick.txt"));
         qputenv("MZYS_FAKE_ICK", QFile::encodeName(scriptFile));
         install("ICK_DLL", QStringLiteral("ICK_DLL.dll"));
-        frmDB = s_dm;
         db.exec("INSERT INTO IC_KLDM00 (KLDH00, KLLB00, KHQZBH, KLWBMC, SYBZ00) VALUES ('SLE4442', '0', '', '院内IC卡', 1)");
         db.exec("INSERT INTO IC_YHXX00 (ICKH00, ICKNBH, KMH000, KLDH00, BRID00, ZT0000) VALUES"
                 " ('1100001700001', '9100001700001', 'F1', 'SLE4442', 700001, '1')");
@@ -69,9 +57,9 @@ protected:
     }
 
     QString scriptFile;
-    ScriptedMessageBoxes boxes;
-    static inline TfrmDB* s_dm = nullptr;
-    DbSession& db = s_dm->DBHis;
+    // The rows a test writes on the working connection for the code under test to read
+    // are rolled back, explicitly, as the first step of its end.
+    DbSession& db = his;
 };
 
 TEST_F(CardAccountTest, TheCardReaderReadsTheCardAndAFailedReadLeavesNoCardBehind)

@@ -5,7 +5,6 @@
 #include "core/DataModule.h"
 #include "core/LoginIni.h"
 #include "outside/CardReading.h"
-#include "support/ScriptedMessageBoxes.h"
 #include "support/DataModuleSuite.h"
 #include "support/TestDatabase.h"
 #include "support/TestText.h"
@@ -14,37 +13,50 @@
 
 namespace {
 
+// The rows the checks read are committed before each test (and deleted after it), so
+// that the working connection starts every test outside a transaction: a check that
+// leaves work open fails the test.
 class Checks : public DataModuleSuite {
 protected:
     void SetUp() override
     {
         DataModuleSuite::SetUp();
-        ResetWsParams();
+        clear();
         // Drug 1001 at 1.25 a unit; pharmacy 301 holds 100 units (10 packages of 10), in
         // batch P1 at 12.50 50 units; patients 1 (account 80.00 usable), 2 (no account),
         // 3 (account frozen), 4 (blacklisted).
-        db.exec("INSERT INTO BM_YD0000 (YPNM00, YPMC00, K2J000) VALUES (1001, '阿莫西林胶囊', 1.25), (1002, '头孢', 2)");
-        db.exec("INSERT INTO YF_YPKCXX (YFBMBH, YPNM00, SJKCSL) VALUES (301, 1001, 100), (301, 1002, NULL)");
-        db.exec("INSERT INTO YF_PCKCMX (YFBMBH, YPNM00, SCPH00, LSDJ00, SJKCSL) VALUES"
+        rows.exec("INSERT INTO BM_YD0000 (YPNM00, YPMC00, K2J000) VALUES (1001, '阿莫西林胶囊', 1.25), (1002, '头孢', 2)");
+        rows.exec("INSERT INTO YF_YPKCXX (YFBMBH, YPNM00, SJKCSL) VALUES (301, 1001, 100), (301, 1002, NULL)");
+        rows.exec("INSERT INTO YF_PCKCMX (YFBMBH, YPNM00, SCPH00, LSDJ00, SJKCSL) VALUES"
                 " (301, 1001, 'P1', 12.5, 50), (301, 1001, 'P2', 13, 500)");
-        db.exec("INSERT INTO IC_YHXX00 (ICKH00, ICKNBH, KMH000, BRID00, ZT0000) VALUES"
+        rows.exec("INSERT INTO IC_YHXX00 (ICKH00, ICKNBH, KMH000, BRID00, ZT0000) VALUES"
                 " ('C001', 'N001', 'K001', 1, '1'), ('C002', 'N002', 'K002', 2, '1'), ('C003', 'N003', 'K003', 3, '1'),"
                 " ('C010', 'N010', NULL, NULL, '0'), ('C012', 'N012', NULL, 1, '2'), ('C013', 'N013', NULL, 1, '3'),"
                 " ('C014', 'N014', NULL, 1, '4')");
-        db.exec("INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, SFDJ00) VALUES (1, 1, 80, '0'), (3, 1, 5, '1'),"
+        rows.exec("INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, SFDJ00) VALUES (1, 1, 80, '0'), (3, 1, 5, '1'),"
                 " (2, 2, 999, '0')");
-        db.exec("INSERT INTO SF_BRHMD0 (BRID00, HMDLB0, XTBZ00, YXBZ00) VALUES (4, '1', 'SF', '1'), (1, '1', 'SF', '0'),"
+        rows.exec("INSERT INTO SF_BRHMD0 (BRID00, HMDLB0, XTBZ00, YXBZ00) VALUES (4, '1', 'SF', '1'), (1, '1', 'SF', '0'),"
                 " (2, '2', 'SF', '1')");
-        db.exec("INSERT INTO SF_GHLBFY (LBBH00, XMBH00, XMMC00, DJ0000, SL0000, YDJMBZ) VALUES"
+        rows.exec("INSERT INTO SF_GHLBFY (LBBH00, XMBH00, XMMC00, DJ0000, SL0000, YDJMBZ) VALUES"
                 " (1, 1, '挂号费', 1, 1, '1'), (1, 2, '诊查费', 2.5, 2, '0'), (2, 1, '专家挂号费', 10, 1, '0')");
     }
     void TearDown() override
     {
         DataModuleSuite::TearDown();
-        IckSettings = {};
-        ResetWsParams();
+        clear();
     }
-    ScriptedMessageBoxes boxes;
+    void clear()
+    {
+        rows.exec("DELETE FROM BM_YD0000 WHERE YPNM00 IN (1001, 1002)");
+        rows.exec("DELETE FROM YF_YPKCXX WHERE YFBMBH = 301");
+        rows.exec("DELETE FROM YF_PCKCMX WHERE YFBMBH = 301");
+        rows.exec("DELETE FROM IC_YHXX00 WHERE ICKH00 LIKE 'C0%'");
+        rows.exec("DELETE FROM SF_BRZHXX WHERE BRID00 IN (1, 2, 3)");
+        rows.exec("DELETE FROM SF_BRHMD0 WHERE BRID00 IN (1, 2, 4)");
+        rows.exec("DELETE FROM SF_GHLBFY WHERE LBBH00 IN (1, 2)");
+        rows.exec("DELETE FROM BM_TYZD00 WHERE ZDMC00 = '黑名单病人提示信息维护'");
+    }
+    TestSession rows{"checks_rows", true};
 };
 
 TEST_F(Checks, StockInPackageUnits)
@@ -94,7 +106,7 @@ TEST_F(Checks, BatchStockAtItsPrice)
         {"1", "10", "100", "P9", false},    // no such batch
         {"1", "10", "100", "P1' OR '1'='1", false},
     };
-    db.exec("INSERT INTO YF_PCKCMX (YFBMBH, YPNM00, SCPH00, LSDJ00, SJKCSL) VALUES (301, 1001, 'P3', 12.36, 10)");
+    rows.exec("INSERT INTO YF_PCKCMX (YFBMBH, YPNM00, SCPH00, LSDJ00, SJKCSL) VALUES (301, 1001, 'P3', 12.36, 10)");
     for (const auto& c : cases)
         EXPECT_EQ(BatchStockEnough(db, u("1001"), u(c.quantity), u(c.factor), u("301"), u(c.amount), u(c.batch)),
                   c.enough)
@@ -191,11 +203,16 @@ TEST_F(Checks, BalanceAndHeldBackAmount)
     EXPECT_EQ(s(GetAccountBalance(db, u("2"))), "0") << "no outpatient account";
     EXPECT_EQ(s(GetAccountBalance(db, u("  "))), "0");
     EXPECT_THROW(GetAccountBalance(db, u("1 OR 1=1")), DbError);
-    AddAccountTYJE(db, 10.5, 1);
-    AddAccountTYJE(db, 2.25, 1);
-    AddAccountTYJE(db, 7, 2);  // only the outpatient account
-    EXPECT_EQ(db.scalar("SELECT TYJE00 FROM SF_BRZHXX WHERE BRID00=1 AND JFLBID=1").toDouble(), 12.75);
+    AddAccountTYJE(db, *Money::parse(u("10.5")), DbId(1));
+    AddAccountTYJE(db, *Money::parse(u("2.25")), DbId(1));
+    AddAccountTYJE(db, Money::fromYuan(7), DbId(2));  // only the outpatient account
+    AddAccountTYJE(db, *Money::parse(u("0.01")), DbId::none());  // no patient: no row
+    EXPECT_EQ(db.scalar("SELECT TYJE00 FROM SF_BRZHXX WHERE BRID00=1 AND JFLBID=1").toString(), "12.75");
     EXPECT_EQ(db.scalar("SELECT TYJE00 FROM SF_BRZHXX WHERE BRID00=2 AND JFLBID=2").toDouble(), 0.0);
+    EXPECT_EQ(db.scalar("SELECT sum(TYJE00) FROM SF_BRZHXX").toString(), "12.75");
+    // The caller's unit of work decides: nothing of it was committed.
+    db.rollback();
+    EXPECT_EQ(rows.scalar("SELECT TYJE00 FROM SF_BRZHXX WHERE BRID00=1 AND JFLBID=1").toDouble(), 0.0);
 }
 
 TEST_F(Checks, BlacklistedPatientIsAskedAbout)
@@ -207,7 +224,7 @@ TEST_F(Checks, BlacklistedPatientIsAskedAbout)
     EXPECT_TRUE(ConfirmBlacklistPatient(db, u("4"), u("李四")));
     EXPECT_EQ(boxes.pending(), 0u);
 
-    db.exec("INSERT INTO BM_TYZD00 (ZDMC00, MC0000) VALUES ('黑名单病人提示信息维护', '欠费病人')");
+    rows.exec("INSERT INTO BM_TYZD00 (ZDMC00, MC0000) VALUES ('黑名单病人提示信息维护', '欠费病人')");
     boxes.answer(IMessageBoxes::No);
     EXPECT_FALSE(ConfirmBlacklistPatient(db, u("4"), u("李四")));
     boxes.answer(IMessageBoxes::Yes);
@@ -255,46 +272,54 @@ TEST_F(Checks, CardioReportOnlyWhenSwitchedOn)
     EXPECT_EQ(s(q.value("BRLXDZ").toString()), "福州市鼓楼区");
     EXPECT_EQ(s(q.value("MZZYBZ").toString()), "0");
     EXPECT_EQ(s(q.value("XXCS00").toString()), "0");
+    db.rollback();  // the rows of this test
 }
 
 TEST_F(Checks, RegistrationFeeTotals)
 {
+    rows.exec("INSERT INTO SF_GHLBFY (LBBH00, XMBH00, XMMC00, DJ0000, SL0000, YDJMBZ) VALUES"
+              " (2, 2, '材料费', 0.15, 3, '0')");
     struct Case {
         const char* category;
         const char* privilege;
         bool charged;
-        double patient;
-        double total;
-        double cash;
+        qint64 patient;
+        const char* total;
+        const char* cash;
     } cases[] = {
-        {"1", "N", false, 1, 6, 6},    // 1.00 + 2.50 × 2
-        {"1", "Y", false, 1, 5, 5},    // the registration fee waived
-        {"2", "Y", false, 1, 10, 10},  // nothing of it may be waived
-        {"2", "N", true, 1, 10, 0},    // the account's 80.00 covers it
-        {"2", "N", true, 3, 10, 5},    // 5.00 in the account
-        {"1", "N", true, 2, 6, 6},     // no outpatient account
+        {"1", "N", false, 1, "6.00", "6.00"},    // 1.00 + 2.50 × 2
+        {"1", "Y", false, 1, "5.00", "5.00"},    // the registration fee waived
+        {"2", "Y", false, 1, "10.45", "10.45"},  // nothing of it may be waived; 0.15 × 3 exact
+        {"2", "N", true, 1, "10.45", "0.00"},    // the account's 80.00 covers it
+        {"2", "N", true, 3, "10.45", "5.45"},    // 5.00 in the account
+        {"1", "N", true, 2, "6.00", "6.00"},     // no outpatient account
+        {"1", "N", true, -1, "6.00", "6.00"},    // no patient at all
     };
     for (const auto& c : cases) {
-        double total = -1, cash = -1;
-        const bool ok = c.charged
-                            ? CalcRegFeeCharged(u(c.category), u("0"), u(c.privilege), u("N"), 101, c.patient, total,
-                                                cash, 8, 0)
-                            : CalcRegFee(u(c.category), u("0"), u(c.privilege), u("N"), 101, c.patient, total, cash);
+        Money total = Money::fromYuan(-1), cash = Money::fromYuan(-1);
+        const DbId patient(c.patient);
+        const bool ok = c.charged ? CalcRegFeeCharged(u(c.category), u("0"), u(c.privilege), u("N"), 101, patient,
+                                                      total, cash, 8, DbId(0))
+                                  : CalcRegFee(u(c.category), u("0"), u(c.privilege), u("N"), 101, patient, total, cash);
         EXPECT_TRUE(ok) << c.category;
-        EXPECT_DOUBLE_EQ(total, c.total) << c.category << " " << c.privilege << " " << c.charged << " " << c.patient;
-        EXPECT_DOUBLE_EQ(cash, c.cash) << c.category << " " << c.privilege << " " << c.charged << " " << c.patient;
+        EXPECT_EQ(s(total.toString()), c.total) << c.category << " " << c.privilege << " " << c.charged << " " << c.patient;
+        EXPECT_EQ(s(cash.toString()), c.cash) << c.category << " " << c.privilege << " " << c.charged << " " << c.patient;
     }
     EXPECT_EQ(boxes.pending(), 0u);
+    // The fee is only read: the calculation leaves no work open.
+    EXPECT_FALSE(db.inTransaction());
 }
 
 TEST_F(Checks, RegistrationFeeRefusalRollsBackThenShows)
 {
-    double total = -1, cash = -1;
-    EXPECT_FALSE(CalcRegFee(u("99"), u("0"), u("N"), u("N"), 101, 1, total, cash));
+    // The window's half-done work before the calculation is undone with it.
+    db.exec("INSERT INTO SF_GHLBFY (LBBH00, XMBH00, XMMC00, DJ0000, SL0000, YDJMBZ) VALUES (98, 1, '未存', 1, 1, '0')");
+    Money total, cash;
+    EXPECT_FALSE(CalcRegFee(u("99"), u("0"), u("N"), u("N"), 101, DbId(1), total, cash));
     const auto shown = boxes.expectDetail(u("挂号类别[99]没有设置挂号费用,请与挂号处联系!"));
     EXPECT_EQ(s(shown.caption), "计算病人的挂号费");
     EXPECT_FALSE(db.inTransaction());
-    EXPECT_EQ(db.scalar("SELECT count(*) FROM SF_GHLBFY").toInt(), 0) << "the unit of work was rolled back";
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM SF_GHLBFY WHERE LBBH00 = 98").toInt(), 0) << "the unit of work was rolled back";
 }
 
 }  // namespace

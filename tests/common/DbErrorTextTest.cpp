@@ -3,24 +3,30 @@
 // in the older "ORA-" form.
 #include "common/DbErrorText.h"
 #include "core/MessageBoxes.h"
-#include "support/ScriptedMessageBoxes.h"
 #include "support/TestDatabase.h"
+#include "support/TestEnvironment.h"
 #include "support/TestText.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class DbErrorText : public ::testing::Test {
+// A session of its own, whose table and rows are rolled back after each test.
+class DbErrorText : public TestEnvironment {
 protected:
     void SetUp() override
     {
+        TestEnvironment::SetUp();
         db.exec("CREATE TABLE T_DBERR (ID0000 numeric(4) PRIMARY KEY, MC0000 varchar(20) NOT NULL)");
         db.exec("CREATE FUNCTION SP_T_REFUSE(P text) RETURNS void LANGUAGE plpgsql AS $$ BEGIN"
                 " RAISE EXCEPTION '病人[%]已结算,不能修改!', P; END $$");
         db.exec("INSERT INTO T_DBERR VALUES (1, 'a')");
     }
-    void TearDown() override { db.rollback(); }
+    void TearDown() override
+    {
+        TestEnvironment::TearDown();
+        db.rollback();
+    }
 
     // The error of a statement that must fail.
     DbError failing(const QString& sql, const QVariantList& values = {})
@@ -35,7 +41,6 @@ protected:
     }
 
     TestSession db{"dberrortext"};
-    ScriptedMessageBoxes boxes;
 };
 
 TEST_F(DbErrorText, ARoutinesRefusalIsShownAsItsPlainMessage)
@@ -89,7 +94,9 @@ TEST_F(DbErrorText, KeyErrorsAreSilentOnlyWhenAsked)
 
 // ---- the older form ------------------------------------------------------------------------
 
-TEST(DbErrorOlderForm, MessagesByTheFixedRules)
+using DbErrorOlderForm = TestEnvironment;
+
+TEST_F(DbErrorOlderForm, MessagesByTheFixedRules)
 {
     struct Case {
         const char* errMsg;
@@ -123,7 +130,7 @@ TEST(DbErrorOlderForm, MessagesByTheFixedRules)
     }
 }
 
-TEST(DbErrorOlderForm, StripOraErrorText)
+TEST_F(DbErrorOlderForm, StripOraErrorText)
 {
     struct Case {
         const char* msg;

@@ -9,7 +9,6 @@
 #include "outside/OutsideLibraries.h"
 #include "support/TestText.h"
 #include "support/FakeLibraryFolder.h"
-#include "support/ScriptedMessageBoxes.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -18,20 +17,9 @@ namespace {
 
 class OutsideCallsTest : public FakeLibraryFolder {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_dm = new TfrmDB;
-        s_dm->OpenWorking(testdb::ownerParams());
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_dm;
-        s_dm = nullptr;
-    }
     void SetUp() override
     {
         FakeLibraryFolder::SetUp();
-        frmDB = s_dm;
         ResetWsParams();
         ResetSessionGlobals();
         SetOutsideWindowHandle(77);
@@ -54,9 +42,9 @@ protected:
         return parts.mid(3, parts.size() - 4);
     }
 
-    ScriptedMessageBoxes boxes;
-    static inline TfrmDB* s_dm = nullptr;
-    DbSession& db = s_dm->DBHis;
+    // The rows a test writes on the working connection for the code under test to read
+    // are rolled back, explicitly, as the first step of its end.
+    DbSession& db = his;
 };
 
 // Two visits of patient 88 with a laboratory and an imaging request each; the ordering

@@ -4,7 +4,6 @@
 #include "common/TextColumns.h"
 #include "core/DataModule.h"
 #include "core/DateFormats.h"
-#include "support/ScriptedMessageBoxes.h"
 #include "support/DataModuleSuite.h"
 #include "support/TestDatabase.h"
 #include "support/TestText.h"
@@ -15,7 +14,9 @@ namespace {
 
 // ---- display columns -------------------------------------------------------------------
 
-TEST(TextColumns, AsciiOneChineseTwoNeverHalfACharacter)
+using TextColumnsTest = TestEnvironment;
+
+TEST_F(TextColumnsTest, AsciiOneChineseTwoNeverHalfACharacter)
 {
     struct Case {
         const char* text;
@@ -46,7 +47,9 @@ TEST(TextColumns, AsciiOneChineseTwoNeverHalfACharacter)
 
 // ---- text routines ---------------------------------------------------------------------
 
-TEST(TextRoutines, FixWidthTextPadsAndCutsByColumns)
+using TextRoutines = TestEnvironment;
+
+TEST_F(TextRoutines, FixWidthTextPadsAndCutsByColumns)
 {
     struct Case {
         const char* text;
@@ -77,7 +80,7 @@ TEST(TextRoutines, FixWidthTextPadsAndCutsByColumns)
     EXPECT_EQ(FixWidthText(QStringLiteral("x"), 500, true).size(), 139);
 }
 
-TEST(TextRoutines, PaddingCountsColumns)
+TEST_F(TextRoutines, PaddingCountsColumns)
 {
     struct Case {
         const char* text;
@@ -100,7 +103,7 @@ TEST(TextRoutines, PaddingCountsColumns)
     EXPECT_EQ(s(PadRightChar(u("abcdef"), 5, u'.')), "abcdef");
 }
 
-TEST(TextRoutines, LineBreaksAndCounting)
+TEST_F(TextRoutines, LineBreaksAndCounting)
 {
     EXPECT_EQ(s(RemoveLineBreaks(u("a\r\nb\nc\r"))), "abc");
     EXPECT_EQ(s(RemoveCR(u("a\r\nb\r"))), "a\nb");
@@ -116,9 +119,8 @@ TEST(TextRoutines, LineBreaksAndCounting)
         EXPECT_EQ(CountSubstr(u(c.text), u(c.part)), c.count) << c.text << " / " << c.part;
 }
 
-TEST(TextRoutines, AskYesNoAnswersFromTheQuestion)
+TEST_F(TextRoutines, AskYesNoAnswersFromTheQuestion)
 {
-    ScriptedMessageBoxes boxes;
     boxes.answer(IMessageBoxes::Yes);
     boxes.answer(IMessageBoxes::No);
     EXPECT_TRUE(AskYesNo(u("继续吗？"), u("确认")));
@@ -134,7 +136,9 @@ TEST(TextRoutines, AskYesNoAnswersFromTheQuestion)
 
 // ---- numbers ------------------------------------------------------------------------------
 
-TEST(NumberRoutines, EvalSQLNumberWorksOutTypedArithmetic)
+using NumberRoutines = TestEnvironment;
+
+TEST_F(NumberRoutines, EvalSQLNumberWorksOutTypedArithmetic)
 {
     struct Case {
         const char* text;
@@ -152,14 +156,13 @@ TEST(NumberRoutines, EvalSQLNumberWorksOutTypedArithmetic)
     }
 }
 
-TEST(NumberRoutines, EvalSQLNumberRefusesJunkWithTheWarning)
+TEST_F(NumberRoutines, EvalSQLNumberRefusesJunkWithTheWarning)
 {
     const char* junk[] = {
         "",       "1/0",         "2/(1-1)",   "1+",        "(1+2",     "1+2)",    "abc",
         "1 2",    "1,5",         "1;drop table x", "0x10",   "1e3",      "１+１",    "2**3",
         "select 1", "1/(0.0)",   ".",         "()",
     };
-    ScriptedMessageBoxes boxes;
     for (const char* text : junk) {
         EXPECT_EQ(EvalSQLNumber(u(text)), 0.0) << text;
         boxes.expectOne(IMessageBoxes::Warning, u("输入的格式不正确！"));
@@ -168,7 +171,7 @@ TEST(NumberRoutines, EvalSQLNumberRefusesJunkWithTheWarning)
     EXPECT_EQ(boxes.pending(), 0u);
 }
 
-TEST(NumberRoutines, FloatTexts)
+TEST_F(NumberRoutines, FloatTexts)
 {
     struct Case {
         const char* text;
@@ -191,7 +194,9 @@ TEST(NumberRoutines, FloatTexts)
 
 // ---- dates --------------------------------------------------------------------------------
 
-TEST(DateTexts, ChineseAndCompactDates)
+using DateTexts = TestEnvironment;
+
+TEST_F(DateTexts, ChineseAndCompactDates)
 {
     struct Case {
         QDate date;
@@ -213,7 +218,7 @@ TEST(DateTexts, ChineseAndCompactDates)
     EXPECT_EQ(s(YMDToChinese(u(""))), "2000年01月01日");
 }
 
-TEST(DateTexts, FormatYMDHMUsesTheProgramsSeparators)
+TEST_F(DateTexts, FormatYMDHMUsesTheProgramsSeparators)
 {
     ApplyDateTimeSettings();
     struct Case {
@@ -232,7 +237,7 @@ TEST(DateTexts, FormatYMDHMUsesTheProgramsSeparators)
         EXPECT_EQ(s(FormatYMDHM(u(c.ymd), u(c.time))), c.expected) << c.ymd << " / " << c.time;
 }
 
-TEST(DateTexts, OracleStrToDateReadsByFormat)
+TEST_F(DateTexts, OracleStrToDateReadsByFormat)
 {
     struct Case {
         const char* date;
@@ -259,6 +264,8 @@ TEST(DateTexts, OracleStrToDateReadsByFormat)
 
 // ---- statements ---------------------------------------------------------------------------
 
+// The rows these tests write on the working connection are theirs: each test rolls them
+// back itself at its end.
 class SharedStatements : public DataModuleSuite {};
 
 TEST_F(SharedStatements, ExecAndSelectOneValueBindTheirValues)
@@ -274,15 +281,17 @@ TEST_F(SharedStatements, ExecAndSelectOneValueBindTheirValues)
     EXPECT_EQ(s(SelectOneValue(db, "SELECT nosuchcolumn FROM BM_BRXXB0")), "-1") << "a failing statement";
     // The failure undid only itself: the rows of the open unit of work are still there.
     EXPECT_EQ(s(SelectOneValue(db, "SELECT BRXM00 FROM BM_BRXXB0 WHERE BRID00=?", {9002})), "张三");
+    db.rollback();
 }
 
 TEST_F(SharedStatements, PatientByRecordNumberIsPaddedTo30)
 {
     ExecSQLText(db, "INSERT INTO BM_BRXXB0 (BRID00, BRBLH0) VALUES (?, ?)", {9101, u("MZ0001")});
-    EXPECT_EQ(GetPatientIdByRecordNo(db, u("MZ0001")), 9101.0);
-    EXPECT_EQ(GetPatientIdByRecordNo(db, u("MZ0001   ")), 9101.0);
-    EXPECT_EQ(GetPatientIdByRecordNo(db, u("MZ000")), 0.0);
-    EXPECT_EQ(GetPatientIdByRecordNo(db, u("' OR '1'='1")), 0.0);
+    EXPECT_EQ(GetPatientIdByRecordNo(db, u("MZ0001")), DbId(9101));
+    EXPECT_EQ(GetPatientIdByRecordNo(db, u("MZ0001   ")), DbId(9101));
+    EXPECT_TRUE(GetPatientIdByRecordNo(db, u("MZ000")).isNone());
+    EXPECT_TRUE(GetPatientIdByRecordNo(db, u("' OR '1'='1")).isNone());
+    db.rollback();
 }
 
 TEST_F(SharedStatements, RequestItemIdsAreJoinedWithoutTrailingComma)
@@ -292,6 +301,7 @@ TEST_F(SharedStatements, RequestItemIdsAreJoinedWithoutTrailingComma)
     EXPECT_TRUE(r1 == u("501,502") || r1 == u("502,501")) << s(r1);
     EXPECT_EQ(s(GetRequestItemIds(db, u("R2"))), "7");
     EXPECT_EQ(s(GetRequestItemIds(db, u("R3"))), "") << "a request without items";
+    db.rollback();
 }
 
 TEST_F(SharedStatements, NoRepeatIcdsBindTheListItems)
@@ -299,18 +309,20 @@ TEST_F(SharedStatements, NoRepeatIcdsBindTheListItems)
     ExecSQLText(db, "INSERT INTO BM_TYZD00 (ZDMC00, MC0000, BZ0000) VALUES (?, ' A01 ', 'X1'), (?, 'B02', 'X2'),"
                     " (?, 'C''3', 'X3'), ('其他', 'A01', 'X9')",
                 {u("传染病登记不重复的ICD"), u("传染病登记不重复的ICD"), u("传染病登记不重复的ICD")});
-    const QStringList all = GetNoRepeatInfectiousICDs(db).split(u',');
-    EXPECT_EQ(all.size(), 3);
-    EXPECT_TRUE(all.contains(u("'A01'")));
-    EXPECT_TRUE(all.contains(u("'C''3'"))) << "a quote inside a code stays a quoted literal";
-    EXPECT_EQ(s(GetNoRepeatInfectiousICDs(db, u("'A01','Z99'"))), "'A01'");
-    QStringList two = GetNoRepeatInfectiousICDs(db, u("B02, A01")).split(u',');
+    QStringList all = GetNoRepeatInfectiousICDs(db);
+    all.sort();
+    EXPECT_EQ(all, (QStringList{u("A01"), u("B02"), u("C'3")})) << "trimmed, a quote inside a code is part of it";
+    EXPECT_EQ(GetNoRepeatInfectiousICDs(db, {u("A01"), u("Z99")}), QStringList{u("A01")});
+    QStringList two = GetNoRepeatInfectiousICDs(db, {u("B02"), u(" A01 ")});
     two.sort();
-    EXPECT_EQ(two, (QStringList{u("'A01'"), u("'B02'")}));
-    EXPECT_EQ(s(GetNoRepeatInfectiousICDs(db, u("'C''3'"))), "'C''3'");
-    EXPECT_EQ(s(GetNoRepeatInfectiousICDs(db, u("'x') OR 1=1 --"))), "") << "the list is data, never SQL";
-    EXPECT_EQ(s(GetNoRepeatInfectiousICDs2(db, u("'X2'"))), "'X2'");
-    EXPECT_EQ(GetNoRepeatInfectiousICDs2(db).split(u',').size(), 3);
+    EXPECT_EQ(two, (QStringList{u("A01"), u("B02")}));
+    EXPECT_EQ(GetNoRepeatInfectiousICDs(db, {u("C'3")}), QStringList{u("C'3")});
+    EXPECT_EQ(GetNoRepeatInfectiousICDs(db, {u("x') OR 1=1 --"), u("A01\\"), u("\"A01")}), QStringList())
+        << "the codes are data, never SQL";
+    EXPECT_EQ(GetNoRepeatInfectiousICDs(db, {u("A01,B02")}), QStringList()) << "one code, not two";
+    EXPECT_EQ(GetNoRepeatInfectiousICDs2(db, {u("X2")}), QStringList{u("X2")});
+    EXPECT_EQ(GetNoRepeatInfectiousICDs2(db).size(), 3);
+    db.rollback();
 }
 
 TEST_F(SharedStatements, SequencesAndSearchCodes)
@@ -321,6 +333,7 @@ TEST_F(SharedStatements, SequencesAndSearchCodes)
     EXPECT_THROW(NextSequenceValue(db, u("SQ_TEST_SHARED; DROP TABLE BM_BRXXB0")), std::exception);
     EXPECT_EQ(s(GetPinyinWubi(u("内科"), false)), "nk");
     EXPECT_EQ(s(GetPinyinWubi(u("内科"), true)), "nk||mt");
+    db.rollback();
 }
 
 }  // namespace

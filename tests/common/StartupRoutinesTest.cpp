@@ -8,7 +8,6 @@
 #include "core/ProgramFolder.h"
 #include "core/Session.h"
 #include "core/SqlRoutines.h"
-#include "support/ScriptedMessageBoxes.h"
 #include "support/TestDatabase.h"
 #include "support/TestText.h"
 
@@ -17,7 +16,9 @@
 
 namespace {
 
-TEST(InterfaceSwitch, LoginIniAndParameterCombine)
+using InterfaceSwitch = TestEnvironment;
+
+TEST_F(InterfaceSwitch, LoginIniAndParameterCombine)
 {
     struct Case {
         const char* sw;
@@ -41,7 +42,6 @@ protected:
     void SetUp() override
     {
         FakeLibraryFolder::SetUp();
-        ResetWsParams();
         CurEmpNo = 8;
         CurEmpName = u("张医生");
         CurDeptNo = 101;
@@ -50,12 +50,8 @@ protected:
     }
     void TearDown() override
     {
-        FreePassDll();
-        FreeTytInterface();
-        db.rollback();
         FakeLibraryFolder::TearDown();
-        ResetWsParams();
-        ResetSessionGlobals();
+        db.rollback();
     }
     void loginIni(const QString& key, const QString& value)
     {
@@ -64,7 +60,6 @@ protected:
         ASSERT_TRUE(ini.save(dir.filePath(QStringLiteral("Login.INI"))));
     }
 
-    ScriptedMessageBoxes boxes;
     TestSession db{"startuproutines"};
 };
 

@@ -1,12 +1,11 @@
 #include "common/RequestDocument.h"
 #include "common/StoredDocument.h"
-#include "support/ScriptedMessageBoxes.h"
 #include "support/TestDatabase.h"
+#include "support/TestEnvironment.h"
 
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -29,7 +28,9 @@ QByteArray stored(const QByteArray& document, int level = StoreDefault)
     return s;
 }
 
-TEST(StoredDocumentTest, RoundTripsAtEveryLevelWithTheLittleEndianLength)
+using StoredDocumentTest = TestEnvironment;
+
+TEST_F(StoredDocumentTest, RoundTripsAtEveryLevelWithTheLittleEndianLength)
 {
     const QByteArray documents[] = {
         QByteArray(),
@@ -59,7 +60,7 @@ TEST(StoredDocumentTest, RoundTripsAtEveryLevelWithTheLittleEndianLength)
     }
 }
 
-TEST(StoredDocumentTest, TheDefaultLevelWritesZlibsDefaultHeader)
+TEST_F(StoredDocumentTest, TheDefaultLevelWritesZlibsDefaultHeader)
 {
     const QByteArray s = stored("hello hello hello");
     EXPECT_EQ(s.mid(0, 6), QByteArray::fromHex("110000" "00" "789c"));
@@ -71,7 +72,7 @@ TEST(StoredDocumentTest, TheDefaultLevelWritesZlibsDefaultHeader)
     EXPECT_TRUE(back.isEmpty());
 }
 
-TEST(StoredDocumentTest, DamagedValuesAreRefusedWithAReason)
+TEST_F(StoredDocumentTest, DamagedValuesAreRefusedWithAReason)
 {
     const QByteArray doc = randomBytes(5000, 7) + QByteArray(5000, 'a');
     const QByteArray good = stored(doc);
@@ -112,7 +113,7 @@ TEST(StoredDocumentTest, DamagedValuesAreRefusedWithAReason)
     }
 }
 
-TEST(StoredDocumentTest, AShorterStoredLengthTakesThatManyBytes)
+TEST_F(StoredDocumentTest, AShorterStoredLengthTakesThatManyBytes)
 {
     QByteArray s = stored("0123456789");
     qToLittleEndian<quint32>(4u, s.data());
@@ -121,9 +122,8 @@ TEST(StoredDocumentTest, AShorterStoredLengthTakesThatManyBytes)
     EXPECT_EQ(out, QByteArray("0123"));
 }
 
-TEST(StoredDocumentTest, DecompressToBlobShowsTheErrorAndKeepsTheField)
+TEST_F(StoredDocumentTest, DecompressToBlobShowsTheErrorAndKeepsTheField)
 {
-    ScriptedMessageBoxes boxes;
     QByteArray field("stored bytes");
     EXPECT_FALSE(DecompressToBlob(QByteArray("\x09\x00", 2), field));
     const auto shown = boxes.take();
@@ -136,12 +136,13 @@ TEST(StoredDocumentTest, DecompressToBlobShowsTheErrorAndKeepsTheField)
     EXPECT_EQ(field, QString("文档").toUtf8());
 }
 
-class RequestDocumentTest : public ::testing::Test {
+// The save runs on the working connection of the environment (his).
+class RequestDocumentTest : public TestEnvironment {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(tmp.isValid());
-        file = tmp.filePath("SQDNR0.DOC");
+        TestEnvironment::SetUp();
+        file = dir.filePath("SQDNR0.DOC");
         check.exec("DELETE FROM YS_XMSQD0");
         RequestDocInserted = "0";
         RequestDocNo = "0000012345";
@@ -164,15 +165,12 @@ protected:
         return doc;
     }
 
-    QTemporaryDir tmp;
     QString file;
-    TestSession his{"reqdoc_his"};
     TestSession check{"reqdoc_check", true};
 };
 
 TEST_F(RequestDocumentTest, TheFirstSaveWritesTheRowAndLaterSavesOnlyTheDocument)
 {
-    ScriptedMessageBoxes boxes;
     const QByteArray first = randomBytes(20000, 3);
     writeDoc(first);
     ASSERT_TRUE(SaveRequestDocument(his, RequestDocFileName));
@@ -180,7 +178,7 @@ TEST_F(RequestDocumentTest, TheFirstSaveWritesTheRowAndLaterSavesOnlyTheDocument
     EXPECT_EQ(RequestDocInserted, "1");
     EXPECT_EQ(rows(), 1);
     EXPECT_EQ(storedContent(), first);
-    DbResult q = check.exec("SELECT SQDMC0,SQRQ00,SQSJ00,to_char(localtimestamp,'YYYYMMDD') FROM YS_XMSQD0");
+    auto q = check.exec("SELECT SQDMC0,SQRQ00,SQSJ00,to_char(localtimestamp,'YYYYMMDD') FROM YS_XMSQD0");
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), "胃镜检查申请单");
     EXPECT_EQ(q.value(1).toString(), q.value(3).toString());
@@ -196,7 +194,6 @@ TEST_F(RequestDocumentTest, TheFirstSaveWritesTheRowAndLaterSavesOnlyTheDocument
 
 TEST_F(RequestDocumentTest, WithoutItsRowNothingIsSaved)
 {
-    ScriptedMessageBoxes boxes;
     writeDoc("document");
     RequestDocInserted = "1";  // the pages believed the row was there
     EXPECT_FALSE(SaveRequestDocument(his, RequestDocFileName));
@@ -207,8 +204,7 @@ TEST_F(RequestDocumentTest, WithoutItsRowNothingIsSaved)
 
 TEST_F(RequestDocumentTest, AFailedSaveRollsBackTheNewRowSoTheNextSaveWritesIt)
 {
-    ScriptedMessageBoxes boxes;
-    EXPECT_FALSE(SaveRequestDocument(his, tmp.filePath("gone.doc")));
+    EXPECT_FALSE(SaveRequestDocument(his, dir.filePath("gone.doc")));
     const auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].kind, IMessageBoxes::Error);

@@ -1,6 +1,7 @@
 #include "common/VisitRecords.h"
 #include "core/DataModule.h"
 #include "support/TestDatabase.h"
+#include "support/TestEnvironment.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -23,8 +24,10 @@ QString flag(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false
     {#f, [](t_Ghxx& g) { g.f = QStringLiteral("spoilt"); }, [](const t_Ghxx& g) { return g.f; }, cur, desk}
 #define BOOL_FIELD(f, cur, desk) \
     {#f, [](t_Ghxx& g) { g.f = true; }, [](const t_Ghxx& g) { return flag(g.f); }, cur, desk}
-#define REAL_FIELD(f, cur, desk) \
-    {#f, [](t_Ghxx& g) { g.f = 12.5; }, [](const t_Ghxx& g) { return QString::number(g.f); }, cur, desk}
+#define MONEY_FIELD(f, cur, desk) \
+    {#f, [](t_Ghxx& g) { g.f = *Money::parse("12.5"); }, [](const t_Ghxx& g) { return g.f.toString(); }, cur, desk}
+#define ID_FIELD(f, cur, desk) \
+    {#f, [](t_Ghxx& g) { g.f = DbId(4711); }, [](const t_Ghxx& g) { return g.f.toString(); }, cur, desk}
 
 const std::vector<GhxxField>& GhxxFields()
 {
@@ -32,7 +35,7 @@ const std::vector<GhxxField>& GhxxFields()
         TEXT_FIELD(GHLB00, "", ""),
         TEXT_FIELD(GHLBMC, "", nullptr),
         TEXT_FIELD(GHH000, "", ""),
-        TEXT_FIELD(GHID00, "-1", "-1"),
+        ID_FIELD(GHID00, "-1", "-1"),
         TEXT_FIELD(GHKS00, "", ""),
         TEXT_FIELD(JZYS00, "", ""),
         TEXT_FIELD(JZYSXM, "", ""),
@@ -43,15 +46,15 @@ const std::vector<GhxxField>& GhxxFields()
          "0", "0"},
         BOOL_FIELD(RegistrationValid, "false", "false"),
         BOOL_FIELD(FeeCollected, "false", "false"),
-        REAL_FIELD(FeeTotal, "0", "0"),
-        REAL_FIELD(FeeToCollect, nullptr, nullptr),
+        MONEY_FIELD(FeeTotal, "0.00", "0.00"),
+        MONEY_FIELD(FeeToCollect, nullptr, nullptr),
         TEXT_FIELD(HZLBMC, "", ""),
         BOOL_FIELD(SFNLYD, "false", "false"),
         BOOL_FIELD(VisitClosed, "false", "false"),
         TEXT_FIELD(LBBH00, nullptr, nullptr),
         TEXT_FIELD(ZDFF00, "", nullptr),
         TEXT_FIELD(ZLFA00, "", nullptr),
-        REAL_FIELD(ChargedCashPart, nullptr, nullptr),
+        MONEY_FIELD(ChargedCashPart, nullptr, nullptr),
         TEXT_FIELD(HBQX00, nullptr, nullptr),
         TEXT_FIELD(SFZZ00, nullptr, nullptr),
         TEXT_FIELD(YGHH00, "", nullptr),
@@ -62,9 +65,12 @@ const std::vector<GhxxField>& GhxxFields()
 
 #undef TEXT_FIELD
 #undef BOOL_FIELD
-#undef REAL_FIELD
+#undef MONEY_FIELD
+#undef ID_FIELD
 
-TEST(VisitRecords, ClearingARegistrationResetsEveryFieldOrKeepsItOnPurpose)
+using VisitRecords = TestEnvironment;
+
+TEST_F(VisitRecords, ClearingARegistrationResetsEveryFieldOrKeepsItOnPurpose)
 {
     struct Routine {
         const char* name;
@@ -97,30 +103,79 @@ TEST(VisitRecords, ClearingARegistrationResetsEveryFieldOrKeepsItOnPurpose)
     EXPECT_EQ(GhxxFields().size(), 26u);
 }
 
-TEST(VisitRecords, TheRecordsStartEmpty)
+TEST_F(VisitRecords, TheRecordsStartEmpty)
 {
     const t_Ghxx g;
-    EXPECT_EQ(g.GHID00, "");
+    EXPECT_TRUE(g.GHID00.isNone());
     EXPECT_EQ(g.CardKind, '\0');
     EXPECT_FALSE(g.FeeCollected);
-    EXPECT_EQ(g.FeeTotal, 0);
+    EXPECT_TRUE(g.FeeTotal.isZero());
     const t_Brxx b;
-    EXPECT_EQ(b.BRID00, "");
+    EXPECT_TRUE(b.BRID00.isNone());
+    EXPECT_FALSE(b.ZYE000.has_value()) << "no account";
     EXPECT_EQ(b.BRSS00, 0);
     const t_OperYwdh o;
-    EXPECT_EQ(o.RecordId, "");
+    EXPECT_TRUE(o.RecordId.isNone());
 }
 
-TEST(VisitRecords, ClearingTheDocumentNumbers)
+TEST_F(VisitRecords, ResetPutsEveryRecordAndEditFlagBack)
 {
-    CurOperYwdh = {"12", "CF1", "1", "CF2", "CF3", "7", "8", "9"};
+    CurGhxx.GHID00 = DbId(12);
+    CurGhxx.FeeToCollect = Money::fromFen(550);
+    DeskGhxx.LBBH00 = "1";
+    CurBrxx.BRID00 = DbId(34);
+    CurBrxx.KYJE00 = Money::fromYuan(20);
+    QueueBrxx.BRXM00 = "张三";
+    CurOperYwdh.RecordId = DbId(12);
+    CurOperYwdh.LabYJDJH0 = "0000000009";
+    CurTSBSL.Pregnant = "1";
+    CurYyxx.Items[24] = "x";
+    for (int* flag : {&EditFlagRecord, &EditFlagWestern, &EditFlagHerbal, &EditFlagPatent, &EditFlagNarcotic,
+                      &EditFlagOther, &EditFlagExam, &EditFlagLab, &EditFlagLabLN, &EditFlagExamLN})
+        *flag = 2;
+    ResetVisitRecords();
+    EXPECT_TRUE(CurGhxx.GHID00.isNone());
+    EXPECT_TRUE(CurGhxx.FeeToCollect.isZero()) << "kept by the clearing routines, not by the reset";
+    EXPECT_EQ(DeskGhxx.LBBH00, "");
+    EXPECT_TRUE(CurBrxx.BRID00.isNone());
+    EXPECT_FALSE(CurBrxx.KYJE00.has_value());
+    EXPECT_EQ(QueueBrxx.BRXM00, "");
+    EXPECT_TRUE(CurOperYwdh.RecordId.isNone());
+    EXPECT_EQ(CurOperYwdh.LabYJDJH0, "");
+    EXPECT_EQ(CurTSBSL.Pregnant, "");
+    EXPECT_EQ(CurYyxx.Items[24], "");
+    for (int flag : {EditFlagRecord, EditFlagWestern, EditFlagHerbal, EditFlagPatent, EditFlagNarcotic, EditFlagOther,
+                     EditFlagExam, EditFlagLab, EditFlagLabLN, EditFlagExamLN})
+        EXPECT_EQ(flag, 0);
+}
+
+TEST_F(VisitRecords, IdsAndAmountsKeepTheirScreenForms)
+{
+    // No visit and no patient read "-1" where a text is shown or handed on; a balance
+    // shows two decimals, exactly.
+    t_Brxx b;
+    ClearBrxx(b);
+    EXPECT_EQ(b.BRID00.toString(), "-1");
+    b.BRID00 = DbId::fromText(" 98010 ");
+    EXPECT_EQ(b.BRID00.toString(), "98010");
+    b.ZYE000 = Money::parseOr0("80.1") + Money::parseOr0("0.2");
+    EXPECT_EQ(b.ZYE000->toString(), "80.30");
+    ClearCurGhxx();
+    EXPECT_EQ(CurGhxx.GHID00.toString(), "-1");
+    EXPECT_TRUE(CurGhxx.GHID00.toDb().isNull()) << "bound as NULL, never as the number -1";
+}
+
+TEST_F(VisitRecords, ClearingTheDocumentNumbers)
+{
+    CurOperYwdh = {DbId(12), "CF1", "1", "CF2", "CF3", "7", "8", "9"};
     ClearCurOperYwdh();
+    EXPECT_TRUE(CurOperYwdh.RecordId.isNone());
     const struct {
         const char* name;
         QString value;
         const char* expected;
     } fields[] = {
-        {"RecordId", CurOperYwdh.RecordId, "-1"},
+        {"RecordId", CurOperYwdh.RecordId.toString(), "-1"},
         {"WesternCFLSH0", CurOperYwdh.WesternCFLSH0, ""},
         {"WesternYPDLBH", CurOperYwdh.WesternYPDLBH, "0"},
         {"HerbalCFLSH0", CurOperYwdh.HerbalCFLSH0, ""},
@@ -133,7 +188,7 @@ TEST(VisitRecords, ClearingTheDocumentNumbers)
         EXPECT_EQ(f.value, f.expected) << f.name;
 }
 
-TEST(VisitRecords, ClearingTheAppointmentKeepsItsLastThreeTexts)
+TEST_F(VisitRecords, ClearingTheAppointmentKeepsItsLastThreeTexts)
 {
     for (int i = 0; i < 25; ++i)
         CurYyxx.Items[i] = QString::number(i + 1);
@@ -142,18 +197,18 @@ TEST(VisitRecords, ClearingTheAppointmentKeepsItsLastThreeTexts)
         EXPECT_EQ(CurYyxx.Items[i], i < 22 ? QString() : QString::number(i + 1)) << "text " << i + 1;
 }
 
-TEST(VisitRecords, APatientRecordWithNoPatient)
+TEST_F(VisitRecords, APatientRecordWithNoPatient)
 {
     t_Brxx b;
-    b.BRID00 = "42";
+    b.BRID00 = DbId(42);
     b.BRXM00 = "张三";
-    b.ZYE000 = "10.5";
+    b.ZYE000 = *Money::parse("10.5");
     b.BRSS00 = 30;
     b.BRZJBH = "110";
     ClearBrxx(b);
-    EXPECT_EQ(b.BRID00, "-1");
+    EXPECT_TRUE(b.BRID00.isNone());
     EXPECT_EQ(b.BRXM00, "");
-    EXPECT_EQ(b.ZYE000, "");
+    EXPECT_FALSE(b.ZYE000.has_value());
     EXPECT_EQ(b.BRSS00, 0);
     EXPECT_EQ(b.BRZJBH, "");
 }
@@ -161,22 +216,19 @@ TEST(VisitRecords, APatientRecordWithNoPatient)
 // ----- special physiology ---------------------------------------------------------------
 
 // Rows of patients 98010 and 98011 only.
-class PhysiologicalStates : public ::testing::Test {
+class PhysiologicalStates : public TestEnvironment {
 protected:
     void SetUp() override
     {
+        TestEnvironment::SetUp();
         clear();
-        dm.OpenWorking(testdb::ownerParams());
-        frmDB = &dm;
         ClearBrxx(CurBrxx);
-        CurBrxx.BRID00 = "98010";
+        CurBrxx.BRID00 = DbId(98010);
     }
     void TearDown() override
     {
-        frmDB = nullptr;
-        dm.CloseAll();
+        TestEnvironment::TearDown();
         clear();
-        ClearBrxx(CurBrxx);
     }
     void clear() { db.exec("delete from BM_BRGMXX where BRID00 in (98010, 98011)"); }
     void row(int patient, int visit, const char* code, const char* cls = "4", const char* valid = "Y",
@@ -192,7 +244,6 @@ protected:
     }
 
     TestSession db{"physiological_states", true};
-    TfrmDB dm;
 };
 
 TEST_F(PhysiologicalStates, CodesSetTheirFlags)
@@ -212,32 +263,33 @@ TEST_F(PhysiologicalStates, CodesSetTheirFlags)
     row(98010, 5004, "002");
 
     const struct {
-        const char* visit;
+        qint64 visit;
         const char* flags;  // pregnant, lactating, liver, kidney
     } cases[] = {
-        {"5001", "0000"},
-        {"5002", "1000"},
-        {"5003", "0010"},  // codes 3 and 4 give one liver flag
-        {"5004", "1101"},
+        {5001, "0000"},
+        {5002, "1000"},
+        {5003, "0010"},  // codes 3 and 4 give one liver flag
+        {5004, "1101"},
     };
     for (const auto& c : cases) {
         CurTSBSL = {"x", "x", "x", "x"};
-        ASSERT_NO_THROW(LoadPhysiologicalStates(c.visit)) << c.visit;
+        ASSERT_NO_THROW(LoadPhysiologicalStates(DbId(c.visit))) << c.visit;
         EXPECT_EQ(flags(), c.flags) << "visit " << c.visit;
     }
+    EXPECT_FALSE(his.inTransaction()) << "only read";
 }
 
 TEST_F(PhysiologicalStates, NoVisitRunsNoStatement)
 {
     row(98010, 5002, "001");
     // With the connection closed any statement would fail.
-    dm.DBHis.close();
-    for (const char* visit : {"-1", "", "0", "-5"}) {
+    his.close();
+    for (const char* visit : {"-1", "", "0", "-5", "x"}) {
         CurTSBSL = {"1", "1", "1", "1"};
-        EXPECT_NO_THROW(LoadPhysiologicalStates(visit)) << '"' << visit << '"';
+        EXPECT_NO_THROW(LoadPhysiologicalStates(DbId::fromText(visit))) << '"' << visit << '"';
         EXPECT_EQ(flags(), "0000") << '"' << visit << '"';
     }
-    EXPECT_THROW(LoadPhysiologicalStates("5002"), DbError);
+    EXPECT_THROW(LoadPhysiologicalStates(DbId(5002)), DbError);
 }
 
 }  // namespace

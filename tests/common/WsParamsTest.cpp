@@ -4,11 +4,11 @@
 #include "core/ProgramFolder.h"
 #include "core/Session.h"
 #include "support/TestDatabase.h"
+#include "support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSet>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -37,29 +37,21 @@ struct Round {
 // The rows of these tests: every XT_XTCS00 row and every exam category (this executable's
 // database, where other tests leave both empty), employees and departments 9801 to 9803,
 // registration categories 9801 to 9899, and the dictionary rows that the loader reads.
-class WsParamsLoad : public ::testing::Test {
+class WsParamsLoad : public TestEnvironment {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(folder.isValid());
-        savedFolder = ProgramFolder();
-        SetProgramFolder(folder.path());
+        TestEnvironment::SetUp();
         clear();
+        useOwnDataModule(&dm);
         dm.OpenWorking(testdb::ownerParams());
-        frmDB = &dm;
-        ResetSessionGlobals();
-        ResetWsParams();
         qunsetenv("BROWSER");
     }
     void TearDown() override
     {
-        SysParameter.reset();
-        frmDB = nullptr;
+        TestEnvironment::TearDown();
         dm.CloseAll();
         clear();
-        ResetSessionGlobals();
-        ResetWsParams();
-        SetProgramFolder(savedFolder);
         qunsetenv("BROWSER");
     }
     void clear()
@@ -84,7 +76,7 @@ protected:
     }
     void loginIni(const char* text)
     {
-        QFile f(QDir(folder.path()).filePath("Login.INI"));
+        QFile f(QDir(dir.path()).filePath("Login.INI"));
         if (!*text) {
             f.remove();
             return;
@@ -113,8 +105,6 @@ protected:
         return WsParamText(WsParams, QString::fromLatin1(global)).value_or(QStringLiteral("<not in the table>"));
     }
 
-    QTemporaryDir folder;
-    QString savedFolder;
     TestSession db{"wsparams_rows", true};
     TfrmDB dm;
 };
@@ -168,12 +158,12 @@ TEST_F(WsParamsLoad, EachKindConvertsTheStoredText)
         {"names are compared as spelled",
          {{"YS_BRCX", "Y"}, {"ys_thbzpd", "Y"}, {"ys_sffycxtj", "Y"}, {" YS_SFQYSGXT", "Y"}},
          {{"YS_brcx", "N"}, {"ys_THBZPD", "N"}, {"YS_SFFYCXTJ", "N"}, {"YS_SFQYSGXT", "N"}}},
-        {"short texts",
-         {{"YS_JCYPCZLXMLB", "4','5"}},
-         {{"YS_JCYPCZLXMLB", " not in ('4','5')"}}},
-        {"short texts are cut",
-         {{"YS_JCYPCZLXMLB", "1','2','3','4','5','6','7"}},
-         {{"YS_JCYPCZLXMLB", " not in ('1','2','3','4','5','"}}},
+        {"code lists", {{"YS_JCYPCZLXMLB", "4','5"}}, {{"YS_JCYPCZLXMLB", "4,5"}}},
+        {"code lists are never cut",
+         {{"YS_JCYPCZLXMLB", " 1','2','3','4','5','6','7 "}},
+         {{"YS_JCYPCZLXMLB", "1,2,3,4,5,6,7"}}},
+        {"code lists are data", {{"YS_JCYPCZLXMLB", "4') or ('1'='1"}}, {{"YS_JCYPCZLXMLB", "4) or (1=1"}}},
+        {"one code", {{"YS_JCYPCZLXMLB", "3"}}, {{"YS_JCYPCZLXMLB", "3"}}},
         {"lists",
          {{"YF_TDGSW7DCS", "3"}, {"YF_CFDYGSCS", "1,2,3"}, {"YF_CFDYGSCS2", "黑体 , 9"}},
          {{"YF_TDGSW7DCS_ITEMS", "3|250|N"},
@@ -184,6 +174,32 @@ TEST_F(WsParamsLoad, EachKindConvertsTheStoredText)
     };
     for (const Round& r : rounds)
         run(r);
+}
+
+// The code lists go into a statement as one bound array, as the exam lists and the
+// prescription pages use them.
+TEST_F(WsParamsLoad, CodeListsAreBoundAsArrays)
+{
+    parameter("YS_JCYPCZLXMLB", "4','5");
+    parameter("XT_XYCYTCF", "Y");
+    loadSystem();
+    const QString classes = QStringLiteral("(values ('3'), ('4'), ('5'), ('0'), ('1'), (NULL)) v(c)");
+    auto kept = [&](const QString& condition, const QStringList& codes) {
+        QStringList r;
+        auto q = dm.DBHis.exec("select c from " + classes + " where " + condition + " order by c", {QVariant(codes)});
+        while (q.next())
+            r << q.value(0).toString();
+        return r;
+    };
+    EXPECT_EQ(kept("c <> ALL(?)", WsParams.YS_JCYPCZLXMLB), QStringList({"0", "1", "3"}))
+        << "as \"not in ('4','5')\" left them: no NULL class";
+    EXPECT_EQ(kept("c = ANY(?)", WsParams.WesternRxDrugClasses), QStringList({"0", "1", "3"}));
+    EXPECT_EQ(kept("c = ANY(?)", WsParams.PatentRxDrugClasses), QStringList({"0", "1", "3"}));
+    ResetWsParams();
+    EXPECT_EQ(kept("c <> ALL(?)", WsParams.YS_JCYPCZLXMLB), QStringList({"0", "1", "3", "5"}));
+    EXPECT_EQ(kept("c <> ALL(?)", QStringList()), QStringList({"0", "1", "3", "4", "5", ""}))
+        << "an empty list leaves out nothing, not even a row without a class";
+    EXPECT_FALSE(dm.DBHis.inTransaction());
 }
 
 TEST_F(WsParamsLoad, CachedKeysFollowTheirRules)
@@ -238,9 +254,8 @@ TEST_F(WsParamsLoad, KeysWithARuleOfTheirOwn)
         {"the first laboratory interface", {{"XT_GZYJJYXTJK", " lis"}, {"XT_MZJYJK", "N"}},
          {{"XT_GZYJJYXTJK", "l"}, {"XT_MZJYJK", "N"}}},
         {"patent drugs on western prescriptions", {{"XT_XYCYTCF", " Y "}},
-         {{"XT_XYCYTCF", "Y"}, {"WesternRxDrugClasses", "('0','1','3')"}, {"PatentRxDrugClasses", "('1','0','3')"}}},
-        {"prescriptions apart", {{"XT_XYCYTCF", "N"}},
-         {{"WesternRxDrugClasses", "('0','3')"}, {"PatentRxDrugClasses", "('1','3')"}}},
+         {{"XT_XYCYTCF", "Y"}, {"WesternRxDrugClasses", "0,1,3"}, {"PatentRxDrugClasses", "1,0,3"}}},
+        {"prescriptions apart", {{"XT_XYCYTCF", "N"}}, {{"WesternRxDrugClasses", "0,3"}, {"PatentRxDrugClasses", "1,3"}}},
         {"digits", {{"YS_ZYCFBCBTSBRNY", "12"}}, {{"YS_ZYCFBCBTSBRNY", "12"}}},
         {"digits with a blank", {{"YS_ZYCFBCBTSBRNY", " 12"}}, {{"YS_ZYCFBCBTSBRNY", "0"}}},
         {"not only digits", {{"YS_ZYCFBCBTSBRNY", "1a"}}, {{"YS_ZYCFBCBTSBRNY", "0"}}},
@@ -318,7 +333,7 @@ TEST_F(WsParamsLoad, DictionariesAndWorkstationSettings)
     // Without a folder in Login.INI the journals go beside the program.
     loginIni("[OTHER]\nESYJJK=Y\n");
     loadSystem();
-    EXPECT_EQ(EWalletDir, QDir(folder.path()).absolutePath() + u'/');
+    EXPECT_EQ(EWalletDir, QDir(dir.path()).absolutePath() + u'/');
 
     // The browser is looked up only for a booking page.
     db.exec("delete from XT_XTCS00 where NAME00='YY_JKZLIP'");
@@ -335,7 +350,7 @@ TEST_F(WsParamsLoad, AnEmptyTableLeavesEveryGlobalAtItsDefault)
         parameter(name, "Y:1,2;3");
     db.exec("insert into BM_TYZD00(ZDMC00,MC0000,BZ0000) values('智方危机值配置','刷新间隔','9')");
     loadSystem();
-    ASSERT_EQ(WsParams.WesternRxDrugClasses, "('0','1','3')");
+    ASSERT_EQ(WsParams.WesternRxDrugClasses, QStringList({"0", "1", "3"}));
 
     clear();
     loadSystem();
@@ -344,8 +359,9 @@ TEST_F(WsParamsLoad, AnEmptyTableLeavesEveryGlobalAtItsDefault)
     ASSERT_GT(names.size(), 300);
     for (const QString& name : names)
         EXPECT_EQ(WsParamText(WsParams, name), WsParamText(defaults, name)) << qPrintable(name);
-    EXPECT_EQ(WsParams.WesternRxDrugClasses, "('0','3')");
-    EXPECT_EQ(WsParams.PatentRxDrugClasses, "('1','3')");
+    EXPECT_EQ(WsParams.WesternRxDrugClasses, QStringList({"0", "3"}));
+    EXPECT_EQ(WsParams.PatentRxDrugClasses, QStringList({"1", "3"}));
+    EXPECT_EQ(WsParams.YS_JCYPCZLXMLB, QStringList({"4"}));
     EXPECT_EQ(WsParams.YS_BLFONTSIZE, 11);
     EXPECT_EQ(WsParams.YS_SFSYPASSXT, 'N');
     EXPECT_TRUE(WsParams.YS_MZYSRZGS);

@@ -2,6 +2,7 @@
 // cannot type is refused, with nothing written; the rest are stored as the login checks them.
 #include "core/Credentials.h"
 #include "support/BuildFolders.h"
+#include "support/TestEnvironment.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -30,7 +31,9 @@ ToolRun runTool(const QStringList& args, const QByteArray& input = {})
     return r;
 }
 
-TEST(CredentialToolTest, LoginPasswordsHoldOnlyWhatTheLoginWindowTakes)
+using CredentialToolTest = TestEnvironment;
+
+TEST_F(CredentialToolTest, LoginPasswordsHoldOnlyWhatTheLoginWindowTakes)
 {
     const struct {
         const char* what;

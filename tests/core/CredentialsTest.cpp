@@ -1,27 +1,18 @@
 #include "core/Credentials.h"
 #include "core/IniFile.h"
 #include "core/ProgramFolder.h"
+#include "support/TestEnvironment.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
 // Every test here runs with a program folder of its own, so that no FirstLogin.INI of
 // the build folder changes the key.
-class CredentialsTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        SetProgramFolder(dir.path());
-    }
-    void TearDown() override { SetProgramFolder({}); }
-    QTemporaryDir dir;
-};
+using CredentialsTest = TestEnvironment;
 
 bool ownerOnly(const QString& path)
 {

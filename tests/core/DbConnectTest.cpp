@@ -7,13 +7,12 @@
 #include "core/ProgramFolder.h"
 #include "core/Session.h"
 #include "core/WorkstationBinding.h"
-#include "support/ScriptedMessageBoxes.h"
 #include "support/TestDatabase.h"
+#include "support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -80,13 +79,11 @@ void setProgramRow(DbSession& db, const QString& code, const QString& mode, cons
 // The connect step against the real test database: the bootstrap role of the run, a
 // service file in a temporary program folder, the schema password encoded in XT_DBMS00.
 
-class ConnectTest : public ::testing::Test {
+class ConnectTest : public TestEnvironment {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        SetProgramFolder(dir.path());
-        ResetEndApplication();
+        TestEnvironment::SetUp();
         owner = env("MZYS_TEST_OWNER_USER");
         bootUser = env("MZYS_TEST_BOOT_USER");
         ASSERT_FALSE(bootUser.isEmpty()) << "run the tests through ./scripts/test";
@@ -109,16 +106,12 @@ protected:
         seedStaff(admin);
         setProgramRow(admin, "T1", "0", "1");
         SetLocalIPSource([] { return QStringLiteral("10.1.2.3"); });
-        frmDB = &dm;
+        useOwnDataModule(&dm);
     }
     void TearDown() override
     {
+        TestEnvironment::TearDown();
         dm.CloseAll();
-        frmDB = nullptr;
-        SetLocalIPSource({});
-        qunsetenv("PGSERVICEFILE");
-        SetProgramFolder({});
-        ResetEndApplication();
     }
 
     void writeLoginIni(const QString& server, const QString& user)
@@ -143,10 +136,8 @@ protected:
         return rows;
     }
 
-    QTemporaryDir dir;
     QString owner, bootUser;
     TestSession admin{"connect_admin", true};
-    ScriptedMessageBoxes boxes;
     TfrmDB dm;
 };
 
@@ -338,22 +329,18 @@ TEST_F(ConnectTest, LoginToDatabaseClosesTheSessionAfterAFailedCheck)
 // ---------------------------------------------------------------------------------
 // The employee check, on a working session of the schema owner.
 
-class AuthenticateTest : public ::testing::Test {
+class AuthenticateTest : public TestEnvironment {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        SetProgramFolder(dir.path());
+        TestEnvironment::SetUp();
         seedStaff(admin);
     }
-    void TearDown() override { SetProgramFolder({}); }
     QString yhkl(int no) { return admin.scalar("SELECT YHKL00 FROM BM_YGBM00 WHERE YGBH00 = ?", {no}).toString(); }
     QString scheme() { return admin.scalar("SELECT MMXSF0 FROM XT_YYXT00 WHERE XTDM00 = 'T1'").toString(); }
 
-    QTemporaryDir dir;
     TestSession admin{"auth_admin", true};
     TestSession his{"auth_his"};
-    ScriptedMessageBoxes boxes;
 };
 
 TEST_F(AuthenticateTest, ResultsByLoginModeAndStoredForm)
@@ -458,35 +445,27 @@ TEST_F(AuthenticateTest, DatabaseWithoutSchemaFlagKeepsTheOlderFormAndIsNeverMig
 // ---------------------------------------------------------------------------------
 // Version checks and the small routines, on a working connection of the data module.
 
-class VersionTest : public ::testing::Test {
+class VersionTest : public TestEnvironment {
 protected:
+    // A connection of its own: a test makes a temporary table on it.
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        SetProgramFolder(dir.path());
-        ResetEndApplication();
+        TestEnvironment::SetUp();
+        useOwnDataModule(&dm);
         dm.DBHis.open(testdb::ownerParams());
-        frmDB = &dm;
-        savedFlag = TestBuildFlag;
         admin.exec("DELETE FROM XT_DBMS00");
         admin.exec("INSERT INTO XT_DBMS00 (SJKYH0, SYZT00, DBBB00) VALUES ('qv_Hospital', '1', '05.00.141016')");
         setProgramRow(admin, SystemCode, "0", "1", "05.00.141016.000");
     }
     void TearDown() override
     {
-        TestBuildFlag = savedFlag;
+        TestEnvironment::TearDown();
         dm.CloseAll();
-        frmDB = nullptr;
-        SetProgramFolder({});
-        ResetEndApplication();
     }
     QStringList errorFiles() { return QDir(dir.path()).entryList({"error*.log"}, QDir::Files); }
 
-    QTemporaryDir dir;
     TestSession admin{"version_admin", true};
-    ScriptedMessageBoxes boxes;
     TfrmDB dm;
-    QString savedFlag;
 };
 
 TEST_F(VersionTest, DatabaseVersion)

@@ -2,6 +2,7 @@
 #include "core/SqlRoutines.h"
 #include "core/UnitOfWork.h"
 #include "support/TestDatabase.h"
+#include "support/TestEnvironment.h"
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -9,10 +10,12 @@
 
 namespace {
 
-class DbSessionTest : public ::testing::Test {
+// The session under test is the working connection of the environment (his).
+class DbSessionTest : public TestEnvironment {
 protected:
     void SetUp() override
     {
+        TestEnvironment::SetUp();
         admin.exec("CREATE TABLE IF NOT EXISTS t_session (id int PRIMARY KEY, txt varchar(20))");
         admin.exec("TRUNCATE t_session");
     }
@@ -21,7 +24,6 @@ protected:
         return admin.scalar("SELECT count(*) FROM t_session WHERE " + where).toInt();
     }
     TestSession admin{"dbsession_admin", true};
-    TestSession his{"dbsession_his"};
 };
 
 TEST_F(DbSessionTest, CommitPersistsAndRollbackDiscards)
@@ -100,7 +102,9 @@ TEST_F(DbSessionTest, BoundTextIsNeverSql)
     EXPECT_EQ(admin.scalar("SELECT txt FROM t_session WHERE id = 1").toString(), hostile.left(20));
 }
 
-TEST(DbSessionStatic, WriteStatementsAreRecognised)
+using DbSessionStatic = TestEnvironment;
+
+TEST_F(DbSessionStatic, WriteStatementsAreRecognised)
 {
     struct Case {
         const char* sql;

@@ -1,5 +1,6 @@
 #include "core/Parameter.h"
 #include "support/TestDatabase.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +8,18 @@ namespace {
 
 // Every row of these tests has a name starting "TPC_", so rows of other tests in the
 // same database never interfere and are never touched.
-class ParameterCache : public ::testing::Test {
+class ParameterCache : public TestEnvironment {
 protected:
-    void SetUp() override { clear(); }
-    void TearDown() override { clear(); }
+    void SetUp() override
+    {
+        TestEnvironment::SetUp();
+        clear();
+    }
+    void TearDown() override
+    {
+        TestEnvironment::TearDown();
+        clear();
+    }
     void clear() { db.exec("delete from XT_XTCS00 where NAME00 like 'TPC\\_%' or NAME00 like ' TPC\\_%'"); }
     void row(const QString& name, const QString& value, const QString& programs)
     {

@@ -111,7 +111,7 @@ TEST_F(PinyinWubiTest, FunctionsInsideStatementsGiveTheSameLetters)
 {
     for (const Word& w : kClinicalWords) {
         // The dictionary windows' way: "select SF_YJ_GETPYSM(name) PYSM00, SF_YJ_GETWBSM(name) WBSM00 from dual".
-        DbResult q = module.DBHis.exec("select SF_YJ_GETPYSM(?) PYSM00, SF_YJ_GETWBSM(?) WBSM00",
+        auto q = module.DBHis.exec("select SF_YJ_GETPYSM(?) PYSM00, SF_YJ_GETWBSM(?) WBSM00",
                                         {QString::fromUtf8(w.text), QString::fromUtf8(w.text)});
         ASSERT_TRUE(q.next());
         EXPECT_EQ(q.value("PYSM00").toString(), QString::fromUtf8(w.py)) << w.text;
@@ -160,7 +160,7 @@ TEST_F(PinyinWubiTest, CharactersOutsideTheTable)
 
 TEST_F(PinyinWubiTest, FunctionsAreStableAndFillADictionaryInOneUpdate)
 {
-    DbResult q = module.DBHis.exec(
+    auto q = module.DBHis.exec(
         "SELECT proname, provolatile FROM pg_proc WHERE proname IN ('sf_yj_getpysm','sf_yj_getwbsm','sp_yk_getpywb')");
     int n = 0;
     while (q.next()) {

@@ -13,7 +13,6 @@ protected:
     // A checking session beside the suite's data module: connecting is slow.
     static void SetUpTestSuite()
     {
-        DataModuleSuite::SetUpTestSuite();
         s_admin = new DbSession("lsh_admin", true);
         s_admin->open(testdb::ownerParams());
         s_admin->exec("CREATE TABLE IF NOT EXISTS t_lsh_work (id serial PRIMARY KEY, who varchar(10), lsh char(16))");
@@ -22,7 +21,6 @@ protected:
     {
         delete s_admin;
         s_admin = nullptr;
-        DataModuleSuite::TearDownTestSuite();
     }
     void SetUp() override
     {

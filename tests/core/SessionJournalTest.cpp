@@ -5,8 +5,8 @@
 #include "core/Session.h"
 #include "core/SessionJournal.h"
 #include "core/WorkstationBinding.h"
-#include "support/ScriptedMessageBoxes.h"
 #include "support/TestDatabase.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -14,19 +14,19 @@ namespace {
 
 // Rows of these tests: employee 9801, department 9801 of hospital "T98", room 980101,
 // machine 9801. Other tests' rows are never touched.
-class SessionJournal : public ::testing::Test {
+class SessionJournal : public TestEnvironment {
 protected:
     void SetUp() override
     {
+        TestEnvironment::SetUp();
         clear();
         db.exec("insert into XT_YYXX00(YYID00,YYQC00,YYJC00,YYFZ00,FLAG00) values('T98','测试第一医院','测一院','G98','0')");
         db.exec("insert into BM_BMBM00(BMBH00,BMMC00,BMXZ00,YYID00) values(9801,'测试内科','1','T98')");
         db.exec("insert into BM_BMBM00(BMBH00,BMMC00,BMXZ00,YYID00) values(9802,'无院科室','1','T99')");
         db.exec("insert into BM_CKBM00(CKBH00,CKMC00,BMBH00,ZT0000,FLAG00) values(980101,'测试诊室',9801,'0','4')");
         db.exec("insert into XT_SQIPDZ(JQBH00,IP0000,ZT0000) values(9801,'10.98.0.1','1')");
+        useOwnDataModule(&dm);
         dm.OpenWorking(testdb::ownerParams());
-        frmDB = &dm;
-        ResetSessionGlobals();
         CurEmpNo = 9801;
         CurEmpName = QStringLiteral("测试医生");
         CurDeptNo = 9801;
@@ -36,11 +36,9 @@ protected:
     }
     void TearDown() override
     {
-        frmDB = nullptr;
+        TestEnvironment::TearDown();
         dm.CloseAll();
         clear();
-        RoomStopOnLeave = QStringLiteral("0");
-        ResetSessionGlobals();
     }
     void clear()
     {
@@ -55,7 +53,7 @@ protected:
     // The connection row that the connect step writes for the working connection.
     void connectionRow(const QString& program, qint64 serialShift = 0)
     {
-        DbResult q = dm.DBHis.exec("select SID,SERIAL from SF_XT_SESSION()");
+        auto q = dm.DBHis.exec("select SID,SERIAL from SF_XT_SESSION()");
         ASSERT_TRUE(q.next());
         db.exec("insert into XT_XTLJ00(IP0000,XTDM00,PROGRAM,SID000,SERIAL,LJRQ00,LJSJ00,BZ0000) "
                 "values(' 10.98.0.1 ','8',?,?,?,to_char(localtimestamp,'YYYYMMDD'),'08:00:00','qv@0:0')",
@@ -63,13 +61,13 @@ protected:
     }
     QString expectedTag(const QString& program)
     {
-        DbResult q = dm.DBHis.exec("select SID,SERIAL from SF_XT_SESSION()");
+        auto q = dm.DBHis.exec("select SID,SERIAL from SF_XT_SESSION()");
         EXPECT_TRUE(q.next());
         return QStringLiteral("10.98.0.1#%1:%2@%3").arg(q.value(0).toLongLong()).arg(q.value(1).toLongLong()).arg(program);
     }
     QVariantMap loginRow(qint64 no)
     {
-        DbResult q = db.exec("select YGBH00,DLJSJ0,XTDM00,JCID00,BZ0000,DLKS00,TCRQ00,TCSJ00 from XT_XTRZ00 where LSH000=?",
+        auto q = db.exec("select YGBH00,DLJSJ0,XTDM00,JCID00,BZ0000,DLKS00,TCRQ00,TCSJ00 from XT_XTRZ00 where LSH000=?",
                               {no});
         QVariantMap r;
         if (q.next())
@@ -81,7 +79,6 @@ protected:
 
     TestSession db{"journal_rows", true};
     TfrmDB dm;
-    ScriptedMessageBoxes boxes;
 };
 
 TEST_F(SessionJournal, TheLoginRowIsWrittenBesideOpenWorkAndSurvivesItsRollback)

@@ -10,14 +10,13 @@
 #include "core_ui/UserSkin.h"
 #include "core/WorkstationBinding.h"
 #include "support/BuildFolders.h"
-#include "support/ScriptedMessageBoxes.h"
 #include "support/TestDatabase.h"
+#include "support/TestEnvironment.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -31,9 +30,10 @@ void writeFile(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
-TEST(SessionVarsTest, CopiesTheLoggedInSessionInOrder)
+using SessionVarsTest = TestEnvironment;
+
+TEST_F(SessionVarsTest, CopiesTheLoggedInSessionInOrder)
 {
-    ResetSessionGlobals();
     CurEmpName = "张医生";
     CurCardNo = "0012";
     CurEmpNo = 1201;
@@ -54,28 +54,26 @@ TEST(SessionVarsTest, CopiesTheLoggedInSessionInOrder)
     CopySessionToPublicVars();
     EXPECT_EQ(SessionVars.EmpName, "李医生");
     EXPECT_EQ(SessionVars.EmpNo, 1202);
-    ResetSessionGlobals();
 }
 
-class UserSkinTest : public ::testing::Test {
+class UserSkinTest : public TestEnvironment {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(tmp.isValid());
-        prog = tmp.filePath("prog");
+        TestEnvironment::SetUp();
+        prog = dir.filePath("prog");
         SetProgramFolder(prog);
         writeFile(prog + "/skins/Blue.qss", blueSheet);
         // Reachable only by leaving the skins folder.
         writeFile(prog + "/Evil.qss", "QWidget { color: red; }");
-        writeFile(tmp.filePath("Outside.qss"), "QWidget { color: green; }");
+        writeFile(dir.filePath("Outside.qss"), "QWidget { color: green; }");
         db.exec("DELETE FROM XT_YHCS00");
         db.exec("commit");
     }
     void TearDown() override
     {
-        SetProgramFolder({});
+        TestEnvironment::TearDown();
         qApp->setStyleSheet({});
-        ResetSessionGlobals();
     }
     void storeSkin(int emp, const QString& value)
     {
@@ -83,7 +81,6 @@ protected:
         db.exec("commit");
     }
 
-    QTemporaryDir tmp;
     QString prog;
     const QByteArray blueSheet = "QMainWindow { background-color: #eef4fb; }";
     TestSession db{"skin_db"};
@@ -134,12 +131,14 @@ TEST_F(UserSkinTest, ReadsTheSkinOfTheLoggedInEmployeeOnly)
     EXPECT_EQ(ReadUserSkinName(db, 3003), "无");
 }
 
-TEST(ShippedSkinTest, TheDemoSkinLiesBesideTheProgramAndParses)
+using ShippedSkinTest = TestEnvironment;
+
+TEST_F(ShippedSkinTest, TheDemoSkinLiesBesideTheProgramAndParses)
 {
     // The build copies resources/skins next to the program (the build folder).
     SetProgramFolder(BuildFolder());
     const QString file = SkinStyleSheetFile("Blue");
-    SetProgramFolder({});
+    SetProgramFolder(dir.path());
     ASSERT_FALSE(file.isEmpty());
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -158,32 +157,22 @@ TEST(ShippedSkinTest, TheDemoSkinLiesBesideTheProgramAndParses)
         EXPECT_FALSE(m.contains("parse", Qt::CaseInsensitive)) << m.toStdString();
 }
 
-class MenuLogTest : public ::testing::Test {
+class MenuLogTest : public TestEnvironment {
 protected:
     void SetUp() override
     {
-        module.OpenWorking(testdb::ownerParams());
-        frmDB = &module;
-        ResetSessionGlobals();
+        TestEnvironment::SetUp();
         CurEmpNo = 1301;
         LocalHostName = "WS-ZK-07";
         SetLocalIPSource([] { return QStringLiteral("10.1.2.7"); });
         check.exec("DELETE FROM XT_CDJCRZ");
         check.exec("DELETE FROM XT_YHCS00");
     }
-    void TearDown() override
-    {
-        frmDB = nullptr;
-        SetLocalIPSource({});
-        ResetSessionGlobals();
-    }
-    TfrmDB module;
     TestSession check{"menulog_check", true};
 };
 
 TEST_F(MenuLogTest, OpenAndCloseRowsSurviveTheRollbackOfTheWindowsWork)
 {
-    ScriptedMessageBoxes boxes;
     const qint64 logNo = GetSeqNextVal(module.DBHis, "SQ_XT_CDJCRZ_LSH000");
     const QString pid = module.DBHis.scalar("SELECT pg_backend_pid()").toString();
 
@@ -193,7 +182,7 @@ TEST_F(MenuLogTest, OpenAndCloseRowsSurviveTheRollbackOfTheWindowsWork)
     module.DBHis.exec("RollBack");
 
     EXPECT_EQ(check.scalar("SELECT count(*) FROM XT_YHCS00").toInt(), 0) << "the journal must not commit the window's work";
-    DbResult q = check.exec("SELECT YGBH00,DLJSJ0,XTDM00,JCID00,IP0000,CDMC00,DLRQ00,DLSJ00,TCRQ00,TCSJ00,"
+    auto q = check.exec("SELECT YGBH00,DLJSJ0,XTDM00,JCID00,IP0000,CDMC00,DLRQ00,DLSJ00,TCRQ00,TCSJ00,"
                              " to_char(localtimestamp,'YYYYMMDD') FROM XT_CDJCRZ WHERE LSH000=?",
                              {logNo});
     ASSERT_TRUE(q.next()) << "the opening row must survive the rollback";
@@ -223,7 +212,6 @@ TEST_F(MenuLogTest, OpenAndCloseRowsSurviveTheRollbackOfTheWindowsWork)
 
 TEST_F(MenuLogTest, AFailedJournalRowShowsTheMessageAndLeavesTheWindowsWorkAlone)
 {
-    ScriptedMessageBoxes boxes;
     const qint64 logNo = GetSeqNextVal(module.DBHis, "SQ_XT_CDJCRZ_LSH000");
     WriteMenuLog("0", "本科室病历查询", logNo);
     EXPECT_EQ(boxes.pending(), 0u);
@@ -240,33 +228,23 @@ TEST_F(MenuLogTest, AFailedJournalRowShowsTheMessageAndLeavesTheWindowsWorkAlone
     boxes.expectOne(IMessageBoxes::Error, "写日志出错！");
 }
 
-class ReportConnectionTest : public ::testing::Test {
+class ReportConnectionTest : public TestEnvironment {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(tmp.isValid());
+        TestEnvironment::SetUp();
         // The server name is a connection service, as on a workstation.
-        const QString services = tmp.filePath("pg_service.conf");
+        const QString services = dir.filePath("pg_service.conf");
         QFile f(services);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QString("[report_test]\nhost=%1\nport=%2\ndbname=%3\n")
                     .arg(qEnvironmentVariable("MZYS_TEST_PGHOST"), qEnvironmentVariable("MZYS_TEST_PGPORT"), testdb::name())
                     .toUtf8());
         f.close();
-        previousServiceFile = qgetenv("PGSERVICEFILE");
         qputenv("PGSERVICEFILE", QFile::encodeName(services));
         owner = qEnvironmentVariable("MZYS_TEST_OWNER_USER");
         password = qEnvironmentVariable("MZYS_TEST_OWNER_PASSWORD");
         check.exec("DELETE FROM XT_DBMS00");
-    }
-    void TearDown() override
-    {
-        if (previousServiceFile.isEmpty())
-            qunsetenv("PGSERVICEFILE");
-        else
-            qputenv("PGSERVICEFILE", previousServiceFile);
-        frmDB = nullptr;
-        ReportADOOpen = false;
     }
     void storeAccount(const QString& user, const QString& inUse, const QString& stored)
     {
@@ -274,8 +252,6 @@ protected:
         check.exec("INSERT INTO XT_DBMS00(SJKYH0,SYZT00,SJKKL0) VALUES (?,?,?)", {user, inUse, stored});
     }
 
-    QTemporaryDir tmp;
-    QByteArray previousServiceFile;
     QString owner, password;
     TestSession check{"report_check", true};
 };
@@ -323,11 +299,10 @@ TEST_F(ReportConnectionTest, ConnectReportADOKeepsTheResultInItsFlag)
     DBUserName = owner;
     DbSession report(QStringLiteral("report_centre_flag"));
 
+    frmDB = nullptr;
     EXPECT_FALSE(ConnectReportADO(report)) << "no data module, no connection";
     EXPECT_FALSE(ReportADOOpen);
 
-    TfrmDB module;
-    module.OpenWorking(testdb::ownerParams());
     frmDB = &module;
     EXPECT_TRUE(ConnectReportADO(report));
     EXPECT_TRUE(ReportADOOpen);
@@ -336,8 +311,6 @@ TEST_F(ReportConnectionTest, ConnectReportADOKeepsTheResultInItsFlag)
     DbSession other(QStringLiteral("report_centre_other"));
     EXPECT_FALSE(ConnectReportADO(other));
     EXPECT_FALSE(ReportADOOpen);
-    DBServerName = DefaultServerName;
-    DBUserName = DefaultSchemaOwner;
 }
 
 }  // namespace

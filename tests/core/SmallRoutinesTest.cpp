@@ -1,6 +1,7 @@
 #include "widgets/CardInputControls.h"
 #include "core/ProgramFolder.h"
 #include "core/SmallRoutines.h"
+#include "support/TestEnvironment.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -8,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QToolButton>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -21,7 +21,9 @@ QByteArray readAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-TEST(ConvertIDNo15To18Test, AddsTheCenturyAndTheCheckCharacter)
+using ConvertIDNo15To18Test = TestEnvironment;
+
+TEST_F(ConvertIDNo15To18Test, AddsTheCenturyAndTheCheckCharacter)
 {
     // Check characters worked out by hand from the weights 7 9 10 5 8 4 2 1 6 3 7 9 10 5 8 4 2
     // and the table "10x98765432" (sums 167, 182, 235, 196, 133, 256 and 144).
@@ -48,7 +50,9 @@ TEST(ConvertIDNo15To18Test, AddsTheCenturyAndTheCheckCharacter)
         EXPECT_EQ(ConvertIDNo15To18(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
 }
 
-TEST(IsProcessRunningTest, FindsThisProgramByFileNameOrPathInAnyCase)
+using IsProcessRunningTest = TestEnvironment;
+
+TEST_F(IsProcessRunningTest, FindsThisProgramByFileNameOrPathInAnyCase)
 {
     const QString path = QCoreApplication::applicationFilePath();
     const QString name = QFileInfo(path).fileName();
@@ -61,20 +65,11 @@ TEST(IsProcessRunningTest, FindsThisProgramByFileNameOrPathInAnyCase)
     EXPECT_FALSE(IsProcessRunning(""));
 }
 
-class ProgramFolderFiles : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(tmp.isValid());
-        SetProgramFolder(tmp.path());
-    }
-    void TearDown() override { SetProgramFolder({}); }
-    QTemporaryDir tmp;
-};
+using ProgramFolderFiles = TestEnvironment;
 
 TEST_F(ProgramFolderFiles, WriteTextFileReplacesTheFileByOneLine)
 {
-    const QString file = tmp.filePath("Request.txt");
+    const QString file = dir.filePath("Request.txt");
     {
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -84,12 +79,12 @@ TEST_F(ProgramFolderFiles, WriteTextFileReplacesTheFileByOneLine)
     EXPECT_EQ(readAll(file), QByteArray("[control]\r\n"));
     EXPECT_TRUE(WriteTextFile("医保=1", file));
     EXPECT_EQ(readAll(file), QString("医保=1\r\n").toUtf8());
-    EXPECT_FALSE(WriteTextFile("x", tmp.filePath("no/such/folder/Request.txt")));
+    EXPECT_FALSE(WriteTextFile("x", dir.filePath("no/such/folder/Request.txt")));
 }
 
 TEST_F(ProgramFolderFiles, WriteLisLogAppendsOnlyToAnExistingLog)
 {
-    const QString log = tmp.filePath("Lis.Log");
+    const QString log = dir.filePath("Lis.Log");
     WriteLisLog("Result=False(2)");
     EXPECT_FALSE(QFile::exists(log)) << "no log is started where nobody asked for one";
 
@@ -102,7 +97,9 @@ TEST_F(ProgramFolderFiles, WriteLisLogAppendsOnlyToAnExistingLog)
     EXPECT_EQ(readAll(log), QByteArray("Result=False(2)\r\nResult=False(3)\r\n"));
 }
 
-TEST(SetCardInputControlsTest, ButtonAndEditFollowTheCardTypes)
+using SetCardInputControlsTest = TestEnvironment;
+
+TEST_F(SetCardInputControlsTest, ButtonAndEditFollowTheCardTypes)
 {
     const QColor readOnly(0xF0, 0xF0, 0xC8);
     const struct {

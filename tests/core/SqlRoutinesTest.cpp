@@ -1,11 +1,14 @@
 #include "core/SqlRoutines.h"
 #include "support/TestDatabase.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(DateRoutines, IsValidDateAcceptsWhatOracleAccepts)
+using DateRoutines = TestEnvironment;
+
+TEST_F(DateRoutines, IsValidDateAcceptsWhatOracleAccepts)
 {
     struct Case {
         const char* text;
@@ -21,7 +24,7 @@ TEST(DateRoutines, IsValidDateAcceptsWhatOracleAccepts)
         EXPECT_EQ(IsValidDate(QString::fromUtf8(c.text)), c.valid) << c.text;
 }
 
-TEST(DateRoutines, FormatDateByOracleNormalises)
+TEST_F(DateRoutines, FormatDateByOracleNormalises)
 {
     struct Case {
         const char* format;
@@ -42,7 +45,9 @@ TEST(DateRoutines, FormatDateByOracleNormalises)
     }
 }
 
-TEST(TextRoutines, IsAllDigits)
+using TextRoutines = TestEnvironment;
+
+TEST_F(TextRoutines, IsAllDigits)
 {
     EXPECT_FALSE(IsAllDigits(""));
     EXPECT_TRUE(IsAllDigits("0012"));
@@ -51,10 +56,15 @@ TEST(TextRoutines, IsAllDigits)
     EXPECT_FALSE(IsAllDigits(QString::fromUtf8("１２")));  // full-width digits are not digits here
 }
 
-class SqlRoutinesDb : public ::testing::Test {
+// A session of its own: a test changes its time zone.
+class SqlRoutinesDb : public TestEnvironment {
 protected:
     TestSession db{"sqlroutines"};
-    void TearDown() override { db.rollback(); }
+    void TearDown() override
+    {
+        TestEnvironment::TearDown();
+        db.rollback();
+    }
 };
 
 TEST_F(SqlRoutinesDb, PaddedSequenceValueHasTheWidthAsked)
@@ -82,7 +92,6 @@ TEST_F(SqlRoutinesDb, ServerDateAndClockOffset)
     db.exec("RESET TIME ZONE");
     EXPECT_TRUE(server.isValid());
     EXPECT_LE(std::llabs(ServerNow().msecsTo(server)), 5000) << "every now follows the server";
-    SetServerClockOffsetMs(0);
 }
 
 TEST_F(SqlRoutinesDb, RegistrationCategoryIsReadWithTheNumberBound)

@@ -1,20 +1,22 @@
 // The stored-procedure call layer (TStoredProc) against small PL/pgSQL routines made in
-// this executable's own database, and the data module's components against the declared parameter lists.
+// this executable's own database, and the data module's components against the
+// routines as the database itself declares them (pg_proc).
 #include "core/DataModule.h"
 #include "core/StoredProc.h"
 #include "support/TestDatabase.h"
+#include "support/TestEnvironment.h"
 
+#include <QSet>
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <stdexcept>
-#include <tuple>
 #include <vector>
 
 namespace {
 
 using P = TStoredProc;
 
-class StoredProcTest : public ::testing::Test {
+class StoredProcTest : public TestEnvironment {
 protected:
     // The sessions are the suite's: connecting is the slow part of these tests.
     static void SetUpTestSuite()
@@ -76,8 +78,17 @@ END $$)SQL");
         delete s_check;
         s_check = nullptr;
     }
-    void SetUp() override { check.exec("TRUNCATE T_SP_ROWS"); }
-    void TearDown() override { his.rollback(); }
+    void SetUp() override
+    {
+        TestEnvironment::SetUp();
+        check.exec("TRUNCATE T_SP_ROWS");
+    }
+    // The session of these tests is their own: what a test leaves open on it is undone.
+    void TearDown() override
+    {
+        TestEnvironment::TearDown();
+        his.rollback();
+    }
 
     int rowsSeenByOthers() { return check.scalar("SELECT count(*) FROM T_SP_ROWS").toInt(); }
 
@@ -304,131 +315,109 @@ TEST_F(StoredProcTest, ParamByNameRefusesAnUnknownName)
 }
 
 // ---------------------------------------------------------------------------------------
-// The components of the data module, as the data module declares them.
+// The components of the data module against the routines of the database: the same
+// parameters in the same order, directions and types, and a function exactly where the
+// component expects a Result.
 
-struct Group {
-    const char* names;  // comma-separated, as the table groups them
-    P::Dir dir;
-    P::Type type;
-};
-struct Component {
-    const char* component;
-    const char* stored;
-    bool function;
-    std::vector<Group> params;
-    int count;  // the table's count
+// Routines whose components the data module declares already but whose subsystems have
+// not written them yet. A routine that arrives must leave this list.
+const QSet<QString> kNotWrittenYet = {
+    "SP_YJ_YWZX00", "SP_YJ_CXCX00", "SP_YS_CFTY", "SP_YS_YJYWCX", "SP_YJ_GETBRXX", "SP_YS_CFCXCX",
 };
 
-const std::vector<Component>& declaredComponents()
+struct CatalogueParam {
+    QString name;
+    QChar mode;  // pg_proc.proargmodes: i, o, b
+    QString type;
+};
+struct CatalogueRoutine {
+    int overloads = 0;
+    QString returns;
+    std::vector<CatalogueParam> params;
+};
+
+CatalogueRoutine catalogue(DbSession& db, const QString& name)
 {
-    static const std::vector<Component> t = {
-        {"SP_GetPYWB", "SP_YK_GETPYWB", false, {{"P_HZ", P::In, P::Text}, {"P_PY,P_WB", P::Out, P::Text}}, 3},
-        {"SF_YK_GETLSH", "SF_YK_GETLSH", true, {{"p_LSH", P::In, P::Text}}, 1},
-        {"Sp_Ys_czjzcl",
-         "SP_YS_CZJZCL",
-         false,
-         {{"PID0000", P::In, P::Number},
-          {"PJZYS00,PJZKS00,POPFLAG,PCZY000", P::In, P::Integer},
-          {"PZXJG00", P::Out, P::Text},
-          {"PZXBZ00", P::Out, P::Integer},
-          {"PCOMMIT", P::In, P::Text},
-          {"PGHHZCK", P::In, P::Number}},
-         9},
-        {"SProcYWZX",
-         "SP_YJ_YWZX00",
-         false,
-         {{"PYJDJH0,PZLXMID,PZXSL00,PZXMBZ", P::In, P::Number},
-          {"PXKH000", P::In, P::Text},
-          {"PZXKS00", P::In, P::Number}},
-         6},
-        {"SP_YJ_CXCX00",
-         "SP_YJ_CXCX00",
-         false,
-         {{"PYJDJH0,PCZY000,PCZYKS0", P::In, P::Number}, {"PCOMMIT", P::In, P::Text}},
-         4},
-        {"SP_YS_CFTY",
-         "SP_YS_CFTY",
-         false,
-         {{"P_CFLSH0,PS_CFID00", P::In, P::Text},
-          {"P_CZYBH0,P_SFCP", P::In, P::Number},
-          {"P_OUT_CFLSH0", P::Out, P::Text}},
-         5},
-        {"SP_YJ_YWCX", "SP_YS_YJYWCX", false, {{"PYJDJH0,PCZY000,PCZYKS0", P::In, P::Number}}, 3},
-        {"SProcGetBrxx",
-         "SP_YJ_GETBRXX",
-         false,
-         {{"PBRID00", P::InOut, P::Number},
-          {"PMZZYBZ,PZYHGHH", P::InOut, P::Text},
-          {"PZYGHID", P::Out, P::Number},
-          {"PXM0000,PXB0000,PCH0000,PYBLB00,PFBBH00,PFBMC00,PYBBRLB,PYBMC00,PKSMC00,PCSRQ00", P::Out, P::Text},
-          {"PMZYE00,PZYYE00", P::Out, P::Number},
-          {"PBRNL00", P::InOut, P::Text}},
-         17},
-        {"SP_YS_GHF000",
-         "SP_YS_GHF000",
-         false,
-         {{"PBRID00,PGHLB00,PGHKS00", P::In, P::Number},
-          {"PBRLB00,PYDJM00,PSFYY00,PSFGHF0", P::In, P::Text},
-          {"PGHFZJE,PGHXJJE", P::Out, P::Number},
-          {"PGHYS00", P::In, P::Integer},
-          {"PGHHBID", P::In, P::Number}},
-         11},
-        {"sp_ys_cfcxcx", "SP_YS_CFCXCX", false, {{"PCFLSH0,PCOMMIT", P::In, P::Text}}, 2},
-        {"SP_SF_BRGHXX",
-         "SP_SF_BRGHXX",
-         false,
-         {{"AS_BRBLH0,AS_YBGHH0,AS_GHLBMC", P::In, P::Text},
-          {"AD_BRID00", P::In, P::Number},
-          {"AS_SFCZ00,AS_XM0000,AS_XB0000,AS_CSRQ00,AS_FBMC00,AS_GFZH00,AS_BRDH00,AS_BRHYZK", P::In, P::Text},
-          {"AD_GHY000", P::In, P::Number},
-          {"AS_GHYXM0", P::In, P::Text},
-          {"AD_CZYKS0,AD_GHKS00,AD_JZYS00", P::In, P::Number},
-          {"AS_JZYSXM", P::In, P::Text},
-          {"AD_GHHBID", P::In, P::Number},
-          {"AS_YJJXH0,AS_FPXH00", P::In, P::Text},
-          {"AD_GHF000,AD_GRZHZF,AD_TCJJZF,AD_ZFJE00", P::In, P::Number},
-          {"AS_ZPZH00,AS_YBID00,AS_YBKH00,AS_GHRQ00,AS_SFYYGH,AS_CZBZ00,AS_SFSBLF,AS_BRZY00,AS_BRMZ00,AS_BRZJLX,"
-           "AS_BRZJBH,AS_TYDWMC,AS_SFNLYD,AS_HZLB00,AS_ICKH00,AS_BRJTDZ",
-           P::In,
-           P::Text},
-          {"AD_FJJZDH,AD_ZFDJH0,AD_TJDJH0,AD_GRDJH0,AD_SBZHDH,AD_SBTJDH", P::Out, P::Number},
-          {"AS_GHH000", P::InOut, P::Text},
-          {"AS_YHMSG0,AS_SYSMSG", P::Out, P::Text},
-          {"AS_JZSJ00,AS_ZSQGFF,as_SFZJDK,as_SFZZ00,as_YGHH00,as_SFZRZY", P::In, P::Text}},
-         56},
-    };
-    return t;
+    CatalogueRoutine r;
+    r.overloads = db.scalar("SELECT count(*) FROM pg_proc p WHERE p.proname = lower(?) AND pg_function_is_visible(p.oid)",
+                            {name})
+                      .toInt();
+    if (r.overloads != 1)
+        return r;
+    r.returns = db.scalar("SELECT format_type(p.prorettype, NULL) FROM pg_proc p"
+                          " WHERE p.proname = lower(?) AND pg_function_is_visible(p.oid)",
+                          {name})
+                    .toString();
+    auto q = db.exec("SELECT a.name, a.mode::text, format_type(a.type, NULL) FROM pg_proc p,"
+                     " unnest(coalesce(p.proallargtypes, p.proargtypes::oid[]), p.proargnames,"
+                     "        coalesce(p.proargmodes, array_fill('i'::\"char\", ARRAY[p.pronargs])))"
+                     "   WITH ORDINALITY AS a(type, name, mode, ord)"
+                     " WHERE p.proname = lower(?) AND pg_function_is_visible(p.oid) ORDER BY a.ord",
+                     {name});
+    while (q.next())
+        r.params.push_back({q.value(0).toString(), q.value(1).toString().at(0), q.value(2).toString()});
+    return r;
 }
 
-TEST(DataModuleComponents, MatchTheirDeclaredParameterLists)
+QChar modeOf(P::Dir dir)
 {
-    TfrmDB module;
-    const std::vector<TStoredProc*> procs = module.storedProcs();
-    const auto& table = declaredComponents();
-    ASSERT_EQ(procs.size(), table.size());
-    for (size_t i = 0; i < table.size(); ++i) {
-        const Component& c = table[i];
-        const TStoredProc& sp = *procs[i];
-        SCOPED_TRACE(c.component);
-        EXPECT_EQ(sp.componentName(), QString::fromLatin1(c.component));
-        EXPECT_EQ(sp.storedProcName(), QString::fromLatin1(c.stored));
-        EXPECT_EQ(sp.isFunction(), c.function);
-        std::vector<std::tuple<QString, P::Dir, P::Type>> expected;
-        for (const Group& g : c.params)
-            for (const QString& n : QString::fromLatin1(g.names).split(u','))
-                expected.emplace_back(n, g.dir, g.type);
-        ASSERT_EQ(static_cast<int>(expected.size()), c.count) << "transcription of the table";
-        ASSERT_EQ(static_cast<int>(sp.params().size()), c.count);
-        for (size_t k = 0; k < expected.size(); ++k) {
-            const auto& [name, dir, type] = expected[k];
-            const TStoredProc::Param& p = sp.params()[k];
-            EXPECT_EQ(p.name, name) << "parameter " << k;
-            EXPECT_EQ(p.dir, dir) << name.toStdString();
-            EXPECT_EQ(p.type, type) << name.toStdString();
-        }
+    switch (dir) {
+    case P::In: return u'i';
+    case P::Out: return u'o';
+    case P::InOut: return u'b';
     }
-    EXPECT_EQ(module.SP_SF_BRGHXX.params().size(), 56u);
-    EXPECT_EQ(module.SP_YS_GHF000.ParamByName("PGHYS00").value.toInt(), 0) << "preset \"0\"";
+    return u'?';
+}
+
+bool typeMatches(P::Type type, const QString& pgType)
+{
+    switch (type) {
+    case P::Text: return pgType == "text" || pgType == "character varying" || pgType == "character";
+    case P::Number: return pgType == "numeric";
+    case P::Integer: return pgType == "integer" || pgType == "bigint" || pgType == "smallint";
+    }
+    return false;
+}
+
+TEST_F(StoredProcTest, DataModuleComponentsMatchTheDatabasesRoutines)
+{
+    TfrmDB fresh;  // the components as declared, before any caller set a value
+    int checked = 0;
+    QSet<QString> declared;
+    for (const TStoredProc* sp : fresh.storedProcs()) {
+        const QString routine = sp->storedProcName();
+        declared << routine;
+        SCOPED_TRACE((sp->componentName() + " → " + routine).toStdString());
+        const CatalogueRoutine r = catalogue(check, routine);
+        if (r.overloads == 0) {
+            EXPECT_TRUE(kNotWrittenYet.contains(routine)) << "the database has no routine of this name";
+            continue;
+        }
+        EXPECT_FALSE(kNotWrittenYet.contains(routine)) << "written now: take it off the list of routines to come";
+        ASSERT_EQ(r.overloads, 1) << "one routine of a name: the call does not choose among overloads";
+        ++checked;
+        ASSERT_EQ(r.params.size(), sp->params().size());
+        bool outputs = false;
+        for (size_t k = 0; k < r.params.size(); ++k) {
+            const TStoredProc::Param& mine = sp->params()[k];
+            const CatalogueParam& theirs = r.params[k];
+            EXPECT_EQ(mine.name.toLower(), theirs.name) << "parameter " << k;
+            EXPECT_EQ(modeOf(mine.dir), theirs.mode) << mine.name.toStdString();
+            EXPECT_TRUE(typeMatches(mine.type, theirs.type))
+                << mine.name.toStdString() << " is declared " << int(mine.type) << ", the routine has "
+                << theirs.type.toStdString();
+            outputs = outputs || mine.dir != P::In;
+        }
+        // A function gives its value as Result; a procedure its OUT parameters, or nothing.
+        if (sp->isFunction())
+            EXPECT_TRUE(!outputs && r.returns != "void" && r.returns != "record") << r.returns.toStdString();
+        else
+            EXPECT_TRUE(r.returns == "void" || (outputs && r.returns != "void")) << r.returns.toStdString();
+    }
+    EXPECT_GE(checked, 3) << "the routines written so far are checked";
+    for (const QString& name : kNotWrittenYet)
+        EXPECT_TRUE(declared.contains(name)) << name.toStdString() << " is no component of the data module";
+    EXPECT_EQ(fresh.SP_YS_GHF000.ParamByName("PGHYS00").value.toInt(), 0) << "preset \"0\"";
 }
 
 }  // namespace

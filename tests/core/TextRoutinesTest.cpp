@@ -1,10 +1,13 @@
 #include "core/TextRoutines.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(TextRoutinesTest, IsNumericAcceptsOnlyDigitsDotsAndMinusAnywhere)
+using TextRoutinesTest = TestEnvironment;
+
+TEST_F(TextRoutinesTest, IsNumericAcceptsOnlyDigitsDotsAndMinusAnywhere)
 {
     const struct {
         const char* text;
@@ -27,7 +30,7 @@ TEST(TextRoutinesTest, IsNumericAcceptsOnlyDigitsDotsAndMinusAnywhere)
         EXPECT_EQ(IsNumeric(QString::fromUtf8(c.text)), c.numeric) << c.text;
 }
 
-TEST(TextRoutinesTest, DateToTextWritesTwoDigitMonthsAndDays)
+TEST_F(TextRoutinesTest, DateToTextWritesTwoDigitMonthsAndDays)
 {
     const struct {
         QDate date;
@@ -46,7 +49,7 @@ TEST(TextRoutinesTest, DateToTextWritesTwoDigitMonthsAndDays)
     }
 }
 
-TEST(TextRoutinesTest, TimeToTextWritesNoLeadingZeros)
+TEST_F(TextRoutinesTest, TimeToTextWritesNoLeadingZeros)
 {
     const struct {
         QTime time;
@@ -64,7 +67,7 @@ TEST(TextRoutinesTest, TimeToTextWritesNoLeadingZeros)
     }
 }
 
-TEST(TextRoutinesTest, AddDaysMovesWholeDaysAndKeepsTheTime)
+TEST_F(TextRoutinesTest, AddDaysMovesWholeDaysAndKeepsTheTime)
 {
     const QTime t(14, 25, 36);
     const struct {

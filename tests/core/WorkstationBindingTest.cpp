@@ -4,12 +4,11 @@
 #include "core/ProgramFolder.h"
 #include "core/Session.h"
 #include "core/WorkstationBinding.h"
-#include "support/ScriptedMessageBoxes.h"
 #include "support/TestDatabase.h"
+#include "support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -19,14 +18,14 @@ const QString kStrangeIP = QStringLiteral("10.97.0.99");  // no machine entry
 
 // The rows of these tests: departments 9701-9704, rooms 9701xx-9704xx, machines 97xx,
 // operation-log rows of employee 9701. Other tests' rows are never touched.
-class WorkstationBinding : public ::testing::Test {
+class WorkstationBinding : public TestEnvironment {
 protected:
     void SetUp() override
     {
+        TestEnvironment::SetUp();
         clear();
+        useOwnDataModule(&dm);
         dm.OpenWorking(testdb::ownerParams());
-        frmDB = &dm;
-        ResetSessionGlobals();
         CurEmpNo = 9701;
         CurEmpName = QStringLiteral("测试医生");
         CurDeptNo = 9701;
@@ -38,14 +37,9 @@ protected:
     }
     void TearDown() override
     {
-        SetLocalIPSource({});
-        frmDB = nullptr;
+        TestEnvironment::TearDown();
         dm.CloseAll();
         clear();
-        DefaultRoomNo = QStringLiteral("0");
-        RoomStopOnLeave = QStringLiteral("0");
-        RoomStateOnEntry = QStringLiteral("Y");
-        ResetSessionGlobals();
     }
     void clear()
     {
@@ -85,7 +79,7 @@ protected:
     QStringList logTexts()
     {
         QStringList r;
-        DbResult q = db.exec("select CZNR00 from XT_XTCZRZ where CZRYBM=9701 order by CZID00");
+        auto q = db.exec("select CZNR00 from XT_XTCZRZ where CZRYBM=9701 order by CZID00");
         while (q.next())
             r << q.value(0).toString();
         return r;
@@ -104,7 +98,6 @@ protected:
 
     TestSession db{"binding_rows", true};
     TfrmDB dm;
-    ScriptedMessageBoxes boxes;
 };
 
 // Hides a table for the length of a scope, so that a statement on it fails.
@@ -345,7 +338,9 @@ TEST_F(WorkstationBinding, AFailingOperationLogIsSwallowed)
     EXPECT_TRUE(logTexts().isEmpty());
 }
 
-TEST(LocalIP, IsADottedIPv4AddressOrEmpty)
+using LocalIP = TestEnvironment;
+
+TEST_F(LocalIP, IsADottedIPv4AddressOrEmpty)
 {
     SetLocalIPSource({});
     const QString ip = GetLocalIP();
@@ -360,26 +355,17 @@ TEST(LocalIP, IsADottedIPv4AddressOrEmpty)
     }
     SetLocalIPSource([] { return QStringLiteral("192.0.2.7"); });
     EXPECT_EQ(GetLocalIP(), "192.0.2.7");
-    SetLocalIPSource({});
 }
 
 // The file exchange with the caller-display program, in a program folder of its own.
-class CallerDisplay : public ::testing::Test {
+class CallerDisplay : public TestEnvironment {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        SetProgramFolder(dir.path());
+        TestEnvironment::SetUp();
         VoiceShowEnabled = QStringLiteral("Y");
         HospitalShortName = QStringLiteral(" 省医院 ");
         LoginUserCode = QStringLiteral(" 0123 ");
-    }
-    void TearDown() override
-    {
-        SetProgramFolder({});
-        VoiceShowEnabled = QStringLiteral("N");
-        HospitalShortName.clear();
-        LoginUserCode.clear();
     }
     QString file(const char* name) const { return QDir(dir.path()).filePath(QString::fromLatin1(name)); }
     bool exists(const char* name) const { return QFile::exists(file(name)); }
@@ -394,7 +380,6 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(text);
     }
-    QTemporaryDir dir;
 };
 
 TEST_F(CallerDisplay, SwitchedOffWritesNothing)

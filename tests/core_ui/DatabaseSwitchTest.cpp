@@ -13,6 +13,7 @@
 #include "core/Session.h"
 #include "core/UnitOfWork.h"
 #include "support/DataModuleSuite.h"
+#include "support/TestDatabase.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedMessageBoxes.h"
 

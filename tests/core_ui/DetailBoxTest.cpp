@@ -3,8 +3,8 @@
 #include "core/ProgramFolder.h"
 #include "core/Session.h"
 #include "core_ui/TfrmMessage.h"
-#include "support/ScriptedMessageBoxes.h"
 #include "support/TestDatabase.h"
+#include "support/TestEnvironment.h"
 
 #include <QFile>
 #include <QPlainTextEdit>
@@ -17,10 +17,11 @@ namespace {
 
 const QString kDetails = QStringLiteral("ORA-20001: 库存不足*SP_YS_CFXX\r\ninsert into YS_CFXXB0 values (?)");
 
-class DetailBoxTest : public ::testing::Test {
+class DetailBoxTest : public TestEnvironment {
 protected:
     void SetUp() override
     {
+        TestEnvironment::SetUp();
         dlg.setMessage("保存处方", " 库存不足", kDetails, false);
     }
     void open(bool showDetails = false)
@@ -36,7 +37,6 @@ protected:
         EXPECT_NE(w, nullptr) << name;
         return w;
     }
-    ScriptedMessageBoxes boxes;
     TfrmMessage dlg;
 };
 
@@ -165,15 +165,16 @@ TEST_F(DetailBoxTest, PrintFailureIsAnErrorBox)
     EXPECT_TRUE(dlg.isVisible());
 }
 
+// A data module of its own: a test ends its journal connection on the server.
 class DetailBoxSaveTest : public DetailBoxTest {
 protected:
     void SetUp() override
     {
+        DetailBoxTest::SetUp();
         DbConnectParams p = testdb::ownerParams();
         p.applicationName = QStringLiteral("mzys-detailbox");
-        module.OpenWorking(p);
-        frmDB = &module;
-        ResetSessionGlobals();
+        useOwnDataModule(&dm);
+        dm.OpenWorking(p);
         CurEmpNo = 1201;
         CurEmpName = QStringLiteral("张医生");
         LocalHostName = QStringLiteral("ZS-PC01");
@@ -181,8 +182,8 @@ protected:
     }
     void TearDown() override
     {
-        frmDB = nullptr;
-        ResetSessionGlobals();
+        DetailBoxTest::TearDown();
+        dm.CloseAll();
     }
     struct Row {
         qint64 id;
@@ -192,13 +193,13 @@ protected:
     std::vector<Row> rows()
     {
         std::vector<Row> r;
-        DbResult q = admin.exec("SELECT E_ID00, E_YGBH, E_NAME, E_JSJ0, E_XTDM, E_MSG0 FROM XT_ERROR0 ORDER BY E_ID00");
+        auto q = admin.exec("SELECT E_ID00, E_YGBH, E_NAME, E_JSJ0, E_XTDM, E_MSG0 FROM XT_ERROR0 ORDER BY E_ID00");
         while (q.next())
             r.push_back({q.value(0).toLongLong(), q.value(1).toInt(), q.value(2).toString(), q.value(3).toString(),
                          q.value(4).toString(), q.value(5).toString()});
         return r;
     }
-    TfrmDB module;
+    TfrmDB dm;
     TestSession admin{"detailbox_admin", true};
 };
 
@@ -217,8 +218,8 @@ TEST_F(DetailBoxSaveTest, SaveKeepsOneRowThatOutlivesTheRollbackOfTheWindowsWork
         SCOPED_TRACE(c.typed);
         admin.exec("DELETE FROM XT_ERROR0");
         // Work the window left open on the working connection.
-        module.DBHis.exec("INSERT INTO XT_ERROR0 (E_ID00, E_MSG0) VALUES (?, ?)", {-1, "half-done work"});
-        ASSERT_TRUE(module.DBHis.inTransaction());
+        dm.DBHis.exec("INSERT INTO XT_ERROR0 (E_ID00, E_MSG0) VALUES (?, ?)", {-1, "half-done work"});
+        ASSERT_TRUE(dm.DBHis.inTransaction());
 
         open();
         auto* note = child<QPlainTextEdit>("mnoUser");
@@ -233,10 +234,10 @@ TEST_F(DetailBoxSaveTest, SaveKeepsOneRowThatOutlivesTheRollbackOfTheWindowsWork
         EXPECT_EQ(boxes.pending(), 0u) << "a saved error shows nothing";
         EXPECT_TRUE(dlg.isVisible()) << "the window stays open";
 
-        EXPECT_TRUE(module.DBHis.inTransaction()) << "the save must not end the window's work";
+        EXPECT_TRUE(dm.DBHis.inTransaction()) << "the save must not end the window's work";
         EXPECT_EQ(admin.scalar("SELECT count(*) FROM XT_ERROR0 WHERE E_ID00 = -1").toInt(), 0)
             << "the window's work was committed by the save";
-        module.DBHis.exec("RollBack");
+        dm.DBHis.exec("RollBack");
 
         const auto r = rows();
         ASSERT_EQ(r.size(), 1u);
@@ -274,7 +275,7 @@ TEST_F(DetailBoxSaveTest, SaveOnABrokenJournalConnectionShowsTheError)
     EXPECT_FALSE(shown[0].text.isEmpty());
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_TRUE(rows().empty());
-    EXPECT_EQ(module.DBHis.scalar("SELECT 1").toInt(), 1) << "the working connection is untouched";
+    EXPECT_EQ(dm.DBHis.scalar("SELECT 1").toInt(), 1) << "the working connection is untouched";
 
     // Without any data module the same box says so.
     frmDB = nullptr;

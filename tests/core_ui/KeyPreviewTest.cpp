@@ -1,6 +1,7 @@
 // The windows of the base classes preview their keys: a window's key handler sees a key
 // typed into any of its controls before the control does, and may take it away.
 #include "core_ui/BaseWindows.h"
+#include "support/TestEnvironment.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -45,7 +46,9 @@ void focusInto(QWidget* window, QWidget* control)
     ASSERT_TRUE(control->hasFocus());
 }
 
-TEST(KeyPreviewTest, TheWindowSeesEveryKeyBeforeItsControlAndMayTakeIt)
+using KeyPreviewTest = TestEnvironment;
+
+TEST_F(KeyPreviewTest, TheWindowSeesEveryKeyBeforeItsControlAndMayTakeIt)
 {
     PreviewForm form;
     ASSERT_TRUE(form.KeyPreview) << "on for every window of the base classes";
@@ -64,7 +67,7 @@ TEST(KeyPreviewTest, TheWindowSeesEveryKeyBeforeItsControlAndMayTakeIt)
 }
 
 // Inside the main window's area the child window previews the keys of its controls.
-TEST(KeyPreviewTest, AChildWindowPreviewsTheKeysOfItsControls)
+TEST_F(KeyPreviewTest, AChildWindowPreviewsTheKeysOfItsControls)
 {
     QMdiArea area;
     area.resize(600, 400);

@@ -3,7 +3,7 @@
 #include "core/ProgramFolder.h"
 #include "core_ui/ModalDialogs.h"
 #include "core_ui/QtMessageBoxes.h"
-#include "support/ScriptedMessageBoxes.h"
+#include "support/TestEnvironment.h"
 
 #include <QDialog>
 #include <QDir>
@@ -11,7 +11,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QtTest>
 #include <gtest/gtest.h>
@@ -20,7 +19,9 @@
 
 namespace {
 
-TEST(MessageBoxTest, DetailShortTextIsTheTextBetweenColonAndStar)
+using MessageBoxTest = TestEnvironment;
+
+TEST_F(MessageBoxTest, DetailShortTextIsTheTextBetweenColonAndStar)
 {
     const struct {
         const char* msg;
@@ -44,9 +45,8 @@ TEST(MessageBoxTest, DetailShortTextIsTheTextBetweenColonAndStar)
         EXPECT_EQ(DetailShortText(QString::fromUtf8(c.msg)).toStdString(), c.shortText) << c.msg;
 }
 
-TEST(MessageBoxTest, ShowDetailMessageShowsTheShortTextAndTheWholeMessageInTheDetails)
+TEST_F(MessageBoxTest, ShowDetailMessageShowsTheShortTextAndTheWholeMessageInTheDetails)
 {
-    ScriptedMessageBoxes boxes;
     EXPECT_EQ(ShowDetailMessage("保存处方", "ORA-20001: 库存不足*SP line 3", "insert into YS_CFXXB0", true), 0);
     const auto shown = boxes.expectDetail(" 库存不足");
     EXPECT_EQ(shown.caption, "保存处方");
@@ -60,9 +60,8 @@ TEST(MessageBoxTest, ShowDetailMessageShowsTheShortTextAndTheWholeMessageInTheDe
     EXPECT_FALSE(plain.showDetails);
 }
 
-TEST(MessageBoxTest, PlainBoxesCarryTheApplicationTitleAndTheirKind)
+TEST_F(MessageBoxTest, PlainBoxesCarryTheApplicationTitleAndTheirKind)
 {
-    ScriptedMessageBoxes boxes;
     const struct {
         void (*show)(const QString&);
         int kind;
@@ -78,9 +77,8 @@ TEST(MessageBoxTest, PlainBoxesCarryTheApplicationTitleAndTheirKind)
     }
 }
 
-TEST(MessageBoxTest, QuestionsAnswerYesNoAndCancelStopsTheCallerSilently)
+TEST_F(MessageBoxTest, QuestionsAnswerYesNoAndCancelStopsTheCallerSilently)
 {
-    ScriptedMessageBoxes boxes;
     boxes.answer(IMessageBoxes::Yes);
     EXPECT_TRUE(ShowYesNo("删除吗？", "提示"));
     boxes.answer(IMessageBoxes::No);
@@ -104,9 +102,8 @@ TEST(MessageBoxTest, QuestionsAnswerYesNoAndCancelStopsTheCallerSilently)
     EXPECT_EQ(q.caption, "提示");
 }
 
-TEST(MessageBoxTest, TimedPromptNeedsATextAndAtLeastOneSecond)
+TEST_F(MessageBoxTest, TimedPromptNeedsATextAndAtLeastOneSecond)
 {
-    ScriptedMessageBoxes boxes;
     ShowTimedPrompt(nullptr, "", "1", 5);
     EXPECT_EQ(boxes.pending(), 0u) << "an empty text shows nothing";
 
@@ -122,14 +119,8 @@ TEST(MessageBoxTest, TimedPromptNeedsATextAndAtLeastOneSecond)
     }
 }
 
-class CardMessageTest : public ::testing::Test {
+class CardMessageTest : public TestEnvironment {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        SetProgramFolder(dir.path());
-    }
-    void TearDown() override { SetProgramFolder({}); }
     QStringList errorFiles() const
     {
         return QDir(dir.path()).entryList({"error_*.txt"}, QDir::Files, QDir::Name);
@@ -140,8 +131,6 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(body);
     }
-    QTemporaryDir dir;
-    ScriptedMessageBoxes boxes;
 };
 
 TEST_F(CardMessageTest, ModeZeroIsAWarning)
@@ -235,7 +224,9 @@ private:
 
 // The program's question box as the user meets it: the button Enter presses and what
 // Esc means, per kind of question.
-TEST(QtMessageBoxesTest, EnterPressesTheDefaultButtonAndEscNeverMeansYes)
+using QtMessageBoxesTest = TestEnvironment;
+
+TEST_F(QtMessageBoxesTest, EnterPressesTheDefaultButtonAndEscNeverMeansYes)
 {
     QtMessageBoxes qt;
     const struct {
@@ -274,7 +265,7 @@ TEST(QtMessageBoxesTest, EnterPressesTheDefaultButtonAndEscNeverMeansYes)
     }
 }
 
-TEST(QtMessageBoxesTest, StderrSwitchWritesEachBoxAsALineAndAnswersNo)
+TEST_F(QtMessageBoxesTest, StderrSwitchWritesEachBoxAsALineAndAnswersNo)
 {
     qputenv("MZYS_BOXES_TO_STDERR", "1");
     QtMessageBoxes qt;
@@ -292,7 +283,7 @@ TEST(QtMessageBoxesTest, StderrSwitchWritesEachBoxAsALineAndAnswersNo)
         ShowTimedPrompt(nullptr, "读卡成功", "0", 2);
         err = capture.text();
     }
-    SetMessageBoxes(nullptr);
+    SetMessageBoxes(&boxes);
     qunsetenv("MZYS_BOXES_TO_STDERR");
 
     EXPECT_FALSE(yes);

@@ -1,7 +1,7 @@
 // The paper size of the printer in tenths of a millimetre, and the message when the
 // printer gives no settings for it.
 #include "core_ui/PrinterPaper.h"
-#include "support/ScriptedMessageBoxes.h"
+#include "support/TestEnvironment.h"
 
 #include <QPageLayout>
 #include <QPrinter>
@@ -9,9 +9,10 @@
 
 namespace {
 
-TEST(PrinterPaperTest, TheSizeIsSetInTenthsOfAMillimetre)
+using PrinterPaperTest = TestEnvironment;
+
+TEST_F(PrinterPaperTest, TheSizeIsSetInTenthsOfAMillimetre)
 {
-    ScriptedMessageBoxes boxes;
     const struct {
         int width, length;
     } cases[] = {{2100, 2970}, {1500, 1500}, {800, 2000}};
@@ -26,9 +27,8 @@ TEST(PrinterPaperTest, TheSizeIsSetInTenthsOfAMillimetre)
     EXPECT_EQ(boxes.pending(), 0u);
 }
 
-TEST(PrinterPaperTest, ASizeThePrinterCannotTakeIsReportedAndLeavesThePaperAlone)
+TEST_F(PrinterPaperTest, ASizeThePrinterCannotTakeIsReportedAndLeavesThePaperAlone)
 {
-    ScriptedMessageBoxes boxes;
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     ASSERT_TRUE(SetPrinterPaperSize(printer, 2100, 2970));

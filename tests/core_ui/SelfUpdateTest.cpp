@@ -4,7 +4,7 @@
 #include "core/ApplicationEnd.h"
 #include "core/IniFile.h"
 #include "core/ProgramFolder.h"
-#include "support/ScriptedMessageBoxes.h"
+#include "support/TestEnvironment.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -40,10 +40,11 @@ private:
 const QDateTime kOld(QDate(2024, 1, 2), QTime(3, 4, 5));
 const QDateTime kNew(QDate(2024, 6, 7), QTime(8, 9, 10));
 
-class SelfUpdateTest : public ::testing::Test {
+class SelfUpdateTest : public TestEnvironment {
 protected:
     void SetUp() override
     {
+        TestEnvironment::SetUp();
         ASSERT_TRUE(program.isValid());
         ASSERT_TRUE(shareDir.isValid());
         SetProgramFolder(program.path());
@@ -54,9 +55,8 @@ protected:
     }
     void TearDown() override
     {
-        SetProgramFolder({});
+        TestEnvironment::TearDown();
         SetUpdateProgramFile({});
-        ResetEndApplication();
     }
 
     static void write(const QString& path, const QByteArray& content, const QDateTime& when)

@@ -2,31 +2,35 @@
 #include "core/ProgramFolder.h"
 #include "core_ui/QtMessageBoxes.h"
 #include "core_ui/TimedPrompt.h"
-#include "support/ManualTicks.h"
+#include "support/TestEnvironment.h"
 
 #include <QFile>
 #include <QMainWindow>
 #include <QPointer>
-#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QtTest>
 #include <gtest/gtest.h>
 
 namespace {
 
-class TimedPromptTest : public ::testing::Test {
+// The prompts of the program's own boxes (QtMessageBoxes), not the scripted ones.
+class TimedPromptTest : public TestEnvironment {
 protected:
     void SetUp() override
     {
+        TestEnvironment::SetUp();
         main.setGeometry(100, 80, 800, 600);
         main.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
         SetMessageBoxes(&qt);
     }
-    void TearDown() override { SetMessageBoxes(nullptr); }
+    void TearDown() override
+    {
+        TestEnvironment::TearDown();
+        SetMessageBoxes(&boxes);
+    }
     QList<TFrmMsgBox*> prompts() const { return main.findChildren<TFrmMsgBox*>(); }
 
-    ManualTicks ticks;
     QtMessageBoxes qt;
     QMainWindow main;
 };
@@ -124,15 +128,12 @@ TEST_F(TimedPromptTest, PromptsGoWithTheMainWindowOrWithoutOneFreeThemselves)
 
 TEST_F(TimedPromptTest, CardMessageModeTwoPromptsOnTheMainWindow)
 {
-    QTemporaryDir dir;
-    SetProgramFolder(dir.path());
     {
         QFile ini(dir.filePath("Login.INI"));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write("[ICK]\r\nCWXSFS=2\r\nCWXSSJ=3\r\n");
     }
     ShowCardMessage("卡片已过期", "2");
-    SetProgramFolder({});
     ASSERT_EQ(prompts().size(), 1);
     TFrmMsgBox* p = prompts().first();
     EXPECT_EQ(p->mmo1->toPlainText(), "卡片已过期");

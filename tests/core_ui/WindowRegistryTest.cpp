@@ -2,7 +2,7 @@
 // no class answers, and the base classes that free themselves when closed.
 #include "core_ui/BaseWindows.h"
 #include "core_ui/WindowRegistry.h"
-#include "support/ScriptedMessageBoxes.h"
+#include "support/TestEnvironment.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -14,19 +14,17 @@
 
 namespace {
 
-class WindowRegistryTest : public ::testing::Test {
+class WindowRegistryTest : public TestEnvironment {
 protected:
     void SetUp() override
     {
-        ClearWindowRegistry();
+        TestEnvironment::SetUp();
         area.resize(800, 600);
         area.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
     }
-    void TearDown() override { ClearWindowRegistry(); }
     int created = 0;
     QMdiArea area;
-    ScriptedMessageBoxes boxes;
 };
 
 TEST_F(WindowRegistryTest, OneInstancePerNameWhateverTheCase)

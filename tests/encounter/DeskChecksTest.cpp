@@ -18,7 +18,7 @@ protected:
 
     void patientAged(int years)
     {
-        CurBrxx.BRID00 = QStringLiteral("300001");
+        CurBrxx.BRID00 = DbId(300001);
         CurBrxx.BRSS00 = years;
     }
     // A schedule row of doctor 1001 in department 101 for the day and time window given.
@@ -80,9 +80,11 @@ TEST_F(DeskChecksTest, NoChosenPatientIsNotChecked)
 {
     WsParams.YS_EKYSZNDLER = QStringLiteral("12,16");
     CurDeptName = QStringLiteral("儿科");
-    CurBrxx.BRID00 = QStringLiteral("-1");
-    CurBrxx.BRSS00 = 40;
-    EXPECT_TRUE(checks.CheckPaediatricAge());
+    for (const DbId none : {DbId::none(), DbId(0)}) {
+        CurBrxx.BRID00 = none;
+        CurBrxx.BRSS00 = 40;
+        EXPECT_TRUE(checks.CheckPaediatricAge());
+    }
     EXPECT_EQ(boxes.pending(), 0u);
 }
 
@@ -103,6 +105,7 @@ TEST_F(DeskChecksTest, WithoutASessionNowCardsMayBeReadButNoSessionIsOpen)
     EXPECT_TRUE(checks.CheckScheduleForCardRead()) << "tomorrow's row and a stopped row are no session now";
     EXPECT_FALSE(checks.HasCurrentSession());
     EXPECT_EQ(s(CardReadAllowed), "N");
+    discardTestRows();
 }
 
 TEST_F(DeskChecksTest, SessionNowWithoutAListedRoomRefusesCardReading)
@@ -118,6 +121,7 @@ TEST_F(DeskChecksTest, SessionNowWithoutAListedRoomRefusesCardReading)
     db.exec(QStringLiteral("insert into BM_CKDY00 (DCKBH0, SCKBH0) values (10100, 10102)"));
     EXPECT_TRUE(checks.CheckScheduleForCardRead());
     EXPECT_EQ(s(CardReadAllowed), "Y");
+    discardTestRows();
 }
 
 TEST_F(DeskChecksTest, FullRowWithoutExtraRegistrationIsNoSession)
@@ -126,6 +130,7 @@ TEST_F(DeskChecksTest, FullRowWithoutExtraRegistrationIsNoSession)
     EXPECT_FALSE(checks.HasCurrentSession()) << "no place left for a walk-in patient";
     db.exec(QStringLiteral("update SF_YSGHHB set SFZJGH='1' where GHHBID=970004"));
     EXPECT_TRUE(checks.HasCurrentSession()) << "extra registrations allowed";
+    discardTestRows();
 }
 
 TEST_F(DeskChecksTest, NightWindowOfYesterdayHoldsUntilItsEnd)
@@ -134,6 +139,7 @@ TEST_F(DeskChecksTest, NightWindowOfYesterdayHoldsUntilItsEnd)
     // while its start lies before the present time or its end after it.
     scheduleRow(970005, dayOffset(-1), QStringLiteral("00:00:01"), QStringLiteral("00:00:00"), 10100);
     EXPECT_TRUE(checks.HasCurrentSession());
+    discardTestRows();
 }
 
 TEST_F(DeskChecksTest, QueueRightComesFromAGroupHoldingTheQueueModule)
@@ -145,6 +151,7 @@ TEST_F(DeskChecksTest, QueueRightComesFromAGroupHoldingTheQueueModule)
     EXPECT_TRUE(checks.HasQueueRight());
     CurEmpNo = 1002;
     EXPECT_FALSE(checks.HasQueueRight()) << "another doctor without the group";
+    discardTestRows();
 }
 
 TEST_F(DeskChecksTest, OrderAllowedRefusesWithTheProceduresTextAndStopsTheCommand)
@@ -154,24 +161,26 @@ TEST_F(DeskChecksTest, OrderAllowedRefusesWithTheProceduresTextAndStopsTheComman
     EXPECT_THROW(checks.CheckPrescriptionAllowed(), SilentAbort);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("该挂号已经退号,不能开处方或申请项目!"));
 
-    CurBrxx.BRID00 = QStringLiteral("300002");
+    CurBrxx.BRID00 = DbId(300002);
     EXPECT_THROW(checks.CheckPrescriptionAllowed(), SilentAbort);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("挂号信息与病人不符,不能开处方或申请项目!"));
 
-    CurBrxx.BRID00 = QStringLiteral("300001");
+    CurBrxx.BRID00 = DbId(300001);
     db.exec(QStringLiteral("update SF_BRXXB0 set THBZ00='1' where GHID00=990001"));
     EXPECT_NO_THROW(checks.CheckPrescriptionAllowed());
     EXPECT_EQ(boxes.pending(), 0u);
+    db.rollback();  // the rows of this test
 }
 
 TEST_F(DeskChecksTest, OrderAllowedTakesTheVisitIdBoundAndLeavesNoTransaction)
 {
-    // A visit id that is no number never reaches the statement as text.
-    CurGhxx.GHID00 = QStringLiteral("1 or 1=1");
-    CurBrxx.BRID00 = QStringLiteral("300001");
-    EXPECT_THROW(checks.CheckPrescriptionAllowed(), DbError);
+    // No visit goes in as NULL, never as the number -1: no registration row is found.
+    CurGhxx.GHID00 = DbId::none();
+    CurBrxx.BRID00 = DbId(300001);
+    EXPECT_THROW(checks.CheckPrescriptionAllowed(), SilentAbort);
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("没有找到该病人的挂号信息,不能开处方或申请项目!"));
     ASSERT_FALSE(db.inTransaction());
-    openVisit(QStringLiteral("990009"));
+    openVisit(990009);
     EXPECT_THROW(checks.CheckPrescriptionAllowed(), SilentAbort) << "no registration row";
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("没有找到该病人的挂号信息,不能开处方或申请项目!"));
     EXPECT_FALSE(db.inTransaction()) << "the check only reads";
@@ -193,7 +202,6 @@ protected:
     void SetUp() override
     {
         FakeLibraryFolder::SetUp();
-        ResetWsParams();
         install("DIFPassDll", QStringLiteral("DIFPassDll.dll"));
         ASSERT_TRUE(LoadPassDll());
         CurBrxx.ICKH00 = QStringLiteral("1100001000011");
@@ -205,14 +213,6 @@ protected:
         CurDeptName = QStringLiteral("内科");
         CurEmpNo = 1001;
         CurEmpName = QStringLiteral("张明");
-    }
-    void TearDown() override
-    {
-        FreePassDll();
-        ResetWsParams();
-        ClearCurGhxx();
-        ClearBrxx(CurBrxx);
-        FakeLibraryFolder::TearDown();
     }
 };
 

@@ -34,10 +34,10 @@ TEST_F(DeskMoneyTest, CaptionReadsNameBalanceAndFeeClass)
         {"equal balance and usable amount", PlainPatient, PlainVisit, [] {},
          QStringLiteral(" 余额:100 费别:自费"), {}},
         {"usable amount below the balance", PlainPatient, PlainVisit,
-         [] { CurBrxx.KYJE00 = QStringLiteral("90"); }, QStringLiteral(" 余额:100 可用金额:90 费别:自费"),
+         [] { CurBrxx.KYJE00 = Money::fromYuan(90); }, QStringLiteral(" 余额:100 可用金额:90 费别:自费"),
          {}},
         {"no account", PlainPatient, PlainVisit,
-         [] { CurBrxx.ZYE000.clear(), CurBrxx.KYJE00.clear(); }, QStringLiteral(" 费别:自费"), {}},
+         [] { CurBrxx.ZYE000.reset(), CurBrxx.KYJE00.reset(); }, QStringLiteral(" 费别:自费"), {}},
         {"insurance patient with category and resident usage", InsuredPatient, InsuredVisit,
          [this] {
              WsParams.YS_SFXSJMYBSYJE = QStringLiteral("Y");
@@ -85,7 +85,7 @@ TEST_F(DeskMoneyTest, CardReadCaptionWarnsOfTheShortfall)
 {
     admin().exec("UPDATE SF_BRZHXX SET TYJE00 = 20 WHERE BRID00 = 500001");
     openPatient(PlainPatient, PlainVisit);
-    ASSERT_EQ(CurBrxx.KYJE00, QString("80"));
+    ASSERT_EQ(CurBrxx.KYJE00, Money::fromYuan(80));
     addPrescription("3000000001", PlainVisit, Western, "100");
     addPrescription("3000000002", PlainVisit, Herbal, "25.5", "1");
     addRequest("0000000301", PlainVisit, "30", "1");
@@ -145,28 +145,28 @@ TEST_F(DeskMoneyTest, RefreshPatientBalanceWaitsForPrescriptionAndRequestPages)
     for (int* flag : flags) {
         *flag = 2;
         money.RefreshPatientBalance();
-        EXPECT_EQ(CurBrxx.ZYE000, QString("100")) << "a page in edit keeps the balances";
+        EXPECT_EQ(CurBrxx.ZYE000, Money::fromYuan(100)) << "a page in edit keeps the balances";
         EXPECT_TRUE(view.caption.isEmpty());
         *flag = 0;
     }
     EditFlagRecord = 1;
     money.RefreshPatientBalance();
-    EXPECT_EQ(CurBrxx.ZYE000, QString("120")) << "the record page does not count";
-    EXPECT_EQ(CurBrxx.ZYE001, QString("120"));
-    EXPECT_EQ(CurBrxx.KYJE00, QString("110"));
+    EXPECT_EQ(CurBrxx.ZYE000, Money::fromYuan(120)) << "the record page does not count";
+    EXPECT_EQ(CurBrxx.ZYE001, Money::fromYuan(120));
+    EXPECT_EQ(CurBrxx.KYJE00, Money::fromYuan(110));
     EXPECT_EQ(view.caption, head() + QStringLiteral(" 余额:120 可用金额:110 费别:自费"));
 
     CurGhxx.FeeCollected = false;
-    CurGhxx.FeeToCollect = 4.5;
+    CurGhxx.FeeToCollect = Money::fromFen(450);
     money.RefreshPatientBalance();
-    EXPECT_EQ(CurBrxx.ZYE000, QString("115.5")) << "lowered by the fee still to collect";
-    EXPECT_EQ(CurBrxx.KYJE00, QString("105.5"));
+    EXPECT_EQ(CurBrxx.ZYE000, Money::parse("115.5")) << "lowered by the fee still to collect";
+    EXPECT_EQ(CurBrxx.KYJE00, Money::parse("105.5"));
     money.RefreshBalanceAfterRegistration();
-    EXPECT_EQ(CurBrxx.ZYE000, QString("120")) << "read back unlowered after the registration";
-    EXPECT_EQ(CurBrxx.KYJE00, QString("110"));
+    EXPECT_EQ(CurBrxx.ZYE000, Money::fromYuan(120)) << "read back unlowered after the registration";
+    EXPECT_EQ(CurBrxx.KYJE00, Money::fromYuan(110));
 
     view.caption.clear();
-    CurBrxx.BRID00 = QStringLiteral("-1");
+    CurBrxx.BRID00 = DbId::none();
     money.RefreshPatientBalance();
     money.RefreshBalanceAfterRegistration();
     EXPECT_TRUE(view.caption.isEmpty()) << "no patient, nothing read";
@@ -502,12 +502,12 @@ TEST_F(DeskMoneyTest, QueueForDispensingNumbersThePatientsChargedPrescriptions)
     addPrescription("7000000001", PlainVisit, Western, "10", "1");
     addPrescription("7000000002", PlainVisit, Herbal, "10", "1", "2");
     addPrescription("7000000003", PlainVisit, Western, "10", "0");
-    const qint64 first = money.QueueForDispensing(QStringLiteral("500001"), QString::number(Western));
+    const qint64 first = money.QueueForDispensing(DbId(500001), QString::number(Western));
     EXPECT_GT(first, 0);
     EXPECT_EQ(committed("SELECT string_agg(trim(CFLSH0) || ':' || FYDLXH || ':' || PYCKBH, ',' ORDER BY CFLSH0) "
                         "FROM YF_CFDL00"),
               QStringLiteral("7000000001:%1:61101").arg(first));
-    const qint64 second = money.QueueForDispensing(QStringLiteral("500001"), QStringLiteral("0"));
+    const qint64 second = money.QueueForDispensing(DbId(500001), QStringLiteral("0"));
     EXPECT_GT(second, first);
     EXPECT_EQ(committed("SELECT string_agg(trim(CFLSH0) || ':' || FYDLXH || ':' || PYCKBH, ',' ORDER BY CFLSH0) "
                         "FROM YF_CFDL00"),

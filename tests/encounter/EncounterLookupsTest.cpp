@@ -12,7 +12,9 @@ protected:
     EncounterLookups lookups{db, state};
 };
 
-TEST(EncounterCheckLists, IndexesJoinedByCommaAndReadBack)
+using EncounterCheckLists = TestEnvironment;
+
+TEST_F(EncounterCheckLists, IndexesJoinedByCommaAndReadBack)
 {
     EXPECT_EQ(s(EncounterLookups::GetCheckListText({true, false, true})), "0,2");
     EXPECT_EQ(s(EncounterLookups::GetCheckListText({false, false})), "");
@@ -31,7 +33,9 @@ TEST(EncounterCheckLists, IndexesJoinedByCommaAndReadBack)
     EXPECT_EQ(s(EncounterLookups::GetCheckListText(&box)), "");
 }
 
-TEST(EncounterLineQuantity, ZeroOrEmptyBecomesOneAndTheTotalFollows)
+using EncounterLineQuantity = TestEnvironment;
+
+TEST_F(EncounterLineQuantity, ZeroOrEmptyBecomesOneAndTheTotalFollows)
 {
     using L = EncounterLookups::TLineQuantity;
     const L line{QStringLiteral("2"), QStringLiteral("30.00")};
@@ -58,6 +62,7 @@ TEST_F(EncounterLookupsTest, FrequencyNameOfValidRowsOnly)
     EXPECT_EQ(s(lookups.GetFrequencyName(QStringLiteral("T2"))), "");
     EXPECT_EQ(s(lookups.GetFrequencyName(QString())), "");
     EXPECT_EQ(s(lookups.GetFrequencyName(QStringLiteral("' or ''='"))), "") << "the id is bound";
+    discardTestRows();
 }
 
 TEST_F(EncounterLookupsTest, EarlierSpecialDiseasesLatestVisitFirstWithoutRepeatingTheFirst)
@@ -65,7 +70,7 @@ TEST_F(EncounterLookupsTest, EarlierSpecialDiseasesLatestVisitFirstWithoutRepeat
     db.exec(QStringLiteral("insert into YS_YBTSBZ (GHID00, BRID00, BH0000, MC0000) values"
                            " (10, 300001, 'A', '高血压'), (11, 300001, 'B', '糖尿病'), (12, 300001, 'A', '高血压'),"
                            " (20, 300002, 'C', '冠心病')"));
-    auto all = lookups.LoadEarlierSpecialDiseases(QStringLiteral("300001"), QString());
+    auto all = lookups.LoadEarlierSpecialDiseases(DbId(300001), DbId::none());
     ASSERT_EQ(all.size(), 2);
     EXPECT_EQ(s(all[0].name), "高血压") << "the latest visit's disease first";
     EXPECT_EQ(s(all[0].code), "A");
@@ -73,14 +78,16 @@ TEST_F(EncounterLookupsTest, EarlierSpecialDiseasesLatestVisitFirstWithoutRepeat
 
     // The latest visit is the patient's latest of all: before visit 12 no row carries its
     // mark, and the diseases come in code order.
-    auto before12 = lookups.LoadEarlierSpecialDiseases(QStringLiteral("300001"), QStringLiteral("12"));
+    auto before12 = lookups.LoadEarlierSpecialDiseases(DbId(300001), DbId(12));
     ASSERT_EQ(before12.size(), 2);
     EXPECT_EQ(s(before12[0].name), "高血压");
     EXPECT_EQ(s(before12[1].name), "糖尿病");
 
-    EXPECT_TRUE(lookups.LoadEarlierSpecialDiseases(QStringLiteral("300001"), QStringLiteral("10")).isEmpty());
-    EXPECT_EQ(lookups.LoadEarlierSpecialDiseases(QStringLiteral("300001"), QStringLiteral("-1")).size(), 2)
+    EXPECT_TRUE(lookups.LoadEarlierSpecialDiseases(DbId(300001), DbId(10)).isEmpty());
+    EXPECT_EQ(lookups.LoadEarlierSpecialDiseases(DbId(300001), DbId::fromText(QStringLiteral("-1"))).size(), 2)
         << "-1 names no visit";
+    EXPECT_EQ(lookups.LoadEarlierSpecialDiseases(DbId(300001), DbId(0)).size(), 2) << "nor does 0";
+    discardTestRows();
 }
 
 TEST_F(EncounterLookupsTest, AppointmentKindsFillBothFlagArrays)
@@ -102,16 +109,18 @@ TEST_F(EncounterLookupsTest, AppointmentKindsFillBothFlagArrays)
     EXPECT_TRUE(EncounterLookups::AppointmentDateVisible(0, true, state.FFirstVisitAppointmentFlags));
     EXPECT_FALSE(EncounterLookups::AppointmentDateVisible(1, true, state.FFirstVisitAppointmentFlags));
     EXPECT_FALSE(EncounterLookups::AppointmentDateVisible(0, false, state.FFirstVisitAppointmentFlags));
+    discardTestRows();
 }
 
 TEST_F(EncounterLookupsTest, DoseQuantityFromTheFunctionOrTheGivenDose)
 {
     db.exec(QStringLiteral("insert into BM_YD0000 (YPNM00, YPMC00, JL0000) values (99001, '测试片', 0.2500)"));
-    CurBrxx.BRID00 = QStringLiteral("300001");
+    CurBrxx.BRID00 = DbId(300001);
     EXPECT_EQ(s(lookups.GetDoseQuantity(QStringLiteral("99001"), QStringLiteral("2"))), "2");
     EXPECT_EQ(s(lookups.GetDoseQuantity(QStringLiteral("99001"), QString())), "0.25");
     EXPECT_EQ(s(lookups.GetDoseQuantity(QStringLiteral("abc"), QStringLiteral("3"))), "3")
         << "an error gives the dose back";
+    discardTestRows();
 }
 
 TEST_F(EncounterLookupsTest, InsuranceUsageAppendedAfterABlank)
@@ -120,15 +129,16 @@ TEST_F(EncounterLookupsTest, InsuranceUsageAppendedAfterABlank)
                            " (1, 300001, '350102197503120018', to_char(localtimestamp,'YYYYMMDD'), '1', 12.5),"
                            " (2, 300001, '350102197503120018', to_char(localtimestamp,'YYYYMMDD'), '2', 3)"));
     db.exec(QStringLiteral("insert into BM_BRXXB0 (BRID00, BRXM00, BRZJBH) values (300001, '陈晓明', '350102197503120018')"));
-    CurBrxx.BRID00 = QStringLiteral("300001");
+    CurBrxx.BRID00 = DbId(300001);
     const QString caption = QStringLiteral("陈晓明 男");
     EXPECT_EQ(s(lookups.AppendEmployeeInsuranceText(caption)), "陈晓明 男 医保本月已支付12.50元,本年已支付12.50元");
     EXPECT_EQ(s(state.FEmployeeInsuranceText), "医保本月已支付12.50元,本年已支付12.50元");
     EXPECT_EQ(s(lookups.AppendResidentInsuranceText(caption)),
               "陈晓明 男 居民医保近两天已支付3.00元,本月已支付3.00元,本年已支付3.00元");
 
-    CurBrxx.BRID00 = QStringLiteral("300002");
+    CurBrxx.BRID00 = DbId(300002);
     EXPECT_EQ(s(lookups.AppendEmployeeInsuranceText(caption)), s(caption)) << "nothing paid: nothing appended";
+    discardTestRows();
 }
 
 TEST_F(EncounterLookupsTest, LabDepartmentByName)
@@ -136,9 +146,12 @@ TEST_F(EncounterLookupsTest, LabDepartmentByName)
     EXPECT_EQ(lookups.GetLabDepartmentId(), -1);
     db.exec(QStringLiteral("insert into BM_BMBM00 (BMBH00, BMMC00) values (301, '检验科')"));
     EXPECT_EQ(lookups.GetLabDepartmentId(), 301);
+    discardTestRows();
 }
 
-TEST(EncounterBrowser, APathToStartTheBrowserWith)
+using EncounterBrowser = TestEnvironment;
+
+TEST_F(EncounterBrowser, APathToStartTheBrowserWith)
 {
     EXPECT_FALSE(EncounterLookups::GetBrowserPath().isEmpty());
     EXPECT_FALSE(EncounterLookups::IsImeOpen()) << "nothing composes on the offscreen platform";

@@ -35,9 +35,10 @@ TEST_F(EncounterMoneyTest, ActivationRefreshesTheBalanceIntoTheCaption)
     EditFlagWestern = 0;
     w.FormActivate();
     EXPECT_EQ(s(w.EditBRXX->text()), "陈晓明 男 51岁 余额:58.5 费别:自费");
-    EXPECT_EQ(s(CurBrxx.KYJE00), "58.5");
+    EXPECT_EQ(CurBrxx.KYJE00, Money::parse("58.5"));
     EXPECT_TRUE(w.ChBAYHYDY->isChecked());
     EXPECT_EQ(s(w.EditBRDH->text()), "13800000001");
+    discardTestRows();
 }
 
 TEST_F(EncounterMoneyTest, ChargedStateTextAndPickupSlip)

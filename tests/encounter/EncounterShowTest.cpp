@@ -363,7 +363,9 @@ TEST_F(EncounterShowRows, HealthServerReachableOrNot)
     EXPECT_EQ(s(window->State().FHealthNetReachable), "0");
 }
 
-TEST(HealthServer, BareHostAndPortOfAnAddress)
+using HealthServer = TestEnvironment;
+
+TEST_F(HealthServer, BareHostAndPortOfAnAddress)
 {
     const THealthServer a = HealthServerOf(QStringLiteral("http://jk.demo-hospital.local:8080/path/x"));
     EXPECT_EQ(s(a.host), "jk.demo-hospital.local");
@@ -376,7 +378,9 @@ TEST(HealthServer, BareHostAndPortOfAnAddress)
     EXPECT_EQ(c.port, 80);
 }
 
-TEST(ShowSteps, OneOrderedList)
+using ShowSteps = TestEnvironment;
+
+TEST_F(ShowSteps, OneOrderedList)
 {
     int last = 0;
     for (const TShowStep& step : EncounterShowSteps()) {

@@ -2,6 +2,7 @@
 // the answers the window gives from them.
 #include "common/EncounterState.h"
 #include "common/VisitRecords.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ struct FlagCase {
 
 const int kTags[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 10};
 
-class EditFlagTable : public ::testing::TestWithParam<FlagCase> {
+class EditFlagTable : public TestEnvironment, public ::testing::WithParamInterface<FlagCase> {
 protected:
     void SetUp() override { clearAllFlags(); }
     void TearDown() override { clearAllFlags(); }
@@ -73,7 +74,9 @@ INSTANTIATE_TEST_SUITE_P(
         FlagCase{"newer lab flag", &EditFlagLabLN, 2, {T, T, T, T, T, T, T, T, T, T}, PageTag::Other},
         FlagCase{"newer exam flag", &EditFlagExamLN, 1, {T, T, T, T, T, T, T, T, T, T}, PageTag::Other}));
 
-TEST(EncounterState, EditedPageFollowsFlagOrderThenTheActivePage)
+using EncounterState = TestEnvironment;
+
+TEST_F(EncounterState, EditedPageFollowsFlagOrderThenTheActivePage)
 {
     clearAllFlags();
     EditFlagLab = 2;
@@ -89,7 +92,7 @@ TEST(EncounterState, EditedPageFollowsFlagOrderThenTheActivePage)
         EXPECT_EQ(TEncounterState::EditedPageTag(tag), PageTag::Other) << "no flag on tag " << tag;
 }
 
-TEST(EncounterState, CreationClearsAllButThePatentAndNewerExamFlags)
+TEST_F(EncounterState, CreationClearsAllButThePatentAndNewerExamFlags)
 {
     for (int* f : {&EditFlagRecord, &EditFlagWestern, &EditFlagHerbal, &EditFlagPatent, &EditFlagNarcotic,
                    &EditFlagOther, &EditFlagExam, &EditFlagLab, &EditFlagLabLN, &EditFlagExamLN})
@@ -103,7 +106,7 @@ TEST(EncounterState, CreationClearsAllButThePatentAndNewerExamFlags)
     clearAllFlags();
 }
 
-TEST(EncounterState, SheetsInPageControlOrderWithoutTagNine)
+TEST_F(EncounterState, SheetsInPageControlOrderWithoutTagNine)
 {
     std::string order;
     for (const TEncounterSheet& sheet : EncounterSheets())
@@ -115,7 +118,7 @@ TEST(EncounterState, SheetsInPageControlOrderWithoutTagNine)
     EXPECT_EQ(QString::fromUtf8(EncounterSheetOf(PageTag::Summary)->caption).toStdString(), "汇 总(&7)");
 }
 
-TEST(EncounterState, ModeTextsAndEmptyState)
+TEST_F(EncounterState, ModeTextsAndEmptyState)
 {
     EXPECT_EQ(TEncounterState::ModeText(OperMode::Browse).toStdString(), "浏览");
     EXPECT_EQ(TEncounterState::ModeText(OperMode::Add).toStdString(), "增加");

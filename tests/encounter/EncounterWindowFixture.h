@@ -26,15 +26,20 @@ protected:
     void TearDown() override
     {
         closeWindow();
-        SysParameter.reset();
         EncounterFixture::TearDown();
+        for (const QString& name : m_parameters)
+            m_parameterRows.exec(QStringLiteral("delete from XT_XTCS00 where NAME00 = ? and SYXT00 = '8'"), {name});
     }
 
-    // A system parameter of program "8", then the cache read again.
+    // A system parameter of program "8", committed for the test (and deleted after it),
+    // then the cache read again.
     void systemParameter(const char* name, const QString& value)
     {
-        db.exec(QStringLiteral("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00) values (?, ?, '8')"),
-                {QString::fromLatin1(name), value});
+        const QString key = QString::fromLatin1(name);
+        m_parameterRows.exec(QStringLiteral("delete from XT_XTCS00 where NAME00 = ? and SYXT00 = '8'"), {key});
+        m_parameterRows.exec(QStringLiteral("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00) values (?, ?, '8')"),
+                             {key, value});
+        m_parameters << key;
         loadParameters();
     }
     void loadParameters() { SysParameter = std::make_unique<Tparameter>(db, QStringLiteral("8")); }
@@ -89,6 +94,8 @@ protected:
 
     QStringList log;
     QPointer<TfrmYS_CFLR> window;
+    TestSession m_parameterRows{QStringLiteral("encounter_parameters"), true};
+    QStringList m_parameters;
     std::vector<std::unique_ptr<RecordingEncounterPage>> pages;
     QPointer<QTextEdit> history;
 };

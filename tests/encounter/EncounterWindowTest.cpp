@@ -58,7 +58,8 @@ TEST_F(EncounterWindowTest, CreationReadsTheDoctorsSettings)
     EXPECT_EQ(s(w.State().FDoctorClassGrade), "A");
     EXPECT_FALSE(w.State().FMayPrescribeNarcotics);
     EXPECT_EQ(s(w.State().FExcludedItemIds), "-1");
-    EXPECT_EQ(s(CurGhxx.GHID00), "-1") << "the registration header cleared";
+    EXPECT_TRUE(CurGhxx.GHID00.isNone()) << "the registration header cleared";
+    EXPECT_EQ(s(CurGhxx.GHID00.toString()), "-1");
 }
 
 TEST_F(EncounterWindowTest, ClosingDuringAnEditAsksAndNoKeepsTheWindowAndTheEdit)
@@ -139,7 +140,7 @@ TEST_F(EncounterWindowTest, HealthInformationExitNeverCloses)
     TfrmYS_CFLR& w = openWindow({0});
     WsParams.YS_JKXXDZ_NEW = QStringLiteral("http://127.0.0.1:9/;o;u;k");
     CurBrxx.FBBH00 = QStringLiteral("3");
-    CurBrxx.BRID00 = QStringLiteral("-1");
+    CurBrxx.BRID00 = DbId::none();
     w.TBtnExitClick();
     EXPECT_TRUE(w.isVisible()) << "no insured card number: nothing opens, and the window stays";
 }
@@ -357,11 +358,6 @@ protected:
     void SetUp() override
     {
         FakeLibraryFolder::SetUp();
-        s_module = new TfrmDB;
-        s_module->OpenWorking(testdb::ownerParams());
-        frmDB = s_module;
-        ResetWsParams();
-        ResetEncounterGlobals();
         CurEmpNo = 1001;
         CurDeptNo = 101;
         CurCardNo = QStringLiteral("YG1001");
@@ -370,15 +366,8 @@ protected:
     void TearDown() override
     {
         delete window.data();
-        frmDB = nullptr;
-        delete s_module;
-        ResetWsParams();
-        ResetSessionGlobals();
         FakeLibraryFolder::TearDown();
     }
-    TfrmDB* s_module = nullptr;
-    ScriptedMessageBoxes boxes;
-    ManualTicks ticks;
     QPointer<TfrmYS_CFLR> window;
 };
 

@@ -16,7 +16,6 @@
 #include "outside/OutsideLibrary.h"
 #include "support/BuildFolders.h"
 #include "support/DataModuleSuite.h"
-#include "support/ScriptedMessageBoxes.h"
 #include "support/TestDatabase.h"
 
 #include <QDir>
@@ -87,7 +86,6 @@ class MoneyDb : public DataModuleSuite {
 protected:
     static void SetUpTestSuite()
     {
-        DataModuleSuite::SetUpTestSuite();
         s_admin = new TestSession(QStringLiteral("money_admin"), true);
         DbSession& a = *s_admin;
         if (a.scalar("SELECT count(*) FROM BM_BMBM00 WHERE BMBH00 = 601").toInt() > 0)
@@ -114,7 +112,6 @@ protected:
     {
         delete s_admin;
         s_admin = nullptr;
-        DataModuleSuite::TearDownTestSuite();
     }
 
     void SetUp() override
@@ -171,7 +168,7 @@ protected:
                               "YBZXLB, SFXNH0, ZYE000, ZYE001, KYJE00 FROM VW_YS_BRXXB0 WHERE BRID00 = ?",
                               {patient});
         ASSERT_TRUE(q.next());
-        CurBrxx.BRID00 = QString::number(patient);
+        CurBrxx.BRID00 = DbId(patient);
         CurBrxx.BRXM00 = q.value(0).toString();
         CurBrxx.BRXB00 = q.value(1).toString();
         CurBrxx.BRNL00 = q.value(2).toString();
@@ -183,13 +180,13 @@ protected:
         CurBrxx.BRCSRQ = q.value(8).toString();
         CurBrxx.ybzxlb = q.isNull(9) ? QString() : q.value(9).toString();
         CurBrxx.SFXNH0 = q.value(10).toString();
-        CurBrxx.ZYE000 = DeskMoney::MoneyText(q.money(11));
-        CurBrxx.ZYE001 = DeskMoney::MoneyText(q.money(12));
-        CurBrxx.KYJE00 = DeskMoney::MoneyText(q.money(13));
+        CurBrxx.ZYE000 = q.money(11);
+        CurBrxx.ZYE001 = q.money(12);
+        CurBrxx.KYJE00 = q.money(13);
         CurBrxx.ICKH00 = QStringLiteral("1100001") + QString::number(patient);
         ClearCurGhxx();
         CurGhxx.GHH000 = QString::number(visit);
-        CurGhxx.GHID00 = QString::number(visit);
+        CurGhxx.GHID00 = DbId(visit);
         CurGhxx.FeeCollected = true;
         CurGhxx.CardKind = '1';
     }
@@ -285,7 +282,6 @@ protected:
         return QDir(m_folder.path()).entryList({pattern}, QDir::Files, QDir::Name);
     }
 
-    ScriptedMessageBoxes boxes;
     FakeMoneyView view;
     Money visitUnpaid;
     QString employeeText, residentText;

@@ -62,6 +62,7 @@ TEST_F(StatusTimerTest, TodaysLimitsRegistrationsAndPatientsSeen)
     EXPECT_EQ(s(panels[3]), "50");
     EXPECT_EQ(s(panels[5]), "15");
     EXPECT_EQ(s(panels[7]), "2") << "the pre-registration and the other department's visit are not counted";
+    discardTestRows();
 }
 
 TEST_F(StatusTimerTest, NoScheduleTodayLeavesTheSumsEmptyAndCountsZero)
@@ -90,6 +91,7 @@ TEST_F(StatusTimerTest, TicksEveryTwoMinutesAndClearsScratchFiles)
     EXPECT_TRUE(dir.exists(QStringLiteral("table.dbf")));
     timer.Stop();
     EXPECT_EQ(ticks.fire(), 0);
+    discardTestRows();
 }
 
 TEST_F(StatusTimerTest, AFailingCountIsLoggedAndKeepsTheConnectionAndItsWork)
@@ -117,9 +119,12 @@ TEST_F(StatusTimerTest, AFailingCountIsLoggedAndKeepsTheConnectionAndItsWork)
               "未保存的工作");
     timer.ShowTodayCounts();
     EXPECT_EQ(s(panels[7]), "0") << "the next count works on the same connection";
+    discardTestRows();
 }
 
-TEST(PingHost, AnsweringServerClosedPortAndUnknownHost)
+using PingHost = TestEnvironment;
+
+TEST_F(PingHost, AnsweringServerClosedPortAndUnknownHost)
 {
     QTcpServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
@@ -131,9 +136,10 @@ TEST(PingHost, AnsweringServerClosedPortAndUnknownHost)
     EXPECT_FALSE(StatusTimer::PingHost(QString()));
 }
 
-TEST(PopupNotice, TwoNoticesLeaveOneWindowWithTheSecondText)
+using PopupNoticeTest = TestEnvironment;
+
+TEST_F(PopupNoticeTest, TwoNoticesLeaveOneWindowWithTheSecondText)
 {
-    ManualTicks ticks;
     QWidget owner;
     owner.resize(800, 600);
     owner.show();
@@ -161,9 +167,8 @@ TEST(PopupNotice, TwoNoticesLeaveOneWindowWithTheSecondText)
     EXPECT_TRUE(owner.findChildren<TFrmShowMsg*>().isEmpty());
 }
 
-TEST(PopupNotice, CloseLeavesNone)
+TEST_F(PopupNoticeTest, CloseLeavesNone)
 {
-    ManualTicks ticks;
     QWidget owner;
     PopupNotice notices(&owner);
     notices.Close();

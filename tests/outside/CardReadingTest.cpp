@@ -14,8 +14,6 @@
 #include "core/ProgramFolder.h"
 #include "core/Session.h"
 #include "core/SmallRoutines.h"
-#include "support/ManualTicks.h"
-#include "support/ScriptedMessageBoxes.h"
 #include "support/TestDatabase.h"
 #include "support/TestText.h"
 
@@ -42,20 +40,12 @@ const QString kZeros140(140, u'0');
 
 class CardTest : public FakeLibraryFolder {
 protected:
-    // One data module and one session per test suite: connecting is the slow part.
-    static void SetUpTestSuite()
-    {
-        s_dm = new TfrmDB;
-        s_dm->OpenWorking(testdb::ownerParams());
-        s_db = new TestSession(QStringLiteral("cards_db"));
-    }
+    // One rows session per test suite: connecting is the slow part.
+    static void SetUpTestSuite() { s_db = new TestSession(QStringLiteral("cards_db")); }
     static void TearDownTestSuite()
     {
         delete s_db;
         s_db = nullptr;
-        s_dm->CloseAll();
-        delete s_dm;
-        s_dm = nullptr;
     }
 
     void SetUp() override
@@ -65,12 +55,9 @@ protected:
         qputenv("MZYS_FAKE_ICK", QFile::encodeName(scriptFile));
         install("ICK_DLL", QStringLiteral("ICK_DLL.dll"));
 
-        frmDB = &dm;
         clearRows();
         addRows();
 
-        ResetSessionGlobals();
-        ResetCardGlobals();
         HospitalID = QStringLiteral("100001");
         IckSettings = {};
         IckSettings.COM = QStringLiteral("1;");
@@ -85,22 +72,12 @@ protected:
         const QString pid = QString::number(QCoreApplication::applicationPid());
         YbjkSettings = {QString(), QStringLiteral("YB%1.EXE").arg(pid), QStringLiteral("0")};
         TljkSettings = {QString(), QStringLiteral("TL%1.EXE").arg(pid), QStringLiteral("0")};
-        CardNoFileFolder.clear();
-        LastCardKeyTime = 0;
     }
     void TearDown() override
     {
-        SysParameter.reset();
-        if (dm.DBHis.inTransaction())
-            dm.DBHis.rollback();
-        clearRows();
-        frmDB = nullptr;
         FakeLibraryFolder::TearDown();
+        clearRows();
         qunsetenv("MZYS_FAKE_ICK");
-        ResetCardGlobals();
-        ResetSessionGlobals();
-        SetCardClock({});
-        SetInsuranceWindowFinder({});
     }
 
     void sql(const QString& statement, const QVariantList& values = {})
@@ -189,15 +166,13 @@ protected:
     }
     QString valueOf(const QString& name)
     {
-        DbResult q = db.exec(QStringLiteral("select VALUE0 from XT_XTCS00 where NAME00 = ?"), {name});
+        auto q = db.exec(QStringLiteral("select VALUE0 from XT_XTCS00 where NAME00 = ?"), {name});
         return q.next() ? q.value(0).toString() : QStringLiteral("<none>");
     }
 
     QString scriptFile;
-    ScriptedMessageBoxes boxes;
-    static inline TfrmDB* s_dm = nullptr;
     static inline TestSession* s_db = nullptr;
-    TfrmDB& dm = *s_dm;
+    TfrmDB& dm = module;
     TestSession& db = *s_db;
 };
 
@@ -996,7 +971,6 @@ protected:
 
     QString yb, tl;
     QProcess program, program2;
-    ManualTicks ticks;
 };
 
 TEST_F(InsuranceExchangeTest, TheRunningProgramIsFoundByItsFileName)

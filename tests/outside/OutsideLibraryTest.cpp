@@ -7,7 +7,6 @@
 #include "outside/OutsideLibraryAbi.h"
 #include "core/ProgramFolder.h"
 #include "core/Session.h"
-#include "support/ScriptedMessageBoxes.h"
 #include "support/TestDatabase.h"
 #include "support/TestText.h"
 
@@ -25,14 +24,10 @@ protected:
     void SetUp() override
     {
         FakeLibraryFolder::SetUp();
+        // The wrappers run here as before the login: no data module, so the connection
+        // they hand on is empty; the test of the connection's own values makes one.
+        frmDB = nullptr;
         SetOutsideWindowHandle(4242);
-    }
-    void TearDown() override
-    {
-        SetOutsideWindowHandle(0);
-        FakeLibraryFolder::TearDown();
-        ResetSessionGlobals();
-        SessionVars = {};
     }
 
     // A file under the library's name that is not a loadable library.
@@ -52,7 +47,6 @@ protected:
         return QString::fromLocal8Bit(maps.readAll()).contains(canonicalPath);
     }
 
-    ScriptedMessageBoxes boxes;
     const OutsideConnection conn{QStringLiteral("his_service"), QStringLiteral("his_db"), QStringLiteral("doctor1")};
 };
 
@@ -640,11 +634,6 @@ TEST_F(OutsideLibraryTest, TheConnectionIsHandedOnWithoutItsPassword)
 
 class LisLinkTest : public OutsideLibraryTest {
 protected:
-    void TearDown() override
-    {
-        DisconnectLis();
-        OutsideLibraryTest::TearDown();
-    }
     void expectConnectBox()
     {
         const auto shown =

@@ -2,6 +2,7 @@
 // them and its one button.
 #include "core_ui/ModalDialogs.h"
 #include "prescription/TfrmYs_Qyxxxs.h"
+#include "support/TestEnvironment.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -11,7 +12,9 @@
 
 namespace {
 
-TEST(PickupSlipTest, ListsTheRowsAndClosesWithItsButton)
+using PickupSlipTest = TestEnvironment;
+
+TEST_F(PickupSlipTest, ListsTheRowsAndClosesWithItsButton)
 {
     QStringList seen;
     QString caption;

@@ -17,6 +17,7 @@ protected:
     void SetUp() override
     {
         DataModuleSuite::SetUp();
+        discardRowsAtTheEnd();
         loginAs();
         QFile f(SourceFolder() + QStringLiteral("/db/demo/70_print_templates.sql"));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -69,7 +70,6 @@ protected:
 
 TEST_F(DemoTemplatesTest, TheDrugPriceListTakesTwoPages)
 {
-    ScriptedMessageBoxes boxes;
     const TPageDocument coded = draw(801, "LB", "0");
     ASSERT_EQ(coded.pageCount(), 2);
     const QStringList first = texts(coded, 0);
@@ -85,7 +85,6 @@ TEST_F(DemoTemplatesTest, TheDrugPriceListTakesTwoPages)
 
 TEST_F(DemoTemplatesTest, TheStaffListNamesTheChosenDepartment)
 {
-    ScriptedMessageBoxes boxes;
     const TPageDocument doc = draw(802, "KS", "101");
     ASSERT_EQ(doc.pageCount(), 1);
     const QStringList t = texts(doc, 0);
@@ -97,7 +96,6 @@ TEST_F(DemoTemplatesTest, TheStaffListNamesTheChosenDepartment)
 
 TEST_F(DemoTemplatesTest, PatientCardsFillEightToAPage)
 {
-    ScriptedMessageBoxes boxes;
     const TPageDocument doc =
         draw(803, {}, {}, "select BRBLH0, BRXM00, BRXB00, BRCSRQ, BRDH00, BRJTDZ from BM_BRXXB0 order by BRID00");
     ASSERT_EQ(doc.pageCount(), 2);

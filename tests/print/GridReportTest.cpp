@@ -9,7 +9,6 @@
 #include "print/TPrintPreview.h"
 #include "print/TfrmPrintGrid.h"
 #include "support/DataModuleSuite.h"
-#include "support/ScriptedMessageBoxes.h"
 #include "widgets/DataGrids.h"
 
 #include <QApplication>
@@ -48,13 +47,10 @@ protected:
     void SetUp() override
     {
         DataModuleSuite::SetUp();
-        ASSERT_TRUE(dir.isValid());
-        SetProgramFolder(dir.path());
     }
     void TearDown() override
     {
         SetTemplatePdfOutput({});
-        SetProgramFolder({});
         DataModuleSuite::TearDown();
     }
     bool fill(QWidget* grid, const QString& title, const QString& sub, const QString& line3 = {},
@@ -68,8 +64,6 @@ protected:
         d.Grid = grid;
         return FillGridBook(book, d, info);
     }
-    ScriptedMessageBoxes boxes;
-    QTemporaryDir dir;
     TF1Book book;
     TPrivateReportInfo info;
 };

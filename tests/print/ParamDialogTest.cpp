@@ -52,6 +52,7 @@ protected:
     void SetUp() override
     {
         DataModuleSuite::SetUp();
+        discardRowsAtTheEnd();
         loginAs();
         db.exec("insert into BM_BMBM00 (BMBH00, BMMC00, PYSM00) values (101, '内科', 'nk'), (102, '外科', 'wk')");
         db.exec("insert into BM_YGBM00 (YGBH00, ZWXM00, PYSM00, WBSM00) values (1001, '张明', 'zm', 'xj'), "
@@ -189,7 +190,6 @@ TEST_F(ParamDialogTest, AnEmptyLookupGivesZero)
 
 TEST_F(ParamDialogTest, AFailingListQueryIsShownAndTheDialogGoesOn)
 {
-    ScriptedMessageBoxes boxes;
     std::vector<TSqlParamList> params{param("KS", 2, 0, "select nothing from nowhere"),
                                       param("XM", 0)};
     ModalScript script([](QWidget* w) {
@@ -208,9 +208,8 @@ TEST_F(ParamDialogTest, AFailingListQueryIsShownAndTheDialogGoesOn)
 
 TEST_F(ParamDialogTest, ANumberParameterMustHoldANumberBeforeOk)
 {
-    ScriptedMessageBoxes boxes;
     std::vector<TSqlParamList> params{param("N", 0, 1)};
-    ModalScript script([&boxes](QWidget* w) {
+    ModalScript script([this](QWidget* w) {
         auto* edit = static_cast<QLineEdit*>(static_cast<TFrm_Tpl_ParamValue*>(w)->Control(0));
         QTest::keyClicks(edit, QStringLiteral("1 or 1=1"));
         click(w, "BtnOk");

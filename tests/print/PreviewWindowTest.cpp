@@ -28,6 +28,7 @@ protected:
     void SetUp() override
     {
         DataModuleSuite::SetUp();
+        discardRowsAtTheEnd();
         loginAs();
         ASSERT_TRUE(dir.isValid());
         SetProgramFolder(dir.path());
@@ -345,7 +346,6 @@ TEST_F(PreviewWindowTest, PrintByTemplateRowsLinksEachKeyToItsRows)
     PrintByTemplateRows(keys, rows, "0", "903");
     EXPECT_EQ(seen, QStringList{"TFrm_Tpl_Preview"});
 
-    ScriptedMessageBoxes boxes;
     seen.clear();
     PrintByTemplateRows("select 1 where false", rows, "0", "903");
     const auto shown = boxes.expectDetail("没有内容可以打印！");

@@ -49,13 +49,19 @@ QString readText(const QString& path)
     return QString::fromUtf8(f.readAll());
 }
 
-class PrintFixtureTest : public DataModuleSuite, public ::testing::WithParamInterface<std::string> {};
+class PrintFixtureTest : public DataModuleSuite, public ::testing::WithParamInterface<std::string> {
+protected:
+    void SetUp() override
+    {
+        DataModuleSuite::SetUp();
+        discardRowsAtTheEnd();
+    }
+};
 
 TEST_P(PrintFixtureTest, DrawsTheExpectedPages)
 {
     const QString name = QString::fromStdString(GetParam());
     const QString dir = fixturesDir() + u'/' + name;
-    ScriptedMessageBoxes boxes;
     loginAs();
     execScript(db, readText(dir + QStringLiteral("/template.sql")));
 

@@ -16,6 +16,7 @@ protected:
     void SetUp() override
     {
         DataModuleSuite::SetUp();
+        discardRowsAtTheEnd();
         loginAs();
         tpl.ParamDialog = [this](TParamDialogRequest& r) {
             ++dialogs;
@@ -246,7 +247,6 @@ TEST_F(PrintTemplateTest, ItemTextsTakeFieldsTemplateNamesAndExpressions)
 
 TEST_F(PrintTemplateTest, AnInvalidQueryIsShownAndTheLoadGoesOn)
 {
-    ScriptedMessageBoxes boxes;
     Header h;
     h.sql = "select * from no_such_table where a = :A";
     addHeader(db, h);
@@ -268,7 +268,6 @@ TEST_F(PrintTemplateTest, AnInvalidQueryIsShownAndTheLoadGoesOn)
 
 TEST_F(PrintTemplateTest, TheEngineNeverEndsOrBeginsWorkOnTheWorkingConnection)
 {
-    ScriptedMessageBoxes boxes;
     db.exec("create table print_scratch (a int)");
     db.exec("insert into print_scratch values (1)");
     ASSERT_TRUE(db.inTransaction());
@@ -349,7 +348,6 @@ TEST_F(PrintTemplateTest, ParametersAreBoundAsTheyWereTyped)
 
 TEST_F(PrintTemplateTest, ANumberParameterHoldingSqlIsRefused)
 {
-    ScriptedMessageBoxes boxes;
     Header h;
     h.sql = "select ZWXM00 from BM_YGBM00 where YGBH00 = :N";
     addHeader(db, h);

@@ -93,7 +93,9 @@ TEST_F(TemplateDatasetTest, FiltersNumbersAsNumbersAndTextsWithoutTheirPadding)
     EXPECT_EQ(ds.recordCount(), 3);
 }
 
-TEST(TemplateDatasetNumbers, PrintInTheirShortestExactForm)
+using TemplateDatasetNumbers = TestEnvironment;
+
+TEST_F(TemplateDatasetNumbers, PrintInTheirShortestExactForm)
 {
     const struct {
         const char* exact;

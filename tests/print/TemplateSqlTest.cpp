@@ -1,4 +1,5 @@
 #include "print/TemplateSql.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ struct BindCase {
     bool refused;
 };
 
-class BindTemplateSqlTest : public ::testing::TestWithParam<BindCase> {};
+class BindTemplateSqlTest : public TestEnvironment, public ::testing::WithParamInterface<BindCase> {};
 
 TEST_P(BindTemplateSqlTest, BindsEveryValueAndShowsTheStatementAsTheOldEngineRanIt)
 {
@@ -81,7 +82,9 @@ INSTANTIATE_TEST_SUITE_P(
         BindCase{"a time inside a literal is no placeholder", "select '08:30:00', :A", {param("A", 0, "x")},
                  "select '08:30:00', ?", {QStringLiteral("x")}, "select '08:30:00', 'x'", false}));
 
-TEST(TemplateSql, TemplateFieldNamesNeedFourCharactersAndAKnownPrefix)
+using TemplateSqlTest = TestEnvironment;
+
+TEST_F(TemplateSqlTest, TemplateFieldNamesNeedFourCharactersAndAKnownPrefix)
 {
     const struct {
         const char* name;
@@ -92,7 +95,7 @@ TEST(TemplateSql, TemplateFieldNamesNeedFourCharactersAndAKnownPrefix)
         EXPECT_EQ(IsTemplateFieldName(QString::fromUtf8(c.name)), c.is) << c.name;
 }
 
-TEST(TemplateSql, OnlyPlainReadsAreTemplateStatements)
+TEST_F(TemplateSqlTest, OnlyPlainReadsAreTemplateStatements)
 {
     const struct {
         const char* sql;
@@ -113,7 +116,7 @@ TEST(TemplateSql, OnlyPlainReadsAreTemplateStatements)
         EXPECT_EQ(IsReadingStatement(QString::fromUtf8(c.sql)), c.reads) << c.sql;
 }
 
-TEST(TemplateSql, DecimalTexts)
+TEST_F(TemplateSqlTest, DecimalTexts)
 {
     for (const char* yes : {"12", "-3.5", ".5", "+7", "10."})
         EXPECT_TRUE(IsDecimalText(QString::fromUtf8(yes))) << yes;

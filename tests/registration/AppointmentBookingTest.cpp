@@ -6,7 +6,6 @@
 #include "core_ui/ModalDialogs.h"
 #include "registration/AppointmentBooking.h"
 #include "registration/TFrmYs_Hzbrgh_gd.h"
-#include "support/ScriptedMessageBoxes.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -73,7 +72,6 @@ protected:
     }
 
     QString tomorrow;
-    ScriptedMessageBoxes boxes;
 };
 
 TEST_F(AppointmentBookingTest, TheGridHasADayPerColumnAndItsSchedulesPeriodsApart)
@@ -247,18 +245,14 @@ TEST_F(AppointmentBookingTest, BarringExtraBookingsMarksTheLastPeriods)
 TEST_F(AppointmentBookingTest, ADoctorWithNothingToBookIsToldSoAndNoWindowShows)
 {
     CurEmpNo = DrWang;
-    bool shown = false;
-    SetModalHandler([&](QWidget*) {
-        shown = true;
-        return int(QDialog::Rejected);
-    });
     EXPECT_EQ(TFrmYs_Hzbrgh_gd::Open(nullptr, QString::number(FirstPatient)), int(QDialog::Rejected));
-    SetModalHandler({});
-    EXPECT_FALSE(shown);
+    EXPECT_TRUE(dialogs.shown().isEmpty()) << "no window was run";
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("没有可预约号源！"));
 }
 
-TEST(BookingFailureReason, TakesTheRaisedSentence)
+using BookingFailureReasonTest = TestEnvironment;
+
+TEST_F(BookingFailureReasonTest, TakesTheRaisedSentence)
 {
     EXPECT_EQ(BookingFailureReason("ERROR:  该排班已禁止预约加号！\nCONTEXT:  PL/pgSQL function"),
               QString("该排班已禁止预约加号！"));

@@ -6,8 +6,6 @@
 #include "core_ui/ModalDialogs.h"
 #include "registration/DeskMessages.h"
 #include "registration/TfrmYs_Xxclq.h"
-#include "support/ManualTicks.h"
-#include "support/ScriptedMessageBoxes.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -47,8 +45,6 @@ protected:
         QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, r.center());
     }
 
-    ManualTicks ticks;
-    ScriptedMessageBoxes boxes;
 };
 
 TEST_F(DeskMessagesTest, OpeningMarksTheDesksMessagesReadAndRepliesToTheLastDesk)
@@ -158,7 +154,7 @@ TEST_F(DeskMessagesTest, TheListFollowsNewMessagesWithoutMarkingThemRead)
 TEST_F(DeskMessagesTest, TheWindowClosesOnlyThroughItsButton)
 {
     deskSays(11, "09:00:00", "在吗");
-    SetModalHandler([](QWidget* w) {
+    dialogs.expect(QStringLiteral("frmYs_Xxclq"), [](QWidget* w) {
         auto* frm = qobject_cast<TfrmYs_Xxclq*>(w);
         EXPECT_NE(frm, nullptr);
         if (!frm)
@@ -170,7 +166,6 @@ TEST_F(DeskMessagesTest, TheWindowClosesOnlyThroughItsButton)
         return frm->result();
     });
     EXPECT_EQ(TfrmYs_Xxclq::Open(nullptr), int(QDialog::Accepted));
-    SetModalHandler({});
     EXPECT_EQ(flag(11), "1");
 }
 

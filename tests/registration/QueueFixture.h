@@ -35,7 +35,6 @@ class QueueDb : public DataModuleSuite {
 protected:
     static void SetUpTestSuite()
     {
-        DataModuleSuite::SetUpTestSuite();
         s_admin = new TestSession(QStringLiteral("queue_admin"), true);
         DbSession& a = *s_admin;
         if (a.scalar("SELECT count(*) FROM BM_BMBM00 WHERE BMBH00 = 201").toInt() > 0)
@@ -61,7 +60,6 @@ protected:
     {
         delete s_admin;
         s_admin = nullptr;
-        DataModuleSuite::TearDownTestSuite();
     }
 
     void SetUp() override

@@ -4,7 +4,6 @@
 #include "QueueFixture.h"
 #include "common/VisitRecords.h"
 #include "registration/RegistrationSave.h"
-#include "support/ScriptedMessageBoxes.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +23,7 @@ protected:
     void prepare(qint64 patient)
     {
         ClearBrxx(QueueBrxx);
-        QueueBrxx.BRID00 = QString::number(patient);
+        QueueBrxx.BRID00 = DbId(patient);
         QueueBrxx.BRXM00 = QStringLiteral("病人") + QString::number(patient - 400000);
         QueueBrxx.BRXB00 = QStringLiteral("男");
         QueueBrxx.BRCSRQ = QStringLiteral("19800101");
@@ -33,7 +32,7 @@ protected:
         ClearDeskGhxx();
         DeskGhxx.GHLB00 = QStringLiteral("1");
         DeskGhxx.SFCZ00 = QStringLiteral("0");
-        DeskGhxx.FeeTotal = 5.5;
+        DeskGhxx.FeeTotal = Money::fromFen(550);
         DeskGhxx.HZLBMC = QStringLiteral("普通");
         DeskGhlbName = QStringLiteral("普通门诊");
         DeskReservedGhh.clear();
@@ -54,8 +53,6 @@ protected:
                               {DeskGhxx.GHH000.leftJustified(12, u' ')});
     }
     int count(const char* table) { return admin().scalar(QStringLiteral("SELECT count(*) FROM ") + table).toInt(); }
-
-    ScriptedMessageBoxes boxes;
 };
 
 TEST_F(RegistrationSaveTest, ARegistrationWaitsInTheDoctorsQueue)
@@ -65,7 +62,9 @@ TEST_F(RegistrationSaveTest, ARegistrationWaitsInTheDoctorsQueue)
     EXPECT_FALSE(module.DBHis.inTransaction()) << "committed";
     ASSERT_FALSE(DeskGhxx.GHH000.isEmpty());
     EXPECT_EQ(registration("THBZ00").toString(), "1") << "registered, not seen";
-    EXPECT_EQ(registration("GHID00").toString(), DeskGhxx.GHID00);
+    EXPECT_EQ(DbId::fromDb(registration("GHID00")), DeskGhxx.GHID00);
+    EXPECT_FALSE(DeskGhxx.GHID00.isNone());
+    EXPECT_EQ(Money::fromDb(registration("GHJE00")), Money::fromFen(550)) << "the fee as the desk worked it out";
     EXPECT_EQ(registration("LBBH00").toString(), "0");
     EXPECT_EQ(DeskGhxx.LBBH00, QString("0"));
     EXPECT_EQ(registration("GHLB00").toInt(), 1);
@@ -81,7 +80,7 @@ TEST_F(RegistrationSaveTest, ARegistrationWaitsInTheDoctorsQueue)
     EXPECT_EQ(queueEntry("YSPBID").toInt(), 30);
     EXPECT_EQ(queueEntry("HZXHMC").toString(), "001");
     EXPECT_EQ(queueEntry("DLXH00").toInt(), 1);
-    EXPECT_EQ(queueEntry("GHID00").toString(), DeskGhxx.GHID00);
+    EXPECT_EQ(DbId::fromDb(queueEntry("GHID00")), DeskGhxx.GHID00);
     EXPECT_EQ(admin().scalar("SELECT GHYGHS FROM SF_YSGHHB WHERE GHHBID = 30").toInt(), 1);
 
     prepare(400006);
@@ -128,7 +127,7 @@ TEST_F(RegistrationSaveTest, TheReservedNumberIsUsedAndRowsOfTheReservedVisitMov
     EXPECT_EQ(DeskGhxx.GHH000, ghh);
     EXPECT_TRUE(DeskReservedGhh.isEmpty());
     EXPECT_TRUE(DeskReservedGhid.isEmpty()) << "consumed by the re-pointing";
-    const qint64 ghid = DeskGhxx.GHID00.toLongLong();
+    const qint64 ghid = DeskGhxx.GHID00.value();
     EXPECT_EQ(admin().scalar("SELECT GHID00 FROM YS_BRZDXX").toLongLong(), ghid);
     EXPECT_EQ(admin().scalar("SELECT GHID00 FROM YS_BRBQB0").toLongLong(), ghid);
     EXPECT_EQ(admin().scalar("SELECT count(*) FROM YS_CRBDJ0 WHERE MZID00 = ?", {ghid}).toInt(), 2);

@@ -1,32 +1,27 @@
 #pragma once
-#include "core/DataModule.h"
-#include "support/TestDatabase.h"
+#include "support/TestEnvironment.h"
 
-#include <gtest/gtest.h>
-
-// A fixture whose suite shares one data module on this executable's database, connected
-// once for the suite since connecting is the slow part of these tests. Every test runs
-// with frmDB pointing at it and ends by rolling back what it wrote on DBHis.
-class DataModuleSuite : public ::testing::Test {
+// The suites written against the data module: the one test environment, with the working
+// connection called db. Rows a test writes on it are the test's own business: it commits
+// or rolls them back itself, since a test that leaves the connection inside a
+// transaction fails.
+class DataModuleSuite : public TestEnvironment {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_module = new TfrmDB;
-        s_module->OpenWorking(testdb::ownerParams());
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_module;
-        s_module = nullptr;
-    }
-    void SetUp() override { frmDB = s_module; }
     void TearDown() override
     {
-        module.DBHis.exec("rollback");
-        frmDB = nullptr;
+        if (m_discardRows)
+            db.rollback();
+        TestEnvironment::TearDown();
     }
 
-    static inline TfrmDB* s_module = nullptr;
-    TfrmDB& module = *s_module;
-    DbSession& db = s_module->DBHis;
+    // For a suite whose tests write their rows on the working connection so that the
+    // code under test reads them there, uncommitted: those rows are rolled back at the
+    // end of each test, before the check of open work (which then cannot see work the
+    // code under test left open: such a suite tests that itself). Called in SetUp.
+    void discardRowsAtTheEnd() { m_discardRows = true; }
+
+    DbSession& db = his;
+
+private:
+    bool m_discardRows = false;
 };

@@ -1,32 +1,23 @@
 #pragma once
 #include "outside/OutsideLibrary.h"
-#include "core/ProgramFolder.h"
 #include "support/BuildFolders.h"
+#include "support/TestEnvironment.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-// A fixture whose program folder is a fresh temporary folder, for tests that copy the fake
-// libraries of tests/support/fakes into it. The fakes log their calls to calls.log there;
-// no reply or exception is scripted when a test starts.
-class FakeLibraryFolder : public ::testing::Test {
+// The one test environment, for tests that copy the fake libraries of tests/support/fakes
+// into the program folder. The fakes log their calls to calls.log there; no reply or
+// exception is scripted when a test starts (the environment clears them at the end).
+class FakeLibraryFolder : public TestEnvironment {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        SetProgramFolder(dir.path());
+        TestEnvironment::SetUp();
         logFile = dir.filePath(QStringLiteral("calls.log"));
         qputenv("MZYS_FAKE_LOG", QFile::encodeName(logFile));
-        qunsetenv("MZYS_FAKE_REPLY");
-        qunsetenv("MZYS_FAKE_THROW");
-    }
-    void TearDown() override
-    {
-        SetProgramFolder({});
-        qunsetenv("MZYS_FAKE_LOG");
         qunsetenv("MZYS_FAKE_REPLY");
         qunsetenv("MZYS_FAKE_THROW");
     }
@@ -50,6 +41,5 @@ protected:
         return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
     }
 
-    QTemporaryDir dir;
     QString logFile;
 };

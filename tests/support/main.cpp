@@ -1,7 +1,8 @@
 // The main of every test executable: a QApplication on the offscreen platform (set by
-// ctest's environment), then GoogleTest. The executable's database, when a test asked
-// for one, is dropped at exit.
+// ctest's environment), then GoogleTest. The executable's data module is freed and its
+// database, when a test asked for one, dropped at exit.
 #include "support/TestDatabase.h"
+#include "support/TestEnvironment.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     const int rc = RUN_ALL_TESTS();
+    TestEnvironment::FreeSharedModule();
     testdb::dropIfCreated();
     return rc;
 }

@@ -227,7 +227,9 @@ TEST_F(CardReaderSettingsTest, APortBeyondTheComPortsIsAUsbReader)
     EXPECT_EQ(loginIni(), kLoginIni);
 }
 
-TEST(ReaderPortItemTest, PortsAsTheGroupsShowThem)
+using ReaderPortItemTest = TestEnvironment;
+
+TEST_F(ReaderPortItemTest, PortsAsTheGroupsShowThem)
 {
     const struct {
         int reader, count, port, item, kept;

@@ -3,7 +3,7 @@
 #include "widgets/GridFilter.h"
 #include "core_ui/ModalDialogs.h"
 #include "support/QtPrinters.h"
-#include "support/ScriptedMessageBoxes.h"
+#include "support/TestEnvironment.h"
 
 #include <QDateEdit>
 #include <QHeaderView>
@@ -77,12 +77,16 @@ struct PatientGrid {
     TDbGridEhFilter* filter;
 };
 
-class GridFilterTest : public ::testing::Test {
+class GridFilterTest : public TestEnvironment {
 protected:
-    void SetUp() override { GridFilterConditions().clear(); }
+    void SetUp() override
+    {
+        TestEnvironment::SetUp();
+        GridFilterConditions().clear();
+    }
     void TearDown() override
     {
-        SetModalHandler({});
+        TestEnvironment::TearDown();
         GridFilterConditions().clear();
     }
     // The dialog is answered by the function given; it returns the dialog's result.
@@ -267,9 +271,8 @@ TEST_F(GridFilterTest, RecordTestsByKind)
 
 // ---- the column chooser -----------------------------------------------------------------
 
-class ColumnChooserTest : public ::testing::Test {
+class ColumnChooserTest : public TestEnvironment {
 protected:
-    void TearDown() override { SetModalHandler({}); }
     QStringList visible(const PatientGrid& p) const
     {
         QStringList out;

@@ -235,7 +235,9 @@ TEST_F(GridLayoutTest, ColumnsAreFoundByFieldNameInAnyCase)
     EXPECT_EQ(GetGridColumnIndex(nullptr, QStringLiteral("KSMC00")), -1);
 }
 
-TEST(GridColourTest, StoredValuesOfTheOldPlatform)
+using GridColourTest = TestEnvironment;
+
+TEST_F(GridColourTest, StoredValuesOfTheOldPlatform)
 {
     EXPECT_EQ(ColourFromStoredValue(QStringLiteral("255")), QColor(255, 0, 0));
     EXPECT_EQ(ColourFromStoredValue(QStringLiteral("16711680")), QColor(0, 0, 255));

@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QSortFilterProxyModel>
 #include "widgets/DbResultModel.h"
+#include "support/TestEnvironment.h"
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTableWidget>
@@ -42,10 +43,12 @@ std::unique_ptr<QStandardItemModel> drugItems()
     return m;
 }
 
-class GridQueryRoutinesTest : public ::testing::Test {
+// Rows of the test's own session, rolled back afterwards.
+class GridQueryRoutinesTest : public TestEnvironment {
 protected:
     void SetUp() override
     {
+        TestEnvironment::SetUp();
         db.exec(QStringLiteral("insert into BM_YD0000 (YPNM00, YPBM00, YPMC00, YPGG00, LBBH00) values "
                                "(9101, 'Z1', '黄芪', '1g', '2'), (9102, 'Z2', '当归', '1g', '2'), "
                                "(9103, 'X1', '阿司匹林', '100mg*30片', '0')"));
@@ -53,7 +56,11 @@ protected:
         query.Params = {9100};
         query.Open();
     }
-    void TearDown() override { db.rollback(); }
+    void TearDown() override
+    {
+        TestEnvironment::TearDown();
+        db.rollback();
+    }
 
     TestSession db{QStringLiteral("grid_routines_test")};
     TGridQuery query{&db};
@@ -143,7 +150,9 @@ TEST_F(GridQueryRoutinesTest, LookupEditInACellBlanksTheFieldOfTheCurrentRow)
 
 // Enter moves to the next visible, editable column; past the last one to the first given
 // column of the next row (a new row at the end), but only when the row's key is filled.
-TEST(GridRoutinesTableTest, EnterGoesToTheNextEditableColumn)
+using GridRoutinesTableTest = TestEnvironment;
+
+TEST_F(GridRoutinesTableTest, EnterGoesToTheNextEditableColumn)
 {
     const struct {
         const char* what;
@@ -184,7 +193,7 @@ TEST(GridRoutinesTableTest, EnterGoesToTheNextEditableColumn)
 
 // Column widths from the longest text (titles count too), in display columns of the old
 // code page; hidden columns and columns without a title keep their width.
-TEST(GridRoutinesTableTest, ColumnsFitTheirLongestText)
+TEST_F(GridRoutinesTableTest, ColumnsFitTheirLongestText)
 {
     QStandardItemModel m(2, 4);
     const char* titles[] = {"编码", "名称", "", "备注"};
@@ -218,7 +227,7 @@ TEST(GridRoutinesTableTest, ColumnsFitTheirLongestText)
 
 // The field of every selected row, in the order the rows were selected; the current row
 // stays where it was.
-TEST(GridRoutinesTableTest, SelectedFieldValuesInSelectionOrder)
+TEST_F(GridRoutinesTableTest, SelectedFieldValuesInSelectionOrder)
 {
     auto m = drugItems();
     QSortFilterProxyModel sorted;
@@ -295,7 +304,7 @@ TEST_F(GridQueryRoutinesTest, CheckListItemsFromATable)
 
 // The card-input set-up: the read-card button only with patient chip-card types; a
 // hidden button leaves its 52 pixels to the edit; an enabled edit gets the focus.
-TEST(GridRoutinesTableTest, CardInputSetUp)
+TEST_F(GridRoutinesTableTest, CardInputSetUp)
 {
     const struct {
         const char* what;
@@ -333,7 +342,7 @@ TEST(GridRoutinesTableTest, CardInputSetUp)
 }
 
 // A string grid back to its header row and one empty row.
-TEST(GridRoutinesTableTest, ClearStringGridLeavesOneEmptyRow)
+TEST_F(GridRoutinesTableTest, ClearStringGridLeavesOneEmptyRow)
 {
     const struct {
         int rows;
@@ -356,7 +365,7 @@ TEST(GridRoutinesTableTest, ClearStringGridLeavesOneEmptyRow)
 }
 
 // A flag box: the value 1 selects its second item, anything else the first.
-TEST(GridRoutinesTableTest, ComboFlag)
+TEST_F(GridRoutinesTableTest, ComboFlag)
 {
     const struct {
         int value;

@@ -1,8 +1,11 @@
 #include "widgets/GridRoutines.h"
+#include "widgets/DbResultModel.h"
 #include "widgets/InputControls.h"
 #include "support/TestDatabase.h"
+#include "support/TestEnvironment.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include "widgets/DbResultModel.h"
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -15,7 +18,9 @@
 
 namespace {
 
-TEST(UserMaskEditTest, KeepsOnlyTheKeystrokesOfItsKinds)
+using UserMaskEditTest = TestEnvironment;
+
+TEST_F(UserMaskEditTest, KeepsOnlyTheKeystrokesOfItsKinds)
 {
     const struct {
         TUserMaskSet mask;
@@ -57,7 +62,7 @@ TEST(UserMaskEditTest, KeepsOnlyTheKeystrokesOfItsKinds)
     EXPECT_EQ(enters, 0);
 }
 
-TEST(UserMaskEditTest, NewKindsAdjustTheSetAndTheDateMask)
+TEST_F(UserMaskEditTest, NewKindsAdjustTheSetAndTheDateMask)
 {
     const struct {
         TUserMaskSet before;
@@ -87,7 +92,7 @@ TEST(UserMaskEditTest, NewKindsAdjustTheSetAndTheDateMask)
 
 // The calendar of a date edit, opened by a double click, closed in each way a user
 // closes it: the edit takes the picker's date, gets its border back and the picker goes.
-TEST(UserMaskEditTest, HoweverTheCalendarClosesTheEditTakesThePickersDate)
+TEST_F(UserMaskEditTest, HoweverTheCalendarClosesTheEditTakesThePickersDate)
 {
     const struct {
         const char* how;
@@ -134,7 +139,9 @@ TEST(UserMaskEditTest, HoweverTheCalendarClosesTheEditTakesThePickersDate)
 
 // TFormKey comes first and then lets the key go on: the form's own handler still sees
 // Enter, without its character when it came from an edit, with it from another control.
-TEST(FormKeyTest, TheFormsOwnHandlersStillSeeTheKey)
+using FormKeyTest = TestEnvironment;
+
+TEST_F(FormKeyTest, TheFormsOwnHandlersStillSeeTheKey)
 {
     class Form : public QWidget {
     public:
@@ -190,7 +197,7 @@ TEST(FormKeyTest, TheFormsOwnHandlersStillSeeTheKey)
     }
 }
 
-TEST(FormKeyTest, EnterAndArrowsMoveTheFocus)
+TEST_F(FormKeyTest, EnterAndArrowsMoveTheFocus)
 {
     QWidget form;
     auto* layout = new QVBoxLayout(&form);
@@ -229,7 +236,9 @@ TEST(FormKeyTest, EnterAndArrowsMoveTheFocus)
     EXPECT_EQ(QApplication::focusWidget(), edits[2]);
 }
 
-TEST(CCAdvEditTest, PadsNumbersAndDropsDecimalZeros)
+using CCAdvEditTest = TestEnvironment;
+
+TEST_F(CCAdvEditTest, PadsNumbersAndDropsDecimalZeros)
 {
     TCCAdvEdit numeric;
     numeric.EditType = TCCAdvEdit::etNumeric;
@@ -254,14 +263,20 @@ TEST(CCAdvEditTest, PadsNumbersAndDropsDecimalZeros)
     EXPECT_EQ(named.leavingText(QStringLiteral("101")), QStringLiteral("内科"));
 }
 
-class FillTest : public ::testing::Test {
+// Rows of the test's own session, rolled back afterwards.
+class FillTest : public TestEnvironment {
 protected:
     void SetUp() override
     {
+        TestEnvironment::SetUp();
         db.exec(QStringLiteral("insert into BM_YD0000 (YPNM00, YPBM00, YPMC00, LBBH00) values "
                                "(9101, 'ZY1', '黄芪', '2'), (9102, 'ZY2', '当归', '2'), (9103, 'XY1', '阿司匹林', '0')"));
     }
-    void TearDown() override { db.rollback(); }
+    void TearDown() override
+    {
+        TestEnvironment::TearDown();
+        db.rollback();
+    }
     TestSession db{QStringLiteral("fill_test")};
 };
 
@@ -299,39 +314,77 @@ TEST_F(FillTest, ExpandComboBoxKeepsCodesParallelToItems)
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from BM_YD0000 where YPNM00 > 9100")).toInt(), 3);
 }
 
-TEST_F(FillTest, SortQueryByGridTitlesFollowsTheMarkers)
+TEST_F(FillTest, SortQueryByGridTitlesSortsTheRowsOnTheClient)
 {
+    db.exec(QStringLiteral("insert into BM_YD0000 (YPNM00, YPBM00, YPMC00, LBBH00) values (9104, NULL, '无码', '2')"));
     TGridQuery q(&db);
-    q.SQL = QStringLiteral("select YPMC00, YPBM00 as code, upper(YPBM00) up from BM_YD0000 where YPNM00 > ? "
-                           "order by YPNM00");
+    const QString statement = QStringLiteral("select YPMC00, YPBM00 as code, LBBH00 from BM_YD0000 where YPNM00 > ? "
+                                             "order by YPNM00");
+    q.SQL = statement;
     q.Params = {9100};
     q.Open();
     QTableView grid;
     grid.setModel(q.model());
-    auto column0 = [&] {
+    auto shown = [&] {
         QStringList out;
-        for (int r = 0; r < q.model()->rowCount(); ++r)
-            out << q.model()->index(r, 0).data().toString();
+        for (int r = 0; r < grid.model()->rowCount(); ++r)
+            out << grid.model()->index(r, 0).data().toString();
         return out;
     };
-    EXPECT_EQ(column0(), (QStringList{QStringLiteral("黄芪"), QStringLiteral("当归"), QStringLiteral("阿司匹林")}));
+    const QString huangqi = QStringLiteral("黄芪"), danggui = QStringLiteral("当归"),
+                  aspirin = QStringLiteral("阿司匹林"), nocode = QStringLiteral("无码");
+    EXPECT_EQ(shown(), (QStringList{huangqi, danggui, aspirin, nocode}));
 
-    SetGridTitleMarker(&grid, 1, smUpEh);
+    const struct {
+        const char* what;
+        std::vector<std::pair<int, TGridTitleMarker>> markers;  // logical column, marker
+        bool lbbh00First;  // the third column shown first
+        QStringList order;
+    } cases[] = {
+        {"code descending: NULL first, as the database sorts it", {{1, smUpEh}}, false,
+         {nocode, danggui, huangqi, aspirin}},
+        {"code ascending: NULL last", {{1, smDownEh}}, false, {aspirin, huangqi, danggui, nocode}},
+        {"two keys in the order the grid shows the columns", {{1, smUpEh}, {2, smDownEh}}, true,
+         {aspirin, nocode, danggui, huangqi}},
+        {"the same keys, the code's column first", {{1, smUpEh}, {2, smDownEh}}, false,
+         {nocode, danggui, huangqi, aspirin}},
+        {"no marker: the statement's order", {}, false, {huangqi, danggui, aspirin, nocode}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int col = 0; col < 3; ++col)
+            SetGridTitleMarker(&grid, col, gmNone);
+        for (const auto& [col, marker] : c.markers)
+            SetGridTitleMarker(&grid, col, marker);
+        QHeaderView* h = grid.horizontalHeader();
+        if (c.lbbh00First != (h->visualIndex(2) == 0))
+            h->moveSection(h->visualIndex(2), c.lbbh00First ? 0 : 2);
+        SortQueryByGridTitles(&grid, q);
+        EXPECT_EQ(grid.model(), q.view()) << "the grid shows the sorted rows";
+        EXPECT_EQ(shown(), c.order);
+        EXPECT_EQ(q.SQL, statement) << "the statement is never rewritten";
+        EXPECT_EQ(q.model()->index(0, 0).data().toString(), huangqi) << "the rows read stay in their order";
+    }
+
+    // A refresh of the query keeps its sort; the kept parameter is bound again.
+    SetGridTitleMarker(&grid, 1, smDownEh);
     SortQueryByGridTitles(&grid, q);
-    EXPECT_TRUE(q.SQL.endsWith(QStringLiteral(" ORDER BY CODE DESC"))) << qPrintable(q.SQL);
-    EXPECT_EQ(column0(), (QStringList{QStringLiteral("当归"), QStringLiteral("黄芪"), QStringLiteral("阿司匹林")}));
+    db.exec(QStringLiteral("insert into BM_YD0000 (YPNM00, YPBM00, YPMC00, LBBH00) values (9105, 'ZY0', '甘草', '2')"));
+    q.Open();
+    EXPECT_EQ(shown(), (QStringList{aspirin, QStringLiteral("甘草"), huangqi, danggui, nocode}));
 
-    SetGridTitleMarker(&grid, 1, gmNone);
-    SortQueryByGridTitles(&grid, q);
-    EXPECT_FALSE(q.SQL.contains(QStringLiteral("ORDER"))) << qPrintable(q.SQL);
-    EXPECT_EQ(q.SQL, q.SQL.toUpper());
-    EXPECT_EQ(q.model()->rowCount(), 3) << "the kept parameter is bound again";
-
-    EXPECT_EQ(GridColumnIndex(&grid, QStringLiteral("CODE")), 1);
+    EXPECT_EQ(GridColumnIndex(&grid, QStringLiteral("CODE")), 1) << "field names through the sorted view";
     EXPECT_EQ(GridColumnIndex(&grid, QStringLiteral("NOSUCH")), 0);
+
+    // A closed query is left as it is.
+    q.Close();
+    SortQueryByGridTitles(&grid, q);
+    EXPECT_EQ(grid.model()->rowCount(), 0);
 }
 
-TEST(GridRoutinesTest, EnterMovesThroughCellsAndRows)
+using GridRoutinesTest = TestEnvironment;
+
+TEST_F(GridRoutinesTest, EnterMovesThroughCellsAndRows)
 {
     QStandardItemModel model(2, 3);
     QWidget form;

@@ -4,6 +4,7 @@
 #include "common/WsParams.h"
 #include "core_ui/BaseWindows.h"
 #include "support/TestDatabase.h"
+#include "support/TestEnvironment.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -33,11 +34,13 @@ TQueryOption drugOption()
 }
 
 // A few drugs, their initials made by the database as the drug store makes them; the
-// rows stay in the test's open transaction and are rolled back afterwards.
-class LookupEditTest : public ::testing::Test {
+// rows stay in the open transaction of the test's own session and are rolled back
+// afterwards.
+class LookupEditTest : public TestEnvironment {
 protected:
     void SetUp() override
     {
+        TestEnvironment::SetUp();
         db.exec(QStringLiteral(
             "insert into BM_YD0000 (YPNM00, YPBM00, YPMC00, YPGG00, PYSM00, WBSM00) "
             "select n, c, m, g, SF_YJ_GETPYSM(m), SF_YJ_GETWBSM(m) from (values "
@@ -58,7 +61,11 @@ protected:
         window.show();
         edit->setFocus();
     }
-    void TearDown() override { db.rollback(); }
+    void TearDown() override
+    {
+        TestEnvironment::TearDown();
+        db.rollback();
+    }
 
     TfrmdisplayinputBDE* hint() { return edit->hintWindow(); }
     QStringList shownNames()
@@ -358,7 +365,9 @@ TEST_F(LookupEditTest, ChoiceMovesTheFocusOnInAChildWindowOfTheBaseClasses)
 }
 
 // The statement of the hint list for the cases the old control was known by.
-TEST(LookupStatementTest, BindsThePatternAndOrdersAsTheOldControl)
+using LookupStatementTest = TestEnvironment;
+
+TEST_F(LookupStatementTest, BindsThePatternAndOrdersAsTheOldControl)
 {
     const struct {
         TSRMValue field;
@@ -413,7 +422,7 @@ TEST(LookupStatementTest, BindsThePatternAndOrdersAsTheOldControl)
 // whole dictionary; the parts must give the rows of the single ordered statement, in its
 // order, for every row limit: rows whose searched field lacks the text (another field
 // matched) first, then those beginning with it, then later positions, empty fields last.
-TEST(LookupStatementTest, AnywhereSearchInPartsGivesTheRowsOfTheOrderedStatement)
+TEST_F(LookupStatementTest, AnywhereSearchInPartsGivesTheRowsOfTheOrderedStatement)
 {
     TestSession db(QStringLiteral("lookup_parts"));
     db.exec(QStringLiteral(
@@ -480,7 +489,7 @@ TEST(LookupStatementTest, AnywhereSearchInPartsGivesTheRowsOfTheOrderedStatement
     db.rollback();
 }
 
-TEST(LookupStatementTest, NamesThatAreNoIdentifiersAreRefused)
+TEST_F(LookupStatementTest, NamesThatAreNoIdentifiersAreRefused)
 {
     const struct {
         const char* what;

@@ -2,6 +2,7 @@
 #include "widgets/InputEditBDE.h"
 #include "widgets/LookupEditSettings.h"
 #include "common/WsParams.h"
+#include "support/TestEnvironment.h"
 #include "support/TestText.h"
 
 #include <QDialog>
@@ -12,11 +13,8 @@
 
 namespace {
 
-class LookupEditSettingsTest : public ::testing::Test {
+class LookupEditSettingsTest : public TestEnvironment {
 protected:
-    void SetUp() override { ResetWsParams(); }
-    void TearDown() override { ResetWsParams(); }
-
     void settings(const char* memo, const char* field, const char* mode, const char* rows, const char* enterCode)
     {
         WsParams.YS_XSYPSC = QString::fromUtf8(memo);

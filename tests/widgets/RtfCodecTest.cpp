@@ -3,6 +3,7 @@
 // expected.rtf (what the codec writes back). Our own output must read back and write
 // again byte for byte.
 #include "widgets/RtfCodec.h"
+#include "support/TestEnvironment.h"
 #include "support/BuildFolders.h"
 
 #include <QDir>
@@ -32,7 +33,7 @@ std::vector<std::string> caseNames()
     return names;
 }
 
-class RtfFixture : public ::testing::TestWithParam<std::string> {
+class RtfFixture : public TestEnvironment, public ::testing::WithParamInterface<std::string> {
 protected:
     QString file(const char* name) const
     {
@@ -69,7 +70,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, RtfFixture, ::testing::ValuesIn(caseNames()),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 // A document typed in the workstation: every kept attribute comes back on its own run.
-TEST(RtfCodecTest, AnEditedDocumentKeepsItsFormatsThroughRtf)
+using RtfCodecTest = TestEnvironment;
+
+TEST_F(RtfCodecTest, AnEditedDocumentKeepsItsFormatsThroughRtf)
 {
     QTextDocument doc;
     QTextCursor c(&doc);
@@ -128,7 +131,7 @@ TEST(RtfCodecTest, AnEditedDocumentKeepsItsFormatsThroughRtf)
     EXPECT_FALSE(runs[2].bold);
 }
 
-TEST(RtfCodecTest, PlainTextBodiesAreNotRtf)
+TEST_F(RtfCodecTest, PlainTextBodiesAreNotRtf)
 {
     EXPECT_FALSE(LooksLikeRtf("请复诊"));
     EXPECT_TRUE(LooksLikeRtf("  {\\rtf1 x}"));
