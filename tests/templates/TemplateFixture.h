@@ -1,12 +1,11 @@
 #pragma once
-// The world of an order-template test: the data module on this executable's database,
-// scripted boxes, doctor 1001 of department 101 logged in, the template tables emptied
+// The world of an order-template test: the one test environment (its data module and
+// scripted boxes), doctor 1001 of department 101 logged in, the template tables emptied
 // (the windows commit), and a small dictionary: one western drug, one herbal drug, a
 // frequency, a usage and a treatment item.
 #include "common/WsParams.h"
 #include "core/Session.h"
 #include "support/DataModuleSuite.h"
-#include "support/ScriptedMessageBoxes.h"
 
 #include <QApplication>
 #include <QInputMethodEvent>
@@ -39,11 +38,11 @@ protected:
     }
     void TearDown() override
     {
+        // The check of open work sees what the test left, before the clean-up commits.
+        CheckNoOpenWork();
         delete window.data();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        module.DBHis.exec("rollback");
         clear();
-        ResetSessionGlobals();
         DataModuleSuite::TearDown();
     }
     void clear()
@@ -83,6 +82,5 @@ protected:
         QApplication::sendEvent(w, &ime);
     }
 
-    ScriptedMessageBoxes boxes;
     QPointer<QWidget> window;
 };

@@ -11,6 +11,8 @@
 
 namespace {
 
+class TemplateRules : public TemplateFixture {};
+
 std::string TemplateTreeShape(const std::vector<TTreeNode>& nodes)
 {
     // "code<parent code" for every node, in absolute-index order.
@@ -23,7 +25,7 @@ std::string TemplateTreeShape(const std::vector<TTreeNode>& nodes)
     return out;
 }
 
-TEST(TemplateTree, RowsHangUnderTheNearestCodeThatBeginsTheirs)
+TEST_F(TemplateRules, TreeRowsHangUnderTheNearestCodeThatBeginsTheirs)
 {
     const struct {
         QStringList codes;
@@ -41,8 +43,6 @@ TEST(TemplateTree, RowsHangUnderTheNearestCodeThatBeginsTheirs)
         EXPECT_EQ(TemplateTreeShape(BuildTreeNodes(rows, false, false)), c.shape) << c.codes.join(u',').toStdString();
     }
 }
-
-class TemplateRules : public TemplateFixture {};
 
 TEST_F(TemplateRules, CategoriesAreAddedRenamedMovedAndDeletedByTheirCodes)
 {
@@ -64,22 +64,25 @@ TEST_F(TemplateRules, CategoriesAreAddedRenamedMovedAndDeletedByTheirCodes)
     EXPECT_FALSE(cats.Move("0002", "000201")) << "not below itself";
     const auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE((shown[0].text + shown[0].details).contains(QStringLiteral("不能移动到它自己或它的下级类别中")))
+        << shown[0].text.toStdString();
     ASSERT_TRUE(cats.Delete("0002"));
     EXPECT_EQ(cell("select string_agg(MBLBBH, ' ' order by MBLBBH) from XT_YZMBLB where SYMBYS=1001"), "00");
     EXPECT_EQ(boxes.pending(), 0u);
 }
 
-TEST_F(TemplateRules, ACategoryNameTakenTwiceIsRefusedWithItsOwnMessage)
+TEST_F(TemplateRules, DepartmentCategoriesKeepTheirBranchAndNeedAParent)
 {
-    // Two calls naming the same new code would collide; the procedure picks a free one,
-    // so the only unique-key case left is a rename onto a code: here a direct insert.
     TOrderCategories cats(db, TOrderScope::Department, QStringLiteral("科室医嘱模板维护"));
     ASSERT_TRUE(cats.EnsureRoot());
     EXPECT_EQ(cell("select MBLBMC from XT_YZMBLB where MBLBBH='01' and SYMBKS=101 and MBGS00='1'"), "内科医嘱模板");
     ASSERT_TRUE(cats.Add("01", QStringLiteral("常用"), QStringLiteral("1")));
     EXPECT_EQ(cell("select FYID00 from XT_YZMBLB where MBLBBH='0101' and SYMBKS=101"), "1") << "kept with its branch";
     EXPECT_FALSE(cats.Add("0199", QStringLiteral("无父"), QStringLiteral("1")));
-    EXPECT_GE(boxes.take().size(), 1u);
+    const auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE((shown[0].text + shown[0].details).contains(QStringLiteral("上级模板类别不存在")))
+        << shown[0].text.toStdString();
 }
 
 TEST_F(TemplateRules, HospitalBranchesTakeTheLowestFreeRoot)
