@@ -251,4 +251,64 @@ TEST_F(TemplateWindow, ACategoryHoldingTemplatesIsNotDeleted)
     EXPECT_EQ(count("select count(*) from XT_YZMBLB where MBLBBH='0002'"), 0);
 }
 
+TEST_F(TemplateWindow, ItemLinesAreReorderedAndAHerbalSlotIsEmptiedAlone)
+{
+    given("insert into XT_YZMBLB (MBLBID, MBLBBH, SYMBYS, SYMBKS, MBGS00, MBLBMC) values "
+          "(1, '00', 1001, 0, '0', '张明医嘱模板')");
+    given("insert into XT_YZMB00 (MBID00, MBLBID, MBMC00, PYSM00, WBSM00, YXBZ00) values (7, 1, '咳嗽', 'ks', 'kk', '1')");
+    given("insert into XT_YPMBMX (MBID00, YPLB00, YPNM00, YPMC00, JL0000, ZB0000, ZBBH00, ZNXH00) values "
+          "(7, '0', 97001, '阿莫西林胶囊', 2, '0', 1, 0)");
+    given("insert into XT_ZLMBMX (MXID00, MBID00, CLBZ00, ZLXMJC, XSXH00) values "
+          "(501, 7, '1', '血常规', 1), (502, 7, '1', '胸片', 2)");
+    given("insert into XT_YPMBMX (MBID00, YPLB00, YPNM00, YPMC00, JL0000, YFID00, TS0000, XMYFMC) values "
+          "(7, '1', 97002, '甘草', 10, '97j', 5, '先煎'), (7, '1', 97001, '阿莫西林胶囊', 3, '97j', 5, null)");
+    auto* w = open<TfrmYs_Gryzmbwh>();
+    EXPECT_EQ(w->FTemplateId.toStdString(), "7");
+    EXPECT_EQ(w->PageControl1->currentWidget(), w->TabXcy);
+    EXPECT_EQ(w->EdtTs->text().toStdString(), "5") << "the dose count of the first herbal line";
+    EXPECT_EQ(w->TsGridCymx->item(0, 0)->text().toStdString(), "甘草");
+    EXPECT_EQ(w->TsGridCymx->item(0, 4)->text().toStdString(), "先煎");
+    EXPECT_EQ(w->TsGridCymx->item(0, 5)->text().toStdString(), "阿莫西林胶囊");
+
+    // Leaving the tree lets the lines be ordered; the second item goes up.
+    w->TrVwYzMblb->setFocus();
+    w->PageControl1->setCurrentWidget(w->TabZl);
+    w->DBGridZlmx->setFocus();
+    w->DBGridZlmx->GoTo(1, 1);
+    click(w->TBtnUp);
+    boxes.expectOne(IMessageBoxes::Information, QStringLiteral("药品升序成功!"));
+    EXPECT_EQ(cell("select string_agg(ZLXMJC, ' ' order by XSXH00) from XT_ZLMBMX where MBID00=7"), "胸片 血常规");
+    EXPECT_EQ(w->ItemModel()->text(0, "ZLXMJC").toStdString(), "胸片") << "shown again in the new order";
+
+    // Editing: the slot under the cursor's usage column is emptied, the other stays.
+    click(w->TBtnEdit);
+    EXPECT_EQ(w->FState.toStdString(), "EDIT");
+    w->PageControl1->setCurrentWidget(w->TabCy);
+    w->TsGridCymx->setFocus();
+    w->TsGridCymx->setCurrentCell(0, 4);
+    click(w->TBtnDelete);
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_TRUE(w->TsGridCymx->item(0, 0)->text().isEmpty());
+    EXPECT_EQ(w->TsGridCymx->item(0, 5)->text().toStdString(), "阿莫西林胶囊");
+    EXPECT_EQ(count("select count(*) from XT_YPMBMX where MBID00=7 and YPLB00='1'"), 2) << "nothing stored yet";
+    click(w->TBtnSave);
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(cell("select string_agg(YPNM00::text, ' ') from XT_YPMBMX where MBID00=7 and YPLB00='1'"), "97001");
+    EXPECT_EQ(count("select count(*) from XT_YPMBMX where MBID00=7 and YPLB00='0'"), 1) << "the western line kept";
+    EXPECT_EQ(count("select count(*) from XT_ZLMBMX where MBID00=7"), 2);
+
+    // Not editing, a western line is deleted at once, after the question.
+    w->PageControl1->setCurrentWidget(w->TabXcy);
+    w->DBGridXymx->setFocus();
+    w->DBGridXymx->GoTo(0, 1);
+    boxes.answer(IMessageBoxes::Yes);
+    click(w->TBtnDelete);
+    const auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].text.toStdString(), "您确定要删除该药品吗？");
+    EXPECT_EQ(shown[1].text.toStdString(), "删除成功!");
+    EXPECT_EQ(count("select count(*) from XT_YPMBMX where MBID00=7 and YPLB00='0'"), 0);
+    EXPECT_EQ(w->WesternModel()->rowCount(), 0);
+}
+
 }  // namespace
