@@ -118,9 +118,9 @@ SELECT a.MBID00, a.MBLBID, a.MBMC00, a.CZY000, a.PYSM00, a.WBSM00, a.YXBZ00, a.B
 -- (YYID00 "0" padded to six) and every hospital of XT_YYXX00 in use, YYID00 padded to
 -- six, YYMC00 the short name.
 CREATE VIEW VW_XT_FYXX00 AS
-SELECT rpad('0', 6, ' ')::char(6) AS YYID00, '全院通用'::varchar(60) AS YYMC00
+SELECT rpad('0', 6, ' ')::varchar(6) AS YYID00, '全院通用'::varchar(60) AS YYMC00
 UNION ALL
-SELECT rpad(YYID00, 6, ' ')::char(6), COALESCE(YYJC00, YYQC00)::varchar(60)
+SELECT rpad(YYID00, 6, ' ')::varchar(6), COALESCE(YYJC00, YYQC00)::varchar(60)
   FROM XT_YYXX00
  WHERE COALESCE(FLAG00, '1') = '1';
 
@@ -171,7 +171,7 @@ SELECT trim(YFID00) AS YFID00, YPYFMC, PYSM00, WBSM00, BZ0000
 -- every branch) and FYMC00 its name.
 CREATE VIEW VW_ZS_ZLZD00 AS
 SELECT z.ZLXMID, z.ZLXMJC, z.ZLXMBH, z.PYSM00, z.WBSM00, z.DW0000, z.LBBH00, z.SFJE00,
-       rpad(COALESCE(NULLIF(trim(z.FYID00), ''), '0'), 6, ' ')::char(6) AS FYID00,
+       rpad(COALESCE(NULLIF(trim(z.FYID00), ''), '0'), 6, ' ')::varchar(6) AS FYID00,
        COALESCE(f.YYMC00, '全院通用') AS FYMC00
   FROM BM_ZLZD00 z
   LEFT JOIN VW_XT_FYXX00 f ON f.YYID00 = rpad(COALESCE(NULLIF(trim(z.FYID00), ''), '0'), 6, ' ')

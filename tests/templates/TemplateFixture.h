@@ -52,6 +52,11 @@ protected:
         db.exec("delete from BM_YD0000 where YPNM00 in (97001, 97002)");
         db.exec("delete from BM_PC0000 where PCID00 in ('97t', '97w')");
         db.exec("delete from BM_YPYF00 where YFID00 in ('97k', '97j')");
+        // Rows single tests add, gone even when such a test stopped half-way.
+        db.exec("delete from BM_ZLZD00 where ZLXMID between 97800 and 97899");
+        db.exec("delete from YF_YPKCXX where YFBMBH between 97600 and 97699");
+        db.exec("delete from BM_BMBM00 where BMBH00 between 97600 and 97699");
+        db.exec("delete from XT_YYXX00 where YYID00='1' and YYQC00='第一医院'");
         db.exec("commit");
     }
     // Rows written before the window opens (committed: the window reads them).

@@ -5,6 +5,7 @@
 #include "core/DbError.h"
 #include "templates/OrderCategories.h"
 #include "templates/OrderTemplateLines.h"
+#include "templates/OrderTemplates.h"
 #include "templates/TemplateTree.h"
 
 #include "core/DbResult.h"
@@ -197,6 +198,24 @@ TEST_F(TemplateRules, HerbalLinesNeedQuantitiesAndAUsage)
         if (!c.warning.isEmpty())
             boxes.expectOne(IMessageBoxes::Warning, c.warning);
     }
+}
+
+TEST_F(TemplateRules, WithOnePharmacyRequiredTheDrugsMustAllBeStockedInOne)
+{
+    given("insert into BM_BMBM00 (BMBH00, BMMC00, BMXZ00, FLAG00, CZBZ00, YYID00, PXXH00) values "
+          "(97601, '西药房', '2', '1', '0', '1', 1), (97602, '急诊药房', '2', '1', '0', '1', 2)");
+    given("insert into YF_YPKCXX (YFBMBH, YPNM00, ZTBZ00) values (97601, 97001, '0'), (97602, 97002, '0')");
+    const struct {
+        QStringList western;
+        bool passes;
+    } cases[] = {{{"97001", "97002"}, false}, {{"97001", " 97001 "}, true}, {{}, true}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(CheckSinglePharmacy(db, c.western, {}), c.passes) << c.western.join(u',').toStdString();
+        if (!c.passes)
+            boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("对不起,西成药模板中的药品涉及多个药房,不能保存！"));
+    }
+    given("insert into YF_YPKCXX (YFBMBH, YPNM00, ZTBZ00) values (97601, 97002, '0')");
+    EXPECT_TRUE(CheckSinglePharmacy(db, {"97001", "97002"}, {})) << "one pharmacy now stocks both";
 }
 
 }  // namespace

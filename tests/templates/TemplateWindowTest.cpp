@@ -1,6 +1,7 @@
 // The order-template windows driven as a doctor uses them: categories in the tree, a
 // template with a drug line chosen through its look-up, the save, the delete.
 #include "TemplateFixture.h"
+#include "core/Session.h"
 #include "templates/TfrmYs_Yzmbwh.h"
 #include "widgets/DictGrid.h"
 #include "widgets/InputControls.h"
@@ -309,6 +310,97 @@ TEST_F(TemplateWindow, ItemLinesAreReorderedAndAHerbalSlotIsEmptiedAlone)
     EXPECT_EQ(shown[1].text.toStdString(), "删除成功!");
     EXPECT_EQ(count("select count(*) from XT_YPMBMX where MBID00=7 and YPLB00='0'"), 0);
     EXPECT_EQ(w->WesternModel()->rowCount(), 0);
+}
+
+TEST_F(TemplateWindow, TheHospitalWideWindowKeepsATreePerBranchAndMovesRenamesAndCancels)
+{
+    HospitalShortName = QStringLiteral("演示医院");
+    given("insert into XT_YYXX00 (YYID00, YYQC00, YYJC00, FLAG00) values ('1', '第一医院', '一院', '1') "
+          "on conflict (YYID00) do nothing");
+    auto* w = open<TfrmYs_Qyyzmbwh>();
+    ASSERT_EQ(w->EcombSYYY->count(), 2);
+    EXPECT_EQ(w->EcombSYYY->currentText().toStdString(), "全院通用");
+    ASSERT_EQ(w->TrVwYzMblb->topLevelItemCount(), 1);
+    EXPECT_EQ(w->TrVwYzMblb->topLevelItem(0)->text(0).toStdString(), "演示医院医嘱模板");
+
+    // The branch of the login department gets a root of its own.
+    w->EcombSYYY->setCurrentIndex(1);
+    emit w->EcombSYYY->activated(1);
+    ASSERT_EQ(w->TrVwYzMblb->topLevelItemCount(), 1);
+    EXPECT_EQ(w->TrVwYzMblb->topLevelItem(0)->text(0).toStdString(), "一院医嘱模板");
+    EXPECT_EQ(cell("select MBLBBH||'/'||trim(FYID00) from XT_YZMBLB where MBLBMC='一院医嘱模板'"), "Y1/1");
+
+    // Two categories under it, kept with the branch chosen.
+    for (const QString& name : {QStringLiteral("内科"), QStringLiteral("外科")}) {
+        w->TrVwYzMblb->setFocus();
+        w->TrVwYzMblb->setCurrentItem(w->TrVwYzMblb->topLevelItem(0));
+        click(w->TBtnAdd);
+        typeText(w->EdtYzlbmc, name);
+        click(w->TBtnSave);
+        boxes.take();
+    }
+    EXPECT_EQ(cell("select string_agg(MBLBBH||'/'||trim(FYID00), ' ' order by MBLBBH) from XT_YZMBLB "
+                   "where MBLBBH like 'Y1%'"),
+              "Y1/1 Y101/1 Y102/1");
+
+    // An added node given up leaves the tree as it was.
+    QTreeWidgetItem* root = w->TrVwYzMblb->topLevelItem(0);
+    w->TrVwYzMblb->setFocus();
+    w->TrVwYzMblb->setCurrentItem(root->child(0));
+    click(w->TBtnAdd);
+    EXPECT_EQ(root->child(0)->childCount(), 1);
+    click(w->TBtnCancel);
+    EXPECT_EQ(root->child(0)->childCount(), 0);
+    EXPECT_EQ(w->FState.toStdString(), "CANCEL");
+    EXPECT_TRUE(w->TrVwYzMblb->isEnabled());
+
+    // Renaming the second one.
+    w->TrVwYzMblb->setFocus();
+    w->TrVwYzMblb->setCurrentItem(root->child(1));
+    click(w->TBtnEdit);
+    w->EdtYzlbmc->clear();
+    typeText(w->EdtYzlbmc, QStringLiteral("儿科"));
+    QTest::keyClick(w->EdtYzlbmc, Qt::Key_Return);
+    boxes.expectOne(IMessageBoxes::Information, QStringLiteral("模板类别\"儿科\"修改成功!"));
+    EXPECT_EQ(cell("select MBLBMC from XT_YZMBLB where MBLBBH='Y102'"), "儿科");
+
+    // Dropping 内科 on 儿科 moves it there.
+    root = w->TrVwYzMblb->topLevelItem(0);
+    w->TrVwYzMblb->setCurrentItem(root->child(0));
+    w->TrVwYzMblbDragDrop(root->child(0), root->child(1));
+    boxes.expectOne(IMessageBoxes::Information, QStringLiteral("模板类别\"内科\"移动成功!"));
+    EXPECT_EQ(cell("select string_agg(MBLBBH||'='||MBLBMC, ' ' order by MBLBBH) from XT_YZMBLB where MBLBBH like 'Y1%'"),
+              "Y1=一院医嘱模板 Y102=儿科 Y10201=内科");
+    root = w->TrVwYzMblb->topLevelItem(0);
+    ASSERT_EQ(root->childCount(), 1);
+    EXPECT_EQ(root->child(0)->child(0)->text(0).toStdString(), "内科");
+    EXPECT_EQ(w->CategoryCodes.join(u' ').toStdString(), "Y1 Y102 Y10201");
+    EXPECT_EQ(boxes.pending(), 0u);
+
+    // A template of this branch offers the items of the branch and of every branch.
+    given("insert into BM_ZLZD00 (ZLXMID, ZLXMJC, ZLXMBH, PYSM00, WBSM00, LBBZ00, DW0000, FYID00) values "
+          "(97801, 'x血常规', '97801', 'xxcg', 'x', '1', '次', '1'), (97802, 'x胸片', '97802', 'xxp', 'x', '1', '次', '0'), "
+          "(97803, 'x心电图', '97803', 'xxdt', 'x', '1', '次', '5')");
+    w->DBGridEhYzmb->setFocus();
+    click(w->TBtnAdd);
+    w->PageControl1->setCurrentWidget(w->TabZl);
+    w->DBGridZlmx->setFocus();
+    w->DBGridZlmx->GoTo(0, w->ItemModel()->columnOf("ZLXMJC"));
+    QTest::keyClick(w->DBGridZlmx, 'x');
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w->InpEdtZl->isVisible());
+    TfrmdisplayinputBDE* hint = w->InpEdtZl->hintWindow();
+    QStringList offered;
+    for (int r = 0; r < hint->rowCount(); ++r)
+        offered << hint->cellText(r, 0);
+    offered.sort();
+    EXPECT_EQ(offered.join(u' ').toStdString(), "x胸片 x血常规");
+    hint->chooseRow(0);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w->ItemModel()->text(0, "ZLXMID").isEmpty());
+    EXPECT_EQ(w->ItemModel()->text(0, "DW0000").toStdString(), "次");
+    click(w->TBtnCancel);
 }
 
 }  // namespace
