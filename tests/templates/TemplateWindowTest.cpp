@@ -403,4 +403,28 @@ TEST_F(TemplateWindow, TheHospitalWideWindowKeepsATreePerBranchAndMovesRenamesAn
     click(w->TBtnCancel);
 }
 
+TEST_F(TemplateWindow, SeveralSelectedTemplatesAreDeletedWithOneQuestion)
+{
+    given("insert into XT_YZMBLB (MBLBID, MBLBBH, SYMBYS, SYMBKS, MBGS00, MBLBMC) values "
+          "(1, '00', 1001, 0, '0', '张明医嘱模板')");
+    given("insert into XT_YZMB00 (MBID00, MBLBID, MBMC00, PYSM00, WBSM00, YXBZ00) values "
+          "(11, 1, '甲', 'j', 'j', '1'), (12, 1, '乙', 'y', 'y', '1'), (13, 1, '丙', 'b', 'b', '1'), "
+          "(14, 1, '丁', 'd', 'd', '1')");
+    auto* w = open<TfrmYs_Gryzmbwh>();
+    ASSERT_EQ(w->ListRowCount(), 4);
+    w->DBGridEhYzmb->setFocus();
+    w->DBGridEhYzmb->selectRow(0);
+    QTest::keyClick(w->DBGridEhYzmb->viewport(), Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(w->DBGridEhYzmb->viewport(), Qt::Key_Down, Qt::ShiftModifier);
+    ASSERT_EQ(w->DBGridEhYzmb->selectionModel()->selectedRows().size(), 3);
+    boxes.answer(IMessageBoxes::Yes);
+    click(w->TBtnDelete);
+    const auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].text.toStdString(), "您确定要一次删除多个医嘱模板吗？");
+    EXPECT_EQ(shown[1].text.toStdString(), "医嘱删除成功!");
+    EXPECT_EQ(count("select count(*) from XT_YZMB00"), 1);
+    EXPECT_EQ(w->ListRowCount(), 1);
+}
+
 }  // namespace
