@@ -56,6 +56,13 @@ function(mzys_layer_test)
   endforeach()
   string(REPLACE ";" "|" _args "${_args}")
   add_test(NAME layers COMMAND ${CMAKE_COMMAND} -DROOT=${CMAKE_SOURCE_DIR} "-DALL=${_args}" -P ${MZYS_LAYER_SCRIPT})
+  # The check itself on a small tree where common/ includes app/ both ways: it must
+  # name both files, or a crossing in the real tree would pass unnoticed.
+  add_test(NAME layers_refuse_crossing
+    COMMAND ${CMAKE_COMMAND} -DROOT=${CMAKE_SOURCE_DIR}/tests/layers -DFOLDER=common -DALLOWED=common,core
+            -P ${MZYS_LAYER_SCRIPT})
+  set_tests_properties(layers_refuse_crossing PROPERTIES
+    PASS_REGULAR_EXPRESSION "AngleCrossing\\.h.*QuotedCrossing\\.h|QuotedCrossing\\.h.*AngleCrossing\\.h")
 endfunction()
 
 # One test executable per source folder; each runs as one ctest entry so that it

@@ -20,6 +20,7 @@
 #include "core_ui/QtMessageBoxes.h"
 #include "dictionaries/SimpleDictionaries.h"
 #include "encounter/EncounterWindows.h"
+#include "public_health/PublicHealthWindows.h"
 #include "templates/TfrmYs_Yzmbwh.h"
 
 #include <QApplication>
@@ -53,6 +54,7 @@ int main(int argc, char** argv)
     // The windows the main window opens by name.
     RegisterEncounterWindows();
     RegisterDictionaryWindows();
+    RegisterPublicHealthWindows();
     RegisterTemplateWindows();
 
     int rc = 0;

@@ -1,7 +1,8 @@
 -- The order templates of the demo: the frequencies get their cycles (the template lines
--- work out totals from them) and search codes, the drugs their usual single dose, a few
--- diseases name templates and categories, and the department and hospital-wide template
--- windows are modules of the program (the all-rights user sees them).
+-- work out totals from them) and search codes, the drugs their usual single dose, and the
+-- department and hospital-wide template windows are modules of the program (the
+-- all-rights user sees them). Templates and categories are named from the disease
+-- dictionary of the report card's demo rows.
 
 UPDATE BM_PC0000 p SET ZQCS00 = v.cs, ZQCD00 = 1, ZQDW00 = '天', PYSM00 = v.py, WBSM00 = v.py, BH0000 = p.PCID00,
                        MZZYBZ = '0', ORDER0 = v.n
@@ -10,16 +11,6 @@ UPDATE BM_PC0000 p SET ZQCS00 = v.cs, ZQCD00 = 1, ZQDW00 = '天', PYSM00 = v.py,
  WHERE p.PCID00 = v.id;
 
 UPDATE BM_YD0000 SET CYL000 = JL0000, Z2J000 = 1, ZYFYDW = MZFYDW WHERE CYL000 IS NULL;
-
-INSERT INTO XT_ICD900 (ICD900, JBMC00, ICD100, PYSM00, WBSM00, SFCRB0)
-SELECT v.code, v.name, v.code, SF_YJ_GETPYSM(v.name), SF_YJ_GETWBSM(v.name), v.crb
-FROM (VALUES
-    ('J06.9', '急性上呼吸道感染', '0'),
-    ('J20.9', '急性支气管炎', '0'),
-    ('I10', '原发性高血压', '0'),
-    ('A09', '感染性腹泻', '3')
-) v(code, name, crb)
-WHERE NOT EXISTS (SELECT 1 FROM XT_ICD900 i WHERE i.ICD900 = v.code);
 
 INSERT INTO XT_XTMK00 (MKDM00, MKNBMC, MKWBMC, XTDM00, BZ0000) VALUES
     ('8024', 'YS_S_KSCFMBWH', '科室处方模板', '8', '1'),

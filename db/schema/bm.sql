@@ -82,6 +82,14 @@ CREATE TABLE BM_YGBM00 (
 );
 CREATE INDEX BM_YGBM00_XKH000 ON BM_YGBM00 (upper(XKH000));
 CREATE INDEX BM_YGBM00_BMBH00 ON BM_YGBM00 (BMBH00);
+-- VW_ZY_YSXX00: the doctors the lookups offer: ZWXM00 name, XKH000 staff card, PYSM00 and
+-- WBSM00 initials, BMMC00 department name, YGBH00 staff number; cancelled staff
+-- (CZBZ00 "2") are left out.
+CREATE VIEW VW_ZY_YSXX00 AS
+SELECT e.ZWXM00, e.XKH000, e.PYSM00, e.WBSM00, d.BMMC00, e.YGBH00
+  FROM BM_YGBM00 e
+  LEFT JOIN BM_BMBM00 d ON d.BMBH00 = e.BMBH00
+ WHERE COALESCE(e.CZBZ00, '1') <> '2';
 
 -- Skin-test kinds picked on prescription lines that need a skin test, and read by the
 -- item rules. PSID00 from SQ_BM_PS0000_PSID00 as its plain digits; "00" is the none row
@@ -421,6 +429,19 @@ CREATE INDEX BM_BRXXZD_ZDLB00 ON BM_BRXXZD (ZDLB00, FJDID0);
 CREATE INDEX BM_BRXXZD_MC0000 ON BM_BRXXZD (MC0000);
 CREATE INDEX BM_BRXXZD_PY0000 ON BM_BRXXZD (PY0000);
 CREATE INDEX BM_BRXXZD_WB0000 ON BM_BRXXZD (WB0000);
+-- VM_BM_BRXXZD: the address pick lists of the report card, one row per valid place
+-- (XXZDID, MC0000, level ZDLB00, parent FJDID0, ordering SFMRZ0: the default entry "0"
+-- first). A place valid under any parent (FJDID0 0) is listed under every place of the
+-- level above, so each list is found by its parent alone.
+CREATE VIEW VM_BM_BRXXZD AS
+SELECT z.XXZDID, z.MC0000, z.ZDLB00, z.FJDID0, z.SFMRZ0
+  FROM BM_BRXXZD z
+ WHERE z.SFYX00 = 'Y' AND (z.ZDLB00 = 1 OR z.FJDID0 <> 0)
+UNION ALL
+SELECT z.XXZDID, z.MC0000, z.ZDLB00, p.XXZDID AS FJDID0, z.SFMRZ0
+  FROM BM_BRXXZD z
+  JOIN BM_BRXXZD p ON p.ZDLB00 = z.ZDLB00 - 1 AND p.SFYX00 = 'Y'
+ WHERE z.SFYX00 = 'Y' AND z.ZDLB00 > 1 AND z.FJDID0 = 0;
 
 -- Dosing frequencies; YXBZ00 'Y' valid. ZQCS00 the times per cycle, ZQCD00 the cycle's
 -- length in its unit ZQDW00 ("天", "周", "小时"); MZZYBZ "0" outpatient and inpatient, "1"

@@ -147,32 +147,6 @@ GRANT USAGE ON SCHEMA :"owner" TO :"boot_role";
 GRANT SELECT (SJKYH0, SYZT00, SJKKL0, SJKMM0) ON XT_DBMS00 TO :"boot_role";
 GRANT INSERT ON XT_XTLJ00 TO :"boot_role";
 
--- The disease dictionary: ICD900 the code (stored without padding), JBMC00 the disease,
--- ICD100 its ICD-10 code, FZM000 an auxiliary code, PYSM00/WBSM00 the pinyin and wubi
--- initials the lookups search; SFCRB0 the notifiable class ("0" not notifiable, "1" to
--- "3" the classes), YQBGBZ "1" the disease is reported as an epidemic.
-CREATE TABLE XT_ICD900 (
-    ICD900 varchar(20) PRIMARY KEY,
-    JBMC00 varchar(100) NOT NULL,
-    ICD100 varchar(20),
-    FZM000 varchar(20),
-    PYSM00 varchar(30),
-    WBSM00 varchar(30),
-    SFCRB0 char(1) DEFAULT '0',
-    YQBGBZ char(1) DEFAULT '0'
-);
-CREATE INDEX XT_ICD900_JBMC00 ON XT_ICD900 (JBMC00);
-CREATE INDEX XT_ICD900_PYSM00 ON XT_ICD900 (PYSM00);
-CREATE INDEX XT_ICD900_WBSM00 ON XT_ICD900 (WBSM00);
-
--- VW_XT_ICD900: the disease lookups' view of the dictionary: JBMC00 (also as ZDMC00, the
--- diagnosis name), ICD900, ICD100, FZM000, PYSM00, WBSM00, SFCRB0 and COLOUR, the row
--- colour of the hint list ($00BBGGRR): notifiable diseases in red, the others black.
-CREATE VIEW VW_XT_ICD900 AS
-SELECT JBMC00, ICD900, ICD100, FZM000, PYSM00, WBSM00, JBMC00 AS ZDMC00, SFCRB0,
-       CASE WHEN COALESCE(SFCRB0, '0') <> '0' THEN 255 ELSE 0 END AS COLOUR
-  FROM XT_ICD900;
-
 -- Grid layouts: one row per column of a grid, per employee and department (YGBH00 and
 -- BMBH00 0: everyone's default). DLXTMC the program's title, CTMC00 the window, DBGRIN
 -- the grid; LS0000 the 0-based position, SFXS00 "Y" shown / "N" hidden, FLDNME the field,
@@ -202,3 +176,28 @@ CREATE TABLE XT_FTPSRV (
     PORT00 numeric(6) DEFAULT 21
 );
 
+-- The disease dictionary: ICD900 the code (stored without padding), JBMC00 the disease,
+-- ICD100 its ICD-10 code, FZM000 an auxiliary code, PYSM00/WBSM00 the pinyin and wubi
+-- initials the lookups search; SFCRB0 the notifiable class ("0" not notifiable, "1" to
+-- "3" the classes), YQBGBZ "1" the disease is reported as an epidemic.
+CREATE TABLE XT_ICD900 (
+    ICD900 varchar(20) PRIMARY KEY,
+    JBMC00 varchar(100) NOT NULL,
+    ICD100 varchar(20),
+    FZM000 varchar(20),
+    PYSM00 varchar(30),
+    WBSM00 varchar(30),
+    SFCRB0 char(1) DEFAULT '0',
+    YQBGBZ char(1) DEFAULT '0'
+);
+CREATE INDEX XT_ICD900_JBMC00 ON XT_ICD900 (JBMC00);
+CREATE INDEX XT_ICD900_PYSM00 ON XT_ICD900 (PYSM00);
+CREATE INDEX XT_ICD900_WBSM00 ON XT_ICD900 (WBSM00);
+
+-- VW_XT_ICD900: the disease lookups' view of the dictionary: JBMC00 (also as ZDMC00, the
+-- diagnosis name), ICD900, ICD100, FZM000, PYSM00, WBSM00, SFCRB0 and COLOUR, the row
+-- colour of the hint list ($00BBGGRR): notifiable diseases in red, the others black.
+CREATE VIEW VW_XT_ICD900 AS
+SELECT JBMC00, ICD900, ICD100, FZM000, PYSM00, WBSM00, JBMC00 AS ZDMC00, SFCRB0,
+       CASE WHEN COALESCE(SFCRB0, '0') <> '0' THEN 255 ELSE 0 END AS COLOUR
+  FROM XT_ICD900;

@@ -101,17 +101,154 @@ CREATE TABLE YS_BRBQB0 (
 );
 CREATE INDEX YS_BRBQB0_GHID00 ON YS_BRBQB0 (GHID00);
 
--- Infectious-disease report cards: the card DJID00 of the visit MZID00 (SF_BRXXB0.GHID00)
--- of the patient BRID00 for the disease JBMC00, saved by the operator CZY000 on CZRQ00
--- ("YYYYMMDD"). The report windows keep the rest of the card.
+-- Infectious-disease report cards: one row per card, known by its visit MZID00
+-- (SF_BRXXB0.GHID00) and card number KPBH00; every save and confirmation deletes the row
+-- and inserts it again, so DJID00 changes unless a hepatitis-B attached card (YS_CRBFK0)
+-- binds it. BRID00 the patient, JBMC00 the disease, CZY000/CZRQ00/CZSJ00 who saved it and
+-- when (server date "YYYYMMDD", time "HH24:MI:SS"). The patient's data as reported:
+-- HZXM00 name, BRXB00 sex, BRCSRQ birth date ("18991231" unknown, then BRSZNL is the age
+-- in the unit that CRB073/CRB074/CRB075 tick: years, months, days), SFZH00 identity
+-- number, TYDWMC work unit, BRLXDH phone, HEJZXM parent, BRZY00 occupation, BRLS00
+-- origin; the address DZSF00 province, DZDJS0 city, DZXQ00 county, DZXZJD township,
+-- DZC000 village, DZMPH0 house number and BRLXDZ all of it in one text. FBRQ00 onset,
+-- ZDRQ00/ZDSJ00 diagnosis, SWRQ00 death (NULL alive), BLFL01/BLFL02 case class and course,
+-- TKYS00/TKRQ00/TKSJ00 reporting doctor and when the card was filled, JCZCR0 close
+-- contacts with the same symptoms ("0" none, "1" some), ZDXXID the diagnosis reported,
+-- KPLX00 report kind, QTCRB0 other notifiable diseases, DZJBMC corrected disease,
+-- TKYY00 why the card was withdrawn, BGDWMC/BGDWDH the reporting unit and its phone.
+-- CRB001 … CRB083 the disease boxes, "-1" ticked, "0" not (a reader counts anything but
+-- "0" or empty as ticked). SFQR00 "Y" confirmed by QRR000.
 CREATE SEQUENCE IF NOT EXISTS SQ_YS_CRBDJ0_DJID00;
+CREATE SEQUENCE IF NOT EXISTS SQ_CR_CRBDJ0_KPBH00;
 CREATE TABLE YS_CRBDJ0 (
     DJID00 numeric(12) PRIMARY KEY DEFAULT nextval('SQ_YS_CRBDJ0_DJID00'),
     MZID00 numeric(12),
     BRID00 numeric(12),
     JBMC00 varchar(100),
     CZY000 numeric(8),
-    CZRQ00 char(8)
+    CZRQ00 char(8),
+    CZSJ00 char(8),
+    HZXM00 varchar(40),
+    BRXB00 varchar(10),
+    BRCSRQ char(8),
+    SFZH00 varchar(60),
+    TYDWMC varchar(200),
+    BRLXDH varchar(30),
+    DZSF00 varchar(40),
+    DZDJS0 varchar(40),
+    DZXQ00 varchar(40),
+    DZXZJD varchar(40),
+    BRLXDZ varchar(200),
+    BRZY00 varchar(30),
+    HEJZXM varchar(30),
+    BRLS00 varchar(30),
+    FBRQ00 char(8),
+    ZDRQ00 char(8),
+    ZDSJ00 char(8),
+    TKSJ00 char(8),
+    SWRQ00 char(8),
+    BLFL01 varchar(30),
+    BLFL02 varchar(30),
+    TKYS00 numeric(8),
+    TKRQ00 char(8),
+    JCZCR0 char(1),
+    BZ0000 varchar(200),
+    ZDXXID numeric(12),
+    KPBH00 varchar(16),
+    KPLX00 varchar(20),
+    QTCRB0 varchar(100),
+    DZJBMC varchar(60),
+    TKYY00 varchar(50),
+    DZC000 varchar(40),
+    DZMPH0 varchar(40),
+    BRSZNL varchar(10),
+    BGDWMC varchar(60),
+    BGDWDH varchar(30),
+    CRB001 varchar(2),
+    CRB002 varchar(2),
+    CRB003 varchar(2),
+    CRB004 varchar(2),
+    CRB005 varchar(2),
+    CRB006 varchar(2),
+    CRB007 varchar(2),
+    CRB008 varchar(2),
+    CRB009 varchar(2),
+    CRB010 varchar(2),
+    CRB011 varchar(2),
+    CRB012 varchar(2),
+    CRB013 varchar(2),
+    CRB014 varchar(2),
+    CRB015 varchar(2),
+    CRB016 varchar(2),
+    CRB017 varchar(2),
+    CRB018 varchar(2),
+    CRB019 varchar(2),
+    CRB020 varchar(2),
+    CRB021 varchar(2),
+    CRB022 varchar(2),
+    CRB023 varchar(2),
+    CRB024 varchar(2),
+    CRB025 varchar(2),
+    CRB026 varchar(2),
+    CRB027 varchar(2),
+    CRB028 varchar(2),
+    CRB029 varchar(2),
+    CRB030 varchar(2),
+    CRB031 varchar(2),
+    CRB032 varchar(2),
+    CRB033 varchar(2),
+    CRB034 varchar(2),
+    CRB035 varchar(2),
+    CRB036 varchar(2),
+    CRB037 varchar(2),
+    CRB038 varchar(2),
+    CRB039 varchar(2),
+    CRB040 varchar(2),
+    CRB041 varchar(2),
+    CRB042 varchar(2),
+    CRB043 varchar(2),
+    CRB044 varchar(2),
+    CRB045 varchar(2),
+    CRB046 varchar(2),
+    CRB047 varchar(2),
+    CRB048 varchar(2),
+    CRB049 varchar(2),
+    CRB050 varchar(2),
+    CRB051 varchar(2),
+    CRB052 varchar(2),
+    CRB053 varchar(2),
+    CRB054 varchar(2),
+    CRB055 varchar(2),
+    CRB056 varchar(2),
+    CRB057 varchar(2),
+    CRB058 varchar(2),
+    CRB059 varchar(2),
+    CRB060 varchar(2),
+    CRB061 varchar(2),
+    CRB062 varchar(2),
+    CRB063 varchar(2),
+    CRB064 varchar(2),
+    CRB065 varchar(2),
+    CRB066 varchar(2),
+    CRB067 varchar(2),
+    CRB068 varchar(2),
+    CRB069 varchar(2),
+    CRB070 varchar(2),
+    CRB071 varchar(2),
+    CRB072 varchar(2),
+    CRB073 varchar(2),
+    CRB074 varchar(2),
+    CRB075 varchar(2),
+    CRB076 varchar(2),
+    CRB077 varchar(2),
+    CRB078 varchar(2),
+    CRB079 varchar(2),
+    CRB080 varchar(2),
+    CRB081 varchar(2),
+    CRB082 varchar(2),
+    CRB083 varchar(2),
+    SFQR00 char(1) DEFAULT 'N',
+    QRR000 numeric(8)
 );
 CREATE INDEX YS_CRBDJ0_MZID00 ON YS_CRBDJ0 (MZID00);
 CREATE INDEX YS_CRBDJ0_BRID00 ON YS_CRBDJ0 (BRID00, CZRQ00);
@@ -129,6 +266,183 @@ CREATE INDEX YS_YBTSBZ_BRID00 ON YS_YBTSBZ (BRID00, GHID00);
 -- VW_YS_YBTSBZ_OLD: the special diseases of a patient's visits, one row per visit and
 -- disease: BRID00, GHID00, BH0000, MC0000.
 CREATE VIEW VW_YS_YBTSBZ_OLD AS SELECT BRID00, GHID00, BH0000, MC0000 FROM YS_YBTSBZ;
+
+-- Attached cards of a report card (YS_CRBDJ0 by DJID00): CRBBS0 "1" hepatitis B, "2" AIDS
+-- and sexually transmitted disease. Hepatitis B: YXSJ00 when HBsAg turned positive,
+-- CXYGSJ first symptoms ("YYYYMM"), YGTZ00 signs, ALT000 this ALT, HBCJG0 anti-HBc IgM,
+-- YGJCJG liver biopsy, HBSJC0 recovery; AIDS: MZZYBZ/ZYGHID the visit, WHCD00 education,
+-- HYZK00 marriage, JCYXRQ/QZRQ00/TKRQ00 dates, JZXM00 parent, BGYSXM reporting doctor and
+-- FK0001 … FK0063 the answers.
+CREATE SEQUENCE IF NOT EXISTS SQ_YS_CRBFK0_FKID00;
+CREATE TABLE YS_CRBFK0 (
+    FKID00 numeric(12) PRIMARY KEY,
+    DJID00 numeric(12),
+    CRBBS0 char(1),
+    MZZYBZ char(1),
+    ZYGHID numeric(12),
+    YXSJ00 varchar(2),
+    CXYGSJ varchar(6),
+    YGTZ00 varchar(2),
+    ALT000 varchar(20),
+    HBCJG0 varchar(2),
+    YGJCJG varchar(2),
+    HBSJC0 varchar(2),
+    WHCD00 varchar(20),
+    HYZK00 varchar(20),
+    JCYXRQ char(8),
+    QZRQ00 char(8),
+    TKRQ00 char(8),
+    JZXM00 varchar(30),
+    BGYSXM varchar(30),
+    FK0001 varchar(60),
+    FK0002 varchar(60),
+    FK0003 varchar(60),
+    FK0004 varchar(60),
+    FK0005 varchar(60),
+    FK0006 varchar(60),
+    FK0007 varchar(60),
+    FK0008 varchar(60),
+    FK0009 varchar(60),
+    FK0010 varchar(60),
+    FK0011 varchar(60),
+    FK0012 varchar(60),
+    FK0013 varchar(60),
+    FK0014 varchar(60),
+    FK0015 varchar(60),
+    FK0016 varchar(60),
+    FK0017 varchar(60),
+    FK0018 varchar(60),
+    FK0019 varchar(60),
+    FK0020 varchar(60),
+    FK0021 varchar(60),
+    FK0022 varchar(60),
+    FK0023 varchar(60),
+    FK0024 varchar(60),
+    FK0025 varchar(60),
+    FK0026 varchar(60),
+    FK0027 varchar(60),
+    FK0028 varchar(60),
+    FK0029 varchar(60),
+    FK0030 varchar(60),
+    FK0031 varchar(60),
+    FK0032 varchar(60),
+    FK0033 varchar(60),
+    FK0034 varchar(60),
+    FK0035 varchar(60),
+    FK0036 varchar(60),
+    FK0037 varchar(60),
+    FK0038 varchar(60),
+    FK0039 varchar(60),
+    FK0040 varchar(60),
+    FK0041 varchar(60),
+    FK0042 varchar(60),
+    FK0043 varchar(60),
+    FK0044 varchar(60),
+    FK0045 varchar(60),
+    FK0046 varchar(60),
+    FK0047 varchar(60),
+    FK0048 varchar(60),
+    FK0049 varchar(60),
+    FK0050 varchar(60),
+    FK0051 varchar(60),
+    FK0052 varchar(60),
+    FK0053 varchar(60),
+    FK0054 varchar(60),
+    FK0055 varchar(60),
+    FK0056 varchar(60),
+    FK0057 varchar(60),
+    FK0058 varchar(60),
+    FK0059 varchar(60),
+    FK0060 varchar(60),
+    FK0061 varchar(60),
+    FK0062 varchar(60),
+    FK0063 varchar(60)
+);
+CREATE INDEX YS_CRBFK0_DJID00 ON YS_CRBFK0 (DJID00, CRBBS0);
+
+-- VW_YS_MZCRDJ_ALL: the report-card state of every visit, one row per stored card of the
+-- visit MZID00 (SFDJ00 "已登记", the card's own data) and, for a visit without a card, one
+-- row per diagnosis of the visit (one row when it has none) with the patient's data from
+-- the patient master (SFDJ00 "未登记", SFQR00 "N", no DJID00 or KPBH00). SFCRB0 is the
+-- disease dictionary's class of the diagnosis ("0" not notifiable); a card whose
+-- diagnosis is not in the dictionary counts as notifiable. DQKSMC is the visit's
+-- department, TKYSXM and QRRXM0 the names of the reporting and confirming doctors,
+-- TKRQ01 the report date again (the card window's date picker reads it; today for a
+-- visit without a card). The visit's
+-- registration GHH000, JZKS00, JZYS00, JZYSXM, JZRQ00, JZSJ00 come with both kinds.
+CREATE VIEW VW_YS_MZCRDJ_ALL AS
+SELECT c.MZID00, c.DJID00, '已登记'::varchar(6) AS SFDJ00, COALESCE(c.SFQR00, 'N')::char(1) AS SFQR00,
+       COALESCE(i.SFCRB0, '1')::char(1) AS SFCRB0, c.ZDXXID, c.BRID00,
+       c.HZXM00 AS BRXM00, c.HEJZXM, k.BMMC00 AS DQKSMC, c.SFZH00 AS BRZJBH, c.BRXB00, c.BRCSRQ, c.BRSZNL,
+       c.TYDWMC, c.BRLXDH, c.BRLS00, c.BRZY00, c.BGDWMC, c.BGDWDH,
+       c.DZSF00, c.DZDJS0, c.DZXQ00, c.DZXZJD, c.BRLXDZ, c.DZC000, c.DZMPH0,
+       c.FBRQ00, c.ZDRQ00, c.ZDSJ00, c.TKSJ00, c.SWRQ00, c.BLFL01, c.BLFL02,
+       c.TKYS00, t.ZWXM00 AS TKYSXM, c.TKRQ00, c.TKRQ00 AS TKRQ01,
+       c.JBMC00, c.JCZCR0, c.BZ0000, c.KPBH00, c.QTCRB0, c.DZJBMC, c.TKYY00, c.KPLX00,
+       c.CZY000, c.CZRQ00, c.CZSJ00, c.QRR000, q.ZWXM00 AS QRRXM0,
+       r.GHH000, r.JZKS00, r.JZYS00, r.JZYSXM, r.JZRQ00, r.JZSJ00,
+       c.CRB001, c.CRB002, c.CRB003, c.CRB004, c.CRB005, c.CRB006, c.CRB007, c.CRB008, c.CRB009, c.CRB010,
+       c.CRB011, c.CRB012, c.CRB013, c.CRB014, c.CRB015, c.CRB016, c.CRB017, c.CRB018, c.CRB019, c.CRB020,
+       c.CRB021, c.CRB022, c.CRB023, c.CRB024, c.CRB025, c.CRB026, c.CRB027, c.CRB028, c.CRB029, c.CRB030,
+       c.CRB031, c.CRB032, c.CRB033, c.CRB034, c.CRB035, c.CRB036, c.CRB037, c.CRB038, c.CRB039, c.CRB040,
+       c.CRB041, c.CRB042, c.CRB043, c.CRB044, c.CRB045, c.CRB046, c.CRB047, c.CRB048, c.CRB049, c.CRB050,
+       c.CRB051, c.CRB052, c.CRB053, c.CRB054, c.CRB055, c.CRB056, c.CRB057, c.CRB058, c.CRB059, c.CRB060,
+       c.CRB061, c.CRB062, c.CRB063, c.CRB064, c.CRB065, c.CRB066, c.CRB067, c.CRB068, c.CRB069, c.CRB070,
+       c.CRB071, c.CRB072, c.CRB073, c.CRB074, c.CRB075, c.CRB076, c.CRB077, c.CRB078, c.CRB079, c.CRB080,
+       c.CRB081, c.CRB082, c.CRB083
+  FROM YS_CRBDJ0 c
+  LEFT JOIN SF_BRXXB0 r ON r.GHID00 = c.MZID00
+  LEFT JOIN BM_BMBM00 k ON k.BMBH00 = COALESCE(r.JZKS00, r.GHKS00)
+  LEFT JOIN BM_YGBM00 t ON t.YGBH00 = c.TKYS00
+  LEFT JOIN BM_YGBM00 q ON q.YGBH00 = c.QRR000
+  LEFT JOIN YS_BRZDXX d ON d.ZDXXID = c.ZDXXID
+  LEFT JOIN XT_ICD900 i ON i.ICD900 = d.ICD900
+UNION ALL
+SELECT r.GHID00 AS MZID00, NULL::numeric AS DJID00, '未登记'::varchar(6) AS SFDJ00, 'N'::char(1) AS SFQR00,
+       COALESCE(i.SFCRB0, '0')::char(1) AS SFCRB0, d.ZDXXID, r.BRID00,
+       p.BRXM00, NULL::varchar AS HEJZXM, k.BMMC00 AS DQKSMC, p.BRZJBH, p.BRXB00, p.BRCSRQ, NULL::varchar AS BRSZNL,
+       p.TYDWMC, COALESCE(p.BRLXDH, p.BRDH00) AS BRLXDH, p.BRDYFW AS BRLS00, p.BRZY00,
+       NULL::varchar AS BGDWMC, NULL::varchar AS BGDWDH,
+       NULL::varchar AS DZSF00, NULL::varchar AS DZDJS0, NULL::varchar AS DZXQ00, NULL::varchar AS DZXZJD,
+       NULL::varchar AS BRLXDZ, NULL::varchar AS DZC000, NULL::varchar AS DZMPH0,
+       COALESCE(d.ZDRQ00, r.JZRQ00, r.GHRQ00) AS FBRQ00, COALESCE(d.ZDRQ00, r.JZRQ00, r.GHRQ00) AS ZDRQ00,
+       COALESCE(d.ZDSJ00, r.JZSJ00) AS ZDSJ00, NULL::char(8) AS TKSJ00, NULL::char(8) AS SWRQ00,
+       NULL::varchar AS BLFL01, NULL::varchar AS BLFL02,
+       NULL::numeric AS TKYS00, NULL::varchar AS TKYSXM, NULL::char(8) AS TKRQ00,
+       to_char(localtimestamp, 'YYYYMMDD')::char(8) AS TKRQ01,
+       COALESCE(i.JBMC00, d.ZDMC00) AS JBMC00, NULL::char(1) AS JCZCR0, NULL::varchar AS BZ0000,
+       NULL::varchar AS KPBH00, NULL::varchar AS QTCRB0, NULL::varchar AS DZJBMC, NULL::varchar AS TKYY00,
+       NULL::varchar AS KPLX00,
+       NULL::numeric AS CZY000, NULL::char(8) AS CZRQ00, NULL::char(8) AS CZSJ00, NULL::numeric AS QRR000,
+       NULL::varchar AS QRRXM0,
+       r.GHH000, r.JZKS00, r.JZYS00, r.JZYSXM, r.JZRQ00, r.JZSJ00,
+       NULL::varchar(2) AS CRB001, NULL::varchar(2) AS CRB002, NULL::varchar(2) AS CRB003, NULL::varchar(2) AS CRB004,
+       NULL::varchar(2) AS CRB005, NULL::varchar(2) AS CRB006, NULL::varchar(2) AS CRB007, NULL::varchar(2) AS CRB008,
+       NULL::varchar(2) AS CRB009, NULL::varchar(2) AS CRB010, NULL::varchar(2) AS CRB011, NULL::varchar(2) AS CRB012,
+       NULL::varchar(2) AS CRB013, NULL::varchar(2) AS CRB014, NULL::varchar(2) AS CRB015, NULL::varchar(2) AS CRB016,
+       NULL::varchar(2) AS CRB017, NULL::varchar(2) AS CRB018, NULL::varchar(2) AS CRB019, NULL::varchar(2) AS CRB020,
+       NULL::varchar(2) AS CRB021, NULL::varchar(2) AS CRB022, NULL::varchar(2) AS CRB023, NULL::varchar(2) AS CRB024,
+       NULL::varchar(2) AS CRB025, NULL::varchar(2) AS CRB026, NULL::varchar(2) AS CRB027, NULL::varchar(2) AS CRB028,
+       NULL::varchar(2) AS CRB029, NULL::varchar(2) AS CRB030, NULL::varchar(2) AS CRB031, NULL::varchar(2) AS CRB032,
+       NULL::varchar(2) AS CRB033, NULL::varchar(2) AS CRB034, NULL::varchar(2) AS CRB035, NULL::varchar(2) AS CRB036,
+       NULL::varchar(2) AS CRB037, NULL::varchar(2) AS CRB038, NULL::varchar(2) AS CRB039, NULL::varchar(2) AS CRB040,
+       NULL::varchar(2) AS CRB041, NULL::varchar(2) AS CRB042, NULL::varchar(2) AS CRB043, NULL::varchar(2) AS CRB044,
+       NULL::varchar(2) AS CRB045, NULL::varchar(2) AS CRB046, NULL::varchar(2) AS CRB047, NULL::varchar(2) AS CRB048,
+       NULL::varchar(2) AS CRB049, NULL::varchar(2) AS CRB050, NULL::varchar(2) AS CRB051, NULL::varchar(2) AS CRB052,
+       NULL::varchar(2) AS CRB053, NULL::varchar(2) AS CRB054, NULL::varchar(2) AS CRB055, NULL::varchar(2) AS CRB056,
+       NULL::varchar(2) AS CRB057, NULL::varchar(2) AS CRB058, NULL::varchar(2) AS CRB059, NULL::varchar(2) AS CRB060,
+       NULL::varchar(2) AS CRB061, NULL::varchar(2) AS CRB062, NULL::varchar(2) AS CRB063, NULL::varchar(2) AS CRB064,
+       NULL::varchar(2) AS CRB065, NULL::varchar(2) AS CRB066, NULL::varchar(2) AS CRB067, NULL::varchar(2) AS CRB068,
+       NULL::varchar(2) AS CRB069, NULL::varchar(2) AS CRB070, NULL::varchar(2) AS CRB071, NULL::varchar(2) AS CRB072,
+       NULL::varchar(2) AS CRB073, NULL::varchar(2) AS CRB074, NULL::varchar(2) AS CRB075, NULL::varchar(2) AS CRB076,
+       NULL::varchar(2) AS CRB077, NULL::varchar(2) AS CRB078, NULL::varchar(2) AS CRB079, NULL::varchar(2) AS CRB080,
+       NULL::varchar(2) AS CRB081, NULL::varchar(2) AS CRB082, NULL::varchar(2) AS CRB083
+  FROM SF_BRXXB0 r
+  LEFT JOIN BM_BRXXB0 p ON p.BRID00 = r.BRID00
+  LEFT JOIN BM_BMBM00 k ON k.BMBH00 = COALESCE(r.JZKS00, r.GHKS00)
+  LEFT JOIN YS_BRZDXX d ON d.GHID00 = r.GHID00
+  LEFT JOIN XT_ICD900 i ON i.ICD900 = d.ICD900
+ WHERE NOT EXISTS (SELECT 1 FROM YS_CRBDJ0 x WHERE x.MZID00 = r.GHID00);
 
 -- Cardiovascular registration cards (acute coronary events and strokes), one per
 -- outpatient visit (ZYGHID the visit's GHID00), written by the card window of the

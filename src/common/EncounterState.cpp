@@ -19,8 +19,6 @@ QString CurPatientOccupation;
 QString IniPrintAfterSave = QStringLiteral("N");
 QString EmpHomeDeptNo;
 QString ChosenScheduleId;
-QString CurReportCardId;
-bool InfectiousCardEditMode = false;
 
 const std::vector<TEncounterSheet>& EncounterSheets()
 {

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/ReportCardOpening.h"
 #include "core/Money.h"
 
 #include <QString>
@@ -37,7 +38,7 @@ class DbSession;
 //   DefaultHerbalNoteId, …Flag       DefaultDecoctionMethod, DefaultDecoctionMethodFlag
 //   PrintPrescriptionOnSave          IniPrintAfterSave
 //   RequestFormButtonSwitch          BloodRequestEnabled
-//   CrbCardId                        CurReportCardId
+//   CrbCardId                        CurReportCardId (the card's CardId)
 //   DoctorDeptNo                     EmpHomeDeptNo
 //   TransferKeepsDoctor              TransferKeptByDoctor (the transfer window's)
 
@@ -209,9 +210,11 @@ extern QString EmpHomeDeptNo;         // the doctor's own department (BM_YGBM00.
 extern QString ChosenScheduleId;      // the schedule row the queue window chose
 
 // Shared with the infectious-disease report windows: the key DJID00 of the visit's report
-// card, and whether that window opens it for modification rather than a new card.
-extern QString CurReportCardId;
-extern bool InfectiousCardEditMode;
+// card, and whether that window shows it browsing rather than for editing. They are the
+// card's opening values CardId and CardBrowseOnly (common/ReportCardOpening.h) under the
+// encounter window's names.
+inline QString& CurReportCardId = CardId;
+inline bool& InfectiousCardEditMode = CardBrowseOnly;
 
 // Every global above back to its start value.
 void ResetEncounterGlobals();

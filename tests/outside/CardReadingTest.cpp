@@ -31,6 +31,7 @@
 
 #include <functional>
 #include <utility>
+#include <sys/stat.h>
 
 namespace {
 
@@ -933,10 +934,15 @@ protected:
         const QString script = folder + "/interface.sh";
         QFile f(script);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        // Waiting is a read with a time-out on a pipe nobody writes: no child process
-        // while idle, so the process list shows only the program itself.
+        // Waiting is a read with a time-out on a pipe nobody writes. The pipe is made
+        // here, not by the script: a process substitution would fork a child carrying
+        // the program's name, which can outlive a killed program on a busy machine and
+        // be found in its place. So the script never forks while idle or at its start.
+        const QString fifo = folder + "/wait.fifo";
+        QFile::remove(fifo);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
         f.write("cd \"$1\" || exit 1\n"
-                "exec 3<> <(:)\n"
+                "exec 3<> wait.fifo\n"
                 "while true; do\n"
                 "  if [ -f Request.txt ]; then\n"
                 "    read -r -t 0.05 -u 3\n"

@@ -3,6 +3,7 @@
 
 #include "common/Checks.h"
 #include "common/EncounterState.h"
+#include "common/ReportCardOpening.h"
 #include "common/RequestDocument.h"
 #include "common/StartupRoutines.h"
 #include "common/VisitRecords.h"
@@ -94,6 +95,8 @@ void TestEnvironment::ResetProgramState()
     ResetWsParams();
     ResetVisitRecords();
     ResetEncounterGlobals();
+    ResetReportCardOpening();
+    SetReportCardShower({});
     ResetAccountCard();
     ResetRequestDocument();
     ResetStartupRoutines();

@@ -1,0 +1,30 @@
+#pragma once
+#include <QDate>
+#include <QTime>
+#include <QWidget>
+
+class QCheckBox;
+class QDateTimeEdit;
+
+// A date or time picker of the report card, with a tick box in front when it shows one
+// (the birth date: ticked means known). Setting a value or the tick in code says nothing;
+// Changed tells of what the user did, as the card's change handlers expect.
+class TCardDatePicker : public QWidget {
+    Q_OBJECT
+public:
+    enum Kind { DateKind, TimeKind };
+    TCardDatePicker(Kind kind, bool showCheckbox, QWidget* parent = nullptr);
+
+    QCheckBox* CheckBox = nullptr;  // null without a tick box
+    QDateTimeEdit* Edit = nullptr;
+
+    bool Checked() const;
+    void SetChecked(bool checked);
+    QDate Date() const;
+    void SetDate(const QDate& date);
+    QTime Time() const;
+    void SetTime(const QTime& time);
+
+signals:
+    void Changed();
+};

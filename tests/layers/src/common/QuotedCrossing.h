@@ -1,0 +1,3 @@
+#pragma once
+// Same crossing, spelled with quotes.
+#include "app/MainWindow.h"

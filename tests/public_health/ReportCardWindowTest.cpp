@@ -1,0 +1,646 @@
+// The report card window offscreen in both layouts: how its openers show it, loading a
+// visit's card and a blank card, the browse and edit states, the entry rules as the user
+// meets them, saving and confirming through the toolbar, the card-number lookup and a
+// failed load.
+#include "CardFixture.h"
+#include "common/EncounterState.h"
+#include "core_ui/WindowRegistry.h"
+#include "public_health/PublicHealthWindows.h"
+#include "public_health/ReportCardControls.h"
+#include "public_health/TfrmCR_CRBDJ0.h"
+#include "widgets/InputControls.h"
+#include "widgets/InputEditBDE.h"
+#include "widgets/TfrmYS_UserCheck.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QGroupBox>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QTest>
+#include <QToolButton>
+#include <memory>
+
+namespace {
+
+class ReportCardWindowTest : public CardFixture {
+protected:
+    void SetUp() override
+    {
+        CardFixture::SetUp();
+        patient(610001, "陈晓明", "男", "19800101", "本县区", "工人");
+        visit(710001, 610001);
+        CardVisitId = u("710001");
+    }
+    void TearDown() override
+    {
+        CardFixture::TearDown();
+        closeWindow();
+    }
+
+    TReportCardWindow& open(bool newLayout)
+    {
+        closeWindow();
+        if (newLayout)
+            window = new TfrmCR_CRBDJ0_NEW;
+        else
+            window = new TfrmCR_CRBDJ0;
+        window->show();
+        QApplication::setActiveWindow(window);
+        return *window;
+    }
+    void closeWindow()
+    {
+        delete window.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    void focus(QWidget* w)
+    {
+        QApplication::setActiveWindow(window);
+        w->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::processEvents();
+    }
+    // A stored card of the visit, written as the window writes it.
+    qint64 fullCard(const char* number, const char* disease = "肺结核")
+    {
+        const qint64 id = storedCard(710001, 610001, disease, u(number), serverDay());
+        given("UPDATE YS_CRBDJ0 SET BRXB00='男', BRCSRQ='19800101', SFZH00='350102198001010018', TYDWMC='安宁机械厂',"
+                " BRLXDH='13800000001', DZSF00='Tarnholm省', DZDJS0='清河市', DZXQ00='城关镇', DZXZJD='东街社区',"
+                " DZC000='三村', DZMPH0='5号', BRLXDZ='Tarnholm省清河市城关镇东街社区三村5号', BRZY00='工人',"
+                " BRLS00='本县区', FBRQ00=?, ZDRQ00=?, ZDSJ00='09:40:00', TKSJ00='10:00:00', BLFL01='临床诊断病例',"
+                " BLFL02='急性', TKYS00=1002, TKRQ00=?, JCZCR0='1', KPLX00='2.订正报告', CRB025='-1', CRB026='-1',"
+                " CRB001='0', BZ0000='备注', SWRQ00=? WHERE DJID00=?",
+                {serverDay(-2), serverDay(-1), serverDay(), serverDay(), id});
+        return id;
+    }
+    bool ticked(int box) { return window->CheckBox(box)->isChecked(); }
+
+    // The user ticks or unticks a box with the space key.
+    void tick(int box, bool on = true)
+    {
+        QCheckBox* b = window->CheckBox(box);
+        ASSERT_TRUE(b->isVisible() && b->isEnabled()) << "box " << box;
+        ASSERT_NE(b->isChecked(), on) << "box " << box;
+        focus(b);
+        QTest::keyClick(b, Qt::Key_Space);
+        ASSERT_EQ(b->isChecked(), on) << "box " << box;
+    }
+    void untick(int box) { tick(box, false); }
+    // The user moves through a list with the arrow keys until it shows text.
+    void choose(QComboBox* c, const QString& text)
+    {
+        const int target = c->findText(text);
+        ASSERT_GE(target, 0) << s(text);
+        focus(c);
+        for (int guard = c->count(); c->currentIndex() != target && guard > 0; --guard)
+            QTest::keyClick(c, c->currentIndex() < target ? Qt::Key_Down : Qt::Key_Up);
+        ASSERT_EQ(c->currentIndex(), target) << s(text);
+    }
+    // The user types over the text of an editable list: the old text deleted, the new one
+    // committed by the input method, as Chinese words arrive.
+    void typeInto(QComboBox* c, const QString& text)
+    {
+        focus(c->lineEdit());
+        c->lineEdit()->selectAll();
+        QTest::keyClick(c->lineEdit(), Qt::Key_Delete);
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QApplication::sendEvent(c->lineEdit(), &commit);
+    }
+
+    QPointer<TReportCardWindow> window;
+};
+
+TEST_F(ReportCardWindowTest, OpenersGetTheConfiguredLayout)
+{
+    ShowReportCard(nullptr);
+    boxes.expectOne(IMessageBoxes::Error, u("frmCR_CRBDJ0没有注册,请在TfrmMain.FormShow中注册! "));
+
+    RegisterPublicHealthWindows();
+    EXPECT_TRUE(IsWindowClassRegistered(u("TfrmCR_CRBDJ0")));
+    EXPECT_TRUE(IsWindowClassRegistered(u("TfrmCR_CRBDJ0_NEW")));
+    QString shown, caption, card;
+    bool editing = false;
+    const auto look = [&](QWidget* w) {
+        shown = QString::fromLatin1(w->metaObject()->className());
+        caption = w->windowTitle();
+        if (auto* c = qobject_cast<TReportCardWindow*>(w)) {
+            card = c->EdtJBMC->text();
+            editing = c->CardEditState == 2;
+        }
+        return 0;
+    };
+    diagnosis(710001, "A15.0", "肺结核");
+    dialogs.expect(u("frmCR_CRBDJ0"), look);
+    ShowReportCard(nullptr);
+    EXPECT_EQ(s(shown), "TfrmCR_CRBDJ0");
+    EXPECT_EQ(s(caption), "传染病登记");
+    EXPECT_EQ(s(card), "肺结核") << "the visit's notifiable row";
+    EXPECT_TRUE(editing);
+
+    WsParams.YS_CRBDJSFCYXGS = u("Y");
+    SetReportCardFromRegistration(u("710001"), 610001);
+    EXPECT_TRUE(NewCardFromRegistration);
+    EXPECT_FALSE(CardFromRegistration);
+    dialogs.expect(u("frmCR_CRBDJ0_NEW"), look);
+    ShowReportCard(nullptr);
+    EXPECT_EQ(s(shown), "TfrmCR_CRBDJ0_NEW");
+    EXPECT_EQ(boxes.pending(), 0u);
+}
+
+TEST_F(ReportCardWindowTest, RefreshShowsTheVisitsCard)
+{
+    fullCard("0000042");
+    CardBrowseOnly = true;
+    TReportCardWindow& w = open(false);
+    EXPECT_EQ(s(w.EcbHZXM->currentText()), "陈晓明");
+    EXPECT_EQ(s(w.EcbXB->currentText()), "男");
+    EXPECT_TRUE(w.dtpCSRQ->Checked());
+    EXPECT_EQ(w.dtpCSRQ->Date(), QDate(1980, 1, 1));
+    EXPECT_EQ(s(w.EdtNL->text()), s(QString::number(CardAgeYears(QDate(1980, 1, 1), ServerNow().date()))));
+    EXPECT_FALSE(w.Panel_SZNL->isVisible()) << "a known birth date";
+    EXPECT_EQ(s(w.EcbZY->currentText()), "工人");
+    EXPECT_EQ(s(w.EcbSheng->currentText() + w.EcbShi->currentText() + w.EcbXian->currentText() +
+                w.EcbXiang->currentText()),
+              "Tarnholm省清河市城关镇东街社区");
+    EXPECT_EQ(w.EcbShi->count(), 3) << "the province's cities";
+    EXPECT_EQ(s(w.EdtLXDZ->text()), "Tarnholm省清河市城关镇东街社区三村5号");
+    EXPECT_EQ(w.dtpZDRQ->Date(), serverDate(-1));
+    EXPECT_EQ(s(w.dtpZDSJ->Time().toString("HH:mm:ss")), "09:40:00");
+    EXPECT_TRUE(w.ChbSWRQ->isChecked());
+    EXPECT_TRUE(w.DtpSWRQ->isVisible());
+    EXPECT_EQ(s(w.EdtTKYS->text()), "李芳");
+    EXPECT_EQ(s(w.EdtTKYS->SelectedValues.value(5)), "1002");
+    EXPECT_EQ(s(w.EcbYWXTZZ->currentText()), "有");
+    EXPECT_EQ(s(w.EcbKPLX->currentText()), "2.订正报告");
+    EXPECT_EQ(s(w.LbllKPBH->text()), "0000042");
+    EXPECT_TRUE(w.InputEdit_KPBH->isVisible());
+    EXPECT_EQ(s(w.LoadedCardNo), "0000042");
+    EXPECT_TRUE(ticked(25) && ticked(26));
+    EXPECT_FALSE(ticked(1));
+    // Browsing: the patient panel is locked and cream, the diseases stay open.
+    EXPECT_EQ(w.CardEditState, 0);
+    EXPECT_FALSE(w.EcbHZXM->isEnabled());
+    EXPECT_FALSE(w.EdtBZ->isEnabled()) << "the older layout's report lies on the patient panel";
+    EXPECT_TRUE(w.CheckBox(2)->isEnabled());
+    EXPECT_TRUE(w.EdtQTCRB0->isEnabled());
+    EXPECT_FALSE(w.TBtnSave->isEnabled());
+    EXPECT_TRUE(w.TBtnEdit->isEnabled());
+    EXPECT_EQ(w.EdtGZDW->palette().color(QPalette::Base), DelphiColour(15266815));
+    EXPECT_FALSE(w.Edt_SZNL->isEnabled());
+
+    w.TBtnEdit->click();
+    EXPECT_EQ(w.CardEditState, 2);
+    EXPECT_TRUE(w.EcbHZXM->isEnabled());
+    EXPECT_TRUE(w.Edt_SZNL->isEnabled());
+    EXPECT_FALSE(w.EdtKS->isEnabled()) << "the department is only shown";
+    EXPECT_FALSE(w.TBtnEdit->isEnabled());
+    EXPECT_TRUE(w.TBtnSave->isEnabled());
+    EXPECT_NE(w.EdtGZDW->palette().color(QPalette::Base), DelphiColour(15266815));
+    EXPECT_EQ(boxes.pending(), 0u);
+}
+
+TEST_F(ReportCardWindowTest, NewerLayoutLoadsItsBoxesFromTheTexts)
+{
+    fullCard("0000042");
+    given("UPDATE YS_CRBDJ0 SET BRZY00='其他（木匠）', BLFL01='实验室确诊病例', BLFL02='慢性', KPLX00='订正报告',"
+            " BGDWMC=NULL, BRLS00='本省其它地市'");
+    TReportCardWindow& w = open(true);
+    EXPECT_EQ(s(w.OriginText), "") << "the older layout's origin matches no box";
+    EXPECT_TRUE(ticked(107));
+    EXPECT_EQ(s(w.EdtQTZY->text()), "木匠");
+    EXPECT_TRUE(ticked(111));
+    EXPECT_EQ(s(w.CaseClassText), "实验室确诊病例");
+    EXPECT_TRUE(ticked(114));
+    EXPECT_TRUE(ticked(85));
+    EXPECT_FALSE(ticked(84));
+    EXPECT_EQ(s(w.CardKindText), "订正报告");
+    EXPECT_EQ(s(w.EdtBGDW->text()), "Tarnholm省人民医院") << "the hospital when the card names no unit";
+    EXPECT_FALSE(w.EdtJBMC->isVisible());
+    EXPECT_TRUE(w.Panel_SZNL->isVisible()) << "always shown in the newer layout";
+    EXPECT_EQ(w.CardEditState, 2) << "not browse-only";
+    EXPECT_TRUE(w.EdtBZ->isEnabled());
+    EXPECT_EQ(s(w.CheckBox(61)->text()), "甲型H1H1流感、");
+    // Typing an actual age with a known birth date is refused.
+    focus(w.Edt_SZNL);
+    QTest::keyClick(w.Edt_SZNL, Qt::Key_5);
+    boxes.expectOne(IMessageBoxes::Warning, u("已填写出生日期，无需填写实足年龄！"));
+    EXPECT_EQ(s(w.Edt_SZNL->text()), "");
+    EXPECT_TRUE(w.EdtGZDW->hasFocus());
+}
+
+TEST_F(ReportCardWindowTest, FromRegistrationABlankCardIsSavedAndTheWindowCloses)
+{
+    WsParams.YS_CRBDJSFCYXGS = u("Y");
+    diagnosis(710001, "J06.9", "急性上呼吸道感染");
+    diagnosis(710001, "A15.0", "肺结核");
+    SetReportCardFromRegistration(u("710001"), 610001);
+    TReportCardWindow& w = open(true);
+    EXPECT_EQ(w.CardEditState, 2);
+    EXPECT_FALSE(w.CardLoaded());
+    EXPECT_EQ(s(w.EcbHZXM->currentText()), "陈晓明");
+    EXPECT_EQ(s(w.EdtKS->text()), "内科");
+    EXPECT_EQ(s(w.EdtJBMC->text()), "肺结核") << "the reportable diagnosis";
+    EXPECT_EQ(s(w.EdtTKYS->text()), "张明");
+    EXPECT_EQ(s(w.EdtBGDW->text()), "Tarnholm省人民医院");
+    EXPECT_TRUE(ticked(86)) << "the patient's origin";
+    EXPECT_EQ(s(w.OriginText), "本县区");
+    EXPECT_TRUE(ticked(100)) << "the patient's occupation";
+    EXPECT_TRUE(ticked(84));
+    EXPECT_EQ(s(w.CardKindText), "初次报告");
+    EXPECT_EQ(s(w.EcbXian->currentText()), "清河市") << "the patient master has no county: the city stands in";
+    EXPECT_EQ(s(w.LbllKPBH->text()), "");
+    EXPECT_FALSE(w.InputEdit_KPBH->isVisible());
+
+    // The doctor completes it.
+    tick(110);
+    tick(25);
+    typeInto(w.EcbXian, u("城关镇"));
+    EXPECT_EQ(w.EcbXiang->count(), 1) << "a typed county outside the list has no townships";
+    typeInto(w.EcbXiang, u("东街社区"));
+    w.TBtnSave->click();
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_FALSE(w.isVisible()) << "closed for the registration window";
+    EXPECT_FALSE(NewCardFromRegistration);
+    EXPECT_EQ(s(cell("SELECT JBMC00 || '|' || BRLS00 || '|' || BRZY00 || '|' || BLFL01 || '|' || BLFL02 || '|' ||"
+                     " KPLX00 || '|' || CRB025 FROM YS_CRBDJ0 WHERE MZID00=710001")),
+              "肺结核|本县区|工人|临床诊断病例|未分类|初次报告|-1");
+    EXPECT_EQ(s(CardId), s(cell("SELECT DJID00 FROM YS_CRBDJ0")));
+    EXPECT_EQ(s(w.LoadedCardNo), s(cell("SELECT KPBH00 FROM YS_CRBDJ0")));
+}
+
+TEST_F(ReportCardWindowTest, SavingFromTheEncounterStaysOpenBrowsing)
+{
+    diagnosis(710001, "A15.0", "肺结核");
+    TReportCardWindow& w = open(false);
+    ASSERT_TRUE(w.CardLoaded()) << "the visit's unreported row";
+    EXPECT_EQ(s(w.EdtTKYS->text()), "张明") << "the reporter of a card not yet written";
+    EXPECT_EQ(s(w.EcbBLFL1->currentText() + w.EcbBLFL2->currentText()), "临床诊断病例未分类");
+    EXPECT_EQ(s(w.EcbBRSY->currentText()), "本县区");
+    // The saved card's checks stop at the first gap, and focus it.
+    w.TBtnSave->click();
+    boxes.expectOne(IMessageBoxes::Warning, u("现住地址到'乡镇'之前的数据必须填写！"));
+    EXPECT_EQ(w.CardEditState, 2);
+    EXPECT_EQ(s(cell("SELECT count(*) FROM YS_CRBDJ0")), "0");
+
+    // The user picks the county and township from the lists.
+    choose(w.EcbShi, u("清河市"));
+    choose(w.EcbXian, u("城关镇"));
+    ASSERT_EQ(w.EcbXiang->count(), 3);
+    choose(w.EcbXiang, u("东街社区"));
+    tick(26);
+    EXPECT_TRUE(ticked(25)) << "a sub-type ticks its head";
+    w.TBtnSave->click();
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.CardEditState, 0);
+    const QString number = cell("SELECT KPBH00 FROM YS_CRBDJ0");
+    EXPECT_EQ(s(w.LbllKPBH->text()), s(number));
+    EXPECT_EQ(s(cell("SELECT DZXQ00 || DZXZJD || '|' || BRLXDZ || '|' || ZDXXID FROM YS_CRBDJ0")),
+              s(u("城关镇东街社区|Tarnholm省清河市城关镇东街社区|") +
+                cell("SELECT ZDXXID FROM YS_BRZDXX WHERE ICD900='A15.0'")));
+    EXPECT_EQ(s(w.qryJBXX.value("SFDJ00").toString()), "已登记") << "the refresh shows the saved card";
+
+    // A second card of the visit through 新增; the refresh shows the one just saved.
+    w.TBtnAdd->click();
+    EXPECT_EQ(w.CardEditState, 2);
+    EXPECT_EQ(s(w.LbllKPBH->text()), "");
+    EXPECT_FALSE(ticked(25)) << "a blank card";
+    typeInto(w.EcbXian, u("城关镇"));
+    typeInto(w.EcbXiang, u("东街社区"));
+    w.EdtJBMC->setText(u("流行性感冒"));
+    tick(51);
+    w.TBtnSave->click();
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(s(cell("SELECT count(*) FROM YS_CRBDJ0")), "2");
+    EXPECT_EQ(s(w.EdtJBMC->text()), "流行性感冒") << "the last saved card, not the visit's first";
+}
+
+TEST_F(ReportCardWindowTest, TypingANameOverAnUnreportedRowPutsThePatientBack)
+{
+    TReportCardWindow& w = open(false);
+    ASSERT_EQ(s(w.qryJBXX.value("SFDJ00").toString()), "未登记");
+    w.EdtHEJZ->setText(u("家长"));
+    w.EdtSFZH->setText(u("1"));
+    w.dtpCSRQ->SetDate(QDate(2001, 2, 3));
+    typeInto(w.EcbHZXM, u("陈晓"));
+    EXPECT_EQ(s(w.EdtHEJZ->text()), "");
+    EXPECT_EQ(s(w.EdtSFZH->text()), "350102198001010018");
+    EXPECT_EQ(w.dtpCSRQ->Date(), QDate(1980, 1, 1));
+    EXPECT_EQ(s(w.EdtGZDW->text()), "安宁机械厂");
+    // A stored card keeps what the user types.
+    fullCard("0000042");
+    w.TBtnRefreshClick();
+    w.EdtSFZH->setText(u("1"));
+    typeInto(w.EcbHZXM, u("陈"));
+    EXPECT_EQ(s(w.EdtSFZH->text()), "1");
+}
+
+TEST_F(ReportCardWindowTest, AddressListsFollowTheChoice)
+{
+    CardVisitId = u("710099");  // a provisional visit: no registration row, no card
+    TReportCardWindow& w = open(false);
+    EXPECT_FALSE(w.CardLoaded());
+    EXPECT_EQ(w.EcbSheng->count(), 2);
+    EXPECT_EQ(w.EcbShi->count(), 0) << "nothing loaded: the province's change has not run";
+    w.TBtnAddClick();
+    EXPECT_EQ(s(w.EcbHZXM->currentText()), "") << "新增 needs a loaded card";
+    EXPECT_EQ(w.EcbHZXM->count(), 0);
+    choose(w.EcbSheng, u("Velmor省"));
+    EXPECT_EQ(s(w.EcbShi->currentText()), "北塘市");
+    choose(w.EcbSheng, u("Tarnholm省"));
+    EXPECT_EQ(s(w.EcbShi->currentText()), "清河市") << "the first city chosen";
+    EXPECT_EQ(s(w.EcbXian->currentText()), "") << "the county on its blank entry";
+    EXPECT_EQ(w.EcbXian->count(), 3);
+    EXPECT_EQ(w.EcbXiang->count(), 1) << "no county: only the blank township";
+    // A typed name that is not in the list empties the lists below it.
+    typeInto(w.EcbShi, u("无名市"));
+    EXPECT_EQ(w.EcbXian->count(), 1);
+    EXPECT_EQ(s(w.EdtLXDZ->text()), "Tarnholm省无名市");
+    w.EcbSZC->setText(u("三村"));
+    w.EcbMP->setText(u("5号"));
+    EXPECT_EQ(s(w.EdtLXDZ->text()), "Tarnholm省无名市三村5号");
+}
+
+TEST_F(ReportCardWindowTest, BirthDateAgeAndActualAge)
+{
+    fullCard("0000042");
+    TReportCardWindow& w = open(false);
+    // Unticking the birth date: the actual age with 岁, no age.
+    w.dtpCSRQ->CheckBox->click();
+    EXPECT_TRUE(w.Panel_SZNL->isVisible());
+    EXPECT_EQ(s(w.EdtNL->text()), "");
+    EXPECT_TRUE(ticked(73));
+    EXPECT_FALSE(ticked(74) || ticked(75));
+    tick(75);
+    EXPECT_FALSE(ticked(73)) << "one unit";
+    focus(w.Edt_SZNL);
+    QTest::keyClicks(w.Edt_SZNL, u("1a.5"));
+    EXPECT_EQ(s(w.Edt_SZNL->text()), "1.5") << "digits and a point";
+    QTest::keyClick(w.Edt_SZNL, Qt::Key_Return);
+    EXPECT_TRUE(w.EdtGZDW->hasFocus());
+    // Ticking it again: no actual age, no unit.
+    w.dtpCSRQ->CheckBox->click();
+    EXPECT_FALSE(w.Panel_SZNL->isVisible());
+    EXPECT_EQ(s(w.Edt_SZNL->text()), "");
+    EXPECT_FALSE(ticked(73) || ticked(74) || ticked(75));
+    // A typed age moves the birth date: to this month's day of the birth date, years back.
+    const QDate today = ServerNow().date();
+    focus(w.EdtNL);
+    w.EdtNL->clear();
+    QTest::keyClicks(w.EdtNL, u("3x0"));
+    EXPECT_EQ(s(w.EdtNL->text()), "30");
+    EXPECT_EQ(w.dtpCSRQ->Date(), BirthDateOfTypedAge(QDate(1980, 1, 1), today, 30));
+    w.EdtNL->setText(u("151"));
+    focus(w.EdtNL);
+    QTest::keyClick(w.EdtNL, Qt::Key_Return);
+    boxes.expectOne(IMessageBoxes::Warning, u("患者年龄有误,请重新输入！"));
+    EXPECT_TRUE(w.EdtNL->hasFocus());
+    // The identity number is checked on Enter.
+    w.EdtSFZH->setText(u("3501021980010100"));
+    focus(w.EdtSFZH);
+    QTest::keyClick(w.EdtSFZH, Qt::Key_Return);
+    boxes.expectOne(IMessageBoxes::Warning, u("身份证不合法"));
+    EXPECT_TRUE(w.EdtSFZH->hasFocus());
+    w.EdtSFZH->clear();
+    QTest::keyClick(w.EdtSFZH, Qt::Key_Return);
+    EXPECT_FALSE(w.EdtSFZH->hasFocus());
+    // The death date shows only while ticked.
+    w.ChbSWRQ->click();
+    EXPECT_FALSE(w.DtpSWRQ->isVisible());
+}
+
+TEST_F(ReportCardWindowTest, DiseaseBoxesAndTheirSubTypes)
+{
+    TReportCardWindow& w = open(false);
+    tick(7);
+    EXPECT_TRUE(ticked(5)) << "乙型 ticks 病毒性肝炎";
+    tick(9);
+    untick(5);
+    EXPECT_FALSE(ticked(7) || ticked(9)) << "the head takes its sub-types";
+    // Syphilis stages belong to 淋病、梅毒( unless the separate box is shown.
+    EXPECT_FALSE(w.CheckBox(64)->isVisible());
+    tick(40);
+    EXPECT_TRUE(ticked(39));
+    tick(41);
+    untick(39);
+    EXPECT_FALSE(ticked(40) || ticked(41));
+    tick(39);
+    untick(39);
+    EXPECT_FALSE(ticked(40));
+    EXPECT_TRUE(w.HasDiseaseChosen() == false);
+    w.EdtQTCRB0->setText(u("布氏杆菌病"));
+    EXPECT_TRUE(w.HasDiseaseChosen());
+    closeWindow();
+
+    WsParams.YS_CRBDJSFQFLBMD = u("Y");
+    parameter("YS_CRBBGKHIVSFZXSYG", u("Y"));
+    parameter("YS_CRBBGKQTLCRBSFSYGX", u("Y"));
+    TReportCardWindow& y = open(false);
+    EXPECT_TRUE(y.CheckBox(64)->isVisible());
+    EXPECT_FALSE(y.CheckBox(63)->isVisible()) << "HIV hidden";
+    EXPECT_TRUE(y.GroupBox_QTCRB->isVisible());
+    tick(42);
+    EXPECT_TRUE(ticked(64));
+    EXPECT_FALSE(ticked(39));
+    tick(39);
+    untick(39);
+    EXPECT_TRUE(ticked(42)) << "box 39 heads no stages now";
+    untick(64);
+    EXPECT_FALSE(ticked(42));
+}
+
+TEST_F(ReportCardWindowTest, NewerLayoutSingleChoiceGroups)
+{
+    TReportCardWindow& w = open(true);
+    EXPECT_TRUE(ticked(84)) << "初次报告 when the card has no kind";
+    tick(85);
+    EXPECT_FALSE(ticked(84));
+    EXPECT_EQ(s(w.CardKindText), "订正报告");
+    untick(85);
+    EXPECT_EQ(s(w.CardKindText), "订正报告") << "unticking keeps the kind";
+    tick(87);
+    tick(89);
+    EXPECT_FALSE(ticked(87));
+    EXPECT_EQ(s(w.OriginText), "外省");
+    untick(89);
+    EXPECT_EQ(s(w.OriginText), "");
+    tick(109);
+    tick(112);
+    EXPECT_FALSE(ticked(109));
+    EXPECT_EQ(s(w.CaseClassText), "病原携带者");
+    tick(113);
+    tick(114);
+    EXPECT_FALSE(ticked(113));
+    EXPECT_EQ(s(w.CaseCourseText), "慢性");
+    // Occupations choose nothing on their own; the count comes at save. The patient's own
+    // occupation came ticked with the visit's row.
+    EXPECT_TRUE(ticked(100));
+    untick(100);
+    tick(98);
+    tick(99);
+    EXPECT_TRUE(ticked(98) && ticked(99));
+    EXPECT_FALSE(w.CheckOccupation());
+    untick(98);
+    EXPECT_TRUE(w.CheckOccupation());
+    EXPECT_EQ(s(w.OccupationText), "医务人员");
+}
+
+TEST_F(ReportCardWindowTest, ConfirmingThroughTheToolbar)
+{
+    fullCard("0000042");
+    confirmRight({1002});
+    TReportCardWindow& w = open(false);
+    // Another doctor's card at the parameter's default.
+    given("UPDATE YS_CRBDJ0 SET CZY000=1002");
+    w.TBtnRefreshClick();
+    w.btnQR->click();
+    boxes.expectOne(IMessageBoxes::Warning, u("非本医生不能进行确认！"));
+    given("UPDATE YS_CRBDJ0 SET CZY000=1001");
+    w.TBtnRefreshClick();
+
+    int identified = 0;
+    dialogs.expect(u("frmYS_UserCheck"), [&](QWidget* d) {
+        auto* check = qobject_cast<TfrmYS_UserCheck*>(d);
+        if (!check)
+            return int(QDialog::Rejected);
+        ++identified;
+        QTest::keyClicks(check->EdtUser, u("1002"));
+        QTest::keyClick(check->EdtUser, Qt::Key_Return);
+        QTest::keyClicks(check->EdtPasswd, u("1234"));
+        QTest::keyClick(check->EdtPasswd, Qt::Key_Return);
+        return check->result();
+    });
+    w.btnQR->click();
+    EXPECT_EQ(identified, 1);
+    boxes.expectOne(IMessageBoxes::Plain, u("确认成功!"));
+    EXPECT_EQ(s(cell("SELECT SFQR00 || QRR000 || KPBH00 FROM YS_CRBDJ0")), "Y10020000042");
+    EXPECT_EQ(w.CardEditState, 0);
+    EXPECT_EQ(s(w.qryJBXX.value("SFQR00").toString()), "Y");
+    w.TBtnEdit->click();
+    boxes.expectOne(IMessageBoxes::Warning, u("报告已确认不能修改！"));
+    EXPECT_EQ(w.CardEditState, 0);
+    w.btnQR->click();
+    boxes.expectOne(IMessageBoxes::Warning, u("报告已确认,无需再次确认！"));
+    EXPECT_EQ(identified, 1);
+    EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+TEST_F(ReportCardWindowTest, CardNumberLookupLoadsAnotherCardOfTheVisit)
+{
+    fullCard("0000042");
+    const qint64 second = fullCard("0000043", "流行性感冒");
+    CardBrowseOnly = true;  // the lookup serves while browsing
+    TReportCardWindow& w = open(false);
+    EXPECT_EQ(s(w.LbllKPBH->text()), "0000042");
+    focus(w.InputEdit_KPBH);
+    QTest::keyClick(w.InputEdit_KPBH, Qt::Key_A);
+    EXPECT_EQ(s(w.InputEdit_KPBH->text()), "0000042") << "only Enter and space";
+    // A space offers the visit's cards; the user picks the second by its number.
+    QTest::keyClick(w.InputEdit_KPBH, Qt::Key_Space);
+    EXPECT_FALSE(w.InputEdit_KPBH->ActAsEdit);
+    QCoreApplication::processEvents();
+    TfrmdisplayinputBDE* hint = w.InputEdit_KPBH->hintWindow();
+    ASSERT_TRUE(hint->isVisible());
+    EXPECT_EQ(s(hint->EditInput->text()), "0000042") << "the lookup starts from the number shown";
+    EXPECT_EQ(hint->rowCount(), 1);
+    QTest::keyClick(hint->EditInput, Qt::Key_Backspace);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(hint->rowCount(), 2) << "the visit's two cards";
+    QTest::keyClick(hint->EditInput, Qt::Key_3);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(hint->rowCount(), 1);
+    EXPECT_EQ(s(hint->cellText(0, 3)), s(QString::number(second)));
+    QTest::keyClick(hint->EditInput, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(hint->isVisible());
+    EXPECT_EQ(s(w.LbllKPBH->text()), "0000043");
+    EXPECT_EQ(s(w.EdtJBMC->text()), "流行性感冒");
+    EXPECT_EQ(s(w.LoadedCardNo), "0000043");
+    EXPECT_TRUE(w.InputEdit_KPBH->ActAsEdit);
+    // An id the visit does not hold changes nothing.
+    w.InputEdit_KPBH->setText(u("x"));
+    w.LoadCardById(u("999999"));
+    EXPECT_EQ(s(w.InputEdit_KPBH->text()), "0000043");
+    EXPECT_EQ(s(w.EdtJBMC->text()), "流行性感冒");
+    EXPECT_TRUE(w.CardLoaded());
+    // A space hands the edit to the lookup of the visit's cards.
+    QTest::keyClick(w.InputEdit_KPBH, Qt::Key_Space);
+    EXPECT_FALSE(w.InputEdit_KPBH->ActAsEdit);
+    EXPECT_EQ(s(w.InputEdit_KPBH->QueryOption().FilterStr.trimmed()), "MZID00=?");
+    EXPECT_EQ(w.InputEdit_KPBH->QueryOption().FilterValues.value(0).toLongLong(), 710001);
+    w.InputEdit_KPBH->hintWindow()->hide();
+}
+
+TEST_F(ReportCardWindowTest, OtherDiseasesAndTheDuplicateNotice)
+{
+    visit(710002, 610001);
+    storedCard(710002, 610001, "水痘", "0000001", serverDay(-200), true, serverDay(-200));
+    TReportCardWindow& w = open(false);
+    w.EdtQTCRB0->setText(u("风疹"));
+    focus(w.EdtQTCRB0);
+    QTest::keyClick(w.EdtQTCRB0, Qt::Key_Space);
+    EXPECT_EQ(s(w.EdtQTCRB0->text()), "风疹 ") << "a blank between the diseases";
+    EXPECT_TRUE(w.edtJBMC_QTCRB->isVisible());
+    EXPECT_TRUE(w.edtJBMC_QTCRB->hasFocus());
+    // A disease chosen from the lookup is appended when the lookup is left.
+    w.edtJBMC_QTCRB->setText(u("水痘"));
+    w.edtJBMC_QTCRB->SelectedValues = {u("水痘"), u("B01.9"), u("sd"), u("iuf"), u("255")};
+    QTest::keyClick(w.edtJBMC_QTCRB, Qt::Key_Return);
+    boxes.expectOne(IMessageBoxes::Plain,
+                    u("该病人已经于") + CardDateChinese(serverDay(-200)) + u("登记了传染病，重复报卡！"));
+    EXPECT_EQ(s(w.EdtQTCRB0->text()), "风疹 水痘");
+    EXPECT_FALSE(w.edtJBMC_QTCRB->isVisible());
+    EXPECT_TRUE(w.EdtQTCRB0->hasFocus());
+    // The older layout's disease name gives the same notice when it is left.
+    w.EdtJBMC->setText(u("水痘"));
+    focus(w.EdtJBMC);
+    focus(w.EdtBZ);
+    boxes.expectOne(IMessageBoxes::Plain,
+                    u("该病人已经于") + CardDateChinese(serverDay(-200)) + u("登记了传染病，重复报卡！"));
+}
+
+TEST_F(ReportCardWindowTest, CancelFromRegistrationClosesAndAFailedLoadClosesToo)
+{
+    SetReportCardFromRegistration(u("710001"), 610001);
+    TReportCardWindow& w = open(false);
+    w.TBtnCancel->click();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(CardFromRegistration);
+
+    // The card view unreadable: the user is told and the window closes.
+    given("ALTER VIEW VW_YS_MZCRDJ_ALL RENAME TO VW_YS_MZCRDJ_GONE");
+    const auto viewBack = qScopeGuard([this] { given("ALTER VIEW VW_YS_MZCRDJ_GONE RENAME TO VW_YS_MZCRDJ_ALL"); });
+    TReportCardWindow& broken = open(false);
+    const auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(s(shown[0].text), "获取病人传染病登记信息失败，有可能是脚本的问题，传染病登记窗口即将关闭！");
+    EXPECT_EQ(s(shown[0].caption), "提示");
+    EXPECT_EQ(shown[0].kind, int(IMessageBoxes::Information));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(broken.isVisible());
+
+    // A window without a visit closes at once.
+    CardVisitId.clear();
+    TReportCardWindow& none = open(false);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(none.isVisible());
+}
+
+TEST_F(ReportCardWindowTest, EncounterNamesShareTheOpeningValues)
+{
+    CurReportCardId = u("77");
+    InfectiousCardEditMode = true;
+    EXPECT_EQ(s(CardId), "77");
+    EXPECT_TRUE(CardBrowseOnly);
+    ResetEncounterGlobals();
+    EXPECT_EQ(s(CardId), "");
+    EXPECT_FALSE(CardBrowseOnly);
+}
+
+}  // namespace
