@@ -18,9 +18,11 @@
 #include "core/MessageBoxes.h"
 #include "core/OpenWorkWatch.h"
 #include "core_ui/QtMessageBoxes.h"
+#include "dept_requests/DeptRequestsWindows.h"
 #include "dictionaries/SimpleDictionaries.h"
 #include "encounter/EncounterWindows.h"
 #include "public_health/PublicHealthWindows.h"
+#include "reports/ReportsWindows.h"
 #include "templates/TfrmYs_Yzmbwh.h"
 
 #include <QApplication>
@@ -53,6 +55,8 @@ int main(int argc, char** argv)
 
     // The windows the main window opens by name.
     RegisterEncounterWindows();
+    RegisterReportsWindows();
+    RegisterDeptRequestsWindows();
     RegisterDictionaryWindows();
     RegisterPublicHealthWindows();
     RegisterTemplateWindows();

@@ -21,7 +21,7 @@ VALUES
     ('8', '801', 1, 1, 'LB', 0, 3, '0|1||西药|中成药');
 INSERT INTO T_SQLLIST (F_SYSID, F_TEMPID, F_SEQUENCE, F_NAMECN, F_SQL) VALUES
     ('8', '801', 1, '按零售价排序',
-     'select YPBM00, YPMC00, YPGG00, KCDW00, K2J000 from BM_YD0000 where LBBH00 = :LB order by K2J000 desc, YPBM00');
+     'select YPBM00, YPMC00, YPGG00, KCDW00, LSJ000 from BM_YD0000 where LBBH00 = :LB order by LSJ000 desc, YPBM00');
 INSERT INTO T_CTLLABEL (F_SYSID, F_TEMPID, F_SEQUENCE, F_NAMEEG, F_CAPTION, F_FIELD, F_FONTNAME, F_FONTSIZE,
                         F_FONTSTYLE, F_HALIGN, F_VALIGN, F_LEFT, F_TOP, F_WIDTH, F_HEIGHT) VALUES
     ('8', '801', 1, 'Title', NULL, 'XT_HOSNAME', '黑体', 16, '10', '2', '2', 100, 80, 1900, 100),
@@ -41,7 +41,7 @@ INSERT INTO T_CTLGRID (F_SYSID, F_TEMPID, F_SEQUENCE, F_NAMEEG, F_SQL, F_LEFT, F
                        F_PRINTHEADER, F_PRINTDETAIL, F_PRINTVLINE, F_PRINTHLINE, F_INTERVAL, F_BORDERSTYLE,
                        F_FILLALL) VALUES
     ('8', '801', 1, 'Drugs',
-     'select YPBM00, YPMC00, YPGG00, KCDW00, K2J000 from BM_YD0000 where LBBH00 = :LB order by YPBM00',
+     'select YPBM00, YPMC00, YPGG00, KCDW00, LSJ000 from BM_YD0000 where LBBH00 = :LB order by YPBM00',
      150, 400, 1800, 2220, 2, 60, 80, 14737632, 0, 10, 10, '1', '1', '1', '1', 0, 1, '1');
 INSERT INTO T_CTLGRIDCOL (F_SYSID, F_TEMPID, F_SEQUENCE, F_COLID, F_COLCAPTION, F_COLFIELD, F_COLALIGN, F_COLWIDTH,
                           F_COLPAGETYPE, F_COLDATATYPE, F_COLDATANAME) VALUES
@@ -49,7 +49,7 @@ INSERT INTO T_CTLGRIDCOL (F_SYSID, F_TEMPID, F_SEQUENCE, F_COLID, F_COLCAPTION, 
     ('8', '801', 1, 1, '药品|名称', 'YPMC00', 0, 600, 2, 1, NULL),
     ('8', '801', 1, 2, '药品|规格', 'YPGG00', 0, 400, 3, 0, NULL),
     ('8', '801', 1, 3, '单位', 'KCDW00', 2, 200, 3, 0, NULL),
-    ('8', '801', 1, 4, '零售价(元)', 'K2J000', 1, 350, 3, 0, NULL);
+    ('8', '801', 1, 4, '零售价(元)', 'LSJ000', 1, 350, 3, 0, NULL);
 
 -- 802: the staff of a department, chosen from the department list; landscape A5.
 INSERT INTO T_SQLPARAMS (F_SYSID, F_TEMPID, F_SEQUENCE, F_PARAMID, F_PARAMNAME, F_VALUETYPE, F_EDITTYPE, F_COMBOSTR)

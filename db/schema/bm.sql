@@ -262,12 +262,16 @@ CREATE INDEX BM_BRGMXX_GHID00 ON BM_BRGMXX (GHID00, BRID00);
 -- prescription line points at, YPBM00 the drug code, YPMC00 the name, PYSM00 and WBSM00
 -- its pinyin and wubi initials (lower case, SF_YJ_GETPYSM / SF_YJ_GETWBSM), YPGG00 the
 -- strength and pack; LBBH00 the class ("0" western, "1" patent, "2" herbal, "3" both);
--- ZDXL00 the largest single dose, NDJCTS the concentration-monitoring note; K2J000,
--- M2J000, F2J000 prices; the DJ levels the prescriber must reach; PXH000 the display order.
--- ZYFYDW the inpatient dispensing unit; M2J000 and Z2J000 are also read as the dose units
--- per outpatient and inpatient unit by the order templates; CYL000 the usual single dose,
--- QZFS00 the rounding mode, YPMCLB "1" when the drug is known by its second (generic) name
--- YPTYM0, YPSYSM the notes shown under the drug look-up; ZTBZ00 "1" out of use.
+-- ZDXL00 the largest single dose, NDJCTS the concentration-monitoring note; the DJ levels
+-- the prescriber must reach; PXH000 the display order. Units: JLDW00 the base unit,
+-- KCDW00 the stock unit, ZYFYDW and MZFYDW the inpatient and outpatient dispensing units;
+-- K2J000, Z2J000, M2J000 how many base units one stock, inpatient or outpatient unit holds
+-- (F2J000 the pharmacy's dispensing unit); LSJ000 and GJJ000 the retail and purchase
+-- price of one stock unit.
+-- The order templates read M2J000 and Z2J000 as the dose units per outpatient and
+-- inpatient unit; CYL000 the usual single dose, QZFS00 the rounding mode, YPMCLB "1" when
+-- the drug is known by its second (generic) name YPTYM0, YPSYSM the notes shown under the
+-- drug look-up; ZTBZ00 "1" out of use.
 CREATE TABLE BM_YD0000 (
     YPNM00 numeric(10) PRIMARY KEY,
     YPBM00 varchar(20),
@@ -301,6 +305,8 @@ CREATE TABLE BM_YD0000 (
     PXH000 numeric(8),
     ZTBZ00 char(1) DEFAULT '0',
     Z2J000 numeric(14,4),
+    LSJ000 numeric(14,4),
+    GJJ000 numeric(14,4),
     CYL000 numeric(12,4),
     QZFS00 char(1),
     YPMCLB char(1),

@@ -160,3 +160,86 @@ CREATE TABLE IF NOT EXISTS YF_CFDL00 (
     CZBZ00 char(1)
 );
 CREATE INDEX IF NOT EXISTS YF_CFDL00_BRID00 ON YF_CFDL00 (BRID00);
+
+-- Pharmacy stock-out documents: a department's borrowing of drugs from a pharmacy
+-- (CKLXBH "08") and its requisition from a pharmacy ("01"). CKDH00 the number
+-- (SF_YK_GETLSH 'YF_CKDH00'), YFBMBH the pharmacy that lends or issues, CKBMBH the
+-- requesting department, CZY000 who wrote or last changed it, SRRQ00/SRSJ00 when. The
+-- workstation writes documents in the state CKZT00 "0" (unconfirmed) and may change or
+-- delete only those; the pharmacy's program confirms them (QRR000, QRRQ00, QRSJ00, the
+-- collector LYRBH0, CKZT00 other than "0") and records a borrowing's return (JYSFGH "N"
+-- not returned, "Y" returned).
+CREATE TABLE IF NOT EXISTS YF_YPCKD0 (
+    CKDH00 char(16) PRIMARY KEY,
+    YFBMBH numeric(6) NOT NULL,
+    CKBMBH numeric(6) NOT NULL,
+    CKLXBH char(2) NOT NULL,
+    CKZT00 char(1) DEFAULT '0' NOT NULL,
+    JYSFGH char(1) DEFAULT 'N',
+    CZY000 numeric(8),
+    SRRQ00 char(8),
+    SRSJ00 char(8),
+    QRR000 numeric(8),
+    QRRQ00 char(8),
+    QRSJ00 char(8),
+    LYRBH0 numeric(8),
+    BZ0000 varchar(100)
+);
+-- A department's lists read its documents of a type by application or confirmation date.
+CREATE INDEX IF NOT EXISTS YF_YPCKD0_SRRQ00 ON YF_YPCKD0 (CKBMBH, CKLXBH, SRRQ00);
+CREATE INDEX IF NOT EXISTS YF_YPCKD0_QRRQ00 ON YF_YPCKD0 (CKBMBH, CKLXBH, QRRQ00);
+
+-- The lines of a stock-out document: YPCKPC from SQ_YF_YPCKMX_YPCKPC; the drug (YPNM00,
+-- with its name and specification copied from the dictionary, as wide as there), the
+-- quantity CKSL00 in the unit CKDW00, which holds ZHL000 base units, at the retail price
+-- LSDJ00 and purchase price GJDJ00 of one such unit. The borrowing windows write CXBZ00
+-- "Z"; SCPH00 the batch, written by the requisition.
+CREATE SEQUENCE IF NOT EXISTS SQ_YF_YPCKMX_YPCKPC;
+CREATE TABLE IF NOT EXISTS YF_YPCKMX (
+    YPCKPC numeric(12) PRIMARY KEY,
+    CKDH00 char(16) NOT NULL,
+    YPNM00 numeric(10),
+    YPMC00 varchar(100),
+    YPGG00 varchar(60),
+    CKDW00 varchar(10),
+    ZHL000 numeric(14,4),
+    LSDJ00 numeric(14,4),
+    GJDJ00 numeric(14,4),
+    PFDJ00 numeric(14,4),
+    CKSL00 numeric(12,3),
+    CXBZ00 char(1),
+    CXCKPC numeric(12),
+    BZ0000 varchar(100),
+    SCPH00 varchar(20)
+);
+CREATE INDEX IF NOT EXISTS YF_YPCKMX_CKDH00 ON YF_YPCKMX (CKDH00);
+
+-- VW_BQ_JYDXX0: one row per borrowing (CKLXBH "08") with the names of its pharmacy
+-- (YFBMMC), requesting department (CKBMMC), state (CKZTMC), writer (CZYXM0) and
+-- collector (LYRXM0).
+CREATE OR REPLACE VIEW VW_BQ_JYDXX0 AS
+SELECT d.CKDH00, d.YFBMBH, yf.BMMC00 AS YFBMMC, d.CKBMBH, ks.BMMC00 AS CKBMMC, d.CKLXBH, d.CKZT00,
+       CASE d.CKZT00 WHEN '0' THEN '未确认' WHEN '1' THEN '已确认' WHEN '2' THEN '已出库' ELSE d.CKZT00 END AS CKZTMC,
+       d.JYSFGH, d.CZY000, czy.ZWXM00 AS CZYXM0, d.QRR000, d.SRRQ00, d.SRSJ00, d.QRRQ00, d.QRSJ00, d.BZ0000,
+       lyr.ZWXM00 AS LYRXM0
+  FROM YF_YPCKD0 d
+  LEFT JOIN BM_BMBM00 yf ON yf.BMBH00 = d.YFBMBH
+  LEFT JOIN BM_BMBM00 ks ON ks.BMBH00 = d.CKBMBH
+  LEFT JOIN BM_YGBM00 czy ON czy.YGBH00 = d.CZY000
+  LEFT JOIN BM_YGBM00 lyr ON lyr.YGBH00 = d.LYRBH0
+ WHERE d.CKLXBH = '08';
+
+-- VW_BQ_YFYP00: the drugs a pharmacy (YFBMBH) keeps and has not stopped, for the drug
+-- lookup of the borrowing windows: the dictionary's names, codes, units, rates and
+-- stock-unit prices, the price as a text (LSJXX0, "12.50元/盒") and the stock in stock
+-- units (SJKCXX, "3.5盒").
+CREATE OR REPLACE VIEW VW_BQ_YFYP00 AS
+SELECT d.YPMC00, d.YPGG00, d.YPBM00, d.PYSM00, d.WBSM00, d.YPNM00, d.KCDW00, d.ZYFYDW, d.MZFYDW,
+       d.K2J000, d.Z2J000, d.M2J000, d.LSJ000, d.GJJ000,
+       to_char(COALESCE(d.LSJ000, 0), 'FM999999990.00') || '元/' || COALESCE(d.KCDW00, '') AS LSJXX0,
+       rtrim(rtrim(to_char(round(COALESCE(k.SJKCSL, 0) / NULLIF(d.K2J000, 0), 2), 'FM9999999990.00'), '0'), '.')
+           || COALESCE(d.KCDW00, '') AS SJKCXX,
+       k.YFBMBH
+  FROM YF_YPKCXX k
+  JOIN BM_YD0000 d ON d.YPNM00 = k.YPNM00
+ WHERE COALESCE(k.ZTBZ00, '0') <> '1' AND COALESCE(d.ZTBZ00, '0') <> '1';

@@ -25,7 +25,7 @@ protected:
         db.exec("insert into BM_BMBM00 (BMBH00, BMMC00) values (101, '内科'), (102, '外科')");
         db.exec("insert into BM_YGBM00 (YGBH00, ZWXM00, XKH000, BMBH00) values (1001, '张明', '1001', 101), "
                 "(1002, '李芳', '1002', 101), (1003, '王强', '1003', 102)");
-        db.exec("insert into BM_YD0000 (YPNM00, YPBM00, YPMC00, YPGG00, LBBH00, KCDW00, K2J000) "
+        db.exec("insert into BM_YD0000 (YPNM00, YPBM00, YPMC00, YPGG00, LBBH00, KCDW00, LSJ000) "
                 "select g, 'XY' || lpad(g::text, 4, '0'), '药品' || g, '10mg*' || g || '片', '0', '盒', g * 1.25 "
                 "from generate_series(1, 30) g");
         db.exec("insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ) "

@@ -1,0 +1,60 @@
+#include "dept_requests/DrugRequestList.h"
+
+#include "core/DbSession.h"
+#include "core/UnitOfWork.h"
+
+#include <QStringList>
+
+namespace {
+
+QString listDay(const QDate& d)
+{
+    return d.toString(QStringLiteral("yyyyMMdd"));
+}
+
+}  // namespace
+
+DbResult LoadRequestList(DbSession& db, const TDrugRequestFamily& family, int deptNo, const TRequestListFilter& filter)
+{
+    QStringList lines{QStringLiteral("select * from ") + family.ListView,
+                      QStringLiteral("where ") + family.DeptField + QStringLiteral(" = ?")};
+    QVariantList values{deptNo};
+    if (filter.ByApplication) {
+        lines << QStringLiteral("and ") + family.DateField + QStringLiteral(" >= ?")
+              << QStringLiteral("and ") + family.DateField + QStringLiteral(" <= ?");
+        values << listDay(filter.ApplicationFrom) << listDay(filter.ApplicationTo);
+    }
+    if (filter.ByConfirmation) {
+        lines << QStringLiteral("and QRRQ00 >= ?") << QStringLiteral("and QRRQ00 <= ?");
+        values << listDay(filter.ConfirmationFrom) << listDay(filter.ConfirmationTo);
+    }
+    return db.exec(lines.join(u'\n'), values);
+}
+
+DbResult LoadRequestLines(DbSession& db, const TDrugRequestFamily& family, const QString& number)
+{
+    return db.exec(QStringLiteral("select * from ") + family.LineTable + QStringLiteral(" where ") +
+                       family.NumberField + QStringLiteral(" = ? order by ") + family.LineIdField,
+                   {number});
+}
+
+TRequestDeletion DeleteRequest(DbSession& db, const TDrugRequestFamily& family, const QString& number)
+{
+    UnitOfWork work(db);
+    DbResult state = db.exec(QStringLiteral("select ") + family.StateField + QStringLiteral(" from ") +
+                                 family.HeaderTable + QStringLiteral(" where ") + family.NumberField +
+                                 QStringLiteral(" = ? for update"),
+                             {number});
+    if (!state.next())
+        return TRequestDeletion::Missing;
+    if (state.value(0).toString().trimmed() != QLatin1String("0"))
+        return TRequestDeletion::Confirmed;
+    db.exec(QStringLiteral("delete from ") + family.LineTable + QStringLiteral(" where ") + family.NumberField +
+                QStringLiteral(" = ?"),
+            {number});
+    db.exec(QStringLiteral("delete from ") + family.HeaderTable + QStringLiteral(" where ") + family.NumberField +
+                QStringLiteral(" = ? and ") + family.StateField + QStringLiteral(" = '0'"),
+            {number});
+    work.commit();
+    return TRequestDeletion::Deleted;
+}

@@ -1,0 +1,36 @@
+#pragma once
+#include "core/DbResult.h"
+#include "dept_requests/DrugRequestFamily.h"
+
+#include <QDate>
+#include <QString>
+
+class DbSession;
+
+// The dates a department's list is narrowed by; each range applies when its box is ticked
+// and takes both days in.
+struct TRequestListFilter {
+    bool ByApplication = true;
+    QDate ApplicationFrom;
+    QDate ApplicationTo;
+    bool ByConfirmation = false;
+    QDate ConfirmationFrom;
+    QDate ConfirmationTo;
+};
+
+// The department's documents of the family under the filter (every column of the list
+// view), in no imposed order. Throws DbError.
+DbResult LoadRequestList(DbSession& db, const TDrugRequestFamily& family, int deptNo, const TRequestListFilter& filter);
+// The lines of one document. Throws DbError.
+DbResult LoadRequestLines(DbSession& db, const TDrugRequestFamily& family, const QString& number);
+
+// What became of a deletion.
+enum class TRequestDeletion {
+    Deleted,    // lines and header are gone
+    Confirmed,  // the pharmacy or store confirmed it meanwhile: nothing was deleted
+    Missing,    // there was no such document (deleted elsewhere): nothing to do
+};
+// Deletes an unconfirmed document with its lines in one unit of work. The header is read
+// and locked first, so a document that the pharmacy confirms at the same moment keeps its
+// lines. Throws DbError (the work is rolled back).
+TRequestDeletion DeleteRequest(DbSession& db, const TDrugRequestFamily& family, const QString& number);

@@ -1,0 +1,126 @@
+#include "dept_requests/RequestGrids.h"
+
+#include <QAbstractItemModel>
+#include <QHeaderView>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTableView>
+
+#include <algorithm>
+
+QString RequestDateText(const QString& ymd)
+{
+    const QString t = ymd.trimmed();
+    if (t.size() == 8 && std::all_of(t.begin(), t.end(), [](QChar c) { return c.isDigit(); }))
+        return t.left(4) + u'.' + t.mid(4, 2) + u'.' + t.mid(6, 2);
+    return t;
+}
+
+TRequestListModel::TRequestListModel(std::vector<TRequestColumn> columns, QObject* parent)
+    : QAbstractTableModel(parent), m_columns(std::move(columns))
+{
+}
+
+void TRequestListModel::setResult(DbResult result)
+{
+    beginResetModel();
+    m_result = std::move(result);
+    endResetModel();
+}
+
+void TRequestListModel::clear()
+{
+    setResult(DbResult());
+}
+
+int TRequestListModel::columnOf(const QString& field) const
+{
+    for (size_t i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i].Field.compare(field, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+QString TRequestListModel::text(int row, const QString& field) const
+{
+    if (row < 0 || row >= m_result.size())
+        return {};
+    const int c = m_result.indexOf(field);
+    return c < 0 ? QString() : m_result.valueAt(row, c).toString().trimmed();
+}
+
+int TRequestListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_result.size();
+}
+
+int TRequestListModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QVariant TRequestListModel::data(const QModelIndex& index, int role) const
+{
+    // The column filter reads the edit role: it compares the text the user sees.
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return {};
+    const TRequestColumn& c = m_columns[size_t(index.column())];
+    const QString v = text(index.row(), c.Field);
+    return c.Show ? c.Show(v) : v;
+}
+
+QVariant TRequestListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= int(m_columns.size()))
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (role == Qt::DisplayRole)
+        return m_columns[size_t(section)].Title;
+    if (role == Qt::UserRole)
+        return m_columns[size_t(section)].Field;
+    return {};
+}
+
+TGridFooter::TGridFooter(QTableView* grid, QWidget* parent) : QWidget(parent), m_grid(grid)
+{
+    setFixedHeight(fontMetrics().height() + 8);
+    auto refresh = [this] { update(); };
+    connect(grid->horizontalHeader(), &QHeaderView::sectionResized, this, refresh);
+    connect(grid->horizontalHeader(), &QHeaderView::sectionMoved, this, refresh);
+    connect(grid->horizontalScrollBar(), &QScrollBar::valueChanged, this, refresh);
+}
+
+void TGridFooter::setColumnText(int column, std::function<QString()> text)
+{
+    for (auto& t : m_texts)
+        if (t.first == column) {
+            t.second = std::move(text);
+            update();
+            return;
+        }
+    m_texts.emplace_back(column, std::move(text));
+    update();
+}
+
+QString TGridFooter::columnText(int column) const
+{
+    for (const auto& t : m_texts)
+        if (t.first == column)
+            return t.second ? t.second() : QString();
+    return {};
+}
+
+void TGridFooter::paintEvent(QPaintEvent*)
+{
+    if (!m_grid)
+        return;
+    QPainter p(this);
+    p.fillRect(rect(), palette().window());
+    const QHeaderView* h = m_grid->horizontalHeader();
+    const int origin = mapFrom(window(), m_grid->viewport()->mapTo(window(), QPoint(0, 0))).x();
+    for (const auto& t : m_texts) {
+        if (t.first < 0 || t.first >= h->count() || h->isSectionHidden(t.first))
+            continue;
+        const QRect cell(origin + h->sectionViewportPosition(t.first) + 3, 0, h->sectionSize(t.first) - 6, height());
+        p.drawText(cell, Qt::AlignVCenter | Qt::AlignLeft, t.second ? t.second() : QString());
+    }
+}

@@ -1,0 +1,683 @@
+#include "dept_requests/TDrugRequestEditWindow.h"
+
+#include "common/DbErrorText.h"
+#include "core/DataModule.h"
+#include "core/MessageBoxes.h"
+#include "core/Session.h"
+#include "core/SqlRoutines.h"
+#include "dept_requests/DrugRequestLines.h"
+#include "dept_requests/DrugRequestList.h"
+#include "dept_requests/DrugRequestSave.h"
+#include "dept_requests/RequestGrids.h"
+#include "widgets/GridRoutines.h"
+#include "widgets/InputControls.h"
+#include "widgets/InputEditBDE.h"
+
+#include <QAbstractItemDelegate>
+#include <QApplication>
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QShortcut>
+#include <QShowEvent>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QValidator>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kQuantityPattern = QStringLiteral("^\\d*\\.?\\d*$");
+
+// The quantity as it is typed: digits and one point; with a ceiling, no number above it
+// can be typed at all.
+class TQuantityValidator : public QValidator {
+public:
+    TQuantityValidator(bool ceiling, QObject* parent) : QValidator(parent), m_ceiling(ceiling) {}
+    State validate(QString& input, int&) const override
+    {
+        static const QRegularExpression digits(kQuantityPattern);
+        if (!digits.match(input).hasMatch())
+            return Invalid;
+        if (m_ceiling && !input.isEmpty() && input != QLatin1String(".")) {
+            const std::optional<Money> v = Money::parse(input);
+            if (v && *v > Money::fromYuan(999999))
+                return Invalid;
+        }
+        return Acceptable;
+    }
+
+private:
+    bool m_ceiling;
+};
+
+class TQuantityDelegate : public QStyledItemDelegate {
+public:
+    TQuantityDelegate(int column, bool ceiling, QObject* parent)
+        : QStyledItemDelegate(parent), m_column(column), m_ceiling(ceiling)
+    {
+    }
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* w = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* edit = qobject_cast<QLineEdit*>(w); edit && index.column() == m_column)
+            edit->setValidator(new TQuantityValidator(m_ceiling, edit));
+        return w;
+    }
+
+private:
+    int m_column;
+    bool m_ceiling;
+};
+
+QToolButton* editButton(QToolBar* bar, const char* name, const QString& text)
+{
+    auto* b = new QToolButton(bar);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(text);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    bar->addWidget(b);
+    return b;
+}
+
+void hideButton(QToolBar* bar, QToolButton* b)
+{
+    for (QAction* a : bar->actions())
+        if (bar->widgetForAction(a) == b)
+            a->setVisible(false);
+}
+
+std::vector<TRequestLinesModel::Column> gridColumns(const TDrugRequestFamily& f)
+{
+    std::vector<TRequestLinesModel::Column> c{
+        // The name is set only by picking a drug: the column takes no typing.
+        {QStringLiteral("YPMC00"), f.isBorrowing() ? QStringLiteral("药品名称(2)") : QStringLiteral("药品名称"), true},
+        {QStringLiteral("YPGG00"), QStringLiteral("药品规格"), true},
+        {f.QuantityField, QStringLiteral("申请数量"), false},
+        {f.UnitField, QStringLiteral("单位"), true},
+        {QStringLiteral("BZ0000"), QStringLiteral("备注"), false}};
+    if (f.isBorrowing()) {
+        c.push_back({QStringLiteral("ZHL000"), QStringLiteral("转换率"), true});
+        c.push_back({QStringLiteral("LSDJ00"), QStringLiteral("零售价"), true});
+    }
+    return c;
+}
+
+// The lookup's columns: name, code, what the hint list shows, and the units and prices.
+QStringList lookupFieldList(const TDrugRequestFamily& f, QStringList& fields)
+{
+    struct Col {
+        const char* field;
+        const char* caption;
+        int width;
+        bool shown;
+    };
+    std::vector<Col> cols = {
+        {"YPMC00", "药品名称", 160, true}, {"YPGG00", "规格", 100, true},   {"YPBM00", "编码", 70, true},
+        {"PYSM00", "拼音", 70, true},      {"WBSM00", "五笔", 70, true},    {"YPNM00", "药品内码", 60, false},
+        {"KCDW00", "库存单位", 50, false}, {"ZYFYDW", "住院发药单位", 50, false},
+        {"MZFYDW", "门诊发药单位", 50, false}, {"K2J000", "K/J转换率", 50, false},
+        {"Z2J000", "Z/J转换率", 50, false}, {"M2J000", "M/J转换率", 50, false},
+        {"LSJ000", "零售价", 50, false},   {"GJJ000", "购进价", 50, false}, {"LSJXX0", "零售价信息", 110, true}};
+    if (f.isBorrowing()) {
+        cols.push_back({"SJKCXX", "库存数量", 80, true});
+    } else {
+        cols.push_back({"KCSLXX", "库存数量", 80, true});
+        cols.push_back({"GJDJ02", "购进价", 50, false});
+    }
+    QStringList list;
+    for (const Col& c : cols) {
+        fields << QString::fromLatin1(c.field);
+        list << QString::fromLatin1(c.field) << QString::fromUtf8(c.caption) << QString::number(c.width)
+             << (c.shown ? QStringLiteral("是") : QStringLiteral("否"));
+    }
+    return list;
+}
+
+bool isPickKey(const QString& text)
+{
+    if (text.size() != 1)
+        return false;
+    const QChar c = text.at(0);
+    return c == u' ' || (c.unicode() < 128 && c.isLetterOrNumber());
+}
+
+}  // namespace
+
+TDrugRequestEditWindow::TDrugRequestEditWindow(const TDrugRequestFamily& family, bool modify, QWidget* parent)
+    : TfrmOperateModel(parent), m_family(family), m_modify(modify)
+{
+    const bool borrowing = family.isBorrowing();
+    setObjectName(modify ? family.ModifyWindow : family.EntryWindow);
+    if (borrowing)
+        setWindowTitle(modify ? QStringLiteral("借药申请单修改") : QStringLiteral("借药申请录入"));
+    else
+        setWindowTitle(modify ? QStringLiteral("领药申请单修改") : QStringLiteral("药品领药申请录入"));
+
+    auto* bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("ToolBar1"));
+    tbAdd = editButton(bar, "tbAdd", QStringLiteral("增加(&A)"));
+    tbDelete = editButton(bar, "tbDelete", QStringLiteral("删除(&D)"));
+    tbModify = editButton(bar, "tbModify", QStringLiteral("修改(&E)"));
+    tbSave = editButton(bar, "tbSave", QStringLiteral("保存(&S)"));
+    tbCancel = editButton(bar, "tbCancel", QStringLiteral("取消(&C)"));
+    if (borrowing && modify)
+        tbRefresh = editButton(bar, "tbRefresh", QStringLiteral("刷新(&R)"));
+    tbHelp = editButton(bar, "tbHelp", QStringLiteral("帮助(&H)"));
+    tbExit = editButton(bar, "tbExit", QStringLiteral("退出(&X)"));
+    hideButton(bar, tbModify);
+    hideButton(bar, tbCancel);
+
+    auto* head = new QWidget(this);
+    head->setObjectName(QStringLiteral("pnlHeader"));
+    QString title = borrowing ? QStringLiteral("借药申请单") : QStringLiteral("领药申请单");
+    if (!borrowing && !modify)
+        title = QStringLiteral("药品领药申请单");
+    lblTitle = new QLabel(title, head);
+    lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    QFont big = lblTitle->font();
+    big.setPointSize(big.pointSize() + 4);
+    big.setBold(true);
+    lblTitle->setFont(big);
+    auto* numberLabel = new QLabel(borrowing ? QStringLiteral("借药单号:") : QStringLiteral("申请单号:"), head);
+    edtNumber = new QLineEdit(head);
+    edtNumber->setObjectName(QStringLiteral("edtNumber"));
+    edtNumber->setReadOnly(true);
+    QPalette info = edtNumber->palette();
+    info.setColor(QPalette::Base, QColor(255, 255, 225));  // the info colour of read-only fields
+    edtNumber->setPalette(info);
+    auto* sourceLabel = new QLabel(family.SourceCaption, head);
+    cbSource = new TExpandComboBox(head);
+    cbSource->setObjectName(QStringLiteral("cbSource"));
+    cbSource->setMinimumWidth(160);
+    auto* key1 = new QLabel(QStringLiteral("(&1)"), head);
+    key1->setBuddy(cbSource);
+    auto* row = new QHBoxLayout(head);
+    row->addWidget(lblTitle);
+    row->addSpacing(24);
+    row->addWidget(numberLabel);
+    row->addWidget(edtNumber);
+    row->addWidget(sourceLabel);
+    row->addWidget(cbSource);
+    row->addWidget(key1);
+    row->addStretch(1);
+
+    gridLines = new QTableView(this);
+    gridLines->setObjectName(QStringLiteral("gridLines"));
+    gridLines->setSelectionMode(QAbstractItemView::SingleSelection);
+    gridLines->setTabKeyNavigation(true);
+    gridLines->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
+                               QAbstractItemView::EditKeyPressed);
+    gridLines->verticalHeader()->setVisible(false);
+    gridLines->horizontalHeader()->setStretchLastSection(true);
+    m_lines = new TRequestLinesModel(family, gridColumns(family), this);
+    if (borrowing && !modify)
+        m_lines->QuantityAccepts = [](const QString& q) {
+            const std::optional<Money> v = Money::parse(q);
+            return v && *v >= Money::fromYuan(1) && *v <= Money::fromYuan(999999);
+        };
+    gridLines->setModel(m_lines);
+    gridLines->setItemDelegate(
+        new TQuantityDelegate(m_lines->columnOf(family.QuantityField), borrowing && !modify, gridLines));
+    gridLines->setColumnWidth(0, 200);
+    gridLines->setColumnWidth(1, 140);
+
+    auto* main = new QVBoxLayout(this);
+    main->addWidget(bar);
+    main->addWidget(head);
+    main->addWidget(gridLines, 1);
+    if (borrowing) {
+        footerLines = new TGridFooter(gridLines, this);
+        footerLines->setColumnText(0, [] { return QStringLiteral("合计:"); });
+        footerLines->setColumnText(1, [this] { return QString::number(m_lines->lineCount()); });
+        main->addWidget(footerLines);
+        auto refresh = [this] { footerLines->update(); };
+        connect(m_lines, &QAbstractItemModel::rowsInserted, footerLines, refresh);
+        connect(m_lines, &QAbstractItemModel::rowsRemoved, footerLines, refresh);
+        connect(m_lines, &QAbstractItemModel::modelReset, footerLines, refresh);
+    }
+
+    edtDrug = new TInputEditBDE(this);
+    edtDrug->setObjectName(QStringLiteral("edtDrug"));
+    edtDrug->DataBaseName = QStringLiteral("His_DB");
+    edtDrug->InputFieldIndex = svPYM;
+    TQueryOption o;
+    o.TableName = family.DrugView;
+    o.RecordNumber = 30;
+    o.FieldList = lookupFieldList(family, m_lookupFields);
+    o.FieldNumber = int(m_lookupFields.size());
+    o.InputFieldBM = QStringLiteral("YPBM00");
+    o.InputFieldMC = QStringLiteral("YPMC00");
+    o.InputFieldPYM = QStringLiteral("PYSM00");
+    o.InputFieldWBM = QStringLiteral("WBSM00");
+    edtDrug->setQueryOption(o);
+    edtDrug->hide();
+    edtDrug->installEventFilter(this);
+
+    auto* toGrid = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_2), this);
+    toGrid->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(toGrid, &QShortcut::activated, gridLines, [this] { gridLines->setFocus(Qt::ShortcutFocusReason); });
+
+    connect(cbSource, &QComboBox::currentIndexChanged, this, [this] { SourceChanged(); });
+    connect(tbAdd, &QToolButton::clicked, this, &TDrugRequestEditWindow::AddClick);
+    connect(tbDelete, &QToolButton::clicked, this, &TDrugRequestEditWindow::DeleteClick);
+    connect(tbSave, &QToolButton::clicked, this, &TDrugRequestEditWindow::SaveClick);
+    connect(tbExit, &QToolButton::clicked, this, &QWidget::close);
+    if (tbRefresh)
+        connect(tbRefresh, &QToolButton::clicked, this, &TDrugRequestEditWindow::LoadDocument);
+}
+
+void TDrugRequestEditWindow::showEvent(QShowEvent* e)
+{
+    TfrmOperateModel::showEvent(e);
+    if (e->spontaneous() || m_shown)
+        return;
+    m_shown = true;
+    FormShow();
+}
+
+void TDrugRequestEditWindow::FormActivate()
+{
+    TfrmOperateModel::FormActivate();
+    if (m_family.isBorrowing())
+        SetMainStatusPanel(4, m_modify ? QStringLiteral("借药申请修改[F12药品单位切换]")
+                                       : QStringLiteral("借药申请录入[F12药品单位切换]"));
+}
+
+void TDrugRequestEditWindow::FillSources()
+{
+    const QSignalBlocker quiet(cbSource);
+    cbSource->clear();
+    cbSource->Values.clear();
+    const QString sql = m_family.isBorrowing()
+                            ? QStringLiteral("select BMBH00,BMMC00,BMXZ00 from BM_BMBM00 where (BMXZ00 = '2' or BMXZ00 "
+                                             "= '3') and FLAG00 = '1' order by BMBH00")
+                            : QStringLiteral("select BMBH00,BMMC00,BMXZ00 from BM_BMBM00 where BMXZ00 = '6' and Flag00 "
+                                             "= '1' order by BMBH00");
+    DbResult q = frmDB->DBHis.exec(sql);
+    while (q.next()) {
+        cbSource->Values << q.value(0).toString().trimmed();
+        const QString name = q.value(1).toString();
+        cbSource->addItem(m_family.isBorrowing() ? name.trimmed() : name);
+    }
+}
+
+void TDrugRequestEditWindow::SelectSource(const QString& code)
+{
+    const QSignalBlocker quiet(cbSource);
+    cbSource->selectValue(code);
+    m_source = cbSource->currentValue();
+    ApplyLookupFilter();
+}
+
+void TDrugRequestEditWindow::ApplyLookupFilter()
+{
+    TQueryOption o = edtDrug->QueryOption();
+    o.FilterStr = m_family.SourceField + QStringLiteral(" = ?");
+    o.FilterValues = {NumberOrNull(m_source)};
+    edtDrug->setQueryOption(o);
+}
+
+void TDrugRequestEditWindow::FormShow()
+{
+    m_lines->clearLines();
+    try {
+        FillSources();
+        if (!m_modify) {
+            const QString preferred = m_family.isBorrowing() ? QStringLiteral("中心药房") : QStringLiteral("西药库");
+            int at = cbSource->findText(preferred);
+            if (at < 0 && !m_family.isBorrowing())
+                at = cbSource->findText(preferred, Qt::MatchStartsWith);
+            SelectSource(cbSource->Values.value(at < 0 ? 0 : at));
+            edtNumber->setText(NewRequestNumber(frmDB->DBHis, m_family));
+        } else {
+            edtNumber->setText(ChosenDocumentNumber(m_family.Kind));
+            LoadDocument();
+        }
+    } catch (const DbError& e) {
+        ShowDBError(windowTitle(), e);
+    }
+}
+
+void TDrugRequestEditWindow::LoadDocument()
+{
+    const QString number = edtNumber->text().trimmed();
+    m_lines->clearLines();
+    try {
+        DbResult head = frmDB->DBHis.exec(QStringLiteral("select * from ") + m_family.HeaderTable +
+                                              QStringLiteral("\nwhere ") + m_family.NumberField + QStringLiteral(" = ?"),
+                                          {number});
+        if (!head.next()) {
+            ShowError(m_family.MissingDocument(number));
+            return;
+        }
+        const QString source = head.value(m_family.SourceField).toString().trimmed();
+        m_lines->load(LoadRequestLines(frmDB->DBHis, m_family, number));
+        SelectSource(source);
+    } catch (const DbError& e) {
+        ShowDBError(windowTitle(), e);
+    }
+}
+
+void TDrugRequestEditWindow::SourceChanged()
+{
+    const QString code = cbSource->currentValue();
+    if (code == m_source)
+        return;
+    m_source = code;
+    ApplyLookupFilter();
+    // A new document's lines belong to the pharmacy they were picked from.
+    if (!m_modify)
+        m_lines->clearLines();
+}
+
+int TDrugRequestEditWindow::CurrentRow() const
+{
+    const QModelIndex cur = gridLines->currentIndex();
+    return cur.isValid() ? cur.row() : -1;
+}
+
+QString TDrugRequestEditWindow::CurrentField() const
+{
+    const QModelIndex cur = gridLines->currentIndex();
+    return cur.isValid() ? m_lines->columns()[size_t(cur.column())].Field : QString();
+}
+
+void TDrugRequestEditWindow::GoToLine(int row, const QString& field)
+{
+    const int column = std::max(0, m_lines->columnOf(field));
+    gridLines->setCurrentIndex(m_lines->index(row, column));
+    gridLines->setFocus(Qt::OtherFocusReason);
+}
+
+void TDrugRequestEditWindow::AppendAndGo()
+{
+    // A new line nobody has typed into yet is the line to go to, not a reason for another.
+    const int last = m_lines->lineCount() - 1;
+    if (last >= 0 && m_lines->state(last) == TRequestLinesModel::Inserted &&
+        m_lines->text(last, QStringLiteral("YPMC00")).trimmed().isEmpty() &&
+        m_lines->text(last, m_family.QuantityField).trimmed().isEmpty()) {
+        GoToLine(last, QStringLiteral("YPMC00"));
+        return;
+    }
+    GoToLine(m_lines->appendLine(), QStringLiteral("YPMC00"));
+}
+
+void TDrugRequestEditWindow::AddClick()
+{
+    AppendAndGo();
+}
+
+void TDrugRequestEditWindow::DeleteClick()
+{
+    const int row = CurrentRow();
+    if (row < 0 || row >= m_lines->lineCount())
+        return;
+    if (!ShowYesNo(QStringLiteral("是否删除该") + m_lines->text(row, QStringLiteral("YPMC00")).trimmed() +
+                       QStringLiteral("药品"),
+                   QStringLiteral("领药申请录入")))
+        return;
+    m_lines->removeLine(row);
+}
+
+void TDrugRequestEditWindow::OpenLookup(int row, const QString& typed)
+{
+    m_lookupRow = row;
+    m_lines->setValue(row, m_family.NumberField, edtNumber->text().trimmed());
+    edtDrug->SelectedValues.clear();
+    ShowLookupEditInCell(edtDrug, gridLines, typed);
+}
+
+void TDrugRequestEditWindow::LeaveLookup()
+{
+    if (!edtDrug->isVisible())
+        return;
+    const QStringList chosen = edtDrug->SelectedValues;
+    const int row = m_lookupRow;
+    m_lookupRow = -1;
+    if (!edtDrug->text().isEmpty() && !chosen.isEmpty() && row >= 0 && row < m_lines->lineCount())
+        PickDrug(row, chosen);
+    edtDrug->clear();
+    edtDrug->SelectedValues.clear();
+    edtDrug->hide();
+}
+
+QString TDrugRequestEditWindow::PickedValue(const QStringList& values, const QString& field) const
+{
+    return values.value(int(m_lookupFields.indexOf(field))).trimmed();
+}
+
+void TDrugRequestEditWindow::PickDrug(int row, const QStringList& values)
+{
+    auto v = [&](const char* field) { return PickedValue(values, QString::fromLatin1(field)); };
+    m_lines->setValue(row, m_family.NumberField, edtNumber->text().trimmed());
+    m_lines->setValue(row, QStringLiteral("YPMC00"), v("YPMC00"));
+    m_lines->setValue(row, QStringLiteral("YPGG00"), v("YPGG00"));
+    m_lines->setValue(row, QStringLiteral("YPNM00"), v("YPNM00"));
+    if (m_family.isBorrowing()) {
+        const t_CKDWXX units = UnitsOfPickedDrug(
+            {v("KCDW00"), v("ZYFYDW"), v("MZFYDW"), v("K2J000"), v("Z2J000"), v("M2J000"), v("LSJ000"), v("GJJ000")});
+        m_lines->units(row) = units;
+        const t_CFDWXX& inpatient = units.Units[0];
+        m_lines->setValue(row, QStringLiteral("CKDW00"), inpatient.Unit);
+        m_lines->setValue(row, QStringLiteral("ZHL000"), inpatient.Rate);
+        m_lines->setValue(row, QStringLiteral("LSDJ00"), inpatient.Retail.toDb());
+        m_lines->setValue(row, QStringLiteral("GJDJ00"), inpatient.Purchase.toDb());
+    } else {
+        m_lines->setValue(row, QStringLiteral("QLDW00"), v("KCDW00"));
+        m_lines->setValue(row, QStringLiteral("ZHL000"), v("K2J000"));
+        m_lines->setValue(row, QStringLiteral("QLDJ00"), v("LSJ000"));
+        m_lines->setValue(row, QStringLiteral("GJDJ00"), v("GJDJ02"));
+    }
+}
+
+void TDrugRequestEditWindow::SwitchUnit(int row)
+{
+    if (!m_family.isBorrowing() || row < 0 || row >= m_lines->lineCount())
+        return;
+    const QString lineUnit = m_lines->text(row, QStringLiteral("CKDW00")).trimmed();
+    t_CKDWXX& units = m_lines->units(row);
+    if (m_modify) {
+        const QString drug = m_lines->text(row, QStringLiteral("YPNM00")).trimmed();
+        if (drug.isEmpty())
+            return;
+        try {
+            DbResult d = frmDB->DBHis.exec(
+                QStringLiteral("select ZYFYDW,Z2J000,KCDW00,K2J000,MZFYDW,M2J000,LSJ000,GJJ000 from BM_YD0000\n"
+                               "where YPNM00 = ?"),
+                {NumberOrNull(drug)});
+            if (!d.next())
+                return;
+            auto t = [&d](const char* f) { return d.text(QString::fromLatin1(f)).trimmed(); };
+            units = UnitsOfDictionaryDrug({t("KCDW00"), t("ZYFYDW"), t("MZFYDW"), t("K2J000"), t("Z2J000"),
+                                           t("M2J000"), t("LSJ000"), t("GJJ000")},
+                                          lineUnit, units.Index);
+        } catch (const DbError& e) {
+            ShowDBError(windowTitle(), e);
+            return;
+        }
+    }
+    const int next = NextUnitIndex(units, lineUnit);
+    if (next < 0)
+        return;
+    units.Index = next;
+    const t_CFDWXX& u = units.Units[size_t(next)];
+    m_lines->setValue(row, QStringLiteral("CKDW00"), u.Unit);
+    m_lines->setValue(row, QStringLiteral("ZHL000"), u.Rate);
+    m_lines->setValue(row, QStringLiteral("LSDJ00"), u.Retail.toDb());
+    m_lines->setValue(row, QStringLiteral("GJDJ00"), u.Purchase.toDb());
+}
+
+void TDrugRequestEditWindow::CommitEditor()
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && focus != gridLines && gridLines->isAncestorOf(focus))
+        emit gridLines->itemDelegate()->commitData(focus);
+}
+
+void TDrugRequestEditWindow::MoveAfterEnter()
+{
+    const int row = CurrentRow();
+    if (row < 0)
+        return;
+    const QString field = CurrentField();
+    const QString quantity = m_family.QuantityField;
+    const QString unit = m_family.UnitField;
+    const QString name = QStringLiteral("YPMC00");
+    const QString spec = QStringLiteral("YPGG00");
+    const QString remark = QStringLiteral("BZ0000");
+    if (m_modify) {
+        int key = Qt::Key_Return;
+        CommitEditor();
+        gridLines->setFocus(Qt::OtherFocusReason);
+        GridEnterToNextCell(this, gridLines, key, Qt::NoModifier);
+        return;
+    }
+    CommitEditor();
+    if (field == name || field == spec)
+        GoToLine(row, quantity);
+    else if (field == quantity)
+        GoToLine(row, m_family.isBorrowing() ? unit : remark);
+    else if (field == unit)
+        GoToLine(row, remark);
+    else
+        AppendAndGo();
+}
+
+bool TDrugRequestEditWindow::FormKeyDown(QKeyEvent* e)
+{
+    QWidget* focus = QApplication::focusWidget();
+    const int k = e->key();
+    const bool enter = k == Qt::Key_Return || k == Qt::Key_Enter;
+    if (focus == edtDrug) {
+        // Enter in the lookup (also the one a choice sends): back to the quantity.
+        if (enter) {
+            const int row = m_lookupRow;
+            if (row >= 0)
+                GoToLine(row, m_family.QuantityField);
+            return true;
+        }
+        return false;
+    }
+    if (focus == edtNumber && enter) {
+        if (m_modify && m_family.isBorrowing())
+            LoadDocument();
+        else
+            focusNextChild();
+        return true;
+    }
+    if (focus == cbSource) {
+        if (enter) {
+            focusNextChild();
+            return true;
+        }
+        if (k == Qt::Key_Space) {
+            cbSource->showPopup();
+            return true;
+        }
+        return false;
+    }
+    const bool inGrid = focus && (focus == gridLines || gridLines->isAncestorOf(focus));
+    if (!inGrid)
+        return false;
+    const bool editing = focus != gridLines;
+    const int row = CurrentRow();
+    const QString field = CurrentField();
+    if (enter) {
+        MoveAfterEnter();
+        return true;
+    }
+    if (k == Qt::Key_F12) {
+        if (!editing && field == m_family.UnitField)
+            SwitchUnit(row);
+        return true;
+    }
+    if (field == QLatin1String("YPMC00") && !editing) {
+        if (k == Qt::Key_Backspace || k == Qt::Key_Delete)
+            return true;
+        if (isPickKey(e->text()) && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            if (row >= 0)
+                OpenLookup(row, e->text());
+            return true;
+        }
+        return false;
+    }
+    if (field == m_family.QuantityField) {
+        const QString t = e->text();
+        if (!t.isEmpty() && t.at(0).isPrint() && !(t.at(0).isDigit() || t.at(0) == u'.'))
+            return true;
+    }
+    return false;
+}
+
+bool TDrugRequestEditWindow::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == edtDrug && e->type() == QEvent::FocusOut) {
+        auto* f = static_cast<QFocusEvent*>(e);
+        if (f->reason() != Qt::PopupFocusReason && !edtDrug->hintWindow()->isVisible())
+            LeaveLookup();
+    }
+    return TfrmOperateModel::eventFilter(watched, e);
+}
+
+void TDrugRequestEditWindow::SaveClick()
+{
+    CommitEditor();
+    LeaveLookup();
+    QString number = edtNumber->text().trimmed();
+    try {
+        if (!m_modify) {
+            if (number.isEmpty()) {
+                number = NewRequestNumber(frmDB->DBHis, m_family);
+                edtNumber->setText(number);
+            }
+            if (RequestNumberExists(frmDB->DBHis, m_family, number)) {
+                ShowError(QStringLiteral("该申请单号已经存在，请换一个申请单号！"));
+                edtNumber->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+        }
+    } catch (const DbError& e) {
+        ShowError(QStringLiteral("错误") + DBErrorMessage(e.text()));
+        return;
+    }
+    const TLineProblem problem = CheckRequestLines(*m_lines, number);
+    if (problem.Row >= 0) {
+        ShowWarning(problem.Message);
+        GoToLine(problem.Row, problem.Field);
+        return;
+    }
+    if (m_modify && !ShowYesNo(QStringLiteral("申请单号为") + number + QStringLiteral("，申请单修改保存吗？"),
+                               QStringLiteral("申请单修改")))
+        return;
+    if (!m_modify && !m_family.isBorrowing() &&
+        !ShowYesNo(QStringLiteral("申请单号为") + number + QStringLiteral("，申请单保存吗？"), QStringLiteral("申请单录入")))
+        return;
+    TRequestHeader header;
+    header.Number = number;
+    header.SourceCode = m_source;
+    header.DeptNo = CurDeptNo;
+    header.EmpNo = CurEmpNo;
+    try {
+        const QString refused = SaveRequest(frmDB->DBHis, m_family, m_modify, header, *m_lines);
+        if (!refused.isEmpty()) {
+            ShowWarning(refused);
+            return;
+        }
+    } catch (const DbError& e) {
+        ShowError(QStringLiteral("错误") + DBErrorMessage(e.text()));
+        return;
+    }
+    close();
+}
+
+TfrmBQ_JYSQLR::TfrmBQ_JYSQLR(QWidget* parent) : TDrugRequestEditWindow(BorrowingFamily(), false, parent) {}
+TfrmBQ_JYSQXG::TfrmBQ_JYSQXG(QWidget* parent) : TDrugRequestEditWindow(BorrowingFamily(), true, parent) {}
+TfrmBQ_LYSQLR::TfrmBQ_LYSQLR(QWidget* parent) : TDrugRequestEditWindow(ClaimFamily(), false, parent) {}
+TfrmBQ_LYSQXG::TfrmBQ_LYSQXG(QWidget* parent) : TDrugRequestEditWindow(ClaimFamily(), true, parent) {}

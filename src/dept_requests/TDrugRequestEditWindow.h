@@ -1,0 +1,116 @@
+#pragma once
+#include "core_ui/BaseWindows.h"
+#include "dept_requests/DrugRequestFamily.h"
+
+#include <QStringList>
+
+class QLabel;
+class QLineEdit;
+class QTableView;
+class QToolButton;
+class TExpandComboBox;
+class TGridFooter;
+class TInputEditBDE;
+class TRequestLinesModel;
+
+// The entry and the modify window of a drug request (borrowing or claim). The header is
+// the number (read-only), the pharmacy or store chosen in the source box; the lines are
+// entered in the grid, the drug picked through the lookup over its name cell, and held
+// in the window until "保存(&S)" writes header and lines in one unit of work and closes
+// the window. A borrowing line switches between the drug's three units with F12 in the
+// unit column; a claim line is always in the store's stock unit.
+class TDrugRequestEditWindow : public TfrmOperateModel {
+    Q_OBJECT
+public:
+    TDrugRequestEditWindow(const TDrugRequestFamily& family, bool modify, QWidget* parent);
+
+    const TDrugRequestFamily& Family() const { return m_family; }
+    bool IsModify() const { return m_modify; }
+    TRequestLinesModel* Lines() const { return m_lines; }
+
+    void FormShow();
+    void FormActivate() override;
+    bool FormKeyDown(QKeyEvent* e) override;
+    // The modify window's document, read again (unsaved changes are dropped).
+    void LoadDocument();
+    void SourceChanged();
+    void AddClick();
+    void DeleteClick();
+    void SaveClick();
+    // F12 on a line: the next of the drug's units.
+    void SwitchUnit(int row);
+    // The lookup's chosen row written into a line.
+    void PickDrug(int row, const QStringList& values);
+
+    // The code of the pharmacy or store in use.
+    const QString& SourceInUse() const { return m_source; }
+
+    QToolButton* tbAdd = nullptr;
+    QToolButton* tbDelete = nullptr;
+    QToolButton* tbSave = nullptr;
+    QToolButton* tbRefresh = nullptr;  // the borrowing modify window only
+    QToolButton* tbHelp = nullptr;
+    QToolButton* tbExit = nullptr;
+    QToolButton* tbModify = nullptr;
+    QToolButton* tbCancel = nullptr;
+    QLabel* lblTitle = nullptr;
+    QLineEdit* edtNumber = nullptr;
+    TExpandComboBox* cbSource = nullptr;
+    QTableView* gridLines = nullptr;
+    TGridFooter* footerLines = nullptr;  // borrowing windows
+    TInputEditBDE* edtDrug = nullptr;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void FillSources();
+    void SelectSource(const QString& code);
+    void ApplyLookupFilter();
+    void OpenLookup(int row, const QString& typed);
+    void LeaveLookup();
+    void MoveAfterEnter();
+    void GoToLine(int row, const QString& field);
+    void AppendAndGo();
+    void CommitEditor();
+    int CurrentRow() const;
+    QString CurrentField() const;
+    QString PickedValue(const QStringList& values, const QString& field) const;
+
+    const TDrugRequestFamily& m_family;
+    const bool m_modify;
+    TRequestLinesModel* m_lines = nullptr;
+    QStringList m_lookupFields;
+    QString m_source;
+    int m_lookupRow = -1;
+    bool m_shown = false;
+};
+
+// "借药申请录入"
+class TfrmBQ_JYSQLR : public TDrugRequestEditWindow {
+    Q_OBJECT
+public:
+    explicit TfrmBQ_JYSQLR(QWidget* parent = nullptr);
+};
+
+// "借药申请单修改"
+class TfrmBQ_JYSQXG : public TDrugRequestEditWindow {
+    Q_OBJECT
+public:
+    explicit TfrmBQ_JYSQXG(QWidget* parent = nullptr);
+};
+
+// "药品领药申请录入"
+class TfrmBQ_LYSQLR : public TDrugRequestEditWindow {
+    Q_OBJECT
+public:
+    explicit TfrmBQ_LYSQLR(QWidget* parent = nullptr);
+};
+
+// "领药申请单修改"
+class TfrmBQ_LYSQXG : public TDrugRequestEditWindow {
+    Q_OBJECT
+public:
+    explicit TfrmBQ_LYSQXG(QWidget* parent = nullptr);
+};

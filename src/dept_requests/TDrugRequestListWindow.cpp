@@ -1,0 +1,391 @@
+#include "dept_requests/TDrugRequestListWindow.h"
+
+#include "common/DbErrorText.h"
+#include "core/DataModule.h"
+#include "core/MessageBoxes.h"
+#include "core/Session.h"
+#include "core/SqlRoutines.h"
+#include "core_ui/WindowRegistry.h"
+#include "dept_requests/DrugRequestList.h"
+#include "dept_requests/RequestGrids.h"
+#include "widgets/GridFilter.h"
+#include "widgets/GridRoutines.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QShowEvent>
+#include <QSortFilterProxyModel>
+#include <QSplitter>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QToolButton* listButton(QToolBar* bar, const char* name, const QString& text)
+{
+    auto* b = new QToolButton(bar);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(text);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    bar->addWidget(b);
+    return b;
+}
+
+QDateEdit* listDatePicker(QWidget* parent, const char* name)
+{
+    auto* d = new QDateEdit(parent);
+    d->setObjectName(QString::fromLatin1(name));
+    d->setDisplayFormat(QStringLiteral("yyyy.MM.dd"));
+    d->setCalendarPopup(true);
+    return d;
+}
+
+QTableView* listGrid(QWidget* parent, const char* name)
+{
+    auto* g = new QTableView(parent);
+    g->setObjectName(QString::fromLatin1(name));
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setTabKeyNavigation(true);
+    g->verticalHeader()->setVisible(false);
+    g->horizontalHeader()->setStretchLastSection(true);
+    return g;
+}
+
+QString returnedText(const QString& flag)
+{
+    if (flag == QLatin1String("N"))
+        return QStringLiteral("未还");
+    if (flag == QLatin1String("Y"))
+        return QStringLiteral("归还");
+    return flag;
+}
+
+std::vector<TRequestColumn> headerColumns(const TDrugRequestFamily& f)
+{
+    if (f.isBorrowing())
+        return {{QStringLiteral("CKDH00"), QStringLiteral("借药单号"), {}},
+                {QStringLiteral("YFBMMC"), QStringLiteral("药房"), {}},
+                {QStringLiteral("CKZTMC"), QStringLiteral("借药状态"), {}},
+                {QStringLiteral("SRRQ00"), QStringLiteral("申请日期"), RequestDateText},
+                {QStringLiteral("QRRQ00"), QStringLiteral("确认日期"), RequestDateText},
+                {QStringLiteral("CZYXM0"), QStringLiteral("申请人"), {}},
+                {QStringLiteral("JYSFGH"), QStringLiteral("是否归还"), returnedText},
+                {QStringLiteral("LYRXM0"), QStringLiteral("领药人"), {}}};
+    return {{QStringLiteral("YPQLDH"), QStringLiteral("领药单号"), {}},
+            {QStringLiteral("YKBMMC"), QStringLiteral("药库"), {}},
+            {QStringLiteral("QLRQ00"), QStringLiteral("申请日期"), RequestDateText},
+            {QStringLiteral("QLSJ00"), QStringLiteral("申请时间"), {}},
+            {QStringLiteral("CZYXM0"), QStringLiteral("申请人"), {}},
+            {QStringLiteral("LYRXM0"), QStringLiteral("领药人"), {}}};
+}
+
+std::vector<TRequestColumn> lineColumns(const TDrugRequestFamily& f)
+{
+    return {{QStringLiteral("YPMC00"), QStringLiteral("药品名称"), {}},
+            {QStringLiteral("YPGG00"), QStringLiteral("药品规格"), {}},
+            {f.QuantityField, QStringLiteral("申请数量"), {}},
+            {f.UnitField, QStringLiteral("单位"), {}},
+            {QStringLiteral("BZ0000"), QStringLiteral("备注"), {}}};
+}
+
+}  // namespace
+
+TDrugRequestListWindow::TDrugRequestListWindow(const TDrugRequestFamily& family, QWidget* parent)
+    : TfrmOperateModel(parent), m_family(family)
+{
+    setObjectName(family.ListWindow);
+    setWindowTitle(family.ListCaption);
+
+    auto* bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("ToolBar1"));
+    tbRefresh = listButton(bar, "tbRefresh", QStringLiteral("刷新(&R)"));
+    tbFilter = listButton(bar, "tbFilter", QStringLiteral("过滤(&F)"));
+    tbAdd = listButton(bar, "tbAdd", QStringLiteral("增加单据(&A)"));
+    tbDelete = listButton(bar, "tbDelete", QStringLiteral("删除单据(&D)"));
+    tbModify = listButton(bar, "tbModify", QStringLiteral("修改单据(&E)"));
+    tbSave = listButton(bar, "tbSave", QStringLiteral("保存单据(&S)"));
+    tbCancel = listButton(bar, "tbCancel", QStringLiteral("取消(&C)"));
+    tbHelp = listButton(bar, "tbHelp", QStringLiteral("帮助(&H)"));
+    tbExit = listButton(bar, "tbExit", QStringLiteral("退出(&X)"));
+    // The save and cancel of the design have no part in this list.
+    for (QAction* a : bar->actions())
+        if (bar->widgetForAction(a) == tbSave || bar->widgetForAction(a) == tbCancel)
+            a->setVisible(false);
+
+    auto* filter = new QWidget(this);
+    filter->setObjectName(QStringLiteral("pnlFilter"));
+    cbApplication = new QCheckBox(QStringLiteral("申请日期:"), filter);
+    cbApplication->setObjectName(QStringLiteral("cbApplication"));
+    cbApplication->setChecked(true);
+    dtpApplication1 = listDatePicker(filter, "dtpApplication1");
+    dtpApplication2 = listDatePicker(filter, "dtpApplication2");
+    cbConfirmation = new QCheckBox(QStringLiteral("确认日期:"), filter);
+    cbConfirmation->setObjectName(QStringLiteral("cbConfirmation"));
+    dtpConfirmation1 = listDatePicker(filter, "dtpConfirmation1");
+    dtpConfirmation2 = listDatePicker(filter, "dtpConfirmation2");
+    dtpConfirmation1->setEnabled(false);
+    dtpConfirmation2->setEnabled(false);
+    auto* key1 = new QLabel(QStringLiteral("(&1)"), filter);
+    key1->setBuddy(cbApplication);
+    auto* row = new QHBoxLayout(filter);
+    row->addWidget(cbApplication);
+    row->addWidget(dtpApplication1);
+    row->addWidget(dtpApplication2);
+    row->addSpacing(16);
+    row->addWidget(cbConfirmation);
+    row->addWidget(dtpConfirmation1);
+    row->addWidget(dtpConfirmation2);
+    row->addWidget(key1);
+    row->addStretch(1);
+
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    auto* left = new QWidget(split);
+    auto* leftBox = new QVBoxLayout(left);
+    leftBox->setContentsMargins(0, 0, 0, 0);
+    auto* headerTitle = new QLabel(family.HeaderPanel, left);
+    headerTitle->setObjectName(QStringLiteral("pnlHeaders"));
+    gridHeaders = listGrid(left, "gridHeaders");
+    headerTitle->setBuddy(gridHeaders);
+    footerHeaders = new TGridFooter(gridHeaders, left);
+    leftBox->addWidget(headerTitle);
+    leftBox->addWidget(gridHeaders, 1);
+    leftBox->addWidget(footerHeaders);
+    auto* right = new QWidget(split);
+    auto* rightBox = new QVBoxLayout(right);
+    rightBox->setContentsMargins(0, 0, 0, 0);
+    auto* lineTitle = new QLabel(family.LinePanel, right);
+    lineTitle->setObjectName(QStringLiteral("pnlLines"));
+    gridLines = listGrid(right, "gridLines");
+    lineTitle->setBuddy(gridLines);
+    footerLines = new TGridFooter(gridLines, right);
+    rightBox->addWidget(lineTitle);
+    rightBox->addWidget(gridLines, 1);
+    rightBox->addWidget(footerLines);
+    split->addWidget(left);
+    split->addWidget(right);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+
+    auto* main = new QVBoxLayout(this);
+    main->addWidget(bar);
+    main->addWidget(filter);
+    main->addWidget(split, 1);
+
+    m_headers = new TRequestListModel(headerColumns(family), this);
+    m_lines = new TRequestListModel(lineColumns(family), this);
+    m_headers->setObjectName(family.ListView);
+    gridHeaders->setModel(m_headers);
+    // The documents are seen through the column filter from the start, so that the grid
+    // keeps one model and its selection its one signal.
+    m_shownHeaders = GridFilterModel(gridHeaders);
+    DbGridEhFilter1 = new TDbGridEhFilter(this);
+    DbGridEhFilter1->DbGridEh = gridHeaders;
+    gridLines->setModel(m_lines);
+    footerHeaders->setColumnText(0, [] { return QStringLiteral("合计:"); });
+    footerHeaders->setColumnText(1, [this] { return QString::number(m_shownHeaders->rowCount()); });
+    footerLines->setColumnText(0, [] { return QStringLiteral("合计:"); });
+    footerLines->setColumnText(1, [this] { return QString::number(m_lines->rowCount()); });
+
+    connect(cbApplication, &QCheckBox::toggled, this, [this](bool on) {
+        dtpApplication1->setEnabled(on);
+        dtpApplication2->setEnabled(on);
+    });
+    connect(cbConfirmation, &QCheckBox::toggled, this, [this](bool on) {
+        dtpConfirmation1->setEnabled(on);
+        dtpConfirmation2->setEnabled(on);
+    });
+    connect(gridHeaders->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { RefreshLines(); });
+    connect(tbRefresh, &QToolButton::clicked, this, &TDrugRequestListWindow::RefreshClick);
+    connect(tbFilter, &QToolButton::clicked, this, &TDrugRequestListWindow::FilterClick);
+    connect(tbAdd, &QToolButton::clicked, this, &TDrugRequestListWindow::AddClick);
+    connect(tbModify, &QToolButton::clicked, this, &TDrugRequestListWindow::ModifyClick);
+    connect(tbDelete, &QToolButton::clicked, this, &TDrugRequestListWindow::DeleteClick);
+    connect(tbExit, &QToolButton::clicked, this, &QWidget::close);
+}
+
+void TDrugRequestListWindow::showEvent(QShowEvent* e)
+{
+    TfrmOperateModel::showEvent(e);
+    if (e->spontaneous() || m_shown)
+        return;
+    m_shown = true;
+    const QDate today = ServerNow().date();
+    for (QDateEdit* d : {dtpApplication1, dtpApplication2, dtpConfirmation1, dtpConfirmation2})
+        d->setDate(today);
+    RefreshList();
+}
+
+void TDrugRequestListWindow::closeEvent(QCloseEvent* e)
+{
+    DbGridEhFilter1->ClearFilter();
+    TfrmOperateModel::closeEvent(e);
+}
+
+void TDrugRequestListWindow::FormActivate()
+{
+    TfrmOperateModel::FormActivate();
+    if (m_family.isBorrowing())
+        SetMainStatusPanel(4, m_family.ListCaption);
+    if (m_shown)
+        RefreshList();
+}
+
+void TDrugRequestListWindow::RefreshList()
+{
+    const QString keep = CurrentNumber();
+    TRequestListFilter filter;
+    filter.ByApplication = cbApplication->isChecked();
+    filter.ApplicationFrom = dtpApplication1->date();
+    filter.ApplicationTo = dtpApplication2->date();
+    filter.ByConfirmation = cbConfirmation->isChecked();
+    filter.ConfirmationFrom = dtpConfirmation1->date();
+    filter.ConfirmationTo = dtpConfirmation2->date();
+    try {
+        m_headers->setResult(LoadRequestList(frmDB->DBHis, m_family, CurDeptNo, filter));
+    } catch (const DbError& e) {
+        m_headers->clear();
+        ShowDBError(windowTitle(), e);
+    }
+    // The document that was current stays current when it is still listed.
+    QModelIndex current = m_shownHeaders->index(0, 0);
+    for (int r = 0; r < m_headers->rowCount(); ++r)
+        if (m_headers->text(r, m_family.NumberField) == keep) {
+            const QModelIndex shown = m_shownHeaders->mapFromSource(m_headers->index(r, 0));
+            if (shown.isValid())
+                current = shown;
+        }
+    if (current.isValid())
+        gridHeaders->setCurrentIndex(current);
+    RefreshLines();
+    footerHeaders->update();
+}
+
+void TDrugRequestListWindow::RefreshLines()
+{
+    const QString number = CurrentNumber();
+    if (number.isEmpty()) {
+        m_lines->clear();
+    } else {
+        try {
+            m_lines->setResult(LoadRequestLines(frmDB->DBHis, m_family, number));
+        } catch (const DbError& e) {
+            m_lines->clear();
+            ShowDBError(windowTitle(), e);
+        }
+    }
+    footerLines->update();
+}
+
+int TDrugRequestListWindow::CurrentDocumentRow() const
+{
+    const QModelIndex cur = m_shownHeaders->mapToSource(gridHeaders->currentIndex());
+    return cur.isValid() ? cur.row() : -1;
+}
+
+QString TDrugRequestListWindow::CurrentNumber() const
+{
+    return m_headers->text(CurrentDocumentRow(), m_family.NumberField);
+}
+
+QString TDrugRequestListWindow::CurrentState() const
+{
+    return m_headers->text(CurrentDocumentRow(), m_family.StateField);
+}
+
+void TDrugRequestListWindow::RefreshClick()
+{
+    DbGridEhFilter1->ClearFilter();
+    RefreshList();
+}
+
+void TDrugRequestListWindow::FilterClick()
+{
+    DbGridEhFilter1->FilterCurrentColumn();
+    RefreshLines();
+    footerHeaders->update();
+}
+
+void TDrugRequestListWindow::OpenByName(const QString& name)
+{
+    QMdiArea* area = nullptr;
+    for (QWidget* p = parentWidget(); p && !area; p = p->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(p))
+            area = sub->mdiArea();
+    if (area)
+        OpenMdiWindow(area, name);
+}
+
+void TDrugRequestListWindow::AddClick()
+{
+    OpenByName(m_family.EntryWindow);
+}
+
+void TDrugRequestListWindow::ModifyClick()
+{
+    if (m_shownHeaders->rowCount() == 0 || CurrentNumber().isEmpty())
+        return;
+    const QString number = CurrentNumber();
+    ChosenDocumentNumber(m_family.Kind) = number;
+    if (CurrentState() != QLatin1String("0")) {
+        ShowWarning(m_family.RefusedModify(number));
+        return;
+    }
+    OpenByName(m_family.ModifyWindow);
+}
+
+void TDrugRequestListWindow::DeleteClick()
+{
+    if (m_shownHeaders->rowCount() == 0 || CurrentNumber().isEmpty())
+        return;
+    const QString number = CurrentNumber();
+    if (CurrentState() != QLatin1String("0")) {
+        ShowWarning(m_family.RefusedDelete());
+        return;
+    }
+    if (!ShowYesNo(m_family.DeleteQuestion(number), m_family.DeleteCaption))
+        return;
+    try {
+        if (DeleteRequest(frmDB->DBHis, m_family, number) == TRequestDeletion::Confirmed)
+            ShowWarning(m_family.RefusedDelete());
+    } catch (const DbError& e) {
+        ShowDBError(ApplicationTitle(), e);
+    }
+    RefreshList();
+}
+
+bool TDrugRequestListWindow::FormKeyDown(QKeyEvent* e)
+{
+    if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter)
+        return false;
+    QWidget* focus = QApplication::focusWidget();
+    for (QWidget* w : {static_cast<QWidget*>(cbApplication), static_cast<QWidget*>(dtpApplication1),
+                       static_cast<QWidget*>(dtpApplication2), static_cast<QWidget*>(cbConfirmation),
+                       static_cast<QWidget*>(dtpConfirmation1), static_cast<QWidget*>(dtpConfirmation2)})
+        if (focus && (focus == w || w->isAncestorOf(focus))) {
+            focusNextChild();
+            return true;
+        }
+    for (QTableView* grid : {gridHeaders, gridLines})
+        if (focus == grid) {
+            int key = e->key();
+            GridEnterToNextCell(this, grid, key, e->modifiers());
+            return true;
+        }
+    return false;
+}
+
+TfrmBQ_JYSQWH::TfrmBQ_JYSQWH(QWidget* parent) : TDrugRequestListWindow(BorrowingFamily(), parent) {}
+
+TfrmBQ_LYSQWH::TfrmBQ_LYSQWH(QWidget* parent) : TDrugRequestListWindow(ClaimFamily(), parent) {}

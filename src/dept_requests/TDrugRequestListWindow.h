@@ -1,0 +1,93 @@
+#pragma once
+#include "core_ui/BaseWindows.h"
+#include "dept_requests/DrugRequestFamily.h"
+
+class QCheckBox;
+class QDateEdit;
+class QLabel;
+class QTableView;
+class QToolButton;
+class QSortFilterProxyModel;
+class TDbGridEhFilter;
+class TGridFooter;
+class TRequestListModel;
+
+// A department's list of its drug requests of one family, of a date range: the documents
+// on the left, the lines of the current one on the right. "增加单据(&A)" opens the entry
+// window, "修改单据(&E)" the modify window of an unconfirmed document, "删除单据(&D)"
+// deletes one. The list reads again whenever the window becomes active, so a document
+// saved in the entry or modify window shows at once.
+class TDrugRequestListWindow : public TfrmOperateModel {
+    Q_OBJECT
+public:
+    TDrugRequestListWindow(const TDrugRequestFamily& family, QWidget* parent);
+
+    const TDrugRequestFamily& Family() const { return m_family; }
+
+    void FormActivate() override;
+    bool FormKeyDown(QKeyEvent* e) override;
+    void RefreshList();
+    void RefreshLines();
+    void RefreshClick();
+    void FilterClick();
+    void AddClick();
+    void ModifyClick();
+    void DeleteClick();
+
+    // The current document's number and state; empty without one.
+    QString CurrentNumber() const;
+    QString CurrentState() const;
+
+    QToolButton* tbRefresh = nullptr;
+    QToolButton* tbFilter = nullptr;
+    QToolButton* tbAdd = nullptr;
+    QToolButton* tbDelete = nullptr;
+    QToolButton* tbModify = nullptr;
+    QToolButton* tbHelp = nullptr;
+    QToolButton* tbExit = nullptr;
+    QToolButton* tbSave = nullptr;
+    QToolButton* tbCancel = nullptr;
+    QCheckBox* cbApplication = nullptr;   // "申请日期:"
+    QDateEdit* dtpApplication1 = nullptr;
+    QDateEdit* dtpApplication2 = nullptr;
+    QCheckBox* cbConfirmation = nullptr;  // "确认日期:"
+    QDateEdit* dtpConfirmation1 = nullptr;
+    QDateEdit* dtpConfirmation2 = nullptr;
+    QTableView* gridHeaders = nullptr;
+    QTableView* gridLines = nullptr;
+    TGridFooter* footerHeaders = nullptr;
+    TGridFooter* footerLines = nullptr;
+    // The column filter of the document grid.
+    TDbGridEhFilter* DbGridEhFilter1 = nullptr;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    // Opens a window of the main window's area by name (one instance per name).
+    void OpenByName(const QString& name);
+    // The document row of the grid's current row (the grid shows the rows through the
+    // column filter); -1 without one.
+    int CurrentDocumentRow() const;
+
+    const TDrugRequestFamily& m_family;
+    TRequestListModel* m_headers = nullptr;
+    QSortFilterProxyModel* m_shownHeaders = nullptr;
+    TRequestListModel* m_lines = nullptr;
+    bool m_shown = false;
+};
+
+// "借药申请维护": the department's borrowings from the pharmacies.
+class TfrmBQ_JYSQWH : public TDrugRequestListWindow {
+    Q_OBJECT
+public:
+    explicit TfrmBQ_JYSQWH(QWidget* parent = nullptr);
+};
+
+// "领药申请维护": the department's claims from the drug store.
+class TfrmBQ_LYSQWH : public TDrugRequestListWindow {
+    Q_OBJECT
+public:
+    explicit TfrmBQ_LYSQWH(QWidget* parent = nullptr);
+};

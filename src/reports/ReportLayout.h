@@ -1,0 +1,76 @@
+#pragma once
+#include "print/PrintTemplate.h"
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+#include <vector>
+
+class TPageDocument;
+class QWidget;
+
+// The report engine of the report centre: a report layout of our own (an XML text, kept
+// in BB_FR3BB0.bbdata by the hospital's report tools) fed with two named datasets, drawn
+// by the print-template engine and shown in its preview, from which it prints (to a PDF
+// file beside the program when no printer is set).
+//
+// The layout (README "Report layouts"):
+//
+//   <report width="210" height="297" orientation="0">       paper in mm; 1 landscape
+//     <text left top width height font size bold italic align valign field>…</text>
+//     <line left top length direction="horizontal|vertical"/>
+//     <grid left top width height headerHeight rowHeight font size headerSize lines>
+//       <column field title width align footer/>
+//     </grid>
+//   </report>
+//
+// Positions and sizes are tenths of a millimetre. A text prints its content, in which
+// [参数dataset."NAME"] stands for the title dataset's value of NAME (the report's
+// parameters and the operator's columns); with field= it prints that title column or a
+// system field of the print templates (XT_PAGE, XT_DATE, XT_YGXM …) instead. The grid
+// lists the rows of the main dataset ("主数据Dataset"), one row per line, page after page,
+// with the texts and lines repeated on every page; a column's title "A|B" stacks header
+// levels (equal neighbours merge); its footer "sum" or "count" sums or counts the column
+// under the last row, any other footer text is printed there. A grid without columns
+// shows every column of the data under its own name; an empty layout is the report's
+// name over such a grid.
+class TReportEngine {
+public:
+    // The names the layouts and the report centre know the datasets by.
+    static QString MainDatasetName();   // "主数据Dataset"
+    static QString TitleDatasetName();  // "参数dataset"
+
+    TReportEngine();
+
+    // Reads a layout; an empty one gives the default layout under Name. False (and
+    // LastError) when the text is no layout.
+    bool LoadFromStream(const QByteArray& layout, const QString& name);
+    QString LastError() const { return m_error; }
+
+    // The report's datasets by name (MainDatasetName, TitleDatasetName); a title dataset
+    // may be left out (a report without parameters has none).
+    void SetDataset(const QString& name, std::shared_ptr<TTemplateDataset> data);
+
+    // Draws the report onto the document (paper, pages and all).
+    void PrepareReport(TPageDocument& doc);
+    // Shows the report in the preview "打印预览" (modal, through RunModal).
+    void ShowReport(QWidget* parent);
+
+    // The template the layout became (tests read its items).
+    const TPrintTemplate& Template() const { return *m_tpl; }
+
+private:
+    // Columns, texts and datasets made ready for drawing.
+    void Setup();
+    void BuildDefaultLayout(const QString& name);
+    void FillAutoColumns(TxxGrid& g) const;
+    void ResolveTexts();
+    void DrawOnto(TPrintTemplate& tpl, TPageDocument& doc);
+
+    std::unique_ptr<TPrintTemplate> m_tpl;
+    // Texts as written in the layout, before the title dataset's values go in.
+    std::vector<QString> m_rawTexts;
+    QString m_error;
+    std::shared_ptr<TTemplateDataset> m_main;
+    std::shared_ptr<TTemplateDataset> m_title;
+};

@@ -1,0 +1,5 @@
+#pragma once
+
+// Registers the windows of the reports folder with the window registry: the report
+// centre "TFrmBB_FORM", which the main window's "集成报表" opens by the name "FrmBB_FORM".
+void RegisterReportsWindows();
