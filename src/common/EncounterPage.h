@@ -159,6 +159,8 @@ public:
     virtual void SetCommandCaption(EncounterCommand c, const QString& caption) = 0;
     // Panel of the window's status bar SB.
     virtual void SetStatusPanel(int index, const QString& text) = 0;
+    // Panel 4 of the main window's status bar.
+    virtual void SetMainStatusText(const QString& text) = 0;
     // The operation mode with the buttons and status texts it gives (0 browse, 1 add, 2 modify).
     virtual void SetButtonState(int mode) = 0;
     // One page (-1 every page) read-only or writable.

@@ -173,3 +173,12 @@ void EncounterPageRules::TBtnRefreshClick()
     if (ActiveTag() != PageTag::ExamLN)
         m_pages.ShowPage(ActiveTag());
 }
+
+void EncounterPageRules::TBtnLastClick(bool next)
+{
+    const int* flag = TEncounterState::EditFlagOfTag(ActiveTag());
+    if (flag && *flag != 0)
+        m_pages.Quote(next);
+    else
+        m_pages.Browse(next);
+}

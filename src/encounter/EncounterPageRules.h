@@ -76,6 +76,7 @@ public:
     void SetCommandEnabled(EncounterCommand c, bool enabled) override { m_view.SetCommandEnabled(c, enabled); }
     void SetCommandCaption(EncounterCommand c, const QString& caption) override { m_view.SetCommandCaption(c, caption); }
     void SetStatusPanel(int index, const QString& text) override { m_view.SetStatusPanel(index, text); }
+    void SetMainStatusText(const QString& text) override { m_view.SetMainStatusText(text); }
     // FOperMode := Mode and the commands of the table of modes; then on every mode:
     // refresh with a visit and no save, card reading without a save, and on the newer lab
     // page (tag 8) Save, Delete and template use on, Add, Modify and Cancel off.
@@ -102,6 +103,11 @@ public:
     void TBtnCancelClick();
     // TBtnRefresh: the Show handler of the active page (the newer exam page has none here).
     void TBtnRefreshClick();
+    // TBtnPrev (next false) and TBtnLast: while the active page is being edited it quotes
+    // from the neighbouring document, otherwise it shows that document.
+    void TBtnLastClick(bool next);
+    // TBtnDel: the active page deletes its document (its refusals and question are its own).
+    void TBtnDelClick() { m_pages.DeleteCurrent(); }
     // The active page's commands (the checks of the commands come with their own work).
     void NewDocument() { m_pages.NewDocument(); }
     void BeginEdit() { m_pages.BeginEdit(); }

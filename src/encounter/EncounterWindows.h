@@ -3,3 +3,7 @@
 // Registers the encounter's windows with the window registry: "TfrmYS_CFLR", which the
 // main window opens by the name "frmYS_CFLR" from its command and at start.
 void RegisterEncounterWindows();
+
+class TfrmYS_CFLR;
+// The western/patent, herbal and narcotic prescription sheets into a new encounter window.
+void AddPrescriptionPages(TfrmYS_CFLR& window);

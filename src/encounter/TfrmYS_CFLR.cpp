@@ -18,6 +18,7 @@
 #include "encounter/EncounterWindows.h"
 #include "encounter/StatusTimer.h"
 #include "outside/OutsideLibraries.h"
+#include "prescription/PrescriptionPages.h"
 #include "prescription/TfrmYs_Qyxxxs.h"
 #include "widgets/GridRoutines.h"
 #include "widgets/InputControls.h"
@@ -371,6 +372,23 @@ void TfrmYS_CFLR::buildToolbar()
     connect(Button(EncounterCommand::TBtnCancel), &QAbstractButton::clicked, this, [this] { m_rules->TBtnCancelClick(); });
     connect(Button(EncounterCommand::TBtnRefresh), &QAbstractButton::clicked, this, [this] { m_rules->TBtnRefreshClick(); });
     connect(Button(EncounterCommand::TBtnExit), &QAbstractButton::clicked, this, &TfrmYS_CFLR::TBtnExitClick);
+    // The document commands: a database error ends the command with its message.
+    auto guarded = [this](auto&& run) {
+        return [this, run] {
+            try {
+                run();
+            } catch (const DbError& e) {
+                ShowDBError(windowTitle(), e);
+            } catch (const SilentAbort&) {
+            }
+        };
+    };
+    connect(Button(EncounterCommand::TBtnPrev), &QAbstractButton::clicked, this,
+            guarded([this] { m_rules->TBtnLastClick(false); }));
+    connect(Button(EncounterCommand::TBtnLast), &QAbstractButton::clicked, this,
+            guarded([this] { m_rules->TBtnLastClick(true); }));
+    connect(Button(EncounterCommand::TBtnDel), &QAbstractButton::clicked, this,
+            guarded([this] { m_rules->TBtnDelClick(); }));
 }
 
 void TfrmYS_CFLR::buildStatusBar()
@@ -1105,11 +1123,22 @@ void TfrmYS_CFLR::BitnNLXGClick()
 
 // ---- registration ------------------------------------------------------------------------
 
+void AddPrescriptionPages(TfrmYS_CFLR& window)
+{
+    // Each sheet is its own page and goes with the window.
+    for (int tag : {PageTag::Western, PageTag::Herbal, PageTag::Narcotic}) {
+        auto* page = new TPrescriptionPage(tag);
+        window.AddPage(page, page);
+    }
+}
+
 void RegisterEncounterWindows()
 {
     RegisterWindowClass(QStringLiteral("TfrmYS_CFLR"), [](QWidget* parent) -> QWidget* {
         try {
-            return new TfrmYS_CFLR(parent);
+            auto* window = new TfrmYS_CFLR(parent);
+            AddPrescriptionPages(*window);
+            return window;
         } catch (const DbError& e) {
             ShowDBError(QStringLiteral("门诊病人就诊"), e);
             throw SilentAbort();

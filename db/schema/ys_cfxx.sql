@@ -1,0 +1,167 @@
+-- YS: the doctor's copy of an outpatient prescription, which the encounter window loads,
+-- edits and saves (the pharmacy's copy, YF_MZCF00/YF_MZCFMX, is rebuilt from it at each
+-- save).
+
+-- The header. CFLSH0 the prescription number (digits from SF_YK_GETLSH "MZYF_MZCFH",
+-- blank-padded to 16), YFBMBH the dispensing pharmacy, GHID00/GHH000 the visit, BRID00 the
+-- patient with his name and sex as written, DJH000 the charge document (0 here), BRLB00 the
+-- patient's fee class, YSGZH0/CZY000 the prescribing doctor, SSKS00 his own department,
+-- GHKS00 the department he was logged into. The page a prescription belongs to: YPDLBH
+-- "0" western, "1" patent, "2" herbal with CFXZ00 "0"; CFXZ00 other than "0" a narcotic
+-- or psychotropic prescription (YPDLBH then the drug class of its pharmacy). ZYTS00 the
+-- doses (1 for western and patent), ZYDJS0 the doses the pharmacy decocts, ZYMRCS times a
+-- day (0, 2, 3), BZID00 the narcotic diagnosis (BM_DMZD00; 0 none), CFZT00 the state of
+-- this copy ("1" valid, "2" voided by the history windows), SRRQ00/SRSJ00 the database's
+-- date and time of the last save, CFZJE0 the total, BRDZ00 the narcotic patient's address,
+-- TSBZBH the insurance special disease; the herbal decoction fields ZYSFJJ (urgent),
+-- ZYSFNJ/ZYNJJL (decoction amount, ml), ZJZFID (whole-dose instruction), ZYMRJS (doses a
+-- day), DYCJSL/DYCJQL and DECJSL/DECJQL (water and yield of both decoctions); TSYS00 the
+-- review light (-1 not reviewed), BRZJBH the identity number; THBZ00/THYY00 the return
+-- mark and note the pharmacy sets.
+CREATE TABLE YS_CFXXB0 (
+    CFLSH0 char(16) PRIMARY KEY,
+    YFBMBH numeric(6),
+    GHID00 numeric(12),
+    GHH000 char(12),
+    BRID00 numeric(12),
+    BRXM00 char(30),
+    XB0000 char(10),
+    DJH000 numeric(12) DEFAULT 0,
+    BRLB00 numeric(4),
+    YSGZH0 numeric(8),
+    SSKS00 numeric(6),
+    GHKS00 numeric(6),
+    YPDLBH char(1),
+    CFXZ00 char(1) DEFAULT '0',
+    ZYTS00 numeric(4) DEFAULT 1,
+    ZYDJS0 numeric(4) DEFAULT 0,
+    ZYMRCS numeric(4) DEFAULT 0,
+    BZID00 numeric(8) DEFAULT 0,
+    CFZT00 char(1) DEFAULT '1',
+    FJFDJH numeric(12) DEFAULT 0,
+    CZY000 numeric(8),
+    SRRQ00 char(8),
+    SRSJ00 char(8),
+    CFMBMC char(50),
+    CFZJE0 numeric(12,2) DEFAULT 0,
+    BRDZ00 varchar(100),
+    TSBZBH varchar(12),
+    ZYSFJJ varchar(1),
+    ZYSFNJ varchar(1),
+    ZYNJJL numeric(6),
+    ZJZFID varchar(10),
+    ZYMRJS numeric(4),
+    DYCJSL numeric(6) DEFAULT 0,
+    DYCJQL numeric(6) DEFAULT 0,
+    DECJSL numeric(6) DEFAULT 0,
+    DECJQL numeric(6) DEFAULT 0,
+    TSYS00 numeric(4) DEFAULT -1,
+    BRZJBH varchar(40),
+    THBZ00 varchar(1),
+    THYY00 varchar(100)
+);
+-- The pages read a visit's prescriptions by the registration number, the navigation and
+-- the day's count a patient's by BRID00.
+CREATE INDEX YS_CFXXB0_GHH000 ON YS_CFXXB0 (GHH000, YPDLBH, CFXZ00);
+CREATE INDEX YS_CFXXB0_BRID00 ON YS_CFXXB0 (BRID00, SRRQ00);
+
+-- The lines. CFID00 from SQ_YS_CFMX00_CFID00 (the pharmacy's line keeps it), YPNM00 the
+-- drug (BM_YD0000) with its name and specification as written, LSDJ00 the unit price in
+-- the doctor's unit, YFID00 the usage (BM_YPYF00; the whole prescription's usage on herbal
+-- lines), PCID00 the frequency (BM_PC0000), CSL000/JLDW00 the dose, YYSJ00/YYSJDW the
+-- duration, ZQCS00 times per period, ZB0000 the group (lines of a group share usage and
+-- frequency), PSLBID the skin test (BM_PS0000), SFZBY0 "Y" brought by the patient,
+-- YPZSL0/CFDW00 the total in the prescription unit, ZHL000 the content factor, ZJYFID the
+-- herbal usage, XMYFMC the herbal preparation note, YYZF00 the instruction, ZFBL00 the
+-- self-pay ratio, YBLB00 the insurance class ("4" 甲类 … "8" 医保), THBZ00 the return
+-- marker ("0" normal), CXBZ00 the cancel-out marker, SFXS00 the display marker, ZXCS00
+-- executions in hospital, TSYS00 the review light, CQLY00 the reason for an over-long
+-- duration, F2J000 the conversion factor, ZFFSBZ the self-pay flag "Y"/"N".
+CREATE SEQUENCE IF NOT EXISTS SQ_YS_CFMX00_CFID00;
+CREATE TABLE YS_CFMX00 (
+    CFID00 numeric(12) PRIMARY KEY,
+    CFLSH0 char(16) NOT NULL,
+    YPNM00 numeric(12),
+    YPMC00 char(50),
+    YPGG00 char(20),
+    LSDJ00 numeric(14,4) DEFAULT 0,
+    YFID00 char(3),
+    PCID00 varchar(10),
+    CSL000 numeric(12,4),
+    JLDW00 char(6),
+    YYSJ00 numeric(6),
+    YYSJDW char(8),
+    ZQCS00 numeric(6),
+    ZB0000 char(1),
+    PSLBID char(2),
+    SFZBY0 char(1) DEFAULT 'N',
+    YPZSL0 numeric(12,3) DEFAULT 0,
+    CFDW00 char(6),
+    ZHL000 numeric(12,4),
+    ZJYFID char(3),
+    XMYFMC varchar(20),
+    YYZF00 varchar(30),
+    ZFBL00 numeric(6,4),
+    YBLB00 char(1),
+    THBZ00 char(1) DEFAULT '0',
+    CXBZ00 char(1),
+    SFXS00 char(1),
+    ZXCS00 numeric(4),
+    TSYS00 numeric(4) DEFAULT -1,
+    CQLY00 varchar(20),
+    F2J000 numeric(14,4),
+    ZFFSBZ varchar(2)
+);
+CREATE INDEX YS_CFMX00_CFLSH0 ON YS_CFMX00 (CFLSH0, ZB0000, CFID00);
+
+-- The narcotic diagnoses a narcotic prescription names (BZID00 the key, BZBH00 its code,
+-- BZMC00 the name).
+CREATE TABLE BM_DMZD00 (
+    BZID00 numeric(8) PRIMARY KEY,
+    BZBH00 varchar(20),
+    BZMC00 varchar(60) NOT NULL,
+    PYSM00 varchar(30),
+    WBSM00 varchar(30)
+);
+
+
+-- The patient's written consent to a herbal prescription with doses above the drugs'
+-- maxima, one row per prescription (CFLSH0): TYSID0 from SQ_YS_ZQTYS0_TYSID0, the patient
+-- BRID00 and visit GHID00/GHH000, YSGZH0/CFKJKS the prescribing doctor and department,
+-- JBZD00 the diagnosis text, CFMX00 the over-dose drugs, YSLXDH the doctor's telephone,
+-- CZY000/CZRQ00/CZSJ00 who saved it last and when. Deleted with its prescription.
+CREATE SEQUENCE IF NOT EXISTS SQ_YS_ZQTYS0_TYSID0;
+CREATE TABLE YS_ZQTYS0 (
+    TYSID0 numeric(12) PRIMARY KEY,
+    BRID00 numeric(12),
+    GHID00 numeric(12),
+    GHH000 varchar(12),
+    CFLSH0 varchar(16),
+    YSGZH0 numeric(8),
+    CFKJKS numeric(6),
+    JBZD00 varchar(200),
+    CFMX00 varchar(2000),
+    YSLXDH varchar(40),
+    CZY000 numeric(8),
+    CZRQ00 char(8),
+    CZSJ00 char(8)
+);
+CREATE INDEX YS_ZQTYS0_CFLSH0 ON YS_ZQTYS0 (CFLSH0);
+
+-- Which pharmacies serve a department's prescriptions: SLBMBH the department, YFBMBH the
+-- pharmacy, YPDLBH the drug class ("0" western, "1" patent, "2" herbal), MRBZ00 "1" the
+-- department's default pharmacy of the class. VW_XT_XYFWFX (western) and VW_XT_ZCYFWFX
+-- (patent) list them with the pharmacy's name BMMC00 for the pharmacy combos.
+CREATE TABLE XT_YFFWFX (
+    SLBMBH numeric(6) NOT NULL,
+    YFBMBH numeric(6) NOT NULL,
+    YPDLBH char(1) NOT NULL,
+    MRBZ00 char(1) DEFAULT '0',
+    PRIMARY KEY (SLBMBH, YPDLBH, YFBMBH)
+);
+CREATE VIEW VW_XT_XYFWFX AS
+SELECT a.SLBMBH, a.YFBMBH, b.BMMC00, a.MRBZ00 FROM XT_YFFWFX a JOIN BM_BMBM00 b ON b.BMBH00 = a.YFBMBH
+ WHERE a.YPDLBH = '0';
+CREATE VIEW VW_XT_ZCYFWFX AS
+SELECT a.SLBMBH, a.YFBMBH, b.BMMC00, a.MRBZ00 FROM XT_YFFWFX a JOIN BM_BMBM00 b ON b.BMBH00 = a.YFBMBH
+ WHERE a.YPDLBH = '1';

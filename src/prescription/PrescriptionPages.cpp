@@ -1,0 +1,416 @@
+#include "prescription/PrescriptionPages.h"
+#include "common/VisitRecords.h"
+#include "core/DbSession.h"
+#include "widgets/GridRoutines.h"
+#include "widgets/InputControls.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+struct RxColumn {
+    const char* field;
+    const char* caption;
+};
+
+// The grid columns of the western/patent and narcotic sheets, and of the herbal sheet.
+const RxColumn kWesternColumns[] = {
+    {"ZB0000", "组别"},         {"YPMC00", "药品名称"},        {"YPGG00", "规格"},
+    {"CSL000", "每次剂量 数量"}, {"JLDW00", "每次剂量 单位"},   {"YFMC", "用法"},
+    {"PCMC", "频次"},           {"YYSJ00", "持续用药 数量"},   {"YYSJDW", "持续用药 单位"},
+    {"YPZSL0", "药品总量 数量"}, {"CFDW00", "药品总量 单位"},   {"ZXCS00", "执行次数"},
+    {"PSMC", "皮试"},           {"YYZF00", "嘱咐"},            {"LSDJ00", "单价"},
+    {"SFZBY0", "自备"},         {"YBLB00", "医保类别"},        {"ZFBL00", "自付比率"},
+    {"CQLY00", "超期理由"},     {"CFTHBZ", "退回 原因"},       {"THYY00", "退回 说明"},
+    {"ZFFSBZ", "自费标志"},
+};
+const RxColumn kHerbalColumns[] = {
+    {"ROWNUM", "序号"},         {"YPMC00", "药品名称"},        {"YPGG00", "规格"},
+    {"CSL000", "每次剂量 数量"}, {"JLDW00", "每次剂量 单位"},   {"YPZSL0", "药品总量 数量"},
+    {"CFDW00", "药品总量 单位"}, {"LSDJ00", "单价"},            {"XMYFMC", "细目用法"},
+    {"SFZBY0", "自备"},         {"YBLB00", "医保类别"},        {"ZFBL00", "自付比率"},
+    {"YYZF00", "嘱咐"},         {"CQLY00", "超期理由"},        {"CFTHBZ", "退回 原因"},
+    {"THYY00", "退回 说明"},    {"ZFFSBZ", "自费标志"},
+};
+
+// The names of one sheet's components, in the order of TPrescriptionPage's members.
+struct RxNames {
+    const char *grid, *pharmacy, *number, *amount, *doctor, *state, *time, *special, *panel, *label, *oldState;
+};
+const RxNames kNames[] = {
+    {"DBgEhXYCF", "CmbXYLYF", "EditXYCFH", "EditXYJE", "EditXYKFYS", "EditXYZT", "EdtXYKFSJ", "EComboBYBTSBZ",
+     "Panel51", "Label86", "OEditXYZT"},
+    {"DBgEhCYCF", "CmbCYLYF", "EditCYCFH", "EditCYJE", "EditCYKFYS", "EditCYZT", "EdtCYKFSJ", "EComboBzyTSBZ",
+     "Panel52", "Label87", "OEditCYZT"},
+    {"DBgEhDMCF", "CmbDMLYF", "EditDMCFH", "EditDMJE", "EditDMKFYS", "EditDMZT", "EdtDMKFSJ", "EcbDMTSBZ", nullptr,
+     nullptr, nullptr},
+};
+
+QLineEdit* RxEdit(const char* name, QWidget* parent, int width = 0)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setReadOnly(true);
+    if (width > 0)
+        e->setFixedWidth(width);
+    return e;
+}
+
+QSpinBox* RxSpin(const char* name, int min, int max, QWidget* parent)
+{
+    auto* s = new QSpinBox(parent);
+    s->setObjectName(QString::fromLatin1(name));
+    s->setRange(min, max);
+    return s;
+}
+
+// A value as the grid shows it: codes by their names, numbers without trailing zeros.
+QString RxCellText(const QString& field, const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        return {};
+    QString t = v.toString().trimmed();
+    if (field == QStringLiteral("YBLB00")) {
+        static const char* const classes[] = {"甲类", "乙类", "民族", "非医保", "医保"};
+        if (t.size() == 1 && t[0] >= u'4' && t[0] <= u'8')
+            return QString::fromUtf8(classes[t[0].unicode() - u'4']);
+        return t;
+    }
+    if (field == QStringLiteral("CFTHBZ")) {
+        static const char* const reasons[] = {"正常", "错误", "缺药", "缺钱", "其他"};
+        if (t.size() == 1 && t[0] >= u'0' && t[0] <= u'4')
+            return QString::fromUtf8(reasons[t[0].unicode() - u'0']);
+        return t;
+    }
+    if (v.typeId() == QMetaType::QString && t.contains(u'.')) {
+        bool numeric = false;
+        t.toDouble(&numeric);
+        if (numeric) {
+            while (t.endsWith(u'0'))
+                t.chop(1);
+            if (t.endsWith(u'.'))
+                t.chop(1);
+        }
+    }
+    return t;
+}
+
+}  // namespace
+
+TPrescriptionPage::TPrescriptionPage(int tag, QWidget* parent) : QWidget(parent), m_tag(tag)
+{
+    buildHeader();
+    buildGrid();
+    auto* layout = qobject_cast<QVBoxLayout*>(this->layout());
+    layout->addWidget(grid, 1);
+}
+
+TPrescriptionPage::~TPrescriptionPage() = default;
+
+void TPrescriptionPage::buildHeader()
+{
+    const RxNames& n = kNames[m_tag - PageTag::Western];
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    auto* top = new QWidget(this);
+    top->setObjectName(QStringLiteral("PnlCfHeader%1").arg(m_tag));
+    auto* row = new QGridLayout(top);
+    row->setContentsMargins(0, 0, 0, 0);
+    int col = 0;
+    auto add = [&](const char* caption, QWidget* w, int line = 0) {
+        if (caption)
+            row->addWidget(new QLabel(QString::fromUtf8(caption), top), line, col++);
+        row->addWidget(w, line, col++);
+    };
+    if (m_tag == PageTag::Western) {
+        ECmbYplb = new QComboBox(top);
+        ECmbYplb->setObjectName(QStringLiteral("ECmbYplb"));
+        ECmbYplb->addItems({QStringLiteral("西药处方"), QStringLiteral("成药处方")});
+        add(nullptr, ECmbYplb);
+    }
+    pharmacy = new TExpandComboBox(top);
+    pharmacy->setObjectName(QString::fromLatin1(n.pharmacy));
+    pharmacy->setEditable(true);
+    pharmacy->setMinimumWidth(110);
+    add("领药药房", pharmacy);
+    number = RxEdit(n.number, top, 130);
+    add("处方号：", number);
+    amount = RxEdit(n.amount, top, 80);
+    add("总金额：", amount);
+    doctor = RxEdit(n.doctor, top, 70);
+    add("医师：", doctor);
+    state = RxEdit(n.state, top, 60);
+    add("状态：", state);
+    entryTime = RxEdit(n.time, top, 130);
+    add("开方时间：", entryTime);
+    specialDisease = new QComboBox(top);
+    specialDisease->setObjectName(QString::fromLatin1(n.special));
+    add(nullptr, specialDisease);
+    layout->addWidget(top);
+
+    if (m_tag == PageTag::Herbal) {
+        auto* herbal = new QWidget(this);
+        auto* h = new QGridLayout(herbal);
+        h->setContentsMargins(0, 0, 0, 0);
+        col = 0;
+        row = h;
+        IptEdtCYYF = RxEdit("IptEdtCYYF", herbal, 90);
+        add("用法", IptEdtCYYF);
+        IptEdtCYPC = RxEdit("IptEdtCYPC", herbal, 90);
+        add("频次", IptEdtCYPC);
+        EditZYTS = RxSpin("EditZYTS", 1, 99, herbal);
+        add("剂数", EditZYTS);
+        EditDJTS = RxSpin("EditDJTS", 0, 99, herbal);
+        add("代煎", EditDJTS);
+        ECbMRFYCS = new QComboBox(herbal);
+        ECbMRFYCS->setObjectName(QStringLiteral("ECbMRFYCS"));
+        ECbMRFYCS->addItems({QString(), QStringLiteral("2"), QStringLiteral("3")});
+        add("每日服药次数", ECbMRFYCS);
+        chk_sfjj = new QCheckBox(QStringLiteral("急煎"), herbal);
+        chk_sfjj->setObjectName(QStringLiteral("chk_sfjj"));
+        add(nullptr, chk_sfjj);
+        edt_njjl = RxEdit("edt_njjl", herbal, 50);
+        add("水煎剂量", edt_njjl);
+        EditMRJS = RxSpin("EditMRJS", 1, 9, herbal);
+        add("每日剂数", EditMRJS);
+        col = 0;
+        InputEditBDE_ZYZJZF = RxEdit("InputEditBDE_ZYZJZF", herbal, 120);
+        add("整剂嘱咐", InputEditBDE_ZYZJZF, 1);
+        edt_DYCJSL = RxEdit("edt_DYCJSL", herbal, 50);
+        add("一煎水", edt_DYCJSL, 1);
+        edt_DYCJQL = RxEdit("edt_DYCJQL", herbal, 50);
+        add("ml煎取", edt_DYCJQL, 1);
+        edt_DECJSL = RxEdit("edt_DECJSL", herbal, 50);
+        add("ml,二煎水", edt_DECJSL, 1);
+        edt_DECJQL = RxEdit("edt_DECJQL", herbal, 50);
+        add("ml煎取", edt_DECJQL, 1);
+        h->addWidget(new QLabel(QStringLiteral("ml"), herbal), 1, col++);
+        EditYyzf = RxEdit("EditYyzf", herbal);
+        EditYyzf->hide();
+        layout->addWidget(herbal);
+    }
+    if (m_tag == PageTag::Narcotic) {
+        auto* narcotic = new QWidget(this);
+        auto* h = new QGridLayout(narcotic);
+        h->setContentsMargins(0, 0, 0, 0);
+        col = 0;
+        row = h;
+        IptEdtDMZD = RxEdit("IptEdtDMZD", narcotic, 160);
+        add("诊断", IptEdtDMZD);
+        IptEdtBRDZ = RxEdit("IptEdtBRDZ", narcotic, 220);
+        add("地址", IptEdtBRDZ);
+        seEditZYTS = RxSpin("seEditZYTS", 1, 99, narcotic);
+        add("中药剂数：", seEditZYTS);
+        layout->addWidget(narcotic);
+    }
+    if (n.panel) {
+        oldStatePanel = new QWidget(this);
+        oldStatePanel->setObjectName(QString::fromLatin1(n.panel));
+        auto* h = new QHBoxLayout(oldStatePanel);
+        h->setContentsMargins(0, 0, 0, 0);
+        oldStateLabel = new QLabel(QStringLiteral("旧方状态："), oldStatePanel);
+        oldStateLabel->setObjectName(QString::fromLatin1(n.label));
+        oldStateLabel->setStyleSheet(QStringLiteral("color: red"));
+        oldState = RxEdit(n.oldState, oldStatePanel, 80);
+        oldState->setStyleSheet(QStringLiteral("color: red"));
+        h->addWidget(oldStateLabel);
+        h->addWidget(oldState);
+        h->addStretch(1);
+        oldStatePanel->hide();
+        layout->addWidget(oldStatePanel);
+    }
+}
+
+void TPrescriptionPage::buildGrid()
+{
+    grid = new QTableWidget(this);
+    grid->setObjectName(QString::fromLatin1(kNames[m_tag - PageTag::Western].grid));
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->verticalHeader()->hide();
+    QStringList captions;
+    auto take = [&](const auto& columns) {
+        for (const RxColumn& c : columns) {
+            m_fields << QString::fromLatin1(c.field);
+            captions << QString::fromUtf8(c.caption);
+        }
+    };
+    if (m_tag == PageTag::Herbal)
+        take(kHerbalColumns);
+    else
+        take(kWesternColumns);
+    grid->setColumnCount(int(m_fields.size()));
+    grid->setHorizontalHeaderLabels(captions);
+    setColumnHidden("CQLY00", true);
+    setColumnHidden("ZFFSBZ", true);
+}
+
+void TPrescriptionPage::setColumnHidden(const char* field, bool hidden)
+{
+    const int c = int(m_fields.indexOf(QString::fromLatin1(field)));
+    if (c >= 0)
+        grid->setColumnHidden(c, hidden);
+}
+
+void TPrescriptionPage::fillPharmacies(int kindIndex)
+{
+    if (!m_frame)
+        return;
+    const TEncounterState& st = m_frame->State();
+    FillExpandComboBox(pharmacy, kindIndex == 1 ? QStringLiteral("VW_XT_ZCYFWFX") : QStringLiteral("VW_XT_XYFWFX"),
+                       QStringLiteral("SLBMBH=? and strpos(coalesce(?,''),YFBMBH::text)=0 order by mrbz00 desc"),
+                       QStringLiteral("BMMC00"), QStringLiteral("YFBMBH"), -1, false,
+                       {st.FDeptId.toLongLong(), st.FExcludedPharmacies}, &m_frame->Session());
+    m_pharmacyKind = kindIndex;
+}
+
+void TPrescriptionPage::Attach(IEncounterFrame* frame)
+{
+    m_frame = frame;
+    m_rules = std::make_unique<PrescriptionPageRules>(m_tag, *frame);
+}
+
+void TPrescriptionPage::ApplySettings(const TEncounterPageSettings& settings)
+{
+    m_settings = settings;
+    setColumnHidden("CQLY00", !settings.overPeriodReasonColumn);
+    setColumnHidden("ZFFSBZ", !settings.selfPayColumn);
+    if (oldStatePanel)
+        oldStatePanel->setVisible(settings.oldStatePanels);
+}
+
+void TPrescriptionPage::render()
+{
+    const TPrescriptionShown& s = m_rules->Shown();
+    number->setText(s.CFLSH0);
+    amount->setText(s.amount);
+    doctor->setText(s.doctor);
+    state->setText(s.state);
+    entryTime->setText(s.entryTime);
+    if (m_tag == PageTag::Western) {
+        const int kind = s.YPDLBH == QStringLiteral("1") ? 1 : 0;
+        if (kind != m_pharmacyKind)
+            fillPharmacies(kind);
+    }
+    // A pharmacy the combo does not list shows by its name.
+    pharmacy->selectValue(s.YFBMBH);
+    if (pharmacy->currentIndex() < 0)
+        pharmacy->setEditText(s.pharmacyName);
+    specialDisease->clear();
+    specialDisease->addItem(QString());
+    if (!s.TSBZBH.isEmpty()) {
+        specialDisease->addItem(s.TSBZBH, s.TSBZBH);
+        specialDisease->setCurrentIndex(1);
+    }
+    if (ECmbYplb)
+        ECmbYplb->setCurrentIndex(s.YPDLBH == QStringLiteral("1") ? 1 : 0);
+    if (m_tag == PageTag::Herbal) {
+        EditZYTS->setValue(s.ZYTS00.toInt());
+        EditDJTS->setValue(s.ZYDJS0.toInt());
+        chk_sfjj->setChecked(s.urgent);
+        edt_njjl->setText(s.ZYNJJL);
+        ECbMRFYCS->setCurrentIndex(s.timesPerDayItem);
+        EditMRJS->setValue(s.ZYMRJS.toInt());
+        InputEditBDE_ZYZJZF->setText(s.wholeDoseInstruction);
+        edt_DYCJSL->setText(s.DYCJSL);
+        edt_DYCJQL->setText(s.DYCJQL);
+        edt_DECJSL->setText(s.DECJSL);
+        edt_DECJQL->setText(s.DECJQL);
+        IptEdtCYYF->setText(s.usageName);
+        IptEdtCYPC->setText(s.frequencyName);
+        EditYyzf->setText(s.instruction);
+    }
+    if (m_tag == PageTag::Narcotic) {
+        seEditZYTS->setValue(s.ZYTS00.toInt());
+        IptEdtDMZD->setText(s.diagnosisName);
+        IptEdtBRDZ->setText(s.address);
+        setColumnHidden("YYSJ00", s.durationHidden);
+        setColumnHidden("YYSJDW", s.durationHidden);
+    }
+    grid->setRowCount(int(s.lines.size()));
+    for (int r = 0; r < int(s.lines.size()); ++r)
+        for (int c = 0; c < int(m_fields.size()); ++c) {
+            auto* item = new QTableWidgetItem(RxCellText(m_fields[c], s.lines[r].value(m_fields[c])));
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            grid->setItem(r, c, item);
+        }
+    if (!s.lines.empty())
+        grid->setCurrentCell(0, 1);
+    if (ECmbYplb) {
+        const DbId visit = CurGhxx.GHID00;
+        ECmbYplb->setEnabled(s.lines.empty() && !visit.isNone() && visit.value() != 0);
+    }
+}
+
+void TPrescriptionPage::ShowPage()
+{
+    if (!m_rules)
+        return;
+    m_rules->ShowHandler();
+    render();
+}
+
+void TPrescriptionPage::ResetPage()
+{
+    if (!m_rules)
+        return;
+    m_rules->Reset();
+    ShowPrescriptionState(QString(), QStringLiteral("1"));
+    render();
+}
+
+void TPrescriptionPage::CancelEdit(bool activePage)
+{
+    if (!activePage || !m_rules)
+        return;
+    ShowPrescriptionState(QString(), QStringLiteral("1"));
+    ShowPage();
+}
+
+void TPrescriptionPage::SetReadOnly(bool readOnly)
+{
+    for (QSpinBox* s : findChildren<QSpinBox*>())
+        s->setReadOnly(readOnly);
+    grid->setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
+                                   : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+}
+
+void TPrescriptionPage::DeleteCurrent()
+{
+    if (!m_rules)
+        return;
+    m_rules->DeleteCurrent();
+    render();
+}
+
+void TPrescriptionPage::Browse(bool next)
+{
+    if (m_rules && m_rules->Browse(next))
+        render();
+}
+
+int TPrescriptionPage::EditFlag() const
+{
+    return m_rules ? m_rules->EditFlag() : 0;
+}
+
+void TPrescriptionPage::ShowPrescriptionState(const QString& number, const QString& mode)
+{
+    if (!oldState || !m_rules)
+        return;
+    const QString text = m_rules->PrescriptionStateLine(number, mode);
+    oldState->setText(text);
+    if (!text.isEmpty()) {
+        oldStateLabel->setVisible(true);
+        oldState->setVisible(true);
+    }
+}

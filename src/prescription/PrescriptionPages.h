@@ -1,0 +1,102 @@
+#pragma once
+#include "common/EncounterPage.h"
+#include "prescription/PrescriptionPageRules.h"
+
+#include <QWidget>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QSpinBox;
+class QTableWidget;
+class TExpandComboBox;
+
+// One prescription sheet of the encounter window: western and patent (tag 1, tsXYCF),
+// herbal (tag 2, tsCYCF) or narcotic and psychotropic (tag 3, tsDMCF). The sheet is the
+// page: the window puts it into its page control and it lives as long as the window.
+// It shows the prescription PrescriptionPageRules loaded, its header edits and its lines;
+// the rules decide, the sheet only draws. Starting, writing and saving a prescription
+// come with the line entry; until then the sheet shows and navigates stored
+// prescriptions and deletes them.
+class TPrescriptionPage : public QWidget, public IEncounterPage {
+    Q_OBJECT
+public:
+    explicit TPrescriptionPage(int tag, QWidget* parent = nullptr);
+    ~TPrescriptionPage() override;
+
+    PrescriptionPageRules* Rules() const { return m_rules.get(); }
+
+    // ---- IEncounterPage ----------------------------------------------------------------
+    int Tag() const override { return m_tag; }
+    void Attach(IEncounterFrame* frame) override;
+    void ApplySettings(const TEncounterPageSettings& settings) override;
+    void ShowPage() override;
+    void ResetPage() override;
+    void NewDocument() override {}
+    void BeginEdit() override {}
+    void CancelEdit(bool activePage) override;
+    void SetReadOnly(bool readOnly) override;
+    void ApplyButtonState(int) override {}
+    void DeleteCurrent() override;
+    void Quote(bool) override {}
+    void Browse(bool next) override;
+    int EditFlag() const override;
+    void Write(UnitOfWork&) override {}
+    void EditedPageActivated() override {}
+    void WindowActivated() override {}
+
+    // The old-state line ("旧方状态：") for Mode "1" emptied, else filled from the number.
+    void ShowPrescriptionState(const QString& number, const QString& mode);
+
+    // ---- widgets (by the names of the sheet's components) --------------------------------
+    QTableWidget* grid = nullptr;        // DBgEhXYCF, DBgEhCYCF, DBgEhDMCF
+    TExpandComboBox* pharmacy = nullptr; // CmbXYLYF, CmbCYLYF, CmbDMLYF
+    QLineEdit* number = nullptr;         // EditXYCFH, EditCYCFH, EditDMCFH
+    QLineEdit* amount = nullptr;         // EditXYJE …
+    QLineEdit* doctor = nullptr;         // EditXYKFYS …
+    QLineEdit* state = nullptr;          // EditXYZT …
+    QLineEdit* entryTime = nullptr;      // EdtXYKFSJ …
+    QComboBox* specialDisease = nullptr; // EComboBYBTSBZ, EComboBzyTSBZ, EcbDMTSBZ
+    QWidget* oldStatePanel = nullptr;    // Panel51, Panel52 (none on the narcotic sheet)
+    QLabel* oldStateLabel = nullptr;     // Label86, Label87
+    QLineEdit* oldState = nullptr;       // OEditXYZT, OEditCYZT
+    // western
+    QComboBox* ECmbYplb = nullptr;
+    // herbal
+    QLineEdit* IptEdtCYYF = nullptr;
+    QLineEdit* IptEdtCYPC = nullptr;
+    QSpinBox* EditZYTS = nullptr;
+    QSpinBox* EditDJTS = nullptr;
+    QComboBox* ECbMRFYCS = nullptr;
+    QCheckBox* chk_sfjj = nullptr;
+    QLineEdit* edt_njjl = nullptr;
+    QLineEdit* InputEditBDE_ZYZJZF = nullptr;
+    QSpinBox* EditMRJS = nullptr;
+    QLineEdit* edt_DYCJSL = nullptr;
+    QLineEdit* edt_DYCJQL = nullptr;
+    QLineEdit* edt_DECJSL = nullptr;
+    QLineEdit* edt_DECJQL = nullptr;
+    QLineEdit* EditYyzf = nullptr;
+    // narcotic
+    QLineEdit* IptEdtDMZD = nullptr;
+    QLineEdit* IptEdtBRDZ = nullptr;
+    QSpinBox* seEditZYTS = nullptr;
+
+private:
+    void buildHeader();
+    void buildGrid();
+    void render();
+    void setColumnHidden(const char* field, bool hidden);
+    // The western/patent pharmacy list of the kind (0 western, 1 patent): the pharmacies
+    // serving the login department, less the excluded ones, defaults first.
+    void fillPharmacies(int kindIndex);
+
+    int m_tag;
+    IEncounterFrame* m_frame = nullptr;
+    std::unique_ptr<PrescriptionPageRules> m_rules;
+    QStringList m_fields;  // the grid's fields in column order
+    TEncounterPageSettings m_settings;
+    int m_pharmacyKind = -1;  // the kind the western pharmacy list holds
+};

@@ -1,0 +1,247 @@
+// The prescription sheets in the encounter window offscreen: a doctor who opens a visit
+// and turns to a prescription sheet sees its prescriptions, steps through them with the
+// previous/next buttons and deletes one, as a user would.
+#include "EncounterWindowFixture.h"
+#include "core_ui/WindowRegistry.h"
+#include "encounter/EncounterWindows.h"
+#include "prescription/PrescriptionPages.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QTest>
+
+namespace {
+
+using C = EncounterCommand;
+
+class PrescriptionPagesTest : public EncounterWindowFixture {
+protected:
+    void SetUp() override
+    {
+        EncounterWindowFixture::SetUp();
+        for (const char* t : {"YS_CFMX00", "YS_CFXXB0", "YF_MZCFMX", "YF_MZCF00", "YJ_YWMX00", "YJ_YW0000", "YS_ZQTYS0"})
+            db.exec(QStringLiteral("delete from ") + QString::fromLatin1(t));
+        db.exec("delete from BM_BMBM00 where BMBH00 in (401, 402, 405)");
+        db.exec("delete from XT_YFFWFX");
+        db.exec("delete from BM_YD0000 where YPNM00 in (7001, 7002)");
+        db.exec("commit");
+        db.exec("insert into BM_BMBM00 (BMBH00, BMMC00, BMXZ00) values (401, '西药房', '2'), (402, '中药房', '3'), "
+                "(405, '西药二房', '2')");
+        // 内科 (101) draws western drugs from both western pharmacies (the second its default),
+        // patent drugs from the first only.
+        db.exec("insert into XT_YFFWFX (SLBMBH, YFBMBH, YPDLBH, MRBZ00) values (101, 401, '0', '0'), "
+                "(101, 405, '0', '1'), (101, 401, '1', '1'), (102, 402, '0', '1')");
+        db.exec("insert into BM_YD0000 (YPNM00, YPMC00, YPGG00, NSBL00) values (7001, '阿莫西林胶囊', '0.25g', 1), "
+                "(7002, '当归', '1g', 1)");
+        prescription("1001", "0", "0", "0", 401, "12.50");
+        prescription("1002", "1", "0", "1", 401, "7.25");
+        prescription("1003", "2", "0", "0", 402, "3.50");
+        prescription("1004", "0", "1", "0", 401, "9.00");
+        line(1, "1001", 7001, "阿莫西林胶囊");
+        line(2, "1002", 7001, "阿莫西林胶囊");
+        line(3, "1002", 7002, "当归");
+        line(4, "1003", 7002, "当归");
+        line(5, "1004", 7001, "阿莫西林胶囊");
+        // Committed, so that a test sees whether the window leaves work open; the next
+        // SetUp empties the tables again.
+        db.exec("commit");
+    }
+
+    void prescription(const char* no, const char* ypdlbh, const char* cfxz, const char* state, int pharmacy,
+                      const char* amount)
+    {
+        db.exec("insert into YS_CFXXB0 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, YSGZH0, YPDLBH, CFXZ00, CFZT00, "
+                "SRRQ00, SRSJ00, CFZJE0, ZYTS00) values (?, ?, 990001, '990001', 300001, 1001, ?, ?, '1', "
+                "'20240105', '10:15:00', ?, 5)",
+                {QString::fromLatin1(no), pharmacy, QString::fromLatin1(ypdlbh), QString::fromLatin1(cfxz),
+                 QString::fromLatin1(amount)});
+        db.exec("insert into YF_MZCF00 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, YSGZH0, YSXM00, YPDLBH, CFXZ00, "
+                "CFZT00) values (?, ?, 990001, '990001', 300001, 1001, '张明', ?, ?, ?)",
+                {QString::fromLatin1(no), pharmacy, QString::fromLatin1(ypdlbh), QString::fromLatin1(cfxz),
+                 QString::fromLatin1(state)});
+    }
+    void line(int id, const char* no, int drug, const char* name)
+    {
+        db.exec("insert into YS_CFMX00 (CFID00, CFLSH0, YPNM00, YPMC00, LSDJ00, YPZSL0, CFDW00, ZB0000, SFZBY0, "
+                "YBLB00) values (?, ?, ?, ?, 2.5, 1, '盒', '1', 'N', '5')",
+                {id, QString::fromLatin1(no), drug, QString::fromUtf8(name)});
+    }
+
+    // The window with the record page recorded and the three prescription sheets, showing
+    // the open visit.
+    TfrmYS_CFLR& openWithPrescriptions()
+    {
+        TfrmYS_CFLR& w = openWindow({PageTag::Record}, false);
+        AddPrescriptionPages(w);
+        w.show();
+        openVisit();
+        return w;
+    }
+    // A click on the sheet's tab, as the doctor turns to it.
+    void clickSheet(int tag)
+    {
+        QTabBar* bar = window->PgConCF->tabBar();
+        for (int i = 0; i < bar->count(); ++i)
+            if (window->PgConCF->widget(i)->objectName() == QString::fromLatin1(EncounterSheetOf(tag)->name)) {
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+                return;
+            }
+        FAIL() << "no sheet " << tag;
+    }
+    template <class T>
+    T* find(const char* name)
+    {
+        T* w = window->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    QString text(const char* name) { return find<QLineEdit>(name)->text(); }
+    QStringList column(const char* grid, int c)
+    {
+        QTableWidget* g = find<QTableWidget>(grid);
+        QStringList cells;
+        for (int r = 0; r < g->rowCount(); ++r)
+            cells << g->item(r, c)->text();
+        return cells;
+    }
+    QString items(const char* combo)
+    {
+        QComboBox* box = find<QComboBox>(combo);
+        QStringList names;
+        for (int i = 0; i < box->count(); ++i)
+            names << box->itemText(i);
+        return names.join(u'|');
+    }
+    void click(C c) { QTest::mouseClick(window->Button(c), Qt::LeftButton); }
+};
+
+TEST_F(PrescriptionPagesTest, TheRegisteredWindowCarriesThePrescriptionSheets)
+{
+    ClearWindowRegistry();
+    RegisterEncounterWindows();
+    QMdiArea area;
+    area.resize(1366, 700);
+    area.show();
+    window = qobject_cast<TfrmYS_CFLR*>(OpenMdiWindow(&area, QStringLiteral("frmYS_CFLR")));
+    ASSERT_NE(window.data(), nullptr);
+    EXPECT_EQ(s(visibleSheets()), "tsXYCF tsCYCF tsDMCF");
+    QStringList captions;
+    for (int i = 0; i < window->PgConCF->count(); ++i)
+        captions << window->PgConCF->tabText(i);
+    EXPECT_EQ(s(captions.join(u'|')), "西成药(&2)|中 药(&3) |毒 麻(&4)");
+    closeWindow();
+    ClearWindowRegistry();
+}
+
+TEST_F(PrescriptionPagesTest, TurningToTheWesternSheetShowsTheVisitsLatestAndTheButtonsStepThroughThem)
+{
+    openWithPrescriptions();
+    clickSheet(PageTag::Western);
+    EXPECT_EQ(s(text("EditXYCFH")), "1002");
+    EXPECT_EQ(s(text("EditXYJE")), "7.25");
+    EXPECT_EQ(s(text("EditXYKFYS")), "张明");
+    EXPECT_EQ(s(text("EditXYZT")), "已收费");
+    EXPECT_EQ(s(text("EdtXYKFSJ")), "20240105 10:15:00");
+    EXPECT_EQ(s(find<QComboBox>("ECmbYplb")->currentText()), "成药处方");
+    EXPECT_FALSE(find<QComboBox>("ECmbYplb")->isEnabled()) << "a prescription with lines fixes the kind";
+    EXPECT_EQ(s(find<QComboBox>("CmbXYLYF")->currentText()), "西药房");
+    EXPECT_EQ(s(items("CmbXYLYF")), "西药房") << "the patent pharmacies";
+    EXPECT_EQ(s(column("DBgEhXYCF", 1).join(u',')), "阿莫西林胶囊,当归");
+    EXPECT_EQ(s(column("DBgEhXYCF", 16).join(u',')), "乙类,乙类");
+    EXPECT_EQ(s(window->Button(C::TBtnPrev)->text()), "上一方(&F)");
+    EXPECT_TRUE(window->Button(C::TBtnCXCF)->isEnabled()) << "charged and not voided";
+    EXPECT_TRUE(window->Button(C::TBtnPrev)->isEnabled());
+    EXPECT_FALSE(window->Button(C::TBtnLast)->isEnabled());
+
+    click(C::TBtnPrev);
+    EXPECT_EQ(s(text("EditXYCFH")), "1001");
+    EXPECT_EQ(s(text("EditXYZT")), "未收费");
+    EXPECT_EQ(s(find<QComboBox>("ECmbYplb")->currentText()), "西药处方");
+    EXPECT_EQ(s(items("CmbXYLYF")), "西药二房|西药房") << "the western pharmacies, the default first";
+    EXPECT_EQ(s(find<QComboBox>("CmbXYLYF")->currentText()), "西药房");
+    EXPECT_FALSE(window->Button(C::TBtnCXCF)->isEnabled());
+    EXPECT_EQ(s(column("DBgEhXYCF", 1).join(u',')), "阿莫西林胶囊");
+    EXPECT_FALSE(window->Button(C::TBtnPrev)->isEnabled());
+    EXPECT_TRUE(window->Button(C::TBtnLast)->isEnabled());
+    click(C::TBtnLast);
+    EXPECT_EQ(s(text("EditXYCFH")), "1002");
+    EXPECT_EQ(s(CurOperYwdh.WesternCFLSH0), "1002");
+    EXPECT_EQ(boxes.pending(), 0u);
+}
+
+TEST_F(PrescriptionPagesTest, TheHerbalAndNarcoticSheetsShowTheirOwnPrescriptions)
+{
+    openWithPrescriptions();
+    clickSheet(PageTag::Herbal);
+    EXPECT_EQ(s(text("EditCYCFH")), "1003");
+    EXPECT_EQ(s(text("EditCYJE")), "3.50");
+    EXPECT_EQ(find<QSpinBox>("EditZYTS")->value(), 5);
+    EXPECT_EQ(s(column("DBgEhCYCF", 0).join(u',')), "1") << "the line number";
+    EXPECT_EQ(s(column("DBgEhCYCF", 1).join(u',')), "当归");
+    EXPECT_EQ(s(find<QComboBox>("CmbCYLYF")->currentText()), "中药房");
+    clickSheet(PageTag::Narcotic);
+    EXPECT_EQ(s(text("EditDMCFH")), "1004");
+    EXPECT_EQ(s(text("EditDMJE")), "9.00");
+    EXPECT_TRUE(window->Button(C::TBtnSaveAs)->isEnabled());
+}
+
+TEST_F(PrescriptionPagesTest, DeletingFromTheSheetAsksRemovesAndShowsTheNextLatest)
+{
+    openWithPrescriptions();
+    clickSheet(PageTag::Western);
+    ASSERT_EQ(s(text("EditXYCFH")), "1002");
+    click(C::TBtnDel);
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("对不起！该处方已发药或已收费，你无法进行删除操作！"));
+
+    click(C::TBtnPrev);
+    ASSERT_EQ(s(text("EditXYCFH")), "1001");
+    boxes.answer(IMessageBoxes::Yes);
+    click(C::TBtnDel);
+    boxes.expectOne(IMessageBoxes::Question, QStringLiteral("删除当前西药处方，真的吗?"));
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(db.scalar("select count(*) from YS_CFXXB0 where CFLSH0 = '1001'").toInt(), 0);
+    EXPECT_EQ(db.scalar("select count(*) from YF_MZCF00 where CFLSH0 = '1001'").toInt(), 0);
+    EXPECT_EQ(s(text("EditXYCFH")), "1002") << "the visit's latest again";
+    EXPECT_FALSE(window->Button(C::TBtnPrev)->isEnabled());
+}
+
+TEST_F(PrescriptionPagesTest, APharmacyOutsideTheListShowsByItsNameAndExcludedPharmaciesAreLeftOut)
+{
+    db.exec("update YS_CFXXB0 set YFBMBH = 402 where CFLSH0 = '1001'");
+    db.exec("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00) values ('YF_KYYFBMBH', '405', '8')");
+    db.exec("commit");
+    loadParameters();
+    openWithPrescriptions();
+    clickSheet(PageTag::Western);
+    click(C::TBtnPrev);
+    ASSERT_EQ(s(text("EditXYCFH")), "1001");
+    EXPECT_EQ(s(items("CmbXYLYF")), "西药房");
+    EXPECT_EQ(find<QComboBox>("CmbXYLYF")->currentIndex(), -1);
+    EXPECT_EQ(s(find<QComboBox>("CmbXYLYF")->currentText()), "中药房");
+    db.exec("delete from XT_XTCS00 where NAME00 = 'YF_KYYFBMBH'");
+    db.exec("commit");
+}
+
+TEST_F(PrescriptionPagesTest, AVisitWithoutPrescriptionsShowsAnEmptyWesternSheet)
+{
+    db.exec("delete from YS_CFXXB0");
+    db.exec("commit");
+    openWithPrescriptions();
+    clickSheet(PageTag::Western);
+    EXPECT_EQ(s(text("EditXYCFH")), "");
+    EXPECT_EQ(s(text("EditXYJE")), "0.00");
+    EXPECT_EQ(s(text("EditXYKFYS")), "张明");
+    EXPECT_EQ(find<QTableWidget>("DBgEhXYCF")->rowCount(), 0);
+    EXPECT_TRUE(find<QComboBox>("ECmbYplb")->isEnabled());
+    EXPECT_TRUE(window->Button(C::TBtnAdd)->isEnabled());
+    for (C c : {C::TBtnEdit, C::TBtnSave, C::TBtnCancel})
+        EXPECT_FALSE(window->Button(c)->isEnabled()) << s(EncounterCommandName(c));
+}
+
+}  // namespace
