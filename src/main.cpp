@@ -21,6 +21,7 @@
 #include "dept_requests/DeptRequestsWindows.h"
 #include "dictionaries/SimpleDictionaries.h"
 #include "encounter/EncounterWindows.h"
+#include "history/HistoryWindows.h"
 #include "public_health/PublicHealthWindows.h"
 #include "reports/ReportsWindows.h"
 #include "templates/TfrmYs_Yzmbwh.h"
@@ -58,6 +59,7 @@ int main(int argc, char** argv)
     RegisterReportsWindows();
     RegisterDeptRequestsWindows();
     RegisterDictionaryWindows();
+    RegisterHistoryWindows();
     RegisterPublicHealthWindows();
     RegisterTemplateWindows();
 

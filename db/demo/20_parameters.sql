@@ -17,7 +17,7 @@ INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00, BZ0000) VALUES
     ('YS_HSZYGH',           'n',               '8',     'Y/N 标志: 除 Y 外都是 N'),
     ('YS_SFTCXZTSBZCT',     'g',               '8',     '特殊病种窗口模式: Y M D E F G, 其他 N'),
     ('YS_BRXXB0_QYJZHZ',    'N',               '8',     '布尔: 值为 N 时限制到本科室本医生'),
-    ('YS_MZYSRZGS',         '0',               '8',     '布尔: 0 打印疾病登记表'),
+    ('YS_MZYSRZGS',         '0',               '8',     '一位数字: 0 疾病登记表, 1 到 3 门诊日志的三种格式'),
     ('YS_BLFONTSIZE',       '12',              '8',     '整数: 病历字号'),
     ('YS_BLBLANKROWS',      '三行',            '8',     '不是整数时按 15'),
     ('YS_BLPAGEWIDTH',      '190.5',           '8',     '实数: 病历页宽 (毫米)'),

@@ -177,18 +177,26 @@ CREATE TABLE XT_FTPSRV (
 );
 
 -- The disease dictionary: ICD900 the code (stored without padding), JBMC00 the disease,
--- ICD100 its ICD-10 code, FZM000 an auxiliary code, PYSM00/WBSM00 the pinyin and wubi
--- initials the lookups search; SFCRB0 the notifiable class ("0" not notifiable, "1" to
--- "3" the classes), YQBGBZ "1" the disease is reported as an epidemic.
+-- ICD100 its ICD-10 code, FZM000 an auxiliary code, M16800 the M168 code, PYSM00/WBSM00
+-- the pinyin and wubi initials the lookups search; SFCRB0 the notifiable class ("0" not
+-- notifiable, "1" class A, "2" class B, "3" class C, "4" other), SFMXB0 "1" a chronic
+-- disease, YQBGBZ "1" the disease is reported as an epidemic; PXH000 the sort number,
+-- SFYX00 the valid flag, SYBZ00 the scope of use, XTBZ00 "0" for rows the hospital added.
 CREATE TABLE XT_ICD900 (
     ICD900 varchar(20) PRIMARY KEY,
     JBMC00 varchar(100) NOT NULL,
     ICD100 varchar(20),
     FZM000 varchar(20),
+    M16800 varchar(4),
     PYSM00 varchar(30),
     WBSM00 varchar(30),
     SFCRB0 char(1) DEFAULT '0',
-    YQBGBZ char(1) DEFAULT '0'
+    SFMXB0 char(1) DEFAULT '0',
+    YQBGBZ char(1) DEFAULT '0',
+    PXH000 varchar(6),
+    SFYX00 char(1),
+    SYBZ00 char(1),
+    XTBZ00 char(1) DEFAULT '0'
 );
 CREATE INDEX XT_ICD900_JBMC00 ON XT_ICD900 (JBMC00);
 CREATE INDEX XT_ICD900_PYSM00 ON XT_ICD900 (PYSM00);

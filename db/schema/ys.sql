@@ -83,7 +83,13 @@ CREATE INDEX YS_BRZDXX_GHID00 ON YS_BRZDXX (GHID00);
 -- The record of a visit: one row per visit (GHID00/GHH000) with the chief complaint
 -- ZS0000, the doctor JZYS00/JZYSXM (SJYS00 the senior doctor, 0 none), the visit time
 -- JZRQSJ "YYYYMMDDHHMM", the onset date FBRQ00 and YQBGBZ "1" when the infectious-disease
--- card is already reported; CZRQ00/CZSJ00 when written.
+-- card is already reported; CZRQ00/CZSJ00 when written. SFCZ00 "1" a first-visit record,
+-- any other value (also none) a follow-up; SFHC00 "1" once the composed record text is
+-- stored in YS_BRBL00. The rich texts (RTF): BS0000 the history (on a follow-up the change
+-- of the condition), TGJC00 the physical examination, SYSJC0 the auxiliary examinations,
+-- ZDCLNR the handling. The vital signs TW0000 (℃), XTCS00 pulse and HXCS00 respiration
+-- per minute, SSY000/SZY000 systolic and diastolic pressure; the tongue SZ0000, its
+-- coating ST0000 and the pulse picture MX0000 as the doctor chose them.
 CREATE SEQUENCE IF NOT EXISTS SQ_YS_BRBQB0_BRBQID;
 CREATE TABLE YS_BRBQB0 (
     BRBQID numeric(12) PRIMARY KEY,
@@ -97,9 +103,38 @@ CREATE TABLE YS_BRBQB0 (
     CZSJ00 char(8),
     JZYSXM varchar(20),
     FBRQ00 char(8),
-    YQBGBZ char(1) DEFAULT '0'
+    YQBGBZ char(1) DEFAULT '0',
+    SFCZ00 char(1),
+    SFHC00 char(1) DEFAULT '0',
+    BS0000 bytea,
+    TGJC00 bytea,
+    SYSJC0 bytea,
+    ZDCLNR bytea,
+    TW0000 numeric(5,1),
+    XTCS00 numeric(4),
+    HXCS00 numeric(4),
+    SSY000 numeric(4),
+    SZY000 numeric(4),
+    SZ0000 varchar(40),
+    ST0000 varchar(40),
+    MX0000 varchar(40)
 );
 CREATE INDEX YS_BRBQB0_GHID00 ON YS_BRBQB0 (GHID00);
+
+-- The composed record text of a visit (GHID00/GHH000 of the patient BRID00), one row per
+-- visit: BLNR00 the text as RTF, CZYS00 the doctor who composed it, CZRQ00/CZSJ00 when.
+-- The history windows read it by the registration number or by the visit.
+CREATE TABLE YS_BRBL00 (
+    GHID00 numeric(12),
+    GHH000 char(12),
+    BRID00 numeric(12),
+    BLNR00 bytea,
+    CZYS00 numeric(8),
+    CZRQ00 char(8),
+    CZSJ00 char(8)
+);
+CREATE INDEX YS_BRBL00_GHH000 ON YS_BRBL00 (GHH000);
+CREATE INDEX YS_BRBL00_GHID00 ON YS_BRBL00 (GHID00);
 
 -- Infectious-disease report cards: one row per card, known by its visit MZID00
 -- (SF_BRXXB0.GHID00) and card number KPBH00; every save and confirmation deletes the row

@@ -183,8 +183,9 @@ template <WsKind K> void Convert(wsparams_detail::Type<K>& m, const QString& raw
         m = Upper(Trim(raw)) == u"N";
     else if constexpr (K == WsKind::BoolIsY)
         m = Upper(Trim(raw)) == u"Y";
-    else if constexpr (K == WsKind::BoolDigit)
-        m = !raw.isEmpty() && raw.at(0).unicode() >= u'1' && raw.at(0).unicode() <= u'9';
+    else if constexpr (K == WsKind::Digit)
+        m = !raw.isEmpty() && raw.at(0).unicode() >= u'0' && raw.at(0).unicode() <= u'9' ? raw.at(0).unicode() - u'0'
+                                                                                         : 0;
     else if constexpr (K == WsKind::IntRaw)
         ParseInt(raw, m);
     else if constexpr (K == WsKind::IntTrim)

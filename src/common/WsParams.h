@@ -40,11 +40,11 @@ enum class WsKind {
     // Booleans
     BoolIsN,    // the trimmed upper-case value is "N"
     BoolIsY,    // the trimmed upper-case value is "Y"
-    BoolDigit,  // the first character is a digit 1 to 9
     Bool,       // written by a rule or look-up
     // numbers; a value that is no number leaves the global as it is
     IntRaw,   // the value as stored
     IntTrim,  // the trimmed value
+    Digit,    // the first character as a decimal digit; 0 when it is none
     Int,      // written by a rule or look-up
     RealRaw,  // the value as stored
     // 30 slots; slot 0 is never used
@@ -68,9 +68,9 @@ constexpr Storage StorageOf(WsKind k)
     case WsKind::FlagYN: case WsKind::FlagNY: case WsKind::FlagYM: case WsKind::FlagYMDEFG:
     case WsKind::FlagNM: case WsKind::CustomChar:
         return Storage::Char;
-    case WsKind::BoolIsN: case WsKind::BoolIsY: case WsKind::BoolDigit: case WsKind::Bool:
+    case WsKind::BoolIsN: case WsKind::BoolIsY: case WsKind::Bool:
         return Storage::Bool;
-    case WsKind::IntRaw: case WsKind::IntTrim: case WsKind::Int:
+    case WsKind::IntRaw: case WsKind::IntTrim: case WsKind::Digit: case WsKind::Int:
         return Storage::Int;
     case WsKind::RealRaw:
         return Storage::Real;

@@ -284,7 +284,7 @@
     X(YS_BRXXB0_QYJZHZ,         BoolIsN,      true,                       NoRule) \
     X(YF_ZYCF_SFSH,             BoolIsY,      false,                      NoRule) \
     X(YS_ZYSFDJ,                BoolIsY,      true,                       NoRule) \
-    X(YS_MZYSRZGS,              BoolDigit,    true,                       NoRule) \
+    X(YS_MZYSRZGS,              Digit,        1,                          NoRule) \
     /* integers and reals; a value that is no number keeps the global unless a rule says otherwise */ \
     X(YS_ZYMRTS,                IntRaw,       3,                          NoRule) \
     X(YS_BLFONTSIZE,            IntRaw,       11,                         NotIntegerGives16) \

@@ -17,6 +17,7 @@
 #include "encounter/EncounterShowSteps.h"
 #include "encounter/EncounterWindows.h"
 #include "encounter/StatusTimer.h"
+#include "outside/CardReading.h"
 #include "outside/OutsideLibraries.h"
 #include "prescription/PrescriptionPages.h"
 #include "prescription/TfrmYs_Qyxxxs.h"
@@ -36,6 +37,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
 #include <QPushButton>
@@ -389,6 +391,7 @@ void TfrmYS_CFLR::buildToolbar()
             guarded([this] { m_rules->TBtnLastClick(true); }));
     connect(Button(EncounterCommand::TBtnDel), &QAbstractButton::clicked, this,
             guarded([this] { m_rules->TBtnDelClick(); }));
+    connect(Button(EncounterCommand::TBtnBS), &QAbstractButton::clicked, this, &TfrmYS_CFLR::TBtnBSClick);
 }
 
 void TfrmYS_CFLR::buildStatusBar()
@@ -845,6 +848,34 @@ void TfrmYS_CFLR::closeEvent(QCloseEvent* e)
     }
     FormClose();
     TfrmOperateModel::closeEvent(e);
+}
+
+void TfrmYS_CFLR::TBtnBSClick()
+{
+    if (WsParams.YS_BRJZBSCXSFXDK == QStringLiteral("Y")) {
+        QString cardNo, patientId, faceNo;
+        int empNo = 0;
+        if (!ReadICCard(QStringLiteral("1"), cardNo, empNo, patientId, faceNo)) {
+            ShowWarning(QStringLiteral("请先读卡,才能查询!"));
+            return;
+        }
+        if (DbId::fromText(patientId) != CurBrxx.BRID00) {
+            ShowWarning(QStringLiteral("此卡非当前病人的卡,请重新读卡!"));
+            return;
+        }
+    }
+    if (CurBrxx.BRBLH0.trimmed().isEmpty()) {
+        ShowInfo(QStringLiteral("没有指定病人，无法查询该病人的病史！"));
+        return;
+    }
+    // The history window is the main window's child: it opens in the area this window is in.
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    QMdiArea* area = sub ? sub->mdiArea() : nullptr;
+    if (!area) {
+        ShowError(UnregisteredWindowText(QStringLiteral("frmYs_Bscx_gr")));
+        return;
+    }
+    OpenMdiWindow(area, QStringLiteral("frmYs_Bscx_gr"));
 }
 
 void TfrmYS_CFLR::TBtnExitClick()

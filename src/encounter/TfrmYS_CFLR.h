@@ -77,6 +77,9 @@ public:
     bool FormCloseQuery();
     void FormClose();
     void TBtnExitClick();
+    // "病  史(&B)": the history of the visit's patient ("frmYs_Bscx_gr"), after the card
+    // check when the workstation asks for one.
+    void TBtnBSClick();
     // The residents' health-information page of the patient in the web browser.
     void OpenHealthInformationPage();
 

@@ -1,6 +1,46 @@
 #include "widgets/DataGrids.h"
 
 #include <QAbstractItemModel>
+#include <QHeaderView>
+#include <QPainter>
+#include <QScrollBar>
+
+// The footer row: one cell under every shown column, in the columns' places as the
+// header lays them out (moved, resized, scrolled).
+class TDBGridEh::FooterBar : public QWidget {
+public:
+    explicit FooterBar(TDBGridEh* grid) : QWidget(grid), m_grid(grid) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), palette().window());
+        const QHeaderView* h = m_grid->horizontalHeader();
+        const int offset = m_grid->viewport()->geometry().x() - x();
+        p.setPen(palette().color(QPalette::Mid));
+        p.drawLine(0, 0, width(), 0);
+        for (int v = 0; v < h->count(); ++v) {
+            const int c = h->logicalIndex(v);
+            if (h->isSectionHidden(c))
+                continue;
+            const QRect cell(h->sectionViewportPosition(c) + offset, 0, h->sectionSize(c), height());
+            if (cell.right() < 0 || cell.left() > width())
+                continue;
+            p.setPen(palette().color(QPalette::Mid));
+            p.drawLine(cell.right(), 0, cell.right(), height());
+            const ColumnFooter f = m_grid->columnFooter(c);
+            if (f.valueType == fvtNon)
+                continue;
+            p.setPen(palette().color(QPalette::WindowText));
+            const int align = (f.valueType == fvtStaticText ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
+            p.drawText(cell.adjusted(3, 0, -3, 0), align, m_grid->FooterText(c));
+        }
+    }
+
+private:
+    TDBGridEh* m_grid;
+};
 
 TDBGridEh::TDBGridEh(QWidget* parent) : QTableView(parent) {}
 
@@ -11,6 +51,76 @@ void TDBGridEh::setColumnFooter(int column, const ColumnFooter& footer)
     if (size_t(column) >= m_footers.size())
         m_footers.resize(size_t(column) + 1);
     m_footers[size_t(column)] = footer;
+    if (footer.valueType != fvtNon)
+        ensureFooterBar();
+    if (m_footerBar)
+        m_footerBar->update();
+}
+
+void TDBGridEh::ensureFooterBar()
+{
+    if (m_footerBar)
+        return;
+    m_footerBar = new FooterBar(this);
+    m_footerBar->setObjectName(QStringLiteral("FooterBar"));
+    auto repaint = [this] { m_footerBar->update(); };
+    connect(horizontalHeader(), &QHeaderView::sectionResized, m_footerBar, repaint);
+    connect(horizontalHeader(), &QHeaderView::sectionMoved, m_footerBar, repaint);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_footerBar, repaint);
+    watchModel();
+    updateGeometries();
+    m_footerBar->show();
+}
+
+void TDBGridEh::watchModel()
+{
+    for (auto& c : m_modelWatch)
+        disconnect(c);
+    QAbstractItemModel* m = model();
+    if (!m || !m_footerBar)
+        return;
+    auto repaint = [this] { m_footerBar->update(); };
+    m_modelWatch[0] = connect(m, &QAbstractItemModel::modelReset, m_footerBar, repaint);
+    m_modelWatch[1] = connect(m, &QAbstractItemModel::rowsInserted, m_footerBar, repaint);
+    m_modelWatch[2] = connect(m, &QAbstractItemModel::rowsRemoved, m_footerBar, repaint);
+    m_modelWatch[3] = connect(m, &QAbstractItemModel::dataChanged, m_footerBar, repaint);
+    m_modelWatch[4] = connect(m, &QAbstractItemModel::layoutChanged, m_footerBar, repaint);
+}
+
+void TDBGridEh::updateGeometries()
+{
+    QTableView::updateGeometries();
+    if (!m_footerBar || m_laying)
+        return;
+    m_laying = true;
+    // The table view sets the margins of its headers here; the footer takes its own row
+    // under the rows.
+    const int footerHeight = verticalHeader()->defaultSectionSize();
+    const QMargins margins = viewportMargins();
+    if (margins.bottom() != footerHeight)
+        setViewportMargins(margins.left(), margins.top(), margins.right(), footerHeight);
+    const QRect vp = viewport()->geometry();
+    m_footerBar->setGeometry(frameWidth(), vp.bottom() + 1, vp.right() + 1 - frameWidth(), footerHeight);
+    m_laying = false;
+}
+
+void TDBGridEh::setModel(QAbstractItemModel* model)
+{
+    QTableView::setModel(model);
+    watchModel();
+}
+
+QString TDBGridEh::FooterText(int column) const
+{
+    const ColumnFooter f = columnFooter(column);
+    if (f.valueType == fvtStaticText)
+        return f.value;
+    const QVariant v = SumListValue(column);
+    if (!v.isValid())
+        return {};
+    if (f.valueType == fvtCount)
+        return QString::number(v.toInt());
+    return QString::number(v.toDouble(), 'g', 15);
 }
 
 TDBGridEh::ColumnFooter TDBGridEh::columnFooter(int column) const

@@ -31,9 +31,26 @@ public:
     // values that are not numbers count for fvtCount only); invalid for a column without
     // one.
     QVariant SumListValue(int column) const;
+    // What the footer row shows under a column: the static text, or the aggregate (a
+    // count as a whole number); empty for a column without a footer.
+    QString FooterText(int column) const;
+    // The footer row is drawn under the rows once a column has a footer.
+    bool FooterShown() const { return m_footerBar != nullptr; }
+
+    void setModel(QAbstractItemModel* model) override;
+
+protected:
+    void updateGeometries() override;
 
 private:
+    class FooterBar;
+    void ensureFooterBar();
+    void watchModel();
+
     std::vector<ColumnFooter> m_footers;
+    FooterBar* m_footerBar = nullptr;
+    QMetaObject::Connection m_modelWatch[5];
+    bool m_laying = false;
 };
 
 // A pivot table: its model holds every cell, the fixed heading rows and columns

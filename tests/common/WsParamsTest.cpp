@@ -137,12 +137,15 @@ TEST_F(WsParamsLoad, EachKindConvertsTheStoredText)
         {"delimited lists",
          {{"YJ_ZDKSYXQXMZX", " 1,2 "}, {"YS_CYPBDKZJDKYSIDC", "N"}, {"YS_CYPBYSYXDKYSBHC", " 12 "}},
          {{"YJ_ZDKSYXQXMZX", ",1,2,"}, {"YS_CYPBDKZJDKYSIDC", "N"}, {"YS_CYPBYSYXDKYSBHC", ",12,"}}},
-        {"Booleans",
+        {"Booleans and the digit of the log layout",
          {{"YS_BRXXB0_QYJZHZ", "Y"}, {"YF_ZYCF_SFSH", " y "}, {"YS_ZYSFDJ", "N"}, {"YS_MZYSRZGS", "0"}},
-         {{"YS_BRXXB0_QYJZHZ", "false"}, {"YF_ZYCF_SFSH", "true"}, {"YS_ZYSFDJ", "false"}, {"YS_MZYSRZGS", "false"}}},
-        {"Booleans, other values",
-         {{"YS_BRXXB0_QYJZHZ", "n"}, {"YF_ZYCF_SFSH", "N"}, {"YS_ZYSFDJ", "yes"}, {"YS_MZYSRZGS", "7x"}},
-         {{"YS_BRXXB0_QYJZHZ", "true"}, {"YF_ZYCF_SFSH", "false"}, {"YS_ZYSFDJ", "false"}, {"YS_MZYSRZGS", "true"}}},
+         {{"YS_BRXXB0_QYJZHZ", "false"}, {"YF_ZYCF_SFSH", "true"}, {"YS_ZYSFDJ", "false"}, {"YS_MZYSRZGS", "0"}}},
+        {"Booleans and the digit, other values",
+         {{"YS_BRXXB0_QYJZHZ", "n"}, {"YF_ZYCF_SFSH", "N"}, {"YS_ZYSFDJ", "yes"}, {"YS_MZYSRZGS", "3x"}},
+         {{"YS_BRXXB0_QYJZHZ", "true"}, {"YF_ZYCF_SFSH", "false"}, {"YS_ZYSFDJ", "false"}, {"YS_MZYSRZGS", "3"}}},
+        {"the digit of the log layout, no digit",
+         {{"YS_MZYSRZGS", " 2"}},
+         {{"YS_MZYSRZGS", "0"}}},
         {"numbers",
          {{"YS_ZYMRTS", "5"}, {"YS_BLFONTSIZE", "12"}, {"YS_BLBLANKROWS", "2"}, {"YS_CRBDJZDYID", " 42 "},
           {"YY_YYSFXMID", "-3"}, {"YY_YYTQTS", "x"}, {"YS_BLPAGEWIDTH", "190.5"}, {"YS_BLPAGEHEIGHT", "270"},
@@ -364,7 +367,7 @@ TEST_F(WsParamsLoad, AnEmptyTableLeavesEveryGlobalAtItsDefault)
     EXPECT_EQ(WsParams.YS_JCYPCZLXMLB, QStringList({"4"}));
     EXPECT_EQ(WsParams.YS_BLFONTSIZE, 11);
     EXPECT_EQ(WsParams.YS_SFSYPASSXT, 'N');
-    EXPECT_TRUE(WsParams.YS_MZYSRZGS);
+    EXPECT_EQ(WsParams.YS_MZYSRZGS, 1);
 }
 
 TEST_F(WsParamsLoad, TheStatementBindsItsKeyListAndNamesNoKey)

@@ -396,3 +396,79 @@ TEST_F(ReviewInterface, TheOtherSwitchUsesCommandsZeroAndThree)
 }
 
 }  // namespace
+
+namespace {
+
+// The history button opens the patient's history window by its name in the area the
+// encounter window is in; that window's class is registered here under its name, as the
+// program's start registers the history folder's.
+class HistoryButtonTest : public EncounterWindowFixture {
+protected:
+    void SetUp() override
+    {
+        EncounterWindowFixture::SetUp();
+        ClearWindowRegistry();
+        RegisterEncounterWindows();
+        RegisterWindowClass(QStringLiteral("TfrmYs_Bscx_gr"), [this](QWidget* parent) {
+            ++made;
+            auto* w = new QWidget(parent);
+            w->setWindowTitle(QStringLiteral("病人门诊病史"));
+            return w;
+        });
+        area.resize(1366, 700);
+        area.show();
+        cflr = qobject_cast<TfrmYS_CFLR*>(OpenMdiWindow(&area, QStringLiteral("frmYS_CFLR")));
+        ASSERT_NE(cflr, nullptr);
+    }
+    void TearDown() override
+    {
+        area.closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        qDeleteAll(area.subWindowList());
+        ClearWindowRegistry();
+        EncounterWindowFixture::TearDown();
+    }
+    void clickHistory()
+    {
+        QAbstractButton* b = cflr->Button(EncounterCommand::TBtnBS);
+        ASSERT_EQ(s(b->text()), "病  史(&B)");
+        ASSERT_TRUE(b->isEnabled());
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+
+    QMdiArea area;
+    TfrmYS_CFLR* cflr = nullptr;
+    int made = 0;
+};
+
+TEST_F(HistoryButtonTest, WithoutAPatientItSaysSoAndOpensNothing)
+{
+    CurBrxx.BRID00 = DbId::none();
+    CurBrxx.BRBLH0.clear();
+    clickHistory();
+    boxes.expectOne(IMessageBoxes::Information, QStringLiteral("没有指定病人，无法查询该病人的病史！"));
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(FindMdiChild(&area, QStringLiteral("frmYs_Bscx_gr")), nullptr);
+}
+
+TEST_F(HistoryButtonTest, ThePatientsHistoryOpensOnceAndComesForward)
+{
+    CurBrxx.BRID00 = DbId(710001);
+    CurBrxx.BRBLH0 = QStringLiteral("0000710001");
+    clickHistory();
+    QWidget* history = FindMdiChild(&area, QStringLiteral("frmYs_Bscx_gr"));
+    ASSERT_NE(history, nullptr);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(area.activeSubWindow()->widget(), history);
+
+    // Coming back to the encounter window reads its visit again; the patient is still open.
+    area.setActiveSubWindow(qobject_cast<QMdiSubWindow*>(cflr->parentWidget()));
+    CurBrxx.BRID00 = DbId(710001);
+    CurBrxx.BRBLH0 = QStringLiteral("0000710001");
+    clickHistory();
+    EXPECT_EQ(made, 1) << "one history window for the encounter";
+    EXPECT_EQ(area.activeSubWindow()->widget(), history);
+    EXPECT_EQ(boxes.pending(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,272 @@
+#include "history/HistoryControls.h"
+
+#include "core/DateFormats.h"
+
+#include <QAbstractProxyModel>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QTableView>
+
+THistoryColumnsModel::THistoryColumnsModel(QObject* parent) : QIdentityProxyModel(parent) {}
+
+void THistoryColumnsModel::setColumns(const QList<THistoryColumn>& columns)
+{
+    beginResetModel();
+    m_columns = columns;
+    endResetModel();
+}
+
+QString THistoryColumnsModel::fieldOf(int column) const
+{
+    const QAbstractItemModel* source = sourceModel();
+    if (!source)
+        return {};
+    return source->headerData(column, Qt::Horizontal, Qt::UserRole).toString();
+}
+
+int THistoryColumnsModel::columnOf(const QString& field) const
+{
+    for (int c = 0; c < columnCount(); ++c)
+        if (fieldOf(c).compare(field, Qt::CaseInsensitive) == 0)
+            return c;
+    return -1;
+}
+
+const THistoryColumn* THistoryColumnsModel::columnFor(int column) const
+{
+    const QString field = fieldOf(column);
+    if (field.isEmpty())
+        return nullptr;
+    for (const THistoryColumn& c : m_columns)
+        if (c.field.compare(field, Qt::CaseInsensitive) == 0)
+            return &c;
+    return nullptr;
+}
+
+QVariant THistoryColumnsModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    if (role == Qt::ForegroundRole) {
+        if (RowColour) {
+            const QColor c = RowColour(mapToSource(index).row());
+            if (c.isValid())
+                return c;
+        }
+        return {};
+    }
+    const THistoryColumn* col = columnFor(index.column());
+    const QVariant raw = QIdentityProxyModel::data(index, Qt::EditRole);
+    if (col && col->check) {
+        if (role == Qt::CheckStateRole)
+            return raw.toString().trimmed() == col->checkedValue ? Qt::Checked : Qt::Unchecked;
+        if (role == Qt::DisplayRole)
+            return QString();
+    }
+    if (role == Qt::DisplayRole) {
+        const QString text = raw.isNull() ? QString() : raw.toString().trimmed();
+        if (col && col->pick)
+            return col->pick(text);
+        return text;
+    }
+    return QIdentityProxyModel::data(index, role);
+}
+
+bool THistoryColumnsModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    const THistoryColumn* col = columnFor(index.column());
+    if (!col || !col->check || !col->editable || role != Qt::CheckStateRole)
+        return false;
+    const bool on = value.toInt() == Qt::Checked;
+    const bool done =
+        QIdentityProxyModel::setData(index, on ? col->checkedValue : col->uncheckedValue, Qt::EditRole);
+    if (done)
+        emit dataChanged(index, index, {Qt::CheckStateRole, Qt::DisplayRole});
+    return done;
+}
+
+Qt::ItemFlags THistoryColumnsModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    const THistoryColumn* col = columnFor(index.column());
+    if (col && col->check && col->editable)
+        f |= Qt::ItemIsUserCheckable;
+    return f;
+}
+
+QVariant THistoryColumnsModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
+        if (const THistoryColumn* col = columnFor(section))
+            return col->title;
+    }
+    return QIdentityProxyModel::headerData(section, orientation, role);
+}
+
+void LayGridColumns(QTableView* grid, const THistoryColumnsModel* model)
+{
+    if (!grid || !model)
+        return;
+    QHeaderView* h = grid->horizontalHeader();
+    const int count = model->columnCount();
+    for (int c = 0; c < count; ++c)
+        grid->setColumnHidden(c, true);
+    int visual = 0;
+    for (const THistoryColumn& col : model->columns()) {
+        const int c = model->columnOf(col.field);
+        if (c < 0)
+            continue;
+        grid->setColumnHidden(c, false);
+        const int from = h->visualIndex(c);
+        if (from != visual)
+            h->moveSection(from, visual);
+        ++visual;
+    }
+    grid->resizeColumnsToContents();
+}
+
+namespace {
+
+// The field's column of a model, through its horizontal header (every model of the rows
+// gives the field name under Qt::UserRole, proxies pass it on).
+int historyFieldColumn(const QAbstractItemModel* m, const QString& field)
+{
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (m->headerData(c, Qt::Horizontal, Qt::UserRole).toString().compare(field, Qt::CaseInsensitive) == 0)
+            return c;
+    return -1;
+}
+
+}  // namespace
+
+QVariant GridRowValue(const QTableView* grid, int row, const QString& field)
+{
+    const QAbstractItemModel* m = grid ? grid->model() : nullptr;
+    if (!m || row < 0 || row >= m->rowCount())
+        return {};
+    const int c = historyFieldColumn(m, field);
+    if (c < 0)
+        return {};
+    return m->data(m->index(row, c), Qt::EditRole);
+}
+
+int GridCurrentRow(const QTableView* grid)
+{
+    if (!grid || !grid->model())
+        return -1;
+    const QModelIndex i = grid->currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+void SetGridCurrentRow(QTableView* grid, int row)
+{
+    QAbstractItemModel* m = grid ? grid->model() : nullptr;
+    if (!m || row < 0 || row >= m->rowCount())
+        return;
+    int column = grid->currentIndex().isValid() ? grid->currentIndex().column() : -1;
+    if (column < 0 || grid->isColumnHidden(column)) {
+        const QHeaderView* h = grid->horizontalHeader();
+        column = 0;
+        for (int v = 0; v < h->count(); ++v) {
+            const int c = h->logicalIndex(v);
+            if (!grid->isColumnHidden(c)) {
+                column = c;
+                break;
+            }
+        }
+    }
+    grid->setCurrentIndex(m->index(row, column));
+}
+
+int GridRowCount(const QTableView* grid)
+{
+    return grid && grid->model() ? grid->model()->rowCount() : 0;
+}
+
+TCheckedDatePicker::TCheckedDatePicker(QWidget* parent) : QWidget(parent)
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+    Tick = new QCheckBox(this);
+    Tick->setObjectName(QStringLiteral("Tick"));
+    Edit = new QDateEdit(this);
+    Edit->setObjectName(QStringLiteral("Edit"));
+    Edit->setCalendarPopup(true);
+    Edit->setDisplayFormat(ShortDateFormat.isEmpty() ? QStringLiteral("yyyy.MM.dd") : ShortDateFormat);
+    Edit->setDate(QDate::currentDate());
+    row->addWidget(Tick);
+    row->addWidget(Edit, 1);
+    setFocusProxy(Edit);
+    connect(Tick, &QCheckBox::toggled, this, [this](bool on) {
+        Edit->setEnabled(on);
+        emit tickChanged(on);
+    });
+    Edit->installEventFilter(this);
+    Tick->installEventFilter(this);
+}
+
+bool TCheckedDatePicker::checked() const
+{
+    return Tick->isChecked();
+}
+
+void TCheckedDatePicker::setChecked(bool on)
+{
+    Tick->setChecked(on);
+    Edit->setEnabled(on);
+}
+
+QDate TCheckedDatePicker::date() const
+{
+    return Edit->date();
+}
+
+void TCheckedDatePicker::setDate(const QDate& d)
+{
+    Edit->setDate(d);
+}
+
+void TCheckedDatePicker::setMinDate(const QDate& d)
+{
+    Edit->setMinimumDate(d);
+}
+
+void TCheckedDatePicker::setMaxDate(const QDate& d)
+{
+    Edit->setMaximumDate(d);
+}
+
+QDate TCheckedDatePicker::minDate() const
+{
+    return Edit->minimumDate();
+}
+
+QDate TCheckedDatePicker::maxDate() const
+{
+    return Edit->maximumDate();
+}
+
+void TCheckedDatePicker::clearLimits()
+{
+    Edit->clearMinimumDate();
+    Edit->clearMaximumDate();
+}
+
+bool TCheckedDatePicker::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut && (watched == Edit || watched == Tick)) {
+        // Leaving the picker, not moving between its own parts.
+        QWidget* next = QApplication::focusWidget();
+        if (next != Edit && next != Tick && !(next && Edit->isAncestorOf(next)))
+            emit left();
+    }
+    return QWidget::eventFilter(watched, event);
+}

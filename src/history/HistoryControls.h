@@ -1,0 +1,100 @@
+#pragma once
+#include <QColor>
+#include <QDate>
+#include <QIdentityProxyModel>
+#include <QList>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class QCheckBox;
+class QDateEdit;
+class QTableView;
+
+// The small controls of the history windows: the grids' columns over the rows of a
+// query, and the date picker with its tick.
+
+// One column a grid shows: the query's field (any case), its title, and how its value is
+// shown: as the trimmed text, through a pick list, or as a check box.
+struct THistoryColumn {
+    QString field;
+    QString title;
+    // The pick list: the text shown for a stored code; empty to show the text itself.
+    std::function<QString(const QString&)> pick;
+    bool check = false;
+    QString checkedValue = QStringLiteral("1");
+    QString uncheckedValue = QStringLiteral("0");
+    bool editable = false;  // a check box the user may tick (the export window's selection)
+};
+
+// The rows of a query as a grid shows them: the titles of the chosen columns, pick lists,
+// check boxes and a colour per row. It passes every column through, so a grid column is
+// still the query's column (sorting and filters rely on it); LayGridColumns hides the
+// columns the grid does not show and orders the others.
+class THistoryColumnsModel : public QIdentityProxyModel {
+    Q_OBJECT
+public:
+    explicit THistoryColumnsModel(QObject* parent = nullptr);
+
+    void setColumns(const QList<THistoryColumn>& columns);
+    const QList<THistoryColumn>& columns() const { return m_columns; }
+    // The colour of a row's text (source row); invalid for the grid's own.
+    std::function<QColor(int row)> RowColour;
+
+    // The field of a column as the query names it.
+    QString fieldOf(int column) const;
+    // The column of a field (any case); -1 when the query has none.
+    int columnOf(const QString& field) const;
+
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    const THistoryColumn* columnFor(int column) const;
+    QList<THistoryColumn> m_columns;
+};
+
+// Shows the model's chosen columns in their order and hides every other; the widths follow
+// the titles and texts. Run after each opening of the query (its columns may change).
+void LayGridColumns(QTableView* grid, const THistoryColumnsModel* model);
+// A field's stored value on a row of the grid's rows, through any model between; invalid
+// when the row or field does not exist.
+QVariant GridRowValue(const QTableView* grid, int row, const QString& field);
+// The grid's current row, or -1.
+int GridCurrentRow(const QTableView* grid);
+// Puts the grid's cursor on a row (its first shown column when the cursor has none).
+void SetGridCurrentRow(QTableView* grid, int row);
+int GridRowCount(const QTableView* grid);
+
+// A date picker with a tick (the check box of the old pickers): only a ticked picker's
+// date is a condition. The limits are the earliest and latest date that can be chosen.
+class TCheckedDatePicker : public QWidget {
+    Q_OBJECT
+public:
+    explicit TCheckedDatePicker(QWidget* parent = nullptr);
+
+    QCheckBox* Tick = nullptr;
+    QDateEdit* Edit = nullptr;
+
+    bool checked() const;
+    void setChecked(bool on);
+    QDate date() const;
+    void setDate(const QDate& d);
+    void setMinDate(const QDate& d);
+    void setMaxDate(const QDate& d);
+    QDate minDate() const;
+    QDate maxDate() const;
+    // No limits at all.
+    void clearLimits();
+
+signals:
+    // The tick changed (by the user or by code).
+    void tickChanged(bool on);
+    // The focus left the picker.
+    void left();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};

@@ -1,0 +1,316 @@
+#include "history/HistoryRules.h"
+
+#include "core/DbSession.h"
+#include "core/SqlRoutines.h"
+#include "core/TextRoutines.h"
+#include "outside/CardReading.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+// The select list of the department's, the hospital's and this doctor's lists; the
+// hospital's names the infectious class after the contact person.
+QString historyListColumns(bool withInfectiousClass)
+{
+    return QStringLiteral(" select ghid00,  brblh0,  ghh000,  ghlb00, "
+                          "         brid00,  sfcz00,  xm0000,  xb0000,  csrq00,"
+                          "         fbbh00,  lbbh00,  ghrq00,  ghsj00,"
+                          "         ghyxm0,  ghks00,  jzrq00,  jzsj00 jzrqsj,"
+                          "         jzks00,  jzys00,  jzysxm,  "
+                          "         case thbz00 when '0' then '退号' when '1' then '未诊' when '2' then '已诊' end thbz00,  "
+                          "         substr(brnl00,1,10) brnl00,  brjtdz,BRLXDZ,"
+                          "         brdh00,  brzy00,  yqbgbz, "
+                          "         lbmc00,  jzksmc as BMMC00,fbrq00,JBMC00 ,zdrq00, BRLXXM,") +
+           (withInfectiousClass ? QStringLiteral("SFCRB0,") : QString()) +
+           QStringLiteral("BRXY00,TYDWMC");
+}
+
+QString exportListColumns()
+{
+    return QStringLiteral(" select 'N' xz0000, ghid00, brblh0, ghh000, ghlb00, "
+                          "   brid00, sfcz00, xm0000, xb0000, csrq00,"
+                          "   fbbh00, lbbh00, ghrq00, ghsj00,"
+                          "   ghyxm0, ghks00, jzrq00, jzsj00 jzrqsj,"
+                          "   jzks00, jzys00, jzysxm,  "
+                          "   case thbz00 when '0' then '退号' when '1' then '未诊' when '2' then '已诊' end thbz00,  "
+                          "   substr(brnl00,1,10) brnl00,  brjtdz,"
+                          "   brdh00, brzy00, yqbgbz, "
+                          "   lbmc00, jzksmc BMMC00, fbrq00, JBMC00, zdrq00, BRLXXM, BRLXDZ ");
+}
+
+bool chosen(const QString& code)
+{
+    const QString c = code.trimmed();
+    return !c.isEmpty() && c != QStringLiteral("0");
+}
+
+QString trimmedText(const QVariant& v)
+{
+    return v.isNull() ? QString() : v.toString().trimmed();
+}
+
+THistoryPatientRow patientRowOf(const DbResult& q)
+{
+    THistoryPatientRow row;
+    ClearBrxx(row.Brxx);
+    t_Brxx& b = row.Brxx;
+    b.BRID00 = DbId::fromText(PatientIdText(q.value(QStringLiteral("BRID00"))));
+    b.BRXM00 = trimmedText(q.value(QStringLiteral("BRXM00")));
+    b.BRXB00 = trimmedText(q.value(QStringLiteral("BRXB00")));
+    b.BRNL00 = trimmedText(q.value(QStringLiteral("BRNL00")));
+    b.BRBLH0 = trimmedText(q.value(QStringLiteral("BRBLH0")));
+    b.FBBH00 = trimmedText(q.value(QStringLiteral("FBBH00")));
+    b.FBMC00 = trimmedText(q.value(QStringLiteral("FBMC00")));
+    b.YBMC00 = trimmedText(q.value(QStringLiteral("YBMC00")));
+    b.BRXX00 = trimmedText(q.value(QStringLiteral("BRXX00")));
+    b.BRZY00 = trimmedText(q.value(QStringLiteral("BRZY00")));
+    row.BRJTDZ = trimmedText(q.value(QStringLiteral("BRJTDZ")));
+    row.BRDH00 = trimmedText(q.value(QStringLiteral("BRDH00")));
+    row.BRLXDZ = trimmedText(q.value(QStringLiteral("BRLXDZ")));
+    b.BRJTDZ = row.BRJTDZ;
+    b.BRDH00 = row.BRDH00;
+    return row;
+}
+
+QList<QPair<QString, QString>> allFirst()
+{
+    return {{QStringLiteral("全部"), QStringLiteral("0")}};
+}
+
+}  // namespace
+
+QString HistoryDateText(const QDate& date)
+{
+    return date.toString(QStringLiteral("yyyyMMdd"));
+}
+
+QStringList FreeRegistrationClasses(const QString& parameter)
+{
+    QStringList classes;
+    static const QRegularExpression number(QStringLiteral("^-?[0-9]+$"));
+    for (QString part : parameter.split(u',')) {
+        part = part.trimmed();
+        part.remove(u'\'');
+        part.remove(u'"');
+        part = part.trimmed();
+        if (number.match(part).hasMatch())
+            classes << part;
+    }
+    return classes;
+}
+
+QString ContainsPattern(const QString& text)
+{
+    QString escaped = text;
+    escaped.replace(u'\\', QStringLiteral("\\\\"));
+    escaped.replace(u'%', QStringLiteral("\\%"));
+    escaped.replace(u'_', QStringLiteral("\\_"));
+    return u'%' + escaped + u'%';
+}
+
+THistoryStatement VisitListStatement(HistoryMember member, const TVisitFilter& f)
+{
+    THistoryStatement st;
+    if (member == HistoryMember::Patient) {
+        st.sql = QStringLiteral("select * from vw_ys_ghh000 where brid00=? order by ghid00 desc");
+        st.values << NumberOrNull(f.PatientId);
+        return st;
+    }
+    QString& sql = st.sql;
+    QVariantList& v = st.values;
+    const bool hasPatient = f.PatientId.trimmed() != QStringLiteral("-1") && !f.PatientId.trimmed().isEmpty();
+    auto dates = [&](const char* column, const QDate& from, const QDate& to) {
+        sql += QStringLiteral(" and %1 between ? and ?").arg(QLatin1String(column));
+        v << HistoryDateText(from) << HistoryDateText(to);
+    };
+
+    if (member == HistoryMember::Export) {
+        sql = exportListColumns() + QStringLiteral(" from vw_ys_brjbdj where 1=1 ");
+        if (hasPatient) {
+            sql += QStringLiteral(" and brid00=?");
+            v << NumberOrNull(f.PatientId);
+        }
+        if (f.RegDates)
+            dates("ghrq00", f.RegFrom, f.RegTo);
+        if (!f.Name.trimmed().isEmpty()) {
+            sql += QStringLiteral(" and trim(xm0000)=?");
+            v << f.Name.trimmed();
+        }
+        if (f.OwnVisitsOnly) {
+            sql += QStringLiteral(" and JZYS00=?");
+            v << f.EmpNo;
+        }
+        if (!f.Diagnosis.trimmed().isEmpty()) {
+            sql += QStringLiteral(" and JBMC00=?");
+            v << f.Diagnosis.trimmed();
+        }
+        if (f.OnsetDates)
+            dates("fbrq00", f.OnsetFrom, f.OnsetTo);
+        sql += QStringLiteral(" order by ghh000");
+        return st;
+    }
+
+    sql = historyListColumns(member == HistoryMember::Hospital) + QStringLiteral(" from vw_ys_brjbdj where 1=1 ");
+    if (f.HospitalFilter && chosen(f.HospitalId)) {
+        sql += QStringLiteral(" and ghks00 in (select bmbh00 from bm_bmbm00 where yyid00=?)");
+        v << f.HospitalId.trimmed();
+    }
+    if (chosen(f.FeeClass)) {
+        sql += QStringLiteral(" and FBBH00=?");
+        v << f.FeeClass.trimmed();
+    }
+    if (chosen(f.InsuranceClass)) {
+        sql += QStringLiteral(" and YBLB00=?");
+        v << f.InsuranceClass.trimmed();
+    }
+    switch (member) {
+    case HistoryMember::Dept:
+        // A window whose scope was never set lists its department: never more than asked.
+        if (f.QueryMode == QString::fromUtf8(kScopeHospital)) {
+            sql += QStringLiteral(" and 1=1");
+        } else if (f.QueryMode == QString::fromUtf8(kScopeDoctor)) {
+            sql += QStringLiteral(" and  JZYS00=?");
+            v << f.EmpNo;
+        } else {
+            sql += QStringLiteral(" and    jzks00=?");
+            v << f.DeptNo;
+        }
+        break;
+    case HistoryMember::Hospital:
+        if (!f.DoctorId.trimmed().isEmpty()) {
+            sql += QStringLiteral(" AND JZYS00=?");
+            v << NumberOrNull(f.DoctorId);
+        }
+        break;
+    case HistoryMember::Doctor:
+        sql += QStringLiteral(" and  JZYS00=?");
+        v << f.EmpNo;
+        break;
+    default:
+        break;
+    }
+    if (hasPatient) {
+        sql += QStringLiteral(" and brid00=?");
+        v << NumberOrNull(f.PatientId);
+    }
+    if (f.RegDates)
+        dates("ghrq00", f.RegFrom, f.RegTo);
+    if (!f.Name.trimmed().isEmpty()) {
+        sql += QStringLiteral(" and trim(xm0000)=?");
+        v << f.Name.trimmed();
+    }
+    if (!f.Diagnosis.trimmed().isEmpty()) {
+        sql += QStringLiteral(" and JBMC00 LIKE ?");
+        v << ContainsPattern(f.Diagnosis.trimmed());
+    }
+    if (f.OnsetDates)
+        dates("fbrq00", f.OnsetFrom, f.OnsetTo);
+    if (f.SkipFreeNumbers && f.FreeNumberClasses.trimmed() != QStringLiteral("N")) {
+        const QStringList classes = FreeRegistrationClasses(f.FreeNumberClasses);
+        if (!classes.isEmpty()) {
+            sql += QStringLiteral(" and GHLB00 <> ALL(?::numeric[])");
+            v << classes;
+        }
+        sql += QStringLiteral(" and JBMC00 is not null ");
+    }
+    sql += member == HistoryMember::Doctor ? QStringLiteral(" order by JZSJ00") : QStringLiteral(" order by ghh000");
+    return st;
+}
+
+THistoryStatement PatientVisitsStatement(HistoryMember member, const QString& patientId)
+{
+    THistoryStatement st;
+    st.sql = QStringLiteral("select * from vw_ys_ghh000 where brid00=?");
+    st.sql += member == HistoryMember::Doctor ? QStringLiteral(" order by JZRQSJ desc")
+                                              : QStringLiteral(" order by ghh000 desc");
+    st.values << NumberOrNull(patientId);
+    return st;
+}
+
+THistoryStatement VisitOrdersStatement(const QVariant& visitId)
+{
+    return {QStringLiteral("select * from VW_YS_MZYZXX where GHID00=?"), {visitId}};
+}
+
+std::optional<QString> PatientOfRegistration(DbSession& db, const QString& regNo)
+{
+    DbResult q = db.exec(QStringLiteral("select BRID00 from SF_BRXXB0 where GHH000=?"), {PadKey(regNo, 12)});
+    if (!q.next())
+        return std::nullopt;
+    return PatientIdText(q.value(0));
+}
+
+std::optional<QString> PatientOfRecordNo(DbSession& db, const QString& recordNo)
+{
+    DbResult q = db.exec(QStringLiteral("select BRID00 from BM_BRXXB0 where BRBLH0=? and BRBLH0<>'0' "),
+                         {PadKey(recordNo, 30)});
+    if (!q.next())
+        return std::nullopt;
+    return PatientIdText(q.value(0));
+}
+
+std::optional<THistoryPatientRow> ReadHistoryPatient(DbSession& db, const QString& patientId)
+{
+    if (patientId.trimmed().isEmpty())
+        return std::nullopt;
+    DbResult q = db.exec(QStringLiteral("select * from VW_YS_BRXXB0 a where BRID00=?"), {NumberOrNull(patientId)});
+    if (!q.next())
+        return std::nullopt;
+    return patientRowOf(q);
+}
+
+std::optional<THistoryPatientRow> ReadHistoryPatientByRecordNo(DbSession& db, const QString& recordNo)
+{
+    DbResult q = db.exec(QStringLiteral("select * from VW_YS_BRXXB0 a where BRBLH0=? and BRBLH0<>'0'"),
+                         {PadKey(recordNo, 30)});
+    if (!q.next())
+        return std::nullopt;
+    return patientRowOf(q);
+}
+
+QString PatientLineText(const THistoryPatientRow& row, HistoryMember member)
+{
+    const t_Brxx& b = row.Brxx;
+    QString text = QStringLiteral("姓名:") + b.BRXM00 + QStringLiteral(" 性别:") + b.BRXB00 +
+                   QStringLiteral(" 年龄:") + b.BRNL00;
+    if (member == HistoryMember::Hospital)
+        text += QStringLiteral("  职业:") + b.BRXX00;
+    if (b.FBBH00 == QStringLiteral("3"))
+        text += QStringLiteral(" 医保:") + b.YBMC00;
+    else
+        text += QStringLiteral(" 费别:") + b.FBMC00;
+    if (member == HistoryMember::Patient)
+        return text;
+    text += u'\n' + QStringLiteral("家庭地址：") + row.BRJTDZ + QStringLiteral(" 电话：") + row.BRDH00;
+    if (member != HistoryMember::Export && !row.BRLXDZ.isEmpty())
+        text += u'\n' + QStringLiteral("联系地址：") + row.BRLXDZ;
+    return text;
+}
+
+QList<QPair<QString, QString>> HospitalChoices(DbSession& db)
+{
+    QList<QPair<QString, QString>> items = allFirst();
+    DbResult q = db.exec(QStringLiteral("select YYID00,YYQC00,YYJC00 from xt_yyxx00"));
+    while (q.next())
+        items.append({trimmedText(q.value(2)), trimmedText(q.value(0))});
+    return items;
+}
+
+QList<QPair<QString, QString>> FeeClassChoices(DbSession& db)
+{
+    QList<QPair<QString, QString>> items = allFirst();
+    DbResult q = db.exec(QStringLiteral("select FBBH00,FBMC00 from bm_brfbb0"));
+    while (q.next())
+        items.append({trimmedText(q.value(1)), trimmedText(q.value(0))});
+    return items;
+}
+
+QList<QPair<QString, QString>> InsuranceClassChoices(DbSession& db, const QString& feeClass)
+{
+    QList<QPair<QString, QString>> items = allFirst();
+    DbResult q = db.exec(QStringLiteral("select YBLB00,YBMC00 from ic_ybbrlb where FBBH00 =?"), {feeClass.trimmed()});
+    while (q.next())
+        items.append({trimmedText(q.value(1)), trimmedText(q.value(0))});
+    return items;
+}

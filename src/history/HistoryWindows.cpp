@@ -1,0 +1,27 @@
+#include "history/HistoryWindows.h"
+
+#include "core_ui/WindowRegistry.h"
+
+TfrmYS_Bscx::TfrmYS_Bscx(QWidget* parent) : THistoryWindow(HistoryMember::Dept, parent) {}
+
+void TfrmYS_Bscx::SetQueryMode(const QString& mode)
+{
+    QueryMode = mode;
+}
+
+TfrmYS_QYBscx::TfrmYS_QYBscx(QWidget* parent) : THistoryWindow(HistoryMember::Hospital, parent) {}
+
+TfrmYS_BYSBscx::TfrmYS_BYSBscx(QWidget* parent) : THistoryWindow(HistoryMember::Doctor, parent) {}
+
+TfrmYS_MZBLDC::TfrmYS_MZBLDC(QWidget* parent) : THistoryWindow(HistoryMember::Export, parent) {}
+
+TfrmYS_Bscx_gr::TfrmYS_Bscx_gr(QWidget* parent) : THistoryWindow(HistoryMember::Patient, parent) {}
+
+void RegisterHistoryWindows()
+{
+    RegisterWindowClass(QStringLiteral("TfrmYS_Bscx"), [](QWidget* p) -> QWidget* { return new TfrmYS_Bscx(p); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_QYBscx"), [](QWidget* p) -> QWidget* { return new TfrmYS_QYBscx(p); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_BYSBscx"), [](QWidget* p) -> QWidget* { return new TfrmYS_BYSBscx(p); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_MZBLDC"), [](QWidget* p) -> QWidget* { return new TfrmYS_MZBLDC(p); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_Bscx_gr"), [](QWidget* p) -> QWidget* { return new TfrmYS_Bscx_gr(p); });
+}

@@ -1,0 +1,49 @@
+#pragma once
+#include "core_ui/WindowServices.h"
+#include "history/THistoryWindow.h"
+
+// The five outpatient history windows. Each is the history frame with its member's
+// differences; the main window and the encounter window open them by class name.
+
+// The department's history "门诊病人病史查询" (opened as " 科室病史查询"), the head of the
+// family: its scope is set before it shows (SetQueryMode).
+class TfrmYS_Bscx : public THistoryWindow, public THistoryQueryModeWindow {
+    Q_OBJECT
+public:
+    explicit TfrmYS_Bscx(QWidget* parent = nullptr);
+    void SetQueryMode(const QString& mode) override;
+};
+
+// The whole hospital's history "全院病史查询": every department, a doctor to choose, the
+// access log, the infectious rows in red, the doctors' names hidden by parameter.
+class TfrmYS_QYBscx : public THistoryWindow {
+    Q_OBJECT
+public:
+    explicit TfrmYS_QYBscx(QWidget* parent = nullptr);
+};
+
+// This doctor's history "本医师病史查询": the logged-in doctor's visits only.
+class TfrmYS_BYSBscx : public THistoryWindow {
+    Q_OBJECT
+public:
+    explicit TfrmYS_BYSBscx(QWidget* parent = nullptr);
+};
+
+// The history with the record export "门诊病人病史查询": a selection column on the list.
+class TfrmYS_MZBLDC : public THistoryWindow {
+    Q_OBJECT
+public:
+    explicit TfrmYS_MZBLDC(QWidget* parent = nullptr);
+};
+
+// One patient's history "病人门诊病史": the patient of the encounter window's visit.
+class TfrmYS_Bscx_gr : public THistoryWindow {
+    Q_OBJECT
+public:
+    explicit TfrmYS_Bscx_gr(QWidget* parent = nullptr);
+};
+
+// Registers the history windows with the window registry under their class names:
+// "TfrmYS_Bscx" and "TfrmYS_QYBscx" (a new window at every command), "TfrmYS_BYSBscx",
+// "TfrmYS_MZBLDC" and "TfrmYS_Bscx_gr" (opened by name, once each).
+void RegisterHistoryWindows();

@@ -1,0 +1,123 @@
+#pragma once
+#include "history/HistoryControls.h"
+#include "history/HistoryRules.h"
+#include "widgets/GridRoutines.h"
+
+#include <QVariant>
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QTabWidget;
+class QTableView;
+class QTextEdit;
+
+// The record tab " 病  历 (&1) " of the history windows: the record of one past visit
+// for reading. A first-visit page (TsCz) or a follow-up page (TsFz) filled from the visit's
+// record row, the western and TCM diagnosis grids, and a preview page (TsBlnr) with the
+// visit's stored record text. It holds one visit at a time and writes nothing.
+class TVisitRecordTab : public QWidget {
+    Q_OBJECT
+public:
+    TVisitRecordTab(HistoryMember member, QWidget* parent = nullptr);
+    ~TVisitRecordTab() override;
+
+    HistoryMember Member() const { return m_member; }
+
+    // The header strip.
+    QLineEdit* MEdtJzrq = nullptr;   // "就诊日期:", the digits YYYYMMDDHH under the mask
+    QLineEdit* EdtJzksmc = nullptr;  // "就诊科室："
+    QLineEdit* EdtJzysmc = nullptr;  // "就诊医师："
+
+    QTabWidget* PgConBl = nullptr;
+    QWidget* TsCz = nullptr;    // "初诊"
+    QWidget* TsFz = nullptr;    // "复诊"
+    QWidget* TsBlnr = nullptr;  // "预览"
+
+    // First-visit page.
+    QTextEdit* REdtZs = nullptr;    // 主诉
+    QTextEdit* REdtBs = nullptr;    // 病史
+    QTextEdit* REdtTgjc = nullptr;  // 体格检查
+    QTextEdit* REdtJyjc = nullptr;  // 实验室检查
+    QTextEdit* REdtCl = nullptr;    // 处理
+    QLineEdit* UEdtWd = nullptr;
+    QLineEdit* UEdtXl = nullptr;
+    QLineEdit* UEdtHx = nullptr;
+    QLineEdit* UEdtSsy = nullptr;
+    QLineEdit* UEdtSzy = nullptr;
+    QWidget* PnlSxmx = nullptr;
+    QComboBox* ECmbSz = nullptr;
+    QComboBox* ECmbSt = nullptr;
+    QComboBox* EcmbMx = nullptr;
+    QTableView* DbgridEhXyzd = nullptr;
+    QWidget* PnlZyzd = nullptr;
+    QTableView* DbGridEhZyzd = nullptr;
+
+    // Follow-up page.
+    QTextEdit* REdtBqbh = nullptr;   // 病情变化简要辩证分析
+    QTextEdit* REdtFzcl = nullptr;   // 处理
+    QCheckBox* ChkTgjc = nullptr;    // "体格检查"
+    QCheckBox* ChkBczd = nullptr;    // "补充更正诊断"
+    QWidget* PnlFzzd = nullptr;      // hidden: the follow-up diagnosis grids
+    QTableView* DBGridEhFzxyzd = nullptr;
+    QWidget* PnlFzZyzd = nullptr;
+    QTableView* DbGridEhFzzyzd = nullptr;
+    QWidget* PnlFzTgjc = nullptr;    // hidden: the follow-up examination
+    QLineEdit* UEdtFzWd = nullptr;
+    QLineEdit* UEdtFzXl = nullptr;
+    QLineEdit* UEdtFzHx = nullptr;
+    QLineEdit* UEdtFzSsy = nullptr;
+    QLineEdit* UEdtFzSzy = nullptr;
+    QWidget* PnlFzSxmx = nullptr;
+    QComboBox* ECmbFzSz = nullptr;
+    QComboBox* ECmbFzst = nullptr;
+    QComboBox* ECmbFzMx = nullptr;
+    QTextEdit* REdtFztgjc = nullptr;
+
+    // Preview page.
+    QTextEdit* REdtBlnr = nullptr;
+
+    TGridQuery QueryXyzd;
+    TGridQuery QueryZyzd;
+
+    // Empties every control and closes the tab's queries; which pages and panels show
+    // stays as it is.
+    void ClearVisitRecord();
+    // Fills the header, the first-visit or follow-up page and the diagnosis grids of the
+    // visit VisitId; DeptName is the department the visit list names. Database errors
+    // reach the caller; what was filled before stays.
+    void ShowVisitRecord(const QString& DeptName, const QVariant& VisitId);
+    // The preview: the visit's stored record text, or, when none is stored, the text
+    // composed for the visit and its doctor.
+    void LoadRecordText(const QString& RegNo, int DoctorId, const QVariant& VisitId);
+    // Where the composed record text of a visit without a stored one comes in: the record
+    // text composition fills and stores it. Until that composition is part of the
+    // workstation the preview of such a visit stays empty.
+    void BuildRecordText(const QVariant& VisitId, const QString& RegNo, int DoctorId);
+
+    // Read-only fields in Colour (true), or editable in the window's colour; the
+    // department and doctor of the header are always read-only.
+    void SetRecordReadOnly(bool Value, const QColor& Colour);
+    // Whether the tab shows this visit now.
+    bool HoldsVisit(const QVariant& VisitId) const;
+    // The visit whose record the tab shows; invalid when it shows none.
+    QVariant ShownVisit() const { return m_shownVisit; }
+
+private:
+    void buildFirstVisitPage();
+    void buildFollowUpPage();
+    void setTcmShown(bool shown);
+    void reopenDiagnoses(const QVariant& visitId);
+    QWidget* vitalsLine(QWidget* parent, QLineEdit** t, QLineEdit** p, QLineEdit** r, QLineEdit** sys,
+                        QLineEdit** dia, const QString& prefix);
+    QWidget* tonguePanel(QWidget* parent, const char* name, QComboBox** tongue, QComboBox** coating,
+                         QComboBox** pulse, const char* tongueName, const char* coatingName, const char* pulseName);
+    QTableView* diagnosisGrid(QWidget* parent, const char* name, TGridQuery& query, bool western, bool followUp);
+
+    HistoryMember m_member;
+    QVariant m_shownVisit;
+    QList<QTableView*> m_grids;
+    QList<THistoryColumnsModel*> m_gridModels;
+};

@@ -1,0 +1,121 @@
+#pragma once
+#include <QApplication>
+#include <QInputMethodEvent>
+// A history window on the screen, driven as the doctor drives it: numbers typed and
+// Enter, buttons clicked, tabs chosen; the texts shown and the rows listed are read back.
+#include "HistoryFixture.h"
+#include "history/HistoryWindows.h"
+#include "history/TVisitRecordTab.h"
+#include "history/HistoryControls.h"
+#include "widgets/DataGrids.h"
+
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTextEdit>
+
+namespace historytest {
+
+class HistoryWindowTest : public HistoryDb {
+protected:
+    void TearDown() override
+    {
+        delete m_window.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        HistoryDb::TearDown();
+    }
+
+    template <typename W>
+    W* open(const std::function<void(W*)>& before = {})
+    {
+        auto* w = new W;
+        m_window = w;
+        if (before)
+            before(w);
+        w->resize(1100, 700);
+        w->show();
+        QApplication::setActiveWindow(w);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+        return w;
+    }
+
+    static void click(QAbstractButton* b)
+    {
+        ASSERT_TRUE(b->isVisible()) << b->objectName().toStdString();
+        ASSERT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    // Types a text into an edit as the keyboard does (Chinese through the input method).
+    static void type(QWidget* w, const QString& text)
+    {
+        bool ascii = true;
+        for (QChar c : text)
+            ascii = ascii && c.unicode() < 128;
+        if (ascii) {
+            QTest::keyClicks(w, text);
+            return;
+        }
+        QInputMethodEvent ime;
+        ime.setCommitString(text);
+        QApplication::sendEvent(w, &ime);
+    }
+    // Types a text into an edit and presses Enter.
+    static void enter(QLineEdit* e, const QString& text)
+    {
+        e->setFocus();
+        e->clear();
+        type(e, text);
+        QTest::keyClick(e, Qt::Key_Return);
+    }
+    // The values of a field over a grid's rows, as it shows them.
+    static QStringList column(QTableView* grid, const char* field)
+    {
+        QStringList out;
+        const QAbstractItemModel* m = grid->model();
+        int c = -1;
+        for (int i = 0; i < m->columnCount(); ++i)
+            if (m->headerData(i, Qt::Horizontal, Qt::UserRole).toString().compare(QLatin1String(field),
+                                                                                  Qt::CaseInsensitive) == 0)
+                c = i;
+        if (c < 0)
+            return {QStringLiteral("<no field>")};
+        for (int r = 0; r < m->rowCount(); ++r)
+            out << m->data(m->index(r, c), Qt::DisplayRole).toString();
+        return out;
+    }
+    // The titles of the grid's shown columns, left to right.
+    static QStringList titles(QTableView* grid)
+    {
+        QStringList out;
+        const QHeaderView* h = grid->horizontalHeader();
+        for (int v = 0; v < h->count(); ++v) {
+            const int c = h->logicalIndex(v);
+            if (!grid->isColumnHidden(c))
+                out << grid->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        }
+        return out;
+    }
+    // The footer under a grid's column of a field.
+    static QString footer(TDBGridEh* grid, const char* field)
+    {
+        const QAbstractItemModel* m = grid->model();
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (m->headerData(c, Qt::Horizontal, Qt::UserRole).toString().compare(QLatin1String(field),
+                                                                                  Qt::CaseInsensitive) == 0)
+                return grid->FooterText(c);
+        return QStringLiteral("<no field>");
+    }
+    static bool tabShown(QTabWidget* tabs, QWidget* page) { return tabs->isTabVisible(tabs->indexOf(page)); }
+    static QString plainOf(QTextEdit* e) { return e->toPlainText().trimmed(); }
+
+    ScriptedMessageBoxes boxes;
+
+private:
+    QPointer<QWidget> m_window;
+};
+
+}  // namespace historytest

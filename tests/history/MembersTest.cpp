@@ -1,0 +1,293 @@
+// The members of the history family where they differ from the department's window: the
+// hospital's (access log, masked doctors, red infectious rows, a click loads the row),
+// this doctor's, the export window's, the one patient's of the encounter, how the main
+// window opens them, and the outpatient log printed from the visit list.
+#include "HistoryWindowFixture.h"
+#include "core_ui/WindowRegistry.h"
+#include "common/SharedRoutines.h"
+#include "history/HistoryPrints.h"
+#include "print/TFrm_Tpl_Preview.h"
+
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+using namespace historytest;
+
+namespace {
+
+class MembersTest : public HistoryWindowTest {
+protected:
+    // The text colour of a row of a grid, as the grid paints it.
+    static QColor rowColour(QTableView* grid, int row)
+    {
+        return grid->model()->data(grid->model()->index(row, 0), Qt::ForegroundRole).value<QColor>();
+    }
+    static int rowOf(QTableView* grid, const char* field, const QString& value)
+    {
+        return int(column(grid, field).indexOf(value));
+    }
+    // Clicks the first shown cell of a row.
+    static void clickRow(QTableView* grid, int row)
+    {
+        int c = 0;
+        while (c < grid->model()->columnCount() && (grid->isColumnHidden(c) || grid->columnWidth(c) == 0))
+            ++c;
+        const QRect r = grid->visualRect(grid->model()->index(row, c));
+        ASSERT_TRUE(grid->viewport()->rect().contains(r.center())) << "row " << row << " is not in sight";
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+    }
+    int logRows(const QString& caption, bool exited)
+    {
+        return admin()
+            .scalar(QStringLiteral("SELECT count(*) FROM XT_CDJCRZ WHERE YGBH00 = ? AND CDMC00 = ? AND ") +
+                        (exited ? QStringLiteral("TCRQ00 IS NOT NULL") : QStringLiteral("TCRQ00 IS NULL")),
+                    {DrZhang, caption})
+            .toInt();
+    }
+};
+
+TEST_F(MembersTest, TheHospitalWindowLogsItsUseListsEveryDepartmentAndLoadsTheClickedRow)
+{
+    const int openBefore = logRows(u("全院病史查询"), false);
+    const int closedBefore = logRows(u("全院病史查询"), true);
+    auto* w = open<TfrmYS_QYBscx>();
+    EXPECT_EQ(s(w->windowTitle()), "全院病史查询");
+    EXPECT_FALSE(w->ChkDqys->isVisible());
+    EXPECT_GT(w->HistoryLogNo, 0);
+    EXPECT_EQ(logRows(u("全院病史查询"), false), openBefore + 1) << "the entry row at show";
+
+    click(w->BitBtn1);
+    EXPECT_EQ(column(w->DBGridEhGH, "GHH000"), (QStringList{"720001", "720003", "720004"}));
+    // The cholera visit is an infectious row, painted red; the others keep the list's colour.
+    const int cholera = rowOf(w->DBGridEhGH, "GHH000", QStringLiteral("720003"));
+    ASSERT_GE(cholera, 0);
+    EXPECT_EQ(rowColour(w->DBGridEhGH, cholera), QColor(Qt::red));
+    EXPECT_NE(rowColour(w->DBGridEhGH, rowOf(w->DBGridEhGH, "GHH000", QStringLiteral("720004"))), QColor(Qt::red));
+    EXPECT_TRUE(titles(w->DBGridEhGH).contains(u("就诊医  生")));
+
+    // A click on a row loads its patient.
+    const int bone = rowOf(w->DBGridEhGH, "GHH000", QStringLiteral("720004"));
+    clickRow(w->DBGridEhGH, bone);
+    ASSERT_EQ(GridCurrentRow(w->DBGridEhGH), bone);
+    EXPECT_EQ(s(w->HistoryPatient.BRID00.toString()), "710003");
+    EXPECT_TRUE(w->EditBRXX->toPlainText().startsWith(u("姓名:郑三")));
+    EXPECT_EQ(column(w->DBGridEhHisGh, "GHH000"), (QStringList{"720006", "720004"}));
+
+    QPointer<TfrmYS_QYBscx> guard(w);
+    click(w->TBtnExit);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
+    EXPECT_EQ(logRows(u("全院病史查询"), true), closedBefore + 1) << "the exit time written at close";
+    EXPECT_EQ(boxes.pending(), 0u);
+}
+
+TEST_F(MembersTest, TheHospitalWindowHidesTheDoctorsWhenTheParameterSaysSo)
+{
+    WsParams.YS_QYBLHQYBSSFPBYS = QStringLiteral("Y");
+    auto* w = open<TfrmYS_QYBscx>();
+    w->DtpQsrq->setChecked(false);
+    enter(w->EditGHH, QStringLiteral("720001"));
+    const QStringList shown = titles(w->DBGridEhGH);
+    EXPECT_FALSE(shown.contains(u("就诊医  生")));
+    EXPECT_FALSE(shown.contains(u("挂号员")));
+    EXPECT_FALSE(titles(w->DBGridEhHisGh).contains(u("就  诊医  生")));
+    w->PgConCF->setCurrentWidget(w->tsJBXX);
+    EXPECT_EQ(s(w->tsJBXX->EdtJzysmc->text()), "***") << "the record's doctor masked";
+    EXPECT_EQ(column(w->tsJBXX->DbgridEhXyzd, "ZDMC00"), (QStringList{u("高血压"), u("头痛")}));
+}
+
+TEST_F(MembersTest, ThisDoctorsWindowListsOnlyHisVisitsByTheTimeSeen)
+{
+    auto* w = open<TfrmYS_BYSBscx>();
+    EXPECT_EQ(s(w->windowTitle()), "本医师病史查询");
+    EXPECT_EQ(s(w->Panel6->text()), "该病人历史相关就诊记录");
+    w->DtpQsrq->setChecked(false);
+    click(w->BitBtn1);
+    EXPECT_EQ(column(w->DBGridEhGH, "GHH000"), (QStringList{"720005", "720001", "720003", "720006"}));
+    // A visit of another doctor is not his, even when its number is typed.
+    enter(w->EditGHH, QStringLiteral("720002"));
+    EXPECT_EQ(column(w->DBGridEhGH, "GHH000"), (QStringList{"720005", "720001"}));
+    EXPECT_EQ(boxes.pending(), 0u);
+}
+
+TEST_F(MembersTest, TheExportWindowHasASelectionColumnAndCountsItsRows)
+{
+    auto* w = open<TfrmYS_MZBLDC>();
+    EXPECT_EQ(s(w->windowTitle()), "门诊病人病史查询");
+    EXPECT_EQ(s(w->BtnPrint1->text()), "导出病历(&D)");
+    EXPECT_FALSE(w->btnTPrint->isVisible());
+    click(w->BitBtn1);
+    EXPECT_EQ(column(w->DBGridEhGH, "GHH000"), (QStringList{"720001", "720003"})) << "the doctor's own of today";
+    const QStringList shown = titles(w->DBGridEhGH);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(s(shown.first()), "选择");
+    EXPECT_FALSE(shown.contains(u("联系地址")));
+    // The selection column starts unticked on every row ("N"), and a click ticks it ("Y").
+    const QAbstractItemModel* m = w->DBGridEhGH->model();
+    for (int r = 0; r < m->rowCount(); ++r)
+        EXPECT_EQ(m->data(m->index(r, 0), Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    EXPECT_TRUE(w->DBGridEhGH->model()->setData(m->index(1, 0), int(Qt::Checked), Qt::CheckStateRole));
+    EXPECT_EQ(m->data(m->index(1, 0), Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    EXPECT_EQ(s(footer(w->DBGridEhGH, "XM0000")), "2");
+    EXPECT_EQ(s(footer(w->DBGridEhGH, "JZRQSJ")), "合计");
+}
+
+// The one-patient window, as the encounter window's history button opens it by name.
+TEST_F(MembersTest, TheEncountersPatientHistoryListsHisVisitsNewestFirstWithTheirOrders)
+{
+    CurBrxx.BRID00 = DbId(710001);
+    CurBrxx.BRBLH0 = QStringLiteral("0000710001");
+    ClearWindowRegistry();
+    RegisterHistoryWindows();
+    QMdiArea area;
+    area.resize(1100, 700);
+    area.show();
+    auto* w = qobject_cast<TfrmYS_Bscx_gr*>(OpenMdiWindow(&area, QStringLiteral("frmYs_Bscx_gr")));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(s(w->windowTitle()), "病人门诊病史");
+    EXPECT_EQ(OpenMdiWindow(&area, QStringLiteral("frmYs_Bscx_gr")), w) << "one instance";
+    EXPECT_FALSE(w->Panel1->isVisible()) << "the patient cannot be changed here";
+    EXPECT_EQ(s(w->TBtnPrev->text()), "上一诊(&P)");
+    EXPECT_EQ(s(w->TBtnLast->text()), "下一诊(&N)");
+    EXPECT_EQ(column(w->DBGridEhGH, "GHH000"), (QStringList{"720005", "720002", "720001"}));
+    EXPECT_EQ(s(footer(w->DBGridEhGH, "XM0000")), "3");
+    const QString line = w->EditBRXX->toPlainText();
+    EXPECT_TRUE(line.startsWith(u("姓名:周一 性别:男 年龄:"))) << s(line);
+    EXPECT_TRUE(line.endsWith(u(" 费别:自费"))) << "the first line only: " << s(line);
+    EXPECT_EQ(s(w->EditBLH->text()), "0000710001");
+
+    // "上一诊" goes to the older visit, whose orders the second list shows.
+    click(w->TBtnPrev);
+    click(w->TBtnPrev);
+    EXPECT_EQ(GridCurrentRow(w->DBGridEhGH), 2);
+    EXPECT_FALSE(w->TBtnPrev->isEnabled()) << "the oldest visit";
+    EXPECT_TRUE(w->TBtnLast->isEnabled());
+    EXPECT_EQ(column(w->DBGridEh2, "YPMCGG"), (QStringList{u("硝苯地平片 10mg*24片"), u("血常规")}));
+    click(w->TBtnLast);
+    EXPECT_EQ(GridCurrentRow(w->DBGridEhGH), 1);
+    EXPECT_TRUE(column(w->DBGridEh2, "GHH000").isEmpty()) << "720002 has no orders";
+
+    area.closeAllSubWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ClearWindowRegistry();
+    EXPECT_EQ(boxes.pending(), 0u);
+}
+
+TEST_F(MembersTest, TheMainWindowsCommandsOpenANewDepartmentWindowEachTimeAndTheOthersOnce)
+{
+    ClearWindowRegistry();
+    RegisterHistoryWindows();
+    QMdiArea area;
+    area.resize(1100, 700);
+    area.show();
+    QWidget* first = ShowNewMdiWindow(&area, QStringLiteral("TfrmYS_Bscx"));
+    QWidget* second = ShowNewMdiWindow(&area, QStringLiteral("TfrmYS_Bscx"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first, second);
+    QWidget* doctor = OpenMdiWindow(&area, QStringLiteral("frmYS_BYSBscx"));
+    ASSERT_NE(qobject_cast<TfrmYS_BYSBscx*>(doctor), nullptr);
+    EXPECT_EQ(OpenMdiWindow(&area, QStringLiteral("frmYS_BYSBscx")), doctor);
+    QWidget* exporter = OpenMdiWindow(&area, QStringLiteral("frmYS_MZBLDC"));
+    ASSERT_NE(qobject_cast<TfrmYS_MZBLDC*>(exporter), nullptr);
+    EXPECT_EQ(OpenMdiWindow(&area, QStringLiteral("frmYS_MZBLDC")), exporter);
+    EXPECT_EQ(area.subWindowList().size(), 4);
+    area.closeAllSubWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ClearWindowRegistry();
+}
+
+// The outpatient log of the listed visits, by its report layout parameter.
+TEST_F(MembersTest, ThePrintButtonPreviewsTheLogOfTheListedVisits)
+{
+    struct Case {
+        int mode;
+        const char* title;
+        bool doctorLine;  // "医生：" and the logged-in doctor after the rows
+    };
+    const Case cases[] = {
+        {0, "一院疾病登记表", false},
+        {1, "一院门诊日志", true},
+        {2, "一院门诊日志", true},
+        {3, "一院门诊日志", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        WsParams.YS_MZYSRZGS = c.mode;
+        auto* w = open<TfrmYS_Bscx>([](TfrmYS_Bscx* x) { x->SetQueryMode(QString::fromUtf8(kScopeDepartment)); });
+        click(w->BitBtn1);
+        ASSERT_TRUE(w->BtnPrint1->isEnabled());
+        QString dump;
+        int pages = 0;
+        SetModalHandler([&](QWidget* d) {
+            if (auto* p = qobject_cast<TFrm_Tpl_Preview*>(d)) {
+                dump = p->PrintPreview->Document().dump();
+                pages = p->PrintPreview->Document().pageCount();
+            }
+            return 0;
+        });
+        click(w->BtnPrint1);
+        SetModalHandler({});
+        ASSERT_EQ(pages, 1);
+        EXPECT_TRUE(dump.contains(u(c.title)));
+        EXPECT_TRUE(dump.contains(u("共1页")));
+        EXPECT_TRUE(dump.contains(u("周一")));
+        EXPECT_TRUE(dump.contains(u("吴二")));
+        EXPECT_EQ(dump.contains(u("医生：")), c.doctorLine);
+        if (c.mode == 0) {
+            EXPECT_TRUE(dump.contains(today() + QStringLiteral(" -- ") + today()));
+        }
+        EXPECT_EQ(GridCurrentRow(w->DBGridEhGH), 0) << "back on the first row";
+        delete w;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(boxes.pending(), 0u);
+}
+
+TEST_F(MembersTest, TheTitleAndDateLineOfEachLayout)
+{
+    HospitalShortName = QStringLiteral("一院");
+    EXPECT_EQ(s(RegisterTitle(0, u("高血压"))), "一院高血压疾病登记表");
+    EXPECT_EQ(s(RegisterTitle(2, u("高血压"))), "一院门诊日志");
+    const QDate a(2026, 3, 5), b(2026, 3, 9);
+    EXPECT_EQ(s(RegisterDateLine(0, a, b)), "20260305 -- 20260309");
+    EXPECT_EQ(s(RegisterDateLine(1, a, a)), s(DateToChinese(a)));
+    EXPECT_EQ(s(RegisterDateLine(1, a, b)), s(DateToChinese(a) + u("至") + DateToChinese(b)));
+}
+
+}  // namespace
+
+namespace {
+
+// This doctor's window may keep the record tab for a patient whose card was read.
+TEST_F(MembersTest, ThisDoctorsWindowHidesTheRecordTabUntilACardIsReadWhenTheParameterAsks)
+{
+    const auto setGate = [this](const char* value) {
+        admin().exec("DELETE FROM XT_XTCS00 WHERE NAME00 = 'YS_BYSBSCXSFBXDKCNKJBLXX' AND SYXT00 = '8'");
+        if (value)
+            admin().exec("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('YS_BYSBSCXSFBXDKCNKJBLXX', ?, '8')",
+                         {QString::fromLatin1(value)});
+        SysParameter = std::make_unique<Tparameter>(db, QStringLiteral("8"));
+    };
+    struct Case {
+        const char* value;
+        bool shown;
+    };
+    for (const Case& c : {Case{nullptr, true}, Case{"N", true}, Case{"Y", false}}) {
+        SCOPED_TRACE(c.value ? c.value : "no parameter");
+        setGate(c.value);
+        auto* w = open<TfrmYS_BYSBscx>();
+        EXPECT_EQ(tabShown(w->PgConCF, w->tsJBXX), c.shown) << "at show";
+        w->DtpQsrq->setChecked(false);
+        enter(w->EditGHH, QStringLiteral("720001"));
+        EXPECT_EQ(s(w->HistoryPatient.BRID00.toString()), "710001");
+        EXPECT_EQ(tabShown(w->PgConCF, w->tsJBXX), c.shown) << "a number finds the patient, not his card";
+        delete w;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    setGate(nullptr);
+    SysParameter.reset();
+    EXPECT_EQ(boxes.pending(), 0u);
+}
+
+}  // namespace
