@@ -24,6 +24,7 @@
 #include "history/HistoryWindows.h"
 #include "public_health/PublicHealthWindows.h"
 #include "reports/ReportsWindows.h"
+#include "templates/TfrmYs_Yzmbwh.h"
 
 #include <QApplication>
 
@@ -60,6 +61,7 @@ int main(int argc, char** argv)
     RegisterDictionaryWindows();
     RegisterHistoryWindows();
     RegisterPublicHealthWindows();
+    RegisterTemplateWindows();
 
     int rc = 0;
     InitWorkstation();
