@@ -25,6 +25,7 @@
 #include "public_health/PublicHealthWindows.h"
 #include "reports/ReportsWindows.h"
 #include "registration/RegistrationWindows.h"
+#include "templates/TfrmYs_Yzmbwh.h"
 
 #include <QApplication>
 
@@ -62,6 +63,7 @@ int main(int argc, char** argv)
     RegisterDictionaryWindows();
     RegisterHistoryWindows();
     RegisterPublicHealthWindows();
+    RegisterTemplateWindows();
 
     int rc = 0;
     InitWorkstation();

@@ -199,7 +199,8 @@ CREATE UNIQUE INDEX BM_JCLB00_JCLBID ON BM_JCLB00 (JCLBID);
 -- (BM_JCLB00); SQDID0 its electronic request form type; GDXMBZ "Y" has fixed detail
 -- items, FBZXBZ "Y" executed in steps; SFYXSQ "Y" may be requested; QYRQ00/TZRQ00 valid
 -- from, stopped ("YYYYMMDD"); ZLXMJC the short name shown, ZLXMMC the full name, XXMS00
--- the description (the knowledge base lists it).
+-- the description (the knowledge base lists it); SFJE00 the item's price, FYID00 the
+-- branch hospital that uses it (empty or "0": every branch).
 CREATE TABLE BM_ZLZD00 (
     ZLXMID numeric(12) PRIMARY KEY,
     ZLXMJC varchar(100),
@@ -222,7 +223,9 @@ CREATE TABLE BM_ZLZD00 (
     SFYXSQ char(1) DEFAULT 'Y',
     QYRQ00 char(8),
     TZRQ00 char(8),
-    BZ0000 varchar(200)
+    BZ0000 varchar(200),
+    SFJE00 numeric(14,4),
+    FYID00 char(6)
 );
 
 -- Registration categories. GHDJ00 the level of the category (an emergency category of
@@ -278,6 +281,10 @@ CREATE INDEX BM_BRGMXX_GHID00 ON BM_BRGMXX (GHID00, BRID00);
 -- K2J000, Z2J000, M2J000 how many base units one stock, inpatient or outpatient unit holds
 -- (F2J000 the pharmacy's dispensing unit); LSJ000 and GJJ000 the retail and purchase
 -- price of one stock unit.
+-- The order templates read M2J000 and Z2J000 as the dose units per outpatient and
+-- inpatient unit; CYL000 the usual single dose, QZFS00 the rounding mode, YPMCLB "1" when
+-- the drug is known by its second (generic) name YPTYM0, YPSYSM the notes shown under the
+-- drug look-up; ZTBZ00 "1" out of use.
 CREATE TABLE BM_YD0000 (
     YPNM00 numeric(10) PRIMARY KEY,
     YPBM00 varchar(20),
@@ -312,7 +319,11 @@ CREATE TABLE BM_YD0000 (
     ZTBZ00 char(1) DEFAULT '0',
     Z2J000 numeric(14,4),
     LSJ000 numeric(14,4),
-    GJJ000 numeric(14,4)
+    GJJ000 numeric(14,4),
+    CYL000 numeric(12,4),
+    QZFS00 char(1),
+    YPMCLB char(1),
+    YPSYSM varchar(400)
 );
 -- The lookup edit lists code, name, pinyin or wubi matches in field order and cuts the list
 -- at a few dozen rows. Under the database's C collation a plain btree serves both the
@@ -451,11 +462,23 @@ SELECT z.XXZDID, z.MC0000, z.ZDLB00, p.XXZDID AS FJDID0, z.SFMRZ0
   JOIN BM_BRXXZD p ON p.ZDLB00 = z.ZDLB00 - 1 AND p.SFYX00 = 'Y'
  WHERE z.SFYX00 = 'Y' AND z.ZDLB00 > 1 AND z.FJDID0 = 0;
 
--- Dosing frequencies; YXBZ00 'Y' valid.
+-- Dosing frequencies; YXBZ00 'Y' valid. ZQCS00 the times per cycle, ZQCD00 the cycle's
+-- length in its unit ZQDW00 ("天", "周", "小时"); MZZYBZ "0" outpatient and inpatient, "1"
+-- outpatient, "2" inpatient only; PYSM00/WBSM00 the search initials, BH0000 the code the
+-- look-ups search, SM0000 a note, ORDER0 the list order.
 CREATE TABLE BM_PC0000 (
     PCID00 varchar(10) PRIMARY KEY,
     PCMC00 varchar(40),
-    YXBZ00 char(1) DEFAULT 'Y'
+    YXBZ00 char(1) DEFAULT 'Y',
+    PYSM00 varchar(20),
+    WBSM00 varchar(20),
+    SM0000 varchar(60),
+    ZQCD00 numeric(4) DEFAULT 1,
+    ZQDW00 varchar(10),
+    ZQCS00 numeric(8,2),
+    BH0000 varchar(10),
+    MZZYBZ char(1) DEFAULT '0',
+    ORDER0 numeric(6)
 );
 
 -- Decoction methods of herbal prescriptions ("煎服", "冲服" …).

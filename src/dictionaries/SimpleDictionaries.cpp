@@ -6,7 +6,7 @@
 #include "core/MessageBoxes.h"
 #include "core/Session.h"
 #include "core_ui/WindowRegistry.h"
-#include "dictionaries/DictGrid.h"
+#include "widgets/DictGrid.h"
 #include "dictionaries/TfrmBQ_Bbzdwh.h"
 
 #include <QGridLayout>

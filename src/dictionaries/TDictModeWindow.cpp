@@ -6,7 +6,7 @@
 #include "core/DbError.h"
 #include "core/MessageBoxes.h"
 #include "core/UnitOfWork.h"
-#include "dictionaries/DictGrid.h"
+#include "widgets/DictGrid.h"
 #include "widgets/GridRoutines.h"
 
 #include <QApplication>

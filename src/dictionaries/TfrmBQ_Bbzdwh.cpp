@@ -5,7 +5,7 @@
 #include "core/DbError.h"
 #include "core/MessageBoxes.h"
 #include "core/UnitOfWork.h"
-#include "dictionaries/DictGrid.h"
+#include "widgets/DictGrid.h"
 #include "widgets/CachedRowsModel.h"
 
 #include <QHBoxLayout>

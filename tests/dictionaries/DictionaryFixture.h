@@ -5,7 +5,7 @@
 // fresh sequences).
 #include "common/WsParams.h"
 #include "core/Session.h"
-#include "dictionaries/DictGrid.h"
+#include "widgets/DictGrid.h"
 #include "support/DataModuleSuite.h"
 #include "support/ScriptedMessageBoxes.h"
 

@@ -1,4 +1,4 @@
-#include "dictionaries/DictGrid.h"
+#include "widgets/DictGrid.h"
 
 #include "common/TextColumns.h"
 #include "widgets/CachedRowsModel.h"

@@ -5,8 +5,9 @@
 
 class TCachedRowsModel;
 
-// The editable grid of the dictionary windows: its keys go to the window first (Enter,
-// Down, Insert, Ctrl+Del …); Enter that closes a cell's editor reaches the window too.
+// The editable grid of the maintenance windows (dictionaries, template lines): its keys
+// go to the window first (Enter, Down, Insert, Ctrl+Del …); Enter that closes a cell's
+// editor reaches the window too.
 class TDictGrid : public QTableView {
     Q_OBJECT
 public:

@@ -1,0 +1,290 @@
+#pragma once
+#include "core_ui/BaseWindows.h"
+#include "templates/OrderCategories.h"
+#include "templates/OrderTemplateLines.h"
+#include "templates/OrderTemplates.h"
+#include "widgets/GridRoutines.h"
+
+#include <QPointer>
+#include <QTreeWidget>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QTabWidget;
+class QTableView;
+class QTableWidget;
+class QTextEdit;
+class QToolBar;
+class QToolButton;
+class TDBgridEhAgent;
+class TDbGridEhFilter;
+class TDictGrid;
+class TExpandComboBox;
+class TInputEditBDE;
+class TUserMaskEdit;
+
+// The category tree of the template windows: a drag from itself dropped on a node asks
+// the window to move the dragged category there (the window decides, then rebuilds).
+class TCategoryTree : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit TCategoryTree(QWidget* parent = nullptr);
+    std::function<void(QTreeWidgetItem* dragged, QTreeWidgetItem* target)> onMove;
+
+protected:
+    void dropEvent(QDropEvent* e) override;
+};
+
+// The order-template maintenance windows: one design at three scopes. Left the category
+// tree of the scope; right the template list with the header editors below it; at the
+// bottom the line pages 西成药, 诊疗 and 中药. The window keeps a state word (ADD, EDIT,
+// SAVE, CANCEL, REFRESH) and the side the buttons act on (the categories or the
+// templates); the rules live in TOrderCategories and the template and line routines.
+class TOrderTemplateWindow : public TfrmOperateModel {
+    Q_OBJECT
+public:
+    enum TTarget { CategorySide, TemplateSide };
+
+    TOrderTemplateWindow(TOrderScope scope, const QString& caption, QWidget* parent);
+    ~TOrderTemplateWindow() override;
+
+    TOrderScope Scope() const { return m_scope; }
+    bool Personal() const { return m_scope == TOrderScope::Personal; }
+
+    // ---- state
+    QString FState;
+    TTarget FTarget = CategorySide;
+    QString FCategoryCode;
+    QString FTemplateId;
+    QStringList CategoryCodes;
+    bool FWesternTouched = false;
+    bool FItemsTouched = false;
+    bool FHerbalTouched = false;
+    TGroupHead FGroupHead;
+
+    // ---- the operations, as the buttons and keys run them
+    void FormShow();
+    void SetState(const QString& state);
+    void LoadTree();
+    void TrVwYzMblbChange(QTreeWidgetItem* node);
+    void TrVwYzMblbDragDrop(QTreeWidgetItem* dragged, QTreeWidgetItem* target);
+    void TBtnAddClick();
+    void TBtnEditClick();
+    void TBtnDeleteClick();
+    void TBtnInsertClick();
+    void TBtnSaveClick();
+    void TBtnCancelClick();
+    void TBtnRefreshClick();
+    void TBtnUpClick();
+    void TBtnDownClick();
+    void TBtnSaveAsClick();
+    void TBtnFilterClick();
+    void TBtnOptionClick();
+    void TBtnPrintClick();
+    void TBtnExitClick();
+    void OpenTemplateList();
+    void ShowTemplate();
+    void ShowTemplateHeader();
+    void ShowTemplateLines();
+    void ClearTemplateEditors();
+    void ClearHerbalGrid();
+    void SelectPageWithLines();
+    bool Editing() const { return FState == QStringLiteral("ADD") || FState == QStringLiteral("EDIT"); }
+    bool EditingTemplate() const { return FTarget == TemplateSide && Editing(); }
+
+    // The template list's current row: its id and the row's values; -1 when none.
+    int CurrentListRow() const;
+    QString ListValue(int row, const QString& field) const;
+    int ListRowCount() const;
+    // The grid of the active page (the herbal grid on 中药).
+    QWidget* ActivePageGrid() const;
+    // The herbal page as slots and its editors.
+    THerbalLines ReadHerbalGrid() const;
+    void FillHerbalGrid(const THerbalLines& lines);
+    // The remark editor's text (a rich edit or a single line by the member).
+    QString RemarkText() const;
+    void SetRemarkText(const QString& text);
+    TTemplateHeader HeaderFromEditors() const;
+
+    TTemplateLinesModel* WesternModel() const { return m_western; }
+    TTemplateLinesModel* ItemModel() const { return m_items; }
+    TOrderCategories& Categories() { return m_categories; }
+    TGridQuery& QueryYzmb() { return m_queryYzmb; }
+
+    // ---- widgets (component names)
+    QToolBar* ToolBar1 = nullptr;
+    QToolButton* TBtnAdd = nullptr;
+    QToolButton* TBtnInsert = nullptr;
+    QToolButton* TBtnDelete = nullptr;
+    QToolButton* TBtnEdit = nullptr;
+    QToolButton* TBtnUp = nullptr;
+    QToolButton* TBtnDown = nullptr;
+    QToolButton* TBtnFilter = nullptr;
+    QToolButton* TBtnOption = nullptr;
+    QToolButton* TBtnRefresh = nullptr;
+    QToolButton* TBtnSave = nullptr;
+    QToolButton* TBtnCancel = nullptr;
+    QToolButton* TBtnSaveAs = nullptr;
+    QToolButton* TBtnImport = nullptr;  // personal
+    QToolButton* TBtnPrint = nullptr;   // department, hospital-wide (hidden)
+    QToolButton* TBtnExit = nullptr;
+
+    QLineEdit* EdtYzlbmc = nullptr;
+    TCategoryTree* TrVwYzMblb = nullptr;
+    QMenu* PopupMenuTree = nullptr;
+    TExpandComboBox* EcombSYYY = nullptr;  // hospital-wide
+    TInputEditBDE* InpEdtLBMC = nullptr;
+
+    QTableView* DBGridEhYzmb = nullptr;
+    QWidget* PnlYzmb = nullptr;
+    QLineEdit* EdtMbmc = nullptr;
+    QLineEdit* EdtPysm = nullptr;
+    QLineEdit* EdtWbsm = nullptr;
+    TExpandComboBox* ECmbYxbz = nullptr;
+    QWidget* EdtBz = nullptr;
+    QLabel* Label8 = nullptr;
+    TInputEditBDE* InpEdtMBMC = nullptr;
+
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* TabXcy = nullptr;
+    QWidget* TabZl = nullptr;
+    QWidget* TabCy = nullptr;
+    TExpandComboBox* ExpComYFBM = nullptr;
+    TExpandComboBox* ExpComYFBM1 = nullptr;
+    TDictGrid* DBGridXymx = nullptr;
+    TDictGrid* DBGridZlmx = nullptr;
+    QTableWidget* TsGridCymx = nullptr;
+    TExpandComboBox* ECmbZjyf = nullptr;
+    QLineEdit* EdtYyzf = nullptr;
+    TUserMaskEdit* EdtTs = nullptr;
+
+    TInputEditBDE* InpEdtXcy = nullptr;
+    TInputEditBDE* InpEdtYf = nullptr;
+    TInputEditBDE* InpEdtPc = nullptr;
+    TInputEditBDE* InpEdtYyzf = nullptr;
+    TInputEditBDE* InpEdtZl = nullptr;
+    TInputEditBDE* InpEdtZlpc = nullptr;
+    TInputEditBDE* InpEdtCy = nullptr;
+    TInputEditBDE* InpEdtXmyf = nullptr;
+    TInputEditBDE* InpEdtCyYyzf = nullptr;
+
+    TDbGridEhFilter* DbGridEhFilter1 = nullptr;
+    TDBgridEhAgent* DBgridEhAgent1 = nullptr;
+
+    bool FormKeyDown(QKeyEvent* e) override;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    // Layout, by part.
+    void BuildToolBar();
+    void BuildCategoryPanel(QWidget* host);
+    void BuildTemplatePanel(QWidget* host);
+    void BuildLinePages(QWidget* host);
+    void BuildLookups();
+
+    // The category side.
+    QTreeWidgetItem* SelectedNode() const;
+    QString NodeCode(QTreeWidgetItem* node) const;
+    void SelectNodeAt(int absoluteIndex);
+    // Makes a node the current one; the selection handler runs even when it already was.
+    void SelectNode(QTreeWidgetItem* node);
+    QString BranchCode() const;
+    QString BranchForAdd() const;
+    void SaveCategory();
+    void CancelCategory();
+    bool CategoryFocus() const;
+    void UpdateOrderButtons();
+
+    // The template side.
+    void SaveTemplate();
+    void CancelTemplate();
+    void DeleteTemplates();
+    void SelectTemplateId(const QString& id);
+    void HeaderNameEdited();
+    void ApplyHerbalEditorState();
+
+    // The line pages.
+    void DeleteLine();
+    void MoveLine(bool up);
+    bool GridKey(TDictGrid* grid, QKeyEvent* e);
+    bool HerbalKey(QKeyEvent* e);
+    void EnterNextColumn(TDictGrid* grid);
+    void TabColumn(TDictGrid* grid, int step);
+    void AppendLine(TDictGrid* grid);
+    void OpenLookup(TInputEditBDE* edit, QWidget* over, const QRect& cell, const QString& text);
+    void OpenGridLookup(TDictGrid* grid, const QString& field, const QString& text);
+    void LookupEnter(TInputEditBDE* edit);
+    void LookupLeft(TInputEditBDE* edit);
+    void ReturnFromLookup(TInputEditBDE* edit, bool keepChoice);
+    void WriteLookupRow(TInputEditBDE* edit);
+    void SetDrugLookupFilter(TInputEditBDE* edit, bool herbal);
+    void SetItemLookupFilter();
+    void WesternCellChanged(const QModelIndex& now, const QModelIndex& before);
+    void TouchWestern();
+    void TouchItems();
+    void TouchHerbal();
+    bool HerbalNameColumn(int column) const;
+    bool HerbalUsageColumn(int column) const;
+    bool HerbalQuantityColumn(int column) const;
+    bool HerbalOrLookupFilter(QObject* watched, QEvent* e);
+    bool IsOwnLookup(const TInputEditBDE* edit) const;
+    TInputEditBDE* MakeLookup(const char* name, const QString& table, const QStringList& fields,
+                              const QStringList& searchFields, const QString& filter);
+
+    TOrderScope m_scope;
+    TOrderCategories m_categories;
+    TGridQuery m_queryYzmb;
+    QAbstractItemModel* m_listCaptions = nullptr;
+    TTemplateLinesModel* m_western = nullptr;
+    TTemplateLinesModel* m_items = nullptr;
+    bool m_shown = false;
+    bool m_loadingTree = false;
+    bool m_listing = false;
+    bool m_fillingHerbal = false;
+    // A category being added: its parent, as it was before the new node came in.
+    QString m_addParentCode;
+    // The side the last 增加, 修改 or 删除 acted on (refresh reselects for the templates).
+    TTarget m_lastTarget = CategorySide;
+    bool m_orderByFocus = false;
+    // Where the open look-up writes: its grid cell (or the herbal cell).
+    int m_lookupRow = -1;
+    int m_lookupColumn = -1;
+    QList<TInputEditBDE*> m_lookups;
+    // The look-up being closed by its own Enter (its focus leaving writes nothing more).
+    TInputEditBDE* m_returning = nullptr;
+};
+
+// "个人医嘱模板维护": the doctor's own templates (S_Mbsz "医师处方模板(&M)").
+class TfrmYs_Gryzmbwh : public TOrderTemplateWindow {
+    Q_OBJECT
+public:
+    explicit TfrmYs_Gryzmbwh(QWidget* parent = nullptr);
+};
+
+// "科室医嘱模板维护": the login department's templates (YS_S_KSCFMBWH "科室处方模板").
+class TfrmYs_Ksyzmbwh : public TOrderTemplateWindow {
+    Q_OBJECT
+public:
+    explicit TfrmYs_Ksyzmbwh(QWidget* parent = nullptr);
+};
+
+// "全院医嘱模板维护": the hospital-wide templates of a branch hospital (YS_S_QYCFMBWH
+// "全院处方模板").
+class TfrmYs_Qyyzmbwh : public TOrderTemplateWindow {
+    Q_OBJECT
+public:
+    explicit TfrmYs_Qyyzmbwh(QWidget* parent = nullptr);
+};
+
+// What 另存为 hands to the copy dialog: the ids of the templates to copy.
+extern QList<qint64> TemplateCopyIds;
+
+// Registers the windows of this folder with the window registry, under the class names
+// the main window's commands open.
+void RegisterTemplateWindows();
