@@ -24,6 +24,7 @@
 #include "history/HistoryWindows.h"
 #include "public_health/PublicHealthWindows.h"
 #include "reports/ReportsWindows.h"
+#include "registration/RegistrationWindows.h"
 #include "templates/TfrmYs_Yzmbwh.h"
 
 #include <QApplication>
@@ -58,6 +59,7 @@ int main(int argc, char** argv)
     RegisterEncounterWindows();
     RegisterReportsWindows();
     RegisterDeptRequestsWindows();
+    RegisterRegistrationWindows();
     RegisterDictionaryWindows();
     RegisterHistoryWindows();
     RegisterPublicHealthWindows();

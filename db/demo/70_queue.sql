@@ -102,6 +102,14 @@ VALUES (nextval('SQ_YS_XXJL00_ID0000'), 101, 10901, 1001, 10101, 101, to_char(cu
        (nextval('SQ_YS_XXJL00_ID0000'), 101, 10901, 1001, 10101, 101, to_char(current_date, 'YYYYMMDD'), '08:12:00',
         '冯志强年纪大，请优先安排', '1', '0');
 
+-- The doctors' group may work the waiting queue and raise today's session limits.
+INSERT INTO XT_XTMK00 (MKDM00, MKNBMC, MKWBMC, XTDM00, BZ0000) VALUES
+    ('8H01', 'YS_P_BRHZCL', '病人候诊处理', '8', '1'),
+    ('8H02', 'YS_S_XGDRSHS', '修改当前应诊单元限号数', '8', '1');
+INSERT INTO XT_ZBQX00 (XTDM00, ZBDM00, MKDM00) VALUES
+    ('8', 'MZYS', '8H01'),
+    ('8', 'MZYS', '8H02');
+
 -- Registrations made from now on take numbers above the demo's.
 SELECT setval('SQ_SF_BRXXB0_GHID00', 1000000);
 SELECT setval('SQ_SF_BRXXB0_GHH000', 1000000);

@@ -154,6 +154,19 @@ CREATE TABLE BM_YBBRLB (
 );
 CREATE INDEX BM_YBBRLB_BRLBMC ON BM_YBBRLB (BRLBMC);
 
+-- The insurance special diseases per insurance centre category YBZXLB: BH0000 the code,
+-- MC0000 the name, PXZD00 the display order; MLXZBZ how the catalogue limits the items
+-- of the disease ("0"/"1" any item of the category, "2"/"3" only the items listed for
+-- the disease in BM_XMBZ00).
+CREATE TABLE BM_TSBZB0 (
+    YBZXLB varchar(10) NOT NULL,
+    BH0000 varchar(20) NOT NULL,
+    MC0000 varchar(100),
+    MLXZBZ char(1) DEFAULT '0',
+    PXZD00 numeric(6),
+    PRIMARY KEY (YBZXLB, BH0000)
+);
+
 -- The general dictionary: named lists (ZDMC00) of entries with a code BH0000, a name
 -- MC0000, an inner number NBBH00, a remark or value BZ0000 and a display order XSXH00;
 -- YXBZ00 "1" valid.

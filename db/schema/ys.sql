@@ -57,7 +57,8 @@ CREATE INDEX YS_XXJL00_YSYGBH ON YS_XXJL00 (YSYGBH, FSRQ00);
 -- Diagnoses of a visit (GHID00/GHH000). SFXYZD "1" Western, "0" TCM; ZZDBZ0 "1" TCM
 -- disease, "2" TCM syndrome, "3" Western main, "4" Western other, "5" Western
 -- subordinate; SFYZ00 "1" suspected, "0" confirmed; ZDRQ00/ZDSJ00 when written; FWMC00
--- and BWMC00 position and body part. The registration windows write them under a
+-- and BWMC00 position and body part; YQBGBZ "1" when the infectious-disease card of the
+-- diagnosis is already reported. The registration windows write them under a
 -- reserved visit id that the registration's caller re-points to the real one.
 CREATE SEQUENCE IF NOT EXISTS SQ_YS_BRZDXX_ZDXXID;
 CREATE TABLE YS_BRZDXX (
@@ -76,7 +77,8 @@ CREATE TABLE YS_BRZDXX (
     ZDRQ00 char(8),
     ZDSJ00 char(8),
     FWMC00 varchar(40),
-    BWMC00 varchar(200)
+    BWMC00 varchar(200),
+    YQBGBZ char(1) DEFAULT '0'
 );
 CREATE INDEX YS_BRZDXX_GHID00 ON YS_BRZDXX (GHID00);
 

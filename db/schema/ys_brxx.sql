@@ -1,4 +1,5 @@
--- YS: the patient as the doctor's desk reads him.
+-- YS: the patient and his valid registrations as the doctor's desk reads them when it
+-- opens a visit. Built after the tables of every area they read.
 
 -- SF_YS_BRNL00(p_csrq): the age text of a birth date "YYYYMMDD" on the database's today:
 -- whole years followed by "岁", under a year the months and "月", under a month the days
@@ -57,3 +58,20 @@ SELECT b.*,
   LEFT JOIN LATERAL (SELECT i.ICKH00, i.KMH000 FROM IC_YHXX00 i
                       WHERE i.BRID00 = b.BRID00 AND i.ZT0000 = '1'
                       ORDER BY i.ICKH00 LIMIT 1) c ON true;
+
+-- VW_YS_YXGH00: the registrations still valid: not cancelled (THBZ00 "0") and within the
+-- days a registration stays valid (GHYXTS, at least one: registered today, or up to
+-- GHYXTS-1 days before). A registration already seen (THBZ00 "2") stays valid for its
+-- days, so the doctor can open the visit again. Every column of SF_BRXXB0 with the
+-- total fee GHFZJE (the fee GHJE00), the registering department's name GHKSMC and its
+-- hospital GHYYID.
+CREATE VIEW VW_YS_YXGH00 AS
+SELECT r.*, r.GHJE00 AS GHFZJE, d.BMMC00 AS GHKSMC, d.YYID00 AS GHYYID
+  FROM SF_BRXXB0 r
+  LEFT JOIN BM_BMBM00 d ON d.BMBH00 = r.GHKS00
+ WHERE COALESCE(r.THBZ00, '1') <> '0'
+   AND r.GHRQ00 >= to_char(localtimestamp - (greatest(COALESCE(r.GHYXTS, 1), 1) - 1) * interval '1 day', 'YYYYMMDD');
+
+-- VW_YS_YXGH00_YS: the valid registrations as the doctor's desk lists them (the same rows
+-- and columns; pre-registrations, category -99999, included).
+CREATE VIEW VW_YS_YXGH00_YS AS SELECT * FROM VW_YS_YXGH00;

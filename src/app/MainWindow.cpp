@@ -18,6 +18,7 @@
 #include "core/MessageBoxes.h"
 #include "core/Parameter.h"
 #include "core/ProgramFolder.h"
+#include "core/RoomPanel.h"
 #include "core/Session.h"
 #include "core/SessionJournal.h"
 #include "core/SqlRoutines.h"
@@ -112,17 +113,6 @@ const ToolDef kTools[] = {
     {"TlbtnZYSQ", "P_ZYSQ", ""},         {"TlbtnEXIT", "", "退出(&X)"},   {"TlbtnHelp", "", "帮助(&L)"},
 };
 
-QString RoomStateText(const QString& state)
-{
-    if (state == QStringLiteral("0"))
-        return QStringLiteral("(工作中)");
-    if (state == QStringLiteral("1"))
-        return QStringLiteral("(暂停工作)");
-    if (state == QStringLiteral("2"))
-        return QStringLiteral("(停止工作)");
-    return {};
-}
-
 }  // namespace
 
 TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
@@ -148,6 +138,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     buildMenus();
     buildToolBar();
     buildStatusBar();
+    // The room windows change the held room while the main window shows it.
+    SetRoomPanelSink([this](const QString& text) { m_panels[2]->setText(text); });
 
     m_lisTimer = NewTickSource(this);
     m_lisTimer->setObjectName(QStringLiteral("LISTimer1"));
@@ -168,6 +160,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
 
 TfrmMain::~TfrmMain()
 {
+    SetRoomPanelSink({});
     if (m_idleFilterInstalled && qApp)
         qApp->removeEventFilter(this);
 }
@@ -546,7 +539,7 @@ void TfrmMain::FillStatusBar()
 {
     m_panels[0]->setText(CurEmpName);
     m_panels[1]->setText(CurDeptName);
-    m_panels[2]->setText(CurRoomName + RoomStateText(CurRoomState));
+    m_panels[2]->setText(RoomPanelText());
     m_panels[3]->setText(HospitalShortName);
     m_panels[4]->clear();
 }

@@ -57,6 +57,7 @@ struct TEncounterPageSettings {
     bool printButtonsEnabled = true;        // BtnPrint, BtnZYPrint, BtnDMPrint
     bool totalReadOnlyWestern = false;      // YPZSL0 of the western grid read-only
     bool totalReadOnlyNarcotic = false;     // YPZSL0 of the narcotic grid read-only
+    int herbalDoseMax = 99;                 // the maximum of the herbal dose count EditZYTS
     // herbal page
     bool decoctionWaterPanel = true;        // Panel57
     bool decoctionFields = true;            // EditDJTS, chk_sfjj, ECbMRFYCS, LblZyDjts, Label77

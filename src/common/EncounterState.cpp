@@ -19,6 +19,9 @@ QString CurPatientOccupation;
 QString IniPrintAfterSave = QStringLiteral("N");
 QString EmpHomeDeptNo;
 QString ChosenScheduleId;
+QString LastOwnVisitGhid;
+int LabKeySaveCardChecks = 0;
+bool AutoCallNextPatient = false;
 
 const std::vector<TEncounterSheet>& EncounterSheets()
 {
@@ -159,6 +162,9 @@ void ResetEncounterGlobals()
     IniPrintAfterSave = QStringLiteral("N");
     EmpHomeDeptNo.clear();
     ChosenScheduleId.clear();
+    LastOwnVisitGhid.clear();
+    LabKeySaveCardChecks = 0;
+    AutoCallNextPatient = false;
     CurReportCardId.clear();
     InfectiousCardEditMode = false;
 }

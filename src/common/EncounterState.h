@@ -1,4 +1,5 @@
 #pragma once
+#include "common/ItemPickerFilters.h"
 #include "common/ReportCardOpening.h"
 #include "core/Money.h"
 
@@ -88,6 +89,26 @@ struct TPrescriberLevels {
     QString KSSJB0;
 };
 
+// The special-disease labels and combos of the pages, and the newer lab page's entry
+// panel Panel45, as the load of a patient decides them (the pages take them at show).
+struct TSpecialDiseaseControls {
+    enum Visibility {
+        Hidden,      // every label and combo hidden
+        Shown,       // every label and combo shown
+        OtherKeeps,  // hidden, except EcmbQtTsbz and Labelqttsbz, which keep theirs
+    };
+    enum Entries {
+        Keep,     // the combos keep their entries
+        Clear,    // the combos lose their entries and codes
+        Refill,   // the combos hold names/codes, the empty first entry selected
+    };
+    Visibility visibility = Hidden;
+    Entries entries = Keep;
+    QStringList names;  // first entry empty
+    QStringList codes;
+    bool labEntryPanel = false;
+};
+
 class TEncounterState {
 public:
     // ---- the operation mode; only SetButtonState writes it ----------------------------
@@ -141,6 +162,10 @@ public:
     // ---- written by the choosing, quoting, saving, charging and calling of the visit --
     bool FRegisteredAtCardRead = false;
     bool FSpecialDiseaseCatalogue = false;
+    // The item pickers of the request pages and the special-disease controls, as the last
+    // patient load set them (SetItemPickerFilters).
+    TItemPickerFilters FItemPickerFilters{};
+    TSpecialDiseaseControls FSpecialDiseaseControls;
     QString FQuoteCfNo;
     QString FQuoteVisitId;
     QString FQuoteMissingDrugs;
@@ -208,6 +233,15 @@ extern QString CurPatientOccupation;  // the occupation the header's combo shows
 extern QString IniPrintAfterSave;     // Login.INI [other] BCCFZJDY: print at once after a save
 extern QString EmpHomeDeptNo;         // the doctor's own department (BM_YGBM00.BMBH00)
 extern QString ChosenScheduleId;      // the schedule row the queue window chose
+// At a card read: the visit of the patient last seen by the logged-in doctor (empty: none),
+// whose diagnoses a new desk registration may take over.
+extern QString LastOwnVisitGhid;
+// Card checks the save has made since the last card read or lab page show.
+extern int LabKeySaveCardChecks;
+// True only while the end of an encounter opens the queue for the next patient
+// (QueueOpenedAtVisitEnd); the queue windows then call the first waiting patient by
+// themselves when the doctor's automatic call (WsParams.YS_zdjz00) is on.
+extern bool AutoCallNextPatient;
 
 // Shared with the infectious-disease report windows: the key DJID00 of the visit's report
 // card, and whether that window shows it browsing rather than for editing. They are the

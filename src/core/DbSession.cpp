@@ -401,8 +401,19 @@ void DbSession::ensureConnected(const QString& statement)
     m_workLost = false;
 }
 
+void DbSession::trace(const QByteArray& sql, const Bound* b)
+{
+    QList<QByteArray> values;
+    if (b)
+        for (int i = 0; i < b->count(); ++i)
+            values << (b->values[size_t(i)] ? b->data[size_t(i)] : QByteArray());
+    m_trace(sql, values);
+}
+
 void DbSession::simple(const char* sql)
 {
+    if (m_trace && !QByteArray(sql).contains("SAVEPOINT"))
+        trace(sql, nullptr);
     ++m_roundTrips;
     PGresult* r = PQexec(m_conn, sql);
     const ExecStatusType st = PQresultStatus(r);
@@ -413,6 +424,8 @@ void DbSession::simple(const char* sql)
 
 DbResult DbSession::execOne(const QByteArray& sql, const Bound& b, const QString& statement)
 {
+    if (m_trace)
+        trace(sql, &b);
     ++m_roundTrips;
     // Without parameters the simple protocol runs it, which also takes several
     // statements in one text (scripts of the tests and the tools).
@@ -429,6 +442,11 @@ DbResult DbSession::execOne(const QByteArray& sql, const Bound& b, const QString
 DbResult DbSession::execInTransaction(const QByteArray& sql, const Bound& b, const QString& statement, bool opening)
 {
     // One round trip: [BEGIN] or [SAVEPOINT], the statement, [RELEASE], then one sync.
+    if (m_trace) {
+        if (opening)
+            trace("BEGIN", nullptr);
+        trace(sql, &b);
+    }
     if (!PQenterPipelineMode(m_conn))
         failed(nullptr, statement);
     auto send = [&](const char* text, const Bound* values) {

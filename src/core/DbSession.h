@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
+#include <functional>
 
 struct pg_conn;
 
@@ -82,6 +83,13 @@ public:
     // The server process serving the connection, or 0.
     int backendPid() const;
 
+    // Sees every statement as it goes to the server: its text with $n placeholders and
+    // the values as the server reads them (a NULL as a null QByteArray); the transaction
+    // statements BEGIN, COMMIT and ROLLBACK too, not the savepoints that guard each
+    // statement. The benchmarks replay them through psql. Empty: nothing is traced.
+    using StatementTrace = std::function<void(const QByteArray& sql, const QList<QByteArray>& values)>;
+    void setStatementTrace(StatementTrace trace) { m_trace = std::move(trace); }
+
     // Whether the statement must open the transaction (DML, locking select, call, DDL).
     static bool isWriteStatement(const QString& sql);
     // An empty text becomes a NULL text; everything else is left as it is.
@@ -118,6 +126,8 @@ private:
     bool m_workLost = false;
     bool m_needsReconnect = false;
     quint64 m_roundTrips = 0;
+    StatementTrace m_trace;
+    void trace(const QByteArray& sql, const Bound* values);
     DbConnectParams m_params;
     QHash<QString, std::shared_ptr<const Prepared>> m_prepared;
 };

@@ -252,6 +252,8 @@ const std::vector<TShowStep> kSteps = {
      [](TfrmYS_CFLR& w) {
          w.Pages().SetActiveTag(PageTag::Record);
          w.ShowSheet(PageTag::Record);
+         if (!w.SheetVisible(PageTag::Record))
+             w.FollowSheetInView();
          w.Pages().ResetPage(PageTag::All);
          if (w.EditGHH->isVisibleTo(&w))
              w.EditGHH->setFocus(Qt::OtherFocusReason);

@@ -13,10 +13,16 @@
 #include "core_ui/QtMessageBoxes.h"
 #include "core_ui/WindowRegistry.h"
 #include "encounter/AddressPanelRules.h"
+#include "encounter/DeskChecks.h"
 #include "encounter/EncounterLookups.h"
 #include "encounter/EncounterShowSteps.h"
 #include "encounter/EncounterWindows.h"
+#include "encounter/PatientChooser.h"
+#include "encounter/QueueCalls.h"
+#include "encounter/RegistrationWindows.h"
 #include "encounter/StatusTimer.h"
+#include "encounter/VisitLoader.h"
+#include "outside/MagneticCard.h"
 #include "outside/CardReading.h"
 #include "outside/OutsideLibraries.h"
 #include "prescription/PrescriptionPages.h"
@@ -129,6 +135,10 @@ TfrmYS_CFLR::TfrmYS_CFLR(QWidget* parent) : TfrmOperateModel(parent)
         db, MessageBoxes(), *this, *m_wallet,
         TDeskMoneyFields{m_state.FVisitUnpaid, m_state.FEmployeeInsuranceText, m_state.FResidentInsuranceText,
                          m_state.FDetailMaintenanceActive, CurPatientOccupation, PrescriptionChargeOk});
+    m_checks = std::make_unique<DeskChecks>(db, MessageBoxes());
+    m_loader = std::make_unique<VisitLoader>(db, m_state, *this, m_pages);
+    m_chooser = std::make_unique<PatientChooser>(db, &frmDB->Journal, m_state, *this, *m_rules, m_pages, *m_loader,
+                                                 *m_checks);
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -163,6 +173,22 @@ TfrmYS_CFLR::TfrmYS_CFLR(QWidget* parent) : TfrmOperateModel(parent)
 
     m_status = new StatusTimer(db, m_state, [this](int i, const QString& t) { SetStatusPanel(i, t); }, this);
     m_notices = std::make_unique<PopupNotice>(this);
+
+    // The four ways to the next patient.
+    for (QWidget* w : std::initializer_list<QWidget*>{EditGHH, EditBLH, EdtKh})
+        w->installEventFilter(this);
+    connect(Button(EncounterCommand::TBtnReadICK), &QAbstractButton::clicked, this,
+            [this] { m_chooser->TBtnReadICKClick(); });
+
+    // "候  诊(&G)": the accepted patient opens as a registration number typed into EditGHH.
+    m_queue = std::make_unique<QueueCalls>(db, m_state, *m_rules, this);
+    m_queue->showRegistrationNumber = [this](const QString& ghh) { EditGHH->setText(ghh); };
+    m_queue->loadRegistration = [this](const QString& ghh) {
+        EditGHH->setText(ghh);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(EditGHH, &enter);
+    };
+    connect(Button(EncounterCommand::TBtnHz), &QAbstractButton::clicked, this, [this] { TBtnHzClick(); });
 
     FormCreate();
 }
@@ -452,7 +478,14 @@ void TfrmYS_CFLR::AddPage(IEncounterPage* page, QWidget* sheet)
     PgConCF->insertTab(index, sheet, SheetCaption(page->Tag()));
     PgConCF->setTabVisible(index, SheetDecided(page->Tag()));
     m_syncingSheets = false;
+    FollowSheetInView();
     page->ApplySettings(m_pageSettings);
+}
+
+void TfrmYS_CFLR::FollowSheetInView()
+{
+    if (const int current = tagOfSheet(PgConCF->currentWidget()); current >= 0)
+        m_pages.SetActiveTag(current);
 }
 
 void TfrmYS_CFLR::DecideSheet(int tag, bool visible)
@@ -644,6 +677,137 @@ void TfrmYS_CFLR::FocusCardNumber()
 void TfrmYS_CFLR::ShowPopupMessage(const QString& text)
 {
     m_notices->ShowPopupMessage(text);
+}
+
+// ---- IVisitView ----------------------------------------------------------------------------
+
+QWidget* TfrmYS_CFLR::fieldWidget(VisitField field) const
+{
+    switch (field) {
+    case VisitField::EdtKh: return EdtKh;
+    case VisitField::EditGHH: return EditGHH;
+    case VisitField::EditBLH: return EditBLH;
+    case VisitField::EditBRFB: return EditBRFB;
+    case VisitField::EditBRXX: return EditBRXX;
+    case VisitField::EdtBRDZ0: return EdtBRDZ0;
+    case VisitField::edBRDZSF: return edBRDZSF;
+    case VisitField::edBRDZS0: return edBRDZS0;
+    case VisitField::edBRDZZ0: return edBRDZZ0;
+    case VisitField::edBRDZC0: return edBRDZC0;
+    case VisitField::EditBRDH: return EditBRDH;
+    case VisitField::edBRZY00: return edBRZY00;
+    }
+    return nullptr;
+}
+
+QString TfrmYS_CFLR::FieldText(VisitField field) const
+{
+    if (field == VisitField::edBRZY00)
+        return edBRZY00->currentText();
+    auto* edit = qobject_cast<QLineEdit*>(fieldWidget(field));
+    return edit ? edit->text() : QString();
+}
+
+void TfrmYS_CFLR::SetFieldText(VisitField field, const QString& text)
+{
+    if (field == VisitField::edBRZY00) {
+        if (text.isEmpty())
+            edBRZY00->setCurrentIndex(-1);
+        edBRZY00->setEditText(text);
+        return;
+    }
+    if (auto* edit = qobject_cast<QLineEdit*>(fieldWidget(field)))
+        edit->setText(text);
+}
+
+void TfrmYS_CFLR::FocusField(VisitField field, bool selectAll)
+{
+    QWidget* w = fieldWidget(field);
+    if (!w)
+        return;
+    w->setFocus(Qt::OtherFocusReason);
+    if (auto* edit = qobject_cast<QLineEdit*>(w); edit && selectAll)
+        edit->selectAll();
+}
+
+void TfrmYS_CFLR::SetRegionIndex(int index)
+{
+    if (QAbstractButton* r = RadioGQYGroup->button(index)) {
+        r->setChecked(true);
+        return;
+    }
+    // No item of that index: none checked.
+    RadioGQYGroup->setExclusive(false);
+    for (QAbstractButton* b : RadioGQYGroup->buttons())
+        b->setChecked(false);
+    RadioGQYGroup->setExclusive(true);
+}
+
+void TfrmYS_CFLR::SetAthlete(bool checked)
+{
+    ChBAYHYDY->setChecked(checked);
+}
+
+void TfrmYS_CFLR::SetRegistrationCheckLists(const QString& ZDFF00, const QString& ZLFA00)
+{
+    EncounterLookups::SetCheckListFromText(ChLBZDFF, ZDFF00);
+    EncounterLookups::SetCheckListFromText(ChLBZLFA, ZLFA00);
+}
+
+void TfrmYS_CFLR::ShowPageIndex(int index)
+{
+    if (index >= 0 && index < PgConCF->count() && PgConCF->isTabVisible(index))
+        PgConCF->setCurrentIndex(index);
+}
+
+void TfrmYS_CFLR::ApplyPageSettings()
+{
+    m_pages.ApplySettings(m_pageSettings);
+}
+
+void TfrmYS_CFLR::ShowPatientCaption()
+{
+    m_money->ShowPatientCaption();
+}
+
+void TfrmYS_CFLR::ShowCardReadCaption()
+{
+    m_money->ShowCardReadCaption();
+}
+
+bool TfrmYS_CFLR::RegisterAtDesk()
+{
+    // The desk registration runs through the registration window, which the registration
+    // work provides; without it the patient cannot be registered here.
+    ShowDetailMessage(QStringLiteral("提示信息"), QStringLiteral("挂号出现异常,请重新挂号!"),
+                      UnregisteredWindowText(QString::fromLatin1(RegistrationWindowClass).mid(1)), false);
+    return false;
+}
+
+void TfrmYS_CFLR::OpenResidentHealthRecord()
+{
+    // The residents' health record belongs to the record page's outside links, which
+    // arrive with the record page.
+}
+
+void TfrmYS_CFLR::ClickModify()
+{
+    if (QAbstractButton* b = Button(EncounterCommand::TBtnEdit))
+        b->click();
+}
+
+void TfrmYS_CFLR::RefillEarlierSpecialDiseases()
+{
+    if (!Panel61->isVisibleTo(this) || !PnlLSTSBZ->isVisibleTo(this))
+        return;
+    EncounterLookups lookups(frmDB->DBHis, m_state);
+    const auto diseases = lookups.LoadEarlierSpecialDiseases(CurBrxx.BRID00, CurGhxx.GHID00);
+    EComboBYBTSBZ_OLD->clear();
+    EComboBYBTSBZ_OLD->Values.clear();
+    for (const auto& d : diseases) {
+        EComboBYBTSBZ_OLD->addItem(d.name);
+        EComboBYBTSBZ_OLD->Values << d.code;
+    }
 }
 
 // ---- the money of the header --------------------------------------------------------------
@@ -951,51 +1115,26 @@ void TfrmYS_CFLR::OpenHealthInformationPage()
     QProcess::startDetached(EncounterLookups::GetBrowserPath(), {url});
 }
 
+void TfrmYS_CFLR::TBtnHzClick()
+{
+    m_queue->TBtnHzClick();
+}
+
 // ---- header --------------------------------------------------------------------------------
 
 void TfrmYS_CFLR::ClearPatientHeader()
 {
-    CurBrxx.BRID00 = DbId::none();
-    for (QString* f : {&CurBrxx.BRXM00, &CurBrxx.BRXB00, &CurBrxx.BRCSRQ, &CurBrxx.BRNL00, &CurBrxx.BRBLH0,
-                       &CurBrxx.FBBH00, &CurBrxx.FBMC00, &CurBrxx.YBLB00, &CurBrxx.ybzxlb, &CurBrxx.YBBRLB,
-                       &CurBrxx.YBMC00, &CurBrxx.BRLX00, &CurBrxx.BRZY00, &CurBrxx.KMH000, &CurBrxx.BRXX00,
-                       &CurBrxx.BRTZ00, &CurBrxx.BRZTQK})
-        f->clear();
-    CurBrxx.ZYE000 = Money();
-    CurBrxx.ZYE001 = Money();
-    CurBrxx.KYJE00 = Money();
-    CurBrxx.BRSS00 = 0;
-    CurBrxx.SFXNH0 = QStringLiteral("N");
-    for (QLineEdit* e : {EditBLH, EditBRXX, EdtBRDZ0, edBRDZSF, edBRDZS0, edBRDZZ0, edBRDZC0, EditBRDH})
-        e->clear();
-    edBRZY00->setCurrentIndex(-1);
-    edBRZY00->setEditText(QString());
-    RadioGQYGroup->button(0)->setChecked(true);
-    ChBAYHYDY->setChecked(false);
-    CurReportCardId.clear();
-    InfectiousCardEditMode = false;
-    m_state.FWalletBalance = Money();
-    m_state.FChargeDocNo = 0;
-    if (IEncounterPage* record = m_pages.Page(PageTag::Record))
-        record->ResetPage();
-    if (WsParams.YS_SFSYDTPASSXT == 'M')
-        DrugReviewDtywzx(3, 0, QString());
+    m_loader->ClearPatientHeader();
 }
 
 void TfrmYS_CFLR::ClearRegistrationHeader()
 {
-    EncounterLookups::SetCheckListFromText(ChLBZDFF, QString());
-    EncounterLookups::SetCheckListFromText(ChLBZLFA, QString());
-    ClearCurGhxx();
-    EditGHH->clear();
-    SetStatusPanel(9, QString());
-    SetStatusPanel(12, QStringLiteral("0.00元"));
-    m_state.FChargeDocNo = 0;
+    m_loader->ClearRegistrationHeader();
 }
 
 void TfrmYS_CFLR::SetRecordImeNames()
 {
-    m_pageSettings.recordImeName = WsParams.HZSRF0;
+    m_loader->SetRecordImeNames();
 }
 
 void TfrmYS_CFLR::ShowTodayCounts()
@@ -1086,6 +1225,24 @@ bool TfrmYS_CFLR::eventFilter(QObject* watched, QEvent* e)
     if (e->type() != QEvent::KeyPress)
         return TfrmOperateModel::eventFilter(watched, e);
     auto* key = static_cast<QKeyEvent*>(e);
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (watched == EditGHH || watched == EditBLH) {
+        if (!enter)
+            return false;
+        if (watched == EditGHH)
+            m_chooser->EditGHHKeyDown(key->key());
+        else
+            m_chooser->EditBLHKeyDown(key->key());
+        return true;
+    }
+    if (watched == EdtKh) {
+        // The magnetic-card routine sees every key; Enter ends an entry.
+        QChar typed = enter ? QChar(CardEnterKey) : (key->text().isEmpty() ? QChar() : key->text().at(0));
+        if (typed.isNull())
+            return false;
+        m_chooser->EdtKhKeyPress(EdtKh, typed);
+        return enter;
+    }
     if (watched == EditZCMC) {
         if (key->key() == Qt::Key_Escape) {
             QLineEdit* edit = m_state.FAddressPickLevel == 1   ? edBRDZSF

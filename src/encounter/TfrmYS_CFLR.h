@@ -5,6 +5,7 @@
 #include "encounter/EWallet.h"
 #include "encounter/EncounterPageRules.h"
 #include "encounter/EncounterPages.h"
+#include "encounter/VisitView.h"
 
 #include <QHash>
 #include <QMap>
@@ -25,8 +26,12 @@ class QTabWidget;
 class QStatusBar;
 class StatusTimer;
 class PopupNotice;
+class DeskChecks;
+class PatientChooser;
+class QueueCalls;
 class TExpandComboBox;
 class TInputEditBDE;
+class VisitLoader;
 
 // The encounter window "门诊病人就诊": the frame the doctor works in all day. It holds the
 // patient header with the address panel, the page control with one sheet per kind of
@@ -34,9 +39,14 @@ class TInputEditBDE;
 // come from their own folders behind IEncounterPage; pages of work not built yet are
 // simply absent from the page control. The rules live in plain classes it calls:
 // EncounterPageRules (page and button state), DeskChecks, EncounterLookups, StatusTimer,
-// AddressPanelRules, DeskMoney and EWallet (the patient's money); the show steps are one
-// ordered list (EncounterShowSteps.cpp).
-class TfrmYS_CFLR : public TfrmOperateModel, public IEncounterView, public IDeskMoneyView, public IEWalletView {
+// AddressPanelRules, DeskMoney and EWallet (the patient's money), PatientChooser and
+// VisitLoader (the choice of the patient and the load of the visit); the show steps are
+// one ordered list (EncounterShowSteps.cpp).
+class TfrmYS_CFLR : public TfrmOperateModel,
+                    public IEncounterView,
+                    public IVisitView,
+                    public IDeskMoneyView,
+                    public IEWalletView {
     Q_OBJECT
 public:
     explicit TfrmYS_CFLR(QWidget* parent = nullptr);
@@ -55,7 +65,10 @@ public:
     DeskMoney& MoneyRules() { return *m_money; }
     EWallet& Wallet() { return *m_wallet; }
     const TEncounterPageSettings& PageSettings() const { return m_pageSettings; }
-    TEncounterPageSettings& PageSettings() { return m_pageSettings; }
+    TEncounterPageSettings& PageSettings() override { return m_pageSettings; }
+    // Choosing the patient and loading the visit.
+    PatientChooser& Chooser() { return *m_chooser; }
+    VisitLoader& Loader() { return *m_loader; }
     // Whether the show decided the sheet of the tag to be shown (its page present or not).
     bool SheetDecided(int tag) const { return m_sheetDecided.value(tag, true); }
     void DecideSheet(int tag, bool visible);
@@ -77,6 +90,13 @@ public:
     bool FormCloseQuery();
     void FormClose();
     void TBtnExitClick();
+    // The active page is the sheet in view, where a sheet changed without being shown (added,
+    // or the record sheet asked for in a window without one): a visit opened before the
+    // doctor picks a sheet then shows on the one in view, not on none.
+    void FollowSheetInView();
+    // "候  诊(&G)": the waiting queue; the patient accepted there opens in the window.
+    void TBtnHzClick();
+    QueueCalls& Queue() { return *m_queue; }
     // "病  史(&B)": the history of the visit's patient ("frmYs_Bscx_gr"), after the card
     // check when the workstation asks for one.
     void TBtnBSClick();
@@ -113,6 +133,23 @@ public:
     void ShowAddress(const TPatientAddress& address) override;
     void SetRecordNumberEnabled(bool enabled) override;
     void FocusCardNumber() override;
+
+    // ---- IVisitView ----------------------------------------------------------------------
+    QString FieldText(VisitField field) const override;
+    void SetFieldText(VisitField field, const QString& text) override;
+    void FocusField(VisitField field, bool selectAll) override;
+    void SetRegionIndex(int index) override;
+    void SetAthlete(bool checked) override;
+    void SetRegistrationCheckLists(const QString& ZDFF00, const QString& ZLFA00) override;
+    void ShowPageIndex(int index) override;
+    void ApplyPageSettings() override;
+    QWidget* DialogOwner() override { return this; }
+    void ShowPatientCaption() override;
+    void ShowCardReadCaption() override;
+    bool RegisterAtDesk() override;
+    void OpenResidentHealthRecord() override;
+    void ClickModify() override;
+    void RefillEarlierSpecialDiseases() override;
 
     // ---- IDeskMoneyView (ShowPopupMessage and ClearRegistrationHeader above) ------------
     void SetPatientCaption(const QString& text) override;
@@ -197,14 +234,19 @@ private:
     int tagOfSheet(QWidget* sheet) const;
     QWidget* sheetOfTag(int tag) const;
     void applySheetVisibility();
+    QWidget* fieldWidget(VisitField field) const;
 
     TEncounterState m_state;
     EncounterPages m_pages;
     std::unique_ptr<EncounterPageRules> m_rules;
     StatusTimer* m_status = nullptr;
     std::unique_ptr<PopupNotice> m_notices;
+    std::unique_ptr<QueueCalls> m_queue;
     std::unique_ptr<EWallet> m_wallet;
     std::unique_ptr<DeskMoney> m_money;
+    std::unique_ptr<DeskChecks> m_checks;
+    std::unique_ptr<VisitLoader> m_loader;
+    std::unique_ptr<PatientChooser> m_chooser;
     TEncounterPageSettings m_pageSettings;
     std::map<EncounterCommand, QAbstractButton*> m_buttons;
     QList<QLabel*> m_panels;

@@ -41,6 +41,30 @@ TEST_F(DbSessionTest, CommitPersistsAndRollbackDiscards)
     EXPECT_EQ(his.scalar("SELECT count(*) FROM t_session").toInt(), 1);
 }
 
+TEST_F(DbSessionTest, TraceSeesWhatTheServerGetsWithoutTheGuardingSavepoints)
+{
+    QStringList seen;
+    his.setStatementTrace([&](const QByteArray& sql, const QList<QByteArray>& values) {
+        QStringList v;
+        for (const QByteArray& b : values)
+            v << (b.isNull() ? QStringLiteral("NULL") : QString::fromUtf8(b));
+        seen << QString::fromUtf8(sql) + (v.isEmpty() ? QString() : QStringLiteral(" | ") + v.join(u','));
+    });
+    his.exec("SELECT txt FROM t_session WHERE id = ?", {7});
+    {
+        UnitOfWork work(his);
+        his.exec("INSERT INTO t_session VALUES (?, ?)", {1, QString()});
+        his.exec("UPDATE t_session SET txt = ? WHERE id = ?", {"它", 1});
+        work.commit();
+    }
+    his.setStatementTrace({});
+    his.exec("SELECT 1");
+    EXPECT_EQ(seen, (QStringList{"SELECT txt FROM t_session WHERE id = $1 | 7", "BEGIN",
+                                 "INSERT INTO t_session VALUES ($1, $2) | 1,NULL",
+                                 "UPDATE t_session SET txt = $1 WHERE id = $2 | 它,1", "COMMIT"}));
+    EXPECT_EQ(count("txt = '它'"), 1);
+}
+
 TEST_F(DbSessionTest, ReadsBeforeAWriteOpenNoTransaction)
 {
     his.exec("SELECT count(*) FROM t_session");

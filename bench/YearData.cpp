@@ -1,0 +1,236 @@
+#include "YearData.h"
+#include "core/DbError.h"
+#include "core/DbSession.h"
+
+#include <QElapsedTimer>
+
+namespace {
+
+// The hash helpers of the session: r(g, k, n) is a number 0 … n-1 drawn for row g and
+// draw k under the seed; the name helpers build Chinese names from it. They live in
+// pg_temp, so they vanish with the generator's connection.
+QString Helpers(qint64 seed)
+{
+    // The seed is a number the program parsed, never text from input.
+    const QString s = QString::number(seed);
+    return QStringLiteral(R"SQL(
+CREATE FUNCTION pg_temp.r(g bigint, k int, n bigint) RETURNS bigint LANGUAGE sql IMMUTABLE AS
+$$ SELECT (hashint8extended(g, %1 * 1000 + k) & 9223372036854775807) % n $$;
+CREATE FUNCTION pg_temp.pick(a text[], g bigint, k int) RETURNS text LANGUAGE sql IMMUTABLE AS
+$$ SELECT a[1 + pg_temp.r(g, k, array_length(a, 1))::int] $$;
+CREATE FUNCTION pg_temp.person(g bigint, k int) RETURNS text LANGUAGE sql IMMUTABLE AS
+$$ SELECT pg_temp.pick('{王,李,张,刘,陈,杨,黄,赵,吴,周,徐,孙,马,朱,胡,郭,何,高,林,罗,郑,梁,谢,宋,唐,许,韩,冯,邓,曹}', g, k)
+       || pg_temp.pick('{伟,芳,娜,秀,敏,静,丽,强,磊,军,洋,勇,艳,杰,娟,涛,明,超,霞,平,刚,桂,英,华,建,国,玉,兰,志,红}', g, k + 1)
+       || CASE WHEN pg_temp.r(g, k + 2, 3) = 0 THEN ''
+               ELSE pg_temp.pick('{文,辉,林,峰,婷,宇,晨,欣,浩,雪,鹏,飞,琳,瑶,俊,海,春,梅,亮,燕}', g, k + 3) END $$;
+)SQL")
+        .arg(s);
+}
+
+const char* const Steps[][2] = {
+    {"dictionaries", R"SQL(
+INSERT INTO BM_BRFBB0 (FBBH00, FBMC00) VALUES ('1', '自费'), ('2', '公费'), ('3', '医保'), ('4', '农合'), ('11', '职工医保');
+INSERT INTO IC_YBBRLB (FBBH00, YBLB00, YBMC00) VALUES ('3', '1', '职工医保'), ('3', '2', '居民医保'), ('11', '1', '职工医保'), ('11', '2', '居民医保');
+INSERT INTO BM_GHLBB0 (LBBH00, LBMC00, GHDJ00, SFYX00) VALUES
+    (1, '普通门诊', 1, 'Y'), (2, '专家门诊', 2, 'Y'), (3, '急诊', 1, 'Y'), (-99999, '预挂号', 1, 'Y');
+INSERT INTO SF_GHLBFY (LBBH00, XMBH00, XMMC00, DJ0000, SL0000) VALUES
+    (1, 1, '挂号费', 1, 1), (1, 2, '诊查费', 4, 1), (2, 1, '挂号费', 1, 1), (2, 3, '专家诊查费', 14, 1),
+    (3, 1, '挂号费', 1, 1), (3, 4, '急诊诊查费', 6, 1);
+INSERT INTO IC_KLDM00 (KLDH00, KLLB00, KHQZBH, KLWBMC, SYBZ00) VALUES
+    ('SLE4442', '0', '', '院内IC卡', 1), ('CK', '0', '', '磁卡', 2),
+    ('ALL', '0', '', '所有卡', 90), ('YY-ALL', '0', '', '所有院内卡', 91), ('YB-ALL', '1', '', '所有医保卡', 92);
+INSERT INTO BM_TSBZB0 (YBZXLB, BH0000, MC0000, MLXZBZ, PXZD00)
+SELECT c, 'TS' || lpad(i::text, 3, '0'),
+       (ARRAY['高血压','糖尿病','冠心病','慢性肾病','慢阻肺','肝硬化','类风湿','帕金森','癫痫','精神分裂',
+              '肺结核','恶性肿瘤','再障','血友病','系统性红斑狼疮'])[i], (i % 4)::text, i
+  FROM unnest(ARRAY['A1','A2','B1']) c, generate_series(1, 15) i;
+)SQL"},
+    {"departments and doctors", R"SQL(
+INSERT INTO BM_BMBM00 (BMBH00, BH0000, BMMC00, BMXZ00, FLAG00, CZBZ00, YYID00, PXXH00)
+SELECT 1000 + d, lpad(d::text, 4, '0'),
+       (ARRAY['内科','外科','儿科','妇科','产科','眼科','耳鼻喉科','口腔科','皮肤科','中医科',
+              '骨科','泌尿外科','神经内科','心内科','消化内科','呼吸内科','内分泌科','肾内科','感染科','康复科'])[1 + (d - 1) % 20]
+       || CASE WHEN d > 20 THEN '二' ELSE '' END,
+       '1', '1', '0', CASE WHEN d > :departments - 4 THEN '100002' ELSE '100001' END, d
+  FROM generate_series(1, :departments) d;
+INSERT INTO BM_BMBM00 (BMBH00, BH0000, BMMC00, BMXZ00, FLAG00, CZBZ00, YYID00, PXXH00) VALUES
+    (2001, '2001', '西药房', '2', '1', '0', '100001', 2001), (2002, '2002', '中药房', '3', '1', '0', '100001', 2002);
+INSERT INTO BM_YGBM00 (YGBH00, XKH000, ZWXM00, CZBZ00, BMBH00, YGXZ00, MZCFLB, CFJB00)
+SELECT 10000 + i, (10000 + i)::text, pg_temp.person(i, 900), '1', 1001 + (i - 1) / :perdept, '医生', '012', 3
+  FROM generate_series(1, :departments * :perdept) i;
+INSERT INTO BM_TYZD00 (ZDMC00, BH0000, MC0000, YXBZ00)
+SELECT '科室特殊病种目录', (1000 + d)::text, 'TS' || lpad(i::text, 3, '0'), '1'
+  FROM generate_series(1, 5) d, generate_series(1, 6) i;
+)SQL"},
+    {"patients", R"SQL(
+INSERT INTO BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, BRZY00, BRZJBH, FBBH00, YBLB00, YBZXLB, YBBRLB,
+                       BRLX00, BRJTDZ, BRDH00, BRSZSF, BRSZS0, BRSZZ0, BRSZC0, BRSZQY, ZYZT00, SFXNH0, SFYDY0, YBSBK0)
+SELECT g, 'BL' || lpad(g::text, 8, '0'), pg_temp.person(g, 1), CASE pg_temp.r(g, 4, 2) WHEN 0 THEN '男' ELSE '女' END,
+       to_char(date '1930-01-01' + pg_temp.r(g, 5, 34000)::int, 'YYYYMMDD'),
+       pg_temp.pick('{干部,工人,农民,学生,离退休,个体,教师,医生,职工,儿童,无}', g, 6),
+       '3501' || lpad(pg_temp.r(g, 7, 100000000000000)::text, 14, '0'),
+       f.fb, CASE WHEN f.fb IN ('3', '11') THEN (1 + pg_temp.r(g, 9, 2))::text END,
+       CASE WHEN f.fb IN ('3', '11') THEN pg_temp.pick('{A1,A2,B1}', g, 10) ELSE '0' END,
+       CASE WHEN f.fb IN ('3', '11') THEN '0' || (1 + pg_temp.r(g, 11, 3))::text END,
+       CASE WHEN pg_temp.r(g, 12, 10) = 0 THEN '复诊' ELSE '初诊' END,
+       pg_temp.pick('{鼓楼区,台江区,仓山区,晋安区,马尾区,长乐区,闽侯县,连江县}', g, 13) || (1 + pg_temp.r(g, 14, 300)) || '号',
+       '13' || lpad(pg_temp.r(g, 15, 1000000000)::text, 9, '0'), '福建省', '福州市',
+       pg_temp.pick('{城关镇,洪山镇,建新镇,新店镇,盖山镇}', g, 16), pg_temp.pick('{东村,西村,南村,北村,中心村}', g, 17),
+       pg_temp.r(g, 18, 2)::text, CASE WHEN pg_temp.r(g, 19, 200) = 0 THEN '1' ELSE '0' END,
+       CASE WHEN f.fb = '4' THEN 'Y' ELSE 'N' END, 'N', CASE WHEN pg_temp.r(g, 20, 10) = 0 THEN '1' ELSE '0' END
+  FROM generate_series(1, :patients) g,
+       LATERAL (SELECT CASE WHEN x < 65 THEN '1' WHEN x < 70 THEN '2' WHEN x < 90 THEN '3' WHEN x < 95 THEN '4'
+                            ELSE '11' END AS fb
+                  FROM (SELECT pg_temp.r(g, 8, 100) AS x) y) f;
+)SQL"},
+    {"accounts and cards", R"SQL(
+INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, KYJE00, YBZHYE, TYJE00, SFDJ00)
+SELECT g, 1, b, b - CASE WHEN pg_temp.r(g, 31, 5) = 0 THEN least(b, 20) ELSE 0 END, 0, 0, '0'
+  FROM generate_series(1, :patients) g, LATERAL (SELECT pg_temp.r(g, 30, 100000) / 100.0 AS b) m
+ WHERE pg_temp.r(g, 32, 10) < 7;
+INSERT INTO IC_YHXX00 (ICKH00, ICKNBH, KMH000, KLDH00, BRID00, ZT0000)
+SELECT CASE WHEN k < 30 THEN '1100001' || lpad(g::text, 7, '0') ELSE 'CK' || lpad(g::text, 8, '0') END,
+       CASE WHEN k < 30 THEN '9100001' || lpad(g::text, 7, '0') ELSE 'CK' || lpad(g::text, 8, '0') END,
+       lpad(g::text, 8, '0'), CASE WHEN k < 30 THEN 'SLE4442' ELSE 'CK' END, g,
+       CASE WHEN pg_temp.r(g, 34, 30) = 0 THEN '2' ELSE '1' END
+  FROM generate_series(1, :patients) g, LATERAL (SELECT pg_temp.r(g, 33, 100) AS k) c
+ WHERE k < 40;
+INSERT INTO SF_BRHMD0 (BRID00, HMDLB0, XTBZ00, YY0000, YXBZ00)
+SELECT g, '1', 'SF', '欠费', '1' FROM generate_series(1, :patients) g WHERE pg_temp.r(g, 35, 1000) = 0;
+)SQL"},
+    {"schedules", R"SQL(
+INSERT INTO SF_YSGHHB (GHHBID, GHKSBH, GHYSBH, GHLBBH, GHLBMC, GHMZSJ, GHQSSJ, GHJSSJ, PBLX00, GHXHS0, YYXHS0,
+                       GHYGHS, GHYYHS, SFZJGH, TZBZ00, SFJZJH, GHHZCK, KSPBFZ)
+SELECT (i::bigint) * 1000 + d, 1001 + (i - 1) / :perdept, 10000 + i, 1, '普通门诊',
+       to_char(current_date - d, 'YYYYMMDD'), '00:00:00', '23:59:59', '0', 60, 10, 0, 0, '1', '0', '0', NULL, 0
+  FROM generate_series(1, :departments * :perdept) i, generate_series(0, 364) d;
+)SQL"},
+    {"registrations", R"SQL(
+INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, THBZ00, GHRQ00, GHSJ00, GHLB00, GHLBMC, GHKS00, JZKS00,
+                       JZYS00, JZYSXM, GHY000, GHYXM0, CZYKS0, JZRQ00, JZSJ00, GHHBID, SFCZ00, GHJE00, ZFJE00, HZLBMC,
+                       SFNLYD, SFZRZY, GHYXTS, BRBLH0, XM0000, XB0000, CSRQ00, FBMC00)
+SELECT g, g::text, p.BRID00, CASE WHEN pg_temp.r(g, 41, 4) = 0 THEN '1' ELSE '0' END,
+       CASE WHEN x.day > 0 AND pg_temp.r(g, 42, 50) = 0 THEN '0' WHEN x.day > 0 THEN '2' ELSE '1' END,
+       to_char(current_date - x.day, 'YYYYMMDD'), to_char(time '07:30' + (g % 600) * interval '1 minute', 'HH24:MI:SS'),
+       x.lb, CASE x.lb WHEN 1 THEN '普通门诊' WHEN 2 THEN '专家门诊' ELSE '急诊' END, x.dept, x.dept,
+       x.doctor, CASE WHEN x.doctor > 0 THEN pg_temp.person(x.doctor - 10000, 900) END, 9001, '挂号员',
+       x.dept, CASE WHEN x.day > 0 THEN to_char(current_date - x.day, 'YYYYMMDD') END,
+       CASE WHEN x.day > 0 THEN '10:00:00' END,
+       CASE WHEN x.doctor > 0 THEN (x.doctor - 10000)::bigint * 1000 + x.day END,
+       pg_temp.r(g, 43, 2)::text, CASE x.lb WHEN 1 THEN 5 WHEN 2 THEN 15 ELSE 7 END,
+       CASE x.lb WHEN 1 THEN 5 WHEN 2 THEN 15 ELSE 7 END, '普通', 'N', 'N', 1,
+       p.BRBLH0, p.BRXM00, p.BRXB00, p.BRCSRQ, f.FBMC00
+  FROM generate_series(1, :registrations) g
+  CROSS JOIN LATERAL (
+        SELECT (364 - ((g - 1) * 365 / :registrations))::int AS day,
+               1001 + pg_temp.r(g, 44, :departments)::int AS dept,
+               CASE WHEN pg_temp.r(g, 45, 100) < 70 THEN 1 WHEN pg_temp.r(g, 45, 100) < 95 THEN 2 ELSE 3 END AS lb,
+               1 + pg_temp.r(g, 46, :patients) AS brid) y
+  CROSS JOIN LATERAL (
+        SELECT y.day, y.dept, y.lb,
+               CASE WHEN pg_temp.r(g, 47, 10) = 0 THEN 0
+                    ELSE 10001 + (y.dept - 1001) * :perdept + pg_temp.r(g, 48, :perdept)::int END AS doctor) x
+  JOIN BM_BRXXB0 p ON p.BRID00 = y.brid
+  LEFT JOIN BM_BRFBB0 f ON f.FBBH00 = p.FBBH00;
+)SQL"},
+    {"queue entries", R"SQL(
+INSERT INTO SF_HZBR00 (ID0000, GHH000, GHID00, BRID00, JZKS00, JZKSMC, GHYS00, GHYSXM, JZYS00, PBLX00, YSPBID,
+                       HZRQ00, HZSJ00, HZZT00, HZLB00, HZXH00, HZXHMC, DLXH00, BJBZ00, JHCS00, YZRQ00, YZSJ00,
+                       ZJRQ00, ZJSJ00, CZY000)
+SELECT r.GHID00, r.GHH000, r.GHID00, r.BRID00, r.JZKS00, d.BMMC00, r.JZYS00, r.JZYSXM, r.JZYS00,
+       CASE WHEN r.JZYS00 = 0 THEN '1' ELSE '0' END, r.GHHBID, r.GHRQ00, r.GHSJ00,
+       CASE r.THBZ00 WHEN '1' THEN '0' ELSE '3' END, 1, (r.GHID00 % 200) + 1,
+       lpad(((r.GHID00 % 200) + 1)::text, 3, '0'), r.GHID00, '0', CASE r.THBZ00 WHEN '1' THEN 0 ELSE 1 END,
+       r.JZRQ00, r.JZSJ00, r.JZRQ00, CASE WHEN r.JZRQ00 IS NOT NULL THEN '10:20:00' END, r.JZYS00
+  FROM SF_BRXXB0 r
+  LEFT JOIN BM_BMBM00 d ON d.BMBH00 = r.JZKS00;
+SELECT setval('SQ_SF_HZBR00_ID0000', :registrations + 1);
+SELECT setval('SQ_SF_BRXXB0_GHID00', :registrations + 1);
+SELECT setval('SQ_SF_BRXXB0_GHH000', :registrations + 1);
+)SQL"},
+    {"prescriptions and requests", R"SQL(
+INSERT INTO YF_MZCF00 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, BRXM00, XB0000, CSRQ00, DJH000, YSGZH0, YSXM00, SSKS00,
+                       GHKS00, ZYTS00, YPDLBH, CFXZ00, CFZT00, CZY000, SRRQ00, SRSJ00, CFZJE0)
+SELECT lpad(r.GHID00::text, 16, '0'), 2001 + pg_temp.r(r.GHID00::bigint, 61, 2), r.GHID00, r.GHH000, r.BRID00, r.XM0000,
+       r.XB0000, r.CSRQ00, CASE WHEN r.THBZ00 = '2' THEN r.GHID00 ELSE 0 END, r.JZYS00, r.JZYSXM, r.JZKS00, r.GHKS00,
+       1, CASE WHEN pg_temp.r(r.GHID00::bigint, 62, 5) = 0 THEN '2' ELSE '0' END, '0',
+       CASE WHEN r.THBZ00 = '2' THEN '2' ELSE '0' END, r.JZYS00, r.GHRQ00, '09:00:00',
+       (5 + pg_temp.r(r.GHID00::bigint, 63, 30000)) / 100.0
+  FROM SF_BRXXB0 r
+ WHERE r.THBZ00 <> '0' AND r.JZYS00 > 0 AND pg_temp.r(r.GHID00::bigint, 60, 10) < 7;
+INSERT INTO YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, YPZSL0, SFZBY0, THBZ00, ZFBL00)
+SELECT c.GHID00, c.CFLSH0, 10000000 + pg_temp.r(c.GHID00::bigint, 64, 5000), '药品', '10mg*24片', c.CFZJE0, 1, 'N', '0', 1
+  FROM YF_MZCF00 c;
+INSERT INTO YJ_YW0000 (YJDJH0, BRID00, ZYGHID, ZYHGHH, MZZYBZ, BRXM00, XB0000, CSRQ00, ZLXMID, ZLXMJC, SL0000, YJKSBH,
+                       KDYS00, KDYSXM, KDKSBH, KDRQ00, KDSJ00, XMZT00, SFDJH0, ZJE000)
+SELECT r.GHID00::text, r.BRID00, r.GHID00, r.GHH000, '0', r.XM0000, r.XB0000, r.CSRQ00,
+       1 + pg_temp.r(r.GHID00::bigint, 66, 300), pg_temp.pick('{血常规,尿常规,肝功能,胸部正位片,心电图,B超}', r.GHID00::bigint, 67),
+       1, 1000 + :departments, r.JZYS00, left(r.JZYSXM, 10), r.JZKS00, r.GHRQ00, '09:10:00',
+       CASE WHEN r.THBZ00 = '2' THEN '3' ELSE '0' END, 0, (20 + pg_temp.r(r.GHID00::bigint, 68, 20000)) / 100.0
+  FROM SF_BRXXB0 r
+ WHERE r.THBZ00 <> '0' AND r.JZYS00 > 0 AND pg_temp.r(r.GHID00::bigint, 65, 3) = 0;
+SELECT setval('SQ_YJ_YW0000_YJDJH0', :registrations + 1);
+)SQL"},
+    {"diagnoses, special diseases, allergies and report cards", R"SQL(
+INSERT INTO YS_BRZDXX (ZDXXID, GHID00, GHH000, ZZDBZ0, ICD900, ZDMSMC, ZDMC00, JZYS00, JZYSXM, JZKS00, SFYZ00, SFXYZD,
+                       ZDRQ00, ZDSJ00, YQBGBZ)
+SELECT r.GHID00, r.GHID00, r.GHH000, '3', z.icd, NULL, z.mc, r.JZYS00, r.JZYSXM, r.JZKS00, '0', '1', r.JZRQ00, r.JZSJ00, '0'
+  FROM SF_BRXXB0 r
+  CROSS JOIN LATERAL (SELECT (ARRAY['J00','J06.9','K29.7','I10','E11.9','M54.5','N39.0','L30.9','H10.9','R51'])[1 + pg_temp.r(r.GHID00::bigint, 51, 10)::int] AS icd,
+                             (ARRAY['急性鼻咽炎','急性上呼吸道感染','胃炎','原发性高血压','2型糖尿病','腰痛','尿路感染','皮炎','结膜炎','头痛'])[1 + pg_temp.r(r.GHID00::bigint, 51, 10)::int] AS mc) z
+ WHERE r.THBZ00 = '2';
+SELECT setval('SQ_YS_BRZDXX_ZDXXID', :registrations + 1);
+INSERT INTO YS_YBTSBZ (GHID00, BRID00, BH0000, MC0000)
+SELECT r.GHID00, r.BRID00, t.BH0000, t.MC0000
+  FROM SF_BRXXB0 r JOIN BM_BRXXB0 p ON p.BRID00 = r.BRID00
+  JOIN BM_TSBZB0 t ON t.YBZXLB = p.YBZXLB AND t.PXZD00 = 1 + pg_temp.r(r.GHID00::bigint, 52, 15)
+ WHERE pg_temp.r(r.GHID00::bigint, 53, 20) = 0;
+INSERT INTO BM_BRGMXX (ID0000, BRID00, GHID00, MZBZ00, JLFL00, DM0000, MC0000, LRRQ00, SFYX00)
+SELECT r.GHID00, r.BRID00, r.GHID00, '0', '4', (1 + pg_temp.r(r.GHID00::bigint, 54, 6))::text, '特殊生理', r.GHRQ00, 'Y'
+  FROM SF_BRXXB0 r WHERE pg_temp.r(r.GHID00::bigint, 55, 200) = 0;
+SELECT setval('SQ_BM_BRGMXX_ID0000', :registrations + 1);
+INSERT INTO YS_CRBDJ0 (DJID00, MZID00, BRID00, JBMC00, CZY000, CZRQ00)
+SELECT r.GHID00, r.GHID00, r.BRID00, '流行性感冒', r.JZYS00, r.JZRQ00
+  FROM SF_BRXXB0 r WHERE r.THBZ00 = '2' AND pg_temp.r(r.GHID00::bigint, 56, 500) = 0;
+SELECT setval('SQ_YS_CRBDJ0_DJID00', :registrations + 1);
+)SQL"},
+};
+
+const char* const GeneratedTables[] = {
+    "YJ_YW0000", "YF_MZCFMX", "YF_MZCF00", "YS_CRBDJ0", "BM_BRGMXX", "YS_YBTSBZ", "YS_BRZDXX", "SF_HZBR00", "SF_BRXXB0", "SF_YSGHHB", "SF_BRHMD0",
+    "IC_YHXX00", "SF_BRZHXX", "BM_BRXXB0", "BM_TYZD00", "BM_YGBM00", "BM_BMBM00", "BM_TSBZB0", "IC_KLDM00",
+    "SF_GHLBFY", "BM_GHLBB0", "IC_YBBRLB", "BM_BRFBB0",
+};
+
+}  // namespace
+
+void GenerateYear(DbSession& db, const TYearOptions& o, const std::function<void(const QString&)>& progress)
+{
+    if (!o.replace && db.scalar(QStringLiteral("select 1 from BM_BRXXB0 limit 1")).isValid())
+        throw DbError(QStringLiteral("the database already holds patients: give --replace to generate anew"));
+    if (o.replace) {
+        QStringList names;
+        for (const char* t : GeneratedTables)
+            names << QString::fromLatin1(t);
+        db.exec(QStringLiteral("TRUNCATE ") + names.join(QStringLiteral(", ")));
+    }
+    db.exec(Helpers(o.seed));
+    // The sizes are numbers the program parsed; they go into the scripts as numbers.
+    auto sized = [&](QString sql) {
+        return sql.replace(QStringLiteral(":registrations"), QString::number(o.registrations))
+            .replace(QStringLiteral(":patients"), QString::number(o.patients))
+            .replace(QStringLiteral(":departments"), QString::number(o.departments))
+            .replace(QStringLiteral(":perdept"), QString::number(o.doctorsPerDepartment));
+    };
+    for (const auto& step : Steps) {
+        QElapsedTimer t;
+        t.start();
+        db.exec(sized(QString::fromUtf8(step[1])));
+        progress(QStringLiteral("%1: %2 s").arg(QString::fromUtf8(step[0])).arg(double(t.elapsed()) / 1000.0, 0, 'f', 1));
+    }
+    QElapsedTimer t;
+    t.start();
+    for (const char* table : GeneratedTables)
+        db.exec(QStringLiteral("ANALYZE ") + QString::fromLatin1(table));
+    progress(QStringLiteral("analyze: %1 s").arg(double(t.elapsed()) / 1000.0, 0, 'f', 1));
+}

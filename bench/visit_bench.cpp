@@ -1,0 +1,414 @@
+// Choosing the patient and loading the visit on a year of a hospital's data (year_gen):
+// by the registration number, the record number, a chip card read and a card number
+// typed, through the encounter's own PatientChooser and VisitLoader over a view without
+// widgets, each sample timed from the doctor's Enter (or the card routine's answer) to
+// the loaded visit with its queue mark committed. Every statement a sample sends is
+// recorded and the same statements, with their values written in, are run by psql
+// afterwards (the queue marks put back first), timed per statement by psql's \timing.
+//
+// Prints per way the median and 95th percentile of both and their ratios. Budgets: under
+// 20 ms at the 95th percentile, and under 1.5 times psql's time for the same statements.
+//
+// Connection: PGHOST, PGPORT, PGDATABASE, PGUSER, PGPASSWORD (psql reads the same).
+// Options: --samples N per way (200), --warmup N per way (20).
+// bench/run-visit-bench generates the year on a throwaway cluster and runs this.
+#include "common/EncounterState.h"
+#include "common/VisitRecords.h"
+#include "common/WsParams.h"
+#include "core/DataModule.h"
+#include "core/MessageBoxes.h"
+#include "core/Session.h"
+#include "encounter/DeskChecks.h"
+#include "encounter/DeskMoney.h"
+#include "encounter/EWallet.h"
+#include "encounter/EncounterPageRules.h"
+#include "encounter/EncounterPages.h"
+#include "encounter/PatientChooser.h"
+#include "encounter/VisitLoader.h"
+#include "encounter/VisitView.h"
+#include "outside/CardReading.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMap>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryFile>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <map>
+
+namespace {
+
+// ---- a view without widgets -----------------------------------------------------------------
+
+class BenchView : public IEncounterView, public IVisitView, public IDeskMoneyView, public IEWalletView {
+public:
+    bool CommandEnabled(EncounterCommand c) const override { return enabled.value(int(c)); }
+    void SetCommandEnabled(EncounterCommand c, bool on) override { enabled[int(c)] = on; }
+    void SetCommandCaption(EncounterCommand, const QString&) override {}
+    void SetStatusPanel(int index, const QString& text) override { panels[index] = text; }
+    void SetMainStatusText(const QString&) override {}
+    bool MainActionEnabled(const QString&) const override { return true; }
+    void ShowSheet(int tag) override
+    {
+        if (rules)
+            rules->SheetShown(tag);
+    }
+    bool SheetVisible(int) const override { return true; }
+    void SetSheetVisible(int, bool) override {}
+    std::vector<int> VisibleSheetTags() const override { return {PageTag::Record}; }
+    void SetAddressReadOnly(const TAddressReadOnly&) override {}
+    void ShowAddress(const TPatientAddress&) override {}
+    void SetRecordNumberEnabled(bool) override {}
+    void FocusCardNumber() override {}
+    void ShowPopupMessage(const QString&) override {}
+
+    QString FieldText(VisitField f) const override { return fields.value(int(f)); }
+    void SetFieldText(VisitField f, const QString& text) override { fields[int(f)] = text; }
+    void FocusField(VisitField, bool) override {}
+    void SetRegionIndex(int) override {}
+    void SetAthlete(bool) override {}
+    void SetRegistrationCheckLists(const QString&, const QString&) override {}
+    void ShowPageIndex(int) override {}
+    void ApplyPageSettings() override {}
+    TEncounterPageSettings& PageSettings() override { return settings; }
+    QWidget* DialogOwner() override { return nullptr; }
+    void ShowPatientCaption() override { money->ShowPatientCaption(); }
+    void ShowCardReadCaption() override { money->ShowCardReadCaption(); }
+    bool RegisterAtDesk() override { return false; }
+    void OpenResidentHealthRecord() override {}
+    void ClickModify() override {}
+    void RefillEarlierSpecialDiseases() override {}
+
+    // The money's side: the caption and contact edits, the insurance usage texts as
+    // they stand, the notices.
+    void SetPatientCaption(const QString& text) override { fields[int(VisitField::EditBRXX)] = text; }
+    void ShowPatientContact(const TPatientContact& c) override { fields[int(VisitField::EditBRDH)] = c.phone; }
+    void ShowPatientAddress() override {}
+    QString AppendEmployeeInsuranceText(const QString& caption) override { return caption; }
+    QString AppendResidentInsuranceText(const QString& caption) override { return caption; }
+    int ActiveTag() const override { return PageTag::Record; }
+    void SetPrescriptionStateText(int, const QString&) override {}
+    void ShowPickupSlip(const QList<TPickupRow>&) override {}
+    void ClearRegistrationHeader() override { loader->ClearRegistrationHeader(); }
+
+    EncounterPageRules* rules = nullptr;
+    DeskMoney* money = nullptr;
+    VisitLoader* loader = nullptr;
+    QMap<int, bool> enabled;
+    QMap<int, QString> panels;
+    QMap<int, QString> fields;
+    TEncounterPageSettings settings;
+};
+
+// Every box is counted and answered Yes: a sample that shows one is reported.
+class CountingBoxes : public IMessageBoxes {
+public:
+    void msgBox(const QString& text, int, const QString&) override
+    {
+        // The card paths tell of a registration's unpaid items beyond the balance: a notice
+        // on the way, answered at once, not a refusal.
+        if (text.startsWith(QStringLiteral("本次挂号未记账费用总额为:"))) {
+            ++shortfallNotices;
+            return;
+        }
+        note(text);
+    }
+    Answer question(const QString& text, const QString&, bool, Answer) override
+    {
+        note(text);
+        return Yes;
+    }
+    void detailBox(const QString&, const QString& shortText, const QString&, bool) override { note(shortText); }
+    void timedPrompt(QWidget*, const QString& text, const QString&, int) override { note(text); }
+    void note(const QString& text)
+    {
+        ++shown;
+        last = text;
+    }
+    int shown = 0;
+    int shortfallNotices = 0;
+    QString last;
+};
+
+// ---- samples ------------------------------------------------------------------------------------
+
+struct Sample {
+    QString ghh;     // registration number
+    QString blh;     // record number
+    QString brid;    // patient
+    QString ghid;    // the visit it must load
+    int dept = 0;
+    int doctor = 0;
+    QString deptName;
+    QString doctorName;
+};
+
+enum class Way { RegistrationNo, RecordNo, ReadCard, TypedCard };
+const char* WayName(Way w)
+{
+    switch (w) {
+    case Way::RegistrationNo: return "registration number";
+    case Way::RecordNo: return "record number";
+    case Way::ReadCard: return "chip card read";
+    case Way::TypedCard: return "card number typed";
+    }
+    return "";
+}
+
+// Today's waiting registrations whose patient has exactly one valid registration, not in
+// hospital, with a named doctor: made without a card for the ways by number, of patients
+// with a valid card of the kind for the card ways. No registration serves two samples,
+// so no sample meets another's queue mark.
+std::vector<Sample> Samples(DbSession& db, Way way, int count, const QStringList& used)
+{
+    QString card = way == Way::RegistrationNo || way == Way::RecordNo ? QStringLiteral(" and r.LBBH00='0'") : QString();
+    if (way == Way::ReadCard)
+        card += QStringLiteral(" and exists (select 1 from IC_YHXX00 c where c.BRID00=r.BRID00 and c.ZT0000='1'"
+                               " and c.KLDH00='SLE4442')");
+    else if (way == Way::TypedCard)
+        card += QStringLiteral(" and exists (select 1 from IC_YHXX00 c where c.BRID00=r.BRID00 and c.ZT0000='1'"
+                               " and c.KLDH00='CK')");
+    else if (way == Way::RecordNo)
+        card += QStringLiteral(" and not exists (select 1 from IC_YHXX00 c where c.BRID00=r.BRID00 and c.ZT0000='1')");
+    auto q = db.exec(QStringLiteral(
+                         "select r.GHH000, p.BRBLH0, r.BRID00, r.GHID00, r.JZKS00, r.JZYS00, d.BMMC00, r.JZYSXM"
+                         "  from VW_YS_YXGH00 r join BM_BRXXB0 p on p.BRID00=r.BRID00"
+                         "  join BM_BMBM00 d on d.BMBH00=r.JZKS00"
+                         "  join SF_HZBR00 h on h.GHID00=r.GHID00 and h.HZZT00='0'"
+                         " where r.JZYS00>0 and p.ZYZT00='0' and r.GHID00 <> ALL(CAST(? AS numeric[]))"
+                         "   and (select count(*) from VW_YS_YXGH00 v where v.BRID00=r.BRID00) = 1") +
+                         card + QStringLiteral(" order by hashint8(r.GHID00::bigint) limit ?"),
+                     {QVariant(used), count});
+    std::vector<Sample> out;
+    while (q.next()) {
+        Sample s;
+        s.ghh = q.value(0).toString().trimmed();
+        s.blh = q.value(1).toString().trimmed();
+        s.brid = q.value(2).toString();
+        s.ghid = q.value(3).toString();
+        s.dept = q.value(4).toInt();
+        s.doctor = q.value(5).toInt();
+        s.deptName = q.value(6).toString();
+        s.doctorName = q.value(7).toString();
+        out.push_back(s);
+    }
+    return out;
+}
+
+// ---- statements for psql -----------------------------------------------------------------------
+
+QString Literal(const QByteArray& v)
+{
+    if (v.isNull())
+        return QStringLiteral("NULL");
+    return u'\'' + QString::fromUtf8(v).replace(u'\'', QStringLiteral("''")) + u'\'';
+}
+
+QString WithValues(const QByteArray& sql, const QList<QByteArray>& values)
+{
+    QString text = QString::fromUtf8(sql);
+    for (qsizetype i = values.size(); i >= 1; --i)
+        text.replace(QStringLiteral("$%1").arg(i), Literal(values[i - 1]));
+    return text;
+}
+
+double percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
+}
+
+// psql runs the statements of every sample; per sample the sum of its statements'
+// times as \timing reports them.
+std::vector<double> PsqlTimes(const std::vector<QStringList>& samples)
+{
+    QString script = QStringLiteral("\\set QUIET on\n\\set ON_ERROR_STOP on\n\\o /dev/null\n\\timing on\n");
+    for (const QStringList& statements : samples) {
+        script += QStringLiteral("\\echo #SAMPLE\n");
+        for (const QString& s : statements)
+            script += s + QStringLiteral(";\n");
+    }
+    script += QStringLiteral("\\echo #END\n");
+    QTemporaryFile f;
+    if (!f.open())
+        qFatal("cannot write the psql script");
+    f.write(script.toUtf8());
+    f.flush();
+    QProcess p;
+    p.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-f"), f.fileName()});
+    if (!p.waitForFinished(600000) || p.exitCode() != 0)
+        qFatal("psql failed: %s", p.readAllStandardError().constData());
+    std::vector<double> times;
+    static const QRegularExpression timeLine(QStringLiteral("^Time: ([0-9.]+) ms"));
+    for (const QByteArray& raw : p.readAllStandardOutput().split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line == QStringLiteral("#SAMPLE"))
+            times.push_back(0);
+        else if (const auto m = timeLine.match(line); m.hasMatch() && !times.empty())
+            times.back() += m.captured(1).toDouble();
+    }
+    return times;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList a = app.arguments();
+    auto option = [&](const char* name, int def) {
+        const int i = int(a.indexOf(QString::fromLatin1(name)));
+        return i >= 0 && i + 1 < a.size() ? a[i + 1].toInt() : def;
+    };
+    const int samples = option("--samples", 200);
+    const int warmup = option("--warmup", 20);
+
+    DbConnectParams p;
+    p.host = qEnvironmentVariable("PGHOST");
+    p.port = qEnvironmentVariable("PGPORT", QStringLiteral("5432")).toInt();
+    p.database = qEnvironmentVariable("PGDATABASE");
+    p.user = qEnvironmentVariable("PGUSER");
+    p.password = qEnvironmentVariable("PGPASSWORD");
+    p.applicationName = QStringLiteral("visit_bench");
+
+    CountingBoxes boxes;
+    SetMessageBoxes(&boxes);
+    TfrmDB dm;
+    frmDB = &dm;
+    try {
+        dm.OpenWorking(p);
+    } catch (const DbError& e) {
+        std::fprintf(stderr, "visit_bench: %s\n", qPrintable(e.text()));
+        return 1;
+    }
+    DbSession& db = dm.DBHis;
+    ResetWsParams();
+    // A valid registration is used without asking, as the parameter allows.
+    WsParams.YS_GHSFTSYXGH = QStringLiteral("N");
+
+    TEncounterState state;
+    EncounterPages pages;
+    BenchView view;
+    EncounterPageRules rules(state, pages, view, db, boxes);
+    view.rules = &rules;
+    DeskChecks checks(db, boxes);
+    VisitLoader loader(db, state, view, pages);
+    view.loader = &loader;
+    EWallet wallet(db, dm.Journal, boxes, view, TWalletFields{state.FWalletBalance, state.FWalletCents, state.FChargeDocNo});
+    DeskMoney money(db, boxes, view, wallet,
+                    TDeskMoneyFields{state.FVisitUnpaid, state.FEmployeeInsuranceText, state.FResidentInsuranceText,
+                                     state.FDetailMaintenanceActive, CurPatientOccupation, PrescriptionChargeOk});
+    view.money = &money;
+    PatientChooser chooser(db, &dm.Journal, state, view, rules, pages, loader, checks);
+
+    std::printf("%-22s %8s %8s   %8s %8s   %7s %7s   %s\n", "way", "median", "p95", "psql med", "psql p95",
+                "ratio", "ratio95", "budget");
+    bool allMet = true;
+    QStringList touched;
+    for (Way way : {Way::RegistrationNo, Way::RecordNo, Way::ReadCard, Way::TypedCard}) {
+        const std::vector<Sample> all = Samples(db, way, samples + warmup, touched);
+        if (int(all.size()) < warmup + 10) {
+            std::printf("%-22s too few samples (%zu): is the year generated?\n", WayName(way), all.size());
+            allMet = false;
+            continue;
+        }
+        std::vector<double> session;
+        std::vector<QStringList> statements;
+        int failed = 0;
+        boxes.shortfallNotices = 0;
+        for (size_t i = 0; i < all.size(); ++i) {
+            const Sample& s = all[i];
+            touched << s.ghid;
+            CurEmpNo = s.doctor;
+            CurEmpName = s.doctorName;
+            CurDeptNo = s.dept;
+            CurDeptName = s.deptName;
+            state.FDoctorId = QString::number(s.doctor);
+            state.FDeptId = QString::number(s.dept);
+            state.FAskReuseRegistration = false;
+            QStringList sent;
+            db.setStatementTrace(
+                [&sent](const QByteArray& sql, const QList<QByteArray>& values) { sent << WithValues(sql, values); });
+            boxes.shown = 0;
+            QElapsedTimer t;
+            t.start();
+            switch (way) {
+            case Way::RegistrationNo:
+                view.SetFieldText(VisitField::EditGHH, s.ghh);
+                chooser.EditGHHKeyDown(Qt::Key_Return);
+                break;
+            case Way::RecordNo:
+                view.SetFieldText(VisitField::EditBLH, s.blh);
+                chooser.EditBLHKeyDown(Qt::Key_Return);
+                break;
+            case Way::ReadCard:
+                chooser.OpenReadCardPatient(s.brid, s.blh);
+                break;
+            case Way::TypedCard:
+                CardPatientID = s.brid;
+                CardFaceNo = s.blh;
+                chooser.OpenTypedCardPatient();
+                break;
+            }
+            const double ms = double(t.nsecsElapsed()) / 1e6;
+            db.setStatementTrace({});
+            if (CurGhxx.GHID00.toString() != s.ghid || boxes.shown > 0) {
+                ++failed;
+                if (failed <= 3)
+                    std::printf("  %s: sample %s did not load (%s)\n", WayName(way), qPrintable(s.ghh),
+                                qPrintable(boxes.last));
+                continue;
+            }
+            if (int(i) < warmup)
+                continue;
+            session.push_back(ms);
+            statements.push_back(sent);
+        }
+        // Every read of the way must find its rows of the year's tables through an index
+        // (the small dictionaries may be read whole).
+        static const QRegularExpression bigScan(QStringLiteral(
+            "Seq Scan on (bm_brxxb0|sf_brxxb0|sf_hzbr00|ic_yhxx00|sf_brzhxx|ys_brzdxx|sf_ysghhb|bm_brgmxx|ys_ybtsbz|"
+            "ys_crbdj0|sf_brhmd0|yf_mzcf00|yf_mzcfmx|yj_yw0000)\\b"));
+        if (!statements.empty())
+            for (const QString& sql : statements.front()) {
+                if (!sql.trimmed().startsWith(QStringLiteral("select"), Qt::CaseInsensitive))
+                    continue;
+                QStringList plan;
+                auto e = db.exec(QStringLiteral("EXPLAIN (COSTS OFF) ") + sql);
+                while (e.next())
+                    plan << e.value(0).toString();
+                if (bigScan.match(plan.join(u'\n')).hasMatch()) {
+                    std::printf("  a read without an index: %s\n    %s\n", qPrintable(sql),
+                                qPrintable(plan.join(QStringLiteral("\n    "))));
+                    allMet = false;
+                }
+            }
+        // The queue marks back, so that psql's updates find the rows as the session did.
+        dm.Journal.exec(QStringLiteral("update SF_HZBR00 set HZZT00='0', YZRQ00=NULL, YZSJ00=NULL"
+                                       " where GHID00 = ANY(CAST(? AS numeric[]))"),
+                        {QVariant(touched)});
+        const std::vector<double> psql = PsqlTimes(statements);
+        const double m = percentile(session, 0.5), p95 = percentile(session, 0.95);
+        const double pm = percentile(psql, 0.5), pp95 = percentile(psql, 0.95);
+        const double ratio = pm > 0 ? m / pm : 0, ratio95 = pp95 > 0 ? p95 / pp95 : 0;
+        const bool met = failed == 0 && p95 < 20.0 && ratio < 1.5 && ratio95 < 1.5;
+        allMet = allMet && met;
+        std::printf("%-22s %6.2fms %6.2fms   %6.2fms %6.2fms   %6.2fx %6.2fx   %s (%zu samples, %lld statements each)\n",
+                    WayName(way), m, p95, pm, pp95, ratio, ratio95, met ? "met" : "NOT MET", session.size(),
+                    statements.empty() ? 0LL : static_cast<long long>(statements.front().size()));
+        if (failed > 0)
+            std::printf("  %d samples did not load\n", failed);
+        if (boxes.shortfallNotices > 0)
+            std::printf("  %d samples told of unpaid items beyond the balance\n", boxes.shortfallNotices);
+        std::fflush(stdout);
+    }
+    frmDB = nullptr;
+    SetMessageBoxes(nullptr);
+    std::printf("budget (p95 under 20 ms and under 1.5x psql on every way): %s\n", allMet ? "met" : "NOT MET");
+    return allMet ? 0 : 2;
+}

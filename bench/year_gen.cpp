@@ -1,0 +1,76 @@
+// Fills a database built from db/ with a year of a mid-size hospital's outpatient work
+// (YearData.h): the data the benchmarks measure against.
+//
+// Connection: --host DIR_OR_HOST --port N --db NAME --user U --password P, each
+// defaulting to PGHOST, PGPORT, PGDATABASE, PGUSER, PGPASSWORD. Options: --seed N (42),
+// --patients N (300000), --registrations N (1000000), --replace (empty the generated
+// tables first; without it a database that holds patients is refused).
+#include "YearData.h"
+#include "core/DbSession.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <cstdio>
+
+namespace {
+
+QString arg(const QStringList& a, const QString& name, const char* env, const QString& def = {})
+{
+    const int i = int(a.indexOf(name));
+    if (i >= 0 && i + 1 < a.size())
+        return a[i + 1];
+    const QString e = env ? qEnvironmentVariable(env) : QString();
+    return e.isEmpty() ? def : e;
+}
+
+qint64 number(const QStringList& a, const QString& name, qint64 def)
+{
+    bool ok = false;
+    const qint64 v = arg(a, name, nullptr, QString::number(def)).toLongLong(&ok);
+    if (!ok || v < 0)
+        qFatal("%s wants a number", qPrintable(name));
+    return v;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList a = app.arguments();
+    DbConnectParams p;
+    p.host = arg(a, QStringLiteral("--host"), "PGHOST");
+    p.port = arg(a, QStringLiteral("--port"), "PGPORT", QStringLiteral("5432")).toInt();
+    p.database = arg(a, QStringLiteral("--db"), "PGDATABASE");
+    p.user = arg(a, QStringLiteral("--user"), "PGUSER");
+    p.password = arg(a, QStringLiteral("--password"), "PGPASSWORD");
+    p.applicationName = QStringLiteral("year_gen");
+    p.lockWaitMs = 0;
+
+    TYearOptions o;
+    o.seed = number(a, QStringLiteral("--seed"), 42);
+    o.patients = int(number(a, QStringLiteral("--patients"), 300000));
+    o.registrations = int(number(a, QStringLiteral("--registrations"), 1000000));
+    o.replace = a.contains(QStringLiteral("--replace"));
+    if (o.patients < 1 || o.registrations < 1)
+        qFatal("at least one patient and one registration");
+
+    DbSession db(QStringLiteral("year_gen"), true);
+    try {
+        db.open(p);
+        std::printf("generating a year: %d patients, %d registrations, seed %lld\n", o.patients, o.registrations,
+                    static_cast<long long>(o.seed));
+        std::fflush(stdout);
+        QElapsedTimer t;
+        t.start();
+        GenerateYear(db, o, [](const QString& line) {
+            std::printf("  %s\n", qPrintable(line));
+            std::fflush(stdout);
+        });
+        std::printf("done in %.1f s\n", double(t.elapsed()) / 1000.0);
+    } catch (const DbError& e) {
+        std::fprintf(stderr, "year_gen: %s\n", qPrintable(e.text()));
+        return 1;
+    }
+    return 0;
+}

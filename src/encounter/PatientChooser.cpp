@@ -1,0 +1,967 @@
+#include "encounter/PatientChooser.h"
+#include "common/Checks.h"
+#include "common/DbErrorText.h"
+#include "common/EncounterPage.h"
+#include "common/SharedRoutines.h"
+#include "common/VisitRecords.h"
+#include "common/WsParams.h"
+#include "core/DbError.h"
+#include "core/DbSession.h"
+#include "core/MessageBoxes.h"
+#include "core/Parameter.h"
+#include "core/Session.h"
+#include "core/SqlRoutines.h"
+#include "core/UnitOfWork.h"
+#include "core_ui/ModalDialogs.h"
+#include "core_ui/WindowRegistry.h"
+#include "encounter/DeskChecks.h"
+#include "encounter/EncounterPages.h"
+#include "encounter/RegistrationWindows.h"
+#include "encounter/VisitLoader.h"
+#include "encounter/VisitView.h"
+#include "outside/CardReading.h"
+#include "outside/MagneticCard.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QMap>
+#include <QPointer>
+
+#include <exception>
+#include <stdexcept>
+#include <memory>
+
+namespace {
+
+const QString chooserCaption = QStringLiteral("门诊病人就诊");
+const QString chooserAsk = QStringLiteral("询问");
+const QString chooserCrLf2 = QStringLiteral("\r\n\r\n");
+
+QString chooserGetCS(const char* name, const char* def)
+{
+    const QString d = QString::fromLatin1(def);
+    return SysParameter ? SysParameter->GetCS(QString::fromLatin1(name), d) : d;
+}
+
+// The cash-registration conversion is on when the cash category names a real category.
+bool chooserConversionOn()
+{
+    return WsParams.SF_GHLBBH != QStringLiteral("-100000");
+}
+
+QString chooserCol(const DbResult& r, const char* name)
+{
+    const QVariant v = r.value(QString::fromLatin1(name));
+    return v.isNull() ? QString() : v.toString();
+}
+
+// A patient id as the card routines and the views hand it: a whole number, else none.
+bool chooserIsPatientId(const QString& text)
+{
+    const QString t = text.trimmed();
+    return !t.isEmpty() && t.size() <= 18 && IsAllDigits(t);
+}
+
+// The registration windows are QDialogs of the registration work, created by name.
+std::unique_ptr<QDialog> chooserCreateDialog(const char* className, QWidget* owner)
+{
+    QWidget* w = CreateRegisteredWindow(QString::fromLatin1(className), owner);
+    if (auto* d = qobject_cast<QDialog*>(w))
+        return std::unique_ptr<QDialog>(d);
+    delete w;
+    return nullptr;
+}
+
+QString chooserWindowName(const char* className)
+{
+    // The registry's answer names the window without its leading "T".
+    return QString::fromLatin1(className).mid(1);
+}
+
+}  // namespace
+
+PatientChooser::PatientChooser(DbSession& db, DbSession* journal, TEncounterState& state, IVisitView& view,
+                               IEncounterFrame& frame, EncounterPages& pages, VisitLoader& loader,
+                               DeskChecks& checks)
+    : m_db(db),
+      m_journal(journal),
+      m_state(state),
+      m_view(view),
+      m_frame(frame),
+      m_pages(pages),
+      m_loader(loader),
+      m_checks(checks),
+      SP_YS_XJGHZZSGH(QStringLiteral("SP_YS_XJGHZZSGH"), QStringLiteral("SP_YS_XJGHZZSGH"), false,
+                      {{"AS_GHLBBH", TStoredProc::In, TStoredProc::Number},
+                       {"AD_GHID00", TStoredProc::In, TStoredProc::Number},
+                       {"AD_GHY000", TStoredProc::In, TStoredProc::Number},
+                       {"AS_GHYXM0", TStoredProc::In, TStoredProc::Text},
+                       {"AD_BRID00", TStoredProc::In, TStoredProc::Number},
+                       {"AD_GHKS00", TStoredProc::In, TStoredProc::Number},
+                       {"AD_JZYS00", TStoredProc::In, TStoredProc::Number},
+                       {"AS_JZYSXM", TStoredProc::In, TStoredProc::Text},
+                       {"AS_GHH000", TStoredProc::In, TStoredProc::Text},
+                       {"AS_YHMSG0", TStoredProc::Out, TStoredProc::Text},
+                       {"AS_SYSMSG", TStoredProc::Out, TStoredProc::Text}})
+{
+}
+
+template <class F> void PatientChooser::guarded(F&& body)
+{
+    try {
+        body();
+    } catch (const SilentAbort&) {
+    } catch (const DbError& e) {
+        ShowDBError(chooserCaption, e);
+    }
+}
+
+// ---- the handlers ------------------------------------------------------------------------------
+
+void PatientChooser::EditGHHKeyDown(int key)
+{
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return;
+    guarded([this] { chooseByRegistrationNo(); });
+}
+
+void PatientChooser::EditBLHKeyDown(int key)
+{
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return;
+    guarded([this] { chooseByRecordNo(); });
+}
+
+void PatientChooser::TBtnReadICKClick()
+{
+    guarded([this] {
+        if (refuseWhileEditing(Path::ReadCard))
+            return;
+        clearVisit(Path::ReadCard);
+        QString cardNo, brid, faceNo;
+        int empNo = 0;
+        if (!ReadICCard(QStringLiteral("1"), cardNo, empNo, brid, faceNo))
+            return;  // the card routine has said why
+        openReadCard(brid, faceNo);
+    });
+}
+
+void PatientChooser::EdtKhKeyPress(QObject* edit, QChar& key)
+{
+    if (!ReadMagneticCard(QStringLiteral("1"), QStringLiteral("0"), edit, key))
+        return;
+    guarded([this] { openTypedCard(); });
+}
+
+void PatientChooser::OpenReadCardPatient(const QString& BRID00, const QString& shownCardNo)
+{
+    guarded([&] {
+        if (refuseWhileEditing(Path::ReadCard))
+            return;
+        clearVisit(Path::ReadCard);
+        openReadCard(BRID00, shownCardNo);
+    });
+}
+
+void PatientChooser::OpenTypedCardPatient()
+{
+    guarded([this] { openTypedCard(); });
+}
+
+// ---- the shared steps ----------------------------------------------------------------------------
+
+bool PatientChooser::refuseWhileEditing(Path path)
+{
+    if (!m_frame.IsAnyPageEditing())
+        return false;
+    // The edit goes back to the visit that stays open.
+    if (path == Path::RegistrationNo)
+        m_view.SetFieldText(VisitField::EditGHH, CurGhxx.GHH000);
+    else if (path == Path::RecordNo)
+        m_view.SetFieldText(VisitField::EditBLH, CurBrxx.BRBLH0);
+    ShowWarning(QStringLiteral("上一个病人的诊疗没有结束，不能换病人！"));
+    return true;
+}
+
+void PatientChooser::clearVisit(Path path)
+{
+    m_loader.ClearPatientHeader();
+    m_loader.ClearRegistrationHeader();
+    if (path == Path::TypedCard)
+        m_pages.ShowPage(m_frame.ActiveTag());  // the active page, empty
+    else if (ViewOnlyDoctor == QStringLiteral("N"))
+        m_pages.ResetPage(PageTag::All);
+}
+
+bool PatientChooser::isInpatientRefused(const DbResult& patient)
+{
+    if (chooserCol(patient, "ZYZT00").trimmed() != QStringLiteral("1"))
+        return false;
+    return chooserGetCS("YS_ZYBRSFXZMZJZ", "Y") == QStringLiteral("Y");
+}
+
+void PatientChooser::showAddress(Path path)
+{
+    const t_Brxx& p = CurBrxx;
+    m_view.SetFieldText(VisitField::EdtBRDZ0, p.BRJTDZ);
+    m_view.SetFieldText(VisitField::edBRDZSF, p.BRSZSF);
+    m_view.SetFieldText(VisitField::edBRDZS0, p.BRSZS0);
+    m_view.SetFieldText(VisitField::edBRDZZ0, p.BRSZZ0);
+    m_view.SetFieldText(VisitField::edBRDZC0, p.BRSZC0);
+    if (path == Path::RegistrationNo || path == Path::TypedCard)
+        m_view.SetRegionIndex(p.BRSZQY.trimmed().toInt());
+    if (path == Path::TypedCard) {
+        m_view.SetAthlete(p.SFYDY0 == QStringLiteral("Y"));
+        m_view.SetFieldText(VisitField::edBRZY00, CurPatientOccupation);
+        m_view.SetFieldText(VisitField::EditBRDH, p.BRDH00);
+    }
+}
+
+void PatientChooser::addHospitalFilter(QString& sql, QVariantList& values) const
+{
+    if (WsParams.YS_SFYXSYKYGHH != QStringLiteral("N"))
+        return;
+    sql += QStringLiteral(" and exists (select 1 from bm_bmbm00 where yyid00=a.ghyyid and bmbh00=?)");
+    values << CurDeptNo;
+}
+
+bool PatientChooser::askOtherDepartment(const QString& departmentName)
+{
+    QString text = QStringLiteral("该挂号为:'") + departmentName + QStringLiteral("科室");
+    if (!CurGhxx.JZYSXM.isEmpty())
+        text += QStringLiteral("、") + CurGhxx.JZYSXM + QStringLiteral("医师");
+    text += QStringLiteral("的挂号号") + QStringLiteral("'!,是否继续诊治?");
+    return ShowYesNo(text, chooserAsk);
+}
+
+bool PatientChooser::convertCashRegistration(DbResult& row, Path path)
+{
+    const QString ghid = chooserCol(row, "GHID00").trimmed();
+    const QString brid = chooserCol(row, "BRID00").trimmed();
+    const QString ghh = chooserCol(row, "GHH000");
+    int result = QDialog::Rejected;
+    try {
+        std::unique_ptr<QDialog> w = chooserCreateDialog(RegistrationWindowClass, m_view.DialogOwner());
+        if (!w)
+            throw std::runtime_error(UnregisteredWindowText(chooserWindowName(RegistrationWindowClass)).toStdString());
+        if (auto* l = w->findChild<QLabel*>(QStringLiteral("Label1")))
+            l->setText(QStringLiteral("挂号病人信息："));
+        if (auto* l = w->findChild<QLabel*>(QStringLiteral("Label2")))
+            l->setText(m_view.FieldText(VisitField::EditBRXX));
+        CurBrxx.BRID00 = DbId::fromText(brid);
+        result = RunModal(w.get());
+    } catch (const SilentAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        ShowDetailMessage(QStringLiteral("提示信息"), QStringLiteral("挂号出现异常,请重新挂号!"),
+                          QString::fromUtf8(e.what()), false);
+        return false;
+    }
+    if (result != QDialog::Accepted || CurGhxx.GHLB00.isEmpty())
+        return false;
+    m_view.SetStatusPanel(12, CurGhxx.FeeTotal.toDb().toString());
+    if (path == Path::RegistrationNo)
+        m_view.ShowPatientCaption();
+
+    // The conversion is its own unit of work: done or not at all, before the visit opens.
+    UnitOfWork work(m_db);
+    TStoredProc& sp = SP_YS_XJGHZZSGH;
+    sp.setParam(QStringLiteral("AS_GHLBBH"), NumberOrNull(CurGhxx.GHLB00));
+    sp.setParam(QStringLiteral("AD_GHID00"), NumberOrNull(ghid));
+    sp.setParam(QStringLiteral("AD_GHY000"), CurEmpNo);
+    sp.setParam(QStringLiteral("AS_GHYXM0"), CurEmpName);
+    sp.setParam(QStringLiteral("AD_BRID00"), NumberOrNull(brid));
+    sp.setParam(QStringLiteral("AD_GHKS00"), CurDeptNo);
+    sp.setParam(QStringLiteral("AD_JZYS00"), CurEmpNo);
+    sp.setParam(QStringLiteral("AS_JZYSXM"), CurEmpName);
+    sp.setParam(QStringLiteral("AS_GHH000"), ghh);
+    sp.ExecProc(m_db);
+    const QString userMsg = sp.ParamByName(QStringLiteral("AS_YHMSG0")).asString().trimmed();
+    if (!userMsg.isEmpty()) {
+        work.rollback();
+        ShowDetailMessage(QStringLiteral("现金挂号转正式挂号失败!"), userMsg,
+                          sp.ParamByName(QStringLiteral("AS_SYSMSG")).asString(), false);
+        return false;
+    }
+    work.commit();
+    // The row again, as the conversion left it.
+    row = registrationByGhid(ghid);
+    return row.next();
+}
+
+void PatientChooser::MarkQueueEntrySeen(const QString& GHH000)
+{
+    const QString ghh = GHH000.trimmed();
+    if (ghh.isEmpty())
+        return;
+    const QString update = QStringLiteral(
+        "update SF_HZBR00 set HZZT00='1',YZRQ00=to_char(localtimestamp,'YYYYMMDD'),"
+        "YZSJ00=to_char(localtimestamp,'HH24:MI:SS') where GHH000=? and HZZT00 in ('0','2','4')");
+    if (!m_db.inTransaction() && m_db.openUnits() == 0) {
+        UnitOfWork work(m_db);
+        m_db.exec(update, {PadRightStr(ghh, QStringLiteral(" "), 12)});
+        work.commit();
+        return;
+    }
+    if (!m_journal)
+        return;
+    // Other work is open on the working connection: a commit there would take it along.
+    // Entries that work holds are its own to change; the others are marked on their own.
+    m_journal->exec(QStringLiteral("update SF_HZBR00 set HZZT00='1',YZRQ00=to_char(localtimestamp,'YYYYMMDD'),"
+                                   "YZSJ00=to_char(localtimestamp,'HH24:MI:SS') where ID0000 in ("
+                                   "select ID0000 from SF_HZBR00 where GHH000=? and HZZT00 in ('0','2','4')"
+                                   " for update skip locked)"),
+                    {PadRightStr(ghh, QStringLiteral(" "), 12)});
+}
+
+void PatientChooser::showInsuranceNotices()
+{
+    const t_Brxx& p = CurBrxx;
+    if (p.FBBH00 != QStringLiteral("3"))
+        return;
+    if (p.YBLB00 == QStringLiteral("2") && WsParams.YS_SFXSJMYBSYJE == QStringLiteral("Y") &&
+        !m_state.FResidentInsuranceText.trimmed().isEmpty())
+        MessageBoxes().msgBox(QStringLiteral("该病人是Harvoss居民医保病人,") + m_state.FResidentInsuranceText,
+                              IMessageBoxes::Information, QStringLiteral("提示"));
+    if (p.YBLB00 == QStringLiteral("1") && WsParams.YS_SFXSPTYBSYJE == QStringLiteral("Y") &&
+        !m_state.FEmployeeInsuranceText.trimmed().isEmpty())
+        MessageBoxes().msgBox(QStringLiteral("该病人是Harvoss医保病人,") + m_state.FEmployeeInsuranceText,
+                              IMessageBoxes::Information, QStringLiteral("提示"));
+}
+
+void PatientChooser::showVisitPanels(Path path)
+{
+    const t_Ghxx& g = CurGhxx;
+    m_view.SetStatusPanel(0, g.JZYSXM);
+    m_view.SetStatusPanel(10, g.GHLBMC);
+    m_view.SetStatusPanel(12, g.FeeTotal.toDb().toString());
+    bool followUp = g.SFCZ00 != QStringLiteral("0");
+    if (path == Path::RecordNo)
+        followUp = g.SFCZ00 == QStringLiteral("1");
+    m_view.SetStatusPanel(9, followUp ? QStringLiteral("复诊") : QStringLiteral("初诊"));
+}
+
+bool PatientChooser::IsDepositExempt(const t_Brxx& p)
+{
+    const QString list = u'#' + WsParams.YS_YJJYEW0SYXGHBRLB + u'#';
+    return list.contains(u'#' + p.FBBH00 + u';' + p.ybzxlb + u';' + p.YBBRLB + u'#') ||
+           list.contains(u'#' + p.FBBH00 + u'#');
+}
+
+bool PatientChooser::checkDeposit()
+{
+    const t_Brxx& p = CurBrxx;
+    if ((p.KYJE00 && !p.KYJE00->isZero()) || WsParams.YS_YXGMFH != 'N' ||
+        WsParams.YS_SFQYDZQB != QStringLiteral("0"))
+        return true;
+    if (IsDepositExempt(p))
+        return true;
+    ShowWarning(QStringLiteral("病人没有预交金，请到挂号处挂号后再就诊！"));
+    return false;
+}
+
+bool PatientChooser::askPreRegistrations()
+{
+    if (WsParams.YS_SFTSQTKSYSYGH != QStringLiteral("Y"))
+        return true;
+    auto rows = m_db.exec(QStringLiteral("select * from VW_YS_YXGH00_YS where (BRID00=?) and ghlb00=-99999"),
+                          {CurBrxx.BRID00.toDb()});
+    while (rows.next()) {
+        if (chooserCol(rows, "ghlb00").trimmed() != QStringLiteral("-99999"))
+            continue;
+        if (chooserCol(rows, "JZYS00").trimmed() == QString::number(CurEmpNo) &&
+            chooserCol(rows, "GHKS00").trimmed() == QString::number(CurDeptNo))
+            continue;
+        if (!ShowYesNo(QStringLiteral("该病人已在'") + chooserCol(rows, "GHKSMC") + QStringLiteral("'的'") + chooserCol(rows, "jzysxm") +
+                           QStringLiteral("'处预挂号，是否继续挂号?"),
+                       chooserAsk))
+            return false;
+    }
+    return true;
+}
+
+bool PatientChooser::CopyLastOwnDiagnoses(bool withBodyParts)
+{
+    if (WsParams.YS_SFBXYZDCNBCGH == QStringLiteral("Y") || LastOwnVisitGhid.isEmpty() || WsParams.YS_SFXSSCZD != 'Y')
+        return true;
+    if (!chooserIsPatientId(LastOwnVisitGhid) || CurGhxx.GHID00.isNone())
+        return true;
+    try {
+        if (m_db.exec(QStringLiteral("select 1 from ys_brzdxx where ghid00=?"), {CurGhxx.GHID00.toDb()}).next())
+            return true;
+        const QString extra = withBodyParts ? QStringLiteral(",BWMC00,FWMC00") : QString();
+        QString sql = QStringLiteral(
+                          "Insert into YS_BRZDXX (ZDXXID,GHID00, GHH000, ZZDBZ0, ICD900, ZDMSMC, JZYS00, JZYSXM,JZKS00,"
+                          "SFXYZD, ZDMC00, SFYZ00, ZDRQ00, ZDSJ00, YQBGBZ") +
+                      extra +
+                      QStringLiteral(") select nextval('sq_ys_brzdxx_zdxxid'),?,?, ZZDBZ0, ICD900, ZDMSMC, JZYS00, JZYSXM,"
+                                     "JZKS00,SFXYZD, ZDMC00, SFYZ00, TO_CHAR(localtimestamp,'YYYYMMDD'),"
+                                     " TO_CHAR(localtimestamp,'HH24:MI:SS'), YQBGBZ") +
+                      extra + QStringLiteral(" from YS_BRZDXX a where GHID00=?");
+        QVariantList values{CurGhxx.GHID00.toDb(), PadRightStr(CurGhxx.GHH000, QStringLiteral(" "), 12),
+                            LastOwnVisitGhid.trimmed()};
+        if (!WsParams.YS_XSSCGHZDRQ.isEmpty()) {
+            sql += QStringLiteral(" and exists(select 1 from SF_BRXXB0 where GHID00=a.GHID00 and GHRQ00>=?) ");
+            values << WsParams.YS_XSSCGHZDRQ;
+        }
+        UnitOfWork work(m_db);
+        m_db.exec(sql, values);
+        work.commit();
+        return true;
+    } catch (const DbError&) {
+        ShowWarning(QStringLiteral("载入上次诊断失败!"));
+        return false;
+    }
+}
+
+// ---- look-ups --------------------------------------------------------------------------------------
+
+DbResult PatientChooser::patientRow(const QString& BRID00)
+{
+    if (!chooserIsPatientId(BRID00))
+        return DbResult();
+    return m_db.exec(QStringLiteral("select * from VW_YS_BRXXB0 where BRID00=?"), {BRID00.trimmed()});
+}
+
+DbResult PatientChooser::registrationByGhid(const QString& GHID00)
+{
+    if (!chooserIsPatientId(GHID00))
+        return DbResult();
+    return m_db.exec(QStringLiteral("select a.*,b.bmmc00 from VW_YS_YXGH00_YS a left join bm_bmbm00 b on a.GHKS00=b.BMBH00"
+                                    " where a.ghid00=?"),
+                     {GHID00.trimmed()});
+}
+
+bool PatientChooser::pickRegistration(const QString& sql, const QVariantList& values)
+{
+    std::unique_ptr<QDialog> w = chooserCreateDialog(RegistrationPickerClass, m_view.DialogOwner());
+    if (!w) {
+        ShowError(UnregisteredWindowText(chooserWindowName(RegistrationPickerClass)));
+        return false;
+    }
+    QMetaObject::invokeMethod(w.get(), "SetQueryYXGH", Q_ARG(QString, sql), Q_ARG(QVariantList, values));
+    return RunModal(w.get()) == QDialog::Accepted;
+}
+
+void PatientChooser::showPreparations()
+{
+    // A notice of the preparations that suit the visit's diagnoses: without its window
+    // the choice goes on, as it does when there is nothing to show.
+    std::unique_ptr<QDialog> w = chooserCreateDialog(PreparationsWindowClass, m_view.DialogOwner());
+    if (!w)
+        return;
+    int rows = 0;
+    QMetaObject::invokeMethod(w.get(), "QueryPreparations", Q_RETURN_ARG(int, rows), Q_ARG(QString, CurGhxx.GHID00.toString()));
+    if (rows > 0)
+        RunModal(w.get());
+}
+
+bool PatientChooser::registerAtDesk()
+{
+    const bool done = m_view.RegisterAtDesk();
+    if (done) {
+        m_view.SetFieldText(VisitField::EditGHH, CurGhxx.GHH000);
+        m_view.SetFieldText(VisitField::EditBLH, CurBrxx.BRBLH0);
+    }
+    return done;
+}
+
+void PatientChooser::focusEmpty(VisitField field)
+{
+    m_view.SetFieldText(field, QString());
+    m_view.FocusField(field, false);
+}
+
+void PatientChooser::moveToLoginDepartment(DbResult& rows)
+{
+    const QString dept = QString::number(CurDeptNo);
+    for (int i = 0; i < rows.size(); ++i) {
+        rows.seek(i);
+        if (chooserCol(rows, "GHKS00").trimmed() == dept)
+            return;
+    }
+    rows.first();
+}
+
+// ---- path A: the registration number ------------------------------------------------------------
+
+void PatientChooser::chooseByRegistrationNo()
+{
+    if (refuseWhileEditing(Path::RegistrationNo))
+        return;
+    const QString text = m_view.FieldText(VisitField::EditGHH).trimmed();
+    clearVisit(Path::RegistrationNo);
+    m_view.SetFieldText(VisitField::EditGHH, text);
+    if (text.isEmpty()) {
+        m_view.FocusField(VisitField::EditGHH, false);
+        return;
+    }
+
+    // Registration numbers are digits: anything else names no registration and never
+    // reaches the statement.
+    DbResult row;
+    if (text.size() <= 12 && IsAllDigits(text)) {
+        QString sql = QStringLiteral("select a.*,b.bmmc00 from VW_YS_YXGH00_YS a left join bm_bmbm00 b"
+                                     " on a.GHKS00=b.BMBH00 where a.GHH000=?");
+        QVariantList values{PadRightStr(text, QStringLiteral(" "), 12)};
+        if (WsParams.YS_BRXXB0_QYJZHZ) {
+            sql += QStringLiteral(" and (a.GHLB00=? OR (a.GHKS00=? and ((a.JZYS00=?) or (a.JZYS00=0))))");
+            values << NumberOrNull(WsParams.SF_GHLBBH) << CurDeptNo << NumberOrNull(m_state.FDoctorId);
+        }
+        addHospitalFilter(sql, values);
+        row = m_db.exec(sql, values);
+    }
+    if (!row.next()) {
+        ShowWarning(QStringLiteral("该挂号号无效！"));
+        m_view.FocusField(VisitField::EditGHH, true);
+        return;
+    }
+    if (chooserCol(row, "GHLB00").trimmed() == WsParams.SF_GHLBBH && !convertCashRegistration(row, Path::RegistrationNo))
+        return;
+    m_loader.LoadRegistration(row);
+
+    if (CurGhxx.CardKind != '0' && !chooserConversionOn()) {
+        m_loader.ClearRegistrationHeader();
+        focusEmpty(VisitField::EditGHH);
+        ShowWarning(QStringLiteral("持卡病人的挂号，请选择读卡操作！"));
+        return;
+    }
+    const QString doctor = CurGhxx.JZYS00.trimmed();
+    if (CurGhxx.GHKS00.trimmed() != m_state.FDeptId ||
+        (doctor != QStringLiteral("0") && doctor != m_state.FDoctorId)) {
+        if (!askOtherDepartment(chooserCol(row, "BMMC00"))) {
+            m_loader.ClearRegistrationHeader();
+            focusEmpty(VisitField::EditGHH);
+            return;
+        }
+    }
+    m_view.SetStatusPanel(12, CurGhxx.FeeTotal.toDb().toString());
+    DbResult patient = patientRow(chooserCol(row, "BRID00"));
+    if (!patient.next()) {
+        m_loader.ClearRegistrationHeader();
+        ShowWarning(QStringLiteral("找不到该挂号号对应的病人！"));
+        focusEmpty(VisitField::EditGHH);
+        return;
+    }
+    if (isInpatientRefused(patient)) {
+        m_loader.ClearRegistrationHeader();
+        ShowWarning(QStringLiteral("该病人为住院病人，不能在门诊就诊！"));
+        focusEmpty(VisitField::EditGHH);
+        return;
+    }
+    m_loader.LoadPatientHeader(&patient);
+    showAddress(Path::RegistrationNo);
+    m_view.SetStatusPanel(10, CurGhxx.GHLBMC);
+    m_view.SetFieldText(VisitField::EditBLH, CurBrxx.BRBLH0);
+    m_view.SetStatusPanel(9, CurGhxx.SFCZ00 != QStringLiteral("0") ? QStringLiteral("复诊") : QStringLiteral("初诊"));
+    MarkQueueEntrySeen(CurGhxx.GHH000);
+    showInsuranceNotices();
+    if (ViewOnlyDoctor == QStringLiteral("N")) {
+        m_view.ShowSheet(PageTag::Record);
+        m_frame.SetButtonState(OperMode::Browse);
+    }
+    m_frame.ShowActivePage();
+}
+
+// ---- path B: the record number ---------------------------------------------------------------------
+
+void PatientChooser::chooseByRecordNo()
+{
+    if (refuseWhileEditing(Path::RecordNo))
+        return;
+    const QString text = m_view.FieldText(VisitField::EditBLH).trimmed();
+    clearVisit(Path::RecordNo);
+    m_view.SetFieldText(VisitField::EdtKh, QString());
+    m_view.SetFieldText(VisitField::EditBLH, text);
+    if (text.isEmpty()) {
+        m_view.FocusField(VisitField::EditBLH, false);
+        return;
+    }
+
+    // A record number is a key of 30 characters at most; a longer text names no patient.
+    DbResult patient;
+    if (text.size() <= 30)
+        patient = m_db.exec(QStringLiteral("select * from VW_YS_BRXXB0 a where BRBLH0=? and BRBLH0<>'0'"),
+                            {PadRightStr(text, QStringLiteral(" "), 30)});
+    if (!patient.next()) {
+        ShowWarning(QStringLiteral("该病历号病人不存在！"));
+        m_view.FocusField(VisitField::EditBLH, true);
+        return;
+    }
+    if (isInpatientRefused(patient)) {
+        ShowWarning(QStringLiteral("该病人为住院病人，不能在门诊就诊！"));
+        m_view.FocusField(VisitField::EditBLH, true);
+        return;
+    }
+    m_loader.LoadPatientHeader(&patient);
+    showAddress(Path::RecordNo);
+
+    // A patient with a valid card is opened by number only through a registration made
+    // without a card.
+    const QString brid = CurBrxx.BRID00.toString();
+    if (PatientHasCard(brid) && !chooserConversionOn() &&
+        !m_db.exec(QStringLiteral("Select 1 from SF_BRXXB0 where BRID00=? and LBBH00='0'"), {NumberOrNull(brid)})
+             .next()) {
+        m_loader.ClearPatientHeader();
+        ShowWarning(QStringLiteral("持卡病人，请选择读卡操作！"));
+        m_view.FocusField(VisitField::EditBLH, false);
+        return;
+    }
+
+    QString sql = QStringLiteral("select * from VW_YS_YXGH00_YS a where (BRID00=?) and (LBBH00='0')");
+    QVariantList values{NumberOrNull(brid)};
+    if (WsParams.YS_BRXXB0_QYJZHZ) {
+        sql += QStringLiteral(" and (GHLB00 =? OR (GHKS00=? and ((JZYS00=?) or (JZYS00=0))))");
+        values << NumberOrNull(WsParams.SF_GHLBBH) << CurDeptNo << NumberOrNull(m_state.FDoctorId);
+    }
+    addHospitalFilter(sql, values);
+    DbResult rows = m_db.exec(sql, values);
+    if (rows.size() == 0) {
+        ShowWarning(QStringLiteral("没有有效挂号，请挂号！"));
+        return;
+    }
+    if (rows.size() == 1) {
+        rows.first();
+        const QString doctor = chooserCol(rows, "JZYS00").trimmed();
+        const bool otherDepartment = chooserConversionOn() && chooserCol(rows, "GHLB00").trimmed() != WsParams.SF_GHLBBH &&
+                                     chooserCol(rows, "GHKS00").trimmed() != m_state.FDeptId;
+        if (otherDepartment || (doctor != QStringLiteral("0") && doctor != m_state.FDoctorId)) {
+            // The question names the row's doctor.
+            CurGhxx.JZYSXM = chooserCol(rows, "JZYSXM");
+            if (!askOtherDepartment(chooserCol(rows, "GHKSMC"))) {
+                m_loader.ClearRegistrationHeader();
+                focusEmpty(VisitField::EditBLH);
+                return;
+            }
+        }
+        m_loader.LoadValidRegistration(rows, false);
+    } else if (!pickRegistration(sql, values)) {
+        return;
+    }
+
+    if (CurGhxx.GHLB00.trimmed() == WsParams.SF_GHLBBH) {
+        DbResult row = registrationByGhid(CurGhxx.GHID00.toString());
+        if (!row.next() || !convertCashRegistration(row, Path::RecordNo))
+            return;
+        m_loader.LoadRegistration(row);
+    }
+    MarkQueueEntrySeen(CurGhxx.GHH000);
+    CurGhxx.CardKind = '0';
+    showVisitPanels(Path::RecordNo);
+    m_view.SetFieldText(VisitField::EditGHH, CurGhxx.GHH000);
+    if (ViewOnlyDoctor == QStringLiteral("N")) {
+        m_view.ShowSheet(PageTag::Record);
+        m_frame.SetButtonState(OperMode::Browse);
+    }
+    m_frame.ShowActivePage();
+    m_loader.SetExcludedItemIds();
+}
+
+// ---- path C: the chip card ---------------------------------------------------------------------------
+
+void PatientChooser::openReadCard(const QString& BRID00, const QString& shownCardNo)
+{
+    CurBrxx.BRID00 = DbId::fromText(BRID00);
+    m_view.SetFieldText(VisitField::EdtKh, shownCardNo);
+    m_state.FRegisteredAtCardRead = false;
+    LabKeySaveCardChecks = 0;
+    if (chooserGetCS("YS_PBQJZJDKGHSFYXKCF", "Y") == QStringLiteral("N"))
+        CardReadRegistration = QStringLiteral("Y");
+
+    if (WsParams.YS_SFXSSCZD == 'Y') {
+        LastOwnVisitGhid.clear();
+        if (chooserIsPatientId(BRID00)) {
+            auto last = m_db.exec(QStringLiteral("select GHID00 from sf_brxxb0 where brid00=? and ghid00="
+                                                 " coalesce((select max(ghid00) from sf_brxxb0 where brid00=? and jzys00=?),0)"),
+                                  {BRID00.trimmed(), BRID00.trimmed(), CurEmpNo});
+            if (last.next())
+                LastOwnVisitGhid = last.value(0).toString();
+        }
+    }
+
+    DbResult patient = patientRow(BRID00);
+    if (!patient.next()) {
+        m_loader.ClearPatientHeader();
+        ShowWarning(QStringLiteral("此卡记录不存在,检查是否把卡插反或非本院卡！"));
+        return;
+    }
+    if (isInpatientRefused(patient)) {
+        m_loader.ClearPatientHeader();
+        ShowWarning(QStringLiteral("该病人为住院病人，不能在门诊就诊！"));
+        return;
+    }
+    m_loader.LoadPatientHeader(&patient);
+    showAddress(Path::ReadCard);
+
+    const t_Brxx& p = CurBrxx;
+    const QString addressRule = WsParams.YS_DKHSFPDJTDZWK;
+    auto refuse = [this](const QString& text) {
+        ShowWarning(text);
+        m_loader.ClearPatientHeader();
+    };
+    if (addressRule == QStringLiteral("Y")) {
+        if (p.BRJTDZ.isEmpty())
+            ShowWarning(QStringLiteral("该病人的家庭地址没有填写！"));
+    } else if (addressRule == QStringLiteral("M")) {
+        if (p.BRSZC0.isEmpty())
+            return refuse(QStringLiteral("病人所在的村为空，请到收费处填写后再来就诊！"));
+    } else if (addressRule == QStringLiteral("Z")) {
+        if (p.BRSZC0.isEmpty() && CurPatientOccupation.isEmpty())
+            return refuse(QStringLiteral("病人所在“村(居委会)”和“职业”为空，请到收费处填写后再来就诊！"));
+        if (p.BRSZC0.isEmpty())
+            return refuse(QStringLiteral("病人所在“村(居委会)”为空，请到收费处填写后再来就诊！"));
+        if (CurPatientOccupation.isEmpty())
+            return refuse(QStringLiteral("病人“职业”为空，请到收费处填写后再来就诊！"));
+    }
+
+    if (m_state.FHealthNetReachable == QStringLiteral("1"))
+        m_view.OpenResidentHealthRecord();
+    if ((chooserGetCS("SF_BRJKSFQYHMD", "N") == QStringLiteral("Y") && !ConfirmBlacklistPatient(m_db, p.BRID00.toString(), p.BRXM00)) ||
+        !m_checks.CheckPaediatricAge()) {
+        m_loader.ClearPatientHeader();
+        return;
+    }
+    if (!askPreRegistrations())
+        return;
+
+    // The patient's valid registrations of the day for this doctor.
+    QString sql = QStringLiteral("select * from VW_YS_YXGH00_YS a where (BRID00=?) and ghlb00<>-99999");
+    QVariantList values{p.BRID00.toDb()};
+    const QString leftOut = chooserGetCS("YS_DKGLTDGLBHH", "N");
+    if (leftOut != QStringLiteral("N")) {
+        sql += QStringLiteral(" and a.GHLB00 <> ALL(CAST(? AS numeric[]))");
+        values << QVariant(WholeNumberIds(leftOut));
+    }
+    const QString sharing = WsParams.YS_BRJZSYXSYGXGHDKS;
+    if (sharing != QStringLiteral("N")) {
+        // This doctor's, unassigned ones, and the login department's when it shares.
+        const bool deptShares = (u';' + sharing + u';').contains(u';' + QString::number(CurDeptNo) + u';');
+        sql += deptShares ? QStringLiteral(" and (a.JZYS00=? or a.JZYS00=0 or a.GHKS00=?)")
+                          : QStringLiteral(" and (a.JZYS00=? or a.JZYS00=0)");
+        values << NumberOrNull(m_state.FDoctorId);
+        if (deptShares)
+            values << CurDeptNo;
+    }
+    if (WsParams.YS_BRXXB0_QYJZHZ) {
+        sql += QStringLiteral(" and GHKS00=? and ((JZYS00=?) or (JZYS00=0))");
+        values << CurDeptNo << NumberOrNull(m_state.FDoctorId);
+    }
+    addHospitalFilter(sql, values);
+    sql += QStringLiteral(" order by ghh000 desc ");
+    DbResult rows = m_db.exec(sql, values);
+
+    if (rows.size() > 0) {
+        moveToLoginDepartment(rows);
+        const int current = rows.at();
+        // The day's valid registrations by date and department.
+        QMap<QPair<QString, QString>, int> groups;
+        for (int i = 0; i < rows.size(); ++i) {
+            rows.seek(i);
+            ++groups[{chooserCol(rows, "GHRQ00"), chooserCol(rows, "GHKSMC")}];
+        }
+        rows.seek(current);
+        QStringList byDate, byDepartment;
+        int total = 0;
+        for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
+            const QString dept = PadRightStr(it.key().second, QStringLiteral(" "), 20);
+            byDate << it.key().first + u' ' + dept + QStringLiteral(" ( ") + QString::number(it.value()) +
+                          QStringLiteral(" 次挂号)");
+            byDepartment << dept + QStringLiteral(" ( ") + QString::number(it.value()) + QStringLiteral(" 次)");
+            total += it.value();
+        }
+        m_loader.LoadRegistration(rows);
+
+        bool useIt = false;
+        const QString mode = WsParams.YS_GHSFTSYXGH;
+        if (mode == QStringLiteral("N")) {
+            useIt = true;
+        } else if (mode == QStringLiteral("M")) {
+            bool paid = false;
+            for (int i = 0; i < rows.size() && !paid; ++i) {
+                rows.seek(i);
+                paid = rows.value(QStringLiteral("GHJE00")).toDouble() > 0;
+            }
+            rows.seek(current);
+            useIt = paid || AskYesNo(QStringLiteral("该病人已在'") + chooserCol(rows, "GHKSMC") +
+                                         QStringLiteral("'挂过免费号，是否使用原挂号继续诊治?"),
+                                     chooserAsk);
+        } else if (mode == QStringLiteral("Y1")) {
+            useIt = ShowYesNo(QStringLiteral("病人当日已有 ") + QString::number(total) + QStringLiteral(" 次有效挂号:") +
+                                  chooserCrLf2 + byDepartment.join(QStringLiteral(", ")) + chooserCrLf2 +
+                                  QStringLiteral("是否使用原挂号继续诊治?"),
+                              chooserAsk);
+        } else if (mode == QStringLiteral("Y")) {
+            useIt = ShowYesNo(p.FBMC00 + QStringLiteral(" 病人: ") + p.BRXM00 + QStringLiteral(" 已存在 ") +
+                                  QString::number(total) + QStringLiteral(" 次有效挂号，具体挂号如下:") + chooserCrLf2 +
+                                  byDate.join(chooserCrLf2) + chooserCrLf2 + QStringLiteral("是否使用原挂号继续诊治?"),
+                              chooserAsk);
+        }
+
+        if (useIt) {
+            if (rows.size() > 1) {
+                if (!pickRegistration(sql, values))
+                    return;
+                m_view.SetRegistrationCheckLists(CurGhxx.ZDFF00, CurGhxx.ZLFA00);
+            }
+            showPreparations();
+        } else {
+            if (!checkDeposit())
+                return;
+            if (p.FBBH00 == QStringLiteral("3") && WsParams.MZYS_YBBRYXGH != 'Y')
+                return;
+            if (!AskYesNo(QStringLiteral("是否重新挂号?"), chooserAsk) || !m_checks.CheckScheduleForCardRead())
+                return;
+            if (registerAtDesk())
+                CopyLastOwnDiagnoses(true);
+        }
+        MarkQueueEntrySeen(CurGhxx.GHH000);
+    } else {
+        if (p.FBBH00 == QStringLiteral("3") && WsParams.MZYS_YBBRYXGH != 'Y') {
+            ShowMsgBox(QStringLiteral("医保病人不能在医生工作站挂号，请到收费处挂号后再来就诊！"), IMessageBoxes::Plain);
+            m_loader.ClearRegistrationHeader();
+            return;
+        }
+        if (!checkDeposit()) {
+            m_loader.ClearRegistrationHeader();
+            return;
+        }
+        bool registerIt = false;
+        if (WsParams.YS_SFTSGH == QStringLiteral("N"))
+            registerIt = true;
+        else if (WsParams.YS_SFTSGH == QStringLiteral("Y"))
+            registerIt = ShowYesNo(QStringLiteral("病人未挂号，是否要为病人挂号？"), chooserAsk);
+        if (!registerIt) {
+            m_loader.ClearRegistrationHeader();
+            return;
+        }
+        if (!m_checks.CheckScheduleForCardRead())
+            return;
+        if (registerAtDesk()) {
+            DeskChecks::PassSendPatientInfo();
+            CopyLastOwnDiagnoses(false);
+        }
+    }
+
+    CurGhxx.CardKind = '1';
+    showVisitPanels(Path::ReadCard);
+    m_view.SetFieldText(VisitField::EditGHH, CurGhxx.GHH000);
+    m_view.SetFieldText(VisitField::EditBLH, CurBrxx.BRBLH0);
+    if (ViewOnlyDoctor != QStringLiteral("N")) {
+        m_frame.ShowActivePage();
+    } else {
+        const char recordFirst = WsParams.YS_DWKSFJRBLYM;
+        m_view.ShowSheet(recordFirst == 'Y' || recordFirst == 'M' ? PageTag::Record : PageTag::Western);
+        m_frame.SetButtonState(OperMode::Browse);
+        m_frame.ShowActivePage();
+        m_view.ShowCardReadCaption();
+        if (recordFirst == 'Y' && m_state.FRegisteredAtCardRead)
+            m_view.ClickModify();
+        if (recordFirst == 'N') {
+            m_view.ShowSheet(PageTag::Record);
+            m_view.ShowSheet(PageTag::Western);
+        }
+    }
+    if (!WsParams.YS_GHHMRTAB.isEmpty()) {
+        bool ok = false;
+        const int index = WsParams.YS_GHHMRTAB.toInt(&ok);
+        if (ok)
+            m_view.ShowPageIndex(index);
+    }
+    m_view.RefillEarlierSpecialDiseases();
+}
+
+// ---- path D: the typed or swiped card number ---------------------------------------------------------
+
+void PatientChooser::openTypedCard()
+{
+    if (refuseWhileEditing(Path::TypedCard))
+        return;
+    clearVisit(Path::TypedCard);
+    CurBrxx.BRID00 = DbId::fromText(CardPatientID);
+    CurBrxx.KMH000 = CardFaceNo;
+
+    DbResult patient = patientRow(CardPatientID);
+    if (!patient.next()) {
+        m_loader.ClearPatientHeader();
+        ShowWarning(QStringLiteral("此卡记录不存在,检查是否把卡插反或非本院卡！"));
+        return;
+    }
+    if (isInpatientRefused(patient)) {
+        m_loader.ClearPatientHeader();
+        ShowWarning(QStringLiteral("该病人为住院病人，不能在门诊就诊！"));
+        return;
+    }
+    m_loader.LoadPatientHeader(&patient);
+    showAddress(Path::TypedCard);
+    if (!askPreRegistrations())
+        return;
+
+    const t_Brxx& p = CurBrxx;
+    QString sql = QStringLiteral("select * from VW_YS_YXGH00_YS a where (BRID00=?)");
+    QVariantList values{p.BRID00.toDb()};
+    if (WsParams.YS_BRXXB0_QYJZHZ) {
+        sql += QStringLiteral(" and GHKS00=? and ((JZYS00=?) or (JZYS00=0))");
+        values << CurDeptNo << NumberOrNull(m_state.FDoctorId);
+    }
+    if (!m_state.FTransferGhh.isEmpty()) {
+        sql += QStringLiteral(" and ghh000=?");
+        values << m_state.FTransferGhh;
+        m_state.FTransferGhh.clear();
+    }
+    addHospitalFilter(sql, values);
+    DbResult rows = m_db.exec(sql, values);
+
+    if (rows.size() > 0) {
+        moveToLoginDepartment(rows);
+        bool useIt = true;
+        if (m_state.FAskReuseRegistration)
+            useIt = ShowYesNo(QStringLiteral("该病人已在'") + chooserCol(rows, "GHKSMC") +
+                                  QStringLiteral("'挂过号，是否使用原挂号继续诊治?"),
+                              chooserAsk);
+        m_state.FAskReuseRegistration = true;
+        if (useIt) {
+            if (rows.size() == 1)
+                m_loader.LoadRegistration(rows);
+            else if (!pickRegistration(sql, values))
+                return;
+            MarkQueueEntrySeen(CurGhxx.GHH000);
+        } else {
+            if (!p.KYJE00)
+                return;
+            if (p.KYJE00->isZero() && !IsDepositExempt(p))
+                return;
+            if (p.FBBH00 == QStringLiteral("3") && WsParams.MZYS_YBBRYXGH != 'Y')
+                return;
+            if (!AskYesNo(QStringLiteral("是否重新挂号?"), chooserAsk) || !m_checks.CheckScheduleForCardRead())
+                return;
+            registerAtDesk();
+            MarkQueueEntrySeen(CurGhxx.GHH000);
+        }
+    } else {
+        if (p.FBBH00 == QStringLiteral("3") && WsParams.MZYS_YBBRYXGH != 'Y') {
+            ShowMsgBox(QStringLiteral("医保病人不能在医生工作站挂号，请到收费处挂号后再来就诊！"), IMessageBoxes::Plain);
+            m_loader.ClearRegistrationHeader();
+            return;
+        }
+        if (!p.KYJE00 || p.KYJE00->isZero()) {
+            ShowWarning(QStringLiteral("病人没有有效挂号，请到挂号处挂号后再就诊！"));
+            m_loader.ClearRegistrationHeader();
+            return;
+        }
+        if (!ShowYesNo(QStringLiteral("病人未挂号，是否要为病人挂号？"), chooserAsk)) {
+            m_loader.ClearRegistrationHeader();
+            return;
+        }
+        if (!m_checks.CheckScheduleForCardRead())
+            return;
+        registerAtDesk();
+    }
+
+    CurGhxx.CardKind = '2';
+    showVisitPanels(Path::TypedCard);
+    m_view.ShowSheet(PageTag::Record);
+    showInsuranceNotices();
+    if (ViewOnlyDoctor == QStringLiteral("N"))
+        m_frame.SetButtonState(OperMode::Browse);
+    m_frame.ShowActivePage();
+}

@@ -1,0 +1,109 @@
+#pragma once
+#include "core/StoredProc.h"
+
+#include <QChar>
+#include <QString>
+#include <QVariantList>
+
+class DbResult;
+class DbSession;
+class DeskChecks;
+class EncounterPages;
+class IEncounterFrame;
+class IVisitView;
+class QObject;
+class TEncounterState;
+class VisitLoader;
+enum class VisitField;
+struct t_Brxx;
+
+// How the doctor names the patient of the next visit in the encounter window: by the
+// registration number (EditGHH), the record number (EditBLH), a chip card read
+// (TBtnReadICK) or a card number typed or swiped into EdtKh. Each way refuses while a
+// page is being edited, drops the open visit, looks the patient and a valid
+// registration up, applies the admission checks of its way, loads the visit through
+// VisitLoader, marks the queue entry as being seen and shows the active page.
+//
+// Every refusal is a message box and a stop; a database error is shown (ShowDBError) and
+// leaves the state reached so far. Typed and read numbers are checked before they reach
+// SQL and are always bound.
+class PatientChooser {
+public:
+    PatientChooser(DbSession& db, DbSession* journal, TEncounterState& state, IVisitView& view,
+                   IEncounterFrame& frame, EncounterPages& pages, VisitLoader& loader, DeskChecks& checks);
+
+    // ---- the handlers -------------------------------------------------------------------
+    // Enter (Qt::Key_Return, Qt::Key_Enter) in EditGHH; other keys do nothing.
+    void EditGHHKeyDown(int key);
+    // Enter in EditBLH.
+    void EditBLHKeyDown(int key);
+    // The card button: reads the chip card, then opens its patient.
+    void TBtnReadICKClick();
+    // Every key typed into EdtKh goes to the magnetic-card routine; a complete card
+    // number opens its patient (CardPatientID, CardFaceNo).
+    void EdtKhKeyPress(QObject* edit, QChar& key);
+
+    // The card paths after the card routines have read the card: the patient BRID00 of
+    // the chip card with the number to show, and the patient of the card number typed or
+    // swiped (CardPatientID, CardFaceNo).
+    void OpenReadCardPatient(const QString& BRID00, const QString& shownCardNo);
+    void OpenTypedCardPatient();
+
+    // ---- shared steps ---------------------------------------------------------------------
+    // The queue entries of the registration still waiting, called or passed become "being
+    // seen" (HZZT00 "1" with the day and time), committed at once as a unit of its own.
+    // Work of the window that is open at that moment is neither committed nor undone with
+    // it: the mark then goes through the journal connection, leaving an entry that open
+    // work holds as it is.
+    void MarkQueueEntrySeen(const QString& GHH000);
+    // The diagnoses of LastOwnVisitGhid copied into the new visit of CurGhxx (with the
+    // position and body part when asked), in a unit of work of their own; false, with
+    // "载入上次诊断失败!", on any error. Nothing when the parameters or an existing
+    // diagnosis of the new visit say so (true).
+    bool CopyLastOwnDiagnoses(bool withBodyParts);
+    // The deposit exemption of YS_YJJYEW0SYXGHBRLB: the fee class alone, or fee class,
+    // insurance centre category and insurance patient category joined by ";".
+    static bool IsDepositExempt(const t_Brxx& patient);
+
+private:
+    enum class Path { RegistrationNo, RecordNo, ReadCard, TypedCard };
+
+    void chooseByRegistrationNo();
+    void chooseByRecordNo();
+    void openReadCard(const QString& BRID00, const QString& shownCardNo);
+    void openTypedCard();
+    template <class F> void guarded(F&& body);
+
+    // S1–S12 of the ways in.
+    bool refuseWhileEditing(Path path);
+    void clearVisit(Path path);
+    bool isInpatientRefused(const DbResult& patient);
+    void showAddress(Path path);
+    void addHospitalFilter(QString& sql, QVariantList& values) const;
+    bool askOtherDepartment(const QString& departmentName);
+    bool convertCashRegistration(DbResult& row, Path path);
+    void showInsuranceNotices();
+    void showVisitPanels(Path path);
+    bool checkDeposit();
+    bool askPreRegistrations();
+
+    // The patient of the view, the valid registrations of the choice.
+    DbResult patientRow(const QString& BRID00);
+    DbResult registrationByGhid(const QString& GHID00);
+    bool pickRegistration(const QString& sql, const QVariantList& values);
+    void showPreparations();
+    bool registerAtDesk();
+    void focusEmpty(VisitField field);
+    // Moves to the row of the login department (the first row when none is).
+    static void moveToLoginDepartment(DbResult& rows);
+
+    DbSession& m_db;
+    DbSession* m_journal;
+    TEncounterState& m_state;
+    IVisitView& m_view;
+    IEncounterFrame& m_frame;
+    EncounterPages& m_pages;
+    VisitLoader& m_loader;
+    DeskChecks& m_checks;
+    TStoredProc SP_YS_XJGHZZSGH;
+};

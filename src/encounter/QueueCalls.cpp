@@ -1,0 +1,99 @@
+#include "encounter/QueueCalls.h"
+
+#include "common/DbErrorText.h"
+#include "common/EncounterPage.h"
+#include "common/EncounterState.h"
+#include "common/VisitRecords.h"
+#include "core/DbSession.h"
+#include "core/MessageBoxes.h"
+#include "core/Session.h"
+#include "core/SqlRoutines.h"
+#include "core/UnitOfWork.h"
+#include "core_ui/ModalDialogs.h"
+#include "registration/QueueLists.h"
+#include "registration/TfrmYs_Brhzcl.h"
+
+#include <memory>
+
+QueueCalls::QueueCalls(DbSession& db, TEncounterState& state, IEncounterFrame& frame, QWidget* owner)
+    : m_db(db), m_state(state), m_frame(frame), m_owner(owner)
+{
+}
+
+bool QueueCalls::UsesDepartmentQueue(DbSession& db, int department)
+{
+    return CountDepartmentQueueRooms(db, department) >= 1;
+}
+
+QString QueueCalls::ChooseFromQueue(DbSession& db, int department, QWidget* owner, bool& departmentQueue)
+{
+    departmentQueue = UsesDepartmentQueue(db, department);
+    std::unique_ptr<TfrmYs_Brhzcl> queue(departmentQueue ? new TfrmYs_Brhzcl_NEW(owner) : new TfrmYs_Brhzcl(owner));
+    if (RunModal(queue.get()) != QDialog::Accepted)
+        return {};
+    return queue->ChosenGhh().trimmed();
+}
+
+void QueueCalls::TBtnHzClick()
+{
+    CardReadRegistration = QStringLiteral("N");
+    m_state.FPendingGhid.clear();
+    m_state.FPendingGhh.clear();
+    m_state.FCalledGhid.clear();
+    m_state.FCalledGhh.clear();
+
+    if (m_frame.IsAnyPageEditing()) {
+        if (ShowYesNo(QStringLiteral("上一个病人的诊疗结果没有保存，是否要保存？"), QStringLiteral("保存确认"))) {
+            if (!saveEdit || !saveEdit()) {
+                // Nothing of the doctor's work is dropped: the edit stays for him to finish.
+                m_frame.ActivateEditedPage();
+                return;
+            }
+        } else {
+            m_frame.CancelEdit();
+        }
+    }
+    m_state.FTakenFromQueue = false;
+    QueueRegistrationNo = QStringLiteral("0");
+
+    bool departmentQueue = false;
+    QString ghh;
+    try {
+        ghh = ChooseFromQueue(m_db, CurDeptNo, m_owner, departmentQueue);
+    } catch (const DbError& e) {
+        RollbackQuietly(m_db);
+        ShowDBError(QStringLiteral("候诊病人处理"), e);
+        return;
+    }
+    if (ghh.isEmpty())
+        return;
+
+    // The accept of the queue window is open work of this session: it is kept only
+    // together with the visit it opens.
+    UnitOfWork work(m_db);
+    if (showRegistrationNumber)
+        showRegistrationNumber(ghh);
+    if (!departmentQueue)
+        QueueRegistrationNo = ghh;
+    m_state.FTakenFromQueue = true;
+
+    if (ViewOnlyDoctor == QLatin1String("N") &&
+        (m_frame.IsAnyPageEditing() || m_frame.CommandEnabled(EncounterCommand::TBtnSave))) {
+        work.rollback();
+        if (showRegistrationNumber)
+            showRegistrationNumber(CurGhxx.GHH000.trimmed());
+        ShowWarning(QStringLiteral("上一个病人的诊疗没有结束，不能换病人！"));
+        return;
+    }
+    if (loadRegistration)
+        loadRegistration(ghh);
+    if (CurGhxx.GHH000.trimmed() != ghh) {
+        work.rollback();  // the refused patient waits in the queue again
+        return;
+    }
+    try {
+        work.commit();
+    } catch (const DbError& e) {
+        ShowDetailMessage(QStringLiteral("保存数据出错!"), QStringLiteral("处方保存出错!"), e.text(), false);
+    }
+}

@@ -1,0 +1,42 @@
+#pragma once
+#include <QString>
+#include <functional>
+
+class DbSession;
+class IEncounterFrame;
+class QWidget;
+class TEncounterState;
+
+// The encounter window's "候  诊(&G)" (TfrmYS_CFLR.TBtnHzClick): the waiting queue of the
+// doctor, or of the department when it works with consulting rooms, opens modally; the
+// patient the doctor accepts there is opened in the window the way a typed registration
+// number is, and the accept, which the queue window leaves uncommitted, is committed
+// with the visit. A refused patient goes back to the queue: the accept is rolled back.
+class QueueCalls {
+public:
+    QueueCalls(DbSession& db, TEncounterState& state, IEncounterFrame& frame, QWidget* owner);
+
+    // The registration-number path of the window: the number goes into EditGHH and is
+    // loaded as Enter there loads it (the visit is open when CurGhxx holds it afterwards).
+    std::function<void(const QString& ghh)> loadRegistration;
+    // EditGHH shows a number.
+    std::function<void(const QString& ghh)> showRegistrationNumber;
+    // The window's save of the page being edited; true when it saved. Without one the
+    // edit stays and the doctor saves it first.
+    std::function<bool()> saveEdit;
+
+    void TBtnHzClick();
+
+    // Whether the department works with a department queue (a consulting room with
+    // PBLX00 "1" and FLAG00 "4"). Database errors reach the caller.
+    static bool UsesDepartmentQueue(DbSession& db, int department);
+    // Opens the queue window of the department modally; the registration number of the
+    // patient accepted there, empty when none was.
+    static QString ChooseFromQueue(DbSession& db, int department, QWidget* owner, bool& departmentQueue);
+
+private:
+    DbSession& m_db;
+    TEncounterState& m_state;
+    IEncounterFrame& m_frame;
+    QWidget* m_owner;
+};

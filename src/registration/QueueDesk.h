@@ -1,0 +1,164 @@
+#pragma once
+#include "registration/QueueLists.h"
+
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <vector>
+
+class DbSession;
+class DbResult;
+
+// The rules of the waiting-queue windows "候诊病人处理" (TfrmYs_Brhzcl, the doctor's own
+// queue, and TfrmYs_Brhzcl_NEW, the queue of a department that works with consulting
+// rooms), without their widgets: the lists of the logged-in doctor and department, what
+// is selected, and every operation of the window's buttons, drops, card reads and the
+// walk-in registration. The window shows what the desk holds and calls it; the desk tells
+// it through changed() after every change of a list, a selection or the page.
+//
+// Queue steps that fail are rolled back and shown under the window's caption and leave
+// the lists as they were. The accept is left uncommitted: the encounter window commits it
+// with the visit it opens, or rolls it back when it refuses the patient.
+
+// How the windows read a patient's card: true with the card number, the patient and the
+// card's face number. The program reads it with ReadICCard("1", …); tests install their
+// own reader. Returns the reader installed before.
+using QueueCardReader = std::function<bool(QString& cardNo, QString& patientId, QString& faceNo)>;
+QueueCardReader SetQueueCardReader(QueueCardReader reader);
+
+class QueueDesk {
+public:
+    enum Page { WaitingPage = 0, SeenPage = 1 };
+    enum class Result { None, Accepted };
+
+    QueueDesk(DbSession& db, QueueWindowKind kind, QString caption);
+
+    QueueWindowKind Kind() const { return m_kind; }
+    bool IsPersonal() const { return m_kind == QueueWindowKind::Personal; }
+    // The personal window in appointment mode (WsParams.YS_HZJMTSCL "Y").
+    bool AppointmentMode() const;
+
+    // ---- what the window shows -------------------------------------------------------
+    Page page = WaitingPage;
+    QString seenState = QStringLiteral("3");  // the radio group: "3" 诊结, "6" 等待 (personal)
+    std::vector<QueueEntry> waiting;
+    int selected = -1;  // the selected waiting entry; -1 none
+    std::vector<QueueEntry> seen;
+    int seenRow = -1;  // the seen list's current row
+    bool seenOpen = false;
+    std::vector<SpecialCategory> categories;
+    int categoryRow = -1;
+    std::vector<QueueEntry> special;
+    int specialRow = -1;
+    std::vector<AppointmentLine> appointments;
+    int dueAppointments = 0;
+    // The registration number the window hands back after an accept.
+    QString chosenGhh;
+    // Counts the reloads of any list, so the window knows when to redraw them.
+    int version = 0;
+
+    // Called after every change the window must show.
+    std::function<void()> changed;
+    // Opens the walk-in registration window (TfrmYs_Hzbrgh) modally; true when it closed
+    // with OK (DeskGhxx prepared). Set by the window.
+    std::function<bool()> openRegistrationWindow;
+    // Opens the message window modally. Set by the window.
+    std::function<void()> openMessageWindow;
+
+    const QueueEntry* SelectedEntry() const;
+    const QueueEntry* SeenEntry() const;
+
+    // ---- lists (database errors reach the caller) -------------------------------------
+    void LoadWaitingList();
+    void LoadSeenList();
+    void LoadSpecialCategories();
+    void LoadSpecialList();
+    void LoadAppointments();
+    // "刷新(&R)": every list; the waiting, special and seen lists of the department window.
+    void Refresh();
+    // The 60-second timer: the personal window every list, the department window the
+    // waiting list; errors are ignored (the next tick tries again).
+    void RefreshByTimer();
+
+    // ---- selection ----------------------------------------------------------------------
+    void SetSelected(int row);
+    void SetSeenRow(int row);
+    void SetCategoryRow(int row);
+    // The page shown: the waiting page reloads the waiting list, the seen page the seen
+    // list. Errors are shown.
+    void ShowPage(Page p);
+    // The radio group of the seen page ("3" or "6"); reloads the seen list.
+    void SetSeenState(const QString& state);
+    // Select by lookup: picked is the registration number (personal) or the queue number
+    // (department) of the row picked in the lookup edit, empty when none was picked. The
+    // waiting page selects that entry, else the first one called, waiting or taken; the
+    // seen page moves to that row.
+    void SelectByLookup(const QString& picked);
+
+    // ---- the buttons -----------------------------------------------------------------------
+    void BtnJzClick();          // 叫诊: call, or recall an entry already called
+    Result BtnYzClick();        // 应诊: accept (left uncommitted)
+    void BtnCzClick();          // 过诊: pass
+    void BtnZJClick();          // 诊结: finish
+    Result BtnXzClick();        // 续诊: continue (or take back an entry put aside)
+    void BtnDDClick();          // 等待: put aside (personal)
+    void BtnYHClick();          // 延后: delay (personal)
+    // The personal window's automatic call: the first waiting entry from the top is called
+    // unless one is already called. Only when the user's automatic call is on.
+    void CallNextWaiting();
+    // At show, when the queue was opened by the end of an encounter: the automatic call
+    // (the department window presses its call button).
+    void AutoCallAtShow();
+
+    // ---- arranging ------------------------------------------------------------------------
+    // The waiting entry at from goes to the place of the entry at onto.
+    void MoveEntry(int from, int onto);
+    // The special entry at row is placed onto the waiting entry at onto, or into the queue
+    // (onto -1). Only the first special entry may be placed.
+    void PlaceSpecial(int row, int onto);
+
+    // ---- cards, walk-in registration, messages, reports --------------------------------
+    // "读卡(&R)" under the list: the patient of a card in either list. Accepted only in
+    // appointment mode, when the patient is found among the seen.
+    Result FindPatientByCard();
+    // "添加(&I)": registers the patient of a card into the doctor's queue. faceNo gets
+    // the card's face number for the card edit. True when the patient was registered.
+    bool BtnAddClick(QString& faceNo);
+    // The name the message window's ready-made text uses: the selected entry's (waiting
+    // page) or the seen row's.
+    QString MessagePatient() const;
+    // The patient whose reports or booking the popup opens: the seen row's (seen page) or
+    // the selected entry's; empty without one.
+    QString PopupPatientId() const;
+    QString PopupRegistration() const;
+    // "检验报告" (kind "1") and "检查报告" (kind "2") of the popup patient.
+    void OpenExamReport(const QString& kind);
+    // The patient of the registration for the booking window; empty (said so) when none.
+    QString AppointmentPatientId();
+
+private:
+    bool runStep(DbId entry, int step, bool commit, qint64 callRoom = 0);
+    void notify();
+    // Department window: an entry another doctor holds is refused and the list reloaded.
+    bool heldByOtherDoctor(bool seenPage);
+    // The call room of the department window; 0 (said so) when this login holds none.
+    qint64 callRoom(bool& ok) const;
+    void reloadWaitingKeeping(int row);
+    int indexOfGhh(const std::vector<QueueEntry>& list, const QString& ghh) const;
+    int indexOfNumber(const std::vector<QueueEntry>& list, const QString& number, bool prefix) const;
+    bool groupsDescending() const;
+    void accepted(const QueueEntry& e);
+    // Walk-in registration steps.
+    void ClearQueueBrxx();
+    void FillQueueBrxx(const DbResult& patient);
+    bool PrepareWalkInRegistration();
+
+    DbSession& m_db;
+    QueueWindowKind m_kind;
+    QString m_caption;
+};
+
+// The address of the lab report of a card: the configured address followed by the card
+// number in single quotes, percent-encoded, so that nothing in the number changes the
+// address or adds parameters to it.
+QUrl LabReportUrl(const QString& address, const QString& cardNo);

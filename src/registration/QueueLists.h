@@ -1,0 +1,79 @@
+#pragma once
+#include "core/DbId.h"
+#include "registration/RegistrationSave.h"
+
+#include <QString>
+#include <vector>
+
+class DbSession;
+
+// The lists of the waiting-queue windows, read from the queue views VW_YS_HZBR00 (still
+// waiting) and VW_YS_YZBR00 (seen) for one doctor and department, in the orders the
+// personal and the department queue keep; every value is bound.
+
+// One entry as the windows keep it: what every operation reads from the selected item.
+struct QueueEntry {
+    DbId ID0000;        // the entry (SF_HZBR00.ID0000)
+    QString GHH000;     // registration number, trimmed
+    QString BRID00;     // patient
+    QString HZXHMC;     // queue number as the patient knows it
+    QString XM0000, XB0000, NL0000;
+    QString JHJZSJ;     // "候诊时间" of the personal window
+    QString HZSJ00;     // "候诊时间" of the department window
+    QString GHSJ00;     // registration time
+    QString DJSJ00;     // registration time of the special list
+    QString SFCZ00;     // first visit
+    QString HZZT00;     // queue state
+    QString BJBZ00;     // recall pending "1"
+    QString YSPBID;     // schedule row
+    QString PBLX00;     // "0" personal, "1" department entry
+    QString PBFZMC;     // schedule group
+    int JZYS00 = 0;     // doctor holding it; 0 nobody
+};
+
+// A waiting category above 1 with the number of its entries.
+struct SpecialCategory {
+    int HZLB00 = 0;
+    QString HZLBMC;
+    int TOTAL = 0;
+};
+
+// One of today's appointments of the doctor (the appointment grid).
+struct AppointmentLine {
+    QString YYH000, YYJSSJ, YYZT00, BRXM00, BRXB00;
+};
+
+// The waiting list. Personal: the doctor's own entries placed in the main queue, called
+// ones first, then passed ones behind the others, then by place. Department: every entry
+// of the department the doctor may take, by schedule group (descending when descending),
+// doctor, schedule type and place.
+std::vector<QueueEntry> LoadWaitingEntries(DbSession& db, QueueWindowKind kind, int department, int doctor,
+                                           bool groupsDescending);
+// The seen list: personal of the state "3" (finished) or "6" (put aside); department all.
+std::vector<QueueEntry> LoadSeenEntries(DbSession& db, QueueWindowKind kind, int department, int doctor,
+                                        const QString& state, bool groupsDescending);
+std::vector<SpecialCategory> LoadSpecialCategoryRows(DbSession& db, QueueWindowKind kind, int department, int doctor);
+// The special entries of a category not yet placed in the main queue.
+std::vector<QueueEntry> LoadSpecialEntries(DbSession& db, QueueWindowKind kind, int department, int doctor,
+                                           int category, bool groupsDescending);
+
+// Today's appointments of the doctor that are not cancelled.
+std::vector<AppointmentLine> LoadAppointmentLines(DbSession& db, int department, int doctor);
+// Today's booked appointments not yet arrived whose time lies within an hour of now.
+int CountDueAppointments(DbSession& db, int department, int doctor);
+
+// The patient's entry in either list of the doctor (the waiting one first): its
+// registration number and queue number, both empty when the patient is in neither.
+struct QueueFind {
+    QString GHH000;
+    QString HZXHMC;
+};
+QueueFind FindQueueRegistration(DbSession& db, const QString& patientId, int department, int doctor);
+// Whether the doctor's schedule row of the present moment is full (a limit above 0
+// reached).
+bool IsSessionFull(DbSession& db, int department, int doctor);
+// The consulting rooms of the department that serve a department queue (PBLX00 "1",
+// FLAG00 "4"): with none the department works with personal queues.
+int CountDepartmentQueueRooms(DbSession& db, int department);
+// The card number of the patient's valid card; empty without one.
+QString ValidCardNumber(DbSession& db, const QString& patientId);

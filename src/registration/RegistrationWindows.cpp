@@ -1,0 +1,19 @@
+#include "registration/RegistrationWindows.h"
+
+#include "core_ui/WindowRegistry.h"
+#include "registration/TFrmCKSZ.h"
+#include "registration/TFrmCKZTSZ.h"
+#include "registration/TfrmYs_Brhzcl.h"
+#include "registration/TfrmYs_Xgdrxhs.h"
+#include "registration/TfrmYs_Xxclq.h"
+
+void RegisterRegistrationWindows()
+{
+    RegisterWindowClass(QStringLiteral("TFrmCKSZ"), [](QWidget* parent) { return new TFrmCKSZ(parent); });
+    RegisterWindowClass(QStringLiteral("TFrmCKZTSZ"), [](QWidget* parent) { return new TFrmCKZTSZ(parent); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_Xgdrxhs"), [](QWidget* parent) { return new TfrmYs_Xgdrxhs(parent); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_Brhzcl"), [](QWidget* parent) { return new TfrmYs_Brhzcl(parent); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_Brhzcl_NEW"),
+                        [](QWidget* parent) { return new TfrmYs_Brhzcl_NEW(parent); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_Xxclq"), [](QWidget* parent) { return new TfrmYs_Xxclq(parent); });
+}

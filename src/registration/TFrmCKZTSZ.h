@@ -1,0 +1,27 @@
+#pragma once
+#include <QDialog>
+
+class QButtonGroup;
+class QGroupBox;
+class QPushButton;
+
+// "窗口状态设置" (设置诊室状态): the state of the consulting room this login holds, working,
+// paused or stopped. "确定" sets it and closes; a failed update keeps the dialog open.
+class TFrmCKZTSZ : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFrmCKZTSZ(QWidget* parent = nullptr);
+
+    void FormShow();
+    void BtnOKClick();
+    // The chosen state's index, -1 when none is chosen.
+    int SelectedState() const;
+
+    QGroupBox* RadioGroup1 = nullptr;  // "状态"
+    QButtonGroup* States = nullptr;
+    QPushButton* BtnOK = nullptr;
+    QPushButton* BtnExit = nullptr;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+};

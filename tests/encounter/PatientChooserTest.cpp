@@ -1,0 +1,681 @@
+// Choosing the patient in the encounter window offscreen, as the doctor does it: a
+// registration number or record number typed with Enter, a chip card read, a card
+// number typed into EdtKh; the refusals with their texts, the reuse questions, the
+// registration windows through the modal seam, and the queue mark committed on its own.
+#include "VisitFixture.h"
+#include "support/BuildFolders.h"
+#include "common/SharedRoutines.h"
+#include "core/LoginIni.h"
+#include "outside/CardReading.h"
+#include "outside/MagneticCard.h"
+#include "outside/OutsideLibrary.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QFile>
+#include <QListWidget>
+
+namespace {
+
+using C = EncounterCommand;
+
+class PatientChooserTest : public VisitFixture {
+protected:
+    void TearDown() override
+    {
+        ResetCardGlobals();
+        SetCardClock({});
+        qunsetenv("MZYS_FAKE_ICK");
+        VisitFixture::TearDown();
+    }
+    // A system parameter of program "8", committed, and the cache read again.
+    void parameter(const char* name, const QString& value)
+    {
+        commit(QStringLiteral("delete from XT_XTCS00 where NAME00=?"), {QString::fromLatin1(name)});
+        commit(QStringLiteral("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00) values (?, ?, '8')"),
+               {QString::fromLatin1(name), value});
+        loadParameters();
+    }
+    QString panel(int i) { return window->Panel(i)->text(); }
+    QString text(QLineEdit* e) { return e->text(); }
+    static QString today() { return QDate::currentDate().toString(QStringLiteral("yyyyMMdd")); }
+};
+
+// ---- the registration number ------------------------------------------------------------------
+
+TEST_F(PatientChooserTest, RegistrationNumberLoadsTheVisitAndMarksTheQueueCommitted)
+{
+    registerToday(1, 7100001);
+    TfrmYS_CFLR& w = openWindow({0, 1});
+    log.clear();
+    typeAndEnter(w.EditGHH, QStringLiteral("81001"));
+
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(s(CurGhxx.GHID00.toString()), "8100001");
+    EXPECT_EQ(s(CurGhxx.GHH000.trimmed()), "81001");
+    EXPECT_EQ(CurGhxx.CardKind, '0') << "a registration made without a card";
+    EXPECT_TRUE(CurGhxx.FeeCollected);
+    EXPECT_EQ(s(CurBrxx.BRID00.toString()), "7100001");
+    EXPECT_EQ(CurBrxx.KYJE00, Money::parse(QStringLiteral("100")));
+    EXPECT_EQ(CurBrxx.ZYE000, Money::parse(QStringLiteral("120.5")));
+    EXPECT_EQ(s(text(w.EditGHH)), "81001");
+    EXPECT_EQ(s(text(w.EditBLH)), "R7100001");
+    EXPECT_EQ(s(text(w.EditBRFB)), "自费");
+    const QString age = journal.scalar(QStringLiteral("select BRNL00 from VW_YS_BRXXB0 where BRID00=7100001")).toString();
+    // The caption carries the patient's money: the balance differs from what may be spent.
+    EXPECT_EQ(s(text(w.EditBRXX)), s(QStringLiteral("张三 男 ") + age + QStringLiteral(" 余额:120.5 可用金额:100 费别:自费")));
+    EXPECT_EQ(s(text(w.EdtBRDZ0)), "鼓楼区一号");
+    EXPECT_EQ(s(text(w.edBRDZC0)), "东村");
+    EXPECT_EQ(w.RadioGQYGroup->checkedId(), 1) << "BRSZQY 1: 区域外";
+    EXPECT_EQ(s(panel(9)), "初诊");
+    EXPECT_EQ(s(panel(10)), "普通门诊");
+    EXPECT_EQ(s(panel(12)), "5");
+    EXPECT_EQ(s(panel(14)), "挂号员甲");
+    EXPECT_EQ(w.ChLBZDFF->item(1)->checkState(), Qt::Checked);
+    EXPECT_EQ(w.ChLBZLFA->item(0)->checkState(), Qt::Checked);
+    EXPECT_EQ(w.ChLBZLFA->item(2)->checkState(), Qt::Checked);
+    EXPECT_EQ(w.ChLBZLFA->item(1)->checkState(), Qt::Unchecked);
+
+    // Committed: another workstation sees the patient being seen; nothing stays open.
+    EXPECT_EQ(s(queueState(1)), "1");
+    EXPECT_EQ(s(journal.scalar(QStringLiteral("select YZRQ00 from SF_HZBR00 where GHID00=8100001")).toString()),
+              s(today()));
+    EXPECT_FALSE(db.inTransaction());
+    // The pages were emptied for the new patient, then the record page shows the visit.
+    EXPECT_TRUE(log.contains(QStringLiteral("0.ResetPage")));
+    EXPECT_EQ(s(log.last()), "0.ShowPage");
+    EXPECT_EQ(w.State().FOperMode, OperMode::Browse);
+    EXPECT_TRUE(w.CommandEnabled(C::TBtnAdd));
+    EXPECT_TRUE(w.CommandEnabled(C::TBtnZJ));
+}
+
+TEST_F(PatientChooserTest, WithoutARecordSheetTheActiveSheetShowsTheNewVisit)
+{
+    registerToday(1, 7100001);
+    TfrmYS_CFLR& w = openWindow({1, 2, 3});
+    log.clear();
+    typeAndEnter(w.EditGHH, QStringLiteral("81001"));
+    ASSERT_EQ(s(CurGhxx.GHH000.trimmed()), "81001");
+    EXPECT_TRUE(log.contains(QStringLiteral("1.ResetPage")));
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_EQ(s(log.last()), "1.ShowPage") << s(log.join(u' '));
+}
+
+TEST_F(PatientChooserTest, RegistrationNumberRefusalsSayWhy)
+{
+    struct Case {
+        const char* name;
+        std::function<void(PatientChooserTest&)> arrange;
+        const char* typed;
+        const char* warning;
+    };
+    const std::vector<Case> cases = {
+        {"unknown number", [](PatientChooserTest&) {}, "9999999", "该挂号号无效！"},
+        {"not a number", [](PatientChooserTest&) {}, "81'01", "该挂号号无效！"},
+        {"longer than a number", [](PatientChooserTest&) {}, "8100100000000", "该挂号号无效！"},
+        {"inpatient", [](PatientChooserTest& t) { t.registerToday(2, 7100002); }, "81002",
+         "该病人为住院病人，不能在门诊就诊！"},
+        {"no patient row", [](PatientChooserTest& t) { t.registerToday(3, 7199999); }, "81003",
+         "找不到该挂号号对应的病人！"},
+        {"made with a card", [](PatientChooserTest& t) { t.registerToday(4, 7100003, 101, 1001, 1, "1"); }, "81004",
+         "持卡病人的挂号，请选择读卡操作！"},
+        {"another department's, switch on",
+         [](PatientChooserTest& t) {
+             t.registerToday(5, 7100001, 102, 0);
+             WsParams.YS_BRXXB0_QYJZHZ = true;
+         },
+         "81005", "该挂号号无效！"},
+        {"another hospital's",
+         [](PatientChooserTest& t) {
+             t.registerToday(6, 7100001, 201, 1001);
+             WsParams.YS_BRXXB0_QYJZHZ = false;
+             WsParams.YS_SFYXSYKYGHH = QStringLiteral("N");
+         },
+         "81006", "该挂号号无效！"},
+        {"cancelled",
+         [](PatientChooserTest& t) {
+             t.registerToday(7, 7100001);
+             t.commit(QStringLiteral("update SF_BRXXB0 set THBZ00='0' where GHID00=8100007"));
+         },
+         "81007", "该挂号号无效！"},
+        {"yesterday's", [](PatientChooserTest& t) {
+             t.registerToday(8, 7100001, 101, 1001, 1, QStringLiteral("0"), 5,
+                             QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyyMMdd")));
+         },
+         "81008", "该挂号号无效！"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetWsParams();
+        c.arrange(*this);
+        TfrmYS_CFLR& w = openWindow({0});
+        typeAndEnter(w.EditGHH, QString::fromUtf8(c.typed));
+        boxes.expectOne(IMessageBoxes::Warning, QString::fromUtf8(c.warning));
+        EXPECT_EQ(s(CurGhxx.GHID00.toString()), "-1") << "no visit stays open after a refusal";
+        EXPECT_EQ(s(CurBrxx.BRID00.toString()), "-1");
+        EXPECT_FALSE(db.inTransaction());
+        closeWindow();
+        cleanRows();
+        seed();
+    }
+}
+
+TEST_F(PatientChooserTest, AnotherDepartmentOrDoctorIsAskedAbout)
+{
+    WsParams.YS_BRXXB0_QYJZHZ = false;
+    registerToday(1, 7100001, 102, 0);
+    registerToday(2, 7100001, 101, 1002);
+    TfrmYS_CFLR& w = openWindow({0});
+
+    boxes.answer(IMessageBoxes::No);
+    typeAndEnter(w.EditGHH, QStringLiteral("81001"));
+    auto q = boxes.expectOne(IMessageBoxes::Question, QStringLiteral("该挂号为:'外科科室的挂号号'!,是否继续诊治?"));
+    EXPECT_EQ(s(q.caption), "询问");
+    EXPECT_EQ(s(CurGhxx.GHID00.toString()), "-1");
+    EXPECT_EQ(s(text(w.EditGHH)), "");
+    EXPECT_EQ(s(queueState(1)), "0") << "a No leaves the queue as it was";
+
+    boxes.answer(IMessageBoxes::Yes);
+    typeAndEnter(w.EditGHH, QStringLiteral("81002"));
+    boxes.expectOne(IMessageBoxes::Question, QStringLiteral("该挂号为:'内科科室、李芳医师的挂号号'!,是否继续诊治?"));
+    EXPECT_EQ(s(CurGhxx.GHID00.toString()), "8100002");
+    EXPECT_EQ(s(queueState(2)), "1");
+}
+
+TEST_F(PatientChooserTest, NoPatientChangeWhileAPageIsEdited)
+{
+    registerToday(1, 7100001);
+    registerToday(2, 7100004);
+    TfrmYS_CFLR& w = openWindow({0});
+    typeAndEnter(w.EditGHH, QStringLiteral("81001"));
+    ASSERT_EQ(s(CurGhxx.GHID00.toString()), "8100001");
+    EditFlagRecord = 1;
+
+    typeAndEnter(w.EditGHH, QStringLiteral("81002"));
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("上一个病人的诊疗没有结束，不能换病人！"));
+    EXPECT_EQ(s(text(w.EditGHH).trimmed()), "81001") << "the edit shows the visit that stays open";
+    EXPECT_EQ(s(CurGhxx.GHID00.toString()), "8100001");
+    EXPECT_EQ(s(CurBrxx.BRID00.toString()), "7100001");
+    EXPECT_EQ(s(queueState(2)), "0");
+
+    typeAndEnter(w.EditBLH, QStringLiteral("R7100004"));
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("上一个病人的诊疗没有结束，不能换病人！"));
+    EXPECT_EQ(s(text(w.EditBLH)), "R7100001");
+    EditFlagRecord = 0;
+}
+
+TEST_F(PatientChooserTest, EmptyNumberDropsTheVisitWithoutAMessage)
+{
+    registerToday(1, 7100001);
+    TfrmYS_CFLR& w = openWindow({0});
+    typeAndEnter(w.EditGHH, QStringLiteral("81001"));
+    ASSERT_EQ(s(CurGhxx.GHID00.toString()), "8100001");
+    typeAndEnter(w.EditGHH, QString());
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(s(CurGhxx.GHID00.toString()), "-1");
+    EXPECT_EQ(s(CurBrxx.BRID00.toString()), "-1");
+    EXPECT_EQ(s(text(w.EditBLH)), "");
+    EXPECT_EQ(w.focusWidget(), w.EditGHH);
+}
+
+TEST_F(PatientChooserTest, TheQueueMarkNeverCommitsOtherOpenWork)
+{
+    registerToday(1, 7100001);
+    TfrmYS_CFLR& w = openWindow({0});
+    // Work of the window that nobody has saved yet.
+    db.exec(QStringLiteral("insert into BM_ZDMS00 (ZDMSH0, ZDMSMC) values ('V1', '未保存的工作')"));
+    ASSERT_TRUE(db.inTransaction());
+
+    typeAndEnter(w.EditGHH, QStringLiteral("81001"));
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(s(queueState(1)), "1") << "the mark is committed on its own";
+    EXPECT_TRUE(db.inTransaction()) << "the open work stays open";
+    EXPECT_FALSE(journal.scalar(QStringLiteral("select 1 from BM_ZDMS00 where ZDMSH0='V1'")).isValid())
+        << "and is not committed with the mark";
+    db.exec(QStringLiteral("rollback"));
+    EXPECT_FALSE(db.scalar(QStringLiteral("select 1 from BM_ZDMS00 where ZDMSH0='V1'")).isValid());
+    EXPECT_EQ(s(queueState(1)), "1");
+}
+
+TEST_F(PatientChooserTest, CashRegistrationIsConvertedInItsOwnUnitBeforeTheVisitOpens)
+{
+    WsParams.SF_GHLBBH = QStringLiteral("-5");
+    WsParams.YS_BRXXB0_QYJZHZ = true;
+    registerToday(1, 7100001, 102, 0, -5);
+    registerFakes();
+    TfrmYS_CFLR& w = openWindow({0});
+    QString label1, label2;
+    SetModalHandler([&](QWidget* d) {
+        auto* reg = qobject_cast<FakeRegistrationWindow*>(d);
+        if (!reg)
+            return int(QDialog::Rejected);
+        label1 = reg->label("Label1");
+        label2 = reg->label("Label2");
+        EXPECT_EQ(s(CurBrxx.BRID00.toString()), "7100001") << "the window registers the registration's patient";
+        CurGhxx.GHLB00 = QStringLiteral("1");
+        CurGhxx.GHLBMC = QStringLiteral("普通门诊");
+        CurGhxx.FeeTotal = Money::fromYuan(5);
+        return int(QDialog::Accepted);
+    });
+    typeAndEnter(w.EditGHH, QStringLiteral("81001"));
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(s(label1), "挂号病人信息：");
+    auto row = journal.exec(QStringLiteral("select GHLB00, GHLBMC, GHKS00, JZYS00, GHJE00 from SF_BRXXB0 where GHID00=8100001"));
+    ASSERT_TRUE(row.next());
+    EXPECT_EQ(row.value(0).toInt(), 1) << "committed as a formal registration";
+    EXPECT_EQ(s(row.value(1).toString()), "普通门诊");
+    EXPECT_EQ(row.value(2).toInt(), 101);
+    EXPECT_EQ(row.value(3).toInt(), 1001);
+    EXPECT_EQ(row.value(4).toDouble(), 5.0);
+    EXPECT_EQ(s(CurGhxx.GHLB00), "1") << "the visit loads the converted row";
+    EXPECT_EQ(s(CurGhxx.GHKSMC), "内科");
+    EXPECT_EQ(s(queueState(1)), "1");
+    EXPECT_FALSE(db.inTransaction());
+}
+
+TEST_F(PatientChooserTest, RefusedCashConversionIsUndoneAndShown)
+{
+    WsParams.SF_GHLBBH = QStringLiteral("-5");
+    registerToday(1, 7100001, 101, 1001, -5);
+    registerFakes();
+    TfrmYS_CFLR& w = openWindow({0});
+    SetModalHandler([](QWidget*) {
+        CurGhxx.GHLB00 = QStringLiteral("99");  // a category that is not in use
+        return int(QDialog::Accepted);
+    });
+    typeAndEnter(w.EditGHH, QStringLiteral("81001"));
+    auto d = boxes.expectDetail(QStringLiteral("挂号类别不存在或已停用！"));
+    EXPECT_EQ(s(d.caption), "现金挂号转正式挂号失败!");
+    EXPECT_EQ(journal.scalar(QStringLiteral("select GHLB00 from SF_BRXXB0 where GHID00=8100001")).toInt(), -5);
+    EXPECT_EQ(s(queueState(1)), "0");
+    EXPECT_FALSE(db.inTransaction());
+}
+
+TEST_F(PatientChooserTest, CashConversionWithoutTheRegistrationWindowSaysSoAndChangesNothing)
+{
+    WsParams.SF_GHLBBH = QStringLiteral("-5");
+    registerToday(1, 7100001, 101, 1001, -5);
+    TfrmYS_CFLR& w = openWindow({0});
+    typeAndEnter(w.EditGHH, QStringLiteral("81001"));
+    auto d = boxes.expectDetail(QStringLiteral("挂号出现异常,请重新挂号!"));
+    EXPECT_TRUE(d.details.contains(QStringLiteral("没有注册"))) << s(d.details);
+    EXPECT_EQ(s(queueState(1)), "0");
+    EXPECT_EQ(journal.scalar(QStringLiteral("select GHLB00 from SF_BRXXB0 where GHID00=8100001")).toInt(), -5);
+}
+
+// ---- the record number ----------------------------------------------------------------------------
+
+TEST_F(PatientChooserTest, RecordNumberOpensTheOneValidRegistration)
+{
+    registerToday(1, 7100001);
+    TfrmYS_CFLR& w = openWindow({0});
+    typeAndEnter(w.EditBLH, QStringLiteral("R7100001"));
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(s(CurGhxx.GHID00.toString()), "8100001");
+    EXPECT_EQ(s(text(w.EditGHH).trimmed()), "81001");
+    EXPECT_EQ(s(text(w.EditBLH)), "R7100001");
+    EXPECT_EQ(s(panel(9)), "初诊");
+    EXPECT_EQ(s(panel(12)), "5");
+    EXPECT_EQ(s(CurGhxx.HZLBMC), "") << "copied as the picker copies";
+    EXPECT_EQ(s(queueState(1)), "1");
+    EXPECT_FALSE(db.inTransaction());
+}
+
+TEST_F(PatientChooserTest, RecordNumberRefusalsSayWhy)
+{
+    registerToday(3, 7100003, 101, 1001, 1, QStringLiteral("1"));
+    struct Case {
+        const char* typed;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"R0000", "该病历号病人不存在！"},
+        {"0", "该病历号病人不存在！"},
+        {"R7100002", "该病人为住院病人，不能在门诊就诊！"},
+        {"R7100004", "没有有效挂号，请挂号！"},
+        {"R7100003", "持卡病人，请选择读卡操作！"},
+    };
+    TfrmYS_CFLR& w = openWindow({0});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        typeAndEnter(w.EditBLH, QString::fromUtf8(c.typed));
+        boxes.expectOne(IMessageBoxes::Warning, QString::fromUtf8(c.warning));
+        EXPECT_EQ(s(CurGhxx.GHID00.toString()), "-1");
+    }
+    EXPECT_EQ(s(queueState(3)), "0");
+}
+
+TEST_F(PatientChooserTest, SeveralValidRegistrationsGoThroughThePicker)
+{
+    WsParams.YS_BRXXB0_QYJZHZ = false;
+    registerToday(1, 7100001);
+    registerToday(2, 7100001, 102, 0);
+    registerFakes();
+    TfrmYS_CFLR& w = openWindow({0});
+    SetModalHandler([&](QWidget* d) {
+        auto* picker = qobject_cast<FakeRegistrationPicker*>(d);
+        return picker && picker->choose(QStringLiteral("81002")) ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    });
+    typeAndEnter(w.EditBLH, QStringLiteral("R7100001"));
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(s(CurGhxx.GHID00.toString()), "8100002");
+    EXPECT_EQ(s(CurGhxx.GHKSMC), "外科");
+    EXPECT_EQ(s(queueState(2)), "1");
+    EXPECT_EQ(s(queueState(1)), "0");
+
+    // Cancelled in the picker: nothing is opened.
+    SetModalHandler([](QWidget*) { return int(QDialog::Rejected); });
+    typeAndEnter(w.EditBLH, QStringLiteral("R7100001"));
+    EXPECT_EQ(s(CurGhxx.GHID00.toString()), "-1");
+    EXPECT_EQ(s(queueState(1)), "0");
+
+    // Without the picker window the path says it is missing.
+    ClearWindowRegistry();
+    typeAndEnter(w.EditBLH, QStringLiteral("R7100001"));
+    auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].kind, int(IMessageBoxes::Error));
+    EXPECT_TRUE(shown[0].text.startsWith(QStringLiteral("frmYS_YXGH没有注册"))) << s(shown[0].text);
+}
+
+// ---- the chip card ---------------------------------------------------------------------------------
+
+TEST_F(PatientChooserTest, ReadingTheCardOpensItsPatientsRegistration)
+{
+    // The reader library answers with the card of 王五.
+    const QString script = folder.filePath(QStringLiteral("ick.txt"));
+    QFile f(script);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("ICK_DKH|0|1100001710003|9100001710003\n");
+    f.close();
+    qputenv("MZYS_FAKE_ICK", QFile::encodeName(script));
+    ASSERT_TRUE(QFile::copy(FakesFolder() + QStringLiteral("/fake_ICK_DLL.so"), OutsideLibraryPath(QStringLiteral("ICK_DLL.dll"))));
+    HospitalID = QStringLiteral("100001");
+    IckSettings = {};
+    IckSettings.COM = QStringLiteral("1;");
+    IckSettings.ICKJ = QStringLiteral("MW-RD-QV;");
+    IckSettings.BRKL = QStringLiteral("SLE4442;");
+    IckSettings.COMIN = IckSettings.AUTOC = IckSettings.AUTOO = IckSettings.CWXSFS = QStringLiteral("0");
+    BuildCardSettings();
+    WsParams.YS_GHSFTSYXGH = QStringLiteral("N");
+    registerToday(3, 7100003, 101, 1001, 1, QStringLiteral("1"));
+
+    TfrmYS_CFLR& w = openWindow({0, 1});
+    QTest::mouseClick(w.Button(C::TBtnReadICK), Qt::LeftButton);
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(s(CurBrxx.BRID00.toString()), "7100003");
+    EXPECT_EQ(s(CurGhxx.GHID00.toString()), "8100003");
+    EXPECT_EQ(CurGhxx.CardKind, '1');
+    EXPECT_EQ(s(text(w.EdtKh)), "710003") << "the number shown is the card's face";
+    EXPECT_EQ(s(text(w.EditGHH).trimmed()), "81003");
+    EXPECT_EQ(s(text(w.EditBLH)), "R7100003");
+    EXPECT_EQ(s(CurBrxx.ICKH00), "1100001710003");
+    EXPECT_EQ(s(queueState(3)), "1");
+    EXPECT_FALSE(db.inTransaction());
+}
+
+TEST_F(PatientChooserTest, CardReadWithoutRegistrationAsksToRegister)
+{
+    TfrmYS_CFLR& w = openWindow({0, 1});
+    // No: the registration part is cleared, the patient stays.
+    boxes.answer(IMessageBoxes::No);
+    w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+    auto q = boxes.expectOne(IMessageBoxes::Question, QStringLiteral("病人未挂号，是否要为病人挂号？"));
+    EXPECT_EQ(s(q.caption), "询问");
+    EXPECT_EQ(s(CurBrxx.BRID00.toString()), "7100001");
+    EXPECT_EQ(s(CurGhxx.GHID00.toString()), "-1");
+
+    // Yes goes to the desk registration (whose window is the registration work's).
+    boxes.answer(IMessageBoxes::Yes);
+    w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+    auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(s(shown[0].text), "病人未挂号，是否要为病人挂号？");
+    EXPECT_EQ(shown[1].kind, -1);
+    EXPECT_EQ(s(shown[1].text), "挂号出现异常,请重新挂号!");
+    EXPECT_EQ(s(CurGhxx.GHID00.toString()), "-1");
+    EXPECT_EQ(CurGhxx.CardKind, '1');
+    EXPECT_FALSE(db.inTransaction());
+}
+
+TEST_F(PatientChooserTest, CardReadRefusalsSayWhy)
+{
+    struct Case {
+        const char* name;
+        std::function<void(PatientChooserTest&)> arrange;
+        const char* patient;
+        int kind;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {"no patient", [](PatientChooserTest&) {}, "7199999", IMessageBoxes::Warning,
+         "此卡记录不存在,检查是否把卡插反或非本院卡！"},
+        {"inpatient", [](PatientChooserTest&) {}, "7100002", IMessageBoxes::Warning,
+         "该病人为住院病人，不能在门诊就诊！"},
+        {"village required", [](PatientChooserTest&) { WsParams.YS_DKHSFPDJTDZWK = QStringLiteral("M"); }, "7100003",
+         IMessageBoxes::Warning, "病人所在的村为空，请到收费处填写后再来就诊！"},
+        {"village and occupation required",
+         [](PatientChooserTest&) { WsParams.YS_DKHSFPDJTDZWK = QStringLiteral("Z"); }, "7100003",
+         IMessageBoxes::Warning, "病人所在“村(居委会)”和“职业”为空，请到收费处填写后再来就诊！"},
+        {"insured patients register at the desk", [](PatientChooserTest&) { WsParams.MZYS_YBBRYXGH = 'N'; }, "7100004",
+         IMessageBoxes::Plain, "医保病人不能在医生工作站挂号，请到收费处挂号后再来就诊！"},
+        {"no deposit",
+         [](PatientChooserTest&) {
+             WsParams.YS_YXGMFH = 'N';
+             WsParams.YS_SFQYDZQB = QStringLiteral("0");
+         },
+         "7100003", IMessageBoxes::Warning, "病人没有预交金，请到挂号处挂号后再就诊！"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetWsParams();
+        c.arrange(*this);
+        TfrmYS_CFLR& w = openWindow({0});
+        w.Chooser().OpenReadCardPatient(QString::fromLatin1(c.patient), QStringLiteral("000001"));
+        boxes.expectOne(c.kind, QString::fromUtf8(c.text));
+        EXPECT_EQ(s(CurGhxx.GHID00.toString()), "-1");
+        closeWindow();
+    }
+}
+
+TEST_F(PatientChooserTest, DepositExemptionMatchesTheWholeClassOrTheFeeClass)
+{
+    t_Brxx p;
+    p.FBBH00 = QStringLiteral("3");
+    p.ybzxlb = QStringLiteral("A1");
+    p.YBBRLB = QStringLiteral("01");
+    struct Case {
+        const char* list;
+        bool exempt;
+    };
+    const Case cases[] = {
+        {"3;A1;01", true}, {"1#3;A1;01#5", true}, {"3;A1;02", false}, {"3;A2;01", false},
+        {"3", true},       {"1#3", true},         {"33", false},      {"N", false},
+    };
+    for (const Case& c : cases) {
+        WsParams.YS_YJJYEW0SYXGHBRLB = QString::fromLatin1(c.list);
+        EXPECT_EQ(PatientChooser::IsDepositExempt(p), c.exempt) << c.list;
+    }
+}
+
+// The reuse of a valid registration at a card read follows YS_GHSFTSYXGH.
+TEST_F(PatientChooserTest, ReuseQuestionsFollowTheParameter)
+{
+    struct Case {
+        const char* mode;
+        double secondFee;           // the fee of the second registration
+        int kind;                   // the question's kind, -1 none
+        std::function<QString()> text;
+        IMessageBoxes::Answer answer;
+        bool picker;                // the picker runs (Yes with two rows)
+    };
+    const QString d = today();
+    auto pad = [](const char* n) { return PadRightStr(QString::fromUtf8(n), QStringLiteral(" "), 20); };
+    const std::vector<Case> cases = {
+        {"N", 0, -1, nullptr, IMessageBoxes::Yes, true},
+        {"Y", 0, IMessageBoxes::Question,
+         [&] {
+             return QStringLiteral("自费 病人: 张三 已存在 2 次有效挂号，具体挂号如下:\r\n\r\n") + d + u' ' + pad("内科") +
+                    QStringLiteral(" ( 1 次挂号)\r\n\r\n") + d + u' ' + pad("外科") +
+                    QStringLiteral(" ( 1 次挂号)\r\n\r\n是否使用原挂号继续诊治?");
+         },
+         IMessageBoxes::Yes, true},
+        {"Y1", 0, IMessageBoxes::Question,
+         [&] {
+             return QStringLiteral("病人当日已有 2 次有效挂号:\r\n\r\n") + pad("内科") + QStringLiteral(" ( 1 次), ") +
+                    pad("外科") + QStringLiteral(" ( 1 次)\r\n\r\n是否使用原挂号继续诊治?");
+         },
+         IMessageBoxes::Yes, true},
+        {"M", 15, -1, nullptr, IMessageBoxes::Yes, true},
+        {"M", 0, IMessageBoxes::Question,
+         [] { return QStringLiteral("该病人已在'内科'挂过免费号，是否使用原挂号继续诊治?"); }, IMessageBoxes::Yes,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " fee " + std::to_string(c.secondFee));
+        ResetWsParams();
+        WsParams.YS_GHSFTSYXGH = QString::fromLatin1(c.mode);
+        WsParams.YS_BRXXB0_QYJZHZ = false;
+        registerToday(1, 7100001, 101, 1001, 1, QStringLiteral("0"), c.secondFee > 0 ? 5 : 0);
+        registerToday(2, 7100001, 102, 0, 1, QStringLiteral("0"), c.secondFee);
+        registerFakes();
+        FakePreparationsWindow::rows = 1;
+        TfrmYS_CFLR& w = openWindow({0, 1});
+        QStringList opened;
+        SetModalHandler([&](QWidget* dlg) {
+            opened << QString::fromLatin1(dlg->metaObject()->className());
+            if (auto* picker = qobject_cast<FakeRegistrationPicker*>(dlg))
+                return picker->choose(QStringLiteral("81002")) ? int(QDialog::Accepted) : int(QDialog::Rejected);
+            return int(QDialog::Accepted);
+        });
+        if (c.kind >= 0)
+            boxes.answer(c.answer);
+        w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+        if (c.kind >= 0)
+            boxes.expectOne(c.kind, c.text());
+        EXPECT_EQ(boxes.pending(), 0u);
+        EXPECT_EQ(opened, (QStringList{QStringLiteral("FakeRegistrationPicker"), QStringLiteral("FakePreparationsWindow")}));
+        EXPECT_EQ(s(FakePreparationsWindow::queriedFor), "8100002");
+        EXPECT_EQ(s(CurGhxx.GHID00.toString()), "8100002");
+        EXPECT_EQ(s(queueState(2)), "1");
+        SetModalHandler({});
+        closeWindow();
+        cleanRows();
+        seed();
+    }
+}
+
+TEST_F(PatientChooserTest, DecliningTheReuseAsksForANewRegistration)
+{
+    WsParams.YS_GHSFTSYXGH = QStringLiteral("Y");
+    WsParams.YS_BRXXB0_QYJZHZ = false;
+    registerToday(1, 7100001);
+    TfrmYS_CFLR& w = openWindow({0});
+    boxes.answer(IMessageBoxes::No);
+    boxes.answer(IMessageBoxes::No);
+    w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+    auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_TRUE(shown[0].text.endsWith(QStringLiteral("是否使用原挂号继续诊治?")));
+    EXPECT_EQ(s(shown[1].text), "是否重新挂号?");
+    EXPECT_EQ(s(queueState(1)), "0") << "a stop before the mark leaves the queue";
+}
+
+// ---- the card number typed ----------------------------------------------------------------------
+
+TEST_F(PatientChooserTest, TypedCardNumberOpensThePatientAfterTheReuseQuestion)
+{
+    const QString script = folder.filePath(QStringLiteral("ick.txt"));
+    QFile f(script);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("*CK_DKH|0|CK710001\n");
+    f.close();
+    qputenv("MZYS_FAKE_ICK", QFile::encodeName(script));
+    ASSERT_TRUE(QFile::copy(FakesFolder() + QStringLiteral("/fake_ICK_DLL.so"), OutsideLibraryPath(QStringLiteral("ICK_DLL.dll"))));
+    commit(QStringLiteral("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00) values ('XT_SGLRKH', 'Y', '999')"));
+    commit(QStringLiteral("insert into IC_YHXX00 (ICKH00, ICKNBH, KMH000, KLDH00, BRID00, ZT0000) values"
+                          " ('CK710001', 'CK710001', '710001', 'CK', 7100001, '1')"));
+    registerToday(1, 7100001);
+    TfrmYS_CFLR& w = openWindow({0, 1});
+    ASSERT_FALSE(w.EdtKh->isReadOnly());
+
+    boxes.answer(IMessageBoxes::Yes);
+    typeAndEnter(w.EdtKh, QStringLiteral("CK710001"));
+    boxes.expectOne(IMessageBoxes::Question, QStringLiteral("该病人已在'内科'挂过号，是否使用原挂号继续诊治?"));
+    EXPECT_EQ(s(CurBrxx.BRID00.toString()), "7100001");
+    EXPECT_EQ(s(CurBrxx.KMH000), "710001") << "the face number of the patient's valid card";
+    EXPECT_EQ(s(CurGhxx.GHID00.toString()), "8100001");
+    EXPECT_EQ(CurGhxx.CardKind, '2');
+    EXPECT_EQ(s(text(w.EditBRDH)), "13900000001") << "the typed-card path fills every address edit";
+    EXPECT_EQ(s(queueState(1)), "1");
+    EXPECT_FALSE(db.inTransaction());
+}
+
+TEST_F(PatientChooserTest, TypedCardWithoutRegistration)
+{
+    TfrmYS_CFLR& w = openWindow({0});
+    // No usable deposit: refused.
+    CardPatientID = QStringLiteral("7100004");
+    w.Chooser().OpenTypedCardPatient();
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("病人没有有效挂号，请到挂号处挂号后再就诊！"));
+    // With money on the account the doctor is asked.
+    CardPatientID = QStringLiteral("7100001");
+    boxes.answer(IMessageBoxes::No);
+    w.Chooser().OpenTypedCardPatient();
+    boxes.expectOne(IMessageBoxes::Question, QStringLiteral("病人未挂号，是否要为病人挂号？"));
+    EXPECT_EQ(s(CurGhxx.GHID00.toString()), "-1");
+    EXPECT_EQ(s(CurBrxx.BRID00.toString()), "7100001") << "only the registration part is cleared";
+}
+
+TEST_F(PatientChooserTest, ATransferredNumberIsFoundWithoutTheQuestionOnce)
+{
+    WsParams.YS_BRXXB0_QYJZHZ = false;
+    registerToday(1, 7100001);
+    registerToday(2, 7100001, 102, 0);
+    registerFakes();
+    TfrmYS_CFLR& w = openWindow({0});
+    w.State().FTransferGhh = QStringLiteral("81002");
+    w.State().FAskReuseRegistration = false;
+    CardPatientID = QStringLiteral("7100001");
+    w.Chooser().OpenTypedCardPatient();
+    EXPECT_EQ(boxes.pending(), 0u) << "no question for the handed-over number";
+    EXPECT_EQ(s(CurGhxx.GHID00.toString()), "8100002");
+    EXPECT_TRUE(w.State().FTransferGhh.isEmpty());
+
+    // The next lookup asks again and lists both.
+    SetModalHandler([](QWidget* d) {
+        auto* picker = qobject_cast<FakeRegistrationPicker*>(d);
+        return picker && picker->choose(QStringLiteral("81001")) ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    });
+    boxes.answer(IMessageBoxes::Yes);
+    w.Chooser().OpenTypedCardPatient();
+    boxes.expectOne(IMessageBoxes::Question, QStringLiteral("该病人已在'内科'挂过号，是否使用原挂号继续诊治?"));
+    EXPECT_EQ(s(CurGhxx.GHID00.toString()), "8100001");
+}
+
+// ---- the last own visit's diagnoses ----------------------------------------------------------------
+
+TEST_F(PatientChooserTest, LastOwnDiagnosesAreCopiedIntoANewVisitOnce)
+{
+    WsParams.YS_SFXSSCZD = 'Y';
+    WsParams.YS_SFBXYZDCNBCGH = QStringLiteral("N");
+    registerToday(1, 7100001);
+    registerToday(2, 7100001);
+    commit(QStringLiteral("insert into YS_BRZDXX (ZDXXID, GHID00, GHH000, ZZDBZ0, ICD900, ZDMC00, JZYS00, SFXYZD, BWMC00)"
+                          " values (nextval('SQ_YS_BRZDXX_ZDXXID'), 8100001, '81001', '3', 'J00', '感冒', 1001, '1', '鼻')"));
+    TfrmYS_CFLR& w = openWindow({0});
+    LastOwnVisitGhid = QStringLiteral("8100001");
+    CurGhxx.GHID00 = DbId(8100002);
+    CurGhxx.GHH000 = QStringLiteral("81002");
+    EXPECT_TRUE(w.Chooser().CopyLastOwnDiagnoses(true));
+    auto rows = journal.exec(QStringLiteral("select ICD900, ZDMC00, BWMC00, GHH000 from YS_BRZDXX where GHID00=8100002"));
+    ASSERT_TRUE(rows.next()) << "committed";
+    EXPECT_EQ(s(rows.value(1).toString()), "感冒");
+    EXPECT_EQ(s(rows.value(2).toString()), "鼻");
+    EXPECT_FALSE(db.inTransaction());
+    // A visit that has diagnoses takes none.
+    EXPECT_TRUE(w.Chooser().CopyLastOwnDiagnoses(true));
+    EXPECT_EQ(journal.scalar(QStringLiteral("select count(*) from YS_BRZDXX where GHID00=8100002")).toInt(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,494 @@
+// The waiting-queue windows "候诊病人处理" driven as the doctor drives them: the personal
+// queue TfrmYs_Brhzcl and the department queue TfrmYs_Brhzcl_NEW offscreen on this
+// executable's database, with the card reader, the registration window and the outside
+// links answered by the test.
+#include "QueueFixture.h"
+#include "common/EncounterState.h"
+#include "common/VisitRecords.h"
+#include "common/WsParams.h"
+#include "core_ui/ModalDialogs.h"
+#include "core_ui/OutsideLinks.h"
+#include "core_ui/WindowRegistry.h"
+#include "registration/RegistrationSave.h"
+#include "registration/TfrmYs_Brhzcl.h"
+#include "support/ManualTicks.h"
+#include "support/ScriptedMessageBoxes.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDropEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QUrlQuery>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace queuetest;
+
+class QueueWindowTest : public QueueDb {
+protected:
+    void SetUp() override
+    {
+        QueueDb::SetUp();
+        ResetWsParams();
+        ResetEncounterGlobals();
+        ViewOnlyDoctor = QStringLiteral("N");
+        DBHospitalID = QStringLiteral("A");
+        CurRoomNo = QString::number(Room1);
+        CurRoomName = QStringLiteral("内科一诊室");
+        CurRoomState = QStringLiteral("0");
+        ticks = std::make_unique<ManualTicks>();
+        previousReader = SetQueueCardReader([this](QString& cardNo, QString& patient, QString& face) {
+            if (cardPatient.isEmpty())
+                return false;
+            cardNo = QStringLiteral("C") + cardPatient;
+            patient = cardPatient;
+            face = QStringLiteral("F") + cardPatient;
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        window.reset();
+        ticks.reset();
+        SetQueueCardReader(previousReader);
+        SetModalHandler({});
+        SetWebAddressOpener({});
+        SetOutsideProgramStarter({});
+        UnregisterWindowClass(QStringLiteral("TfrmYs_Hzbrgh"));
+        ResetWsParams();
+        ResetEncounterGlobals();
+        CurRoomNo.clear();
+        DBHospitalID.clear();
+        QueueDb::TearDown();
+    }
+
+    TfrmYs_Brhzcl& open(QueueWindowKind kind = QueueWindowKind::Personal)
+    {
+        if (kind == QueueWindowKind::Personal)
+            window = std::make_unique<TfrmYs_Brhzcl>();
+        else
+            window = std::make_unique<TfrmYs_Brhzcl_NEW>();
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        return *window;
+    }
+    QueueDesk& desk() { return window->Desk(); }
+    // The registration numbers of the waiting list in its order.
+    QStringList waitingNumbers()
+    {
+        QStringList n;
+        for (const QueueEntry& e : desk().waiting)
+            n << e.GHH000;
+        return n;
+    }
+    // A queue row of one list dropped on a row of the waiting list (-1: below the rows).
+    void drop(QTableView* from, int row, int onto)
+    {
+        QTableView* to = window->LstvwHzdl;
+        std::unique_ptr<QMimeData> mime(from->model()->mimeData({from->model()->index(row, 0)}));
+        ASSERT_TRUE(mime);
+        const QPoint at = onto >= 0 ? to->visualRect(to->model()->index(onto, 1)).center()
+                                    : QPoint(5, to->viewport()->height() - 2);
+        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(to->viewport(), &enter);
+        QDropEvent dropped(QPointF(at), Qt::CopyAction | Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(to->viewport(), &dropped);
+    }
+
+    ScriptedMessageBoxes boxes;
+    std::unique_ptr<ManualTicks> ticks;
+    std::unique_ptr<TfrmYs_Brhzcl> window;
+    QString cardPatient;
+    QueueCardReader previousReader;
+};
+
+// The boxes one click showed, in order, as kind and text.
+std::vector<std::pair<int, std::string>> shownBoxes(ScriptedMessageBoxes& boxes)
+{
+    std::vector<std::pair<int, std::string>> r;
+    for (const auto& b : boxes.take())
+        r.emplace_back(b.kind, b.text.toStdString());
+    return r;
+}
+
+TEST_F(QueueWindowTest, EnterAcceptsTheFirstPatientAndLeavesTheAcceptToTheEncounter)
+{
+    WsParams.YS_HSGHXZHZXH = 'Y';
+    addEntry(11, "0", DrZhang, "0", 2, 0, FirstPatient);
+    addEntry(12, "4", DrZhang, "0", 1, 1, FirstPatient + 1);
+    admin().exec("UPDATE SF_HZBR00 SET YSPBID = 30 WHERE ID0000 = 12");
+    ChosenScheduleId = QStringLiteral("old");
+    TfrmYs_Brhzcl& w = open();
+
+    EXPECT_EQ(w.windowTitle(), QString("候诊病人处理"));
+    EXPECT_EQ(waitingNumbers(), QStringList({"12", "11"})) << "the called patient first";
+    EXPECT_TRUE(ChosenScheduleId.isEmpty()) << "cleared at show";
+    EXPECT_EQ(w.PanelWaitingCount->text(), QString("2"));
+    ASSERT_EQ(w.LstvwHzdl->currentIndex().row(), 0) << "the first patient called, waiting or taken";
+    EXPECT_TRUE(w.LstvwHzdl->hasFocus());
+
+    QTest::keyClick(w.LstvwHzdl, Qt::Key_Return);
+
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(w.ChosenGhh(), QString("12"));
+    EXPECT_EQ(ChosenScheduleId, QString("30"));
+    EXPECT_TRUE(module.DBHis.inTransaction()) << "the accept waits for the encounter's commit";
+    EXPECT_EQ(entry(12, "HZZT00"), "4") << "other workstations do not see it yet";
+    module.DBHis.exec("rollback");
+    EXPECT_EQ(entry(12, "HZZT00"), "4") << "a rollback returns the patient to the queue";
+}
+
+TEST_F(QueueWindowTest, AcceptWithoutAnEntryAsksForOneAndAFailedStepLeavesTheList)
+{
+    TfrmYs_Brhzcl& w = open();
+    QTest::mouseClick(w.BtnYz, Qt::LeftButton);
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("请选择候诊队列里的病人后再应诊"));
+    EXPECT_NE(w.result(), QDialog::Accepted);
+
+    addEntry(13, "0", DrZhang, "0", 1);
+    QTest::mouseClick(w.BtnRefresh, Qt::LeftButton);
+    desk().SetSelected(0);
+    admin().exec("UPDATE SF_HZBR00 SET HZZT00 = '3' WHERE ID0000 = 13");  // finished elsewhere meanwhile
+    QTest::mouseClick(w.BtnYz, Qt::LeftButton);
+    const auto shown = boxes.expectDetail(QStringLiteral("该病人已处于诊结状态，不能应诊！"));
+    EXPECT_EQ(shown.caption, QString("候诊病人处理"));
+    EXPECT_NE(w.result(), QDialog::Accepted);
+    EXPECT_FALSE(module.DBHis.inTransaction()) << "rolled back";
+    EXPECT_EQ(waitingNumbers(), QStringList({"13"})) << "the list stays as it was";
+}
+
+struct AutoCallCase {
+    const char* name;
+    std::vector<const char*> states;  // in the order of the list
+    bool atVisitEnd;                  // the end of an encounter opened the queue
+    int called;                       // index newly called, -1 none
+};
+
+const AutoCallCase kAutoCalls[] = {
+    {"skips the taken patient and calls the first waiting", {"1", "0", "0"}, true, 1},
+    {"a patient already called: nobody else", {"4", "0"}, true, -1},
+    {"passed patients wait behind the others", {"1", "0", "2"}, true, 1},
+    {"opened by the button: no automatic call", {"0", "0"}, false, -1},
+    {"nobody waiting", {}, true, -1},
+};
+
+class AutoCallTest : public QueueWindowTest, public ::testing::WithParamInterface<AutoCallCase> {};
+
+TEST_P(AutoCallTest, AtShowTheFirstWaitingPatientIsCalledUnlessOneIsCalled)
+{
+    const AutoCallCase& c = GetParam();
+    WsParams.YS_zdjz00 = true;
+    AutoCallNextPatient = c.atVisitEnd;
+    for (size_t i = 0; i < c.states.size(); ++i)
+        addEntry(31 + static_cast<qint64>(i), QString::fromLatin1(c.states[i]), DrZhang, "0", static_cast<int>(i) + 1,
+                 QString::fromLatin1(c.states[i]) == QLatin1String("0") ? 0 : 1, FirstPatient + static_cast<qint64>(i));
+    open();
+    for (size_t i = 0; i < c.states.size(); ++i) {
+        const qint64 id = 31 + static_cast<qint64>(i);
+        const bool called = static_cast<int>(i) == c.called;
+        if (called) {
+            EXPECT_EQ(entry(id, "HZZT00"), "4") << "entry " << i;
+            EXPECT_EQ(entry(id, "JHCS00"), "1");
+        } else {
+            EXPECT_EQ(entry(id, "HZZT00"), QString::fromLatin1(c.states[i])) << "entry " << i;
+        }
+    }
+    EXPECT_FALSE(module.DBHis.inTransaction());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AutoCallTest, ::testing::ValuesIn(kAutoCalls),
+                         [](const ::testing::TestParamInfo<AutoCallCase>& i) { return "case" + std::to_string(i.index); });
+
+TEST_F(QueueWindowTest, ThreeCallsAreACallARecallAndThenTheNotice)
+{
+    addEntry(41, "0", DrZhang, "0", 1);
+    addEntry(42, "0", DrZhang, "0", 2, 0, FirstPatient + 1);
+    TfrmYs_Brhzcl& w = open();
+    ASSERT_EQ(desk().SelectedEntry()->GHH000, QString("41"));
+
+    QTest::mouseClick(w.BtnJz, Qt::LeftButton);
+    EXPECT_EQ(entry(41, "HZZT00"), "4");
+    EXPECT_EQ(entry(41, "JHCS00"), "1");
+    ASSERT_NE(desk().SelectedEntry(), nullptr);
+    EXPECT_EQ(desk().SelectedEntry()->GHH000, QString("41")) << "the list is read again, the same place chosen";
+
+    QTest::mouseClick(w.BtnJz, Qt::LeftButton);
+    EXPECT_EQ(entry(41, "BJBZ00"), "1") << "a recall";
+    EXPECT_EQ(entry(41, "JHCS00"), "1");
+
+    QTest::mouseClick(w.BtnJz, Qt::LeftButton);
+    boxes.expectOne(IMessageBoxes::Information, QStringLiteral("已经处于补叫状态!"));
+    EXPECT_EQ(entry(42, "HZZT00"), "0");
+    EXPECT_FALSE(module.DBHis.inTransaction());
+}
+
+TEST_F(QueueWindowTest, PassFinishAndContinueMoveTheEntryAndCallTheNext)
+{
+    WsParams.YS_zdjz00 = true;
+    WsParams.YS_HZJMSFXSDK = 'N';
+    addEntry(51, "4", DrZhang, "0", 1, 1);
+    addEntry(52, "0", DrZhang, "0", 2, 0, FirstPatient + 1);
+    TfrmYs_Brhzcl& w = open();
+    desk().SetSelected(0);
+
+    QTest::mouseClick(w.BtnCz, Qt::LeftButton);
+    EXPECT_EQ(entry(51, "HZZT00"), "2");
+    EXPECT_EQ(entry(52, "HZZT00"), "4") << "the automatic call took the next one";
+
+    desk().SetSelected(0);
+    QTest::mouseClick(w.BtnZJ, Qt::LeftButton);
+    EXPECT_EQ(entry(52, "HZZT00"), "3");
+
+    w.PageControl1->setCurrentIndex(1);
+    EXPECT_TRUE(w.RadioFinished->isChecked());
+    ASSERT_EQ(desk().seen.size(), 1u);
+    EXPECT_FALSE(w.BtnJz->isEnabled());
+    EXPECT_FALSE(w.BtnZJ->isEnabled());
+    QTest::mouseClick(w.BtnXz, Qt::LeftButton);
+    EXPECT_EQ(entry(52, "HZZT00"), "0") << "waits again";
+    EXPECT_EQ(w.PageControl1->currentIndex(), 0) << "back to the waiting page";
+    ASSERT_NE(desk().SelectedEntry(), nullptr);
+    EXPECT_EQ(desk().SelectedEntry()->GHH000, QString("52"));
+}
+
+TEST_F(QueueWindowTest, APatientPutAsideIsTakenBackFromTheSeenPage)
+{
+    addEntry(55, "1", DrZhang, "0", 1, 1);
+    TfrmYs_Brhzcl& w = open();
+    desk().SetSelected(0);
+    QTest::mouseClick(w.BtnDD, Qt::LeftButton);
+    EXPECT_EQ(entry(55, "HZZT00"), "6");
+
+    w.PageControl1->setCurrentIndex(1);
+    QTest::mouseClick(w.RadioAside, Qt::LeftButton, {}, QPoint(6, w.RadioAside->height() / 2));
+    ASSERT_EQ(desk().seen.size(), 1u);
+    QTest::mouseClick(w.BtnXz, Qt::LeftButton);
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(w.ChosenGhh(), QString("55"));
+    EXPECT_EQ(entry(55, "HZZT00"), "1") << "taken back and committed";
+}
+
+TEST_F(QueueWindowTest, AWalkInPatientWithACardIsRegisteredIntoTheQueue)
+{
+    addSchedule(30, DrZhang, 0, "00:00:00", "23:59:59", 30);
+    RegisterWindowClass(QStringLiteral("TfrmYs_Hzbrgh"), [](QWidget* parent) {
+        auto* d = new QDialog(parent);
+        d->setObjectName(QStringLiteral("frmYs_Hzbrgh"));
+        return d;
+    });
+    QString opened;
+    SetModalHandler([&](QWidget* w) {
+        opened = ModalDialogName(w);
+        DeskGhxx.GHLB00 = QStringLiteral("1");
+        DeskGhxx.SFCZ00 = QStringLiteral("0");
+        DeskGhxx.FeeTotal = Money::fromUnits(55000);
+        DeskGhxx.FeeToCollect = Money();
+        DeskGhxx.HZLBMC = QStringLiteral("普通");
+        DeskGhlbName = QStringLiteral("普通门诊");
+        return int(QDialog::Accepted);
+    });
+    TfrmYs_Brhzcl& w = open();
+    cardPatient = QString::number(FirstPatient + 4);
+
+    boxes.answer(IMessageBoxes::Yes);
+    QTest::mouseClick(w.BtnAdd, Qt::LeftButton);
+
+    const std::vector<std::pair<int, std::string>> registered{{IMessageBoxes::Question, "是否要为病人挂号候诊？"},
+                                                              {IMessageBoxes::Information, "挂号候诊成功！"}};
+    EXPECT_EQ(shownBoxes(boxes), registered);
+    EXPECT_EQ(opened, QString("frmYs_Hzbrgh"));
+    EXPECT_EQ(w.EdtKh->text(), QStringLiteral("F") + cardPatient);
+    ASSERT_FALSE(DeskGhxx.GHH000.isEmpty());
+    EXPECT_TRUE(waitingNumbers().contains(DeskGhxx.GHH000)) << "the entry is listed";
+    ASSERT_NE(desk().SelectedEntry(), nullptr);
+    EXPECT_EQ(desk().SelectedEntry()->GHH000, DeskGhxx.GHH000);
+    EXPECT_EQ(desk().SelectedEntry()->XM0000, QString("病人5"));
+    EXPECT_FALSE(module.DBHis.inTransaction());
+}
+
+TEST_F(QueueWindowTest, AWalkInIsRefusedForAnUnknownCardAnInpatientAndAShortBalance)
+{
+    TfrmYs_Brhzcl& w = open();
+    cardPatient = QStringLiteral("999999");
+    QTest::mouseClick(w.BtnAdd, Qt::LeftButton);
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("此卡记录不存在,检查是否把卡插反或非本院卡！"));
+
+    admin().exec("UPDATE BM_BRXXB0 SET ZYZT00 = '1' WHERE BRID00 = 400006");
+    cardPatient = QStringLiteral("400006");
+    QTest::mouseClick(w.BtnAdd, Qt::LeftButton);
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("该病人为住院病人，不能在门诊就诊！"));
+    admin().exec("UPDATE BM_BRXXB0 SET ZYZT00 = '0' WHERE BRID00 = 400006");
+
+    RegisterWindowClass(QStringLiteral("TfrmYs_Hzbrgh"), [](QWidget* parent) { return new QDialog(parent); });
+    SetModalHandler([](QWidget*) {
+        DeskGhxx.GHLB00 = QStringLiteral("1");
+        DeskGhxx.FeeToCollect = Money::fromUnits(55000);  // nothing in the patient's account
+        return int(QDialog::Accepted);
+    });
+    boxes.answer(IMessageBoxes::Yes);
+    QTest::mouseClick(w.BtnAdd, Qt::LeftButton);
+    const std::vector<std::pair<int, std::string>> refused{{IMessageBoxes::Question, "是否要为病人挂号候诊？"},
+                                                           {IMessageBoxes::Warning, "该病人预交金不足，无法挂号！"},
+                                                           {IMessageBoxes::Information, "挂号候诊失败！"}};
+    EXPECT_EQ(shownBoxes(boxes), refused);
+    EXPECT_EQ(admin().scalar("SELECT count(*) FROM SF_BRXXB0").toInt(), 0);
+}
+
+TEST_F(QueueWindowTest, ArrangingByDragAndDrop)
+{
+    addEntry(61, "0", DrZhang, "0", 1);
+    addEntry(62, "0", DrZhang, "0", 2, 0, FirstPatient + 1);
+    addEntry(63, "0", DrZhang, "0", 3, 0, FirstPatient + 2);
+    addEntry(64, "0", DrZhang, "0", 0, 0, FirstPatient + 3, 2);  // elderly, not placed yet
+    addEntry(65, "0", DrZhang, "0", 0, 0, FirstPatient + 4, 2);
+    TfrmYs_Brhzcl& w = open();
+    ASSERT_EQ(waitingNumbers(), QStringList({"61", "62", "63"}));
+    ASSERT_EQ(desk().categories.size(), 1u);
+    EXPECT_EQ(desk().categories[0].HZLBMC, QString("老年"));
+    EXPECT_EQ(desk().categories[0].TOTAL, 2);
+    ASSERT_EQ(desk().special.size(), 2u);
+
+    drop(w.LstvwHzdl, 2, 0);
+    EXPECT_EQ(waitingNumbers().first(), QString("63")) << "moved to the place it was dropped on";
+
+    drop(w.LstVwTsbr, 1, 0);
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("必须先安排该特殊候诊病人队列的第一位"));
+    EXPECT_EQ(waitingNumbers().size(), 3);
+
+    const QRect first = w.LstVwTsbr->visualRect(w.LstVwTsbr->model()->index(0, 1));
+    QTest::mouseClick(w.LstVwTsbr->viewport(), Qt::LeftButton, {}, first.center());
+    QTest::mouseDClick(w.LstVwTsbr->viewport(), Qt::LeftButton, {}, first.center());
+    EXPECT_TRUE(waitingNumbers().contains(QStringLiteral("64"))) << "placed into the main queue";
+    EXPECT_EQ(desk().special.size(), 1u);
+    EXPECT_FALSE(module.DBHis.inTransaction());
+}
+
+TEST_F(QueueWindowTest, TheIndicatorBlinksWhileDeskMessagesWaitUnread)
+{
+    admin().exec("INSERT INTO YS_XXJL00 (ID0000, HSBMBH, HSFZT0, YSYGBH, YSJZCK, YSBMBH, FSRQ00, FSSJ00, XXNR00, "
+                 "BZ0000, SFLL00) VALUES (1, 202, 20201, 2001, 20101, 201, ?, '08:00:00', '请叫号', '1', '0')",
+                 {today()});
+    TfrmYs_Brhzcl& w = open();
+    EXPECT_FALSE(w.TrayIconActive());
+    ticks->fire();
+    EXPECT_TRUE(w.TrayIconActive());
+    EXPECT_FALSE(w.TrayIcon->isHidden());
+    ticks->fire();
+    EXPECT_FALSE(w.TrayIconActive()) << "off on the next tick: it blinks";
+    ticks->fire();
+    EXPECT_TRUE(w.TrayIconActive());
+
+    admin().exec("UPDATE YS_XXJL00 SET SFLL00 = '1'");
+    ticks->fire();
+    ticks->fire();
+    EXPECT_FALSE(w.TrayIconActive());
+}
+
+TEST_F(QueueWindowTest, ACardFindsItsPatientInEitherListOrSaysSo)
+{
+    addEntry(71, "0", DrZhang, "0", 1, 0, FirstPatient);
+    addEntry(72, "3", DrZhang, "0", 2, 1, FirstPatient + 1);
+    addEntry(73, "0", DrZhang, "0", 3, 0, FirstPatient + 2);
+    TfrmYs_Brhzcl& w = open();
+    w.BtnDkFind->show();
+
+    cardPatient = QString::number(FirstPatient + 2);
+    QTest::mouseClick(w.BtnDkFind, Qt::LeftButton);
+    ASSERT_NE(desk().SelectedEntry(), nullptr);
+    EXPECT_EQ(desk().SelectedEntry()->GHH000, QString("73"));
+
+    cardPatient = QString::number(FirstPatient + 1);
+    QTest::mouseClick(w.BtnDkFind, Qt::LeftButton);
+    EXPECT_EQ(w.PageControl1->currentIndex(), 1) << "found among the seen";
+    ASSERT_NE(desk().SeenEntry(), nullptr);
+    EXPECT_EQ(desk().SeenEntry()->GHH000, QString("72"));
+    EXPECT_NE(w.result(), QDialog::Accepted);
+
+    cardPatient = QString::number(FirstPatient + 9);
+    QTest::mouseClick(w.BtnDkFind, Qt::LeftButton);
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("没有找到该病人！"));
+}
+
+TEST_F(QueueWindowTest, ReportsOpenWithTheCardNumberEncodedAndAsOneArgument)
+{
+    admin().exec("INSERT INTO IC_YHXX00 (ICKH00, ICKNBH, KMH000, BRID00, ZT0000) VALUES "
+                 "('12&a=b#c d', '9100001400003', '400003', 400003, '1')");
+    addEntry(81, "3", DrZhang, "0", 1, 1, FirstPatient + 2);
+    WsParams.YS_LISBGWZ = QStringLiteral("http://lis.example/report.aspx?kh=");
+    WsParams.PACSEXELJ = QStringLiteral("/opt/pacs/viewer");
+    QList<QUrl> urls;
+    QList<QPair<QString, QStringList>> programs;
+    SetWebAddressOpener([&](const QUrl& u) {
+        urls << u;
+        return true;
+    });
+    SetOutsideProgramStarter([&](const QString& p, const QStringList& a) {
+        programs << qMakePair(p, a);
+        return true;
+    });
+    TfrmYs_Brhzcl& w = open();
+    w.PageControl1->setCurrentIndex(1);
+    ASSERT_NE(desk().SeenEntry(), nullptr);
+
+    w.MyLisBg->trigger();
+    ASSERT_EQ(urls.size(), 1);
+    EXPECT_EQ(urls[0].toString(QUrl::FullyEncoded), QString("http://lis.example/report.aspx?kh=%2712%26a%3Db%23c%20d%27"));
+    EXPECT_EQ(QUrlQuery(urls[0]).queryItems(QUrl::FullyDecoded).size(), 1) << "the number adds no parameter";
+
+    w.MyPacsBg->trigger();
+    ASSERT_EQ(programs.size(), 1);
+    EXPECT_EQ(programs[0].first, QString("/opt/pacs/viewer"));
+    EXPECT_EQ(programs[0].second, QStringList({"12&a=b#c d"}));
+
+    w.PageControl1->setCurrentIndex(0);  // nobody waits: no patient, nothing opens
+    ASSERT_EQ(desk().SelectedEntry(), nullptr);
+    w.MyLisBg->trigger();
+    EXPECT_EQ(urls.size(), 1);
+}
+
+// ---- the department window ----------------------------------------------------------------------
+
+TEST_F(QueueWindowTest, TheDepartmentWindowCallsThroughTheRoomAndRefusesAnotherDoctorsPatient)
+{
+    addEntry(91, "0", 0, "1", 1);
+    addEntry(92, "0", 0, "1", 2, 0, FirstPatient + 1);
+    TfrmYs_Brhzcl& w = open(QueueWindowKind::Department);
+    EXPECT_EQ(w.objectName(), QString("frmYs_Brhzcl_NEW"));
+    EXPECT_TRUE(w.RadioGroup1->isHidden());
+    EXPECT_TRUE(w.BtnDD->isHidden());
+    EXPECT_TRUE(w.BtnYH->isHidden());
+    ASSERT_EQ(waitingNumbers(), QStringList({"91", "92"}));
+    EXPECT_EQ(w.LstvwHzdl->model()->data(w.LstvwHzdl->model()->index(0, 0), Qt::BackgroundRole).value<QColor>(),
+              QColor(0, 255, 0))
+        << "department entries on lime";
+
+    QTest::mouseClick(w.BtnJz, Qt::LeftButton);
+    EXPECT_EQ(entry(91, "HZZT00"), "4");
+    EXPECT_EQ(admin().scalar("SELECT GHHZCK FROM SF_HZBR00 WHERE ID0000 = 91").toLongLong(), Room1);
+
+    // Another doctor takes the second patient from his workstation meanwhile.
+    admin().exec("UPDATE SF_HZBR00 SET JZYS00 = ?, HZZT00 = '1' WHERE ID0000 = 92", {DrLi});
+    desk().SetSelected(1);
+    QTest::mouseClick(w.BtnYz, Qt::LeftButton);
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("该病人已经在其他医生处就诊,请选择其他病人！"));
+    EXPECT_NE(w.result(), QDialog::Accepted);
+    EXPECT_EQ(waitingNumbers(), QStringList({"91"})) << "the list was read again";
+
+    CurRoomNo.clear();
+    QTest::mouseClick(w.BtnJz, Qt::LeftButton);
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("本机没有选择诊室，请先进行诊室切换！"));
+}
+
+}  // namespace
