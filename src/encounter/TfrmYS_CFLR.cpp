@@ -1,4 +1,5 @@
 #include "encounter/TfrmYS_CFLR.h"
+#include "registration/TFrmYs_Hzbrgh_gd.h"
 #include "common/DbErrorText.h"
 #include "common/SharedRoutines.h"
 #include "common/VisitRecords.h"
@@ -1053,21 +1054,9 @@ void TfrmYS_CFLR::TBtnExitClick()
             ShowInfo(QStringLiteral("没有指定病人，无法预约登记！"));
             return;
         }
-        QWidget* w = nullptr;
-        try {
-            w = CreateRegisteredWindow(QStringLiteral("TFrmYs_Hzbrgh_gd"), this);
-        } catch (const std::exception&) {
-            w = nullptr;
-        }
-        if (!w) {
-            ShowError(UnregisteredWindowText(QStringLiteral("FrmYs_Hzbrgh_gd")));
-            return;
-        }
-        // The appointment window takes the patient through its SetPatientId slot.
-        QMetaObject::invokeMethod(w, "SetPatientId", Q_ARG(QString, CurBrxx.BRID00.toString()));
-        if (auto* d = qobject_cast<QDialog*>(w))
-            RunModal(d);
-        delete w;
+        // The booking window loads the patient and the doctor's coming periods itself and
+        // says so when there is nothing to book.
+        TFrmYs_Hzbrgh_gd::Open(this, CurBrxx.BRID00.toString());
         return;
     }
     if (!m_rules->IsAnyPageEditing() ||

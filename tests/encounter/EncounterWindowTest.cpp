@@ -12,10 +12,12 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTableWidget>
 #include <QTest>
 
 namespace {
@@ -152,6 +154,36 @@ TEST_F(EncounterWindowTest, AppointmentExitWithoutPatient)
     w.TBtnExitClick();
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("没有指定病人，无法预约登记！"));
     EXPECT_TRUE(w.isVisible());
+}
+
+TEST_F(EncounterWindowTest, AppointmentExitWithAPatientOpensTheBookingWindow)
+{
+    DBHospitalID = QStringLiteral("B01");
+    TfrmYS_CFLR& w = openWindow({0});
+    openVisit();
+    // Nothing to book yet: the booking window says so and does not open.
+    w.TBtnExitClick();
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("没有可预约号源！"));
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+
+    // A schedule of the doctor's tomorrow with two places for appointments.
+    const QString tomorrow = db.scalar("SELECT to_char(current_date + 1, 'YYYYMMDD')").toString();
+    db.exec("INSERT INTO SF_YSGHHB (GHHBID, GHKSBH, GHYSBH, GHLBBH, GHLBMC, GHMZSJ, GHQSSJ, GHJSSJ, PBLX00, "
+            "GHXHS0, YYXHS0) VALUES (979001, ?, ?, 1, '普通门诊', ?, '08:00:00', '09:00:00', '0', 20, 2)",
+            {CurDeptNo, CurEmpNo, tomorrow});
+    QString dayCell;
+    dialogs.expect(QStringLiteral("FrmYs_Hzbrgh_gd"), [&dayCell](QWidget* d) {
+        auto* grid = ScriptedDialogs::child<QTableWidget>(d, QStringLiteral("tsgrdHzxh"));
+        if (grid && grid->item(0, 0))
+            dayCell = grid->item(0, 0)->text();
+        return int(QDialog::Rejected);
+    });
+    w.TBtnExitClick();
+    EXPECT_EQ(dialogs.pending(), 0u) << "the booking window was run";
+    const QString day = tomorrow.left(4) + '-' + tomorrow.mid(4, 2) + '-' + tomorrow.mid(6, 2);
+    EXPECT_TRUE(dayCell.startsWith(day)) << "its slot grid holds the doctor's coming day: " << dayCell.toStdString();
+    EXPECT_TRUE(w.isVisible());
+    discardTestRows();
 }
 
 TEST_F(EncounterWindowTest, CancelEditRestoresTheAddressPanelAndClearsTheFlags)
