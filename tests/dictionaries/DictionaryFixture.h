@@ -8,6 +8,7 @@
 #include "widgets/DictGrid.h"
 #include "support/DataModuleSuite.h"
 #include "support/ScriptedMessageBoxes.h"
+#include "support/UserTyping.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -88,19 +89,7 @@ protected:
             grid->PostEditor();
     }
     // Typing: ASCII key by key, Chinese as the input method hands it over.
-    static void typeText(QWidget* w, const QString& text)
-    {
-        bool ascii = true;
-        for (QChar c : text)
-            ascii = ascii && c.unicode() < 128;
-        if (ascii) {
-            QTest::keyClicks(w, text);
-            return;
-        }
-        QInputMethodEvent ime;
-        ime.setCommitString(text);
-        QApplication::sendEvent(w, &ime);
-    }
+    static void typeText(QWidget* w, const QString& text) { typeAsUser(w, text); }
     // Picks an entry of a cell's drop-down list.
     static void pickCell(TDictGrid* grid, int row, int column, const QString& name)
     {
