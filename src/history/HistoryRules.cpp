@@ -78,6 +78,17 @@ QList<QPair<QString, QString>> allFirst()
     return {{QStringLiteral("全部"), QStringLiteral("0")}};
 }
 
+// "全部" first, then each row's name (column nameAt) with its code (column codeAt).
+QList<QPair<QString, QString>> allFirstThen(DbSession& db, const QString& sql, const QVariantList& values,
+                                            int nameAt, int codeAt)
+{
+    QList<QPair<QString, QString>> items = allFirst();
+    DbResult q = db.exec(sql, values);
+    while (q.next())
+        items.append({trimmedText(q.value(nameAt)), trimmedText(q.value(codeAt))});
+    return items;
+}
+
 }  // namespace
 
 QString HistoryDateText(const QDate& date)
@@ -290,27 +301,16 @@ QString PatientLineText(const THistoryPatientRow& row, HistoryMember member)
 
 QList<QPair<QString, QString>> HospitalChoices(DbSession& db)
 {
-    QList<QPair<QString, QString>> items = allFirst();
-    DbResult q = db.exec(QStringLiteral("select YYID00,YYQC00,YYJC00 from xt_yyxx00"));
-    while (q.next())
-        items.append({trimmedText(q.value(2)), trimmedText(q.value(0))});
-    return items;
+    return allFirstThen(db, QStringLiteral("select YYID00,YYQC00,YYJC00 from xt_yyxx00"), {}, 2, 0);
 }
 
 QList<QPair<QString, QString>> FeeClassChoices(DbSession& db)
 {
-    QList<QPair<QString, QString>> items = allFirst();
-    DbResult q = db.exec(QStringLiteral("select FBBH00,FBMC00 from bm_brfbb0"));
-    while (q.next())
-        items.append({trimmedText(q.value(1)), trimmedText(q.value(0))});
-    return items;
+    return allFirstThen(db, QStringLiteral("select FBBH00,FBMC00 from bm_brfbb0"), {}, 1, 0);
 }
 
 QList<QPair<QString, QString>> InsuranceClassChoices(DbSession& db, const QString& feeClass)
 {
-    QList<QPair<QString, QString>> items = allFirst();
-    DbResult q = db.exec(QStringLiteral("select YBLB00,YBMC00 from ic_ybbrlb where FBBH00 =?"), {feeClass.trimmed()});
-    while (q.next())
-        items.append({trimmedText(q.value(1)), trimmedText(q.value(0))});
-    return items;
+    return allFirstThen(db, QStringLiteral("select YBLB00,YBMC00 from ic_ybbrlb where FBBH00 =?"), {feeClass.trimmed()},
+                        1, 0);
 }
