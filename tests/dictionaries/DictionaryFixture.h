@@ -8,6 +8,7 @@
 #include "widgets/DictGrid.h"
 #include "support/DataModuleSuite.h"
 #include "support/ScriptedMessageBoxes.h"
+#include "support/ShownWindows.h"
 #include "support/UserTyping.h"
 
 #include <QApplication>
@@ -53,19 +54,9 @@ protected:
     template <typename W>
     W* open()
     {
-        auto* w = new W;
-        window = w;
-        w->resize(900, 500);
-        w->show();
-        w->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
-        return w;
+        return showWindow<W>(window, 900, 500);
     }
-    static void click(QAbstractButton* b)
-    {
-        ASSERT_TRUE(b->isEnabled()) << b->objectName().toStdString();
-        QTest::mouseClick(b, Qt::LeftButton);
-    }
+    static void click(QAbstractButton* b) { clickEnabled(b); }
     // Types a text into a cell as the user does: the editor opens on the cell, the text is
     // typed over what it held, Enter closes it.
     static void typeCell(TDictGrid* grid, int row, int column, const QString& text, bool enter = true)
