@@ -135,9 +135,8 @@ THistoryStatement VisitListStatement(HistoryMember member, const TVisitFilter& f
         sql += QStringLiteral(" and %1 between ? and ?").arg(QLatin1String(column));
         v << HistoryDateText(from) << HistoryDateText(to);
     };
-
-    if (member == HistoryMember::Export) {
-        sql = exportListColumns() + QStringLiteral(" from vw_ys_brjbdj where 1=1 ");
+    // The patient, registration dates and name filter both lists alike.
+    auto patientDatesAndName = [&] {
         if (hasPatient) {
             sql += QStringLiteral(" and brid00=?");
             v << NumberOrNull(f.PatientId);
@@ -148,6 +147,11 @@ THistoryStatement VisitListStatement(HistoryMember member, const TVisitFilter& f
             sql += QStringLiteral(" and trim(xm0000)=?");
             v << f.Name.trimmed();
         }
+    };
+
+    if (member == HistoryMember::Export) {
+        sql = exportListColumns() + QStringLiteral(" from vw_ys_brjbdj where 1=1 ");
+        patientDatesAndName();
         if (f.OwnVisitsOnly) {
             sql += QStringLiteral(" and JZYS00=?");
             v << f.EmpNo;
@@ -201,16 +205,7 @@ THistoryStatement VisitListStatement(HistoryMember member, const TVisitFilter& f
     default:
         break;
     }
-    if (hasPatient) {
-        sql += QStringLiteral(" and brid00=?");
-        v << NumberOrNull(f.PatientId);
-    }
-    if (f.RegDates)
-        dates("ghrq00", f.RegFrom, f.RegTo);
-    if (!f.Name.trimmed().isEmpty()) {
-        sql += QStringLiteral(" and trim(xm0000)=?");
-        v << f.Name.trimmed();
-    }
+    patientDatesAndName();
     if (!f.Diagnosis.trimmed().isEmpty()) {
         sql += QStringLiteral(" and JBMC00 LIKE ?");
         v << ContainsPattern(f.Diagnosis.trimmed());
