@@ -8,6 +8,7 @@
 #include "widgets/DictGrid.h"
 #include "support/DataModuleSuite.h"
 #include "support/ScriptedMessageBoxes.h"
+#include "support/GridCells.h"
 #include "support/ShownWindows.h"
 #include "support/UserTyping.h"
 
@@ -61,15 +62,7 @@ protected:
     // typed over what it held, Enter closes it.
     static void typeCell(TDictGrid* grid, int row, int column, const QString& text, bool enter = true)
     {
-        // Editors closed before are freed first, so the one found is the cell's.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        grid->setFocus();
-        grid->GoTo(row, column);
-        grid->edit(grid->currentIndex());
-        QLineEdit* edit = nullptr;
-        for (QLineEdit* e : grid->viewport()->findChildren<QLineEdit*>(QStringLiteral("CellEditor")))
-            if (e->isVisible())
-                edit = e;
+        QLineEdit* edit = openCellEditor<QLineEdit>(grid, row, column, QStringLiteral("CellEditor"));
         ASSERT_NE(edit, nullptr);
         edit->setFocus();
         edit->selectAll();
@@ -84,14 +77,7 @@ protected:
     // Picks an entry of a cell's drop-down list.
     static void pickCell(TDictGrid* grid, int row, int column, const QString& name)
     {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        grid->setFocus();
-        grid->GoTo(row, column);
-        grid->edit(grid->currentIndex());
-        QComboBox* box = nullptr;
-        for (QComboBox* b : grid->viewport()->findChildren<QComboBox*>(QStringLiteral("PickList")))
-            if (b->isVisible())
-                box = b;
+        QComboBox* box = openCellEditor<QComboBox>(grid, row, column, QStringLiteral("PickList"));
         ASSERT_NE(box, nullptr);
         const int i = box->findText(name);
         ASSERT_GE(i, 0) << name.toStdString();

@@ -1,6 +1,7 @@
 // The order-template windows driven as a doctor uses them: categories in the tree, a
 // template with a drug line chosen through its look-up, the save, the delete.
 #include "TemplateFixture.h"
+#include "support/GridCells.h"
 #include "support/ShownWindows.h"
 #include "core/Session.h"
 #include "templates/TfrmYs_Yzmbwh.h"
@@ -44,14 +45,7 @@ protected:
     }
     static void typeCell(TDictGrid* grid, int row, int column, const QString& text)
     {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        grid->setFocus();
-        grid->GoTo(row, column);
-        grid->edit(grid->currentIndex());
-        QLineEdit* edit = nullptr;
-        for (QLineEdit* e : grid->viewport()->findChildren<QLineEdit*>(QStringLiteral("CellEditor")))
-            if (e->isVisible())
-                edit = e;
+        QLineEdit* edit = openCellEditor<QLineEdit>(grid, row, column, QStringLiteral("CellEditor"));
         ASSERT_NE(edit, nullptr);
         edit->setFocus();
         edit->selectAll();
