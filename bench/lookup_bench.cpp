@@ -11,6 +11,7 @@
 // OrderField such as PXH000), --keep
 // (leaves the generated rows). bench/run-lookup-bench runs it on a throwaway cluster.
 #include "widgets/InputEditBDE.h"
+#include "BenchArgs.h"
 #include "core/DbSession.h"
 
 #include <QCoreApplication>
@@ -28,15 +29,6 @@ const char* const kChars =
     "多潘立酮蒙脱石散二甲双胍卡波糖塞米松磷酸左氧氟星奇霉素溴索口服溶液定替利嗪贝缓释控盐赖诺普卡托维"
     "红霉青链庆大霉菌唑酮醇胺脂肪乳剂软膏滴眼喷雾吸入粉针冻干人血白蛋免疫球蛋白";
 
-QString arg(const QStringList& a, const QString& name, const char* env, const QString& def = {})
-{
-    const int i = int(a.indexOf(name));
-    if (i >= 0 && i + 1 < a.size())
-        return a[i + 1];
-    const QString e = qEnvironmentVariable(env);
-    return e.isEmpty() ? def : e;
-}
-
 double percentile(std::vector<double> v, double p)
 {
     if (v.empty())
@@ -52,16 +44,10 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList a = app.arguments();
-    DbConnectParams p;
-    p.host = arg(a, QStringLiteral("--host"), "PGHOST");
-    p.port = arg(a, QStringLiteral("--port"), "PGPORT", QStringLiteral("5432")).toInt();
-    p.database = arg(a, QStringLiteral("--db"), "PGDATABASE");
-    p.user = arg(a, QStringLiteral("--user"), "PGUSER");
-    p.password = arg(a, QStringLiteral("--password"), "PGPASSWORD");
-    p.applicationName = QStringLiteral("lookup_bench");
-    const int rows = arg(a, QStringLiteral("--rows"), "MZYS_BENCH_ROWS", QStringLiteral("100000")).toInt();
-    const int samples = arg(a, QStringLiteral("--samples"), "MZYS_BENCH_SAMPLES", QStringLiteral("40")).toInt();
-    const QString orderField = arg(a, QStringLiteral("--order"), "MZYS_BENCH_ORDER");
+    DbConnectParams p = benchConnection(a, QStringLiteral("lookup_bench"));
+    const int rows = benchArg(a, QStringLiteral("--rows"), "MZYS_BENCH_ROWS", QStringLiteral("100000")).toInt();
+    const int samples = benchArg(a, QStringLiteral("--samples"), "MZYS_BENCH_SAMPLES", QStringLiteral("40")).toInt();
+    const QString orderField = benchArg(a, QStringLiteral("--order"), "MZYS_BENCH_ORDER");
     const bool keep = a.contains(QStringLiteral("--keep"));
 
     DbSession db(QStringLiteral("lookup_bench"), true);

@@ -6,6 +6,7 @@
 // --patients N (300000), --registrations N (1000000), --replace (empty the generated
 // tables first; without it a database that holds patients is refused).
 #include "YearData.h"
+#include "BenchArgs.h"
 #include "core/DbSession.h"
 
 #include <QCoreApplication>
@@ -14,19 +15,10 @@
 
 namespace {
 
-QString arg(const QStringList& a, const QString& name, const char* env, const QString& def = {})
-{
-    const int i = int(a.indexOf(name));
-    if (i >= 0 && i + 1 < a.size())
-        return a[i + 1];
-    const QString e = env ? qEnvironmentVariable(env) : QString();
-    return e.isEmpty() ? def : e;
-}
-
 qint64 number(const QStringList& a, const QString& name, qint64 def)
 {
     bool ok = false;
-    const qint64 v = arg(a, name, nullptr, QString::number(def)).toLongLong(&ok);
+    const qint64 v = benchArg(a, name, nullptr, QString::number(def)).toLongLong(&ok);
     if (!ok || v < 0)
         qFatal("%s wants a number", qPrintable(name));
     return v;
@@ -38,13 +30,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList a = app.arguments();
-    DbConnectParams p;
-    p.host = arg(a, QStringLiteral("--host"), "PGHOST");
-    p.port = arg(a, QStringLiteral("--port"), "PGPORT", QStringLiteral("5432")).toInt();
-    p.database = arg(a, QStringLiteral("--db"), "PGDATABASE");
-    p.user = arg(a, QStringLiteral("--user"), "PGUSER");
-    p.password = arg(a, QStringLiteral("--password"), "PGPASSWORD");
-    p.applicationName = QStringLiteral("year_gen");
+    DbConnectParams p = benchConnection(a, QStringLiteral("year_gen"));
     p.lockWaitMs = 0;
 
     TYearOptions o;

@@ -58,3 +58,13 @@ QString UpperLatin(const QString& s)
     return out;
 }
 
+QString WithoutTrailingZeros(QString decimal)
+{
+    if (decimal.contains(u'.')) {
+        while (decimal.endsWith(u'0'))
+            decimal.chop(1);
+        if (decimal.endsWith(u'.'))
+            decimal.chop(1);
+    }
+    return decimal;
+}

@@ -27,3 +27,7 @@ QString TrimBlanks(const QString& s);
 // stored flag or name never changes through a locale's case rules.
 QString UpperLatin(const QString& s);
 
+// A decimal text without the zeros its scale padded after the point, nor a bare point
+// ("2.000" → "2", "3.3400" → "3.34"); a text without a point stays as it is.
+QString WithoutTrailingZeros(QString decimal);
+

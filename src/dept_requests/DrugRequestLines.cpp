@@ -1,6 +1,7 @@
 #include "dept_requests/DrugRequestLines.h"
 
 #include "core/DbResult.h"
+#include "core/TextRoutines.h"
 
 namespace {
 
@@ -10,19 +11,6 @@ using Wide = __int128;
 qint64 rateUnits(const QString& rate)
 {
     return Money::parseOr0(rate.trimmed()).units();
-}
-
-// A number as the grid shows it: its exact text without the padding zeros of the
-// column's scale ("2.000" → "2", "3.3400" → "3.34").
-QString linesNumberText(QString t)
-{
-    if (t.contains(u'.')) {
-        while (t.endsWith(u'0'))
-            t.chop(1);
-        if (t.endsWith(u'.'))
-            t.chop(1);
-    }
-    return t;
 }
 
 Wide ceilDiv(Wide num, Wide den)
@@ -72,10 +60,10 @@ t_CKDWXX UnitsOfPickedDrug(const TDrugUnits& d)
     const Money retail = Money::parseOr0(d.LSJ000);
     const Money purchase = Money::parseOr0(d.GJJ000);
     t_CKDWXX u;
-    u.Units[0] = {d.ZYFYDW.trimmed(), linesNumberText(d.Z2J000.trimmed()), UnitPriceRoundedUp(retail, d.K2J000, d.Z2J000),
+    u.Units[0] = {d.ZYFYDW.trimmed(), WithoutTrailingZeros(d.Z2J000.trimmed()), UnitPriceRoundedUp(retail, d.K2J000, d.Z2J000),
                   UnitPriceRoundedUp(purchase, d.K2J000, d.Z2J000)};
-    u.Units[1] = {d.KCDW00.trimmed(), linesNumberText(d.K2J000.trimmed()), RoundUpToCent(retail), RoundUpToCent(purchase)};
-    u.Units[2] = {d.MZFYDW.trimmed(), linesNumberText(d.M2J000.trimmed()), UnitPriceRoundedUp(retail, d.K2J000, d.M2J000),
+    u.Units[1] = {d.KCDW00.trimmed(), WithoutTrailingZeros(d.K2J000.trimmed()), RoundUpToCent(retail), RoundUpToCent(purchase)};
+    u.Units[2] = {d.MZFYDW.trimmed(), WithoutTrailingZeros(d.M2J000.trimmed()), UnitPriceRoundedUp(retail, d.K2J000, d.M2J000),
                   UnitPriceRoundedUp(purchase, d.K2J000, d.M2J000)};
     u.Index = 0;
     u.Filled = true;
@@ -87,10 +75,10 @@ t_CKDWXX UnitsOfDictionaryDrug(const TDrugUnits& d, const QString& lineUnit, int
     const Money retail = Money::parseOr0(d.LSJ000);
     const Money purchase = Money::parseOr0(d.GJJ000);
     t_CKDWXX u;
-    u.Units[0] = {d.ZYFYDW.trimmed(), linesNumberText(d.Z2J000.trimmed()), UnitPriceOfRoundedStock(retail, d.K2J000, d.Z2J000),
+    u.Units[0] = {d.ZYFYDW.trimmed(), WithoutTrailingZeros(d.Z2J000.trimmed()), UnitPriceOfRoundedStock(retail, d.K2J000, d.Z2J000),
                   UnitPriceOfRoundedStock(purchase, d.K2J000, d.Z2J000)};
-    u.Units[1] = {d.KCDW00.trimmed(), linesNumberText(d.K2J000.trimmed()), RoundUpToCent(retail), RoundUpToCent(purchase)};
-    u.Units[2] = {d.MZFYDW.trimmed(), linesNumberText(d.M2J000.trimmed()), UnitPriceOfRoundedStock(retail, d.K2J000, d.M2J000),
+    u.Units[1] = {d.KCDW00.trimmed(), WithoutTrailingZeros(d.K2J000.trimmed()), RoundUpToCent(retail), RoundUpToCent(purchase)};
+    u.Units[2] = {d.MZFYDW.trimmed(), WithoutTrailingZeros(d.M2J000.trimmed()), UnitPriceOfRoundedStock(retail, d.K2J000, d.M2J000),
                   UnitPriceOfRoundedStock(purchase, d.K2J000, d.M2J000)};
     const QString unit = lineUnit.trimmed();
     if (unit == u.Units[0].Unit)
@@ -148,7 +136,7 @@ void TRequestLinesModel::load(DbResult rows)
             }
             const int type = rows.value(c).typeId();
             const bool number = type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::Double;
-            l.values.insert(f, number ? linesNumberText(rows.text(c).trimmed()) : rows.text(c).trimmed());
+            l.values.insert(f, number ? WithoutTrailingZeros(rows.text(c).trimmed()) : rows.text(c).trimmed());
         }
         l.id = l.values.value(m_family.LineIdField);
         l.state = Unchanged;

@@ -5,8 +5,20 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <algorithm>
+
+QToolButton* RequestToolButton(QToolBar* bar, const char* name, const QString& text)
+{
+    auto* b = new QToolButton(bar);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(text);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    bar->addWidget(b);
+    return b;
+}
 
 QString RequestDateText(const QString& ymd)
 {

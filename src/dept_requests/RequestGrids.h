@@ -9,6 +9,8 @@
 #include <vector>
 
 class QTableView;
+class QToolBar;
+class QToolButton;
 
 // One column of a request grid: the field it shows, its title, and how a stored value
 // is shown (dates "YYYYMMDD" as "YYYY.MM.DD", codes as their names).
@@ -17,6 +19,9 @@ struct TRequestColumn {
     QString Title;
     std::function<QString(const QString&)> Show;  // empty: the value as stored, trimmed
 };
+
+// A text-only button of a request window's tool bar, added at its end.
+QToolButton* RequestToolButton(QToolBar* bar, const char* name, const QString& text);
 
 // A stored "YYYYMMDD" date as the screens write it; anything else as it is.
 QString RequestDateText(const QString& ymd);

@@ -76,16 +76,6 @@ private:
     bool m_ceiling;
 };
 
-QToolButton* editButton(QToolBar* bar, const char* name, const QString& text)
-{
-    auto* b = new QToolButton(bar);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(text);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    bar->addWidget(b);
-    return b;
-}
-
 void hideButton(QToolBar* bar, QToolButton* b)
 {
     for (QAction* a : bar->actions())
@@ -162,15 +152,15 @@ TDrugRequestEditWindow::TDrugRequestEditWindow(const TDrugRequestFamily& family,
 
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("ToolBar1"));
-    tbAdd = editButton(bar, "tbAdd", QStringLiteral("增加(&A)"));
-    tbDelete = editButton(bar, "tbDelete", QStringLiteral("删除(&D)"));
-    tbModify = editButton(bar, "tbModify", QStringLiteral("修改(&E)"));
-    tbSave = editButton(bar, "tbSave", QStringLiteral("保存(&S)"));
-    tbCancel = editButton(bar, "tbCancel", QStringLiteral("取消(&C)"));
+    tbAdd = RequestToolButton(bar, "tbAdd", QStringLiteral("增加(&A)"));
+    tbDelete = RequestToolButton(bar, "tbDelete", QStringLiteral("删除(&D)"));
+    tbModify = RequestToolButton(bar, "tbModify", QStringLiteral("修改(&E)"));
+    tbSave = RequestToolButton(bar, "tbSave", QStringLiteral("保存(&S)"));
+    tbCancel = RequestToolButton(bar, "tbCancel", QStringLiteral("取消(&C)"));
     if (borrowing && modify)
-        tbRefresh = editButton(bar, "tbRefresh", QStringLiteral("刷新(&R)"));
-    tbHelp = editButton(bar, "tbHelp", QStringLiteral("帮助(&H)"));
-    tbExit = editButton(bar, "tbExit", QStringLiteral("退出(&X)"));
+        tbRefresh = RequestToolButton(bar, "tbRefresh", QStringLiteral("刷新(&R)"));
+    tbHelp = RequestToolButton(bar, "tbHelp", QStringLiteral("帮助(&H)"));
+    tbExit = RequestToolButton(bar, "tbExit", QStringLiteral("退出(&X)"));
     hideButton(bar, tbModify);
     hideButton(bar, tbCancel);
 

@@ -31,16 +31,6 @@
 
 namespace {
 
-QToolButton* listButton(QToolBar* bar, const char* name, const QString& text)
-{
-    auto* b = new QToolButton(bar);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(text);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    bar->addWidget(b);
-    return b;
-}
-
 QDateEdit* listDatePicker(QWidget* parent, const char* name)
 {
     auto* d = new QDateEdit(parent);
@@ -110,15 +100,15 @@ TDrugRequestListWindow::TDrugRequestListWindow(const TDrugRequestFamily& family,
 
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("ToolBar1"));
-    tbRefresh = listButton(bar, "tbRefresh", QStringLiteral("刷新(&R)"));
-    tbFilter = listButton(bar, "tbFilter", QStringLiteral("过滤(&F)"));
-    tbAdd = listButton(bar, "tbAdd", QStringLiteral("增加单据(&A)"));
-    tbDelete = listButton(bar, "tbDelete", QStringLiteral("删除单据(&D)"));
-    tbModify = listButton(bar, "tbModify", QStringLiteral("修改单据(&E)"));
-    tbSave = listButton(bar, "tbSave", QStringLiteral("保存单据(&S)"));
-    tbCancel = listButton(bar, "tbCancel", QStringLiteral("取消(&C)"));
-    tbHelp = listButton(bar, "tbHelp", QStringLiteral("帮助(&H)"));
-    tbExit = listButton(bar, "tbExit", QStringLiteral("退出(&X)"));
+    tbRefresh = RequestToolButton(bar, "tbRefresh", QStringLiteral("刷新(&R)"));
+    tbFilter = RequestToolButton(bar, "tbFilter", QStringLiteral("过滤(&F)"));
+    tbAdd = RequestToolButton(bar, "tbAdd", QStringLiteral("增加单据(&A)"));
+    tbDelete = RequestToolButton(bar, "tbDelete", QStringLiteral("删除单据(&D)"));
+    tbModify = RequestToolButton(bar, "tbModify", QStringLiteral("修改单据(&E)"));
+    tbSave = RequestToolButton(bar, "tbSave", QStringLiteral("保存单据(&S)"));
+    tbCancel = RequestToolButton(bar, "tbCancel", QStringLiteral("取消(&C)"));
+    tbHelp = RequestToolButton(bar, "tbHelp", QStringLiteral("帮助(&H)"));
+    tbExit = RequestToolButton(bar, "tbExit", QStringLiteral("退出(&X)"));
     // The save and cancel of the design have no part in this list.
     for (QAction* a : bar->actions())
         if (bar->widgetForAction(a) == tbSave || bar->widgetForAction(a) == tbCancel)

@@ -193,6 +193,26 @@ void PatientChooser::clearVisit(Path path)
         m_pages.ResetPage(PageTag::All);
 }
 
+// The card's patient into the header; a card of no patient, or of an inpatient the
+// outpatient desk may not see, leaves the header empty with the reason shown.
+bool PatientChooser::loadCardPatient(const QString& BRID00, Path path)
+{
+    DbResult patient = patientRow(BRID00);
+    if (!patient.next()) {
+        m_loader.ClearPatientHeader();
+        ShowWarning(QStringLiteral("此卡记录不存在,检查是否把卡插反或非本院卡！"));
+        return false;
+    }
+    if (isInpatientRefused(patient)) {
+        m_loader.ClearPatientHeader();
+        ShowWarning(QStringLiteral("该病人为住院病人，不能在门诊就诊！"));
+        return false;
+    }
+    m_loader.LoadPatientHeader(&patient);
+    showAddress(path);
+    return true;
+}
+
 bool PatientChooser::isInpatientRefused(const DbResult& patient)
 {
     if (chooserCol(patient, "ZYZT00").trimmed() != QStringLiteral("1"))
@@ -679,19 +699,8 @@ void PatientChooser::openReadCard(const QString& BRID00, const QString& shownCar
         }
     }
 
-    DbResult patient = patientRow(BRID00);
-    if (!patient.next()) {
-        m_loader.ClearPatientHeader();
-        ShowWarning(QStringLiteral("此卡记录不存在,检查是否把卡插反或非本院卡！"));
+    if (!loadCardPatient(BRID00, Path::ReadCard))
         return;
-    }
-    if (isInpatientRefused(patient)) {
-        m_loader.ClearPatientHeader();
-        ShowWarning(QStringLiteral("该病人为住院病人，不能在门诊就诊！"));
-        return;
-    }
-    m_loader.LoadPatientHeader(&patient);
-    showAddress(Path::ReadCard);
 
     const t_Brxx& p = CurBrxx;
     const QString addressRule = WsParams.YS_DKHSFPDJTDZWK;
@@ -880,19 +889,8 @@ void PatientChooser::openTypedCard()
     CurBrxx.BRID00 = DbId::fromText(CardPatientID);
     CurBrxx.KMH000 = CardFaceNo;
 
-    DbResult patient = patientRow(CardPatientID);
-    if (!patient.next()) {
-        m_loader.ClearPatientHeader();
-        ShowWarning(QStringLiteral("此卡记录不存在,检查是否把卡插反或非本院卡！"));
+    if (!loadCardPatient(CardPatientID, Path::TypedCard))
         return;
-    }
-    if (isInpatientRefused(patient)) {
-        m_loader.ClearPatientHeader();
-        ShowWarning(QStringLiteral("该病人为住院病人，不能在门诊就诊！"));
-        return;
-    }
-    m_loader.LoadPatientHeader(&patient);
-    showAddress(Path::TypedCard);
     if (!askPreRegistrations())
         return;
 

@@ -77,6 +77,7 @@ private:
     // S1–S12 of the ways in.
     bool refuseWhileEditing(Path path);
     void clearVisit(Path path);
+    bool loadCardPatient(const QString& BRID00, Path path);
     bool isInpatientRefused(const DbResult& patient);
     void showAddress(Path path);
     void addHospitalFilter(QString& sql, QVariantList& values) const;

@@ -35,6 +35,21 @@ QString loaderTrimmed(const DbResult& row, const char* name)
     return loaderText(row, name).trimmed();
 }
 
+// The columns every registration row carries, whichever way the visit was found.
+void loadRegistrationColumns(t_Ghxx& g, const DbResult& r)
+{
+    g.GHLB00 = loaderText(r, "GHLB00");
+    g.GHH000 = loaderText(r, "GHH000");
+    g.GHID00 = DbId::fromText(loaderText(r, "GHID00"));
+    g.GHKS00 = loaderText(r, "GHKS00");
+    g.JZYS00 = loaderText(r, "JZYS00");
+    g.JZYSXM = loaderText(r, "JZYSXM");
+    g.JZKS00 = loaderText(r, "JZKS00");
+    g.GHKSMC = loaderText(r, "GHKSMC");
+    g.SFCZ00 = loaderText(r, "SFCZ00");
+    g.GHLBMC = loaderText(r, "GHLBMC");
+}
+
 QString loaderGetCS(const char* name, const char* def)
 {
     const QString d = QString::fromLatin1(def);
@@ -151,16 +166,7 @@ void VisitLoader::ApplyPrescriptionDayLimits(const t_Brxx& p, TEncounterPageSett
 void VisitLoader::LoadRegistration(DbResult& r)
 {
     t_Ghxx& g = CurGhxx;
-    g.GHLB00 = loaderText(r, "GHLB00");
-    g.GHH000 = loaderText(r, "GHH000");
-    g.GHID00 = DbId::fromText(loaderText(r, "GHID00"));
-    g.GHKS00 = loaderText(r, "GHKS00");
-    g.JZYS00 = loaderText(r, "JZYS00");
-    g.JZYSXM = loaderText(r, "JZYSXM");
-    g.JZKS00 = loaderText(r, "JZKS00");
-    g.GHKSMC = loaderText(r, "GHKSMC");
-    g.SFCZ00 = loaderText(r, "SFCZ00");
-    g.GHLBMC = loaderText(r, "GHLBMC");
+    loadRegistrationColumns(g, r);
     g.HZLBMC = loaderText(r, "HZLBMC");
     g.SFNLYD = loaderText(r, "SFNLYD") == QStringLiteral("Y");
     g.RegistrationValid = true;
@@ -197,16 +203,7 @@ void VisitLoader::LoadRegistration(DbResult& r)
 void VisitLoader::LoadValidRegistration(DbResult& r, bool withSFZRZY)
 {
     t_Ghxx& g = CurGhxx;
-    g.GHLB00 = loaderText(r, "GHLB00");
-    g.GHH000 = loaderText(r, "GHH000");
-    g.GHID00 = DbId::fromText(loaderText(r, "GHID00"));
-    g.GHKS00 = loaderText(r, "GHKS00");
-    g.JZYS00 = loaderText(r, "JZYS00");
-    g.JZYSXM = loaderText(r, "JZYSXM");
-    g.JZKS00 = loaderText(r, "JZKS00");
-    g.GHKSMC = loaderText(r, "GHKSMC");
-    g.SFCZ00 = loaderText(r, "SFCZ00");
-    g.GHLBMC = loaderText(r, "GHLBMC");
+    loadRegistrationColumns(g, r);
     g.FeeTotal = Money::fromDb(loaderColumn(r, "GHJE00"));
     g.LBBH00 = loaderText(r, "LBBH00");
     g.ZDFF00 = loaderTrimmed(r, "ZDFF00");

@@ -78,6 +78,17 @@ QList<QPair<QString, QString>> allFirst()
     return {{QStringLiteral("全部"), QStringLiteral("0")}};
 }
 
+// "全部" first, then each row's name (column nameAt) with its code (column codeAt).
+QList<QPair<QString, QString>> allFirstThen(DbSession& db, const QString& sql, const QVariantList& values,
+                                            int nameAt, int codeAt)
+{
+    QList<QPair<QString, QString>> items = allFirst();
+    DbResult q = db.exec(sql, values);
+    while (q.next())
+        items.append({trimmedText(q.value(nameAt)), trimmedText(q.value(codeAt))});
+    return items;
+}
+
 }  // namespace
 
 QString HistoryDateText(const QDate& date)
@@ -124,9 +135,8 @@ THistoryStatement VisitListStatement(HistoryMember member, const TVisitFilter& f
         sql += QStringLiteral(" and %1 between ? and ?").arg(QLatin1String(column));
         v << HistoryDateText(from) << HistoryDateText(to);
     };
-
-    if (member == HistoryMember::Export) {
-        sql = exportListColumns() + QStringLiteral(" from vw_ys_brjbdj where 1=1 ");
+    // The patient, registration dates and name filter both lists alike.
+    auto patientDatesAndName = [&] {
         if (hasPatient) {
             sql += QStringLiteral(" and brid00=?");
             v << NumberOrNull(f.PatientId);
@@ -137,6 +147,11 @@ THistoryStatement VisitListStatement(HistoryMember member, const TVisitFilter& f
             sql += QStringLiteral(" and trim(xm0000)=?");
             v << f.Name.trimmed();
         }
+    };
+
+    if (member == HistoryMember::Export) {
+        sql = exportListColumns() + QStringLiteral(" from vw_ys_brjbdj where 1=1 ");
+        patientDatesAndName();
         if (f.OwnVisitsOnly) {
             sql += QStringLiteral(" and JZYS00=?");
             v << f.EmpNo;
@@ -190,16 +205,7 @@ THistoryStatement VisitListStatement(HistoryMember member, const TVisitFilter& f
     default:
         break;
     }
-    if (hasPatient) {
-        sql += QStringLiteral(" and brid00=?");
-        v << NumberOrNull(f.PatientId);
-    }
-    if (f.RegDates)
-        dates("ghrq00", f.RegFrom, f.RegTo);
-    if (!f.Name.trimmed().isEmpty()) {
-        sql += QStringLiteral(" and trim(xm0000)=?");
-        v << f.Name.trimmed();
-    }
+    patientDatesAndName();
     if (!f.Diagnosis.trimmed().isEmpty()) {
         sql += QStringLiteral(" and JBMC00 LIKE ?");
         v << ContainsPattern(f.Diagnosis.trimmed());
@@ -290,27 +296,16 @@ QString PatientLineText(const THistoryPatientRow& row, HistoryMember member)
 
 QList<QPair<QString, QString>> HospitalChoices(DbSession& db)
 {
-    QList<QPair<QString, QString>> items = allFirst();
-    DbResult q = db.exec(QStringLiteral("select YYID00,YYQC00,YYJC00 from xt_yyxx00"));
-    while (q.next())
-        items.append({trimmedText(q.value(2)), trimmedText(q.value(0))});
-    return items;
+    return allFirstThen(db, QStringLiteral("select YYID00,YYQC00,YYJC00 from xt_yyxx00"), {}, 2, 0);
 }
 
 QList<QPair<QString, QString>> FeeClassChoices(DbSession& db)
 {
-    QList<QPair<QString, QString>> items = allFirst();
-    DbResult q = db.exec(QStringLiteral("select FBBH00,FBMC00 from bm_brfbb0"));
-    while (q.next())
-        items.append({trimmedText(q.value(1)), trimmedText(q.value(0))});
-    return items;
+    return allFirstThen(db, QStringLiteral("select FBBH00,FBMC00 from bm_brfbb0"), {}, 1, 0);
 }
 
 QList<QPair<QString, QString>> InsuranceClassChoices(DbSession& db, const QString& feeClass)
 {
-    QList<QPair<QString, QString>> items = allFirst();
-    DbResult q = db.exec(QStringLiteral("select YBLB00,YBMC00 from ic_ybbrlb where FBBH00 =?"), {feeClass.trimmed()});
-    while (q.next())
-        items.append({trimmedText(q.value(1)), trimmedText(q.value(0))});
-    return items;
+    return allFirstThen(db, QStringLiteral("select YBLB00,YBMC00 from ic_ybbrlb where FBBH00 =?"), {feeClass.trimmed()},
+                        1, 0);
 }

@@ -8,6 +8,7 @@
 #include "core/MessageBoxes.h"
 #include "core/Session.h"
 #include "core/SqlRoutines.h"
+#include "core/TextRoutines.h"
 #include "core/UnitOfWork.h"
 #include "prescription/PrescriptionRecords.h"
 
@@ -40,14 +41,7 @@ QString RxNumberText(const QVariant& v)
 {
     if (v.isNull())
         return {};
-    QString t = v.toString().trimmed();
-    if (t.contains(u'.')) {
-        while (t.endsWith(u'0'))
-            t.chop(1);
-        if (t.endsWith(u'.'))
-            t.chop(1);
-    }
-    return t;
+    return WithoutTrailingZeros(v.toString().trimmed());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "prescription/PrescriptionPages.h"
 #include "common/VisitRecords.h"
 #include "core/DbSession.h"
+#include "core/TextRoutines.h"
 #include "widgets/GridRoutines.h"
 #include "widgets/InputControls.h"
 
@@ -94,12 +95,8 @@ QString RxCellText(const QString& field, const QVariant& v)
     if (v.typeId() == QMetaType::QString && t.contains(u'.')) {
         bool numeric = false;
         t.toDouble(&numeric);
-        if (numeric) {
-            while (t.endsWith(u'0'))
-                t.chop(1);
-            if (t.endsWith(u'.'))
-                t.chop(1);
-        }
+        if (numeric)
+            t = WithoutTrailingZeros(t);
     }
     return t;
 }

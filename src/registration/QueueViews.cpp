@@ -40,12 +40,8 @@ bool QueueListView::ParseQueueDrag(const QMimeData* mime, QString& list, int& ro
 
 void QueueListView::dragEnterEvent(QDragEnterEvent* e)
 {
-    QString list;
-    int row = -1;
-    if (acceptDrops() && ParseQueueDrag(e->mimeData(), list, row))
-        e->acceptProposedAction();
-    else
-        e->ignore();
+    // Entering is judged as moving over: only a row of a queue list is taken.
+    QueueListView::dragMoveEvent(e);
 }
 
 void QueueListView::dragMoveEvent(QDragMoveEvent* e)

@@ -3,9 +3,6 @@
 #include "dictionaries/SimpleDictionaries.h"
 #include "dictionaries/TfrmBQ_Bbzdwh.h"
 
-#include <QMdiArea>
-#include <QMdiSubWindow>
-
 namespace {
 
 class DictionaryCommandsTest : public MainWindowFixture {
@@ -36,33 +33,12 @@ TEST_F(DictionaryCommandsTest, EachDictionaryCommandOpensItsWindow)
     RegisterDictionaryWindows();
     main = CreateMainWindow();
     ASSERT_TRUE(main);
-    const struct {
-        const char* action;
-        const char* caption;
-        const char* className;
-    } rows[] = {{"S_Z_Ypyfsz", "药品用法设置", "TfrmYS_YPYF"},
-                {"S_Z_Ypyfsmsz", "药品用法说明设置", "TfrmYS_YPYFSM"},
-                {"S_Z_Pslbsz", "皮试类别设置", "TfrmYS_PS"},
-                {"S_Z_Zdmssz", "辅助医嘱设置", "TfrmYS_ZDMS"},
-                {"S_Z_Zdclwh", "诊断处理模板", "TfrmYS_ZDCLWH"},
-                {"YS_S_BBZDWH", "标本字典维护", "TfrmBQ_Bbzdwh"}};
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.action);
-        QAction* a = main->action(QString::fromLatin1(r.action));
-        ASSERT_NE(a, nullptr);
-        a->trigger();
-        EXPECT_EQ(boxes.pending(), 0u);
-        ASSERT_EQ(main->mdiArea()->subWindowList().size(), 1);
-        QMdiSubWindow* sub = main->mdiArea()->subWindowList().front();
-        EXPECT_EQ(sub->widget()->metaObject()->className(), std::string(r.className));
-        EXPECT_EQ(sub->widget()->windowTitle().toStdString(), r.caption);
-        a->trigger();
-        EXPECT_EQ(main->mdiArea()->subWindowList().size(), 1) << "the open window comes forward";
-        sub->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_EQ(main->mdiArea()->subWindowList().size(), 0) << "the window frees itself";
-    }
-    EXPECT_EQ(boxes.pending(), 0u);
+    expectEachCommandOpensOneWindow({{"S_Z_Ypyfsz", "药品用法设置", "TfrmYS_YPYF"},
+                                     {"S_Z_Ypyfsmsz", "药品用法说明设置", "TfrmYS_YPYFSM"},
+                                     {"S_Z_Pslbsz", "皮试类别设置", "TfrmYS_PS"},
+                                     {"S_Z_Zdmssz", "辅助医嘱设置", "TfrmYS_ZDMS"},
+                                     {"S_Z_Zdclwh", "诊断处理模板", "TfrmYS_ZDCLWH"},
+                                     {"YS_S_BBZDWH", "标本字典维护", "TfrmBQ_Bbzdwh"}});
 }
 
 }  // namespace

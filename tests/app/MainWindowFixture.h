@@ -14,6 +14,8 @@
 #include "support/TestEnvironment.h"
 
 #include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
 #include <QTest>
@@ -77,6 +79,34 @@ protected:
         const QRect r = m->actionGeometry(item);
         ASSERT_TRUE(r.isValid());
         QTest::mouseClick(m, Qt::LeftButton, {}, r.center());
+    }
+
+    // Each command opens one window of its class and caption, brings the open one forward
+    // when triggered again, and the closed window frees itself; no box shows on the way.
+    struct CommandWindow {
+        const char* action;
+        const char* caption;
+        const char* className;
+    };
+    void expectEachCommandOpensOneWindow(std::initializer_list<CommandWindow> rows)
+    {
+        for (const CommandWindow& r : rows) {
+            SCOPED_TRACE(r.action);
+            QAction* a = main->action(QString::fromLatin1(r.action));
+            ASSERT_NE(a, nullptr);
+            a->trigger();
+            EXPECT_EQ(boxes.pending(), 0u);
+            ASSERT_EQ(main->mdiArea()->subWindowList().size(), 1);
+            QMdiSubWindow* sub = main->mdiArea()->subWindowList().front();
+            EXPECT_EQ(sub->widget()->metaObject()->className(), std::string(r.className));
+            EXPECT_EQ(sub->widget()->windowTitle().toStdString(), r.caption);
+            a->trigger();
+            EXPECT_EQ(main->mdiArea()->subWindowList().size(), 1) << "the open window comes forward";
+            sub->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_EQ(main->mdiArea()->subWindowList().size(), 0) << "the window frees itself";
+        }
+        EXPECT_EQ(boxes.pending(), 0u);
     }
 
     TestSession db;

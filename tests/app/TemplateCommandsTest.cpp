@@ -3,9 +3,6 @@
 #include "MainWindowFixture.h"
 #include "templates/TfrmYs_Yzmbwh.h"
 
-#include <QMdiArea>
-#include <QMdiSubWindow>
-
 namespace {
 
 class TemplateCommandsTest : public MainWindowFixture {
@@ -39,30 +36,9 @@ TEST_F(TemplateCommandsTest, EachTemplateCommandOpensItsWindow)
     RegisterTemplateWindows();
     main = CreateMainWindow();
     ASSERT_TRUE(main);
-    const struct {
-        const char* action;
-        const char* caption;
-        const char* className;
-    } rows[] = {{"S_Mbsz", "个人医嘱模板维护", "TfrmYs_Gryzmbwh"},
-                {"YS_S_KSCFMBWH", "科室医嘱模板维护", "TfrmYs_Ksyzmbwh"},
-                {"YS_S_QYCFMBWH", "全院医嘱模板维护", "TfrmYs_Qyyzmbwh"}};
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.action);
-        QAction* a = main->action(QString::fromLatin1(r.action));
-        ASSERT_NE(a, nullptr);
-        a->trigger();
-        EXPECT_EQ(boxes.pending(), 0u);
-        ASSERT_EQ(main->mdiArea()->subWindowList().size(), 1);
-        QMdiSubWindow* sub = main->mdiArea()->subWindowList().front();
-        EXPECT_EQ(sub->widget()->metaObject()->className(), std::string(r.className));
-        EXPECT_EQ(sub->widget()->windowTitle().toStdString(), r.caption);
-        a->trigger();
-        EXPECT_EQ(main->mdiArea()->subWindowList().size(), 1) << "the open window comes forward";
-        sub->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_EQ(main->mdiArea()->subWindowList().size(), 0) << "the window frees itself";
-    }
-    EXPECT_EQ(boxes.pending(), 0u);
+    expectEachCommandOpensOneWindow({{"S_Mbsz", "个人医嘱模板维护", "TfrmYs_Gryzmbwh"},
+                                     {"YS_S_KSCFMBWH", "科室医嘱模板维护", "TfrmYs_Ksyzmbwh"},
+                                     {"YS_S_QYCFMBWH", "全院医嘱模板维护", "TfrmYs_Qyyzmbwh"}});
 }
 
 }  // namespace

@@ -90,4 +90,17 @@ TEST_F(TextRoutinesTest, AddDaysMovesWholeDaysAndKeepsTheTime)
     }
 }
 
+TEST_F(TextRoutinesTest, WithoutTrailingZerosDropsOnlyThePaddingOfTheDecimals)
+{
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"2.000", "2"}, {"3.3400", "3.34"}, {"0.50", "0.5"}, {"100", "100"}, {"1000.", "1000"}, {"", ""},
+        {"0.000", "0"}, {"-1.10", "-1.1"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WithoutTrailingZeros(QString::fromLatin1(c.in)).toStdString(), c.out) << c.in;
+}
+
 }  // namespace

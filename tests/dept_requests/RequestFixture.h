@@ -5,7 +5,7 @@
 #include "core/DataModule.h"
 #include "core/Session.h"
 #include "core/SessionLinks.h"
-#include "support/DataModuleSuite.h"
+#include "support/AdminRowsSuite.h"
 #include "support/TestDatabase.h"
 #include "support/TestText.h"
 
@@ -13,7 +13,6 @@
 #include <QVariant>
 
 namespace reqtest {
-
 constexpr int Ward = 101;
 constexpr int OtherWard = 102;
 constexpr int Central = 403;    // 中心药房
@@ -27,13 +26,12 @@ constexpr int SameUnits = 9002;
 // 头孢片: kept by both pharmacies.
 constexpr int Cefalo = 9003;
 
-class RequestDb : public DataModuleSuite {
+class RequestDb : public AdminRowsSuite {
 protected:
     static void SetUpTestSuite()
     {
-        DataModuleSuite::SetUpTestSuite();
-        s_admin = new TestSession(QStringLiteral("request_admin"), true);
-        DbSession& a = *s_admin;
+        AdminRowsSuite::SetUpTestSuite();
+        DbSession& a = openAdmin(QStringLiteral("request_admin"));
         if (a.scalar("SELECT count(*) FROM BM_BMBM00 WHERE BMBH00 = 403").toInt() > 0)
             return;
         a.exec("INSERT INTO BM_BMBM00 (BMBH00, BMMC00, BMXZ00, FLAG00) VALUES (101, '内科', '1', '1'), "
@@ -52,13 +50,6 @@ protected:
         a.exec("INSERT INTO YK_YPKCXX (YKBMBH, YPNM00, KCSL00, GJDJ00) VALUES (501, 9001, 100, 7.50), "
                "(501, 9003, 40, NULL)");
     }
-    static void TearDownTestSuite()
-    {
-        delete s_admin;
-        s_admin = nullptr;
-        DataModuleSuite::TearDownTestSuite();
-    }
-
     void SetUp() override
     {
         DataModuleSuite::SetUp();
@@ -72,7 +63,6 @@ protected:
         m_today = admin().scalar("SELECT to_char(localtimestamp, 'YYYYMMDD')").toString();
     }
 
-    static DbSession& admin() { return *s_admin; }
     const QString& today() const { return m_today; }
     QString day(int fromToday) const
     {
@@ -123,7 +113,6 @@ protected:
     }
 
 private:
-    static inline DbSession* s_admin = nullptr;
     QString m_today;
 };
 

@@ -8,6 +8,9 @@
 #include "widgets/DictGrid.h"
 #include "support/DataModuleSuite.h"
 #include "support/ScriptedMessageBoxes.h"
+#include "support/GridCells.h"
+#include "support/ShownWindows.h"
+#include "support/UserTyping.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -52,32 +55,14 @@ protected:
     template <typename W>
     W* open()
     {
-        auto* w = new W;
-        window = w;
-        w->resize(900, 500);
-        w->show();
-        w->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
-        return w;
+        return showWindow<W>(window, 900, 500);
     }
-    static void click(QAbstractButton* b)
-    {
-        ASSERT_TRUE(b->isEnabled()) << b->objectName().toStdString();
-        QTest::mouseClick(b, Qt::LeftButton);
-    }
+    static void click(QAbstractButton* b) { clickEnabled(b); }
     // Types a text into a cell as the user does: the editor opens on the cell, the text is
     // typed over what it held, Enter closes it.
     static void typeCell(TDictGrid* grid, int row, int column, const QString& text, bool enter = true)
     {
-        // Editors closed before are freed first, so the one found is the cell's.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        grid->setFocus();
-        grid->GoTo(row, column);
-        grid->edit(grid->currentIndex());
-        QLineEdit* edit = nullptr;
-        for (QLineEdit* e : grid->viewport()->findChildren<QLineEdit*>(QStringLiteral("CellEditor")))
-            if (e->isVisible())
-                edit = e;
+        QLineEdit* edit = openCellEditor<QLineEdit>(grid, row, column, QStringLiteral("CellEditor"));
         ASSERT_NE(edit, nullptr);
         edit->setFocus();
         edit->selectAll();
@@ -88,30 +73,11 @@ protected:
             grid->PostEditor();
     }
     // Typing: ASCII key by key, Chinese as the input method hands it over.
-    static void typeText(QWidget* w, const QString& text)
-    {
-        bool ascii = true;
-        for (QChar c : text)
-            ascii = ascii && c.unicode() < 128;
-        if (ascii) {
-            QTest::keyClicks(w, text);
-            return;
-        }
-        QInputMethodEvent ime;
-        ime.setCommitString(text);
-        QApplication::sendEvent(w, &ime);
-    }
+    static void typeText(QWidget* w, const QString& text) { typeAsUser(w, text); }
     // Picks an entry of a cell's drop-down list.
     static void pickCell(TDictGrid* grid, int row, int column, const QString& name)
     {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        grid->setFocus();
-        grid->GoTo(row, column);
-        grid->edit(grid->currentIndex());
-        QComboBox* box = nullptr;
-        for (QComboBox* b : grid->viewport()->findChildren<QComboBox*>(QStringLiteral("PickList")))
-            if (b->isVisible())
-                box = b;
+        QComboBox* box = openCellEditor<QComboBox>(grid, row, column, QStringLiteral("PickList"));
         ASSERT_NE(box, nullptr);
         const int i = box->findText(name);
         ASSERT_GE(i, 0) << name.toStdString();

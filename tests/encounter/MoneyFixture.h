@@ -15,7 +15,7 @@
 #include "encounter/EWallet.h"
 #include "outside/OutsideLibrary.h"
 #include "support/BuildFolders.h"
-#include "support/DataModuleSuite.h"
+#include "support/AdminRowsSuite.h"
 #include "support/TestDatabase.h"
 
 #include <QDir>
@@ -27,7 +27,6 @@
 #include <vector>
 
 namespace moneytest {
-
 constexpr int Clinic = 601;
 constexpr int Western = 611;
 constexpr int Herbal = 612;
@@ -82,12 +81,11 @@ public:
     int headerCleared = 0;
 };
 
-class MoneyDb : public DataModuleSuite {
+class MoneyDb : public AdminRowsSuite {
 protected:
     static void SetUpTestSuite()
     {
-        s_admin = new TestSession(QStringLiteral("money_admin"), true);
-        DbSession& a = *s_admin;
+        DbSession& a = openAdmin(QStringLiteral("money_admin"));
         if (a.scalar("SELECT count(*) FROM BM_BMBM00 WHERE BMBH00 = 601").toInt() > 0)
             return;
         a.exec("INSERT INTO BM_BMBM00 (BMBH00, BMMC00, BMXZ00) VALUES (601, '内科', '1'), (611, '西药房', '3'), "
@@ -108,12 +106,6 @@ protected:
                "601, 6001), (700002, '700002', 500002, '1', '1', to_char(localtimestamp, 'YYYYMMDD'), 1, 601, "
                "601, 6001)");
     }
-    static void TearDownTestSuite()
-    {
-        delete s_admin;
-        s_admin = nullptr;
-    }
-
     void SetUp() override
     {
         DataModuleSuite::SetUp();
@@ -156,8 +148,6 @@ protected:
         ClearBrxx(CurBrxx);
         DataModuleSuite::TearDown();
     }
-
-    static DbSession& admin() { return *s_admin; }
 
     // The patient and visit as the loaders leave them in CurBrxx and CurGhxx: the
     // balances as the patient view shows them, the fee settled, opened by a card read.
@@ -296,7 +286,6 @@ protected:
                     {visitUnpaid, employeeText, residentText, detailMaintenance, occupation, chargeOk}};
 
 private:
-    static inline DbSession* s_admin = nullptr;
     QTemporaryDir m_folder;
 };
 

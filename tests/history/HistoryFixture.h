@@ -13,7 +13,7 @@
 #include "core/SqlRoutines.h"
 #include "core_ui/ModalDialogs.h"
 #include "history/HistoryRules.h"
-#include "support/DataModuleSuite.h"
+#include "support/AdminRowsSuite.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestDatabase.h"
 #include "support/TestText.h"
@@ -24,7 +24,6 @@
 #include <QtTest>
 
 namespace historytest {
-
 constexpr int DrZhang = 7001;  // 张一, 心内科
 constexpr int DrLi = 7002;     // 李二, 心内科
 constexpr int DrWang = 7003;   // 王三, 骨科
@@ -45,13 +44,12 @@ inline QString plain(const QByteArray& bytes)
     return RtfToPlainText(bytes).trimmed();
 }
 
-class HistoryDb : public DataModuleSuite {
+class HistoryDb : public AdminRowsSuite {
 protected:
     static void SetUpTestSuite()
     {
-        DataModuleSuite::SetUpTestSuite();
-        s_admin = new TestSession(QStringLiteral("history_admin"), true);
-        DbSession& a = *s_admin;
+        AdminRowsSuite::SetUpTestSuite();
+        DbSession& a = openAdmin(QStringLiteral("history_admin"));
         if (a.scalar("SELECT count(*) FROM SF_BRXXB0 WHERE GHID00 = 720001").toInt() > 0)
             return;
         const auto day = [&a](int offset) { return ymd(offset, a); };
@@ -139,13 +137,6 @@ protected:
                "XMZT00, ZJE000) VALUES ('0000720001', 710001, 720001, '720001', '0', '血常规', 7001, '张一', 701, ?, '1', 18)",
                {day(0)});
     }
-    static void TearDownTestSuite()
-    {
-        delete s_admin;
-        s_admin = nullptr;
-        DataModuleSuite::TearDownTestSuite();
-    }
-
     void SetUp() override
     {
         DataModuleSuite::SetUp();
@@ -176,7 +167,6 @@ protected:
     {
         return db.scalar("SELECT to_char(current_date + ?::int, 'YYYYMMDD')", {offset}).toString();
     }
-    static DbSession& admin() { return *s_admin; }
     const QString& today() const { return m_today; }
     QDate todayDate() const { return QDate::fromString(m_today, QStringLiteral("yyyyMMdd")); }
 
@@ -191,7 +181,6 @@ protected:
     }
 
 private:
-    static inline DbSession* s_admin = nullptr;
     QString m_today;
 };
 

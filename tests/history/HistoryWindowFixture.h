@@ -8,6 +8,7 @@
 #include "history/TVisitRecordTab.h"
 #include "history/HistoryControls.h"
 #include "widgets/DataGrids.h"
+#include "support/UserTyping.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -50,19 +51,7 @@ protected:
         QTest::mouseClick(b, Qt::LeftButton);
     }
     // Types a text into an edit as the keyboard does (Chinese through the input method).
-    static void type(QWidget* w, const QString& text)
-    {
-        bool ascii = true;
-        for (QChar c : text)
-            ascii = ascii && c.unicode() < 128;
-        if (ascii) {
-            QTest::keyClicks(w, text);
-            return;
-        }
-        QInputMethodEvent ime;
-        ime.setCommitString(text);
-        QApplication::sendEvent(w, &ime);
-    }
+    static void type(QWidget* w, const QString& text) { typeAsUser(w, text); }
     // Types a text into an edit and presses Enter.
     static void enter(QLineEdit* e, const QString& text)
     {

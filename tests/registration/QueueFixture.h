@@ -6,7 +6,7 @@
 // appointments and no messages, and runs as doctor 2001 in department 201.
 #include "core/DataModule.h"
 #include "core/Session.h"
-#include "support/DataModuleSuite.h"
+#include "support/AdminRowsSuite.h"
 #include "support/TestDatabase.h"
 
 #include <QString>
@@ -14,7 +14,6 @@
 #include <memory>
 
 namespace queuetest {
-
 constexpr int Clinic = 201;
 constexpr int DeskDept = 202;
 constexpr int DrZhang = 2001;
@@ -31,12 +30,11 @@ inline QString ymd(int daysFromToday, DbSession& db)
     return db.scalar("SELECT to_char(localtimestamp + ? * interval '1 day', 'YYYYMMDD')", {daysFromToday}).toString();
 }
 
-class QueueDb : public DataModuleSuite {
+class QueueDb : public AdminRowsSuite {
 protected:
     static void SetUpTestSuite()
     {
-        s_admin = new TestSession(QStringLiteral("queue_admin"), true);
-        DbSession& a = *s_admin;
+        DbSession& a = openAdmin(QStringLiteral("queue_admin"));
         if (a.scalar("SELECT count(*) FROM BM_BMBM00 WHERE BMBH00 = 201").toInt() > 0)
             return;
         a.exec("INSERT INTO BM_BMBM00 (BMBH00, BMMC00, BMXZ00) VALUES (201, '内科', '1'), (202, '门诊分诊', '1')");
@@ -56,12 +54,6 @@ protected:
         a.exec("INSERT INTO IC_YHXX00 (ICKH00, ICKNBH, KMH000, BRID00, ZT0000) VALUES "
                "('1100001400001', '9100001400001', '400001', 400001, '1')");
     }
-    static void TearDownTestSuite()
-    {
-        delete s_admin;
-        s_admin = nullptr;
-    }
-
     void SetUp() override
     {
         DataModuleSuite::SetUp();
@@ -75,7 +67,6 @@ protected:
         m_today = ymd(0, admin());
     }
 
-    static DbSession& admin() { return *s_admin; }
     const QString& today() const { return m_today; }
 
     // A queue entry of today, committed. pblx "1" a department entry.
@@ -108,7 +99,6 @@ protected:
     }
 
 private:
-    static inline DbSession* s_admin = nullptr;
     QString m_today;
 };
 

@@ -8,7 +8,7 @@
 #include "core/DataModule.h"
 #include "core/Session.h"
 #include "core/SessionLinks.h"
-#include "support/DataModuleSuite.h"
+#include "support/AdminRowsSuite.h"
 #include "support/TestDatabase.h"
 #include "support/TestText.h"
 
@@ -16,14 +16,12 @@
 #include <QVariant>
 
 namespace rpttest {
-
-class ReportDb : public DataModuleSuite {
+class ReportDb : public AdminRowsSuite {
 protected:
     static void SetUpTestSuite()
     {
-        DataModuleSuite::SetUpTestSuite();
-        s_admin = new TestSession(QStringLiteral("report_admin"), true);
-        DbSession& a = *s_admin;
+        AdminRowsSuite::SetUpTestSuite();
+        DbSession& a = openAdmin(QStringLiteral("report_admin"));
         if (a.scalar("SELECT count(*) FROM BB_MBLX00").toInt() > 0)
             return;
         a.exec("INSERT INTO BM_BMBM00 (BMBH00, BMMC00, BMXZ00, PYSM00, WBSM00) VALUES (101, '内科', '1', 'nk', 'mt'), "
@@ -50,12 +48,6 @@ protected:
                "SELECT ZWXM00, BMBH00, to_char(P_DAY, 'YYYY-MM-DD'), P_NAME FROM BM_YGBM00 WHERE BMBH00 = P_DEPT "
                "ORDER BY YGBH00 $$");
     }
-    static void TearDownTestSuite()
-    {
-        delete s_admin;
-        s_admin = nullptr;
-        DataModuleSuite::TearDownTestSuite();
-    }
     void SetUp() override
     {
         DataModuleSuite::SetUp();
@@ -75,8 +67,6 @@ protected:
         HospitalName = QStringLiteral("测试医院");
         CopySessionToPublicVars();
     }
-
-    static DbSession& admin() { return *s_admin; }
 
     // A parameter row of report Id.
     void addParam(const QString& id, int order, const QString& name, const QString& caption, int editKind,
@@ -108,7 +98,6 @@ protected:
     }
 
 private:
-    static inline DbSession* s_admin = nullptr;
 };
 
 }  // namespace rpttest

@@ -6,6 +6,7 @@
 #include "common/WsParams.h"
 #include "core/Session.h"
 #include "support/DataModuleSuite.h"
+#include "support/UserTyping.h"
 
 #include <QApplication>
 #include <QInputMethodEvent>
@@ -73,19 +74,7 @@ protected:
     int count(const QString& sql, const QVariantList& values = {}) { return db.scalar(sql, values).toInt(); }
 
     // Typing: ASCII key by key, Chinese as the input method hands it over.
-    static void typeText(QWidget* w, const QString& text)
-    {
-        bool ascii = true;
-        for (QChar c : text)
-            ascii = ascii && c.unicode() < 128;
-        if (ascii) {
-            QTest::keyClicks(w, text);
-            return;
-        }
-        QInputMethodEvent ime;
-        ime.setCommitString(text);
-        QApplication::sendEvent(w, &ime);
-    }
+    static void typeText(QWidget* w, const QString& text) { typeAsUser(w, text); }
 
     QPointer<QWidget> window;
 };

@@ -1,6 +1,8 @@
 // The order-template windows driven as a doctor uses them: categories in the tree, a
 // template with a drug line chosen through its look-up, the save, the delete.
 #include "TemplateFixture.h"
+#include "support/GridCells.h"
+#include "support/ShownWindows.h"
 #include "core/Session.h"
 #include "templates/TfrmYs_Yzmbwh.h"
 #include "widgets/DictGrid.h"
@@ -20,19 +22,9 @@ protected:
     template <typename W>
     W* open()
     {
-        auto* w = new W;
-        window = w;
-        w->resize(1100, 700);
-        w->show();
-        w->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
-        return w;
+        return showWindow<W>(window, 1100, 700);
     }
-    static void click(QAbstractButton* b)
-    {
-        ASSERT_TRUE(b->isEnabled()) << b->objectName().toStdString();
-        QTest::mouseClick(b, Qt::LeftButton);
-    }
+    static void click(QAbstractButton* b) { clickEnabled(b); }
     // A key on a line grid's cell; a look-up it opens is answered with its first row.
     void keyAndChoose(TOrderTemplateWindow* w, TDictGrid* grid, int row, const char* field, char key,
                       TInputEditBDE* lookup)
@@ -53,14 +45,7 @@ protected:
     }
     static void typeCell(TDictGrid* grid, int row, int column, const QString& text)
     {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        grid->setFocus();
-        grid->GoTo(row, column);
-        grid->edit(grid->currentIndex());
-        QLineEdit* edit = nullptr;
-        for (QLineEdit* e : grid->viewport()->findChildren<QLineEdit*>(QStringLiteral("CellEditor")))
-            if (e->isVisible())
-                edit = e;
+        QLineEdit* edit = openCellEditor<QLineEdit>(grid, row, column, QStringLiteral("CellEditor"));
         ASSERT_NE(edit, nullptr);
         edit->setFocus();
         edit->selectAll();

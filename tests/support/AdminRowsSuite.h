@@ -1,0 +1,25 @@
+#pragma once
+#include "support/DataModuleSuite.h"
+#include "support/TestDatabase.h"
+
+// A suite that writes its fixed rows, and reads back what the code under test committed,
+// on an autocommit session of its own beside the working connection. The suite's
+// SetUpTestSuite opens it with openAdmin; it is closed when the suite ends.
+class AdminRowsSuite : public DataModuleSuite {
+protected:
+    static DbSession& openAdmin(const QString& connection)
+    {
+        s_admin = new TestSession(connection, true);
+        return *s_admin;
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_admin;
+        s_admin = nullptr;
+        DataModuleSuite::TearDownTestSuite();
+    }
+    static DbSession& admin() { return *s_admin; }
+
+private:
+    static inline DbSession* s_admin = nullptr;
+};
