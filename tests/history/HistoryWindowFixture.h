@@ -105,6 +105,20 @@ protected:
         return QStringLiteral("<no field>");
     }
     static bool tabShown(QTabWidget* tabs, QWidget* page) { return tabs->isTabVisible(tabs->indexOf(page)); }
+    static int rowOf(QTableView* grid, const char* field, const QString& value)
+    {
+        return int(column(grid, field).indexOf(value));
+    }
+    // Clicks the first shown cell of a row.
+    static void clickRow(QTableView* grid, int row)
+    {
+        int c = 0;
+        while (c < grid->model()->columnCount() && (grid->isColumnHidden(c) || grid->columnWidth(c) == 0))
+            ++c;
+        const QRect r = grid->visualRect(grid->model()->index(row, c));
+        ASSERT_TRUE(grid->viewport()->rect().contains(r.center())) << "row " << row << " is not in sight";
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+    }
     static QString plainOf(QTextEdit* e) { return e->toPlainText().trimmed(); }
 
     ScriptedMessageBoxes boxes;

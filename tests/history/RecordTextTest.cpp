@@ -148,6 +148,35 @@ TEST_F(RecordTextTest, AFirstVisitHasPatientLinesBoldLabelsAndItsDiagnoses)
     EXPECT_FALSE(q.next());
 }
 
+TEST_F(RecordTextTest, TheHospitalWindowMasksTheDoctorAndTheExportWindowHeadsEveryVisitWithThePatient)
+{
+    WsParams.YS_QYBLHQYBSSFPBYS = QStringLiteral("Y");
+    auto* h = open<TfrmYS_QYBscx>();
+    h->DtpQsrq->setChecked(false);
+    enter(h->EditGHH, QStringLiteral("720001"));
+    h->PgConCF->setCurrentWidget(h->tsJBXX);
+    chooseOtherVisit(h, 1);  // 720002, the follow-up of 李二
+    EXPECT_EQ(lines(h->tsJBXX->REdtBlnr).value(6), doctorLine("***"));
+    delete h;
+
+    auto* x = open<TfrmYS_MZBLDC>();
+    click(x->BitBtn1);
+    const int row = rowOf(x->DBGridEhGH, "GHH000", QStringLiteral("720003"));
+    ASSERT_GE(row, 0);
+    x->PgConCF->setCurrentWidget(x->tsJBXX);
+    x->DBGridEhGH->setFocus();
+    while (GridCurrentRow(x->DBGridEhGH) < row)
+        QTest::keyClick(x->DBGridEhGH, Qt::Key_Down);
+    ASSERT_EQ(s(x->tsJBXX->ShownVisit().toString()), "720003");
+    const QStringList l = lines(x->tsJBXX->REdtBlnr);
+    ASSERT_GE(l.size(), 3);
+    EXPECT_TRUE(l[0].endsWith(u("科别：心内科"))) << s(l[0]);
+    EXPECT_TRUE(l[1].startsWith(u("姓名:吴二      性别:女  "))) << s(l[1]);
+    EXPECT_TRUE(l[2].startsWith(u("地址:南路3号"))) << s(l[2]);
+    EXPECT_EQ(l.last(), doctorLine("张一"));
+    EXPECT_EQ(storedLines(QStringLiteral("720003")), l);
+}
+
 TEST_F(RecordTextTest, NoVisitComposesNothing)
 {
     TfrmYS_Bscx* w = deptOnRecordTab(QStringLiteral("720001"));
