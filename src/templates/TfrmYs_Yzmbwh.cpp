@@ -13,6 +13,7 @@
 #include "print/GridReport.h"
 #include "templates/OrderTemplateSave.h"
 #include "templates/TemplateTree.h"
+#include "templates/TfrmYs_SaveAsYzmbAll.h"
 #include "widgets/DbResultModel.h"
 #include "widgets/DictGrid.h"
 #include "widgets/GridFilter.h"
@@ -1039,21 +1040,8 @@ void TOrderTemplateWindow::TBtnSaveAsClick()
     TemplateCopyIds.clear();
     for (const QModelIndex& ix : DBGridEhYzmb->selectionModel()->selectedRows())
         TemplateCopyIds << ListValue(TemplateSourceRow(DBGridEhYzmb, ix.row()), QStringLiteral("MBID00")).toLongLong();
-    // The copy dialog belongs to the copying of templates; it is found by its name.
-    QWidget* w = nullptr;
-    try {
-        w = CreateRegisteredWindow(QStringLiteral("TfrmYs_SaveAsYzmbAll"), this);
-    } catch (const std::exception&) {
-        w = nullptr;
-    }
-    auto* dialog = qobject_cast<QDialog*>(w);
-    if (!dialog) {
-        delete w;
-        ShowError(UnregisteredWindowText(QStringLiteral("frmYs_SaveAsYzmbAll")));
-        return;
-    }
-    RunModal(dialog);
-    delete dialog;
+    TfrmYs_SaveAsYzmbAll dialog(this);
+    RunModal(&dialog);
 }
 
 void TOrderTemplateWindow::TBtnFilterClick()

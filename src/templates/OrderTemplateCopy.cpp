@@ -1,0 +1,70 @@
+#include "templates/OrderTemplateCopy.h"
+
+#include "common/DbErrorText.h"
+#include "core/DbError.h"
+#include "core/DbSession.h"
+#include "core/Session.h"
+#include "core/UnitOfWork.h"
+#include "templates/OrderCategories.h"
+
+TStoredProc NewSP_YS_YZMBFZ()
+{
+    using P = TStoredProc;
+    return TStoredProc(QStringLiteral("SP_YS_YZMBFZ"), QStringLiteral("SP_YS_YZMBFZ"), false,
+                       {{"PMBLBBH", P::In, P::Text},
+                        {"PMBID00", P::In, P::Number},
+                        {"PCZKSBH", P::In, P::Number},
+                        {"PCZY000", P::In, P::Number},
+                        {"PCOMMIT", P::In, P::Text}});
+}
+
+TOrderTemplateCopy::TOrderTemplateCopy(DbSession& db, bool departmentRight, bool hospitalRight,
+                                       const QString& caption)
+    : m_db(db), m_department(departmentRight), m_hospital(hospitalRight), m_caption(caption),
+      m_proc(NewSP_YS_YZMBFZ())
+{
+}
+
+void TOrderTemplateCopy::EnsureRoots()
+{
+    TOrderCategories(m_db, TOrderScope::Personal, m_caption).EnsureRoot();
+    if (m_department)
+        TOrderCategories(m_db, TOrderScope::Department, m_caption).EnsureRoot();
+    if (m_hospital)
+        TOrderCategories(m_db, TOrderScope::Hospital, m_caption).EnsureRoot();
+}
+
+QString TOrderTemplateCopy::TreeSql(QVariantList& values) const
+{
+    values = {CurEmpNo};
+    QString sql = QStringLiteral("Select * from xt_yzmblb where (symbys=? and mbgs00='0')");
+    if (m_department) {
+        sql += QStringLiteral(" or (symbks=? and mbgs00='1')");
+        values << CurDeptNo;
+    }
+    // Every branch's hospital-wide categories: a copy may go to any of them.
+    if (m_hospital)
+        sql += QStringLiteral(" or (symbys=0 and symbks=0 and mbgs00='2')");
+    return sql;
+}
+
+bool TOrderTemplateCopy::Copy(const QList<qint64>& ids, const QString& target)
+{
+    try {
+        UnitOfWork uow(m_db);
+        for (qint64 id : ids) {
+            m_proc.setParam(QStringLiteral("PMBLBBH"), target);
+            m_proc.setParam(QStringLiteral("PMBID00"), id);
+            m_proc.setParam(QStringLiteral("PCZKSBH"), CurDeptNo);
+            m_proc.setParam(QStringLiteral("PCZY000"), CurEmpNo);
+            // The whole copy commits once, below.
+            m_proc.setParam(QStringLiteral("PCOMMIT"), QStringLiteral("N"));
+            m_proc.ExecProc(m_db);
+        }
+        uow.commit();
+        return true;
+    } catch (const DbError& e) {
+        ShowDBError(m_caption, e);
+        return false;
+    }
+}

@@ -1,0 +1,38 @@
+#pragma once
+#include "templates/OrderTemplateCopy.h"
+
+#include <QDialog>
+#include <QStringList>
+
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// "处方另存为模板": copies the templates of TemplateCopyIds into the category chosen in
+// one tree of every scope the doctor may keep.
+class TfrmYs_SaveAsYzmbAll : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmYs_SaveAsYzmbAll(QWidget* parent = nullptr);
+
+    QTreeWidget* TrVwYzMblb = nullptr;
+    QPushButton* BtnSave = nullptr;
+    QPushButton* TBtnExit = nullptr;
+
+    QStringList CategoryCodes;
+    // The code of the category the copies go to.
+    QString TargetCode() const { return m_target; }
+
+    void FormShow();
+    void BtnSaveClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void TrVwYzMblbChange(QTreeWidgetItem* item);
+
+    TOrderTemplateCopy m_copy;
+    QString m_target;
+    bool m_shown = false;
+};
