@@ -1056,6 +1056,7 @@ void THistoryWindow::loadRecordTab(QTableView* grid, int row, bool clearFirst)
     if (clearFirst)
         ClearVisitRecord();
     tsJBXX->ShowVisitRecord(hwText(GridRowValue(grid, row, QStringLiteral("BMMC00"))), visit);
+    tsJBXX->RecordPatient = HistoryPatient;
     tsJBXX->LoadRecordText(hwText(GridRowValue(grid, row, QStringLiteral("GHH000"))),
                            GridRowValue(grid, row, QStringLiteral("JZYS00")).toInt(), visit);
 }
@@ -1097,6 +1098,7 @@ void THistoryWindow::QueryHisGhAfterScroll()
     ClearVisitRecord();
     tsJBXX->ShowVisitRecord(hwText(GridRowValue(DBGridEhHisGh, row, QStringLiteral("BMMC00"))),
                             GridRowValue(DBGridEhHisGh, row, QStringLiteral("GHID00")));
+    tsJBXX->RecordPatient = HistoryPatient;
     tsJBXX->LoadRecordText(hwText(GridRowValue(DBGridEhHisGh, row, QStringLiteral("GHH000"))),
                            GridRowValue(DBGridEhHisGh, row, QStringLiteral("JZYS00")).toInt(),
                            GridRowValue(DBGridEhHisGh, row, QStringLiteral("GHID00")));

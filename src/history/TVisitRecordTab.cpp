@@ -3,6 +3,8 @@
 #include "common/WsParams.h"
 #include "core/DataModule.h"
 #include "core/DbError.h"
+#include "core/Session.h"
+#include "common/DbErrorText.h"
 #include "history/VisitRecordRules.h"
 #include "widgets/DbResultModel.h"
 #include "widgets/RtfCodec.h"
@@ -17,6 +19,9 @@
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTableView>
+#include <QRegularExpression>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -427,9 +432,104 @@ void TVisitRecordTab::LoadRecordText(const QString& RegNo, int DoctorId, const Q
     BuildRecordText(VisitId, RegNo, DoctorId);
 }
 
-void TVisitRecordTab::BuildRecordText(const QVariant&, const QString&, int)
+void TVisitRecordTab::appendLine(QTextCursor& cursor, const QString& text, bool bold)
 {
-    REdtBlnr->clear();
+    QTextCharFormat format;
+    format.setFontWeight(bold ? QFont::Bold : QFont::Normal);
+    if (!REdtBlnr->document()->isEmpty() || cursor.position() > 0)
+        cursor.insertBlock(QTextBlockFormat(), format);
+    cursor.setCharFormat(format);
+    cursor.insertText(text, format);
+}
+
+void TVisitRecordTab::appendRich(QTextCursor& cursor, const QTextEdit* source)
+{
+    if (source->document()->isEmpty())
+        return;
+    appendLine(cursor, QString());
+    cursor.insertFragment(QTextDocumentFragment(source->document()));
+}
+
+void TVisitRecordTab::BuildRecordText(const QVariant& VisitId, const QString& RegNo, int DoctorId)
+{
+    if (!VisitId.isValid() || VisitId.isNull() || VisitId.toString() == QStringLiteral("-1"))
+        return;
+    DbSession& db = rtSession();
+    const std::optional<TCaseRecord> rec = ReadCaseRecord(db, VisitId);
+    REdtBlnr->setReadOnly(false);
+    QTextCursor cursor(REdtBlnr->document());
+    cursor.movePosition(QTextCursor::End);
+
+    const QString digits = MEdtJzrq->text().remove(QRegularExpression(QStringLiteral("[^0-9]")));
+    appendLine(cursor, RecordHeaderLine(digits, EdtJzksmc->text()));
+    auto patientLines = [&] {
+        const TPatientContact contact = ReadPatientContact(db, RecordPatient.BRID00.toDb());
+        for (const QString& line : RecordPatientLines(RecordPatient, contact))
+            appendLine(cursor, line);
+    };
+    const bool withTcm = WsParams.YS_ZYGSBL == QStringLiteral("Y");
+    auto diagnoses = [&](bool western, bool emptyLabel) {
+        const QStringList lines = RecordDiagnosisLines(ReadRecordDiagnoses(db, m_member, western, RegNo), m_member, western);
+        if (lines.isEmpty() && emptyLabel)
+            appendLine(cursor, western ? QStringLiteral("  西医诊断：") : QStringLiteral("  中医诊断："));
+        for (const QString& line : lines)
+            appendLine(cursor, line);
+    };
+    // The export window heads every visit with the patient, whatever kind of visit it is.
+    if (m_member == HistoryMember::Export)
+        patientLines();
+    const QString kind = rec ? rec->SFCZ00.trimmed() : QString();
+    if (kind == QStringLiteral("1")) {
+        if (m_member != HistoryMember::Export)
+            patientLines();
+        appendLine(cursor, QStringLiteral("主述：") + rec->ZS0000);
+        appendLine(cursor, QStringLiteral("病史："), true);
+        appendRich(cursor, REdtBs);
+        appendLine(cursor, QStringLiteral("体格检查："), true);
+        appendLine(cursor, RecordVitalsLine(*rec));
+        appendRich(cursor, REdtTgjc);
+        if (const QString tongue = RecordTongueLine(*rec); !tongue.isEmpty())
+            appendLine(cursor, tongue);
+        appendLine(cursor, QStringLiteral("辅助检查："), true);
+        appendRich(cursor, REdtJyjc);
+        appendLine(cursor, QStringLiteral("初步诊断："), true);
+        diagnoses(true, true);
+        if (withTcm)
+            diagnoses(false, true);
+        appendLine(cursor, QStringLiteral("处理："), true);
+        appendRich(cursor, REdtCl);
+    } else if (kind == QStringLiteral("0")) {
+        appendRich(cursor, REdtBqbh);
+        if (ChkTgjc->isChecked()) {
+            appendLine(cursor, RecordVitalsLine(*rec));
+            appendRich(cursor, REdtFztgjc);
+            if (const QString tongue = RecordTongueLine(*rec); !tongue.isEmpty())
+                appendLine(cursor, tongue);
+        }
+        diagnoses(true, false);
+        if (withTcm)
+            diagnoses(false, false);
+        appendLine(cursor, QStringLiteral("处理："));
+        appendRich(cursor, REdtFzcl);
+    } else {
+        for (int i = 0; i < WsParams.YS_BLBLANKROWS; ++i)
+            appendLine(cursor, QString());
+    }
+    appendLine(cursor, QString());
+    QString doctor = rec ? rec->JZYSXM : QString();
+    if (doctor.isEmpty())
+        doctor = CurEmpName;
+    if (m_member == HistoryMember::Hospital && WsParams.YS_QYBLHQYBSSFPBYS != QStringLiteral("N"))
+        doctor = QStringLiteral("***");
+    appendLine(cursor, QString(50, u' ') + QStringLiteral("医师：") + doctor);
+
+    try {
+        StoreRecordText(db, VisitId, RegNo, RecordPatient.BRID00.toDb(), DoctorId,
+                        DocumentToRtf(*REdtBlnr->document()));
+    } catch (const DbError& e) {
+        ShowDBError(window()->windowTitle(), e);
+    }
+    REdtBlnr->setReadOnly(true);
 }
 
 bool TVisitRecordTab::HoldsVisit(const QVariant& VisitId) const

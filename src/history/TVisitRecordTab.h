@@ -13,6 +13,7 @@ class QLineEdit;
 class QTabWidget;
 class QTableView;
 class QTextEdit;
+class QTextCursor;
 
 // The record tab " 病  历 (&1) " of the history windows: the record of one past visit
 // for reading. A first-visit page (TsCz) or a follow-up page (TsFz) filled from the visit's
@@ -92,10 +93,12 @@ public:
     // The preview: the visit's stored record text, or, when none is stored, the text
     // composed for the visit and its doctor.
     void LoadRecordText(const QString& RegNo, int DoctorId, const QVariant& VisitId);
-    // Where the composed record text of a visit without a stored one comes in: the record
-    // text composition fills and stores it. Until that composition is part of the
-    // workstation the preview of such a visit stays empty.
+    // Composes the record text of a visit without a stored one into the preview, which the
+    // caller has emptied, and stores it at once. A composing error reaches the caller with
+    // nothing stored; a storing error is shown and the composed text stays on screen.
     void BuildRecordText(const QVariant& VisitId, const QString& RegNo, int DoctorId);
+    // The window's patient whose visit the tab shows: the composed text's patient lines.
+    t_Brxx RecordPatient;
 
     // Read-only fields in Colour (true), or editable in the window's colour; the
     // department and doctor of the header are always read-only.
@@ -107,6 +110,8 @@ public:
 
 private:
     void buildFirstVisitPage();
+    void appendLine(QTextCursor& cursor, const QString& text, bool bold = false);
+    void appendRich(QTextCursor& cursor, const QTextEdit* source);
     void buildFollowUpPage();
     void setTcmShown(bool shown);
     void reopenDiagnoses(const QVariant& visitId);

@@ -62,3 +62,48 @@ std::optional<TRegistrationHeader> ReadRegistrationHeader(DbSession& db, const Q
 // 其它, "5" 丛属 (从属 in the follow-up page's hidden grid); TCM "1" 疾病, "2" 症候. Other
 // codes as they are.
 QString DiagnosisCategoryText(bool western, const QString& code, bool followUpSpelling = false);
+
+// ---- the composed record text of a visit without a stored one ------------------------------
+
+
+
+// A diagnosis as the composed text writes it.
+struct TRecordDiagnosis {
+    QString ZZDBZ0;
+    QString ZDMC00;
+    QString SFYZ00;
+    QString ZDMSMC;
+};
+
+// The western (SFXYZD "1") or TCM ("0") diagnoses of a registration number, by category
+// unless the one-patient window reads them as the database returns them.
+QList<TRecordDiagnosis> ReadRecordDiagnoses(DbSession& db, HistoryMember member, bool western, const QString& regNo);
+
+// The lines of a diagnosis list: the label "  西医诊断：" ("  中医诊断：") before the first row
+// read, twelve blanks before later ones; a category outside the list writes nothing but uses
+// up the label. The department, hospital and doctor windows end each line with the note.
+QStringList RecordDiagnosisLines(const QList<TRecordDiagnosis>& rows, HistoryMember member, bool western);
+
+// "  YYYY年MM月DD日HH时              科别：" and the department, from the date edit's digits.
+QString RecordHeaderLine(const QString& dateDigits, const QString& deptName);
+// "    T…℃,P…次/分,R…次/分,BP…/…mmHg": every value right-aligned in its columns.
+QString RecordVitalsLine(const TCaseRecord& rec);
+// Four blanks and the tongue, coating and pulse; empty when the visit has none of them.
+QString RecordTongueLine(const TCaseRecord& rec);
+
+// The patient's home address, telephone and contact person (BM_BRXXB0).
+struct TPatientContact {
+    QString BRJTDZ;
+    QString BRDH00;
+    QString BRLXXM;
+};
+TPatientContact ReadPatientContact(DbSession& db, const QVariant& patientId);
+// The two patient lines, every value in its fixed columns.
+QStringList RecordPatientLines(const t_Brxx& patient, const TPatientContact& contact);
+
+// Stores the composed text of a registration number: the text alone replaces a stored row's,
+// otherwise a new row holds the visit, patient, doctor and the server's date and time; the
+// visit's record row is marked as having its text. One unit: on an error nothing is kept and
+// the error reaches the caller.
+void StoreRecordText(DbSession& db, const QVariant& visitId, const QString& regNo, const QVariant& patientId,
+                     int doctorId, const QByteArray& rtf);

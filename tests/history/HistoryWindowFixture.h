@@ -27,6 +27,12 @@ protected:
     {
         delete m_window.data();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // Showing a visit stores its composed record text: the suite's visits go back to
+        // the texts they were given.
+        admin().exec("DELETE FROM YS_BRBL00 WHERE GHH000 NOT IN ('720001', '720004')");
+        admin().exec("UPDATE YS_BRBL00 SET BLNR00 = ?, CZYS00 = 7001 WHERE GHH000 = '720001'",
+                     {rtf(u("门诊病历 周一 头痛三天"))});
+        admin().exec("UPDATE YS_BRBQB0 SET SFHC00 = '0'");
         HistoryDb::TearDown();
     }
 
@@ -99,6 +105,20 @@ protected:
         return QStringLiteral("<no field>");
     }
     static bool tabShown(QTabWidget* tabs, QWidget* page) { return tabs->isTabVisible(tabs->indexOf(page)); }
+    static int rowOf(QTableView* grid, const char* field, const QString& value)
+    {
+        return int(column(grid, field).indexOf(value));
+    }
+    // Clicks the first shown cell of a row.
+    static void clickRow(QTableView* grid, int row)
+    {
+        int c = 0;
+        while (c < grid->model()->columnCount() && (grid->isColumnHidden(c) || grid->columnWidth(c) == 0))
+            ++c;
+        const QRect r = grid->visualRect(grid->model()->index(row, c));
+        ASSERT_TRUE(grid->viewport()->rect().contains(r.center())) << "row " << row << " is not in sight";
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+    }
     static QString plainOf(QTextEdit* e) { return e->toPlainText().trimmed(); }
 
     ScriptedMessageBoxes boxes;

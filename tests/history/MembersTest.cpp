@@ -23,20 +23,6 @@ protected:
     {
         return grid->model()->data(grid->model()->index(row, 0), Qt::ForegroundRole).value<QColor>();
     }
-    static int rowOf(QTableView* grid, const char* field, const QString& value)
-    {
-        return int(column(grid, field).indexOf(value));
-    }
-    // Clicks the first shown cell of a row.
-    static void clickRow(QTableView* grid, int row)
-    {
-        int c = 0;
-        while (c < grid->model()->columnCount() && (grid->isColumnHidden(c) || grid->columnWidth(c) == 0))
-            ++c;
-        const QRect r = grid->visualRect(grid->model()->index(row, c));
-        ASSERT_TRUE(grid->viewport()->rect().contains(r.center())) << "row " << row << " is not in sight";
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
-    }
     int logRows(const QString& caption, bool exited)
     {
         return admin()

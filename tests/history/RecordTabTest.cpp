@@ -104,7 +104,7 @@ TEST_F(RecordTabTest, AFollowUpShowsItsOwnPageWithAnEmptyHeader)
     EXPECT_EQ(s(t->MEdtJzrq->text().remove(u' ')), s(u("年月日时"))) << "the header stays empty";
     EXPECT_EQ(s(plainOf(t->REdtZs)), "") << "the first-visit page keeps nothing of the last visit";
     EXPECT_EQ(column(t->DBGridEhFzxyzd, "ZDMC00"), QStringList{u("高血压")});
-    EXPECT_EQ(s(plainOf(t->REdtBlnr)), "") << "no stored text: the composer's place";
+    EXPECT_TRUE(plainOf(t->REdtBlnr).endsWith(u("医师：李二"))) << "no stored text: the composed one";
     // The patient line and the visit list stay.
     EXPECT_EQ(column(w->DBGridEhGH, "GHH000"), (QStringList{"720001", "720002", "720005"}));
 }
@@ -150,12 +150,12 @@ TEST_F(RecordTabTest, AStoredEmptyTextIsShownEmptyAndTheLookupBindsTheNumberAsTh
     // 720004 keeps an empty text; 720001 a text, found padded or not.
     EXPECT_EQ(ReadStoredRecordText(db, HistoryMember::Hospital, QStringLiteral("720004"), 720004).value_or("x"),
               QByteArray());
-    EXPECT_FALSE(ReadStoredRecordText(db, HistoryMember::Hospital, QStringLiteral("720002"), 720002).has_value());
+    EXPECT_FALSE(ReadStoredRecordText(db, HistoryMember::Hospital, QStringLiteral("720003"), 720003).has_value());
     EXPECT_TRUE(ReadStoredRecordText(db, HistoryMember::Dept, QStringLiteral("720001"), 0).has_value());
     EXPECT_TRUE(ReadStoredRecordText(db, HistoryMember::Doctor, QStringLiteral("720001"), 0).has_value());
     EXPECT_TRUE(ReadStoredRecordText(db, HistoryMember::Patient, QString(), 720001).has_value())
         << "the one-patient window reads by the visit";
-    EXPECT_FALSE(ReadStoredRecordText(db, HistoryMember::Patient, QStringLiteral("720001"), 720002).has_value());
+    EXPECT_FALSE(ReadStoredRecordText(db, HistoryMember::Patient, QStringLiteral("720001"), 720003).has_value());
 }
 
 TEST_F(RecordTabTest, TheRecordRowReadsNumbersAsTheirValues)
