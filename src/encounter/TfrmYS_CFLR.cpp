@@ -954,8 +954,13 @@ void TfrmYS_CFLR::FormShow()
 void TfrmYS_CFLR::showEvent(QShowEvent* e)
 {
     TfrmOperateModel::showEvent(e);
-    if (e->spontaneous())
+    // The show steps run once, when the window first appears. A maximised child is hidden
+    // and shown again whenever another child of the main window comes forward (the history
+    // window its own button opens, for one): running them again would drop the patient
+    // and the visit the doctor is working on.
+    if (e->spontaneous() || m_shown)
         return;
+    m_shown = true;
     try {
         FormShow();
     } catch (const SilentAbort&) {

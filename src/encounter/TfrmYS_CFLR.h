@@ -256,4 +256,5 @@ private:
     QHBoxLayout* m_addressRow = nullptr;
     int m_screenWidth = 0;
     bool m_syncingSheets = false;
+    bool m_shown = false;
 };

@@ -51,6 +51,35 @@ TEST_F(EncounterWindowTest, OpensMaximisedOnceByItsName)
     ClearWindowRegistry();
 }
 
+TEST_F(EncounterWindowTest, AnotherChildWindowComingForwardKeepsThePatient)
+{
+    ClearWindowRegistry();
+    RegisterEncounterWindows();
+    QMdiArea area;
+    area.resize(1366, 700);
+    area.show();
+    QWidget* encounter = OpenMdiWindow(&area, QStringLiteral("frmYS_CFLR"));
+    ASSERT_NE(encounter, nullptr);
+    auto* encounterSub = qobject_cast<QMdiSubWindow*>(encounter->parentWidget());
+    ASSERT_NE(encounterSub, nullptr);
+    openVisit();
+    // Another child (the history window, a dictionary …) comes forward over the maximised
+    // encounter and the doctor turns back: the main window hides and shows it on the way.
+    encounterSub->hide();
+    EXPECT_FALSE(encounter->isVisible());
+    encounterSub->show();
+    EXPECT_TRUE(encounter->isVisible());
+    EXPECT_EQ(CurBrxx.BRID00, DbId(300001)) << "the patient stays";
+    EXPECT_EQ(s(CurGhxx.GHH000), "990001") << "and so does the visit";
+
+    CurGhxx.FeeCollected = true;
+    QPointer<QWidget> guard(encounter);
+    encounterSub->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
+    ClearWindowRegistry();
+}
+
 TEST_F(EncounterWindowTest, CreationReadsTheDoctorsSettings)
 {
     TfrmYS_CFLR& w = openWindow({0}, false);
