@@ -57,6 +57,36 @@ TEST_F(WindowRegistryTest, OneInstancePerNameWhateverTheCase)
     EXPECT_EQ(area.subWindowList().size(), 2);
 }
 
+TEST_F(WindowRegistryTest, AWindowClosingItselfTakesItsFrameAlong)
+{
+    RegisterWindowClass(QStringLiteral("TfrmYs_Pccx"), [](QWidget* parent) { return new TfrmQueryModel(parent); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_Cfcx"), [](QWidget* parent) { return new TfrmOperateModel(parent); });
+    QPointer<QWidget> query = OpenMdiWindow(&area, QStringLiteral("frmYs_Pccx"));
+    QPointer<QWidget> operate = OpenMdiWindow(&area, QStringLiteral("frmYs_Cfcx"));
+    ASSERT_TRUE(query && operate);
+    QPointer<QMdiSubWindow> frame = qobject_cast<QMdiSubWindow*>(query->parentWidget());
+    ASSERT_TRUE(frame);
+
+    // Its own exit button closes the window itself, not the frame around it.
+    query->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(query.isNull());
+    EXPECT_TRUE(frame.isNull()) << "no empty frame is left in the area";
+    ASSERT_EQ(area.subWindowList().size(), 1);
+    EXPECT_EQ(area.subWindowList().front()->widget(), operate.data());
+
+    // Closing through the frame still frees both, once.
+    QPointer<QMdiSubWindow> other = area.subWindowList().front();
+    other->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(other.isNull());
+    EXPECT_TRUE(operate.isNull());
+    EXPECT_TRUE(area.subWindowList().isEmpty());
+}
+
 TEST_F(WindowRegistryTest, UnknownNamesAndFailingWindowsAnswerWithTheMessage)
 {
     RegisterWindowClass(QStringLiteral("TfrmYS_Broken"), [](QWidget*) -> QWidget* {
