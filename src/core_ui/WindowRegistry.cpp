@@ -113,6 +113,12 @@ QWidget* OpenMdiWindow(QMdiArea* area, const QString& name)
     // A design without a name would make every later call create another copy.
     if (window->objectName().isEmpty())
         window->setObjectName(name);
+    ShowInMdiArea(area, window);
+    return window;
+}
+
+void ShowInMdiArea(QMdiArea* area, QWidget* window)
+{
     const bool maximised = window->windowState() & Qt::WindowMaximized;
     QMdiSubWindow* sub = area->addSubWindow(window);
     if (window->testAttribute(Qt::WA_DeleteOnClose)) {
@@ -127,5 +133,4 @@ QWidget* OpenMdiWindow(QMdiArea* area, const QString& name)
     else
         sub->show();
     area->setActiveSubWindow(sub);
-    return window;
 }

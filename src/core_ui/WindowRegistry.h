@@ -38,3 +38,7 @@ QWidget* FindMdiChild(QMdiArea* area, const QString& name);
 // nothing; a factory that throws SilentAbort has said why itself and nothing more is shown.
 // Returns the window shown, or null.
 QWidget* OpenMdiWindow(QMdiArea* area, const QString& name);
+
+// Puts Window into a frame of Area, maximised when the window asks for it, and makes it
+// the active one; a window that frees itself when closed takes its frame along.
+void ShowInMdiArea(QMdiArea* area, QWidget* window);

@@ -49,20 +49,7 @@ QWidget* ShowNewMdiWindow(QMdiArea* area, const QString& className, const std::f
     }
     if (setup)
         setup(window);
-    const bool maximised = window->windowState() & Qt::WindowMaximized;
-    QMdiSubWindow* sub = area->addSubWindow(window);
-    if (window->testAttribute(Qt::WA_DeleteOnClose)) {
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        // A window that closes itself (its own exit button) takes its frame along; queued,
-        // so that a frame being deleted with its window drops the call.
-        QObject::connect(window, &QObject::destroyed, sub,
-                         [sub] { QMetaObject::invokeMethod(sub, [sub] { sub->close(); }, Qt::QueuedConnection); });
-    }
-    if (maximised)
-        sub->showMaximized();
-    else
-        sub->show();
-    area->setActiveSubWindow(sub);
+    ShowInMdiArea(area, window);
     return window;
 }
 
