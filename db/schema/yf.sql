@@ -190,7 +190,7 @@ CREATE INDEX IF NOT EXISTS YF_YPCKD0_SRRQ00 ON YF_YPCKD0 (CKBMBH, CKLXBH, SRRQ00
 CREATE INDEX IF NOT EXISTS YF_YPCKD0_QRRQ00 ON YF_YPCKD0 (CKBMBH, CKLXBH, QRRQ00);
 
 -- The lines of a stock-out document: YPCKPC from SQ_YF_YPCKMX_YPCKPC; the drug (YPNM00,
--- with its name and specification copied from the dictionary, as wide as there), the
+-- with its name and strength (规格) copied from the dictionary, as wide as there), the
 -- quantity CKSL00 in the unit CKDW00, which holds ZHL000 base units, at the retail price
 -- LSDJ00 and purchase price GJDJ00 of one such unit. The borrowing windows write CXBZ00
 -- "Z"; SCPH00 the batch, written by the requisition.

@@ -102,7 +102,7 @@ SELECT * FROM VW_YS_BRJBDJ;
 -- VW_YS_MZYZXX: the orders of a visit (GHID00, GHH000), one row per prescription line
 -- and per request: CFLSH0 the prescription or request number, SRRQ00 the day it was
 -- ordered, YSXM00 the ordering doctor, KDKSMC the ordering department, YPMCGG the drug
--- with its specification or the requested item, XYYF00 the usage of a drug, BZ0000 the
+-- with its strength (规格) or the requested item, XYYF00 the usage of a drug, BZ0000 the
 -- remark.
 CREATE VIEW VW_YS_MZYZXX AS
 SELECT c.GHID00, c.GHH000, rtrim(c.CFLSH0)::varchar AS CFLSH0, c.SRRQ00, c.YSXM00, k.BMMC00 AS KDKSMC,

@@ -66,7 +66,7 @@ CREATE INDEX YS_CFXXB0_GHH000 ON YS_CFXXB0 (GHH000, YPDLBH, CFXZ00);
 CREATE INDEX YS_CFXXB0_BRID00 ON YS_CFXXB0 (BRID00, SRRQ00);
 
 -- The lines. CFID00 from SQ_YS_CFMX00_CFID00 (the pharmacy's line keeps it), YPNM00 the
--- drug (BM_YD0000) with its name and specification as written, LSDJ00 the unit price in
+-- drug (BM_YD0000) with its name and strength (规格) as written, LSDJ00 the unit price in
 -- the doctor's unit, YFID00 the usage (BM_YPYF00; the whole prescription's usage on herbal
 -- lines), PCID00 the frequency (BM_PC0000), CSL000/JLDW00 the dose, YYSJ00/YYSJDW the
 -- duration, ZQCS00 times per period, ZB0000 the group (lines of a group share usage and

@@ -133,16 +133,16 @@ bool MessagesNewestFirst(DbSession& db)
     return q.next() && q.value(0).toString().trimmed() == QLatin1String("Y");
 }
 
-QFont ApplyFontSpec(const QFont& start, const QString& spec)
+QFont ApplyFontSetting(const QFont& start, const QString& setting)
 {
     QFont font = start;
-    if (spec.isEmpty())
+    if (setting.isEmpty())
         return font;
-    const int firstComma = spec.indexOf(u',');
+    const int firstComma = setting.indexOf(u',');
     if (firstComma < 0)
         return font;  // a name alone says nothing the pane can use
-    font.setFamilies({spec.left(firstComma)});
-    const QString rest = spec.mid(firstComma + 1);
+    font.setFamilies({setting.left(firstComma)});
+    const QString rest = setting.mid(firstComma + 1);
     const int secondComma = rest.indexOf(u',');
     const QString sizeWithUnit = secondComma < 0 ? rest : rest.left(secondComma);
     const QString size = sizeWithUnit.left(qMax(0, sizeWithUnit.size() - 2));

@@ -70,7 +70,7 @@ bool MessagesNewestFirst(DbSession& db);
 // The message pane's font: "宋体" 11 changed by a description "name,size+unit,style"
 // (the unit is any two characters, "Bold", "Italic", "Underline", "Strikeout" or
 // "Bold, Italic"); a part that does not fit is ignored.
-QFont ApplyFontSpec(const QFont& start, const QString& spec);
+QFont ApplyFontSetting(const QFont& start, const QString& setting);
 // A colour by its old name ("clBlack", "clRed", … or "$00BBGGRR"); black when unknown.
 QColor ColorByName(const QString& name);
 struct TMessageFontSetting {

@@ -131,7 +131,7 @@ void TFrmXT_Message::showEvent(QShowEvent* e)
             }
             const TMessageFontSetting setting = LoadMessageFontSetting(db);
             colour = ColorByName(setting.colorName);
-            font = ApplyFontSpec(font, setting.fontSpec);
+            font = ApplyFontSetting(font, setting.fontSpec);
             m_newestFirst = MessagesNewestFirst(db);
         } catch (const DbError& err) {
             qWarning().noquote() << "message list:" << err.text();

@@ -520,7 +520,7 @@ void TDrugRequestEditWindow::MoveAfterEnter()
     const QString quantity = m_family.QuantityField;
     const QString unit = m_family.UnitField;
     const QString name = QStringLiteral("YPMC00");
-    const QString spec = QStringLiteral("YPGG00");
+    const QString strength = QStringLiteral("YPGG00");
     const QString remark = QStringLiteral("BZ0000");
     if (m_modify) {
         int key = Qt::Key_Return;
@@ -530,7 +530,7 @@ void TDrugRequestEditWindow::MoveAfterEnter()
         return;
     }
     CommitEditor();
-    if (field == name || field == spec)
+    if (field == name || field == strength)
         GoToLine(row, quantity);
     else if (field == quantity)
         GoToLine(row, m_family.isBorrowing() ? unit : remark);

@@ -162,7 +162,7 @@ TEST_F(SystemMessagesTest, FontDescriptionsAndColourNames)
 {
     const QFont start(QStringLiteral("宋体"), 11);
     const struct {
-        const char* spec;
+        const char* setting;
         const char* family;
         int size;
         bool bold, italic, underline;
@@ -176,12 +176,12 @@ TEST_F(SystemMessagesTest, FontDescriptionsAndColourNames)
         {"Arial,12pt,Heavy", "Arial", 12, false, false, false},
     };
     for (const auto& c : cases) {
-        const QFont f = ApplyFontSpec(start, QString::fromUtf8(c.spec));
-        EXPECT_EQ(s(f.family()), c.family) << c.spec;
-        EXPECT_EQ(f.pointSize(), c.size) << c.spec;
-        EXPECT_EQ(f.bold(), c.bold) << c.spec;
-        EXPECT_EQ(f.italic(), c.italic) << c.spec;
-        EXPECT_EQ(f.underline(), c.underline) << c.spec;
+        const QFont f = ApplyFontSetting(start, QString::fromUtf8(c.setting));
+        EXPECT_EQ(s(f.family()), c.family) << c.setting;
+        EXPECT_EQ(f.pointSize(), c.size) << c.setting;
+        EXPECT_EQ(f.bold(), c.bold) << c.setting;
+        EXPECT_EQ(f.italic(), c.italic) << c.setting;
+        EXPECT_EQ(f.underline(), c.underline) << c.setting;
     }
     EXPECT_EQ(ColorByName("clRed"), QColor(255, 0, 0));
     EXPECT_EQ(ColorByName("clNavy"), QColor(0, 0, 128));

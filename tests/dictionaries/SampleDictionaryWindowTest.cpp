@@ -9,9 +9,9 @@
 
 namespace {
 
-class SpecimenWindowTest : public DictionaryFixture {};
+class SampleDictionaryWindowTest : public DictionaryFixture {};
 
-TEST_F(SpecimenWindowTest, BlankRowsAreDroppedAndTakenCodesRefused)
+TEST_F(SampleDictionaryWindowTest, BlankRowsAreDroppedAndTakenCodesRefused)
 {
     given(QStringLiteral("insert into BM_BBZD00 (BBID00, BBMC00) values ('01', '血清')"));
     auto* w = open<TfrmBQ_Bbzdwh>();
@@ -52,7 +52,7 @@ TEST_F(SpecimenWindowTest, BlankRowsAreDroppedAndTakenCodesRefused)
     EXPECT_EQ(w->Model()->rowCount(), 2);
 }
 
-TEST_F(SpecimenWindowTest, EnterInTheLastColumnReturnsToTheFirstOfTheSameRow)
+TEST_F(SampleDictionaryWindowTest, EnterInTheLastColumnReturnsToTheFirstOfTheSameRow)
 {
     given(QStringLiteral("insert into BM_BBZD00 (BBID00, BBMC00) values ('01', '血清')"));
     auto* w = open<TfrmBQ_Bbzdwh>();
@@ -65,7 +65,7 @@ TEST_F(SpecimenWindowTest, EnterInTheLastColumnReturnsToTheFirstOfTheSameRow)
     EXPECT_EQ(s(cell(QStringLiteral("select BZ0000 from BM_BBZD00 where BBID00='01'"))), "空腹");
 }
 
-TEST_F(SpecimenWindowTest, DeletionAsksAndInBrowseIsStoredAtOnce)
+TEST_F(SampleDictionaryWindowTest, DeletionAsksAndInBrowseIsStoredAtOnce)
 {
     auto* w = open<TfrmBQ_Bbzdwh>();
     click(w->BtnDelete);
