@@ -120,6 +120,29 @@ protected:
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
     }
     static QString plainOf(QTextEdit* e) { return e->toPlainText().trimmed(); }
+    // The department's window showing the patient's visits without the date condition,
+    // on the record tab.
+    TfrmYS_Bscx* deptOnRecordTab(const QString& regNo)
+    {
+        auto* w = open<TfrmYS_Bscx>([](TfrmYS_Bscx* x) { x->SetQueryMode(QString::fromUtf8(kScopeDepartment)); });
+        w->DtpQsrq->setChecked(false);
+        enter(w->EditGHH, regNo);
+        w->PgConCF->setCurrentWidget(w->tsJBXX);
+        return w;
+    }
+    // Puts the focus in the other-visits list and moves its cursor onto a row, as the
+    // arrow keys do (a row the cursor already stands on is left and come back to).
+    static void chooseOtherVisit(THistoryWindow* w, int row)
+    {
+        TDBGridEh* g = w->DBGridEhHisGh;
+        g->setFocus();
+        if (g->currentIndex().row() == row)
+            QTest::keyClick(g, row == 0 ? Qt::Key_Down : Qt::Key_Up);
+        while (g->currentIndex().row() < row)
+            QTest::keyClick(g, Qt::Key_Down);
+        while (g->currentIndex().row() > row)
+            QTest::keyClick(g, Qt::Key_Up);
+    }
 
     ScriptedMessageBoxes boxes;
 

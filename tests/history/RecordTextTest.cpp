@@ -12,26 +12,6 @@ namespace {
 
 class RecordTextTest : public HistoryWindowTest {
 protected:
-    TfrmYS_Bscx* deptOnRecordTab(const QString& regNo)
-    {
-        auto* w = open<TfrmYS_Bscx>([](TfrmYS_Bscx* x) { x->SetQueryMode(QString::fromUtf8(kScopeDepartment)); });
-        w->DtpQsrq->setChecked(false);
-        enter(w->EditGHH, regNo);
-        w->PgConCF->setCurrentWidget(w->tsJBXX);
-        return w;
-    }
-    // Moves the other-visits list's cursor onto a row with the arrow keys.
-    static void chooseOtherVisit(THistoryWindow* w, int row)
-    {
-        TDBGridEh* g = w->DBGridEhHisGh;
-        g->setFocus();
-        if (g->currentIndex().row() == row)
-            QTest::keyClick(g, row == 0 ? Qt::Key_Down : Qt::Key_Up);
-        while (g->currentIndex().row() < row)
-            QTest::keyClick(g, Qt::Key_Down);
-        while (g->currentIndex().row() > row)
-            QTest::keyClick(g, Qt::Key_Up);
-    }
     static QStringList lines(const QTextEdit* e) { return e->toPlainText().split(u'\n'); }
     QStringList storedLines(const QString& regNo)
     {
