@@ -1,5 +1,6 @@
 #include "prescription/PrescriptionPages.h"
 #include "common/VisitRecords.h"
+#include "prescription/PrescriptionPrint.h"
 #include "core/DbSession.h"
 #include "core/TextRoutines.h"
 #include "widgets/GridRoutines.h"
@@ -12,6 +13,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -45,15 +47,15 @@ const RxColumn kHerbalColumns[] = {
 
 // The names of one sheet's components, in the order of TPrescriptionPage's members.
 struct RxNames {
-    const char *grid, *pharmacy, *number, *amount, *doctor, *state, *time, *special, *panel, *label, *oldState;
+    const char *grid, *pharmacy, *number, *amount, *doctor, *state, *time, *special, *panel, *label, *oldState, *print;
 };
 const RxNames kNames[] = {
     {"DBgEhXYCF", "CmbXYLYF", "EditXYCFH", "EditXYJE", "EditXYKFYS", "EditXYZT", "EdtXYKFSJ", "EComboBYBTSBZ",
-     "Panel51", "Label86", "OEditXYZT"},
+     "Panel51", "Label86", "OEditXYZT", "BtnPrint"},
     {"DBgEhCYCF", "CmbCYLYF", "EditCYCFH", "EditCYJE", "EditCYKFYS", "EditCYZT", "EdtCYKFSJ", "EComboBzyTSBZ",
-     "Panel52", "Label87", "OEditCYZT"},
+     "Panel52", "Label87", "OEditCYZT", "BtnZYPrint"},
     {"DBgEhDMCF", "CmbDMLYF", "EditDMCFH", "EditDMJE", "EditDMKFYS", "EditDMZT", "EdtDMKFSJ", "EcbDMTSBZ", nullptr,
-     nullptr, nullptr},
+     nullptr, nullptr, "BtnDMPrint"},
 };
 
 QLineEdit* RxEdit(const char* name, QWidget* parent, int width = 0)
@@ -152,6 +154,11 @@ void TPrescriptionPage::buildHeader()
     specialDisease = new QComboBox(top);
     specialDisease->setObjectName(QString::fromLatin1(n.special));
     add(nullptr, specialDisease);
+    printButton = new QPushButton(QStringLiteral("打印(&P)"), top);
+    printButton->setObjectName(QString::fromLatin1(n.print));
+    printButton->setFocusPolicy(Qt::TabFocus);
+    connect(printButton, &QPushButton::clicked, this, &TPrescriptionPage::PrintClick);
+    add(nullptr, printButton);
     layout->addWidget(top);
 
     if (m_tag == PageTag::Herbal) {
@@ -283,6 +290,25 @@ void TPrescriptionPage::ApplySettings(const TEncounterPageSettings& settings)
     setColumnHidden("ZFFSBZ", !settings.selfPayColumn);
     if (oldStatePanel)
         oldStatePanel->setVisible(settings.oldStatePanels);
+    printButton->setEnabled(settings.printButtonsEnabled);
+}
+
+void TPrescriptionPage::ApplyButtonState(int mode)
+{
+    // Where the department prints prescriptions at all, only what is stored prints.
+    if (m_settings.printButtonsEnabled)
+        printButton->setEnabled(mode == OperMode::Browse);
+}
+
+void TPrescriptionPage::PrintClick()
+{
+    if (!m_frame)
+        return;
+    // The current line's prescription: the page's lines are all of the one it shows.
+    const TPrescriptionShown& s = m_rules->Shown();
+    const QString number = s.lines.empty() ? QString() : s.CFLSH0;
+    // The print reports its own failures.
+    PrescriptionPrintButtonClick(m_frame->Session(), m_tag, m_frame->ActiveTag(), number);
 }
 
 void TPrescriptionPage::render()

@@ -9,6 +9,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QSpinBox;
 class QTableWidget;
 class TExpandComboBox;
@@ -38,7 +39,7 @@ public:
     void BeginEdit() override {}
     void CancelEdit(bool activePage) override;
     void SetReadOnly(bool readOnly) override;
-    void ApplyButtonState(int) override {}
+    void ApplyButtonState(int mode) override;
     void DeleteCurrent() override;
     void Quote(bool) override {}
     void Browse(bool next) override;
@@ -49,6 +50,8 @@ public:
 
     // The old-state line ("旧方状态：") for Mode "1" emptied, else filled from the number.
     void ShowPrescriptionState(const QString& number, const QString& mode);
+    // "打印(&P)": the page's prescription printed (PrescriptionPrintButtonClick).
+    void PrintClick();
 
     // ---- widgets (by the names of the sheet's components) --------------------------------
     QTableWidget* grid = nullptr;        // DBgEhXYCF, DBgEhCYCF, DBgEhDMCF
@@ -59,6 +62,7 @@ public:
     QLineEdit* state = nullptr;          // EditXYZT …
     QLineEdit* entryTime = nullptr;      // EdtXYKFSJ …
     QComboBox* specialDisease = nullptr; // EComboBYBTSBZ, EComboBzyTSBZ, EcbDMTSBZ
+    QPushButton* printButton = nullptr;  // BtnPrint, BtnZYPrint, BtnDMPrint "打印(&P)"
     QWidget* oldStatePanel = nullptr;    // Panel51, Panel52 (none on the narcotic sheet)
     QLabel* oldStateLabel = nullptr;     // Label86, Label87
     QLineEdit* oldState = nullptr;       // OEditXYZT, OEditCYZT
