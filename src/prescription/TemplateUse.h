@@ -46,6 +46,11 @@ public:
     virtual QString HerbalDoses() const = 0;
     // The page's grid takes the focus.
     virtual void FocusGrid() = 0;
+    // Lines without a drug dropped (before the chooser opens; on the herbal page the blank
+    // line at the end, after it closed).
+    virtual void RemoveBlankLines() = 0;
+    // How many lines the page holds.
+    virtual int LineCount() const = 0;
 };
 
 // The page, pharmacy and patient a template is applied for.

@@ -6,6 +6,7 @@
 #include "encounter/EncounterWindows.h"
 #include "prescription/PrescriptionPages.h"
 #include "print/TFrm_Tpl_Preview.h"
+#include "templates/TfrmYs_SaveAsYzmb.h"
 #include "print/TPrintPreview.h"
 #include "support/BuildFolders.h"
 
@@ -17,6 +18,9 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTableWidget>
@@ -297,6 +301,40 @@ TEST_F(PrescriptionPagesTest, ThePrintButtonsAreOffUnlessPrescriptionsPrintWithT
     EXPECT_FALSE(find<QAbstractButton>("BtnPrint")->isEnabled());
     EXPECT_FALSE(find<QAbstractButton>("BtnZYPrint")->isEnabled());
     EXPECT_FALSE(find<QAbstractButton>("BtnDMPrint")->isEnabled());
+}
+
+TEST_F(PrescriptionPagesTest, TheShownPrescriptionIsSavedAsTheDoctorsNewTemplate)
+{
+    db.exec("delete from XT_YZMBLB where SYMBYS=1001");
+    db.exec("commit");
+    openWithPrescriptions();
+    clickSheet(PageTag::Western);
+    ASSERT_EQ(s(text("EditXYCFH")), "1002");
+    ASSERT_TRUE(window->Button(C::TBtnSaveAs)->isEnabled());
+    dialogs.expect(QStringLiteral("frmYs_SaveAsYzmb"), [](QWidget* w) {
+        auto* d = static_cast<TfrmYs_SaveAsYzmb*>(w);
+        EXPECT_EQ(d->SaveKind(), int(SaveWestern));
+        EXPECT_EQ(s(d->SaveSource()), "1002");
+        // The doctor's root was made as the dialog opened.
+        const auto roots = d->TrVwYzMblb->findItems(QStringLiteral("张明医嘱模板"), Qt::MatchExactly);
+        EXPECT_EQ(roots.size(), 1);
+        if (roots.isEmpty())
+            return 0;
+        d->TrVwYzMblb->setCurrentItem(roots.front());
+        d->RadioNew->setChecked(true);
+        d->EdtMbmc->setText(QStringLiteral("今天的处方"));
+        QTest::mouseClick(d->BtnSave, Qt::LeftButton);
+        return d->result();
+    });
+    click(C::TBtnSaveAs);
+    EXPECT_EQ(dialogs.pending(), 0u);
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(db.scalar("select count(*) from XT_YPMBMX m join XT_YZMB00 t on t.MBID00=m.MBID00 "
+                        "where t.MBMC00='今天的处方' and m.YPNM00 in (7001, 7002)")
+                  .toInt(),
+              2);
+    db.exec("delete from XT_YZMBLB where SYMBYS=1001");
+    db.exec("commit");
 }
 
 }  // namespace

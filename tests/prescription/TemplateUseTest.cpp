@@ -37,6 +37,8 @@ public:
     void SetHerbalDoses(const QString& doses) override { herbalDoses = doses; }
     QString HerbalDoses() const override { return herbalDoses; }
     void FocusGrid() override { ++focused; }
+    void RemoveBlankLines() override {}
+    int LineCount() const override { return int(rows.size()); }
 
     QString field(int row, const char* name) const { return rows.at(size_t(row)).value(QString::fromLatin1(name)).toString(); }
 
