@@ -16,6 +16,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
@@ -316,6 +317,37 @@ TEST_F(MainWindowSessionTest, TheTabBarFollowsTheChildWindows)
     fire(bar->Timer);
     ASSERT_EQ(bar->PageControl->count(), 1);
     EXPECT_EQ(s(bar->TabWindowName(0)), "frmB");
+}
+
+// A command that opens a new window at each use: every window its own tab, and "关闭"
+// closes the window of its tab.
+TEST_F(MainWindowSessionTest, EachNewInstanceWindowHasATabOfItsOwn)
+{
+    RegisterWindowClass(QStringLiteral("TfrmYS_QYBscx"), [](QWidget* p) { return new Child(p, "frmYS_QYBscx", "全院病史查询"); });
+    showMain();
+    TWindowTabBar* bar = main->WindowTabBar();
+    ASSERT_NE(bar, nullptr);
+    QAction* command = main->action(QStringLiteral("YS_Q_BSCX"));
+    ASSERT_NE(command, nullptr);
+    command->setEnabled(true);
+    command->trigger();
+    QWidget* first = main->mdiArea()->activeSubWindow()->widget();
+    command->trigger();
+    QWidget* second = main->mdiArea()->activeSubWindow()->widget();
+    ASSERT_NE(first, second);
+    EXPECT_NE(s(first->objectName()), s(second->objectName()));
+    fire(bar->Timer);
+    ASSERT_EQ(bar->PageControl->count(), 2);
+
+    bar->TabBarMouseDown(bar->PageControl->tabRect(1).center());
+    ASSERT_TRUE(bar->CloseOffered());
+    QPointer<QWidget> firstAlive(first), secondAlive(second);
+    bar->CloseTabWindow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(firstAlive) << "the first window stays";
+    EXPECT_FALSE(secondAlive) << "the tab's own window closed";
+    fire(bar->Timer);
+    EXPECT_EQ(bar->PageControl->count(), 1);
 }
 
 TEST_F(MainWindowSessionTest, LoginIniCanSwitchTheTabBarOff)
