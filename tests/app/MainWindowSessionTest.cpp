@@ -392,6 +392,11 @@ TEST_F(MainWindowSessionTest, ExitAsksThenOffersTheLeaveClinicStepAndEndsTheSess
     showMain();
     ASSERT_EQ(s(CurRoomNo), "10101");
     ASSERT_EQ(s(admin.scalar("SELECT ZT0000 FROM XT_SQIPDZ WHERE JQBH00 = 1").toString()), "1");
+    // A maximised child window puts its caption into the main window's title; the
+    // questions keep the main window's own.
+    main->OpenWindow("frmA");
+    main->mdiArea()->activeSubWindow()->showMaximized();
+    ASSERT_TRUE(main->windowTitle().contains(QStringLiteral("甲窗口"))) << s(main->windowTitle());
 
     boxes.answer(IMessageBoxes::No);  // stay
     boxes.answer(IMessageBoxes::No);  // not leaving the clinic
@@ -436,21 +441,31 @@ TEST_F(MainWindowSessionTest, AChildWindowThatStaysOpenKeepsTheWorkstationOpen)
         }
     };
     RegisterWindowClass(QStringLiteral("TfrmKeep"), [](QWidget* p) { return new Keeper(p); });
+    // A consulting-room department: the doctor is asked about leaving the clinic too.
+    admin.exec("UPDATE BM_CKBM00 SET PBLX00 = '1' WHERE CKBH00 = 10101");
+    const auto leftMark = [&] {
+        return s(admin.scalar("SELECT COALESCE(max(VALUE0), '-') FROM XT_YHCS00 WHERE YGBH00 = 1001 AND NAME00 = 'YS_JZZTSZ'")
+                     .toString());
+    };
     showMain();
     auto* keeper = static_cast<Keeper*>(main->OpenWindow("frmKeep"));
     ASSERT_NE(keeper, nullptr);
     boxes.answer(IMessageBoxes::Yes);
+    boxes.answer(IMessageBoxes::Yes);  // leave the clinic
     main->menuItem("MS_Exit")->trigger();
-    boxes.expectOne(IMessageBoxes::Question, QStringLiteral("您真的要退出本系统吗？"));
+    EXPECT_EQ(boxes.take().size(), 2u);
     EXPECT_TRUE(main->isVisible());
     EXPECT_FALSE(EndApplicationRequested());
     EXPECT_FALSE(journal()[0].closed) << "the session goes on";
+    EXPECT_EQ(leftMark(), "-") << "the doctor is still at work while the workstation stays open";
     keeper->keep = false;
     boxes.answer(IMessageBoxes::Yes);
+    boxes.answer(IMessageBoxes::Yes);
     main->menuItem("MS_Exit")->trigger();
-    boxes.expectOne(IMessageBoxes::Question, QStringLiteral("您真的要退出本系统吗？"));
+    EXPECT_EQ(boxes.take().size(), 2u);
     EXPECT_FALSE(main->isVisible());
     EXPECT_TRUE(EndApplicationRequested());
+    EXPECT_EQ(leftMark(), "0");
 }
 
 TEST_F(MainWindowSessionTest, TheLeaveClinicCommandAsksOnlyWhereItApplies)
