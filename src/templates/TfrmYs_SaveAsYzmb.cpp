@@ -7,6 +7,7 @@
 #include "templates/TemplateTree.h"
 #include "widgets/GridRoutines.h"
 #include "widgets/InputControls.h"
+#include "widgets/InputEditBDE.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -24,6 +25,7 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <tuple>
 
 namespace {
 
@@ -165,6 +167,28 @@ void TfrmYs_SaveAsYzmb::buildLayout()
     ECmbYxbz->addItems(ValidFlagNames());
     ECmbYxbz->Values = ValidFlagCodes();
     EdtBz = edit("EdtBz", 0);
+    InpEdtMBMC = new TInputEditBDE(PnlYzmb);
+    InpEdtMBMC->setObjectName(QStringLiteral("InpEdtMBMC"));
+    {
+        TQueryOption o;
+        o.TableName = QStringLiteral("vw_ys_jbzdzd");
+        for (const auto& [field, caption, width] :
+             {std::tuple{"JBMC00", "疾病名称", "200"}, std::tuple{"ICD900", "诊断码", "80"},
+              std::tuple{"PYSM00", "拼音首码", "80"}, std::tuple{"WBSM00", "五笔首码", "80"},
+              std::tuple{"SFCRB0", "SFCRB0", "0"}})
+            o.FieldList << QString::fromLatin1(field) << QString::fromUtf8(caption) << QString::fromLatin1(width)
+                        << (QLatin1String(width) == QLatin1String("0") ? QStringLiteral("否") : QStringLiteral("是"));
+        o.FieldNumber = int(o.FieldList.size() / 4);
+        o.InputFieldBM = QStringLiteral("ICD900");
+        o.InputFieldMC = QStringLiteral("JBMC00");
+        o.InputFieldPYM = QStringLiteral("PYSM00");
+        o.InputFieldWBM = QStringLiteral("WBSM00");
+        o.ColorFieldName = QStringLiteral("COLOUR");
+        InpEdtMBMC->setQueryOption(o);
+    }
+    InpEdtMBMC->InputFieldIndex = svPYM;
+    InpEdtMBMC->setSession(&frmDB->DBHis);
+    InpEdtMBMC->hide();
     header->addWidget(new QLabel(QStringLiteral("模板名称"), PnlYzmb));
     header->addWidget(EdtMbmc);
     header->addWidget(new QLabel(QStringLiteral("拼音码"), PnlYzmb));
@@ -231,8 +255,9 @@ void TfrmYs_SaveAsYzmb::buildLayout()
     connect(EdtMbmc, &QLineEdit::textChanged, this, [this] { guardedRun([this] { EdtMbmcChange(); }); });
     connect(BtnSave, &QPushButton::clicked, this, &TfrmYs_SaveAsYzmb::BtnSaveClick);
     for (QWidget* w : {static_cast<QWidget*>(EdtMbmc), static_cast<QWidget*>(EdtPysm), static_cast<QWidget*>(EdtWbsm),
-                       static_cast<QWidget*>(ECmbYxbz), static_cast<QWidget*>(EdtBz)})
+                       static_cast<QWidget*>(ECmbYxbz), static_cast<QWidget*>(EdtBz), static_cast<QWidget*>(InpEdtMBMC)})
         w->installEventFilter(this);
+    connect(InpEdtMBMC, &QLineEdit::returnPressed, this, [this] { guardedRun([this] { ReturnFromLookup(true); }); });
 }
 
 void TfrmYs_SaveAsYzmb::guardedRun(const std::function<void()>& run)
@@ -359,10 +384,45 @@ void TfrmYs_SaveAsYzmb::ResetHeader()
     TsGridCymx->setRowCount(0);
 }
 
+void TfrmYs_SaveAsYzmb::EdtMbmcKeyDown()
+{
+    InpEdtMBMC->setGeometry(EdtMbmc->geometry());
+    InpEdtMBMC->clear();
+    InpEdtMBMC->SelectedValues.clear();
+    InpEdtMBMC->show();
+    InpEdtMBMC->raise();
+    InpEdtMBMC->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmYs_SaveAsYzmb::ReturnFromLookup(bool keepChoice)
+{
+    if (!InpEdtMBMC->isVisible())
+        return;
+    QString name;
+    if (keepChoice && !InpEdtMBMC->SelectedValues.isEmpty() && !InpEdtMBMC->text().trimmed().isEmpty())
+        name = InpEdtMBMC->SelectedValues.value(0).trimmed();
+    InpEdtMBMC->hide();
+    InpEdtMBMC->clear();
+    InpEdtMBMC->SelectedValues.clear();
+    if (!name.isEmpty())
+        EdtMbmc->setText(name);
+    EdtMbmc->setFocus();
+    EdtMbmc->end(false);
+}
+
 bool TfrmYs_SaveAsYzmb::eventFilter(QObject* watched, QEvent* e)
 {
-    if (e->type() == QEvent::KeyPress) {
+    if (watched == InpEdtMBMC && e->type() == QEvent::FocusOut && InpEdtMBMC->isVisible()) {
+        // Leaving the look-up after a choice takes the chosen name.
+        guardedRun([this] { ReturnFromLookup(true); });
+        return false;
+    }
+    if (e->type() == QEvent::KeyPress && watched != InpEdtMBMC) {
         auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Space && watched == EdtMbmc) {
+            EdtMbmcKeyDown();
+            return true;
+        }
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
             if (watched == EdtBz) {
                 // The remark ends the header: on to the preview of the page shown.

@@ -15,6 +15,7 @@ class QTableWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TExpandComboBox;
+class TInputEditBDE;
 
 // "处方另存为模板": a written prescription (or lab requests) saved as order-template lines,
 // as a new template of the chosen category or appended to the template in focus. The
@@ -41,6 +42,10 @@ public:
     void EdtMbmcChange();
     void ResetHeader();
     void BtnSaveClick();
+    // Space in the name box: the disease look-up over it.
+    void EdtMbmcKeyDown();
+    // Back from the look-up: the chosen disease's name into the name box (keepChoice).
+    void ReturnFromLookup(bool keepChoice);
 
     QTreeWidget* TrVwYzMblb = nullptr;
     QTableWidget* DBGridEhYzmb = nullptr;
@@ -50,6 +55,8 @@ public:
     QLineEdit* EdtWbsm = nullptr;
     TExpandComboBox* ECmbYxbz = nullptr;
     QLineEdit* EdtBz = nullptr;
+    // The disease look-up laid over the name box by a space (InpEdtMBMC).
+    TInputEditBDE* InpEdtMBMC = nullptr;
     QRadioButton* RadioNew = nullptr;     // "新增加模板"
     QRadioButton* RadioAppend = nullptr;  // "追加到已存在的模板"
     QPushButton* BtnSave = nullptr;

@@ -8,6 +8,7 @@
 #include "templates/OrderTemplateUse.h"
 #include "templates/TfrmYJ_Cfmbyy.h"
 #include "templates/TfrmYs_SaveAsYzmb.h"
+#include "widgets/InputEditBDE.h"
 #include "support/TestText.h"
 
 #include <QCheckBox>
@@ -361,6 +362,27 @@ TEST_F(TemplateSaveAsTest, RefusalsAndFailuresLeaveNothingWritten)
     });
     EXPECT_EQ(count("select count(*) from XT_YZMB00"), before);
     EXPECT_FALSE(db.inTransaction());
+}
+
+TEST_F(TemplateSaveAsTest, ASpaceInTheNameBoxLooksUpADiseaseForTheName)
+{
+    saveAs(SaveWestern, "97000001", [&](TfrmYs_SaveAsYzmb& d) {
+        d.RadioNew->setChecked(true);
+        d.EdtMbmc->setFocus();
+        QTest::keyClick(d.EdtMbmc, Qt::Key_Space);
+        EXPECT_TRUE(d.InpEdtMBMC->isVisible());
+        EXPECT_EQ(d.InpEdtMBMC->geometry(), d.EdtMbmc->geometry());
+        // The hint list's choice, as the look-up leaves it, then Enter.
+        d.InpEdtMBMC->setText(QStringLiteral("gm"));
+        d.InpEdtMBMC->SelectedValues = {QStringLiteral("感冒"), QStringLiteral("J00"), QStringLiteral("gm"),
+                                        QStringLiteral("ap"), QStringLiteral("0")};
+        QTest::keyClick(d.InpEdtMBMC, Qt::Key_Return);
+        EXPECT_FALSE(d.InpEdtMBMC->isVisible());
+        EXPECT_EQ(s(d.EdtMbmc->text()), "感冒");
+        EXPECT_FALSE(d.EdtPysm->text().isEmpty()) << "the initials follow the name";
+        d.reject();
+        return;
+    });
 }
 
 }  // namespace
