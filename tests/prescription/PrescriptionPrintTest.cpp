@@ -9,6 +9,7 @@
 //   mode: 0|1|2        print, preview (reprint), print without title suffix
 //   zjkfdddygs: V      WsParams.YF_ZJKFDDDYGS (the layout setting), "0" when not given
 //   layout: FILE       the layout file the print must choose
+#include "common/EncounterState.h"
 #include "common/WsParams.h"
 #include "core/Session.h"
 #include "prescription/PrescriptionPrint.h"
@@ -276,6 +277,39 @@ TEST_F(PrescriptionPrintTest, UnpaidPrescriptionsPrintWithTheRecordOnlyWhenBothS
     // A supplemented prescription and one derived from a treatment item stay out.
     db.exec("update YF_MZCF00 set CFZT00='0', BZ0000='诊疗项目带出处方' where CFLSH0='6101'");
     EXPECT_FALSE(PrintUnpaidPrescriptions(db, 610101));
+}
+
+TEST_F(PrescriptionPrintTest, TheButtonsAndTheSummaryItemPrintOnlyWhatTheyMay)
+{
+    // The print buttons: only the page in front, only a prescription with lines.
+    EXPECT_FALSE(PrescriptionPrintButtonClick(db, PageTag::Herbal, PageTag::Western, QStringLiteral("6101")));
+    EXPECT_FALSE(PrescriptionPrintButtonClick(db, PageTag::Western, PageTag::Western, QStringLiteral("  ")));
+    EXPECT_FALSE(PrescriptionPrintButtonClick(db, PageTag::Record, PageTag::Record, QStringLiteral("6101")));
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_TRUE(PrescriptionPrintButtonClick(db, PageTag::Narcotic, PageTag::Narcotic, QStringLiteral("6101")));
+    EXPECT_TRUE(QFile::exists(pdf)) << "the narcotic button prints at once";
+    QFile::remove(pdf);
+
+    // The summary's 打印处方: a prescription row, a number, the desk printing with the record.
+    struct Case {
+        const char* kind;
+        const char* cfbz;
+        const char* number;
+        bool printed;
+    } cases[] = {
+        {"7", "1", "6101", true},
+        {"7", "2", "6101", false},
+        {"7", "1", " ", false},
+        {"1", "1", "6101", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << " " << c.cfbz << " '" << c.number << "'");
+        WsParams.YS_MZCFSFTD = QString::fromLatin1(c.kind);
+        EXPECT_EQ(PrintSummaryPrescription(db, QString::fromLatin1(c.cfbz), QString::fromLatin1(c.number)), c.printed);
+        EXPECT_EQ(QFile::exists(pdf), c.printed);
+        QFile::remove(pdf);
+    }
+    EXPECT_EQ(dialogs.shown().size(), 0);
 }
 
 }  // namespace
