@@ -43,7 +43,6 @@ public:
     void Quote(bool) override {}
     void Browse(bool next) override;
     int EditFlag() const override;
-    void Write(UnitOfWork&) override {}
     void EditedPageActivated() override {}
     void WindowActivated() override {}
 
