@@ -96,6 +96,8 @@ void TDiagnosisLists::SetEditing(bool on)
     m_editing = on;
     m_western->setEditable(on);
     m_tcm->setEditable(on);
+    if (onEditingChanged)
+        onEditingChanged();
 }
 
 bool TDiagnosisLists::HasPendingChanges() const

@@ -48,6 +48,8 @@ public:
     // being written beside them.
     bool Editing() const { return m_editing; }
     void SetEditing(bool on);
+    // Told when the lists start or stop taking input (the grids follow).
+    std::function<void()> onEditingChanged;
     // The TCM panel PnlZyzd is shown (its list is checked and saved only then).
     bool TcmShown() const { return m_tcmShown; }
     void SetTcmShown(bool on) { m_tcmShown = on; }
