@@ -138,6 +138,8 @@ void TDocumentCommands::TBtnAddClick()
         else if (CardReadRegistration == QStringLiteral("Y") && m_checks.HasCurrentSession())
             CurGhxx.HBQX00 = QStringLiteral("1");
     }
+    if (!CurGhxx.GHH000.trimmed().isEmpty())
+        m_diagnoses.EnsureVisit(m_db, CurGhxx.GHID00);
     if (!diagnosesPresent(tag))
         return;
     if ((tag >= PageTag::Western && tag <= PageTag::Other) || tag == PageTag::LabLN || tag == PageTag::ExamLN)
@@ -233,6 +235,7 @@ void TDocumentCommands::TBtnEditClick()
     m_state.FQuoteCfNo.clear();
     m_state.FQuoteVisitId.clear();
     const int tag = ActiveTag();
+    m_diagnoses.EnsureVisit(m_db, CurGhxx.GHID00);
     m_pages.BeginEdit();
     m_state.FAmountNoticePending = true;
     if (prescriptionStarted(tag))

@@ -501,7 +501,11 @@ bool TWesternPrescriptionPage::gridKey(QKeyEvent* e)
     if (k == Qt::Key_Insert)
         return true;
     if (k == Qt::Key_Return || k == Qt::Key_Enter) {
-        enterNext();
+        // From a cell's editor the key comes on after the editor took it; the editor's
+        // own close moves on.
+        QWidget* focus = QApplication::focusWidget();
+        if (!(focus && focus->parentWidget() == DBgEhXYCF->viewport()))
+            enterNext();
         return true;
     }
     if (k == Qt::Key_Tab || k == Qt::Key_Backtab) {

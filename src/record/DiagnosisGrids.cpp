@@ -143,6 +143,11 @@ bool TDiagnosisGrids::gridKey(TDictGrid* grid, bool western, QKeyEvent* e)
     }
     const int row = current.row();
     const bool enter = k == Qt::Key_Return || k == Qt::Key_Enter;
+    // From a cell's editor the key comes on after the editor took it; the editor's own
+    // close moves on.
+    QWidget* focus = QApplication::focusWidget();
+    if (enter && focus && focus->parentWidget() == grid->viewport())
+        return true;
     if (enter || k == Qt::Key_Down || k == Qt::Key_Tab) {
         if (k == Qt::Key_Down && row < m.rowCount() - 1)
             return false;

@@ -76,14 +76,23 @@ void TDiagnosisLists::Load(DbSession& db, DbId ghid, const QString& GHRQ00, bool
                        "a.SFYZ00,a.SFXYZD,a.BWMC00,a.FWMC00,trim(a.ICD900) ICDJMC"
                        " from YS_BRZDXX a where a.SFXYZD='0' and a.GHID00=? order by a.ZZDBZ0,a.ZDXXID"),
         {ghid.toDb()}));
+    m_loaded = asNew ? DbId() : ghid;
     if (asNew)
         for (TCachedRowsModel* m : {m_western.get(), m_tcm.get()})
             for (int r = 0; r < m->rowCount(); ++r)
                 m->setValue(r, QStringLiteral("ZDXXID"), QVariant());
 }
 
+void TDiagnosisLists::EnsureVisit(DbSession& db, DbId ghid)
+{
+    if (m_editing || ghid.isNone() || ghid == m_loaded)
+        return;
+    Load(db, ghid);
+}
+
 void TDiagnosisLists::Clear()
 {
+    m_loaded = DbId();
     for (TCachedRowsModel* m : {m_western.get(), m_tcm.get()}) {
         while (m->rowCount() > 0)
             m->deleteRow(m->rowCount() - 1);

@@ -43,6 +43,9 @@ public:
     void Load(DbSession& db, DbId ghid, const QString& GHRQ00 = QStringLiteral("19000101"), bool asNew = false);
     // Empty lists (no visit).
     void Clear();
+    // The visit's lists loaded unless they already are its lists or are being edited.
+    void EnsureVisit(DbSession& db, DbId ghid);
+    DbId LoadedVisit() const { return m_loaded; }
 
     // Whether the grids take input: the record page is in edit, or a prescription is
     // being written beside them.
@@ -99,6 +102,7 @@ private:
     TDiagnosisWriter m_writer;
     bool m_editing = false;
     bool m_tcmShown = true;
+    DbId m_loaded;
 };
 
 // The diagnoses' part of the visit's save (step Record): it takes part while the record

@@ -52,31 +52,59 @@ public:
     QStringList log;
 };
 
+// The rows of the visit to be saved, committed through an autocommit session; and away.
+inline void CleanSaveVisitRows(DbSession& journal)
+{
+    for (const char* sql :
+         {"delete from YF_MZCFMX where CFLSH0 in (select CFLSH0 from YS_CFXXB0 where GHID00 = 7400001)",
+          "delete from YF_MZCF00 where GHID00 = 7400001",
+          "delete from YS_CFMX00 where CFLSH0 in (select CFLSH0 from YS_CFXXB0 where GHID00 = 7400001)",
+          "delete from YS_CFXXB0 where GHID00 = 7400001", "delete from YS_BRZDXX where GHID00 = 7400001",
+          "delete from SF_BRXXB0 where GHID00 = 7400001", "delete from BM_BRXXB0 where BRID00 = 7400001",
+          "delete from XT_ICD900 where ICD900 in ('J06.900', 'J20.900')",
+          "delete from YF_YPKCXX where YPNM00 between 7101 and 7104",
+          "delete from XT_YFFWFX where SLBMBH = 101 and YFBMBH = 401",
+          "delete from BM_YD0000 where YPNM00 between 7101 and 7104", "delete from BM_PC0000 where PCID00 = 'TID'",
+          "delete from BM_YPYF00 where YFID00 = '1'", "delete from BM_BMBM00 where BMBH00 in (401, 101)"})
+        journal.exec(QString::fromLatin1(sql));
+}
+
+inline void InsertSaveVisitRows(DbSession& journal)
+{
+    CleanSaveVisitRows(journal);
+    auto commit = [&journal](const char* sql, const QVariantList& values = {}) {
+        journal.exec(QString::fromUtf8(sql), values);
+    };
+    commit("insert into BM_BMBM00 (BMBH00, BMMC00, BMXZ00) values (401, '西药房', '2'), (101, '内科', '1')");
+    commit("insert into XT_YFFWFX (SLBMBH, YFBMBH, YPDLBH, MRBZ00) values (101, 401, '0', '1')");
+    commit("insert into BM_YPYF00 (YFID00, YPYFMC, PYSM00, WBSM00) values ('1', '口服', 'kf', 'kf')");
+    commit("insert into BM_PC0000 (PCID00, PCMC00, ZQCS00, ZQCD00, ZQDW00, BH0000, PYSM00, ORDER0) values "
+           "('TID', '每日三次', 3, 1, '天', 'TID', 'mrsc', 1)");
+    commit("insert into BM_YD0000 (YPNM00, YPBM00, YPMC00, YPGG00, LBBH00, JLDW00, MZFYDW, KCDW00, NSBL00, ZDXL00, "
+           "CFJB00, M2J000, K2J000, LSJ000, PYSM00) values "
+           "(7101, 'T01', '阿莫西林胶囊', '0.25g*24粒', '0', 'g', '粒', '盒', 12, 1, 0, 0.25, 6, 12.5, 'amxljn'), "
+           "(7102, 'T02', '布洛芬缓释胶囊', '0.3g*20粒', '0', 'g', '粒', '盒', 1, 0.6, 0, 0.3, 6, 15.8, 'blfhsjn'), "
+           "(7103, 'T03', '氨溴索口服溶液', '100ml', '0', 'ml', '瓶', '瓶', 1, 30, 0, 100, 100, 24, 'axskfry'), "
+           "(7104, 'T04', '左氧氟沙星片', '0.5g*4片', '0', 'g', '片', '盒', 1, 0.75, 3, 0.5, 2, 22.4, 'zyfsxp')");
+    commit("insert into YF_YPKCXX (YFBMBH, YPNM00, SJKCSL) values (401, 7101, 120), (401, 7102, 120), "
+           "(401, 7103, 1000), (401, 7104, 40)");
+    commit("insert into XT_ICD900 (ICD900, JBMC00, PYSM00, SFCRB0) values "
+           "('J06.900', '急性上呼吸道感染', 'jxshxdgr', '0'), ('J20.900', '急性支气管炎', 'jxzqgy', '0')");
+    commit("insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00, BRZJBH) values "
+           "(?, 'R7400001', '王小明', '男', '19800101', '1', '110101198001010011')",
+           {SavePatient});
+    commit("insert into SF_BRXXB0 (GHID00, GHH000, BRID00, THBZ00, GHRQ00, GHSJ00, GHKS00, JZKS00, JZYS00, "
+           "GHLBMC, XM0000) values (?, ?, ?, '1', to_char(localtimestamp,'YYYYMMDD'), '08:00:00', 101, 101, 0, "
+           "'普通', '王小明')",
+           {SaveGhid, QString::fromLatin1(SaveGhh), SavePatient});
+}
+
 class SaveFixture : public DataModuleSuite {
 protected:
     void SetUp() override
     {
         DataModuleSuite::SetUp();
-        clean();
-        commit("insert into BM_BMBM00 (BMBH00, BMMC00, BMXZ00) values (401, '西药房', '2'), (101, '内科', '1')");
-        commit("insert into BM_YPYF00 (YFID00, YPYFMC, PYSM00, WBSM00) values ('1', '口服', 'kf', 'kf')");
-        commit("insert into BM_PC0000 (PCID00, PCMC00, ZQCS00, ZQCD00, ZQDW00, BH0000, PYSM00, ORDER0) values "
-               "('TID', '每日三次', 3, 1, '天', 'TID', 'mrsc', 1)");
-        commit("insert into BM_YD0000 (YPNM00, YPBM00, YPMC00, YPGG00, LBBH00, JLDW00, MZFYDW, KCDW00, NSBL00, ZDXL00, "
-               "CFJB00, M2J000, K2J000, LSJ000, PYSM00) values "
-               "(7101, 'T01', '阿莫西林胶囊', '0.25g*24粒', '0', 'g', '粒', '盒', 12, 1, 0, 0.25, 6, 12.5, 'amxljn'), "
-               "(7102, 'T02', '布洛芬缓释胶囊', '0.3g*20粒', '0', 'g', '粒', '盒', 1, 0.6, 0, 0.3, 6, 15.8, 'blfhsjn'), "
-               "(7103, 'T03', '氨溴索口服溶液', '100ml', '0', 'ml', '瓶', '瓶', 1, 30, 0, 100, 100, 24, 'axskfry'), "
-               "(7104, 'T04', '左氧氟沙星片', '0.5g*4片', '0', 'g', '片', '盒', 1, 0.75, 3, 0.5, 2, 22.4, 'zyfsxp')");
-        commit("insert into XT_ICD900 (ICD900, JBMC00, PYSM00, SFCRB0) values "
-               "('J06.900', '急性上呼吸道感染', 'jxshxdgr', '0'), ('J20.900', '急性支气管炎', 'jxzqgy', '0')");
-        commit("insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00, BRZJBH) values "
-               "(?, 'R7400001', '王小明', '男', '19800101', '1', '110101198001010011')",
-               {SavePatient});
-        commit("insert into SF_BRXXB0 (GHID00, GHH000, BRID00, THBZ00, GHRQ00, GHSJ00, GHKS00, JZKS00, JZYS00, "
-               "GHLBMC, XM0000) values (?, ?, ?, '1', to_char(localtimestamp,'YYYYMMDD'), '08:00:00', 101, 101, 0, "
-               "'普通', '王小明')",
-               {SaveGhid, QString::fromLatin1(SaveGhh), SavePatient});
+        InsertSaveVisitRows(journal);
         ResetWsParams();
         ResetEncounterGlobals();
         TEncounterState::ClearEditFlagsAtCreation();
@@ -124,19 +152,7 @@ protected:
         DataModuleSuite::TearDown();
         clean();
     }
-    void clean()
-    {
-        for (const char* sql :
-             {"delete from YF_MZCFMX where CFLSH0 in (select CFLSH0 from YS_CFXXB0 where GHID00 = 7400001)",
-              "delete from YF_MZCF00 where GHID00 = 7400001",
-              "delete from YS_CFMX00 where CFLSH0 in (select CFLSH0 from YS_CFXXB0 where GHID00 = 7400001)",
-              "delete from YS_CFXXB0 where GHID00 = 7400001", "delete from YS_BRZDXX where GHID00 = 7400001",
-              "delete from SF_BRXXB0 where GHID00 = 7400001", "delete from BM_BRXXB0 where BRID00 = 7400001",
-              "delete from XT_ICD900 where ICD900 in ('J06.900', 'J20.900')",
-              "delete from BM_YD0000 where YPNM00 between 7101 and 7104", "delete from BM_PC0000 where PCID00 = 'TID'",
-              "delete from BM_YPYF00 where YFID00 = '1'", "delete from BM_BMBM00 where BMBH00 in (401, 101)"})
-            journal.exec(QString::fromLatin1(sql));
-    }
+    void clean() { CleanSaveVisitRows(journal); }
 
 public:
     // The helpers and the page's state, also for the cases of a table.
