@@ -33,6 +33,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHash>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -144,6 +145,7 @@ int main(int argc, char** argv)
                                               {"R50.9", "发热"}, {"K29.7", "胃炎"}, {"K30", "消化不良"}};
 
     PsqlPipe psql;
+    QHash<QString, double> slowest;  // statement → its summed time over the samples
     std::vector<double> ours, theirs;
     quint64 trips = 0, statementsSent = 0;
     int failed = 0, measured = 0;
@@ -223,7 +225,16 @@ int main(int argc, char** argv)
             {PadKey(number, 16).toUtf8(), PadKey(twinNumber, 16).toUtf8()},
         };
         QStringList sent;
+        QElapsedTimer since;
+        since.start();
+        QString previous;
         db.setStatementTrace([&](const QByteArray& sql, const QList<QByteArray>& values) {
+            // The time from one statement to the next is the first one's (with the work
+            // of the program in between).
+            if (!previous.isEmpty() && i >= warmup)
+                slowest[previous] += double(since.nsecsElapsed()) / 1e6;
+            previous = QString::fromUtf8(sql.left(70)).simplified();
+            since.restart();
             QList<QByteArray> twinValues;
             for (const QByteArray& value : values)
                 twinValues << (value.isNull() ? value : twinOf.value(value, value));
@@ -237,6 +248,8 @@ int main(int argc, char** argv)
         const bool saved = save.TBtnSaveClick();
         const double ms = double(t.nsecsElapsed()) / 1e6;
         db.setStatementTrace({});
+        if (!previous.isEmpty() && i >= warmup)
+            slowest[previous] += double(since.nsecsElapsed()) / 1e6;
         if (!saved || boxes.shown > 0) {
             if (++failed <= 3)
                 std::printf("  sample %s was not saved (%s)\n", qPrintable(v.ghh), qPrintable(boxes.last));
@@ -270,6 +283,13 @@ int main(int argc, char** argv)
     std::printf("ratio program/psql: median %.2f, p95 %.2f\n", ratio, ratio95);
     std::printf("round trips per save: %.1f (statements sent per save: %.1f)\n", double(trips) / measured,
                 double(statementsSent) / measured);
+    std::printf("the statements of a save by their mean time (ms, with the program's work up to the next one):\n");
+    std::vector<std::pair<double, QString>> byTime;
+    for (auto it = slowest.constBegin(); it != slowest.constEnd(); ++it)
+        byTime.emplace_back(it.value() / measured, it.key());
+    std::sort(byTime.begin(), byTime.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+    for (const auto& [ms, sql] : byTime)
+        std::printf("  %6.2f  %s\n", ms, qPrintable(sql));
     if (failed > 0)
         std::printf("%d samples were not saved\n", failed);
     std::printf("budget (p95 under 30 ms and under 1.5x psql): %s\n", met ? "met" : "NOT MET");

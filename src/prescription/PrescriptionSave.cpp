@@ -10,6 +10,7 @@
 #include "prescription/PrescriptionLines.h"
 
 #include <QMap>
+#include <algorithm>
 
 namespace {
 
@@ -56,8 +57,8 @@ int RxLevel(const QVariant& v)
 
 }  // namespace
 
-void SavePrescriptionLines(DbSession& db, int kind, const QString& cflsh0, const std::vector<QVariantMap>& lines,
-                           bool existing)
+QStringList SavePrescriptionLines(DbSession& db, int kind, const QString& cflsh0, const std::vector<QVariantMap>& lines,
+                                  bool existing)
 {
     const QString no = PadKey(cflsh0.trimmed(), PrescriptionNoWidth);
     const QStringList& columns = kind == PageTag::Herbal ? HerbalWrittenFields() : TPrescriptionLinesModel::WrittenFields();
@@ -107,18 +108,28 @@ void SavePrescriptionLines(DbSession& db, int kind, const QString& cflsh0, const
                     QStringLiteral(") where a.CFID00=t.id::numeric and a.CFLSH0=?"),
                 values);
     }
+    QStringList newIds;
     if (!inserts.empty()) {
         QStringList exprs;
         for (int i = 0; i < columns.size(); ++i)
             exprs << RxColumnExpr(columns[i], QStringLiteral("t.c%1").arg(i));
         QVariantList values{no};
         values << arrays(inserts);
-        db.exec(QStringLiteral("insert into YS_CFMX00 (CFID00,CFLSH0,") + columns.join(u',') +
-                    QStringLiteral(") select nextval('SQ_YS_CFMX00_CFID00'),?,") + exprs.join(u',') +
-                    QStringLiteral(" from (select * from unnest(") + types.join(u',') + QStringLiteral(") with ordinality as u(") +
-                    colNames.join(u',') + QStringLiteral(",n) order by n) t"),
-                values);
+        // The ids are drawn in the order of the lines, so ascending ids are the lines' order.
+        auto q = db.exec(QStringLiteral("insert into YS_CFMX00 (CFID00,CFLSH0,") + columns.join(u',') +
+                             QStringLiteral(") select nextval('SQ_YS_CFMX00_CFID00'),?,") + exprs.join(u',') +
+                             QStringLiteral(" from (select * from unnest(") + types.join(u',') +
+                             QStringLiteral(") with ordinality as u(") + colNames.join(u',') +
+                             QStringLiteral(",n) order by n) t returning CFID00"),
+                         values);
+        std::vector<qint64> ids;
+        while (q.next())
+            ids.push_back(q.value(0).toLongLong());
+        std::sort(ids.begin(), ids.end());
+        for (qint64 id : ids)
+            newIds << QString::number(id);
     }
+    return newIds;
 }
 
 QString DrugPermissionRefusal(const TPrescriberLevels& doctor, const std::vector<QVariantMap>& lines,
@@ -287,7 +298,7 @@ void TPrescriptionSavePart::Write(UnitOfWork&, TSaveRun& run)
                                                              : "西药处方保存出错!";
     try {
         // The lines before the header, as always.
-        SavePrescriptionLines(db, m_draft.tag, no, m_draft.lines.Rows(), modify);
+        m_newIds = SavePrescriptionLines(db, m_draft.tag, no, m_draft.lines.Rows(), modify);
         WritePrescriptionHeader(db, m_draft.tag, m_draft.editFlag, m_draft.header, run.visit());
     } catch (const DbError& e) {
         throw TSaveStopped(TSaveStop::detailBox(QStringLiteral("保存数据出错!"), QString::fromUtf8(failure), e));
@@ -309,10 +320,17 @@ void TPrescriptionSavePart::Write(UnitOfWork&, TSaveRun& run)
     run.shared().insert(QStringLiteral("CFLSH0"), no);
 }
 
-void TPrescriptionSavePart::AfterCommit(TSaveRun& run)
+void TPrescriptionSavePart::AfterCommit(TSaveRun&)
 {
-    m_draft.lines.commitUpdates();
-    m_draft.lines.LoadLines(run.db(), m_draft.number);
+    TPrescriptionLinesModel& lines = m_draft.lines;
+    int next = 0;
+    for (int r = 0; r < lines.rowCount() && next < m_newIds.size(); ++r)
+        if (lines.text(r, QStringLiteral("CFID00")).trimmed().isEmpty())
+            lines.setValue(r, QStringLiteral("CFID00"), m_newIds[next++]);
+    for (int r = 0; r < lines.rowCount(); ++r)
+        lines.setValue(r, QStringLiteral("CFLSH0"), m_draft.number.trimmed());
+    m_newIds.clear();
+    lines.commitUpdates();
     if (m_draft.saved)
         m_draft.saved();
 }

@@ -16,8 +16,9 @@ class TPrescriptionLinesModel;
 // lines in the database (existing true) — the lines no longer listed deleted first.
 // Every value bound; each kind of statement runs once for all its lines. Database
 // errors reach the caller.
-void SavePrescriptionLines(DbSession& db, int kind, const QString& cflsh0, const std::vector<QVariantMap>& lines,
-                           bool existing);
+// Answers the ids the new lines got, in the order of the lines.
+QStringList SavePrescriptionLines(DbSession& db, int kind, const QString& cflsh0, const std::vector<QVariantMap>& lines,
+                                  bool existing);
 
 // TfrmYS_CFLR.CheckDrugPermission over the drugs of the lines: the first line whose
 // antibiotic, prescription, poison, narcotic, psychotropic or valuable level the doctor
@@ -57,7 +58,8 @@ struct TPrescriptionDraft {
 // - inside the save: on modify the old pharmacy copy removed (refused when the desk has
 //   charged or the pharmacy dispensed it meanwhile), the lines, then the header, then —
 //   on the page the save was pressed on — the pharmacy copy rebuilt with its BCCFH0;
-// - after the commit: the lines read back as stored and the page shown again.
+// - after the commit: the lines take the ids they were stored under (the model holds what
+//   is stored, without reading it back).
 class TPrescriptionSavePart : public IVisitSavePart {
 public:
     explicit TPrescriptionSavePart(TPrescriptionDraft& draft) : m_draft(draft) {}
@@ -73,4 +75,5 @@ public:
 private:
     bool refuse(const QString& text, int row = -1, const QString& field = {});
     TPrescriptionDraft& m_draft;
+    QStringList m_newIds;  // the ids of the new lines, given to the rows once committed
 };

@@ -61,7 +61,9 @@ TWesternPrescriptionPage::TWesternPrescriptionPage(QWidget* parent) : TPrescript
     DBgEhXYCF->setTabKeyNavigation(false);
     DBgEhXYCF->setStyleSheet(QStringLiteral("QTableView { background: rgb(255, 243, 232); }"));
     DBgEhXYCF->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    DBgEhXYCF->setColumnWidth(ColDrug, 180);
+    static const int widths[] = {36, 180, 90, 60, 40, 72, 72, 52, 36, 56, 40, 52, 40, 100, 60, 36, 56, 52, 72, 50, 60, 50};
+    for (int c = 0; c < int(std::size(widths)); ++c)
+        DBgEhXYCF->setColumnWidth(c, widths[c]);
     for (int c : {18, 21})
         DBgEhXYCF->setColumnHidden(c, true);
     DBgEhXYCF->onKey = [this](QKeyEvent* e) { return gridKey(e); };
@@ -159,6 +161,9 @@ void TWesternPrescriptionPage::loadShownLines()
 
 void TWesternPrescriptionPage::ShowPage()
 {
+    // While the prescription is written the page shows what the doctor typed.
+    if (editing())
+        return;
     TPrescriptionPage::ShowPage();
     loadShownLines();
 }

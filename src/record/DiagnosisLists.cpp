@@ -11,6 +11,8 @@
 #include "core/UnitOfWork.h"
 #include "widgets/CachedRowsModel.h"
 
+#include <algorithm>
+
 namespace {
 
 TCachedRowsModel::Column DxColumn(const char* field, const char* title, QStringList codes = {}, QStringList names = {},
@@ -282,7 +284,7 @@ bool TDiagnosisLists::CheckDiagnoses(DbSession& db, bool recordOfOtherVisit,
     return true;
 }
 
-void TDiagnosisLists::SavePageLines(DbSession& db, const TSaveVisit& visit)
+QStringList TDiagnosisLists::SavePageLines(DbSession& db, const TSaveVisit& visit)
 {
     std::vector<std::pair<const TCachedRowsModel*, int>> rows;
     QStringList kinds{QStringLiteral("1")};
@@ -332,11 +334,12 @@ void TDiagnosisLists::SavePageLines(DbSession& db, const TSaveVisit& visit)
                                " where a.ZDXXID=t.id::numeric"),
                 values);
     }
+    QStringList newIds;
     if (!ins.first().isEmpty()) {
         QVariantList values{visit.GHID00.toDb(), ghh};
         for (const QStringList& a : ins)
             values << QVariant(a);
-        db.exec(QStringLiteral("insert into YS_BRZDXX (ZDXXID,GHID00,GHH000,ZZDBZ0,ICD900,ZDMSMC,JZYS00,JZYSXM,JZKS00,"
+        auto q = db.exec(QStringLiteral("insert into YS_BRZDXX (ZDXXID,GHID00,GHH000,ZZDBZ0,ICD900,ZDMSMC,JZYS00,JZYSXM,JZKS00,"
                                "ZDMC00,SFYZ00,SFXYZD,ZDRQ00,ZDSJ00,BWMC00,FWMC00)"
                                " select nextval('SQ_YS_BRZDXX_ZDXXID'),?,?,NULLIF(t.z,''),NULLIF(t.icd,''),"
                                "NULLIF(t.ms,''),NULLIF(t.ys,'')::numeric,NULLIF(t.xm,''),NULLIF(t.ks,'')::numeric,"
@@ -344,9 +347,34 @@ void TDiagnosisLists::SavePageLines(DbSession& db, const TSaveVisit& visit)
                                "to_char(localtimestamp,'HH24:MI:SS'),NULLIF(t.bw,''),NULLIF(t.fw,'')"
                                " from (select * from unnest(?::text[],?::text[],?::text[],?::text[],?::text[],?::text[],"
                                "?::text[],?::text[],?::text[],?::text[],?::text[]) with ordinality as u(z,icd,ms,mc,yz,"
-                               "ys,xm,ks,fw,bw,kind,n) order by n) t"),
+                               "ys,xm,ks,fw,bw,kind,n) order by n) t returning ZDXXID"),
                 values);
+        // The ids are drawn in the order of the rows.
+        std::vector<qint64> ids;
+        while (q.next())
+            ids.push_back(q.value(0).toLongLong());
+        std::sort(ids.begin(), ids.end());
+        for (qint64 id : ids)
+            newIds << QString::number(id);
     }
+    return newIds;
+}
+
+void TDiagnosisLists::Stored(const QStringList& newIds)
+{
+    int next = 0;
+    std::vector<TCachedRowsModel*> lists{m_western.get()};
+    if (m_tcmShown)
+        lists.push_back(m_tcm.get());
+    for (TCachedRowsModel* m : lists)
+        for (int r = 0; r < m->rowCount() && next < newIds.size(); ++r)
+            if (DxText(*m, r, "ZDXXID").isEmpty()) {
+                m->setValue(r, QStringLiteral("ZDXXID"), newIds[next++]);
+                m->setValue(r, QStringLiteral("GHID00"), m_writer.GHID00.toDb());
+                m->setValue(r, QStringLiteral("GHH000"), m_writer.GHH000);
+            }
+    m_western->commitUpdates();
+    m_tcm->commitUpdates();
 }
 
 void TDiagnosisLists::CarryOverLastDiagnoses(DbSession& db)
@@ -387,7 +415,7 @@ bool TDiagnosisSavePart::CheckBeforeSave(TSaveRun& run)
 void TDiagnosisSavePart::Write(UnitOfWork&, TSaveRun& run)
 {
     try {
-        m_lists.SavePageLines(run.db(), run.visit());
+        m_newIds = m_lists.SavePageLines(run.db(), run.visit());
     } catch (const DbError& e) {
         const QString caption = run.visit().windowCaption;
         if (e.sqlState() == QStringLiteral("23505"))
@@ -398,10 +426,11 @@ void TDiagnosisSavePart::Write(UnitOfWork&, TSaveRun& run)
     }
 }
 
-void TDiagnosisSavePart::AfterCommit(TSaveRun& run)
+void TDiagnosisSavePart::AfterCommit(TSaveRun&)
 {
+    m_lists.Stored(m_newIds);
+    m_newIds.clear();
     m_lists.SetEditing(false);
-    m_lists.Load(run.db(), run.visit().GHID00);
     if (saved)
         saved();
 }

@@ -87,8 +87,11 @@ public:
     // TfrmYS_CFLR.SavePageLines kinds -1 (western) and, with the TCM panel shown, 0 (TCM):
     // the kept rows updated (the saving doctor becomes their diagnosing doctor), the new
     // ones inserted for the visit, the visit's rows of those kinds no longer listed
-    // deleted first. Every value bound. Database errors reach the caller.
-    void SavePageLines(DbSession& db, const TSaveVisit& visit);
+    // deleted first. Every value bound. Answers the ids the new rows got, in the order of
+    // the rows (western first). Database errors reach the caller.
+    QStringList SavePageLines(DbSession& db, const TSaveVisit& visit);
+    // After the commit: the new rows take their ids and every row is what is stored.
+    void Stored(const QStringList& newIds);
 
     // CarryOverLastDiagnoses: rows shown from an earlier visit are moved onto the open one
     // (only with YS_SFXSSCZD "Y" and MZYS_GHZJBC "N"), in a unit of its own; a failure is
@@ -128,4 +131,5 @@ public:
 private:
     TDiagnosisLists& m_lists;
     int& m_recordFlag;
+    QStringList m_newIds;
 };

@@ -56,8 +56,14 @@ void TDiagnosisSheet::setWriter()
 void TDiagnosisSheet::ShowPage()
 {
     setWriter();
-    // While a page is in edit the typed diagnoses stay as they are.
-    if (m_lists.Editing() || !m_frame)
+    // While a page is in edit the typed diagnoses stay as they are, and the doctor goes on
+    // in the western grid.
+    if (m_lists.Editing()) {
+        const int last = std::max(0, m_lists.Western().rowCount() - 1);
+        m_grids->FocusWestern(last, m_lists.Western().columnOf(QStringLiteral("ZDMC00")));
+        return;
+    }
+    if (!m_frame)
         return;
     if (CurGhxx.GHH000.trimmed().isEmpty() || CurGhxx.GHID00.isNone()) {
         m_lists.Clear();
