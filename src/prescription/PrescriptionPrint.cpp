@@ -8,6 +8,7 @@
 #include "core/ProgramFolder.h"
 #include "core/SqlRoutines.h"
 #include "prescription/PrescriptionRecords.h"
+#include "prescription/PrescriptionSave.h"
 #include "print/PageModel.h"
 #include "print/PrintRoutines.h"
 #include "print/ReportLayoutFile.h"
@@ -262,4 +263,21 @@ bool PrintUnpaidPrescriptions(DbSession& db, qint64 GHID00)
     while (q.next())
         PrintPrescription(db, q.text(0).trimmed(), QStringLiteral("0"), QStringLiteral("0"));
     return true;
+}
+
+bool TPrescriptionPrintOnSavePart::TakesPart(const TSaveRun&) const
+{
+    return m_draft.editFlag != 0 && IniPrintAfterSave.trimmed() == QLatin1String("Y");
+}
+
+void TPrescriptionPrintOnSavePart::Write(UnitOfWork&, TSaveRun&)
+{
+    // The number the page writes in this save; the page forgets it after the commit.
+    m_number = m_draft.number.trimmed();
+}
+
+void TPrescriptionPrintOnSavePart::AfterCommit(TSaveRun& run)
+{
+    PrintPrescriptionOnPrinter(run.db(), m_number, QStringLiteral("0"));
+    m_number.clear();
 }

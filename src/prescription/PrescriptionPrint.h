@@ -1,4 +1,5 @@
 #pragma once
+#include "common/VisitSave.h"
 #include "print/PrintTemplate.h"
 
 #include <QString>
@@ -6,6 +7,7 @@
 
 class DbSession;
 class TPageDocument;
+struct TPrescriptionDraft;
 
 // The printed prescription. A prescription prints from the pharmacy's copy (YF_MZCF00, or
 // the inpatient YF_ZYCF00): its drug class and form category choose a layout beside the
@@ -81,3 +83,22 @@ bool PrintSummaryPrescription(DbSession& db, const QString& CFBZ00, const QStrin
 // open one printed on the user's prescription printer, true. Database errors reach the
 // caller.
 bool PrintUnpaidPrescriptions(DbSession& db, qint64 GHID00);
+
+// Print on save (Login.INI [other] BCCFZJDY "Y", IniPrintAfterSave): a prescription page's
+// part of the visit's save that prints the prescription the page saved, at once on the
+// user's prescription printer, after the commit. A failed print is reported by the print
+// and never undoes the save.
+class TPrescriptionPrintOnSavePart : public IVisitSavePart {
+public:
+    explicit TPrescriptionPrintOnSavePart(TPrescriptionDraft& draft) : m_draft(draft) {}
+
+    int SaveStep() const override { return SaveStep::PrescriptionFollowUps; }
+    bool TakesPart(const TSaveRun& run) const override;
+    bool CheckBeforeSave(TSaveRun&) override { return true; }
+    void Write(UnitOfWork& work, TSaveRun& run) override;
+    void AfterCommit(TSaveRun& run) override;
+
+private:
+    TPrescriptionDraft& m_draft;
+    QString m_number;
+};
