@@ -4,8 +4,9 @@
 --   become drug lines of the template: herbal ones (YPDLBH "2") with YPLB00 "1", the
 --   doses of the prescription (ZYTS00) in TS0000, the usage of the whole prescription
 --   (ZJYFID) in YFID00 and the line's preparation note; the others with YPLB00 "0", the
---   line's usage. The dose goes back into the drug's dose unit (CSL000 × F2J000, the
---   line's factor, else the dictionary's, else 1); the total into dose units by the unit
+--   line's usage. The dose goes back into the drug's dose unit: a dose written in the
+--   drug's outpatient unit (MZKFDW) by its factor (CSL000 × F2J000, the line's factor,
+--   else the dictionary's, else 1), any other as it is; the total into dose units by the unit
 --   it was written in (CFDW00: inpatient, outpatient or stock unit of the drug), keeping
 --   that unit as ZLDW00. Lines of one prescription group (the same ZB0000) become one
 --   template group after the groups the template has: the first line heads it (ZB0000
@@ -44,7 +45,7 @@ BEGIN
         SELECT COALESCE(max(ZBBH00), 0) INTO v_group FROM XT_YPMBMX WHERE MBID00 = PMBID00;
         v_prev := NULL;
         FOR r IN
-            SELECT m.*, d.QZFS00 AS DQZFS, d.F2J000 AS DF2J, d.ZYFYDW, d.Z2J000, d.MZFYDW, d.M2J000, d.KCDW00,
+            SELECT m.*, d.QZFS00 AS DQZFS, d.F2J000 AS DF2J, d.MZKFDW, d.ZYFYDW, d.Z2J000, d.MZFYDW, d.M2J000, d.KCDW00,
                    d.K2J000,
                    count(*) OVER (PARTITION BY NULLIF(trim(m.ZB0000), ''),
                                   CASE WHEN NULLIF(trim(m.ZB0000), '') IS NULL THEN m.CFID00 END) AS GROUPSIZE
@@ -66,7 +67,9 @@ BEGIN
             VALUES (PMBID00,
                     CASE WHEN v_kind = '2' THEN '1' ELSE '0' END,
                     r.YPNM00, trim(r.YPMC00),
-                    round(r.CSL000 * COALESCE(NULLIF(r.F2J000, 0), NULLIF(r.DF2J, 0), 1), 4),
+                    CASE WHEN COALESCE(trim(r.MZKFDW), '') <> '' AND trim(r.JLDW00) = trim(r.MZKFDW)
+                         THEN round(r.CSL000 * COALESCE(NULLIF(r.F2J000, 0), NULLIF(r.DF2J, 0), 1), 4)
+                         ELSE r.CSL000 END,
                     trim(CASE WHEN v_kind = '2' THEN COALESCE(r.ZJYFID, r.YFID00) ELSE r.YFID00 END),
                     r.PCID00, r.YYSJ00, r.YYSJDW,
                     round(r.YPZSL0 * COALESCE(CASE WHEN r.CFDW00 = r.ZYFYDW THEN r.Z2J000

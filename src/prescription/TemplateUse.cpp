@@ -144,9 +144,12 @@ TTemplateUseOutcome ApplyTemplateDrugLines(DbSession& db, const QStringList& lin
                    : c.kind == QLatin1String("2") ? QStringList{QStringLiteral("2")}
                                                   : WsParams.WesternRxDrugClasses);
     }
-    // A dose factor of 0 or none takes the template's dose as it stands.
+    // The template keeps the dose in the drug's dose unit; a drug prescribed in an
+    // outpatient unit of its own (MZKFDW) gets it in that unit by its factor F2J000. A drug
+    // without one keeps the dose as it stands (so does a factor of 0 or none).
     const std::vector<QVariantMap> lines = tuRows(db.exec(
-        QStringLiteral("select a.MXID00,a.MBID00,a.YPNM00,Round(a.JL0000/COALESCE(NULLIF(b.F2J000,0),1),4) JL0000,"
+        QStringLiteral("select a.MXID00,a.MBID00,a.YPNM00,CASE WHEN COALESCE(trim(b.MZKFDW),'')<>'' THEN "
+                       "Round(a.JL0000/COALESCE(NULLIF(b.F2J000,0),1),4) ELSE a.JL0000 END JL0000,"
                        "a.YPZSL0,COALESCE(NULLIF(trim(b.MZKFDW),''),b.jldw00) JLDW00,a.ZSL000,a.ZLDW00,a.LSDJ00,"
                        "a.ZHL000,a.MBYPMC YPMC00,a.YPGG00,a.LBBH00,a.Z2J000,a.M2J000,a.K2J000,a.ZYFYDW,a.MZFYDW,"
                        "a.KCDW00,a.YYSJ00,a.YYSJDW,a.PCID00,a.ZQCS00,a.PCMC00,a.ZQCD00,a.YFID00,a.YFMC00,a.XMYFID,"

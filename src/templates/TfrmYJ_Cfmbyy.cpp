@@ -123,6 +123,7 @@ TfrmYJ_Cfmbyy::TfrmYJ_Cfmbyy(const QString& pageKind, const QString& pharmacyCod
     setObjectName(QStringLiteral("frmYJ_Cfmbyy"));
     setWindowTitle(QStringLiteral("引用医师事先定义好的模板"));
     resize(1100, 700);
+    setWindowState(windowState() | Qt::WindowMaximized);
     buildLayout();
     // Creation: the two parameters of the item lines' ticks.
     m_settings = ReadTemplateChooserSettings();

@@ -64,6 +64,10 @@ protected:
                 "(96002, '布洛芬片', null, '0', '0.1g*20片', '0', 'g', '片', '片', '盒', 0.1, 0.1, 2, 1, 8.00, '0', '饭后服用'), "
                 "(96003, '氨溴索片', null, '0', '30mg*20片', '0', 'mg', '片', '片', '盒', 30, 30, 600, 1, 10.00, '0', null), "
                 "(96004, '黄芪', null, '0', '饮片', '2', 'g', 'g', 'g', 'kg', 1, 1, 1000, 1, 120.00, '0', null)");
+        // 布洛芬片 is prescribed by the tablet (its outpatient unit, 0.1 g each);
+        // 阿莫西林胶囊 has a factor but no such unit: its dose stays in grams.
+        db.exec("update BM_YD0000 set MZKFDW='片', F2J000=0.1 where YPNM00=96002");
+        db.exec("update BM_YD0000 set F2J000=0.25 where YPNM00=96001");
         db.exec("insert into YF_YPKCXX (YFBMBH, YPNM00, SJKCSL, PDXH00, ZTBZ00) values "
                 "(96601, 96001, 1000, '1', '0'), (96601, 96002, 1000, '1', '0'), (96602, 96004, 10000, '1', '0')");
         db.exec("insert into BM_PC0000 (PCID00, PCMC00, ZQCD00, ZQDW00, ZQCS00) values ('96t', '每日三次', 1, '天', 3)");
@@ -121,7 +125,8 @@ TEST_F(TemplateUseRulesTest, ATemplatesLinesJoinThePageAndAMissingDrugIsNamed)
     EXPECT_EQ(s(page.field(0, "CFMXZT")), "2");
     EXPECT_EQ(s(page.field(0, "CFDW00")), "粒");
     EXPECT_EQ(s(page.field(0, "LSDJ00")), "0.5") << "12.00 a box of 6 g, 0.25 g a capsule";
-    EXPECT_EQ(s(page.field(0, "CSL000")), "0.5");
+    EXPECT_EQ(s(page.field(0, "CSL000") + page.field(0, "JLDW00")), "0.5g");
+    EXPECT_EQ(s(page.field(1, "CSL000") + page.field(1, "JLDW00")), "2片") << "0.2 g in tablets of 0.1 g";
     EXPECT_EQ(s(page.field(0, "YFID00") + u'|' + page.field(0, "YFMC")), "96k|口服");
     EXPECT_EQ(s(page.field(0, "PCID00") + u'|' + page.field(0, "PCMC")), "96t|每日三次");
     EXPECT_EQ(s(page.field(0, "ZXCS00")), "9") << "3 a day for 3 days";
