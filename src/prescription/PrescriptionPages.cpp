@@ -304,11 +304,15 @@ void TPrescriptionPage::PrintClick()
 {
     if (!m_frame)
         return;
-    // The current line's prescription: the page's lines are all of the one it shows.
-    const TPrescriptionShown& s = m_rules->Shown();
-    const QString number = s.lines.empty() ? QString() : s.CFLSH0;
     // The print reports its own failures.
-    PrescriptionPrintButtonClick(m_frame->Session(), m_tag, m_frame->ActiveTag(), number);
+    PrescriptionPrintButtonClick(m_frame->Session(), m_tag, m_frame->ActiveTag(), CurrentLineNumber());
+}
+
+QString TPrescriptionPage::CurrentLineNumber() const
+{
+    // The page's lines are all of the prescription it shows.
+    const TPrescriptionShown& s = m_rules->Shown();
+    return s.lines.empty() ? QString() : s.CFLSH0;
 }
 
 void TPrescriptionPage::render()

@@ -51,6 +51,8 @@ public:
     void ShowPrescriptionState(const QString& number, const QString& mode);
     // "打印(&P)": the page's prescription printed (PrescriptionPrintButtonClick).
     void PrintClick();
+    // The prescription number of the grid's current line; empty without lines.
+    virtual QString CurrentLineNumber() const;
 
     // ---- widgets (by the names of the sheet's components) --------------------------------
     QTableWidget* grid = nullptr;        // DBgEhXYCF, DBgEhCYCF, DBgEhDMCF

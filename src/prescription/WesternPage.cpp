@@ -714,6 +714,15 @@ void TWesternPrescriptionPage::FocusGrid()
         DBgEhXYCF->GoTo(m_lines.rowCount() - 1, ColDrug);
 }
 
+QString TWesternPrescriptionPage::CurrentLineNumber() const
+{
+    if (m_lines.rowCount() == 0)
+        return {};
+    const QModelIndex at = DBgEhXYCF->currentIndex();
+    const int row = at.isValid() && at.row() < m_lines.rowCount() ? at.row() : 0;
+    return m_lines.text(row, QStringLiteral("CFLSH0")).trimmed();
+}
+
 void TWesternPrescriptionPage::RemoveBlankLines()
 {
     for (int r = m_lines.rowCount() - 1; r >= 0; --r)

@@ -66,6 +66,8 @@ public:
     void FocusGrid() override;
     void RemoveBlankLines() override;
     int LineCount() const override { return m_lines.rowCount(); }
+    // The grid's current line (the first without one) keeps the number it was saved under.
+    QString CurrentLineNumber() const override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;

@@ -9,6 +9,7 @@
 #include "encounter/EncounterWindows.h"
 #include "encounter/TemplateCommands.h"
 #include "prescription/WesternPage.h"
+#include "print/TFrm_Tpl_Preview.h"
 #include "print/TPrintPreview.h"
 #include "record/DiagnosisSheet.h"
 #include "support/BuildFolders.h"
@@ -293,6 +294,7 @@ TEST_F(EncounterTemplateTest, APrescriptionPrintsAtOnceOnSaveWhereTheWorkstation
         ASSERT_TRUE(QFile::copy(layouts.filePath(f), programFile(f)));
     const QString pdf = programFile(QStringLiteral("saved.pdf"));
     SetTemplatePdfOutput(pdf);
+    WsParams.YS_MZCFSFTD = QStringLiteral("7");
     open(SaveGhid, SaveGhh, SavePatient, QStringLiteral("王小明"), SavePatient);
     IniPrintAfterSave = QStringLiteral("Y");
     click(C::TBtnAdd);
@@ -308,6 +310,17 @@ TEST_F(EncounterTemplateTest, APrescriptionPrintsAtOnceOnSaveWhereTheWorkstation
     EXPECT_TRUE(printed.contains(QStringLiteral("阿莫西林胶囊"))) << printed.toStdString();
     EXPECT_TRUE(printed.contains(western->number->text().trimmed())) << printed.toStdString();
     EXPECT_FALSE(printed.contains(QStringLiteral("补打")));
+
+    // The saved prescription printed again from the sheet: the preview marks the reprint.
+    QString previewed;
+    dialogs.expect(QStringLiteral("TFrm_Tpl_Preview"), [&previewed](QWidget* w) {
+        previewed = qobject_cast<TFrm_Tpl_Preview*>(w)->PrintPreview->Document().dump();
+        return 0;
+    });
+    QTest::mouseClick(western->printButton, Qt::LeftButton);
+    EXPECT_EQ(dialogs.pending(), 0u);
+    EXPECT_TRUE(previewed.contains(QStringLiteral("(补打)")));
+    EXPECT_TRUE(previewed.contains(western->number->text().trimmed()));
 
     // Not configured: nothing prints.
     QFile::remove(pdf);
