@@ -160,22 +160,29 @@ CREATE VIEW VW_YF_ZYZYDY_BZ AS
 SELECT CFLSH0, CFID00, CFMX00 FROM VW_YF_CFDY_BT WHERE LY0000 = 'ZY' AND YPDLBH = '2';
 
 -- The print rows of western and patent lines: the drug with its strength and the total,
--- then the usage (dose, route, frequency, course) when the line has one. A number shows
--- without trailing zeros.
+-- then the usage (dose, route, frequency, course) when the line has one. The pharmacy's
+-- copy counts a drug in its own unit (the dictionary's NSBL00 prescription units make
+-- one); the paper shows the dose and total as prescribed, in the line's units. A number
+-- shows without trailing zeros; the amount is the copy's.
 CREATE VIEW VW_YF_CFDY_XYMX AS
-WITH m AS (
-    SELECT 'MZ' AS LY0000, CFLSH0, CFID00, YPMC00, YPGG00, LSDJ00, YPYFMC, PCMC00, CSL000, JLDW00, YYSJ00, YYSJDW,
-           YPZSL0, CFDW00, SFZBY0 FROM YF_MZCFMX
+WITH c AS (
+    SELECT 'MZ' AS LY0000, CFLSH0, CFID00, YPNM00, YPMC00, YPGG00, LSDJ00, YPYFMC, PCMC00, CSL000, JLDW00, YYSJ00,
+           YYSJDW, YPZSL0, CFDW00, SFZBY0 FROM YF_MZCFMX
     UNION ALL
-    SELECT 'ZY', CFLSH0, CFID00, YPMC00, YPGG00, LSDJ00, YPYFMC, PCMC00, CSL000, JLDW00, YYSJ00, YYSJDW,
-           YPZSL0, CFDW00, SFZBY0 FROM YF_ZYCFMX
+    SELECT 'ZY', CFLSH0, CFID00, YPNM00, YPMC00, YPGG00, LSDJ00, YPYFMC, PCMC00, CSL000, JLDW00, YYSJ00,
+           YYSJDW, YPZSL0, CFDW00, SFZBY0 FROM YF_ZYCFMX
+), m AS (
+    SELECT c.LY0000, c.CFLSH0, c.CFID00, c.YPMC00, c.YPGG00,
+           round(COALESCE(c.YPZSL0, 0) * COALESCE(c.LSDJ00, 0), 2) AS JE0001,
+           c.YPYFMC, c.PCMC00, round(c.CSL000 * COALESCE(NULLIF(d.NSBL00, 0), 1), 3) AS CSL000, c.JLDW00,
+           c.YYSJ00, c.YYSJDW, round(c.YPZSL0 * COALESCE(NULLIF(d.NSBL00, 0), 1), 3) AS YPZSL0, c.CFDW00, c.SFZBY0
+      FROM c LEFT JOIN BM_YD0000 d ON d.YPNM00 = c.YPNM00
 )
 SELECT LY0000, CFLSH0, CFID00, 0 AS CFXH00,
        concat_ws(' ', trim(YPMC00), NULLIF(trim(YPGG00), '')) || '  ×' ||
        rtrim(rtrim(COALESCE(YPZSL0, 0)::text, '0'), '.') || COALESCE(trim(CFDW00), '') ||
        CASE WHEN SFZBY0 = 'Y' THEN '（自备）' ELSE '' END AS CFMX00,
-       to_char(CASE WHEN SFZBY0 = 'Y' THEN 0 ELSE round(COALESCE(YPZSL0, 0) * COALESCE(LSDJ00, 0), 2) END,
-               'FM999999990.00') AS JE0000
+       to_char(CASE WHEN SFZBY0 = 'Y' THEN 0 ELSE JE0001 END, 'FM999999990.00') AS JE0000
   FROM m
 UNION ALL
 SELECT LY0000, CFLSH0, CFID00, 1,
