@@ -185,7 +185,7 @@ TFrm_Tpl_Preview::TFrm_Tpl_Preview(QWidget* parent)
     connect(PrintPreview, &TPrintPreview::BeforePrint, this, [this] { PrintPreviewBeforePrint(); });
     connect(PrintPreview, &TPrintPreview::AfterPrint, this, [this] { PrintPreviewAfterPrint(); });
     connect(PrintPreview, &TPrintPreview::PrintProgress, this,
-            [this](int page, int pages) { PrintPreviewPrintProgress(page, pages); });
+            [this](int page, int done, int count) { PrintPreviewPrintProgress(page, done, count); });
 
     m_renderer = std::make_unique<TTemplateRenderer>(*m_template, PrintPreview->Document());
     // FormCreate: zoom 100 %, the zoom list showing it.
@@ -451,14 +451,12 @@ void TFrm_Tpl_Preview::PrintPreviewAfterPrint()
     QApplication::restoreOverrideCursor();
 }
 
-void TFrm_Tpl_Preview::PrintPreviewPrintProgress(int page, int pages)
+void TFrm_Tpl_Preview::PrintPreviewPrintProgress(int page, int done, int count)
 {
-    const int done = pages > 0 ? page * 100 / pages : 100;
-    setWindowTitle(QStringLiteral("%1 - 打印共%2页，当前正在打印第%3页。（完成%4%）...")
-                       .arg(ApplicationTitle())
-                       .arg(pages)
-                       .arg(page)
-                       .arg(done));
+    // The per cent sign stands before the number: "（完成%50）".
+    const int percent = count > 0 ? done * 100 / count : 100;
+    setWindowTitle(ApplicationTitle() + QStringLiteral(" - 打印共%1页，当前正在打印第%2页。（完成%").arg(count).arg(page) +
+                   QString::number(percent) + QStringLiteral("）..."));
     repaint();
 }
 

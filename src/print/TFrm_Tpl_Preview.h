@@ -87,7 +87,7 @@ private:
     void PrintPreviewEndDoc();
     void PrintPreviewBeforePrint();
     void PrintPreviewAfterPrint();
-    void PrintPreviewPrintProgress(int page, int pages);
+    void PrintPreviewPrintProgress(int page, int done, int count);
 
     std::unique_ptr<TPrintTemplate> m_template;
     std::unique_ptr<TTemplateRenderer> m_renderer;

@@ -242,6 +242,28 @@ TEST_F(GridReportTest, TheWindowShowsPrintsToPdfAndSavesAWorkbook)
     EXPECT_TRUE(x.read(2) == "PK") << "an .xlsx workbook is a zip file";
 }
 
+TEST_F(GridReportTest, PrintingAGridLeavesTheWorkOpenBeforeItAsItWas)
+{
+    // A window's pending change, not yet committed, when the user prints a grid.
+    his.exec("create temporary table grid_pending (a int)");
+    his.exec("insert into grid_pending values (1)");
+    ASSERT_TRUE(his.inTransaction());
+    auto grid = makeGrid<QTableView>({{QStringLiteral("青霉素"), QStringLiteral("2"), QStringLiteral("15.5")}});
+    dialogs.expect(QStringLiteral("TfrmPrintGrid"), [](QWidget* w) {
+        auto* frm = qobject_cast<TfrmPrintGrid*>(w);
+        EXPECT_NE(frm, nullptr);
+        if (frm) {
+            EXPECT_EQ(s(frm->F1Book->Book().text(4, 1)), "青霉素");
+            QTest::mouseClick(frm->ToolBtnReply, Qt::LeftButton);  // the fill again
+        }
+        return int(QDialog::Rejected);
+    });
+    ShowGridReport(grid.get(), QStringLiteral("统计表"), QStringLiteral("日期"), {});
+    EXPECT_TRUE(his.inTransaction()) << "the grid printer ended work that was not its own";
+    EXPECT_EQ(his.scalar("select count(*) from grid_pending").toInt(), 1);
+    his.rollback();
+}
+
 TEST_F(GridReportTest, BordersAndNumberFormatsOfARange)
 {
     book.setText(1, 1, QStringLiteral("1234.5"));

@@ -1,5 +1,6 @@
 #include "print/TFrm_Tpl_Preview.h"
 
+#include "core/MessageBoxes.h"
 #include "core/ProgramFolder.h"
 #include "core_ui/ModalDialogs.h"
 #include "print/PrintTestSupport.h"
@@ -178,6 +179,35 @@ TEST_F(PreviewWindowTest, TheRange5To12PrintsExactlyThosePages)
             EXPECT_TRUE(pages[qsizetype(i)].contains(QStringLiteral("第%1页").arg(expected[i])))
                 << c.range << ": page " << i + 1 << " is " << pages[qsizetype(i)].toStdString();
     }
+}
+
+TEST_F(PreviewWindowTest, ThePrintCaptionNamesThePageBeingPrintedAndThePerCentDone)
+{
+    fifteenPages();
+    SetTemplatePdfOutput(pdf("progress.pdf"));
+    QStringList captions;
+    scripts["dlgPrintPageRange"] = [](QWidget* d) {
+        d->findChild<QRadioButton*>("rbRange")->setChecked(true);
+        QTest::keyClicks(d->findChild<QLineEdit*>("edtPageRange"), "5-8");
+        QTest::mouseClick(d->findChild<QPushButton*>("btnPrint"), Qt::LeftButton);
+        return static_cast<QDialog*>(d)->result();
+    };
+    scripts["TFrm_Tpl_Preview"] = [&captions](QWidget* w) {
+        QObject::connect(w, &QWidget::windowTitleChanged, w, [&captions](const QString& t) { captions << t; });
+        preview(w)->actPrintRange->trigger();
+        return int(QDialog::Rejected);
+    };
+    ASSERT_TRUE(PreviewTemplate(901));
+    const QString title = ApplicationTitle();
+    QStringList progress;
+    for (const QString& c : captions)
+        if (c.startsWith(title + " - "))
+            progress << c.mid(title.size());
+    EXPECT_EQ(progress, (QStringList{" - 打印共4页，当前正在打印第5页。（完成%25）...",
+                                     " - 打印共4页，当前正在打印第6页。（完成%50）...",
+                                     " - 打印共4页，当前正在打印第7页。（完成%75）...",
+                                     " - 打印共4页，当前正在打印第8页。（完成%100）..."}));
+    EXPECT_EQ(captions.value(captions.size() - 1), "打印预览") << "the caption comes back after printing";
 }
 
 TEST_F(PreviewWindowTest, ACancelledRangePrintsNothing)
