@@ -297,6 +297,31 @@ TEST_F(TemplateWindow, ItemLinesAreReorderedAndAHerbalSlotIsEmptiedAlone)
     EXPECT_EQ(w->WesternModel()->rowCount(), 0);
 }
 
+TEST_F(TemplateWindow, ATotalLeftAsItWasKeepsItsExactQuantityThroughASave)
+{
+    given("insert into XT_YZMBLB (MBLBID, MBLBBH, SYMBYS, SYMBKS, MBGS00, MBLBMC) values "
+          "(1, '00', 1001, 0, '0', '张明医嘱模板')");
+    given("insert into XT_YZMB00 (MBID00, MBLBID, MBMC00, PYSM00, WBSM00, YXBZ00) values (7, 1, '咳嗽', 'ks', 'kk', '1')");
+    // 100 capsules are 4.1667 boxes of 24 on screen.
+    given("insert into XT_YPMBMX (MXID00, MBID00, YPLB00, YPNM00, YPMC00, JL0000, YPZSL0, ZLDW00, ZB0000, ZBBH00, "
+          "ZNXH00) values (801, 7, '0', 97001, '阿莫西林胶囊', 2, 100, '盒', '0', 1, 0), "
+          "(802, 7, '0', 97001, '阿莫西林胶囊', 2, 100, '盒', '0', 2, 0)");
+    auto* w = open<TfrmYs_Gryzmbwh>();
+    ASSERT_EQ(w->FTemplateId.toStdString(), "7");
+    TTemplateLinesModel* m = w->WesternModel();
+    ASSERT_EQ(m->rowCount(), 2);
+    EXPECT_EQ(m->text(0, "MZDWSL").trimmed().toStdString(), "4.1667");
+    click(w->TBtnEdit);
+    w->PageControl1->setCurrentWidget(w->TabXcy);
+    // The first line gets a note only; the second a new total.
+    typeCell(w->DBGridXymx, 0, m->columnOf("YYZF00"), "pc");
+    typeCell(w->DBGridXymx, 1, m->columnOf("MZDWSL"), "3");
+    click(w->TBtnSave);
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(cell("select YPZSL0::float8 || ' ' || YYZF00 from XT_YPMBMX where MXID00=801"), "100 pc");
+    EXPECT_EQ(cell("select YPZSL0::float8 from XT_YPMBMX where MXID00=802"), "72") << "3 boxes of 24";
+}
+
 TEST_F(TemplateWindow, TheHospitalWideWindowKeepsATreePerBranchAndMovesRenamesAndCancels)
 {
     HospitalShortName = QStringLiteral("演示医院");
