@@ -527,7 +527,8 @@ void THistoryWindow::buildSearchPanel(QWidget* page)
 void THistoryWindow::setUpGrids()
 {
     m_ghColumns = new THistoryColumnsModel(this);
-    m_ghColumns->setSourceModel(QueryGh.model());
+    // The grid shows the query's sorted view: a title click sorts what the user sees.
+    m_ghColumns->setSourceModel(QueryGh.view());
     // The grid filter sits between the grid and its columns from the start, so that the
     // grid keeps the one selection model the visit loads listen to.
     auto* filtered = new TGridFilterModel(DBGridEhGH);
@@ -543,14 +544,14 @@ void THistoryWindow::setUpGrids()
     }
     if (m_member == HistoryMember::Hospital) {
         m_ghColumns->RowColour = [this](int row) {
-            const QVariant v = QueryGh.model()->data(QueryGh.model()->index(row, m_ghColumns->columnOf(QStringLiteral("SFCRB0"))),
-                                                     Qt::EditRole);
+            const QVariant v = QueryGh.view()->data(QueryGh.view()->index(row, m_ghColumns->columnOf(QStringLiteral("SFCRB0"))),
+                                                    Qt::EditRole);
             return hwText(v) == QStringLiteral("1") ? QColor(Qt::red) : QColor();
         };
     }
     if (DBGridEhHisGh) {
         m_hisColumns = new THistoryColumnsModel(this);
-        m_hisColumns->setSourceModel(QueryHisGh.model());
+        m_hisColumns->setSourceModel(QueryHisGh.view());
         DBGridEhHisGh->setModel(m_hisColumns);
         DBGridEhHisGh->installEventFilter(this);
         connect(DBGridEhHisGh->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -1204,7 +1205,7 @@ void THistoryWindow::DBGridEhGHSortMarkingChanged(QTableView* grid)
             --m_hisHold;
             throw;
         }
-        LayGridColumns(DBGridEhHisGh, m_hisColumns);
+        // The rows change places, the columns stay as the user laid them.
         SetGridCurrentRow(DBGridEhHisGh, 0);
         --m_hisHold;
         return;
@@ -1216,7 +1217,6 @@ void THistoryWindow::DBGridEhGHSortMarkingChanged(QTableView* grid)
         --m_ghHold;
         throw;
     }
-    LayGridColumns(DBGridEhGH, m_ghColumns);
     --m_ghHold;
     if (QueryGh.IsEmpty())
         return;
@@ -1244,6 +1244,16 @@ void THistoryWindow::BtnPrint1Click()
     SetGridCurrentRow(DBGridEhGH, 0);
     TVisitListPrint print;
     print.List = m_listStatement;
+    // A list the user sorted by its titles prints in the order shown.
+    if (QueryGh.view()->sortColumn() >= 0) {
+        QStringList shown;
+        const QAbstractItemModel* v = QueryGh.view();
+        const int id = m_ghColumns->columnOf(QStringLiteral("GHID00"));
+        for (int r = 0; id >= 0 && r < v->rowCount(); ++r)
+            shown << hwText(v->data(v->index(r, id), Qt::EditRole));
+        if (id >= 0)
+            print.List = HistoryStatementInShownOrder(m_listStatement, shown);
+    }
     print.RegDates = DtpQsrq->checked();
     print.RegFrom = DtpQsrq->date();
     print.RegTo = DtpJsrq->date();
