@@ -257,6 +257,7 @@ THistoryWindow::THistoryWindow(HistoryMember member, QWidget* parent)
     PgConCF->tabBar()->setExpanding(false);
     buildSearchPage();
     tsJBXX = new TVisitRecordTab(member, PgConCF);
+    tsJBXX->WindowCaption = [this] { return windowTitle(); };
     PgConCF->addTab(tsJBXX, QStringLiteral(" 病  历 (&1) "));
     layout->addWidget(PgConCF, 1);
 
@@ -770,6 +771,17 @@ void THistoryWindow::ShowPatientInfo(const THistoryPatientRow& row)
     EditBRXX->setPlainText(PatientLineText(row, m_member));
 }
 
+void THistoryWindow::ShowMissingPatient(const QString& patientId)
+{
+    // A visit whose patient the patient view does not hold: nothing of the patient shown
+    // before may stay, only the visit's own patient id.
+    ClearBrxx(HistoryPatient);
+    HistoryPatient.BRID00 = patientId.isEmpty() ? DbId::none() : DbId::fromText(patientId);
+    EditBRFB->clear();
+    EditBLH->clear();
+    EditBRXX->clear();
+}
+
 void THistoryWindow::ClearPatient()
 {
     ClearBrxx(HistoryPatient);
@@ -1035,6 +1047,8 @@ void THistoryWindow::loadVisit(QTableView* grid, int row, bool checkPatient)
     DbSession& db = hwSession();
     if (const auto p = ReadHistoryPatient(db, patient))
         ShowPatientInfo(*p);
+    else
+        ShowMissingPatient(patient);
     if (PgConCF->currentWidget() == tsJBXX)
         loadRecordTab(grid, row, m_member != HistoryMember::Patient);
     // The orders tab, when it is the page shown, reloads here for the row's visit.
