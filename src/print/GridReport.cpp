@@ -85,11 +85,11 @@ bool workOpen()
     return frmDB->DBHis.inTransaction() || frmDB->DBHis.openUnits() > 0;
 }
 
-bool fillGridBook(TF1Book& book, const TGridData& data, TPrivateReportInfo& info);
+bool fillGridBook(TF1Book& book, const TGridData& data, TPrivateReportInfo& info, bool fresh);
 
 }  // namespace
 
-bool FillGridBook(TF1Book& book, const TGridData& data, TPrivateReportInfo& info)
+bool FillGridBook(TF1Book& book, const TGridData& data, TPrivateReportInfo& info, bool fresh)
 {
     // The fill ends its own work with "RollBack": whatever it opened while reading the
     // grid's rows. Work that was open before it (a window's pending save) is not its to
@@ -103,16 +103,17 @@ bool FillGridBook(TF1Book& book, const TGridData& data, TPrivateReportInfo& info
                 RollbackQuietly(frmDB->DBHis);
         }
     } end{before};
-    return fillGridBook(book, data, info);
+    return fillGridBook(book, data, info, fresh);
 }
 
 namespace {
 
-bool fillGridBook(TF1Book& book, const TGridData& data, TPrivateReportInfo& info)
+bool fillGridBook(TF1Book& book, const TGridData& data, TPrivateReportInfo& info, bool fresh)
 {
     info = TPrivateReportInfo{};
     info.Title = data.Title;
-    book.clear();
+    if (fresh)
+        book.clear();
     QWidget* grid = data.Grid.data();
     if (!grid)
         return false;
