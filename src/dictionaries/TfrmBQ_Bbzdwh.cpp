@@ -303,7 +303,8 @@ bool TfrmBQ_Bbzdwh::ShowRefusedInput()
 
 void TfrmBQ_Bbzdwh::MoveColumn(int delta)
 {
-    // A value the cell refused keeps the cursor there, emptied.
+    // The typed value goes in first; one the cell refused keeps the cursor there, emptied.
+    DBGrid1->PostEditor();
     if (ShowRefusedInput())
         return;
     const QModelIndex cur = DBGrid1->currentIndex();
