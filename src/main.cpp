@@ -12,6 +12,7 @@
 #include "core_ui/CoreUiWindows.h"
 #include "core_ui/ProgramRestart.h"
 #include "webview/WebKnowledgeView.h"
+#include "widgets/DataGrids.h"
 #include "widgets/GuardedApplication.h"
 #include "widgets/WidgetsWindows.h"
 #include "core/ApplicationEnd.h"
@@ -19,6 +20,7 @@
 #include "core/MessageBoxes.h"
 #include "core/OpenWorkWatch.h"
 #include "core_ui/QtMessageBoxes.h"
+#include "core_ui/QtTranslations.h"
 #include "dept_requests/DeptRequestsWindows.h"
 #include "dictionaries/SimpleDictionaries.h"
 #include "encounter/EncounterWindows.h"
@@ -36,6 +38,8 @@ int main(int argc, char** argv)
     // A database error or exception in a handler ends only that action (with its box and
     // its open work rolled back), never the program.
     TGuardedApplication app(argc, argv);
+    InstallQtChineseTranslations();
+    InstallGridWheelRows();
     // The command line of an outside record system may carry a password: the start reads
     // it from this copy, and the process list shows it no more.
     SetProgramArguments(QCoreApplication::arguments());
