@@ -1,9 +1,8 @@
-// The main of every test executable: the program's application object on the offscreen platform (set by
-// ctest's environment), then GoogleTest. The executable's data module is freed and its
+// The main of every test executable: the program's application object on the offscreen
+// platform (set by ctest's environment), then GoogleTest. The executable's data module is freed and its
 // database, when a test asked for one, dropped at exit.
 #include "support/TestDatabase.h"
 #include "support/TestEnvironment.h"
-
 #include "widgets/GuardedApplication.h"
 
 #include <gtest/gtest.h>
