@@ -78,7 +78,7 @@ TPrescriptionPrint PreparePrescriptionPrint(DbSession& db, const QString& Number
     p.copyLabel = layout == QLatin1String("2") ? QStringLiteral("第二联") : QStringLiteral("第一联");
 
     // 2. Drug class and form category of the pharmacy copy.
-    DbResult head = db.exec(
+    DbResult head = db.read(
         QStringLiteral("select YPDLBH,ZYDJS0,TRIM(CFDGS0) CFDGS0, ") +
             (outpatient ? QStringLiteral(" SF_YF_GETCFDGS0(CFLSH0,'0') CFDGS1 from YF_MZCF00 WHERE CFLSH0=?")
                         : QStringLiteral(" SF_YF_GETCFDGS0(CFLSH0,'1') CFDGS1 from YF_ZYCF00 WHERE CFLSH0=?")),
@@ -118,7 +118,7 @@ TPrescriptionPrint PreparePrescriptionPrint(DbSession& db, const QString& Number
 
     // 5. Layout "3": the department line of the database.
     if (layout == QLatin1String("3") && outpatient) {
-        DbResult dept = db.exec(
+        DbResult dept = db.read(
             QStringLiteral("SELECT trim(COALESCE(GETCFJNDJCTS(B.CFLSH0),''))||' '||"
                            "CASE WHEN strpos(C.BMMC00,'急')=0 THEN CASE WHEN strpos(C.BMMC00,'儿')=0 THEN '' "
                            "ELSE '儿科' END ELSE '急诊' END XZKS00"
@@ -141,7 +141,7 @@ TPrescriptionPrint PreparePrescriptionPrint(DbSession& db, const QString& Number
     const bool categoryHospital = p.category.size() == 1 && p.category >= QLatin1String("2") &&
                                   p.category <= QLatin1String("5");
     const bool categoryKind = p.category == QLatin1String("0") || p.category == QLatin1String("1");
-    DbResult rows = db.exec(QStringLiteral("select * from ") + p.headerView + QStringLiteral(" Where CFLSH0=?"), {key});
+    DbResult rows = db.read(QStringLiteral("select * from ") + p.headerView + QStringLiteral(" Where CFLSH0=?"), {key});
     const int idCol = rows.indexOf(QStringLiteral("CFID00"));
     const int textCol = rows.indexOf(QStringLiteral("CFMX00"));
     while (rows.next()) {
@@ -249,7 +249,7 @@ bool PrintUnpaidPrescriptions(DbSession& db, qint64 GHID00)
         return true;
     if (WsParams.YS_MZCFSFTD != QLatin1String("7"))
         return false;
-    DbResult q = db.exec(QStringLiteral("select CFLSH0 FROM YF_MZCF00 A WHERE GHID00=?"
+    DbResult q = db.read(QStringLiteral("select CFLSH0 FROM YF_MZCF00 A WHERE GHID00=?"
                                         " AND BCCFH0 IS NULL AND NOT EXISTS "
                                         " (SELECT 1 FROM YF_MZCF00 WHERE GHID00=? and BCCFH0= A.CFLSH0) "
                                         " AND CFZJE0>0  AND CFZT00 IN ('0','1','2')"

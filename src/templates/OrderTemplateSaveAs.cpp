@@ -35,12 +35,12 @@ DbResult TTemplateSaveAs::CategoryRows()
 {
     QVariantList values;
     const QString sql = m_scopes.TreeSql(values);
-    return m_db.exec(sql, values);
+    return m_db.read(sql, values);
 }
 
 DbResult TTemplateSaveAs::TemplatesOf(const QString& categoryCode)
 {
-    return m_db.exec(QStringLiteral("Select * from vw_xt_yzmb00 where mblbid in (select mblbid from xt_yzmblb "
+    return m_db.read(QStringLiteral("Select * from vw_xt_yzmb00 where mblbid in (select mblbid from xt_yzmblb "
                                     "where mblbbh=? and ((symbys=?) or (symbks=?) or (symbys=0 and symbks=0)))"
                                     " order by mbmc00"),
                      {categoryCode, CurEmpNo, CurDeptNo});
@@ -48,7 +48,7 @@ DbResult TTemplateSaveAs::TemplatesOf(const QString& categoryCode)
 
 DbResult TTemplateSaveAs::WesternLines(const QString& templateId)
 {
-    return m_db.exec(
+    return m_db.read(
         QStringLiteral("select m.MXID00, m.ZB0000, m.YPMC00, y.YPGG00, m.JL0000, y.JLDW00, f.YPYFMC, p.PCMC00, "
                        "m.YYSJ00, m.YYSJDW, round(m.YPZSL0/NULLIF(CASE WHEN m.ZLDW00=y.ZYFYDW THEN y.Z2J000 "
                        "WHEN m.ZLDW00=y.MZFYDW THEN y.M2J000 ELSE y.K2J000 END,0),4) ZSL000, m.ZLDW00, m.YYZF00"
@@ -61,13 +61,13 @@ DbResult TTemplateSaveAs::WesternLines(const QString& templateId)
 
 DbResult TTemplateSaveAs::ItemLines(const QString& templateId)
 {
-    return m_db.exec(QStringLiteral("select * from xt_zlmbmx where MBID00=? order by xsxh00, mxid00"),
+    return m_db.read(QStringLiteral("select * from xt_zlmbmx where MBID00=? order by xsxh00, mxid00"),
                      {NumberOrNull(templateId)});
 }
 
 DbResult TTemplateSaveAs::HerbalLines(const QString& templateId)
 {
-    return m_db.exec(QStringLiteral("select m.MXID00, m.YPNM00, m.YPMC00, m.JL0000, y.JLDW00, m.XMYFMC, m.TS0000, "
+    return m_db.read(QStringLiteral("select m.MXID00, m.YPNM00, m.YPMC00, m.JL0000, y.JLDW00, m.XMYFMC, m.TS0000, "
                                     "m.YYZF00, trim(m.YFID00) YFID00 from xt_ypmbmx m"
                                     " join vw_zs_yd0000_all y on y.YPNM00=m.YPNM00"
                                     " where m.MBID00=? and m.YPLB00='1' order by m.ZBBH00, m.ZNXH00, m.MXID00"),

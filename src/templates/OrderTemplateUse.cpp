@@ -120,7 +120,7 @@ QString TTemplateChooser::drugFilter(bool herbal) const
 
 DbResult TTemplateChooser::CategoryRows()
 {
-    return m_db.exec(QStringLiteral("select * from xt_yzmblb where (symbys=? and mbgs00='0')"
+    return m_db.read(QStringLiteral("select * from xt_yzmblb where (symbys=? and mbgs00='0')"
                                     " or (symbks=? and mbgs00='1')"
                                     " or (symbys=0 and symbks=0 and mbgs00='2')"
                                     " order by MBGS00 desc, COALESCE(FYID00,'0'), MBLBBH"),
@@ -129,7 +129,7 @@ DbResult TTemplateChooser::CategoryRows()
 
 DbResult TTemplateChooser::TemplatesOf(const QString& categoryCode)
 {
-    return m_db.exec(QStringLiteral("select * from vw_xt_yzmb00 where mblbid in (select mblbid from xt_yzmblb "
+    return m_db.read(QStringLiteral("select * from vw_xt_yzmb00 where mblbid in (select mblbid from xt_yzmblb "
                                     "where mblbbh=? and ((symbys=?) or (symbks=?) or (symbys=0 and symbks=0)))") +
                          templateFilter({}) + QStringLiteral(" order by mbmc00"),
                      {categoryCode, CurEmpNo, CurDeptNo});
@@ -137,7 +137,7 @@ DbResult TTemplateChooser::TemplatesOf(const QString& categoryCode)
 
 DbResult TTemplateChooser::AllTemplates()
 {
-    return m_db.exec(QStringLiteral("select b.* from xt_yzmblb a, vw_xt_yzmb00 b where a.mblbid=b.mblbid and "
+    return m_db.read(QStringLiteral("select b.* from xt_yzmblb a, vw_xt_yzmb00 b where a.mblbid=b.mblbid and "
                                     "((a.symbys=? and a.mbgs00='0') or (a.symbks=? and a.mbgs00='1') or "
                                     "(a.symbys=0 and a.symbks=0 and a.mbgs00='2'))") +
                          templateFilter(QStringLiteral("b")) + QStringLiteral(" order by b.mbmc00"),
@@ -146,7 +146,7 @@ DbResult TTemplateChooser::AllTemplates()
 
 DbResult TTemplateChooser::WesternLines(const QString& templateId)
 {
-    return m_db.exec(kWesternSelect + kStockColumns + kWesternFrom +
+    return m_db.read(kWesternSelect + kStockColumns + kWesternFrom +
                          QStringLiteral(" where m.MBID00=? and m.YPLB00='0'") + drugFilter(false) +
                          QStringLiteral(" order by m.ZBBH00, m.ZNXH00, m.MXID00"),
                      {pharmacy(), pharmacy(), NumberOrNull(templateId)});
@@ -154,7 +154,7 @@ DbResult TTemplateChooser::WesternLines(const QString& templateId)
 
 DbResult TTemplateChooser::HerbalLines(const QString& templateId)
 {
-    return m_db.exec(kHerbalSelect + kStockColumns + kHerbalFrom +
+    return m_db.read(kHerbalSelect + kStockColumns + kHerbalFrom +
                          QStringLiteral(" where m.MBID00=? and m.YPLB00='1'") + drugFilter(true) +
                          QStringLiteral(" order by m.ZBBH00, m.ZNXH00, m.MXID00"),
                      {pharmacy(), pharmacy(), NumberOrNull(templateId)});
@@ -162,7 +162,7 @@ DbResult TTemplateChooser::HerbalLines(const QString& templateId)
 
 DbResult TTemplateChooser::ItemLines(const QString& templateId, const QString& tick)
 {
-    return m_db.exec(QStringLiteral("select CAST(? AS varchar) FLAG00, ") + kItemColumns +
+    return m_db.read(QStringLiteral("select CAST(? AS varchar) FLAG00, ") + kItemColumns +
                          QStringLiteral(" from vw_xt_zlmbmx a where a.MBID00=?"
                                         " and (a.FYID00=rpad('0',6,' ') or a.FYID00=rpad(?,6,' '))"
                                         " order by a.XSXH00, a.MXID00"),
@@ -171,7 +171,7 @@ DbResult TTemplateChooser::ItemLines(const QString& templateId, const QString& t
 
 DbResult TTemplateChooser::ChosenWesternLines(const QStringList& ids)
 {
-    return m_db.exec(kWesternSelect + QStringLiteral("'0' ZTBZ00, '1' PDXH00") + kWesternFrom +
+    return m_db.read(kWesternSelect + QStringLiteral("'0' ZTBZ00, '1' PDXH00") + kWesternFrom +
                          QStringLiteral(" where m.MXID00 = ANY(?::numeric[]) and m.YPLB00='0'"
                                         " order by m.ZBBH00, m.ZNXH00, m.MXID00"),
                      {ids});
@@ -179,7 +179,7 @@ DbResult TTemplateChooser::ChosenWesternLines(const QStringList& ids)
 
 DbResult TTemplateChooser::ChosenHerbalLines(const QStringList& ids)
 {
-    return m_db.exec(kHerbalSelect + QStringLiteral("'0' ZTBZ00, '1' PDXH00") + kHerbalFrom +
+    return m_db.read(kHerbalSelect + QStringLiteral("'0' ZTBZ00, '1' PDXH00") + kHerbalFrom +
                          QStringLiteral(" where m.MXID00 = ANY(?::numeric[]) and m.YPLB00='1'"
                                         " order by m.ZBBH00, m.ZNXH00, m.MXID00"),
                      {ids});
@@ -187,7 +187,7 @@ DbResult TTemplateChooser::ChosenHerbalLines(const QStringList& ids)
 
 DbResult TTemplateChooser::ChosenItemLines(const QStringList& ids)
 {
-    return m_db.exec(QStringLiteral("select '1' FLAG00, ") + kItemColumns +
+    return m_db.read(QStringLiteral("select '1' FLAG00, ") + kItemColumns +
                          QStringLiteral(" from vw_xt_zlmbmx a where a.MXID00 = ANY(?::numeric[])"
                                         " order by a.XSXH00, a.MXID00"),
                      {ids});
@@ -217,7 +217,7 @@ bool TTemplateChooser::OfferStoppedDrugSubstitute(const QString& drugId, const Q
     const QString usableStock = QStringLiteral(
         " and exists (select 1 from YF_YPKCXX d where d.YFBMBH=? and d.YPNM00=a.YPNM00"
         " and d.ZTBZ00='0' and d.PDXH00>'0') limit 1");
-    DbResult candidate = m_db.exec(
+    DbResult candidate = m_db.read(
         QStringLiteral("select a.YPNM00,a.YPMC00,a.YPGG00,b.YPGG00 as OLDYPGG from BM_YD0000 a,BM_YD0000 b"
                        " where b.YPNM00=? and b.YPMC00=a.YPMC00 and a.LBBH00=b.LBBH00"
                        " and COALESCE(a.ZTBZ00,'0')<>'1' and a.YPNM00<>b.YPNM00") +
@@ -225,7 +225,7 @@ bool TTemplateChooser::OfferStoppedDrugSubstitute(const QString& drugId, const Q
         {NumberOrNull(drugId), pharmacy()});
     bool alias = false;
     if (!candidate.next()) {
-        candidate = m_db.exec(
+        candidate = m_db.read(
             QStringLiteral("select a.YPNM00,a.YPMC00,a.YPGG00,b.YPGG00 as OLDYPGG"
                            " from BM_YD0000 a,BM_YD0000 b,BM_YPBM00 c"
                            " where b.YPNM00=? and b.YPMC00=c.BMMC00 and c.YPNM00=a.YPNM00 and a.LBBH00=b.LBBH00"
