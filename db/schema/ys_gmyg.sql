@@ -94,3 +94,9 @@ SELECT a.*,
        END AS BRNL00,
        substr(a.KDRQ00, 1, 4) || '.' || substr(a.KDRQ00, 5, 2) || '.' || substr(a.KDRQ00, 7, 2) AS KDRQMC
   FROM YS_YGCFB0 a LEFT JOIN BM_BMBM00 d ON d.BMBH00 = a.GHKS00;
+
+-- VW_YF_CFYS: the staff who may sign a prescription, for the optometry window's doctor
+-- lookup: ZWXM00 the name, XKH000 the badge, PYSM00/WBSM00 the initials, YGBH00 and the
+-- staff's department BMBH00. Staff out of service (CZBZ00 '0') are left out.
+CREATE VIEW VW_YF_CFYS AS
+SELECT ZWXM00, XKH000, PYSM00, WBSM00, YGBH00, BMBH00 FROM BM_YGBM00 WHERE COALESCE(CZBZ00, '1') <> '0';
