@@ -1,4 +1,5 @@
 #include "prescription/PrescriptionPageRules.h"
+#include "common/DbErrorText.h"
 #include "common/EncounterPage.h"
 #include "common/VisitRecords.h"
 #include "common/WsParams.h"
@@ -386,28 +387,64 @@ bool PrescriptionPageRules::DeleteCurrent()
         m_db.exec(QStringLiteral("delete from YJ_YWMX00 where YJDJH0 in (") + derived + u')', {ghh, no});
         m_db.exec(QStringLiteral("delete from YJ_YW0000 where YJDJH0 in (") + derived + u')', {ghh, no});
     };
+    // What ends the delete inside its unit, shown once the unit has rolled back: no box
+    // while the pharmacy copy is locked.
+    QString refusal;
+    enum { Deleting, Deriving } stage = Deleting;
     try {
         UnitOfWork work(m_db);
-        if (m_tag == PageTag::Narcotic) {
-            m_db.exec(QStringLiteral("delete from YF_MZCFMX where CFLSH0=?"), key);
-            m_db.exec(QStringLiteral("delete from YS_CFMX00 where CFLSH0=?"), key);
-            m_db.exec(QStringLiteral("delete from YF_MZCF00 where CFLSH0=?"), key);
-            deleteRequests();
-            m_db.exec(QStringLiteral("delete from YS_CFXXB0 where CFLSH0=?"), key);
+        // The desk may have charged it (or another doctor taken it) while the question was
+        // open: the pharmacy copy is read again under a lock, so a charge either waits for
+        // this delete or stops it.
+        auto locked = m_db.exec(QStringLiteral("select CFZT00,YSGZH0 from YF_MZCF00 where CFLSH0=? for update"), {padded});
+        if (!locked.next() || RxNumberText(locked.value(1)) != m_frame.State().FDoctorId.trimmed()) {
+            refusal = QStringLiteral("为该病人接诊或会诊时,无权删除非本医师处方!");
+        } else if (!PharmacyStateAllowsChange(RxTrimmed(locked.value(0)))) {
+            refusal = m_tag == PageTag::Western ? QStringLiteral("对不起！该处方已发药或已收费，你无法进行删除操作！")
+                                                : QStringLiteral("对不起！该处方已发药或已收费，你无权删除！");
         } else {
-            m_db.exec(QStringLiteral("delete from YF_MZCFMX where CFLSH0=?"), key);
-            m_db.exec(QStringLiteral("delete from YF_MZCF00 where CFLSH0=?"), key);
-            m_db.exec(QStringLiteral("delete from YS_CFMX00 where CFLSH0=?"), key);
-            m_db.exec(QStringLiteral("delete from YS_CFXXB0 where CFLSH0=?"), key);
-            if (m_tag == PageTag::Herbal)
-                m_db.exec(QStringLiteral("delete from YS_ZQTYS0 where trim(CFLSH0)=?"), {no});
-            deleteRequests();
+            // The prescription whose derived requests must be derived again once this one is
+            // gone ("0" none), asked before anything is deleted.
+            QString rederive = QStringLiteral("0");
+            if (m_tag == PageTag::Western)
+                rederive = RxTrimmed(m_db.scalar(QStringLiteral("select SF_YS_DELETECFCL(?, ?)"),
+                                                 {CurGhxx.GHID00.toDb(), no}));
+            if (m_tag == PageTag::Narcotic) {
+                m_db.exec(QStringLiteral("delete from YF_MZCFMX where CFLSH0=?"), key);
+                m_db.exec(QStringLiteral("delete from YS_CFMX00 where CFLSH0=?"), key);
+                m_db.exec(QStringLiteral("delete from YF_MZCF00 where CFLSH0=?"), key);
+                deleteRequests();
+                m_db.exec(QStringLiteral("delete from YS_CFXXB0 where CFLSH0=?"), key);
+            } else {
+                m_db.exec(QStringLiteral("delete from YF_MZCFMX where CFLSH0=?"), key);
+                m_db.exec(QStringLiteral("delete from YF_MZCF00 where CFLSH0=?"), key);
+                m_db.exec(QStringLiteral("delete from YS_CFMX00 where CFLSH0=?"), key);
+                m_db.exec(QStringLiteral("delete from YS_CFXXB0 where CFLSH0=?"), key);
+                if (m_tag == PageTag::Herbal)
+                    m_db.exec(QStringLiteral("delete from YS_ZQTYS0 where trim(CFLSH0)=?"), {no});
+                deleteRequests();
+            }
+            if (!rederive.isEmpty() && rederive != QStringLiteral("0")) {
+                stage = Deriving;
+                m_db.exec(QStringLiteral("select SP_YS_YJXMZDDC(?, ?, ?, ?, ?)"),
+                          {rederive, CurGhxx.GHH000.trimmed(), CurEmpName,
+                           CurGhxx.GHLBMC.trimmed() == QStringLiteral("急诊") ? QStringLiteral("Y") : QStringLiteral("N"),
+                           QStringLiteral("0")});
+            }
+            work.commit();
         }
-        work.commit();
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        if (stage == Deriving) {
+            ShowDBError(QStringLiteral("门诊病人就诊"), e);
+            return false;
+        }
         ShowError(m_tag == PageTag::Western  ? QStringLiteral("西药处方删除出错！")
                   : m_tag == PageTag::Herbal ? QStringLiteral("中药处方删除出错！")
                                              : QStringLiteral("毒麻处方删除出错！"));
+        return false;
+    }
+    if (!refusal.isEmpty()) {
+        ShowWarning(refusal);
         return false;
     }
     EditFlag() = 0;
