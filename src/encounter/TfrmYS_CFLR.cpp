@@ -27,6 +27,7 @@
 #include "outside/CardReading.h"
 #include "outside/OutsideLibraries.h"
 #include "prescription/PrescriptionPages.h"
+#include "prescription/TfrmYS_YGCFLR.h"
 #include "prescription/TfrmYs_Qyxxxs.h"
 #include "widgets/GridRoutines.h"
 #include "widgets/InputControls.h"
@@ -226,6 +227,9 @@ void TfrmYS_CFLR::buildHeader()
     row->addWidget(EditBRFB);
     BtnYGCF = new QPushButton(QStringLiteral("验光处方"), PnlHeader);
     BtnYGCF->setObjectName(QStringLiteral("BtnYGCF"));
+    BtnYGCF->setToolTip(QStringLiteral("Alt+R"));
+    BtnYGCF->setShortcut(QKeySequence(Qt::ALT | Qt::Key_R));
+    connect(BtnYGCF, &QPushButton::clicked, this, &TfrmYS_CFLR::BtnYGCFClick);
     row->addWidget(BtnYGCF);
     EditBRXX = NewEdit("EditBRXX", PnlHeader);
     EditBRXX->setReadOnly(true);
@@ -1266,6 +1270,13 @@ bool TfrmYS_CFLR::eventFilter(QObject* watched, QEvent* e)
         }
     }
     return TfrmOperateModel::eventFilter(watched, e);
+}
+
+void TfrmYS_CFLR::BtnYGCFClick()
+{
+    if (CurGhxx.GHH000.trimmed().isEmpty())
+        return;
+    TfrmYS_YGCFLR::Open(this, frmDB->DBHis, CurGhxx.GHH000, EditBRXX->text());
 }
 
 void TfrmYS_CFLR::BitnNLXGClick()

@@ -1,6 +1,7 @@
 #include "prescription/PrescriptionPageRules.h"
 #include "common/DbErrorText.h"
 #include "common/EncounterPage.h"
+#include "common/EncounterState.h"
 #include "common/VisitRecords.h"
 #include "common/WsParams.h"
 #include "core/DbError.h"
@@ -186,6 +187,16 @@ void PrescriptionPageRules::showEmpty()
         m_shown.ZYDJS0 = QStringLiteral("0");
         m_shown.ZYMRJS = QStringLiteral("1");
         m_shown.timesPerDayItem = WsParams.YS_ZYMRFYCSMRFS == QStringLiteral("1") ? 1 : 0;
+        // The default whole-dose instruction of YS_ZYCFKJSMRZJZFID; "0" or a note that is
+        // gone leaves it empty.
+        const QString note = DefaultDecoctionMethod.trimmed();
+        if (!note.isEmpty() && note != QStringLiteral("0")) {
+            auto n = m_db.exec(QStringLiteral("select YFSMMC from BM_YPYFSM where trim(YFSMID)=?"), {note});
+            if (n.next()) {
+                m_shown.wholeDoseInstruction = RxTrimmed(n.value(0));
+                m_shown.wholeDoseInstructionId = note;
+            }
+        }
     }
     if (m_tag == PageTag::Narcotic)
         m_shown.ZYTS00 = QStringLiteral("1");
@@ -230,6 +241,7 @@ void PrescriptionPageRules::showHeader(DbResult& q)
         if (!note.isEmpty()) {
             auto n = m_db.exec(QStringLiteral("select YFSMMC from BM_YPYFSM where YFSMID=?"), {PadKey(note, 2)});
             m_shown.wholeDoseInstruction = n.next() ? RxTrimmed(n.value(0)) : QString();
+            m_shown.wholeDoseInstructionId = note;
         }
     }
     if (m_tag == PageTag::Narcotic) {
@@ -283,6 +295,31 @@ void PrescriptionPageRules::ShowHandler()
     m_frame.FocusCardNumber();
     if (m_tag == PageTag::Narcotic)
         m_frame.SetCommandEnabled(C::TBtnSaveAs, true);
+}
+
+void LoadVisitPrescriptionNumbers(DbSession& db)
+{
+    CurOperYwdh.WesternCFLSH0.clear();
+    CurOperYwdh.WesternYPDLBH = QStringLiteral("0");
+    CurOperYwdh.HerbalCFLSH0.clear();
+    CurOperYwdh.NarcoticCFLSH0.clear();
+    const QString ghh = CurGhxx.GHH000.trimmed();
+    if (ghh.isEmpty())
+        return;
+    auto q = db.exec(QStringLiteral("with v as (select CFLSH0, YPDLBH, CFXZ00 from YS_CFXXB0 where GHH000=?) "
+                                    "select (select max(CFLSH0) from v where YPDLBH in ('0','1') and CFXZ00='0'), "
+                                    "(select YPDLBH from v where CFLSH0=(select max(CFLSH0) from v where YPDLBH in "
+                                    "('0','1') and CFXZ00='0')), "
+                                    "(select max(CFLSH0) from v where YPDLBH='2' and CFXZ00='0'), "
+                                    "(select max(CFLSH0) from v where CFXZ00<>'0')"),
+                     {PadKey(ghh, RegistrationNoWidth)});
+    if (!q.next())
+        return;
+    CurOperYwdh.WesternCFLSH0 = RxTrimmed(q.value(0));
+    if (!RxTrimmed(q.value(1)).isEmpty())
+        CurOperYwdh.WesternYPDLBH = RxTrimmed(q.value(1));
+    CurOperYwdh.HerbalCFLSH0 = RxTrimmed(q.value(2));
+    CurOperYwdh.NarcoticCFLSH0 = RxTrimmed(q.value(3));
 }
 
 void PrescriptionPageRules::LoadVisitOrders()
