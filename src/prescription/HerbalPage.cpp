@@ -179,6 +179,11 @@ THerbalPrescriptionPage::THerbalPrescriptionPage(QWidget* parent) : TPrescriptio
             chk_sfjj->setChecked(false);
         }
     });
+    // Tab from the herbs goes through the header fields the doctor fills most.
+    QWidget::setTabOrder(DBgEhCYCF, EditZYTS);
+    QWidget::setTabOrder(EditZYTS, EditDJTS);
+    QWidget::setTabOrder(EditDJTS, ECbMRFYCS);
+    QWidget::setTabOrder(ECbMRFYCS, EditMRJS);
     connect(pharmacy, &QComboBox::activated, this, [this] {
         if (editing())
             PharmacyChanged();
