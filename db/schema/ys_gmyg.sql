@@ -100,3 +100,9 @@ SELECT a.*,
 -- staff's department BMBH00. Staff out of service (CZBZ00 '0') are left out.
 CREATE VIEW VW_YF_CFYS AS
 SELECT ZWXM00, XKH000, PYSM00, WBSM00, YGBH00, BMBH00 FROM BM_YGBM00 WHERE COALESCE(CZBZ00, '1') <> '0';
+
+-- VW_XT_CYFWFX: the herbal pharmacies serving a department (XT_YFFWFX with class "2"),
+-- with the pharmacy's name, for the herbal sheet's pharmacy combo.
+CREATE VIEW VW_XT_CYFWFX AS
+SELECT a.SLBMBH, a.YFBMBH, b.BMMC00, a.MRBZ00 FROM XT_YFFWFX a JOIN BM_BMBM00 b ON b.BMBH00 = a.YFBMBH
+ WHERE a.YPDLBH = '2';

@@ -27,6 +27,7 @@
 #include "outside/MagneticCard.h"
 #include "outside/CardReading.h"
 #include "outside/OutsideLibraries.h"
+#include "prescription/HerbalPage.h"
 #include "prescription/PrescriptionPages.h"
 #include "prescription/TfrmYS_YGCFLR.h"
 #include "prescription/WesternPage.h"
@@ -1348,10 +1349,10 @@ void AddPrescriptionPages(TfrmYS_CFLR& window)
     auto* western = new TWesternPrescriptionPage();
     western->OrderGate = [&window](const QString& origin) { window.Commands().CheckNewOrderAllowed(origin); };
     window.AddPage(western, western);
-    for (int tag : {PageTag::Herbal, PageTag::Narcotic}) {
-        auto* page = new TPrescriptionPage(tag);
-        window.AddPage(page, page);
-    }
+    auto* herbal = new THerbalPrescriptionPage();
+    window.AddPage(herbal, herbal);
+    auto* narcotic = new TPrescriptionPage(PageTag::Narcotic);
+    window.AddPage(narcotic, narcotic);
 }
 
 void AddRecordSheet(TfrmYS_CFLR& window)
