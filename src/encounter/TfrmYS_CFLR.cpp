@@ -1351,7 +1351,7 @@ void AddPrescriptionPages(TfrmYS_CFLR& window)
     window.AddPage(western, western);
     auto* herbal = new THerbalPrescriptionPage();
     window.AddPage(herbal, herbal);
-    auto* narcotic = new TPrescriptionPage(PageTag::Narcotic);
+    auto* narcotic = new TWesternPrescriptionPage(nullptr, PageTag::Narcotic);
     window.AddPage(narcotic, narcotic);
 }
 

@@ -19,7 +19,11 @@ class TInputEditBDE;
 class TWesternPrescriptionPage : public TPrescriptionPage {
     Q_OBJECT
 public:
-    explicit TWesternPrescriptionPage(QWidget* parent = nullptr);
+    // tag PageTag::Narcotic makes it the narcotic sheet tsDMCF: the same lines and editors,
+    // its own drug search (the narcotic drugs within the doctor's levels), pharmacies
+    // (western and herbal), header (diagnosis, address, herbal dose count) and the
+    // seven-day limit of its lines.
+    explicit TWesternPrescriptionPage(QWidget* parent = nullptr, int tag = PageTag::Western);
     ~TWesternPrescriptionPage() override;
 
     // ---- IEncounterPage ----------------------------------------------------------------
@@ -58,6 +62,10 @@ protected:
 
 private:
     bool editing() const;
+    bool narcotic() const { return Tag() == PageTag::Narcotic; }
+    // The narcotic sheet's pharmacies (western and herbal) and the drug class of the chosen one.
+    void fillNarcoticPharmacies();
+    QString narcoticPharmacyClass() const;
     // The grid shows the lines of the prescription the rules loaded.
     void loadShownLines();
     TInputEditBDE* makePicker(const char* name, const QString& table, const QStringList& fields,
