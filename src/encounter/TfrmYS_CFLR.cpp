@@ -1348,6 +1348,7 @@ void AddPrescriptionPages(TfrmYS_CFLR& window)
     // Each sheet is its own page and goes with the window.
     auto* western = new TWesternPrescriptionPage();
     western->OrderGate = [&window](const QString& origin) { window.Commands().CheckNewOrderAllowed(origin); };
+    western->SaveCommand = [&window] { window.Commands().TBtnSaveClick(); };
     window.AddPage(western, western);
     auto* herbal = new THerbalPrescriptionPage();
     window.AddPage(herbal, herbal);

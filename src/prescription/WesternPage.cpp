@@ -9,14 +9,19 @@
 #include "core/StoredProc.h"
 #include "core/TextRoutines.h"
 #include "core/Parameter.h"
+#include "core_ui/ModalDialogs.h"
 #include "prescription/HerbalNarcoticRules.h"
+#include "prescription/InjectionCard.h"
 #include "prescription/PrescriptionPageRules.h"
 #include "widgets/GridRoutines.h"
 #include "widgets/DictGrid.h"
 #include "widgets/InputControls.h"
 #include "widgets/InputEditBDE.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QGridLayout>
+#include <QPushButton>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -138,6 +143,21 @@ TWesternPrescriptionPage::TWesternPrescriptionPage(QWidget* parent, int tag) : T
 
     if (ECmbYplb)
         connect(ECmbYplb, &QComboBox::activated, this, &TWesternPrescriptionPage::kindActivated);
+    if (!dm) {
+        btnZSZ = new QPushButton(QStringLiteral("注射证(F4)"), this);
+        btnZSZ->setObjectName(QStringLiteral("btnZSZ"));
+        btnZSZ->setAutoDefault(false);
+        if (auto* header = findChild<QWidget*>(QStringLiteral("PnlCfHeader1")))
+            if (auto* grid = qobject_cast<QGridLayout*>(header->layout()))
+                grid->addWidget(btnZSZ, 0, grid->columnCount());
+        connect(btnZSZ, &QPushButton::clicked, this, &TWesternPrescriptionPage::actZSZExecute);
+        auto* actZSZ = new QAction(QStringLiteral("注射证(F4)"), this);
+        actZSZ->setObjectName(QStringLiteral("actZSZ"));
+        actZSZ->setShortcut(QKeySequence(Qt::Key_F4));
+        actZSZ->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(actZSZ);
+        connect(actZSZ, &QAction::triggered, this, &TWesternPrescriptionPage::actZSZExecute);
+    }
 }
 
 TWesternPrescriptionPage::~TWesternPrescriptionPage() = default;
@@ -397,6 +417,20 @@ void TWesternPrescriptionPage::setDrugPickerFilter()
                                                                        : st.FPrescriberLevels.GZDJ00.trimmed(),
                       st.FPrescriberLevels.KSSJB0.trimmed().isEmpty() ? QStringLiteral("0")
                                                                        : st.FPrescriberLevels.KSSJB0.trimmed()};
+}
+
+void TWesternPrescriptionPage::actZSZExecute()
+{
+    if (!Frame())
+        return;
+    TfrmZSZ card(
+        this, Frame()->Session(), m_lines,
+        [this] { return Frame()->CommandEnabled(EncounterCommand::TBtnEdit) || !editing(); },
+        [this] {
+            if (SaveCommand)
+                SaveCommand();
+        });
+    RunModal(&card);
 }
 
 void TWesternPrescriptionPage::fillNarcoticPharmacies()

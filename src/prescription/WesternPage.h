@@ -42,6 +42,12 @@ public:
     // The window's order gate (CheckNewOrderAllowed with origin "0" or "1"); it ends the
     // caller with SilentAbort when it refuses.
     std::function<void(const QString& origin)> OrderGate;
+    // The window's save command (保存), run by the injection card's save.
+    std::function<void()> SaveCommand;
+    // actZSZExecute (F4, btnZSZ "注射证(F4)"): the injection card of the western prescription.
+    void actZSZExecute();
+    class QPushButton* btnZSZ = nullptr;
+
     // The kind combo put on an item by the window (no gate, the pharmacy list follows).
     void SetKindItem(int item);
     int KindItem() const;
