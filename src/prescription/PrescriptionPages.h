@@ -8,7 +8,9 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QAction;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QSpinBox;
 class QTableWidget;
@@ -53,6 +55,16 @@ public:
     void PrintClick();
     // The prescription number of the grid's current line; empty without lines.
     virtual QString CurrentLineNumber() const;
+
+    // The grid's pop-up menu PCyzd: its items made visible for the moment it opens.
+    void PCyzdPopup();
+    // "病人体重登记": the patient weight window of the visit's patient, modally.
+    void MitemBRTZClick();
+    // "过敏及病生理处理": the allergies and physiological states of the open visit.
+    void MitemGMJBSLClick();
+    QMenu* PCyzd = nullptr;
+    QAction* MitemBRTZ = nullptr;
+    QAction* MitemGMJBSL = nullptr;
 
     // ---- widgets (by the names of the sheet's components) --------------------------------
     QTableWidget* grid = nullptr;        // DBgEhXYCF, DBgEhCYCF, DBgEhDMCF

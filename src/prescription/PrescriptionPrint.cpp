@@ -56,11 +56,11 @@ QString PrescriptionLayoutFile(const QString& category, const QString& drugClass
 {
     const bool herbal = drugClass == QLatin1String("2");
     if (category == QLatin1String("0"))
-        return herbal ? QStringLiteral("第一类精神药品中药处方.xml") : QStringLiteral("第一类精神药品西成药处方.xml");
+        return herbal ? QStringLiteral("第一类精神药品中药处方.fr3") : QStringLiteral("第一类精神药品西成药处方.fr3");
     if (category == QLatin1String("2") || category == QLatin1String("3"))
-        return herbal ? QStringLiteral("非第一类精神药品中药儿童处方.xml")
-                      : QStringLiteral("非第一类精神药品西成药儿童处方.xml");
-    return herbal ? QStringLiteral("非第一类精神药品中药处方.xml") : QStringLiteral("非第一类精神药品西成药处方.xml");
+        return herbal ? QStringLiteral("非第一类精神药品中药儿童处方.fr3")
+                      : QStringLiteral("非第一类精神药品西成药儿童处方.fr3");
+    return herbal ? QStringLiteral("非第一类精神药品中药处方.fr3") : QStringLiteral("非第一类精神药品西成药处方.fr3");
 }
 
 TPrescriptionPrint PreparePrescriptionPrint(DbSession& db, const QString& Number, const QString& Source,

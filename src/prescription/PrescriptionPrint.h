@@ -12,14 +12,14 @@ struct TPrescriptionDraft;
 // The printed prescription. A prescription prints from the pharmacy's copy (YF_MZCF00, or
 // the inpatient YF_ZYCF00): its drug class and form category choose a layout beside the
 // program and two print views; the header view's rows fill the layout's named text boxes
-// and the lines view's rows are its grid. The layouts are files of our own
-// (print/ReportLayoutFile.h), named as the hospital's report files were, ".xml" in place
-// of ".fr3":
+// and the lines view's rows are its grid. The layouts are files of our own under the
+// names of the hospital's report files, holding the template engine's layout text
+// (print/ReportLayoutFile.h) in place of a report:
 //
 //   category      herbal (drug class "2")              other drug classes
-//   "0"           第一类精神药品中药处方.xml              第一类精神药品西成药处方.xml
-//   "2", "3"      非第一类精神药品中药儿童处方.xml         非第一类精神药品西成药儿童处方.xml
-//   other, empty  非第一类精神药品中药处方.xml            非第一类精神药品西成药处方.xml
+//   "0"           第一类精神药品中药处方.fr3              第一类精神药品西成药处方.fr3
+//   "2", "3"      非第一类精神药品中药儿童处方.fr3         非第一类精神药品西成药儿童处方.fr3
+//   other, empty  非第一类精神药品中药处方.fr3            非第一类精神药品西成药处方.fr3
 //
 // Settings: WsParams.YF_ZJKFDDDYGS ("2" the copy label "第二联" and numbered western and
 // patent lines; "3" the department line from the database, the header row -1 unused and

@@ -26,7 +26,7 @@ QString& defaultPrinterName()
     return name;
 }
 
-const QString kRecordLayoutFile = QStringLiteral("MZYS_BLDY.xml");
+const QString kRecordLayoutFile = QStringLiteral("MZYS_BLDY.fr3");
 const QString kRecordBox = QStringLiteral("Rich1");
 
 // A device of 254 dots per inch: one dot is a tenth of a millimetre, the unit of the

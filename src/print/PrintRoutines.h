@@ -55,7 +55,7 @@ void ShowOrPrintReport(TPrintTemplate& Report, bool Preview, const QString& Prin
 
 // ---- the outpatient record -------------------------------------------------------------
 
-// The layout the record prints on: "MZYS_BLDY.xml" beside the program when it is there,
+// The layout the record prints on: "MZYS_BLDY.fr3" beside the program when it is there,
 // else the built-in one (A4, the record in one text box "Rich1"). A layout without a text
 // box "Rich1" prints nothing.
 bool LoadRecordLayout(TPrintTemplate& Layout);

@@ -290,7 +290,7 @@ TEST_F(EncounterTemplateTest, TodaysPrescriptionSavedAsATemplateGivesTheNextPati
 TEST_F(EncounterTemplateTest, APrescriptionPrintsAtOnceOnSaveWhereTheWorkstationSaysSo)
 {
     const QDir layouts(SourceFolder() + QStringLiteral("/resources/layouts"));
-    for (const QString& f : layouts.entryList({QStringLiteral("*.xml")}, QDir::Files))
+    for (const QString& f : layouts.entryList({QStringLiteral("*.fr3")}, QDir::Files))
         ASSERT_TRUE(QFile::copy(layouts.filePath(f), programFile(f)));
     const QString pdf = programFile(QStringLiteral("saved.pdf"));
     SetTemplatePdfOutput(pdf);

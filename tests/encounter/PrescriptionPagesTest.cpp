@@ -257,7 +257,7 @@ TEST_F(PrescriptionPagesTest, AVisitWithoutPrescriptionsShowsAnEmptyWesternSheet
 TEST_F(PrescriptionPagesTest, ThePrintButtonsPrintTheSheetsPrescriptionTheWesternOneInThePreview)
 {
     const QDir layouts(SourceFolder() + QStringLiteral("/resources/layouts"));
-    for (const QString& f : layouts.entryList({QStringLiteral("*.xml")}, QDir::Files))
+    for (const QString& f : layouts.entryList({QStringLiteral("*.fr3")}, QDir::Files))
         ASSERT_TRUE(QFile::copy(layouts.filePath(f), programFile(f)));
     const QString pdf = programFile(QStringLiteral("printed.pdf"));
     SetTemplatePdfOutput(pdf);

@@ -94,7 +94,7 @@ protected:
         DataModuleSuite::SetUp();
         discardRowsAtTheEnd();
         const QDir layouts(SourceFolder() + QStringLiteral("/resources/layouts"));
-        for (const QString& f : layouts.entryList({QStringLiteral("*.xml")}, QDir::Files))
+        for (const QString& f : layouts.entryList({QStringLiteral("*.fr3")}, QDir::Files))
             ASSERT_TRUE(QFile::copy(layouts.filePath(f), programFile(f))) << f.toStdString();
         ResetWsParams();
         runScript(db, readUtf8(printFixturesDir() + QStringLiteral("/base.sql")));
@@ -207,7 +207,7 @@ TEST_F(PrescriptionPrintTest, TheReprintShowsThePreviewMarkedAsAReprintAndPrints
 
 TEST_F(PrescriptionPrintTest, WithoutItsLayoutNothingPrintsAndNothingIsSaid)
 {
-    ASSERT_TRUE(QFile::remove(programFile(QStringLiteral("非第一类精神药品西成药处方.xml"))));
+    ASSERT_TRUE(QFile::remove(programFile(QStringLiteral("非第一类精神药品西成药处方.fr3"))));
     PrintPrescription(db, QStringLiteral("6101"), QStringLiteral("0"), QStringLiteral("0"));
     PrintPrescription(db, QStringLiteral("6101"), QStringLiteral("0"), QStringLiteral("1"));
     EXPECT_FALSE(QFile::exists(pdf));
@@ -222,7 +222,7 @@ TEST_F(PrescriptionPrintTest, ANumberWithoutPharmacyCopyTakesTheWesternViewsAndL
     EXPECT_EQ(p.category, "");
     EXPECT_EQ(p.headerView, "VW_YF_MZXYDY_BZ");
     EXPECT_EQ(p.linesView, "VW_YF_MZXYMX_BZ");
-    EXPECT_EQ(p.layoutFile, "非第一类精神药品西成药处方.xml");
+    EXPECT_EQ(p.layoutFile, "非第一类精神药品西成药处方.fr3");
 }
 
 TEST_F(PrescriptionPrintTest, AFailureIsReportedNotRaised)

@@ -160,7 +160,7 @@ TEST_F(PrintRoutinesTest, TheRecordPrintsItsRichTextOnTheBuiltInLayout)
 
 TEST_F(PrintRoutinesTest, TheRecordPreviewsOnTheProgramsLayoutPageAfterPage)
 {
-    writeProgramFile(QStringLiteral("MZYS_BLDY.xml"), R"(<report width="148" height="105">
+    writeProgramFile(QStringLiteral("MZYS_BLDY.fr3"), R"(<report width="148" height="105">
   <text left="60" top="40" width="1360" height="80" size="14" bold="1" align="center">门诊病历</text>
   <text name="Rich1" left="100" top="150" width="1280" height="800"/>
 </report>)");
@@ -185,7 +185,7 @@ TEST_F(PrintRoutinesTest, TheRecordPreviewsOnTheProgramsLayoutPageAfterPage)
     EXPECT_TRUE(firstPage.startsWith(QStringLiteral("门诊病历|主诉|"))) << firstPage.toStdString();
 
     // A layout without the record's box prints nothing.
-    writeProgramFile(QStringLiteral("MZYS_BLDY.xml"), R"(<report><text>门诊病历</text></report>)");
+    writeProgramFile(QStringLiteral("MZYS_BLDY.fr3"), R"(<report><text>门诊病历</text></report>)");
     PrintOutpatientRecord(record, QStringLiteral("P"));
     EXPECT_FALSE(QFile::exists(pdf));
 }
