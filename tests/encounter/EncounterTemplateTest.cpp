@@ -8,6 +8,7 @@
 #include "SaveFixture.h"
 #include "encounter/EncounterWindows.h"
 #include "encounter/TemplateCommands.h"
+#include "prescription/HerbalPage.h"
 #include "prescription/WesternPage.h"
 #include "print/TFrm_Tpl_Preview.h"
 #include "print/TPrintPreview.h"
@@ -26,6 +27,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTest>
@@ -331,6 +333,48 @@ TEST_F(EncounterTemplateTest, APrescriptionPrintsAtOnceOnSaveWhereTheWorkstation
     click(C::TBtnSave);
     EXPECT_FALSE(QFile::exists(pdf));
     SetTemplatePdfOutput({});
+}
+
+TEST_F(EncounterTemplateTest, AHerbalTemplateFillsTheHerbsAndTheDoses)
+{
+    journal.exec("insert into BM_BMBM00 (BMBH00, BMMC00, BMXZ00) values (402, '中药房', '3')");
+    journal.exec("insert into XT_YFFWFX (SLBMBH, YFBMBH, YPDLBH, MRBZ00) values (101, 402, '2', '1')");
+    journal.exec("insert into BM_YD0000 (YPNM00, YPBM00, YPMC00, YPGG00, LBBH00, JLDW00, MZFYDW, KCDW00, NSBL00, M2J000, "
+                 "K2J000, LSJ000, PYSM00) values (7201, '7201', '黄芪', '饮片', '2', 'g', 'g', 'kg', 1, 1, 1000, 100, 'hq'), "
+                 "(7202, '7202', '当归', '饮片', '2', 'g', 'g', 'kg', 1, 1, 1000, 180, 'dg')");
+    journal.exec("insert into YF_YPKCXX (YFBMBH, YPNM00, SJKCSL) values (402, 7201, 50000), (402, 7202, 50000)");
+    journal.exec("insert into XT_YZMB00 (MBID00, MBLBID, MBMC00, PYSM00, WBSM00, YXBZ00) values "
+                 "(7400201, 7400100, '补气方', 'bqf', 'pra', '1')");
+    journal.exec("insert into XT_YPMBMX (MXID00, MBID00, YPLB00, YPNM00, YPMC00, JL0000, YFID00, TS0000, XMYFMC, ZBBH00, "
+                 "ZNXH00) values (7400311, 7400201, '1', 7201, '黄芪', 15, '1', 5, null, 1, 1), "
+                 "(7400312, 7400201, '1', 7202, '当归', 10, '1', 5, '后下', 1, 2)");
+    open(SaveGhid, SaveGhh, SavePatient, QStringLiteral("王小明"), SavePatient);
+    clickSheet(PageTag::Herbal);
+    click(C::TBtnAdd);
+    ASSERT_EQ(EditFlagHerbal, 2);
+    auto* herbal = dynamic_cast<THerbalPrescriptionPage*>(window->Pages().Page(PageTag::Herbal));
+    ASSERT_NE(herbal, nullptr);
+    dialogs.expect(QStringLiteral("frmYJ_Cfmbyy"), [](QWidget* w) {
+        auto* d = static_cast<TfrmYJ_Cfmbyy*>(w);
+        EXPECT_EQ(s(d->Rules().PageKind()), "2");
+        const auto nodes = d->TrVwYzMblb->findItems(QStringLiteral("张明医嘱模板"), Qt::MatchExactly);
+        if (nodes.isEmpty())
+            return 0;
+        d->TrVwYzMblb->setCurrentItem(nodes.front());
+        QTest::mouseClick(d->BtnImport, Qt::LeftButton);
+        return d->result();
+    });
+    click(C::TBtnRefrnd);
+    EXPECT_EQ(boxes.pending(), 0u);
+    ASSERT_EQ(herbal->Lines().rowCount(), 2);
+    EXPECT_EQ(herbal->EditZYTS->value(), 5) << "the template's doses";
+    EXPECT_EQ(s(herbal->Lines().text(0, "YPMC00") + u'|' + herbal->Lines().text(1, "YPMC00")), "黄芪|当归");
+    EXPECT_EQ(s(herbal->Lines().text(1, "XMYFMC")), "后下");
+    EXPECT_EQ(herbal->Lines().text(0, "YPZSL0").trimmed(), "75") << "15 g for 5 doses";
+    journal.exec("delete from YF_YPKCXX where YPNM00 in (7201, 7202)");
+    journal.exec("delete from BM_YD0000 where YPNM00 in (7201, 7202)");
+    journal.exec("delete from XT_YFFWFX where YFBMBH = 402");
+    journal.exec("delete from BM_BMBM00 where BMBH00 = 402");
 }
 
 }  // namespace
