@@ -33,6 +33,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <functional>
+
 namespace {
 
 using C = EncounterCommand;
@@ -337,6 +339,19 @@ TEST_F(EncounterTemplateTest, APrescriptionPrintsAtOnceOnSaveWhereTheWorkstation
 
 TEST_F(EncounterTemplateTest, AHerbalTemplateFillsTheHerbsAndTheDoses)
 {
+    // The herbal pharmacy may be left committed by another suite: cleared first, and
+    // cleared again however the test ends.
+    auto cleanHerbs = [this] {
+        for (const char* sql : {"delete from YF_YPKCXX where YPNM00 in (7201, 7202)",
+                                "delete from BM_YD0000 where YPNM00 in (7201, 7202)",
+                                "delete from XT_YFFWFX where YFBMBH = 402", "delete from BM_BMBM00 where BMBH00 = 402"})
+            journal.exec(QString::fromLatin1(sql));
+    };
+    cleanHerbs();
+    struct AtEnd {
+        std::function<void()> f;
+        ~AtEnd() { f(); }
+    } atEnd{cleanHerbs};
     journal.exec("insert into BM_BMBM00 (BMBH00, BMMC00, BMXZ00) values (402, '中药房', '3')");
     journal.exec("insert into XT_YFFWFX (SLBMBH, YFBMBH, YPDLBH, MRBZ00) values (101, 402, '2', '1')");
     journal.exec("insert into BM_YD0000 (YPNM00, YPBM00, YPMC00, YPGG00, LBBH00, JLDW00, MZFYDW, KCDW00, NSBL00, M2J000, "
@@ -371,10 +386,6 @@ TEST_F(EncounterTemplateTest, AHerbalTemplateFillsTheHerbsAndTheDoses)
     EXPECT_EQ(s(herbal->Lines().text(0, "YPMC00") + u'|' + herbal->Lines().text(1, "YPMC00")), "黄芪|当归");
     EXPECT_EQ(s(herbal->Lines().text(1, "XMYFMC")), "后下");
     EXPECT_EQ(herbal->Lines().text(0, "YPZSL0").trimmed(), "75") << "15 g for 5 doses";
-    journal.exec("delete from YF_YPKCXX where YPNM00 in (7201, 7202)");
-    journal.exec("delete from BM_YD0000 where YPNM00 in (7201, 7202)");
-    journal.exec("delete from XT_YFFWFX where YFBMBH = 402");
-    journal.exec("delete from BM_BMBM00 where BMBH00 = 402");
 }
 
 }  // namespace
