@@ -324,10 +324,10 @@ int main(int argc, char** argv)
         for (size_t i = 0; i < all.size(); ++i) {
             const Sample& s = all[i];
             touched << s.ghid;
-            CurEmpNo = s.doctor;
-            CurEmpName = s.doctorName;
-            CurDeptNo = s.dept;
-            CurDeptName = s.deptName;
+            Login().CurEmpNo = s.doctor;
+            Login().CurEmpName = s.doctorName;
+            Login().CurDeptNo = s.dept;
+            Login().CurDeptName = s.deptName;
             state.FDoctorId = QString::number(s.doctor);
             state.FDeptId = QString::number(s.dept);
             state.FAskReuseRegistration = false;

@@ -37,11 +37,11 @@ void LeaveClinicStep(const QString& caption)
     if (!frmDB || !frmDB->Journal.isOpen())
         return;
     try {
-        if (!LeaveClinicApplies(frmDB->Journal, CurDeptNo, CurEmpNo))
+        if (!LeaveClinicApplies(frmDB->Journal, Login().CurDeptNo, Login().CurEmpNo))
             return;
         if (!ShowYesNo(QStringLiteral("是否进行离诊处理?"), caption))
             return;
-        MarkDoctorLeft(frmDB->Journal, CurEmpNo);
+        MarkDoctorLeft(frmDB->Journal, Login().CurEmpNo);
     } catch (const DbError& e) {
         qWarning().noquote() << "leave clinic:" << e.text();
     }

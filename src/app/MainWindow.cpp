@@ -258,7 +258,7 @@ void TfrmMain::runOwnCommand(const QString& name)
         QueryJyResult();
     } else if (name == QLatin1String("ys_lisjk")) {
         QueryLisResultDll(OutsideWindowHandle(), WorkingConnection(),
-                          {QString::number(CurEmpNo), QString::number(CurDeptNo)}, 0);
+                          {QString::number(Login().CurEmpNo), QString::number(Login().CurDeptNo)}, 0);
     } else if (name == QLatin1String("act_YSLZCL")) {
         LeaveClinicStep(windowTitle());
     } else if (name == QLatin1String("Action_YS_GZLJL")) {
@@ -282,7 +282,7 @@ void TfrmMain::StartKfjgck()
     if (!QFileInfo(program).isExecutable())
         program = ProgramFile(QStringLiteral("KFJGCK"));
     if (!QFileInfo(program).isExecutable() ||
-        !QProcess::startDetached(program, {QString::number(CurDeptNo), QString::number(CurEmpNo)}, ProgramFolder()))
+        !QProcess::startDetached(program, {QString::number(Login().CurDeptNo), QString::number(Login().CurEmpNo)}, ProgramFolder()))
         ShowError(QStringLiteral("无法启动康复结果查看程序KFJGCK.exe，请与系统管理员联系！"));
 }
 
@@ -537,10 +537,10 @@ void TfrmMain::ShowDialogByName(const QString& name)
 
 void TfrmMain::FillStatusBar()
 {
-    m_panels[0]->setText(CurEmpName);
-    m_panels[1]->setText(CurDeptName);
+    m_panels[0]->setText(Login().CurEmpName);
+    m_panels[1]->setText(Login().CurDeptName);
     m_panels[2]->setText(RoomPanelText());
-    m_panels[3]->setText(HospitalShortName);
+    m_panels[3]->setText(Login().HospitalShortName);
     m_panels[4]->clear();
 }
 
@@ -636,7 +636,7 @@ void TfrmMain::closeWithoutQuestion()
 void TfrmMain::ShowDrugShareWarning()
 {
     // The statistics run up to yesterday; "today" of the row is the server's.
-    const QString text = DrugShareWarningText(frmDB->DBHis, CurEmpNo, WsParams.YS_SFTSYSYBZ,
+    const QString text = DrugShareWarningText(frmDB->DBHis, Login().CurEmpNo, WsParams.YS_SFTSYSYBZ,
                                               ServerNow().date().addDays(-1));
     if (text.isEmpty())
         return;
@@ -670,7 +670,7 @@ void TfrmMain::CrisisValueTick()
 {
     if (CrisisValueCheckBusy())
         return;
-    const bool called = CheckCrisisValues(WorkingConnection(), OutsideWindowHandle(), CurEmpName, CurEmpNo,
+    const bool called = CheckCrisisValues(WorkingConnection(), OutsideWindowHandle(), Login().CurEmpName, Login().CurEmpNo,
                                           SystemCode, QStringLiteral("0"), OutsideWindowHandle());
     // The wrapper has said once that the library cannot be loaded; asking again at
     // every tick would bury the doctor in the same box.
@@ -691,18 +691,18 @@ void TfrmMain::IdleTick()
     if (m_logoutOpen || IsMDIChildOpen(QStringLiteral("frmLogout")))
         return;
     m_idleTimer->stop();
-    const int emp = CurEmpNo;
-    const int dept = CurDeptNo;
+    const int emp = Login().CurEmpNo;
+    const int dept = Login().CurDeptNo;
     ShowLogout(0);
-    if (!IsLoggedIn)
+    if (!Login().IsLoggedIn)
         return;
     // Another employee may have logged in from the unlock screen, or the same one into
     // another department: the session the windows work in is the new one.
-    if (CurEmpNo != emp) {
+    if (Login().CurEmpNo != emp) {
         if (!CloseAllChildWindows())
             qWarning("a child window stayed open after the change of employee");
         ReloadSession(true);
-    } else if (CurDeptNo != dept) {
+    } else if (Login().CurDeptNo != dept) {
         ReloadSession(false);
     }
 }
@@ -716,7 +716,7 @@ int TfrmMain::ShowLogout(int Tag)
     m_logoutOpen = true;
     RunModal(window);
     m_logoutOpen = false;
-    if (IsLoggedIn) {
+    if (Login().IsLoggedIn) {
         CheckSystemMessages(SystemCode);
         StartMessageTimer();
     }
@@ -734,7 +734,7 @@ void TfrmMain::S_ZXExecute()
     if (!CloseAllChildWindows())
         return;
     ShowLogout(1);
-    if (!IsLoggedIn || EndApplicationRequested())
+    if (!Login().IsLoggedIn || EndApplicationRequested())
         return;
     ReloadSession(true);
 }

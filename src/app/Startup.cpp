@@ -121,19 +121,19 @@ void RunApplication()
         if (LoginIniExposesAutoPassword())
             ShowWarning(QString::fromUtf8(ExposedAutoPasswordText));
 
-        if (CommandLineLaunch && AutoLoginFlag == QLatin1String("Y")) {
+        if (Login().CommandLineLaunch && Login().AutoLogin) {
             if (CommandLineLogin())
                 RunMainWindowLoop();
             return;
         }
         qInfo("%s", LoginStepNotice);
 
-        IsLoggedIn = false;
+        Login().IsLoggedIn = false;
         ShowLoginWindow();
-        if (!IsLoggedIn || EndApplicationRequested())
+        if (!Login().IsLoggedIn || EndApplicationRequested())
             return;
         ApplyUserSkin();
-        if (AutoLoginFlag != QLatin1String("Y")) {
+        if (!Login().AutoLogin) {
             if (!CheckPasswordAge()) {
                 // The session ends as at a close: its journal row and binding are freed.
                 EndSession();

@@ -3,7 +3,6 @@
 #include "core/DbSession.h"
 #include "core/SqlRoutines.h"
 
-QString ViewOnlyDoctor = QStringLiteral("N");
 QString CardReadRegistration = QStringLiteral("N");
 QString CardReadAllowed = QStringLiteral("N");
 QString TytCheckResult;
@@ -146,7 +145,6 @@ QString AllowedPrescriptionKinds(DbSession& db, const QString& doctorId)
 
 void ResetEncounterGlobals()
 {
-    ViewOnlyDoctor = QStringLiteral("N");
     CardReadRegistration = QStringLiteral("N");
     CardReadAllowed = QStringLiteral("N");
     TytCheckResult.clear();

@@ -217,7 +217,6 @@ QString AllowedPrescriptionKinds(DbSession& db, const QString& doctorId);
 
 // ---- globals of the encounter window's unit (cleared when the program ends) -------------
 
-extern QString ViewOnlyDoctor;            // "Y" for the viewing-only user group; "N"
 extern QString CardReadRegistration;      // "Y" after a card read that may register; "N"
 extern QString CardReadAllowed;           // "Y" when the doctor may read cards out of schedule; "N"
 extern QString TytCheckResult;            // last result of the second review interface

@@ -22,7 +22,7 @@ bool CheckLoginDeptHospital(DbSession& db)
     if (WsParams.YS_YYIDPDDLKS == 'N')
         return true;
     const QString own = ReadLoginIniString(QStringLiteral("other"), QStringLiteral("YYID00")).trimmed();
-    const QVariant dept = db.scalar(QStringLiteral("SELECT YYID00 FROM BM_BMBM00 WHERE BMBH00=?"), {CurDeptNo});
+    const QVariant dept = db.scalar(QStringLiteral("SELECT YYID00 FROM BM_BMBM00 WHERE BMBH00=?"), {Login().CurDeptNo});
     const QString deptHospital = dept.isNull() ? QString() : dept.toString().trimmed();
     if (!own.isEmpty() && own != deptHospital) {
         ShowWarning(QStringLiteral("对不起,您不能登陆该科室!"));
@@ -111,8 +111,8 @@ bool InitPassInterface()
             return true;
         }
         OutsideLibrary& lib = *PassLibrary();
-        const QByteArray user = (QString::number(CurEmpNo) + u'/' + CurEmpName).toUtf8();
-        const QByteArray dept = (QString::number(CurDeptNo) + u'/' + CurDeptName).toUtf8();
+        const QByteArray user = (QString::number(Login().CurEmpNo) + u'/' + Login().CurEmpName).toUtf8();
+        const QByteArray dept = (QString::number(Login().CurDeptNo) + u'/' + Login().CurDeptName).toUtf8();
         auto init = lib.entry<PassInit_Fn>("PassInit");
         if (lib.invoke("PassInit", init, user.constData(), dept.constData(), 10) != 1) {
             WsParams.YS_SFSYPASSXT = 'N';
@@ -203,7 +203,7 @@ void LoadModule8Z01Right(DbSession& db)
                                          " AND (BZ0000<>'0' AND MKDM00 IN (SELECT MKDM00 FROM XT_ZBQX00"
                                          " WHERE XTDM00=? AND ZBDM00 IN (SELECT ZBDM00 FROM VW_XT_YHZB00"
                                          " WHERE YGBH00=?)))"),
-                          {SystemCode, SystemCode, CurEmpNo});
+                          {SystemCode, SystemCode, Login().CurEmpNo});
     Right8Z01 = q.next();
 }
 

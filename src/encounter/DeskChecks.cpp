@@ -32,7 +32,7 @@ bool DeskChecks::CheckPaediatricAge()
     const QString rule = WsParams.YS_EKYSZNDLER.trimmed();
     if (rule == QStringLiteral("N"))
         return true;
-    const bool paediatric = CurDeptName.contains(QStringLiteral("儿科"));
+    const bool paediatric = Login().CurDeptName.contains(QStringLiteral("儿科"));
     const int age = CurBrxx.BRSS00;
     auto refuse = [this](const QString& text) {
         m_boxes.msgBox(text, IMessageBoxes::Warning, ApplicationTitle());
@@ -91,7 +91,7 @@ bool DeskChecks::CheckScheduleForCardRead()
 {
     if (WsParams.YS_PBYSDKGH != 'N' || CardReadAllowed != QStringLiteral("N"))
         return true;
-    auto row = m_db.exec(CurrentScheduleStatement(), {CurEmpNo});
+    auto row = m_db.exec(CurrentScheduleStatement(), {Login().CurEmpNo});
     if (!row.next())
         return true;
     const QVariant waitingRoom = row.value(0);
@@ -109,7 +109,7 @@ bool DeskChecks::CheckScheduleForCardRead()
 
 bool DeskChecks::HasCurrentSession()
 {
-    auto row = m_db.exec(CurrentScheduleStatement(), {CurEmpNo});
+    auto row = m_db.exec(CurrentScheduleStatement(), {Login().CurEmpNo});
     return row.next();
 }
 
@@ -118,7 +118,7 @@ bool DeskChecks::HasQueueRight()
     auto q = m_db.exec(QStringLiteral("select a.YGBH00 from XT_YHZB00 a, XT_ZBQX00 b, XT_XTMK00 c"
                                       " where a.ZBDM00=b.ZBDM00 and b.MKDM00=c.MKDM00"
                                       " and c.MKNBMC='YS_P_BRHZCL' and a.YGBH00=?"),
-                       {CurEmpNo});
+                       {Login().CurEmpNo});
     return q.next();
 }
 
@@ -134,7 +134,7 @@ void DeskChecks::CheckPrescriptionAllowed()
     sp.setOpensTransaction(false);
     sp.setParam(QStringLiteral("V_BRID00"), CurBrxx.BRID00.toDb());
     sp.setParam(QStringLiteral("V_GHID00"), CurGhxx.GHID00.toDb());
-    sp.setParam(QStringLiteral("V_YSGZH0"), CurEmpNo);
+    sp.setParam(QStringLiteral("V_YSGZH0"), Login().CurEmpNo);
     sp.ExecProc(m_db);
     if (sp.ParamByName(QStringLiteral("V_RETURN")).asString().trimmed() == QStringLiteral("N")) {
         m_boxes.msgBox(sp.ParamByName(QStringLiteral("V_MESSAGE")).asString(), IMessageBoxes::Warning,
@@ -176,8 +176,8 @@ void DeskChecks::PassSendPatientInfo()
             birth.toUtf8(),
             QByteArray(),
             QByteArray(),
-            (QString::number(CurDeptNo) + u'/' + CurDeptName).toUtf8(),
-            (QString::number(CurEmpNo) + u'/' + CurEmpName).toUtf8(),
+            (QString::number(Login().CurDeptNo) + u'/' + Login().CurDeptName).toUtf8(),
+            (QString::number(Login().CurEmpNo) + u'/' + Login().CurEmpName).toUtf8(),
             QByteArray(),
         };
         setPatient(texts[0].constData(), texts[1].constData(), texts[2].constData(), texts[3].constData(),

@@ -364,8 +364,8 @@ bool DeskMoney::ChargePrescriptionOnSave(const QString& Kind, const QString& CFL
                QString());
         return ok;
     }
-    if (RegisterChargeDocument(CurBrxx.BRID00, CurGhxx.GHH000, djh, moneyText(pharmacy), CurEmpNo, CurBrxx.FBBH00,
-                               CurGhxx.GHID00, CurEmpName, CurBrxx.BRXM00, charge) != 1)
+    if (RegisterChargeDocument(CurBrxx.BRID00, CurGhxx.GHH000, djh, moneyText(pharmacy), Login().CurEmpNo, CurBrxx.FBBH00,
+                               CurGhxx.GHID00, Login().CurEmpName, CurBrxx.BRXM00, charge) != 1)
         return ok;
     ok = true;
     const int tag = m_view.ActiveTag();
@@ -380,8 +380,8 @@ bool DeskMoney::chargeOnePrescription(const QString& CFLSH0, const QString& YFBM
     const qint64 djh = GetSeqNextVal(m_db, QStringLiteral("SQ_SF_BRJFB0_DJH000"));
     if (!ChargePrescription(CFLSH0, djh, charge))
         return false;
-    return RegisterChargeDocument(CurBrxx.BRID00, GHH000, djh, YFBMBH, CurEmpNo, CurBrxx.FBBH00, CurGhxx.GHID00,
-                                  CurEmpName, CurBrxx.BRXM00, charge) == 1;
+    return RegisterChargeDocument(CurBrxx.BRID00, GHH000, djh, YFBMBH, Login().CurEmpNo, CurBrxx.FBBH00, CurGhxx.GHID00,
+                                  Login().CurEmpName, CurBrxx.BRXM00, charge) == 1;
 }
 
 void DeskMoney::showPickupSlip(const std::optional<QStringList>& pharmacies)
@@ -478,10 +478,10 @@ void DeskMoney::chargeVisitItems()
     QString result;
     try {
         UnitOfWork items(m_db);
-        SP_YS_BRZLXMJF.setParam(QStringLiteral("PKDYSBH"), QString::number(CurEmpNo));
-        SP_YS_BRZLXMJF.setParam(QStringLiteral("PKDKSBH"), QString::number(CurDeptNo));
+        SP_YS_BRZLXMJF.setParam(QStringLiteral("PKDYSBH"), QString::number(Login().CurEmpNo));
+        SP_YS_BRZLXMJF.setParam(QStringLiteral("PKDKSBH"), QString::number(Login().CurDeptNo));
         SP_YS_BRZLXMJF.setParam(QStringLiteral("PGHID00"), CurGhxx.GHID00.toString());
-        SP_YS_BRZLXMJF.setParam(QStringLiteral("PCZY000"), QString::number(CurEmpNo));
+        SP_YS_BRZLXMJF.setParam(QStringLiteral("PCZY000"), QString::number(Login().CurEmpNo));
         SP_YS_BRZLXMJF.setParam(QStringLiteral("PCOMMIT"), QStringLiteral("N"));
         SP_YS_BRZLXMJF.ExecProc(m_db);
         result = SP_YS_BRZLXMJF.ParamByName(QStringLiteral("Pzxjg00")).asString().trimmed();

@@ -98,7 +98,7 @@ bool EWallet::ReadWalletCard(int ShowError)
     int cents = 0;
     int code = 0;
     try {
-        code = SbkYktGetInfo(HospitalID, 2, m_cardInfo, cents);
+        code = SbkYktGetInfo(Login().HospitalID, 2, m_cardInfo, cents);
     } catch (const OutsideLibraryError& e) {
         // A broken reader library must not stop the caption or the registration that
         // asked: the wallet then counts as empty.
@@ -143,8 +143,8 @@ bool EWallet::ChargeAccountFromWallet(Money Amount, DbId BRID00, UnitOfWork& wor
                     {"as_YHMSG0", TStoredProc::Out, TStoredProc::Text},
                     {"as_SYSMSG", TStoredProc::Out, TStoredProc::Text}});
     sp.setParam(QStringLiteral("ad_BRID00"), BRID00.toDb());
-    sp.setParam(QStringLiteral("ad_CZY000"), CurEmpNo);
-    sp.setParam(QStringLiteral("as_CZYXM0"), CurEmpName);
+    sp.setParam(QStringLiteral("ad_CZY000"), Login().CurEmpNo);
+    sp.setParam(QStringLiteral("as_CZYXM0"), Login().CurEmpName);
     sp.setParam(QStringLiteral("as_JFLBMC"), kWalletJflbmc);
     sp.setParam(QStringLiteral("ad_XJYE00"), 0);
     sp.setParam(QStringLiteral("ad_ZZYE00"), Amount.toDb());
@@ -185,7 +185,7 @@ bool EWallet::WalletPurchase(const QString& Operation, const QString& TimeStamp,
     int after = 0;
     int code = 0;
     try {
-        code = SbkYktPurchase(HospitalID, int(p.amountFen), stamp, p.JYSCXX, counter, after, unused, p.DZQBZH,
+        code = SbkYktPurchase(Login().HospitalID, int(p.amountFen), stamp, p.JYSCXX, counter, after, unused, p.DZQBZH,
                               p.ZJHM00, p.SBKH00, p.JYFJY0);
     } catch (const OutsideCallError& e) {
         // The library failed inside the purchase: whether the card was charged is not
@@ -251,7 +251,7 @@ bool EWallet::WalletPurchase(const QString& Operation, const QString& TimeStamp,
                   {NumberOrNull(m_person.BRID00), m_person.ICKH00, p.DZQBZH, m_person.XM0000, m_person.XB0000,
                    m_person.CSRQ00, m_person.ZJLX00, m_person.ZJHM00, m_person.YHKH00, m_person.SBKH00,
                    m_person.BalanceBefore, p.JYHYE0, p.amountFen, p.date, p.time, p.JYSCXX, p.JYJSQ0, p.JYFJY0,
-                   p.JYMXJL, QString(), CurEmpNo, CurEmpName, kWalletJflbmc, kWalletZffsmc, m_fields.FChargeDocNo, p.ZDJBH0});
+                   p.JYMXJL, QString(), Login().CurEmpNo, Login().CurEmpName, kWalletJflbmc, kWalletZffsmc, m_fields.FChargeDocNo, p.ZDJBH0});
     } catch (const DbError& e) {
         work.rollback();
         try {
@@ -279,7 +279,7 @@ QStringList EWallet::JournalEntry(const QString& Operation, const QString& Resul
             p.JYSCXX + bar + QString::number(p.JYJSQ0),
         p.JYFJY0,
         p.JYMXJL,
-        QStringLiteral("ErrorInfo:|") + QString::number(CurEmpNo) + bar + CurEmpName +
+        QStringLiteral("ErrorInfo:|") + QString::number(Login().CurEmpNo) + bar + Login().CurEmpName +
             QStringLiteral("|门诊预交金|电子钱包|") + QString::number(m_fields.FChargeDocNo) + bar + p.ZDJBH0,
         QString(79, u'-'),
     };

@@ -125,7 +125,7 @@ void EncounterPageRules::CancelEdit()
 
 void EncounterPageRules::ShowActivePage()
 {
-    if (ViewOnlyDoctor != QStringLiteral("Y")) {
+    if (!Login().ViewOnlyDoctor) {
         if (ActiveTag() != PageTag::ExamLN)
             m_pages.ShowPage(ActiveTag());
         return;

@@ -88,7 +88,7 @@ void AddressDefault(TfrmYS_CFLR& w, int level, QLineEdit* edit, QString* id)
         return;
     }
     if (level == 1)
-        edit->setText(HospitalID == QStringLiteral("619281") ? QString() : QStringLiteral("Tarnholm省"));
+        edit->setText(Login().HospitalID == QStringLiteral("619281") ? QString() : QStringLiteral("Tarnholm省"));
     else
         edit->clear();
     if (id)
@@ -160,7 +160,7 @@ const std::vector<TShowStep> kSteps = {
          if (WsParams.YS_SFSYDTPASSXT != 'M')
              return;
          DrugReviewDtywzx(0, 0, QString());
-         DrugReviewDtywzx(768, 0, CurCardNo);
+         DrugReviewDtywzx(768, 0, Login().CurCardNo);
          DrugReviewDtywzx(3, 0, QString());
      }},
     {20, [](TfrmYS_CFLR& w) { w.PageSettings().itemPickerHintWide = WsParams.YS_KDSFXSBZ == QStringLiteral("Y"); }},
@@ -273,7 +273,7 @@ const std::vector<TShowStep> kSteps = {
     {45,
      [](TfrmYS_CFLR&) {
          auto q = Db().exec(QStringLiteral("select 1 from XT_YHCS00 where NAME00='YS_zdjz00' and VALUE0='0' and YGBH00=?"),
-                            {CurEmpNo});
+                            {Login().CurEmpNo});
          WsParams.YS_zdjz00 = !q.next();
      }},
     {46, [](TfrmYS_CFLR& w) { w.SetStatusPanel(10, WsParams.DefaultGhlbMc); }},
@@ -352,7 +352,7 @@ const std::vector<TShowStep> kSteps = {
                             "       and JSRQ00||JSSJ00>=to_char(localtimestamp,'YYYYMMDDHH24:MI:SS')) or JSRQ00 is null)"
                             " and YGBH00=?"),
              {WsParams.YS_KJYGQXZB, NumberOrNull(w.State().FDoctorId)});
-         ViewOnlyDoctor = q.next() ? QStringLiteral("Y") : QStringLiteral("N");
+         Login().ViewOnlyDoctor = q.next();
      }},
     {60, [](TfrmYS_CFLR& w) { w.BitnNLXG->setVisible(WsParams.YS_BRNLXG != 'N'); }},
     {61,
@@ -393,7 +393,7 @@ const std::vector<TShowStep> kSteps = {
              caption = QStringLiteral("预约登记");
          w.SetCommandCaption(C::TBtnExit, caption);
      }},
-    {65, [](TfrmYS_CFLR& w) { w.State().FAllowedCfKinds = AllowedPrescriptionKinds(Db(), QString::number(CurEmpNo)); }},
+    {65, [](TfrmYS_CFLR& w) { w.State().FAllowedCfKinds = AllowedPrescriptionKinds(Db(), QString::number(Login().CurEmpNo)); }},
     {66, [](TfrmYS_CFLR& w) { w.PageSettings().decoctionPickerHerbalView = DBHospitalID >= QStringLiteral("A"); }},
     {67,
      [](TfrmYS_CFLR& w) {
@@ -432,11 +432,11 @@ const std::vector<TShowStep> kSteps = {
          if (!StatusTimer::PingHost(server.host, server.port))
              w.State().FHealthNetReachable = QStringLiteral("0");
      }},
-    {73, [](TfrmYS_CFLR& w) { w.PageSettings().otherGridUnitWidth = HospitalName.contains(QStringLiteral("老年")) ? 90 : 50; }},
+    {73, [](TfrmYS_CFLR& w) { w.PageSettings().otherGridUnitWidth = Login().HospitalName.contains(QStringLiteral("老年")) ? 90 : 50; }},
     {74,
      [](TfrmYS_CFLR& w) {
          w.BtnFYJK->setVisible(WsParams.YS_FYJKURL != QStringLiteral("N") &&
-                               (CurDeptName.contains(QStringLiteral("妇")) || CurDeptName.contains(QStringLiteral("产"))));
+                               (Login().CurDeptName.contains(QStringLiteral("妇")) || Login().CurDeptName.contains(QStringLiteral("产"))));
      }},
     {75, [](TfrmYS_CFLR& w) { w.PageSettings().selfPayColumn = WsParams.YS_YZLRSFDYBFSFS == QStringLiteral("Y"); }},
     {76,

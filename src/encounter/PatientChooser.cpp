@@ -189,7 +189,7 @@ void PatientChooser::clearVisit(Path path)
     m_loader.ClearRegistrationHeader();
     if (path == Path::TypedCard)
         m_pages.ShowPage(m_frame.ActiveTag());  // the active page, empty
-    else if (ViewOnlyDoctor == QStringLiteral("N"))
+    else if (!Login().ViewOnlyDoctor)
         m_pages.ResetPage(PageTag::All);
 }
 
@@ -242,7 +242,7 @@ void PatientChooser::addHospitalFilter(QString& sql, QVariantList& values) const
     if (WsParams.YS_SFYXSYKYGHH != QStringLiteral("N"))
         return;
     sql += QStringLiteral(" and exists (select 1 from bm_bmbm00 where yyid00=a.ghyyid and bmbh00=?)");
-    values << CurDeptNo;
+    values << Login().CurDeptNo;
 }
 
 bool PatientChooser::askOtherDepartment(const QString& departmentName)
@@ -288,12 +288,12 @@ bool PatientChooser::convertCashRegistration(DbResult& row, Path path)
     TStoredProc& sp = SP_YS_XJGHZZSGH;
     sp.setParam(QStringLiteral("AS_GHLBBH"), NumberOrNull(CurGhxx.GHLB00));
     sp.setParam(QStringLiteral("AD_GHID00"), NumberOrNull(ghid));
-    sp.setParam(QStringLiteral("AD_GHY000"), CurEmpNo);
-    sp.setParam(QStringLiteral("AS_GHYXM0"), CurEmpName);
+    sp.setParam(QStringLiteral("AD_GHY000"), Login().CurEmpNo);
+    sp.setParam(QStringLiteral("AS_GHYXM0"), Login().CurEmpName);
     sp.setParam(QStringLiteral("AD_BRID00"), NumberOrNull(brid));
-    sp.setParam(QStringLiteral("AD_GHKS00"), CurDeptNo);
-    sp.setParam(QStringLiteral("AD_JZYS00"), CurEmpNo);
-    sp.setParam(QStringLiteral("AS_JZYSXM"), CurEmpName);
+    sp.setParam(QStringLiteral("AD_GHKS00"), Login().CurDeptNo);
+    sp.setParam(QStringLiteral("AD_JZYS00"), Login().CurEmpNo);
+    sp.setParam(QStringLiteral("AS_JZYSXM"), Login().CurEmpName);
     sp.setParam(QStringLiteral("AS_GHH000"), ghh);
     sp.ExecProc(m_db);
     const QString userMsg = sp.ParamByName(QStringLiteral("AS_YHMSG0")).asString().trimmed();
@@ -389,8 +389,8 @@ bool PatientChooser::askPreRegistrations()
     while (rows.next()) {
         if (chooserCol(rows, "ghlb00").trimmed() != QStringLiteral("-99999"))
             continue;
-        if (chooserCol(rows, "JZYS00").trimmed() == QString::number(CurEmpNo) &&
-            chooserCol(rows, "GHKS00").trimmed() == QString::number(CurDeptNo))
+        if (chooserCol(rows, "JZYS00").trimmed() == QString::number(Login().CurEmpNo) &&
+            chooserCol(rows, "GHKS00").trimmed() == QString::number(Login().CurDeptNo))
             continue;
         if (!ShowYesNo(QStringLiteral("该病人已在'") + chooserCol(rows, "GHKSMC") + QStringLiteral("'的'") + chooserCol(rows, "jzysxm") +
                            QStringLiteral("'处预挂号，是否继续挂号?"),
@@ -494,7 +494,7 @@ void PatientChooser::focusEmpty(VisitField field)
 
 void PatientChooser::moveToLoginDepartment(DbResult& rows)
 {
-    const QString dept = QString::number(CurDeptNo);
+    const QString dept = QString::number(Login().CurDeptNo);
     for (int i = 0; i < rows.size(); ++i) {
         rows.seek(i);
         if (chooserCol(rows, "GHKS00").trimmed() == dept)
@@ -526,7 +526,7 @@ void PatientChooser::chooseByRegistrationNo()
         QVariantList values{PadRightStr(text, QStringLiteral(" "), 12)};
         if (WsParams.YS_BRXXB0_QYJZHZ) {
             sql += QStringLiteral(" and (a.GHLB00=? OR (a.GHKS00=? and ((a.JZYS00=?) or (a.JZYS00=0))))");
-            values << NumberOrNull(WsParams.SF_GHLBBH) << CurDeptNo << NumberOrNull(m_state.FDoctorId);
+            values << NumberOrNull(WsParams.SF_GHLBBH) << Login().CurDeptNo << NumberOrNull(m_state.FDoctorId);
         }
         addHospitalFilter(sql, values);
         row = m_db.exec(sql, values);
@@ -576,7 +576,7 @@ void PatientChooser::chooseByRegistrationNo()
     m_view.SetStatusPanel(9, CurGhxx.SFCZ00 != QStringLiteral("0") ? QStringLiteral("复诊") : QStringLiteral("初诊"));
     MarkQueueEntrySeen(CurGhxx.GHH000);
     showInsuranceNotices();
-    if (ViewOnlyDoctor == QStringLiteral("N")) {
+    if (!Login().ViewOnlyDoctor) {
         m_view.ShowSheet(PageTag::Record);
         m_frame.SetButtonState(OperMode::Browse);
     }
@@ -632,7 +632,7 @@ void PatientChooser::chooseByRecordNo()
     QVariantList values{NumberOrNull(brid)};
     if (WsParams.YS_BRXXB0_QYJZHZ) {
         sql += QStringLiteral(" and (GHLB00 =? OR (GHKS00=? and ((JZYS00=?) or (JZYS00=0))))");
-        values << NumberOrNull(WsParams.SF_GHLBBH) << CurDeptNo << NumberOrNull(m_state.FDoctorId);
+        values << NumberOrNull(WsParams.SF_GHLBBH) << Login().CurDeptNo << NumberOrNull(m_state.FDoctorId);
     }
     addHospitalFilter(sql, values);
     DbResult rows = m_db.exec(sql, values);
@@ -669,7 +669,7 @@ void PatientChooser::chooseByRecordNo()
     CurGhxx.CardKind = '0';
     showVisitPanels(Path::RecordNo);
     m_view.SetFieldText(VisitField::EditGHH, CurGhxx.GHH000);
-    if (ViewOnlyDoctor == QStringLiteral("N")) {
+    if (!Login().ViewOnlyDoctor) {
         m_view.ShowSheet(PageTag::Record);
         m_frame.SetButtonState(OperMode::Browse);
     }
@@ -693,7 +693,7 @@ void PatientChooser::openReadCard(const QString& BRID00, const QString& shownCar
         if (chooserIsPatientId(BRID00)) {
             auto last = m_db.exec(QStringLiteral("select GHID00 from sf_brxxb0 where brid00=? and ghid00="
                                                  " coalesce((select max(ghid00) from sf_brxxb0 where brid00=? and jzys00=?),0)"),
-                                  {BRID00.trimmed(), BRID00.trimmed(), CurEmpNo});
+                                  {BRID00.trimmed(), BRID00.trimmed(), Login().CurEmpNo});
             if (last.next())
                 LastOwnVisitGhid = last.value(0).toString();
         }
@@ -744,16 +744,16 @@ void PatientChooser::openReadCard(const QString& BRID00, const QString& shownCar
     const QString sharing = WsParams.YS_BRJZSYXSYGXGHDKS;
     if (sharing != QStringLiteral("N")) {
         // This doctor's, unassigned ones, and the login department's when it shares.
-        const bool deptShares = (u';' + sharing + u';').contains(u';' + QString::number(CurDeptNo) + u';');
+        const bool deptShares = (u';' + sharing + u';').contains(u';' + QString::number(Login().CurDeptNo) + u';');
         sql += deptShares ? QStringLiteral(" and (a.JZYS00=? or a.JZYS00=0 or a.GHKS00=?)")
                           : QStringLiteral(" and (a.JZYS00=? or a.JZYS00=0)");
         values << NumberOrNull(m_state.FDoctorId);
         if (deptShares)
-            values << CurDeptNo;
+            values << Login().CurDeptNo;
     }
     if (WsParams.YS_BRXXB0_QYJZHZ) {
         sql += QStringLiteral(" and GHKS00=? and ((JZYS00=?) or (JZYS00=0))");
-        values << CurDeptNo << NumberOrNull(m_state.FDoctorId);
+        values << Login().CurDeptNo << NumberOrNull(m_state.FDoctorId);
     }
     addHospitalFilter(sql, values);
     sql += QStringLiteral(" order by ghh000 desc ");
@@ -855,7 +855,7 @@ void PatientChooser::openReadCard(const QString& BRID00, const QString& shownCar
     showVisitPanels(Path::ReadCard);
     m_view.SetFieldText(VisitField::EditGHH, CurGhxx.GHH000);
     m_view.SetFieldText(VisitField::EditBLH, CurBrxx.BRBLH0);
-    if (ViewOnlyDoctor != QStringLiteral("N")) {
+    if (Login().ViewOnlyDoctor) {
         m_frame.ShowActivePage();
     } else {
         const char recordFirst = WsParams.YS_DWKSFJRBLYM;
@@ -899,7 +899,7 @@ void PatientChooser::openTypedCard()
     QVariantList values{p.BRID00.toDb()};
     if (WsParams.YS_BRXXB0_QYJZHZ) {
         sql += QStringLiteral(" and GHKS00=? and ((JZYS00=?) or (JZYS00=0))");
-        values << CurDeptNo << NumberOrNull(m_state.FDoctorId);
+        values << Login().CurDeptNo << NumberOrNull(m_state.FDoctorId);
     }
     if (!m_state.FTransferGhh.isEmpty()) {
         sql += QStringLiteral(" and ghh000=?");
@@ -959,7 +959,7 @@ void PatientChooser::openTypedCard()
     showVisitPanels(Path::TypedCard);
     m_view.ShowSheet(PageTag::Record);
     showInsuranceNotices();
-    if (ViewOnlyDoctor == QStringLiteral("N"))
+    if (!Login().ViewOnlyDoctor)
         m_frame.SetButtonState(OperMode::Browse);
     m_frame.ShowActivePage();
 }

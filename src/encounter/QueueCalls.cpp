@@ -59,7 +59,7 @@ void QueueCalls::TBtnHzClick()
     bool departmentQueue = false;
     QString ghh;
     try {
-        ghh = ChooseFromQueue(m_db, CurDeptNo, m_owner, departmentQueue);
+        ghh = ChooseFromQueue(m_db, Login().CurDeptNo, m_owner, departmentQueue);
     } catch (const DbError& e) {
         RollbackQuietly(m_db);
         ShowDBError(QStringLiteral("候诊病人处理"), e);
@@ -77,7 +77,7 @@ void QueueCalls::TBtnHzClick()
         QueueRegistrationNo = ghh;
     m_state.FTakenFromQueue = true;
 
-    if (ViewOnlyDoctor == QLatin1String("N") &&
+    if (!Login().ViewOnlyDoctor &&
         (m_frame.IsAnyPageEditing() || m_frame.CommandEnabled(EncounterCommand::TBtnSave))) {
         work.rollback();
         if (showRegistrationNumber)

@@ -885,12 +885,12 @@ void TfrmYS_CFLR::LoadDoctorSettings()
     m_pageSettings.drugSpecWide = WsParams.YK_YYGXH == QStringLiteral("13");
     m_pageSettings.hideCommonDiagnosisMenus = WsParams.YS_BSYGRZD == 'Y';
     m_pageSettings.drugNameEditable = WsParams.YS_CFLLSFKXGMC == QStringLiteral("Y");
-    m_state.FDoctorId = QString::number(CurEmpNo);
-    m_state.FDeptId = QString::number(CurDeptNo);
+    m_state.FDoctorId = QString::number(Login().CurEmpNo);
+    m_state.FDeptId = QString::number(Login().CurDeptNo);
 
     auto cls = db.exec(QStringLiteral("select a.YSLB00, coalesce(b.YSLBMC,'未设置') YSLBMC, coalesce(b.SCJKDJ,'A') SCJKDJ"
                                       " from BM_YGBM00 a left join BM_YSLB00 b on a.YSLB00=b.YSLB00 where a.YGBH00=?"),
-                       {CurEmpNo});
+                       {Login().CurEmpNo});
     if (cls.next()) {
         m_state.FDoctorClass = cls.value(0).toString();
         m_state.FDoctorClassName = cls.value(1).toString();
@@ -902,7 +902,7 @@ void TfrmYS_CFLR::LoadDoctorSettings()
     }
 
     if (WsParams.YS_CYPBYSYXDKYSBHC != QStringLiteral("N"))
-        CardReadAllowed = WsParams.YS_CYPBYSYXDKYSBHC.contains(u',' + QString::number(CurEmpNo) + u',')
+        CardReadAllowed = WsParams.YS_CYPBYSYXDKYSBHC.contains(u',' + QString::number(Login().CurEmpNo) + u',')
                               ? QStringLiteral("Y")
                               : QStringLiteral("N");
 

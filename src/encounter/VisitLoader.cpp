@@ -292,7 +292,7 @@ void VisitLoader::BuildFilters()
     in.diseaseNarrowsItems = WsParams.YS_TSBZXZCFXM == 'Y';
     in.labEntryMode = WsParams.YS_JYXMLRFS;
     in.labEntryModeHB = WsParams.YS_JYXMLRFS_HB;
-    in.deptHospitalId = DeptHospitalID;
+    in.deptHospitalId = Login().DeptHospitalID;
     // The pages' own choices (lab specialty, special diseases) start empty for a new
     // patient: the combos are emptied or refilled below with nothing selected.
     m_state.FItemPickerFilters = BuildItemPickerFilters(in);
@@ -328,7 +328,7 @@ void VisitLoader::SetItemPickerFilters()
         QStringList departmentCodes;
         auto dept = m_db.exec(
             QStringLiteral("select MC0000 from BM_TYZD00 where ZDMC00='科室特殊病种目录' and BH0000=?"),
-            {QString::number(CurDeptNo)});
+            {QString::number(Login().CurDeptNo)});
         while (dept.next())
             departmentCodes << dept.value(0).toString();
         QString sql = QStringLiteral("select MC0000, BH0000 from BM_TSBZB0 where YBZXLB=?");

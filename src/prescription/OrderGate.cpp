@@ -68,7 +68,7 @@ void CheckNewOrderAllowed(DbSession& db, IOrderGateView& view, const QString& al
     sp.setParam(QStringLiteral("V_BRID00"), CurBrxx.BRID00.toDb());
     sp.setParam(QStringLiteral("V_GHID00"), CurGhxx.GHID00.toDb());
     sp.setParam(QStringLiteral("V_ZYCFBZ"), OrderKindOfPage(tag, view.WesternKindItem()));
-    sp.setParam(QStringLiteral("V_YSGZH0"), CurEmpNo);
+    sp.setParam(QStringLiteral("V_YSGZH0"), Login().CurEmpNo);
     sp.ExecProc(db);
     const QString answer = sp.ParamByName(QStringLiteral("V_RETURN")).asString();
     const QString message = sp.ParamByName(QStringLiteral("V_MESSAGE")).asString();

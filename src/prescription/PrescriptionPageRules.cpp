@@ -176,7 +176,7 @@ void PrescriptionPageRules::showEmpty()
 {
     CurrentNumber() = QStringLiteral("0");
     m_shown = TPrescriptionShown();
-    m_shown.doctor = CurEmpName;
+    m_shown.doctor = Login().CurEmpName;
     m_shown.entryTime = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd HH:mm:ss"));
     if (m_tag == PageTag::Western)
         m_shown.YPDLBH = QStringLiteral("0");

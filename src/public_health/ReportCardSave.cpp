@@ -332,7 +332,7 @@ void InsertCardRow(DbSession& db, const TReportCardEntry& e, const QString& card
         e.diseaseName.trimmed(),
         e.closeContact.trimmed(),
         e.remark.trimmed(),
-        CurEmpNo,
+        Login().CurEmpNo,
         NumberOrNull(e.diagnosisId),
         cardNo,
         e.cardKind.trimmed(),
@@ -458,7 +458,7 @@ TCardWrite SaveReportCard(DbSession& db, TReportCardEntry& e, QString& cardNo)
         if (refusal.isEmpty() && !needsAttachedCard) {
             InsertCardRow(db, e, number);
             if (CardParameter("YS_CRBBGKDJSSFZJQR", "N") == QLatin1String("Y"))
-                MarkCardConfirmed(db, e, number, CurEmpNo);
+                MarkCardConfirmed(db, e, number, Login().CurEmpNo);
             uow.commit();
             cardNo = number;
         }
@@ -522,12 +522,12 @@ bool PrepareCardConfirmation(DbSession& db, TReportCardEntry& e, const QString& 
         ShowWarning(QStringLiteral("报告已确认,无需再次确认！"));
         return false;
     }
-    const bool userHoldsRight = HoldsCardConfirmRight(db, CurEmpNo);
+    const bool userHoldsRight = HoldsCardConfirmRight(db, Login().CurEmpNo);
     const QString op = rowOperator.trimmed();
     // A row without an operator is a diagnosis without a card: nothing to confirm.
     if (op.isEmpty())
         return false;
-    if (op != QString::number(CurEmpNo)) {
+    if (op != QString::number(Login().CurEmpNo)) {
         const bool othersMay = CardParameter("YS_CRBQRSFXZYBYS", "Y") == QLatin1String("N");
         if (!(othersMay && userHoldsRight)) {
             ShowWarning(QStringLiteral("非本医生不能进行确认！"));

@@ -841,7 +841,7 @@ void TReportCardWindow::FillFromRow(bool byId)
         OccupationText = CardRowText(r, "BRZY00");
         MapTextsToBoxes();
         const QString unit = CardRowTrimmed(r, "BGDWMC");
-        EdtBGDW->setText(unit.isEmpty() ? HospitalName : unit);
+        EdtBGDW->setText(unit.isEmpty() ? Login().HospitalName : unit);
         EdtBGDWDH->setText(CardRowTrimmed(r, "BGDWDH"));
     } else {
         selectItem(EcbBRSY, CardRowText(r, "BRLS00"));
@@ -899,7 +899,7 @@ void TReportCardWindow::FillFromRow(bool byId)
     if (!reporter.isEmpty())
         SetLookupRow(EdtTKYS, reporter, CardRowTrimmed(r, "TKYS00"), 6);
     else if (CardRowTrimmed(r, "SFDJ00") == QStringLiteral("未登记"))
-        SetLookupRow(EdtTKYS, CurEmpName, QString::number(CurEmpNo), 6);
+        SetLookupRow(EdtTKYS, Login().CurEmpName, QString::number(Login().CurEmpNo), 6);
     else {
         EdtTKYS->clear();
         EdtTKYS->SelectedValues.clear();
@@ -966,7 +966,7 @@ void TReportCardWindow::FillNewCard()
             EcbHZXM->setCurrentIndex(0);
         }
         EdtHEJZ->clear();
-        EdtKS->setText(CurDeptName);
+        EdtKS->setText(Login().CurDeptName);
         EdtSFZH->setText(CardRowText(p, "BRZJBH"));
         {
             const QSignalBlocker quiet(EcbXB);
@@ -981,7 +981,7 @@ void TReportCardWindow::FillNewCard()
         EdtGZDW->setText(CardRowText(p, "TYDWMC"));
         EdtLXDH->setText(CardRowText(p, "BRLXDH"));
         if (m_new) {
-            EdtBGDW->setText(HospitalName);
+            EdtBGDW->setText(Login().HospitalName);
         } else {
             const QSignalBlocker quietOrigin(EcbBRSY);
             const QSignalBlocker quietOccupation(EcbZY);
@@ -1009,7 +1009,7 @@ void TReportCardWindow::FillNewCard()
             EcbBLFL1->setCurrentIndex(0);
             EcbBLFL2->setCurrentIndex(0);
         }
-        SetLookupRow(EdtTKYS, CurEmpName, QString::number(CurEmpNo), 6);
+        SetLookupRow(EdtTKYS, Login().CurEmpName, QString::number(Login().CurEmpNo), 6);
         dtpTKRQ->SetDate(now.date());
         EdtJBMC->clear();
         EdtJBMC->SelectedValues.clear();

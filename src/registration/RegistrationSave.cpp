@@ -38,12 +38,12 @@ QVariant scheduleRow(DbSession& db, QueueWindowKind kind)
     if (kind == QueueWindowKind::Personal)
         id = db.scalar(QStringLiteral("select GHHBID from sf_ysghhb where GHKSBH=? and GHYSBH=? and GHLBBH=? "
                                       "and GHMZSJ=to_char(localtimestamp,'yyyymmdd') order by GHQSSJ,GHHBID"),
-                       {CurDeptNo, CurEmpNo, NumberOrNull(DeskGhxx.GHLB00)});
+                       {Login().CurDeptNo, Login().CurEmpNo, NumberOrNull(DeskGhxx.GHLB00)});
     else
         id = db.scalar(QStringLiteral("select GHHBID from sf_ysghhb where GHKSBH=? "
                                       "and ((PBLX00='1') or (GHYSBH=? and PBLX00='0')) "
                                       "and GHMZSJ=to_char(localtimestamp,'yyyymmdd') order by GHYSBH desc,GHHBID"),
-                       {CurDeptNo, CurEmpNo});
+                       {Login().CurDeptNo, Login().CurEmpNo});
     return id.isValid() && !id.isNull() ? id : QVariant(0);
 }
 
@@ -58,7 +58,7 @@ void repointReservedVisit(DbSession& db, const QVariant& reserved, const QVarian
     db.exec(QStringLiteral("update YS_CRBDJ0 set MZID00=? WHERE BRID00=? and CZY000=? "
                            "and CZRQ00=to_char(localtimestamp,'YYYYMMDD') and MZID00<>? "
                            "and not exists (select 1 from SF_BRXXB0 r where r.GHID00=YS_CRBDJ0.MZID00)"),
-            {ghid, patient, CurEmpNo, ghid});
+            {ghid, patient, Login().CurEmpNo, ghid});
 }
 
 }  // namespace
@@ -76,7 +76,7 @@ bool RegisterWalkInPatient(DbSession& db, TStoredProc& sp, QueueWindowKind kind)
             ghh = QString::number(GetSeqNextVal(db, QStringLiteral("SQ_SF_BRXXB0_GHH000")));
         const QVariant schedule = scheduleRow(db, kind);
         const QVariant homeDept =
-            db.scalar(QStringLiteral("select BMBH00 from BM_YGBM00 where YGBH00=?"), {CurEmpNo});
+            db.scalar(QStringLiteral("select BMBH00 from BM_YGBM00 where YGBH00=?"), {Login().CurEmpNo});
         const QString fee = DeskGhxx.FeeTotal.toString(2);
 
         sp.setParam(QStringLiteral("AD_GHHBID"), schedule);
@@ -89,12 +89,12 @@ bool RegisterWalkInPatient(DbSession& db, TStoredProc& sp, QueueWindowKind kind)
         sp.setParam(QStringLiteral("AS_GHLBMC"), DeskGhlbName);
         sp.setParam(QStringLiteral("AD_BRID00"), QueueBrxx.BRID00.toDb());
         sp.setParam(QStringLiteral("AS_SFCZ00"), DeskGhxx.SFCZ00);
-        sp.setParam(QStringLiteral("AD_GHY000"), CurEmpNo);
-        sp.setParam(QStringLiteral("AD_JZYS00"), CurEmpNo);
-        sp.setParam(QStringLiteral("AS_GHYXM0"), CurEmpName);
-        sp.setParam(QStringLiteral("AS_JZYSXM"), CurEmpName);
-        sp.setParam(QStringLiteral("AD_CZYKS0"), homeDept.isValid() ? homeDept : QVariant(CurDeptNo));
-        sp.setParam(QStringLiteral("AD_GHKS00"), CurDeptNo);
+        sp.setParam(QStringLiteral("AD_GHY000"), Login().CurEmpNo);
+        sp.setParam(QStringLiteral("AD_JZYS00"), Login().CurEmpNo);
+        sp.setParam(QStringLiteral("AS_GHYXM0"), Login().CurEmpName);
+        sp.setParam(QStringLiteral("AS_JZYSXM"), Login().CurEmpName);
+        sp.setParam(QStringLiteral("AD_CZYKS0"), homeDept.isValid() ? homeDept : QVariant(Login().CurDeptNo));
+        sp.setParam(QStringLiteral("AD_GHKS00"), Login().CurDeptNo);
         sp.setParam(QStringLiteral("AS_YJJXH0"), QStringLiteral("0"));
         sp.setParam(QStringLiteral("AD_GHF000"), fee);
         sp.setParam(QStringLiteral("AD_ZFJE00"), fee);

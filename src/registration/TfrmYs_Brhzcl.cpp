@@ -570,7 +570,7 @@ void TfrmYs_Brhzcl::configureLookup()
         o.FieldList << QStringLiteral("GHH000") << QStringLiteral("挂号号") << QStringLiteral("0") << QStringLiteral("否");
     o.FieldNumber = static_cast<int>(o.FieldList.size() / 4);
     o.FilterStr = personal ? QStringLiteral("jzks00=? and jzys00=?") : QStringLiteral("jzks00=? and (jzys00=? or jzys00=0)");
-    o.FilterValues = {CurDeptNo, CurEmpNo};
+    o.FilterValues = {Login().CurDeptNo, Login().CurEmpNo};
     o.InputFieldBM = QStringLiteral("HZXHMC");
     o.InputFieldMC = QStringLiteral("XM0000");
     o.InputFieldPYM = QStringLiteral("PYSM00");
@@ -813,7 +813,7 @@ void TfrmYs_Brhzcl::BtnExitClick()
 
 void TfrmYs_Brhzcl::Timer1Timer()
 {
-    const int unread = CountUnreadDeskMessages(frmDB->DBHis, CurEmpNo);
+    const int unread = CountUnreadDeskMessages(frmDB->DBHis, Login().CurEmpNo);
     // On while messages wait and off on the next tick: the indicator blinks.
     setTrayActive(unread > 0 && !m_trayActive);
 }

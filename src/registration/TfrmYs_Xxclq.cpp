@@ -114,7 +114,7 @@ void TfrmYs_Xxclq::FormShow()
     edtSHDX->clear();
     try {
         LoadDesks();
-        m_messages = ::LoadMessages(frmDB->DBHis, CurEmpNo);
+        m_messages = ::LoadMessages(frmDB->DBHis, Login().CurEmpNo);
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e);
     }
@@ -130,7 +130,7 @@ void TfrmYs_Xxclq::FormShow()
 
 void TfrmYs_Xxclq::LoadDesks()
 {
-    m_desks = ::LoadDesks(frmDB->DBHis, CurEmpNo, CurDeptNo);
+    m_desks = ::LoadDesks(frmDB->DBHis, Login().CurEmpNo, Login().CurDeptNo);
     DBGridEh1->setRowCount(static_cast<int>(m_desks.size()));
     for (int i = 0; i < static_cast<int>(m_desks.size()); ++i) {
         DBGridEh1->setItem(i, 0, cell(m_desks[static_cast<size_t>(i)].FZBMMC));
@@ -175,7 +175,7 @@ void TfrmYs_Xxclq::Timer1Timer()
     const QString keep = row >= 0 && row < static_cast<int>(m_messages.size())
                              ? m_messages[static_cast<size_t>(row)].ID0000
                              : QString();
-    m_messages = ::LoadMessages(frmDB->DBHis, CurEmpNo);
+    m_messages = ::LoadMessages(frmDB->DBHis, Login().CurEmpNo);
     ReloadMessages(keep);
 }
 
@@ -219,7 +219,7 @@ void TfrmYs_Xxclq::btn2Click()
 {
     MessageRecipient to = m_to;
     to.name = edtSHDX->text();
-    switch (SendDeskMessage(frmDB->DBHis, to, mmo1->toPlainText(), CurEmpNo, CurDeptNo)) {
+    switch (SendDeskMessage(frmDB->DBHis, to, mmo1->toPlainText(), Login().CurEmpNo, Login().CurDeptNo)) {
     case SendResult::Sent:
         mmo1->clear();
         MarkRead();

@@ -417,7 +417,7 @@ void TOrderTemplateWindow::FormShow()
             FillExpandComboBox(EcombSYYY, QStringLiteral("VW_XT_FYXX00"),
                                QStringLiteral(" (YYID00=rpad('0',6,' ') or YYID00=rpad(?,6,' ')) order by YYID00 "),
                                QStringLiteral("YYMC00"), QStringLiteral("YYID00"), 0, false,
-                               {DeptHospitalID.trimmed()}, &frmDB->DBHis);
+                               {Login().DeptHospitalID.trimmed()}, &frmDB->DBHis);
         } catch (const DbError& e) {
             ShowDBError(windowTitle(), e);
         }
@@ -567,7 +567,7 @@ QString TOrderTemplateWindow::BranchForAdd() const
 {
     switch (m_scope) {
     case TOrderScope::Personal: return {};
-    case TOrderScope::Department: return DeptHospitalID;
+    case TOrderScope::Department: return Login().DeptHospitalID;
     case TOrderScope::Hospital: break;
     }
     return BranchCode();

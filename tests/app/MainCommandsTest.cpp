@@ -447,7 +447,7 @@ TEST_F(MainCommandsTest, EachCommandFollowsItsModule)
     // Granted but switched off: refused to everyone but employee 0.
     db.exec("update XT_XTMK00 set BZ0000='0' where MKNBMC='T_Ywzhcx'");
     granted.erase("T_Ywzhcx");
-    CurEmpNo = 9903;
+    Login().CurEmpNo = 9903;
     show();
     std::set<std::string> enabled;
     for (QAction* a : main->ActionListMenu())
@@ -519,7 +519,7 @@ TEST_F(MainCommandsTest, LaboratoryCommandsCallTheirLibraries)
 {
     installFake("ZhifangLisIntf", QStringLiteral("ZhifangLisIntf.dll"));
     installFake("QueryResult", QStringLiteral("QueryResult.dll"));
-    CurEmpNo = 9903;
+    Login().CurEmpNo = 9903;
     db.exec("insert into XT_ZBQX00(XTDM00,ZBDM00,MKDM00) select '8','T_CMD',MKDM00 from XT_XTMK00 where MKDM00 like '8C%'");
     db.exec("insert into XT_YHZB00(YGBH00,ZBDM00) values(9903,'T_CMD')");
     show();
@@ -556,7 +556,7 @@ TEST_F(MainCommandsTest, TheChronicInterfaceRunsOnlyWhenSwitchedOn)
 
 TEST_F(MainCommandsTest, TheRehabilitationViewerStartsWithDepartmentAndEmployee)
 {
-    CurEmpNo = 9903;
+    Login().CurEmpNo = 9903;
     db.exec("insert into XT_ZBQX00(XTDM00,ZBDM00,MKDM00) select '8','T_CMD',MKDM00 from XT_XTMK00 where MKNBMC='ActionYS_KFJGCX'");
     db.exec("insert into XT_YHZB00(YGBH00,ZBDM00) values(9903,'T_CMD')");
     show();
@@ -588,8 +588,8 @@ TEST_F(MainCommandsTest, TheWorkloadRewardNeedsTheDoctorsSecondPassword)
     RegisterWindowClass("TFrmYS_GZLJLCX", [](QWidget* p) { return new NamedChild(p, "FrmYS_GZLJLCX"); });
     db.exec("insert into BM_YGBM00(YGBH00,XKH000,ZWXM00,CZBZ00,BMBH00,YHKL01) values(9903,'9903','孙医生','1',101,?)",
             {GetPasswordHash(9903, "5678")});
-    CurEmpNo = 9903;
-    CurCardNo = QStringLiteral("9903");
+    Login().CurEmpNo = 9903;
+    Login().CurCardNo = QStringLiteral("9903");
     db.exec("insert into XT_ZBQX00(XTDM00,ZBDM00,MKDM00) select '8','T_CMD',MKDM00 from XT_XTMK00 where MKNBMC='Action_YS_GZLJL'");
     db.exec("insert into XT_YHZB00(YGBH00,ZBDM00) values(9903,'T_CMD')");
     show();

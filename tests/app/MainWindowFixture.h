@@ -37,11 +37,11 @@ protected:
         if (!dm.DBHis.isOpen() || !dm.Journal.isOpen())
             dm.OpenWorking(testdb::ownerParams());
         SystemCode = QStringLiteral("8");
-        CurEmpNo = empNo;
-        CurEmpName = empName;
-        CurDeptNo = 101;
-        CurDeptName = QStringLiteral("内科");
-        HospitalShortName = QStringLiteral("测试医院");
+        Login().CurEmpNo = empNo;
+        Login().CurEmpName = empName;
+        Login().CurDeptNo = 101;
+        Login().CurDeptName = QStringLiteral("内科");
+        Login().HospitalShortName = QStringLiteral("测试医院");
         ClearWindowRegistry();
     }
     // A module of program "8" (switched on unless on is "0"), granted to the rights group

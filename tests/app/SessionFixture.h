@@ -59,15 +59,15 @@ protected:
     {
         dm.OpenWorking(testdb::ownerParams());
         ASSERT_TRUE(dm.DBHis.isOpen());
-        LocalHostName = QStringLiteral("test-host");
-        LoginMode = QStringLiteral("0");
-        CurEmpNo = 1001;
-        CurEmpName = QStringLiteral("张明");
-        CurCardNo = QStringLiteral("1001");
-        CurDeptNo = 101;
-        CurDeptName = QStringLiteral("内科");
-        HospitalShortName = QStringLiteral("省人民医院");
-        LoginUserCode = QStringLiteral("1001");
+        Login().LocalHostName = QStringLiteral("test-host");
+        Login().LoginMode = QStringLiteral("0");
+        Login().CurEmpNo = 1001;
+        Login().CurEmpName = QStringLiteral("张明");
+        Login().CurCardNo = QStringLiteral("1001");
+        Login().CurDeptNo = 101;
+        Login().CurDeptName = QStringLiteral("内科");
+        Login().HospitalShortName = QStringLiteral("省人民医院");
+        Login().LoginUserCode = QStringLiteral("1001");
         ASSERT_TRUE(WriteLoginLog());
         ASSERT_TRUE(BindWorkstation());
         SysParameter = std::make_unique<Tparameter>(dm.DBHis, "8");

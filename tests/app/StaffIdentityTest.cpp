@@ -20,9 +20,9 @@ protected:
     {
         LoginDb::SetUp();
         dm.OpenWorking(testdb::ownerParams());
-        CurEmpNo = 1001;
-        CurEmpName = QStringLiteral("张明");
-        CurCardNo = QStringLiteral("1001");
+        Login().CurEmpNo = 1001;
+        Login().CurEmpName = QStringLiteral("张明");
+        Login().CurCardNo = QStringLiteral("1001");
         admin.exec("UPDATE BM_YGBM00 SET XKH000 = 'ab12' WHERE YGBH00 = 1002");
         admin.exec("UPDATE BM_YGBM00 SET YHKL01 = ? WHERE YGBH00 = 1001", {GetPasswordHash(1001, "second")});
     }

@@ -27,7 +27,7 @@ protected:
                 " ('1100001700001', '9100001700001', 'F1', 'SLE4442', 700001, '1')");
         db.exec("INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, SFDJ00) VALUES (700001, 1, 50, '0')");
         ResetCardGlobals();
-        HospitalID = QStringLiteral("100001");
+        Login().HospitalID = QStringLiteral("100001");
         IckSettings = {};
         IckSettings.COM = QStringLiteral("1;");
         IckSettings.ICKJ = QStringLiteral("MW-RD-QV;");
@@ -46,7 +46,7 @@ protected:
         qunsetenv("MZYS_FAKE_ICK");
         ResetCardGlobals();
         IckSettings = {};
-        HospitalID.clear();
+        Login().HospitalID.clear();
         FakeLibraryFolder::TearDown();
     }
     void script(const QStringList& lines)

@@ -42,10 +42,10 @@ protected:
     void SetUp() override
     {
         FakeLibraryFolder::SetUp();
-        CurEmpNo = 8;
-        CurEmpName = u("张医生");
-        CurDeptNo = 101;
-        CurDeptName = u("内科");
+        Login().CurEmpNo = 8;
+        Login().CurEmpName = u("张医生");
+        Login().CurDeptNo = 101;
+        Login().CurDeptName = u("内科");
         SystemCode = u("8");
     }
     void TearDown() override
@@ -164,7 +164,7 @@ TEST_F(StartupRoutines, LoginDepartmentMustBelongToTheWorkstationsHospital)
         if (c.hospital)
             loginIni("YYID00", u(c.hospital));
         WsParams.YS_YYIDPDDLKS = c.param;
-        CurDeptNo = c.dept;
+        Login().CurDeptNo = c.dept;
         EXPECT_EQ(CheckLoginDeptHospital(db), c.result) << c.param << " / " << (c.hospital ? c.hospital : "-") << " / "
                                                         << c.dept;
         if (!c.result)
@@ -179,13 +179,13 @@ TEST_F(StartupRoutines, Module8Z01RightComesFromTheUsersGroups)
             " ('8Z01', 'YS_ZDYZD', '9', '1')");
     db.exec("INSERT INTO XT_ZBQX00 (XTDM00, ZBDM00, MKDM00) VALUES ('8', 'G1', '8Z01'), ('9', 'G2', '8Z01')");
     db.exec("INSERT INTO XT_YHZB00 (YGBH00, ZBDM00) VALUES (8, 'G1'), (9, 'G2')");
-    CurEmpNo = 8;
+    Login().CurEmpNo = 8;
     LoadModule8Z01Right(db);
     EXPECT_TRUE(Right8Z01);
-    CurEmpNo = 9;  // holds the module only in another program
+    Login().CurEmpNo = 9;  // holds the module only in another program
     LoadModule8Z01Right(db);
     EXPECT_FALSE(Right8Z01);
-    CurEmpNo = 8;
+    Login().CurEmpNo = 8;
     db.exec("UPDATE XT_XTMK00 SET BZ0000='0' WHERE XTDM00='8'");
     Right8Z01 = true;
     LoadModule8Z01Right(db);

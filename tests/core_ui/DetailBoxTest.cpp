@@ -175,9 +175,9 @@ protected:
         p.applicationName = QStringLiteral("mzys-detailbox");
         useOwnDataModule(&dm);
         dm.OpenWorking(p);
-        CurEmpNo = 1201;
-        CurEmpName = QStringLiteral("张医生");
-        LocalHostName = QStringLiteral("ZS-PC01");
+        Login().CurEmpNo = 1201;
+        Login().CurEmpName = QStringLiteral("张医生");
+        Login().LocalHostName = QStringLiteral("ZS-PC01");
         admin.exec("DELETE FROM XT_ERROR0");
     }
     void TearDown() override

@@ -55,10 +55,10 @@ protected:
         DataModuleSuite::SetUp();
         for (const char* t : {"YF_YPCKMX", "YF_YPCKD0", "YK_YPQLMX", "YK_YPQLD0"})
             admin().exec(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
-        CurEmpNo = 1001;
-        CurEmpName = QStringLiteral("张明");
-        CurDeptNo = Ward;
-        CurDeptName = QStringLiteral("内科");
+        Login().CurEmpNo = 1001;
+        Login().CurEmpName = QStringLiteral("张明");
+        Login().CurDeptNo = Ward;
+        Login().CurDeptName = QStringLiteral("内科");
         CopySessionToPublicVars();
         m_today = admin().scalar("SELECT to_char(localtimestamp, 'YYYYMMDD')").toString();
     }

@@ -26,10 +26,10 @@ protected:
     {
         DataModuleSuite::SetUp();
         ResetWsParams();
-        CurEmpNo = 1001;
-        CurEmpName = QStringLiteral("张明");
-        CurDeptNo = 101;
-        CurDeptName = QStringLiteral("内科");
+        Login().CurEmpNo = 1001;
+        Login().CurEmpName = QStringLiteral("张明");
+        Login().CurDeptNo = 101;
+        Login().CurDeptName = QStringLiteral("内科");
         for (const char* t : {"BM_YPYF00", "BM_YPYFSM", "BM_PS0000", "BM_ZDMS00", "YS_ZDCL00", "BM_BBZD00", "BQ_YFLB00"})
             db.exec(QStringLiteral("delete from %1").arg(QLatin1String(t)));
         for (const char* q : {"SQ_BM_YPYF00_YFID00", "SQ_BM_YPYFSM_YFSMID", "SQ_BM_PS0000_PSID00",

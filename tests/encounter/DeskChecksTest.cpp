@@ -51,7 +51,7 @@ TEST_P(PaediatricAge, RefusesOrLetsThrough)
 {
     const AgeCase& c = GetParam();
     WsParams.YS_EKYSZNDLER = QString::fromUtf8(c.rule);
-    CurDeptName = QString::fromUtf8(c.dept);
+    Login().CurDeptName = QString::fromUtf8(c.dept);
     patientAged(c.age);
     EXPECT_EQ(checks.CheckPaediatricAge(), c.passes) << c.rule << " " << c.dept << " " << c.age;
     if (*c.warning)
@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DeskChecksTest, NoChosenPatientIsNotChecked)
 {
     WsParams.YS_EKYSZNDLER = QStringLiteral("12,16");
-    CurDeptName = QStringLiteral("儿科");
+    Login().CurDeptName = QStringLiteral("儿科");
     for (const DbId none : {DbId::none(), DbId(0)}) {
         CurBrxx.BRID00 = none;
         CurBrxx.BRSS00 = 40;
@@ -149,7 +149,7 @@ TEST_F(DeskChecksTest, QueueRightComesFromAGroupHoldingTheQueueModule)
     db.exec(QStringLiteral("insert into XT_XTMK00 (MKDM00, MKNBMC, MKWBMC, XTDM00) values ('8T99','YS_P_BRHZCL','病人候诊处理','8')"));
     db.exec(QStringLiteral("insert into XT_ZBQX00 (XTDM00, ZBDM00, MKDM00) values ('8','HZTEST','8T99')"));
     EXPECT_TRUE(checks.HasQueueRight());
-    CurEmpNo = 1002;
+    Login().CurEmpNo = 1002;
     EXPECT_FALSE(checks.HasQueueRight()) << "another doctor without the group";
     discardTestRows();
 }
@@ -209,10 +209,10 @@ protected:
         CurBrxx.BRXB00 = QStringLiteral("男");
         CurBrxx.BRCSRQ = QStringLiteral("19750312");
         CurGhxx.GHH000 = QStringLiteral("000000990001");
-        CurDeptNo = 101;
-        CurDeptName = QStringLiteral("内科");
-        CurEmpNo = 1001;
-        CurEmpName = QStringLiteral("张明");
+        Login().CurDeptNo = 101;
+        Login().CurDeptName = QStringLiteral("内科");
+        Login().CurEmpNo = 1001;
+        Login().CurEmpName = QStringLiteral("张明");
     }
 };
 

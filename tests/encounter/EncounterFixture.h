@@ -26,10 +26,10 @@ protected:
     {
         TestEnvironment::SetUp();
         SystemCode = QStringLiteral("8");
-        CurEmpNo = 1001;
-        CurEmpName = QStringLiteral("张明");
-        CurDeptNo = 101;
-        CurDeptName = QStringLiteral("内科");
+        Login().CurEmpNo = 1001;
+        Login().CurEmpName = QStringLiteral("张明");
+        Login().CurDeptNo = 101;
+        Login().CurDeptName = QStringLiteral("内科");
         ClearCurGhxx();
         ClearBrxx(CurBrxx);
         ClearCurOperYwdh();

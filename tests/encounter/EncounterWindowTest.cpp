@@ -199,7 +199,7 @@ TEST_F(EncounterWindowTest, AppointmentExitWithAPatientOpensTheBookingWindow)
     const QString tomorrow = db.scalar("SELECT to_char(current_date + 1, 'YYYYMMDD')").toString();
     db.exec("INSERT INTO SF_YSGHHB (GHHBID, GHKSBH, GHYSBH, GHLBBH, GHLBMC, GHMZSJ, GHQSSJ, GHJSSJ, PBLX00, "
             "GHXHS0, YYXHS0) VALUES (979001, ?, ?, 1, '普通门诊', ?, '08:00:00', '09:00:00', '0', 20, 2)",
-            {CurDeptNo, CurEmpNo, tomorrow});
+            {Login().CurDeptNo, Login().CurEmpNo, tomorrow});
     QString dayCell;
     dialogs.expect(QStringLiteral("FrmYs_Hzbrgh_gd"), [&dayCell](QWidget* d) {
         auto* grid = ScriptedDialogs::child<QTableWidget>(d, QStringLiteral("tsgrdHzxh"));
@@ -419,9 +419,9 @@ protected:
     void SetUp() override
     {
         FakeLibraryFolder::SetUp();
-        CurEmpNo = 1001;
-        CurDeptNo = 101;
-        CurCardNo = QStringLiteral("YG1001");
+        Login().CurEmpNo = 1001;
+        Login().CurDeptNo = 101;
+        Login().CurCardNo = QStringLiteral("YG1001");
         install("dtywzxUI", QStringLiteral("dtywzxUI.dll"));
     }
     void TearDown() override

@@ -116,10 +116,10 @@ protected:
                      "(500001, 1, 100, 100, 0, 0, '0'), (500002, 1, 80, 80, 36.5, 0, '0')");
         ResetSessionGlobals();
         ResetWsParams();
-        CurEmpNo = Doctor;
-        CurEmpName = QStringLiteral("张医生");
-        CurDeptNo = Clinic;
-        HospitalID = QStringLiteral("100001");
+        Login().CurEmpNo = Doctor;
+        Login().CurEmpName = QStringLiteral("张医生");
+        Login().CurDeptNo = Clinic;
+        Login().HospitalID = QStringLiteral("100001");
         EditFlagRecord = EditFlagWestern = EditFlagHerbal = EditFlagPatent = EditFlagNarcotic = EditFlagOther =
             EditFlagExam = EditFlagLab = 0;
         ASSERT_TRUE(m_folder.isValid());

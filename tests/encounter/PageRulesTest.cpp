@@ -196,7 +196,7 @@ TEST_F(PageRulesTest, SaveAndNavigationRefusedFromTheSummaryWhileTheRecordIsEdit
 TEST_F(PageRulesTest, ViewingOnlyUserSeesNoPagesAndOnlyTheQueueHistoryEndAndExit)
 {
     openVisit();
-    ViewOnlyDoctor = QStringLiteral("Y");
+    Login().ViewOnlyDoctor = true;
     view.mainActionOn = QStringLiteral("YS_P_BRHZCL");
     activate(PageTag::Record);
     rules.ShowActivePage();
@@ -209,7 +209,7 @@ TEST_F(PageRulesTest, ViewingOnlyUserSeesNoPagesAndOnlyTheQueueHistoryEndAndExit
         EXPECT_FALSE(view.CommandEnabled(off)) << s(EncounterCommandName(off));
     EXPECT_TRUE(log.isEmpty()) << "no page is shown";
 
-    ViewOnlyDoctor = QStringLiteral("N");
+    Login().ViewOnlyDoctor = false;
     rules.ShowActivePage();
     EXPECT_EQ(log.join(u' ').toStdString(), "0.ShowPage");
     log.clear();

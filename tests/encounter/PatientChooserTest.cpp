@@ -390,7 +390,7 @@ TEST_F(PatientChooserTest, ReadingTheCardOpensItsPatientsRegistration)
     f.close();
     qputenv("MZYS_FAKE_ICK", QFile::encodeName(script));
     ASSERT_TRUE(QFile::copy(FakesFolder() + QStringLiteral("/fake_ICK_DLL.so"), OutsideLibraryPath(QStringLiteral("ICK_DLL.dll"))));
-    HospitalID = QStringLiteral("100001");
+    Login().HospitalID = QStringLiteral("100001");
     IckSettings = {};
     IckSettings.COM = QStringLiteral("1;");
     IckSettings.ICKJ = QStringLiteral("MW-RD-QV;");

@@ -103,7 +103,7 @@ protected:
     void SetUp() override
     {
         EncounterWindowFixture::SetUp();
-        DeptHospitalID = QStringLiteral("H1");
+        Login().DeptHospitalID = QStringLiteral("H1");
         cleanRows();
         seed();
         ClearWindowRegistry();

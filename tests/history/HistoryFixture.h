@@ -143,14 +143,14 @@ protected:
         ResetWsParams();
         ResetSessionGlobals();
         SystemCode = QStringLiteral("8");
-        CurEmpNo = DrZhang;
-        CurEmpName = QStringLiteral("张一");
-        CurDeptNo = Cardio;
-        CurDeptName = QStringLiteral("心内科");
-        HospitalName = QStringLiteral("第一人民医院");
-        HospitalShortName = QStringLiteral("一院");
+        Login().CurEmpNo = DrZhang;
+        Login().CurEmpName = QStringLiteral("张一");
+        Login().CurDeptNo = Cardio;
+        Login().CurDeptName = QStringLiteral("心内科");
+        Login().HospitalName = QStringLiteral("第一人民医院");
+        Login().HospitalShortName = QStringLiteral("一院");
         ClearBrxx(CurBrxx);
-        ViewOnlyDoctor = QStringLiteral("N");
+        Login().ViewOnlyDoctor = false;
         SysParameter.reset();
         m_today = ymd(0, admin());
     }

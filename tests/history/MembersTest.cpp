@@ -232,7 +232,7 @@ TEST_F(MembersTest, ThePrintButtonPreviewsTheLogOfTheListedVisits)
 
 TEST_F(MembersTest, TheTitleAndDateLineOfEachLayout)
 {
-    HospitalShortName = QStringLiteral("一院");
+    Login().HospitalShortName = QStringLiteral("一院");
     EXPECT_EQ(s(RegisterTitle(0, u("高血压"))), "一院高血压疾病登记表");
     EXPECT_EQ(s(RegisterTitle(2, u("高血压"))), "一院门诊日志");
     const QDate a(2026, 3, 5), b(2026, 3, 9);

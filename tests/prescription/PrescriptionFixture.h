@@ -79,8 +79,8 @@ protected:
         ClearCurOperYwdh();
         ClearCurGhxx();
         ClearBrxx(CurBrxx);
-        CurEmpNo = 1001;
-        CurEmpName = QStringLiteral("张明");
+        Login().CurEmpNo = 1001;
+        Login().CurEmpName = QStringLiteral("张明");
         frame.state.FDoctorId = QStringLiteral("1001");
         openVisit(QStringLiteral("880002"), QStringLiteral("400001"));
     }

@@ -106,11 +106,11 @@ inline QStringList pdfPages(const QString& pdf)
 // The logged-in employee the template field names answer with.
 inline void loginAs()
 {
-    CurEmpNo = 1001;
-    CurEmpName = QStringLiteral("张明");
-    CurDeptNo = 101;
-    CurDeptName = QStringLiteral("内科");
-    HospitalShortName = QStringLiteral("演示医院");
+    Login().CurEmpNo = 1001;
+    Login().CurEmpName = QStringLiteral("张明");
+    Login().CurDeptNo = 101;
+    Login().CurDeptName = QStringLiteral("内科");
+    Login().HospitalShortName = QStringLiteral("演示医院");
     SystemCode = QStringLiteral("8");
 }
 

@@ -27,11 +27,11 @@ protected:
         DataModuleSuite::SetUp();
         SeedReference(db);
         SystemCode = QStringLiteral("8");
-        CurEmpNo = 1001;
-        CurEmpName = QStringLiteral("张明");
-        CurDeptNo = 101;
-        CurDeptName = QStringLiteral("内科");
-        HospitalName = QStringLiteral("Tarnholm省人民医院");
+        Login().CurEmpNo = 1001;
+        Login().CurEmpName = QStringLiteral("张明");
+        Login().CurDeptNo = 101;
+        Login().CurDeptName = QStringLiteral("内科");
+        Login().HospitalName = QStringLiteral("Tarnholm省人民医院");
         SyncLocalClock(db);
         loadParameters();
     }

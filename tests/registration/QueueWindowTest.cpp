@@ -43,11 +43,11 @@ protected:
         QueueDb::SetUp();
         ResetWsParams();
         ResetEncounterGlobals();
-        ViewOnlyDoctor = QStringLiteral("N");
+        Login().ViewOnlyDoctor = false;
         DBHospitalID = QStringLiteral("A");
-        CurRoomNo = QString::number(Room1);
-        CurRoomName = QStringLiteral("内科一诊室");
-        CurRoomState = QStringLiteral("0");
+        Login().CurRoomNo = QString::number(Room1);
+        Login().CurRoomName = QStringLiteral("内科一诊室");
+        Login().CurRoomState = QStringLiteral("0");
         ticks = std::make_unique<ManualTicks>();
         previousReader = SetQueueCardReader([this](QString& cardNo, QString& patient, QString& face) {
             if (cardPatient.isEmpty())
@@ -69,7 +69,7 @@ protected:
         UnregisterWindowClass(QStringLiteral("TfrmYs_Hzbrgh"));
         ResetWsParams();
         ResetEncounterGlobals();
-        CurRoomNo.clear();
+        Login().CurRoomNo.clear();
         DBHospitalID.clear();
         QueueDb::TearDown();
     }
@@ -486,7 +486,7 @@ TEST_F(QueueWindowTest, TheDepartmentWindowCallsThroughTheRoomAndRefusesAnotherD
     EXPECT_NE(w.result(), QDialog::Accepted);
     EXPECT_EQ(waitingNumbers(), QStringList({"91"})) << "the list was read again";
 
-    CurRoomNo.clear();
+    Login().CurRoomNo.clear();
     QTest::mouseClick(w.BtnJz, Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("本机没有选择诊室，请先进行诊室切换！"));
 }

@@ -59,12 +59,12 @@ protected:
 
     static void logIn(int emp, const QString& name, int dept, const QString& deptName)
     {
-        CurEmpNo = emp;
-        CurEmpName = name;
-        CurCardNo = QStringLiteral("A") + QString::number(emp);
-        CurDeptNo = dept;
-        CurDeptName = deptName;
-        HospitalName = QStringLiteral("测试医院");
+        Login().CurEmpNo = emp;
+        Login().CurEmpName = name;
+        Login().CurCardNo = QStringLiteral("A") + QString::number(emp);
+        Login().CurDeptNo = dept;
+        Login().CurDeptName = deptName;
+        Login().HospitalName = QStringLiteral("测试医院");
         CopySessionToPublicVars();
     }
 
