@@ -12,8 +12,7 @@
 // Connection: PGHOST, PGPORT, PGDATABASE, PGUSER, PGPASSWORD (psql reads the same).
 // Options: --samples N per way (200), --warmup N per way (20).
 // bench/run-visit-bench generates the year on a throwaway cluster and runs this.
-#include "common/EncounterState.h"
-#include "common/VisitRecords.h"
+#include "common/VisitContext.h"
 #include "common/WsParams.h"
 #include "core/DataModule.h"
 #include "core/MessageBoxes.h"
@@ -291,20 +290,19 @@ int main(int argc, char** argv)
     // A valid registration is used without asking, as the parameter allows.
     WsParams.YS_GHSFTSYXGH = QStringLiteral("N");
 
-    TEncounterState state;
+    VisitContext visit;
+    TEncounterState& state = visit.State;
     EncounterPages pages;
     BenchView view;
-    EncounterPageRules rules(state, pages, view, db, boxes);
+    EncounterPageRules rules(visit, pages, view, db, boxes);
     view.rules = &rules;
-    DeskChecks checks(db, boxes);
-    VisitLoader loader(db, state, view, pages);
+    DeskChecks checks(db, visit, boxes);
+    VisitLoader loader(db, visit, view, pages);
     view.loader = &loader;
-    EWallet wallet(db, dm.Journal, boxes, view, TWalletFields{state.FWalletBalance, state.FWalletCents, state.FChargeDocNo});
-    DeskMoney money(db, boxes, view, wallet,
-                    TDeskMoneyFields{state.FVisitUnpaid, state.FEmployeeInsuranceText, state.FResidentInsuranceText,
-                                     state.FDetailMaintenanceActive, CurPatientOccupation, PrescriptionChargeOk});
+    EWallet wallet(db, dm.Journal, boxes, view, visit);
+    DeskMoney money(db, boxes, view, wallet, visit);
     view.money = &money;
-    PatientChooser chooser(db, &dm.Journal, state, view, rules, pages, loader, checks);
+    PatientChooser chooser(db, &dm.Journal, visit, view, rules, pages, loader, checks);
 
     std::printf("%-22s %8s %8s   %8s %8s   %7s %7s   %s\n", "way", "median", "p95", "psql med", "psql p95",
                 "ratio", "ratio95", "budget");
@@ -357,7 +355,7 @@ int main(int argc, char** argv)
             }
             const double ms = double(t.nsecsElapsed()) / 1e6;
             db.setStatementTrace({});
-            if (CurGhxx.GHID00.toString() != s.ghid || boxes.shown > 0) {
+            if (visit.CurGhxx.GHID00.toString() != s.ghid || boxes.shown > 0) {
                 ++failed;
                 if (failed <= 3)
                     std::printf("  %s: sample %s did not load (%s)\n", WayName(way), qPrintable(s.ghh),

@@ -10,6 +10,7 @@
 #include "core/SessionJournal.h"
 #include "core/SqlRoutines.h"
 #include "core/WorkstationBinding.h"
+#include "core/StateResets.h"
 
 #include <QHostInfo>
 #include <QRegularExpression>
@@ -22,6 +23,12 @@ namespace {
 using appshared::FailedCheck;
 
 StaffCardReader* g_reader = nullptr;
+
+[[maybe_unused]] const bool kLoginStateReset = RegisterStateReset([] {
+    DBHostName.clear();
+    DBInstanceName.clear();
+    g_reader = nullptr;
+});
 
 StaffCardReader& deviceReader()
 {

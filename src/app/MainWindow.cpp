@@ -1,6 +1,5 @@
 #include "app/MainWindow.h"
 #include "common/RequestDocument.h"
-#include "core_ui/DocumentWindow.h"
 #include "app/DrugShare.h"
 #include "app/LeaveClinic.h"
 #include "app/Logout.h"
@@ -432,16 +431,20 @@ void TfrmMain::fillWindowMenu()
 bool TfrmMain::NSaveClick()
 {
     QMdiSubWindow* sub = m_mdi->activeSubWindow();
-    if (auto* document = dynamic_cast<IInPlaceDocumentWindow*>(sub ? sub->widget() : nullptr)) {
+    auto* document = dynamic_cast<IInPlaceDocumentWindow*>(sub ? sub->widget() : nullptr);
+    // Without a document window there is no document: the save finds no row to store into.
+    TRequestDocument none;
+    TRequestDocument& doc = document ? document->RequestDocument() : none;
+    if (document) {
         try {
-            document->SaveOleDocument(RequestDocFileName);
+            document->SaveOleDocument(doc.FileName);
         } catch (const std::exception& e) {
             // The document stays open in its window: nothing is stored.
             ShowError(QStringLiteral("保存失败") + QString::fromUtf8(e.what()));
             return false;
         }
     }
-    return frmDB && SaveRequestDocument(frmDB->DBHis, RequestDocFileName);
+    return frmDB && SaveRequestDocument(frmDB->DBHis, doc);
 }
 
 void TfrmMain::buildToolBar()

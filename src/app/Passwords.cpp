@@ -10,6 +10,7 @@
 #include "core/SqlRoutines.h"
 #include "core/UnitOfWork.h"
 #include "core_ui/ModalDialogs.h"
+#include "core/StateResets.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -17,6 +18,8 @@
 bool PasswordConfirmed = false;
 
 namespace {
+
+[[maybe_unused]] const bool kPasswordStateReset = RegisterStateReset([] { PasswordConfirmed = false; });
 
 QString hashOf(int empNo, const QString& password)
 {

@@ -19,6 +19,7 @@
 #include "core/ScratchFiles.h"
 #include "core/Session.h"
 #include "core/SessionJournal.h"
+#include "core/StateResets.h"
 
 #include <QApplication>
 #include <QDir>
@@ -33,6 +34,11 @@ QString g_guardName;
 
 namespace {
 std::function<void()> g_messageLoop;
+
+[[maybe_unused]] const bool kStartupStateReset = RegisterStateReset([] {
+    g_guardName.clear();
+    g_messageLoop = {};
+});
 }  // namespace
 
 void RunMainWindowLoop()

@@ -7,6 +7,7 @@
 #include "core/ProgramFolder.h"
 #include "core/Session.h"
 #include "core/TickSource.h"
+#include "core/StateResets.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -25,6 +26,8 @@
 namespace {
 
 std::function<void()> g_runner;
+
+[[maybe_unused]] const bool kLoginWindowStateReset = RegisterStateReset([] { g_runner = {}; });
 
 bool isEnter(const QKeyEvent* k)
 {

@@ -44,3 +44,5 @@ QWidget* ShowNewMdiWindow(QMdiArea* area, const QString& className,
 // unknown class shows the unknown-name message. Returns the dialog's result, -1 when
 // nothing was shown.
 int RunRegisteredModal(const QString& className, QWidget* parent);
+// The same for a window its opener created (with the arguments it needs when it opens).
+int RunModalWindow(QWidget* window);

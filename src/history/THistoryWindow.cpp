@@ -727,7 +727,8 @@ void THistoryWindow::FormShow()
 
 QString THistoryWindow::EncounterPatientId() const
 {
-    return CurBrxx.BRID00.isNone() ? QString() : CurBrxx.BRID00.toString();
+    const DbId patient = m_encounterPatient ? m_encounterPatient() : DbId::none();
+    return patient.isNone() ? QString() : patient.toString();
 }
 
 void THistoryWindow::setRecordTabShown(bool shown)

@@ -55,11 +55,11 @@ QString& PrescriptionPageRules::CurrentNumber() const
 {
     switch (m_tag) {
     case PageTag::Western:
-        return CurOperYwdh.WesternCFLSH0;
+        return m_frame.Visit().CurOperYwdh.WesternCFLSH0;
     case PageTag::Herbal:
-        return CurOperYwdh.HerbalCFLSH0;
+        return m_frame.Visit().CurOperYwdh.HerbalCFLSH0;
     default:
-        return CurOperYwdh.NarcoticCFLSH0;
+        return m_frame.Visit().CurOperYwdh.NarcoticCFLSH0;
     }
 }
 
@@ -67,11 +67,11 @@ int& PrescriptionPageRules::EditFlag() const
 {
     switch (m_tag) {
     case PageTag::Western:
-        return EditFlagWestern;
+        return m_frame.Visit().EditFlagWestern;
     case PageTag::Herbal:
-        return EditFlagHerbal;
+        return m_frame.Visit().EditFlagHerbal;
     default:
-        return EditFlagNarcotic;
+        return m_frame.Visit().EditFlagNarcotic;
     }
 }
 
@@ -84,7 +84,7 @@ QString PrescriptionPageRules::kindCondition() const
 
 bool PrescriptionPageRules::LoadPrescription(const QString& number)
 {
-    if (CurGhxx.GHH000.trimmed().isEmpty() || EditFlag() != 0)
+    if (m_frame.Visit().CurGhxx.GHH000.trimmed().isEmpty() || EditFlag() != 0)
         return false;
     // The narcotic header also says through which kind of pharmacy it went (the drug class
     // of its pharmacy copy).
@@ -104,7 +104,7 @@ bool PrescriptionPageRules::LoadPrescription(const QString& number)
         // A number that no longer exists (deleted elsewhere) falls back to the visit's latest.
         header = m_db.exec(select + QStringLiteral("cflsh0=(select max(cflsh0) from YS_CFXXB0 where GHH000=?") +
                                kindCondition() + QStringLiteral(")"),
-                           {PadKey(CurGhxx.GHH000.trimmed(), RegistrationNoWidth)});
+                           {PadKey(m_frame.Visit().CurGhxx.GHH000.trimmed(), RegistrationNoWidth)});
         found = header.next();
         if (!found) {
             showEmpty();
@@ -114,10 +114,10 @@ bool PrescriptionPageRules::LoadPrescription(const QString& number)
     }
     showHeader(header);
     if (m_tag == PageTag::Western)
-        CurOperYwdh.WesternYPDLBH = m_shown.YPDLBH;
+        m_frame.Visit().CurOperYwdh.WesternYPDLBH = m_shown.YPDLBH;
 
     const TPharmacyRow pharmacy = m_tag == PageTag::Western
-                                      ? ReadWesternPharmacyRow(m_db, CurGhxx.GHID00, CurrentNumber())
+                                      ? ReadWesternPharmacyRow(m_db, m_frame.Visit().CurGhxx.GHID00, CurrentNumber())
                                       : ReadPharmacyRow(m_db, CurrentNumber());
     m_shown.pharmacyState = pharmacy.CFZT00;
     if (pharmacy.found) {
@@ -156,7 +156,7 @@ bool PrescriptionPageRules::LoadPrescription(const QString& number)
     // when it is charged and not voided.
     if (m_tag != PageTag::Narcotic)
         m_frame.SetCommandEnabled(C::TBtnCXCF, cancelOut);
-    const bool visit = !CurGhxx.GHH000.trimmed().isEmpty();
+    const bool visit = !m_frame.Visit().CurGhxx.GHH000.trimmed().isEmpty();
     m_frame.SetCommandEnabled(C::TBtnPrev, false);
     m_frame.SetCommandEnabled(C::TBtnLast, false);
     for (C c : {C::TBtnAdd, C::TBtnEdit, C::TBtnDel})
@@ -198,7 +198,7 @@ void PrescriptionPageRules::setEmptyPageButtons()
         m_frame.SetCommandEnabled(c, false);
     m_frame.SetCommandEnabled(C::TBtnAdd, true);
     m_frame.SetCommandEnabled(C::TBtnReadICK, true);
-    m_frame.SetCommandEnabled(C::TBtnRefresh, !CurGhxx.GHH000.trimmed().isEmpty());
+    m_frame.SetCommandEnabled(C::TBtnRefresh, !m_frame.Visit().CurGhxx.GHH000.trimmed().isEmpty());
 }
 
 void PrescriptionPageRules::showHeader(DbResult& q)
@@ -306,8 +306,8 @@ void PrescriptionPageRules::UpdatePrevNextButtons(const QString& key, PrevNextSc
                                                     : kindCondition();
     const QString filter = scope == PrevNextScope::Visit ? QStringLiteral("GHH000=?") : QStringLiteral("BRID00=?");
     const QVariant value = scope == PrevNextScope::Visit
-                               ? QVariant(PadKey(CurGhxx.GHH000.trimmed(), RegistrationNoWidth))
-                               : CurBrxx.BRID00.toDb();
+                               ? QVariant(PadKey(m_frame.Visit().CurGhxx.GHH000.trimmed(), RegistrationNoWidth))
+                               : m_frame.Visit().CurBrxx.BRID00.toDb();
     // Each side only asks whether one such prescription exists.
     const QString side = QStringLiteral("exists(select 1 from YS_CFXXB0 where ") + filter +
                          QStringLiteral(" and trim(CFLSH0)~'^[0-9]+$' and trim(CFLSH0)::numeric %1 cast(? as numeric)") +
@@ -331,7 +331,7 @@ QString PrescriptionPageRules::NeighbourNumber(bool next) const
                             .arg(next ? QStringLiteral("min") : QStringLiteral("max"))
                             .arg(next ? QStringLiteral(">") : QStringLiteral("<")) +
                         kindCondition();
-    const QVariant v = m_db.scalar(sql, {CurBrxx.BRID00.toDb(), current});
+    const QVariant v = m_db.scalar(sql, {m_frame.Visit().CurBrxx.BRID00.toDb(), current});
     return RxTrimmed(v);
 }
 
@@ -378,7 +378,7 @@ bool PrescriptionPageRules::DeleteCurrent()
         return false;
 
     const QVariantList key{padded};
-    const QString ghh = PadKey(CurGhxx.GHH000.trimmed(), RegistrationNoWidth);
+    const QString ghh = PadKey(m_frame.Visit().CurGhxx.GHH000.trimmed(), RegistrationNoWidth);
     auto deleteRequests = [&] {
         // Only requests not yet charged or done go with the prescription.
         const QString derived = QStringLiteral("select YJDJH0 from YJ_YW0000 where ZYHGHH=? and trim(YZCFID)=? "

@@ -44,8 +44,8 @@ enum class PrevNextScope { Visit, Patient };
 
 // The loading, display and navigation of one prescription page (tag 1 western/patent,
 // 2 herbal, 3 narcotic) and the deletion of its prescription. Which prescription is
-// current follows CurOperYwdh; the page's edit flag is EditFlagWestern, EditFlagHerbal or
-// EditFlagNarcotic. The shared buttons and status texts go through the frame. Database
+// current follows the visit's CurOperYwdh; the page's edit flag is the visit's
+// EditFlagWestern, EditFlagHerbal or EditFlagNarcotic. The shared buttons and status texts go through the frame. Database
 // errors of the loaders reach the caller.
 class PrescriptionPageRules {
 public:

@@ -343,7 +343,7 @@ void TPrescriptionPage::render()
     if (!s.lines.empty())
         grid->setCurrentCell(0, 1);
     if (ECmbYplb) {
-        const DbId visit = CurGhxx.GHID00;
+        const DbId visit = m_frame->Visit().CurGhxx.GHID00;
         ECmbYplb->setEnabled(s.lines.empty() && !visit.isNone() && visit.value() != 0);
     }
 }

@@ -1,6 +1,7 @@
 #include "prescription/PrescriptionRecords.h"
 #include "core/DbResult.h"
 #include "core/DbSession.h"
+#include "common/VisitContext.h"
 #include "common/EncounterState.h"
 #include "common/VisitRecords.h"
 #include "core/SqlRoutines.h"
@@ -151,7 +152,7 @@ QVariant RxNumberOr(const QString& text, const QVariant& fallback = QVariant())
 
 }  // namespace
 
-void WritePrescriptionHeader(DbSession& db, int tag, int editFlag, const TPrescriptionHeader& h,
+void WritePrescriptionHeader(DbSession& db, const VisitContext& visit, int tag, int editFlag, const TPrescriptionHeader& h,
                              const QString& doctorId, const QString& loginDeptId)
 {
     const bool herbal = tag == PageTag::Herbal;
@@ -163,11 +164,11 @@ void WritePrescriptionHeader(DbSession& db, int tag, int editFlag, const TPrescr
     auto put = [&cols](const char* c, const QVariant& v) { cols.emplace_back(QString::fromLatin1(c), v); };
     const QVariant zero(0);
     put("YFBMBH", RxNumberOr(h.YFBMBH));
-    put("BRXM00", CurBrxx.BRXM00);
-    put("XB0000", CurBrxx.BRXB00);
-    put("BRLB00", RxNumberOr(CurBrxx.FBBH00));
+    put("BRXM00", visit.CurBrxx.BRXM00);
+    put("XB0000", visit.CurBrxx.BRXB00);
+    put("BRLB00", RxNumberOr(visit.CurBrxx.FBBH00));
     put("YSGZH0", RxNumberOr(doctorId));
-    put("SSKS00", RxNumberOr(EmpHomeDeptNo));
+    put("SSKS00", RxNumberOr(visit.State.EmpHomeDeptNo));
     put("GHKS00", RxNumberOr(loginDeptId));
     put("ZYTS00", western ? QVariant(1) : RxNumberOr(h.ZYTS00, 1));
     put("ZYDJS0", herbal ? RxNumberOr(h.ZYDJS0, 0) : zero);
@@ -194,7 +195,7 @@ void WritePrescriptionHeader(DbSession& db, int tag, int editFlag, const TPrescr
     }
     put("TSYS00", h.TSYS00);
     if (western)
-        put("BRZJBH", CurBrxx.BRZJBH);
+        put("BRZJBH", visit.CurBrxx.BRZJBH);
 
     const QString no = PadKey(h.CFLSH0.trimmed(), PrescriptionNoWidth);
     QVariantList values;
@@ -211,9 +212,9 @@ void WritePrescriptionHeader(DbSession& db, int tag, int editFlag, const TPrescr
         return;
     }
     put("CFLSH0", no);
-    put("GHID00", CurGhxx.GHID00.toDb());
-    put("GHH000", PadKey(CurGhxx.GHH000.trimmed(), RegistrationNoWidth));
-    put("BRID00", CurBrxx.BRID00.toDb());
+    put("GHID00", visit.CurGhxx.GHID00.toDb());
+    put("GHH000", PadKey(visit.CurGhxx.GHH000.trimmed(), RegistrationNoWidth));
+    put("BRID00", visit.CurBrxx.BRID00.toDb());
     put("DJH000", zero);
     put("YPDLBH", herbal ? QStringLiteral("2") : h.YPDLBH);
     put("CFXZ00", narcotic ? QStringLiteral("1") : QStringLiteral("0"));

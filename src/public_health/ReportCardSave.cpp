@@ -297,13 +297,13 @@ void DeleteShownCard(DbSession& db, const TReportCardEntry& e)
             {NumberOrNull(e.visitId), e.shownCardNo.trimmed()});
 }
 
-// W9 and W10: the row of the card under CardId, then its disease flags.
+// W9 and W10: the row of the card under its id, then its disease flags.
 void InsertCardRow(DbSession& db, const TReportCardEntry& e, const QString& cardNo)
 {
     const QVariant reporter = e.reporter.trimmed().isEmpty() ? QVariant() : NumberOrNull(e.reporterStaffNo);
     const QVariant noNumber(QMetaType(QMetaType::LongLong));
     QVariantList v{
-        NumberOrNull(CardId),
+        e.cardId.toDb(),
         NumberOrNull(e.visitId),
         e.patientId,
         e.name.trimmed(),
@@ -438,7 +438,7 @@ void ShowDuplicateCardNotice(DbSession& db, qint64 patientId, const QString& dis
 
 TCardWrite SaveReportCard(DbSession& db, TReportCardEntry& e, QString& cardNo)
 {
-    const QString previousId = CardId;
+    const DbId previousId = e.cardId;
     QString refusal;
     bool needsAttachedCard = false;
     try {
@@ -448,11 +448,11 @@ TCardWrite SaveReportCard(DbSession& db, TReportCardEntry& e, QString& cardNo)
         refusal = OncePerPatientRefusal(db, e);
         if (refusal.isEmpty()) {
             if (WsParams.CR_YGCRBSFBTFK == QLatin1String("Y") && !e.attachedCardLink.trimmed().isEmpty()) {
-                CardId = e.attachedCardLink.trimmed();
+                e.cardId = DbId::fromText(e.attachedCardLink);
             } else if (WsParams.CR_YGCRBSFBTFK == QLatin1String("Y") && e.boxes[7]) {
                 needsAttachedCard = true;
             } else {
-                CardId = QString::number(GetSeqNextVal(db, QStringLiteral("SQ_YS_CRBDJ0_DJID00")));
+                e.cardId = DbId(GetSeqNextVal(db, QStringLiteral("SQ_YS_CRBDJ0_DJID00")));
             }
         }
         if (refusal.isEmpty() && !needsAttachedCard) {
@@ -464,7 +464,7 @@ TCardWrite SaveReportCard(DbSession& db, TReportCardEntry& e, QString& cardNo)
         }
         // A refusal leaves the unit here: the deleted row is back before anything is said.
     } catch (const std::exception& ex) {
-        CardId = previousId;
+        e.cardId = previousId;
         ShowWarning(QStringLiteral("保存失败! ") + CardErrorText(ex));
         return TCardWrite::Failed;
     }
@@ -492,21 +492,21 @@ TCardWrite SaveReportCard(DbSession& db, TReportCardEntry& e, QString& cardNo)
 
 TCardWrite WriteConfirmedCard(DbSession& db, TReportCardEntry& e, int confirmerNo, QString& cardNo)
 {
-    const QString previousId = CardId;
+    const DbId previousId = e.cardId;
     try {
         UnitOfWork uow(db);
         const QString number = CardNumberToWrite(db, e);
         DeleteShownCard(db, e);
         if (WsParams.CR_YGCRBSFBTFK == QLatin1String("Y") && !e.attachedCardLink.trimmed().isEmpty())
-            CardId = e.attachedCardLink.trimmed();
+            e.cardId = DbId::fromText(e.attachedCardLink);
         else
-            CardId = QString::number(GetSeqNextVal(db, QStringLiteral("SQ_YS_CRBDJ0_DJID00")));
+            e.cardId = DbId(GetSeqNextVal(db, QStringLiteral("SQ_YS_CRBDJ0_DJID00")));
         InsertCardRow(db, e, number);
         MarkCardConfirmed(db, e, number, confirmerNo);
         uow.commit();
         cardNo = number;
     } catch (const std::exception& ex) {
-        CardId = previousId;
+        e.cardId = previousId;
         ShowWarning(QStringLiteral("确认失败! ") + CardErrorText(ex));
         return TCardWrite::Failed;
     }

@@ -55,8 +55,8 @@ QUrl LabReportUrl(const QString& address, const QString& cardNo)
     return QUrl::fromEncoded(base + card, QUrl::StrictMode);
 }
 
-QueueDesk::QueueDesk(DbSession& db, QueueWindowKind kind, QString caption)
-    : m_db(db), m_kind(kind), m_caption(std::move(caption))
+QueueDesk::QueueDesk(DbSession& db, QueueWindowKind kind, QString caption, bool autoCallNextPatient)
+    : m_db(db), m_kind(kind), m_autoCallNextPatient(autoCallNextPatient), m_caption(std::move(caption))
 {
 }
 
@@ -555,7 +555,7 @@ void QueueDesk::CallNextWaiting()
 
 void QueueDesk::AutoCallAtShow()
 {
-    if (!WsParams.YS_zdjz00 || !AutoCallNextPatient || waiting.empty())
+    if (!WsParams.YS_zdjz00 || !m_autoCallNextPatient || waiting.empty())
         return;
     if (IsPersonal())
         CallNextWaiting();
@@ -659,33 +659,33 @@ QueueDesk::Result QueueDesk::FindPatientByCard()
 
 void QueueDesk::ClearQueueBrxx()
 {
-    ClearBrxx(QueueBrxx);
-    QueueBrxx.ZYE000 = Money();
+    ClearBrxx(Desk.QueueBrxx);
+    Desk.QueueBrxx.ZYE000 = Money();
 }
 
 void QueueDesk::FillQueueBrxx(const DbResult& p)
 {
-    QueueBrxx.BRID00 = DbId::fromText(queueText(p, "BRID00"));
-    QueueBrxx.BRXM00 = queueText(p, "BRXM00");
-    QueueBrxx.BRXB00 = queueText(p, "BRXB00");
-    QueueBrxx.BRCSRQ = queueText(p, "BRCSRQ");
-    QueueBrxx.BRNL00 = queueText(p, "BRNL00");
-    QueueBrxx.BRBLH0 = queueText(p, "BRBLH0");
-    QueueBrxx.FBBH00 = queueText(p, "FBBH00");
-    QueueBrxx.FBMC00 = queueText(p, "FBMC00");
-    QueueBrxx.YBLB00 = queueText(p, "YBLB00");
-    QueueBrxx.ybzxlb = queueText(p, "ybzxlb");
-    QueueBrxx.YBBRLB = queueText(p, "YBBRLB");
-    QueueBrxx.YBMC00 = queueText(p, "YBMC00");
-    QueueBrxx.ZYE000 = Money::parse(queueText(p, "ZYE000"));
-    QueueBrxx.BRLX00 = queueText(p, "BRLX00");
-    QueueBrxx.BRXX00 = queueText(p, "BRXX00");
+    Desk.QueueBrxx.BRID00 = DbId::fromText(queueText(p, "BRID00"));
+    Desk.QueueBrxx.BRXM00 = queueText(p, "BRXM00");
+    Desk.QueueBrxx.BRXB00 = queueText(p, "BRXB00");
+    Desk.QueueBrxx.BRCSRQ = queueText(p, "BRCSRQ");
+    Desk.QueueBrxx.BRNL00 = queueText(p, "BRNL00");
+    Desk.QueueBrxx.BRBLH0 = queueText(p, "BRBLH0");
+    Desk.QueueBrxx.FBBH00 = queueText(p, "FBBH00");
+    Desk.QueueBrxx.FBMC00 = queueText(p, "FBMC00");
+    Desk.QueueBrxx.YBLB00 = queueText(p, "YBLB00");
+    Desk.QueueBrxx.ybzxlb = queueText(p, "ybzxlb");
+    Desk.QueueBrxx.YBBRLB = queueText(p, "YBBRLB");
+    Desk.QueueBrxx.YBMC00 = queueText(p, "YBMC00");
+    Desk.QueueBrxx.ZYE000 = Money::parse(queueText(p, "ZYE000"));
+    Desk.QueueBrxx.BRLX00 = queueText(p, "BRLX00");
+    Desk.QueueBrxx.BRXX00 = queueText(p, "BRXX00");
     auto card = m_db.exec(QStringLiteral("select kmh000,ickh00 from ic_yhxx00 where zt0000='1' and brid00=? "
                                          "order by ickh00"),
-                          {QueueBrxx.BRID00.toDb()});
+                          {Desk.QueueBrxx.BRID00.toDb()});
     if (card.next()) {
-        QueueBrxx.KMH000 = card.text(0).trimmed();
-        QueueBrxx.ICKH00 = card.text(1).trimmed();
+        Desk.QueueBrxx.KMH000 = card.text(0).trimmed();
+        Desk.QueueBrxx.ICKH00 = card.text(1).trimmed();
     }
 }
 
@@ -693,13 +693,13 @@ bool QueueDesk::PrepareWalkInRegistration()
 {
     if (IsSessionFull(m_db, Login().CurDeptNo, Login().CurEmpNo) && !ShowYesNo(QStringLiteral("挂号已满，是否继续挂号"), m_caption))
         return false;
-    if (!openRegistrationWindow || !openRegistrationWindow() || DeskGhxx.GHLB00.trimmed().isEmpty())
+    if (!openRegistrationWindow || !openRegistrationWindow() || Desk.DeskGhxx.GHLB00.trimmed().isEmpty())
         return false;
     // A patient without a balance has none to pay from.
-    const Money balance = QueueBrxx.ZYE000.value_or(Money());
-    const Money due = DeskGhxx.FeeToCollect;
+    const Money balance = Desk.QueueBrxx.ZYE000.value_or(Money());
+    const Money due = Desk.DeskGhxx.FeeToCollect;
     if ((balance - due).isNegative()) {
-        ClearDeskGhxx();
+        ClearDeskGhxx(Desk.DeskGhxx);
         ShowWarning(QStringLiteral("该病人预交金不足，无法挂号！"));
         return false;
     }
@@ -712,7 +712,7 @@ bool QueueDesk::BtnAddClick(QString& faceNo)
     QString cardNo, patient;
     if (!readQueueCard(cardNo, patient, faceNo))
         return false;
-    QueueBrxx.BRID00 = DbId::fromText(patient);
+    Desk.QueueBrxx.BRID00 = DbId::fromText(patient);
     try {
         auto p = m_db.exec(QStringLiteral("select * from vw_ys_brxxb0 where BRID00=?"), {NumberOrNull(patient.trimmed())});
         if (!p.next()) {
@@ -726,7 +726,7 @@ bool QueueDesk::BtnAddClick(QString& faceNo)
         }
         FillQueueBrxx(p);
         QString sql = QStringLiteral("select * from VW_YS_YXGH00_YS where (BRID00=?)");
-        QVariantList values{QueueBrxx.BRID00.toDb()};
+        QVariantList values{Desk.QueueBrxx.BRID00.toDb()};
         if (WsParams.YS_BRXXB0_QYJZHZ) {
             sql += QStringLiteral(" and GHKS00=? and ((JZYS00=?) or (JZYS00=0))");
             values << Login().CurDeptNo << Login().CurEmpNo;
@@ -748,7 +748,7 @@ bool QueueDesk::BtnAddClick(QString& faceNo)
         ShowDBError(m_caption, e);
         return false;
     }
-    if (!RegisterWalkInPatient(m_db, frmDB->SP_SF_BRGHXX, m_kind))
+    if (!RegisterWalkInPatient(m_db, frmDB->SP_SF_BRGHXX, m_kind, Desk))
         return false;
     // The new entry shows at once, selected.
     try {
@@ -758,7 +758,7 @@ bool QueueDesk::BtnAddClick(QString& faceNo)
         ShowDBError(m_caption, e);
         return true;
     }
-    SetSelected(indexOfGhh(waiting, DeskGhxx.GHH000));
+    SetSelected(indexOfGhh(waiting, Desk.DeskGhxx.GHH000));
     return true;
 }
 

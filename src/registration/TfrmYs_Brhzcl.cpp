@@ -141,19 +141,23 @@ QueueListView* newQueueList(const char* name, QWidget* parent)
 
 }  // namespace
 
-TfrmYs_Brhzcl::TfrmYs_Brhzcl(QWidget* parent) : TfrmYs_Brhzcl(QueueWindowKind::Personal, parent) {}
+TfrmYs_Brhzcl::TfrmYs_Brhzcl(QWidget* parent, bool autoCallNextPatient)
+    : TfrmYs_Brhzcl(QueueWindowKind::Personal, parent, autoCallNextPatient)
+{
+}
 
-TfrmYs_Brhzcl_NEW::TfrmYs_Brhzcl_NEW(QWidget* parent) : TfrmYs_Brhzcl(QueueWindowKind::Department, parent)
+TfrmYs_Brhzcl_NEW::TfrmYs_Brhzcl_NEW(QWidget* parent, bool autoCallNextPatient)
+    : TfrmYs_Brhzcl(QueueWindowKind::Department, parent, autoCallNextPatient)
 {
     setObjectName(QStringLiteral("frmYs_Brhzcl_NEW"));
 }
 
-TfrmYs_Brhzcl::TfrmYs_Brhzcl(QueueWindowKind kind, QWidget* parent) : QDialog(parent)
+TfrmYs_Brhzcl::TfrmYs_Brhzcl(QueueWindowKind kind, QWidget* parent, bool autoCallNextPatient) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmYs_Brhzcl"));
     setWindowTitle(QStringLiteral("候诊病人处理"));
     resize(1040, 620);
-    m_desk = std::make_unique<QueueDesk>(frmDB->DBHis, kind, windowTitle());
+    m_desk = std::make_unique<QueueDesk>(frmDB->DBHis, kind, windowTitle(), autoCallNextPatient);
     m_desk->changed = [this] { syncViews(); };
     m_desk->openRegistrationWindow = [this] {
         QWidget* w = nullptr;
@@ -171,7 +175,7 @@ TfrmYs_Brhzcl::TfrmYs_Brhzcl(QueueWindowKind kind, QWidget* parent) : QDialog(pa
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         return RunModal(dialog) == QDialog::Accepted;
     };
-    m_desk->openMessageWindow = [this] { TfrmYs_Xxclq::Open(this); };
+    m_desk->openMessageWindow = [this] { TfrmYs_Xxclq::Open(this, m_messagePatientName); };
     buildLists();
     buildLayout();
     FormCreate();
@@ -653,7 +657,7 @@ void TfrmYs_Brhzcl::FormShow()
     focusList();
     if (WsParams.YS_HZJMSFXSDK == 'N')
         PanelAdd->hide();
-    ChosenScheduleId.clear();
+    m_desk->ChosenScheduleId.clear();
     BtnYH->setVisible(personal && WsParams.YS_YYBRYX == QLatin1String("Y"));
     applyButtonStates();
     Timer1->start(5000);
@@ -839,7 +843,7 @@ void TfrmYs_Brhzcl::TrayIconClick()
 
 void TfrmYs_Brhzcl::BitBtn1Click()
 {
-    MessagePatientName = m_desk->MessagePatient();
+    m_messagePatientName = m_desk->MessagePatient();
     setTrayActive(false);
     m_desk->openMessageWindow();
     setTrayActive(false);
@@ -858,12 +862,12 @@ void TfrmYs_Brhzcl::IptEdtCZBRExit()
 
 void TfrmYs_Brhzcl::EdtKhKeyPress()
 {
-    DeskGhxx.CardKind = '2';
+    m_desk->Desk.DeskGhxx.CardKind = '2';
 }
 
 void TfrmYs_Brhzcl::TBtnReadICKClick()
 {
-    DeskGhxx.CardKind = '1';
+    m_desk->Desk.DeskGhxx.CardKind = '1';
 }
 
 void TfrmYs_Brhzcl::BtnAddClick()
@@ -915,7 +919,7 @@ bool TfrmYs_Brhzcl::eventFilter(QObject* watched, QEvent* e)
         }
         if (watched == EdtKh || watched == IptEdtCZBR) {
             if (!k->text().isEmpty())
-                DeskGhxx.CardKind = '2';
+                m_desk->Desk.DeskGhxx.CardKind = '2';
         }
     }
     return QDialog::eventFilter(watched, e);

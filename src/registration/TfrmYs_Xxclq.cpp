@@ -38,7 +38,7 @@ QTableWidgetItem* cell(const QString& text)
 }
 }  // namespace
 
-TfrmYs_Xxclq::TfrmYs_Xxclq(QWidget* parent) : QDialog(parent)
+TfrmYs_Xxclq::TfrmYs_Xxclq(QWidget* parent, QString patientName) : QDialog(parent), m_patientName(std::move(patientName))
 {
     setObjectName(QStringLiteral("frmYs_Xxclq"));
     setWindowTitle(QStringLiteral("消息处理器"));
@@ -91,9 +91,9 @@ TfrmYs_Xxclq::TfrmYs_Xxclq(QWidget* parent) : QDialog(parent)
     Timer1 = new MessagePoll(QStringLiteral("消息处理器的消息刷新"), [this] { Timer1Timer(); }, this);
 }
 
-int TfrmYs_Xxclq::Open(QWidget* parent)
+int TfrmYs_Xxclq::Open(QWidget* parent, const QString& patientName)
 {
-    auto* frm = new TfrmYs_Xxclq(parent);
+    auto* frm = new TfrmYs_Xxclq(parent, patientName);
     frm->setAttribute(Qt::WA_DeleteOnClose);
     return RunModal(frm);
 }
@@ -210,7 +210,7 @@ void TfrmYs_Xxclq::DBGridEhHzdlDblClick()
 void TfrmYs_Xxclq::Button1Click()
 {
     mmo1->moveCursor(QTextCursor::End);
-    mmo1->insertPlainText(ReadyMadeMessage(MessagePatientName));
+    mmo1->insertPlainText(ReadyMadeMessage(m_patientName));
     mmo1->moveCursor(QTextCursor::End);
     mmo1->setFocus();
 }

@@ -47,7 +47,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-QList<qint64> TemplateCopyIds;
 
 namespace {
 
@@ -1037,10 +1036,10 @@ void TOrderTemplateWindow::TBtnSaveAsClick()
 {
     if (!m_queryYzmb.Active() || DBGridEhYzmb->selectionModel()->selectedRows().isEmpty())
         return;
-    TemplateCopyIds.clear();
+    QList<qint64> copyIds;
     for (const QModelIndex& ix : DBGridEhYzmb->selectionModel()->selectedRows())
-        TemplateCopyIds << ListValue(TemplateSourceRow(DBGridEhYzmb, ix.row()), QStringLiteral("MBID00")).toLongLong();
-    TfrmYs_SaveAsYzmbAll dialog(this);
+        copyIds << ListValue(TemplateSourceRow(DBGridEhYzmb, ix.row()), QStringLiteral("MBID00")).toLongLong();
+    TfrmYs_SaveAsYzmbAll dialog(copyIds, this);
     RunModal(&dialog);
 }
 

@@ -12,6 +12,7 @@
 #include "core_ui/WindowRegistry.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnvironment.h"
+#include "support/TestLogin.h"
 
 #include <QAction>
 #include <QMdiArea>
@@ -37,10 +38,7 @@ protected:
         if (!dm.DBHis.isOpen() || !dm.Journal.isOpen())
             dm.OpenWorking(testdb::ownerParams());
         SystemCode = QStringLiteral("8");
-        Login().CurEmpNo = empNo;
-        Login().CurEmpName = empName;
-        Login().CurDeptNo = 101;
-        Login().CurDeptName = QStringLiteral("内科");
+        LogInDoctor(empNo, empName);
         Login().HospitalShortName = QStringLiteral("测试医院");
         ClearWindowRegistry();
     }

@@ -18,6 +18,7 @@
 #include "core_ui/WindowRegistry.h"
 #include "support/ManualTicks.h"
 #include "widgets/LookupEditSettings.h"
+#include "support/TestLogin.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -59,13 +60,10 @@ protected:
     {
         dm.OpenWorking(testdb::ownerParams());
         ASSERT_TRUE(dm.DBHis.isOpen());
+        LogInDoctor();
         Login().LocalHostName = QStringLiteral("test-host");
         Login().LoginMode = QStringLiteral("0");
-        Login().CurEmpNo = 1001;
-        Login().CurEmpName = QStringLiteral("张明");
         Login().CurCardNo = QStringLiteral("1001");
-        Login().CurDeptNo = 101;
-        Login().CurDeptName = QStringLiteral("内科");
         Login().HospitalShortName = QStringLiteral("省人民医院");
         Login().LoginUserCode = QStringLiteral("1001");
         ASSERT_TRUE(WriteLoginLog());

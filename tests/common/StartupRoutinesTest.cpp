@@ -10,6 +10,7 @@
 #include "core/SqlRoutines.h"
 #include "support/TestDatabase.h"
 #include "support/TestText.h"
+#include "support/TestLogin.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -42,10 +43,7 @@ protected:
     void SetUp() override
     {
         FakeLibraryFolder::SetUp();
-        Login().CurEmpNo = 8;
-        Login().CurEmpName = u("张医生");
-        Login().CurDeptNo = 101;
-        Login().CurDeptName = u("内科");
+        LogInDoctor(8, u("张医生"), 101, u("内科"));
         SystemCode = u("8");
     }
     void TearDown() override

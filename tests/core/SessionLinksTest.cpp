@@ -12,6 +12,7 @@
 #include "support/BuildFolders.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnvironment.h"
+#include "support/TestLogin.h"
 
 #include <QApplication>
 #include <QDir>
@@ -34,12 +35,9 @@ using SessionVarsTest = TestEnvironment;
 
 TEST_F(SessionVarsTest, CopiesTheLoggedInSessionInOrder)
 {
-    Login().CurEmpName = "张医生";
+    LogInDoctor(1201, "张医生", 31, "内科");
     Login().CurCardNo = "0012";
-    Login().CurEmpNo = 1201;
     Login().HospitalName = "第一人民医院";
-    Login().CurDeptName = "内科";
-    Login().CurDeptNo = 31;
     CopySessionToPublicVars();
     EXPECT_EQ(SessionVars.EmpName, "张医生");
     EXPECT_EQ(SessionVars.CardNo, "0012");

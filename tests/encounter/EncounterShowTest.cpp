@@ -333,7 +333,7 @@ TEST_F(EncounterShowRows, DoctorSettingsViewOnlyGroupAndAutomaticCall)
     TfrmYS_CFLR& w = openWindow({0});
     EXPECT_EQ(w.State().FAllowedCfKinds.toStdString(), "01");
     EXPECT_EQ(w.State().FPrescriberLevels.CFJB00.toStdString(), "2");
-    EXPECT_EQ(s(EmpHomeDeptNo), "101");
+    EXPECT_EQ(s(visit().State.EmpHomeDeptNo), "101");
     EXPECT_TRUE(Login().ViewOnlyDoctor);
     EXPECT_FALSE(WsParams.YS_zdjz00) << "the user switched the automatic call off";
 }

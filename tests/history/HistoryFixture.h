@@ -18,6 +18,7 @@
 #include "support/TestDatabase.h"
 #include "support/TestText.h"
 #include "widgets/RtfCodec.h"
+#include "support/TestLogin.h"
 
 #include <QApplication>
 #include <QTextDocument>
@@ -143,13 +144,9 @@ protected:
         ResetWsParams();
         ResetSessionGlobals();
         SystemCode = QStringLiteral("8");
-        Login().CurEmpNo = DrZhang;
-        Login().CurEmpName = QStringLiteral("张一");
-        Login().CurDeptNo = Cardio;
-        Login().CurDeptName = QStringLiteral("心内科");
+        LogInDoctor(DrZhang, QStringLiteral("张一"), Cardio, QStringLiteral("心内科"));
         Login().HospitalName = QStringLiteral("第一人民医院");
         Login().HospitalShortName = QStringLiteral("一院");
-        ClearBrxx(CurBrxx);
         Login().ViewOnlyDoctor = false;
         SysParameter.reset();
         m_today = ymd(0, admin());

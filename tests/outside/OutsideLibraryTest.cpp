@@ -9,6 +9,7 @@
 #include "core/Session.h"
 #include "support/TestDatabase.h"
 #include "support/TestText.h"
+#include "support/TestLogin.h"
 
 #include <QFile>
 #include <QTimer>
@@ -597,12 +598,9 @@ TEST_F(OutsideLibraryTest, QueryJyResultOnlyWithResultIni)
 TEST_F(OutsideLibraryTest, PublicModuleGetsTheSessionFields)
 {
     install("publicdll", "publicdll.dll");
-    Login().CurEmpName = QStringLiteral("王医生");
+    LogInDoctor(1002, QStringLiteral("王医生"), 21);
     Login().CurCardNo = QStringLiteral("K001");
-    Login().CurEmpNo = 1002;
     Login().HospitalName = QStringLiteral("第一医院");
-    Login().CurDeptName = QStringLiteral("内科");
-    Login().CurDeptNo = 21;
     CopySessionToPublicVars();
     EXPECT_EQ(SessionVars.EmpNo, 1002);
     EXPECT_EQ(s(SessionVars.DeptName), "内科");

@@ -2,6 +2,7 @@
 #include "core/DbSession.h"
 #include "core/Session.h"
 #include "support/DataModuleSuite.h"
+#include "support/TestLogin.h"
 
 #include <QFile>
 #include <QProcess>
@@ -106,10 +107,7 @@ inline QStringList pdfPages(const QString& pdf)
 // The logged-in employee the template field names answer with.
 inline void loginAs()
 {
-    Login().CurEmpNo = 1001;
-    Login().CurEmpName = QStringLiteral("张明");
-    Login().CurDeptNo = 101;
-    Login().CurDeptName = QStringLiteral("内科");
+    LogInDoctor();
     Login().HospitalShortName = QStringLiteral("演示医院");
     SystemCode = QStringLiteral("8");
 }

@@ -16,6 +16,7 @@
 #include "core/SqlRoutines.h"
 #include "support/DataModuleSuite.h"
 #include "support/TestText.h"
+#include "support/TestLogin.h"
 
 #include <QDate>
 #include <gtest/gtest.h>
@@ -27,10 +28,7 @@ protected:
         DataModuleSuite::SetUp();
         SeedReference(db);
         SystemCode = QStringLiteral("8");
-        Login().CurEmpNo = 1001;
-        Login().CurEmpName = QStringLiteral("张明");
-        Login().CurDeptNo = 101;
-        Login().CurDeptName = QStringLiteral("内科");
+        LogInDoctor();
         Login().HospitalName = QStringLiteral("Tarnholm省人民医院");
         SyncLocalClock(db);
         loadParameters();

@@ -11,6 +11,7 @@
 #include "support/AdminRowsSuite.h"
 #include "support/TestDatabase.h"
 #include "support/TestText.h"
+#include "support/TestLogin.h"
 
 #include <QString>
 #include <QVariant>
@@ -59,11 +60,8 @@ protected:
 
     static void logIn(int emp, const QString& name, int dept, const QString& deptName)
     {
-        Login().CurEmpNo = emp;
-        Login().CurEmpName = name;
+        LogInDoctor(emp, name, dept, deptName);
         Login().CurCardNo = QStringLiteral("A") + QString::number(emp);
-        Login().CurDeptNo = dept;
-        Login().CurDeptName = deptName;
         Login().HospitalName = QStringLiteral("测试医院");
         CopySessionToPublicVars();
     }

@@ -7,6 +7,7 @@
 #include "core/Session.h"
 #include "support/DataModuleSuite.h"
 #include "support/UserTyping.h"
+#include "support/TestLogin.h"
 
 #include <QApplication>
 #include <QInputMethodEvent>
@@ -19,10 +20,7 @@ protected:
     {
         DataModuleSuite::SetUp();
         ResetWsParams();
-        Login().CurEmpNo = 1001;
-        Login().CurEmpName = QStringLiteral("张明");
-        Login().CurDeptNo = 101;
-        Login().CurDeptName = QStringLiteral("内科");
+        LogInDoctor();
         Login().DeptHospitalID = QStringLiteral("1");
         clear();
         db.exec("insert into BM_YD0000 (YPNM00, YPBM00, YPMC00, YPGG00, LBBH00, PYSM00, WBSM00, JLDW00, MZFYDW, "
