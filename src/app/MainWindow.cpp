@@ -233,14 +233,15 @@ void TfrmMain::showNew(const TCommandDef& def)
                 m->SetQueryMode(QStringLiteral("科室病史查询"));
             w->setWindowTitle(QStringLiteral(" 科室病史查询"));
         };
-    } else if (name == QLatin1String("YS_QYJBCX")) {
-        DiagnosisQueryScope = QStringLiteral("QY");
-    } else if (name == QLatin1String("YS_KSJBCX")) {
-        DiagnosisQueryScope = QStringLiteral("KS");
-    } else if (name == QLatin1String("YS_YSJBCX")) {
-        DiagnosisQueryScope = QStringLiteral("YS");
-    } else if (name == QLatin1String("YS_ZYBRZDXXXX")) {
-        InpatientDiagnosisScope = QStringLiteral("QY");
+    } else if (name == QLatin1String("YS_QYJBCX") || name == QLatin1String("YS_KSJBCX") ||
+               name == QLatin1String("YS_YSJBCX") || name == QLatin1String("YS_ZYBRZDXXXX")) {
+        const QString scope = name == QLatin1String("YS_KSJBCX")   ? QStringLiteral("KS")
+                              : name == QLatin1String("YS_YSJBCX") ? QStringLiteral("YS")
+                                                                   : QStringLiteral("QY");
+        setup = [scope](QWidget* w) {
+            if (auto* d = dynamic_cast<TDiagnosisScopeWindow*>(w))
+                d->SetDiagnosisScope(scope);
+        };
     }
     ShowNewMdiWindow(m_mdi, target, setup);
 }

@@ -140,7 +140,7 @@ public:
     TItemPickerFilters FItemPickerFilters{};
     TSpecialDiseaseControls FSpecialDiseaseControls;
     QString FQuoteCfNo;
-    QString FQuoteVisitId;
+    DbId FQuoteVisitId;
     QString FQuoteMissingDrugs;
     QString FQuoteStoppedDrugs;
     bool FAmountNoticePending = false;
@@ -154,7 +154,7 @@ public:
     qint64 FWalletCents = 0;
     qint64 FChargeDocNo = 0;
     QString FWalletPerson;
-    QString FCalledGhid;
+    DbId FCalledGhid;
     QString FCalledGhh;
     bool FTakenFromQueue = false;
 

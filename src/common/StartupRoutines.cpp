@@ -10,7 +10,6 @@
 
 #include <memory>
 
-bool Right8Z01 = false;
 
 QDateTime SyncLocalDateWithServer(DbSession& db)
 {
@@ -198,18 +197,17 @@ void LisAddInLoad(const QString& argument)
 
 void LoadModule8Z01Right(DbSession& db)
 {
-    Right8Z01 = false;
+    Login().Right8Z01 = false;
     DbResult q = db.exec(QStringLiteral("SELECT MKDM00,MKNBMC FROM XT_XTMK00 WHERE XTDM00=? AND MKDM00='8Z01'"
                                          " AND (BZ0000<>'0' AND MKDM00 IN (SELECT MKDM00 FROM XT_ZBQX00"
                                          " WHERE XTDM00=? AND ZBDM00 IN (SELECT ZBDM00 FROM VW_XT_YHZB00"
                                          " WHERE YGBH00=?)))"),
                           {SystemCode, SystemCode, Login().CurEmpNo});
-    Right8Z01 = q.next();
+    Login().Right8Z01 = q.next();
 }
 
 void ResetStartupRoutines()
 {
-    Right8Z01 = false;
     FreePassDll();
     FreeTytInterface();
 }

@@ -39,6 +39,8 @@ public:
     // The user belongs to the viewing-only group (decided when the encounter window shows;
     // the queue and history windows read it).
     bool ViewOnlyDoctor = false;
+    // The user holds module "8Z01" of this program (LoadModule8Z01Right at the encounter's show).
+    bool Right8Z01 = false;
 
     // ---- the workstation of this login ----------------------------------------------
     QString LocalHostName;

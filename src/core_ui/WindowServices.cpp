@@ -12,14 +12,6 @@
 
 #include <exception>
 
-QString DiagnosisQueryScope;
-QString InpatientDiagnosisScope;
-
-void ResetWindowScopes()
-{
-    DiagnosisQueryScope.clear();
-    InpatientDiagnosisScope.clear();
-}
 
 namespace {
 

@@ -41,7 +41,7 @@ void QueueCalls::TBtnHzClick()
     m_state.CardReadRegistration = false;
     m_state.FPendingGhid = DbId::none();
     m_state.FPendingGhh.clear();
-    m_state.FCalledGhid.clear();
+    m_state.FCalledGhid = DbId::none();
     m_state.FCalledGhh.clear();
 
     if (m_frame.IsAnyPageEditing()) {

@@ -206,15 +206,12 @@ public:
     QString mode;
 };
 
-// Reads the scope values as the diagnosis windows do when they are made.
-class ScopeChild : public TfrmQueryModel {
+// Takes the scope as the diagnosis windows do before they show.
+class ScopeChild : public TfrmQueryModel, public TDiagnosisScopeWindow {
 public:
-    explicit ScopeChild(QWidget* parent)
-        : TfrmQueryModel(parent), diagnosis(DiagnosisQueryScope), inpatient(InpatientDiagnosisScope)
-    {
-    }
-    QString diagnosis;
-    QString inpatient;
+    using TfrmQueryModel::TfrmQueryModel;
+    void SetDiagnosisScope(const QString& s) override { scope = s; }
+    QString scope;
 };
 
 class MainCommandsTest : public MainWindowFixture {
@@ -232,8 +229,6 @@ protected:
                      QString::fromUtf8(r.caption)});
         logIn(0, QStringLiteral("管理员"));
         qputenv("MZYS_FAKE_LOG", QFile::encodeName(folder.filePath(QStringLiteral("calls.log"))));
-        DiagnosisQueryScope.clear();
-        InpatientDiagnosisScope.clear();
     }
     void TearDown() override
     {
@@ -421,12 +416,12 @@ TEST_F(MainCommandsTest, NewWindowsGetTheirModeOrScope)
         main->action(c.command)->trigger();
         auto* w = dynamic_cast<ScopeChild*>(childrenMadeAs("TfrmYJ_QueryJB").last());
         ASSERT_TRUE(w);
-        EXPECT_EQ(s(w->diagnosis), c.scope) << c.command;
+        EXPECT_EQ(s(w->scope), c.scope) << c.command;
     }
     main->action("YS_ZYBRZDXXXX")->trigger();
     auto* inpatient = dynamic_cast<ScopeChild*>(childrenMadeAs("TFrmYS_CYBRXXXX").value(0));
     ASSERT_TRUE(inpatient);
-    EXPECT_EQ(s(inpatient->inpatient), "QY");
+    EXPECT_EQ(s(inpatient->scope), "QY");
 }
 
 // A command is enabled exactly when its module is granted and switched on; its item

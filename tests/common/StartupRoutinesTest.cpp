@@ -179,15 +179,15 @@ TEST_F(StartupRoutines, Module8Z01RightComesFromTheUsersGroups)
     db.exec("INSERT INTO XT_YHZB00 (YGBH00, ZBDM00) VALUES (8, 'G1'), (9, 'G2')");
     Login().CurEmpNo = 8;
     LoadModule8Z01Right(db);
-    EXPECT_TRUE(Right8Z01);
+    EXPECT_TRUE(Login().Right8Z01);
     Login().CurEmpNo = 9;  // holds the module only in another program
     LoadModule8Z01Right(db);
-    EXPECT_FALSE(Right8Z01);
+    EXPECT_FALSE(Login().Right8Z01);
     Login().CurEmpNo = 8;
     db.exec("UPDATE XT_XTMK00 SET BZ0000='0' WHERE XTDM00='8'");
-    Right8Z01 = true;
+    Login().Right8Z01 = true;
     LoadModule8Z01Right(db);
-    EXPECT_FALSE(Right8Z01) << "a module switched off";
+    EXPECT_FALSE(Login().Right8Z01) << "a module switched off";
 }
 
 TEST_F(StartupRoutines, ServerDateSetsTheOffsetNotTheClock)

@@ -82,7 +82,6 @@ void TestEnvironment::ResetProgramState()
     // core_ui
     ClearWindowRegistry();
     SetLookupEditsConfigurator({});
-    ResetWindowScopes();
     // outside
     ResetCardGlobals();
     SetCardClock({});
