@@ -89,6 +89,32 @@ TEST_F(PatientChooserTest, RegistrationNumberLoadsTheVisitAndMarksTheQueueCommit
     EXPECT_TRUE(w.CommandEnabled(C::TBtnZJ));
 }
 
+TEST_F(PatientChooserTest, TwoEncounterWindowsEachKeepTheirOwnVisit)
+{
+    registerToday(1, 7100001);
+    registerToday(2, 7100004);
+    TfrmYS_CFLR& first = openWindow({0, 1});
+    TfrmYS_CFLR second(nullptr);
+    second.SetScreenWidthForTest(1366);
+    second.show();
+
+    typeAndEnter(first.EditGHH, QStringLiteral("81001"));
+    EXPECT_EQ(first.Visit().CurGhxx.GHID00, DbId(8100001));
+    EXPECT_EQ(first.Visit().CurBrxx.BRID00, DbId(7100001));
+    EXPECT_FALSE(second.Visit().IsVisitOpen()) << "the other window has no visit open";
+    EXPECT_TRUE(second.Visit().CurBrxx.BRID00.isNone());
+    EXPECT_TRUE(second.EditBRXX->text().isEmpty());
+
+    typeAndEnter(second.EditGHH, QStringLiteral("81002"));
+    EXPECT_EQ(second.Visit().CurGhxx.GHID00, DbId(8100002));
+    EXPECT_EQ(second.Visit().CurBrxx.BRID00, DbId(7100004));
+    EXPECT_EQ(first.Visit().CurGhxx.GHID00, DbId(8100001)) << "the first window's visit is untouched";
+    EXPECT_EQ(first.Visit().CurBrxx.BRID00, DbId(7100001));
+    EXPECT_TRUE(first.EditBRXX->text().startsWith(QStringLiteral("张三"))) << s(first.EditBRXX->text());
+    EXPECT_TRUE(second.EditBRXX->text().startsWith(QStringLiteral("赵六"))) << s(second.EditBRXX->text());
+    EXPECT_FALSE(db.inTransaction());
+}
+
 TEST_F(PatientChooserTest, WithoutARecordSheetTheActiveSheetShowsTheNewVisit)
 {
     registerToday(1, 7100001);
