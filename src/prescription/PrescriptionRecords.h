@@ -1,6 +1,7 @@
 #pragma once
 #include "core/DbId.h"
 #include "core/Money.h"
+#include "common/VisitSave.h"
 
 #include <QString>
 #include <vector>
@@ -71,10 +72,13 @@ struct TPrescriptionHeader {
 // inserted with all its columns, a modified one (flag 1) updated by its number keeping
 // its visit, patient, kind, state and charge columns. The visit, patient, doctor and
 // departments come from the visit's CurGhxx, CurBrxx and EmpHomeDeptNo, doctorId and
-// loginDeptId; the
-// entry date and time are the database's. Database errors reach the caller.
-void WritePrescriptionHeader(DbSession& db, const VisitContext& visit, int tag, int editFlag, const TPrescriptionHeader& header,
-                             const QString& doctorId, const QString& loginDeptId);
+// loginDeptId; the entry date and time are the database's. Database errors reach the
+// caller.
+void WritePrescriptionHeader(DbSession& db, const VisitContext& visit, int tag, int editFlag,
+                             const TPrescriptionHeader& header, const QString& doctorId, const QString& loginDeptId);
+// The same with the visit, patient, doctor and departments of the save (TSaveVisit).
+void WritePrescriptionHeader(DbSession& db, int tag, int editFlag, const TPrescriptionHeader& header,
+                             const TSaveVisit& visit);
 
 // What the rebuild of the pharmacy copy needs beyond the doctor's copy.
 struct TPharmacyCopyFacts {
@@ -90,6 +94,10 @@ struct TPharmacyCopyFacts {
 // drug dictionary are not copied; quantities and prices go into the pharmacy's unit by
 // the drug's NSBL00. Database errors reach the caller.
 void RebuildPharmacyCopy(DbSession& db, const TPharmacyCopyFacts& facts);
+// Its two halves: the old copy of a number removed, answering its BCCFH0 (empty without
+// one); the copy written from the doctor's copy with that BCCFH0.
+QString RemovePharmacyCopy(DbSession& db, const QString& cflsh0);
+void CopyToPharmacy(DbSession& db, const TPharmacyCopyFacts& facts, const QString& supplemented);
 
 // The pharmacy-copy row a page shows for its prescription: the state and the name of the
 // doctor who saved it.
