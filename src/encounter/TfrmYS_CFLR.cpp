@@ -27,7 +27,9 @@
 #include "outside/MagneticCard.h"
 #include "outside/CardReading.h"
 #include "outside/OutsideLibraries.h"
+#include "prescription/HerbalPage.h"
 #include "prescription/PrescriptionPages.h"
+#include "prescription/TfrmYS_YGCFLR.h"
 #include "prescription/WesternPage.h"
 #include "record/DiagnosisLists.h"
 #include "record/DiagnosisSheet.h"
@@ -213,6 +215,15 @@ TfrmYS_CFLR::TfrmYS_CFLR(QWidget* parent) : TfrmOperateModel(parent)
 TfrmYS_CFLR::~TfrmYS_CFLR()
 {
     m_notices->Close();
+    // The pages reach the visit and the frame, which end with this object, before the
+    // widget part of it closes the window: the window is hidden, and the focus leaves the
+    // pages, while both are still there.
+    hide();
+    if (QWidget* focus = focusWidget())
+        focus->clearFocus();
+    // The sheets go now too, so that nothing of them is left to hear of the window's end.
+    delete PgConCF;
+    PgConCF = nullptr;
 }
 
 void TfrmYS_CFLR::buildHeader()
@@ -242,6 +253,9 @@ void TfrmYS_CFLR::buildHeader()
     row->addWidget(EditBRFB);
     BtnYGCF = new QPushButton(QStringLiteral("验光处方"), PnlHeader);
     BtnYGCF->setObjectName(QStringLiteral("BtnYGCF"));
+    BtnYGCF->setToolTip(QStringLiteral("Alt+R"));
+    BtnYGCF->setShortcut(QKeySequence(Qt::ALT | Qt::Key_R));
+    connect(BtnYGCF, &QPushButton::clicked, this, &TfrmYS_CFLR::BtnYGCFClick);
     row->addWidget(BtnYGCF);
     EditBRXX = NewEdit("EditBRXX", PnlHeader);
     EditBRXX->setReadOnly(true);
@@ -1293,6 +1307,13 @@ bool TfrmYS_CFLR::eventFilter(QObject* watched, QEvent* e)
     return TfrmOperateModel::eventFilter(watched, e);
 }
 
+void TfrmYS_CFLR::BtnYGCFClick()
+{
+    if (m_visit.CurGhxx.GHH000.trimmed().isEmpty())
+        return;
+    TfrmYS_YGCFLR::Open(this, frmDB->DBHis, m_visit, EditBRXX->text());
+}
+
 void TfrmYS_CFLR::BitnNLXGClick()
 {
     if (!m_visit.IsVisitOpen())
@@ -1335,11 +1356,12 @@ void AddPrescriptionPages(TfrmYS_CFLR& window)
     // Each sheet is its own page and goes with the window.
     auto* western = new TWesternPrescriptionPage();
     western->OrderGate = [&window](const QString& origin) { window.Commands().CheckNewOrderAllowed(origin); };
+    western->SaveCommand = [&window] { window.Commands().TBtnSaveClick(); };
     window.AddPage(western, western);
-    for (int tag : {PageTag::Herbal, PageTag::Narcotic}) {
-        auto* page = new TPrescriptionPage(tag);
-        window.AddPage(page, page);
-    }
+    auto* herbal = new THerbalPrescriptionPage();
+    window.AddPage(herbal, herbal);
+    auto* narcotic = new TWesternPrescriptionPage(nullptr, PageTag::Narcotic);
+    window.AddPage(narcotic, narcotic);
 }
 
 void AddRecordSheet(TfrmYS_CFLR& window)
