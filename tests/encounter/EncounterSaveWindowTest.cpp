@@ -9,6 +9,7 @@
 #include "record/DiagnosisGrids.h"
 #include "record/DiagnosisSheet.h"
 #include "support/GridCells.h"
+#include "support/TestLogin.h"
 #include "widgets/DictGrid.h"
 #include "widgets/InputEditBDE.h"
 
@@ -30,9 +31,7 @@ protected:
         InsertSaveVisitRows(journal);
         WsParams.YS_ZJCFSCFMRWZ = QStringLiteral("1");
         WsParams.YS_CFXXB0_DCFXE = 500;
-        Login().CurEmpNo = 1001;
-        Login().CurEmpName = QStringLiteral("张明");
-        Login().CurDeptNo = 101;
+        LogInDoctor();
     }
     void TearDown() override
     {

@@ -4,6 +4,7 @@
 #include "encounter/EncounterWindows.h"
 #include "encounter/StatusTimer.h"
 #include "support/FakeLibraryFolder.h"
+#include "support/TestLogin.h"
 #include "widgets/InputEditBDE.h"
 #include "widgets/TFrmShowMsg.h"
 #include "core_ui/WindowRegistry.h"
@@ -419,9 +420,7 @@ protected:
     void SetUp() override
     {
         FakeLibraryFolder::SetUp();
-        Login().CurEmpNo = 1001;
-        Login().CurDeptNo = 101;
-        Login().CurCardNo = QStringLiteral("YG1001");
+        LogInDoctor().CurCardNo = QStringLiteral("YG1001");
         install("dtywzxUI", QStringLiteral("dtywzxUI.dll"));
     }
     void TearDown() override

@@ -7,6 +7,7 @@
 #include "encounter/EncounterWindows.h"
 #include "prescription/HerbalPage.h"
 #include "support/GridCells.h"
+#include "support/TestLogin.h"
 #include "widgets/DictGrid.h"
 #include "widgets/InputEditBDE.h"
 
@@ -44,9 +45,7 @@ protected:
                          {QString::fromLatin1(h[0])});
         }
         WsParams.YS_ZYMRTS = 3;
-        Login().CurEmpNo = 1001;
-        Login().CurEmpName = QStringLiteral("张明");
-        Login().CurDeptNo = 101;
+        LogInDoctor();
     }
     void TearDown() override
     {

@@ -8,6 +8,7 @@
 #include "prescription/InjectionCard.h"
 #include "prescription/WesternPage.h"
 #include "support/GridCells.h"
+#include "support/TestLogin.h"
 #include "widgets/DictGrid.h"
 #include "widgets/InputEditBDE.h"
 
@@ -35,10 +36,7 @@ protected:
                      "(9501, '0', '1', 1, 9501, '1', 1)");
         WsParams.YS_ZJCFSCFMRWZ = QStringLiteral("1");
         WsParams.YS_CFXXB0_DCFXE = 500;
-        Login().CurEmpNo = 1001;
-        Login().CurEmpName = QStringLiteral("张明");
-        Login().CurDeptNo = 101;
-        Login().CurDeptName = QStringLiteral("内科");
+        LogInDoctor();
     }
     void TearDown() override
     {

@@ -17,6 +17,7 @@
 #include "support/BuildFolders.h"
 #include "support/AdminRowsSuite.h"
 #include "support/TestDatabase.h"
+#include "support/TestLogin.h"
 
 #include <QDir>
 #include <QFile>
@@ -116,10 +117,7 @@ protected:
                      "(500001, 1, 100, 100, 0, 0, '0'), (500002, 1, 80, 80, 36.5, 0, '0')");
         ResetSessionGlobals();
         ResetWsParams();
-        Login().CurEmpNo = Doctor;
-        Login().CurEmpName = QStringLiteral("张医生");
-        Login().CurDeptNo = Clinic;
-        Login().HospitalID = QStringLiteral("100001");
+        LogInDoctor(Doctor, QStringLiteral("张医生"), Clinic).HospitalID = QStringLiteral("100001");
         ASSERT_TRUE(m_folder.isValid());
         SetProgramFolder(m_folder.path());
         EWalletDir = m_folder.path() + u'/';

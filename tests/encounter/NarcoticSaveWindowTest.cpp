@@ -7,6 +7,7 @@
 #include "encounter/EncounterWindows.h"
 #include "prescription/WesternPage.h"
 #include "support/GridCells.h"
+#include "support/TestLogin.h"
 #include "widgets/DictGrid.h"
 #include "widgets/InputEditBDE.h"
 
@@ -35,9 +36,7 @@ protected:
         WsParams.YS_ZJCFSCFMRWZ = QStringLiteral("1");
         WsParams.YS_XZCXSJ = QStringLiteral("Y");
         WsParams.YS_CFXXB0_DCFXE = 500;
-        Login().CurEmpNo = 1001;
-        Login().CurEmpName = QStringLiteral("张明");
-        Login().CurDeptNo = 101;
+        LogInDoctor();
     }
     void TearDown() override
     {

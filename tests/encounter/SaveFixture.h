@@ -22,6 +22,7 @@
 #include "record/DiagnosisLists.h"
 #include "support/DataModuleSuite.h"
 #include "support/TestText.h"
+#include "support/TestLogin.h"
 #include "widgets/CachedRowsModel.h"
 
 #include <QDate>
@@ -109,8 +110,7 @@ protected:
         DataModuleSuite::SetUp();
         InsertSaveVisitRows(journal);
         ResetWsParams();
-        Login().CurEmpNo = 1001;
-        Login().CurEmpName = QStringLiteral("张明");
+        LogInDoctor();
 
         host.visit.GHID00 = DbId(SaveGhid);
         host.visit.GHH000 = QString::fromLatin1(SaveGhh);

@@ -7,6 +7,7 @@
 #include "prescription/TfrmZS_GMJBSLQK.h"
 #include "support/DataModuleSuite.h"
 #include "support/ScriptedMessageBoxes.h"
+#include "support/TestLogin.h"
 #include "widgets/InputEditBDE.h"
 
 #include <QApplication>
@@ -37,7 +38,7 @@ protected:
                 "3102, 'Y'), (9002, 520001, 610001, '0', '4', '001', '孕妇', '20240101', '08:00:00', 3102, 'Y'), "
                 "(9003, 520001, 610001, '0', '2', 'G03', '花粉', '20240101', '08:00:00', 3102, 'N')");
         db.exec("commit");
-        Login().CurEmpNo = 3101;
+        LogInDoctor(3101, QStringLiteral("赵敏"));
         ClearCurGhxx(visit.CurGhxx);
         ClearBrxx(visit.CurBrxx);
         visit.CurBrxx.BRID00 = DbId(520001);

@@ -13,6 +13,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/UserTyping.h"
+#include "support/TestLogin.h"
 #include "widgets/InputEditBDE.h"
 
 #include <QApplication>
@@ -55,8 +56,7 @@ protected:
         visit.CurBrxx.BRXM00 = "郑明";
         visit.CurBrxx.BRXB00 = "男";
         visit.CurBrxx.BRCSRQ = "19900101";
-        Login().CurEmpNo = 3401;
-        Login().CurDeptNo = 141;
+        LogInDoctor(3401, QStringLiteral("吴眼"), 141, QStringLiteral("眼科"));
         for (const char* f : {"配镜单.fr3", "隐形眼镜配镜单.fr3"})
             QFile::copy(SourceFolder() + "/resources/layouts/" + QString::fromUtf8(f), ProgramFile(QString::fromUtf8(f)));
     }

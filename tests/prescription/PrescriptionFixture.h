@@ -10,6 +10,7 @@
 #include "core/Session.h"
 #include "support/DataModuleSuite.h"
 #include "support/TestText.h"
+#include "support/TestLogin.h"
 
 #include <map>
 
@@ -77,8 +78,7 @@ protected:
         ClearCurOperYwdh(frame.visit.CurOperYwdh);
         ClearCurGhxx(frame.visit.CurGhxx);
         ClearBrxx(frame.visit.CurBrxx);
-        Login().CurEmpNo = 1001;
-        Login().CurEmpName = QStringLiteral("张明");
+        LogInDoctor();
         frame.state.FDoctorId = QStringLiteral("1001");
         openVisit(QStringLiteral("880002"), QStringLiteral("400001"));
     }
