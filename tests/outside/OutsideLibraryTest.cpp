@@ -518,8 +518,7 @@ TEST_F(OutsideLibraryTest, CheckHealthExamReadsTheReply)
 TEST_F(OutsideLibraryTest, JczlyyByDllPassesTheSession)
 {
     install("DLL_JCZLYY", "DLL_JCZLYY.dll");
-    Login().CurEmpNo = 1001;
-    Login().CurEmpName = QStringLiteral("李医生");
+    LogInDoctor(1001, QStringLiteral("李医生"));
     JczlyyByDll(QStringLiteral("20240001"));
     EXPECT_EQ(calls(), QStringList{"JCZLYY_BYDLL|4242|//|1001|李医生|0|20240001|#1"});
 }
