@@ -11,7 +11,9 @@
 //   96004 胸部正位片     one link of 60.00, exam category 1, form type 71, by 放射科
 //   96005 血常规         a lab item (category "4") with two detail items 96051, 96052
 //                        (5.00 and 6.00 each), its own link of 2.00, by 检验科
-//   96006 清创缝合       two detail items 96061 (fixed) and 96062, link 30.00
+//   96006 清创缝合       two detail items 96061 (fixed) and 96062, link 30.00 (national
+//                        code 331500001) and an inpatients' add-on link whose national
+//                        code 3315 is short; 96001 has inpatients' links of the same kind
 // The dictionaries are committed once per executable; every test starts without
 // requests, price lines, forms, charges or restriction rules, with the deposit at 200,
 // the parameters at their defaults and doctor 6001 logged in to 6101.
@@ -79,7 +81,7 @@ protected:
                "(97007, '白细胞计数费', 'S07', 'BXBF', 5, NULL, NULL, '0', '250101001', '0'), "
                "(97008, '红细胞计数费', 'S08', 'HXBF', 6, NULL, NULL, '0', '250101002', '0'), "
                "(97009, '清创缝合费', 'S09', 'QCFHF', 30, NULL, NULL, '0', '331500001', '310101,310102'), "
-               "(97010, '缝合加收', 'S10', 'FHJS', 12, NULL, NULL, '1', '33150000101', '0'), "
+               "(97010, '缝合加收', 'S10', 'FHJS', 12, NULL, NULL, '1', '3315', '0'), "
                "(97011, '可吸收缝线', 'S11', 'KXSFX', 0, 0, 0, '2', '31010199', '0'), "
                "(97012, '其它加收', 'S12', 'QTJS', 3, NULL, NULL, '1', '999', '0')");
         a.exec("INSERT INTO XT_ZLSFGX (ZLXMID, SFXMID, SL0000, SFCS00, MZZYBZ, GDBZ00, GJBM00, SFLB00) VALUES "
@@ -87,7 +89,8 @@ protected:
                "(96002, 97003, 1, 1, '0', 'Y', NULL, '2'), (96003, 97004, 1, 1, '2', 'Y', NULL, '0'), "
                "(96004, 97005, 1, 1, '2', 'Y', NULL, '0'), (96005, 97006, 1, 1, '2', 'Y', NULL, '0'), "
                "(96051, 97007, 1, 1, '2', 'Y', NULL, '0'), (96052, 97008, 1, 1, '2', 'Y', NULL, '0'), "
-               "(96006, 97009, 1, 1, '2', 'Y', NULL, '0'), (96006, 97010, 1, 1, '1', 'N', '3315', '1')");
+               "(96006, 97009, 1, 1, '2', 'Y', '331500001', '0'), (96006, 97010, 1, 1, '1', 'N', '3315', '1'), "
+               "(96001, 97009, 1, 1, '1', 'N', '331500999', '0'), (96001, 97010, 1, 1, '1', 'N', '3315', '1')");
         a.exec("INSERT INTO BM_KSXM00 (KSXMID, BMBH00, ZLXMID) VALUES (1, 6202, 96001), (2, 6202, 96002), "
                "(3, 6201, 96004), (4, 6203, 96005), (5, 6202, 96006)");
         a.exec("INSERT INTO BM_JCBW00 (BWBH00, BWMC00, PYSM00, JCLBID) VALUES ('01', '胸部', 'XB', 1), "
@@ -102,6 +105,7 @@ protected:
             admin().exec(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
         admin().exec("INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, KYJE00, YBZHYE, TYJE00, SFDJ00) VALUES "
                      "(96100, 1, 200, 200, 0, 0, '0')");
+        admin().exec("UPDATE XT_ZLSFGX SET GJBM00 = '3315' WHERE SFXMID = 97010");
         ResetSessionGlobals();
         ResetWsParams();
         CurEmpNo = reqtest::Doctor;
