@@ -14,6 +14,8 @@
 //   96006 清创缝合       two detail items 96061 (fixed) and 96062, link 30.00 (national
 //                        code 331500001) and an inpatients' add-on link whose national
 //                        code 3315 is short; 96001 has inpatients' links of the same kind
+// Body parts (BM_JCBW00) 01 胸部, 02 腹部 of exam category 1, 03 头颅 of category 2, 04
+// 左侧 of every category; body-part phrases (BM_ZDMS00) 正位, 侧位 (1), 平扫 (2), 双侧 (0).
 // The dictionaries are committed once per executable; every test starts without
 // requests, price lines, forms, charges or restriction rules, with the deposit at 200,
 // the parameters at their defaults and doctor 6001 logged in to 6101.
@@ -95,6 +97,8 @@ protected:
                "(3, 6201, 96004), (4, 6203, 96005), (5, 6202, 96006)");
         a.exec("INSERT INTO BM_JCBW00 (BWBH00, BWMC00, PYSM00, JCLBID) VALUES ('01', '胸部', 'XB', 1), "
                "('02', '腹部', 'FB', 1), ('03', '头颅', 'TL', 2), ('04', '左侧', 'ZC', 0)");
+        a.exec("INSERT INTO BM_ZDMS00 (ZDMSH0, ZDMSMC, JCLBID) VALUES ('91', '正位', 1), ('92', '侧位', 1), "
+               "('93', '平扫', 2), ('94', '双侧', 0)");
         a.exec("INSERT INTO BM_TSBZB0 (YBZXLB, BH0000, MC0000, PXZD00) VALUES ('1', 'TS01', '高血压', 1)");
     }
     void SetUp() override
