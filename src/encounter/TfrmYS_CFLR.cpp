@@ -27,6 +27,7 @@
 #include "outside/CardReading.h"
 #include "outside/OutsideLibraries.h"
 #include "prescription/PrescriptionPages.h"
+#include "requests/OtherItemsPage.h"
 #include "prescription/TfrmYs_Qyxxxs.h"
 #include "widgets/GridRoutines.h"
 #include "widgets/InputControls.h"
@@ -418,6 +419,10 @@ void TfrmYS_CFLR::buildToolbar()
             guarded([this] { m_rules->TBtnLastClick(true); }));
     connect(Button(EncounterCommand::TBtnDel), &QAbstractButton::clicked, this,
             guarded([this] { m_rules->TBtnDelClick(); }));
+    connect(Button(EncounterCommand::TBtnCXCF), &QAbstractButton::clicked, this, guarded([this] {
+                if (IEncounterPage* page = m_pages.ActivePage())
+                    page->CancelChargedDocument();
+            }));
     connect(Button(EncounterCommand::TBtnBS), &QAbstractButton::clicked, this, &TfrmYS_CFLR::TBtnBSClick);
 }
 
@@ -1314,12 +1319,20 @@ void AddPrescriptionPages(TfrmYS_CFLR& window)
     }
 }
 
+void AddRequestPages(TfrmYS_CFLR& window)
+{
+    // The sheet is the page and goes with the window.
+    auto* other = new TOtherItemsPage;
+    window.AddPage(other, other);
+}
+
 void RegisterEncounterWindows()
 {
     RegisterWindowClass(QStringLiteral("TfrmYS_CFLR"), [](QWidget* parent) -> QWidget* {
         try {
             auto* window = new TfrmYS_CFLR(parent);
             AddPrescriptionPages(*window);
+            AddRequestPages(*window);
             return window;
         } catch (const DbError& e) {
             ShowDBError(QStringLiteral("门诊病人就诊"), e);
