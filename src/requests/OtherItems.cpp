@@ -438,17 +438,6 @@ bool TOtherItems::LineNeedsPricing(int row, int doctor)
 
 // ---- the save -----------------------------------------------------------------------------
 
-void TRequestSaveStop::show() const
-{
-    switch (kind) {
-    case Silent: return;
-    case Warning: ShowWarning(text); return;
-    case Error: ShowError(text); return;
-    case Detail: ShowDetailMessage(caption, text, detail); return;
-    case Database: ShowDBError(caption, detail); return;
-    }
-}
-
 void ApplyRequestRestriction(DbSession& db, TStoredProc& proc, DbId GHID00, const QString& YJDJH0,
                              const QString& caption, QStringList& notices)
 {
@@ -456,15 +445,15 @@ void ApplyRequestRestriction(DbSession& db, TStoredProc& proc, DbId GHID00, cons
     try {
         a = AskRequestRestriction(db, proc, GHID00, YJDJH0);
     } catch (const DbError& e) {
-        throw TRequestSaveStopped({TRequestSaveStop::Database, caption, {}, e.text()});
+        throw TSaveStopped(TSaveStop::database(caption, e));
     }
     switch (a.code) {
     case 1:
     case 3: notices << a.text; return;
-    case 2: throw TRequestSaveStopped({TRequestSaveStop::Error, {}, QStringLiteral("错误：") + a.text, {}});
+    case 2: throw TSaveStopped(TSaveStop::error(QStringLiteral("错误：") + a.text));
     case 4:
         if (!ShowYesNo(a.text, QStringLiteral("询问")))
-            throw TRequestSaveStopped({TRequestSaveStop::Silent, {}, {}, {}});
+            throw TSaveStopped(TSaveStop{});
         return;
     default: return;
     }
@@ -547,10 +536,10 @@ void TOtherItemsSave::Write(const TRequestVisit& visit, const QString& caption)
                                              "and XMZT00 in ('2','3','4') for update"),
                               {numbers});
         if (locked.next())
-            throw TRequestSaveStopped({TRequestSaveStop::Warning, {}, QStringLiteral("部分项目已收费无法保存!"), {}});
+            throw TSaveStopped(TSaveStop::warning(QStringLiteral("部分项目已收费无法保存!")));
         db.exec(QStringLiteral("select 1 from YJ_YW0000 where YJDJH0 = ANY(?) for update"), {numbers});
     } catch (const DbError& e) {
-        throw TRequestSaveStopped({TRequestSaveStop::Database, caption, {}, e.text()});
+        throw TSaveStopped(TSaveStop::database(caption, e));
     }
 
     // A changed line is priced again from its item: it is requested ("0") until priced.
@@ -595,8 +584,7 @@ void TOtherItemsSave::Write(const TRequestVisit& visit, const QString& caption)
                 m_ownDepartment = true;
         }
     } catch (const DbError& e) {
-        throw TRequestSaveStopped(
-            {TRequestSaveStop::Detail, QStringLiteral("保存数据出错!"), QStringLiteral("诊疗项目保存出错!"), e.text()});
+        throw TSaveStopped(TSaveStop::detailBox(QStringLiteral("保存数据出错!"), QStringLiteral("诊疗项目保存出错!"), e));
     }
 
     try {
@@ -610,8 +598,7 @@ void TOtherItemsSave::Write(const TRequestVisit& visit, const QString& caption)
                     {no, m_items.text(row, "ZLXMID")});
         }
     } catch (const DbError& e) {
-        throw TRequestSaveStopped(
-            {TRequestSaveStop::Detail, QStringLiteral("保存数据出错!"), QStringLiteral("项目明细保存出错!"), e.text()});
+        throw TSaveStopped(TSaveStop::detailBox(QStringLiteral("保存数据出错!"), QStringLiteral("项目明细保存出错!"), e));
     }
 
     for (int row = 0; row < m.rowCount(); ++row) {
@@ -622,7 +609,7 @@ void TOtherItemsSave::Write(const TRequestVisit& visit, const QString& caption)
                 m_items.LineNeedsPricing(row, visit.doctorId))
                 m_pricingList << no;
         } catch (const DbError& e) {
-            throw TRequestSaveStopped({TRequestSaveStop::Database, caption, {}, e.text()});
+            throw TSaveStopped(TSaveStop::database(caption, e));
         }
         if (m_items.text(row, "XGBZ00") != QLatin1String("0")) {
             TStoredProc& p = m_procs.SP_YS_YJ_YWJJ00;

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/VisitSave.h"
 #include "requests/RequestRecords.h"
 #include "widgets/CachedRowsModel.h"
 
@@ -149,26 +150,6 @@ private:
 
 // ---- the page's part of the visit's save --------------------------------------------------
 
-// How a refusal inside the save is told once the unit of work is rolled back.
-struct TRequestSaveStop {
-    enum Kind { Silent, Warning, Error, Detail, Database };
-    Kind kind = Silent;
-    QString caption;
-    QString text;
-    QString detail;
-    // Shows it (nothing for Silent).
-    void show() const;
-};
-class TRequestSaveStopped : public std::exception {
-public:
-    explicit TRequestSaveStopped(TRequestSaveStop stop) : m_stop(std::move(stop)) {}
-    const TRequestSaveStop& stop() const { return m_stop; }
-    const char* what() const noexcept override { return "request save stopped"; }
-
-private:
-    TRequestSaveStop m_stop;
-};
-
 // The restriction answer inside a save (TfrmYS_CFLR.CheckRequestRestriction while the
 // save's unit is open): 1 and 3 are notices kept for after the commit (no box while rows
 // are locked); 2 stops with "错误：" and the text; 4 asks under "询问" and No stops without a
@@ -190,7 +171,7 @@ public:
     // Inside the unit: the page's rows (inserts, updates and deletions of YJ_YW0000 with
     // the server's date and time), the fixed detail items of new or replaced lines, the
     // pricing (or the special disease) and the restriction answer of every line. Throws
-    // TRequestSaveStopped to end the save; the rows charged meanwhile end it too.
+    // TSaveStopped to end the save; the rows charged meanwhile end it too.
     void Write(const TRequestVisit& visit, const QString& caption);
     // After the commit: the rows are stored as read; the notices kept from the restriction
     // answers and the pricing errors that did not stop the save are shown.

@@ -16,6 +16,7 @@
 #include "requests/PricingWindows.h"
 #include "requests/RequestCancel.h"
 #include "requests/RequestLookups.h"
+#include "requests/RequestSaveParts.h"
 #include "widgets/DataGrids.h"
 #include "widgets/InputControls.h"
 #include "widgets/InputEditBDE.h"
@@ -1158,29 +1159,32 @@ void TOtherItemsPage::DeleteCurrent()
 
 // ---- the save ------------------------------------------------------------------------------------
 
-bool TOtherItemsPage::SaveCheck()
+bool TOtherItemsPage::SaveCheck(const TRequestVisit& visit, const QString& caption)
 {
     for (TInputEditBDE* e : {IptEdtZLXMMC, IptEdtBWMC, IptEdtXMZDMC, IptEdtYJKS, IptEdtZS, IptEdtTSBS, InputEditBDE1})
         leaveLookup(e, true);
     leaveCheckList();
     CommitGridEditor(DBgEHYW);
-    const bool ok = m_save->CheckBeforeSave(CurrentVisit(), window() ? window()->windowTitle() : QString());
+    const bool ok = m_save->CheckBeforeSave(visit, caption);
     if (!ok) {
-        const TLineProblem problem = m_items->CheckRequestGridLines(CurrentVisit());
+        const TLineProblem problem = m_items->CheckRequestGridLines(visit);
         if (!problem.message.isEmpty())
             goTo(problem.row, problem.field);
     }
     return ok;
 }
 
-void TOtherItemsPage::Write(UnitOfWork&)
+std::vector<IVisitSavePart*> TOtherItemsPage::SaveParts()
 {
-    m_save->Write(CurrentVisit(), window() ? window()->windowTitle() : QString());
+    if (!m_savePart) {
+        m_savePart = std::make_unique<TOtherItemsSavePart>(*this);
+        m_restrictionPart = std::make_unique<TRequestRestrictionSavePart>();
+    }
+    return {m_savePart.get(), m_restrictionPart.get()};
 }
 
-void TOtherItemsPage::SaveAfterCommit()
+void TOtherItemsPage::SaveAfterCommit(const TRequestVisit& visit)
 {
-    const TRequestVisit visit = CurrentVisit();
     m_save->AfterCommit();
     if (!m_save->Written().isEmpty())
         CurOperYwdh.OtherYJDJH0 = m_save->Written().last();

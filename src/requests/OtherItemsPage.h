@@ -17,7 +17,8 @@ class QPushButton;
 class TDBGridEh;
 class TExpandComboBox;
 class TInputEditBDE;
-class UnitOfWork;
+class TOtherItemsSavePart;
+class TRequestRestrictionSavePart;
 
 // The other-items page "检查手术治疗等(&6) " (tsQTXM, tag 6) of the encounter window: the
 // visit's exams, operations, treatments and other items that are not lab tests, edited in
@@ -50,17 +51,18 @@ public:
     void Quote(bool) override {}
     void Browse(bool) override {}
     int EditFlag() const override;
-    void Write(UnitOfWork& work) override;
+    std::vector<IVisitSavePart*> SaveParts() override;
     void EditedPageActivated() override {}
     void WindowActivated() override {}
     void CancelChargedDocument() override { TBtnCXCFClick(); }
 
     // ---- the page's share of the visit's save -------------------------------------------
-    // The checks before the unit (false refuses, the message shown).
-    bool SaveCheck();
+    // The checks before the unit (false refuses, the message shown, the cell of a line
+    // problem focused).
+    bool SaveCheck(const TRequestVisit& visit, const QString& caption);
     // After the commit: the page read again in browse mode, the open requests removed
     // when the save charges, the hand pricing of several requests, the request forms.
-    void SaveAfterCommit();
+    void SaveAfterCommit(const TRequestVisit& visit);
 
     // The visit's one save as the window runs it (TBtnSave): true when it went through.
     // The page saves before the detail items of a line it is entering are maintained.
@@ -137,6 +139,8 @@ private:
     std::unique_ptr<TOtherItems> m_items;
     std::unique_ptr<TOtherItemsSave> m_save;
     std::unique_ptr<TRequestForms> m_forms;
+    std::unique_ptr<TOtherItemsSavePart> m_savePart;
+    std::unique_ptr<TRequestRestrictionSavePart> m_restrictionPart;
     RequestFormEditorFn m_formEditor;
     int m_lookupRow = -1;
     bool m_readOnly = true;

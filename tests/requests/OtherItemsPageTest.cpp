@@ -95,21 +95,40 @@ protected:
         page->IptEdtZLXMMC->SelectedValues = values;
         QTest::keyClick(page->IptEdtZLXMMC, Qt::Key_Return);
     }
-    // The page's share of the visit's save, as the save runs it.
+    // The page's parts of the visit's one save, run as the save runs them.
     bool save()
     {
-        if (!page->SaveCheck())
-            return false;
+        TSaveVisit sv;
+        sv.GHID00 = DbId(Visit);
+        sv.GHH000 = "96200";
+        sv.BRID00 = DbId(Patient);
+        sv.BRXM00 = "陈明";
+        sv.FBBH00 = "1";
+        sv.doctorId = "6001";
+        sv.deptId = "6101";
+        sv.empName = "张医生";
+        sv.activeTag = PageTag::Other;
+        sv.windowCaption = "门诊病人就诊";
+        TSaveRun run(db, sv);
+        std::vector<IVisitSavePart*> parts;
+        for (IVisitSavePart* p : page->SaveParts())
+            if (p->TakesPart(run))
+                parts.push_back(p);
+        for (IVisitSavePart* p : parts)
+            if (!p->CheckBeforeSave(run))
+                return false;
         try {
             UnitOfWork work(db);
-            page->Write(work);
+            for (IVisitSavePart* p : parts)
+                p->Write(work, run);
             work.commit();
-        } catch (const TRequestSaveStopped& e) {
+        } catch (const TSaveStopped& e) {
             e.stop().show();
             return false;
         }
+        for (IVisitSavePart* p : parts)
+            p->AfterCommit(run);
         EditFlagOther = 0;
-        page->SaveAfterCommit();
         return true;
     }
 

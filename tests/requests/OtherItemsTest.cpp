@@ -49,7 +49,7 @@ protected:
             CheckVisitRequestRestriction(db, procs.SP_YS_YJTSXZ, v.GHID00, "门诊病人就诊", notices);
             EXPECT_EQ(committed("select count(*) from YJ_YW0000"), before) << "nothing is seen before the commit";
             work.commit();
-        } catch (const TRequestSaveStopped& e) {
+        } catch (const TSaveStopped& e) {
             e.stop().show();
             return false;
         }
@@ -279,7 +279,7 @@ TEST_F(OtherItemsTest, ChargedLinesRefuseTheWholeSave)
         UnitOfWork work(db);
         part.Write(v, "门诊病人就诊");
         ADD_FAILURE() << "written";
-    } catch (const TRequestSaveStopped& e) {
+    } catch (const TSaveStopped& e) {
         EXPECT_EQ(e.stop().text, "部分项目已收费无法保存!");
     }
     EXPECT_EQ(column("select string_agg(XMZT00, ',') from YJ_YW0000"), "2");
