@@ -47,6 +47,22 @@ protected:
         db.exec("commit");
     }
 
+    // The committed rows go again, so that the suites after this one start as before it.
+    void TearDown() override
+    {
+        EncounterWindowFixture::TearDown();
+        TestSession cleaner(QStringLiteral("other_items_cleanup"), true);
+        for (const char* t : {"YJ_YWJJ00", "YJ_YWMX00", "YJ_YW0000"})
+            cleaner.exec(QStringLiteral("delete from ") + QString::fromLatin1(t));
+        cleaner.exec("delete from XT_ZLSFGX where ZLXMID between 96001 and 96099");
+        cleaner.exec("delete from BM_YYSFXM where SFXMID between 97001 and 97099");
+        cleaner.exec("delete from BM_ZLXMMX where SJXMID between 96001 and 96099");
+        cleaner.exec("delete from BM_ZLZD00 where ZLXMID between 96001 and 96099");
+        cleaner.exec("delete from SF_BRXXB0 where GHID00 = 990001");
+        cleaner.exec("delete from BM_BRXXB0 where BRID00 = 300001");
+        cleaner.exec("delete from BM_BMBM00 where BMBH00 in (101, 202)");
+    }
+
     TfrmYS_CFLR& openOnVisit()
     {
         TfrmYS_CFLR& w = openWindow({PageTag::Record}, false);

@@ -258,4 +258,28 @@ TEST_F(OtherItemsPageTest, DeleteAndPriceFromThePage)
     EXPECT_EQ(model().rowCount(), 0);
 }
 
+TEST_F(OtherItemsPageTest, DetailItemsOfALineBeingEnteredAndTheWindowCancelled)
+{
+    page->ShowPage();
+    page->NewDocument();
+    QTest::keyClick(page->DBgEHYW, Qt::Key_Q);
+    chooseItem(96006);
+    // The page is saved first; the detail items of the saved request are then maintained.
+    page->saveVisit = [this] { return save(); };
+    QString number;
+    dialogs.expect("TfrmYJ_Ywmx", [&](QWidget* w) {
+        number = committed("select YJDJH0 from YJ_YW0000");
+        EXPECT_EQ(committed("select count(*) from YJ_YWMX00") + committed("select count(*) from YJ_YWJJ00"), "11")
+            << "the line is saved with its fixed detail item and price line";
+        return int(static_cast<TfrmYJ_Ywmx*>(w)->result());
+    });
+    page->DetailItemsClick();
+    EXPECT_FALSE(number.isEmpty());
+    EXPECT_EQ(committed("select count(*) from YJ_YW0000") + committed("select count(*) from YJ_YWMX00") +
+                  committed("select count(*) from YJ_YWJJ00"),
+              "000")
+        << "the window cancelled: the new line goes with its detail items and price lines";
+    EXPECT_FALSE(db.inTransaction());
+}
+
 }  // namespace otheritemspagetest
