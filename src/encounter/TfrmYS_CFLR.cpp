@@ -34,6 +34,7 @@
 #include "record/DiagnosisLists.h"
 #include "record/DiagnosisSheet.h"
 #include "requests/OtherItemsPage.h"
+#include "requests/RequestCancel.h"
 #include "prescription/TfrmYs_Qyxxxs.h"
 #include "widgets/GridRoutines.h"
 #include "widgets/InputControls.h"
@@ -450,10 +451,8 @@ void TfrmYS_CFLR::buildToolbar()
             guarded([this] { m_commands->TBtnEditClick(); }));
     connect(Button(EncounterCommand::TBtnSave), &QAbstractButton::clicked, this,
             guarded([this] { m_commands->TBtnSaveClick(); }));
-    connect(Button(EncounterCommand::TBtnCXCF), &QAbstractButton::clicked, this, guarded([this] {
-                if (IEncounterPage* page = m_pages.ActivePage())
-                    page->CancelChargedDocument();
-            }));
+    connect(Button(EncounterCommand::TBtnCXCF), &QAbstractButton::clicked, this,
+            guarded([this] { TBtnCXCFClick(); }));
     connect(Button(EncounterCommand::TBtnBS), &QAbstractButton::clicked, this, &TfrmYS_CFLR::TBtnBSClick);
 }
 
@@ -1344,6 +1343,37 @@ void TfrmYS_CFLR::BitnNLXGClick()
     } catch (const DbError& error) {
         ShowDBError(windowTitle(), error);
     }
+}
+
+// ---- cancellation ------------------------------------------------------------------------
+
+void TfrmYS_CFLR::TBtnCXCFClick()
+{
+    const int tag = m_pages.ActiveTag();
+    if (tag != PageTag::Western && tag != PageTag::Herbal && tag != PageTag::Narcotic) {
+        if (IEncounterPage* page = m_pages.ActivePage())
+            page->CancelChargedDocument();
+        return;
+    }
+    // The prescription pages' current prescription, cancelled by the request rules that
+    // also take its derived requests along.
+    auto* other = qobject_cast<TOtherItemsPage*>(sheetOfTag(PageTag::Other));
+    TRequestVisit visit = other ? other->CurrentVisit() : TRequestVisit{};
+    if (!other) {
+        visit.GHID00 = CurGhxx.GHID00;
+        visit.GHH000 = CurGhxx.GHH000;
+        visit.BRID00 = CurBrxx.BRID00;
+        visit.doctorId = CurEmpNo;
+        visit.deptId = CurDeptNo;
+    }
+    if (!CardPresentedForCancel(frmDB->DBHis, visit, QStringLiteral("无卡不能冲销！")))
+        return;
+    const QString number = tag == PageTag::Western  ? CurOperYwdh.WesternCFLSH0
+                           : tag == PageTag::Herbal ? CurOperYwdh.HerbalCFLSH0
+                                                    : CurOperYwdh.NarcoticCFLSH0;
+    TRequestProcs procs;
+    if (CancelPrescriptionDocument(frmDB->DBHis, procs, number, tag, visit, windowTitle()))
+        m_pages.ShowPage(tag);
 }
 
 // ---- registration ------------------------------------------------------------------------

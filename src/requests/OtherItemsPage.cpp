@@ -1106,22 +1106,7 @@ void TOtherItemsPage::MYllsqdClick()
 
 bool TOtherItemsPage::patientCardPresented(const QString& refusal)
 {
-    const TRequestVisit visit = CurrentVisit();
-    if (CardReadSource == QLatin1String("CK"))
-        return true;
-    try {
-        if (IsRegistrationLBBH0(m_frame->Session(), visit.GHH000))
-            return true;
-    } catch (const DbError& e) {
-        ShowDBError(QString(), e);
-        return false;
-    }
-    const QString patient = visit.BRID00.toString();
-    if (GetPatientCardKind(patient) == 1 && CheckCardOwner(QStringLiteral("1"), patient) == 0) {
-        ShowWarning(refusal);
-        return false;
-    }
-    return true;
+    return CardPresentedForCancel(m_frame->Session(), CurrentVisit(), refusal);
 }
 
 void TOtherItemsPage::TBtnCXCFClick()

@@ -46,6 +46,21 @@ bool CancelOtherItemRequest(DbSession& db, TRequestProcs& procs, const TCancelLi
 bool CancelRequestAndCopy(DbSession& db, TRequestProcs& procs, const QString& YJDJH0, bool copy, int doctor,
                           int deptId);
 
+// The card check of every 冲销: unless the patient's card was last read as a magnetic card
+// or the registration is of class "0", a patient whose valid card is a chip card must
+// present it; otherwise Refusal ("无卡不能冲销！") is shown and false given.
+bool CardPresentedForCancel(DbSession& db, const TRequestVisit& visit, const QString& refusal);
+
+// The 冲销 of a prescription page (tag 1 western, 2 herbal, 3 narcotic) for the page's
+// current prescription: only its prescribing doctor, only while charged and not dispensed,
+// the pharmacy's conditions of WsParams.YS_SFTHHCCX; the question, the offered copy, the
+// cancellation request (SP_YS_CFTY) committed in a unit of work; the drug-review interface
+// told (YS_SFSYDTPASSXT "M"); on the western page the charged requests derived from the
+// prescription cancelled too, copied when a copy was asked for (an executed one only when
+// the login department executed it). Shows its messages; true when recorded.
+bool CancelPrescriptionDocument(DbSession& db, TRequestProcs& procs, const QString& CFLSH0, int tag,
+                                const TRequestVisit& visit, const QString& caption);
+
 // A line of the visit summary that a withdrawal acts on.
 struct TSummaryLine {
     QString CFLSH0;  // the cancellation row's number (a request) or a prescription number
@@ -60,8 +75,7 @@ struct TSummaryLine {
 // (cxcfh0 set) in state 0 or 1 ordered by the logged-in doctor.
 bool WithdrawalOffered(const TSummaryLine& line, int doctor);
 // MCxcxsqClick for a request line: asks "是否真的要撤销“name”的冲消申请", withdraws it
-// (SP_YJ_CXCX00) and commits: "撤销冲销成功！". A failure is shown under Caption. A
-// prescription line goes through SP_YS_CFCXCX, the prescription pages' procedure, and is
-// not handled here. True when withdrawn.
+// (SP_YJ_CXCX00) and commits: "撤销冲销成功！"; a prescription line through SP_YS_CFCXCX:
+// "撤销处方冲销申请成功！". A failure is shown under Caption. True when withdrawn.
 bool WithdrawRequestCancellation(DbSession& db, TRequestProcs& procs, const TSummaryLine& line, int doctor, int deptId,
                                  const QString& caption);

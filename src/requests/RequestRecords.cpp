@@ -141,7 +141,15 @@ TRequestProcs::TRequestProcs()
                     {"PCZY000", RP::In, RP::Number},
                     {"PCOMMIT", RP::In, RP::Text},
                     {"PZXBZ00", RP::Out, RP::Text},
-                    {"PZXJG00", RP::Out, RP::Text}})
+                    {"PZXJG00", RP::Out, RP::Text}}),
+      SP_YS_CFTY(QStringLiteral("SP_YS_CFTY"), QStringLiteral("SP_YS_CFTY"), false,
+                 {{"P_CFLSH0", RP::In, RP::Text},
+                  {"PS_CFID00", RP::In, RP::Text},
+                  {"P_CZYBH0", RP::In, RP::Number},
+                  {"P_SFCP", RP::In, RP::Number},
+                  {"P_OUT_CFLSH0", RP::Out, RP::Text}}),
+      sp_ys_cfcxcx(QStringLiteral("sp_ys_cfcxcx"), QStringLiteral("SP_YS_CFCXCX"), false,
+                   {{"PCFLSH0", RP::In, RP::Text}, {"PCOMMIT", RP::In, RP::Text}})
 {
     // The restriction check only reads.
     SP_YS_YJTSXZ.setOpensTransaction(false);
@@ -151,7 +159,7 @@ std::vector<TStoredProc*> TRequestProcs::all()
 {
     return {&SP_YS_JYSQWH_JZ, &SP_YS_JYSQWH, &SP_YS_JCSQWH_SF, &SP_YS_JCSQWH, &SP_YS_YJ_YWJJ00,
             &SP_YS_UPDTSBZ,   &SProcYwjj,    &SP_YJ_YWJJ00,    &SP_YS_YJTSXZ, &SP_YJ_YWCX,
-            &SP_YJ_CXCX00,    &sp_yj_jyfz00};
+            &SP_YJ_CXCX00,    &sp_yj_jyfz00, &SP_YS_CFTY,   &sp_ys_cfcxcx};
 }
 
 TRestrictionAnswer AskRequestRestriction(DbSession& db, TStoredProc& proc, DbId GHID00, const QString& YJDJH0)

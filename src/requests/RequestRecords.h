@@ -98,6 +98,9 @@ public:
     TStoredProc SP_YJ_YWCX;
     TStoredProc SP_YJ_CXCX00;
     TStoredProc sp_yj_jyfz00;
+    // The cancellation of a prescription and its withdrawal.
+    TStoredProc SP_YS_CFTY;
+    TStoredProc sp_ys_cfcxcx;
 
     std::vector<TStoredProc*> all();
 };

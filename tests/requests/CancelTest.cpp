@@ -121,3 +121,113 @@ TEST_F(CancelTest, RefusalsAndAnswers)
 }
 
 }  // namespace canceltest
+
+namespace canceltest {
+
+using namespace reqtest;
+
+class PrescriptionCancelTest : public RequestDb {
+protected:
+    void SetUp() override
+    {
+        RequestDb::SetUp();
+        for (const char* t : {"YF_MZCFMX", "YF_MZCF00", "YF_CFDL00", "YS_CFMX00", "YS_CFXXB0"})
+            admin().exec(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
+        admin().exec("insert into YS_CFXXB0 (CFLSH0, GHID00, GHH000, BRID00, YSGZH0, YPDLBH, CFZJE0) values "
+                     "('CF01', 96200, '96200', 96100, 6001, '0', 25)");
+        admin().exec("insert into YS_CFMX00 (CFID00, CFLSH0, YPNM00, YPMC00, YPZSL0, LSDJ00) values "
+                     "(99101, 'CF01', 1, '阿莫西林', 2, 12.5)");
+        admin().exec("insert into YF_MZCF00 (CFLSH0, GHID00, GHH000, BRID00, YSGZH0, YPDLBH, CFZT00, CFZJE0) values "
+                     "('CF01', 96200, '96200', 96100, 6001, '0', '1', 25)");
+        admin().exec("insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPZSL0, LSDJ00) values "
+                     "(99101, 'CF01', 1, '阿莫西林', 2, 12.5)");
+        v = visit();
+    }
+    QString rows()
+    {
+        return committed("select string_agg(trim(CFLSH0) || ':' || CFZT00 || ':' || CFZJE0, ',' order by CFZJE0, CFLSH0) "
+                         "from YF_MZCF00");
+    }
+    TRequestProcs procs;
+    TRequestVisit v;
+};
+
+TEST_F(PrescriptionCancelTest, AChargedPrescriptionIsCancelledWithItsDerivedRequestsAndACopy)
+{
+    request("0000006001", 96001, "2");
+    admin().exec("update YJ_YW0000 set YZCFID = 'CF01' where YJDJH0 = '0000006001'");
+    request("0000006002", 96001, "0");
+    admin().exec("update YJ_YW0000 set YZCFID = 'CF01' where YJDJH0 = '0000006002'");
+    boxes.answer(IMessageBoxes::Yes);  // 确实要冲销该处方吗?
+    boxes.answer(IMessageBoxes::Yes);  // 是否复制该处方?
+    ASSERT_TRUE(CancelPrescriptionDocument(db, procs, "CF01", 1, v, "门诊病人就诊"));
+    EXPECT_EQ(boxes.take().size(), 2u);
+    EXPECT_FALSE(db.inTransaction());
+    const QString all = rows();
+    EXPECT_TRUE(all.startsWith("0000000000000")) << all.toStdString();
+    EXPECT_TRUE(all.contains(":0:-25.00,")) << "the cancellation request waits for the refund";
+    EXPECT_TRUE(all.contains("CF01:1:25.00")) << "the cancelled prescription keeps its state";
+    EXPECT_EQ(committed("select count(*) from YF_MZCF00 where BCCFH0 = 'CF01' and CFZJE0 > 0 and CFZT00 = '0'"), "1")
+        << "the copy";
+    EXPECT_EQ(committed("select count(*) from YS_CFXXB0"), "2");
+    EXPECT_EQ(committed("select count(*) from YJ_YW0000 where CXDJH0 = '0000006001'"), "2")
+        << "the charged derived request cancelled and copied";
+    EXPECT_EQ(committed("select count(*) from YJ_YW0000 where CXDJH0 = '0000006002'"), "0")
+        << "an uncharged one is not cancelled";
+
+    // Withdrawn from the summary's line of the cancellation request.
+    TSummaryLine s;
+    s.CFLSH0 = committed("select CFLSH0 from YF_MZCF00 where CFZJE0 < 0");
+    s.CFBZ00 = "1";
+    s.CFMC00 = "西药处方";
+    boxes.answer(IMessageBoxes::Yes);
+    EXPECT_TRUE(WithdrawRequestCancellation(db, procs, s, Doctor, Clinic, "门诊病人就诊"));
+    EXPECT_EQ(boxes.take().back().text, "撤销处方冲销申请成功！");
+    EXPECT_EQ(rows(), "CF01:1:25.00");
+    EXPECT_EQ(committed("select count(*) from YS_CFXXB0"), "1");
+    EXPECT_FALSE(db.inTransaction());
+}
+
+TEST_F(PrescriptionCancelTest, Refusals)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        QString message;
+    };
+    const Case cases[] = {
+        {"another doctor's prescription", [this] { admin().exec("update YF_MZCF00 set YSGZH0 = 6002"); },
+         "为该病人接诊或会诊时,无权冲销非本医师处方!"},
+        {"not charged", [this] { admin().exec("update YF_MZCF00 set CFZT00 = '0'"); },
+         "该处方不是收过费且未发药状态无法作冲销操作！"},
+        {"dispensed", [this] { admin().exec("update YF_MZCF00 set CFZT00 = '2'"); },
+         "该处方不是收过费且未发药状态无法作冲销操作！"},
+        {"printed by the pharmacy and not returned",
+         [this] {
+             WsParams.YS_SFTHHCCX = "Y";
+             admin().exec("insert into YF_CFDL00 (CFLSH0, DYRQ00, THBZ00) values ('CF01', '20240101', '0')");
+         },
+         "该处方未由药房退回，无法作冲销操作！"},
+        {"a herbal prescription the pharmacy has begun",
+         [this] {
+             WsParams.YS_SFTHHCCX = "M";
+             admin().exec("update YF_MZCF00 set YPDLBH = '2'");
+             admin().exec("insert into YF_CFDL00 (CFLSH0, ZT0000) values ('CF01', '1')");
+         },
+         "该中药处方已经打印，无法作冲销操作！"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        admin().exec("update YF_MZCF00 set YSGZH0 = 6001, CFZT00 = '1', YPDLBH = '0'");
+        admin().exec("delete from YF_CFDL00");
+        WsParams.YS_SFTHHCCX = "N";
+        c.prepare();
+        EXPECT_FALSE(CancelPrescriptionDocument(db, procs, "CF01", 1, v, "门诊病人就诊"));
+        boxes.expectOne(IMessageBoxes::Warning, c.message);
+        EXPECT_EQ(rows(), committed("select string_agg(trim(CFLSH0) || ':' || CFZT00 || ':' || CFZJE0, ',') "
+                                    "from YF_MZCF00 where CFLSH0 = 'CF01'"))
+            << "nothing recorded";
+    }
+}
+
+}  // namespace canceltest
