@@ -2,8 +2,14 @@
 // executed elsewhere, the question, the cancellation request, the offered copy and the
 // withdrawal from the visit summary.
 #include "RequestFixture.h"
+#include "core/LoginIni.h"
+#include "outside/CardReading.h"
+#include "outside/OutsideLibrary.h"
 #include "requests/OtherItems.h"
 #include "requests/RequestCancel.h"
+#include "support/BuildFolders.h"
+
+#include <QFile>
 
 namespace canceltest {
 
@@ -120,6 +126,86 @@ TEST_F(CancelTest, RefusalsAndAnswers)
     EXPECT_FALSE(db.inTransaction());
 }
 
+
+// The card check of every 冲销: a patient whose valid card is a chip card presents it,
+// unless the card was last read as a magnetic card or the registration is of class "0".
+// The reader is the fake library, scripted card by card.
+TEST_F(CancelTest, APatientWithAChipCardMustPresentIt)
+{
+    const QString script = dir.filePath(QStringLiteral("ick.txt"));
+    qputenv("MZYS_FAKE_ICK", QFile::encodeName(script));
+    qputenv("MZYS_FAKE_LOG", QFile::encodeName(dir.filePath(QStringLiteral("calls.log"))));
+    const QString library = OutsideLibraryPath(QStringLiteral("ICK_DLL.dll"));
+    QFile::remove(library);
+    ASSERT_TRUE(QFile::copy(FakesFolder() + QStringLiteral("/fake_ICK_DLL.so"), library));
+    const auto clearCards = [this] {
+        admin().exec("delete from IC_YHXX00 where BRID00 = 96100 or ICKH00 = '1100001096199'");
+        admin().exec("update SF_BRXXB0 set LBBH00 = '1' where GHID00 = 96200");
+    };
+    clearCards();
+    admin().exec("delete from IC_KLDM00 where KLDH00 in ('SLE4442', 'CK')");
+    admin().exec("insert into IC_KLDM00 (KLDH00, KLLB00, KHQZBH, KLWBMC, SYBZ00) values ('SLE4442', '0', '', "
+                 "'院内IC卡', 1), ('CK', '0', '', '磁卡', 5)");
+    HospitalID = QStringLiteral("100001");  // the hospital part of a valid card number
+    IckSettings = {};
+    IckSettings.COM = QStringLiteral("1;");
+    IckSettings.ICKJ = QStringLiteral("MW-RD-QV;");
+    IckSettings.BRKL = QStringLiteral("SLE4442;");
+    IckSettings.YGKL = IckSettings.YBKL = QStringLiteral("SLE4442");
+    IckSettings.COMIN = IckSettings.AUTOC = IckSettings.AUTOO = IckSettings.CWXSFS = QStringLiteral("0");
+    IckSettings.CWXSSJ = QStringLiteral("2");
+    BuildCardSettings();
+    const auto writeScript = [&](const QString& line) {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(line.toUtf8() + "\n");
+    };
+
+    struct Case {
+        const char* name;
+        const char* card;      // the patient's valid card type, or none
+        const char* source;    // how a card was last read
+        const char* lbbh00;    // the registration's class
+        const char* read;      // what the reader answers
+        bool presented;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {"no card", nullptr, "", "1", "", true, {}},
+        {"a magnetic card needs no read", "CK", "", "1", "", true, {}},
+        {"the own chip card is read", "SLE4442", "", "1", "ICK_DKH|0|1100001096100|9100001096100", true, {}},
+        {"another patient's card", "SLE4442", "", "1", "ICK_DKH|0|1100001096199|9100001096199", false,
+         {"此卡不是该病人的卡", "无卡不能冲销！"}},
+        {"no card at the reader", "SLE4442", "", "1", "ICK_DKH|30|-|-", false,
+         {"读卡错误30:MW-RD-QV:SLE4442:30", "无卡不能冲销！"}},
+        {"a magnetic card read last", "SLE4442", "CK", "1", "", true, {}},
+        {"a registration of class 0", "SLE4442", "", "0", "", true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearCards();
+        if (c.card)
+            admin().exec("insert into IC_YHXX00 (ICKH00, ICKNBH, KMH000, KLDH00, BRID00, ZT0000) values ('1100001096100', "
+                         "'9100001096100', 'F96100', ?, 96100, '1')",
+                         {QString::fromLatin1(c.card)});
+        admin().exec("insert into IC_YHXX00 (ICKH00, ICKNBH, KMH000, KLDH00, YGBH00, BRID00, ZT0000) values "
+                     "('1100001096199', '9100001096199', 'F96199', 'SLE4442', NULL, NULL, '1')");
+        admin().exec("update SF_BRXXB0 set LBBH00 = ? where GHID00 = 96200", {QString::fromLatin1(c.lbbh00)});
+        writeScript(QString::fromLatin1(c.read));
+        CardReadSource = QString::fromLatin1(c.source);
+        EXPECT_EQ(CardPresentedForCancel(db, visit(), QStringLiteral("无卡不能冲销！")), c.presented);
+        QStringList shown;
+        for (const auto& box : boxes.take())
+            shown << box.text;
+        EXPECT_EQ(shown.join(u'|').toStdString(), c.shown.join(u'|').toStdString());
+    }
+    clearCards();
+    admin().exec("delete from IC_KLDM00 where KLDH00 in ('SLE4442', 'CK')");
+    CardReadSource.clear();
+    qunsetenv("MZYS_FAKE_ICK");
+    qunsetenv("MZYS_FAKE_LOG");
+}
+
 }  // namespace canceltest
 
 namespace canceltest {
@@ -158,6 +244,8 @@ TEST_F(PrescriptionCancelTest, AChargedPrescriptionIsCancelledWithItsDerivedRequ
     admin().exec("update YJ_YW0000 set YZCFID = 'CF01' where YJDJH0 = '0000006001'");
     request("0000006002", 96001, "0");
     admin().exec("update YJ_YW0000 set YZCFID = 'CF01' where YJDJH0 = '0000006002'");
+    request("0000006003", 96001, "3");
+    admin().exec("update YJ_YW0000 set YZCFID = 'CF01', ZXSL00 = 1 where YJDJH0 = '0000006003'");
     boxes.answer(IMessageBoxes::Yes);  // 确实要冲销该处方吗?
     boxes.answer(IMessageBoxes::Yes);  // 是否复制该处方?
     ASSERT_TRUE(CancelPrescriptionDocument(db, procs, "CF01", 1, v, "门诊病人就诊"));
@@ -174,6 +262,8 @@ TEST_F(PrescriptionCancelTest, AChargedPrescriptionIsCancelledWithItsDerivedRequ
         << "the charged derived request cancelled and copied";
     EXPECT_EQ(committed("select count(*) from YJ_YW0000 where CXDJH0 = '0000006002'"), "0")
         << "an uncharged one is not cancelled";
+    EXPECT_EQ(committed("select string_agg(SL0000::text, ',') from YJ_YW0000 where CXDJH0 = '0000006003'"), "-1.00")
+        << "one executed by another department is cancelled without a copy";
 
     // Withdrawn from the summary's line of the cancellation request.
     TSummaryLine s;
@@ -215,10 +305,16 @@ TEST_F(PrescriptionCancelTest, Refusals)
              admin().exec("insert into YF_CFDL00 (CFLSH0, ZT0000) values ('CF01', '1')");
          },
          "该中药处方已经打印，无法作冲销操作！"},
+        {"a herbal prescription with decoction doses",
+         [this] {
+             WsParams.YS_SFTHHCCX = "T";
+             admin().exec("update YF_MZCF00 set YPDLBH = '2', ZYDJS0 = 3");
+         },
+         "该中药处方已经打印，无法作冲销操作！"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        admin().exec("update YF_MZCF00 set YSGZH0 = 6001, CFZT00 = '1', YPDLBH = '0'");
+        admin().exec("update YF_MZCF00 set YSGZH0 = 6001, CFZT00 = '1', YPDLBH = '0', ZYDJS0 = 0");
         admin().exec("delete from YF_CFDL00");
         WsParams.YS_SFTHHCCX = "N";
         c.prepare();
