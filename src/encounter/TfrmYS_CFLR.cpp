@@ -1374,17 +1374,17 @@ void TfrmYS_CFLR::TBtnCXCFClick()
     auto* other = qobject_cast<TOtherItemsPage*>(sheetOfTag(PageTag::Other));
     TRequestVisit visit = other ? other->CurrentVisit() : TRequestVisit{};
     if (!other) {
-        visit.GHID00 = CurGhxx.GHID00;
-        visit.GHH000 = CurGhxx.GHH000;
-        visit.BRID00 = CurBrxx.BRID00;
-        visit.doctorId = CurEmpNo;
-        visit.deptId = CurDeptNo;
+        visit.GHID00 = m_visit.CurGhxx.GHID00;
+        visit.GHH000 = m_visit.CurGhxx.GHH000;
+        visit.BRID00 = m_visit.CurBrxx.BRID00;
+        visit.doctorId = Login().CurEmpNo;
+        visit.deptId = Login().CurDeptNo;
     }
     if (!CardPresentedForCancel(frmDB->DBHis, visit, QStringLiteral("无卡不能冲销！")))
         return;
-    const QString number = tag == PageTag::Western  ? CurOperYwdh.WesternCFLSH0
-                           : tag == PageTag::Herbal ? CurOperYwdh.HerbalCFLSH0
-                                                    : CurOperYwdh.NarcoticCFLSH0;
+    const QString number = tag == PageTag::Western  ? m_visit.CurOperYwdh.WesternCFLSH0
+                           : tag == PageTag::Herbal ? m_visit.CurOperYwdh.HerbalCFLSH0
+                                                    : m_visit.CurOperYwdh.NarcoticCFLSH0;
     TRequestProcs procs;
     if (CancelPrescriptionDocument(frmDB->DBHis, procs, number, tag, visit, windowTitle()))
         m_pages.ShowPage(tag);
@@ -1419,7 +1419,7 @@ void AddRequestPages(TfrmYS_CFLR& window)
     // The detail items of a line being entered are maintained on the saved request.
     other->saveVisit = [&window] {
         window.Button(EncounterCommand::TBtnSave)->click();
-        return EditFlagOther == 0;
+        return window.Visit().EditFlagOther == 0;
     };
 }
 

@@ -161,7 +161,7 @@ void TOtherItemsPage::buildPanel()
     });
     connect(EcmbQtTsbz, &QComboBox::currentIndexChanged, this, [this] {
         const int row = currentRow();
-        if (EditFlag() == 0 || row < 0 || !m_items->LineEditable(row, CurEmpNo))
+        if (EditFlag() == 0 || row < 0 || !m_items->LineEditable(row, Login().CurEmpNo))
             return;
         m_items->open().setValue(row, QStringLiteral("BH0000"), EcmbQtTsbz->currentValue());
         m_items->open().setValue(row, QStringLiteral("MC0000"),
@@ -202,7 +202,7 @@ void TOtherItemsPage::buildGrids()
     connect(DBgEHYW, &QAbstractItemView::doubleClicked, this, [this] { DBgEHYWDblClick(); });
     connect(DBMemoYwsm, &QPlainTextEdit::textChanged, this, [this] {
         const int row = currentRow();
-        if (EditFlag() != 0 && row >= 0 && m_items->LineEditable(row, CurEmpNo) &&
+        if (EditFlag() != 0 && row >= 0 && m_items->LineEditable(row, Login().CurEmpNo) &&
             m_items->text(row, "JCQZYSX") != DBMemoYwsm->toPlainText())
             m_items->open().setValue(row, QStringLiteral("JCQZYSX"), DBMemoYwsm->toPlainText());
     });
@@ -307,34 +307,37 @@ void TOtherItemsPage::ApplySettings(const TEncounterPageSettings& settings)
 TRequestVisit TOtherItemsPage::CurrentVisit() const
 {
     TRequestVisit v;
-    v.GHID00 = CurGhxx.GHID00;
-    v.GHH000 = CurGhxx.GHH000;
-    v.GHLBMC = CurGhxx.GHLBMC;
-    v.JZYS00 = CurGhxx.JZYS00;
-    v.LBBH00 = CurGhxx.LBBH00;
-    v.HZLBMC = CurGhxx.HZLBMC;
-    v.BRID00 = CurBrxx.BRID00;
-    v.BRXM00 = CurBrxx.BRXM00;
-    v.BRXB00 = CurBrxx.BRXB00;
-    v.BRCSRQ = CurBrxx.BRCSRQ;
-    v.BRNL00 = CurBrxx.BRNL00;
-    v.FBBH00 = CurBrxx.FBBH00;
-    v.ybzxlb = CurBrxx.ybzxlb;
-    v.ICKH00 = CurBrxx.ICKH00;
-    v.KMH000 = CurBrxx.KMH000;
-    v.doctorId = CurEmpNo;
-    v.doctorName = CurEmpName;
-    v.deptId = CurDeptNo;
-    v.deptName = CurDeptName;
-    v.homeDeptId = EmpHomeDeptNo;
-    v.hospitalShortName = HospitalShortName;
-    v.deptHospitalId = DeptHospitalID;
+    if (!m_frame)
+        return v;
+    const VisitContext& visit = m_frame->Visit();
+    v.GHID00 = visit.CurGhxx.GHID00;
+    v.GHH000 = visit.CurGhxx.GHH000;
+    v.GHLBMC = visit.CurGhxx.GHLBMC;
+    v.JZYS00 = visit.CurGhxx.JZYS00;
+    v.LBBH00 = visit.CurGhxx.LBBH00;
+    v.HZLBMC = visit.CurGhxx.HZLBMC;
+    v.BRID00 = visit.CurBrxx.BRID00;
+    v.BRXM00 = visit.CurBrxx.BRXM00;
+    v.BRXB00 = visit.CurBrxx.BRXB00;
+    v.BRCSRQ = visit.CurBrxx.BRCSRQ;
+    v.BRNL00 = visit.CurBrxx.BRNL00;
+    v.FBBH00 = visit.CurBrxx.FBBH00;
+    v.ybzxlb = visit.CurBrxx.ybzxlb;
+    v.ICKH00 = visit.CurBrxx.ICKH00;
+    v.KMH000 = visit.CurBrxx.KMH000;
+    v.doctorId = Login().CurEmpNo;
+    v.doctorName = Login().CurEmpName;
+    v.deptId = Login().CurDeptNo;
+    v.deptName = Login().CurDeptName;
+    v.homeDeptId = visit.State.EmpHomeDeptNo;
+    v.hospitalShortName = Login().HospitalShortName;
+    v.deptHospitalId = Login().DeptHospitalID;
     return v;
 }
 
 int TOtherItemsPage::EditFlag() const
 {
-    return EditFlagOther;
+    return m_frame ? m_frame->Visit().EditFlagOther : 0;
 }
 
 int TOtherItemsPage::currentRow() const
@@ -369,11 +372,11 @@ void TOtherItemsPage::showCurrentLine()
         const QSignalBlocker quiet(DBMemoYwsm);
         DBMemoYwsm->setPlainText(row >= 0 ? m_items->open().text(row, QStringLiteral("JCQZYSX")) : QString());
     }
-    DBMemoYwsm->setReadOnly(row < 0 || EditFlag() == 0 || !m_items->LineEditable(row, CurEmpNo));
+    DBMemoYwsm->setReadOnly(row < 0 || EditFlag() == 0 || !m_items->LineEditable(row, Login().CurEmpNo));
     if (WsParams.YS_YSXMSQD == 'Y')
         BtnSQ->setText(row >= 0 && !m_items->text(row, "SQID00").isEmpty() ? QStringLiteral("修改申请单")
                                                                              : QStringLiteral("增加申请单"));
-    CurOperYwdh.OtherYJDJH0 = number;
+    m_frame->Visit().CurOperYwdh.OtherYJDJH0 = number;
 }
 
 void TOtherItemsPage::fillSpecialDiseases()
@@ -443,7 +446,7 @@ void TOtherItemsPage::LoadOtherItemRequests()
     using C = EncounterCommand;
     if (!m_frame->IsAnyPageEditing() && !visit.GHLBMC.trimmed().isEmpty()) {
         DBgEHYW->setSelectionBehavior(QAbstractItemView::SelectRows);
-        m_items->SetEditing(false, CurEmpNo);
+        m_items->SetEditing(false, Login().CurEmpNo);
         m_items->Load(visit);
         if (m_items->open().rowCount() > 0)
             DBgEHYW->setCurrentIndex(m_items->open().index(0, 0));
@@ -478,7 +481,7 @@ void TOtherItemsPage::LoadOtherItemRequests()
 
 void TOtherItemsPage::ResetPage()
 {
-    m_items->SetEditing(false, CurEmpNo);
+    m_items->SetEditing(false, Login().CurEmpNo);
     m_items->open().load(DbResult());
     m_items->closed().load(DbResult());
     EditYJDJH->setText(QStringLiteral("0"));
@@ -488,8 +491,8 @@ void TOtherItemsPage::ResetPage()
 
 void TOtherItemsPage::setEditing(int flag)
 {
-    EditFlagOther = flag;
-    m_items->SetEditing(flag != 0, CurEmpNo);
+    m_frame->Visit().EditFlagOther = flag;
+    m_items->SetEditing(flag != 0, Login().CurEmpNo);
     DBgEHYW->setSelectionBehavior(flag != 0 ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
     DBgEHYW->setSelectionMode(flag != 0 ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection);
 }
@@ -578,7 +581,7 @@ void TOtherItemsPage::CancelEdit(bool activePage)
     for (TInputEditBDE* e : {IptEdtZLXMMC, IptEdtBWMC, IptEdtXMZDMC, IptEdtYJKS, IptEdtZS, IptEdtTSBS, InputEditBDE1})
         if (e)
             e->hide();
-    m_items->SetEditing(false, CurEmpNo);
+    m_items->SetEditing(false, Login().CurEmpNo);
     setEditing(0);
     if (!activePage)
         return;
@@ -642,7 +645,7 @@ bool TOtherItemsPage::eventFilter(QObject* watched, QEvent* e)
     if (watched == DbgEHYZXXM && e->type() == QEvent::FocusIn) {
         m_closedFocused = true;
         if (m_frame && EditFlag() == 0 && m_items->closed().rowCount() > 0) {
-            const bool own = CurGhxx.JZYS00.trimmed() == QString::number(CurEmpNo);
+            const bool own = m_frame->Visit().CurGhxx.JZYS00.trimmed() == QString::number(Login().CurEmpNo);
             m_frame->SetCommandEnabled(EncounterCommand::TBtnCXCF, WsParams.YS_brcx != 'Y' || own);
         }
     }
@@ -656,7 +659,7 @@ bool TOtherItemsPage::eventFilter(QObject* watched, QEvent* e)
             PMenuYj->addAction(QStringLiteral("诊疗申请单明细维护"), this, &TOtherItemsPage::DetailItemsClick);
         }
         if (closed && WsParams.YS_YSXMSQD == 'Y' && m_items->closed().rowCount() > 0 &&
-            m_items->closedText(std::max(DbgEHYZXXM->currentIndex().row(), 0), "KDYS00") == QString::number(CurEmpNo))
+            m_items->closedText(std::max(DbgEHYZXXM->currentIndex().row(), 0), "KDYS00") == QString::number(Login().CurEmpNo))
             PMenuYj->addAction(QStringLiteral("浏览申请单"), this, &TOtherItemsPage::MYllsqdClick);
         PMenuYj->addAction(QStringLiteral("检查治疗预约"), this, [this] {
             if (!CurrentVisit().isOpen()) {
@@ -664,7 +667,7 @@ bool TOtherItemsPage::eventFilter(QObject* watched, QEvent* e)
                                       IMessageBoxes::Information, QStringLiteral("提示"));
                 return;
             }
-            JczlyyByDll(CurGhxx.GHID00.toString());
+            JczlyyByDll(m_frame->Visit().CurGhxx.GHID00.toString());
         });
         PMenuYj->popup(static_cast<QContextMenuEvent*>(e)->globalPos());
         return true;
@@ -693,7 +696,7 @@ bool TOtherItemsPage::gridKey(QKeyEvent* e)
     }
     if (row < 0 || e->text().isEmpty() || !e->text().at(0).isPrint())
         return key == Qt::Key_Delete;
-    if (!m_items->LineEditable(row, CurEmpNo))
+    if (!m_items->LineEditable(row, Login().CurEmpNo))
         return true;
     if (!CheckRequestChangeAllowed(m_frame->Session(), m_items->text(row, "YJDJH0"), 1))
         return true;
@@ -1037,7 +1040,7 @@ void TOtherItemsPage::DBgEHYWDblClick()
     }
     const QString number = m_items->Number(row);
     try {
-        if (m_forms->OpenLineForm(CurrentVisit(), formLine(row), ReadRecordTexts(m_frame->Session(), CurGhxx.GHID00),
+        if (m_forms->OpenLineForm(CurrentVisit(), formLine(row), ReadRecordTexts(m_frame->Session(), m_frame->Visit().CurGhxx.GHID00),
                                   m_items->text(row, "XMZT00"), m_items->text(row, "KDYS00")))
             reloadOn(number);
     } catch (const DbError& e) {
@@ -1050,7 +1053,7 @@ void TOtherItemsPage::PricingClick()
     const int row = currentRow();
     if (row < 0)
         return;
-    if (m_items->text(row, "KDYS00") != QString::number(CurEmpNo)) {
+    if (m_items->text(row, "KDYS00") != QString::number(Login().CurEmpNo)) {
         ShowWarning(QStringLiteral("不是医师本人自己开的项目，不能计价！"));
         return;
     }
@@ -1122,7 +1125,7 @@ void TOtherItemsPage::TBtnCXCFClick()
     line.ZXSL00 = m_items->closedText(row, "ZXSL00");
     line.YJKSBH = m_items->closedText(row, "YJKSBH");
     line.XMZT00 = m_items->closedText(row, "XMZT00");
-    CancelOtherItemRequest(m_frame->Session(), m_procs, line, CurEmpNo, CurDeptNo);
+    CancelOtherItemRequest(m_frame->Session(), m_procs, line, Login().CurEmpNo, Login().CurDeptNo);
     tsQTXMShow();
 }
 
@@ -1161,9 +1164,11 @@ bool TOtherItemsPage::SaveCheck(const TRequestVisit& visit, const QString& capti
 
 std::vector<IVisitSavePart*> TOtherItemsPage::SaveParts()
 {
+    if (!m_frame)
+        return {};
     if (!m_savePart) {
         m_savePart = std::make_unique<TOtherItemsSavePart>(*this);
-        m_restrictionPart = std::make_unique<TRequestRestrictionSavePart>();
+        m_restrictionPart = std::make_unique<TRequestRestrictionSavePart>(m_frame->Visit());
     }
     return {m_savePart.get(), m_restrictionPart.get()};
 }
@@ -1172,7 +1177,7 @@ void TOtherItemsPage::SaveAfterCommit(const TRequestVisit& visit)
 {
     m_save->AfterCommit();
     if (!m_save->Written().isEmpty())
-        CurOperYwdh.OtherYJDJH0 = m_save->Written().last();
+        m_frame->Visit().CurOperYwdh.OtherYJDJH0 = m_save->Written().last();
     setEditing(0);
     try {
         tsQTXMShow();

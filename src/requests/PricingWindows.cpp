@@ -110,10 +110,10 @@ void TfrmYs_XmjjBase::FormShow()
         o.FilterStr = filter.filter;
         o.FilterValues = filter.values;
         // Charge items of the login department's hospital, or of every hospital.
-        if (!DeptHospitalID.trimmed().isEmpty()) {
+        if (!Login().DeptHospitalID.trimmed().isEmpty()) {
             o.FilterStr = (o.FilterStr.isEmpty() ? QString() : o.FilterStr + QStringLiteral(" and ")) +
                           QStringLiteral("(YYID00 is null or YYID00=?)");
-            o.FilterValues << DeptHospitalID.trimmed();
+            o.FilterValues << Login().DeptHospitalID.trimmed();
         }
         InpEdtSfxm->setQueryOption(o);
     } catch (const DbError& e) {

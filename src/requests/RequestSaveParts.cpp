@@ -49,7 +49,7 @@ void TOtherItemsSavePart::AfterCommit(TSaveRun& run)
 
 bool TRequestRestrictionSavePart::TakesPart(const TSaveRun& run) const
 {
-    return EditFlagOther != 0 || EditFlagLab != 0 || EditFlagExam != 0 || run.activeTag() == PageTag::LabLN ||
+    return m_visit.EditFlagOther != 0 || m_visit.EditFlagLab != 0 || m_visit.EditFlagExam != 0 || run.activeTag() == PageTag::LabLN ||
            run.activeTag() == PageTag::ExamLN;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/VisitContext.h"
 #include "common/VisitSave.h"
 #include "requests/RequestRecords.h"
 
@@ -31,6 +32,7 @@ private:
 // pages.
 class TRequestRestrictionSavePart : public IVisitSavePart {
 public:
+    explicit TRequestRestrictionSavePart(const VisitContext& visit) : m_visit(visit) {}
     int SaveStep() const override { return SaveStep::RequestRestriction; }
     bool TakesPart(const TSaveRun& run) const override;
     bool CheckBeforeSave(TSaveRun&) override { return true; }
@@ -38,6 +40,7 @@ public:
     void AfterCommit(TSaveRun& run) override;
 
 private:
+    const VisitContext& m_visit;
     TRequestProcs m_procs;
     QStringList m_notices;
 };

@@ -69,10 +69,10 @@ protected:
         AddRequestPages(w);
         w.show();
         openVisit();
-        CurGhxx.GHLBMC = QStringLiteral("普通");
-        CurGhxx.JZYS00 = QString();
-        CurBrxx.BRXM00 = QStringLiteral("陈明");
-        CurBrxx.FBBH00 = QStringLiteral("1");
+        visit().CurGhxx.GHLBMC = QStringLiteral("普通");
+        visit().CurGhxx.JZYS00 = QString();
+        visit().CurBrxx.BRXM00 = QStringLiteral("陈明");
+        visit().CurBrxx.FBBH00 = QStringLiteral("1");
         return w;
     }
     void turnToOtherItems()
@@ -118,7 +118,7 @@ TEST_F(OtherItemsWindowTest, TwoItemsAreSavedInOneTransactionAndComeBackWithTheV
     EXPECT_EQ(window->Button(C::TBtnPrev)->text(), "上一单(&F)");
     ASSERT_TRUE(window->Button(C::TBtnAdd)->isEnabled());
     click(C::TBtnAdd);
-    ASSERT_EQ(EditFlagOther, 2);
+    ASSERT_EQ(visit().EditFlagOther, 2);
     EXPECT_TRUE(window->Button(C::TBtnSave)->isEnabled());
     pickItem(p, "J", 96001);
     // Enter through the line to its end appends the second one.
@@ -131,7 +131,7 @@ TEST_F(OtherItemsWindowTest, TwoItemsAreSavedInOneTransactionAndComeBackWithTheV
 
     click(C::TBtnSave);
     EXPECT_EQ(boxes.pending(), 0u);
-    EXPECT_EQ(EditFlagOther, 0) << "saved";
+    EXPECT_EQ(visit().EditFlagOther, 0) << "saved";
     EXPECT_FALSE(db.inTransaction());
     EXPECT_EQ(committed("select string_agg(ZLXMJC || ':' || XMZT00 || ':' || ZJE000, ',' order by YJDJH0) "
                         "from YJ_YW0000"),

@@ -146,7 +146,7 @@ TEST_F(CancelTest, APatientWithAChipCardMustPresentIt)
     admin().exec("delete from IC_KLDM00 where KLDH00 in ('SLE4442', 'CK')");
     admin().exec("insert into IC_KLDM00 (KLDH00, KLLB00, KHQZBH, KLWBMC, SYBZ00) values ('SLE4442', '0', '', "
                  "'院内IC卡', 1), ('CK', '0', '', '磁卡', 5)");
-    HospitalID = QStringLiteral("100001");  // the hospital part of a valid card number
+    Login().HospitalID = QStringLiteral("100001");  // the hospital part of a valid card number
     IckSettings = {};
     IckSettings.COM = QStringLiteral("1;");
     IckSettings.ICKJ = QStringLiteral("MW-RD-QV;");

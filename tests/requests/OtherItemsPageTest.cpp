@@ -4,6 +4,7 @@
 #include "RequestFixture.h"
 #include "common/EncounterPage.h"
 #include "common/EncounterState.h"
+#include "common/VisitContext.h"
 #include "core/UnitOfWork.h"
 #include "requests/OtherItemsPage.h"
 #include "requests/PricingWindows.h"
@@ -23,7 +24,7 @@ using namespace reqtest;
 class PageFrame : public IEncounterFrame {
 public:
     explicit PageFrame(DbSession& db) : m_db(db) {}
-    TEncounterState& State() override { return state; }
+    VisitContext& Visit() override { return visit; }
     DbSession& Session() override { return m_db; }
     int ActiveTag() const override { return PageTag::Other; }
     bool CommandEnabled(EncounterCommand c) const override
@@ -37,15 +38,15 @@ public:
     void SetMainStatusText(const QString&) override {}
     void SetButtonState(int mode) override { modes << mode; }
     void SetPageReadOnly(bool readOnly, int tag) override { readOnlyCalls << QStringLiteral("%1:%2").arg(tag).arg(readOnly); }
-    bool IsAnyPageEditing() const override { return TEncounterState::IsAnyPageEditing(); }
-    bool IsEditOnActivePage() const override { return TEncounterState::IsEditOnActivePage(PageTag::Other); }
+    bool IsAnyPageEditing() const override { return visit.IsAnyPageEditing(); }
+    bool IsEditOnActivePage() const override { return visit.IsEditOnActivePage(PageTag::Other); }
     void ActivateEditedPage() override {}
     void CancelEdit() override {}
     void ShowActivePage() override {}
     void FocusCardNumber() override {}
     void ShowPopupMessage(const QString&) override {}
 
-    TEncounterState state;
+    VisitContext visit;
     std::map<EncounterCommand, bool> enabled;
     std::map<EncounterCommand, QString> captions;
     QList<int> modes;
@@ -60,15 +61,14 @@ protected:
     void SetUp() override
     {
         RequestDb::SetUp();
-        ResetVisitRecords();
-        CurGhxx.GHH000 = "96200";
-        CurGhxx.GHID00 = DbId(Visit);
-        CurGhxx.GHLBMC = "普通";
-        CurGhxx.JZYS00 = "6001";
-        CurBrxx.BRID00 = DbId(Patient);
-        CurBrxx.BRXM00 = "陈明";
-        CurBrxx.BRXB00 = "男";
-        CurBrxx.FBBH00 = "1";
+        frame.visit.CurGhxx.GHH000 = "96200";
+        frame.visit.CurGhxx.GHID00 = DbId(Visit);
+        frame.visit.CurGhxx.GHLBMC = "普通";
+        frame.visit.CurGhxx.JZYS00 = "6001";
+        frame.visit.CurBrxx.BRID00 = DbId(Patient);
+        frame.visit.CurBrxx.BRXM00 = "陈明";
+        frame.visit.CurBrxx.BRXB00 = "男";
+        frame.visit.CurBrxx.FBBH00 = "1";
         page = std::make_unique<TOtherItemsPage>();
         page->Attach(&frame);
         page->ApplySettings(TEncounterPageSettings{});
@@ -128,7 +128,7 @@ protected:
         }
         for (IVisitSavePart* p : parts)
             p->AfterCommit(run);
-        EditFlagOther = 0;
+        frame.visit.EditFlagOther = 0;
         return true;
     }
 
@@ -146,7 +146,7 @@ TEST_F(OtherItemsPageTest, ShowingThePageLoadsTheVisitAndSetsTheButtons)
     EXPECT_EQ(model().rowCount(), 1);
     EXPECT_EQ(page->DbgEHYZXXM->model()->rowCount(), 1);
     EXPECT_EQ(page->EditYJDJH->text(), "0000005001");
-    EXPECT_EQ(CurOperYwdh.OtherYJDJH0, "0000005001");
+    EXPECT_EQ(frame.visit.CurOperYwdh.OtherYJDJH0, "0000005001");
     EXPECT_TRUE(frame.CommandEnabled(EncounterCommand::TBtnAdd));
     EXPECT_TRUE(frame.CommandEnabled(EncounterCommand::TBtnEdit));
     EXPECT_FALSE(frame.CommandEnabled(EncounterCommand::TBtnSave));
@@ -159,7 +159,7 @@ TEST_F(OtherItemsPageTest, ANewLineIsEnteredByKeysAndSavedInOneCommit)
 {
     page->ShowPage();
     page->NewDocument();
-    EXPECT_EQ(EditFlagOther, 2);
+    EXPECT_EQ(frame.visit.EditFlagOther, 2);
     EXPECT_EQ(frame.modes.value(0), OperMode::Add);
     ASSERT_EQ(model().rowCount(), 1);
     EXPECT_EQ(page->EditYJDJH->text().size(), 10) << "the new request's number is shown at once";
@@ -182,7 +182,7 @@ TEST_F(OtherItemsPageTest, ANewLineIsEnteredByKeysAndSavedInOneCommit)
     EXPECT_FALSE(db.inTransaction());
     EXPECT_EQ(committed("select ZLXMJC || ':' || XMZT00 || ':' || ZJE000 from YJ_YW0000"), "清创缝合:0:30.00");
     EXPECT_EQ(committed("select string_agg(XMMC00, ',') from YJ_YWMX00"), "清创");
-    EXPECT_EQ(EditFlagOther, 0);
+    EXPECT_EQ(frame.visit.EditFlagOther, 0);
     EXPECT_EQ(model().rowCount(), 1) << "the page read again";
     EXPECT_EQ(model().state(0), TCachedRowsModel::Unchanged);
 }

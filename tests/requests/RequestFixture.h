@@ -25,6 +25,7 @@
 #include "requests/RequestRecords.h"
 #include "support/AdminRowsSuite.h"
 #include "support/TestDatabase.h"
+#include "support/TestLogin.h"
 
 #include <gtest/gtest.h>
 
@@ -112,10 +113,7 @@ protected:
         admin().exec("UPDATE XT_ZLSFGX SET GJBM00 = '3315' WHERE SFXMID = 97010");
         ResetSessionGlobals();
         ResetWsParams();
-        CurEmpNo = reqtest::Doctor;
-        CurEmpName = QStringLiteral("张医生");
-        CurDeptNo = reqtest::Clinic;
-        CurDeptName = QStringLiteral("内科");
+        LogInDoctor(reqtest::Doctor, QStringLiteral("张医生"), reqtest::Clinic, QStringLiteral("内科"));
     }
 
     // The visit as the request pages hand it to their rules.
