@@ -147,20 +147,35 @@ CREATE INDEX IF NOT EXISTS YJ_YWJJ00_YJFZH0 ON YJ_YWJJ00 (YJFZH0);
 -- the item's name and unit, and the patient's name, sex and birth date, where the insert
 -- left them empty.
 CREATE OR REPLACE FUNCTION YJ_YW0000_FILL() RETURNS trigger LANGUAGE plpgsql AS $$
+DECLARE
+    v_ghh  text;
+    v_item record;
+    v_pat  record;
 BEGIN
+    -- Each look-up fills only what the insert left empty, and only when its row exists:
+    -- an item or patient not in the dictionaries keeps the values the insert gave.
     IF NEW.ZYHGHH IS NULL AND COALESCE(NEW.MZZYBZ, '0') = '0' AND NEW.ZYGHID IS NOT NULL THEN
-        SELECT GHH000 INTO NEW.ZYHGHH FROM SF_BRXXB0 WHERE GHID00 = NEW.ZYGHID;
+        SELECT GHH000 INTO v_ghh FROM SF_BRXXB0 WHERE GHID00 = NEW.ZYGHID;
+        IF FOUND THEN
+            NEW.ZYHGHH := v_ghh;
+        END IF;
     END IF;
     IF NEW.ZLXMID IS NOT NULL AND (NEW.ZLXMJC IS NULL OR NEW.DW0000 IS NULL) THEN
-        SELECT COALESCE(NEW.ZLXMJC, left(z.ZLXMJC, 40)), COALESCE(NEW.DW0000, left(z.DW0000, 10))
-          INTO NEW.ZLXMJC, NEW.DW0000
+        SELECT left(z.ZLXMJC, 40) AS ZLXMJC, left(z.DW0000, 10) AS DW0000 INTO v_item
           FROM BM_ZLZD00 z WHERE z.ZLXMID = NEW.ZLXMID;
+        IF FOUND THEN
+            NEW.ZLXMJC := COALESCE(NEW.ZLXMJC, v_item.ZLXMJC);
+            NEW.DW0000 := COALESCE(NEW.DW0000, v_item.DW0000);
+        END IF;
     END IF;
     IF NEW.BRID00 IS NOT NULL AND (NEW.BRXM00 IS NULL OR NEW.XB0000 IS NULL OR NEW.CSRQ00 IS NULL) THEN
-        SELECT COALESCE(NEW.BRXM00, left(p.BRXM00, 30)), COALESCE(NEW.XB0000, p.BRXB00),
-               COALESCE(NEW.CSRQ00, p.BRCSRQ)
-          INTO NEW.BRXM00, NEW.XB0000, NEW.CSRQ00
+        SELECT left(p.BRXM00, 30) AS BRXM00, p.BRXB00, p.BRCSRQ INTO v_pat
           FROM BM_BRXXB0 p WHERE p.BRID00 = NEW.BRID00;
+        IF FOUND THEN
+            NEW.BRXM00 := COALESCE(NEW.BRXM00, v_pat.BRXM00);
+            NEW.XB0000 := COALESCE(NEW.XB0000, v_pat.BRXB00);
+            NEW.CSRQ00 := COALESCE(NEW.CSRQ00, v_pat.BRCSRQ);
+        END IF;
     END IF;
     RETURN NEW;
 END;

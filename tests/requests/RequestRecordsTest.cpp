@@ -129,6 +129,37 @@ TEST_F(RequestRecordsTest, ALabRequestIsInvisibleToOthersUntilTheSaveCommits)
         << "a lab request heads its own group";
 }
 
+// The database fills what an insert of a request left empty from the visit, the item and
+// the patient; what the insert gave is kept, also when the item or the patient is not in
+// the dictionaries.
+TEST_F(RequestRecordsTest, TheInsertFillsOnlyWhatItLeftEmpty)
+{
+    struct Case {
+        const char* name;
+        qint64 item, patient;
+        QVariant itemName, patientName;
+        QString stored;  // ZYHGHH/ZLXMJC/DW0000/BRXM00/XB0000
+    };
+    const Case cases[] = {
+        {"everything from the dictionaries", 96001, Patient, QVariant(), QVariant(), "96200/静脉注射/次/陈明/男"},
+        {"the insert's names kept", 96001, Patient, "静注(自定)", "陈明明", "96200/静注(自定)/次/陈明明/男"},
+        {"an item and a patient the dictionaries lack", 99999, 99999, "雾化吸入", "吴秀英", "96200/雾化吸入//吴秀英/"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString no = QStringLiteral("00000071%1").arg(++n, 2, 10, QChar(u'0'));
+        admin().exec("insert into YJ_YW0000 (YJDJH0, BRID00, ZYGHID, MZZYBZ, ZLXMID, ZLXMJC, BRXM00, SL0000) "
+                     "values (?, ?, 96200, '0', ?, ?, ?, 1)",
+                     {no, c.patient, c.item, c.itemName.isValid() ? c.itemName : QVariant(QMetaType(QMetaType::QString)),
+                      c.patientName.isValid() ? c.patientName : QVariant(QMetaType(QMetaType::QString))});
+        EXPECT_EQ(committed("select concat_ws('/', trim(ZYHGHH), coalesce(ZLXMJC, ''), coalesce(DW0000, ''), "
+                            "coalesce(BRXM00, ''), coalesce(XB0000, '')) from YJ_YW0000 where YJDJH0 = ?",
+                            {no}),
+                  c.stored);
+    }
+}
+
 TEST_F(RequestRecordsTest, ARolledBackWriteLeavesNothing)
 {
     {
