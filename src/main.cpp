@@ -18,6 +18,7 @@
 #include "core/MessageBoxes.h"
 #include "core/OpenWorkWatch.h"
 #include "core_ui/QtMessageBoxes.h"
+#include "core_ui/QtTranslations.h"
 #include "dept_requests/DeptRequestsWindows.h"
 #include "dictionaries/SimpleDictionaries.h"
 #include "encounter/EncounterWindows.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv)
 {
     PrepareWebEngine();
     QApplication app(argc, argv);
+    InstallQtChineseTranslations();
     // The command line of an outside record system may carry a password: the start reads
     // it from this copy, and the process list shows it no more.
     SetProgramArguments(QCoreApplication::arguments());

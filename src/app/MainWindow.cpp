@@ -612,8 +612,11 @@ void TfrmMain::FormShow()
 
     // The window closes once its show is over (closing inside the show would leave the
     // platform's window up); the remaining steps run first, as they always did.
-    if (!CheckLoginDeptHospital(frmDB->DBHis))
+    if (!CheckLoginDeptHospital(frmDB->DBHis)) {
+        // A refused department is a failed start for whoever started the program.
+        m_endStatus = RefusedExitStatus;
         QMetaObject::invokeMethod(this, &TfrmMain::closeWithoutQuestion, Qt::QueuedConnection);
+    }
 
     if (WsParams.XT_GZYJJYXTJK == 'Y')
         LisConnected = ConnectLis();
@@ -754,8 +757,10 @@ void TfrmMain::ReloadSession(bool openEncounter)
     if (openEncounter && action(QStringLiteral("P_YSKCF"))->isEnabled() &&
         IsWindowClassRegistered(QStringLiteral("TfrmYS_CFLR")))
         OpenWindow(QStringLiteral("frmYS_CFLR"));
-    if (!CheckLoginDeptHospital(frmDB->DBHis))
+    if (!CheckLoginDeptHospital(frmDB->DBHis)) {
+        m_endStatus = RefusedExitStatus;
         closeWithoutQuestion();
+    }
 }
 
 void TfrmMain::S_ExitExecute()
@@ -819,7 +824,7 @@ void TfrmMain::FormClose()
     }
     if (WsParams.YS_SFSYPASSXT == 'Y')
         FreePassDll();
-    EndApplication();
+    EndApplication(m_endStatus);
 }
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* e)
