@@ -234,3 +234,14 @@ CREATE TABLE XT_YBTSBZ (
     CZRQ00 char(8) NOT NULL,
     PRIMARY KEY (BRID00, TSBZBH, CZRQ00)
 );
+
+-- BM_XMBZ00: the items of a special disease's catalogue (BM_TSBZB0 of marks "2" and "3"
+-- lists its items here): XMBH00 the item (a treatment item of BM_ZLZD00 when TYPE00 is
+-- "1"), BH0000 the special disease of insurance centre class YBZXLB.
+CREATE TABLE BM_XMBZ00 (
+    XMBH00 numeric(12) NOT NULL,
+    TYPE00 char(1) NOT NULL,
+    BH0000 varchar(20) NOT NULL,
+    YBZXLB varchar(10) NOT NULL,
+    PRIMARY KEY (YBZXLB, BH0000, TYPE00, XMBH00)
+);
