@@ -39,6 +39,19 @@ protected:
                "SELECT nextval('SQ_XT_CYJBBM_ID0000'), v.o, v.s, i.ICD900, i.JBMC00, left(i.PYSM00, 10), "
                "left(i.WBSM00, 10) FROM (VALUES (1001, 'N', 'I10'), (1001, 'N', 'J06.9'), (101, 'Y', 'I20.9'), "
                "(101, 'Y', 'A16.2'), (1002, 'N', 'J18.9')) v (o, s, c) JOIN XT_ICD900 i ON i.ICD900 = v.c");
+        // TCM syndromes; the patent drugs that point to them; the syndrome services.
+        d.exec("INSERT INTO BM_ZYZH00 (ZHBH00, ZHMC00, PYSM00, WBSM00) SELECT c, n, SF_YJ_GETPYSM(n), SF_YJ_GETWBSM(n) "
+               "FROM (VALUES ('ZZ001', '风寒束表证'), ('ZZ002', '风热犯表证'), ('ZZ003', '肝阳上亢证')) v (c, n)");
+        d.exec("INSERT INTO BM_YD0000 (YPNM00, YPMC00, LBBH00) VALUES (2001, '连花清瘟胶囊', '1'), (2002, '板蓝根颗粒', '1'), "
+               "(2006, '感冒清热颗粒', '1'), (1001, '阿莫西林胶囊', '0')");
+        d.exec("INSERT INTO YS_YPDYZXLZ (YPNM00, ZHBH00, XH0000) VALUES (2001, 'ZZ002', 1), (2002, 'ZZ002', 1), "
+               "(2006, 'ZZ001', 1)");
+        d.exec("INSERT INTO BM_ZLZD00 (ZLXMID, ZLXMJC, LBBH00) VALUES (880001, '中医辨证论治', '5'), "
+               "(880002, '中医辨证论治(专家)', '5'), (880003, '中医体质辨识', '5')");
+        d.exec("INSERT INTO YS_ZYBZLZ (ZLXMID, MRGHLB, XSXH00) VALUES (880001, '1', 1), (880002, '2', 2), (880003, '2', 3)");
+        // Special diseases of insurance scheme 1, and one of scheme 2.
+        d.exec("INSERT INTO BM_TSBZB0 (YBZXLB, BH0000, MC0000, MLXZBZ, PXZD00) VALUES ('1', 'TS001', '高血压病', '0', 2), "
+               "('1', 'TS002', '糖尿病', '0', 1), ('1', 'TS003', '慢性肾衰竭透析', '2', 3), ('2', 'TS201', '尿毒症', '0', 1)");
         d.exec("commit");
     }
 };
