@@ -12,6 +12,7 @@
 #include "core_ui/CoreUiWindows.h"
 #include "core_ui/ProgramRestart.h"
 #include "webview/WebKnowledgeView.h"
+#include "widgets/DataGrids.h"
 #include "widgets/WidgetsWindows.h"
 #include "core/ApplicationEnd.h"
 #include "core/DataModule.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv)
     PrepareWebEngine();
     QApplication app(argc, argv);
     InstallQtChineseTranslations();
+    InstallGridWheelRows();
     // The command line of an outside record system may carry a password: the start reads
     // it from this copy, and the process list shows it no more.
     SetProgramArguments(QCoreApplication::arguments());

@@ -56,6 +56,12 @@
 QPointer<TfrmMain> frmMain;
 
 namespace {
+// The main window's caption. Questions name it as it was designed: the platform shows
+// "门诊医生工作站 - [child]" while a child window is maximised.
+const QString kMainWindowCaption = QStringLiteral("门诊医生工作站");
+}  // namespace
+
+namespace {
 
 struct MenuDef {
     const char* name;
@@ -118,7 +124,7 @@ const ToolDef kTools[] = {
 TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("frmMain"));
-    setWindowTitle(QStringLiteral("门诊医生工作站"));
+    setWindowTitle(kMainWindowCaption);
     m_central = new QWidget(this);
     m_central->setObjectName(QStringLiteral("pnlClient"));
     auto* box = new QVBoxLayout(m_central);
@@ -260,7 +266,7 @@ void TfrmMain::runOwnCommand(const QString& name)
         QueryLisResultDll(OutsideWindowHandle(), WorkingConnection(),
                           {QString::number(CurEmpNo), QString::number(CurDeptNo)}, 0);
     } else if (name == QLatin1String("act_YSLZCL")) {
-        LeaveClinicStep(windowTitle());
+        LeaveClinicStep(kMainWindowCaption);
     } else if (name == QLatin1String("Action_YS_GZLJL")) {
         QString who;
         int empNo = 0;
@@ -730,7 +736,7 @@ void TfrmMain::S_ZXExecute()
 {
     DbSession& his = frmDB->DBHis;
     if (his.inTransaction()) {
-        if (!ShowYesNo(UnsavedWorkQuestion(), windowTitle()))
+        if (!ShowYesNo(UnsavedWorkQuestion(), kMainWindowCaption))
             return;
         RollbackQuietly(his);
     }
@@ -790,21 +796,27 @@ void TfrmMain::closeEvent(QCloseEvent* e)
         e->accept();
         return;
     }
+    bool leave = false;
     if (m_askOnClose) {
         const bool yes = ShowYesNo(QStringLiteral("您真的要退出本系统吗？"), QStringLiteral("询问"));
         // Whatever the answer, a doctor of a consulting-room department may leave the clinic.
-        LeaveClinicStep(windowTitle());
+        leave = AskLeaveClinic(kMainWindowCaption);
         if (!yes) {
+            if (leave)
+                LeaveClinic();
             e->ignore();
             return;
         }
     }
     // The child windows close first and each may keep the doctor's unsaved work open
-    // (its own question answered No): then the workstation stays.
+    // (its own question answered No): then the workstation stays, and so does the doctor,
+    // who is marked as left only once it closes.
     if (!CloseAllChildWindows()) {
         e->ignore();
         return;
     }
+    if (leave)
+        LeaveClinic();
     m_closed = true;
     FormClose();
     e->accept();
