@@ -360,6 +360,15 @@ void TfrmICDBM::showEvent(QShowEvent* e)
     FormShow();
 }
 
+void TfrmICDBM::setVisible(bool visible)
+{
+    QDialog::setVisible(visible);
+    if (visible) {
+        IedtFind->deselect();
+        IedtFind->setCursorPosition(int(IedtFind->text().size()));
+    }
+}
+
 bool TfrmICDBM::eventFilter(QObject* watched, QEvent* e)
 {
     if (e->type() != QEvent::KeyPress)

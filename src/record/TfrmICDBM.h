@@ -82,6 +82,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    // The dialog's show hands the search edit a focus that selects its text; the start
+    // text stays unselected with the caret after it, so the next key adds to it.
+    void setVisible(bool visible) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
