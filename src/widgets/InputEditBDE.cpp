@@ -29,7 +29,6 @@ bool s_hintOpened = false;     // the current keystroke opened the hint window (
 bool s_enterNotUnique = false; // the last Enter lookup found none or several rows
 QChar s_lastChar;              // the character of the keystroke being released
 std::optional<bool> s_boldFirstColumn;  // XT_SRFSLXSCT, read once per program run
-QHash<QString, QStringList> s_taggedFields;  // XT_JSBQ00 by table, read once per table
 
 const QStringList kFieldCaptions = {QStringLiteral("编码"), QStringLiteral("名称"), QStringLiteral("拼音"),
                                     QStringLiteral("五笔"), QStringLiteral("所有")};
@@ -401,7 +400,7 @@ struct LookupProbe {
 LookupProbe runProbe(DbSession& session, const QString& sql, const QVariantList& values)
 {
     LookupProbe out;
-    DbResult q = session.exec(sql, values);
+    DbResult q = session.read(sql, values);
     // The part's columns, then the key.
     out.columns = q.columnCount() - 1;
     while (q.next()) {
@@ -503,19 +502,16 @@ QStringList LookupSearchTags(const QString& text, TPPFXValue mode)
 QStringList LookupTaggedFields(DbSession& session, const QString& tableName)
 {
     const QString key = tableName.trimmed().toUpper();
-    if (const auto it = s_taggedFields.constFind(key); it != s_taggedFields.constEnd())
-        return *it;
     if (!session.isOpen())
         return {};
     QStringList fields;
     try {
-        DbResult q = session.exec(QStringLiteral("select upper(ZDM000) from XT_JSBQ00 where upper(BM0000)=?"), {key});
+        DbResult q = session.read(QStringLiteral("select upper(ZDM000) from XT_JSBQ00 where upper(BM0000)=?"), {key});
         while (q.next())
             fields << q.value(0).toString();
     } catch (const DbError&) {
         // A database without the list: no field is tagged.
     }
-    s_taggedFields.insert(key, fields);
     return fields;
 }
 
@@ -980,8 +976,14 @@ LookupRequest TInputEditBDE::request() const
     r.dialect = DataBaseType;
     r.orderField = OrderField;
     r.orderField1 = OrderField1;
-    if (DbSession* s = session())
-        r.taggedFields = LookupTaggedFields(*s, m_option.TableName);
+    if (DbSession* s = session()) {
+        if (!m_taggedRead || m_taggedTable != m_option.TableName) {
+            m_taggedFields = LookupTaggedFields(*s, m_option.TableName);
+            m_taggedTable = m_option.TableName;
+            m_taggedRead = true;
+        }
+        r.taggedFields = m_taggedFields;
+    }
     return r;
 }
 
@@ -991,7 +993,6 @@ void ResetLookupEditState()
     s_enterNotUnique = false;
     s_lastChar = QChar();
     s_boldFirstColumn.reset();
-    s_taggedFields.clear();
 }
 
 bool TInputEditBDE::showsChosenRow() const

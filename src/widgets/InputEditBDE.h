@@ -110,9 +110,8 @@ struct LookupRequest {
     QStringList taggedFields;
 };
 
-// The fields of a table or view whose search tags are indexed (XT_JSBQ00), upper case;
-// read once per table and kept until ResetLookupEditState. Empty when the session cannot
-// tell.
+// The fields of a table or view whose search tags are indexed (XT_JSBQ00), upper case.
+// Empty when the session cannot tell. Each lookup edit reads it once per table it serves.
 QStringList LookupTaggedFields(DbSession& session, const QString& tableName);
 // The search tags a typed text asks of a field (db/schema/xt_jsbq.sql): for the "in
 // order" search the ordered pairs of its neighbours, for the "anywhere" search their "="
@@ -250,4 +249,8 @@ private:
     TQueryOption m_option;
     DbSession* m_session = nullptr;
     TfrmdisplayinputBDE* m_hint = nullptr;
+    // LookupTaggedFields of the table last served, read on its first search.
+    mutable QString m_taggedTable;
+    mutable QStringList m_taggedFields;
+    mutable bool m_taggedRead = false;
 };
