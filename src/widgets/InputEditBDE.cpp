@@ -263,6 +263,58 @@ LookupStatement build(const LookupRequest& r, const QString& rawText, bool hint)
             p.values << text;
     };
 
+    // Prefixes of several fields ("所有", 向后): the rows of each field in a branch of its
+    // own, the branches merged in the order. The searched field's rows come along its
+    // index; another field's are those the fields before it do not match, for one
+    // character along the index on its first character and the order
+    // (db/schema/xt_jsbq.sql), for more gathered and sorted, so that no field whose values
+    // run with the searched one's is walked row by row in that order.
+    auto prefixBranches = [&](LookupPart& p) {
+        QStringList fields{search};
+        for (const QString& f : matchFields)
+            if (f.compare(search, Qt::CaseInsensitive) != 0)
+                fields << f;
+        QString outerOrder = QStringLiteral("jsbq_o1");
+        QString branchColumns = columns.join(u',') + u',' + search + QStringLiteral(" jsbq_o1");
+        if (!r.orderField1.isEmpty()) {
+            branchColumns += u',' + r.orderField1 + QStringLiteral(" jsbq_o2");
+            outerOrder += QStringLiteral(",jsbq_o2 DESC");
+        }
+        const bool oneCharacter = text.toUcs4().size() == 1;
+        QStringList branches;
+        QVariantList values;
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            QStringList conds;
+            const bool byFirst = i > 0 && oneCharacter;
+            if (byFirst) {
+                conds << QStringLiteral("left(") + asText(fields[i]) + QStringLiteral(", 1) = ?");
+                values << text;
+            } else {
+                conds << asText(fields[i]) + QStringLiteral(" like ?");
+                values << pat;
+            }
+            for (qsizetype j = 0; j < i; ++j) {
+                conds << QStringLiteral("not coalesce(") + asText(fields[j]) + QStringLiteral(" like ?, false)");
+                values << pat;
+            }
+            if (!filter.isEmpty()) {
+                conds << u'(' + filter + u')';
+                values += o.FilterValues;
+            }
+            const QString branch = QStringLiteral("select ") + branchColumns + QStringLiteral(" from ") + o.TableName +
+                                   QStringLiteral(" where ") + conds.join(QStringLiteral(" and "));
+            if (i == 0 || byFirst)
+                branches << u'(' + branch + QStringLiteral(" Order By ") + tail + QStringLiteral(" LIMIT ?)");
+            else
+                branches << QStringLiteral("(select * from (") + branch + QStringLiteral(" offset 0) jsbq_b Order By ") +
+                                outerOrder + QStringLiteral(" LIMIT ?)");
+            values << o.RecordNumber;
+        }
+        p.sql = select + u'(' + branches.join(QStringLiteral(" union all ")) + QStringLiteral(") ") + alias +
+                QStringLiteral(" Order By ") + outerOrder + QStringLiteral(" LIMIT ?");
+        p.values = values;
+    };
+
     if (!byPosition) {
         // The prefix search of one field reads its index in order: one statement serves.
         if (r.mode == pvXHPP && r.field != svALL)
@@ -270,13 +322,10 @@ LookupStatement build(const LookupRequest& r, const QString& rawText, bool hint)
         if (!tagged(matchFields))
             return st;
         LookupPart p;
-        probe(p, QString(), {});
         if (r.mode == pvXHPP) {
-            // Prefixes of several fields: each field's index gives its rows.
-            p.sql = select + QStringLiteral("(select * from ") + o.TableName + where + QStringLiteral(" offset 0) ") +
-                    alias + QStringLiteral(" Order By ") + tail + QStringLiteral(" LIMIT ?");
-            p.values = whereValues;
+            prefixBranches(p);
         } else {
+            probe(p, QString(), {});
             fenced(p, QString(), {}, matchFields, pvWQPP, false);
         }
         st.parts << p;
