@@ -8,7 +8,7 @@
 #include "core/ProgramFolder.h"
 #include "print/TemplateDataset.h"
 #include "print/TemplatePrinting.h"
-#include "reports/ReportLayout.h"
+#include "print/ReportLayout.h"
 
 #include <QFile>
 #include <memory>
