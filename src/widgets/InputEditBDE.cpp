@@ -223,24 +223,51 @@ LookupStatement build(const LookupRequest& r, const QString& rawText, bool hint)
     const QString alias = subqueryAlias(o.TableName);
     // The first rows of the dictionary in the part's order (from a key on, for the
     // continuation) and the part's rows among them, each with its key.
-    auto probeOf = [&](bool continued, const QString& cond) {
+    // With skipPrefix the first rows leave out those whose searched field starts with the
+    // text (the part cannot hold them): the rows before and after that range, each read
+    // along the order (the database's collation is C, README, so the range is exactly
+    // the texts that start with it).
+    auto probeOf = [&](bool continued, const QString& cond, bool skipPrefix) {
         QStringList conds;
         if (!filter.isEmpty())
             conds << u'(' + filter + u')';
         if (continued)
             conds << asText(search) + QStringLiteral(" >= ?");
-        return select.chopped(6) + u',' + asText(search) + QStringLiteral(" jsbq_key from (select * from ") + o.TableName +
-               (conds.isEmpty() ? QString() : QStringLiteral(" where ") + conds.join(QStringLiteral(" and "))) +
-               QStringLiteral(" Order By ") + tail + QStringLiteral(" LIMIT ") +
-               QString::number(continued ? kLookupContinueRows : kLookupProbeRows) + QStringLiteral(") ") + alias +
+        const QString rows = QString::number(continued ? kLookupContinueRows : kLookupProbeRows);
+        auto window = [&](const QStringList& c) {
+            return QStringLiteral("(select * from ") + o.TableName +
+                   (c.isEmpty() ? QString() : QStringLiteral(" where ") + c.join(QStringLiteral(" and "))) +
+                   QStringLiteral(" Order By ") + tail + QStringLiteral(" LIMIT ") + rows + u')';
+        };
+        QString first = window(conds);
+        if (skipPrefix)
+            first = QStringLiteral("(select * from (") + window(conds + QStringList{asText(search) + QStringLiteral(" < ?")}) +
+                    QStringLiteral(" union all ") + window(conds + QStringList{asText(search) + QStringLiteral(" >= ?")}) +
+                    QStringLiteral(") jsbq_w Order By ") + tail + QStringLiteral(" LIMIT ") + rows + u')';
+        return select.chopped(6) + u',' + asText(search) + QStringLiteral(" jsbq_key from ") + first + u' ' + alias +
                QStringLiteral(" where (") + match + u')' +
                (cond.isEmpty() ? QString() : QStringLiteral(" and (") + cond + u')') + QStringLiteral(" Order By ") +
                tail + QStringLiteral(" LIMIT ?");
     };
-    auto probe = [&](LookupPart& p, const QString& cond, const QVariantList& condValues) {
-        p.probeSql = probeOf(false, cond);
-        p.probeValues = o.FilterValues + matchValues + condValues;
-        p.continueSql = probeOf(true, cond);
+    // The text's range: from the text to the text with its last character the next one
+    // (past the surrogates, which no text holds); a last character without a next one
+    // leaves the range unused.
+    QString prefixEnd;
+    if (!text.isEmpty()) {
+        QList<uint> cps = text.toUcs4();
+        uint& last = cps.last();
+        if (last < 0x10FFFF) {
+            last = last == 0xD7FF ? 0xE000 : last + 1;
+            prefixEnd = QString::fromUcs4(reinterpret_cast<const char32_t*>(cps.constData()), cps.size());
+        }
+    }
+    auto probe = [&](LookupPart& p, const QString& cond, const QVariantList& condValues, bool skipPrefix = false) {
+        skipPrefix = skipPrefix && !prefixEnd.isEmpty();
+        p.probeSql = probeOf(false, cond, skipPrefix);
+        p.probeValues = skipPrefix ? o.FilterValues + QVariantList{text} + o.FilterValues + QVariantList{prefixEnd}
+                                   : o.FilterValues;
+        p.probeValues += matchValues + condValues;
+        p.continueSql = probeOf(true, cond, false);
         p.continueValues = o.FilterValues + matchValues + condValues;
         p.continueKeyIndex = int(o.FilterValues.size());
     };
@@ -352,7 +379,8 @@ LookupStatement build(const LookupRequest& r, const QString& rawText, bool hint)
         QStringList others = matchFields;
         others.removeAll(search);
         if (tagged(matchFields)) {
-            probe(p, s + QStringLiteral(" not like ?"), {pat});
+            // Its rows hold the text nowhere in the searched field, so none starts with it.
+            probe(p, s + QStringLiteral(" not like ?"), {pat}, true);
             fenced(p, s + QStringLiteral(" not like ?"), {pat}, others, pvQHPP, false);
         }
         st.parts << p;
