@@ -15,8 +15,11 @@
 // --rows N drugs (100000), --diseases N (30000), --samples N rows whose prefixes are typed
 // (40), --order FIELD (an OrderField such as PXH000 for the drugs), --keep (leaves the
 // generated rows), --no-fill (times the rows a run with --keep left), --explain-over MS
-// (prints the plans of every keystroke slower than MS). bench/run-lookup-bench runs it on
-// a throwaway cluster.
+// (prints the plans of every keystroke slower than MS), --field N and --mode N (times only
+// that search field, 0 code to 4 all, or match mode, 0 prefix, 1 anywhere, 2 in order),
+// --repeat N (each keystroke runs N times and counts its fastest: on a machine busy with
+// other work this leaves out the waits for a processor, which are not the lookup's).
+// bench/run-lookup-bench runs it on a throwaway cluster.
 #include "widgets/InputEditBDE.h"
 #include "BenchArgs.h"
 #include "core/DbSession.h"
@@ -54,6 +57,9 @@ double percentile(std::vector<double> v, double p)
 // Times every search field and match mode of one lookup over the typed prefixes of the
 // sampled rows (code, name, pinyin, wubi); returns the worst 95th percentile.
 double g_explainOver = 0;  // --explain-over MS: the plans of keystrokes slower than that
+int g_onlyField = -1;      // --field N: only that search field (0 code … 4 all)
+int g_onlyMode = -1;       // --mode N: only that match mode (0 prefix, 1 anywhere, 2 in order)
+int g_repeat = 1;          // --repeat N: each keystroke's best of N runs
 
 // The plans of every statement a keystroke runs, as the runner would run them.
 void explainKeystroke(DbSession& db, const LookupStatement& st, const QString& typed)
@@ -79,11 +85,13 @@ double timeLookup(DbSession& db, const char* title, LookupRequest r, const QList
 {
     const char* fieldNames[] = {"编码 svBM", "名称 svMC", "拼音 svPYM", "五笔 svWBM", "所有 svALL"};
     const char* modeNames[] = {"向后 pvXHPP", "前后 pvQHPP", "完全 pvWQPP"};
-    std::printf("\n%s\n%-12s %-13s %8s %10s %10s %10s\n", title, "field", "mode", "keys", "median ms", "p95 ms",
-                "max ms");
+    std::printf("\n%s\n%-12s %-13s %8s %10s %10s %10s   %s\n", title, "field", "mode", "keys", "median ms", "p95 ms",
+                "max ms", "parts: probed/read on/asked");
     double worst = 0;
     for (int f = svBM; f <= svALL; ++f) {
         for (int m = pvXHPP; m <= pvWQPP; ++m) {
+            if ((g_onlyField >= 0 && f != g_onlyField) || (g_onlyMode >= 0 && m != g_onlyMode))
+                continue;
             r.field = TSRMValue(f);
             r.mode = TPPFXValue(m);
             // Every prefix the user passes through while typing the sampled values.
@@ -94,20 +102,32 @@ double timeLookup(DbSession& db, const char* title, LookupRequest r, const QList
                     typed << v.left(n);
             }
             std::vector<double> ms;
+            int probed = 0, readOn = 0, asked = 0;
             for (const QString& t : typed) {
-                QElapsedTimer t0;
-                t0.start();
-                const LookupStatement st = BuildHintStatement(r, t);
-                const LookupRows got = RunLookupStatement(db, st);
-                (void)got;
-                ms.push_back(double(t0.nsecsElapsed()) / 1e6);
+                double best = 0;
+                LookupStatement st;
+                for (int rep = 0; rep < g_repeat; ++rep) {
+                    QElapsedTimer t0;
+                    t0.start();
+                    st = BuildHintStatement(r, t);
+                    const LookupRows got = RunLookupStatement(db, st);
+                    const double took = double(t0.nsecsElapsed()) / 1e6;
+                    best = rep == 0 ? took : std::min(best, took);
+                    if (rep == 0) {
+                        probed += got.probeAnswered;
+                        readOn += got.continued;
+                        asked += got.asked;
+                    }
+                }
+                ms.push_back(best);
                 if (g_explainOver > 0 && ms.back() > g_explainOver)
                     explainKeystroke(db, st, t);
             }
             const double p95 = percentile(ms, 0.95);
             worst = std::max(worst, p95);
-            std::printf("%-14s %-15s %6zu %10.2f %10.2f %10.2f\n", fieldNames[f], modeNames[m], ms.size(),
-                        percentile(ms, 0.5), p95, ms.empty() ? 0.0 : *std::max_element(ms.begin(), ms.end()));
+            std::printf("%-14s %-15s %6zu %10.2f %10.2f %10.2f   %d/%d/%d\n", fieldNames[f], modeNames[m], ms.size(),
+                        percentile(ms, 0.5), p95, ms.empty() ? 0.0 : *std::max_element(ms.begin(), ms.end()), probed,
+                        readOn, asked);
             std::fflush(stdout);
         }
     }
@@ -138,6 +158,9 @@ int main(int argc, char** argv)
     const QString orderField = benchArg(a, QStringLiteral("--order"), "MZYS_BENCH_ORDER");
     const bool keep = a.contains(QStringLiteral("--keep"));
     const bool refill = !a.contains(QStringLiteral("--no-fill"));
+    g_repeat = std::max(1, benchArg(a, QStringLiteral("--repeat"), nullptr, QStringLiteral("1")).toInt());
+    g_onlyField = benchArg(a, QStringLiteral("--field"), nullptr, QStringLiteral("-1")).toInt();
+    g_onlyMode = benchArg(a, QStringLiteral("--mode"), nullptr, QStringLiteral("-1")).toInt();
     g_explainOver = benchArg(a, QStringLiteral("--explain-over"), nullptr, QStringLiteral("0")).toDouble();
     const double budget = 10;
 

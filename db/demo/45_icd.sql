@@ -963,3 +963,10 @@ UPDATE BM_BRXXB0 SET YBZXLB = '1', YBBRLB = '11' WHERE BRID00 = 300004;
 INSERT INTO XT_YBTSBZ (BRID00, TSBZBH, CZRQ00) VALUES
     (300004, 'TS002', to_char(current_date - 400, 'YYYYMMDD')),
     (300004, 'TS001', to_char(current_date - 30, 'YYYYMMDD'));
+
+-- The demo's diagnosis entry: 诊断分类 on the record page opens the ICD picker, the
+-- report card's buttons show, and an infectious diagnosis is saved only with its card.
+INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00, BZ0000) VALUES
+    ('YS_ZDFLANSFKJ',  'Y', '8', '诊断分类按钮: 打开国际疾病分类编码选择'),
+    ('YS_SFQYCRBGKGN', 'Y', '8', '启用传染病报卡'),
+    ('YS_CRBDJSFQZSR', 'Y', '8', '传染病诊断须先填传染病卡才能保存');

@@ -271,6 +271,10 @@ LookupStatement build(const LookupRequest& r, const QString& rawText, bool hint)
         p.continueValues = o.FilterValues + matchValues + condValues;
         p.continueKeyIndex = int(o.FilterValues.size());
     };
+    // The probe of the rows the searched field does not hold ("所有", anywhere) pays only
+    // for one character, whose tag most rows carry: a longer text's tags are rare and
+    // choose few candidates, where the probe would read its thousands of rows for none.
+    const bool probeOthers = text.toUcs4().size() == 1;
     // The candidates of a part, taken apart from its order so that the tags, not the
     // order's index, choose them.
     auto fenced = [&](LookupPart& p, const QString& cond, const QVariantList& condValues, const QStringList& tagFields,
@@ -380,7 +384,8 @@ LookupStatement build(const LookupRequest& r, const QString& rawText, bool hint)
         others.removeAll(search);
         if (tagged(matchFields)) {
             // Its rows hold the text nowhere in the searched field, so none starts with it.
-            probe(p, s + QStringLiteral(" not like ?"), {pat}, true);
+            if (probeOthers)
+                probe(p, s + QStringLiteral(" not like ?"), {pat}, true);
             fenced(p, s + QStringLiteral(" not like ?"), {pat}, others, pvQHPP, false);
         }
         st.parts << p;
@@ -477,7 +482,9 @@ struct LookupProbe {
 LookupProbe runProbe(DbSession& session, const QString& sql, const QVariantList& values)
 {
     LookupProbe out;
-    DbResult q = session.read(sql, values);
+    // The first rows of an order: read along the index and stopped early, never all of a
+    // range fetched and sorted.
+    DbResult q = session.readInIndexOrder(sql, values);
     // The part's columns, then the key.
     out.columns = q.columnCount() - 1;
     while (q.next()) {
