@@ -23,6 +23,9 @@ namespace {
 
 bool attachedCardsOn() { return WsParams.CR_YGCRBSFBTFK == QLatin1String("Y"); }
 
+// A card id as the attached cards keep it: its text, empty for none.
+QString attachedIdText(DbId id) { return id.isNone() ? QString() : id.toString(); }
+
 // The export's columns: the visit's cards as the hidden grid DBGridEh1 shows them.
 const char* const kExportColumns[][2] = {
     {"GHH000", "挂号号"},     {"BRXM00", "患者姓名"},   {"HEJZXM", "患儿家长姓名"}, {"BRZJBH", "身份证号"},
@@ -43,17 +46,17 @@ void TReportCardWindow::OpenStoredHepatitisCard()
     AttachedCardLink.clear();
     TfrmYS_CRBFK0 card(Db(), this);
     try {
-        const TStoredHepatitisCard stored = LoadHepatitisCardOfReport(Db(), CardId);
+        const TStoredHepatitisCard stored = LoadHepatitisCardOfReport(Db(), attachedIdText(m_opening.CardId));
         if (stored.found) {
             card.ShowCard(stored.card);
             card.AttachedCardId = stored.attachedCardId;
-            AttachedCardLink = CardId;
+            AttachedCardLink = attachedIdText(m_opening.CardId);
         }
     } catch (const DbError& e) {
         ShowWarning(e.text());
         return;
     }
-    card.ReportCardId = CardId;
+    card.ReportCardId = attachedIdText(m_opening.CardId);
     if (RunModal(&card) != QDialog::Accepted)
         return;
     // The link names the report card only when its attached card is stored: a failed
@@ -75,16 +78,16 @@ void TReportCardWindow::OpenNewHepatitisCard()
     // the report card is saved under it.
     AttachedCardLink = card.ReportCardId;
     if (!AttachedCardLink.isEmpty())
-        CardId = AttachedCardLink;
+        m_opening.CardId = DbId::fromDb(AttachedCardLink);
 }
 
 void TReportCardWindow::HepatitisBoxTicked()
 {
     if (!attachedCardsOn() || !CheckBox(7)->isChecked())
         return;
-    if (LoadedCardNo.trimmed().isEmpty() && CardId.trimmed().isEmpty())
+    if (LoadedCardNo.trimmed().isEmpty() && m_opening.CardId.isNone())
         OpenNewHepatitisCard();
-    else if (!CardId.trimmed().isEmpty())
+    else if (!m_opening.CardId.isNone())
         OpenStoredHepatitisCard();
 }
 
@@ -102,7 +105,7 @@ void TReportCardWindow::BtnEditFKClick()
         ShowWarning(QStringLiteral("非乙肝,艾滋病人，无需登记附卡信息！"));
         return;
     }
-    if (CardId.trimmed().isEmpty())
+    if (m_opening.CardId.isNone())
         return;
     if (hepatitis || newLayout()) {
         OpenStoredHepatitisCard();
@@ -135,9 +138,8 @@ void TReportCardWindow::btnprintClick()
         return;
     const QString sql = QStringLiteral("select * from VW_YS_MZCRDJ_ALL where MZID00=?") +
                         (newLayout() ? QString() : QStringLiteral(" and SFDJ00='已登记'"));
-    bool ok = false;
-    const qint64 visit = CardVisitId.trimmed().toLongLong(&ok);
-    const QVariantList values{ok ? QVariant(visit) : QVariant(QMetaType(QMetaType::LongLong))};
+    const QVariantList values{m_opening.CardVisitId.isNone() ? QVariant(QMetaType(QMetaType::LongLong))
+                                                             : QVariant(m_opening.CardVisitId.value())};
     try {
         DbResult rows = Db().exec(sql, values);
         if (!rows.next() || rows.value(QStringLiteral("SFDJ00")).toString() == QStringLiteral("未登记"))
@@ -171,6 +173,6 @@ void TReportCardWindow::btnExportClick()
     qryJBXX.first();
     grid.setModel(&model);
     ShowGridReport(&grid, QStringLiteral("传染病报告"), QStringLiteral("  "),
-                   QStringLiteral("制表人:") + CurEmpName + QString(15, u' ') + QStringLiteral("制表时间:") +
+                   QStringLiteral("制表人:") + Login().CurEmpName + QString(15, u' ') + QStringLiteral("制表时间:") +
                        ServerNow().date().toString(QStringLiteral("yyyy-MM-dd")));
 }

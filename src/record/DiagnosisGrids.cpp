@@ -6,6 +6,7 @@
 #include "core/DbError.h"
 #include "core/MessageBoxes.h"
 #include "core/Parameter.h"
+#include "core/Session.h"
 #include "core_ui/ModalDialogs.h"
 #include "record/DiagnosisEntry.h"
 #include "record/DiagnosisLists.h"
@@ -262,7 +263,7 @@ bool TDiagnosisGrids::gridKey(TDictGrid* grid, bool western, QKeyEvent* e)
     TDiagnosisEntrySettings settings;
     settings.inputMode = dxInputMode();
     settings.entryMode = WsParams.YS_SRZDYZD;
-    settings.module8Z01 = Right8Z01;
+    settings.module8Z01 = Login().Right8Z01;
     settings.imeActive = QGuiApplication::inputMethod() && QGuiApplication::inputMethod()->isVisible();
     settings.remarkSetting = WsParams.YS_ZDBZSRSFXSBW;
     const QString field = m.columns().value(current.column()).field;

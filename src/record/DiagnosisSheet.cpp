@@ -1,6 +1,7 @@
 #include "record/DiagnosisSheet.h"
 #include "common/DbErrorText.h"
 #include "common/ReportCardOpening.h"
+#include "common/VisitContext.h"
 #include "common/VisitRecords.h"
 #include "common/WsParams.h"
 #include "core/DbError.h"
@@ -19,9 +20,9 @@
 TDiagnosisSheet::TDiagnosisSheet(TDiagnosisLists& lists, QWidget* parent)
     : QWidget(parent),
       m_lists(lists),
-      m_part(lists, EditFlagRecord),
-      m_card([this] { ShowReportCard(this); }),
-      m_infectious(lists, EditFlagRecord, m_card)
+      m_part(lists, [this] { return EditFlag(); }),
+      m_card([this](const TReportCardOpening& opening) { ShowReportCard(opening, this); }),
+      m_infectious(lists, [this] { return EditFlag(); }, m_card)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
@@ -51,8 +52,11 @@ TDiagnosisSheet::TDiagnosisSheet(TDiagnosisLists& lists, QWidget* parent)
         BtnZDFL->setEnabled(m_lists.Editing());
         SetCRBComponentReadOnly(!m_lists.Editing());
     };
-    m_part.recordOfOtherVisit = [] {
-        return !CurOperYwdh.RecordId.isNone() && CurOperYwdh.RecordId != CurGhxx.GHID00;
+    m_part.recordOfOtherVisit = [this] {
+        if (!m_frame)
+            return false;
+        const VisitContext& visit = m_frame->Visit();
+        return !visit.CurOperYwdh.RecordId.isNone() && visit.CurOperYwdh.RecordId != visit.CurGhxx.GHID00;
     };
     m_part.focus = [this](const TDiagnosisLists::TCheckPlace& p) {
         if (m_frame && m_frame->ActiveTag() != PageTag::Record)
@@ -85,12 +89,13 @@ void TDiagnosisSheet::ApplySettings(const TEncounterPageSettings& settings)
 
 void TDiagnosisSheet::setWriter()
 {
-    m_lists.SetWriter({m_frame ? m_frame->State().FDoctorId : QString::number(CurEmpNo), CurEmpName,
-                       m_frame ? m_frame->State().FDeptId : QString::number(CurDeptNo), CurGhxx.GHID00,
-                       CurGhxx.GHH000});
+    const t_Ghxx none;
+    const t_Ghxx& g = m_frame ? m_frame->Visit().CurGhxx : none;
+    m_lists.SetWriter({m_frame ? m_frame->State().FDoctorId : QString::number(Login().CurEmpNo), Login().CurEmpName,
+                       m_frame ? m_frame->State().FDeptId : QString::number(Login().CurDeptNo), g.GHID00, g.GHH000});
     const TDiagnosisWriter& w = m_lists.Writer();
     m_grids->SetContext(m_frame ? &m_frame->Session() : nullptr, w.doctorId.toLongLong(), w.deptId.toLongLong(),
-                        CurBrxx.BRID00);
+                        m_frame ? m_frame->Visit().CurBrxx.BRID00 : DbId());
     m_grids->SetDiagnosisPickerFilter(QLatin1Char(WsParams.YS_ZDCYZD));
 }
 
@@ -120,7 +125,7 @@ void TDiagnosisSheet::SetCRBComponentReadOnly(bool readOnly)
     }
     bool hasCard = false;
     try {
-        hasCard = !TInfectiousCard::VisitCardId(m_frame->Session(), CurGhxx.GHID00).isEmpty();
+        hasCard = !TInfectiousCard::VisitCardId(m_frame->Session(), m_frame->Visit().CurGhxx.GHID00).isEmpty();
     } catch (const DbError& e) {
         ShowDBError(QString(), e);
     }
@@ -135,7 +140,8 @@ void TDiagnosisSheet::BtnAdd_CZClick()
     if (!m_frame)
         return;
     try {
-        m_card.AddCard(m_frame->Session(), CurGhxx.GHID00, CurGhxx.GHH000);
+        const t_Ghxx& g = m_frame->Visit().CurGhxx;
+        m_card.AddCard(m_frame->Session(), g.GHID00, g.GHH000);
     } catch (const DbError& e) {
         ShowDBError(QString(), e);
     }
@@ -147,7 +153,8 @@ void TDiagnosisSheet::BtnUPDATE_CZClick()
     if (!m_frame)
         return;
     try {
-        m_card.ModifyCard(m_frame->Session(), CurGhxx.GHID00, CurGhxx.GHH000);
+        const t_Ghxx& g = m_frame->Visit().CurGhxx;
+        m_card.ModifyCard(m_frame->Session(), g.GHID00, g.GHH000);
     } catch (const DbError& e) {
         ShowDBError(QString(), e);
     }
@@ -155,7 +162,8 @@ void TDiagnosisSheet::BtnUPDATE_CZClick()
 
 void TDiagnosisSheet::CheckCRB_CZClick()
 {
-    if (CurGhxx.GHH000.trimmed().isEmpty() || !CheckCRB_CZ->isChecked() || !BtnAdd_CZ->isEnabled())
+    if (!m_frame || m_frame->Visit().CurGhxx.GHH000.trimmed().isEmpty() || !CheckCRB_CZ->isChecked() ||
+        !BtnAdd_CZ->isEnabled())
         return;
     if (ShowYesNo(QStringLiteral("是否填写传染病报告"), window()->windowTitle()))
         BtnAdd_CZClick();
@@ -173,11 +181,12 @@ void TDiagnosisSheet::ShowPage()
     }
     if (!m_frame)
         return;
-    if (CurGhxx.GHH000.trimmed().isEmpty() || CurGhxx.GHID00.isNone()) {
+    const t_Ghxx& g = m_frame->Visit().CurGhxx;
+    if (g.GHH000.trimmed().isEmpty() || g.GHID00.isNone()) {
         m_lists.Clear();
         return;
     }
-    m_lists.Load(m_frame->Session(), CurGhxx.GHID00);
+    m_lists.Load(m_frame->Session(), g.GHID00);
 }
 
 void TDiagnosisSheet::ResetPage()
@@ -188,10 +197,10 @@ void TDiagnosisSheet::ResetPage()
 
 void TDiagnosisSheet::startEdit(int flag, int mode)
 {
-    if (!m_frame || CurGhxx.GHH000.trimmed().isEmpty())
+    if (!m_frame || m_frame->Visit().CurGhxx.GHH000.trimmed().isEmpty())
         return;
     setWriter();
-    EditFlagRecord = flag;
+    m_frame->Visit().EditFlagRecord = flag;
     m_frame->SetButtonState(mode);
     m_frame->SetPageReadOnly(false, PageTag::Record);
     m_lists.SetEditing(true);
@@ -223,7 +232,7 @@ void TDiagnosisSheet::SetReadOnly(bool readOnly)
 
 int TDiagnosisSheet::EditFlag() const
 {
-    return EditFlagRecord;
+    return m_frame ? m_frame->Visit().EditFlagRecord : 0;
 }
 
 void TDiagnosisSheet::EditedPageActivated()

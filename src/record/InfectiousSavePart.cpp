@@ -32,10 +32,14 @@ QString TInfectiousCard::VisitCardId(DbSession& db, DbId visit)
 
 void TInfectiousCard::show(DbId visit, const QString& cardId)
 {
-    CardVisitId = visit.toString();
-    CardId = cardId;
+    // A card in hand opens browsing, as the record page's controls open it; a new one for
+    // entry.
+    TReportCardOpening opening;
+    opening.CardVisitId = visit;
+    opening.CardId = cardId.isEmpty() ? DbId::none() : DbId::fromDb(cardId);
+    opening.CardBrowseOnly = !opening.CardId.isNone();
     if (m_shower)
-        m_shower();
+        m_shower(opening);
 }
 
 void TInfectiousCard::AddCard(DbSession& db, DbId visit, const QString& registrationNo)
@@ -57,7 +61,7 @@ void TInfectiousCard::ModifyCard(DbSession& db, DbId visit, const QString& regis
 
 bool TInfectiousSavePart::TakesPart(const TSaveRun&) const
 {
-    return m_recordFlag != 0 || (m_lists.Editing() && m_lists.HasPendingChanges());
+    return (m_recordFlag && m_recordFlag() != 0) || (m_lists.Editing() && m_lists.HasPendingChanges());
 }
 
 bool TInfectiousSavePart::reported(DbSession& db, const TSaveVisit& visit) const

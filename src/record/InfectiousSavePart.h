@@ -1,4 +1,5 @@
 #pragma once
+#include "common/ReportCardOpening.h"
 #include "common/VisitSave.h"
 #include "core/DbId.h"
 
@@ -15,7 +16,7 @@ class TInfectiousCard {
 public:
     // The card window of the configured layout, shown modally for the opening values
     // (common/ReportCardOpening.h); the program's is ShowReportCard, tests give their own.
-    using CardShower = std::function<void()>;
+    using CardShower = std::function<void(const TReportCardOpening&)>;
     explicit TInfectiousCard(CardShower shower) : m_shower(std::move(shower)) {}
 
     // CrbCardId: the DJID00 of the visit's card, empty when there is none.
@@ -41,8 +42,8 @@ private:
 // locked, so the card window's own save cannot commit half of the visit's.
 class TInfectiousSavePart : public IVisitSavePart {
 public:
-    TInfectiousSavePart(TDiagnosisLists& lists, int& recordFlag, TInfectiousCard& card)
-        : m_lists(lists), m_recordFlag(recordFlag), m_card(card) {}
+    TInfectiousSavePart(TDiagnosisLists& lists, std::function<int()> recordFlag, TInfectiousCard& card)
+        : m_lists(lists), m_recordFlag(std::move(recordFlag)), m_card(card) {}
 
     int SaveStep() const override { return SaveStep::Record; }
     bool TakesPart(const TSaveRun& run) const override;
@@ -54,6 +55,6 @@ private:
     bool reported(DbSession& db, const TSaveVisit& visit) const;
 
     TDiagnosisLists& m_lists;
-    int& m_recordFlag;
+    std::function<int()> m_recordFlag;
     TInfectiousCard& m_card;
 };

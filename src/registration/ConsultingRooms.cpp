@@ -24,13 +24,13 @@ std::vector<RoomChoice> LoadRoomChoices(DbSession& db, int department, const QSt
 RoomSwitch SwitchRoom(DbSession& db, const RoomChoice* chosen, const QString& caption)
 {
     if (!chosen) {
-        CurRoomNo.clear();
-        CurRoomName.clear();
-        CurRoomState = QStringLiteral("3");
+        Login().CurRoomNo.clear();
+        Login().CurRoomName.clear();
+        Login().CurRoomState = QStringLiteral("3");
         ShowRoomPanel(QString());
         return RoomSwitch::Released;
     }
-    const QString heldNo = CurRoomNo.trimmed();
+    const QString heldNo = Login().CurRoomNo.trimmed();
     const QString no = chosen->CKBH00.trimmed();
     try {
         if (no != heldNo) {
@@ -52,9 +52,9 @@ RoomSwitch SwitchRoom(DbSession& db, const RoomChoice* chosen, const QString& ca
         ShowDBError(caption, e);
         return RoomSwitch::Failed;
     }
-    CurRoomNo = no;
-    CurRoomName = chosen->CKMC00;
-    CurRoomState = QStringLiteral("0");
+    Login().CurRoomNo = no;
+    Login().CurRoomName = chosen->CKMC00;
+    Login().CurRoomState = QStringLiteral("0");
     ShowRoomPanel(RoomPanelText());
     return RoomSwitch::Switched;
 }
@@ -63,7 +63,7 @@ RoomStateChange SetHeldRoomState(DbSession& db, int stateIndex, const QString& c
 {
     if (stateIndex < 0 || stateIndex > 2)
         return RoomStateChange::NoState;
-    if (CurRoomNo.trimmed().isEmpty()) {
+    if (Login().CurRoomNo.trimmed().isEmpty()) {
         ShowWarning(QStringLiteral("本机没有选择诊室，请先进行诊室切换！"));
         return RoomStateChange::NoRoom;
     }
@@ -71,13 +71,13 @@ RoomStateChange SetHeldRoomState(DbSession& db, int stateIndex, const QString& c
     try {
         UnitOfWork uow(db);
         db.exec(QStringLiteral("update BM_CKBM00 set ZT0000=? where CKBH00=?"),
-                {state, NumberOrNull(CurRoomNo.trimmed())});
+                {state, NumberOrNull(Login().CurRoomNo.trimmed())});
         uow.commit();
     } catch (const DbError& e) {
         ShowDBError(caption, e);
         return RoomStateChange::Failed;
     }
-    CurRoomState = state;
+    Login().CurRoomState = state;
     ShowRoomPanel(RoomPanelText());
     return RoomStateChange::Changed;
 }
@@ -164,15 +164,26 @@ LimitSave SaveScheduleLimit(DbSession& db, const ScheduleLimitRow* row, const Sc
         ShowWarning(QStringLiteral("今日没有为医生排班，不能修改排班信息"));
         return LimitSave::Refused;
     }
+    bool changedMeanwhile = false;
     try {
         UnitOfWork uow(db);
-        db.exec(QStringLiteral("update SF_YSGHHB set SFZJGH=?,tzbz00=?,GHXHS0=?,GHJSSJ=? where GHHBID=?"),
-                {edit.extraAllowed ? QStringLiteral("1") : QStringLiteral("0"),
-                 edit.stopped ? QStringLiteral("1") : QStringLiteral("0"), limit, endTime, NumberOrNull(row->GHHBID)});
-        uow.commit();
+        const DbResult updated = db.exec(
+            QStringLiteral("update SF_YSGHHB set SFZJGH=?,tzbz00=?,GHXHS0=?,GHJSSJ=? where GHHBID=? "
+                           "and coalesce(GHXHS0,0)=? and trim(coalesce(GHJSSJ,''))=? "
+                           "and (coalesce(SFZJGH,'0')='1')=? and (coalesce(tzbz00,'0')='1')=?"),
+            {edit.extraAllowed ? QStringLiteral("1") : QStringLiteral("0"),
+             edit.stopped ? QStringLiteral("1") : QStringLiteral("0"), limit, endTime, NumberOrNull(row->GHHBID),
+             row->GHXHS0, row->GHJSSJ, row->SFZJGH, row->TZBZ00});
+        changedMeanwhile = updated.numRowsAffected() != 1;
+        if (!changedMeanwhile)
+            uow.commit();
     } catch (const DbError& e) {
         ShowDBError(caption, e);
         return LimitSave::Failed;
+    }
+    if (changedMeanwhile) {
+        ShowWarning(QStringLiteral("该应诊单元已被其他工作站修改，请核对后重新保存！"));
+        return LimitSave::Changed;
     }
     ShowInfo(QStringLiteral("限号数/就诊结束时间修改成功！"));
     return LimitSave::Saved;

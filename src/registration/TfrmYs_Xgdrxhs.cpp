@@ -82,7 +82,7 @@ void TfrmYs_Xgdrxhs::FormShow()
     ECombosjd->clear();
     ClearRow();
     try {
-        m_rows = LoadTodaysScheduleRows(frmDB->DBHis, CurDeptNo, CurEmpNo);
+        m_rows = LoadTodaysScheduleRows(frmDB->DBHis, Login().CurDeptNo, Login().CurEmpNo);
     } catch (const DbError& e) {
         m_rows.clear();
         ShowDBError(windowTitle(), e);
@@ -154,6 +154,12 @@ void TfrmYs_Xgdrxhs::BtnOKClick()
         EditYzdyXhs->selectAll();
         break;
     case LimitSave::Refused:
+        break;
+    case LimitSave::Changed:
+        // what is stored now, so the doctor decides on that
+        ECombosjdChange();
+        EditYzdyXhs->setFocus();
+        EditYzdyXhs->selectAll();
         break;
     }
 }

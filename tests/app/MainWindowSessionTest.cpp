@@ -134,7 +134,7 @@ TEST_F(MainWindowSessionTest, IdleMinutesOpenTheLogoutWindowOnTheTickAfterTheMin
     EXPECT_TRUE(seen.userReadOnly);
     EXPECT_FALSE(seen.deptEnabled);
     EXPECT_EQ(s(seen.user), "1001");
-    EXPECT_TRUE(IsLoggedIn);
+    EXPECT_TRUE(Login().IsLoggedIn);
     EXPECT_FALSE(idle->isActive()) << "off until the next input";
     // Unlocking is a new login of the same badge: a new journal row.
     const auto rows = journal();
@@ -169,13 +169,13 @@ TEST_F(MainWindowSessionTest, ASwitchOfUserReplacesTheEmployeeEverywhere)
     EXPECT_EQ(s(seen.caption), "注销");
     EXPECT_EQ(s(seen.okCaption), "确定(&Y)");
     EXPECT_FALSE(seen.userReadOnly);
-    EXPECT_TRUE(IsLoggedIn);
+    EXPECT_TRUE(Login().IsLoggedIn);
     EXPECT_EQ(children(), 0) << "every child window closes first";
 
-    EXPECT_EQ(CurEmpNo, 1002);
-    EXPECT_EQ(s(CurEmpName), "李芳");
-    EXPECT_EQ(s(LoginUserCode), "1002");
-    EXPECT_EQ(CurDeptNo, 102) << "李芳's first department";
+    EXPECT_EQ(Login().CurEmpNo, 1002);
+    EXPECT_EQ(s(Login().CurEmpName), "李芳");
+    EXPECT_EQ(s(Login().LoginUserCode), "1002");
+    EXPECT_EQ(Login().CurDeptNo, 102) << "李芳's first department";
     EXPECT_EQ(s(panel(0)), "李芳");
     EXPECT_EQ(s(panel(1)), "外科");
     EXPECT_TRUE(main->action("T_Ysgzl")->isEnabled()) << "the second rights pass gives the new employee's modules";
@@ -218,10 +218,64 @@ TEST_F(MainWindowSessionTest, AnUnlockIntoAnotherDepartmentKeepsTheWindowsWithTh
         fire(main->tmrZDZX());
     ASSERT_EQ(seen.shown, 1);
     boxes.expectOne(IMessageBoxes::Question, QStringLiteral("请确认该窗口已退出工作！"));
-    EXPECT_EQ(CurDeptNo, 102) << "the list's first department now";
+    EXPECT_EQ(Login().CurDeptNo, 102) << "the list's first department now";
     EXPECT_EQ(children(), 1) << "the same doctor keeps the windows";
     EXPECT_EQ(child->edit->InputFieldIndex, svWBM);
     EXPECT_EQ(s(panel(1)), "外科");
+}
+
+// Unlocking as another employee asks the first employee's windows before the session
+// changes hands: a window that stays open keeps the first employee logged in, and the
+// unlock screen stays until someone logs in whom the open windows allow.
+TEST_F(MainWindowSessionTest, AnUnlockAsAnotherEmployeeAsksTheWindowsFirst)
+{
+    class Keeper : public TfrmOperateModel {
+    public:
+        explicit Keeper(QWidget* parent) : TfrmOperateModel(parent) { setObjectName("frmKeep"); }
+
+    protected:
+        void closeEvent(QCloseEvent* e) override { e->ignore(); }
+    };
+    RegisterWindowClass(QStringLiteral("TfrmKeep"), [](QWidget* p) { return new Keeper(p); });
+    admin.exec("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('SF_XTZDZXSJJG', '1', '999')");
+    showMain();
+    ASSERT_NE(main->OpenWindow("frmKeep"), nullptr);
+    int shown = 0;
+    int empWhileRefused = 0;
+    bool stillOpenAfterRefusal = false;
+    SetModalHandler([&](QWidget* w) {
+        auto* d = qobject_cast<TfrmLogout*>(w);
+        if (!d)
+            return int(QDialog::Rejected);
+        ++shown;
+        const auto logIn = [d](const QString& badge) {
+            d->edtUser->clear();
+            QTest::keyClicks(d->edtUser, badge);
+            QTest::keyClick(d->edtUser, Qt::Key_Return);
+            d->edtPasswd->clear();
+            d->edtPasswd->setFocus();
+            QTest::keyClicks(d->edtPasswd, QStringLiteral("1234"));
+            QTest::keyClick(d->edtPasswd, Qt::Key_Return);
+            QTest::mouseClick(d->btnOK, Qt::LeftButton);
+        };
+        QTest::mouseClick(d->btnZX, Qt::LeftButton);  // the unlock screen becomes a login
+        logIn(QStringLiteral("1002"));
+        empWhileRefused = Login().CurEmpNo;
+        stillOpenAfterRefusal = d->result() != QDialog::Accepted;
+        logIn(QStringLiteral("1001"));  // the first doctor comes back
+        return d->result();
+    });
+    for (int i = 0; i < 62; ++i)
+        fire(main->tmrZDZX());
+    boxes.take();  // the room questions of a login are not this test's
+    ASSERT_EQ(shown, 1);
+    EXPECT_EQ(empWhileRefused, 1001) << "a window kept open keeps its employee";
+    EXPECT_TRUE(stillOpenAfterRefusal) << "the unlock screen stays";
+    EXPECT_EQ(Login().CurEmpNo, 1001);
+    EXPECT_TRUE(Login().IsLoggedIn);
+    EXPECT_EQ(children(), 1);
+    for (const auto& row : journal())
+        EXPECT_EQ(row.emp, 1001) << "李芳 was never logged in";
 }
 
 TEST_F(MainWindowSessionTest, ASwitchWithUnsavedWorkAsksAndRollsBackOnlyOnYes)
@@ -282,7 +336,7 @@ TEST_F(MainWindowSessionTest, TheLogoutWindowRefusesTheAllRightsCodeAndWrongPass
     main->menuItem("MS_ZX")->trigger();
     EXPECT_EQ(shown, 1);
     boxes.expectOne(IMessageBoxes::Question, QStringLiteral("请确认该窗口已退出工作！"));
-    EXPECT_EQ(CurEmpNo, 1002);
+    EXPECT_EQ(Login().CurEmpNo, 1002);
 }
 
 TEST_F(MainWindowSessionTest, TheTabBarFollowsTheChildWindows)
@@ -388,9 +442,9 @@ TEST_F(MainWindowSessionTest, TheWindowMenuListsAndSwitchesChildWindows)
 TEST_F(MainWindowSessionTest, ExitAsksThenOffersTheLeaveClinicStepAndEndsTheSession)
 {
     admin.exec("UPDATE BM_CKBM00 SET PBLX00 = '1' WHERE CKBH00 = 10101");
-    RoomStopOnLeave = QStringLiteral("Y");
+    Login().RoomStopOnLeave = true;
     showMain();
-    ASSERT_EQ(s(CurRoomNo), "10101");
+    ASSERT_EQ(s(Login().CurRoomNo), "10101");
     ASSERT_EQ(s(admin.scalar("SELECT ZT0000 FROM XT_SQIPDZ WHERE JQBH00 = 1").toString()), "1");
     // A maximised child window puts its caption into the main window's title; the
     // questions keep the main window's own.
@@ -420,7 +474,7 @@ TEST_F(MainWindowSessionTest, ExitAsksThenOffersTheLeaveClinicStepAndEndsTheSess
     EXPECT_TRUE(journal()[0].closed);
     EXPECT_EQ(s(admin.scalar("SELECT ZT0000 FROM XT_SQIPDZ WHERE JQBH00 = 1").toString()), "0");
     EXPECT_EQ(s(admin.scalar("SELECT ZT0000 FROM BM_CKBM00 WHERE CKBH00 = 10101").toString()), "2");
-    RoomStopOnLeave = QStringLiteral("0");
+    Login().RoomStopOnLeave = false;
 }
 
 // A child window that keeps itself open (its work not saved) keeps the workstation open.

@@ -12,6 +12,7 @@
 #include "record/InfectiousPrompts.h"
 #include "record/TfrmICDBM.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TestLogin.h"
 #include "support/UserTyping.h"
 #include "widgets/DictGrid.h"
 #include "widgets/InputEditBDE.h"
@@ -36,10 +37,7 @@ protected:
         cleanInfectious();
         journal.exec(QStringLiteral("insert into XT_ICD900 (ICD900, JBMC00, PYSM00, SFCRB0) values "
                                     "('A09.901', '感染性腹泻', 'grxfx', '1')"));
-        CurEmpNo = 1001;
-        CurEmpName = QStringLiteral("张明");
-        CurDeptNo = 101;
-        EmpHomeDeptNo = QStringLiteral("101");
+        LogInDoctor();
     }
     void TearDown() override
     {
@@ -62,25 +60,27 @@ protected:
         TEncounterState& st = window->State();
         st.FDoctorId = QStringLiteral("1001");
         st.FDeptId = QStringLiteral("101");
+        st.EmpHomeDeptNo = QStringLiteral("101");
         WsParams.YS_ZDFLANSFKJ = QStringLiteral("Y");
         WsParams.YS_SFQYCRBGKGN = QStringLiteral("Y");
         window->show();
-        CurGhxx.GHH000 = QString::fromLatin1(SaveGhh);
-        CurGhxx.GHID00 = DbId(SaveGhid);
-        CurGhxx.GHLBMC = QStringLiteral("普通");
-        CurGhxx.JZYS00 = QStringLiteral("0");
-        CurGhxx.FeeCollected = true;
-        CurGhxx.RegistrationValid = true;
-        CurBrxx.BRID00 = DbId(SavePatient);
-        CurBrxx.BRXM00 = QStringLiteral("王小明");
-        CurBrxx.BRXB00 = QStringLiteral("男");
-        CurBrxx.BRCSRQ = QStringLiteral("19800101");
-        CurBrxx.FBBH00 = QStringLiteral("1");
+        visit().CurGhxx.GHH000 = QString::fromLatin1(SaveGhh);
+        visit().CurGhxx.GHID00 = DbId(SaveGhid);
+        visit().CurGhxx.GHLBMC = QStringLiteral("普通");
+        visit().CurGhxx.JZYS00 = QStringLiteral("0");
+        visit().CurGhxx.FeeCollected = true;
+        visit().CurGhxx.RegistrationValid = true;
+        visit().CurBrxx.BRID00 = DbId(SavePatient);
+        visit().CurBrxx.BRXM00 = QStringLiteral("王小明");
+        visit().CurBrxx.BRXB00 = QStringLiteral("男");
+        visit().CurBrxx.BRCSRQ = QStringLiteral("19800101");
+        visit().CurBrxx.FBBH00 = QStringLiteral("1");
         sheet = dynamic_cast<TDiagnosisSheet*>(window->Pages().Page(PageTag::Record));
         ASSERT_NE(sheet, nullptr);
-        sheet->SetCardShower([this] {
+        sheet->SetCardShower([this](const TReportCardOpening& opening) {
             ++cardsShown;
-            shownVisit = CardVisitId;
+            shownVisit = opening.CardVisitId.toString();
+            shownCard = opening.CardId;
             if (cardWrites)
                 journal.exec(QStringLiteral("insert into YS_CRBDJ0 (DJID00, MZID00, BRID00, JBMC00, CZRQ00) values "
                                             "(nextval('SQ_YS_CRBDJ0_DJID00'), ?, ?, '感染性腹泻', "
@@ -147,6 +147,7 @@ protected:
     TDictGrid* grid = nullptr;
     int cardsShown = 0;
     QString shownVisit;
+    DbId shownCard;
     bool cardWrites = false;
 };
 
@@ -278,7 +279,7 @@ TEST_F(DiagnosisEntryWindowTest, AnInfectiousDiagnosisRemindsAndIsNotSavedWithou
     EXPECT_TRUE(sheet->BtnUPDATE_CZ->isEnabled());
     QTest::mouseClick(sheet->BtnUPDATE_CZ, Qt::LeftButton);
     EXPECT_EQ(cardsShown, 3);
-    EXPECT_FALSE(CardId.isEmpty());
+    EXPECT_FALSE(shownCard.isNone()) << "修改 opens the visit's card";
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ protected:
         CardFixture::SetUp();
         patient(610001, "陈晓明", "男", "19800101", "本县区", "工人");
         visit(710001, 610001);
-        CardVisitId = u("710001");
+        opening.CardVisitId = DbId(710001);
     }
     void TearDown() override
     {
@@ -39,8 +39,8 @@ protected:
     TReportCardWindow& open(bool newLayout)
     {
         delete window.data();
-        window = newLayout ? static_cast<TReportCardWindow*>(new TfrmCR_CRBDJ0_NEW)
-                           : static_cast<TReportCardWindow*>(new TfrmCR_CRBDJ0);
+        window = newLayout ? static_cast<TReportCardWindow*>(new TfrmCR_CRBDJ0_NEW(opening))
+                           : static_cast<TReportCardWindow*>(new TfrmCR_CRBDJ0(opening));
         window->show();
         QApplication::setActiveWindow(window);
         return *window;
@@ -72,6 +72,7 @@ protected:
     QString cell(const QString& sql, const QVariantList& values = {}) { return db.scalar(sql, values).toString().trimmed(); }
 
     QPointer<TReportCardWindow> window;
+    TReportCardOpening opening;
 };
 
 TEST_F(AttachedCardTest, HepatitisChecksInTheirOrder)
@@ -159,7 +160,7 @@ TEST_F(AttachedCardTest, TheHepatitisBoxOpensTheAttachedCardOfANewReport)
     tick(7);
     EXPECT_TRUE(w.CheckBox(5)->isChecked()) << "乙型 ticks 病毒性肝炎(";
     EXPECT_FALSE(w.AttachedCardLink.isEmpty());
-    EXPECT_EQ(CardId, w.AttachedCardLink) << "the report card is saved under the attached card's DJID00";
+    EXPECT_EQ(w.Opening().CardId.toString(), w.AttachedCardLink) << "the report card is saved under the attached card's DJID00";
     EXPECT_EQ(cell("SELECT count(*) FROM YS_CRBFK0 WHERE DJID00=? AND CRBBS0='1' AND ALT000='42'",
                    {w.AttachedCardLink.toLongLong()})
                   .toStdString(),
@@ -184,7 +185,7 @@ TEST_F(AttachedCardTest, ModifyAttachedCardOfAStoredReport)
 {
     WsParams.CR_YGCRBSFBTFK = QStringLiteral("Y");
     const qint64 djid = storedCard("艾滋病");
-    CardId = QString::number(djid);
+    opening.CardId = DbId(djid);
     TReportCardWindow& w = open(false);
     ASSERT_TRUE(w.CardLoaded());
     w.BtnEditFKClick();
@@ -250,7 +251,7 @@ TEST_F(AttachedCardTest, PrintsTellWhatIsMissing)
 {
     WsParams.CR_YGCRBSFBTFK = QStringLiteral("Y");
     const qint64 djid = storedCard("乙型病毒性肝炎");
-    CardId = QString::number(djid);
+    opening.CardId = DbId(djid);
     TReportCardWindow& w = open(true);
     QTest::mouseClick(w.BtnPrintFK, Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("不存在'传染病附卡.fr3'"));
