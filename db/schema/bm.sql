@@ -335,15 +335,12 @@ CREATE TABLE BM_YD0000 (
 -- The lookup edit lists code, name, pinyin or wubi matches in field order and cuts the list
 -- at a few dozen rows. Under the database's C collation a plain btree serves both the
 -- prefix search and that order, so a short prefix stops after the first rows instead of
--- sorting them all; trigrams serve the "anywhere" and "in order" patterns.
+-- sorting them all; the search tags of db/schema/xt_jsbq.sql serve the "anywhere" and
+-- "in order" patterns.
 CREATE INDEX BM_YD0000_YPBM00 ON BM_YD0000 (YPBM00);
 CREATE INDEX BM_YD0000_YPMC00 ON BM_YD0000 (YPMC00);
 CREATE INDEX BM_YD0000_PYSM00 ON BM_YD0000 (PYSM00);
 CREATE INDEX BM_YD0000_WBSM00 ON BM_YD0000 (WBSM00);
-CREATE INDEX BM_YD0000_YPBM00_TRGM ON BM_YD0000 USING gin (YPBM00 gin_trgm_ops);
-CREATE INDEX BM_YD0000_YPMC00_TRGM ON BM_YD0000 USING gin (YPMC00 gin_trgm_ops);
-CREATE INDEX BM_YD0000_PYSM00_TRGM ON BM_YD0000 USING gin (PYSM00 gin_trgm_ops);
-CREATE INDEX BM_YD0000_WBSM00_TRGM ON BM_YD0000 USING gin (WBSM00 gin_trgm_ops);
 
 -- The patient master, kept by the registration and card desks; the workstation reads it
 -- and corrects a few fields (identity number, phone, address) from the encounter window.

@@ -550,7 +550,14 @@ DbResult DbSession::execInTransaction(const QByteArray& sql, const Bound& b, con
     failed(error, statement);
 }
 
-DbResult DbSession::read(const QString& sql, const QVariantList& values)
+DbResult DbSession::read(const QString& sql, const QVariantList& values) { return readOnly(sql, values, false); }
+
+DbResult DbSession::readInIndexOrder(const QString& sql, const QVariantList& values)
+{
+    return readOnly(sql, values, true);
+}
+
+DbResult DbSession::readOnly(const QString& sql, const QVariantList& values, bool indexOrder)
 {
     if (!isReadStatement(sql))
         throw DbError(QStringLiteral("ERROR:  此处只能执行查询语句"), QStringLiteral("25006"), sql);
@@ -565,10 +572,14 @@ DbResult DbSession::read(const QString& sql, const QVariantList& values)
     // Either way one round trip.
     PGresult* error = nullptr;
     bool broken = false;
-    PGresult* main = m_inTx ? pipeline({"SAVEPOINT mzys_read", "SET TRANSACTION READ ONLY"}, p.sql, b,
-                                       {"ROLLBACK TO SAVEPOINT mzys_read", "RELEASE SAVEPOINT mzys_read"}, sql, error,
-                                       broken)
-                            : pipeline({"BEGIN READ ONLY"}, p.sql, b, {"ROLLBACK"}, sql, error, broken);
+    // The planner setting is local to that transaction or savepoint and ends with it.
+    std::vector<const char*> before = m_inTx ? std::vector<const char*>{"SAVEPOINT mzys_read", "SET TRANSACTION READ ONLY"}
+                                             : std::vector<const char*>{"BEGIN READ ONLY"};
+    if (indexOrder)
+        before.push_back("SET LOCAL enable_bitmapscan = off");
+    PGresult* main = m_inTx ? pipeline(before, p.sql, b, {"ROLLBACK TO SAVEPOINT mzys_read", "RELEASE SAVEPOINT mzys_read"},
+                                       sql, error, broken)
+                            : pipeline(before, p.sql, b, {"ROLLBACK"}, sql, error, broken);
     if (!error) {
         const char* affected = PQcmdTuples(main);
         return DbResult(main, affected && *affected ? QByteArray(affected).toInt() : -1);

@@ -3,6 +3,7 @@
 // window's refusals on the way.
 #include "EncounterWindowFixture.h"
 #include "SaveFixture.h"
+#include "common/WsParams.h"
 #include "encounter/DocumentCommands.h"
 #include "encounter/EncounterWindows.h"
 #include "prescription/WesternPage.h"
@@ -163,14 +164,16 @@ TEST_F(EncounterSaveWindowTest, APrescriptionAndItsDiagnosisAreWrittenWithTheKey
     EXPECT_EQ(cell(1, "YPZSL0"), "15");
     EXPECT_EQ(s(western->amount->text()), "27.47") << "15.62 + 11.85";
 
-    // The diagnosis on the record sheet by its pinyin, made the main one.
+    // The diagnosis on the record sheet by its pinyin, made the main one. With the entry
+    // mode "N" every key of the name column opens the lookup.
+    WsParams.YS_SRZDYZD = QStringLiteral("N");
     clickSheet(PageTag::Record);
     TDictGrid* dx = sheet->Grids()->DbgridEhXyzd;
     dx->setFocus();
     QTest::keyClick(dx, 'j');  // the first row appears with the first key
     QCoreApplication::processEvents();
-    ASSERT_TRUE(sheet->Grids()->IptEdtXyzd->isVisible());
-    TfrmdisplayinputBDE* hint = sheet->Grids()->IptEdtXyzd->hintWindow();
+    ASSERT_TRUE(sheet->Grids()->InpEdtXyzd->isVisible());
+    TfrmdisplayinputBDE* hint = sheet->Grids()->InpEdtXyzd->hintWindow();
     QTest::keyClicks(hint->EditInput, QStringLiteral("xshx"));
     QCoreApplication::processEvents();
     ASSERT_EQ(hint->rowCount(), 1);
