@@ -288,6 +288,7 @@ TSaveVisit TDocumentCommands::SaveVisit()
     v.FBBH00 = CurBrxx.FBBH00;
     v.BRZJBH = CurBrxx.BRZJBH;
     v.ybzxlb = CurBrxx.ybzxlb;
+    v.BRZTQK = CurBrxx.BRZTQK;
     v.doctorId = m_state.FDoctorId.isEmpty() ? QString::number(CurEmpNo) : m_state.FDoctorId;
     v.deptId = m_state.FDeptId.isEmpty() ? QString::number(CurDeptNo) : m_state.FDeptId;
     v.homeDeptId = EmpHomeDeptNo;
