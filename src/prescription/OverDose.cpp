@@ -66,6 +66,18 @@ QString InstructionWithReason(const QString& instruction, const QString& reason)
     return own.left(std::max<qsizetype>(0, OdInstructionWidth - tail.size())) + tail.left(OdInstructionWidth);
 }
 
+namespace {
+
+// The dose taken back takes with it the total worked out for it, so the line must be
+// completed again instead of keeping the over-dose's quantity without a dose.
+void OdTakeBackDose(TCachedRowsModel& lines, int row)
+{
+    lines.setValue(row, QStringLiteral("CSL000"), QVariant());
+    lines.setValue(row, QStringLiteral("YPZSL0"), QVariant());
+}
+
+}  // namespace
+
 TOverDoseOutcome CheckLineMaxDose(DbSession& db, TCachedRowsModel& lines, int row, IPrescriptionDialogs& dialogs)
 {
     if (WsParams.YS_CDJLSFTCZF == 'N' || row < 0 || row >= lines.rowCount())
@@ -82,13 +94,13 @@ TOverDoseOutcome CheckLineMaxDose(DbSession& db, TCachedRowsModel& lines, int ro
     if (WsParams.YS_CDJLSFTCZF == 'M') {
         ShowInfo(QStringLiteral("该药品每次剂量超过最大限量：") + WithoutTrailingZeros(maximum));
         if (!dialogs.ConfirmOverDose(db)) {
-            lines.setValue(row, QStringLiteral("CSL000"), QVariant());
+            OdTakeBackDose(lines, row);
             return TOverDoseOutcome::DoseEmptied;
         }
     }
     const QString reason = dialogs.ChooseOverDoseReason(db);
     if (reason.isEmpty()) {
-        lines.setValue(row, QStringLiteral("CSL000"), QVariant());
+        OdTakeBackDose(lines, row);
         return TOverDoseOutcome::DoseEmptied;
     }
     const QString instruction = lines.text(row, QStringLiteral("YYZF00"));

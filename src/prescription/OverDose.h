@@ -33,6 +33,7 @@ QString InstructionWithReason(const QString& instruction, const QString& reason)
 // (CFMXZT "1"), or a dose within the maximum. Over it: with "M" the information
 // "该药品每次剂量超过最大限量：" + maximum and the confirmation (cancelled: the dose is
 // emptied); then the reason: a reason chosen joins the instruction, none empties the dose.
+// A dose emptied empties the line's total with it.
 // What it did to the line.
 enum class TOverDoseOutcome { Nothing, DoseEmptied, ReasonAdded };
 TOverDoseOutcome CheckLineMaxDose(DbSession& db, TCachedRowsModel& lines, int row, IPrescriptionDialogs& dialogs);
