@@ -7,6 +7,7 @@
 #include "core/Credentials.h"
 #include "core/Session.h"
 #include "encounter/EncounterWindows.h"
+#include "prescription/NoticeWindows.h"
 #include "prescription/OverDoseWindows.h"
 #include "prescription/PatientDataWindows.h"
 #include "prescription/WesternPage.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QTest>
 
 namespace {
@@ -374,6 +376,25 @@ TEST_F(PrescriptionEntryWindowTest, AnAntibioticAboveTheDoctorsLevelIsRefusedAtT
     EXPECT_EQ(EditFlagWestern, 1) << "the page stays in edit";
     EXPECT_EQ(cell(0, "YYSJ00"), "3") << "with what the doctor typed";
     EXPECT_EQ(one("select YYSJ00 from YS_CFMX00 where CFLSH0=?", {number}), "5") << "the stored line is unchanged";
+}
+
+TEST_F(PrescriptionEntryWindowTest, TheObservationBedsOpenFromTheMenuOfTheSheets)
+{
+    journal.exec(QStringLiteral("delete from BM_LGCW00"));
+    journal.exec(QStringLiteral("insert into BM_LGCW00 (BQH000, CH0000, CWZT00) values (101, '01', '0'), (101, '02', '1')"));
+    open();
+    ASSERT_TRUE(window->PgConCF->tabBar()->actions().contains(window->N33));
+    EXPECT_EQ(s(window->N33->text()), "留观床位情况");
+    dialogs.expect(QStringLiteral("TFrmYS_LGCWQK"), [](QWidget* d) {
+        auto* frm = static_cast<TFrmYS_LGCWQK*>(d);
+        EXPECT_EQ(s(frm->windowTitle()), "留观床位情况");
+        EXPECT_EQ(frm->DBGridEh1->rowCount(), 1) << "the empty beds";
+        EXPECT_EQ(s(frm->DBGridEh1->item(0, 0)->text() + u'/' + frm->DBGridEh1->item(0, 1)->text()), "内科/01");
+        return int(QDialog::Rejected);
+    });
+    window->N33->trigger();
+    EXPECT_EQ(dialogs.pending(), 0u);
+    journal.exec(QStringLiteral("delete from BM_LGCW00"));
 }
 
 }  // namespace
