@@ -4,7 +4,7 @@
 -- restricted), 头孢克肟分散片 and 左氧氟沙星片 level 2 (restricted). The three doctors hold
 -- different rights: 张明 (1001) level 1, 李芳 (1002) level 2, 王强 (1003) none. 张明's
 -- drug picker therefore offers no restricted antibiotic; his uncharged prescription of
--- 左氧氟沙星片 for 陈晓明 (registration 880001), written before the hospital restricted
+-- 左氧氟沙星片 for 褚国栋 (registration 900017), written before the hospital restricted
 -- the drug, is refused when he saves it again ("抗生素权限不足：[左氧氟沙星片]!").
 --
 -- Further: the over-dose and over-limit reasons of the usage notes, the abortion-control
@@ -48,13 +48,13 @@ INSERT INTO BM_LGCW00 (BQH000, CH0000, CWZT00) VALUES
     (101, '03', '0'),
     (101, '04', '1');
 
--- 张明's prescription for 陈晓明 (880001) of this morning, not yet charged.
+-- 张明's prescription for 褚国栋 (900017) of this morning, not yet charged.
 INSERT INTO YS_CFXXB0 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, BRXM00, XB0000, DJH000, BRLB00, YSGZH0, SSKS00, GHKS00,
                        YPDLBH, CFXZ00, ZYTS00, ZYDJS0, BZID00, CFZT00, FJFDJH, CZY000, SRRQ00, SRSJ00, CFZJE0, TSYS00)
 SELECT '0000000903', 401, r.GHID00, r.GHH000, r.BRID00, b.BRXM00, b.BRXB00, 0, 1, 1001, 101, 101, '0', '0', 1, 0, 0,
        '1', 0, 1001, r.GHRQ00, '09:10:00', 67.20, -1
   FROM SF_BRXXB0 r JOIN BM_BRXXB0 b ON b.BRID00 = r.BRID00
- WHERE r.GHH000 = '880001';
+ WHERE r.GHH000 = '900017';
 INSERT INTO YS_CFMX00 (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, YFID00, PCID00, CSL000, JLDW00, YYSJ00, YYSJDW,
                        SFZBY0, YPZSL0, CFDW00, ZHL000, ZQCS00, YBLB00, THBZ00, ZXCS00, TSYS00, ZFFSBZ)
 VALUES (90301, '0000000903', 1005, '左氧氟沙星片', '0.5g*4片', 5.60, '1', 'QD', 0.5, 'g', 12, '天', 'N', 12, '片',
@@ -64,7 +64,7 @@ INSERT INTO YF_MZCF00 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, BRXM00, XB0000, C
 SELECT '0000000903', 401, r.GHID00, r.GHH000, r.BRID00, b.BRXM00, b.BRXB00, b.BRCSRQ, 0, 1001, '张明', 101, 101, 1, '0',
        '0', '0', 1001, r.GHRQ00, '09:10:00', 67.20
   FROM SF_BRXXB0 r JOIN BM_BRXXB0 b ON b.BRID00 = r.BRID00
- WHERE r.GHH000 = '880001';
+ WHERE r.GHH000 = '900017';
 INSERT INTO YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, YPYFMC, PCMC00, CSL000, JLDW00, YYSJ00, YYSJDW,
                        YPZSL0, CFDW00, CXBZ00, SFXS00, SFZBY0, THBZ00, YBLB00)
 VALUES (90301, '0000000903', 1005, '左氧氟沙星片', '0.5g*4片', 5.60, '口服', '每日一次', 0.5, 'g', 12, '天', 12, '片',
