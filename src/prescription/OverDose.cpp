@@ -17,11 +17,15 @@ constexpr int OdInstructionWidth = 30;
 
 bool OdAboveMaximum(const QString& dose, const QString& maximum)
 {
-    const QString max = maximum.trimmed();
-    return !max.isEmpty() && Money::parseOr0(dose) > Money::parseOr0(max);
+    return HasMaximumDose(maximum) && Money::parseOr0(dose) > Money::parseOr0(maximum.trimmed());
 }
 
 }  // namespace
+
+bool HasMaximumDose(const QString& maximum)
+{
+    return Money::parseOr0(maximum.trimmed()) > Money();
+}
 
 QString OverDosePasswordRefusal(DbSession& db, const QString& loginMode, const QString& systemCode,
                                 const QString& userText, const QString& password)

@@ -11,6 +11,10 @@ class TCachedRowsModel;
 // it with the login password and then gives a reason; any other value the reason only.
 // The reason (a usage note of BM_YPYFSM with DJLTS0 "1") joins the line's instruction.
 
+// Whether a drug's maximum single dose (ZDXL00) limits its dose: an empty maximum and one
+// of 0 or less (a drug nobody set one for) do not.
+bool HasMaximumDose(const QString& maximum);
+
 // The check of the confirmation window's button: empty when the password is the one the
 // login accepts for the badge number shown (the employee the badge names), else the error
 // to show: "请输入用户名（胸卡号）！" without a badge number, "      无此用户      " when no

@@ -9,6 +9,7 @@
 #include "core/TextRoutines.h"
 #include "prescription/DrugPermissions.h"
 #include "prescription/LineChecks.h"
+#include "prescription/OverDose.h"
 #include "prescription/PrescriptionDialogs.h"
 #include "prescription/PrescriptionLines.h"
 #include "prescription/PrescriptionSave.h"
@@ -248,7 +249,7 @@ bool TPrescriptionChecks::CheckCurrentLineMaxDose(int row)
         return refuse(QStringLiteral("药品“") + lines.text(row, PcF("YPMC00")).trimmed() +
                           QStringLiteral("”已不在药品字典中，不能保存！"),
                       row, PcF("YPMC00"));
-    if (!f.ZDXL00.isEmpty() && WsParams.YS_CDJLSFTCZF == 'N' &&
+    if (HasMaximumDose(f.ZDXL00) && WsParams.YS_CDJLSFTCZF == 'N' &&
         PcNumber(lines.text(row, PcF("CSL000"))) > PcNumber(f.ZDXL00))
         return refuse(lines.text(row, PcF("YPMC00")).trimmed() + QStringLiteral("的每次剂量超过最大限量:") +
                           WithoutTrailingZeros(f.ZDXL00),
@@ -437,8 +438,10 @@ bool TPrescriptionChecks::CheckHerbalPrescriptionLines()
             return refuse(QStringLiteral("次用量不能为0"), r, PcF("CSL000"));
         seen.insert(id);
         auto missing = [&](const char* field) { return lines.text(r, PcF(field)).trimmed().isEmpty(); };
-        for (const char* field : {"YPMC00", "JLDW00", "CFDW00", "SFZBY0", "YBLB00", "ZFBL00", "ZFFSBZ"}) {
-            if (QByteArrayView(field) == "ZFBL00" && totalBelowMinimum(r, false))
+        // The insurance class and self-pay ratio are the dictionary's (read-only): a drug
+        // without an insurance rule leaves them empty, which the doctor could not mend.
+        for (const char* field : {"YPMC00", "JLDW00", "CFDW00", "SFZBY0", "ZFFSBZ"}) {
+            if (QByteArrayView(field) == "ZFFSBZ" && totalBelowMinimum(r, false))
                 return refuse(QStringLiteral("该药品总用量不正确"), r, PcF("CSL000"));
             if (missing(field))
                 return refuse(ColumnLabel(lines, PcF(field)) + QStringLiteral("不能为空!"), r, PcF(field));
@@ -612,7 +615,7 @@ bool TPrescriptionChecks::CheckLineOnEntry(int row)
     const DrugFacts& f = facts(id);
     if (!f.found)
         return false;
-    if (!f.ZDXL00.isEmpty() && WsParams.YS_CDJLSFTCZF == 'N' &&
+    if (HasMaximumDose(f.ZDXL00) && WsParams.YS_CDJLSFTCZF == 'N' &&
         PcNumber(lines.text(row, PcF("CSL000"))) > PcNumber(f.ZDXL00))
         return refuse(name + QStringLiteral("的每次剂量超过最大限量:") + WithoutTrailingZeros(f.ZDXL00), row,
                       PcF("CSL000"));

@@ -31,6 +31,8 @@ protected:
         EncounterWindowFixture::SetUp();
         InsertSaveVisitRows(journal);
         cleanHerbs();
+        // The amount question comes at the hospital's limit (with none, every save asks).
+        WsParams.YS_CFXXB0_DCFXE = 500;
         journal.exec("insert into BM_BMBM00 (BMBH00, BMMC00, BMXZ00) values (402, '中药房', '3')");
         journal.exec("insert into XT_YFFWFX (SLBMBH, YFBMBH, YPDLBH, MRBZ00) values (101, 402, '2', '1')");
         journal.exec("insert into BM_YPZJYF (YFID00, ZJYFMC) values ('91', '煎服')");

@@ -119,7 +119,7 @@ protected:
                 c.title = c.field;
                 columns << c;
             }
-            columns[10].title = QStringLiteral("医保\n类别");
+            columns[6].title = QStringLiteral("药品总量\n单位");
             herbalLines.setColumns(columns);
             for (const char* f : {"ROWNUM", "XMYFMC", "ZJYFID"})
                 herbalLines.addField(QString::fromLatin1(f));
@@ -707,13 +707,21 @@ TEST_F(PrescriptionChecksTest, HerbalLines)
              t.herbalLine(7101, "阿莫西林胶囊", "0.5", "0");
          },
          {{W, "该药品总用量不正确"}}, false},
-        {"a herbal line without its insurance class",
+        {"a herbal line without its unit",
+         [](auto& t) {
+             t.herbalPage();
+             const int r = t.herbalLine(7101, "阿莫西林胶囊", "0.5", "2");
+             t.herbalLines.setValue(r, QStringLiteral("CFDW00"), QVariant());
+         },
+         {{W, "药品总量单位不能为空!"}}, false},
+        {"a herbal line without an insurance class (none in the dictionary)",
          [](auto& t) {
              t.herbalPage();
              const int r = t.herbalLine(7101, "阿莫西林胶囊", "0.5", "2");
              t.herbalLines.setValue(r, QStringLiteral("YBLB00"), QVariant());
+             t.herbalLines.setValue(r, QStringLiteral("ZFBL00"), QVariant());
          },
-         {{W, "医保类别不能为空!"}}, false},
+         {}, true},
         {"no herbal pharmacy",
          [](auto& t) {
              t.herbalPage();

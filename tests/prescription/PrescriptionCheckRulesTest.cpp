@@ -103,6 +103,7 @@ public:
     }
 
     QString one(const char* sql) { return db.scalar(QString::fromUtf8(sql)).toString().trimmed(); }
+    void exec(const char* sql) { db.exec(QString::fromUtf8(sql)); }
 
     RulesDialogs answers;
     QString prescriptionNo = QStringLiteral("0000009901");
@@ -279,6 +280,12 @@ TEST_F(PrescriptionCheckRulesTest, AFinishedLineAtEntry)
         {"a dose above the maximum under N",
          [](auto& t) { t.lines.setValue(0, QStringLiteral("CSL000"), QStringLiteral("1.5")); }, IMessageBoxes::Yes,
          IMessageBoxes::Warning, "阿莫西林胶囊的每次剂量超过最大限量:1", false, "0:CSL000"},
+        {"a maximum of 0 is none",
+         [](auto& t) {
+             t.exec("update BM_YD0000 set ZDXL00=0 where YPNM00=7301");
+             t.lines.setValue(0, QStringLiteral("CSL000"), QStringLiteral("5"));
+         },
+         IMessageBoxes::Yes, -2, "", true, ""},
         {"a dose above the maximum under Y is the reason's business",
          [](auto& t) {
              WsParams.YS_CDJLSFTCZF = 'Y';
