@@ -1,4 +1,5 @@
 #include "prescription/HerbalPage.h"
+#include "common/DbErrorText.h"
 #include "common/EncounterState.h"
 #include "common/VisitRecords.h"
 #include "common/WsParams.h"
@@ -9,6 +10,7 @@
 #include "core/TextRoutines.h"
 #include "prescription/HerbalNarcoticRules.h"
 #include "prescription/InformedConsent.h"
+#include "prescription/PrescriptionChecks.h"
 #include "prescription/PrescriptionPageRules.h"
 #include "widgets/DictGrid.h"
 #include "widgets/GridRoutines.h"
@@ -621,6 +623,18 @@ void THerbalPrescriptionPage::appendLine()
     renumber();
 }
 
+bool THerbalPrescriptionPage::herbsPassTheirChecks(int row, bool wholePrescription)
+{
+    m_draft->collect();
+    TPrescriptionChecks checks(Frame()->Session(), *m_draft);
+    try {
+        return checks.CheckLineOnEntry(row) && (!wholePrescription || checks.CheckHerbalPrescriptionLines());
+    } catch (const DbError& e) {
+        ShowDBError(QStringLiteral("门诊病人就诊"), e);
+        return false;
+    }
+}
+
 void THerbalPrescriptionPage::enterNext()
 {
     const QModelIndex current = DBgEhCYCF->currentIndex();
@@ -628,8 +642,10 @@ void THerbalPrescriptionPage::enterNext()
         return;
     const int c = current.column();
     if (c == HpNote) {
-        // The line is done: the next herb on a new line.
+        // The line is done: the next herb on a new line, once the herbs pass their checks.
         if (m_lines.text(current.row(), QStringLiteral("YPMC00")).trimmed().isEmpty())
+            return;
+        if (!herbsPassTheirChecks(current.row(), true))
             return;
         if (current.row() == m_lines.rowCount() - 1)
             appendLine();
@@ -657,13 +673,18 @@ bool THerbalPrescriptionPage::gridKey(QKeyEvent* e)
     if (!current.isValid())
         return false;
     const int row = current.row();
-    if (k == Qt::Key_Down && row == m_lines.rowCount() - 1) {
-        if (!m_lines.text(row, QStringLiteral("YPMC00")).trimmed().isEmpty()) {
-            appendLine();
-            DBgEhCYCF->GoTo(row + 1, HpDrug);
-        }
+    if (k == Qt::Key_Down && !m_lines.text(row, QStringLiteral("YPMC00")).trimmed().isEmpty()) {
+        const bool last = row == m_lines.rowCount() - 1;
+        if (!herbsPassTheirChecks(row, last))
+            return true;
+        if (!last)
+            return false;
+        appendLine();
+        DBgEhCYCF->GoTo(row + 1, HpDrug);
         return true;
     }
+    if (k == Qt::Key_Down && row == m_lines.rowCount() - 1)
+        return true;
     if (k == Qt::Key_Delete && (e->modifiers() & Qt::ControlModifier)) {
         m_lines.deleteRow(row);
         if (m_lines.rowCount() == 0)

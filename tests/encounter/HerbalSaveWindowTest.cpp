@@ -239,4 +239,25 @@ TEST_F(HerbalSaveWindowTest, TheHeaderChecksStopTheSave)
     EXPECT_FALSE(his.inTransaction());
 }
 
+// A herb is left for the next one only when the herbs pass their checks.
+TEST_F(HerbalSaveWindowTest, AHerbWithoutADoseOrBeyondTheStockIsNotLeftForTheNext)
+{
+    journal.exec("update YF_YPKCXX set SJKCSL=50 where YFBMBH=402 and YPNM00=7201");
+    open();
+    click(C::TBtnAdd);
+    pick(0, QStringLiteral("hq"));
+    dose(0, QStringLiteral("0"));
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("次用量不能为0"));
+    EXPECT_EQ(herbal->Lines().rowCount(), 1) << "no next herb";
+
+    dose(0, QStringLiteral("30"));
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("在'中药房'中,药品:'黄芪'库存不足！"));
+    EXPECT_EQ(herbal->Lines().rowCount(), 1);
+    EXPECT_EQ(herbal->DBgEhCYCF->currentIndex().column(), 3) << "the dose is where to mend it";
+
+    dose(0, QStringLiteral("15"));
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(herbal->Lines().rowCount(), 2) << "45 g of 50 in stock: the next herb";
+}
+
 }  // namespace
