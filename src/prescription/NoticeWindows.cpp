@@ -2,6 +2,7 @@
 #include "core/DbResult.h"
 #include "core/DbSession.h"
 #include "core/TickSource.h"
+#include "common/WsParams.h"
 #include "core_ui/ModalDialogs.h"
 
 #include <QButtonGroup>
@@ -9,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -115,4 +117,39 @@ void TFrmYS_LGCWQK::Open(DbSession& db, QWidget* parent)
     auto* frm = new TFrmYS_LGCWQK(db, parent);
     frm->setAttribute(Qt::WA_DeleteOnClose);
     RunModal(frm);
+}
+
+TfrmYS_JKWTS0::TfrmYS_JKWTS0(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TfrmYS_JKWTS0"));
+    setWindowTitle(QString());
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(560, 150);
+    Label1 = new QLabel(QStringLiteral("该病人近三个月有可互认诊疗信息，请调阅并按规定认可。"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    Label1->setGeometry(20, 24, 520, 40);
+    btnQR = new QPushButton(QStringLiteral("调阅"), this);
+    btnQR->setObjectName(QStringLiteral("btnQR"));
+    btnQX = new QPushButton(QStringLiteral("取消"), this);
+    btnQX->setObjectName(QStringLiteral("btnQX"));
+    btnQX->setAutoDefault(false);
+    connect(btnQR, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnQX, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+    // "YYY": the doctor has to view them; "YYN" may decline.
+    if (WsParams.YS_JKXXWTSFS == QStringLiteral("YYY")) {
+        btnQX->hide();
+        btnQR->move(250, 96);
+    } else {
+        btnQR->move(200, 96);
+        btnQX->move(300, 96);
+    }
+    btnQR->setFocus();
+}
+
+void TfrmYS_JKWTS0::reject()
+{
+    // Esc does not get past a prompt that offers no 取消.
+    if (btnQX->isVisible() || !isVisible())
+        QDialog::reject();
 }

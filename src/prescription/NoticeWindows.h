@@ -5,6 +5,7 @@
 class DbSession;
 class QButtonGroup;
 class QLabel;
+class QPushButton;
 class QTableWidget;
 class TickSource;
 
@@ -60,4 +61,20 @@ public:
 
 private:
     DbSession& m_db;
+};
+
+// The prompt before the health network's records open: "该病人近三个月有可互认诊疗信息，请调阅
+// 并按规定认可。" with 调阅 (OK) and 取消 (Cancel); with WsParams.YS_JKXXWTSFS "YYY" only 调阅,
+// so the doctor has to view them. No close button.
+class TfrmYS_JKWTS0 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmYS_JKWTS0(QWidget* parent = nullptr);
+
+    QLabel* Label1 = nullptr;
+    QPushButton* btnQR = nullptr;  // 调阅
+    QPushButton* btnQX = nullptr;  // 取消
+
+protected:
+    void reject() override;
 };

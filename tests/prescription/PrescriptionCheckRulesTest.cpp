@@ -547,4 +547,28 @@ TEST_F(PrescriptionCheckRulesTest, TheObservationBeds)
     EXPECT_EQ(frm.DBGridEh1->rowCount(), 1);
 }
 
+TEST_F(PrescriptionCheckRulesTest, TheMutualRecognitionPromptByItsLayout)
+{
+    WsParams.YS_JKXXWTSFS = QStringLiteral("YYN");
+    {
+        TfrmYS_JKWTS0 frm;
+        frm.show();
+        EXPECT_EQ(s(frm.Label1->text()), "该病人近三个月有可互认诊疗信息，请调阅并按规定认可。");
+        EXPECT_TRUE(frm.btnQX->isVisible());
+        EXPECT_EQ(frm.btnQR->x(), 200);
+        EXPECT_EQ(frm.btnQX->x(), 300);
+        QTest::mouseClick(frm.btnQX, Qt::LeftButton);
+        EXPECT_EQ(frm.result(), int(QDialog::Rejected));
+    }
+    WsParams.YS_JKXXWTSFS = QStringLiteral("YYY");
+    TfrmYS_JKWTS0 frm;
+    frm.show();
+    EXPECT_FALSE(frm.btnQX->isVisible()) << "no way but 调阅";
+    EXPECT_EQ(frm.btnQR->x(), 250);
+    QTest::keyClick(&frm, Qt::Key_Escape);
+    EXPECT_TRUE(frm.isVisible()) << "Esc does not decline";
+    QTest::mouseClick(frm.btnQR, Qt::LeftButton);
+    EXPECT_EQ(frm.result(), int(QDialog::Accepted));
+}
+
 }  // namespace
