@@ -28,10 +28,10 @@ INSERT INTO BM_YPYFSM (YFSMID, YFSMMC, PYSM00, WBSM00, DJLTS0) VALUES
 -- 米非司酮片: on the general dictionary's abortion-control list.
 INSERT INTO BM_YD0000 (YPNM00, YPBM00, YPMC00, YPGG00, LBBH00, JLDW00, KCDW00, MZFYDW, ZYFYDW, JL0000, ZDXL00,
                        K2J000, M2J000, Z2J000, F2J000, LSJ000, GJJ000, PXH000, PYSM00, WBSM00)
-VALUES (1031, 'XY0031', '米非司酮片', '25mg*6片', '0', 'mg', '盒', '片', '片', 25, 200, 150, 25, 25, 25, 45.00,
-        38.25, 1031, SF_YJ_GETPYSM('米非司酮片'), SF_YJ_GETWBSM('米非司酮片'));
-INSERT INTO YF_YPKCXX (YFBMBH, YPNM00, SJKCSL, PDXH00, ZTBZ00) VALUES (401, 1031, 600, '1', '0');
-INSERT INTO BM_TYZD00 (ZDMC00, BH0000, MC0000, DJ0000) VALUES ('人流控制药品目录', '01', '米非司酮片', 1031);
+VALUES (1032, 'XY0032', '米非司酮片', '25mg*6片', '0', 'mg', '盒', '片', '片', 25, 200, 150, 25, 25, 25, 45.00,
+        38.25, 1032, SF_YJ_GETPYSM('米非司酮片'), SF_YJ_GETWBSM('米非司酮片'));
+INSERT INTO YF_YPKCXX (YFBMBH, YPNM00, SJKCSL, PDXH00, ZTBZ00) VALUES (401, 1032, 600, '1', '0');
+INSERT INTO BM_TYZD00 (ZDMC00, BH0000, MC0000, DJ0000) VALUES ('人流控制药品目录', '01', '米非司酮片', 1032);
 
 -- 雷贝拉唑钠肠溶片 belongs to 消化科's specialists: 李芳 may prescribe it.
 INSERT INTO BM_ZKYYKZ (YPNM00, ZKMC00) VALUES (1012, '消化科');
