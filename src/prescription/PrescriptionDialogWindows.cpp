@@ -15,7 +15,7 @@ class TProgramPrescriptionDialogs final : public IPrescriptionDialogs {
 public:
     bool ConfirmOverDose(DbSession& db) override
     {
-        TfrmYS_CDJLQR frm(db, CurCardNo, LoginMode, SystemCode, QApplication::activeWindow());
+        TfrmYS_CDJLQR frm(db, Login().CurCardNo, Login().LoginMode, SystemCode, QApplication::activeWindow());
         return RunModal(&frm) == QDialog::Accepted;
     }
     QString ChooseOverDoseReason(DbSession& db) override

@@ -188,9 +188,12 @@ void TWesternPrescriptionPage::Attach(IEncounterFrame* frame)
         if (auto* w = findChild<QWidget*>(control); w && w->isEnabled() && w->isVisible())
             w->setFocus();
     };
-    m_draft->patientIdStored = [](const QString& idNumber) { CurBrxx.BRZJBH = idNumber; };
+    m_draft->patientIdStored = [this](const QString& idNumber) {
+        if (Frame())
+            Frame()->Visit().CurBrxx.BRZJBH = idNumber;
+    };
     m_part = std::make_unique<TPrescriptionSavePart>(*m_draft);
-    m_printPart = std::make_unique<TPrescriptionPrintOnSavePart>(*m_draft);
+    m_printPart = std::make_unique<TPrescriptionPrintOnSavePart>(*m_draft, frame->State());
     for (TInputEditBDE* e : {IptEdtXyyp, IptEdtXyyf, IptEdtXypc, IptEdtXYCQLY})
         e->setSession(&frame->Session());
 }
@@ -291,7 +294,7 @@ void TWesternPrescriptionPage::NewDocument()
     number->setText(no);
     amount->setText(QStringLiteral("0.00"));
     state->setText(QStringLiteral("新增"));
-    doctor->setText(CurEmpName);
+    doctor->setText(Login().CurEmpName);
     entryTime->clear();
     specialDisease->setCurrentIndex(specialDisease->count() > 0 ? 0 : -1);
     if (ECmbYplb)
@@ -330,7 +333,7 @@ void TWesternPrescriptionPage::BeginEdit()
         ShowWarning(QStringLiteral("对不起，系统定义你不能开具") + ECmbYplb->itemText(kind) + u'!');
         return;
     }
-    if (doctor->text().trimmed() != CurEmpName.trimmed()) {
+    if (doctor->text().trimmed() != Login().CurEmpName.trimmed()) {
         ShowWarning(QStringLiteral("为该病人接诊或会诊时,无权修改非本医师处方!"));
         return;
     }
@@ -466,7 +469,7 @@ void TWesternPrescriptionPage::collectHeader()
     }
     h.TSBZBH = specialDisease->currentData().toString();
     bool ok = false;
-    const int light = TytCheckResult.trimmed().toInt(&ok);
+    const int light = Frame()->State().TytCheckResult.trimmed().toInt(&ok);
     h.TSYS00 = ok ? light : -1;
     m_draft->levels = Frame()->State().FPrescriberLevels;
     m_draft->pharmacyName = pharmacy->currentText().trimmed();
@@ -530,7 +533,7 @@ void TWesternPrescriptionPage::pickerChosen(TInputEditBDE* picker)
     if (picker == IptEdtXyyp) {
         nextColumn = ColDose;
         if (chosen) {
-            const bool selfPay = CurBrxx.ybzxlb.trimmed() == QStringLiteral("0") &&
+            const bool selfPay = Frame() && Frame()->Visit().CurBrxx.ybzxlb.trimmed() == QStringLiteral("0") &&
                                  WsParams.YS_ZFBRZFBLYBLB.trimmed() != QStringLiteral("-1");
             m_lines.SetDrug(row, r, QString(QChar::fromLatin1(WsParams.YS_XSYPBM)), selfPay,
                             WsParams.YS_YPMRSZ == QStringLiteral("Y"));
@@ -835,12 +838,13 @@ void TWesternPrescriptionPage::CalcDrugLineTotal(int row)
     const QString f2j = Money::parseOr0(t("F2J000")).isZero() ? QStringLiteral("1") : t("F2J000");
     QString total;
     try {
+        const VisitContext& visit = Frame()->Visit();
         total = Frame()
                     ->Session()
                     .scalar(QStringLiteral("select SF_YS_LYLJS0(?,?::numeric,?::numeric,?,?::integer,?::numeric,?,"
                                            "?::numeric,?::numeric)"),
-                            {t("YPNM00"), t("CSL000"), t("ZHL000"), t("PCID00"), periods, CurBrxx.BRID00.toDb(),
-                             special ? QStringLiteral("Y") : QStringLiteral("N"), f2j, CurGhxx.GHID00.toDb()})
+                            {t("YPNM00"), t("CSL000"), t("ZHL000"), t("PCID00"), periods, visit.CurBrxx.BRID00.toDb(),
+                             special ? QStringLiteral("Y") : QStringLiteral("N"), f2j, visit.CurGhxx.GHID00.toDb()})
                     .toString()
                     .trimmed();
     } catch (const DbError& e) {

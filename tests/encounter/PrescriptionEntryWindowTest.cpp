@@ -52,12 +52,9 @@ protected:
             journal.exec(QStringLiteral("insert into XT_YYXT00 (XTDM00, DLFS00, MMXSF0) values ('8', '0', '1')"));
         WsParams.YS_ZJCFSCFMRWZ = QStringLiteral("1");
         WsParams.YS_CFXXB0_DCFXE = 500;
-        CurEmpNo = 1001;
-        CurEmpName = QStringLiteral("张明");
-        CurDeptNo = 101;
-        CurCardNo = QStringLiteral("YS1091");
-        LoginMode = QStringLiteral("0");
-        EmpHomeDeptNo = QStringLiteral("101");
+        SessionContext& login = LogInDoctor();
+        login.CurCardNo = QStringLiteral("YS1091");
+        login.LoginMode = QStringLiteral("0");
     }
     void TearDown() override
     {
@@ -79,6 +76,7 @@ protected:
     void open()
     {
         openWindow({}, false);
+        window->State().EmpHomeDeptNo = QStringLiteral("101");
         AddRecordSheet(*window);
         AddPrescriptionPages(*window);
         TEncounterState& st = window->State();
@@ -87,18 +85,18 @@ protected:
         st.FPrescriberLevels.CFJB00 = QStringLiteral("2");
         st.FPrescriberLevels.KSSJB0 = QStringLiteral("2");
         window->show();
-        CurGhxx.GHH000 = QString::fromLatin1(SaveGhh);
-        CurGhxx.GHID00 = DbId(SaveGhid);
-        CurGhxx.GHLBMC = QStringLiteral("普通");
-        CurGhxx.JZYS00 = QStringLiteral("0");
-        CurGhxx.FeeCollected = true;
-        CurGhxx.RegistrationValid = true;
-        CurBrxx.BRID00 = DbId(SavePatient);
-        CurBrxx.BRXM00 = QStringLiteral("王小明");
-        CurBrxx.BRXB00 = QStringLiteral("男");
-        CurBrxx.BRCSRQ = QStringLiteral("19800101");
-        CurBrxx.FBBH00 = QStringLiteral("1");
-        CurBrxx.BRZJBH = QStringLiteral("110101198001010011");
+        visit().CurGhxx.GHH000 = QString::fromLatin1(SaveGhh);
+        visit().CurGhxx.GHID00 = DbId(SaveGhid);
+        visit().CurGhxx.GHLBMC = QStringLiteral("普通");
+        visit().CurGhxx.JZYS00 = QStringLiteral("0");
+        visit().CurGhxx.FeeCollected = true;
+        visit().CurGhxx.RegistrationValid = true;
+        visit().CurBrxx.BRID00 = DbId(SavePatient);
+        visit().CurBrxx.BRXM00 = QStringLiteral("王小明");
+        visit().CurBrxx.BRXB00 = QStringLiteral("男");
+        visit().CurBrxx.BRCSRQ = QStringLiteral("19800101");
+        visit().CurBrxx.FBBH00 = QStringLiteral("1");
+        visit().CurBrxx.BRZJBH = QStringLiteral("110101198001010011");
         western = dynamic_cast<TWesternPrescriptionPage*>(window->Pages().Page(PageTag::Western));
         ASSERT_NE(western, nullptr);
         window->Rules().ShowActivePage();
@@ -256,7 +254,7 @@ TEST_F(PrescriptionEntryWindowTest, AnOverDoseIsConfirmedWithTheLoginPasswordAnd
     click(C::TBtnSave);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("该药品总用量不正确"));
     EXPECT_EQ(one("select count(*) from YS_CFXXB0 where GHID00=?", {SaveGhid}), "0") << "nothing is saved";
-    EXPECT_EQ(EditFlagWestern, 2);
+    EXPECT_EQ(visit().EditFlagWestern, 2);
 
     // The right password, then the reason: it joins the instruction and is stored.
     dialogs.expect(QStringLiteral("TfrmYS_CDJLQR"), [](QWidget* d) {
@@ -283,7 +281,7 @@ TEST_F(PrescriptionEntryWindowTest, AnOverDoseIsConfirmedWithTheLoginPasswordAnd
     EXPECT_EQ(cell(0, "YPZSL0"), "120");
     click(C::TBtnSave);
     EXPECT_EQ(boxes.pending(), 0u);
-    EXPECT_EQ(EditFlagWestern, 0);
+    EXPECT_EQ(visit().EditFlagWestern, 0);
     EXPECT_EQ(s(one("select CSL000::float8||'/'||YYZF00 from YS_CFMX00 m join YS_CFXXB0 h on h.CFLSH0=m.CFLSH0 "
                     "where h.GHID00=?",
                     {SaveGhid})),
@@ -331,7 +329,7 @@ TEST_F(PrescriptionEntryWindowTest, AnAbortionControlDrugAsksTheIdNumberAndStore
     click(C::TBtnSave);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("特殊人流药品没有输入身份证，不能保存！"));
     EXPECT_EQ(one("select count(*) from YS_CFXXB0 where GHID00=?", {SaveGhid}), "0");
-    EXPECT_EQ(EditFlagWestern, 2);
+    EXPECT_EQ(visit().EditFlagWestern, 2);
     EXPECT_EQ(western->Lines().rowCount(), 1);
 
     // A number of 16 characters is refused in the window; one with blanks is taken without them.
@@ -350,10 +348,10 @@ TEST_F(PrescriptionEntryWindowTest, AnAbortionControlDrugAsksTheIdNumberAndStore
     });
     click(C::TBtnSave);
     EXPECT_EQ(boxes.pending(), 0u);
-    EXPECT_EQ(EditFlagWestern, 0);
+    EXPECT_EQ(visit().EditFlagWestern, 0);
     EXPECT_EQ(s(one("select BRZJBH from BM_BRXXB0 where BRID00=?", {SavePatient})), "11010119900307002X");
     EXPECT_EQ(s(one("select BRZJBH from YS_CFXXB0 where GHID00=?", {SaveGhid})), "11010119900307002X");
-    EXPECT_EQ(s(CurBrxx.BRZJBH), "11010119900307002X") << "the visit's patient shows it";
+    EXPECT_EQ(s(visit().CurBrxx.BRZJBH), "11010119900307002X") << "the visit's patient shows it";
 }
 
 TEST_F(PrescriptionEntryWindowTest, AnAntibioticAboveTheDoctorsLevelIsRefusedAtTheSave)
@@ -363,17 +361,17 @@ TEST_F(PrescriptionEntryWindowTest, AnAntibioticAboveTheDoctorsLevelIsRefusedAtT
     click(C::TBtnAdd);
     writeLine(0, "zyfsx", "0.5", "5");
     click(C::TBtnSave);
-    ASSERT_EQ(EditFlagWestern, 0) << "written while the doctor held the right";
+    ASSERT_EQ(visit().EditFlagWestern, 0) << "written while the doctor held the right";
     const QString number = western->number->text().trimmed();
 
     // The hospital lowered the doctor's antibiotic level since.
     window->State().FPrescriberLevels.KSSJB0 = QStringLiteral("1");
     click(C::TBtnEdit);
-    ASSERT_EQ(EditFlagWestern, 1);
+    ASSERT_EQ(visit().EditFlagWestern, 1);
     typeCell(0, 7, QStringLiteral("3"));
     click(C::TBtnSave);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("抗生素权限不足：[左氧氟沙星片]!"));
-    EXPECT_EQ(EditFlagWestern, 1) << "the page stays in edit";
+    EXPECT_EQ(visit().EditFlagWestern, 1) << "the page stays in edit";
     EXPECT_EQ(cell(0, "YYSJ00"), "3") << "with what the doctor typed";
     EXPECT_EQ(one("select YYSJ00 from YS_CFMX00 where CFLSH0=?", {number}), "5") << "the stored line is unchanged";
 }

@@ -22,6 +22,7 @@
 #include "record/DiagnosisLists.h"
 #include "support/DataModuleSuite.h"
 #include "support/TestText.h"
+#include "support/TestLogin.h"
 #include "widgets/CachedRowsModel.h"
 
 #include <QDate>
@@ -111,10 +112,7 @@ protected:
         ResetWsParams();
         // The amount question comes at the hospital's limit (with none, every save asks).
         WsParams.YS_CFXXB0_DCFXE = 1000;
-        ResetEncounterGlobals();
-        TEncounterState::ClearEditFlagsAtCreation();
-        CurEmpNo = 1001;
-        CurEmpName = QStringLiteral("张明");
+        LogInDoctor();
 
         host.visit.GHID00 = DbId(SaveGhid);
         host.visit.GHH000 = QString::fromLatin1(SaveGhh);
@@ -239,5 +237,5 @@ public:
     TPrescriptionDraft draft{PageTag::Western, prescriptionNo, westernFlag, lines};
     TPrescriptionSavePart prescriptionPart{draft};
     TDiagnosisLists diagnoses;
-    TDiagnosisSavePart diagnosisPart{diagnoses, recordFlag};
+    TDiagnosisSavePart diagnosisPart{diagnoses, [this] { return recordFlag; }};
 };
