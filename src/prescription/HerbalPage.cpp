@@ -455,6 +455,7 @@ void THerbalPrescriptionPage::collectHeader()
     m_draft->levels = Frame()->State().FPrescriberLevels;
     m_draft->pharmacyName = pharmacy->currentText().trimmed();
     m_draft->allowedKinds = Frame()->State().FAllowedCfKinds;
+    m_draft->herbalUnderReview = WsParams.YF_ZYCF_SFSH;
     DBgEhCYCF->PostEditor();
     const QModelIndex current = DBgEhCYCF->currentIndex();
     m_draft->currentRow = current.isValid() ? current.row() : -1;

@@ -194,10 +194,14 @@ TEST_F(HerbalSaveWindowTest, SixHerbsForSevenDecoctedDosesAreWrittenSavedAndShow
     EXPECT_EQ(cell(6, "YPMC00"), "");
     EXPECT_EQ(cell(1, "CSL000"), "10");
 
+    // The hospital's pharmacy reviews herbal prescriptions before it dispenses them.
+    WsParams.YF_ZYCF_SFSH = true;
     click(C::TBtnSave);
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(visit().EditFlagHerbal, 0);
     EXPECT_FALSE(his.inTransaction());
+    EXPECT_EQ(one("select CFZT00 from YF_MZCF00 where trim(CFLSH0)=?", {number.trimmed()}), "4")
+        << "the pharmacy's copy waits for its review (未审核)";
     EXPECT_EQ(one("select concat_ws('|', YPDLBH, CFXZ00, ZYTS00, ZYDJS0, ZYMRJS, YFBMBH, CFZJE0) from YS_CFXXB0 "
                   "where trim(CFLSH0)=?",
                   {number.trimmed()}),
