@@ -127,13 +127,16 @@ CREATE TABLE BM_YPYF00 (
 CREATE SEQUENCE IF NOT EXISTS SQ_BM_YPYF00_YFID00;
 
 -- Usage notes: free instructions attached to a usage on prescription lines. YFSMID from
--- SQ_BM_YPYFSM_YFSMID; "00" is the none row.
+-- SQ_BM_YPYFSM_YFSMID; "00" is the none row. DJLTS0 marks the notes the prescription
+-- checks offer: "1" a reason for a dose above the drug's maximum, "2" a reason for a
+-- duration above the limit.
 CREATE TABLE BM_YPYFSM (
     YFSMID char(2) PRIMARY KEY,
     YFSMMC varchar(30),
     PYSM00 varchar(10),
     WBSM00 varchar(10),
-    BZ0000 varchar(10)
+    BZ0000 varchar(10),
+    DJLTS0 char(1)
 );
 CREATE SEQUENCE IF NOT EXISTS SQ_BM_YPYFSM_YFSMID;
 
@@ -168,8 +171,8 @@ CREATE TABLE BM_TSBZB0 (
 );
 
 -- The general dictionary: named lists (ZDMC00) of entries with a code BH0000, a name
--- MC0000, an inner number NBBH00, a remark or value BZ0000 and a display order XSXH00;
--- YXBZ00 "1" valid.
+-- MC0000, an inner number NBBH00, a remark or value BZ0000, a number DJ0000 (the drug id
+-- of the drug lists, "人流控制药品目录") and a display order XSXH00; YXBZ00 "1" valid.
 CREATE TABLE BM_TYZD00 (
     ZDMC00 varchar(60) NOT NULL,
     BH0000 varchar(20),
@@ -177,7 +180,8 @@ CREATE TABLE BM_TYZD00 (
     NBBH00 varchar(20),
     BZ0000 varchar(400),
     XSXH00 numeric(6),
-    YXBZ00 char(1) DEFAULT '1'
+    YXBZ00 char(1) DEFAULT '1',
+    DJ0000 numeric(14,4)
 );
 CREATE INDEX BM_TYZD00_ZDMC00 ON BM_TYZD00 (ZDMC00);
 

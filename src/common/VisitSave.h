@@ -51,6 +51,7 @@ struct TSaveVisit {
     // the patient
     DbId BRID00;
     QString BRXM00, BRXB00, BRCSRQ, FBBH00, BRZJBH, ybzxlb;
+    QString BRZTQK;          // the staff-retirement state the save may remind of
     // the login
     QString doctorId;        // FDoctorId: the logged-in doctor's YGBH00
     QString deptId;          // FDeptId: the login department

@@ -287,6 +287,7 @@ TSaveVisit TDocumentCommands::SaveVisit()
     v.FBBH00 = m_visit.CurBrxx.FBBH00;
     v.BRZJBH = m_visit.CurBrxx.BRZJBH;
     v.ybzxlb = m_visit.CurBrxx.ybzxlb;
+    v.BRZTQK = m_visit.CurBrxx.BRZTQK;
     v.doctorId = m_state.FDoctorId.isEmpty() ? QString::number(Login().CurEmpNo) : m_state.FDoctorId;
     v.deptId = m_state.FDeptId.isEmpty() ? QString::number(Login().CurDeptNo) : m_state.FDeptId;
     v.homeDeptId = m_state.EmpHomeDeptNo;

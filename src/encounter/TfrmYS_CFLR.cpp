@@ -30,6 +30,7 @@
 #include "outside/CardReading.h"
 #include "outside/OutsideLibraries.h"
 #include "prescription/HerbalPage.h"
+#include "prescription/NoticeWindows.h"
 #include "prescription/PrescriptionPages.h"
 #include "prescription/TfrmYS_YGCFLR.h"
 #include "prescription/WesternPage.h"
@@ -44,6 +45,7 @@
 
 #include <QPointer>
 #include <QAction>
+#include <QTabBar>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -187,6 +189,12 @@ TfrmYS_CFLR::TfrmYS_CFLR(QWidget* parent) : TfrmOperateModel(parent)
     PgConCF->setDocumentMode(true);
     connect(PgConCF, &QTabWidget::currentChanged, this, &TfrmYS_CFLR::onSheetChanged);
     body->addWidget(PgConCF, 1);
+    // The observation beds, from the menu of the sheets' tabs.
+    N33 = new QAction(QStringLiteral("留观床位情况"), this);
+    N33->setObjectName(QStringLiteral("N33"));
+    connect(N33, &QAction::triggered, this, &TfrmYS_CFLR::N33Click);
+    PgConCF->tabBar()->addAction(N33);
+    PgConCF->tabBar()->setContextMenuPolicy(Qt::ActionsContextMenu);
     buildToolbar();
     body->addWidget(PnlToolbar);
     root->addLayout(body, 1);
@@ -1058,6 +1066,11 @@ void TfrmYS_CFLR::closeEvent(QCloseEvent* e)
     }
     FormClose();
     TfrmOperateModel::closeEvent(e);
+}
+
+void TfrmYS_CFLR::N33Click()
+{
+    TFrmYS_LGCWQK::Open(frmDB->DBHis, this);
 }
 
 void TfrmYS_CFLR::TBtnBSClick()

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 
+class QAction;
 class QAbstractButton;
 class QButtonGroup;
 class QCheckBox;
@@ -114,6 +115,9 @@ public:
     // "病  史(&B)": the history of the visit's patient ("frmYs_Bscx_gr"), after the card
     // check when the workstation asks for one.
     void TBtnBSClick();
+    // "留观床位情况" (the menu of the sheets' tabs): the observation beds, modally.
+    void N33Click();
+    QAction* N33 = nullptr;
     // The residents' health-information page of the patient in the web browser.
     void OpenHealthInformationPage();
 

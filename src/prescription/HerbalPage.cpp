@@ -1,4 +1,5 @@
 #include "prescription/HerbalPage.h"
+#include "common/DbErrorText.h"
 #include "common/EncounterState.h"
 #include "common/VisitRecords.h"
 #include "common/WsParams.h"
@@ -9,6 +10,7 @@
 #include "core/TextRoutines.h"
 #include "prescription/HerbalNarcoticRules.h"
 #include "prescription/InformedConsent.h"
+#include "prescription/PrescriptionChecks.h"
 #include "prescription/PrescriptionPageRules.h"
 #include "widgets/DictGrid.h"
 #include "widgets/GridRoutines.h"
@@ -201,6 +203,12 @@ void THerbalPrescriptionPage::Attach(IEncounterFrame* frame)
     m_draft->focusCell = [this](int row, const QString& field) {
         DBgEhCYCF->setFocus();
         DBgEhCYCF->GoTo(row, std::max(0, m_lines.columnOf(field)));
+    };
+    m_draft->calcLineTotal = [this](int row) { calcLine(row); };
+    m_draft->showAmount = [this](const Money&) { showAmount(); };
+    m_draft->focusControl = [this](const QString& control) {
+        if (auto* w = findChild<QWidget*>(control); w && w->isEnabled() && w->isVisible())
+            w->setFocus();
     };
     auto facts = [this] {
         THerbalHeaderFacts f;
@@ -445,6 +453,9 @@ void THerbalPrescriptionPage::collectHeader()
     const int light = Frame()->State().TytCheckResult.trimmed().toInt(&ok);
     h.TSYS00 = ok ? light : -1;
     m_draft->levels = Frame()->State().FPrescriberLevels;
+    m_draft->pharmacyName = pharmacy->currentText().trimmed();
+    m_draft->allowedKinds = Frame()->State().FAllowedCfKinds;
+    m_draft->herbalUnderReview = WsParams.YF_ZYCF_SFSH;
     DBgEhCYCF->PostEditor();
     const QModelIndex current = DBgEhCYCF->currentIndex();
     m_draft->currentRow = current.isValid() ? current.row() : -1;
@@ -614,6 +625,18 @@ void THerbalPrescriptionPage::appendLine()
     renumber();
 }
 
+bool THerbalPrescriptionPage::herbsPassTheirChecks(int row, bool wholePrescription)
+{
+    m_draft->collect();
+    TPrescriptionChecks checks(Frame()->Session(), *m_draft);
+    try {
+        return checks.CheckLineOnEntry(row) && (!wholePrescription || checks.CheckHerbalPrescriptionLines());
+    } catch (const DbError& e) {
+        ShowDBError(QStringLiteral("门诊病人就诊"), e);
+        return false;
+    }
+}
+
 void THerbalPrescriptionPage::enterNext()
 {
     const QModelIndex current = DBgEhCYCF->currentIndex();
@@ -621,8 +644,10 @@ void THerbalPrescriptionPage::enterNext()
         return;
     const int c = current.column();
     if (c == HpNote) {
-        // The line is done: the next herb on a new line.
+        // The line is done: the next herb on a new line, once the herbs pass their checks.
         if (m_lines.text(current.row(), QStringLiteral("YPMC00")).trimmed().isEmpty())
+            return;
+        if (!herbsPassTheirChecks(current.row(), true))
             return;
         if (current.row() == m_lines.rowCount() - 1)
             appendLine();
@@ -650,13 +675,18 @@ bool THerbalPrescriptionPage::gridKey(QKeyEvent* e)
     if (!current.isValid())
         return false;
     const int row = current.row();
-    if (k == Qt::Key_Down && row == m_lines.rowCount() - 1) {
-        if (!m_lines.text(row, QStringLiteral("YPMC00")).trimmed().isEmpty()) {
-            appendLine();
-            DBgEhCYCF->GoTo(row + 1, HpDrug);
-        }
+    if (k == Qt::Key_Down && !m_lines.text(row, QStringLiteral("YPMC00")).trimmed().isEmpty()) {
+        const bool last = row == m_lines.rowCount() - 1;
+        if (!herbsPassTheirChecks(row, last))
+            return true;
+        if (!last)
+            return false;
+        appendLine();
+        DBgEhCYCF->GoTo(row + 1, HpDrug);
         return true;
     }
+    if (k == Qt::Key_Down && row == m_lines.rowCount() - 1)
+        return true;
     if (k == Qt::Key_Delete && (e->modifiers() & Qt::ControlModifier)) {
         m_lines.deleteRow(row);
         if (m_lines.rowCount() == 0)

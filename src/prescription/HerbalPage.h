@@ -72,6 +72,9 @@ private:
     void closePicker();
     void pickerChosen();
     bool gridKey(class QKeyEvent* e);
+    // TfrmYS_CFLR.CheckLineOnEntry for the line and, for the whole prescription,
+    // CheckHerbalPrescriptionLines: the herb may be left for the next one.
+    bool herbsPassTheirChecks(int row, bool wholePrescription);
     void enterNext();
     void appendLine();
     void renumber();

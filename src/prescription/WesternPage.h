@@ -62,6 +62,7 @@ public:
     TInputEditBDE* IptEdtXyyp = nullptr;  // drug
     TInputEditBDE* IptEdtXyyf = nullptr;  // usage
     TInputEditBDE* IptEdtXypc = nullptr;  // frequency
+    TInputEditBDE* IptEdtXYCQLY = nullptr;  // over-limit reason
 
     // TfrmYS_CFLR.CalcDrugLineTotal("0") for a row: its total from SF_YS_LYLJS0.
     void CalcDrugLineTotal(int row);
@@ -99,6 +100,8 @@ private:
     bool gridKey(class QKeyEvent* e);
     void enterNext();
     void completeLine();
+    // TfrmYS_CFLR.CheckLineOnEntry (unless done) and CheckPrescriptionLine for a finished line.
+    bool lineMayBeCompleted(int row, int selectedColumn, bool entryChecksDone);
     void selectEntryColumn(int row);
     void fieldTyped(int row, const QString& field);
     void syncGroup(int row, bool recompute);
