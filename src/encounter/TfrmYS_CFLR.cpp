@@ -24,6 +24,7 @@
 #include "encounter/RegistrationWindows.h"
 #include "encounter/StatusTimer.h"
 #include "encounter/VisitLoader.h"
+#include "record/HealthLinks.h"
 #include "outside/MagneticCard.h"
 #include "outside/CardReading.h"
 #include "outside/OutsideLibraries.h"
@@ -52,7 +53,6 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -194,6 +194,7 @@ TfrmYS_CFLR::TfrmYS_CFLR(QWidget* parent) : TfrmOperateModel(parent)
     buildStatusBar();
     root->addWidget(SB);
 
+    buildHealthLinks();
     m_status = new StatusTimer(db, m_state, [this](int i, const QString& t) { SetStatusPanel(i, t); }, this);
     m_notices = std::make_unique<PopupNotice>(this);
 
@@ -512,6 +513,7 @@ void TfrmYS_CFLR::AddPage(IEncounterPage* page, QWidget* sheet)
     m_syncingSheets = false;
     FollowSheetInView();
     page->ApplySettings(m_pageSettings);
+    connectDiagnosisGrids(sheet);
 }
 
 void TfrmYS_CFLR::FollowSheetInView()
@@ -818,8 +820,7 @@ bool TfrmYS_CFLR::RegisterAtDesk()
 
 void TfrmYS_CFLR::OpenResidentHealthRecord()
 {
-    // The residents' health record belongs to the record page's outside links, which
-    // arrive with the record page.
+    m_links->OpenResidentHealthRecord(HealthLinkVisit());
 }
 
 void TfrmYS_CFLR::ClickModify()
@@ -1137,7 +1138,7 @@ void TfrmYS_CFLR::OpenHealthInformationPage()
                         EncounterLookups::EncodeDigits(WsParams.YS_JKXXDZ_NEW_4) + QStringLiteral("&ssid=") + EncounterLookups::EncodeDigits(cardId) +
                         QStringLiteral("&idno=") + EncounterLookups::EncodeDigits(CurBrxx.BRZJBH);
     // The address is one argument of the browser, never a command line of its own.
-    QProcess::startDetached(EncounterLookups::GetBrowserPath(), {url});
+    THealthLinks::OpenInBrowser(url);
 }
 
 void TfrmYS_CFLR::TBtnHzClick()

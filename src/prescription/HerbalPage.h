@@ -29,7 +29,7 @@ public:
     void BeginEdit() override;
     void CancelEdit(bool activePage) override;
     void SetReadOnly(bool readOnly) override;
-    std::vector<IVisitSavePart*> SaveParts() override { return {m_part.get()}; }
+    std::vector<IVisitSavePart*> SaveParts() override { return {m_part.get(), ReviewPart()}; }
 
     TPrescriptionLinesModel& Lines() { return m_lines; }
     TDictGrid* DBgEhCYCF = nullptr;

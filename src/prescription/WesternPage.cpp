@@ -200,6 +200,8 @@ void TWesternPrescriptionPage::Attach(IEncounterFrame* frame)
         m_part = std::make_unique<TPrescriptionSavePart>(*m_draft);
     for (TInputEditBDE* e : {IptEdtXyyp, IptEdtXyyf, IptEdtXypc})
         e->setSession(&frame->Session());
+    m_lines.SetReviewLightColumn(QStringLiteral("ZB0000"), !narcotic());
+    AttachReview(DBgEhXYCF, *m_draft);
 }
 
 bool TWesternPrescriptionPage::editing() const
@@ -568,6 +570,8 @@ void TWesternPrescriptionPage::pickerChosen(TInputEditBDE* picker)
     showAmount(true);
     DBgEhXYCF->setFocus();
     DBgEhXYCF->GoTo(row, nextColumn);
+    if (picker == IptEdtXyyp && chosen)
+        ReviewDrugChosen(row);
 }
 
 bool TWesternPrescriptionPage::eventFilter(QObject* watched, QEvent* e)

@@ -36,7 +36,7 @@ public:
     void BeginEdit() override;
     void CancelEdit(bool activePage) override;
     void SetReadOnly(bool readOnly) override;
-    std::vector<IVisitSavePart*> SaveParts() override { return {m_part.get()}; }
+    std::vector<IVisitSavePart*> SaveParts() override { return {m_part.get(), ReviewPart()}; }
     void WindowActivated() override;
 
     // The window's order gate (CheckNewOrderAllowed with origin "0" or "1"); it ends the
