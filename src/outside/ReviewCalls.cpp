@@ -66,18 +66,19 @@ TReviewWait RunReviewCall(const QString& service, std::function<void()> call, in
         } catch (...) {
             state->failed = true;
         }
-        // What the call holds (its library among it) goes before the service is free.
+        // What the call holds (its library among it) goes before the service is free, and
+        // the service is free before the save hears the answer.
         call = nullptr;
         {
-            std::lock_guard<std::mutex> lock(state->m);
-            state->done = true;
-            if (state->loop)
-                QMetaObject::invokeMethod(state->loop, "quit", Qt::QueuedConnection);
+            std::lock_guard<std::mutex> lock(g_runningMutex);
+            if (--RunningCalls()[service] <= 0)
+                RunningCalls().remove(service);
+            g_runningChanged.notify_all();
         }
-        std::lock_guard<std::mutex> lock(g_runningMutex);
-        if (--RunningCalls()[service] <= 0)
-            RunningCalls().remove(service);
-        g_runningChanged.notify_all();
+        std::lock_guard<std::mutex> lock(state->m);
+        state->done = true;
+        if (state->loop)
+            QMetaObject::invokeMethod(state->loop, "quit", Qt::QueuedConnection);
     }).detach();
 
     QEventLoop loop;
