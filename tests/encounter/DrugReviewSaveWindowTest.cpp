@@ -7,6 +7,7 @@
 #include "encounter/EncounterWindows.h"
 #include "outside/OutsideLibrary.h"
 #include "outside/PassService.h"
+#include "outside/ReviewCalls.h"
 #include "outside/TytService.h"
 #include "prescription/ReviewPageTools.h"
 #include "prescription/WesternPage.h"
@@ -22,6 +23,7 @@
 #include <QMenu>
 #include <QRegularExpression>
 #include <QTabBar>
+#include <QTimer>
 #include <QTest>
 
 namespace {
@@ -265,6 +267,57 @@ TEST_F(DrugReviewSaveWindowTest, BlackLightAnsweredYesSavesTheWholePrescription)
     EXPECT_EQ(written(), "1/1/2");
     EXPECT_EQ(one("select string_agg(TSYS00::text, ' ' order by CFID00) from YS_CFMX00 where CFLSH0=?", {number}),
               "4 1");
+}
+
+TEST_F(DrugReviewSaveWindowTest, APassThatDoesNotAnswerIsSaidAndTheDoctorDecides)
+{
+    WsParams.YS_SFSYPASSXT = 'Y';
+    keep("DIFPassDll", QStringLiteral("DIFPassDll.dll"), true);
+    open();
+    writeTwoLines();
+    fixture({QStringLiteral("PassGetWarn 2=3")});
+    qputenv("MZYS_FAKE_BLOCK", "PassDoCommand");
+    struct Release {
+        QString log;
+        ~Release()
+        {
+            QFile f(log + QStringLiteral(".release"));
+            if (f.open(QIODevice::WriteOnly))
+                f.write("go");
+            WaitForReviewCalls(10000);
+            qunsetenv("MZYS_FAKE_BLOCK");
+        }
+    } release{logFile};
+    // The time of the wait passes once PASS holds the command.
+    QTimer pump;
+    QObject::connect(&pump, &QTimer::timeout, [this] {
+        if (!calls().filter(QStringLiteral("PassDoCommand|33|")).isEmpty())
+            ticks.fire();
+    });
+    pump.start(1);
+    boxes.answer(IMessageBoxes::No);
+    click(C::TBtnSave);
+    const auto asked = boxes.expectOne(IMessageBoxes::Question,
+                                       QStringLiteral("PASS合理用药审查系统在30秒内没有应答,是否继续保存?"));
+    EXPECT_EQ(asked.defaultAnswer, IMessageBoxes::No);
+    EXPECT_EQ(written(), "0/0/0");
+    EXPECT_EQ(EditFlagWestern, 2);
+    EXPECT_FALSE(his.inTransaction());
+    EXPECT_TRUE(ReviewServiceBusy(QStringLiteral("PASS")));
+
+    // Still hanging at the next save: nothing more goes in, the question again; Yes saves
+    // without lights.
+    boxes.answer(IMessageBoxes::Yes);
+    click(C::TBtnSave);
+    boxes.expectOne(IMessageBoxes::Question, QStringLiteral("PASS合理用药审查系统在30秒内没有应答,是否继续保存?"));
+    pump.stop();
+    EXPECT_EQ(calls().filter(QStringLiteral("PassDoCommand|33|")).size(), 1);
+    EXPECT_EQ(EditFlagWestern, 0);
+    EXPECT_EQ(written(), "1/1/2");
+    EXPECT_EQ(one("select string_agg(coalesce(a.TSYS00, -1)::text, ' ') from YS_CFMX00 a join YS_CFXXB0 b "
+                  "using (CFLSH0) where b.GHID00=?",
+                  {SaveGhid}),
+              "-1 -1");
 }
 
 TEST_F(DrugReviewSaveWindowTest, PassNotReadyLeavesTheSaveAndTheLightsAlone)
