@@ -320,6 +320,49 @@ TEST_F(DrugReviewSaveWindowTest, APassThatDoesNotAnswerIsSaidAndTheDoctorDecides
               "-1 -1");
 }
 
+TEST_F(DrugReviewSaveWindowTest, PassItemsOfTheGridMenuFollowItsStates)
+{
+    WsParams.YS_SFSYPASSXT = 'Y';
+    keep("DIFPassDll", QStringLiteral("DIFPassDll.dll"), true);
+    open();
+    writeTwoLines();
+    TReviewPageTools* tools = western->ReviewTools();
+    ASSERT_NE(tools, nullptr);
+    western->DBgEhXYCF->GoTo(1, 1);
+    // Ready, with the drug-information entry 101 available and 102 not.
+    fixture({QStringLiteral("PassGetState 102=0"), QStringLiteral("PassGetWarn 1=2"), QStringLiteral("PassGetWarn 2=4")});
+    QFile::remove(logFile);
+    western->PCyzdPopup();
+    EXPECT_TRUE(tools->Item(QStringLiteral("N3"))->isVisible());
+    EXPECT_TRUE(tools->Item(QStringLiteral("N4"))->isEnabled());
+    EXPECT_FALSE(tools->Item(QStringLiteral("N5"))->isEnabled());
+    EXPECT_EQ(s(calls().filter(QStringLiteral("PassSetQueryDrug|")).join(u' ').section(u'#', 0, 0)),
+              "PassSetQueryDrug|7102|布洛芬缓释胶囊|g|口服|");
+    // "审查": the lights of the page, no question.
+    tools->Item(QStringLiteral("N3"))->trigger();
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(western->Lines().ReviewLight(0), 3);
+    EXPECT_EQ(western->Lines().ReviewLight(1), 5);
+    EXPECT_EQ(lightFill(1), QColor(243, 215, 12));
+    EXPECT_EQ(calls().filter(QStringLiteral("PassDoCommand|3|")).size(), 1);
+    // "用药研究" sends the lines and leaves the lights.
+    fixture({QStringLiteral("PassGetWarn 1=0")});
+    tools->Item(QStringLiteral("N18"))->trigger();
+    EXPECT_EQ(calls().filter(QStringLiteral("PassDoCommand|12|")).size(), 1);
+    EXPECT_EQ(western->Lines().ReviewLight(0), 3);
+    // Not ready once: the block hides and stays hidden.
+    fixture({QStringLiteral("PassGetState 0=0")});
+    western->PCyzdPopup();
+    EXPECT_FALSE(tools->Item(QStringLiteral("N3"))->isVisible());
+    fixture({});
+    western->PCyzdPopup();
+    for (const char* name : {"N2", "N3", "N4", "N5", "N6", "N7"})
+        EXPECT_FALSE(tools->Item(QString::fromLatin1(name))->isVisible()) << name;
+    boxes.answer(IMessageBoxes::Yes);
+    click(C::TBtnCancel);
+    boxes.take();
+}
+
 TEST_F(DrugReviewSaveWindowTest, PassNotReadyLeavesTheSaveAndTheLightsAlone)
 {
     WsParams.YS_SFSYPASSXT = 'Y';
