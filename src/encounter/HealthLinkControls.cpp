@@ -53,16 +53,17 @@ void TfrmYS_CFLR::buildHealthLinks()
     });
 }
 
-THealthLinkVisit TfrmYS_CFLR::HealthLinkVisit() const
+THealthLinkVisit TfrmYS_CFLR::HealthLinkVisit()
 {
     THealthLinkVisit v;
-    v.BRID00 = CurBrxx.BRID00.isNone() ? QStringLiteral("-1") : CurBrxx.BRID00.toString();
-    v.FBBH00 = CurBrxx.FBBH00.trimmed();
-    v.ICKH00 = CurBrxx.ICKH00.trimmed();
-    v.BRZJBH = CurBrxx.BRZJBH.trimmed();
-    v.GHH000 = CurGhxx.GHH000.trimmed();
-    v.empNo = QString::number(CurEmpNo);
-    v.deptNo = QString::number(CurDeptNo);
+    const t_Brxx& patient = Visit().CurBrxx;
+    v.BRID00 = patient.BRID00.isNone() ? QStringLiteral("-1") : patient.BRID00.toString();
+    v.FBBH00 = patient.FBBH00.trimmed();
+    v.ICKH00 = patient.ICKH00.trimmed();
+    v.BRZJBH = patient.BRZJBH.trimmed();
+    v.GHH000 = Visit().CurGhxx.GHH000.trimmed();
+    v.empNo = QString::number(Login().CurEmpNo);
+    v.deptNo = QString::number(Login().CurDeptNo);
     return v;
 }
 

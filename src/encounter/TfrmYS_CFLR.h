@@ -28,6 +28,7 @@ class QRadioButton;
 class QTabWidget;
 class QStatusBar;
 class StatusTimer;
+class TTemplateCommands;
 class PopupNotice;
 class THealthLinks;
 struct THealthLinkVisit;
@@ -63,7 +64,9 @@ public:
     // Adds a page with its sheet at its place in the page control (the window keeps the
     // sheet; the page belongs to the caller and must outlive the window's use of it).
     void AddPage(IEncounterPage* page, QWidget* sheet);
-    TEncounterState& State() { return m_state; }
+    // The visit this window works on; its pages and controllers are handed it.
+    VisitContext& Visit() { return m_visit; }
+    TEncounterState& State() { return m_visit.State; }
     EncounterPages& Pages() { return m_pages; }
     EncounterPageRules& Rules() { return *m_rules; }
     StatusTimer& Status() { return *m_status; }
@@ -108,6 +111,8 @@ public:
     // "候  诊(&G)": the waiting queue; the patient accepted there opens in the window.
     void TBtnHzClick();
     QueueCalls& Queue() { return *m_queue; }
+    // "模板引用(&Y)" and "另存模板(&O)".
+    TTemplateCommands& Templates() { return *m_templates; }
     // "病  史(&B)": the history of the visit's patient ("frmYs_Bscx_gr"), after the card
     // check when the workstation asks for one.
     void TBtnBSClick();
@@ -117,7 +122,7 @@ public:
     // ---- the outside health-information links (record/HealthLinks.h) -----------------
     THealthLinks& HealthLinks() { return *m_links; }
     // The visit values the links use now.
-    THealthLinkVisit HealthLinkVisit() const;
+    THealthLinkVisit HealthLinkVisit();
     void BtnJWXXClick();
     void EcombJWXXDJChange(const QString& entry);
     void BtnMXBClick();
@@ -276,12 +281,14 @@ private:
     void applySheetVisibility();
     QWidget* fieldWidget(VisitField field) const;
 
-    TEncounterState m_state;
+    VisitContext m_visit;
+    TEncounterState& m_state = m_visit.State;
     EncounterPages m_pages;
     std::unique_ptr<EncounterPageRules> m_rules;
     StatusTimer* m_status = nullptr;
     std::unique_ptr<PopupNotice> m_notices;
     std::unique_ptr<QueueCalls> m_queue;
+    std::unique_ptr<TTemplateCommands> m_templates;
     std::unique_ptr<EWallet> m_wallet;
     std::unique_ptr<DeskMoney> m_money;
     std::unique_ptr<DeskChecks> m_checks;

@@ -1,5 +1,6 @@
 #include "prescription/DrugReviewRequests.h"
 #include "common/EncounterPage.h"
+#include "common/VisitContext.h"
 #include "common/VisitRecords.h"
 #include "core/DbResult.h"
 #include "core/DbSession.h"
@@ -179,36 +180,39 @@ QString TytLineElement(const TytLineValues& v)
 
 TReviewVisit ReviewVisitOf(IEncounterFrame& frame)
 {
+    const VisitContext& visit = frame.Visit();
+    const SessionContext& login = Login();
+    const t_Brxx& patient = visit.CurBrxx;
     TReviewVisit v;
-    v.GHID00 = CurGhxx.GHID00;
-    v.GHH000 = CurGhxx.GHH000.trimmed();
-    v.BRID00 = CurBrxx.BRID00;
-    v.BRXM00 = CurBrxx.BRXM00.trimmed();
-    v.BRXB00 = CurBrxx.BRXB00.trimmed();
-    v.BRCSRQ = CurBrxx.BRCSRQ.trimmed();
-    v.BRBLH0 = CurBrxx.BRBLH0.trimmed();
-    v.BRTZ00 = CurBrxx.BRTZ00.trimmed();
-    v.ICKH00 = CurBrxx.ICKH00.trimmed();
-    v.BRSZSF = CurBrxx.BRSZSF.trimmed();
-    v.BRMZ00 = CurBrxx.BRMZ00.trimmed();
-    v.BRZJBH = CurBrxx.BRZJBH.trimmed();
-    v.FBBH00 = CurBrxx.FBBH00.trimmed();
-    auto flag = [](const QString& f) { return f.trimmed() == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("0"); };
-    v.pregnant = flag(CurTSBSL.Pregnant);
-    v.lactating = flag(CurTSBSL.Lactating);
-    v.liverImpaired = flag(CurTSBSL.LiverImpaired);
-    v.kidneyImpaired = flag(CurTSBSL.KidneyImpaired);
-    v.empNo = QString::number(CurEmpNo);
-    v.empName = CurEmpName;
-    v.cardNo = CurCardNo;
-    v.deptNo = QString::number(CurDeptNo);
-    v.deptName = CurDeptName;
-    v.windowDeptId = frame.State().FDeptId.isEmpty() ? v.deptNo : frame.State().FDeptId;
-    v.deptHospitalId = DeptHospitalID;
-    v.deptHospitalShortName = DeptHospitalShortName;
-    v.editWestern = EditFlagWestern;
-    v.editHerbal = EditFlagHerbal;
-    v.editNarcotic = EditFlagNarcotic;
+    v.GHID00 = visit.CurGhxx.GHID00;
+    v.GHH000 = visit.CurGhxx.GHH000.trimmed();
+    v.BRID00 = patient.BRID00;
+    v.BRXM00 = patient.BRXM00.trimmed();
+    v.BRXB00 = patient.BRXB00.trimmed();
+    v.BRCSRQ = patient.BRCSRQ.trimmed();
+    v.BRBLH0 = patient.BRBLH0.trimmed();
+    v.BRTZ00 = patient.BRTZ00.trimmed();
+    v.ICKH00 = patient.ICKH00.trimmed();
+    v.BRSZSF = patient.BRSZSF.trimmed();
+    v.BRMZ00 = patient.BRMZ00.trimmed();
+    v.BRZJBH = patient.BRZJBH.trimmed();
+    v.FBBH00 = patient.FBBH00.trimmed();
+    auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
+    v.pregnant = flag(visit.CurTSBSL.Pregnant);
+    v.lactating = flag(visit.CurTSBSL.Lactating);
+    v.liverImpaired = flag(visit.CurTSBSL.LiverImpaired);
+    v.kidneyImpaired = flag(visit.CurTSBSL.KidneyImpaired);
+    v.empNo = QString::number(login.CurEmpNo);
+    v.empName = login.CurEmpName;
+    v.cardNo = login.CurCardNo;
+    v.deptNo = QString::number(login.CurDeptNo);
+    v.deptName = login.CurDeptName;
+    v.windowDeptId = visit.State.FDeptId.isEmpty() ? v.deptNo : visit.State.FDeptId;
+    v.deptHospitalId = login.DeptHospitalID;
+    v.deptHospitalShortName = login.DeptHospitalShortName;
+    v.editWestern = visit.EditFlagWestern;
+    v.editHerbal = visit.EditFlagHerbal;
+    v.editNarcotic = visit.EditFlagNarcotic;
     return v;
 }
 

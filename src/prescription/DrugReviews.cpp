@@ -395,7 +395,6 @@ bool ReviewPrescriptionsBeforeSave(DbSession& db, const TReviewVisit& v, const T
     // 4. TYT
     if (WsParams.XT_SFSYTYTYYSCXT == 'Y') {
         const TTytOutcome tyt = TytCheckPrescriptions(db, v, QStringLiteral("0"), page, {});
-        TytCheckResult = tyt.result;
         bool ok = false;
         const int light = tyt.result.trimmed().toInt(&ok);
         header = ok ? light : -1;
@@ -429,11 +428,16 @@ bool TDrugReviewSavePart::CheckBeforeSave(TSaveRun& run)
 {
     const TReviewVisit v = ReviewVisitOf(m_frame);
     bool known = false;
-    int header = TytCheckResult.trimmed().toInt(&known);
+    QString& tytResult = m_frame.State().TytCheckResult;
+    int header = tytResult.trimmed().toInt(&known);
     if (!known)
         header = -1;
     const TReviewPage page{m_draft.tag, &m_draft.lines, m_draft.number};
-    if (!ReviewPrescriptionsBeforeSave(run.db(), v, page, header))
+    const bool saveOn = ReviewPrescriptionsBeforeSave(run.db(), v, page, header);
+    // The TYT review's value is the visit's until the next review.
+    if (WsParams.XT_SFSYTYTYYSCXT == 'Y')
+        tytResult = QString::number(header);
+    if (!saveOn)
         return false;
     m_draft.header.TSYS00 = header;
     m_draft.lines.SetPrescriptionLight(header);

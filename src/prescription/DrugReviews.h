@@ -77,7 +77,7 @@ void TytSummaryReview(DbSession& db, const TReviewVisit& v, const TReviewPage& a
 // asks), DT ("Y" command 13, "M" command 4 then 13 and 4109), TYT (a red line asks; No opens
 // the alert detail). False when the doctor declined; nothing has been written then. Header
 // gets the value for the prescription header (TYT on: the TYT review's; otherwise as it
-// was), which the TYT switch also leaves in TytCheckResult.
+// was); the save part leaves it in the visit's TytCheckResult with the TYT switch on.
 bool ReviewPrescriptionsBeforeSave(DbSession& db, const TReviewVisit& v, const TReviewPage& page, int& header);
 
 // The review's part in the visit's save: after every check of the pages

@@ -4,6 +4,7 @@
 #include "core/MessageBoxes.h"
 #include "core_ui/ModalDialogs.h"
 #include "core_ui/WindowRegistry.h"
+#include "prescription/PrescriptionPrint.h"
 #include "prescription/TfrmZS_GMJBSLQK.h"
 #include "prescription/DrugReviews.h"
 #include "prescription/PrescriptionSave.h"
@@ -23,6 +24,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -56,15 +58,15 @@ const RxColumn kHerbalColumns[] = {
 
 // The names of one sheet's components, in the order of TPrescriptionPage's members.
 struct RxNames {
-    const char *grid, *pharmacy, *number, *amount, *doctor, *state, *time, *special, *panel, *label, *oldState;
+    const char *grid, *pharmacy, *number, *amount, *doctor, *state, *time, *special, *panel, *label, *oldState, *print;
 };
 const RxNames kNames[] = {
     {"DBgEhXYCF", "CmbXYLYF", "EditXYCFH", "EditXYJE", "EditXYKFYS", "EditXYZT", "EdtXYKFSJ", "EComboBYBTSBZ",
-     "Panel51", "Label86", "OEditXYZT"},
+     "Panel51", "Label86", "OEditXYZT", "BtnPrint"},
     {"DBgEhCYCF", "CmbCYLYF", "EditCYCFH", "EditCYJE", "EditCYKFYS", "EditCYZT", "EdtCYKFSJ", "EComboBzyTSBZ",
-     "Panel52", "Label87", "OEditCYZT"},
+     "Panel52", "Label87", "OEditCYZT", "BtnZYPrint"},
     {"DBgEhDMCF", "CmbDMLYF", "EditDMCFH", "EditDMJE", "EditDMKFYS", "EditDMZT", "EdtDMKFSJ", "EcbDMTSBZ", nullptr,
-     nullptr, nullptr},
+     nullptr, nullptr, "BtnDMPrint"},
 };
 
 QLineEdit* RxEdit(const char* name, QWidget* parent, int width = 0)
@@ -163,6 +165,11 @@ void TPrescriptionPage::buildHeader()
     specialDisease = new QComboBox(top);
     specialDisease->setObjectName(QString::fromLatin1(n.special));
     add(nullptr, specialDisease);
+    printButton = new QPushButton(QStringLiteral("打印(&P)"), top);
+    printButton->setObjectName(QString::fromLatin1(n.print));
+    printButton->setFocusPolicy(Qt::TabFocus);
+    connect(printButton, &QPushButton::clicked, this, &TPrescriptionPage::PrintClick);
+    add(nullptr, printButton);
     layout->addWidget(top);
 
     if (m_tag == PageTag::Herbal) {
@@ -280,7 +287,7 @@ void TPrescriptionPage::PCyzdPopup()
 {
     // The weight item belongs to paediatric prescriptions.
     MitemBRTZ->setVisible(WsParams.YS_EKCFSFSRTZ == 'Y');
-    MitemGMJBSL->setEnabled(!CurGhxx.GHH000.trimmed().isEmpty());
+    MitemGMJBSL->setEnabled(m_frame && !m_frame->Visit().CurGhxx.GHH000.trimmed().isEmpty());
     if (m_review)
         m_review->Popup();
 }
@@ -310,7 +317,7 @@ void TPrescriptionPage::ReviewDrugChosen(int row)
 
 void TPrescriptionPage::MitemBRTZClick()
 {
-    if (CurBrxx.BRID00.isNone())
+    if (!m_frame || m_frame->Visit().CurBrxx.BRID00.isNone())
         return;
     QWidget* w = nullptr;
     try {
@@ -322,7 +329,7 @@ void TPrescriptionPage::MitemBRTZClick()
         ShowError(UnregisteredWindowText(QStringLiteral("frmYS_BRTZDJ")));
         return;
     }
-    QMetaObject::invokeMethod(w, "SetPatientId", Q_ARG(QString, CurBrxx.BRID00.toString()));
+    QMetaObject::invokeMethod(w, "SetPatientId", Q_ARG(QString, m_frame->Visit().CurBrxx.BRID00.toString()));
     if (auto* d = qobject_cast<QDialog*>(w))
         RunModal(d);
     delete w;
@@ -330,9 +337,9 @@ void TPrescriptionPage::MitemBRTZClick()
 
 void TPrescriptionPage::MitemGMJBSLClick()
 {
-    if (!m_frame || CurGhxx.GHH000.trimmed().isEmpty())
+    if (!m_frame || m_frame->Visit().CurGhxx.GHH000.trimmed().isEmpty())
         return;
-    TfrmZS_GMJBSLQK::Open(this, m_frame->Session());
+    TfrmZS_GMJBSLQK::Open(this, m_frame->Session(), m_frame->Visit());
 }
 
 void TPrescriptionPage::setColumnHidden(const char* field, bool hidden)
@@ -367,6 +374,29 @@ void TPrescriptionPage::ApplySettings(const TEncounterPageSettings& settings)
     setColumnHidden("ZFFSBZ", !settings.selfPayColumn);
     if (oldStatePanel)
         oldStatePanel->setVisible(settings.oldStatePanels);
+    printButton->setEnabled(settings.printButtonsEnabled);
+}
+
+void TPrescriptionPage::ApplyButtonState(int mode)
+{
+    // Where the department prints prescriptions at all, only what is stored prints.
+    if (m_settings.printButtonsEnabled)
+        printButton->setEnabled(mode == OperMode::Browse);
+}
+
+void TPrescriptionPage::PrintClick()
+{
+    if (!m_frame)
+        return;
+    // The print reports its own failures.
+    PrescriptionPrintButtonClick(m_frame->Session(), m_tag, m_frame->ActiveTag(), CurrentLineNumber());
+}
+
+QString TPrescriptionPage::CurrentLineNumber() const
+{
+    // The page's lines are all of the prescription it shows.
+    const TPrescriptionShown& s = m_rules->Shown();
+    return s.lines.empty() ? QString() : s.CFLSH0;
 }
 
 void TPrescriptionPage::render()
@@ -427,7 +457,7 @@ void TPrescriptionPage::render()
     if (!s.lines.empty())
         grid->setCurrentCell(0, 1);
     if (ECmbYplb) {
-        const DbId visit = CurGhxx.GHID00;
+        const DbId visit = m_frame->Visit().CurGhxx.GHID00;
         ECmbYplb->setEnabled(s.lines.empty() && !visit.isNone() && visit.value() != 0);
     }
 }

@@ -38,7 +38,7 @@ protected:
         InsertSaveVisitRows(journal);
         WsParams.YS_ZJCFSCFMRWZ = QStringLiteral("1");
         WsParams.YS_CFXXB0_DCFXE = 500;
-        EmpHomeDeptNo = QStringLiteral("101");
+        LogInDoctor();
         logFile = dir.filePath(QStringLiteral("calls.log"));
         qputenv("MZYS_FAKE_LOG", QFile::encodeName(logFile));
     }
@@ -96,6 +96,7 @@ protected:
     void open()
     {
         openWindow({}, false);
+        window->State().EmpHomeDeptNo = QStringLiteral("101");
         AddRecordSheet(*window);
         AddPrescriptionPages(*window);
         TEncounterState& st = window->State();
@@ -103,17 +104,17 @@ protected:
         st.FDeptId = QStringLiteral("101");
         st.FPrescriberLevels.CFJB00 = QStringLiteral("2");
         window->show();
-        CurGhxx.GHH000 = QString::fromLatin1(SaveGhh);
-        CurGhxx.GHID00 = DbId(SaveGhid);
-        CurGhxx.GHLBMC = QStringLiteral("普通");
-        CurGhxx.JZYS00 = QStringLiteral("0");
-        CurGhxx.FeeCollected = true;
-        CurGhxx.RegistrationValid = true;
-        CurBrxx.BRID00 = DbId(SavePatient);
-        CurBrxx.BRXM00 = QStringLiteral("王小明");
-        CurBrxx.BRXB00 = QStringLiteral("男");
-        CurBrxx.BRCSRQ = QStringLiteral("19800101");
-        CurBrxx.FBBH00 = QStringLiteral("1");
+        visit().CurGhxx.GHH000 = QString::fromLatin1(SaveGhh);
+        visit().CurGhxx.GHID00 = DbId(SaveGhid);
+        visit().CurGhxx.GHLBMC = QStringLiteral("普通");
+        visit().CurGhxx.JZYS00 = QStringLiteral("0");
+        visit().CurGhxx.FeeCollected = true;
+        visit().CurGhxx.RegistrationValid = true;
+        visit().CurBrxx.BRID00 = DbId(SavePatient);
+        visit().CurBrxx.BRXM00 = QStringLiteral("王小明");
+        visit().CurBrxx.BRXB00 = QStringLiteral("男");
+        visit().CurBrxx.BRCSRQ = QStringLiteral("19800101");
+        visit().CurBrxx.FBBH00 = QStringLiteral("1");
         western = dynamic_cast<TWesternPrescriptionPage*>(window->Pages().Page(PageTag::Western));
         ASSERT_NE(western, nullptr);
         window->Rules().ShowActivePage();
@@ -167,7 +168,7 @@ protected:
     void writeTwoLines()
     {
         click(C::TBtnAdd);
-        ASSERT_EQ(EditFlagWestern, 2);
+        ASSERT_EQ(visit().EditFlagWestern, 2);
         writeLine(0, "amx", "0.5", "5");
         western->DBgEhXYCF->GoTo(0, 9);
         QTest::keyClick(western->DBgEhXYCF, Qt::Key_Return);
@@ -218,7 +219,7 @@ TEST_F(DrugReviewSaveWindowTest, PassLightsTheLinesAndABlackLightAsksBeforeAnyth
     EXPECT_EQ(written(), "0/0/0");
     EXPECT_EQ(one("select count(*) from YS_BRZDXX where GHID00=?", {SaveGhid}), "0");
     EXPECT_FALSE(his.inTransaction());
-    EXPECT_EQ(EditFlagWestern, 2) << "the page stays in its edit";
+    EXPECT_EQ(visit().EditFlagWestern, 2) << "the page stays in its edit";
     // The lights are level + 1, kept in the lines and drawn in the light cells.
     EXPECT_EQ(western->Lines().ReviewLight(0), 1);
     EXPECT_EQ(western->Lines().ReviewLight(1), 4);
@@ -242,7 +243,7 @@ TEST_F(DrugReviewSaveWindowTest, PassLightsTheLinesAndABlackLightAsksBeforeAnyth
     fixture({QStringLiteral("PassGetWarn 1=1"), QStringLiteral("PassGetWarn 2=2")});
     click(C::TBtnSave);
     EXPECT_EQ(boxes.pending(), 0u);
-    EXPECT_EQ(EditFlagWestern, 0);
+    EXPECT_EQ(visit().EditFlagWestern, 0);
     EXPECT_EQ(written(), "1/1/2");
     EXPECT_EQ(one("select string_agg(YPNM00||':'||TSYS00, ' ' order by CFID00) from YS_CFMX00 where CFLSH0=?",
                   {number}),
@@ -263,7 +264,7 @@ TEST_F(DrugReviewSaveWindowTest, BlackLightAnsweredYesSavesTheWholePrescription)
     boxes.answer(IMessageBoxes::Yes);
     click(C::TBtnSave);
     boxes.expectOne(IMessageBoxes::Question, QStringLiteral("PASS系统审查出存在黑灯用药,是否继续保存?"));
-    EXPECT_EQ(EditFlagWestern, 0);
+    EXPECT_EQ(visit().EditFlagWestern, 0);
     EXPECT_EQ(written(), "1/1/2");
     EXPECT_EQ(one("select string_agg(TSYS00::text, ' ' order by CFID00) from YS_CFMX00 where CFLSH0=?", {number}),
               "4 1");
@@ -301,7 +302,7 @@ TEST_F(DrugReviewSaveWindowTest, APassThatDoesNotAnswerIsSaidAndTheDoctorDecides
                                        QStringLiteral("PASS合理用药审查系统在30秒内没有应答,是否继续保存?"));
     EXPECT_EQ(asked.defaultAnswer, IMessageBoxes::No);
     EXPECT_EQ(written(), "0/0/0");
-    EXPECT_EQ(EditFlagWestern, 2);
+    EXPECT_EQ(visit().EditFlagWestern, 2);
     EXPECT_FALSE(his.inTransaction());
     EXPECT_TRUE(ReviewServiceBusy(QStringLiteral("PASS")));
 
@@ -312,7 +313,7 @@ TEST_F(DrugReviewSaveWindowTest, APassThatDoesNotAnswerIsSaidAndTheDoctorDecides
     boxes.expectOne(IMessageBoxes::Question, QStringLiteral("PASS合理用药审查系统在30秒内没有应答,是否继续保存?"));
     pump.stop();
     EXPECT_EQ(calls().filter(QStringLiteral("PassDoCommand|33|")).size(), 1);
-    EXPECT_EQ(EditFlagWestern, 0);
+    EXPECT_EQ(visit().EditFlagWestern, 0);
     EXPECT_EQ(written(), "1/1/2");
     EXPECT_EQ(one("select string_agg(coalesce(a.TSYS00, -1)::text, ' ') from YS_CFMX00 a join YS_CFXXB0 b "
                   "using (CFLSH0) where b.GHID00=?",
@@ -387,7 +388,7 @@ TEST_F(DrugReviewSaveWindowTest, TytLightsThePageAndTheOtherPrescriptionsAndARed
     click(C::TBtnAdd);
     writeLine(0, "amx", "0.5", "5");
     click(C::TBtnSave);
-    ASSERT_EQ(EditFlagWestern, 0);
+    ASSERT_EQ(visit().EditFlagWestern, 0);
     const QString first = western->number->text().trimmed();
     const QString firstLine = one("select CFID00 from YS_CFMX00 where CFLSH0=?", {first});
     ASSERT_FALSE(firstLine.isEmpty());
@@ -415,7 +416,7 @@ TEST_F(DrugReviewSaveWindowTest, TytLightsThePageAndTheOtherPrescriptionsAndARed
     const auto asked = boxes.expectOne(IMessageBoxes::Question, QStringLiteral("tyt审查出红灯问题是否继续保存?"));
     EXPECT_EQ(s(asked.caption), "太元通安全用药审查提示");
     EXPECT_EQ(callsOf(QStringLiteral("getDrugAlertDetail")).size(), 1) << "No opens the alert detail";
-    EXPECT_EQ(EditFlagWestern, 2);
+    EXPECT_EQ(visit().EditFlagWestern, 2);
     EXPECT_EQ(one("select count(*) from YS_CFXXB0 where CFLSH0=?", {second}), "0") << "nothing of it written";
     EXPECT_EQ(western->Lines().ReviewLight(0), 1);
     EXPECT_EQ(lightFill(0), QColor(Qt::red));
@@ -429,7 +430,7 @@ TEST_F(DrugReviewSaveWindowTest, TytLightsThePageAndTheOtherPrescriptionsAndARed
     boxes.answer(IMessageBoxes::Yes);
     click(C::TBtnSave);
     boxes.expectOne(IMessageBoxes::Question, QStringLiteral("tyt审查出红灯问题是否继续保存?"));
-    EXPECT_EQ(EditFlagWestern, 0);
+    EXPECT_EQ(visit().EditFlagWestern, 0);
     EXPECT_EQ(one("select TSYS00 from YS_CFXXB0 where CFLSH0=?", {second}), "1");
     EXPECT_EQ(one("select TSYS00 from YS_CFMX00 where CFLSH0=?", {second}), "1");
 }
@@ -437,7 +438,7 @@ TEST_F(DrugReviewSaveWindowTest, TytLightsThePageAndTheOtherPrescriptionsAndARed
 TEST_F(DrugReviewSaveWindowTest, DtMSendsItsCommandsAtTheShowAndFromTheGridMenu)
 {
     WsParams.YS_SFSYDTPASSXT = 'M';
-    CurCardNo = QStringLiteral("K1001");
+    Login().CurCardNo = QStringLiteral("K1001");
     install("dtywzxUI", QStringLiteral("dtywzxUI.dll"));
     open();
     // The show: 0, the doctor's staff card with 768, 3; then 3 again as the show clears the
@@ -486,7 +487,7 @@ TEST_F(DrugReviewSaveWindowTest, DtMSendsItsCommandsAtTheShowAndFromTheGridMenu)
     for (const QString& c : callsOf(QStringLiteral("dtywzxUI")))
         commands << c.section(u'|', 1, 1);
     EXPECT_EQ(s(commands.join(u' ')), "4 13 4109");
-    EXPECT_EQ(EditFlagWestern, 0);
+    EXPECT_EQ(visit().EditFlagWestern, 0);
 }
 
 TEST_F(DrugReviewSaveWindowTest, DtMSeriousProblemDeclinedSendsNoMoreAndWritesNothing)
@@ -506,7 +507,7 @@ TEST_F(DrugReviewSaveWindowTest, DtMSeriousProblemDeclinedSendsNoMoreAndWritesNo
         commands << c.section(u'|', 1, 1);
     EXPECT_EQ(s(commands.join(u' ')), "4");
     EXPECT_EQ(written(), "0/0/0");
-    EXPECT_EQ(EditFlagWestern, 2);
+    EXPECT_EQ(visit().EditFlagWestern, 2);
 }
 
 }  // namespace

@@ -139,7 +139,7 @@ TEST_F(HealthLinksTest, WithoutAPatientTheMaternalChildButtonSaysReadTheCardFirs
 {
     install("MaternalChild", QStringLiteral("MaternalChild.dll"));
     WsParams.YS_FYJKURL = QStringLiteral("http://fy.example/");
-    CurDeptName = QStringLiteral("妇产科");
+    Login().CurDeptName = QStringLiteral("妇产科");
     openWindow();
     QAbstractButton* button = window->findChild<QAbstractButton*>(QStringLiteral("BtnFYJK"));
     ASSERT_NE(button, nullptr);
