@@ -475,7 +475,9 @@ SELECT z.XXZDID, z.MC0000, z.ZDLB00, p.XXZDID AS FJDID0, z.SFMRZ0
 -- Dosing frequencies; YXBZ00 'Y' valid. ZQCS00 the times per cycle, ZQCD00 the cycle's
 -- length in its unit ZQDW00 ("天", "周", "小时"); MZZYBZ "0" outpatient and inpatient, "1"
 -- outpatient, "2" inpatient only; PYSM00/WBSM00 the search initials, BH0000 the code the
--- look-ups search, SM0000 a note, ORDER0 the list order.
+-- look-ups search, SM0000 a note, ORDER0 the list order. HSZQCD is the cycle in hours, as
+-- the drug-review services are told a frequency ("ZQCS00 × 24 / HSZQCD"): kept from the
+-- cycle and its unit, so that it can never disagree with them.
 CREATE TABLE BM_PC0000 (
     PCID00 varchar(10) PRIMARY KEY,
     PCMC00 varchar(40),
@@ -488,7 +490,9 @@ CREATE TABLE BM_PC0000 (
     ZQCS00 numeric(8,2),
     BH0000 varchar(10),
     MZZYBZ char(1) DEFAULT '0',
-    ORDER0 numeric(6)
+    ORDER0 numeric(6),
+    HSZQCD numeric(8) GENERATED ALWAYS AS (coalesce(ZQCD00, 1) * CASE trim(ZQDW00) WHEN '周' THEN 168
+                                           WHEN '小时' THEN 1 ELSE 24 END) STORED
 );
 
 -- Decoction methods of herbal prescriptions ("煎服", "冲服" …).

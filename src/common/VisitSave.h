@@ -37,6 +37,9 @@ inline constexpr int ExamLN = 330;        // newer exam page (tag 10)
 inline constexpr int Other = 340;         // other requests (tag 6)
 inline constexpr int RequestRestriction = 390;  // the visit's request restriction check
 inline constexpr int PrescriptionFollowUps = 400;  // derived requests, restrictions, charge at save
+// The drug review of the prescription page the save was pressed on: its check runs after
+// every page's checks, as the last word before anything is written; it writes nothing.
+inline constexpr int DrugReview = 900;
 }  // namespace SaveStep
 
 // The visit as the save writes it: plain values taken from the encounter's visit and

@@ -12,6 +12,7 @@
 #include "encounter/DeskMoney.h"
 #include "encounter/EncounterPageRules.h"
 #include "encounter/EncounterPages.h"
+#include "outside/OutsideLibraries.h"
 #include "prescription/PrescriptionRecords.h"
 #include "record/DiagnosisLists.h"
 #include "widgets/CachedRowsModel.h"
@@ -25,6 +26,18 @@ const QString kEncounterCaption = QStringLiteral("门诊病人就诊");
 bool DcPrescriptionTag(int tag)
 {
     return tag == PageTag::Western || tag == PageTag::Herbal || tag == PageTag::Narcotic;
+}
+
+// The DT review client hears of the new document: "Y" on every page, "M" on the
+// prescription pages with the doctor's staff card.
+void DcDtNewDocument(int tag)
+{
+    if (WsParams.YS_SFSYDTPASSXT == 'Y') {
+        DrugReviewDtywzx(3, 0, QString());
+    } else if (WsParams.YS_SFSYDTPASSXT == 'M' && DcPrescriptionTag(tag)) {
+        DrugReviewDtywzx(3, 0, QString());
+        DrugReviewDtywzx(768, 0, Login().CurCardNo);
+    }
 }
 
 }  // namespace
@@ -145,6 +158,7 @@ void TDocumentCommands::TBtnAddClick()
         m_checks.CheckPrescriptionAllowed();
     if (tag == PageTag::Record) {
         m_pages.NewDocument();
+        DcDtNewDocument(tag);
         return;
     }
     m_state.FQuoteCfNo.clear();
@@ -221,6 +235,7 @@ void TDocumentCommands::TBtnAddClick()
     default:
         break;
     }
+    DcDtNewDocument(tag);
     m_state.FAmountNoticePending = true;
     // The visit's diagnoses are written beside a new prescription.
     if (prescriptionStarted(tag))

@@ -1,4 +1,5 @@
 #include "encounter/EncounterLookups.h"
+#include "record/HealthLinks.h"
 #include "common/VisitContext.h"
 #include "common/EncounterState.h"
 #include "common/StartupPaths.h"
@@ -240,12 +241,7 @@ bool EncounterLookups::AppointmentDateVisible(int index, bool panelVisible, cons
 
 QString EncounterLookups::EncodeDigits(const QString& text)
 {
-    QString digits;
-    for (const char byte : text.toUtf8())
-        digits += QStringLiteral("%1").arg(int(static_cast<unsigned char>(byte)), 3, 10, QChar(u'0'));
-    for (qsizetype i = 0; i + 1 < digits.size(); i += 2)
-        std::swap(digits[i], digits[i + 1]);
-    return digits;
+    return THealthLinks::EncodeDigits(text);
 }
 
 int EncounterLookups::GetLabDepartmentId()

@@ -26,6 +26,7 @@
 #include "encounter/StatusTimer.h"
 #include "encounter/TemplateCommands.h"
 #include "encounter/VisitLoader.h"
+#include "record/HealthLinks.h"
 #include "outside/MagneticCard.h"
 #include "outside/CardReading.h"
 #include "outside/OutsideLibraries.h"
@@ -201,6 +202,7 @@ TfrmYS_CFLR::TfrmYS_CFLR(QWidget* parent) : TfrmOperateModel(parent)
     buildStatusBar();
     root->addWidget(SB);
 
+    buildHealthLinks();
     m_status = new StatusTimer(db, m_state, [this](int i, const QString& t) { SetStatusPanel(i, t); }, this);
     m_notices = std::make_unique<PopupNotice>(this);
 
@@ -535,6 +537,7 @@ void TfrmYS_CFLR::AddPage(IEncounterPage* page, QWidget* sheet)
     m_syncingSheets = false;
     FollowSheetInView();
     page->ApplySettings(m_pageSettings);
+    connectDiagnosisGrids(sheet);
 }
 
 void TfrmYS_CFLR::FollowSheetInView()
@@ -841,8 +844,7 @@ bool TfrmYS_CFLR::RegisterAtDesk()
 
 void TfrmYS_CFLR::OpenResidentHealthRecord()
 {
-    // The residents' health record belongs to the record page's outside links, which
-    // arrive with the record page.
+    m_links->OpenResidentHealthRecord(HealthLinkVisit());
 }
 
 void TfrmYS_CFLR::ClickModify()

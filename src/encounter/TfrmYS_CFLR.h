@@ -21,6 +21,9 @@ class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QMenu;
+class QAction;
+class QAbstractItemView;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
@@ -28,6 +31,8 @@ class QStatusBar;
 class StatusTimer;
 class TTemplateCommands;
 class PopupNotice;
+class THealthLinks;
+struct THealthLinkVisit;
 class DeskChecks;
 class PatientChooser;
 class QueueCalls;
@@ -120,6 +125,30 @@ public:
     QAction* N33 = nullptr;
     // The residents' health-information page of the patient in the web browser.
     void OpenHealthInformationPage();
+
+    // ---- the outside health-information links (record/HealthLinks.h) -----------------
+    THealthLinks& HealthLinks() { return *m_links; }
+    // The visit values the links use now.
+    THealthLinkVisit HealthLinkVisit();
+    void BtnJWXXClick();
+    void EcombJWXXDJChange(const QString& entry);
+    void BtnMXBClick();
+    void BtnFYJKClick();
+    // "挂号预约": the appointment desk FrmYYGH.
+    void TbtnYYGHClick();
+    // The patient box's menu: its items visible while YS_OSZJYYURL is not "N", enabled
+    // while the box shows a patient.
+    void PopupMenuOSZJYYPopup();
+    void MenuItemOSZJYYClick();
+    void MenuItemOSGRTJYYClick();
+    void MenuItemOSQYTJYYClick();
+    // A double click on a diagnosis grid: the TYT standard prescription of its disease.
+    void DbGridEhZyzdDblClick(QAbstractItemView* grid);
+    QPushButton* BtnJWXX = nullptr;
+    QMenu* PopupMenuOSZJYY = nullptr;
+    QAction* MenuItemOSZJYY = nullptr;
+    QAction* MenuItemOSGRTJYY = nullptr;
+    QAction* MenuItemOSQYTJYY = nullptr;
 
     // ---- header (the clears the creation and show use) ---------------------------------
     void ClearPatientHeader();
@@ -250,6 +279,9 @@ private:
     void buildAddressPanel();
     void buildToolbar();
     void buildStatusBar();
+    void buildHealthLinks();
+    // The diagnosis grids of an added sheet answer a double click.
+    void connectDiagnosisGrids(QWidget* sheet);
     void onSheetChanged(int index);
     int tagOfSheet(QWidget* sheet) const;
     QWidget* sheetOfTag(int tag) const;
@@ -271,6 +303,7 @@ private:
     std::unique_ptr<PatientChooser> m_chooser;
     std::unique_ptr<TDiagnosisLists> m_diagnoses;
     std::unique_ptr<TDocumentCommands> m_commands;
+    std::unique_ptr<THealthLinks> m_links;
     TEncounterPageSettings m_pageSettings;
     std::map<EncounterCommand, QAbstractButton*> m_buttons;
     QList<QLabel*> m_panels;

@@ -234,6 +234,8 @@ void THerbalPrescriptionPage::Attach(IEncounterFrame* frame)
     m_part = std::make_unique<THerbalSavePart>(*m_draft, facts, focus);
     m_printPart = std::make_unique<TPrescriptionPrintOnSavePart>(*m_draft, frame->State());
     IptEdtZyyp->setSession(&frame->Session());
+    m_lines.SetReviewLightColumn(QStringLiteral("ROWNUM"), false);
+    AttachReview(DBgEhCYCF, *m_draft);
 }
 
 bool THerbalPrescriptionPage::editing() const
@@ -580,6 +582,7 @@ void THerbalPrescriptionPage::pickerChosen()
     showAmount();
     DBgEhCYCF->setFocus();
     DBgEhCYCF->GoTo(row, HpDose);
+    ReviewDrugChosen(row);
 }
 
 bool THerbalPrescriptionPage::eventFilter(QObject* watched, QEvent* e)

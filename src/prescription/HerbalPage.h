@@ -32,7 +32,7 @@ public:
     void BeginEdit() override;
     void CancelEdit(bool activePage) override;
     void SetReadOnly(bool readOnly) override;
-    std::vector<IVisitSavePart*> SaveParts() override { return {m_part.get(), m_printPart.get()}; }
+    std::vector<IVisitSavePart*> SaveParts() override { return {m_part.get(), ReviewPart(), m_printPart.get()}; }
 
     TPrescriptionLinesModel& Lines() { return m_lines; }
     TDictGrid* DBgEhCYCF = nullptr;

@@ -6,6 +6,10 @@
 #include "core_ui/WindowRegistry.h"
 #include "prescription/PrescriptionPrint.h"
 #include "prescription/TfrmZS_GMJBSLQK.h"
+#include "prescription/DrugReviews.h"
+#include "prescription/PrescriptionSave.h"
+#include "prescription/ReviewPageTools.h"
+#include "outside/ReviewCalls.h"
 #include "core/DbSession.h"
 #include "core/TextRoutines.h"
 #include "widgets/GridRoutines.h"
@@ -284,6 +288,31 @@ void TPrescriptionPage::PCyzdPopup()
     // The weight item belongs to paediatric prescriptions.
     MitemBRTZ->setVisible(WsParams.YS_EKCFSFSRTZ == 'Y');
     MitemGMJBSL->setEnabled(m_frame && !m_frame->Visit().CurGhxx.GHH000.trimmed().isEmpty());
+    if (m_review)
+        m_review->Popup();
+}
+
+void TPrescriptionPage::AttachReview(QAbstractItemView* lineGrid, TPrescriptionDraft& draft)
+{
+    if (!m_frame)
+        return;
+    m_review = std::make_unique<TReviewPageTools>(PCyzd, lineGrid, draft, *m_frame);
+    lineGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(lineGrid, &QWidget::customContextMenuRequested, this, [this, lineGrid](const QPoint& at) {
+        PCyzdPopup();
+        PCyzd->popup(lineGrid->viewport()->mapToGlobal(at));
+    });
+}
+
+IVisitSavePart* TPrescriptionPage::ReviewPart() const
+{
+    return m_review ? m_review->SavePart() : nullptr;
+}
+
+void TPrescriptionPage::ReviewDrugChosen(int row)
+{
+    if (m_review)
+        m_review->DrugChosen(row);
 }
 
 void TPrescriptionPage::MitemBRTZClick()
@@ -476,7 +505,16 @@ void TPrescriptionPage::DeleteCurrent()
 {
     if (!m_rules)
         return;
-    m_rules->DeleteCurrent();
+    // The prescriptions that remain are reviewed again: their lights no longer count the
+    // deleted one's lines.
+    if (m_rules->DeleteCurrent() && WsParams.XT_SFSYTYTYYSCXT == 'Y' && m_frame) {
+        const TTytOutcome tyt = TytCheckPrescriptions(m_frame->Session(), ReviewVisitOf(*m_frame), QStringLiteral("0"),
+                                                      TReviewPage{m_tag, nullptr, QString()},
+                                                      [this] { m_frame->ShowActivePage(); });
+        if (!tyt.answered)
+            ShowWarning(QStringLiteral("太元通用药审查系统在") + QString::number(ReviewAnswerSeconds) +
+                        QStringLiteral("秒内没有应答！"));
+    }
     render();
 }
 

@@ -196,6 +196,8 @@ void TWesternPrescriptionPage::Attach(IEncounterFrame* frame)
     m_printPart = std::make_unique<TPrescriptionPrintOnSavePart>(*m_draft, frame->State());
     for (TInputEditBDE* e : {IptEdtXyyp, IptEdtXyyf, IptEdtXypc, IptEdtXYCQLY})
         e->setSession(&frame->Session());
+    m_lines.SetReviewLightColumn(QStringLiteral("ZB0000"), !narcotic());
+    AttachReview(DBgEhXYCF, *m_draft);
 }
 
 bool TWesternPrescriptionPage::editing() const
@@ -572,6 +574,8 @@ void TWesternPrescriptionPage::pickerChosen(TInputEditBDE* picker)
     showAmount(true);
     DBgEhXYCF->setFocus();
     DBgEhXYCF->GoTo(row, nextColumn);
+    if (picker == IptEdtXyyp && chosen)
+        ReviewDrugChosen(row);
 }
 
 bool TWesternPrescriptionPage::eventFilter(QObject* watched, QEvent* e)
