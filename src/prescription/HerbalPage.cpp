@@ -341,6 +341,18 @@ void THerbalPrescriptionPage::RemoveLinesOf(const QString& state)
 
 void THerbalPrescriptionPage::DeleteCurrent()
 {
+    // While the prescription is written, 删除 takes its current herb out (as Ctrl+Delete).
+    if (editing()) {
+        const int row = CurrentLine();
+        if (row < 0)
+            return;
+        m_lines.deleteRow(row);
+        if (m_lines.rowCount() == 0)
+            appendLine();
+        renumber();
+        showAmount();
+        return;
+    }
     TPrescriptionPage::DeleteCurrent();
     loadShownLines();
 }

@@ -311,6 +311,17 @@ void TWesternPrescriptionPage::RemoveLinesOf(const QString& state)
 
 void TWesternPrescriptionPage::DeleteCurrent()
 {
+    // While the prescription is written, 删除 takes its current line out (as Ctrl+Delete).
+    if (editing()) {
+        const int row = CurrentLine();
+        if (row < 0)
+            return;
+        m_lines.deleteRow(row);
+        if (m_lines.rowCount() == 0)
+            m_lines.AppendLine(false);
+        showAmount(false);
+        return;
+    }
     TPrescriptionPage::DeleteCurrent();
     loadShownLines();
 }

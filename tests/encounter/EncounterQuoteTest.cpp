@@ -218,6 +218,14 @@ TEST_F(EncounterQuoteTest, QuotedGroupsFollowTheGroupsTypedAlreadyAndAStoppedDru
     EXPECT_EQ(western->Lines().rowCount(), 2);
     QTest::keyClick(western->DBgEhXYCF, Qt::Key_Escape);
     EXPECT_EQ(lines(), "7104//3/0");
+    // 删除 while it is written takes the current line out, nothing of the database.
+    click(C::TBtnLast);
+    EXPECT_EQ(lines(), "7104//3/0 7103/10//1");
+    western->DBgEhXYCF->GoTo(1, 0);
+    click(C::TBtnDel);
+    EXPECT_EQ(lines(), "7104//3/0") << "the second line was current";
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(one("select count(*) from YS_CFMX00 where CFLSH0='7400902'"), "1");
 }
 
 }  // namespace
