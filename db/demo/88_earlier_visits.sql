@@ -25,14 +25,14 @@ SELECT nextval('SQ_YS_BRZDXX_ZDXXID'), v.ghid, v.ghid::text, '3', v.icd, v.name,
                (880143, 12, 'J06.9', '急性上呼吸道感染')) AS v(ghid, days, icd, name);
 
 -- The prescriptions: 911 amoxicillin and ibuprofen in one group, 912 cefuroxime, 913
--- azithromycin and paracetamol.
+-- cefixime and paracetamol.
 INSERT INTO YS_CFXXB0 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, BRXM00, XB0000, DJH000, BRLB00, YSGZH0, SSKS00, GHKS00,
                        YPDLBH, CFXZ00, ZYTS00, ZYDJS0, ZYMRCS, BZID00, CFZT00, FJFDJH, CZY000, SRRQ00, SRSJ00,
                        CFZJE0, TSYS00)
 SELECT v.no, 401, v.ghid, v.ghid::text, 300014, '王丽娟', '女', 0, 1, 1001, 101, 101, '0', '0', 1, 0, 0, 0, '1', 0, 1001,
        to_char(current_date - v.days, 'YYYYMMDD'), '09:18:00', v.amount, -1
   FROM (VALUES ('0000000911', 880141, 75, 40.80), ('0000000912', 880142, 40, 35.60),
-               ('0000000913', 880143, 12, 25.40)) AS v(no, ghid, days, amount);
+               ('0000000913', 880143, 12, 34.50)) AS v(no, ghid, days, amount);
 INSERT INTO YS_CFMX00 (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, YFID00, PCID00, CSL000, JLDW00, YYSJ00, YYSJDW,
                        ZB0000, SFZBY0, YPZSL0, CFDW00, ZHL000, YBLB00, THBZ00, ZXCS00, TSYS00, ZFFSBZ)
 VALUES (91101, '0000000911', 1001, '阿莫西林胶囊', '0.25g*24粒', 12.50, '1', 'TID', 0.5, 'g', 5, '天', '1', 'N', 2, '盒',
@@ -41,8 +41,8 @@ VALUES (91101, '0000000911', 1001, '阿莫西林胶囊', '0.25g*24粒', 12.50, '
         '盒', 6, '4', '0', 0, -1, 'N'),
        (91201, '0000000912', 1003, '头孢呋辛酯片', '0.25g*12片', 35.60, '1', 'BID', 0.25, 'g', 6, '天', NULL, 'N', 1,
         '盒', 3, '4', '0', 0, -1, 'N'),
-       (91301, '0000000913', 1004, '阿奇霉素片', '0.25g*6片', 18.90, '1', 'QD', 0.5, 'g', 3, '天', NULL, 'N', 1, '盒',
-        1.5, '4', '0', 0, -1, 'N'),
+       (91301, '0000000913', 1002, '头孢克肟分散片', '0.1g*6片', 28.00, '1', 'BID', 0.1, 'g', 3, '天', NULL, 'N', 1,
+        '盒', 0.6, '4', '0', 0, -1, 'N'),
        (91302, '0000000913', 1007, '对乙酰氨基酚片', '0.5g*12片', 6.50, '1', 'TID', 0.5, 'g', 3, '天', NULL, 'N', 1,
         '盒', 6, '4', '0', 0, -1, 'N');
 INSERT INTO YF_MZCF00 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, BRXM00, XB0000, CSRQ00, DJH000, YSGZH0, YSXM00,
