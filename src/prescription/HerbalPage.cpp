@@ -278,15 +278,15 @@ void THerbalPrescriptionPage::Quote(bool next)
     c.tag = PageTag::Herbal;
     c.next = next;
     c.cursor = s.FQuoteCfNo;
-    c.BRID00 = CurBrxx.BRID00.toString();
-    c.GHH000 = CurGhxx.GHH000;
+    c.BRID00 = f->Visit().CurBrxx.BRID00.toString();
+    c.GHH000 = f->Visit().CurGhxx.GHH000;
     c.doctorId = s.FDoctorId;
     c.pharmacyCode = pharmacy->currentValue().trimmed();
     c.pharmacyName = pharmacy->currentText();
     c.number = Rules()->CurrentNumber();
-    c.ybzxlb = CurBrxx.ybzxlb;
-    c.YBBRLB = CurBrxx.YBBRLB;
-    c.FBBH00 = CurBrxx.FBBH00;
+    c.ybzxlb = f->Visit().CurBrxx.ybzxlb;
+    c.YBBRLB = f->Visit().CurBrxx.YBBRLB;
+    c.FBBH00 = f->Visit().CurBrxx.FBBH00;
     c.levels = s.FPrescriberLevels;
     c.herbalUsageId = m_usageId;
     // The frequency of the prescription written, while its edit shows one.

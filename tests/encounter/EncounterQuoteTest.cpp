@@ -60,11 +60,7 @@ protected:
           "0.5)");
         WsParams.YS_ZJCFSCFMRWZ = QStringLiteral("1");
         WsParams.YS_CFXXB0_DCFXE = 500;
-        CurEmpNo = 1001;
-        CurEmpName = QStringLiteral("张明");
-        CurDeptNo = 101;
-        CurDeptName = QStringLiteral("内科");
-        EmpHomeDeptNo = QStringLiteral("101");
+        LogInDoctor();
     }
     void TearDown() override
     {
@@ -91,16 +87,17 @@ protected:
         st.FDoctorId = QStringLiteral("1001");
         st.FDeptId = QStringLiteral("101");
         st.FPrescriberLevels.CFJB00 = QStringLiteral("2");
+        st.EmpHomeDeptNo = QStringLiteral("101");
         window->show();
-        CurGhxx.GHH000 = QString::fromLatin1(SaveGhh);
-        CurGhxx.GHID00 = DbId(SaveGhid);
-        CurGhxx.GHLBMC = QStringLiteral("普通");
-        CurGhxx.JZYS00 = QStringLiteral("0");
-        CurGhxx.FeeCollected = true;
-        CurGhxx.RegistrationValid = true;
-        CurBrxx.BRID00 = DbId(SavePatient);
-        CurBrxx.BRXM00 = QStringLiteral("王小明");
-        CurBrxx.FBBH00 = QStringLiteral("1");
+        visit().CurGhxx.GHH000 = QString::fromLatin1(SaveGhh);
+        visit().CurGhxx.GHID00 = DbId(SaveGhid);
+        visit().CurGhxx.GHLBMC = QStringLiteral("普通");
+        visit().CurGhxx.JZYS00 = QStringLiteral("0");
+        visit().CurGhxx.FeeCollected = true;
+        visit().CurGhxx.RegistrationValid = true;
+        visit().CurBrxx.BRID00 = DbId(SavePatient);
+        visit().CurBrxx.BRXM00 = QStringLiteral("王小明");
+        visit().CurBrxx.FBBH00 = QStringLiteral("1");
         western = dynamic_cast<TWesternPrescriptionPage*>(window->Pages().Page(PageTag::Western));
         ASSERT_NE(western, nullptr);
         window->Rules().ShowActivePage();
@@ -138,7 +135,7 @@ TEST_F(EncounterQuoteTest, PreviousQuotesTheEarlierPrescriptionsInTurnAndTheQuot
 {
     open();
     click(C::TBtnAdd);
-    ASSERT_EQ(EditFlagWestern, 2);
+    ASSERT_EQ(visit().EditFlagWestern, 2);
     EXPECT_EQ(s(window->Button(C::TBtnPrev)->text()), "上一方(&F)");
 
     // The latest earlier western prescription: the patent-kind one (CFXZ00 "1") is no
@@ -184,7 +181,7 @@ TEST_F(EncounterQuoteTest, PreviousQuotesTheEarlierPrescriptionsInTurnAndTheQuot
     QCoreApplication::processEvents();
     click(C::TBtnSave);
     EXPECT_EQ(boxes.pending(), 0u);
-    EXPECT_EQ(EditFlagWestern, 0);
+    EXPECT_EQ(visit().EditFlagWestern, 0);
     const QString number = western->number->text().trimmed();
     EXPECT_EQ(one("select string_agg(YPNM00||'/'||CSL000::float8||'/'||ZB0000, ' ' order by CFID00) from YS_CFMX00 "
                   "where CFLSH0=?",
