@@ -371,6 +371,7 @@ TEST_F(PrescriptionRecordsTest, AFailureInTheMiddleOfTheDeletionLeavesEveryRowIn
     const auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(s(shown[0].text), "删除当前西药处方，真的吗?");
+    EXPECT_EQ(shown[0].defaultAnswer, IMessageBoxes::No) << "Enter never deletes";
     EXPECT_EQ(s(shown[1].text), "西药处方删除出错！");
     EXPECT_FALSE(db.inTransaction()) << "rolled back";
     for (const char* t : {"YS_CFXXB0", "YS_CFMX00", "YF_MZCF00", "YF_MZCFMX"})
