@@ -1274,6 +1274,39 @@ QWidget* TfrmYS_CFLR::NextAddressField(QWidget* from) const
     return nullptr;
 }
 
+bool TfrmYS_CFLR::FormKeyDown(QKeyEvent* e)
+{
+    if (e->modifiers() != Qt::NoModifier && e->modifiers() != Qt::KeypadModifier)
+        return TfrmOperateModel::FormKeyDown(e);
+    const int k = e->key();
+    if (k == Qt::Key_F7) {
+        EditGHH->setEnabled(true);
+        EditGHH->setFocus(Qt::ShortcutFocusReason);
+        return true;
+    }
+    if (k != Qt::Key_F8 && k != Qt::Key_F9 && k != Qt::Key_Escape)
+        return TfrmOperateModel::FormKeyDown(e);
+    bool handled = false;
+    for (int tag : {PageTag::Western, PageTag::Herbal, PageTag::Narcotic}) {
+        IEncounterPage* page = m_pages.Page(tag);
+        if (!page || page->EditFlag() == 0)
+            continue;
+        handled = true;
+        if (k == Qt::Key_F9) {
+            if (auto* rx = dynamic_cast<TPrescriptionPage*>(page); rx && rx->pharmacy)
+                rx->pharmacy->setFocus(Qt::ShortcutFocusReason);
+            continue;
+        }
+        const QString state = k == Qt::Key_Escape ? QStringLiteral("1") : QStringLiteral("2");
+        if (auto* western = dynamic_cast<TWesternPrescriptionPage*>(page))
+            western->RemoveLinesOf(state);
+        else if (auto* herbal = dynamic_cast<THerbalPrescriptionPage*>(page))
+            herbal->RemoveLinesOf(state);
+    }
+    // Esc still reaches the control (a picker closes its list).
+    return handled && k != Qt::Key_Escape;
+}
+
 bool TfrmYS_CFLR::eventFilter(QObject* watched, QEvent* e)
 {
     if (e->type() != QEvent::KeyPress)

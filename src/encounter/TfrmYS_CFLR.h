@@ -269,6 +269,11 @@ public:
     // layout has it.
     void PlacePhoneAfterAddress();
 
+    // The window's function keys for the page being written: F7 the registration number,
+    // F9 the pharmacy of the prescription in edit, F8 a template's lines out of the
+    // western or herbal prescription, Esc the quoted lines out of any prescription.
+    bool FormKeyDown(QKeyEvent* e) override;
+
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;

@@ -274,8 +274,95 @@ void THerbalPrescriptionPage::Browse(bool next)
     loadShownLines();
 }
 
+void THerbalPrescriptionPage::Quote(bool next)
+{
+    IEncounterFrame* f = Frame();
+    if (!f || !editing())
+        return;
+    TEncounterState& s = f->State();
+    using C = EncounterCommand;
+    f->SetCommandEnabled(C::TBtnCXCF, false);
+    // The blank herb entry leaves at the end is no line of the prescription.
+    RemoveBlankLines();
+    TPrescriptionQuoteContext c;
+    c.tag = PageTag::Herbal;
+    c.next = next;
+    c.cursor = s.FQuoteCfNo;
+    c.BRID00 = f->Visit().CurBrxx.BRID00.toString();
+    c.GHH000 = f->Visit().CurGhxx.GHH000;
+    c.doctorId = s.FDoctorId;
+    c.pharmacyCode = pharmacy->currentValue().trimmed();
+    c.pharmacyName = pharmacy->currentText();
+    c.number = Rules()->CurrentNumber();
+    c.ybzxlb = f->Visit().CurBrxx.ybzxlb;
+    c.YBBRLB = f->Visit().CurBrxx.YBBRLB;
+    c.FBBH00 = f->Visit().CurBrxx.FBBH00;
+    c.levels = s.FPrescriberLevels;
+    c.herbalUsageId = m_usageId;
+    // The frequency of the prescription written, while its edit shows one.
+    if (!IptEdtCYPC->text().trimmed().isEmpty() && m_lines.rowCount() > 0)
+        c.herbalFrequencyId = m_lines.text(0, QStringLiteral("PCID00")).trimmed();
+    const TPrescriptionQuoteOutcome out = QuotePrescription(f->Session(), c, *this);
+    s.FQuoteCfNo = c.cursor;
+    if (!out.found) {
+        f->SetCommandEnabled(next ? C::TBtnLast : C::TBtnPrev, false);
+    } else {
+        f->SetCommandEnabled(C::TBtnPrev, true);
+        f->SetCommandEnabled(C::TBtnLast, true);
+    }
+    renumber();
+    showAmount();
+    DBgEhCYCF->setFocus();
+}
+
+int THerbalPrescriptionPage::CurrentLine() const
+{
+    const QModelIndex at = DBgEhCYCF->currentIndex();
+    return at.isValid() && at.row() < m_lines.rowCount() ? at.row() : -1;
+}
+
+void THerbalPrescriptionPage::DeleteLine(int row)
+{
+    if (row >= 0 && row < m_lines.rowCount())
+        m_lines.deleteRow(row);
+}
+
+void THerbalPrescriptionPage::ShowQuoteSource(const QString& time, const QString& doctorName)
+{
+    entryTime->setText(time);
+    doctor->setText(doctorName);
+}
+
+void THerbalPrescriptionPage::ShowQuotedState(const QString& no)
+{
+    ShowPrescriptionState(no, QStringLiteral("1"));
+    ShowPrescriptionState(no, QStringLiteral("0"));
+}
+
+void THerbalPrescriptionPage::RemoveLinesOf(const QString& state)
+{
+    if (!editing())
+        return;
+    if (RemoveLinesOfState(*this, state, false) > 0) {
+        renumber();
+        showAmount();
+    }
+}
+
 void THerbalPrescriptionPage::DeleteCurrent()
 {
+    // While the prescription is written, 删除 takes its current herb out (as Ctrl+Delete).
+    if (editing()) {
+        const int row = CurrentLine();
+        if (row < 0)
+            return;
+        m_lines.deleteRow(row);
+        if (m_lines.rowCount() == 0)
+            appendLine();
+        renumber();
+        showAmount();
+        return;
+    }
     TPrescriptionPage::DeleteCurrent();
     loadShownLines();
 }
@@ -343,6 +430,9 @@ void THerbalPrescriptionPage::startEntry(int flag, int mode)
     for (C c : {C::TBtnReadICK, C::TBtnCXCF, C::TBtnRefresh, C::TBtnGHZK, C::TBtnSaveAs})
         f->SetCommandEnabled(c, false);
     f->SetCommandEnabled(C::TBtnRefrnd, true);
+    // While it is written, 上一方/下一方 quote the patient's other herbal prescriptions.
+    f->SetCommandEnabled(C::TBtnPrev, true);
+    f->SetCommandEnabled(C::TBtnLast, true);
     f->SetPageReadOnly(false, PageTag::Herbal);
     Rules()->EditFlag() = flag;
     f->State().FQuoteCfNo = Rules()->CurrentNumber();

@@ -113,6 +113,7 @@ public:
 
 protected:
     IEncounterFrame* Frame() const { return m_frame; }
+    const TEncounterPageSettings& Settings() const { return m_settings; }
     // The western/patent pharmacy list of the kind (0 western, 1 patent): the pharmacies
     // serving the login department, less the excluded ones, defaults first.
     void fillPharmacies(int kindIndex);

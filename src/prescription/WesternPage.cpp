@@ -229,8 +229,96 @@ void TWesternPrescriptionPage::Browse(bool next)
     loadShownLines();
 }
 
+void TWesternPrescriptionPage::Quote(bool next)
+{
+    IEncounterFrame* f = Frame();
+    if (!f || !editing())
+        return;
+    TEncounterState& s = f->State();
+    using C = EncounterCommand;
+    f->SetCommandEnabled(C::TBtnCXCF, false);
+    TPrescriptionQuoteContext c;
+    c.tag = Tag();
+    c.next = next;
+    c.kind = QString::number(KindItem());
+    c.cursor = s.FQuoteCfNo;
+    c.BRID00 = f->Visit().CurBrxx.BRID00.toString();
+    c.GHH000 = f->Visit().CurGhxx.GHH000;
+    c.doctorId = s.FDoctorId;
+    c.pharmacyCode = pharmacy->currentValue().trimmed();
+    c.pharmacyName = pharmacy->currentText();
+    c.number = Rules()->CurrentNumber();
+    c.ybzxlb = f->Visit().CurBrxx.ybzxlb;
+    c.YBBRLB = f->Visit().CurBrxx.YBBRLB;
+    c.FBBH00 = f->Visit().CurBrxx.FBBH00;
+    c.levels = s.FPrescriberLevels;
+    c.totalEditable = !Settings().totalReadOnlyNarcotic;
+    const TPrescriptionQuoteOutcome out = QuotePrescription(f->Session(), c, *this);
+    s.FQuoteCfNo = c.cursor;
+    if (!out.found) {
+        // No prescription that way: only the other direction is left.
+        f->SetCommandEnabled(next ? C::TBtnLast : C::TBtnPrev, false);
+    } else {
+        f->SetCommandEnabled(C::TBtnPrev, true);
+        f->SetCommandEnabled(C::TBtnLast, true);
+    }
+    showAmount(true);
+    DBgEhXYCF->setFocus();
+}
+
+int TWesternPrescriptionPage::CurrentLine() const
+{
+    const QModelIndex at = DBgEhXYCF->currentIndex();
+    return at.isValid() && at.row() < m_lines.rowCount() ? at.row() : -1;
+}
+
+void TWesternPrescriptionPage::DeleteLine(int row)
+{
+    if (row >= 0 && row < m_lines.rowCount())
+        m_lines.deleteRow(row);
+}
+
+void TWesternPrescriptionPage::ShowQuoteSource(const QString& time, const QString& doctorName)
+{
+    entryTime->setText(time);
+    doctor->setText(doctorName);
+}
+
+void TWesternPrescriptionPage::ShowQuotedState(const QString& no)
+{
+    ShowPrescriptionState(no, QStringLiteral("1"));
+    ShowPrescriptionState(no, QStringLiteral("0"));
+}
+
+void TWesternPrescriptionPage::SetDoseCount(const QString& count)
+{
+    bool ok = false;
+    const int n = count.trimmed().toInt(&ok);
+    if (narcotic() && seEditZYTS && ok)
+        seEditZYTS->setValue(n);
+}
+
+void TWesternPrescriptionPage::RemoveLinesOf(const QString& state)
+{
+    if (!editing() || (narcotic() && state == QStringLiteral("2")))
+        return;
+    if (RemoveLinesOfState(*this, state, false) > 0)
+        showAmount(true);
+}
+
 void TWesternPrescriptionPage::DeleteCurrent()
 {
+    // While the prescription is written, 删除 takes its current line out (as Ctrl+Delete).
+    if (editing()) {
+        const int row = CurrentLine();
+        if (row < 0)
+            return;
+        m_lines.deleteRow(row);
+        if (m_lines.rowCount() == 0)
+            m_lines.AppendLine(false);
+        showAmount(false);
+        return;
+    }
     TPrescriptionPage::DeleteCurrent();
     loadShownLines();
 }
@@ -272,6 +360,9 @@ void TWesternPrescriptionPage::startEntry(int flag, int mode)
     for (C c : {C::TBtnReadICK, C::TBtnCXCF, C::TBtnRefresh, C::TBtnGHZK, C::TBtnSaveAs})
         f->SetCommandEnabled(c, false);
     f->SetCommandEnabled(C::TBtnRefrnd, true);
+    // While it is written, 上一方/下一方 quote the patient's other prescriptions.
+    f->SetCommandEnabled(C::TBtnPrev, true);
+    f->SetCommandEnabled(C::TBtnLast, true);
     f->SetPageReadOnly(false, Tag());
     Rules()->EditFlag() = flag;
     f->State().FQuoteCfNo = Rules()->CurrentNumber();

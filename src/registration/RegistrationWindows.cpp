@@ -3,6 +3,7 @@
 #include "core_ui/WindowRegistry.h"
 #include "registration/TFrmCKSZ.h"
 #include "registration/TFrmCKZTSZ.h"
+#include "registration/PatientInfoDialogs.h"
 #include "registration/TfrmYs_Brhzcl.h"
 #include "registration/TfrmYs_Xgdrxhs.h"
 #include "registration/TfrmYs_Xxclq.h"
@@ -16,4 +17,5 @@ void RegisterRegistrationWindows()
     RegisterWindowClass(QStringLiteral("TfrmYs_Brhzcl_NEW"),
                         [](QWidget* parent) { return new TfrmYs_Brhzcl_NEW(parent); });
     RegisterWindowClass(QStringLiteral("TfrmYs_Xxclq"), [](QWidget* parent) { return new TfrmYs_Xxclq(parent); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_BRNLXG"), [](QWidget* parent) { return new TfrmYs_BRNLXG(parent); });
 }
