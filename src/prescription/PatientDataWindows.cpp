@@ -1,4 +1,5 @@
 #include "prescription/PatientDataWindows.h"
+#include "common/IdentityNumber.h"
 #include "common/WsParams.h"
 #include "core/DbResult.h"
 #include "core/DbSession.h"
@@ -69,8 +70,8 @@ bool TFrmYS_BRSFZSR::eventFilter(QObject* watched, QEvent* e)
 
 void TFrmYS_BRSFZSR::BtnOKClick()
 {
-    const QString number = IdNumberWithoutBlanks(EditBRZJBH->text());
-    if (!IsValidIdNumberLength(number)) {
+    const QString number = RemoveIdNumberBlanks(EditBRZJBH->text()).toUpper();
+    if (!IsValidIdNumber(number, QDate::currentDate())) {
         ShowWarning(QStringLiteral("请输入正确的身份证号!"));
         EditBRZJBH->setFocus();
         return;

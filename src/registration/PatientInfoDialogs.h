@@ -61,34 +61,3 @@ private:
     bool m_reacting = false;
 };
 
-// TFrmYS_BRSFZSR "病人身份证信息": the patient's name (read-only) and the identity number
-// to hand back. 确定 removes the blanks and takes only a well-formed number (length,
-// birth date, check character), else "请输入正确的身份证号!" and the window stays; 退出
-// hands nothing back. The opener stores the number.
-class TFrmYS_BRSFZSR : public QDialog {
-    Q_OBJECT
-public:
-    explicit TFrmYS_BRSFZSR(QWidget* parent = nullptr);
-
-    QString FPatientName;
-    QString FIdNumber;            // in and out
-    QString FResult = QStringLiteral("0");  // "1" confirmed, "0" cancelled
-
-    void FormShow();
-    void BtnOKClick();
-    void BtnExitClick();
-    QDate Today() const { return m_today.isValid() ? m_today : QDate::currentDate(); }
-    void SetToday(const QDate& day) { m_today = day; }
-
-    QLineEdit* EditBRXM = nullptr;
-    QLineEdit* EditBRZJBH = nullptr;
-    QPushButton* BtnOK = nullptr;
-    QPushButton* BtnExit = nullptr;
-
-protected:
-    void showEvent(QShowEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
-
-private:
-    QDate m_today;
-};

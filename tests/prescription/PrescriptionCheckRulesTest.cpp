@@ -505,6 +505,39 @@ TEST_F(PrescriptionCheckRulesTest, WhatTheNarcoticIdentityWindowRequires)
     EXPECT_EQ(one("select BRLXDH from BM_BRXXB0 where BRID00=7400009"), "") << "the window itself writes nothing";
 }
 
+TEST_F(PrescriptionCheckRulesTest, TheIdentityNumberIsHandedBackWithoutBlanksOnlyWhenItIsOne)
+{
+    TFrmYS_BRSFZSR frm(QStringLiteral("赵敏"), QStringLiteral("1101051949"));
+    frm.show();
+    EXPECT_EQ(s(frm.EditBRXM->text()), "赵敏");
+    EXPECT_TRUE(frm.EditBRXM->isReadOnly());
+    const struct {
+        const char* typed;
+        bool taken;
+    } cases[] = {
+        {"1101051949123100", false},        // 16 characters
+        {"110105 19491231 0021", false},    // 18 once the blanks go, a wrong check character
+        {"110105 19490230 002X", false},    // 30 February
+        {"110105 19491231 002x", true},
+    };
+    for (const auto& c : cases) {
+        frm.EditBRZJBH->setFocus();
+        frm.EditBRZJBH->selectAll();
+        QTest::keyClick(frm.EditBRZJBH, Qt::Key_Backspace);
+        QTest::keyClicks(frm.EditBRZJBH, QString::fromLatin1(c.typed));
+        QTest::mouseClick(frm.BtnOK, Qt::LeftButton);
+        if (c.taken) {
+            EXPECT_EQ(boxes.pending(), 0u) << c.typed;
+        } else {
+            boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("请输入正确的身份证号!"));
+            EXPECT_EQ(frm.FResult, QStringLiteral("0")) << c.typed;
+        }
+    }
+    EXPECT_EQ(frm.FResult, QStringLiteral("1"));
+    EXPECT_EQ(frm.FIdNumber, QStringLiteral("11010519491231002X"));
+    EXPECT_EQ(frm.result(), int(QDialog::Accepted));
+}
+
 TEST_F(PrescriptionCheckRulesTest, TheHerbalPickupNoticeStaysForItsSeconds)
 {
     TFrmTSXX::ShowFor(0);

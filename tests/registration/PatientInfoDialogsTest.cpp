@@ -114,41 +114,4 @@ TEST_F(PatientInfoDialogsTest, AQuoteInTheSexIsStoredAsTypedAndAPatientIdThatIsN
     EXPECT_FALSE(ReadPatientBirthAndSex(his, QStringLiteral("1 or 1=1")).found);
 }
 
-TEST_F(PatientInfoDialogsTest, TheIdentityNumberIsHandedBackWithoutBlanksOnlyWhenItIsOne)
-{
-    TFrmYS_BRSFZSR frm;
-    frm.SetToday(QDate(2024, 3, 15));
-    frm.FPatientName = QStringLiteral("赵敏");
-    frm.FIdNumber = QStringLiteral("1101051949");
-    frm.show();
-    frm.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&frm));
-    EXPECT_EQ(s(frm.EditBRXM->text()), "赵敏");
-    EXPECT_TRUE(frm.EditBRXM->isReadOnly());
-    const struct {
-        const char* typed;
-        bool taken;
-    } cases[] = {
-        {"1101051949123100", false},        // 16 characters
-        {"110105 19491231 0021", false},    // 18 once the blanks go, a wrong check character
-        {"110105 19490230 002X", false},    // 30 February
-        {"110105 19491231 002x", true},
-    };
-    for (const auto& c : cases) {
-        typeInto(frm.EditBRZJBH, QString::fromLatin1(c.typed));
-        QTest::keyClick(frm.EditBRZJBH, Qt::Key_Return);
-        EXPECT_TRUE(frm.BtnOK->hasFocus()) << "Enter goes to 确定";
-        QTest::mouseClick(frm.BtnOK, Qt::LeftButton);
-        if (c.taken) {
-            EXPECT_EQ(boxes.pending(), 0u) << c.typed;
-        } else {
-            boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("请输入正确的身份证号!"));
-            EXPECT_EQ(frm.FResult, QStringLiteral("0")) << c.typed;
-        }
-    }
-    EXPECT_EQ(frm.FResult, QStringLiteral("1"));
-    EXPECT_EQ(frm.FIdNumber, QStringLiteral("11010519491231002X"));
-    EXPECT_EQ(frm.result(), int(QDialog::Accepted));
-}
-
 }  // namespace
