@@ -11,7 +11,7 @@
 #include "core/Session.h"
 #include "core/SqlRoutines.h"
 #include "core_ui/ModalDialogs.h"
-#include "core_ui/QtMessageBoxes.h"
+#include "core_ui/MainFrame.h"
 #include "core_ui/WindowRegistry.h"
 #include "encounter/AddressPanelRules.h"
 #include "encounter/DeskChecks.h"
@@ -20,7 +20,7 @@
 #include "encounter/EncounterWindows.h"
 #include "encounter/PatientChooser.h"
 #include "encounter/QueueCalls.h"
-#include "encounter/RegistrationWindows.h"
+#include "registration/DeskRegistrationWindows.h"
 #include "encounter/StatusTimer.h"
 #include "encounter/VisitLoader.h"
 #include "outside/MagneticCard.h"
@@ -32,7 +32,6 @@
 #include "widgets/InputControls.h"
 #include "widgets/InputEditBDE.h"
 
-#include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -567,17 +566,12 @@ void TfrmYS_CFLR::SetStatusPanel(int index, const QString& text)
 
 void TfrmYS_CFLR::SetMainStatusText(const QString& text)
 {
-    SetMainStatusPanel(4, text);
+    SetMainStatusPanel(MainPanel::Hint, text);
 }
 
 bool TfrmYS_CFLR::MainActionEnabled(const QString& name) const
 {
-    QWidget* main = MainFormWidget();
-    if (!main)
-        return false;
-    for (QAction* a : main->findChildren<QAction*>(name))
-        return a->isEnabled();
-    return false;
+    return MainCommandEnabled(name);
 }
 
 void TfrmYS_CFLR::ShowSheet(int tag)

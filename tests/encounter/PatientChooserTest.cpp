@@ -369,13 +369,27 @@ TEST_F(PatientChooserTest, SeveralValidRegistrationsGoThroughThePicker)
     EXPECT_EQ(s(CurGhxx.GHID00.toString()), "-1");
     EXPECT_EQ(s(queueState(1)), "0");
 
-    // Without the picker window the path says it is missing.
-    ClearWindowRegistry();
-    typeAndEnter(w.EditBLH, QStringLiteral("R7100001"));
-    auto shown = boxes.take();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].kind, int(IMessageBoxes::Error));
-    EXPECT_TRUE(shown[0].text.startsWith(QStringLiteral("frmYS_YXGH没有注册"))) << s(shown[0].text);
+    // Without the picker window, or with a window of that name that is no picker, the
+    // path says it is missing and opens nothing.
+    for (bool plainDialog : {false, true}) {
+        SCOPED_TRACE(plainDialog);
+        ClearWindowRegistry();
+        if (plainDialog)
+            RegisterWindowClass(QString::fromLatin1(RegistrationPickerClass),
+                                [](QWidget* p) -> QWidget* { return new QDialog(p); });
+        int modals = 0;
+        SetModalHandler([&](QWidget*) {
+            ++modals;
+            return int(QDialog::Accepted);
+        });
+        typeAndEnter(w.EditBLH, QStringLiteral("R7100001"));
+        auto shown = boxes.take();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].kind, int(IMessageBoxes::Error));
+        EXPECT_TRUE(shown[0].text.startsWith(QStringLiteral("frmYS_YXGH没有注册"))) << s(shown[0].text);
+        EXPECT_EQ(modals, 0);
+        EXPECT_EQ(s(CurGhxx.GHID00.toString()), "-1");
+    }
 }
 
 // ---- the chip card ---------------------------------------------------------------------------------
