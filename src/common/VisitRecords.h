@@ -6,6 +6,8 @@
 #include <array>
 #include <optional>
 
+class DbResult;
+
 // The visit being worked on, shared by the encounter window, the waiting-queue and
 // registration windows and the drug-review interfaces. The records start empty (texts
 // empty, numbers 0, ids none); the windows that use them fill and clear them.
@@ -84,6 +86,12 @@ struct t_Brxx {
     QString BRZTQK;  // patient state
     QString BRMZ00;  // nationality
     QString BRZJBH;  // identity document number
+
+    // The patient of a row of VW_YS_BRXXB0 (any row with its columns): every field whose
+    // column the row has, texts trimmed except SFXNH0 and BRZTQK (kept as stored), a
+    // balance none when its column is NULL (no account row); a column the row lacks
+    // leaves its field empty.
+    static t_Brxx fromRow(const DbResult& row);
 };
 
 // The documents shown on the encounter pages. The prescription and request numbers are

@@ -29,35 +29,6 @@ QString doubled(const QString& s, bool backslashesToo)
     return r;
 }
 
-QString leadingWord(const QString& sql)
-{
-    int i = 0;
-    const int n = int(sql.size());
-    for (;;) {
-        while (i < n && sql[i].isSpace())
-            ++i;
-        if (i + 1 < n && sql[i] == u'-' && sql[i + 1] == u'-') {
-            while (i < n && sql[i] != u'\n')
-                ++i;
-            continue;
-        }
-        if (i + 1 < n && sql[i] == u'/' && sql[i + 1] == u'*') {
-            const int end = int(sql.indexOf(QStringLiteral("*/"), i + 2));
-            i = end < 0 ? n : end + 2;
-            continue;
-        }
-        if (i < n && sql[i] == u'(') {
-            ++i;
-            continue;
-        }
-        break;
-    }
-    int j = i;
-    while (j < n && (sql[j].isLetter() || sql[j] == u'_'))
-        ++j;
-    return sql.mid(i, j - i).toLower();
-}
-
 }  // namespace
 
 bool IsTemplateFieldName(const QString& name)
@@ -78,7 +49,7 @@ bool IsReadingStatement(const QString& sql)
 {
     static const QStringList reads = {QStringLiteral("select"), QStringLiteral("with"), QStringLiteral("values"),
                                       QStringLiteral("table")};
-    return reads.contains(leadingWord(sql)) && !DbSession::isWriteStatement(sql);
+    return reads.contains(DbSession::leadingWord(sql)) && !DbSession::isWriteStatement(sql);
 }
 
 TemplateStatement BindTemplateSql(const QString& sql, const std::vector<TSqlParamList>& params)

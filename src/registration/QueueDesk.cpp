@@ -665,21 +665,7 @@ void QueueDesk::ClearQueueBrxx()
 
 void QueueDesk::FillQueueBrxx(const DbResult& p)
 {
-    QueueBrxx.BRID00 = DbId::fromText(queueText(p, "BRID00"));
-    QueueBrxx.BRXM00 = queueText(p, "BRXM00");
-    QueueBrxx.BRXB00 = queueText(p, "BRXB00");
-    QueueBrxx.BRCSRQ = queueText(p, "BRCSRQ");
-    QueueBrxx.BRNL00 = queueText(p, "BRNL00");
-    QueueBrxx.BRBLH0 = queueText(p, "BRBLH0");
-    QueueBrxx.FBBH00 = queueText(p, "FBBH00");
-    QueueBrxx.FBMC00 = queueText(p, "FBMC00");
-    QueueBrxx.YBLB00 = queueText(p, "YBLB00");
-    QueueBrxx.ybzxlb = queueText(p, "ybzxlb");
-    QueueBrxx.YBBRLB = queueText(p, "YBBRLB");
-    QueueBrxx.YBMC00 = queueText(p, "YBMC00");
-    QueueBrxx.ZYE000 = Money::parse(queueText(p, "ZYE000"));
-    QueueBrxx.BRLX00 = queueText(p, "BRLX00");
-    QueueBrxx.BRXX00 = queueText(p, "BRXX00");
+    QueueBrxx = t_Brxx::fromRow(p);
     auto card = m_db.exec(QStringLiteral("select kmh000,ickh00 from ic_yhxx00 where zt0000='1' and brid00=? "
                                          "order by ickh00"),
                           {QueueBrxx.BRID00.toDb()});
