@@ -3,7 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
-TStoredProc::TStoredProc(const QString& componentName, const QString& storedName, bool isFunction,
+TStoredProc::TStoredProc(const QString& componentName, const SqlIdentifier& storedName, bool isFunction,
                          std::initializer_list<Def> params)
     : m_component(componentName), m_stored(storedName), m_isFunction(isFunction)
 {
@@ -63,7 +63,7 @@ QString TStoredProc::callStatement() const
     for (const Param& p : m_params)
         if (p.dir != Out)
             args << QStringLiteral("?");
-    const QString call = m_stored + u'(' + args.join(u',') + u')';
+    const QString call = m_stored.text() + u'(' + args.join(u',') + u')';
     return m_isFunction ? QStringLiteral("SELECT ") + call + QStringLiteral(" AS result")
                         : QStringLiteral("SELECT * FROM ") + call;
 }

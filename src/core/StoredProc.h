@@ -1,5 +1,6 @@
 #pragma once
 #include "core/DbSession.h"
+#include "core/SqlIdentifier.h"
 #include <QString>
 #include <QVariant>
 #include <initializer_list>
@@ -27,11 +28,13 @@ public:
         Type type;
     };
 
-    // A function returns its value in Result; a procedure has none.
-    TStoredProc(const QString& componentName, const QString& storedName, bool isFunction, std::initializer_list<Def> params);
+    // A function returns its value in Result; a procedure has none. The routine's name is
+    // written into the call's text, so it is one the program holds (core/SqlIdentifier.h).
+    TStoredProc(const QString& componentName, const SqlIdentifier& storedName, bool isFunction,
+                std::initializer_list<Def> params);
 
     const QString& componentName() const { return m_component; }
-    const QString& storedProcName() const { return m_stored; }
+    QString storedProcName() const { return m_stored.text(); }
     bool isFunction() const { return m_isFunction; }
     const std::vector<Param>& params() const { return m_params; }
 
@@ -74,7 +77,7 @@ public:
 
 private:
     QString m_component;
-    QString m_stored;
+    SqlIdentifier m_stored;
     bool m_isFunction;
     Param& param(const QString& name);
     // Every input at its declared value and unset, outputs and the result cleared.

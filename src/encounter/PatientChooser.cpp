@@ -90,7 +90,7 @@ PatientChooser::PatientChooser(DbSession& db, DbSession* journal, TEncounterStat
       m_pages(pages),
       m_loader(loader),
       m_checks(checks),
-      SP_YS_XJGHZZSGH(QStringLiteral("SP_YS_XJGHZZSGH"), QStringLiteral("SP_YS_XJGHZZSGH"), false,
+      SP_YS_XJGHZZSGH(QStringLiteral("SP_YS_XJGHZZSGH"), "SP_YS_XJGHZZSGH", false,
                       {{"AS_GHLBBH", TStoredProc::In, TStoredProc::Number},
                        {"AD_GHID00", TStoredProc::In, TStoredProc::Number},
                        {"AD_GHY000", TStoredProc::In, TStoredProc::Number},

@@ -263,9 +263,9 @@ void TPrescriptionPage::fillPharmacies(int kindIndex)
     if (!m_frame)
         return;
     const TEncounterState& st = m_frame->State();
-    FillExpandComboBox(pharmacy, kindIndex == 1 ? QStringLiteral("VW_XT_ZCYFWFX") : QStringLiteral("VW_XT_XYFWFX"),
+    FillExpandComboBox(pharmacy, kindIndex == 1 ? SqlIdentifier("VW_XT_ZCYFWFX") : SqlIdentifier("VW_XT_XYFWFX"),
                        QStringLiteral("SLBMBH=? and strpos(coalesce(?,''),YFBMBH::text)=0 order by mrbz00 desc"),
-                       QStringLiteral("BMMC00"), QStringLiteral("YFBMBH"), -1, false,
+                       "BMMC00", "YFBMBH", -1, false,
                        {st.FDeptId.toLongLong(), st.FExcludedPharmacies}, &m_frame->Session());
     m_pharmacyKind = kindIndex;
 }

@@ -3,6 +3,7 @@
 #include "core/DbSession.h"
 #include "common/EncounterState.h"
 #include "common/VisitRecords.h"
+#include "core/SqlIdentifier.h"
 #include "core/SqlRoutines.h"
 
 #include <utility>
@@ -159,8 +160,8 @@ void WritePrescriptionHeader(DbSession& db, int tag, int editFlag, const TPrescr
     const bool western = !herbal && !narcotic;
     const bool modify = editFlag == 1;
     // Column, bound value; the entry date and time are the database's own.
-    std::vector<std::pair<QString, QVariant>> cols;
-    auto put = [&cols](const char* c, const QVariant& v) { cols.emplace_back(QString::fromLatin1(c), v); };
+    std::vector<std::pair<SqlIdentifier, QVariant>> cols;
+    auto put = [&cols](const SqlIdentifier& c, const QVariant& v) { cols.emplace_back(c, v); };
     const QVariant zero(0);
     put("YFBMBH", RxNumberOr(h.YFBMBH));
     put("BRXM00", CurBrxx.BRXM00);

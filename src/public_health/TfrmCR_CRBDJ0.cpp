@@ -940,7 +940,7 @@ void TReportCardWindow::FillFromRow(bool byId)
     if (registered)
         AttachedCardLink = HepatitisAttachedCardLink(Db(), CardRowTrimmed(r, "DJID00"));
     for (int n = 1; n <= kLastFlagBox; ++n)
-        m_boxes[size_t(n)]->setChecked(CardFlagTicked(CardRowText(r, CardFlagName(n).toLatin1().constData())));
+        m_boxes[size_t(n)]->setChecked(CardFlagTicked(CardRowText(r, CardFlagName(n).text().toLatin1().constData())));
     // 13.
     if (m_new && !byId)
         dtpCSRQChange();
@@ -1315,8 +1315,7 @@ QString TReportCardWindow::PlaceCode(TExpandComboBox* box, bool blankIsNone) con
 void TReportCardWindow::FillPlaceList(TExpandComboBox* box, int level, const QString& parentCode, bool addBlank)
 {
     const QVariantList values = level == 1 ? QVariantList{} : QVariantList{NumberOrNull(parentCode)};
-    FillExpandComboBox(box, QStringLiteral("VM_BM_BRXXZD"), PlaceListCondition(level), QStringLiteral("MC0000"),
-                       QStringLiteral("XXZDID"), 0, addBlank, values, &Db());
+    FillExpandComboBox(box, "VM_BM_BRXXZD", PlaceListCondition(level), "MC0000", "XXZDID", 0, addBlank, values, &Db());
     if (box->count() == 0)
         box->setCurrentIndex(-1);
 }
