@@ -148,19 +148,73 @@ SELECT setval('SQ_SF_HZBR00_ID0000', :registrations + 1);
 SELECT setval('SQ_SF_BRXXB0_GHID00', :registrations + 1);
 SELECT setval('SQ_SF_BRXXB0_GHH000', :registrations + 1);
 )SQL"},
+    {"drugs, usages and frequencies", R"SQL(
+INSERT INTO BM_YPYF00 (YFID00, YPYFMC, PYSM00, WBSM00, YPYFBZ, TYBZ00) VALUES
+    ('1', '口服', 'kf', 'kf', '1', '1'), ('2', '静脉滴注', 'jmdz', 'jmdz', '1', '1'), ('3', '肌肉注射', 'jrzs', 'jrzs', '1', '1'),
+    ('4', '外用', 'wy', 'wy', '1', '1'), ('5', '含服', 'hf', 'hf', '1', '1'), ('6', '煎服', 'jf', 'jf', '2', '1');
+INSERT INTO BM_PC0000 (PCID00, PCMC00, ZQCS00, ZQCD00, ZQDW00, BH0000, PYSM00, WBSM00, MZZYBZ, ORDER0) VALUES
+    ('QD', '每日一次', 1, 1, '天', 'QD', 'mryc', 'mryc', '0', 1), ('BID', '每日两次', 2, 1, '天', 'BID', 'mrlc', 'mrlc', '0', 2),
+    ('TID', '每日三次', 3, 1, '天', 'TID', 'mrsc', 'mrsc', '0', 3), ('QN', '每晚一次', 1, 1, '天', 'QN', 'mwyc', 'mwyc', '0', 4),
+    ('QW', '每周一次', 1, 7, '天', 'QW', 'mzyc', 'mzyc', '0', 5);
+INSERT INTO BM_YD0000 (YPNM00, YPBM00, YPMC00, PYSM00, WBSM00, YPGG00, LBBH00, JLDW00, KCDW00, MZFYDW, ZYFYDW, NSBL00,
+                       ZDXL00, K2J000, M2J000, Z2J000, F2J000, LSJ000, GJJ000, CYL000, PXH000)
+SELECT 10000000 + i, 'YP' || lpad(i::text, 6, '0'),
+       pg_temp.pick('{阿莫西林,头孢克肟,布洛芬,对乙酰氨基酚,氨溴索,氯雷他定,奥美拉唑,二甲双胍,硝苯地平,阿托伐他汀,阿司匹林,甲硝唑}', i, 80)
+           || pg_temp.pick('{片,胶囊,缓释片,分散片,颗粒,口服液}', i, 81) || i,
+       'yp' || i, 'yp' || i, (10 * (1 + pg_temp.r(i, 82, 50)))::text || 'mg*' || u.per || '片',
+       CASE WHEN pg_temp.r(i, 83, 10) < 8 THEN '0' ELSE '1' END, 'mg', '盒', '片', '片',
+       CASE WHEN pg_temp.r(i, 84, 5) = 0 THEN u.per ELSE 1 END,
+       u.dose * 4, u.dose * u.per, u.dose, u.dose, u.dose, (1 + pg_temp.r(i, 85, 20000)) / 100.0,
+       (1 + pg_temp.r(i, 85, 20000)) / 100.0 * 0.85, u.dose, i
+  FROM generate_series(0, 4999) i,
+       LATERAL (SELECT (10 * (1 + pg_temp.r(i, 82, 50)))::numeric AS dose, (6 * (1 + pg_temp.r(i, 86, 5)))::numeric AS per) u;
+INSERT INTO YF_YPKCXX (YFBMBH, YPNM00, SJKCSL) SELECT 2001, YPNM00, 100000 FROM BM_YD0000 WHERE YPNM00 >= 10000000;
+INSERT INTO XT_YFFWFX (SLBMBH, YFBMBH, YPDLBH, MRBZ00)
+SELECT 1000 + d, 2001, k, '1' FROM generate_series(1, :departments) d, unnest(ARRAY['0', '1']) k
+UNION ALL SELECT 1000 + d, 2002, '2', '1' FROM generate_series(1, :departments) d;
+)SQL"},
     {"prescriptions and requests", R"SQL(
-INSERT INTO YF_MZCF00 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, BRXM00, XB0000, CSRQ00, DJH000, YSGZH0, YSXM00, SSKS00,
-                       GHKS00, ZYTS00, YPDLBH, CFXZ00, CFZT00, CZY000, SRRQ00, SRSJ00, CFZJE0)
-SELECT lpad(r.GHID00::text, 16, '0'), 2001 + pg_temp.r(r.GHID00::bigint, 61, 2), r.GHID00, r.GHH000, r.BRID00, r.XM0000,
-       r.XB0000, r.CSRQ00, CASE WHEN r.THBZ00 = '2' THEN r.GHID00 ELSE 0 END, r.JZYS00, r.JZYSXM, r.JZKS00, r.GHKS00,
-       1, CASE WHEN pg_temp.r(r.GHID00::bigint, 62, 5) = 0 THEN '2' ELSE '0' END, '0',
-       CASE WHEN r.THBZ00 = '2' THEN '2' ELSE '0' END, r.JZYS00, r.GHRQ00, '09:00:00',
-       (5 + pg_temp.r(r.GHID00::bigint, 63, 30000)) / 100.0
+INSERT INTO YS_CFXXB0 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, BRXM00, XB0000, DJH000, BRLB00, YSGZH0, SSKS00, GHKS00,
+                       YPDLBH, CFXZ00, ZYTS00, ZYDJS0, ZYMRCS, BZID00, CFZT00, FJFDJH, CZY000, SRRQ00, SRSJ00, CFZJE0,
+                       TSYS00)
+SELECT lpad(r.GHID00::text, 16, '0'), 2001, r.GHID00, r.GHH000, r.BRID00, r.XM0000, r.XB0000,
+       CASE WHEN r.THBZ00 = '2' THEN r.GHID00 ELSE 0 END, 1, r.JZYS00, r.JZKS00, r.GHKS00,
+       CASE WHEN pg_temp.r(r.GHID00::bigint, 62, 5) = 0 THEN '1' ELSE '0' END, '0', 1, 0, 0, 0, '1', 0, r.JZYS00,
+       r.GHRQ00, '09:00:00', 0, -1
   FROM SF_BRXXB0 r
  WHERE r.THBZ00 <> '0' AND r.JZYS00 > 0 AND pg_temp.r(r.GHID00::bigint, 60, 10) < 7;
-INSERT INTO YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, YPZSL0, SFZBY0, THBZ00, ZFBL00)
-SELECT c.GHID00, c.CFLSH0, 10000000 + pg_temp.r(c.GHID00::bigint, 64, 5000), '药品', '10mg*24片', c.CFZJE0, 1, 'N', '0', 1
-  FROM YF_MZCF00 c;
+-- Two to seven lines a prescription (about three a visit).
+INSERT INTO YS_CFMX00 (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, YFID00, PCID00, CSL000, JLDW00, YYSJ00, YYSJDW,
+                       ZQCS00, ZB0000, SFZBY0, YPZSL0, CFDW00, ZHL000, YBLB00, THBZ00, ZXCS00, TSYS00, ZFFSBZ)
+SELECT c.GHID00 * 10 + k, c.CFLSH0, d.YPNM00, d.YPMC00, d.YPGG00, round(d.LSJ000 / d.K2J000 * d.M2J000, 4),
+       (1 + pg_temp.r(c.GHID00::bigint * 10 + k, 72, 3))::text, f.PCID00, d.M2J000, d.JLDW00, days, '天', f.ZQCS00,
+       CASE WHEN k < 2 THEN '1' END, 'N', f.ZQCS00 * days, d.MZFYDW, d.M2J000, (4 + pg_temp.r(c.GHID00::bigint, 73, 2))::text,
+       '0', f.ZQCS00 * days, -1, 'N'
+  FROM YS_CFXXB0 c
+  CROSS JOIN LATERAL generate_series(0, 1 + pg_temp.r(c.GHID00::bigint, 70, 6)::int) k
+  CROSS JOIN LATERAL (SELECT 3 + pg_temp.r(c.GHID00::bigint * 10 + k, 74, 5)::int AS days) dd
+  JOIN BM_YD0000 d ON d.YPNM00 = 10000000 + pg_temp.r(c.GHID00::bigint * 10 + k, 71, 5000)
+  JOIN BM_PC0000 f ON f.PCID00 = (ARRAY['QD','BID','TID'])[1 + pg_temp.r(c.GHID00::bigint * 10 + k, 75, 3)::int];
+UPDATE YS_CFXXB0 h SET CFZJE0 = t.total
+  FROM (SELECT CFLSH0, sum(round(YPZSL0 * LSDJ00, 2)) AS total FROM YS_CFMX00 GROUP BY CFLSH0) t
+ WHERE t.CFLSH0 = h.CFLSH0;
+INSERT INTO YF_MZCF00 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, BRXM00, XB0000, CSRQ00, DJH000, YSGZH0, YSXM00, SSKS00,
+                       GHKS00, ZYTS00, YPDLBH, CFXZ00, CFZT00, CZY000, SRRQ00, SRSJ00, CFZJE0, TSYS00)
+SELECT c.CFLSH0, c.YFBMBH, c.GHID00, c.GHH000, c.BRID00, c.BRXM00, c.XB0000, r.CSRQ00, c.DJH000, c.YSGZH0, r.JZYSXM,
+       c.SSKS00, c.GHKS00, 1, c.YPDLBH, '0', CASE WHEN r.THBZ00 = '2' THEN '2' ELSE '0' END, c.CZY000, c.SRRQ00,
+       c.SRSJ00, c.CFZJE0, -1
+  FROM YS_CFXXB0 c JOIN SF_BRXXB0 r ON r.GHID00 = c.GHID00;
+INSERT INTO YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, YPYFMC, PCMC00, CSL000, JLDW00, YYSJ00, YYSJDW,
+                       YFSMMC, ZB0000, ZJYFMC, YPZSL0, CFDW00, ZHL000, CXBZ00, SFXS00, SFZBY0, THBZ00, YBLB00, ZXCS00,
+                       TSYS00, ZFFSBZ, ZFBL00)
+SELECT a.CFID00, a.CFLSH0, a.YPNM00, a.YPMC00, a.YPGG00, a.LSDJ00 * d.NSBL00, b.YPYFMC, p.PCMC00,
+       round(a.CSL000 / d.NSBL00, 4), a.JLDW00, a.YYSJ00, a.YYSJDW, a.YYZF00, a.ZB0000, b.YPYFMC,
+       round(a.YPZSL0 / d.NSBL00, 3), a.CFDW00, a.ZHL000, 'Z', 'Y', a.SFZBY0, '0', a.YBLB00, a.ZXCS00, a.TSYS00,
+       a.ZFFSBZ, 1
+  FROM YS_CFMX00 a JOIN BM_YD0000 d ON d.YPNM00 = a.YPNM00
+  LEFT JOIN BM_YPYF00 b ON b.YFID00 = a.YFID00 LEFT JOIN BM_PC0000 p ON p.PCID00 = a.PCID00;
+SELECT setval('SQ_YS_CFMX00_CFID00', :registrations * 10 + 10);
+SELECT setval('SQ_YS_CFXXB0_CFLSH0', :registrations + 1);
 INSERT INTO YJ_YW0000 (YJDJH0, BRID00, ZYGHID, ZYHGHH, MZZYBZ, BRXM00, XB0000, CSRQ00, ZLXMID, ZLXMJC, SL0000, YJKSBH,
                        KDYS00, KDYSXM, KDKSBH, KDRQ00, KDSJ00, XMZT00, SFDJH0, ZJE000)
 SELECT r.GHID00::text, r.BRID00, r.GHID00, r.GHH000, '0', r.XM0000, r.XB0000, r.CSRQ00,
@@ -179,7 +233,16 @@ SELECT r.GHID00, r.GHID00, r.GHH000, '3', z.icd, NULL, z.mc, r.JZYS00, r.JZYSXM,
   CROSS JOIN LATERAL (SELECT (ARRAY['J00','J06.9','K29.7','I10','E11.9','M54.5','N39.0','L30.9','H10.9','R51'])[1 + pg_temp.r(r.GHID00::bigint, 51, 10)::int] AS icd,
                              (ARRAY['急性鼻咽炎','急性上呼吸道感染','胃炎','原发性高血压','2型糖尿病','腰痛','尿路感染','皮炎','结膜炎','头痛'])[1 + pg_temp.r(r.GHID00::bigint, 51, 10)::int] AS mc) z
  WHERE r.THBZ00 = '2';
-SELECT setval('SQ_YS_BRZDXX_ZDXXID', :registrations + 1);
+-- An other diagnosis for every second visit seen (about one and a half a visit).
+INSERT INTO YS_BRZDXX (ZDXXID, GHID00, GHH000, ZZDBZ0, ICD900, ZDMSMC, ZDMC00, JZYS00, JZYSXM, JZKS00, SFYZ00, SFXYZD,
+                       ZDRQ00, ZDSJ00, YQBGBZ)
+SELECT :registrations + r.GHID00, r.GHID00, r.GHH000, '4', z.icd, NULL, z.mc, r.JZYS00, r.JZYSXM, r.JZKS00, '0', '1',
+       r.JZRQ00, r.JZSJ00, '0'
+  FROM SF_BRXXB0 r
+  CROSS JOIN LATERAL (SELECT (ARRAY['R05','R50.9','K30','M79.1','J02.9','R10.4'])[1 + pg_temp.r(r.GHID00::bigint, 57, 6)::int] AS icd,
+                             (ARRAY['咳嗽','发热','消化不良','肌痛','急性咽炎','腹痛'])[1 + pg_temp.r(r.GHID00::bigint, 57, 6)::int] AS mc) z
+ WHERE r.THBZ00 = '2' AND pg_temp.r(r.GHID00::bigint, 58, 2) = 0;
+SELECT setval('SQ_YS_BRZDXX_ZDXXID', 2 * :registrations + 1);
 INSERT INTO YS_YBTSBZ (GHID00, BRID00, BH0000, MC0000)
 SELECT r.GHID00, r.BRID00, t.BH0000, t.MC0000
   FROM SF_BRXXB0 r JOIN BM_BRXXB0 p ON p.BRID00 = r.BRID00
@@ -197,7 +260,8 @@ SELECT setval('SQ_YS_CRBDJ0_DJID00', :registrations + 1);
 };
 
 const char* const GeneratedTables[] = {
-    "YJ_YW0000", "YF_MZCFMX", "YF_MZCF00", "YS_CRBDJ0", "BM_BRGMXX", "YS_YBTSBZ", "YS_BRZDXX", "SF_HZBR00", "SF_BRXXB0", "SF_YSGHHB", "SF_BRHMD0",
+    "YJ_YW0000", "YF_MZCFMX", "YF_MZCF00", "YS_CFMX00", "YS_CFXXB0", "XT_YFFWFX", "YF_YPKCXX", "BM_YD0000",
+    "BM_PC0000", "BM_YPYF00", "YS_CRBDJ0", "BM_BRGMXX", "YS_YBTSBZ", "YS_BRZDXX", "SF_HZBR00", "SF_BRXXB0", "SF_YSGHHB", "SF_BRHMD0",
     "IC_YHXX00", "SF_BRZHXX", "BM_BRXXB0", "BM_TYZD00", "BM_YGBM00", "BM_BMBM00", "BM_TSBZB0", "IC_KLDM00",
     "SF_GHLBFY", "BM_GHLBB0", "IC_YBBRLB", "BM_BRFBB0",
 };

@@ -3,8 +3,9 @@
 // typed, through the encounter's own PatientChooser and VisitLoader over a view without
 // widgets, each sample timed from the doctor's Enter (or the card routine's answer) to
 // the loaded visit with its queue mark committed. Every statement a sample sends is
-// recorded and the same statements, with their values written in, are run by psql
-// afterwards (the queue marks put back first), timed per statement by psql's \timing.
+// recorded and the same statements, with their values written in, are run by psql right
+// after it (the queue mark put back first), timed per statement by psql's \timing, so
+// that the program's samples and psql's alternate and a load on the machine hits both.
 //
 // Prints per way the median and 95th percentile of both and their ratios. Budgets: under
 // 20 ms at the 95th percentile, and under 1.5 times psql's time for the same statements.
@@ -27,6 +28,7 @@
 #include "encounter/VisitLoader.h"
 #include "encounter/VisitView.h"
 #include "outside/CardReading.h"
+#include "PsqlPipe.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -198,63 +200,6 @@ std::vector<Sample> Samples(DbSession& db, Way way, int count, const QStringList
     return out;
 }
 
-// ---- statements for psql -----------------------------------------------------------------------
-
-QString Literal(const QByteArray& v)
-{
-    if (v.isNull())
-        return QStringLiteral("NULL");
-    return u'\'' + QString::fromUtf8(v).replace(u'\'', QStringLiteral("''")) + u'\'';
-}
-
-QString WithValues(const QByteArray& sql, const QList<QByteArray>& values)
-{
-    QString text = QString::fromUtf8(sql);
-    for (qsizetype i = values.size(); i >= 1; --i)
-        text.replace(QStringLiteral("$%1").arg(i), Literal(values[i - 1]));
-    return text;
-}
-
-double percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
-}
-
-// psql runs the statements of every sample; per sample the sum of its statements'
-// times as \timing reports them.
-std::vector<double> PsqlTimes(const std::vector<QStringList>& samples)
-{
-    QString script = QStringLiteral("\\set QUIET on\n\\set ON_ERROR_STOP on\n\\o /dev/null\n\\timing on\n");
-    for (const QStringList& statements : samples) {
-        script += QStringLiteral("\\echo #SAMPLE\n");
-        for (const QString& s : statements)
-            script += s + QStringLiteral(";\n");
-    }
-    script += QStringLiteral("\\echo #END\n");
-    QTemporaryFile f;
-    if (!f.open())
-        qFatal("cannot write the psql script");
-    f.write(script.toUtf8());
-    f.flush();
-    QProcess p;
-    p.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-f"), f.fileName()});
-    if (!p.waitForFinished(600000) || p.exitCode() != 0)
-        qFatal("psql failed: %s", p.readAllStandardError().constData());
-    std::vector<double> times;
-    static const QRegularExpression timeLine(QStringLiteral("^Time: ([0-9.]+) ms"));
-    for (const QByteArray& raw : p.readAllStandardOutput().split('\n')) {
-        const QString line = QString::fromUtf8(raw).trimmed();
-        if (line == QStringLiteral("#SAMPLE"))
-            times.push_back(0);
-        else if (const auto m = timeLine.match(line); m.hasMatch() && !times.empty())
-            times.back() += m.captured(1).toDouble();
-    }
-    return times;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -306,6 +251,7 @@ int main(int argc, char** argv)
     view.money = &money;
     PatientChooser chooser(db, &dm.Journal, state, view, rules, pages, loader, checks);
 
+    PsqlPipe psql;
     std::printf("%-22s %8s %8s   %8s %8s   %7s %7s   %s\n", "way", "median", "p95", "psql med", "psql p95",
                 "ratio", "ratio95", "budget");
     bool allMet = true;
@@ -317,7 +263,7 @@ int main(int argc, char** argv)
             allMet = false;
             continue;
         }
-        std::vector<double> session;
+        std::vector<double> session, psqlTimes;
         std::vector<QStringList> statements;
         int failed = 0;
         boxes.shortfallNotices = 0;
@@ -333,7 +279,7 @@ int main(int argc, char** argv)
             state.FAskReuseRegistration = false;
             QStringList sent;
             db.setStatementTrace(
-                [&sent](const QByteArray& sql, const QList<QByteArray>& values) { sent << WithValues(sql, values); });
+                [&sent](const QByteArray& sql, const QList<QByteArray>& values) { sent << PsqlWithValues(sql, values); });
             boxes.shown = 0;
             QElapsedTimer t;
             t.start();
@@ -366,6 +312,11 @@ int main(int argc, char** argv)
             }
             if (int(i) < warmup)
                 continue;
+            // psql at once after the program, on the visit as the program found it: the
+            // queue mark back first.
+            dm.Journal.exec(QStringLiteral("update SF_HZBR00 set HZZT00='0', YZRQ00=NULL, YZSJ00=NULL where GHID00=?"),
+                            {s.ghid});
+            psqlTimes.push_back(psql.run(sent));
             session.push_back(ms);
             statements.push_back(sent);
         }
@@ -388,13 +339,8 @@ int main(int argc, char** argv)
                     allMet = false;
                 }
             }
-        // The queue marks back, so that psql's updates find the rows as the session did.
-        dm.Journal.exec(QStringLiteral("update SF_HZBR00 set HZZT00='0', YZRQ00=NULL, YZSJ00=NULL"
-                                       " where GHID00 = ANY(CAST(? AS numeric[]))"),
-                        {QVariant(touched)});
-        const std::vector<double> psql = PsqlTimes(statements);
-        const double m = percentile(session, 0.5), p95 = percentile(session, 0.95);
-        const double pm = percentile(psql, 0.5), pp95 = percentile(psql, 0.95);
+        const double m = BenchPercentile(session, 0.5), p95 = BenchPercentile(session, 0.95);
+        const double pm = BenchPercentile(psqlTimes, 0.5), pp95 = BenchPercentile(psqlTimes, 0.95);
         const double ratio = pm > 0 ? m / pm : 0, ratio95 = pp95 > 0 ? p95 / pp95 : 0;
         const bool met = failed == 0 && p95 < 20.0 && ratio < 1.5 && ratio95 < 1.5;
         allMet = allMet && met;

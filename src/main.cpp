@@ -12,12 +12,14 @@
 #include "core_ui/CoreUiWindows.h"
 #include "core_ui/ProgramRestart.h"
 #include "webview/WebKnowledgeView.h"
+#include "widgets/DataGrids.h"
 #include "widgets/WidgetsWindows.h"
 #include "core/ApplicationEnd.h"
 #include "core/DataModule.h"
 #include "core/MessageBoxes.h"
 #include "core/OpenWorkWatch.h"
 #include "core_ui/QtMessageBoxes.h"
+#include "core_ui/QtTranslations.h"
 #include "dept_requests/DeptRequestsWindows.h"
 #include "dictionaries/SimpleDictionaries.h"
 #include "encounter/EncounterWindows.h"
@@ -33,6 +35,8 @@ int main(int argc, char** argv)
 {
     PrepareWebEngine();
     QApplication app(argc, argv);
+    InstallQtChineseTranslations();
+    InstallGridWheelRows();
     // The command line of an outside record system may carry a password: the start reads
     // it from this copy, and the process list shows it no more.
     SetProgramArguments(QCoreApplication::arguments());

@@ -39,17 +39,36 @@ INSERT INTO BM_YPZJYF (YFID00, ZJYFMC) VALUES
     ('02', '冲服'),
     ('03', '外用');
 
-INSERT INTO BM_BRXXZD (XXZDID, MC0000, PY0000, WB0000, ZDLB00, FJDID0, SFYX00, SFMRZ0) VALUES
-    (1, 'Tarnholm省', 'tarnholms', 'tarnholms', 1, 0, 'Y', '0'),
-    (2, 'Velmor省', 'velmors', 'velmors', 1, 0, 'Y', '1'),
-    (11, '安宁市', 'ans', 'pps', 2, 1, 'Y', '0'),
-    (12, '清河市', 'qhs', 'iiy', 2, 1, 'Y', '1'),
-    (21, '北塘市', 'bts', 'ufy', 2, 2, 'Y', '1'),
-    (111, '城关镇', 'cgz', 'fuq', 3, 11, 'Y', '1'),
-    (112, '河西镇', 'hxz', 'isq', 3, 11, 'Y', '1'),
-    (1111, '东街社区', 'djsq', 'atpa', 4, 111, 'Y', '1'),
-    (1112, '西街社区', 'xjsq', 'stpa', 4, 111, 'Y', '1'),
-    (9001, '外地', 'wd', 'qf', 2, 0, 'Y', '1');
+-- The places of the demo hospital's province, Tarnholm省 (the default of the address panel):
+-- its cities with their counties and towns, the default city 安宁市 and its default
+-- county 城关镇, and a few villages; a neighbouring province, and "外地" valid under any
+-- province.
+INSERT INTO BM_BRXXZD (XXZDID, MC0000, PY0000, WB0000, ZDLB00, FJDID0, SFYX00, SFMRZ0)
+SELECT v.id, v.mc, SF_YJ_GETPYSM(v.mc), SF_YJ_GETWBSM(v.mc), v.lb, v.fj, 'Y', v.mr
+  FROM (VALUES
+    (1, 'Tarnholm省', 1, 0, '0'),
+    (2, 'Velmor省', 1, 0, '1'),
+    (11, '安宁市', 2, 1, '0'),
+    (12, '清河市', 2, 1, '1'),
+    (13, '临江市', 2, 1, '1'),
+    (14, '石门市', 2, 1, '1'),
+    (21, '北塘市', 2, 2, '1'),
+    (111, '城关镇', 3, 11, '0'),
+    (112, '河西镇', 3, 11, '1'),
+    (113, '新华区', 3, 11, '1'),
+    (114, '安宁县', 3, 11, '1'),
+    (121, '清河区', 3, 12, '1'),
+    (122, '柳林县', 3, 12, '1'),
+    (131, '江北区', 3, 13, '1'),
+    (132, '临江县', 3, 13, '1'),
+    (141, '石门县', 3, 14, '1'),
+    (211, '北塘区', 3, 21, '1'),
+    (1111, '东街社区', 4, 111, '1'),
+    (1112, '西街社区', 4, 111, '1'),
+    (1121, '河西村', 4, 112, '1'),
+    (1131, '新华社区', 4, 113, '1'),
+    (1211, '柳林村', 4, 122, '1'),
+    (9001, '外地', 2, 0, '1')) v(id, mc, lb, fj, mr);
 
 INSERT INTO BM_TYZD00 (ZDMC00, BH0000, MC0000, NBBH00, BZ0000, XSXH00, YXBZ00) VALUES
     ('医生预约', '1', '指定日期复诊', '01', '0', 1, '1'),

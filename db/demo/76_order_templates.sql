@@ -14,5 +14,5 @@ UPDATE BM_YD0000 SET CYL000 = COALESCE(CYL000, JL0000), Z2J000 = COALESCE(Z2J000
                      ZYFYDW = COALESCE(ZYFYDW, MZFYDW);
 
 INSERT INTO XT_XTMK00 (MKDM00, MKNBMC, MKWBMC, XTDM00, BZ0000) VALUES
-    ('8024', 'YS_S_KSCFMBWH', '科室处方模板', '8', '1'),
-    ('8025', 'YS_S_QYCFMBWH', '全院处方模板', '8', '1');
+    ('8026', 'YS_S_KSCFMBWH', '科室处方模板', '8', '1'),
+    ('8027', 'YS_S_QYCFMBWH', '全院处方模板', '8', '1');

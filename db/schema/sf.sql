@@ -12,7 +12,8 @@
 -- community referral; YGHH00 the earlier registration; SFZRZY "Y" admission on a later
 -- day; SFZGH0 "1" moved by a department transfer; SFZJDK "Y" registered after a card
 -- read; YYLBID/YYKBRQ the appointment kind and day; GHYXTS the days it stays valid;
--- XM0000 … FBMC00 the patient as registered.
+-- XM0000 … FBMC00 the patient as registered; HBQX00 "1" when the registration may carry
+-- no prescription.
 CREATE SEQUENCE IF NOT EXISTS SQ_SF_BRXXB0_GHID00;
 CREATE SEQUENCE IF NOT EXISTS SQ_SF_BRXXB0_GHH000;
 CREATE TABLE SF_BRXXB0 (
@@ -54,7 +55,8 @@ CREATE TABLE SF_BRXXB0 (
     XM0000 varchar(40),
     XB0000 varchar(4),
     CSRQ00 char(8),
-    FBMC00 varchar(40)
+    FBMC00 varchar(40),
+    HBQX00 varchar(1)
 );
 CREATE UNIQUE INDEX SF_BRXXB0_GHH000 ON SF_BRXXB0 (GHH000);
 CREATE INDEX SF_BRXXB0_BRID00 ON SF_BRXXB0 (BRID00);

@@ -10,7 +10,9 @@ CREATE TABLE IF NOT EXISTS XT_XTMK00 (
     XTDM00 varchar(4) NOT NULL,
     BZ0000 char(1) DEFAULT '1'
 );
-CREATE INDEX IF NOT EXISTS XT_XTMK00_MKDM00 ON XT_XTMK00 (XTDM00, MKDM00);
+-- A module code names one module of its program: a second row of the same code would give
+-- every group that holds the code both modules.
+CREATE UNIQUE INDEX IF NOT EXISTS XT_XTMK00_MKDM00 ON XT_XTMK00 (XTDM00, MKDM00);
 
 -- The modules granted to a group (ZBDM00) of a program.
 CREATE TABLE IF NOT EXISTS XT_ZBQX00 (

@@ -81,6 +81,8 @@ CREATE TABLE YS_BRZDXX (
     YQBGBZ char(1) DEFAULT '0'
 );
 CREATE INDEX YS_BRZDXX_GHID00 ON YS_BRZDXX (GHID00);
+-- The save replaces a visit's diagnoses of a kind by its registration number.
+CREATE INDEX YS_BRZDXX_GHH000 ON YS_BRZDXX (GHH000, SFXYZD);
 
 -- The record of a visit: one row per visit (GHID00/GHH000) with the chief complaint
 -- ZS0000, the doctor JZYS00/JZYSXM (SJYS00 the senior doctor, 0 none), the visit time

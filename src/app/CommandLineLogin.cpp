@@ -39,7 +39,8 @@ bool TCommandLineLogic::refuse(const QString& text, bool asError)
         ShowError(text);
     else
         ShowInfo(text);
-    EndApplication();
+    // The outside program that started us learns of the refusal from the exit status.
+    EndApplication(RefusedExitStatus);
     return false;
 }
 
@@ -92,11 +93,12 @@ bool TCommandLineLogic::Run()
             return false;
 
         // The handed-over department must be one the employee may log in to.
-        const QString dept = LoginDeptOnly.trimmed();
+        // Department numbers are numbers: "0101" names department 101.
+        const QString dept = QString::number(LoginDeptOnly.trimmed().toLongLong());
         QString deptName;
         for (const TLoginDept& d : LoadLoginDepts(frmDB->DBHis, LoginUserCode, SystemCode, FDeptKinds, LoginDeptFixed,
                                                   dept, QString()))
-            if (d.BMBH00 == dept)
+            if (d.BMBH00.trimmed().toLongLong() == dept.toLongLong())
                 deptName = d.BMMC00;
         if (deptName.isEmpty())
             return refuse(QStringLiteral("传入参数有误！"), true);
@@ -109,7 +111,7 @@ bool TCommandLineLogic::Run()
         if (!WriteLoginLog())
             return false;
         if (!BindWorkstation()) {
-            EndApplication();
+            EndApplication(RefusedExitStatus);
             return false;
         }
         if (EvalFirstValue(QStringLiteral("SELECT COUNT(1) FROM XT_YYXX00 WHERE YYID00 IN (?) "), {DeptHospitalID}) ==
@@ -117,13 +119,13 @@ bool TCommandLineLogic::Run()
             MessageBoxes().msgBox(QStringLiteral("您所登录科室的医院ID：(") + DeptHospitalID + QStringLiteral(")不在系统中") +
                                       QStringLiteral("\r\n") + QStringLiteral("请联系管理员检查科室是否维护错误！"),
                                   IMessageBoxes::Error, QStringLiteral("警告"));
-            EndApplication();
+            EndApplication(RefusedExitStatus);
             return false;
         }
         SysParameter = std::make_unique<Tparameter>(SystemCode);
     } catch (const DbError& e) {
         ShowDetailMessage(QStringLiteral("错误"), e.text());
-        EndApplication();
+        EndApplication(RefusedExitStatus);
         return false;
     }
     IsLoggedIn = true;

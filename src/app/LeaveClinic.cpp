@@ -32,17 +32,33 @@ void MarkDoctorLeft(DbSession& journal, int empNo)
         journal.exec(QStringLiteral("Update XT_YHCS00 set VALUE0='0' where NAME00='YS_JZZTSZ' and YGBH00=?"), {empNo});
 }
 
-void LeaveClinicStep(const QString& caption)
+bool AskLeaveClinic(const QString& caption)
+{
+    if (!frmDB || !frmDB->Journal.isOpen())
+        return false;
+    try {
+        if (!LeaveClinicApplies(frmDB->Journal, CurDeptNo, CurEmpNo))
+            return false;
+    } catch (const DbError& e) {
+        qWarning().noquote() << "leave clinic:" << e.text();
+        return false;
+    }
+    return ShowYesNo(QStringLiteral("是否进行离诊处理?"), caption);
+}
+
+void LeaveClinic()
 {
     if (!frmDB || !frmDB->Journal.isOpen())
         return;
     try {
-        if (!LeaveClinicApplies(frmDB->Journal, CurDeptNo, CurEmpNo))
-            return;
-        if (!ShowYesNo(QStringLiteral("是否进行离诊处理?"), caption))
-            return;
         MarkDoctorLeft(frmDB->Journal, CurEmpNo);
     } catch (const DbError& e) {
         qWarning().noquote() << "leave clinic:" << e.text();
     }
+}
+
+void LeaveClinicStep(const QString& caption)
+{
+    if (AskLeaveClinic(caption))
+        LeaveClinic();
 }

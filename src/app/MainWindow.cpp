@@ -56,6 +56,12 @@
 QPointer<TfrmMain> frmMain;
 
 namespace {
+// The main window's caption. Questions name it as it was designed: the platform shows
+// "门诊医生工作站 - [child]" while a child window is maximised.
+const QString kMainWindowCaption = QStringLiteral("门诊医生工作站");
+}  // namespace
+
+namespace {
 
 struct MenuDef {
     const char* name;
@@ -118,7 +124,7 @@ const ToolDef kTools[] = {
 TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("frmMain"));
-    setWindowTitle(QStringLiteral("门诊医生工作站"));
+    setWindowTitle(kMainWindowCaption);
     m_central = new QWidget(this);
     m_central->setObjectName(QStringLiteral("pnlClient"));
     auto* box = new QVBoxLayout(m_central);
@@ -262,7 +268,7 @@ void TfrmMain::runOwnCommand(const QString& name)
         QueryLisResultDll(OutsideWindowHandle(), WorkingConnection(),
                           {QString::number(CurEmpNo), QString::number(CurDeptNo)}, 0);
     } else if (name == QLatin1String("act_YSLZCL")) {
-        LeaveClinicStep(windowTitle());
+        LeaveClinicStep(kMainWindowCaption);
     } else if (name == QLatin1String("Action_YS_GZLJL")) {
         QString who;
         int empNo = 0;
@@ -632,8 +638,11 @@ void TfrmMain::FormShow()
 
     // The window closes once its show is over (closing inside the show would leave the
     // platform's window up); the remaining steps run first, as they always did.
-    if (!CheckLoginDeptHospital(frmDB->DBHis))
+    if (!CheckLoginDeptHospital(frmDB->DBHis)) {
+        // A refused department is a failed start for whoever started the program.
+        m_endStatus = RefusedExitStatus;
         QMetaObject::invokeMethod(this, &TfrmMain::closeWithoutQuestion, Qt::QueuedConnection);
+    }
 
     if (WsParams.XT_GZYJJYXTJK == 'Y')
         LisConnected = ConnectLis();
@@ -747,7 +756,7 @@ void TfrmMain::S_ZXExecute()
 {
     DbSession& his = frmDB->DBHis;
     if (his.inTransaction()) {
-        if (!ShowYesNo(UnsavedWorkQuestion(), windowTitle()))
+        if (!ShowYesNo(UnsavedWorkQuestion(), kMainWindowCaption))
             return;
         RollbackQuietly(his);
     }
@@ -774,8 +783,10 @@ void TfrmMain::ReloadSession(bool openEncounter)
     if (openEncounter && action(QStringLiteral("P_YSKCF"))->isEnabled() &&
         IsWindowClassRegistered(QStringLiteral("TfrmYS_CFLR")))
         OpenWindow(QStringLiteral("frmYS_CFLR"));
-    if (!CheckLoginDeptHospital(frmDB->DBHis))
+    if (!CheckLoginDeptHospital(frmDB->DBHis)) {
+        m_endStatus = RefusedExitStatus;
         closeWithoutQuestion();
+    }
 }
 
 void TfrmMain::S_ExitExecute()
@@ -805,21 +816,27 @@ void TfrmMain::closeEvent(QCloseEvent* e)
         e->accept();
         return;
     }
+    bool leave = false;
     if (m_askOnClose) {
         const bool yes = ShowYesNo(QStringLiteral("您真的要退出本系统吗？"), QStringLiteral("询问"));
         // Whatever the answer, a doctor of a consulting-room department may leave the clinic.
-        LeaveClinicStep(windowTitle());
+        leave = AskLeaveClinic(kMainWindowCaption);
         if (!yes) {
+            if (leave)
+                LeaveClinic();
             e->ignore();
             return;
         }
     }
     // The child windows close first and each may keep the doctor's unsaved work open
-    // (its own question answered No): then the workstation stays.
+    // (its own question answered No): then the workstation stays, and so does the doctor,
+    // who is marked as left only once it closes.
     if (!CloseAllChildWindows()) {
         e->ignore();
         return;
     }
+    if (leave)
+        LeaveClinic();
     m_closed = true;
     FormClose();
     e->accept();
@@ -839,7 +856,7 @@ void TfrmMain::FormClose()
     }
     if (WsParams.YS_SFSYPASSXT == 'Y')
         FreePassDll();
-    EndApplication();
+    EndApplication(m_endStatus);
 }
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* e)

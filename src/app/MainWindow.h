@@ -128,6 +128,9 @@ private:
     bool m_askOnClose = true;
     bool m_closed = false;
     bool m_logoutOpen = false;
+    // The exit status the program ends with when this window closes (a refused department
+    // is a failed start).
+    int m_endStatus = 0;
 };
 
 // The one main window (null until CreateMainWindow).

@@ -138,10 +138,10 @@ QFont ApplyFontSetting(const QFont& start, const QString& setting)
     QFont font = start;
     if (setting.isEmpty())
         return font;
+    // Without a comma the text names no font: all of it is the size and style ("16pt").
     const int firstComma = setting.indexOf(u',');
-    if (firstComma < 0)
-        return font;  // a name alone says nothing the pane can use
-    font.setFamilies({setting.left(firstComma)});
+    if (firstComma >= 0)
+        font.setFamilies({setting.left(firstComma)});
     const QString rest = setting.mid(firstComma + 1);
     const int secondComma = rest.indexOf(u',');
     const QString sizeWithUnit = secondComma < 0 ? rest : rest.left(secondComma);

@@ -1,5 +1,6 @@
 #pragma once
 #include "common/EncounterState.h"
+#include "common/VisitSave.h"
 
 #include <QString>
 #include <QStringList>
@@ -7,7 +8,6 @@
 
 class DbSession;
 class IEncounterFrame;
-class UnitOfWork;
 
 // How the encounter window and its pages meet. The window (encounter/) composes one page
 // per tab sheet: the prescription pages of prescription/, the record page of record/,
@@ -137,8 +137,10 @@ public:
     virtual void Browse(bool next) = 0;
     // The page's edit flag: 0 none, 1 modify, 2 new.
     virtual int EditFlag() const = 0;
-    // Writes the page's edit inside the save's unit of work; refusals throw.
-    virtual void Write(UnitOfWork& work) = 0;
+    // The page's parts in the visit's one save (common/VisitSave.h): its checks before
+    // the save, its writers inside the save's unit of work and its work after the commit.
+    // A page that writes nothing has none.
+    virtual std::vector<IVisitSavePart*> SaveParts() { return {}; }
     // The page was brought forward for its pending edit (the record page picks its sheet).
     virtual void EditedPageActivated() = 0;
     // The window became the active one: the pages set their pickers' filters from the

@@ -6,6 +6,8 @@
 #include "core/OpenWorkWatch.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <cstdio>
 
@@ -33,6 +35,21 @@ QString captionOrTitle(const QString& caption)
 {
     return caption.isEmpty() ? ApplicationTitle() : caption;
 }
+
+// A box sizes itself to its text; with a short text the window manager then elides the
+// caption ("门诊… 系统"). A spacer under the buttons keeps the box as wide as its caption,
+// with room for the title bar's icon and buttons.
+void keepCaptionWhole(QMessageBox& box)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    const int width = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + 140;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
 }  // namespace
 
 bool QtMessageBoxes::toStderr()
@@ -53,8 +70,8 @@ void QtMessageBoxes::msgBox(const QString& text, int kind, const QString& captio
     }
     QMessageBox box(icon, caption, shownText(text), QMessageBox::Ok, QApplication::activeWindow());
     box.setDefaultButton(QMessageBox::Ok);
-    const HandlerWait waiting;
-    box.exec();
+    keepCaptionWhole(box);
+    RunModal(&box);
 }
 
 IMessageBoxes::Answer QtMessageBoxes::question(const QString& text, const QString& caption, bool withCancel,
@@ -73,6 +90,7 @@ IMessageBoxes::Answer QtMessageBoxes::question(const QString& text, const QStrin
     else if (defaultAnswer == Cancel && withCancel)
         preset = QMessageBox::Cancel;
     box.setDefaultButton(preset);
+    keepCaptionWhole(box);
     // Escape never means Yes: it cancels where Cancel is offered, otherwise it is No.
     box.setEscapeButton(withCancel ? QMessageBox::Cancel : QMessageBox::No);
     switch (RunModal(&box)) {

@@ -167,17 +167,26 @@ bool StartUpdater(const QString& programCode, int mode, const QString& folder)
         arguments << QStringLiteral("a");
     const QString updater = folder + QLatin1String(UpdaterProgramName);
     const QFileInfo info(updater);
-    if (!info.isFile() || !info.isExecutable() || !QProcess::startDetached(updater, arguments, folder)) {
+    const auto missing = [&] {
         MessageBoxes().msgBox(QStringLiteral("更新文件：") + updater + QStringLiteral("不存在！！！"), IMessageBoxes::Error,
                               QStringLiteral("错误更新"));
         return false;
-    }
-    // The updater starts the program named here again. A Linux program file has no
-    // extension: its whole name is the name without extension.
+    };
+    if (!info.isFile() || !info.isExecutable())
+        return missing();
+    // The updater starts the program named here again, so the name is written before the
+    // updater runs; without it the program would not come back, so no update starts. A
+    // Linux program file has no extension: its whole name is the name without extension.
     IniFile ini(folder + kAutoUpdateIni);
     ini.writeString(QStringLiteral("Option"), QStringLiteral("ExeName"), QFileInfo(UpdateProgramFile()).completeBaseName());
-    if (!ini.save(folder + kAutoUpdateIni))
-        qWarning().noquote() << "self-update: ExeName not written to" << folder + kAutoUpdateIni;
+    if (!ini.save(folder + kAutoUpdateIni)) {
+        MessageBoxes().msgBox(QStringLiteral("无法写入更新设置文件：") + folder + kAutoUpdateIni +
+                                  QStringLiteral("，程序不能更新！"),
+                              IMessageBoxes::Error, QStringLiteral("错误更新"));
+        return false;
+    }
+    if (!QProcess::startDetached(updater, arguments, folder))
+        return missing();
     EndApplication();
     return true;
 }

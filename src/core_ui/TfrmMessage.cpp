@@ -17,10 +17,13 @@
 #include <QShowEvent>
 #include <QSplitter>
 
+#include <algorithm>
+
 namespace {
 const QString kShowDetails = QStringLiteral("详细情况>>>");
 const QString kHideDetails = QStringLiteral("<<<详细情况");
-constexpr int kWidth = 336;
+constexpr int kButtonLeft = 250;
+constexpr int kButtonWidth = 78;
 constexpr int kHeight = 143;
 constexpr int kHeightWithDetails = 286;
 
@@ -35,7 +38,7 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text, int 
 {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(QString::fromLatin1(name));
-    b->setGeometry(250, y, 78, 25);
+    b->setGeometry(kButtonLeft, y, kButtonWidth, 25);
     b->setAutoDefault(false);
     return b;
 }
@@ -68,12 +71,24 @@ TfrmMessage::TfrmMessage(QWidget* parent) : QDialog(parent)
     btnPrint = button(this, "btnPrint", QStringLiteral("打印(&P)"), 72);
     Button1 = button(this, "Button1", QStringLiteral("保存(&S)"), 104);
 
+    // The buttons are as wide as their longest caption needs in the font shown (at least
+    // as designed), and the box grows with them: "详细情况>>>" is never cut.
+    int buttonWidth = kButtonWidth;
+    for (QPushButton* b : {btnOK, btnDetails, btnPrint, Button1})
+        buttonWidth = std::max(buttonWidth, b->sizeHint().width());
+    btnDetails->setText(kHideDetails);
+    buttonWidth = std::max(buttonWidth, btnDetails->sizeHint().width());
+    btnDetails->setText(kShowDetails);
+    for (QPushButton* b : {btnOK, btnDetails, btnPrint, Button1})
+        b->resize(buttonWidth, b->height());
+    m_width = kButtonLeft + buttonWidth + 8;
+
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setGeometry(0, kHeight, kWidth, kHeightWithDetails - kHeight);
+    Panel1->setGeometry(0, kHeight, m_width, kHeightWithDetails - kHeight);
     Splitter1 = new QSplitter(Qt::Vertical, Panel1);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
-    Splitter1->setGeometry(8, 0, kWidth - 16, kHeightWithDetails - kHeight - 8);
+    Splitter1->setGeometry(8, 0, m_width - 16, kHeightWithDetails - kHeight - 8);
     memoMsgDetails = new QPlainTextEdit(Splitter1);
     memoMsgDetails->setObjectName(QStringLiteral("memoMsgDetails"));
     memoMsgDetails->setReadOnly(true);
@@ -85,7 +100,7 @@ TfrmMessage::TfrmMessage(QWidget* parent) : QDialog(parent)
     mnoUser->setPalette(notePal);
     Splitter1->setSizes({85, 45});
 
-    setFixedSize(kWidth, kHeight);
+    setFixedSize(m_width, kHeight);
 
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnDetails, &QPushButton::clicked, this, &TfrmMessage::btnDetailsClick);
@@ -107,7 +122,7 @@ void TfrmMessage::showEvent(QShowEvent* e)
 {
     if (!e->spontaneous()) {
         btnDetails->setText(kShowDetails);
-        setFixedSize(kWidth, kHeight);
+        setFixedSize(m_width, kHeight);
         if (FShowDetails)
             btnDetails->click();
     }
@@ -118,12 +133,12 @@ void TfrmMessage::btnDetailsClick()
 {
     if (btnDetails->text() == kShowDetails) {
         btnDetails->setText(kHideDetails);
-        setFixedSize(kWidth, kHeightWithDetails);
+        setFixedSize(m_width, kHeightWithDetails);
         if (mnoUser->toPlainText().isEmpty())
             mnoUser->setPlainText(QStringLiteral("建议："));
     } else {
         btnDetails->setText(kShowDetails);
-        setFixedSize(kWidth, kHeight);
+        setFixedSize(m_width, kHeight);
     }
 }
 

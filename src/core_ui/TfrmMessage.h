@@ -43,4 +43,5 @@ private:
     QString m_details;
     QString m_printFile;
     bool FShowDetails = false;
+    int m_width = 336;  // the box's width, with the buttons as wide as their captions
 };

@@ -88,9 +88,15 @@ QWidget* OpenMdiWindow(QMdiArea* area, const QString& name)
     if (QWidget* open = FindMdiChild(area, name)) {
         auto* sub = qobject_cast<QMdiSubWindow*>(open->parentWidget());
         if (sub) {
-            sub->showNormal();
-            if (open->windowState() & Qt::WindowMaximized)
-                sub->showMaximized();
+            // It comes forward as it was: a maximised window stays maximised; a minimised
+            // one opens again as it first opened (maximised when its design says so).
+            if (sub->isMinimized()) {
+                sub->showNormal();
+                if (sub->property("openedMaximised").toBool())
+                    sub->showMaximized();
+            } else {
+                sub->show();
+            }
             area->setActiveSubWindow(sub);
             sub->raise();
         }
@@ -121,6 +127,7 @@ void ShowInMdiArea(QMdiArea* area, QWidget* window)
 {
     const bool maximised = window->windowState() & Qt::WindowMaximized;
     QMdiSubWindow* sub = area->addSubWindow(window);
+    sub->setProperty("openedMaximised", maximised);
     if (window->testAttribute(Qt::WA_DeleteOnClose)) {
         sub->setAttribute(Qt::WA_DeleteOnClose);
         // A window that closes itself (its own exit button) takes its frame along; queued,

@@ -8,6 +8,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 #include <exception>
@@ -38,6 +39,29 @@ QWidget* create(const QString& className, QWidget* parent)
     }
 }
 
+// A window opened once more while another of its class is open gets a name of its own
+// ("frmX_1", "frmX_2" …): the tab bar, the window menu's close and the grid filters keep
+// one entry per window by name.
+void nameApart(QMdiArea* area, QWidget* window)
+{
+    const QString base = window->objectName();
+    if (base.isEmpty())
+        return;
+    QStringList taken;
+    for (QMdiSubWindow* sub : area->subWindowList())
+        if (sub->widget() && sub->widget() != window)
+            taken << sub->widget()->objectName().toUpper();
+    if (!taken.contains(base.toUpper()))
+        return;
+    for (int n = 1;; ++n) {
+        const QString name = base + u'_' + QString::number(n);
+        if (!taken.contains(name.toUpper())) {
+            window->setObjectName(name);
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 QWidget* ShowNewMdiWindow(QMdiArea* area, const QString& className, const std::function<void(QWidget*)>& setup)
@@ -47,6 +71,7 @@ QWidget* ShowNewMdiWindow(QMdiArea* area, const QString& className, const std::f
         ShowError(UnregisteredWindowText(windowNameOf(className)));
         return nullptr;
     }
+    nameApart(area, window);
     if (setup)
         setup(window);
     ShowInMdiArea(area, window);

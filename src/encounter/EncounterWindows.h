@@ -7,3 +7,5 @@ void RegisterEncounterWindows();
 class TfrmYS_CFLR;
 // The western/patent, herbal and narcotic prescription sheets into a new encounter window.
 void AddPrescriptionPages(TfrmYS_CFLR& window);
+// The record sheet with the visit's diagnosis grids (tag 0) into a new encounter window.
+void AddRecordSheet(TfrmYS_CFLR& window);

@@ -15,6 +15,7 @@
 #include "core_ui/WindowRegistry.h"
 #include "encounter/AddressPanelRules.h"
 #include "encounter/DeskChecks.h"
+#include "encounter/DocumentCommands.h"
 #include "encounter/EncounterLookups.h"
 #include "encounter/EncounterShowSteps.h"
 #include "encounter/EncounterWindows.h"
@@ -27,6 +28,9 @@
 #include "outside/CardReading.h"
 #include "outside/OutsideLibraries.h"
 #include "prescription/PrescriptionPages.h"
+#include "prescription/WesternPage.h"
+#include "record/DiagnosisLists.h"
+#include "record/DiagnosisSheet.h"
 #include "prescription/TfrmYs_Qyxxxs.h"
 #include "widgets/GridRoutines.h"
 #include "widgets/InputControls.h"
@@ -139,6 +143,22 @@ TfrmYS_CFLR::TfrmYS_CFLR(QWidget* parent) : TfrmOperateModel(parent)
     m_loader = std::make_unique<VisitLoader>(db, m_state, *this, m_pages);
     m_chooser = std::make_unique<PatientChooser>(db, &frmDB->Journal, m_state, *this, *m_rules, m_pages, *m_loader,
                                                  *m_checks);
+    m_diagnoses = std::make_unique<TDiagnosisLists>();
+    m_commands = std::make_unique<TDocumentCommands>(db, m_state, m_pages, *m_rules, *this, *m_checks, *m_money,
+                                                     *m_diagnoses);
+    m_commands->westernKindItem = [this] {
+        auto* w = dynamic_cast<TWesternPrescriptionPage*>(m_pages.Page(PageTag::Western));
+        return w ? w->KindItem() : -1;
+    };
+    m_commands->setWesternKindItem = [this](int item) {
+        if (auto* w = dynamic_cast<TWesternPrescriptionPage*>(m_pages.Page(PageTag::Western)))
+            w->SetKindItem(item);
+    };
+    m_commands->clearStateTexts = [this] {
+        for (int tag : {PageTag::Western, PageTag::Herbal})
+            if (auto* p = dynamic_cast<TPrescriptionPage*>(m_pages.Page(tag)))
+                p->ShowPrescriptionState(QString(), QStringLiteral("1"));
+    };
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -417,6 +437,12 @@ void TfrmYS_CFLR::buildToolbar()
             guarded([this] { m_rules->TBtnLastClick(true); }));
     connect(Button(EncounterCommand::TBtnDel), &QAbstractButton::clicked, this,
             guarded([this] { m_rules->TBtnDelClick(); }));
+    connect(Button(EncounterCommand::TBtnAdd), &QAbstractButton::clicked, this,
+            guarded([this] { m_commands->TBtnAddClick(); }));
+    connect(Button(EncounterCommand::TBtnEdit), &QAbstractButton::clicked, this,
+            guarded([this] { m_commands->TBtnEditClick(); }));
+    connect(Button(EncounterCommand::TBtnSave), &QAbstractButton::clicked, this,
+            guarded([this] { m_commands->TBtnSaveClick(); }));
     connect(Button(EncounterCommand::TBtnBS), &QAbstractButton::clicked, this, &TfrmYS_CFLR::TBtnBSClick);
 }
 
@@ -1302,10 +1328,19 @@ void TfrmYS_CFLR::BitnNLXGClick()
 void AddPrescriptionPages(TfrmYS_CFLR& window)
 {
     // Each sheet is its own page and goes with the window.
-    for (int tag : {PageTag::Western, PageTag::Herbal, PageTag::Narcotic}) {
+    auto* western = new TWesternPrescriptionPage();
+    western->OrderGate = [&window](const QString& origin) { window.Commands().CheckNewOrderAllowed(origin); };
+    window.AddPage(western, western);
+    for (int tag : {PageTag::Herbal, PageTag::Narcotic}) {
         auto* page = new TPrescriptionPage(tag);
         window.AddPage(page, page);
     }
+}
+
+void AddRecordSheet(TfrmYS_CFLR& window)
+{
+    auto* sheet = new TDiagnosisSheet(window.Diagnoses());
+    window.AddPage(sheet, sheet);
 }
 
 void RegisterEncounterWindows()
@@ -1313,6 +1348,7 @@ void RegisterEncounterWindows()
     RegisterWindowClass(QStringLiteral("TfrmYS_CFLR"), [](QWidget* parent) -> QWidget* {
         try {
             auto* window = new TfrmYS_CFLR(parent);
+            AddRecordSheet(*window);
             AddPrescriptionPages(*window);
             return window;
         } catch (const DbError& e) {

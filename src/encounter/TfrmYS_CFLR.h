@@ -29,6 +29,8 @@ class PopupNotice;
 class DeskChecks;
 class PatientChooser;
 class QueueCalls;
+class TDiagnosisLists;
+class TDocumentCommands;
 class TExpandComboBox;
 class TInputEditBDE;
 class VisitLoader;
@@ -68,6 +70,10 @@ public:
     TEncounterPageSettings& PageSettings() override { return m_pageSettings; }
     // Choosing the patient and loading the visit.
     PatientChooser& Chooser() { return *m_chooser; }
+    // The visit's diagnosis lists (the record page's grids, written beside a prescription).
+    TDiagnosisLists& Diagnoses() { return *m_diagnoses; }
+    // 增加, 修改 and 保存 of the pages, the order gate and the visit's save.
+    TDocumentCommands& Commands() { return *m_commands; }
     VisitLoader& Loader() { return *m_loader; }
     // Whether the show decided the sheet of the tag to be shown (its page present or not).
     bool SheetDecided(int tag) const { return m_sheetDecided.value(tag, true); }
@@ -247,6 +253,8 @@ private:
     std::unique_ptr<DeskChecks> m_checks;
     std::unique_ptr<VisitLoader> m_loader;
     std::unique_ptr<PatientChooser> m_chooser;
+    std::unique_ptr<TDiagnosisLists> m_diagnoses;
+    std::unique_ptr<TDocumentCommands> m_commands;
     TEncounterPageSettings m_pageSettings;
     std::map<EncounterCommand, QAbstractButton*> m_buttons;
     QList<QLabel*> m_panels;

@@ -571,6 +571,8 @@ void THistoryWindow::setUpGrids()
     }
     DBGridEhGH->installEventFilter(this);
     DBGridEhGH->viewport()->installEventFilter(this);
+    // The visit list reads the chosen visit at each wheel notch itself.
+    DBGridEhGH->setProperty("ownWheel", true);
     if (m_member == HistoryMember::Hospital) {
         connect(DBGridEhGH, &QTableView::clicked, this, [this](const QModelIndex& i) {
             if (i.isValid())

@@ -43,7 +43,6 @@ public:
     void Quote(bool) override {}
     void Browse(bool next) override;
     int EditFlag() const override;
-    void Write(UnitOfWork&) override {}
     void EditedPageActivated() override {}
     void WindowActivated() override {}
 
@@ -84,14 +83,18 @@ public:
     QLineEdit* IptEdtBRDZ = nullptr;
     QSpinBox* seEditZYTS = nullptr;
 
-private:
-    void buildHeader();
-    void buildGrid();
-    void render();
-    void setColumnHidden(const char* field, bool hidden);
+protected:
+    IEncounterFrame* Frame() const { return m_frame; }
     // The western/patent pharmacy list of the kind (0 western, 1 patent): the pharmacies
     // serving the login department, less the excluded ones, defaults first.
     void fillPharmacies(int kindIndex);
+    // The header edits from what the rules loaded.
+    void render();
+
+private:
+    void buildHeader();
+    void buildGrid();
+    void setColumnHidden(const char* field, bool hidden);
 
     int m_tag;
     IEncounterFrame* m_frame = nullptr;

@@ -70,15 +70,25 @@ Money PrescriptionAmount(const std::vector<TAmountLine>& lines)
 
 void RebuildPharmacyCopy(DbSession& db, const TPharmacyCopyFacts& facts)
 {
-    const QString no = PadKey(facts.CFLSH0, PrescriptionNoWidth);
+    const QString supplemented = facts.anyPageModified ? RemovePharmacyCopy(db, facts.CFLSH0) : QString();
+    CopyToPharmacy(db, facts, supplemented);
+}
+
+QString RemovePharmacyCopy(DbSession& db, const QString& cflsh0)
+{
+    const QString no = PadKey(cflsh0.trimmed(), PrescriptionNoWidth);
     QString supplemented;
-    if (facts.anyPageModified) {
-        auto q = db.exec(QStringLiteral("select BCCFH0 from YF_MZCF00 where CFLSH0=?"), {no});
-        if (q.next())
-            supplemented = q.value(0).toString();
-        db.exec(QStringLiteral("delete from YF_MZCFMX where CFLSH0=?"), {no});
-        db.exec(QStringLiteral("delete from YF_MZCF00 where CFLSH0=?"), {no});
-    }
+    auto q = db.exec(QStringLiteral("select BCCFH0 from YF_MZCF00 where CFLSH0=?"), {no});
+    if (q.next())
+        supplemented = q.value(0).toString();
+    db.exec(QStringLiteral("delete from YF_MZCFMX where CFLSH0=?"), {no});
+    db.exec(QStringLiteral("delete from YF_MZCF00 where CFLSH0=?"), {no});
+    return supplemented;
+}
+
+void CopyToPharmacy(DbSession& db, const TPharmacyCopyFacts& facts, const QString& supplemented)
+{
+    const QString no = PadKey(facts.CFLSH0.trimmed(), PrescriptionNoWidth);
     db.exec(QStringLiteral(
                 "insert into YF_MZCF00 (CFLSH0,YFBMBH,GHID00,GHH000,BRID00,BRXM00,XB0000,CSRQ00,DJH000,YSGZH0,YSXM00,"
                 "SSKS00,GHKS00,ZYTS00,YPDLBH,CFXZ00,BZID00,BZMC00,CFZT00,SFKSLY,PSZT00,FJFDJH,CZY000,SRRQ00,SRSJ00,"
@@ -155,6 +165,24 @@ QVariant RxNumberOr(const QString& text, const QVariant& fallback = QVariant())
 void WritePrescriptionHeader(DbSession& db, int tag, int editFlag, const TPrescriptionHeader& h,
                              const QString& doctorId, const QString& loginDeptId)
 {
+    TSaveVisit v;
+    v.GHID00 = CurGhxx.GHID00;
+    v.GHH000 = CurGhxx.GHH000;
+    v.BRID00 = CurBrxx.BRID00;
+    v.BRXM00 = CurBrxx.BRXM00;
+    v.BRXB00 = CurBrxx.BRXB00;
+    v.FBBH00 = CurBrxx.FBBH00;
+    v.BRZJBH = CurBrxx.BRZJBH;
+    v.doctorId = doctorId;
+    v.deptId = loginDeptId;
+    v.homeDeptId = EmpHomeDeptNo;
+    WritePrescriptionHeader(db, tag, editFlag, h, v);
+}
+
+void WritePrescriptionHeader(DbSession& db, int tag, int editFlag, const TPrescriptionHeader& h, const TSaveVisit& visit)
+{
+    const QString& doctorId = visit.doctorId;
+    const QString& loginDeptId = visit.deptId;
     const bool herbal = tag == PageTag::Herbal;
     const bool narcotic = tag == PageTag::Narcotic;
     const bool western = !herbal && !narcotic;
@@ -164,11 +192,11 @@ void WritePrescriptionHeader(DbSession& db, int tag, int editFlag, const TPrescr
     auto put = [&cols](const SqlIdentifier& c, const QVariant& v) { cols.emplace_back(c, v); };
     const QVariant zero(0);
     put("YFBMBH", RxNumberOr(h.YFBMBH));
-    put("BRXM00", CurBrxx.BRXM00);
-    put("XB0000", CurBrxx.BRXB00);
-    put("BRLB00", RxNumberOr(CurBrxx.FBBH00));
+    put("BRXM00", visit.BRXM00);
+    put("XB0000", visit.BRXB00);
+    put("BRLB00", RxNumberOr(visit.FBBH00));
     put("YSGZH0", RxNumberOr(doctorId));
-    put("SSKS00", RxNumberOr(EmpHomeDeptNo));
+    put("SSKS00", RxNumberOr(visit.homeDeptId));
     put("GHKS00", RxNumberOr(loginDeptId));
     put("ZYTS00", western ? QVariant(1) : RxNumberOr(h.ZYTS00, 1));
     put("ZYDJS0", herbal ? RxNumberOr(h.ZYDJS0, 0) : zero);
@@ -195,7 +223,7 @@ void WritePrescriptionHeader(DbSession& db, int tag, int editFlag, const TPrescr
     }
     put("TSYS00", h.TSYS00);
     if (western)
-        put("BRZJBH", CurBrxx.BRZJBH);
+        put("BRZJBH", visit.BRZJBH);
 
     const QString no = PadKey(h.CFLSH0.trimmed(), PrescriptionNoWidth);
     QVariantList values;
@@ -212,9 +240,9 @@ void WritePrescriptionHeader(DbSession& db, int tag, int editFlag, const TPrescr
         return;
     }
     put("CFLSH0", no);
-    put("GHID00", CurGhxx.GHID00.toDb());
-    put("GHH000", PadKey(CurGhxx.GHH000.trimmed(), RegistrationNoWidth));
-    put("BRID00", CurBrxx.BRID00.toDb());
+    put("GHID00", visit.GHID00.toDb());
+    put("GHH000", PadKey(visit.GHH000.trimmed(), RegistrationNoWidth));
+    put("BRID00", visit.BRID00.toDb());
     put("DJH000", zero);
     put("YPDLBH", herbal ? QStringLiteral("2") : h.YPDLBH);
     put("CFXZ00", narcotic ? QStringLiteral("1") : QStringLiteral("0"));

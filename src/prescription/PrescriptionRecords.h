@@ -1,6 +1,7 @@
 #pragma once
 #include "core/DbId.h"
 #include "core/Money.h"
+#include "common/VisitSave.h"
 
 #include <QString>
 #include <vector>
@@ -73,6 +74,9 @@ struct TPrescriptionHeader {
 // entry date and time are the database's. Database errors reach the caller.
 void WritePrescriptionHeader(DbSession& db, int tag, int editFlag, const TPrescriptionHeader& header,
                              const QString& doctorId, const QString& loginDeptId);
+// The same with the visit, patient, doctor and departments of the save (TSaveVisit).
+void WritePrescriptionHeader(DbSession& db, int tag, int editFlag, const TPrescriptionHeader& header,
+                             const TSaveVisit& visit);
 
 // What the rebuild of the pharmacy copy needs beyond the doctor's copy.
 struct TPharmacyCopyFacts {
@@ -88,6 +92,10 @@ struct TPharmacyCopyFacts {
 // drug dictionary are not copied; quantities and prices go into the pharmacy's unit by
 // the drug's NSBL00. Database errors reach the caller.
 void RebuildPharmacyCopy(DbSession& db, const TPharmacyCopyFacts& facts);
+// Its two halves: the old copy of a number removed, answering its BCCFH0 (empty without
+// one); the copy written from the doctor's copy with that BCCFH0.
+QString RemovePharmacyCopy(DbSession& db, const QString& cflsh0);
+void CopyToPharmacy(DbSession& db, const TPharmacyCopyFacts& facts, const QString& supplemented);
 
 // The pharmacy-copy row a page shows for its prescription: the state and the name of the
 // doctor who saved it.

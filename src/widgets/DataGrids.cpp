@@ -1,6 +1,9 @@
 #include "widgets/DataGrids.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWheelEvent>
 #include <QHeaderView>
 #include <QPainter>
 #include <QScrollBar>
@@ -180,4 +183,44 @@ QString TDecisionGrid::Cell(int row, int col) const
     if (!m)
         return {};
     return m->data(m->index(row, col), Qt::DisplayRole).toString();
+}
+
+namespace {
+class GridWheelRows : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Wheel || !watched->isWidgetType())
+            return false;
+        auto* view = qobject_cast<QAbstractItemView*>(watched->parent());
+        if (!view || view->viewport() != watched || !IsWheelRowsGrid(view))
+            return false;
+        const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
+        if (delta == 0)
+            return false;
+        const Qt::Key key = delta < 0 ? Qt::Key_Down : Qt::Key_Up;
+        QCoreApplication::postEvent(view, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+        QCoreApplication::postEvent(view, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));
+        return true;
+    }
+};
+}  // namespace
+
+bool IsWheelRowsGrid(const QObject* view)
+{
+    if (!view || view->property("ownWheel").toBool())
+        return false;
+    return qobject_cast<const TDBGridEh*>(view) ||
+           (qobject_cast<const QAbstractItemView*>(view) &&
+            view->objectName().startsWith(QLatin1String("DBGridEh"), Qt::CaseInsensitive));
+}
+
+void InstallGridWheelRows()
+{
+    static GridWheelRows* filter = nullptr;
+    if (filter || !qApp)
+        return;
+    filter = new GridWheelRows(qApp);
+    qApp->installEventFilter(filter);
 }

@@ -70,3 +70,12 @@ public:
     // The text of a cell, fixed ones included (0-based over the whole table).
     QString Cell(int row, int col) const;
 };
+
+// The wheel over a data grid (a TDBGridEh, or a view whose object name begins with
+// "DBGridEh" in any case, as the windows name their data grids) moves the current row,
+// one row per notch: towards the user is the down arrow, away the up arrow; the wheel
+// does not scroll the grid itself. A view that handles its own wheel sets the property
+// "ownWheel" to true. Installed once for the whole program.
+void InstallGridWheelRows();
+// Whether a view takes the wheel as rows (the rule above).
+bool IsWheelRowsGrid(const QObject* view);

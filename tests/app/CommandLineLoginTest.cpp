@@ -111,6 +111,16 @@ TEST_F(CommandLineLoginTest, TheHandedOverEmployeeReachesTheMainWindowWithoutADi
     EXPECT_FALSE(log.all().contains(QString::fromLatin1(kPassword)));
 }
 
+// An outside program may hand the department over with leading zeros.
+TEST_F(CommandLineLoginTest, ADepartmentWithLeadingZerosIsThatDepartment)
+{
+    handOver("0101", "1001", QString::fromLatin1(kPassword));
+    ASSERT_TRUE(CommandLineLogin());
+    EXPECT_EQ(CurDeptNo, 101);
+    EXPECT_EQ(s(CurDeptName), "内科");
+    EXPECT_EQ(boxes.pending(), 0u);
+}
+
 TEST_F(CommandLineLoginTest, EveryRefusalShowsOneBoxAndEndsTheApplication)
 {
     const struct {
@@ -142,6 +152,7 @@ TEST_F(CommandLineLoginTest, EveryRefusalShowsOneBoxAndEndsTheApplication)
         EXPECT_FALSE(CommandLineLogin());
         boxes.expectOne(c.kind, QString::fromUtf8(c.text));
         EXPECT_TRUE(EndApplicationRequested());
+        EXPECT_EQ(EndApplicationExitStatus(), RefusedExitStatus) << "a refusal is a failure for the outside program";
         EXPECT_FALSE(IsLoggedIn);
         EXPECT_FALSE(frmMain);
         dm.CloseAll();
@@ -271,7 +282,7 @@ TEST_F(CommandLineProgramTest, ARefusedDepartmentEndsTheProgram)
     start(QStringLiteral("bmbh00=101<>xkh000=1001<>yhkl00=") + QString::fromLatin1(kPassword));
     ASSERT_TRUE(ends()) << "the program must end; stderr: " << s(err);
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(process.exitCode(), RefusedExitStatus) << "the outside program learns of the refusal";
     EXPECT_EQ(boxLines(), QStringList{QStringLiteral("门诊医生工作站分系统|对不起,您不能登陆该科室!")}) << s(err);
     EXPECT_TRUE(admin.scalar("SELECT TCRQ00 IS NOT NULL FROM XT_XTRZ00 WHERE YGBH00 = 1001").toBool()) << "the session ended";
 }

@@ -16,6 +16,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
@@ -318,6 +319,37 @@ TEST_F(MainWindowSessionTest, TheTabBarFollowsTheChildWindows)
     EXPECT_EQ(s(bar->TabWindowName(0)), "frmB");
 }
 
+// A command that opens a new window at each use: every window its own tab, and "关闭"
+// closes the window of its tab.
+TEST_F(MainWindowSessionTest, EachNewInstanceWindowHasATabOfItsOwn)
+{
+    RegisterWindowClass(QStringLiteral("TfrmYS_QYBscx"), [](QWidget* p) { return new Child(p, "frmYS_QYBscx", "全院病史查询"); });
+    showMain();
+    TWindowTabBar* bar = main->WindowTabBar();
+    ASSERT_NE(bar, nullptr);
+    QAction* command = main->action(QStringLiteral("YS_Q_BSCX"));
+    ASSERT_NE(command, nullptr);
+    command->setEnabled(true);
+    command->trigger();
+    QWidget* first = main->mdiArea()->activeSubWindow()->widget();
+    command->trigger();
+    QWidget* second = main->mdiArea()->activeSubWindow()->widget();
+    ASSERT_NE(first, second);
+    EXPECT_NE(s(first->objectName()), s(second->objectName()));
+    fire(bar->Timer);
+    ASSERT_EQ(bar->PageControl->count(), 2);
+
+    bar->TabBarMouseDown(bar->PageControl->tabRect(1).center());
+    ASSERT_TRUE(bar->CloseOffered());
+    QPointer<QWidget> firstAlive(first), secondAlive(second);
+    bar->CloseTabWindow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(firstAlive) << "the first window stays";
+    EXPECT_FALSE(secondAlive) << "the tab's own window closed";
+    fire(bar->Timer);
+    EXPECT_EQ(bar->PageControl->count(), 1);
+}
+
 TEST_F(MainWindowSessionTest, LoginIniCanSwitchTheTabBarOff)
 {
     writeLoginIni({{"other/SFXSGJL", "n"}});
@@ -360,6 +392,11 @@ TEST_F(MainWindowSessionTest, ExitAsksThenOffersTheLeaveClinicStepAndEndsTheSess
     showMain();
     ASSERT_EQ(s(CurRoomNo), "10101");
     ASSERT_EQ(s(admin.scalar("SELECT ZT0000 FROM XT_SQIPDZ WHERE JQBH00 = 1").toString()), "1");
+    // A maximised child window puts its caption into the main window's title; the
+    // questions keep the main window's own.
+    main->OpenWindow("frmA");
+    main->mdiArea()->activeSubWindow()->showMaximized();
+    ASSERT_TRUE(main->windowTitle().contains(QStringLiteral("甲窗口"))) << s(main->windowTitle());
 
     boxes.answer(IMessageBoxes::No);  // stay
     boxes.answer(IMessageBoxes::No);  // not leaving the clinic
@@ -404,21 +441,31 @@ TEST_F(MainWindowSessionTest, AChildWindowThatStaysOpenKeepsTheWorkstationOpen)
         }
     };
     RegisterWindowClass(QStringLiteral("TfrmKeep"), [](QWidget* p) { return new Keeper(p); });
+    // A consulting-room department: the doctor is asked about leaving the clinic too.
+    admin.exec("UPDATE BM_CKBM00 SET PBLX00 = '1' WHERE CKBH00 = 10101");
+    const auto leftMark = [&] {
+        return s(admin.scalar("SELECT COALESCE(max(VALUE0), '-') FROM XT_YHCS00 WHERE YGBH00 = 1001 AND NAME00 = 'YS_JZZTSZ'")
+                     .toString());
+    };
     showMain();
     auto* keeper = static_cast<Keeper*>(main->OpenWindow("frmKeep"));
     ASSERT_NE(keeper, nullptr);
     boxes.answer(IMessageBoxes::Yes);
+    boxes.answer(IMessageBoxes::Yes);  // leave the clinic
     main->menuItem("MS_Exit")->trigger();
-    boxes.expectOne(IMessageBoxes::Question, QStringLiteral("您真的要退出本系统吗？"));
+    EXPECT_EQ(boxes.take().size(), 2u);
     EXPECT_TRUE(main->isVisible());
     EXPECT_FALSE(EndApplicationRequested());
     EXPECT_FALSE(journal()[0].closed) << "the session goes on";
+    EXPECT_EQ(leftMark(), "-") << "the doctor is still at work while the workstation stays open";
     keeper->keep = false;
     boxes.answer(IMessageBoxes::Yes);
+    boxes.answer(IMessageBoxes::Yes);
     main->menuItem("MS_Exit")->trigger();
-    boxes.expectOne(IMessageBoxes::Question, QStringLiteral("您真的要退出本系统吗？"));
+    EXPECT_EQ(boxes.take().size(), 2u);
     EXPECT_FALSE(main->isVisible());
     EXPECT_TRUE(EndApplicationRequested());
+    EXPECT_EQ(leftMark(), "0");
 }
 
 TEST_F(MainWindowSessionTest, TheLeaveClinicCommandAsksOnlyWhereItApplies)

@@ -169,6 +169,7 @@ TEST_F(SystemMessagesTest, FontDescriptionsAndColourNames)
     } cases[] = {
         {"", "宋体", 11, false, false, false},
         {"黑体", "宋体", 11, false, false, false},
+        {"16pt", "宋体", 16, false, false, false},
         {"黑体,14pt", "黑体", 14, false, false, false},
         {"黑体,14pt,Bold", "黑体", 14, true, false, false},
         {"楷体,1xpt,Bold, Italic", "楷体", 11, true, true, false},

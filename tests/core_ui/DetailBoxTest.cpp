@@ -57,8 +57,18 @@ TEST_F(DetailBoxTest, ShowsTheShortTextAndItsButtons)
     for (const auto& b : buttons)
         EXPECT_EQ(child<QPushButton>(b.name)->text().toStdString(), b.text);
     EXPECT_TRUE(child<QPushButton>("btnOK")->isDefault());
-    EXPECT_EQ(dlg.width(), 336);
+    EXPECT_GE(dlg.width(), 336);
     EXPECT_EQ(dlg.height(), 143);
+    // Every caption shows whole, in either state of the details button.
+    for (const auto& b : buttons) {
+        auto* button = child<QPushButton>(b.name);
+        EXPECT_GE(button->width(), button->sizeHint().width()) << b.name;
+        EXPECT_LE(button->geometry().right(), dlg.width()) << b.name;
+    }
+    auto* detailsButton = child<QPushButton>("btnDetails");
+    detailsButton->setText(QStringLiteral("<<<详细情况"));
+    EXPECT_GE(detailsButton->width(), detailsButton->sizeHint().width());
+    detailsButton->setText(QStringLiteral("详细情况>>>"));
     EXPECT_GE(child<QPlainTextEdit>("memoMsgDetails")->mapTo(&dlg, QPoint(0, 0)).y(), dlg.height())
         << "the details lie below the folded window";
     dlg.setMessage("", "x", "y", false);
@@ -74,11 +84,12 @@ TEST_F(DetailBoxTest, DetailsButtonUnfoldsAndFoldsAndSeedsAnEmptyNote)
         const char* caption;
         int height;
     } steps[] = {{"<<<详细情况", 286}, {"详细情况>>>", 143}, {"<<<详细情况", 286}, {"详细情况>>>", 143}};
+    const int width = dlg.width();
     for (const auto& s : steps) {
         QTest::mouseClick(details, Qt::LeftButton);
         EXPECT_EQ(details->text().toStdString(), s.caption);
         EXPECT_EQ(dlg.height(), s.height);
-        EXPECT_EQ(dlg.width(), 336);
+        EXPECT_EQ(dlg.width(), width);
         EXPECT_EQ(note->toPlainText(), "建议：");
     }
 

@@ -3,11 +3,13 @@
 #include "core/ProgramFolder.h"
 #include "core_ui/ModalDialogs.h"
 #include "core_ui/QtMessageBoxes.h"
+#include "core_ui/QtTranslations.h"
 #include "support/TestEnvironment.h"
 
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QAbstractButton>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -263,6 +265,37 @@ TEST_F(QtMessageBoxesTest, EnterPressesTheDefaultButtonAndEscNeverMeansYes)
         EXPECT_EQ(shownDefault, c.defaultButton);
         EXPECT_EQ(a, c.answer);
     }
+}
+
+// Qt's standard buttons speak Chinese, and a short text never squeezes the caption.
+TEST_F(QtMessageBoxesTest, StandardButtonsAreChineseAndTheBoxIsAsWideAsItsCaption)
+{
+    ASSERT_TRUE(InstallQtChineseTranslations()) << "qt6-translations-l10n is installed by the scripts";
+    QtMessageBoxes qt;
+    QStringList buttons;
+    int boxWidth = 0;
+    int captionWidth = 0;
+    const ModalHandler before = SetModalHandler([&](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (!box)
+            return int(QDialog::Rejected);
+        for (QAbstractButton* b : box->buttons())
+            buttons << b->text();
+        boxWidth = box->width();
+        captionWidth = box->fontMetrics().horizontalAdvance(box->windowTitle());
+        return int(QMessageBox::No);
+    });
+    qt.question(QStringLiteral("是否继续诊治?"), QString(), false, IMessageBoxes::Yes);
+    EXPECT_TRUE(buttons.contains(QStringLiteral("是(&Y)"))) << buttons.join(u'|').toStdString();
+    EXPECT_TRUE(buttons.contains(QStringLiteral("否(&N)"))) << buttons.join(u'|').toStdString();
+    EXPECT_GT(boxWidth, captionWidth);
+
+    buttons.clear();
+    const QString longCaption = QStringLiteral("门诊医生工作站分系统——传染病报告卡填写提示");
+    qt.msgBox(QStringLiteral("好"), IMessageBoxes::Warning, longCaption);
+    SetModalHandler(before);
+    EXPECT_EQ(buttons.size(), 1);
+    EXPECT_GT(boxWidth, captionWidth) << "a one-character text keeps the whole caption";
 }
 
 TEST_F(QtMessageBoxesTest, StderrSwitchWritesEachBoxAsALineAndAnswersNo)

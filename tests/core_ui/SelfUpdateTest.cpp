@@ -6,6 +6,7 @@
 #include "core/ProgramFolder.h"
 #include "support/TestEnvironment.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -290,6 +291,38 @@ TEST_F(SelfUpdateTest, AMissingUpdaterIsReported)
     EXPECT_EQ(s(shown.caption), "错误更新");
     EXPECT_FALSE(EndApplicationRequested());
     EXPECT_EQ(s(exeName()), "<none>");
+}
+
+// The updater reads the program to start again when it starts: the name is there before it.
+TEST_F(SelfUpdateTest, TheProgramNameIsWrittenBeforeTheUpdaterRuns)
+{
+    const QString path = program.filePath(QStringLiteral("QVAutoUpdate"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\ngrep -h ExeName AutoUpdate.ini | tr -d \\\\r > \"" + QFile::encodeName(argsFile) + ".tmp\"\nmv \"" +
+            QFile::encodeName(argsFile) + ".tmp\" \"" + QFile::encodeName(argsFile) + "\"\n");
+    f.close();
+    ASSERT_TRUE(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    EXPECT_TRUE(StartUpdater(QStringLiteral("8"), 1, program.path() + u'/'));
+    EXPECT_EQ(updaterArguments(),
+              QStringList{QStringLiteral("ExeName=") + QFileInfo(UpdateProgramFile()).completeBaseName()});
+}
+
+// Without the name the updater could not start the program again: no update, and the
+// program goes on.
+TEST_F(SelfUpdateTest, AnUnwritableSettingsFileStartsNoUpdate)
+{
+    installUpdater();
+    // A link into a folder that does not exist: not even root can write there.
+    ASSERT_TRUE(QFile::link(QStringLiteral("/nonexistent-mzys-folder/AutoUpdate.ini"),
+                            program.filePath(QStringLiteral("AutoUpdate.ini"))));
+    EXPECT_FALSE(StartUpdater(QStringLiteral("8"), 1, program.path() + u'/'));
+    const auto shown = boxes.expectOne(IMessageBoxes::Error, QStringLiteral("无法写入更新设置文件：") + program.path() +
+                                                                 QStringLiteral("/AutoUpdate.ini，程序不能更新！"));
+    EXPECT_EQ(s(shown.caption), "错误更新");
+    EXPECT_FALSE(EndApplicationRequested());
+    QTest::qWait(300);
+    EXPECT_FALSE(QFileInfo::exists(argsFile)) << "the updater never started";
 }
 
 TEST_F(SelfUpdateTest, UpdaterArgumentsByCodeAndMode)

@@ -57,6 +57,34 @@ TEST_F(WindowRegistryTest, OneInstancePerNameWhateverTheCase)
     EXPECT_EQ(area.subWindowList().size(), 2);
 }
 
+// Asked for again, an open window comes forward as it was: maximised stays maximised and
+// inside the area; a minimised one gets back its state.
+TEST_F(WindowRegistryTest, AnOpenWindowComesForwardAsItWas)
+{
+    RegisterWindowClass(QStringLiteral("TfrmYS_CFLR"), [](QWidget* parent) {
+        auto* w = new TfrmOperateModel(parent);
+        w->setObjectName(QStringLiteral("frmYS_CFLR"));
+        return w;
+    });
+    RegisterWindowClass(QStringLiteral("TfrmYs_Pccx"), [](QWidget* parent) { return new TfrmQueryModel(parent); });
+    QWidget* encounter = OpenMdiWindow(&area, QStringLiteral("frmYS_CFLR"));
+    ASSERT_NE(encounter, nullptr);
+    auto* sub = qobject_cast<QMdiSubWindow*>(encounter->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    ASSERT_TRUE(sub->isMaximized());
+    OpenMdiWindow(&area, QStringLiteral("frmYs_Pccx"));
+
+    EXPECT_EQ(OpenMdiWindow(&area, QStringLiteral("frmYS_CFLR")), encounter);
+    EXPECT_EQ(area.activeSubWindow(), sub);
+    EXPECT_TRUE(sub->isMaximized());
+    EXPECT_TRUE(area.viewport()->rect().contains(sub->geometry())) << "nothing outside the work area";
+
+    sub->showMinimized();
+    OpenMdiWindow(&area, QStringLiteral("frmYS_CFLR"));
+    EXPECT_FALSE(sub->isMinimized());
+    EXPECT_TRUE(sub->isMaximized()) << "back as it was before it was minimised";
+}
+
 TEST_F(WindowRegistryTest, AWindowClosingItselfTakesItsFrameAlong)
 {
     RegisterWindowClass(QStringLiteral("TfrmYs_Pccx"), [](QWidget* parent) { return new TfrmQueryModel(parent); });

@@ -104,10 +104,10 @@ protected:
     QString text(const char* name) { return find<QLineEdit>(name)->text(); }
     QStringList column(const char* grid, int c)
     {
-        QTableWidget* g = find<QTableWidget>(grid);
+        QAbstractItemView* g = find<QAbstractItemView>(grid);
         QStringList cells;
-        for (int r = 0; r < g->rowCount(); ++r)
-            cells << g->item(r, c)->text();
+        for (int r = 0; r < g->model()->rowCount(); ++r)
+            cells << g->model()->index(r, c).data().toString().trimmed();
         return cells;
     }
     QString items(const char* combo)
@@ -130,11 +130,11 @@ TEST_F(PrescriptionPagesTest, TheRegisteredWindowCarriesThePrescriptionSheets)
     area.show();
     window = qobject_cast<TfrmYS_CFLR*>(OpenMdiWindow(&area, QStringLiteral("frmYS_CFLR")));
     ASSERT_NE(window.data(), nullptr);
-    EXPECT_EQ(s(visibleSheets()), "tsXYCF tsCYCF tsDMCF");
+    EXPECT_EQ(s(visibleSheets()), "tsJBXX tsXYCF tsCYCF tsDMCF");
     QStringList captions;
     for (int i = 0; i < window->PgConCF->count(); ++i)
         captions << window->PgConCF->tabText(i);
-    EXPECT_EQ(s(captions.join(u'|')), "西成药(&2)|中 药(&3) |毒 麻(&4)");
+    EXPECT_EQ(s(captions.join(u'|')), "病 历(&1)|西成药(&2)|中 药(&3) |毒 麻(&4)");
     closeWindow();
     ClearWindowRegistry();
 }
@@ -237,7 +237,7 @@ TEST_F(PrescriptionPagesTest, AVisitWithoutPrescriptionsShowsAnEmptyWesternSheet
     EXPECT_EQ(s(text("EditXYCFH")), "");
     EXPECT_EQ(s(text("EditXYJE")), "0.00");
     EXPECT_EQ(s(text("EditXYKFYS")), "张明");
-    EXPECT_EQ(find<QTableWidget>("DBgEhXYCF")->rowCount(), 0);
+    EXPECT_EQ(find<QAbstractItemView>("DBgEhXYCF")->model()->rowCount(), 0);
     EXPECT_TRUE(find<QComboBox>("ECmbYplb")->isEnabled());
     EXPECT_TRUE(window->Button(C::TBtnAdd)->isEnabled());
     for (C c : {C::TBtnEdit, C::TBtnSave, C::TBtnCancel})

@@ -3,9 +3,12 @@
 // order, into a log shared by the pages of a test ("W.NewDocument", "H.SetReadOnly(1)"),
 // and behaves as the contract asks of a page: new and modify set its edit flag (the
 // global flag of its tag, or one of its own for tags without one) and call the frame's
-// SetButtonState and SetPageReadOnly right after; its Write may refuse.
+// SetButtonState and SetPageReadOnly right after. Its one save part takes part while its
+// flag is set, at the step of its tag, and records its check, write and after-commit; the
+// check may refuse and the write may fail.
 #include "common/EncounterPage.h"
 #include "core/DbError.h"
+#include "core/MessageBoxes.h"
 
 #include <QString>
 #include <QStringList>
@@ -66,12 +69,7 @@ public:
         const int* flag = TEncounterState::EditFlagOfTag(m_tag);
         return flag ? *flag : m_ownFlag;
     }
-    void Write(UnitOfWork&) override
-    {
-        note(QStringLiteral("Write"));
-        if (!refuseWrite.isEmpty())
-            throw DbError(refuseWrite);
-    }
+    std::vector<IVisitSavePart*> SaveParts() override { return {&m_part}; }
     void EditedPageActivated() override { note(QStringLiteral("EditedPageActivated")); }
     void WindowActivated() override { note(QStringLiteral("WindowActivated")); }
 
@@ -81,7 +79,9 @@ public:
     bool readOnly = true;
     int settingsApplied = 0;
     TEncounterPageSettings lastSettings;
-    QString refuseWrite;  // a text makes Write throw it
+    QString refuseCheck;  // a text: the check shows it as a warning and refuses
+    QString refuseWrite;  // a text makes Write throw it as a database error
+    int saveStep = -1;    // the part's step; -1: by the tag (record 200, others 100 + tag)
 
 private:
     void note(const QString& what) { m_log << m_name + u'.' + what; }
@@ -93,8 +93,39 @@ private:
             m_ownFlag = value;
     }
 
+    class Part : public IVisitSavePart {
+    public:
+        explicit Part(RecordingEncounterPage& page) : m_page(page) {}
+        int SaveStep() const override
+        {
+            if (m_page.saveStep >= 0)
+                return m_page.saveStep;
+            return m_page.m_tag == PageTag::Record ? SaveStep::Record : 100 + m_page.m_tag;
+        }
+        bool TakesPart(const TSaveRun&) const override { return m_page.EditFlag() != 0; }
+        bool CheckBeforeSave(TSaveRun&) override
+        {
+            m_page.note(QStringLiteral("Check"));
+            if (m_page.refuseCheck.isEmpty())
+                return true;
+            ShowWarning(m_page.refuseCheck);
+            return false;
+        }
+        void Write(UnitOfWork&, TSaveRun&) override
+        {
+            m_page.note(QStringLiteral("Write"));
+            if (!m_page.refuseWrite.isEmpty())
+                throw DbError(m_page.refuseWrite);
+        }
+        void AfterCommit(TSaveRun&) override { m_page.note(QStringLiteral("AfterCommit")); }
+
+    private:
+        RecordingEncounterPage& m_page;
+    };
+
     int m_tag;
     QString m_name;
+    Part m_part{*this};
     QStringList& m_log;
     IEncounterFrame* m_frame = nullptr;
     int m_ownFlag = 0;

@@ -1,0 +1,297 @@
+// The save of one visit on a year of a hospital's data (year_gen): a new western
+// prescription of three to five lines with two diagnoses, its pharmacy copy and the visit
+// state of the registration, through the encounter's own save (TVisitSave over the
+// western page's and the diagnoses' parts, as the window drives them, without a screen),
+// timed from 保存 to the committed save with the page's rows read back. Every statement a
+// sample sends is recorded; psql then sends the same statements for a twin visit (another
+// waiting registration, another prescription number), so that each program sample is
+// followed at once by psql's and a load on the machine hits both alike.
+//
+// Prints the median and 95th percentile of both, their ratios, and the round trips and
+// statements of one save. Budget: under 30 ms at the 95th percentile and under 1.5 times
+// psql's time for the same statements.
+//
+// Connection: PGHOST, PGPORT, PGDATABASE, PGUSER, PGPASSWORD (psql reads the same), or
+// --host --port --db --user --password. Options: --samples N (200), --warmup N (20).
+// bench/run-save-bench generates the year on a throwaway cluster and runs this.
+#include "BenchArgs.h"
+#include "PsqlPipe.h"
+#include "YearData.h"
+#include "common/EncounterState.h"
+#include "common/VisitRecords.h"
+#include "common/WsParams.h"
+#include "core/DataModule.h"
+#include "core/MessageBoxes.h"
+#include "core/Session.h"
+#include "core/SqlRoutines.h"
+#include "encounter/VisitSave.h"
+#include "prescription/PrescriptionLines.h"
+#include "prescription/PrescriptionSave.h"
+#include "record/DiagnosisLists.h"
+#include "widgets/CachedRowsModel.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHash>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+class CountingBoxes : public IMessageBoxes {
+public:
+    void msgBox(const QString& text, int, const QString&) override { note(text); }
+    Answer question(const QString& text, const QString&, bool, Answer) override
+    {
+        note(text);
+        return Yes;
+    }
+    void detailBox(const QString&, const QString& shortText, const QString& details, bool) override
+    {
+        note(shortText + QStringLiteral(": ") + details);
+    }
+    void timedPrompt(QWidget*, const QString& text, const QString&, int) override { note(text); }
+    void note(const QString& text)
+    {
+        ++shown;
+        last = text;
+    }
+    int shown = 0;
+    QString last;
+};
+
+class BenchSaveHost : public IVisitSaveHost {
+public:
+    TSaveVisit SaveVisit() override { return visit; }
+    bool IsEditOnActivePage() override { return true; }
+    void ActivateEditedPage() override {}
+    std::vector<IVisitSavePart*> SaveParts() override { return parts; }
+    bool SaveDeskRegistration() override { return true; }
+    void CarryOverLastDiagnoses() override {}
+    void VisitStateSaved(const TSaveVisit&, bool, bool) override {}
+    void AfterSave(int) override {}
+    void FinalStep() override {}
+    TSaveVisit visit;
+    std::vector<IVisitSavePart*> parts;
+};
+
+struct Visit {
+    qint64 ghid = 0;
+    QString ghh;
+    qint64 brid = 0;
+    QString name, sex, birth, jzys;
+};
+
+struct Drug {
+    QString ypnm, name, spec, unit, doseUnit, content, price;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList a = app.arguments();
+    const int samples = benchArg(a, QStringLiteral("--samples"), nullptr, QStringLiteral("200")).toInt();
+    const int warmup = benchArg(a, QStringLiteral("--warmup"), nullptr, QStringLiteral("20")).toInt();
+
+    CountingBoxes boxes;
+    SetMessageBoxes(&boxes);
+    TfrmDB dm;
+    frmDB = &dm;
+    try {
+        dm.OpenWorking(benchConnection(a, QStringLiteral("save_bench")));
+    } catch (const DbError& e) {
+        std::fprintf(stderr, "save_bench: %s\n", qPrintable(e.text()));
+        return 1;
+    }
+    DbSession& db = dm.DBHis;
+    ResetWsParams();
+    CurEmpNo = YearFirstDoctor;
+    CurDeptNo = YearFirstDepartment;
+    CurEmpName = db.scalar(QStringLiteral("select ZWXM00 from BM_YGBM00 where YGBH00=?"), {YearFirstDoctor}).toString();
+    EmpHomeDeptNo = QString::number(YearFirstDepartment);
+
+    // Twice as many of today's waiting registrations as samples: one for the program, its
+    // twin for psql.
+    const int total = samples + warmup;
+    std::vector<Visit> visits;
+    {
+        auto q = db.exec(QStringLiteral("select GHID00, GHH000, BRID00, XM0000, XB0000, CSRQ00, JZYS00 from SF_BRXXB0"
+                                        " where GHRQ00=to_char(localtimestamp,'YYYYMMDD') and THBZ00='1'"
+                                        " order by hashint8(GHID00::bigint) limit ?"),
+                         {2 * total});
+        while (q.next())
+            visits.push_back({q.value(0).toLongLong(), q.value(1).toString().trimmed(), q.value(2).toLongLong(),
+                              q.value(3).toString(), q.value(4).toString(), q.value(5).toString(),
+                              q.value(6).toString()});
+    }
+    std::vector<Drug> drugs;
+    {
+        auto q = db.exec(QStringLiteral("select d.YPNM00, d.YPMC00, d.YPGG00, d.MZFYDW, d.JLDW00, d.M2J000,"
+                                        " round(d.LSJ000 / d.K2J000 * d.M2J000, 4) from BM_YD0000 d"
+                                        " join YF_YPKCXX k on k.YPNM00 = d.YPNM00 and k.YFBMBH = 2001"
+                                        " where d.LBBH00 = '0' order by d.YPNM00 limit 200"));
+        while (q.next())
+            drugs.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                             q.value(4).toString(), q.value(5).toString(), q.value(6).toString()});
+    }
+    if (int(visits.size()) < 2 * total || drugs.size() < 10) {
+        std::printf("save_bench: %zu waiting registrations and %zu drugs: is the year generated?\n", visits.size(),
+                    drugs.size());
+        return 1;
+    }
+    static const char* const diseases[][2] = {{"J06.9", "急性上呼吸道感染"}, {"R05", "咳嗽"}, {"J00", "急性鼻咽炎"},
+                                              {"R50.9", "发热"}, {"K29.7", "胃炎"}, {"K30", "消化不良"}};
+
+    PsqlPipe psql;
+    QHash<QString, double> slowest;  // statement → its summed time over the samples
+    std::vector<double> ours, theirs;
+    quint64 trips = 0, statementsSent = 0;
+    int failed = 0, measured = 0;
+    for (int i = 0; i < total; ++i) {
+        const Visit& v = visits[size_t(2 * i)];
+        const Visit& twin = visits[size_t(2 * i + 1)];
+        // 增加: the number is taken when the prescription starts, not at the save.
+        const QString number = db.scalar(QStringLiteral("select SF_YK_GETLSH('MZYF_MZCFH')")).toString().trimmed();
+        const QString twinNumber = db.scalar(QStringLiteral("select SF_YK_GETLSH('MZYF_MZCFH')")).toString().trimmed();
+
+        QString numberRef = number;
+        int flag = 2;
+        TPrescriptionLinesModel lines;
+        TPrescriptionDraft draft(PageTag::Western, numberRef, flag, lines);
+        draft.header.YFBMBH = QStringLiteral("2001");
+        draft.header.YPDLBH = QStringLiteral("0");
+        draft.levels.CFJB00 = QStringLiteral("9");
+        TPrescriptionSavePart rxPart(draft);
+        const int count = 3 + i % 3;
+        for (int k = 0; k < count; ++k) {
+            const Drug& d = drugs[size_t((i * 7 + k * 13) % int(drugs.size()))];
+            const int r = lines.AppendLine(false);
+            lines.setValue(r, QStringLiteral("YPNM00"), d.ypnm);
+            lines.setValue(r, QStringLiteral("YPMC00"), d.name);
+            lines.setValue(r, QStringLiteral("YPGG00"), d.spec);
+            lines.setValue(r, QStringLiteral("CFDW00"), d.unit);
+            lines.setValue(r, QStringLiteral("JLDW00"), d.doseUnit);
+            lines.setValue(r, QStringLiteral("ZHL000"), d.content);
+            lines.setValue(r, QStringLiteral("LSDJ00"), d.price);
+            lines.setValue(r, QStringLiteral("CSL000"), d.content);
+            lines.SetUsage(r, QStringLiteral("1"), QStringLiteral("口服"));
+            lines.SetFrequency(r, QStringLiteral("TID"), QStringLiteral("每日三次"), QStringLiteral("天"), 3);
+            lines.setValue(r, QStringLiteral("YYSJ00"), 5);
+            lines.UpdateExecutions(r);
+            lines.setValue(r, QStringLiteral("YPZSL0"), 15);
+            lines.setValue(r, QStringLiteral("YBLB00"), QStringLiteral("4"));
+        }
+        int recordFlag = 0;
+        TDiagnosisLists dx;
+        dx.SetWriter({QString::number(YearFirstDoctor), CurEmpName, QString::number(YearFirstDepartment), DbId(v.ghid),
+                      v.ghh});
+        dx.SetEditing(true);
+        for (int k = 0; k < 2; ++k) {
+            const auto& d = diseases[(i + k * 3) % 6];
+            const int r = dx.AppendWestern();
+            dx.Western().setValue(r, QStringLiteral("ICD900"), QString::fromLatin1(d[0]));
+            dx.Western().setValue(r, QStringLiteral("ZDMC00"), QString::fromUtf8(d[1]));
+            dx.Western().setValue(r, QStringLiteral("ZZDBZ0"), k == 0 ? QStringLiteral("3") : QStringLiteral("4"));
+        }
+        TDiagnosisSavePart dxPart(dx, recordFlag);
+
+        BenchSaveHost host;
+        host.parts = {&rxPart, &dxPart};
+        TSaveVisit& sv = host.visit;
+        sv.GHID00 = DbId(v.ghid);
+        sv.GHH000 = v.ghh;
+        sv.GHLBMC = QStringLiteral("普通门诊");
+        sv.JZYS00 = v.jzys;
+        sv.BRID00 = DbId(v.brid);
+        sv.BRXM00 = v.name;
+        sv.BRXB00 = v.sex;
+        sv.BRCSRQ = v.birth;
+        sv.FBBH00 = QStringLiteral("1");
+        sv.doctorId = QString::number(YearFirstDoctor);
+        sv.deptId = QString::number(YearFirstDepartment);
+        sv.homeDeptId = QString::number(YearFirstDepartment);
+        sv.empName = CurEmpName;
+        sv.activeTag = PageTag::Western;
+        sv.windowCaption = QStringLiteral("门诊病人就诊");
+
+        // The twin's values in place of the sample's in what psql sends.
+        QHash<QByteArray, QByteArray> twinOf{
+            {QByteArray::number(v.ghid), QByteArray::number(twin.ghid)},
+            {PadKey(v.ghh, 12).toUtf8(), PadKey(twin.ghh, 12).toUtf8()},
+            {v.ghh.toUtf8(), twin.ghh.toUtf8()},
+            {number.toUtf8(), twinNumber.toUtf8()},
+            {PadKey(number, 16).toUtf8(), PadKey(twinNumber, 16).toUtf8()},
+        };
+        QStringList sent;
+        QElapsedTimer since;
+        since.start();
+        QString previous;
+        db.setStatementTrace([&](const QByteArray& sql, const QList<QByteArray>& values) {
+            // The time from one statement to the next is the first one's (with the work
+            // of the program in between).
+            if (!previous.isEmpty() && i >= warmup)
+                slowest[previous] += double(since.nsecsElapsed()) / 1e6;
+            previous = QString::fromUtf8(sql.left(70)).simplified();
+            since.restart();
+            QList<QByteArray> twinValues;
+            for (const QByteArray& value : values)
+                twinValues << (value.isNull() ? value : twinOf.value(value, value));
+            sent << PsqlWithValues(sql, twinValues);
+        });
+        boxes.shown = 0;
+        const quint64 before = db.roundTrips();
+        TVisitSave save(db, host);
+        QElapsedTimer t;
+        t.start();
+        const bool saved = save.TBtnSaveClick();
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        db.setStatementTrace({});
+        if (!previous.isEmpty() && i >= warmup)
+            slowest[previous] += double(since.nsecsElapsed()) / 1e6;
+        if (!saved || boxes.shown > 0) {
+            if (++failed <= 3)
+                std::printf("  sample %s was not saved (%s)\n", qPrintable(v.ghh), qPrintable(boxes.last));
+            continue;
+        }
+        const double theirMs = psql.run(sent);
+        if (i < warmup)
+            continue;
+        ++measured;
+        ours.push_back(ms);
+        theirs.push_back(theirMs);
+        trips += db.roundTrips() - before;
+        statementsSent += quint64(sent.size());
+    }
+    frmDB = nullptr;
+    SetMessageBoxes(nullptr);
+    if (measured == 0) {
+        std::printf("save_bench: no sample was saved\n");
+        return 2;
+    }
+    const double m = BenchPercentile(ours, 0.5), p95 = BenchPercentile(ours, 0.95);
+    const double pm = BenchPercentile(theirs, 0.5), pp95 = BenchPercentile(theirs, 0.95);
+    const double ratio = pm > 0 ? m / pm : 0, ratio95 = pp95 > 0 ? p95 / pp95 : 0;
+    const bool met = failed == 0 && p95 < 30.0 && ratio < 1.5 && ratio95 < 1.5;
+    std::printf("save of a visit: a western prescription of 3 to 5 lines, 2 diagnoses, the pharmacy copy, the visit"
+                " state (%d samples after %d warm-up, psql's interleaved)\n",
+                measured, warmup);
+    std::printf("%-10s %10s %10s\n", "", "median ms", "p95 ms");
+    std::printf("%-10s %10.2f %10.2f\n", "program", m, p95);
+    std::printf("%-10s %10.2f %10.2f\n", "psql", pm, pp95);
+    std::printf("ratio program/psql: median %.2f, p95 %.2f\n", ratio, ratio95);
+    std::printf("round trips per save: %.1f (statements sent per save: %.1f)\n", double(trips) / measured,
+                double(statementsSent) / measured);
+    std::printf("the statements of a save by their mean time (ms, with the program's work up to the next one):\n");
+    std::vector<std::pair<double, QString>> byTime;
+    for (auto it = slowest.constBegin(); it != slowest.constEnd(); ++it)
+        byTime.emplace_back(it.value() / measured, it.key());
+    std::sort(byTime.begin(), byTime.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+    for (const auto& [ms, sql] : byTime)
+        std::printf("  %6.2f  %s\n", ms, qPrintable(sql));
+    if (failed > 0)
+        std::printf("%d samples were not saved\n", failed);
+    std::printf("budget (p95 under 30 ms and under 1.5x psql): %s\n", met ? "met" : "NOT MET");
+    return met ? 0 : 2;
+}

@@ -1,0 +1,37 @@
+#include "common/VisitSave.h"
+#include "common/DbErrorText.h"
+#include "core/DbError.h"
+#include "core/MessageBoxes.h"
+
+TSaveStop TSaveStop::detailBox(const QString& caption, const QString& text, const DbError& e)
+{
+    return {Detail, caption, text, e.text()};
+}
+
+TSaveStop TSaveStop::database(const QString& caption, const DbError& e)
+{
+    return {Database, caption, {}, e.text()};
+}
+
+void TSaveStop::show() const
+{
+    switch (kind) {
+    case Silent:
+        return;
+    case Warning:
+        ShowWarning(text);
+        return;
+    case Information:
+        ShowInfo(text);
+        return;
+    case Plain:
+        MessageBoxes().msgBox(text, IMessageBoxes::Plain, caption.isEmpty() ? ApplicationTitle() : caption);
+        return;
+    case Detail:
+        ShowDetailMessage(caption, text, detail, false);
+        return;
+    case Database:
+        ShowDBError(caption, detail);
+        return;
+    }
+}

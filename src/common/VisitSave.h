@@ -1,0 +1,140 @@
+#pragma once
+#include "core/DbId.h"
+
+#include <QString>
+#include <QVariantMap>
+#include <exception>
+#include <vector>
+
+class DbError;
+class DbSession;
+class UnitOfWork;
+
+// How a page takes part in the one save of a visit (TfrmYS_CFLR.TBtnSaveClick). The save
+// controller (encounter/VisitSave.h) opens one UnitOfWork and asks every part, in the
+// fixed order of SaveStep: first every part's CheckBeforeSave (before anything is
+// written, so a refusal leaves nothing to undo), then every part's Write inside the unit,
+// then the visit state of the registration row, the one commit, and every part's
+// AfterCommit. A stop anywhere inside the unit rolls the whole unit back before its
+// message shows; the pages keep their edit flags and their lines, so the doctor corrects
+// and saves again.
+//
+// Parts hold no widgets: a page hands its lines to its part as plain rows of its item
+// models, so the same parts are driven by the window, by the tests and by the soak
+// program with no screen. Adding a page adds parts; it changes no line of the save.
+
+// The fixed order of the writers. A page's part returns one of these; parts of one step
+// run in the order the pages are listed.
+namespace SaveStep {
+inline constexpr int Western = 110;       // the western/patent prescription (tag 1)
+inline constexpr int Herbal = 120;        // the herbal prescription (tag 2)
+inline constexpr int Narcotic = 130;      // the narcotic prescription (tag 3)
+inline constexpr int Record = 200;        // diagnoses, then the record row (tag 0)
+inline constexpr int Lab = 300;           // lab requests (tag 5)
+inline constexpr int LabLN = 310;         // newer lab page (tag 8)
+inline constexpr int Exam = 320;          // exam requests (tag 4)
+inline constexpr int ExamLN = 330;        // newer exam page (tag 10)
+inline constexpr int Other = 340;         // other requests (tag 6)
+inline constexpr int RequestRestriction = 390;  // the visit's request restriction check
+inline constexpr int PrescriptionFollowUps = 400;  // derived requests, restrictions, charge at save
+}  // namespace SaveStep
+
+// The visit as the save writes it: plain values taken from the encounter's visit and
+// login when the save starts (never read again from globals during the save).
+struct TSaveVisit {
+    // the registration
+    DbId GHID00;
+    QString GHH000;          // as typed, unpadded
+    QString GHLBMC;          // registration category name ("急诊" derives emergency requests)
+    QString JZYS00;          // the registration's doctor; empty or "0" none
+    bool visitClosed = false;  // SF_BRXXB0.THBZ00 is already "2" for this visit
+    // the patient
+    DbId BRID00;
+    QString BRXM00, BRXB00, BRCSRQ, FBBH00, BRZJBH, ybzxlb;
+    // the login
+    QString doctorId;        // FDoctorId: the logged-in doctor's YGBH00
+    QString deptId;          // FDeptId: the login department
+    QString homeDeptId;      // EmpHomeDeptNo: the doctor's own department
+    QString empName;         // CurEmpName
+    // the save
+    int activeTag = 0;       // T: the tag of the page the save was pressed on
+    QString windowCaption;   // caption of the database-error boxes
+};
+
+// How a stop of the save is told, after the unit has been rolled back.
+struct TSaveStop {
+    enum Kind {
+        Silent,       // nothing (the part has already said why, or the doctor declined)
+        Warning,      // ShowWarning(text)
+        Information,  // ShowInfo(text)
+        Plain,        // a plain OK box with caption
+        Detail,       // ShowDetailMessage(caption, text, detail, false)
+        Database,     // ShowDBError(caption, detail) — the cleaned database text
+    };
+    Kind kind = Silent;
+    QString caption;
+    QString text;
+    QString detail;
+
+    static TSaveStop warning(const QString& text) { return {Warning, {}, text, {}}; }
+    static TSaveStop information(const QString& text) { return {Information, {}, text, {}}; }
+    static TSaveStop detailBox(const QString& caption, const QString& text, const DbError& e);
+    static TSaveStop database(const QString& caption, const DbError& e);
+    // Shows it (nothing for Silent).
+    void show() const;
+};
+
+// Thrown by a part's Write (or by the controller) to end the save: the unit rolls back,
+// then the stop is shown.
+class TSaveStopped : public std::exception {
+public:
+    explicit TSaveStopped(TSaveStop stop) : m_stop(std::move(stop)) {}
+    const TSaveStop& stop() const { return m_stop; }
+    const char* what() const noexcept override { return "save stopped"; }
+
+private:
+    TSaveStop m_stop;
+};
+
+// One save in progress: the session, the visit and what parts leave for later parts.
+class TSaveRun {
+public:
+    TSaveRun(DbSession& db, const TSaveVisit& visit) : m_db(db), m_visit(visit) {}
+    DbSession& db() const { return m_db; }
+    const TSaveVisit& visit() const { return m_visit; }
+    int activeTag() const { return m_visit.activeTag; }
+    // Values a part hands to a later part of the same save ("YS_CFLSH0" the prescription
+    // number saved, for the follow-ups).
+    QVariantMap& shared() { return m_shared; }
+    // The unit has committed (AfterCommit runs).
+    bool committed() const { return m_committed; }
+    void setCommitted() { m_committed = true; }
+
+private:
+    DbSession& m_db;
+    const TSaveVisit& m_visit;
+    QVariantMap m_shared;
+    bool m_committed = false;
+};
+
+class IVisitSavePart {
+public:
+    virtual ~IVisitSavePart() = default;
+    // Its place in the fixed order (SaveStep).
+    virtual int SaveStep() const = 0;
+    // Whether the part has anything to do in this save (normally: its page's edit flag is
+    // set, or its page is the one the save was pressed on).
+    virtual bool TakesPart(const TSaveRun& run) const = 0;
+    // Before the unit opens: the part's checks. Shows its own message (or asks) and
+    // answers false to refuse; nothing is written yet. The part may complete its rows here
+    // (fill empty fields, drop blank rows): they stay in the page.
+    virtual bool CheckBeforeSave(TSaveRun& run) = 0;
+    // Inside the unit: writes the part's rows (every value bound). Never commits, never
+    // shows a box unless the question belongs inside the save. Ends the save by throwing
+    // TSaveStopped; a DbError that escapes is shown as the database's text.
+    virtual void Write(UnitOfWork& work, TSaveRun& run) = 0;
+    // After the commit, outside any unit: the page's rows are stored (its models take the
+    // stored rows as read), printing, notices, follow-up questions. Errors here never undo
+    // the save.
+    virtual void AfterCommit(TSaveRun& run) = 0;
+};

@@ -1,0 +1,366 @@
+#include "encounter/DocumentCommands.h"
+#include "common/DbErrorText.h"
+#include "common/EncounterState.h"
+#include "common/VisitRecords.h"
+#include "common/WsParams.h"
+#include "core/DbError.h"
+#include "core/DbResult.h"
+#include "core/DbSession.h"
+#include "core/MessageBoxes.h"
+#include "core/Session.h"
+#include "core/SqlRoutines.h"
+#include "encounter/DeskChecks.h"
+#include "encounter/DeskMoney.h"
+#include "encounter/EncounterPageRules.h"
+#include "encounter/EncounterPages.h"
+#include "prescription/PrescriptionRecords.h"
+#include "record/DiagnosisLists.h"
+#include "widgets/CachedRowsModel.h"
+
+#include <cstring>
+
+namespace {
+
+const QString kEncounterCaption = QStringLiteral("门诊病人就诊");
+
+bool DcPrescriptionTag(int tag)
+{
+    return tag == PageTag::Western || tag == PageTag::Herbal || tag == PageTag::Narcotic;
+}
+
+}  // namespace
+
+TDocumentCommands::TDocumentCommands(DbSession& db, TEncounterState& state, EncounterPages& pages,
+                                     EncounterPageRules& rules, IEncounterView& view, DeskChecks& checks,
+                                     DeskMoney& money, TDiagnosisLists& diagnoses)
+    : m_db(db), m_state(state), m_pages(pages), m_rules(rules), m_view(view), m_checks(checks), m_money(money),
+      m_diagnoses(diagnoses)
+{
+}
+
+int TDocumentCommands::ActiveTag() const
+{
+    return m_pages.ActiveTag();
+}
+
+void TDocumentCommands::CheckNewOrderAllowed(const QString& origin)
+{
+    ::CheckNewOrderAllowed(m_db, *this, m_state.FAllowedCfKinds, origin);
+}
+
+bool TDocumentCommands::prescriptionStarted(int tag) const
+{
+    const int* flag = TEncounterState::EditFlagOfTag(tag);
+    return DcPrescriptionTag(tag) && flag && *flag != 0;
+}
+
+void TDocumentCommands::openDiagnosesForEntry(bool tcm, bool westernMain)
+{
+    m_view.ShowSheet(PageTag::Record);
+    if (IEncounterPage* record = m_pages.Page(PageTag::Record)) {
+        if (EditFlagRecord == 0 && m_view.CommandEnabled(EncounterCommand::TBtnEdit))
+            record->BeginEdit();
+        if (westernMain && !tcm && m_diagnoses.Editing()) {
+            const int r = m_diagnoses.AppendWestern();
+            m_diagnoses.Western().setValue(r, QStringLiteral("ZZDBZ0"), QStringLiteral("3"));
+        }
+        record->EditedPageActivated();
+    }
+}
+
+bool TDocumentCommands::diagnosesPresent(int tag)
+{
+    const char code = WsParams.YS_LRZDXZ;
+    if (code == '0')
+        return true;
+    const bool otherRecord = !CurOperYwdh.RecordId.isNone() && CurOperYwdh.RecordId != CurGhxx.GHID00;
+    const bool westernMissing = otherRecord || m_diagnoses.WesternCount() == 0;
+    const bool tcmMissing = otherRecord || m_diagnoses.TcmCount() == 0;
+    const bool anyMissing = westernMissing && tcmMissing;
+    auto in = [code](const char* codes) { return std::strchr(codes, code) != nullptr; };
+    const bool rx = DcPrescriptionTag(tag);
+    const bool request = tag >= PageTag::Exam && tag <= PageTag::Other;
+    if (anyMissing && ((rx && in("1256")) || (request && in("13456")) || (tag >= 1 && tag <= 5 && code == '7') ||
+                       (tag == PageTag::Narcotic && code == '8'))) {
+        ShowInfo(QStringLiteral("对不起，系统要求你先录入诊断并保存后，才继续此操作！"));
+        openDiagnosesForEntry(false, true);
+        return false;
+    }
+    if (westernMissing && rx && code == '4') {
+        ShowInfo(QStringLiteral("对不起，系统要求你先录入西医诊断并保存后，才继续此操作！"));
+        openDiagnosesForEntry(false, true);
+        return false;
+    }
+    if (tcmMissing && tag == PageTag::Herbal && code == '8') {
+        ShowInfo(QStringLiteral("对不起，系统要求你先录入中医诊断并保存后，才继续此操作！"));
+        openDiagnosesForEntry(true, false);
+        return false;
+    }
+    if (westernMissing && tag == PageTag::Western && code == '8') {
+        ShowInfo(QStringLiteral("对不起，系统要求你先录入西医诊断并保存后，才继续此操作！"));
+        openDiagnosesForEntry(false, true);
+        return false;
+    }
+    if (code == '6') {
+        TCachedRowsModel& w = m_diagnoses.Western();
+        int kept = 0, main = 0;
+        for (int r = 0; r < w.rowCount();) {
+            if (w.text(r, QStringLiteral("ZDMC00")).trimmed().isEmpty()) {
+                w.deleteRow(r);
+                continue;
+            }
+            ++kept;
+            if (w.text(r, QStringLiteral("ZZDBZ0")).trimmed() == QStringLiteral("3"))
+                ++main;
+            ++r;
+        }
+        if (kept > 0 && main == 0) {
+            ShowInfo(QStringLiteral("对不起，必须先录入主要诊断并保存后，才继续此操作！"));
+            openDiagnosesForEntry(false, true);
+            return false;
+        }
+    }
+    return true;
+}
+
+void TDocumentCommands::TBtnAddClick()
+{
+    if (clearStateTexts)
+        clearStateTexts();
+    const int tag = ActiveTag();
+    const QString category =
+        m_db.scalar(QStringLiteral("select ghqxbz from bm_ghlbb0 where lbmc00=?"), {CurGhxx.GHLBMC}).toString().trimmed();
+    if (!CurGhxx.GHH000.trimmed().isEmpty()) {
+        auto q = m_db.exec(QStringLiteral("select HBQX00 from SF_BRXXB0 where GHH000=?"),
+                           {PadKey(CurGhxx.GHH000.trimmed(), RegistrationNoWidth)});
+        if (q.next())
+            CurGhxx.HBQX00 = q.value(0).toString().trimmed();
+        else if (CardReadRegistration == QStringLiteral("Y") && m_checks.HasCurrentSession())
+            CurGhxx.HBQX00 = QStringLiteral("1");
+    }
+    if (!CurGhxx.GHH000.trimmed().isEmpty())
+        m_diagnoses.EnsureVisit(m_db, CurGhxx.GHID00);
+    if (!diagnosesPresent(tag))
+        return;
+    if ((tag >= PageTag::Western && tag <= PageTag::Other) || tag == PageTag::LabLN || tag == PageTag::ExamLN)
+        m_checks.CheckPrescriptionAllowed();
+    if (tag == PageTag::Record) {
+        m_pages.NewDocument();
+        return;
+    }
+    m_state.FQuoteCfNo.clear();
+    m_state.FQuoteVisitId.clear();
+    const bool noPrescription = category == QStringLiteral("1") || category == QStringLiteral("3") ||
+                                CurGhxx.HBQX00.trimmed() == QStringLiteral("1");
+    const bool noRequest = category == QStringLiteral("2") || category == QStringLiteral("3");
+    auto countStep = [this] {
+        if (WsParams.YS_ZJCFSSFTSDJZCF.trimmed() != QStringLiteral("Y"))
+            return;
+        const int n = CountTodayPrescriptions(m_db, CurBrxx.BRID00);
+        if (n > 0)
+            ShowWarning(QStringLiteral("本处方为今天第") + QString::number(n + 1) + QStringLiteral("张处方"));
+    };
+    switch (tag) {
+    case PageTag::Western: {
+        if (noPrescription) {
+            ShowWarning(QStringLiteral("该挂号无权开处方"));
+            return;
+        }
+        const QString allowed = m_state.FAllowedCfKinds;
+        if (!allowed.contains(u'0')) {
+            if (!allowed.contains(u'1')) {
+                ShowWarning(QStringLiteral("对不起，系统没有定义你的西成药处方权！"));
+                return;
+            }
+            if (WesternKindItem() == 0)
+                SetWesternKindItem(1);
+        } else if (WesternKindItem() == 1 && !allowed.contains(u'1')) {
+            SetWesternKindItem(0);
+        }
+        CheckNewOrderAllowed(QStringLiteral("0"));
+        countStep();
+        m_pages.NewDocument();
+        break;
+    }
+    case PageTag::Herbal:
+        if (noPrescription) {
+            ShowWarning(QStringLiteral("该挂号无权开处方+1"));
+            return;
+        }
+        CheckNewOrderAllowed(QStringLiteral("0"));
+        countStep();
+        m_pages.NewDocument();
+        break;
+    case PageTag::Narcotic:
+        if (noPrescription) {
+            ShowWarning(QStringLiteral("该挂号无权开处方"));
+            return;
+        }
+        CheckNewOrderAllowed(QStringLiteral("0"));
+        if (!m_state.FMayPrescribeNarcotics) {
+            m_rules.SetPageReadOnly(true, PageTag::Narcotic);
+            ShowWarning(QStringLiteral("对不起！你毒、麻权限不足或没有毒麻药品！"));
+            return;
+        }
+        countStep();
+        m_pages.NewDocument();
+        break;
+    case PageTag::Exam:
+    case PageTag::Lab:
+    case PageTag::Other:
+    case PageTag::ExamLN:
+        if (noRequest) {
+            ShowWarning(QStringLiteral("该挂号无权申请项目!"));
+            return;
+        }
+        CheckNewOrderAllowed(QStringLiteral("0"));
+        m_pages.NewDocument();
+        break;
+    case PageTag::Summary:
+        CheckNewOrderAllowed(QStringLiteral("0"));
+        break;
+    default:
+        break;
+    }
+    m_state.FAmountNoticePending = true;
+    // The visit's diagnoses are written beside a new prescription.
+    if (prescriptionStarted(tag))
+        m_diagnoses.SetEditing(true);
+}
+
+void TDocumentCommands::TBtnEditClick()
+{
+    if (CurGhxx.GHH000.trimmed().isEmpty())
+        return;
+    m_state.FQuoteCfNo.clear();
+    m_state.FQuoteVisitId.clear();
+    const int tag = ActiveTag();
+    m_diagnoses.EnsureVisit(m_db, CurGhxx.GHID00);
+    m_pages.BeginEdit();
+    m_state.FAmountNoticePending = true;
+    if (prescriptionStarted(tag))
+        m_diagnoses.SetEditing(true);
+}
+
+bool TDocumentCommands::TBtnSaveClick()
+{
+    try {
+        TVisitSave save(m_db, *this);
+        return save.TBtnSaveClick();
+    } catch (const DbError& e) {
+        ShowDBError(kEncounterCaption, e);
+    } catch (const SilentAbort&) {
+    }
+    return false;
+}
+
+void TDocumentCommands::GiveUpPendingEdit()
+{
+    if (!m_view.CommandEnabled(EncounterCommand::TBtnSave))
+        return;
+    m_rules.ActivateEditedPage();
+    m_rules.CancelEdit();
+    m_rules.SetButtonState(OperMode::Browse);
+}
+
+void TDocumentCommands::OpenRecordForDiagnosis(bool tcm)
+{
+    m_view.ShowSheet(PageTag::Record);
+    if (m_view.CommandEnabled(EncounterCommand::TBtnEdit))
+        TBtnEditClick();
+    (void)tcm;
+    if (IEncounterPage* record = m_pages.Page(PageTag::Record))
+        record->EditedPageActivated();
+}
+
+TSaveVisit TDocumentCommands::SaveVisit()
+{
+    TSaveVisit v;
+    v.GHID00 = CurGhxx.GHID00;
+    v.GHH000 = CurGhxx.GHH000.trimmed();
+    v.GHLBMC = CurGhxx.GHLBMC;
+    v.JZYS00 = CurGhxx.JZYS00;
+    v.visitClosed = CurGhxx.VisitClosed;
+    v.BRID00 = CurBrxx.BRID00;
+    v.BRXM00 = CurBrxx.BRXM00;
+    v.BRXB00 = CurBrxx.BRXB00;
+    v.BRCSRQ = CurBrxx.BRCSRQ;
+    v.FBBH00 = CurBrxx.FBBH00;
+    v.BRZJBH = CurBrxx.BRZJBH;
+    v.ybzxlb = CurBrxx.ybzxlb;
+    v.doctorId = m_state.FDoctorId.isEmpty() ? QString::number(CurEmpNo) : m_state.FDoctorId;
+    v.deptId = m_state.FDeptId.isEmpty() ? QString::number(CurDeptNo) : m_state.FDeptId;
+    v.homeDeptId = EmpHomeDeptNo;
+    v.empName = CurEmpName;
+    v.activeTag = ActiveTag();
+    v.windowCaption = kEncounterCaption;
+    return v;
+}
+
+bool TDocumentCommands::IsEditOnActivePage()
+{
+    return m_rules.IsEditOnActivePage();
+}
+
+void TDocumentCommands::ActivateEditedPage()
+{
+    m_rules.ActivateEditedPage();
+}
+
+std::vector<IVisitSavePart*> TDocumentCommands::SaveParts()
+{
+    std::vector<IVisitSavePart*> parts;
+    for (IEncounterPage* page : m_pages.Pages())
+        for (IVisitSavePart* part : page->SaveParts())
+            parts.push_back(part);
+    return parts;
+}
+
+bool TDocumentCommands::SaveDeskRegistration()
+{
+    // A registration of the desk that still waits for its fee is written by the desk
+    // registration's own save; a visit opened from a registration has its fee settled.
+    return true;
+}
+
+void TDocumentCommands::CarryOverLastDiagnoses()
+{
+    m_diagnoses.CarryOverLastDiagnoses(m_db);
+}
+
+void TDocumentCommands::VisitStateSaved(const TSaveVisit& visit, bool doctorSet, bool stateSet)
+{
+    if (doctorSet) {
+        CurGhxx.JZYS00 = visit.doctorId;
+        CurGhxx.JZYSXM = visit.empName;
+    }
+    if (stateSet)
+        CurGhxx.VisitClosed = true;
+}
+
+void TDocumentCommands::AfterSave(int tag)
+{
+    TEncounterState::ClearPageEditFlags();
+    EditFlagPatent = 0;
+    EditFlagLabLN = 0;
+    EditFlagExamLN = 0;
+    CurGhxx.FeeCollected = true;
+    CurGhxx.RegistrationValid = true;
+    m_diagnoses.SetEditing(false);
+    m_rules.SetPageReadOnly(true, tag);
+    m_rules.SetButtonState(OperMode::Browse);
+    m_rules.ShowActivePage();
+    if (tag != PageTag::Record) {
+        try {
+            m_money.RefreshPatientBalance();
+        } catch (const DbError& e) {
+            ShowDBError(kEncounterCaption, e);
+        }
+    }
+}
+
+void TDocumentCommands::FinalStep()
+{
+    if (clearStateTexts)
+        clearStateTexts();
+}

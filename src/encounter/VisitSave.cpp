@@ -1,0 +1,138 @@
+#include "encounter/VisitSave.h"
+#include "common/EncounterState.h"
+#include "common/WsParams.h"
+#include "core/DbError.h"
+#include "core/DbSession.h"
+#include "core/MessageBoxes.h"
+#include "core/UnitOfWork.h"
+#include "common/DbErrorText.h"
+
+#include <algorithm>
+
+namespace {
+
+QString PaddedGhh(const QString& ghh)
+{
+    return ghh.leftJustified(12, u' ');
+}
+
+}  // namespace
+
+TVisitSave::TStateWrites TVisitSave::WriteVisitState(DbSession& db, const TSaveVisit& v)
+{
+    TStateWrites done;
+    const QString doctor = v.doctorId.trimmed();
+    // A registration without a doctor gets this one; a date and time already set stay.
+    if (v.JZYS00.trimmed().isEmpty() || v.JZYS00.trimmed() == QStringLiteral("0")) {
+        try {
+            db.exec(QStringLiteral(
+                        "update SF_BRXXB0 set JZRQ00=COALESCE(NULLIF(JZRQ00,''),to_char(localtimestamp,'YYYYMMDD')),"
+                        "JZSJ00=COALESCE(NULLIF(JZSJ00,''),to_char(localtimestamp,'HH24:MI:SS')),"
+                        "JZKS00=?,JZYS00=?,JZYSXM=? where JZYS00=0 and GHH000=?"),
+                    {v.deptId.trimmed().toLongLong(), doctor.toLongLong(), v.empName, PaddedGhh(v.GHH000)});
+        } catch (const DbError& e) {
+            throw TSaveStopped(TSaveStop::detailBox(QStringLiteral("保存数据出错!"), QStringLiteral("处方保存出错!"), e));
+        }
+        done.doctor = true;
+    }
+    // Saving only the record page leaves the visit unseen unless ys_THBZPD begins with "N".
+    const bool recordOnly = v.activeTag == PageTag::Record && WsParams.ys_THBZPD != 'N';
+    if (!v.visitClosed && !recordOnly) {
+        try {
+            db.exec(QStringLiteral(
+                        "update SF_BRXXB0 set THBZ00='2',JZYS00=CASE WHEN COALESCE(JZYS00,0)=0 THEN ? ELSE JZYS00 END,"
+                        "JZRQ00=COALESCE(NULLIF(JZRQ00,''),to_char(localtimestamp,'YYYYMMDD')),"
+                        "JZSJ00=COALESCE(NULLIF(JZSJ00,''),to_char(localtimestamp,'HH24:MI:SS'))"
+                        " where GHH000=? and THBZ00='1'"),
+                    {doctor.toLongLong(), PaddedGhh(v.GHH000)});
+        } catch (const DbError& e) {
+            throw TSaveStopped(TSaveStop::detailBox(
+                QStringLiteral("提示信息"),
+                QStringLiteral("修改挂号号\"") + v.GHH000 + QStringLiteral("\"的THBZ='2'时出错!"), e));
+        }
+        done.state = true;
+    }
+    return done;
+}
+
+bool TVisitSave::TBtnSaveClick()
+{
+    struct FinalStep {
+        IVisitSaveHost& host;
+        ~FinalStep() { host.FinalStep(); }
+    } finalStep{m_host};
+
+    const TSaveVisit visit = m_host.SaveVisit();
+    if (visit.GHH000.trimmed().isEmpty()) {
+        ShowWarning(QStringLiteral("没有挂号信息，不能保存！"));
+        return false;
+    }
+    // A viewing-only user's save registers a pending desk registration and does nothing else.
+    if (ViewOnlyDoctor == QStringLiteral("Y")) {
+        m_host.SaveDeskRegistration();
+        return false;
+    }
+    if (ViewOnlyDoctor != QStringLiteral("N"))
+        return false;
+    if (!m_host.IsEditOnActivePage()) {
+        MessageBoxes().msgBox(QStringLiteral("请先保存刚才的操作"), IMessageBoxes::Plain, QStringLiteral("提示"));
+        m_host.ActivateEditedPage();
+        return false;
+    }
+    m_host.ActivateEditedPage();
+
+    std::vector<IVisitSavePart*> parts;
+    TSaveRun run(m_db, visit);
+    for (IVisitSavePart* p : m_host.SaveParts())
+        if (p && p->TakesPart(run))
+            parts.push_back(p);
+    std::stable_sort(parts.begin(), parts.end(),
+                     [](const IVisitSavePart* a, const IVisitSavePart* b) { return a->SaveStep() < b->SaveStep(); });
+
+    try {
+        for (IVisitSavePart* p : parts)
+            if (!p->CheckBeforeSave(run))
+                return false;
+        if (!m_host.SaveDeskRegistration())
+            return false;
+        m_host.CarryOverLastDiagnoses();
+
+        TStateWrites state;
+        {
+            UnitOfWork work(m_db);
+            try {
+                for (IVisitSavePart* p : parts)
+                    p->Write(work, run);
+                state = WriteVisitState(m_db, visit);
+                work.commit();
+            } catch (const TSaveStopped& stopped) {
+                work.rollback();
+                stopped.stop().show();
+                return false;
+            } catch (const DbError& e) {
+                if (work.isOpen())
+                    work.rollback();
+                ShowDBError(visit.windowCaption, e);
+                return false;
+            } catch (...) {
+                if (work.isOpen())
+                    work.rollback();
+                throw;
+            }
+        }
+        run.setCommitted();
+        m_host.VisitStateSaved(visit, state.doctor, state.state);
+    } catch (const SilentAbort&) {
+        return false;
+    }
+    for (IVisitSavePart* p : parts) {
+        try {
+            p->AfterCommit(run);
+        } catch (const DbError& e) {
+            ShowDBError(visit.windowCaption, e);
+        } catch (const SilentAbort&) {
+        }
+    }
+    m_host.AfterSave(visit.activeTag);
+    return true;
+}

@@ -1,0 +1,61 @@
+#pragma once
+#include "common/VisitSave.h"
+
+#include <vector>
+
+class DbSession;
+
+// What the save needs of the encounter frame besides the pages' parts. The window
+// implements it; tests and the soak program implement it without a screen.
+class IVisitSaveHost {
+public:
+    virtual ~IVisitSaveHost() = default;
+    // The visit and login as the save writes them, taken once when the save starts.
+    virtual TSaveVisit SaveVisit() = 0;
+    // TfrmYS_CFLR.IsEditOnActivePage and ActivateEditedPage (Part of the page state).
+    virtual bool IsEditOnActivePage() = 0;
+    virtual void ActivateEditedPage() = 0;
+    // The parts of every page, in page order (those that do nothing in this save say so
+    // through TakesPart).
+    virtual std::vector<IVisitSavePart*> SaveParts() = 0;
+    // A desk registration whose fee is not collected yet is written and committed first
+    // (SaveDeskRegistration); false refuses the save. True when there is none.
+    virtual bool SaveDeskRegistration() = 0;
+    // Diagnoses shown from an earlier visit are moved onto this one (commits on its own).
+    virtual void CarryOverLastDiagnoses() = 0;
+    // After the commit: the visit records take the doctor and the seen state.
+    virtual void VisitStateSaved(const TSaveVisit& visit, bool doctorSet, bool stateSet) = 0;
+    // After the commit and the parts' AfterCommit: flags cleared, pages read-only, button
+    // state and the patient's balance text (by the tag the save was pressed on).
+    virtual void AfterSave(int tag) = 0;
+    // Always, also after a stop: the record page back to its entry sheet, state texts cleared.
+    virtual void FinalStep() = 0;
+};
+
+// TfrmYS_CFLR.TBtnSaveClick: the one save of the visit. Entry checks, the parts' checks,
+// one unit of work over every part's writes in the fixed order with the visit's doctor
+// and seen state, one commit, then the parts' after-commit work. Any refusal or failure
+// leaves nothing of the save in the database (except the steps that commit on their own
+// before the unit: the desk registration and the carried-over diagnoses) and the pages in
+// edit with what the doctor typed.
+class TVisitSave {
+public:
+    TVisitSave(DbSession& db, IVisitSaveHost& host) : m_db(db), m_host(host) {}
+
+    // True when the visit was saved and committed.
+    bool TBtnSaveClick();
+
+    // The statements of the visit state (Part 3.135 steps 2 and 3), run inside the unit:
+    // the registration's doctor, department and first-seen time when it has no doctor yet,
+    // then THBZ00 "2" unless the visit is closed (or only the record page was saved while
+    // ys_THBZPD does not begin with "N"). Returns which of the two ran.
+    struct TStateWrites {
+        bool doctor = false;
+        bool state = false;
+    };
+    static TStateWrites WriteVisitState(DbSession& db, const TSaveVisit& visit);
+
+private:
+    DbSession& m_db;
+    IVisitSaveHost& m_host;
+};

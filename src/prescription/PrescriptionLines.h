@@ -1,0 +1,46 @@
+#pragma once
+#include "core/Money.h"
+#include "widgets/CachedRowsModel.h"
+
+#include <QVariantMap>
+#include <vector>
+
+class DbSession;
+
+// The lines of a western/patent (or narcotic) prescription as its grid edits them: the
+// columns of YS_CFMX00 with the names the grid shows for the usage (YFMC), the frequency
+// (PCMC) and its period unit (LCDW), the skin test (PSMC), the line state CFMXZT, the
+// group-copy mark CFSFFZ and the header's return mark CFTHBZ and note THYY00. Nothing
+// typed reaches the database before the visit's save, which takes the rows as plain
+// records (Rows()).
+class TPrescriptionLinesModel : public TCachedRowsModel {
+    Q_OBJECT
+public:
+    explicit TPrescriptionLinesModel(QObject* parent = nullptr);
+
+    // The 22 grid columns of DBgEhXYCF/DBgEhDMCF in their order.
+    static QList<Column> GridColumns();
+    // The fields the save writes for kinds 1 and 3 (YS_CFMX00 without CFID00 and CFLSH0).
+    static const QStringList& WrittenFields();
+
+    // The lines of a prescription number (none for an empty number). Database errors
+    // reach the caller.
+    void LoadLines(DbSession& db, const QString& cflsh0);
+    // Every row, in grid order, as field → value (every field of the model).
+    std::vector<QVariantMap> Rows() const;
+    // CFZJE0 of the rows (Part of the records: cents, halves to even).
+    Money Amount() const;
+    // The last row's group, usage, frequency and duration copied into a new row (the
+    // system setting SysYS_YPMRSZ "Y"); the new row's index.
+    int AppendLine(bool copyLast);
+    // A drug chosen in the picker for a row: the values of the picker's row by name.
+    void SetDrug(int row, const QVariantMap& drug, const QString& nameRule, bool selfPayRule, bool defaults);
+    // The usage, frequency and skin test chosen for a row (empty values clear them).
+    void SetUsage(int row, const QString& yfid, const QString& name);
+    void SetFrequency(int row, const QString& pcid, const QString& name, const QString& periodUnit,
+                      const QVariant& timesPerPeriod);
+    // ZXCS00 := ZQCS00 × YYSJ00 when both are whole numbers above 0, else empty.
+    void UpdateExecutions(int row);
+    // The rows of a group (same trimmed non-empty ZB0000).
+    QList<int> GroupRows(int row) const;
+};

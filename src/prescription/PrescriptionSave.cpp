@@ -1,0 +1,336 @@
+#include "prescription/PrescriptionSave.h"
+#include "common/WsParams.h"
+#include "core/DbError.h"
+#include "core/DbResult.h"
+#include "core/DbSession.h"
+#include "core/MessageBoxes.h"
+#include "core/SqlRoutines.h"
+#include "core/TextRoutines.h"
+#include "core/UnitOfWork.h"
+#include "prescription/PrescriptionLines.h"
+
+#include <QMap>
+#include <algorithm>
+
+namespace {
+
+// The numeric columns of YS_CFMX00 the line writer fills (the others are texts).
+bool RxNumericColumn(const QString& c)
+{
+    static const QStringList numeric{QStringLiteral("YPNM00"), QStringLiteral("LSDJ00"), QStringLiteral("CSL000"),
+                                     QStringLiteral("YYSJ00"), QStringLiteral("ZQCS00"), QStringLiteral("YPZSL0"),
+                                     QStringLiteral("ZHL000"), QStringLiteral("ZFBL00"), QStringLiteral("ZXCS00"),
+                                     QStringLiteral("TSYS00"), QStringLiteral("F2J000")};
+    return numeric.contains(c);
+}
+
+const QStringList& HerbalWrittenFields()
+{
+    static const QStringList fields{
+        QStringLiteral("YPNM00"), QStringLiteral("YPMC00"), QStringLiteral("YPGG00"), QStringLiteral("LSDJ00"),
+        QStringLiteral("YFID00"), QStringLiteral("PCID00"), QStringLiteral("CSL000"), QStringLiteral("JLDW00"),
+        QStringLiteral("ZJYFID"), QStringLiteral("XMYFMC"), QStringLiteral("YYZF00"), QStringLiteral("SFZBY0"),
+        QStringLiteral("YPZSL0"), QStringLiteral("CFDW00"), QStringLiteral("ZHL000"), QStringLiteral("ZFBL00"),
+        QStringLiteral("YBLB00"), QStringLiteral("THBZ00"), QStringLiteral("TSYS00"), QStringLiteral("CQLY00"),
+        QStringLiteral("ZFFSBZ")};
+    return fields;
+}
+
+// A line's value as the text its array carries; NULL and blank become "" (NULLIF → NULL).
+QString RxArrayText(const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        return {};
+    return v.toString().trimmed();
+}
+
+QString RxColumnExpr(const QString& column, const QString& slot)
+{
+    return RxNumericColumn(column) ? QStringLiteral("NULLIF(%1,'')::numeric").arg(slot)
+                                   : QStringLiteral("NULLIF(%1,'')").arg(slot);
+}
+
+int RxLevel(const QVariant& v)
+{
+    return v.toString().trimmed().toInt();
+}
+
+}  // namespace
+
+QStringList SavePrescriptionLines(DbSession& db, int kind, const QString& cflsh0, const std::vector<QVariantMap>& lines,
+                                  bool existing)
+{
+    const QString no = PadKey(cflsh0.trimmed(), PrescriptionNoWidth);
+    const QStringList& columns = kind == PageTag::Herbal ? HerbalWrittenFields() : TPrescriptionLinesModel::WrittenFields();
+    QStringList kept;
+    std::vector<const QVariantMap*> updates, inserts;
+    for (const QVariantMap& line : lines) {
+        const QString id = RxArrayText(line.value(QStringLiteral("CFID00")));
+        if (id.isEmpty()) {
+            inserts.push_back(&line);
+        } else {
+            kept << id;
+            updates.push_back(&line);
+        }
+    }
+    if (existing)
+        db.exec(QStringLiteral("delete from YS_CFMX00 where CFLSH0=? and CFID00 <> ALL(?::numeric[])"), {no, kept});
+
+    // One array per column; a herbal line's usage is its whole-prescription usage.
+    auto arrays = [&](const std::vector<const QVariantMap*>& rows) {
+        QVariantList values;
+        for (const QString& c : columns) {
+            const QString from = kind == PageTag::Herbal && c == QStringLiteral("YFID00") ? QStringLiteral("ZJYFID") : c;
+            QStringList a;
+            for (const QVariantMap* r : rows)
+                a << RxArrayText(r->value(from));
+            values << QVariant(a);
+        }
+        return values;
+    };
+    QStringList colNames, types;
+    for (int i = 0; i < columns.size(); ++i) {
+        colNames << QStringLiteral("c%1").arg(i);
+        types << QStringLiteral("?::text[]");
+    }
+    if (!updates.empty()) {
+        QStringList sets;
+        for (int i = 0; i < columns.size(); ++i)
+            sets << columns[i] + u'=' + RxColumnExpr(columns[i], QStringLiteral("t.c%1").arg(i));
+        QStringList ids;
+        for (const QVariantMap* r : updates)
+            ids << RxArrayText(r->value(QStringLiteral("CFID00")));
+        QVariantList values{QVariant(ids)};
+        values << arrays(updates);
+        values << no;
+        db.exec(QStringLiteral("update YS_CFMX00 a set ") + sets.join(u',') + QStringLiteral(" from unnest(?::text[],") +
+                    types.join(u',') + QStringLiteral(") as t(id,") + colNames.join(u',') +
+                    QStringLiteral(") where a.CFID00=t.id::numeric and a.CFLSH0=?"),
+                values);
+    }
+    QStringList newIds;
+    if (!inserts.empty()) {
+        QStringList exprs;
+        for (int i = 0; i < columns.size(); ++i)
+            exprs << RxColumnExpr(columns[i], QStringLiteral("t.c%1").arg(i));
+        QVariantList values{no};
+        values << arrays(inserts);
+        // The ids are drawn in the order of the lines, so ascending ids are the lines' order.
+        auto q = db.exec(QStringLiteral("insert into YS_CFMX00 (CFID00,CFLSH0,") + columns.join(u',') +
+                             QStringLiteral(") select nextval('SQ_YS_CFMX00_CFID00'),?,") + exprs.join(u',') +
+                             QStringLiteral(" from (select * from unnest(") + types.join(u',') +
+                             QStringLiteral(") with ordinality as u(") + colNames.join(u',') +
+                             QStringLiteral(",n) order by n) t returning CFID00"),
+                         values);
+        std::vector<qint64> ids;
+        while (q.next())
+            ids.push_back(q.value(0).toLongLong());
+        std::sort(ids.begin(), ids.end());
+        for (qint64 id : ids)
+            newIds << QString::number(id);
+    }
+    return newIds;
+}
+
+QString DrugPermissionRefusal(const TPrescriberLevels& doctor, const std::vector<QVariantMap>& lines,
+                              const QMap<QString, QVariantMap>& levelsOf)
+{
+    const int antibiotic = doctor.KSSJB0.trimmed().toInt();
+    const int prescription = doctor.CFJB00.trimmed().toInt();
+    const int poison = doctor.DPDJ00.trimmed().toInt();
+    const int narcotic = doctor.MZDJ00.trimmed().toInt();
+    const int psychotropic = doctor.SJDJ00.trimmed().toInt();
+    const int valuable = doctor.GZDJ00.trimmed().toInt();
+    for (const QVariantMap& line : lines) {
+        const QVariantMap d = levelsOf.value(RxArrayText(line.value(QStringLiteral("YPNM00"))));
+        const QString name = QStringLiteral("[") + d.value(QStringLiteral("YPMC00")).toString().trimmed() +
+                             QStringLiteral("]!");
+        if (RxLevel(d.value(QStringLiteral("KSSJB0"))) > antibiotic)
+            return QStringLiteral("抗生素权限不足：") + name;
+        if (RxLevel(d.value(QStringLiteral("CFJB00"))) > prescription)
+            return QStringLiteral("处方级别权限不足：") + name;
+        if (RxLevel(d.value(QStringLiteral("DPDJ00"))) > poison)
+            return QStringLiteral("毒品等级权限不足：") + name;
+        if (RxLevel(d.value(QStringLiteral("MZDJ00"))) > narcotic)
+            return QStringLiteral("麻醉药品权限不足：") + name;
+        const int s = RxLevel(d.value(QStringLiteral("SJDJ00")));
+        if (psychotropic > 0 && s > 0 && s < psychotropic)
+            return QStringLiteral("神经药品权限不足：") + name;
+        if (RxLevel(d.value(QStringLiteral("GZDJ00"))) > valuable)
+            return QStringLiteral("贵重药品权限不足：") + name;
+    }
+    return {};
+}
+
+int TPrescriptionSavePart::SaveStep() const
+{
+    return m_draft.tag == PageTag::Herbal ? SaveStep::Herbal
+           : m_draft.tag == PageTag::Narcotic ? SaveStep::Narcotic
+                                              : SaveStep::Western;
+}
+
+bool TPrescriptionSavePart::TakesPart(const TSaveRun&) const
+{
+    return m_draft.editFlag != 0;
+}
+
+bool TPrescriptionSavePart::refuse(const QString& text, int row, const QString& field)
+{
+    ShowWarning(text);
+    if (row >= 0 && m_draft.focusCell)
+        m_draft.focusCell(row, field);
+    return false;
+}
+
+bool TPrescriptionSavePart::CheckBeforeSave(TSaveRun& run)
+{
+    if (m_draft.collect)
+        m_draft.collect();
+    TPrescriptionLinesModel& lines = m_draft.lines;
+    DbSession& db = run.db();
+    // Lines without a drug name are left out of the save (and of the grid).
+    int current = m_draft.currentRow;
+    for (int r = lines.rowCount() - 1; r >= 0; --r)
+        if (lines.text(r, QStringLiteral("YPMC00")).trimmed().isEmpty()) {
+            lines.deleteRow(r);
+            if (current == r)
+                current = -1;
+            else if (current > r)
+                --current;
+        }
+    m_draft.currentRow = current;
+
+    // The per-dose maximum of the current line (western and herbal pages).
+    if (current >= 0 && m_draft.tag != PageTag::Narcotic &&
+        !lines.text(current, QStringLiteral("YPNM00")).trimmed().isEmpty()) {
+        auto q = db.exec(QStringLiteral("select ZDXL00 FROM BM_YD0000 WHERE YPNM00=?::numeric"),
+                         {lines.text(current, QStringLiteral("YPNM00")).trimmed()});
+        if (!q.next())
+            return refuse(QStringLiteral("药品“") + lines.text(current, QStringLiteral("YPMC00")).trimmed() +
+                              QStringLiteral("”已不在药品字典中，不能保存！"),
+                          current, QStringLiteral("YPMC00"));
+        const QString max = q.value(0).toString().trimmed();
+        const QString dose = lines.text(current, QStringLiteral("CSL000")).trimmed();
+        if (!max.isEmpty() && WsParams.YS_CDJLSFTCZF == 'N' && Money::parseOr0(dose) > Money::parseOr0(max))
+            return refuse(lines.text(current, QStringLiteral("YPMC00")).trimmed() +
+                              QStringLiteral("的每次剂量超过最大限量:") + WithoutTrailingZeros(max),
+                          current, QStringLiteral("CSL000"));
+    }
+
+    const Money amount = lines.Amount();
+    const double limit = WsParams.YS_YBBRDZCFXE;
+    if (limit > 0 && run.visit().FBBH00.trimmed() == QStringLiteral("3") && amount >= Money::parse(QString::number(limit)).value_or(Money()))
+        return refuse(QStringLiteral("处方金额超过'") + QString::number(limit) + QStringLiteral("'元,不能保存！"));
+
+    if (lines.rowCount() == 0) {
+        if (m_draft.tag == PageTag::Western)
+            return refuse(QStringLiteral("没有具体药品不能保存！"));
+        if (m_draft.tag == PageTag::Herbal)
+            return refuse(QStringLiteral("没有具体的药品不能保存！"));
+        if (m_draft.editFlag == 1)
+            return refuse(QStringLiteral("没有药品不能保存！"));
+    }
+
+    // Every drug must still be in the dictionary (the pharmacy copy takes only those), and
+    // within the doctor's levels.
+    std::vector<QVariantMap> rows = lines.Rows();
+    QStringList ids;
+    for (QVariantMap& r : rows) {
+        // Drug ids as plain digits, however the grid holds them.
+        const QString id = QString::number(RxArrayText(r.value(QStringLiteral("YPNM00"))).toDouble(), 'f', 0);
+        r.insert(QStringLiteral("YPNM00"), id);
+        ids << id;
+    }
+    QMap<QString, QVariantMap> levels;
+    if (!rows.empty()) {
+        auto q = db.exec(QStringLiteral("select YPNM00,YPMC00,CFJB00,DPDJ00,MZDJ00,SJDJ00,KSSJB0,GZDJ00 from BM_YD0000"
+                                        " where YPNM00 = ANY(?::numeric[])"),
+                         {ids});
+        while (q.next()) {
+            QVariantMap m;
+            for (int c = 1; c < q.columnCount(); ++c)
+                m.insert(q.columnName(c).toUpper(), q.value(c));
+            levels.insert(QString::number(q.value(0).toString().toDouble(), 'f', 0), m);
+        }
+    }
+    for (int r = 0; r < int(rows.size()); ++r)
+        if (!levels.contains(ids[r]))
+            return refuse(QStringLiteral("药品“") + lines.text(r, QStringLiteral("YPMC00")).trimmed() +
+                              QStringLiteral("”已不在药品字典中，不能保存！"),
+                          r, QStringLiteral("YPMC00"));
+    const QString refusal = DrugPermissionRefusal(m_draft.levels, rows, levels);
+    if (!refusal.isEmpty())
+        return refuse(refusal);
+
+    // Quoted and template lines become lines of this prescription.
+    for (int r = 0; r < lines.rowCount(); ++r) {
+        if (lines.text(r, QStringLiteral("CFMXZT")) != QStringLiteral("0"))
+            lines.setValue(r, QStringLiteral("CFMXZT"), QStringLiteral("0"));
+        if (lines.text(r, QStringLiteral("THBZ00")) != QStringLiteral("0"))
+            lines.setValue(r, QStringLiteral("THBZ00"), QStringLiteral("0"));
+    }
+    m_draft.header.CFLSH0 = m_draft.number.trimmed();
+    m_draft.header.CFZJE0 = amount;
+    return true;
+}
+
+void TPrescriptionSavePart::Write(UnitOfWork&, TSaveRun& run)
+{
+    DbSession& db = run.db();
+    const QString no = m_draft.number.trimmed();
+    const bool modify = m_draft.editFlag == 1;
+    QString supplemented;
+    if (modify) {
+        try {
+            // The desk may have charged it (or the pharmacy dispensed it) since the
+            // modify began: then the pharmacy's copy is no longer the doctor's to rebuild.
+            auto q = db.exec(QStringLiteral("select CFZT00 from YF_MZCF00 where CFLSH0=? for update"),
+                             {PadKey(no, PrescriptionNoWidth)});
+            if (q.next() && !PharmacyStateAllowsChange(q.value(0).toString().trimmed()))
+                throw TSaveStopped(TSaveStop::warning(QStringLiteral("对不起！该处方已发药或已收费，你无法进行修改操作！")));
+            supplemented = RemovePharmacyCopy(db, no);
+        } catch (const DbError& e) {
+            throw TSaveStopped(TSaveStop::database(QStringLiteral("处方保存出错,该处方已被收费或发药无法保存!"), e));
+        }
+    }
+    const char* failure = m_draft.tag == PageTag::Herbal     ? "中药处方保存出错!"
+                          : m_draft.tag == PageTag::Narcotic ? "毒麻处方保存出错!"
+                                                             : "西药处方保存出错!";
+    try {
+        // The lines before the header, as always.
+        m_newIds = SavePrescriptionLines(db, m_draft.tag, no, m_draft.lines.Rows(), modify);
+        WritePrescriptionHeader(db, m_draft.tag, m_draft.editFlag, m_draft.header, run.visit());
+    } catch (const DbError& e) {
+        throw TSaveStopped(TSaveStop::detailBox(QStringLiteral("保存数据出错!"), QString::fromUtf8(failure), e));
+    }
+    if (run.activeTag() == m_draft.tag) {
+        TPharmacyCopyFacts facts;
+        facts.CFLSH0 = no;
+        facts.anyPageModified = modify;
+        facts.herbalUnderReview = m_draft.tag == PageTag::Herbal && m_draft.herbalUnderReview;
+        facts.birthDate = run.visit().BRCSRQ;
+        facts.employeeName = run.visit().empName;
+        try {
+            CopyToPharmacy(db, facts, supplemented);
+        } catch (const DbError& e) {
+            throw TSaveStopped(
+                TSaveStop::detailBox(QStringLiteral("保存数据出错!"), QStringLiteral("向药房提交处方时出错!"), e));
+        }
+    }
+    run.shared().insert(QStringLiteral("CFLSH0"), no);
+}
+
+void TPrescriptionSavePart::AfterCommit(TSaveRun&)
+{
+    TPrescriptionLinesModel& lines = m_draft.lines;
+    int next = 0;
+    for (int r = 0; r < lines.rowCount() && next < m_newIds.size(); ++r)
+        if (lines.text(r, QStringLiteral("CFID00")).trimmed().isEmpty())
+            lines.setValue(r, QStringLiteral("CFID00"), m_newIds[next++]);
+    for (int r = 0; r < lines.rowCount(); ++r)
+        lines.setValue(r, QStringLiteral("CFLSH0"), m_draft.number.trimmed());
+    m_newIds.clear();
+    lines.commitUpdates();
+    if (m_draft.saved)
+        m_draft.saved();
+}

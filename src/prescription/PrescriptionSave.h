@@ -1,0 +1,79 @@
+#pragma once
+#include "common/EncounterState.h"
+#include "common/VisitSave.h"
+#include "prescription/PrescriptionRecords.h"
+
+#include <QVariantMap>
+#include <functional>
+#include <vector>
+
+class DbSession;
+class TPrescriptionLinesModel;
+
+// TfrmYS_CFLR.SavePageLines for prescription lines (kinds 1 western/patent, 2 herbal,
+// 3 narcotic) of the number: the lines that keep their CFID00 updated, the new ones
+// inserted with ids of SQ_YS_CFMX00_CFID00, and — for a prescription that already has
+// lines in the database (existing true) — the lines no longer listed deleted first.
+// Every value bound; each kind of statement runs once for all its lines. Database
+// errors reach the caller.
+// Answers the ids the new lines got, in the order of the lines.
+QStringList SavePrescriptionLines(DbSession& db, int kind, const QString& cflsh0, const std::vector<QVariantMap>& lines,
+                                  bool existing);
+
+// TfrmYS_CFLR.CheckDrugPermission over the drugs of the lines: the first line whose
+// antibiotic, prescription, poison, narcotic, psychotropic or valuable level the doctor
+// does not reach gives the text to show ("抗生素权限不足：[" name "]!" …); empty when
+// every line passes. levelsOf maps YPNM00 to the drug's levels.
+QString DrugPermissionRefusal(const TPrescriberLevels& doctor, const std::vector<QVariantMap>& lines,
+                              const QMap<QString, QVariantMap>& levelsOf);
+
+// What a prescription page holds while a prescription is written: its page (tag), its
+// number and edit flag (the page's CurOperYwdh number and EditFlag… by reference), the
+// header fields its controls give and the lines of its grid. A page fills the header
+// from its controls through collect before the checks; a driver without a window sets
+// the header itself.
+struct TPrescriptionDraft {
+    TPrescriptionDraft(int tag, QString& number, int& editFlag, TPrescriptionLinesModel& lines)
+        : tag(tag), number(number), editFlag(editFlag), lines(lines) {}
+    int tag;
+    QString& number;
+    int& editFlag;
+    TPrescriptionLinesModel& lines;
+    TPrescriptionHeader header;
+    TPrescriberLevels levels;     // the doctor's levels (FPrescriberLevels)
+    int currentRow = -1;          // the grid's current line (per-dose maximum of the save)
+    bool herbalUnderReview = false;  // WsParams.YF_ZYCF_SFSH on: herbal pharmacy state "4"
+    std::function<void()> collect;                    // header from the page's controls
+    std::function<void(int row, const QString& field)> focusCell;  // a check's place
+    std::function<void()> saved;                      // after the commit: show the page again
+};
+
+// The prescription page's part of the visit's save (step Western, Herbal or Narcotic by
+// the draft's tag), while the page is being written:
+// - before the save: the header collected, lines without a drug name dropped, the
+//   per-dose maximum of the current line, the insurance amount limit, "没有具体药品不能
+//   保存！", every drug still in the dictionary (a drug that has left it is named, not
+//   dropped silently), the doctor's drug permissions, the lines back to state "0" and the
+//   total;
+// - inside the save: on modify the old pharmacy copy removed (refused when the desk has
+//   charged or the pharmacy dispensed it meanwhile), the lines, then the header, then —
+//   on the page the save was pressed on — the pharmacy copy rebuilt with its BCCFH0;
+// - after the commit: the lines take the ids they were stored under (the model holds what
+//   is stored, without reading it back).
+class TPrescriptionSavePart : public IVisitSavePart {
+public:
+    explicit TPrescriptionSavePart(TPrescriptionDraft& draft) : m_draft(draft) {}
+
+    int SaveStep() const override;
+    bool TakesPart(const TSaveRun& run) const override;
+    bool CheckBeforeSave(TSaveRun& run) override;
+    void Write(UnitOfWork& work, TSaveRun& run) override;
+    void AfterCommit(TSaveRun& run) override;
+
+    TPrescriptionDraft& Draft() { return m_draft; }
+
+private:
+    bool refuse(const QString& text, int row = -1, const QString& field = {});
+    TPrescriptionDraft& m_draft;
+    QStringList m_newIds;  // the ids of the new lines, given to the rows once committed
+};

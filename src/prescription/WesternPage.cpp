@@ -1,0 +1,743 @@
+#include "prescription/WesternPage.h"
+#include "common/VisitRecords.h"
+#include "common/WsParams.h"
+#include "core/DbError.h"
+#include "core/DbResult.h"
+#include "core/DbSession.h"
+#include "core/MessageBoxes.h"
+#include "core/Session.h"
+#include "core/StoredProc.h"
+#include "core/TextRoutines.h"
+#include "prescription/PrescriptionPageRules.h"
+#include "widgets/DictGrid.h"
+#include "widgets/InputControls.h"
+#include "widgets/InputEditBDE.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// Four lines per hint column: field, caption, width, "是" shown / "否" carried unseen.
+QStringList WpFieldList(std::initializer_list<std::array<const char*, 3>> columns)
+{
+    QStringList l;
+    for (const auto& c : columns) {
+        const bool shown = c[1][0] != '\0';
+        l << QString::fromLatin1(c[0]) << (shown ? QString::fromUtf8(c[1]) : QString::fromLatin1(c[0]))
+          << QString::fromLatin1(shown ? c[2] : "0") << (shown ? QStringLiteral("是") : QStringLiteral("否"));
+    }
+    return l;
+}
+
+constexpr int ColGroup = 0, ColDrug = 1, ColDose = 3, ColUsage = 5, ColFrequency = 6, ColDays = 7, ColTotal = 9,
+              ColUnit = 10;
+
+bool WpPickerChar(const QString& t)
+{
+    if (t.size() != 1)
+        return false;
+    const QChar c = t[0];
+    return c == u' ' || (c.unicode() < 128 && c.isLetterOrNumber());
+}
+
+}  // namespace
+
+TWesternPrescriptionPage::TWesternPrescriptionPage(QWidget* parent) : TPrescriptionPage(PageTag::Western, parent)
+{
+    // The stored lines show in the same editable grid that line entry uses.
+    grid->setObjectName(QStringLiteral("DBgEhXYCF_list"));
+    grid->hide();
+    DBgEhXYCF = new TDictGrid(this);
+    DBgEhXYCF->setObjectName(QStringLiteral("DBgEhXYCF"));
+    DBgEhXYCF->setModel(&m_lines);
+    DBgEhXYCF->setItemDelegate(new TDictCellDelegate(&m_lines, DBgEhXYCF));
+    DBgEhXYCF->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBgEhXYCF->setTabKeyNavigation(false);
+    DBgEhXYCF->setStyleSheet(QStringLiteral("QTableView { background: rgb(255, 243, 232); }"));
+    DBgEhXYCF->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    static const int widths[] = {36, 180, 90, 60, 40, 72, 72, 52, 36, 56, 40, 52, 40, 100, 60, 36, 56, 52, 72, 50, 60, 50};
+    for (int c = 0; c < int(std::size(widths)); ++c)
+        DBgEhXYCF->setColumnWidth(c, widths[c]);
+    for (int c : {18, 21})
+        DBgEhXYCF->setColumnHidden(c, true);
+    DBgEhXYCF->onKey = [this](QKeyEvent* e) { return gridKey(e); };
+    DBgEhXYCF->onEditorEnter = [this] { enterNext(); };
+    layout()->addWidget(DBgEhXYCF);
+    m_lines.onFieldTyped = [this](int row, const QString& field) { fieldTyped(row, field); };
+
+    IptEdtXyyp = makePicker(
+        "IptEdtXyyp", QStringLiteral("VW_YS_FDMYPSR"),
+        WpFieldList({{"YPMC00", "药品名称", "160"},  {"YPNM00", "", ""},          {"YPBM00", "", ""},
+                     {"LBBH00", "", ""},             {"ypmc02", "药品名称二", "120"}, {"YPGG00", "规格", "100"},
+                     {"PYSM00", "", ""},             {"WBSM00", "", ""},          {"JLDW00", "", ""},
+                     {"MZFYDW", "", ""},             {"LSJ000", "", ""},          {"KCDW00", "", ""},
+                     {"K2J000", "", ""},             {"M2J000", "", ""},          {"FYDJ00", "单价", "60"},
+                     {"XYKC00", "库存", "60"},        {"YBLBMC", "", ""},          {"ZFBL00", "", ""},
+                     {"YBLB00", "", ""},             {"YFID00", "", ""},          {"PCID00", "", ""},
+                     {"ZQCD00", "", ""},             {"YYSJDW", "", ""},          {"CYL000", "", ""},
+                     {"ZQS000", "", ""},             {"SFPSYY", "", ""},          {"JXMC00", "剂型", "50"},
+                     {"ypmclb", "", ""},             {"F2J000", "", ""},          {"MRYYZF", "", ""},
+                     {"ZQCS00", "", ""}}),
+        {QStringLiteral("YPBM00"), QStringLiteral("YPMC00"), QStringLiteral("PYSM00"), QStringLiteral("WBSM00")}, {});
+    IptEdtXyyp->DispWinWidth = 700;
+    IptEdtXyyf = makePicker("IptEdtXyyf", QStringLiteral("VW_BM_YPYF00"),
+                            WpFieldList({{"YPYFMC", "用法", "100"}, {"YFID00", "", ""}, {"PYSM00", "拼音码", "60"},
+                                         {"WBSM00", "", ""}, {"bz0000", "", ""}, {"YFDYJL", "", ""}}),
+                            {QStringLiteral("YFID00"), QStringLiteral("YPYFMC"), QStringLiteral("PYSM00"),
+                             QStringLiteral("WBSM00")},
+                            {});
+    IptEdtXyyf->OrderField = QStringLiteral("ORDER0");
+    IptEdtXypc = makePicker("IptEdtXypc", QStringLiteral("VW_BM_PC0000"),
+                            WpFieldList({{"PCMC00", "频次", "100"}, {"PCID00", "", ""}, {"PYSM00", "拼音码", "60"},
+                                         {"WBSM00", "", ""}, {"SM0000", "说明", "100"}, {"ZQCD00", "", ""},
+                                         {"ZQDW00", "", ""}, {"ZQCS00", "", ""}, {"BH0000", "", ""}}),
+                            {QStringLiteral("BH0000"), QStringLiteral("PCMC00"), QStringLiteral("PYSM00"),
+                             QStringLiteral("WBSM00")},
+                            QStringLiteral("(MZZYBZ='0' or MZZYBZ='1')"));
+    IptEdtXypc->OrderField = QStringLiteral("ORDER0");
+
+    if (ECmbYplb)
+        connect(ECmbYplb, &QComboBox::activated, this, &TWesternPrescriptionPage::kindActivated);
+}
+
+TWesternPrescriptionPage::~TWesternPrescriptionPage() = default;
+
+TInputEditBDE* TWesternPrescriptionPage::makePicker(const char* name, const QString& table, const QStringList& fields,
+                                                    const QStringList& search, const QString& filter)
+{
+    auto* e = new TInputEditBDE(this);
+    e->setObjectName(QString::fromLatin1(name));
+    TQueryOption o;
+    o.TableName = table;
+    o.FieldList = fields;
+    o.FieldNumber = int(fields.size() / 4);
+    o.FilterStr = filter;
+    o.InputFieldBM = search.value(0);
+    o.InputFieldMC = search.value(1);
+    o.InputFieldPYM = search.value(2);
+    o.InputFieldWBM = search.value(3);
+    e->setQueryOption(o);
+    e->InputFieldIndex = svPYM;
+    e->hide();
+    e->installEventFilter(this);
+    connect(e, &QLineEdit::returnPressed, this, [this, e] { pickerChosen(e); });
+    return e;
+}
+
+void TWesternPrescriptionPage::Attach(IEncounterFrame* frame)
+{
+    TPrescriptionPage::Attach(frame);
+    m_draft = std::make_unique<TPrescriptionDraft>(PageTag::Western, Rules()->CurrentNumber(), Rules()->EditFlag(),
+                                                   m_lines);
+    m_draft->collect = [this] { collectHeader(); };
+    m_draft->focusCell = [this](int row, const QString& field) {
+        DBgEhXYCF->setFocus();
+        DBgEhXYCF->GoTo(row, std::max(0, m_lines.columnOf(field)));
+    };
+    m_part = std::make_unique<TPrescriptionSavePart>(*m_draft);
+    for (TInputEditBDE* e : {IptEdtXyyp, IptEdtXyyf, IptEdtXypc})
+        e->setSession(&frame->Session());
+}
+
+bool TWesternPrescriptionPage::editing() const
+{
+    return Rules() && Rules()->EditFlag() != 0;
+}
+
+void TWesternPrescriptionPage::loadShownLines()
+{
+    if (!Rules() || !Frame() || editing())
+        return;
+    m_lines.LoadLines(Frame()->Session(), Rules()->Shown().lines.empty() ? QString() : Rules()->Shown().CFLSH0);
+    m_lines.setEditable(false);
+    m_lastKind = KindItem();
+}
+
+void TWesternPrescriptionPage::ShowPage()
+{
+    // While the prescription is written the page shows what the doctor typed.
+    if (editing())
+        return;
+    TPrescriptionPage::ShowPage();
+    loadShownLines();
+}
+
+void TWesternPrescriptionPage::Browse(bool next)
+{
+    TPrescriptionPage::Browse(next);
+    loadShownLines();
+}
+
+void TWesternPrescriptionPage::DeleteCurrent()
+{
+    TPrescriptionPage::DeleteCurrent();
+    loadShownLines();
+}
+
+void TWesternPrescriptionPage::ResetPage()
+{
+    TPrescriptionPage::ResetPage();
+    closePicker(m_openPicker);
+    while (m_lines.rowCount() > 0)
+        m_lines.deleteRow(0);
+    m_lines.commitUpdates();
+}
+
+int TWesternPrescriptionPage::KindItem() const
+{
+    return ECmbYplb ? ECmbYplb->currentIndex() : 0;
+}
+
+void TWesternPrescriptionPage::SetKindItem(int item)
+{
+    if (!ECmbYplb || item < 0 || item > 1)
+        return;
+    {
+        const QSignalBlocker block(ECmbYplb);
+        ECmbYplb->setCurrentIndex(item);
+    }
+    fillPharmacies(item);
+    if (pharmacy->currentIndex() < 0 && pharmacy->count() > 0)
+        pharmacy->setCurrentIndex(0);
+    m_lastKind = item;
+    setDrugPickerFilter();
+}
+
+void TWesternPrescriptionPage::startEntry(int flag, int mode)
+{
+    IEncounterFrame* f = Frame();
+    f->SetButtonState(mode);
+    using C = EncounterCommand;
+    for (C c : {C::TBtnReadICK, C::TBtnCXCF, C::TBtnRefresh, C::TBtnGHZK, C::TBtnSaveAs})
+        f->SetCommandEnabled(c, false);
+    f->SetCommandEnabled(C::TBtnRefrnd, true);
+    f->SetPageReadOnly(false, PageTag::Western);
+    Rules()->EditFlag() = flag;
+    f->State().FQuoteCfNo = Rules()->CurrentNumber();
+    m_lastKind = KindItem();
+    setDrugPickerFilter();
+    if (m_lines.rowCount() == 0)
+        m_lines.AppendLine(false);
+    DBgEhXYCF->setFocus();
+    selectEntryColumn(0);
+}
+
+void TWesternPrescriptionPage::NewDocument()
+{
+    IEncounterFrame* f = Frame();
+    if (!f)
+        return;
+    const QString no = f->Session().scalar(QStringLiteral("select SF_YK_GETLSH(?)"), {QStringLiteral("MZYF_MZCFH")})
+                           .toString()
+                           .trimmed();
+    Rules()->CurrentNumber() = no;
+    m_lines.LoadLines(f->Session(), QString());
+    number->setText(no);
+    amount->setText(QStringLiteral("0.00"));
+    state->setText(QStringLiteral("新增"));
+    doctor->setText(CurEmpName);
+    entryTime->clear();
+    specialDisease->setCurrentIndex(specialDisease->count() > 0 ? 0 : -1);
+    if (ECmbYplb)
+        ECmbYplb->setEnabled(true);
+    fillPharmacies(KindItem());
+    if (pharmacy->currentIndex() < 0 && pharmacy->count() > 0)
+        pharmacy->setCurrentIndex(0);
+    startEntry(2, OperMode::Add);
+    f->SetCommandEnabled(EncounterCommand::TBtnPrev, true);
+    f->SetCommandEnabled(EncounterCommand::TBtnLast, true);
+}
+
+void TWesternPrescriptionPage::BeginEdit()
+{
+    IEncounterFrame* f = Frame();
+    if (!f)
+        return;
+    const QString no = Rules()->CurrentNumber().trimmed();
+    if (no.isEmpty() || no == QStringLiteral("0") || m_lines.rowCount() == 0) {
+        ShowWarning(QStringLiteral("没有处方可以修改"));
+        return;
+    }
+    const int kind = KindItem();
+    if (!f->State().FAllowedCfKinds.contains(QChar(u'0' + kind))) {
+        ShowWarning(QStringLiteral("对不起，系统定义你不能开具") + ECmbYplb->itemText(kind) + u'!');
+        return;
+    }
+    if (doctor->text().trimmed() != CurEmpName.trimmed()) {
+        ShowWarning(QStringLiteral("为该病人接诊或会诊时,无权修改非本医师处方!"));
+        return;
+    }
+    const TPharmacyRow row = ReadPharmacyRow(f->Session(), no);
+    if (row.found && !PharmacyStateAllowsChange(row.CFZT00)) {
+        ShowWarning(QStringLiteral("对不起！该处方已发药或已收费，你无法进行修改操作！"));
+        return;
+    }
+    startEntry(1, OperMode::Modify);
+    Rules()->UpdatePrevNextButtons(no, PrevNextScope::Patient);
+}
+
+void TWesternPrescriptionPage::CancelEdit(bool activePage)
+{
+    closePicker(m_openPicker);
+    if (activePage) {
+        m_lines.cancelUpdates();
+        TPrescriptionPage::CancelEdit(activePage);
+        ShowPage();
+    }
+}
+
+void TWesternPrescriptionPage::SetReadOnly(bool readOnly)
+{
+    TPrescriptionPage::SetReadOnly(readOnly);
+    m_lines.setEditable(!readOnly);
+    DBgEhXYCF->setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
+                                        : QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
+                                              QAbstractItemView::EditKeyPressed);
+    if (ECmbYplb && readOnly)
+        ECmbYplb->setEnabled(false);
+    if (readOnly)
+        closePicker(m_openPicker);
+}
+
+void TWesternPrescriptionPage::WindowActivated()
+{
+    setDrugPickerFilter();
+}
+
+void TWesternPrescriptionPage::setDrugPickerFilter()
+{
+    if (!Frame())
+        return;
+    const TEncounterState& st = Frame()->State();
+    QStringList classes = KindItem() == 1 ? WsParams.PatentRxDrugClasses : WsParams.WesternRxDrugClasses;
+    if (classes.isEmpty())
+        classes = KindItem() == 1 ? QStringList{QStringLiteral("1"), QStringLiteral("3")}
+                                  : QStringList{QStringLiteral("0"), QStringLiteral("3")};
+    TQueryOption& o = IptEdtXyyp->QueryOption();
+    // Every value bound: the pharmacy, the classes and the doctor's levels.
+    o.FilterStr = QStringLiteral("LBBH00 = ANY(?) AND YFBMBH=?::numeric AND CFJB00 <= ?::numeric AND GZDJ00 <= ? "
+                                 "and KSSDJ0 <= ?");
+    o.FilterValues = {QVariant(classes), pharmacy->currentValue().trimmed(),
+                      st.FPrescriberLevels.CFJB00.trimmed().isEmpty() ? QStringLiteral("0")
+                                                                       : st.FPrescriberLevels.CFJB00.trimmed(),
+                      st.FPrescriberLevels.GZDJ00.trimmed().isEmpty() ? QStringLiteral("0")
+                                                                       : st.FPrescriberLevels.GZDJ00.trimmed(),
+                      st.FPrescriberLevels.KSSJB0.trimmed().isEmpty() ? QStringLiteral("0")
+                                                                       : st.FPrescriberLevels.KSSJB0.trimmed()};
+}
+
+void TWesternPrescriptionPage::collectHeader()
+{
+    TPrescriptionHeader& h = m_draft->header;
+    h.CFLSH0 = Rules()->CurrentNumber().trimmed();
+    h.YFBMBH = pharmacy->currentValue().trimmed();
+    h.YPDLBH = KindItem() == 1 ? QStringLiteral("1") : QStringLiteral("0");
+    h.TSBZBH = specialDisease->currentData().toString();
+    bool ok = false;
+    const int light = TytCheckResult.trimmed().toInt(&ok);
+    h.TSYS00 = ok ? light : -1;
+    m_draft->levels = Frame()->State().FPrescriberLevels;
+    const QModelIndex current = DBgEhXYCF->currentIndex();
+    DBgEhXYCF->PostEditor();
+    m_draft->currentRow = current.isValid() ? current.row() : -1;
+}
+
+// ---- pickers over the grid ------------------------------------------------------------------
+
+void TWesternPrescriptionPage::openPicker(TInputEditBDE* picker, int row, int column, const QString& text)
+{
+    if (!editing() || row < 0)
+        return;
+    m_openPicker = picker;
+    m_pickRow = row;
+    picker->SelectedValues.clear();
+    const QRect cell = DBgEhXYCF->visualRect(m_lines.index(row, column));
+    const QPoint at = DBgEhXYCF->viewport()->mapTo(this, cell.topLeft());
+    picker->setGeometry(QRect(at, QSize(cell.width() + 3, std::max(cell.height(), 22))));
+    picker->setText(text);
+    picker->setCursorPosition(int(text.size()));
+    picker->show();
+    picker->raise();
+    picker->setFocus(Qt::OtherFocusReason);
+    if (!text.isEmpty()) {
+        // The typed character opens the hint list, as the key would in the edit itself.
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, text);
+        QApplication::sendEvent(picker, &release);
+    }
+}
+
+void TWesternPrescriptionPage::closePicker(TInputEditBDE* picker)
+{
+    if (!picker)
+        return;
+    picker->clear();
+    picker->SelectedValues.clear();
+    picker->hide();
+    if (m_openPicker == picker)
+        m_openPicker = nullptr;
+}
+
+void TWesternPrescriptionPage::pickerChosen(TInputEditBDE* picker)
+{
+    if (!picker->isVisible() || m_pickRow < 0 || m_pickRow >= m_lines.rowCount())
+        return;
+    const int row = m_pickRow;
+    QVariantMap r;
+    const QStringList names = LookupSelectColumns(picker->QueryOption());
+    for (int i = 0; i < names.size() && i < picker->SelectedValues.size(); ++i) {
+        r.insert(names[i], picker->SelectedValues[i]);
+        r.insert(names[i].toUpper(), picker->SelectedValues[i]);
+    }
+    const bool chosen = !picker->SelectedValues.isEmpty() && !picker->text().trimmed().isEmpty();
+    int nextColumn = ColDrug;
+    m_reacting = true;
+    if (picker == IptEdtXyyp) {
+        nextColumn = ColDose;
+        if (chosen) {
+            const bool selfPay = CurBrxx.ybzxlb.trimmed() == QStringLiteral("0") &&
+                                 WsParams.YS_ZFBRZFBLYBLB.trimmed() != QStringLiteral("-1");
+            m_lines.SetDrug(row, r, QString(QChar::fromLatin1(WsParams.YS_XSYPBM)), selfPay,
+                            WsParams.YS_YPMRSZ == QStringLiteral("Y"));
+        }
+    } else if (picker == IptEdtXyyf) {
+        nextColumn = ColFrequency;
+        if (chosen) {
+            m_lines.SetUsage(row, r.value(QStringLiteral("YFID00")).toString().trimmed(),
+                             r.value(QStringLiteral("YPYFMC")).toString().trimmed());
+            // A grouped line spreads its usage over its group.
+            for (int g : m_lines.GroupRows(row))
+                if (g != row)
+                    m_lines.SetUsage(g, m_lines.text(row, QStringLiteral("YFID00")).trimmed(),
+                                     m_lines.text(row, QStringLiteral("YFMC")));
+        } else {
+            m_lines.SetUsage(row, {}, {});
+        }
+    } else if (picker == IptEdtXypc) {
+        nextColumn = ColDays;
+        if (chosen) {
+            m_lines.SetFrequency(row, r.value(QStringLiteral("PCID00")).toString().trimmed(),
+                                 r.value(QStringLiteral("PCMC00")).toString().trimmed(),
+                                 r.value(QStringLiteral("ZQDW00")).toString().trimmed(), r.value(QStringLiteral("ZQCS00")));
+            m_reacting = false;
+            fieldTyped(row, QStringLiteral("PCID00"));
+        }
+    }
+    m_reacting = false;
+    closePicker(picker);
+    if (picker == IptEdtXyyp && chosen)
+        CalcDrugLineTotal(row);
+    showAmount(true);
+    DBgEhXYCF->setFocus();
+    DBgEhXYCF->GoTo(row, nextColumn);
+}
+
+bool TWesternPrescriptionPage::eventFilter(QObject* watched, QEvent* e)
+{
+    auto* picker = qobject_cast<TInputEditBDE*>(watched);
+    if (picker && (picker == IptEdtXyyp || picker == IptEdtXyyf || picker == IptEdtXypc)) {
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+            const int row = m_pickRow;
+            closePicker(picker);
+            DBgEhXYCF->setFocus();
+            DBgEhXYCF->GoTo(row, picker == IptEdtXyyp ? ColDrug : picker == IptEdtXyyf ? ColUsage : ColFrequency);
+            return true;
+        }
+        if (e->type() == QEvent::FocusOut) {
+            const auto reason = static_cast<QFocusEvent*>(e)->reason();
+            // The hint list takes the focus while the doctor chooses: the picker stays open.
+            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason &&
+                !(picker->hintWindow() && picker->hintWindow()->isVisible()))
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, picker] {
+                        if (picker->isVisible() && !picker->hasFocus())
+                            closePicker(picker);
+                    },
+                    Qt::QueuedConnection);
+        }
+    }
+    return TPrescriptionPage::eventFilter(watched, e);
+}
+
+// ---- keys of the grid -----------------------------------------------------------------------
+
+void TWesternPrescriptionPage::selectEntryColumn(int row)
+{
+    DBgEhXYCF->GoTo(row, WsParams.YS_ZJCFSCFMRWZ.trimmed() == QStringLiteral("0") ? ColGroup : ColDrug);
+}
+
+void TWesternPrescriptionPage::completeLine()
+{
+    const int row = m_lines.AppendLine(WsParams.YS_YPMRSZ_SYS.trimmed() == QStringLiteral("Y"));
+    m_lines.UpdateExecutions(row);
+    selectEntryColumn(row);
+    DBgEhXYCF->setFocus();
+}
+
+void TWesternPrescriptionPage::enterNext()
+{
+    const QModelIndex current = DBgEhXYCF->currentIndex();
+    if (!current.isValid())
+        return;
+    const int c = current.column();
+    const bool byInstruction = WsParams.YS_CFLRSFBXDDZFZD.trimmed() == QStringLiteral("Y");
+    if ((c == ColTotal && !byInstruction) || (c == 13 && byInstruction) || c == 17 || c == 18) {
+        if (c == ColTotal)
+            DBgEhXYCF->GoTo(current.row(), ColUnit);
+        completeLine();
+        return;
+    }
+    static const int next[] = {1, 3, 3, 5, 5, 6, 7, 9, 9, 11, 11, 12, 13, 15, 15, 17, 17, 18, 19, 0, 0, 0};
+    DBgEhXYCF->GoTo(current.row(), next[std::clamp(c, 0, 21)]);
+}
+
+bool TWesternPrescriptionPage::gridKey(QKeyEvent* e)
+{
+    if (!editing())
+        return false;
+    const QModelIndex current = DBgEhXYCF->currentIndex();
+    const int k = e->key();
+    if (k == Qt::Key_Insert)
+        return true;
+    if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+        // From a cell's editor the key comes on after the editor took it; the editor's
+        // own close moves on.
+        QWidget* focus = QApplication::focusWidget();
+        if (!(focus && focus->parentWidget() == DBgEhXYCF->viewport()))
+            enterNext();
+        return true;
+    }
+    if (k == Qt::Key_Tab || k == Qt::Key_Backtab) {
+        if (!current.isValid())
+            return true;
+        const int step = k == Qt::Key_Backtab || (e->modifiers() & Qt::ShiftModifier) ? -1 : 1;
+        int r = current.row(), c = current.column() + step;
+        if (c >= m_lines.columnCount()) {
+            c = 0;
+            ++r;
+        } else if (c < 0) {
+            c = m_lines.columnCount() - 1;
+            --r;
+        }
+        if (r >= 0 && r < m_lines.rowCount())
+            DBgEhXYCF->GoTo(r, c);
+        return true;
+    }
+    if (!current.isValid())
+        return false;
+    const int row = current.row();
+    if (k == Qt::Key_Down && row == m_lines.rowCount() - 1) {
+        if (m_lines.text(row, QStringLiteral("YPMC00")).trimmed().isEmpty())
+            return true;
+        completeLine();
+        return true;
+    }
+    if (k == Qt::Key_Delete && (e->modifiers() & Qt::ControlModifier)) {
+        m_lines.deleteRow(row);
+        if (m_lines.rowCount() == 0)
+            m_lines.AppendLine(false);
+        showAmount(false);
+        return true;
+    }
+    const QString t = e->text();
+    if (t.isEmpty() || (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    const int c = current.column();
+    const bool clearKey = k == Qt::Key_Backspace || t == QStringLiteral(".");
+    switch (c) {
+    case ColDrug:
+        if (WpPickerChar(t))
+            openPicker(IptEdtXyyp, row, ColDrug, t);
+        return true;
+    case ColUsage:
+        if (WpPickerChar(t))
+            openPicker(IptEdtXyyf, row, ColUsage, t);
+        else if (clearKey)
+            m_lines.SetUsage(row, {}, {});
+        return true;
+    case ColFrequency:
+        if (WpPickerChar(t)) {
+            openPicker(IptEdtXypc, row, ColFrequency, t);
+        } else if (clearKey) {
+            m_lines.SetFrequency(row, {}, {}, {}, QVariant());
+            m_lines.setValue(row, QStringLiteral("YYSJ00"), QVariant());
+            m_lines.setValue(row, QStringLiteral("ZXCS00"), QVariant());
+        }
+        return true;
+    case ColDose:
+    case ColDays:
+        if (c == ColDays && clearKey) {
+            m_lines.setValue(row, QStringLiteral("YYSJ00"), QVariant());
+            m_lines.setValue(row, QStringLiteral("ZXCS00"), QVariant());
+            return true;
+        }
+        return !(t[0].isDigit() || t == QStringLiteral(".") || k == Qt::Key_Backspace);
+    case ColGroup:
+    case ColTotal:
+        return !(t[0].isDigit() || k == Qt::Key_Backspace);
+    default:
+        return false;
+    }
+}
+
+// ---- reactions --------------------------------------------------------------------------
+
+void TWesternPrescriptionPage::fieldTyped(int row, const QString& field)
+{
+    if (m_reacting)
+        return;
+    m_reacting = true;
+    const QString f = field.toUpper();
+    if (f == QStringLiteral("CSL000")) {
+        CalcDrugLineTotal(row);
+    } else if (f == QStringLiteral("YYSJ00") || f == QStringLiteral("PCID00") || f == QStringLiteral("ZXCS00")) {
+        if (!m_lines.text(row, QStringLiteral("ZB0000")).trimmed().isEmpty()) {
+            if (f != QStringLiteral("ZXCS00"))
+                m_lines.UpdateExecutions(row);
+            syncGroup(row, f != QStringLiteral("ZXCS00"));
+        } else if (f != QStringLiteral("ZXCS00")) {
+            CalcDrugLineTotal(row);
+            m_lines.UpdateExecutions(row);
+        }
+    } else if (f == QStringLiteral("ZB0000")) {
+        joinGroup(row);
+    }
+    m_reacting = false;
+    showAmount(f == QStringLiteral("YPZSL0") || f == QStringLiteral("SFZBY0") || f == QStringLiteral("CSL000") ||
+               f == QStringLiteral("YYSJ00") || f == QStringLiteral("PCID00"));
+}
+
+void TWesternPrescriptionPage::syncGroup(int row, bool recompute)
+{
+    if (recompute)
+        CalcDrugLineTotal(row);
+    for (int g : m_lines.GroupRows(row)) {
+        if (g == row)
+            continue;
+        for (const char* f : {"YYSJ00", "PCID00", "PCMC", "LCDW", "ZQCS00", "YYSJDW", "ZXCS00"})
+            m_lines.setValue(g, QString::fromLatin1(f), m_lines.value(row, QString::fromLatin1(f)));
+        if (recompute)
+            CalcDrugLineTotal(g);
+    }
+}
+
+void TWesternPrescriptionPage::joinGroup(int row)
+{
+    const QString group = m_lines.text(row, QStringLiteral("ZB0000")).trimmed();
+    if (group.isEmpty())
+        return;
+    for (int g : m_lines.GroupRows(row)) {
+        if (g == row)
+            continue;
+        for (const char* f : {"YFID00", "YFMC", "PCID00", "PCMC", "LCDW", "YYSJ00", "YYSJDW", "ZQCS00"})
+            m_lines.setValue(row, QString::fromLatin1(f), m_lines.value(g, QString::fromLatin1(f)));
+        if (!m_lines.text(row, QStringLiteral("YPNM00")).trimmed().isEmpty())
+            CalcDrugLineTotal(row);
+        m_lines.UpdateExecutions(row);
+        return;
+    }
+}
+
+void TWesternPrescriptionPage::CalcDrugLineTotal(int row)
+{
+    if (!editing() || row < 0 || row >= m_lines.rowCount())
+        return;
+    auto t = [this, row](const char* f) { return m_lines.text(row, QString::fromLatin1(f)).trimmed(); };
+    const Money dose = Money::parseOr0(t("CSL000"));
+    const Money content = Money::parseOr0(t("ZHL000"));
+    const int periods = int(t("YYSJ00").toDouble());
+    if (dose.units() <= 0 || content.units() <= 0 || periods < 0 || t("PCID00").isEmpty())
+        return;
+    const bool special = !specialDisease->currentText().trimmed().isEmpty();
+    const QString f2j = Money::parseOr0(t("F2J000")).isZero() ? QStringLiteral("1") : t("F2J000");
+    QString total;
+    try {
+        total = Frame()
+                    ->Session()
+                    .scalar(QStringLiteral("select SF_YS_LYLJS0(?,?::numeric,?::numeric,?,?::integer,?::numeric,?,"
+                                           "?::numeric,?::numeric)"),
+                            {t("YPNM00"), t("CSL000"), t("ZHL000"), t("PCID00"), periods, CurBrxx.BRID00.toDb(),
+                             special ? QStringLiteral("Y") : QStringLiteral("N"), f2j, CurGhxx.GHID00.toDb()})
+                    .toString()
+                    .trimmed();
+    } catch (const DbError& e) {
+        m_lines.setValue(row, QStringLiteral("YPZSL0"), QStringLiteral("0"));
+        ShowWarning(e.text());
+        return;
+    }
+    if (total == QStringLiteral("-1")) {
+        m_lines.setValue(row, QStringLiteral("YPZSL0"), QStringLiteral("0"));
+        ShowWarning(QStringLiteral("该药品为8标备案药品，\n\r使用时间不能超过7天！"));
+        return;
+    }
+    if (!total.isEmpty())
+        m_lines.setValue(row, QStringLiteral("YPZSL0"), total);
+}
+
+void TWesternPrescriptionPage::showAmount(bool afterChange)
+{
+    const Money total = m_lines.Amount();
+    amount->setText(WithoutTrailingZeros(total.toString(2)));
+    Frame()->State().FCfTotalAmount = total;
+    const double limit = WsParams.YS_CFXXB0_DCFXE;
+    if (!afterChange || m_amountWarned || !editing())
+        return;
+    if (total < Money::parse(QString::number(limit, 'f', 4)).value_or(Money()))
+        return;
+    // Once in the life of the window.
+    m_amountWarned = true;
+    ShowWarning(QStringLiteral("你所开的金额已达到或超过'") + QString::number(limit) + QStringLiteral("'元！"));
+}
+
+void TWesternPrescriptionPage::kindActivated(int item)
+{
+    if (!Frame() || !ECmbYplb)
+        return;
+    const QString allowed = Frame()->State().FAllowedCfKinds;
+    if (!allowed.contains(QChar(u'0' + item))) {
+        const QString refused = ECmbYplb->itemText(item);
+        int first = -1;
+        for (int i = 0; i < ECmbYplb->count(); ++i)
+            if (allowed.contains(QChar(u'0' + i))) {
+                first = i;
+                break;
+            }
+        SetKindItem(first);
+        MessageBoxes().msgBox(QStringLiteral("对不起，系统定义你不能开具") + refused + u'!', IMessageBoxes::Information,
+                              ApplicationTitle());
+        return;
+    }
+    if (editing() && OrderGate) {
+        try {
+            OrderGate(QStringLiteral("1"));
+        } catch (const SilentAbort&) {
+            // The gate put the combo where it belongs, or the kind goes back.
+            if (KindItem() == item)
+                SetKindItem(m_lastKind);
+            return;
+        } catch (const DbError& e) {
+            SetKindItem(m_lastKind);
+            throw;
+        }
+    }
+    const bool hadDrugs = [this] {
+        for (int r = 0; r < m_lines.rowCount(); ++r)
+            if (!m_lines.text(r, QStringLiteral("YPMC00")).trimmed().isEmpty())
+                return true;
+        return false;
+    }();
+    SetKindItem(KindItem());
+    if (editing() && hadDrugs) {
+        ShowWarning(QStringLiteral("转换药品类别将清除所有录入的药品!"));
+        while (m_lines.rowCount() > 0)
+            m_lines.deleteRow(0);
+        m_lines.AppendLine(false);
+        showAmount(false);
+    }
+}

@@ -1,0 +1,89 @@
+#pragma once
+#include "prescription/PrescriptionLines.h"
+#include "prescription/PrescriptionPages.h"
+#include "prescription/PrescriptionSave.h"
+
+#include <functional>
+#include <memory>
+
+class TDictGrid;
+class TInputEditBDE;
+
+// The western/patent sheet tsXYCF with its line entry: a new prescription (增加) or the
+// modify of the shown one (修改) makes the grid DBgEhXYCF editable; typing in the drug
+// column opens the drug picker IptEdtXyyp (the drugs of the chosen pharmacy within the
+// doctor's levels), in the usage and frequency columns their pickers; the dose and the
+// duration are typed; each change works out the line's total (SF_YS_LYLJS0), executions
+// and the prescription's amount; Enter walks the line and starts the next one. The lines
+// stay in the page's model until the visit's save writes them (TPrescriptionSavePart).
+class TWesternPrescriptionPage : public TPrescriptionPage {
+    Q_OBJECT
+public:
+    explicit TWesternPrescriptionPage(QWidget* parent = nullptr);
+    ~TWesternPrescriptionPage() override;
+
+    // ---- IEncounterPage ----------------------------------------------------------------
+    void Attach(IEncounterFrame* frame) override;
+    void ShowPage() override;
+    void ResetPage() override;
+    void Browse(bool next) override;
+    void DeleteCurrent() override;
+    void NewDocument() override;
+    void BeginEdit() override;
+    void CancelEdit(bool activePage) override;
+    void SetReadOnly(bool readOnly) override;
+    std::vector<IVisitSavePart*> SaveParts() override { return {m_part.get()}; }
+    void WindowActivated() override;
+
+    // The window's order gate (CheckNewOrderAllowed with origin "0" or "1"); it ends the
+    // caller with SilentAbort when it refuses.
+    std::function<void(const QString& origin)> OrderGate;
+    // The kind combo put on an item by the window (no gate, the pharmacy list follows).
+    void SetKindItem(int item);
+    int KindItem() const;
+
+    TPrescriptionLinesModel& Lines() { return m_lines; }
+    TPrescriptionDraft& Draft() { return *m_draft; }
+
+    TDictGrid* DBgEhXYCF = nullptr;
+    TInputEditBDE* IptEdtXyyp = nullptr;  // drug
+    TInputEditBDE* IptEdtXyyf = nullptr;  // usage
+    TInputEditBDE* IptEdtXypc = nullptr;  // frequency
+
+    // TfrmYS_CFLR.CalcDrugLineTotal("0") for a row: its total from SF_YS_LYLJS0.
+    void CalcDrugLineTotal(int row);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    bool editing() const;
+    // The grid shows the lines of the prescription the rules loaded.
+    void loadShownLines();
+    TInputEditBDE* makePicker(const char* name, const QString& table, const QStringList& fields,
+                              const QStringList& search, const QString& filter);
+    void setDrugPickerFilter();
+    void openPicker(TInputEditBDE* picker, int row, int column, const QString& text);
+    void pickerChosen(TInputEditBDE* picker);
+    void closePicker(TInputEditBDE* picker);
+    bool gridKey(class QKeyEvent* e);
+    void enterNext();
+    void completeLine();
+    void selectEntryColumn(int row);
+    void fieldTyped(int row, const QString& field);
+    void syncGroup(int row, bool recompute);
+    void joinGroup(int row);
+    void showAmount(bool afterChange);
+    void kindActivated(int item);
+    void collectHeader();
+    void startEntry(int flag, int mode);
+
+    TPrescriptionLinesModel m_lines;
+    std::unique_ptr<TPrescriptionDraft> m_draft;
+    std::unique_ptr<TPrescriptionSavePart> m_part;
+    TInputEditBDE* m_openPicker = nullptr;
+    int m_pickRow = -1;
+    bool m_amountWarned = false;
+    bool m_reacting = false;
+    int m_lastKind = 0;
+};

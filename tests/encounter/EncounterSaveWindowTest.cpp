@@ -1,0 +1,286 @@
+// A western prescription and a diagnosis written in the encounter window offscreen, with
+// the keys a doctor uses, and saved with 保存: the rows in the database afterwards, and the
+// window's refusals on the way.
+#include "EncounterWindowFixture.h"
+#include "SaveFixture.h"
+#include "encounter/DocumentCommands.h"
+#include "encounter/EncounterWindows.h"
+#include "prescription/WesternPage.h"
+#include "record/DiagnosisGrids.h"
+#include "record/DiagnosisSheet.h"
+#include "support/GridCells.h"
+#include "widgets/DictGrid.h"
+#include "widgets/InputEditBDE.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTest>
+
+namespace {
+
+using C = EncounterCommand;
+
+class EncounterSaveWindowTest : public EncounterWindowFixture {
+protected:
+    void SetUp() override
+    {
+        EncounterWindowFixture::SetUp();
+        InsertSaveVisitRows(journal);
+        WsParams.YS_ZJCFSCFMRWZ = QStringLiteral("1");
+        WsParams.YS_CFXXB0_DCFXE = 500;
+        CurEmpNo = 1001;
+        CurEmpName = QStringLiteral("张明");
+        CurDeptNo = 101;
+        EmpHomeDeptNo = QStringLiteral("101");
+    }
+    void TearDown() override
+    {
+        EncounterWindowFixture::TearDown();
+        CleanSaveVisitRows(journal);
+    }
+
+    void open()
+    {
+        openWindow({}, false);
+        AddRecordSheet(*window);
+        AddPrescriptionPages(*window);
+        TEncounterState& st = window->State();
+        st.FDoctorId = QStringLiteral("1001");
+        st.FDeptId = QStringLiteral("101");
+        st.FPrescriberLevels.CFJB00 = QStringLiteral("2");
+        window->show();
+        CurGhxx.GHH000 = QString::fromLatin1(SaveGhh);
+        CurGhxx.GHID00 = DbId(SaveGhid);
+        CurGhxx.GHLBMC = QStringLiteral("普通");
+        CurGhxx.JZYS00 = QStringLiteral("0");
+        CurGhxx.FeeCollected = true;
+        CurGhxx.RegistrationValid = true;
+        CurBrxx.BRID00 = DbId(SavePatient);
+        CurBrxx.BRXM00 = QStringLiteral("王小明");
+        CurBrxx.BRXB00 = QStringLiteral("男");
+        CurBrxx.BRCSRQ = QStringLiteral("19800101");
+        CurBrxx.FBBH00 = QStringLiteral("1");
+        western = dynamic_cast<TWesternPrescriptionPage*>(window->Pages().Page(PageTag::Western));
+        sheet = dynamic_cast<TDiagnosisSheet*>(window->Pages().Page(PageTag::Record));
+        ASSERT_NE(western, nullptr);
+        ASSERT_NE(sheet, nullptr);
+        // The visit's load shows the page in front, the record sheet.
+        window->Rules().ShowActivePage();
+        clickSheet(PageTag::Western);
+    }
+    void clickSheet(int tag)
+    {
+        QTabBar* bar = window->PgConCF->tabBar();
+        for (int i = 0; i < bar->count(); ++i)
+            if (window->PgConCF->widget(i)->objectName() == QString::fromLatin1(EncounterSheetOf(tag)->name)) {
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+                return;
+            }
+        FAIL() << "no sheet " << tag;
+    }
+    void click(C c)
+    {
+        QAbstractButton* b = window->Button(c);
+        ASSERT_TRUE(b->isEnabled()) << s(EncounterCommandName(c));
+        QTest::mouseClick(b, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    // A key in a grid cell that opens a look-up, more letters typed into its hint list,
+    // Enter on the first match.
+    void pick(TDictGrid* grid, int row, int column, const QString& letters, TInputEditBDE* lookup)
+    {
+        grid->setFocus();
+        grid->GoTo(row, column);
+        QTest::keyClick(grid, letters[0].toLatin1());
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(lookup->isVisible());
+        TfrmdisplayinputBDE* hint = lookup->hintWindow();
+        QTest::keyClicks(hint->EditInput, letters.mid(1));
+        QCoreApplication::processEvents();
+        ASSERT_GT(hint->rowCount(), 0) << s(letters);
+        QTest::keyClick(hint->EditInput, Qt::Key_Return);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(lookup->isVisible());
+    }
+    void typeCell(TDictGrid* grid, int row, int column, const QString& text)
+    {
+        QLineEdit* edit = openCellEditor<QLineEdit>(grid, row, column, QStringLiteral("CellEditor"));
+        ASSERT_NE(edit, nullptr);
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+    QString cell(int row, const char* field)
+    {
+        return western->Lines().text(row, QString::fromLatin1(field)).trimmed();
+    }
+    QString one(const QString& sql, const QVariantList& values = {})
+    {
+        return journal.scalar(sql, values).toString().trimmed();
+    }
+    // One line typed from the drug's pinyin to its duration.
+    void writeLine(int row, const char* pinyin, const char* dose, const char* days)
+    {
+        TDictGrid* g = western->DBgEhXYCF;
+        pick(g, row, 1, QString::fromLatin1(pinyin), western->IptEdtXyyp);
+        EXPECT_EQ(g->currentIndex().column(), 3) << "on to the dose";
+        typeCell(g, row, 3, QString::fromLatin1(dose));
+        pick(g, row, 5, QStringLiteral("kf"), western->IptEdtXyyf);
+        pick(g, row, 6, QStringLiteral("mrsc"), western->IptEdtXypc);
+        typeCell(g, row, 7, QString::fromLatin1(days));
+    }
+
+    DbSession& journal = module.Journal;
+    TWesternPrescriptionPage* western = nullptr;
+    TDiagnosisSheet* sheet = nullptr;
+};
+
+TEST_F(EncounterSaveWindowTest, APrescriptionAndItsDiagnosisAreWrittenWithTheKeysAndSavedWhole)
+{
+    open();
+    click(C::TBtnAdd);
+    ASSERT_EQ(EditFlagWestern, 2);
+    const QString number = western->number->text();
+    EXPECT_EQ(number.size(), 16);
+    EXPECT_EQ(s(western->state->text()), "新增");
+    EXPECT_TRUE(window->Diagnoses().Editing()) << "the diagnoses are written beside the prescription";
+
+    writeLine(0, "amx", "0.5", "5");
+    EXPECT_EQ(s(cell(0, "YPMC00")), "阿莫西林胶囊");
+    EXPECT_EQ(s(cell(0, "YFMC")), "口服");
+    EXPECT_EQ(s(cell(0, "PCMC")), "每日三次");
+    EXPECT_EQ(cell(0, "YPZSL0"), "30") << "0.5 g three times a day for 5 days, 0.25 g a capsule";
+    EXPECT_EQ(cell(0, "ZXCS00"), "15");
+    EXPECT_EQ(cell(0, "LSDJ00"), "0.5208");
+    // Enter on the total starts the next line.
+    western->DBgEhXYCF->GoTo(0, 9);
+    QTest::keyClick(western->DBgEhXYCF, Qt::Key_Return);
+    ASSERT_EQ(western->Lines().rowCount(), 2);
+    writeLine(1, "blf", "0.3", "5");
+    EXPECT_EQ(cell(1, "YPZSL0"), "15");
+    EXPECT_EQ(s(western->amount->text()), "27.47") << "15.62 + 11.85";
+
+    // The diagnosis on the record sheet by its pinyin, made the main one.
+    clickSheet(PageTag::Record);
+    TDictGrid* dx = sheet->Grids()->DbgridEhXyzd;
+    dx->setFocus();
+    QTest::keyClick(dx, 'j');  // the first row appears with the first key
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(sheet->Grids()->IptEdtXyzd->isVisible());
+    TfrmdisplayinputBDE* hint = sheet->Grids()->IptEdtXyzd->hintWindow();
+    QTest::keyClicks(hint->EditInput, QStringLiteral("xshx"));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(hint->rowCount(), 1);
+    QTest::keyClick(hint->EditInput, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    TCachedRowsModel& w = window->Diagnoses().Western();
+    ASSERT_EQ(w.rowCount(), 1);
+    EXPECT_EQ(s(w.text(0, QStringLiteral("ZDMC00"))), "急性上呼吸道感染");
+    QComboBox* category = openCellEditor<QComboBox>(dx, 0, 0, QStringLiteral("PickList"));
+    ASSERT_NE(category, nullptr);
+    category->setCurrentIndex(0);
+    QTest::keyClick(category, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(s(w.text(0, QStringLiteral("ZZDBZ0"))), "3");
+
+    // 保存 from the record sheet brings the prescription forward first.
+    click(C::TBtnSave);
+    boxes.expectOne(IMessageBoxes::Plain, QStringLiteral("请先保存刚才的操作"));
+    EXPECT_EQ(window->ActiveTag(), PageTag::Western);
+    click(C::TBtnSave);
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(EditFlagWestern, 0);
+    EXPECT_FALSE(his.inTransaction());
+    EXPECT_EQ(s(western->number->text()), s(number)) << "the prescription shows with its number";
+    EXPECT_EQ(s(western->state->text()), "未收费");
+    EXPECT_TRUE(window->Button(C::TBtnAdd)->isEnabled());
+    EXPECT_FALSE(window->Button(C::TBtnSave)->isEnabled());
+
+    EXPECT_EQ(s(one("select count(*)||'/'||sum(YPZSL0)::float8 from YS_CFMX00 where CFLSH0=?", {number})), "2/45");
+    EXPECT_EQ(one("select CFZJE0 from YS_CFXXB0 where CFLSH0=?", {number}), "27.47");
+    EXPECT_EQ(s(one("select string_agg(YPZSL0::float8::text||'@'||LSDJ00::float8, ' ' order by CFID00) from YF_MZCFMX "
+                    "where CFLSH0=?",
+                    {number})),
+              "2.5@6.2496 15@0.79");
+    EXPECT_EQ(s(one("select ZZDBZ0||ZDMC00 from YS_BRZDXX where GHID00=?", {SaveGhid})), "3急性上呼吸道感染");
+    EXPECT_EQ(s(one("select THBZ00||'/'||JZYS00 from SF_BRXXB0 where GHID00=?", {SaveGhid})), "2/1001");
+
+    // Opened again, the visit shows the same prescription and diagnosis.
+    closeWindow();
+    ResetVisitRecords();
+    TEncounterState::ClearPageEditFlags();
+    open();
+    EXPECT_EQ(s(western->number->text()), s(number));
+    EXPECT_EQ(western->Lines().rowCount(), 2);
+    EXPECT_EQ(s(cell(1, "YPMC00")), "布洛芬缓释胶囊");
+    EXPECT_EQ(window->Diagnoses().Western().rowCount(), 1);
+}
+
+TEST_F(EncounterSaveWindowTest, AChargedOrAnotherDoctorsPrescriptionIsNotOpenedForChange)
+{
+    open();
+    click(C::TBtnAdd);
+    writeLine(0, "amx", "0.5", "5");
+    click(C::TBtnSave);
+    const QString number = western->number->text();
+    ASSERT_EQ(EditFlagWestern, 0);
+
+    journal.exec(QStringLiteral("update YF_MZCF00 set CFZT00='1' where CFLSH0=?"), {number});
+    click(C::TBtnEdit);
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("对不起！该处方已发药或已收费，你无法进行修改操作！"));
+    EXPECT_EQ(EditFlagWestern, 0);
+
+    journal.exec(QStringLiteral("update YF_MZCF00 set CFZT00='0', YSXM00='李芳' where CFLSH0=?"), {number});
+    window->Rules().ShowActivePage();
+    click(C::TBtnEdit);
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("为该病人接诊或会诊时,无权修改非本医师处方!"));
+    EXPECT_EQ(EditFlagWestern, 0);
+
+    journal.exec(QStringLiteral("update YF_MZCF00 set YSXM00='张明' where CFLSH0=?"), {number});
+    window->Rules().ShowActivePage();
+    click(C::TBtnEdit);
+    EXPECT_EQ(EditFlagWestern, 1) << "the doctor's own uncharged prescription";
+    EXPECT_TRUE(western->Lines().editable());
+}
+
+TEST_F(EncounterSaveWindowTest, TheKindSwitchAndTheAddPassTheOrderGate)
+{
+    open();
+    // The database's rules refuse a new western prescription for this visit (the delivered
+    // rules come back at the end).
+    TestSession owner;
+    const QString head = QStringLiteral("create or replace function SP_YS_XZCFTSXZ(V_BRID00 numeric, V_GHID00 numeric, "
+                                        "V_ZYCFBZ varchar, V_YSGZH0 numeric, OUT V_RETURN varchar, OUT V_MESSAGE "
+                                        "varchar) language plpgsql stable as $$ begin ");
+    owner.exec(head + QStringLiteral("if V_ZYCFBZ = 'X' then V_RETURN := 'N'; V_MESSAGE := '测试:不能开西药'; "
+                                     "else V_RETURN := 'Y'; V_MESSAGE := ''; end if; end $$"));
+    owner.commit();
+    struct Restore {
+        TestSession& s;
+        QString head;
+        ~Restore()
+        {
+            s.exec(head + QStringLiteral("V_RETURN := 'Y'; V_MESSAGE := ''; end $$"));
+            s.commit();
+        }
+    } restore{owner, head};
+    click(C::TBtnAdd);
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("测试:不能开西药"));
+    EXPECT_EQ(EditFlagWestern, 0);
+    // Patent drugs are allowed: switched to 成药处方 the add goes on.
+    western->SetKindItem(1);
+    click(C::TBtnAdd);
+    EXPECT_EQ(EditFlagWestern, 2);
+    // Back to 西药处方 while writing: the gate refuses and the kind stays.
+    western->ECmbYplb->setFocus();
+    QTest::keyClick(western->ECmbYplb, Qt::Key_Up);
+    QCoreApplication::processEvents();
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("测试:不能开西药"));
+    EXPECT_EQ(western->KindItem(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,230 @@
+// The one save of a visit without a window: a western prescription with its lines, the
+// pharmacy copy and the visit's diagnoses written in one unit of work with the visit
+// state; every refusal and failure leaving nothing of the visit and the page in edit.
+#include "SaveFixture.h"
+#include "core/MessageBoxes.h"
+#include "support/TestDatabase.h"
+
+namespace {
+
+class VisitSaveTest : public SaveFixture {};
+
+TEST_F(VisitSaveTest, AVisitIsWrittenWholeInOneUnitOfWork)
+{
+    writeVisit();
+    const quint64 trips = db.roundTrips();
+    ASSERT_TRUE(save());
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_LE(db.roundTrips() - trips, 16u) << "statements of one save, each one round trip";
+
+    // The doctor's header: the visit, the patient, the doctor and departments, the total.
+    EXPECT_EQ(s(one("select CFLSH0||'|'||YFBMBH||'|'||GHH000||'|'||BRID00||'|'||trim(BRXM00)||'|'||YSGZH0||'|'||SSKS00"
+                    "||'|'||GHKS00||'|'||YPDLBH||'|'||CFXZ00||'|'||CFZT00||'|'||ZYTS00||'|'||CFZJE0||'|'||TSYS00||'|'||"
+                    "BRZJBH from YS_CFXXB0 where GHID00=?",
+                    {SaveGhid})),
+              "0000007701|401|740001|7400001|王小明|1001|101|101|0|0|1|1|55.42|-1|110101198001010011");
+    EXPECT_EQ(one("select count(*) from YS_CFXXB0 where GHID00=? and SRRQ00=to_char(localtimestamp,'YYYYMMDD')",
+                  {SaveGhid}),
+              "1");
+    // The lines in their order, with usage, frequency, duration and executions.
+    EXPECT_EQ(s(one("select string_agg(YPNM00||':'||trim(YPMC00)||':'||CSL000::float8||':'||YFID00||':'||PCID00||':'||"
+                    "YYSJ00||':'||ZQCS00::float8||':'||ZXCS00||':'||YPZSL0::float8||':'||LSDJ00::float8||':'||"
+                    "coalesce(ZB0000,'-'), ' ' order by CFID00) from YS_CFMX00 where CFLSH0='0000007701'")),
+              "7101:阿莫西林胶囊:0.5:1:TID:5:3:15:30:0.5208:1 7102:布洛芬缓释胶囊:0.3:1:TID:5:3:15:20:0.79:1 "
+              "7103:氨溴索口服溶液:10:1:TID:5:3:15:1:24:-");
+    // The pharmacy copy: the pharmacy's units (blisters of 12 for 7101), the names of the
+    // usage and frequency, state "0", the saving doctor's name, no supplemented number.
+    EXPECT_EQ(s(one("select CFZT00||'|'||YSXM00||'|'||CSRQ00||'|'||coalesce(BCCFH0,'-')||'|'||CFZJE0 from YF_MZCF00 "
+                    "where CFLSH0='0000007701'")),
+              "0|张明|19800101|-|55.42");
+    EXPECT_EQ(s(one("select string_agg(YPNM00||':'||LSDJ00::float8||':'||YPZSL0::float8||':'||CSL000::float8||':'||"
+                    "YPYFMC||':'||PCMC00||':'||CXBZ00||SFXS00||THBZ00, ' ' order by CFID00) from YF_MZCFMX "
+                    "where CFLSH0='0000007701'")),
+              "7101:6.2496:2.5:0.0417:口服:每日三次:ZY0 7102:0.79:20:0.3:口服:每日三次:ZY0 "
+              "7103:24:1:10:口服:每日三次:ZY0");
+    EXPECT_EQ(one("select sum(ZFJE00) from YF_MZCFMX where CFLSH0='0000007701'"), "55.42")
+        << "the pharmacy's amounts add up to the doctor's total to the fen";
+    // The diagnoses of the visit, written by the doctor.
+    EXPECT_EQ(s(one("select string_agg(ZZDBZ0||':'||ICD900||':'||ZDMC00||':'||SFXYZD||':'||SFYZ00||':'||JZYS00||':'||"
+                    "JZYSXM||':'||JZKS00||':'||trim(GHH000), ' ' order by ZZDBZ0) from YS_BRZDXX where GHID00=?",
+                    {SaveGhid})),
+              "3:J06.900:急性上呼吸道感染:1:0:1001:张明:101:740001 4:J20.900:急性支气管炎:1:0:1001:张明:101:740001");
+    // The registration: seen by this doctor, with the department and the first-seen time.
+    EXPECT_EQ(s(one("select THBZ00||'|'||JZYS00||'|'||JZYSXM||'|'||JZKS00||'|'||(JZRQ00=to_char(localtimestamp,"
+                    "'YYYYMMDD'))::text||'|'||length(JZSJ00) from SF_BRXXB0 where GHID00=?",
+                    {SaveGhid})),
+              "2|1001|张明|101|true|8");
+    EXPECT_EQ(s(host.log.join(u' ')), "ActivateEditedPage VisitStateSaved(1,1) AfterSave(1) FinalStep");
+    // After the commit the lines are the stored ones, with their ids.
+    EXPECT_FALSE(lines.hasPendingChanges());
+    EXPECT_EQ(lines.rowCount(), 3);
+    EXPECT_FALSE(lines.text(0, QStringLiteral("CFID00")).isEmpty());
+    EXPECT_FALSE(diagnoses.HasPendingChanges());
+    EXPECT_FALSE(diagnoses.Editing());
+}
+
+TEST_F(VisitSaveTest, ARegistrationWithADoctorKeepsItAndASeenVisitIsNotMarkedAgain)
+{
+    commit("update SF_BRXXB0 set JZYS00=1002, JZYSXM='李芳', JZRQ00='20240101', JZSJ00='08:00:00' where GHID00=?",
+           {SaveGhid});
+    host.visit.JZYS00 = QStringLiteral("1002");
+    writeVisit();
+    ASSERT_TRUE(save());
+    EXPECT_EQ(s(one("select THBZ00||JZYS00||JZYSXM||JZRQ00||JZSJ00 from SF_BRXXB0 where GHID00=?", {SaveGhid})),
+              "21002李芳2024010108:00:00");
+
+    // The same visit saved again: the closed visit's state is not written a second time.
+    commit("update SF_BRXXB0 set THBZ00='0' where GHID00=?", {SaveGhid});
+    host.visit.visitClosed = true;
+    westernFlag = 1;
+    lines.setValue(0, QStringLiteral("YPZSL0"), QStringLiteral("24"));
+    ASSERT_TRUE(save());
+    EXPECT_EQ(visitState(), "0/1002") << "a cancelled registration is never touched";
+}
+
+// Every refusal of the save: the message, nothing of the visit in the database, the
+// page still in edit with what the doctor typed.
+TEST_F(VisitSaveTest, EachRefusalLeavesNothingWrittenAndThePageInEdit)
+{
+    const struct Case {
+        const char* name;
+        std::function<void(VisitSaveTest&)> arrange;
+        int kind;
+        const char* message;
+    } cases[] = {
+        {"no registration", [](VisitSaveTest& t) { t.host.visit.GHH000.clear(); }, IMessageBoxes::Warning,
+         "没有挂号信息，不能保存！"},
+        {"edit on another page", [](VisitSaveTest& t) { t.host.editOnActivePage = false; }, IMessageBoxes::Plain,
+         "请先保存刚才的操作"},
+        {"two main diagnoses", [](VisitSaveTest& t) { t.diagnosis("J20.900", "急性支气管炎", "3"); },
+         IMessageBoxes::Warning, "西医的主要诊断只能有一个！"},
+        {"no main diagnosis with YS_LRZDXZ 6",
+         [](VisitSaveTest& t) {
+             WsParams.YS_LRZDXZ = '6';
+             t.diagnoses.Western().setValue(0, QStringLiteral("ZZDBZ0"), QStringLiteral("4"));
+         },
+         IMessageBoxes::Warning, "必须输入主要诊断！"},
+        {"a diagnosis without a category",
+         [](VisitSaveTest& t) { t.diagnoses.Western().setValue(1, QStringLiteral("ZZDBZ0"), QString()); },
+         IMessageBoxes::Warning, "西医诊断类别必须填写！"},
+        {"no drug lines",
+         [](VisitSaveTest& t) {
+             while (t.lines.rowCount() > 0)
+                 t.lines.deleteRow(0);
+         },
+         IMessageBoxes::Warning, "没有具体药品不能保存！"},
+        {"a drug gone from the dictionary",
+         [](VisitSaveTest& t) { t.lines.setValue(2, QStringLiteral("YPNM00"), 7999); }, IMessageBoxes::Warning,
+         "药品“氨溴索口服溶液”已不在药品字典中，不能保存！"},
+        {"a drug above the doctor's level",
+         [](VisitSaveTest& t) { t.line(7104, "左氧氟沙星片", "0.5", "8", "5.6"); }, IMessageBoxes::Warning,
+         "处方级别权限不足：[左氧氟沙星片]!"},
+        {"the current line's dose above the drug's maximum",
+         [](VisitSaveTest& t) {
+             t.lines.setValue(0, QStringLiteral("CSL000"), QStringLiteral("2"));
+             t.draft.currentRow = 0;
+         },
+         IMessageBoxes::Warning, "阿莫西林胶囊的每次剂量超过最大限量:1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        writeVisit();
+        c.arrange(*this);
+        const int rowsBefore = lines.rowCount();
+        EXPECT_FALSE(save());
+        boxes.expectOne(c.kind, QString::fromUtf8(c.message));
+        EXPECT_EQ(s(written()), "0/0/0/0/0");
+        EXPECT_EQ(visitState(), "1/0");
+        EXPECT_FALSE(db.inTransaction());
+        EXPECT_EQ(westernFlag, 2) << "the page stays in edit";
+        EXPECT_EQ(prescriptionNo, "0000007701");
+        EXPECT_EQ(lines.rowCount(), rowsBefore) << "the doctor's lines stay";
+        EXPECT_TRUE(host.log.contains(QStringLiteral("FinalStep")));
+        EXPECT_FALSE(host.log.contains(QStringLiteral("AfterSave(1)")));
+    }
+}
+
+// A statement the database refuses after the first writes: everything of the visit is
+// rolled back, the message says why, and the doctor's lines and diagnoses stay typed.
+TEST_F(VisitSaveTest, AFailureInTheMiddleRollsBackTheWholeVisit)
+{
+    TestSession owner;
+    owner.exec(QStringLiteral("alter table YF_MZCFMX add constraint YF_MZCFMX_TEST_PRICE check (LSDJ00 < 20) not valid"));
+    owner.commit();
+    struct Drop {
+        TestSession& s;
+        ~Drop()
+        {
+            s.exec(QStringLiteral("alter table YF_MZCFMX drop constraint YF_MZCFMX_TEST_PRICE"));
+            s.commit();
+        }
+    } drop{owner};
+    writeVisit();
+    EXPECT_FALSE(save());
+    const auto shown = boxes.expectDetail(QStringLiteral("向药房提交处方时出错!"));
+    EXPECT_TRUE(shown.details.contains(QStringLiteral("yf_mzcfmx_test_price"))) << s(shown.details);
+    EXPECT_EQ(s(written()), "0/0/0/0/0") << "header, lines and diagnoses went before the pharmacy copy failed";
+    EXPECT_EQ(visitState(), "1/0");
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(westernFlag, 2);
+    EXPECT_EQ(lines.rowCount(), 3);
+    EXPECT_TRUE(lines.hasPendingChanges());
+    EXPECT_EQ(diagnoses.Western().rowCount(), 2);
+    EXPECT_TRUE(diagnoses.Editing());
+
+    // Corrected, the same page saves.
+    lines.setValue(2, QStringLiteral("LSDJ00"), QStringLiteral("19.5"));
+    ASSERT_TRUE(save());
+    EXPECT_EQ(s(written()), "1/3/1/3/2");
+}
+
+TEST_F(VisitSaveTest, AModifiedPrescriptionKeepsItsLinesIdsAndItsSupplementedNumber)
+{
+    writeVisit();
+    ASSERT_TRUE(save());
+    commit("update YF_MZCF00 set BCCFH0='0000007600' where CFLSH0='0000007701'");
+    const QString firstId = lines.text(0, QStringLiteral("CFID00"));
+    const QString secondId = lines.text(1, QStringLiteral("CFID00"));
+
+    westernFlag = 1;
+    diagnoses.SetEditing(true);
+    lines.setValue(0, QStringLiteral("YPZSL0"), QStringLiteral("24"));
+    lines.deleteRow(1);
+    line(7102, "布洛芬缓释胶囊", "0.3", "10", "0.79");
+    ASSERT_TRUE(save());
+    EXPECT_EQ(one("select YPZSL0::float8 from YS_CFMX00 where CFID00=?::numeric", {firstId}), "24")
+        << "the changed line keeps its id";
+    EXPECT_EQ(one("select count(*) from YS_CFMX00 where CFID00=?::numeric", {secondId}), "0") << "the removed one is gone";
+    EXPECT_EQ(one("select count(*) from YS_CFMX00 where CFLSH0='0000007701'"), "3");
+    EXPECT_EQ(s(one("select coalesce(BCCFH0,'-')||'|'||CFZJE0 from YF_MZCF00 where CFLSH0='0000007701'")),
+              "0000007600|44.40");
+    EXPECT_EQ(one("select count(*) from YF_MZCFMX where CFLSH0='0000007701'"), "3");
+}
+
+TEST_F(VisitSaveTest, APrescriptionChargedWhileItWasBeingModifiedIsNotOverwritten)
+{
+    writeVisit();
+    ASSERT_TRUE(save());
+    commit("update YF_MZCF00 set CFZT00='1' where CFLSH0='0000007701'");
+    westernFlag = 1;
+    lines.setValue(0, QStringLiteral("YPZSL0"), QStringLiteral("60"));
+    EXPECT_FALSE(save());
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("对不起！该处方已发药或已收费，你无法进行修改操作！"));
+    EXPECT_EQ(one("select YPZSL0::float8 from YS_CFMX00 where CFLSH0='0000007701' and YPNM00=7101"), "30");
+    EXPECT_EQ(one("select CFZT00 from YF_MZCF00 where CFLSH0='0000007701'"), "1");
+    EXPECT_EQ(westernFlag, 1);
+}
+
+TEST_F(VisitSaveTest, ADiagnosisNameWithAQuoteIsStoredAsTyped)
+{
+    writeVisit();
+    diagnoses.Western().setValue(1, QStringLiteral("ZDMC00"), QStringLiteral("O'Brien 综合征'); drop table x; --"));
+    ASSERT_TRUE(save());
+    EXPECT_EQ(s(one("select ZDMC00 from YS_BRZDXX where GHID00=? and ZZDBZ0='4'", {SaveGhid})),
+              "O'Brien 综合征'); drop table x; --");
+}
+
+}  // namespace
