@@ -20,6 +20,7 @@
 #include "encounter/EncounterShowSteps.h"
 #include "encounter/EncounterWindows.h"
 #include "encounter/PatientChooser.h"
+#include "encounter/PatientDialogs.h"
 #include "encounter/QueueCalls.h"
 #include "registration/DeskRegistrationWindows.h"
 #include "encounter/StatusTimer.h"
@@ -1298,11 +1299,13 @@ void TfrmYS_CFLR::BitnNLXGClick()
     } catch (const std::exception&) {
         w = nullptr;
     }
-    if (!w) {
+    auto* dialog = dynamic_cast<IPatientAgeDialog*>(w);
+    if (!dialog) {
+        delete w;
         ShowError(UnregisteredWindowText(QStringLiteral("frmYs_BRNLXG")));
         return;
     }
-    QMetaObject::invokeMethod(w, "SetPatientId", Q_ARG(QString, CurBrxx.BRID00.toString()));
+    dialog->SetPatientId(CurBrxx.BRID00.toString());
     int result = QDialog::Rejected;
     if (auto* d = qobject_cast<QDialog*>(w))
         result = RunModal(d);
