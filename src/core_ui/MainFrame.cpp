@@ -4,7 +4,7 @@
 
 namespace {
 
-IMainFrame*& InstalledFrame()
+IMainFrame*& installedFrame()
 {
     static IMainFrame* frame = nullptr;
     return frame;
@@ -14,13 +14,13 @@ IMainFrame*& InstalledFrame()
 
 IMainFrame* MainFrame()
 {
-    return InstalledFrame();
+    return installedFrame();
 }
 
 IMainFrame* SetMainFrame(IMainFrame* frame)
 {
-    IMainFrame* before = InstalledFrame();
-    InstalledFrame() = frame;
+    IMainFrame* before = installedFrame();
+    installedFrame() = frame;
     return before;
 }
 
