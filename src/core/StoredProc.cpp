@@ -1,6 +1,8 @@
 #include "core/StoredProc.h"
+#include "core/UnitOfWork.h"
 
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
 TStoredProc::TStoredProc(const QString& componentName, const SqlIdentifier& storedName, bool isFunction,
@@ -146,6 +148,13 @@ void TStoredProc::ExecProc(DbSession& session)
         throw;
     }
     resetToDeclared();
+    // A call that commits is a unit of work of its own: the routine's work (with the
+    // session's work before it, as on Oracle) is committed after it, or rolled back when
+    // the call fails; inside a caller's open unit it becomes part of that unit, which
+    // alone commits.
+    std::optional<UnitOfWork> unit;
+    if (commitAfter)
+        unit.emplace(session);
     DbResult q = m_opensTransaction ? session.execWrite(callStatement(), values)
                                      : session.exec(callStatement(), values);
     if (q.next()) {
@@ -161,6 +170,6 @@ void TStoredProc::ExecProc(DbSession& session)
             }
         }
     }
-    if (commitAfter)
-        session.commit();
+    if (unit)
+        unit->commit();
 }

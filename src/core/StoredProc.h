@@ -56,8 +56,10 @@ public:
     // Inputs bind in the declared order, an empty text (or an empty number) as NULL; after
     // the call the inputs are back at their declared values, out and in/out parameters hold
     // what the routine returned (nothing of an earlier call) and a function's value is in
-    // Result. When this call's PCOMMIT is "Y", the session commits afterwards; "N" leaves
-    // the transaction open for the caller. Throws DbError: a refusal raised by the routine
+    // Result. When this call's PCOMMIT is "Y", the call runs as a unit of work of its own:
+    // the session's work is committed after it and rolled back when it fails; inside a
+    // caller's open unit it is that unit's work, committed with it. "N" leaves the
+    // transaction open for the caller. Throws DbError: a refusal raised by the routine
     // carries the routine's message; a number parameter holding a text that is not a
     // number is refused before the call.
     void ExecProc(DbSession& session);
