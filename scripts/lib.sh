@@ -14,7 +14,7 @@ BOOT_ROLE=mzys_boot
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
-  zlib1g-dev libgtest-dev nettle-dev libxlsxwriter-dev
+  zlib1g-dev libgtest-dev nettle-dev libxlsxwriter-dev libminizip-dev
   libcurl4-openssl-dev qt6-webengine-dev python3-pyftpdlib
   postgresql-15 postgresql-client-15 libpq-dev
   fonts-wqy-microhei poppler-utils

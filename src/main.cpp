@@ -13,6 +13,7 @@
 #include "core_ui/ProgramRestart.h"
 #include "webview/WebKnowledgeView.h"
 #include "widgets/DataGrids.h"
+#include "widgets/GuardedApplication.h"
 #include "widgets/WidgetsWindows.h"
 #include "core/ApplicationEnd.h"
 #include "core/DataModule.h"
@@ -34,7 +35,9 @@
 int main(int argc, char** argv)
 {
     PrepareWebEngine();
-    QApplication app(argc, argv);
+    // A database error or exception in a handler ends only that action (with its box and
+    // its open work rolled back), never the program.
+    TGuardedApplication app(argc, argv);
     InstallQtChineseTranslations();
     InstallGridWheelRows();
     // The command line of an outside record system may carry a password: the start reads

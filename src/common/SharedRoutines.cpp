@@ -179,6 +179,10 @@ QString NextSequenceValue(DbSession& db, const QString& sequenceName)
 
 QDateTime OracleStrToDate(const QString& date, const QString& format)
 {
+    // TO_DATE of an empty text is NULL, which a date field reads as the zero date: a
+    // card or a patient without the date opens, showing 30 December 1899.
+    if (date.trimmed().isEmpty())
+        return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
     const QString f = format.isEmpty() ? QStringLiteral("YYYY.MM.DD") : format;
     QDateTime out;
     if (!ParseOracleDate(date, f, out))

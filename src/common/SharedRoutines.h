@@ -32,8 +32,8 @@ bool EvalNumberExpression(const QString& expression, double& value);
 // The next value of a sequence named by the caller's constant.
 QString NextSequenceValue(DbSession& db, const QString& sequenceName);
 
-// A date text read by an Oracle format ("YYYY.MM.DD" when empty). An impossible date
-// throws DbError, as TO_DATE refused it.
+// A date text read by an Oracle format ("YYYY.MM.DD" when empty). An empty text is the
+// zero date (30 December 1899); an impossible date throws DbError, as TO_DATE refused it.
 QDateTime OracleStrToDate(const QString& date, const QString& format = QStringLiteral("YYYY.MM.DD"));
 // Date and time joined without a separator and read by Format + "HH24:MI:SS"; without a
 // time text the date alone.

@@ -183,6 +183,13 @@ bool DbSession::isWriteStatement(const QString& sql)
     return false;
 }
 
+bool DbSession::isReadStatement(const QString& sql)
+{
+    static const QStringList reads = {QStringLiteral("select"), QStringLiteral("with"), QStringLiteral("values"),
+                                      QStringLiteral("table")};
+    return reads.contains(leadingWord(sql)) && !isWriteStatement(sql);
+}
+
 QVariant DbSession::bindable(const QVariant& v)
 {
     if (v.typeId() == QMetaType::QString && v.toString().isEmpty())
@@ -427,11 +434,11 @@ DbResult DbSession::execOne(const QByteArray& sql, const Bound& b, const QString
     if (m_trace)
         trace(sql, &b);
     ++m_roundTrips;
-    // Without parameters the simple protocol runs it, which also takes several
-    // statements in one text (scripts of the tests and the tools).
-    PGresult* r = b.count() == 0 ? PQexec(m_conn, sql.constData())
-                                 : PQexecParams(m_conn, sql.constData(), b.count(), b.types.data(),
-                                                b.values.data(), b.lengths.data(), b.formats.data(), 0);
+    // Always the extended protocol, parameters or not: the server takes exactly one
+    // command from the text, so a statement read from a table ("select …; update …")
+    // can never carry a second one along.
+    PGresult* r = PQexecParams(m_conn, sql.constData(), b.count(), b.types.data(), b.values.data(),
+                               b.lengths.data(), b.formats.data(), 0);
     const ExecStatusType st = PQresultStatus(r);
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
         failed(r, statement);
@@ -439,40 +446,38 @@ DbResult DbSession::execOne(const QByteArray& sql, const Bound& b, const QString
     return DbResult(r, affected && *affected ? QByteArray(affected).toInt() : -1);
 }
 
-DbResult DbSession::execInTransaction(const QByteArray& sql, const Bound& b, const QString& statement, bool opening)
+PGresult* DbSession::pipeline(const std::vector<const char*>& before, const QByteArray& sql, const Bound& b,
+                              const std::vector<const char*>& after, const QString& statement, PGresult*& error,
+                              bool& broken)
 {
-    // One round trip: [BEGIN] or [SAVEPOINT], the statement, [RELEASE], then one sync.
-    if (m_trace) {
-        if (opening)
-            trace("BEGIN", nullptr);
-        trace(sql, &b);
-    }
+    error = nullptr;
+    broken = false;
     if (!PQenterPipelineMode(m_conn))
         failed(nullptr, statement);
     auto send = [&](const char* text, const Bound* values) {
         const int n = values ? values->count() : 0;
-        if (!PQsendQueryParams(m_conn, text, n, values ? values->types.data() : nullptr,
-                               values ? values->values.data() : nullptr, values ? values->lengths.data() : nullptr,
-                               values ? values->formats.data() : nullptr, 0))
-            return false;
-        return true;
+        return PQsendQueryParams(m_conn, text, n, values ? values->types.data() : nullptr,
+                                 values ? values->values.data() : nullptr, values ? values->lengths.data() : nullptr,
+                                 values ? values->formats.data() : nullptr, 0) != 0;
     };
-    const bool sent = (opening ? send("BEGIN", nullptr) : send("SAVEPOINT mzys_stmt", nullptr)) &&
-                      send(sql.constData(), &b) && (opening || send("RELEASE SAVEPOINT mzys_stmt", nullptr)) &&
-                      PQpipelineSync(m_conn);
+    bool sent = true;
+    for (const char* c : before)
+        sent = sent && send(c, nullptr);
+    sent = sent && send(sql.constData(), &b);
+    for (const char* c : after)
+        sent = sent && send(c, nullptr);
+    sent = sent && PQpipelineSync(m_conn);
     ++m_roundTrips;
     if (!sent) {
         PQexitPipelineMode(m_conn);
         failed(nullptr, statement);
     }
-    if (opening)
-        m_inTx = true;
-    const int queries = 2 + (opening ? 0 : 1);
+    const size_t queries = before.size() + 1 + after.size();
+    const size_t mainIndex = before.size();
     PGresult* main = nullptr;
-    PGresult* error = nullptr;
-    bool broken = false;
-    for (int q = 0; q < queries && !broken; ++q) {
-        // Each query's results end with a null result.
+    for (size_t q = 0; q < queries && !broken; ++q) {
+        // Each query's results end with a null result; after a failure the server skips
+        // the rest up to the sync, and each skipped query answers "aborted".
         for (PGresult* r; (r = PQgetResult(m_conn)) != nullptr;) {
             const ExecStatusType st = PQresultStatus(r);
             if (st == PGRES_FATAL_ERROR && !error) {
@@ -483,7 +488,7 @@ DbResult DbSession::execInTransaction(const QByteArray& sql, const Bound& b, con
                 }
                 continue;
             }
-            if (q == 1 && !main && (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK)) {
+            if (q == mainIndex && !main && (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK)) {
                 main = r;
                 continue;
             }
@@ -500,12 +505,32 @@ DbResult DbSession::execInTransaction(const QByteArray& sql, const Bound& b, con
         }
         PQexitPipelineMode(m_conn);
     }
+    if (error && main) {
+        PQclear(main);
+        main = nullptr;
+    }
+    return main;
+}
+
+DbResult DbSession::execInTransaction(const QByteArray& sql, const Bound& b, const QString& statement, bool opening)
+{
+    // One round trip: [BEGIN] or [SAVEPOINT], the statement, [RELEASE], then one sync.
+    if (m_trace) {
+        if (opening)
+            trace("BEGIN", nullptr);
+        trace(sql, &b);
+    }
+    PGresult* error = nullptr;
+    bool broken = false;
+    PGresult* main = opening ? pipeline({"BEGIN"}, sql, b, {}, statement, error, broken)
+                             : pipeline({"SAVEPOINT mzys_stmt"}, sql, b, {"RELEASE SAVEPOINT mzys_stmt"}, statement,
+                                        error, broken);
+    if (opening)
+        m_inTx = true;
     if (!error) {
         const char* affected = PQcmdTuples(main);
         return DbResult(main, affected && *affected ? QByteArray(affected).toInt() : -1);
     }
-    if (main)
-        PQclear(main);
     if (broken || PQstatus(m_conn) != CONNECTION_OK)
         failed(error, statement);
     // Undo the failed statement only (a second round trip, on failure alone); a
@@ -523,6 +548,42 @@ DbResult DbSession::execInTransaction(const QByteArray& sql, const Bound& b, con
         m_writesInTx = 0;
     }
     failed(error, statement);
+}
+
+DbResult DbSession::read(const QString& sql, const QVariantList& values)
+{
+    if (!isReadStatement(sql))
+        throw DbError(QStringLiteral("ERROR:  此处只能执行查询语句"), QStringLiteral("25006"), sql);
+    ensureConnected(sql);
+    const Prepared& p = prepared(sql);
+    const Bound b = bind(p, sql, values, {}, Binding::Positional);
+    if (m_trace)
+        trace(p.sql, &b);
+    // The server itself keeps the statement from writing (a routine it calls included):
+    // outside any work in a read-only transaction of its own, inside the open work in a
+    // read-only savepoint that is undone afterwards, which leaves the work as it was.
+    // Either way one round trip.
+    PGresult* error = nullptr;
+    bool broken = false;
+    PGresult* main = m_inTx ? pipeline({"SAVEPOINT mzys_read", "SET TRANSACTION READ ONLY"}, p.sql, b,
+                                       {"ROLLBACK TO SAVEPOINT mzys_read", "RELEASE SAVEPOINT mzys_read"}, sql, error,
+                                       broken)
+                            : pipeline({"BEGIN READ ONLY"}, p.sql, b, {"ROLLBACK"}, sql, error, broken);
+    if (!error) {
+        const char* affected = PQcmdTuples(main);
+        return DbResult(main, affected && *affected ? QByteArray(affected).toInt() : -1);
+    }
+    if (broken || PQstatus(m_conn) != CONNECTION_OK)
+        failed(error, sql);
+    // The failure left the read's transaction or savepoint aborted: end it (a second
+    // round trip, on failure alone).
+    try {
+        simple(m_inTx ? "ROLLBACK TO SAVEPOINT mzys_read; RELEASE SAVEPOINT mzys_read" : "ROLLBACK");
+    } catch (const DbError&) {
+        m_inTx = false;
+        m_writesInTx = 0;
+    }
+    failed(error, sql);
 }
 
 DbResult DbSession::run(const QString& sql, const QVariantList& pos, const QVariantMap& named, Binding b, bool forceWrite)

@@ -7,6 +7,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <functional>
+#include <vector>
 
 struct pg_conn;
 
@@ -66,6 +67,13 @@ public:
     // routine that changes data): opens the transaction first.
     DbResult execWrite(const QString& sql, const QVariantList& values = {});
 
+    // Runs a statement where only reading is allowed (a statement or list a template, a
+    // report definition or a lookup brings from a table): refused (DbError, SQLSTATE
+    // 25006) unless it reads by its leading word, and run by the server in read-only
+    // mode, so that not even a routine it calls can write. Inside open work it sees that
+    // work and leaves it as it was. Values bind positionally, as exec.
+    DbResult read(const QString& sql, const QVariantList& values = {});
+
     // First column of the first row, or an invalid QVariant when there is no row.
     QVariant scalar(const QString& sql, const QVariantList& values = {});
 
@@ -95,6 +103,9 @@ public:
     static QString leadingWord(const QString& sql);
     // Whether the statement must open the transaction (DML, locking select, call, DDL).
     static bool isWriteStatement(const QString& sql);
+    // Whether the statement only reads: it starts with SELECT, WITH, VALUES or TABLE and
+    // is no write by the reckoning above.
+    static bool isReadStatement(const QString& sql);
     // An empty text becomes a NULL text; everything else is left as it is.
     static QVariant bindable(const QVariant& v);
 
@@ -112,6 +123,12 @@ private:
     const Prepared& prepared(const QString& sql);
     Bound bind(const Prepared& p, const QString& sql, const QVariantList& pos, const QVariantMap& named, Binding b);
     DbResult execOne(const QByteArray& sql, const Bound& values, const QString& statement);
+    // Sends the commands before, the statement, the commands after and one sync in one
+    // round trip; gives the statement's result, or null with error holding the first
+    // failure (broken: the connection went with it).
+    pg_result* pipeline(const std::vector<const char*>& before, const QByteArray& sql, const Bound& values,
+                        const std::vector<const char*>& after, const QString& statement, pg_result*& error,
+                        bool& broken);
     DbResult execInTransaction(const QByteArray& sql, const Bound& values, const QString& statement, bool opening);
     void simple(const char* sql);
     void ensureConnected(const QString& statement);

@@ -1,6 +1,7 @@
 #include "dictionaries/TfrmBQ_Bbzdwh.h"
 
 #include "common/DbErrorText.h"
+#include "common/TextColumns.h"
 #include "core/DataModule.h"
 #include "core/DbError.h"
 #include "core/MessageBoxes.h"
@@ -10,6 +11,7 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
@@ -25,6 +27,31 @@ QPushButton* specimenButton(QWidget* parent, QHBoxLayout* row, const char* name,
     row->addWidget(b);
     return b;
 }
+
+// The specimen grid's cells: a typed text longer than its column is refused rather than
+// cut, the cell emptied, and the window told (it says so when the cursor would move on).
+class TSpecimenCellDelegate : public TDictCellDelegate {
+public:
+    TSpecimenCellDelegate(TCachedRowsModel* model, QObject* parent, std::function<void(const QModelIndex&)> refused)
+        : TDictCellDelegate(model, parent), m_model(model), m_refused(std::move(refused))
+    {
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        const auto& col = m_model->columns().at(index.column());
+        auto* edit = qobject_cast<QLineEdit*>(editor);
+        if (edit && col.maxColumns > 0 && TextColumns(edit->text()) > col.maxColumns) {
+            model->setData(index, QString(), Qt::EditRole);
+            m_refused(index);
+            return;
+        }
+        TDictCellDelegate::setModelData(editor, model, index);
+    }
+
+private:
+    TCachedRowsModel* m_model;
+    std::function<void(const QModelIndex&)> m_refused;
+};
 
 }  // namespace
 
@@ -85,7 +112,11 @@ TfrmBQ_Bbzdwh::TfrmBQ_Bbzdwh(QWidget* parent) : TfrmRootModel(parent)
     DBGrid1 = new TDictGrid(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setModel(m_model);
-    DBGrid1->setItemDelegate(new TDictCellDelegate(m_model, DBGrid1));
+    DBGrid1->setItemDelegate(new TSpecimenCellDelegate(m_model, DBGrid1, [this](const QModelIndex& index) {
+        m_refused = QPersistentModelIndex(index);
+        // Left by a click elsewhere rather than by a key: said once the click is done.
+        QMetaObject::invokeMethod(this, [this] { ShowRefusedInput(); }, Qt::QueuedConnection);
+    }));
     // The editor stays open on the current cell while the grid may be written.
     DBGrid1->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::AnyKeyPressed |
                              QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked);
@@ -258,8 +289,23 @@ void TfrmBQ_Bbzdwh::BtnExitClick()
     close();
 }
 
+bool TfrmBQ_Bbzdwh::ShowRefusedInput()
+{
+    if (!m_refused.isValid())
+        return false;
+    const QModelIndex cell = m_refused;
+    m_refused = QPersistentModelIndex();
+    ShowError(m_model->columns().at(cell.column()).title + QStringLiteral("输入有误!"));
+    DBGrid1->GoTo(cell.row(), cell.column());
+    return true;
+}
+
 void TfrmBQ_Bbzdwh::MoveColumn(int delta)
 {
+    // The typed value goes in first; one the cell refused keeps the cursor there, emptied.
+    DBGrid1->PostEditor();
+    if (ShowRefusedInput())
+        return;
     const QModelIndex cur = DBGrid1->currentIndex();
     if (!cur.isValid())
         return;

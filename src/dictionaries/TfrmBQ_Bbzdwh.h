@@ -2,6 +2,8 @@
 #include "core_ui/BaseWindows.h"
 #include "dictionaries/DictionaryRules.h"
 
+#include <QPersistentModelIndex>
+
 class QPushButton;
 class TCachedRowsModel;
 class TDictGrid;
@@ -42,8 +44,12 @@ public:
 private:
     bool GridKeyDown(QKeyEvent* e);
     void MoveColumn(int delta);
+    // A typed value the grid refused (longer than its column): the column title and
+    // "输入有误!", the cursor back on the emptied cell. False when there is none.
+    bool ShowRefusedInput();
     bool editing() const;
 
     TCachedRowsModel* m_model = nullptr;
     QString m_state;
+    QPersistentModelIndex m_refused;
 };

@@ -1,6 +1,7 @@
 #include "encounter/TfrmYS_CFLR.h"
 #include "registration/TFrmYs_Hzbrgh_gd.h"
 #include "common/DbErrorText.h"
+#include "common/PatientDialogs.h"
 #include "common/SharedRoutines.h"
 #include "common/VisitRecords.h"
 #include "common/WsParams.h"
@@ -20,7 +21,6 @@
 #include "encounter/EncounterShowSteps.h"
 #include "encounter/EncounterWindows.h"
 #include "encounter/PatientChooser.h"
-#include "encounter/PatientDialogs.h"
 #include "encounter/QueueCalls.h"
 #include "registration/DeskRegistrationWindows.h"
 #include "encounter/StatusTimer.h"
@@ -28,7 +28,9 @@
 #include "outside/MagneticCard.h"
 #include "outside/CardReading.h"
 #include "outside/OutsideLibraries.h"
+#include "prescription/HerbalPage.h"
 #include "prescription/PrescriptionPages.h"
+#include "prescription/TfrmYS_YGCFLR.h"
 #include "prescription/WesternPage.h"
 #include "record/DiagnosisLists.h"
 #include "record/DiagnosisSheet.h"
@@ -246,6 +248,9 @@ void TfrmYS_CFLR::buildHeader()
     row->addWidget(EditBRFB);
     BtnYGCF = new QPushButton(QStringLiteral("验光处方"), PnlHeader);
     BtnYGCF->setObjectName(QStringLiteral("BtnYGCF"));
+    BtnYGCF->setToolTip(QStringLiteral("Alt+R"));
+    BtnYGCF->setShortcut(QKeySequence(Qt::ALT | Qt::Key_R));
+    connect(BtnYGCF, &QPushButton::clicked, this, &TfrmYS_CFLR::BtnYGCFClick);
     row->addWidget(BtnYGCF);
     EditBRXX = NewEdit("EditBRXX", PnlHeader);
     EditBRXX->setReadOnly(true);
@@ -1289,6 +1294,13 @@ bool TfrmYS_CFLR::eventFilter(QObject* watched, QEvent* e)
     return TfrmOperateModel::eventFilter(watched, e);
 }
 
+void TfrmYS_CFLR::BtnYGCFClick()
+{
+    if (CurGhxx.GHH000.trimmed().isEmpty())
+        return;
+    TfrmYS_YGCFLR::Open(this, frmDB->DBHis, CurGhxx.GHH000, EditBRXX->text());
+}
+
 void TfrmYS_CFLR::BitnNLXGClick()
 {
     if (!TEncounterState::IsVisitOpen())
@@ -1299,7 +1311,7 @@ void TfrmYS_CFLR::BitnNLXGClick()
     } catch (const std::exception&) {
         w = nullptr;
     }
-    auto* dialog = dynamic_cast<IPatientAgeDialog*>(w);
+    auto* dialog = dynamic_cast<IPatientDialog*>(w);
     if (!dialog) {
         delete w;
         ShowError(UnregisteredWindowText(QStringLiteral("frmYs_BRNLXG")));
@@ -1333,11 +1345,12 @@ void AddPrescriptionPages(TfrmYS_CFLR& window)
     // Each sheet is its own page and goes with the window.
     auto* western = new TWesternPrescriptionPage();
     western->OrderGate = [&window](const QString& origin) { window.Commands().CheckNewOrderAllowed(origin); };
+    western->SaveCommand = [&window] { window.Commands().TBtnSaveClick(); };
     window.AddPage(western, western);
-    for (int tag : {PageTag::Herbal, PageTag::Narcotic}) {
-        auto* page = new TPrescriptionPage(tag);
-        window.AddPage(page, page);
-    }
+    auto* herbal = new THerbalPrescriptionPage();
+    window.AddPage(herbal, herbal);
+    auto* narcotic = new TWesternPrescriptionPage(nullptr, PageTag::Narcotic);
+    window.AddPage(narcotic, narcotic);
 }
 
 void AddRecordSheet(TfrmYS_CFLR& window)

@@ -267,6 +267,17 @@ QString RegisterDateLine(int mode, const QDate& from, const QDate& to)
     return line;
 }
 
+THistoryStatement HistoryStatementInShownOrder(const THistoryStatement& list, const QStringList& visitIds)
+{
+    THistoryStatement out = list;
+    const qsizetype order = list.sql.lastIndexOf(QStringLiteral("order by"), -1, Qt::CaseInsensitive);
+    if (order < 0)
+        return out;
+    out.sql = list.sql.left(order) + QStringLiteral("order by array_position(CAST(? AS numeric[]), ghid00)");
+    out.values << QVariant(visitIds);
+    return out;
+}
+
 void PrintVisitList(const TVisitListPrint& print)
 {
     const QString templateId = WsParams.YS_ZDYDY_MZRZ.trimmed();

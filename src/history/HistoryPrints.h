@@ -90,6 +90,11 @@ struct TVisitListPrint {
 // prints nothing). Database errors reach the caller.
 void PrintVisitList(const TVisitListPrint& print);
 
+// The visit list's statement with its closing "order by" replaced by the order of the
+// visits as the grid shows them (their GHID00, bound as one array), so that a print of it
+// lists them in that order.
+THistoryStatement HistoryStatementInShownOrder(const THistoryStatement& list, const QStringList& visitIds);
+
 // The title and date line of a register report: layout 0 the short hospital name, the
 // diagnosis and "疾病登记表" with the two dates "YYYYMMDD -- YYYYMMDD"; the others the short
 // name and "门诊日志" with the first date in Chinese, and "至" and the second when the two

@@ -258,6 +258,7 @@ THistoryWindow::THistoryWindow(HistoryMember member, QWidget* parent)
     PgConCF->tabBar()->setExpanding(false);
     buildSearchPage();
     tsJBXX = new TVisitRecordTab(member, PgConCF);
+    tsJBXX->WindowCaption = [this] { return windowTitle(); };
     PgConCF->addTab(tsJBXX, QStringLiteral(" 病  历 (&1) "));
     layout->addWidget(PgConCF, 1);
 
@@ -528,7 +529,8 @@ void THistoryWindow::buildSearchPanel(QWidget* page)
 void THistoryWindow::setUpGrids()
 {
     m_ghColumns = new THistoryColumnsModel(this);
-    m_ghColumns->setSourceModel(QueryGh.model());
+    // The grid shows the query's sorted view: a title click sorts what the user sees.
+    m_ghColumns->setSourceModel(QueryGh.view());
     // The grid filter sits between the grid and its columns from the start, so that the
     // grid keeps the one selection model the visit loads listen to.
     auto* filtered = new TGridFilterModel(DBGridEhGH);
@@ -544,14 +546,14 @@ void THistoryWindow::setUpGrids()
     }
     if (m_member == HistoryMember::Hospital) {
         m_ghColumns->RowColour = [this](int row) {
-            const QVariant v = QueryGh.model()->data(QueryGh.model()->index(row, m_ghColumns->columnOf(QStringLiteral("SFCRB0"))),
-                                                     Qt::EditRole);
+            const QVariant v = QueryGh.view()->data(QueryGh.view()->index(row, m_ghColumns->columnOf(QStringLiteral("SFCRB0"))),
+                                                    Qt::EditRole);
             return hwText(v) == QStringLiteral("1") ? QColor(Qt::red) : QColor();
         };
     }
     if (DBGridEhHisGh) {
         m_hisColumns = new THistoryColumnsModel(this);
-        m_hisColumns->setSourceModel(QueryHisGh.model());
+        m_hisColumns->setSourceModel(QueryHisGh.view());
         DBGridEhHisGh->setModel(m_hisColumns);
         DBGridEhHisGh->installEventFilter(this);
         connect(DBGridEhHisGh->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -770,6 +772,17 @@ void THistoryWindow::ShowPatientInfo(const THistoryPatientRow& row)
     EditBRFB->setText(row.Brxx.FBMC00);
     EditBLH->setText(row.Brxx.BRBLH0);
     EditBRXX->setPlainText(PatientLineText(row, m_member));
+}
+
+void THistoryWindow::ShowMissingPatient(const QString& patientId)
+{
+    // A visit whose patient the patient view does not hold: nothing of the patient shown
+    // before may stay, only the visit's own patient id.
+    ClearBrxx(HistoryPatient);
+    HistoryPatient.BRID00 = patientId.isEmpty() ? DbId::none() : DbId::fromText(patientId);
+    EditBRFB->clear();
+    EditBLH->clear();
+    EditBRXX->clear();
 }
 
 void THistoryWindow::ClearPatient()
@@ -1038,6 +1051,8 @@ void THistoryWindow::loadVisit(QTableView* grid, int row, bool checkPatient)
     DbSession& db = hwSession();
     if (const auto p = ReadHistoryPatient(db, patient))
         ShowPatientInfo(*p);
+    else
+        ShowMissingPatient(patient);
     if (PgConCF->currentWidget() == tsJBXX)
         loadRecordTab(grid, row, m_member != HistoryMember::Patient);
     // The orders tab, when it is the page shown, reloads here for the row's visit.
@@ -1208,7 +1223,7 @@ void THistoryWindow::DBGridEhGHSortMarkingChanged(QTableView* grid)
             --m_hisHold;
             throw;
         }
-        LayGridColumns(DBGridEhHisGh, m_hisColumns);
+        // The rows change places, the columns stay as the user laid them.
         SetGridCurrentRow(DBGridEhHisGh, 0);
         --m_hisHold;
         return;
@@ -1220,7 +1235,6 @@ void THistoryWindow::DBGridEhGHSortMarkingChanged(QTableView* grid)
         --m_ghHold;
         throw;
     }
-    LayGridColumns(DBGridEhGH, m_ghColumns);
     --m_ghHold;
     if (QueryGh.IsEmpty())
         return;
@@ -1248,6 +1262,16 @@ void THistoryWindow::BtnPrint1Click()
     SetGridCurrentRow(DBGridEhGH, 0);
     TVisitListPrint print;
     print.List = m_listStatement;
+    // A list the user sorted by its titles prints in the order shown.
+    if (QueryGh.view()->sortColumn() >= 0) {
+        QStringList shown;
+        const QAbstractItemModel* v = QueryGh.view();
+        const int id = m_ghColumns->columnOf(QStringLiteral("GHID00"));
+        for (int r = 0; id >= 0 && r < v->rowCount(); ++r)
+            shown << hwText(v->data(v->index(r, id), Qt::EditRole));
+        if (id >= 0)
+            print.List = HistoryStatementInShownOrder(m_listStatement, shown);
+    }
     print.RegDates = DtpQsrq->checked();
     print.RegFrom = DtpQsrq->date();
     print.RegTo = DtpJsrq->date();

@@ -100,6 +100,8 @@ public:
     void SetRecordReadOnly(bool Value);
     void ShowPatientInfo(const THistoryPatientRow& row);
     void ClearPatient();
+    // The patient line of a visit whose patient row is missing: emptied, the id kept.
+    void ShowMissingPatient(const QString& patientId);
     void QueryVisits();
     void QueryPatientVisits();
     void FindByRegNo();

@@ -456,7 +456,13 @@ void TVisitRecordTab::BuildRecordText(const QVariant& VisitId, const QString& Re
         return;
     DbSession& db = rtSession();
     const std::optional<TCaseRecord> rec = ReadCaseRecord(db, VisitId);
+    // The preview is the user's to read only: writable while the text is composed, and
+    // read-only again however the composing ends (a failing statement included).
     REdtBlnr->setReadOnly(false);
+    struct ReadOnlyAgain {
+        QTextEdit* edit;
+        ~ReadOnlyAgain() { edit->setReadOnly(true); }
+    } readOnlyAgain{REdtBlnr};
     QTextCursor cursor(REdtBlnr->document());
     cursor.movePosition(QTextCursor::End);
 
@@ -527,9 +533,8 @@ void TVisitRecordTab::BuildRecordText(const QVariant& VisitId, const QString& Re
         StoreRecordText(db, VisitId, RegNo, RecordPatient.BRID00.toDb(), DoctorId,
                         DocumentToRtf(*REdtBlnr->document()));
     } catch (const DbError& e) {
-        ShowDBError(window()->windowTitle(), e);
+        ShowDBError(WindowCaption ? WindowCaption() : QString(), e);
     }
-    REdtBlnr->setReadOnly(true);
 }
 
 bool TVisitRecordTab::HoldsVisit(const QVariant& VisitId) const

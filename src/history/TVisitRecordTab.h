@@ -5,6 +5,7 @@
 
 #include <QVariant>
 #include <QWidget>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -99,6 +100,9 @@ public:
     void BuildRecordText(const QVariant& VisitId, const QString& RegNo, int DoctorId);
     // The window's patient whose visit the tab shows: the composed text's patient lines.
     t_Brxx RecordPatient;
+    // The caption of the history window the tab belongs to (its boxes' caption); empty:
+    // the application title.
+    std::function<QString()> WindowCaption;
 
     // Read-only fields in Colour (true), or editable in the window's colour; the
     // department and doctor of the header are always read-only.

@@ -75,11 +75,45 @@ int WrappedLineHeight(const QString& text, int dataWidth, int unit)
     return TextColumns(text) / perLine * unit + unit;
 }
 
-bool FillGridBook(TF1Book& book, const TGridData& data, TPrivateReportInfo& info)
+namespace {
+
+// Whether the working connection holds open work (a transaction or a unit).
+bool workOpen()
+{
+    if (!frmDB || !frmDB->DBHis.isOpen())
+        return false;
+    return frmDB->DBHis.inTransaction() || frmDB->DBHis.openUnits() > 0;
+}
+
+bool fillGridBook(TF1Book& book, const TGridData& data, TPrivateReportInfo& info, bool fresh);
+
+}  // namespace
+
+bool FillGridBook(TF1Book& book, const TGridData& data, TPrivateReportInfo& info, bool fresh)
+{
+    // The fill ends its own work with "RollBack": whatever it opened while reading the
+    // grid's rows. Work that was open before it (a window's pending save) is not its to
+    // end: the connection is shared, and a rollback here would discard it unasked.
+    const bool before = workOpen();
+    struct EndOwnWork {
+        bool before;
+        ~EndOwnWork()
+        {
+            if (!before && workOpen() && frmDB->DBHis.openUnits() == 0)
+                RollbackQuietly(frmDB->DBHis);
+        }
+    } end{before};
+    return fillGridBook(book, data, info, fresh);
+}
+
+namespace {
+
+bool fillGridBook(TF1Book& book, const TGridData& data, TPrivateReportInfo& info, bool fresh)
 {
     info = TPrivateReportInfo{};
     info.Title = data.Title;
-    book.clear();
+    if (fresh)
+        book.clear();
     QWidget* grid = data.Grid.data();
     if (!grid)
         return false;
@@ -255,13 +289,10 @@ bool FillGridBook(TF1Book& book, const TGridData& data, TPrivateReportInfo& info
         book.changeRange(QRect(1, 1, cols, row), [](TF1Book::Format& f) { f.fill = Qt::white; });
     }
     book.setSelection(QRect(1, 1, 1, 1));
-
-    // The grid printer ends every fill with the statement "RollBack", as its callers
-    // expect; never in the middle of a save that is still open.
-    if (frmDB && frmDB->DBHis.isOpen() && frmDB->DBHis.openUnits() == 0)
-        RollbackQuietly(frmDB->DBHis);
     return true;
 }
+
+}  // namespace
 
 void ShowGridReport(QWidget* Grid, const QString& Title, const QString& SubTitle, const QString& Footer,
                     const QString& Line5, const QString& Line6, const QString& Line7)

@@ -38,9 +38,13 @@ extern TPrivateReportInfo PrivateReportInfo;
 void ShowGridReport(QWidget* Grid, const QString& Title, const QString& SubTitle, const QString& Footer,
                     const QString& Line5 = {}, const QString& Line6 = {}, const QString& Line7 = {});
 
+// The workbook template the grid printer reads before every fill, in the program folder.
+inline constexpr const char* F1BookTemplateName = "F1Book.vts";
+
 // Fills the workbook from GridData (the steps of TfrmPrintGrid.FillBook without the
-// window): false when the fill ended early, after its message.
-bool FillGridBook(TF1Book& book, const TGridData& data, TPrivateReportInfo& info);
+// window): false when the fill ended early, after its message. Fresh: the book is
+// emptied first; otherwise the fill writes over what it holds (a template's formats).
+bool FillGridBook(TF1Book& book, const TGridData& data, TPrivateReportInfo& info, bool fresh = true);
 
 // The line-height estimate of a merged text line: (text columns / (data width / 310))
 // x unit + unit, at least one character to a line.

@@ -93,6 +93,9 @@ public:
 
     // Writes the used area as an .xlsx workbook. False with the reason in *error.
     bool WriteXlsx(const QString& fileName, QString* error = nullptr) const;
+    // Reads the first sheet of an .xlsx workbook in place of the book's content (the view
+    // scale stays). False with the reason in *error, the book then unchanged.
+    bool ReadXlsx(const QString& fileName, QString* error = nullptr);
 
     // Sizes on paper, in tenths of a millimetre.
     static double ColWidthToTenthMm(int width);

@@ -74,7 +74,7 @@ void fillFromQuery(TExpandComboBox* box, const QString& sql)
         return;
     }
     try {
-        auto q = his().exec(sql);
+        auto q = his().read(sql);
         while (q.next()) {
             box->Values << q.text(0);
             box->addItem(q.text(1));

@@ -3,12 +3,14 @@
 #include "core/MessageBoxes.h"
 #include "core/Session.h"
 #include "core_ui/ModalDialogs.h"
+#include "print/TF1Book.h"
 #include "print/TFrm_Tpl_ParamValue.h"
 #include "print/TemplateRenderer.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -67,7 +69,7 @@ QStringList TFrm_Tpl_Preview::ZoomEntries()
 }
 
 TFrm_Tpl_Preview::TFrm_Tpl_Preview(QWidget* parent)
-    : QDialog(parent), m_template(std::make_unique<TPrintTemplate>())
+    : QDialog(parent), m_template(std::make_unique<TPrintTemplate>()), m_book(std::make_unique<TF1Book>())
 {
     setObjectName(QStringLiteral("TFrm_Tpl_Preview"));
     setWindowTitle(kCaption);
@@ -129,8 +131,7 @@ TFrm_Tpl_Preview::TFrm_Tpl_Preview(QWidget* parent)
     connect(TlBtnRefresh, &QToolButton::clicked, this, [this] { TlBtnRefreshClick(); });
     TlBtnExport = toolButton(ControlBar, QStringLiteral("TlBtnExport"), QStringLiteral("导出"),
                              QStringLiteral("结果导出"), QStyle::SP_DialogSaveButton, &m_exportPlace);
-    // The workbook export arrives with the grid printer; until then it is not offered.
-    m_exportPlace->setVisible(false);
+    connect(TlBtnExport, &QToolButton::clicked, this, [this] { TlBtnExportClick(); });
     auto* printer = toolButton(ControlBar, QStringLiteral("TlBtnPrinter"), QStringLiteral("打印机"),
                                QStringLiteral("打印机设置"));
     connect(printer, &QToolButton::clicked, actPrinter, &QAction::trigger);
@@ -185,13 +186,14 @@ TFrm_Tpl_Preview::TFrm_Tpl_Preview(QWidget* parent)
     connect(PrintPreview, &TPrintPreview::BeforePrint, this, [this] { PrintPreviewBeforePrint(); });
     connect(PrintPreview, &TPrintPreview::AfterPrint, this, [this] { PrintPreviewAfterPrint(); });
     connect(PrintPreview, &TPrintPreview::PrintProgress, this,
-            [this](int page, int pages) { PrintPreviewPrintProgress(page, pages); });
+            [this](int page, int done, int count) { PrintPreviewPrintProgress(page, done, count); });
 
     m_renderer = std::make_unique<TTemplateRenderer>(*m_template, PrintPreview->Document());
     // FormCreate: zoom 100 %, the zoom list showing it.
     PrintPreview->SetZoom(100);
     PrintPreviewZoomChange();
     SetRefreshable(false);
+    SetExportable(false);
     actPrintCurrent->setEnabled(false);
     resize(900, 700);
 }
@@ -201,6 +203,26 @@ TFrm_Tpl_Preview::~TFrm_Tpl_Preview() = default;
 void TFrm_Tpl_Preview::SetRefreshable(bool on)
 {
     m_refreshPlace->setVisible(on);
+}
+
+void TFrm_Tpl_Preview::SetExportable(bool on)
+{
+    m_exportPlace->setVisible(on);
+    m_renderer->Mirror = on ? m_book.get() : nullptr;
+}
+
+void TFrm_Tpl_Preview::TlBtnExportClick()
+{
+    QFileDialog dialog(this, QStringLiteral("结果导出"));
+    dialog.setObjectName(QStringLiteral("ExportDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(QStringLiteral("Excel 工作簿 (*.xlsx)"));
+    dialog.setDefaultSuffix(QStringLiteral("xlsx"));
+    if (RunModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    // A failed write is passed over without a word, as a cancelled dialog is.
+    m_book->WriteXlsx(dialog.selectedFiles().first());
 }
 
 bool TFrm_Tpl_Preview::LoadTemplate(const QVariantList& Params, int ParamCount, const QString& SysId, int TempId)
@@ -230,6 +252,8 @@ void TFrm_Tpl_Preview::SetPaperSize(int Width, int Height)
 
 void TFrm_Tpl_Preview::BeginPreviewDoc()
 {
+    // The workbook holds what this document draws.
+    m_book->clear();
     PrintPreview->BeginDoc();
 }
 
@@ -451,14 +475,12 @@ void TFrm_Tpl_Preview::PrintPreviewAfterPrint()
     QApplication::restoreOverrideCursor();
 }
 
-void TFrm_Tpl_Preview::PrintPreviewPrintProgress(int page, int pages)
+void TFrm_Tpl_Preview::PrintPreviewPrintProgress(int page, int done, int count)
 {
-    const int done = pages > 0 ? page * 100 / pages : 100;
-    setWindowTitle(QStringLiteral("%1 - 打印共%2页，当前正在打印第%3页。（完成%4%）...")
-                       .arg(ApplicationTitle())
-                       .arg(pages)
-                       .arg(page)
-                       .arg(done));
+    // The per cent sign stands before the number: "（完成%50）".
+    const int percent = count > 0 ? done * 100 / count : 100;
+    setWindowTitle(ApplicationTitle() + QStringLiteral(" - 打印共%1页，当前正在打印第%2页。（完成%").arg(count).arg(page) +
+                   QString::number(percent) + QStringLiteral("）..."));
     repaint();
 }
 

@@ -12,6 +12,7 @@ class QListWidget;
 class QMenuBar;
 class QToolBar;
 class QToolButton;
+class TF1Book;
 class TTemplateRenderer;
 
 // The template preview ("打印预览"): renders a print template onto the pages of its
@@ -45,6 +46,12 @@ public:
     // The refresh button re-runs the template's own queries: only a preview opened by
     // template number offers it (step-by-step callers supply data of their own).
     void SetRefreshable(bool on);
+    // The export button, offered for a template that asks for it (F_MENUSHOW 1). While it
+    // is offered, the grid drawn is also written into the window's workbook, which the
+    // button saves.
+    void SetExportable(bool on);
+    const TF1Book& Workbook() const { return *m_book; }
+    void TlBtnExportClick();
 
     TPrintPreview* PrintPreview = nullptr;
     QListWidget* Thumbnails = nullptr;
@@ -87,10 +94,11 @@ private:
     void PrintPreviewEndDoc();
     void PrintPreviewBeforePrint();
     void PrintPreviewAfterPrint();
-    void PrintPreviewPrintProgress(int page, int pages);
+    void PrintPreviewPrintProgress(int page, int done, int count);
 
     std::unique_ptr<TPrintTemplate> m_template;
     std::unique_ptr<TTemplateRenderer> m_renderer;
+    std::unique_ptr<TF1Book> m_book;
     bool m_refresh = false;
     QAction* m_refreshPlace = nullptr;
     QAction* m_exportPlace = nullptr;

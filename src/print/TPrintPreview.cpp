@@ -266,7 +266,7 @@ bool TPrintPreview::PrintPages(int from, int to)
             if (page != from)
                 pr.newPage();
             m_doc.paintPage(painter, page - 1, scale);
-            emit PrintProgress(page - from + 1, to - from + 1);
+            emit PrintProgress(page, page - from + 1, to - from + 1);
         }
         ok = painter.end();
         if (!ok)

@@ -60,7 +60,9 @@ signals:
     void EndDocEvent();
     void BeforePrint();
     void AfterPrint();
-    void PrintProgress(int pageIndex, int pages);
+    // After each page: the page just printed (its number in the document), how many
+    // pages of this print are done, and how many it has.
+    void PrintProgress(int page, int done, int count);
 
 protected:
     void resizeEvent(QResizeEvent* e) override;

@@ -66,7 +66,19 @@ TTemplateDataset::Value valueOf(const DbResult& q, int c)
 void TTemplateDataset::open(DbSession& db, const QString& sql, const QVariantList& values, int rowLimit)
 {
     close();
-    auto q = db.exec(sql, values);
+    DbResult q = db.read(sql, values);
+    fill(q, sql, values, rowLimit);
+}
+
+void TTemplateDataset::openProcedure(DbSession& db, const QString& sql, const QVariantList& values)
+{
+    close();
+    DbResult q = db.exec(sql, values);
+    fill(q, sql, values, 0);
+}
+
+void TTemplateDataset::fill(DbResult& q, const QString& sql, const QVariantList& values, int rowLimit)
+{
     for (int c = 0; c < q.columnCount(); ++c)
         m_fields << q.columnName(c);
     while (q.next() && (rowLimit <= 0 || int(m_rows.size()) < rowLimit)) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 class DbSession;
+class DbResult;
 
 // The rows of one template query, read whole when it opens, with a cursor and a filter.
 // Templates name the fields of their queries (labels, data fields, grid columns, the
@@ -21,7 +22,12 @@ public:
     // Runs Sql (a read; the caller has checked it) with its bound values and reads every
     // row. A database error reaches the caller as DbError and leaves the set closed.
     // RowLimit above 0 reads at most that many rows.
+    // The statement runs where only reading is allowed (DbSession::read): a statement
+    // that writes, or carries a second command along, is refused.
     void open(DbSession& db, const QString& sql, const QVariantList& values = {}, int rowLimit = 0);
+    // The rows of a routine that writes its result rows first (the report centre's
+    // procedure reports, on their own connection).
+    void openProcedure(DbSession& db, const QString& sql, const QVariantList& values);
     // The same rows given directly (a caller's own data, tests).
     void setRows(const QStringList& fields, const std::vector<std::vector<Value>>& rows);
     void close();
@@ -70,6 +76,7 @@ public:
     static QString displayText(const Value& v);
 
 private:
+    void fill(DbResult& q, const QString& sql, const QVariantList& values, int rowLimit);
     void rebuildVisible();
 
     bool m_open = false;

@@ -60,6 +60,7 @@ bool PreviewTemplate(int TempId)
         if (!window.LoadTemplate({}, 0, SystemCode, TempId))
             return false;
         window.SetRefreshable(true);
+        window.SetExportable(window.Template().MenuShow);
         window.RenderTemplate();
         window.setWindowState(window.windowState() | Qt::WindowMaximized);
         RunModal(&window);

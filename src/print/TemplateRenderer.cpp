@@ -1,11 +1,13 @@
 #include "print/TemplateRenderer.h"
 
 #include "common/TextColumns.h"
+#include "print/TF1Book.h"
 
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -127,8 +129,30 @@ void TTemplateRenderer::DrawItemText(const QString& text, int x, int y, int w, i
     m_doc.addText(x, y, w, h, f, a, v, false, text);
 }
 
+void TTemplateRenderer::AddTitle(const QString& text, const TTemplateFont& font, int top, int height)
+{
+    if (text.isEmpty())
+        return;
+    // Texts on one line (tops within 2 mm) make one title line, four blanks apart.
+    for (TitleLine& t : m_titles) {
+        if (std::abs(t.top - top) < 20) {
+            t.text += QStringLiteral("    ") + text;
+            return;
+        }
+    }
+    TitleLine t;
+    t.text = text;
+    t.fontSize = font.Size > 0 ? font.Size : 9;
+    t.bold = font.bold();
+    t.top = top;
+    t.height = height;
+    t.aboveGrid = !m_tpl.Grids.empty() && top < m_tpl.Grids.front().Top;
+    m_titles.push_back(t);
+}
+
 void TTemplateRenderer::DrawItems(int ox, int oy, bool DrawAll)
 {
+    m_titles.clear();
     for (const TxxLine& l : m_tpl.Lines) {
         if (!l.Visual || !(l.Print || DrawAll))
             continue;
@@ -141,15 +165,92 @@ void TTemplateRenderer::DrawItems(int ox, int oy, bool DrawAll)
     for (const TxxLabel& l : m_tpl.Labels) {
         if (!l.Visual || !(l.Print || DrawAll))
             continue;
-        DrawItemText(m_tpl.GetLabelText(l), ox + l.Left, oy + l.Top, l.Width, l.Height, l.Font, l.HAlign, l.VAlign,
-                     l.Disperse);
+        const QString text = m_tpl.GetLabelText(l);
+        DrawItemText(text, ox + l.Left, oy + l.Top, l.Width, l.Height, l.Font, l.HAlign, l.VAlign, l.Disperse);
+        AddTitle(text, l.Font, l.Top, l.Height);
     }
     for (const TxxEdit& e : m_tpl.Edits) {
         if (!e.Visual || !(e.Print || DrawAll))
             continue;
-        DrawItemText(m_tpl.GetEditText(e), ox + e.Left, oy + e.Top, e.Width, e.Height, e.Font, e.HAlign, e.VAlign,
-                     e.Disperse);
+        const QString text = m_tpl.GetEditText(e);
+        DrawItemText(text, ox + e.Left, oy + e.Top, e.Width, e.Height, e.Font, e.HAlign, e.VAlign, e.Disperse);
+        AddTitle(text, e.Font, e.Top, e.Height);
     }
+    std::stable_sort(m_titles.begin(), m_titles.end(),
+                     [](const TitleLine& a, const TitleLine& b) { return a.top < b.top; });
+    if (!m_titles.empty() && m_titles.front().aboveGrid)
+        m_titles.front().height += m_titles.front().top;
+}
+
+// ---------------------------------------------------------------------------------
+// The workbook of the export
+
+namespace {
+
+// Workbook sizes of the template's tenths of a millimetre.
+int bookWidth(int tenthMm)
+{
+    return int(std::lround(tenthMm * 13.83));
+}
+
+int bookHeight(int tenthMm)
+{
+    return int(std::lround(tenthMm * 5.63));
+}
+
+TF1Book::HAlign bookAlign(int align)
+{
+    return align == 1 ? TF1Book::HRight : align == 2 ? TF1Book::HCenter : TF1Book::HLeft;
+}
+
+}  // namespace
+
+void TTemplateRenderer::WriteTitleRow(int row, const TitleLine& title, int cols)
+{
+    TF1Book& book = *Mirror;
+    cols = std::max(1, cols);
+    book.setText(row, 1, title.text);
+    book.merge(row, 1, row, cols);
+    book.changeRange(QRect(1, row, cols, 1), [&title](TF1Book::Format& f) {
+        f.hAlign = title.bold ? TF1Book::HCenter : TF1Book::HLeft;
+        f.vAlign = TF1Book::VCenter;
+        f.wordWrap = true;
+        f.fontName = QStringLiteral("宋体");
+        f.fontSize = title.fontSize;
+        f.bold = title.bold;
+    });
+    book.setRowHeight(row, bookHeight(title.height));
+}
+
+void TTemplateRenderer::MirrorPageEnd(const TxxGrid& g, const std::vector<int>& cols, int rowHeight)
+{
+    TF1Book& book = *Mirror;
+    const int n = int(cols.size());
+    const int last = book.lastRow();
+    if (n > 0 && m_mirrorTop > 0 && last >= m_mirrorTop)
+        book.setBorders(QRect(1, m_mirrorTop, n, last - m_mirrorTop + 1), true, true);
+    if (n > 0 && m_mirrorFirstData > 0 && last >= m_mirrorFirstData) {
+        const int rows = last - m_mirrorFirstData + 1;
+        for (int i = 0; i < n; ++i) {
+            const TF1Book::HAlign a = bookAlign(g.Cols[size_t(cols[size_t(i)])].Align);
+            book.changeRange(QRect(i + 1, m_mirrorFirstData, 1, rows), [a](TF1Book::Format& f) { f.hAlign = a; });
+        }
+        const TTemplateFont& font = g.DetailFont;
+        book.changeRange(QRect(1, m_mirrorFirstData, n, rows), [&font](TF1Book::Format& f) {
+            f.vAlign = TF1Book::VCenter;
+            f.wordWrap = true;
+            f.fontName = font.Name.trimmed().isEmpty() ? QStringLiteral("宋体") : font.Name.trimmed();
+            f.fontSize = font.Size > 0 ? font.Size : 9;
+            f.bold = font.bold();
+        });
+        for (int r = m_mirrorFirstData; r <= last; ++r)
+            book.setRowHeight(r, bookHeight(rowHeight));
+    }
+    for (const TitleLine& t : m_titles)
+        if (!t.aboveGrid)
+            WriteTitleRow(book.lastRow() + 1, t, n);
+    m_mirrorTop = 0;
+    m_mirrorFirstData = 0;
 }
 
 // ---------------------------------------------------------------------------------
@@ -362,6 +463,19 @@ int TTemplateRenderer::DrawGridHeader(TxxGrid& g, int ox, int oy, bool DrawAll)
         for (TGridHead& h : c.Heads)
             h.Used = false;
     const std::vector<int> cols = PrintableCols(g);
+    // The workbook: the title lines above the grid, then the header row under them.
+    int bookRow = 0;
+    int lastAlign = 0;
+    if (Mirror) {
+        std::vector<const TitleLine*> above;
+        for (const TitleLine& t : m_titles)
+            if (t.aboveGrid)
+                above.push_back(&t);
+        bookRow = Mirror->lastRow() + 1 + int(above.size());
+        for (int i = int(above.size()) - 1; i >= 0; --i)
+            WriteTitleRow(bookRow - int(above.size()) + i, *above[size_t(i)], int(cols.size()));
+        m_mirrorTop = bookRow;
+    }
     int x = x0;
     int width = 0;
     for (size_t pi = 0; pi < cols.size(); ++pi) {
@@ -395,6 +509,14 @@ int TTemplateRenderer::DrawGridHeader(TxxGrid& g, int ox, int oy, bool DrawAll)
             const QRect inner(x + 4, y + 4, w - 6, h - 6);
             m_doc.addFill(inner.x(), inner.y(), inner.width(), inner.height(), fill);
             DrawFitText(text, inner, g.HeaderFont, vlines ? 2 : col.Align);
+            if (Mirror) {
+                // A later level writes over an earlier one in the column's place.
+                const int place = int(pi) + 1;
+                Mirror->setText(bookRow, place, text);
+                Mirror->setColWidth(place, bookWidth(w));
+                Mirror->setRowHeight(bookRow, bookHeight(h));
+                lastAlign = vlines ? 2 : col.Align;
+            }
             if (vlines)
                 m_doc.addLine(x + w, y, x + w, y + h, 1, lineColor);
             if (hlines)
@@ -405,6 +527,18 @@ int TTemplateRenderer::DrawGridHeader(TxxGrid& g, int ox, int oy, bool DrawAll)
         width += col.Width;
     }
     const int height = levels * g.FixHeight;
+    if (Mirror && !cols.empty()) {
+        const TTemplateFont& font = g.HeaderFont;
+        const TF1Book::HAlign a = bookAlign(lastAlign);
+        Mirror->changeRange(QRect(1, bookRow, int(cols.size()), 1), [&font, a](TF1Book::Format& f) {
+            f.hAlign = a;
+            f.vAlign = TF1Book::VCenter;
+            f.wordWrap = true;
+            f.fontName = font.Name.trimmed().isEmpty() ? QStringLiteral("宋体") : font.Name.trimmed();
+            f.fontSize = font.Size > 0 ? font.Size : 9;
+            f.bold = font.bold();
+        });
+    }
     const QColor border = WindowsColor(g.BorderColor);
     if (vlines) {
         m_doc.addLine(x0, y0, x0, y0 + height, g.BorderWidth, border);
@@ -436,8 +570,15 @@ bool TTemplateRenderer::DrawSummaryRow(TxxGrid& g, int x0, int y, bool Total, bo
     const QColor lineColor = WindowsColor(g.LineColor);
     const int h = g.DetailHeight;
     int x = x0;
+    const int bookRow = Mirror ? Mirror->lastRow() + 1 : 0;
+    if (Mirror && m_mirrorFirstData == 0)
+        m_mirrorFirstData = bookRow;
+    int place = 0;
     for (int i : cols) {
         const TxxGridCol& c = g.Cols[size_t(i)];
+        ++place;
+        if (Mirror)
+            Mirror->setText(bookRow, place, QString());
         if (Total ? c.hasTotalContent() : c.hasPageContent()) {
             const TGridSummarySet& set = Total ? c.TotalSet : c.PageSet;
             QString text;
@@ -450,6 +591,8 @@ bool TTemplateRenderer::DrawSummaryRow(TxxGrid& g, int x0, int y, bool Total, bo
             else
                 text = set.Text;
             DrawFitText(text, QRect(x + 5, y, c.Width - 10, h), g.DetailFont, c.Align);
+            if (Mirror)
+                Mirror->setText(bookRow, place, text);
         }
         x += c.Width;
         if (vlines)
@@ -507,12 +650,18 @@ void TTemplateRenderer::DrawGridDetail(TxxGrid& g, int ox, int oy, bool headerPr
             }
         }
         const QString markerValue = marker >= 0 ? m_tpl.GetGridCellText(g.Cols[size_t(marker)].Field) : QString();
-        // 2. Cells, with their summaries.
+        // 2. Cells, with their summaries; in the workbook the next row.
         int x = x0;
+        const int bookRow = Mirror ? Mirror->lastRow() + 1 : 0;
+        if (Mirror && m_mirrorFirstData == 0)
+            m_mirrorFirstData = bookRow;
+        int place = 0;
         for (int i : cols) {
             TxxGridCol& c = g.Cols[size_t(i)];
             const QString text = m_tpl.GetGridCellText(c.Field);
             DrawFitText(text, QRect(x + 5, y, c.Width - 10, rowHeight), g.DetailFont, c.Align);
+            if (Mirror)
+                Mirror->setText(bookRow, ++place, text);
             const bool total = band.totalled.count(i) == 0;
             if (c.DataType == 1) {
                 ++c.PageSet.Count;
@@ -591,6 +740,11 @@ void TTemplateRenderer::DrawGridDetail(TxxGrid& g, int ox, int oy, bool headerPr
     }
     if (marker >= 0)
         m_doc.addLine(x0, y, x0 + width, y, g.BorderWidth, border);
+    if (Mirror) {
+        if (m_mirrorTop == 0)
+            m_mirrorTop = m_mirrorFirstData;
+        MirrorPageEnd(g, cols, rowHeight);
+    }
 }
 
 QString TTemplateRenderer::EvalSummary(const TxxGrid& g, const QString& expression, bool Total) const

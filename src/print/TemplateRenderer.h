@@ -4,6 +4,9 @@
 
 #include <QRect>
 #include <set>
+#include <vector>
+
+class TF1Book;
 
 // Draws a TPrintTemplate onto the pages of a TPageDocument: one record at a time, its free
 // items (lines, labels, data fields) and its grid with merged headers, column windows,
@@ -11,6 +14,22 @@
 class TTemplateRenderer {
 public:
     TTemplateRenderer(TPrintTemplate& tpl, TPageDocument& doc) : m_tpl(tpl), m_doc(doc) {}
+
+    // While set (the preview offers its export), the grid with the title lines is also
+    // written into this workbook, page after page, as it is drawn.
+    TF1Book* Mirror = nullptr;
+
+    // A line of the title list: the texts of the free items last drawn, those whose tops
+    // lie within 2 mm of each other on one line, sorted by top.
+    struct TitleLine {
+        QString text;
+        int fontSize = 9;
+        bool bold = false;
+        int top = 0;     // 0.1 mm, without the cell origin
+        int height = 0;  // 0.1 mm
+        bool aboveGrid = false;
+    };
+    const std::vector<TitleLine>& Titles() const { return m_titles; }
 
     // Draws the current record of the main dataset and starts the pages its layout
     // needs; Col and Row are the caller's cell counters (both 0 before the first record).
@@ -58,9 +77,17 @@ private:
     void DrawItemText(const QString& text, int x, int y, int w, int h, const TTemplateFont& font, int hAlign,
                       int vAlign, bool disperse);
     void ClearTotals(TxxGrid& g);
+    void AddTitle(const QString& text, const TTemplateFont& font, int top, int height);
+    // The workbook side: a title line merged across the grid's columns; the header row of
+    // a page (its title lines above it); a row of texts; the page's formats at its end.
+    void WriteTitleRow(int row, const TitleLine& title, int cols);
+    void MirrorPageEnd(const TxxGrid& g, const std::vector<int>& cols, int rowHeight);
     int CellWidth() const;
     int CellHeight() const;
 
     TPrintTemplate& m_tpl;
     TPageDocument& m_doc;
+    std::vector<TitleLine> m_titles;
+    int m_mirrorTop = 0;        // the page's first row in the workbook (its header row)
+    int m_mirrorFirstData = 0;  // the page's first row of data in the workbook
 };

@@ -47,9 +47,7 @@ bool IsDecimalText(const QString& text)
 
 bool IsReadingStatement(const QString& sql)
 {
-    static const QStringList reads = {QStringLiteral("select"), QStringLiteral("with"), QStringLiteral("values"),
-                                      QStringLiteral("table")};
-    return reads.contains(DbSession::leadingWord(sql)) && !DbSession::isWriteStatement(sql);
+    return DbSession::isReadStatement(sql);
 }
 
 TemplateStatement BindTemplateSql(const QString& sql, const std::vector<TSqlParamList>& params)

@@ -1,5 +1,7 @@
 #include "print/TfrmPrintGrid.h"
 
+#include "core/ProgramFolder.h"
+
 #include "core/MessageBoxes.h"
 #include "core_ui/ModalDialogs.h"
 #include "print/GridReport.h"
@@ -10,6 +12,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -228,6 +231,8 @@ TfrmPrintGrid::TfrmPrintGrid(QWidget* parent) : QDialog(parent)
     auto* menu = new QMenuBar(this);
     menu->setObjectName(QStringLiteral("MainMenu1"));
     QMenu* file = menu->addMenu(QStringLiteral("文件(&F)"));
+    QAction* openFile = file->addAction(QStringLiteral("打开(&O)"));
+    openFile->setObjectName(QStringLiteral("O1"));
     QAction* save = file->addAction(QStringLiteral("保存(&S)"));
     save->setObjectName(QStringLiteral("S1"));
     QAction* exitFile = file->addAction(QStringLiteral("退出(&X)"));
@@ -255,6 +260,7 @@ TfrmPrintGrid::TfrmPrintGrid(QWidget* parent) : QDialog(parent)
 
     ControlBar = new QToolBar(this);
     ControlBar->setObjectName(QStringLiteral("ControlBar"));
+    ToolBtnOpen = gridTool(ControlBar, "ToolBtnOpen", QStringLiteral("打开文件"), QStyle::SP_DialogOpenButton);
     ToolBtnSave = gridTool(ControlBar, "ToolBtnSave", QStringLiteral("保存文件"), QStyle::SP_DialogSaveButton,
                        QStringLiteral("保存(&S)..."));
     ToolBtnReply = gridTool(ControlBar, "ToolBtnReply", QStringLiteral("重新统计"), QStyle::SP_BrowserReload);
@@ -297,6 +303,8 @@ TfrmPrintGrid::TfrmPrintGrid(QWidget* parent) : QDialog(parent)
     layout->addWidget(ControlBar);
     layout->addWidget(F1Book, 1);
 
+    connect(ToolBtnOpen, &QToolButton::clicked, this, &TfrmPrintGrid::ToolBtnOpenClick);
+    connect(openFile, &QAction::triggered, this, &TfrmPrintGrid::ToolBtnOpenClick);
     connect(ToolBtnSave, &QToolButton::clicked, this, &TfrmPrintGrid::ToolBtnSaveClick);
     connect(save, &QAction::triggered, this, &TfrmPrintGrid::ToolBtnSaveClick);
     connect(ToolBtnReply, &QToolButton::clicked, this, &TfrmPrintGrid::ToolBtnReplyClick);
@@ -355,7 +363,23 @@ void TfrmPrintGrid::FillBook()
     setWindowTitle(GridData.Title);
     if (!GridData.Grid)
         return;
-    FillGridBook(F1Book->Book(), GridData, PrivateReportInfo);
+    // The workbook template beside the program, read before every fill: the fill writes
+    // its cells over the template's formats. An unreadable one ends the fill with the
+    // workbook as it was.
+    const QString layout = ProgramFile(QString::fromLatin1(F1BookTemplateName));
+    if (QFileInfo::exists(layout)) {
+        TF1Book read;
+        QString error;
+        if (!read.ReadXlsx(layout, &error)) {
+            ShowDetailMessage(QStringLiteral("提示"), QStringLiteral("找不到模板！"), error);
+            return;
+        }
+        read.setViewScale(F1Book->Book().viewScale());
+        F1Book->Book() = read;
+        FillGridBook(F1Book->Book(), GridData, PrivateReportInfo, false);
+    } else {
+        FillGridBook(F1Book->Book(), GridData, PrivateReportInfo);
+    }
     F1Book->Book().setViewScale(cmbScale->currentText().toInt());
     F1Book->Refresh();
 }
@@ -572,6 +596,25 @@ void TfrmPrintGrid::ToolBtnSaveClick()
     QString error;
     if (!copy.WriteXlsx(dialog.selectedFiles().first(), &error))
         ShowError(QStringLiteral("保存文件失败！") + error);
+}
+
+void TfrmPrintGrid::ToolBtnOpenClick()
+{
+    QFileDialog dialog(this, QStringLiteral("打开文件"));
+    dialog.setObjectName(QStringLiteral("OpenDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({QStringLiteral("Excel 工作簿 (*.xlsx)"), QStringLiteral("所有文件 (*)")});
+    if (RunModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    // A file that cannot be read leaves the workbook as it is, without a word.
+    TF1Book read;
+    if (!read.ReadXlsx(dialog.selectedFiles().first()))
+        return;
+    read.setViewScale(F1Book->Book().viewScale());
+    F1Book->Book() = read;
+    F1Book->Refresh();
 }
 
 void TfrmPrintGrid::ToolBtnExitClick()

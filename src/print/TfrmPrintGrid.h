@@ -73,6 +73,7 @@ public:
     void ToolBtnCenterBorderClick();
     void cmbScaleChange();
     void ToolBtnSaveClick();
+    void ToolBtnOpenClick();
     void ToolBtnExitClick();
 
     // Where the last print went (a PDF file or the printer's name).
@@ -82,6 +83,7 @@ public:
     TF1Sheet* F1Book = nullptr;
     QToolBar* ControlBar = nullptr;
     QComboBox* cmbScale = nullptr;
+    QToolButton* ToolBtnOpen = nullptr;
     QToolButton* ToolBtnSave = nullptr;
     QToolButton* ToolBtnReply = nullptr;
     QToolButton* ToolBtnSetPrinter = nullptr;

@@ -941,9 +941,21 @@ void TReportCardWindow::FillFromRow(bool byId)
         AttachedCardLink = HepatitisAttachedCardLink(Db(), CardRowTrimmed(r, "DJID00"));
     for (int n = 1; n <= kLastFlagBox; ++n)
         m_boxes[size_t(n)]->setChecked(CardFlagTicked(CardRowText(r, CardFlagName(n).text().toLatin1().constData())));
-    // 13.
-    if (m_new && !byId)
+    // 13. The birth-date change ticks "岁" for an unknown birth date; a stored actual age
+    // keeps the unit it was saved with.
+    if (m_new && !byId) {
         dtpCSRQChange();
+        if (!dtpCSRQ->Checked()) {
+            const std::vector<int> units = CardGroupBoxes(TCardBoxGroup::AgeUnit);
+            bool stored = false;
+            for (int box : units)
+                stored = stored || CardFlagTicked(CardRowText(r, CardFlagName(box).text().toLatin1().constData()));
+            if (stored)
+                for (int box : units)
+                    m_boxes[size_t(box)]->setChecked(
+                        CardFlagTicked(CardRowText(r, CardFlagName(box).text().toLatin1().constData())));
+        }
+    }
     // 14.
     EcbSZC->setText(CardRowText(r, "DZC000"));
     EcbMP->setText(CardRowText(r, "DZMPH0"));
@@ -955,6 +967,9 @@ void TReportCardWindow::FillFromRow(bool byId)
 
 void TReportCardWindow::FillNewCard()
 {
+    // A new card is a card of its own: the attached card of the card shown before is not
+    // its link (its save would take that card's id).
+    AttachedCardLink.clear();
     try {
         DbResult p = OpenPatientMaster(Db(), PatientId());
         if (!p.next())

@@ -274,7 +274,7 @@ void TFrmBB_FORM::LoadReport()
             try {
                 if (!IsReadingStatement(sql))
                     throw DbError(sql);
-                DbResult q = frmDB->DBHis.exec(sql);
+                DbResult q = frmDB->DBHis.read(sql);
                 while (q.next()) {
                     box->Values << q.value(0).toString().trimmed();
                     box->addItem(q.value(1).toString().trimmed());
@@ -340,7 +340,7 @@ void TFrmBB_FORM::SetupLookup(TInputEditBDE* edit, const QString& sql)
     try {
         if (!from.hasMatch() || !IsReadingStatement(sql))
             throw DbError(sql);
-        DbResult q = frmDB->DBHis.exec(QStringLiteral("select * from (") + sql + QStringLiteral(") lookup_columns where 1=3"));
+        DbResult q = frmDB->DBHis.read(QStringLiteral("select * from (") + sql + QStringLiteral(") lookup_columns where 1=3"));
         for (int c = 0; c < q.columnCount(); ++c)
             columns << q.columnName(c);
     } catch (const DbError&) {
@@ -532,7 +532,7 @@ bool TFrmBB_FORM::RunProcedureReport(std::shared_ptr<TTemplateDataset>& data)
     } else {
         data = std::make_shared<TTemplateDataset>();
         try {
-            data->open(his_ADOConnect, call.Sql, call.Values);
+            data->openProcedure(his_ADOConnect, call.Sql, call.Values);
             ok = true;
         } catch (const DbError& e) {
             ShowDetailMessage(QStringLiteral("sql语句出错"), call.ShownSql, e.text());

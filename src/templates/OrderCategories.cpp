@@ -186,6 +186,23 @@ QString TOrderCategories::TemplateListSql(QVariantList& values, const QString& c
            ScopeOwnerCondition(m_scope) + QStringLiteral(") order by mbmc00");
 }
 
+TCategoriesBelow TOrderCategories::Below(const QString& code)
+{
+    QVariantList values{code, code, code};
+    values << ScopeOwnerValues(m_scope);
+    DbResult q = m_db.exec(QStringLiteral("select count(*), coalesce(sum((select count(*) from xt_yzmb00 t "
+                                          "where t.mblbid = c.mblbid)), 0) from xt_yzmblb c "
+                                          "where left(mblbbh,length(CAST(? AS text)))=? and mblbbh<>? and ") +
+                               ScopeOwnerCondition(m_scope),
+                           values);
+    TCategoriesBelow r;
+    if (q.next()) {
+        r.categories = q.value(0).toInt();
+        r.templates = q.value(1).toInt();
+    }
+    return r;
+}
+
 bool TOrderCategories::HasTemplates(const QString& code)
 {
     QVariantList values{code};
@@ -234,7 +251,7 @@ bool CanRenameCategory(bool nodeSelected)
 }
 
 bool ConfirmDeleteCategory(bool nodeSelected, bool firstTopNode, bool holdsTemplates, const QString& nodeText,
-                           const QString& caption)
+                           const TCategoriesBelow& below, const QString& caption)
 {
     if (!nodeSelected) {
         ShowWarning(QStringLiteral("没有选中药品模板类别，不能删除"));
@@ -248,8 +265,13 @@ bool ConfirmDeleteCategory(bool nodeSelected, bool firstTopNode, bool holdsTempl
         ShowWarning(QStringLiteral("该医嘱模板类别已经定义了模板，不能删除"));
         return false;
     }
-    return ShowYesNo(QStringLiteral("您确定要删除医嘱模板类别\"") + nodeText + QStringLiteral("\"以及子模板类别和相关的模板？"),
-                     caption);
+    QString question = QStringLiteral("您确定要删除医嘱模板类别\"") + nodeText +
+                       QStringLiteral("\"以及子模板类别和相关的模板？");
+    // The templates below are removed too, although the category's own would have
+    // stopped the delete: the user is told what goes.
+    if (below.categories > 0)
+        question += QStringLiteral("\n将一并删除%1个子模板类别及其中的%2个模板。").arg(below.categories).arg(below.templates);
+    return ShowYesNo(question, caption);
 }
 
 QString CategoryDoneText(const QString& name, const QString& done)

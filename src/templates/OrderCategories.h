@@ -18,6 +18,12 @@ constexpr int kMaxCategoryLevels = 7;
 // a tree is built from, and the category operations of the maintenance windows (add,
 // rename, move, delete), each its own unit of work. The operations show their own
 // messages (caption: the window's) and answer whether they succeeded.
+// What a category's delete takes along: the categories below it and their templates.
+struct TCategoriesBelow {
+    int categories = 0;
+    int templates = 0;
+};
+
 class TOrderCategories {
 public:
     TOrderCategories(DbSession& db, TOrderScope scope, const QString& caption);
@@ -53,6 +59,9 @@ public:
     QString TemplateListSql(QVariantList& values, const QString& code) const;
     // Whether the category itself holds templates.
     bool HasTemplates(const QString& code);
+    // The categories below the category (of the same owner) and the templates they hold:
+    // what its delete takes along. Throws DbError.
+    TCategoriesBelow Below(const QString& code);
 
 private:
     bool RunProcedure(const QString& op, const QString& source, const QString& target, const QString& name,
@@ -70,8 +79,10 @@ bool CanAddCategory(bool nodeSelected, int level);
 bool CheckCategoryInput(bool nodeSelected, const QString& name);
 bool CanRenameCategory(bool nodeSelected);
 // Refuses without a node, the first top node and a category that holds templates; then
-// asks the question of the delete with the window caption.
+// asks the question of the delete with the window caption. The categories below and their
+// templates go with the category: the question names how many (below, when any).
 bool ConfirmDeleteCategory(bool nodeSelected, bool firstTopNode, bool holdsTemplates, const QString& nodeText,
+                           const TCategoriesBelow& below,
                            const QString& caption);
 // The information after a category operation: "模板类别", the name in double quotes and
 // what was done ("增加成功!", "修改成功!", "移动成功!", "删除成功!").

@@ -106,6 +106,17 @@ QString numberText(double v)
     return QString::number(v, 'g', 15);
 }
 
+// Whether two cell values hold the same number (or are the same text when not numbers).
+bool sameNumber(const QVariant& a, const QVariant& b)
+{
+    const QString x = a.isNull() ? QString() : a.toString().trimmed();
+    const QString y = b.isNull() ? QString() : b.toString().trimmed();
+    bool okX = false, okY = false;
+    const double dx = x.toDouble(&okX);
+    const double dy = y.toDouble(&okY);
+    return okX && okY ? dx == dy : x == y;
+}
+
 // A cell's value as the statements bind it: blank texts as NULL.
 QVariant boundCell(const QVariantMap& values, const char* field)
 {
@@ -585,6 +596,12 @@ bool PrepareWesternLines(TCachedRowsModel& m, const QString& templateId, TOrderS
             failedRow = r;
             return false;
         }
+        // The total is shown as YPZSL0 divided by the factor, to four places: read back
+        // and multiplied again it would no longer be the stored quantity (100 would come
+        // back as 100.0008). A line whose total and factor are as read keeps its own.
+        if (m.state(r) != TCachedRowsModel::Inserted && sameNumber(m.value(r, total), m.originalValue(r, total)) &&
+            sameNumber(m.value(r, factor), m.originalValue(r, factor)))
+            continue;
         const double t = LineNumber(m, r, total);
         if (std::nearbyint(t) > 0)
             m.setValue(r, QStringLiteral("YPZSL0"), numberText(t * LineNumber(m, r, factor)));

@@ -684,7 +684,16 @@ void TOrderTemplateWindow::TBtnDeleteClick()
         QTreeWidgetItem* node = SelectedNode();
         const bool first = node && node == TrVwYzMblb->topLevelItem(0);
         const bool holds = m_queryYzmb.Active() && !m_queryYzmb.IsEmpty();
-        if (!ConfirmDeleteCategory(node != nullptr, first, holds, node ? node->text(0) : QString(), windowTitle()))
+        TCategoriesBelow below;
+        try {
+            if (node && !first && !holds)
+                below = m_categories.Below(NodeCode(node));
+        } catch (const DbError& e) {
+            ShowDBError(windowTitle(), e);
+            return;
+        }
+        if (!ConfirmDeleteCategory(node != nullptr, first, holds, node ? node->text(0) : QString(), below,
+                                   windowTitle()))
             return;
         const QString text = node->text(0);
         if (!m_categories.Delete(NodeCode(node)))

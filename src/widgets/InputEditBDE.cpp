@@ -272,7 +272,7 @@ LookupRows RunLookupStatement(DbSession& session, const LookupStatement& st)
 {
     LookupRows out;
     auto fetch = [&](const QString& sql, const QVariantList& values) {
-        DbResult q = session.exec(sql, values);
+        DbResult q = session.read(sql, values);
         out.columns = q.columnCount();
         while (q.next()) {
             QVariantList row;

@@ -126,6 +126,70 @@ TEST_F(DbSessionTest, BoundTextIsNeverSql)
     EXPECT_EQ(admin.scalar("SELECT txt FROM t_session WHERE id = 1").toString(), hostile.left(20));
 }
 
+TEST_F(DbSessionTest, ATextCarriesOneCommandOnlyWhetherItHasValuesOrNot)
+{
+    admin.exec("INSERT INTO t_session VALUES (1, 'kept')");
+    // Outside any work, and with the work open: the second command never runs.
+    for (bool inWork : {false, true}) {
+        SCOPED_TRACE(inWork);
+        if (inWork)
+            his.exec("INSERT INTO t_session VALUES (2, 'work')");
+        EXPECT_THROW(his.exec("SELECT 1; UPDATE t_session SET txt = 'changed'"), DbError);
+        EXPECT_THROW(his.exec("SELECT ?::int; UPDATE t_session SET txt = 'changed'", {1}), DbError);
+        EXPECT_EQ(inWork, his.inTransaction());
+        if (inWork)
+            his.rollback();
+    }
+    EXPECT_EQ(count("txt = 'changed'"), 0);
+    EXPECT_EQ(count(), 1);
+}
+
+TEST_F(DbSessionTest, AReadWhereOnlyReadingIsAllowedNeverWrites)
+{
+    admin.exec("CREATE OR REPLACE FUNCTION t_session_writes() RETURNS int LANGUAGE sql AS "
+               "$$ UPDATE t_session SET txt = 'written'; SELECT 1 $$");
+    admin.exec("CREATE SEQUENCE IF NOT EXISTS t_session_seq");
+    admin.exec("INSERT INTO t_session VALUES (1, 'kept')");
+    const struct {
+        const char* sql;
+        const char* state;  // the refusal's SQLSTATE
+    } refused[] = {
+        {"update t_session set txt = 'written'", "25006"},
+        {"commit", "25006"},
+        {"select * from t_session for update", "25006"},
+        {"with x as (update t_session set txt = 'written' returning 1) select * from x", "25006"},
+        {"select 1; update t_session set txt = 'written'", "42601"},
+        {"select t_session_writes()", "25006"},
+        {"select nextval('t_session_seq')", "25006"},
+    };
+    // Outside any work, then inside open work that must stay as it was.
+    for (bool inWork : {false, true}) {
+        if (inWork)
+            his.exec("INSERT INTO t_session VALUES (2, 'work')");
+        for (const auto& c : refused) {
+            SCOPED_TRACE(std::string(c.sql) + (inWork ? " (in work)" : ""));
+            try {
+                his.read(c.sql);
+                ADD_FAILURE() << "ran";
+            } catch (const DbError& e) {
+                EXPECT_EQ(e.sqlState(), c.state) << e.text().toStdString();
+            }
+            EXPECT_EQ(inWork, his.inTransaction());
+        }
+        // A read sees the open work, and the work goes on writing afterwards.
+        DbResult seen = his.read("select count(*) from t_session where id = ?", {2});
+        ASSERT_TRUE(seen.next());
+        EXPECT_EQ(seen.value(0).toInt(), inWork ? 1 : 0);
+        if (inWork) {
+            his.exec("UPDATE t_session SET txt = 'work2' WHERE id = 2");
+            his.exec("commit");
+        }
+    }
+    EXPECT_EQ(count("txt = 'written'"), 0);
+    EXPECT_EQ(count("txt = 'work2'"), 1);
+    admin.exec("DROP FUNCTION t_session_writes()");
+}
+
 using DbSessionStatic = TestEnvironment;
 
 TEST_F(DbSessionStatic, WriteStatementsAreRecognised)

@@ -65,6 +65,26 @@ TEST_F(SampleDictionaryWindowTest, EnterInTheLastColumnReturnsToTheFirstOfTheSam
     EXPECT_EQ(s(cell(QStringLiteral("select BZ0000 from BM_BBZD00 where BBID00='01'"))), "空腹");
 }
 
+TEST_F(SampleDictionaryWindowTest, ATypedValueLongerThanItsColumnIsRefusedAndCleared)
+{
+    given(QStringLiteral("insert into BM_BBZD00 (BBID00, BBMC00) values ('01', '血清')"));
+    auto* w = open<TfrmBQ_Bbzdwh>();
+    click(w->BtnAdd);
+    // The code holds five characters: a sixth is not cut off unseen.
+    typeCell(w->DBGrid1, 1, 0, QStringLiteral("123456"));
+    boxes.expectOne(IMessageBoxes::Error, QStringLiteral("标本编号输入有误!"));
+    EXPECT_EQ(w->DBGrid1->currentIndex().row(), 1);
+    EXPECT_EQ(w->DBGrid1->currentIndex().column(), 0) << "the cursor stays on the refused cell";
+    EXPECT_EQ(s(w->Model()->text(1, QStringLiteral("BBID00"))), "") << "the typed text is cleared";
+    // Typed again within its width, the entry goes on.
+    typeCell(w->DBGrid1, 1, 0, QStringLiteral("12345"));
+    EXPECT_EQ(w->DBGrid1->currentIndex().column(), 1);
+    typeCell(w->DBGrid1, 1, 1, QStringLiteral("全血"));
+    click(w->BtnSave);
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(s(cell(QStringLiteral("select BBMC00 from BM_BBZD00 where BBID00='12345'"))), "全血");
+}
+
 TEST_F(SampleDictionaryWindowTest, DeletionAsksAndInBrowseIsStoredAtOnce)
 {
     auto* w = open<TfrmBQ_Bbzdwh>();

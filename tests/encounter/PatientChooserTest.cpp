@@ -3,7 +3,7 @@
 // number typed into EdtKh; the refusals with their texts, the reuse questions, the
 // registration windows through the modal seam, and the queue mark committed on its own.
 #include "VisitFixture.h"
-#include "encounter/PatientDialogs.h"
+#include "common/PatientDialogs.h"
 #include "support/ShownWindows.h"
 #include "support/BuildFolders.h"
 #include "common/SharedRoutines.h"
@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QPushButton>
 #include <QFile>
 #include <QListWidget>
 
@@ -698,7 +699,7 @@ TEST_F(PatientChooserTest, LastOwnDiagnosesAreCopiedIntoANewVisitOnce)
 
 // The age dialog as the encounter sees it: handed the patient, it writes the correction
 // itself (here the test's modal handler does, as the doctor would through it).
-class FakeAgeDialog : public QDialog, public IPatientAgeDialog {
+class FakeAgeDialog : public QDialog, public IPatientDialog {
 public:
     using QDialog::QDialog;
     void SetPatientId(const QString& BRID00) override { handedTo = BRID00; }

@@ -230,6 +230,55 @@ TEST_F(MembersTest, ThePrintButtonPreviewsTheLogOfTheListedVisits)
     EXPECT_EQ(boxes.pending(), 0u);
 }
 
+TEST_F(MembersTest, ATitleClickSortsTheShownListKeepsTheUsersColumnsAndTheLogPrintsInThatOrder)
+{
+    WsParams.YS_MZYSRZGS = 1;
+    auto* w = open<TfrmYS_Bscx>([](TfrmYS_Bscx* x) { x->SetQueryMode(QString::fromUtf8(kScopeDepartment)); });
+    w->DtpQsrq->setChecked(false);
+    click(w->BitBtn1);
+    TDBGridEh* grid = w->DBGridEhGH;
+    ASSERT_EQ(column(grid, "GHH000"), (QStringList{"720001", "720002", "720003", "720005", "720006"}));
+    // The user's own layout: the name first, the sex column hidden.
+    QHeaderView* header = grid->horizontalHeader();
+    int nameColumn = -1, sexColumn = -1, numberColumn = -1;
+    for (int c = 0; c < grid->model()->columnCount(); ++c) {
+        const QString f = grid->model()->headerData(c, Qt::Horizontal, Qt::UserRole).toString().toUpper();
+        if (f == "XM0000")
+            nameColumn = c;
+        else if (f == "XB0000")
+            sexColumn = c;
+        else if (f == "GHH000")
+            numberColumn = c;
+    }
+    ASSERT_TRUE(nameColumn >= 0 && sexColumn >= 0 && numberColumn >= 0);
+    header->moveSection(header->visualIndex(nameColumn), 0);
+    grid->setColumnHidden(sexColumn, true);
+    const QStringList laidOut = titles(grid);
+
+    // The registration number's title, twice: ascending, then descending.
+    for (int i = 0; i < 2; ++i) {
+        grid->scrollTo(grid->model()->index(0, numberColumn));
+        const int x = header->sectionViewportPosition(numberColumn) + header->sectionSize(numberColumn) / 2;
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, header->height() / 2));
+    }
+    EXPECT_EQ(column(grid, "GHH000"), (QStringList{"720006", "720005", "720003", "720002", "720001"}));
+    EXPECT_EQ(titles(grid), laidOut) << "the user's columns stay as he laid them";
+    EXPECT_EQ(s(w->HistoryPatient.BRID00.toString()), "710003") << "the first row shown is loaded";
+
+    QString dump;
+    SetModalHandler([&](QWidget* d) {
+        if (auto* p = qobject_cast<TFrm_Tpl_Preview*>(d))
+            dump = p->PrintPreview->Document().dump();
+        return 0;
+    });
+    click(w->BtnPrint1);
+    SetModalHandler({});
+    const qsizetype zheng = dump.indexOf(u("郑三")), zhou = dump.indexOf(u("周一")), wu = dump.indexOf(u("吴二"));
+    ASSERT_TRUE(zheng >= 0 && zhou >= 0 && wu >= 0);
+    EXPECT_TRUE(zheng < zhou && zhou < wu) << "the log lists the visits in the order shown";
+    EXPECT_EQ(boxes.pending(), 0u);
+}
+
 TEST_F(MembersTest, TheTitleAndDateLineOfEachLayout)
 {
     HospitalShortName = QStringLiteral("一院");

@@ -4,6 +4,9 @@
 #include "common/SharedRoutines.h"
 #include "history/VisitRecordRules.h"
 
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QScopeGuard>
 #include <QTextBlock>
 
 using namespace historytest;
@@ -155,6 +158,72 @@ TEST_F(RecordTextTest, TheHospitalWindowMasksTheDoctorAndTheExportWindowHeadsEve
     EXPECT_TRUE(l[2].startsWith(u("地址:南路3号"))) << s(l[2]);
     EXPECT_EQ(l.last(), doctorLine("张一"));
     EXPECT_EQ(storedLines(QStringLiteral("720003")), l);
+}
+
+TEST_F(RecordTextTest, AFailedStoreIsShownUnderTheHistoryWindowsCaptionInsideTheMainWindow)
+{
+    // The history window as the program holds it: a child of the main window's area.
+    QMainWindow main;
+    main.setWindowTitle(u("门诊医生工作站"));
+    auto* area = new QMdiArea(&main);
+    main.setCentralWidget(area);
+    auto* w = new TfrmYS_Bscx;
+    w->SetQueryMode(QString::fromUtf8(kScopeDepartment));
+    area->addSubWindow(w);
+    main.resize(1200, 800);
+    main.show();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    admin().exec("DELETE FROM YS_BRBL00 WHERE GHH000 = '720002'");
+    admin().exec("ALTER TABLE YS_BRBL00 ADD CONSTRAINT test_no_720002 CHECK (GHH000 <> '720002') NOT VALID");
+    const auto back = qScopeGuard([this] { admin().exec("ALTER TABLE YS_BRBL00 DROP CONSTRAINT test_no_720002"); });
+    w->DtpQsrq->setChecked(false);
+    enter(w->EditGHH, QStringLiteral("720001"));
+    w->PgConCF->setCurrentWidget(w->tsJBXX);
+    chooseOtherVisit(w, 1);  // 720002, composed and stored
+    const auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].kind, -1);
+    EXPECT_EQ(s(shown[0].caption), s(w->windowTitle()));
+    EXPECT_NE(s(shown[0].caption), "门诊医生工作站");
+    EXPECT_FALSE(w->tsJBXX->REdtBlnr->toPlainText().isEmpty()) << "the composed text stays on screen";
+    EXPECT_TRUE(w->tsJBXX->REdtBlnr->isReadOnly());
+    EXPECT_FALSE(db.inTransaction());
+}
+
+TEST_F(RecordTextTest, AComposingErrorLeavesThePreviewReadOnly)
+{
+    admin().exec("DELETE FROM YS_BRBL00 WHERE GHH000 = '720001'");
+    // The patient lines of a first visit read the master's contact columns: one is gone.
+    admin().exec("ALTER TABLE BM_BRXXB0 RENAME COLUMN BRLXXM TO BRLXXM_GONE");
+    const auto back = qScopeGuard([this] { admin().exec("ALTER TABLE BM_BRXXB0 RENAME COLUMN BRLXXM_GONE TO BRLXXM"); });
+    TfrmYS_Bscx* w = deptOnRecordTab(QStringLiteral("720001"));
+    const auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 1u) << "the composing error's box";
+    EXPECT_TRUE(w->tsJBXX->REdtBlnr->isReadOnly());
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM YS_BRBL00 WHERE GHH000 = '720001'").toInt(), 0) << "nothing stored";
+}
+
+TEST_F(RecordTextTest, AVisitWhosePatientIsMissingShowsNoneOfThePatientBefore)
+{
+    TfrmYS_Bscx* w = deptOnRecordTab(QStringLiteral("720001"));
+    w->PgConCF->setCurrentWidget(w->TSGhxx);
+    w->DtpQsrq->setChecked(true);
+    w->EditGHH->clear();
+    click(w->BitBtn1);  // today's visits: 720001 (周一) and 720003 (吴二)
+    ASSERT_EQ(column(w->DBGridEhGH, "GHH000"), (QStringList{"720001", "720003"}));
+    ASSERT_EQ(s(w->HistoryPatient.BRXM00), "周一");
+    admin().exec("UPDATE BM_BRXXB0 SET BRID00 = 719002 WHERE BRID00 = 710002");
+    const auto back = qScopeGuard([this] { admin().exec("UPDATE BM_BRXXB0 SET BRID00 = 710002 WHERE BRID00 = 719002"); });
+    w->DBGridEhGH->setFocus();
+    QTest::keyClick(w->DBGridEhGH, Qt::Key_Down);
+    ASSERT_EQ(GridCurrentRow(w->DBGridEhGH), 1);
+    EXPECT_EQ(s(w->HistoryPatient.BRID00.toString()), "710002") << "the visit's own patient";
+    EXPECT_EQ(s(w->HistoryPatient.BRXM00), "");
+    EXPECT_EQ(s(w->EditBRXX->toPlainText()), "");
+    EXPECT_EQ(s(w->EditBLH->text()), "");
+    EXPECT_EQ(column(w->DBGridEhHisGh, "GHH000"), QStringList{"720003"}) << "that patient's visits";
+    EXPECT_EQ(boxes.pending(), 0u);
 }
 
 TEST_F(RecordTextTest, NoVisitComposesNothing)

@@ -17,6 +17,8 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -240,6 +242,128 @@ TEST_F(GridReportTest, TheWindowShowsPrintsToPdfAndSavesAWorkbook)
     QFile x(xlsx);
     ASSERT_TRUE(x.open(QIODevice::ReadOnly));
     EXPECT_TRUE(x.read(2) == "PK") << "an .xlsx workbook is a zip file";
+}
+
+TEST_F(GridReportTest, PrintingAGridLeavesTheWorkOpenBeforeItAsItWas)
+{
+    // A window's pending change, not yet committed, when the user prints a grid.
+    his.exec("create temporary table grid_pending (a int)");
+    his.exec("insert into grid_pending values (1)");
+    ASSERT_TRUE(his.inTransaction());
+    auto grid = makeGrid<QTableView>({{QStringLiteral("青霉素"), QStringLiteral("2"), QStringLiteral("15.5")}});
+    dialogs.expect(QStringLiteral("TfrmPrintGrid"), [](QWidget* w) {
+        auto* frm = qobject_cast<TfrmPrintGrid*>(w);
+        EXPECT_NE(frm, nullptr);
+        if (frm) {
+            EXPECT_EQ(s(frm->F1Book->Book().text(4, 1)), "青霉素");
+            QTest::mouseClick(frm->ToolBtnReply, Qt::LeftButton);  // the fill again
+        }
+        return int(QDialog::Rejected);
+    });
+    ShowGridReport(grid.get(), QStringLiteral("统计表"), QStringLiteral("日期"), {});
+    EXPECT_TRUE(his.inTransaction()) << "the grid printer ended work that was not its own";
+    EXPECT_EQ(his.scalar("select count(*) from grid_pending").toInt(), 1);
+    his.rollback();
+}
+
+TEST_F(GridReportTest, TheOpenButtonReadsAWorkbookFileAndAnUnreadableOneChangesNothing)
+{
+    auto grid = makeGrid<QTableView>({{QStringLiteral("青霉素"), QStringLiteral("2"), QStringLiteral("15.5")},
+                                      {QStringLiteral("头孢"), QStringLiteral("3"), QStringLiteral("7.25")}});
+    const QString saved = dir.filePath(QStringLiteral("saved.xlsx"));
+    const QString junk = dir.filePath(QStringLiteral("junk.xlsx"));
+    {
+        QFile j(junk);
+        ASSERT_TRUE(j.open(QIODevice::WriteOnly));
+        j.write("not a workbook");
+    }
+    QString fileToOpen;
+    dialogs.expect(QStringLiteral("TfrmPrintGrid"), [&](QWidget* w) {
+        auto* frm = qobject_cast<TfrmPrintGrid*>(w);
+        EXPECT_NE(frm, nullptr);
+        if (!frm)
+            return int(QDialog::Rejected);
+        EXPECT_EQ(s(frm->ToolBtnOpen->toolTip()), "打开文件");
+        const QList<QAction*> fileMenu = frm->findChild<QMenuBar*>()->actions().first()->menu()->actions();
+        EXPECT_EQ(s(fileMenu.first()->text()), "打开(&O)");
+        // Saved with the first data cell in currency, changed on screen, then opened again.
+        TF1Book& book = frm->F1Book->Book();
+        book.formatRef(4, 3).numberFormat = TF1Book::NfCurrency;
+        const TF1Book before = book;
+        dialogs.expect(QStringLiteral("SaveDialog"), [&](QWidget* d) {
+            static_cast<QFileDialog*>(d)->selectFile(saved);
+            return int(QDialog::Accepted);
+        });
+        QTest::mouseClick(frm->ToolBtnSave, Qt::LeftButton);
+        book.setText(4, 1, QStringLiteral("改过"));
+        book.formatRef(3, 2).bold = false;
+        for (const QString* file : {&saved, &junk}) {
+            dialogs.expect(QStringLiteral("OpenDialog"), [file](QWidget* d) {
+                static_cast<QFileDialog*>(d)->selectFile(*file);
+                return int(QDialog::Accepted);
+            });
+            QTest::mouseClick(frm->ToolBtnOpen, Qt::LeftButton);
+            // The file as saved: texts, merges, sizes and formats; the junk leaves it so.
+            EXPECT_EQ(s(book.text(4, 1)), "青霉素");
+            EXPECT_EQ(s(book.text(1, 1)), "统计表");
+            EXPECT_EQ(book.mergeAt(1, 1), before.mergeAt(1, 1));
+            EXPECT_NEAR(book.colWidth(2), before.colWidth(2), 37) << "to the pixel";
+            EXPECT_EQ(book.rowHeight(1), before.rowHeight(1));
+            EXPECT_TRUE(book.format(3, 2).bold);
+            EXPECT_EQ(book.format(3, 2).hAlign, TF1Book::HCenter);
+            EXPECT_TRUE(book.format(4, 2).borderLeft && book.format(4, 2).borderBottom);
+            EXPECT_EQ(s(book.shownText(4, 3)), "¥15.50");
+            EXPECT_EQ(book.format(1, 1).fontSize, 16);
+            EXPECT_EQ(book.lastRow(), before.lastRow() - 1) << "the spacer row stays out of a saved file";
+        }
+        return int(QDialog::Rejected);
+    });
+    ShowGridReport(grid.get(), QStringLiteral("统计表"), QStringLiteral("日期"), {});
+    EXPECT_EQ(boxes.pending(), 0u) << "an unreadable file is passed over without a word";
+}
+
+TEST_F(GridReportTest, TheTemplateWorkbookIsReadBeforeEveryFill)
+{
+    auto grid = makeGrid<QTableView>({{QStringLiteral("青霉素"), QStringLiteral("2"), QStringLiteral("15.5")}});
+    // The hospital's template: a note far below the grid and a wide first column.
+    TF1Book layout;
+    layout.setText(20, 5, QStringLiteral("本表由医务科制定"));
+    layout.formatRef(20, 5).italic = true;
+    layout.setColWidth(5, 5000);
+    ASSERT_TRUE(layout.WriteXlsx(programFile(QString::fromLatin1(F1BookTemplateName))));
+    dialogs.expect(QStringLiteral("TfrmPrintGrid"), [](QWidget* w) {
+        auto* frm = qobject_cast<TfrmPrintGrid*>(w);
+        EXPECT_NE(frm, nullptr);
+        if (!frm)
+            return int(QDialog::Rejected);
+        const TF1Book& book = frm->F1Book->Book();
+        EXPECT_EQ(s(book.text(20, 5)), "本表由医务科制定");
+        EXPECT_TRUE(book.format(20, 5).italic);
+        EXPECT_NEAR(book.colWidth(5), 5000, 37);
+        EXPECT_EQ(s(book.text(4, 1)), "青霉素") << "the grid is filled over it";
+        return int(QDialog::Rejected);
+    });
+    ShowGridReport(grid.get(), QStringLiteral("统计表"), QStringLiteral("日期"), {});
+
+    // A template that cannot be read: "找不到模板！" with the reason, and no fill.
+    {
+        QFile f(programFile(QString::fromLatin1(F1BookTemplateName)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("broken");
+    }
+    dialogs.expect(QStringLiteral("TfrmPrintGrid"), [](QWidget* w) {
+        auto* frm = qobject_cast<TfrmPrintGrid*>(w);
+        EXPECT_NE(frm, nullptr);
+        if (frm) {
+            EXPECT_EQ(frm->F1Book->Book().lastRow(), 0) << "the workbook as it was";
+            EXPECT_EQ(s(frm->windowTitle()), "统计表");
+        }
+        return int(QDialog::Rejected);
+    });
+    ShowGridReport(grid.get(), QStringLiteral("统计表"), QStringLiteral("日期"), {});
+    const auto shown = boxes.expectDetail(QStringLiteral("找不到模板！"));
+    EXPECT_EQ(s(shown.caption), "提示");
+    EXPECT_FALSE(shown.details.isEmpty());
 }
 
 TEST_F(GridReportTest, BordersAndNumberFormatsOfARange)

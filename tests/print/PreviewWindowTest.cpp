@@ -1,8 +1,10 @@
 #include "print/TFrm_Tpl_Preview.h"
 
+#include "core/MessageBoxes.h"
 #include "core/ProgramFolder.h"
 #include "core_ui/ModalDialogs.h"
 #include "print/PrintTestSupport.h"
+#include "print/TF1Book.h"
 #include "print/TFrm_Tpl_ParamValue.h"
 #include "print/TemplatePrinting.h"
 #include "support/ScriptedMessageBoxes.h"
@@ -10,6 +12,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPrinterInfo>
@@ -178,6 +181,99 @@ TEST_F(PreviewWindowTest, TheRange5To12PrintsExactlyThosePages)
             EXPECT_TRUE(pages[qsizetype(i)].contains(QStringLiteral("第%1页").arg(expected[i])))
                 << c.range << ": page " << i + 1 << " is " << pages[qsizetype(i)].toStdString();
     }
+}
+
+TEST_F(PreviewWindowTest, ThePrintCaptionNamesThePageBeingPrintedAndThePerCentDone)
+{
+    fifteenPages();
+    SetTemplatePdfOutput(pdf("progress.pdf"));
+    QStringList captions;
+    scripts["dlgPrintPageRange"] = [](QWidget* d) {
+        d->findChild<QRadioButton*>("rbRange")->setChecked(true);
+        QTest::keyClicks(d->findChild<QLineEdit*>("edtPageRange"), "5-8");
+        QTest::mouseClick(d->findChild<QPushButton*>("btnPrint"), Qt::LeftButton);
+        return static_cast<QDialog*>(d)->result();
+    };
+    scripts["TFrm_Tpl_Preview"] = [&captions](QWidget* w) {
+        QObject::connect(w, &QWidget::windowTitleChanged, w, [&captions](const QString& t) { captions << t; });
+        preview(w)->actPrintRange->trigger();
+        return int(QDialog::Rejected);
+    };
+    ASSERT_TRUE(PreviewTemplate(901));
+    const QString title = ApplicationTitle();
+    QStringList progress;
+    for (const QString& c : captions)
+        if (c.startsWith(title + " - "))
+            progress << c.mid(title.size());
+    EXPECT_EQ(progress, (QStringList{" - 打印共4页，当前正在打印第5页。（完成%25）...",
+                                     " - 打印共4页，当前正在打印第6页。（完成%50）...",
+                                     " - 打印共4页，当前正在打印第7页。（完成%75）...",
+                                     " - 打印共4页，当前正在打印第8页。（完成%100）..."}));
+    EXPECT_EQ(captions.value(captions.size() - 1), "打印预览") << "the caption comes back after printing";
+}
+
+TEST_F(PreviewWindowTest, ATemplateAskingForItsExportWritesTheGridAndTitlesIntoAWorkbook)
+{
+    Header h;
+    h.name = "药品清单";
+    h.menuShow = 1;
+    addHeader(db, h);
+    addLabel(db, 901, 1, {}, "药品清单", 100, 100);
+    addLabel(db, 901, 2, "XT_HOSNAME", {}, 600, 110);  // on the same line, 1 mm lower
+    addLabel(db, 901, 3, {}, "制表人：张明", 100, 950);
+    addGrid(db, 901, "select g as no, '第' || g || '行药品' as mc from generate_series(1, 3) g order by g");
+    addGridCol(db, 901, 0, "序号", "no", 300);
+    addGridCol(db, 901, 1, "名称", "mc", 900);
+    const QString file = pdf("export.xlsx");
+    scripts["ExportDialog"] = [&file](QWidget* d) {
+        static_cast<QFileDialog*>(d)->selectFile(file);
+        return int(QDialog::Accepted);
+    };
+    scripts["TFrm_Tpl_Preview"] = [](QWidget* w) {
+        TFrm_Tpl_Preview* p = preview(w);
+        EXPECT_TRUE(p->TlBtnExport->isVisible());
+        QTest::mouseClick(p->TlBtnExport, Qt::LeftButton);
+        return int(QDialog::Rejected);
+    };
+    ASSERT_TRUE(PreviewTemplate(901));
+    EXPECT_EQ(seen, (QStringList{"TFrm_Tpl_Preview", "ExportDialog"}));
+
+    TF1Book book;
+    QString error;
+    ASSERT_TRUE(book.ReadXlsx(file, &error)) << error.toStdString();
+    // The title line above the grid, merged over its columns; the header; the rows; the
+    // title line below.
+    EXPECT_EQ(book.text(1, 1), QStringLiteral("药品清单    ") + HospitalShortName);
+    EXPECT_EQ(book.mergeAt(1, 1), QRect(1, 1, 2, 1));
+    EXPECT_EQ(book.rowHeight(1), qRound((50 + 100) * 5.63)) << "the first title line reaches down from the top";
+    EXPECT_EQ(book.text(2, 1), "序号");
+    EXPECT_EQ(book.text(2, 2), "名称");
+    // A workbook file keeps column widths to the pixel (37 of the width units).
+    EXPECT_NEAR(book.colWidth(1), qRound(300 * 13.83), 37);
+    EXPECT_NEAR(book.colWidth(2), qRound(900 * 13.83), 37);
+    EXPECT_EQ(book.rowHeight(2), qRound(60 * 5.63));
+    EXPECT_EQ(book.format(2, 1).vAlign, TF1Book::VCenter);
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_EQ(book.text(3 + r, 1), QString::number(r + 1));
+        EXPECT_EQ(book.text(3 + r, 2), QStringLiteral("第%1行药品").arg(r + 1));
+        EXPECT_EQ(book.rowHeight(3 + r), qRound(50 * 5.63));
+    }
+    EXPECT_TRUE(book.format(2, 1).borderTop && book.format(5, 2).borderBottom && book.format(3, 1).borderRight);
+    EXPECT_EQ(book.text(6, 1), "制表人：张明");
+    EXPECT_EQ(book.mergeAt(6, 1), QRect(1, 6, 2, 1));
+    EXPECT_EQ(book.format(6, 1).hAlign, TF1Book::HLeft) << "a title that is not bold";
+    EXPECT_FALSE(book.format(6, 1).borderTop && book.format(6, 1).borderBottom);
+    EXPECT_EQ(book.lastRow(), 6);
+
+    // Without the template's wish the button is not offered and nothing is mirrored.
+    db.exec("update t_ctltemp set f_menushow = 0 where f_tempid = '901'");
+    scripts["TFrm_Tpl_Preview"] = [](QWidget* w) {
+        TFrm_Tpl_Preview* p = preview(w);
+        EXPECT_FALSE(p->TlBtnExport->isVisible());
+        EXPECT_EQ(p->Workbook().lastRow(), 0);
+        return int(QDialog::Rejected);
+    };
+    ASSERT_TRUE(PreviewTemplate(901));
 }
 
 TEST_F(PreviewWindowTest, ACancelledRangePrintsNothing)

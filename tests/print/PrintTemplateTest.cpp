@@ -293,6 +293,42 @@ TEST_F(PrintTemplateTest, TheEngineNeverEndsOrBeginsWorkOnTheWorkingConnection)
     EXPECT_TRUE(db.inTransaction());
 }
 
+TEST_F(PrintTemplateTest, AStatementCarryingASecondCommandOrAWritingRoutineRunsNothing)
+{
+    // Outside any work, as a template usually runs: the rows are committed first and taken
+    // away again at the end, whatever the test finds.
+    db.exec("create table print_kept (a int)");
+    db.exec("insert into print_kept values (1)");
+    db.exec("create function print_writes() returns int language sql as $$ update print_kept set a = 3; select 1 $$");
+    db.exec("commit");
+    struct Cleanup {
+        DbSession& db;
+        ~Cleanup()
+        {
+            db.rollback();
+            db.exec("drop function print_writes()");
+            db.exec("drop table print_kept");
+            db.exec("delete from t_ctltemp where f_tempid = '901'");
+            db.exec("commit");
+        }
+    } cleanup{db};
+    const char* statements[] = {"select a from print_kept; update print_kept set a = 2",
+                                "select print_writes() as a"};
+    for (const char* sql : statements) {
+        SCOPED_TRACE(sql);
+        db.exec("delete from t_ctltemp where f_tempid = '901'");
+        Header h;
+        h.sql = sql;
+        addHeader(db, h);
+        db.exec("commit");
+        ASSERT_TRUE(load());
+        boxes.expectOne(IMessageBoxes::Plain, QStringLiteral("无效的SQL语句：") + QString::fromUtf8(sql));
+        EXPECT_FALSE(tpl.MainData->isOpen());
+        EXPECT_FALSE(db.inTransaction());
+        EXPECT_EQ(db.scalar("select a from print_kept").toInt(), 1);
+    }
+}
+
 TEST_F(PrintTemplateTest, OnlyXtParametersAskNothingAndBecomeTheirValues)
 {
     db.exec("insert into BM_YGBM00 (YGBH00, ZWXM00) values (1001, '张明')");

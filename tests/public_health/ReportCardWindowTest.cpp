@@ -632,6 +632,75 @@ TEST_F(ReportCardWindowTest, CancelFromRegistrationClosesAndAFailedLoadClosesToo
     EXPECT_FALSE(none.isVisible());
 }
 
+TEST_F(ReportCardWindowTest, AStoredActualAgeKeepsItsUnitThroughLoadAndSave)
+{
+    // A card of a patient without a birth date, aged 6 months.
+    const qint64 id = fullCard("0000042");
+    given("UPDATE YS_CRBDJ0 SET BRCSRQ='18991231', BRSZNL='6', CRB073='0', CRB074='-1', CRB075='0' WHERE DJID00=?",
+          {id});
+    for (bool newLayout : {true, false}) {
+        SCOPED_TRACE(newLayout ? "newer layout" : "older layout");
+        TReportCardWindow& w = open(newLayout);
+        ASSERT_TRUE(w.CardLoaded());
+        EXPECT_FALSE(w.dtpCSRQ->Checked());
+        EXPECT_EQ(s(w.Edt_SZNL->text()), "6");
+        EXPECT_TRUE(ticked(74)) << "月";
+        EXPECT_FALSE(ticked(73) || ticked(75));
+    }
+    // Saved again as it stands, it is still 6 months.
+    TReportCardWindow& w = open(true);
+    w.TBtnSave->click();
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(w.CardEditState, 0);
+    EXPECT_EQ(s(cell("SELECT BRSZNL || '|' || CRB073 || CRB074 || CRB075 FROM YS_CRBDJ0 WHERE KPBH00 = '0000042'")),
+              "6|0-10");
+}
+
+TEST_F(ReportCardWindowTest, ANewCardAfterOneWithAnAttachedCardIsACardOfItsOwn)
+{
+    WsParams.CR_YGCRBSFBTFK = u("Y");
+    const qint64 id = fullCard("0000042", "乙型病毒性肝炎");
+    given("UPDATE YS_CRBDJ0 SET CRB005='-1', CRB007='-1', CRB025='0', CRB026='0' WHERE DJID00=?", {id});
+    given("INSERT INTO YS_CRBFK0 (FKID00, DJID00, CRBBS0) VALUES (1, ?, '1')", {id});
+    CardBrowseOnly = true;
+    TReportCardWindow& w = open(false);
+    ASSERT_EQ(s(w.AttachedCardLink), s(QString::number(id)));
+    w.TBtnAdd->click();
+    EXPECT_EQ(s(w.AttachedCardLink), "");
+    typeInto(w.EcbXian, u("城关镇"));
+    typeInto(w.EcbXiang, u("东街社区"));
+    w.EdtJBMC->setText(u("流行性感冒"));
+    tick(51);
+    w.TBtnSave->click();
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(s(cell("SELECT count(*) FROM YS_CRBDJ0")), "2");
+    EXPECT_EQ(s(cell("SELECT JBMC00 FROM YS_CRBDJ0 WHERE DJID00 = ?", {id})), "乙型病毒性肝炎")
+        << "the card with the attached card is untouched";
+}
+
+TEST_F(ReportCardWindowTest, AnEmptyDateReadsAsTheZeroDate)
+{
+    // A patient without a birth date: typing the name puts the patient back, without a box.
+    given("UPDATE BM_BRXXB0 SET BRCSRQ = NULL WHERE BRID00 = 610001");
+    TReportCardWindow& w = open(false);
+    ASSERT_EQ(s(w.qryJBXX.value("SFDJ00").toString()), "未登记");
+    typeInto(w.EcbHZXM, u("陈晓"));
+    typeInto(w.EcbHZXM, u("陈晓明"));
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(w.dtpCSRQ->Date(), QDate(1899, 12, 30));
+    EXPECT_EQ(s(w.EcbHZXM->currentText()), "陈晓明");
+
+    // A stored card whose onset and report dates are empty opens.
+    const qint64 id = fullCard("0000042");
+    given("UPDATE YS_CRBDJ0 SET FBRQ00 = NULL, TKRQ00 = NULL WHERE DJID00 = ?", {id});
+    TReportCardWindow& card = open(true);
+    EXPECT_EQ(boxes.pending(), 0u);
+    ASSERT_TRUE(card.CardLoaded());
+    EXPECT_EQ(s(card.LbllKPBH->text()), "0000042");
+    EXPECT_EQ(card.dtpFBRQ->Date(), QDate(1899, 12, 30));
+    EXPECT_TRUE(card.isVisible());
+}
+
 TEST_F(ReportCardWindowTest, EncounterNamesShareTheOpeningValues)
 {
     CurReportCardId = u("77");

@@ -284,6 +284,28 @@ TEST_F(ReportCentreWindow, RequiredParametersAndBadStatementsStopTheRun)
     EXPECT_EQ(previews, 0) << "nothing to run";
 }
 
+TEST_F(ReportCentreWindow, AStatementCarryingASecondCommandOrWritingThroughARoutineIsNoReport)
+{
+    // Without parameters, so that nothing is bound: the text goes to the server as it is.
+    const char* statements[] = {"select ZWXM00 from BM_YGBM00; update BM_YGBM00 set ZWXM00 = 'x'",
+                                "select ZWXM00, nextval('SQ_BM_YPYF00_YFID00') from BM_YGBM00"};
+    const QVariant sequence = admin().scalar("SELECT last_value FROM SQ_BM_YPYF00_YFID00");
+    for (const char* sql : statements) {
+        SCOPED_TRACE(sql);
+        admin().exec("DELETE FROM BB_SQL000");
+        setSql("R1", {QString::fromUtf8(sql)});
+        auto* w = openCentre();
+        choose(w, "科室人员");
+        run(w);
+        auto shown = detailBox();
+        EXPECT_EQ(s(shown.caption), "sql语句出错");
+        EXPECT_EQ(previews, 0);
+        EXPECT_FALSE(his.inTransaction());
+        EXPECT_EQ(admin().scalar("SELECT count(*) FROM BM_YGBM00 WHERE ZWXM00 = 'x'").toInt(), 0);
+        EXPECT_EQ(admin().scalar("SELECT last_value FROM SQ_BM_YPYF00_YFID00"), sequence);
+    }
+}
+
 TEST_F(ReportCentreWindow, ThePreProcessFillsItsParameterOrFailsAndTheRunGoesOn)
 {
     addParam("R1", 1, "KS", "科室名", 1, 1, {}, "0", "Y");

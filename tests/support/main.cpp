@@ -1,17 +1,18 @@
-// The main of every test executable: a QApplication on the offscreen platform (set by
-// ctest's environment), then GoogleTest. The executable's data module is freed and its
+// The main of every test executable: the program's application object on the offscreen
+// platform (set by ctest's environment), then GoogleTest. The executable's data module is freed and its
 // database, when a test asked for one, dropped at exit.
 #include "support/TestDatabase.h"
 #include "support/TestEnvironment.h"
+#include "widgets/GuardedApplication.h"
 
-#include <QApplication>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    // The program's own application object, so that handlers fail in tests as they do there.
+    TGuardedApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     const int rc = RUN_ALL_TESTS();
     TestEnvironment::FreeSharedModule();

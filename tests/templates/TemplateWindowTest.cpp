@@ -237,6 +237,40 @@ TEST_F(TemplateWindow, ACategoryHoldingTemplatesIsNotDeleted)
     EXPECT_EQ(count("select count(*) from XT_YZMBLB where MBLBBH='0002'"), 0);
 }
 
+TEST_F(TemplateWindow, DeletingACategoryNamesTheSubCategoriesAndTemplatesThatGoWithIt)
+{
+    given("insert into XT_YZMBLB (MBLBID, MBLBBH, SYMBYS, SYMBKS, MBGS00, MBLBMC) values "
+          "(1, '00', 1001, 0, '0', '张明医嘱模板'), (2, '0001', 1001, 0, '0', '呼吸'), "
+          "(3, '000101', 1001, 0, '0', '感冒'), (4, '000102', 1001, 0, '0', '咳嗽'), "
+          "(5, '0002', 1001, 0, '0', '消化')");
+    given("insert into XT_YZMB00 (MBID00, MBLBID, MBMC00, PYSM00, WBSM00, YXBZ00) values "
+          "(1, 3, '风寒感冒', 'fhgm', 'mpdj', '1'), (2, 3, '风热感冒', 'frgm', 'mrdj', '1'), "
+          "(3, 4, '干咳', 'gk', 'fk', '1'), (4, 5, '胃炎', 'wy', 'lo', '1')");
+    auto* w = open<TfrmYs_Gryzmbwh>();
+    QTreeWidgetItem* root = w->TrVwYzMblb->topLevelItem(0);
+    ASSERT_EQ(root->childCount(), 2);
+    QTreeWidgetItem* breathing = root->child(0);
+    ASSERT_EQ(breathing->text(0).toStdString(), "呼吸");
+    w->TrVwYzMblb->setFocus();
+    w->TrVwYzMblb->setCurrentItem(breathing);
+    EXPECT_EQ(w->ListRowCount(), 0) << "the category itself holds no template";
+    const QString question = QStringLiteral("您确定要删除医嘱模板类别\"呼吸\"以及子模板类别和相关的模板？\n"
+                                            "将一并删除2个子模板类别及其中的3个模板。");
+    boxes.answer(IMessageBoxes::No);
+    click(w->TBtnDelete);
+    EXPECT_EQ(boxes.expectOne(IMessageBoxes::Question, question).caption, w->windowTitle());
+    EXPECT_EQ(count("select count(*) from XT_YZMB00"), 4) << "No keeps everything";
+
+    boxes.answer(IMessageBoxes::Yes);
+    click(w->TBtnDelete);
+    const auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].text, question);
+    EXPECT_EQ(shown[1].text, QStringLiteral("模板类别\"呼吸\"删除成功!"));
+    EXPECT_EQ(cell("select string_agg(MBLBBH, ' ' order by MBLBBH) from XT_YZMBLB"), "00 0002");
+    EXPECT_EQ(cell("select string_agg(MBMC00, ' ') from XT_YZMB00"), "胃炎");
+}
+
 TEST_F(TemplateWindow, ItemLinesAreReorderedAndAHerbalSlotIsEmptiedAlone)
 {
     given("insert into XT_YZMBLB (MBLBID, MBLBBH, SYMBYS, SYMBKS, MBGS00, MBLBMC) values "
@@ -295,6 +329,31 @@ TEST_F(TemplateWindow, ItemLinesAreReorderedAndAHerbalSlotIsEmptiedAlone)
     EXPECT_EQ(shown[1].text.toStdString(), "删除成功!");
     EXPECT_EQ(count("select count(*) from XT_YPMBMX where MBID00=7 and YPLB00='0'"), 0);
     EXPECT_EQ(w->WesternModel()->rowCount(), 0);
+}
+
+TEST_F(TemplateWindow, ATotalLeftAsItWasKeepsItsExactQuantityThroughASave)
+{
+    given("insert into XT_YZMBLB (MBLBID, MBLBBH, SYMBYS, SYMBKS, MBGS00, MBLBMC) values "
+          "(1, '00', 1001, 0, '0', '张明医嘱模板')");
+    given("insert into XT_YZMB00 (MBID00, MBLBID, MBMC00, PYSM00, WBSM00, YXBZ00) values (7, 1, '咳嗽', 'ks', 'kk', '1')");
+    // 100 capsules are 4.1667 boxes of 24 on screen.
+    given("insert into XT_YPMBMX (MXID00, MBID00, YPLB00, YPNM00, YPMC00, JL0000, YPZSL0, ZLDW00, ZB0000, ZBBH00, "
+          "ZNXH00) values (801, 7, '0', 97001, '阿莫西林胶囊', 2, 100, '盒', '0', 1, 0), "
+          "(802, 7, '0', 97001, '阿莫西林胶囊', 2, 100, '盒', '0', 2, 0)");
+    auto* w = open<TfrmYs_Gryzmbwh>();
+    ASSERT_EQ(w->FTemplateId.toStdString(), "7");
+    TTemplateLinesModel* m = w->WesternModel();
+    ASSERT_EQ(m->rowCount(), 2);
+    EXPECT_EQ(m->text(0, "MZDWSL").trimmed().toStdString(), "4.1667");
+    click(w->TBtnEdit);
+    w->PageControl1->setCurrentWidget(w->TabXcy);
+    // The first line gets a note only; the second a new total.
+    typeCell(w->DBGridXymx, 0, m->columnOf("YYZF00"), "pc");
+    typeCell(w->DBGridXymx, 1, m->columnOf("MZDWSL"), "3");
+    click(w->TBtnSave);
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(cell("select YPZSL0::float8 || ' ' || YYZF00 from XT_YPMBMX where MXID00=801"), "100 pc");
+    EXPECT_EQ(cell("select YPZSL0::float8 from XT_YPMBMX where MXID00=802"), "72") << "3 boxes of 24";
 }
 
 TEST_F(TemplateWindow, TheHospitalWideWindowKeepsATreePerBranchAndMovesRenamesAndCancels)

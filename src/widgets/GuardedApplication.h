@@ -1,0 +1,16 @@
+#pragma once
+#include <QApplication>
+
+// The program's application object. Every event is delivered through it, so this is where
+// an exception that leaves an event handler ends: instead of passing through the event
+// loop and ending the program (with every window's work), it ends only the action whose
+// handler raised it. The work that action opened on the working connection is rolled
+// back first (work open before the event, such as a save that waits in a question, is
+// left to its own handler), then a database error is shown with ShowDBError and any
+// other error with the error box; a SilentAbort (the user cancelled) shows nothing. The
+// program goes on with the next event.
+class TGuardedApplication : public QApplication {
+public:
+    TGuardedApplication(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+};

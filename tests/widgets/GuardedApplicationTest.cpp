@@ -1,0 +1,101 @@
+// The application object's guard: a handler that fails ends its own action with a box and
+// rolls back the work it opened, and the program (here the test) goes on.
+#include "widgets/GuardedApplication.h"
+#include "core/DbError.h"
+#include "core/UnitOfWork.h"
+#include "support/DataModuleSuite.h"
+#include "support/TestDatabase.h"
+
+#include <QPushButton>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+class GuardedApplicationTest : public DataModuleSuite {
+protected:
+    void SetUp() override
+    {
+        DataModuleSuite::SetUp();
+        admin.exec("CREATE TABLE IF NOT EXISTS guard_rows (id int PRIMARY KEY)");
+        admin.exec("TRUNCATE guard_rows");
+        button.setText(QStringLiteral("保存"));
+        QObject::connect(&button, &QPushButton::clicked, [this] { handler(); });
+        button.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
+    }
+    int rows() { return admin.scalar("SELECT count(*) FROM guard_rows").toInt(); }
+    void click() { QTest::mouseClick(&button, Qt::LeftButton); }
+
+    TestSession admin{QStringLiteral("guard_admin"), true};
+    QPushButton button;
+    std::function<void()> handler;
+};
+
+TEST_F(GuardedApplicationTest, AFailingStatementInAButtonHandlerEndsOnlyThatActionAndItsWork)
+{
+    ASSERT_NE(dynamic_cast<TGuardedApplication*>(QCoreApplication::instance()), nullptr);
+    int clicks = 0;
+    handler = [&] {
+        ++clicks;
+        db.exec("INSERT INTO guard_rows VALUES (1)");
+        db.exec("INSERT INTO no_such_table VALUES (1)");
+        db.exec("commit");
+    };
+    click();
+    EXPECT_EQ(clicks, 1);
+    const auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].kind, -1) << "the database error's box";
+    EXPECT_TRUE(shown[0].text.contains("no_such_table")) << shown[0].text.toStdString();
+    EXPECT_FALSE(db.inTransaction()) << "the action's half-done work is rolled back";
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM guard_rows").toInt(), 0);
+
+    // The window lives on: the next click runs its handler again.
+    handler = [&] {
+        ++clicks;
+        db.exec("INSERT INTO guard_rows VALUES (2)");
+        db.exec("commit");
+    };
+    click();
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(rows(), 1);
+}
+
+TEST_F(GuardedApplicationTest, AnErrorLeavingAUnitOfWorkOrACancelShowsItsBoxOrNone)
+{
+    handler = [&] {
+        UnitOfWork work(db);
+        db.exec("INSERT INTO guard_rows VALUES (1)");
+        throw std::runtime_error("处方已收费，不能删除！");
+    };
+    click();
+    boxes.expectOne(IMessageBoxes::Error, QStringLiteral("处方已收费，不能删除！"));
+    EXPECT_EQ(db.openUnits(), 0);
+    EXPECT_FALSE(db.inTransaction());
+
+    handler = [&] {
+        db.exec("INSERT INTO guard_rows VALUES (1)");
+        throw SilentAbort();
+    };
+    click();
+    EXPECT_EQ(boxes.pending(), 0u) << "a cancel ends the action without a word";
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(rows(), 0);
+}
+
+TEST_F(GuardedApplicationTest, WorkOpenBeforeTheEventIsLeftToItsOwnHandler)
+{
+    // A save that waits in a question keeps its work; a failing handler of the question's
+    // own loop must not roll it back.
+    db.exec("INSERT INTO guard_rows VALUES (1)");
+    handler = [&] { db.exec("INSERT INTO guard_rows VALUES (1)"); };  // a duplicate key
+    click();
+    EXPECT_EQ(boxes.take().size(), 1u);
+    ASSERT_TRUE(db.inTransaction());
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM guard_rows").toInt(), 1) << "the earlier work is still there";
+    db.rollback();
+}
+
+}  // namespace
