@@ -5,9 +5,11 @@
 #include "core/DataModule.h"
 #include "core/LoginIni.h"
 #include "core/MessageBoxes.h"
+#include "core/UnitOfWork.h"
 #include "outside/CardReading.h"
 
 #include <cmath>
+#include <optional>
 
 QString AccountCardNo;
 QString AccountCardInnerNo;
@@ -182,7 +184,11 @@ bool RunRegFee(const QString& charged, const QString& category, const QString& p
                Money& cash, int doctor, DbId scheduleId)
 {
     TStoredProc& sp = frmDB->SP_YS_GHF000;
+    // The call is a unit of work of its own (inside a caller's unit, a part of it): a
+    // refusal undoes it, and the work before it, before the message is shown.
+    std::optional<DbError> failure;
     try {
+        UnitOfWork work(frmDB->DBHis);
         sp.clearValues();
         sp.setParam(QStringLiteral("pbrid00"), patientId.toDb());
         sp.setParam(QStringLiteral("pghlb00"), category);
@@ -196,12 +202,13 @@ bool RunRegFee(const QString& charged, const QString& category, const QString& p
         sp.ExecProc(frmDB->DBHis);
         total = Money::fromDb(sp.ParamByName(QStringLiteral("pghfzje")).value);
         cash = Money::fromDb(sp.ParamByName(QStringLiteral("pghxjje")).value);
+        work.commit();
         return true;
     } catch (const DbError& e) {
-        frmDB->DBHis.exec(QStringLiteral("Rollback"));
-        ShowDBError(QStringLiteral("计算病人的挂号费"), e);
-        return false;
+        failure = e;
     }
+    ShowDBError(QStringLiteral("计算病人的挂号费"), *failure);
+    return false;
 }
 
 }  // namespace

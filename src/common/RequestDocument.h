@@ -15,6 +15,7 @@ void ResetRequestDocument();
 
 // Stores the saved document file FileName into the request's form row (YS_XMSQD0,
 // SQDNR0, compressed), writing the row first when RequestDocInserted is "0", in one unit
-// of work on Db that ends with commit. No row: "保存时，没有找到要保存的文件，保存失败";
-// any error: rollback and "保存失败" + the error text. The document file stays either way.
+// of work on Db that ends with commit, so it is refused while a caller's unit is open.
+// No row: "保存时，没有找到要保存的文件，保存失败"; any error: rollback and "保存失败" + the
+// error text, shown after the rollback. The document file stays either way.
 bool SaveRequestDocument(DbSession& db, const QString& fileName);
