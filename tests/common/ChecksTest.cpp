@@ -104,10 +104,13 @@ TEST_F(Checks, BatchStockAtItsPrice)
         {"5", "10", "104", "P2", true},
         {"1", "10", "99", "P1", false},     // 12.375 goes to 12.38
         {"1", "10", "98.92", "P3", true},   // 12.365 goes to the even 12.36
+        {"1", "1", "9.9", "P4", true},      // 9.9 × 1.25 is exactly 12.375: to 12.38
+        {"1", "3", "30.03", "P5", true},    // 30.03 / 3 × 1.25 = 12.5125: 12.51
         {"1", "10", "100", "P9", false},    // no such batch
         {"1", "10", "100", "P1' OR '1'='1", false},
     };
-    rows.exec("INSERT INTO YF_PCKCMX (YFBMBH, YPNM00, SCPH00, LSDJ00, SJKCSL) VALUES (301, 1001, 'P3', 12.36, 10)");
+    rows.exec("INSERT INTO YF_PCKCMX (YFBMBH, YPNM00, SCPH00, LSDJ00, SJKCSL) VALUES (301, 1001, 'P3', 12.36, 10),"
+              " (301, 1001, 'P4', 12.38, 10), (301, 1001, 'P5', 12.51, 10)");
     for (const auto& c : cases)
         EXPECT_EQ(BatchStockEnough(db, u("1001"), u(c.quantity), u(c.factor), u("301"), u(c.amount), u(c.batch)),
                   c.enough)
