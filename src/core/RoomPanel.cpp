@@ -14,5 +14,5 @@ QString RoomStateText(const QString& state)
 
 QString RoomPanelText()
 {
-    return CurRoomName + RoomStateText(CurRoomState);
+    return Login().CurRoomName + RoomStateText(Login().CurRoomState);
 }

@@ -524,7 +524,7 @@ void TVisitRecordTab::BuildRecordText(const QVariant& VisitId, const QString& Re
     appendLine(cursor, QString());
     QString doctor = rec ? rec->JZYSXM : QString();
     if (doctor.isEmpty())
-        doctor = CurEmpName;
+        doctor = Login().CurEmpName;
     if (m_member == HistoryMember::Hospital && WsParams.YS_QYBLHQYBSSFPBYS != QStringLiteral("N"))
         doctor = QStringLiteral("***");
     appendLine(cursor, QString(50, u' ') + QStringLiteral("医师：") + doctor);

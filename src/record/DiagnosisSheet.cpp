@@ -1,5 +1,5 @@
 #include "record/DiagnosisSheet.h"
-#include "common/VisitRecords.h"
+#include "common/VisitContext.h"
 #include "common/WsParams.h"
 #include "core/Session.h"
 #include "record/DiagnosisGrids.h"
@@ -10,15 +10,18 @@
 #include <QVBoxLayout>
 
 TDiagnosisSheet::TDiagnosisSheet(TDiagnosisLists& lists, QWidget* parent)
-    : QWidget(parent), m_lists(lists), m_part(lists, EditFlagRecord)
+    : QWidget(parent), m_lists(lists), m_part(lists, [this] { return EditFlag(); })
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     m_grids = new TDiagnosisGrids(lists, this);
     layout->addWidget(m_grids);
     m_lists.onEditingChanged = [this] { m_grids->EditingChanged(); };
-    m_part.recordOfOtherVisit = [] {
-        return !CurOperYwdh.RecordId.isNone() && CurOperYwdh.RecordId != CurGhxx.GHID00;
+    m_part.recordOfOtherVisit = [this] {
+        if (!m_frame)
+            return false;
+        const VisitContext& visit = m_frame->Visit();
+        return !visit.CurOperYwdh.RecordId.isNone() && visit.CurOperYwdh.RecordId != visit.CurGhxx.GHID00;
     };
     m_part.focus = [this](const TDiagnosisLists::TCheckPlace& p) {
         if (m_frame && m_frame->ActiveTag() != PageTag::Record)
@@ -48,9 +51,10 @@ void TDiagnosisSheet::ApplySettings(const TEncounterPageSettings& settings)
 
 void TDiagnosisSheet::setWriter()
 {
-    m_lists.SetWriter({m_frame ? m_frame->State().FDoctorId : QString::number(CurEmpNo), CurEmpName,
-                       m_frame ? m_frame->State().FDeptId : QString::number(CurDeptNo), CurGhxx.GHID00,
-                       CurGhxx.GHH000});
+    const t_Ghxx none;
+    const t_Ghxx& g = m_frame ? m_frame->Visit().CurGhxx : none;
+    m_lists.SetWriter({m_frame ? m_frame->State().FDoctorId : QString::number(Login().CurEmpNo), Login().CurEmpName,
+                       m_frame ? m_frame->State().FDeptId : QString::number(Login().CurDeptNo), g.GHID00, g.GHH000});
 }
 
 void TDiagnosisSheet::ShowPage()
@@ -65,11 +69,12 @@ void TDiagnosisSheet::ShowPage()
     }
     if (!m_frame)
         return;
-    if (CurGhxx.GHH000.trimmed().isEmpty() || CurGhxx.GHID00.isNone()) {
+    const t_Ghxx& g = m_frame->Visit().CurGhxx;
+    if (g.GHH000.trimmed().isEmpty() || g.GHID00.isNone()) {
         m_lists.Clear();
         return;
     }
-    m_lists.Load(m_frame->Session(), CurGhxx.GHID00);
+    m_lists.Load(m_frame->Session(), g.GHID00);
 }
 
 void TDiagnosisSheet::ResetPage()
@@ -80,10 +85,10 @@ void TDiagnosisSheet::ResetPage()
 
 void TDiagnosisSheet::startEdit(int flag, int mode)
 {
-    if (!m_frame || CurGhxx.GHH000.trimmed().isEmpty())
+    if (!m_frame || m_frame->Visit().CurGhxx.GHH000.trimmed().isEmpty())
         return;
     setWriter();
-    EditFlagRecord = flag;
+    m_frame->Visit().EditFlagRecord = flag;
     m_frame->SetButtonState(mode);
     m_frame->SetPageReadOnly(false, PageTag::Record);
     m_lists.SetEditing(true);
@@ -115,7 +120,7 @@ void TDiagnosisSheet::SetReadOnly(bool readOnly)
 
 int TDiagnosisSheet::EditFlag() const
 {
-    return EditFlagRecord;
+    return m_frame ? m_frame->Visit().EditFlagRecord : 0;
 }
 
 void TDiagnosisSheet::EditedPageActivated()

@@ -7,14 +7,15 @@
 // modally through the modal-dialog seam and talks to them through the interfaces below,
 // which each window's class implements beside QDialog (closing with QDialog::Accepted for
 // OK). Until a class is registered, or when the registered class lacks its interface, the
-// path that needs it answers as for a window that is not available.
+// path that needs it answers as for a window that is not available. The two that fill a
+// registration write it into the opener's visit (the encounter window's VisitContext).
 
 inline constexpr const char* RegistrationPickerClass = "TfrmYS_YXGH";
 inline constexpr const char* RegistrationWindowClass = "TfrmYs_gh";
 inline constexpr const char* PreparationsWindowClass = "TFrmYS_BYZJTS";
 
 // "TfrmYS_YXGH" ("有效挂号窗体"): the patient's valid registrations to pick from. On OK
-// the chosen row is in CurGhxx.
+// the chosen row is in the visit's CurGhxx.
 class IRegistrationPicker {
 public:
     virtual ~IRegistrationPicker() = default;
@@ -22,7 +23,7 @@ public:
     virtual void SetQueryYXGH(const QString& sql, const QVariantList& values) = 0;
 };
 
-// "TfrmYs_gh", the registration window. On OK CurGhxx holds the category the doctor chose.
+// "TfrmYs_gh", the registration window. On OK the visit's CurGhxx holds the category the doctor chose.
 class IRegistrationWindow {
 public:
     virtual ~IRegistrationWindow() = default;

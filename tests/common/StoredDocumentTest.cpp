@@ -147,11 +147,10 @@ protected:
         TestEnvironment::SetUp();
         file = dir.filePath("SQDNR0.DOC");
         check.exec("DELETE FROM YS_XMSQD0");
-        RequestDocInserted = "0";
-        RequestDocNo = "0000012345";
-        RequestDocFormId = "7";
-        RequestDocFormName = "胃镜检查申请单";
-        RequestDocFileName = file;
+        doc.No = "0000012345";
+        doc.FormId = "7";
+        doc.FormName = "胃镜检查申请单";
+        doc.FileName = file;
     }
     void writeDoc(const QByteArray& bytes)
     {
@@ -169,6 +168,7 @@ protected:
     }
 
     QString file;
+    TRequestDocument doc;
     TestSession check{"reqdoc_check", true};
 };
 
@@ -176,9 +176,9 @@ TEST_F(RequestDocumentTest, TheFirstSaveWritesTheRowAndLaterSavesOnlyTheDocument
 {
     const QByteArray first = randomBytes(20000, 3);
     writeDoc(first);
-    ASSERT_TRUE(SaveRequestDocument(his, RequestDocFileName));
+    ASSERT_TRUE(SaveRequestDocument(his, doc));
     EXPECT_FALSE(his.inTransaction());
-    EXPECT_EQ(RequestDocInserted, "1");
+    EXPECT_TRUE(doc.Inserted);
     EXPECT_EQ(rows(), 1);
     EXPECT_EQ(storedContent(), first);
     auto q = check.exec("SELECT SQDMC0,SQRQ00,SQSJ00,to_char(localtimestamp,'YYYYMMDD') FROM YS_XMSQD0");
@@ -189,7 +189,7 @@ TEST_F(RequestDocumentTest, TheFirstSaveWritesTheRowAndLaterSavesOnlyTheDocument
 
     const QByteArray second = QString("修改后的申请单").toUtf8();
     writeDoc(second);
-    ASSERT_TRUE(SaveRequestDocument(his, RequestDocFileName));
+    ASSERT_TRUE(SaveRequestDocument(his, doc));
     EXPECT_EQ(rows(), 1) << "a second save must not write a second form row";
     EXPECT_EQ(storedContent(), second);
     EXPECT_EQ(boxes.pending(), 0u);
@@ -198,8 +198,8 @@ TEST_F(RequestDocumentTest, TheFirstSaveWritesTheRowAndLaterSavesOnlyTheDocument
 TEST_F(RequestDocumentTest, WithoutItsRowNothingIsSaved)
 {
     writeDoc("document");
-    RequestDocInserted = "1";  // the pages believed the row was there
-    EXPECT_FALSE(SaveRequestDocument(his, RequestDocFileName));
+    doc.Inserted = true;  // the pages believed the row was there
+    EXPECT_FALSE(SaveRequestDocument(his, doc));
     boxes.expectOne(IMessageBoxes::Error, "保存时，没有找到要保存的文件，保存失败");
     EXPECT_FALSE(his.inTransaction());
     EXPECT_EQ(rows(), 0);
@@ -207,7 +207,8 @@ TEST_F(RequestDocumentTest, WithoutItsRowNothingIsSaved)
 
 TEST_F(RequestDocumentTest, AFailedSaveRollsBackTheNewRowSoTheNextSaveWritesIt)
 {
-    EXPECT_FALSE(SaveRequestDocument(his, dir.filePath("gone.doc")));
+    doc.FileName = dir.filePath("gone.doc");
+    EXPECT_FALSE(SaveRequestDocument(his, doc));
     const auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].kind, IMessageBoxes::Error);
@@ -215,17 +216,18 @@ TEST_F(RequestDocumentTest, AFailedSaveRollsBackTheNewRowSoTheNextSaveWritesIt)
     EXPECT_GT(shown[0].text.size(), QString("保存失败").size()) << "the reason follows";
     EXPECT_FALSE(his.inTransaction());
     EXPECT_EQ(rows(), 0);
-    EXPECT_EQ(RequestDocInserted, "0");
+    EXPECT_FALSE(doc.Inserted);
 
     writeDoc("now it is there");
-    ASSERT_TRUE(SaveRequestDocument(his, RequestDocFileName));
+    doc.FileName = file;
+    ASSERT_TRUE(SaveRequestDocument(his, doc));
     EXPECT_EQ(rows(), 1);
     EXPECT_EQ(storedContent(), QByteArray("now it is there"));
 
     // A database refusal ends the same way.
-    RequestDocInserted = "0";
-    RequestDocNo = "not a number";
-    EXPECT_FALSE(SaveRequestDocument(his, RequestDocFileName));
+    doc.Inserted = false;
+    doc.No = "not a number";
+    EXPECT_FALSE(SaveRequestDocument(his, doc));
     EXPECT_TRUE(boxes.take().at(0).text.startsWith("保存失败"));
     EXPECT_FALSE(his.inTransaction());
     EXPECT_EQ(rows(), 1);
@@ -236,9 +238,9 @@ TEST_F(RequestDocumentTest, InsideACallersUnitNothingIsWrittenAndTheCallersWorkI
     writeDoc("document");
     UnitOfWork caller(his);
     his.exec("INSERT INTO YS_XMSQD0 (SQID00,YJDJH0,SQDID0,SQDMC0) VALUES (nextval('sq_YS_XMSQD0_SQID00'),999,9,'别的申请单')");
-    EXPECT_FALSE(SaveRequestDocument(his, RequestDocFileName));
+    EXPECT_FALSE(SaveRequestDocument(his, doc));
     EXPECT_TRUE(boxes.take().at(0).text.startsWith("保存失败"));
-    EXPECT_EQ(RequestDocInserted, "0");
+    EXPECT_FALSE(doc.Inserted);
     EXPECT_EQ(his.openUnits(), 1) << "the caller's unit is still open";
     EXPECT_EQ(his.scalar("SELECT count(*) FROM YS_XMSQD0 WHERE YJDJH0=12345").toInt(), 0);
     EXPECT_EQ(his.scalar("SELECT count(*) FROM YS_XMSQD0 WHERE YJDJH0=999").toInt(), 1);

@@ -1,12 +1,8 @@
 #include "support/TestEnvironment.h"
 #include "support/TestDatabase.h"
 
-#include "common/Checks.h"
-#include "common/EncounterState.h"
 #include "common/ReportCardOpening.h"
-#include "common/RequestDocument.h"
 #include "common/StartupRoutines.h"
-#include "common/VisitRecords.h"
 #include "common/WsParams.h"
 #include "core/ApplicationEnd.h"
 #include "core/DateFormats.h"
@@ -19,6 +15,7 @@
 #include "core/Session.h"
 #include "core/SessionLinks.h"
 #include "core/SqlRoutines.h"
+#include "core/StateResets.h"
 #include "core/WorkstationBinding.h"
 #include "core_ui/BaseWindows.h"
 #include "core_ui/WindowRegistry.h"
@@ -85,7 +82,6 @@ void TestEnvironment::ResetProgramState()
     // core_ui
     ClearWindowRegistry();
     SetLookupEditsConfigurator({});
-    ResetWindowScopes();
     // outside
     ResetCardGlobals();
     SetCardClock({});
@@ -93,13 +89,10 @@ void TestEnvironment::ResetProgramState()
     DisconnectLis();
     // common
     ResetWsParams();
-    ResetVisitRecords();
-    ResetEncounterGlobals();
-    ResetReportCardOpening();
     SetReportCardShower({});
-    ResetAccountCard();
-    ResetRequestDocument();
     ResetStartupRoutines();
+    // the folders above: widgets, print, knowledge, templates, registration, app …
+    ResetRegisteredState();
 
     for (const auto& reset : extraResets())
         reset();
