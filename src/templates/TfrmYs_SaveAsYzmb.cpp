@@ -10,7 +10,6 @@
 #include "widgets/InputControls.h"
 #include "widgets/InputEditBDE.h"
 
-#include <QAction>
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -34,12 +33,7 @@ namespace {
 // commands of those names are enabled.
 bool saveAsCommandEnabled(const char* name)
 {
-    QWidget* main = MainFormWidget();
-    if (!main)
-        return false;
-    for (QAction* a : main->findChildren<QAction*>(QString::fromLatin1(name)))
-        return a->isEnabled();
-    return false;
+    return MainCommandEnabled(QString::fromLatin1(name));
 }
 
 struct SaveAsColumn {
