@@ -16,35 +16,6 @@ namespace {
 // waiting for a connect timeout of its own while the server is away.
 constexpr int ReconnectPauseMs = 5000;
 
-QString leadingWord(const QString& sql, int from = 0)
-{
-    int i = from;
-    const int n = sql.size();
-    for (;;) {
-        while (i < n && sql[i].isSpace())
-            ++i;
-        if (i + 1 < n && sql[i] == u'-' && sql[i + 1] == u'-') {
-            while (i < n && sql[i] != u'\n')
-                ++i;
-            continue;
-        }
-        if (i + 1 < n && sql[i] == u'/' && sql[i + 1] == u'*') {
-            int end = sql.indexOf(QStringLiteral("*/"), i + 2);
-            i = end < 0 ? n : end + 2;
-            continue;
-        }
-        if (i < n && sql[i] == u'(') {
-            ++i;
-            continue;
-        }
-        break;
-    }
-    int j = i;
-    while (j < n && (sql[j].isLetter() || sql[j] == u'_'))
-        ++j;
-    return sql.mid(i, j - i).toLower();
-}
-
 bool isNameStart(QChar c) { return c.isLetter() || c == u'_'; }
 bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
 
@@ -157,6 +128,35 @@ bool DbSession::isOpen() const
 int DbSession::backendPid() const
 {
     return m_conn ? PQbackendPID(m_conn) : 0;
+}
+
+QString DbSession::leadingWord(const QString& sql)
+{
+    int i = 0;
+    const int n = sql.size();
+    for (;;) {
+        while (i < n && sql[i].isSpace())
+            ++i;
+        if (i + 1 < n && sql[i] == u'-' && sql[i + 1] == u'-') {
+            while (i < n && sql[i] != u'\n')
+                ++i;
+            continue;
+        }
+        if (i + 1 < n && sql[i] == u'/' && sql[i + 1] == u'*') {
+            int end = sql.indexOf(QStringLiteral("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+            continue;
+        }
+        if (i < n && sql[i] == u'(') {
+            ++i;
+            continue;
+        }
+        break;
+    }
+    int j = i;
+    while (j < n && (sql[j].isLetter() || sql[j] == u'_'))
+        ++j;
+    return sql.mid(i, j - i).toLower();
 }
 
 bool DbSession::isWriteStatement(const QString& sql)

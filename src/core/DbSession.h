@@ -103,6 +103,9 @@ public:
     using StatementTrace = std::function<void(const QByteArray& sql, const QList<QByteArray>& values)>;
     void setStatementTrace(StatementTrace trace) { m_trace = std::move(trace); }
 
+    // The statement's first word in lower case, past blanks, comments and opening
+    // brackets ("select", "with", "update" …); empty when it starts with anything else.
+    static QString leadingWord(const QString& sql);
     // Whether the statement must open the transaction (DML, locking select, call, DDL).
     static bool isWriteStatement(const QString& sql);
     // Whether the statement only reads: it starts with SELECT, WITH, VALUES or TABLE and

@@ -57,20 +57,20 @@ QString moneyPharmacyFilter(const QString& column, const std::optional<QStringLi
 
 DeskMoney::DeskMoney(DbSession& db, IMessageBoxes& boxes, IDeskMoneyView& view, EWallet& wallet, VisitContext& visit)
     : m_db(db), m_boxes(boxes), m_view(view), m_wallet(wallet), m_visit(visit), m_state(visit.State),
-      SP_SF_YFCFJZ(QStringLiteral("SP_SF_YFCFJZ"), QStringLiteral("SP_SF_YFCFJZ"), false,
+      SP_SF_YFCFJZ(QStringLiteral("SP_SF_YFCFJZ"), "SP_SF_YFCFJZ", false,
                    {{"as_CFLSH0", TStoredProc::In, TStoredProc::Text}, {"ad_DJH000", TStoredProc::In, TStoredProc::Number}, {"ad_SFCKBH", TStoredProc::In, TStoredProc::Number},
                     {"ad_PYCKBH", TStoredProc::In, TStoredProc::Number}, {"ad_FYCKBH", TStoredProc::In, TStoredProc::Number},
                     {"as_YHMSG0", TStoredProc::Out, TStoredProc::Text}, {"as_SYSMSG", TStoredProc::Out, TStoredProc::Text}}),
-      SP_SF_BRFY00(QStringLiteral("SP_SF_BRFY00"), QStringLiteral("SP_SF_BRFY00_REG000"), false,
+      SP_SF_BRFY00(QStringLiteral("SP_SF_BRFY00"), "SP_SF_BRFY00_REG000", false,
                    {{"AS_YBDJH0", TStoredProc::In, TStoredProc::Text}, {"AS_MZH000", TStoredProc::In, TStoredProc::Text}, {"AD_MZID00", TStoredProc::In, TStoredProc::Number},
                     {"AS_JFLBMC", TStoredProc::In, TStoredProc::Text}, {"AD_BRID00", TStoredProc::In, TStoredProc::Number}, {"AS_XM0000", TStoredProc::In, TStoredProc::Text},
                     {"AD_BRFB00", TStoredProc::In, TStoredProc::Number}, {"AD_CZY000", TStoredProc::In, TStoredProc::Number}, {"AS_CZYXM0", TStoredProc::In, TStoredProc::Text},
                     {"AD_CZYKS0", TStoredProc::In, TStoredProc::Number}, {"AD_DJH000", TStoredProc::In, TStoredProc::Number},
                     {"AS_YHMSG0", TStoredProc::Out, TStoredProc::Text}, {"AS_SYSMSG", TStoredProc::Out, TStoredProc::Text}}),
-      SP_YF_DLHZ00(QStringLiteral("SP_YF_DLHZ00"), QStringLiteral("SP_YF_DLHZ00"), false,
+      SP_YF_DLHZ00(QStringLiteral("SP_YF_DLHZ00"), "SP_YF_DLHZ00", false,
                    {{"VBRID00", TStoredProc::In, TStoredProc::Number}, {"VYFBMBH", TStoredProc::In, TStoredProc::Number}, {"VPHZXH0", TStoredProc::In, TStoredProc::Number},
                     {"VCZBZ00", TStoredProc::In, TStoredProc::Text}}),
-      SP_YS_BRZLXMJF(QStringLiteral("SP_YS_BRZLXMJF"), QStringLiteral("SP_YS_BRZLXMJF"), false,
+      SP_YS_BRZLXMJF(QStringLiteral("SP_YS_BRZLXMJF"), "SP_YS_BRZLXMJF", false,
                      {{"PKDYSBH", TStoredProc::In, TStoredProc::Text}, {"PKDKSBH", TStoredProc::In, TStoredProc::Text}, {"PGHID00", TStoredProc::In, TStoredProc::Text},
                       {"PCZY000", TStoredProc::In, TStoredProc::Text}, {"PCOMMIT", TStoredProc::In, TStoredProc::Text}, {"Pzxjg00", TStoredProc::Out, TStoredProc::Text}})
 {

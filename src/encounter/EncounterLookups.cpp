@@ -93,7 +93,7 @@ QString EncounterLookups::GetCheckListText(const QListWidget* box)
 QString EncounterLookups::AppendEmployeeInsuranceText(const QString& caption)
 {
     try {
-        TStoredProc fn(QStringLiteral("SP_SF_PTYBBRZFJE"), QStringLiteral("SP_SF_PTYBBRZFJE"), true,
+        TStoredProc fn(QStringLiteral("SP_SF_PTYBBRZFJE"), "SP_SF_PTYBBRZFJE", true,
                        {{"P_BRID00", TStoredProc::In, TStoredProc::Number}});
         fn.setOpensTransaction(false);
         fn.setParam(QStringLiteral("P_BRID00"), m_visit.CurBrxx.BRID00.toDb());
@@ -114,7 +114,7 @@ QString EncounterLookups::AppendResidentInsuranceText(const QString& caption)
     auto q = m_db.exec(QStringLiteral("select brzjbh from bm_brxxb0 where brid00=?"), {m_visit.CurBrxx.BRID00.toDb()});
     const QString idNo = q.next() ? q.value(0).toString() : QString();
     try {
-        TStoredProc fn(QStringLiteral("sp_sf_ybbrzfje"), QStringLiteral("SP_SF_YBBRZFJE"), true,
+        TStoredProc fn(QStringLiteral("sp_sf_ybbrzfje"), "SP_SF_YBBRZFJE", true,
                        {{"P_BRSFZH", TStoredProc::In, TStoredProc::Text}});
         fn.setOpensTransaction(false);
         fn.setParam(QStringLiteral("P_BRSFZH"), idNo);
@@ -132,7 +132,7 @@ QString EncounterLookups::AppendResidentInsuranceText(const QString& caption)
 QString EncounterLookups::GetDoseQuantity(const QString& drugId, const QString& dose)
 {
     try {
-        TStoredProc fn(QStringLiteral("SF_YS_GETCLY"), QStringLiteral("SF_YS_GETCLY"), true,
+        TStoredProc fn(QStringLiteral("SF_YS_GETCLY"), "SF_YS_GETCLY", true,
                        {{"P_YPNM00", TStoredProc::In, TStoredProc::Number},
                         {"P_MCSL00", TStoredProc::In, TStoredProc::Text},
                         {"P_BRID00", TStoredProc::In, TStoredProc::Number}});

@@ -1,6 +1,7 @@
 #include "encounter/TfrmYS_CFLR.h"
 #include "registration/TFrmYs_Hzbrgh_gd.h"
 #include "common/DbErrorText.h"
+#include "common/PatientDialogs.h"
 #include "common/SharedRoutines.h"
 #include "common/VisitContext.h"
 #include "common/WsParams.h"
@@ -11,6 +12,7 @@
 #include "core/Session.h"
 #include "core/SqlRoutines.h"
 #include "core_ui/ModalDialogs.h"
+#include "core_ui/MainFrame.h"
 #include "core_ui/OutsideLinks.h"
 #include "core_ui/QtMessageBoxes.h"
 #include "core_ui/WindowRegistry.h"
@@ -22,7 +24,7 @@
 #include "encounter/EncounterWindows.h"
 #include "encounter/PatientChooser.h"
 #include "encounter/QueueCalls.h"
-#include "encounter/RegistrationWindows.h"
+#include "registration/DeskRegistrationWindows.h"
 #include "encounter/StatusTimer.h"
 #include "encounter/TemplateCommands.h"
 #include "encounter/VisitLoader.h"
@@ -624,17 +626,12 @@ void TfrmYS_CFLR::SetStatusPanel(int index, const QString& text)
 
 void TfrmYS_CFLR::SetMainStatusText(const QString& text)
 {
-    SetMainStatusPanel(4, text);
+    SetMainStatusPanel(MainPanel::Hint, text);
 }
 
 bool TfrmYS_CFLR::MainActionEnabled(const QString& name) const
 {
-    QWidget* main = MainFormWidget();
-    if (!main)
-        return false;
-    for (QAction* a : main->findChildren<QAction*>(name))
-        return a->isEnabled();
-    return false;
+    return MainCommandEnabled(name);
 }
 
 void TfrmYS_CFLR::ShowSheet(int tag)
@@ -1378,11 +1375,13 @@ void TfrmYS_CFLR::BitnNLXGClick()
     } catch (const std::exception&) {
         w = nullptr;
     }
-    if (!w) {
+    auto* dialog = dynamic_cast<IPatientDialog*>(w);
+    if (!dialog) {
+        delete w;
         ShowError(UnregisteredWindowText(QStringLiteral("frmYs_BRNLXG")));
         return;
     }
-    QMetaObject::invokeMethod(w, "SetPatientId", Q_ARG(QString, m_visit.CurBrxx.BRID00.toString()));
+    dialog->SetPatientId(m_visit.CurBrxx.BRID00.toString());
     int result = QDialog::Rejected;
     if (auto* d = qobject_cast<QDialog*>(w))
         result = RunModal(d);

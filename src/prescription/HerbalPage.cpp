@@ -379,9 +379,9 @@ void THerbalPrescriptionPage::ResetPage()
 void THerbalPrescriptionPage::fillHerbalPharmacies()
 {
     const TEncounterState& st = Frame()->State();
-    FillExpandComboBox(pharmacy, QStringLiteral("VW_XT_CYFWFX"),
+    FillExpandComboBox(pharmacy, "VW_XT_CYFWFX",
                        QStringLiteral("SLBMBH=? and strpos(coalesce(?,''),YFBMBH::text)=0 order by mrbz00 desc"),
-                       QStringLiteral("BMMC00"), QStringLiteral("YFBMBH"), -1, false,
+                       "BMMC00", "YFBMBH", -1, false,
                        {st.FDeptId.toLongLong(), st.FExcludedPharmacies}, &Frame()->Session());
     if (pharmacy->count() > 0)
         pharmacy->setCurrentIndex(0);

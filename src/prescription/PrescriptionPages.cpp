@@ -1,4 +1,5 @@
 #include "prescription/PrescriptionPages.h"
+#include "common/PatientDialogs.h"
 #include "common/VisitRecords.h"
 #include "common/WsParams.h"
 #include "core/MessageBoxes.h"
@@ -325,11 +326,13 @@ void TPrescriptionPage::MitemBRTZClick()
     } catch (const std::exception&) {
         w = nullptr;
     }
-    if (!w) {
+    auto* dialog = dynamic_cast<IPatientDialog*>(w);
+    if (!dialog) {
+        delete w;
         ShowError(UnregisteredWindowText(QStringLiteral("frmYS_BRTZDJ")));
         return;
     }
-    QMetaObject::invokeMethod(w, "SetPatientId", Q_ARG(QString, m_frame->Visit().CurBrxx.BRID00.toString()));
+    dialog->SetPatientId(m_frame->Visit().CurBrxx.BRID00.toString());
     if (auto* d = qobject_cast<QDialog*>(w))
         RunModal(d);
     delete w;
@@ -354,9 +357,9 @@ void TPrescriptionPage::fillPharmacies(int kindIndex)
     if (!m_frame)
         return;
     const TEncounterState& st = m_frame->State();
-    FillExpandComboBox(pharmacy, kindIndex == 1 ? QStringLiteral("VW_XT_ZCYFWFX") : QStringLiteral("VW_XT_XYFWFX"),
+    FillExpandComboBox(pharmacy, kindIndex == 1 ? SqlIdentifier("VW_XT_ZCYFWFX") : SqlIdentifier("VW_XT_XYFWFX"),
                        QStringLiteral("SLBMBH=? and strpos(coalesce(?,''),YFBMBH::text)=0 order by mrbz00 desc"),
-                       QStringLiteral("BMMC00"), QStringLiteral("YFBMBH"), -1, false,
+                       "BMMC00", "YFBMBH", -1, false,
                        {st.FDeptId.toLongLong(), st.FExcludedPharmacies}, &m_frame->Session());
     m_pharmacyKind = kindIndex;
 }

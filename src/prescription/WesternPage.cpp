@@ -525,9 +525,9 @@ void TWesternPrescriptionPage::actZSZExecute()
 void TWesternPrescriptionPage::fillNarcoticPharmacies()
 {
     const TEncounterState& st = Frame()->State();
-    FillExpandComboBox(pharmacy, QStringLiteral("VW_XT_DMYFWFX"),
+    FillExpandComboBox(pharmacy, "VW_XT_DMYFWFX",
                        QStringLiteral("SLBMBH=? and strpos(coalesce(?,''),YFBMBH::text)=0 order by mrbz00 desc"),
-                       QStringLiteral("BMMC00"), QStringLiteral("YFBMBH"), -1, false,
+                       "BMMC00", "YFBMBH", -1, false,
                        {st.FDeptId.toLongLong(), st.FExcludedPharmacies}, &Frame()->Session());
 }
 

@@ -953,7 +953,7 @@ void TReportCardWindow::FillFromRow(bool byId)
     if (registered)
         AttachedCardLink = HepatitisAttachedCardLink(Db(), CardRowTrimmed(r, "DJID00"));
     for (int n = 1; n <= kLastFlagBox; ++n)
-        m_boxes[size_t(n)]->setChecked(CardFlagTicked(CardRowText(r, CardFlagName(n).toLatin1().constData())));
+        m_boxes[size_t(n)]->setChecked(CardFlagTicked(CardRowText(r, CardFlagName(n).text().toLatin1().constData())));
     // 13. The birth-date change ticks "岁" for an unknown birth date; a stored actual age
     // keeps the unit it was saved with.
     if (m_new && !byId) {
@@ -962,11 +962,11 @@ void TReportCardWindow::FillFromRow(bool byId)
             const std::vector<int> units = CardGroupBoxes(TCardBoxGroup::AgeUnit);
             bool stored = false;
             for (int box : units)
-                stored = stored || CardFlagTicked(CardRowText(r, CardFlagName(box).toLatin1().constData()));
+                stored = stored || CardFlagTicked(CardRowText(r, CardFlagName(box).text().toLatin1().constData()));
             if (stored)
                 for (int box : units)
                     m_boxes[size_t(box)]->setChecked(
-                        CardFlagTicked(CardRowText(r, CardFlagName(box).toLatin1().constData())));
+                        CardFlagTicked(CardRowText(r, CardFlagName(box).text().toLatin1().constData())));
         }
     }
     // 14.
@@ -1350,8 +1350,7 @@ QString TReportCardWindow::PlaceCode(TExpandComboBox* box, bool blankIsNone) con
 void TReportCardWindow::FillPlaceList(TExpandComboBox* box, int level, const QString& parentCode, bool addBlank)
 {
     const QVariantList values = level == 1 ? QVariantList{} : QVariantList{NumberOrNull(parentCode)};
-    FillExpandComboBox(box, QStringLiteral("VM_BM_BRXXZD"), PlaceListCondition(level), QStringLiteral("MC0000"),
-                       QStringLiteral("XXZDID"), 0, addBlank, values, &Db());
+    FillExpandComboBox(box, "VM_BM_BRXXZD", PlaceListCondition(level), "MC0000", "XXZDID", 0, addBlank, values, &Db());
     if (box->count() == 0)
         box->setCurrentIndex(-1);
 }
