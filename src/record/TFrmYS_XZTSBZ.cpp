@@ -52,8 +52,8 @@ void TFrmYS_XZTSBZ::FormShow()
             where = QStringLiteral("BH0000 = ANY(CAST(? AS text[])) and ") + where;
             values.prepend(QVariant(listed));
         }
-        FillExpandComboBoxEx(EComboTSBZ, QStringLiteral("BM_TSBZB0"), where, QStringLiteral("MC0000"),
-                             QStringLiteral("BH0000"), 0, true, QStringLiteral("无"), values, &m_db);
+        FillExpandComboBoxEx(EComboTSBZ, "BM_TSBZB0", where, "MC0000",
+                             "BH0000", 0, true, QStringLiteral("无"), values, &m_db);
         // The patient's last special disease, proposed when the setting asks for it.
         const QString patient = PatientId.trimmed();
         QString last;

@@ -9,6 +9,7 @@
 #include "support/GridCells.h"
 #include "support/TestLogin.h"
 #include "widgets/DictGrid.h"
+#include "widgets/InputControls.h"
 #include "widgets/InputEditBDE.h"
 
 #include <QAbstractButton>
