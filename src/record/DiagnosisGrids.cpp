@@ -206,11 +206,14 @@ void TDiagnosisGrids::FocusTcm(int row, int column)
 
 bool TDiagnosisGrids::gridKey(TDictGrid* grid, bool western, QKeyEvent* e)
 {
+    const int k = e->key();
+    // Insert is swallowed: no row is inserted above the current one.
+    if (k == Qt::Key_Insert)
+        return true;
     if (!m_lists.Editing())
         return false;
     TCachedRowsModel& m = western ? m_lists.Western() : m_lists.Tcm();
     QModelIndex current = grid->currentIndex();
-    const int k = e->key();
     // An empty list gets its first row when the doctor starts typing.
     if (m.rowCount() == 0 || !current.isValid()) {
         if (k == Qt::Key_Tab || k == Qt::Key_Backtab)
@@ -320,14 +323,21 @@ void TDiagnosisGrids::OpenIcdPicker(TDictGrid* grid, const QString& searchText)
     picker->SetSearchText(searchText);
     RunModal(picker);
     TCachedRowsModel& m = m_lists.Western();
+    const int nameColumn = m.columnOf(QStringLiteral("ZDMC00"));
     const QModelIndex current = grid->currentIndex();
-    if (m_lists.Editing() && current.isValid() && current.column() == m.columnOf(QStringLiteral("ZDMC00")) &&
-        !picker->GetSelectedName().isEmpty()) {
-        m.setValue(current.row(), QStringLiteral("ZDMC00"), picker->GetSelectedName());
-        m.setValue(current.row(), QStringLiteral("ICD900"), picker->GetSelectedICD());
-        m.setValue(current.row(), QStringLiteral("SFCRB0"), picker->GetSelectedInfectiousFlag());
-    }
     grid->setFocus();
+    if (!m_lists.Editing() || picker->GetSelectedName().isEmpty())
+        return;
+    // On a name the choice replaces it, as a key there does. From elsewhere (the 诊断分类
+    // button while the cursor rests on a remark or on a new row's category) the doctor's
+    // choice must not vanish without a word: it fills a blank row or a new one.
+    const bool onName = current.isValid() && current.column() == nameColumn;
+    const int row = onName ? current.row() : m_lists.WesternRowForChosenName(current.isValid() ? current.row() : -1);
+    m.setValue(row, QStringLiteral("ZDMC00"), picker->GetSelectedName());
+    m.setValue(row, QStringLiteral("ICD900"), picker->GetSelectedICD());
+    m.setValue(row, QStringLiteral("SFCRB0"), picker->GetSelectedInfectiousFlag());
+    if (!onName)
+        grid->GoTo(row, nameColumn);
 }
 
 void TDiagnosisGrids::showLookupOver(TInputEditBDE* edit, TDictGrid* grid, int row, const QString& text)
