@@ -1,4 +1,5 @@
 #pragma once
+#include "encounter/ChargeOnSavePart.h"
 #include "encounter/VisitSave.h"
 #include "prescription/OrderGate.h"
 
@@ -77,5 +78,6 @@ private:
     IEncounterView& m_view;
     DeskChecks& m_checks;
     DeskMoney& m_money;
+    TChargeOnSavePart m_chargeOnSave;
     TDiagnosisLists& m_diagnoses;
 };

@@ -17,6 +17,7 @@
 #include "encounter/DeskChecks.h"
 #include "encounter/DocumentCommands.h"
 #include "encounter/EncounterLookups.h"
+#include "encounter/EncounterEnd.h"
 #include "encounter/EncounterShowSteps.h"
 #include "encounter/EncounterWindows.h"
 #include "encounter/PatientChooser.h"
@@ -58,6 +59,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QUrl>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -209,6 +211,23 @@ TfrmYS_CFLR::TfrmYS_CFLR(QWidget* parent) : TfrmOperateModel(parent)
         QCoreApplication::sendEvent(EditGHH, &enter);
     };
     connect(Button(EncounterCommand::TBtnHz), &QAbstractButton::clicked, this, [this] { TBtnHzClick(); });
+
+    // "诊  结(&J)" and "等  待(&K)": the patient let go, the next one taken.
+    m_end = std::make_unique<EncounterEnd>(db, m_visit, *m_rules, *m_money, *m_checks);
+    m_end->saveEdit = [this] { return m_commands->TBtnSaveClick(); };
+    m_end->clearCardNumber = [this] { EdtKh->clear(); };
+    m_end->clearVisit = [this] {
+        ClearPatientHeader();
+        ClearRegistrationHeader();
+        if (!Login().ViewOnlyDoctor)
+            m_pages.ResetPage(PageTag::All);
+    };
+    m_end->callNextPatient = [this](bool autoCall) { m_queue->TBtnHzClick(autoCall); };
+    m_end->bookNextVisit = [this](const QString& BRID00, const QString& name, const QString& cardFaceNo) {
+        BookNextVisit(BRID00, name, cardFaceNo);
+    };
+    connect(Button(EncounterCommand::TBtnZJ), &QAbstractButton::clicked, this, [this] { m_end->TBtnZJClick(); });
+    connect(Button(EncounterCommand::BitBtn1), &QAbstractButton::clicked, this, [this] { m_end->BitBtn1Click(); });
 
     FormCreate();
 }
@@ -1157,6 +1176,25 @@ void TfrmYS_CFLR::OpenHealthInformationPage()
 void TfrmYS_CFLR::TBtnHzClick()
 {
     m_queue->TBtnHzClick();
+}
+
+void TfrmYS_CFLR::BookNextVisit(const QString& BRID00, const QString& name, const QString& cardFaceNo)
+{
+    if (WsParams.MZHS_SFQYYYGHXT == QStringLiteral("Y")) {
+        auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+        if (QMdiArea* area = sub ? sub->mdiArea() : nullptr)
+            OpenMdiWindow(area, QStringLiteral("FrmYYGH"));
+        else
+            ShowError(UnregisteredWindowText(QStringLiteral("FrmYYGH")));
+        return;
+    }
+    if (WsParams.YY_JKZLIP == QStringLiteral("N") || BRID00.trimmed().isEmpty() || BRID00.trimmed() == QStringLiteral("0"))
+        return;
+    // The address is one argument of the browser; the patient's name travels encoded.
+    const QString url = WsParams.YY_JKZLIP + QStringLiteral("empid=") + QUrl::toPercentEncoding(Login().CurCardNo) +
+                        QStringLiteral("&cname=") + QString::fromLatin1(QUrl::toPercentEncoding(name)) +
+                        QStringLiteral("&cardid=") + QString::fromLatin1(QUrl::toPercentEncoding(cardFaceNo));
+    QProcess::startDetached(WsParams.IEPath.isEmpty() ? EncounterLookups::GetBrowserPath() : WsParams.IEPath, {url});
 }
 
 // ---- header --------------------------------------------------------------------------------
