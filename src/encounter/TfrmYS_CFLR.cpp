@@ -11,6 +11,7 @@
 #include "core/Session.h"
 #include "core/SqlRoutines.h"
 #include "core_ui/ModalDialogs.h"
+#include "core_ui/OutsideLinks.h"
 #include "core_ui/QtMessageBoxes.h"
 #include "core_ui/WindowRegistry.h"
 #include "encounter/AddressPanelRules.h"
@@ -55,7 +56,6 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -908,14 +908,10 @@ int TfrmYS_CFLR::ActiveTag() const
 
 void TfrmYS_CFLR::SetPrescriptionStateText(int tag, const QString& text)
 {
-    const char* name = tag == PageTag::Western ? "EditXYZT"
-                       : tag == PageTag::Herbal ? "EditCYZT"
-                       : tag == PageTag::Narcotic ? "EditDMZT"
-                                                  : nullptr;
-    if (!name)
+    if (tag != PageTag::Western && tag != PageTag::Herbal && tag != PageTag::Narcotic)
         return;
-    if (auto* edit = findChild<QLineEdit*>(QString::fromLatin1(name)))
-        edit->setText(text);
+    if (IEncounterPage* page = m_pages.Page(tag))
+        page->ShowChargedState(text);
 }
 
 void TfrmYS_CFLR::ShowPickupSlip(const QList<TPickupRow>& rows)
@@ -1170,7 +1166,7 @@ void TfrmYS_CFLR::OpenHealthInformationPage()
                         EncounterLookups::EncodeDigits(WsParams.YS_JKXXDZ_NEW_4) + QStringLiteral("&ssid=") + EncounterLookups::EncodeDigits(cardId) +
                         QStringLiteral("&idno=") + EncounterLookups::EncodeDigits(m_visit.CurBrxx.BRZJBH);
     // The address is one argument of the browser, never a command line of its own.
-    QProcess::startDetached(EncounterLookups::GetBrowserPath(), {url});
+    StartOutsideProgram(EncounterLookups::GetBrowserPath(), {url});
 }
 
 void TfrmYS_CFLR::TBtnHzClick()

@@ -158,6 +158,10 @@ TEST_F(PrescriptionPagesTest, TurningToTheWesternSheetShowsTheVisitsLatestAndThe
     EXPECT_EQ(s(text("EditXYKFYS")), "张明");
     EXPECT_EQ(s(text("EditXYZT")), "已收费");
     EXPECT_EQ(s(text("EdtXYKFSJ")), "20240105 10:15:00");
+    // What the desk's charge reports reaches the sheet's own field.
+    window->SetPrescriptionStateText(PageTag::Western, QStringLiteral("划价收费失败"));
+    EXPECT_EQ(s(text("EditXYZT")), "划价收费失败");
+    window->SetPrescriptionStateText(PageTag::Western, QStringLiteral("已收费"));
     EXPECT_EQ(s(find<QComboBox>("ECmbYplb")->currentText()), "成药处方");
     EXPECT_FALSE(find<QComboBox>("ECmbYplb")->isEnabled()) << "a prescription with lines fixes the kind";
     EXPECT_EQ(s(find<QComboBox>("CmbXYLYF")->currentText()), "西药房");
