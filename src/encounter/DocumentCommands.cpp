@@ -318,8 +318,13 @@ std::vector<IVisitSavePart*> TDocumentCommands::SaveParts()
 
 bool TDocumentCommands::SaveDeskRegistration()
 {
-    // A registration of the desk that still waits for its fee is written by the desk
-    // registration's own save; a visit opened from a registration has its fee settled.
+    // A registration the desk left provisional is written now, before the visit's unit;
+    // a visit opened from a registration has its fee settled.
+    if (m_visit.CurGhxx.FeeCollected || !m_state.FRegisteredAtCardRead || !saveDeskRegistration)
+        return true;
+    if (!saveDeskRegistration())
+        return false;
+    m_visit.CurGhxx.FeeCollected = true;
     return true;
 }
 

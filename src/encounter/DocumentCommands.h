@@ -41,6 +41,9 @@ public:
     std::function<void(int)> setWesternKindItem;
     // The state texts of the western and herbal pages emptied (Show…PrescriptionState "1").
     std::function<void()> clearStateTexts;
+    // The desk registration's write of a registration left provisional (its fee not yet
+    // collected); true when written.
+    std::function<bool()> saveDeskRegistration;
 
     // ---- IOrderGateView ------------------------------------------------------------------
     int ActiveTag() const override;

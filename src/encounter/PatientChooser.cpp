@@ -271,6 +271,8 @@ bool PatientChooser::convertCashRegistration(DbResult& row, Path path)
         if (auto* l = w->findChild<QLabel*>(QStringLiteral("Label2")))
             l->setText(m_view.FieldText(VisitField::EditBRXX));
         m_visit.CurBrxx.BRID00 = DbId::fromText(brid);
+        if (auto* v = dynamic_cast<IVisitWindow*>(w.get()))
+            v->SetVisit(m_visit);
         result = RunModal(w.get());
     } catch (const SilentAbort&) {
         throw;
@@ -464,6 +466,8 @@ bool PatientChooser::pickRegistration(const QString& sql, const QVariantList& va
         ShowError(UnregisteredWindowText(chooserWindowName(RegistrationPickerClass)));
         return false;
     }
+    if (auto* v = dynamic_cast<IVisitWindow*>(w.get()))
+        v->SetVisit(m_visit);
     QMetaObject::invokeMethod(w.get(), "SetQueryYXGH", Q_ARG(QString, sql), Q_ARG(QVariantList, values));
     return RunModal(w.get()) == QDialog::Accepted;
 }

@@ -28,6 +28,7 @@ class StatusTimer;
 class TTemplateCommands;
 class PopupNotice;
 class DeskChecks;
+class DeskRegistration;
 class PatientChooser;
 class QueueCalls;
 class EncounterEnd;
@@ -70,6 +71,8 @@ public:
     // The patient caption, balances and charging; the electronic wallet.
     DeskMoney& MoneyRules() { return *m_money; }
     EWallet& Wallet() { return *m_wallet; }
+    // The desk registration (RegisterAtDesk, SaveDeskRegistration).
+    DeskRegistration& Desk() { return *m_desk; }
     const TEncounterPageSettings& PageSettings() const { return m_pageSettings; }
     TEncounterPageSettings& PageSettings() override { return m_pageSettings; }
     // Choosing the patient and loading the visit.
@@ -267,6 +270,7 @@ private:
     std::unique_ptr<EWallet> m_wallet;
     std::unique_ptr<DeskMoney> m_money;
     std::unique_ptr<DeskChecks> m_checks;
+    std::unique_ptr<DeskRegistration> m_desk;
     std::unique_ptr<VisitLoader> m_loader;
     std::unique_ptr<PatientChooser> m_chooser;
     std::unique_ptr<TDiagnosisLists> m_diagnoses;

@@ -275,6 +275,7 @@ void VisitLoader::ClearRegistrationHeader()
     // patient's shortfall never counts the previous one's orders.
     m_state.FVisitUnpaid = Money();
     m_state.FEndUnpaid = Money();
+    m_state.FRegisteredAtCardRead = false;
 }
 
 void VisitLoader::SetRecordImeNames()
