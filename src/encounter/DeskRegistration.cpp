@@ -134,8 +134,12 @@ bool DeskRegistration::RegisterAtDesk()
         m_visit.CurGhxx.YGHH00 = m_state.QueueRegistrationNo.isEmpty() ? QStringLiteral("0") : m_state.QueueRegistrationNo;
 
         if (WsParams.MZYS_GHZJBC == 'Y') {
-            if (!SaveDeskRegistration())
+            if (!SaveDeskRegistration()) {
+                // Nothing of it exists: the header holds no registration that is not there.
+                if (clearRegistrationHeader)
+                    clearRegistrationHeader();
                 return false;
+            }
             m_visit.CurGhxx.RegistrationValid = true;
             m_visit.CurGhxx.FeeCollected = true;
             UnitOfWork seen(m_db);
