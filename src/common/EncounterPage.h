@@ -149,6 +149,9 @@ public:
     // The window became the active one: the pages set their pickers' filters from the
     // user's common-dictionary scopes.
     virtual void WindowActivated() = 0;
+    // "冲 销(&Z)": cancels the page's current charged document (a page without one does
+    // nothing).
+    virtual void CancelChargedDocument() {}
 };
 
 // What the window offers its pages.

@@ -37,6 +37,8 @@
 #include "prescription/WesternPage.h"
 #include "record/DiagnosisLists.h"
 #include "record/DiagnosisSheet.h"
+#include "requests/OtherItemsPage.h"
+#include "requests/RequestCancel.h"
 #include "prescription/TfrmYs_Qyxxxs.h"
 #include "widgets/GridRoutines.h"
 #include "widgets/InputControls.h"
@@ -482,6 +484,8 @@ void TfrmYS_CFLR::buildToolbar()
             guarded([this] { m_commands->TBtnEditClick(); }));
     connect(Button(EncounterCommand::TBtnSave), &QAbstractButton::clicked, this,
             guarded([this] { m_commands->TBtnSaveClick(); }));
+    connect(Button(EncounterCommand::TBtnCXCF), &QAbstractButton::clicked, this,
+            guarded([this] { TBtnCXCFClick(); }));
     connect(Button(EncounterCommand::TBtnBS), &QAbstractButton::clicked, this, &TfrmYS_CFLR::TBtnBSClick);
     m_templates = std::make_unique<TTemplateCommands>(*m_rules, m_pages, this);
     connect(Button(EncounterCommand::TBtnRefrnd), &QAbstractButton::clicked, this,
@@ -1393,6 +1397,37 @@ void TfrmYS_CFLR::BitnNLXGClick()
     }
 }
 
+// ---- cancellation ------------------------------------------------------------------------
+
+void TfrmYS_CFLR::TBtnCXCFClick()
+{
+    const int tag = m_pages.ActiveTag();
+    if (tag != PageTag::Western && tag != PageTag::Herbal && tag != PageTag::Narcotic) {
+        if (IEncounterPage* page = m_pages.ActivePage())
+            page->CancelChargedDocument();
+        return;
+    }
+    // The prescription pages' current prescription, cancelled by the request rules that
+    // also take its derived requests along.
+    auto* other = qobject_cast<TOtherItemsPage*>(sheetOfTag(PageTag::Other));
+    TRequestVisit visit = other ? other->CurrentVisit() : TRequestVisit{};
+    if (!other) {
+        visit.GHID00 = m_visit.CurGhxx.GHID00;
+        visit.GHH000 = m_visit.CurGhxx.GHH000;
+        visit.BRID00 = m_visit.CurBrxx.BRID00;
+        visit.doctorId = Login().CurEmpNo;
+        visit.deptId = Login().CurDeptNo;
+    }
+    if (!CardPresentedForCancel(frmDB->DBHis, visit, QStringLiteral("无卡不能冲销！")))
+        return;
+    const QString number = tag == PageTag::Western  ? m_visit.CurOperYwdh.WesternCFLSH0
+                           : tag == PageTag::Herbal ? m_visit.CurOperYwdh.HerbalCFLSH0
+                                                    : m_visit.CurOperYwdh.NarcoticCFLSH0;
+    TRequestProcs procs;
+    if (CancelPrescriptionDocument(frmDB->DBHis, procs, number, tag, visit, windowTitle()))
+        m_pages.ShowPage(tag);
+}
+
 // ---- registration ------------------------------------------------------------------------
 
 void AddPrescriptionPages(TfrmYS_CFLR& window)
@@ -1414,6 +1449,18 @@ void AddRecordSheet(TfrmYS_CFLR& window)
     window.AddPage(sheet, sheet);
 }
 
+void AddRequestPages(TfrmYS_CFLR& window)
+{
+    // The sheet is the page and goes with the window.
+    auto* other = new TOtherItemsPage;
+    window.AddPage(other, other);
+    // The detail items of a line being entered are maintained on the saved request.
+    other->saveVisit = [&window] {
+        window.Button(EncounterCommand::TBtnSave)->click();
+        return window.Visit().EditFlagOther == 0;
+    };
+}
+
 void RegisterEncounterWindows()
 {
     RegisterWindowClass(QStringLiteral("TfrmYS_CFLR"), [](QWidget* parent) -> QWidget* {
@@ -1421,6 +1468,7 @@ void RegisterEncounterWindows()
             auto* window = new TfrmYS_CFLR(parent);
             AddRecordSheet(*window);
             AddPrescriptionPages(*window);
+            AddRequestPages(*window);
             return window;
         } catch (const DbError& e) {
             ShowDBError(QStringLiteral("门诊病人就诊"), e);
