@@ -140,8 +140,6 @@ void TfrmYs_gh::FormShow()
         if (index < 0)
             index = 0;
         CmbGHLB->setCurrentIndex(index);
-        auto special = db.exec(QStringLiteral("select SFYD00 from BM_BRXXB0 where BRID00=?"), {patient.toDb()});
-        ChkBoxLnyd->setChecked(special.next() && special.text(0).trimmed() == u"1");
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e);
     }

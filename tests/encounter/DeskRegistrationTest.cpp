@@ -21,6 +21,7 @@ protected:
         RegisterWindowClass(QStringLiteral("TfrmYs_gh"), [](QWidget* p) -> QWidget* { return new TfrmYs_gh(p); });
         RegisterWindowClass(QStringLiteral("TfrmYS_YXGH"), [](QWidget* p) -> QWidget* { return new TfrmYS_YXGH(p); });
         WsParams.MZYS_GHZJBC = 'Y';
+        WsParams.DefaultGhlbBh = 1;  // the workstation's usual category
     }
     void TearDown() override
     {
@@ -90,14 +91,17 @@ TEST_F(DeskRegistrationTest, ACardPatientWithoutRegistrationIsRegisteredAtTheDes
 TEST_F(DeskRegistrationTest, ARefusalOfTheRegistrationRoutineRollsEverythingBack)
 {
     TfrmYS_CFLR& w = openWindow({0, 1});
-    // The category is stopped at the registration desk while the doctor has it chosen.
-    confirmRegistration(nullptr, [this] { commit(QStringLiteral("update BM_GHLBB0 set SFYX00='N' where LBBH00=1")); });
+    // The patient is admitted to hospital while the doctor registers him.
+    confirmRegistration(nullptr, [this] { commit(QStringLiteral("update BM_BRXXB0 set ZYZT00='1' where BRID00=7100001")); });
     boxes.answer(IMessageBoxes::Yes);
     w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
 
-    boxes.expectOne(IMessageBoxes::Question, QStringLiteral("病人未挂号，是否要为病人挂号？"));
-    const auto shown = boxes.expectDetail(QStringLiteral("挂号保存出错！挂号类别[普通门诊]不存在或已停用！"));
-    EXPECT_EQ(shown.caption, QStringLiteral("保存出错"));
+    const auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].text, QStringLiteral("病人未挂号，是否要为病人挂号？"));
+    EXPECT_EQ(shown[1].kind, -1) << "the detail box, after the rollback";
+    EXPECT_EQ(shown[1].caption, QStringLiteral("保存出错"));
+    EXPECT_EQ(shown[1].text, QStringLiteral("挂号保存出错！该病人为住院病人，不能在门诊挂号！"));
     EXPECT_EQ(registrations(7100001), 0);
     EXPECT_EQ(queueEntries(7100001), 0);
     EXPECT_TRUE(visit().CurGhxx.GHH000.trimmed().isEmpty()) << "no registration shown that does not exist";
