@@ -45,7 +45,7 @@ void DcDtNewDocument(int tag)
 TDocumentCommands::TDocumentCommands(DbSession& db, VisitContext& visit, EncounterPages& pages,
                                      EncounterPageRules& rules, IEncounterView& view, DeskChecks& checks,
                                      DeskMoney& money, TDiagnosisLists& diagnoses)
-    : m_db(db), m_visit(visit), m_state(visit.State), m_pages(pages), m_rules(rules), m_view(view), m_checks(checks), m_money(money),
+    : m_db(db), m_visit(visit), m_state(visit.State), m_pages(pages), m_rules(rules), m_view(view), m_checks(checks), m_money(money), m_chargeOnSave(money, visit),
       m_diagnoses(diagnoses)
 {
 }
@@ -328,13 +328,19 @@ std::vector<IVisitSavePart*> TDocumentCommands::SaveParts()
     for (IEncounterPage* page : m_pages.Pages())
         for (IVisitSavePart* part : page->SaveParts())
             parts.push_back(part);
+    parts.push_back(&m_chargeOnSave);
     return parts;
 }
 
 bool TDocumentCommands::SaveDeskRegistration()
 {
-    // A registration of the desk that still waits for its fee is written by the desk
-    // registration's own save; a visit opened from a registration has its fee settled.
+    // A registration the desk left provisional is written now, before the visit's unit;
+    // a visit opened from a registration has its fee settled.
+    if (m_visit.CurGhxx.FeeCollected || !m_state.FRegisteredAtCardRead || !saveDeskRegistration)
+        return true;
+    if (!saveDeskRegistration())
+        return false;
+    m_visit.CurGhxx.FeeCollected = true;
     return true;
 }
 

@@ -288,6 +288,8 @@ bool PatientChooser::convertCashRegistration(DbResult& row, Path path)
             throw std::runtime_error(UnregisteredWindowText(chooserWindowName(RegistrationWindowClass)).toStdString());
         window->SetOpenerTexts(QStringLiteral("挂号病人信息："), m_view.FieldText(VisitField::EditBRXX));
         m_visit.CurBrxx.BRID00 = DbId::fromText(brid);
+        if (auto* v = dynamic_cast<IVisitWindow*>(w.get()))
+            v->SetVisit(m_visit);
         result = RunModal(w.get());
     } catch (const SilentAbort&) {
         throw;
@@ -495,6 +497,8 @@ bool PatientChooser::pickRegistration(const QString& sql, const QVariantList& va
         ShowError(UnregisteredWindowText(chooserWindowName(RegistrationPickerClass)));
         return false;
     }
+    if (auto* v = dynamic_cast<IVisitWindow*>(w.get()))
+        v->SetVisit(m_visit);
     picker->SetQueryYXGH(sql, values);
     return RunModal(w.get()) == QDialog::Accepted;
 }

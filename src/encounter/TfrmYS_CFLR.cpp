@@ -18,8 +18,10 @@
 #include "core_ui/WindowRegistry.h"
 #include "encounter/AddressPanelRules.h"
 #include "encounter/DeskChecks.h"
+#include "encounter/DeskRegistration.h"
 #include "encounter/DocumentCommands.h"
 #include "encounter/EncounterLookups.h"
+#include "encounter/EncounterEnd.h"
 #include "encounter/EncounterShowSteps.h"
 #include "encounter/EncounterWindows.h"
 #include "encounter/PatientChooser.h"
@@ -65,6 +67,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QUrl>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -147,12 +150,19 @@ TfrmYS_CFLR::TfrmYS_CFLR(QWidget* parent) : TfrmOperateModel(parent)
     m_wallet = std::make_unique<EWallet>(db, frmDB->Journal, MessageBoxes(), *this, m_visit);
     m_money = std::make_unique<DeskMoney>(db, MessageBoxes(), *this, *m_wallet, m_visit);
     m_checks = std::make_unique<DeskChecks>(db, m_visit, MessageBoxes());
+    m_desk = std::make_unique<DeskRegistration>(db, m_visit, *m_money, this);
+    m_desk->patientCaption = [this] { return EditBRXX->text(); };
+    m_desk->setStatusPanel = [this](int i, const QString& t) { SetStatusPanel(i, t); };
+    m_desk->clearRegistrationHeader = [this] { ClearRegistrationHeader(); };
+    m_desk->clearCheckLists = [this] { SetRegistrationCheckLists(QString(), QString()); };
     m_loader = std::make_unique<VisitLoader>(db, m_visit, *this, m_pages);
     m_chooser = std::make_unique<PatientChooser>(db, &frmDB->Journal, m_visit, *this, *m_rules, m_pages, *m_loader,
                                                  *m_checks);
     m_diagnoses = std::make_unique<TDiagnosisLists>();
     m_commands = std::make_unique<TDocumentCommands>(db, m_visit, m_pages, *m_rules, *this, *m_checks, *m_money,
                                                      *m_diagnoses);
+    // A desk registration left provisional is written by the visit's save.
+    m_commands->saveDeskRegistration = [this] { return m_desk->SaveDeskRegistration(); };
     m_commands->westernKindItem = [this] {
         auto* w = dynamic_cast<TWesternPrescriptionPage*>(m_pages.Page(PageTag::Western));
         return w ? w->KindItem() : -1;
@@ -223,6 +233,23 @@ TfrmYS_CFLR::TfrmYS_CFLR(QWidget* parent) : TfrmOperateModel(parent)
         QCoreApplication::sendEvent(EditGHH, &enter);
     };
     connect(Button(EncounterCommand::TBtnHz), &QAbstractButton::clicked, this, [this] { TBtnHzClick(); });
+
+    // "诊  结(&J)" and "等  待(&K)": the patient let go, the next one taken.
+    m_end = std::make_unique<EncounterEnd>(db, m_visit, *m_rules, *m_money, *m_checks);
+    m_end->saveEdit = [this] { return m_commands->TBtnSaveClick(); };
+    m_end->clearCardNumber = [this] { EdtKh->clear(); };
+    m_end->clearVisit = [this] {
+        ClearPatientHeader();
+        ClearRegistrationHeader();
+        if (!Login().ViewOnlyDoctor)
+            m_pages.ResetPage(PageTag::All);
+    };
+    m_end->callNextPatient = [this](bool autoCall) { m_queue->TBtnHzClick(autoCall); };
+    m_end->bookNextVisit = [this](const QString& BRID00, const QString& name, const QString& cardFaceNo) {
+        BookNextVisit(BRID00, name, cardFaceNo);
+    };
+    connect(Button(EncounterCommand::TBtnZJ), &QAbstractButton::clicked, this, [this] { m_end->TBtnZJClick(); });
+    connect(Button(EncounterCommand::BitBtn1), &QAbstractButton::clicked, this, [this] { m_end->BitBtn1Click(); });
 
     FormCreate();
 }
@@ -832,11 +859,7 @@ void TfrmYS_CFLR::ShowCardReadCaption()
 
 bool TfrmYS_CFLR::RegisterAtDesk()
 {
-    // The desk registration runs through the registration window, which the registration
-    // work provides; without it the patient cannot be registered here.
-    ShowDetailMessage(QStringLiteral("提示信息"), QStringLiteral("挂号出现异常,请重新挂号!"),
-                      UnregisteredWindowText(QString::fromLatin1(RegistrationWindowClass).mid(1)), false);
-    return false;
+    return m_desk->RegisterAtDesk();
 }
 
 void TfrmYS_CFLR::OpenResidentHealthRecord()
@@ -1169,6 +1192,25 @@ void TfrmYS_CFLR::OpenHealthInformationPage()
 void TfrmYS_CFLR::TBtnHzClick()
 {
     m_queue->TBtnHzClick();
+}
+
+void TfrmYS_CFLR::BookNextVisit(const QString& BRID00, const QString& name, const QString& cardFaceNo)
+{
+    if (WsParams.MZHS_SFQYYYGHXT == QStringLiteral("Y")) {
+        auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+        if (QMdiArea* area = sub ? sub->mdiArea() : nullptr)
+            OpenMdiWindow(area, QStringLiteral("FrmYYGH"));
+        else
+            ShowError(UnregisteredWindowText(QStringLiteral("FrmYYGH")));
+        return;
+    }
+    if (WsParams.YY_JKZLIP == QStringLiteral("N") || BRID00.trimmed().isEmpty() || BRID00.trimmed() == QStringLiteral("0"))
+        return;
+    // The address is one argument of the browser; the patient's name travels encoded.
+    const QString url = WsParams.YY_JKZLIP + QStringLiteral("empid=") + QUrl::toPercentEncoding(Login().CurCardNo) +
+                        QStringLiteral("&cname=") + QString::fromLatin1(QUrl::toPercentEncoding(name)) +
+                        QStringLiteral("&cardid=") + QString::fromLatin1(QUrl::toPercentEncoding(cardFaceNo));
+    StartOutsideProgram(WsParams.IEPath.isEmpty() ? EncounterLookups::GetBrowserPath() : WsParams.IEPath, {url});
 }
 
 // ---- header --------------------------------------------------------------------------------

@@ -34,8 +34,10 @@ class PopupNotice;
 class THealthLinks;
 struct THealthLinkVisit;
 class DeskChecks;
+class DeskRegistration;
 class PatientChooser;
 class QueueCalls;
+class EncounterEnd;
 class TDiagnosisLists;
 class TDocumentCommands;
 class TExpandComboBox;
@@ -75,6 +77,8 @@ public:
     // The patient caption, balances and charging; the electronic wallet.
     DeskMoney& MoneyRules() { return *m_money; }
     EWallet& Wallet() { return *m_wallet; }
+    // The desk registration (RegisterAtDesk, SaveDeskRegistration).
+    DeskRegistration& Desk() { return *m_desk; }
     const TEncounterPageSettings& PageSettings() const { return m_pageSettings; }
     TEncounterPageSettings& PageSettings() override { return m_pageSettings; }
     // Choosing the patient and loading the visit.
@@ -115,6 +119,11 @@ public:
     // "候  诊(&G)": the waiting queue; the patient accepted there opens in the window.
     void TBtnHzClick();
     QueueCalls& Queue() { return *m_queue; }
+    // "诊  结(&J)" and "等  待(&K)".
+    EncounterEnd& End() { return *m_end; }
+    // The next-visit booking the end of an encounter offers: the booking window of the
+    // appointment system, or its web page in the browser.
+    void BookNextVisit(const QString& BRID00, const QString& name, const QString& cardFaceNo);
     // "模板引用(&Y)" and "另存模板(&O)".
     TTemplateCommands& Templates() { return *m_templates; }
     // "病  史(&B)": the history of the visit's patient ("frmYs_Bscx_gr"), after the card
@@ -300,10 +309,12 @@ private:
     StatusTimer* m_status = nullptr;
     std::unique_ptr<PopupNotice> m_notices;
     std::unique_ptr<QueueCalls> m_queue;
+    std::unique_ptr<EncounterEnd> m_end;
     std::unique_ptr<TTemplateCommands> m_templates;
     std::unique_ptr<EWallet> m_wallet;
     std::unique_ptr<DeskMoney> m_money;
     std::unique_ptr<DeskChecks> m_checks;
+    std::unique_ptr<DeskRegistration> m_desk;
     std::unique_ptr<VisitLoader> m_loader;
     std::unique_ptr<PatientChooser> m_chooser;
     std::unique_ptr<TDiagnosisLists> m_diagnoses;

@@ -238,6 +238,11 @@ void VisitLoader::ClearRegistrationHeader()
     m_view.SetStatusPanel(9, QString());
     m_view.SetStatusPanel(12, QStringLiteral("0.00元"));
     m_state.FChargeDocNo = 0;
+    // The unpaid totals belong to the registration they were computed for: the next
+    // patient's shortfall never counts the previous one's orders.
+    m_state.FVisitUnpaid = Money();
+    m_state.FEndUnpaid = Money();
+    m_state.FRegisteredAtCardRead = false;
 }
 
 void VisitLoader::SetRecordImeNames()

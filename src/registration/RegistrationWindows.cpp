@@ -1,4 +1,6 @@
 #include "registration/RegistrationWindows.h"
+#include "registration/TfrmYS_YXGH.h"
+#include "registration/TfrmYs_gh.h"
 
 #include "core_ui/WindowRegistry.h"
 #include "registration/TFrmCKSZ.h"
@@ -10,6 +12,8 @@
 
 void RegisterRegistrationWindows()
 {
+    RegisterWindowClass(QStringLiteral("TfrmYs_gh"), [](QWidget* parent) { return new TfrmYs_gh(parent); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_YXGH"), [](QWidget* parent) { return new TfrmYS_YXGH(parent); });
     RegisterWindowClass(QStringLiteral("TFrmCKSZ"), [](QWidget* parent) { return new TFrmCKSZ(parent); });
     RegisterWindowClass(QStringLiteral("TFrmCKZTSZ"), [](QWidget* parent) { return new TFrmCKZTSZ(parent); });
     RegisterWindowClass(QStringLiteral("TfrmYs_Xgdrxhs"), [](QWidget* parent) { return new TfrmYs_Xgdrxhs(parent); });
