@@ -14,7 +14,7 @@
 #include "core_ui/WindowRegistry.h"
 #include "encounter/DeskMoney.h"
 #include "encounter/PatientChooser.h"
-#include "encounter/RegistrationWindows.h"
+#include "registration/DeskRegistrationWindows.h"
 
 #include <QDialog>
 #include <QLabel>
