@@ -1289,7 +1289,8 @@ void TfrmYS_CFLR::AcceptPlacePick()
 
 QWidget* TfrmYS_CFLR::HistoryEdit() const
 {
-    return findChild<QWidget*>(QStringLiteral("REdtBs"));
+    const IEncounterPage* record = m_pages.Page(PageTag::Record);
+    return record ? record->HistoryEditor() : nullptr;
 }
 
 QWidget* TfrmYS_CFLR::NextAddressField(QWidget* from) const
