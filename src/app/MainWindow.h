@@ -76,6 +76,7 @@ public:
     QString StatusPanelText(MainPanel panel) const override;
     void SetStatusPanelText(MainPanel panel, const QString& text) override;
     bool CommandEnabled(const QString& name) const override;
+    bool CloseChildWindows() override { return CloseAllChildWindows(); }
 
     // The question a user switch asks while the working connection holds work not yet
     // saved; only Yes rolls it back.

@@ -23,6 +23,9 @@ public:
     // Whether the main window's command of that name (the object name of its action, as
     // the rights pass enables it: "YS_P_BRHZCL", "YS_S_KSCFMBWH" …) is enabled.
     virtual bool CommandEnabled(const QString& name) const = 0;
+    // Asks every child window to close, each about its own work; false when one stays
+    // open (its work not given up). Before anything that ends the session.
+    virtual bool CloseChildWindows() { return true; }
 };
 
 // The installed main window, or null.

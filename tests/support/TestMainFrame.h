@@ -25,6 +25,11 @@ public:
         writes.append({panel, text});
     }
     bool CommandEnabled(const QString& name) const override { return enabledCommands.contains(name); }
+    bool CloseChildWindows() override
+    {
+        ++closeAsked;
+        return childrenClose;
+    }
 
     // The texts written to one panel, in order.
     QStringList writesTo(MainPanel panel) const
@@ -38,6 +43,8 @@ public:
 
     QWidget window;
     QSet<QString> enabledCommands;
+    bool childrenClose = true;  // what the child windows answer when asked to close
+    int closeAsked = 0;
     QList<QPair<MainPanel, QString>> writes;
 
 private:
