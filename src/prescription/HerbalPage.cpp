@@ -379,8 +379,7 @@ void THerbalPrescriptionPage::ResetPage()
 void THerbalPrescriptionPage::fillHerbalPharmacies()
 {
     const TEncounterState& st = Frame()->State();
-    FillExpandComboBox(pharmacy, "VW_XT_CYFWFX",
-                       QStringLiteral("SLBMBH=? and strpos(coalesce(?,''),YFBMBH::text)=0 order by mrbz00 desc"),
+    FillExpandComboBox(pharmacy, PharmacyListView(PharmacyList::Herbal), PharmacyListCondition(PharmacyList::Herbal),
                        "BMMC00", "YFBMBH", -1, false,
                        {st.FDeptId.toLongLong(), st.FExcludedPharmacies}, &Frame()->Session());
     if (pharmacy->count() > 0)

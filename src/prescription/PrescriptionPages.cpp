@@ -1,4 +1,5 @@
 #include "prescription/PrescriptionPages.h"
+#include "prescription/HerbalNarcoticRules.h"
 #include "common/PatientDialogs.h"
 #include "common/VisitRecords.h"
 #include "common/WsParams.h"
@@ -357,8 +358,8 @@ void TPrescriptionPage::fillPharmacies(int kindIndex)
     if (!m_frame)
         return;
     const TEncounterState& st = m_frame->State();
-    FillExpandComboBox(pharmacy, kindIndex == 1 ? SqlIdentifier("VW_XT_ZCYFWFX") : SqlIdentifier("VW_XT_XYFWFX"),
-                       QStringLiteral("SLBMBH=? and strpos(coalesce(?,''),YFBMBH::text)=0 order by mrbz00 desc"),
+    const PharmacyList list = kindIndex == 1 ? PharmacyList::Patent : PharmacyList::Western;
+    FillExpandComboBox(pharmacy, PharmacyListView(list), PharmacyListCondition(list),
                        "BMMC00", "YFBMBH", -1, false,
                        {st.FDeptId.toLongLong(), st.FExcludedPharmacies}, &m_frame->Session());
     m_pharmacyKind = kindIndex;
