@@ -500,11 +500,11 @@ void THerbalPrescriptionPage::BeginEdit()
 void THerbalPrescriptionPage::CancelEdit(bool activePage)
 {
     closePicker();
-    if (activePage) {
+    if (activePage)
         m_lines.cancelUpdates();
-        TPrescriptionPage::CancelEdit(activePage);
+    TPrescriptionPage::CancelEdit(activePage);
+    if (activePage)
         ShowPage();
-    }
 }
 
 void THerbalPrescriptionPage::SetReadOnly(bool readOnly)

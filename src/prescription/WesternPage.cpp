@@ -442,11 +442,11 @@ void TWesternPrescriptionPage::BeginEdit()
 void TWesternPrescriptionPage::CancelEdit(bool activePage)
 {
     closePicker(m_openPicker);
-    if (activePage) {
+    if (activePage)
         m_lines.cancelUpdates();
-        TPrescriptionPage::CancelEdit(activePage);
+    TPrescriptionPage::CancelEdit(activePage);
+    if (activePage)
         ShowPage();
-    }
 }
 
 void TWesternPrescriptionPage::SetReadOnly(bool readOnly)
