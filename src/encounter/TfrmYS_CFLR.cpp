@@ -30,7 +30,7 @@
 #include "prescription/PrescriptionPages.h"
 #include "prescription/WesternPage.h"
 #include "record/DiagnosisLists.h"
-#include "record/DiagnosisSheet.h"
+#include "record/RecordPage.h"
 #include "prescription/TfrmYs_Qyxxxs.h"
 #include "widgets/GridRoutines.h"
 #include "widgets/InputControls.h"
@@ -1345,8 +1345,44 @@ void AddPrescriptionPages(TfrmYS_CFLR& window)
 
 void AddRecordSheet(TfrmYS_CFLR& window)
 {
-    auto* sheet = new TDiagnosisSheet(window.Diagnoses());
-    window.AddPage(sheet, sheet);
+    auto* page = new TRecordPage(window.Diagnoses());
+    TfrmYS_CFLR* w = &window;
+    // The patient panel belongs to the window; the record's save writes it.
+    page->PatientPanel = [w]() -> std::optional<TRecordPatientPanel> {
+        TRecordPatientPanel p;
+        p.province = w->edBRDZSF->text();
+        p.city = w->edBRDZS0->text();
+        p.county = w->edBRDZZ0->text();
+        p.village = w->edBRDZC0->text();
+        p.fullAddress = w->EdtBRDZ0->text();
+        p.occupation = w->edBRZY00->currentText();
+        p.phone = w->EditBRDH->text();
+        p.region = w->RegionIndex();
+        p.athlete = w->ChBAYHYDY->isChecked();
+        p.ZDFF00 = EncounterLookups::GetCheckListText(w->ChLBZDFF);
+        p.ZLFA00 = EncounterLookups::GetCheckListText(w->ChLBZLFA);
+        return p;
+    };
+    page->PatientPanelSaved = [w](const TRecordPatientPanel& p) {
+        const QString mode = WsParams.YS_YSSFBJDZDXX;
+        if (mode == QStringLiteral("Y")) {
+            CurBrxx.SFYDY0 = p.athlete ? QStringLiteral("Y") : QStringLiteral("N");
+            CurBrxx.BRSZSF = p.province.trimmed();
+            CurBrxx.BRSZS0 = p.city.trimmed();
+            CurBrxx.BRSZZ0 = p.county.trimmed();
+            CurBrxx.BRSZC0 = p.village.trimmed();
+            CurBrxx.BRJTDZ = RecordPanelAddress(p);
+            CurBrxx.BRSZQY = QString::number(p.region);
+            CurBrxx.BRDH00 = p.phone.trimmed();
+            CurPatientOccupation = p.occupation.trimmed();
+            w->ShowAddress(PatientAddressOf(CurBrxx));
+        } else if (mode == QStringLiteral("M")) {
+            CurBrxx.BRJTDZ = p.fullAddress.trimmed();
+            CurBrxx.BRDH00 = p.phone;
+        }
+    };
+    page->FocusPhone = [w] { w->EditBRDH->setFocus(); };
+    window.AddPage(page, page);
 }
 
 void RegisterEncounterWindows()

@@ -7,7 +7,7 @@
 #include "encounter/EncounterWindows.h"
 #include "prescription/WesternPage.h"
 #include "record/DiagnosisGrids.h"
-#include "record/DiagnosisSheet.h"
+#include "record/RecordPage.h"
 #include "support/GridCells.h"
 #include "widgets/DictGrid.h"
 #include "widgets/InputEditBDE.h"
@@ -63,7 +63,7 @@ protected:
         CurBrxx.BRCSRQ = QStringLiteral("19800101");
         CurBrxx.FBBH00 = QStringLiteral("1");
         western = dynamic_cast<TWesternPrescriptionPage*>(window->Pages().Page(PageTag::Western));
-        sheet = dynamic_cast<TDiagnosisSheet*>(window->Pages().Page(PageTag::Record));
+        sheet = dynamic_cast<TRecordPage*>(window->Pages().Page(PageTag::Record));
         ASSERT_NE(western, nullptr);
         ASSERT_NE(sheet, nullptr);
         // The visit's load shows the page in front, the record sheet.
@@ -136,7 +136,7 @@ protected:
 
     DbSession& journal = module.Journal;
     TWesternPrescriptionPage* western = nullptr;
-    TDiagnosisSheet* sheet = nullptr;
+    TRecordPage* sheet = nullptr;
 };
 
 TEST_F(EncounterSaveWindowTest, APrescriptionAndItsDiagnosisAreWrittenWithTheKeysAndSavedWhole)

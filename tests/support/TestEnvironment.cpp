@@ -6,6 +6,7 @@
 #include "common/ReportCardOpening.h"
 #include "common/RequestDocument.h"
 #include "common/StartupRoutines.h"
+#include "common/UnpaidPrescriptions.h"
 #include "common/VisitRecords.h"
 #include "common/WsParams.h"
 #include "core/ApplicationEnd.h"
@@ -100,6 +101,7 @@ void TestEnvironment::ResetProgramState()
     ResetAccountCard();
     ResetRequestDocument();
     ResetStartupRoutines();
+    ResetUnpaidPrescriptionPrinter();
 
     for (const auto& reset : extraResets())
         reset();
