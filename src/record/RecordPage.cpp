@@ -1409,12 +1409,15 @@ void TRecordPage::PMenuPopup(QWidget* editor)
 
 void TRecordPage::appendToEditor(QWidget* editor, const QString& text)
 {
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
     if (auto* line = qobject_cast<QLineEdit*>(editor)) {
-        line->setText(line->text() + text);
+        // A one-line edit takes the lines one after the other.
+        line->setText(line->text() + t.remove(u'\n'));
     } else if (auto* rich = qobject_cast<QTextEdit*>(editor)) {
         QTextCursor c(rich->document());
         c.movePosition(QTextCursor::End);
-        c.insertText(text);
+        c.insertText(t);
     }
 }
 
@@ -1735,7 +1738,7 @@ void TRecordPage::SpecCharButtonClick()
     // Whatever the clipboard holds goes in at the caret, as the picker leaves it there.
     if (!FCurRichEdit)
         return;
-    FCurRichEdit->insertPlainText(QApplication::clipboard()->text());
+    FCurRichEdit->paste();
     FCurRichEdit->setFocus();
 }
 
