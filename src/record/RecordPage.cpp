@@ -761,7 +761,7 @@ void TRecordPage::fillDictionaryCombos()
     if (m_dictionariesFilled || !session())
         return;
     m_dictionariesFilled = true;
-    const std::pair<const char*, std::initializer_list<TExpandComboBox*>> lists[] = {
+    const std::vector<std::pair<const char*, std::vector<TExpandComboBox*>>> lists{
         {"SZ0000", {ECmbSz, ECmbFzSz}}, {"ST0000", {ECmbSt, ECmbFzst}}, {"MX0000", {EcmbMx, ECmbFzMx}}};
     for (const auto& [kind, boxes] : lists) {
         const TDictionaryList l = ReadTonguePulseList(*session(), QString::fromLatin1(kind));
