@@ -491,16 +491,7 @@ CREATE TABLE BM_YPZJYF (
 CREATE VIEW VW_BM_YPZJYF AS
     SELECT YFID00, ZJYFMC FROM BM_YPZJYF WHERE YXBZ00 = 'Y' ORDER BY YFID00;
 
--- VW_YS_DMYPSR: the narcotic, poison and psychotropic drugs a doctor may be allowed to
--- enter, with the levels the doctor's own are compared with (CFJB00, GZDJ00, MZDJ00,
--- DPDJ00, KSSDJ0 the antibiotic level, SJDJ00). Drugs out of use (ZTBZ00 '1') are left out.
-CREATE VIEW VW_YS_DMYPSR AS
-    SELECT YPNM00, YPMC00, COALESCE(CFJB00, 0) AS CFJB00, COALESCE(GZDJ00, '0') AS GZDJ00,
-           COALESCE(MZDJ00, '0') AS MZDJ00, COALESCE(DPDJ00, '0') AS DPDJ00,
-           COALESCE(KSSJB0, '0') AS KSSDJ0, COALESCE(SJDJ00, '0') AS SJDJ00
-      FROM BM_YD0000
-     WHERE COALESCE(ZTBZ00, '0') <> '1'
-       AND (COALESCE(MZDJ00, '0') > '0' OR COALESCE(DPDJ00, '0') > '0' OR COALESCE(SJDJ00, '0') > '0');
+-- VW_YS_DMYPSR (the narcotic drugs by pharmacy) is in ys_gmyg.sql, after the pharmacies' stock.
 
 -- Fee classes of patients (FBBH00 "3" the insurance class) and their names.
 CREATE TABLE BM_BRFBB0 (

@@ -21,6 +21,7 @@
 #include "encounter/VisitView.h"
 #include "outside/CardReading.h"
 #include "outside/MagneticCard.h"
+#include "prescription/PrescriptionPageRules.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -359,6 +360,9 @@ void PatientChooser::showVisitPanels(Path path)
     if (path == Path::RecordNo)
         followUp = g.SFCZ00 == QStringLiteral("1");
     m_view.SetStatusPanel(9, followUp ? QStringLiteral("复诊") : QStringLiteral("初诊"));
+    // Every prescription sheet knows the visit's latest prescription of its kind before
+    // it is shown.
+    LoadVisitPrescriptionNumbers(m_db);
 }
 
 bool PatientChooser::IsDepositExempt(const t_Brxx& p)

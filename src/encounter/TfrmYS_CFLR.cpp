@@ -27,7 +27,9 @@
 #include "outside/MagneticCard.h"
 #include "outside/CardReading.h"
 #include "outside/OutsideLibraries.h"
+#include "prescription/HerbalPage.h"
 #include "prescription/PrescriptionPages.h"
+#include "prescription/TfrmYS_YGCFLR.h"
 #include "prescription/WesternPage.h"
 #include "record/DiagnosisLists.h"
 #include "record/RecordPage.h"
@@ -246,6 +248,9 @@ void TfrmYS_CFLR::buildHeader()
     row->addWidget(EditBRFB);
     BtnYGCF = new QPushButton(QStringLiteral("验光处方"), PnlHeader);
     BtnYGCF->setObjectName(QStringLiteral("BtnYGCF"));
+    BtnYGCF->setToolTip(QStringLiteral("Alt+R"));
+    BtnYGCF->setShortcut(QKeySequence(Qt::ALT | Qt::Key_R));
+    connect(BtnYGCF, &QPushButton::clicked, this, &TfrmYS_CFLR::BtnYGCFClick);
     row->addWidget(BtnYGCF);
     EditBRXX = NewEdit("EditBRXX", PnlHeader);
     EditBRXX->setReadOnly(true);
@@ -1294,6 +1299,13 @@ bool TfrmYS_CFLR::eventFilter(QObject* watched, QEvent* e)
     return TfrmOperateModel::eventFilter(watched, e);
 }
 
+void TfrmYS_CFLR::BtnYGCFClick()
+{
+    if (CurGhxx.GHH000.trimmed().isEmpty())
+        return;
+    TfrmYS_YGCFLR::Open(this, frmDB->DBHis, CurGhxx.GHH000, EditBRXX->text());
+}
+
 void TfrmYS_CFLR::BitnNLXGClick()
 {
     if (!TEncounterState::IsVisitOpen())
@@ -1336,11 +1348,12 @@ void AddPrescriptionPages(TfrmYS_CFLR& window)
     // Each sheet is its own page and goes with the window.
     auto* western = new TWesternPrescriptionPage();
     western->OrderGate = [&window](const QString& origin) { window.Commands().CheckNewOrderAllowed(origin); };
+    western->SaveCommand = [&window] { window.Commands().TBtnSaveClick(); };
     window.AddPage(western, western);
-    for (int tag : {PageTag::Herbal, PageTag::Narcotic}) {
-        auto* page = new TPrescriptionPage(tag);
-        window.AddPage(page, page);
-    }
+    auto* herbal = new THerbalPrescriptionPage();
+    window.AddPage(herbal, herbal);
+    auto* narcotic = new TWesternPrescriptionPage(nullptr, PageTag::Narcotic);
+    window.AddPage(narcotic, narcotic);
 }
 
 void AddRecordSheet(TfrmYS_CFLR& window)

@@ -123,6 +123,8 @@ public:
     // Enter in the picker: the chosen place into its edit and the next field focused.
     void AcceptPlacePick();
     void BitnNLXGClick();
+    // "验光处方": the optometry prescriptions of the visit (TfrmYS_YGCFLR), modally.
+    void BtnYGCFClick();
 
     // ---- IEncounterView ------------------------------------------------------------------
     bool CommandEnabled(EncounterCommand c) const override;

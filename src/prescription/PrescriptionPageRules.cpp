@@ -1,5 +1,7 @@
 #include "prescription/PrescriptionPageRules.h"
+#include "common/DbErrorText.h"
 #include "common/EncounterPage.h"
+#include "common/EncounterState.h"
 #include "common/VisitRecords.h"
 #include "common/WsParams.h"
 #include "core/DbError.h"
@@ -185,6 +187,16 @@ void PrescriptionPageRules::showEmpty()
         m_shown.ZYDJS0 = QStringLiteral("0");
         m_shown.ZYMRJS = QStringLiteral("1");
         m_shown.timesPerDayItem = WsParams.YS_ZYMRFYCSMRFS == QStringLiteral("1") ? 1 : 0;
+        // The default whole-dose instruction of YS_ZYCFKJSMRZJZFID; "0" or a note that is
+        // gone leaves it empty.
+        const QString note = DefaultDecoctionMethod.trimmed();
+        if (!note.isEmpty() && note != QStringLiteral("0")) {
+            auto n = m_db.exec(QStringLiteral("select YFSMMC from BM_YPYFSM where trim(YFSMID)=?"), {note});
+            if (n.next()) {
+                m_shown.wholeDoseInstruction = RxTrimmed(n.value(0));
+                m_shown.wholeDoseInstructionId = note;
+            }
+        }
     }
     if (m_tag == PageTag::Narcotic)
         m_shown.ZYTS00 = QStringLiteral("1");
@@ -229,6 +241,7 @@ void PrescriptionPageRules::showHeader(DbResult& q)
         if (!note.isEmpty()) {
             auto n = m_db.exec(QStringLiteral("select YFSMMC from BM_YPYFSM where YFSMID=?"), {PadKey(note, 2)});
             m_shown.wholeDoseInstruction = n.next() ? RxTrimmed(n.value(0)) : QString();
+            m_shown.wholeDoseInstructionId = note;
         }
     }
     if (m_tag == PageTag::Narcotic) {
@@ -282,6 +295,31 @@ void PrescriptionPageRules::ShowHandler()
     m_frame.FocusCardNumber();
     if (m_tag == PageTag::Narcotic)
         m_frame.SetCommandEnabled(C::TBtnSaveAs, true);
+}
+
+void LoadVisitPrescriptionNumbers(DbSession& db)
+{
+    CurOperYwdh.WesternCFLSH0.clear();
+    CurOperYwdh.WesternYPDLBH = QStringLiteral("0");
+    CurOperYwdh.HerbalCFLSH0.clear();
+    CurOperYwdh.NarcoticCFLSH0.clear();
+    const QString ghh = CurGhxx.GHH000.trimmed();
+    if (ghh.isEmpty())
+        return;
+    auto q = db.exec(QStringLiteral("with v as (select CFLSH0, YPDLBH, CFXZ00 from YS_CFXXB0 where GHH000=?) "
+                                    "select (select max(CFLSH0) from v where YPDLBH in ('0','1') and CFXZ00='0'), "
+                                    "(select YPDLBH from v where CFLSH0=(select max(CFLSH0) from v where YPDLBH in "
+                                    "('0','1') and CFXZ00='0')), "
+                                    "(select max(CFLSH0) from v where YPDLBH='2' and CFXZ00='0'), "
+                                    "(select max(CFLSH0) from v where CFXZ00<>'0')"),
+                     {PadKey(ghh, RegistrationNoWidth)});
+    if (!q.next())
+        return;
+    CurOperYwdh.WesternCFLSH0 = RxTrimmed(q.value(0));
+    if (!RxTrimmed(q.value(1)).isEmpty())
+        CurOperYwdh.WesternYPDLBH = RxTrimmed(q.value(1));
+    CurOperYwdh.HerbalCFLSH0 = RxTrimmed(q.value(2));
+    CurOperYwdh.NarcoticCFLSH0 = RxTrimmed(q.value(3));
 }
 
 void PrescriptionPageRules::LoadVisitOrders()
@@ -386,28 +424,64 @@ bool PrescriptionPageRules::DeleteCurrent()
         m_db.exec(QStringLiteral("delete from YJ_YWMX00 where YJDJH0 in (") + derived + u')', {ghh, no});
         m_db.exec(QStringLiteral("delete from YJ_YW0000 where YJDJH0 in (") + derived + u')', {ghh, no});
     };
+    // What ends the delete inside its unit, shown once the unit has rolled back: no box
+    // while the pharmacy copy is locked.
+    QString refusal;
+    enum { Deleting, Deriving } stage = Deleting;
     try {
         UnitOfWork work(m_db);
-        if (m_tag == PageTag::Narcotic) {
-            m_db.exec(QStringLiteral("delete from YF_MZCFMX where CFLSH0=?"), key);
-            m_db.exec(QStringLiteral("delete from YS_CFMX00 where CFLSH0=?"), key);
-            m_db.exec(QStringLiteral("delete from YF_MZCF00 where CFLSH0=?"), key);
-            deleteRequests();
-            m_db.exec(QStringLiteral("delete from YS_CFXXB0 where CFLSH0=?"), key);
+        // The desk may have charged it (or another doctor taken it) while the question was
+        // open: the pharmacy copy is read again under a lock, so a charge either waits for
+        // this delete or stops it.
+        auto locked = m_db.exec(QStringLiteral("select CFZT00,YSGZH0 from YF_MZCF00 where CFLSH0=? for update"), {padded});
+        if (!locked.next() || RxNumberText(locked.value(1)) != m_frame.State().FDoctorId.trimmed()) {
+            refusal = QStringLiteral("为该病人接诊或会诊时,无权删除非本医师处方!");
+        } else if (!PharmacyStateAllowsChange(RxTrimmed(locked.value(0)))) {
+            refusal = m_tag == PageTag::Western ? QStringLiteral("对不起！该处方已发药或已收费，你无法进行删除操作！")
+                                                : QStringLiteral("对不起！该处方已发药或已收费，你无权删除！");
         } else {
-            m_db.exec(QStringLiteral("delete from YF_MZCFMX where CFLSH0=?"), key);
-            m_db.exec(QStringLiteral("delete from YF_MZCF00 where CFLSH0=?"), key);
-            m_db.exec(QStringLiteral("delete from YS_CFMX00 where CFLSH0=?"), key);
-            m_db.exec(QStringLiteral("delete from YS_CFXXB0 where CFLSH0=?"), key);
-            if (m_tag == PageTag::Herbal)
-                m_db.exec(QStringLiteral("delete from YS_ZQTYS0 where trim(CFLSH0)=?"), {no});
-            deleteRequests();
+            // The prescription whose derived requests must be derived again once this one is
+            // gone ("0" none), asked before anything is deleted.
+            QString rederive = QStringLiteral("0");
+            if (m_tag == PageTag::Western)
+                rederive = RxTrimmed(m_db.scalar(QStringLiteral("select SF_YS_DELETECFCL(?, ?)"),
+                                                 {CurGhxx.GHID00.toDb(), no}));
+            if (m_tag == PageTag::Narcotic) {
+                m_db.exec(QStringLiteral("delete from YF_MZCFMX where CFLSH0=?"), key);
+                m_db.exec(QStringLiteral("delete from YS_CFMX00 where CFLSH0=?"), key);
+                m_db.exec(QStringLiteral("delete from YF_MZCF00 where CFLSH0=?"), key);
+                deleteRequests();
+                m_db.exec(QStringLiteral("delete from YS_CFXXB0 where CFLSH0=?"), key);
+            } else {
+                m_db.exec(QStringLiteral("delete from YF_MZCFMX where CFLSH0=?"), key);
+                m_db.exec(QStringLiteral("delete from YF_MZCF00 where CFLSH0=?"), key);
+                m_db.exec(QStringLiteral("delete from YS_CFMX00 where CFLSH0=?"), key);
+                m_db.exec(QStringLiteral("delete from YS_CFXXB0 where CFLSH0=?"), key);
+                if (m_tag == PageTag::Herbal)
+                    m_db.exec(QStringLiteral("delete from YS_ZQTYS0 where trim(CFLSH0)=?"), {no});
+                deleteRequests();
+            }
+            if (!rederive.isEmpty() && rederive != QStringLiteral("0")) {
+                stage = Deriving;
+                m_db.exec(QStringLiteral("select SP_YS_YJXMZDDC(?, ?, ?, ?, ?)"),
+                          {rederive, CurGhxx.GHH000.trimmed(), CurEmpName,
+                           CurGhxx.GHLBMC.trimmed() == QStringLiteral("急诊") ? QStringLiteral("Y") : QStringLiteral("N"),
+                           QStringLiteral("0")});
+            }
+            work.commit();
         }
-        work.commit();
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        if (stage == Deriving) {
+            ShowDBError(QStringLiteral("门诊病人就诊"), e);
+            return false;
+        }
         ShowError(m_tag == PageTag::Western  ? QStringLiteral("西药处方删除出错！")
                   : m_tag == PageTag::Herbal ? QStringLiteral("中药处方删除出错！")
                                              : QStringLiteral("毒麻处方删除出错！"));
+        return false;
+    }
+    if (!refusal.isEmpty()) {
+        ShowWarning(refusal);
         return false;
     }
     EditFlag() = 0;

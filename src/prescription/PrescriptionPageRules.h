@@ -26,6 +26,7 @@ struct TPrescriptionShown {
     bool urgent = false;         // chk_sfjj
     int timesPerDayItem = 0;     // ECbMRFYCS: "" 0, "2" 1, "3" 2
     QString wholeDoseInstruction;  // InputEditBDE_ZYZJZF
+    QString wholeDoseInstructionId;  // its note id (ZJZFID)
     QString usageName, usageId;    // IptEdtCYYF
     QString frequencyName;         // IptEdtCYPC
     QString instruction;           // EditYyzf
@@ -37,6 +38,13 @@ struct TPrescriptionShown {
     // the names the grid looks up (YFMC, PCMC, PSMC); ROWNUM on herbal lines
     std::vector<QVariantMap> lines;
 };
+
+// LoadVisitOrders for the prescription pages, on the choice of a patient: the visit's
+// latest western/patent (with its drug class), herbal and narcotic numbers into
+// CurOperYwdh, empty where the visit has none, so that every sheet knows its prescription
+// before it is shown. Nothing is shown and no button changes. Database errors reach the
+// caller.
+void LoadVisitPrescriptionNumbers(DbSession& db);
 
 // How UpdatePrevNextButtons limits its counts: to the visit shown (browsing) or to the
 // patient (while a prescription is written, to quote from).

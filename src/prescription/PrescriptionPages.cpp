@@ -1,5 +1,10 @@
 #include "prescription/PrescriptionPages.h"
 #include "common/VisitRecords.h"
+#include "common/WsParams.h"
+#include "core/MessageBoxes.h"
+#include "core_ui/ModalDialogs.h"
+#include "core_ui/WindowRegistry.h"
+#include "prescription/TfrmZS_GMJBSLQK.h"
 #include "core/DbSession.h"
 #include "core/TextRoutines.h"
 #include "widgets/GridRoutines.h"
@@ -7,6 +12,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QMenu>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -249,6 +256,54 @@ void TPrescriptionPage::buildGrid()
     grid->setHorizontalHeaderLabels(captions);
     setColumnHidden("CQLY00", true);
     setColumnHidden("ZFFSBZ", true);
+
+    PCyzd = new QMenu(grid);
+    PCyzd->setObjectName(QStringLiteral("PCyzd"));
+    MitemBRTZ = PCyzd->addAction(QStringLiteral("病人体重登记"));
+    MitemBRTZ->setObjectName(QStringLiteral("MitemBRTZ"));
+    MitemGMJBSL = PCyzd->addAction(QStringLiteral("过敏及病生理处理"));
+    MitemGMJBSL->setObjectName(QStringLiteral("MitemGMJBSL"));
+    connect(MitemBRTZ, &QAction::triggered, this, &TPrescriptionPage::MitemBRTZClick);
+    connect(MitemGMJBSL, &QAction::triggered, this, &TPrescriptionPage::MitemGMJBSLClick);
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        PCyzdPopup();
+        PCyzd->popup(grid->viewport()->mapToGlobal(at));
+    });
+}
+
+void TPrescriptionPage::PCyzdPopup()
+{
+    // The weight item belongs to paediatric prescriptions.
+    MitemBRTZ->setVisible(WsParams.YS_EKCFSFSRTZ == 'Y');
+    MitemGMJBSL->setEnabled(!CurGhxx.GHH000.trimmed().isEmpty());
+}
+
+void TPrescriptionPage::MitemBRTZClick()
+{
+    if (CurBrxx.BRID00.isNone())
+        return;
+    QWidget* w = nullptr;
+    try {
+        w = CreateRegisteredWindow(QStringLiteral("TfrmYS_BRTZDJ"), this);
+    } catch (const std::exception&) {
+        w = nullptr;
+    }
+    if (!w) {
+        ShowError(UnregisteredWindowText(QStringLiteral("frmYS_BRTZDJ")));
+        return;
+    }
+    QMetaObject::invokeMethod(w, "SetPatientId", Q_ARG(QString, CurBrxx.BRID00.toString()));
+    if (auto* d = qobject_cast<QDialog*>(w))
+        RunModal(d);
+    delete w;
+}
+
+void TPrescriptionPage::MitemGMJBSLClick()
+{
+    if (!m_frame || CurGhxx.GHH000.trimmed().isEmpty())
+        return;
+    TfrmZS_GMJBSLQK::Open(this, m_frame->Session());
 }
 
 void TPrescriptionPage::setColumnHidden(const char* field, bool hidden)

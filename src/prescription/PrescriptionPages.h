@@ -8,7 +8,9 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QAction;
 class QLineEdit;
+class QMenu;
 class QSpinBox;
 class QTableWidget;
 class TExpandComboBox;
@@ -48,6 +50,16 @@ public:
 
     // The old-state line ("旧方状态：") for Mode "1" emptied, else filled from the number.
     void ShowPrescriptionState(const QString& number, const QString& mode);
+
+    // The grid's pop-up menu PCyzd: its items made visible for the moment it opens.
+    void PCyzdPopup();
+    // "病人体重登记": the patient weight window of the visit's patient, modally.
+    void MitemBRTZClick();
+    // "过敏及病生理处理": the allergies and physiological states of the open visit.
+    void MitemGMJBSLClick();
+    QMenu* PCyzd = nullptr;
+    QAction* MitemBRTZ = nullptr;
+    QAction* MitemGMJBSL = nullptr;
 
     // ---- widgets (by the names of the sheet's components) --------------------------------
     QTableWidget* grid = nullptr;        // DBgEhXYCF, DBgEhCYCF, DBgEhDMCF

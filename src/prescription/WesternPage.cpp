@@ -8,16 +8,25 @@
 #include "core/Session.h"
 #include "core/StoredProc.h"
 #include "core/TextRoutines.h"
+#include "core/Parameter.h"
+#include "core_ui/ModalDialogs.h"
+#include "prescription/HerbalNarcoticRules.h"
+#include "prescription/InjectionCard.h"
 #include "prescription/PrescriptionPageRules.h"
+#include "widgets/GridRoutines.h"
 #include "widgets/DictGrid.h"
 #include "widgets/InputControls.h"
 #include "widgets/InputEditBDE.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QGridLayout>
+#include <QPushButton>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -46,15 +55,45 @@ bool WpPickerChar(const QString& t)
     return c == u' ' || (c.unicode() < 128 && c.isLetterOrNumber());
 }
 
+// The narcotic sheet's part of the save: the lines' seven-day limit first (YS_XZCXSJ "Y",
+// or the cached YS_DMYSFXZYYCXSJ "Y"), then what every prescription page checks.
+class TNarcoticSavePart : public TPrescriptionSavePart {
+public:
+    using TPrescriptionSavePart::TPrescriptionSavePart;
+    bool CheckBeforeSave(TSaveRun& run) override
+    {
+        if (Draft().collect)
+            Draft().collect();
+        const QString cached = SysParameter ? SysParameter->GetCS(QStringLiteral("YS_DMYSFXZYYCXSJ"), QStringLiteral("N"))
+                                            : QStringLiteral("N");
+        TPrescriptionLinesModel& lines = Draft().lines;
+        for (int r = 0; r < lines.rowCount(); ++r) {
+            if (lines.text(r, QStringLiteral("YPMC00")).trimmed().isEmpty())
+                continue;
+            const QString refusal =
+                NarcoticDurationRefusal(lines.text(r, QStringLiteral("YYSJ00")), lines.text(r, QStringLiteral("LCDW")),
+                                        WsParams.YS_XZCXSJ.trimmed(), cached.trimmed());
+            if (!refusal.isEmpty()) {
+                ShowWarning(refusal);
+                if (Draft().focusCell)
+                    Draft().focusCell(r, QStringLiteral("YYSJ00"));
+                return false;
+            }
+        }
+        return TPrescriptionSavePart::CheckBeforeSave(run);
+    }
+};
+
 }  // namespace
 
-TWesternPrescriptionPage::TWesternPrescriptionPage(QWidget* parent) : TPrescriptionPage(PageTag::Western, parent)
+TWesternPrescriptionPage::TWesternPrescriptionPage(QWidget* parent, int tag) : TPrescriptionPage(tag, parent)
 {
+    const bool dm = tag == PageTag::Narcotic;
     // The stored lines show in the same editable grid that line entry uses.
-    grid->setObjectName(QStringLiteral("DBgEhXYCF_list"));
+    grid->setObjectName(dm ? QStringLiteral("DBgEhDMCF_list") : QStringLiteral("DBgEhXYCF_list"));
     grid->hide();
     DBgEhXYCF = new TDictGrid(this);
-    DBgEhXYCF->setObjectName(QStringLiteral("DBgEhXYCF"));
+    DBgEhXYCF->setObjectName(dm ? QStringLiteral("DBgEhDMCF") : QStringLiteral("DBgEhXYCF"));
     DBgEhXYCF->setModel(&m_lines);
     DBgEhXYCF->setItemDelegate(new TDictCellDelegate(&m_lines, DBgEhXYCF));
     DBgEhXYCF->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -72,7 +111,7 @@ TWesternPrescriptionPage::TWesternPrescriptionPage(QWidget* parent) : TPrescript
     m_lines.onFieldTyped = [this](int row, const QString& field) { fieldTyped(row, field); };
 
     IptEdtXyyp = makePicker(
-        "IptEdtXyyp", QStringLiteral("VW_YS_FDMYPSR"),
+        dm ? "IptEdtDMYP" : "IptEdtXyyp", dm ? QStringLiteral("VW_YS_DMYPSR") : QStringLiteral("VW_YS_FDMYPSR"),
         WpFieldList({{"YPMC00", "药品名称", "160"},  {"YPNM00", "", ""},          {"YPBM00", "", ""},
                      {"LBBH00", "", ""},             {"ypmc02", "药品名称二", "120"}, {"YPGG00", "规格", "100"},
                      {"PYSM00", "", ""},             {"WBSM00", "", ""},          {"JLDW00", "", ""},
@@ -86,14 +125,14 @@ TWesternPrescriptionPage::TWesternPrescriptionPage(QWidget* parent) : TPrescript
                      {"ZQCS00", "", ""}}),
         {QStringLiteral("YPBM00"), QStringLiteral("YPMC00"), QStringLiteral("PYSM00"), QStringLiteral("WBSM00")}, {});
     IptEdtXyyp->DispWinWidth = 700;
-    IptEdtXyyf = makePicker("IptEdtXyyf", QStringLiteral("VW_BM_YPYF00"),
+    IptEdtXyyf = makePicker(dm ? "IptEdtDMYF" : "IptEdtXyyf", QStringLiteral("VW_BM_YPYF00"),
                             WpFieldList({{"YPYFMC", "用法", "100"}, {"YFID00", "", ""}, {"PYSM00", "拼音码", "60"},
                                          {"WBSM00", "", ""}, {"bz0000", "", ""}, {"YFDYJL", "", ""}}),
                             {QStringLiteral("YFID00"), QStringLiteral("YPYFMC"), QStringLiteral("PYSM00"),
                              QStringLiteral("WBSM00")},
                             {});
     IptEdtXyyf->OrderField = QStringLiteral("ORDER0");
-    IptEdtXypc = makePicker("IptEdtXypc", QStringLiteral("VW_BM_PC0000"),
+    IptEdtXypc = makePicker(dm ? "IptEdtDMPC" : "IptEdtXypc", QStringLiteral("VW_BM_PC0000"),
                             WpFieldList({{"PCMC00", "频次", "100"}, {"PCID00", "", ""}, {"PYSM00", "拼音码", "60"},
                                          {"WBSM00", "", ""}, {"SM0000", "说明", "100"}, {"ZQCD00", "", ""},
                                          {"ZQDW00", "", ""}, {"ZQCS00", "", ""}, {"BH0000", "", ""}}),
@@ -104,6 +143,21 @@ TWesternPrescriptionPage::TWesternPrescriptionPage(QWidget* parent) : TPrescript
 
     if (ECmbYplb)
         connect(ECmbYplb, &QComboBox::activated, this, &TWesternPrescriptionPage::kindActivated);
+    if (!dm) {
+        btnZSZ = new QPushButton(QStringLiteral("注射证(F4)"), this);
+        btnZSZ->setObjectName(QStringLiteral("btnZSZ"));
+        btnZSZ->setAutoDefault(false);
+        if (auto* header = findChild<QWidget*>(QStringLiteral("PnlCfHeader1")))
+            if (auto* grid = qobject_cast<QGridLayout*>(header->layout()))
+                grid->addWidget(btnZSZ, 0, grid->columnCount());
+        connect(btnZSZ, &QPushButton::clicked, this, &TWesternPrescriptionPage::actZSZExecute);
+        auto* actZSZ = new QAction(QStringLiteral("注射证(F4)"), this);
+        actZSZ->setObjectName(QStringLiteral("actZSZ"));
+        actZSZ->setShortcut(QKeySequence(Qt::Key_F4));
+        actZSZ->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(actZSZ);
+        connect(actZSZ, &QAction::triggered, this, &TWesternPrescriptionPage::actZSZExecute);
+    }
 }
 
 TWesternPrescriptionPage::~TWesternPrescriptionPage() = default;
@@ -133,14 +187,17 @@ TInputEditBDE* TWesternPrescriptionPage::makePicker(const char* name, const QStr
 void TWesternPrescriptionPage::Attach(IEncounterFrame* frame)
 {
     TPrescriptionPage::Attach(frame);
-    m_draft = std::make_unique<TPrescriptionDraft>(PageTag::Western, Rules()->CurrentNumber(), Rules()->EditFlag(),
+    m_draft = std::make_unique<TPrescriptionDraft>(Tag(), Rules()->CurrentNumber(), Rules()->EditFlag(),
                                                    m_lines);
     m_draft->collect = [this] { collectHeader(); };
     m_draft->focusCell = [this](int row, const QString& field) {
         DBgEhXYCF->setFocus();
         DBgEhXYCF->GoTo(row, std::max(0, m_lines.columnOf(field)));
     };
-    m_part = std::make_unique<TPrescriptionSavePart>(*m_draft);
+    if (narcotic())
+        m_part = std::make_unique<TNarcoticSavePart>(*m_draft);
+    else
+        m_part = std::make_unique<TPrescriptionSavePart>(*m_draft);
     for (TInputEditBDE* e : {IptEdtXyyp, IptEdtXyyf, IptEdtXypc})
         e->setSession(&frame->Session());
 }
@@ -217,7 +274,7 @@ void TWesternPrescriptionPage::startEntry(int flag, int mode)
     for (C c : {C::TBtnReadICK, C::TBtnCXCF, C::TBtnRefresh, C::TBtnGHZK, C::TBtnSaveAs})
         f->SetCommandEnabled(c, false);
     f->SetCommandEnabled(C::TBtnRefrnd, true);
-    f->SetPageReadOnly(false, PageTag::Western);
+    f->SetPageReadOnly(false, Tag());
     Rules()->EditFlag() = flag;
     f->State().FQuoteCfNo = Rules()->CurrentNumber();
     m_lastKind = KindItem();
@@ -246,7 +303,14 @@ void TWesternPrescriptionPage::NewDocument()
     specialDisease->setCurrentIndex(specialDisease->count() > 0 ? 0 : -1);
     if (ECmbYplb)
         ECmbYplb->setEnabled(true);
-    fillPharmacies(KindItem());
+    if (narcotic()) {
+        fillNarcoticPharmacies();
+        seEditZYTS->setValue(1);
+        IptEdtDMZD->clear();
+        IptEdtBRDZ->clear();
+    } else {
+        fillPharmacies(KindItem());
+    }
     if (pharmacy->currentIndex() < 0 && pharmacy->count() > 0)
         pharmacy->setCurrentIndex(0);
     startEntry(2, OperMode::Add);
@@ -264,8 +328,12 @@ void TWesternPrescriptionPage::BeginEdit()
         ShowWarning(QStringLiteral("没有处方可以修改"));
         return;
     }
+    if (narcotic() && !f->State().FMayPrescribeNarcotics) {
+        ShowWarning(QStringLiteral("对不起！你毒、麻权限不足或没有毒麻药品！"));
+        return;
+    }
     const int kind = KindItem();
-    if (!f->State().FAllowedCfKinds.contains(QChar(u'0' + kind))) {
+    if (!narcotic() && !f->State().FAllowedCfKinds.contains(QChar(u'0' + kind))) {
         ShowWarning(QStringLiteral("对不起，系统定义你不能开具") + ECmbYplb->itemText(kind) + u'!');
         return;
     }
@@ -301,6 +369,10 @@ void TWesternPrescriptionPage::SetReadOnly(bool readOnly)
                                               QAbstractItemView::EditKeyPressed);
     if (ECmbYplb && readOnly)
         ECmbYplb->setEnabled(false);
+    if (narcotic()) {
+        IptEdtDMZD->setReadOnly(readOnly);
+        IptEdtBRDZ->setReadOnly(readOnly);
+    }
     if (readOnly)
         closePicker(m_openPicker);
 }
@@ -315,6 +387,21 @@ void TWesternPrescriptionPage::setDrugPickerFilter()
     if (!Frame())
         return;
     const TEncounterState& st = Frame()->State();
+    if (narcotic()) {
+        // The narcotic, poison and psychotropic drugs of the pharmacy within the doctor's
+        // levels: a psychotropic drug at or above the doctor's (non-zero) level, or of level
+        // "0"; the kinds the doctor may prescribe.
+        auto level = [](const QString& v) { return v.trimmed().isEmpty() ? QStringLiteral("0") : v.trimmed(); };
+        const TPrescriberLevels& l = st.FPrescriberLevels;
+        TQueryOption& o = IptEdtXyyp->QueryOption();
+        o.FilterStr = QStringLiteral("YFBMBH=?::numeric AND CFJB00 <= ?::numeric AND GZDJ00 <= ? AND MZDJ00 <= ? "
+                                     "AND DPDJ00 <= ? AND ((SJDJ00 >= ? AND ? > '0') OR SJDJ00 = '0') AND KSSDJ0 <= ? "
+                                     "AND strpos(?, LBBH00) > 0");
+        const QString kinds = st.FAllowedCfKinds.trimmed().isEmpty() ? QStringLiteral("012") : st.FAllowedCfKinds;
+        o.FilterValues = {pharmacy->currentValue().trimmed(), level(l.CFJB00), level(l.GZDJ00), level(l.MZDJ00),
+                          level(l.DPDJ00), level(l.SJDJ00), level(l.SJDJ00), level(l.KSSJB0), kinds};
+        return;
+    }
     QStringList classes = KindItem() == 1 ? WsParams.PatentRxDrugClasses : WsParams.WesternRxDrugClasses;
     if (classes.isEmpty())
         classes = KindItem() == 1 ? QStringList{QStringLiteral("1"), QStringLiteral("3")}
@@ -332,12 +419,58 @@ void TWesternPrescriptionPage::setDrugPickerFilter()
                                                                        : st.FPrescriberLevels.KSSJB0.trimmed()};
 }
 
+void TWesternPrescriptionPage::actZSZExecute()
+{
+    if (!Frame())
+        return;
+    TfrmZSZ card(
+        this, Frame()->Session(), m_lines,
+        [this] { return Frame()->CommandEnabled(EncounterCommand::TBtnEdit) || !editing(); },
+        [this] {
+            if (SaveCommand)
+                SaveCommand();
+        });
+    RunModal(&card);
+}
+
+void TWesternPrescriptionPage::fillNarcoticPharmacies()
+{
+    const TEncounterState& st = Frame()->State();
+    FillExpandComboBox(pharmacy, QStringLiteral("VW_XT_DMYFWFX"),
+                       QStringLiteral("SLBMBH=? and strpos(coalesce(?,''),YFBMBH::text)=0 order by mrbz00 desc"),
+                       QStringLiteral("BMMC00"), QStringLiteral("YFBMBH"), -1, false,
+                       {st.FDeptId.toLongLong(), st.FExcludedPharmacies}, &Frame()->Session());
+}
+
+QString TWesternPrescriptionPage::narcoticPharmacyClass() const
+{
+    const QVariant c = Frame()->Session().scalar(
+        QStringLiteral("select min(YPDLBH) from VW_XT_DMYFWFX where SLBMBH=? and YFBMBH=?::numeric"),
+        {Frame()->State().FDeptId.toLongLong(), pharmacy->currentValue().trimmed()});
+    return c.isNull() || c.toString().trimmed().isEmpty() ? QStringLiteral("0") : c.toString().trimmed();
+}
+
 void TWesternPrescriptionPage::collectHeader()
 {
     TPrescriptionHeader& h = m_draft->header;
     h.CFLSH0 = Rules()->CurrentNumber().trimmed();
     h.YFBMBH = pharmacy->currentValue().trimmed();
     h.YPDLBH = KindItem() == 1 ? QStringLiteral("1") : QStringLiteral("0");
+    if (narcotic()) {
+        h.YPDLBH = narcoticPharmacyClass();
+        h.ZYTS00 = seEditZYTS->text();
+        h.BRDZ00 = IptEdtBRDZ->text().trimmed();
+        h.BZID00.clear();
+        const QString diagnosis = IptEdtDMZD->text().trimmed();
+        if (!diagnosis.isEmpty())
+            h.BZID00 = Frame()
+                           ->Session()
+                           .scalar(QStringLiteral("select BZID00 from BM_DMZD00 where trim(BZMC00)=? or trim(BZBH00)=? "
+                                                  "order by BZID00 limit 1"),
+                                   {diagnosis, diagnosis})
+                           .toString()
+                           .trimmed();
+    }
     h.TSBZBH = specialDisease->currentData().toString();
     bool ok = false;
     const int light = TytCheckResult.trimmed().toInt(&ok);

@@ -19,7 +19,11 @@ class TInputEditBDE;
 class TWesternPrescriptionPage : public TPrescriptionPage {
     Q_OBJECT
 public:
-    explicit TWesternPrescriptionPage(QWidget* parent = nullptr);
+    // tag PageTag::Narcotic makes it the narcotic sheet tsDMCF: the same lines and editors,
+    // its own drug search (the narcotic drugs within the doctor's levels), pharmacies
+    // (western and herbal), header (diagnosis, address, herbal dose count) and the
+    // seven-day limit of its lines.
+    explicit TWesternPrescriptionPage(QWidget* parent = nullptr, int tag = PageTag::Western);
     ~TWesternPrescriptionPage() override;
 
     // ---- IEncounterPage ----------------------------------------------------------------
@@ -38,6 +42,12 @@ public:
     // The window's order gate (CheckNewOrderAllowed with origin "0" or "1"); it ends the
     // caller with SilentAbort when it refuses.
     std::function<void(const QString& origin)> OrderGate;
+    // The window's save command (保存), run by the injection card's save.
+    std::function<void()> SaveCommand;
+    // actZSZExecute (F4, btnZSZ "注射证(F4)"): the injection card of the western prescription.
+    void actZSZExecute();
+    class QPushButton* btnZSZ = nullptr;
+
     // The kind combo put on an item by the window (no gate, the pharmacy list follows).
     void SetKindItem(int item);
     int KindItem() const;
@@ -58,6 +68,10 @@ protected:
 
 private:
     bool editing() const;
+    bool narcotic() const { return Tag() == PageTag::Narcotic; }
+    // The narcotic sheet's pharmacies (western and herbal) and the drug class of the chosen one.
+    void fillNarcoticPharmacies();
+    QString narcoticPharmacyClass() const;
     // The grid shows the lines of the prescription the rules loaded.
     void loadShownLines();
     TInputEditBDE* makePicker(const char* name, const QString& table, const QStringList& fields,

@@ -2,7 +2,7 @@
 #include "core/DbSession.h"
 #include "core_ui/BaseWindows.h"
 #include "reports/ReportCentre.h"
-#include "reports/ReportLayout.h"
+#include "print/ReportLayout.h"
 
 #include <QPointer>
 #include <memory>

@@ -75,6 +75,9 @@ inline void InsertSaveVisitRows(DbSession& journal)
     auto commit = [&journal](const char* sql, const QVariantList& values = {}) {
         journal.exec(QString::fromUtf8(sql), values);
     };
+    // Other suites of this executable leave lines with ids of their own: the save's ids
+    // start above them.
+    commit("select setval('SQ_YS_CFMX00_CFID00', (select coalesce(max(CFID00), 0)::bigint + 1 from YS_CFMX00))");
     commit("insert into BM_BMBM00 (BMBH00, BMMC00, BMXZ00) values (401, '西药房', '2'), (101, '内科', '1')");
     commit("insert into XT_YFFWFX (SLBMBH, YFBMBH, YPDLBH, MRBZ00) values (101, 401, '0', '1')");
     commit("insert into BM_YPYF00 (YFID00, YPYFMC, PYSM00, WBSM00) values ('1', '口服', 'kf', 'kf')");

@@ -5,7 +5,7 @@
 #include "print/PageModel.h"
 #include "print/TemplateDataset.h"
 #include "reports/ReportCentre.h"
-#include "reports/ReportLayout.h"
+#include "print/ReportLayout.h"
 
 #include <gtest/gtest.h>
 

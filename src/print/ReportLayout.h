@@ -51,10 +51,18 @@ public:
     // may be left out (a report without parameters has none).
     void SetDataset(const QString& name, std::shared_ptr<TTemplateDataset> data);
 
+    // The paper in millimetres instead of the layout's (values of 0 or less keep it).
+    void SetPaperSize(int widthMm, int heightMm);
+
     // Draws the report onto the document (paper, pages and all).
     void PrepareReport(TPageDocument& doc);
-    // Shows the report in the preview "打印预览" (modal, through RunModal).
-    void ShowReport(QWidget* parent);
+    // Prints every page at once, without preview or printer dialog: to the printer named
+    // (the system's default when empty), or to a PDF file beside the program when no
+    // printer is set. False when nothing was printed (the failure has been reported).
+    bool PrintReport(const QString& printerName = {});
+    // Shows the report in the preview "打印预览" (modal, through RunModal); its print goes
+    // to the printer named (the system's default when empty).
+    void ShowReport(QWidget* parent, const QString& printerName = {});
 
     // The template the layout became (tests read its items).
     const TPrintTemplate& Template() const { return *m_tpl; }

@@ -1,11 +1,13 @@
-#include "reports/ReportLayout.h"
+#include "print/ReportLayout.h"
 
 #include "common/TextColumns.h"
 #include "core_ui/ModalDialogs.h"
 #include "print/PageModel.h"
 #include "print/TFrm_Tpl_Preview.h"
+#include "print/TPrintPreview.h"
 #include "print/TemplateRenderer.h"
 
+#include <QPrinter>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
@@ -363,6 +365,23 @@ void TReportEngine::Setup()
     m_tpl->PageCounter = 0;
 }
 
+void TReportEngine::SetPaperSize(int widthMm, int heightMm)
+{
+    if (widthMm > 0)
+        m_tpl->PaperWidth = widthMm;
+    if (heightMm > 0)
+        m_tpl->PaperHeight = heightMm;
+}
+
+bool TReportEngine::PrintReport(const QString& printerName)
+{
+    TPrintPreview pages;
+    if (!printerName.trimmed().isEmpty())
+        pages.Printer().setPrinterName(printerName.trimmed());
+    PrepareReport(pages.Document());
+    return pages.Print();
+}
+
 void TReportEngine::PrepareReport(TPageDocument& doc)
 {
     Setup();
@@ -372,10 +391,12 @@ void TReportEngine::PrepareReport(TPageDocument& doc)
     doc.end();
 }
 
-void TReportEngine::ShowReport(QWidget* parent)
+void TReportEngine::ShowReport(QWidget* parent, const QString& printerName)
 {
     Setup();
     TFrm_Tpl_Preview preview(parent);
+    if (!printerName.trimmed().isEmpty())
+        preview.PrintPreview->Printer().setPrinterName(printerName.trimmed());
     preview.Template() = *m_tpl;
     preview.SetPaperSize(m_tpl->PaperWidth, m_tpl->PaperHeight);
     preview.BeginPreviewDoc();

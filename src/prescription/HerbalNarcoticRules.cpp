@@ -1,0 +1,178 @@
+#include "prescription/HerbalNarcoticRules.h"
+#include "core/DbResult.h"
+#include "core/DbSession.h"
+
+namespace {
+
+QString HnText(const QVariant& v)
+{
+    return v.isNull() ? QString() : v.toString().trimmed();
+}
+
+THerbalUsage HnFirstUsage(DbSession& db, const QString& sql, const QVariantList& values = {})
+{
+    auto q = db.exec(sql, values);
+    if (!q.next())
+        return {};
+    return {HnText(q.value(0)), HnText(q.value(1))};
+}
+
+}  // namespace
+
+THerbalPharmacyEffect HerbalPharmacyEffect(const QString& name, const QString& code, int listCount,
+                                           const QString& readOnlyCodes, const QString& dbHospitalId)
+{
+    THerbalPharmacyEffect e;
+    e.granule = name.contains(QStringLiteral("颗粒"));
+    if (readOnlyCodes.split(u',', Qt::SkipEmptyParts).contains(code.trimmed())) {
+        e.decoctedReadOnly = true;
+    } else if (listCount > 1 && e.granule) {
+        e.decoctedEnabled = false;
+    } else if (listCount <= 1 && e.granule) {
+        // A single granule pharmacy still takes no decoction.
+        e.decoctedEnabled = false;
+    }
+    e.defaultUsage = e.granule || (dbHospitalId >= QStringLiteral("A") && name.contains(QStringLiteral("中药")));
+    return e;
+}
+
+THerbalUsage DefaultHerbalUsage(DbSession& db, const QString& pharmacyText, const QString& dbHospitalId)
+{
+    if (dbHospitalId < QStringLiteral("A") || !pharmacyText.contains(QStringLiteral("中药")) ||
+        pharmacyText.contains(QStringLiteral("颗粒")))
+        return HnFirstUsage(db, QStringLiteral("select ZJYFMC, YFID00 from VW_BM_YPZJYF where ZJYFMC like '%冲服%' "
+                                               "order by YFID00 limit 1"));
+    return HnFirstUsage(db, QStringLiteral("select ZJYFMC, YFID00 from VW_BM_YPZJYF where YFID00 = ?"), {QStringLiteral("55")});
+}
+
+THerbalUsage HerbalUsageForDecoction(DbSession& db, int decoctedDoses, const QString& oralSwitch)
+{
+    if (decoctedDoses <= 0)
+        return HnFirstUsage(db, QStringLiteral("select ZJYFMC, YFID00 from VW_BM_YPZJYF where ZJYFMC like '煎%' "
+                                               "order by YFID00 limit 1"));
+    if (oralSwitch != QStringLiteral("YY"))
+        return HnFirstUsage(db, QStringLiteral("select YPYFMC, YFID00 from BM_YPYF00 where trim(YPYFMC) = '口服' "
+                                               "order by YFID00 limit 1"));
+    return HnFirstUsage(db, QStringLiteral("select ZJYFMC, YFID00 from VW_BM_YPZJYF where ZJYFMC like '口服%' "
+                                           "order by YFID00 limit 1"));
+}
+
+bool HerbalUsageSwitchApplies(int decoctedDoses, const QString& currentUsage)
+{
+    return decoctedDoses != 0 || currentUsage.trimmed() == QStringLiteral("口服");
+}
+
+TDecoctedExit DecoctedDosesExit(const QString& text, const QString& doses, bool urgent, const QString& oralSwitch,
+                                int minimum)
+{
+    TDecoctedExit out;
+    out.value = text.trimmed();
+    if (out.value.isEmpty()) {
+        out.message = QStringLiteral("很抱歉！代煎帖数为大等于零，并且不能为空。");
+        out.focusBack = true;
+        return out;
+    }
+    bool ok = false;
+    int value = out.value.toInt(&ok);
+    if (!ok)
+        value = 0;
+    if (value == 0 && urgent)
+        out.uncheckUrgent = true;
+    if (value > doses.trimmed().toInt()) {
+        out.message = QStringLiteral("很抱歉！代煎帖数不能大于总帖数。");
+        out.focusBack = true;
+        return out;
+    }
+    if (oralSwitch.startsWith(u'Y')) {
+        if (value <= 0)
+            out.value = QStringLiteral("0");
+        out.switchUsage = true;
+        out.usageDoses = value > 0 ? value : 0;
+    }
+    if (minimum > 0 && value > 0 && value < minimum) {
+        out.message = QStringLiteral("代煎小于%1贴，药房不予代煎。").arg(minimum);
+        out.value = QStringLiteral("0");
+    }
+    return out;
+}
+
+THerbalRefusal HerbalHeaderRefusal(const THerbalHeaderFacts& f)
+{
+    auto n = [](const QString& t) { return t.trimmed().toInt(); };
+    if (f.pharmacy.trimmed().isEmpty())
+        return {QStringLiteral("CmbCYLYF"), QStringLiteral("领药房不能为空！")};
+    if (f.doses.trimmed().isEmpty())
+        return {QStringLiteral("EditZYTS"), QStringLiteral("中药贴数不能为空！")};
+    if (f.dosesPerDay.trimmed().isEmpty())
+        return {QStringLiteral("EditMRJS"), QStringLiteral("每日剂数不能为空！")};
+    if (n(f.doses) < n(f.dosesPerDay))
+        return {QStringLiteral("EditMRJS"), QStringLiteral("每日剂数超过总剂数！")};
+    if (f.decocted.trimmed().isEmpty())
+        return {QStringLiteral("EditDJTS"), QStringLiteral("代煎贴数不能为空且大等于零！")};
+    if (n(f.doses) < n(f.decocted))
+        return {QStringLiteral("EditDJTS"), QStringLiteral("代煎贴数不能超过总剂数,请修改！")};
+    const QString times = f.timesPerDay.trimmed();
+    if (f.decocted.trimmed() > QStringLiteral("0") && !times.isEmpty() && times != QStringLiteral("2") &&
+        times != QStringLiteral("3"))
+        return {QStringLiteral("ECbMRFYCS"), QStringLiteral("请选择每日服用次数")};
+    if (f.usage.trimmed().isEmpty())
+        return {QStringLiteral("IptEdtCYYF"), QStringLiteral("中药处方的用法不能为空！")};
+    if (f.wholeDoseRequired && f.wholeDose.trimmed().isEmpty())
+        return {QStringLiteral("InputEditBDE_ZYZJZF"), QStringLiteral("整剂医嘱不能为空！")};
+    if (f.lines <= 0)
+        return {QString(), QStringLiteral("没有具体的药品不能保存！")};
+    return {};
+}
+
+QString HerbalDuplicateRefusal(const std::vector<QVariantMap>& lines, int row, const QString& ypnm00,
+                               const QString& name)
+{
+    const QString drug = ypnm00.trimmed();
+    if (drug.isEmpty())
+        return {};
+    for (int i = 0; i < int(lines.size()); ++i)
+        if (i != row && HnText(lines[size_t(i)].value(QStringLiteral("YPNM00"))) == drug)
+            return QStringLiteral("该处方已含有药品:'") + name.trimmed() + QStringLiteral("'!");
+    return {};
+}
+
+QString CleanDecoctionAmount(const QString& text)
+{
+    QString t = text.trimmed();
+    bool ok = false;
+    t.toLongLong(&ok);
+    if (!ok)
+        return {};
+    if (t.size() > 5)
+        t = t.right(5);
+    if (t.toLongLong() == 0)
+        return {};
+    return t;
+}
+
+QString ConcentratedFlag(const QString& amount)
+{
+    const QString t = amount.trimmed();
+    bool ok = false;
+    const int v = t.toInt(&ok);
+    return t.isEmpty() || !ok || v > 200 ? QStringLiteral("N") : QStringLiteral("Y");
+}
+
+QString NarcoticDurationRefusal(const QString& duration, const QString& unit, const QString& xzcxsj,
+                                const QString& dmysfxzyycxsj)
+{
+    if (xzcxsj != QStringLiteral("Y") && dmysfxzyycxsj != QStringLiteral("Y"))
+        return {};
+    const QString d = duration.trimmed();
+    if (d.isEmpty())
+        return {};
+    const double value = d.toDouble();
+    const QString u = unit.trimmed();
+    const double limit = u == QStringLiteral("天")   ? 7
+                         : u == QStringLiteral("周") ? 1
+                         : u == QStringLiteral("小时") ? 168
+                                                      : -1;
+    if (limit >= 0 && value > limit)
+        return QStringLiteral("毒麻药品最多只能开7天");
+    return {};
+}

@@ -1,0 +1,730 @@
+#include "prescription/HerbalPage.h"
+#include "common/EncounterState.h"
+#include "common/VisitRecords.h"
+#include "common/WsParams.h"
+#include "core/DbError.h"
+#include "core/DbSession.h"
+#include "core/MessageBoxes.h"
+#include "core/Session.h"
+#include "core/TextRoutines.h"
+#include "prescription/HerbalNarcoticRules.h"
+#include "prescription/InformedConsent.h"
+#include "prescription/PrescriptionPageRules.h"
+#include "widgets/DictGrid.h"
+#include "widgets/GridRoutines.h"
+#include "widgets/InputControls.h"
+#include "widgets/InputEditBDE.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int HpNo = 0, HpDrug = 1, HpDose = 3, HpTotal = 5, HpDetail = 8, HpNote = 12;
+
+TCachedRowsModel::Column HpColumn(const char* field, const char* title, bool readOnly = false)
+{
+    TCachedRowsModel::Column c;
+    c.field = QString::fromLatin1(field);
+    c.title = QString::fromUtf8(title);
+    c.readOnly = readOnly;
+    return c;
+}
+
+// The 17 columns of the herb grid DBgEhCYCF.
+QList<TCachedRowsModel::Column> HpColumns()
+{
+    QList<TCachedRowsModel::Column> c;
+    c << HpColumn("ROWNUM", "序号", true) << HpColumn("YPMC00", "药  品  名  称 ", true)
+      << HpColumn("YPGG00", "规    格", true) << HpColumn("CSL000", "每次剂量\n数量")
+      << HpColumn("JLDW00", "每次剂量\n单位", true) << HpColumn("YPZSL0", "药品总量\n数量", true)
+      << HpColumn("CFDW00", "药品总量\n单位", true) << HpColumn("LSDJ00", "单 价", true)
+      << HpColumn("XMYFMC", "细目用法") << HpColumn("SFZBY0", "自备") << HpColumn("YBLB00", "医保类别", true)
+      << HpColumn("ZFBL00", "自付比率", true) << HpColumn("YYZF00", "嘱 咐") << HpColumn("CQLY00", "超期理由", true)
+      << HpColumn("CFTHBZ", "退回\n原因", true) << HpColumn("THYY00", "退回\n说明", true)
+      << HpColumn("ZFFSBZ", "自费标志");
+    c[9].pickCodes = {QStringLiteral("Y"), QStringLiteral("N")};
+    c[9].pickNames = {QStringLiteral("是"), QStringLiteral("否")};
+    c[10].pickCodes = {QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"),
+                       QStringLiteral("8")};
+    c[10].pickNames = {QStringLiteral("甲类"), QStringLiteral("乙类"), QStringLiteral("民族"), QStringLiteral("非医保"),
+                       QStringLiteral("医保")};
+    c[14].pickCodes = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                       QStringLiteral("4")};
+    c[14].pickNames = {QStringLiteral("正常"), QStringLiteral("错误"), QStringLiteral("缺药"), QStringLiteral("缺钱"),
+                       QStringLiteral("其他")};
+    c[16].pickCodes = c[9].pickCodes;
+    c[16].pickNames = c[9].pickNames;
+    c[8].maxColumns = 20;
+    c[12].maxColumns = 30;
+    return c;
+}
+
+bool HpPickerChar(const QString& t)
+{
+    return t.size() == 1 && (t[0] == u' ' || (t[0].unicode() < 128 && t[0].isLetterOrNumber()));
+}
+
+// The herbal page's part of the save: the header checks of the herbal page first, then
+// the shared checks; after the commit the informed consent when over-dose herbs need one.
+class THerbalSavePart : public TPrescriptionSavePart {
+public:
+    THerbalSavePart(TPrescriptionDraft& draft, std::function<THerbalHeaderFacts()> facts,
+                    std::function<void(const QString&)> focus)
+        : TPrescriptionSavePart(draft), m_facts(std::move(facts)), m_focus(std::move(focus))
+    {
+    }
+    bool CheckBeforeSave(TSaveRun& run) override
+    {
+        const THerbalRefusal r = HerbalHeaderRefusal(m_facts());
+        if (r.isRefused()) {
+            ShowWarning(r.text);
+            if (!r.field.isEmpty() && m_focus)
+                m_focus(r.field);
+            return false;
+        }
+        return TPrescriptionSavePart::CheckBeforeSave(run);
+    }
+    void AfterCommit(TSaveRun& run) override
+    {
+        const QString no = Draft().number.trimmed();
+        TPrescriptionSavePart::AfterCommit(run);
+        if (WsParams.YS_CDJLSFTCZF == 'M')
+            EditInformedConsent(QApplication::activeWindow(), run.db(), no, run.visit().doctorId);
+    }
+
+private:
+    std::function<THerbalHeaderFacts()> m_facts;
+    std::function<void(const QString&)> m_focus;
+};
+
+}  // namespace
+
+THerbalPrescriptionPage::THerbalPrescriptionPage(QWidget* parent) : TPrescriptionPage(PageTag::Herbal, parent)
+{
+    grid->setObjectName(QStringLiteral("DBgEhCYCF_list"));
+    grid->hide();
+    m_lines.setColumns(HpColumns());
+    for (const char* f : {"ZJYFID", "XMYFMC", "ROWNUM"})
+        m_lines.addField(QString::fromLatin1(f));
+    DBgEhCYCF = new TDictGrid(this);
+    DBgEhCYCF->setObjectName(QStringLiteral("DBgEhCYCF"));
+    DBgEhCYCF->setModel(&m_lines);
+    DBgEhCYCF->setItemDelegate(new TDictCellDelegate(&m_lines, DBgEhCYCF));
+    DBgEhCYCF->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBgEhCYCF->setTabKeyNavigation(false);
+    DBgEhCYCF->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    DBgEhCYCF->setColumnWidth(HpDrug, 160);
+    for (int c : {13, 16})
+        DBgEhCYCF->setColumnHidden(c, true);
+    DBgEhCYCF->onKey = [this](QKeyEvent* e) { return gridKey(e); };
+    DBgEhCYCF->onEditorEnter = [this] { enterNext(); };
+    layout()->addWidget(DBgEhCYCF);
+    m_lines.onFieldTyped = [this](int row, const QString& field) {
+        if (m_reacting)
+            return;
+        if (field.toUpper() == QStringLiteral("CSL000"))
+            calcLine(row);
+        showAmount();
+    };
+
+    IptEdtZyyp = new TInputEditBDE(this);
+    IptEdtZyyp->setObjectName(QStringLiteral("IptEdtZyyp"));
+    TQueryOption o;
+    o.TableName = QStringLiteral("VW_YS_FDMYPSR");
+    o.FieldList = {QStringLiteral("YPMC00"), QStringLiteral("药品名称"), QStringLiteral("140"), QStringLiteral("是"),
+                   QStringLiteral("YPNM00"), QStringLiteral("YPNM00"), QStringLiteral("0"), QStringLiteral("否"),
+                   QStringLiteral("YPGG00"), QStringLiteral("规格"), QStringLiteral("80"), QStringLiteral("是"),
+                   QStringLiteral("JLDW00"), QStringLiteral("JLDW00"), QStringLiteral("0"), QStringLiteral("否"),
+                   QStringLiteral("MZFYDW"), QStringLiteral("MZFYDW"), QStringLiteral("0"), QStringLiteral("否"),
+                   QStringLiteral("M2J000"), QStringLiteral("M2J000"), QStringLiteral("0"), QStringLiteral("否"),
+                   QStringLiteral("K2J000"), QStringLiteral("K2J000"), QStringLiteral("0"), QStringLiteral("否"),
+                   QStringLiteral("LSJ000"), QStringLiteral("LSJ000"), QStringLiteral("0"), QStringLiteral("否"),
+                   QStringLiteral("FYDJ00"), QStringLiteral("单价"), QStringLiteral("60"), QStringLiteral("是"),
+                   QStringLiteral("XYKC00"), QStringLiteral("库存"), QStringLiteral("60"), QStringLiteral("是"),
+                   QStringLiteral("CYL000"), QStringLiteral("CYL000"), QStringLiteral("0"), QStringLiteral("否"),
+                   QStringLiteral("PYSM00"), QStringLiteral("拼音"), QStringLiteral("60"), QStringLiteral("是"),
+                   QStringLiteral("WBSM00"), QStringLiteral("WBSM00"), QStringLiteral("0"), QStringLiteral("否"),
+                   QStringLiteral("YPBM00"), QStringLiteral("YPBM00"), QStringLiteral("0"), QStringLiteral("否")};
+    o.FieldNumber = 14;
+    o.InputFieldBM = QStringLiteral("YPBM00");
+    o.InputFieldMC = QStringLiteral("YPMC00");
+    o.InputFieldPYM = QStringLiteral("PYSM00");
+    o.InputFieldWBM = QStringLiteral("WBSM00");
+    IptEdtZyyp->setQueryOption(o);
+    IptEdtZyyp->InputFieldIndex = svPYM;
+    IptEdtZyyp->hide();
+    IptEdtZyyp->installEventFilter(this);
+    connect(IptEdtZyyp, &QLineEdit::returnPressed, this, [this] { pickerChosen(); });
+
+    // The header while writing.
+    for (QLineEdit* e : {edt_njjl, edt_DYCJSL, edt_DYCJQL, edt_DECJSL, edt_DECJQL})
+        connect(e, &QLineEdit::editingFinished, this, [e] { e->setText(CleanDecoctionAmount(e->text())); });
+    EditDJTS->installEventFilter(this);
+    connect(EditZYTS, &QSpinBox::valueChanged, this, [this] {
+        if (editing())
+            RecomputeTotals();
+    });
+    connect(chk_sfjj, &QCheckBox::clicked, this, [this](bool on) {
+        if (editing() && on && EditDJTS->value() == 0) {
+            MessageBoxes().msgBox(QStringLiteral("代煎量必须大于零的时候 “急煎” 才能选择！"), IMessageBoxes::Information,
+                                  QStringLiteral("提示"));
+            chk_sfjj->setChecked(false);
+        }
+    });
+    // Tab from the herbs goes through the header fields the doctor fills most.
+    QWidget::setTabOrder(DBgEhCYCF, EditZYTS);
+    QWidget::setTabOrder(EditZYTS, EditDJTS);
+    QWidget::setTabOrder(EditDJTS, ECbMRFYCS);
+    QWidget::setTabOrder(ECbMRFYCS, EditMRJS);
+    connect(pharmacy, &QComboBox::activated, this, [this] {
+        if (editing())
+            PharmacyChanged();
+    });
+}
+
+THerbalPrescriptionPage::~THerbalPrescriptionPage() = default;
+
+void THerbalPrescriptionPage::Attach(IEncounterFrame* frame)
+{
+    TPrescriptionPage::Attach(frame);
+    m_draft = std::make_unique<TPrescriptionDraft>(PageTag::Herbal, Rules()->CurrentNumber(), Rules()->EditFlag(),
+                                                   m_lines);
+    m_draft->collect = [this] { collectHeader(); };
+    m_draft->focusCell = [this](int row, const QString& field) {
+        DBgEhCYCF->setFocus();
+        DBgEhCYCF->GoTo(row, std::max(0, m_lines.columnOf(field)));
+    };
+    auto facts = [this] {
+        THerbalHeaderFacts f;
+        f.pharmacy = pharmacy->currentText();
+        f.doses = EditZYTS->text();
+        f.dosesPerDay = EditMRJS->text();
+        f.decocted = EditDJTS->text();
+        f.timesPerDay = ECbMRFYCS->currentText();
+        f.usage = IptEdtCYYF->text();
+        f.wholeDose = InputEditBDE_ZYZJZF->text();
+        f.wholeDoseRequired = DefaultDecoctionMethodFlag == QStringLiteral("Y");
+        for (int r = 0; r < m_lines.rowCount(); ++r)
+            if (!m_lines.text(r, QStringLiteral("YPMC00")).trimmed().isEmpty())
+                ++f.lines;
+        return f;
+    };
+    auto focus = [this](const QString& name) {
+        if (auto* w = findChild<QWidget*>(name)) {
+            w->setEnabled(true);
+            w->setFocus();
+        }
+    };
+    m_part = std::make_unique<THerbalSavePart>(*m_draft, facts, focus);
+    IptEdtZyyp->setSession(&frame->Session());
+}
+
+bool THerbalPrescriptionPage::editing() const
+{
+    return Rules() && Rules()->EditFlag() != 0;
+}
+
+void THerbalPrescriptionPage::renumber()
+{
+    m_reacting = true;
+    for (int r = 0; r < m_lines.rowCount(); ++r)
+        m_lines.setValue(r, QStringLiteral("ROWNUM"), r + 1);
+    m_reacting = false;
+}
+
+void THerbalPrescriptionPage::loadShownLines()
+{
+    if (!Rules() || !Frame() || editing())
+        return;
+    m_lines.LoadLines(Frame()->Session(), Rules()->Shown().lines.empty() ? QString() : Rules()->Shown().CFLSH0);
+    renumber();
+    m_lines.commitUpdates();
+    m_lines.setEditable(false);
+    m_usageId = Rules()->Shown().usageId;
+}
+
+void THerbalPrescriptionPage::ShowPage()
+{
+    TPrescriptionPage::ShowPage();
+    loadShownLines();
+}
+
+void THerbalPrescriptionPage::Browse(bool next)
+{
+    TPrescriptionPage::Browse(next);
+    loadShownLines();
+}
+
+void THerbalPrescriptionPage::DeleteCurrent()
+{
+    TPrescriptionPage::DeleteCurrent();
+    loadShownLines();
+}
+
+void THerbalPrescriptionPage::ResetPage()
+{
+    TPrescriptionPage::ResetPage();
+    closePicker();
+    while (m_lines.rowCount() > 0)
+        m_lines.deleteRow(0);
+    m_lines.commitUpdates();
+}
+
+void THerbalPrescriptionPage::fillHerbalPharmacies()
+{
+    const TEncounterState& st = Frame()->State();
+    FillExpandComboBox(pharmacy, QStringLiteral("VW_XT_CYFWFX"),
+                       QStringLiteral("SLBMBH=? and strpos(coalesce(?,''),YFBMBH::text)=0 order by mrbz00 desc"),
+                       QStringLiteral("BMMC00"), QStringLiteral("YFBMBH"), -1, false,
+                       {st.FDeptId.toLongLong(), st.FExcludedPharmacies}, &Frame()->Session());
+    if (pharmacy->count() > 0)
+        pharmacy->setCurrentIndex(0);
+}
+
+void THerbalPrescriptionPage::setPickerFilter()
+{
+    TQueryOption& o = IptEdtZyyp->QueryOption();
+    o.FilterStr = QStringLiteral("LBBH00 = '2' AND YFBMBH=?::numeric");
+    o.FilterValues = {pharmacy->currentValue().trimmed()};
+}
+
+void THerbalPrescriptionPage::setUsage(const QString& name, const QString& id)
+{
+    IptEdtCYYF->setText(name);
+    m_usageId = id;
+}
+
+void THerbalPrescriptionPage::PharmacyChanged()
+{
+    const THerbalPharmacyEffect e =
+        HerbalPharmacyEffect(pharmacy->currentText(), pharmacy->currentValue(), pharmacy->count(),
+                             Frame()->Session()
+                                 .scalar(QStringLiteral("select VALUE0 from XT_XTCS00 where NAME00='YS_BYXXZDJYF'"))
+                                 .toString(),
+                             DBHospitalID);
+    EditDJTS->setEnabled(e.decoctedEnabled);
+    EditDJTS->setReadOnly(e.decoctedReadOnly);
+    if (!e.decoctedEnabled) {
+        EditDJTS->setValue(0);
+        chk_sfjj->setChecked(false);
+    }
+    if (e.defaultUsage) {
+        const THerbalUsage u = DefaultHerbalUsage(Frame()->Session(), pharmacy->currentText(), DBHospitalID);
+        if (u.found())
+            setUsage(u.name, u.id);
+    }
+    setPickerFilter();
+}
+
+void THerbalPrescriptionPage::startEntry(int flag, int mode)
+{
+    IEncounterFrame* f = Frame();
+    f->SetButtonState(mode);
+    using C = EncounterCommand;
+    for (C c : {C::TBtnReadICK, C::TBtnCXCF, C::TBtnRefresh, C::TBtnGHZK, C::TBtnSaveAs})
+        f->SetCommandEnabled(c, false);
+    f->SetCommandEnabled(C::TBtnRefrnd, true);
+    f->SetPageReadOnly(false, PageTag::Herbal);
+    Rules()->EditFlag() = flag;
+    f->State().FQuoteCfNo = Rules()->CurrentNumber();
+    setPickerFilter();
+    if (m_lines.rowCount() == 0)
+        appendLine();
+    DBgEhCYCF->setFocus();
+    DBgEhCYCF->GoTo(0, HpDrug);
+}
+
+void THerbalPrescriptionPage::NewDocument()
+{
+    IEncounterFrame* f = Frame();
+    if (!f)
+        return;
+    const QString no = f->Session().scalar(QStringLiteral("select SF_YK_GETLSH(?)"), {QStringLiteral("MZYF_MZCFH")})
+                           .toString()
+                           .trimmed();
+    Rules()->CurrentNumber() = no;
+    m_lines.LoadLines(f->Session(), QString());
+    number->setText(no);
+    amount->setText(QStringLiteral("0.00"));
+    state->setText(QStringLiteral("新增"));
+    doctor->setText(CurEmpName);
+    entryTime->clear();
+    EditZYTS->setValue(std::min(EditZYTS->maximum(), std::min(99, int(WsParams.YS_ZYMRTS))));
+    EditDJTS->setValue(0);
+    chk_sfjj->setChecked(false);
+    for (QLineEdit* e : {edt_njjl, edt_DYCJSL, edt_DYCJQL, edt_DECJSL, edt_DECJQL, EditYyzf, IptEdtCYPC})
+        e->clear();
+    EditMRJS->setValue(1);
+    ECbMRFYCS->setCurrentIndex(WsParams.YS_ZYMRFYCSMRFS == QStringLiteral("1") ? 1 : 0);
+    const TPrescriptionShown empty = Rules()->Shown();
+    InputEditBDE_ZYZJZF->setText(empty.CFLSH0.isEmpty() ? empty.wholeDoseInstruction : QString());
+    setUsage(f->State().FDefaultDecoctionName, f->State().FDefaultDecoctionId);
+    fillHerbalPharmacies();
+    PharmacyChanged();
+    startEntry(2, OperMode::Add);
+}
+
+void THerbalPrescriptionPage::BeginEdit()
+{
+    IEncounterFrame* f = Frame();
+    if (!f)
+        return;
+    const QString no = Rules()->CurrentNumber().trimmed();
+    if (no.isEmpty() || no == QStringLiteral("0") || m_lines.rowCount() == 0) {
+        ShowWarning(QStringLiteral("所要修改的处方不存在"));
+        return;
+    }
+    if (doctor->text().trimmed() != CurEmpName.trimmed()) {
+        ShowWarning(QStringLiteral("为该病人接诊或会诊时,无权修改非本医师处方!"));
+        return;
+    }
+    const TPharmacyRow row = ReadPharmacyRow(f->Session(), no);
+    if (row.found && !PharmacyStateAllowsChange(row.CFZT00)) {
+        ShowWarning(QStringLiteral("对不起！该处方已发药或已收费，你无法进行修改操作！"));
+        return;
+    }
+    fillHerbalPharmacies();
+    pharmacy->selectValue(Rules()->Shown().YFBMBH);
+    startEntry(1, OperMode::Modify);
+    Rules()->UpdatePrevNextButtons(no, PrevNextScope::Patient);
+}
+
+void THerbalPrescriptionPage::CancelEdit(bool activePage)
+{
+    closePicker();
+    if (activePage) {
+        m_lines.cancelUpdates();
+        TPrescriptionPage::CancelEdit(activePage);
+        ShowPage();
+    }
+}
+
+void THerbalPrescriptionPage::SetReadOnly(bool readOnly)
+{
+    TPrescriptionPage::SetReadOnly(readOnly);
+    m_lines.setEditable(!readOnly);
+    DBgEhCYCF->setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
+                                        : QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
+                                              QAbstractItemView::EditKeyPressed);
+    for (QLineEdit* e : {edt_njjl, edt_DYCJSL, edt_DYCJQL, edt_DECJSL, edt_DECJQL})
+        e->setReadOnly(readOnly);
+    for (QWidget* w : std::initializer_list<QWidget*>{ECbMRFYCS, chk_sfjj, pharmacy})
+        w->setEnabled(!readOnly);
+    if (readOnly)
+        closePicker();
+}
+
+void THerbalPrescriptionPage::collectHeader()
+{
+    TPrescriptionHeader& h = m_draft->header;
+    h.CFLSH0 = Rules()->CurrentNumber().trimmed();
+    h.YFBMBH = pharmacy->currentValue().trimmed();
+    h.YPDLBH = QStringLiteral("2");
+    h.ZYTS00 = EditZYTS->text();
+    h.ZYDJS0 = EditDJTS->text();
+    h.timesPerDayItem = ECbMRFYCS->currentIndex();
+    h.ZYSFJJ = chk_sfjj->isChecked();
+    h.ZYNJJL = edt_njjl->text().trimmed();
+    h.ZJZFID = InputEditBDE_ZYZJZF->text().trimmed().isEmpty() ? QString() : Rules()->Shown().wholeDoseInstructionId;
+    h.ZYMRJS = EditMRJS->text().trimmed();
+    h.DYCJSL = edt_DYCJSL->text().trimmed();
+    h.DYCJQL = edt_DYCJQL->text().trimmed();
+    h.DECJSL = edt_DECJSL->text().trimmed();
+    h.DECJQL = edt_DECJQL->text().trimmed();
+    h.TSBZBH = specialDisease->currentData().toString();
+    bool ok = false;
+    const int light = TytCheckResult.trimmed().toInt(&ok);
+    h.TSYS00 = ok ? light : -1;
+    m_draft->levels = Frame()->State().FPrescriberLevels;
+    DBgEhCYCF->PostEditor();
+    const QModelIndex current = DBgEhCYCF->currentIndex();
+    m_draft->currentRow = current.isValid() ? current.row() : -1;
+    // Every line takes the whole prescription's usage.
+    QString usage = m_usageId;
+    if (usage.isEmpty() && m_lines.rowCount() > 0)
+        usage = m_lines.text(0, QStringLiteral("ZJYFID")).trimmed();
+    m_reacting = true;
+    for (int r = 0; r < m_lines.rowCount(); ++r)
+        if (m_lines.text(r, QStringLiteral("ZJYFID")).trimmed() != usage)
+            m_lines.setValue(r, QStringLiteral("ZJYFID"), usage);
+    m_reacting = false;
+}
+
+bool THerbalPrescriptionPage::EditDJTSExit()
+{
+    const TDecoctedExit e = DecoctedDosesExit(EditDJTS->text(), EditZYTS->text(), chk_sfjj->isChecked(),
+                                              WsParams.YS_ZYDYSFMRZJYF, WsParams.YS_ZYZXDJS.toInt());
+    if (e.uncheckUrgent)
+        chk_sfjj->setChecked(false);
+    if (!e.message.isEmpty())
+        MessageBoxes().msgBox(e.message, IMessageBoxes::Plain, QStringLiteral("提示框"));
+    if (e.focusBack) {
+        EditDJTS->setFocus();
+        return false;
+    }
+    EditDJTS->setValue(e.value.toInt());
+    if (e.switchUsage) {
+        const THerbalUsage u = HerbalUsageForDecoction(Frame()->Session(), e.usageDoses, WsParams.YS_ZYDYSFMRZJYF);
+        if (u.found() && HerbalUsageSwitchApplies(e.usageDoses, IptEdtCYYF->text()))
+            setUsage(u.name, u.id);
+    }
+    return true;
+}
+
+// ---- the herb picker --------------------------------------------------------------------------
+
+void THerbalPrescriptionPage::openPicker(int row, const QString& text)
+{
+    if (!editing() || row < 0)
+        return;
+    m_pickRow = row;
+    IptEdtZyyp->SelectedValues.clear();
+    const QRect cell = DBgEhCYCF->visualRect(m_lines.index(row, HpDrug));
+    const QPoint at = DBgEhCYCF->viewport()->mapTo(this, cell.topLeft());
+    IptEdtZyyp->setGeometry(QRect(at, QSize(cell.width() + 3, std::max(cell.height(), 22))));
+    IptEdtZyyp->setText(text);
+    IptEdtZyyp->setCursorPosition(int(text.size()));
+    IptEdtZyyp->show();
+    IptEdtZyyp->raise();
+    IptEdtZyyp->setFocus(Qt::OtherFocusReason);
+    if (!text.isEmpty()) {
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, text);
+        QApplication::sendEvent(IptEdtZyyp, &release);
+    }
+}
+
+void THerbalPrescriptionPage::closePicker()
+{
+    IptEdtZyyp->clear();
+    IptEdtZyyp->SelectedValues.clear();
+    IptEdtZyyp->hide();
+}
+
+void THerbalPrescriptionPage::pickerChosen()
+{
+    if (!IptEdtZyyp->isVisible() || m_pickRow < 0 || m_pickRow >= m_lines.rowCount())
+        return;
+    const int row = m_pickRow;
+    QVariantMap r;
+    const QStringList names = LookupSelectColumns(IptEdtZyyp->QueryOption());
+    for (int i = 0; i < names.size() && i < IptEdtZyyp->SelectedValues.size(); ++i)
+        r.insert(names[i].toUpper(), IptEdtZyyp->SelectedValues[i]);
+    const bool chosen = !IptEdtZyyp->SelectedValues.isEmpty() && !IptEdtZyyp->text().trimmed().isEmpty();
+    closePicker();
+    if (!chosen) {
+        DBgEhCYCF->setFocus();
+        DBgEhCYCF->GoTo(row, HpDrug);
+        return;
+    }
+    const QString drug = r.value(QStringLiteral("YPNM00")).toString().trimmed();
+    const QString name = r.value(QStringLiteral("YPMC00")).toString().trimmed();
+    const QString twice = HerbalDuplicateRefusal(m_lines.Rows(), row, drug, name);
+    if (!twice.isEmpty()) {
+        ShowWarning(twice);
+        DBgEhCYCF->setFocus();
+        DBgEhCYCF->GoTo(row, HpDrug);
+        return;
+    }
+    m_reacting = true;
+    auto set = [&](const char* f, const QVariant& v) { m_lines.setValue(row, QString::fromLatin1(f), v); };
+    set("YPNM00", drug);
+    set("YPMC00", name);
+    set("YPGG00", r.value(QStringLiteral("YPGG00")));
+    set("JLDW00", r.value(QStringLiteral("JLDW00")));
+    set("CFDW00", r.value(QStringLiteral("MZFYDW")));
+    set("CFLSH0", Rules()->CurrentNumber());
+    set("ZHL000", r.value(QStringLiteral("M2J000")));
+    set("CFTHBZ", QStringLiteral("0"));
+    set("THBZ00", QStringLiteral("0"));
+    set("ZJYFID", m_usageId);
+    const bool selfPay = CurBrxx.ybzxlb.trimmed() == QStringLiteral("0") &&
+                         WsParams.YS_ZFBRZFBLYBLB.trimmed() != QStringLiteral("-1");
+    if (selfPay) {
+        set("ZFBL00", QStringLiteral("1"));
+        set("YBLB00", QStringLiteral("7"));
+    }
+    const QString usual = r.value(QStringLiteral("CYL000")).toString().trimmed();
+    if (!usual.isEmpty() && WsParams.YS_YPMRSZ == QStringLiteral("Y")) {
+        set("CSL000", usual);
+    } else {
+        set("CSL000", QVariant());
+        set("YPZSL0", QVariant());
+    }
+    const Money retail = Money::parseOr0(r.value(QStringLiteral("LSJ000")).toString());
+    const Money stock = Money::parseOr0(r.value(QStringLiteral("K2J000")).toString());
+    const Money unit = Money::parseOr0(r.value(QStringLiteral("M2J000")).toString());
+    if (!stock.isZero())
+        set("LSDJ00", Money::fromUnits(retail.units() * unit.units() / stock.units()).toString(4));
+    m_reacting = false;
+    calcLine(row);
+    showAmount();
+    DBgEhCYCF->setFocus();
+    DBgEhCYCF->GoTo(row, HpDose);
+}
+
+bool THerbalPrescriptionPage::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == IptEdtZyyp && e->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+        const int row = m_pickRow;
+        closePicker();
+        DBgEhCYCF->setFocus();
+        DBgEhCYCF->GoTo(row, HpDrug);
+        return true;
+    }
+    if (watched == EditDJTS && editing()) {
+        if (e->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            if (!EditDJTS->isEnabled())
+                return true;
+            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+                if (EditDJTSExit())
+                    DBgEhCYCF->setFocus();
+                return true;
+            }
+        } else if (e->type() == QEvent::FocusOut) {
+            const auto reason = static_cast<QFocusEvent*>(e)->reason();
+            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+                QMetaObject::invokeMethod(this, [this] { EditDJTSExit(); }, Qt::QueuedConnection);
+        }
+    }
+    return TPrescriptionPage::eventFilter(watched, e);
+}
+
+// ---- keys and totals --------------------------------------------------------------------------
+
+void THerbalPrescriptionPage::appendLine()
+{
+    const int row = m_lines.appendRow();
+    m_reacting = true;
+    m_lines.setValue(row, QStringLiteral("SFZBY0"), QStringLiteral("N"));
+    m_lines.setValue(row, QStringLiteral("ZFFSBZ"), QStringLiteral("N"));
+    m_lines.setValue(row, QStringLiteral("CFMXZT"), QStringLiteral("0"));
+    m_lines.setValue(row, QStringLiteral("THBZ00"), QStringLiteral("0"));
+    m_reacting = false;
+    renumber();
+}
+
+void THerbalPrescriptionPage::enterNext()
+{
+    const QModelIndex current = DBgEhCYCF->currentIndex();
+    if (!current.isValid())
+        return;
+    const int c = current.column();
+    if (c == HpNote) {
+        // The line is done: the next herb on a new line.
+        if (m_lines.text(current.row(), QStringLiteral("YPMC00")).trimmed().isEmpty())
+            return;
+        if (current.row() == m_lines.rowCount() - 1)
+            appendLine();
+        DBgEhCYCF->GoTo(current.row() + 1, HpDrug);
+        return;
+    }
+    static const int next[] = {1, 3, 3, 8, 5, 8, 8, 8, 12, 11, 11, 12, 12, 1, 1, 1, 1};
+    DBgEhCYCF->GoTo(current.row(), next[std::clamp(c, 0, 16)]);
+}
+
+bool THerbalPrescriptionPage::gridKey(QKeyEvent* e)
+{
+    if (!editing())
+        return false;
+    const QModelIndex current = DBgEhCYCF->currentIndex();
+    const int k = e->key();
+    if (k == Qt::Key_Insert)
+        return true;
+    if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+        QWidget* focus = QApplication::focusWidget();
+        if (!(focus && focus->parentWidget() == DBgEhCYCF->viewport()))
+            enterNext();
+        return true;
+    }
+    if (!current.isValid())
+        return false;
+    const int row = current.row();
+    if (k == Qt::Key_Down && row == m_lines.rowCount() - 1) {
+        if (!m_lines.text(row, QStringLiteral("YPMC00")).trimmed().isEmpty()) {
+            appendLine();
+            DBgEhCYCF->GoTo(row + 1, HpDrug);
+        }
+        return true;
+    }
+    if (k == Qt::Key_Delete && (e->modifiers() & Qt::ControlModifier)) {
+        m_lines.deleteRow(row);
+        if (m_lines.rowCount() == 0)
+            appendLine();
+        renumber();
+        showAmount();
+        return true;
+    }
+    const QString t = e->text();
+    if (t.isEmpty() || (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    switch (current.column()) {
+    case HpDrug:
+        if (HpPickerChar(t))
+            openPicker(row, t);
+        return true;
+    case HpDose:
+        return !(t[0].isDigit() || t == QStringLiteral(".") || k == Qt::Key_Backspace);
+    case HpTotal:
+        return !(t[0].isDigit() || k == Qt::Key_Backspace);
+    case HpDetail:
+    case HpNote:
+    case 13:
+        return false;
+    default:
+        return true;
+    }
+}
+
+void THerbalPrescriptionPage::calcLine(int row)
+{
+    if (!editing() || row < 0 || row >= m_lines.rowCount())
+        return;
+    auto t = [this, row](const char* f) { return m_lines.text(row, QString::fromLatin1(f)).trimmed(); };
+    if (t("YPNM00").isEmpty() || t("CSL000").isEmpty())
+        return;
+    QString total;
+    try {
+        total = Frame()
+                    ->Session()
+                    .scalar(QStringLiteral("select SF_YS_LYLJS0(?,?::numeric,?::numeric,?,?::integer,?::numeric,?,"
+                                           "1::numeric,?::numeric)"),
+                            {t("YPNM00"), t("CSL000"), t("ZHL000").isEmpty() ? QStringLiteral("1") : t("ZHL000"),
+                             t("PCID00"), EditZYTS->value(), CurBrxx.BRID00.toDb(), QStringLiteral("N"),
+                             CurGhxx.GHID00.toDb()})
+                    .toString()
+                    .trimmed();
+    } catch (const DbError& e) {
+        ShowWarning(e.text());
+        return;
+    }
+    if (!total.isEmpty()) {
+        m_reacting = true;
+        m_lines.setValue(row, QStringLiteral("YPZSL0"), total);
+        m_reacting = false;
+    }
+}
+
+void THerbalPrescriptionPage::RecomputeTotals()
+{
+    for (int r = 0; r < m_lines.rowCount(); ++r)
+        calcLine(r);
+    showAmount();
+}
+
+void THerbalPrescriptionPage::showAmount()
+{
+    const Money total = m_lines.Amount();
+    amount->setText(WithoutTrailingZeros(total.toString(2)));
+    if (Frame())
+        Frame()->State().FCfTotalAmount = total;
+}

@@ -1,0 +1,46 @@
+#include "prescription/PrescriptionLayouts.h"
+#include "core/DbResult.h"
+#include "core/MessageBoxes.h"
+#include "core/ProgramFolder.h"
+#include "print/ReportLayout.h"
+#include "print/TemplateDataset.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+bool LoadPrescriptionLayout(TReportEngine& engine, const QString& fileName)
+{
+    QFile file(ProgramFile(fileName));
+    const QString missing =
+        QStringLiteral("”") + QFileInfo(fileName).completeBaseName() + QStringLiteral("“模板文件不存在，请和管理员联系！");
+    if (!file.exists() || !file.open(QIODevice::ReadOnly)) {
+        ShowMsgBox(missing, IMessageBoxes::Plain);
+        return false;
+    }
+    if (!engine.LoadFromStream(file.readAll(), QFileInfo(fileName).completeBaseName())) {
+        ShowMsgBox(missing, IMessageBoxes::Plain);
+        return false;
+    }
+    return true;
+}
+
+void SetLayoutValues(TReportEngine& engine, const QStringList& names, const QStringList& values)
+{
+    auto data = std::make_shared<TTemplateDataset>();
+    std::vector<TTemplateDataset::Value> row;
+    for (int i = 0; i < names.size(); ++i)
+        row.push_back({TTemplateDataset::Text, values.value(i)});
+    data->setRows(names, {row});
+    engine.SetDataset(TReportEngine::TitleDatasetName(), data);
+}
+
+void SetLayoutRow(TReportEngine& engine, const DbResult& row)
+{
+    QStringList names, values;
+    for (int c = 0; c < row.columnCount(); ++c) {
+        names << row.columnName(c).toUpper();
+        const QVariant v = row.value(c);
+        values << (v.isNull() ? QString() : v.toString().trimmed());
+    }
+    SetLayoutValues(engine, names, values);
+}

@@ -1,0 +1,240 @@
+// A herbal prescription written in the encounter window offscreen with the doctor's keys:
+// six herbs for seven doses, all decocted by the pharmacy, saved with 保存 and shown again
+// as written; the refusals on the way (decocted doses above the doses, a herb twice, the
+// header checks).
+#include "EncounterWindowFixture.h"
+#include "SaveFixture.h"
+#include "encounter/EncounterWindows.h"
+#include "prescription/HerbalPage.h"
+#include "support/GridCells.h"
+#include "widgets/DictGrid.h"
+#include "widgets/InputEditBDE.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTest>
+
+namespace {
+
+using C = EncounterCommand;
+
+const char* const kHerbs[][3] = {{"7201", "黄芪", "hq"}, {"7202", "当归", "dg"}, {"7203", "白术", "bz"},
+                                 {"7204", "甘草", "gc"}, {"7205", "茯苓", "fl"}, {"7206", "山楂", "sz"}};
+
+class HerbalSaveWindowTest : public EncounterWindowFixture {
+protected:
+    void SetUp() override
+    {
+        EncounterWindowFixture::SetUp();
+        InsertSaveVisitRows(journal);
+        cleanHerbs();
+        journal.exec("insert into BM_BMBM00 (BMBH00, BMMC00, BMXZ00) values (402, '中药房', '3')");
+        journal.exec("insert into XT_YFFWFX (SLBMBH, YFBMBH, YPDLBH, MRBZ00) values (101, 402, '2', '1')");
+        journal.exec("insert into BM_YPZJYF (YFID00, ZJYFMC) values ('91', '煎服')");
+        for (const auto& h : kHerbs) {
+            journal.exec("insert into BM_YD0000 (YPNM00, YPBM00, YPMC00, YPGG00, LBBH00, JLDW00, MZFYDW, KCDW00, NSBL00, "
+                         "ZDXL00, M2J000, K2J000, LSJ000, PYSM00) values (?, ?, ?, '饮片', '2', 'g', 'g', 'kg', 1, 60, 1, "
+                         "1000, 100, ?)",
+                         {QString::fromLatin1(h[0]), QString::fromLatin1(h[0]), QString::fromUtf8(h[1]),
+                          QString::fromLatin1(h[2])});
+            journal.exec("insert into YF_YPKCXX (YFBMBH, YPNM00, SJKCSL) values (402, ?, 50000)",
+                         {QString::fromLatin1(h[0])});
+        }
+        WsParams.YS_ZYMRTS = 3;
+        CurEmpNo = 1001;
+        CurEmpName = QStringLiteral("张明");
+        CurDeptNo = 101;
+        EmpHomeDeptNo = QStringLiteral("101");
+    }
+    void TearDown() override
+    {
+        EncounterWindowFixture::TearDown();
+        cleanHerbs();
+        CleanSaveVisitRows(journal);
+    }
+    void cleanHerbs()
+    {
+        for (const char* sql : {"delete from YF_YPKCXX where YPNM00 between 7201 and 7206",
+                                "delete from BM_YD0000 where YPNM00 between 7201 and 7206",
+                                "delete from XT_YFFWFX where YFBMBH = 402", "delete from BM_BMBM00 where BMBH00 = 402",
+                                "delete from BM_YPZJYF where YFID00 = '91'"})
+            journal.exec(QString::fromLatin1(sql));
+    }
+
+    void open()
+    {
+        openWindow({}, false);
+        AddRecordSheet(*window);
+        AddPrescriptionPages(*window);
+        TEncounterState& st = window->State();
+        st.FDoctorId = QStringLiteral("1001");
+        st.FDeptId = QStringLiteral("101");
+        st.FDefaultDecoctionId = QStringLiteral("91");
+        st.FDefaultDecoctionName = QStringLiteral("煎服");
+        window->show();
+        CurGhxx.GHH000 = QString::fromLatin1(SaveGhh);
+        CurGhxx.GHID00 = DbId(SaveGhid);
+        CurGhxx.GHLBMC = QStringLiteral("普通");
+        CurGhxx.JZYS00 = QStringLiteral("0");
+        CurGhxx.FeeCollected = true;
+        CurGhxx.RegistrationValid = true;
+        CurBrxx.BRID00 = DbId(SavePatient);
+        CurBrxx.BRXM00 = QStringLiteral("王小明");
+        CurBrxx.BRXB00 = QStringLiteral("男");
+        CurBrxx.BRCSRQ = QStringLiteral("19800101");
+        CurBrxx.FBBH00 = QStringLiteral("1");
+        herbal = dynamic_cast<THerbalPrescriptionPage*>(window->Pages().Page(PageTag::Herbal));
+        ASSERT_NE(herbal, nullptr);
+        window->Rules().ShowActivePage();
+        QTabBar* bar = window->PgConCF->tabBar();
+        for (int i = 0; i < bar->count(); ++i)
+            if (window->PgConCF->widget(i) == herbal)
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+        ASSERT_EQ(window->ActiveTag(), PageTag::Herbal);
+    }
+    void click(C c)
+    {
+        QAbstractButton* b = window->Button(c);
+        ASSERT_TRUE(b->isEnabled()) << s(EncounterCommandName(c));
+        QTest::mouseClick(b, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    // A herb by its pinyin in the drug cell: the first letter opens the picker.
+    void pick(int row, const QString& letters)
+    {
+        TDictGrid* grid = herbal->DBgEhCYCF;
+        grid->setFocus();
+        grid->GoTo(row, 1);
+        QTest::keyClick(grid, letters[0].toLatin1());
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(herbal->IptEdtZyyp->isVisible());
+        TfrmdisplayinputBDE* hint = herbal->IptEdtZyyp->hintWindow();
+        QTest::keyClicks(hint->EditInput, letters.mid(1));
+        QCoreApplication::processEvents();
+        ASSERT_GT(hint->rowCount(), 0) << s(letters);
+        QTest::keyClick(hint->EditInput, Qt::Key_Return);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    // The dose typed into the focused cell, then Enter through detail usage and
+    // instruction to the next herb.
+    void dose(int row, const QString& grams)
+    {
+        TDictGrid* grid = herbal->DBgEhCYCF;
+        EXPECT_EQ(grid->currentIndex().column(), 3) << "on to the dose";
+        QLineEdit* edit = openCellEditor<QLineEdit>(grid, row, 3, QStringLiteral("CellEditor"));
+        ASSERT_NE(edit, nullptr);
+        edit->selectAll();
+        QTest::keyClicks(edit, grams);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(grid->currentIndex().column(), 8) << "on to the detail usage";
+        QTest::keyClick(grid, Qt::Key_Return);
+        EXPECT_EQ(grid->currentIndex().column(), 12) << "on to the instruction";
+        QTest::keyClick(grid, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+    QString cell(int row, const char* field) { return herbal->Lines().text(row, QString::fromLatin1(field)).trimmed(); }
+    QString one(const QString& sql, const QVariantList& values = {})
+    {
+        return journal.scalar(sql, values).toString().trimmed();
+    }
+    void typeSpin(QSpinBox* box, const QString& value)
+    {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, value);
+    }
+
+    DbSession& journal = module.Journal;
+    THerbalPrescriptionPage* herbal = nullptr;
+};
+
+TEST_F(HerbalSaveWindowTest, SixHerbsForSevenDecoctedDosesAreWrittenSavedAndShownAgain)
+{
+    open();
+    click(C::TBtnAdd);
+    ASSERT_EQ(EditFlagHerbal, 2);
+    const QString number = herbal->number->text();
+    EXPECT_EQ(s(herbal->state->text()), "新增");
+    EXPECT_EQ(s(herbal->pharmacy->currentText()), "中药房");
+    EXPECT_EQ(herbal->EditZYTS->value(), 3) << "the default doses";
+    EXPECT_EQ(s(herbal->IptEdtCYYF->text()), "煎服");
+
+    typeSpin(herbal->EditZYTS, "7");
+    EXPECT_EQ(herbal->EditZYTS->value(), 7);
+    // Eight decocted doses of seven are refused on leaving the field.
+    typeSpin(herbal->EditDJTS, "8");
+    QTest::keyClick(herbal->EditDJTS, Qt::Key_Return);
+    boxes.expectOne(IMessageBoxes::Plain, QStringLiteral("很抱歉！代煎帖数不能大于总帖数。"));
+    EXPECT_EQ(QApplication::focusWidget(), herbal->EditDJTS);
+    typeSpin(herbal->EditDJTS, "7");
+    QTest::keyClick(herbal->EditDJTS, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(s(herbal->IptEdtCYYF->text()), "口服") << "decocted by the pharmacy, the patient takes it orally";
+
+    const char* grams[] = {"30", "10", "12", "6", "15", "9"};
+    for (int i = 0; i < 6; ++i) {
+        pick(i, QString::fromLatin1(kHerbs[i][2]));
+        ASSERT_EQ(cell(i, "YPMC00"), QString::fromUtf8(kHerbs[i][1]));
+        dose(i, QString::fromLatin1(grams[i]));
+        ASSERT_EQ(herbal->Lines().rowCount(), i + 2) << "Enter on the instruction starts the next herb";
+    }
+    EXPECT_EQ(cell(0, "YPZSL0"), "210") << "30 g for 7 doses";
+    EXPECT_EQ(cell(5, "ROWNUM"), "6");
+
+    // The same herb again is refused at once; the earlier line is unchanged.
+    pick(6, QStringLiteral("dg"));
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("该处方已含有药品:'当归'!"));
+    EXPECT_EQ(cell(6, "YPMC00"), "");
+    EXPECT_EQ(cell(1, "CSL000"), "10");
+
+    click(C::TBtnSave);
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(EditFlagHerbal, 0);
+    EXPECT_FALSE(his.inTransaction());
+    EXPECT_EQ(one("select concat_ws('|', YPDLBH, CFXZ00, ZYTS00, ZYDJS0, ZYMRJS, YFBMBH, CFZJE0) from YS_CFXXB0 "
+                  "where trim(CFLSH0)=?",
+                  {number.trimmed()}),
+              "2|0|7|7|1|402|57.40");
+    EXPECT_EQ(one("select string_agg(YPMC00 || ':' || rtrim(rtrim(CSL000::text, '0'), '.') || ':' || trim(ZJYFID), ',' "
+                  "order by CFID00) from YS_CFMX00 where trim(CFLSH0)=?",
+                  {number.trimmed()}),
+              "黄芪:30:1,当归:10:1,白术:12:1,甘草:6:1,茯苓:15:1,山楂:9:1")
+        << "every herb takes the whole prescription's usage (口服)";
+    EXPECT_EQ(one("select count(*) from YF_MZCFMX where trim(CFLSH0)=?", {number.trimmed()}), "6");
+
+    // Shown again as written.
+    CurOperYwdh.HerbalCFLSH0.clear();
+    herbal->ShowPage();
+    EXPECT_EQ(s(herbal->number->text().trimmed()), s(number.trimmed()));
+    EXPECT_EQ(herbal->EditZYTS->value(), 7);
+    EXPECT_EQ(herbal->EditDJTS->value(), 7);
+    EXPECT_EQ(s(herbal->IptEdtCYYF->text()), "口服");
+    ASSERT_EQ(herbal->Lines().rowCount(), 6);
+    EXPECT_EQ(s(cell(2, "YPMC00")), "白术");
+    EXPECT_EQ(cell(2, "CSL000").toDouble(), 12.0);
+    EXPECT_EQ(cell(2, "YPZSL0").toDouble(), 84.0);
+}
+
+TEST_F(HerbalSaveWindowTest, TheHeaderChecksStopTheSave)
+{
+    open();
+    click(C::TBtnAdd);
+    pick(0, QStringLiteral("hq"));
+    dose(0, QStringLiteral("30"));
+    herbal->ECbMRFYCS->setEditable(true);
+    herbal->EditDJTS->setValue(2);
+    herbal->ECbMRFYCS->setEditText(QStringLiteral("4"));
+    click(C::TBtnSave);
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("请选择每日服用次数"));
+    EXPECT_EQ(EditFlagHerbal, 2);
+    EXPECT_EQ(one("select count(*) from YS_CFXXB0 where GHID00=?", {SaveGhid}), "0");
+    EXPECT_FALSE(his.inTransaction());
+}
+
+}  // namespace

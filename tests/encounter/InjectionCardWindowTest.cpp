@@ -1,0 +1,201 @@
+// The injection card (注射证, F4) of the western sheet: the lines whose usage brings a
+// treatment item, their execution counts changed while the prescription is written and
+// saved with it; the refusals when there is nothing to change or nothing is being written.
+#include "EncounterWindowFixture.h"
+#include "SaveFixture.h"
+#include "encounter/DocumentCommands.h"
+#include "encounter/EncounterWindows.h"
+#include "prescription/InjectionCard.h"
+#include "prescription/WesternPage.h"
+#include "support/GridCells.h"
+#include "widgets/DictGrid.h"
+#include "widgets/InputEditBDE.h"
+
+#include <QAbstractButton>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QTest>
+
+namespace {
+
+using C = EncounterCommand;
+
+class InjectionCardWindowTest : public EncounterWindowFixture {
+protected:
+    void SetUp() override
+    {
+        EncounterWindowFixture::SetUp();
+        InsertSaveVisitRows(journal);
+        clean();
+        journal.exec("insert into BM_ZLZD00 (ZLXMID, ZLXMJC, DW0000) values (9501, '口服药物指导', '次')");
+        journal.exec("insert into MZ_DCXMGZ (ID0000, CSLY00, LYXMID, XMLB00, DCXMID, CJFS00, SL0000) values "
+                     "(9501, '0', '1', 1, 9501, '1', 1)");
+        WsParams.YS_ZJCFSCFMRWZ = QStringLiteral("1");
+        WsParams.YS_CFXXB0_DCFXE = 500;
+        CurEmpNo = 1001;
+        CurEmpName = QStringLiteral("张明");
+        CurDeptNo = 101;
+        CurDeptName = QStringLiteral("内科");
+        EmpHomeDeptNo = QStringLiteral("101");
+    }
+    void TearDown() override
+    {
+        EncounterWindowFixture::TearDown();
+        clean();
+        CleanSaveVisitRows(journal);
+    }
+    void clean()
+    {
+        journal.exec("delete from MZ_DCXMGZ where ID0000 = 9501");
+        journal.exec("delete from YJ_YWMX00 where ZLXMID = 9501");
+        journal.exec("delete from YJ_YW0000 where ZLXMID = 9501");
+        journal.exec("delete from BM_ZLZD00 where ZLXMID = 9501");
+    }
+    void open()
+    {
+        openWindow({}, false);
+        AddRecordSheet(*window);
+        AddPrescriptionPages(*window);
+        TEncounterState& st = window->State();
+        st.FDoctorId = QStringLiteral("1001");
+        st.FDeptId = QStringLiteral("101");
+        st.FPrescriberLevels.CFJB00 = QStringLiteral("2");
+        window->show();
+        CurGhxx.GHH000 = QString::fromLatin1(SaveGhh);
+        CurGhxx.GHID00 = DbId(SaveGhid);
+        CurGhxx.GHLBMC = QStringLiteral("普通");
+        CurGhxx.JZYS00 = QStringLiteral("0");
+        CurGhxx.FeeCollected = true;
+        CurGhxx.RegistrationValid = true;
+        CurBrxx.BRID00 = DbId(SavePatient);
+        CurBrxx.BRXM00 = QStringLiteral("王小明");
+        CurBrxx.BRXB00 = QStringLiteral("男");
+        CurBrxx.BRCSRQ = QStringLiteral("19800101");
+        CurBrxx.FBBH00 = QStringLiteral("1");
+        western = dynamic_cast<TWesternPrescriptionPage*>(window->Pages().Page(PageTag::Western));
+        ASSERT_NE(western, nullptr);
+        window->Rules().ShowActivePage();
+        QTabBar* bar = window->PgConCF->tabBar();
+        for (int i = 0; i < bar->count(); ++i)
+            if (window->PgConCF->widget(i) == western)
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+    }
+    void click(C c)
+    {
+        QAbstractButton* b = window->Button(c);
+        ASSERT_TRUE(b->isEnabled()) << s(EncounterCommandName(c));
+        QTest::mouseClick(b, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    void pick(int row, int column, const QString& letters, TInputEditBDE* lookup)
+    {
+        TDictGrid* grid = western->DBgEhXYCF;
+        grid->setFocus();
+        grid->GoTo(row, column);
+        QTest::keyClick(grid, letters[0].toLatin1());
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(lookup->isVisible());
+        TfrmdisplayinputBDE* hint = lookup->hintWindow();
+        QTest::keyClicks(hint->EditInput, letters.mid(1));
+        QCoreApplication::processEvents();
+        ASSERT_GT(hint->rowCount(), 0);
+        QTest::keyClick(hint->EditInput, Qt::Key_Return);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    void typeCell(int row, int column, const QString& text)
+    {
+        QLineEdit* edit = openCellEditor<QLineEdit>(western->DBgEhXYCF, row, column, QStringLiteral("CellEditor"));
+        ASSERT_NE(edit, nullptr);
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+    // The count answered in the input box after a double click on the card's first row.
+    void changeCount(TfrmZSZ* card, const QString& answer)
+    {
+        dialogs.expect("InputZXSL", [answer](QWidget* d) {
+            auto* box = qobject_cast<QInputDialog*>(d);
+            EXPECT_EQ(box->windowTitle(), "数量修改");
+            EXPECT_EQ(box->labelText(), "请输入执行数量：");
+            box->setTextValue(answer);
+            return int(QDialog::Accepted);
+        });
+        card->gridZSZ->setCurrentCell(0, 2);
+        card->gridZSZDblClick();
+    }
+
+    DbSession& journal = module.Journal;
+    TWesternPrescriptionPage* western = nullptr;
+};
+
+TEST_F(InjectionCardWindowTest, TheCountsChangedOnTheCardAreSavedWithThePrescription)
+{
+    open();
+    // Nothing written yet: an empty card, nothing to change.
+    dialogs.expect("TfrmZSZ", [this](QWidget* d) {
+        auto* card = qobject_cast<TfrmZSZ*>(d);
+        EXPECT_EQ(card->windowTitle(), "注射证");
+        EXPECT_EQ(card->gridZSZ->rowCount(), 0);
+        QTest::mouseClick(card->btnEdit, Qt::LeftButton);
+        boxes.expectOne(IMessageBoxes::Warning, "没有可修改的项目");
+        return int(QDialog::Rejected);
+    });
+    western->actZSZExecute();
+
+    click(C::TBtnAdd);
+    pick(0, 1, QStringLiteral("amx"), western->IptEdtXyyp);
+    typeCell(0, 3, QStringLiteral("0.5"));
+    pick(0, 5, QStringLiteral("kf"), western->IptEdtXyyf);
+    pick(0, 6, QStringLiteral("mrsc"), western->IptEdtXypc);
+    typeCell(0, 7, QStringLiteral("5"));
+    ASSERT_EQ(western->Lines().text(0, QStringLiteral("ZXCS00")).trimmed(), "15");
+
+    dialogs.expect("TfrmZSZ", [this](QWidget* d) {
+        auto* card = qobject_cast<TfrmZSZ*>(d);
+        EXPECT_EQ(card->gridZSZ->rowCount(), 1);
+        QStringList row;
+        for (int c = 0; c < 6; ++c)
+            row << card->gridZSZ->item(0, c)->text();
+        EXPECT_EQ(row.join(u'|'), "阿莫西林胶囊|0.25g*24粒|口服药物指导|每日三次|15|内科");
+        EXPECT_FALSE(card->btnSave->isEnabled());
+        QTest::mouseClick(card->btnEdit, Qt::LeftButton);
+        EXPECT_TRUE(card->btnSave->isEnabled());
+        EXPECT_FALSE(card->btnRefresh->isEnabled());
+        changeCount(card, QStringLiteral("x"));
+        boxes.expectOne(IMessageBoxes::Warning, "输入的执行数量有误");
+        EXPECT_EQ(card->gridZSZ->item(0, 4)->text(), "15");
+        changeCount(card, QStringLiteral("10"));
+        EXPECT_EQ(card->gridZSZ->item(0, 4)->text(), "10");
+        QTest::mouseClick(card->btnSave, Qt::LeftButton);
+        EXPECT_FALSE(card->btnSave->isEnabled());
+        return int(QDialog::Rejected);
+    });
+    QTest::keyClick(western->DBgEhXYCF, Qt::Key_F4);
+    EXPECT_EQ(dialogs.pending(), 0u);
+    EXPECT_EQ(EditFlagWestern, 0) << "the card's save saved the prescription";
+    EXPECT_EQ(journal
+                  .scalar("select ZXCS00 from YS_CFMX00 m join YS_CFXXB0 h on h.CFLSH0 = m.CFLSH0 where h.GHID00 = ?",
+                          {SaveGhid})
+                  .toString()
+                  .trimmed(),
+              "10");
+    EXPECT_FALSE(his.inTransaction());
+
+    // The saved prescription's card cannot be changed while it is not being written.
+    dialogs.expect("TfrmZSZ", [this](QWidget* d) {
+        auto* card = qobject_cast<TfrmZSZ*>(d);
+        EXPECT_EQ(card->gridZSZ->rowCount(), 1);
+        QTest::mouseClick(card->btnEdit, Qt::LeftButton);
+        boxes.expectOne(IMessageBoxes::Warning, "处方处于非编辑状态，不能修改！");
+        return int(QDialog::Rejected);
+    });
+    QTest::mouseClick(western->btnZSZ, Qt::LeftButton);
+    EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,183 @@
+// A narcotic prescription written in the encounter window offscreen with the doctor's keys:
+// the narcotic drug found within the doctor's levels, eight days refused by the seven-day
+// rule, seven days saved with the narcotic character, the pharmacy's drug class and the
+// narcotic diagnosis.
+#include "EncounterWindowFixture.h"
+#include "SaveFixture.h"
+#include "encounter/EncounterWindows.h"
+#include "prescription/WesternPage.h"
+#include "support/GridCells.h"
+#include "widgets/DictGrid.h"
+#include "widgets/InputEditBDE.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTest>
+
+namespace {
+
+using C = EncounterCommand;
+
+class NarcoticSaveWindowTest : public EncounterWindowFixture {
+protected:
+    void SetUp() override
+    {
+        EncounterWindowFixture::SetUp();
+        InsertSaveVisitRows(journal);
+        clean();
+        journal.exec("insert into BM_YD0000 (YPNM00, YPBM00, YPMC00, YPGG00, LBBH00, JLDW00, MZFYDW, KCDW00, NSBL00, "
+                     "M2J000, K2J000, LSJ000, PYSM00, MZDJ00, SJDJ00) values "
+                     "(7301, 'D01', '盐酸吗啡缓释片', '30mg*10片', '0', 'mg', '片', '盒', 1, 30, 300, 45, 'ysmfhsp', '1', '0'), "
+                     "(7302, 'D02', '地西泮片', '2.5mg*20片', '0', 'mg', '片', '盒', 1, 2.5, 50, 3.6, 'dxpp', '0', '3')");
+        journal.exec("insert into YF_YPKCXX (YFBMBH, YPNM00, SJKCSL) values (401, 7301, 3000), (401, 7302, 500)");
+        journal.exec("insert into BM_DMZD00 (BZID00, BZBH00, BZMC00) values (71, 'DM71', '癌性疼痛')");
+        WsParams.YS_ZJCFSCFMRWZ = QStringLiteral("1");
+        WsParams.YS_XZCXSJ = QStringLiteral("Y");
+        WsParams.YS_CFXXB0_DCFXE = 500;
+        CurEmpNo = 1001;
+        CurEmpName = QStringLiteral("张明");
+        CurDeptNo = 101;
+        EmpHomeDeptNo = QStringLiteral("101");
+    }
+    void TearDown() override
+    {
+        EncounterWindowFixture::TearDown();
+        clean();
+        CleanSaveVisitRows(journal);
+    }
+    void clean()
+    {
+        for (const char* sql : {"delete from YF_YPKCXX where YPNM00 in (7301, 7302)",
+                                "delete from BM_YD0000 where YPNM00 in (7301, 7302)",
+                                "delete from BM_DMZD00 where BZID00 = 71"})
+            journal.exec(QString::fromLatin1(sql));
+    }
+    void open(const char* psychotropicLevel = "2")
+    {
+        openWindow({}, false);
+        AddRecordSheet(*window);
+        AddPrescriptionPages(*window);
+        TEncounterState& st = window->State();
+        st.FDoctorId = QStringLiteral("1001");
+        st.FDeptId = QStringLiteral("101");
+        st.FPrescriberLevels.CFJB00 = QStringLiteral("2");
+        st.FPrescriberLevels.MZDJ00 = QStringLiteral("1");
+        st.FPrescriberLevels.SJDJ00 = QString::fromLatin1(psychotropicLevel);
+        st.FMayPrescribeNarcotics = true;
+        st.FAllowedCfKinds = QStringLiteral("012");
+        window->show();
+        CurGhxx.GHH000 = QString::fromLatin1(SaveGhh);
+        CurGhxx.GHID00 = DbId(SaveGhid);
+        CurGhxx.GHLBMC = QStringLiteral("普通");
+        CurGhxx.JZYS00 = QStringLiteral("0");
+        CurGhxx.FeeCollected = true;
+        CurGhxx.RegistrationValid = true;
+        CurBrxx.BRID00 = DbId(SavePatient);
+        CurBrxx.BRXM00 = QStringLiteral("王小明");
+        CurBrxx.BRXB00 = QStringLiteral("男");
+        CurBrxx.BRCSRQ = QStringLiteral("19800101");
+        CurBrxx.FBBH00 = QStringLiteral("1");
+        page = dynamic_cast<TWesternPrescriptionPage*>(window->Pages().Page(PageTag::Narcotic));
+        ASSERT_NE(page, nullptr);
+        window->Rules().ShowActivePage();
+        QTabBar* bar = window->PgConCF->tabBar();
+        for (int i = 0; i < bar->count(); ++i)
+            if (window->PgConCF->widget(i) == page)
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+        ASSERT_EQ(window->ActiveTag(), PageTag::Narcotic);
+    }
+    void click(C c)
+    {
+        QAbstractButton* b = window->Button(c);
+        ASSERT_TRUE(b->isEnabled()) << s(EncounterCommandName(c));
+        QTest::mouseClick(b, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    // The first letter in the cell opens the look-up; the rest goes into its list.
+    int pick(int row, int column, const QString& letters, TInputEditBDE* lookup, bool choose = true)
+    {
+        TDictGrid* grid = page->DBgEhXYCF;
+        grid->setFocus();
+        grid->GoTo(row, column);
+        QTest::keyClick(grid, letters[0].toLatin1());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(lookup->isVisible());
+        TfrmdisplayinputBDE* hint = lookup->hintWindow();
+        QTest::keyClicks(hint->EditInput, letters.mid(1));
+        QCoreApplication::processEvents();
+        const int rows = hint->rowCount();
+        QTest::keyClick(hint->EditInput, choose && rows > 0 ? Qt::Key_Return : Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        if (!choose || rows == 0)
+            QTest::keyClick(lookup, Qt::Key_Escape);
+        return rows;
+    }
+    void typeCell(int row, int column, const QString& text)
+    {
+        QLineEdit* edit = openCellEditor<QLineEdit>(page->DBgEhXYCF, row, column, QStringLiteral("CellEditor"));
+        ASSERT_NE(edit, nullptr);
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+    QString one(const QString& sql, const QVariantList& values = {}) { return journal.scalar(sql, values).toString().trimmed(); }
+
+    DbSession& journal = module.Journal;
+    TWesternPrescriptionPage* page = nullptr;
+};
+
+TEST_F(NarcoticSaveWindowTest, EightDaysAreRefusedAndSevenSaveWithTheNarcoticKindAndClass)
+{
+    open();
+    click(C::TBtnAdd);
+    ASSERT_EQ(EditFlagNarcotic, 2);
+    EXPECT_EQ(page->DBgEhXYCF->objectName(), "DBgEhDMCF");
+    EXPECT_EQ(page->IptEdtXyyp->objectName(), "IptEdtDMYP");
+    const QString number = page->number->text().trimmed();
+    page->IptEdtDMZD->setText(QStringLiteral("癌性疼痛"));
+    page->IptEdtBRDZ->setText(QStringLiteral("鼓楼区五一路8号"));
+
+    ASSERT_EQ(pick(0, 1, QStringLiteral("ysmf"), page->IptEdtXyyp), 1);
+    EXPECT_EQ(s(page->Lines().text(0, QStringLiteral("YPMC00")).trimmed()), "盐酸吗啡缓释片");
+    typeCell(0, 3, QStringLiteral("30"));
+    pick(0, 5, QStringLiteral("kf"), page->IptEdtXyyf);
+    pick(0, 6, QStringLiteral("mrsc"), page->IptEdtXypc);
+    typeCell(0, 7, QStringLiteral("8"));
+
+    click(C::TBtnSave);
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("毒麻药品最多只能开7天"));
+    EXPECT_EQ(EditFlagNarcotic, 2) << "still being written";
+    EXPECT_EQ(one("select count(*) from YS_CFXXB0 where GHID00=?", {SaveGhid}), "0");
+
+    typeCell(0, 7, QStringLiteral("7"));
+    click(C::TBtnSave);
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(EditFlagNarcotic, 0);
+    EXPECT_FALSE(his.inTransaction());
+    EXPECT_EQ(one("select concat_ws('|', CFXZ00, YPDLBH, BZID00, BRDZ00, ZYTS00) from YS_CFXXB0 where trim(CFLSH0)=?",
+                  {number}),
+              "1|0|71|鼓楼区五一路8号|1");
+    EXPECT_EQ(one("select concat_ws('|', YPNM00, YYSJ00, PCID00) from YS_CFMX00 where trim(CFLSH0)=?", {number}),
+              "7301|7|TID");
+    EXPECT_EQ(one("select concat_ws('|', CFXZ00, BZMC00) from YF_MZCF00 where trim(CFLSH0)=?", {number}),
+              "1|癌性疼痛");
+}
+
+TEST_F(NarcoticSaveWindowTest, APsychotropicDrugIsOfferedAtOrAboveTheDoctorsLevel)
+{
+    open("3");
+    click(C::TBtnAdd);
+    EXPECT_EQ(pick(0, 1, QStringLiteral("dxp"), page->IptEdtXyyp, false), 1) << "level 3 reaches 地西泮 (3)";
+    boxes.answer(IMessageBoxes::Yes);
+    click(C::TBtnCancel);
+    boxes.take();
+    closeWindow();
+    open("4");
+    click(C::TBtnAdd);
+    EXPECT_EQ(pick(0, 1, QStringLiteral("dxp"), page->IptEdtXyyp, false), 0) << "level 4 does not";
+}
+
+}  // namespace
