@@ -34,6 +34,7 @@
 #include "record/DiagnosisLists.h"
 #include "record/RecordPage.h"
 #include "prescription/TfrmYs_Qyxxxs.h"
+#include "prescription/TfrmZS_GMJBSLQK.h"
 #include "widgets/GridRoutines.h"
 #include "widgets/InputControls.h"
 #include "widgets/InputEditBDE.h"
@@ -1395,6 +1396,7 @@ void AddRecordSheet(TfrmYS_CFLR& window)
         }
     };
     page->FocusPhone = [w] { w->EditBRDH->setFocus(); };
+    page->OpenAllergies = [w] { TfrmZS_GMJBSLQK::Open(w, frmDB->DBHis); };
     window.AddPage(page, page);
 }
 

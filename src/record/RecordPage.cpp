@@ -1314,22 +1314,9 @@ void TRecordPage::TsFzShow()
 
 void TRecordPage::DTCD12Click()
 {
-    if (CurGhxx.GHID00.isNone() || CurGhxx.GHID00.value() <= 0)
+    if (CurGhxx.GHID00.isNone() || CurGhxx.GHID00.value() <= 0 || !OpenAllergies)
         return;
-    QWidget* w = nullptr;
-    try {
-        w = CreateRegisteredWindow(QStringLiteral("TfrmZS_GMJBSLQK"), window());
-    } catch (const std::exception&) {
-        w = nullptr;
-    }
-    if (!w) {
-        ShowError(UnregisteredWindowText(QStringLiteral("frmZS_GMJBSLQK")));
-        return;
-    }
-    QMetaObject::invokeMethod(w, "SetVisitId", Q_ARG(QString, CurGhxx.GHID00.toString()));
-    if (auto* d = qobject_cast<QDialog*>(w))
-        RunModal(d);
-    delete w;
+    OpenAllergies();
 }
 
 // ---- phrases and templates --------------------------------------------------------------

@@ -52,6 +52,8 @@ public:
     std::function<void(const TRecordPatientPanel&)> PatientPanelSaved;
     // The phone edit EditBRDH of the window takes the focus (a refused appointment).
     std::function<void()> FocusPhone;
+    // "过敏及病生理处理": the allergy and physiological-state window of the open visit.
+    std::function<void()> OpenAllergies;
 
     // ---- widgets, by their names ---------------------------------------------------------
     QLineEdit* MEdtJzrq = nullptr;   // visit date and time, digits under the mask
