@@ -3,8 +3,10 @@
 
 -- VW_YS_CFMXDY: prescription lines for printing, one row per line of the pharmacy's copy
 -- (YF_MZCF00/YF_MZCFMX, which every save of a prescription rebuilds): the visit GHID00 and
--- GHH000, the prescription CFLSH0 (trimmed) with BCCFH0 the prescription it supplements or
--- reverses (NULL for an ordinary one), YPDLBH the drug class ("0" western, "1" patent,
+-- GHH000, the prescription CFLSH0 (trimmed) and BCCFH0, the prescription a row supplements
+-- or reverses (NULL for an ordinary one); a supplement's lines are listed under the number
+-- of the prescription they supplement, so that a print sums a prescription's lines over its
+-- supplements; YPDLBH the drug class ("0" western, "1" patent,
 -- "2" herbal), YSXM00 the prescribing doctor, ZYTS00 the doses of a herbal prescription;
 -- the line: ZB0000 its group, YPMCGG the drug and its strength, XYYF00 the usage (dose,
 -- route and frequency), YPZSL0 the total with its unit as text, YPZSL1 the total as a
@@ -12,7 +14,8 @@
 -- PCMC00 the frequency, CSL000 the dose with its unit, BZ0000 the remark. Numbers are
 -- written without trailing zeros.
 CREATE VIEW VW_YS_CFMXDY AS
-SELECT c.GHID00, c.GHH000, rtrim(c.CFLSH0)::varchar AS CFLSH0, NULLIF(rtrim(c.BCCFH0), '')::varchar AS BCCFH0,
+SELECT c.GHID00, c.GHH000, COALESCE(NULLIF(rtrim(c.BCCFH0), ''), rtrim(c.CFLSH0))::varchar AS CFLSH0,
+       NULLIF(rtrim(c.BCCFH0), '')::varchar AS BCCFH0,
        c.YPDLBH, c.YSXM00, c.ZYTS00,
        m.ZB0000::varchar AS ZB0000,
        (rtrim(m.YPMC00) || COALESCE(' ' || NULLIF(trim(m.YPGG00), ''), ''))::varchar AS YPMCGG,
@@ -46,9 +49,12 @@ SELECT y.ZYGHID AS GHID00, y.ZYHGHH AS GHH000, y.YJDJH0, y.ZLXMJC,
   LEFT JOIN BM_ZLZD00 z ON z.ZLXMID = y.ZLXMID
  WHERE y.MZZYBZ = '0';
 
--- VW_YS_ZLXXDY: who ordered for a visit: one row per visit (GHID00, GHH000) and doctor
--- YSXM00 that wrote a prescription or a request for it.
+-- VW_YS_ZLXXDY: the doctors who sign a visit's record text: one row per visit (GHID00,
+-- GHH000) and doctor YSXM00 that wrote a prescription or a request for it, or wrote its
+-- record (YS_BRBQB0.JZYSXM), so that a record without orders is still signed.
 CREATE VIEW VW_YS_ZLXXDY AS
 SELECT GHID00, GHH000, YSXM00::varchar AS YSXM00 FROM VW_YS_CFMXDY
 UNION
-SELECT GHID00, GHH000, KDYSXM::varchar FROM VW_YS_YJYWDY;
+SELECT GHID00, GHH000, KDYSXM::varchar FROM VW_YS_YJYWDY
+UNION
+SELECT GHID00, GHH000, rtrim(JZYSXM)::varchar FROM YS_BRBQB0 WHERE rtrim(JZYSXM) <> '';
