@@ -13,6 +13,7 @@
 #include "print/TFrm_Tpl_Preview.h"
 #include "record/DiagnosisGrids.h"
 #include "record/RecordPage.h"
+#include "support/BuildFolders.h"
 #include "support/GridCells.h"
 #include "support/UserTyping.h"
 #include "widgets/DictGrid.h"
@@ -238,6 +239,59 @@ TEST_F(RecordPageWindowTest, ARecordWrittenWithAPhraseAndABoldWordIsSavedAndCome
     click(C::TBtnSave);
     EXPECT_EQ(s(one("select count(*) from YS_BRBQB0 where GHID00=?", {SaveGhid})), "1");
     EXPECT_EQ(blob(QStringLiteral("select TGJC00 from YS_BRBQB0 where GHID00=?")).toStdString(), exam.toStdString());
+}
+
+// Sections as another editor wrote them (WordPad: GBK bytes, its own control words) and as
+// this program writes them: the first shows with its formatting, the second is stored again
+// byte for byte, and the first, once written by this program, stays byte-stable too.
+TEST_F(RecordPageWindowTest, SectionsOfAnotherEditorShowTheirFormattingAndOurOwnKeepTheirBytes)
+{
+    QFile wordpad(SourceFolder() + QStringLiteral("/tests/record/fixtures/wordpad_exam.rtf"));
+    ASSERT_TRUE(wordpad.open(QIODevice::ReadOnly));
+    QFile own(SourceFolder() + QStringLiteral("/tests/widgets/fixtures/rtf/formats/expected.rtf"));
+    ASSERT_TRUE(own.open(QIODevice::ReadOnly));
+    const QByteArray ownBytes = own.readAll();
+    journal.exec(QStringLiteral("insert into YS_BRBQB0 (BRBQID, GHID00, GHH000, ZS0000, SFCZ00, SFHC00, JZYS00, JZYSXM,"
+                                " JZRQSJ, BS0000, TGJC00) values (nextval('SQ_YS_BRBQB0_BRBQID'), ?, ?, '头痛', '1', '0',"
+                                " 1001, '张明', to_char(localtimestamp,'YYYYMMDDHH24MI'), ?, ?)"),
+                 {SaveGhid, QString::fromLatin1(SaveGhh), ownBytes, wordpad.readAll()});
+    open();
+    ASSERT_EQ(s(record->REdtTgjc->toPlainText()), "心肺听诊正常，腹软，无压痛\n双下肢不肿");
+    struct Expected {
+        const char* text;
+        bool bold, italic, underline;
+    } expected[] = {{"心肺听诊", false, false, false}, {"正常", true, false, false}, {"腹软", false, true, false},
+                    {"无压痛", false, false, true}};
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.text);
+        const int at = int(record->REdtTgjc->toPlainText().indexOf(QString::fromUtf8(e.text)));
+        ASSERT_GE(at, 0);
+        QTextCursor c(record->REdtTgjc->document());
+        c.setPosition(at + 1);  // the format of the character just before the cursor
+        EXPECT_EQ(c.charFormat().fontWeight() == QFont::Bold, e.bold);
+        EXPECT_EQ(c.charFormat().fontItalic(), e.italic);
+        EXPECT_EQ(c.charFormat().fontUnderline(), e.underline);
+    }
+    const QTextBlock second = record->REdtTgjc->document()->begin().next();
+    ASSERT_TRUE(second.isValid());
+    EXPECT_EQ(second.begin().fragment().charFormat().fontPointSize(), 14.0) << "\\fs28: 14 points";
+    EXPECT_TRUE(record->REdtBs->toPlainText().contains(QStringLiteral("bold italic")));
+
+    click(C::TBtnEdit);
+    ASSERT_EQ(EditFlagRecord, 1);
+    click(C::TBtnSave);
+    ASSERT_EQ(EditFlagRecord, 0);
+    EXPECT_EQ(blob(QStringLiteral("select BS0000 from YS_BRBQB0 where GHID00=?")).toStdString(), ownBytes.toStdString())
+        << "a section in this program's own form is stored as it was read";
+    const QByteArray exam = blob(QStringLiteral("select TGJC00 from YS_BRBQB0 where GHID00=?"));
+    EXPECT_EQ(s(RtfToPlainText(exam)), "心肺听诊正常，腹软，无压痛\n双下肢不肿");
+
+    reopen();
+    click(C::TBtnEdit);
+    click(C::TBtnSave);
+    EXPECT_EQ(blob(QStringLiteral("select TGJC00 from YS_BRBQB0 where GHID00=?")).toStdString(), exam.toStdString())
+        << "saved, loaded and saved again: the same bytes";
+    EXPECT_EQ(blob(QStringLiteral("select BS0000 from YS_BRBQB0 where GHID00=?")).toStdString(), ownBytes.toStdString());
 }
 
 TEST_F(RecordPageWindowTest, AnotherDoctorsRecordIsNotOpenedForChange)
