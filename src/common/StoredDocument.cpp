@@ -1,6 +1,12 @@
 #include "common/StoredDocument.h"
+#include "core/DbSession.h"
 #include "core/MessageBoxes.h"
+#include "core/SqlRoutines.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
 #include <QtEndian>
 #include <limits>
 #include <stdexcept>
@@ -100,4 +106,129 @@ bool DecompressToBlob(const QByteArray& stored, QByteArray& field)
     }
     field = doc;
     return true;
+}
+
+namespace {
+
+// A table or column name of the program's own: letters, digits and "_" only, so that it
+// can stand in a statement; anything else is a fault of the caller, not a value.
+const QString& storedDocName(const QString& name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!plain.match(name).hasMatch())
+        throw std::invalid_argument("stored document: not a plain name: " + name.toStdString());
+    return name;
+}
+
+// "t.k1=? AND t.k2=?" over the row's key columns.
+QString storedDocWhere(const TStoredDocumentRow& row)
+{
+    if (row.keyColumns.isEmpty() || row.keyColumns.size() != row.keyValues.size())
+        throw std::invalid_argument("stored document: the row's key columns and values differ");
+    QStringList parts;
+    for (const QString& c : row.keyColumns)
+        parts << storedDocName(c) + QStringLiteral("=?");
+    return parts.join(QStringLiteral(" AND "));
+}
+
+bool storedDocRowExists(DbSession& db, const TStoredDocumentRow& row)
+{
+    const QString sql = QStringLiteral("SELECT 1 FROM ") + storedDocName(row.table) + QStringLiteral(" WHERE ") +
+                        storedDocWhere(row) + QStringLiteral(" LIMIT 1");
+    return db.exec(sql, row.keyValues).next();
+}
+
+bool writeWholeFile(const QString& fileName, const QByteArray& bytes, QString* error)
+{
+    QSaveFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+QString StoredDocumentTempName(const QString& fileName)
+{
+    // Only the file's own name takes "_temp": a "." in a folder name must not move it there.
+    const QFileInfo info(fileName);
+    const QString name = info.fileName();
+    const qsizetype dot = name.indexOf(u'.');
+    const QString temp = dot < 0 ? QStringLiteral("_temp") + name
+                                 : name.left(dot) + QStringLiteral("_temp") + name.mid(dot);
+    const qsizetype slash = fileName.size() - name.size();
+    return fileName.left(slash) + temp;
+}
+
+bool LoadRequestFormFile(DbSession& db, const TStoredDocumentRow& row, const QString& fileName,
+                         const QString& fieldName)
+{
+    const QString sql = QStringLiteral("SELECT ") + storedDocName(fieldName) + QStringLiteral(" FROM ") +
+                        storedDocName(row.table) + QStringLiteral(" WHERE ") + storedDocWhere(row) +
+                        QStringLiteral(" LIMIT 1");
+    DbResult q = db.exec(sql, row.keyValues);
+    if (!q.next())
+        return false;
+    const QByteArray stored = q.isNull(0) ? QByteArray() : q.value(0).toByteArray();
+    if (stored.isEmpty()) {
+        if (!ShowYesNo(QStringLiteral("该申请单没有内容，是否要自己创建申请单"), QStringLiteral("询问")))
+            return false;
+        QString why;
+        // An error here leaves the file as it was, as the stored bytes' own copy does.
+        writeWholeFile(fileName, {}, &why);
+        return true;
+    }
+    // The stored bytes as they are, beside the document (other programs look for them).
+    writeWholeFile(StoredDocumentTempName(fileName), stored, nullptr);
+    QByteArray document;
+    if (!DecompressToBlob(stored, document))
+        return false;
+    QString why;
+    if (!writeWholeFile(fileName, document, &why)) {
+        ShowWarning(QStringLiteral("写文件出错：") + fileName + u' ' + why);
+        return false;
+    }
+    return true;
+}
+
+bool SaveRequestFormFile(DbSession& db, const TStoredDocumentRow& row, const QString& fileName,
+                         const QString& fieldName)
+{
+    if (!storedDocRowExists(db, row))
+        return false;
+    if (!QFileInfo(fileName).isFile()) {
+        ShowWarning(fileName + QStringLiteral(" 文件不存在，保存失败!"));
+        return false;
+    }
+    try {
+        if (db.openUnits() > 0)
+            throw DbError(QStringLiteral("工作单元尚未结束，不能单独提交"), QStringLiteral("25000"), QStringLiteral("commit"));
+        QFile file(fileName);
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error(file.errorString().toStdString());
+        QByteArray content = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            throw std::runtime_error(file.errorString().toStdString());
+        CompressStream(content, StoreDefault);
+        QVariantList values{content};
+        values += row.keyValues;
+        const DbResult r = db.exec(QStringLiteral("UPDATE ") + storedDocName(row.table) + QStringLiteral(" SET ") +
+                                       storedDocName(fieldName) + QStringLiteral("=? WHERE ") + storedDocWhere(row),
+                                   values);
+        if (r.numRowsAffected() == 0)
+            throw std::runtime_error("没有找到要保存的记录");
+        db.commit();
+        return true;
+    } catch (const DbError& e) {
+        if (db.openUnits() == 0)
+            RollbackQuietly(db);
+        ShowWarning(QStringLiteral("保存失败") + e.text());
+    } catch (const std::exception& e) {
+        RollbackQuietly(db);
+        ShowWarning(QStringLiteral("保存失败") + QString::fromUtf8(e.what()));
+    }
+    return false;
 }

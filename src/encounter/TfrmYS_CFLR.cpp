@@ -23,6 +23,7 @@
 #include "encounter/QueueCalls.h"
 #include "encounter/RegistrationWindows.h"
 #include "encounter/StatusTimer.h"
+#include "encounter/TemplateCommands.h"
 #include "encounter/VisitLoader.h"
 #include "outside/MagneticCard.h"
 #include "outside/CardReading.h"
@@ -451,6 +452,11 @@ void TfrmYS_CFLR::buildToolbar()
     connect(Button(EncounterCommand::TBtnSave), &QAbstractButton::clicked, this,
             guarded([this] { m_commands->TBtnSaveClick(); }));
     connect(Button(EncounterCommand::TBtnBS), &QAbstractButton::clicked, this, &TfrmYS_CFLR::TBtnBSClick);
+    m_templates = std::make_unique<TTemplateCommands>(*m_rules, m_pages, this);
+    connect(Button(EncounterCommand::TBtnRefrnd), &QAbstractButton::clicked, this,
+            guarded([this] { m_templates->TBtnRefrndClick(); }));
+    connect(Button(EncounterCommand::TBtnSaveAs), &QAbstractButton::clicked, this,
+            guarded([this] { m_templates->TBtnSaveAsClick(); }));
 }
 
 void TfrmYS_CFLR::buildStatusBar()

@@ -25,6 +25,7 @@ class QRadioButton;
 class QTabWidget;
 class QStatusBar;
 class StatusTimer;
+class TTemplateCommands;
 class PopupNotice;
 class DeskChecks;
 class PatientChooser;
@@ -103,6 +104,8 @@ public:
     // "候  诊(&G)": the waiting queue; the patient accepted there opens in the window.
     void TBtnHzClick();
     QueueCalls& Queue() { return *m_queue; }
+    // "模板引用(&Y)" and "另存模板(&O)".
+    TTemplateCommands& Templates() { return *m_templates; }
     // "病  史(&B)": the history of the visit's patient ("frmYs_Bscx_gr"), after the card
     // check when the workstation asks for one.
     void TBtnBSClick();
@@ -250,6 +253,7 @@ private:
     StatusTimer* m_status = nullptr;
     std::unique_ptr<PopupNotice> m_notices;
     std::unique_ptr<QueueCalls> m_queue;
+    std::unique_ptr<TTemplateCommands> m_templates;
     std::unique_ptr<EWallet> m_wallet;
     std::unique_ptr<DeskMoney> m_money;
     std::unique_ptr<DeskChecks> m_checks;

@@ -224,6 +224,7 @@ void THerbalPrescriptionPage::Attach(IEncounterFrame* frame)
         }
     };
     m_part = std::make_unique<THerbalSavePart>(*m_draft, facts, focus);
+    m_printPart = std::make_unique<TPrescriptionPrintOnSavePart>(*m_draft);
     IptEdtZyyp->setSession(&frame->Session());
 }
 
@@ -719,6 +720,68 @@ void THerbalPrescriptionPage::RecomputeTotals()
     for (int r = 0; r < m_lines.rowCount(); ++r)
         calcLine(r);
     showAmount();
+}
+
+// ---- order templates --------------------------------------------------------------------------
+
+int THerbalPrescriptionPage::AppendLine()
+{
+    appendLine();
+    return m_lines.rowCount() - 1;
+}
+
+void THerbalPrescriptionPage::SetValue(int row, const QString& field, const QVariant& value)
+{
+    // Fields the lines do not keep (the template's own) are left out.
+    if (row >= 0 && row < m_lines.rowCount() && m_lines.fieldIndex(field) >= 0)
+        m_lines.setValue(row, field, value);
+}
+
+QString THerbalPrescriptionPage::Text(int row, const QString& field) const
+{
+    return row >= 0 && row < m_lines.rowCount() ? m_lines.text(row, field) : QString();
+}
+
+void THerbalPrescriptionPage::CalcDrugLineTotal(int row, const QString&)
+{
+    calcLine(row);
+}
+
+void THerbalPrescriptionPage::SetHerbalDoses(const QString& doses)
+{
+    bool ok = false;
+    const int n = doses.trimmed().toInt(&ok);
+    if (ok && n > 0)
+        EditZYTS->setValue(std::min(n, EditZYTS->maximum()));
+}
+
+QString THerbalPrescriptionPage::HerbalDoses() const
+{
+    return EditZYTS->text();
+}
+
+void THerbalPrescriptionPage::FocusGrid()
+{
+    showAmount();
+    DBgEhCYCF->setFocus();
+}
+
+void THerbalPrescriptionPage::RemoveBlankLines()
+{
+    const int last = m_lines.rowCount() - 1;
+    if (last >= 0 && m_lines.text(last, QStringLiteral("YPMC00")).trimmed().isEmpty()) {
+        m_lines.deleteRow(last);
+        renumber();
+    }
+}
+
+QString THerbalPrescriptionPage::CurrentLineNumber() const
+{
+    if (m_lines.rowCount() == 0)
+        return {};
+    const QModelIndex at = DBgEhCYCF->currentIndex();
+    const int row = at.isValid() && at.row() < m_lines.rowCount() ? at.row() : 0;
+    return m_lines.text(row, QStringLiteral("CFLSH0")).trimmed();
 }
 
 void THerbalPrescriptionPage::showAmount()

@@ -1,7 +1,9 @@
 #pragma once
 #include "prescription/PrescriptionLines.h"
 #include "prescription/PrescriptionPages.h"
+#include "prescription/PrescriptionPrint.h"
 #include "prescription/PrescriptionSave.h"
+#include "prescription/TemplateUse.h"
 
 #include <memory>
 
@@ -14,7 +16,8 @@ class TInputEditBDE;
 // the chosen pharmacy keeps); Enter walks drug, dose, detail usage and instruction and
 // starts the next herb; a herb already on the prescription is refused at once. The lines
 // and header are written by the visit's save (THerbalSavePart, with the header checks).
-class THerbalPrescriptionPage : public TPrescriptionPage {
+// Its herbs take order templates too (ITemplateLineTarget).
+class THerbalPrescriptionPage : public TPrescriptionPage, public ITemplateLineTarget {
     Q_OBJECT
 public:
     explicit THerbalPrescriptionPage(QWidget* parent = nullptr);
@@ -29,7 +32,7 @@ public:
     void BeginEdit() override;
     void CancelEdit(bool activePage) override;
     void SetReadOnly(bool readOnly) override;
-    std::vector<IVisitSavePart*> SaveParts() override { return {m_part.get()}; }
+    std::vector<IVisitSavePart*> SaveParts() override { return {m_part.get(), m_printPart.get()}; }
 
     TPrescriptionLinesModel& Lines() { return m_lines; }
     TDictGrid* DBgEhCYCF = nullptr;
@@ -42,6 +45,19 @@ public:
     void PharmacyChanged();
     // Every line's total from the doses (CalcDrugLineTotal "2"), and the amount.
     void RecomputeTotals();
+
+    // ---- ITemplateLineTarget: the herbs of an order template join the prescription -----
+    int AppendLine() override;
+    void SetValue(int row, const QString& field, const QVariant& value) override;
+    QString Text(int row, const QString& field) const override;
+    void CalcDrugLineTotal(int row, const QString& kind) override;
+    void SetHerbalDoses(const QString& doses) override;
+    QString HerbalDoses() const override;
+    void FocusGrid() override;
+    // The blank herb at the end (the one entry leaves for the next herb).
+    void RemoveBlankLines() override;
+    int LineCount() const override { return m_lines.rowCount(); }
+    QString CurrentLineNumber() const override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -67,6 +83,7 @@ private:
     TPrescriptionLinesModel m_lines;
     std::unique_ptr<TPrescriptionDraft> m_draft;
     std::unique_ptr<TPrescriptionSavePart> m_part;
+    std::unique_ptr<TPrescriptionPrintOnSavePart> m_printPart;
     QString m_usageId;
     int m_pickRow = -1;
     bool m_reacting = false;

@@ -4,6 +4,7 @@
 #include "core/MessageBoxes.h"
 #include "core_ui/ModalDialogs.h"
 #include "core_ui/WindowRegistry.h"
+#include "prescription/PrescriptionPrint.h"
 #include "prescription/TfrmZS_GMJBSLQK.h"
 #include "core/DbSession.h"
 #include "core/TextRoutines.h"
@@ -19,6 +20,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -52,15 +54,15 @@ const RxColumn kHerbalColumns[] = {
 
 // The names of one sheet's components, in the order of TPrescriptionPage's members.
 struct RxNames {
-    const char *grid, *pharmacy, *number, *amount, *doctor, *state, *time, *special, *panel, *label, *oldState;
+    const char *grid, *pharmacy, *number, *amount, *doctor, *state, *time, *special, *panel, *label, *oldState, *print;
 };
 const RxNames kNames[] = {
     {"DBgEhXYCF", "CmbXYLYF", "EditXYCFH", "EditXYJE", "EditXYKFYS", "EditXYZT", "EdtXYKFSJ", "EComboBYBTSBZ",
-     "Panel51", "Label86", "OEditXYZT"},
+     "Panel51", "Label86", "OEditXYZT", "BtnPrint"},
     {"DBgEhCYCF", "CmbCYLYF", "EditCYCFH", "EditCYJE", "EditCYKFYS", "EditCYZT", "EdtCYKFSJ", "EComboBzyTSBZ",
-     "Panel52", "Label87", "OEditCYZT"},
+     "Panel52", "Label87", "OEditCYZT", "BtnZYPrint"},
     {"DBgEhDMCF", "CmbDMLYF", "EditDMCFH", "EditDMJE", "EditDMKFYS", "EditDMZT", "EdtDMKFSJ", "EcbDMTSBZ", nullptr,
-     nullptr, nullptr},
+     nullptr, nullptr, "BtnDMPrint"},
 };
 
 QLineEdit* RxEdit(const char* name, QWidget* parent, int width = 0)
@@ -159,6 +161,11 @@ void TPrescriptionPage::buildHeader()
     specialDisease = new QComboBox(top);
     specialDisease->setObjectName(QString::fromLatin1(n.special));
     add(nullptr, specialDisease);
+    printButton = new QPushButton(QStringLiteral("打印(&P)"), top);
+    printButton->setObjectName(QString::fromLatin1(n.print));
+    printButton->setFocusPolicy(Qt::TabFocus);
+    connect(printButton, &QPushButton::clicked, this, &TPrescriptionPage::PrintClick);
+    add(nullptr, printButton);
     layout->addWidget(top);
 
     if (m_tag == PageTag::Herbal) {
@@ -338,6 +345,29 @@ void TPrescriptionPage::ApplySettings(const TEncounterPageSettings& settings)
     setColumnHidden("ZFFSBZ", !settings.selfPayColumn);
     if (oldStatePanel)
         oldStatePanel->setVisible(settings.oldStatePanels);
+    printButton->setEnabled(settings.printButtonsEnabled);
+}
+
+void TPrescriptionPage::ApplyButtonState(int mode)
+{
+    // Where the department prints prescriptions at all, only what is stored prints.
+    if (m_settings.printButtonsEnabled)
+        printButton->setEnabled(mode == OperMode::Browse);
+}
+
+void TPrescriptionPage::PrintClick()
+{
+    if (!m_frame)
+        return;
+    // The print reports its own failures.
+    PrescriptionPrintButtonClick(m_frame->Session(), m_tag, m_frame->ActiveTag(), CurrentLineNumber());
+}
+
+QString TPrescriptionPage::CurrentLineNumber() const
+{
+    // The page's lines are all of the prescription it shows.
+    const TPrescriptionShown& s = m_rules->Shown();
+    return s.lines.empty() ? QString() : s.CFLSH0;
 }
 
 void TPrescriptionPage::render()

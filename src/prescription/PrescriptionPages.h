@@ -11,6 +11,7 @@ class QLabel;
 class QAction;
 class QLineEdit;
 class QMenu;
+class QPushButton;
 class QSpinBox;
 class QTableWidget;
 class TExpandComboBox;
@@ -40,7 +41,7 @@ public:
     void BeginEdit() override {}
     void CancelEdit(bool activePage) override;
     void SetReadOnly(bool readOnly) override;
-    void ApplyButtonState(int) override {}
+    void ApplyButtonState(int mode) override;
     void DeleteCurrent() override;
     void Quote(bool) override {}
     void Browse(bool next) override;
@@ -50,6 +51,10 @@ public:
 
     // The old-state line ("旧方状态：") for Mode "1" emptied, else filled from the number.
     void ShowPrescriptionState(const QString& number, const QString& mode);
+    // "打印(&P)": the page's prescription printed (PrescriptionPrintButtonClick).
+    void PrintClick();
+    // The prescription number of the grid's current line; empty without lines.
+    virtual QString CurrentLineNumber() const;
 
     // The grid's pop-up menu PCyzd: its items made visible for the moment it opens.
     void PCyzdPopup();
@@ -70,6 +75,7 @@ public:
     QLineEdit* state = nullptr;          // EditXYZT …
     QLineEdit* entryTime = nullptr;      // EdtXYKFSJ …
     QComboBox* specialDisease = nullptr; // EComboBYBTSBZ, EComboBzyTSBZ, EcbDMTSBZ
+    QPushButton* printButton = nullptr;  // BtnPrint, BtnZYPrint, BtnDMPrint "打印(&P)"
     QWidget* oldStatePanel = nullptr;    // Panel51, Panel52 (none on the narcotic sheet)
     QLabel* oldStateLabel = nullptr;     // Label86, Label87
     QLineEdit* oldState = nullptr;       // OEditXYZT, OEditCYZT

@@ -198,6 +198,7 @@ void TWesternPrescriptionPage::Attach(IEncounterFrame* frame)
         m_part = std::make_unique<TNarcoticSavePart>(*m_draft);
     else
         m_part = std::make_unique<TPrescriptionSavePart>(*m_draft);
+    m_printPart = std::make_unique<TPrescriptionPrintOnSavePart>(*m_draft);
     for (TInputEditBDE* e : {IptEdtXyyp, IptEdtXyyf, IptEdtXypc})
         e->setSession(&frame->Session());
 }
@@ -811,6 +812,55 @@ void TWesternPrescriptionPage::CalcDrugLineTotal(int row)
     }
     if (!total.isEmpty())
         m_lines.setValue(row, QStringLiteral("YPZSL0"), total);
+}
+
+// ---- order templates --------------------------------------------------------------------------
+
+int TWesternPrescriptionPage::AppendLine()
+{
+    return m_lines.AppendLine(false);
+}
+
+void TWesternPrescriptionPage::SetValue(int row, const QString& field, const QVariant& value)
+{
+    // Fields the lines do not keep (the template's own) are left out.
+    if (row >= 0 && row < m_lines.rowCount() && m_lines.fieldIndex(field) >= 0)
+        m_lines.setValue(row, field, value);
+}
+
+QString TWesternPrescriptionPage::Text(int row, const QString& field) const
+{
+    return row >= 0 && row < m_lines.rowCount() ? m_lines.text(row, field) : QString();
+}
+
+void TWesternPrescriptionPage::CalcDrugLineTotal(int row, const QString&)
+{
+    CalcDrugLineTotal(row);
+}
+
+void TWesternPrescriptionPage::FocusGrid()
+{
+    // The amount follows the lines the template brought.
+    showAmount(true);
+    DBgEhXYCF->setFocus();
+    if (m_lines.rowCount() > 0)
+        DBgEhXYCF->GoTo(m_lines.rowCount() - 1, ColDrug);
+}
+
+QString TWesternPrescriptionPage::CurrentLineNumber() const
+{
+    if (m_lines.rowCount() == 0)
+        return {};
+    const QModelIndex at = DBgEhXYCF->currentIndex();
+    const int row = at.isValid() && at.row() < m_lines.rowCount() ? at.row() : 0;
+    return m_lines.text(row, QStringLiteral("CFLSH0")).trimmed();
+}
+
+void TWesternPrescriptionPage::RemoveBlankLines()
+{
+    for (int r = m_lines.rowCount() - 1; r >= 0; --r)
+        if (m_lines.text(r, QStringLiteral("YPMC00")).trimmed().isEmpty())
+            m_lines.deleteRow(r);
 }
 
 void TWesternPrescriptionPage::showAmount(bool afterChange)

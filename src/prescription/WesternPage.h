@@ -1,7 +1,9 @@
 #pragma once
 #include "prescription/PrescriptionLines.h"
 #include "prescription/PrescriptionPages.h"
+#include "prescription/PrescriptionPrint.h"
 #include "prescription/PrescriptionSave.h"
+#include "prescription/TemplateUse.h"
 
 #include <functional>
 #include <memory>
@@ -16,7 +18,8 @@ class TInputEditBDE;
 // duration are typed; each change works out the line's total (SF_YS_LYLJS0), executions
 // and the prescription's amount; Enter walks the line and starts the next one. The lines
 // stay in the page's model until the visit's save writes them (TPrescriptionSavePart).
-class TWesternPrescriptionPage : public TPrescriptionPage {
+// Its lines take order templates too (ITemplateLineTarget).
+class TWesternPrescriptionPage : public TPrescriptionPage, public ITemplateLineTarget {
     Q_OBJECT
 public:
     // tag PageTag::Narcotic makes it the narcotic sheet tsDMCF: the same lines and editors,
@@ -36,7 +39,7 @@ public:
     void BeginEdit() override;
     void CancelEdit(bool activePage) override;
     void SetReadOnly(bool readOnly) override;
-    std::vector<IVisitSavePart*> SaveParts() override { return {m_part.get()}; }
+    std::vector<IVisitSavePart*> SaveParts() override { return {m_part.get(), m_printPart.get()}; }
     void WindowActivated() override;
 
     // The window's order gate (CheckNewOrderAllowed with origin "0" or "1"); it ends the
@@ -62,6 +65,19 @@ public:
 
     // TfrmYS_CFLR.CalcDrugLineTotal("0") for a row: its total from SF_YS_LYLJS0.
     void CalcDrugLineTotal(int row);
+
+    // ---- ITemplateLineTarget: the lines of an order template join the prescription -----
+    int AppendLine() override;
+    void SetValue(int row, const QString& field, const QVariant& value) override;
+    QString Text(int row, const QString& field) const override;
+    void CalcDrugLineTotal(int row, const QString& kind) override;
+    void SetHerbalDoses(const QString&) override {}
+    QString HerbalDoses() const override { return {}; }
+    void FocusGrid() override;
+    void RemoveBlankLines() override;
+    int LineCount() const override { return m_lines.rowCount(); }
+    // The grid's current line (the first without one) keeps the number it was saved under.
+    QString CurrentLineNumber() const override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -95,6 +111,7 @@ private:
     TPrescriptionLinesModel m_lines;
     std::unique_ptr<TPrescriptionDraft> m_draft;
     std::unique_ptr<TPrescriptionSavePart> m_part;
+    std::unique_ptr<TPrescriptionPrintOnSavePart> m_printPart;
     TInputEditBDE* m_openPicker = nullptr;
     int m_pickRow = -1;
     bool m_amountWarned = false;

@@ -14,24 +14,11 @@ class QWidget;
 // by the print-template engine and shown in its preview, from which it prints (to a PDF
 // file beside the program when no printer is set).
 //
-// The layout (README "Report layouts"):
-//
-//   <report width="210" height="297" orientation="0">       paper in mm; 1 landscape
-//     <text left top width height font size bold italic align valign field>…</text>
-//     <line left top length direction="horizontal|vertical"/>
-//     <grid left top width height headerHeight rowHeight font size headerSize lines>
-//       <column field title width align footer/>
-//     </grid>
-//   </report>
-//
-// Positions and sizes are tenths of a millimetre. A text prints its content, in which
-// [参数dataset."NAME"] stands for the title dataset's value of NAME (the report's
-// parameters and the operator's columns); with field= it prints that title column or a
-// system field of the print templates (XT_PAGE, XT_DATE, XT_YGXM …) instead. The grid
-// lists the rows of the main dataset ("主数据Dataset"), one row per line, page after page,
-// with the texts and lines repeated on every page; a column's title "A|B" stacks header
-// levels (equal neighbours merge); its footer "sum" or "count" sums or counts the column
-// under the last row, any other footer text is printed there. A grid without columns
+// The layout is the template engine's layout language (print/ReportLayoutFile.h). A
+// text's content may hold [参数dataset."NAME"], the title dataset's value of NAME (the
+// report's parameters and the operator's columns); with field= it prints that title
+// column or a system field of the print templates (XT_PAGE, XT_DATE, XT_YGXM …) instead.
+// The grid lists the rows of the main dataset ("主数据Dataset"). A grid without columns
 // shows every column of the data under its own name; an empty layout is the report's
 // name over such a grid.
 class TReportEngine {

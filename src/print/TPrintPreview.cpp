@@ -3,6 +3,7 @@
 #include "core/MessageBoxes.h"
 #include "core/ProgramFolder.h"
 #include "core/SqlRoutines.h"
+#include "print/PrintRoutines.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -82,8 +83,12 @@ TPrintPreview::~TPrintPreview() = default;
 
 QPrinter& TPrintPreview::Printer()
 {
-    if (!m_printer)
+    if (!m_printer) {
         m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        // The printer the print routines made the default for this print, if any.
+        if (const QString chosen = WinDefaultPrinter(); !chosen.isEmpty())
+            m_printer->setPrinterName(chosen);
+    }
     return *m_printer;
 }
 

@@ -3,6 +3,7 @@
 #include "support/TestDatabase.h"
 #include "support/TestEnvironment.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -226,6 +227,152 @@ TEST_F(RequestDocumentTest, AFailedSaveRollsBackTheNewRowSoTheNextSaveWritesIt)
     EXPECT_TRUE(boxes.take().at(0).text.startsWith("保存失败"));
     EXPECT_FALSE(his.inTransaction());
     EXPECT_EQ(rows(), 1);
+}
+
+// The file routines over a request's form row (YS_XMSQD0 by SQID00), on the working
+// connection; the rows are written and read by a second connection of their own.
+class StoredDocumentFileTest : public TestEnvironment {
+protected:
+    void SetUp() override
+    {
+        TestEnvironment::SetUp();
+        check.exec("DELETE FROM YS_XMSQD0");
+        check.exec("INSERT INTO YS_XMSQD0 (SQID00, YJDJH0, SQDID0, SQDMC0) VALUES (501, 12345, 7, '胃镜检查申请单')");
+    }
+    void TearDown() override
+    {
+        TestEnvironment::TearDown();
+        check.exec("DELETE FROM YS_XMSQD0");
+    }
+    static TStoredDocumentRow row(qint64 sqid = 501) { return {"YS_XMSQD0", {"SQID00"}, {sqid}}; }
+    void writeFile(const QString& name, const QByteArray& bytes)
+    {
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    static QByteArray readFile(const QString& name)
+    {
+        QFile f(name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<no file>");
+    }
+    QByteArray storedValue() { return check.scalar("SELECT SQDNR0 FROM YS_XMSQD0 WHERE SQID00=501").toByteArray(); }
+
+    TestSession check{"storeddoc_check", true};
+};
+
+TEST_F(StoredDocumentFileTest, ADocumentSavedAndLoadedBackIsByteIdentical)
+{
+    const struct {
+        const char* what;
+        QByteArray document;
+    } cases[] = {
+        {"empty file", QByteArray()},
+        {"xml form", QString("<?xml version=\"1.0\"?><申请单><主诉>腹痛三天</主诉></申请单>").toUtf8()},
+        {"every byte value", [] {
+             QByteArray b;
+             for (int i = 0; i < 256 * 4; ++i)
+                 b += char(i & 0xFF);
+             return b;
+         }()},
+        {"large random document", randomBytes(250000, 5)},
+    };
+    const QString saved = dir.filePath("SQDNR0.XML");
+    const QString loaded = dir.filePath("out/SQDNR0.XML");
+    ASSERT_TRUE(QDir(dir.path()).mkpath("out"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(saved, c.document);
+        ASSERT_TRUE(SaveRequestFormFile(his, row(), saved, "SQDNR0"));
+        EXPECT_FALSE(his.inTransaction()) << "the save commits";
+
+        // Stored as the other programs read it: the length little-endian, then zlib's
+        // default header 78 9C.
+        const QByteArray value = storedValue();
+        ASSERT_GE(value.size(), 6);
+        EXPECT_EQ(qFromLittleEndian<quint32>(value.constData()), quint32(c.document.size()));
+        EXPECT_EQ(value.mid(4, 2), QByteArray::fromHex("789c"));
+
+        ASSERT_TRUE(LoadRequestFormFile(his, row(), loaded, "SQDNR0"));
+        EXPECT_EQ(readFile(loaded), c.document);
+        // The stored bytes stay beside it under the "_temp" name.
+        EXPECT_EQ(readFile(dir.filePath("out/SQDNR0_temp.XML")), value);
+        EXPECT_EQ(boxes.pending(), 0u);
+    }
+}
+
+TEST_F(StoredDocumentFileTest, TheTemporaryNameTakesTempBeforeTheNamesFirstDot)
+{
+    EXPECT_EQ(StoredDocumentTempName("SQDNR0.DOC"), "SQDNR0_temp.DOC");
+    EXPECT_EQ(StoredDocumentTempName("/work/Templet/SQDNR02.XML"), "/work/Templet/SQDNR02_temp.XML");
+    EXPECT_EQ(StoredDocumentTempName("/work/v1.2/form.tar.gz"), "/work/v1.2/form_temp.tar.gz");
+    EXPECT_EQ(StoredDocumentTempName("/work/v1.2/FORM"), "/work/v1.2/_tempFORM");
+}
+
+TEST_F(StoredDocumentFileTest, AnEmptyDocumentAsksWhetherToStartOne)
+{
+    const QString file = dir.filePath("SQDNR0.DOC");
+    boxes.answer(IMessageBoxes::No);
+    EXPECT_FALSE(LoadRequestFormFile(his, row(), file, "SQDNR0"));
+    auto asked = boxes.expectOne(IMessageBoxes::Question, "该申请单没有内容，是否要自己创建申请单");
+    EXPECT_EQ(asked.caption, "询问");
+    EXPECT_FALSE(QFile::exists(file));
+
+    boxes.answer(IMessageBoxes::Yes);
+    EXPECT_TRUE(LoadRequestFormFile(his, row(), file, "SQDNR0"));
+    boxes.expectOne(IMessageBoxes::Question, "该申请单没有内容，是否要自己创建申请单");
+    EXPECT_EQ(readFile(file), QByteArray());
+
+    // A row that is not there answers false without a question.
+    EXPECT_FALSE(LoadRequestFormFile(his, row(999), file, "SQDNR0"));
+    EXPECT_EQ(boxes.pending(), 0u);
+}
+
+TEST_F(StoredDocumentFileTest, ADamagedDocumentIsReportedAndNoFileIsWritten)
+{
+    QByteArray damaged = stored(randomBytes(4000, 9));
+    damaged.truncate(damaged.size() / 2);
+    check.exec("UPDATE YS_XMSQD0 SET SQDNR0=? WHERE SQID00=501", {damaged});
+    const QString file = dir.filePath("SQDNR0.DOC");
+    writeFile(file, "the document the user had");
+    EXPECT_FALSE(LoadRequestFormFile(his, row(), file, "SQDNR0"));
+    const auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].kind, IMessageBoxes::Plain);
+    EXPECT_EQ(readFile(file), QByteArray("the document the user had"));
+    EXPECT_FALSE(his.inTransaction());
+}
+
+TEST_F(StoredDocumentFileTest, SaveRefusesAMissingFileOrRowAndRollsBackOnFailure)
+{
+    // No row: nothing happens.
+    const QString file = dir.filePath("SQDMB0.XML");
+    writeFile(file, "template");
+    EXPECT_FALSE(SaveRequestFormFile(his, row(999), file, "SQDNR0"));
+    EXPECT_EQ(boxes.pending(), 0u);
+
+    // No file.
+    const QString gone = dir.filePath("gone.xml");
+    EXPECT_FALSE(SaveRequestFormFile(his, row(), gone, "SQDNR0"));
+    boxes.expectOne(IMessageBoxes::Warning, gone + " 文件不存在，保存失败!");
+    EXPECT_TRUE(check.scalar("SELECT SQDNR0 FROM YS_XMSQD0 WHERE SQID00=501").isNull());
+
+    // The caller's own write before it is committed with the document, as the form
+    // windows rely on.
+    his.exec("UPDATE YS_XMSQD0 SET SQDMC0='改名的申请单' WHERE SQID00=501");
+    ASSERT_TRUE(SaveRequestFormFile(his, row(), file, "SQDNR0"));
+    EXPECT_EQ(check.scalar("SELECT SQDMC0 FROM YS_XMSQD0 WHERE SQID00=501").toString(), "改名的申请单");
+
+    // A failing write rolls back everything open and says why.
+    his.exec("UPDATE YS_XMSQD0 SET SQDMC0='不该留下' WHERE SQID00=501");
+    EXPECT_FALSE(SaveRequestFormFile(his, row(), file, "SQDID0"));  // bytes into a number column
+    const auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].kind, IMessageBoxes::Warning);
+    EXPECT_TRUE(shown[0].text.startsWith("保存失败")) << shown[0].text.toStdString();
+    EXPECT_GT(shown[0].text.size(), QString("保存失败").size());
+    EXPECT_FALSE(his.inTransaction());
+    EXPECT_EQ(check.scalar("SELECT SQDMC0 FROM YS_XMSQD0 WHERE SQID00=501").toString(), "改名的申请单");
 }
 
 }  // namespace

@@ -5,12 +5,22 @@
 #include "core_ui/WindowRegistry.h"
 #include "encounter/EncounterWindows.h"
 #include "prescription/PrescriptionPages.h"
+#include "print/TFrm_Tpl_Preview.h"
+#include "templates/TfrmYs_SaveAsYzmb.h"
+#include "print/TPrintPreview.h"
+#include "support/BuildFolders.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTableWidget>
@@ -242,6 +252,89 @@ TEST_F(PrescriptionPagesTest, AVisitWithoutPrescriptionsShowsAnEmptyWesternSheet
     EXPECT_TRUE(window->Button(C::TBtnAdd)->isEnabled());
     for (C c : {C::TBtnEdit, C::TBtnSave, C::TBtnCancel})
         EXPECT_FALSE(window->Button(c)->isEnabled()) << s(EncounterCommandName(c));
+}
+
+TEST_F(PrescriptionPagesTest, ThePrintButtonsPrintTheSheetsPrescriptionTheWesternOneInThePreview)
+{
+    const QDir layouts(SourceFolder() + QStringLiteral("/resources/layouts"));
+    for (const QString& f : layouts.entryList({QStringLiteral("*.fr3")}, QDir::Files))
+        ASSERT_TRUE(QFile::copy(layouts.filePath(f), programFile(f)));
+    const QString pdf = programFile(QStringLiteral("printed.pdf"));
+    SetTemplatePdfOutput(pdf);
+    WsParams.YS_MZCFSFTD = QStringLiteral("7");
+    // The print reads the pharmacy's copy of the herbal prescription's line.
+    db.exec("insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, CSL000, JLDW00, YPZSL0, CFDW00, LSDJ00) "
+            "values (4, '1003', 7002, '当归', 10, 'g', 50, 'g', 0.07)");
+    db.exec("commit");
+    openWithPrescriptions();
+    clickSheet(PageTag::Western);
+    QString previewed;
+    dialogs.expect(QStringLiteral("TFrm_Tpl_Preview"), [&previewed](QWidget* w) {
+        previewed = qobject_cast<TFrm_Tpl_Preview*>(w)->PrintPreview->Document().dump();
+        return 0;
+    });
+    QTest::mouseClick(find<QAbstractButton>("BtnPrint"), Qt::LeftButton);
+    EXPECT_TRUE(previewed.contains(QStringLiteral("(补打)"))) << "the western button previews as a reprint";
+    EXPECT_TRUE(previewed.contains(QStringLiteral("\"1002\"")));
+    EXPECT_FALSE(QFile::exists(pdf));
+
+    clickSheet(PageTag::Herbal);
+    QTest::mouseClick(find<QAbstractButton>("BtnZYPrint"), Qt::LeftButton);
+    ASSERT_TRUE(QFile::exists(pdf)) << "the herbal button prints at once";
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(printed.contains(QStringLiteral("当归"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("1003"))) << printed.toStdString();
+    EXPECT_FALSE(printed.contains(QStringLiteral("补打")));
+    SetTemplatePdfOutput({});
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_FALSE(db.inTransaction());
+}
+
+TEST_F(PrescriptionPagesTest, ThePrintButtonsAreOffUnlessPrescriptionsPrintWithTheRecordDesk)
+{
+    WsParams.YS_MZCFSFTD = QStringLiteral("1");
+    openWithPrescriptions();
+    clickSheet(PageTag::Western);
+    EXPECT_FALSE(find<QAbstractButton>("BtnPrint")->isEnabled());
+    EXPECT_FALSE(find<QAbstractButton>("BtnZYPrint")->isEnabled());
+    EXPECT_FALSE(find<QAbstractButton>("BtnDMPrint")->isEnabled());
+}
+
+TEST_F(PrescriptionPagesTest, TheShownPrescriptionIsSavedAsTheDoctorsNewTemplate)
+{
+    db.exec("delete from XT_YZMBLB where SYMBYS=1001");
+    db.exec("commit");
+    openWithPrescriptions();
+    clickSheet(PageTag::Western);
+    ASSERT_EQ(s(text("EditXYCFH")), "1002");
+    ASSERT_TRUE(window->Button(C::TBtnSaveAs)->isEnabled());
+    dialogs.expect(QStringLiteral("frmYs_SaveAsYzmb"), [](QWidget* w) {
+        auto* d = static_cast<TfrmYs_SaveAsYzmb*>(w);
+        EXPECT_EQ(d->SaveKind(), int(SaveWestern));
+        EXPECT_EQ(s(d->SaveSource()), "1002");
+        // The doctor's root was made as the dialog opened.
+        const auto roots = d->TrVwYzMblb->findItems(QStringLiteral("张明医嘱模板"), Qt::MatchExactly);
+        EXPECT_EQ(roots.size(), 1);
+        if (roots.isEmpty())
+            return 0;
+        d->TrVwYzMblb->setCurrentItem(roots.front());
+        d->RadioNew->setChecked(true);
+        d->EdtMbmc->setText(QStringLiteral("今天的处方"));
+        QTest::mouseClick(d->BtnSave, Qt::LeftButton);
+        return d->result();
+    });
+    click(C::TBtnSaveAs);
+    EXPECT_EQ(dialogs.pending(), 0u);
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(db.scalar("select count(*) from XT_YPMBMX m join XT_YZMB00 t on t.MBID00=m.MBID00 "
+                        "where t.MBMC00='今天的处方' and m.YPNM00 in (7001, 7002)")
+                  .toInt(),
+              2);
+    db.exec("delete from XT_YZMBLB where SYMBYS=1001");
+    db.exec("commit");
 }
 
 }  // namespace

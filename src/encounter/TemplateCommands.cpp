@@ -1,0 +1,111 @@
+#include "encounter/TemplateCommands.h"
+
+#include "common/EncounterPage.h"
+#include "common/VisitRecords.h"
+#include "core_ui/ModalDialogs.h"
+#include "encounter/EncounterPages.h"
+#include "outside/CardReading.h"
+#include "prescription/PrescriptionPages.h"
+#include "prescription/TemplateUse.h"
+#include "templates/OrderTemplateSaveAs.h"
+#include "templates/TfrmYJ_Cfmbyy.h"
+#include "templates/TfrmYs_SaveAsYzmb.h"
+#include "widgets/InputControls.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSpinBox>
+
+namespace {
+
+QString templatePageNumber(int tag)
+{
+    switch (tag) {
+    case PageTag::Western:
+        return CurOperYwdh.WesternCFLSH0;
+    case PageTag::Herbal:
+        return CurOperYwdh.HerbalCFLSH0;
+    case PageTag::Narcotic:
+        return CurOperYwdh.NarcoticCFLSH0;
+    default:
+        return {};
+    }
+}
+
+bool templatePrescriptionPage(int tag)
+{
+    return tag == PageTag::Western || tag == PageTag::Herbal || tag == PageTag::Narcotic;
+}
+
+}  // namespace
+
+TTemplateCommands::TTemplateCommands(IEncounterFrame& frame, EncounterPages& pages, QWidget* owner)
+    : m_frame(frame), m_pages(pages), m_owner(owner)
+{
+    ReadCard = [](QString& patientId) {
+        QString cardNo;
+        QString faceNo;
+        int employee = 0;
+        return ReadICCard(QStringLiteral("1"), cardNo, employee, patientId, faceNo);
+    };
+}
+
+void TTemplateCommands::TBtnRefrndClick()
+{
+    const int tag = m_frame.ActiveTag();
+    // The record page's template menu, and the request pages' item templates, come with
+    // those pages; the summary page quotes nothing.
+    if (!templatePrescriptionPage(tag))
+        return;
+    int* flag = TEncounterState::EditFlagOfTag(tag);
+    if (!flag || *flag == 0)
+        return;
+    auto* page = dynamic_cast<TPrescriptionPage*>(m_pages.Page(tag));
+    auto* lines = dynamic_cast<ITemplateLineTarget*>(m_pages.Page(tag));
+    if (!page || !lines)
+        return;
+    if (tag != PageTag::Herbal)
+        lines->RemoveBlankLines();
+    TTemplateUseContext c;
+    c.tag = tag;
+    c.kind = TemplateUseKind(tag, page->ECmbYplb ? page->ECmbYplb->currentIndex() : 0);
+    c.pharmacyCode = page->pharmacy ? page->pharmacy->currentValue() : QString();
+    c.pharmacyName = page->pharmacy ? page->pharmacy->currentText() : QString();
+
+    TfrmYJ_Cfmbyy chooser(c.kind, c.pharmacyCode, m_owner);
+    RunModal(&chooser);
+    const QStringList chosen = chooser.Chosen();
+    if (tag == PageTag::Herbal)
+        lines->RemoveBlankLines();
+
+    // The template is for the patient whose card is on the reader.
+    if (!TemplateCardCheck(ReadCard, CurBrxx.BRID00.toString()))
+        return;
+    if (chosen.isEmpty())
+        return;
+    c.number = templatePageNumber(tag);
+    c.BRID00 = CurBrxx.BRID00.toString();
+    c.ybzxlb = CurBrxx.ybzxlb;
+    c.YBBRLB = CurBrxx.YBBRLB;
+    c.FBBH00 = CurBrxx.FBBH00;
+    ApplyTemplateDrugLines(m_frame.Session(), chosen, c, *lines);
+}
+
+void TTemplateCommands::TBtnSaveAsClick()
+{
+    const int tag = m_frame.ActiveTag();
+    if (!templatePrescriptionPage(tag))
+        return;
+    auto* page = dynamic_cast<TPrescriptionPage*>(m_pages.Page(tag));
+    if (!page)
+        return;
+    const auto* lines = dynamic_cast<ITemplateLineTarget*>(m_pages.Page(tag));
+    const bool hasLines = lines ? lines->LineCount() > 0 : !page->Rules()->Shown().lines.empty();
+    const QString number = templatePageNumber(tag).trimmed();
+    if (!hasLines || number.isEmpty())
+        return;
+    TfrmYs_SaveAsYzmb dialog(tag == PageTag::Herbal ? SaveHerbal : SaveWestern, number, m_owner);
+    if (tag != PageTag::Western && page->EditZYTS)
+        dialog.EdtTs->setText(page->EditZYTS->text());
+    RunModal(&dialog);
+}

@@ -1,0 +1,30 @@
+#pragma once
+#include <QString>
+#include <functional>
+
+class EncounterPages;
+class IEncounterFrame;
+class QWidget;
+
+// The encounter window's two template buttons: "模板引用(&Y)" (TBtnRefrndClick) quotes the
+// lines of an order template into the prescription page being written, "另存模板(&O)"
+// (TBtnSaveAsClick) saves the page's stored prescription as an order template. The chooser
+// and the save-as dialog are those of the template windows (templates/); the lines are
+// taken over by the prescription rules (prescription/TemplateUse.h) into the page, which
+// offers its lines through ITemplateLineTarget.
+class TTemplateCommands {
+public:
+    TTemplateCommands(IEncounterFrame& frame, EncounterPages& pages, QWidget* owner);
+
+    void TBtnRefrndClick();
+    void TBtnSaveAsClick();
+
+    // Reads the patient's card (mode "1") and gives its patient; false when none was read.
+    // The card reader by default; tests put their own.
+    std::function<bool(QString& patientId)> ReadCard;
+
+private:
+    IEncounterFrame& m_frame;
+    EncounterPages& m_pages;
+    QWidget* m_owner;
+};

@@ -1,0 +1,88 @@
+#pragma once
+#include "templates/OrderTemplateSaveAs.h"
+
+#include <QDialog>
+#include <QStringList>
+#include <QVariantMap>
+#include <functional>
+#include <vector>
+
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTableWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TExpandComboBox;
+class TInputEditBDE;
+
+// "处方另存为模板": a written prescription (or lab requests) saved as order-template lines,
+// as a new template of the chosen category or appended to the template in focus. The
+// caller creates it with what is saved (kind and source), may put the herbal doses into
+// EdtTs, and runs it modally; the result is the database change (accepted when saved).
+class TfrmYs_SaveAsYzmb : public QDialog {
+    Q_OBJECT
+public:
+    // kind: TTemplateSaveKind; source: the prescription number, or the request numbers
+    // joined by ",".
+    TfrmYs_SaveAsYzmb(int kind, const QString& source, QWidget* parent = nullptr);
+    ~TfrmYs_SaveAsYzmb() override;
+
+    int SaveKind() const { return m_kind; }
+    const QString& SaveSource() const { return m_source; }
+    QStringList CategoryCodes;
+    QString CurrentCategoryCode;
+    TTemplateSaveAs& Rules() { return m_rules; }
+
+    void FormShow();
+    void TrVwYzMblbChange(QTreeWidgetItem* node);
+    void ShowTemplateLines();
+    void RadioGroup1Click();
+    void EdtMbmcChange();
+    void ResetHeader();
+    void BtnSaveClick();
+    // Space in the name box: the disease look-up over it.
+    void EdtMbmcKeyDown();
+    // Back from the look-up: the chosen disease's name into the name box (keepChoice).
+    void ReturnFromLookup(bool keepChoice);
+
+    QTreeWidget* TrVwYzMblb = nullptr;
+    QTableWidget* DBGridEhYzmb = nullptr;
+    QWidget* PnlYzmb = nullptr;
+    QLineEdit* EdtMbmc = nullptr;
+    QLineEdit* EdtPysm = nullptr;
+    QLineEdit* EdtWbsm = nullptr;
+    TExpandComboBox* ECmbYxbz = nullptr;
+    QLineEdit* EdtBz = nullptr;
+    // The disease look-up laid over the name box by a space (InpEdtMBMC).
+    TInputEditBDE* InpEdtMBMC = nullptr;
+    QRadioButton* RadioNew = nullptr;     // "新增加模板"
+    QRadioButton* RadioAppend = nullptr;  // "追加到已存在的模板"
+    QPushButton* BtnSave = nullptr;
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* TsXymx = nullptr;
+    QWidget* TsZlmx = nullptr;
+    QWidget* TsCymx = nullptr;
+    QTableWidget* DBGridEhXYmx = nullptr;
+    QTableWidget* DBGridEhZlmx = nullptr;
+    QTableWidget* TsGridCymx = nullptr;
+    TExpandComboBox* ECmbZjyf = nullptr;
+    QLineEdit* EdtTs = nullptr;
+    QLineEdit* EdtYyzf = nullptr;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void buildLayout();
+    QString currentTemplateId() const;
+    void guardedRun(const std::function<void()>& run);
+
+    int m_kind;
+    QString m_source;
+    TTemplateSaveAs m_rules;
+    bool m_shown = false;
+    bool m_filling = false;
+};

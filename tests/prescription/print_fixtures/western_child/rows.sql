@@ -1,0 +1,7 @@
+insert into YF_MZCF00 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, BRXM00, XB0000, CSRQ00, YSGZH0, YSXM00, SSKS00, GHKS00,
+                       ZYTS00, YPDLBH, CFXZ00, CFZT00, SRRQ00, SRSJ00, CFZJE0) values
+  ('6102', 641, 610102, '610102', 610002, '林小宝', '男', '20160101', 1001, '张明', 613, 613, 1, '0', '0', '0',
+   '20240305', '10:02:00', 24.00);
+insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, YPYFMC, PCMC00, CSL000, JLDW00, YYSJ00, YYSJDW,
+                       YPZSL0, CFDW00, SFZBY0) values
+  (610311, '6102', 6102, '氨溴索口服溶液', '100ml', 24.00, '口服', '每日两次', 5, 'ml', 5, '天', 1, '瓶', 'N');

@@ -1,0 +1,7 @@
+insert into YF_MZCF00 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, BRXM00, XB0000, CSRQ00, YSGZH0, YSXM00, SSKS00, GHKS00,
+                       ZYTS00, YPDLBH, CFXZ00, CFZT00, SRRQ00, SRSJ00, CFZJE0, BRDZ00) values
+  ('6103', 641, 610103, '610103', 610003, '陈建国', '男', '19600815', 1001, '张明', 612, 611, 1, '0', '1', '0',
+   '20240305', '11:30:00', 9.60, '仓山区南街3号');
+insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, YPYFMC, PCMC00, CSL000, JLDW00, YYSJ00, YYSJDW,
+                       YPZSL0, CFDW00, SFZBY0) values
+  (610321, '6103', 6103, '三唑仑片', '0.25mg*20片', 0.48, '口服', '睡前一次', 0.25, 'mg', 7, '天', 20, '片', 'N');

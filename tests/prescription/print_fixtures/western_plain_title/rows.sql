@@ -1,0 +1,8 @@
+insert into YF_MZCF00 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, BRXM00, XB0000, CSRQ00, YSGZH0, YSXM00, SSKS00, GHKS00,
+                       ZYTS00, YPDLBH, CFXZ00, CFZT00, SRRQ00, SRSJ00, CFZJE0, CFDGS0) values
+  ('6101', 641, 610101, '610101', 610001, '吴秀英', '女', '19790512', 1001, '张明', 611, 611, 1, '0', '0', '0',
+   '20240305', '09:12:00', 49.00, null);
+insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, YPYFMC, PCMC00, CSL000, JLDW00, YYSJ00, YYSJDW,
+                       YPZSL0, CFDW00, SFZBY0) values
+  (610301, '6101', 6101, '阿莫西林胶囊', '0.25g*24粒', 12.50, '口服', '每日三次', 0.5, 'g', 5, '天', 2, '盒', 'N'),
+  (610302, '6101', 6102, '氨溴索口服溶液', '100ml', 24.00, '口服', '每日三次', 10, 'ml', 3, '天', 1, '瓶', 'N');
