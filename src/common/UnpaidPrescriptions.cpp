@@ -15,7 +15,7 @@ void SetUnpaidPrescriptionPrinter(TUnpaidPrescriptionPrinter printer)
     UpPrinter() = std::move(printer);
 }
 
-bool PrintUnpaidPrescriptions(DbSession& db, DbId visit)
+bool PrintVisitUnpaidPrescriptions(DbSession& db, DbId visit)
 {
     const TUnpaidPrescriptionPrinter& p = UpPrinter();
     return p ? p(db, visit) : false;

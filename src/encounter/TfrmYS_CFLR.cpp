@@ -2,6 +2,7 @@
 #include "registration/TFrmYs_Hzbrgh_gd.h"
 #include "common/DbErrorText.h"
 #include "common/SharedRoutines.h"
+#include "common/UnpaidPrescriptions.h"
 #include "common/VisitRecords.h"
 #include "common/WsParams.h"
 #include "core/DataModule.h"
@@ -30,6 +31,7 @@
 #include "outside/OutsideLibraries.h"
 #include "prescription/HerbalPage.h"
 #include "prescription/PrescriptionPages.h"
+#include "prescription/PrescriptionPrint.h"
 #include "prescription/TfrmYS_YGCFLR.h"
 #include "prescription/WesternPage.h"
 #include "record/DiagnosisLists.h"
@@ -1408,6 +1410,11 @@ void AddRecordSheet(TfrmYS_CFLR& window)
 
 void RegisterEncounterWindows()
 {
+    // The record prints of this window and of the history windows print the visit's open
+    // prescriptions through the prescription folder's routine.
+    SetUnpaidPrescriptionPrinter([](DbSession& db, DbId visit) {
+        return !visit.isNone() && PrintUnpaidPrescriptions(db, visit.value());
+    });
     RegisterWindowClass(QStringLiteral("TfrmYS_CFLR"), [](QWidget* parent) -> QWidget* {
         try {
             auto* window = new TfrmYS_CFLR(parent);

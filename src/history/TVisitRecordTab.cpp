@@ -506,7 +506,7 @@ void TVisitRecordTab::BtnPrintClick()
     const QVariant visit = PrescriptionVisit ? PrescriptionVisit() : QVariant();
     if (!visit.isValid() || visit.isNull())
         return;
-    PrintUnpaidPrescriptions(rtSession(), DbId::fromText(visit.toString()));
+    PrintVisitUnpaidPrescriptions(rtSession(), DbId::fromText(visit.toString()));
 }
 
 bool TVisitRecordTab::HoldsVisit(const QVariant& VisitId) const

@@ -8,7 +8,10 @@
 #include "core/ProgramFolder.h"
 #include "core/Session.h"
 #include "core/SqlRoutines.h"
+#include "print/ReportLayout.h"
+#include "print/TemplateDataset.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -152,15 +155,27 @@ QList<TDocumentValues> ConsentValues(DbSession& db, const QString& ghh)
     return all;
 }
 
-bool PrintRecordDocument(const QString& name, const TDocumentValues& values, const QString& printer)
+bool PrintRecordDocument(const QString& name, const TDocumentValues& values, const QString& printer, QWidget* parent)
 {
-    (void)values;
-    (void)printer;
-    const QString file = ProgramFile(name + QStringLiteral(".xml"));
-    if (!QFileInfo::exists(file)) {
+    QFile file(RecordDocumentFile(name));
+    TReportEngine report;
+    if (!file.open(QIODevice::ReadOnly) || !report.LoadFromStream(file.readAll(), name)) {
         MessageBoxes().msgBox(QStringLiteral("”") + name + QStringLiteral("“模板文件不存在，请和管理员联系！"),
                               IMessageBoxes::Plain, ApplicationTitle());
         return false;
     }
-    return false;
+    // The values as the layout's one title row, each under its text box's name.
+    auto row = std::make_shared<TTemplateDataset>();
+    std::vector<TTemplateDataset::Value> cells;
+    for (const QString& v : values)
+        cells.push_back({TTemplateDataset::Text, v});
+    row->setRows(values.keys(), {cells});
+    report.SetDataset(TReportEngine::TitleDatasetName(), row);
+    report.ShowReport(parent, printer);
+    return true;
+}
+
+QString RecordDocumentFile(const QString& name)
+{
+    return ProgramFile(name + QStringLiteral(".fr3"));
 }

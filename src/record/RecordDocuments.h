@@ -6,6 +6,7 @@
 #include <QString>
 
 class DbSession;
+class QWidget;
 
 // The record documents the record page's print menu prints besides the record itself:
 // the constitution sheet "体质辨识", the insurance record "医保病历", the chronic-disease
@@ -44,7 +45,12 @@ QString FormatConsentDrugText(const QString& text);
 // empty without western diagnoses.
 QString MainDiagnosisText(const QList<QPair<QString, QString>>& westernCategoryAndName, int currentRow);
 
-// Prints one document: its layout "<name>.xml" beside the program (the hospital's), its
-// text boxes filled by name, in the report preview. A missing layout is told
-// ("”<name>“模板文件不存在，请和管理员联系！") and nothing prints; false then.
-bool PrintRecordDocument(const QString& name, const TDocumentValues& values, const QString& printer);
+// Prints one document: its layout "<name>.fr3" beside the program (the hospital's, holding
+// our layout text), its texts filled by name (field= of the layout) from the values, in
+// the report preview, from which the doctor prints (on printer when one is given). A
+// missing layout, or a file that is no layout, is told ("”<name>“模板文件不存在，请和管理员联系！")
+// and nothing prints; false then.
+bool PrintRecordDocument(const QString& name, const TDocumentValues& values, const QString& printer,
+                         QWidget* parent = nullptr);
+// The layout file of a document.
+QString RecordDocumentFile(const QString& name);

@@ -1100,7 +1100,7 @@ void TRecordPage::PrintButtonClick(bool incomplete)
     form.SetRecordText(*redtBLNR->document());
     form.Preview(window());
     if (ShowYesNo(QStringLiteral("是否打印处方"), QStringLiteral("询问")))
-        PrintUnpaidPrescriptions(m_frame->Session(), openVisit());
+        PrintVisitUnpaidPrescriptions(m_frame->Session(), openVisit());
 }
 
 void TRecordPage::N1Click()
@@ -2117,15 +2117,15 @@ TRecordPageTexts RpPageTexts(const TRecordPage& p)
 void TRecordPage::MitemTZBSClick()
 {
     PrintRecordDocument(QStringLiteral("体质辨识"), ConstitutionValues(RpPageTexts(*this), false),
-                        WsParams.YS_BLPrinter.trimmed());
+                        WsParams.YS_BLPrinter.trimmed(), window());
     if (m_frame && ShowYesNo(QStringLiteral("是否打印处方"), QStringLiteral("询问")))
-        PrintUnpaidPrescriptions(m_frame->Session(), openVisit());
+        PrintVisitUnpaidPrescriptions(m_frame->Session(), openVisit());
 }
 
 void TRecordPage::MitemYBBLDYClick()
 {
     PrintRecordDocument(QStringLiteral("医保病历"), ConstitutionValues(RpPageTexts(*this), true),
-                        WsParams.YS_BLPrinter.trimmed());
+                        WsParams.YS_BLPrinter.trimmed(), window());
 }
 
 void TRecordPage::MitemMXBZDSClick()
@@ -2139,7 +2139,7 @@ void TRecordPage::MitemMXBZDSClick()
     const QModelIndex current = (followUpActive() ? m_grids->DBGridEhFzxyzd : m_grids->DbgridEhXyzd)->currentIndex();
     const QString diagnosis = MainDiagnosisText(western, current.isValid() ? current.row() : 0);
     PrintRecordDocument(QStringLiteral("慢性病诊断书"), CertificateValues(m_frame->Session(), RpPageTexts(*this), diagnosis),
-                        WsParams.YS_BLPrinter.trimmed());
+                        WsParams.YS_BLPrinter.trimmed(), window());
 }
 
 void TRecordPage::MitemZQTYSDYClick()
@@ -2155,7 +2155,7 @@ void TRecordPage::MitemZQTYSDYClick()
     const QString printer =
         !WsParams.YS_BLPrinter.trimmed().isEmpty() ? WsParams.YS_BLPrinter.trimmed() : WsParams.YS_CFPrinter.trimmed();
     for (const TDocumentValues& v : consents)
-        if (!PrintRecordDocument(QStringLiteral("知情同意书"), v, printer) &&
-            !QFileInfo::exists(ProgramFile(QStringLiteral("知情同意书.xml"))))
+        if (!PrintRecordDocument(QStringLiteral("知情同意书"), v, printer, window()) &&
+            !QFileInfo::exists(RecordDocumentFile(QStringLiteral("知情同意书"))))
             return;
 }

@@ -6,6 +6,7 @@
 #include "EncounterWindowFixture.h"
 #include "SaveFixture.h"
 #include "common/RecordTemplates.h"
+#include "core/ProgramFolder.h"
 #include "core/SqlRoutines.h"
 #include "core_ui/WindowRegistry.h"
 #include "encounter/DocumentCommands.h"
@@ -29,6 +30,7 @@
 #include <QMenu>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -402,6 +404,38 @@ TEST_F(RecordPageWindowTest, TheRecordPrintsWithItsDiagnosisAndDoctorAndSavesAsA
     const QString text = RtfToPlainText(f.readAll());
     EXPECT_TRUE(text.contains(QStringLiteral("姓名:王小明"))) << s(text);
     EXPECT_TRUE(text.contains(QStringLiteral("挂号号:740001")));
+}
+
+// The drug-use consents of the visit from the print menu, each on the hospital's layout
+// beside the program, in the report preview; without the layout the doctor is told and
+// nothing prints.
+TEST_F(RecordPageWindowTest, TheVisitsConsentsPrintOnTheLayoutBesideTheProgramAndAMissingOneIsTold)
+{
+    journal.exec(QStringLiteral("insert into YS_ZQTYS0 (TYSID0, BRID00, GHID00, GHH000, CFLSH0, JBZD00, CFMX00, YSLXDH)"
+                                " values (7400091, ?, ?, ?, '7400091', '寒痹', '制附子 30g;细辛 10g;甘草', '13900000009')"),
+                 {SavePatient, SaveGhid, QString::fromLatin1(SaveGhh)});
+    const QString layout = ProgramFile(QStringLiteral("知情同意书.fr3"));
+    QFile::remove(layout);
+    auto cleanup = qScopeGuard([this, layout] {
+        QFile::remove(layout);
+        journal.exec(QStringLiteral("delete from YS_ZQTYS0 where TYSID0 = 7400091"));
+    });
+    open();
+
+    record->MitemZQTYSDY->trigger();
+    boxes.expectOne(IMessageBoxes::Plain, QStringLiteral("”知情同意书“模板文件不存在，请和管理员联系！"));
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+
+    ASSERT_TRUE(QFile::copy(SourceFolder() + QStringLiteral("/resources/layouts/知情同意书.fr3"), layout));
+    QString pages;
+    dialogs.expect(QStringLiteral("TFrm_Tpl_Preview"), [&pages](QWidget* d) {
+        pages = qobject_cast<TFrm_Tpl_Preview*>(d)->PrintPreview->Document().dump();
+        return int(QDialog::Accepted);
+    });
+    record->MitemZQTYSDY->trigger();
+    EXPECT_EQ(boxes.pending(), 0u);
+    for (const char* text : {"寒痹", "制附子 30g;", "细辛 10g;", "甘草", "13900000009", "7400091"})
+        EXPECT_TRUE(pages.contains(QString::fromUtf8(text))) << text << "\n" << s(pages);
 }
 
 }  // namespace
