@@ -7,6 +7,7 @@
 #include "outside/CardReading.h"
 #include "prescription/PrescriptionPages.h"
 #include "prescription/TemplateUse.h"
+#include "record/RecordPage.h"
 #include "templates/OrderTemplateSaveAs.h"
 #include "templates/TfrmYJ_Cfmbyy.h"
 #include "templates/TfrmYs_SaveAsYzmb.h"
@@ -39,6 +40,15 @@ bool templatePrescriptionPage(int tag)
 
 }  // namespace
 
+bool TTemplateCommands::popRecordTemplateMenu(int tag)
+{
+    if (tag != PageTag::Record)
+        return false;
+    if (auto* record = dynamic_cast<TRecordPage*>(m_pages.Page(tag)))
+        record->PopupTemplateMenu();
+    return true;
+}
+
 TTemplateCommands::TTemplateCommands(IEncounterFrame& frame, EncounterPages& pages, QWidget* owner)
     : m_frame(frame), m_pages(pages), m_owner(owner)
 {
@@ -53,8 +63,10 @@ TTemplateCommands::TTemplateCommands(IEncounterFrame& frame, EncounterPages& pag
 void TTemplateCommands::TBtnRefrndClick()
 {
     const int tag = m_frame.ActiveTag();
-    // The record page's template menu, and the request pages' item templates, come with
-    // those pages; the summary page quotes nothing.
+    if (popRecordTemplateMenu(tag))
+        return;
+    // The request pages' item templates come with those pages; the summary page quotes
+    // nothing.
     if (!templatePrescriptionPage(tag))
         return;
     int* flag = TEncounterState::EditFlagOfTag(tag);
@@ -94,6 +106,8 @@ void TTemplateCommands::TBtnRefrndClick()
 void TTemplateCommands::TBtnSaveAsClick()
 {
     const int tag = m_frame.ActiveTag();
+    if (popRecordTemplateMenu(tag))
+        return;
     if (!templatePrescriptionPage(tag))
         return;
     auto* page = dynamic_cast<TPrescriptionPage*>(m_pages.Page(tag));

@@ -32,6 +32,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QFileInfo>
+#include <QCursor>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontDialog>
@@ -1392,6 +1393,12 @@ void TRecordPage::PMenuPopup(QWidget* editor)
         PMenuItemYydxmb->setText(QString::fromUtf8(quote[section]));
         PMenuItemBlDxSaveAs->setText(QString::fromUtf8(save[section]));
     }
+}
+
+void TRecordPage::PopupTemplateMenu()
+{
+    PMenuPopup(FCurRichEdit ? static_cast<QWidget*>(FCurRichEdit) : m_menuEditor);
+    PMenu->popup(QCursor::pos());
 }
 
 void TRecordPage::appendToEditor(QWidget* editor, const QString& text)

@@ -184,6 +184,9 @@ public:
     // ---- phrases and templates ------------------------------------------------------------
     // PMenuPopup for the editor the menu opens on.
     void PMenuPopup(QWidget* editor);
+    // The window's "模板引用" and "另存模板" on this page: the template menu pops up at the
+    // mouse for the section last written in (the page's own entries do the rest).
+    void PopupTemplateMenu();
     void PMenuItemYyTjzdClick();
     void PMenuItemYydyzdClick();
     void PMenuItemYydxmbClick();

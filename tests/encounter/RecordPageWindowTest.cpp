@@ -296,6 +296,23 @@ TEST_F(RecordPageWindowTest, SectionsOfAnotherEditorShowTheirFormattingAndOurOwn
     EXPECT_EQ(blob(QStringLiteral("select BS0000 from YS_BRBQB0 where GHID00=?")).toStdString(), ownBytes.toStdString());
 }
 
+// The window's 模板引用 and 另存模板 on this page pop up the page's template menu for the
+// section last written in.
+TEST_F(RecordPageWindowTest, TheTemplateButtonsPopUpTheRecordPagesMenu)
+{
+    open();
+    click(C::TBtnEdit);
+    record->REdtTgjc->setFocus();
+    typeAsUser(record->REdtTgjc, QStringLiteral("心肺"));
+    ASSERT_EQ(record->CurrentRichEdit(), record->REdtTgjc);
+    click(C::TBtnRefrnd);
+    EXPECT_TRUE(record->PMenu->isVisible());
+    EXPECT_EQ(s(record->PMenuItemYydxmb->text()), "引用体格检查模板");
+    EXPECT_TRUE(record->PMenuItemYywzmb->isVisible());
+    EXPECT_TRUE(record->PMenuItemYyTjzd->isVisible()) << "the exam dictionary for the examination";
+    record->PMenu->close();
+}
+
 TEST_F(RecordPageWindowTest, AnotherDoctorsRecordIsNotOpenedForChange)
 {
     open();
