@@ -107,10 +107,9 @@ int main(int argc, char** argv)
     }
     DbSession& db = dm.DBHis;
     ResetWsParams();
-    CurEmpNo = YearFirstDoctor;
-    CurDeptNo = YearFirstDepartment;
-    CurEmpName = db.scalar(QStringLiteral("select ZWXM00 from BM_YGBM00 where YGBH00=?"), {YearFirstDoctor}).toString();
-    EmpHomeDeptNo = QString::number(YearFirstDepartment);
+    Login().CurEmpNo = YearFirstDoctor;
+    Login().CurDeptNo = YearFirstDepartment;
+    Login().CurEmpName = db.scalar(QStringLiteral("select ZWXM00 from BM_YGBM00 where YGBH00=?"), {YearFirstDoctor}).toString();
 
     // Twice as many of today's waiting registrations as samples: one for the program, its
     // twin for psql.
@@ -185,7 +184,7 @@ int main(int argc, char** argv)
         }
         int recordFlag = 0;
         TDiagnosisLists dx;
-        dx.SetWriter({QString::number(YearFirstDoctor), CurEmpName, QString::number(YearFirstDepartment), DbId(v.ghid),
+        dx.SetWriter({QString::number(YearFirstDoctor), Login().CurEmpName, QString::number(YearFirstDepartment), DbId(v.ghid),
                       v.ghh});
         dx.SetEditing(true);
         for (int k = 0; k < 2; ++k) {
@@ -195,7 +194,7 @@ int main(int argc, char** argv)
             dx.Western().setValue(r, QStringLiteral("ZDMC00"), QString::fromUtf8(d[1]));
             dx.Western().setValue(r, QStringLiteral("ZZDBZ0"), k == 0 ? QStringLiteral("3") : QStringLiteral("4"));
         }
-        TDiagnosisSavePart dxPart(dx, recordFlag);
+        TDiagnosisSavePart dxPart(dx, [&recordFlag] { return recordFlag; });
 
         BenchSaveHost host;
         host.parts = {&rxPart, &dxPart};
@@ -212,7 +211,7 @@ int main(int argc, char** argv)
         sv.doctorId = QString::number(YearFirstDoctor);
         sv.deptId = QString::number(YearFirstDepartment);
         sv.homeDeptId = QString::number(YearFirstDepartment);
-        sv.empName = CurEmpName;
+        sv.empName = Login().CurEmpName;
         sv.activeTag = PageTag::Western;
         sv.windowCaption = QStringLiteral("门诊病人就诊");
 

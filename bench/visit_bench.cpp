@@ -13,8 +13,7 @@
 // Connection: PGHOST, PGPORT, PGDATABASE, PGUSER, PGPASSWORD (psql reads the same).
 // Options: --samples N per way (200), --warmup N per way (20).
 // bench/run-visit-bench generates the year on a throwaway cluster and runs this.
-#include "common/EncounterState.h"
-#include "common/VisitRecords.h"
+#include "common/VisitContext.h"
 #include "common/WsParams.h"
 #include "core/DataModule.h"
 #include "core/MessageBoxes.h"
@@ -236,20 +235,19 @@ int main(int argc, char** argv)
     // A valid registration is used without asking, as the parameter allows.
     WsParams.YS_GHSFTSYXGH = QStringLiteral("N");
 
-    TEncounterState state;
+    VisitContext visit;
+    TEncounterState& state = visit.State;
     EncounterPages pages;
     BenchView view;
-    EncounterPageRules rules(state, pages, view, db, boxes);
+    EncounterPageRules rules(visit, pages, view, db, boxes);
     view.rules = &rules;
-    DeskChecks checks(db, boxes);
-    VisitLoader loader(db, state, view, pages);
+    DeskChecks checks(db, visit, boxes);
+    VisitLoader loader(db, visit, view, pages);
     view.loader = &loader;
-    EWallet wallet(db, dm.Journal, boxes, view, TWalletFields{state.FWalletBalance, state.FWalletCents, state.FChargeDocNo});
-    DeskMoney money(db, boxes, view, wallet,
-                    TDeskMoneyFields{state.FVisitUnpaid, state.FEmployeeInsuranceText, state.FResidentInsuranceText,
-                                     state.FDetailMaintenanceActive, CurPatientOccupation, PrescriptionChargeOk});
+    EWallet wallet(db, dm.Journal, boxes, view, visit);
+    DeskMoney money(db, boxes, view, wallet, visit);
     view.money = &money;
-    PatientChooser chooser(db, &dm.Journal, state, view, rules, pages, loader, checks);
+    PatientChooser chooser(db, &dm.Journal, visit, view, rules, pages, loader, checks);
 
     PsqlPipe psql;
     std::printf("%-22s %8s %8s   %8s %8s   %7s %7s   %s\n", "way", "median", "p95", "psql med", "psql p95",
@@ -270,10 +268,10 @@ int main(int argc, char** argv)
         for (size_t i = 0; i < all.size(); ++i) {
             const Sample& s = all[i];
             touched << s.ghid;
-            CurEmpNo = s.doctor;
-            CurEmpName = s.doctorName;
-            CurDeptNo = s.dept;
-            CurDeptName = s.deptName;
+            Login().CurEmpNo = s.doctor;
+            Login().CurEmpName = s.doctorName;
+            Login().CurDeptNo = s.dept;
+            Login().CurDeptName = s.deptName;
             state.FDoctorId = QString::number(s.doctor);
             state.FDeptId = QString::number(s.dept);
             state.FAskReuseRegistration = false;
@@ -303,7 +301,7 @@ int main(int argc, char** argv)
             }
             const double ms = double(t.nsecsElapsed()) / 1e6;
             db.setStatementTrace({});
-            if (CurGhxx.GHID00.toString() != s.ghid || boxes.shown > 0) {
+            if (visit.CurGhxx.GHID00.toString() != s.ghid || boxes.shown > 0) {
                 ++failed;
                 if (failed <= 3)
                     std::printf("  %s: sample %s did not load (%s)\n", WayName(way), qPrintable(s.ghh),

@@ -53,25 +53,25 @@ bool TCommandLineLogic::Run()
     if (replica && server == query)
         return refuse(QString::fromUtf8(QueryDbWarning), false);
 
-    IsLoggedIn = false;
-    const QString user = AutoLoginUser.trimmed();
-    LoginUserCode = user.toUpper();
-    if (LoginUserCode == QString::fromLatin1(AllRightsUserCode).toUpper())
+    Login().IsLoggedIn = false;
+    const QString user = Login().AutoLoginUser.trimmed();
+    Login().LoginUserCode = user.toUpper();
+    if (Login().LoginUserCode == QString::fromLatin1(AllRightsUserCode).toUpper())
         return refuse(QStringLiteral("该系统不能以\"超级用户\"的身份登录！"), true);
     // What an outside program hands over is checked as the login window's fields check
     // what is typed: a badge of letters and digits, a department number.
     static const QRegularExpression badge(QStringLiteral("^[0-9A-Za-z]+$"));
-    if (!badge.match(user).hasMatch() || !IsDeptNumber(LoginDeptOnly))
+    if (!badge.match(user).hasMatch() || !IsDeptNumber(Login().LoginDeptOnly))
         return refuse(QStringLiteral("传入参数有误！"), true);
 
-    LocalHostName = QHostInfo::localHostName();
+    Login().LocalHostName = QHostInfo::localHostName();
     try {
-        CurEmpNo = LoginToDatabase(*frmDB, SystemCode, QString::fromUtf8(LoginTitle), user, AutoLoginPassword);
+        Login().CurEmpNo = LoginToDatabase(*frmDB, SystemCode, QString::fromUtf8(LoginTitle), user, Login().AutoLoginPassword);
         if (EndApplicationRequested())
             return false;
-        if (CurEmpNo < 1) {
+        if (Login().CurEmpNo < 1) {
             QString text;
-            switch (CurEmpNo) {
+            switch (Login().CurEmpNo) {
             case AuthUnknownUserMode0:
                 text = QStringLiteral("用户名错误！");
                 break;
@@ -94,9 +94,9 @@ bool TCommandLineLogic::Run()
 
         // The handed-over department must be one the employee may log in to.
         // Department numbers are numbers: "0101" names department 101.
-        const QString dept = QString::number(LoginDeptOnly.trimmed().toLongLong());
+        const QString dept = QString::number(Login().LoginDeptOnly.trimmed().toLongLong());
         QString deptName;
-        for (const TLoginDept& d : LoadLoginDepts(frmDB->DBHis, LoginUserCode, SystemCode, FDeptKinds, LoginDeptFixed,
+        for (const TLoginDept& d : LoadLoginDepts(frmDB->DBHis, Login().LoginUserCode, SystemCode, FDeptKinds, Login().LoginDeptFixed,
                                                   dept, QString()))
             if (d.BMBH00.trimmed().toLongLong() == dept.toLongLong())
                 deptName = d.BMMC00;
@@ -114,9 +114,9 @@ bool TCommandLineLogic::Run()
             EndApplication(RefusedExitStatus);
             return false;
         }
-        if (EvalFirstValue(QStringLiteral("SELECT COUNT(1) FROM XT_YYXX00 WHERE YYID00 IN (?) "), {DeptHospitalID}) ==
+        if (EvalFirstValue(QStringLiteral("SELECT COUNT(1) FROM XT_YYXX00 WHERE YYID00 IN (?) "), {Login().DeptHospitalID}) ==
             QLatin1String("0")) {
-            MessageBoxes().msgBox(QStringLiteral("您所登录科室的医院ID：(") + DeptHospitalID + QStringLiteral(")不在系统中") +
+            MessageBoxes().msgBox(QStringLiteral("您所登录科室的医院ID：(") + Login().DeptHospitalID + QStringLiteral(")不在系统中") +
                                       QStringLiteral("\r\n") + QStringLiteral("请联系管理员检查科室是否维护错误！"),
                                   IMessageBoxes::Error, QStringLiteral("警告"));
             EndApplication(RefusedExitStatus);
@@ -128,7 +128,7 @@ bool TCommandLineLogic::Run()
         EndApplication(RefusedExitStatus);
         return false;
     }
-    IsLoggedIn = true;
+    Login().IsLoggedIn = true;
     return true;
 }
 

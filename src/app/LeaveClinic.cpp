@@ -37,7 +37,7 @@ bool AskLeaveClinic(const QString& caption)
     if (!frmDB || !frmDB->Journal.isOpen())
         return false;
     try {
-        if (!LeaveClinicApplies(frmDB->Journal, CurDeptNo, CurEmpNo))
+        if (!LeaveClinicApplies(frmDB->Journal, Login().CurDeptNo, Login().CurEmpNo))
             return false;
     } catch (const DbError& e) {
         qWarning().noquote() << "leave clinic:" << e.text();
@@ -51,7 +51,7 @@ void LeaveClinic()
     if (!frmDB || !frmDB->Journal.isOpen())
         return;
     try {
-        MarkDoctorLeft(frmDB->Journal, CurEmpNo);
+        MarkDoctorLeft(frmDB->Journal, Login().CurEmpNo);
     } catch (const DbError& e) {
         qWarning().noquote() << "leave clinic:" << e.text();
     }

@@ -10,6 +10,7 @@
 #include "core/SessionJournal.h"
 #include "core/SqlRoutines.h"
 #include "core/WorkstationBinding.h"
+#include "core/StateResets.h"
 
 #include <QHostInfo>
 #include <QRegularExpression>
@@ -22,6 +23,12 @@ namespace {
 using appshared::FailedCheck;
 
 StaffCardReader* g_reader = nullptr;
+
+[[maybe_unused]] const bool kLoginStateReset = RegisterStateReset([] {
+    DBHostName.clear();
+    DBInstanceName.clear();
+    g_reader = nullptr;
+});
 
 StaffCardReader& deviceReader()
 {
@@ -141,14 +148,14 @@ bool TLoginLogic::Show()
     QueryWarning = replica && server == query ? QString::fromUtf8(QueryDbWarning) : QString();
     FConnected = false;
     FPasswordChecked = false;
-    if (LoginMode == QLatin1String("1")) {
+    if (Login().LoginMode == QLatin1String("1")) {
         PollInterval = 300;
         FocusTo = FocusPassword;
     }
-    LocalHostName = QHostInfo::localHostName();
+    Login().LocalHostName = QHostInfo::localHostName();
     FDeptCodes.clear();
     FAttempts = 0;
-    return AutoLoginFlag == QLatin1String("Y");
+    return Login().AutoLogin;
 }
 
 void TLoginLogic::UserLeft()
@@ -201,21 +208,21 @@ void TLoginLogic::CheckPassword(const QString& userIn, const QString& passwordIn
         PollInterval = 0;
         return;
     }
-    LoginUserCode = user.toUpper();
-    if (LoginUserCode == QString::fromLatin1(AllRightsUserCode).toUpper()) {
+    Login().LoginUserCode = user.toUpper();
+    if (Login().LoginUserCode == QString::fromLatin1(AllRightsUserCode).toUpper()) {
         Status = QStringLiteral("该系统不能以\"超级用户\"的身份登录！");
         return;
     }
     try {
         if (FConnected) {
-            CurEmpNo = AuthenticateUser(his(), SystemCode, user, password, {}, UserFromCard);
+            Login().CurEmpNo = AuthenticateUser(his(), SystemCode, user, password, {}, UserFromCard);
         } else {
-            CurEmpNo = LoginToDatabase(*frmDB, SystemCode, QString::fromUtf8(LoginTitle), user, password, UserFromCard);
-            LoginPassword = password;
+            Login().CurEmpNo = LoginToDatabase(*frmDB, SystemCode, QString::fromUtf8(LoginTitle), user, password, UserFromCard);
+            Login().LoginPassword = password;
         }
         if (ended())
             return;
-        if (CurEmpNo > 0 && CurEmpNo != FailedCheck) {
+        if (Login().CurEmpNo > 0 && Login().CurEmpNo != FailedCheck) {
             FConnected = true;
             if (!InitAfterConnect()) {
                 ended();
@@ -239,10 +246,10 @@ void TLoginLogic::CheckPassword(const QString& userIn, const QString& passwordIn
             {AuthUnknownUserMode2, "2", "不是合法的员工卡！", false, FocusPassword, 300},
         };
         for (const Row& r : rows) {
-            if (r.result != CurEmpNo)
+            if (r.result != Login().CurEmpNo)
                 continue;
             if (r.mode)
-                LoginMode = QString::fromLatin1(r.mode);
+                Login().LoginMode = QString::fromLatin1(r.mode);
             Status = QString::fromUtf8(r.text);
             setUserEditable(r.editable);
             FocusTo = r.focus;
@@ -251,7 +258,7 @@ void TLoginLogic::CheckPassword(const QString& userIn, const QString& passwordIn
             return;
         }
         PollInterval = 0;
-        if (CurEmpNo == FailedCheck || CurEmpNo < 0) {
+        if (Login().CurEmpNo == FailedCheck || Login().CurEmpNo < 0) {
             if (Status.isEmpty())
                 Status = QStringLiteral("用户名或密码错误！");
             return;
@@ -263,7 +270,7 @@ void TLoginLogic::CheckPassword(const QString& userIn, const QString& passwordIn
         FPasswordChecked = true;
         m_checkedUser = user;
         m_checkedPassword = password;
-        if (DeptNames.size() == 1 || AutoLoginFlag == QLatin1String("Y"))
+        if (DeptNames.size() == 1 || Login().AutoLogin)
             SendEnter = true;
     } catch (const DbError& e) {
         ShowDetailMessage(QStringLiteral("错误"), e.text());
@@ -273,8 +280,8 @@ void TLoginLogic::CheckPassword(const QString& userIn, const QString& passwordIn
 
 void TLoginLogic::FillDepartments(const QString& user)
 {
-    const auto depts = LoadLoginDepts(his(), user.toUpper(), SystemCode, FDeptKinds, LoginDeptFixed, LoginDeptOnly,
-                                      LoginHospitalFilter);
+    const auto depts = LoadLoginDepts(his(), user.toUpper(), SystemCode, FDeptKinds, Login().LoginDeptFixed, Login().LoginDeptOnly,
+                                      Login().LoginHospitalFilter);
     DeptNames.clear();
     FDeptCodes.clear();
     for (const TLoginDept& d : depts) {
@@ -341,14 +348,14 @@ void TLoginLogic::PollCard()
     beginStep();
     try {
         if (!FConnected) {
-            CurEmpNo = LoginToDatabase(*frmDB, SystemCode, QString::fromUtf8(LoginTitle), QStringLiteral("0"),
+            Login().CurEmpNo = LoginToDatabase(*frmDB, SystemCode, QString::fromUtf8(LoginTitle), QStringLiteral("0"),
                                        QStringLiteral("0"));
             FConnected = true;
             if (ended())
                 return;
-            switch (CurEmpNo) {
+            switch (Login().CurEmpNo) {
             case AuthUnknownUserMode0:
-                LoginMode = QStringLiteral("0");
+                Login().LoginMode = QStringLiteral("0");
                 setUserEditable(true);
                 FocusTo = FocusUser;
                 PollInterval = 0;
@@ -360,12 +367,12 @@ void TLoginLogic::PollCard()
             case AuthUnknownUserMode1:
             case AuthWrongPasswordMode1:
             case AuthUnknownUserMode2:
-                LoginMode = CurEmpNo == AuthUnknownUserMode2 ? QStringLiteral("2") : QStringLiteral("1");
+                Login().LoginMode = Login().CurEmpNo == AuthUnknownUserMode2 ? QStringLiteral("2") : QStringLiteral("1");
                 setUserEditable(false);
                 FocusTo = FocusPassword;
                 break;
             case AuthWrongPasswordMode0:
-                LoginMode = QStringLiteral("0");
+                Login().LoginMode = QStringLiteral("0");
                 setUserEditable(true);
                 FocusTo = FocusPassword;
                 PollInterval = 0;
@@ -378,7 +385,7 @@ void TLoginLogic::PollCard()
             ended();
             return;
         }
-        if (LoginMode != QLatin1String("1") && LoginMode != QLatin1String("2")) {
+        if (Login().LoginMode != QLatin1String("1") && Login().LoginMode != QLatin1String("2")) {
             PollInterval = 0;
             return;
         }
@@ -390,7 +397,7 @@ void TLoginLogic::PollCard()
             return;
         }
         PollInterval = 0;
-        CurEmpNo = empNo;
+        Login().CurEmpNo = empNo;
         DbResult q = his().exec(QStringLiteral(" Select XKH000 from BM_YGBM00 where YGBH00=?"), {empNo});
         UserTextChanged = true;
         if (q.next()) {
@@ -427,25 +434,25 @@ bool TLoginLogic::CheckLoginRights(const QString& user)
 
 void TLoginLogic::SetSessionFromLogin(const QString& deptText)
 {
-    DbResult e = his().exec(QStringLiteral("select ZWXM00,XKH000 from BM_YGBM00 where YGBH00=?"), {CurEmpNo});
+    DbResult e = his().exec(QStringLiteral("select ZWXM00,XKH000 from BM_YGBM00 where YGBH00=?"), {Login().CurEmpNo});
     if (e.next()) {
-        CurEmpName = e.value(0).toString().trimmed();
-        CurCardNo = e.value(1).toString().trimmed();
+        Login().CurEmpName = e.value(0).toString().trimmed();
+        Login().CurCardNo = e.value(1).toString().trimmed();
     }
-    CurDeptName = deptText.trimmed();
-    int at = DeptNames.indexOf(CurDeptName);
+    Login().CurDeptName = deptText.trimmed();
+    int at = DeptNames.indexOf(Login().CurDeptName);
     if (at < 0)
         at = 0;
-    CurDeptNo = at < FDeptCodes.size() ? FDeptCodes[at].toInt() : 0;
+    Login().CurDeptNo = at < FDeptCodes.size() ? FDeptCodes[at].toInt() : 0;
     DbResult h = his().exec(QStringLiteral(" Select YYQC00,YYID00,YYJC00 From XT_YYXX00 where flag00 in ('0','1') order by flag00 desc"));
     if (h.next()) {
-        HospitalName = h.value(0).toString().trimmed();
-        HospitalID = h.value(1).toString().trimmed();
-        HospitalShortName = h.value(2).toString().trimmed();
+        Login().HospitalName = h.value(0).toString().trimmed();
+        Login().HospitalID = h.value(1).toString().trimmed();
+        Login().HospitalShortName = h.value(2).toString().trimmed();
     } else {
-        HospitalName = QStringLiteral("Tarnholm省医院管理系统");
-        HospitalID = QStringLiteral("990001");
-        HospitalShortName = QStringLiteral("Tarnholm省医院管理系统");
+        Login().HospitalName = QStringLiteral("Tarnholm省医院管理系统");
+        Login().HospitalID = QStringLiteral("990001");
+        Login().HospitalShortName = QStringLiteral("Tarnholm省医院管理系统");
     }
     SendVoiceShowRequest(QStringLiteral("0"), QString());
 }
@@ -453,7 +460,7 @@ void TLoginLogic::SetSessionFromLogin(const QString& deptText)
 bool TLoginLogic::Ok(const QString& userIn, const QString& password, const QString& deptText)
 {
     beginStep();
-    IsLoggedIn = false;
+    Login().IsLoggedIn = false;
     const QString user = userIn.trimmed();
     if (user.isEmpty()) {
         Status = QStringLiteral("请输入用户名（胸卡号）！");
@@ -491,9 +498,9 @@ bool TLoginLogic::Ok(const QString& userIn, const QString& password, const QStri
         }
         if (!BindWorkstation())
             return false;
-        if (EvalFirstValue(QStringLiteral("SELECT COUNT(1) FROM XT_YYXX00 WHERE YYID00 IN (?) "), {DeptHospitalID}) ==
+        if (EvalFirstValue(QStringLiteral("SELECT COUNT(1) FROM XT_YYXX00 WHERE YYID00 IN (?) "), {Login().DeptHospitalID}) ==
             QLatin1String("0")) {
-            MessageBoxes().msgBox(QStringLiteral("您所登录科室的医院ID：(") + DeptHospitalID + QStringLiteral(")不在系统中") +
+            MessageBoxes().msgBox(QStringLiteral("您所登录科室的医院ID：(") + Login().DeptHospitalID + QStringLiteral(")不在系统中") +
                                       QStringLiteral("\r\n") + QStringLiteral("请联系管理员检查科室是否维护错误！"),
                                   IMessageBoxes::Error, QStringLiteral("警告"));
             EndApplication(RefusedExitStatus);
@@ -506,7 +513,7 @@ bool TLoginLogic::Ok(const QString& userIn, const QString& password, const QStri
         his().rollback();
         return false;
     }
-    IsLoggedIn = true;
+    Login().IsLoggedIn = true;
     CloseWindow = true;
     PollInterval = 0;
     return true;

@@ -46,7 +46,7 @@ void TLogoutLogic::Show(int tag)
 {
     beginStep();
     Tag = tag;
-    IsLoggedIn = false;
+    Login().IsLoggedIn = false;
     FPasswordChecked = false;
     FDeptCodes.clear();
     DeptNames.clear();
@@ -55,18 +55,18 @@ void TLogoutLogic::Show(int tag)
     // The session stays connected: the check runs on it. Only a lost connection is
     // opened again by the whole connect step.
     FConnected = frmDB && frmDB->DBHis.isOpen();
-    UserText = CurCardNo;
+    UserText = Login().CurCardNo;
     UserTextChanged = true;
     if (tag == 1)
         SwitchToUserLayout();
     else {
-        Caption = QStringLiteral("该系统被") + CurEmpName + QStringLiteral("锁定");
+        Caption = QStringLiteral("该系统被") + Login().CurEmpName + QStringLiteral("锁定");
         OkCaption = QStringLiteral("解锁(&Y)");
         setUserEditable(false);
         DeptEnabled = false;
         FocusTo = FocusPassword;
     }
-    if (LoginMode == QLatin1String("1") || LoginMode == QLatin1String("2")) {
+    if (Login().LoginMode == QLatin1String("1") || Login().LoginMode == QLatin1String("2")) {
         if (tag == 1)
             UserText.clear();
         setUserEditable(false);
@@ -115,7 +115,7 @@ void TLogoutLogic::CheckPassword(const QString& userIn, const QString& passwordI
             result = AuthenticateUser(checkSession(), SystemCode, user, password, {}, UserFromCard);
         } else {
             result = LoginToDatabase(*frmDB, SystemCode, QString::fromUtf8(LoginTitle), user, password, UserFromCard);
-            LoginPassword = password;
+            Login().LoginPassword = password;
             FConnected = result != AuthNoProgramRow;
         }
     } catch (const DbError& e) {
@@ -141,7 +141,7 @@ void TLogoutLogic::CheckPassword(const QString& userIn, const QString& passwordI
     for (const Row& r : rows) {
         if (r.result != result)
             continue;
-        LoginMode = QString::fromLatin1(r.mode);
+        Login().LoginMode = QString::fromLatin1(r.mode);
         ShowError(QString::fromUtf8(r.text));
         // The unlock screen keeps its badge; only the switch layout lets the user retype it.
         setUserEditable(Tag == 1 && r.editable);
@@ -205,7 +205,7 @@ void TLogoutLogic::PollCard(const QString& userText)
 bool TLogoutLogic::Ok(const QString& userIn, const QString& password, const QString& deptText)
 {
     beginStep();
-    IsLoggedIn = false;
+    Login().IsLoggedIn = false;
     const QString user = userIn.trimmed();
     if (user.isEmpty())
         return false;
@@ -239,14 +239,14 @@ bool TLogoutLogic::Ok(const QString& userIn, const QString& password, const QStr
             ShowError(QStringLiteral("该员工无权操作该系统！"));
             return false;
         }
-        CurEmpNo = m_checkedEmpNo;
-        auto e = his().exec(QStringLiteral("select ZWXM00,XKH000 from BM_YGBM00 where YGBH00=?"), {CurEmpNo});
+        Login().CurEmpNo = m_checkedEmpNo;
+        auto e = his().exec(QStringLiteral("select ZWXM00,XKH000 from BM_YGBM00 where YGBH00=?"), {Login().CurEmpNo});
         if (e.next()) {
-            CurEmpName = e.value(0).toString().trimmed();
-            CurCardNo = e.value(1).toString().trimmed();
+            Login().CurEmpName = e.value(0).toString().trimmed();
+            Login().CurCardNo = e.value(1).toString().trimmed();
         }
-        CurDeptName = deptText.trimmed();
-        CurDeptNo = deptCode.toInt();
+        Login().CurDeptName = deptText.trimmed();
+        Login().CurDeptNo = deptCode.toInt();
         CopySessionToPublicVars();
     } catch (const DbError& e) {
         ShowDetailMessage(QStringLiteral("错误"), e.text());
@@ -259,8 +259,8 @@ bool TLogoutLogic::Ok(const QString& userIn, const QString& password, const QStr
     }
     if (!BindWorkstation())
         return false;
-    IsLoggedIn = true;
-    LoginUserCode = user.toUpper();
+    Login().IsLoggedIn = true;
+    Login().LoginUserCode = user.toUpper();
     CloseWindow = true;
     PollInterval = 0;
     return true;
@@ -374,7 +374,7 @@ void TfrmLogout::apply()
 
     if (m_logic.CloseWindow) {
         TimerCheckIC->stop();
-        QDialog::done(IsLoggedIn ? QDialog::Accepted : QDialog::Rejected);
+        QDialog::done(Login().IsLoggedIn ? QDialog::Accepted : QDialog::Rejected);
         return;
     }
     if (m_logic.SendEnter)
@@ -463,7 +463,7 @@ void TfrmLogout::onPoll()
 
 void TfrmLogout::closeEvent(QCloseEvent* e)
 {
-    if (IsLoggedIn || EndApplicationRequested())
+    if (Login().IsLoggedIn || EndApplicationRequested())
         e->accept();
     else
         e->ignore();
@@ -471,6 +471,6 @@ void TfrmLogout::closeEvent(QCloseEvent* e)
 
 void TfrmLogout::reject()
 {
-    if (IsLoggedIn || EndApplicationRequested())
+    if (Login().IsLoggedIn || EndApplicationRequested())
         QDialog::reject();
 }

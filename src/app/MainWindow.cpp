@@ -1,6 +1,5 @@
 #include "app/MainWindow.h"
 #include "common/RequestDocument.h"
-#include "core_ui/DocumentWindow.h"
 #include "app/DrugShare.h"
 #include "app/LeaveClinic.h"
 #include "app/Logout.h"
@@ -240,14 +239,15 @@ void TfrmMain::showNew(const TCommandDef& def)
                 m->SetQueryMode(QStringLiteral("科室病史查询"));
             w->setWindowTitle(QStringLiteral(" 科室病史查询"));
         };
-    } else if (name == QLatin1String("YS_QYJBCX")) {
-        DiagnosisQueryScope = QStringLiteral("QY");
-    } else if (name == QLatin1String("YS_KSJBCX")) {
-        DiagnosisQueryScope = QStringLiteral("KS");
-    } else if (name == QLatin1String("YS_YSJBCX")) {
-        DiagnosisQueryScope = QStringLiteral("YS");
-    } else if (name == QLatin1String("YS_ZYBRZDXXXX")) {
-        InpatientDiagnosisScope = QStringLiteral("QY");
+    } else if (name == QLatin1String("YS_QYJBCX") || name == QLatin1String("YS_KSJBCX") ||
+               name == QLatin1String("YS_YSJBCX") || name == QLatin1String("YS_ZYBRZDXXXX")) {
+        const QString scope = name == QLatin1String("YS_KSJBCX")   ? QStringLiteral("KS")
+                              : name == QLatin1String("YS_YSJBCX") ? QStringLiteral("YS")
+                                                                   : QStringLiteral("QY");
+        setup = [scope](QWidget* w) {
+            if (auto* d = dynamic_cast<TDiagnosisScopeWindow*>(w))
+                d->SetDiagnosisScope(scope);
+        };
     }
     ShowNewMdiWindow(m_mdi, target, setup);
 }
@@ -264,7 +264,7 @@ void TfrmMain::runOwnCommand(const QString& name)
         QueryJyResult();
     } else if (name == QLatin1String("ys_lisjk")) {
         QueryLisResultDll(OutsideWindowHandle(), WorkingConnection(),
-                          {QString::number(CurEmpNo), QString::number(CurDeptNo)}, 0);
+                          {QString::number(Login().CurEmpNo), QString::number(Login().CurDeptNo)}, 0);
     } else if (name == QLatin1String("act_YSLZCL")) {
         LeaveClinicStep(kMainWindowCaption);
     } else if (name == QLatin1String("Action_YS_GZLJL")) {
@@ -288,7 +288,7 @@ void TfrmMain::StartKfjgck()
     if (!QFileInfo(program).isExecutable())
         program = ProgramFile(QStringLiteral("KFJGCK"));
     if (!QFileInfo(program).isExecutable() ||
-        !QProcess::startDetached(program, {QString::number(CurDeptNo), QString::number(CurEmpNo)}, ProgramFolder()))
+        !QProcess::startDetached(program, {QString::number(Login().CurDeptNo), QString::number(Login().CurEmpNo)}, ProgramFolder()))
         ShowError(QStringLiteral("无法启动康复结果查看程序KFJGCK.exe，请与系统管理员联系！"));
 }
 
@@ -438,16 +438,20 @@ void TfrmMain::fillWindowMenu()
 bool TfrmMain::NSaveClick()
 {
     QMdiSubWindow* sub = m_mdi->activeSubWindow();
-    if (auto* document = dynamic_cast<IInPlaceDocumentWindow*>(sub ? sub->widget() : nullptr)) {
+    auto* document = dynamic_cast<IInPlaceDocumentWindow*>(sub ? sub->widget() : nullptr);
+    // Without a document window there is no document: the save finds no row to store into.
+    TRequestDocument none;
+    TRequestDocument& doc = document ? document->RequestDocument() : none;
+    if (document) {
         try {
-            document->SaveOleDocument(RequestDocFileName);
+            document->SaveOleDocument(doc.FileName);
         } catch (const std::exception& e) {
             // The document stays open in its window: nothing is stored.
             ShowError(QStringLiteral("保存失败") + QString::fromUtf8(e.what()));
             return false;
         }
     }
-    return frmDB && SaveRequestDocument(frmDB->DBHis, RequestDocFileName);
+    return frmDB && SaveRequestDocument(frmDB->DBHis, doc);
 }
 
 void TfrmMain::buildToolBar()
@@ -543,10 +547,10 @@ void TfrmMain::ShowDialogByName(const QString& name)
 
 void TfrmMain::FillStatusBar()
 {
-    m_panels[0]->setText(CurEmpName);
-    m_panels[1]->setText(CurDeptName);
+    m_panels[0]->setText(Login().CurEmpName);
+    m_panels[1]->setText(Login().CurDeptName);
     m_panels[2]->setText(RoomPanelText());
-    m_panels[3]->setText(HospitalShortName);
+    m_panels[3]->setText(Login().HospitalShortName);
     m_panels[4]->clear();
 }
 
@@ -645,7 +649,7 @@ void TfrmMain::closeWithoutQuestion()
 void TfrmMain::ShowDrugShareWarning()
 {
     // The statistics run up to yesterday; "today" of the row is the server's.
-    const QString text = DrugShareWarningText(frmDB->DBHis, CurEmpNo, WsParams.YS_SFTSYSYBZ,
+    const QString text = DrugShareWarningText(frmDB->DBHis, Login().CurEmpNo, WsParams.YS_SFTSYSYBZ,
                                               ServerNow().date().addDays(-1));
     if (text.isEmpty())
         return;
@@ -679,7 +683,7 @@ void TfrmMain::CrisisValueTick()
 {
     if (CrisisValueCheckBusy())
         return;
-    const bool called = CheckCrisisValues(WorkingConnection(), OutsideWindowHandle(), CurEmpName, CurEmpNo,
+    const bool called = CheckCrisisValues(WorkingConnection(), OutsideWindowHandle(), Login().CurEmpName, Login().CurEmpNo,
                                           SystemCode, QStringLiteral("0"), OutsideWindowHandle());
     // The wrapper has said once that the library cannot be loaded; asking again at
     // every tick would bury the doctor in the same box.
@@ -700,18 +704,18 @@ void TfrmMain::IdleTick()
     if (m_logoutOpen || IsMDIChildOpen(QStringLiteral("frmLogout")))
         return;
     m_idleTimer->stop();
-    const int emp = CurEmpNo;
-    const int dept = CurDeptNo;
+    const int emp = Login().CurEmpNo;
+    const int dept = Login().CurDeptNo;
     ShowLogout(0);
-    if (!IsLoggedIn)
+    if (!Login().IsLoggedIn)
         return;
     // Another employee may have logged in from the unlock screen, or the same one into
     // another department: the session the windows work in is the new one.
-    if (CurEmpNo != emp) {
+    if (Login().CurEmpNo != emp) {
         if (!CloseAllChildWindows())
             qWarning("a child window stayed open after the change of employee");
         ReloadSession(true);
-    } else if (CurDeptNo != dept) {
+    } else if (Login().CurDeptNo != dept) {
         ReloadSession(false);
     }
 }
@@ -725,7 +729,7 @@ int TfrmMain::ShowLogout(int Tag)
     m_logoutOpen = true;
     RunModal(window);
     m_logoutOpen = false;
-    if (IsLoggedIn) {
+    if (Login().IsLoggedIn) {
         CheckSystemMessages(SystemCode);
         StartMessageTimer();
     }
@@ -743,7 +747,7 @@ void TfrmMain::S_ZXExecute()
     if (!CloseAllChildWindows())
         return;
     ShowLogout(1);
-    if (!IsLoggedIn || EndApplicationRequested())
+    if (!Login().IsLoggedIn || EndApplicationRequested())
         return;
     ReloadSession(true);
 }

@@ -35,7 +35,7 @@ public:
     // Status-bar panels 0 to 3 from the session.
     void FillStatusBar();
     // The hidden file menu's "保存": the active in-place document window writes its
-    // document to RequestDocFileName (core_ui/DocumentWindow.h), then the file is stored
+    // document to the document's file (common/RequestDocument.h), then the file is stored
     // into the request's form row. False after the message of a failure.
     bool NSaveClick();
     // Panel 5: the date and time now (the server's clock).

@@ -59,7 +59,7 @@ TfrmChangePasswd::TfrmChangePasswd(QWidget* parent) : QDialog(parent)
     edtOldPasswd = passwordEdit(this, "edtOldPasswd");
     edtNewPasswd = passwordEdit(this, "edtNewPasswd");
     edtAgainPasswd = passwordEdit(this, "edtAgainPasswd");
-    RBtnDLMM = new QRadioButton(LoginMode == QLatin1String("IC") ? QStringLiteral("IC卡密码") : QStringLiteral("登录密码"), this);
+    RBtnDLMM = new QRadioButton(Login().LoginMode == QLatin1String("IC") ? QStringLiteral("IC卡密码") : QStringLiteral("登录密码"), this);
     RBtnDLMM->setObjectName(QStringLiteral("RBtnDLMM"));
     RBtnDLMM->setChecked(true);
     RBtnPWD2 = new QRadioButton(QStringLiteral("第二个密码"), this);
@@ -99,7 +99,7 @@ void TfrmChangePasswd::btnYesClick()
 {
     if (!frmDB)
         return;
-    const PasswordKind kind = ChangeTarget(RBtnPWD2->isChecked(), LoginMode);
+    const PasswordKind kind = ChangeTarget(RBtnPWD2->isChecked(), Login().LoginMode);
     if (ChangePassword(frmDB->DBHis, kind, edtOldPasswd->text(), edtNewPasswd->text(), edtAgainPasswd->text()))
         accept();
 }
@@ -217,10 +217,10 @@ TfrmLock::TfrmLock(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Customize
 void TfrmLock::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    edtUser->setText(CurEmpName);
+    edtUser->setText(Login().CurEmpName);
     edtPasswd->setFocus();
     // With the staff card as the whole login, the employee's own card opens the lock too.
-    if (LoginMode == QLatin1String("2"))
+    if (Login().LoginMode == QLatin1String("2"))
         TimerCheckIC->start(2000);
 }
 
@@ -250,7 +250,7 @@ void TfrmLock::pollCard()
 {
     TimerCheckIC->stop();
     int empNo = 0;
-    if (CurrentStaffCardReader().ReadStaffCard(empNo) && empNo == CurEmpNo) {
+    if (CurrentStaffCardReader().ReadStaffCard(empNo) && empNo == Login().CurEmpNo) {
         m_unlocked = true;
         QDialog::done(QDialog::Accepted);
         return;

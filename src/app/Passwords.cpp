@@ -10,6 +10,7 @@
 #include "core/SqlRoutines.h"
 #include "core/UnitOfWork.h"
 #include "core_ui/ModalDialogs.h"
+#include "core/StateResets.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -17,6 +18,8 @@
 bool PasswordConfirmed = false;
 
 namespace {
+
+[[maybe_unused]] const bool kPasswordStateReset = RegisterStateReset([] { PasswordConfirmed = false; });
 
 QString hashOf(int empNo, const QString& password)
 {
@@ -62,7 +65,7 @@ bool ChangePassword(DbSession& db, PasswordKind kind, const QString& oldPassword
                     const QString& again)
 {
     try {
-        if (!OldPasswordMatches(db, CurEmpNo, kind, oldPassword)) {
+        if (!OldPasswordMatches(db, Login().CurEmpNo, kind, oldPassword)) {
             ShowError(QStringLiteral("旧密码输入有误，修改失败！"));
             return false;
         }
@@ -78,18 +81,18 @@ bool ChangePassword(DbSession& db, PasswordKind kind, const QString& oldPassword
         ShowError(QString::fromUtf8(UntypablePasswordText));
         return false;
     }
-    const QString h = hashOf(CurEmpNo, newPassword);
+    const QString h = hashOf(Login().CurEmpNo, newPassword);
     try {
         UnitOfWork uow(db);
         switch (kind) {
         case PasswordKind::Login:
-            db.exec(QStringLiteral(" Update BM_YGBM00 set YHKL00=? where YGBH00=?"), {h, CurEmpNo});
+            db.exec(QStringLiteral(" Update BM_YGBM00 set YHKL00=? where YGBH00=?"), {h, Login().CurEmpNo});
             break;
         case PasswordKind::Second:
-            db.exec(QStringLiteral(" Update BM_YGBM00 set YHKL01=? where YGBH00=?"), {h, CurEmpNo});
+            db.exec(QStringLiteral(" Update BM_YGBM00 set YHKL01=? where YGBH00=?"), {h, Login().CurEmpNo});
             break;
         case PasswordKind::Card:
-            db.exec(QStringLiteral(" Update IC_YHXX00 set ICKMM0=? where YGBH00=?"), {h, CurEmpNo});
+            db.exec(QStringLiteral(" Update IC_YHXX00 set ICKMM0=? where YGBH00=?"), {h, Login().CurEmpNo});
             break;
         }
         uow.commit();
@@ -99,7 +102,7 @@ bool ChangePassword(DbSession& db, PasswordKind kind, const QString& oldPassword
     }
     ShowInfo(QStringLiteral("密码修改成功！"));
     if (kind == PasswordKind::Login)
-        LoginPassword = newPassword.trimmed();
+        Login().LoginPassword = newPassword.trimmed();
     return true;
 }
 
@@ -123,7 +126,7 @@ bool CheckPasswordAge()
     if (!frmDB)
         return false;
     // A failing read reaches the start's own error box, which ends the start.
-    if (PasswordStillValid(frmDB->DBHis, CurEmpNo, ServerNow().date()))
+    if (PasswordStillValid(frmDB->DBHis, Login().CurEmpNo, ServerNow().date()))
         return true;
     ShowConfirmPassword(1);
     return PasswordConfirmed;
@@ -150,7 +153,7 @@ bool StoreRenewedPassword(DbSession& db, const QString& newPassword, const QStri
     try {
         UnitOfWork uow(db);
         db.exec(QStringLiteral(" Update BM_YGBM00 set MMQRRQ=to_char(localtimestamp,'YYYYMMDD') ,YHKL00=? where YGBH00=?"),
-                {hashOf(CurEmpNo, newPassword), CurEmpNo});
+                {hashOf(Login().CurEmpNo, newPassword), Login().CurEmpNo});
         uow.commit();
     } catch (const DbError& e) {
         ShowDetailMessage(QStringLiteral("提示"), QStringLiteral("修改密码失败！"), e.text());
@@ -173,5 +176,5 @@ void ShowLockSystem()
 
 bool UnlockPasswordMatches(DbSession& db, const QString& password)
 {
-    return AuthenticateUser(db, SystemCode, CurCardNo, password.trimmed(), {}) == CurEmpNo;
+    return AuthenticateUser(db, SystemCode, Login().CurCardNo, password.trimmed(), {}) == Login().CurEmpNo;
 }

@@ -290,7 +290,7 @@ void ApplyUserRights(DbSession& db, QMenuBar* menuBar, const QList<QAction*>& ac
             reveal(top->menu());
     }
 
-    const QList<ModuleRow> modules = LoadUserModules(db, SystemCode, CurEmpNo);
+    const QList<ModuleRow> modules = LoadUserModules(db, SystemCode, Login().CurEmpNo);
     QStringList names;
     QStringList reports;
     for (const ModuleRow& r : modules) {
@@ -339,7 +339,7 @@ void ApplyUserRights(DbSession& db, QMenuBar* menuBar, const QList<QAction*>& ac
     }
 
     const QString integratedTitle = QStringLiteral("集成报表");
-    const bool integrated = CountIntegratedReports(db, CurEmpNo) > 0;
+    const bool integrated = CountIntegratedReports(db, Login().CurEmpNo) > 0;
     if (integrated) {
         QMenu* reportMenu = FirstTopMenuContaining(menuBar, reportTitle);
         QAction* item = nullptr;
@@ -408,7 +408,7 @@ void ApplyUserRights(DbSession& db, QMenuBar* menuBar, const QList<QAction*>& ac
     for (QMenu* m : publicMenus)
         for (QAction* a : m->actions())
             a->setEnabled(false);
-    const QStringList grantedPublic = LoadGrantedPublicModules(db, CurEmpNo);
+    const QStringList grantedPublic = LoadGrantedPublicModules(db, Login().CurEmpNo);
     for (QMenu* m : publicMenus)
         for (QAction* a : m->actions())
             if (!a->isSeparator() && grantedPublic.contains(a->objectName())) {

@@ -19,6 +19,7 @@
 #include "core/ScratchFiles.h"
 #include "core/Session.h"
 #include "core/SessionJournal.h"
+#include "core/StateResets.h"
 
 #include <QApplication>
 #include <QDir>
@@ -33,6 +34,11 @@ QString g_guardName;
 
 namespace {
 std::function<void()> g_messageLoop;
+
+[[maybe_unused]] const bool kStartupStateReset = RegisterStateReset([] {
+    g_guardName.clear();
+    g_messageLoop = {};
+});
 }  // namespace
 
 void RunMainWindowLoop()
@@ -121,19 +127,19 @@ void RunApplication()
         if (LoginIniExposesAutoPassword())
             ShowWarning(QString::fromUtf8(ExposedAutoPasswordText));
 
-        if (CommandLineLaunch && AutoLoginFlag == QLatin1String("Y")) {
+        if (Login().CommandLineLaunch && Login().AutoLogin) {
             if (CommandLineLogin())
                 RunMainWindowLoop();
             return;
         }
         qInfo("%s", LoginStepNotice);
 
-        IsLoggedIn = false;
+        Login().IsLoggedIn = false;
         ShowLoginWindow();
-        if (!IsLoggedIn || EndApplicationRequested())
+        if (!Login().IsLoggedIn || EndApplicationRequested())
             return;
         ApplyUserSkin();
-        if (AutoLoginFlag != QLatin1String("Y")) {
+        if (!Login().AutoLogin) {
             if (!CheckPasswordAge()) {
                 // The session ends as at a close: its journal row and binding are freed.
                 EndSession();

@@ -71,7 +71,7 @@ void CheckSystemMessages(const QString& systemCode)
         return;
     try {
         const MessageKinds kinds = LoginCheckKinds(cacheValue("XT_SFTPTSXXGN", "N"));
-        if (CountCurrentMessages(frmDB->DBHis, systemCode, CurDeptNo, serverToday(), kinds) > 0)
+        if (CountCurrentMessages(frmDB->DBHis, systemCode, Login().CurDeptNo, serverToday(), kinds) > 0)
             ShowSystemMessageList();
     } catch (const std::exception& e) {
         qWarning().noquote() << "system messages:" << e.what();
@@ -280,7 +280,7 @@ void PollUserMessages()
         return;
     try {
         TFrmUserMessage* pop = TFrmUserMessage::Instance();
-        pop->SetMessages(LoadUnreadMessages(frmDB->Journal, SystemCode, CurDeptNo, CurEmpNo, cacheValue("XT_SFTPTSXXGN", "N")));
+        pop->SetMessages(LoadUnreadMessages(frmDB->Journal, SystemCode, Login().CurDeptNo, Login().CurEmpNo, cacheValue("XT_SFTPTSXXGN", "N")));
     } catch (const std::exception& e) {
         qWarning().noquote() << "message poll:" << e.what();
     }

@@ -150,7 +150,7 @@ void TFrmUserMessage::TrayIconDblClick()
         const QRect area = s->availableGeometry();
         move(area.right() - width() + 1, area.bottom() - height() + 1);
     }
-    LblTitle->setText(CurEmpName + QStringLiteral("（") + CurCardNo + QStringLiteral("），您好"));
+    LblTitle->setText(Login().CurEmpName + QStringLiteral("（") + Login().CurCardNo + QStringLiteral("），您好"));
     show();
     raise();
     m_left = int(m_rows.size()) - m_next;
@@ -181,7 +181,7 @@ void TFrmUserMessage::ShowOneMessage()
             throw DbError(QStringLiteral("没有日志连接"));
         // Read is read once it is journalled: a message that cannot be journalled is
         // not shown, so it comes again at the next poll.
-        WriteMessageRead(frmDB->Journal, m, CurDeptNo, CurEmpNo);
+        WriteMessageRead(frmDB->Journal, m, Login().CurDeptNo, Login().CurEmpNo);
     } catch (const DbError& e) {
         qWarning().noquote() << "message read journal:" << e.text();
         redtMSG->clear();

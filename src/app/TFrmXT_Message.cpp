@@ -125,7 +125,7 @@ void TFrmXT_Message::showEvent(QShowEvent* e)
     if (frmDB) {
         DbSession& db = frmDB->DBHis;
         try {
-            for (const TPublishingDept& d : LoadPublishingDepts(db, SystemCode, CurDeptNo, kinds())) {
+            for (const TPublishingDept& d : LoadPublishingDepts(db, SystemCode, Login().CurDeptNo, kinds())) {
                 ComKS->addItem(d.name);
                 ComKS->Values << d.code;
             }
@@ -174,7 +174,7 @@ void TFrmXT_Message::LoadMessages(bool expired)
     filter.newestFirst = m_newestFirst;
     QList<TSystemMessage> rows;
     try {
-        rows = ::LoadMessages(frmDB->DBHis, SystemCode, CurDeptNo, m_today, filter);
+        rows = ::LoadMessages(frmDB->DBHis, SystemCode, Login().CurDeptNo, m_today, filter);
     } catch (const DbError& err) {
         qWarning().noquote() << "message list:" << err.text();
     }

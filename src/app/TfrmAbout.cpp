@@ -82,8 +82,8 @@ void TfrmAbout::FormShow()
 {
     const QString program = QString::fromLatin1(ProgramVersion);
     const QString database = QString::fromLatin1(DatabaseVersion);
-    lbHID->setText(DeptHospitalID);
-    lbHName->setText(HospitalName);
+    lbHID->setText(Login().DeptHospitalID);
+    lbHName->setText(Login().HospitalName);
     lblSystem->setText(QStringLiteral("门诊医生工作站分系统"));
     lblVerSJXTBB->setText(QStringLiteral("【") + program + QStringLiteral("】"));
     lblVer->setText(RequiredProgramVersion.trimmed() == program ? QString()

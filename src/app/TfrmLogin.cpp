@@ -7,6 +7,7 @@
 #include "core/ProgramFolder.h"
 #include "core/Session.h"
 #include "core/TickSource.h"
+#include "core/StateResets.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -25,6 +26,8 @@
 namespace {
 
 std::function<void()> g_runner;
+
+[[maybe_unused]] const bool kLoginWindowStateReset = RegisterStateReset([] { g_runner = {}; });
 
 bool isEnter(const QKeyEvent* k)
 {
@@ -123,8 +126,8 @@ void TfrmLogin::showEvent(QShowEvent* e)
     Label7->setText(m_logic.QueryWarning);
     apply();
     if (autoLogin) {
-        edtUser->setText(AutoLoginUser);
-        edtPasswd->setText(AutoLoginPassword);
+        edtUser->setText(Login().AutoLoginUser);
+        edtPasswd->setText(Login().AutoLoginPassword);
         edtPasswd->setFocus();
         QMetaObject::invokeMethod(this, &TfrmLogin::pressEnter, Qt::QueuedConnection);
     }
@@ -179,7 +182,7 @@ void TfrmLogin::apply()
         m_exitAsked = true;
         TimerCheckIC->stop();
         Timer1->stop();
-        done(IsLoggedIn ? QDialog::Accepted : QDialog::Rejected);
+        done(Login().IsLoggedIn ? QDialog::Accepted : QDialog::Rejected);
         return;
     }
     if (m_logic.SendEnter)
@@ -269,13 +272,13 @@ void TfrmLogin::onOk()
 void TfrmLogin::onExit()
 {
     if (ShowYesNo(QString::fromUtf8(ExitButtonQuestion), QString::fromUtf8(ExitButtonCaption))) {
-        IsLoggedIn = false;
+        Login().IsLoggedIn = false;
         m_exitAsked = true;
         EndApplication();
         done(QDialog::Rejected);
         return;
     }
-    QLineEdit* target = LoginMode != QLatin1String("0") ? edtPasswd : edtUser;
+    QLineEdit* target = Login().LoginMode != QLatin1String("0") ? edtPasswd : edtUser;
     target->setFocus();
     target->selectAll();
 }
@@ -296,7 +299,7 @@ void TfrmLogin::onTitleTick()
 
 bool TfrmLogin::askExit()
 {
-    if (IsLoggedIn || m_exitAsked || EndApplicationRequested())
+    if (Login().IsLoggedIn || m_exitAsked || EndApplicationRequested())
         return true;
     if (!ShowYesNo(QString::fromUtf8(ExitQuestionText), QString::fromUtf8(ExitQuestionCaption)))
         return false;

@@ -9,17 +9,6 @@
 
 #include <cmath>
 
-QString AccountCardNo;
-QString AccountCardInnerNo;
-QString AccountCardPatientId;
-
-void ResetAccountCard()
-{
-    AccountCardNo.clear();
-    AccountCardInnerNo.clear();
-    AccountCardPatientId.clear();
-}
-
 namespace {
 
 // Stock less quantity in package units, or 0 without a row (no row means the pharmacy
@@ -55,7 +44,7 @@ bool BatchStockEnough(DbSession& db, const QString& YPNM00, const QString& quant
     return left.isValid() && left.toDouble() >= 0;
 }
 
-QString CheckAccountCard(DbSession& db, const QString& cardNo, const QString& innerNo)
+QString CheckAccountCard(DbSession& db, const QString& cardNo, const QString& innerNo, TAccountCard* out)
 {
     try {
         auto card = db.exec(QStringLiteral("SELECT ICKH00,YGBH00,BRID00,KMH000,ZT0000 FROM IC_YHXX00"
@@ -65,7 +54,9 @@ QString CheckAccountCard(DbSession& db, const QString& cardNo, const QString& in
             ShowWarning(QStringLiteral("在数据库中不存在此IC卡,请入库登记！"));
             return {};
         }
-        AccountCardPatientId = card.value(2).toString().trimmed();
+        const QString patientId = card.value(2).toString().trimmed();
+        if (out)
+            out->PatientId = DbId::fromText(patientId);
         const QString state = card.value(4).toString().trimmed();
         static const QHash<QString, QString> refusals{
             {QStringLiteral("0"), QStringLiteral("此IC卡是空白卡！")},
@@ -78,7 +69,7 @@ QString CheckAccountCard(DbSession& db, const QString& cardNo, const QString& in
             return {};
         }
         auto account = db.exec(QStringLiteral("SELECT SFDJ00 FROM SF_BRZHXX WHERE JFLBID=1 AND BRID00=?::numeric"),
-                                    {AccountCardPatientId});
+                                    {patientId});
         if (!account.next()) {
             MessageBoxes().msgBox(QStringLiteral("系统查找不到该病人的账户信息!"), IMessageBoxes::Information,
                                   QStringLiteral("提示"));
@@ -94,11 +85,10 @@ QString CheckAccountCard(DbSession& db, const QString& cardNo, const QString& in
     }
 }
 
-QString ReadCardWithAccount(DbSession& db, const QString& mode, const CardNoReader& reader)
+QString ReadCardWithAccount(DbSession& db, const QString& mode, const CardNoReader& reader, TAccountCard* out)
 {
-    AccountCardNo.clear();
-    AccountCardInnerNo.clear();
-    AccountCardPatientId.clear();
+    if (out)
+        *out = TAccountCard{};
     QString cardNo, innerNo;
     bool read = false;
     try {
@@ -113,26 +103,29 @@ QString ReadCardWithAccount(DbSession& db, const QString& mode, const CardNoRead
         CardInnerNo.clear();
         return {};
     }
-    AccountCardNo = cardNo;
-    AccountCardInnerNo = innerNo;
+    if (out) {
+        out->CardNo = cardNo;
+        out->InnerNo = innerNo;
+    }
     if (cardNo.trimmed().isEmpty()) {
         // The reader may sit on the other port state: offer to switch it for the next try.
         if (ShowYesNo(QStringLiteral("系统读卡操作失败,是否要改变端口的状态后再重新读卡?"), QStringLiteral("读卡确认")))
             IckSettings.COMIN = IckSettings.COMIN == QStringLiteral("0") ? QStringLiteral("1") : QStringLiteral("0");
         return {};
     }
-    return CheckAccountCard(db, cardNo, innerNo);
+    return CheckAccountCard(db, cardNo, innerNo, out);
 }
 
-QString ReadCardWithAccount(DbSession& db, const QString& mode)
+QString ReadCardWithAccount(DbSession& db, const QString& mode, TAccountCard* out)
 {
-    return ReadCardWithAccount(db, mode, [](const QString& m, QString& cardNo, QString& innerNo) {
+    const CardNoReader reader = [](const QString& m, QString& cardNo, QString& innerNo) {
         QString cardType;
         const bool read = ReadCardNo(m, cardType);
         cardNo = CardNo;
         innerNo = CardInnerNo;
         return read;
-    });
+    };
+    return ReadCardWithAccount(db, mode, reader, out);
 }
 
 QString GetAccountBalance(DbSession& db, const QString& BRID00)

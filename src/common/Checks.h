@@ -11,12 +11,13 @@
 // a cardiovascular registration still due, and the registration fee. Every typed value
 // is bound. Database errors reach the caller unless a routine says otherwise.
 
-// The card and patient of the last ReadCardWithAccount.
-extern QString AccountCardNo;
-extern QString AccountCardInnerNo;
-extern QString AccountCardPatientId;
-// The three empty again (tests, user switch).
-void ResetAccountCard();
+// The card a ReadCardWithAccount or CheckAccountCard looked at: the card and inner number
+// as read, and the card's patient (IC_YHXX00.BRID00; none until the card is found).
+struct TAccountCard {
+    QString CardNo;
+    QString InnerNo;
+    DbId PatientId;
+};
 
 // Whether pharmacy YFBMBH holds Quantity (in package units of Factor) of the drug; true
 // also when the pharmacy has no stock row for it. A quantity or factor that is not a
@@ -30,15 +31,18 @@ bool BatchStockEnough(DbSession& db, const QString& YPNM00, const QString& quant
 
 // Reads a card through the card reading's ReadCardNo and checks it against IC_YHXX00 and
 // the patient's outpatient account. Answers the card number, or empty when the card is
-// refused; every refusal has told the user why. A failed read also empties the card
-// globals CardNo and CardInnerNo. Never throws.
-QString ReadCardWithAccount(DbSession& db, const QString& mode);
+// refused; every refusal has told the user why. The card looked at goes to card when
+// given (empty after a failed read). A failed read also empties the card globals CardNo
+// and CardInnerNo. Never throws.
+QString ReadCardWithAccount(DbSession& db, const QString& mode, TAccountCard* card = nullptr);
 // The same through another reader (true when a card was read, with its number and inner
 // number).
 using CardNoReader = std::function<bool(const QString& mode, QString& cardNo, QString& innerNo)>;
-QString ReadCardWithAccount(DbSession& db, const QString& mode, const CardNoReader& reader);
-// Steps after the read: the card CardNo/InnerNo checked as above.
-QString CheckAccountCard(DbSession& db, const QString& cardNo, const QString& innerNo);
+QString ReadCardWithAccount(DbSession& db, const QString& mode, const CardNoReader& reader,
+                            TAccountCard* card = nullptr);
+// Steps after the read: the card CardNo/InnerNo checked as above; its patient goes to
+// card's PatientId when given.
+QString CheckAccountCard(DbSession& db, const QString& cardNo, const QString& innerNo, TAccountCard* card = nullptr);
 
 // The outpatient account's balance ZYE000 as text; "0" for a blank patient id or no row.
 QString GetAccountBalance(DbSession& db, const QString& BRID00);

@@ -1,5 +1,5 @@
 #pragma once
-#include "common/EncounterState.h"
+#include "common/VisitContext.h"
 #include "common/VisitSave.h"
 
 #include <QString>
@@ -112,7 +112,7 @@ public:
     virtual void Attach(IEncounterFrame* frame) = 0;
     // At creation and at every show.
     virtual void ApplySettings(const TEncounterPageSettings& settings) = 0;
-    // The page's Show handler: loads the documents of the open visit (CurGhxx).
+    // The page's Show handler: loads the documents of the open visit (Visit().CurGhxx).
     virtual void ShowPage() = 0;
     // Emptied for a new patient (ResetPage of one page).
     virtual void ResetPage() = 0;
@@ -152,7 +152,9 @@ public:
 class IEncounterFrame {
 public:
     virtual ~IEncounterFrame() = default;
-    virtual TEncounterState& State() = 0;
+    // The visit the window works on: its records, edit flags and state.
+    virtual VisitContext& Visit() = 0;
+    TEncounterState& State() { return Visit().State; }
     virtual DbSession& Session() = 0;
     // The tag of the active sheet.
     virtual int ActiveTag() const = 0;

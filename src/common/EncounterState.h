@@ -1,6 +1,6 @@
 #pragma once
 #include "common/ItemPickerFilters.h"
-#include "common/ReportCardOpening.h"
+#include "core/DbId.h"
 #include "core/Money.h"
 
 #include <QString>
@@ -10,38 +10,11 @@
 class DbSession;
 
 // The state of the encounter window "门诊病人就诊" (TfrmYS_CFLR) that the window and its
-// prescription, record and request pages share: the page tags, the operation mode, the
-// window's own fields and the globals of its unit. It lives here, below the pages,
-// because the pages read and write it without knowing the window (encounter/ composes
-// them); it holds no widgets, so the rules over it run without a screen. The page edit
-// flags stay the globals beside the visit records (common/VisitRecords.h), which every
-// page and the queue windows read.
-//
-// Only one encounter window exists at a time; much of this state is process-wide, so a
-// second instance would share it.
-//
-// The prescription, request and report-card pages know some of these by other names;
-// the names here hold:
-//
-//   other name                       here
-//   FNarcoticRight                   FMayPrescribeNarcotics
-//   FDefaultDecoctionUsage           FDefaultDecoctionName, FDefaultDecoctionId
-//   FExcludedExamItems               FExcludedItemIds
-//   FHasSpecialDiseases              FSpecialDiseaseCatalogue
-//   FPrescriptionNotice              FInsuranceNotice
-//   FAmountQuestionPending           FAmountNoticePending
-//   FCalledFromQueue                 FTakenFromQueue
-//   FQuoteCursor                     FQuoteCfNo
-//   FLabChoiceOffered                FLabSpecialDiseaseAsked
-//   FExamChoiceOffered               FExamSpecialDiseaseAsked
-//   FOrderDeptLisCode                FDeptInterfaceNo
-//   FLabDeptId                       FLabDepartmentId
-//   DefaultHerbalNoteId, …Flag       DefaultDecoctionMethod, DefaultDecoctionMethodFlag
-//   PrintPrescriptionOnSave          IniPrintAfterSave
-//   RequestFormButtonSwitch          BloodRequestEnabled
-//   CrbCardId                        CurReportCardId (the card's CardId)
-//   DoctorDeptNo                     EmpHomeDeptNo
-//   TransferKeepsDoctor              TransferKeptByDoctor (the transfer window's)
+// prescription, record and request pages share: the operation mode, the window's own
+// fields and the values its steps hand each other. It is part of the window's visit
+// (common/VisitContext.h), below the pages, because the pages read and write it without
+// knowing the window (encounter/ composes them); it holds no widgets, so the rules over
+// it run without a screen.
 
 // The tag of a tab sheet of the page control PgConCF; the tag of the active sheet selects
 // the topic everywhere. No sheet has tag 9.
@@ -138,7 +111,7 @@ public:
     bool FAskReuseRegistration = false;
     QString FExcludedItemIds = QStringLiteral("-1");
     QString FTransferGhh;
-    QString FPendingGhid;
+    DbId FPendingGhid;
     QString FPendingGhh;
     QString FInsuranceNotice;
     QString FCurDrugFiled = QStringLiteral("N");
@@ -167,7 +140,7 @@ public:
     TItemPickerFilters FItemPickerFilters{};
     TSpecialDiseaseControls FSpecialDiseaseControls;
     QString FQuoteCfNo;
-    QString FQuoteVisitId;
+    DbId FQuoteVisitId;
     QString FQuoteMissingDrugs;
     QString FQuoteStoppedDrugs;
     bool FAmountNoticePending = false;
@@ -181,32 +154,31 @@ public:
     qint64 FWalletCents = 0;
     qint64 FChargeDocNo = 0;
     QString FWalletPerson;
-    QString FCalledGhid;
+    DbId FCalledGhid;
     QString FCalledGhh;
     bool FTakenFromQueue = false;
 
-    // ---- rules every handler keeps -----------------------------------------------------
+    // ---- values the window's steps hand each other -------------------------------------
+    bool CardReadRegistration = false;  // a card read that may register the patient at the desk
+    bool CardReadAllowed = false;       // the doctor may read cards out of schedule
+    QString TytCheckResult;             // last result of the second review interface
+    QStringList DiagnosisRemarkCodes;   // codes behind the remark check list edtBWMC
+    bool BloodRequestEnabled = false;   // parameter "YS_CFLRSFXSSKSQ" "Y"
+    QString DefaultDecoctionMethodRaw;   // parameter "YS_ZYCFKJSMRZJZFID"
+    QString DefaultDecoctionMethod;      // its part before ";"
+    QString DefaultDecoctionMethodFlag;  // the character after ";", "N" without one
+    QString CurPatientSocialCardNo;
+    QString QueueRegistrationNo;
+    bool PrescriptionChargeOk = false;
+    QString CurPatientOccupation;      // the occupation the header's combo shows
+    bool IniPrintAfterSave = false;    // Login.INI [other] BCCFZJDY "Y": print at once after a save
+    QString EmpHomeDeptNo;             // the doctor's own department (BM_YGBM00.BMBH00)
+    // At a card read: the visit of the patient last seen by the logged-in doctor (none:
+    // none), whose diagnoses a new desk registration may take over.
+    DbId LastOwnVisitGhid;
+    // Card checks the save has made since the last card read or lab page show.
+    int LabKeySaveCardChecks = 0;
 
-    // A visit is open: CurGhxx.GHH000 is not empty.
-    static bool IsVisitOpen();
-    // Any of the seven page flags EditFlagRecord, …Western, …Herbal, …Narcotic, …Other,
-    // …Exam, …Lab is set.
-    static bool IsAnyPageEditing();
-    // Save and navigation may act from the active page: true while no page is in edit;
-    // otherwise by the active tag, 0 to 6 true when that page's own flag is set (the exam
-    // flag for tag 4), 7, 8 and 10 false.
-    static bool IsEditOnActivePage(int activeTag);
-    // The flag a tag reads in IsEditOnActivePage (tags 0 to 6); null for the others.
-    static int* EditFlagOfTag(int tag);
-    // The page ActivateEditedPage brings forward: the first set flag of record (0),
-    // western (1), herbal (2), narcotic (3), exam (4), lab (5); with none of these the
-    // active page when its tag is 7, 8 or 10, else the other-requests page (6).
-    static int EditedPageTag(int activeTag);
-    // The seven page flags := 0 (cancel, save).
-    static void ClearPageEditFlags();
-    // The flags the window clears at creation: the seven and EditFlagLabLN; the patent
-    // and newer-exam flags keep their values.
-    static void ClearEditFlagsAtCreation();
     // The status-bar text of a mode: "浏览", "增加", "修改".
     static QString ModeText(int mode);
 };
@@ -214,54 +186,3 @@ public:
 // The prescription kinds a doctor may write: BM_YGBM00.MZCFLB, "012" for a doctor without
 // a row. Database errors reach the caller.
 QString AllowedPrescriptionKinds(DbSession& db, const QString& doctorId);
-
-// ---- globals of the encounter window's unit (cleared when the program ends) -------------
-
-extern QString ViewOnlyDoctor;            // "Y" for the viewing-only user group; "N"
-extern QString CardReadRegistration;      // "Y" after a card read that may register; "N"
-extern QString CardReadAllowed;           // "Y" when the doctor may read cards out of schedule; "N"
-extern QString TytCheckResult;            // last result of the second review interface
-extern QStringList DiagnosisRemarkCodes;  // codes behind the remark check list edtBWMC
-extern QString BloodRequestEnabled;       // parameter "YS_CFLRSFXSSKSQ"
-extern QString DefaultDecoctionMethodRaw;   // parameter "YS_ZYCFKJSMRZJZFID"
-extern QString DefaultDecoctionMethod;      // its part before ";"
-extern QString DefaultDecoctionMethodFlag;  // the character after ";", "N" without one
-extern QString CurPatientSocialCardNo;
-extern QString QueueRegistrationNo;
-extern bool PrescriptionChargeOk;
-extern QString CurPatientOccupation;  // the occupation the header's combo shows
-extern QString IniPrintAfterSave;     // Login.INI [other] BCCFZJDY: print at once after a save
-extern QString EmpHomeDeptNo;         // the doctor's own department (BM_YGBM00.BMBH00)
-extern QString ChosenScheduleId;      // the schedule row the queue window chose
-// At a card read: the visit of the patient last seen by the logged-in doctor (empty: none),
-// whose diagnoses a new desk registration may take over.
-extern QString LastOwnVisitGhid;
-// Card checks the save has made since the last card read or lab page show.
-extern int LabKeySaveCardChecks;
-// True only while the end of an encounter opens the queue for the next patient
-// (QueueOpenedAtVisitEnd); the queue windows then call the first waiting patient by
-// themselves when the doctor's automatic call (WsParams.YS_zdjz00) is on.
-extern bool AutoCallNextPatient;
-
-// Shared with the infectious-disease report windows: the key DJID00 of the visit's report
-// card, and whether that window shows it browsing rather than for editing. They are the
-// card's opening values CardId and CardBrowseOnly (common/ReportCardOpening.h) under the
-// encounter window's names.
-inline QString& CurReportCardId = CardId;
-inline bool& InfectiousCardEditMode = CardBrowseOnly;
-
-// Every global above back to its start value.
-void ResetEncounterGlobals();
-
-// The enabling of the infectious-disease report controls of the record page
-// (SetCRBComponentReadOnly): check box, "增加" and "修改" of the first-visit and the
-// follow-up sheet.
-struct TReportCardControls {
-    bool checkFirst = false, addFirst = false, updateFirst = false;
-    bool checkFollowUp = false, addFollowUp = false, updateFollowUp = false;
-};
-// Read-only: all six off. Otherwise the visit's report card (YS_CRBDJ0 by MZID00 =
-// CurGhxx.GHID00) becomes CurReportCardId and InfectiousCardEditMode; with a card the
-// check boxes and "增加" are off and "修改" on, without one the reverse; with no visit open
-// the first-visit trio is all on. Database errors reach the caller.
-TReportCardControls ReportCardControlStates(DbSession& db, bool readOnly);

@@ -28,11 +28,11 @@ bool ShowExamResult(DbSession& db, const QString& ZYGHID, const QString& MZZYBZ,
     call.lisReportAddress = WsParams.YS_LISBGWZ;
     call.pacsReportAddress = WsParams.YS_PACSTWBGWZ;
     call.pacsImageAddress = WsParams.YS_PACSTXLLWZ;
-    call.deptNo = QString::number(CurDeptNo);
-    call.empNo = QString::number(CurEmpNo);
-    call.cardNo = CurCardNo;
+    call.deptNo = QString::number(Login().CurDeptNo);
+    call.empNo = QString::number(Login().CurEmpNo);
+    call.cardNo = Login().CurCardNo;
 
-    const QVariant code = db.scalar(QStringLiteral("select JKBH01 from BM_BMBM00 where BMBH00=?"), {CurDeptNo});
+    const QVariant code = db.scalar(QStringLiteral("select JKBH01 from BM_BMBM00 where BMBH00=?"), {Login().CurDeptNo});
     call.deptInterfaceCode = code.isNull() ? QString() : code.toString().trimmed();
 
     const QString visit = ZYGHID.trimmed(), order = YZCFID.trimmed(), request = YJDJH0.trimmed(),

@@ -197,7 +197,7 @@ private:
     void encounterText()
     {
         if (WsParams.YK_YYGXH == QStringLiteral("13"))
-            add(QStringLiteral("医院:") + DeptHospitalName);
+            add(QStringLiteral("医院:") + Login().DeptHospitalName);
         const QString d = m_in.dateDigits.trimmed();
         QString date = QStringLiteral("  ") + d.mid(0, 4) + QStringLiteral("年") + d.mid(4, 2) + QStringLiteral("月") +
                        d.mid(6, 2) + QStringLiteral("日") + d.mid(8, 2) + QStringLiteral("时");

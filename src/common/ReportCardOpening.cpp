@@ -2,14 +2,6 @@
 #include "common/WsParams.h"
 #include "core/MessageBoxes.h"
 
-QString CardVisitId;
-QString CardId;
-bool CardBrowseOnly = false;
-qint64 CardPatientId = 0;
-bool CardFromRegistration = false;
-qint64 NewCardPatientId = 0;
-bool NewCardFromRegistration = false;
-
 namespace {
 
 ReportCardShower& InstalledReportCardShower()
@@ -30,23 +22,20 @@ QString ReportCardClassName()
     return ReportCardUsesNewLayout() ? QStringLiteral("TfrmCR_CRBDJ0_NEW") : QStringLiteral("TfrmCR_CRBDJ0");
 }
 
-void SetReportCardFromRegistration(const QString& visitId, qint64 patientId)
+TReportCardOpening ReportCardFromRegistration(DbId visitId, DbId patientId)
 {
-    CardVisitId = visitId;
-    if (ReportCardUsesNewLayout()) {
-        NewCardPatientId = patientId;
-        NewCardFromRegistration = true;
-    } else {
-        CardPatientId = patientId;
-        CardFromRegistration = true;
-    }
+    TReportCardOpening opening;
+    opening.CardVisitId = visitId;
+    opening.CardPatientId = patientId;
+    opening.CardFromRegistration = true;
+    return opening;
 }
 
-void ShowReportCard(QWidget* parent)
+void ShowReportCard(const TReportCardOpening& opening, QWidget* parent)
 {
     const QString className = ReportCardClassName();
     if (const ReportCardShower& shower = InstalledReportCardShower()) {
-        shower(className, parent);
+        shower(className, opening, parent);
         return;
     }
     // The registry's own words for a window nobody registered (without its "T").
@@ -57,15 +46,4 @@ ReportCardShower SetReportCardShower(ReportCardShower shower)
 {
     std::swap(InstalledReportCardShower(), shower);
     return shower;
-}
-
-void ResetReportCardOpening()
-{
-    CardVisitId.clear();
-    CardId.clear();
-    CardBrowseOnly = false;
-    CardPatientId = 0;
-    CardFromRegistration = false;
-    NewCardPatientId = 0;
-    NewCardFromRegistration = false;
 }

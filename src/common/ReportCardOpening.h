@@ -1,61 +1,46 @@
 #pragma once
+#include "core/DbId.h"
+
 #include <QString>
-#include <QtGlobal>
 #include <functional>
 
 class QWidget;
 
 // The infectious-disease report card ("传染病登记") is shown modally by three kinds of
 // windows: the encounter window's record page, the registration confirm windows and the
-// infectious-disease patient lists. Each sets these opening values, shows the card in the
-// layout WsParams.YS_CRBDJSFCYXGS chooses and frees it; none reads a result: they look
-// the card up in YS_CRBDJ0 again. The card window reads the values when it shows.
-//
-// The record page and the registration windows know some of these by other names; the
-// names here hold:
-//
-//   other name                                   here
-//   CrbCardVisitId, ReportCardVisitId            CardVisitId
-//   CrbCardId, CurReportCardId                   CardId
-//   InfectiousCardEditMode                       CardBrowseOnly
-//   ReportCardPatientId                          CardPatientId, NewCardPatientId
-//   ReportCardFromRegistration                   CardFromRegistration, NewCardFromRegistration
-
-// The visit: MZID00 of the cards, GHID00 of the registration row. Every opener sets it.
-extern QString CardVisitId;
-// DJID00 of the card in hand; empty when there is none. The card's save and confirmation
-// set it to the id they write.
-extern QString CardId;
-// A card window not opened by a registration window shows the loaded card browsing
-// instead of editing. The window never changes it; the encounter window clears it when
-// it resets its patient or closes, the patient lists' browse sets it.
-extern bool CardBrowseOnly;
-// The patient (BRID00) and "opened by a registration confirm window" of each layout: the
-// older layout TfrmCR_CRBDJ0 reads the first pair, the newer TfrmCR_CRBDJ0_NEW the
-// second. The window's refresh overwrites the patient from the visit's registration; a
-// successful save or "取消" of a window opened from registration clears its flag.
-extern qint64 CardPatientId;
-extern bool CardFromRegistration;
-extern qint64 NewCardPatientId;
-extern bool NewCardFromRegistration;
+// infectious-disease patient lists. Each hands the card window its opening values, shows
+// the card in the layout WsParams.YS_CRBDJSFCYXGS chooses and frees it; none reads a
+// result: they look the card up in YS_CRBDJ0 again.
+struct TReportCardOpening {
+    // The visit: MZID00 of the cards, GHID00 of the registration row. Every opener sets it.
+    DbId CardVisitId;
+    // DJID00 of the card in hand; none when there is none. The card window's save and
+    // confirmation set its own copy to the id they write.
+    DbId CardId;
+    // A card window not opened by a registration window shows the loaded card browsing
+    // instead of editing (the encounter's record page and the patient lists' browse).
+    bool CardBrowseOnly = false;
+    // The patient (BRID00); the window's refresh overwrites it from the visit's registration.
+    DbId CardPatientId;
+    // Opened by a registration confirm window; a successful save or "取消" clears it.
+    bool CardFromRegistration = false;
+};
 
 // The layout the openers create: "TfrmCR_CRBDJ0_NEW" when WsParams.YS_CRBDJSFCYXGS is
 // "Y", else "TfrmCR_CRBDJ0" (the class names the window registry knows them by).
 bool ReportCardUsesNewLayout();
 QString ReportCardClassName();
 
-// The registration confirm windows' opening: the visit, and the patient and the
-// from-registration flag of the configured layout.
-void SetReportCardFromRegistration(const QString& visitId, qint64 patientId);
+// The registration confirm windows' opening: the visit and the patient, opened from
+// registration.
+TReportCardOpening ReportCardFromRegistration(DbId visitId, DbId patientId);
 
-// Shows the report card of the configured layout modally for the opening values as they
-// are set, and frees it when it closes. The card windows lie above this folder: the
-// public-health folder's registration (RegisterPublicHealthWindows) installs how they are
-// shown; until it has, nothing is shown but the window registry's "没有注册" error.
-void ShowReportCard(QWidget* parent = nullptr);
-using ReportCardShower = std::function<void(const QString& className, QWidget* parent)>;
+// Shows the report card of the configured layout modally for the opening, and frees it
+// when it closes. The card windows lie above this folder: the public-health folder's
+// registration (RegisterPublicHealthWindows) installs how they are shown; until it has,
+// nothing is shown but the window registry's "没有注册" error.
+void ShowReportCard(const TReportCardOpening& opening, QWidget* parent = nullptr);
+using ReportCardShower =
+    std::function<void(const QString& className, const TReportCardOpening& opening, QWidget* parent)>;
 // Installs the shower (an empty one removes it) and returns the one before.
 ReportCardShower SetReportCardShower(ReportCardShower shower);
-
-// Every opening value back to its start value (empty, false, 0).
-void ResetReportCardOpening();

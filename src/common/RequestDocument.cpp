@@ -7,35 +7,20 @@
 #include <QFile>
 #include <stdexcept>
 
-QString RequestDocInserted = QStringLiteral("0");
-QString RequestDocNo;
-QString RequestDocFormId;
-QString RequestDocFormName;
-QString RequestDocFileName;
-
-void ResetRequestDocument()
-{
-    RequestDocInserted = QStringLiteral("0");
-    RequestDocNo.clear();
-    RequestDocFormId.clear();
-    RequestDocFormName.clear();
-    RequestDocFileName.clear();
-}
-
-bool SaveRequestDocument(DbSession& db, const QString& fileName)
+bool SaveRequestDocument(DbSession& db, TRequestDocument& doc)
 {
     bool inserted = false;
     try {
-        if (RequestDocInserted == QStringLiteral("0")) {
+        if (!doc.Inserted) {
             db.exec(QStringLiteral("INSERT INTO YS_XMSQD0 (SQID00,YJDJH0,SQDID0,SQDMC0,SQRQ00,SQSJ00)"
                                    " VALUES (nextval('sq_YS_XMSQD0_SQID00'),?,?,?,"
                                    "to_char(localtimestamp,'YYYYMMDD'),to_char(localtimestamp,'HH24MISS'))"),
-                    {RequestDocNo, RequestDocFormId, RequestDocFormName});
+                    {doc.No, doc.FormId, doc.FormName});
             inserted = true;
         }
         auto row = db.exec(QStringLiteral("SELECT SQID00 FROM YS_XMSQD0 WHERE YJDJH0=? AND SQDID0=?"
                                                " ORDER BY SQID00 LIMIT 1 FOR UPDATE"),
-                                {RequestDocNo, RequestDocFormId});
+                                {doc.No, doc.FormId});
         if (!row.next()) {
             RollbackQuietly(db);
             ShowError(QStringLiteral("保存时，没有找到要保存的文件，保存失败"));
@@ -43,7 +28,7 @@ bool SaveRequestDocument(DbSession& db, const QString& fileName)
         }
         const QVariant sqid = row.value(0);
 
-        QFile file(fileName);
+        QFile file(doc.FileName);
         if (!file.open(QIODevice::ReadOnly))
             throw std::runtime_error(file.errorString().toStdString());
         QByteArray content = file.readAll();
@@ -63,6 +48,6 @@ bool SaveRequestDocument(DbSession& db, const QString& fileName)
     }
     // Only a committed row counts: after a rollback the next save has to write it again.
     if (inserted)
-        RequestDocInserted = QStringLiteral("1");
+        doc.Inserted = true;
     return true;
 }

@@ -28,12 +28,12 @@ bool CheckStaffPassword(DbSession& db, DbSession& checkDb, const QString& system
 
 bool CheckOwnSecondPassword(DbSession& db, const QString& password, QString& name, int& empNo)
 {
-    const QString stored = GetPasswordHash(CurEmpNo, password.trimmed());
-    if (!db.exec(QStringLiteral(" Select 1  from BM_YGBM00 where YGBH00=? and YHKL01=?"), {CurEmpNo, stored}).next()) {
+    const QString stored = GetPasswordHash(Login().CurEmpNo, password.trimmed());
+    if (!db.exec(QStringLiteral(" Select 1  from BM_YGBM00 where YGBH00=? and YHKL01=?"), {Login().CurEmpNo, stored}).next()) {
         ShowError(QStringLiteral("密码输入有误！"));
         return false;
     }
-    empNo = CurEmpNo;
-    name = CurEmpName;
+    empNo = Login().CurEmpNo;
+    name = Login().CurEmpName;
     return true;
 }

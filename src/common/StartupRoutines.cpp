@@ -10,7 +10,6 @@
 
 #include <memory>
 
-bool Right8Z01 = false;
 
 QDateTime SyncLocalDateWithServer(DbSession& db)
 {
@@ -22,7 +21,7 @@ bool CheckLoginDeptHospital(DbSession& db)
     if (WsParams.YS_YYIDPDDLKS == 'N')
         return true;
     const QString own = ReadLoginIniString(QStringLiteral("other"), QStringLiteral("YYID00")).trimmed();
-    const QVariant dept = db.scalar(QStringLiteral("SELECT YYID00 FROM BM_BMBM00 WHERE BMBH00=?"), {CurDeptNo});
+    const QVariant dept = db.scalar(QStringLiteral("SELECT YYID00 FROM BM_BMBM00 WHERE BMBH00=?"), {Login().CurDeptNo});
     const QString deptHospital = dept.isNull() ? QString() : dept.toString().trimmed();
     if (!own.isEmpty() && own != deptHospital) {
         ShowWarning(QStringLiteral("对不起,您不能登陆该科室!"));
@@ -111,8 +110,8 @@ bool InitPassInterface()
             return true;
         }
         OutsideLibrary& lib = *PassLibrary();
-        const QByteArray user = (QString::number(CurEmpNo) + u'/' + CurEmpName).toUtf8();
-        const QByteArray dept = (QString::number(CurDeptNo) + u'/' + CurDeptName).toUtf8();
+        const QByteArray user = (QString::number(Login().CurEmpNo) + u'/' + Login().CurEmpName).toUtf8();
+        const QByteArray dept = (QString::number(Login().CurDeptNo) + u'/' + Login().CurDeptName).toUtf8();
         auto init = lib.entry<PassInit_Fn>("PassInit");
         if (lib.invoke("PassInit", init, user.constData(), dept.constData(), 10) != 1) {
             WsParams.YS_SFSYPASSXT = 'N';
@@ -198,18 +197,17 @@ void LisAddInLoad(const QString& argument)
 
 void LoadModule8Z01Right(DbSession& db)
 {
-    Right8Z01 = false;
+    Login().Right8Z01 = false;
     DbResult q = db.exec(QStringLiteral("SELECT MKDM00,MKNBMC FROM XT_XTMK00 WHERE XTDM00=? AND MKDM00='8Z01'"
                                          " AND (BZ0000<>'0' AND MKDM00 IN (SELECT MKDM00 FROM XT_ZBQX00"
                                          " WHERE XTDM00=? AND ZBDM00 IN (SELECT ZBDM00 FROM VW_XT_YHZB00"
                                          " WHERE YGBH00=?)))"),
-                          {SystemCode, SystemCode, CurEmpNo});
-    Right8Z01 = q.next();
+                          {SystemCode, SystemCode, Login().CurEmpNo});
+    Login().Right8Z01 = q.next();
 }
 
 void ResetStartupRoutines()
 {
-    Right8Z01 = false;
     FreePassDll();
     FreeTytInterface();
 }

@@ -8,9 +8,7 @@
 // drug-review interfaces. InitWorkstation is the start routine's (app/); LoadEWalletDir
 // and GetIEPath are in common/StartupPaths.h.
 
-// Whether the user holds module "8Z01" of this program (LoadModule8Z01Right).
-extern bool Right8Z01;
-// Right8Z01 false and both review libraries let go, as before the start (tests, user switch).
+// Both review libraries let go, as before the start (tests, user switch).
 void ResetStartupRoutines();
 
 // The workstation's "now" follows the database server: the offset to the server's clock
@@ -61,6 +59,6 @@ bool TytInterfaceCreated();
 // "缺少检验动态链接库文件或调用检验动态链接库时失败！:  " + the reason.
 void LisAddInLoad(const QString& argument);
 
-// Right8Z01 := module "8Z01" of this program exists, is switched on and is granted to a
+// Login().Right8Z01 := module "8Z01" of this program exists, is switched on and is granted to a
 // group of CurEmpNo. Database errors reach the caller.
 void LoadModule8Z01Right(DbSession& db);

@@ -6,8 +6,10 @@
 #include <array>
 #include <optional>
 
-// The visit being worked on, shared by the encounter window, the waiting-queue and
-// registration windows and the drug-review interfaces. The records start empty (texts
+// The records of a visit: the registration, the patient, the documents the encounter's
+// pages show, the patient's special physiology and an appointment. The encounter window
+// holds its visit's records in its VisitContext (common/VisitContext.h); the waiting-queue
+// and registration windows hold the ones they prepare. The records start empty (texts
 // empty, numbers 0, ids none); the windows that use them fill and clear them.
 //
 // Visit, patient and record ids are DbId, fees and balances Money: code compares and
@@ -99,12 +101,12 @@ struct t_OperYwdh {
     QString ExamYJDJH0;          // exam request number; "0" none
 };
 
-// Special physiology of the patient in this visit, each "0" or "1".
+// Special physiology of the patient in this visit.
 struct t_TSBSL {
-    QString Pregnant;
-    QString Lactating;
-    QString LiverImpaired;
-    QString KidneyImpaired;
+    bool Pregnant = false;
+    bool Lactating = false;
+    bool LiverImpaired = false;
+    bool KidneyImpaired = false;
 };
 
 // The appointment being registered: 25 texts that the appointment window fills and reads.
@@ -112,48 +114,23 @@ struct t_yyxx {
     std::array<QString, 25> Items;
 };
 
-extern t_Ghxx CurGhxx;        // the registration of the visit open in the encounter window
-extern t_Ghxx DeskGhxx;       // the registration prepared by the waiting-list and registration windows
-extern t_Brxx CurBrxx;        // the patient of the visit open in the encounter window
-extern t_Brxx QueueBrxx;      // the patient picked in the waiting list
-extern t_OperYwdh CurOperYwdh;
-extern t_TSBSL CurTSBSL;
-extern t_yyxx CurYyxx;
-
-// Page edit flags of the encounter window: 0 none, 1 modify, 2 new.
-extern int EditFlagRecord;
-extern int EditFlagWestern;
-extern int EditFlagHerbal;
-extern int EditFlagPatent;
-extern int EditFlagNarcotic;
-extern int EditFlagOther;
-extern int EditFlagExam;
-extern int EditFlagLab;
-// Named for the newer lab and exam pages; no routine sets them, so they stay 0 (the
-// encounter window clears the first at creation, its save clears both).
-extern int EditFlagLabLN;
-extern int EditFlagExamLN;
-
-// CurGhxx empty: texts empty except SFCZ00 "0" and SFZRZY "N"; GHID00 none; card kind '0';
-// the flags false; fee total 0. FeeToCollect, LBBH00, ChargedCashPart, HBQX00 and SFZZ00
-// keep their values: the desk registration sets them before it clears.
-void ClearCurGhxx();
-// DeskGhxx into the same state, except that GHLBMC, GHKSMC, ZDFF00, ZLFA00, YGHH00 and
-// SFZRZY keep what the registration window chose.
-void ClearDeskGhxx();
+// The encounter's registration (CurGhxx) empty: texts empty except SFCZ00 "0" and SFZRZY
+// "N"; GHID00 none; card kind '0'; the flags false; fee total 0. FeeToCollect, LBBH00,
+// ChargedCashPart, HBQX00 and SFZZ00 keep their values: the desk registration sets them
+// before it clears.
+void ClearCurGhxx(t_Ghxx& g);
+// The desk's registration (DeskGhxx) into the same state, except that GHLBMC, GHKSMC,
+// ZDFF00, ZLFA00, YGHH00 and SFZRZY keep what the registration window chose.
+void ClearDeskGhxx(t_Ghxx& g);
 // RecordId none, the prescription numbers empty, the drug class "0", the request numbers "0".
-void ClearCurOperYwdh();
-// The first 22 texts of CurYyxx empty; the last three keep their values.
-void ClearAppointmentInfo();
+void ClearCurOperYwdh(t_OperYwdh& o);
+// The first 22 texts empty; the last three keep their values.
+void ClearAppointmentInfo(t_yyxx& y);
 // A patient record with no patient: texts empty, BRID00 none, no balances, age 0.
 void ClearBrxx(t_Brxx& brxx);
 
-// Every record and edit flag back to its start value, as when the program starts (tests,
-// user switch).
-void ResetVisitRecords();
-
-// CurTSBSL from the visit's valid outpatient rows of BM_BRGMXX (class '4') for the patient
-// of CurBrxx: "0" for each flag first, then only for a visit id above 0 (not none, not 0)
-// the codes 1 pregnant, 2 lactating, 3 or 4 liver, 5 or 6 kidney set their flag to "1".
-// Database errors reach the caller.
-void LoadPhysiologicalStates(DbId GHID00);
+// The special physiology of patient BRID00 in visit GHID00 from the visit's valid
+// outpatient rows of BM_BRGMXX (class '4'): every flag false first, then only for a visit
+// id above 0 (not none, not 0) the codes 1 pregnant, 2 lactating, 3 or 4 liver, 5 or 6
+// kidney set their flag. Database errors reach the caller.
+void LoadPhysiologicalStates(t_TSBSL& states, DbId BRID00, DbId GHID00);

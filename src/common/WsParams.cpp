@@ -720,7 +720,7 @@ void LoadUserParams()
     const Dispatch& d = UserDispatch();
     DbResult q = db.exec(
         QStringLiteral("select NAME00, VALUE0 from XT_YHCS00 where NAME00 = ANY(CAST(? AS varchar[])) and YGBH00 = ?"),
-        {SqlArrayValue(d.keys), CurEmpNo});
+        {SqlArrayValue(d.keys), Login().CurEmpNo});
     Walk(q, d, ctx);
 
     // MRGHLB is a text; a value that is not a whole number names no category.
@@ -728,7 +728,7 @@ void LoadUserParams()
         QStringLiteral("select LBBH00, GHDJ00, LBMC00 from bm_ghlbb0 where lbbh00 = "
                        "(select case when trim(MRGHLB) ~ '^-{0,1}[0-9]+$' then CAST(trim(MRGHLB) AS numeric) end "
                        "from bm_ygbm00 where YGBH00 = ?)"),
-        {CurEmpNo});
+        {Login().CurEmpNo});
     if (category.next()) {
         const QVariant level = category.value(1);
         WsParams.DefaultGhdj = NumberInt(level);
@@ -746,12 +746,12 @@ void LoadUserParams()
                        "and GHMZSJ = to_char(localtimestamp, 'yyyymmdd') "
                        "and GHQSSJ <= to_char(localtimestamp, 'hh24:mi:ss') "
                        "and GHJSSJ >= to_char(localtimestamp, 'hh24:mi:ss') and PBLX00 = '0'"),
-        {CurDeptNo, CurEmpNo});
+        {Login().CurDeptNo, Login().CurEmpNo});
     if (schedule.next())
         WsParams.DefaultGhlbBh = NumberInt(schedule.value(0));
 
     WsParams.DeptGhlbList.clear();
-    DbResult dept = db.exec(QStringLiteral("select lbbh00 from BM_KSGHDY where bmbh00 = ?"), {CurDeptNo});
+    DbResult dept = db.exec(QStringLiteral("select lbbh00 from BM_KSGHDY where bmbh00 = ?"), {Login().CurDeptNo});
     QStringList categories;
     while (dept.next())
         categories << NumberText(dept.value(0));

@@ -16,10 +16,6 @@ QString ProdDBServerName = QStringLiteral("N");
 QString QueryDBServerName = QStringLiteral("N");
 int DbLockWaitSeconds = 5;
 
-QString AutoLoginFlag = QStringLiteral("N");
-QString AutoLoginUser;
-QString AutoLoginPassword;
-
 TIckSettings IckSettings;
 TInsuranceProgramSettings YbjkSettings;
 TInsuranceProgramSettings TljkSettings;
@@ -27,16 +23,9 @@ TInsuranceProgramSettings TljkSettings;
 QString VoiceShowEnabled = QStringLiteral("N");
 
 QString AllowSeveralCopies = QStringLiteral("N");
-QString LoginDeptFixed;
-QString LoginDeptOnly = QStringLiteral("0");
-QString LoginHospitalFilter;
-QString DefaultRoomNo = QStringLiteral("0");
-QString RoomStopOnLeave = QStringLiteral("0");
 QString CommandLineLoginEnabled = QStringLiteral("0");
 QString CardNoFileFolder;
 QString PrescriptionPrintHSZT = QStringLiteral("N");
-
-bool CommandLineLaunch = false;
 
 void ResetLoginIniGlobals()
 {
@@ -45,23 +34,14 @@ void ResetLoginIniGlobals()
     ProdDBServerName = QStringLiteral("N");
     QueryDBServerName = QStringLiteral("N");
     DbLockWaitSeconds = 5;
-    AutoLoginFlag = QStringLiteral("N");
-    AutoLoginUser.clear();
-    AutoLoginPassword.clear();
     IckSettings = {};
     YbjkSettings = {};
     TljkSettings = {};
     VoiceShowEnabled = QStringLiteral("N");
     AllowSeveralCopies = QStringLiteral("N");
-    LoginDeptFixed.clear();
-    LoginDeptOnly = QStringLiteral("0");
-    LoginHospitalFilter.clear();
-    DefaultRoomNo = QStringLiteral("0");
-    RoomStopOnLeave = QStringLiteral("0");
     CommandLineLoginEnabled = QStringLiteral("0");
     CardNoFileFolder.clear();
     PrescriptionPrintHSZT = QStringLiteral("N");
-    CommandLineLaunch = false;
 }
 
 namespace {
@@ -89,14 +69,15 @@ QString programFileAnyCase(const QString& name)
 // that nothing a half-parsed line wrote survives.
 void readAutoLoginKeys(const IniFile& ini)
 {
-    AutoLoginFlag = ini.readString(QStringLiteral("LOGIN"), QStringLiteral("AUTOLOGIN"), QStringLiteral("N")).trimmed();
-    AutoLoginUser = ini.readString(QStringLiteral("LOGIN"), QStringLiteral("AUTOUSER")).trimmed();
-    AutoLoginPassword = ini.readString(QStringLiteral("LOGIN"), QStringLiteral("AUTOPASS")).trimmed();
+    Login().AutoLogin =
+        ini.readString(QStringLiteral("LOGIN"), QStringLiteral("AUTOLOGIN"), QStringLiteral("N")).trimmed() == QLatin1String("Y");
+    Login().AutoLoginUser = ini.readString(QStringLiteral("LOGIN"), QStringLiteral("AUTOUSER")).trimmed();
+    Login().AutoLoginPassword = ini.readString(QStringLiteral("LOGIN"), QStringLiteral("AUTOPASS")).trimmed();
 }
 
 void readDeptOnly(const IniFile& ini)
 {
-    LoginDeptOnly = ini.readString(QStringLiteral("OTHER"), QStringLiteral("DeptOnly"), QStringLiteral("0"));
+    Login().LoginDeptOnly = ini.readString(QStringLiteral("OTHER"), QStringLiteral("DeptOnly"), QStringLiteral("0"));
 }
 
 QString atLeastTwoSeconds(const QString& value)
@@ -173,7 +154,7 @@ void ReadLoginIni(const QStringList& arguments)
     DbLockWaitSeconds = read("MAIN", "LOCKWAIT", QStringLiteral("5")).trimmed().toInt(&lockWaitOk);
     if (!lockWaitOk || DbLockWaitSeconds < 0)
         DbLockWaitSeconds = 5;
-    LoginMode = read("MAIN", "LoginType", zero);
+    Login().LoginMode = read("MAIN", "LoginType", zero);
 
     readAutoLoginKeys(ini);
 
@@ -199,22 +180,22 @@ void ReadLoginIni(const QStringList& arguments)
     VoiceShowEnabled = read("VoiceShow", "VoiceShow", N);
 
     AllowSeveralCopies = read("OTHER", "SFDXTYX", N);
-    LoginDeptFixed = read("OTHER", "XZDLBM");
+    Login().LoginDeptFixed = read("OTHER", "XZDLBM");
     readDeptOnly(ini);
-    LoginHospitalFilter = read("OTHER", "YYID00");
-    DefaultRoomNo = read("OTHER", "MRCKBH", zero);
-    RoomStopOnLeave = read("OTHER", "CKTCXG", zero);
+    Login().LoginHospitalFilter = read("OTHER", "YYID00");
+    Login().DefaultRoomNo = read("OTHER", "MRCKBH", zero);
+    Login().RoomStopOnLeave = read("OTHER", "CKTCXG", zero) == QLatin1String("Y");
     TestBuildFlag = read("OTHER", "CSBB", N);
     CommandLineLoginEnabled = read("OTHER", "JHERMJK", zero);
     CardNoFileFolder = read("OTHER", "YNDKWJML");
     PrescriptionPrintHSZT = read("OTHER", "HSZT", N);
 
-    CommandLineLaunch = false;
+    Login().CommandLineLaunch = false;
     if (CommandLineLoginEnabled == QLatin1String("1") &&
         (SystemCode == QLatin1String("8") || SystemCode == QLatin1String("Z"))) {
         if (ParseCommandLine(arguments)) {
-            CommandLineLaunch = true;
-            AutoLoginFlag = QStringLiteral("Y");
+            Login().CommandLineLaunch = true;
+            Login().AutoLogin = true;
         } else {
             readAutoLoginKeys(ini);
             readDeptOnly(ini);
@@ -237,15 +218,15 @@ bool ParseCommandLine(const QStringList& arguments)
         ShowMsgBox(QStringLiteral("bmbh00 参数没有传送,接口启用失败"), IMessageBoxes::Plain);
         return false;
     }
-    LoginDeptOnly = dept.mid(keyLength);
+    Login().LoginDeptOnly = dept.mid(keyLength);
     const QString badge = fields.value(1);
     if (!badge.startsWith(QLatin1String("xkh000="))) {
         ShowMsgBox(QStringLiteral("xkh000 参数没有传送,接口启用失败"), IMessageBoxes::Plain);
         return false;
     }
-    AutoLoginUser = badge.mid(keyLength);
+    Login().AutoLoginUser = badge.mid(keyLength);
     const QString password = fields.value(2);
     if (password.startsWith(QLatin1String("yhkl00=")))
-        AutoLoginPassword = password.mid(keyLength);
+        Login().AutoLoginPassword = password.mid(keyLength);
     return true;
 }

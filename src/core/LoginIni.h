@@ -1,9 +1,12 @@
 #pragma once
+#include "core/SessionContext.h"
+
 #include <QString>
 #include <QStringList>
 
 // The client settings of "Login.INI" beside the program, read once at start by
-// ReadLoginIni into the globals below. The file is shared with the hospital's sister
+// ReadLoginIni into the globals below; the keys that shape the login (automatic login,
+// department and hospital choice, default room) go to Login() (core/SessionContext.h). The file is shared with the hospital's sister
 // programs: keys this program does not know are left alone. A missing file or key gives
 // the default; a key that is present but empty gives the empty text.
 
@@ -21,12 +24,8 @@ extern QString QueryDBServerName;  // CXKSERVERNAME, "N" when there is no query 
 // LOCKWAIT: seconds a statement waits for a row another workstation holds before it gives
 // up with a message (default 5; 0 waits without limit).
 extern int DbLockWaitSeconds;
-// LoginType goes to LoginMode (core/Session.h).
-
-// LOGIN
-extern QString AutoLoginFlag;      // AUTOLOGIN, "Y": automatic login
-extern QString AutoLoginUser;      // AUTOUSER
-extern QString AutoLoginPassword;  // AUTOPASS
+// LoginType goes to Login().LoginMode.
+// LOGIN AUTOLOGIN, AUTOUSER, AUTOPASS go to Login().AutoLogin, AutoLoginUser, AutoLoginPassword.
 
 // ICK: the card readers. COM, ICKJ and BRKL are held with ";" appended, one entry per
 // reader; COMIN is the run-time port state that the card reading changes and never writes back.
@@ -59,19 +58,12 @@ extern QString VoiceShowEnabled;  // anything but "N" switches the caller displa
 
 // OTHER
 extern QString AllowSeveralCopies;       // SFDXTYX, "Y": a second copy may run
-extern QString LoginDeptFixed;           // XZDLBM
-extern QString LoginDeptOnly;            // DeptOnly; the handed-over department of a command-line login
-extern QString LoginHospitalFilter;      // YYID00
-extern QString DefaultRoomNo;            // MRCKBH
-extern QString RoomStopOnLeave;          // CKTCXG
+// XZDLBM, DeptOnly, YYID00, MRCKBH and CKTCXG go to Login().LoginDeptFixed, LoginDeptOnly,
+// LoginHospitalFilter, DefaultRoomNo and RoomStopOnLeave.
 extern QString CommandLineLoginEnabled;  // JHERMJK, "1": a login handed over on the command line is accepted
 extern QString CardNoFileFolder;         // YNDKWJML: folder that receives "dk.txt" when a card is read
 extern QString PrescriptionPrintHSZT;    // HSZT: handed to the report engine by the prescription print
 // CSBB goes to TestBuildFlag (core/Session.h), see ReadLoginIni.
-
-// The command line of an outside record system was accepted (AutoLoginUser,
-// AutoLoginPassword and LoginDeptOnly then hold the handed-over values).
-extern bool CommandLineLaunch;
 
 // Puts every global above back to its start value, as before ReadLoginIni (tests).
 void ResetLoginIniGlobals();
@@ -82,7 +74,7 @@ QString LoginIniPath();
 // One key of Login.INI, for the routines that read their key themselves when they run.
 QString ReadLoginIniString(const QString& section, const QString& key, const QString& def = {});
 
-// Reads Login.INI into the globals above (and LoginMode, TestBuildFlag); decides whether
+// Reads Login.INI into the globals above and Login() (and TestBuildFlag); decides whether
 // the command line hands over a login; handles the test-build marker "csbb.ini" of the
 // current folder.
 // The first form takes the program's own command line.

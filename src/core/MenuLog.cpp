@@ -17,7 +17,7 @@ void WriteMenuLog(const QString& mode, const QString& windowCaption, qint64 logN
     try {
         if (!frmDB)
             throw DbError(QStringLiteral("数据库没有连接"));
-        DBSessionID = WorkingSessionId(frmDB->DBHis);
+        Login().DBSessionID = WorkingSessionId(frmDB->DBHis);
         DbSession& journal = frmDB->Journal;
         if (mode != QStringLiteral("0")) {
             journal.exec(QStringLiteral("UPDATE XT_CDJCRZ SET TCRQ00=to_char(localtimestamp,'YYYYMMDD'),"
@@ -28,7 +28,7 @@ void WriteMenuLog(const QString& mode, const QString& windowCaption, qint64 logN
                                         " CDMC00,DLRQ00,DLSJ00)"
                                         " VALUES(?,?,?,?,COALESCE(?,' '),?,?,"
                                         "to_char(localtimestamp,'YYYYMMDD'),to_char(localtimestamp,'HH24:MI:SS'))"),
-                         {logNo, CurEmpNo, LocalHostName, SystemCode, DBSessionID, GetLocalIP(), windowCaption});
+                         {logNo, Login().CurEmpNo, Login().LocalHostName, SystemCode, Login().DBSessionID, GetLocalIP(), windowCaption});
         }
     } catch (const DbError& e) {
         qWarning().noquote() << "menu log:" << e.text();

@@ -18,7 +18,7 @@ QString RoomStateText(const QString& state)
 
 QString RoomPanelText()
 {
-    return CurRoomName + RoomStateText(CurRoomState);
+    return Login().CurRoomName + RoomStateText(Login().CurRoomState);
 }
 
 RoomPanelSink SetRoomPanelSink(RoomPanelSink sink)

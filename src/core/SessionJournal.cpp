@@ -33,8 +33,8 @@ bool WriteLoginLog()
     try {
         // The working connection's server process: what the other programs of the system
         // see of this session.
-        DBSessionID = WorkingSessionId(his);
-        LoginLogNo = journal.scalar(QStringLiteral("select nextval('SQ_XT_XTRZ00_LSH000') SID")).toLongLong();
+        Login().DBSessionID = WorkingSessionId(his);
+        Login().LoginLogNo = journal.scalar(QStringLiteral("select nextval('SQ_XT_XTRZ00_LSH000') SID")).toLongLong();
         QString tag;
         try {
             tag = connectionTag(his);
@@ -44,27 +44,27 @@ bool WriteLoginLog()
         }
         journal.exec(QStringLiteral("Insert into XT_XTRZ00(LSH000,YGBH00,DLJSJ0,XTDM00,JCID00,BZ0000,DLKS00) "
                                     "Values(?,?,?,?,COALESCE(CAST(? AS varchar),' '),?,?)"),
-                     {LoginLogNo, CurEmpNo, LocalHostName, SystemCode, DBSessionID, tag, CurDeptNo});
+                     {Login().LoginLogNo, Login().CurEmpNo, Login().LocalHostName, SystemCode, Login().DBSessionID, tag, Login().CurDeptNo});
     } catch (const DbError& e) {
         ShowDetailMessage(ApplicationTitle(), QStringLiteral("系统登陆失败！") + e.text());
         EndApplication(RefusedExitStatus);
         return false;
     }
 
-    DeptHospitalID.clear();
-    DeptHospitalName.clear();
-    DeptHospitalShortName.clear();
-    DeptHospitalGroup.clear();
+    Login().DeptHospitalID.clear();
+    Login().DeptHospitalName.clear();
+    Login().DeptHospitalShortName.clear();
+    Login().DeptHospitalGroup.clear();
     try {
-        DeptHospitalID = his.scalar(QStringLiteral("select YYID00 from BM_BMBM00 where BMBH00=?"), {CurDeptNo})
+        Login().DeptHospitalID = his.scalar(QStringLiteral("select YYID00 from BM_BMBM00 where BMBH00=?"), {Login().CurDeptNo})
                              .toString()
                              .trimmed();
         DbResult q = his.exec(QStringLiteral("select YYBZ10,YYBZ20,YYQC00,YYJC00,YYFZ00 from XT_YYXX00 where YYID00=?"),
-                               {DeptHospitalID});
+                               {Login().DeptHospitalID});
         if (q.next()) {
-            DeptHospitalName = q.value(2).toString().trimmed();
-            DeptHospitalShortName = q.value(3).toString().trimmed();
-            DeptHospitalGroup = q.value(4).toString().trimmed();
+            Login().DeptHospitalName = q.value(2).toString().trimmed();
+            Login().DeptHospitalShortName = q.value(3).toString().trimmed();
+            Login().DeptHospitalGroup = q.value(4).toString().trimmed();
         }
     } catch (const DbError& e) {
         // The login's own check of the department's hospital refuses an empty one.
@@ -86,7 +86,7 @@ void WriteLogoutLog()
     try {
         frmDB->Journal.exec(QStringLiteral("Update XT_XTRZ00 Set TCRQ00=to_char(localtimestamp,'YYYYMMDD'),"
                                            "TCSJ00=to_char(localtimestamp,'HH24:MI:SS') where LSH000=?"),
-                            {LoginLogNo});
+                            {Login().LoginLogNo});
     } catch (const DbError&) {
     }
 }
@@ -100,15 +100,15 @@ void EndSession()
 
     // MachineNo "0" means this computer has no machine entry: there is nothing to free,
     // and a machine that happens to be numbered 0 is someone else's.
-    if (!MachineNo.trimmed().isEmpty() && MachineNo.trimmed() != QLatin1String("0")) {
-        ExecAndCommit(his, QStringLiteral("update XT_SQIPDZ set ZT0000='0' where JQBH00=?"), {NumberOrNull(MachineNo)});
+    if (!Login().MachineNo.trimmed().isEmpty() && Login().MachineNo.trimmed() != QLatin1String("0")) {
+        ExecAndCommit(his, QStringLiteral("update XT_SQIPDZ set ZT0000='0' where JQBH00=?"), {NumberOrNull(Login().MachineNo)});
     }
 
-    const QString stateOnEntry = CurRoomState;
-    CurRoomState = QStringLiteral("3");
-    if (RoomStopOnLeave == QLatin1String("Y") && !CurRoomNo.isEmpty()) {
-        CurRoomState = QStringLiteral("2");
-        if (ExecAndCommit(his, QStringLiteral("update BM_CKBM00 set ZT0000='2' where CKBH00=?"), {NumberOrNull(CurRoomNo)}))
-            WriteOperationLog(CurRoomNo, stateOnEntry, QStringLiteral("2"));
+    const QString stateOnEntry = Login().CurRoomState;
+    Login().CurRoomState = QStringLiteral("3");
+    if (Login().RoomStopOnLeave && !Login().CurRoomNo.isEmpty()) {
+        Login().CurRoomState = QStringLiteral("2");
+        if (ExecAndCommit(his, QStringLiteral("update BM_CKBM00 set ZT0000='2' where CKBH00=?"), {NumberOrNull(Login().CurRoomNo)}))
+            WriteOperationLog(Login().CurRoomNo, stateOnEntry, QStringLiteral("2"));
     }
 }

@@ -5,12 +5,12 @@ Tallvar SessionVars;
 
 void CopySessionToPublicVars()
 {
-    SessionVars.EmpName = CurEmpName;
-    SessionVars.CardNo = CurCardNo;
-    SessionVars.EmpNo = CurEmpNo;
-    SessionVars.HospitalName = HospitalName;
-    SessionVars.DeptName = CurDeptName;
-    SessionVars.DeptNo = CurDeptNo;
+    SessionVars.EmpName = Login().CurEmpName;
+    SessionVars.CardNo = Login().CurCardNo;
+    SessionVars.EmpNo = Login().CurEmpNo;
+    SessionVars.HospitalName = Login().HospitalName;
+    SessionVars.DeptName = Login().CurDeptName;
+    SessionVars.DeptNo = Login().CurDeptNo;
 }
 
 void ResetPublicVars()

@@ -17,9 +17,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-QString RoomFlagFilter = QStringLiteral("%");
-QString RoomStateOnEntry = QStringLiteral("Y");
-
 namespace {
 
 std::function<QString()> g_ipSource;
@@ -73,14 +70,14 @@ void WriteOperationLog(const QString& RoomNo, const QString& OldState, const QSt
 {
     if (!frmDB)
         return;
-    const QString text = QStringLiteral("XTDM:") + SystemCode + u' ' + QStringLiteral("操作员:") + CurEmpName + u' ' +
-                         QStringLiteral("操作员机器ip:") + LocalIP + u' ' + QStringLiteral("操作内容：") +
+    const QString text = QStringLiteral("XTDM:") + SystemCode + u' ' + QStringLiteral("操作员:") + Login().CurEmpName + u' ' +
+                         QStringLiteral("操作员机器ip:") + Login().LocalIP + u' ' + QStringLiteral("操作内容：") +
                          QStringLiteral("窗口") + RoomNo + QStringLiteral("状态") + OldState + QStringLiteral("->") +
                          NewState;
     try {
         frmDB->Journal.exec(QStringLiteral("insert into XT_XTCZRZ(CZID00,CZTable,CZLX00,CZRYBM,CZNR00,DATAID) "
                                            "values(nextval('SQ_XT_XTCZRZ_ID0000'),'BM_CKBM00',1,?,?,?)"),
-                            {CurEmpNo, text, NumberOrNull(RoomNo)});
+                            {Login().CurEmpNo, text, NumberOrNull(RoomNo)});
     } catch (const DbError&) {
         // The log only reports a change that has already been made; losing it must not
         // undo the change or stop the login.
@@ -90,15 +87,15 @@ void WriteOperationLog(const QString& RoomNo, const QString& OldState, const QSt
 bool BindWorkstation()
 {
     DbSession& db = frmDB->DBHis;
-    LocalIP = GetLocalIP();
-    const QString ip = LocalIP.trimmed();
+    Login().LocalIP = GetLocalIP();
+    const QString ip = Login().LocalIP.trimmed();
 
     bool machineChecked = false;
     bool machineKnown = false;
     try {
         DbResult q = db.exec(QStringLiteral("Select JQBH00 from XT_SQIPDZ where IP0000=?"), {ip});
         machineKnown = q.next();
-        MachineNo = machineKnown ? numberText(q.value(0)) : QStringLiteral("0");
+        Login().MachineNo = machineKnown ? numberText(q.value(0)) : QStringLiteral("0");
         machineChecked = true;
     } catch (const DbError&) {
     }
@@ -117,7 +114,7 @@ bool BindWorkstation()
             const QString name = q.value(0).toString().trimmed();
             const QString value = q.value(1).toString().trimmed();
             if (name == QLatin1String("YF_CKJRZTXG") && !stateSeen) {
-                RoomStateOnEntry = value;
+                Login().RoomStateOnEntry = value;
                 stateSeen = true;
             } else if (name == QLatin1String("XT_SQIPDZ") && !restrictionSeen) {
                 restriction = value;
@@ -144,12 +141,12 @@ bool BindWorkstation()
             return true;
     }
 
-    if (MachineNo != QLatin1String("0"))
-        ExecAndCommit(db, QStringLiteral("update XT_SQIPDZ set ZT0000='1' where JQBH00=?"), {NumberOrNull(MachineNo)});
+    if (Login().MachineNo != QLatin1String("0"))
+        ExecAndCommit(db, QStringLiteral("update XT_SQIPDZ set ZT0000='1' where JQBH00=?"), {NumberOrNull(Login().MachineNo)});
 
-    const QString oldNo = CurRoomNo;
-    const QString oldName = CurRoomName;
-    const QString oldState = CurRoomState;
+    const QString oldNo = Login().CurRoomNo;
+    const QString oldName = Login().CurRoomName;
+    const QString oldState = Login().CurRoomState;
     const QString preferred = oldNo.isEmpty() ? QStringLiteral("0") : oldNo;
 
     // The room: the configured default room, then the room held before (a re-login),
@@ -159,40 +156,40 @@ bool BindWorkstation()
                                              "order by CASE WHEN CKBH00=? THEN 0 ELSE 1 END,"
                                              "CASE WHEN CKBH00=? THEN 0 ELSE 1 END,"
                                              "CASE WHEN JQBH00=? THEN 0 ELSE 1 END,ZT0000 desc,CKBH00"),
-                              {CurDeptNo, RoomFlagFilter.trimmed(), NumberOrNull(DefaultRoomNo),
-                               NumberOrNull(preferred), NumberOrNull(MachineNo)});
+                              {Login().CurDeptNo, Login().RoomFlagFilter.trimmed(), NumberOrNull(Login().DefaultRoomNo),
+                               NumberOrNull(preferred), NumberOrNull(Login().MachineNo)});
         if (q.next()) {
-            CurRoomNo = numberText(q.value(0));
-            CurRoomName = q.value(1).toString();
-            CurRoomState = q.value(2).toString().trimmed();
+            Login().CurRoomNo = numberText(q.value(0));
+            Login().CurRoomName = q.value(1).toString();
+            Login().CurRoomState = q.value(2).toString().trimmed();
         } else {
-            CurRoomNo.clear();
-            CurRoomName.clear();
-            CurRoomState = QStringLiteral("3");
+            Login().CurRoomNo.clear();
+            Login().CurRoomName.clear();
+            Login().CurRoomState = QStringLiteral("3");
         }
     } catch (const DbError&) {
         return true;
     }
 
-    if (!oldNo.isEmpty() && oldNo != CurRoomNo && oldState == QLatin1String("0")) {
+    if (!oldNo.isEmpty() && oldNo != Login().CurRoomNo && oldState == QLatin1String("0")) {
         if (!ShowYesNo(QStringLiteral("请确认该窗口已退出工作！"), oldName.trimmed() + QStringLiteral("可能还在工作中！"))) {
-            CurRoomNo = oldNo;
-            CurRoomName = oldName;
-            CurRoomState = oldState;
+            Login().CurRoomNo = oldNo;
+            Login().CurRoomName = oldName;
+            Login().CurRoomState = oldState;
             return false;
         }
     }
 
-    if ((RoomStateOnEntry == QLatin1String("Y") || RoomStateOnEntry == QLatin1String("M")) && !CurRoomNo.isEmpty() &&
-        CurRoomState != QLatin1String("0")) {
-        const QString before = CurRoomState;
-        if (ExecAndCommit(db, QStringLiteral("update BM_CKBM00 set ZT0000='0' where CKBH00=?"), {NumberOrNull(CurRoomNo)})) {
-            WriteOperationLog(CurRoomNo, before, QStringLiteral("0"));
-            CurRoomState = QStringLiteral("0");
+    if ((Login().RoomStateOnEntry == QLatin1String("Y") || Login().RoomStateOnEntry == QLatin1String("M")) && !Login().CurRoomNo.isEmpty() &&
+        Login().CurRoomState != QLatin1String("0")) {
+        const QString before = Login().CurRoomState;
+        if (ExecAndCommit(db, QStringLiteral("update BM_CKBM00 set ZT0000='0' where CKBH00=?"), {NumberOrNull(Login().CurRoomNo)})) {
+            WriteOperationLog(Login().CurRoomNo, before, QStringLiteral("0"));
+            Login().CurRoomState = QStringLiteral("0");
         }
     }
 
-    if (RoomStopOnLeave == QLatin1String("Y") && !oldNo.isEmpty() && oldNo != CurRoomNo) {
+    if (Login().RoomStopOnLeave && !oldNo.isEmpty() && oldNo != Login().CurRoomNo) {
         if (ExecAndCommit(db, QStringLiteral("update BM_CKBM00 set ZT0000='2' where CKBH00=?"), {NumberOrNull(oldNo)}))
             WriteOperationLog(oldNo, oldState, QStringLiteral("2"));
     }
@@ -223,9 +220,9 @@ int SendVoiceShowRequest(const QString& Act, const QString& Text)
         }
         IniFile settings;
         settings.writeString(QStringLiteral("MAIN"), QStringLiteral("comport"), port);
-        settings.writeString(QStringLiteral("MAIN"), QStringLiteral("HOSPITAL"), HospitalShortName.trimmed());
+        settings.writeString(QStringLiteral("MAIN"), QStringLiteral("HOSPITAL"), Login().HospitalShortName.trimmed());
         if (Act == QLatin1String("0"))
-            settings.writeString(QStringLiteral("MAIN"), QStringLiteral("UserNo"), LoginUserCode.trimmed());
+            settings.writeString(QStringLiteral("MAIN"), QStringLiteral("UserNo"), Login().LoginUserCode.trimmed());
         settings.save(settingsFile);
     }
 
@@ -237,7 +234,5 @@ int SendVoiceShowRequest(const QString& Act, const QString& Text)
 
 void ResetWorkstationBindingGlobals()
 {
-    RoomFlagFilter = QStringLiteral("%");
-    RoomStateOnEntry = QStringLiteral("Y");
     SetLocalIPSource({});
 }

@@ -5,14 +5,9 @@
 // The tie of this workstation to its machine entry (XT_SQIPDZ, by IP address) and to a
 // consulting room of the login department (BM_CKBM00), whose state the waiting-queue
 // displays and the registration desks of the other programs watch. The session globals
-// LocalIP, MachineNo, CurRoomNo, CurRoomName and CurRoomState (core/Session.h) hold it.
+// LocalIP, MachineNo, CurRoomNo, CurRoomName and CurRoomState of Login() hold it.
 
-// The pattern consulting rooms' FLAG00 must match; every kind in this system.
-extern QString RoomFlagFilter;
-// System parameter YF_CKJRZTXG as read by the last binding: "Y" or "M" set the bound
-// room working on entry. "Y" until a binding reads the parameter row.
-extern QString RoomStateOnEntry;
-// Both back to their start values, and the host-name lookup of GetLocalIP (tests).
+// The host-name lookup of GetLocalIP back to the system's (tests).
 void ResetWorkstationBindingGlobals();
 
 // Binds machine and room at login and user switch. False when the workstation may not

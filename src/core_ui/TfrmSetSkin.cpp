@@ -35,7 +35,7 @@ TfrmSetSkin::TfrmSetSkin(QWidget* parent) : QDialog(parent)
     layout->addLayout(buttons);
 
     // The stored skin is selected; one whose file is gone shows "无".
-    const QString current = frmDB ? ReadUserSkinName(frmDB->DBHis, CurEmpNo) : QString::fromUtf8(NoSkinName);
+    const QString current = frmDB ? ReadUserSkinName(frmDB->DBHis, Login().CurEmpNo) : QString::fromUtf8(NoSkinName);
     const QString currentFile = SkinStyleSheetFile(current);
     const QStringList choices = SkinChoices();
     ComboBox1->addItems(choices);
@@ -62,7 +62,7 @@ void TfrmSetSkin::BitBtn2Click()
     try {
         if (!frmDB)
             throw DbError(QStringLiteral("数据库没有连接"));
-        SaveUserSkin(frmDB->Journal, CurEmpNo, ComboBox1->currentText());
+        SaveUserSkin(frmDB->Journal, Login().CurEmpNo, ComboBox1->currentText());
     } catch (const DbError& e) {
         ShowDetailMessage(QStringLiteral("出错"), e.text());
         return;

@@ -74,7 +74,7 @@ bool ApplyUserSkin(DbSession& db)
 {
     QString name;
     try {
-        name = ReadUserSkinName(db, CurEmpNo);
+        name = ReadUserSkinName(db, Login().CurEmpNo);
     } catch (const DbError& e) {
         qWarning().noquote() << "skin not read:" << e.text();
     }

@@ -83,9 +83,11 @@ QWidget* FindMdiChild(QMdiArea* area, const QString& name)
     return nullptr;
 }
 
-QWidget* OpenMdiWindow(QMdiArea* area, const QString& name)
+QWidget* OpenMdiWindow(QMdiArea* area, const QString& name, const std::function<void(QWidget*)>& setup)
 {
     if (QWidget* open = FindMdiChild(area, name)) {
+        if (setup)
+            setup(open);
         auto* sub = qobject_cast<QMdiSubWindow*>(open->parentWidget());
         if (sub) {
             // It comes forward as it was: a maximised window stays maximised; a minimised
@@ -119,6 +121,8 @@ QWidget* OpenMdiWindow(QMdiArea* area, const QString& name)
     // A design without a name would make every later call create another copy.
     if (window->objectName().isEmpty())
         window->setObjectName(name);
+    if (setup)
+        setup(window);
     ShowInMdiArea(area, window);
     return window;
 }

@@ -36,8 +36,9 @@ QWidget* FindMdiChild(QMdiArea* area, const QString& name);
 // next call finds it: one instance per window opened by name. An unknown name (or a
 // window whose creation fails) shows ShowError(UnregisteredWindowText(name)) and opens
 // nothing; a factory that throws SilentAbort has said why itself and nothing more is shown.
-// Returns the window shown, or null.
-QWidget* OpenMdiWindow(QMdiArea* area, const QString& name);
+// Setup, when given, runs on the window (new or already open) before it is shown: what a
+// window needs from its opener. Returns the window shown, or null.
+QWidget* OpenMdiWindow(QMdiArea* area, const QString& name, const std::function<void(QWidget*)>& setup = {});
 
 // Puts Window into a frame of Area, maximised when the window asks for it, and makes it
 // the active one; a window that frees itself when closed takes its frame along.

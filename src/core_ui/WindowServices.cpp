@@ -13,14 +13,6 @@
 
 #include <exception>
 
-QString DiagnosisQueryScope;
-QString InpatientDiagnosisScope;
-
-void ResetWindowScopes()
-{
-    DiagnosisQueryScope.clear();
-    InpatientDiagnosisScope.clear();
-}
 
 namespace {
 
@@ -85,6 +77,11 @@ int RunRegisteredModal(const QString& className, QWidget* parent)
         ShowError(UnregisteredWindowText(windowNameOf(className)));
         return -1;
     }
+    return RunModalWindow(w);
+}
+
+int RunModalWindow(QWidget* w)
+{
     w->setAttribute(Qt::WA_DeleteOnClose);
     if (auto* d = qobject_cast<QDialog*>(w))
         return RunModal(d);

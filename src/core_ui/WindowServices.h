@@ -25,13 +25,14 @@ public:
     virtual void SetQueryMode(const QString& mode) = 0;
 };
 
-// Read by the disease-diagnosis query window TfrmYJ_QueryJB when it is created and shown:
-// "QY" hospital-wide, "KS" own department, "YS" own patients.
-extern QString DiagnosisQueryScope;
-// Read by the inpatient-diagnosis window TFrmYS_CYBRXXXX when it shows ("QY").
-extern QString InpatientDiagnosisScope;
-// Both empty again (tests, user switch).
-void ResetWindowScopes();
+// The diagnosis windows: the disease-diagnosis query window TfrmYJ_QueryJB ("QY"
+// hospital-wide, "KS" own department, "YS" own patients) and the inpatient-diagnosis
+// window TFrmYS_CYBRXXXX ("QY"), given their scope before they show.
+class TDiagnosisScopeWindow {
+public:
+    virtual ~TDiagnosisScopeWindow() = default;
+    virtual void SetDiagnosisScope(const QString& scope) = 0;
+};
 
 // A new child window of the registered class in the area, at every call (windows that
 // may be open several times). setup runs on the new window before it shows. An unknown
@@ -44,3 +45,5 @@ QWidget* ShowNewMdiWindow(QMdiArea* area, const QString& className,
 // unknown class shows the unknown-name message. Returns the dialog's result, -1 when
 // nothing was shown.
 int RunRegisteredModal(const QString& className, QWidget* parent);
+// The same for a window its opener created (with the arguments it needs when it opens).
+int RunModalWindow(QWidget* window);

@@ -652,8 +652,8 @@ void TDrugRequestEditWindow::SaveClick()
     TRequestHeader header;
     header.Number = number;
     header.SourceCode = m_source;
-    header.DeptNo = CurDeptNo;
-    header.EmpNo = CurEmpNo;
+    header.DeptNo = Login().CurDeptNo;
+    header.EmpNo = Login().CurEmpNo;
     try {
         const QString refused = SaveRequest(frmDB->DBHis, m_family, m_modify, header, *m_lines);
         if (!refused.isEmpty()) {

@@ -243,7 +243,7 @@ void TDrugRequestListWindow::RefreshList()
     filter.ConfirmationFrom = dtpConfirmation1->date();
     filter.ConfirmationTo = dtpConfirmation2->date();
     try {
-        m_headers->setResult(LoadRequestList(frmDB->DBHis, m_family, CurDeptNo, filter));
+        m_headers->setResult(LoadRequestList(frmDB->DBHis, m_family, Login().CurDeptNo, filter));
     } catch (const DbError& e) {
         m_headers->clear();
         ShowDBError(windowTitle(), e);

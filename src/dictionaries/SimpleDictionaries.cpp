@@ -299,10 +299,10 @@ QList<TCachedRowsModel::Column> TfrmYS_ZDCLWH::Columns() const
 void TfrmYS_ZDCLWH::showEvent(QShowEvent* e)
 {
     if (!e->spontaneous()) {
-        editYSGZH->setText(QString::number(CurEmpNo));
-        editSSKS->setText(QString::number(CurDeptNo));
-        editYSXM->setText(CurEmpName);
-        editKSMC->setText(CurDeptName);
+        editYSGZH->setText(QString::number(Login().CurEmpNo));
+        editSSKS->setText(QString::number(Login().CurDeptNo));
+        editYSXM->setText(Login().CurEmpName);
+        editKSMC->setText(Login().CurDeptName);
     }
     TDictModeWindow::showEvent(e);
 }

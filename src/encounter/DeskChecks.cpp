@@ -1,7 +1,7 @@
 #include "encounter/DeskChecks.h"
 #include "common/EncounterState.h"
 #include "common/StartupRoutines.h"
-#include "common/VisitRecords.h"
+#include "common/VisitContext.h"
 #include "common/WsParams.h"
 #include "core/DbError.h"
 #include "core/DbSession.h"
@@ -13,6 +13,11 @@
 #include "outside/DrugReviewAbi.h"
 
 #include <QByteArray>
+
+DeskChecks::DeskChecks(DbSession& db, VisitContext& visit, IMessageBoxes& boxes)
+    : m_db(db), m_visit(visit), m_state(visit.State), m_boxes(boxes)
+{
+}
 
 namespace {
 
@@ -27,13 +32,13 @@ bool IsWholeNumber(const QString& text, int& value)
 
 bool DeskChecks::CheckPaediatricAge()
 {
-    if (CurBrxx.BRID00.isNone() || CurBrxx.BRID00.value() == 0)
+    if (m_visit.CurBrxx.BRID00.isNone() || m_visit.CurBrxx.BRID00.value() == 0)
         return true;
     const QString rule = WsParams.YS_EKYSZNDLER.trimmed();
     if (rule == QStringLiteral("N"))
         return true;
-    const bool paediatric = CurDeptName.contains(QStringLiteral("儿科"));
-    const int age = CurBrxx.BRSS00;
+    const bool paediatric = Login().CurDeptName.contains(QStringLiteral("儿科"));
+    const int age = m_visit.CurBrxx.BRSS00;
     auto refuse = [this](const QString& text) {
         m_boxes.msgBox(text, IMessageBoxes::Warning, ApplicationTitle());
         return false;
@@ -89,9 +94,9 @@ QString DeskChecks::CurrentScheduleStatement()
 
 bool DeskChecks::CheckScheduleForCardRead()
 {
-    if (WsParams.YS_PBYSDKGH != 'N' || CardReadAllowed != QStringLiteral("N"))
+    if (WsParams.YS_PBYSDKGH != 'N' || m_state.CardReadAllowed)
         return true;
-    auto row = m_db.exec(CurrentScheduleStatement(), {CurEmpNo});
+    auto row = m_db.exec(CurrentScheduleStatement(), {Login().CurEmpNo});
     if (!row.next())
         return true;
     const QVariant waitingRoom = row.value(0);
@@ -100,16 +105,16 @@ bool DeskChecks::CheckScheduleForCardRead()
                                           " and strpos(?, ','||b.SCKBH0::text||',')>0"),
                            {waitingRoom, WsParams.YS_CYPBDKZJDKYSIDC});
     if (!rooms.next()) {
-        CardReadAllowed = QStringLiteral("N");
+        m_state.CardReadAllowed = false;
         return false;
     }
-    CardReadAllowed = QStringLiteral("Y");
+    m_state.CardReadAllowed = true;
     return true;
 }
 
 bool DeskChecks::HasCurrentSession()
 {
-    auto row = m_db.exec(CurrentScheduleStatement(), {CurEmpNo});
+    auto row = m_db.exec(CurrentScheduleStatement(), {Login().CurEmpNo});
     return row.next();
 }
 
@@ -118,7 +123,7 @@ bool DeskChecks::HasQueueRight()
     auto q = m_db.exec(QStringLiteral("select a.YGBH00 from XT_YHZB00 a, XT_ZBQX00 b, XT_XTMK00 c"
                                       " where a.ZBDM00=b.ZBDM00 and b.MKDM00=c.MKDM00"
                                       " and c.MKNBMC='YS_P_BRHZCL' and a.YGBH00=?"),
-                       {CurEmpNo});
+                       {Login().CurEmpNo});
     return q.next();
 }
 
@@ -132,9 +137,9 @@ void DeskChecks::CheckPrescriptionAllowed()
                     {"V_MESSAGE", TStoredProc::Out, TStoredProc::Text}});
     // It only reads: called outside a transaction it leaves the session out of one.
     sp.setOpensTransaction(false);
-    sp.setParam(QStringLiteral("V_BRID00"), CurBrxx.BRID00.toDb());
-    sp.setParam(QStringLiteral("V_GHID00"), CurGhxx.GHID00.toDb());
-    sp.setParam(QStringLiteral("V_YSGZH0"), CurEmpNo);
+    sp.setParam(QStringLiteral("V_BRID00"), m_visit.CurBrxx.BRID00.toDb());
+    sp.setParam(QStringLiteral("V_GHID00"), m_visit.CurGhxx.GHID00.toDb());
+    sp.setParam(QStringLiteral("V_YSGZH0"), Login().CurEmpNo);
     sp.ExecProc(m_db);
     if (sp.ParamByName(QStringLiteral("V_RETURN")).asString().trimmed() == QStringLiteral("N")) {
         m_boxes.msgBox(sp.ParamByName(QStringLiteral("V_MESSAGE")).asString(), IMessageBoxes::Warning,
@@ -152,7 +157,7 @@ bool DeskChecks::IsWithinInsurancePrescriptionLimit(const QString& kind, const Q
     return amount < limit;
 }
 
-void DeskChecks::PassSendPatientInfo()
+void DeskChecks::PassSendPatientInfo(const VisitContext& visit)
 {
     if (WsParams.YS_SFSYPASSXT != 'Y')
         return;
@@ -165,19 +170,19 @@ void DeskChecks::PassSendPatientInfo()
         if (getState("0") == 0)
             return;
         doCommand(402);
-        QString birth = CurBrxx.BRCSRQ.trimmed();
+        QString birth = visit.CurBrxx.BRCSRQ.trimmed();
         if (birth.size() == 8)
             birth = birth.left(4) + u'-' + birth.mid(4, 2) + u'-' + birth.mid(6, 2);
         const QByteArray texts[10] = {
-            CurBrxx.ICKH00.toUtf8(),
-            CurGhxx.GHH000.toUtf8(),
-            CurBrxx.BRXM00.toUtf8(),
-            CurBrxx.BRXB00.toUtf8(),
+            visit.CurBrxx.ICKH00.toUtf8(),
+            visit.CurGhxx.GHH000.toUtf8(),
+            visit.CurBrxx.BRXM00.toUtf8(),
+            visit.CurBrxx.BRXB00.toUtf8(),
             birth.toUtf8(),
             QByteArray(),
             QByteArray(),
-            (QString::number(CurDeptNo) + u'/' + CurDeptName).toUtf8(),
-            (QString::number(CurEmpNo) + u'/' + CurEmpName).toUtf8(),
+            (QString::number(Login().CurDeptNo) + u'/' + Login().CurDeptName).toUtf8(),
+            (QString::number(Login().CurEmpNo) + u'/' + Login().CurEmpName).toUtf8(),
             QByteArray(),
         };
         setPatient(texts[0].constData(), texts[1].constData(), texts[2].constData(), texts[3].constData(),

@@ -3,16 +3,18 @@
 
 class DbSession;
 class IMessageBoxes;
+class TEncounterState;
+class VisitContext;
 
 // The small checks the encounter window asks before it goes on: the age limits of the
 // paediatric clinic, the doctor's schedule for card reading and for working now, the
 // waiting-queue right, the database's consent to another prescription or request, the
 // insurance limit of one prescription, and the hand-over of the patient to the PASS
-// review library. They read the session globals, the visit records and the workstation
-// parameters as the window does; every value reaches SQL bound.
+// review library. They read the login, the visit and the workstation parameters as the
+// window does; every value reaches SQL bound.
 class DeskChecks {
 public:
-    DeskChecks(DbSession& db, IMessageBoxes& boxes) : m_db(db), m_boxes(boxes) {}
+    DeskChecks(DbSession& db, VisitContext& visit, IMessageBoxes& boxes);
 
     // Whether the patient of CurBrxx may be seen in the login department (CurDeptName;
     // "儿科" in its name makes it a paediatric clinic) by WsParams.YS_EKYSZNDLER: "Y" the
@@ -21,7 +23,7 @@ public:
     bool CheckPaediatricAge();
 
     // Whether the doctor may read cards now: at once when WsParams.YS_PBYSDKGH is not 'N'
-    // or CardReadAllowed is not "N"; when the doctor has no schedule row now, too;
+    // or the state's CardReadAllowed is set; when the doctor has no schedule row now, too;
     // otherwise only when the row's waiting room maps to a consulting room listed in
     // WsParams.YS_CYPBDKZJDKYSIDC. Sets CardReadAllowed by that answer (the caller hides
     // the read-card button on false).
@@ -38,12 +40,14 @@ public:
     static bool IsWithinInsurancePrescriptionLimit(const QString& kind, const QString& pageAmount);
     // Hands the open visit to the PASS library when WsParams.YS_SFSYPASSXT is 'Y' and the
     // library is ready; errors are ignored.
-    static void PassSendPatientInfo();
+    static void PassSendPatientInfo(const VisitContext& visit);
 
     // The statement of the doctor's schedule row valid now (one bound value: the doctor).
     static QString CurrentScheduleStatement();
 
 private:
     DbSession& m_db;
+    VisitContext& m_visit;
+    TEncounterState& m_state;
     IMessageBoxes& m_boxes;
 };

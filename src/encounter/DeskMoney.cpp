@@ -2,7 +2,7 @@
 
 #include "common/DbErrorText.h"
 #include "common/SharedRoutines.h"
-#include "common/VisitRecords.h"
+#include "common/VisitContext.h"
 #include "common/WsParams.h"
 #include "core/DbError.h"
 #include "core/DbSession.h"
@@ -34,9 +34,9 @@ QString moneyErrorDetails(const std::exception& e)
     return QString::fromUtf8(e.what());
 }
 
-bool moneyPatientChosen()
+bool moneyPatientChosen(const t_Brxx& patient)
 {
-    return !CurBrxx.BRID00.isNone() && CurBrxx.BRID00.value() != 0;
+    return !patient.BRID00.isNone() && patient.BRID00.value() != 0;
 }
 
 Money moneyRound2(Money m)
@@ -55,9 +55,8 @@ QString moneyPharmacyFilter(const QString& column, const std::optional<QStringLi
 
 }  // namespace
 
-DeskMoney::DeskMoney(DbSession& db, IMessageBoxes& boxes, IDeskMoneyView& view, EWallet& wallet,
-                     TDeskMoneyFields fields)
-    : m_db(db), m_boxes(boxes), m_view(view), m_wallet(wallet), m_fields(fields),
+DeskMoney::DeskMoney(DbSession& db, IMessageBoxes& boxes, IDeskMoneyView& view, EWallet& wallet, VisitContext& visit)
+    : m_db(db), m_boxes(boxes), m_view(view), m_wallet(wallet), m_visit(visit), m_state(visit.State),
       SP_SF_YFCFJZ(QStringLiteral("SP_SF_YFCFJZ"), QStringLiteral("SP_SF_YFCFJZ"), false,
                    {{"as_CFLSH0", TStoredProc::In, TStoredProc::Text}, {"ad_DJH000", TStoredProc::In, TStoredProc::Number}, {"ad_SFCKBH", TStoredProc::In, TStoredProc::Number},
                     {"ad_PYCKBH", TStoredProc::In, TStoredProc::Number}, {"ad_FYCKBH", TStoredProc::In, TStoredProc::Number},
@@ -122,26 +121,26 @@ QString DeskMoney::AppendWalletBalance(const QString& caption)
 
 void DeskMoney::ShowPatientCaption()
 {
-    QString caption = CurBrxx.BRXM00 + u' ' + CurBrxx.BRXB00 + u' ' + CurBrxx.BRNL00;
-    if (CurBrxx.ZYE000)
-        caption += QStringLiteral(" 余额:") + MoneyText(*CurBrxx.ZYE000);
-    if (CurBrxx.ZYE000 != CurBrxx.KYJE00)
-        caption += QStringLiteral(" 可用金额:") + (CurBrxx.KYJE00 ? MoneyText(*CurBrxx.KYJE00) : QString());
-    caption += QStringLiteral(" 费别:") + CurBrxx.YBMC00;
-    m_view.ShowPatientContact({CurBrxx.SFYDY0 == u"Y", CurBrxx.BRDH00, m_fields.CurPatientOccupation});
-    if (CurBrxx.FBBH00 == u"3") {
+    QString caption = m_visit.CurBrxx.BRXM00 + u' ' + m_visit.CurBrxx.BRXB00 + u' ' + m_visit.CurBrxx.BRNL00;
+    if (m_visit.CurBrxx.ZYE000)
+        caption += QStringLiteral(" 余额:") + MoneyText(*m_visit.CurBrxx.ZYE000);
+    if (m_visit.CurBrxx.ZYE000 != m_visit.CurBrxx.KYJE00)
+        caption += QStringLiteral(" 可用金额:") + (m_visit.CurBrxx.KYJE00 ? MoneyText(*m_visit.CurBrxx.KYJE00) : QString());
+    caption += QStringLiteral(" 费别:") + m_visit.CurBrxx.YBMC00;
+    m_view.ShowPatientContact({m_visit.CurBrxx.SFYDY0 == u"Y", m_visit.CurBrxx.BRDH00, m_state.CurPatientOccupation});
+    if (m_visit.CurBrxx.FBBH00 == u"3") {
         auto q = m_db.exec(QStringLiteral("select BRZTQK from VW_BM_BRXXB0 where BRID00=?"),
-                           {CurBrxx.BRID00.toDb()});
+                           {m_visit.CurBrxx.BRID00.toDb()});
         const QString category = q.next() ? moneyText(q.value(0)) : QString();
         if (!category.isEmpty())
             caption += QStringLiteral(" 类别:") + category;
     }
-    m_fields.FResidentInsuranceText.clear();
-    m_fields.FEmployeeInsuranceText.clear();
-    if (CurBrxx.FBBH00 == u"3" && moneyPatientChosen()) {
-        if (CurBrxx.YBLB00 == u"2" && WsParams.YS_SFXSJMYBSYJE == u"Y")
+    m_state.FResidentInsuranceText.clear();
+    m_state.FEmployeeInsuranceText.clear();
+    if (m_visit.CurBrxx.FBBH00 == u"3" && moneyPatientChosen(m_visit.CurBrxx)) {
+        if (m_visit.CurBrxx.YBLB00 == u"2" && WsParams.YS_SFXSJMYBSYJE == u"Y")
             caption = m_view.AppendResidentInsuranceText(caption);
-        if (CurBrxx.YBLB00 == u"1" && WsParams.YS_SFXSPTYBSYJE == u"Y")
+        if (m_visit.CurBrxx.YBLB00 == u"1" && WsParams.YS_SFXSPTYBSYJE == u"Y")
             caption = m_view.AppendEmployeeInsuranceText(caption);
     }
     m_view.SetPatientCaption(AppendWalletBalance(caption));
@@ -149,11 +148,11 @@ void DeskMoney::ShowPatientCaption()
 
 void DeskMoney::ShowCardReadCaption()
 {
-    const Money unpaid = GetUnpaidAmount(CurGhxx.GHH000);
-    m_fields.FVisitUnpaid = unpaid;
+    const Money unpaid = GetUnpaidAmount(m_visit.CurGhxx.GHH000);
+    m_state.FVisitUnpaid = unpaid;
     auto q = m_db.exec(QStringLiteral("select a.ZYE000,a.KYJE00,b.YBZHYE from VW_YS_BRXXB0 a,SF_BRZHXX b "
                                       "where a.brid00=? and a.BRID00=b.BRID00 order by b.JFLBID"),
-                       {CurBrxx.BRID00.toDb()});
+                       {m_visit.CurBrxx.BRID00.toDb()});
     Money balance, usable, insurance;
     if (q.next()) {
         balance = q.money(0);
@@ -161,8 +160,8 @@ void DeskMoney::ShowCardReadCaption()
         insurance = q.money(2);
     }
 
-    if (CurGhxx.CardKind != '0' && CurBrxx.KYJE00 && unpaid > balance && WsParams.YS_BCTSFYXX == 'Y' &&
-        !m_fields.FDetailMaintenanceActive) {
+    if (m_visit.CurGhxx.CardKind != '0' && m_visit.CurBrxx.KYJE00 && unpaid > balance && WsParams.YS_BCTSFYXX == 'Y' &&
+        !m_state.FDetailMaintenanceActive) {
         QString msg = QStringLiteral("本次挂号未记账费用总额为:") + MoneyText(unpaid) +
                       QStringLiteral(",病人账户余额为:") + MoneyText(balance);
         if (balance != usable)
@@ -174,16 +173,16 @@ void DeskMoney::ShowCardReadCaption()
     }
 
     m_view.ShowPatientAddress();
-    m_view.ShowPatientContact({CurBrxx.SFYDY0 == u"Y", CurBrxx.BRDH00, m_fields.CurPatientOccupation});
+    m_view.ShowPatientContact({m_visit.CurBrxx.SFYDY0 == u"Y", m_visit.CurBrxx.BRDH00, m_state.CurPatientOccupation});
 
-    QString caption = CurBrxx.BRXM00 + u' ' + CurBrxx.BRXB00 + u' ' + CurBrxx.BRNL00;
-    if (CurBrxx.ZYE001)
+    QString caption = m_visit.CurBrxx.BRXM00 + u' ' + m_visit.CurBrxx.BRXB00 + u' ' + m_visit.CurBrxx.BRNL00;
+    if (m_visit.CurBrxx.ZYE001)
         caption += QStringLiteral(" 余额:") + MoneyText(balance);
-    if (CurBrxx.ZYE001 != CurBrxx.KYJE00)
+    if (m_visit.CurBrxx.ZYE001 != m_visit.CurBrxx.KYJE00)
         caption += QStringLiteral(" 可用金额:") + MoneyText(usable);
-    if (WsParams.YS_SFXSYBZHYE == u"Y" && CurBrxx.FBBH00 == u"3")
+    if (WsParams.YS_SFXSYBZHYE == u"Y" && m_visit.CurBrxx.FBBH00 == u"3")
         caption += QStringLiteral(" 医保个帐:") + MoneyText(insurance) + u'元';
-    caption += QStringLiteral(" 费别:") + CurBrxx.YBMC00;
+    caption += QStringLiteral(" 费别:") + m_visit.CurBrxx.YBMC00;
     caption += QStringLiteral(" 未记帐费用:") + MoneyText(unpaid) + u'元';
     if (WsParams.SF_SFQYDZQB == u"1")
         caption += QStringLiteral(" 电子钱包:") + MoneyText(m_wallet.FWalletBalance());
@@ -193,26 +192,26 @@ void DeskMoney::ShowCardReadCaption()
 void DeskMoney::readBalances(bool lowerByFee)
 {
     auto q = m_db.exec(QStringLiteral("select ZYE000,ZYE001,KYJE00 from VW_YS_BRXXB0 where BRID00=?"),
-                       {CurBrxx.BRID00.toDb()});
+                       {m_visit.CurBrxx.BRID00.toDb()});
     if (!q.next())
         return;
-    std::optional<Money>* fields[] = {&CurBrxx.ZYE000, &CurBrxx.ZYE001, &CurBrxx.KYJE00};
+    std::optional<Money>* fields[] = {&m_visit.CurBrxx.ZYE000, &m_visit.CurBrxx.ZYE001, &m_visit.CurBrxx.KYJE00};
     for (int i = 0; i < 3; ++i) {
         std::optional<Money> v;
         if (!q.value(i).isNull())
             v = Money::fromDb(q.value(i));
-        if (lowerByFee && !CurGhxx.FeeCollected && v)
-            *v -= CurGhxx.FeeToCollect;
+        if (lowerByFee && !m_visit.CurGhxx.FeeCollected && v)
+            *v -= m_visit.CurGhxx.FeeToCollect;
         *fields[i] = v;
     }
 }
 
 void DeskMoney::RefreshPatientBalance()
 {
-    if (!moneyPatientChosen())
+    if (!moneyPatientChosen(m_visit.CurBrxx))
         return;
-    if (EditFlagWestern != 0 || EditFlagHerbal != 0 || EditFlagNarcotic != 0 || EditFlagOther != 0 ||
-        EditFlagExam != 0 || EditFlagLab != 0)
+    if (m_visit.EditFlagWestern != 0 || m_visit.EditFlagHerbal != 0 || m_visit.EditFlagNarcotic != 0 || m_visit.EditFlagOther != 0 ||
+        m_visit.EditFlagExam != 0 || m_visit.EditFlagLab != 0)
         return;
     readBalances(true);
     ShowPatientCaption();
@@ -220,7 +219,7 @@ void DeskMoney::RefreshPatientBalance()
 
 void DeskMoney::RefreshBalanceAfterRegistration()
 {
-    if (!moneyPatientChosen())
+    if (!moneyPatientChosen(m_visit.CurBrxx))
         return;
     readBalances(false);
     ShowPatientCaption();
@@ -245,7 +244,7 @@ Money DeskMoney::GetUnpaidAmount(const QString& GHH000)
 
 Money DeskMoney::GetUnpaidPrescriptionTotal()
 {
-    QVariantList values{PadKey(CurGhxx.GHH000, 12)};
+    QVariantList values{PadKey(m_visit.CurGhxx.GHH000, 12)};
     const QString filter = moneyPharmacyFilter(QStringLiteral("a.YFBMBH"), PharmacyList(WsParams.YS_JRZJPH), values);
     auto q = m_db.exec(QStringLiteral("select sum(b.ZFJE00) from YF_MZCF00 a,YF_MZCFMX b "
                                       "where a.GHH000=? and a.cfzt00 in ('0') ") +
@@ -263,7 +262,7 @@ Money DeskMoney::GetPrescriptionUnpaid(const QString& Kind, const QString& CFLSH
         return {};
     auto q = m_db.exec(QStringLiteral("select sum(b.ZFJE00) from YF_MZCF00 a,YF_MZCFMX b "
                                       "where a.GHH000=? and a.cfzt00 in ('0') and a.CFLSH0=? and a.CFLSH0=b.CFLSH0"),
-                       {PadKey(CurGhxx.GHH000, 12), PadKey(CFLSH0, 16)});
+                       {PadKey(m_visit.CurGhxx.GHH000, 12), PadKey(CFLSH0, 16)});
     return q.next() ? q.money(0) : Money();
 }
 
@@ -332,18 +331,18 @@ qint64 DeskMoney::QueueForDispensing(DbId BRID00, const QString& Pharmacy)
 
 bool DeskMoney::ChargePrescriptionOnSave(const QString& Kind, const QString& CFLSH0)
 {
-    bool& ok = m_fields.PrescriptionChargeOk;
+    bool& ok = m_state.PrescriptionChargeOk;
     ok = false;
-    if (WsParams.YS_BCHZJJZ != u"Y" || CurBrxx.FBBH00 == u"3") {
+    if (WsParams.YS_BCHZJJZ != u"Y" || m_visit.CurBrxx.FBBH00 == u"3") {
         ok = true;
         return ok;
     }
     const Money unpaid = GetPrescriptionUnpaid(Kind, CFLSH0);
     auto q = m_db.exec(QStringLiteral("select ZYE000,kyje00 from VW_YS_BRXXB0 where brid00=?"),
-                       {CurBrxx.BRID00.toDb()});
+                       {m_visit.CurBrxx.BRID00.toDb()});
     const Money usable = q.next() ? q.money(1) : Money();
     if (unpaid > usable) {
-        notice(QStringLiteral("病人应该补交金额:") + MoneyText(moneyRound2(m_fields.FVisitUnpaid + unpaid - usable)) +
+        notice(QStringLiteral("病人应该补交金额:") + MoneyText(moneyRound2(m_state.FVisitUnpaid + unpaid - usable)) +
                QStringLiteral(",才能保存该处方!"));
         return ok;
     }
@@ -364,8 +363,8 @@ bool DeskMoney::ChargePrescriptionOnSave(const QString& Kind, const QString& CFL
                QString());
         return ok;
     }
-    if (RegisterChargeDocument(CurBrxx.BRID00, CurGhxx.GHH000, djh, moneyText(pharmacy), CurEmpNo, CurBrxx.FBBH00,
-                               CurGhxx.GHID00, CurEmpName, CurBrxx.BRXM00, charge) != 1)
+    if (RegisterChargeDocument(m_visit.CurBrxx.BRID00, m_visit.CurGhxx.GHH000, djh, moneyText(pharmacy), Login().CurEmpNo, m_visit.CurBrxx.FBBH00,
+                               m_visit.CurGhxx.GHID00, Login().CurEmpName, m_visit.CurBrxx.BRXM00, charge) != 1)
         return ok;
     ok = true;
     const int tag = m_view.ActiveTag();
@@ -380,8 +379,8 @@ bool DeskMoney::chargeOnePrescription(const QString& CFLSH0, const QString& YFBM
     const qint64 djh = GetSeqNextVal(m_db, QStringLiteral("SQ_SF_BRJFB0_DJH000"));
     if (!ChargePrescription(CFLSH0, djh, charge))
         return false;
-    return RegisterChargeDocument(CurBrxx.BRID00, GHH000, djh, YFBMBH, CurEmpNo, CurBrxx.FBBH00, CurGhxx.GHID00,
-                                  CurEmpName, CurBrxx.BRXM00, charge) == 1;
+    return RegisterChargeDocument(m_visit.CurBrxx.BRID00, GHH000, djh, YFBMBH, Login().CurEmpNo, m_visit.CurBrxx.FBBH00, m_visit.CurGhxx.GHID00,
+                                  Login().CurEmpName, m_visit.CurBrxx.BRXM00, charge) == 1;
 }
 
 void DeskMoney::showPickupSlip(const std::optional<QStringList>& pharmacies)
@@ -389,7 +388,7 @@ void DeskMoney::showPickupSlip(const std::optional<QStringList>& pharmacies)
     const QString base = QStringLiteral(
         " from yf_cfdl00 a, yf_mzcf00 b where a.cflsh0=b.cflsh0 and b.cfzt00 in ('1','2') "
         "and not exists (select 1 from yf_mzcf00 where BCCFH0=b.cflsh0) and b.cfzje0>0 and b.ghid00=?");
-    QVariantList values{CurGhxx.GHID00.toDb()};
+    QVariantList values{m_visit.CurGhxx.GHID00.toDb()};
     const QString filter = moneyPharmacyFilter(QStringLiteral("b.YFBMBH"), pharmacies, values);
     auto any = m_db.exec(QStringLiteral("select 1") + base + filter + QStringLiteral(" limit 1"), values);
     if (!any.next())
@@ -413,11 +412,11 @@ void DeskMoney::ChargeVisitPrescriptions()
     const char mode = WsParams.YS_ZJWSFTSJZ;
     const QString categories = WsParams.YS_ZJWSFTSJZ_LIST.trimmed();
     const bool categoryListed =
-        (u',' + categories + u',').contains(u',' + CurBrxx.ybzxlb + u',');
-    const bool ruralOnly = mode == 'M' && CurBrxx.FBBH00 == u"3" && CurBrxx.SFXNH0 == u"1";
+        (u',' + categories + u',').contains(u',' + m_visit.CurBrxx.ybzxlb + u',');
+    const bool ruralOnly = mode == 'M' && m_visit.CurBrxx.FBBH00 == u"3" && m_visit.CurBrxx.SFXNH0 == u"1";
     const std::optional<QStringList> pharmacies = PharmacyList(WsParams.YS_JRZJPH);
     try {
-        QVariantList values{CurGhxx.GHID00.toDb(), CurGhxx.GHID00.toDb()};
+        QVariantList values{m_visit.CurGhxx.GHID00.toDb(), m_visit.CurGhxx.GHID00.toDb()};
         QString where = QStringLiteral(
             " FROM YF_MZCF00 A WHERE GHID00=? AND NULLIF(trim(BCCFH0),'') IS NULL AND NOT EXISTS "
             "(SELECT 1 FROM YF_MZCF00 WHERE GHID00=? and BCCFH0=A.CFLSH0) AND CFZJE0>0 AND CFZT00='0'");
@@ -436,7 +435,7 @@ void DeskMoney::ChargeVisitPrescriptions()
         bool ask = false;
         if (pharmacyRows.isEmpty())
             charge = false;
-        else if (mode == 'M' && CurBrxx.FBBH00 == u"3" && CurBrxx.SFXNH0 != u"1")
+        else if (mode == 'M' && m_visit.CurBrxx.FBBH00 == u"3" && m_visit.CurBrxx.SFXNH0 != u"1")
             charge = false;
         else if (!categories.isEmpty() && mode == 'D' && !categoryListed)
             charge = false;
@@ -462,7 +461,7 @@ void DeskMoney::ChargeVisitPrescriptions()
             if (ask)
                 showPickupSlip(pharmacies);
             else if (!pharmacies && lastCharged)
-                QueueForDispensing(CurBrxx.BRID00, QStringLiteral("0"));
+                QueueForDispensing(m_visit.CurBrxx.BRID00, QStringLiteral("0"));
         }
     } catch (const std::exception& e) {
         detail(QStringLiteral("出错"), QStringLiteral("操作失败！") + moneyErrorText(e), moneyErrorDetails(e));
@@ -473,15 +472,15 @@ void DeskMoney::ChargeVisitPrescriptions()
 
 void DeskMoney::chargeVisitItems()
 {
-    if (!(WsParams.YS_BCHZJJZ == u"M" || (WsParams.YS_BCHZJJZ == u"Y" && CurBrxx.FBBH00 != u"3")))
+    if (!(WsParams.YS_BCHZJJZ == u"M" || (WsParams.YS_BCHZJJZ == u"Y" && m_visit.CurBrxx.FBBH00 != u"3")))
         return;
     QString result;
     try {
         UnitOfWork items(m_db);
-        SP_YS_BRZLXMJF.setParam(QStringLiteral("PKDYSBH"), QString::number(CurEmpNo));
-        SP_YS_BRZLXMJF.setParam(QStringLiteral("PKDKSBH"), QString::number(CurDeptNo));
-        SP_YS_BRZLXMJF.setParam(QStringLiteral("PGHID00"), CurGhxx.GHID00.toString());
-        SP_YS_BRZLXMJF.setParam(QStringLiteral("PCZY000"), QString::number(CurEmpNo));
+        SP_YS_BRZLXMJF.setParam(QStringLiteral("PKDYSBH"), QString::number(Login().CurEmpNo));
+        SP_YS_BRZLXMJF.setParam(QStringLiteral("PKDKSBH"), QString::number(Login().CurDeptNo));
+        SP_YS_BRZLXMJF.setParam(QStringLiteral("PGHID00"), m_visit.CurGhxx.GHID00.toString());
+        SP_YS_BRZLXMJF.setParam(QStringLiteral("PCZY000"), QString::number(Login().CurEmpNo));
         SP_YS_BRZLXMJF.setParam(QStringLiteral("PCOMMIT"), QStringLiteral("N"));
         SP_YS_BRZLXMJF.ExecProc(m_db);
         result = SP_YS_BRZLXMJF.ParamByName(QStringLiteral("Pzxjg00")).asString().trimmed();

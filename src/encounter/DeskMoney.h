@@ -13,20 +13,8 @@ class DbSession;
 class EWallet;
 class IMessageBoxes;
 class UnitOfWork;
-
-// The encounter window's fields this concern reads and writes (its state object owns
-// them): the unpaid total last computed for the open visit, the patient's insurance usage
-// texts of the caption, whether the request-detail maintenance runs (the balance notice
-// stays silent then), the patient's occupation as the header shows it, and the result of
-// the charging at save.
-struct TDeskMoneyFields {
-    Money& FVisitUnpaid;
-    QString& FEmployeeInsuranceText;
-    QString& FResidentInsuranceText;
-    const bool& FDetailMaintenanceActive;
-    const QString& CurPatientOccupation;
-    bool& PrescriptionChargeOk;
-};
+class VisitContext;
+class TEncounterState;
 
 // The phone, occupation and athlete flag of the patient header.
 struct TPatientContact {
@@ -77,7 +65,12 @@ public:
 // Every value reaches SQL bound, the pharmacy list of YS_JRZJPH as one array.
 class DeskMoney {
 public:
-    DeskMoney(DbSession& db, IMessageBoxes& boxes, IDeskMoneyView& view, EWallet& wallet, TDeskMoneyFields fields);
+    // The visit's state holds what this concern reads and writes besides the records: the
+    // unpaid total last computed for the open visit, the patient's insurance usage texts of
+    // the caption, whether the request-detail maintenance runs (the balance notice stays
+    // silent then), the patient's occupation as the header shows it, and the result of the
+    // charging at save.
+    DeskMoney(DbSession& db, IMessageBoxes& boxes, IDeskMoneyView& view, EWallet& wallet, VisitContext& visit);
 
     // ---- the caption ----------------------------------------------------------------------
     // EditBRXX from CurBrxx: name, sex, age, " 余额:" (when there is a balance), " 可用金额:"
@@ -152,7 +145,8 @@ private:
     IMessageBoxes& m_boxes;
     IDeskMoneyView& m_view;
     EWallet& m_wallet;
-    TDeskMoneyFields m_fields;
+    VisitContext& m_visit;
+    TEncounterState& m_state;
     TStoredProc SP_SF_YFCFJZ;
     TStoredProc SP_SF_BRFY00;
     TStoredProc SP_YF_DLHZ00;

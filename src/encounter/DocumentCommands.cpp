@@ -1,7 +1,6 @@
 #include "encounter/DocumentCommands.h"
 #include "common/DbErrorText.h"
-#include "common/EncounterState.h"
-#include "common/VisitRecords.h"
+#include "common/VisitContext.h"
 #include "common/WsParams.h"
 #include "core/DbError.h"
 #include "core/DbResult.h"
@@ -30,10 +29,10 @@ bool DcPrescriptionTag(int tag)
 
 }  // namespace
 
-TDocumentCommands::TDocumentCommands(DbSession& db, TEncounterState& state, EncounterPages& pages,
+TDocumentCommands::TDocumentCommands(DbSession& db, VisitContext& visit, EncounterPages& pages,
                                      EncounterPageRules& rules, IEncounterView& view, DeskChecks& checks,
                                      DeskMoney& money, TDiagnosisLists& diagnoses)
-    : m_db(db), m_state(state), m_pages(pages), m_rules(rules), m_view(view), m_checks(checks), m_money(money),
+    : m_db(db), m_visit(visit), m_state(visit.State), m_pages(pages), m_rules(rules), m_view(view), m_checks(checks), m_money(money),
       m_diagnoses(diagnoses)
 {
 }
@@ -45,12 +44,12 @@ int TDocumentCommands::ActiveTag() const
 
 void TDocumentCommands::CheckNewOrderAllowed(const QString& origin)
 {
-    ::CheckNewOrderAllowed(m_db, *this, m_state.FAllowedCfKinds, origin);
+    ::CheckNewOrderAllowed(m_db, m_visit, *this, m_state.FAllowedCfKinds, origin);
 }
 
 bool TDocumentCommands::prescriptionStarted(int tag) const
 {
-    const int* flag = TEncounterState::EditFlagOfTag(tag);
+    const int* flag = m_visit.EditFlagOfTag(tag);
     return DcPrescriptionTag(tag) && flag && *flag != 0;
 }
 
@@ -58,7 +57,7 @@ void TDocumentCommands::openDiagnosesForEntry(bool tcm, bool westernMain)
 {
     m_view.ShowSheet(PageTag::Record);
     if (IEncounterPage* record = m_pages.Page(PageTag::Record)) {
-        if (EditFlagRecord == 0 && m_view.CommandEnabled(EncounterCommand::TBtnEdit))
+        if (m_visit.EditFlagRecord == 0 && m_view.CommandEnabled(EncounterCommand::TBtnEdit))
             record->BeginEdit();
         if (westernMain && !tcm && m_diagnoses.Editing()) {
             const int r = m_diagnoses.AppendWestern();
@@ -73,7 +72,7 @@ bool TDocumentCommands::diagnosesPresent(int tag)
     const char code = WsParams.YS_LRZDXZ;
     if (code == '0')
         return true;
-    const bool otherRecord = !CurOperYwdh.RecordId.isNone() && CurOperYwdh.RecordId != CurGhxx.GHID00;
+    const bool otherRecord = !m_visit.CurOperYwdh.RecordId.isNone() && m_visit.CurOperYwdh.RecordId != m_visit.CurGhxx.GHID00;
     const bool westernMissing = otherRecord || m_diagnoses.WesternCount() == 0;
     const bool tcmMissing = otherRecord || m_diagnoses.TcmCount() == 0;
     const bool anyMissing = westernMissing && tcmMissing;
@@ -129,17 +128,17 @@ void TDocumentCommands::TBtnAddClick()
         clearStateTexts();
     const int tag = ActiveTag();
     const QString category =
-        m_db.scalar(QStringLiteral("select ghqxbz from bm_ghlbb0 where lbmc00=?"), {CurGhxx.GHLBMC}).toString().trimmed();
-    if (!CurGhxx.GHH000.trimmed().isEmpty()) {
+        m_db.scalar(QStringLiteral("select ghqxbz from bm_ghlbb0 where lbmc00=?"), {m_visit.CurGhxx.GHLBMC}).toString().trimmed();
+    if (!m_visit.CurGhxx.GHH000.trimmed().isEmpty()) {
         auto q = m_db.exec(QStringLiteral("select HBQX00 from SF_BRXXB0 where GHH000=?"),
-                           {PadKey(CurGhxx.GHH000.trimmed(), RegistrationNoWidth)});
+                           {PadKey(m_visit.CurGhxx.GHH000.trimmed(), RegistrationNoWidth)});
         if (q.next())
-            CurGhxx.HBQX00 = q.value(0).toString().trimmed();
-        else if (CardReadRegistration == QStringLiteral("Y") && m_checks.HasCurrentSession())
-            CurGhxx.HBQX00 = QStringLiteral("1");
+            m_visit.CurGhxx.HBQX00 = q.value(0).toString().trimmed();
+        else if (m_state.CardReadRegistration && m_checks.HasCurrentSession())
+            m_visit.CurGhxx.HBQX00 = QStringLiteral("1");
     }
-    if (!CurGhxx.GHH000.trimmed().isEmpty())
-        m_diagnoses.EnsureVisit(m_db, CurGhxx.GHID00);
+    if (!m_visit.CurGhxx.GHH000.trimmed().isEmpty())
+        m_diagnoses.EnsureVisit(m_db, m_visit.CurGhxx.GHID00);
     if (!diagnosesPresent(tag))
         return;
     if ((tag >= PageTag::Western && tag <= PageTag::Other) || tag == PageTag::LabLN || tag == PageTag::ExamLN)
@@ -149,14 +148,14 @@ void TDocumentCommands::TBtnAddClick()
         return;
     }
     m_state.FQuoteCfNo.clear();
-    m_state.FQuoteVisitId.clear();
+    m_state.FQuoteVisitId = DbId::none();
     const bool noPrescription = category == QStringLiteral("1") || category == QStringLiteral("3") ||
-                                CurGhxx.HBQX00.trimmed() == QStringLiteral("1");
+                                m_visit.CurGhxx.HBQX00.trimmed() == QStringLiteral("1");
     const bool noRequest = category == QStringLiteral("2") || category == QStringLiteral("3");
     auto countStep = [this] {
         if (WsParams.YS_ZJCFSSFTSDJZCF.trimmed() != QStringLiteral("Y"))
             return;
-        const int n = CountTodayPrescriptions(m_db, CurBrxx.BRID00);
+        const int n = CountTodayPrescriptions(m_db, m_visit.CurBrxx.BRID00);
         if (n > 0)
             ShowWarning(QStringLiteral("本处方为今天第") + QString::number(n + 1) + QStringLiteral("张处方"));
     };
@@ -230,12 +229,12 @@ void TDocumentCommands::TBtnAddClick()
 
 void TDocumentCommands::TBtnEditClick()
 {
-    if (CurGhxx.GHH000.trimmed().isEmpty())
+    if (m_visit.CurGhxx.GHH000.trimmed().isEmpty())
         return;
     m_state.FQuoteCfNo.clear();
-    m_state.FQuoteVisitId.clear();
+    m_state.FQuoteVisitId = DbId::none();
     const int tag = ActiveTag();
-    m_diagnoses.EnsureVisit(m_db, CurGhxx.GHID00);
+    m_diagnoses.EnsureVisit(m_db, m_visit.CurGhxx.GHID00);
     m_pages.BeginEdit();
     m_state.FAmountNoticePending = true;
     if (prescriptionStarted(tag))
@@ -276,22 +275,22 @@ void TDocumentCommands::OpenRecordForDiagnosis(bool tcm)
 TSaveVisit TDocumentCommands::SaveVisit()
 {
     TSaveVisit v;
-    v.GHID00 = CurGhxx.GHID00;
-    v.GHH000 = CurGhxx.GHH000.trimmed();
-    v.GHLBMC = CurGhxx.GHLBMC;
-    v.JZYS00 = CurGhxx.JZYS00;
-    v.visitClosed = CurGhxx.VisitClosed;
-    v.BRID00 = CurBrxx.BRID00;
-    v.BRXM00 = CurBrxx.BRXM00;
-    v.BRXB00 = CurBrxx.BRXB00;
-    v.BRCSRQ = CurBrxx.BRCSRQ;
-    v.FBBH00 = CurBrxx.FBBH00;
-    v.BRZJBH = CurBrxx.BRZJBH;
-    v.ybzxlb = CurBrxx.ybzxlb;
-    v.doctorId = m_state.FDoctorId.isEmpty() ? QString::number(CurEmpNo) : m_state.FDoctorId;
-    v.deptId = m_state.FDeptId.isEmpty() ? QString::number(CurDeptNo) : m_state.FDeptId;
-    v.homeDeptId = EmpHomeDeptNo;
-    v.empName = CurEmpName;
+    v.GHID00 = m_visit.CurGhxx.GHID00;
+    v.GHH000 = m_visit.CurGhxx.GHH000.trimmed();
+    v.GHLBMC = m_visit.CurGhxx.GHLBMC;
+    v.JZYS00 = m_visit.CurGhxx.JZYS00;
+    v.visitClosed = m_visit.CurGhxx.VisitClosed;
+    v.BRID00 = m_visit.CurBrxx.BRID00;
+    v.BRXM00 = m_visit.CurBrxx.BRXM00;
+    v.BRXB00 = m_visit.CurBrxx.BRXB00;
+    v.BRCSRQ = m_visit.CurBrxx.BRCSRQ;
+    v.FBBH00 = m_visit.CurBrxx.FBBH00;
+    v.BRZJBH = m_visit.CurBrxx.BRZJBH;
+    v.ybzxlb = m_visit.CurBrxx.ybzxlb;
+    v.doctorId = m_state.FDoctorId.isEmpty() ? QString::number(Login().CurEmpNo) : m_state.FDoctorId;
+    v.deptId = m_state.FDeptId.isEmpty() ? QString::number(Login().CurDeptNo) : m_state.FDeptId;
+    v.homeDeptId = m_state.EmpHomeDeptNo;
+    v.empName = Login().CurEmpName;
     v.activeTag = ActiveTag();
     v.windowCaption = kEncounterCaption;
     return v;
@@ -331,21 +330,21 @@ void TDocumentCommands::CarryOverLastDiagnoses()
 void TDocumentCommands::VisitStateSaved(const TSaveVisit& visit, bool doctorSet, bool stateSet)
 {
     if (doctorSet) {
-        CurGhxx.JZYS00 = visit.doctorId;
-        CurGhxx.JZYSXM = visit.empName;
+        m_visit.CurGhxx.JZYS00 = visit.doctorId;
+        m_visit.CurGhxx.JZYSXM = visit.empName;
     }
     if (stateSet)
-        CurGhxx.VisitClosed = true;
+        m_visit.CurGhxx.VisitClosed = true;
 }
 
 void TDocumentCommands::AfterSave(int tag)
 {
-    TEncounterState::ClearPageEditFlags();
-    EditFlagPatent = 0;
-    EditFlagLabLN = 0;
-    EditFlagExamLN = 0;
-    CurGhxx.FeeCollected = true;
-    CurGhxx.RegistrationValid = true;
+    m_visit.ClearPageEditFlags();
+    m_visit.EditFlagPatent = 0;
+    m_visit.EditFlagLabLN = 0;
+    m_visit.EditFlagExamLN = 0;
+    m_visit.CurGhxx.FeeCollected = true;
+    m_visit.CurGhxx.RegistrationValid = true;
     m_diagnoses.SetEditing(false);
     m_rules.SetPageReadOnly(true, tag);
     m_rules.SetButtonState(OperMode::Browse);

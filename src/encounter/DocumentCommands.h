@@ -12,6 +12,7 @@ class EncounterPages;
 class IEncounterView;
 class TDiagnosisLists;
 class TEncounterState;
+class VisitContext;
 
 // The document commands of the encounter window that start and end an edit: 增加
 // (TBtnAddClick), 修改 (TBtnEditClick) and 保存 (TBtnSaveClick). The add and modify are
@@ -23,7 +24,7 @@ class TEncounterState;
 // order gate.
 class TDocumentCommands : public IVisitSaveHost, public IOrderGateView {
 public:
-    TDocumentCommands(DbSession& db, TEncounterState& state, EncounterPages& pages, EncounterPageRules& rules,
+    TDocumentCommands(DbSession& db, VisitContext& visit, EncounterPages& pages, EncounterPageRules& rules,
                       IEncounterView& view, DeskChecks& checks, DeskMoney& money, TDiagnosisLists& diagnoses);
 
     void TBtnAddClick();
@@ -69,6 +70,7 @@ private:
     bool prescriptionStarted(int tag) const;
 
     DbSession& m_db;
+    VisitContext& m_visit;
     TEncounterState& m_state;
     EncounterPages& m_pages;
     EncounterPageRules& m_rules;

@@ -1,7 +1,7 @@
 #include "encounter/EWallet.h"
 
 #include "common/SharedRoutines.h"
-#include "common/VisitRecords.h"
+#include "common/VisitContext.h"
 #include "core/DbError.h"
 #include "core/DbSession.h"
 #include "core/ErrorReport.h"
@@ -69,9 +69,14 @@ QString walletText(const QVariant& v)
 
 }  // namespace
 
-EWallet::EWallet(DbSession& db, DbSession& journal, IMessageBoxes& boxes, IEWalletView& view, TWalletFields fields)
-    : m_db(db), m_journal(journal), m_boxes(boxes), m_view(view), m_fields(fields)
+EWallet::EWallet(DbSession& db, DbSession& journal, IMessageBoxes& boxes, IEWalletView& view, VisitContext& visit)
+    : m_db(db), m_journal(journal), m_boxes(boxes), m_view(view), m_visit(visit), m_state(visit.State)
 {
+}
+
+Money EWallet::FWalletBalance() const
+{
+    return m_state.FWalletBalance;
 }
 
 void EWallet::detail(const QString& caption, const QString& msg, const QString& details)
@@ -92,13 +97,13 @@ void EWallet::showLibraryError(int code)
 
 bool EWallet::ReadWalletCard(int ShowError)
 {
-    m_fields.FWalletBalance = Money();
+    m_state.FWalletBalance = Money();
     m_cardInfo.clear();
-    m_fields.FWalletCents = 0;
+    m_state.FWalletCents = 0;
     int cents = 0;
     int code = 0;
     try {
-        code = SbkYktGetInfo(HospitalID, 2, m_cardInfo, cents);
+        code = SbkYktGetInfo(Login().HospitalID, 2, m_cardInfo, cents);
     } catch (const OutsideLibraryError& e) {
         // A broken reader library must not stop the caption or the registration that
         // asked: the wallet then counts as empty.
@@ -115,8 +120,8 @@ bool EWallet::ReadWalletCard(int ShowError)
         }
         return false;
     }
-    m_fields.FWalletCents = cents;
-    m_fields.FWalletBalance = Money::fromFen(cents);
+    m_state.FWalletCents = cents;
+    m_state.FWalletBalance = Money::fromFen(cents);
     return true;
 }
 
@@ -143,8 +148,8 @@ bool EWallet::ChargeAccountFromWallet(Money Amount, DbId BRID00, UnitOfWork& wor
                     {"as_YHMSG0", TStoredProc::Out, TStoredProc::Text},
                     {"as_SYSMSG", TStoredProc::Out, TStoredProc::Text}});
     sp.setParam(QStringLiteral("ad_BRID00"), BRID00.toDb());
-    sp.setParam(QStringLiteral("ad_CZY000"), CurEmpNo);
-    sp.setParam(QStringLiteral("as_CZYXM0"), CurEmpName);
+    sp.setParam(QStringLiteral("ad_CZY000"), Login().CurEmpNo);
+    sp.setParam(QStringLiteral("as_CZYXM0"), Login().CurEmpName);
     sp.setParam(QStringLiteral("as_JFLBMC"), kWalletJflbmc);
     sp.setParam(QStringLiteral("ad_XJYE00"), 0);
     sp.setParam(QStringLiteral("ad_ZZYE00"), Amount.toDb());
@@ -159,7 +164,7 @@ bool EWallet::ChargeAccountFromWallet(Money Amount, DbId BRID00, UnitOfWork& wor
     sp.setParam(QStringLiteral("as_CZBZ00"), QStringLiteral("0"));
     sp.setParam(QStringLiteral("as_COMMIT"), QStringLiteral("N"));
     sp.ExecProc(m_db);
-    m_fields.FChargeDocNo = sp.ParamByName(QStringLiteral("ad_PJH000")).asInteger();
+    m_state.FChargeDocNo = sp.ParamByName(QStringLiteral("ad_PJH000")).asInteger();
     const QString userMsg = sp.ParamByName(QStringLiteral("as_YHMSG0")).asString().trimmed();
     if (!userMsg.isEmpty()) {
         work.rollback();
@@ -185,7 +190,7 @@ bool EWallet::WalletPurchase(const QString& Operation, const QString& TimeStamp,
     int after = 0;
     int code = 0;
     try {
-        code = SbkYktPurchase(HospitalID, int(p.amountFen), stamp, p.JYSCXX, counter, after, unused, p.DZQBZH,
+        code = SbkYktPurchase(Login().HospitalID, int(p.amountFen), stamp, p.JYSCXX, counter, after, unused, p.DZQBZH,
                               p.ZJHM00, p.SBKH00, p.JYFJY0);
     } catch (const OutsideCallError& e) {
         // The library failed inside the purchase: whether the card was charged is not
@@ -193,7 +198,7 @@ bool EWallet::WalletPurchase(const QString& Operation, const QString& TimeStamp,
         work.rollback();
         try {
             SaveErrorReport(m_journal, QStringLiteral("电子钱包扣费结果不明,请核对病人电子钱包"),
-                            QStringLiteral("病人:") + CurBrxx.BRID00.toString() + QStringLiteral(" 金额(分):") +
+                            QStringLiteral("病人:") + m_visit.CurBrxx.BRID00.toString() + QStringLiteral(" 金额(分):") +
                                 QString::number(p.amountFen) + QStringLiteral(" 时间:") + stamp +
                                 QStringLiteral("\r\n") + e.text());
         } catch (const DbError& d) {
@@ -219,14 +224,14 @@ bool EWallet::WalletPurchase(const QString& Operation, const QString& TimeStamp,
     p.ZDJBH0 = p.JYFJY0.mid(30, 12).trimmed();
     m_purchase = p;
     m_person = TPersonInfo{};
-    m_person.XM0000 = CurBrxx.BRXM00;
-    m_person.XB0000 = CurBrxx.BRXB00;
-    m_person.CSRQ00 = CurBrxx.BRCSRQ;
+    m_person.XM0000 = m_visit.CurBrxx.BRXM00;
+    m_person.XB0000 = m_visit.CurBrxx.BRXB00;
+    m_person.CSRQ00 = m_visit.CurBrxx.BRCSRQ;
     m_person.ZJHM00 = p.ZJHM00;
     m_person.SBKH00 = p.SBKH00;
-    m_person.BalanceBefore = m_fields.FWalletCents;
-    m_person.BRID00 = CurBrxx.BRID00.toString();
-    m_person.ICKH00 = CurBrxx.ICKH00;
+    m_person.BalanceBefore = m_state.FWalletCents;
+    m_person.BRID00 = m_visit.CurBrxx.BRID00.toString();
+    m_person.ICKH00 = m_visit.CurBrxx.ICKH00;
 
     m_recoveryFile = RecoveryFileName();
     try {
@@ -251,7 +256,7 @@ bool EWallet::WalletPurchase(const QString& Operation, const QString& TimeStamp,
                   {NumberOrNull(m_person.BRID00), m_person.ICKH00, p.DZQBZH, m_person.XM0000, m_person.XB0000,
                    m_person.CSRQ00, m_person.ZJLX00, m_person.ZJHM00, m_person.YHKH00, m_person.SBKH00,
                    m_person.BalanceBefore, p.JYHYE0, p.amountFen, p.date, p.time, p.JYSCXX, p.JYJSQ0, p.JYFJY0,
-                   p.JYMXJL, QString(), CurEmpNo, CurEmpName, kWalletJflbmc, kWalletZffsmc, m_fields.FChargeDocNo, p.ZDJBH0});
+                   p.JYMXJL, QString(), Login().CurEmpNo, Login().CurEmpName, kWalletJflbmc, kWalletZffsmc, m_state.FChargeDocNo, p.ZDJBH0});
     } catch (const DbError& e) {
         work.rollback();
         try {
@@ -279,8 +284,8 @@ QStringList EWallet::JournalEntry(const QString& Operation, const QString& Resul
             p.JYSCXX + bar + QString::number(p.JYJSQ0),
         p.JYFJY0,
         p.JYMXJL,
-        QStringLiteral("ErrorInfo:|") + QString::number(CurEmpNo) + bar + CurEmpName +
-            QStringLiteral("|门诊预交金|电子钱包|") + QString::number(m_fields.FChargeDocNo) + bar + p.ZDJBH0,
+        QStringLiteral("ErrorInfo:|") + QString::number(Login().CurEmpNo) + bar + Login().CurEmpName +
+            QStringLiteral("|门诊预交金|电子钱包|") + QString::number(m_state.FChargeDocNo) + bar + p.ZDJBH0,
         QString(79, u'-'),
     };
 }
@@ -301,9 +306,9 @@ bool EWallet::PayFromWallet(Money Amount, DbId BRID00, UnitOfWork& work)
     if (!ChargeAccountFromWallet(Amount, BRID00, work))
         return false;
     auto q = m_db.exec(QStringLiteral("SELECT JFRQ00||JFSJ00 JFRQSJ,JFJE00 FROM SF_BRJFB0 WHERE DJH000 = ?"),
-                       {m_fields.FChargeDocNo});
+                       {m_state.FChargeDocNo});
     if (!q.next())
-        throw DbError(QStringLiteral("缴款记录") + QString::number(m_fields.FChargeDocNo) + QStringLiteral("不存在"));
+        throw DbError(QStringLiteral("缴款记录") + QString::number(m_state.FChargeDocNo) + QStringLiteral("不存在"));
     const QString stamp = walletText(q.value(0));
     const Money amount = q.money(1);
     if (!WalletPurchase(QStringLiteral("0"), stamp, amount, work))
@@ -355,6 +360,6 @@ QString EWallet::DailyJournalFile() const
 
 QString EWallet::RecoveryFileName() const
 {
-    return EWalletDir + QStringLiteral("DZQBRC_") + walletToday() + u'_' + QString::number(m_fields.FChargeDocNo) +
+    return EWalletDir + QStringLiteral("DZQBRC_") + walletToday() + u'_' + QString::number(m_state.FChargeDocNo) +
            QStringLiteral("_0.txt");
 }

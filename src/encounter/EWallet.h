@@ -9,6 +9,8 @@
 class DbSession;
 class IMessageBoxes;
 class UnitOfWork;
+class VisitContext;
+class TEncounterState;
 
 // The card holder of a wallet purchase as the ledger and the journal record him: the
 // patient from CurBrxx, the identity and card numbers as the card reported them, and the
@@ -40,14 +42,6 @@ struct TWalletPurchase {
     QString JYFJY0;       // verification text
     QString JYMXJL;       // transaction detail text; nothing fills it
     QString ZDJBH0;       // terminal document number: characters 31 to 42 of JYFJY0, trimmed
-};
-
-// The encounter window's wallet fields (its state object owns them): the balance read from
-// the card in yuan and in fen, and the deposit payment the wallet's money was booked as.
-struct TWalletFields {
-    Money& FWalletBalance;
-    qint64& FWalletCents;
-    qint64& FChargeDocNo;
 };
 
 // The window's side of the wallet: the registration header it clears when a booking or a
@@ -85,7 +79,10 @@ private:
 class EWallet {
 public:
     // db: the working session; journal: the autocommit connection of the error rows.
-    EWallet(DbSession& db, DbSession& journal, IMessageBoxes& boxes, IEWalletView& view, TWalletFields fields);
+    // The visit's state holds the wallet's fields: the balance read from the card in yuan
+    // and in fen (FWalletBalance, FWalletCents), and the deposit payment the wallet's money
+    // was booked as (FChargeDocNo).
+    EWallet(DbSession& db, DbSession& journal, IMessageBoxes& boxes, IEWalletView& view, VisitContext& visit);
 
     // Reads the wallet's balance from the card (SBK_YKT_ICGETINFO with HospitalID and 2)
     // into FWalletCents and FWalletBalance; both 0 when the read fails. A failed read with
@@ -133,7 +130,7 @@ public:
     // The six lines of the journal entry of the last purchase.
     QStringList JournalEntry(const QString& Operation, const QString& Result) const;
     const TPersonInfo& FWalletPerson() const { return m_person; }
-    Money FWalletBalance() const { return m_fields.FWalletBalance; }
+    Money FWalletBalance() const;
     const TWalletPurchase& LastPurchase() const { return m_purchase; }
 
 private:
@@ -145,7 +142,8 @@ private:
     DbSession& m_journal;
     IMessageBoxes& m_boxes;
     IEWalletView& m_view;
-    TWalletFields m_fields;
+    VisitContext& m_visit;
+    TEncounterState& m_state;
     QString m_cardInfo;
     TPersonInfo m_person;
     TWalletPurchase m_purchase;

@@ -1,4 +1,5 @@
 #include "encounter/EncounterLookups.h"
+#include "common/VisitContext.h"
 #include "common/EncounterState.h"
 #include "common/StartupPaths.h"
 #include "common/VisitRecords.h"
@@ -14,6 +15,8 @@
 #include <QListWidget>
 
 #include <optional>
+
+EncounterLookups::EncounterLookups(DbSession& db, VisitContext& visit) : m_db(db), m_visit(visit), m_state(visit.State) {}
 
 QString EncounterLookups::GetBrowserPath()
 {
@@ -92,7 +95,7 @@ QString EncounterLookups::AppendEmployeeInsuranceText(const QString& caption)
         TStoredProc fn(QStringLiteral("SP_SF_PTYBBRZFJE"), QStringLiteral("SP_SF_PTYBBRZFJE"), true,
                        {{"P_BRID00", TStoredProc::In, TStoredProc::Number}});
         fn.setOpensTransaction(false);
-        fn.setParam(QStringLiteral("P_BRID00"), CurBrxx.BRID00.toDb());
+        fn.setParam(QStringLiteral("P_BRID00"), m_visit.CurBrxx.BRID00.toDb());
         fn.ExecProc(m_db);
         const QString result = fn.Result().toString();
         if (result.isEmpty())
@@ -107,7 +110,7 @@ QString EncounterLookups::AppendEmployeeInsuranceText(const QString& caption)
 QString EncounterLookups::AppendResidentInsuranceText(const QString& caption)
 {
     // The identity number is read outside the guard: a failure there is the caller's.
-    auto q = m_db.exec(QStringLiteral("select brzjbh from bm_brxxb0 where brid00=?"), {CurBrxx.BRID00.toDb()});
+    auto q = m_db.exec(QStringLiteral("select brzjbh from bm_brxxb0 where brid00=?"), {m_visit.CurBrxx.BRID00.toDb()});
     const QString idNo = q.next() ? q.value(0).toString() : QString();
     try {
         TStoredProc fn(QStringLiteral("sp_sf_ybbrzfje"), QStringLiteral("SP_SF_YBBRZFJE"), true,
@@ -135,7 +138,7 @@ QString EncounterLookups::GetDoseQuantity(const QString& drugId, const QString& 
         fn.setOpensTransaction(false);
         fn.setParam(QStringLiteral("P_YPNM00"), drugId);
         fn.setParam(QStringLiteral("P_MCSL00"), dose);
-        fn.setParam(QStringLiteral("P_BRID00"), CurBrxx.BRID00.toDb());
+        fn.setParam(QStringLiteral("P_BRID00"), m_visit.CurBrxx.BRID00.toDb());
         fn.ExecProc(m_db);
         return fn.Result().toString();
     } catch (const DbError&) {

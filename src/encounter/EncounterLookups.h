@@ -8,6 +8,7 @@
 class DbSession;
 class QListWidget;
 class TEncounterState;
+class VisitContext;
 
 // The one-value and one-list routines that the encounter window's topics call: the web
 // browser, a frequency's name, the input method, the registration's check lists, the
@@ -17,7 +18,7 @@ class TEncounterState;
 // SQL bound.
 class EncounterLookups {
 public:
-    EncounterLookups(DbSession& db, TEncounterState& state) : m_db(db), m_state(state) {}
+    EncounterLookups(DbSession& db, VisitContext& visit);
 
     // The program that opens the health-information and other web pages.
     static QString GetBrowserPath();
@@ -85,5 +86,6 @@ public:
 
 private:
     DbSession& m_db;
+    VisitContext& m_visit;
     TEncounterState& m_state;
 };

@@ -1,9 +1,9 @@
 #include "encounter/EncounterPageRules.h"
-#include "common/VisitRecords.h"
+#include "common/VisitContext.h"
 #include "common/WsParams.h"
 #include "core/MessageBoxes.h"
 
-TPatientAddress PatientAddressOf(const t_Brxx& patient)
+TPatientAddress PatientAddressOf(const t_Brxx& patient, const QString& occupation)
 {
     TPatientAddress a;
     a.full = patient.BRJTDZ;
@@ -13,14 +13,14 @@ TPatientAddress PatientAddressOf(const t_Brxx& patient)
     a.village = patient.BRSZC0;
     a.region = patient.BRSZQY.trimmed().toInt();
     a.athlete = patient.SFYDY0 == QStringLiteral("Y");
-    a.occupation = CurPatientOccupation;
+    a.occupation = occupation;
     a.phone = patient.BRDH00;
     return a;
 }
 
-EncounterPageRules::EncounterPageRules(TEncounterState& state, EncounterPages& pages, IEncounterView& view,
+EncounterPageRules::EncounterPageRules(VisitContext& visit, EncounterPages& pages, IEncounterView& view,
                                        DbSession& db, IMessageBoxes& boxes)
-    : m_state(state), m_pages(pages), m_view(view), m_db(db), m_boxes(boxes)
+    : m_visit(visit), m_state(visit.State), m_pages(pages), m_view(view), m_db(db), m_boxes(boxes)
 {
 }
 
@@ -28,7 +28,7 @@ void EncounterPageRules::SetButtonState(int mode)
 {
     using C = EncounterCommand;
     m_state.FOperMode = mode;
-    const bool visit = TEncounterState::IsVisitOpen();
+    const bool visit = m_visit.IsVisitOpen();
     const int tag = ActiveTag();
     if (mode == OperMode::Browse || mode == OperMode::Add || mode == OperMode::Modify) {
         const bool browse = mode == OperMode::Browse;
@@ -36,7 +36,7 @@ void EncounterPageRules::SetButtonState(int mode)
         m_view.SetCommandEnabled(C::TBtnEdit, browse && visit);
         m_view.SetCommandEnabled(C::TBtnSave, !browse);
         m_view.SetCommandEnabled(C::TBtnCancel, !browse);
-        if (BloodRequestEnabled == QStringLiteral("Y"))
+        if (m_state.BloodRequestEnabled)
             m_view.SetCommandEnabled(C::btnXKSQD, browse && visit);
         m_view.SetCommandEnabled(C::TBtnCXCF, browse && visit);
         m_view.SetCommandEnabled(C::TBtnGHZK, browse && visit);
@@ -87,17 +87,17 @@ void EncounterPageRules::SetPageReadOnly(bool readOnly, int tag)
 
 bool EncounterPageRules::IsAnyPageEditing() const
 {
-    return TEncounterState::IsAnyPageEditing();
+    return m_visit.IsAnyPageEditing();
 }
 
 bool EncounterPageRules::IsEditOnActivePage() const
 {
-    return TEncounterState::IsEditOnActivePage(ActiveTag());
+    return m_visit.IsEditOnActivePage(ActiveTag());
 }
 
 void EncounterPageRules::ActivateEditedPage()
 {
-    const int target = TEncounterState::EditedPageTag(ActiveTag());
+    const int target = m_visit.EditedPageTag(ActiveTag());
     if (target != ActiveTag() && m_pages.Page(target) && m_view.SheetVisible(target))
         m_view.ShowSheet(target);
     if (ActiveTag() == PageTag::Record)
@@ -108,10 +108,10 @@ void EncounterPageRules::ActivateEditedPage()
 void EncounterPageRules::CancelEdit()
 {
     ActivateEditedPage();
-    TEncounterState::ClearPageEditFlags();
+    m_visit.ClearPageEditFlags();
     m_view.SetRecordNumberEnabled(true);
     m_view.SetCommandEnabled(EncounterCommand::TBtnZJ, true);
-    m_view.ShowAddress(PatientAddressOf(CurBrxx));
+    m_view.ShowAddress(PatientAddressOf(m_visit.CurBrxx, m_state.CurPatientOccupation));
     const int tag = ActiveTag();
     if (tag == PageTag::Exam)
         m_state.FExamSpecialDiseaseAsked = true;
@@ -125,7 +125,7 @@ void EncounterPageRules::CancelEdit()
 
 void EncounterPageRules::ShowActivePage()
 {
-    if (ViewOnlyDoctor != QStringLiteral("Y")) {
+    if (!Login().ViewOnlyDoctor) {
         if (ActiveTag() != PageTag::ExamLN)
             m_pages.ShowPage(ActiveTag());
         return;
@@ -176,7 +176,7 @@ void EncounterPageRules::TBtnRefreshClick()
 
 void EncounterPageRules::TBtnLastClick(bool next)
 {
-    const int* flag = TEncounterState::EditFlagOfTag(ActiveTag());
+    const int* flag = m_visit.EditFlagOfTag(ActiveTag());
     if (flag && *flag != 0)
         m_pages.Quote(next);
     else

@@ -18,11 +18,11 @@ struct TPatientAddress {
     QString village;     // edBRDZC0    BRSZC0
     int region = 0;      // RadioGQY    BRSZQY as a number
     bool athlete = false;  // ChBAYHYDY  SFYDY0 "Y"
-    QString occupation;  // edBRZY00    CurPatientOccupation
+    QString occupation;  // edBRZY00    the state's CurPatientOccupation
     QString phone;       // EditBRDH    BRDH00
     bool operator==(const TPatientAddress&) const = default;
 };
-TPatientAddress PatientAddressOf(const t_Brxx& patient);
+TPatientAddress PatientAddressOf(const t_Brxx& patient, const QString& occupation);
 
 // How the frame's part of the record page (the address panel) follows SetPageReadOnly.
 struct TAddressReadOnly {
@@ -65,11 +65,11 @@ public:
 // It is the frame the pages see (IEncounterFrame); the window calls its commands.
 class EncounterPageRules : public IEncounterFrame {
 public:
-    EncounterPageRules(TEncounterState& state, EncounterPages& pages, IEncounterView& view, DbSession& db,
+    EncounterPageRules(VisitContext& visit, EncounterPages& pages, IEncounterView& view, DbSession& db,
                        IMessageBoxes& boxes);
 
     // ---- IEncounterFrame -------------------------------------------------------------
-    TEncounterState& State() override { return m_state; }
+    VisitContext& Visit() override { return m_visit; }
     DbSession& Session() override { return m_db; }
     int ActiveTag() const override { return m_pages.ActiveTag(); }
     bool CommandEnabled(EncounterCommand c) const override { return m_view.CommandEnabled(c); }
@@ -118,6 +118,7 @@ public:
     static TAddressReadOnly AddressReadOnlyState(bool readOnly);
 
 private:
+    VisitContext& m_visit;
     TEncounterState& m_state;
     EncounterPages& m_pages;
     IEncounterView& m_view;

@@ -88,7 +88,7 @@ void AddressDefault(TfrmYS_CFLR& w, int level, QLineEdit* edit, QString* id)
         return;
     }
     if (level == 1)
-        edit->setText(HospitalID == QStringLiteral("619281") ? QString() : QStringLiteral("Tarnholm省"));
+        edit->setText(Login().HospitalID == QStringLiteral("619281") ? QString() : QStringLiteral("Tarnholm省"));
     else
         edit->clear();
     if (id)
@@ -102,29 +102,29 @@ const std::vector<TShowStep> kSteps = {
     // The prescription pages clear their old-state lines when they take the settings.
     {3, [](TfrmYS_CFLR& w) { w.State().FCurDrugFiled = QStringLiteral("N"); }},
     {4, [](TfrmYS_CFLR& w) { w.State().FExcludedPharmacies = GetCS("YF_KYYFBMBH", "N"); }},
-    {5, [](TfrmYS_CFLR&) { BloodRequestEnabled = GetCS("YS_CFLRSFXSSKSQ", "N"); }},
+    {5, [](TfrmYS_CFLR& w) { w.State().BloodRequestEnabled = GetCS("YS_CFLRSFXSSKSQ", "N") == QLatin1String("Y"); }},
     {6,
-     [](TfrmYS_CFLR&) {
-         DefaultDecoctionMethodRaw = GetCS("YS_ZYCFKJSMRZJZFID", "0");
-         const int semi = DefaultDecoctionMethodRaw.indexOf(u';');
+     [](TfrmYS_CFLR& w) {
+         w.State().DefaultDecoctionMethodRaw = GetCS("YS_ZYCFKJSMRZJZFID", "0");
+         const int semi = w.State().DefaultDecoctionMethodRaw.indexOf(u';');
          if (semi < 0) {
-             DefaultDecoctionMethod = DefaultDecoctionMethodRaw;
-             DefaultDecoctionMethodFlag = QStringLiteral("N");
+             w.State().DefaultDecoctionMethod = w.State().DefaultDecoctionMethodRaw;
+             w.State().DefaultDecoctionMethodFlag = QStringLiteral("N");
          } else {
-             DefaultDecoctionMethod = DefaultDecoctionMethodRaw.left(semi);
-             DefaultDecoctionMethodFlag = DefaultDecoctionMethodRaw.mid(semi + 1, 1);
+             w.State().DefaultDecoctionMethod = w.State().DefaultDecoctionMethodRaw.left(semi);
+             w.State().DefaultDecoctionMethodFlag = w.State().DefaultDecoctionMethodRaw.mid(semi + 1, 1);
          }
      }},
     {7,
      [](TfrmYS_CFLR& w) {
-         EncounterLookups lookups(Db(), w.State());
+         EncounterLookups lookups(Db(), w.Visit());
          const auto kinds = lookups.LoadAppointmentKinds();
          w.PageSettings().appointmentKindNames = kinds.names;
          w.PageSettings().appointmentKindCodes = kinds.codes;
          w.State().FLabSpecialtyList.clear();
      }},
     {8, [](TfrmYS_CFLR& w) { w.PageSettings().oldStatePanels = GetCS("YS_SFXSJCFZT", "N") == QStringLiteral("Y"); }},
-    {9, [](TfrmYS_CFLR& w) { ShowButton(w, C::btnXKSQD, BloodRequestEnabled == QStringLiteral("Y")); }},
+    {9, [](TfrmYS_CFLR& w) { ShowButton(w, C::btnXKSQD, w.State().BloodRequestEnabled); }},
     {10, [](TfrmYS_CFLR& w) { w.PageSettings().labSpecialtyTree = GetCS("YS_SFSYSXZYZBMS", "N") == QStringLiteral("Y"); }},
     {11, [](TfrmYS_CFLR& w) { w.PageSettings().decoctionWaterPanel = WsParams.YS_SFXSJSL != QStringLiteral("N"); }},
     {12, [](TfrmYS_CFLR& w) { w.PageSettings().screen800 = w.ScreenWidth() == 800; }},
@@ -136,12 +136,15 @@ const std::vector<TShowStep> kSteps = {
          st.FExamSpecialDiseaseAsked = false;
          st.FAskReuseRegistration = true;
          st.FTransferGhh.clear();
-         ChosenScheduleId.clear();
-         st.FPendingGhid.clear();
+         st.FPendingGhid = DbId::none();
          st.FPendingGhh.clear();
      }},
     {15, [](TfrmYS_CFLR& w) { w.PageSettings().dailyDoseItem = WsParams.YS_ZYMRFYCSMRFS == QStringLiteral("1") ? 1 : 0; }},
-    {16, [](TfrmYS_CFLR&) { IniPrintAfterSave = ReadLoginIniString(QStringLiteral("other"), QStringLiteral("BCCFZJDY"), QStringLiteral("N")); }},
+    {16,
+     [](TfrmYS_CFLR& w) {
+         w.State().IniPrintAfterSave =
+             ReadLoginIniString(QStringLiteral("other"), QStringLiteral("BCCFZJDY"), QStringLiteral("N")) == QLatin1String("Y");
+     }},
     // The simple layout of the record page.
     {17,
      [](TfrmYS_CFLR& w) {
@@ -160,7 +163,7 @@ const std::vector<TShowStep> kSteps = {
          if (WsParams.YS_SFSYDTPASSXT != 'M')
              return;
          DrugReviewDtywzx(0, 0, QString());
-         DrugReviewDtywzx(768, 0, CurCardNo);
+         DrugReviewDtywzx(768, 0, Login().CurCardNo);
          DrugReviewDtywzx(3, 0, QString());
      }},
     {20, [](TfrmYS_CFLR& w) { w.PageSettings().itemPickerHintWide = WsParams.YS_KDSFXSBZ == QStringLiteral("Y"); }},
@@ -273,7 +276,7 @@ const std::vector<TShowStep> kSteps = {
     {45,
      [](TfrmYS_CFLR&) {
          auto q = Db().exec(QStringLiteral("select 1 from XT_YHCS00 where NAME00='YS_zdjz00' and VALUE0='0' and YGBH00=?"),
-                            {CurEmpNo});
+                            {Login().CurEmpNo});
          WsParams.YS_zdjz00 = !q.next();
      }},
     {46, [](TfrmYS_CFLR& w) { w.SetStatusPanel(10, WsParams.DefaultGhlbMc); }},
@@ -302,7 +305,7 @@ const std::vector<TShowStep> kSteps = {
      [](TfrmYS_CFLR& w) {
          if (WsParams.YS_JYDGZXKS != 'Y')
              return;
-         EncounterLookups lookups(Db(), w.State());
+         EncounterLookups lookups(Db(), w.Visit());
          w.State().FLabDepartmentId = lookups.GetLabDepartmentId();
          if (WsParams.YS_JYXMLRFS == QStringLiteral("1") && w.State().FLabDepartmentId == -1) {
              ShowWarning(QStringLiteral("由于没有设置检验科这个科室，所以不能采用新的检验录入方式！"));
@@ -313,7 +316,7 @@ const std::vector<TShowStep> kSteps = {
     {53, [](TfrmYS_CFLR& w) { w.PageSettings().infectiousControls = WsParams.YS_SFQYCRBGKGN == QStringLiteral("Y"); }},
     {54,
      [](TfrmYS_CFLR& w) {
-         DeskChecks checks(Db(), MessageBoxes());
+         DeskChecks checks(Db(), w.Visit(), MessageBoxes());
          if (!checks.CheckScheduleForCardRead())
              ShowButton(w, C::TBtnReadICK, false);
      }},
@@ -352,7 +355,7 @@ const std::vector<TShowStep> kSteps = {
                             "       and JSRQ00||JSSJ00>=to_char(localtimestamp,'YYYYMMDDHH24:MI:SS')) or JSRQ00 is null)"
                             " and YGBH00=?"),
              {WsParams.YS_KJYGQXZB, NumberOrNull(w.State().FDoctorId)});
-         ViewOnlyDoctor = q.next() ? QStringLiteral("Y") : QStringLiteral("N");
+         Login().ViewOnlyDoctor = q.next();
      }},
     {60, [](TfrmYS_CFLR& w) { w.BitnNLXG->setVisible(WsParams.YS_BRNLXG != 'N'); }},
     {61,
@@ -393,7 +396,7 @@ const std::vector<TShowStep> kSteps = {
              caption = QStringLiteral("预约登记");
          w.SetCommandCaption(C::TBtnExit, caption);
      }},
-    {65, [](TfrmYS_CFLR& w) { w.State().FAllowedCfKinds = AllowedPrescriptionKinds(Db(), QString::number(CurEmpNo)); }},
+    {65, [](TfrmYS_CFLR& w) { w.State().FAllowedCfKinds = AllowedPrescriptionKinds(Db(), QString::number(Login().CurEmpNo)); }},
     {66, [](TfrmYS_CFLR& w) { w.PageSettings().decoctionPickerHerbalView = DBHospitalID >= QStringLiteral("A"); }},
     {67,
      [](TfrmYS_CFLR& w) {
@@ -432,11 +435,11 @@ const std::vector<TShowStep> kSteps = {
          if (!StatusTimer::PingHost(server.host, server.port))
              w.State().FHealthNetReachable = QStringLiteral("0");
      }},
-    {73, [](TfrmYS_CFLR& w) { w.PageSettings().otherGridUnitWidth = HospitalName.contains(QStringLiteral("老年")) ? 90 : 50; }},
+    {73, [](TfrmYS_CFLR& w) { w.PageSettings().otherGridUnitWidth = Login().HospitalName.contains(QStringLiteral("老年")) ? 90 : 50; }},
     {74,
      [](TfrmYS_CFLR& w) {
          w.BtnFYJK->setVisible(WsParams.YS_FYJKURL != QStringLiteral("N") &&
-                               (CurDeptName.contains(QStringLiteral("妇")) || CurDeptName.contains(QStringLiteral("产"))));
+                               (Login().CurDeptName.contains(QStringLiteral("妇")) || Login().CurDeptName.contains(QStringLiteral("产"))));
      }},
     {75, [](TfrmYS_CFLR& w) { w.PageSettings().selfPayColumn = WsParams.YS_YZLRSFDYBFSFS == QStringLiteral("Y"); }},
     {76,

@@ -3,7 +3,7 @@
 #include "common/DbErrorText.h"
 #include "common/EncounterPage.h"
 #include "common/SharedRoutines.h"
-#include "common/VisitRecords.h"
+#include "common/VisitContext.h"
 #include "common/WsParams.h"
 #include "core/DbError.h"
 #include "core/DbSession.h"
@@ -81,12 +81,13 @@ QString chooserWindowName(const char* className)
 
 }  // namespace
 
-PatientChooser::PatientChooser(DbSession& db, DbSession* journal, TEncounterState& state, IVisitView& view,
+PatientChooser::PatientChooser(DbSession& db, DbSession* journal, VisitContext& visit, IVisitView& view,
                                IEncounterFrame& frame, EncounterPages& pages, VisitLoader& loader,
                                DeskChecks& checks)
     : m_db(db),
       m_journal(journal),
-      m_state(state),
+      m_visit(visit),
+      m_state(visit.State),
       m_view(view),
       m_frame(frame),
       m_pages(pages),
@@ -177,9 +178,9 @@ bool PatientChooser::refuseWhileEditing(Path path)
         return false;
     // The edit goes back to the visit that stays open.
     if (path == Path::RegistrationNo)
-        m_view.SetFieldText(VisitField::EditGHH, CurGhxx.GHH000);
+        m_view.SetFieldText(VisitField::EditGHH, m_visit.CurGhxx.GHH000);
     else if (path == Path::RecordNo)
-        m_view.SetFieldText(VisitField::EditBLH, CurBrxx.BRBLH0);
+        m_view.SetFieldText(VisitField::EditBLH, m_visit.CurBrxx.BRBLH0);
     ShowWarning(QStringLiteral("上一个病人的诊疗没有结束，不能换病人！"));
     return true;
 }
@@ -190,7 +191,7 @@ void PatientChooser::clearVisit(Path path)
     m_loader.ClearRegistrationHeader();
     if (path == Path::TypedCard)
         m_pages.ShowPage(m_frame.ActiveTag());  // the active page, empty
-    else if (ViewOnlyDoctor == QStringLiteral("N"))
+    else if (!Login().ViewOnlyDoctor)
         m_pages.ResetPage(PageTag::All);
 }
 
@@ -223,7 +224,7 @@ bool PatientChooser::isInpatientRefused(const DbResult& patient)
 
 void PatientChooser::showAddress(Path path)
 {
-    const t_Brxx& p = CurBrxx;
+    const t_Brxx& p = m_visit.CurBrxx;
     m_view.SetFieldText(VisitField::EdtBRDZ0, p.BRJTDZ);
     m_view.SetFieldText(VisitField::edBRDZSF, p.BRSZSF);
     m_view.SetFieldText(VisitField::edBRDZS0, p.BRSZS0);
@@ -233,7 +234,7 @@ void PatientChooser::showAddress(Path path)
         m_view.SetRegionIndex(p.BRSZQY.trimmed().toInt());
     if (path == Path::TypedCard) {
         m_view.SetAthlete(p.SFYDY0 == QStringLiteral("Y"));
-        m_view.SetFieldText(VisitField::edBRZY00, CurPatientOccupation);
+        m_view.SetFieldText(VisitField::edBRZY00, m_state.CurPatientOccupation);
         m_view.SetFieldText(VisitField::EditBRDH, p.BRDH00);
     }
 }
@@ -243,14 +244,14 @@ void PatientChooser::addHospitalFilter(QString& sql, QVariantList& values) const
     if (WsParams.YS_SFYXSYKYGHH != QStringLiteral("N"))
         return;
     sql += QStringLiteral(" and exists (select 1 from bm_bmbm00 where yyid00=a.ghyyid and bmbh00=?)");
-    values << CurDeptNo;
+    values << Login().CurDeptNo;
 }
 
 bool PatientChooser::askOtherDepartment(const QString& departmentName)
 {
     QString text = QStringLiteral("该挂号为:'") + departmentName + QStringLiteral("科室");
-    if (!CurGhxx.JZYSXM.isEmpty())
-        text += QStringLiteral("、") + CurGhxx.JZYSXM + QStringLiteral("医师");
+    if (!m_visit.CurGhxx.JZYSXM.isEmpty())
+        text += QStringLiteral("、") + m_visit.CurGhxx.JZYSXM + QStringLiteral("医师");
     text += QStringLiteral("的挂号号") + QStringLiteral("'!,是否继续诊治?");
     return ShowYesNo(text, chooserAsk);
 }
@@ -269,7 +270,7 @@ bool PatientChooser::convertCashRegistration(DbResult& row, Path path)
             l->setText(QStringLiteral("挂号病人信息："));
         if (auto* l = w->findChild<QLabel*>(QStringLiteral("Label2")))
             l->setText(m_view.FieldText(VisitField::EditBRXX));
-        CurBrxx.BRID00 = DbId::fromText(brid);
+        m_visit.CurBrxx.BRID00 = DbId::fromText(brid);
         result = RunModal(w.get());
     } catch (const SilentAbort&) {
         throw;
@@ -278,23 +279,23 @@ bool PatientChooser::convertCashRegistration(DbResult& row, Path path)
                           QString::fromUtf8(e.what()), false);
         return false;
     }
-    if (result != QDialog::Accepted || CurGhxx.GHLB00.isEmpty())
+    if (result != QDialog::Accepted || m_visit.CurGhxx.GHLB00.isEmpty())
         return false;
-    m_view.SetStatusPanel(12, CurGhxx.FeeTotal.toDb().toString());
+    m_view.SetStatusPanel(12, m_visit.CurGhxx.FeeTotal.toDb().toString());
     if (path == Path::RegistrationNo)
         m_view.ShowPatientCaption();
 
     // The conversion is its own unit of work: done or not at all, before the visit opens.
     UnitOfWork work(m_db);
     TStoredProc& sp = SP_YS_XJGHZZSGH;
-    sp.setParam(QStringLiteral("AS_GHLBBH"), NumberOrNull(CurGhxx.GHLB00));
+    sp.setParam(QStringLiteral("AS_GHLBBH"), NumberOrNull(m_visit.CurGhxx.GHLB00));
     sp.setParam(QStringLiteral("AD_GHID00"), NumberOrNull(ghid));
-    sp.setParam(QStringLiteral("AD_GHY000"), CurEmpNo);
-    sp.setParam(QStringLiteral("AS_GHYXM0"), CurEmpName);
+    sp.setParam(QStringLiteral("AD_GHY000"), Login().CurEmpNo);
+    sp.setParam(QStringLiteral("AS_GHYXM0"), Login().CurEmpName);
     sp.setParam(QStringLiteral("AD_BRID00"), NumberOrNull(brid));
-    sp.setParam(QStringLiteral("AD_GHKS00"), CurDeptNo);
-    sp.setParam(QStringLiteral("AD_JZYS00"), CurEmpNo);
-    sp.setParam(QStringLiteral("AS_JZYSXM"), CurEmpName);
+    sp.setParam(QStringLiteral("AD_GHKS00"), Login().CurDeptNo);
+    sp.setParam(QStringLiteral("AD_JZYS00"), Login().CurEmpNo);
+    sp.setParam(QStringLiteral("AS_JZYSXM"), Login().CurEmpName);
     sp.setParam(QStringLiteral("AS_GHH000"), ghh);
     sp.ExecProc(m_db);
     const QString userMsg = sp.ParamByName(QStringLiteral("AS_YHMSG0")).asString().trimmed();
@@ -337,7 +338,7 @@ void PatientChooser::MarkQueueEntrySeen(const QString& GHH000)
 
 void PatientChooser::showInsuranceNotices()
 {
-    const t_Brxx& p = CurBrxx;
+    const t_Brxx& p = m_visit.CurBrxx;
     if (p.FBBH00 != QStringLiteral("3"))
         return;
     if (p.YBLB00 == QStringLiteral("2") && WsParams.YS_SFXSJMYBSYJE == QStringLiteral("Y") &&
@@ -352,7 +353,7 @@ void PatientChooser::showInsuranceNotices()
 
 void PatientChooser::showVisitPanels(Path path)
 {
-    const t_Ghxx& g = CurGhxx;
+    const t_Ghxx& g = m_visit.CurGhxx;
     m_view.SetStatusPanel(0, g.JZYSXM);
     m_view.SetStatusPanel(10, g.GHLBMC);
     m_view.SetStatusPanel(12, g.FeeTotal.toDb().toString());
@@ -362,7 +363,7 @@ void PatientChooser::showVisitPanels(Path path)
     m_view.SetStatusPanel(9, followUp ? QStringLiteral("复诊") : QStringLiteral("初诊"));
     // Every prescription sheet knows the visit's latest prescription of its kind before
     // it is shown.
-    LoadVisitPrescriptionNumbers(m_db);
+    LoadVisitPrescriptionNumbers(m_db, m_visit);
 }
 
 bool PatientChooser::IsDepositExempt(const t_Brxx& p)
@@ -374,7 +375,7 @@ bool PatientChooser::IsDepositExempt(const t_Brxx& p)
 
 bool PatientChooser::checkDeposit()
 {
-    const t_Brxx& p = CurBrxx;
+    const t_Brxx& p = m_visit.CurBrxx;
     if ((p.KYJE00 && !p.KYJE00->isZero()) || WsParams.YS_YXGMFH != 'N' ||
         WsParams.YS_SFQYDZQB != QStringLiteral("0"))
         return true;
@@ -389,12 +390,12 @@ bool PatientChooser::askPreRegistrations()
     if (WsParams.YS_SFTSQTKSYSYGH != QStringLiteral("Y"))
         return true;
     auto rows = m_db.exec(QStringLiteral("select * from VW_YS_YXGH00_YS where (BRID00=?) and ghlb00=-99999"),
-                          {CurBrxx.BRID00.toDb()});
+                          {m_visit.CurBrxx.BRID00.toDb()});
     while (rows.next()) {
         if (chooserCol(rows, "ghlb00").trimmed() != QStringLiteral("-99999"))
             continue;
-        if (chooserCol(rows, "JZYS00").trimmed() == QString::number(CurEmpNo) &&
-            chooserCol(rows, "GHKS00").trimmed() == QString::number(CurDeptNo))
+        if (chooserCol(rows, "JZYS00").trimmed() == QString::number(Login().CurEmpNo) &&
+            chooserCol(rows, "GHKS00").trimmed() == QString::number(Login().CurDeptNo))
             continue;
         if (!ShowYesNo(QStringLiteral("该病人已在'") + chooserCol(rows, "GHKSMC") + QStringLiteral("'的'") + chooserCol(rows, "jzysxm") +
                            QStringLiteral("'处预挂号，是否继续挂号?"),
@@ -406,12 +407,12 @@ bool PatientChooser::askPreRegistrations()
 
 bool PatientChooser::CopyLastOwnDiagnoses(bool withBodyParts)
 {
-    if (WsParams.YS_SFBXYZDCNBCGH == QStringLiteral("Y") || LastOwnVisitGhid.isEmpty() || WsParams.YS_SFXSSCZD != 'Y')
+    if (WsParams.YS_SFBXYZDCNBCGH == QStringLiteral("Y") || m_state.LastOwnVisitGhid.isNone() || WsParams.YS_SFXSSCZD != 'Y')
         return true;
-    if (!chooserIsPatientId(LastOwnVisitGhid) || CurGhxx.GHID00.isNone())
+    if (m_visit.CurGhxx.GHID00.isNone())
         return true;
     try {
-        if (m_db.exec(QStringLiteral("select 1 from ys_brzdxx where ghid00=?"), {CurGhxx.GHID00.toDb()}).next())
+        if (m_db.exec(QStringLiteral("select 1 from ys_brzdxx where ghid00=?"), {m_visit.CurGhxx.GHID00.toDb()}).next())
             return true;
         const QString extra = withBodyParts ? QStringLiteral(",BWMC00,FWMC00") : QString();
         QString sql = QStringLiteral(
@@ -422,8 +423,8 @@ bool PatientChooser::CopyLastOwnDiagnoses(bool withBodyParts)
                                      "JZKS00,SFXYZD, ZDMC00, SFYZ00, TO_CHAR(localtimestamp,'YYYYMMDD'),"
                                      " TO_CHAR(localtimestamp,'HH24:MI:SS'), YQBGBZ") +
                       extra + QStringLiteral(" from YS_BRZDXX a where GHID00=?");
-        QVariantList values{CurGhxx.GHID00.toDb(), PadRightStr(CurGhxx.GHH000, QStringLiteral(" "), 12),
-                            LastOwnVisitGhid.trimmed()};
+        QVariantList values{m_visit.CurGhxx.GHID00.toDb(), PadRightStr(m_visit.CurGhxx.GHH000, QStringLiteral(" "), 12),
+                            m_state.LastOwnVisitGhid.toDb()};
         if (!WsParams.YS_XSSCGHZDRQ.isEmpty()) {
             sql += QStringLiteral(" and exists(select 1 from SF_BRXXB0 where GHID00=a.GHID00 and GHRQ00>=?) ");
             values << WsParams.YS_XSSCGHZDRQ;
@@ -475,7 +476,7 @@ void PatientChooser::showPreparations()
     if (!w)
         return;
     int rows = 0;
-    QMetaObject::invokeMethod(w.get(), "QueryPreparations", Q_RETURN_ARG(int, rows), Q_ARG(QString, CurGhxx.GHID00.toString()));
+    QMetaObject::invokeMethod(w.get(), "QueryPreparations", Q_RETURN_ARG(int, rows), Q_ARG(QString, m_visit.CurGhxx.GHID00.toString()));
     if (rows > 0)
         RunModal(w.get());
 }
@@ -484,8 +485,8 @@ bool PatientChooser::registerAtDesk()
 {
     const bool done = m_view.RegisterAtDesk();
     if (done) {
-        m_view.SetFieldText(VisitField::EditGHH, CurGhxx.GHH000);
-        m_view.SetFieldText(VisitField::EditBLH, CurBrxx.BRBLH0);
+        m_view.SetFieldText(VisitField::EditGHH, m_visit.CurGhxx.GHH000);
+        m_view.SetFieldText(VisitField::EditBLH, m_visit.CurBrxx.BRBLH0);
     }
     return done;
 }
@@ -498,7 +499,7 @@ void PatientChooser::focusEmpty(VisitField field)
 
 void PatientChooser::moveToLoginDepartment(DbResult& rows)
 {
-    const QString dept = QString::number(CurDeptNo);
+    const QString dept = QString::number(Login().CurDeptNo);
     for (int i = 0; i < rows.size(); ++i) {
         rows.seek(i);
         if (chooserCol(rows, "GHKS00").trimmed() == dept)
@@ -530,7 +531,7 @@ void PatientChooser::chooseByRegistrationNo()
         QVariantList values{PadRightStr(text, QStringLiteral(" "), 12)};
         if (WsParams.YS_BRXXB0_QYJZHZ) {
             sql += QStringLiteral(" and (a.GHLB00=? OR (a.GHKS00=? and ((a.JZYS00=?) or (a.JZYS00=0))))");
-            values << NumberOrNull(WsParams.SF_GHLBBH) << CurDeptNo << NumberOrNull(m_state.FDoctorId);
+            values << NumberOrNull(WsParams.SF_GHLBBH) << Login().CurDeptNo << NumberOrNull(m_state.FDoctorId);
         }
         addHospitalFilter(sql, values);
         row = m_db.exec(sql, values);
@@ -544,14 +545,14 @@ void PatientChooser::chooseByRegistrationNo()
         return;
     m_loader.LoadRegistration(row);
 
-    if (CurGhxx.CardKind != '0' && !chooserConversionOn()) {
+    if (m_visit.CurGhxx.CardKind != '0' && !chooserConversionOn()) {
         m_loader.ClearRegistrationHeader();
         focusEmpty(VisitField::EditGHH);
         ShowWarning(QStringLiteral("持卡病人的挂号，请选择读卡操作！"));
         return;
     }
-    const QString doctor = CurGhxx.JZYS00.trimmed();
-    if (CurGhxx.GHKS00.trimmed() != m_state.FDeptId ||
+    const QString doctor = m_visit.CurGhxx.JZYS00.trimmed();
+    if (m_visit.CurGhxx.GHKS00.trimmed() != m_state.FDeptId ||
         (doctor != QStringLiteral("0") && doctor != m_state.FDoctorId)) {
         if (!askOtherDepartment(chooserCol(row, "BMMC00"))) {
             m_loader.ClearRegistrationHeader();
@@ -559,7 +560,7 @@ void PatientChooser::chooseByRegistrationNo()
             return;
         }
     }
-    m_view.SetStatusPanel(12, CurGhxx.FeeTotal.toDb().toString());
+    m_view.SetStatusPanel(12, m_visit.CurGhxx.FeeTotal.toDb().toString());
     DbResult patient = patientRow(chooserCol(row, "BRID00"));
     if (!patient.next()) {
         m_loader.ClearRegistrationHeader();
@@ -575,12 +576,12 @@ void PatientChooser::chooseByRegistrationNo()
     }
     m_loader.LoadPatientHeader(&patient);
     showAddress(Path::RegistrationNo);
-    m_view.SetStatusPanel(10, CurGhxx.GHLBMC);
-    m_view.SetFieldText(VisitField::EditBLH, CurBrxx.BRBLH0);
-    m_view.SetStatusPanel(9, CurGhxx.SFCZ00 != QStringLiteral("0") ? QStringLiteral("复诊") : QStringLiteral("初诊"));
-    MarkQueueEntrySeen(CurGhxx.GHH000);
+    m_view.SetStatusPanel(10, m_visit.CurGhxx.GHLBMC);
+    m_view.SetFieldText(VisitField::EditBLH, m_visit.CurBrxx.BRBLH0);
+    m_view.SetStatusPanel(9, m_visit.CurGhxx.SFCZ00 != QStringLiteral("0") ? QStringLiteral("复诊") : QStringLiteral("初诊"));
+    MarkQueueEntrySeen(m_visit.CurGhxx.GHH000);
     showInsuranceNotices();
-    if (ViewOnlyDoctor == QStringLiteral("N")) {
+    if (!Login().ViewOnlyDoctor) {
         m_view.ShowSheet(PageTag::Record);
         m_frame.SetButtonState(OperMode::Browse);
     }
@@ -622,7 +623,7 @@ void PatientChooser::chooseByRecordNo()
 
     // A patient with a valid card is opened by number only through a registration made
     // without a card.
-    const QString brid = CurBrxx.BRID00.toString();
+    const QString brid = m_visit.CurBrxx.BRID00.toString();
     if (PatientHasCard(brid) && !chooserConversionOn() &&
         !m_db.exec(QStringLiteral("Select 1 from SF_BRXXB0 where BRID00=? and LBBH00='0'"), {NumberOrNull(brid)})
              .next()) {
@@ -636,7 +637,7 @@ void PatientChooser::chooseByRecordNo()
     QVariantList values{NumberOrNull(brid)};
     if (WsParams.YS_BRXXB0_QYJZHZ) {
         sql += QStringLiteral(" and (GHLB00 =? OR (GHKS00=? and ((JZYS00=?) or (JZYS00=0))))");
-        values << NumberOrNull(WsParams.SF_GHLBBH) << CurDeptNo << NumberOrNull(m_state.FDoctorId);
+        values << NumberOrNull(WsParams.SF_GHLBBH) << Login().CurDeptNo << NumberOrNull(m_state.FDoctorId);
     }
     addHospitalFilter(sql, values);
     DbResult rows = m_db.exec(sql, values);
@@ -651,7 +652,7 @@ void PatientChooser::chooseByRecordNo()
                                      chooserCol(rows, "GHKS00").trimmed() != m_state.FDeptId;
         if (otherDepartment || (doctor != QStringLiteral("0") && doctor != m_state.FDoctorId)) {
             // The question names the row's doctor.
-            CurGhxx.JZYSXM = chooserCol(rows, "JZYSXM");
+            m_visit.CurGhxx.JZYSXM = chooserCol(rows, "JZYSXM");
             if (!askOtherDepartment(chooserCol(rows, "GHKSMC"))) {
                 m_loader.ClearRegistrationHeader();
                 focusEmpty(VisitField::EditBLH);
@@ -663,17 +664,17 @@ void PatientChooser::chooseByRecordNo()
         return;
     }
 
-    if (CurGhxx.GHLB00.trimmed() == WsParams.SF_GHLBBH) {
-        DbResult row = registrationByGhid(CurGhxx.GHID00.toString());
+    if (m_visit.CurGhxx.GHLB00.trimmed() == WsParams.SF_GHLBBH) {
+        DbResult row = registrationByGhid(m_visit.CurGhxx.GHID00.toString());
         if (!row.next() || !convertCashRegistration(row, Path::RecordNo))
             return;
         m_loader.LoadRegistration(row);
     }
-    MarkQueueEntrySeen(CurGhxx.GHH000);
-    CurGhxx.CardKind = '0';
+    MarkQueueEntrySeen(m_visit.CurGhxx.GHH000);
+    m_visit.CurGhxx.CardKind = '0';
     showVisitPanels(Path::RecordNo);
-    m_view.SetFieldText(VisitField::EditGHH, CurGhxx.GHH000);
-    if (ViewOnlyDoctor == QStringLiteral("N")) {
+    m_view.SetFieldText(VisitField::EditGHH, m_visit.CurGhxx.GHH000);
+    if (!Login().ViewOnlyDoctor) {
         m_view.ShowSheet(PageTag::Record);
         m_frame.SetButtonState(OperMode::Browse);
     }
@@ -685,28 +686,28 @@ void PatientChooser::chooseByRecordNo()
 
 void PatientChooser::openReadCard(const QString& BRID00, const QString& shownCardNo)
 {
-    CurBrxx.BRID00 = DbId::fromText(BRID00);
+    m_visit.CurBrxx.BRID00 = DbId::fromText(BRID00);
     m_view.SetFieldText(VisitField::EdtKh, shownCardNo);
     m_state.FRegisteredAtCardRead = false;
-    LabKeySaveCardChecks = 0;
+    m_state.LabKeySaveCardChecks = 0;
     if (chooserGetCS("YS_PBQJZJDKGHSFYXKCF", "Y") == QStringLiteral("N"))
-        CardReadRegistration = QStringLiteral("Y");
+        m_state.CardReadRegistration = true;
 
     if (WsParams.YS_SFXSSCZD == 'Y') {
-        LastOwnVisitGhid.clear();
+        m_state.LastOwnVisitGhid = DbId::none();
         if (chooserIsPatientId(BRID00)) {
             auto last = m_db.exec(QStringLiteral("select GHID00 from sf_brxxb0 where brid00=? and ghid00="
                                                  " coalesce((select max(ghid00) from sf_brxxb0 where brid00=? and jzys00=?),0)"),
-                                  {BRID00.trimmed(), BRID00.trimmed(), CurEmpNo});
+                                  {BRID00.trimmed(), BRID00.trimmed(), Login().CurEmpNo});
             if (last.next())
-                LastOwnVisitGhid = last.value(0).toString();
+                m_state.LastOwnVisitGhid = DbId::fromDb(last.value(0));
         }
     }
 
     if (!loadCardPatient(BRID00, Path::ReadCard))
         return;
 
-    const t_Brxx& p = CurBrxx;
+    const t_Brxx& p = m_visit.CurBrxx;
     const QString addressRule = WsParams.YS_DKHSFPDJTDZWK;
     auto refuse = [this](const QString& text) {
         ShowWarning(text);
@@ -719,11 +720,11 @@ void PatientChooser::openReadCard(const QString& BRID00, const QString& shownCar
         if (p.BRSZC0.isEmpty())
             return refuse(QStringLiteral("病人所在的村为空，请到收费处填写后再来就诊！"));
     } else if (addressRule == QStringLiteral("Z")) {
-        if (p.BRSZC0.isEmpty() && CurPatientOccupation.isEmpty())
+        if (p.BRSZC0.isEmpty() && m_state.CurPatientOccupation.isEmpty())
             return refuse(QStringLiteral("病人所在“村(居委会)”和“职业”为空，请到收费处填写后再来就诊！"));
         if (p.BRSZC0.isEmpty())
             return refuse(QStringLiteral("病人所在“村(居委会)”为空，请到收费处填写后再来就诊！"));
-        if (CurPatientOccupation.isEmpty())
+        if (m_state.CurPatientOccupation.isEmpty())
             return refuse(QStringLiteral("病人“职业”为空，请到收费处填写后再来就诊！"));
     }
 
@@ -748,16 +749,16 @@ void PatientChooser::openReadCard(const QString& BRID00, const QString& shownCar
     const QString sharing = WsParams.YS_BRJZSYXSYGXGHDKS;
     if (sharing != QStringLiteral("N")) {
         // This doctor's, unassigned ones, and the login department's when it shares.
-        const bool deptShares = (u';' + sharing + u';').contains(u';' + QString::number(CurDeptNo) + u';');
+        const bool deptShares = (u';' + sharing + u';').contains(u';' + QString::number(Login().CurDeptNo) + u';');
         sql += deptShares ? QStringLiteral(" and (a.JZYS00=? or a.JZYS00=0 or a.GHKS00=?)")
                           : QStringLiteral(" and (a.JZYS00=? or a.JZYS00=0)");
         values << NumberOrNull(m_state.FDoctorId);
         if (deptShares)
-            values << CurDeptNo;
+            values << Login().CurDeptNo;
     }
     if (WsParams.YS_BRXXB0_QYJZHZ) {
         sql += QStringLiteral(" and GHKS00=? and ((JZYS00=?) or (JZYS00=0))");
-        values << CurDeptNo << NumberOrNull(m_state.FDoctorId);
+        values << Login().CurDeptNo << NumberOrNull(m_state.FDoctorId);
     }
     addHospitalFilter(sql, values);
     sql += QStringLiteral(" order by ghh000 desc ");
@@ -814,7 +815,7 @@ void PatientChooser::openReadCard(const QString& BRID00, const QString& shownCar
             if (rows.size() > 1) {
                 if (!pickRegistration(sql, values))
                     return;
-                m_view.SetRegistrationCheckLists(CurGhxx.ZDFF00, CurGhxx.ZLFA00);
+                m_view.SetRegistrationCheckLists(m_visit.CurGhxx.ZDFF00, m_visit.CurGhxx.ZLFA00);
             }
             showPreparations();
         } else {
@@ -827,7 +828,7 @@ void PatientChooser::openReadCard(const QString& BRID00, const QString& shownCar
             if (registerAtDesk())
                 CopyLastOwnDiagnoses(true);
         }
-        MarkQueueEntrySeen(CurGhxx.GHH000);
+        MarkQueueEntrySeen(m_visit.CurGhxx.GHH000);
     } else {
         if (p.FBBH00 == QStringLiteral("3") && WsParams.MZYS_YBBRYXGH != 'Y') {
             ShowMsgBox(QStringLiteral("医保病人不能在医生工作站挂号，请到收费处挂号后再来就诊！"), IMessageBoxes::Plain);
@@ -850,16 +851,16 @@ void PatientChooser::openReadCard(const QString& BRID00, const QString& shownCar
         if (!m_checks.CheckScheduleForCardRead())
             return;
         if (registerAtDesk()) {
-            DeskChecks::PassSendPatientInfo();
+            DeskChecks::PassSendPatientInfo(m_visit);
             CopyLastOwnDiagnoses(false);
         }
     }
 
-    CurGhxx.CardKind = '1';
+    m_visit.CurGhxx.CardKind = '1';
     showVisitPanels(Path::ReadCard);
-    m_view.SetFieldText(VisitField::EditGHH, CurGhxx.GHH000);
-    m_view.SetFieldText(VisitField::EditBLH, CurBrxx.BRBLH0);
-    if (ViewOnlyDoctor != QStringLiteral("N")) {
+    m_view.SetFieldText(VisitField::EditGHH, m_visit.CurGhxx.GHH000);
+    m_view.SetFieldText(VisitField::EditBLH, m_visit.CurBrxx.BRBLH0);
+    if (Login().ViewOnlyDoctor) {
         m_frame.ShowActivePage();
     } else {
         const char recordFirst = WsParams.YS_DWKSFJRBLYM;
@@ -890,20 +891,20 @@ void PatientChooser::openTypedCard()
     if (refuseWhileEditing(Path::TypedCard))
         return;
     clearVisit(Path::TypedCard);
-    CurBrxx.BRID00 = DbId::fromText(CardPatientID);
-    CurBrxx.KMH000 = CardFaceNo;
+    m_visit.CurBrxx.BRID00 = DbId::fromText(CardPatientID);
+    m_visit.CurBrxx.KMH000 = CardFaceNo;
 
     if (!loadCardPatient(CardPatientID, Path::TypedCard))
         return;
     if (!askPreRegistrations())
         return;
 
-    const t_Brxx& p = CurBrxx;
+    const t_Brxx& p = m_visit.CurBrxx;
     QString sql = QStringLiteral("select * from VW_YS_YXGH00_YS a where (BRID00=?)");
     QVariantList values{p.BRID00.toDb()};
     if (WsParams.YS_BRXXB0_QYJZHZ) {
         sql += QStringLiteral(" and GHKS00=? and ((JZYS00=?) or (JZYS00=0))");
-        values << CurDeptNo << NumberOrNull(m_state.FDoctorId);
+        values << Login().CurDeptNo << NumberOrNull(m_state.FDoctorId);
     }
     if (!m_state.FTransferGhh.isEmpty()) {
         sql += QStringLiteral(" and ghh000=?");
@@ -926,7 +927,7 @@ void PatientChooser::openTypedCard()
                 m_loader.LoadRegistration(rows);
             else if (!pickRegistration(sql, values))
                 return;
-            MarkQueueEntrySeen(CurGhxx.GHH000);
+            MarkQueueEntrySeen(m_visit.CurGhxx.GHH000);
         } else {
             if (!p.KYJE00)
                 return;
@@ -937,7 +938,7 @@ void PatientChooser::openTypedCard()
             if (!AskYesNo(QStringLiteral("是否重新挂号?"), chooserAsk) || !m_checks.CheckScheduleForCardRead())
                 return;
             registerAtDesk();
-            MarkQueueEntrySeen(CurGhxx.GHH000);
+            MarkQueueEntrySeen(m_visit.CurGhxx.GHH000);
         }
     } else {
         if (p.FBBH00 == QStringLiteral("3") && WsParams.MZYS_YBBRYXGH != 'Y') {
@@ -959,11 +960,11 @@ void PatientChooser::openTypedCard()
         registerAtDesk();
     }
 
-    CurGhxx.CardKind = '2';
+    m_visit.CurGhxx.CardKind = '2';
     showVisitPanels(Path::TypedCard);
     m_view.ShowSheet(PageTag::Record);
     showInsuranceNotices();
-    if (ViewOnlyDoctor == QStringLiteral("N"))
+    if (!Login().ViewOnlyDoctor)
         m_frame.SetButtonState(OperMode::Browse);
     m_frame.ShowActivePage();
 }

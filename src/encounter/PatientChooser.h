@@ -13,6 +13,7 @@ class IEncounterFrame;
 class IVisitView;
 class QObject;
 class TEncounterState;
+class VisitContext;
 class VisitLoader;
 enum class VisitField;
 struct t_Brxx;
@@ -29,7 +30,7 @@ struct t_Brxx;
 // SQL and are always bound.
 class PatientChooser {
 public:
-    PatientChooser(DbSession& db, DbSession* journal, TEncounterState& state, IVisitView& view,
+    PatientChooser(DbSession& db, DbSession* journal, VisitContext& visit, IVisitView& view,
                    IEncounterFrame& frame, EncounterPages& pages, VisitLoader& loader, DeskChecks& checks);
 
     // ---- the handlers -------------------------------------------------------------------
@@ -56,7 +57,7 @@ public:
     // it: the mark then goes through the journal connection, leaving an entry that open
     // work holds as it is.
     void MarkQueueEntrySeen(const QString& GHH000);
-    // The diagnoses of LastOwnVisitGhid copied into the new visit of CurGhxx (with the
+    // The diagnoses of the state's LastOwnVisitGhid copied into the new visit of CurGhxx (with the
     // position and body part when asked), in a unit of work of their own; false, with
     // "载入上次诊断失败!", on any error. Nothing when the parameters or an existing
     // diagnosis of the new visit say so (true).
@@ -100,6 +101,7 @@ private:
 
     DbSession& m_db;
     DbSession* m_journal;
+    VisitContext& m_visit;
     TEncounterState& m_state;
     IVisitView& m_view;
     IEncounterFrame& m_frame;

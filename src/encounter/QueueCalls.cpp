@@ -3,7 +3,7 @@
 #include "common/DbErrorText.h"
 #include "common/EncounterPage.h"
 #include "common/EncounterState.h"
-#include "common/VisitRecords.h"
+#include "common/VisitContext.h"
 #include "core/DbSession.h"
 #include "core/MessageBoxes.h"
 #include "core/Session.h"
@@ -15,8 +15,8 @@
 
 #include <memory>
 
-QueueCalls::QueueCalls(DbSession& db, TEncounterState& state, IEncounterFrame& frame, QWidget* owner)
-    : m_db(db), m_state(state), m_frame(frame), m_owner(owner)
+QueueCalls::QueueCalls(DbSession& db, VisitContext& visit, IEncounterFrame& frame, QWidget* owner)
+    : m_db(db), m_visit(visit), m_state(visit.State), m_frame(frame), m_owner(owner)
 {
 }
 
@@ -25,10 +25,12 @@ bool QueueCalls::UsesDepartmentQueue(DbSession& db, int department)
     return CountDepartmentQueueRooms(db, department) >= 1;
 }
 
-QString QueueCalls::ChooseFromQueue(DbSession& db, int department, QWidget* owner, bool& departmentQueue)
+QString QueueCalls::ChooseFromQueue(DbSession& db, int department, QWidget* owner, bool& departmentQueue,
+                                    bool autoCallNextPatient)
 {
     departmentQueue = UsesDepartmentQueue(db, department);
-    std::unique_ptr<TfrmYs_Brhzcl> queue(departmentQueue ? new TfrmYs_Brhzcl_NEW(owner) : new TfrmYs_Brhzcl(owner));
+    std::unique_ptr<TfrmYs_Brhzcl> queue(departmentQueue ? new TfrmYs_Brhzcl_NEW(owner, autoCallNextPatient)
+                                                         : new TfrmYs_Brhzcl(owner, autoCallNextPatient));
     if (RunModal(queue.get()) != QDialog::Accepted)
         return {};
     return queue->ChosenGhh().trimmed();
@@ -36,10 +38,10 @@ QString QueueCalls::ChooseFromQueue(DbSession& db, int department, QWidget* owne
 
 void QueueCalls::TBtnHzClick()
 {
-    CardReadRegistration = QStringLiteral("N");
-    m_state.FPendingGhid.clear();
+    m_state.CardReadRegistration = false;
+    m_state.FPendingGhid = DbId::none();
     m_state.FPendingGhh.clear();
-    m_state.FCalledGhid.clear();
+    m_state.FCalledGhid = DbId::none();
     m_state.FCalledGhh.clear();
 
     if (m_frame.IsAnyPageEditing()) {
@@ -54,12 +56,12 @@ void QueueCalls::TBtnHzClick()
         }
     }
     m_state.FTakenFromQueue = false;
-    QueueRegistrationNo = QStringLiteral("0");
+    m_state.QueueRegistrationNo = QStringLiteral("0");
 
     bool departmentQueue = false;
     QString ghh;
     try {
-        ghh = ChooseFromQueue(m_db, CurDeptNo, m_owner, departmentQueue);
+        ghh = ChooseFromQueue(m_db, Login().CurDeptNo, m_owner, departmentQueue);
     } catch (const DbError& e) {
         RollbackQuietly(m_db);
         ShowDBError(QStringLiteral("候诊病人处理"), e);
@@ -74,20 +76,20 @@ void QueueCalls::TBtnHzClick()
     if (showRegistrationNumber)
         showRegistrationNumber(ghh);
     if (!departmentQueue)
-        QueueRegistrationNo = ghh;
+        m_state.QueueRegistrationNo = ghh;
     m_state.FTakenFromQueue = true;
 
-    if (ViewOnlyDoctor == QLatin1String("N") &&
+    if (!Login().ViewOnlyDoctor &&
         (m_frame.IsAnyPageEditing() || m_frame.CommandEnabled(EncounterCommand::TBtnSave))) {
         work.rollback();
         if (showRegistrationNumber)
-            showRegistrationNumber(CurGhxx.GHH000.trimmed());
+            showRegistrationNumber(m_visit.CurGhxx.GHH000.trimmed());
         ShowWarning(QStringLiteral("上一个病人的诊疗没有结束，不能换病人！"));
         return;
     }
     if (loadRegistration)
         loadRegistration(ghh);
-    if (CurGhxx.GHH000.trimmed() != ghh) {
+    if (m_visit.CurGhxx.GHH000.trimmed() != ghh) {
         work.rollback();  // the refused patient waits in the queue again
         return;
     }

@@ -6,6 +6,7 @@ class DbSession;
 class IEncounterFrame;
 class QWidget;
 class TEncounterState;
+class VisitContext;
 
 // The encounter window's "候  诊(&G)" (TfrmYS_CFLR.TBtnHzClick): the waiting queue of the
 // doctor, or of the department when it works with consulting rooms, opens modally; the
@@ -14,10 +15,11 @@ class TEncounterState;
 // with the visit. A refused patient goes back to the queue: the accept is rolled back.
 class QueueCalls {
 public:
-    QueueCalls(DbSession& db, TEncounterState& state, IEncounterFrame& frame, QWidget* owner);
+    QueueCalls(DbSession& db, VisitContext& visit, IEncounterFrame& frame, QWidget* owner);
 
     // The registration-number path of the window: the number goes into EditGHH and is
-    // loaded as Enter there loads it (the visit is open when CurGhxx holds it afterwards).
+    // loaded as Enter there loads it (the visit is open when the visit's CurGhxx holds it
+    // afterwards).
     std::function<void(const QString& ghh)> loadRegistration;
     // EditGHH shows a number.
     std::function<void(const QString& ghh)> showRegistrationNumber;
@@ -31,11 +33,14 @@ public:
     // PBLX00 "1" and FLAG00 "4"). Database errors reach the caller.
     static bool UsesDepartmentQueue(DbSession& db, int department);
     // Opens the queue window of the department modally; the registration number of the
-    // patient accepted there, empty when none was.
-    static QString ChooseFromQueue(DbSession& db, int department, QWidget* owner, bool& departmentQueue);
+    // patient accepted there, empty when none was. autoCallNextPatient: the end of an
+    // encounter opens it for the next patient (the window's automatic call).
+    static QString ChooseFromQueue(DbSession& db, int department, QWidget* owner, bool& departmentQueue,
+                                   bool autoCallNextPatient = false);
 
 private:
     DbSession& m_db;
+    VisitContext& m_visit;
     TEncounterState& m_state;
     IEncounterFrame& m_frame;
     QWidget* m_owner;

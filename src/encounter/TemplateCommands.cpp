@@ -1,6 +1,7 @@
 #include "encounter/TemplateCommands.h"
 
 #include "common/EncounterPage.h"
+#include "common/VisitContext.h"
 #include "common/VisitRecords.h"
 #include "core_ui/ModalDialogs.h"
 #include "encounter/EncounterPages.h"
@@ -19,15 +20,15 @@
 
 namespace {
 
-QString templatePageNumber(int tag)
+QString templatePageNumber(const t_OperYwdh& ywdh, int tag)
 {
     switch (tag) {
     case PageTag::Western:
-        return CurOperYwdh.WesternCFLSH0;
+        return ywdh.WesternCFLSH0;
     case PageTag::Herbal:
-        return CurOperYwdh.HerbalCFLSH0;
+        return ywdh.HerbalCFLSH0;
     case PageTag::Narcotic:
-        return CurOperYwdh.NarcoticCFLSH0;
+        return ywdh.NarcoticCFLSH0;
     default:
         return {};
     }
@@ -69,7 +70,7 @@ void TTemplateCommands::TBtnRefrndClick()
     // nothing.
     if (!templatePrescriptionPage(tag))
         return;
-    int* flag = TEncounterState::EditFlagOfTag(tag);
+    const int* flag = m_frame.Visit().EditFlagOfTag(tag);
     if (!flag || *flag == 0)
         return;
     auto* page = dynamic_cast<TPrescriptionPage*>(m_pages.Page(tag));
@@ -91,15 +92,16 @@ void TTemplateCommands::TBtnRefrndClick()
         lines->RemoveBlankLines();
 
     // The template is for the patient whose card is on the reader.
-    if (!TemplateCardCheck(ReadCard, CurBrxx.BRID00.toString()))
+    const t_Brxx& patient = m_frame.Visit().CurBrxx;
+    if (!TemplateCardCheck(ReadCard, patient.BRID00.toString()))
         return;
     if (chosen.isEmpty())
         return;
-    c.number = templatePageNumber(tag);
-    c.BRID00 = CurBrxx.BRID00.toString();
-    c.ybzxlb = CurBrxx.ybzxlb;
-    c.YBBRLB = CurBrxx.YBBRLB;
-    c.FBBH00 = CurBrxx.FBBH00;
+    c.number = templatePageNumber(m_frame.Visit().CurOperYwdh, tag);
+    c.BRID00 = patient.BRID00.toString();
+    c.ybzxlb = patient.ybzxlb;
+    c.YBBRLB = patient.YBBRLB;
+    c.FBBH00 = patient.FBBH00;
     ApplyTemplateDrugLines(m_frame.Session(), chosen, c, *lines);
 }
 
@@ -115,7 +117,7 @@ void TTemplateCommands::TBtnSaveAsClick()
         return;
     const auto* lines = dynamic_cast<ITemplateLineTarget*>(m_pages.Page(tag));
     const bool hasLines = lines ? lines->LineCount() > 0 : !page->Rules()->Shown().lines.empty();
-    const QString number = templatePageNumber(tag).trimmed();
+    const QString number = templatePageNumber(m_frame.Visit().CurOperYwdh, tag).trimmed();
     if (!hasLines || number.isEmpty())
         return;
     TfrmYs_SaveAsYzmb dialog(tag == PageTag::Herbal ? SaveHerbal : SaveWestern, number, m_owner);

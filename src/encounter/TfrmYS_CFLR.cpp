@@ -3,6 +3,7 @@
 #include "common/DbErrorText.h"
 #include "common/SharedRoutines.h"
 #include "common/UnpaidPrescriptions.h"
+#include "common/VisitContext.h"
 #include "common/VisitRecords.h"
 #include "common/WsParams.h"
 #include "core/DataModule.h"
@@ -42,6 +43,7 @@
 #include "widgets/InputControls.h"
 #include "widgets/InputEditBDE.h"
 
+#include <QPointer>
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -138,20 +140,15 @@ TfrmYS_CFLR::TfrmYS_CFLR(QWidget* parent) : TfrmOperateModel(parent)
     setObjectName(QStringLiteral("frmYS_CFLR"));
     setWindowTitle(QStringLiteral("门诊病人就诊"));
     DbSession& db = frmDB->DBHis;
-    m_rules = std::make_unique<EncounterPageRules>(m_state, m_pages, *this, db, MessageBoxes());
-    m_wallet = std::make_unique<EWallet>(
-        db, frmDB->Journal, MessageBoxes(), *this,
-        TWalletFields{m_state.FWalletBalance, m_state.FWalletCents, m_state.FChargeDocNo});
-    m_money = std::make_unique<DeskMoney>(
-        db, MessageBoxes(), *this, *m_wallet,
-        TDeskMoneyFields{m_state.FVisitUnpaid, m_state.FEmployeeInsuranceText, m_state.FResidentInsuranceText,
-                         m_state.FDetailMaintenanceActive, CurPatientOccupation, PrescriptionChargeOk});
-    m_checks = std::make_unique<DeskChecks>(db, MessageBoxes());
-    m_loader = std::make_unique<VisitLoader>(db, m_state, *this, m_pages);
-    m_chooser = std::make_unique<PatientChooser>(db, &frmDB->Journal, m_state, *this, *m_rules, m_pages, *m_loader,
+    m_rules = std::make_unique<EncounterPageRules>(m_visit, m_pages, *this, db, MessageBoxes());
+    m_wallet = std::make_unique<EWallet>(db, frmDB->Journal, MessageBoxes(), *this, m_visit);
+    m_money = std::make_unique<DeskMoney>(db, MessageBoxes(), *this, *m_wallet, m_visit);
+    m_checks = std::make_unique<DeskChecks>(db, m_visit, MessageBoxes());
+    m_loader = std::make_unique<VisitLoader>(db, m_visit, *this, m_pages);
+    m_chooser = std::make_unique<PatientChooser>(db, &frmDB->Journal, m_visit, *this, *m_rules, m_pages, *m_loader,
                                                  *m_checks);
     m_diagnoses = std::make_unique<TDiagnosisLists>();
-    m_commands = std::make_unique<TDocumentCommands>(db, m_state, m_pages, *m_rules, *this, *m_checks, *m_money,
+    m_commands = std::make_unique<TDocumentCommands>(db, m_visit, m_pages, *m_rules, *this, *m_checks, *m_money,
                                                      *m_diagnoses);
     m_commands->westernKindItem = [this] {
         auto* w = dynamic_cast<TWesternPrescriptionPage*>(m_pages.Page(PageTag::Western));
@@ -208,7 +205,7 @@ TfrmYS_CFLR::TfrmYS_CFLR(QWidget* parent) : TfrmOperateModel(parent)
             [this] { m_chooser->TBtnReadICKClick(); });
 
     // "候  诊(&G)": the accepted patient opens as a registration number typed into EditGHH.
-    m_queue = std::make_unique<QueueCalls>(db, m_state, *m_rules, this);
+    m_queue = std::make_unique<QueueCalls>(db, m_visit, *m_rules, this);
     m_queue->showRegistrationNumber = [this](const QString& ghh) { EditGHH->setText(ghh); };
     m_queue->loadRegistration = [this](const QString& ghh) {
         EditGHH->setText(ghh);
@@ -223,6 +220,15 @@ TfrmYS_CFLR::TfrmYS_CFLR(QWidget* parent) : TfrmOperateModel(parent)
 TfrmYS_CFLR::~TfrmYS_CFLR()
 {
     m_notices->Close();
+    // The pages reach the visit and the frame, which end with this object, before the
+    // widget part of it closes the window: the window is hidden, and the focus leaves the
+    // pages, while both are still there.
+    hide();
+    if (QWidget* focus = focusWidget())
+        focus->clearFocus();
+    // The sheets go now too, so that nothing of them is left to hear of the window's end.
+    delete PgConCF;
+    PgConCF = nullptr;
 }
 
 void TfrmYS_CFLR::buildHeader()
@@ -841,8 +847,8 @@ void TfrmYS_CFLR::RefillEarlierSpecialDiseases()
 {
     if (!Panel61->isVisibleTo(this) || !PnlLSTSBZ->isVisibleTo(this))
         return;
-    EncounterLookups lookups(frmDB->DBHis, m_state);
-    const auto diseases = lookups.LoadEarlierSpecialDiseases(CurBrxx.BRID00, CurGhxx.GHID00);
+    EncounterLookups lookups(frmDB->DBHis, m_visit);
+    const auto diseases = lookups.LoadEarlierSpecialDiseases(m_visit.CurBrxx.BRID00, m_visit.CurGhxx.GHID00);
     EComboBYBTSBZ_OLD->clear();
     EComboBYBTSBZ_OLD->Values.clear();
     for (const auto& d : diseases) {
@@ -867,17 +873,17 @@ void TfrmYS_CFLR::ShowPatientContact(const TPatientContact& contact)
 
 void TfrmYS_CFLR::ShowPatientAddress()
 {
-    ShowAddress(PatientAddressOf(CurBrxx));
+    ShowAddress(PatientAddressOf(m_visit.CurBrxx, m_state.CurPatientOccupation));
 }
 
 QString TfrmYS_CFLR::AppendEmployeeInsuranceText(const QString& caption)
 {
-    return EncounterLookups(frmDB->DBHis, m_state).AppendEmployeeInsuranceText(caption);
+    return EncounterLookups(frmDB->DBHis, m_visit).AppendEmployeeInsuranceText(caption);
 }
 
 QString TfrmYS_CFLR::AppendResidentInsuranceText(const QString& caption)
 {
-    return EncounterLookups(frmDB->DBHis, m_state).AppendResidentInsuranceText(caption);
+    return EncounterLookups(frmDB->DBHis, m_visit).AppendResidentInsuranceText(caption);
 }
 
 int TfrmYS_CFLR::ActiveTag() const
@@ -911,11 +917,11 @@ void TfrmYS_CFLR::FormCreate()
     m_pageSettings.overPeriodReasonColumn = WsParams.YS_SFXSCQYY == 'Y';
     m_pageSettings.categoryTreeLN = WsParams.YS_JYXMLRFS == QStringLiteral("1");
     DbSession& db = frmDB->DBHis;
-    DiagnosisRemarkCodes.clear();
+    m_state.DiagnosisRemarkCodes.clear();
     auto remarks = db.exec(QStringLiteral("select ZDMSH0 from BM_ZDMS00 order by ZDMSH0"));
     while (remarks.next())
-        DiagnosisRemarkCodes << remarks.value(0).toString();
-    m_pageSettings.remarkChecklist = !DiagnosisRemarkCodes.isEmpty();
+        m_state.DiagnosisRemarkCodes << remarks.value(0).toString();
+    m_pageSettings.remarkChecklist = !m_state.DiagnosisRemarkCodes.isEmpty();
     m_state.FExcludedItemIds = QStringLiteral("-1");
 }
 
@@ -925,12 +931,12 @@ void TfrmYS_CFLR::LoadDoctorSettings()
     m_pageSettings.drugSpecWide = WsParams.YK_YYGXH == QStringLiteral("13");
     m_pageSettings.hideCommonDiagnosisMenus = WsParams.YS_BSYGRZD == 'Y';
     m_pageSettings.drugNameEditable = WsParams.YS_CFLLSFKXGMC == QStringLiteral("Y");
-    m_state.FDoctorId = QString::number(CurEmpNo);
-    m_state.FDeptId = QString::number(CurDeptNo);
+    m_state.FDoctorId = QString::number(Login().CurEmpNo);
+    m_state.FDeptId = QString::number(Login().CurDeptNo);
 
     auto cls = db.exec(QStringLiteral("select a.YSLB00, coalesce(b.YSLBMC,'未设置') YSLBMC, coalesce(b.SCJKDJ,'A') SCJKDJ"
                                       " from BM_YGBM00 a left join BM_YSLB00 b on a.YSLB00=b.YSLB00 where a.YGBH00=?"),
-                       {CurEmpNo});
+                       {Login().CurEmpNo});
     if (cls.next()) {
         m_state.FDoctorClass = cls.value(0).toString();
         m_state.FDoctorClassName = cls.value(1).toString();
@@ -942,12 +948,10 @@ void TfrmYS_CFLR::LoadDoctorSettings()
     }
 
     if (WsParams.YS_CYPBYSYXDKYSBHC != QStringLiteral("N"))
-        CardReadAllowed = WsParams.YS_CYPBYSYXDKYSBHC.contains(u',' + QString::number(CurEmpNo) + u',')
-                              ? QStringLiteral("Y")
-                              : QStringLiteral("N");
+        m_state.CardReadAllowed = WsParams.YS_CYPBYSYXDKYSBHC.contains(u',' + QString::number(Login().CurEmpNo) + u',');
 
-    TEncounterState::ClearEditFlagsAtCreation();
-    ClearCurOperYwdh();
+    m_visit.ClearEditFlagsAtCreation();
+    ClearCurOperYwdh(m_visit.CurOperYwdh);
 
     auto decoction = db.exec(QStringLiteral("select YFID00, ZJYFMC from VW_BM_YPZJYF where ZJYFMC like '煎%' limit 1"));
     if (decoction.next()) {
@@ -975,7 +979,7 @@ void TfrmYS_CFLR::LoadDoctorSettings()
     m_state.FMayPrescribeNarcotics = narcotic.next() && narcotic.value(0).toInt() > 0;
 
     auto home = db.exec(QStringLiteral("select BMBH00 from BM_YGBM00 where YGBH00=?"), {NumberOrNull(m_state.FDoctorId)});
-    EmpHomeDeptNo = home.next() ? home.value(0).toString() : QString();
+    m_state.EmpHomeDeptNo = home.next() ? home.value(0).toString() : QString();
     auto dept = db.exec(QStringLiteral("select JKBH01 from BM_BMBM00 where BMBH00=?"), {NumberOrNull(m_state.FDeptId)});
     m_state.FDeptInterfaceNo = dept.next() ? dept.value(0).toString() : QString();
 }
@@ -1029,7 +1033,7 @@ bool TfrmYS_CFLR::FormCloseQuery()
         if (!AskYesNo(QStringLiteral("病人诊疗未结束,是否要放弃？"), QStringLiteral("询问")))
             return false;
     }
-    if (!CurGhxx.GHH000.isEmpty() && !CurGhxx.FeeCollected)
+    if (!m_visit.CurGhxx.GHH000.isEmpty() && !m_visit.CurGhxx.FeeCollected)
         return ShowYesNo(QStringLiteral("挂号费用未收，真的退出吗？"), QStringLiteral("询问"));
     return true;
 }
@@ -1043,10 +1047,10 @@ void TfrmYS_CFLR::FormClose()
         DrugReviewDtywzx(3, 0, QString());
     else if (WsParams.YS_SFSYDTPASSXT == 'M')
         DrugReviewDtywzx(1, 0, QString());
-    CurReportCardId.clear();
-    InfectiousCardEditMode = false;
+    m_visit.ReportCard.CardId = DbId::none();
+    m_visit.ReportCard.CardBrowseOnly = false;
     // The abandoned edit ends with the window; no other window may take it for open.
-    TEncounterState::ClearPageEditFlags();
+    m_visit.ClearPageEditFlags();
     m_notices->Close();
 }
 
@@ -1069,12 +1073,12 @@ void TfrmYS_CFLR::TBtnBSClick()
             ShowWarning(QStringLiteral("请先读卡,才能查询!"));
             return;
         }
-        if (DbId::fromText(patientId) != CurBrxx.BRID00) {
+        if (DbId::fromText(patientId) != m_visit.CurBrxx.BRID00) {
             ShowWarning(QStringLiteral("此卡非当前病人的卡,请重新读卡!"));
             return;
         }
     }
-    if (CurBrxx.BRBLH0.trimmed().isEmpty()) {
+    if (m_visit.CurBrxx.BRBLH0.trimmed().isEmpty()) {
         ShowInfo(QStringLiteral("没有指定病人，无法查询该病人的病史！"));
         return;
     }
@@ -1085,7 +1089,12 @@ void TfrmYS_CFLR::TBtnBSClick()
         ShowError(UnregisteredWindowText(QStringLiteral("frmYs_Bscx_gr")));
         return;
     }
-    OpenMdiWindow(area, QStringLiteral("frmYs_Bscx_gr"));
+    // The history window follows this window's patient as long as this window lives.
+    const QPointer<TfrmYS_CFLR> self(this);
+    OpenMdiWindow(area, QStringLiteral("frmYs_Bscx_gr"), [self](QWidget* window) {
+        if (auto* history = dynamic_cast<IEncounterPatientWindow*>(window))
+            history->SetEncounterPatient([self] { return self ? self->Visit().CurBrxx.BRID00 : DbId::none(); });
+    });
 }
 
 void TfrmYS_CFLR::TBtnExitClick()
@@ -1095,13 +1104,13 @@ void TfrmYS_CFLR::TBtnExitClick()
         return;
     }
     if (DBHospitalID >= QStringLiteral("A")) {
-        if (CurBrxx.BRID00.isNone() || CurBrxx.BRID00.value() == 0) {
+        if (m_visit.CurBrxx.BRID00.isNone() || m_visit.CurBrxx.BRID00.value() == 0) {
             ShowInfo(QStringLiteral("没有指定病人，无法预约登记！"));
             return;
         }
         // The booking window loads the patient and the doctor's coming periods itself and
         // says so when there is nothing to book.
-        TFrmYs_Hzbrgh_gd::Open(this, CurBrxx.BRID00.toString());
+        TFrmYs_Hzbrgh_gd::Open(this, m_visit.CurBrxx.BRID00.toString());
         return;
     }
     if (!m_rules->IsAnyPageEditing() ||
@@ -1125,13 +1134,13 @@ void TfrmYS_CFLR::OpenHealthInformationPage()
     if (semi >= 0)
         length = prefix.mid(semi + 1);
     QString cardId;
-    if (CurBrxx.FBBH00 != QStringLiteral("3")) {
+    if (m_visit.CurBrxx.FBBH00 != QStringLiteral("3")) {
         if (length.isEmpty())
             length = QStringLiteral("4");
-        cardId = CurBrxx.ICKH00.mid(length.toInt());
+        cardId = m_visit.CurBrxx.ICKH00.mid(length.toInt());
     } else {
         auto q = frmDB->DBHis.exec(QStringLiteral("select ybkh00 from bm_brxxb0 where brid00=?"),
-                                   {CurBrxx.BRID00.toDb()});
+                                   {m_visit.CurBrxx.BRID00.toDb()});
         if (!q.next())
             return;
         const QString insured = q.value(0).toString().trimmed();
@@ -1144,7 +1153,7 @@ void TfrmYS_CFLR::OpenHealthInformationPage()
                         EncounterLookups::EncodeDigits(WsParams.YS_JKXXDZ_NEW_2) + QStringLiteral("&user=") +
                         EncounterLookups::EncodeDigits(WsParams.YS_JKXXDZ_NEW_3) + QStringLiteral("&key=") +
                         EncounterLookups::EncodeDigits(WsParams.YS_JKXXDZ_NEW_4) + QStringLiteral("&ssid=") + EncounterLookups::EncodeDigits(cardId) +
-                        QStringLiteral("&idno=") + EncounterLookups::EncodeDigits(CurBrxx.BRZJBH);
+                        QStringLiteral("&idno=") + EncounterLookups::EncodeDigits(m_visit.CurBrxx.BRZJBH);
     // The address is one argument of the browser, never a command line of its own.
     QProcess::startDetached(EncounterLookups::GetBrowserPath(), {url});
 }
@@ -1310,14 +1319,14 @@ bool TfrmYS_CFLR::eventFilter(QObject* watched, QEvent* e)
 
 void TfrmYS_CFLR::BtnYGCFClick()
 {
-    if (CurGhxx.GHH000.trimmed().isEmpty())
+    if (m_visit.CurGhxx.GHH000.trimmed().isEmpty())
         return;
-    TfrmYS_YGCFLR::Open(this, frmDB->DBHis, CurGhxx.GHH000, EditBRXX->text());
+    TfrmYS_YGCFLR::Open(this, frmDB->DBHis, m_visit, EditBRXX->text());
 }
 
 void TfrmYS_CFLR::BitnNLXGClick()
 {
-    if (!TEncounterState::IsVisitOpen())
+    if (!m_visit.IsVisitOpen())
         return;
     QWidget* w = nullptr;
     try {
@@ -1329,7 +1338,7 @@ void TfrmYS_CFLR::BitnNLXGClick()
         ShowError(UnregisteredWindowText(QStringLiteral("frmYs_BRNLXG")));
         return;
     }
-    QMetaObject::invokeMethod(w, "SetPatientId", Q_ARG(QString, CurBrxx.BRID00.toString()));
+    QMetaObject::invokeMethod(w, "SetPatientId", Q_ARG(QString, m_visit.CurBrxx.BRID00.toString()));
     int result = QDialog::Rejected;
     if (auto* d = qobject_cast<QDialog*>(w))
         result = RunModal(d);
@@ -1339,10 +1348,10 @@ void TfrmYS_CFLR::BitnNLXGClick()
     // The corrected age and sex go into the patient line.
     try {
         auto q = frmDB->DBHis.exec(QStringLiteral("select BRNL00,BRXB00 from VW_YS_BRXXB0 where BRID00=?"),
-                                   {CurBrxx.BRID00.toDb()});
+                                   {m_visit.CurBrxx.BRID00.toDb()});
         if (q.next()) {
-            CurBrxx.BRNL00 = q.value(0).toString().trimmed();
-            CurBrxx.BRXB00 = q.value(1).toString().trimmed();
+            m_visit.CurBrxx.BRNL00 = q.value(0).toString().trimmed();
+            m_visit.CurBrxx.BRXB00 = q.value(1).toString().trimmed();
         }
         m_money->ShowPatientCaption();
     } catch (const DbError& error) {
@@ -1388,23 +1397,23 @@ void AddRecordSheet(TfrmYS_CFLR& window)
     page->PatientPanelSaved = [w](const TRecordPatientPanel& p) {
         const QString mode = WsParams.YS_YSSFBJDZDXX;
         if (mode == QStringLiteral("Y")) {
-            CurBrxx.SFYDY0 = p.athlete ? QStringLiteral("Y") : QStringLiteral("N");
-            CurBrxx.BRSZSF = p.province.trimmed();
-            CurBrxx.BRSZS0 = p.city.trimmed();
-            CurBrxx.BRSZZ0 = p.county.trimmed();
-            CurBrxx.BRSZC0 = p.village.trimmed();
-            CurBrxx.BRJTDZ = RecordPanelAddress(p);
-            CurBrxx.BRSZQY = QString::number(p.region);
-            CurBrxx.BRDH00 = p.phone.trimmed();
-            CurPatientOccupation = p.occupation.trimmed();
-            w->ShowAddress(PatientAddressOf(CurBrxx));
+            w->Visit().CurBrxx.SFYDY0 = p.athlete ? QStringLiteral("Y") : QStringLiteral("N");
+            w->Visit().CurBrxx.BRSZSF = p.province.trimmed();
+            w->Visit().CurBrxx.BRSZS0 = p.city.trimmed();
+            w->Visit().CurBrxx.BRSZZ0 = p.county.trimmed();
+            w->Visit().CurBrxx.BRSZC0 = p.village.trimmed();
+            w->Visit().CurBrxx.BRJTDZ = RecordPanelAddress(p);
+            w->Visit().CurBrxx.BRSZQY = QString::number(p.region);
+            w->Visit().CurBrxx.BRDH00 = p.phone.trimmed();
+            w->Visit().State.CurPatientOccupation = p.occupation.trimmed();
+            w->ShowAddress(PatientAddressOf(w->Visit().CurBrxx, w->Visit().State.CurPatientOccupation));
         } else if (mode == QStringLiteral("M")) {
-            CurBrxx.BRJTDZ = p.fullAddress.trimmed();
-            CurBrxx.BRDH00 = p.phone;
+            w->Visit().CurBrxx.BRJTDZ = p.fullAddress.trimmed();
+            w->Visit().CurBrxx.BRDH00 = p.phone;
         }
     };
     page->FocusPhone = [w] { w->EditBRDH->setFocus(); };
-    page->OpenAllergies = [w] { TfrmZS_GMJBSLQK::Open(w, frmDB->DBHis); };
+    page->OpenAllergies = [w] { TfrmZS_GMJBSLQK::Open(w, frmDB->DBHis, w->Visit()); };
     window.AddPage(page, page);
 }
 

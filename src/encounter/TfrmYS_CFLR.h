@@ -59,7 +59,9 @@ public:
     // Adds a page with its sheet at its place in the page control (the window keeps the
     // sheet; the page belongs to the caller and must outlive the window's use of it).
     void AddPage(IEncounterPage* page, QWidget* sheet);
-    TEncounterState& State() { return m_state; }
+    // The visit this window works on; its pages and controllers are handed it.
+    VisitContext& Visit() { return m_visit; }
+    TEncounterState& State() { return m_visit.State; }
     EncounterPages& Pages() { return m_pages; }
     EncounterPageRules& Rules() { return *m_rules; }
     StatusTimer& Status() { return *m_status; }
@@ -247,7 +249,8 @@ private:
     void applySheetVisibility();
     QWidget* fieldWidget(VisitField field) const;
 
-    TEncounterState m_state;
+    VisitContext m_visit;
+    TEncounterState& m_state = m_visit.State;
     EncounterPages m_pages;
     std::unique_ptr<EncounterPageRules> m_rules;
     StatusTimer* m_status = nullptr;

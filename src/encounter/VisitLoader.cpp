@@ -1,6 +1,6 @@
 #include "encounter/VisitLoader.h"
 #include "common/EncounterState.h"
-#include "common/VisitRecords.h"
+#include "common/VisitContext.h"
 #include "common/WsParams.h"
 #include "core/DbError.h"
 #include "core/DbSession.h"
@@ -58,8 +58,8 @@ QString loaderGetCS(const char* name, const char* def)
 
 }  // namespace
 
-VisitLoader::VisitLoader(DbSession& db, TEncounterState& state, IVisitView& view, EncounterPages& pages)
-    : m_db(db), m_state(state), m_view(view), m_pages(pages)
+VisitLoader::VisitLoader(DbSession& db, VisitContext& visit, IVisitView& view, EncounterPages& pages)
+    : m_db(db), m_visit(visit), m_state(visit.State), m_view(view), m_pages(pages)
 {
 }
 
@@ -70,7 +70,7 @@ void VisitLoader::LoadPatientHeader(DbResult* row)
     if (!row || !row->isValid())
         return;
     const DbResult& r = *row;
-    t_Brxx& p = CurBrxx;
+    t_Brxx& p = m_visit.CurBrxx;
     p.BRID00 = DbId::fromText(loaderTrimmed(r, "BRID00"));
     p.BRXM00 = loaderTrimmed(r, "BRXM00");
     p.BRXB00 = loaderTrimmed(r, "BRXB00");
@@ -105,8 +105,8 @@ void VisitLoader::LoadPatientHeader(DbResult* row)
     p.SFXNH0 = loaderText(r, "SFXNH0");
     p.BRZTQK = loaderText(r, "BRZTQK");
     p.BRSS00 = loaderColumn(r, "BRSS00").toInt();
-    CurPatientOccupation = loaderTrimmed(r, "brzy00");
-    CurPatientSocialCardNo = loaderText(r, "YBSBK0");
+    m_state.CurPatientOccupation = loaderTrimmed(r, "brzy00");
+    m_state.CurPatientSocialCardNo = loaderText(r, "YBSBK0");
     m_view.SetFieldText(VisitField::EditBRFB, p.FBMC00);
     m_view.SetFieldText(VisitField::EditBLH, p.BRBLH0);
     m_view.SetStatusPanel(9, p.BRLX00);
@@ -165,7 +165,7 @@ void VisitLoader::ApplyPrescriptionDayLimits(const t_Brxx& p, TEncounterPageSett
 
 void VisitLoader::LoadRegistration(DbResult& r)
 {
-    t_Ghxx& g = CurGhxx;
+    t_Ghxx& g = m_visit.CurGhxx;
     loadRegistrationColumns(g, r);
     g.HZLBMC = loaderText(r, "HZLBMC");
     g.SFNLYD = loaderText(r, "SFNLYD") == QStringLiteral("Y");
@@ -173,7 +173,7 @@ void VisitLoader::LoadRegistration(DbResult& r)
 
     // The card of the registration's own patient: a way in that loads the registration
     // before the patient has none in CurBrxx yet.
-    const QString patient = r.indexOf(QStringLiteral("BRID00")) >= 0 ? loaderTrimmed(r, "BRID00") : CurBrxx.BRID00.toString();
+    const QString patient = r.indexOf(QStringLiteral("BRID00")) >= 0 ? loaderTrimmed(r, "BRID00") : m_visit.CurBrxx.BRID00.toString();
     if (IsRegistrationLBBH0(m_db, g.GHH000))
         g.CardKind = '0';
     else
@@ -192,17 +192,17 @@ void VisitLoader::LoadRegistration(DbResult& r)
     m_view.SetStatusPanel(14, loaderText(r, "GHYXM0"));
 
     if (WsParams.XT_SFSYTYTYYSCXT == 'Y')
-        LoadPhysiologicalStates(g.GHID00);
+        LoadPhysiologicalStates(m_visit.CurTSBSL, m_visit.CurBrxx.BRID00, g.GHID00);
 
     m_view.SetCommandEnabled(EncounterCommand::TBtnBS, true);
     m_view.SetCommandEnabled(EncounterCommand::TBtnZJ, true);
-    DeskChecks::PassSendPatientInfo();
+    DeskChecks::PassSendPatientInfo(m_visit);
     SetExcludedItemIds();
 }
 
 void VisitLoader::LoadValidRegistration(DbResult& r, bool withSFZRZY)
 {
-    t_Ghxx& g = CurGhxx;
+    t_Ghxx& g = m_visit.CurGhxx;
     loadRegistrationColumns(g, r);
     g.FeeTotal = Money::fromDb(loaderColumn(r, "GHJE00"));
     g.LBBH00 = loaderText(r, "LBBH00");
@@ -223,7 +223,7 @@ void VisitLoader::SetExcludedItemIds()
     if (ids.isEmpty())
         ids = QStringLiteral("-1");
     const QString categories = u',' + loaderGetCS("YS_TDGHLBBSZYBZF", "-1").trimmed() + u',';
-    if (!categories.contains(u',' + CurGhxx.GHLB00.trimmed() + u','))
+    if (!categories.contains(u',' + m_visit.CurGhxx.GHLB00.trimmed() + u','))
         ids = QStringLiteral("-1");
     m_state.FExcludedItemIds = ids;
     // A path that loads the patient before the registration built the pickers with the
@@ -235,7 +235,7 @@ void VisitLoader::SetExcludedItemIds()
 
 void VisitLoader::ClearPatientHeader()
 {
-    t_Brxx& p = CurBrxx;
+    t_Brxx& p = m_visit.CurBrxx;
     p.BRID00 = DbId::none();
     for (QString* f : {&p.BRXM00, &p.BRXB00, &p.BRCSRQ, &p.BRNL00, &p.BRBLH0, &p.FBBH00, &p.FBMC00, &p.YBLB00,
                        &p.ybzxlb, &p.YBBRLB, &p.YBMC00, &p.BRLX00, &p.BRZY00, &p.KMH000, &p.BRXX00, &p.BRTZ00,
@@ -253,8 +253,8 @@ void VisitLoader::ClearPatientHeader()
     m_view.SetRegionIndex(0);
     m_view.SetAthlete(false);
     // The report window must not open the previous patient's card for the next one.
-    CurReportCardId.clear();
-    InfectiousCardEditMode = false;
+    m_visit.ReportCard.CardId = DbId::none();
+    m_visit.ReportCard.CardBrowseOnly = false;
     m_state.FWalletBalance = Money();
     m_state.FChargeDocNo = 0;
     if (IEncounterPage* record = m_pages.Page(PageTag::Record))
@@ -266,7 +266,7 @@ void VisitLoader::ClearPatientHeader()
 void VisitLoader::ClearRegistrationHeader()
 {
     m_view.SetRegistrationCheckLists(QString(), QString());
-    ClearCurGhxx();
+    ClearCurGhxx(m_visit.CurGhxx);
     m_view.SetFieldText(VisitField::EditGHH, QString());
     m_view.SetStatusPanel(9, QString());
     m_view.SetStatusPanel(12, QStringLiteral("0.00元"));
@@ -282,7 +282,7 @@ void VisitLoader::SetRecordImeNames()
 
 void VisitLoader::BuildFilters()
 {
-    const t_Brxx& p = CurBrxx;
+    const t_Brxx& p = m_visit.CurBrxx;
     TItemPickerInputs in;
     in.ybzxlb = p.ybzxlb;
     in.YBBRLB = p.YBBRLB;
@@ -292,7 +292,7 @@ void VisitLoader::BuildFilters()
     in.diseaseNarrowsItems = WsParams.YS_TSBZXZCFXM == 'Y';
     in.labEntryMode = WsParams.YS_JYXMLRFS;
     in.labEntryModeHB = WsParams.YS_JYXMLRFS_HB;
-    in.deptHospitalId = DeptHospitalID;
+    in.deptHospitalId = Login().DeptHospitalID;
     // The pages' own choices (lab specialty, special diseases) start empty for a new
     // patient: the combos are emptied or refilled below with nothing selected.
     m_state.FItemPickerFilters = BuildItemPickerFilters(in);
@@ -300,7 +300,7 @@ void VisitLoader::BuildFilters()
 
 void VisitLoader::SetItemPickerFilters()
 {
-    const t_Brxx& p = CurBrxx;
+    const t_Brxx& p = m_visit.CurBrxx;
     BuildFilters();
     TSpecialDiseaseControls& c = m_state.FSpecialDiseaseControls;
     const bool labPanel = WsParams.YS_JYXMLRFS_HB == QStringLiteral("1") || WsParams.YS_JYXMLRFS == QStringLiteral("1");
@@ -328,7 +328,7 @@ void VisitLoader::SetItemPickerFilters()
         QStringList departmentCodes;
         auto dept = m_db.exec(
             QStringLiteral("select MC0000 from BM_TYZD00 where ZDMC00='科室特殊病种目录' and BH0000=?"),
-            {QString::number(CurDeptNo)});
+            {QString::number(Login().CurDeptNo)});
         while (dept.next())
             departmentCodes << dept.value(0).toString();
         QString sql = QStringLiteral("select MC0000, BH0000 from BM_TSBZB0 where YBZXLB=?");

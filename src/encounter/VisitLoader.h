@@ -6,6 +6,7 @@ class DbSession;
 class EncounterPages;
 class IVisitView;
 class TEncounterState;
+class VisitContext;
 struct TEncounterPageSettings;
 struct t_Brxx;
 
@@ -21,7 +22,7 @@ struct t_Brxx;
 // DbError, which ends the calling handler. Every value reaches SQL bound.
 class VisitLoader {
 public:
-    VisitLoader(DbSession& db, TEncounterState& state, IVisitView& view, EncounterPages& pages);
+    VisitLoader(DbSession& db, VisitContext& visit, IVisitView& view, EncounterPages& pages);
 
     // CurBrxx from the current row of a result on the patient view; nothing for a null
     // result or one off its rows. Then the header, the caption, the patient's valid card,
@@ -60,6 +61,7 @@ private:
     void BuildFilters();
 
     DbSession& m_db;
+    VisitContext& m_visit;
     TEncounterState& m_state;
     IVisitView& m_view;
     EncounterPages& m_pages;

@@ -4,6 +4,7 @@
 #include "core/DbError.h"
 #include "core/DbSession.h"
 #include "core/MessageBoxes.h"
+#include "core/SessionContext.h"
 #include "core/UnitOfWork.h"
 #include "common/DbErrorText.h"
 
@@ -68,12 +69,10 @@ bool TVisitSave::TBtnSaveClick()
         return false;
     }
     // A viewing-only user's save registers a pending desk registration and does nothing else.
-    if (ViewOnlyDoctor == QStringLiteral("Y")) {
+    if (Login().ViewOnlyDoctor) {
         m_host.SaveDeskRegistration();
         return false;
     }
-    if (ViewOnlyDoctor != QStringLiteral("N"))
-        return false;
     if (!m_host.IsEditOnActivePage()) {
         MessageBoxes().msgBox(QStringLiteral("请先保存刚才的操作"), IMessageBoxes::Plain, QStringLiteral("提示"));
         m_host.ActivateEditedPage();

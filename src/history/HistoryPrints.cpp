@@ -253,8 +253,8 @@ void TfrmYS_BRJBDJ_PRN::Preview(TRegisterReport& report)
 QString RegisterTitle(int mode, const QString& diagnosis)
 {
     if (mode == 0)
-        return HospitalShortName + diagnosis + QStringLiteral("疾病登记表");
-    return HospitalShortName + QStringLiteral("门诊日志");
+        return Login().HospitalShortName + diagnosis + QStringLiteral("疾病登记表");
+    return Login().HospitalShortName + QStringLiteral("门诊日志");
 }
 
 QString RegisterDateLine(int mode, const QDate& from, const QDate& to)
@@ -312,7 +312,7 @@ void PrintVisitList(const TVisitListPrint& print)
     report->SetLabel(report->TitleLabel, RegisterTitle(mode, print.Diagnosis));
     report->SetLabel(report->DateLabel, RegisterDateLine(mode, print.RegFrom, print.RegTo));
     if (!report->DoctorLabel.isEmpty())
-        report->SetLabel(report->DoctorLabel, CurEmpName);
+        report->SetLabel(report->DoctorLabel, Login().CurEmpName);
     report->SetLabel(report->PageCountLabel, QStringLiteral("共") + QString::number(report->PageCount()) +
                                                  QStringLiteral("页"));
     form.Preview(*report);

@@ -708,7 +708,7 @@ void THistoryWindow::FormShow()
         EditBLH->setVisible(true);
         EditBLH->setText(EncounterPatientId());
         EditGHH->clear();
-        if (ViewOnlyDoctor == QStringLiteral("Y")) {
+        if (Login().ViewOnlyDoctor) {
             PgConCF->setTabVisible(PgConCF->indexOf(TSGhxx), false);
             PgConCF->setTabVisible(PgConCF->indexOf(tsJBXX), false);
         }
@@ -739,7 +739,8 @@ void THistoryWindow::FormShow()
 
 QString THistoryWindow::EncounterPatientId() const
 {
-    return CurBrxx.BRID00.isNone() ? QString() : CurBrxx.BRID00.toString();
+    const DbId patient = m_encounterPatient ? m_encounterPatient() : DbId::none();
+    return patient.isNone() ? QString() : patient.toString();
 }
 
 void THistoryWindow::setRecordTabShown(bool shown)
@@ -970,8 +971,8 @@ TVisitFilter THistoryWindow::currentFilter() const
     f.OwnVisitsOnly = ChkDqys->isChecked();
     if (IptJZYS && !IptJZYS->text().trimmed().isEmpty())
         f.DoctorId = IptJZYS->SelectedValues.value(4);
-    f.EmpNo = CurEmpNo;
-    f.DeptNo = CurDeptNo;
+    f.EmpNo = Login().CurEmpNo;
+    f.DeptNo = Login().CurDeptNo;
     return f;
 }
 
@@ -1258,8 +1259,8 @@ void THistoryWindow::DBGridEhGHSortMarkingChanged(QTableView* grid)
 
 void THistoryWindow::btnTPrintClick()
 {
-    ShowGridReport(DBGridEhGH, HospitalName + QStringLiteral("门诊病人病史查询"), QStringLiteral("  "),
-                   QStringLiteral("制表人:") + CurEmpName + QStringLiteral("               制表时间:") +
+    ShowGridReport(DBGridEhGH, Login().HospitalName + QStringLiteral("门诊病人病史查询"), QStringLiteral("  "),
+                   QStringLiteral("制表人:") + Login().CurEmpName + QStringLiteral("               制表时间:") +
                        ServerNow().date().toString(QStringLiteral("yyyy-MM-dd")));
 }
 

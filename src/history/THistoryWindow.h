@@ -1,5 +1,5 @@
 #pragma once
-#include "common/VisitRecords.h"
+#include "common/VisitContext.h"
 #include "core_ui/BaseWindows.h"
 #include "history/HistoryControls.h"
 #include "history/HistoryRules.h"
@@ -25,7 +25,7 @@ class TVisitRecordTab;
 // and the record tab; the buttons under the pages. The five windows of the family are this
 // frame with their member's differences (HistoryMember). The frame reads only; the access
 // log of the hospital window is its one write.
-class THistoryWindow : public TfrmOperateModel {
+class THistoryWindow : public TfrmOperateModel, public IEncounterPatientWindow {
     Q_OBJECT
 public:
     THistoryWindow(HistoryMember member, QWidget* parent = nullptr);
@@ -132,8 +132,10 @@ public:
 
     bool FormKeyUp(QKeyEvent* e) override;
 
-    // The patient of the encounter window's visit, for the one-patient window (CurBrxx).
+    // The patient of the encounter window's visit, for the one-patient window; empty when
+    // no encounter window handed one.
     QString EncounterPatientId() const;
+    void SetEncounterPatient(std::function<DbId()> patient) override { m_encounterPatient = std::move(patient); }
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -141,6 +143,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    std::function<DbId()> m_encounterPatient;
+
     void buildTop();
     void buildSearchPage();
     void buildSearchPanel(QWidget* page);

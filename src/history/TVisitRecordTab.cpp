@@ -476,7 +476,7 @@ void TVisitRecordTab::BuildRecordText(const QVariant& VisitId, const QString& Re
     in.followUpHandling = RecordSectionOf(*REdtFzcl->document());
     in.followUpExaminationTicked = ChkTgjc->isChecked();
     in.patient = RecordPatient;
-    in.userName = CurEmpName;
+    in.userName = Login().CurEmpName;
     AppendRecordText(*REdtBlnr->document(), ComposeRecordLines(db, in));
 
     try {

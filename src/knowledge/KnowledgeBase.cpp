@@ -1,6 +1,7 @@
 #include "knowledge/KnowledgeBase.h"
 #include "core/DbSession.h"
 #include "core/ProgramFolder.h"
+#include "core/StateResets.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,8 @@ QString ZskFtpPassword;
 QString ZskFtpPort;
 
 namespace {
+
+[[maybe_unused]] const bool kZskFtpSettingsReset = RegisterStateReset([] { ResetZskFtpSettings(); });
 
 bool allDigits(const QString& s)
 {

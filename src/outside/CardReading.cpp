@@ -524,7 +524,7 @@ bool ReadCardNo(const QString& mode, QString& cardType)
             CardInnerNo.clear();
             return false;
         }
-        if (id != HospitalID && !CardNo.startsWith(QLatin1String("OLD")) && !otherHospitalListed(id)) {
+        if (id != Login().HospitalID && !CardNo.startsWith(QLatin1String("OLD")) && !otherHospitalListed(id)) {
             clearNumbers(cardType);
             const QString refuse =
                 SysParameter ? SysParameter->GetCS(QStringLiteral("SF_BRWJKSFQYXTS"), QStringLiteral("N"))
@@ -545,7 +545,7 @@ bool ReadCardNo(const QString& mode, QString& cardType)
         }
     }
     if (cardType == kSle4442 && !CardNoFileFolder.isEmpty() &&
-        (HospitalID == QLatin1String("618305") || HospitalID == QLatin1String("613572"))) {
+        (Login().HospitalID == QLatin1String("618305") || Login().HospitalID == QLatin1String("613572"))) {
         QString folder = CardNoFileFolder;
         folder.replace(u'\\', u'/');
         QFile f(QDir(folder).filePath(QStringLiteral("dk.txt")));

@@ -5,6 +5,7 @@
 #include "core/MessageBoxes.h"
 #include "core/ProgramFolder.h"
 #include "core/SmallRoutines.h"
+#include "core/StateResets.h"
 #include "core/TickSource.h"
 
 #include <QDebug>
@@ -16,6 +17,12 @@
 
 QString InsProgramRunning = QStringLiteral("N");
 QString Ins2ProgramRunning = QStringLiteral("N");
+
+// Whether the insurance programs run is the workstation's: a fresh start knows of none.
+[[maybe_unused]] const bool kInsuranceProgramsReset = RegisterStateReset([] {
+    InsProgramRunning = QStringLiteral("N");
+    Ins2ProgramRunning = QStringLiteral("N");
+});
 
 namespace {
 

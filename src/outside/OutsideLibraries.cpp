@@ -433,8 +433,8 @@ void JczlyyByDll(const QString& text)
     }
     auto fn = lib.requireEntry<JCZLYY_BYDLL_Fn>("JCZLYY_BYDLL");
     const ConnectionArg conn(WorkingConnection());
-    lib.invoke("JCZLYY_BYDLL", fn, MzysWindowId(OutsideWindowHandle()), conn.get(), CurEmpNo,
-               u8(CurEmpName).constData(), "0", u8(text).constData());
+    lib.invoke("JCZLYY_BYDLL", fn, MzysWindowId(OutsideWindowHandle()), conn.get(), Login().CurEmpNo,
+               u8(Login().CurEmpName).constData(), "0", u8(text).constData());
 }
 
 // ---- Jwggwsjk5.dll ------------------------------------------------------------------------------

@@ -29,8 +29,8 @@ const QStringList& PhysiologicalStateNames()
     return names;
 }
 
-AllergyRecords::AllergyRecords(DbSession& db, DbId brid, DbId ghid, qint64 employee)
-    : m_db(db), m_brid(brid), m_ghid(ghid), m_employee(employee)
+AllergyRecords::AllergyRecords(DbSession& db, DbId brid, DbId ghid, qint64 employee, t_TSBSL& physiology)
+    : m_db(db), m_brid(brid), m_ghid(ghid), m_employee(employee), m_physiology(physiology)
 {
 }
 
@@ -129,12 +129,10 @@ void AllergyRecords::SavePhysiologicalStates(const std::array<bool, 6>& checked)
         }
         work.commit();
     }
-    const QString yes = QStringLiteral("1");
-    const QString no = QStringLiteral("0");
-    CurTSBSL.Pregnant = checked[0] ? yes : no;
-    CurTSBSL.Lactating = checked[1] ? yes : no;
-    CurTSBSL.LiverImpaired = checked[2] || checked[3] ? yes : no;
-    CurTSBSL.KidneyImpaired = checked[4] || checked[5] ? yes : no;
+    m_physiology.Pregnant = checked[0];
+    m_physiology.Lactating = checked[1];
+    m_physiology.LiverImpaired = checked[2] || checked[3];
+    m_physiology.KidneyImpaired = checked[4] || checked[5];
     m_states = checked;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/VisitRecords.h"
 #include "core/DbId.h"
 
 #include <QString>
@@ -43,7 +44,8 @@ struct TAllergyRefusal {
 
 class AllergyRecords {
 public:
-    AllergyRecords(DbSession& db, DbId brid, DbId ghid, qint64 employee);
+    // physiology: the visit's special physiology (its CurTSBSL), which the saved states set.
+    AllergyRecords(DbSession& db, DbId brid, DbId ghid, qint64 employee, t_TSBSL& physiology);
 
     // The classes the "类别" list offers and the class of a row added with "增加": with
     // the DT review in its outside-library form ("M") the three allergy classes, '1'
@@ -62,7 +64,7 @@ public:
 
     // SavePhysiologicalStates: for each box in code order, a checked state keeps (its
     // change columns touched) or gets a valid row; an unchecked one revokes its valid
-    // rows. One unit of work, committed here; then CurTSBSL follows the boxes. Database
+    // rows. One unit of work, committed here; then the visit's physiology follows the boxes. Database
     // errors reach the caller with nothing written.
     void SavePhysiologicalStates(const std::array<bool, 6>& checked);
     // The grid's changes written in one unit of work: an empty last row dropped first,
@@ -85,6 +87,7 @@ private:
     DbId m_brid;
     DbId m_ghid;
     qint64 m_employee;
+    t_TSBSL& m_physiology;
     std::array<bool, 6> m_states{};
     std::vector<TAllergyRow> m_rows;
     std::vector<DbId> m_deleted;

@@ -211,7 +211,7 @@ void THerbalPrescriptionPage::Attach(IEncounterFrame* frame)
         f.timesPerDay = ECbMRFYCS->currentText();
         f.usage = IptEdtCYYF->text();
         f.wholeDose = InputEditBDE_ZYZJZF->text();
-        f.wholeDoseRequired = DefaultDecoctionMethodFlag == QStringLiteral("Y");
+        f.wholeDoseRequired = Frame()->State().DefaultDecoctionMethodFlag == QStringLiteral("Y");
         for (int r = 0; r < m_lines.rowCount(); ++r)
             if (!m_lines.text(r, QStringLiteral("YPMC00")).trimmed().isEmpty())
                 ++f.lines;
@@ -224,7 +224,7 @@ void THerbalPrescriptionPage::Attach(IEncounterFrame* frame)
         }
     };
     m_part = std::make_unique<THerbalSavePart>(*m_draft, facts, focus);
-    m_printPart = std::make_unique<TPrescriptionPrintOnSavePart>(*m_draft);
+    m_printPart = std::make_unique<TPrescriptionPrintOnSavePart>(*m_draft, frame->State());
     IptEdtZyyp->setSession(&frame->Session());
 }
 
@@ -356,7 +356,7 @@ void THerbalPrescriptionPage::NewDocument()
     number->setText(no);
     amount->setText(QStringLiteral("0.00"));
     state->setText(QStringLiteral("新增"));
-    doctor->setText(CurEmpName);
+    doctor->setText(Login().CurEmpName);
     entryTime->clear();
     EditZYTS->setValue(std::min(EditZYTS->maximum(), std::min(99, int(WsParams.YS_ZYMRTS))));
     EditDJTS->setValue(0);
@@ -383,7 +383,7 @@ void THerbalPrescriptionPage::BeginEdit()
         ShowWarning(QStringLiteral("所要修改的处方不存在"));
         return;
     }
-    if (doctor->text().trimmed() != CurEmpName.trimmed()) {
+    if (doctor->text().trimmed() != Login().CurEmpName.trimmed()) {
         ShowWarning(QStringLiteral("为该病人接诊或会诊时,无权修改非本医师处方!"));
         return;
     }
@@ -442,7 +442,7 @@ void THerbalPrescriptionPage::collectHeader()
     h.DECJQL = edt_DECJQL->text().trimmed();
     h.TSBZBH = specialDisease->currentData().toString();
     bool ok = false;
-    const int light = TytCheckResult.trimmed().toInt(&ok);
+    const int light = Frame()->State().TytCheckResult.trimmed().toInt(&ok);
     h.TSYS00 = ok ? light : -1;
     m_draft->levels = Frame()->State().FPrescriberLevels;
     DBgEhCYCF->PostEditor();
@@ -546,7 +546,7 @@ void THerbalPrescriptionPage::pickerChosen()
     set("CFTHBZ", QStringLiteral("0"));
     set("THBZ00", QStringLiteral("0"));
     set("ZJYFID", m_usageId);
-    const bool selfPay = CurBrxx.ybzxlb.trimmed() == QStringLiteral("0") &&
+    const bool selfPay = Frame() && Frame()->Visit().CurBrxx.ybzxlb.trimmed() == QStringLiteral("0") &&
                          WsParams.YS_ZFBRZFBLYBLB.trimmed() != QStringLiteral("-1");
     if (selfPay) {
         set("ZFBL00", QStringLiteral("1"));
@@ -700,8 +700,8 @@ void THerbalPrescriptionPage::calcLine(int row)
                     .scalar(QStringLiteral("select SF_YS_LYLJS0(?,?::numeric,?::numeric,?,?::integer,?::numeric,?,"
                                            "1::numeric,?::numeric)"),
                             {t("YPNM00"), t("CSL000"), t("ZHL000").isEmpty() ? QStringLiteral("1") : t("ZHL000"),
-                             t("PCID00"), EditZYTS->value(), CurBrxx.BRID00.toDb(), QStringLiteral("N"),
-                             CurGhxx.GHID00.toDb()})
+                             t("PCID00"), EditZYTS->value(), Frame()->Visit().CurBrxx.BRID00.toDb(), QStringLiteral("N"),
+                             Frame()->Visit().CurGhxx.GHID00.toDb()})
                     .toString()
                     .trimmed();
     } catch (const DbError& e) {

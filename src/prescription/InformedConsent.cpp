@@ -75,7 +75,7 @@ bool InformedConsent::Exists(const QString& cflsh0)
 TConsentForm InformedConsent::LoadNew(const QString& cflsh0)
 {
     TConsentForm f;
-    f.hospital = HospitalName;
+    f.hospital = Login().HospitalName;
     f.CFLSH0 = cflsh0.trimmed();
     auto q = m_db.exec(
         QStringLiteral("select h.BRID00, h.GHID00, h.GHH000, h.YSGZH0, h.GHKS00, p.BRXM00, p.BRXB00, ") +
@@ -111,7 +111,7 @@ TConsentForm InformedConsent::LoadNew(const QString& cflsh0)
 TConsentForm InformedConsent::LoadStored(const QString& cflsh0)
 {
     TConsentForm f;
-    f.hospital = HospitalName;
+    f.hospital = Login().HospitalName;
     f.CFLSH0 = cflsh0.trimmed();
     auto q = m_db.exec(
         QStringLiteral("select z.BRID00, z.GHID00, z.GHH000, z.YSGZH0, z.CFKJKS, p.BRXM00, p.BRXB00, ") +

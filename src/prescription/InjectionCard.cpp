@@ -110,7 +110,7 @@ void TfrmZSZ::setEditing(bool on)
 void TfrmZSZ::btnRefreshClick()
 {
     try {
-        m_rows = InjectionCardItems(m_db, m_lines, CurDeptName);
+        m_rows = InjectionCardItems(m_db, m_lines, Login().CurDeptName);
     } catch (const DbError& e) {
         ShowError(e.text());
         m_rows.clear();

@@ -1,4 +1,5 @@
 #include "prescription/OrderGate.h"
+#include "common/VisitContext.h"
 #include "common/EncounterState.h"
 #include "common/VisitRecords.h"
 #include "core/DbError.h"
@@ -53,7 +54,7 @@ QString OrderKindOfPage(int tag, int westernKindItem)
     }
 }
 
-void CheckNewOrderAllowed(DbSession& db, IOrderGateView& view, const QString& allowedKinds, const QString& origin)
+void CheckNewOrderAllowed(DbSession& db, const VisitContext& visit, IOrderGateView& view, const QString& allowedKinds, const QString& origin)
 {
     const int tag = view.ActiveTag();
     TStoredProc sp(QStringLiteral("SP_YS_XZCFTSXZ"), QStringLiteral("SP_YS_XZCFTSXZ"), false,
@@ -65,10 +66,10 @@ void CheckNewOrderAllowed(DbSession& db, IOrderGateView& view, const QString& al
                     {"V_MESSAGE", TStoredProc::Out, TStoredProc::Text}});
     // The rules only read: asked outside a transaction they leave the session out of one.
     sp.setOpensTransaction(false);
-    sp.setParam(QStringLiteral("V_BRID00"), CurBrxx.BRID00.toDb());
-    sp.setParam(QStringLiteral("V_GHID00"), CurGhxx.GHID00.toDb());
+    sp.setParam(QStringLiteral("V_BRID00"), visit.CurBrxx.BRID00.toDb());
+    sp.setParam(QStringLiteral("V_GHID00"), visit.CurGhxx.GHID00.toDb());
     sp.setParam(QStringLiteral("V_ZYCFBZ"), OrderKindOfPage(tag, view.WesternKindItem()));
-    sp.setParam(QStringLiteral("V_YSGZH0"), CurEmpNo);
+    sp.setParam(QStringLiteral("V_YSGZH0"), Login().CurEmpNo);
     sp.ExecProc(db);
     const QString answer = sp.ParamByName(QStringLiteral("V_RETURN")).asString();
     const QString message = sp.ParamByName(QStringLiteral("V_MESSAGE")).asString();
@@ -80,7 +81,7 @@ void CheckNewOrderAllowed(DbSession& db, IOrderGateView& view, const QString& al
             auto q = db.exec(QStringLiteral("select (select count(*) from YS_BRZDXX where GHID00=? and SFXYZD='0') as "
                                             "ZYZDSL,(select count(*) from YS_BRZDXX where GHID00=? and SFXYZD='1') "
                                             "as XYZDSL"),
-                             {CurGhxx.GHID00.toDb(), CurGhxx.GHID00.toDb()});
+                             {visit.CurGhxx.GHID00.toDb(), visit.CurGhxx.GHID00.toDb()});
             q.next();
             const bool hasTcm = q.value(0).toInt() > 0;
             const bool hasWestern = q.value(1).toInt() > 0;

@@ -2,6 +2,7 @@
 #include <QString>
 
 class DbSession;
+class VisitContext;
 
 // What the order gate needs of the encounter window: the page in front, the kind combo
 // of the western/patent page and the way to the record page's diagnoses.
@@ -28,10 +29,10 @@ public:
 QString OrderKindOfPage(int tag, int westernKindItem);
 
 // TfrmYS_CFLR.CheckNewOrderAllowed: asks the database's rules (SP_YS_XZCFTSXZ) whether the
-// visit of CurGhxx/CurBrxx may have the order the page in front would start. Origin "0"
+// visit (its CurGhxx and CurBrxx) may have the order the page in front would start. Origin "0"
 // a new order is being started, "1" the western/patent kind combo was just switched.
 // Returns when the start may go on (possibly after switching the kind combo); otherwise
 // shows the refusal or question and throws SilentAbort, which ends the caller. The
 // doctor's allowed kinds (FAllowedCfKinds: "0" western, "1" patent) decide which switch
 // is offered. Database errors reach the caller.
-void CheckNewOrderAllowed(DbSession& db, IOrderGateView& view, const QString& allowedKinds, const QString& origin);
+void CheckNewOrderAllowed(DbSession& db, const VisitContext& visit, IOrderGateView& view, const QString& allowedKinds, const QString& origin);

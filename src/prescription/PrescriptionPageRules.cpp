@@ -57,11 +57,11 @@ QString& PrescriptionPageRules::CurrentNumber() const
 {
     switch (m_tag) {
     case PageTag::Western:
-        return CurOperYwdh.WesternCFLSH0;
+        return m_frame.Visit().CurOperYwdh.WesternCFLSH0;
     case PageTag::Herbal:
-        return CurOperYwdh.HerbalCFLSH0;
+        return m_frame.Visit().CurOperYwdh.HerbalCFLSH0;
     default:
-        return CurOperYwdh.NarcoticCFLSH0;
+        return m_frame.Visit().CurOperYwdh.NarcoticCFLSH0;
     }
 }
 
@@ -69,11 +69,11 @@ int& PrescriptionPageRules::EditFlag() const
 {
     switch (m_tag) {
     case PageTag::Western:
-        return EditFlagWestern;
+        return m_frame.Visit().EditFlagWestern;
     case PageTag::Herbal:
-        return EditFlagHerbal;
+        return m_frame.Visit().EditFlagHerbal;
     default:
-        return EditFlagNarcotic;
+        return m_frame.Visit().EditFlagNarcotic;
     }
 }
 
@@ -86,7 +86,7 @@ QString PrescriptionPageRules::kindCondition() const
 
 bool PrescriptionPageRules::LoadPrescription(const QString& number)
 {
-    if (CurGhxx.GHH000.trimmed().isEmpty() || EditFlag() != 0)
+    if (m_frame.Visit().CurGhxx.GHH000.trimmed().isEmpty() || EditFlag() != 0)
         return false;
     // The narcotic header also says through which kind of pharmacy it went (the drug class
     // of its pharmacy copy).
@@ -106,7 +106,7 @@ bool PrescriptionPageRules::LoadPrescription(const QString& number)
         // A number that no longer exists (deleted elsewhere) falls back to the visit's latest.
         header = m_db.exec(select + QStringLiteral("cflsh0=(select max(cflsh0) from YS_CFXXB0 where GHH000=?") +
                                kindCondition() + QStringLiteral(")"),
-                           {PadKey(CurGhxx.GHH000.trimmed(), RegistrationNoWidth)});
+                           {PadKey(m_frame.Visit().CurGhxx.GHH000.trimmed(), RegistrationNoWidth)});
         found = header.next();
         if (!found) {
             showEmpty();
@@ -116,10 +116,10 @@ bool PrescriptionPageRules::LoadPrescription(const QString& number)
     }
     showHeader(header);
     if (m_tag == PageTag::Western)
-        CurOperYwdh.WesternYPDLBH = m_shown.YPDLBH;
+        m_frame.Visit().CurOperYwdh.WesternYPDLBH = m_shown.YPDLBH;
 
     const TPharmacyRow pharmacy = m_tag == PageTag::Western
-                                      ? ReadWesternPharmacyRow(m_db, CurGhxx.GHID00, CurrentNumber())
+                                      ? ReadWesternPharmacyRow(m_db, m_frame.Visit().CurGhxx.GHID00, CurrentNumber())
                                       : ReadPharmacyRow(m_db, CurrentNumber());
     m_shown.pharmacyState = pharmacy.CFZT00;
     if (pharmacy.found) {
@@ -158,7 +158,7 @@ bool PrescriptionPageRules::LoadPrescription(const QString& number)
     // when it is charged and not voided.
     if (m_tag != PageTag::Narcotic)
         m_frame.SetCommandEnabled(C::TBtnCXCF, cancelOut);
-    const bool visit = !CurGhxx.GHH000.trimmed().isEmpty();
+    const bool visit = !m_frame.Visit().CurGhxx.GHH000.trimmed().isEmpty();
     m_frame.SetCommandEnabled(C::TBtnPrev, false);
     m_frame.SetCommandEnabled(C::TBtnLast, false);
     for (C c : {C::TBtnAdd, C::TBtnEdit, C::TBtnDel})
@@ -178,7 +178,7 @@ void PrescriptionPageRules::showEmpty()
 {
     CurrentNumber() = QStringLiteral("0");
     m_shown = TPrescriptionShown();
-    m_shown.doctor = CurEmpName;
+    m_shown.doctor = Login().CurEmpName;
     m_shown.entryTime = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd HH:mm:ss"));
     if (m_tag == PageTag::Western)
         m_shown.YPDLBH = QStringLiteral("0");
@@ -189,7 +189,7 @@ void PrescriptionPageRules::showEmpty()
         m_shown.timesPerDayItem = WsParams.YS_ZYMRFYCSMRFS == QStringLiteral("1") ? 1 : 0;
         // The default whole-dose instruction of YS_ZYCFKJSMRZJZFID; "0" or a note that is
         // gone leaves it empty.
-        const QString note = DefaultDecoctionMethod.trimmed();
+        const QString note = m_frame.State().DefaultDecoctionMethod.trimmed();
         if (!note.isEmpty() && note != QStringLiteral("0")) {
             auto n = m_db.exec(QStringLiteral("select YFSMMC from BM_YPYFSM where trim(YFSMID)=?"), {note});
             if (n.next()) {
@@ -210,7 +210,7 @@ void PrescriptionPageRules::setEmptyPageButtons()
         m_frame.SetCommandEnabled(c, false);
     m_frame.SetCommandEnabled(C::TBtnAdd, true);
     m_frame.SetCommandEnabled(C::TBtnReadICK, true);
-    m_frame.SetCommandEnabled(C::TBtnRefresh, !CurGhxx.GHH000.trimmed().isEmpty());
+    m_frame.SetCommandEnabled(C::TBtnRefresh, !m_frame.Visit().CurGhxx.GHH000.trimmed().isEmpty());
 }
 
 void PrescriptionPageRules::showHeader(DbResult& q)
@@ -297,13 +297,13 @@ void PrescriptionPageRules::ShowHandler()
         m_frame.SetCommandEnabled(C::TBtnSaveAs, true);
 }
 
-void LoadVisitPrescriptionNumbers(DbSession& db)
+void LoadVisitPrescriptionNumbers(DbSession& db, VisitContext& visit)
 {
-    CurOperYwdh.WesternCFLSH0.clear();
-    CurOperYwdh.WesternYPDLBH = QStringLiteral("0");
-    CurOperYwdh.HerbalCFLSH0.clear();
-    CurOperYwdh.NarcoticCFLSH0.clear();
-    const QString ghh = CurGhxx.GHH000.trimmed();
+    visit.CurOperYwdh.WesternCFLSH0.clear();
+    visit.CurOperYwdh.WesternYPDLBH = QStringLiteral("0");
+    visit.CurOperYwdh.HerbalCFLSH0.clear();
+    visit.CurOperYwdh.NarcoticCFLSH0.clear();
+    const QString ghh = visit.CurGhxx.GHH000.trimmed();
     if (ghh.isEmpty())
         return;
     auto q = db.exec(QStringLiteral("with v as (select CFLSH0, YPDLBH, CFXZ00 from YS_CFXXB0 where GHH000=?) "
@@ -315,11 +315,11 @@ void LoadVisitPrescriptionNumbers(DbSession& db)
                      {PadKey(ghh, RegistrationNoWidth)});
     if (!q.next())
         return;
-    CurOperYwdh.WesternCFLSH0 = RxTrimmed(q.value(0));
+    visit.CurOperYwdh.WesternCFLSH0 = RxTrimmed(q.value(0));
     if (!RxTrimmed(q.value(1)).isEmpty())
-        CurOperYwdh.WesternYPDLBH = RxTrimmed(q.value(1));
-    CurOperYwdh.HerbalCFLSH0 = RxTrimmed(q.value(2));
-    CurOperYwdh.NarcoticCFLSH0 = RxTrimmed(q.value(3));
+        visit.CurOperYwdh.WesternYPDLBH = RxTrimmed(q.value(1));
+    visit.CurOperYwdh.HerbalCFLSH0 = RxTrimmed(q.value(2));
+    visit.CurOperYwdh.NarcoticCFLSH0 = RxTrimmed(q.value(3));
 }
 
 void PrescriptionPageRules::LoadVisitOrders()
@@ -344,8 +344,8 @@ void PrescriptionPageRules::UpdatePrevNextButtons(const QString& key, PrevNextSc
                                                     : kindCondition();
     const QString filter = scope == PrevNextScope::Visit ? QStringLiteral("GHH000=?") : QStringLiteral("BRID00=?");
     const QVariant value = scope == PrevNextScope::Visit
-                               ? QVariant(PadKey(CurGhxx.GHH000.trimmed(), RegistrationNoWidth))
-                               : CurBrxx.BRID00.toDb();
+                               ? QVariant(PadKey(m_frame.Visit().CurGhxx.GHH000.trimmed(), RegistrationNoWidth))
+                               : m_frame.Visit().CurBrxx.BRID00.toDb();
     // Each side only asks whether one such prescription exists.
     const QString side = QStringLiteral("exists(select 1 from YS_CFXXB0 where ") + filter +
                          QStringLiteral(" and trim(CFLSH0)~'^[0-9]+$' and trim(CFLSH0)::numeric %1 cast(? as numeric)") +
@@ -369,7 +369,7 @@ QString PrescriptionPageRules::NeighbourNumber(bool next) const
                             .arg(next ? QStringLiteral("min") : QStringLiteral("max"))
                             .arg(next ? QStringLiteral(">") : QStringLiteral("<")) +
                         kindCondition();
-    const QVariant v = m_db.scalar(sql, {CurBrxx.BRID00.toDb(), current});
+    const QVariant v = m_db.scalar(sql, {m_frame.Visit().CurBrxx.BRID00.toDb(), current});
     return RxTrimmed(v);
 }
 
@@ -416,7 +416,7 @@ bool PrescriptionPageRules::DeleteCurrent()
         return false;
 
     const QVariantList key{padded};
-    const QString ghh = PadKey(CurGhxx.GHH000.trimmed(), RegistrationNoWidth);
+    const QString ghh = PadKey(m_frame.Visit().CurGhxx.GHH000.trimmed(), RegistrationNoWidth);
     auto deleteRequests = [&] {
         // Only requests not yet charged or done go with the prescription.
         const QString derived = QStringLiteral("select YJDJH0 from YJ_YW0000 where ZYHGHH=? and trim(YZCFID)=? "
@@ -445,7 +445,7 @@ bool PrescriptionPageRules::DeleteCurrent()
             QString rederive = QStringLiteral("0");
             if (m_tag == PageTag::Western)
                 rederive = RxTrimmed(m_db.scalar(QStringLiteral("select SF_YS_DELETECFCL(?, ?)"),
-                                                 {CurGhxx.GHID00.toDb(), no}));
+                                                 {m_frame.Visit().CurGhxx.GHID00.toDb(), no}));
             if (m_tag == PageTag::Narcotic) {
                 m_db.exec(QStringLiteral("delete from YF_MZCFMX where CFLSH0=?"), key);
                 m_db.exec(QStringLiteral("delete from YS_CFMX00 where CFLSH0=?"), key);
@@ -464,8 +464,8 @@ bool PrescriptionPageRules::DeleteCurrent()
             if (!rederive.isEmpty() && rederive != QStringLiteral("0")) {
                 stage = Deriving;
                 m_db.exec(QStringLiteral("select SP_YS_YJXMZDDC(?, ?, ?, ?, ?)"),
-                          {rederive, CurGhxx.GHH000.trimmed(), CurEmpName,
-                           CurGhxx.GHLBMC.trimmed() == QStringLiteral("急诊") ? QStringLiteral("Y") : QStringLiteral("N"),
+                          {rederive, m_frame.Visit().CurGhxx.GHH000.trimmed(), Login().CurEmpName,
+                           m_frame.Visit().CurGhxx.GHLBMC.trimmed() == QStringLiteral("急诊") ? QStringLiteral("Y") : QStringLiteral("N"),
                            QStringLiteral("0")});
             }
             work.commit();

@@ -6,6 +6,7 @@
 
 class DbSession;
 class IEncounterFrame;
+class VisitContext;
 
 // What a prescription page shows of its prescription: the header fields, the lines and
 // what its loader decided. Texts as the edits show them.
@@ -41,10 +42,10 @@ struct TPrescriptionShown {
 
 // LoadVisitOrders for the prescription pages, on the choice of a patient: the visit's
 // latest western/patent (with its drug class), herbal and narcotic numbers into
-// CurOperYwdh, empty where the visit has none, so that every sheet knows its prescription
+// the visit's CurOperYwdh, empty where it has none, so that every sheet knows its prescription
 // before it is shown. Nothing is shown and no button changes. Database errors reach the
 // caller.
-void LoadVisitPrescriptionNumbers(DbSession& db);
+void LoadVisitPrescriptionNumbers(DbSession& db, VisitContext& visit);
 
 // How UpdatePrevNextButtons limits its counts: to the visit shown (browsing) or to the
 // patient (while a prescription is written, to quote from).
@@ -52,8 +53,8 @@ enum class PrevNextScope { Visit, Patient };
 
 // The loading, display and navigation of one prescription page (tag 1 western/patent,
 // 2 herbal, 3 narcotic) and the deletion of its prescription. Which prescription is
-// current follows CurOperYwdh; the page's edit flag is EditFlagWestern, EditFlagHerbal or
-// EditFlagNarcotic. The shared buttons and status texts go through the frame. Database
+// current follows the visit's CurOperYwdh; the page's edit flag is the visit's
+// EditFlagWestern, EditFlagHerbal or EditFlagNarcotic. The shared buttons and status texts go through the frame. Database
 // errors of the loaders reach the caller.
 class PrescriptionPageRules {
 public:

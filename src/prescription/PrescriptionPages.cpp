@@ -283,12 +283,12 @@ void TPrescriptionPage::PCyzdPopup()
 {
     // The weight item belongs to paediatric prescriptions.
     MitemBRTZ->setVisible(WsParams.YS_EKCFSFSRTZ == 'Y');
-    MitemGMJBSL->setEnabled(!CurGhxx.GHH000.trimmed().isEmpty());
+    MitemGMJBSL->setEnabled(m_frame && !m_frame->Visit().CurGhxx.GHH000.trimmed().isEmpty());
 }
 
 void TPrescriptionPage::MitemBRTZClick()
 {
-    if (CurBrxx.BRID00.isNone())
+    if (!m_frame || m_frame->Visit().CurBrxx.BRID00.isNone())
         return;
     QWidget* w = nullptr;
     try {
@@ -300,7 +300,7 @@ void TPrescriptionPage::MitemBRTZClick()
         ShowError(UnregisteredWindowText(QStringLiteral("frmYS_BRTZDJ")));
         return;
     }
-    QMetaObject::invokeMethod(w, "SetPatientId", Q_ARG(QString, CurBrxx.BRID00.toString()));
+    QMetaObject::invokeMethod(w, "SetPatientId", Q_ARG(QString, m_frame->Visit().CurBrxx.BRID00.toString()));
     if (auto* d = qobject_cast<QDialog*>(w))
         RunModal(d);
     delete w;
@@ -308,9 +308,9 @@ void TPrescriptionPage::MitemBRTZClick()
 
 void TPrescriptionPage::MitemGMJBSLClick()
 {
-    if (!m_frame || CurGhxx.GHH000.trimmed().isEmpty())
+    if (!m_frame || m_frame->Visit().CurGhxx.GHH000.trimmed().isEmpty())
         return;
-    TfrmZS_GMJBSLQK::Open(this, m_frame->Session());
+    TfrmZS_GMJBSLQK::Open(this, m_frame->Session(), m_frame->Visit());
 }
 
 void TPrescriptionPage::setColumnHidden(const char* field, bool hidden)
@@ -428,7 +428,7 @@ void TPrescriptionPage::render()
     if (!s.lines.empty())
         grid->setCurrentCell(0, 1);
     if (ECmbYplb) {
-        const DbId visit = CurGhxx.GHID00;
+        const DbId visit = m_frame->Visit().CurGhxx.GHID00;
         ECmbYplb->setEnabled(s.lines.empty() && !visit.isNone() && visit.value() != 0);
     }
 }

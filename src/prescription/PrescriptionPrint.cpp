@@ -267,7 +267,7 @@ bool PrintUnpaidPrescriptions(DbSession& db, qint64 GHID00)
 
 bool TPrescriptionPrintOnSavePart::TakesPart(const TSaveRun&) const
 {
-    return m_draft.editFlag != 0 && IniPrintAfterSave.trimmed() == QLatin1String("Y");
+    return m_draft.editFlag != 0 && m_state.IniPrintAfterSave;
 }
 
 void TPrescriptionPrintOnSavePart::Write(UnitOfWork&, TSaveRun&)

@@ -8,6 +8,7 @@
 class DbSession;
 class TPageDocument;
 struct TPrescriptionDraft;
+class TEncounterState;
 
 // The printed prescription. A prescription prints from the pharmacy's copy (YF_MZCF00, or
 // the inpatient YF_ZYCF00): its drug class and form category choose a layout beside the
@@ -90,7 +91,11 @@ bool PrintUnpaidPrescriptions(DbSession& db, qint64 GHID00);
 // and never undoes the save.
 class TPrescriptionPrintOnSavePart : public IVisitSavePart {
 public:
-    explicit TPrescriptionPrintOnSavePart(TPrescriptionDraft& draft) : m_draft(draft) {}
+    // The visit's state holds the workstation's choice (IniPrintAfterSave), read at each save.
+    TPrescriptionPrintOnSavePart(TPrescriptionDraft& draft, const TEncounterState& state)
+        : m_draft(draft), m_state(state)
+    {
+    }
 
     int SaveStep() const override { return SaveStep::PrescriptionFollowUps; }
     bool TakesPart(const TSaveRun& run) const override;
@@ -100,5 +105,6 @@ public:
 
 private:
     TPrescriptionDraft& m_draft;
+    const TEncounterState& m_state;
     QString m_number;
 };

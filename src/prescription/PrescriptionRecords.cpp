@@ -1,8 +1,7 @@
 #include "prescription/PrescriptionRecords.h"
 #include "core/DbResult.h"
 #include "core/DbSession.h"
-#include "common/EncounterState.h"
-#include "common/VisitRecords.h"
+#include "common/VisitContext.h"
 #include "core/SqlRoutines.h"
 
 #include <utility>
@@ -161,20 +160,21 @@ QVariant RxNumberOr(const QString& text, const QVariant& fallback = QVariant())
 
 }  // namespace
 
-void WritePrescriptionHeader(DbSession& db, int tag, int editFlag, const TPrescriptionHeader& h,
+void WritePrescriptionHeader(DbSession& db, const VisitContext& visit, int tag, int editFlag,
+                             const TPrescriptionHeader& h,
                              const QString& doctorId, const QString& loginDeptId)
 {
     TSaveVisit v;
-    v.GHID00 = CurGhxx.GHID00;
-    v.GHH000 = CurGhxx.GHH000;
-    v.BRID00 = CurBrxx.BRID00;
-    v.BRXM00 = CurBrxx.BRXM00;
-    v.BRXB00 = CurBrxx.BRXB00;
-    v.FBBH00 = CurBrxx.FBBH00;
-    v.BRZJBH = CurBrxx.BRZJBH;
+    v.GHID00 = visit.CurGhxx.GHID00;
+    v.GHH000 = visit.CurGhxx.GHH000;
+    v.BRID00 = visit.CurBrxx.BRID00;
+    v.BRXM00 = visit.CurBrxx.BRXM00;
+    v.BRXB00 = visit.CurBrxx.BRXB00;
+    v.FBBH00 = visit.CurBrxx.FBBH00;
+    v.BRZJBH = visit.CurBrxx.BRZJBH;
     v.doctorId = doctorId;
     v.deptId = loginDeptId;
-    v.homeDeptId = EmpHomeDeptNo;
+    v.homeDeptId = visit.State.EmpHomeDeptNo;
     WritePrescriptionHeader(db, tag, editFlag, h, v);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 class DbSession;
+class VisitContext;
 
 // The two copies of an outpatient prescription: the doctor's (YS_CFXXB0, YS_CFMX00),
 // which the encounter window loads, edits and saves, and the pharmacy's (YF_MZCF00,
@@ -70,10 +71,11 @@ struct TPrescriptionHeader {
 // The save's header statement for a page (tag 1, 2, 3): a new prescription (flag 2)
 // inserted with all its columns, a modified one (flag 1) updated by its number keeping
 // its visit, patient, kind, state and charge columns. The visit, patient, doctor and
-// departments come from CurGhxx, CurBrxx, doctorId, loginDeptId and EmpHomeDeptNo; the
-// entry date and time are the database's. Database errors reach the caller.
-void WritePrescriptionHeader(DbSession& db, int tag, int editFlag, const TPrescriptionHeader& header,
-                             const QString& doctorId, const QString& loginDeptId);
+// departments come from the visit's CurGhxx, CurBrxx and EmpHomeDeptNo, doctorId and
+// loginDeptId; the entry date and time are the database's. Database errors reach the
+// caller.
+void WritePrescriptionHeader(DbSession& db, const VisitContext& visit, int tag, int editFlag,
+                             const TPrescriptionHeader& header, const QString& doctorId, const QString& loginDeptId);
 // The same with the visit, patient, doctor and departments of the save (TSaveVisit).
 void WritePrescriptionHeader(DbSession& db, int tag, int editFlag, const TPrescriptionHeader& header,
                              const TSaveVisit& visit);
@@ -83,7 +85,7 @@ struct TPharmacyCopyFacts {
     QString CFLSH0;              // the number saved
     bool anyPageModified = false;  // one of the three prescription pages has flag 1
     bool herbalUnderReview = false;  // herbal page with YF_ZYCF_SFSH on: state "4"
-    QString birthDate;           // CurBrxx.BRCSRQ
+    QString birthDate;           // the visit's CurBrxx.BRCSRQ
     QString employeeName;        // CurEmpName
 };
 // Inside the save's unit of work, after the doctor's header and lines are written: the old

@@ -1,6 +1,6 @@
 #include "prescription/TfrmYS_YGCFLR.h"
 #include "common/SharedRoutines.h"
-#include "common/VisitRecords.h"
+#include "common/VisitContext.h"
 #include "core/DbError.h"
 #include "core/DbResult.h"
 #include "core/DbSession.h"
@@ -127,7 +127,8 @@ void TfrmYS_YXCFXZ::showEvent(QShowEvent* e)
 
 // ---- the entry window --------------------------------------------------------------------
 
-TfrmYS_YGCFLR::TfrmYS_YGCFLR(QWidget* parent, DbSession& db) : QDialog(parent), m_db(db), m_records(db)
+TfrmYS_YGCFLR::TfrmYS_YGCFLR(QWidget* parent, DbSession& db, const VisitContext& visit)
+    : QDialog(parent), m_db(db), m_visit(visit), m_records(db)
 {
     setObjectName(QStringLiteral("TfrmYS_YGCFLR"));
     setWindowTitle(QStringLiteral("验光处方录入"));
@@ -353,10 +354,10 @@ void TfrmYS_YGCFLR::buildContactPage(QWidget* page)
                         page->findChild<QWidget*>(QString::fromLatin1(f.widget)));
 }
 
-void TfrmYS_YGCFLR::Open(QWidget* parent, DbSession& db, const QString& ghh000, const QString& patientLine)
+void TfrmYS_YGCFLR::Open(QWidget* parent, DbSession& db, const VisitContext& visit, const QString& patientLine)
 {
-    auto* w = new TfrmYS_YGCFLR(parent, db);
-    w->EditGHH->setText(ghh000.trimmed());
+    auto* w = new TfrmYS_YGCFLR(parent, db, visit);
+    w->EditGHH->setText(visit.CurGhxx.GHH000.trimmed());
     w->EditBRXX->setText(patientLine.trimmed());
     RunModal(w);
     delete w;
@@ -625,15 +626,15 @@ bool TfrmYS_YGCFLR::BtnSaveClick()
         takeDoctor();
     OptometryRecords::TSaveFacts facts;
     facts.number = EditYGCFH->text().trimmed();
-    facts.ghid = CurGhxx.GHID00.isNone() ? QString() : CurGhxx.GHID00.toString();
+    facts.ghid = m_visit.CurGhxx.GHID00.isNone() ? QString() : m_visit.CurGhxx.GHID00.toString();
     facts.ghh000 = EditGHH->text().trimmed();
-    facts.brid = CurBrxx.BRID00.isNone() ? QString() : CurBrxx.BRID00.toString();
-    facts.brxm = CurBrxx.BRXM00;
-    facts.xb = CurBrxx.BRXB00;
-    facts.csrq = CurBrxx.BRCSRQ;
+    facts.brid = m_visit.CurBrxx.BRID00.isNone() ? QString() : m_visit.CurBrxx.BRID00.toString();
+    facts.brxm = m_visit.CurBrxx.BRXM00;
+    facts.xb = m_visit.CurBrxx.BRXB00;
+    facts.csrq = m_visit.CurBrxx.BRCSRQ;
     facts.doctor = m_doctor;
-    facts.loginDept = QString::number(CurDeptNo);
-    facts.employee = QString::number(CurEmpNo);
+    facts.loginDept = QString::number(Login().CurDeptNo);
+    facts.employee = QString::number(Login().CurEmpNo);
     facts.kind = FramePage() ? QStringLiteral("0") : QStringLiteral("1");
     try {
         m_records.Save(m_mode == 1, facts, boxValues());

@@ -26,17 +26,19 @@ protected:
     void showEvent(QShowEvent* e) override;
 };
 
+class VisitContext;
+
 // "验光处方录入": the optometry prescriptions of the visit open in the encounter window
-// (CurGhxx, CurBrxx): frame glasses on the page "框架镜", contact lenses on "非框架镜".
+// (the visit it is handed): frame glasses on the page "框架镜", contact lenses on "非框架镜".
 // Add, modify, save, delete, and print once for the optical shop.
 class TfrmYS_YGCFLR : public QDialog {
     Q_OBJECT
 public:
-    TfrmYS_YGCFLR(QWidget* parent, DbSession& db);
+    TfrmYS_YGCFLR(QWidget* parent, DbSession& db, const VisitContext& visit);
 
-    // BtnYGCF of the encounter window: the window for the registration number and the
-    // header's patient line, shown modally (RunModal) and freed.
-    static void Open(QWidget* parent, DbSession& db, const QString& ghh000, const QString& patientLine);
+    // BtnYGCF of the encounter window: the window for the visit (its registration number)
+    // and the header's patient line, shown modally (RunModal) and freed.
+    static void Open(QWidget* parent, DbSession& db, const VisitContext& visit, const QString& patientLine);
 
     int EditMode() const { return m_mode; }
     bool FramePage() const;
@@ -94,6 +96,7 @@ private:
     void updatePrintButton();
 
     DbSession& m_db;
+    const VisitContext& m_visit;
     OptometryRecords m_records;
     QMap<QString, QWidget*> m_fields;  // by column
     QMap<QString, QWidget*> m_nearBoxes;  // far/near columns: the "近" box

@@ -1,6 +1,6 @@
 #include "prescription/TfrmZS_GMJBSLQK.h"
 #include "common/DbErrorText.h"
-#include "common/VisitRecords.h"
+#include "common/VisitContext.h"
 #include "common/WsParams.h"
 #include "core/DbError.h"
 #include "core/MessageBoxes.h"
@@ -31,12 +31,13 @@ QPushButton* GmButton(const char* name, const char* caption, QWidget* parent)
 
 }  // namespace
 
-TfrmZS_GMJBSLQK::TfrmZS_GMJBSLQK(QWidget* parent, DbSession& db, const QString& reviewSwitch)
+TfrmZS_GMJBSLQK::TfrmZS_GMJBSLQK(QWidget* parent, DbSession& db, VisitContext& visit, const QString& reviewSwitch)
     : QDialog(parent), m_db(db), m_classes(AllergyRecords::OfferedClasses(reviewSwitch))
 {
     setObjectName(QStringLiteral("TfrmZS_GMJBSLQK"));
     setWindowTitle(QStringLiteral("过敏及病生理处理"));
-    m_records = std::make_unique<AllergyRecords>(db, CurBrxx.BRID00, CurGhxx.GHID00, CurEmpNo);
+    m_records = std::make_unique<AllergyRecords>(db, visit.CurBrxx.BRID00, visit.CurGhxx.GHID00, Login().CurEmpNo,
+                                                 visit.CurTSBSL);
 
     auto* tools = new QHBoxLayout;
     BtnAdd = GmButton("BtnAdd", "增加", this);
@@ -119,9 +120,9 @@ TfrmZS_GMJBSLQK::TfrmZS_GMJBSLQK(QWidget* parent, DbSession& db, const QString& 
 
 TfrmZS_GMJBSLQK::~TfrmZS_GMJBSLQK() = default;
 
-void TfrmZS_GMJBSLQK::Open(QWidget* parent, DbSession& db)
+void TfrmZS_GMJBSLQK::Open(QWidget* parent, DbSession& db, VisitContext& visit)
 {
-    auto* w = new TfrmZS_GMJBSLQK(parent, db, QString(QChar::fromLatin1(WsParams.YS_SFSYDTPASSXT)));
+    auto* w = new TfrmZS_GMJBSLQK(parent, db, visit, QString(QChar::fromLatin1(WsParams.YS_SFSYDTPASSXT)));
     RunModal(w);
     delete w;
 }

@@ -8,20 +8,21 @@
 class QCheckBox;
 class QPushButton;
 class QTableWidget;
+class VisitContext;
 class TInputEditBDE;
 
 // "过敏及病生理处理": the allergy records and the six special physiological states of the
-// visit open in the encounter window (CurBrxx, CurGhxx), for the drug reviews. The rules
+// visit open in the encounter window (the visit it is handed), for the drug reviews. The rules
 // are AllergyRecords'; the window holds the grid, the boxes and the edit mode.
 class TfrmZS_GMJBSLQK : public QDialog {
     Q_OBJECT
 public:
     // reviewSwitch: WsParams.YS_SFSYDTPASSXT, which decides the classes the grid offers.
-    TfrmZS_GMJBSLQK(QWidget* parent, DbSession& db, const QString& reviewSwitch);
+    TfrmZS_GMJBSLQK(QWidget* parent, DbSession& db, VisitContext& visit, const QString& reviewSwitch);
     ~TfrmZS_GMJBSLQK() override;
 
     // Opens a new window for the open visit modally (RunModal) and frees it.
-    static void Open(QWidget* parent, DbSession& db);
+    static void Open(QWidget* parent, DbSession& db, VisitContext& visit);
 
     AllergyRecords& Records() { return *m_records; }
     int EditMode() const { return m_mode; }

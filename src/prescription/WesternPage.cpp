@@ -198,7 +198,7 @@ void TWesternPrescriptionPage::Attach(IEncounterFrame* frame)
         m_part = std::make_unique<TNarcoticSavePart>(*m_draft);
     else
         m_part = std::make_unique<TPrescriptionSavePart>(*m_draft);
-    m_printPart = std::make_unique<TPrescriptionPrintOnSavePart>(*m_draft);
+    m_printPart = std::make_unique<TPrescriptionPrintOnSavePart>(*m_draft, frame->State());
     for (TInputEditBDE* e : {IptEdtXyyp, IptEdtXyyf, IptEdtXypc})
         e->setSession(&frame->Session());
 }
@@ -299,7 +299,7 @@ void TWesternPrescriptionPage::NewDocument()
     number->setText(no);
     amount->setText(QStringLiteral("0.00"));
     state->setText(QStringLiteral("新增"));
-    doctor->setText(CurEmpName);
+    doctor->setText(Login().CurEmpName);
     entryTime->clear();
     specialDisease->setCurrentIndex(specialDisease->count() > 0 ? 0 : -1);
     if (ECmbYplb)
@@ -338,7 +338,7 @@ void TWesternPrescriptionPage::BeginEdit()
         ShowWarning(QStringLiteral("对不起，系统定义你不能开具") + ECmbYplb->itemText(kind) + u'!');
         return;
     }
-    if (doctor->text().trimmed() != CurEmpName.trimmed()) {
+    if (doctor->text().trimmed() != Login().CurEmpName.trimmed()) {
         ShowWarning(QStringLiteral("为该病人接诊或会诊时,无权修改非本医师处方!"));
         return;
     }
@@ -474,7 +474,7 @@ void TWesternPrescriptionPage::collectHeader()
     }
     h.TSBZBH = specialDisease->currentData().toString();
     bool ok = false;
-    const int light = TytCheckResult.trimmed().toInt(&ok);
+    const int light = Frame()->State().TytCheckResult.trimmed().toInt(&ok);
     h.TSYS00 = ok ? light : -1;
     m_draft->levels = Frame()->State().FPrescriberLevels;
     const QModelIndex current = DBgEhXYCF->currentIndex();
@@ -534,7 +534,7 @@ void TWesternPrescriptionPage::pickerChosen(TInputEditBDE* picker)
     if (picker == IptEdtXyyp) {
         nextColumn = ColDose;
         if (chosen) {
-            const bool selfPay = CurBrxx.ybzxlb.trimmed() == QStringLiteral("0") &&
+            const bool selfPay = Frame() && Frame()->Visit().CurBrxx.ybzxlb.trimmed() == QStringLiteral("0") &&
                                  WsParams.YS_ZFBRZFBLYBLB.trimmed() != QStringLiteral("-1");
             m_lines.SetDrug(row, r, QString(QChar::fromLatin1(WsParams.YS_XSYPBM)), selfPay,
                             WsParams.YS_YPMRSZ == QStringLiteral("Y"));
@@ -792,12 +792,13 @@ void TWesternPrescriptionPage::CalcDrugLineTotal(int row)
     const QString f2j = Money::parseOr0(t("F2J000")).isZero() ? QStringLiteral("1") : t("F2J000");
     QString total;
     try {
+        const VisitContext& visit = Frame()->Visit();
         total = Frame()
                     ->Session()
                     .scalar(QStringLiteral("select SF_YS_LYLJS0(?,?::numeric,?::numeric,?,?::integer,?::numeric,?,"
                                            "?::numeric,?::numeric)"),
-                            {t("YPNM00"), t("CSL000"), t("ZHL000"), t("PCID00"), periods, CurBrxx.BRID00.toDb(),
-                             special ? QStringLiteral("Y") : QStringLiteral("N"), f2j, CurGhxx.GHID00.toDb()})
+                            {t("YPNM00"), t("CSL000"), t("ZHL000"), t("PCID00"), periods, visit.CurBrxx.BRID00.toDb(),
+                             special ? QStringLiteral("Y") : QStringLiteral("N"), f2j, visit.CurGhxx.GHID00.toDb()})
                     .toString()
                     .trimmed();
     } catch (const DbError& e) {

@@ -8,6 +8,7 @@
 #include "print/TF1Book.h"
 #include "print/TfrmPrintGrid.h"
 #include "widgets/DataGrids.h"
+#include "core/StateResets.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -19,6 +20,11 @@ TGridData GridData;
 TPrivateReportInfo PrivateReportInfo;
 
 namespace {
+
+[[maybe_unused]] const bool kGridReportStateReset = RegisterStateReset([] {
+    GridData = TGridData{};
+    PrivateReportInfo = TPrivateReportInfo{};
+});
 
 const char* const kSong = "宋体";
 

@@ -588,15 +588,15 @@ QString TPrintTemplate::GetFieldText(const QString& Name)
         if (rest == QLatin1String("NOW"))
             return chineseDate(now.date().addDays(offset)) + u' ' + now.time().toString(QStringLiteral("HH:mm:ss"));
         if (rest == QLatin1String("YGMC") || rest == QLatin1String("YGXM"))
-            return CurEmpName;
+            return Login().CurEmpName;
         if (rest == QLatin1String("BMMC"))
-            return CurDeptName;
+            return Login().CurDeptName;
         if (rest == QLatin1String("BMBM"))
-            return QString::number(CurDeptNo);
+            return QString::number(Login().CurDeptNo);
         if (rest == QLatin1String("HOSNAME"))
-            return HospitalShortName;
+            return Login().HospitalShortName;
         if (rest == QLatin1String("YGBM"))
-            return QString::number(CurEmpNo);
+            return QString::number(Login().CurEmpNo);
         if (rest == QLatin1String("PAGE")) {
             ++PageCounter;
             return QStringLiteral("第") + QString::number(PageCounter) + QStringLiteral("页");

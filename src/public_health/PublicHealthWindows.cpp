@@ -7,10 +7,16 @@
 void RegisterPublicHealthWindows()
 {
     RegisterWindowClass(QStringLiteral("TfrmCR_CRBDJ0"), [](QWidget* parent) -> QWidget* {
-        return new TfrmCR_CRBDJ0(parent);
+        return new TfrmCR_CRBDJ0({}, parent);
     });
     RegisterWindowClass(QStringLiteral("TfrmCR_CRBDJ0_NEW"), [](QWidget* parent) -> QWidget* {
-        return new TfrmCR_CRBDJ0_NEW(parent);
+        return new TfrmCR_CRBDJ0_NEW({}, parent);
     });
-    SetReportCardShower([](const QString& className, QWidget* parent) { RunRegisteredModal(className, parent); });
+    // The openers hand the card its opening values: the window is made with them.
+    SetReportCardShower([](const QString& className, const TReportCardOpening& opening, QWidget* parent) {
+        if (className == QLatin1String("TfrmCR_CRBDJ0_NEW"))
+            RunModalWindow(new TfrmCR_CRBDJ0_NEW(opening, parent));
+        else
+            RunModalWindow(new TfrmCR_CRBDJ0(opening, parent));
+    });
 }

@@ -297,13 +297,13 @@ void DeleteShownCard(DbSession& db, const TReportCardEntry& e)
             {NumberOrNull(e.visitId), e.shownCardNo.trimmed()});
 }
 
-// W9 and W10: the row of the card under CardId, then its disease flags.
+// W9 and W10: the row of the card under its id, then its disease flags.
 void InsertCardRow(DbSession& db, const TReportCardEntry& e, const QString& cardNo)
 {
     const QVariant reporter = e.reporter.trimmed().isEmpty() ? QVariant() : NumberOrNull(e.reporterStaffNo);
     const QVariant noNumber(QMetaType(QMetaType::LongLong));
     QVariantList v{
-        NumberOrNull(CardId),
+        e.cardId.toDb(),
         NumberOrNull(e.visitId),
         e.patientId,
         e.name.trimmed(),
@@ -332,7 +332,7 @@ void InsertCardRow(DbSession& db, const TReportCardEntry& e, const QString& card
         e.diseaseName.trimmed(),
         e.closeContact.trimmed(),
         e.remark.trimmed(),
-        CurEmpNo,
+        Login().CurEmpNo,
         NumberOrNull(e.diagnosisId),
         cardNo,
         e.cardKind.trimmed(),
@@ -438,7 +438,7 @@ void ShowDuplicateCardNotice(DbSession& db, qint64 patientId, const QString& dis
 
 TCardWrite SaveReportCard(DbSession& db, TReportCardEntry& e, QString& cardNo)
 {
-    const QString previousId = CardId;
+    const DbId previousId = e.cardId;
     QString refusal;
     bool needsAttachedCard = false;
     try {
@@ -448,23 +448,23 @@ TCardWrite SaveReportCard(DbSession& db, TReportCardEntry& e, QString& cardNo)
         refusal = OncePerPatientRefusal(db, e);
         if (refusal.isEmpty()) {
             if (WsParams.CR_YGCRBSFBTFK == QLatin1String("Y") && !e.attachedCardLink.trimmed().isEmpty()) {
-                CardId = e.attachedCardLink.trimmed();
+                e.cardId = DbId::fromText(e.attachedCardLink);
             } else if (WsParams.CR_YGCRBSFBTFK == QLatin1String("Y") && e.boxes[7]) {
                 needsAttachedCard = true;
             } else {
-                CardId = QString::number(GetSeqNextVal(db, QStringLiteral("SQ_YS_CRBDJ0_DJID00")));
+                e.cardId = DbId(GetSeqNextVal(db, QStringLiteral("SQ_YS_CRBDJ0_DJID00")));
             }
         }
         if (refusal.isEmpty() && !needsAttachedCard) {
             InsertCardRow(db, e, number);
             if (CardParameter("YS_CRBBGKDJSSFZJQR", "N") == QLatin1String("Y"))
-                MarkCardConfirmed(db, e, number, CurEmpNo);
+                MarkCardConfirmed(db, e, number, Login().CurEmpNo);
             uow.commit();
             cardNo = number;
         }
         // A refusal leaves the unit here: the deleted row is back before anything is said.
     } catch (const std::exception& ex) {
-        CardId = previousId;
+        e.cardId = previousId;
         ShowWarning(QStringLiteral("保存失败! ") + CardErrorText(ex));
         return TCardWrite::Failed;
     }
@@ -492,21 +492,21 @@ TCardWrite SaveReportCard(DbSession& db, TReportCardEntry& e, QString& cardNo)
 
 TCardWrite WriteConfirmedCard(DbSession& db, TReportCardEntry& e, int confirmerNo, QString& cardNo)
 {
-    const QString previousId = CardId;
+    const DbId previousId = e.cardId;
     try {
         UnitOfWork uow(db);
         const QString number = CardNumberToWrite(db, e);
         DeleteShownCard(db, e);
         if (WsParams.CR_YGCRBSFBTFK == QLatin1String("Y") && !e.attachedCardLink.trimmed().isEmpty())
-            CardId = e.attachedCardLink.trimmed();
+            e.cardId = DbId::fromText(e.attachedCardLink);
         else
-            CardId = QString::number(GetSeqNextVal(db, QStringLiteral("SQ_YS_CRBDJ0_DJID00")));
+            e.cardId = DbId(GetSeqNextVal(db, QStringLiteral("SQ_YS_CRBDJ0_DJID00")));
         InsertCardRow(db, e, number);
         MarkCardConfirmed(db, e, number, confirmerNo);
         uow.commit();
         cardNo = number;
     } catch (const std::exception& ex) {
-        CardId = previousId;
+        e.cardId = previousId;
         ShowWarning(QStringLiteral("确认失败! ") + CardErrorText(ex));
         return TCardWrite::Failed;
     }
@@ -522,12 +522,12 @@ bool PrepareCardConfirmation(DbSession& db, TReportCardEntry& e, const QString& 
         ShowWarning(QStringLiteral("报告已确认,无需再次确认！"));
         return false;
     }
-    const bool userHoldsRight = HoldsCardConfirmRight(db, CurEmpNo);
+    const bool userHoldsRight = HoldsCardConfirmRight(db, Login().CurEmpNo);
     const QString op = rowOperator.trimmed();
     // A row without an operator is a diagnosis without a card: nothing to confirm.
     if (op.isEmpty())
         return false;
-    if (op != QString::number(CurEmpNo)) {
+    if (op != QString::number(Login().CurEmpNo)) {
         const bool othersMay = CardParameter("YS_CRBQRSFXZYBYS", "Y") == QLatin1String("N");
         if (!(othersMay && userHoldsRight)) {
             ShowWarning(QStringLiteral("非本医生不能进行确认！"));

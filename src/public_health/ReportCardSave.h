@@ -1,4 +1,5 @@
 #pragma once
+#include "core/DbId.h"
 #include "public_health/ReportCardTexts.h"
 
 #include <QDate>
@@ -68,8 +69,11 @@ struct TReportCardEntry {
     QString reportingUnitPhone;  // EdtBGDWDH (newer layout)
 
     // ---- the window's state ------------------------------------------------------------
-    QString visitId;           // CardVisitId
-    qint64 patientId = 0;      // CardPatientId / NewCardPatientId
+    QString visitId;           // the opening's CardVisitId
+    qint64 patientId = 0;      // the opening's CardPatientId (0 for none)
+    // The card in hand (the opening's CardId): a write puts the id it wrote here; a
+    // failed one leaves it as it was.
+    DbId cardId;
     QString shownCardNo;       // LbllKPBH: the number of the card on screen, empty for a new card
     QString diagnosisId;       // ZDXXID of the card query's current row
     QString attachedCardLink;  // AttachedCardLink
@@ -119,7 +123,7 @@ enum class TCardWrite {
 // once-per-patient rule, the attached-card rule and the immediate confirmation of
 // "YS_CRBBGKDJSSFZJQR"; then, under WsParams.YS_YQBGBZSFKYXG "N", the visit's record
 // marked for epidemic reporting. On success the card number written comes back in
-// cardNo and CardId holds the id written; on failure CardId is as before.
+// cardNo and e.cardId holds the id written; on failure e.cardId is as before.
 TCardWrite SaveReportCard(DbSession& db, TReportCardEntry& e, QString& cardNo);
 // The confirmation's write: the same row written again by the logged-in user and then
 // confirmed by confirmerNo, in one unit of work; "确认成功!" when it is committed.

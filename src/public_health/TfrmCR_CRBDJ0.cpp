@@ -128,7 +128,8 @@ TQueryOption DiseaseLookupOption(bool coloured)
 // ======================================================================================
 // Creation
 
-TReportCardWindow::TReportCardWindow(bool newLayout, QWidget* parent) : TfrmRootModel(parent), m_new(newLayout)
+TReportCardWindow::TReportCardWindow(bool newLayout, const TReportCardOpening& opening, QWidget* parent)
+    : TfrmRootModel(parent), m_new(newLayout), m_opening(opening)
 {
     setWindowFlags(Qt::Dialog);
     setWindowTitle(QStringLiteral("传染病登记"));
@@ -145,12 +146,14 @@ TReportCardWindow::TReportCardWindow(bool newLayout, QWidget* parent) : TfrmRoot
 
 TReportCardWindow::~TReportCardWindow() = default;
 
-TfrmCR_CRBDJ0::TfrmCR_CRBDJ0(QWidget* parent) : TReportCardWindow(false, parent)
+TfrmCR_CRBDJ0::TfrmCR_CRBDJ0(const TReportCardOpening& opening, QWidget* parent)
+    : TReportCardWindow(false, opening, parent)
 {
     setObjectName(QStringLiteral("frmCR_CRBDJ0"));
 }
 
-TfrmCR_CRBDJ0_NEW::TfrmCR_CRBDJ0_NEW(QWidget* parent) : TReportCardWindow(true, parent)
+TfrmCR_CRBDJ0_NEW::TfrmCR_CRBDJ0_NEW(const TReportCardOpening& opening, QWidget* parent)
+    : TReportCardWindow(true, opening, parent)
 {
     setObjectName(QStringLiteral("frmCR_CRBDJ0_NEW"));
 }
@@ -160,14 +163,14 @@ QCheckBox* TReportCardWindow::CheckBox(int n) const
     return n >= 1 && n <= kLastBox ? m_boxes[size_t(n)] : nullptr;
 }
 
-qint64& TReportCardWindow::PatientId() const
+qint64 TReportCardWindow::PatientId() const
 {
-    return m_new ? NewCardPatientId : CardPatientId;
+    return m_opening.CardPatientId.isNone() ? 0 : m_opening.CardPatientId.value();
 }
 
-bool& TReportCardWindow::FromRegistration() const
+QString TReportCardWindow::VisitIdText() const
 {
-    return m_new ? NewCardFromRegistration : CardFromRegistration;
+    return m_opening.CardVisitId.isNone() ? QString() : m_opening.CardVisitId.toString();
 }
 
 DbSession& TReportCardWindow::Db() const
@@ -667,7 +670,7 @@ void TReportCardWindow::showEvent(QShowEvent* e)
 void TReportCardWindow::FormShow()
 {
     // Every opener names the visit; a card without one has nothing to show.
-    if (CardVisitId.trimmed().isEmpty()) {
+    if (m_opening.CardVisitId.isNone()) {
         QMetaObject::invokeMethod(this, "close", Qt::QueuedConnection);
         return;
     }
@@ -682,13 +685,13 @@ void TReportCardWindow::FormShow()
     ApplyDisplayParameters();
     AttachedCardLink.clear();
     InputEdit_KPBH->QueryOption().FilterStr = QStringLiteral(" MZID00=? ");
-    InputEdit_KPBH->QueryOption().FilterValues = {NumberOrNull(CardVisitId)};
+    InputEdit_KPBH->QueryOption().FilterValues = {m_opening.CardVisitId.toDb()};
     if (FromRegistration()) {
         FillNewCard();
         SetEditState(2);
     } else {
         TBtnRefreshClick();
-        SetEditState(CardBrowseOnly ? 0 : 2);
+        SetEditState(m_opening.CardBrowseOnly ? 0 : 2);
     }
     if (m_new && CardKindText.isEmpty())
         CheckBox(kFirstKindBox)->setChecked(true);
@@ -733,14 +736,14 @@ void TReportCardWindow::LoadFailed()
 void TReportCardWindow::TBtnRefreshClick()
 {
     try {
-        if (const std::optional<qint64> patient = VisitPatientId(Db(), CardVisitId))
-            PatientId() = *patient;
+        if (const std::optional<qint64> patient = VisitPatientId(Db(), VisitIdText()))
+            m_opening.CardPatientId = DbId(*patient);
     } catch (const DbError& e) {
         ShowError(e.text());
         return;
     }
     try {
-        DbResult rows = OpenVisitCardRows(Db(), CardVisitId, LoadedCardNo);
+        DbResult rows = OpenVisitCardRows(Db(), VisitIdText(), LoadedCardNo);
         qryJBXX = rows;
         if (rows.size() > 0)
             FillFromRow(false);
@@ -754,7 +757,7 @@ void TReportCardWindow::LoadCardById(const QString& cardId)
     if (cardId.trimmed().isEmpty())
         return;
     try {
-        DbResult rows = OpenVisitCardById(Db(), CardVisitId, cardId.trimmed());
+        DbResult rows = OpenVisitCardById(Db(), VisitIdText(), cardId.trimmed());
         if (rows.size() == 0) {
             // An id the visit does not hold: the card on screen stays, loaded as it was.
             InputEdit_KPBH->setText(LbllKPBH->text());
@@ -841,7 +844,7 @@ void TReportCardWindow::FillFromRow(bool byId)
         OccupationText = CardRowText(r, "BRZY00");
         MapTextsToBoxes();
         const QString unit = CardRowTrimmed(r, "BGDWMC");
-        EdtBGDW->setText(unit.isEmpty() ? HospitalName : unit);
+        EdtBGDW->setText(unit.isEmpty() ? Login().HospitalName : unit);
         EdtBGDWDH->setText(CardRowTrimmed(r, "BGDWDH"));
     } else {
         selectItem(EcbBRSY, CardRowText(r, "BRLS00"));
@@ -899,7 +902,7 @@ void TReportCardWindow::FillFromRow(bool byId)
     if (!reporter.isEmpty())
         SetLookupRow(EdtTKYS, reporter, CardRowTrimmed(r, "TKYS00"), 6);
     else if (CardRowTrimmed(r, "SFDJ00") == QStringLiteral("未登记"))
-        SetLookupRow(EdtTKYS, CurEmpName, QString::number(CurEmpNo), 6);
+        SetLookupRow(EdtTKYS, Login().CurEmpName, QString::number(Login().CurEmpNo), 6);
     else {
         EdtTKYS->clear();
         EdtTKYS->SelectedValues.clear();
@@ -981,7 +984,7 @@ void TReportCardWindow::FillNewCard()
             EcbHZXM->setCurrentIndex(0);
         }
         EdtHEJZ->clear();
-        EdtKS->setText(CurDeptName);
+        EdtKS->setText(Login().CurDeptName);
         EdtSFZH->setText(CardRowText(p, "BRZJBH"));
         {
             const QSignalBlocker quiet(EcbXB);
@@ -996,7 +999,7 @@ void TReportCardWindow::FillNewCard()
         EdtGZDW->setText(CardRowText(p, "TYDWMC"));
         EdtLXDH->setText(CardRowText(p, "BRLXDH"));
         if (m_new) {
-            EdtBGDW->setText(HospitalName);
+            EdtBGDW->setText(Login().HospitalName);
         } else {
             const QSignalBlocker quietOrigin(EcbBRSY);
             const QSignalBlocker quietOccupation(EcbZY);
@@ -1024,11 +1027,11 @@ void TReportCardWindow::FillNewCard()
             EcbBLFL1->setCurrentIndex(0);
             EcbBLFL2->setCurrentIndex(0);
         }
-        SetLookupRow(EdtTKYS, CurEmpName, QString::number(CurEmpNo), 6);
+        SetLookupRow(EdtTKYS, Login().CurEmpName, QString::number(Login().CurEmpNo), 6);
         dtpTKRQ->SetDate(now.date());
         EdtJBMC->clear();
         EdtJBMC->SelectedValues.clear();
-        const QString disease = ReportableDiagnosisName(Db(), m_new, CardVisitId, PatientId());
+        const QString disease = ReportableDiagnosisName(Db(), m_new, VisitIdText(), PatientId());
         if (!disease.isEmpty()) {
             EdtJBMC->setText(disease);
             EdtJBMC->SelectedValues = QStringList{disease};
@@ -1162,7 +1165,9 @@ void TReportCardWindow::TBtnSaveClick()
         return;
     }
     QString cardNo;
-    switch (SaveReportCard(Db(), e, cardNo)) {
+    const TCardWrite written = SaveReportCard(Db(), e, cardNo);
+    m_opening.CardId = e.cardId;
+    switch (written) {
     case TCardWrite::Saved:
         if (FromRegistration()) {
             FromRegistration() = false;
@@ -1203,7 +1208,9 @@ void TReportCardWindow::btnQRClick()
         return;
     }
     QString cardNo;
-    if (WriteConfirmedCard(Db(), e, confirmer, cardNo) != TCardWrite::Saved)
+    const TCardWrite written = WriteConfirmedCard(Db(), e, confirmer, cardNo);
+    m_opening.CardId = e.cardId;
+    if (written != TCardWrite::Saved)
         return;
     LoadedCardNo = cardNo;
     SetEditState(0);
@@ -1269,7 +1276,8 @@ TReportCardEntry TReportCardWindow::Entry() const
     e.reporterStaffNo = EdtTKYS->SelectedValues.value(5).trimmed();
     e.reportDate = dtpTKRQ->Date();
     e.fillTime = dtpTKSJ->Time();
-    e.visitId = CardVisitId;
+    e.visitId = VisitIdText();
+    e.cardId = m_opening.CardId;
     e.patientId = PatientId();
     e.shownCardNo = LbllKPBH->text();
     if (CardLoaded()) {

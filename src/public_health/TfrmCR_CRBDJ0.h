@@ -1,4 +1,5 @@
 #pragma once
+#include "common/ReportCardOpening.h"
 #include "core/DbResult.h"
 #include "core_ui/BaseWindows.h"
 #include "public_health/ReportCardSave.h"
@@ -20,7 +21,7 @@ class TExpandComboBox;
 class TInputEditBDE;
 
 // The infectious-disease report card "传染病登记", shown modally by its openers
-// (common/ReportCardOpening.h) in one of two layouts: TfrmCR_CRBDJ0, the older one of
+// with their opening values (common/ReportCardOpening.h) in one of two layouts: TfrmCR_CRBDJ0, the older one of
 // fixed panels with combos, and TfrmCR_CRBDJ0_NEW, the newer scroll box with single-choice
 // boxes. Both carry the same toolbar, card fields and handlers; this class holds them,
 // the layouts differ where newLayout() says. The rules (checks, the write, confirmation,
@@ -31,6 +32,8 @@ public:
     ~TReportCardWindow() override;
 
     bool newLayout() const { return m_new; }
+    // The opening values as the window holds them now (its saves set the card id).
+    const TReportCardOpening& Opening() const { return m_opening; }
 
     // ---- toolbar ------------------------------------------------------------------------
     QWidget* ToolBar1 = nullptr;
@@ -158,13 +161,15 @@ public:
     void TakeBack(const TReportCardEntry& e);
 
 protected:
-    TReportCardWindow(bool newLayout, QWidget* parent);
+    TReportCardWindow(bool newLayout, const TReportCardOpening& opening, QWidget* parent);
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
-    // The patient and the from-registration flag of this layout (common/ReportCardOpening.h).
-    qint64& PatientId() const;
-    bool& FromRegistration() const;
+    // The patient of the opening (0 for none) and its from-registration flag.
+    qint64 PatientId() const;
+    bool& FromRegistration() { return m_opening.CardFromRegistration; }
+    // The opening's visit as the card queries take it; empty for none.
+    QString VisitIdText() const;
 
 private:
     void BuildWindow();
@@ -186,6 +191,8 @@ private:
     DbSession& Db() const;
 
     bool m_new;
+    // What the opener handed in; the card id follows the window's saves.
+    TReportCardOpening m_opening;
     bool m_shown = false;
     std::array<QCheckBox*, kLastBox + 1> m_boxes{};
     // The controls placed directly on pnlJBXX (the browse state's lock).
@@ -197,13 +204,13 @@ private:
 class TfrmCR_CRBDJ0 : public TReportCardWindow {
     Q_OBJECT
 public:
-    explicit TfrmCR_CRBDJ0(QWidget* parent = nullptr);
+    explicit TfrmCR_CRBDJ0(const TReportCardOpening& opening = {}, QWidget* parent = nullptr);
 };
 
 class TfrmCR_CRBDJ0_NEW : public TReportCardWindow {
     Q_OBJECT
 public:
-    explicit TfrmCR_CRBDJ0_NEW(QWidget* parent = nullptr);
+    explicit TfrmCR_CRBDJ0_NEW(const TReportCardOpening& opening = {}, QWidget* parent = nullptr);
     int& NewCardEditState = CardEditState;
     TCardDatePicker*& dtpSWRQ = DtpSWRQ;
     QWidget*& panel_SZNL = Panel_SZNL;

@@ -400,7 +400,7 @@ void TDiagnosisLists::CarryOverLastDiagnoses(DbSession& db)
 
 bool TDiagnosisSavePart::TakesPart(const TSaveRun&) const
 {
-    return m_recordFlag != 0 || (m_lists.Editing() && m_lists.HasPendingChanges());
+    return m_recordFlag() != 0 || (m_lists.Editing() && m_lists.HasPendingChanges());
 }
 
 bool TDiagnosisSavePart::CheckBeforeSave(TSaveRun& run)

@@ -115,7 +115,11 @@ private:
 // after the commit the lists are read back as stored and stop taking input.
 class TDiagnosisSavePart : public IVisitSavePart {
 public:
-    TDiagnosisSavePart(TDiagnosisLists& lists, int& recordFlag) : m_lists(lists), m_recordFlag(recordFlag) {}
+    // recordFlag: the record page's edit flag of the visit being saved.
+    TDiagnosisSavePart(TDiagnosisLists& lists, std::function<int()> recordFlag)
+        : m_lists(lists), m_recordFlag(std::move(recordFlag))
+    {
+    }
 
     int SaveStep() const override { return SaveStep::Record; }
     bool TakesPart(const TSaveRun& run) const override;
@@ -130,6 +134,6 @@ public:
 
 private:
     TDiagnosisLists& m_lists;
-    int& m_recordFlag;
+    std::function<int()> m_recordFlag;
     QStringList m_newIds;
 };

@@ -1,6 +1,7 @@
 #include "record/RecordDocuments.h"
 
 #include "common/SharedRoutines.h"
+#include "common/VisitContext.h"
 #include "common/VisitRecords.h"
 #include "core/DbResult.h"
 #include "core/DbSession.h"
@@ -29,29 +30,29 @@ QString RdValue(const DbResult& q, const char* column)
 
 }  // namespace
 
-TDocumentValues ConstitutionValues(const TRecordPageTexts& page, bool insuranceRecord)
+TDocumentValues ConstitutionValues(const VisitContext& visit, const TRecordPageTexts& page, bool insuranceRecord)
 {
     const QString d = page.dateDigits;
     TDocumentValues v;
     v[QStringLiteral("MemoSJ")] = d.mid(0, 4) + QStringLiteral("年") + d.mid(4, 2) + QStringLiteral("月") + d.mid(6, 2) +
                                   QStringLiteral("日") + page.time;
     v[QStringLiteral("MemoKB")] = page.deptName;
-    v[QStringLiteral("MemoGHH")] = CurGhxx.GHH000.trimmed();
-    v[QStringLiteral("MemoXM")] = FixWidthText(CurBrxx.BRXM00, 10, false);
-    v[QStringLiteral("MemoXB")] = CurBrxx.BRXB00;
-    v[QStringLiteral("MemoNL")] = CurBrxx.BRNL00;
-    v[QStringLiteral("MemoZY")] = CurBrxx.BRZY00;
-    v[QStringLiteral("MemoDH")] = CurBrxx.BRDH00;
-    v[QStringLiteral("MemoDZ")] = CurBrxx.BRJTDZ;
-    v[QStringLiteral("MemoLXR")] = CurBrxx.BRLXXM;
+    v[QStringLiteral("MemoGHH")] = visit.CurGhxx.GHH000.trimmed();
+    v[QStringLiteral("MemoXM")] = FixWidthText(visit.CurBrxx.BRXM00, 10, false);
+    v[QStringLiteral("MemoXB")] = visit.CurBrxx.BRXB00;
+    v[QStringLiteral("MemoNL")] = visit.CurBrxx.BRNL00;
+    v[QStringLiteral("MemoZY")] = visit.CurBrxx.BRZY00;
+    v[QStringLiteral("MemoDH")] = visit.CurBrxx.BRDH00;
+    v[QStringLiteral("MemoDZ")] = visit.CurBrxx.BRJTDZ;
+    v[QStringLiteral("MemoLXR")] = visit.CurBrxx.BRLXXM;
     v[QStringLiteral("MemoZXZT")] = page.complaint;
     v[QStringLiteral("MemoZYSZ")] = page.history;
     v[QStringLiteral("MemoTZLX")] = page.examination;
     v[QStringLiteral("MemoJKTYJY")] = page.auxiliary;
     v[QStringLiteral("MemoGYCS")] = page.handling;
-    v[QStringLiteral("MemoYSQM")] = CurEmpName;
+    v[QStringLiteral("MemoYSQM")] = Login().CurEmpName;
     if (insuranceRecord)
-        v[QStringLiteral("MemoYYMC")] = HospitalName;
+        v[QStringLiteral("MemoYYMC")] = Login().HospitalName;
     return v;
 }
 
@@ -65,26 +66,27 @@ QString MainDiagnosisText(const QList<QPair<QString, QString>>& western, int cur
     return {};
 }
 
-TDocumentValues CertificateValues(DbSession& db, const TRecordPageTexts& page, const QString& mainDiagnosis)
+TDocumentValues CertificateValues(DbSession& db, const VisitContext& visit, const TRecordPageTexts& page,
+                                  const QString& mainDiagnosis)
 {
     TDocumentValues v;
     const QDate today = ServerNow().date();
     v[QStringLiteral("MemoSQRQ")] = today.toString(QStringLiteral("yyyy '年'MM'月'dd'日'"));
-    v[QStringLiteral("MemoXM")] = CurBrxx.BRXM00;
-    v[QStringLiteral("MemoCBRQM")] = CurBrxx.BRXM00;
-    v[QStringLiteral("MemoXB")] = CurBrxx.BRXB00;
-    v[QStringLiteral("MemoCSNY")] = CurBrxx.BRCSRQ.mid(0, 4) + QStringLiteral("年") + CurBrxx.BRCSRQ.mid(4, 2) +
+    v[QStringLiteral("MemoXM")] = visit.CurBrxx.BRXM00;
+    v[QStringLiteral("MemoCBRQM")] = visit.CurBrxx.BRXM00;
+    v[QStringLiteral("MemoXB")] = visit.CurBrxx.BRXB00;
+    v[QStringLiteral("MemoCSNY")] = visit.CurBrxx.BRCSRQ.mid(0, 4) + QStringLiteral("年") + visit.CurBrxx.BRCSRQ.mid(4, 2) +
                                     QStringLiteral("月");
     DbResult q = db.exec(QStringLiteral("SELECT TYDWMC, YBKH00, BRZJBH FROM BM_BRXXB0 WHERE BRID00=?"),
-                         {CurBrxx.BRID00.toDb()});
+                         {visit.CurBrxx.BRID00.toDb()});
     if (q.next()) {
         v[QStringLiteral("MemoYBKH")] = RdValue(q, "YBKH00");
         v[QStringLiteral("MemoSSDW")] = RdValue(q, "TYDWMC");
         v[QStringLiteral("MemoBRZJHM")] = RdValue(q, "BRZJBH");
     }
-    v[QStringLiteral("MemoSQYY")] = HospitalName;
-    v[QStringLiteral("MemoSQRDH")] = CurBrxx.BRDH00;
-    v[QStringLiteral("MemoSQKS")] = CurDeptName;
+    v[QStringLiteral("MemoSQYY")] = Login().HospitalName;
+    v[QStringLiteral("MemoSQRDH")] = visit.CurBrxx.BRDH00;
+    v[QStringLiteral("MemoSQKS")] = Login().CurDeptName;
     v[QStringLiteral("MemoZDBZ")] = mainDiagnosis;
     QStringList summary;
     for (const QString& part : {page.complaint, page.history, page.examination, page.auxiliary})
@@ -93,7 +95,7 @@ TDocumentValues CertificateValues(DbSession& db, const TRecordPageTexts& page, c
     if (!mainDiagnosis.isEmpty())
         summary << QStringLiteral("诊断:  ") + mainDiagnosis;
     v[QStringLiteral("MemoBQZYJZD")] = QStringLiteral("病情摘要:  ") + summary.join(u'\n');
-    v[QStringLiteral("MemoZZYSQM")] = CurGhxx.JZYSXM;
+    v[QStringLiteral("MemoZZYSQM")] = visit.CurGhxx.JZYSXM;
     return v;
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 
 class DbSession;
+class VisitContext;
 class QWidget;
 
 // The record documents the record page's print menu prints besides the record itself:
@@ -26,12 +27,13 @@ struct TRecordPageTexts {
 };
 
 // The constitution sheet and the insurance record (the hospital's name only in the latter).
-TDocumentValues ConstitutionValues(const TRecordPageTexts& page, bool insuranceRecord);
+TDocumentValues ConstitutionValues(const VisitContext& visit, const TRecordPageTexts& page, bool insuranceRecord);
 
 // The chronic-disease certificate of the open visit: the patient's work unit, insurance card
 // and identity number read from BM_BRXXB0, the main western diagnosis (else the grid's
 // current row's; "[" and "]" printed as "【" and "】") and the summary of the record.
-TDocumentValues CertificateValues(DbSession& db, const TRecordPageTexts& page, const QString& mainDiagnosis);
+TDocumentValues CertificateValues(DbSession& db, const VisitContext& visit, const TRecordPageTexts& page,
+                                  const QString& mainDiagnosis);
 
 // The drug-use consents of a registration (YS_ZQTYS0 with the patient, card, prescription,
 // department and doctor), in the order read; each one document.

@@ -1,4 +1,5 @@
 #include "record/RecordPage.h"
+#include "common/VisitContext.h"
 
 #include "common/DbErrorText.h"
 #include "common/RecordTemplates.h"
@@ -137,7 +138,7 @@ QString RpValue(const QString& v)
 }  // namespace
 
 TRecordPage::TRecordPage(TDiagnosisLists& lists, QWidget* parent)
-    : QWidget(parent), m_lists(lists), m_diagnosisPart(lists, EditFlagRecord), m_recordPart(EditFlagRecord)
+    : QWidget(parent), m_lists(lists), m_diagnosisPart(lists, [this] { return EditFlag(); }), m_recordPart([this] { return EditFlag(); })
 {
     setObjectName(QStringLiteral("tsJBXX"));
     EnsureTemplateFonts();
@@ -174,8 +175,8 @@ TRecordPage::TRecordPage(TDiagnosisLists& lists, QWidget* parent)
     FCurRichEdit = REdtBs;
 
     m_lists.onEditingChanged = [this] { m_grids->EditingChanged(); };
-    m_diagnosisPart.recordOfOtherVisit = [] {
-        return !CurOperYwdh.RecordId.isNone() && CurOperYwdh.RecordId != CurGhxx.GHID00;
+    m_diagnosisPart.recordOfOtherVisit = [this] {
+        return !visit().CurOperYwdh.RecordId.isNone() && visit().CurOperYwdh.RecordId != visit().CurGhxx.GHID00;
     };
     m_diagnosisPart.focus = [this](const TDiagnosisLists::TCheckPlace& p) {
         if (m_frame && m_frame->ActiveTag() != PageTag::Record)
@@ -189,7 +190,7 @@ TRecordPage::TRecordPage(TDiagnosisLists& lists, QWidget* parent)
     m_recordPart.focus = [this](TRecordField f) { focusField(f); };
     m_recordPart.phone = [this] {
         const std::optional<TRecordPatientPanel> panel = PatientPanel ? PatientPanel() : std::nullopt;
-        return panel ? panel->phone : CurBrxx.BRDH00;
+        return panel ? panel->phone : visit().CurBrxx.BRDH00;
     };
     m_recordPart.saved = [this](const TRecordDraft& d, const QByteArray& composed) { recordSaved(d, composed); };
     ClearRecordPage();
@@ -692,12 +693,12 @@ DbSession* TRecordPage::session() const
 
 DbId TRecordPage::openVisit() const
 {
-    return CurGhxx.GHID00;
+    return visit().CurGhxx.GHID00;
 }
 
 bool TRecordPage::editing() const
 {
-    return EditFlagRecord != 0;
+    return visit().EditFlagRecord != 0;
 }
 
 bool TRecordPage::firstVisitActive() const
@@ -717,9 +718,9 @@ bool TRecordPage::browseActive() const
 
 void TRecordPage::setWriter()
 {
-    m_lists.SetWriter({m_frame ? m_frame->State().FDoctorId : QString::number(CurEmpNo), CurEmpName,
-                       m_frame ? m_frame->State().FDeptId : QString::number(CurDeptNo), CurGhxx.GHID00,
-                       CurGhxx.GHH000});
+    m_lists.SetWriter({m_frame ? m_frame->State().FDoctorId : QString::number(Login().CurEmpNo), Login().CurEmpName,
+                       m_frame ? m_frame->State().FDeptId : QString::number(Login().CurDeptNo), visit().CurGhxx.GHID00,
+                       visit().CurGhxx.GHH000});
 }
 
 void TRecordPage::placeGrids()
@@ -796,7 +797,7 @@ void TRecordPage::LoadVisitRecord(DbId GHID)
     DbSession* db = session();
     if (!db)
         return;
-    ChkBoxZRZY->setChecked(CurGhxx.SFZRZY.trimmed() == QStringLiteral("Y"));
+    ChkBoxZRZY->setChecked(visit().CurGhxx.SFZRZY.trimmed() == QStringLiteral("Y"));
     ChkBoxZRZY->setEnabled(editing());
     // Diagnoses: while the record is written another visit's diagnoses come in as new rows
     // of the open visit (a quote).
@@ -841,14 +842,14 @@ void TRecordPage::LoadVisitRecord(DbId GHID)
         setDateTimeMask(true);
         MEdtJzrq->setText(now.toString(QStringLiteral("yyyyMMddhhmm")));
         MEdtJzsj->setText(now.toString(QStringLiteral("hh:mm:ss")));
-        EdtJzksmc->setText(CurDeptName);
-        EdtJzysmc->setText(CurEmpName);
+        EdtJzksmc->setText(Login().CurDeptName);
+        EdtJzysmc->setText(Login().CurEmpName);
         return;
     }
     if (!editing()) {
         setDateTimeMask(rec->JZRQSJ.trimmed().size() > 10);
         MEdtJzrq->setText(rec->JZRQSJ.trimmed());
-        EdtJzksmc->setText(CurGhxx.GHKSMC);
+        EdtJzksmc->setText(visit().CurGhxx.GHKSMC);
         EdtJzysmc->setText(rec->JZYSXM);
     }
     PgConBl->setTabVisible(cz, true);
@@ -860,7 +861,7 @@ void TRecordPage::LoadVisitRecord(DbId GHID)
     PgConBl->setTabVisible(cz, first);
     if (!simple)
         PgConBl->setTabVisible(fz, !first);
-    if (WsParams.YS_FZHBXSFZBL == QStringLiteral("Y") && CurGhxx.SFCZ00.trimmed() == QStringLiteral("1")) {
+    if (WsParams.YS_FZHBXSFZBL == QStringLiteral("Y") && visit().CurGhxx.SFCZ00.trimmed() == QStringLiteral("1")) {
         PgConBl->setTabVisible(fz, true);
         PgConBl->setCurrentWidget(TsFz);
         PgConBl->setTabVisible(cz, false);
@@ -908,8 +909,8 @@ void TRecordPage::ClearRecordPage()
 {
     const QDateTime now = ServerNow();
     MEdtJzrq->setText(now.toString(QStringLiteral("yyyyMMddhhmm")));
-    EdtJzksmc->setText(CurDeptName);
-    EdtJzysmc->setText(CurEmpName);
+    EdtJzksmc->setText(Login().CurDeptName);
+    EdtJzysmc->setText(Login().CurEmpName);
     REdtZs->clear();
     for (QTextEdit* e : {REdtBs, REdtTgjc, REdtJyjc})
         e->clear();
@@ -945,7 +946,7 @@ void TRecordPage::ClearRecordPage()
 
 bool TRecordPage::ShowVisitRecord(DbId GHID)
 {
-    if (CurGhxx.GHH000.trimmed().isEmpty() || editing())
+    if (visit().CurGhxx.GHH000.trimmed().isEmpty() || editing())
         return false;
     ClearRecordPage();
     using C = EncounterCommand;
@@ -963,13 +964,13 @@ bool TRecordPage::ShowVisitRecord(DbId GHID)
             m_frame->SetCommandEnabled(C::TBtnEdit, true);
             const bool saving = m_frame->CommandEnabled(C::TBtnSave);
             m_frame->SetCommandEnabled(C::TBtnReadICK, !saving);
-            m_frame->SetCommandEnabled(C::TBtnRefresh, !CurGhxx.GHH000.trimmed().isEmpty() && !saving);
+            m_frame->SetCommandEnabled(C::TBtnRefresh, !visit().CurGhxx.GHH000.trimmed().isEmpty() && !saving);
             m_frame->SetCommandEnabled(C::TBtnPrev, true);
             m_frame->SetCommandEnabled(C::TBtnLast, true);
             m_frame->SetPageReadOnly(true, PageTag::Record);
             m_frame->FocusCardNumber();
         }
-        CurOperYwdh.RecordId = DbId();
+        visit().CurOperYwdh.RecordId = DbId();
         return true;
     }
     if (m_frame) {
@@ -978,7 +979,7 @@ bool TRecordPage::ShowVisitRecord(DbId GHID)
             m_frame->SetCommandEnabled(c, false);
         const bool saving = m_frame->CommandEnabled(C::TBtnSave);
         m_frame->SetCommandEnabled(C::TBtnReadICK, !saving);
-        m_frame->SetCommandEnabled(C::TBtnRefresh, !CurGhxx.GHH000.trimmed().isEmpty() && !saving);
+        m_frame->SetCommandEnabled(C::TBtnRefresh, !visit().CurGhxx.GHH000.trimmed().isEmpty() && !saving);
         m_frame->SetPageReadOnly(true, PageTag::Record);
     }
     return true;
@@ -1000,10 +1001,10 @@ TRecordTextInput TRecordPage::composeInput(bool includeNarrative) const
     TRecordTextInput in;
     in.form.encounter = true;
     in.visitId = openVisit().toDb();
-    in.regNo = CurGhxx.GHH000;
+    in.regNo = visit().CurGhxx.GHH000;
     in.dateDigits = RpDigits(MEdtJzrq->text());
     in.deptName = EdtJzksmc->text();
-    in.deptInDateLine = CurGhxx.GHKSMC == CurDeptName;
+    in.deptInDateLine = visit().CurGhxx.GHKSMC == Login().CurDeptName;
     in.history = RecordSectionOf(*REdtBs->document());
     in.examination = RecordSectionOf(*REdtTgjc->document());
     in.auxiliary = RecordSectionOf(*REdtJyjc->document());
@@ -1013,8 +1014,8 @@ TRecordTextInput TRecordPage::composeInput(bool includeNarrative) const
     in.followUpHandling = RecordSectionOf(*REdtFzcl->document());
     in.followUpExaminationTicked = ChkTgjc->isChecked();
     in.includeNarrative = includeNarrative;
-    in.patient = CurBrxx;
-    in.userName = CurEmpName;
+    in.patient = visit().CurBrxx;
+    in.userName = Login().CurEmpName;
     return in;
 }
 
@@ -1039,8 +1040,8 @@ void TRecordPage::ComposeRecordText(DbId GHID, bool IncludeNarrative)
     AppendRecordText(*redtBLNR->document(), ComposeRecordLines(*db, in));
     try {
         UnitOfWork work(*db);
-        StoreVisitRecordText(*db, in.visitId, in.regNo, CurBrxx.BRID00.toDb(),
-                             m_frame ? m_frame->State().FDoctorId : QString::number(CurEmpNo),
+        StoreVisitRecordText(*db, in.visitId, in.regNo, visit().CurBrxx.BRID00.toDb(),
+                             m_frame ? m_frame->State().FDoctorId : QString::number(Login().CurEmpNo),
                              DocumentToRtf(*redtBLNR->document()));
         work.commit();
     } catch (const DbError& e) {
@@ -1070,9 +1071,9 @@ void TRecordPage::ShowRecordText(DbId GHID, bool IncludeNarrative)
 
 void TRecordPage::TsBlnrShow()
 {
-    if (!m_frame || CurGhxx.GHH000.trimmed().isEmpty())
+    if (!m_frame || visit().CurGhxx.GHH000.trimmed().isEmpty())
         return;
-    const DbId shown = !CurOperYwdh.RecordId.isNone() ? CurOperYwdh.RecordId : openVisit();
+    const DbId shown = !visit().CurOperYwdh.RecordId.isNone() ? visit().CurOperYwdh.RecordId : openVisit();
     try {
         ShowRecordText(shown, true);
     } catch (const DbError& e) {
@@ -1113,7 +1114,7 @@ void TRecordPage::N1Click()
         return;
     // The doctor names the file; the patient's name only proposes it.
     const QString proposed =
-        ProgramFile(CurGhxx.GHH000.trimmed() + CurBrxx.BRXM00.trimmed().remove(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|]"))) +
+        ProgramFile(visit().CurGhxx.GHH000.trimmed() + visit().CurBrxx.BRXM00.trimmed().remove(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|]"))) +
                     QStringLiteral(".rtf"));
     QFileDialog dialog(window(), QStringLiteral("病历另存"));
     dialog.setObjectName(QStringLiteral("SaveDialog1"));
@@ -1175,7 +1176,7 @@ void TRecordPage::BeginRecordEdit()
     if (!m_frame)
         return;
     TEncounterState& st = m_frame->State();
-    const QString registrationDoctor = CurGhxx.JZYS00.trimmed();
+    const QString registrationDoctor = visit().CurGhxx.JZYS00.trimmed();
     if (WsParams.YS_SFYXQTYSXGBLZD == 'N' && !registrationDoctor.isEmpty() && registrationDoctor != QStringLiteral("0") &&
         registrationDoctor != st.FDoctorId.trimmed()) {
         ShowWarning(QStringLiteral("非本医师书写的病历,无权修改！"));
@@ -1184,7 +1185,7 @@ void TRecordPage::BeginRecordEdit()
     setWriter();
     const int cz = PgConBl->indexOf(TsCz);
     const int fz = PgConBl->indexOf(TsFz);
-    if (WsParams.YS_FZHBXSFZBL == QStringLiteral("Y") && CurGhxx.SFCZ00.trimmed() == QStringLiteral("1")) {
+    if (WsParams.YS_FZHBXSFZBL == QStringLiteral("Y") && visit().CurGhxx.SFCZ00.trimmed() == QStringLiteral("1")) {
         PgConBl->setTabVisible(fz, true);
         PgConBl->setCurrentWidget(TsFz);
         PgConBl->setTabVisible(cz, false);
@@ -1209,16 +1210,16 @@ void TRecordPage::BeginRecordEdit()
     m_lists.SetEditing(true);
     m_frame->SetPageReadOnly(false, PageTag::Record);
     m_frame->SetButtonState(OperMode::Modify);
-    if (st.FRecordExists && !CurOperYwdh.RecordId.isNone() && CurOperYwdh.RecordId != openVisit()) {
+    if (st.FRecordExists && !visit().CurOperYwdh.RecordId.isNone() && visit().CurOperYwdh.RecordId != openVisit()) {
         // The page showed another visit's record: the open visit's comes back, and the
         // record id stays one below the open visit (the diagnosis rules read it so).
-        EditFlagRecord = 0;
+        visit().EditFlagRecord = 0;
         LoadVisitRecord(openVisit());
         m_lists.SetEditing(true);
-        CurOperYwdh.RecordId = DbId(openVisit().value() - 1);
+        visit().CurOperYwdh.RecordId = DbId(openVisit().value() - 1);
     }
     applyAppointmentDefaults();
-    EditFlagRecord = st.FRecordExists ? 1 : 2;
+    visit().EditFlagRecord = st.FRecordExists ? 1 : 2;
     if (followUpActive())
         prefillFollowUp(true);
     if (WsParams.YS_BLJMMRZD == 'Y' || WsParams.YS_SFXSJJMS == 'Y')
@@ -1267,7 +1268,7 @@ void TRecordPage::prefillFollowUp(bool fromEdit)
     DbSession* db = session();
     if (!db || REdtBqbh->isReadOnly())
         return;
-    const QString doctor = QString::number(CurEmpNo);
+    const QString doctor = QString::number(Login().CurEmpNo);
     auto fill = [this](bool western, int row, const TPrefillDiagnosis& d, bool sides) {
         TCachedRowsModel& m = western ? m_lists.Western() : m_lists.Tcm();
         m.setValue(row, QStringLiteral("ZZDBZ0"), d.ZZDBZ0);
@@ -1285,7 +1286,7 @@ void TRecordPage::prefillFollowUp(bool fromEdit)
         if (m.rowCount() > 0)
             continue;
         if (latest) {
-            const QList<TPrefillDiagnosis> rows = LatestEntryDiagnoses(*db, western, CurBrxx.BRID00, doctor);
+            const QList<TPrefillDiagnosis> rows = LatestEntryDiagnoses(*db, western, visit().CurBrxx.BRID00, doctor);
             for (const TPrefillDiagnosis& d : rows)
                 fill(western, append(western), d, western && fromEdit);
             if (rows.isEmpty() && fromEdit) {
@@ -1294,7 +1295,7 @@ void TRecordPage::prefillFollowUp(bool fromEdit)
             }
             continue;
         }
-        const QList<TPrefillDiagnosis> rows = RegistrationDiagnoses(*db, western, CurGhxx.GHH000, doctor);
+        const QList<TPrefillDiagnosis> rows = RegistrationDiagnoses(*db, western, visit().CurGhxx.GHH000, doctor);
         TPrefillDiagnosis first = rows.isEmpty() ? TPrefillDiagnosis{} : rows.first();
         if (fromEdit && first.ZZDBZ0.isEmpty())
             first.ZZDBZ0 = western ? QStringLiteral("3") : RpDefaultTcmCategory();
@@ -1315,7 +1316,7 @@ void TRecordPage::TsFzShow()
 
 void TRecordPage::DTCD12Click()
 {
-    if (CurGhxx.GHID00.isNone() || CurGhxx.GHID00.value() <= 0 || !OpenAllergies)
+    if (visit().CurGhxx.GHID00.isNone() || visit().CurGhxx.GHID00.value() <= 0 || !OpenAllergies)
         return;
     OpenAllergies();
 }
@@ -1559,7 +1560,7 @@ void TRecordPage::PMenuItemYyjwblClick()
     auto* dialog = dynamic_cast<IRecordPickerDialog*>(w);
     if (dialog) {
         dialog->SetRecordPosition(PgConBl->currentIndex());
-        dialog->SetRecordNumber(CurBrxx.BRBLH0);
+        dialog->SetRecordNumber(visit().CurBrxx.BRBLH0);
     }
     if (RpRun(w) == 1 && dialog)
         takeRecordContent(dialog->PickedContent(), true);
@@ -1864,12 +1865,12 @@ void TRecordPage::ShowPage()
     }
     if (!m_frame)
         return;
-    if (CurGhxx.GHH000.trimmed().isEmpty() || CurGhxx.GHID00.isNone()) {
+    if (visit().CurGhxx.GHH000.trimmed().isEmpty() || visit().CurGhxx.GHID00.isNone()) {
         if (!editing())
             m_lists.Clear();
         return;
     }
-    ShowVisitRecord(CurGhxx.GHID00);
+    ShowVisitRecord(visit().CurGhxx.GHID00);
     m_frame->FocusCardNumber();
     if (WsParams.YS_BLJMMRZD == 'Y')
         ScrollBox2->verticalScrollBar()->setValue(64);
@@ -1877,19 +1878,19 @@ void TRecordPage::ShowPage()
 
 void TRecordPage::ResetPage()
 {
-    CurOperYwdh.RecordId = DbId();
+    visit().CurOperYwdh.RecordId = DbId();
     m_lists.SetEditing(false);
     ClearRecordPage();
 }
 
 void TRecordPage::NewDocument()
 {
-    if (!m_frame || CurGhxx.GHH000.trimmed().isEmpty())
+    if (!m_frame || visit().CurGhxx.GHH000.trimmed().isEmpty())
         return;
     setWriter();
     setDateTimeMask(true);
     MEdtJzrq->setText(ServerNow().toString(QStringLiteral("yyyyMMddhhmm")));
-    EditFlagRecord = 2;
+    visit().EditFlagRecord = 2;
     PgConBl->setTabVisible(PgConBl->indexOf(TsCz), true);
     PgConBl->setCurrentWidget(TsCz);
     ChkBoxZRZY->setEnabled(true);
@@ -1902,7 +1903,7 @@ void TRecordPage::NewDocument()
 
 void TRecordPage::BeginEdit()
 {
-    if (!m_frame || CurGhxx.GHH000.trimmed().isEmpty())
+    if (!m_frame || visit().CurGhxx.GHH000.trimmed().isEmpty())
         return;
     BeginRecordEdit();
     if (!editing())
@@ -1919,8 +1920,8 @@ void TRecordPage::CancelEdit(bool activePage)
     if (!activePage)
         return;
     ClearRecordPage();
-    if (m_frame && !CurGhxx.GHH000.trimmed().isEmpty())
-        ShowVisitRecord(CurGhxx.GHID00);
+    if (m_frame && !visit().CurGhxx.GHH000.trimmed().isEmpty())
+        ShowVisitRecord(visit().CurGhxx.GHID00);
 }
 
 void TRecordPage::SetReadOnly(bool readOnly)
@@ -1956,16 +1957,16 @@ void TRecordPage::SetReadOnly(bool readOnly)
 void TRecordPage::navigateBrowse(bool next)
 {
     DbSession* db = session();
-    if (!db || CurBrxx.BRID00.isNone())
+    if (!db || visit().CurBrxx.BRID00.isNone())
         return;
-    const DbId from = !CurOperYwdh.RecordId.isNone() ? CurOperYwdh.RecordId : openVisit();
-    const DbId found = NeighbourRecordVisit(*db, CurBrxx.BRID00, from, next);
+    const DbId from = !visit().CurOperYwdh.RecordId.isNone() ? visit().CurOperYwdh.RecordId : openVisit();
+    const DbId found = NeighbourRecordVisit(*db, visit().CurBrxx.BRID00, from, next);
     if (found.isNone()) {
         if (m_frame)
             m_frame->SetCommandEnabled(next ? EncounterCommand::TBtnLast : EncounterCommand::TBtnPrev, false);
         return;
     }
-    CurOperYwdh.RecordId = found;
+    visit().CurOperYwdh.RecordId = found;
     if (!editing())
         ClearRecordPage();
     LoadVisitRecord(found);
@@ -1987,7 +1988,7 @@ void TRecordPage::Browse(bool next)
 
 int TRecordPage::EditFlag() const
 {
-    return EditFlagRecord;
+    return visit().EditFlagRecord;
 }
 
 void TRecordPage::EditedPageActivated()
@@ -2086,11 +2087,11 @@ void TRecordPage::recordSaved(const TRecordDraft& d, const QByteArray& composed)
     if (m_frame)
         m_frame->State().FRecordExists = true;
     PgConBl->setTabVisible(PgConBl->indexOf(d.firstVisit ? TsFz : TsCz), false);
-    CurOperYwdh.RecordId = openVisit();
+    visit().CurOperYwdh.RecordId = openVisit();
     if (d.patientPanel) {
         if (WsParams.YS_YSSFBJDZDXX == QStringLiteral("Y")) {
-            CurGhxx.ZDFF00 = d.patientPanel->ZDFF00;
-            CurGhxx.ZLFA00 = d.patientPanel->ZLFA00;
+            visit().CurGhxx.ZDFF00 = d.patientPanel->ZDFF00;
+            visit().CurGhxx.ZLFA00 = d.patientPanel->ZLFA00;
         }
         if (PatientPanelSaved)
             PatientPanelSaved(*d.patientPanel);
@@ -2123,7 +2124,7 @@ TRecordPageTexts RpPageTexts(const TRecordPage& p)
 
 void TRecordPage::MitemTZBSClick()
 {
-    PrintRecordDocument(QStringLiteral("体质辨识"), ConstitutionValues(RpPageTexts(*this), false),
+    PrintRecordDocument(QStringLiteral("体质辨识"), ConstitutionValues(visit(), RpPageTexts(*this), false),
                         WsParams.YS_BLPrinter.trimmed(), window());
     if (m_frame && ShowYesNo(QStringLiteral("是否打印处方"), QStringLiteral("询问")))
         PrintVisitUnpaidPrescriptions(m_frame->Session(), openVisit());
@@ -2131,13 +2132,13 @@ void TRecordPage::MitemTZBSClick()
 
 void TRecordPage::MitemYBBLDYClick()
 {
-    PrintRecordDocument(QStringLiteral("医保病历"), ConstitutionValues(RpPageTexts(*this), true),
+    PrintRecordDocument(QStringLiteral("医保病历"), ConstitutionValues(visit(), RpPageTexts(*this), true),
                         WsParams.YS_BLPrinter.trimmed(), window());
 }
 
 void TRecordPage::MitemMXBZDSClick()
 {
-    if (!m_frame || CurGhxx.GHH000.trimmed().isEmpty())
+    if (!m_frame || visit().CurGhxx.GHH000.trimmed().isEmpty())
         return;
     QList<QPair<QString, QString>> western;
     TCachedRowsModel& w = m_lists.Western();
@@ -2145,15 +2146,15 @@ void TRecordPage::MitemMXBZDSClick()
         western.append({w.text(r, QStringLiteral("ZZDBZ0")), w.text(r, QStringLiteral("ZDMC00"))});
     const QModelIndex current = (followUpActive() ? m_grids->DBGridEhFzxyzd : m_grids->DbgridEhXyzd)->currentIndex();
     const QString diagnosis = MainDiagnosisText(western, current.isValid() ? current.row() : 0);
-    PrintRecordDocument(QStringLiteral("慢性病诊断书"), CertificateValues(m_frame->Session(), RpPageTexts(*this), diagnosis),
+    PrintRecordDocument(QStringLiteral("慢性病诊断书"), CertificateValues(m_frame->Session(), visit(), RpPageTexts(*this), diagnosis),
                         WsParams.YS_BLPrinter.trimmed(), window());
 }
 
 void TRecordPage::MitemZQTYSDYClick()
 {
-    if (!m_frame || CurGhxx.GHH000.trimmed().isEmpty())
+    if (!m_frame || visit().CurGhxx.GHH000.trimmed().isEmpty())
         return;
-    const QList<TDocumentValues> consents = ConsentValues(m_frame->Session(), CurGhxx.GHH000);
+    const QList<TDocumentValues> consents = ConsentValues(m_frame->Session(), visit().CurGhxx.GHH000);
     if (consents.isEmpty()) {
         MessageBoxes().msgBox(QStringLiteral("该挂号号底下无用药知情同意书信息！"), IMessageBoxes::Information,
                               QStringLiteral("提示"));
@@ -2165,4 +2166,14 @@ void TRecordPage::MitemZQTYSDYClick()
         if (!PrintRecordDocument(QStringLiteral("知情同意书"), v, printer, window()) &&
             !QFileInfo::exists(RecordDocumentFile(QStringLiteral("知情同意书"))))
             return;
+}
+
+VisitContext& TRecordPage::visit()
+{
+    return m_frame ? m_frame->Visit() : m_noVisit;
+}
+
+const VisitContext& TRecordPage::visit() const
+{
+    return m_frame ? m_frame->Visit() : m_noVisit;
 }

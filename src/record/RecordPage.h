@@ -1,5 +1,6 @@
 #pragma once
 #include "common/EncounterPage.h"
+#include "common/VisitContext.h"
 #include "core/DbId.h"
 #include "record/DiagnosisLists.h"
 #include "record/RecordSave.h"
@@ -297,6 +298,10 @@ private:
     TEncounterPageSettings m_settings;
     QTextEdit* FCurRichEdit = nullptr;
     QWidget* m_menuEditor = nullptr;
+    // The visit of the window the page is on (an empty one before the page is attached).
+    VisitContext& visit();
+    const VisitContext& visit() const;
+    VisitContext m_noVisit;
     bool FToolbarUpdating = false;
     QString FRecordFileName;
     bool m_dictionariesFilled = false;

@@ -212,7 +212,7 @@ void WriteRecordPatientPanel(DbSession& db, const TSaveVisit& visit, const TReco
 
 bool TRecordSavePart::TakesPart(const TSaveRun&) const
 {
-    return m_recordFlag != 0;
+    return m_recordFlag() != 0;
 }
 
 bool TRecordSavePart::CheckBeforeSave(TSaveRun&)
@@ -233,7 +233,7 @@ void TRecordSavePart::Write(UnitOfWork&, TSaveRun& run)
 {
     DbSession& db = run.db();
     const TSaveVisit& visit = run.visit();
-    WriteRecordRow(db, visit, m_draft, m_recordFlag == 1);
+    WriteRecordRow(db, visit, m_draft, m_recordFlag() == 1);
     WriteRecordRegistrationFlags(db, visit, m_draft);
     if (m_draft.patientPanel)
         WriteRecordPatientPanel(db, visit, *m_draft.patientPanel);

@@ -95,7 +95,8 @@ QString RecordPanelAddress(const TRecordPatientPanel& panel);
 // The record's part of the save (step Record, after the diagnoses' part of the same page).
 class TRecordSavePart : public IVisitSavePart {
 public:
-    explicit TRecordSavePart(int& recordFlag) : m_recordFlag(recordFlag) {}
+    // recordFlag: the record page's edit flag of the visit being saved.
+    explicit TRecordSavePart(std::function<int()> recordFlag) : m_recordFlag(std::move(recordFlag)) {}
 
     int SaveStep() const override { return SaveStep::Record; }
     bool TakesPart(const TSaveRun& run) const override;
@@ -116,7 +117,7 @@ public:
     const TRecordDraft& Draft() const { return m_draft; }
 
 private:
-    int& m_recordFlag;
+    std::function<int()> m_recordFlag;
     TRecordDraft m_draft;
     QByteArray m_composed;
 };

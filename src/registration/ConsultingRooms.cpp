@@ -24,13 +24,13 @@ std::vector<RoomChoice> LoadRoomChoices(DbSession& db, int department, const QSt
 RoomSwitch SwitchRoom(DbSession& db, const RoomChoice* chosen, const QString& caption)
 {
     if (!chosen) {
-        CurRoomNo.clear();
-        CurRoomName.clear();
-        CurRoomState = QStringLiteral("3");
+        Login().CurRoomNo.clear();
+        Login().CurRoomName.clear();
+        Login().CurRoomState = QStringLiteral("3");
         ShowRoomPanel(QString());
         return RoomSwitch::Released;
     }
-    const QString heldNo = CurRoomNo.trimmed();
+    const QString heldNo = Login().CurRoomNo.trimmed();
     const QString no = chosen->CKBH00.trimmed();
     try {
         if (no != heldNo) {
@@ -52,9 +52,9 @@ RoomSwitch SwitchRoom(DbSession& db, const RoomChoice* chosen, const QString& ca
         ShowDBError(caption, e);
         return RoomSwitch::Failed;
     }
-    CurRoomNo = no;
-    CurRoomName = chosen->CKMC00;
-    CurRoomState = QStringLiteral("0");
+    Login().CurRoomNo = no;
+    Login().CurRoomName = chosen->CKMC00;
+    Login().CurRoomState = QStringLiteral("0");
     ShowRoomPanel(RoomPanelText());
     return RoomSwitch::Switched;
 }
@@ -63,7 +63,7 @@ RoomStateChange SetHeldRoomState(DbSession& db, int stateIndex, const QString& c
 {
     if (stateIndex < 0 || stateIndex > 2)
         return RoomStateChange::NoState;
-    if (CurRoomNo.trimmed().isEmpty()) {
+    if (Login().CurRoomNo.trimmed().isEmpty()) {
         ShowWarning(QStringLiteral("本机没有选择诊室，请先进行诊室切换！"));
         return RoomStateChange::NoRoom;
     }
@@ -71,13 +71,13 @@ RoomStateChange SetHeldRoomState(DbSession& db, int stateIndex, const QString& c
     try {
         UnitOfWork uow(db);
         db.exec(QStringLiteral("update BM_CKBM00 set ZT0000=? where CKBH00=?"),
-                {state, NumberOrNull(CurRoomNo.trimmed())});
+                {state, NumberOrNull(Login().CurRoomNo.trimmed())});
         uow.commit();
     } catch (const DbError& e) {
         ShowDBError(caption, e);
         return RoomStateChange::Failed;
     }
-    CurRoomState = state;
+    Login().CurRoomState = state;
     ShowRoomPanel(RoomPanelText());
     return RoomStateChange::Changed;
 }

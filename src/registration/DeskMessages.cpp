@@ -11,12 +11,6 @@
 #include <QDebug>
 #include <algorithm>
 
-QString MessagePatientName;
-
-void ResetDeskMessages()
-{
-    MessagePatientName.clear();
-}
 
 namespace {
 using registration::text;

@@ -10,10 +10,6 @@ class TickSource;
 // Messages between the doctor and the triage desks (YS_XXJL00): the doctor's rows carry
 // BZ0000 "0", the desk's "1"; SFLL00 is the receiver's read flag.
 
-// The patient name the queue window hands to the message window for its ready-made text.
-extern QString MessagePatientName;
-// Empty again (tests, user switch).
-void ResetDeskMessages();
 
 // A desk the doctor may write to: the desks linked (BM_CKDY00) to the consulting room of
 // the doctor's schedule row that covers the present moment.

@@ -55,8 +55,8 @@ QUrl LabReportUrl(const QString& address, const QString& cardNo)
     return QUrl::fromEncoded(base + card, QUrl::StrictMode);
 }
 
-QueueDesk::QueueDesk(DbSession& db, QueueWindowKind kind, QString caption)
-    : m_db(db), m_kind(kind), m_caption(std::move(caption))
+QueueDesk::QueueDesk(DbSession& db, QueueWindowKind kind, QString caption, bool autoCallNextPatient)
+    : m_db(db), m_kind(kind), m_autoCallNextPatient(autoCallNextPatient), m_caption(std::move(caption))
 {
 }
 
@@ -67,7 +67,7 @@ bool QueueDesk::AppointmentMode() const
 
 bool QueueDesk::groupsDescending() const
 {
-    return ViewOnlyDoctor == QLatin1String("Y");
+    return Login().ViewOnlyDoctor;
 }
 
 void QueueDesk::notify()
@@ -90,7 +90,7 @@ const QueueEntry* QueueDesk::SeenEntry() const
 
 void QueueDesk::LoadWaitingList()
 {
-    waiting = LoadWaitingEntries(m_db, m_kind, CurDeptNo, CurEmpNo, groupsDescending());
+    waiting = LoadWaitingEntries(m_db, m_kind, Login().CurDeptNo, Login().CurEmpNo, groupsDescending());
     selected = -1;
     ++version;
     notify();
@@ -98,7 +98,7 @@ void QueueDesk::LoadWaitingList()
 
 void QueueDesk::LoadSeenList()
 {
-    seen = LoadSeenEntries(m_db, m_kind, CurDeptNo, CurEmpNo, seenState, groupsDescending());
+    seen = LoadSeenEntries(m_db, m_kind, Login().CurDeptNo, Login().CurEmpNo, seenState, groupsDescending());
     seenOpen = true;
     seenRow = seen.empty() ? -1 : 0;
     ++version;
@@ -108,7 +108,7 @@ void QueueDesk::LoadSeenList()
 void QueueDesk::LoadSpecialCategories()
 {
     const int before = inQueueRange(categoryRow, categories.size()) ? categories[static_cast<size_t>(categoryRow)].HZLB00 : -1;
-    categories = LoadSpecialCategoryRows(m_db, m_kind, CurDeptNo, CurEmpNo);
+    categories = LoadSpecialCategoryRows(m_db, m_kind, Login().CurDeptNo, Login().CurEmpNo);
     categoryRow = categories.empty() ? -1 : 0;
     for (size_t i = 0; i < categories.size(); ++i)
         if (categories[i].HZLB00 == before)
@@ -119,7 +119,7 @@ void QueueDesk::LoadSpecialCategories()
 void QueueDesk::LoadSpecialList()
 {
     if (inQueueRange(categoryRow, categories.size()))
-        special = LoadSpecialEntries(m_db, m_kind, CurDeptNo, CurEmpNo,
+        special = LoadSpecialEntries(m_db, m_kind, Login().CurDeptNo, Login().CurEmpNo,
                                      categories[static_cast<size_t>(categoryRow)].HZLB00, groupsDescending());
     else
         special.clear();
@@ -133,8 +133,8 @@ void QueueDesk::LoadAppointments()
     if (!IsPersonal())
         return;
     if (DBHospitalID >= QLatin1String("A"))
-        dueAppointments = CountDueAppointments(m_db, CurDeptNo, CurEmpNo);
-    appointments = LoadAppointmentLines(m_db, CurDeptNo, CurEmpNo);
+        dueAppointments = CountDueAppointments(m_db, Login().CurDeptNo, Login().CurEmpNo);
+    appointments = LoadAppointmentLines(m_db, Login().CurDeptNo, Login().CurEmpNo);
     ++version;
     notify();
 }
@@ -283,7 +283,7 @@ bool QueueDesk::runStep(DbId entry, int step, bool commit, qint64 room)
 qint64 QueueDesk::callRoom(bool& ok) const
 {
     bool isNumber = false;
-    const qint64 room = CurRoomNo.trimmed().toLongLong(&isNumber);
+    const qint64 room = Login().CurRoomNo.trimmed().toLongLong(&isNumber);
     ok = isNumber && room > 0;
     if (!ok)
         ShowWarning(QStringLiteral("本机没有选择诊室，请先进行诊室切换！"));
@@ -307,7 +307,7 @@ bool QueueDesk::heldByOtherDoctor(bool seenPage)
     } catch (const DbError&) {
         // The step itself refuses an entry another doctor holds.
     }
-    if (holder == 0 || holder == CurEmpNo)
+    if (holder == 0 || holder == Login().CurEmpNo)
         return false;
     ShowWarning(QStringLiteral("该病人已经在其他医生处就诊,请选择其他病人！"));
     try {
@@ -555,7 +555,7 @@ void QueueDesk::CallNextWaiting()
 
 void QueueDesk::AutoCallAtShow()
 {
-    if (!WsParams.YS_zdjz00 || !AutoCallNextPatient || waiting.empty())
+    if (!WsParams.YS_zdjz00 || !m_autoCallNextPatient || waiting.empty())
         return;
     if (IsPersonal())
         CallNextWaiting();
@@ -572,7 +572,7 @@ void QueueDesk::MoveEntry(int from, int onto)
     try {
         TStoredProc sp = NewSp_Ys_hzdlwh();
         MoveQueueEntry(m_db, sp, waiting[static_cast<size_t>(from)].ID0000, waiting[static_cast<size_t>(onto)].ID0000,
-                       CurEmpNo);
+                       Login().CurEmpNo);
         LoadWaitingList();
     } catch (const DbError& e) {
         RollbackQuietly(m_db);
@@ -593,7 +593,7 @@ void QueueDesk::PlaceSpecial(int row, int onto)
     const DbId target = inQueueRange(onto, waiting.size()) ? waiting[static_cast<size_t>(onto)].ID0000 : DbId::none();
     try {
         TStoredProc sp = NewSp_Ys_hzdlwh();
-        MoveQueueEntry(m_db, sp, special.front().ID0000, target, CurEmpNo);
+        MoveQueueEntry(m_db, sp, special.front().ID0000, target, Login().CurEmpNo);
         LoadWaitingList();
         LoadSpecialCategories();
     } catch (const DbError& e) {
@@ -611,7 +611,7 @@ QueueDesk::Result QueueDesk::FindPatientByCard()
         return Result::None;
     QueueFind found;
     try {
-        found = FindQueueRegistration(m_db, patient, CurDeptNo, CurEmpNo);
+        found = FindQueueRegistration(m_db, patient, Login().CurDeptNo, Login().CurEmpNo);
         if (!found.GHH000.isEmpty() && !seenOpen)
             LoadSeenList();
     } catch (const DbError& e) {
@@ -659,47 +659,47 @@ QueueDesk::Result QueueDesk::FindPatientByCard()
 
 void QueueDesk::ClearQueueBrxx()
 {
-    ClearBrxx(QueueBrxx);
-    QueueBrxx.ZYE000 = Money();
+    ClearBrxx(Desk.QueueBrxx);
+    Desk.QueueBrxx.ZYE000 = Money();
 }
 
 void QueueDesk::FillQueueBrxx(const DbResult& p)
 {
-    QueueBrxx.BRID00 = DbId::fromText(queueText(p, "BRID00"));
-    QueueBrxx.BRXM00 = queueText(p, "BRXM00");
-    QueueBrxx.BRXB00 = queueText(p, "BRXB00");
-    QueueBrxx.BRCSRQ = queueText(p, "BRCSRQ");
-    QueueBrxx.BRNL00 = queueText(p, "BRNL00");
-    QueueBrxx.BRBLH0 = queueText(p, "BRBLH0");
-    QueueBrxx.FBBH00 = queueText(p, "FBBH00");
-    QueueBrxx.FBMC00 = queueText(p, "FBMC00");
-    QueueBrxx.YBLB00 = queueText(p, "YBLB00");
-    QueueBrxx.ybzxlb = queueText(p, "ybzxlb");
-    QueueBrxx.YBBRLB = queueText(p, "YBBRLB");
-    QueueBrxx.YBMC00 = queueText(p, "YBMC00");
-    QueueBrxx.ZYE000 = Money::parse(queueText(p, "ZYE000"));
-    QueueBrxx.BRLX00 = queueText(p, "BRLX00");
-    QueueBrxx.BRXX00 = queueText(p, "BRXX00");
+    Desk.QueueBrxx.BRID00 = DbId::fromText(queueText(p, "BRID00"));
+    Desk.QueueBrxx.BRXM00 = queueText(p, "BRXM00");
+    Desk.QueueBrxx.BRXB00 = queueText(p, "BRXB00");
+    Desk.QueueBrxx.BRCSRQ = queueText(p, "BRCSRQ");
+    Desk.QueueBrxx.BRNL00 = queueText(p, "BRNL00");
+    Desk.QueueBrxx.BRBLH0 = queueText(p, "BRBLH0");
+    Desk.QueueBrxx.FBBH00 = queueText(p, "FBBH00");
+    Desk.QueueBrxx.FBMC00 = queueText(p, "FBMC00");
+    Desk.QueueBrxx.YBLB00 = queueText(p, "YBLB00");
+    Desk.QueueBrxx.ybzxlb = queueText(p, "ybzxlb");
+    Desk.QueueBrxx.YBBRLB = queueText(p, "YBBRLB");
+    Desk.QueueBrxx.YBMC00 = queueText(p, "YBMC00");
+    Desk.QueueBrxx.ZYE000 = Money::parse(queueText(p, "ZYE000"));
+    Desk.QueueBrxx.BRLX00 = queueText(p, "BRLX00");
+    Desk.QueueBrxx.BRXX00 = queueText(p, "BRXX00");
     auto card = m_db.exec(QStringLiteral("select kmh000,ickh00 from ic_yhxx00 where zt0000='1' and brid00=? "
                                          "order by ickh00"),
-                          {QueueBrxx.BRID00.toDb()});
+                          {Desk.QueueBrxx.BRID00.toDb()});
     if (card.next()) {
-        QueueBrxx.KMH000 = card.text(0).trimmed();
-        QueueBrxx.ICKH00 = card.text(1).trimmed();
+        Desk.QueueBrxx.KMH000 = card.text(0).trimmed();
+        Desk.QueueBrxx.ICKH00 = card.text(1).trimmed();
     }
 }
 
 bool QueueDesk::PrepareWalkInRegistration()
 {
-    if (IsSessionFull(m_db, CurDeptNo, CurEmpNo) && !ShowYesNo(QStringLiteral("挂号已满，是否继续挂号"), m_caption))
+    if (IsSessionFull(m_db, Login().CurDeptNo, Login().CurEmpNo) && !ShowYesNo(QStringLiteral("挂号已满，是否继续挂号"), m_caption))
         return false;
-    if (!openRegistrationWindow || !openRegistrationWindow() || DeskGhxx.GHLB00.trimmed().isEmpty())
+    if (!openRegistrationWindow || !openRegistrationWindow() || Desk.DeskGhxx.GHLB00.trimmed().isEmpty())
         return false;
     // A patient without a balance has none to pay from.
-    const Money balance = QueueBrxx.ZYE000.value_or(Money());
-    const Money due = DeskGhxx.FeeToCollect;
+    const Money balance = Desk.QueueBrxx.ZYE000.value_or(Money());
+    const Money due = Desk.DeskGhxx.FeeToCollect;
     if ((balance - due).isNegative()) {
-        ClearDeskGhxx();
+        ClearDeskGhxx(Desk.DeskGhxx);
         ShowWarning(QStringLiteral("该病人预交金不足，无法挂号！"));
         return false;
     }
@@ -712,7 +712,7 @@ bool QueueDesk::BtnAddClick(QString& faceNo)
     QString cardNo, patient;
     if (!readQueueCard(cardNo, patient, faceNo))
         return false;
-    QueueBrxx.BRID00 = DbId::fromText(patient);
+    Desk.QueueBrxx.BRID00 = DbId::fromText(patient);
     try {
         auto p = m_db.exec(QStringLiteral("select * from vw_ys_brxxb0 where BRID00=?"), {NumberOrNull(patient.trimmed())});
         if (!p.next()) {
@@ -726,10 +726,10 @@ bool QueueDesk::BtnAddClick(QString& faceNo)
         }
         FillQueueBrxx(p);
         QString sql = QStringLiteral("select * from VW_YS_YXGH00_YS where (BRID00=?)");
-        QVariantList values{QueueBrxx.BRID00.toDb()};
+        QVariantList values{Desk.QueueBrxx.BRID00.toDb()};
         if (WsParams.YS_BRXXB0_QYJZHZ) {
             sql += QStringLiteral(" and GHKS00=? and ((JZYS00=?) or (JZYS00=0))");
-            values << CurDeptNo << CurEmpNo;
+            values << Login().CurDeptNo << Login().CurEmpNo;
         }
         auto valid = m_db.exec(sql + QStringLiteral(" order by GHH000 desc"), values);
         if (!valid.next()) {
@@ -748,7 +748,7 @@ bool QueueDesk::BtnAddClick(QString& faceNo)
         ShowDBError(m_caption, e);
         return false;
     }
-    if (!RegisterWalkInPatient(m_db, frmDB->SP_SF_BRGHXX, m_kind))
+    if (!RegisterWalkInPatient(m_db, frmDB->SP_SF_BRGHXX, m_kind, Desk))
         return false;
     // The new entry shows at once, selected.
     try {
@@ -758,7 +758,7 @@ bool QueueDesk::BtnAddClick(QString& faceNo)
         ShowDBError(m_caption, e);
         return true;
     }
-    SetSelected(indexOfGhh(waiting, DeskGhxx.GHH000));
+    SetSelected(indexOfGhh(waiting, Desk.DeskGhxx.GHH000));
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "registration/QueueLists.h"
+#include "registration/RegistrationSave.h"
 
 #include <QString>
 #include <QUrl>
@@ -31,7 +32,10 @@ public:
     enum Page { WaitingPage = 0, SeenPage = 1 };
     enum class Result { None, Accepted };
 
-    QueueDesk(DbSession& db, QueueWindowKind kind, QString caption);
+    // autoCallNextPatient: the end of an encounter opens the queue for the next patient
+    // (QueueOpenedAtVisitEnd); the window then calls the first waiting patient by itself
+    // when the doctor's automatic call (WsParams.YS_zdjz00) is on.
+    QueueDesk(DbSession& db, QueueWindowKind kind, QString caption, bool autoCallNextPatient = false);
 
     QueueWindowKind Kind() const { return m_kind; }
     bool IsPersonal() const { return m_kind == QueueWindowKind::Personal; }
@@ -54,13 +58,17 @@ public:
     int dueAppointments = 0;
     // The registration number the window hands back after an accept.
     QString chosenGhh;
+    // The schedule row of the entry accepted (with YS_HSGHXZHZXH 'Y'); emptied at show.
+    QString ChosenScheduleId;
+    // The walk-in registration the window prepares (BtnAddClick).
+    TDeskRegistration Desk;
     // Counts the reloads of any list, so the window knows when to redraw them.
     int version = 0;
 
     // Called after every change the window must show.
     std::function<void()> changed;
     // Opens the walk-in registration window (TfrmYs_Hzbrgh) modally; true when it closed
-    // with OK (DeskGhxx prepared). Set by the window.
+    // with OK (Desk.DeskGhxx prepared). Set by the window.
     std::function<bool()> openRegistrationWindow;
     // Opens the message window modally. Set by the window.
     std::function<void()> openMessageWindow;
@@ -155,6 +163,7 @@ private:
 
     DbSession& m_db;
     QueueWindowKind m_kind;
+    bool m_autoCallNextPatient = false;
     QString m_caption;
 };
 

@@ -20,8 +20,8 @@ QueueStepCall QueueStepFor(DbId entry, QueueStep step, bool commit, qint64 callR
     c.entry = entry;
     c.step = step;
     c.commit = commit;
-    c.doctor = CurEmpNo;
-    c.department = CurDeptNo;
+    c.doctor = Login().CurEmpNo;
+    c.department = Login().CurDeptNo;
     c.callRoom = callRoom;
     return c;
 }

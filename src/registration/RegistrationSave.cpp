@@ -3,24 +3,12 @@
 
 #include "common/SharedRoutines.h"
 #include "common/StartupRoutines.h"
-#include "common/VisitRecords.h"
 #include "core/DbSession.h"
 #include "core/MessageBoxes.h"
 #include "core/Session.h"
 #include "core/SqlRoutines.h"
 #include "core/StoredProc.h"
 #include "core/UnitOfWork.h"
-
-QString DeskReservedGhh;
-QString DeskReservedGhid;
-QString DeskGhlbName;
-
-void ResetDeskRegistration()
-{
-    DeskReservedGhh.clear();
-    DeskReservedGhid.clear();
-    DeskGhlbName.clear();
-}
 
 namespace {
 
@@ -32,18 +20,18 @@ void showSaveError(const QString& userMsg, const QString& systemMsg)
                       u'\'' + userMsg + QStringLiteral("''") + systemMsg + u'\'');
 }
 
-QVariant scheduleRow(DbSession& db, QueueWindowKind kind)
+QVariant scheduleRow(DbSession& db, QueueWindowKind kind, const t_Ghxx& desk)
 {
     QVariant id;
     if (kind == QueueWindowKind::Personal)
         id = db.scalar(QStringLiteral("select GHHBID from sf_ysghhb where GHKSBH=? and GHYSBH=? and GHLBBH=? "
                                       "and GHMZSJ=to_char(localtimestamp,'yyyymmdd') order by GHQSSJ,GHHBID"),
-                       {CurDeptNo, CurEmpNo, NumberOrNull(DeskGhxx.GHLB00)});
+                       {Login().CurDeptNo, Login().CurEmpNo, NumberOrNull(desk.GHLB00)});
     else
         id = db.scalar(QStringLiteral("select GHHBID from sf_ysghhb where GHKSBH=? "
                                       "and ((PBLX00='1') or (GHYSBH=? and PBLX00='0')) "
                                       "and GHMZSJ=to_char(localtimestamp,'yyyymmdd') order by GHYSBH desc,GHHBID"),
-                       {CurDeptNo, CurEmpNo});
+                       {Login().CurDeptNo, Login().CurEmpNo});
     return id.isValid() && !id.isNull() ? id : QVariant(0);
 }
 
@@ -58,43 +46,43 @@ void repointReservedVisit(DbSession& db, const QVariant& reserved, const QVarian
     db.exec(QStringLiteral("update YS_CRBDJ0 set MZID00=? WHERE BRID00=? and CZY000=? "
                            "and CZRQ00=to_char(localtimestamp,'YYYYMMDD') and MZID00<>? "
                            "and not exists (select 1 from SF_BRXXB0 r where r.GHID00=YS_CRBDJ0.MZID00)"),
-            {ghid, patient, CurEmpNo, ghid});
+            {ghid, patient, Login().CurEmpNo, ghid});
 }
 
 }  // namespace
 
-bool RegisterWalkInPatient(DbSession& db, TStoredProc& sp, QueueWindowKind kind)
+bool RegisterWalkInPatient(DbSession& db, TStoredProc& sp, QueueWindowKind kind, TDeskRegistration& desk)
 {
     QString userMsg, systemMsg;
     try {
         UnitOfWork uow(db);
         SyncLocalDateWithServer(db);
         const QString today = DateToYMD(ServerNow());
-        QString ghh = DeskReservedGhh.trimmed();
-        DeskReservedGhh.clear();
+        QString ghh = desk.DeskReservedGhh.trimmed();
+        desk.DeskReservedGhh.clear();
         if (ghh.isEmpty())
             ghh = QString::number(GetSeqNextVal(db, QStringLiteral("SQ_SF_BRXXB0_GHH000")));
-        const QVariant schedule = scheduleRow(db, kind);
+        const QVariant schedule = scheduleRow(db, kind, desk.DeskGhxx);
         const QVariant homeDept =
-            db.scalar(QStringLiteral("select BMBH00 from BM_YGBM00 where YGBH00=?"), {CurEmpNo});
-        const QString fee = DeskGhxx.FeeTotal.toString(2);
+            db.scalar(QStringLiteral("select BMBH00 from BM_YGBM00 where YGBH00=?"), {Login().CurEmpNo});
+        const QString fee = desk.DeskGhxx.FeeTotal.toString(2);
 
         sp.setParam(QStringLiteral("AD_GHHBID"), schedule);
         sp.setParam(QStringLiteral("AS_YBGHH0"), QStringLiteral("0"));
-        sp.setParam(QStringLiteral("AS_BRBLH0"), QueueBrxx.BRBLH0);
-        sp.setParam(QStringLiteral("AS_XM0000"), QueueBrxx.BRXM00);
-        sp.setParam(QStringLiteral("AS_XB0000"), QueueBrxx.BRXB00);
-        sp.setParam(QStringLiteral("AS_CSRQ00"), QueueBrxx.BRCSRQ);
-        sp.setParam(QStringLiteral("AS_FBMC00"), QueueBrxx.FBMC00);
-        sp.setParam(QStringLiteral("AS_GHLBMC"), DeskGhlbName);
-        sp.setParam(QStringLiteral("AD_BRID00"), QueueBrxx.BRID00.toDb());
-        sp.setParam(QStringLiteral("AS_SFCZ00"), DeskGhxx.SFCZ00);
-        sp.setParam(QStringLiteral("AD_GHY000"), CurEmpNo);
-        sp.setParam(QStringLiteral("AD_JZYS00"), CurEmpNo);
-        sp.setParam(QStringLiteral("AS_GHYXM0"), CurEmpName);
-        sp.setParam(QStringLiteral("AS_JZYSXM"), CurEmpName);
-        sp.setParam(QStringLiteral("AD_CZYKS0"), homeDept.isValid() ? homeDept : QVariant(CurDeptNo));
-        sp.setParam(QStringLiteral("AD_GHKS00"), CurDeptNo);
+        sp.setParam(QStringLiteral("AS_BRBLH0"), desk.QueueBrxx.BRBLH0);
+        sp.setParam(QStringLiteral("AS_XM0000"), desk.QueueBrxx.BRXM00);
+        sp.setParam(QStringLiteral("AS_XB0000"), desk.QueueBrxx.BRXB00);
+        sp.setParam(QStringLiteral("AS_CSRQ00"), desk.QueueBrxx.BRCSRQ);
+        sp.setParam(QStringLiteral("AS_FBMC00"), desk.QueueBrxx.FBMC00);
+        sp.setParam(QStringLiteral("AS_GHLBMC"), desk.DeskGhlbName);
+        sp.setParam(QStringLiteral("AD_BRID00"), desk.QueueBrxx.BRID00.toDb());
+        sp.setParam(QStringLiteral("AS_SFCZ00"), desk.DeskGhxx.SFCZ00);
+        sp.setParam(QStringLiteral("AD_GHY000"), Login().CurEmpNo);
+        sp.setParam(QStringLiteral("AD_JZYS00"), Login().CurEmpNo);
+        sp.setParam(QStringLiteral("AS_GHYXM0"), Login().CurEmpName);
+        sp.setParam(QStringLiteral("AS_JZYSXM"), Login().CurEmpName);
+        sp.setParam(QStringLiteral("AD_CZYKS0"), homeDept.isValid() ? homeDept : QVariant(Login().CurDeptNo));
+        sp.setParam(QStringLiteral("AD_GHKS00"), Login().CurDeptNo);
         sp.setParam(QStringLiteral("AS_YJJXH0"), QStringLiteral("0"));
         sp.setParam(QStringLiteral("AD_GHF000"), fee);
         sp.setParam(QStringLiteral("AD_ZFJE00"), fee);
@@ -115,31 +103,31 @@ bool RegisterWalkInPatient(DbSession& db, TStoredProc& sp, QueueWindowKind kind)
         sp.setParam(QStringLiteral("AS_GHH000"), ghh);
         if (kind == QueueWindowKind::Personal)
             sp.setParam(QStringLiteral("AS_GFZH00"), QStringLiteral(" "));
-        sp.setParam(QStringLiteral("AS_SFNLYD"), DeskGhxx.SFNLYD ? QStringLiteral("Y") : QStringLiteral("N"));
-        sp.setParam(QStringLiteral("AS_HZLB00"), DeskGhxx.HZLBMC);
+        sp.setParam(QStringLiteral("AS_SFNLYD"), desk.DeskGhxx.SFNLYD ? QStringLiteral("Y") : QStringLiteral("N"));
+        sp.setParam(QStringLiteral("AS_HZLB00"), desk.DeskGhxx.HZLBMC);
         sp.setParam(QStringLiteral("AS_BRJTDZ"), QString());
         sp.setParam(QStringLiteral("AS_FPXH00"), QStringLiteral("0"));
         sp.setParam(QStringLiteral("AS_ZSQGFF"), QStringLiteral("N"));
         sp.setParam(QStringLiteral("as_YGHH00"), QStringLiteral("0"));
         sp.ExecProc(db);
 
-        DeskGhxx.GHH000 = sp.ParamByName(QStringLiteral("AS_GHH000")).asString().trimmed();
+        desk.DeskGhxx.GHH000 = sp.ParamByName(QStringLiteral("AS_GHH000")).asString().trimmed();
         userMsg = sp.ParamByName(QStringLiteral("AS_YHMSG0")).asString();
         systemMsg = sp.ParamByName(QStringLiteral("AS_SYSMSG")).asString();
         if (!userMsg.isEmpty() || !systemMsg.isEmpty())
             throw DbError(userMsg + systemMsg);  // the unit rolls everything back
 
         auto q = db.exec(QStringLiteral("select GHID00,LBBH00,ZDFF00,ZLFA00 from SF_BRXXB0 where GHH000=?"),
-                         {PadKey(DeskGhxx.GHH000, 12)});
+                         {PadKey(desk.DeskGhxx.GHH000, 12)});
         if (!q.next())
-            throw DbError(QStringLiteral("挂号记录") + DeskGhxx.GHH000 + QStringLiteral("不存在"));
+            throw DbError(QStringLiteral("挂号记录") + desk.DeskGhxx.GHH000 + QStringLiteral("不存在"));
         const QVariant ghid = q.value(0);
-        DeskGhxx.GHID00 = DbId::fromDb(ghid);
-        DeskGhxx.LBBH00 = text(q.value(1));
-        DeskGhxx.ZDFF00 = text(q.value(2));
-        DeskGhxx.ZLFA00 = text(q.value(3));
-        if (!DeskReservedGhid.trimmed().isEmpty())
-            repointReservedVisit(db, NumberOrNull(DeskReservedGhid.trimmed()), ghid, QueueBrxx.BRID00.toDb());
+        desk.DeskGhxx.GHID00 = DbId::fromDb(ghid);
+        desk.DeskGhxx.LBBH00 = text(q.value(1));
+        desk.DeskGhxx.ZDFF00 = text(q.value(2));
+        desk.DeskGhxx.ZLFA00 = text(q.value(3));
+        if (!desk.DeskReservedGhid.isNone())
+            repointReservedVisit(db, desk.DeskReservedGhid.toDb(), ghid, desk.QueueBrxx.BRID00.toDb());
         uow.commit();
     } catch (const DbError& e) {
         if (userMsg.isEmpty() && systemMsg.isEmpty())
@@ -147,7 +135,7 @@ bool RegisterWalkInPatient(DbSession& db, TStoredProc& sp, QueueWindowKind kind)
         showSaveError(userMsg, systemMsg);
         return false;
     }
-    DeskReservedGhid.clear();
+    desk.DeskReservedGhid = DbId::none();
     ShowInfo(QStringLiteral("挂号候诊成功！"));
     return true;
 }

@@ -50,7 +50,7 @@ void TFrmCKSZ::FormShow()
 {
     EpCmbBoxCK->clear();
     try {
-        m_rooms = LoadRoomChoices(frmDB->DBHis, CurDeptNo, MachineNo);
+        m_rooms = LoadRoomChoices(frmDB->DBHis, Login().CurDeptNo, Login().MachineNo);
     } catch (const DbError& e) {
         m_rooms.clear();
         ShowDBError(windowTitle(), e);
@@ -58,7 +58,7 @@ void TFrmCKSZ::FormShow()
     int held = -1;
     for (size_t i = 0; i < m_rooms.size(); ++i) {
         EpCmbBoxCK->addItem(m_rooms[i].CKMC00, m_rooms[i].CKBH00);
-        if (!CurRoomNo.trimmed().isEmpty() && m_rooms[i].CKBH00 == CurRoomNo.trimmed())
+        if (!Login().CurRoomNo.trimmed().isEmpty() && m_rooms[i].CKBH00 == Login().CurRoomNo.trimmed())
             held = static_cast<int>(i);
     }
     EpCmbBoxCK->setCurrentIndex(held);

@@ -59,7 +59,7 @@ void TFrmCKZTSZ::FormShow()
     for (QAbstractButton* b : States->buttons())
         b->setChecked(false);
     bool ok = false;
-    const int state = CurRoomState.trimmed().toInt(&ok);
+    const int state = Login().CurRoomState.trimmed().toInt(&ok);
     if (ok && state >= 0 && state <= 2)
         States->button(state)->setChecked(true);
     States->setExclusive(true);

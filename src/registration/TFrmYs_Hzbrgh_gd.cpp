@@ -159,7 +159,7 @@ bool TFrmYs_Hzbrgh_gd::LoadSlotGrid()
             DHEdit->setText(patient->BRDH00);
             SFZHEdit->setText(patient->BRZJBH);
         }
-        periods = LoadBookablePeriods(frmDB->DBHis, CurEmpNo);
+        periods = LoadBookablePeriods(frmDB->DBHis, Login().CurEmpNo);
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e);
         return false;
@@ -263,8 +263,8 @@ void TFrmYs_Hzbrgh_gd::btnConfirmClick()
     r.cardNo = khedit->text();
     r.idNumber = SFZHEdit->text();
     r.slot = m_choice;
-    r.doctor = CurEmpNo;
-    r.department = CurDeptNo;
+    r.doctor = Login().CurEmpNo;
+    r.department = Login().CurDeptNo;
     if (BookAppointment(frmDB->DBHis, m_insert, r))
         accept();
 }

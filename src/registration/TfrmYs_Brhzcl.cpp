@@ -141,19 +141,23 @@ QueueListView* newQueueList(const char* name, QWidget* parent)
 
 }  // namespace
 
-TfrmYs_Brhzcl::TfrmYs_Brhzcl(QWidget* parent) : TfrmYs_Brhzcl(QueueWindowKind::Personal, parent) {}
+TfrmYs_Brhzcl::TfrmYs_Brhzcl(QWidget* parent, bool autoCallNextPatient)
+    : TfrmYs_Brhzcl(QueueWindowKind::Personal, parent, autoCallNextPatient)
+{
+}
 
-TfrmYs_Brhzcl_NEW::TfrmYs_Brhzcl_NEW(QWidget* parent) : TfrmYs_Brhzcl(QueueWindowKind::Department, parent)
+TfrmYs_Brhzcl_NEW::TfrmYs_Brhzcl_NEW(QWidget* parent, bool autoCallNextPatient)
+    : TfrmYs_Brhzcl(QueueWindowKind::Department, parent, autoCallNextPatient)
 {
     setObjectName(QStringLiteral("frmYs_Brhzcl_NEW"));
 }
 
-TfrmYs_Brhzcl::TfrmYs_Brhzcl(QueueWindowKind kind, QWidget* parent) : QDialog(parent)
+TfrmYs_Brhzcl::TfrmYs_Brhzcl(QueueWindowKind kind, QWidget* parent, bool autoCallNextPatient) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmYs_Brhzcl"));
     setWindowTitle(QStringLiteral("候诊病人处理"));
     resize(1040, 620);
-    m_desk = std::make_unique<QueueDesk>(frmDB->DBHis, kind, windowTitle());
+    m_desk = std::make_unique<QueueDesk>(frmDB->DBHis, kind, windowTitle(), autoCallNextPatient);
     m_desk->changed = [this] { syncViews(); };
     m_desk->openRegistrationWindow = [this] {
         QWidget* w = nullptr;
@@ -171,7 +175,7 @@ TfrmYs_Brhzcl::TfrmYs_Brhzcl(QueueWindowKind kind, QWidget* parent) : QDialog(pa
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         return RunModal(dialog) == QDialog::Accepted;
     };
-    m_desk->openMessageWindow = [this] { TfrmYs_Xxclq::Open(this); };
+    m_desk->openMessageWindow = [this] { TfrmYs_Xxclq::Open(this, m_messagePatientName); };
     buildLists();
     buildLayout();
     FormCreate();
@@ -570,7 +574,7 @@ void TfrmYs_Brhzcl::configureLookup()
         o.FieldList << QStringLiteral("GHH000") << QStringLiteral("挂号号") << QStringLiteral("0") << QStringLiteral("否");
     o.FieldNumber = static_cast<int>(o.FieldList.size() / 4);
     o.FilterStr = personal ? QStringLiteral("jzks00=? and jzys00=?") : QStringLiteral("jzks00=? and (jzys00=? or jzys00=0)");
-    o.FilterValues = {CurDeptNo, CurEmpNo};
+    o.FilterValues = {Login().CurDeptNo, Login().CurEmpNo};
     o.InputFieldBM = QStringLiteral("HZXHMC");
     o.InputFieldMC = QStringLiteral("XM0000");
     o.InputFieldPYM = QStringLiteral("PYSM00");
@@ -653,7 +657,7 @@ void TfrmYs_Brhzcl::FormShow()
     focusList();
     if (WsParams.YS_HZJMSFXSDK == 'N')
         PanelAdd->hide();
-    ChosenScheduleId.clear();
+    m_desk->ChosenScheduleId.clear();
     BtnYH->setVisible(personal && WsParams.YS_YYBRYX == QLatin1String("Y"));
     applyButtonStates();
     Timer1->start(5000);
@@ -813,7 +817,7 @@ void TfrmYs_Brhzcl::BtnExitClick()
 
 void TfrmYs_Brhzcl::Timer1Timer()
 {
-    const int unread = CountUnreadDeskMessages(frmDB->DBHis, CurEmpNo);
+    const int unread = CountUnreadDeskMessages(frmDB->DBHis, Login().CurEmpNo);
     // On while messages wait and off on the next tick: the indicator blinks.
     setTrayActive(unread > 0 && !m_trayActive);
 }
@@ -839,7 +843,7 @@ void TfrmYs_Brhzcl::TrayIconClick()
 
 void TfrmYs_Brhzcl::BitBtn1Click()
 {
-    MessagePatientName = m_desk->MessagePatient();
+    m_messagePatientName = m_desk->MessagePatient();
     setTrayActive(false);
     m_desk->openMessageWindow();
     setTrayActive(false);
@@ -858,12 +862,12 @@ void TfrmYs_Brhzcl::IptEdtCZBRExit()
 
 void TfrmYs_Brhzcl::EdtKhKeyPress()
 {
-    DeskGhxx.CardKind = '2';
+    m_desk->Desk.DeskGhxx.CardKind = '2';
 }
 
 void TfrmYs_Brhzcl::TBtnReadICKClick()
 {
-    DeskGhxx.CardKind = '1';
+    m_desk->Desk.DeskGhxx.CardKind = '1';
 }
 
 void TfrmYs_Brhzcl::BtnAddClick()
@@ -915,7 +919,7 @@ bool TfrmYs_Brhzcl::eventFilter(QObject* watched, QEvent* e)
         }
         if (watched == EdtKh || watched == IptEdtCZBR) {
             if (!k->text().isEmpty())
-                DeskGhxx.CardKind = '2';
+                m_desk->Desk.DeskGhxx.CardKind = '2';
         }
     }
     return QDialog::eventFilter(watched, e);

@@ -28,7 +28,9 @@ class TInputEditBDE;
 class TfrmYs_Brhzcl : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmYs_Brhzcl(QWidget* parent = nullptr);
+    // autoCallNextPatient: opened by the end of an encounter for the next patient (see
+    // QueueDesk).
+    explicit TfrmYs_Brhzcl(QWidget* parent = nullptr, bool autoCallNextPatient = false);
     ~TfrmYs_Brhzcl() override;
 
     QueueDesk& Desk() { return *m_desk; }
@@ -118,7 +120,7 @@ public:
     bool TrayIconActive() const { return m_trayActive; }
 
 protected:
-    TfrmYs_Brhzcl(QueueWindowKind kind, QWidget* parent);
+    TfrmYs_Brhzcl(QueueWindowKind kind, QWidget* parent, bool autoCallNextPatient);
     void showEvent(QShowEvent* e) override;
     void hideEvent(QHideEvent* e) override;
     bool event(QEvent* e) override;
@@ -139,6 +141,9 @@ private:
     void selectRow(QTableView* view, int row);
 
     std::unique_ptr<QueueDesk> m_desk;
+    // The patient the message window names in its ready-made question (the last one
+    // BitBtn1 handed over).
+    QString m_messagePatientName;
     std::unique_ptr<QAbstractTableModel> m_waitingModel, m_seenModel, m_categoryModel, m_specialModel,
         m_appointmentModel;
     int m_version = -1;
@@ -152,5 +157,5 @@ private:
 class TfrmYs_Brhzcl_NEW : public TfrmYs_Brhzcl {
     Q_OBJECT
 public:
-    explicit TfrmYs_Brhzcl_NEW(QWidget* parent = nullptr);
+    explicit TfrmYs_Brhzcl_NEW(QWidget* parent = nullptr, bool autoCallNextPatient = false);
 };

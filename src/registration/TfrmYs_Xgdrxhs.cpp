@@ -82,7 +82,7 @@ void TfrmYs_Xgdrxhs::FormShow()
     ECombosjd->clear();
     ClearRow();
     try {
-        m_rows = LoadTodaysScheduleRows(frmDB->DBHis, CurDeptNo, CurEmpNo);
+        m_rows = LoadTodaysScheduleRows(frmDB->DBHis, Login().CurDeptNo, Login().CurEmpNo);
     } catch (const DbError& e) {
         m_rows.clear();
         ShowDBError(windowTitle(), e);

@@ -38,7 +38,7 @@ QTableWidgetItem* cell(const QString& text)
 }
 }  // namespace
 
-TfrmYs_Xxclq::TfrmYs_Xxclq(QWidget* parent) : QDialog(parent)
+TfrmYs_Xxclq::TfrmYs_Xxclq(QWidget* parent, QString patientName) : QDialog(parent), m_patientName(std::move(patientName))
 {
     setObjectName(QStringLiteral("frmYs_Xxclq"));
     setWindowTitle(QStringLiteral("消息处理器"));
@@ -91,9 +91,9 @@ TfrmYs_Xxclq::TfrmYs_Xxclq(QWidget* parent) : QDialog(parent)
     Timer1 = new MessagePoll(QStringLiteral("消息处理器的消息刷新"), [this] { Timer1Timer(); }, this);
 }
 
-int TfrmYs_Xxclq::Open(QWidget* parent)
+int TfrmYs_Xxclq::Open(QWidget* parent, const QString& patientName)
 {
-    auto* frm = new TfrmYs_Xxclq(parent);
+    auto* frm = new TfrmYs_Xxclq(parent, patientName);
     frm->setAttribute(Qt::WA_DeleteOnClose);
     return RunModal(frm);
 }
@@ -114,7 +114,7 @@ void TfrmYs_Xxclq::FormShow()
     edtSHDX->clear();
     try {
         LoadDesks();
-        m_messages = ::LoadMessages(frmDB->DBHis, CurEmpNo);
+        m_messages = ::LoadMessages(frmDB->DBHis, Login().CurEmpNo);
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e);
     }
@@ -130,7 +130,7 @@ void TfrmYs_Xxclq::FormShow()
 
 void TfrmYs_Xxclq::LoadDesks()
 {
-    m_desks = ::LoadDesks(frmDB->DBHis, CurEmpNo, CurDeptNo);
+    m_desks = ::LoadDesks(frmDB->DBHis, Login().CurEmpNo, Login().CurDeptNo);
     DBGridEh1->setRowCount(static_cast<int>(m_desks.size()));
     for (int i = 0; i < static_cast<int>(m_desks.size()); ++i) {
         DBGridEh1->setItem(i, 0, cell(m_desks[static_cast<size_t>(i)].FZBMMC));
@@ -175,7 +175,7 @@ void TfrmYs_Xxclq::Timer1Timer()
     const QString keep = row >= 0 && row < static_cast<int>(m_messages.size())
                              ? m_messages[static_cast<size_t>(row)].ID0000
                              : QString();
-    m_messages = ::LoadMessages(frmDB->DBHis, CurEmpNo);
+    m_messages = ::LoadMessages(frmDB->DBHis, Login().CurEmpNo);
     ReloadMessages(keep);
 }
 
@@ -210,7 +210,7 @@ void TfrmYs_Xxclq::DBGridEhHzdlDblClick()
 void TfrmYs_Xxclq::Button1Click()
 {
     mmo1->moveCursor(QTextCursor::End);
-    mmo1->insertPlainText(ReadyMadeMessage(MessagePatientName));
+    mmo1->insertPlainText(ReadyMadeMessage(m_patientName));
     mmo1->moveCursor(QTextCursor::End);
     mmo1->setFocus();
 }
@@ -219,7 +219,7 @@ void TfrmYs_Xxclq::btn2Click()
 {
     MessageRecipient to = m_to;
     to.name = edtSHDX->text();
-    switch (SendDeskMessage(frmDB->DBHis, to, mmo1->toPlainText(), CurEmpNo, CurDeptNo)) {
+    switch (SendDeskMessage(frmDB->DBHis, to, mmo1->toPlainText(), Login().CurEmpNo, Login().CurDeptNo)) {
     case SendResult::Sent:
         mmo1->clear();
         MarkRead();

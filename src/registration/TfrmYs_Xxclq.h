@@ -17,10 +17,11 @@ class QTableWidget;
 class TfrmYs_Xxclq : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmYs_Xxclq(QWidget* parent = nullptr);
+    // patientName: the patient the queue window hands over for the ready-made question.
+    explicit TfrmYs_Xxclq(QWidget* parent = nullptr, QString patientName = {});
 
     // Shows the window modally (RunModal) and frees it afterwards.
-    static int Open(QWidget* parent);
+    static int Open(QWidget* parent, const QString& patientName);
 
     void FormShow();
     void Timer1Timer();
@@ -60,4 +61,5 @@ private:
     std::vector<MessageRow> m_messages;
     MessageRecipient m_to;
     bool m_closing = false;
+    QString m_patientName;
 };

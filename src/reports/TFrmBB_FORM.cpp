@@ -142,7 +142,7 @@ void TFrmBB_FORM::BuildReportTree()
     m_chosen = nullptr;
     QTreeWidgetItem* group = nullptr;
     QString groupCode;
-    for (const TReportTreeRow& r : LoadReportTree(frmDB->DBHis, CurEmpNo)) {
+    for (const TReportTreeRow& r : LoadReportTree(frmDB->DBHis, Login().CurEmpNo)) {
         if (!group || r.Group != groupCode) {
             group = new QTreeWidgetItem(Treereport, {r.GroupName});
             group->setData(0, IdRole, QStringLiteral("0"));

@@ -46,17 +46,17 @@ bool TOrderCategories::EnsureRoot()
             m_db.exec(QStringLiteral("insert into xt_yzmblb (mblbid,mblbbh,symbys,symbks,mbgs00,mblbmc,czy000,cjrq00,"
                                      "cjsj00) values (nextval('sq_xt_yzmblb_mblbid'),'00',?,0,'0',?,?,"
                                      "to_char(localtimestamp,'YYYYMMDD'),to_char(localtimestamp,'HH24:MI:SS'))"),
-                      {CurEmpNo, CurEmpName + QStringLiteral("医嘱模板"), CurEmpNo});
+                      {Login().CurEmpNo, Login().CurEmpName + QStringLiteral("医嘱模板"), Login().CurEmpNo});
             break;
         case TOrderScope::Department:
             m_db.exec(QStringLiteral("insert into xt_yzmblb (mblbbh,symbys,symbks,mbgs00,mblbmc,czy000) "
                                      "values ('01',0,?,'1',?,?)"),
-                      {CurDeptNo, CurDeptName + QStringLiteral("医嘱模板"), CurEmpNo});
+                      {Login().CurDeptNo, Login().CurDeptName + QStringLiteral("医嘱模板"), Login().CurEmpNo});
             break;
         case TOrderScope::Hospital:
             m_db.exec(QStringLiteral("insert into xt_yzmblb (mblbbh,symbys,symbks,mbgs00,mblbmc,czy000) "
                                      "values ('02',0,0,'2',?,?)"),
-                      {HospitalShortName + QStringLiteral("医嘱模板"), CurEmpNo});
+                      {Login().HospitalShortName + QStringLiteral("医嘱模板"), Login().CurEmpNo});
             break;
         }
         uow.commit();
@@ -103,7 +103,7 @@ DbResult TOrderCategories::LoadRows(const QString& branch, const QString& branch
         const QString b = branch.trimmed().isEmpty() ? SharedBranchCode() : branch.trimmed();
         m_db.exec(QStringLiteral("insert into XT_YZMBLB(mblbbh,symbys,symbks,mbgs00,mblbmc,czy000,FYID00) "
                                  "values(?,0,0,'2',?,?,?)"),
-                  {code, branchName + QStringLiteral("医嘱模板"), CurEmpNo, PaddedBranch(b)});
+                  {code, branchName + QStringLiteral("医嘱模板"), Login().CurEmpNo, PaddedBranch(b)});
         uow.commit();
     } catch (const DbError& e) {
         ShowDetailMessage(QStringLiteral("增加医院类别出错！"), e.text());
@@ -125,7 +125,7 @@ bool TOrderCategories::RunProcedure(const QString& op, const QString& source, co
         m_proc.setParam(QStringLiteral("PMBLBMC"), op == QStringLiteral("M") ? QString() : name.trimmed());
         m_proc.setParam(QStringLiteral("PMBGS00"), ScopeMbgs(m_scope));
         m_proc.setParam(QStringLiteral("POPNAME"), op);
-        m_proc.setParam(QStringLiteral("PCZY000"), CurEmpNo);
+        m_proc.setParam(QStringLiteral("PCZY000"), Login().CurEmpNo);
         m_proc.setParam(QStringLiteral("PCOMMIT"), QStringLiteral("N"));
         if (m_scope != TOrderScope::Personal && op != QStringLiteral("M"))
             m_proc.setParam(QStringLiteral("PFYID00"), branch.trimmed());

@@ -36,11 +36,11 @@ void TOrderTemplateCopy::EnsureRoots()
 
 QString TOrderTemplateCopy::TreeSql(QVariantList& values) const
 {
-    values = {CurEmpNo};
+    values = {Login().CurEmpNo};
     QString sql = QStringLiteral("Select * from xt_yzmblb where (symbys=? and mbgs00='0')");
     if (m_department) {
         sql += QStringLiteral(" or (symbks=? and mbgs00='1')");
-        values << CurDeptNo;
+        values << Login().CurDeptNo;
     }
     // Every branch's hospital-wide categories: a copy may go to any of them.
     if (m_hospital)
@@ -55,8 +55,8 @@ bool TOrderTemplateCopy::Copy(const QList<qint64>& ids, const QString& target)
         for (qint64 id : ids) {
             m_proc.setParam(QStringLiteral("PMBLBBH"), target);
             m_proc.setParam(QStringLiteral("PMBID00"), id);
-            m_proc.setParam(QStringLiteral("PCZKSBH"), CurDeptNo);
-            m_proc.setParam(QStringLiteral("PCZY000"), CurEmpNo);
+            m_proc.setParam(QStringLiteral("PCZKSBH"), Login().CurDeptNo);
+            m_proc.setParam(QStringLiteral("PCZY000"), Login().CurEmpNo);
             // The whole copy commits once, below.
             m_proc.setParam(QStringLiteral("PCOMMIT"), QStringLiteral("N"));
             m_proc.ExecProc(m_db);

@@ -43,7 +43,7 @@ DbResult TTemplateSaveAs::TemplatesOf(const QString& categoryCode)
     return m_db.read(QStringLiteral("Select * from vw_xt_yzmb00 where mblbid in (select mblbid from xt_yzmblb "
                                     "where mblbbh=? and ((symbys=?) or (symbks=?) or (symbys=0 and symbks=0)))"
                                     " order by mbmc00"),
-                     {categoryCode, CurEmpNo, CurDeptNo});
+                     {categoryCode, Login().CurEmpNo, Login().CurDeptNo});
 }
 
 DbResult TTemplateSaveAs::WesternLines(const QString& templateId)
@@ -101,8 +101,8 @@ bool TTemplateSaveAs::Save(int kind, const QString& source, const QString& categ
                 QStringLiteral("insert into XT_yzmb00 (MBID00, MBLBID, MBMC00, CZY000, PYSM00, WBSM00, YXBZ00, BZ0000) "
                                "select ?, mblbid, ?, ?, ?, ?, ?, ? from xt_yzmblb where mblbbh=? and "
                                "((symbys=?) or (symbks=?) or (symbys=0 and symbks=0))"),
-                {NumberOrNull(target), header.name.trimmed(), CurEmpNo, header.pinyin.trimmed(), header.wubi.trimmed(),
-                 header.valid.trimmed(), header.remark.trimmed(), categoryCode, CurEmpNo, CurDeptNo});
+                {NumberOrNull(target), header.name.trimmed(), Login().CurEmpNo, header.pinyin.trimmed(), header.wubi.trimmed(),
+                 header.valid.trimmed(), header.remark.trimmed(), categoryCode, Login().CurEmpNo, Login().CurDeptNo});
             // One category only: a code that names none (removed meanwhile) or several
             // must not make a template nowhere or twice.
             if (r.numRowsAffected() != 1)
@@ -112,7 +112,7 @@ bool TTemplateSaveAs::Save(int kind, const QString& source, const QString& categ
         m_proc.setParam(QStringLiteral("PCFBZ00"),
                         kind == SaveWestern || kind == SaveHerbal ? QStringLiteral("1") : QStringLiteral("0"));
         m_proc.setParam(QStringLiteral("PMBID00"), NumberOrNull(target));
-        m_proc.setParam(QStringLiteral("PCZY000"), CurEmpNo);
+        m_proc.setParam(QStringLiteral("PCZY000"), Login().CurEmpNo);
         m_proc.setParam(QStringLiteral("PCOMMIT"), QStringLiteral("N"));
         m_proc.ExecProc(m_db);
         work.commit();

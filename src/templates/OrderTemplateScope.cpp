@@ -20,8 +20,8 @@ QString ScopeRootCode(TOrderScope scope)
 int ScopeOwner(TOrderScope scope)
 {
     switch (scope) {
-    case TOrderScope::Personal: return CurEmpNo;
-    case TOrderScope::Department: return CurDeptNo;
+    case TOrderScope::Personal: return Login().CurEmpNo;
+    case TOrderScope::Department: return Login().CurDeptNo;
     case TOrderScope::Hospital: break;
     }
     return 0;

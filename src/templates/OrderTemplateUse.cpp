@@ -124,7 +124,7 @@ DbResult TTemplateChooser::CategoryRows()
                                     " or (symbks=? and mbgs00='1')"
                                     " or (symbys=0 and symbks=0 and mbgs00='2')"
                                     " order by MBGS00 desc, COALESCE(FYID00,'0'), MBLBBH"),
-                     {CurEmpNo, CurDeptNo});
+                     {Login().CurEmpNo, Login().CurDeptNo});
 }
 
 DbResult TTemplateChooser::TemplatesOf(const QString& categoryCode)
@@ -132,7 +132,7 @@ DbResult TTemplateChooser::TemplatesOf(const QString& categoryCode)
     return m_db.read(QStringLiteral("select * from vw_xt_yzmb00 where mblbid in (select mblbid from xt_yzmblb "
                                     "where mblbbh=? and ((symbys=?) or (symbks=?) or (symbys=0 and symbks=0)))") +
                          templateFilter({}) + QStringLiteral(" order by mbmc00"),
-                     {categoryCode, CurEmpNo, CurDeptNo});
+                     {categoryCode, Login().CurEmpNo, Login().CurDeptNo});
 }
 
 DbResult TTemplateChooser::AllTemplates()
@@ -141,7 +141,7 @@ DbResult TTemplateChooser::AllTemplates()
                                     "((a.symbys=? and a.mbgs00='0') or (a.symbks=? and a.mbgs00='1') or "
                                     "(a.symbys=0 and a.symbks=0 and a.mbgs00='2'))") +
                          templateFilter(QStringLiteral("b")) + QStringLiteral(" order by b.mbmc00"),
-                     {CurEmpNo, CurDeptNo});
+                     {Login().CurEmpNo, Login().CurDeptNo});
 }
 
 DbResult TTemplateChooser::WesternLines(const QString& templateId)
@@ -166,7 +166,7 @@ DbResult TTemplateChooser::ItemLines(const QString& templateId, const QString& t
                          QStringLiteral(" from vw_xt_zlmbmx a where a.MBID00=?"
                                         " and (a.FYID00=rpad('0',6,' ') or a.FYID00=rpad(?,6,' '))"
                                         " order by a.XSXH00, a.MXID00"),
-                     {tick, NumberOrNull(templateId), DeptHospitalID.trimmed()});
+                     {tick, NumberOrNull(templateId), Login().DeptHospitalID.trimmed()});
 }
 
 DbResult TTemplateChooser::ChosenWesternLines(const QStringList& ids)
@@ -202,7 +202,7 @@ void TTemplateChooser::RemoveLine(const QString& lineId)
 
 bool TTemplateChooser::IsBranchCatalogueDrug(const QString& name, const QString& drugId)
 {
-    const QString key = DeptHospitalID.trimmed() + u':' + drugId.trimmed() + u'/';
+    const QString key = Login().DeptHospitalID.trimmed() + u':' + drugId.trimmed() + u'/';
     return m_db
         .exec(QStringLiteral("select 1 from BM_TYZD00 where ZDMC00='不同分院药品目录' and MC0000=?"
                              " and strpos(COALESCE(BZ0000,'')||'/', ?)>0 limit 1"),

@@ -81,19 +81,19 @@ void WriteTemplateHeader(DbSession& db, TOrderScope scope, bool adding, const TT
         return;
     }
     QString sql;
-    QVariantList values{id, name, CurEmpNo, pinyin, wubi, valid, remark, categoryCode};
+    QVariantList values{id, name, Login().CurEmpNo, pinyin, wubi, valid, remark, categoryCode};
     switch (scope) {
     case TOrderScope::Personal:
         sql = QStringLiteral("insert into XT_yzmb00 (MBID00, MBLBID, MBMC00, CZY000, PYSM00, WBSM00, YXBZ00,BZ0000,"
                              "cjrq00,cjsj00) select ?,mblbid,?,?,?,?,?,?,to_char(localtimestamp,'YYYYMMDD'),"
                              "to_char(localtimestamp,'HH24:MI:SS') from xt_yzmblb where mblbbh=? and mbgs00='0' "
                              "and symbys=?");
-        values << CurEmpNo;
+        values << Login().CurEmpNo;
         break;
     case TOrderScope::Department:
         sql = QStringLiteral("insert into XT_yzmb00 (MBID00, MBLBID, MBMC00, CZY000, PYSM00, WBSM00, YXBZ00,BZ0000) "
                              "select ?,mblbid,?,?,?,?,?,? from xt_yzmblb where mblbbh=? and mbgs00='1' and symbks=?");
-        values << CurDeptNo;
+        values << Login().CurDeptNo;
         break;
     case TOrderScope::Hospital:
         sql = QStringLiteral("insert into XT_yzmb00 (MBID00, MBLBID, MBMC00, CZY000, PYSM00, WBSM00, YXBZ00,BZ0000) "
@@ -154,7 +154,7 @@ void FillPharmacyCombos(DbSession& db, TExpandComboBox* box)
     DbResult q = db.exec(QStringLiteral("select BMBH00,BMMC00,case when trim(YYID00)=? then 0 else 1 end from BM_BMBM00 "
                                         "where BMXZ00='2' and FLAG00='1' and CZBZ00<>'2' order by case when "
                                         "trim(YYID00)=? then 0 else 1 end,PXXH00 "),
-                         {DeptHospitalID.trimmed(), DeptHospitalID.trimmed()});
+                         {Login().DeptHospitalID.trimmed(), Login().DeptHospitalID.trimmed()});
     while (q.next()) {
         box->addItem(q.text(1));
         box->Values << q.text(0).trimmed();

@@ -152,9 +152,9 @@ TTemplateOwner TemplateOwnerOfCode(const QString& code)
 {
     const QChar first = code.isEmpty() ? QChar(u'2') : code.at(0);
     if (first == u'0')
-        return {CurEmpNo, QStringLiteral("0")};
+        return {Login().CurEmpNo, QStringLiteral("0")};
     if (first == u'1')
-        return {CurDeptNo, QStringLiteral("1")};
+        return {Login().CurDeptNo, QStringLiteral("1")};
     return {0, QStringLiteral("2")};
 }
 
@@ -164,7 +164,7 @@ void EnsureRecordTemplateRoots(DbSession& db)
         const char* scope;
         qint64 owner;
         QString name;
-    } roots[] = {{"0", CurEmpNo, CurEmpName}, {"1", CurDeptNo, CurDeptName}, {"2", 0, HospitalShortName}};
+    } roots[] = {{"0", Login().CurEmpNo, Login().CurEmpName}, {"1", Login().CurDeptNo, Login().CurDeptName}, {"2", 0, Login().HospitalShortName}};
     for (const auto& r : roots) {
         const QString scope = QString::fromLatin1(r.scope);
         try {
@@ -175,7 +175,7 @@ void EnsureRecordTemplateRoots(DbSession& db)
                 db.exec(QStringLiteral("insert into YS_BQMB00 (MBID00,MBBH00,SYDXBH,MBMC00,CZY000,YXFW00,WBSM00,PYSM00,"
                                        "CJRQ00,CJSJ00) values (nextval('SQ_YS_BQMB00_MBID00'),?,?,?,?,?,' ',' ',"
                                        "to_char(localtimestamp,'YYYYMMDD'),to_char(localtimestamp,'HH24:MI:SS'))"),
-                        {scope, r.owner, r.name + QStringLiteral("病历模板"), CurEmpNo, scope});
+                        {scope, r.owner, r.name + QStringLiteral("病历模板"), Login().CurEmpNo, scope});
             work.commit();
         } catch (const DbError&) {
             ShowWarning(QStringLiteral("生成根类别时发生错误！"));
@@ -191,9 +191,9 @@ void EnsureSectionTemplateFrames(DbSession& db)
         qint64 owner;
         QString name;
         const char* warning;
-    } trees[] = {{"0", CurEmpNo, CurEmpName, "生成个人单项模板时发生错误！"},
-                 {"1", CurDeptNo, CurDeptName, "生成科室单项模板时发生错误！"},
-                 {"2", 0, HospitalShortName, "生成医院单项模板时发生错误！"}};
+    } trees[] = {{"0", Login().CurEmpNo, Login().CurEmpName, "生成个人单项模板时发生错误！"},
+                 {"1", Login().CurDeptNo, Login().CurDeptName, "生成科室单项模板时发生错误！"},
+                 {"2", 0, Login().HospitalShortName, "生成医院单项模板时发生错误！"}};
     for (const auto& t : trees) {
         const QString scope = QString::fromLatin1(t.scope);
         try {
@@ -205,7 +205,7 @@ void EnsureSectionTemplateFrames(DbSession& db)
                     db.exec(QStringLiteral("insert into YS_BQDXMB (MBBH00,SYDXBH,MBMC00,YXFW00,MBLB00,CZY000,CJRQ00,CJSJ00,"
                                            "PYSM00,WBSM00) values (?,?,?,?,?,?,to_char(localtimestamp,'YYYYMMDD'),"
                                            "to_char(localtimestamp,'HH24:MI:SS'),' ',' ')"),
-                            {code, t.owner, name, scope, section, CurEmpNo});
+                            {code, t.owner, name, scope, section, Login().CurEmpNo});
             };
             ensure(scope, t.name + QStringLiteral("单项模板"), scope);
             for (int i = 0; i < 5; ++i)
@@ -266,7 +266,7 @@ void TfrmYs_Dyzdyy::LoadTree()
 {
     DbResult q = RtdDb().exec(QStringLiteral("Select DYBH00,DYMC00 from YS_BLDY00 where (YXFW00='2' or (YXFW00='1' and"
                                              " SYDXBH=?) or (YXFW00='0' and SYDXBH=?)) order by DYBH00"),
-                              {CurDeptNo, CurEmpNo});
+                              {Login().CurDeptNo, Login().CurEmpNo});
     CreateTreeView(q, QStringLiteral("DYMC00"), false, false, m_codes, TrvwDyzd, {}, {}, QStringLiteral("DYBH00"));
     REdtDynr->clear();
     m_result.clear();
@@ -280,7 +280,7 @@ void TfrmYs_Dyzdyy::TrvwDyzdChange()
         return;
     DbResult q = RtdDb().exec(QStringLiteral("Select DYMC00 from YS_BLDYNR where trim(DYBH00)=? and (SYDXBH=0 or"
                                              " SYDXBH=? or SYDXBH=?) order by DYMC00"),
-                              {code, CurDeptNo, CurEmpNo});
+                              {code, Login().CurDeptNo, Login().CurEmpNo});
     while (q.next()) {
         const int r = DBGridEh1->rowCount();
         DBGridEh1->insertRow(r);
@@ -370,7 +370,7 @@ TfrmYs_Tjzdyy::TfrmYs_Tjzdyy(QWidget* parent) : QDialog(parent)
     });
     DbResult q = RtdDb().exec(
         QStringLiteral("Select TJXMBH,TJXMMC,KSBMBH from XT_TJXM00 where (KSBMBH=? or KSBMBH=0) order by TJXMBH"),
-        {CurDeptNo});
+        {Login().CurDeptNo});
     CreateTreeView(q, QStringLiteral("TJXMMC"), false, false, m_codes, TrvwTjzd, {}, {}, QStringLiteral("TJXMBH"));
 }
 
@@ -469,7 +469,7 @@ void TfrmYs_Bldxmbyy::LoadTree()
     DbResult q = RtdDb().exec(
         QStringLiteral("Select MBBH00,MBMC00 from YS_BQDXMB where (YXFW00='2' or (YXFW00='1' and SYDXBH=?) or"
                        " (YXFW00='0' and SYDXBH=?)) and (MBLB00=? or MBBH00 in ('0','1','2')) order by MBBH00"),
-        {CurDeptNo, CurEmpNo, QString::number(m_section)});
+        {Login().CurDeptNo, Login().CurEmpNo, QString::number(m_section)});
     CreateTreeView(q, QStringLiteral("MBMC00"), false, false, m_codes, TrvwDxmb, {}, {}, QStringLiteral("MBBH00"));
 }
 
@@ -564,7 +564,7 @@ TfrmYS_Blwzmbyy::TfrmYS_Blwzmbyy(QWidget* parent) : TRecordPickerBase(parent)
     connect(TrvwBlwzmb, &QTreeWidget::currentItemChanged, this, [this] { LoadSelectedTemplate(); });
     DbResult q = RtdDb().exec(QStringLiteral("Select MBBH00,MBMC00 from YS_BQMB00 where (YXFW00='2' or (YXFW00='1' and"
                                              " SYDXBH=?) or (YXFW00='0' and SYDXBH=?)) order by MBBH00"),
-                              {CurDeptNo, CurEmpNo});
+                              {Login().CurDeptNo, Login().CurEmpNo});
     CreateTreeView(q, QStringLiteral("MBMC00"), false, false, m_codes, TrvwBlwzmb, {}, {}, QStringLiteral("MBBH00"));
 }
 
@@ -717,7 +717,7 @@ void TfrmYs_SaveAsBlwzmb::LoadTree()
 {
     DbResult q = RtdDb().exec(QStringLiteral("Select MBBH00,MBMC00 from YS_BQMB00 where (SYDXBH=? and YXFW00='0') or"
                                              " (SYDXBH=? and YXFW00='1') or (SYDXBH=0 and YXFW00='2') order by MBBH00"),
-                              {CurEmpNo, CurDeptNo});
+                              {Login().CurEmpNo, Login().CurDeptNo});
     CreateTreeView(q, QStringLiteral("MBMC00"), false, false, m_codes, TrVwBlmb, {}, {}, QStringLiteral("MBBH00"));
     if (TrVwBlmb->topLevelItemCount() > 0)
         TrVwBlmb->setCurrentItem(TrVwBlmb->topLevelItem(0));
@@ -755,7 +755,7 @@ void TfrmYs_SaveAsBlwzmb::BtnSaveClick()
     try {
         UnitOfWork work(db);
         const QVariant id = db.scalar(QStringLiteral("select PZXJG00 from SP_YS_BLMBWH(?,?,NULL,?,?,'A',?,'N')"),
-                                      {o.owner, code, name, o.scope, CurEmpNo});
+                                      {o.owner, code, name, o.scope, Login().CurEmpNo});
         const TRecordVitals& v = c.firstVisit ? c.vitals : c.followUpVitals;
         db.exec(QStringLiteral("update YS_BQMB00 set SFCZ00=?,ZS0000=?,BS0000=?,TGJC00=?,SYSJC0=?,ZDCLNR=?,SZ0000=?,"
                                "ST0000=?,MX0000=?,TW0000=CAST(? AS numeric),XTCS00=CAST(? AS numeric),"
@@ -836,7 +836,7 @@ void TfrmYs_SaveAsBldxmb::LoadTree()
     DbResult q = RtdDb().exec(
         QStringLiteral("Select MBBH00,MBMC00 from YS_BQDXMB where (YXFW00='2' or (YXFW00='1' and SYDXBH=?) or"
                        " (YXFW00='0' and SYDXBH=?)) and (MBLB00=? or MBBH00 in ('0','1','2')) order by MBBH00"),
-        {CurDeptNo, CurEmpNo, QString::number(m_section)});
+        {Login().CurDeptNo, Login().CurEmpNo, QString::number(m_section)});
     CreateTreeView(q, QStringLiteral("MBMC00"), false, false, m_codes, TrVwDxmb, {}, {}, QStringLiteral("MBBH00"));
     if (TrVwDxmb->topLevelItemCount() > 0)
         TrVwDxmb->setCurrentItem(TrVwDxmb->topLevelItem(0));
@@ -859,7 +859,7 @@ void TfrmYs_SaveAsBldxmb::TBtnSaveClick()
     try {
         UnitOfWork work(db);
         const QString added = db.scalar(QStringLiteral("select PZXJG00 from SP_YS_DXMBWH(?,?,NULL,?,?,'A',?,'N')"),
-                                        {o.owner, code, name, o.scope, CurEmpNo})
+                                        {o.owner, code, name, o.scope, Login().CurEmpNo})
                                   .toString();
         db.exec(QStringLiteral("update YS_BQDXMB set MBNR00=? where MBBH00=? and SYDXBH=? and YXFW00=?"),
                 {DocumentToRtf(*REdtMbnr->document()), added, o.owner, o.scope});

@@ -31,10 +31,11 @@ bool MainCommandEnabled(const QString& name)
 
 }  // namespace
 
-TfrmYs_SaveAsYzmbAll::TfrmYs_SaveAsYzmbAll(QWidget* parent)
+TfrmYs_SaveAsYzmbAll::TfrmYs_SaveAsYzmbAll(QList<qint64> copyIds, QWidget* parent)
     : QDialog(parent),
       m_copy(frmDB->DBHis, MainCommandEnabled(QStringLiteral("YS_S_KSCFMBWH")),
-             MainCommandEnabled(QStringLiteral("YS_S_QYCFMBWH")), QStringLiteral("处方另存为模板"))
+             MainCommandEnabled(QStringLiteral("YS_S_QYCFMBWH")), QStringLiteral("处方另存为模板")),
+      m_copyIds(std::move(copyIds))
 {
     setObjectName(QStringLiteral("frmYs_SaveAsYzmbAll"));
     setWindowTitle(QStringLiteral("处方另存为模板"));
@@ -99,6 +100,6 @@ void TfrmYs_SaveAsYzmbAll::TrVwYzMblbChange(QTreeWidgetItem* item)
 
 void TfrmYs_SaveAsYzmbAll::BtnSaveClick()
 {
-    if (m_copy.Copy(TemplateCopyIds, m_target))
+    if (m_copy.Copy(m_copyIds, m_target))
         accept();
 }

@@ -8,12 +8,13 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-// "处方另存为模板": copies the templates of TemplateCopyIds into the category chosen in
+// "处方另存为模板": copies the templates it is handed into the category chosen in
 // one tree of every scope the doctor may keep.
 class TfrmYs_SaveAsYzmbAll : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmYs_SaveAsYzmbAll(QWidget* parent = nullptr);
+    // copyIds: the templates 另存为 copies.
+    explicit TfrmYs_SaveAsYzmbAll(QList<qint64> copyIds, QWidget* parent = nullptr);
 
     QTreeWidget* TrVwYzMblb = nullptr;
     QPushButton* BtnSave = nullptr;
@@ -34,5 +35,6 @@ private:
 
     TOrderTemplateCopy m_copy;
     QString m_target;
+    QList<qint64> m_copyIds;
     bool m_shown = false;
 };

@@ -48,7 +48,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-QList<qint64> TemplateCopyIds;
 
 namespace {
 
@@ -418,7 +417,7 @@ void TOrderTemplateWindow::FormShow()
             FillExpandComboBox(EcombSYYY, QStringLiteral("VW_XT_FYXX00"),
                                QStringLiteral(" (YYID00=rpad('0',6,' ') or YYID00=rpad(?,6,' ')) order by YYID00 "),
                                QStringLiteral("YYMC00"), QStringLiteral("YYID00"), 0, false,
-                               {DeptHospitalID.trimmed()}, &frmDB->DBHis);
+                               {Login().DeptHospitalID.trimmed()}, &frmDB->DBHis);
         } catch (const DbError& e) {
             ShowDBError(windowTitle(), e);
         }
@@ -568,7 +567,7 @@ QString TOrderTemplateWindow::BranchForAdd() const
 {
     switch (m_scope) {
     case TOrderScope::Personal: return {};
-    case TOrderScope::Department: return DeptHospitalID;
+    case TOrderScope::Department: return Login().DeptHospitalID;
     case TOrderScope::Hospital: break;
     }
     return BranchCode();
@@ -1047,10 +1046,10 @@ void TOrderTemplateWindow::TBtnSaveAsClick()
 {
     if (!m_queryYzmb.Active() || DBGridEhYzmb->selectionModel()->selectedRows().isEmpty())
         return;
-    TemplateCopyIds.clear();
+    QList<qint64> copyIds;
     for (const QModelIndex& ix : DBGridEhYzmb->selectionModel()->selectedRows())
-        TemplateCopyIds << ListValue(TemplateSourceRow(DBGridEhYzmb, ix.row()), QStringLiteral("MBID00")).toLongLong();
-    TfrmYs_SaveAsYzmbAll dialog(this);
+        copyIds << ListValue(TemplateSourceRow(DBGridEhYzmb, ix.row()), QStringLiteral("MBID00")).toLongLong();
+    TfrmYs_SaveAsYzmbAll dialog(copyIds, this);
     RunModal(&dialog);
 }
 

@@ -282,9 +282,6 @@ public:
     explicit TfrmYs_Qyyzmbwh(QWidget* parent = nullptr);
 };
 
-// What 另存为 hands to the copy dialog: the ids of the templates to copy.
-extern QList<qint64> TemplateCopyIds;
-
 // Registers the windows of this folder with the window registry, under the class names
 // the main window's commands open.
 void RegisterTemplateWindows();

@@ -805,7 +805,7 @@ void TOrderTemplateWindow::SetItemLookupFilter()
     o.FilterStr.clear();
     if (m_scope == TOrderScope::Department) {
         o.FilterStr = QStringLiteral(" (FYID00=rpad(?,6,' ') or FYID00=rpad('0',6,' ') )");
-        o.FilterValues = {DeptHospitalID.trimmed()};
+        o.FilterValues = {Login().DeptHospitalID.trimmed()};
     } else if (m_scope == TOrderScope::Hospital) {
         const QString branch = BranchCode();
         if (branch.isEmpty() || branch == QStringLiteral("0")) {

@@ -3,6 +3,7 @@
 #include "core/MessageBoxes.h"
 #include "core/SqlRoutines.h"
 #include "core_ui/ModalDialogs.h"
+#include "core/StateResets.h"
 
 #include <QDateEdit>
 #include <QDateTime>
@@ -22,6 +23,8 @@
 TLookForState LookForState;
 
 namespace {
+
+[[maybe_unused]] const bool kLookForStateReset = RegisterStateReset([] { LookForState = TLookForState{}; });
 
 const QString kDate = QStringLiteral("yyyy.MM.dd");
 const QString kDateTime = QStringLiteral("yyyy.MM.dd HH:mm:ss");

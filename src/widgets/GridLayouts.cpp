@@ -152,8 +152,8 @@ void SaveGridLayout(DbSession& journal, QTableView* grid, const QString& systemN
     if (!grid)
         return;
     const bool own = scope == QStringLiteral("0");
-    const int emp = own ? CurEmpNo : 0;
-    const int dept = own ? CurDeptNo : 0;
+    const int emp = own ? Login().CurEmpNo : 0;
+    const int dept = own ? Login().CurDeptNo : 0;
     QStringList shown, fields, captions, widths, titles, cells;
     const QHeaderView* h = grid->horizontalHeader();
     const QAbstractItemModel* m = grid->model();
@@ -203,7 +203,7 @@ void LoadGridLayouts(DbSession& db, const QString& systemName, QWidget* window)
     {
         auto q = db.exec(QStringLiteral("SELECT DISTINCT DBGRIN, YGBH00 FROM XT_ZDYLXS WHERE (YGBH00=0 OR YGBH00=?) "
                                         "AND (BMBH00=0 OR BMBH00=?) AND DLXTMC=? AND CTMC00=? ORDER BY YGBH00"),
-                         {CurEmpNo, CurDeptNo, system, form});
+                         {Login().CurEmpNo, Login().CurDeptNo, system, form});
         while (q.next())
             layouts.append({q.value(0).toString(), q.value(1).toLongLong()});
     }
@@ -215,7 +215,7 @@ void LoadGridLayouts(DbSession& db, const QString& systemName, QWidget* window)
         auto q = db.exec(QStringLiteral("SELECT LS0000,SFXS00,FLDNME,CPTNNE,WIDTH00,BTBJYS,WGBJYS FROM XT_ZDYLXS "
                                         "WHERE YGBH00=? AND (BMBH00=0 OR BMBH00=?) AND DLXTMC=? AND CTMC00=? "
                                         "AND DBGRIN=? ORDER BY LS0000"),
-                         {l.emp, CurDeptNo, system, form, l.grid.trimmed()});
+                         {l.emp, Login().CurDeptNo, system, form, l.grid.trimmed()});
         while (q.next()) {
             const QString field = q.value(2).toString().trimmed();
             if (field.isEmpty())

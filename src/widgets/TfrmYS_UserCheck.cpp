@@ -129,7 +129,7 @@ bool CheckStaffIdentity(const QString& caption, const QString& label, QString& n
 bool ConfirmOwnPassword(const QString& caption, const QString& label, QString& name, int& empNo)
 {
     QString card, password;
-    const QString own = CurCardNo;
+    const QString own = Login().CurCardNo;
     if (!askIdentity(caption, label, &own, card, password) || !frmDB)
         return false;
     try {

@@ -27,8 +27,8 @@ protected:
         while (q.next())
             versions.emplace_back(q.value(0).toString(), q.value(1).toString());
         ResetSessionGlobals();
-        DeptHospitalID = QStringLiteral("100001");
-        HospitalName = QStringLiteral("测试人民医院");
+        Login().DeptHospitalID = QStringLiteral("100001");
+        Login().HospitalName = QStringLiteral("测试人民医院");
         DBHostName = QStringLiteral("his-db-01");
         DBInstanceName = QStringLiteral("mzys");
     }

@@ -71,11 +71,11 @@ protected:
     // What ParseCommandLine leaves for the login.
     void handOver(const QString& dept, const QString& badge, const QString& password)
     {
-        LoginDeptOnly = dept;
-        AutoLoginUser = badge;
-        AutoLoginPassword = password;
-        CommandLineLaunch = true;
-        AutoLoginFlag = QStringLiteral("Y");
+        Login().LoginDeptOnly = dept;
+        Login().AutoLoginUser = badge;
+        Login().AutoLoginPassword = password;
+        Login().CommandLineLaunch = true;
+        Login().AutoLogin = true;
     }
 
     QStringList modals;
@@ -86,18 +86,18 @@ TEST_F(CommandLineLoginTest, TheHandedOverEmployeeReachesTheMainWindowWithoutADi
     LogCapture log;
     handOver("101", "1001", QString::fromLatin1(kPassword));
     ASSERT_TRUE(CommandLineLogin());
-    EXPECT_TRUE(IsLoggedIn);
+    EXPECT_TRUE(Login().IsLoggedIn);
     ASSERT_TRUE(frmMain);
     EXPECT_TRUE(frmMain->isVisible());
     EXPECT_TRUE(modals.isEmpty()) << s(modals.join(','));
     EXPECT_EQ(boxes.pending(), 0u);
-    EXPECT_EQ(CurEmpNo, 1001);
-    EXPECT_EQ(s(CurEmpName), "张明");
-    EXPECT_EQ(s(CurCardNo), "1001");
-    EXPECT_EQ(CurDeptNo, 101);
-    EXPECT_EQ(s(CurDeptName), "内科");
-    EXPECT_EQ(s(LoginUserCode), "1001");
-    EXPECT_EQ(s(HospitalShortName), "省人民医院");
+    EXPECT_EQ(Login().CurEmpNo, 1001);
+    EXPECT_EQ(s(Login().CurEmpName), "张明");
+    EXPECT_EQ(s(Login().CurCardNo), "1001");
+    EXPECT_EQ(Login().CurDeptNo, 101);
+    EXPECT_EQ(s(Login().CurDeptName), "内科");
+    EXPECT_EQ(s(Login().LoginUserCode), "1001");
+    EXPECT_EQ(s(Login().HospitalShortName), "省人民医院");
     EXPECT_TRUE(SysParameter != nullptr);
     EXPECT_NE(frmMain->WindowTabBar(), nullptr);
     EXPECT_EQ(admin.scalar("SELECT count(*) FROM XT_XTRZ00 WHERE YGBH00 = 1001 AND DLKS00 = 101").toInt(), 1);
@@ -116,8 +116,8 @@ TEST_F(CommandLineLoginTest, ADepartmentWithLeadingZerosIsThatDepartment)
 {
     handOver("0101", "1001", QString::fromLatin1(kPassword));
     ASSERT_TRUE(CommandLineLogin());
-    EXPECT_EQ(CurDeptNo, 101);
-    EXPECT_EQ(s(CurDeptName), "内科");
+    EXPECT_EQ(Login().CurDeptNo, 101);
+    EXPECT_EQ(s(Login().CurDeptName), "内科");
     EXPECT_EQ(boxes.pending(), 0u);
 }
 
@@ -147,13 +147,13 @@ TEST_F(CommandLineLoginTest, EveryRefusalShowsOneBoxAndEndsTheApplication)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.dept) + " / " + c.badge);
         ResetEndApplication();
-        IsLoggedIn = false;
+        Login().IsLoggedIn = false;
         handOver(QString::fromUtf8(c.dept), QString::fromUtf8(c.badge), QString::fromUtf8(c.password));
         EXPECT_FALSE(CommandLineLogin());
         boxes.expectOne(c.kind, QString::fromUtf8(c.text));
         EXPECT_TRUE(EndApplicationRequested());
         EXPECT_EQ(EndApplicationExitStatus(), RefusedExitStatus) << "a refusal is a failure for the outside program";
-        EXPECT_FALSE(IsLoggedIn);
+        EXPECT_FALSE(Login().IsLoggedIn);
         EXPECT_FALSE(frmMain);
         dm.CloseAll();
     }

@@ -56,10 +56,10 @@ struct Expected {
 TEST_F(LoginIniTest, WithoutTheFileEveryKeyHasItsDefault)
 {
     // Leftovers of an earlier read must not survive: every global is written.
-    AutoLoginFlag = QStringLiteral("Y");
+    Login().AutoLogin = true;
     IckSettings.CWXSSJ = QStringLiteral("9");
     TestBuildFlag = QStringLiteral("Y");
-    CommandLineLaunch = true;
+    Login().CommandLineLaunch = true;
 
     ReadLoginIni(commandLine());
 
@@ -68,10 +68,9 @@ TEST_F(LoginIniTest, WithoutTheFileEveryKeyHasItsDefault)
         {"MAIN USERNAME", &DBUserName, "qv_Hospital"},
         {"MAIN ZSKSERVERNAME", &ProdDBServerName, "N"},
         {"MAIN CXKSERVERNAME", &QueryDBServerName, "N"},
-        {"MAIN LoginType", &LoginMode, "0"},
-        {"LOGIN AUTOLOGIN", &AutoLoginFlag, "N"},
-        {"LOGIN AUTOUSER", &AutoLoginUser, ""},
-        {"LOGIN AUTOPASS", &AutoLoginPassword, ""},
+        {"MAIN LoginType", &Login().LoginMode, "0"},
+        {"LOGIN AUTOUSER", &Login().AutoLoginUser, ""},
+        {"LOGIN AUTOPASS", &Login().AutoLoginPassword, ""},
         {"ICK COM", &IckSettings.COM, "1;"},
         {"ICK ICKJ", &IckSettings.ICKJ, "MW-RD-QV;"},
         {"ICK BRKL", &IckSettings.BRKL, "SLE4442;"},
@@ -91,11 +90,10 @@ TEST_F(LoginIniTest, WithoutTheFileEveryKeyHasItsDefault)
         {"TLJK COMIN", &TljkSettings.COMIN, "0"},
         {"VoiceShow VoiceShow", &VoiceShowEnabled, "N"},
         {"OTHER SFDXTYX", &AllowSeveralCopies, "N"},
-        {"OTHER XZDLBM", &LoginDeptFixed, ""},
-        {"OTHER DeptOnly", &LoginDeptOnly, "0"},
-        {"OTHER YYID00", &LoginHospitalFilter, ""},
-        {"OTHER MRCKBH", &DefaultRoomNo, "0"},
-        {"OTHER CKTCXG", &RoomStopOnLeave, "0"},
+        {"OTHER XZDLBM", &Login().LoginDeptFixed, ""},
+        {"OTHER DeptOnly", &Login().LoginDeptOnly, "0"},
+        {"OTHER YYID00", &Login().LoginHospitalFilter, ""},
+        {"OTHER MRCKBH", &Login().DefaultRoomNo, "0"},
         {"OTHER CSBB", &TestBuildFlag, "N"},
         {"OTHER JHERMJK", &CommandLineLoginEnabled, "0"},
         {"OTHER YNDKWJML", &CardNoFileFolder, ""},
@@ -103,7 +101,9 @@ TEST_F(LoginIniTest, WithoutTheFileEveryKeyHasItsDefault)
     };
     for (const Expected& e : table)
         EXPECT_EQ(e.actual->toStdString(), std::string(e.value)) << e.what;
-    EXPECT_FALSE(CommandLineLaunch);
+    EXPECT_FALSE(Login().AutoLogin) << "LOGIN AUTOLOGIN";
+    EXPECT_FALSE(Login().RoomStopOnLeave) << "OTHER CKTCXG";
+    EXPECT_FALSE(Login().CommandLineLaunch);
     EXPECT_FALSE(QFileInfo::exists(cwd.filePath("csbb.ini"))) << "a default start leaves no test-build marker";
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("csbb.ini")));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("Login.INI"))) << "reading never creates the settings file";
@@ -124,10 +124,9 @@ TEST_F(LoginIniTest, SectionsAndKeysMatchInAnyCaseAndTheRulesApply)
     const Expected table[] = {
         {"SERVERNAME", &DBServerName, "hrp-test"},
         {"USERNAME", &DBUserName, "qv_other"},
-        {"LoginType", &LoginMode, "1"},
-        {"AUTOLOGIN trimmed", &AutoLoginFlag, "Y"},
-        {"AUTOUSER trimmed", &AutoLoginUser, "0012"},
-        {"AUTOPASS trimmed", &AutoLoginPassword, "pw"},
+        {"LoginType", &Login().LoginMode, "1"},
+        {"AUTOUSER trimmed", &Login().AutoLoginUser, "0012"},
+        {"AUTOPASS trimmed", &Login().AutoLoginPassword, "pw"},
         {"COM with ';'", &IckSettings.COM, "1;2;"},
         {"ICKJ with ';'", &IckSettings.ICKJ, "A;B;"},
         {"BRKL with ';'", &IckSettings.BRKL, "SLE4442,ALL;YB-ALL;"},
@@ -137,16 +136,17 @@ TEST_F(LoginIniTest, SectionsAndKeysMatchInAnyCaseAndTheRulesApply)
         {"TLJK COMIN of its own", &TljkSettings.COMIN, "0"},
         {"VoiceShow", &VoiceShowEnabled, "Y"},
         {"SFDXTYX", &AllowSeveralCopies, "Y"},
-        {"XZDLBM", &LoginDeptFixed, "101"},
-        {"DeptOnly", &LoginDeptOnly, "101"},
-        {"YYID00", &LoginHospitalFilter, "3"},
-        {"MRCKBH", &DefaultRoomNo, "7"},
-        {"CKTCXG", &RoomStopOnLeave, "Y"},
+        {"XZDLBM", &Login().LoginDeptFixed, "101"},
+        {"DeptOnly", &Login().LoginDeptOnly, "101"},
+        {"YYID00", &Login().LoginHospitalFilter, "3"},
+        {"MRCKBH", &Login().DefaultRoomNo, "7"},
         {"HSZT", &PrescriptionPrintHSZT, "Y"},
         {"YNDKWJML", &CardNoFileFolder, "/tmp/dk"},
     };
     for (const Expected& e : table)
         EXPECT_EQ(e.actual->toStdString(), std::string(e.value)) << e.what;
+    EXPECT_TRUE(Login().AutoLogin) << "AUTOLOGIN trimmed";
+    EXPECT_TRUE(Login().RoomStopOnLeave) << "CKTCXG";
 }
 
 TEST_F(LoginIniTest, TimedCardPromptIsNeverShorterThanTwoSeconds)
@@ -206,11 +206,11 @@ TEST_F(LoginIniTest, CommandLineHandOver)
             const auto shown = boxes.expectOne(IMessageBoxes::Plain, QString::fromUtf8(c.box));
             EXPECT_EQ(shown.caption.toStdString(), ApplicationTitle().toStdString());
         }
-        EXPECT_EQ(CommandLineLaunch, c.accepted);
-        EXPECT_EQ(AutoLoginFlag.toStdString(), c.accepted ? "Y" : "N");
-        EXPECT_EQ(AutoLoginUser.toStdString(), c.user);
-        EXPECT_EQ(AutoLoginPassword.toStdString(), c.password);
-        EXPECT_EQ(LoginDeptOnly.toStdString(), c.dept);
+        EXPECT_EQ(Login().CommandLineLaunch, c.accepted);
+        EXPECT_EQ(Login().AutoLogin, c.accepted);
+        EXPECT_EQ(Login().AutoLoginUser.toStdString(), c.user);
+        EXPECT_EQ(Login().AutoLoginPassword.toStdString(), c.password);
+        EXPECT_EQ(Login().LoginDeptOnly.toStdString(), c.dept);
     }
 }
 
@@ -234,8 +234,8 @@ TEST_F(LoginIniTest, CommandLineIsIgnoredUnlessSwitchedOnForThisProgram)
         writeIni(QByteArray("[LOGIN]\nAUTOUSER=fileuser\n[OTHER]\nJHERMJK=") + c.jhermjk + "\n");
         SystemCode = QString::fromLatin1(c.systemCode);
         ReadLoginIni(commandLine(good));
-        EXPECT_EQ(CommandLineLaunch, c.accepted);
-        EXPECT_EQ(AutoLoginUser.toStdString(), c.accepted ? "0001" : "fileuser");
+        EXPECT_EQ(Login().CommandLineLaunch, c.accepted);
+        EXPECT_EQ(Login().AutoLoginUser.toStdString(), c.accepted ? "0001" : "fileuser");
     }
 }
 

@@ -30,20 +30,20 @@ TEST_F(LoginTest, TheDemoAccountLogsInAndLeavesTheSessionBehind)
 
     ASSERT_TRUE(login.Ok("1001", "1234", login.DeptNames.value(login.DeptIndex)));
     EXPECT_TRUE(login.CloseWindow);
-    EXPECT_TRUE(IsLoggedIn);
+    EXPECT_TRUE(Login().IsLoggedIn);
     EXPECT_FALSE(EndApplicationRequested());
-    EXPECT_EQ(CurEmpNo, 1001);
-    EXPECT_EQ(CurEmpName, QString("张明"));
-    EXPECT_EQ(CurCardNo, QString("1001"));
-    EXPECT_EQ(CurDeptNo, 101);
-    EXPECT_EQ(CurDeptName, QString("内科"));
-    EXPECT_EQ(HospitalID, QString("100001"));
-    EXPECT_EQ(HospitalName, QString("Tarnholm省人民医院"));
-    EXPECT_EQ(HospitalShortName, QString("省人民医院"));
-    EXPECT_EQ(LoginUserCode, QString("1001"));
-    EXPECT_EQ(LoginPassword, QString("1234"));
-    EXPECT_EQ(LoginMode, QString("0"));
-    EXPECT_FALSE(LocalHostName.isEmpty());
+    EXPECT_EQ(Login().CurEmpNo, 1001);
+    EXPECT_EQ(Login().CurEmpName, QString("张明"));
+    EXPECT_EQ(Login().CurCardNo, QString("1001"));
+    EXPECT_EQ(Login().CurDeptNo, 101);
+    EXPECT_EQ(Login().CurDeptName, QString("内科"));
+    EXPECT_EQ(Login().HospitalID, QString("100001"));
+    EXPECT_EQ(Login().HospitalName, QString("Tarnholm省人民医院"));
+    EXPECT_EQ(Login().HospitalShortName, QString("省人民医院"));
+    EXPECT_EQ(Login().LoginUserCode, QString("1001"));
+    EXPECT_EQ(Login().LoginPassword, QString("1234"));
+    EXPECT_EQ(Login().LoginMode, QString("0"));
+    EXPECT_FALSE(Login().LocalHostName.isEmpty());
 
     EXPECT_TRUE(dm.DBHis.isOpen());
     EXPECT_FALSE(dm.Database1.isOpen()) << "the bootstrap connection is closed";
@@ -51,18 +51,18 @@ TEST_F(LoginTest, TheDemoAccountLogsInAndLeavesTheSessionBehind)
     ASSERT_NE(SysParameter, nullptr);
     EXPECT_EQ(SysParameter->GetCS("YF_CKJRZTXG", "?"), QString("Y"));
 
-    EXPECT_EQ(MachineNo, QString("1"));
-    EXPECT_EQ(CurRoomNo, QString("10101"));
+    EXPECT_EQ(Login().MachineNo, QString("1"));
+    EXPECT_EQ(Login().CurRoomNo, QString("10101"));
     EXPECT_EQ(admin.scalar("SELECT ZT0000 FROM BM_CKBM00 WHERE CKBH00 = 10101").toString(), QString("0"))
         << "the bound room is working";
 
-    ASSERT_GT(LoginLogNo, 0);
-    DbResult j = admin.exec("SELECT YGBH00, DLKS00, XTDM00 FROM XT_XTRZ00 WHERE LSH000 = ?", {LoginLogNo});
+    ASSERT_GT(Login().LoginLogNo, 0);
+    DbResult j = admin.exec("SELECT YGBH00, DLKS00, XTDM00 FROM XT_XTRZ00 WHERE LSH000 = ?", {Login().LoginLogNo});
     ASSERT_TRUE(j.next()) << "the login journal row";
     EXPECT_EQ(j.value(0).toInt(), 1001);
     EXPECT_EQ(j.value(1).toInt(), 101);
     EXPECT_EQ(j.value(2).toString(), QString("8"));
-    EXPECT_EQ(DeptHospitalID, QString("100001"));
+    EXPECT_EQ(Login().DeptHospitalID, QString("100001"));
 }
 
 TEST_F(LoginTest, RefusedChecksSayWhyAndSetTheFields)
@@ -97,17 +97,17 @@ TEST_F(LoginTest, RefusedChecksSayWhyAndSetTheFields)
         login.CheckPassword(c.user, c.password);
         EXPECT_EQ(login.Status.toStdString(), std::string(c.status));
         EXPECT_FALSE(login.FPasswordChecked);
-        EXPECT_EQ(LoginMode, QString(c.loginMode));
+        EXPECT_EQ(Login().LoginMode, QString(c.loginMode));
         EXPECT_EQ(login.UserReadOnly, c.userReadOnly);
         EXPECT_EQ(login.FocusTo, c.focus);
         EXPECT_EQ(login.PollInterval, c.poll);
         EXPECT_TRUE(login.DeptNames.isEmpty());
         EXPECT_FALSE(login.Ok(c.user, c.password, "内科"));
-        EXPECT_FALSE(IsLoggedIn);
+        EXPECT_FALSE(Login().IsLoggedIn);
         EXPECT_FALSE(EndApplicationRequested());
         admin.exec("UPDATE IC_YHXX00 SET ZT0000 = '1' WHERE YGBH00 = 1001");
         dm.CloseAll();
-        LoginMode = QStringLiteral("0");
+        Login().LoginMode = QStringLiteral("0");
     }
     EXPECT_EQ(admin.scalar("SELECT count(*) FROM XT_XTRZ00").toInt(), 0) << "no journal row for a refusal";
 }
@@ -130,7 +130,7 @@ TEST_F(LoginTest, TheSixthFailedAttemptEndsTheProgramUnchecked)
     EXPECT_TRUE(EndApplicationRequested());
     EXPECT_TRUE(login.CloseWindow);
     EXPECT_FALSE(login.FPasswordChecked);
-    EXPECT_FALSE(IsLoggedIn);
+    EXPECT_FALSE(Login().IsLoggedIn);
     EXPECT_EQ(admin.scalar("SELECT count(*) FROM XT_XTLJ00").toLongLong(), connectionsBefore) << "no connect step ran";
 }
 
@@ -185,13 +185,13 @@ TEST_F(LoginTest, SeveralDepartmentsAreChosenAndLoginIniNarrowsThem)
         EXPECT_FALSE(login.Ok("1002", "1234", ""));
         EXPECT_EQ(login.FocusTo, TLoginLogic::FocusUser);
         ASSERT_TRUE(login.Ok("1002", "1234", "外科"));
-        EXPECT_EQ(CurDeptNo, 102);
-        EXPECT_EQ(CurDeptName, QString("外科"));
-        EXPECT_EQ(CurEmpName, QString("李芳"));
-        EXPECT_EQ(CurRoomNo, QString("10201"));
+        EXPECT_EQ(Login().CurDeptNo, 102);
+        EXPECT_EQ(Login().CurDeptName, QString("外科"));
+        EXPECT_EQ(Login().CurEmpName, QString("李芳"));
+        EXPECT_EQ(Login().CurRoomNo, QString("10201"));
     }
     dm.CloseAll();
-    IsLoggedIn = false;
+    Login().IsLoggedIn = false;
     writeLoginIni({{"OTHER/DeptOnly", "103"}});
     TLoginLogic login;
     login.Show();
@@ -211,7 +211,7 @@ TEST_F(LoginTest, RightsOlderPasswordsAndChangedPasswords)
         ASSERT_TRUE(login.FPasswordChecked);
         EXPECT_FALSE(login.Ok("1004", "1234", "内科"));
         EXPECT_EQ(login.Status, QString("该员工无权操作该系统！"));
-        EXPECT_FALSE(IsLoggedIn);
+        EXPECT_FALSE(Login().IsLoggedIn);
     }
     {
         SCOPED_TRACE("a password changed after the check");
@@ -221,7 +221,7 @@ TEST_F(LoginTest, RightsOlderPasswordsAndChangedPasswords)
         ASSERT_TRUE(login.FPasswordChecked);
         EXPECT_FALSE(login.Ok("1001", "12345", "内科"));
         EXPECT_EQ(login.Status, QString("密码错误！"));
-        EXPECT_FALSE(IsLoggedIn);
+        EXPECT_FALSE(Login().IsLoggedIn);
     }
     {
         SCOPED_TRACE("the older stored form is moved on at the first login");
@@ -231,7 +231,7 @@ TEST_F(LoginTest, RightsOlderPasswordsAndChangedPasswords)
         const auto box = boxes.expectOne(IMessageBoxes::Information, "用户1003 已经启用新密码算法，密码不变。");
         EXPECT_EQ(box.caption, QString("算法升级"));
         ASSERT_TRUE(login.Ok("1003", "1234", "内科"));
-        EXPECT_EQ(CurEmpName, QString("王强"));
+        EXPECT_EQ(Login().CurEmpName, QString("王强"));
     }
 }
 
@@ -240,12 +240,12 @@ TEST_F(LoginTest, StaffCardFillsTheBadgeAndLogsInByTheLoginMode)
     {
         SCOPED_TRACE("mode 2: the card alone");
         setLoginMode("2");
-        LoginMode = QStringLiteral("2");
+        Login().LoginMode = QStringLiteral("2");
         cards.cards = {1002};
         TLoginLogic login;
         login.Show();
         login.PollCard();
-        EXPECT_EQ(LoginMode, QString("2"));
+        EXPECT_EQ(Login().LoginMode, QString("2"));
         EXPECT_TRUE(login.UserTextChanged);
         EXPECT_EQ(login.UserText, QString("1002"));
         EXPECT_TRUE(login.UserReadOnly);
@@ -255,14 +255,14 @@ TEST_F(LoginTest, StaffCardFillsTheBadgeAndLogsInByTheLoginMode)
         login.CheckPassword(login.UserText, "");
         ASSERT_TRUE(login.FPasswordChecked) << login.Status.toStdString();
         ASSERT_TRUE(login.Ok(login.UserText, "", "外科"));
-        EXPECT_EQ(CurEmpNo, 1002);
+        EXPECT_EQ(Login().CurEmpNo, 1002);
     }
     dm.CloseAll();
     ResetSessionGlobals();
     {
         SCOPED_TRACE("mode 1: the card and the password");
         setLoginMode("1");
-        LoginMode = QStringLiteral("1");
+        Login().LoginMode = QStringLiteral("1");
         TLoginLogic login;
         login.Show();
         EXPECT_EQ(login.PollInterval, 300);
@@ -281,19 +281,19 @@ TEST_F(LoginTest, StaffCardFillsTheBadgeAndLogsInByTheLoginMode)
         login.CheckPassword("1001", "1234");
         ASSERT_TRUE(login.FPasswordChecked);
         ASSERT_TRUE(login.Ok("1001", "1234", "内科"));
-        EXPECT_EQ(CurCardNo, QString("1001"));
+        EXPECT_EQ(Login().CurCardNo, QString("1001"));
     }
     dm.CloseAll();
     ResetSessionGlobals();
     {
         SCOPED_TRACE("mode 0: the poll gives way to typing");
         setLoginMode("0");
-        LoginMode = QStringLiteral("1");
+        Login().LoginMode = QStringLiteral("1");
         TLoginLogic login;
         login.Show();
         const int reads = cards.reads;
         login.PollCard();
-        EXPECT_EQ(LoginMode, QString("0"));
+        EXPECT_EQ(Login().LoginMode, QString("0"));
         EXPECT_FALSE(login.UserReadOnly);
         EXPECT_EQ(login.FocusTo, TLoginLogic::FocusUser);
         EXPECT_EQ(login.PollInterval, 0);

@@ -67,9 +67,9 @@ TEST_F(LoginWindowTest, ADoctorLogsInWithTheKeyboardAlone)
 
     EXPECT_EQ(frm->result(), QDialog::Accepted);
     EXPECT_FALSE(frm->isVisible());
-    EXPECT_TRUE(IsLoggedIn);
-    EXPECT_EQ(CurEmpNo, 1001);
-    EXPECT_EQ(CurDeptName, QString("内科"));
+    EXPECT_TRUE(Login().IsLoggedIn);
+    EXPECT_EQ(Login().CurEmpNo, 1001);
+    EXPECT_EQ(Login().CurDeptName, QString("内科"));
     EXPECT_EQ(child<QComboBox>("cmbDept")->currentText(), QString("内科"));
 }
 
@@ -102,14 +102,14 @@ TEST_F(LoginWindowTest, WrongPasswordIsShownAndSeveralDepartmentsAreChosenByKey)
     EXPECT_EQ(dept->currentText(), QString("儿科"));
     enter();
     EXPECT_EQ(frm->result(), QDialog::Accepted);
-    EXPECT_EQ(CurDeptNo, 103);
+    EXPECT_EQ(Login().CurDeptNo, 103);
 }
 
 TEST_F(LoginWindowTest, StaffCardPollFillsTheBadgeReadOnly)
 {
     setLoginMode("1");
     writeLoginIni({{"MAIN/LoginType", "1"}});
-    ASSERT_EQ(LoginMode, QString("1"));
+    ASSERT_EQ(Login().LoginMode, QString("1"));
     open();
     ASSERT_TRUE(frm->TimerCheckIC->isActive());
     EXPECT_EQ(frm->TimerCheckIC->interval(), 300);
@@ -132,7 +132,7 @@ TEST_F(LoginWindowTest, StaffCardPollFillsTheBadgeReadOnly)
     enter();
     QCoreApplication::processEvents();
     EXPECT_EQ(frm->result(), QDialog::Accepted);
-    EXPECT_EQ(CurEmpNo, 1001);
+    EXPECT_EQ(Login().CurEmpNo, 1001);
 }
 
 TEST_F(LoginWindowTest, TitleColourEscapeExitAndAutomaticLogin)
@@ -159,7 +159,7 @@ TEST_F(LoginWindowTest, TitleColourEscapeExitAndAutomaticLogin)
     EXPECT_FALSE(frm->isVisible());
     EXPECT_EQ(frm->result(), QDialog::Rejected);
     EXPECT_TRUE(EndApplicationRequested());
-    EXPECT_FALSE(IsLoggedIn);
+    EXPECT_FALSE(Login().IsLoggedIn);
 
     ResetEndApplication();
     writeLoginIni({{"LOGIN/AUTOLOGIN", "Y"}, {"LOGIN/AUTOUSER", "1002"}, {"LOGIN/AUTOPASS", "1234"}});
@@ -167,8 +167,8 @@ TEST_F(LoginWindowTest, TitleColourEscapeExitAndAutomaticLogin)
     for (int i = 0; i < 3 && frm->isVisible(); ++i)
         QCoreApplication::processEvents();
     EXPECT_EQ(frm->result(), QDialog::Accepted) << child<QLabel>("Label8")->text().toStdString();
-    EXPECT_EQ(CurEmpNo, 1002);
-    EXPECT_EQ(CurDeptName, QString("外科")) << "the first department of the list";
+    EXPECT_EQ(Login().CurEmpNo, 1002);
+    EXPECT_EQ(Login().CurDeptName, QString("外科")) << "the first department of the list";
 }
 
 TEST_F(LoginWindowTest, TheStartRoutineEndsUnlessTheLoginSucceeds)
@@ -177,7 +177,7 @@ TEST_F(LoginWindowTest, TheStartRoutineEndsUnlessTheLoginSucceeds)
     int shown = 0;
     SetLoginWindowRunner([&] {
         ++shown;
-        EXPECT_FALSE(IsLoggedIn) << "cleared before the window shows";
+        EXPECT_FALSE(Login().IsLoggedIn) << "cleared before the window shows";
     });
     SessionVars = Tallvar{};
     RunApplication();
@@ -202,7 +202,7 @@ TEST_F(LoginWindowTest, TheStartRoutineEndsUnlessTheLoginSucceeds)
     SetMessageLoopRunner({});
     EXPECT_EQ(loops, 1);
     EXPECT_EQ(shown, 2);
-    EXPECT_TRUE(IsLoggedIn);
+    EXPECT_TRUE(Login().IsLoggedIn);
     EXPECT_EQ(SessionVars.EmpNo, 1001) << "the session is handed on to outside modules";
     EXPECT_EQ(SessionVars.DeptName, QString("内科"));
     SetLoginWindowRunner({});

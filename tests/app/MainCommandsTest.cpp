@@ -206,15 +206,12 @@ public:
     QString mode;
 };
 
-// Reads the scope values as the diagnosis windows do when they are made.
-class ScopeChild : public TfrmQueryModel {
+// Takes the scope as the diagnosis windows do before they show.
+class ScopeChild : public TfrmQueryModel, public TDiagnosisScopeWindow {
 public:
-    explicit ScopeChild(QWidget* parent)
-        : TfrmQueryModel(parent), diagnosis(DiagnosisQueryScope), inpatient(InpatientDiagnosisScope)
-    {
-    }
-    QString diagnosis;
-    QString inpatient;
+    using TfrmQueryModel::TfrmQueryModel;
+    void SetDiagnosisScope(const QString& s) override { scope = s; }
+    QString scope;
 };
 
 class MainCommandsTest : public MainWindowFixture {
@@ -232,8 +229,6 @@ protected:
                      QString::fromUtf8(r.caption)});
         logIn(0, QStringLiteral("管理员"));
         qputenv("MZYS_FAKE_LOG", QFile::encodeName(folder.filePath(QStringLiteral("calls.log"))));
-        DiagnosisQueryScope.clear();
-        InpatientDiagnosisScope.clear();
     }
     void TearDown() override
     {
@@ -421,12 +416,12 @@ TEST_F(MainCommandsTest, NewWindowsGetTheirModeOrScope)
         main->action(c.command)->trigger();
         auto* w = dynamic_cast<ScopeChild*>(childrenMadeAs("TfrmYJ_QueryJB").last());
         ASSERT_TRUE(w);
-        EXPECT_EQ(s(w->diagnosis), c.scope) << c.command;
+        EXPECT_EQ(s(w->scope), c.scope) << c.command;
     }
     main->action("YS_ZYBRZDXXXX")->trigger();
     auto* inpatient = dynamic_cast<ScopeChild*>(childrenMadeAs("TFrmYS_CYBRXXXX").value(0));
     ASSERT_TRUE(inpatient);
-    EXPECT_EQ(s(inpatient->inpatient), "QY");
+    EXPECT_EQ(s(inpatient->scope), "QY");
 }
 
 // A command is enabled exactly when its module is granted and switched on; its item
@@ -447,7 +442,7 @@ TEST_F(MainCommandsTest, EachCommandFollowsItsModule)
     // Granted but switched off: refused to everyone but employee 0.
     db.exec("update XT_XTMK00 set BZ0000='0' where MKNBMC='T_Ywzhcx'");
     granted.erase("T_Ywzhcx");
-    CurEmpNo = 9903;
+    Login().CurEmpNo = 9903;
     show();
     std::set<std::string> enabled;
     for (QAction* a : main->ActionListMenu())
@@ -519,7 +514,7 @@ TEST_F(MainCommandsTest, LaboratoryCommandsCallTheirLibraries)
 {
     installFake("ZhifangLisIntf", QStringLiteral("ZhifangLisIntf.dll"));
     installFake("QueryResult", QStringLiteral("QueryResult.dll"));
-    CurEmpNo = 9903;
+    Login().CurEmpNo = 9903;
     db.exec("insert into XT_ZBQX00(XTDM00,ZBDM00,MKDM00) select '8','T_CMD',MKDM00 from XT_XTMK00 where MKDM00 like '8C%'");
     db.exec("insert into XT_YHZB00(YGBH00,ZBDM00) values(9903,'T_CMD')");
     show();
@@ -556,7 +551,7 @@ TEST_F(MainCommandsTest, TheChronicInterfaceRunsOnlyWhenSwitchedOn)
 
 TEST_F(MainCommandsTest, TheRehabilitationViewerStartsWithDepartmentAndEmployee)
 {
-    CurEmpNo = 9903;
+    Login().CurEmpNo = 9903;
     db.exec("insert into XT_ZBQX00(XTDM00,ZBDM00,MKDM00) select '8','T_CMD',MKDM00 from XT_XTMK00 where MKNBMC='ActionYS_KFJGCX'");
     db.exec("insert into XT_YHZB00(YGBH00,ZBDM00) values(9903,'T_CMD')");
     show();
@@ -588,8 +583,8 @@ TEST_F(MainCommandsTest, TheWorkloadRewardNeedsTheDoctorsSecondPassword)
     RegisterWindowClass("TFrmYS_GZLJLCX", [](QWidget* p) { return new NamedChild(p, "FrmYS_GZLJLCX"); });
     db.exec("insert into BM_YGBM00(YGBH00,XKH000,ZWXM00,CZBZ00,BMBH00,YHKL01) values(9903,'9903','孙医生','1',101,?)",
             {GetPasswordHash(9903, "5678")});
-    CurEmpNo = 9903;
-    CurCardNo = QStringLiteral("9903");
+    Login().CurEmpNo = 9903;
+    Login().CurCardNo = QStringLiteral("9903");
     db.exec("insert into XT_ZBQX00(XTDM00,ZBDM00,MKDM00) select '8','T_CMD',MKDM00 from XT_XTMK00 where MKNBMC='Action_YS_GZLJL'");
     db.exec("insert into XT_YHZB00(YGBH00,ZBDM00) values(9903,'T_CMD')");
     show();

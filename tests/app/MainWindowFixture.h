@@ -12,6 +12,7 @@
 #include "core_ui/WindowRegistry.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnvironment.h"
+#include "support/TestLogin.h"
 
 #include <QAction>
 #include <QMdiArea>
@@ -37,11 +38,8 @@ protected:
         if (!dm.DBHis.isOpen() || !dm.Journal.isOpen())
             dm.OpenWorking(testdb::ownerParams());
         SystemCode = QStringLiteral("8");
-        CurEmpNo = empNo;
-        CurEmpName = empName;
-        CurDeptNo = 101;
-        CurDeptName = QStringLiteral("内科");
-        HospitalShortName = QStringLiteral("测试医院");
+        LogInDoctor(empNo, empName);
+        Login().HospitalShortName = QStringLiteral("测试医院");
         ClearWindowRegistry();
     }
     // A module of program "8" (switched on unless on is "0"), granted to the rights group

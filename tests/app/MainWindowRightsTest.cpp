@@ -131,7 +131,7 @@ TEST_F(MainWindowRightsTest, IntegratedReportsAndPublicModulesFollowTheirRights)
 
     // The statistician: the integrated report, no public module.
     delete main.data();
-    CurEmpNo = 9912;
+    Login().CurEmpNo = 9912;
     main = CreateMainWindow();
     QAction* integrated = item(topMenu(QStringLiteral("报表")), QStringLiteral("集成报表"));
     ASSERT_NE(integrated, nullptr);
@@ -148,7 +148,7 @@ TEST_F(MainWindowRightsTest, ASecondPassGivesTheNewEmployeesRightsWithoutDoublin
     main = CreateMainWindow();
     EXPECT_TRUE(main->action("T_Jsbl")->isVisible());
     EXPECT_FALSE(main->action("T_Ysgzl")->isVisible());
-    CurEmpNo = 9912;
+    Login().CurEmpNo = 9912;
     main->ApplyUserRights();
     EXPECT_FALSE(main->action("T_Jsbl")->isEnabled());
     EXPECT_FALSE(main->action("T_Jsbl")->isVisible());
@@ -160,7 +160,7 @@ TEST_F(MainWindowRightsTest, ASecondPassGivesTheNewEmployeesRightsWithoutDoublin
     EXPECT_EQ(items(reports, QStringLiteral("集成报表")), 1);
     EXPECT_FALSE(item(topMenu(QStringLiteral("公共模块")), QStringLiteral("通讯录"))->isVisible());
 
-    CurEmpNo = 9911;
+    Login().CurEmpNo = 9911;
     main->ApplyUserRights();
     EXPECT_TRUE(main->action("T_Jsbl")->isVisible());
     EXPECT_FALSE(main->action("T_Ysgzl")->isVisible());

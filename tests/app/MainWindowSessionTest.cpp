@@ -134,7 +134,7 @@ TEST_F(MainWindowSessionTest, IdleMinutesOpenTheLogoutWindowOnTheTickAfterTheMin
     EXPECT_TRUE(seen.userReadOnly);
     EXPECT_FALSE(seen.deptEnabled);
     EXPECT_EQ(s(seen.user), "1001");
-    EXPECT_TRUE(IsLoggedIn);
+    EXPECT_TRUE(Login().IsLoggedIn);
     EXPECT_FALSE(idle->isActive()) << "off until the next input";
     // Unlocking is a new login of the same badge: a new journal row.
     const auto rows = journal();
@@ -169,13 +169,13 @@ TEST_F(MainWindowSessionTest, ASwitchOfUserReplacesTheEmployeeEverywhere)
     EXPECT_EQ(s(seen.caption), "注销");
     EXPECT_EQ(s(seen.okCaption), "确定(&Y)");
     EXPECT_FALSE(seen.userReadOnly);
-    EXPECT_TRUE(IsLoggedIn);
+    EXPECT_TRUE(Login().IsLoggedIn);
     EXPECT_EQ(children(), 0) << "every child window closes first";
 
-    EXPECT_EQ(CurEmpNo, 1002);
-    EXPECT_EQ(s(CurEmpName), "李芳");
-    EXPECT_EQ(s(LoginUserCode), "1002");
-    EXPECT_EQ(CurDeptNo, 102) << "李芳's first department";
+    EXPECT_EQ(Login().CurEmpNo, 1002);
+    EXPECT_EQ(s(Login().CurEmpName), "李芳");
+    EXPECT_EQ(s(Login().LoginUserCode), "1002");
+    EXPECT_EQ(Login().CurDeptNo, 102) << "李芳's first department";
     EXPECT_EQ(s(panel(0)), "李芳");
     EXPECT_EQ(s(panel(1)), "外科");
     EXPECT_TRUE(main->action("T_Ysgzl")->isEnabled()) << "the second rights pass gives the new employee's modules";
@@ -218,7 +218,7 @@ TEST_F(MainWindowSessionTest, AnUnlockIntoAnotherDepartmentKeepsTheWindowsWithTh
         fire(main->tmrZDZX());
     ASSERT_EQ(seen.shown, 1);
     boxes.expectOne(IMessageBoxes::Question, QStringLiteral("请确认该窗口已退出工作！"));
-    EXPECT_EQ(CurDeptNo, 102) << "the list's first department now";
+    EXPECT_EQ(Login().CurDeptNo, 102) << "the list's first department now";
     EXPECT_EQ(children(), 1) << "the same doctor keeps the windows";
     EXPECT_EQ(child->edit->InputFieldIndex, svWBM);
     EXPECT_EQ(s(panel(1)), "外科");
@@ -282,7 +282,7 @@ TEST_F(MainWindowSessionTest, TheLogoutWindowRefusesTheAllRightsCodeAndWrongPass
     main->menuItem("MS_ZX")->trigger();
     EXPECT_EQ(shown, 1);
     boxes.expectOne(IMessageBoxes::Question, QStringLiteral("请确认该窗口已退出工作！"));
-    EXPECT_EQ(CurEmpNo, 1002);
+    EXPECT_EQ(Login().CurEmpNo, 1002);
 }
 
 TEST_F(MainWindowSessionTest, TheTabBarFollowsTheChildWindows)
@@ -388,9 +388,9 @@ TEST_F(MainWindowSessionTest, TheWindowMenuListsAndSwitchesChildWindows)
 TEST_F(MainWindowSessionTest, ExitAsksThenOffersTheLeaveClinicStepAndEndsTheSession)
 {
     admin.exec("UPDATE BM_CKBM00 SET PBLX00 = '1' WHERE CKBH00 = 10101");
-    RoomStopOnLeave = QStringLiteral("Y");
+    Login().RoomStopOnLeave = true;
     showMain();
-    ASSERT_EQ(s(CurRoomNo), "10101");
+    ASSERT_EQ(s(Login().CurRoomNo), "10101");
     ASSERT_EQ(s(admin.scalar("SELECT ZT0000 FROM XT_SQIPDZ WHERE JQBH00 = 1").toString()), "1");
     // A maximised child window puts its caption into the main window's title; the
     // questions keep the main window's own.
@@ -420,7 +420,7 @@ TEST_F(MainWindowSessionTest, ExitAsksThenOffersTheLeaveClinicStepAndEndsTheSess
     EXPECT_TRUE(journal()[0].closed);
     EXPECT_EQ(s(admin.scalar("SELECT ZT0000 FROM XT_SQIPDZ WHERE JQBH00 = 1").toString()), "0");
     EXPECT_EQ(s(admin.scalar("SELECT ZT0000 FROM BM_CKBM00 WHERE CKBH00 = 10101").toString()), "2");
-    RoomStopOnLeave = QStringLiteral("0");
+    Login().RoomStopOnLeave = false;
 }
 
 // A child window that keeps itself open (its work not saved) keeps the workstation open.

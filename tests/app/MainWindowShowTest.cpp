@@ -150,7 +150,7 @@ TEST_F(MainWindowShowTest, TheWarningComesWhenTheShareReachesTheLimit)
         SCOPED_TRACE(std::string(c.limit) + " / " + c.share);
         setParams({{"YS_SFTSYSYBZ", QString::fromUtf8(c.limit)}});
         db.exec("delete from YS_TJYZB0_TEMP00");
-        statisticsRow(CurEmpNo, QString::fromUtf8(c.share), QString::fromUtf8(c.fee));
+        statisticsRow(Login().CurEmpNo, QString::fromUtf8(c.share), QString::fromUtf8(c.fee));
         QString shown;
         DrugShareDialog driver;
         if (c.warned)
@@ -180,7 +180,7 @@ TEST_F(MainWindowShowTest, TheWarningComesWhenTheShareReachesTheLimit)
 TEST_F(MainWindowShowTest, OnlyAClickOnTheButtonClosesTheWarning)
 {
     setParams({{"YS_SFTSYSYBZ", QStringLiteral("25%")}});
-    statisticsRow(CurEmpNo, QStringLiteral("40%"), 200);
+    statisticsRow(Login().CurEmpNo, QStringLiteral("40%"), 200);
     bool openAfterSpace = false;
     bool openAfterDraggedRelease = false;
     bool closedByClick = false;
@@ -232,11 +232,11 @@ TEST_F(MainWindowShowTest, OnlyAClickOnTheButtonClosesTheWarning)
 TEST_F(MainWindowShowTest, TheWarningReadsTodaysRowOfTheDoctorOnly)
 {
     const QDate yesterday = QDate(2026, 3, 2);
-    statisticsRow(CurEmpNo + 1, QStringLiteral("90%"), 100);
-    statisticsRow(CurEmpNo, QStringLiteral("90%"), 100, 1);
-    EXPECT_EQ(s(DrugShareWarningText(dm.DBHis, CurEmpNo, QStringLiteral("30%"), yesterday)), "");
-    statisticsRow(CurEmpNo, QStringLiteral(" 45% "), QVariant());
-    EXPECT_EQ(s(DrugShareWarningText(dm.DBHis, CurEmpNo, QStringLiteral("30%"), yesterday)),
+    statisticsRow(Login().CurEmpNo + 1, QStringLiteral("90%"), 100);
+    statisticsRow(Login().CurEmpNo, QStringLiteral("90%"), 100, 1);
+    EXPECT_EQ(s(DrugShareWarningText(dm.DBHis, Login().CurEmpNo, QStringLiteral("30%"), yesterday)), "");
+    statisticsRow(Login().CurEmpNo, QStringLiteral(" 45% "), QVariant());
+    EXPECT_EQ(s(DrugShareWarningText(dm.DBHis, Login().CurEmpNo, QStringLiteral("30%"), yesterday)),
               "截止至2026年03月02日,您今年的药占比为:45%;\r\n您今年的门诊次均为0元");
 }
 

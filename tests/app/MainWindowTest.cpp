@@ -74,8 +74,8 @@ protected:
         db.exec("insert into XT_YHZB00(YGBH00,ZBDM00) values(9901,'T_DOC')");
 
         logIn(9901, QStringLiteral("赵医生"));
-        CurRoomName = QStringLiteral("一诊室");
-        CurRoomState = QStringLiteral("0");
+        Login().CurRoomName = QStringLiteral("一诊室");
+        Login().CurRoomState = QStringLiteral("0");
         SysParameter = std::make_unique<Tparameter>(dm.DBHis, "8");
 
         RegisterWindowClass(QStringLiteral("TfrmYS_CFLR"), [](QWidget* parent) {
@@ -142,7 +142,7 @@ TEST_F(MainWindowTest, ShowsMaximisedWithTheEmployeesCommandsOnly)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.emp);
-        CurEmpNo = c.emp;
+        Login().CurEmpNo = c.emp;
         show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
         EXPECT_TRUE(main->isMaximized());

@@ -69,11 +69,11 @@ TEST_F(PasswordsTest, AWrongOldPasswordChangesNothing)
 
 TEST_F(PasswordsTest, TheNewPasswordIsStoredInItsHashedForm)
 {
-    LoginPassword = QStringLiteral("1234");
+    Login().LoginPassword = QStringLiteral("1234");
     EXPECT_TRUE(change("1234", "Ab#9", "Ab#9"));
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("密码修改成功！"));
     EXPECT_EQ(s(storedLogin()), s(GetPasswordHash(1001, "Ab#9")));
-    EXPECT_EQ(s(LoginPassword), "Ab#9");
+    EXPECT_EQ(s(Login().LoginPassword), "Ab#9");
     EXPECT_FALSE(dm.DBHis.inTransaction()) << "committed";
 }
 
@@ -107,18 +107,18 @@ TEST_F(PasswordsTest, TheSecondPasswordAndTheCardPasswordHaveTheirOwnColumns)
     admin.exec("UPDATE BM_YGBM00 SET YHKL01 = ? WHERE YGBH00 = 1001", {GetPasswordHash(1001, "2222")});
     admin.exec("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('XT_SFQYDEGMM', 'Y', '999')");
     SysParameter = std::make_unique<Tparameter>(dm.DBHis, "8");
-    LoginPassword = QStringLiteral("1234");
+    Login().LoginPassword = QStringLiteral("1234");
     const QString login = storedLogin();
     EXPECT_TRUE(change("2222", "3333", "3333", true));
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("密码修改成功！"));
     EXPECT_EQ(s(admin.scalar("SELECT YHKL01 FROM BM_YGBM00 WHERE YGBH00 = 1001").toString()),
               s(GetPasswordHash(1001, "3333")));
     EXPECT_EQ(s(storedLogin()), s(login));
-    EXPECT_EQ(s(LoginPassword), "1234") << "only the login password follows";
+    EXPECT_EQ(s(Login().LoginPassword), "1234") << "only the login password follows";
 
     // Login mode "IC" from Login.INI changes the password of every card of the employee.
     admin.exec("UPDATE IC_YHXX00 SET ICKMM0 = ? WHERE YGBH00 = 1001", {GetPasswordHash(1001, "4444")});
-    LoginMode = QStringLiteral("IC");
+    Login().LoginMode = QStringLiteral("IC");
     EXPECT_TRUE(change("4444", "5555", "5555"));
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("密码修改成功！"));
     EXPECT_EQ(s(admin.scalar("SELECT ICKMM0 FROM IC_YHXX00 WHERE YGBH00 = 1001").toString()),
@@ -286,7 +286,7 @@ TEST_F(LockTest, OnlyTheLoggedInEmployeesPasswordUnlocks)
 TEST_F(LockTest, InCardModeTwoTheLockNeedsThePasswordOrTheOwnCard)
 {
     setLoginMode("2");
-    LoginMode = QStringLiteral("2");
+    Login().LoginMode = QStringLiteral("2");
     EXPECT_FALSE(lock({QStringLiteral("9999"), QString()}));
     EXPECT_TRUE(lock({QStringLiteral("1234")}));
     cards.cards = {1002};

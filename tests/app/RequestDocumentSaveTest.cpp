@@ -3,7 +3,6 @@
 #include "app/MainWindow.h"
 #include "common/RequestDocument.h"
 #include "common/StoredDocument.h"
-#include "core_ui/DocumentWindow.h"
 #include "MainWindowFixture.h"
 
 #include <QFile>
@@ -16,6 +15,9 @@ namespace {
 // The document window of the request pages as the main window sees it.
 class DocumentWindow : public QWidget, public IInPlaceDocumentWindow {
 public:
+    TRequestDocument& RequestDocument() override { return document; }
+
+    TRequestDocument document;
     QByteArray content = "request document, first version";
     bool failing = false;
     QStringList savedTo;
@@ -40,13 +42,12 @@ protected:
     {
         logIn(1001, QStringLiteral("张医生"));
         db.exec("delete from YS_XMSQD0 where YJDJH0 = 880001");
-        RequestDocInserted = QStringLiteral("0");
-        RequestDocNo = QStringLiteral("880001");
-        RequestDocFormId = QStringLiteral("12");
-        RequestDocFormName = QStringLiteral("CT申请单");
-        RequestDocFileName = folder.filePath(QStringLiteral("request.doc"));
         window = new TfrmMain;
         document = new DocumentWindow;
+        document->document.No = QStringLiteral("880001");
+        document->document.FormId = QStringLiteral("12");
+        document->document.FormName = QStringLiteral("CT申请单");
+        document->document.FileName = folder.filePath(QStringLiteral("request.doc"));
         window->mdiArea()->addSubWindow(document);
         document->show();
         window->mdiArea()->setActiveSubWindow(window->mdiArea()->subWindowList().first());
@@ -55,11 +56,6 @@ protected:
     {
         delete window;
         db.exec("delete from YS_XMSQD0 where YJDJH0 = 880001");
-        RequestDocInserted = QStringLiteral("0");
-        RequestDocNo.clear();
-        RequestDocFormId.clear();
-        RequestDocFormName.clear();
-        RequestDocFileName.clear();
         logOut();
     }
     void clickSave() { window->findChild<QAction*>(QStringLiteral("NSave"))->trigger(); }
@@ -78,11 +74,11 @@ protected:
 TEST_F(RequestDocumentSaveTest, SaveWritesTheDocumentAndStoresItInTheRequestsFormRow)
 {
     clickSave();
-    EXPECT_EQ(document->savedTo, QStringList{RequestDocFileName});
+    EXPECT_EQ(document->savedTo, QStringList{document->document.FileName});
     EXPECT_EQ(db.scalar("select count(*) from YS_XMSQD0 where YJDJH0 = 880001 and SQDID0 = 12").toInt(), 1);
     EXPECT_EQ(db.scalar("select SQDMC0 from YS_XMSQD0 where YJDJH0 = 880001").toString(), QStringLiteral("CT申请单"));
     EXPECT_EQ(stored(), QByteArray("request document, first version"));
-    EXPECT_EQ(RequestDocInserted, QStringLiteral("1"));
+    EXPECT_TRUE(document->document.Inserted);
     EXPECT_FALSE(dm.DBHis.inTransaction());
 
     // A second save writes no second row: it replaces the stored document.

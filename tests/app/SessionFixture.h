@@ -18,6 +18,7 @@
 #include "core_ui/WindowRegistry.h"
 #include "support/ManualTicks.h"
 #include "widgets/LookupEditSettings.h"
+#include "support/TestLogin.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -59,15 +60,12 @@ protected:
     {
         dm.OpenWorking(testdb::ownerParams());
         ASSERT_TRUE(dm.DBHis.isOpen());
-        LocalHostName = QStringLiteral("test-host");
-        LoginMode = QStringLiteral("0");
-        CurEmpNo = 1001;
-        CurEmpName = QStringLiteral("张明");
-        CurCardNo = QStringLiteral("1001");
-        CurDeptNo = 101;
-        CurDeptName = QStringLiteral("内科");
-        HospitalShortName = QStringLiteral("省人民医院");
-        LoginUserCode = QStringLiteral("1001");
+        LogInDoctor();
+        Login().LocalHostName = QStringLiteral("test-host");
+        Login().LoginMode = QStringLiteral("0");
+        Login().CurCardNo = QStringLiteral("1001");
+        Login().HospitalShortName = QStringLiteral("省人民医院");
+        Login().LoginUserCode = QStringLiteral("1001");
         ASSERT_TRUE(WriteLoginLog());
         ASSERT_TRUE(BindWorkstation());
         SysParameter = std::make_unique<Tparameter>(dm.DBHis, "8");

@@ -6,6 +6,7 @@
 #include "core_ui/ModalDialogs.h"
 #include "widgets/TfrmYS_UserCheck.h"
 #include "support/TestText.h"
+#include "support/TestLogin.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -20,9 +21,7 @@ protected:
     {
         LoginDb::SetUp();
         dm.OpenWorking(testdb::ownerParams());
-        CurEmpNo = 1001;
-        CurEmpName = QStringLiteral("张明");
-        CurCardNo = QStringLiteral("1001");
+        LogInDoctor().CurCardNo = QStringLiteral("1001");
         admin.exec("UPDATE BM_YGBM00 SET XKH000 = 'ab12' WHERE YGBH00 = 1002");
         admin.exec("UPDATE BM_YGBM00 SET YHKL01 = ? WHERE YGBH00 = 1001", {GetPasswordHash(1001, "second")});
     }

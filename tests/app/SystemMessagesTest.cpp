@@ -238,7 +238,7 @@ TEST_F(SystemMessagesTest, ThePollShowsUnreadMessagesOnceAndJournalsThem)
     fire(poll);
     EXPECT_FALSE(pop->TrayActive());
     // Another department of the same doctor has not read them.
-    CurDeptNo = 102;
+    Login().CurDeptNo = 102;
     fire(poll);
     EXPECT_TRUE(pop->TrayActive());
 }

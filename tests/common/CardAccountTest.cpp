@@ -27,7 +27,7 @@ protected:
                 " ('1100001700001', '9100001700001', 'F1', 'SLE4442', 700001, '1')");
         db.exec("INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, SFDJ00) VALUES (700001, 1, 50, '0')");
         ResetCardGlobals();
-        HospitalID = QStringLiteral("100001");
+        Login().HospitalID = QStringLiteral("100001");
         IckSettings = {};
         IckSettings.COM = QStringLiteral("1;");
         IckSettings.ICKJ = QStringLiteral("MW-RD-QV;");
@@ -46,7 +46,7 @@ protected:
         qunsetenv("MZYS_FAKE_ICK");
         ResetCardGlobals();
         IckSettings = {};
-        HospitalID.clear();
+        Login().HospitalID.clear();
         FakeLibraryFolder::TearDown();
     }
     void script(const QStringList& lines)
@@ -66,15 +66,16 @@ TEST_F(CardAccountTest, TheCardReaderReadsTheCardAndAFailedReadLeavesNoCardBehin
 {
     script({"ICK_DKH|0|1100001700001|9100001700001", "ICK_DKH|5|-|-"});
 
-    EXPECT_EQ(s(ReadCardWithAccount(db, QStringLiteral("1"))), "1100001700001");
-    EXPECT_EQ(s(AccountCardNo), "1100001700001");
-    EXPECT_EQ(s(AccountCardInnerNo), "9100001700001");
-    EXPECT_EQ(s(AccountCardPatientId), "700001");
+    TAccountCard card;
+    EXPECT_EQ(s(ReadCardWithAccount(db, QStringLiteral("1"), &card)), "1100001700001");
+    EXPECT_EQ(s(card.CardNo), "1100001700001");
+    EXPECT_EQ(s(card.InnerNo), "9100001700001");
+    EXPECT_EQ(card.PatientId, DbId(700001));
     EXPECT_EQ(boxes.pending(), 0u);
 
     // The next read fails in the reader: its message, then the routine's own; nothing of
     // the card before is left in the card globals or the account's.
-    EXPECT_EQ(s(ReadCardWithAccount(db, QStringLiteral("1"))), "");
+    EXPECT_EQ(s(ReadCardWithAccount(db, QStringLiteral("1"), &card)), "");
     const auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(s(shown[0].text), "读卡错误5:MW-RD-QV:SLE4442:5");
@@ -82,7 +83,7 @@ TEST_F(CardAccountTest, TheCardReaderReadsTheCardAndAFailedReadLeavesNoCardBehin
     EXPECT_EQ(s(shown[1].text), "读卡操作失败,请稍候再试!");
     EXPECT_EQ(s(CardNo), "");
     EXPECT_EQ(s(CardInnerNo), "");
-    EXPECT_EQ(s(AccountCardNo), "");
+    EXPECT_EQ(s(card.CardNo), "");
 }
 
 }  // namespace

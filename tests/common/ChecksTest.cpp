@@ -132,8 +132,9 @@ TEST_F(Checks, CardStatesAndAccounts)
         {"C002", "N002", nullptr, "系统查找不到该病人的账户信息!", false},  // only a JFLBID 2 account
         {" C001 ", " N001", nullptr, nullptr, true},
     };
+    TAccountCard card;
     for (const auto& c : cases) {
-        const QString got = CheckAccountCard(db, u(c.card), u(c.inner));
+        const QString got = CheckAccountCard(db, u(c.card), u(c.inner), &card);
         EXPECT_EQ(!got.isEmpty(), c.accepted) << c.card;
         if (c.warning)
             boxes.expectOne(IMessageBoxes::Warning, u(c.warning));
@@ -142,7 +143,7 @@ TEST_F(Checks, CardStatesAndAccounts)
         }
         EXPECT_EQ(boxes.pending(), 0u) << c.card;
     }
-    EXPECT_EQ(s(AccountCardPatientId), "1");
+    EXPECT_EQ(card.PatientId, DbId(1));
 
     // A frozen account: the user decides.
     boxes.answer(IMessageBoxes::No);
@@ -165,16 +166,18 @@ TEST_F(Checks, ReadCardWithAccountTakesTheReadersCard)
             return ok;
         };
     };
-    EXPECT_EQ(s(ReadCardWithAccount(db, u("1"), reads(true, "C001", "N001"))), "C001");
-    EXPECT_EQ(s(AccountCardNo), "C001");
-    EXPECT_EQ(s(AccountCardInnerNo), "N001");
-    EXPECT_EQ(s(AccountCardPatientId), "1");
+    TAccountCard card;
+    EXPECT_EQ(s(ReadCardWithAccount(db, u("1"), reads(true, "C001", "N001"), &card)), "C001");
+    EXPECT_EQ(s(card.CardNo), "C001");
+    EXPECT_EQ(s(card.InnerNo), "N001");
+    EXPECT_EQ(card.PatientId, DbId(1));
 
     CardNo = u("C001");
     CardInnerNo = u("N001");
-    EXPECT_EQ(s(ReadCardWithAccount(db, u("1"), reads(false, "", ""))), "");
+    EXPECT_EQ(s(ReadCardWithAccount(db, u("1"), reads(false, "", ""), &card)), "");
     EXPECT_EQ(s(boxes.expectOne(IMessageBoxes::Question, u("读卡操作失败,请稍候再试!")).caption), "提示");
-    EXPECT_EQ(s(AccountCardNo), "") << "nothing of the earlier card is left";
+    EXPECT_EQ(s(card.CardNo), "") << "nothing of the earlier card is left";
+    EXPECT_TRUE(card.PatientId.isNone());
     EXPECT_EQ(s(CardNo), "") << "the card globals are emptied too";
     EXPECT_EQ(s(CardInnerNo), "");
 

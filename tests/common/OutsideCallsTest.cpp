@@ -10,6 +10,7 @@
 #include "support/TestText.h"
 #include "support/FakeLibraryFolder.h"
 #include "support/TestDatabase.h"
+#include "support/TestLogin.h"
 
 #include <gtest/gtest.h>
 
@@ -61,9 +62,7 @@ TEST_F(OutsideCallsTest, ShowExamResultFindsTheRequestAndOpensItsViewer)
             " (9002, 88, 5001, 'G5001', '0', 502, 101, 302, 'CF0001', 1),"
             " (9003, 88, 5002, 'G5002', '0', 501, 101, 301, NULL, 1),"
             " (9004, 88, 5002, 'G5002', '0', 503, 101, 302, NULL, 1)");
-    CurDeptNo = 101;
-    CurEmpNo = 1001;
-    CurCardNo = QStringLiteral("KA1");
+    LogInDoctor().CurCardNo = QStringLiteral("KA1");
     WsParams.XT_LISCJDM = QStringLiteral("0");
     WsParams.XT_PACSCJDM = QStringLiteral("2");
     WsParams.YS_LISBGWZ = QStringLiteral("HTTP://LIS/REPORT");

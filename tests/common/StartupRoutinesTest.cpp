@@ -10,6 +10,7 @@
 #include "core/SqlRoutines.h"
 #include "support/TestDatabase.h"
 #include "support/TestText.h"
+#include "support/TestLogin.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -42,10 +43,7 @@ protected:
     void SetUp() override
     {
         FakeLibraryFolder::SetUp();
-        CurEmpNo = 8;
-        CurEmpName = u("张医生");
-        CurDeptNo = 101;
-        CurDeptName = u("内科");
+        LogInDoctor(8, u("张医生"), 101, u("内科"));
         SystemCode = u("8");
     }
     void TearDown() override
@@ -164,7 +162,7 @@ TEST_F(StartupRoutines, LoginDepartmentMustBelongToTheWorkstationsHospital)
         if (c.hospital)
             loginIni("YYID00", u(c.hospital));
         WsParams.YS_YYIDPDDLKS = c.param;
-        CurDeptNo = c.dept;
+        Login().CurDeptNo = c.dept;
         EXPECT_EQ(CheckLoginDeptHospital(db), c.result) << c.param << " / " << (c.hospital ? c.hospital : "-") << " / "
                                                         << c.dept;
         if (!c.result)
@@ -179,17 +177,17 @@ TEST_F(StartupRoutines, Module8Z01RightComesFromTheUsersGroups)
             " ('8Z01', 'YS_ZDYZD', '9', '1')");
     db.exec("INSERT INTO XT_ZBQX00 (XTDM00, ZBDM00, MKDM00) VALUES ('8', 'G1', '8Z01'), ('9', 'G2', '8Z01')");
     db.exec("INSERT INTO XT_YHZB00 (YGBH00, ZBDM00) VALUES (8, 'G1'), (9, 'G2')");
-    CurEmpNo = 8;
+    Login().CurEmpNo = 8;
     LoadModule8Z01Right(db);
-    EXPECT_TRUE(Right8Z01);
-    CurEmpNo = 9;  // holds the module only in another program
+    EXPECT_TRUE(Login().Right8Z01);
+    Login().CurEmpNo = 9;  // holds the module only in another program
     LoadModule8Z01Right(db);
-    EXPECT_FALSE(Right8Z01);
-    CurEmpNo = 8;
+    EXPECT_FALSE(Login().Right8Z01);
+    Login().CurEmpNo = 8;
     db.exec("UPDATE XT_XTMK00 SET BZ0000='0' WHERE XTDM00='8'");
-    Right8Z01 = true;
+    Login().Right8Z01 = true;
     LoadModule8Z01Right(db);
-    EXPECT_FALSE(Right8Z01) << "a module switched off";
+    EXPECT_FALSE(Login().Right8Z01) << "a module switched off";
 }
 
 TEST_F(StartupRoutines, ServerDateSetsTheOffsetNotTheClock)

@@ -145,11 +145,10 @@ protected:
         TestEnvironment::SetUp();
         file = dir.filePath("SQDNR0.DOC");
         check.exec("DELETE FROM YS_XMSQD0");
-        RequestDocInserted = "0";
-        RequestDocNo = "0000012345";
-        RequestDocFormId = "7";
-        RequestDocFormName = "胃镜检查申请单";
-        RequestDocFileName = file;
+        doc.No = "0000012345";
+        doc.FormId = "7";
+        doc.FormName = "胃镜检查申请单";
+        doc.FileName = file;
     }
     void writeDoc(const QByteArray& bytes)
     {
@@ -167,6 +166,7 @@ protected:
     }
 
     QString file;
+    TRequestDocument doc;
     TestSession check{"reqdoc_check", true};
 };
 
@@ -174,9 +174,9 @@ TEST_F(RequestDocumentTest, TheFirstSaveWritesTheRowAndLaterSavesOnlyTheDocument
 {
     const QByteArray first = randomBytes(20000, 3);
     writeDoc(first);
-    ASSERT_TRUE(SaveRequestDocument(his, RequestDocFileName));
+    ASSERT_TRUE(SaveRequestDocument(his, doc));
     EXPECT_FALSE(his.inTransaction());
-    EXPECT_EQ(RequestDocInserted, "1");
+    EXPECT_TRUE(doc.Inserted);
     EXPECT_EQ(rows(), 1);
     EXPECT_EQ(storedContent(), first);
     auto q = check.exec("SELECT SQDMC0,SQRQ00,SQSJ00,to_char(localtimestamp,'YYYYMMDD') FROM YS_XMSQD0");
@@ -187,7 +187,7 @@ TEST_F(RequestDocumentTest, TheFirstSaveWritesTheRowAndLaterSavesOnlyTheDocument
 
     const QByteArray second = QString("修改后的申请单").toUtf8();
     writeDoc(second);
-    ASSERT_TRUE(SaveRequestDocument(his, RequestDocFileName));
+    ASSERT_TRUE(SaveRequestDocument(his, doc));
     EXPECT_EQ(rows(), 1) << "a second save must not write a second form row";
     EXPECT_EQ(storedContent(), second);
     EXPECT_EQ(boxes.pending(), 0u);
@@ -196,8 +196,8 @@ TEST_F(RequestDocumentTest, TheFirstSaveWritesTheRowAndLaterSavesOnlyTheDocument
 TEST_F(RequestDocumentTest, WithoutItsRowNothingIsSaved)
 {
     writeDoc("document");
-    RequestDocInserted = "1";  // the pages believed the row was there
-    EXPECT_FALSE(SaveRequestDocument(his, RequestDocFileName));
+    doc.Inserted = true;  // the pages believed the row was there
+    EXPECT_FALSE(SaveRequestDocument(his, doc));
     boxes.expectOne(IMessageBoxes::Error, "保存时，没有找到要保存的文件，保存失败");
     EXPECT_FALSE(his.inTransaction());
     EXPECT_EQ(rows(), 0);
@@ -205,7 +205,8 @@ TEST_F(RequestDocumentTest, WithoutItsRowNothingIsSaved)
 
 TEST_F(RequestDocumentTest, AFailedSaveRollsBackTheNewRowSoTheNextSaveWritesIt)
 {
-    EXPECT_FALSE(SaveRequestDocument(his, dir.filePath("gone.doc")));
+    doc.FileName = dir.filePath("gone.doc");
+    EXPECT_FALSE(SaveRequestDocument(his, doc));
     const auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].kind, IMessageBoxes::Error);
@@ -213,17 +214,18 @@ TEST_F(RequestDocumentTest, AFailedSaveRollsBackTheNewRowSoTheNextSaveWritesIt)
     EXPECT_GT(shown[0].text.size(), QString("保存失败").size()) << "the reason follows";
     EXPECT_FALSE(his.inTransaction());
     EXPECT_EQ(rows(), 0);
-    EXPECT_EQ(RequestDocInserted, "0");
+    EXPECT_FALSE(doc.Inserted);
 
     writeDoc("now it is there");
-    ASSERT_TRUE(SaveRequestDocument(his, RequestDocFileName));
+    doc.FileName = file;
+    ASSERT_TRUE(SaveRequestDocument(his, doc));
     EXPECT_EQ(rows(), 1);
     EXPECT_EQ(storedContent(), QByteArray("now it is there"));
 
     // A database refusal ends the same way.
-    RequestDocInserted = "0";
-    RequestDocNo = "not a number";
-    EXPECT_FALSE(SaveRequestDocument(his, RequestDocFileName));
+    doc.Inserted = false;
+    doc.No = "not a number";
+    EXPECT_FALSE(SaveRequestDocument(his, doc));
     EXPECT_TRUE(boxes.take().at(0).text.startsWith("保存失败"));
     EXPECT_FALSE(his.inTransaction());
     EXPECT_EQ(rows(), 1);

@@ -1,4 +1,4 @@
-#include "common/VisitRecords.h"
+#include "common/VisitContext.h"
 #include "core/DataModule.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnvironment.h"
@@ -72,19 +72,20 @@ using VisitRecords = TestEnvironment;
 
 TEST_F(VisitRecords, ClearingARegistrationResetsEveryFieldOrKeepsItOnPurpose)
 {
+    t_Ghxx cur, desk;
     struct Routine {
         const char* name;
         t_Ghxx& record;
-        void (*clear)();
+        void (*clear)(t_Ghxx&);
         const char* GhxxField::*after;
     } routines[] = {
-        {"ClearCurGhxx", CurGhxx, ClearCurGhxx, &GhxxField::afterCur},
-        {"ClearDeskGhxx", DeskGhxx, ClearDeskGhxx, &GhxxField::afterDesk},
+        {"ClearCurGhxx", cur, ClearCurGhxx, &GhxxField::afterCur},
+        {"ClearDeskGhxx", desk, ClearDeskGhxx, &GhxxField::afterDesk},
     };
     for (const Routine& r : routines) {
         for (const GhxxField& f : GhxxFields())
             f.spoil(r.record);
-        r.clear();
+        r.clear(r.record);
         for (const GhxxField& f : GhxxFields()) {
             const char* expected = f.*r.after;
             const t_Ghxx spoilt = [&] {
@@ -99,7 +100,7 @@ TEST_F(VisitRecords, ClearingARegistrationResetsEveryFieldOrKeepsItOnPurpose)
     // The table covers the whole record: the binding compiles only while t_Ghxx has
     // exactly these 26 fields.
     [[maybe_unused]] const auto& [a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, a13, a14, a15, a16, a17, a18,
-                                  a19, a20, a21, a22, a23, a24, a25, a26] = CurGhxx;
+                                  a19, a20, a21, a22, a23, a24, a25, a26] = cur;
     EXPECT_EQ(GhxxFields().size(), 26u);
 }
 
@@ -118,34 +119,37 @@ TEST_F(VisitRecords, TheRecordsStartEmpty)
     EXPECT_TRUE(o.RecordId.isNone());
 }
 
-TEST_F(VisitRecords, ResetPutsEveryRecordAndEditFlagBack)
+TEST_F(VisitRecords, AFreshVisitPutsEveryRecordAndEditFlagBack)
 {
-    CurGhxx.GHID00 = DbId(12);
-    CurGhxx.FeeToCollect = Money::fromFen(550);
-    DeskGhxx.LBBH00 = "1";
-    CurBrxx.BRID00 = DbId(34);
-    CurBrxx.KYJE00 = Money::fromYuan(20);
-    QueueBrxx.BRXM00 = "张三";
-    CurOperYwdh.RecordId = DbId(12);
-    CurOperYwdh.LabYJDJH0 = "0000000009";
-    CurTSBSL.Pregnant = "1";
-    CurYyxx.Items[24] = "x";
-    for (int* flag : {&EditFlagRecord, &EditFlagWestern, &EditFlagHerbal, &EditFlagPatent, &EditFlagNarcotic,
-                      &EditFlagOther, &EditFlagExam, &EditFlagLab, &EditFlagLabLN, &EditFlagExamLN})
+    VisitContext visit;
+    visit.CurGhxx.GHID00 = DbId(12);
+    visit.CurGhxx.FeeToCollect = Money::fromFen(550);
+    visit.CurBrxx.BRID00 = DbId(34);
+    visit.CurBrxx.KYJE00 = Money::fromYuan(20);
+    visit.CurOperYwdh.RecordId = DbId(12);
+    visit.CurOperYwdh.LabYJDJH0 = "0000000009";
+    visit.CurTSBSL.Pregnant = true;
+    visit.CurYyxx.Items[24] = "x";
+    visit.State.FOperMode = OperMode::Modify;
+    visit.ReportCard.CardId = DbId(77);
+    for (int* flag : {&visit.EditFlagRecord, &visit.EditFlagWestern, &visit.EditFlagHerbal, &visit.EditFlagPatent,
+                      &visit.EditFlagNarcotic, &visit.EditFlagOther, &visit.EditFlagExam, &visit.EditFlagLab,
+                      &visit.EditFlagLabLN, &visit.EditFlagExamLN})
         *flag = 2;
-    ResetVisitRecords();
-    EXPECT_TRUE(CurGhxx.GHID00.isNone());
-    EXPECT_TRUE(CurGhxx.FeeToCollect.isZero()) << "kept by the clearing routines, not by the reset";
-    EXPECT_EQ(DeskGhxx.LBBH00, "");
-    EXPECT_TRUE(CurBrxx.BRID00.isNone());
-    EXPECT_FALSE(CurBrxx.KYJE00.has_value());
-    EXPECT_EQ(QueueBrxx.BRXM00, "");
-    EXPECT_TRUE(CurOperYwdh.RecordId.isNone());
-    EXPECT_EQ(CurOperYwdh.LabYJDJH0, "");
-    EXPECT_EQ(CurTSBSL.Pregnant, "");
-    EXPECT_EQ(CurYyxx.Items[24], "");
-    for (int flag : {EditFlagRecord, EditFlagWestern, EditFlagHerbal, EditFlagPatent, EditFlagNarcotic, EditFlagOther,
-                     EditFlagExam, EditFlagLab, EditFlagLabLN, EditFlagExamLN})
+    visit = VisitContext{};
+    EXPECT_TRUE(visit.CurGhxx.GHID00.isNone());
+    EXPECT_TRUE(visit.CurGhxx.FeeToCollect.isZero()) << "kept by the clearing routines, not by a fresh visit";
+    EXPECT_TRUE(visit.CurBrxx.BRID00.isNone());
+    EXPECT_FALSE(visit.CurBrxx.KYJE00.has_value());
+    EXPECT_TRUE(visit.CurOperYwdh.RecordId.isNone());
+    EXPECT_EQ(visit.CurOperYwdh.LabYJDJH0, "");
+    EXPECT_FALSE(visit.CurTSBSL.Pregnant);
+    EXPECT_EQ(visit.CurYyxx.Items[24], "");
+    EXPECT_EQ(visit.State.FOperMode, OperMode::Browse);
+    EXPECT_TRUE(visit.ReportCard.CardId.isNone());
+    for (int flag : {visit.EditFlagRecord, visit.EditFlagWestern, visit.EditFlagHerbal, visit.EditFlagPatent,
+                     visit.EditFlagNarcotic, visit.EditFlagOther, visit.EditFlagExam, visit.EditFlagLab,
+                     visit.EditFlagLabLN, visit.EditFlagExamLN})
         EXPECT_EQ(flag, 0);
 }
 
@@ -160,29 +164,30 @@ TEST_F(VisitRecords, IdsAndAmountsKeepTheirScreenForms)
     EXPECT_EQ(b.BRID00.toString(), "98010");
     b.ZYE000 = Money::parseOr0("80.1") + Money::parseOr0("0.2");
     EXPECT_EQ(b.ZYE000->toString(), "80.30");
-    ClearCurGhxx();
-    EXPECT_EQ(CurGhxx.GHID00.toString(), "-1");
-    EXPECT_TRUE(CurGhxx.GHID00.toDb().isNull()) << "bound as NULL, never as the number -1";
+    t_Ghxx g;
+    ClearCurGhxx(g);
+    EXPECT_EQ(g.GHID00.toString(), "-1");
+    EXPECT_TRUE(g.GHID00.toDb().isNull()) << "bound as NULL, never as the number -1";
 }
 
 TEST_F(VisitRecords, ClearingTheDocumentNumbers)
 {
-    CurOperYwdh = {DbId(12), "CF1", "1", "CF2", "CF3", "7", "8", "9"};
-    ClearCurOperYwdh();
-    EXPECT_TRUE(CurOperYwdh.RecordId.isNone());
+    t_OperYwdh o{DbId(12), "CF1", "1", "CF2", "CF3", "7", "8", "9"};
+    ClearCurOperYwdh(o);
+    EXPECT_TRUE(o.RecordId.isNone());
     const struct {
         const char* name;
         QString value;
         const char* expected;
     } fields[] = {
-        {"RecordId", CurOperYwdh.RecordId.toString(), "-1"},
-        {"WesternCFLSH0", CurOperYwdh.WesternCFLSH0, ""},
-        {"WesternYPDLBH", CurOperYwdh.WesternYPDLBH, "0"},
-        {"HerbalCFLSH0", CurOperYwdh.HerbalCFLSH0, ""},
-        {"NarcoticCFLSH0", CurOperYwdh.NarcoticCFLSH0, ""},
-        {"OtherYJDJH0", CurOperYwdh.OtherYJDJH0, "0"},
-        {"LabYJDJH0", CurOperYwdh.LabYJDJH0, "0"},
-        {"ExamYJDJH0", CurOperYwdh.ExamYJDJH0, "0"},
+        {"RecordId", o.RecordId.toString(), "-1"},
+        {"WesternCFLSH0", o.WesternCFLSH0, ""},
+        {"WesternYPDLBH", o.WesternYPDLBH, "0"},
+        {"HerbalCFLSH0", o.HerbalCFLSH0, ""},
+        {"NarcoticCFLSH0", o.NarcoticCFLSH0, ""},
+        {"OtherYJDJH0", o.OtherYJDJH0, "0"},
+        {"LabYJDJH0", o.LabYJDJH0, "0"},
+        {"ExamYJDJH0", o.ExamYJDJH0, "0"},
     };
     for (const auto& f : fields)
         EXPECT_EQ(f.value, f.expected) << f.name;
@@ -190,11 +195,12 @@ TEST_F(VisitRecords, ClearingTheDocumentNumbers)
 
 TEST_F(VisitRecords, ClearingTheAppointmentKeepsItsLastThreeTexts)
 {
+    t_yyxx y;
     for (int i = 0; i < 25; ++i)
-        CurYyxx.Items[i] = QString::number(i + 1);
-    ClearAppointmentInfo();
+        y.Items[i] = QString::number(i + 1);
+    ClearAppointmentInfo(y);
     for (int i = 0; i < 25; ++i)
-        EXPECT_EQ(CurYyxx.Items[i], i < 22 ? QString() : QString::number(i + 1)) << "text " << i + 1;
+        EXPECT_EQ(y.Items[i], i < 22 ? QString() : QString::number(i + 1)) << "text " << i + 1;
 }
 
 TEST_F(VisitRecords, APatientRecordWithNoPatient)
@@ -222,8 +228,6 @@ protected:
     {
         TestEnvironment::SetUp();
         clear();
-        ClearBrxx(CurBrxx);
-        CurBrxx.BRID00 = DbId(98010);
     }
     void TearDown() override
     {
@@ -238,10 +242,16 @@ protected:
                 "values(nextval('SQ_BM_BRGMXX_ID0000'),?,?,?,?,?,'x',?)",
                 {patient, visit, outpatient, cls, code, valid});
     }
-    static QString flags()
+    QString flags() const
     {
-        return CurTSBSL.Pregnant + CurTSBSL.Lactating + CurTSBSL.LiverImpaired + CurTSBSL.KidneyImpaired;
+        QString f;
+        for (bool b : {states.Pregnant, states.Lactating, states.LiverImpaired, states.KidneyImpaired})
+            f += b ? u'1' : u'0';
+        return f;
     }
+    void load(DbId visit) { LoadPhysiologicalStates(states, DbId(98010), visit); }
+
+    t_TSBSL states;
 
     TestSession db{"physiological_states", true};
 };
@@ -272,8 +282,8 @@ TEST_F(PhysiologicalStates, CodesSetTheirFlags)
         {5004, "1101"},
     };
     for (const auto& c : cases) {
-        CurTSBSL = {"x", "x", "x", "x"};
-        ASSERT_NO_THROW(LoadPhysiologicalStates(DbId(c.visit))) << c.visit;
+        states = {true, true, true, true};
+        ASSERT_NO_THROW(load(DbId(c.visit))) << c.visit;
         EXPECT_EQ(flags(), c.flags) << "visit " << c.visit;
     }
     EXPECT_FALSE(his.inTransaction()) << "only read";
@@ -285,11 +295,11 @@ TEST_F(PhysiologicalStates, NoVisitRunsNoStatement)
     // With the connection closed any statement would fail.
     his.close();
     for (const char* visit : {"-1", "", "0", "-5", "x"}) {
-        CurTSBSL = {"1", "1", "1", "1"};
-        EXPECT_NO_THROW(LoadPhysiologicalStates(DbId::fromText(visit))) << '"' << visit << '"';
+        states = {true, true, true, true};
+        EXPECT_NO_THROW(load(DbId::fromText(visit))) << '"' << visit << '"';
         EXPECT_EQ(flags(), "0000") << '"' << visit << '"';
     }
-    EXPECT_THROW(LoadPhysiologicalStates(DbId(5002)), DbError);
+    EXPECT_THROW(load(DbId(5002)), DbError);
 }
 
 }  // namespace

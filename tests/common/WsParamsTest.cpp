@@ -440,8 +440,8 @@ protected:
     void SetUp() override
     {
         WsParamsLoad::SetUp();
-        CurEmpNo = 9801;
-        CurDeptNo = 9801;
+        Login().CurEmpNo = 9801;
+        Login().CurDeptNo = 9801;
     }
     void userRow(int employee, const char* name, const char* value)
     {
@@ -494,7 +494,7 @@ TEST_F(WsUserParamsLoad, EachPerUserKeyConvertsTheStoredText)
           "employee 9801");
 
     // The next employee starts from the defaults, not from the previous one's settings.
-    CurEmpNo = 9802;
+    Login().CurEmpNo = 9802;
     LoadUserParams();
     check({{"HZSRF0", "王码五笔型"},
            {"HZSRF0_FULL", ""},
@@ -551,7 +551,7 @@ TEST_F(WsUserParamsLoad, RegistrationCategoriesOfTheEmployeeAndTheDepartment)
             db.exec("insert into SF_YSGHHB(GHHBID,GHKSBH,GHYSBH,GHLBBH,GHMZSJ,GHQSSJ,GHJSSJ,PBLX00) values"
                     "(980104,9801,?,9805,to_char(localtimestamp,'YYYYMMDD'),'00:00:00','23:59:59','0')",
                     {c.employee});
-        CurEmpNo = c.employee;
+        Login().CurEmpNo = c.employee;
         ASSERT_NO_THROW(LoadUserParams()) << c.what;
         check(c.expect, c.what);
     }
@@ -568,7 +568,7 @@ TEST_F(WsUserParamsLoad, TheWholeLoadFillsSystemAndUserGlobals)
 
     // A user switch reloads only the per-user part.
     db.exec("update XT_XTCS00 set VALUE0='N' where NAME00='YS_SFFYCXTJ'");
-    CurEmpNo = 9802;
+    Login().CurEmpNo = 9802;
     LoadUserParams();
     EXPECT_EQ(WsParams.YS_SFFYCXTJ, "Y");
     EXPECT_EQ(WsParams.RTNRUM, "30");

@@ -27,12 +27,12 @@ protected:
         db.exec("insert into XT_SQIPDZ(JQBH00,IP0000,ZT0000) values(9801,'10.98.0.1','1')");
         useOwnDataModule(&dm);
         dm.OpenWorking(testdb::ownerParams());
-        CurEmpNo = 9801;
-        CurEmpName = QStringLiteral("测试医生");
-        CurDeptNo = 9801;
-        LocalHostName = QStringLiteral("ws-9801");
-        LocalIP = QStringLiteral("10.98.0.1");
-        RoomStopOnLeave = QStringLiteral("N");
+        Login().CurEmpNo = 9801;
+        Login().CurEmpName = QStringLiteral("测试医生");
+        Login().CurDeptNo = 9801;
+        Login().LocalHostName = QStringLiteral("ws-9801");
+        Login().LocalIP = QStringLiteral("10.98.0.1");
+        Login().RoomStopOnLeave = false;
     }
     void TearDown() override
     {
@@ -93,15 +93,15 @@ TEST_F(SessionJournal, TheLoginRowIsWrittenBesideOpenWorkAndSurvivesItsRollback)
     ASSERT_TRUE(WriteLoginLog());
     EXPECT_FALSE(EndApplicationRequested());
     EXPECT_TRUE(dm.DBHis.inTransaction()) << "the journal neither commits nor rolls back the open work";
-    EXPECT_GT(LoginLogNo, 0);
-    const QVariantMap row = loginRow(LoginLogNo);
+    EXPECT_GT(Login().LoginLogNo, 0);
+    const QVariantMap row = loginRow(Login().LoginLogNo);
     ASSERT_FALSE(row.isEmpty()) << "visible to others while the working connection's work is open";
     dm.DBHis.exec("rollback");
-    EXPECT_EQ(loginRow(LoginLogNo), row);
+    EXPECT_EQ(loginRow(Login().LoginLogNo), row);
     EXPECT_EQ(db.scalar("select CKMC00 from BM_CKBM00 where CKBH00=980101").toString(), "测试诊室");
 
     const QString pid = dm.DBHis.scalar("select pg_backend_pid()").toString();
-    EXPECT_EQ(DBSessionID, pid);
+    EXPECT_EQ(Login().DBSessionID, pid);
     EXPECT_EQ(row["YGBH00"].toInt(), 9801);
     EXPECT_EQ(row["DLJSJ0"].toString(), "ws-9801");
     EXPECT_EQ(row["XTDM00"].toString(), "8");
@@ -110,31 +110,31 @@ TEST_F(SessionJournal, TheLoginRowIsWrittenBesideOpenWorkAndSurvivesItsRollback)
     EXPECT_EQ(row["DLKS00"].toInt(), 9801);
     EXPECT_TRUE(row["TCRQ00"].isNull());
 
-    EXPECT_EQ(DeptHospitalID, "T98");
-    EXPECT_EQ(DeptHospitalName, "测试第一医院");
-    EXPECT_EQ(DeptHospitalShortName, "测一院");
-    EXPECT_EQ(DeptHospitalGroup, "G98");
+    EXPECT_EQ(Login().DeptHospitalID, "T98");
+    EXPECT_EQ(Login().DeptHospitalName, "测试第一医院");
+    EXPECT_EQ(Login().DeptHospitalShortName, "测一院");
+    EXPECT_EQ(Login().DeptHospitalGroup, "G98");
     EXPECT_EQ(DBHospitalID, db.scalar("select SF_SF_GETYYID00()").toString());
 }
 
 TEST_F(SessionJournal, TheConnectionTagIsCutTo100CharactersAndEmptyWithoutARow)
 {
     ASSERT_TRUE(WriteLoginLog());
-    EXPECT_TRUE(loginRow(LoginLogNo)["BZ0000"].isNull()) << "no connection row of this session";
+    EXPECT_TRUE(loginRow(Login().LoginLogNo)["BZ0000"].isNull()) << "no connection row of this session";
 
     const QString longProgram = QString(150, u'程');
     connectionRow(longProgram);
     ASSERT_TRUE(WriteLoginLog());
-    EXPECT_EQ(loginRow(LoginLogNo)["BZ0000"].toString(), expectedTag(longProgram).left(100));
+    EXPECT_EQ(loginRow(Login().LoginLogNo)["BZ0000"].toString(), expectedTag(longProgram).left(100));
 }
 
 TEST_F(SessionJournal, TwoLoginsMakeTwoRowsAndAUserSwitchClosesTheFirst)
 {
     ASSERT_TRUE(WriteLoginLog());
-    const qint64 first = LoginLogNo;
+    const qint64 first = Login().LoginLogNo;
     WriteLogoutLog();
     ASSERT_TRUE(WriteLoginLog());
-    const qint64 second = LoginLogNo;
+    const qint64 second = Login().LoginLogNo;
     EXPECT_NE(first, second);
     EXPECT_EQ(loginRows(), 2);
     const QString today = db.scalar("select to_char(localtimestamp,'YYYYMMDD')").toString();
@@ -145,8 +145,8 @@ TEST_F(SessionJournal, TwoLoginsMakeTwoRowsAndAUserSwitchClosesTheFirst)
 
 TEST_F(SessionJournal, ALoginRowThatCannotBeWrittenEndsTheLogin)
 {
-    LocalHostName = QString(100, u'x');  // longer than the column
-    DeptHospitalID = QStringLiteral("before");
+    Login().LocalHostName = QString(100, u'x');  // longer than the column
+    Login().DeptHospitalID = QStringLiteral("before");
     ResetEndApplication();
     EXPECT_FALSE(WriteLoginLog());
     EXPECT_TRUE(EndApplicationRequested());
@@ -158,7 +158,7 @@ TEST_F(SessionJournal, ALoginRowThatCannotBeWrittenEndsTheLogin)
     EXPECT_TRUE(shown[0].text.startsWith(QStringLiteral("系统登陆失败！"))) << shown[0].text.toStdString();
     EXPECT_TRUE(shown[0].text.contains(QStringLiteral("value too long"))) << shown[0].text.toStdString();
     EXPECT_EQ(loginRows(), 0);
-    EXPECT_EQ(DeptHospitalID, "before") << "nothing after the failed row runs";
+    EXPECT_EQ(Login().DeptHospitalID, "before") << "nothing after the failed row runs";
 }
 
 TEST_F(SessionJournal, ADepartmentWithoutAKnownHospitalLeavesTheHospitalNamesEmpty)
@@ -169,13 +169,13 @@ TEST_F(SessionJournal, ADepartmentWithoutAKnownHospitalLeavesTheHospitalNamesEmp
     } cases[] = {{9802, "T99"}, {9899, ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dept);
-        CurDeptNo = c.dept;
-        DeptHospitalName = QStringLiteral("old");
+        Login().CurDeptNo = c.dept;
+        Login().DeptHospitalName = QStringLiteral("old");
         ASSERT_TRUE(WriteLoginLog());
-        EXPECT_EQ(DeptHospitalID, QString::fromLatin1(c.hospital));
-        EXPECT_EQ(DeptHospitalName, "");
-        EXPECT_EQ(DeptHospitalShortName, "");
-        EXPECT_EQ(DeptHospitalGroup, "");
+        EXPECT_EQ(Login().DeptHospitalID, QString::fromLatin1(c.hospital));
+        EXPECT_EQ(Login().DeptHospitalName, "");
+        EXPECT_EQ(Login().DeptHospitalShortName, "");
+        EXPECT_EQ(Login().DeptHospitalGroup, "");
     }
 }
 
@@ -212,17 +212,17 @@ TEST_F(SessionJournal, EndSessionWritesTheLogOffFreesTheMachineAndStopsTheRoomOn
         db.exec("update XT_SQIPDZ set ZT0000='1' where JQBH00=9801");
         db.exec("delete from XT_XTCZRZ where CZRYBM=9801");
         ASSERT_TRUE(WriteLoginLog());
-        RoomStopOnLeave = QString::fromLatin1(c.stopOnLeave);
-        MachineNo = QStringLiteral("9801");
-        CurRoomNo = QString::fromLatin1(c.room);
-        CurRoomState = CurRoomNo.isEmpty() ? QStringLiteral("3") : QStringLiteral("0");
+        Login().RoomStopOnLeave = QLatin1String(c.stopOnLeave) == QLatin1String("Y");
+        Login().MachineNo = QStringLiteral("9801");
+        Login().CurRoomNo = QString::fromLatin1(c.room);
+        Login().CurRoomState = Login().CurRoomNo.isEmpty() ? QStringLiteral("3") : QStringLiteral("0");
 
         EndSession();
 
-        EXPECT_FALSE(loginRow(LoginLogNo)["TCRQ00"].isNull()) << "log-off time";
+        EXPECT_FALSE(loginRow(Login().LoginLogNo)["TCRQ00"].isNull()) << "log-off time";
         EXPECT_EQ(db.scalar("select ZT0000 from XT_SQIPDZ where JQBH00=9801").toString(), "0") << "machine freed";
         EXPECT_EQ(db.scalar("select ZT0000 from BM_CKBM00 where CKBH00=980101").toString(), c.roomAfter);
-        EXPECT_EQ(CurRoomState, QString::fromLatin1(c.stateAfter));
+        EXPECT_EQ(Login().CurRoomState, QString::fromLatin1(c.stateAfter));
         EXPECT_EQ(db.scalar("select count(*) from XT_XTCZRZ where CZRYBM=9801").toInt(), c.logged ? 1 : 0);
         if (c.logged) {
             EXPECT_EQ(db.scalar("select CZNR00 from XT_XTCZRZ where CZRYBM=9801").toString(),
@@ -235,18 +235,18 @@ TEST_F(SessionJournal, EndSessionWritesTheLogOffFreesTheMachineAndStopsTheRoomOn
 TEST_F(SessionJournal, EndSessionWithoutAMachineEntryOrAConnectionStillCompletes)
 {
     db.exec("insert into XT_SQIPDZ(JQBH00,IP0000,ZT0000) values(0,'10.98.0.0','1')");
-    MachineNo = QStringLiteral("0");
+    Login().MachineNo = QStringLiteral("0");
     EndSession();
     EXPECT_EQ(db.scalar("select ZT0000 from XT_SQIPDZ where JQBH00=0").toString(), "1")
-        << "MachineNo \"0\" is no machine entry: machine 0 is someone else's";
+        << "Login().MachineNo \"0\" is no machine entry: machine 0 is someone else's";
 
-    RoomStopOnLeave = QStringLiteral("Y");
-    CurRoomNo = QStringLiteral("980101");
-    CurRoomState = QStringLiteral("0");
-    MachineNo = QStringLiteral("9801");
+    Login().RoomStopOnLeave = true;
+    Login().CurRoomNo = QStringLiteral("980101");
+    Login().CurRoomState = QStringLiteral("0");
+    Login().MachineNo = QStringLiteral("9801");
     dm.CloseAll();
     EXPECT_NO_THROW(EndSession());
-    EXPECT_EQ(CurRoomState, "2");
+    EXPECT_EQ(Login().CurRoomState, "2");
     EXPECT_EQ(db.scalar("select ZT0000 from BM_CKBM00 where CKBH00=980101").toString(), "0");
     EXPECT_EQ(db.scalar("select ZT0000 from XT_SQIPDZ where JQBH00=9801").toString(), "1");
 }

@@ -12,6 +12,7 @@
 #include "support/BuildFolders.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnvironment.h"
+#include "support/TestLogin.h"
 
 #include <QApplication>
 #include <QDir>
@@ -34,12 +35,9 @@ using SessionVarsTest = TestEnvironment;
 
 TEST_F(SessionVarsTest, CopiesTheLoggedInSessionInOrder)
 {
-    CurEmpName = "张医生";
-    CurCardNo = "0012";
-    CurEmpNo = 1201;
-    HospitalName = "第一人民医院";
-    CurDeptName = "内科";
-    CurDeptNo = 31;
+    LogInDoctor(1201, "张医生", 31, "内科");
+    Login().CurCardNo = "0012";
+    Login().HospitalName = "第一人民医院";
     CopySessionToPublicVars();
     EXPECT_EQ(SessionVars.EmpName, "张医生");
     EXPECT_EQ(SessionVars.CardNo, "0012");
@@ -49,8 +47,8 @@ TEST_F(SessionVarsTest, CopiesTheLoggedInSessionInOrder)
     EXPECT_EQ(SessionVars.DeptNo, 31);
 
     // After a user switch the copy follows the new user.
-    CurEmpName = "李医生";
-    CurEmpNo = 1202;
+    Login().CurEmpName = "李医生";
+    Login().CurEmpNo = 1202;
     CopySessionToPublicVars();
     EXPECT_EQ(SessionVars.EmpName, "李医生");
     EXPECT_EQ(SessionVars.EmpNo, 1202);
@@ -113,7 +111,7 @@ TEST_F(UserSkinTest, AppliesTheStoredSkinOnlyWhenItNamesAFileOfTheSkinsFolder)
             storeSkin(c.emp, QString::fromUtf8(c.stored));
         // Whatever an earlier user had must not stay on.
         qApp->setStyleSheet("QWidget { color: blue; }");
-        CurEmpNo = c.emp;
+        Login().CurEmpNo = c.emp;
         const bool applied = ApplyUserSkin(db);
         EXPECT_EQ(applied, c.applied) << c.emp;
         EXPECT_EQ(qApp->styleSheet(), c.applied ? QString::fromUtf8(blueSheet) : QString()) << c.emp;
@@ -162,8 +160,8 @@ protected:
     void SetUp() override
     {
         TestEnvironment::SetUp();
-        CurEmpNo = 1301;
-        LocalHostName = "WS-ZK-07";
+        Login().CurEmpNo = 1301;
+        Login().LocalHostName = "WS-ZK-07";
         SetLocalIPSource([] { return QStringLiteral("10.1.2.7"); });
         check.exec("DELETE FROM XT_CDJCRZ");
         check.exec("DELETE FROM XT_YHCS00");
@@ -190,7 +188,7 @@ TEST_F(MenuLogTest, OpenAndCloseRowsSurviveTheRollbackOfTheWindowsWork)
     EXPECT_EQ(q.value(1).toString(), "WS-ZK-07");
     EXPECT_EQ(q.value(2).toString(), "8");
     EXPECT_EQ(q.value(3).toString(), pid) << "the working session's id";
-    EXPECT_EQ(DBSessionID, pid);
+    EXPECT_EQ(Login().DBSessionID, pid);
     EXPECT_EQ(q.value(4).toString(), "10.1.2.7");
     EXPECT_EQ(q.value(5).toString(), "全院病历查询");
     EXPECT_EQ(q.value(6).toString(), q.value(10).toString());

@@ -26,12 +26,12 @@ protected:
         clear();
         useOwnDataModule(&dm);
         dm.OpenWorking(testdb::ownerParams());
-        CurEmpNo = 9701;
-        CurEmpName = QStringLiteral("测试医生");
-        CurDeptNo = 9701;
-        DefaultRoomNo = QStringLiteral("0");
-        RoomStopOnLeave = QStringLiteral("N");
-        RoomStateOnEntry = QStringLiteral("Y");
+        Login().CurEmpNo = 9701;
+        Login().CurEmpName = QStringLiteral("测试医生");
+        Login().CurDeptNo = 9701;
+        Login().DefaultRoomNo = QStringLiteral("0");
+        Login().RoomStopOnLeave = false;
+        Login().RoomStateOnEntry = QStringLiteral("Y");
         useIP(kThisIP);
         db.exec("insert into XT_SQIPDZ(JQBH00,IP0000,ZT0000) values(9701,?,'0'),(9702,'10.97.0.2','0')", {kThisIP});
     }
@@ -71,8 +71,8 @@ protected:
             parameter("XT_SQIPDZ", restriction);
         useIP(ip);
         ResetSessionGlobals();
-        CurEmpNo = 9701;
-        CurDeptNo = 9701;
+        Login().CurEmpNo = 9701;
+        Login().CurDeptNo = 9701;
     }
     QString roomState(int no) { return db.scalar("select ZT0000 from BM_CKBM00 where CKBH00=?", {no}).toString(); }
     QString machineState(int no) { return db.scalar("select ZT0000 from XT_SQIPDZ where JQBH00=?", {no}).toString(); }
@@ -138,16 +138,16 @@ TEST_F(WorkstationBinding, ChoosesTheRoomByDefaultThenPreviousThenMachineThenSta
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         useIP(c.ip);
-        DefaultRoomNo = QString::fromUtf8(c.defaultRoom);
-        CurRoomNo = QString::fromUtf8(c.previousRoom);
-        CurRoomName = CurRoomNo.isEmpty() ? QString() : QStringLiteral("内科三诊室");
-        CurRoomState = CurRoomNo.isEmpty() ? QStringLiteral("3") : QStringLiteral("0");
+        Login().DefaultRoomNo = QString::fromUtf8(c.defaultRoom);
+        Login().CurRoomNo = QString::fromUtf8(c.previousRoom);
+        Login().CurRoomName = Login().CurRoomNo.isEmpty() ? QString() : QStringLiteral("内科三诊室");
+        Login().CurRoomState = Login().CurRoomNo.isEmpty() ? QStringLiteral("3") : QStringLiteral("0");
         EXPECT_TRUE(BindWorkstation());
-        EXPECT_EQ(LocalIP, c.ip);
-        EXPECT_EQ(MachineNo, c.ip == kThisIP ? "9701" : "0");
-        EXPECT_EQ(CurRoomNo, QString::fromUtf8(c.expectedRoom));
-        EXPECT_EQ(CurRoomName, QString::fromUtf8(c.expectedName));
-        EXPECT_EQ(CurRoomState, QString::fromUtf8(c.expectedState));
+        EXPECT_EQ(Login().LocalIP, c.ip);
+        EXPECT_EQ(Login().MachineNo, c.ip == kThisIP ? "9701" : "0");
+        EXPECT_EQ(Login().CurRoomNo, QString::fromUtf8(c.expectedRoom));
+        EXPECT_EQ(Login().CurRoomName, QString::fromUtf8(c.expectedName));
+        EXPECT_EQ(Login().CurRoomState, QString::fromUtf8(c.expectedState));
     }
     EXPECT_EQ(machineState(9701), "1") << "the known machine is marked in use";
     EXPECT_EQ(machineState(9702), "0");
@@ -157,12 +157,12 @@ TEST_F(WorkstationBinding, ChoosesTheRoomByDefaultThenPreviousThenMachineThenSta
 
 TEST_F(WorkstationBinding, ADepartmentWithoutRoomsBindsNone)
 {
-    CurDeptNo = 9704;
+    Login().CurDeptNo = 9704;
     EXPECT_TRUE(BindWorkstation());
-    EXPECT_EQ(CurRoomNo, "");
-    EXPECT_EQ(CurRoomName, "");
-    EXPECT_EQ(CurRoomState, "3");
-    EXPECT_EQ(MachineNo, "9701");
+    EXPECT_EQ(Login().CurRoomNo, "");
+    EXPECT_EQ(Login().CurRoomName, "");
+    EXPECT_EQ(Login().CurRoomState, "3");
+    EXPECT_EQ(Login().MachineNo, "9701");
 }
 
 TEST_F(WorkstationBinding, RegisteredMachinesOnlyWhenTheParameterSaysSo)
@@ -186,11 +186,11 @@ TEST_F(WorkstationBinding, RegisteredMachinesOnlyWhenTheParameterSaysSo)
         freshLogin(c.restriction, c.ip);
         EXPECT_EQ(BindWorkstation(), c.allowed);
         if (c.allowed) {
-            EXPECT_EQ(CurRoomNo, c.ip == kThisIP ? "970102" : "970101");
+            EXPECT_EQ(Login().CurRoomNo, c.ip == kThisIP ? "970102" : "970101");
         } else {
             boxes.expectOne(IMessageBoxes::Error, QStringLiteral("本机10.97.0.99无权在该部门操作该系统！"));
-            EXPECT_EQ(CurRoomNo, "");
-            EXPECT_EQ(CurRoomState, "3");
+            EXPECT_EQ(Login().CurRoomNo, "");
+            EXPECT_EQ(Login().CurRoomState, "3");
         }
     }
 }
@@ -222,15 +222,15 @@ TEST_F(WorkstationBinding, AMachineCheckThatCannotRunRefusesWhenMachinesAreRestr
         EXPECT_EQ(result, c.allowed);
         if (!c.allowed)
             boxes.expectOne(IMessageBoxes::Error, QStringLiteral("无法检查本机是否有权操作该系统，请与系统管理员联系！"));
-        EXPECT_EQ(CurRoomNo, c.roomBound ? "970102" : "");
-        EXPECT_EQ(CurRoomState, c.roomBound ? "0" : "3");
+        EXPECT_EQ(Login().CurRoomNo, c.roomBound ? "970102" : "");
+        EXPECT_EQ(Login().CurRoomState, c.roomBound ? "0" : "3");
         EXPECT_FALSE(dm.DBHis.inTransaction());
     }
 }
 
 TEST_F(WorkstationBinding, TheBoundRoomStartsWorkingByParameterAndTheChangeIsLogged)
 {
-    CurDeptNo = 9703;
+    Login().CurDeptNo = 9703;
     struct Case {
         const char* parameter;  // nullptr: no row, the value held so far ("Y") stays
         bool startsWorking;
@@ -243,12 +243,12 @@ TEST_F(WorkstationBinding, TheBoundRoomStartsWorkingByParameterAndTheChangeIsLog
         if (c.parameter)
             parameter("YF_CKJRZTXG", c.parameter);
         room(970301, "儿科一诊室", 9703, "2");
-        RoomStateOnEntry = QStringLiteral("Y");
-        CurRoomNo.clear();
-        CurRoomState = QStringLiteral("3");
+        Login().RoomStateOnEntry = QStringLiteral("Y");
+        Login().CurRoomNo.clear();
+        Login().CurRoomState = QStringLiteral("3");
         ASSERT_TRUE(BindWorkstation());
-        EXPECT_EQ(CurRoomNo, "970301");
-        EXPECT_EQ(CurRoomState, c.startsWorking ? "0" : "2");
+        EXPECT_EQ(Login().CurRoomNo, "970301");
+        EXPECT_EQ(Login().CurRoomState, c.startsWorking ? "0" : "2");
         EXPECT_EQ(roomState(970301), c.startsWorking ? "0" : "2");
         if (c.startsWorking) {
             EXPECT_EQ(logTexts(), QStringList{QStringLiteral(
@@ -268,17 +268,17 @@ TEST_F(WorkstationBinding, AnOldRoomStillWorkingIsKeptWhenTheUserAnswersNo)
 {
     departmentWithRooms();
     parameter("YF_CKJRZTXG", "N");
-    RoomStopOnLeave = QStringLiteral("Y");
-    CurRoomNo = QStringLiteral("970201");
-    CurRoomName = QStringLiteral("外科一诊室 ");
-    CurRoomState = QStringLiteral("0");
+    Login().RoomStopOnLeave = true;
+    Login().CurRoomNo = QStringLiteral("970201");
+    Login().CurRoomName = QStringLiteral("外科一诊室 ");
+    Login().CurRoomState = QStringLiteral("0");
     boxes.answer(IMessageBoxes::No);
     EXPECT_FALSE(BindWorkstation());
     const auto shown = boxes.expectOne(IMessageBoxes::Question, QStringLiteral("请确认该窗口已退出工作！"));
     EXPECT_EQ(shown.caption, QStringLiteral("外科一诊室可能还在工作中！"));
-    EXPECT_EQ(CurRoomNo, "970201");
-    EXPECT_EQ(CurRoomName, "外科一诊室 ");
-    EXPECT_EQ(CurRoomState, "0");
+    EXPECT_EQ(Login().CurRoomNo, "970201");
+    EXPECT_EQ(Login().CurRoomName, "外科一诊室 ");
+    EXPECT_EQ(Login().CurRoomState, "0");
     EXPECT_EQ(roomState(970201), "0") << "the old room is not stopped";
     EXPECT_TRUE(logTexts().isEmpty());
 }
@@ -296,14 +296,14 @@ TEST_F(WorkstationBinding, AnOldRoomLeftBehindIsStoppedOnlyWithCKTCXG)
         departmentWithRooms();
         db.exec("delete from XT_XTCS00 where NAME00='YF_CKJRZTXG'");
         parameter("YF_CKJRZTXG", "N");
-        RoomStopOnLeave = QString::fromLatin1(c.stopOnLeave);
-        CurRoomNo = QStringLiteral("970201");
-        CurRoomName = QStringLiteral("外科一诊室");
-        CurRoomState = QStringLiteral("0");
+        Login().RoomStopOnLeave = QLatin1String(c.stopOnLeave) == QLatin1String("Y");
+        Login().CurRoomNo = QStringLiteral("970201");
+        Login().CurRoomName = QStringLiteral("外科一诊室");
+        Login().CurRoomState = QStringLiteral("0");
         boxes.answer(IMessageBoxes::Yes);
         EXPECT_TRUE(BindWorkstation());
         boxes.expectOne(IMessageBoxes::Question, QStringLiteral("请确认该窗口已退出工作！"));
-        EXPECT_EQ(CurRoomNo, "970102");
+        EXPECT_EQ(Login().CurRoomNo, "970102");
         EXPECT_EQ(roomState(970201), c.stopped ? "2" : "0");
         if (c.stopped)
             EXPECT_EQ(logTexts(), QStringList{QStringLiteral(
@@ -316,7 +316,7 @@ TEST_F(WorkstationBinding, AnOldRoomLeftBehindIsStoppedOnlyWithCKTCXG)
 TEST_F(WorkstationBinding, TheOperationLogGoesThroughTheJournalConnection)
 {
     room(970101, "内科一诊室", 9701, "2");
-    LocalIP = kThisIP;
+    Login().LocalIP = kThisIP;
     // Work left open on the working connection.
     dm.DBHis.exec("update BM_CKBM00 set CKMC00='改名未提交' where CKBH00=970101");
     ASSERT_TRUE(dm.DBHis.inTransaction());
@@ -338,9 +338,9 @@ TEST_F(WorkstationBinding, AFailingOperationLogIsSwallowed)
     EXPECT_TRUE(logTexts().isEmpty());
 }
 
-using LocalIP = TestEnvironment;
+using LocalIPTest = TestEnvironment;
 
-TEST_F(LocalIP, IsADottedIPv4AddressOrEmpty)
+TEST_F(LocalIPTest, IsADottedIPv4AddressOrEmpty)
 {
     SetLocalIPSource({});
     const QString ip = GetLocalIP();
@@ -364,8 +364,8 @@ protected:
     {
         TestEnvironment::SetUp();
         VoiceShowEnabled = QStringLiteral("Y");
-        HospitalShortName = QStringLiteral(" 省医院 ");
-        LoginUserCode = QStringLiteral(" 0123 ");
+        Login().HospitalShortName = QStringLiteral(" 省医院 ");
+        Login().LoginUserCode = QStringLiteral(" 0123 ");
     }
     QString file(const char* name) const { return QDir(dir.path()).filePath(QString::fromLatin1(name)); }
     bool exists(const char* name) const { return QFile::exists(file(name)); }

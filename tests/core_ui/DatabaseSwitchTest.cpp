@@ -55,8 +55,8 @@ protected:
         // The session being ended: its login row gets the log-off time.
         module.Journal.exec(QStringLiteral("DELETE FROM XT_XTRZ00 WHERE LSH000=990001"));
         module.Journal.exec(QStringLiteral("INSERT INTO XT_XTRZ00 (LSH000, YGBH00, XTDM00) VALUES (990001, 9901, '8')"));
-        LoginLogNo = 990001;
-        CurEmpNo = 9901;
+        Login().LoginLogNo = 990001;
+        Login().CurEmpNo = 9901;
     }
     void TearDown() override
     {
@@ -202,7 +202,7 @@ protected:
         write(QStringLiteral("skins/Blue.qss"), "QWidget { color: blue; }");
         write(QStringLiteral("skins/Green.qss"), "QWidget { color: green; }");
         write(QStringLiteral("skins/readme.txt"), "not a skin");
-        CurEmpNo = 9901;
+        Login().CurEmpNo = 9901;
         module.Journal.exec(QStringLiteral("DELETE FROM XT_YHCS00 WHERE YGBH00=9901"));
         module.Journal.exec(
             QStringLiteral("INSERT INTO XT_YHCS00(YGBH00,NAME00,VALUE0,BZ0000) VALUES(9901,'SYSTEMSKIN','Blue.skn','系统皮肤')"));

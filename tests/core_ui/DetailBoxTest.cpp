@@ -5,6 +5,7 @@
 #include "core_ui/TfrmMessage.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnvironment.h"
+#include "support/TestLogin.h"
 
 #include <QFile>
 #include <QPlainTextEdit>
@@ -186,9 +187,7 @@ protected:
         p.applicationName = QStringLiteral("mzys-detailbox");
         useOwnDataModule(&dm);
         dm.OpenWorking(p);
-        CurEmpNo = 1201;
-        CurEmpName = QStringLiteral("张医生");
-        LocalHostName = QStringLiteral("ZS-PC01");
+        LogInDoctor(1201, QStringLiteral("张医生")).LocalHostName = QStringLiteral("ZS-PC01");
         admin.exec("DELETE FROM XT_ERROR0");
     }
     void TearDown() override

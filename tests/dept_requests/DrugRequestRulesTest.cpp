@@ -238,7 +238,7 @@ TEST_F(DrugRequestRules, AModificationRewritesAnOpenDocumentAndLeavesAConfirmedO
     lines->setValue(row, "YPMC00", QStringLiteral("同名片"));
     lines->setValue(row, "QLSL00", QStringLiteral("1"));
     ASSERT_EQ(CheckRequestLines(*lines, "C1").Row, -1);
-    CurEmpNo = 1002;
+    Login().CurEmpNo = 1002;
     EXPECT_EQ(s(SaveRequest(db, ClaimFamily(), true, {"C1", QString::number(Herbal), OtherWard, 1002}, *lines)), "");
     EXPECT_EQ(s(committed("SELECT YKBMBH || '|' || CKQXBH || '|' || CZYBH0 || '|' || QLRQ00 FROM YK_YPQLD0 "
                           "WHERE YPQLDH = 'C1'")),

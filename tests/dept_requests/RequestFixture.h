@@ -8,6 +8,7 @@
 #include "support/AdminRowsSuite.h"
 #include "support/TestDatabase.h"
 #include "support/TestText.h"
+#include "support/TestLogin.h"
 
 #include <QString>
 #include <QVariant>
@@ -55,10 +56,7 @@ protected:
         DataModuleSuite::SetUp();
         for (const char* t : {"YF_YPCKMX", "YF_YPCKD0", "YK_YPQLMX", "YK_YPQLD0"})
             admin().exec(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
-        CurEmpNo = 1001;
-        CurEmpName = QStringLiteral("张明");
-        CurDeptNo = Ward;
-        CurDeptName = QStringLiteral("内科");
+        LogInDoctor(1001, QStringLiteral("张明"), Ward);
         CopySessionToPublicVars();
         m_today = admin().scalar("SELECT to_char(localtimestamp, 'YYYYMMDD')").toString();
     }

@@ -11,6 +11,7 @@
 #include "support/GridCells.h"
 #include "support/ShownWindows.h"
 #include "support/UserTyping.h"
+#include "support/TestLogin.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -26,10 +27,7 @@ protected:
     {
         DataModuleSuite::SetUp();
         ResetWsParams();
-        CurEmpNo = 1001;
-        CurEmpName = QStringLiteral("张明");
-        CurDeptNo = 101;
-        CurDeptName = QStringLiteral("内科");
+        LogInDoctor();
         for (const char* t : {"BM_YPYF00", "BM_YPYFSM", "BM_PS0000", "BM_ZDMS00", "YS_ZDCL00", "BM_BBZD00", "BQ_YFLB00"})
             db.exec(QStringLiteral("delete from %1").arg(QLatin1String(t)));
         for (const char* q : {"SQ_BM_YPYF00_YFID00", "SQ_BM_YPYFSM_YFSMID", "SQ_BM_PS0000_PSID00",

@@ -7,6 +7,7 @@
 #include "core/DbError.h"
 #include "encounter/DeskChecks.h"
 #include "support/FakeLibraryFolder.h"
+#include "support/TestLogin.h"
 
 #include <QDateTime>
 
@@ -14,12 +15,12 @@ namespace {
 
 class DeskChecksTest : public EncounterFixture {
 protected:
-    DeskChecks checks{db, boxes};
+    DeskChecks checks{db, visit(), boxes};
 
     void patientAged(int years)
     {
-        CurBrxx.BRID00 = DbId(300001);
-        CurBrxx.BRSS00 = years;
+        visit().CurBrxx.BRID00 = DbId(300001);
+        visit().CurBrxx.BRSS00 = years;
     }
     // A schedule row of doctor 1001 in department 101 for the day and time window given.
     void scheduleRow(qint64 id, const QString& day, const QString& from, const QString& to, qint64 waitingRoom,
@@ -51,7 +52,7 @@ TEST_P(PaediatricAge, RefusesOrLetsThrough)
 {
     const AgeCase& c = GetParam();
     WsParams.YS_EKYSZNDLER = QString::fromUtf8(c.rule);
-    CurDeptName = QString::fromUtf8(c.dept);
+    Login().CurDeptName = QString::fromUtf8(c.dept);
     patientAged(c.age);
     EXPECT_EQ(checks.CheckPaediatricAge(), c.passes) << c.rule << " " << c.dept << " " << c.age;
     if (*c.warning)
@@ -79,10 +80,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DeskChecksTest, NoChosenPatientIsNotChecked)
 {
     WsParams.YS_EKYSZNDLER = QStringLiteral("12,16");
-    CurDeptName = QStringLiteral("儿科");
+    Login().CurDeptName = QStringLiteral("儿科");
     for (const DbId none : {DbId::none(), DbId(0)}) {
-        CurBrxx.BRID00 = none;
-        CurBrxx.BRSS00 = 40;
+        visit().CurBrxx.BRID00 = none;
+        visit().CurBrxx.BRSS00 = 40;
         EXPECT_TRUE(checks.CheckPaediatricAge());
     }
     EXPECT_EQ(boxes.pending(), 0u);
@@ -93,7 +94,7 @@ TEST_F(DeskChecksTest, ScheduleAnswersWithoutTheDatabaseWhenCardReadingIsFree)
     WsParams.YS_PBYSDKGH = 'Y';
     EXPECT_TRUE(checks.CheckScheduleForCardRead());
     WsParams.YS_PBYSDKGH = 'N';
-    CardReadAllowed = QStringLiteral("Y");
+    visit().State.CardReadAllowed = true;
     EXPECT_TRUE(checks.CheckScheduleForCardRead());
 }
 
@@ -104,7 +105,7 @@ TEST_F(DeskChecksTest, WithoutASessionNowCardsMayBeReadButNoSessionIsOpen)
     scheduleRow(970002, today(), QStringLiteral("00:00:00"), QStringLiteral("23:59:59"), 10100, "1");
     EXPECT_TRUE(checks.CheckScheduleForCardRead()) << "tomorrow's row and a stopped row are no session now";
     EXPECT_FALSE(checks.HasCurrentSession());
-    EXPECT_EQ(s(CardReadAllowed), "N");
+    EXPECT_FALSE(visit().State.CardReadAllowed);
     discardTestRows();
 }
 
@@ -116,11 +117,11 @@ TEST_F(DeskChecksTest, SessionNowWithoutAListedRoomRefusesCardReading)
     db.exec(QStringLiteral("insert into BM_CKDY00 (DCKBH0, SCKBH0) values (10100, 10101), (10100, 10109)"));
     EXPECT_TRUE(checks.HasCurrentSession());
     EXPECT_FALSE(checks.CheckScheduleForCardRead());
-    EXPECT_EQ(s(CardReadAllowed), "N");
+    EXPECT_FALSE(visit().State.CardReadAllowed);
 
     db.exec(QStringLiteral("insert into BM_CKDY00 (DCKBH0, SCKBH0) values (10100, 10102)"));
     EXPECT_TRUE(checks.CheckScheduleForCardRead());
-    EXPECT_EQ(s(CardReadAllowed), "Y");
+    EXPECT_TRUE(visit().State.CardReadAllowed);
     discardTestRows();
 }
 
@@ -149,7 +150,7 @@ TEST_F(DeskChecksTest, QueueRightComesFromAGroupHoldingTheQueueModule)
     db.exec(QStringLiteral("insert into XT_XTMK00 (MKDM00, MKNBMC, MKWBMC, XTDM00) values ('8T99','YS_P_BRHZCL','病人候诊处理','8')"));
     db.exec(QStringLiteral("insert into XT_ZBQX00 (XTDM00, ZBDM00, MKDM00) values ('8','HZTEST','8T99')"));
     EXPECT_TRUE(checks.HasQueueRight());
-    CurEmpNo = 1002;
+    Login().CurEmpNo = 1002;
     EXPECT_FALSE(checks.HasQueueRight()) << "another doctor without the group";
     discardTestRows();
 }
@@ -161,11 +162,11 @@ TEST_F(DeskChecksTest, OrderAllowedRefusesWithTheProceduresTextAndStopsTheComman
     EXPECT_THROW(checks.CheckPrescriptionAllowed(), SilentAbort);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("该挂号已经退号,不能开处方或申请项目!"));
 
-    CurBrxx.BRID00 = DbId(300002);
+    visit().CurBrxx.BRID00 = DbId(300002);
     EXPECT_THROW(checks.CheckPrescriptionAllowed(), SilentAbort);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("挂号信息与病人不符,不能开处方或申请项目!"));
 
-    CurBrxx.BRID00 = DbId(300001);
+    visit().CurBrxx.BRID00 = DbId(300001);
     db.exec(QStringLiteral("update SF_BRXXB0 set THBZ00='1' where GHID00=990001"));
     EXPECT_NO_THROW(checks.CheckPrescriptionAllowed());
     EXPECT_EQ(boxes.pending(), 0u);
@@ -175,8 +176,8 @@ TEST_F(DeskChecksTest, OrderAllowedRefusesWithTheProceduresTextAndStopsTheComman
 TEST_F(DeskChecksTest, OrderAllowedTakesTheVisitIdBoundAndLeavesNoTransaction)
 {
     // No visit goes in as NULL, never as the number -1: no registration row is found.
-    CurGhxx.GHID00 = DbId::none();
-    CurBrxx.BRID00 = DbId(300001);
+    visit().CurGhxx.GHID00 = DbId::none();
+    visit().CurBrxx.BRID00 = DbId(300001);
     EXPECT_THROW(checks.CheckPrescriptionAllowed(), SilentAbort);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("没有找到该病人的挂号信息,不能开处方或申请项目!"));
     ASSERT_FALSE(db.inTransaction());
@@ -199,27 +200,26 @@ TEST_F(DeskChecksTest, InsuranceLimitOfOnePrescription)
 
 class PassHandOver : public FakeLibraryFolder {
 protected:
+    VisitContext visit;
+
     void SetUp() override
     {
         FakeLibraryFolder::SetUp();
         install("DIFPassDll", QStringLiteral("DIFPassDll.dll"));
         ASSERT_TRUE(LoadPassDll());
-        CurBrxx.ICKH00 = QStringLiteral("1100001000011");
-        CurBrxx.BRXM00 = QStringLiteral("陈晓明");
-        CurBrxx.BRXB00 = QStringLiteral("男");
-        CurBrxx.BRCSRQ = QStringLiteral("19750312");
-        CurGhxx.GHH000 = QStringLiteral("000000990001");
-        CurDeptNo = 101;
-        CurDeptName = QStringLiteral("内科");
-        CurEmpNo = 1001;
-        CurEmpName = QStringLiteral("张明");
+        visit.CurBrxx.ICKH00 = QStringLiteral("1100001000011");
+        visit.CurBrxx.BRXM00 = QStringLiteral("陈晓明");
+        visit.CurBrxx.BRXB00 = QStringLiteral("男");
+        visit.CurBrxx.BRCSRQ = QStringLiteral("19750312");
+        visit.CurGhxx.GHH000 = QStringLiteral("000000990001");
+        LogInDoctor();
     }
 };
 
 TEST_F(PassHandOver, SendsThePatientWhenTheLibraryIsReady)
 {
     WsParams.YS_SFSYPASSXT = 'Y';
-    DeskChecks::PassSendPatientInfo();
+    DeskChecks::PassSendPatientInfo(visit);
     EXPECT_EQ(calls().join(u'\n').toStdString(),
               "PassGetState|0|#1\n"
               "PassDoCommand|402|#2\n"
@@ -229,11 +229,11 @@ TEST_F(PassHandOver, SendsThePatientWhenTheLibraryIsReady)
 TEST_F(PassHandOver, NothingWhenSwitchedOffOrNotReady)
 {
     WsParams.YS_SFSYPASSXT = 'N';
-    DeskChecks::PassSendPatientInfo();
+    DeskChecks::PassSendPatientInfo(visit);
     EXPECT_TRUE(calls().isEmpty());
     WsParams.YS_SFSYPASSXT = 'Y';
     qputenv("MZYS_FAKE_REPLY", "0");
-    DeskChecks::PassSendPatientInfo();
+    DeskChecks::PassSendPatientInfo(visit);
     EXPECT_EQ(calls().join(u'\n').toStdString(), "PassGetState|0|#1");
 }
 
@@ -241,7 +241,7 @@ TEST_F(PassHandOver, ErrorsOfTheLibraryAreIgnored)
 {
     WsParams.YS_SFSYPASSXT = 'Y';
     qputenv("MZYS_FAKE_THROW", "PassDoCommand");
-    EXPECT_NO_THROW(DeskChecks::PassSendPatientInfo());
+    EXPECT_NO_THROW(DeskChecks::PassSendPatientInfo(visit));
     EXPECT_EQ(calls().size(), 2);
 }
 

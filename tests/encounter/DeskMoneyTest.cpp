@@ -12,7 +12,7 @@ using namespace moneytest;
 
 class DeskMoneyTest : public MoneyDb {
 protected:
-    QString head() const { return CurBrxx.BRXM00 + u' ' + CurBrxx.BRXB00 + u' ' + CurBrxx.BRNL00; }
+    QString head() const { return visit.CurBrxx.BRXM00 + u' ' + visit.CurBrxx.BRXB00 + u' ' + visit.CurBrxx.BRNL00; }
     int count(const QString& sql, const QVariantList& values = {})
     {
         return admin().scalar(sql, values).toInt();
@@ -34,10 +34,10 @@ TEST_F(DeskMoneyTest, CaptionReadsNameBalanceAndFeeClass)
         {"equal balance and usable amount", PlainPatient, PlainVisit, [] {},
          QStringLiteral(" 余额:100 费别:自费"), {}},
         {"usable amount below the balance", PlainPatient, PlainVisit,
-         [] { CurBrxx.KYJE00 = Money::fromYuan(90); }, QStringLiteral(" 余额:100 可用金额:90 费别:自费"),
+         [this] { visit.CurBrxx.KYJE00 = Money::fromYuan(90); }, QStringLiteral(" 余额:100 可用金额:90 费别:自费"),
          {}},
         {"no account", PlainPatient, PlainVisit,
-         [] { CurBrxx.ZYE000.reset(), CurBrxx.KYJE00.reset(); }, QStringLiteral(" 费别:自费"), {}},
+         [this] { visit.CurBrxx.ZYE000.reset(), visit.CurBrxx.KYJE00.reset(); }, QStringLiteral(" 费别:自费"), {}},
         {"insurance patient with category and resident usage", InsuredPatient, InsuredVisit,
          [this] {
              WsParams.YS_SFXSJMYBSYJE = QStringLiteral("Y");
@@ -65,7 +65,7 @@ TEST_F(DeskMoneyTest, CaptionReadsNameBalanceAndFeeClass)
         EXPECT_EQ(view.calls, c.insuranceCalls);
         EXPECT_TRUE(employeeText.isEmpty()) << "cleared at every rebuild";
         EXPECT_EQ(residentText, c.insuranceCalls.isEmpty() ? QString() : view.residentText);
-        EXPECT_EQ(view.contact, (TPatientContact{CurBrxx.SFYDY0 == u"Y", CurBrxx.BRDH00, occupation}));
+        EXPECT_EQ(view.contact, (TPatientContact{visit.CurBrxx.SFYDY0 == u"Y", visit.CurBrxx.BRDH00, occupation}));
     }
     EXPECT_FALSE(db.inTransaction());
 }
@@ -85,7 +85,7 @@ TEST_F(DeskMoneyTest, CardReadCaptionWarnsOfTheShortfall)
 {
     admin().exec("UPDATE SF_BRZHXX SET TYJE00 = 20 WHERE BRID00 = 500001");
     openPatient(PlainPatient, PlainVisit);
-    ASSERT_EQ(CurBrxx.KYJE00, Money::fromYuan(80));
+    ASSERT_EQ(visit.CurBrxx.KYJE00, Money::fromYuan(80));
     addPrescription("3000000001", PlainVisit, Western, "100");
     addPrescription("3000000002", PlainVisit, Herbal, "25.5", "1");
     addRequest("0000000301", PlainVisit, "30", "1");
@@ -109,7 +109,7 @@ TEST_F(DeskMoneyTest, CardReadCaptionWarnsOfTheShortfall)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         view = FakeMoneyView{};
-        CurGhxx.CardKind = c.cardKind;
+        visit.CurGhxx.CardKind = c.cardKind;
         detailMaintenance = c.detailMaintenance;
         WsParams.YS_YETSSFCYFDCT = QString::fromLatin1(c.popups);
         visitUnpaid = Money();
@@ -141,32 +141,32 @@ TEST_F(DeskMoneyTest, CardReadCaptionShowsTheInsuranceAccountAndWallet)
 TEST_F(DeskMoneyTest, RefreshPatientBalanceWaitsForPrescriptionAndRequestPages)
 {
     admin().exec("UPDATE SF_BRZHXX SET ZYE000 = 120, KYJE00 = 110 WHERE BRID00 = 500001");
-    int* flags[] = {&EditFlagWestern, &EditFlagHerbal, &EditFlagNarcotic, &EditFlagOther, &EditFlagExam, &EditFlagLab};
+    int* flags[] = {&visit.EditFlagWestern, &visit.EditFlagHerbal, &visit.EditFlagNarcotic, &visit.EditFlagOther, &visit.EditFlagExam, &visit.EditFlagLab};
     for (int* flag : flags) {
         *flag = 2;
         money.RefreshPatientBalance();
-        EXPECT_EQ(CurBrxx.ZYE000, Money::fromYuan(100)) << "a page in edit keeps the balances";
+        EXPECT_EQ(visit.CurBrxx.ZYE000, Money::fromYuan(100)) << "a page in edit keeps the balances";
         EXPECT_TRUE(view.caption.isEmpty());
         *flag = 0;
     }
-    EditFlagRecord = 1;
+    visit.EditFlagRecord = 1;
     money.RefreshPatientBalance();
-    EXPECT_EQ(CurBrxx.ZYE000, Money::fromYuan(120)) << "the record page does not count";
-    EXPECT_EQ(CurBrxx.ZYE001, Money::fromYuan(120));
-    EXPECT_EQ(CurBrxx.KYJE00, Money::fromYuan(110));
+    EXPECT_EQ(visit.CurBrxx.ZYE000, Money::fromYuan(120)) << "the record page does not count";
+    EXPECT_EQ(visit.CurBrxx.ZYE001, Money::fromYuan(120));
+    EXPECT_EQ(visit.CurBrxx.KYJE00, Money::fromYuan(110));
     EXPECT_EQ(view.caption, head() + QStringLiteral(" 余额:120 可用金额:110 费别:自费"));
 
-    CurGhxx.FeeCollected = false;
-    CurGhxx.FeeToCollect = Money::fromFen(450);
+    visit.CurGhxx.FeeCollected = false;
+    visit.CurGhxx.FeeToCollect = Money::fromFen(450);
     money.RefreshPatientBalance();
-    EXPECT_EQ(CurBrxx.ZYE000, Money::parse("115.5")) << "lowered by the fee still to collect";
-    EXPECT_EQ(CurBrxx.KYJE00, Money::parse("105.5"));
+    EXPECT_EQ(visit.CurBrxx.ZYE000, Money::parse("115.5")) << "lowered by the fee still to collect";
+    EXPECT_EQ(visit.CurBrxx.KYJE00, Money::parse("105.5"));
     money.RefreshBalanceAfterRegistration();
-    EXPECT_EQ(CurBrxx.ZYE000, Money::fromYuan(120)) << "read back unlowered after the registration";
-    EXPECT_EQ(CurBrxx.KYJE00, Money::fromYuan(110));
+    EXPECT_EQ(visit.CurBrxx.ZYE000, Money::fromYuan(120)) << "read back unlowered after the registration";
+    EXPECT_EQ(visit.CurBrxx.KYJE00, Money::fromYuan(110));
 
     view.caption.clear();
-    CurBrxx.BRID00 = DbId::none();
+    visit.CurBrxx.BRID00 = DbId::none();
     money.RefreshPatientBalance();
     money.RefreshBalanceAfterRegistration();
     EXPECT_TRUE(view.caption.isEmpty()) << "no patient, nothing read";
@@ -411,8 +411,8 @@ TEST_F(DeskMoneyTest, WhetherToAskAndWhomToCharge)
         const QString no = QStringLiteral("50000000%1").arg(++n, 2, 10, QLatin1Char('0'));
         addPrescription(no, c.visit, Western, "10");
         openPatient(c.patient, c.visit);
-        CurBrxx.ybzxlb = QString::fromLatin1(c.ybzxlb);
-        CurBrxx.SFXNH0 = QString::fromLatin1(c.rural);
+        visit.CurBrxx.ybzxlb = QString::fromLatin1(c.ybzxlb);
+        visit.CurBrxx.SFXNH0 = QString::fromLatin1(c.rural);
         WsParams.YS_ZJWSFTSJZ = c.mode;
         WsParams.YS_ZJWSFTSJZ_LIST = QString::fromLatin1(c.categories);
         if (c.asked)

@@ -1,12 +1,11 @@
 #pragma once
 // The world of an encounter test: the one test environment (program folder, the data
 // module on this executable's database, scripted boxes and dialogs, manual ticks) and the
-// session of doctor 1001 (张明) logged in to department 101 (内科). The visit records, the
-// edit flags, the workstation parameters and the encounter's globals start empty. A test
+// session of doctor 1001 (张明) logged in to department 101 (内科). The visit (records, edit
+// flags, state) and the workstation parameters start empty. A test
 // ends the work it does on the working connection (db) itself: one that leaves it open
 // fails.
-#include "common/EncounterState.h"
-#include "common/VisitRecords.h"
+#include "common/VisitContext.h"
 #include "common/WsParams.h"
 #include "core/DataModule.h"
 #include "core/ProgramFolder.h"
@@ -14,6 +13,7 @@
 #include "support/TestDatabase.h"
 #include "support/TestEnvironment.h"
 #include "support/TestText.h"
+#include "support/TestLogin.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -26,24 +26,23 @@ protected:
     {
         TestEnvironment::SetUp();
         SystemCode = QStringLiteral("8");
-        CurEmpNo = 1001;
-        CurEmpName = QStringLiteral("张明");
-        CurDeptNo = 101;
-        CurDeptName = QStringLiteral("内科");
-        ClearCurGhxx();
-        ClearBrxx(CurBrxx);
-        ClearCurOperYwdh();
-        TEncounterState::ClearEditFlagsAtCreation();
-        EditFlagPatent = 0;
-        EditFlagExamLN = 0;
+        LogInDoctor();
+        ClearCurGhxx(m_visit.CurGhxx);
+        ClearBrxx(m_visit.CurBrxx);
+        ClearCurOperYwdh(m_visit.CurOperYwdh);
     }
 
-    // A visit of patient 300001 (registration 990001, visit 990001) in CurGhxx/CurBrxx.
+    // The visit the code under test works on: the fixture's own; the window fixture
+    // answers its window's once the window is open.
+    virtual VisitContext& visit() { return m_visit; }
+
+    // A visit of patient 300001 (registration 990001, visit 990001) in the visit's
+    // CurGhxx/CurBrxx.
     void openVisit(qint64 ghid = 990001)
     {
-        CurGhxx.GHH000 = QString::number(ghid);
-        CurGhxx.GHID00 = DbId(ghid);
-        CurBrxx.BRID00 = DbId(300001);
+        visit().CurGhxx.GHH000 = QString::number(ghid);
+        visit().CurGhxx.GHID00 = DbId(ghid);
+        visit().CurBrxx.BRID00 = DbId(300001);
     }
 
     // The rows a test wrote on the working connection so that the code under test reads
@@ -53,4 +52,5 @@ protected:
 
     DbSession& db = his;
     QTemporaryDir& folder = dir;
+    VisitContext m_visit;
 };

@@ -8,8 +8,8 @@ namespace {
 
 class EncounterLookupsTest : public EncounterFixture {
 protected:
-    TEncounterState state;
-    EncounterLookups lookups{db, state};
+    TEncounterState& state = visit().State;
+    EncounterLookups lookups{db, visit()};
 };
 
 using EncounterCheckLists = TestEnvironment;
@@ -115,7 +115,7 @@ TEST_F(EncounterLookupsTest, AppointmentKindsFillBothFlagArrays)
 TEST_F(EncounterLookupsTest, DoseQuantityFromTheFunctionOrTheGivenDose)
 {
     db.exec(QStringLiteral("insert into BM_YD0000 (YPNM00, YPMC00, JL0000) values (99001, '测试片', 0.2500)"));
-    CurBrxx.BRID00 = DbId(300001);
+    visit().CurBrxx.BRID00 = DbId(300001);
     EXPECT_EQ(s(lookups.GetDoseQuantity(QStringLiteral("99001"), QStringLiteral("2"))), "2");
     EXPECT_EQ(s(lookups.GetDoseQuantity(QStringLiteral("99001"), QString())), "0.25");
     EXPECT_EQ(s(lookups.GetDoseQuantity(QStringLiteral("abc"), QStringLiteral("3"))), "3")
@@ -129,14 +129,14 @@ TEST_F(EncounterLookupsTest, InsuranceUsageAppendedAfterABlank)
                            " (1, 300001, '350102197503120018', to_char(localtimestamp,'YYYYMMDD'), '1', 12.5),"
                            " (2, 300001, '350102197503120018', to_char(localtimestamp,'YYYYMMDD'), '2', 3)"));
     db.exec(QStringLiteral("insert into BM_BRXXB0 (BRID00, BRXM00, BRZJBH) values (300001, '陈晓明', '350102197503120018')"));
-    CurBrxx.BRID00 = DbId(300001);
+    visit().CurBrxx.BRID00 = DbId(300001);
     const QString caption = QStringLiteral("陈晓明 男");
     EXPECT_EQ(s(lookups.AppendEmployeeInsuranceText(caption)), "陈晓明 男 医保本月已支付12.50元,本年已支付12.50元");
     EXPECT_EQ(s(state.FEmployeeInsuranceText), "医保本月已支付12.50元,本年已支付12.50元");
     EXPECT_EQ(s(lookups.AppendResidentInsuranceText(caption)),
               "陈晓明 男 居民医保近两天已支付3.00元,本月已支付3.00元,本年已支付3.00元");
 
-    CurBrxx.BRID00 = DbId(300002);
+    visit().CurBrxx.BRID00 = DbId(300002);
     EXPECT_EQ(s(lookups.AppendEmployeeInsuranceText(caption)), s(caption)) << "nothing paid: nothing appended";
     discardTestRows();
 }

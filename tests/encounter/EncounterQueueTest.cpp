@@ -53,14 +53,14 @@ TEST_P(EncounterQueueRooms, TheQueueWindowFollowsTheDepartmentsRooms)
         caption = dialog->windowTitle();
         return int(QDialog::Rejected);  // closed without a patient
     });
-    QueueRegistrationNo = QStringLiteral("81001");
+    visit().State.QueueRegistrationNo = QStringLiteral("81001");
     w.State().FPendingGhh = QStringLiteral("81009");
 
     QTest::mouseClick(w.Button(EncounterCommand::TBtnHz), Qt::LeftButton);
 
     EXPECT_EQ(opened, QString::fromLatin1(c.window));
     EXPECT_EQ(caption, QString("候诊病人处理"));
-    EXPECT_EQ(QueueRegistrationNo, QString("0")) << "reset before the queue opens";
+    EXPECT_EQ(visit().State.QueueRegistrationNo, QString("0")) << "reset before the queue opens";
     EXPECT_TRUE(w.State().FPendingGhh.isEmpty());
     EXPECT_FALSE(w.State().FTakenFromQueue) << "no patient was taken";
     EXPECT_TRUE(w.EditGHH->text().isEmpty());
@@ -80,22 +80,22 @@ TEST_F(EncounterQueueTest, AnUnsavedEditIsAskedAboutBeforeTheQueueOpens)
         ++queues;
         return int(QDialog::Rejected);
     });
-    EditFlagRecord = 2;
+    visit().EditFlagRecord = 2;
     boxes.answer(IMessageBoxes::No);
     QTest::mouseClick(w.Button(EncounterCommand::TBtnHz), Qt::LeftButton);
     const auto asked = boxes.expectOne(IMessageBoxes::Question, QStringLiteral("上一个病人的诊疗结果没有保存，是否要保存？"));
     EXPECT_EQ(asked.caption, QString("保存确认"));
-    EXPECT_EQ(EditFlagRecord, 0) << "No cancels the edit";
+    EXPECT_EQ(visit().EditFlagRecord, 0) << "No cancels the edit";
     EXPECT_EQ(queues, 1);
 
     // Yes with no save to run keeps the edit and the queue closed: nothing is lost.
-    EditFlagRecord = 2;
+    visit().EditFlagRecord = 2;
     boxes.answer(IMessageBoxes::Yes);
     QTest::mouseClick(w.Button(EncounterCommand::TBtnHz), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Question, QStringLiteral("上一个病人的诊疗结果没有保存，是否要保存？"));
-    EXPECT_EQ(EditFlagRecord, 2);
+    EXPECT_EQ(visit().EditFlagRecord, 2);
     EXPECT_EQ(queues, 1);
-    EditFlagRecord = 0;
+    visit().EditFlagRecord = 0;
 }
 
 }  // namespace

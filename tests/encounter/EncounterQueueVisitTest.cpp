@@ -51,15 +51,15 @@ TEST_F(EncounterQueueVisitTest, TheAcceptedPatientOpensAndTheAcceptIsCommittedWi
     pressQueueButton(w);
 
     EXPECT_EQ(offered, QString("81001")) << "the first waiting patient";
-    EXPECT_EQ(CurGhxx.GHH000.trimmed(), QString("81001"));
+    EXPECT_EQ(visit().CurGhxx.GHH000.trimmed(), QString("81001"));
     EXPECT_EQ(w.EditGHH->text(), QString("81001"));
-    EXPECT_EQ(CurBrxx.BRXM00, QString("张三"));
+    EXPECT_EQ(visit().CurBrxx.BRXM00, QString("张三"));
     EXPECT_TRUE(w.EditBRXX->text().contains(QStringLiteral("张三"))) << w.EditBRXX->text().toStdString();
     EXPECT_EQ(queueState(1), "1") << "committed: the other workstations see him taken";
     EXPECT_EQ(queueState(2), "0");
     EXPECT_FALSE(db.inTransaction());
     EXPECT_TRUE(w.State().FTakenFromQueue);
-    EXPECT_EQ(QueueRegistrationNo, QString("81001"));
+    EXPECT_EQ(visit().State.QueueRegistrationNo, QString("81001"));
 }
 
 TEST_F(EncounterQueueVisitTest, ARefusedPatientGoesBackToTheQueue)
@@ -72,7 +72,7 @@ TEST_F(EncounterQueueVisitTest, ARefusedPatientGoesBackToTheQueue)
     pressQueueButton(w);
 
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("该病人为住院病人，不能在门诊就诊！"));
-    EXPECT_TRUE(CurGhxx.GHH000.trimmed().isEmpty());
+    EXPECT_TRUE(visit().CurGhxx.GHH000.trimmed().isEmpty());
     EXPECT_EQ(queueState(1), "0") << "the accept went back with the refusal";
     EXPECT_FALSE(db.inTransaction());
 }

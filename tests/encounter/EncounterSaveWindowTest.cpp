@@ -9,6 +9,7 @@
 #include "record/DiagnosisGrids.h"
 #include "record/RecordPage.h"
 #include "support/GridCells.h"
+#include "support/TestLogin.h"
 #include "widgets/DictGrid.h"
 #include "widgets/InputEditBDE.h"
 
@@ -30,10 +31,7 @@ protected:
         InsertSaveVisitRows(journal);
         WsParams.YS_ZJCFSCFMRWZ = QStringLiteral("1");
         WsParams.YS_CFXXB0_DCFXE = 500;
-        CurEmpNo = 1001;
-        CurEmpName = QStringLiteral("张明");
-        CurDeptNo = 101;
-        EmpHomeDeptNo = QStringLiteral("101");
+        LogInDoctor();
     }
     void TearDown() override
     {
@@ -50,18 +48,19 @@ protected:
         st.FDoctorId = QStringLiteral("1001");
         st.FDeptId = QStringLiteral("101");
         st.FPrescriberLevels.CFJB00 = QStringLiteral("2");
+        st.EmpHomeDeptNo = QStringLiteral("101");
         window->show();
-        CurGhxx.GHH000 = QString::fromLatin1(SaveGhh);
-        CurGhxx.GHID00 = DbId(SaveGhid);
-        CurGhxx.GHLBMC = QStringLiteral("普通");
-        CurGhxx.JZYS00 = QStringLiteral("0");
-        CurGhxx.FeeCollected = true;
-        CurGhxx.RegistrationValid = true;
-        CurBrxx.BRID00 = DbId(SavePatient);
-        CurBrxx.BRXM00 = QStringLiteral("王小明");
-        CurBrxx.BRXB00 = QStringLiteral("男");
-        CurBrxx.BRCSRQ = QStringLiteral("19800101");
-        CurBrxx.FBBH00 = QStringLiteral("1");
+        visit().CurGhxx.GHH000 = QString::fromLatin1(SaveGhh);
+        visit().CurGhxx.GHID00 = DbId(SaveGhid);
+        visit().CurGhxx.GHLBMC = QStringLiteral("普通");
+        visit().CurGhxx.JZYS00 = QStringLiteral("0");
+        visit().CurGhxx.FeeCollected = true;
+        visit().CurGhxx.RegistrationValid = true;
+        visit().CurBrxx.BRID00 = DbId(SavePatient);
+        visit().CurBrxx.BRXM00 = QStringLiteral("王小明");
+        visit().CurBrxx.BRXB00 = QStringLiteral("男");
+        visit().CurBrxx.BRCSRQ = QStringLiteral("19800101");
+        visit().CurBrxx.FBBH00 = QStringLiteral("1");
         western = dynamic_cast<TWesternPrescriptionPage*>(window->Pages().Page(PageTag::Western));
         sheet = dynamic_cast<TRecordPage*>(window->Pages().Page(PageTag::Record));
         ASSERT_NE(western, nullptr);
@@ -143,7 +142,7 @@ TEST_F(EncounterSaveWindowTest, APrescriptionAndItsDiagnosisAreWrittenWithTheKey
 {
     open();
     click(C::TBtnAdd);
-    ASSERT_EQ(EditFlagWestern, 2);
+    ASSERT_EQ(visit().EditFlagWestern, 2);
     const QString number = western->number->text();
     EXPECT_EQ(number.size(), 16);
     EXPECT_EQ(s(western->state->text()), "新增");
@@ -193,7 +192,7 @@ TEST_F(EncounterSaveWindowTest, APrescriptionAndItsDiagnosisAreWrittenWithTheKey
     EXPECT_EQ(window->ActiveTag(), PageTag::Western);
     click(C::TBtnSave);
     EXPECT_EQ(boxes.pending(), 0u);
-    EXPECT_EQ(EditFlagWestern, 0);
+    EXPECT_EQ(visit().EditFlagWestern, 0);
     EXPECT_FALSE(his.inTransaction());
     EXPECT_EQ(s(western->number->text()), s(number)) << "the prescription shows with its number";
     EXPECT_EQ(s(western->state->text()), "未收费");
@@ -211,8 +210,6 @@ TEST_F(EncounterSaveWindowTest, APrescriptionAndItsDiagnosisAreWrittenWithTheKey
 
     // Opened again, the visit shows the same prescription and diagnosis.
     closeWindow();
-    ResetVisitRecords();
-    TEncounterState::ClearPageEditFlags();
     open();
     EXPECT_EQ(s(western->number->text()), s(number));
     EXPECT_EQ(western->Lines().rowCount(), 2);
@@ -227,23 +224,23 @@ TEST_F(EncounterSaveWindowTest, AChargedOrAnotherDoctorsPrescriptionIsNotOpenedF
     writeLine(0, "amx", "0.5", "5");
     click(C::TBtnSave);
     const QString number = western->number->text();
-    ASSERT_EQ(EditFlagWestern, 0);
+    ASSERT_EQ(visit().EditFlagWestern, 0);
 
     journal.exec(QStringLiteral("update YF_MZCF00 set CFZT00='1' where CFLSH0=?"), {number});
     click(C::TBtnEdit);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("对不起！该处方已发药或已收费，你无法进行修改操作！"));
-    EXPECT_EQ(EditFlagWestern, 0);
+    EXPECT_EQ(visit().EditFlagWestern, 0);
 
     journal.exec(QStringLiteral("update YF_MZCF00 set CFZT00='0', YSXM00='李芳' where CFLSH0=?"), {number});
     window->Rules().ShowActivePage();
     click(C::TBtnEdit);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("为该病人接诊或会诊时,无权修改非本医师处方!"));
-    EXPECT_EQ(EditFlagWestern, 0);
+    EXPECT_EQ(visit().EditFlagWestern, 0);
 
     journal.exec(QStringLiteral("update YF_MZCF00 set YSXM00='张明' where CFLSH0=?"), {number});
     window->Rules().ShowActivePage();
     click(C::TBtnEdit);
-    EXPECT_EQ(EditFlagWestern, 1) << "the doctor's own uncharged prescription";
+    EXPECT_EQ(visit().EditFlagWestern, 1) << "the doctor's own uncharged prescription";
     EXPECT_TRUE(western->Lines().editable());
 }
 
@@ -270,11 +267,11 @@ TEST_F(EncounterSaveWindowTest, TheKindSwitchAndTheAddPassTheOrderGate)
     } restore{owner, head};
     click(C::TBtnAdd);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("测试:不能开西药"));
-    EXPECT_EQ(EditFlagWestern, 0);
+    EXPECT_EQ(visit().EditFlagWestern, 0);
     // Patent drugs are allowed: switched to 成药处方 the add goes on.
     western->SetKindItem(1);
     click(C::TBtnAdd);
-    EXPECT_EQ(EditFlagWestern, 2);
+    EXPECT_EQ(visit().EditFlagWestern, 2);
     // Back to 西药处方 while writing: the gate refuses and the kind stays.
     western->ECmbYplb->setFocus();
     QTest::keyClick(western->ECmbYplb, Qt::Key_Up);

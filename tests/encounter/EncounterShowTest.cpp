@@ -229,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(
                  WsParams.YS_SFQYSGXT = QStringLiteral("Y");
                  WsParams.YS_BRNLXG = 'Y';
                  WsParams.YS_FYJKURL = QStringLiteral("http://fy.local/");
-                 CurDeptName = QStringLiteral("妇产科");
+                 Login().CurDeptName = QStringLiteral("妇产科");
                  WsParams.MZHS_SFQYYYGHXT = QStringLiteral("Y");
                  WsParams.YS_MZCFSFTD = QStringLiteral("7");
              },
@@ -276,7 +276,7 @@ INSTANTIATE_TEST_SUITE_P(
                  WsParams.YS_QYXMZSBS = 'Y';
                  WsParams.YS_CFXZZDTS = QStringLiteral("3");
                  WsParams.YS_JCXMSFXSTSBS = QStringLiteral("N");
-                 HospitalName = QStringLiteral("老年病医院");
+                 Login().HospitalName = QStringLiteral("老年病医院");
              },
              [](TfrmYS_CFLR& w) {
                  const TEncounterPageSettings& p = w.PageSettings();
@@ -333,8 +333,8 @@ TEST_F(EncounterShowRows, DoctorSettingsViewOnlyGroupAndAutomaticCall)
     TfrmYS_CFLR& w = openWindow({0});
     EXPECT_EQ(w.State().FAllowedCfKinds.toStdString(), "01");
     EXPECT_EQ(w.State().FPrescriberLevels.CFJB00.toStdString(), "2");
-    EXPECT_EQ(s(EmpHomeDeptNo), "101");
-    EXPECT_EQ(s(ViewOnlyDoctor), "Y");
+    EXPECT_EQ(s(visit().State.EmpHomeDeptNo), "101");
+    EXPECT_TRUE(Login().ViewOnlyDoctor);
     EXPECT_FALSE(WsParams.YS_zdjz00) << "the user switched the automatic call off";
 }
 
@@ -344,7 +344,7 @@ TEST_F(EncounterShowRows, ViewOnlyGroupMembershipThatEndedIsNone)
                              " (1001, 'ZKGROUP', '20000101', '00:00:00', '20000102', '00:00:00')"));
     WsParams.YS_KJYGQXZB = QStringLiteral("ZKGROUP");
     openWindow({0});
-    EXPECT_EQ(s(ViewOnlyDoctor), "N");
+    EXPECT_FALSE(Login().ViewOnlyDoctor);
     EXPECT_TRUE(WsParams.YS_zdjz00);
 }
 

@@ -14,6 +14,7 @@
 #include "print/TPrintPreview.h"
 #include "support/BuildFolders.h"
 #include "support/GridCells.h"
+#include "support/TestLogin.h"
 #include "templates/TfrmYJ_Cfmbyy.h"
 #include "templates/TfrmYs_SaveAsYzmb.h"
 #include "widgets/DictGrid.h"
@@ -73,11 +74,7 @@ protected:
                      "(7400303, 7400200, '0', 7102, '布洛芬缓释胶囊', 0.3, '1', 'TID', 5, '天', 4.5, '粒', '0', 3, 0)");
         WsParams.YS_ZJCFSCFMRWZ = QStringLiteral("1");
         WsParams.YS_CFXXB0_DCFXE = 500;
-        CurEmpNo = 1001;
-        CurEmpName = QStringLiteral("张明");
-        CurDeptNo = 101;
-        CurDeptName = QStringLiteral("内科");
-        EmpHomeDeptNo = QStringLiteral("101");
+        LogInDoctor();
     }
     void TearDown() override
     {
@@ -108,16 +105,17 @@ protected:
         st.FDoctorId = QStringLiteral("1001");
         st.FDeptId = QStringLiteral("101");
         st.FPrescriberLevels.CFJB00 = QStringLiteral("2");
+        st.EmpHomeDeptNo = QStringLiteral("101");
         window->show();
-        CurGhxx.GHH000 = QString::fromLatin1(ghh);
-        CurGhxx.GHID00 = DbId(ghid);
-        CurGhxx.GHLBMC = QStringLiteral("普通");
-        CurGhxx.JZYS00 = QStringLiteral("0");
-        CurGhxx.FeeCollected = true;
-        CurGhxx.RegistrationValid = true;
-        CurBrxx.BRID00 = DbId(patient);
-        CurBrxx.BRXM00 = name;
-        CurBrxx.FBBH00 = QStringLiteral("1");
+        visit().CurGhxx.GHH000 = QString::fromLatin1(ghh);
+        visit().CurGhxx.GHID00 = DbId(ghid);
+        visit().CurGhxx.GHLBMC = QStringLiteral("普通");
+        visit().CurGhxx.JZYS00 = QStringLiteral("0");
+        visit().CurGhxx.FeeCollected = true;
+        visit().CurGhxx.RegistrationValid = true;
+        visit().CurBrxx.BRID00 = DbId(patient);
+        visit().CurBrxx.BRXM00 = name;
+        visit().CurBrxx.FBBH00 = QStringLiteral("1");
         western = dynamic_cast<TWesternPrescriptionPage*>(window->Pages().Page(PageTag::Western));
         ASSERT_NE(western, nullptr);
         window->Templates().ReadCard = [card](QString& id) {
@@ -130,8 +128,6 @@ protected:
     void next(qint64 ghid, const char* ghh, qint64 patient, const QString& name, qint64 card)
     {
         closeWindow();
-        ResetVisitRecords();
-        TEncounterState::ClearPageEditFlags();
         open(ghid, ghh, patient, name, card);
     }
     void clickSheet(int tag)
@@ -193,7 +189,7 @@ TEST_F(EncounterTemplateTest, ATemplateFillsANewPrescriptionAndItIsSavedAsTyped)
     open(SaveGhid, SaveGhh, SavePatient, QStringLiteral("王小明"), SavePatient);
     EXPECT_FALSE(window->Button(C::TBtnRefrnd)->isEnabled()) << "only while a prescription is written";
     click(C::TBtnAdd);
-    ASSERT_EQ(EditFlagWestern, 2);
+    ASSERT_EQ(visit().EditFlagWestern, 2);
     quoteTemplate(QStringLiteral("张明医嘱模板"), QStringLiteral("上感"));
     // The chooser says the template holds a drug it cannot give, the page names it.
     const auto told = boxes.take();
@@ -212,7 +208,7 @@ TEST_F(EncounterTemplateTest, ATemplateFillsANewPrescriptionAndItIsSavedAsTyped)
 
     click(C::TBtnSave);
     EXPECT_EQ(boxes.pending(), 0u);
-    EXPECT_EQ(EditFlagWestern, 0);
+    EXPECT_EQ(visit().EditFlagWestern, 0);
     EXPECT_FALSE(his.inTransaction());
     const QString number = western->number->text().trimmed();
     EXPECT_EQ(savedLines(number), "7101/0.5/1/TID/5/30/粒 7102/0.3/1/TID/5/15/粒");
@@ -253,7 +249,7 @@ TEST_F(EncounterTemplateTest, TodaysPrescriptionSavedAsATemplateGivesTheNextPati
     QTest::keyClick(dose, Qt::Key_Return);
     QCoreApplication::processEvents();
     click(C::TBtnSave);
-    ASSERT_EQ(EditFlagWestern, 0);
+    ASSERT_EQ(visit().EditFlagWestern, 0);
     const QString today = western->number->text().trimmed();
     const QString todayLines = savedLines(today);
     ASSERT_EQ(todayLines, "7101/0.5/1/TID/5/30/粒 7102/0.6/1/TID/5/30/粒");
@@ -299,12 +295,12 @@ TEST_F(EncounterTemplateTest, APrescriptionPrintsAtOnceOnSaveWhereTheWorkstation
     SetTemplatePdfOutput(pdf);
     WsParams.YS_MZCFSFTD = QStringLiteral("7");
     open(SaveGhid, SaveGhh, SavePatient, QStringLiteral("王小明"), SavePatient);
-    IniPrintAfterSave = QStringLiteral("Y");
+    window->State().IniPrintAfterSave = true;
     click(C::TBtnAdd);
     quoteTemplate(QStringLiteral("张明医嘱模板"), QStringLiteral("上感"));
     boxes.take();
     click(C::TBtnSave);
-    ASSERT_EQ(EditFlagWestern, 0);
+    ASSERT_EQ(visit().EditFlagWestern, 0);
     ASSERT_TRUE(QFile::exists(pdf)) << "printed after the commit";
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
@@ -327,7 +323,7 @@ TEST_F(EncounterTemplateTest, APrescriptionPrintsAtOnceOnSaveWhereTheWorkstation
 
     // Not configured: nothing prints.
     QFile::remove(pdf);
-    IniPrintAfterSave = QStringLiteral("N");
+    window->State().IniPrintAfterSave = false;
     click(C::TBtnAdd);
     quoteTemplate(QStringLiteral("张明医嘱模板"), QStringLiteral("上感"));
     boxes.take();
@@ -365,7 +361,7 @@ TEST_F(EncounterTemplateTest, AHerbalTemplateFillsTheHerbsAndTheDoses)
     open(SaveGhid, SaveGhh, SavePatient, QStringLiteral("王小明"), SavePatient);
     clickSheet(PageTag::Herbal);
     click(C::TBtnAdd);
-    ASSERT_EQ(EditFlagHerbal, 2);
+    ASSERT_EQ(visit().EditFlagHerbal, 2);
     auto* herbal = dynamic_cast<THerbalPrescriptionPage*>(window->Pages().Page(PageTag::Herbal));
     ASSERT_NE(herbal, nullptr);
     dialogs.expect(QStringLiteral("frmYJ_Cfmbyy"), [](QWidget* w) {

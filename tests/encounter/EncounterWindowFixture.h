@@ -83,6 +83,9 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         pages.clear();
     }
+    // The open window's visit; the fixture's own before a window is open.
+    VisitContext& visit() override { return window ? window->Visit() : EncounterFixture::visit(); }
+
     // The visible sheets' names in order.
     QString visibleSheets() const
     {

@@ -4,6 +4,7 @@
 #include "encounter/EncounterWindows.h"
 #include "encounter/StatusTimer.h"
 #include "support/FakeLibraryFolder.h"
+#include "support/TestLogin.h"
 #include "widgets/InputEditBDE.h"
 #include "widgets/TFrmShowMsg.h"
 #include "core_ui/WindowRegistry.h"
@@ -69,10 +70,10 @@ TEST_F(EncounterWindowTest, AnotherChildWindowComingForwardKeepsThePatient)
     EXPECT_FALSE(encounter->isVisible());
     encounterSub->show();
     EXPECT_TRUE(encounter->isVisible());
-    EXPECT_EQ(CurBrxx.BRID00, DbId(300001)) << "the patient stays";
-    EXPECT_EQ(s(CurGhxx.GHH000), "990001") << "and so does the visit";
+    EXPECT_EQ(visit().CurBrxx.BRID00, DbId(300001)) << "the patient stays";
+    EXPECT_EQ(s(visit().CurGhxx.GHH000), "990001") << "and so does the visit";
 
-    CurGhxx.FeeCollected = true;
+    visit().CurGhxx.FeeCollected = true;
     QPointer<QWidget> guard(encounter);
     encounterSub->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -89,30 +90,30 @@ TEST_F(EncounterWindowTest, CreationReadsTheDoctorsSettings)
     EXPECT_EQ(s(w.State().FDoctorClassGrade), "A");
     EXPECT_FALSE(w.State().FMayPrescribeNarcotics);
     EXPECT_EQ(s(w.State().FExcludedItemIds), "-1");
-    EXPECT_TRUE(CurGhxx.GHID00.isNone()) << "the registration header cleared";
-    EXPECT_EQ(s(CurGhxx.GHID00.toString()), "-1");
+    EXPECT_TRUE(visit().CurGhxx.GHID00.isNone()) << "the registration header cleared";
+    EXPECT_EQ(s(visit().CurGhxx.GHID00.toString()), "-1");
 }
 
 TEST_F(EncounterWindowTest, ClosingDuringAnEditAsksAndNoKeepsTheWindowAndTheEdit)
 {
     TfrmYS_CFLR& w = openWindow({0, 1});
     openVisit();
-    CurGhxx.FeeCollected = false;
-    EditFlagWestern = 2;
+    visit().CurGhxx.FeeCollected = false;
+    visit().EditFlagWestern = 2;
     boxes.answer(IMessageBoxes::No);
     EXPECT_FALSE(w.close());
     boxes.expectOne(IMessageBoxes::Question, QStringLiteral("病人诊疗未结束,是否要放弃？"));
     EXPECT_EQ(boxes.pending(), 0u) << "the fee question never overrides the No";
     EXPECT_TRUE(w.isVisible());
-    EXPECT_EQ(EditFlagWestern, 2) << "the edit is kept";
+    EXPECT_EQ(visit().EditFlagWestern, 2) << "the edit is kept";
 }
 
 TEST_F(EncounterWindowTest, UnpaidFeeDecidesAfterTheEditWasAbandoned)
 {
     TfrmYS_CFLR& w = openWindow({0});
     openVisit();
-    CurGhxx.FeeCollected = false;
-    EditFlagRecord = 1;
+    visit().CurGhxx.FeeCollected = false;
+    visit().EditFlagRecord = 1;
     boxes.answer(IMessageBoxes::Yes);
     boxes.answer(IMessageBoxes::No);
     EXPECT_FALSE(w.close());
@@ -127,7 +128,7 @@ TEST_F(EncounterWindowTest, UnpaidFeeDecidesAfterTheEditWasAbandoned)
     boxes.answer(IMessageBoxes::Yes);
     EXPECT_TRUE(w.close());
     EXPECT_EQ(boxes.take().size(), 2u);
-    EXPECT_EQ(EditFlagRecord, 0) << "the abandoned edit ends with the window";
+    EXPECT_EQ(visit().EditFlagRecord, 0) << "the abandoned edit ends with the window";
 }
 
 TEST_F(EncounterWindowTest, ClosingRollsBackTheWindowsWorkAndStopsTheTimer)
@@ -148,7 +149,7 @@ TEST_F(EncounterWindowTest, ExitButtonAsksDuringAnEditThenTheCloseQueryAsks)
 {
     TfrmYS_CFLR& w = openWindow({0});
     EXPECT_EQ(s(w.Button(C::TBtnExit)->text()), "退  出(&X)");
-    EditFlagRecord = 2;
+    visit().EditFlagRecord = 2;
     boxes.answer(IMessageBoxes::No);
     w.TBtnExitClick();
     boxes.expectOne(IMessageBoxes::Question, QStringLiteral("正在给病人进行诊疗，是否放弃保存并退出"));
@@ -170,8 +171,8 @@ TEST_F(EncounterWindowTest, HealthInformationExitNeverCloses)
     WsParams.YS_JKXXDZ_NEW = QStringLiteral("N");
     TfrmYS_CFLR& w = openWindow({0});
     WsParams.YS_JKXXDZ_NEW = QStringLiteral("http://127.0.0.1:9/;o;u;k");
-    CurBrxx.FBBH00 = QStringLiteral("3");
-    CurBrxx.BRID00 = DbId::none();
+    visit().CurBrxx.FBBH00 = QStringLiteral("3");
+    visit().CurBrxx.BRID00 = DbId::none();
     w.TBtnExitClick();
     EXPECT_TRUE(w.isVisible()) << "no insured card number: nothing opens, and the window stays";
 }
@@ -199,7 +200,7 @@ TEST_F(EncounterWindowTest, AppointmentExitWithAPatientOpensTheBookingWindow)
     const QString tomorrow = db.scalar("SELECT to_char(current_date + 1, 'YYYYMMDD')").toString();
     db.exec("INSERT INTO SF_YSGHHB (GHHBID, GHKSBH, GHYSBH, GHLBBH, GHLBMC, GHMZSJ, GHQSSJ, GHJSSJ, PBLX00, "
             "GHXHS0, YYXHS0) VALUES (979001, ?, ?, 1, '普通门诊', ?, '08:00:00', '09:00:00', '0', 20, 2)",
-            {CurDeptNo, CurEmpNo, tomorrow});
+            {Login().CurDeptNo, Login().CurEmpNo, tomorrow});
     QString dayCell;
     dialogs.expect(QStringLiteral("FrmYs_Hzbrgh_gd"), [&dayCell](QWidget* d) {
         auto* grid = ScriptedDialogs::child<QTableWidget>(d, QStringLiteral("tsgrdHzxh"));
@@ -218,19 +219,19 @@ TEST_F(EncounterWindowTest, AppointmentExitWithAPatientOpensTheBookingWindow)
 TEST_F(EncounterWindowTest, CancelEditRestoresTheAddressPanelAndClearsTheFlags)
 {
     WsParams.YS_YSSFBJDZDXX = QStringLiteral("Y");
-    openVisit();
-    CurBrxx.BRJTDZ = QStringLiteral("鼓楼区东街1号");
-    CurBrxx.BRSZSF = QStringLiteral("Tarnholm省");
-    CurBrxx.BRSZS0 = QStringLiteral("安宁市");
-    CurBrxx.BRSZZ0 = QStringLiteral("城关镇");
-    CurBrxx.BRSZC0 = QStringLiteral("东街社区");
-    CurBrxx.BRSZQY = QStringLiteral("1");
-    CurBrxx.SFYDY0 = QStringLiteral("Y");
-    CurBrxx.BRDH00 = QStringLiteral("13800000001");
-    CurPatientOccupation = QStringLiteral("教师");
     TfrmYS_CFLR& w = openWindow({0, 1});
+    openVisit();
+    visit().CurBrxx.BRJTDZ = QStringLiteral("鼓楼区东街1号");
+    visit().CurBrxx.BRSZSF = QStringLiteral("Tarnholm省");
+    visit().CurBrxx.BRSZS0 = QStringLiteral("安宁市");
+    visit().CurBrxx.BRSZZ0 = QStringLiteral("城关镇");
+    visit().CurBrxx.BRSZC0 = QStringLiteral("东街社区");
+    visit().CurBrxx.BRSZQY = QStringLiteral("1");
+    visit().CurBrxx.SFYDY0 = QStringLiteral("Y");
+    visit().CurBrxx.BRDH00 = QStringLiteral("13800000001");
+    visit().State.CurPatientOccupation = QStringLiteral("教师");
     w.Rules().NewDocument();
-    ASSERT_EQ(EditFlagRecord, 2);
+    ASSERT_EQ(visit().EditFlagRecord, 2);
     EXPECT_FALSE(w.edBRDZS0->isReadOnly()) << "the record page's edit opens the address";
     w.edBRDZS0->setText(QStringLiteral("改过的市"));
     w.EditBRDH->setText(QStringLiteral("0000"));
@@ -240,7 +241,7 @@ TEST_F(EncounterWindowTest, CancelEditRestoresTheAddressPanelAndClearsTheFlags)
     boxes.answer(IMessageBoxes::Yes);
     QTest::mouseClick(w.Button(C::TBtnCancel), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Question, QStringLiteral("确认取消当前操作吗?"));
-    EXPECT_FALSE(TEncounterState::IsAnyPageEditing());
+    EXPECT_FALSE(visit().IsAnyPageEditing());
     EXPECT_EQ(s(w.EdtBRDZ0->text()), "鼓楼区东街1号");
     EXPECT_EQ(s(w.edBRDZSF->text()), "Tarnholm省");
     EXPECT_EQ(s(w.edBRDZS0->text()), "安宁市");
@@ -419,9 +420,7 @@ protected:
     void SetUp() override
     {
         FakeLibraryFolder::SetUp();
-        CurEmpNo = 1001;
-        CurDeptNo = 101;
-        CurCardNo = QStringLiteral("YG1001");
+        LogInDoctor().CurCardNo = QStringLiteral("YG1001");
         install("dtywzxUI", QStringLiteral("dtywzxUI.dll"));
     }
     void TearDown() override
@@ -480,6 +479,7 @@ protected:
         area.show();
         cflr = qobject_cast<TfrmYS_CFLR*>(OpenMdiWindow(&area, QStringLiteral("frmYS_CFLR")));
         ASSERT_NE(cflr, nullptr);
+        window = cflr;  // visit() is this window's
     }
     void TearDown() override
     {
@@ -504,8 +504,8 @@ protected:
 
 TEST_F(HistoryButtonTest, WithoutAPatientItSaysSoAndOpensNothing)
 {
-    CurBrxx.BRID00 = DbId::none();
-    CurBrxx.BRBLH0.clear();
+    visit().CurBrxx.BRID00 = DbId::none();
+    visit().CurBrxx.BRBLH0.clear();
     clickHistory();
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("没有指定病人，无法查询该病人的病史！"));
     EXPECT_EQ(made, 0);
@@ -514,8 +514,8 @@ TEST_F(HistoryButtonTest, WithoutAPatientItSaysSoAndOpensNothing)
 
 TEST_F(HistoryButtonTest, ThePatientsHistoryOpensOnceAndComesForward)
 {
-    CurBrxx.BRID00 = DbId(710001);
-    CurBrxx.BRBLH0 = QStringLiteral("0000710001");
+    visit().CurBrxx.BRID00 = DbId(710001);
+    visit().CurBrxx.BRBLH0 = QStringLiteral("0000710001");
     clickHistory();
     QWidget* history = FindMdiChild(&area, QStringLiteral("frmYs_Bscx_gr"));
     ASSERT_NE(history, nullptr);
@@ -524,8 +524,8 @@ TEST_F(HistoryButtonTest, ThePatientsHistoryOpensOnceAndComesForward)
 
     // Coming back to the encounter window reads its visit again; the patient is still open.
     area.setActiveSubWindow(qobject_cast<QMdiSubWindow*>(cflr->parentWidget()));
-    CurBrxx.BRID00 = DbId(710001);
-    CurBrxx.BRBLH0 = QStringLiteral("0000710001");
+    visit().CurBrxx.BRID00 = DbId(710001);
+    visit().CurBrxx.BRBLH0 = QStringLiteral("0000710001");
     clickHistory();
     EXPECT_EQ(made, 1) << "one history window for the encounter";
     EXPECT_EQ(area.activeSubWindow()->widget(), history);

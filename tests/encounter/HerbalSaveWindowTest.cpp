@@ -7,6 +7,7 @@
 #include "encounter/EncounterWindows.h"
 #include "prescription/HerbalPage.h"
 #include "support/GridCells.h"
+#include "support/TestLogin.h"
 #include "widgets/DictGrid.h"
 #include "widgets/InputEditBDE.h"
 
@@ -44,10 +45,7 @@ protected:
                          {QString::fromLatin1(h[0])});
         }
         WsParams.YS_ZYMRTS = 3;
-        CurEmpNo = 1001;
-        CurEmpName = QStringLiteral("张明");
-        CurDeptNo = 101;
-        EmpHomeDeptNo = QStringLiteral("101");
+        LogInDoctor();
     }
     void TearDown() override
     {
@@ -67,6 +65,7 @@ protected:
     void open()
     {
         openWindow({}, false);
+        window->State().EmpHomeDeptNo = QStringLiteral("101");
         AddRecordSheet(*window);
         AddPrescriptionPages(*window);
         TEncounterState& st = window->State();
@@ -75,17 +74,17 @@ protected:
         st.FDefaultDecoctionId = QStringLiteral("91");
         st.FDefaultDecoctionName = QStringLiteral("煎服");
         window->show();
-        CurGhxx.GHH000 = QString::fromLatin1(SaveGhh);
-        CurGhxx.GHID00 = DbId(SaveGhid);
-        CurGhxx.GHLBMC = QStringLiteral("普通");
-        CurGhxx.JZYS00 = QStringLiteral("0");
-        CurGhxx.FeeCollected = true;
-        CurGhxx.RegistrationValid = true;
-        CurBrxx.BRID00 = DbId(SavePatient);
-        CurBrxx.BRXM00 = QStringLiteral("王小明");
-        CurBrxx.BRXB00 = QStringLiteral("男");
-        CurBrxx.BRCSRQ = QStringLiteral("19800101");
-        CurBrxx.FBBH00 = QStringLiteral("1");
+        visit().CurGhxx.GHH000 = QString::fromLatin1(SaveGhh);
+        visit().CurGhxx.GHID00 = DbId(SaveGhid);
+        visit().CurGhxx.GHLBMC = QStringLiteral("普通");
+        visit().CurGhxx.JZYS00 = QStringLiteral("0");
+        visit().CurGhxx.FeeCollected = true;
+        visit().CurGhxx.RegistrationValid = true;
+        visit().CurBrxx.BRID00 = DbId(SavePatient);
+        visit().CurBrxx.BRXM00 = QStringLiteral("王小明");
+        visit().CurBrxx.BRXB00 = QStringLiteral("男");
+        visit().CurBrxx.BRCSRQ = QStringLiteral("19800101");
+        visit().CurBrxx.FBBH00 = QStringLiteral("1");
         herbal = dynamic_cast<THerbalPrescriptionPage*>(window->Pages().Page(PageTag::Herbal));
         ASSERT_NE(herbal, nullptr);
         window->Rules().ShowActivePage();
@@ -157,7 +156,7 @@ TEST_F(HerbalSaveWindowTest, SixHerbsForSevenDecoctedDosesAreWrittenSavedAndShow
 {
     open();
     click(C::TBtnAdd);
-    ASSERT_EQ(EditFlagHerbal, 2);
+    ASSERT_EQ(visit().EditFlagHerbal, 2);
     const QString number = herbal->number->text();
     EXPECT_EQ(s(herbal->state->text()), "新增");
     EXPECT_EQ(s(herbal->pharmacy->currentText()), "中药房");
@@ -195,7 +194,7 @@ TEST_F(HerbalSaveWindowTest, SixHerbsForSevenDecoctedDosesAreWrittenSavedAndShow
 
     click(C::TBtnSave);
     EXPECT_EQ(boxes.pending(), 0u);
-    EXPECT_EQ(EditFlagHerbal, 0);
+    EXPECT_EQ(visit().EditFlagHerbal, 0);
     EXPECT_FALSE(his.inTransaction());
     EXPECT_EQ(one("select concat_ws('|', YPDLBH, CFXZ00, ZYTS00, ZYDJS0, ZYMRJS, YFBMBH, CFZJE0) from YS_CFXXB0 "
                   "where trim(CFLSH0)=?",
@@ -209,7 +208,7 @@ TEST_F(HerbalSaveWindowTest, SixHerbsForSevenDecoctedDosesAreWrittenSavedAndShow
     EXPECT_EQ(one("select count(*) from YF_MZCFMX where trim(CFLSH0)=?", {number.trimmed()}), "6");
 
     // Shown again as written.
-    CurOperYwdh.HerbalCFLSH0.clear();
+    visit().CurOperYwdh.HerbalCFLSH0.clear();
     herbal->ShowPage();
     EXPECT_EQ(s(herbal->number->text().trimmed()), s(number.trimmed()));
     EXPECT_EQ(herbal->EditZYTS->value(), 7);
@@ -232,7 +231,7 @@ TEST_F(HerbalSaveWindowTest, TheHeaderChecksStopTheSave)
     herbal->ECbMRFYCS->setEditText(QStringLiteral("4"));
     click(C::TBtnSave);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("请选择每日服用次数"));
-    EXPECT_EQ(EditFlagHerbal, 2);
+    EXPECT_EQ(visit().EditFlagHerbal, 2);
     EXPECT_EQ(one("select count(*) from YS_CFXXB0 where GHID00=?", {SaveGhid}), "0");
     EXPECT_FALSE(his.inTransaction());
 }

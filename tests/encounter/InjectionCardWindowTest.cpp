@@ -8,6 +8,7 @@
 #include "prescription/InjectionCard.h"
 #include "prescription/WesternPage.h"
 #include "support/GridCells.h"
+#include "support/TestLogin.h"
 #include "widgets/DictGrid.h"
 #include "widgets/InputEditBDE.h"
 
@@ -35,11 +36,7 @@ protected:
                      "(9501, '0', '1', 1, 9501, '1', 1)");
         WsParams.YS_ZJCFSCFMRWZ = QStringLiteral("1");
         WsParams.YS_CFXXB0_DCFXE = 500;
-        CurEmpNo = 1001;
-        CurEmpName = QStringLiteral("张明");
-        CurDeptNo = 101;
-        CurDeptName = QStringLiteral("内科");
-        EmpHomeDeptNo = QStringLiteral("101");
+        LogInDoctor();
     }
     void TearDown() override
     {
@@ -57,6 +54,7 @@ protected:
     void open()
     {
         openWindow({}, false);
+        window->State().EmpHomeDeptNo = QStringLiteral("101");
         AddRecordSheet(*window);
         AddPrescriptionPages(*window);
         TEncounterState& st = window->State();
@@ -64,17 +62,17 @@ protected:
         st.FDeptId = QStringLiteral("101");
         st.FPrescriberLevels.CFJB00 = QStringLiteral("2");
         window->show();
-        CurGhxx.GHH000 = QString::fromLatin1(SaveGhh);
-        CurGhxx.GHID00 = DbId(SaveGhid);
-        CurGhxx.GHLBMC = QStringLiteral("普通");
-        CurGhxx.JZYS00 = QStringLiteral("0");
-        CurGhxx.FeeCollected = true;
-        CurGhxx.RegistrationValid = true;
-        CurBrxx.BRID00 = DbId(SavePatient);
-        CurBrxx.BRXM00 = QStringLiteral("王小明");
-        CurBrxx.BRXB00 = QStringLiteral("男");
-        CurBrxx.BRCSRQ = QStringLiteral("19800101");
-        CurBrxx.FBBH00 = QStringLiteral("1");
+        visit().CurGhxx.GHH000 = QString::fromLatin1(SaveGhh);
+        visit().CurGhxx.GHID00 = DbId(SaveGhid);
+        visit().CurGhxx.GHLBMC = QStringLiteral("普通");
+        visit().CurGhxx.JZYS00 = QStringLiteral("0");
+        visit().CurGhxx.FeeCollected = true;
+        visit().CurGhxx.RegistrationValid = true;
+        visit().CurBrxx.BRID00 = DbId(SavePatient);
+        visit().CurBrxx.BRXM00 = QStringLiteral("王小明");
+        visit().CurBrxx.BRXB00 = QStringLiteral("男");
+        visit().CurBrxx.BRCSRQ = QStringLiteral("19800101");
+        visit().CurBrxx.FBBH00 = QStringLiteral("1");
         western = dynamic_cast<TWesternPrescriptionPage*>(window->Pages().Page(PageTag::Western));
         ASSERT_NE(western, nullptr);
         window->Rules().ShowActivePage();
@@ -177,7 +175,7 @@ TEST_F(InjectionCardWindowTest, TheCountsChangedOnTheCardAreSavedWithThePrescrip
     });
     QTest::keyClick(western->DBgEhXYCF, Qt::Key_F4);
     EXPECT_EQ(dialogs.pending(), 0u);
-    EXPECT_EQ(EditFlagWestern, 0) << "the card's save saved the prescription";
+    EXPECT_EQ(visit().EditFlagWestern, 0) << "the card's save saved the prescription";
     EXPECT_EQ(journal
                   .scalar("select ZXCS00 from YS_CFMX00 m join YS_CFXXB0 h on h.CFLSH0 = m.CFLSH0 where h.GHID00 = ?",
                           {SaveGhid})

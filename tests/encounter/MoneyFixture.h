@@ -6,7 +6,7 @@
 // with the accounts at their fixed amounts and no prescriptions, requests, charges,
 // payments, dispensing queue or ledger rows, and runs as doctor 6001 in the clinic with
 // the parameters at their defaults and a temporary program folder (and wallet folder).
-#include "common/VisitRecords.h"
+#include "common/VisitContext.h"
 #include "common/WsParams.h"
 #include "core/DataModule.h"
 #include "core/ProgramFolder.h"
@@ -17,6 +17,7 @@
 #include "support/BuildFolders.h"
 #include "support/AdminRowsSuite.h"
 #include "support/TestDatabase.h"
+#include "support/TestLogin.h"
 
 #include <QDir>
 #include <QFile>
@@ -116,12 +117,7 @@ protected:
                      "(500001, 1, 100, 100, 0, 0, '0'), (500002, 1, 80, 80, 36.5, 0, '0')");
         ResetSessionGlobals();
         ResetWsParams();
-        CurEmpNo = Doctor;
-        CurEmpName = QStringLiteral("张医生");
-        CurDeptNo = Clinic;
-        HospitalID = QStringLiteral("100001");
-        EditFlagRecord = EditFlagWestern = EditFlagHerbal = EditFlagPatent = EditFlagNarcotic = EditFlagOther =
-            EditFlagExam = EditFlagLab = 0;
+        LogInDoctor(Doctor, QStringLiteral("张医生"), Clinic).HospitalID = QStringLiteral("100001");
         ASSERT_TRUE(m_folder.isValid());
         SetProgramFolder(m_folder.path());
         EWalletDir = m_folder.path() + u'/';
@@ -130,6 +126,7 @@ protected:
         qunsetenv("MZYS_FAKE_THROW");
         qunsetenv("MZYS_FAKE_ICK");
         qunsetenv("MZYS_FAKE_WALLET");
+        occupation = QStringLiteral("教师");
         openPatient(PlainPatient, PlainVisit);
         view.employeeField = &employeeText;
         view.residentField = &residentText;
@@ -144,41 +141,41 @@ protected:
         qunsetenv("MZYS_FAKE_THROW");
         ResetWsParams();
         ResetSessionGlobals();
-        ClearCurGhxx();
-        ClearBrxx(CurBrxx);
+        ClearCurGhxx(visit.CurGhxx);
+        ClearBrxx(visit.CurBrxx);
         DataModuleSuite::TearDown();
     }
 
     // The patient and visit as the loaders leave them in CurBrxx and CurGhxx: the
     // balances as the patient view shows them, the fee settled, opened by a card read.
-    void openPatient(qint64 patient, qint64 visit)
+    void openPatient(qint64 patient, qint64 visitId)
     {
-        ClearBrxx(CurBrxx);
+        ClearBrxx(visit.CurBrxx);
         auto q = admin().exec("SELECT BRXM00, BRXB00, BRNL00, FBBH00, YBLB00, YBMC00, BRDH00, SFYDY0, BRCSRQ, "
                               "YBZXLB, SFXNH0, ZYE000, ZYE001, KYJE00 FROM VW_YS_BRXXB0 WHERE BRID00 = ?",
                               {patient});
         ASSERT_TRUE(q.next());
-        CurBrxx.BRID00 = DbId(patient);
-        CurBrxx.BRXM00 = q.value(0).toString();
-        CurBrxx.BRXB00 = q.value(1).toString();
-        CurBrxx.BRNL00 = q.value(2).toString();
-        CurBrxx.FBBH00 = q.value(3).toString();
-        CurBrxx.YBLB00 = q.isNull(4) ? QString() : q.value(4).toString();
-        CurBrxx.YBMC00 = q.value(5).toString();
-        CurBrxx.BRDH00 = q.value(6).toString();
-        CurBrxx.SFYDY0 = q.value(7).toString();
-        CurBrxx.BRCSRQ = q.value(8).toString();
-        CurBrxx.ybzxlb = q.isNull(9) ? QString() : q.value(9).toString();
-        CurBrxx.SFXNH0 = q.value(10).toString();
-        CurBrxx.ZYE000 = q.money(11);
-        CurBrxx.ZYE001 = q.money(12);
-        CurBrxx.KYJE00 = q.money(13);
-        CurBrxx.ICKH00 = QStringLiteral("1100001") + QString::number(patient);
-        ClearCurGhxx();
-        CurGhxx.GHH000 = QString::number(visit);
-        CurGhxx.GHID00 = DbId(visit);
-        CurGhxx.FeeCollected = true;
-        CurGhxx.CardKind = '1';
+        visit.CurBrxx.BRID00 = DbId(patient);
+        visit.CurBrxx.BRXM00 = q.value(0).toString();
+        visit.CurBrxx.BRXB00 = q.value(1).toString();
+        visit.CurBrxx.BRNL00 = q.value(2).toString();
+        visit.CurBrxx.FBBH00 = q.value(3).toString();
+        visit.CurBrxx.YBLB00 = q.isNull(4) ? QString() : q.value(4).toString();
+        visit.CurBrxx.YBMC00 = q.value(5).toString();
+        visit.CurBrxx.BRDH00 = q.value(6).toString();
+        visit.CurBrxx.SFYDY0 = q.value(7).toString();
+        visit.CurBrxx.BRCSRQ = q.value(8).toString();
+        visit.CurBrxx.ybzxlb = q.isNull(9) ? QString() : q.value(9).toString();
+        visit.CurBrxx.SFXNH0 = q.value(10).toString();
+        visit.CurBrxx.ZYE000 = q.money(11);
+        visit.CurBrxx.ZYE001 = q.money(12);
+        visit.CurBrxx.KYJE00 = q.money(13);
+        visit.CurBrxx.ICKH00 = QStringLiteral("1100001") + QString::number(patient);
+        ClearCurGhxx(visit.CurGhxx);
+        visit.CurGhxx.GHH000 = QString::number(visitId);
+        visit.CurGhxx.GHID00 = DbId(visitId);
+        visit.CurGhxx.FeeCollected = true;
+        visit.CurGhxx.CardKind = '1';
     }
 
     // A pharmacy prescription of the visit: one line whose self-paid amount is the total.
@@ -273,17 +270,19 @@ protected:
     }
 
     FakeMoneyView view;
-    Money visitUnpaid;
-    QString employeeText, residentText;
-    bool detailMaintenance = false;
-    QString occupation = QStringLiteral("教师");
-    bool chargeOk = false;
-    Money walletYuan;
-    qint64 walletCents = 0;
-    qint64 chargeDocNo = 0;
-    EWallet wallet{db, module.Journal, boxes, view, {walletYuan, walletCents, chargeDocNo}};
-    DeskMoney money{db, boxes, view, wallet,
-                    {visitUnpaid, employeeText, residentText, detailMaintenance, occupation, chargeOk}};
+    // The visit the money works on, and its state's fields under short names.
+    VisitContext visit;
+    Money& visitUnpaid = visit.State.FVisitUnpaid;
+    QString& employeeText = visit.State.FEmployeeInsuranceText;
+    QString& residentText = visit.State.FResidentInsuranceText;
+    bool& detailMaintenance = visit.State.FDetailMaintenanceActive;
+    QString& occupation = visit.State.CurPatientOccupation;
+    bool& chargeOk = visit.State.PrescriptionChargeOk;
+    Money& walletYuan = visit.State.FWalletBalance;
+    qint64& walletCents = visit.State.FWalletCents;
+    qint64& chargeDocNo = visit.State.FChargeDocNo;
+    EWallet wallet{db, module.Journal, boxes, view, visit};
+    DeskMoney money{db, boxes, view, wallet, visit};
 
 private:
     QTemporaryDir m_folder;

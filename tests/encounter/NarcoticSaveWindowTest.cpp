@@ -7,6 +7,7 @@
 #include "encounter/EncounterWindows.h"
 #include "prescription/WesternPage.h"
 #include "support/GridCells.h"
+#include "support/TestLogin.h"
 #include "widgets/DictGrid.h"
 #include "widgets/InputEditBDE.h"
 
@@ -35,10 +36,7 @@ protected:
         WsParams.YS_ZJCFSCFMRWZ = QStringLiteral("1");
         WsParams.YS_XZCXSJ = QStringLiteral("Y");
         WsParams.YS_CFXXB0_DCFXE = 500;
-        CurEmpNo = 1001;
-        CurEmpName = QStringLiteral("张明");
-        CurDeptNo = 101;
-        EmpHomeDeptNo = QStringLiteral("101");
+        LogInDoctor();
     }
     void TearDown() override
     {
@@ -56,6 +54,7 @@ protected:
     void open(const char* psychotropicLevel = "2")
     {
         openWindow({}, false);
+        window->State().EmpHomeDeptNo = QStringLiteral("101");
         AddRecordSheet(*window);
         AddPrescriptionPages(*window);
         TEncounterState& st = window->State();
@@ -67,17 +66,17 @@ protected:
         st.FMayPrescribeNarcotics = true;
         st.FAllowedCfKinds = QStringLiteral("012");
         window->show();
-        CurGhxx.GHH000 = QString::fromLatin1(SaveGhh);
-        CurGhxx.GHID00 = DbId(SaveGhid);
-        CurGhxx.GHLBMC = QStringLiteral("普通");
-        CurGhxx.JZYS00 = QStringLiteral("0");
-        CurGhxx.FeeCollected = true;
-        CurGhxx.RegistrationValid = true;
-        CurBrxx.BRID00 = DbId(SavePatient);
-        CurBrxx.BRXM00 = QStringLiteral("王小明");
-        CurBrxx.BRXB00 = QStringLiteral("男");
-        CurBrxx.BRCSRQ = QStringLiteral("19800101");
-        CurBrxx.FBBH00 = QStringLiteral("1");
+        visit().CurGhxx.GHH000 = QString::fromLatin1(SaveGhh);
+        visit().CurGhxx.GHID00 = DbId(SaveGhid);
+        visit().CurGhxx.GHLBMC = QStringLiteral("普通");
+        visit().CurGhxx.JZYS00 = QStringLiteral("0");
+        visit().CurGhxx.FeeCollected = true;
+        visit().CurGhxx.RegistrationValid = true;
+        visit().CurBrxx.BRID00 = DbId(SavePatient);
+        visit().CurBrxx.BRXM00 = QStringLiteral("王小明");
+        visit().CurBrxx.BRXB00 = QStringLiteral("男");
+        visit().CurBrxx.BRCSRQ = QStringLiteral("19800101");
+        visit().CurBrxx.FBBH00 = QStringLiteral("1");
         page = dynamic_cast<TWesternPrescriptionPage*>(window->Pages().Page(PageTag::Narcotic));
         ASSERT_NE(page, nullptr);
         window->Rules().ShowActivePage();
@@ -133,7 +132,7 @@ TEST_F(NarcoticSaveWindowTest, EightDaysAreRefusedAndSevenSaveWithTheNarcoticKin
 {
     open();
     click(C::TBtnAdd);
-    ASSERT_EQ(EditFlagNarcotic, 2);
+    ASSERT_EQ(visit().EditFlagNarcotic, 2);
     EXPECT_EQ(page->DBgEhXYCF->objectName(), "DBgEhDMCF");
     EXPECT_EQ(page->IptEdtXyyp->objectName(), "IptEdtDMYP");
     const QString number = page->number->text().trimmed();
@@ -149,13 +148,13 @@ TEST_F(NarcoticSaveWindowTest, EightDaysAreRefusedAndSevenSaveWithTheNarcoticKin
 
     click(C::TBtnSave);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("毒麻药品最多只能开7天"));
-    EXPECT_EQ(EditFlagNarcotic, 2) << "still being written";
+    EXPECT_EQ(visit().EditFlagNarcotic, 2) << "still being written";
     EXPECT_EQ(one("select count(*) from YS_CFXXB0 where GHID00=?", {SaveGhid}), "0");
 
     typeCell(0, 7, QStringLiteral("7"));
     click(C::TBtnSave);
     EXPECT_EQ(boxes.pending(), 0u);
-    EXPECT_EQ(EditFlagNarcotic, 0);
+    EXPECT_EQ(visit().EditFlagNarcotic, 0);
     EXPECT_FALSE(his.inTransaction());
     EXPECT_EQ(one("select concat_ws('|', CFXZ00, YPDLBH, BZID00, BRDZ00, ZYTS00) from YS_CFXXB0 where trim(CFLSH0)=?",
                   {number}),

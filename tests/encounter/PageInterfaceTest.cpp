@@ -24,17 +24,17 @@ protected:
     QStringList log;
     RecordingEncounterPage western{PageTag::Western, QStringLiteral("W"), log};
     RecordingEncounterPage herbal{PageTag::Herbal, QStringLiteral("H"), log};
-    TEncounterState state;
+    TEncounterState& state = visit().State;
     EncounterPages pages;
     FakeEncounterView view;
-    EncounterPageRules rules{state, pages, view, db, boxes};
+    EncounterPageRules rules{visit(), pages, view, db, boxes};
 };
 
 TEST_F(PageInterfaceTest, NewEditCancelAndBrowseReachThePagesInOrder)
 {
     view.ShowSheet(PageTag::Western);
     rules.NewDocument();
-    EXPECT_EQ(EditFlagWestern, 2);
+    EXPECT_EQ(visit().EditFlagWestern, 2);
     EXPECT_EQ(state.FOperMode, OperMode::Add);
     EXPECT_TRUE(rules.IsEditOnActivePage());
 
@@ -47,7 +47,7 @@ TEST_F(PageInterfaceTest, NewEditCancelAndBrowseReachThePagesInOrder)
 
     view.ShowSheet(PageTag::Herbal);
     rules.BeginEdit();
-    EXPECT_EQ(EditFlagHerbal, 1);
+    EXPECT_EQ(visit().EditFlagHerbal, 1);
     view.ShowSheet(PageTag::Western);
     EXPECT_FALSE(rules.IsEditOnActivePage()) << "the herbal page is in edit";
     rules.CancelEdit();
@@ -83,22 +83,22 @@ TEST_F(PageInterfaceTest, NoToTheCancelQuestionKeepsTheEdit)
     boxes.answer(IMessageBoxes::No);
     rules.TBtnCancelClick();
     boxes.expectOne(IMessageBoxes::Question, QStringLiteral("确认取消当前操作吗?"));
-    EXPECT_EQ(EditFlagHerbal, 2);
+    EXPECT_EQ(visit().EditFlagHerbal, 2);
     EXPECT_EQ(rules.ActiveTag(), PageTag::Herbal) << "the edited page stays in front";
     EXPECT_EQ(log.join(u' ').toStdString(), "H.ShowPage");
 }
 
 TEST_F(PageInterfaceTest, CancelPutsThePatientsAddressBackAndReopensTheHeader)
 {
-    CurBrxx.BRJTDZ = QStringLiteral("鼓楼区东街1号");
-    CurBrxx.BRSZSF = QStringLiteral("Tarnholm省");
-    CurBrxx.BRSZS0 = QStringLiteral("安宁市");
-    CurBrxx.BRSZZ0 = QStringLiteral("城关镇");
-    CurBrxx.BRSZC0 = QStringLiteral("东街社区");
-    CurBrxx.BRSZQY = QStringLiteral("1");
-    CurBrxx.SFYDY0 = QStringLiteral("Y");
-    CurBrxx.BRDH00 = QStringLiteral("13800000001");
-    CurPatientOccupation = QStringLiteral("教师");
+    visit().CurBrxx.BRJTDZ = QStringLiteral("鼓楼区东街1号");
+    visit().CurBrxx.BRSZSF = QStringLiteral("Tarnholm省");
+    visit().CurBrxx.BRSZS0 = QStringLiteral("安宁市");
+    visit().CurBrxx.BRSZZ0 = QStringLiteral("城关镇");
+    visit().CurBrxx.BRSZC0 = QStringLiteral("东街社区");
+    visit().CurBrxx.BRSZQY = QStringLiteral("1");
+    visit().CurBrxx.SFYDY0 = QStringLiteral("Y");
+    visit().CurBrxx.BRDH00 = QStringLiteral("13800000001");
+    visit().State.CurPatientOccupation = QStringLiteral("教师");
     view.ShowSheet(PageTag::Western);
     rules.NewDocument();
     view.enabled[EncounterCommand::TBtnZJ] = false;
@@ -115,7 +115,7 @@ TEST_F(PageInterfaceTest, CancelPutsThePatientsAddressBackAndReopensTheHeader)
     EXPECT_EQ(s(a.phone), "13800000001");
     EXPECT_TRUE(view.recordNumberEnabled);
     EXPECT_TRUE(view.CommandEnabled(EncounterCommand::TBtnZJ));
-    EXPECT_EQ(EditFlagWestern, 0);
+    EXPECT_EQ(visit().EditFlagWestern, 0);
 }
 
 TEST_F(PageInterfaceTest, TheHerbalPageWithoutTheRightSendsTheDoctorAway)

@@ -34,10 +34,10 @@ protected:
 
     QStringList log;
     std::vector<std::unique_ptr<RecordingEncounterPage>> owned;
-    TEncounterState state;
+    TEncounterState& state = visit().State;
     EncounterPages pages;
     FakeEncounterView view;
-    EncounterPageRules rules{state, pages, view, db, boxes};
+    EncounterPageRules rules{visit(), pages, view, db, boxes};
 };
 
 // The commands of the table of modes and the rows every mode shares.
@@ -61,21 +61,21 @@ Expected ExpectedFor(int tag, int mode, bool visit)
 
 TEST_F(PageRulesTest, ButtonStateForEveryTagModeAndVisit)
 {
-    BloodRequestEnabled = QStringLiteral("Y");
-    for (bool visit : {false, true}) {
-        if (visit)
+    visit().State.BloodRequestEnabled = true;
+    for (bool withVisit : {false, true}) {
+        if (withVisit)
             openVisit();
         else
-            ClearCurGhxx();
+            ClearCurGhxx(visit().CurGhxx);
         for (int tag : {0, 1, 2, 3, 4, 5, 6, 7, 8, 10}) {
             for (int mode : {OperMode::Browse, OperMode::Add, OperMode::Modify}) {
                 activate(tag);
                 view.enabled.clear();
                 view.mainPanel4 = QStringLiteral("unchanged");
                 rules.SetButtonState(mode);
-                const Expected e = ExpectedFor(tag, mode, visit);
+                const Expected e = ExpectedFor(tag, mode, withVisit);
                 const std::string at = "tag " + std::to_string(tag) + " mode " + std::to_string(mode) +
-                                       (visit ? " with a visit" : " without a visit");
+                                       (withVisit ? " with a visit" : " without a visit");
                 EXPECT_EQ(state.FOperMode, mode) << at;
                 EXPECT_EQ(view.CommandEnabled(C::TBtnAdd), e.add) << at;
                 EXPECT_EQ(view.CommandEnabled(C::TBtnEdit), e.edit) << at;
@@ -88,7 +88,7 @@ TEST_F(PageRulesTest, ButtonStateForEveryTagModeAndVisit)
                 EXPECT_EQ(view.CommandEnabled(C::TBtnZJ), e.zj) << at;
                 EXPECT_EQ(view.CommandEnabled(C::TBtnRefresh), e.refresh) << at;
                 EXPECT_EQ(view.CommandEnabled(C::TBtnReadICK), e.readCard) << at;
-                EXPECT_EQ(view.CommandEnabled(C::btnXKSQD), mode == OperMode::Browse && visit) << at;
+                EXPECT_EQ(view.CommandEnabled(C::btnXKSQD), mode == OperMode::Browse && withVisit) << at;
                 if (tag == PageTag::LabLN)
                     EXPECT_TRUE(view.CommandEnabled(C::TBtnDel)) << at;
                 else
@@ -107,13 +107,13 @@ TEST_F(PageRulesTest, ButtonStateForEveryTagModeAndVisit)
             }
         }
     }
-    ClearCurGhxx();
+    ClearCurGhxx(visit().CurGhxx);
 }
 
 TEST_F(PageRulesTest, BloodRequestButtonOnlyWhenSwitchedOn)
 {
     openVisit();
-    BloodRequestEnabled = QStringLiteral("N");
+    visit().State.BloodRequestEnabled = false;
     rules.SetButtonState(OperMode::Browse);
     EXPECT_EQ(view.enabled.count(C::btnXKSQD), 0u);
 }
@@ -166,14 +166,14 @@ TEST_F(PageRulesTest, EditedPageComesForward)
         int expected;
     };
     const Row rows[] = {
-        {&EditFlagOther, PageTag::Western, PageTag::Other},  // only the other-requests flag
+        {&visit().EditFlagOther, PageTag::Western, PageTag::Other},  // only the other-requests flag
         {nullptr, PageTag::Herbal, PageTag::Other},          // no flag on tags 0 to 6
         {nullptr, PageTag::Summary, PageTag::Summary},       // no flag: 7, 8, 10 stay
-        {&EditFlagRecord, PageTag::Summary, PageTag::Record},
-        {&EditFlagExam, PageTag::ExamLN, PageTag::Exam},
+        {&visit().EditFlagRecord, PageTag::Summary, PageTag::Record},
+        {&visit().EditFlagExam, PageTag::ExamLN, PageTag::Exam},
     };
     for (const Row& r : rows) {
-        TEncounterState::ClearPageEditFlags();
+        visit().ClearPageEditFlags();
         if (r.flag)
             *r.flag = 2;
         pages.SetActiveTag(r.active);
@@ -181,22 +181,22 @@ TEST_F(PageRulesTest, EditedPageComesForward)
         EXPECT_EQ(rules.ActiveTag(), r.expected) << "from tag " << r.active;
     }
     EXPECT_TRUE(log.contains(QStringLiteral("0.EditedPageActivated"))) << "the record page picks its sheet";
-    TEncounterState::ClearPageEditFlags();
+    visit().ClearPageEditFlags();
 }
 
 TEST_F(PageRulesTest, SaveAndNavigationRefusedFromTheSummaryWhileTheRecordIsEdited)
 {
-    EditFlagRecord = 1;
+    visit().EditFlagRecord = 1;
     activate(PageTag::Summary);
     EXPECT_FALSE(rules.IsEditOnActivePage());
     EXPECT_TRUE(rules.IsAnyPageEditing());
-    TEncounterState::ClearPageEditFlags();
+    visit().ClearPageEditFlags();
 }
 
 TEST_F(PageRulesTest, ViewingOnlyUserSeesNoPagesAndOnlyTheQueueHistoryEndAndExit)
 {
     openVisit();
-    ViewOnlyDoctor = QStringLiteral("Y");
+    Login().ViewOnlyDoctor = true;
     view.mainActionOn = QStringLiteral("YS_P_BRHZCL");
     activate(PageTag::Record);
     rules.ShowActivePage();
@@ -209,7 +209,7 @@ TEST_F(PageRulesTest, ViewingOnlyUserSeesNoPagesAndOnlyTheQueueHistoryEndAndExit
         EXPECT_FALSE(view.CommandEnabled(off)) << s(EncounterCommandName(off));
     EXPECT_TRUE(log.isEmpty()) << "no page is shown";
 
-    ViewOnlyDoctor = QStringLiteral("N");
+    Login().ViewOnlyDoctor = false;
     rules.ShowActivePage();
     EXPECT_EQ(log.join(u' ').toStdString(), "0.ShowPage");
     log.clear();
@@ -222,7 +222,7 @@ TEST_F(PageRulesTest, ViewingOnlyUserSeesNoPagesAndOnlyTheQueueHistoryEndAndExit
 TEST_F(PageRulesTest, CancelMarksTheLabSpecialDiseaseAsAskedBeforeTheReShow)
 {
     openVisit();
-    EditFlagLab = 2;
+    visit().EditFlagLab = 2;
     activate(PageTag::Lab);
     rules.CancelEdit();
     EXPECT_TRUE(state.FLabSpecialDiseaseAsked);

@@ -51,13 +51,13 @@ TEST_F(PatientChooserTest, RegistrationNumberLoadsTheVisitAndMarksTheQueueCommit
     typeAndEnter(w.EditGHH, QStringLiteral("81001"));
 
     EXPECT_EQ(boxes.pending(), 0u);
-    EXPECT_EQ(s(CurGhxx.GHID00.toString()), "8100001");
-    EXPECT_EQ(s(CurGhxx.GHH000.trimmed()), "81001");
-    EXPECT_EQ(CurGhxx.CardKind, '0') << "a registration made without a card";
-    EXPECT_TRUE(CurGhxx.FeeCollected);
-    EXPECT_EQ(s(CurBrxx.BRID00.toString()), "7100001");
-    EXPECT_EQ(CurBrxx.KYJE00, Money::parse(QStringLiteral("100")));
-    EXPECT_EQ(CurBrxx.ZYE000, Money::parse(QStringLiteral("120.5")));
+    EXPECT_EQ(s(visit().CurGhxx.GHID00.toString()), "8100001");
+    EXPECT_EQ(s(visit().CurGhxx.GHH000.trimmed()), "81001");
+    EXPECT_EQ(visit().CurGhxx.CardKind, '0') << "a registration made without a card";
+    EXPECT_TRUE(visit().CurGhxx.FeeCollected);
+    EXPECT_EQ(s(visit().CurBrxx.BRID00.toString()), "7100001");
+    EXPECT_EQ(visit().CurBrxx.KYJE00, Money::parse(QStringLiteral("100")));
+    EXPECT_EQ(visit().CurBrxx.ZYE000, Money::parse(QStringLiteral("120.5")));
     EXPECT_EQ(s(text(w.EditGHH)), "81001");
     EXPECT_EQ(s(text(w.EditBLH)), "R7100001");
     EXPECT_EQ(s(text(w.EditBRFB)), "自费");
@@ -89,13 +89,39 @@ TEST_F(PatientChooserTest, RegistrationNumberLoadsTheVisitAndMarksTheQueueCommit
     EXPECT_TRUE(w.CommandEnabled(C::TBtnZJ));
 }
 
+TEST_F(PatientChooserTest, TwoEncounterWindowsEachKeepTheirOwnVisit)
+{
+    registerToday(1, 7100001);
+    registerToday(2, 7100004);
+    TfrmYS_CFLR& first = openWindow({0, 1});
+    TfrmYS_CFLR second(nullptr);
+    second.SetScreenWidthForTest(1366);
+    second.show();
+
+    typeAndEnter(first.EditGHH, QStringLiteral("81001"));
+    EXPECT_EQ(first.Visit().CurGhxx.GHID00, DbId(8100001));
+    EXPECT_EQ(first.Visit().CurBrxx.BRID00, DbId(7100001));
+    EXPECT_FALSE(second.Visit().IsVisitOpen()) << "the other window has no visit open";
+    EXPECT_TRUE(second.Visit().CurBrxx.BRID00.isNone());
+    EXPECT_TRUE(second.EditBRXX->text().isEmpty());
+
+    typeAndEnter(second.EditGHH, QStringLiteral("81002"));
+    EXPECT_EQ(second.Visit().CurGhxx.GHID00, DbId(8100002));
+    EXPECT_EQ(second.Visit().CurBrxx.BRID00, DbId(7100004));
+    EXPECT_EQ(first.Visit().CurGhxx.GHID00, DbId(8100001)) << "the first window's visit is untouched";
+    EXPECT_EQ(first.Visit().CurBrxx.BRID00, DbId(7100001));
+    EXPECT_TRUE(first.EditBRXX->text().startsWith(QStringLiteral("张三"))) << s(first.EditBRXX->text());
+    EXPECT_TRUE(second.EditBRXX->text().startsWith(QStringLiteral("赵六"))) << s(second.EditBRXX->text());
+    EXPECT_FALSE(db.inTransaction());
+}
+
 TEST_F(PatientChooserTest, WithoutARecordSheetTheActiveSheetShowsTheNewVisit)
 {
     registerToday(1, 7100001);
     TfrmYS_CFLR& w = openWindow({1, 2, 3});
     log.clear();
     typeAndEnter(w.EditGHH, QStringLiteral("81001"));
-    ASSERT_EQ(s(CurGhxx.GHH000.trimmed()), "81001");
+    ASSERT_EQ(s(visit().CurGhxx.GHH000.trimmed()), "81001");
     EXPECT_TRUE(log.contains(QStringLiteral("1.ResetPage")));
     ASSERT_FALSE(log.isEmpty());
     EXPECT_EQ(s(log.last()), "1.ShowPage") << s(log.join(u' '));
@@ -151,8 +177,8 @@ TEST_F(PatientChooserTest, RegistrationNumberRefusalsSayWhy)
         TfrmYS_CFLR& w = openWindow({0});
         typeAndEnter(w.EditGHH, QString::fromUtf8(c.typed));
         boxes.expectOne(IMessageBoxes::Warning, QString::fromUtf8(c.warning));
-        EXPECT_EQ(s(CurGhxx.GHID00.toString()), "-1") << "no visit stays open after a refusal";
-        EXPECT_EQ(s(CurBrxx.BRID00.toString()), "-1");
+        EXPECT_EQ(s(visit().CurGhxx.GHID00.toString()), "-1") << "no visit stays open after a refusal";
+        EXPECT_EQ(s(visit().CurBrxx.BRID00.toString()), "-1");
         EXPECT_FALSE(db.inTransaction());
         closeWindow();
         cleanRows();
@@ -171,14 +197,14 @@ TEST_F(PatientChooserTest, AnotherDepartmentOrDoctorIsAskedAbout)
     typeAndEnter(w.EditGHH, QStringLiteral("81001"));
     auto q = boxes.expectOne(IMessageBoxes::Question, QStringLiteral("该挂号为:'外科科室的挂号号'!,是否继续诊治?"));
     EXPECT_EQ(s(q.caption), "询问");
-    EXPECT_EQ(s(CurGhxx.GHID00.toString()), "-1");
+    EXPECT_EQ(s(visit().CurGhxx.GHID00.toString()), "-1");
     EXPECT_EQ(s(text(w.EditGHH)), "");
     EXPECT_EQ(s(queueState(1)), "0") << "a No leaves the queue as it was";
 
     boxes.answer(IMessageBoxes::Yes);
     typeAndEnter(w.EditGHH, QStringLiteral("81002"));
     boxes.expectOne(IMessageBoxes::Question, QStringLiteral("该挂号为:'内科科室、李芳医师的挂号号'!,是否继续诊治?"));
-    EXPECT_EQ(s(CurGhxx.GHID00.toString()), "8100002");
+    EXPECT_EQ(s(visit().CurGhxx.GHID00.toString()), "8100002");
     EXPECT_EQ(s(queueState(2)), "1");
 }
 
@@ -188,20 +214,20 @@ TEST_F(PatientChooserTest, NoPatientChangeWhileAPageIsEdited)
     registerToday(2, 7100004);
     TfrmYS_CFLR& w = openWindow({0});
     typeAndEnter(w.EditGHH, QStringLiteral("81001"));
-    ASSERT_EQ(s(CurGhxx.GHID00.toString()), "8100001");
-    EditFlagRecord = 1;
+    ASSERT_EQ(s(visit().CurGhxx.GHID00.toString()), "8100001");
+    visit().EditFlagRecord = 1;
 
     typeAndEnter(w.EditGHH, QStringLiteral("81002"));
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("上一个病人的诊疗没有结束，不能换病人！"));
     EXPECT_EQ(s(text(w.EditGHH).trimmed()), "81001") << "the edit shows the visit that stays open";
-    EXPECT_EQ(s(CurGhxx.GHID00.toString()), "8100001");
-    EXPECT_EQ(s(CurBrxx.BRID00.toString()), "7100001");
+    EXPECT_EQ(s(visit().CurGhxx.GHID00.toString()), "8100001");
+    EXPECT_EQ(s(visit().CurBrxx.BRID00.toString()), "7100001");
     EXPECT_EQ(s(queueState(2)), "0");
 
     typeAndEnter(w.EditBLH, QStringLiteral("R7100004"));
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("上一个病人的诊疗没有结束，不能换病人！"));
     EXPECT_EQ(s(text(w.EditBLH)), "R7100001");
-    EditFlagRecord = 0;
+    visit().EditFlagRecord = 0;
 }
 
 TEST_F(PatientChooserTest, EmptyNumberDropsTheVisitWithoutAMessage)
@@ -209,11 +235,11 @@ TEST_F(PatientChooserTest, EmptyNumberDropsTheVisitWithoutAMessage)
     registerToday(1, 7100001);
     TfrmYS_CFLR& w = openWindow({0});
     typeAndEnter(w.EditGHH, QStringLiteral("81001"));
-    ASSERT_EQ(s(CurGhxx.GHID00.toString()), "8100001");
+    ASSERT_EQ(s(visit().CurGhxx.GHID00.toString()), "8100001");
     typeAndEnter(w.EditGHH, QString());
     EXPECT_EQ(boxes.pending(), 0u);
-    EXPECT_EQ(s(CurGhxx.GHID00.toString()), "-1");
-    EXPECT_EQ(s(CurBrxx.BRID00.toString()), "-1");
+    EXPECT_EQ(s(visit().CurGhxx.GHID00.toString()), "-1");
+    EXPECT_EQ(s(visit().CurBrxx.BRID00.toString()), "-1");
     EXPECT_EQ(s(text(w.EditBLH)), "");
     EXPECT_EQ(w.focusWidget(), w.EditGHH);
 }
@@ -251,10 +277,10 @@ TEST_F(PatientChooserTest, CashRegistrationIsConvertedInItsOwnUnitBeforeTheVisit
             return int(QDialog::Rejected);
         label1 = reg->label("Label1");
         label2 = reg->label("Label2");
-        EXPECT_EQ(s(CurBrxx.BRID00.toString()), "7100001") << "the window registers the registration's patient";
-        CurGhxx.GHLB00 = QStringLiteral("1");
-        CurGhxx.GHLBMC = QStringLiteral("普通门诊");
-        CurGhxx.FeeTotal = Money::fromYuan(5);
+        EXPECT_EQ(s(visit().CurBrxx.BRID00.toString()), "7100001") << "the window registers the registration's patient";
+        visit().CurGhxx.GHLB00 = QStringLiteral("1");
+        visit().CurGhxx.GHLBMC = QStringLiteral("普通门诊");
+        visit().CurGhxx.FeeTotal = Money::fromYuan(5);
         return int(QDialog::Accepted);
     });
     typeAndEnter(w.EditGHH, QStringLiteral("81001"));
@@ -267,8 +293,8 @@ TEST_F(PatientChooserTest, CashRegistrationIsConvertedInItsOwnUnitBeforeTheVisit
     EXPECT_EQ(row.value(2).toInt(), 101);
     EXPECT_EQ(row.value(3).toInt(), 1001);
     EXPECT_EQ(row.value(4).toDouble(), 5.0);
-    EXPECT_EQ(s(CurGhxx.GHLB00), "1") << "the visit loads the converted row";
-    EXPECT_EQ(s(CurGhxx.GHKSMC), "内科");
+    EXPECT_EQ(s(visit().CurGhxx.GHLB00), "1") << "the visit loads the converted row";
+    EXPECT_EQ(s(visit().CurGhxx.GHKSMC), "内科");
     EXPECT_EQ(s(queueState(1)), "1");
     EXPECT_FALSE(db.inTransaction());
 }
@@ -279,8 +305,8 @@ TEST_F(PatientChooserTest, RefusedCashConversionIsUndoneAndShown)
     registerToday(1, 7100001, 101, 1001, -5);
     registerFakes();
     TfrmYS_CFLR& w = openWindow({0});
-    SetModalHandler([](QWidget*) {
-        CurGhxx.GHLB00 = QStringLiteral("99");  // a category that is not in use
+    SetModalHandler([this](QWidget*) {
+        visit().CurGhxx.GHLB00 = QStringLiteral("99");  // a category that is not in use
         return int(QDialog::Accepted);
     });
     typeAndEnter(w.EditGHH, QStringLiteral("81001"));
@@ -311,12 +337,12 @@ TEST_F(PatientChooserTest, RecordNumberOpensTheOneValidRegistration)
     TfrmYS_CFLR& w = openWindow({0});
     typeAndEnter(w.EditBLH, QStringLiteral("R7100001"));
     EXPECT_EQ(boxes.pending(), 0u);
-    EXPECT_EQ(s(CurGhxx.GHID00.toString()), "8100001");
+    EXPECT_EQ(s(visit().CurGhxx.GHID00.toString()), "8100001");
     EXPECT_EQ(s(text(w.EditGHH).trimmed()), "81001");
     EXPECT_EQ(s(text(w.EditBLH)), "R7100001");
     EXPECT_EQ(s(panel(9)), "初诊");
     EXPECT_EQ(s(panel(12)), "5");
-    EXPECT_EQ(s(CurGhxx.HZLBMC), "") << "copied as the picker copies";
+    EXPECT_EQ(s(visit().CurGhxx.HZLBMC), "") << "copied as the picker copies";
     EXPECT_EQ(s(queueState(1)), "1");
     EXPECT_FALSE(db.inTransaction());
 }
@@ -340,7 +366,7 @@ TEST_F(PatientChooserTest, RecordNumberRefusalsSayWhy)
         SCOPED_TRACE(c.typed);
         typeAndEnter(w.EditBLH, QString::fromUtf8(c.typed));
         boxes.expectOne(IMessageBoxes::Warning, QString::fromUtf8(c.warning));
-        EXPECT_EQ(s(CurGhxx.GHID00.toString()), "-1");
+        EXPECT_EQ(s(visit().CurGhxx.GHID00.toString()), "-1");
     }
     EXPECT_EQ(s(queueState(3)), "0");
 }
@@ -354,19 +380,19 @@ TEST_F(PatientChooserTest, SeveralValidRegistrationsGoThroughThePicker)
     TfrmYS_CFLR& w = openWindow({0});
     SetModalHandler([&](QWidget* d) {
         auto* picker = qobject_cast<FakeRegistrationPicker*>(d);
-        return picker && picker->choose(QStringLiteral("81002")) ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        return picker && picker->choose(QStringLiteral("81002"), visit()) ? int(QDialog::Accepted) : int(QDialog::Rejected);
     });
     typeAndEnter(w.EditBLH, QStringLiteral("R7100001"));
     EXPECT_EQ(boxes.pending(), 0u);
-    EXPECT_EQ(s(CurGhxx.GHID00.toString()), "8100002");
-    EXPECT_EQ(s(CurGhxx.GHKSMC), "外科");
+    EXPECT_EQ(s(visit().CurGhxx.GHID00.toString()), "8100002");
+    EXPECT_EQ(s(visit().CurGhxx.GHKSMC), "外科");
     EXPECT_EQ(s(queueState(2)), "1");
     EXPECT_EQ(s(queueState(1)), "0");
 
     // Cancelled in the picker: nothing is opened.
     SetModalHandler([](QWidget*) { return int(QDialog::Rejected); });
     typeAndEnter(w.EditBLH, QStringLiteral("R7100001"));
-    EXPECT_EQ(s(CurGhxx.GHID00.toString()), "-1");
+    EXPECT_EQ(s(visit().CurGhxx.GHID00.toString()), "-1");
     EXPECT_EQ(s(queueState(1)), "0");
 
     // Without the picker window the path says it is missing.
@@ -390,7 +416,7 @@ TEST_F(PatientChooserTest, ReadingTheCardOpensItsPatientsRegistration)
     f.close();
     qputenv("MZYS_FAKE_ICK", QFile::encodeName(script));
     ASSERT_TRUE(QFile::copy(FakesFolder() + QStringLiteral("/fake_ICK_DLL.so"), OutsideLibraryPath(QStringLiteral("ICK_DLL.dll"))));
-    HospitalID = QStringLiteral("100001");
+    Login().HospitalID = QStringLiteral("100001");
     IckSettings = {};
     IckSettings.COM = QStringLiteral("1;");
     IckSettings.ICKJ = QStringLiteral("MW-RD-QV;");
@@ -403,13 +429,13 @@ TEST_F(PatientChooserTest, ReadingTheCardOpensItsPatientsRegistration)
     TfrmYS_CFLR& w = openWindow({0, 1});
     QTest::mouseClick(w.Button(C::TBtnReadICK), Qt::LeftButton);
     EXPECT_EQ(boxes.pending(), 0u);
-    EXPECT_EQ(s(CurBrxx.BRID00.toString()), "7100003");
-    EXPECT_EQ(s(CurGhxx.GHID00.toString()), "8100003");
-    EXPECT_EQ(CurGhxx.CardKind, '1');
+    EXPECT_EQ(s(visit().CurBrxx.BRID00.toString()), "7100003");
+    EXPECT_EQ(s(visit().CurGhxx.GHID00.toString()), "8100003");
+    EXPECT_EQ(visit().CurGhxx.CardKind, '1');
     EXPECT_EQ(s(text(w.EdtKh)), "710003") << "the number shown is the card's face";
     EXPECT_EQ(s(text(w.EditGHH).trimmed()), "81003");
     EXPECT_EQ(s(text(w.EditBLH)), "R7100003");
-    EXPECT_EQ(s(CurBrxx.ICKH00), "1100001710003");
+    EXPECT_EQ(s(visit().CurBrxx.ICKH00), "1100001710003");
     EXPECT_EQ(s(queueState(3)), "1");
     EXPECT_FALSE(db.inTransaction());
 }
@@ -422,8 +448,8 @@ TEST_F(PatientChooserTest, CardReadWithoutRegistrationAsksToRegister)
     w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
     auto q = boxes.expectOne(IMessageBoxes::Question, QStringLiteral("病人未挂号，是否要为病人挂号？"));
     EXPECT_EQ(s(q.caption), "询问");
-    EXPECT_EQ(s(CurBrxx.BRID00.toString()), "7100001");
-    EXPECT_EQ(s(CurGhxx.GHID00.toString()), "-1");
+    EXPECT_EQ(s(visit().CurBrxx.BRID00.toString()), "7100001");
+    EXPECT_EQ(s(visit().CurGhxx.GHID00.toString()), "-1");
 
     // Yes goes to the desk registration (whose window is the registration work's).
     boxes.answer(IMessageBoxes::Yes);
@@ -433,8 +459,8 @@ TEST_F(PatientChooserTest, CardReadWithoutRegistrationAsksToRegister)
     EXPECT_EQ(s(shown[0].text), "病人未挂号，是否要为病人挂号？");
     EXPECT_EQ(shown[1].kind, -1);
     EXPECT_EQ(s(shown[1].text), "挂号出现异常,请重新挂号!");
-    EXPECT_EQ(s(CurGhxx.GHID00.toString()), "-1");
-    EXPECT_EQ(CurGhxx.CardKind, '1');
+    EXPECT_EQ(s(visit().CurGhxx.GHID00.toString()), "-1");
+    EXPECT_EQ(visit().CurGhxx.CardKind, '1');
     EXPECT_FALSE(db.inTransaction());
 }
 
@@ -473,7 +499,7 @@ TEST_F(PatientChooserTest, CardReadRefusalsSayWhy)
         TfrmYS_CFLR& w = openWindow({0});
         w.Chooser().OpenReadCardPatient(QString::fromLatin1(c.patient), QStringLiteral("000001"));
         boxes.expectOne(c.kind, QString::fromUtf8(c.text));
-        EXPECT_EQ(s(CurGhxx.GHID00.toString()), "-1");
+        EXPECT_EQ(s(visit().CurGhxx.GHID00.toString()), "-1");
         closeWindow();
     }
 }
@@ -545,7 +571,7 @@ TEST_F(PatientChooserTest, ReuseQuestionsFollowTheParameter)
         SetModalHandler([&](QWidget* dlg) {
             opened << QString::fromLatin1(dlg->metaObject()->className());
             if (auto* picker = qobject_cast<FakeRegistrationPicker*>(dlg))
-                return picker->choose(QStringLiteral("81002")) ? int(QDialog::Accepted) : int(QDialog::Rejected);
+                return picker->choose(QStringLiteral("81002"), visit()) ? int(QDialog::Accepted) : int(QDialog::Rejected);
             return int(QDialog::Accepted);
         });
         if (c.kind >= 0)
@@ -556,7 +582,7 @@ TEST_F(PatientChooserTest, ReuseQuestionsFollowTheParameter)
         EXPECT_EQ(boxes.pending(), 0u);
         EXPECT_EQ(opened, (QStringList{QStringLiteral("FakeRegistrationPicker"), QStringLiteral("FakePreparationsWindow")}));
         EXPECT_EQ(s(FakePreparationsWindow::queriedFor), "8100002");
-        EXPECT_EQ(s(CurGhxx.GHID00.toString()), "8100002");
+        EXPECT_EQ(s(visit().CurGhxx.GHID00.toString()), "8100002");
         EXPECT_EQ(s(queueState(2)), "1");
         SetModalHandler({});
         closeWindow();
@@ -602,10 +628,10 @@ TEST_F(PatientChooserTest, TypedCardNumberOpensThePatientAfterTheReuseQuestion)
     boxes.answer(IMessageBoxes::Yes);
     typeAndEnter(w.EdtKh, QStringLiteral("CK710001"));
     boxes.expectOne(IMessageBoxes::Question, QStringLiteral("该病人已在'内科'挂过号，是否使用原挂号继续诊治?"));
-    EXPECT_EQ(s(CurBrxx.BRID00.toString()), "7100001");
-    EXPECT_EQ(s(CurBrxx.KMH000), "710001") << "the face number of the patient's valid card";
-    EXPECT_EQ(s(CurGhxx.GHID00.toString()), "8100001");
-    EXPECT_EQ(CurGhxx.CardKind, '2');
+    EXPECT_EQ(s(visit().CurBrxx.BRID00.toString()), "7100001");
+    EXPECT_EQ(s(visit().CurBrxx.KMH000), "710001") << "the face number of the patient's valid card";
+    EXPECT_EQ(s(visit().CurGhxx.GHID00.toString()), "8100001");
+    EXPECT_EQ(visit().CurGhxx.CardKind, '2');
     EXPECT_EQ(s(text(w.EditBRDH)), "13900000001") << "the typed-card path fills every address edit";
     EXPECT_EQ(s(queueState(1)), "1");
     EXPECT_FALSE(db.inTransaction());
@@ -623,8 +649,8 @@ TEST_F(PatientChooserTest, TypedCardWithoutRegistration)
     boxes.answer(IMessageBoxes::No);
     w.Chooser().OpenTypedCardPatient();
     boxes.expectOne(IMessageBoxes::Question, QStringLiteral("病人未挂号，是否要为病人挂号？"));
-    EXPECT_EQ(s(CurGhxx.GHID00.toString()), "-1");
-    EXPECT_EQ(s(CurBrxx.BRID00.toString()), "7100001") << "only the registration part is cleared";
+    EXPECT_EQ(s(visit().CurGhxx.GHID00.toString()), "-1");
+    EXPECT_EQ(s(visit().CurBrxx.BRID00.toString()), "7100001") << "only the registration part is cleared";
 }
 
 TEST_F(PatientChooserTest, ATransferredNumberIsFoundWithoutTheQuestionOnce)
@@ -639,18 +665,18 @@ TEST_F(PatientChooserTest, ATransferredNumberIsFoundWithoutTheQuestionOnce)
     CardPatientID = QStringLiteral("7100001");
     w.Chooser().OpenTypedCardPatient();
     EXPECT_EQ(boxes.pending(), 0u) << "no question for the handed-over number";
-    EXPECT_EQ(s(CurGhxx.GHID00.toString()), "8100002");
+    EXPECT_EQ(s(visit().CurGhxx.GHID00.toString()), "8100002");
     EXPECT_TRUE(w.State().FTransferGhh.isEmpty());
 
     // The next lookup asks again and lists both.
-    SetModalHandler([](QWidget* d) {
+    SetModalHandler([this](QWidget* d) {
         auto* picker = qobject_cast<FakeRegistrationPicker*>(d);
-        return picker && picker->choose(QStringLiteral("81001")) ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        return picker && picker->choose(QStringLiteral("81001"), visit()) ? int(QDialog::Accepted) : int(QDialog::Rejected);
     });
     boxes.answer(IMessageBoxes::Yes);
     w.Chooser().OpenTypedCardPatient();
     boxes.expectOne(IMessageBoxes::Question, QStringLiteral("该病人已在'内科'挂过号，是否使用原挂号继续诊治?"));
-    EXPECT_EQ(s(CurGhxx.GHID00.toString()), "8100001");
+    EXPECT_EQ(s(visit().CurGhxx.GHID00.toString()), "8100001");
 }
 
 // ---- the last own visit's diagnoses ----------------------------------------------------------------
@@ -664,9 +690,9 @@ TEST_F(PatientChooserTest, LastOwnDiagnosesAreCopiedIntoANewVisitOnce)
     commit(QStringLiteral("insert into YS_BRZDXX (ZDXXID, GHID00, GHH000, ZZDBZ0, ICD900, ZDMC00, JZYS00, SFXYZD, BWMC00)"
                           " values (nextval('SQ_YS_BRZDXX_ZDXXID'), 8100001, '81001', '3', 'J00', '感冒', 1001, '1', '鼻')"));
     TfrmYS_CFLR& w = openWindow({0});
-    LastOwnVisitGhid = QStringLiteral("8100001");
-    CurGhxx.GHID00 = DbId(8100002);
-    CurGhxx.GHH000 = QStringLiteral("81002");
+    visit().State.LastOwnVisitGhid = DbId(8100001);
+    visit().CurGhxx.GHID00 = DbId(8100002);
+    visit().CurGhxx.GHH000 = QStringLiteral("81002");
     EXPECT_TRUE(w.Chooser().CopyLastOwnDiagnoses(true));
     auto rows = journal.exec(QStringLiteral("select ICD900, ZDMC00, BWMC00, GHH000 from YS_BRZDXX where GHID00=8100002"));
     ASSERT_TRUE(rows.next()) << "committed";

@@ -86,7 +86,7 @@ TEST_F(PrescriptionCommandsTest, TheOptometryButtonOpensTheVisitsPrescriptions)
     EXPECT_EQ(w.BtnYGCF->toolTip(), "Alt+R");
 
     // Without a visit it does nothing.
-    CurGhxx.GHH000.clear();
+    visit().CurGhxx.GHH000.clear();
     QTest::mouseClick(w.BtnYGCF, Qt::LeftButton);
     EXPECT_EQ(dialogs.pending(), 0u);
 }
@@ -133,7 +133,7 @@ TEST_F(PrescriptionCommandsTest, AnEmptyHerbalSheetTakesTheDefaultWholeDoseInstr
         const char* shown;
     } cases[] = {{"91", "饭后温服"}, {"0", ""}, {"", ""}, {"77", ""}};
     for (const auto& c : cases) {
-        DefaultDecoctionMethod = QString::fromLatin1(c.setting);
+        visit().State.DefaultDecoctionMethod = QString::fromLatin1(c.setting);
         TPrescriptionPage* herbal = sheet(PageTag::Herbal);
         herbal->ShowPage();
         EXPECT_EQ(herbal->InputEditBDE_ZYZJZF->text(), QString::fromUtf8(c.shown)) << c.setting;
@@ -141,7 +141,7 @@ TEST_F(PrescriptionCommandsTest, AnEmptyHerbalSheetTakesTheDefaultWholeDoseInstr
                                                                         ? QString()
                                                                         : QString::fromLatin1(c.setting));
     }
-    DefaultDecoctionMethod.clear();
+    visit().State.DefaultDecoctionMethod.clear();
 }
 
 TEST_F(PrescriptionCommandsTest, TheVisitsPrescriptionNumbersAreKnownBeforeASheetIsShown)
@@ -153,18 +153,18 @@ TEST_F(PrescriptionCommandsTest, TheVisitsPrescriptionNumbersAreKnownBeforeAShee
     header("7005", "2", "0");
     db.exec("commit");
     openVisit();
-    CurOperYwdh.WesternCFLSH0 = "stale";
-    LoadVisitPrescriptionNumbers(db);
-    EXPECT_EQ(CurOperYwdh.WesternCFLSH0, "7003");
-    EXPECT_EQ(CurOperYwdh.WesternYPDLBH, "1");
-    EXPECT_EQ(CurOperYwdh.HerbalCFLSH0, "7005");
-    EXPECT_EQ(CurOperYwdh.NarcoticCFLSH0, "7004");
+    visit().CurOperYwdh.WesternCFLSH0 = "stale";
+    LoadVisitPrescriptionNumbers(db, visit());
+    EXPECT_EQ(visit().CurOperYwdh.WesternCFLSH0, "7003");
+    EXPECT_EQ(visit().CurOperYwdh.WesternYPDLBH, "1");
+    EXPECT_EQ(visit().CurOperYwdh.HerbalCFLSH0, "7005");
+    EXPECT_EQ(visit().CurOperYwdh.NarcoticCFLSH0, "7004");
     EXPECT_FALSE(db.inTransaction());
 
     openVisit(990002);
-    LoadVisitPrescriptionNumbers(db);
-    EXPECT_EQ(CurOperYwdh.WesternCFLSH0 + CurOperYwdh.HerbalCFLSH0 + CurOperYwdh.NarcoticCFLSH0, "");
-    EXPECT_EQ(CurOperYwdh.WesternYPDLBH, "0");
+    LoadVisitPrescriptionNumbers(db, visit());
+    EXPECT_EQ(visit().CurOperYwdh.WesternCFLSH0 + visit().CurOperYwdh.HerbalCFLSH0 + visit().CurOperYwdh.NarcoticCFLSH0, "");
+    EXPECT_EQ(visit().CurOperYwdh.WesternYPDLBH, "0");
 }
 
 }  // namespace

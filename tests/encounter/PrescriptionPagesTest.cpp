@@ -181,7 +181,7 @@ TEST_F(PrescriptionPagesTest, TurningToTheWesternSheetShowsTheVisitsLatestAndThe
     EXPECT_TRUE(window->Button(C::TBtnLast)->isEnabled());
     click(C::TBtnLast);
     EXPECT_EQ(s(text("EditXYCFH")), "1002");
-    EXPECT_EQ(s(CurOperYwdh.WesternCFLSH0), "1002");
+    EXPECT_EQ(s(visit().CurOperYwdh.WesternCFLSH0), "1002");
     EXPECT_EQ(boxes.pending(), 0u);
 }
 

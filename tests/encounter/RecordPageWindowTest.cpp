@@ -16,6 +16,7 @@
 #include "record/RecordPage.h"
 #include "support/BuildFolders.h"
 #include "support/GridCells.h"
+#include "support/TestLogin.h"
 #include "support/UserTyping.h"
 #include "widgets/DictGrid.h"
 #include "widgets/InputControls.h"
@@ -57,11 +58,7 @@ protected:
         EncounterWindowFixture::SetUp();
         InsertSaveVisitRows(journal);
         cleanRecordRows();
-        CurEmpNo = 1001;
-        CurEmpName = QStringLiteral("张明");
-        CurDeptNo = 101;
-        CurDeptName = QStringLiteral("内科");
-        EmpHomeDeptNo = QStringLiteral("101");
+        LogInDoctor();
         RegisterWindowClass(QString::fromLatin1(RecordTemplateDialog::PhraseDictionary), [](QWidget* p) -> QWidget* {
             auto* d = new FakePhraseDialog(p);
             d->setObjectName(QStringLiteral("TfrmYs_Dyzdyy"));
@@ -93,19 +90,20 @@ protected:
         TEncounterState& st = window->State();
         st.FDoctorId = QStringLiteral("1001");
         st.FDeptId = QStringLiteral("101");
+        st.EmpHomeDeptNo = QStringLiteral("101");
         window->show();
-        CurGhxx.GHH000 = QString::fromLatin1(SaveGhh);
-        CurGhxx.GHID00 = DbId(SaveGhid);
-        CurGhxx.GHLBMC = QStringLiteral("普通");
-        CurGhxx.GHKSMC = QStringLiteral("内科");
-        CurGhxx.JZYS00 = QStringLiteral("0");
-        CurGhxx.FeeCollected = true;
-        CurGhxx.RegistrationValid = true;
-        CurBrxx.BRID00 = DbId(SavePatient);
-        CurBrxx.BRXM00 = QStringLiteral("王小明");
-        CurBrxx.BRXB00 = QStringLiteral("男");
-        CurBrxx.BRCSRQ = QStringLiteral("19800101");
-        CurBrxx.FBBH00 = QStringLiteral("1");
+        visit().CurGhxx.GHH000 = QString::fromLatin1(SaveGhh);
+        visit().CurGhxx.GHID00 = DbId(SaveGhid);
+        visit().CurGhxx.GHLBMC = QStringLiteral("普通");
+        visit().CurGhxx.GHKSMC = QStringLiteral("内科");
+        visit().CurGhxx.JZYS00 = QStringLiteral("0");
+        visit().CurGhxx.FeeCollected = true;
+        visit().CurGhxx.RegistrationValid = true;
+        visit().CurBrxx.BRID00 = DbId(SavePatient);
+        visit().CurBrxx.BRXM00 = QStringLiteral("王小明");
+        visit().CurBrxx.BRXB00 = QStringLiteral("男");
+        visit().CurBrxx.BRCSRQ = QStringLiteral("19800101");
+        visit().CurBrxx.FBBH00 = QStringLiteral("1");
         record = dynamic_cast<TRecordPage*>(window->Pages().Page(PageTag::Record));
         ASSERT_NE(record, nullptr);
         window->Rules().ShowActivePage();
@@ -113,8 +111,6 @@ protected:
     void reopen()
     {
         closeWindow();
-        ResetVisitRecords();
-        TEncounterState::ClearPageEditFlags();
         open();
     }
     void click(C c)
@@ -167,7 +163,7 @@ TEST_F(RecordPageWindowTest, ARecordWrittenWithAPhraseAndABoldWordIsSavedAndCome
 {
     open();
     click(C::TBtnEdit);
-    ASSERT_EQ(EditFlagRecord, 2) << "no record yet: a new one";
+    ASSERT_EQ(visit().EditFlagRecord, 2) << "no record yet: a new one";
     ASSERT_EQ(record->PgConBl->currentWidget(), record->TsCz);
     EXPECT_FALSE(record->REdtBs->isReadOnly());
 
@@ -202,7 +198,7 @@ TEST_F(RecordPageWindowTest, ARecordWrittenWithAPhraseAndABoldWordIsSavedAndCome
 
     click(C::TBtnSave);
     EXPECT_EQ(boxes.pending(), 0u);
-    EXPECT_EQ(EditFlagRecord, 0);
+    EXPECT_EQ(visit().EditFlagRecord, 0);
     EXPECT_FALSE(his.inTransaction());
     EXPECT_EQ(s(one("select ZS0000||'/'||SFCZ00||'/'||JZYS00||'/'||JZYSXM||'/'||SFHC00 from YS_BRBQB0 where GHID00=?",
                     {SaveGhid})),
@@ -237,7 +233,7 @@ TEST_F(RecordPageWindowTest, ARecordWrittenWithAPhraseAndABoldWordIsSavedAndCome
 
     // Modified and saved again: one row, updated, and the section's bytes unchanged.
     click(C::TBtnEdit);
-    EXPECT_EQ(EditFlagRecord, 1);
+    EXPECT_EQ(visit().EditFlagRecord, 1);
     click(C::TBtnSave);
     EXPECT_EQ(s(one("select count(*) from YS_BRBQB0 where GHID00=?", {SaveGhid})), "1");
     EXPECT_EQ(blob(QStringLiteral("select TGJC00 from YS_BRBQB0 where GHID00=?")).toStdString(), exam.toStdString());
@@ -280,9 +276,9 @@ TEST_F(RecordPageWindowTest, SectionsOfAnotherEditorShowTheirFormattingAndOurOwn
     EXPECT_TRUE(record->REdtBs->toPlainText().contains(QStringLiteral("bold italic")));
 
     click(C::TBtnEdit);
-    ASSERT_EQ(EditFlagRecord, 1);
+    ASSERT_EQ(visit().EditFlagRecord, 1);
     click(C::TBtnSave);
-    ASSERT_EQ(EditFlagRecord, 0);
+    ASSERT_EQ(visit().EditFlagRecord, 0);
     EXPECT_EQ(blob(QStringLiteral("select BS0000 from YS_BRBQB0 where GHID00=?")).toStdString(), ownBytes.toStdString())
         << "a section in this program's own form is stored as it was read";
     const QByteArray exam = blob(QStringLiteral("select TGJC00 from YS_BRBQB0 where GHID00=?"));
@@ -316,10 +312,10 @@ TEST_F(RecordPageWindowTest, TheTemplateButtonsPopUpTheRecordPagesMenu)
 TEST_F(RecordPageWindowTest, AnotherDoctorsRecordIsNotOpenedForChange)
 {
     open();
-    CurGhxx.JZYS00 = QStringLiteral("1002");
+    visit().CurGhxx.JZYS00 = QStringLiteral("1002");
     click(C::TBtnEdit);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("非本医师书写的病历,无权修改！"));
-    EXPECT_EQ(EditFlagRecord, 0);
+    EXPECT_EQ(visit().EditFlagRecord, 0);
     EXPECT_TRUE(record->REdtBs->isReadOnly());
     EXPECT_FALSE(window->Button(C::TBtnSave)->isEnabled());
 }
@@ -342,7 +338,7 @@ TEST_F(RecordPageWindowTest, TheFollowUpSheetStartsFromTheDoctorsLatestDiagnoses
     // The patient came from the waiting queue: the record is written on the follow-up sheet.
     window->State().FTakenFromQueue = true;
     click(C::TBtnEdit);
-    ASSERT_EQ(EditFlagRecord, 2);
+    ASSERT_EQ(visit().EditFlagRecord, 2);
     ASSERT_EQ(record->PgConBl->currentWidget(), record->TsFz);
     EXPECT_EQ(s(window->Panel(9)->text()), "复诊");
     TCachedRowsModel& w = window->Diagnoses().Western();
@@ -369,7 +365,7 @@ TEST_F(RecordPageWindowTest, AnAppointmentDateOfTodayIsRefusedAndTomorrowIsTaken
     record->DateEdit_CZ_YYRQ->setText(ServerNow().date().toString(QStringLiteral("yyyy.MM.dd")));
     click(C::TBtnSave);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("预约日期要求大于今天!"));
-    EXPECT_EQ(EditFlagRecord, 2) << "nothing written, still in edit";
+    EXPECT_EQ(visit().EditFlagRecord, 2) << "nothing written, still in edit";
     EXPECT_EQ(s(one("select count(*) from YS_BRBQB0 where GHID00=?", {SaveGhid})), "0");
 
     const QDate tomorrow = ServerNow().date().addDays(1);
@@ -378,6 +374,10 @@ TEST_F(RecordPageWindowTest, AnAppointmentDateOfTodayIsRefusedAndTomorrowIsTaken
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(s(one("select YYLBID||'/'||YYKBRQ from SF_BRXXB0 where GHID00=?", {SaveGhid})),
               s(QStringLiteral("91/") + tomorrow.toString(QStringLiteral("yyyyMMdd"))));
+    // Opened again, the page shows the appointment as saved.
+    reopen();
+    EXPECT_EQ(record->ExCBox_CZ_YYLB->currentIndex(), 0);
+    EXPECT_EQ(s(record->DateEdit_CZ_YYRQ->text()), s(tomorrow.toString(QStringLiteral("yyyy.MM.dd"))));
 }
 
 TEST_F(RecordPageWindowTest, TheRecordPrintsWithItsDiagnosisAndDoctorAndSavesAsAFileTheDoctorNames)
@@ -388,7 +388,7 @@ TEST_F(RecordPageWindowTest, TheRecordPrintsWithItsDiagnosisAndDoctorAndSavesAsA
     record->REdtCl->setPlainText(QStringLiteral("多饮水"));
     pickDiagnosis();
     click(C::TBtnSave);
-    ASSERT_EQ(EditFlagRecord, 0);
+    ASSERT_EQ(visit().EditFlagRecord, 0);
 
     QString pages;
     boxes.answer(IMessageBoxes::No);

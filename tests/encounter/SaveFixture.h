@@ -22,6 +22,7 @@
 #include "record/DiagnosisLists.h"
 #include "support/DataModuleSuite.h"
 #include "support/TestText.h"
+#include "support/TestLogin.h"
 #include "widgets/CachedRowsModel.h"
 
 #include <QDate>
@@ -109,10 +110,7 @@ protected:
         DataModuleSuite::SetUp();
         InsertSaveVisitRows(journal);
         ResetWsParams();
-        ResetEncounterGlobals();
-        TEncounterState::ClearEditFlagsAtCreation();
-        CurEmpNo = 1001;
-        CurEmpName = QStringLiteral("张明");
+        LogInDoctor();
 
         host.visit.GHID00 = DbId(SaveGhid);
         host.visit.GHH000 = QString::fromLatin1(SaveGhh);
@@ -236,5 +234,5 @@ public:
     TPrescriptionDraft draft{PageTag::Western, prescriptionNo, westernFlag, lines};
     TPrescriptionSavePart prescriptionPart{draft};
     TDiagnosisLists diagnoses;
-    TDiagnosisSavePart diagnosisPart{diagnoses, recordFlag};
+    TDiagnosisSavePart diagnosisPart{diagnoses, [this] { return recordFlag; }};
 };

@@ -35,31 +35,31 @@ public:
         this->sql = sql;
         this->values = values;
     }
-    // Copies the row of the number as the picker's Enter does (Part of the registration
-    // work); false when the statement does not list it.
-    bool choose(const QString& ghh)
+    // Copies the row of the number into the opener's visit as the picker's Enter does;
+    // false when the statement does not list it.
+    bool choose(const QString& ghh, VisitContext& into)
     {
         auto rows = frmDB->DBHis.exec(sql, values);
         while (rows.next()) {
             if (rows.value(QStringLiteral("GHH000")).toString().trimmed() != ghh)
                 continue;
             auto v = [&](const char* n) { return rows.value(QString::fromLatin1(n)).toString(); };
-            CurGhxx.GHLB00 = v("GHLB00");
-            CurGhxx.GHH000 = v("GHH000");
-            CurGhxx.GHID00 = DbId::fromText(v("GHID00"));
-            CurGhxx.GHKS00 = v("GHKS00");
-            CurGhxx.JZYS00 = v("JZYS00");
-            CurGhxx.GHKSMC = v("GHKSMC");
-            CurGhxx.JZYSXM = v("JZYSXM");
-            CurGhxx.JZKS00 = v("JZKS00");
-            CurGhxx.SFCZ00 = v("SFCZ00");
-            CurGhxx.GHLBMC = v("GHLBMC");
-            CurGhxx.ZDFF00 = v("ZDFF00");
-            CurGhxx.ZLFA00 = v("ZLFA00");
-            CurGhxx.RegistrationValid = true;
-            CurGhxx.FeeCollected = true;
-            CurGhxx.HZLBMC.clear();
-            CurGhxx.SFNLYD = false;
+            into.CurGhxx.GHLB00 = v("GHLB00");
+            into.CurGhxx.GHH000 = v("GHH000");
+            into.CurGhxx.GHID00 = DbId::fromText(v("GHID00"));
+            into.CurGhxx.GHKS00 = v("GHKS00");
+            into.CurGhxx.JZYS00 = v("JZYS00");
+            into.CurGhxx.GHKSMC = v("GHKSMC");
+            into.CurGhxx.JZYSXM = v("JZYSXM");
+            into.CurGhxx.JZKS00 = v("JZKS00");
+            into.CurGhxx.SFCZ00 = v("SFCZ00");
+            into.CurGhxx.GHLBMC = v("GHLBMC");
+            into.CurGhxx.ZDFF00 = v("ZDFF00");
+            into.CurGhxx.ZLFA00 = v("ZLFA00");
+            into.CurGhxx.RegistrationValid = true;
+            into.CurGhxx.FeeCollected = true;
+            into.CurGhxx.HZLBMC.clear();
+            into.CurGhxx.SFNLYD = false;
             return true;
         }
         return false;
@@ -103,7 +103,7 @@ protected:
     void SetUp() override
     {
         EncounterWindowFixture::SetUp();
-        DeptHospitalID = QStringLiteral("H1");
+        Login().DeptHospitalID = QStringLiteral("H1");
         cleanRows();
         seed();
         ClearWindowRegistry();

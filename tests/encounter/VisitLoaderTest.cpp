@@ -23,33 +23,33 @@ protected:
 TEST_F(VisitLoaderTest, PatientHeaderTakesTheValidCardOrNone)
 {
     TfrmYS_CFLR& w = openWindow({0});
-    CurBrxx.KMH000 = QStringLiteral("999999");  // a face number typed just before
+    visit().CurBrxx.KMH000 = QStringLiteral("999999");  // a face number typed just before
     DbResult p = patient(7100001);
     w.Loader().LoadPatientHeader(&p);
-    EXPECT_EQ(s(CurBrxx.BRXM00), "张三");
-    EXPECT_EQ(s(CurBrxx.ybzxlb), "") << "no insurance category";
-    EXPECT_EQ(s(CurBrxx.KMH000), "") << "no valid card: no card fields";
-    EXPECT_EQ(s(CurBrxx.ICKH00), "");
-    EXPECT_EQ(s(CurPatientOccupation), "工人");
-    EXPECT_GT(CurBrxx.BRSS00, 40);
+    EXPECT_EQ(s(visit().CurBrxx.BRXM00), "张三");
+    EXPECT_EQ(s(visit().CurBrxx.ybzxlb), "") << "no insurance category";
+    EXPECT_EQ(s(visit().CurBrxx.KMH000), "") << "no valid card: no card fields";
+    EXPECT_EQ(s(visit().CurBrxx.ICKH00), "");
+    EXPECT_EQ(s(visit().State.CurPatientOccupation), "工人");
+    EXPECT_GT(visit().CurBrxx.BRSS00, 40);
     EXPECT_TRUE(w.CommandEnabled(C::TBtnBS));
 
     DbResult q = patient(7100003);
     w.Loader().LoadPatientHeader(&q);
-    EXPECT_EQ(s(CurBrxx.ICKH00), "1100001710003");
-    EXPECT_EQ(s(CurBrxx.KMH000), "710003");
-    EXPECT_FALSE(CurBrxx.KYJE00.has_value()) << "no account";
+    EXPECT_EQ(s(visit().CurBrxx.ICKH00), "1100001710003");
+    EXPECT_EQ(s(visit().CurBrxx.KMH000), "710003");
+    EXPECT_FALSE(visit().CurBrxx.KYJE00.has_value()) << "no account";
 
     w.Loader().ClearPatientHeader();
-    EXPECT_EQ(s(CurBrxx.BRID00.toString()), "-1");
-    EXPECT_EQ(CurBrxx.KYJE00, Money());
-    EXPECT_EQ(s(CurBrxx.ICKH00), "1100001710003") << "kept until the next patient";
+    EXPECT_EQ(s(visit().CurBrxx.BRID00.toString()), "-1");
+    EXPECT_EQ(visit().CurBrxx.KYJE00, Money());
+    EXPECT_EQ(s(visit().CurBrxx.ICKH00), "1100001710003") << "kept until the next patient";
     EXPECT_EQ(s(w.EditBRXX->text()), "");
 
     // A result off its rows loads nothing.
     DbResult none = db.exec(QStringLiteral("select * from VW_YS_BRXXB0 where BRID00=-1"));
     w.Loader().LoadPatientHeader(&none);
-    EXPECT_EQ(s(CurBrxx.BRID00.toString()), "-1");
+    EXPECT_EQ(s(visit().CurBrxx.BRID00.toString()), "-1");
 }
 
 TEST_F(VisitLoaderTest, RegistrationClearLeavesNoVisit)
@@ -59,12 +59,12 @@ TEST_F(VisitLoaderTest, RegistrationClearLeavesNoVisit)
     DbResult r = db.exec(QStringLiteral("select * from VW_YS_YXGH00_YS where GHID00=8100001"));
     ASSERT_TRUE(r.next());
     w.Loader().LoadRegistration(r);
-    EXPECT_EQ(s(CurGhxx.GHID00.toString()), "8100001");
+    EXPECT_EQ(s(visit().CurGhxx.GHID00.toString()), "8100001");
     EXPECT_EQ(s(w.Panel(12)->text()), "5");
     w.Loader().ClearRegistrationHeader();
-    EXPECT_EQ(s(CurGhxx.GHID00.toString()), "-1");
-    EXPECT_EQ(s(CurGhxx.SFZRZY), "N");
-    EXPECT_EQ(CurGhxx.CardKind, '0');
+    EXPECT_EQ(s(visit().CurGhxx.GHID00.toString()), "-1");
+    EXPECT_EQ(s(visit().CurGhxx.SFZRZY), "N");
+    EXPECT_EQ(visit().CurGhxx.CardKind, '0');
     EXPECT_EQ(s(w.Panel(12)->text()), "0.00元");
     EXPECT_EQ(s(w.EditGHH->text()), "");
     EXPECT_EQ(w.ChLBZLFA->item(0)->checkState(), Qt::Unchecked);

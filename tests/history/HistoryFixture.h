@@ -18,6 +18,7 @@
 #include "support/TestDatabase.h"
 #include "support/TestText.h"
 #include "widgets/RtfCodec.h"
+#include "support/TestLogin.h"
 
 #include <QApplication>
 #include <QTextDocument>
@@ -143,14 +144,10 @@ protected:
         ResetWsParams();
         ResetSessionGlobals();
         SystemCode = QStringLiteral("8");
-        CurEmpNo = DrZhang;
-        CurEmpName = QStringLiteral("张一");
-        CurDeptNo = Cardio;
-        CurDeptName = QStringLiteral("心内科");
-        HospitalName = QStringLiteral("第一人民医院");
-        HospitalShortName = QStringLiteral("一院");
-        ClearBrxx(CurBrxx);
-        ViewOnlyDoctor = QStringLiteral("N");
+        LogInDoctor(DrZhang, QStringLiteral("张一"), Cardio, QStringLiteral("心内科"));
+        Login().HospitalName = QStringLiteral("第一人民医院");
+        Login().HospitalShortName = QStringLiteral("一院");
+        Login().ViewOnlyDoctor = false;
         SysParameter.reset();
         m_today = ymd(0, admin());
     }

@@ -122,17 +122,23 @@ TEST_F(MembersTest, TheExportWindowHasASelectionColumnAndCountsItsRows)
 // The one-patient window, as the encounter window's history button opens it by name.
 TEST_F(MembersTest, TheEncountersPatientHistoryListsHisVisitsNewestFirstWithTheirOrders)
 {
-    CurBrxx.BRID00 = DbId(710001);
-    CurBrxx.BRBLH0 = QStringLiteral("0000710001");
+    // The encounter's visit, handed to the window as the encounter opens it.
+    VisitContext encounter;
+    encounter.CurBrxx.BRID00 = DbId(710001);
+    encounter.CurBrxx.BRBLH0 = QStringLiteral("0000710001");
+    const auto handOver = [&encounter](QWidget* window) {
+        if (auto* history = dynamic_cast<IEncounterPatientWindow*>(window))
+            history->SetEncounterPatient([&encounter] { return encounter.CurBrxx.BRID00; });
+    };
     ClearWindowRegistry();
     RegisterHistoryWindows();
     QMdiArea area;
     area.resize(1100, 700);
     area.show();
-    auto* w = qobject_cast<TfrmYS_Bscx_gr*>(OpenMdiWindow(&area, QStringLiteral("frmYs_Bscx_gr")));
+    auto* w = qobject_cast<TfrmYS_Bscx_gr*>(OpenMdiWindow(&area, QStringLiteral("frmYs_Bscx_gr"), handOver));
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(s(w->windowTitle()), "病人门诊病史");
-    EXPECT_EQ(OpenMdiWindow(&area, QStringLiteral("frmYs_Bscx_gr")), w) << "one instance";
+    EXPECT_EQ(OpenMdiWindow(&area, QStringLiteral("frmYs_Bscx_gr"), handOver), w) << "one instance";
     EXPECT_FALSE(w->Panel1->isVisible()) << "the patient cannot be changed here";
     EXPECT_EQ(s(w->TBtnPrev->text()), "上一诊(&P)");
     EXPECT_EQ(s(w->TBtnLast->text()), "下一诊(&N)");
@@ -281,7 +287,7 @@ TEST_F(MembersTest, ATitleClickSortsTheShownListKeepsTheUsersColumnsAndTheLogPri
 
 TEST_F(MembersTest, TheTitleAndDateLineOfEachLayout)
 {
-    HospitalShortName = QStringLiteral("一院");
+    Login().HospitalShortName = QStringLiteral("一院");
     EXPECT_EQ(s(RegisterTitle(0, u("高血压"))), "一院高血压疾病登记表");
     EXPECT_EQ(s(RegisterTitle(2, u("高血压"))), "一院门诊日志");
     const QDate a(2026, 3, 5), b(2026, 3, 9);

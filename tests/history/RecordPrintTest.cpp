@@ -91,14 +91,19 @@ TEST_F(RecordPrintTest, AnEmptyPreviewPrintsNothing)
 // Its print asks nothing about prescriptions.
 TEST_F(RecordPrintTest, TheOnePatientWindowStoresEachVisitsOwnTextAndPrintsWithoutTheQuestion)
 {
-    CurBrxx.BRID00 = DbId(710001);
-    CurBrxx.BRBLH0 = QStringLiteral("0000710001");
+    VisitContext encounter;
+    encounter.CurBrxx.BRID00 = DbId(710001);
+    encounter.CurBrxx.BRBLH0 = QStringLiteral("0000710001");
+    const auto handOver = [&encounter](QWidget* window) {
+        if (auto* history = dynamic_cast<IEncounterPatientWindow*>(window))
+            history->SetEncounterPatient([&encounter] { return encounter.CurBrxx.BRID00; });
+    };
     ClearWindowRegistry();
     RegisterHistoryWindows();
     QMdiArea area;
     area.resize(1100, 700);
     area.show();
-    auto* w = qobject_cast<TfrmYS_Bscx_gr*>(OpenMdiWindow(&area, QStringLiteral("frmYs_Bscx_gr")));
+    auto* w = qobject_cast<TfrmYS_Bscx_gr*>(OpenMdiWindow(&area, QStringLiteral("frmYs_Bscx_gr"), handOver));
     ASSERT_NE(w, nullptr);
     w->PgConCF->setCurrentWidget(w->tsJBXX);
     ASSERT_EQ(GridCurrentRow(w->DBGridEhGH), 0);  // 720005, without record row: blank lines and 张一

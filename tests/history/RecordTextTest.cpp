@@ -74,7 +74,7 @@ TEST_F(RecordTextTest, AFollowUpIsComposedFromItsPagesAndStoredWithTheVisitMarke
 TEST_F(RecordTextTest, AVisitWithoutRecordRowGetsTheBlankLinesAndTheUsersName)
 {
     WsParams.YS_BLBLANKROWS = 2;
-    CurEmpName = QStringLiteral("值班医生");
+    Login().CurEmpName = QStringLiteral("值班医生");
     TfrmYS_Bscx* w = deptOnRecordTab(QStringLiteral("720001"));
     chooseOtherVisit(w, 0);  // 720005
     const QStringList expected{u("  年月日时              科别："), QString(), QString(), QString(), doctorLine("值班医生")};

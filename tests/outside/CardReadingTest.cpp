@@ -59,7 +59,7 @@ protected:
         clearRows();
         addRows();
 
-        HospitalID = QStringLiteral("100001");
+        Login().HospitalID = QStringLiteral("100001");
         IckSettings = {};
         IckSettings.COM = QStringLiteral("1;");
         IckSettings.ICKJ = QStringLiteral("MW-RD-QV;");
@@ -550,7 +550,7 @@ TEST_F(CardTest, TwoCustomersGetTheCardNumberInDkTxt)
     const QString folder = dir.filePath("dk");
     ASSERT_TRUE(QDir().mkpath(folder));
     CardNoFileFolder = folder;
-    HospitalID = "618305";
+    Login().HospitalID = "618305";
     BuildCardSettings();
     QString type;
     script({"ICK_DKH|0|1618305000011|9618305000011"});
@@ -562,7 +562,7 @@ TEST_F(CardTest, TwoCustomersGetTheCardNumberInDkTxt)
     // Other hospitals write nothing.
     f.close();
     QFile::remove(folder + "/dk.txt");
-    HospitalID = "100001";
+    Login().HospitalID = "100001";
     script({"ICK_DKH|0|1100001700001|9100001700001"});
     ASSERT_TRUE(ReadCardNo("1", type));
     EXPECT_FALSE(QFileInfo::exists(folder + "/dk.txt"));

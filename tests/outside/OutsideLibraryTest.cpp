@@ -9,6 +9,7 @@
 #include "core/Session.h"
 #include "support/TestDatabase.h"
 #include "support/TestText.h"
+#include "support/TestLogin.h"
 
 #include <QFile>
 #include <QTimer>
@@ -517,8 +518,7 @@ TEST_F(OutsideLibraryTest, CheckHealthExamReadsTheReply)
 TEST_F(OutsideLibraryTest, JczlyyByDllPassesTheSession)
 {
     install("DLL_JCZLYY", "DLL_JCZLYY.dll");
-    CurEmpNo = 1001;
-    CurEmpName = QStringLiteral("李医生");
+    LogInDoctor(1001, QStringLiteral("李医生"));
     JczlyyByDll(QStringLiteral("20240001"));
     EXPECT_EQ(calls(), QStringList{"JCZLYY_BYDLL|4242|//|1001|李医生|0|20240001|#1"});
 }
@@ -597,12 +597,9 @@ TEST_F(OutsideLibraryTest, QueryJyResultOnlyWithResultIni)
 TEST_F(OutsideLibraryTest, PublicModuleGetsTheSessionFields)
 {
     install("publicdll", "publicdll.dll");
-    CurEmpName = QStringLiteral("王医生");
-    CurCardNo = QStringLiteral("K001");
-    CurEmpNo = 1002;
-    HospitalName = QStringLiteral("第一医院");
-    CurDeptName = QStringLiteral("内科");
-    CurDeptNo = 21;
+    LogInDoctor(1002, QStringLiteral("王医生"), 21);
+    Login().CurCardNo = QStringLiteral("K001");
+    Login().HospitalName = QStringLiteral("第一医院");
     CopySessionToPublicVars();
     EXPECT_EQ(SessionVars.EmpNo, 1002);
     EXPECT_EQ(s(SessionVars.DeptName), "内科");

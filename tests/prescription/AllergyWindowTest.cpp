@@ -1,12 +1,13 @@
 // "过敏及病生理处理" driven as the doctor does: the six states ticked and saved, allergy rows
 // added through the code lookup, refusals of the grid's save, the copy of an earlier visit's
 // records, and what the next visit and the reviews read afterwards.
-#include "common/VisitRecords.h"
+#include "common/VisitContext.h"
 #include "core/Session.h"
 #include "prescription/AllergyRecords.h"
 #include "prescription/TfrmZS_GMJBSLQK.h"
 #include "support/DataModuleSuite.h"
 #include "support/ScriptedMessageBoxes.h"
+#include "support/TestLogin.h"
 #include "widgets/InputEditBDE.h"
 
 #include <QApplication>
@@ -37,17 +38,17 @@ protected:
                 "3102, 'Y'), (9002, 520001, 610001, '0', '4', '001', '孕妇', '20240101', '08:00:00', 3102, 'Y'), "
                 "(9003, 520001, 610001, '0', '2', 'G03', '花粉', '20240101', '08:00:00', 3102, 'N')");
         db.exec("commit");
-        CurEmpNo = 3101;
-        ClearCurGhxx();
-        ClearBrxx(CurBrxx);
-        CurBrxx.BRID00 = DbId(520001);
-        CurGhxx.GHID00 = DbId(610002);
-        CurTSBSL = {};
+        LogInDoctor(3101, QStringLiteral("赵敏"));
+        ClearCurGhxx(visit.CurGhxx);
+        ClearBrxx(visit.CurBrxx);
+        visit.CurBrxx.BRID00 = DbId(520001);
+        visit.CurGhxx.GHID00 = DbId(610002);
+        visit.CurTSBSL = {};
     }
 
     std::unique_ptr<TfrmZS_GMJBSLQK> open(const QString& reviewSwitch = {})
     {
-        auto w = std::make_unique<TfrmZS_GMJBSLQK>(nullptr, db, reviewSwitch);
+        auto w = std::make_unique<TfrmZS_GMJBSLQK>(nullptr, db, visit, reviewSwitch);
         w->show();
         QCoreApplication::processEvents();
         return w;
@@ -85,11 +86,17 @@ protected:
                        .arg(q.text(0), q.text(1), q.text(2), q.text(3), q.text(4), q.value(5).toBool() ? "x" : "-");
         return out;
     }
-    static QString flags()
+    QString flags() const
     {
-        return CurTSBSL.Pregnant + CurTSBSL.Lactating + CurTSBSL.LiverImpaired + CurTSBSL.KidneyImpaired;
+        QString f;
+        for (bool b : {visit.CurTSBSL.Pregnant, visit.CurTSBSL.Lactating, visit.CurTSBSL.LiverImpaired,
+                       visit.CurTSBSL.KidneyImpaired})
+            f += b ? u'1' : u'0';
+        return f;
     }
 
+    // The encounter's visit the window is opened for.
+    VisitContext visit;
     ScriptedMessageBoxes boxes;
 };
 
@@ -123,8 +130,8 @@ TEST_F(AllergyWindow, StatesAreSavedRevokedAndSetTheVisitFlags)
     EXPECT_TRUE(again->States[0]->isChecked());
     EXPECT_TRUE(again->States[3]->isChecked());
     EXPECT_FALSE(again->States[2]->isChecked());
-    CurTSBSL = {};
-    LoadPhysiologicalStates(DbId(610002));
+    visit.CurTSBSL = {};
+    LoadPhysiologicalStates(visit.CurTSBSL, visit.CurBrxx.BRID00, DbId(610002));
     EXPECT_EQ(flags(), "1010");
 }
 
@@ -145,7 +152,7 @@ TEST_F(AllergyWindow, AnAllergyTypedInIsThereOnTheNextVisitAndForTheReviews)
     EXPECT_EQ(AllergyRecords::VisitAllergies(db, DbId(610002), "123"), QStringList({"青霉素"}));
 
     // The next visit copies it with "提取" and keeps it with its save.
-    CurGhxx.GHID00 = DbId(610003);
+    visit.CurGhxx.GHID00 = DbId(610003);
     auto next = open();
     EXPECT_EQ(next->DBGridEh1->rowCount(), 0);
     click(next->BtnAdd);
@@ -166,7 +173,7 @@ TEST_F(AllergyWindow, CopyTakesOnlyValidRecordsNotYetHeldAndCancelDropsThem)
     db.exec("insert into BM_BRGMXX (ID0000, BRID00, GHID00, MZBZ00, JLFL00, DM0000, MC0000, LRRQ00, LRSJ00, CZY000, "
             "SFYX00) values (9011, 520001, 610004, '0', '0', 'S01', '哮喘', '20240201', '09:00:00', 3101, 'Y')");
     db.exec("commit");
-    CurGhxx.GHID00 = DbId(610005);
+    visit.CurGhxx.GHID00 = DbId(610005);
     auto w = open();
     click(w->BtnAdd);
     click(w->BtnCopy);
@@ -179,7 +186,7 @@ TEST_F(AllergyWindow, CopyTakesOnlyValidRecordsNotYetHeldAndCancelDropsThem)
     EXPECT_EQ(db.scalar("select count(*) from BM_BRGMXX where GHID00 = 610005").toInt(), 0);
 
     // A code already held in the visit is not copied twice.
-    CurGhxx.GHID00 = DbId(610004);
+    visit.CurGhxx.GHID00 = DbId(610004);
     auto held = open();
     click(held->BtnAdd);
     click(held->BtnCopy);

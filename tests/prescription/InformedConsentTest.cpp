@@ -54,7 +54,7 @@ protected:
         db.exec("insert into YS_BRZDXX (ZDXXID, GHID00, ZZDBZ0, ZDMC00) values (1, 620001, '2', '寒痹'), "
                 "(2, 620001, '1', '痹证')");
         db.exec("commit");
-        HospitalName = QStringLiteral("测试中医院");
+        Login().HospitalName = QStringLiteral("测试中医院");
         ASSERT_TRUE(QFile::copy(SourceFolder() + "/resources/layouts/知情同意书.fr3", ProgramFile("知情同意书.fr3")));
     }
     void line(int id, int drug, const char* name, const char* dose)

@@ -2,7 +2,7 @@
 // and save it, reopen it for the visit, the checks of the base and dominant eye, the far
 // and near codes, printing once, the choice among several, the contact-lens page and the
 // delete refused once the optical shop has charged.
-#include "common/VisitRecords.h"
+#include "common/VisitContext.h"
 #include "core/ProgramFolder.h"
 #include "core/Session.h"
 #include "core/SqlRoutines.h"
@@ -13,6 +13,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/UserTyping.h"
+#include "support/TestLogin.h"
 #include "widgets/InputEditBDE.h"
 
 #include <QApplication>
@@ -47,23 +48,22 @@ protected:
         db.exec("insert into SF_BRXXB0 (GHID00, GHH000, BRID00, THBZ00, GHRQ00) values (640001, '640001', 540001, '1', "
                 "to_char(localtimestamp,'YYYYMMDD')), (640002, '640002', 540002, '0', to_char(localtimestamp,'YYYYMMDD'))");
         db.exec("commit");
-        ClearCurGhxx();
-        ClearBrxx(CurBrxx);
-        CurGhxx.GHID00 = DbId(640001);
-        CurGhxx.GHH000 = "640001";
-        CurBrxx.BRID00 = DbId(540001);
-        CurBrxx.BRXM00 = "郑明";
-        CurBrxx.BRXB00 = "男";
-        CurBrxx.BRCSRQ = "19900101";
-        CurEmpNo = 3401;
-        CurDeptNo = 141;
+        ClearCurGhxx(visit.CurGhxx);
+        ClearBrxx(visit.CurBrxx);
+        visit.CurGhxx.GHID00 = DbId(640001);
+        visit.CurGhxx.GHH000 = "640001";
+        visit.CurBrxx.BRID00 = DbId(540001);
+        visit.CurBrxx.BRXM00 = "郑明";
+        visit.CurBrxx.BRXB00 = "男";
+        visit.CurBrxx.BRCSRQ = "19900101";
+        LogInDoctor(3401, QStringLiteral("吴眼"), 141, QStringLiteral("眼科"));
         for (const char* f : {"配镜单.fr3", "隐形眼镜配镜单.fr3"})
             QFile::copy(SourceFolder() + "/resources/layouts/" + QString::fromUtf8(f), ProgramFile(QString::fromUtf8(f)));
     }
 
     std::unique_ptr<TfrmYS_YGCFLR> open(const QString& ghh = "640001")
     {
-        auto w = std::make_unique<TfrmYS_YGCFLR>(nullptr, db);
+        auto w = std::make_unique<TfrmYS_YGCFLR>(nullptr, db, visit);
         w->EditGHH->setText(ghh);
         w->EditBRXX->setText("郑明 男 34岁");
         w->show();
@@ -113,6 +113,8 @@ protected:
         return db.scalar(QStringLiteral("select concat_ws('|', %1) from YS_YGCFB0").arg(QString::fromLatin1(columns))).toString();
     }
 
+    // The encounter's visit the window is opened for.
+    VisitContext visit;
     ScriptedMessageBoxes boxes;
     ScriptedDialogs dialogs;
 };

@@ -48,7 +48,7 @@ protected:
     QString gate(const QString& allowed = QStringLiteral("012"), const QString& origin = QStringLiteral("0"))
     {
         try {
-            CheckNewOrderAllowed(db, view, allowed, origin);
+            CheckNewOrderAllowed(db, frame.visit, view, allowed, origin);
             return QStringLiteral("go on");
         } catch (const SilentAbort&) {
             return QStringLiteral("abort");

@@ -140,7 +140,7 @@ TEST_F(PrescriptionDeleteTest, DeletingTheWesternPrescriptionThatCarriesACourseI
     db.exec("commit");
 
     // The doctor deletes 5001: 5002 carries the item from now on, in the same unit of work.
-    CurOperYwdh.WesternCFLSH0 = QStringLiteral("5001");
+    frame.visit.CurOperYwdh.WesternCFLSH0 = QStringLiteral("5001");
     PrescriptionPageRules rules(PageTag::Western, frame);
     rules.ShowHandler();
     ASSERT_EQ(rules.Shown().CFLSH0.trimmed(), "5001");

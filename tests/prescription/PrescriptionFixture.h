@@ -6,12 +6,11 @@
 // back after each test; a test whose command commits leaves them to the next SetUp, which
 // empties the prescription tables. The suite runs in the one test environment.
 #include "common/EncounterPage.h"
-#include "common/EncounterState.h"
-#include "common/VisitRecords.h"
 #include "common/WsParams.h"
 #include "core/Session.h"
 #include "support/DataModuleSuite.h"
 #include "support/TestText.h"
+#include "support/TestLogin.h"
 
 #include <map>
 
@@ -19,7 +18,7 @@
 class RecordingFrame : public IEncounterFrame {
 public:
     explicit RecordingFrame(DbSession& db) : m_db(db) {}
-    TEncounterState& State() override { return state; }
+    VisitContext& Visit() override { return visit; }
     DbSession& Session() override { return m_db; }
     int ActiveTag() const override { return activeTag; }
     bool CommandEnabled(EncounterCommand c) const override
@@ -33,8 +32,8 @@ public:
     void SetMainStatusText(const QString& text) override { mainStatus = text; }
     void SetButtonState(int mode) override { buttonStates << mode; }
     void SetPageReadOnly(bool readOnly, int tag) override { readOnlyCalls << QStringLiteral("%1:%2").arg(tag).arg(readOnly); }
-    bool IsAnyPageEditing() const override { return TEncounterState::IsAnyPageEditing(); }
-    bool IsEditOnActivePage() const override { return TEncounterState::IsEditOnActivePage(activeTag); }
+    bool IsAnyPageEditing() const override { return visit.IsAnyPageEditing(); }
+    bool IsEditOnActivePage() const override { return visit.IsEditOnActivePage(activeTag); }
     void ActivateEditedPage() override {}
     void CancelEdit() override {}
     void ShowActivePage() override {}
@@ -43,7 +42,8 @@ public:
 
     bool on(EncounterCommand c) const { return CommandEnabled(c); }
 
-    TEncounterState state;
+    VisitContext visit;
+    TEncounterState& state = visit.State;
     int activeTag = PageTag::Western;
     std::map<EncounterCommand, bool> enabled;
     std::map<EncounterCommand, QString> captions;
@@ -74,21 +74,19 @@ protected:
                 "(7002, '当归', '1g', 10)");
         db.exec("insert into BM_DMZD00 (BZID00, BZBH00, BZMC00) values (11, 'DM01', '癌性疼痛')");
         ResetWsParams();
-        ResetEncounterGlobals();
-        TEncounterState::ClearEditFlagsAtCreation();
-        ClearCurOperYwdh();
-        ClearCurGhxx();
-        ClearBrxx(CurBrxx);
-        CurEmpNo = 1001;
-        CurEmpName = QStringLiteral("张明");
+        frame.visit.ClearEditFlagsAtCreation();
+        ClearCurOperYwdh(frame.visit.CurOperYwdh);
+        ClearCurGhxx(frame.visit.CurGhxx);
+        ClearBrxx(frame.visit.CurBrxx);
+        LogInDoctor();
         frame.state.FDoctorId = QStringLiteral("1001");
         openVisit(QStringLiteral("880002"), QStringLiteral("400001"));
     }
     void openVisit(const QString& visit, const QString& patient)
     {
-        CurGhxx.GHH000 = visit;
-        CurGhxx.GHID00 = DbId::fromText(visit);
-        CurBrxx.BRID00 = DbId::fromText(patient);
+        frame.visit.CurGhxx.GHH000 = visit;
+        frame.visit.CurGhxx.GHID00 = DbId::fromText(visit);
+        frame.visit.CurBrxx.BRID00 = DbId::fromText(patient);
     }
 
     // A doctor's header (and, with a state, its pharmacy copy by the given doctor).

@@ -60,7 +60,7 @@ TEST_F(PrescriptionRecordsTest, AVisitWithoutPrescriptionsShowsAnEmptyPage)
     PrescriptionPageRules rules(PageTag::Western, frame);
     rules.ShowHandler();
     const TPrescriptionShown& shown = rules.Shown();
-    EXPECT_EQ(s(CurOperYwdh.WesternCFLSH0), "0");
+    EXPECT_EQ(s(frame.visit.CurOperYwdh.WesternCFLSH0), "0");
     EXPECT_EQ(s(shown.CFLSH0), "");
     EXPECT_EQ(s(shown.amount), "0.00");
     EXPECT_EQ(s(shown.doctor), "张明");
@@ -87,10 +87,10 @@ TEST_F(PrescriptionRecordsTest, ShowsTheVisitsLatestWesternPrescriptionWithItsLi
     PrescriptionPageRules rules(PageTag::Western, frame);
     rules.ShowHandler();
     const TPrescriptionShown& shown = rules.Shown();
-    EXPECT_EQ(s(CurOperYwdh.WesternCFLSH0), "2002");
+    EXPECT_EQ(s(frame.visit.CurOperYwdh.WesternCFLSH0), "2002");
     EXPECT_EQ(s(shown.CFLSH0), "2002");
     EXPECT_EQ(s(shown.YPDLBH), "1") << "a patent prescription";
-    EXPECT_EQ(s(CurOperYwdh.WesternYPDLBH), "1");
+    EXPECT_EQ(s(frame.visit.CurOperYwdh.WesternYPDLBH), "1");
     EXPECT_EQ(s(shown.amount), "25.00");
     EXPECT_EQ(s(shown.entryTime), "20240105 09:30:00");
     EXPECT_EQ(s(shown.doctor), "李芳") << "the doctor of the pharmacy copy";
@@ -122,12 +122,12 @@ TEST_F(PrescriptionRecordsTest, BrowsingStepsThroughThePatientsPrescriptionsOfTh
     header("2005", "880003", "400002", "0");    // another patient
     PrescriptionPageRules rules(PageTag::Western, frame);
     rules.ShowHandler();
-    ASSERT_EQ(s(CurOperYwdh.WesternCFLSH0), "2004");
+    ASSERT_EQ(s(frame.visit.CurOperYwdh.WesternCFLSH0), "2004");
     EXPECT_TRUE(frame.on(C::TBtnPrev));
     EXPECT_FALSE(frame.on(C::TBtnLast));
 
     EXPECT_FALSE(rules.Browse(true)) << "nothing after the last";
-    EXPECT_EQ(s(CurOperYwdh.WesternCFLSH0), "2004");
+    EXPECT_EQ(s(frame.visit.CurOperYwdh.WesternCFLSH0), "2004");
     ASSERT_TRUE(rules.Browse(false));
     EXPECT_EQ(s(rules.Shown().CFLSH0), "2001");
     EXPECT_TRUE(frame.on(C::TBtnLast));
@@ -135,7 +135,7 @@ TEST_F(PrescriptionRecordsTest, BrowsingStepsThroughThePatientsPrescriptionsOfTh
     ASSERT_TRUE(rules.Browse(false));
     EXPECT_EQ(s(rules.Shown().CFLSH0), "999") << "numbers compare as numbers";
     ASSERT_TRUE(rules.Browse(true));
-    EXPECT_EQ(s(CurOperYwdh.WesternCFLSH0), "2001");
+    EXPECT_EQ(s(frame.visit.CurOperYwdh.WesternCFLSH0), "2001");
 
     // While the patient is the scope, the other visit counts.
     rules.UpdatePrevNextButtons(QStringLiteral("2001"), PrevNextScope::Patient);
@@ -150,14 +150,14 @@ TEST_F(PrescriptionRecordsTest, ANumberThatIsGoneFallsBackToTheLatestAndAnEdited
 {
     header("2001", "880002", "400001", "0");
     PrescriptionPageRules rules(PageTag::Western, frame);
-    CurOperYwdh.WesternCFLSH0 = QStringLiteral("4242");
-    ASSERT_TRUE(rules.LoadPrescription(CurOperYwdh.WesternCFLSH0));
+    frame.visit.CurOperYwdh.WesternCFLSH0 = QStringLiteral("4242");
+    ASSERT_TRUE(rules.LoadPrescription(frame.visit.CurOperYwdh.WesternCFLSH0));
     EXPECT_EQ(s(rules.Shown().CFLSH0), "2001");
 
-    EditFlagWestern = 1;
+    frame.visit.EditFlagWestern = 1;
     EXPECT_FALSE(rules.LoadPrescription(QString()));
-    EditFlagWestern = 0;
-    CurGhxx.GHH000.clear();
+    frame.visit.EditFlagWestern = 0;
+    frame.visit.CurGhxx.GHH000.clear();
     EXPECT_FALSE(rules.LoadPrescription(QStringLiteral("2001"))) << "no visit open";
 }
 
@@ -205,7 +205,7 @@ TEST_F(PrescriptionRecordsTest, TheHerbalPageShowsItsDecoctionFieldsAndTheFirstL
     PrescriptionPageRules rules(PageTag::Herbal, frame);
     rules.ShowHandler();
     const TPrescriptionShown& h = rules.Shown();
-    EXPECT_EQ(s(CurOperYwdh.HerbalCFLSH0), "3001");
+    EXPECT_EQ(s(frame.visit.CurOperYwdh.HerbalCFLSH0), "3001");
     EXPECT_EQ(s(h.ZYTS00), "7");
     EXPECT_EQ(s(h.ZYDJS0), "1");
     EXPECT_TRUE(h.urgent);
@@ -324,10 +324,10 @@ TEST_F(PrescriptionRecordsTest, DeletionAsksAndRemovesBothCopiesAndThePendingDer
     boxes.expectOne(IMessageBoxes::Question, QStringLiteral("删除当前西药处方，真的吗?"));
     EXPECT_EQ(count("select count(*) from YS_CFXXB0 where CFLSH0 = '5001'"), "1");
 
-    EditFlagWestern = 1;
+    frame.visit.EditFlagWestern = 1;
     EXPECT_FALSE(rules.DeleteCurrent()) << "not while the page is edited";
     EXPECT_EQ(boxes.pending(), 0u);
-    EditFlagWestern = 0;
+    frame.visit.EditFlagWestern = 0;
 
     boxes.answer(IMessageBoxes::Yes);
     EXPECT_TRUE(rules.DeleteCurrent());
@@ -354,7 +354,7 @@ TEST_F(PrescriptionRecordsTest, AHerbalDeletionTakesTheConsentWithIt)
     EXPECT_TRUE(rules.DeleteCurrent()) << "a voided pharmacy copy may be deleted";
     boxes.expectOne(IMessageBoxes::Question, QStringLiteral("删除当前中药处方,真的吗?"));
     EXPECT_EQ(count("select count(*) from YS_ZQTYS0"), "0");
-    EXPECT_EQ(s(CurOperYwdh.HerbalCFLSH0), "0") << "emptied, then the empty page";
+    EXPECT_EQ(s(frame.visit.CurOperYwdh.HerbalCFLSH0), "0") << "emptied, then the empty page";
 }
 
 TEST_F(PrescriptionRecordsTest, TheRebuiltPharmacyCopyFollowsTheDoctorsCopy)
@@ -399,11 +399,11 @@ protected:
     void SetUp() override
     {
         PrescriptionFixture::SetUp();
-        CurBrxx.BRXM00 = QStringLiteral("陈明");
-        CurBrxx.BRXB00 = QStringLiteral("男");
-        CurBrxx.FBBH00 = QStringLiteral("3");
-        CurBrxx.BRZJBH = QStringLiteral("350102198001010011");
-        EmpHomeDeptNo = QStringLiteral("102");
+        frame.visit.CurBrxx.BRXM00 = QStringLiteral("陈明");
+        frame.visit.CurBrxx.BRXB00 = QStringLiteral("男");
+        frame.visit.CurBrxx.FBBH00 = QStringLiteral("3");
+        frame.visit.CurBrxx.BRZJBH = QStringLiteral("350102198001010011");
+        frame.visit.State.EmpHomeDeptNo = QStringLiteral("102");
     }
     QString row(const QString& columns, const char* no)
     {
@@ -422,7 +422,7 @@ TEST_F(PrescriptionHeaderTest, ANewWesternHeaderIsInsertedAndAModifiedOneKeepsIt
     h.YPDLBH = QStringLiteral("1");
     h.CFZJE0 = Money::fromFen(2550);
     h.TSBZBH = QStringLiteral("M01");
-    WritePrescriptionHeader(db, PageTag::Western, 2, h, QStringLiteral("1001"), QStringLiteral("101"));
+    WritePrescriptionHeader(db, frame.visit, PageTag::Western, 2, h, QStringLiteral("1001"), QStringLiteral("101"));
     EXPECT_EQ(s(row("trim(CFLSH0), GHID00, trim(GHH000), BRID00, trim(BRXM00), BRLB00, YSGZH0, SSKS00, GHKS00, YPDLBH, "
                     "CFXZ00, ZYTS00, ZYDJS0, BZID00, CFZT00, DJH000, FJFDJH, CZY000, CFZJE0, TSBZBH, TSYS00, BRZJBH, "
                     "coalesce(CFMBMC, '-'), coalesce(BRDZ00, '-')",
@@ -431,11 +431,11 @@ TEST_F(PrescriptionHeaderTest, ANewWesternHeaderIsInsertedAndAModifiedOneKeepsIt
     EXPECT_EQ(db.scalar("select SRRQ00 = to_char(localtimestamp, 'yyyymmdd') from YS_CFXXB0").toBool(), true);
 
     db.exec("update YS_CFXXB0 set CFZT00 = '2', SRRQ00 = '20240101', DJH000 = 7 where CFLSH0 = '8001'");
-    CurGhxx.GHID00 = DbId(1);
+    frame.visit.CurGhxx.GHID00 = DbId(1);
     h.CFZJE0 = Money::fromFen(1000);
     h.YPDLBH = QStringLiteral("0");
     h.TSYS00 = 2;
-    WritePrescriptionHeader(db, PageTag::Western, 1, h, QStringLiteral("1002"), QStringLiteral("101"));
+    WritePrescriptionHeader(db, frame.visit, PageTag::Western, 1, h, QStringLiteral("1002"), QStringLiteral("101"));
     EXPECT_EQ(s(row("GHID00, YPDLBH, CFZT00, DJH000, YSGZH0, CFZJE0, TSYS00, SRRQ00 = to_char(localtimestamp, "
                     "'yyyymmdd')",
                     "8001")),
@@ -454,14 +454,14 @@ TEST_F(PrescriptionHeaderTest, HerbalAndNarcoticHeaders)
     h.ZYNJJL = QStringLiteral("250");
     h.ZYMRJS = QStringLiteral("1");
     h.DYCJSL = QStringLiteral("400");
-    WritePrescriptionHeader(db, PageTag::Herbal, 2, h, QStringLiteral("1001"), QStringLiteral("101"));
+    WritePrescriptionHeader(db, frame.visit, PageTag::Herbal, 2, h, QStringLiteral("1001"), QStringLiteral("101"));
     EXPECT_EQ(s(row("YPDLBH, CFXZ00, ZYTS00, ZYDJS0, ZYMRCS, ZYSFJJ, ZYSFNJ, ZYNJJL, DYCJSL, DYCJQL, DECJSL, DECJQL, "
                     "coalesce(BRZJBH, '-')",
                     "8002")),
               "2|0|7|3|3|Y|N|250|400|0|0|0|-")
         << "over 200 ml is no decoction amount";
     h.ZYNJJL = QStringLiteral("150");
-    WritePrescriptionHeader(db, PageTag::Herbal, 1, h, QStringLiteral("1001"), QStringLiteral("101"));
+    WritePrescriptionHeader(db, frame.visit, PageTag::Herbal, 1, h, QStringLiteral("1001"), QStringLiteral("101"));
     EXPECT_EQ(s(row("ZYSFNJ", "8002")), "Y");
 
     TPrescriptionHeader n;
@@ -470,10 +470,10 @@ TEST_F(PrescriptionHeaderTest, HerbalAndNarcoticHeaders)
     n.YPDLBH = QStringLiteral("0");
     n.BZID00 = QStringLiteral("11");
     n.BRDZ00 = QStringLiteral("鼓楼区");
-    WritePrescriptionHeader(db, PageTag::Narcotic, 2, n, QStringLiteral("1001"), QStringLiteral("101"));
+    WritePrescriptionHeader(db, frame.visit, PageTag::Narcotic, 2, n, QStringLiteral("1001"), QStringLiteral("101"));
     n.BZID00.clear();
     n.ZYTS00 = QStringLiteral("2");
-    WritePrescriptionHeader(db, PageTag::Narcotic, 1, n, QStringLiteral("1001"), QStringLiteral("101"));
+    WritePrescriptionHeader(db, frame.visit, PageTag::Narcotic, 1, n, QStringLiteral("1001"), QStringLiteral("101"));
     EXPECT_EQ(s(row("YPDLBH, CFXZ00, ZYTS00, BZID00, BRDZ00", "8003")), "0|1|2|11|鼓楼区")
         << "a modify without a picked diagnosis keeps it";
 }

@@ -9,6 +9,7 @@
 #include "prescription/TemplateUse.h"
 #include "support/DataModuleSuite.h"
 #include "support/TestText.h"
+#include "support/TestLogin.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +57,7 @@ protected:
         DataModuleSuite::SetUp();
         discardRowsAtTheEnd();
         ResetWsParams();
-        CurEmpNo = 1001;
+        LogInDoctor();
         db.exec("insert into BM_BMBM00 (BMBH00, BMMC00, BMXZ00) values (96601, '门诊西药房', '2'), (96602, '中药房', '3')");
         db.exec("insert into BM_YD0000 (YPNM00, YPMC00, YPTYM0, YPMCLB, YPGG00, LBBH00, JLDW00, MZFYDW, ZYFYDW, KCDW00, "
                 "M2J000, Z2J000, K2J000, F2J000, LSJ000, QZFS00, NDJCTS) values "

@@ -243,7 +243,7 @@ TEST_F(PreviewWindowTest, ATemplateAskingForItsExportWritesTheGridAndTitlesIntoA
     ASSERT_TRUE(book.ReadXlsx(file, &error)) << error.toStdString();
     // The title line above the grid, merged over its columns; the header; the rows; the
     // title line below.
-    EXPECT_EQ(book.text(1, 1), QStringLiteral("药品清单    ") + HospitalShortName);
+    EXPECT_EQ(book.text(1, 1), QStringLiteral("药品清单    ") + Login().HospitalShortName);
     EXPECT_EQ(book.mergeAt(1, 1), QRect(1, 1, 2, 1));
     EXPECT_EQ(book.rowHeight(1), qRound((50 + 100) * 5.63)) << "the first title line reaches down from the top";
     EXPECT_EQ(book.text(2, 1), "序号");

@@ -2,6 +2,7 @@
 #include "core/DbSession.h"
 #include "core/Session.h"
 #include "support/DataModuleSuite.h"
+#include "support/TestLogin.h"
 
 #include <QFile>
 #include <QProcess>
@@ -106,11 +107,8 @@ inline QStringList pdfPages(const QString& pdf)
 // The logged-in employee the template field names answer with.
 inline void loginAs()
 {
-    CurEmpNo = 1001;
-    CurEmpName = QStringLiteral("张明");
-    CurDeptNo = 101;
-    CurDeptName = QStringLiteral("内科");
-    HospitalShortName = QStringLiteral("演示医院");
+    LogInDoctor();
+    Login().HospitalShortName = QStringLiteral("演示医院");
     SystemCode = QStringLiteral("8");
 }
 

@@ -16,6 +16,7 @@
 #include "core/SqlRoutines.h"
 #include "support/DataModuleSuite.h"
 #include "support/TestText.h"
+#include "support/TestLogin.h"
 
 #include <QDate>
 #include <gtest/gtest.h>
@@ -27,11 +28,8 @@ protected:
         DataModuleSuite::SetUp();
         SeedReference(db);
         SystemCode = QStringLiteral("8");
-        CurEmpNo = 1001;
-        CurEmpName = QStringLiteral("张明");
-        CurDeptNo = 101;
-        CurDeptName = QStringLiteral("内科");
-        HospitalName = QStringLiteral("Tarnholm省人民医院");
+        LogInDoctor();
+        Login().HospitalName = QStringLiteral("Tarnholm省人民医院");
         SyncLocalClock(db);
         loadParameters();
     }

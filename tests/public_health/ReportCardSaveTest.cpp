@@ -19,7 +19,6 @@ protected:
         CardFixture::SetUp();
         patient(610001, "陈晓明");
         visit(710001, 610001);
-        CardVisitId = u("710001");
     }
 
     // A card that passes every check of its layout.
@@ -242,10 +241,10 @@ TEST_F(ReportCardSaveTest, NewCardIsWrittenWhole)
     e.boxes[74] = true;
     e.reporter.clear();
     e.diagnosisId.clear();
-    CardId = u("stale");
+    e.cardId = DbId(999999999);  // a stale id the save replaces
     const QString number = save(e);
     EXPECT_EQ(s(number), "0000123");
-    EXPECT_EQ(s(CardId), s(column("DJID00", number)));
+    EXPECT_EQ(s(e.cardId.toString()), s(column("DJID00", number)));
     EXPECT_EQ(s(column("HZXM00", number)), s(e.name)) << "a quote is a character like any other";
     EXPECT_EQ(s(column("BRCSRQ", number)), "18991231");
     EXPECT_EQ(s(column("BRSZNL", number)), "3");
@@ -281,19 +280,19 @@ TEST_F(ReportCardSaveTest, SavingAgainKeepsTheNumberAndChangesTheId)
 {
     TReportCardEntry e = validEntry(false);
     const QString number = save(e);
-    const QString firstId = CardId;
+    const DbId firstId = e.cardId;
     e.shownCardNo = number;
     e.remark = u("复核");
     EXPECT_EQ(s(save(e)), s(number));
     EXPECT_EQ(cards(), 1) << "the row replaced";
-    EXPECT_NE(s(CardId), s(firstId));
+    EXPECT_NE(e.cardId, firstId);
     EXPECT_EQ(s(column("BZ0000", number)), "复核");
 
     // With the attached cards in use the attached hepatitis-B card keeps its id.
     WsParams.CR_YGCRBSFBTFK = u("Y");
     e.attachedCardLink = u("987654");
     save(e);
-    EXPECT_EQ(s(CardId), "987654");
+    EXPECT_EQ(e.cardId, DbId(987654));
     EXPECT_EQ(s(column("DJID00", number)), "987654");
 }
 
@@ -302,14 +301,14 @@ TEST_F(ReportCardSaveTest, HepatitisBNeedsItsAttachedCard)
     WsParams.CR_YGCRBSFBTFK = u("Y");
     TReportCardEntry e = validEntry(false);
     const QString number = save(e);
-    const QString id = CardId;
+    const DbId id = e.cardId;
     e.shownCardNo = number;
     e.boxes[5] = e.boxes[7] = true;
     save(e, TCardWrite::NeedsAttachedCard);
     boxes.expectOne(IMessageBoxes::Warning, u("乙肝病人必须填写附卡登记！"));
     EXPECT_EQ(cards(), 1) << "the deletion undone";
-    EXPECT_EQ(s(column("DJID00", number)), s(id));
-    EXPECT_EQ(s(CardId), s(id));
+    EXPECT_EQ(s(column("DJID00", number)), s(id.toString()));
+    EXPECT_EQ(e.cardId, id);
     EXPECT_FALSE(db.inTransaction());
 }
 
@@ -376,7 +375,7 @@ TEST_F(ReportCardSaveTest, FailedWriteLeavesTheCardAsItWas)
 {
     TReportCardEntry e = validEntry(false);
     const QString number = save(e);
-    const QString id = CardId;
+    const DbId id = e.cardId;
     e.shownCardNo = number;
     e.identityNo = QString(61, u'1');  // longer than the column
     save(e, TCardWrite::Failed);
@@ -384,9 +383,9 @@ TEST_F(ReportCardSaveTest, FailedWriteLeavesTheCardAsItWas)
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].kind, int(IMessageBoxes::Warning));
     EXPECT_TRUE(shown[0].text.startsWith(u("保存失败! "))) << s(shown[0].text);
-    EXPECT_EQ(s(CardId), s(id));
+    EXPECT_EQ(e.cardId, id);
     EXPECT_EQ(cards(), 1);
-    EXPECT_EQ(s(column("DJID00", number)), s(id));
+    EXPECT_EQ(s(column("DJID00", number)), s(id.toString()));
     EXPECT_FALSE(db.inTransaction());
 }
 
@@ -441,14 +440,14 @@ TEST_F(ReportCardSaveTest, ConfirmationChecksRightsOperatorAndIdentity)
     EXPECT_EQ(confirmer, 1002);
 
     // The write: the row again by the logged-in user, confirmed by the identified one.
-    const QString id = CardId;
+    const DbId id = e.cardId;
     QString written;
     EXPECT_EQ(int(WriteConfirmedCard(db, e, confirmer, written)), int(TCardWrite::Saved));
     boxes.expectOne(IMessageBoxes::Plain, u("确认成功!"));
     EXPECT_EQ(s(written), s(number));
     EXPECT_EQ(s(column("SFQR00", number) + u("|") + column("QRR000", number) + u("|") + column("CZY000", number)),
               "Y|1002|1001");
-    EXPECT_NE(s(CardId), s(id));
+    EXPECT_NE(e.cardId, id);
     EXPECT_EQ(cards(), 1);
 
     // With "YS_CRBQRSFXZYBYS" "N" another doctor may confirm when he holds the right.

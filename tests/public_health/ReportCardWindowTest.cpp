@@ -3,7 +3,7 @@
 // meets them, saving and confirming through the toolbar, the card-number lookup and a
 // failed load.
 #include "CardFixture.h"
-#include "common/EncounterState.h"
+#include "common/VisitContext.h"
 #include "core_ui/WindowRegistry.h"
 #include "public_health/PublicHealthWindows.h"
 #include "public_health/ReportCardControls.h"
@@ -35,7 +35,7 @@ protected:
         CardFixture::SetUp();
         patient(610001, "陈晓明", "男", "19800101", "本县区", "工人");
         visit(710001, 610001);
-        CardVisitId = u("710001");
+        opening.CardVisitId = DbId(710001);
     }
     void TearDown() override
     {
@@ -47,9 +47,9 @@ protected:
     {
         closeWindow();
         if (newLayout)
-            window = new TfrmCR_CRBDJ0_NEW;
+            window = new TfrmCR_CRBDJ0_NEW(opening);
         else
-            window = new TfrmCR_CRBDJ0;
+            window = new TfrmCR_CRBDJ0(opening);
         window->show();
         QApplication::setActiveWindow(window);
         return *window;
@@ -113,12 +113,14 @@ protected:
         QApplication::sendEvent(c->lineEdit(), &commit);
     }
 
+    // What the opener hands the next window opened.
+    TReportCardOpening opening;
     QPointer<TReportCardWindow> window;
 };
 
 TEST_F(ReportCardWindowTest, OpenersGetTheConfiguredLayout)
 {
-    ShowReportCard(nullptr);
+    ShowReportCard(opening, nullptr);
     boxes.expectOne(IMessageBoxes::Error, u("frmCR_CRBDJ0没有注册,请在TfrmMain.FormShow中注册! "));
 
     RegisterPublicHealthWindows();
@@ -137,18 +139,19 @@ TEST_F(ReportCardWindowTest, OpenersGetTheConfiguredLayout)
     };
     diagnosis(710001, "A15.0", "肺结核");
     dialogs.expect(u("frmCR_CRBDJ0"), look);
-    ShowReportCard(nullptr);
+    ShowReportCard(opening, nullptr);
     EXPECT_EQ(s(shown), "TfrmCR_CRBDJ0");
     EXPECT_EQ(s(caption), "传染病登记");
     EXPECT_EQ(s(card), "肺结核") << "the visit's notifiable row";
     EXPECT_TRUE(editing);
 
     WsParams.YS_CRBDJSFCYXGS = u("Y");
-    SetReportCardFromRegistration(u("710001"), 610001);
-    EXPECT_TRUE(NewCardFromRegistration);
-    EXPECT_FALSE(CardFromRegistration);
+    opening = ReportCardFromRegistration(DbId(710001), DbId(610001));
+    EXPECT_TRUE(opening.CardFromRegistration);
+    EXPECT_EQ(opening.CardVisitId, DbId(710001));
+    EXPECT_EQ(opening.CardPatientId, DbId(610001));
     dialogs.expect(u("frmCR_CRBDJ0_NEW"), look);
-    ShowReportCard(nullptr);
+    ShowReportCard(opening, nullptr);
     EXPECT_EQ(s(shown), "TfrmCR_CRBDJ0_NEW");
     EXPECT_EQ(boxes.pending(), 0u);
 }
@@ -156,7 +159,7 @@ TEST_F(ReportCardWindowTest, OpenersGetTheConfiguredLayout)
 TEST_F(ReportCardWindowTest, RefreshShowsTheVisitsCard)
 {
     fullCard("0000042");
-    CardBrowseOnly = true;
+    opening.CardBrowseOnly = true;
     TReportCardWindow& w = open(false);
     EXPECT_EQ(s(w.EcbHZXM->currentText()), "陈晓明");
     EXPECT_EQ(s(w.EcbXB->currentText()), "男");
@@ -239,7 +242,7 @@ TEST_F(ReportCardWindowTest, FromRegistrationABlankCardIsSavedAndTheWindowCloses
     WsParams.YS_CRBDJSFCYXGS = u("Y");
     diagnosis(710001, "J06.9", "急性上呼吸道感染");
     diagnosis(710001, "A15.0", "肺结核");
-    SetReportCardFromRegistration(u("710001"), 610001);
+    opening = ReportCardFromRegistration(DbId(710001), DbId(610001));
     TReportCardWindow& w = open(true);
     EXPECT_EQ(w.CardEditState, 2);
     EXPECT_FALSE(w.CardLoaded());
@@ -266,11 +269,11 @@ TEST_F(ReportCardWindowTest, FromRegistrationABlankCardIsSavedAndTheWindowCloses
     w.TBtnSave->click();
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_FALSE(w.isVisible()) << "closed for the registration window";
-    EXPECT_FALSE(NewCardFromRegistration);
+    EXPECT_FALSE(w.Opening().CardFromRegistration);
     EXPECT_EQ(s(cell("SELECT JBMC00 || '|' || BRLS00 || '|' || BRZY00 || '|' || BLFL01 || '|' || BLFL02 || '|' ||"
                      " KPLX00 || '|' || CRB025 FROM YS_CRBDJ0 WHERE MZID00=710001")),
               "肺结核|本县区|工人|临床诊断病例|未分类|初次报告|-1");
-    EXPECT_EQ(s(CardId), s(cell("SELECT DJID00 FROM YS_CRBDJ0")));
+    EXPECT_EQ(s(w.Opening().CardId.toString()), s(cell("SELECT DJID00 FROM YS_CRBDJ0")));
     EXPECT_EQ(s(w.LoadedCardNo), s(cell("SELECT KPBH00 FROM YS_CRBDJ0")));
 }
 
@@ -343,7 +346,7 @@ TEST_F(ReportCardWindowTest, TypingANameOverAnUnreportedRowPutsThePatientBack)
 
 TEST_F(ReportCardWindowTest, AddressListsFollowTheChoice)
 {
-    CardVisitId = u("710099");  // a provisional visit: no registration row, no card
+    opening.CardVisitId = DbId(710099);  // a provisional visit: no registration row, no card
     TReportCardWindow& w = open(false);
     EXPECT_FALSE(w.CardLoaded());
     EXPECT_EQ(w.EcbSheng->count(), 2);
@@ -535,7 +538,7 @@ TEST_F(ReportCardWindowTest, CardNumberLookupLoadsAnotherCardOfTheVisit)
 {
     fullCard("0000042");
     const qint64 second = fullCard("0000043", "流行性感冒");
-    CardBrowseOnly = true;  // the lookup serves while browsing
+    opening.CardBrowseOnly = true;  // the lookup serves while browsing
     TReportCardWindow& w = open(false);
     EXPECT_EQ(s(w.LbllKPBH->text()), "0000042");
     focus(w.InputEdit_KPBH);
@@ -607,11 +610,12 @@ TEST_F(ReportCardWindowTest, OtherDiseasesAndTheDuplicateNotice)
 
 TEST_F(ReportCardWindowTest, CancelFromRegistrationClosesAndAFailedLoadClosesToo)
 {
-    SetReportCardFromRegistration(u("710001"), 610001);
+    opening = ReportCardFromRegistration(DbId(710001), DbId(610001));
     TReportCardWindow& w = open(false);
     w.TBtnCancel->click();
     EXPECT_FALSE(w.isVisible());
-    EXPECT_FALSE(CardFromRegistration);
+    EXPECT_FALSE(w.Opening().CardFromRegistration);
+    opening.CardFromRegistration = false;  // the next windows are the encounter's
 
     // The card view unreadable: the user is told and the window closes.
     given("ALTER VIEW VW_YS_MZCRDJ_ALL RENAME TO VW_YS_MZCRDJ_GONE");
@@ -626,7 +630,7 @@ TEST_F(ReportCardWindowTest, CancelFromRegistrationClosesAndAFailedLoadClosesToo
     EXPECT_FALSE(broken.isVisible());
 
     // A window without a visit closes at once.
-    CardVisitId.clear();
+    opening.CardVisitId = DbId::none();
     TReportCardWindow& none = open(false);
     QCoreApplication::processEvents();
     EXPECT_FALSE(none.isVisible());
@@ -662,7 +666,7 @@ TEST_F(ReportCardWindowTest, ANewCardAfterOneWithAnAttachedCardIsACardOfItsOwn)
     const qint64 id = fullCard("0000042", "乙型病毒性肝炎");
     given("UPDATE YS_CRBDJ0 SET CRB005='-1', CRB007='-1', CRB025='0', CRB026='0' WHERE DJID00=?", {id});
     given("INSERT INTO YS_CRBFK0 (FKID00, DJID00, CRBBS0) VALUES (1, ?, '1')", {id});
-    CardBrowseOnly = true;
+    opening.CardBrowseOnly = true;
     TReportCardWindow& w = open(false);
     ASSERT_EQ(s(w.AttachedCardLink), s(QString::number(id)));
     w.TBtnAdd->click();
@@ -701,15 +705,26 @@ TEST_F(ReportCardWindowTest, AnEmptyDateReadsAsTheZeroDate)
     EXPECT_TRUE(card.isVisible());
 }
 
-TEST_F(ReportCardWindowTest, EncounterNamesShareTheOpeningValues)
+TEST_F(ReportCardWindowTest, TheEncounterFindsItsVisitsCardForTheRecordPage)
 {
-    CurReportCardId = u("77");
-    InfectiousCardEditMode = true;
-    EXPECT_EQ(s(CardId), "77");
-    EXPECT_TRUE(CardBrowseOnly);
-    ResetEncounterGlobals();
-    EXPECT_EQ(s(CardId), "");
-    EXPECT_FALSE(CardBrowseOnly);
+    VisitContext visit;
+    visit.CurGhxx.GHH000 = u("710001");
+    visit.CurGhxx.GHID00 = DbId(710001);
+    TReportCardControls c = ReportCardControlStates(db, visit, false);
+    EXPECT_TRUE(visit.ReportCard.CardId.isNone());
+    EXPECT_TRUE(c.checkFirst && c.addFirst && !c.updateFirst) << "no card yet: a first card may be added";
+
+    const qint64 id = fullCard("0000042");
+    c = ReportCardControlStates(db, visit, false);
+    EXPECT_EQ(visit.ReportCard.CardId, DbId(id));
+    EXPECT_TRUE(visit.ReportCard.CardBrowseOnly);
+    EXPECT_TRUE(!c.checkFirst && !c.addFirst && c.updateFirst) << "the card is there: it may be changed";
+    EXPECT_TRUE(c.updateFollowUp && !c.addFollowUp);
+
+    VisitContext other;
+    EXPECT_TRUE(other.ReportCard.CardId.isNone()) << "another encounter's visit knows nothing of it";
+    c = ReportCardControlStates(db, other, true);
+    EXPECT_FALSE(c.checkFirst || c.addFirst || c.updateFirst || c.updateFollowUp) << "read-only: all off";
 }
 
 }  // namespace

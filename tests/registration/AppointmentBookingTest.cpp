@@ -244,7 +244,7 @@ TEST_F(AppointmentBookingTest, BarringExtraBookingsMarksTheLastPeriods)
 
 TEST_F(AppointmentBookingTest, ADoctorWithNothingToBookIsToldSoAndNoWindowShows)
 {
-    CurEmpNo = DrWang;
+    Login().CurEmpNo = DrWang;
     EXPECT_EQ(TFrmYs_Hzbrgh_gd::Open(nullptr, QString::number(FirstPatient)), int(QDialog::Rejected));
     EXPECT_TRUE(dialogs.shown().isEmpty()) << "no window was run";
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("没有可预约号源！"));

@@ -32,7 +32,7 @@ protected:
     {
         QueueDb::SetUp();
         admin().exec("UPDATE BM_CKBM00 SET ZT0000 = '2', JQBH00 = NULL WHERE BMBH00 = 201");
-        MachineNo = QStringLiteral("0");
+        Login().MachineNo = QStringLiteral("0");
         holdRoom(QString(), QString(), QStringLiteral("3"));
         previousSink = SetRoomPanelSink([this](const QString& text) { panel << text; });
     }
@@ -46,9 +46,9 @@ protected:
     }
     static void holdRoom(const QString& no, const QString& name, const QString& state)
     {
-        CurRoomNo = no;
-        CurRoomName = name;
-        CurRoomState = state;
+        Login().CurRoomNo = no;
+        Login().CurRoomName = name;
+        Login().CurRoomState = state;
     }
     QString roomState(qint64 room)
     {
@@ -89,7 +89,7 @@ protected:
 TEST_F(ConsultingRoomsTest, TheRoomsOfThisMachineComeFirstThenByStateAndTheHeldOneIsChosen)
 {
     admin().exec("UPDATE BM_CKBM00 SET JQBH00 = 7 WHERE CKBH00 = 20102");
-    MachineNo = QStringLiteral("7");
+    Login().MachineNo = QStringLiteral("7");
     holdRoom(QString::number(Room1), QStringLiteral("内科一诊室"), QStringLiteral("2"));
     TFrmCKSZ frm;
     frm.show();
@@ -108,9 +108,9 @@ TEST_F(ConsultingRoomsTest, SwitchingFromRoomAToRoomBStopsAAndShowsBWorking)
 
     EXPECT_EQ(roomState(Room1), "2");
     EXPECT_EQ(roomState(Room2), "0");
-    EXPECT_EQ(CurRoomNo, QString::number(Room2));
-    EXPECT_EQ(CurRoomName, QString("内科二诊室"));
-    EXPECT_EQ(CurRoomState, QString("0"));
+    EXPECT_EQ(Login().CurRoomNo, QString::number(Room2));
+    EXPECT_EQ(Login().CurRoomName, QString("内科二诊室"));
+    EXPECT_EQ(Login().CurRoomState, QString("0"));
     ASSERT_FALSE(panel.isEmpty());
     EXPECT_EQ(panel.last(), QString("内科二诊室(工作中)"));
     EXPECT_FALSE(module.DBHis.inTransaction());
@@ -134,8 +134,8 @@ TEST_F(ConsultingRoomsTest, ARoomAnotherMachineKeepsWorkingIsTakenOnlyAfterTheQu
     EXPECT_NE(chooseRoom(QStringLiteral("内科二诊室")), QDialog::Accepted) << "No keeps the dialog open";
     const auto asked = boxes.expectOne(IMessageBoxes::Question, QStringLiteral("请确认\"内科二诊室\"已退出工作！"));
     EXPECT_EQ(asked.caption, QString("内科二诊室可能还在工作中！"));
-    EXPECT_EQ(CurRoomNo, QString::number(Room1));
-    EXPECT_EQ(CurRoomState, QString("0"));
+    EXPECT_EQ(Login().CurRoomNo, QString::number(Room1));
+    EXPECT_EQ(Login().CurRoomState, QString("0"));
     EXPECT_TRUE(panel.isEmpty()) << "the panel keeps the held room";
     EXPECT_EQ(roomState(Room1), "0");
 
@@ -156,9 +156,9 @@ TEST_F(ConsultingRoomsTest, AFailedSwitchIsReportedAndKeepsTheHeldRoomEverywhere
 
     const auto shown = boxes.expectDetail(QStringLiteral("诊室正在维护"));
     EXPECT_EQ(shown.caption, QString("窗口设置"));
-    EXPECT_EQ(CurRoomNo, QString::number(Room1));
-    EXPECT_EQ(CurRoomName, QString("内科一诊室"));
-    EXPECT_EQ(CurRoomState, QString("0"));
+    EXPECT_EQ(Login().CurRoomNo, QString::number(Room1));
+    EXPECT_EQ(Login().CurRoomName, QString("内科一诊室"));
+    EXPECT_EQ(Login().CurRoomState, QString("0"));
     EXPECT_TRUE(panel.isEmpty());
     EXPECT_EQ(roomState(Room1), "0");
     EXPECT_EQ(roomState(Room2), "2") << "the new room's change went back with the failure";
@@ -173,8 +173,8 @@ TEST_F(ConsultingRoomsTest, NoRoomChosenReleasesTheRoomOfTheLogin)
     frm.EpCmbBoxCK->setCurrentIndex(-1);
     QTest::mouseClick(frm.BtnOK, Qt::LeftButton);
     EXPECT_EQ(frm.result(), QDialog::Accepted);
-    EXPECT_TRUE(CurRoomNo.isEmpty());
-    EXPECT_EQ(CurRoomState, QString("3"));
+    EXPECT_TRUE(Login().CurRoomNo.isEmpty());
+    EXPECT_EQ(Login().CurRoomState, QString("3"));
     EXPECT_EQ(panel.last(), QString());
 }
 
@@ -191,7 +191,7 @@ TEST_F(ConsultingRoomsTest, TheStateDialogSetsTheHeldRoomsStateOrKeepsItOnFailur
         EXPECT_EQ(frm.result(), QDialog::Accepted);
     }
     EXPECT_EQ(roomState(Room1), "1");
-    EXPECT_EQ(CurRoomState, QString("1"));
+    EXPECT_EQ(Login().CurRoomState, QString("1"));
     EXPECT_EQ(panel.last(), QString("内科一诊室(暂停工作)"));
 
     refuseUpdatesOf(Room1);
@@ -204,7 +204,7 @@ TEST_F(ConsultingRoomsTest, TheStateDialogSetsTheHeldRoomsStateOrKeepsItOnFailur
         EXPECT_NE(frm.result(), QDialog::Accepted);
     }
     EXPECT_EQ(boxes.expectDetail(QStringLiteral("诊室正在维护")).caption, QString("窗口状态设置"));
-    EXPECT_EQ(CurRoomState, QString("1")) << "the global keeps the state the database has";
+    EXPECT_EQ(Login().CurRoomState, QString("1")) << "the global keeps the state the database has";
     EXPECT_TRUE(panel.isEmpty());
     EXPECT_EQ(roomState(Room1), "1");
 }
@@ -222,7 +222,7 @@ TEST_F(ConsultingRoomsTest, WithoutAHeldRoomTheStateDialogChoosesNothingAndSetsN
     clickRadio(again.States->button(0));
     QTest::mouseClick(again.BtnOK, Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("本机没有选择诊室，请先进行诊室切换！"));
-    EXPECT_EQ(CurRoomState, QString("3"));
+    EXPECT_EQ(Login().CurRoomState, QString("3"));
     EXPECT_TRUE(panel.isEmpty());
 }
 

@@ -23,7 +23,6 @@ protected:
     void SetUp() override
     {
         QueueDb::SetUp();
-        MessagePatientName.clear();
         // Dr Zhang sees patients in room 1 all day; its desk is the first-floor desk.
         addSchedule(1, DrZhang, 0, "00:00:00", "23:59:59");
     }
@@ -75,7 +74,8 @@ TEST_F(DeskMessagesTest, OpeningMarksTheDesksMessagesReadAndRepliesToTheLastDesk
 
 TEST_F(DeskMessagesTest, ASentMessageIsOneLineFromTheDoctor)
 {
-    TfrmYs_Xxclq frm;
+    // The queue window hands over the patient its ready-made question names.
+    TfrmYs_Xxclq frm(nullptr, QStringLiteral("李四"));
     frm.show();
     EXPECT_TRUE(frm.edtSHDX->text().isEmpty()) << "no message today: nobody is preset";
     frm.mmo1->setPlainText(QStringLiteral("第一行\n病人'张三'\n"));
@@ -109,7 +109,6 @@ TEST_F(DeskMessagesTest, ASentMessageIsOneLineFromTheDoctor)
 
     // The ready-made question names the patient the queue handed over; Ctrl+Enter sends
     // it and leaves no line break behind.
-    MessagePatientName = QStringLiteral("李四");
     frm.mmo1->clear();
     QTest::mouseClick(frm.Button1, Qt::LeftButton);
     EXPECT_EQ(frm.mmo1->toPlainText(), QString("病人(李四)怎么还没有进来，帮我找找看"));
@@ -165,7 +164,7 @@ TEST_F(DeskMessagesTest, TheWindowClosesOnlyThroughItsButton)
         EXPECT_FALSE(frm->isVisible());
         return frm->result();
     });
-    EXPECT_EQ(TfrmYs_Xxclq::Open(nullptr), int(QDialog::Accepted));
+    EXPECT_EQ(TfrmYs_Xxclq::Open(nullptr, {}), int(QDialog::Accepted));
     EXPECT_EQ(flag(11), "1");
 }
 

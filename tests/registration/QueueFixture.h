@@ -8,6 +8,7 @@
 #include "core/Session.h"
 #include "support/AdminRowsSuite.h"
 #include "support/TestDatabase.h"
+#include "support/TestLogin.h"
 
 #include <QString>
 #include <QVariant>
@@ -60,10 +61,7 @@ protected:
         for (const char* t : {"SF_HZBR00", "SF_BRXXB0", "SF_YYBRB0", "SF_YSGHHB", "YS_XXJL00", "YS_BRZDXX",
                               "YS_BRBQB0", "YS_CRBDJ0", "XT_XTCS00"})
             admin().exec(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
-        CurEmpNo = DrZhang;
-        CurEmpName = QStringLiteral("张医生");
-        CurDeptNo = Clinic;
-        CurDeptName = QStringLiteral("内科");
+        LogInDoctor(DrZhang, QStringLiteral("张医生"), Clinic);
         m_today = ymd(0, admin());
     }
 

@@ -42,12 +42,11 @@ protected:
     {
         QueueDb::SetUp();
         ResetWsParams();
-        ResetEncounterGlobals();
-        ViewOnlyDoctor = QStringLiteral("N");
+        Login().ViewOnlyDoctor = false;
         DBHospitalID = QStringLiteral("A");
-        CurRoomNo = QString::number(Room1);
-        CurRoomName = QStringLiteral("内科一诊室");
-        CurRoomState = QStringLiteral("0");
+        Login().CurRoomNo = QString::number(Room1);
+        Login().CurRoomName = QStringLiteral("内科一诊室");
+        Login().CurRoomState = QStringLiteral("0");
         ticks = std::make_unique<ManualTicks>();
         previousReader = SetQueueCardReader([this](QString& cardNo, QString& patient, QString& face) {
             if (cardPatient.isEmpty())
@@ -68,8 +67,7 @@ protected:
         SetOutsideProgramStarter({});
         UnregisterWindowClass(QStringLiteral("TfrmYs_Hzbrgh"));
         ResetWsParams();
-        ResetEncounterGlobals();
-        CurRoomNo.clear();
+        Login().CurRoomNo.clear();
         DBHospitalID.clear();
         QueueDb::TearDown();
     }
@@ -77,14 +75,16 @@ protected:
     TfrmYs_Brhzcl& open(QueueWindowKind kind = QueueWindowKind::Personal)
     {
         if (kind == QueueWindowKind::Personal)
-            window = std::make_unique<TfrmYs_Brhzcl>();
+            window = std::make_unique<TfrmYs_Brhzcl>(nullptr, autoCallNextPatient);
         else
-            window = std::make_unique<TfrmYs_Brhzcl_NEW>();
+            window = std::make_unique<TfrmYs_Brhzcl_NEW>(nullptr, autoCallNextPatient);
         window->show();
         QApplication::setActiveWindow(window.get());
         return *window;
     }
     QueueDesk& desk() { return window->Desk(); }
+    // The next window is opened by the end of an encounter for the next patient.
+    bool autoCallNextPatient = false;
     // The registration numbers of the waiting list in its order.
     QStringList waitingNumbers()
     {
@@ -129,12 +129,11 @@ TEST_F(QueueWindowTest, EnterAcceptsTheFirstPatientAndLeavesTheAcceptToTheEncoun
     addEntry(11, "0", DrZhang, "0", 2, 0, FirstPatient);
     addEntry(12, "4", DrZhang, "0", 1, 1, FirstPatient + 1);
     admin().exec("UPDATE SF_HZBR00 SET YSPBID = 30 WHERE ID0000 = 12");
-    ChosenScheduleId = QStringLiteral("old");
     TfrmYs_Brhzcl& w = open();
 
     EXPECT_EQ(w.windowTitle(), QString("候诊病人处理"));
     EXPECT_EQ(waitingNumbers(), QStringList({"12", "11"})) << "the called patient first";
-    EXPECT_TRUE(ChosenScheduleId.isEmpty()) << "cleared at show";
+    EXPECT_TRUE(desk().ChosenScheduleId.isEmpty()) << "nothing chosen before an accept";
     EXPECT_EQ(w.PanelWaitingCount->text(), QString("2"));
     ASSERT_EQ(w.LstvwHzdl->currentIndex().row(), 0) << "the first patient called, waiting or taken";
     EXPECT_TRUE(w.LstvwHzdl->hasFocus());
@@ -143,7 +142,7 @@ TEST_F(QueueWindowTest, EnterAcceptsTheFirstPatientAndLeavesTheAcceptToTheEncoun
 
     EXPECT_EQ(w.result(), QDialog::Accepted);
     EXPECT_EQ(w.ChosenGhh(), QString("12"));
-    EXPECT_EQ(ChosenScheduleId, QString("30"));
+    EXPECT_EQ(desk().ChosenScheduleId, QString("30"));
     EXPECT_TRUE(module.DBHis.inTransaction()) << "the accept waits for the encounter's commit";
     EXPECT_EQ(entry(12, "HZZT00"), "4") << "other workstations do not see it yet";
     module.DBHis.exec("rollback");
@@ -190,7 +189,7 @@ TEST_P(AutoCallTest, AtShowTheFirstWaitingPatientIsCalledUnlessOneIsCalled)
 {
     const AutoCallCase& c = GetParam();
     WsParams.YS_zdjz00 = true;
-    AutoCallNextPatient = c.atVisitEnd;
+    autoCallNextPatient = c.atVisitEnd;
     for (size_t i = 0; i < c.states.size(); ++i)
         addEntry(31 + static_cast<qint64>(i), QString::fromLatin1(c.states[i]), DrZhang, "0", static_cast<int>(i) + 1,
                  QString::fromLatin1(c.states[i]) == QLatin1String("0") ? 0 : 1, FirstPatient + static_cast<qint64>(i));
@@ -291,12 +290,13 @@ TEST_F(QueueWindowTest, AWalkInPatientWithACardIsRegisteredIntoTheQueue)
     QString opened;
     SetModalHandler([&](QWidget* w) {
         opened = ModalDialogName(w);
-        DeskGhxx.GHLB00 = QStringLiteral("1");
-        DeskGhxx.SFCZ00 = QStringLiteral("0");
-        DeskGhxx.FeeTotal = Money::fromUnits(55000);
-        DeskGhxx.FeeToCollect = Money();
-        DeskGhxx.HZLBMC = QStringLiteral("普通");
-        DeskGhlbName = QStringLiteral("普通门诊");
+        TDeskRegistration& walkIn = desk().Desk;
+        walkIn.DeskGhxx.GHLB00 = QStringLiteral("1");
+        walkIn.DeskGhxx.SFCZ00 = QStringLiteral("0");
+        walkIn.DeskGhxx.FeeTotal = Money::fromUnits(55000);
+        walkIn.DeskGhxx.FeeToCollect = Money();
+        walkIn.DeskGhxx.HZLBMC = QStringLiteral("普通");
+        walkIn.DeskGhlbName = QStringLiteral("普通门诊");
         return int(QDialog::Accepted);
     });
     TfrmYs_Brhzcl& w = open();
@@ -310,10 +310,11 @@ TEST_F(QueueWindowTest, AWalkInPatientWithACardIsRegisteredIntoTheQueue)
     EXPECT_EQ(shownBoxes(boxes), registered);
     EXPECT_EQ(opened, QString("frmYs_Hzbrgh"));
     EXPECT_EQ(w.EdtKh->text(), QStringLiteral("F") + cardPatient);
-    ASSERT_FALSE(DeskGhxx.GHH000.isEmpty());
-    EXPECT_TRUE(waitingNumbers().contains(DeskGhxx.GHH000)) << "the entry is listed";
+    const QString ghh = desk().Desk.DeskGhxx.GHH000;
+    ASSERT_FALSE(ghh.isEmpty());
+    EXPECT_TRUE(waitingNumbers().contains(ghh)) << "the entry is listed";
     ASSERT_NE(desk().SelectedEntry(), nullptr);
-    EXPECT_EQ(desk().SelectedEntry()->GHH000, DeskGhxx.GHH000);
+    EXPECT_EQ(desk().SelectedEntry()->GHH000, ghh);
     EXPECT_EQ(desk().SelectedEntry()->XM0000, QString("病人5"));
     EXPECT_FALSE(module.DBHis.inTransaction());
 }
@@ -332,9 +333,9 @@ TEST_F(QueueWindowTest, AWalkInIsRefusedForAnUnknownCardAnInpatientAndAShortBala
     admin().exec("UPDATE BM_BRXXB0 SET ZYZT00 = '0' WHERE BRID00 = 400006");
 
     RegisterWindowClass(QStringLiteral("TfrmYs_Hzbrgh"), [](QWidget* parent) { return new QDialog(parent); });
-    SetModalHandler([](QWidget*) {
-        DeskGhxx.GHLB00 = QStringLiteral("1");
-        DeskGhxx.FeeToCollect = Money::fromUnits(55000);  // nothing in the patient's account
+    SetModalHandler([this](QWidget*) {
+        desk().Desk.DeskGhxx.GHLB00 = QStringLiteral("1");
+        desk().Desk.DeskGhxx.FeeToCollect = Money::fromUnits(55000);  // nothing in the patient's account
         return int(QDialog::Accepted);
     });
     boxes.answer(IMessageBoxes::Yes);
@@ -486,7 +487,7 @@ TEST_F(QueueWindowTest, TheDepartmentWindowCallsThroughTheRoomAndRefusesAnotherD
     EXPECT_NE(w.result(), QDialog::Accepted);
     EXPECT_EQ(waitingNumbers(), QStringList({"91"})) << "the list was read again";
 
-    CurRoomNo.clear();
+    Login().CurRoomNo.clear();
     QTest::mouseClick(w.BtnJz, Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("本机没有选择诊室，请先进行诊室切换！"));
 }

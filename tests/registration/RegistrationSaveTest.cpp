@@ -22,35 +22,38 @@ protected:
     // What the walk-in registration window leaves for the queue.
     void prepare(qint64 patient)
     {
-        ClearBrxx(QueueBrxx);
-        QueueBrxx.BRID00 = DbId(patient);
-        QueueBrxx.BRXM00 = QStringLiteral("病人") + QString::number(patient - 400000);
-        QueueBrxx.BRXB00 = QStringLiteral("男");
-        QueueBrxx.BRCSRQ = QStringLiteral("19800101");
-        QueueBrxx.BRBLH0 = QString::number(patient - 400000).rightJustified(10, u'0');
-        QueueBrxx.FBMC00 = QStringLiteral("自费");
-        ClearDeskGhxx();
-        DeskGhxx.GHLB00 = QStringLiteral("1");
-        DeskGhxx.SFCZ00 = QStringLiteral("0");
-        DeskGhxx.FeeTotal = Money::fromFen(550);
-        DeskGhxx.HZLBMC = QStringLiteral("普通");
-        DeskGhlbName = QStringLiteral("普通门诊");
-        DeskReservedGhh.clear();
-        DeskReservedGhid.clear();
+        ClearBrxx(desk.QueueBrxx);
+        desk.QueueBrxx.BRID00 = DbId(patient);
+        desk.QueueBrxx.BRXM00 = QStringLiteral("病人") + QString::number(patient - 400000);
+        desk.QueueBrxx.BRXB00 = QStringLiteral("男");
+        desk.QueueBrxx.BRCSRQ = QStringLiteral("19800101");
+        desk.QueueBrxx.BRBLH0 = QString::number(patient - 400000).rightJustified(10, u'0');
+        desk.QueueBrxx.FBMC00 = QStringLiteral("自费");
+        ClearDeskGhxx(desk.DeskGhxx);
+        desk.DeskGhxx.GHLB00 = QStringLiteral("1");
+        desk.DeskGhxx.SFCZ00 = QStringLiteral("0");
+        desk.DeskGhxx.FeeTotal = Money::fromFen(550);
+        desk.DeskGhxx.HZLBMC = QStringLiteral("普通");
+        desk.DeskGhlbName = QStringLiteral("普通门诊");
+        desk.DeskReservedGhh.clear();
+        desk.DeskReservedGhid = DbId::none();
     }
+    // What a queue window holds of the walk-in registration.
+    TDeskRegistration desk;
+
     bool registerPatient(QueueWindowKind kind = QueueWindowKind::Personal)
     {
-        return RegisterWalkInPatient(module.DBHis, module.SP_SF_BRGHXX, kind);
+        return RegisterWalkInPatient(module.DBHis, module.SP_SF_BRGHXX, kind, desk);
     }
     QVariant registration(const char* column)
     {
         return admin().scalar(QStringLiteral("SELECT %1 FROM SF_BRXXB0 WHERE GHH000 = ?").arg(QLatin1String(column)),
-                              {DeskGhxx.GHH000.leftJustified(12, u' ')});
+                              {desk.DeskGhxx.GHH000.leftJustified(12, u' ')});
     }
     QVariant queueEntry(const char* column)
     {
         return admin().scalar(QStringLiteral("SELECT %1 FROM SF_HZBR00 WHERE GHH000 = ?").arg(QLatin1String(column)),
-                              {DeskGhxx.GHH000.leftJustified(12, u' ')});
+                              {desk.DeskGhxx.GHH000.leftJustified(12, u' ')});
     }
     int count(const char* table) { return admin().scalar(QStringLiteral("SELECT count(*) FROM ") + table).toInt(); }
 };
@@ -60,13 +63,13 @@ TEST_F(RegistrationSaveTest, ARegistrationWaitsInTheDoctorsQueue)
     ASSERT_TRUE(registerPatient());
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("挂号候诊成功！"));
     EXPECT_FALSE(module.DBHis.inTransaction()) << "committed";
-    ASSERT_FALSE(DeskGhxx.GHH000.isEmpty());
+    ASSERT_FALSE(desk.DeskGhxx.GHH000.isEmpty());
     EXPECT_EQ(registration("THBZ00").toString(), "1") << "registered, not seen";
-    EXPECT_EQ(DbId::fromDb(registration("GHID00")), DeskGhxx.GHID00);
-    EXPECT_FALSE(DeskGhxx.GHID00.isNone());
+    EXPECT_EQ(DbId::fromDb(registration("GHID00")), desk.DeskGhxx.GHID00);
+    EXPECT_FALSE(desk.DeskGhxx.GHID00.isNone());
     EXPECT_EQ(Money::fromDb(registration("GHJE00")), Money::fromFen(550)) << "the fee as the desk worked it out";
     EXPECT_EQ(registration("LBBH00").toString(), "0");
-    EXPECT_EQ(DeskGhxx.LBBH00, QString("0"));
+    EXPECT_EQ(desk.DeskGhxx.LBBH00, QString("0"));
     EXPECT_EQ(registration("GHLB00").toInt(), 1);
     EXPECT_EQ(registration("JZYS00").toInt(), DrZhang);
     EXPECT_EQ(registration("GHKS00").toInt(), Clinic);
@@ -80,7 +83,7 @@ TEST_F(RegistrationSaveTest, ARegistrationWaitsInTheDoctorsQueue)
     EXPECT_EQ(queueEntry("YSPBID").toInt(), 30);
     EXPECT_EQ(queueEntry("HZXHMC").toString(), "001");
     EXPECT_EQ(queueEntry("DLXH00").toInt(), 1);
-    EXPECT_EQ(DbId::fromDb(queueEntry("GHID00")), DeskGhxx.GHID00);
+    EXPECT_EQ(DbId::fromDb(queueEntry("GHID00")), desk.DeskGhxx.GHID00);
     EXPECT_EQ(admin().scalar("SELECT GHYGHS FROM SF_YSGHHB WHERE GHHBID = 30").toInt(), 1);
 
     prepare(400006);
@@ -109,8 +112,8 @@ TEST_F(RegistrationSaveTest, TheReservedNumberIsUsedAndRowsOfTheReservedVisitMov
 {
     const QString ghh = admin().scalar("SELECT nextval('SQ_SF_BRXXB0_GHH000')").toString();
     const qint64 reserved = admin().scalar("SELECT nextval('SQ_SF_BRXXB0_GHID00')").toLongLong();
-    DeskReservedGhh = ghh;
-    DeskReservedGhid = QString::number(reserved);
+    desk.DeskReservedGhh = ghh;
+    desk.DeskReservedGhid = DbId(reserved);
     // What the registration window committed under the reserved visit: a diagnosis, the
     // complaint, a report card; a card written just before under a visit id nobody
     // carries; and a card of the patient's real visit of this morning, which must stay.
@@ -124,10 +127,10 @@ TEST_F(RegistrationSaveTest, TheReservedNumberIsUsedAndRowsOfTheReservedVisitMov
 
     ASSERT_TRUE(registerPatient());
     boxes.take();
-    EXPECT_EQ(DeskGhxx.GHH000, ghh);
-    EXPECT_TRUE(DeskReservedGhh.isEmpty());
-    EXPECT_TRUE(DeskReservedGhid.isEmpty()) << "consumed by the re-pointing";
-    const qint64 ghid = DeskGhxx.GHID00.value();
+    EXPECT_EQ(desk.DeskGhxx.GHH000, ghh);
+    EXPECT_TRUE(desk.DeskReservedGhh.isEmpty());
+    EXPECT_TRUE(desk.DeskReservedGhid.isNone()) << "consumed by the re-pointing";
+    const qint64 ghid = desk.DeskGhxx.GHID00.value();
     EXPECT_EQ(admin().scalar("SELECT GHID00 FROM YS_BRZDXX").toLongLong(), ghid);
     EXPECT_EQ(admin().scalar("SELECT GHID00 FROM YS_BRBQB0").toLongLong(), ghid);
     EXPECT_EQ(admin().scalar("SELECT count(*) FROM YS_CRBDJ0 WHERE MZID00 = ?", {ghid}).toInt(), 2);
@@ -188,8 +191,8 @@ TEST_P(RegistrationRefusal, RollsEverythingBackAndShowsTheText)
     const Refusal& r = GetParam();
     if (*r.setup)
         admin().exec(QString::fromUtf8(r.setup));
-    DeskGhlbName = QString::fromUtf8(r.category);
-    DeskReservedGhh = QString::fromLatin1(r.reserved);
+    desk.DeskGhlbName = QString::fromUtf8(r.category);
+    desk.DeskReservedGhh = QString::fromLatin1(r.reserved);
     const int before = count("SF_BRXXB0");
     EXPECT_FALSE(registerPatient());
     const auto shown = boxes.expectDetail(QStringLiteral("挂号保存出错!"));
@@ -203,7 +206,7 @@ TEST_P(RegistrationRefusal, RollsEverythingBackAndShowsTheText)
     EXPECT_EQ(count("SF_HZBR00"), 0);
     EXPECT_EQ(admin().scalar("SELECT GHYGHS FROM SF_YSGHHB WHERE GHHBID = 30").toInt(), 0);
     EXPECT_FALSE(module.DBHis.inTransaction()) << "rolled back";
-    EXPECT_TRUE(DeskReservedGhh.isEmpty()) << "a reserved number is never offered twice";
+    EXPECT_TRUE(desk.DeskReservedGhh.isEmpty()) << "a reserved number is never offered twice";
 }
 
 INSTANTIATE_TEST_SUITE_P(Refusals, RegistrationRefusal, ::testing::ValuesIn(kRefusals),

@@ -11,6 +11,7 @@
 #include "support/AdminRowsSuite.h"
 #include "support/TestDatabase.h"
 #include "support/TestText.h"
+#include "support/TestLogin.h"
 
 #include <QString>
 #include <QVariant>
@@ -59,12 +60,9 @@ protected:
 
     static void logIn(int emp, const QString& name, int dept, const QString& deptName)
     {
-        CurEmpNo = emp;
-        CurEmpName = name;
-        CurCardNo = QStringLiteral("A") + QString::number(emp);
-        CurDeptNo = dept;
-        CurDeptName = deptName;
-        HospitalName = QStringLiteral("测试医院");
+        LogInDoctor(emp, name, dept, deptName);
+        Login().CurCardNo = QStringLiteral("A") + QString::number(emp);
+        Login().HospitalName = QStringLiteral("测试医院");
         CopySessionToPublicVars();
     }
 

@@ -1,11 +1,11 @@
 #pragma once
 // A page of the encounter window for tests: it records every call the window makes, in
 // order, into a log shared by the pages of a test ("W.NewDocument", "H.SetReadOnly(1)"),
-// and behaves as the contract asks of a page: new and modify set its edit flag (the
-// global flag of its tag, or one of its own for tags without one) and call the frame's
-// SetButtonState and SetPageReadOnly right after. Its one save part takes part while its
-// flag is set, at the step of its tag, and records its check, write and after-commit; the
-// check may refuse and the write may fail.
+// and behaves as the contract asks of a page: new and modify set its edit flag (the flag
+// of its tag in the frame's visit, or one of its own for tags without one) and call the
+// frame's SetButtonState and SetPageReadOnly right after. Its one save part takes part
+// while its flag is set, at the step of its tag, and records its check, write and
+// after-commit; the check may refuse and the write may fail.
 #include "common/EncounterPage.h"
 #include "core/DbError.h"
 #include "core/MessageBoxes.h"
@@ -66,7 +66,7 @@ public:
     void Browse(bool next) override { note(next ? QStringLiteral("Browse(next)") : QStringLiteral("Browse(prev)")); }
     int EditFlag() const override
     {
-        const int* flag = TEncounterState::EditFlagOfTag(m_tag);
+        const int* flag = m_frame ? m_frame->Visit().EditFlagOfTag(m_tag) : nullptr;
         return flag ? *flag : m_ownFlag;
     }
     std::vector<IVisitSavePart*> SaveParts() override { return {&m_part}; }
@@ -87,7 +87,7 @@ private:
     void note(const QString& what) { m_log << m_name + u'.' + what; }
     void setFlag(int value)
     {
-        if (int* flag = TEncounterState::EditFlagOfTag(m_tag))
+        if (int* flag = m_frame ? m_frame->Visit().EditFlagOfTag(m_tag) : nullptr)
             *flag = value;
         else
             m_ownFlag = value;

@@ -1,13 +1,9 @@
 #include "support/TestEnvironment.h"
 #include "support/TestDatabase.h"
 
-#include "common/Checks.h"
-#include "common/EncounterState.h"
 #include "common/ReportCardOpening.h"
-#include "common/RequestDocument.h"
 #include "common/StartupRoutines.h"
 #include "common/UnpaidPrescriptions.h"
-#include "common/VisitRecords.h"
 #include "common/WsParams.h"
 #include "core/ApplicationEnd.h"
 #include "core/DateFormats.h"
@@ -20,6 +16,7 @@
 #include "core/Session.h"
 #include "core/SessionLinks.h"
 #include "core/SqlRoutines.h"
+#include "core/StateResets.h"
 #include "core/WorkstationBinding.h"
 #include "core_ui/BaseWindows.h"
 #include "core_ui/WindowRegistry.h"
@@ -86,7 +83,6 @@ void TestEnvironment::ResetProgramState()
     // core_ui
     ClearWindowRegistry();
     SetLookupEditsConfigurator({});
-    ResetWindowScopes();
     // outside
     ResetCardGlobals();
     SetCardClock({});
@@ -94,14 +90,11 @@ void TestEnvironment::ResetProgramState()
     DisconnectLis();
     // common
     ResetWsParams();
-    ResetVisitRecords();
-    ResetEncounterGlobals();
-    ResetReportCardOpening();
     SetReportCardShower({});
-    ResetAccountCard();
-    ResetRequestDocument();
     ResetStartupRoutines();
     ResetUnpaidPrescriptionPrinter();
+    // the folders above: widgets, print, knowledge, templates, registration, app …
+    ResetRegisteredState();
 
     for (const auto& reset : extraResets())
         reset();

@@ -15,10 +15,11 @@
 //   dialogs are answered from a script (dialogs);
 // - frmDB is the executable's data module, connected to this executable's database once
 //   and kept open from test to test (module, his = its working connection DBHis);
-// - every global the program keeps (session, Login.INI settings, workstation parameters,
-//   visit records and edit flags, the encounter's globals, card reading, request
-//   document, checks, window registry …) starts at its start value, and is put back
-//   there at the end;
+// - every global the program keeps (the login, Login.INI settings, workstation
+//   parameters, card reading, window registry, and the state each folder above common/
+//   registers with core/StateResets.h) starts at its start value, and is put back there
+//   at the end; a visit is never global: a test makes its own VisitContext or uses the
+//   window's;
 // - a qCritical fails the test, among them the report of work left open when the event
 //   loop goes idle (core/OpenWorkWatch.h).
 // At the end a test fails when it leaves the working connection inside a transaction or
@@ -30,8 +31,8 @@ class TestEnvironment : public ::testing::Test {
 public:
     // Puts every global of the program's folders back to its start value.
     static void ResetProgramState();
-    // A reset a test executable needs for its own folder (app/): run by ResetProgramState
-    // after the others. Register it from a static object of the executable.
+    // A reset a test executable needs beyond the program's own state: run by
+    // ResetProgramState after the others. Register it from a static object of the executable.
     static void AddReset(std::function<void()> reset);
 
     // The executable's data module (open while a test runs); closed and freed at exit.

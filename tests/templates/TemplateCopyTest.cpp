@@ -23,7 +23,7 @@ protected:
     void SetUp() override
     {
         TemplateFixture::SetUp();
-        HospitalShortName = QStringLiteral("人民医院");
+        Login().HospitalShortName = QStringLiteral("人民医院");
         given("insert into XT_YZMBLB (MBLBID, MBLBBH, SYMBYS, SYMBKS, MBGS00, MBLBMC) values "
               "(9001, '00', 1001, 0, '0', '张明医嘱模板'), (9002, '0001', 1001, 0, '0', '常用')");
         given("insert into XT_YZMB00 (MBID00, MBLBID, MBMC00, PYSM00, WBSM00, YXBZ00, BZ0000) values "

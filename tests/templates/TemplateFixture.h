@@ -7,6 +7,7 @@
 #include "core/Session.h"
 #include "support/DataModuleSuite.h"
 #include "support/UserTyping.h"
+#include "support/TestLogin.h"
 
 #include <QApplication>
 #include <QInputMethodEvent>
@@ -19,11 +20,8 @@ protected:
     {
         DataModuleSuite::SetUp();
         ResetWsParams();
-        CurEmpNo = 1001;
-        CurEmpName = QStringLiteral("张明");
-        CurDeptNo = 101;
-        CurDeptName = QStringLiteral("内科");
-        DeptHospitalID = QStringLiteral("1");
+        LogInDoctor();
+        Login().DeptHospitalID = QStringLiteral("1");
         clear();
         db.exec("insert into BM_YD0000 (YPNM00, YPBM00, YPMC00, YPGG00, LBBH00, PYSM00, WBSM00, JLDW00, MZFYDW, "
                 "ZYFYDW, KCDW00, M2J000, Z2J000, K2J000, CYL000, QZFS00, ZTBZ00) values "

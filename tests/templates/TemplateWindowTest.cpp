@@ -358,7 +358,7 @@ TEST_F(TemplateWindow, ATotalLeftAsItWasKeepsItsExactQuantityThroughASave)
 
 TEST_F(TemplateWindow, TheHospitalWideWindowKeepsATreePerBranchAndMovesRenamesAndCancels)
 {
-    HospitalShortName = QStringLiteral("演示医院");
+    Login().HospitalShortName = QStringLiteral("演示医院");
     given("insert into XT_YYXX00 (YYID00, YYQC00, YYJC00, FLAG00) values ('1', '第一医院', '一院', '1') "
           "on conflict (YYID00) do nothing");
     auto* w = open<TfrmYs_Qyyzmbwh>();

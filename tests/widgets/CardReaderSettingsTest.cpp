@@ -57,7 +57,7 @@ protected:
         writeLoginIni(kLoginIni);
         ResetSessionGlobals();
         ResetCardGlobals();
-        HospitalID = QStringLiteral("100001");
+        Login().HospitalID = QStringLiteral("100001");
         ReadLoginIni(QStringList{QStringLiteral("mzys")});
         BuildCardSettings();
     }

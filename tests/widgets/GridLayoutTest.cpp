@@ -76,8 +76,8 @@ protected:
     {
         DataModuleSuite::SetUp();
         module.Journal.exec(QStringLiteral("DELETE FROM XT_ZDYLXS"));
-        CurEmpNo = 1001;
-        CurDeptNo = 11;
+        Login().CurEmpNo = 1001;
+        Login().CurDeptNo = 11;
     }
     void TearDown() override
     {
@@ -87,8 +87,8 @@ protected:
     }
     void saveAs(Window& w, int emp, int dept, const char* scope)
     {
-        CurEmpNo = emp;
-        CurDeptNo = dept;
+        Login().CurEmpNo = emp;
+        Login().CurDeptNo = dept;
         SaveGridLayout(w.grid, kSystem, w.form.objectName(), QString::fromLatin1(scope));
     }
     int rows(const QString& where = QStringLiteral("1=1"))
@@ -160,8 +160,8 @@ TEST_F(GridLayoutTest, ThePersonalLayoutWinsOverTheDefaultAndOtherDepartmentsAre
     }
 
     // The employee in department 11: the default first, then the own layout decides.
-    CurEmpNo = 1001;
-    CurDeptNo = 11;
+    Login().CurEmpNo = 1001;
+    Login().CurDeptNo = 11;
     Window mine(fields);
     LoadGridLayouts(kSystem, &mine.form);
     EXPECT_EQ(mine.shown(), (QStringList{"NL0000:61", "(JZRQ00:62)", "BRXM00:63", "KSMC00:64"}));
@@ -170,8 +170,8 @@ TEST_F(GridLayoutTest, ThePersonalLayoutWinsOverTheDefaultAndOtherDepartmentsAre
     // Another employee of the department, and the same employee in a department without a
     // layout of its own: the default only.
     for (const auto& [emp, dept] : {std::pair{2002, 11}, std::pair{1001, 13}}) {
-        CurEmpNo = emp;
-        CurDeptNo = dept;
+        Login().CurEmpNo = emp;
+        Login().CurDeptNo = dept;
         Window other(fields);
         LoadGridLayouts(kSystem, &other.form);
         EXPECT_EQ(other.shown(), (QStringList{"JZRQ00:41", "KSMC00:42", "BRXM00:43", "NL0000:44"})) << emp << "/" << dept;
@@ -179,8 +179,8 @@ TEST_F(GridLayoutTest, ThePersonalLayoutWinsOverTheDefaultAndOtherDepartmentsAre
     }
 
     // Another window of the same name in another program, or a grid of another name: nothing.
-    CurEmpNo = 1001;
-    CurDeptNo = 11;
+    Login().CurEmpNo = 1001;
+    Login().CurDeptNo = 11;
     Window renamed(fields, QStringLiteral("frmYS_Other"));
     LoadGridLayouts(kSystem, &renamed.form);
     EXPECT_EQ(renamed.shown(), (QStringList{"BRXM00:50", "NL0000:50", "KSMC00:50", "JZRQ00:50"}));

@@ -1,0 +1,7 @@
+#include "core/SessionContext.h"
+
+SessionContext& Login()
+{
+    static SessionContext login;
+    return login;
+}

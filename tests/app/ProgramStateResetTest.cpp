@@ -1,0 +1,53 @@
+// The one central reset of the test environment reaches the state of every folder the
+// program links, from the login in core to the main window's own in app: a test never
+// inherits what the one before it left.
+#include "app/Login.h"
+#include "app/Passwords.h"
+#include "app/Startup.h"
+#include "common/WsParams.h"
+#include "core/Session.h"
+#include "knowledge/KnowledgeBase.h"
+#include "print/GridReport.h"
+#include "support/TestEnvironment.h"
+#include "support/TestLogin.h"
+#include "widgets/GridFilter.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using ProgramStateReset = TestEnvironment;
+
+TEST_F(ProgramStateReset, PutsBackTheStateOfEveryFolder)
+{
+    LogInDoctor(1002, QStringLiteral("李芳"), 102, QStringLiteral("外科")).CurRoomNo = QStringLiteral("7");
+    Login().ViewOnlyDoctor = true;
+    SystemCode = QStringLiteral("Z");
+    WsParams.YS_zdjz00 = true;
+    LookForState.Lower = QStringLiteral("42");            // widgets
+    GridData.Title = QStringLiteral("药品价目表");         // print
+    PrivateReportInfo.ColCount = 7;
+    ZskFtpHost = QStringLiteral("ftp.example");            // knowledge
+    DBHostName = QStringLiteral("db-host");                // app
+    PasswordConfirmed = true;
+    SetInstanceGuardName(QStringLiteral("another-guard"));
+
+    ResetProgramState();
+
+    EXPECT_EQ(Login().CurEmpNo, -1);
+    EXPECT_TRUE(Login().CurEmpName.isEmpty());
+    EXPECT_EQ(Login().CurDeptNo, -1);
+    EXPECT_TRUE(Login().CurRoomNo.isEmpty());
+    EXPECT_FALSE(Login().ViewOnlyDoctor);
+    EXPECT_EQ(SystemCode, QStringLiteral("8"));
+    EXPECT_FALSE(WsParams.YS_zdjz00);
+    EXPECT_TRUE(LookForState.Lower.isEmpty());
+    EXPECT_TRUE(GridData.Title.isEmpty());
+    EXPECT_EQ(PrivateReportInfo.ColCount, 0);
+    EXPECT_TRUE(ZskFtpHost.isEmpty());
+    EXPECT_TRUE(DBHostName.isEmpty());
+    EXPECT_FALSE(PasswordConfirmed);
+    EXPECT_NE(InstanceGuardName(), QStringLiteral("another-guard"));
+}
+
+}  // namespace
