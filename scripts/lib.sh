@@ -134,6 +134,10 @@ password_encryption = 'scram-sha-256'
 max_connections = 200
 shared_buffers = 128MB
 fsync = ${PG_FSYNC:-on}
+# The commit time of every row's transaction, so that psql can show which rows one save
+# committed together (each statement runs in a savepoint of its own, so the rows of one
+# save carry different xmin values but one commit).
+track_commit_timestamp = on
 CONF
   fi
 }

@@ -3,8 +3,11 @@
 --
 -- The registration (SF_BRXXB0): a new visit id from SQ_SF_BRXXB0_GHID00; the number
 -- AS_GHH000 as reserved by the caller (the digits, blank-padded to 12), or the next of
--- SQ_SF_BRXXB0_GHH000 when it is empty; THBZ00 "1" (registered, not seen); LBBH00 "0"
--- (cash, the only payment at the doctor's desk); the category found by its name
+-- SQ_SF_BRXXB0_GHH000 when it is empty; THBZ00 "1" (registered, not seen); LBBH00, the
+-- payment kind: "1" when the patient's card made the registration (as_SFZJDK "Y" or a
+-- card number AS_ICKH00), else "0" (cash) — the encounter window opens a card holder by
+-- number only through a cash registration, so a card registration must not read as one;
+-- the category found by its name
 -- AS_GHLBMC in BM_GHLBB0; registering and seeing department AD_GHKS00, seeing doctor
 -- AD_JZYS00; day AS_GHRQ00 (today when empty) and the database's time; fee AD_GHF000
 -- with its self-paid part AD_ZFJE00; the schedule row AD_GHHBID (0: none) and the
@@ -106,7 +109,9 @@ BEGIN
                            JZKS00, JZYS00, JZYSXM, GHY000, GHYXM0, CZYKS0, GHHBID, SFCZ00, GHJE00, ZFJE00,
                            HZLBMC, SFNLYD, SFZZ00, YGHH00, SFZRZY, SFZJDK, BRBLH0, XM0000, XB0000, CSRQ00,
                            FBMC00)
-    VALUES (v_ghid, v_ghh, AD_BRID00, '0', '1', COALESCE(NULLIF(trim(AS_GHRQ00), ''), v_today), v_now, v_lb,
+    VALUES (v_ghid, v_ghh, AD_BRID00,
+            CASE WHEN upper(trim(COALESCE(as_SFZJDK, ''))) = 'Y' OR trim(COALESCE(AS_ICKH00, '')) <> ''
+                 THEN '1' ELSE '0' END, '1', COALESCE(NULLIF(trim(AS_GHRQ00), ''), v_today), v_now, v_lb,
             trim(AS_GHLBMC), v_dept, v_dept, v_doctor, AS_JZYSXM, AD_GHY000, AS_GHYXM0, AD_CZYKS0,
             NULLIF(AD_GHHBID, 0), COALESCE(AS_SFCZ00, '0'), COALESCE(AD_GHF000, 0), COALESCE(AD_ZFJE00, 0),
             AS_HZLB00, COALESCE(AS_SFNLYD, 'N'), as_SFZZ00, NULLIF(as_YGHH00, '0'), COALESCE(as_SFZRZY, 'N'),

@@ -200,7 +200,10 @@ CREATE UNIQUE INDEX BM_JCLB00_JCLBID ON BM_JCLB00 (JCLBID);
 -- items, FBZXBZ "Y" executed in steps; SFYXSQ "Y" may be requested; QYRQ00/TZRQ00 valid
 -- from, stopped ("YYYYMMDD"); ZLXMJC the short name shown, ZLXMMC the full name, XXMS00
 -- the description (the knowledge base lists it); SFJE00 the item's price, FYID00 the
--- branch hospital that uses it (empty or "0": every branch).
+-- branch hospital that uses it (empty or "0": every branch). The request pages read
+-- DLKSZX "Y" (the ordering department executes the item itself), ZXKS00 the item's fixed
+-- executing department (0 none), ZSLBID and BSLBID the classes of the complaint and
+-- special-history phrases it offers (VW_YS_YXZSBS).
 CREATE TABLE BM_ZLZD00 (
     ZLXMID numeric(12) PRIMARY KEY,
     ZLXMJC varchar(100),
@@ -225,7 +228,11 @@ CREATE TABLE BM_ZLZD00 (
     TZRQ00 char(8),
     BZ0000 varchar(200),
     SFJE00 numeric(14,4),
-    FYID00 char(6)
+    FYID00 char(6),
+    DLKSZX char(1) DEFAULT 'N',
+    ZXKS00 numeric(6) DEFAULT 0,
+    ZSLBID numeric(8),
+    BSLBID numeric(8)
 );
 
 -- Registration categories. GHDJ00 the level of the category (an emergency category of
@@ -421,12 +428,14 @@ CREATE TABLE BM_YSLB00 (
 
 -- Descriptive phrases of diagnoses and requests (辅助医嘱): the record page offers them
 -- as a check list, the request pages as body-part or diagnosis phrases. ZDMSH0 from
--- SQ_BM_ZDMS00_ZDMSH0; "00" is the none row.
+-- SQ_BM_ZDMS00_ZDMSH0; "00" is the none row. JCLBID the exam category a body-part
+-- phrase belongs to (0 every category).
 CREATE TABLE BM_ZDMS00 (
     ZDMSH0 char(2) PRIMARY KEY,
     ZDMSMC varchar(20),
     PYSM00 varchar(10),
-    WBSM00 varchar(10)
+    WBSM00 varchar(10),
+    JCLBID numeric(8) DEFAULT 0
 );
 CREATE SEQUENCE IF NOT EXISTS SQ_BM_ZDMS00_ZDMSH0;
 

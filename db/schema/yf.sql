@@ -30,7 +30,8 @@ CREATE INDEX IF NOT EXISTS YF_PCKCMX_YPNM00 ON YF_PCKCMX (YFBMBH, YPNM00);
 -- pharmacy state: "0" not charged, "1" charged, "2" dispensed, "3" voided, "4" not
 -- reviewed, "5" returned, "6" refunded. BCCFH0 the prescription this row supplements or
 -- reverses (empty for an ordinary one), TSBZBH the insurance special disease, CFZJE0 the
--- total, BZ0000 a remark ("诊疗项目带出处方" for one derived from a treatment item).
+-- total, BZ0000 a remark ("诊疗项目带出处方" for one derived from a treatment item), THBZ00
+-- "1" returned to the doctor by the pharmacy.
 CREATE TABLE IF NOT EXISTS YF_MZCF00 (
     CFLSH0 char(16) PRIMARY KEY,
     YFBMBH numeric(6),
@@ -76,7 +77,8 @@ CREATE TABLE IF NOT EXISTS YF_MZCF00 (
     DECJSL numeric(6) DEFAULT 0,
     DECJQL numeric(6) DEFAULT 0,
     BRZJBH varchar(40),
-    CFDGS0 varchar(10)
+    CFDGS0 varchar(10),
+    THBZ00 char(1) DEFAULT '0'
 );
 -- The charging at the doctor's desk reads a visit's prescriptions by GHID00 and GHH000,
 -- the supplements by BCCFH0, a document's prescriptions by DJH000.
@@ -146,7 +148,9 @@ CREATE TRIGGER YF_MZCFMX_ZFJE00 BEFORE INSERT ON YF_MZCFMX
 -- for all the prescriptions queued together), PYCKBH the window that prepares and FYCKBH
 -- the window that hands out the drugs (rooms of BM_CKBM00 of the pharmacy; 0 when no
 -- window of the pharmacy is open), DLRQ00/DLSJ00 when it was queued, CZBZ00 who queued it
--- ("2" the doctor's desk).
+-- ("2" the doctor's desk). The pharmacy's own marks: ZT0000 its work on the prescription
+-- ("0" waiting, above it printed or prepared), DYRQ00 the day the prescription was printed,
+-- THBZ00 "1" returned to the doctor by the pharmacy.
 CREATE SEQUENCE IF NOT EXISTS SQ_YF_CFDL00_PHZXH0;
 CREATE TABLE IF NOT EXISTS YF_CFDL00 (
     CFLSH0 char(16) PRIMARY KEY,
@@ -157,7 +161,10 @@ CREATE TABLE IF NOT EXISTS YF_CFDL00 (
     FYCKBH numeric(8) DEFAULT 0,
     DLRQ00 char(8),
     DLSJ00 char(8),
-    CZBZ00 char(1)
+    CZBZ00 char(1),
+    ZT0000 char(1) DEFAULT '0',
+    DYRQ00 char(8),
+    THBZ00 char(1) DEFAULT '0'
 );
 CREATE INDEX IF NOT EXISTS YF_CFDL00_BRID00 ON YF_CFDL00 (BRID00);
 

@@ -239,6 +239,10 @@ bool TLogoutLogic::Ok(const QString& userIn, const QString& password, const QStr
             ShowError(QStringLiteral("该员工无权操作该系统！"));
             return false;
         }
+        // The first employee's windows are asked before anything of the session changes: a
+        // window that keeps its work open must not stay under the new employee's name.
+        if (m_checkedEmpNo != Login().CurEmpNo && ConfirmEmployeeChange && !ConfirmEmployeeChange())
+            return false;
         Login().CurEmpNo = m_checkedEmpNo;
         auto e = his().exec(QStringLiteral("select ZWXM00,XKH000 from BM_YGBM00 where YGBH00=?"), {Login().CurEmpNo});
         if (e.next()) {

@@ -2,6 +2,8 @@
 #include "app/Login.h"
 #include <QDialog>
 
+#include <functional>
+
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -25,6 +27,11 @@ public:
     void PollCard(const QString& userText);
     // OK: true when the employee is logged in (IsLoggedIn) and the window closes.
     bool Ok(const QString& user, const QString& password, const QString& deptText);
+
+    // Asked before another employee takes the session over (the main window closes its
+    // child windows, each asking about its own work); false keeps the employee who is
+    // logged in and the window open. Unset: nothing to ask.
+    std::function<bool()> ConfirmEmployeeChange;
 
     int Tag = 0;
     QString Caption;

@@ -712,8 +712,7 @@ void TfrmMain::IdleTick()
     // Another employee may have logged in from the unlock screen, or the same one into
     // another department: the session the windows work in is the new one.
     if (Login().CurEmpNo != emp) {
-        if (!CloseAllChildWindows())
-            qWarning("a child window stayed open after the change of employee");
+        // the log-out window closed every child window before it let the new employee in
         ReloadSession(true);
     } else if (Login().CurDeptNo != dept) {
         ReloadSession(false);
@@ -725,6 +724,7 @@ int TfrmMain::ShowLogout(int Tag)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     auto* window = new TfrmLogout(Tag, this);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    window->logic().ConfirmEmployeeChange = [this] { return CloseAllChildWindows(); };
     QApplication::restoreOverrideCursor();
     m_logoutOpen = true;
     RunModal(window);

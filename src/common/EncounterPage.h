@@ -141,11 +141,17 @@ public:
     // the save, its writers inside the save's unit of work and its work after the commit.
     // A page that writes nothing has none.
     virtual std::vector<IVisitSavePart*> SaveParts() { return {}; }
+    // The desk charged (or could not charge) the page's document: its state field shows
+    // the text ("已收费" …). Pages without a charged document have no such field.
+    virtual void ShowChargedState(const QString& text) { (void)text; }
     // The page was brought forward for its pending edit (the record page picks its sheet).
     virtual void EditedPageActivated() = 0;
     // The window became the active one: the pages set their pickers' filters from the
     // user's common-dictionary scopes.
     virtual void WindowActivated() = 0;
+    // "冲 销(&Z)": cancels the page's current charged document (a page without one does
+    // nothing).
+    virtual void CancelChargedDocument() {}
 };
 
 // What the window offers its pages.

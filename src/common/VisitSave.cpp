@@ -21,6 +21,9 @@ void TSaveStop::show() const
     case Warning:
         ShowWarning(text);
         return;
+    case Error:
+        ShowError(text);
+        return;
     case Information:
         ShowInfo(text);
         return;

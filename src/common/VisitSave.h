@@ -66,6 +66,7 @@ struct TSaveStop {
     enum Kind {
         Silent,       // nothing (the part has already said why, or the doctor declined)
         Warning,      // ShowWarning(text)
+        Error,        // ShowError(text)
         Information,  // ShowInfo(text)
         Plain,        // a plain OK box with caption
         Detail,       // ShowDetailMessage(caption, text, detail, false)
@@ -78,6 +79,7 @@ struct TSaveStop {
 
     static TSaveStop warning(const QString& text) { return {Warning, {}, text, {}}; }
     static TSaveStop information(const QString& text) { return {Information, {}, text, {}}; }
+    static TSaveStop error(const QString& text) { return {Error, {}, text, {}}; }
     static TSaveStop detailBox(const QString& caption, const QString& text, const DbError& e);
     static TSaveStop database(const QString& caption, const DbError& e);
     // Shows it (nothing for Silent).

@@ -9,3 +9,6 @@ class TfrmYS_CFLR;
 void AddPrescriptionPages(TfrmYS_CFLR& window);
 // The record sheet with the visit's diagnosis grids (tag 0) into a new encounter window.
 void AddRecordSheet(TfrmYS_CFLR& window);
+// The request pages into a new encounter window (the other-items page; the lab and exam
+// pages arrive with their own work).
+void AddRequestPages(TfrmYS_CFLR& window);

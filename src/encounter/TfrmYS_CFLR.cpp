@@ -13,6 +13,7 @@
 #include "core/Session.h"
 #include "core/SqlRoutines.h"
 #include "core_ui/ModalDialogs.h"
+#include "core_ui/OutsideLinks.h"
 #include "core_ui/QtMessageBoxes.h"
 #include "core_ui/WindowRegistry.h"
 #include "encounter/AddressPanelRules.h"
@@ -37,6 +38,8 @@
 #include "prescription/WesternPage.h"
 #include "record/DiagnosisLists.h"
 #include "record/RecordPage.h"
+#include "requests/OtherItemsPage.h"
+#include "requests/RequestCancel.h"
 #include "prescription/TfrmYs_Qyxxxs.h"
 #include "prescription/TfrmZS_GMJBSLQK.h"
 #include "widgets/GridRoutines.h"
@@ -58,7 +61,6 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -459,6 +461,8 @@ void TfrmYS_CFLR::buildToolbar()
             guarded([this] { m_commands->TBtnEditClick(); }));
     connect(Button(EncounterCommand::TBtnSave), &QAbstractButton::clicked, this,
             guarded([this] { m_commands->TBtnSaveClick(); }));
+    connect(Button(EncounterCommand::TBtnCXCF), &QAbstractButton::clicked, this,
+            guarded([this] { TBtnCXCFClick(); }));
     connect(Button(EncounterCommand::TBtnBS), &QAbstractButton::clicked, this, &TfrmYS_CFLR::TBtnBSClick);
     m_templates = std::make_unique<TTemplateCommands>(*m_rules, m_pages, this);
     connect(Button(EncounterCommand::TBtnRefrnd), &QAbstractButton::clicked, this,
@@ -893,14 +897,10 @@ int TfrmYS_CFLR::ActiveTag() const
 
 void TfrmYS_CFLR::SetPrescriptionStateText(int tag, const QString& text)
 {
-    const char* name = tag == PageTag::Western ? "EditXYZT"
-                       : tag == PageTag::Herbal ? "EditCYZT"
-                       : tag == PageTag::Narcotic ? "EditDMZT"
-                                                  : nullptr;
-    if (!name)
+    if (tag != PageTag::Western && tag != PageTag::Herbal && tag != PageTag::Narcotic)
         return;
-    if (auto* edit = findChild<QLineEdit*>(QString::fromLatin1(name)))
-        edit->setText(text);
+    if (IEncounterPage* page = m_pages.Page(tag))
+        page->ShowChargedState(text);
 }
 
 void TfrmYS_CFLR::ShowPickupSlip(const QList<TPickupRow>& rows)
@@ -1155,7 +1155,7 @@ void TfrmYS_CFLR::OpenHealthInformationPage()
                         EncounterLookups::EncodeDigits(WsParams.YS_JKXXDZ_NEW_4) + QStringLiteral("&ssid=") + EncounterLookups::EncodeDigits(cardId) +
                         QStringLiteral("&idno=") + EncounterLookups::EncodeDigits(m_visit.CurBrxx.BRZJBH);
     // The address is one argument of the browser, never a command line of its own.
-    QProcess::startDetached(EncounterLookups::GetBrowserPath(), {url});
+    StartOutsideProgram(EncounterLookups::GetBrowserPath(), {url});
 }
 
 void TfrmYS_CFLR::TBtnHzClick()
@@ -1359,6 +1359,37 @@ void TfrmYS_CFLR::BitnNLXGClick()
     }
 }
 
+// ---- cancellation ------------------------------------------------------------------------
+
+void TfrmYS_CFLR::TBtnCXCFClick()
+{
+    const int tag = m_pages.ActiveTag();
+    if (tag != PageTag::Western && tag != PageTag::Herbal && tag != PageTag::Narcotic) {
+        if (IEncounterPage* page = m_pages.ActivePage())
+            page->CancelChargedDocument();
+        return;
+    }
+    // The prescription pages' current prescription, cancelled by the request rules that
+    // also take its derived requests along.
+    auto* other = qobject_cast<TOtherItemsPage*>(sheetOfTag(PageTag::Other));
+    TRequestVisit visit = other ? other->CurrentVisit() : TRequestVisit{};
+    if (!other) {
+        visit.GHID00 = m_visit.CurGhxx.GHID00;
+        visit.GHH000 = m_visit.CurGhxx.GHH000;
+        visit.BRID00 = m_visit.CurBrxx.BRID00;
+        visit.doctorId = Login().CurEmpNo;
+        visit.deptId = Login().CurDeptNo;
+    }
+    if (!CardPresentedForCancel(frmDB->DBHis, visit, QStringLiteral("无卡不能冲销！")))
+        return;
+    const QString number = tag == PageTag::Western  ? m_visit.CurOperYwdh.WesternCFLSH0
+                           : tag == PageTag::Herbal ? m_visit.CurOperYwdh.HerbalCFLSH0
+                                                    : m_visit.CurOperYwdh.NarcoticCFLSH0;
+    TRequestProcs procs;
+    if (CancelPrescriptionDocument(frmDB->DBHis, procs, number, tag, visit, windowTitle()))
+        m_pages.ShowPage(tag);
+}
+
 // ---- registration ------------------------------------------------------------------------
 
 void AddPrescriptionPages(TfrmYS_CFLR& window)
@@ -1417,6 +1448,18 @@ void AddRecordSheet(TfrmYS_CFLR& window)
     window.AddPage(page, page);
 }
 
+void AddRequestPages(TfrmYS_CFLR& window)
+{
+    // The sheet is the page and goes with the window.
+    auto* other = new TOtherItemsPage;
+    window.AddPage(other, other);
+    // The detail items of a line being entered are maintained on the saved request.
+    other->saveVisit = [&window] {
+        window.Button(EncounterCommand::TBtnSave)->click();
+        return window.Visit().EditFlagOther == 0;
+    };
+}
+
 void RegisterEncounterWindows()
 {
     // The record prints of this window and of the history windows print the visit's open
@@ -1429,6 +1472,7 @@ void RegisterEncounterWindows()
             auto* window = new TfrmYS_CFLR(parent);
             AddRecordSheet(*window);
             AddPrescriptionPages(*window);
+            AddRequestPages(*window);
             return window;
         } catch (const DbError& e) {
             ShowDBError(QStringLiteral("门诊病人就诊"), e);

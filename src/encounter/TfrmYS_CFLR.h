@@ -99,6 +99,9 @@ public:
     bool FormCloseQuery();
     void FormClose();
     void TBtnExitClick();
+    // "冲 销(&Z)": the active page's charged document; on the prescription pages the
+    // current prescription with its derived requests.
+    void TBtnCXCFClick();
     // The active page is the sheet in view, where a sheet changed without being shown (added,
     // or the record sheet asked for in a window without one): a visit opened before the
     // doctor picks a sheet then shows on the one in view, not on none.

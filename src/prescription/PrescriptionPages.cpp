@@ -332,6 +332,12 @@ void TPrescriptionPage::fillPharmacies(int kindIndex)
     m_pharmacyKind = kindIndex;
 }
 
+void TPrescriptionPage::ShowChargedState(const QString& text)
+{
+    if (state)
+        state->setText(text);
+}
+
 void TPrescriptionPage::Attach(IEncounterFrame* frame)
 {
     m_frame = frame;

@@ -48,6 +48,7 @@ public:
     int EditFlag() const override;
     void EditedPageActivated() override {}
     void WindowActivated() override {}
+    void ShowChargedState(const QString& text) override;
 
     // The old-state line ("旧方状态：") for Mode "1" emptied, else filled from the number.
     void ShowPrescriptionState(const QString& number, const QString& mode);

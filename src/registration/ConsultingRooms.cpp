@@ -164,15 +164,26 @@ LimitSave SaveScheduleLimit(DbSession& db, const ScheduleLimitRow* row, const Sc
         ShowWarning(QStringLiteral("今日没有为医生排班，不能修改排班信息"));
         return LimitSave::Refused;
     }
+    bool changedMeanwhile = false;
     try {
         UnitOfWork uow(db);
-        db.exec(QStringLiteral("update SF_YSGHHB set SFZJGH=?,tzbz00=?,GHXHS0=?,GHJSSJ=? where GHHBID=?"),
-                {edit.extraAllowed ? QStringLiteral("1") : QStringLiteral("0"),
-                 edit.stopped ? QStringLiteral("1") : QStringLiteral("0"), limit, endTime, NumberOrNull(row->GHHBID)});
-        uow.commit();
+        const DbResult updated = db.exec(
+            QStringLiteral("update SF_YSGHHB set SFZJGH=?,tzbz00=?,GHXHS0=?,GHJSSJ=? where GHHBID=? "
+                           "and coalesce(GHXHS0,0)=? and trim(coalesce(GHJSSJ,''))=? "
+                           "and (coalesce(SFZJGH,'0')='1')=? and (coalesce(tzbz00,'0')='1')=?"),
+            {edit.extraAllowed ? QStringLiteral("1") : QStringLiteral("0"),
+             edit.stopped ? QStringLiteral("1") : QStringLiteral("0"), limit, endTime, NumberOrNull(row->GHHBID),
+             row->GHXHS0, row->GHJSSJ, row->SFZJGH, row->TZBZ00});
+        changedMeanwhile = updated.numRowsAffected() != 1;
+        if (!changedMeanwhile)
+            uow.commit();
     } catch (const DbError& e) {
         ShowDBError(caption, e);
         return LimitSave::Failed;
+    }
+    if (changedMeanwhile) {
+        ShowWarning(QStringLiteral("该应诊单元已被其他工作站修改，请核对后重新保存！"));
+        return LimitSave::Changed;
     }
     ShowInfo(QStringLiteral("限号数/就诊结束时间修改成功！"));
     return LimitSave::Saved;

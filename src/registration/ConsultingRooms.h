@@ -69,9 +69,11 @@ enum class LimitSave {
     Saved,    // written, committed and confirmed ("限号数/就诊结束时间修改成功！")
     Refused,  // a check refused it (said so)
     Failed,   // the update failed (shown, rolled back)
+    Changed,  // another desk changed the row since it was shown (said so, nothing written)
 };
 // The save of the limit dialog, checked in this order: a limit typed, not below the
 // row's, an end time not before the row's, a row at all; then the row is updated with
-// every typed value bound.
+// every typed value bound, but only while it still holds the values the dialog showed:
+// the checks were made against them, and a colleague's change is not overwritten unseen.
 LimitSave SaveScheduleLimit(DbSession& db, const ScheduleLimitRow* row, const ScheduleLimitEdit& edit,
                             const QString& caption);

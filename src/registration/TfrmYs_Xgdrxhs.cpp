@@ -155,5 +155,11 @@ void TfrmYs_Xgdrxhs::BtnOKClick()
         break;
     case LimitSave::Refused:
         break;
+    case LimitSave::Changed:
+        // what is stored now, so the doctor decides on that
+        ECombosjdChange();
+        EditYzdyXhs->setFocus();
+        EditYzdyXhs->selectAll();
+        break;
     }
 }

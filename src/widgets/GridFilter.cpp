@@ -561,7 +561,12 @@ void TDBgridEhAgent::AgentCreate()
                 {"<<(&4)", 184, &TDBgridEhAgent::MoveAllLeft}};
     for (const ButtonDef& b : defs) {
         auto* button = new QPushButton(QString::fromUtf8(b.text), d);
-        button->setGeometry(190, b.top, 33, 25);
+        button->setObjectName(QStringLiteral("BtnMove%1").arg(b.top));
+        // At least the drawn size, but never narrower than the caption with the desktop's
+        // font: a clipped ">>(2)" reads as ">"; the gap between the lists is 102 pixels.
+        const QSize hint = button->sizeHint();
+        const int width = std::min(std::max(33, hint.width()), 60);
+        button->setGeometry(190 + (33 - width) / 2, b.top, width, std::max(25, hint.height()));
         button->setAutoDefault(false);
         connect(button, &QPushButton::clicked, this, b.move);
     }

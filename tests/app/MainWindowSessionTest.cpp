@@ -224,6 +224,60 @@ TEST_F(MainWindowSessionTest, AnUnlockIntoAnotherDepartmentKeepsTheWindowsWithTh
     EXPECT_EQ(s(panel(1)), "外科");
 }
 
+// Unlocking as another employee asks the first employee's windows before the session
+// changes hands: a window that stays open keeps the first employee logged in, and the
+// unlock screen stays until someone logs in whom the open windows allow.
+TEST_F(MainWindowSessionTest, AnUnlockAsAnotherEmployeeAsksTheWindowsFirst)
+{
+    class Keeper : public TfrmOperateModel {
+    public:
+        explicit Keeper(QWidget* parent) : TfrmOperateModel(parent) { setObjectName("frmKeep"); }
+
+    protected:
+        void closeEvent(QCloseEvent* e) override { e->ignore(); }
+    };
+    RegisterWindowClass(QStringLiteral("TfrmKeep"), [](QWidget* p) { return new Keeper(p); });
+    admin.exec("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('SF_XTZDZXSJJG', '1', '999')");
+    showMain();
+    ASSERT_NE(main->OpenWindow("frmKeep"), nullptr);
+    int shown = 0;
+    int empWhileRefused = 0;
+    bool stillOpenAfterRefusal = false;
+    SetModalHandler([&](QWidget* w) {
+        auto* d = qobject_cast<TfrmLogout*>(w);
+        if (!d)
+            return int(QDialog::Rejected);
+        ++shown;
+        const auto logIn = [d](const QString& badge) {
+            d->edtUser->clear();
+            QTest::keyClicks(d->edtUser, badge);
+            QTest::keyClick(d->edtUser, Qt::Key_Return);
+            d->edtPasswd->clear();
+            d->edtPasswd->setFocus();
+            QTest::keyClicks(d->edtPasswd, QStringLiteral("1234"));
+            QTest::keyClick(d->edtPasswd, Qt::Key_Return);
+            QTest::mouseClick(d->btnOK, Qt::LeftButton);
+        };
+        QTest::mouseClick(d->btnZX, Qt::LeftButton);  // the unlock screen becomes a login
+        logIn(QStringLiteral("1002"));
+        empWhileRefused = Login().CurEmpNo;
+        stillOpenAfterRefusal = d->result() != QDialog::Accepted;
+        logIn(QStringLiteral("1001"));  // the first doctor comes back
+        return d->result();
+    });
+    for (int i = 0; i < 62; ++i)
+        fire(main->tmrZDZX());
+    boxes.take();  // the room questions of a login are not this test's
+    ASSERT_EQ(shown, 1);
+    EXPECT_EQ(empWhileRefused, 1001) << "a window kept open keeps its employee";
+    EXPECT_TRUE(stillOpenAfterRefusal) << "the unlock screen stays";
+    EXPECT_EQ(Login().CurEmpNo, 1001);
+    EXPECT_TRUE(Login().IsLoggedIn);
+    EXPECT_EQ(children(), 1);
+    for (const auto& row : journal())
+        EXPECT_EQ(row.emp, 1001) << "李芳 was never logged in";
+}
+
 TEST_F(MainWindowSessionTest, ASwitchWithUnsavedWorkAsksAndRollsBackOnlyOnYes)
 {
     showMain();

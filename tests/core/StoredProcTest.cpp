@@ -322,7 +322,7 @@ TEST_F(StoredProcTest, ParamByNameRefusesAnUnknownName)
 // Routines whose components the data module declares already but whose subsystems have
 // not written them yet. A routine that arrives must leave this list.
 const QSet<QString> kNotWrittenYet = {
-    "SP_YJ_YWZX00", "SP_YJ_CXCX00", "SP_YS_CFTY", "SP_YS_YJYWCX", "SP_YJ_GETBRXX", "SP_YS_CFCXCX",
+    "SP_YJ_YWZX00", "SP_YJ_GETBRXX",
 };
 
 struct CatalogueParam {

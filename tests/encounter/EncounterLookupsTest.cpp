@@ -3,6 +3,7 @@
 #include "encounter/EncounterLookups.h"
 
 #include <QListWidget>
+#include <QStandardPaths>
 
 namespace {
 
@@ -153,8 +154,32 @@ using EncounterBrowser = TestEnvironment;
 
 TEST_F(EncounterBrowser, APathToStartTheBrowserWith)
 {
-    EXPECT_FALSE(EncounterLookups::GetBrowserPath().isEmpty());
+    const QByteArray before = qgetenv("BROWSER");
+    struct Case { const char* environment; QString path; };
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    const Case cases[] = {
+        {"/opt/firefox/firefox", QStringLiteral("/opt/firefox/firefox")},
+        {"  /usr/bin/chromium:/usr/bin/firefox", QStringLiteral("/usr/bin/chromium")},  // the first of a list
+        {"", opener.isEmpty() ? QStringLiteral("/usr/bin/xdg-open") : opener},       // the desktop's opener
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.environment);
+        qputenv("BROWSER", c.environment);
+        EXPECT_EQ(EncounterLookups::GetBrowserPath(), c.path);
+    }
+    if (before.isNull())
+        qunsetenv("BROWSER");
+    else
+        qputenv("BROWSER", before);
     EXPECT_FALSE(EncounterLookups::IsImeOpen()) << "nothing composes on the offscreen platform";
+}
+
+// Each byte as three decimal digits, then every pair of digits swapped.
+TEST_F(EncounterBrowser, DigitsOfAnAddressPiece)
+{
+    EXPECT_EQ(EncounterLookups::EncodeDigits(QStringLiteral("01")), QStringLiteral("400894"));
+    EXPECT_EQ(EncounterLookups::EncodeDigits(QStringLiteral("k")), QStringLiteral("017"));
+    EXPECT_EQ(EncounterLookups::EncodeDigits(QString()), QString());
 }
 
 }  // namespace

@@ -44,12 +44,10 @@ TEST_F(EncounterMoneyTest, ActivationRefreshesTheBalanceIntoTheCaption)
 TEST_F(EncounterMoneyTest, ChargedStateTextAndPickupSlip)
 {
     TfrmYS_CFLR& w = openWindow({0, 1});
-    auto* state = new QLineEdit(&w);
-    state->setObjectName(QStringLiteral("EditXYZT"));
+    log.clear();
     w.SetPrescriptionStateText(PageTag::Western, QStringLiteral("已收费"));
-    EXPECT_EQ(s(state->text()), "已收费");
     w.SetPrescriptionStateText(PageTag::Record, QStringLiteral("无"));
-    EXPECT_EQ(s(state->text()), "已收费");
+    EXPECT_EQ(log, QStringList{QStringLiteral("1.ChargedState(已收费)")}) << "the western page's own field, no other";
 
     QWidget* parent = nullptr;
     int rows = -1;

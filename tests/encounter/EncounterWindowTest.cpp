@@ -7,7 +7,9 @@
 #include "support/TestLogin.h"
 #include "widgets/InputEditBDE.h"
 #include "widgets/TFrmShowMsg.h"
+#include "core_ui/OutsideLinks.h"
 #include "core_ui/WindowRegistry.h"
+#include "encounter/EncounterLookups.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -173,8 +175,32 @@ TEST_F(EncounterWindowTest, HealthInformationExitNeverCloses)
     WsParams.YS_JKXXDZ_NEW = QStringLiteral("http://127.0.0.1:9/;o;u;k");
     visit().CurBrxx.FBBH00 = QStringLiteral("3");
     visit().CurBrxx.BRID00 = DbId::none();
+    QStringList started;
+    const OutsideProgramStarter before = SetOutsideProgramStarter([&](const QString& program, const QStringList& args) {
+        started << program << args;
+        return true;
+    });
     w.TBtnExitClick();
     EXPECT_TRUE(w.isVisible()) << "no insured card number: nothing opens, and the window stays";
+    EXPECT_TRUE(started.isEmpty());
+
+    // A self-paying patient: the card number without its first four characters is the
+    // health record's id; the address carries the site's pieces and the id encoded.
+    WsParams.YS_JKXXDZ_NEW_2 = QStringLiteral("o");
+    WsParams.YS_JKXXDZ_NEW_3 = QStringLiteral("u");
+    WsParams.YS_JKXXDZ_NEW_4 = QStringLiteral("k");
+    visit().CurBrxx.FBBH00 = QStringLiteral("1");
+    visit().CurBrxx.ICKH00 = QStringLiteral("1100001400001");
+    visit().CurBrxx.BRZJBH = QStringLiteral("350102198001010011");
+    w.TBtnExitClick();
+    SetOutsideProgramStarter(before);
+    ASSERT_EQ(started.size(), 2);
+    EXPECT_EQ(started[0], EncounterLookups::GetBrowserPath());
+    EXPECT_EQ(s(started[1]), s(QStringLiteral("http://127.0.0.1:9/org=111&user=117&key=017&ssid=") +
+                               EncounterLookups::EncodeDigits(QStringLiteral("001400001")) + QStringLiteral("&idno=") +
+                               EncounterLookups::EncodeDigits(QStringLiteral("350102198001010011"))));
+    EXPECT_EQ(s(WsParams.YS_JKXXDZ_NEW_5), "001400001");
+    EXPECT_TRUE(w.isVisible());
 }
 
 TEST_F(EncounterWindowTest, AppointmentExitWithoutPatient)

@@ -131,7 +131,7 @@ protected:
     void click(C c) { QTest::mouseClick(window->Button(c), Qt::LeftButton); }
 };
 
-TEST_F(PrescriptionPagesTest, TheRegisteredWindowCarriesThePrescriptionSheets)
+TEST_F(PrescriptionPagesTest, TheRegisteredWindowCarriesThePrescriptionAndRequestSheets)
 {
     ClearWindowRegistry();
     RegisterEncounterWindows();
@@ -140,11 +140,11 @@ TEST_F(PrescriptionPagesTest, TheRegisteredWindowCarriesThePrescriptionSheets)
     area.show();
     window = qobject_cast<TfrmYS_CFLR*>(OpenMdiWindow(&area, QStringLiteral("frmYS_CFLR")));
     ASSERT_NE(window.data(), nullptr);
-    EXPECT_EQ(s(visibleSheets()), "tsJBXX tsXYCF tsCYCF tsDMCF");
+    EXPECT_EQ(s(visibleSheets()), "tsJBXX tsXYCF tsCYCF tsDMCF tsQTXM");
     QStringList captions;
     for (int i = 0; i < window->PgConCF->count(); ++i)
         captions << window->PgConCF->tabText(i);
-    EXPECT_EQ(s(captions.join(u'|')), "病 历(&1)|西成药(&2)|中 药(&3) |毒 麻(&4)");
+    EXPECT_EQ(s(captions.join(u'|')), "病 历(&1)|西成药(&2)|中 药(&3) |毒 麻(&4)|检查手术治疗等(&6) ");
     closeWindow();
     ClearWindowRegistry();
 }
@@ -158,6 +158,10 @@ TEST_F(PrescriptionPagesTest, TurningToTheWesternSheetShowsTheVisitsLatestAndThe
     EXPECT_EQ(s(text("EditXYKFYS")), "张明");
     EXPECT_EQ(s(text("EditXYZT")), "已收费");
     EXPECT_EQ(s(text("EdtXYKFSJ")), "20240105 10:15:00");
+    // What the desk's charge reports reaches the sheet's own field.
+    window->SetPrescriptionStateText(PageTag::Western, QStringLiteral("划价收费失败"));
+    EXPECT_EQ(s(text("EditXYZT")), "划价收费失败");
+    window->SetPrescriptionStateText(PageTag::Western, QStringLiteral("已收费"));
     EXPECT_EQ(s(find<QComboBox>("ECmbYplb")->currentText()), "成药处方");
     EXPECT_FALSE(find<QComboBox>("ECmbYplb")->isEnabled()) << "a prescription with lines fixes the kind";
     EXPECT_EQ(s(find<QComboBox>("CmbXYLYF")->currentText()), "西药房");

@@ -293,6 +293,38 @@ TEST_P(ScheduleLimitTest, TheDialogChecksInOrderAndWritesWhatWasTyped)
 INSTANTIATE_TEST_SUITE_P(Limits, ScheduleLimitTest, ::testing::ValuesIn(kLimits),
                          [](const ::testing::TestParamInfo<LimitCase>& i) { return "case" + std::to_string(i.index); });
 
+// Two desks change one schedule row: the second save finds the row no longer as its dialog
+// showed it, writes nothing, says so and shows what is stored now.
+TEST_F(ConsultingRoomsTest, ALimitAnotherDeskChangedMeanwhileIsNotOverwritten)
+{
+    addSchedule(76, DrZhang, 0, "00:00:00", "23:59:59", 30);
+    TfrmYs_Xgdrxhs mine;
+    mine.show();
+    ASSERT_EQ(mine.EditYzdyXhs->text(), QString("30"));
+    {
+        TfrmYs_Xgdrxhs colleagues;
+        colleagues.show();
+        colleagues.EditYzdyXhs->selectAll();
+        QTest::keyClicks(colleagues.EditYzdyXhs, QStringLiteral("45"));
+        QTest::mouseClick(colleagues.BtnOK, Qt::LeftButton);
+        boxes.expectOne(IMessageBoxes::Information, QStringLiteral("限号数/就诊结束时间修改成功！"));
+    }
+    mine.EditYzdyXhs->selectAll();
+    QTest::keyClicks(mine.EditYzdyXhs, QStringLiteral("40"));
+    QTest::mouseClick(mine.BtnOK, Qt::LeftButton);
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("该应诊单元已被其他工作站修改，请核对后重新保存！"));
+    EXPECT_NE(mine.result(), QDialog::Accepted);
+    EXPECT_EQ(admin().scalar("SELECT GHXHS0 FROM SF_YSGHHB WHERE GHHBID = 76").toInt(), 45) << "the colleague's change stays";
+    EXPECT_EQ(mine.EditYzdyXhs->text(), QString("45")) << "the stored limit is shown again";
+    EXPECT_FALSE(module.DBHis.inTransaction());
+    // Saved again on what is shown now, it goes through.
+    mine.EditYzdyXhs->selectAll();
+    QTest::keyClicks(mine.EditYzdyXhs, QStringLiteral("50"));
+    QTest::mouseClick(mine.BtnOK, Qt::LeftButton);
+    boxes.expectOne(IMessageBoxes::Information, QStringLiteral("限号数/就诊结束时间修改成功！"));
+    EXPECT_EQ(admin().scalar("SELECT GHXHS0 FROM SF_YSGHHB WHERE GHHBID = 76").toInt(), 50);
+}
+
 TEST_F(ConsultingRoomsTest, ADoctorWithoutAScheduleTodayIsToldSoAndCannotSave)
 {
     addSchedule(72, DrZhang, 1, "08:00:00", "11:30:00", 30);  // tomorrow's only

@@ -108,6 +108,25 @@ TEST_F(RegistrationSaveTest, ARegistrationWaitsInTheDoctorsQueue)
     EXPECT_FALSE(q.next());
 }
 
+// The payment kind tells a cash registration from one the patient's card made; the
+// encounter window opens a card holder by number only through a cash one.
+TEST_F(RegistrationSaveTest, ARegistrationMadeWithTheCardIsNoCashRegistration)
+{
+    struct Case { const char* cardRead; const char* cardNo; const char* lbbh; };
+    const Case cases[] = {{"Y", "", "1"}, {"", "C0001", "1"}, {"N", "", "0"}};
+    qint64 patient = 400005;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("as_SFZJDK=") + c.cardRead + " AS_ICKH00=" + c.cardNo);
+        prepare(patient++);
+        module.SP_SF_BRGHXX.setParam(QStringLiteral("as_SFZJDK"), QString::fromLatin1(c.cardRead));
+        module.SP_SF_BRGHXX.setParam(QStringLiteral("AS_ICKH00"), QString::fromLatin1(c.cardNo));
+        ASSERT_TRUE(registerPatient());
+        boxes.expectOne(IMessageBoxes::Information, QStringLiteral("挂号候诊成功！"));
+        EXPECT_EQ(registration("LBBH00").toString(), QString::fromLatin1(c.lbbh));
+        EXPECT_EQ(desk.DeskGhxx.LBBH00, QString::fromLatin1(c.lbbh)) << "read back after the registration";
+    }
+}
+
 TEST_F(RegistrationSaveTest, TheReservedNumberIsUsedAndRowsOfTheReservedVisitMove)
 {
     const QString ghh = admin().scalar("SELECT nextval('SQ_SF_BRXXB0_GHH000')").toString();

@@ -72,6 +72,7 @@ public:
     std::vector<IVisitSavePart*> SaveParts() override { return {&m_part}; }
     void EditedPageActivated() override { note(QStringLiteral("EditedPageActivated")); }
     void WindowActivated() override { note(QStringLiteral("WindowActivated")); }
+    void ShowChargedState(const QString& text) override { note(QStringLiteral("ChargedState(%1)").arg(text)); }
 
     IEncounterFrame* frame() const { return m_frame; }
     const QString& name() const { return m_name; }

@@ -314,6 +314,15 @@ TEST_F(ColumnChooserTest, ChosenColumnsAreShownInTheirOwnOrder)
         EXPECT_EQ(d->size(), QSize(420, 320));
         EXPECT_EQ(items(agent.waitingList()), QStringList{QStringLiteral("年龄")});
         EXPECT_EQ(items(agent.chosenList()), (QStringList{"就诊时间", "姓名"}));
+        for (const char* text : {">(&1)", ">>(&2)", "<(&3)", "<<(&4)"}) {
+            QPushButton* b = button(d, text);
+            if (!b)
+                continue;
+            EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(QStringLiteral(">>(2)")) + 4)
+                << text << ": the caption is not clipped";
+            EXPECT_FALSE(b->geometry().intersects(agent.waitingList()->geometry()));
+            EXPECT_FALSE(b->geometry().intersects(agent.chosenList()->geometry()));
+        }
         QTest::mouseClick(button(d, ">(&1)"), Qt::LeftButton);  // 年龄 over
         EXPECT_EQ(items(agent.chosenList()), (QStringList{"就诊时间", "姓名", "年龄"}));
         // 就诊时间 back by a double click.

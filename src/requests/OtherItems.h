@@ -1,0 +1,220 @@
+#pragma once
+#include "common/VisitSave.h"
+#include "requests/RequestRecords.h"
+#include "widgets/CachedRowsModel.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <memory>
+#include <vector>
+
+class DbSession;
+
+// The rules of the other-items page "检查手术治疗等(&6)" (tsQTXM, tag 6): the visit's open
+// requests that are not lab tests, edited in place as lines of one grid (QueryYW, the
+// model open()), and its closed requests below (QueryYZXXM, closed()). The page draws;
+// everything it decides is here, over the visit's plain values (TRequestVisit).
+
+// A line's value as the item lookup (VW_BQ_FBFYYZ) gives it.
+struct TItemPick {
+    QString ZLXMID;
+    QString ZLXMJC;
+    QString DW0000;
+    QString SFJE00;  // the amount
+    QString LBBH00;  // the category ("4" lab)
+    QString JCLBID;  // the exam category
+};
+
+// The visit's diagnoses as the record keeps them (YS_BRZDXX): western ("1") and TCM.
+struct TVisitDiagnosis {
+    QString name;
+    QString code;
+    QString kind;  // ZZDBZ0: "3" western main …
+};
+struct TVisitDiagnoses {
+    std::vector<TVisitDiagnosis> western;
+    std::vector<TVisitDiagnosis> tcm;
+};
+// The visit's diagnoses in their order. Database errors reach the caller.
+TVisitDiagnoses LoadVisitDiagnoses(DbSession& db, DbId GHID00);
+
+// The executing department of an item and the candidates a department combo would list.
+struct TExecDepartment {
+    QString id;
+    QString name;
+    QStringList candidateIds;
+    QStringList candidateNames;
+};
+
+// Where a lookup of a line searches: its table or view, the filter with its bound values.
+struct TLookupSource {
+    QString table;
+    QString filter;
+    QVariantList values;
+    QString order;
+};
+
+// A line that may not be saved as it is: the row, the field to focus, the message.
+struct TLineProblem {
+    int row = -1;
+    QString field;
+    QString message;
+};
+
+class TOtherItems {
+public:
+    explicit TOtherItems(DbSession& db);
+    ~TOtherItems();
+
+    DbSession& db() { return m_db; }
+    TCachedRowsModel& open() { return *m_open; }
+    TCachedRowsModel& closed() { return *m_closed; }
+    const TCachedRowsModel& open() const { return *m_open; }
+    QString text(int row, const char* field) const;
+    QString closedText(int row, const char* field) const;
+
+    // The page is in edit (EditFlagOther 1 or 2): the grid takes input.
+    void SetEditing(bool editing, int doctor);
+    bool editing() const { return m_editing; }
+
+    // LoadOtherItemRequests: the visit's open requests of any category but lab ("4") with a
+    // quantity above 0 that no row of the visit reverses, in number order, with the page's
+    // columns; then the closed ones. Nothing is read without a visit. Database errors
+    // reach the caller.
+    void Load(const TRequestVisit& visit);
+
+    // Who may type into a line: while the page is in edit, a line of the logged-in doctor or
+    // one without a doctor yet; a grouped line only while the page is in edit.
+    bool LineEditable(int row, int doctor) const;
+
+    // A new line (NewOtherItemsRequest): a new request number, JZBZ00 "N", DCBZ00 "0",
+    // XMZT00 "0", YJMXZT "0", the special disease given (code and name). Returns its row.
+    // Database errors reach the caller (nothing appended).
+    int NewLine(const QString& specialCode, const QString& specialName);
+
+    // The item chosen for a line. The once-a-day item "门诊急留观诊察" (with
+    // WsParams.YS_MJLYZCYGBRSQYCFY "Y") already ordered today for the patient (any visit,
+    // any state but "6") or in another line of this grid is refused and the line
+    // is left as it was. Otherwise the line takes the item, the visit, patient, doctor and
+    // department, quantity 1, state "0", change flag "2", the special disease given, the
+    // default diagnosis, the precautions and the executing department; Notice is the cost
+    // notice for patient class "11" above the limit "YS_JCDXZ0". Database errors reach the
+    // caller.
+    enum class ChooseResult { Chosen, OnceADayRefused };
+    struct ChooseOutcome {
+        ChooseResult result = ChooseResult::Chosen;
+        QString notice;
+    };
+    ChooseOutcome ChooseItem(int row, const TItemPick& item, const TRequestVisit& visit, const QString& specialCode,
+                             const QString& specialName);
+
+    // A quantity key of the once-a-day item: only backspace, Enter, space, ".", "0", "1".
+    bool QuantityKeyAllowed(int row, QChar key) const;
+    static QString OnceADayQuantityRefusal();
+
+    // The executing department of an item (GetItemExecutionDepartment). Database errors
+    // reach the caller.
+    TExecDepartment GetItemExecutionDepartment(const QString& ZLXMID, const TRequestVisit& visit);
+    // The source of a line's department lookup. Database errors reach the caller.
+    TLookupSource DepartmentLookup(const QString& ZLXMID, const TRequestVisit& visit);
+    // The complaint (history false) or special-history lookup of a line's item.
+    TLookupSource PhraseLookup(const QString& ZLXMID, const TRequestVisit& visit, bool history);
+    // The special-disease lookup: the patient's insurance class, or no rows without one.
+    static TLookupSource SpecialDiseaseLookup(const TRequestVisit& visit);
+
+    // CheckRequestGridLines: the last line is dropped when more than 10 of the grid's
+    // fields are blank; every line needs its item name, quantity, executing department,
+    // emergency, derivation and state (the first blank one is the problem: its label and
+    // "不能为空!"); lines get the visit's registration number and id.
+    TLineProblem CheckRequestGridLines(const TRequestVisit& visit);
+
+    // Whether the line needs a hand price (RequestNeedsPricing). Database errors reach the
+    // caller.
+    bool LineNeedsPricing(int row, int doctor);
+
+    // The line's number, the current request of the page ("0" when none).
+    QString Number(int row) const;
+
+    // The labels of the grid's fields for the messages ("诊疗项目名称" …).
+    static QString FieldLabel(const QString& field);
+
+private:
+    DbSession& m_db;
+    std::unique_ptr<TCachedRowsModel> m_open;
+    std::unique_ptr<TCachedRowsModel> m_closed;
+    bool m_editing = false;
+    int m_doctor = 0;
+    friend class OtherItemsModel;
+};
+
+// ---- the page's part of the visit's save --------------------------------------------------
+
+// The restriction answer inside a save (TfrmYS_CFLR.CheckRequestRestriction while the
+// save's unit is open): 1 and 3 are notices kept for after the commit (no box while rows
+// are locked); 2 stops with "错误：" and the text; 4 asks under "询问" and No stops without a
+// message; a database error stops with its text. Every stop rolls the unit back first.
+void ApplyRequestRestriction(DbSession& db, TStoredProc& proc, DbId GHID00, const QString& YJDJH0,
+                             const QString& caption, QStringList& notices);
+
+// The other-items page's share of the save (Part of the visit's save at step "other
+// requests"): checks before the unit, the writes inside it, the follow-ups after it.
+class TOtherItemsSave {
+public:
+    TOtherItemsSave(TOtherItems& items, TRequestProcs& procs);
+
+    // Before the unit: quoted lines (YJMXZT not "0") become new requests of this visit by
+    // this doctor; any line's request charged, executed or reported meanwhile refuses with
+    // "部分项目已收费无法保存!"; then CheckRequestGridLines (the field label and
+    // "不能为空!"). Shows its refusal; false refuses. Database errors are shown too.
+    bool CheckBeforeSave(const TRequestVisit& visit, const QString& caption);
+    // Inside the unit: the page's rows (inserts, updates and deletions of YJ_YW0000 with
+    // the server's date and time), the fixed detail items of new or replaced lines, the
+    // pricing (or the special disease) and the restriction answer of every line. Throws
+    // TSaveStopped to end the save; the rows charged meanwhile end it too.
+    void Write(const TRequestVisit& visit, const QString& caption);
+    // After the commit: the rows are stored as read; the notices kept from the restriction
+    // answers and the pricing errors that did not stop the save are shown.
+    void AfterCommit();
+
+    // Numbers written in this save whose lines need a hand price (WsParams.
+    // YS_JCSSZLDBCHSFZDTCGJCK "Y"): the multiple pricing window prices them after the commit.
+    const QStringList& PricingList() const { return m_pricingList; }
+    // A written line is executed by the login department (own-department execution follows).
+    bool OwnDepartment() const { return m_ownDepartment; }
+    // The numbers written, in grid order; the last one is the page's current request.
+    const QStringList& Written() const { return m_written; }
+    // Lines whose item has a request form type and whose request has none yet.
+    const QStringList& FormCandidates() const { return m_formCandidates; }
+
+private:
+    TOtherItems& m_items;
+    TRequestProcs& m_procs;
+    QStringList m_pricingList;
+    QStringList m_notices;
+    QStringList m_pricingErrors;
+    QStringList m_written;
+    QStringList m_formCandidates;
+    bool m_ownDepartment = false;
+};
+
+// The visit's restriction check once after the request writes (request "0").
+void CheckVisitRequestRestriction(DbSession& db, TStoredProc& proc, DbId GHID00, const QString& caption,
+                                  QStringList& notices);
+
+// ---- deletions outside the save ----------------------------------------------------------
+
+// The Delete button on this page (path I of the encounter's delete): the selected rows
+// (one when none), each one the doctor's own and allowed by the change check; asks first
+// ("真的要删除吗?" for one, "真的要删除所选的项目吗?" for several); each row in a unit of
+// work of its own that ends with commit: its request form when no other request of the
+// visit uses a form of its type, its detail items, price lines and the row, and a new
+// pricing of the remaining lines when it was grouped. Shows its messages; true when
+// something was deleted.
+bool DeleteOtherItemRequests(TOtherItems& items, TRequestProcs& procs, const TRequestVisit& visit,
+                             const QList<int>& rows);
+
+// DeleteSelectedRequests after a save (WsParams.YS_FYZLDSFZJJZ and YS_BCHZJJZ "Y", patient
+// class not "3"): every open line of the logged-in doctor is removed as above, without
+// asking; errors name the item ("业务主表删除出错!", "项目明细删除出错！") and go on.
+void DeleteSelectedRequests(TOtherItems& items, TRequestProcs& procs, const TRequestVisit& visit);

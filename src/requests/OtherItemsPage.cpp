@@ -1,0 +1,1218 @@
+#include "requests/OtherItemsPage.h"
+#include "common/DbErrorText.h"
+#include "common/EncounterState.h"
+#include "common/SharedRoutines.h"
+#include "common/VisitRecords.h"
+#include "common/WsParams.h"
+#include "core/DbSession.h"
+#include "core/MessageBoxes.h"
+#include "core/Session.h"
+#include "core/SqlRoutines.h"
+#include "core/UnitOfWork.h"
+#include "core_ui/ModalDialogs.h"
+#include "outside/CardReading.h"
+#include "outside/OutsideLibraries.h"
+#include "requests/BodyParts.h"
+#include "requests/PricingWindows.h"
+#include "requests/RequestCancel.h"
+#include "requests/RequestLookups.h"
+#include "requests/RequestSaveParts.h"
+#include "widgets/DataGrids.h"
+#include "widgets/InputControls.h"
+#include "widgets/InputEditBDE.h"
+
+#include <QContextMenuEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The lookup columns of the page's cell editors.
+const std::initializer_list<TLookupColumn> kItemColumns = {
+    {"ZLXMJC", "诊疗项目", 180, true}, {"ZLXMID", "ZLXMID", 40, false}, {"DW0000", "单位", 40, true},
+    {"ZLXMBH", "编码", 70, false},      {"PYSM00", "拼音", 60, false},  {"WBSM00", "五笔", 60, false},
+    {"BZ0000", "备注", 80, false},      {"SFJE00", "金额", 60, true},   {"ZFBL00", "自付", 40, true},
+    {"YBLBMC", "医保", 50, true},       {"BH0000", "编号", 60, true},   {"NBLBMC", "新农合", 50, true},
+    {"NBZFBL", "新农合自付", 50, false}, {"LBBH00", "LBBH00", 30, false}, {"JCLBID", "JCLBID", 30, false}};
+const std::initializer_list<TLookupColumn> kBodyPartColumns = {{"ZDMSMC", "部位名称", 120, true},
+                                                               {"ZDMSH0", "ZDMSH0", 30, false}};
+const std::initializer_list<TLookupColumn> kDiagnosisColumns = {{"JBMC00", "疾病名称", 180, true},
+                                                                {"ICD900", "诊断码", 70, true}};
+const std::initializer_list<TLookupColumn> kDepartmentColumns = {{"BMMC00", "科室名称", 120, true},
+                                                                 {"BMBH00", "科室编号", 60, true},
+                                                                 {"PYSM00", "拼音", 50, false},
+                                                                 {"WBSM00", "五笔", 50, false}};
+const std::initializer_list<TLookupColumn> kComplaintColumns = {{"ZSBSMC", "主诉", 200, true}};
+const std::initializer_list<TLookupColumn> kHistoryColumns = {{"ZSBSMC", "特殊病史", 200, true}};
+const std::initializer_list<TLookupColumn> kSpecialColumns = {{"MC0000", "名称", 150, true},
+                                                              {"bh0000", "编号", 60, true}};
+
+TInputEditBDE* pageLookup(const char* name, QWidget* parent, const char* table,
+                          std::initializer_list<TLookupColumn> columns, const char* code, const char* name2,
+                          const char* pinyin, const char* wubi)
+{
+    auto* e = new TInputEditBDE(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->DataBaseName = QStringLiteral("His_DB");
+    e->InputFieldIndex = pinyin ? svPYM : svMC;
+    TQueryOption o;
+    o.TableName = QString::fromLatin1(table);
+    o.FieldList = LookupFieldList(columns);
+    o.FieldNumber = int(columns.size());
+    o.InputFieldBM = code ? QString::fromLatin1(code) : QString::fromLatin1(name2);
+    o.InputFieldMC = QString::fromLatin1(name2);
+    o.InputFieldPYM = pinyin ? QString::fromLatin1(pinyin) : QString::fromLatin1(name2);
+    o.InputFieldWBM = wubi ? QString::fromLatin1(wubi) : QString::fromLatin1(name2);
+    e->setQueryOption(o);
+    e->hide();
+    return e;
+}
+
+bool pickKey(const QKeyEvent* e)
+{
+    if (e->modifiers() & (Qt::AltModifier | Qt::ControlModifier))
+        return false;
+    const QString t = e->text();
+    return t.size() == 1 && (t.at(0).isLetterOrNumber() || t.at(0) == u' ');
+}
+
+// The grid columns Enter and Tab pass over (besides hidden ones).
+bool passedOver(const QString& field, const QString& lbbh00)
+{
+    static const QStringList fixed = {QStringLiteral("DW0000"), QStringLiteral("DCBZ00"), QStringLiteral("XMZT00"),
+                                      QStringLiteral("YJFZH0"), QStringLiteral("ZJE000"), QStringLiteral("SQZT00")};
+    if (fixed.contains(field))
+        return true;
+    if (field == QLatin1String("BBID00"))
+        return lbbh00 != QLatin1String("4");
+    if (field == QLatin1String("BMMC"))
+        return WsParams.YS_JYJCSSZLZXKS.trimmed() == QLatin1String("Y");
+    return false;
+}
+
+}  // namespace
+
+TOtherItemsPage::TOtherItemsPage(QWidget* parent, RequestFormEditorFn formEditor)
+    : QWidget(parent), m_formEditor(std::move(formEditor))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    buildPanel();
+    buildGrids();
+}
+
+TOtherItemsPage::~TOtherItemsPage() = default;
+
+void TOtherItemsPage::buildPanel()
+{
+    auto* top = new QWidget(this);
+    top->setObjectName(QStringLiteral("PnlQtxmHeader"));
+    auto* row = new QHBoxLayout(top);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto edit = [&](const char* name, const char* caption, int width) {
+        row->addWidget(new QLabel(QString::fromUtf8(caption), top));
+        auto* e = new QLineEdit(top);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setReadOnly(true);
+        e->setFixedWidth(width);
+        row->addWidget(e);
+        return e;
+    };
+    EditYJDJH = edit("EditYJDJH", "申请单号：", 100);
+    EditYJDJH->setText(QStringLiteral("0"));
+    EditXMKDYS = edit("EditXMKDYS", "开单医师：", 70);
+    EditCFLSH = edit("EditCFLSH", "处方号：", 130);
+    row->addWidget(new QLabel(QStringLiteral("特殊病种"), top));
+    EcmbQtTsbz = new TExpandComboBox(top);
+    EcmbQtTsbz->setObjectName(QStringLiteral("EcmbQtTsbz"));
+    EcmbQtTsbz->setMinimumWidth(120);
+    row->addWidget(EcmbQtTsbz);
+    EComboYJSQD = new TExpandComboBox(top);
+    EComboYJSQD->setObjectName(QStringLiteral("EComboYJSQD"));
+    EComboYJSQD->setMinimumWidth(120);
+    row->addWidget(EComboYJSQD);
+    BtnSQ = new QPushButton(QStringLiteral("增加申请单"), top);
+    BtnSQ->setObjectName(QStringLiteral("BtnSQ"));
+    row->addWidget(BtnSQ);
+    row->addStretch(1);
+    EComboYJSQD->hide();
+    BtnSQ->hide();
+    layout()->addWidget(top);
+    connect(BtnSQ, &QPushButton::clicked, this, [this] { DBgEHYWDblClick(); });
+    connect(EComboYJSQD, &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_forms || !CurrentVisit().isOpen())
+            return;
+        try {
+            BtnSQ->setText(m_forms->VisitHasForm(CurrentVisit().GHID00, EComboYJSQD->currentValue())
+                               ? QStringLiteral("修改")
+                               : QStringLiteral("申请"));
+        } catch (const DbError& e) {
+            ShowDBError(QString(), e);
+        }
+    });
+    connect(EcmbQtTsbz, &QComboBox::currentIndexChanged, this, [this] {
+        const int row = currentRow();
+        if (EditFlag() == 0 || row < 0 || !m_items->LineEditable(row, Login().CurEmpNo))
+            return;
+        m_items->open().setValue(row, QStringLiteral("BH0000"), EcmbQtTsbz->currentValue());
+        m_items->open().setValue(row, QStringLiteral("MC0000"),
+                                 EcmbQtTsbz->currentValue().isEmpty() ? QString() : EcmbQtTsbz->currentText());
+    });
+}
+
+void TOtherItemsPage::buildGrids()
+{
+    DBgEHYW = new TDBGridEh(this);
+    DBgEHYW->setObjectName(QStringLiteral("DBgEHYW"));
+    DBgEHYW->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
+    DBgEHYW->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    DBgEHYW->installEventFilter(this);
+    DBgEHYW->viewport()->installEventFilter(this);
+    DbgEHYZXXM = new TDBGridEh(this);
+    DbgEHYZXXM->setObjectName(QStringLiteral("DbgEHYZXXM"));
+    DbgEHYZXXM->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DbgEHYZXXM->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DbgEHYZXXM->installEventFilter(this);
+    DbgEHYZXXM->viewport()->installEventFilter(this);
+    PnlZldsm = new QWidget(this);
+    PnlZldsm->setObjectName(QStringLiteral("PnlZldsm"));
+    auto* note = new QHBoxLayout(PnlZldsm);
+    note->setContentsMargins(0, 0, 0, 0);
+    note->addWidget(new QLabel(QStringLiteral("注意事项："), PnlZldsm));
+    DBMemoYwsm = new QPlainTextEdit(PnlZldsm);
+    DBMemoYwsm->setObjectName(QStringLiteral("DBMemoYwsm"));
+    DBMemoYwsm->setMaximumHeight(60);
+    note->addWidget(DBMemoYwsm, 1);
+    PnlZldsm->hide();
+    layout()->addWidget(DBgEHYW);
+    layout()->addWidget(PnlZldsm);
+    layout()->addWidget(new QLabel(QStringLiteral("已收费、已执行的项目："), this));
+    layout()->addWidget(DbgEHYZXXM);
+    qobject_cast<QVBoxLayout*>(layout())->setStretch(1, 3);
+    qobject_cast<QVBoxLayout*>(layout())->setStretch(4, 2);
+    connect(DBgEHYW, &QAbstractItemView::doubleClicked, this, [this] { DBgEHYWDblClick(); });
+    connect(DBMemoYwsm, &QPlainTextEdit::textChanged, this, [this] {
+        const int row = currentRow();
+        if (EditFlag() != 0 && row >= 0 && m_items->LineEditable(row, Login().CurEmpNo) &&
+            m_items->text(row, "JCQZYSX") != DBMemoYwsm->toPlainText())
+            m_items->open().setValue(row, QStringLiteral("JCQZYSX"), DBMemoYwsm->toPlainText());
+    });
+}
+
+void TOtherItemsPage::buildLookups()
+{
+    IptEdtZLXMMC = pageLookup("IptEdtZLXMMC", DBgEHYW->viewport(), "VW_BQ_FBFYYZ", kItemColumns, "ZLXMBH", "ZLXMJC",
+                              "PYSM00", "WBSM00");
+    IptEdtZLXMMC->QueryOption().MemoFieldName = QStringLiteral("GGBZTS");
+    IptEdtZLXMMC->QueryOption().DisplayMemo = true;
+    IptEdtBWMC = pageLookup("IptEdtBWMC", DBgEHYW->viewport(), "BM_ZDMS00", kBodyPartColumns, "ZDMSH0", "ZDMSMC",
+                            "PYSM00", "WBSM00");
+    IptEdtXMZDMC = pageLookup("IptEdtXMZDMC", DBgEHYW->viewport(), "vw_XT_ICD900", kDiagnosisColumns, "ICD900",
+                              "JBMC00", "PYSM00", "WBSM00");
+    IptEdtYJKS = pageLookup("IptEdtYJKS", DBgEHYW->viewport(), "BM_BMBM00", kDepartmentColumns, "BMBH00", "BMMC00",
+                            "PYSM00", "WBSM00");
+    IptEdtZS = pageLookup("IptEdtZS", DBgEHYW->viewport(), "VW_YS_YXZSBS", kComplaintColumns, nullptr, "ZSBSMC",
+                          "PYSM00", "WBSM00");
+    IptEdtTSBS = pageLookup("IptEdtTSBS", DBgEHYW->viewport(), "VW_YS_YXZSBS", kHistoryColumns, nullptr, "ZSBSMC",
+                            "PYSM00", "WBSM00");
+    InputEditBDE1 = pageLookup("InputEditBDE1", DBgEHYW->viewport(), "BM_TSBZB0", kSpecialColumns, "bh0000", "MC0000",
+                               nullptr, nullptr);
+    InputEditBDE1->OrderField = QStringLiteral("PXZD00");
+    for (TInputEditBDE* e : {IptEdtZLXMMC, IptEdtBWMC, IptEdtXMZDMC, IptEdtYJKS, IptEdtZS, IptEdtTSBS, InputEditBDE1}) {
+        e->setSession(&m_frame->Session());
+        e->installEventFilter(this);
+    }
+    edtBWMC = new QListWidget(DBgEHYW->viewport());
+    edtBWMC->setObjectName(QStringLiteral("edtBWMC"));
+    edtBWMC->hide();
+    edtBWMC->installEventFilter(this);
+}
+
+void TOtherItemsPage::buildMenu()
+{
+    PMenuYj = new QMenu(this);
+    PMenuYj->setObjectName(QStringLiteral("PMenuYj"));
+}
+
+void TOtherItemsPage::Attach(IEncounterFrame* frame)
+{
+    m_frame = frame;
+    m_items = std::make_unique<TOtherItems>(frame->Session());
+    m_save = std::make_unique<TOtherItemsSave>(*m_items, m_procs);
+    m_forms = std::make_unique<TRequestForms>(frame->Session(), m_formEditor);
+    DBgEHYW->setModel(&m_items->open());
+    DbgEHYZXXM->setModel(&m_items->closed());
+    for (TDBGridEh* g : {DBgEHYW, DbgEHYZXXM}) {
+        const int total = m_items->open().columnOf(QStringLiteral("ZJE000"));
+        g->setColumnFooter(total, {TDBGridEh::fvtSum, {}});
+        g->SumListActive = true;
+        g->setColumnHidden(m_items->open().columnOf(QStringLiteral("SQZT00")), true);
+    }
+    connect(DBgEHYW->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& now, const QModelIndex& before) {
+                // Leaving an empty body part may be questioned.
+                if (before.isValid() && now.column() != before.column() && EditFlag() != 0 &&
+                    WsParams.YS_SFTSSRBW == 'Y' &&
+                    m_items->open().columns().value(before.column()).field == QLatin1String("BWMC00") &&
+                    before.row() < m_items->open().rowCount() && m_items->text(before.row(), "BWMC00").isEmpty() &&
+                    !m_items->text(before.row(), "ZLXMJC").isEmpty()) {
+                    if (!AskYesNo(QStringLiteral("[部位名称]为空，是否继续？"), QStringLiteral("询问"))) {
+                        const QSignalBlocker quiet(DBgEHYW->selectionModel());
+                        DBgEHYW->setCurrentIndex(before);
+                        return;
+                    }
+                }
+                if (now.row() != before.row())
+                    showCurrentLine();
+            });
+    connect(&m_items->open(), &QAbstractItemModel::modelReset, this, [this] { showCurrentLine(); });
+    buildLookups();
+    buildMenu();
+}
+
+void TOtherItemsPage::ApplySettings(const TEncounterPageSettings& settings)
+{
+    m_settings = settings;
+    if (!m_items)
+        return;
+    const TCachedRowsModel& m = m_items->open();
+    for (int c = 0; c < m.columnCount(); ++c) {
+        const QString field = m.columns().at(c).field;
+        bool hidden = settings.otherGridHiddenColumns.contains(field) || field == QLatin1String("SQZT00");
+        if (field == QLatin1String("TSBSMC") && !settings.otherGridSpecialHistory)
+            hidden = true;
+        DBgEHYW->setColumnHidden(c, hidden);
+        DbgEHYZXXM->setColumnHidden(c, hidden);
+    }
+    DBgEHYW->setColumnWidth(m.columnOf(QStringLiteral("DW0000")), settings.otherGridUnitWidth);
+    PnlZldsm->setVisible(settings.requestNotePanel);
+    if (settings.requestNoteFontSize > 0) {
+        QFont f = DBMemoYwsm->font();
+        f.setPointSize(settings.requestNoteFontSize);
+        DBMemoYwsm->setFont(f);
+    }
+    BtnSQ->setVisible(settings.requestFormButton);
+    EComboYJSQD->setVisible(settings.requestFormButton);
+}
+
+TRequestVisit TOtherItemsPage::CurrentVisit() const
+{
+    TRequestVisit v;
+    if (!m_frame)
+        return v;
+    const VisitContext& visit = m_frame->Visit();
+    v.GHID00 = visit.CurGhxx.GHID00;
+    v.GHH000 = visit.CurGhxx.GHH000;
+    v.GHLBMC = visit.CurGhxx.GHLBMC;
+    v.JZYS00 = visit.CurGhxx.JZYS00;
+    v.LBBH00 = visit.CurGhxx.LBBH00;
+    v.HZLBMC = visit.CurGhxx.HZLBMC;
+    v.BRID00 = visit.CurBrxx.BRID00;
+    v.BRXM00 = visit.CurBrxx.BRXM00;
+    v.BRXB00 = visit.CurBrxx.BRXB00;
+    v.BRCSRQ = visit.CurBrxx.BRCSRQ;
+    v.BRNL00 = visit.CurBrxx.BRNL00;
+    v.FBBH00 = visit.CurBrxx.FBBH00;
+    v.ybzxlb = visit.CurBrxx.ybzxlb;
+    v.ICKH00 = visit.CurBrxx.ICKH00;
+    v.KMH000 = visit.CurBrxx.KMH000;
+    v.doctorId = Login().CurEmpNo;
+    v.doctorName = Login().CurEmpName;
+    v.deptId = Login().CurDeptNo;
+    v.deptName = Login().CurDeptName;
+    v.homeDeptId = visit.State.EmpHomeDeptNo;
+    v.hospitalShortName = Login().HospitalShortName;
+    v.deptHospitalId = Login().DeptHospitalID;
+    return v;
+}
+
+int TOtherItemsPage::EditFlag() const
+{
+    return m_frame ? m_frame->Visit().EditFlagOther : 0;
+}
+
+int TOtherItemsPage::currentRow() const
+{
+    const QModelIndex i = DBgEHYW->currentIndex();
+    return i.isValid() && i.row() < m_items->open().rowCount() ? i.row() : -1;
+}
+
+QString TOtherItemsPage::currentField() const
+{
+    const QModelIndex i = DBgEHYW->currentIndex();
+    return i.isValid() ? m_items->open().columns().value(i.column()).field : QString();
+}
+
+void TOtherItemsPage::goTo(int row, const QString& field)
+{
+    const int col = m_items->open().columnOf(field);
+    if (row < 0 || col < 0)
+        return;
+    DBgEHYW->setCurrentIndex(m_items->open().index(row, col));
+    DBgEHYW->setFocus(Qt::OtherFocusReason);
+}
+
+void TOtherItemsPage::showCurrentLine()
+{
+    const int row = currentRow();
+    const QString number = m_items->Number(row);
+    EditYJDJH->setText(number);
+    EditXMKDYS->setText(row >= 0 ? m_items->text(row, "KDYSXM") : QString());
+    EditCFLSH->setText(row >= 0 ? m_items->text(row, "YZCFID") : QString());
+    {
+        const QSignalBlocker quiet(DBMemoYwsm);
+        DBMemoYwsm->setPlainText(row >= 0 ? m_items->open().text(row, QStringLiteral("JCQZYSX")) : QString());
+    }
+    DBMemoYwsm->setReadOnly(row < 0 || EditFlag() == 0 || !m_items->LineEditable(row, Login().CurEmpNo));
+    if (WsParams.YS_YSXMSQD == 'Y')
+        BtnSQ->setText(row >= 0 && !m_items->text(row, "SQID00").isEmpty() ? QStringLiteral("修改申请单")
+                                                                             : QStringLiteral("增加申请单"));
+    m_frame->Visit().CurOperYwdh.OtherYJDJH0 = number;
+}
+
+void TOtherItemsPage::fillSpecialDiseases()
+{
+    const QSignalBlocker quiet(EcmbQtTsbz);
+    EcmbQtTsbz->clear();
+    EcmbQtTsbz->Values.clear();
+    EcmbQtTsbz->addItem(QString());
+    EcmbQtTsbz->Values << QString();
+    const TLookupSource s = TOtherItems::SpecialDiseaseLookup(CurrentVisit());
+    auto q = m_frame->Session().exec(QStringLiteral("select MC0000, BH0000 from BM_TSBZB0 where ") + s.filter +
+                                         QStringLiteral(" order by PXZD00"),
+                                     s.values);
+    while (q.next()) {
+        EcmbQtTsbz->addItem(q.text(0).trimmed());
+        EcmbQtTsbz->Values << q.text(1).trimmed();
+    }
+    TQueryOption o = InputEditBDE1->QueryOption();
+    o.FilterStr = s.filter;
+    o.FilterValues = s.values;
+    InputEditBDE1->setQueryOption(o);
+}
+
+void TOtherItemsPage::fillFormTypes()
+{
+    if (WsParams.YS_YSXMSQD != 'Y' || EComboYJSQD->count() > 0)
+        return;
+    const QSignalBlocker quiet(EComboYJSQD);
+    auto q = m_frame->Session().exec(QStringLiteral("select SQDMC0, SQDID0 from YS_SQDGS0 where SYBZ00='Y' order by SQDID0"));
+    while (q.next()) {
+        EComboYJSQD->addItem(q.text(0).trimmed());
+        EComboYJSQD->Values << q.text(1).trimmed();
+    }
+}
+
+// ---- show, load, new, modify -----------------------------------------------------------
+
+void TOtherItemsPage::ShowPage()
+{
+    tsQTXMShow();
+}
+
+void TOtherItemsPage::tsQTXMShow()
+{
+    if (!m_frame)
+        return;
+    m_frame->SetCommandCaption(EncounterCommand::TBtnPrev, QStringLiteral("上一单(&F)"));
+    m_frame->SetCommandCaption(EncounterCommand::TBtnLast, QStringLiteral("下一单(&N)"));
+    m_frame->SetCommandCaption(EncounterCommand::TBtnEdit, QStringLiteral("修  改(&E)"));
+    try {
+        LoadOtherItemRequests();
+    } catch (const DbError& e) {
+        ShowDBError(QString(), e);
+    }
+    m_frame->State().FLabSpecialDiseaseAsked = false;
+    m_frame->State().FExamSpecialDiseaseAsked = false;
+    m_frame->FocusCardNumber();
+}
+
+void TOtherItemsPage::LoadOtherItemRequests()
+{
+    fillSpecialDiseases();
+    fillFormTypes();
+    const TRequestVisit visit = CurrentVisit();
+    if (!visit.isOpen() || EditFlag() != 0)
+        return;
+    using C = EncounterCommand;
+    if (!m_frame->IsAnyPageEditing() && !visit.GHLBMC.trimmed().isEmpty()) {
+        DBgEHYW->setSelectionBehavior(QAbstractItemView::SelectRows);
+        m_items->SetEditing(false, Login().CurEmpNo);
+        m_items->Load(visit);
+        if (m_items->open().rowCount() > 0)
+            DBgEHYW->setCurrentIndex(m_items->open().index(0, 0));
+        showCurrentLine();
+        const int row = currentRow();
+        if (row >= 0) {
+            const QString code = m_items->text(row, "BH0000");
+            EcmbQtTsbz->setCurrentIndex(EcmbQtTsbz->Values.contains(code) ? int(EcmbQtTsbz->Values.indexOf(code)) : 0);
+        }
+    }
+    if (m_frame->IsAnyPageEditing())
+        return;
+    m_frame->SetCommandEnabled(C::TBtnAdd, true);
+    m_frame->SetCommandEnabled(C::TBtnEdit, m_items->open().rowCount() > 0);
+    m_frame->SetCommandEnabled(C::TBtnSave, false);
+    m_frame->SetCommandEnabled(C::TBtnCancel, false);
+    m_frame->SetCommandEnabled(C::TBtnCXCF, false);
+    m_frame->SetCommandEnabled(C::TBtnReadICK, true);
+    m_frame->SetCommandEnabled(C::TBtnRefresh, visit.isOpen());
+    const bool transfer = WsParams.YS_YSSFXZGHLB == 'Y' ||
+                          SelectOneValue(m_frame->Session(), QStringLiteral("select THBZ00 from SF_BRXXB0 where GHH000=?"),
+                                         {PadKey(visit.GHH000.trimmed(), 12)})
+                                  .trimmed() == QLatin1String("1");
+    m_frame->SetCommandEnabled(C::TBtnGHZK, transfer);
+    m_frame->SetCommandEnabled(C::TBtnRefrnd, true);
+    m_frame->SetCommandEnabled(C::TBtnSaveAs, false);
+    m_frame->SetCommandEnabled(C::TBtnPrev, false);
+    m_frame->SetCommandEnabled(C::TBtnLast, false);
+    m_frame->SetPageReadOnly(true, Tag());
+    DBgEHYW->setFocus(Qt::OtherFocusReason);
+}
+
+void TOtherItemsPage::ResetPage()
+{
+    m_items->SetEditing(false, Login().CurEmpNo);
+    m_items->open().load(DbResult());
+    m_items->closed().load(DbResult());
+    EditYJDJH->setText(QStringLiteral("0"));
+    EditXMKDYS->clear();
+    EditCFLSH->clear();
+}
+
+void TOtherItemsPage::setEditing(int flag)
+{
+    m_frame->Visit().EditFlagOther = flag;
+    m_items->SetEditing(flag != 0, Login().CurEmpNo);
+    DBgEHYW->setSelectionBehavior(flag != 0 ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
+    DBgEHYW->setSelectionMode(flag != 0 ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection);
+}
+
+void TOtherItemsPage::NewDocument()
+{
+    NewOtherItemsRequest();
+}
+
+void TOtherItemsPage::NewOtherItemsRequest()
+{
+    if (!m_frame || (m_frame->IsAnyPageEditing() && EditFlag() == 0))
+        return;
+    const TRequestVisit visit = CurrentVisit();
+    if (!visit.isOpen())
+        return;
+    using C = EncounterCommand;
+    if (EditFlag() == 0) {
+        m_frame->SetButtonState(OperMode::Add);
+        for (C c : {C::TBtnAdd, C::TBtnEdit, C::TBtnCXCF, C::TBtnReadICK, C::TBtnGHZK, C::TBtnRefrnd, C::TBtnSaveAs})
+            m_frame->SetCommandEnabled(c, false);
+        for (C c : {C::TBtnSave, C::TBtnCancel, C::TBtnPrev, C::TBtnLast})
+            m_frame->SetCommandEnabled(c, true);
+        setEditing(2);
+        m_frame->SetPageReadOnly(false, Tag());
+    }
+    {
+        const QSignalBlocker quiet(EcmbQtTsbz);
+        EcmbQtTsbz->setCurrentIndex(0);
+    }
+    int row = -1;
+    try {
+        row = m_items->NewLine(EcmbQtTsbz->currentValue(), QString());
+    } catch (const DbError& e) {
+        ShowDBError(QString(), e);
+        return;
+    }
+    goTo(row, QStringLiteral("ZLXMJC"));
+    showCurrentLine();
+}
+
+void TOtherItemsPage::BeginEdit()
+{
+    BeginOtherItemsEdit();
+}
+
+void TOtherItemsPage::reloadOn(const QString& number)
+{
+    m_items->Load(CurrentVisit());
+    for (int r = 0; r < m_items->open().rowCount(); ++r)
+        if (m_items->text(r, "YJDJH0") == number) {
+            DBgEHYW->setCurrentIndex(m_items->open().index(r, 0));
+            break;
+        }
+    showCurrentLine();
+}
+
+void TOtherItemsPage::BeginOtherItemsEdit()
+{
+    if (!m_frame || m_frame->IsAnyPageEditing() || m_items->open().rowCount() == 0)
+        return;
+    try {
+        reloadOn(m_items->Number(currentRow()));
+    } catch (const DbError& e) {
+        ShowDBError(QString(), e);
+        return;
+    }
+    if (m_items->open().rowCount() == 0) {
+        ShowWarning(QStringLiteral("没有可修改的项目"));
+        m_frame->SetButtonState(OperMode::Browse);
+        return;
+    }
+    using C = EncounterCommand;
+    m_frame->SetButtonState(OperMode::Modify);
+    for (C c : {C::TBtnAdd, C::TBtnEdit, C::TBtnCXCF, C::TBtnReadICK, C::TBtnGHZK, C::TBtnRefrnd, C::TBtnSaveAs})
+        m_frame->SetCommandEnabled(c, false);
+    for (C c : {C::TBtnSave, C::TBtnCancel, C::TBtnPrev, C::TBtnLast})
+        m_frame->SetCommandEnabled(c, true);
+    setEditing(1);
+    m_frame->SetPageReadOnly(false, Tag());
+    goTo(std::max(currentRow(), 0), QStringLiteral("ZLXMJC"));
+}
+
+void TOtherItemsPage::CancelEdit(bool activePage)
+{
+    for (TInputEditBDE* e : {IptEdtZLXMMC, IptEdtBWMC, IptEdtXMZDMC, IptEdtYJKS, IptEdtZS, IptEdtTSBS, InputEditBDE1})
+        if (e)
+            e->hide();
+    m_items->SetEditing(false, Login().CurEmpNo);
+    setEditing(0);
+    if (!activePage)
+        return;
+    m_items->open().cancelUpdates();
+    tsQTXMShow();
+}
+
+void TOtherItemsPage::SetReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    DBMemoYwsm->setReadOnly(readOnly);
+    EcmbQtTsbz->setEnabled(!readOnly);
+}
+
+void TOtherItemsPage::ApplyButtonState(int mode)
+{
+    BtnSQ->setEnabled(mode == OperMode::Browse && WsParams.YS_YSXMSQD == 'Y');
+}
+
+// ---- the grid's keys ------------------------------------------------------------------------
+
+bool TOtherItemsPage::eventFilter(QObject* watched, QEvent* e)
+{
+    auto* edit = qobject_cast<TInputEditBDE*>(watched);
+    if (edit && edit->parentWidget() == DBgEHYW->viewport()) {
+        if (e->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+                leaveLookup(edit, true);
+                return true;
+            }
+            if (k->key() == Qt::Key_Escape) {
+                leaveLookup(edit, false);
+                return true;
+            }
+        } else if (e->type() == QEvent::FocusOut) {
+            auto* f = static_cast<QFocusEvent*>(e);
+            if (f->reason() != Qt::PopupFocusReason && !edit->hintWindow()->isVisible())
+                leaveLookup(edit, true);
+        }
+        return QWidget::eventFilter(watched, e);
+    }
+    if (watched == edtBWMC) {
+        if (e->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+                leaveCheckList();
+                goTo(std::max(currentRow(), 0), QStringLiteral("BBID00"));
+                return true;
+            }
+        } else if (e->type() == QEvent::FocusOut) {
+            leaveCheckList();
+        }
+        return QWidget::eventFilter(watched, e);
+    }
+    if (watched == DBgEHYW && e->type() == QEvent::FocusIn) {
+        m_closedFocused = false;
+        if (m_frame)
+            m_frame->SetCommandEnabled(EncounterCommand::TBtnCXCF, false);
+    }
+    if (watched == DbgEHYZXXM && e->type() == QEvent::FocusIn) {
+        m_closedFocused = true;
+        if (m_frame && EditFlag() == 0 && m_items->closed().rowCount() > 0) {
+            const bool own = m_frame->Visit().CurGhxx.JZYS00.trimmed() == QString::number(Login().CurEmpNo);
+            m_frame->SetCommandEnabled(EncounterCommand::TBtnCXCF, WsParams.YS_brcx != 'Y' || own);
+        }
+    }
+    if ((watched == DBgEHYW || watched == DbgEHYZXXM || watched == DBgEHYW->viewport() ||
+         watched == DbgEHYZXXM->viewport()) &&
+        e->type() == QEvent::ContextMenu) {
+        const bool closed = watched == DbgEHYZXXM || watched == DbgEHYZXXM->viewport();
+        PMenuYj->clear();
+        if (!closed && m_items->open().rowCount() > 0) {
+            PMenuYj->addAction(QStringLiteral("诊疗申请单估价"), this, &TOtherItemsPage::PricingClick);
+            PMenuYj->addAction(QStringLiteral("诊疗申请单明细维护"), this, &TOtherItemsPage::DetailItemsClick);
+        }
+        if (closed && WsParams.YS_YSXMSQD == 'Y' && m_items->closed().rowCount() > 0 &&
+            m_items->closedText(std::max(DbgEHYZXXM->currentIndex().row(), 0), "KDYS00") == QString::number(Login().CurEmpNo))
+            PMenuYj->addAction(QStringLiteral("浏览申请单"), this, &TOtherItemsPage::MYllsqdClick);
+        PMenuYj->addAction(QStringLiteral("检查治疗预约"), this, [this] {
+            if (!CurrentVisit().isOpen()) {
+                MessageBoxes().msgBox(QStringLiteral("本操作只针对已经开具的单据进行预约,请先读卡!"),
+                                      IMessageBoxes::Information, QStringLiteral("提示"));
+                return;
+            }
+            JczlyyByDll(m_frame->Visit().CurGhxx.GHID00.toString());
+        });
+        PMenuYj->popup(static_cast<QContextMenuEvent*>(e)->globalPos());
+        return true;
+    }
+    if (watched == DBgEHYW && e->type() == QEvent::KeyPress)
+        return gridKey(static_cast<QKeyEvent*>(e));
+    return QWidget::eventFilter(watched, e);
+}
+
+bool TOtherItemsPage::gridKey(QKeyEvent* e)
+{
+    if (EditFlag() == 0)
+        return false;
+    const int row = currentRow();
+    const QString field = currentField();
+    const int key = e->key();
+    if (key == Qt::Key_Insert)
+        return true;
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        enterNext();
+        return true;
+    }
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+        tabTo(key == Qt::Key_Backtab || (e->modifiers() & Qt::ShiftModifier));
+        return true;
+    }
+    if (row < 0 || e->text().isEmpty() || !e->text().at(0).isPrint())
+        return key == Qt::Key_Delete;
+    if (!m_items->LineEditable(row, Login().CurEmpNo))
+        return true;
+    if (!CheckRequestChangeAllowed(m_frame->Session(), m_items->text(row, "YJDJH0"), 1))
+        return true;
+    const QChar c = e->text().at(0);
+    if (field == QLatin1String("ZLXMJC")) {
+        if (pickKey(e))
+            openLookup(IptEdtZLXMMC, e->text());
+        return true;
+    }
+    if (field == QLatin1String("BWMC00")) {
+        const QString mode = WsParams.YS_JCJYSRSFYXDX.trimmed();
+        if (c == u' ') {
+            if (mode == QLatin1String("Y"))
+                openCheckList();
+            else if (mode == QLatin1String("M"))
+                ShowBodyPartChoiceWindow();
+            else
+                openLookup(IptEdtBWMC, QString());
+        }
+        return true;
+    }
+    if (field == QLatin1String("SL0000")) {
+        if (!(c.isDigit() || c == u'.'))
+            return true;
+        if (!m_items->QuantityKeyAllowed(row, c)) {
+            ShowWarning(TOtherItems::OnceADayQuantityRefusal());
+            return true;
+        }
+        return false;
+    }
+    if (field == QLatin1String("ZDMC00")) {
+        if (c == u' ')
+            openLookup(IptEdtXMZDMC, QString());
+        return true;
+    }
+    if (field == QLatin1String("ZSDYMC")) {
+        const bool freeText = SysParameter && SysParameter->GetCS(QStringLiteral("YS_JCSSZLZSLRXX"),
+                                                                  QStringLiteral("N")) == QLatin1String("Y");
+        if (freeText && c != u' ')
+            return false;
+        if (pickKey(e))
+            openLookup(IptEdtZS, freeText ? QString() : e->text());
+        return true;
+    }
+    if (field == QLatin1String("TSBSMC")) {
+        if (pickKey(e))
+            openLookup(IptEdtTSBS, e->text());
+        return true;
+    }
+    if (field == QLatin1String("BMMC")) {
+        if (pickKey(e) && WsParams.YS_JYJCSSZLZXKS.trimmed() != QLatin1String("Y"))
+            openLookup(IptEdtYJKS, e->text());
+        return true;
+    }
+    if (field == QLatin1String("MC0000")) {
+        if (c == u' ')
+            openLookup(InputEditBDE1, QString());
+        return true;
+    }
+    return false;
+}
+
+void TOtherItemsPage::enterNext()
+{
+    const QModelIndex cur = DBgEHYW->currentIndex();
+    if (!cur.isValid())
+        return;
+    const TCachedRowsModel& m = m_items->open();
+    auto col = [&](const char* f) { return m.columnOf(QString::fromLatin1(f)); };
+    const int here = cur.column();
+    int next = here + 1;
+    if (here == col("SL0000"))
+        next = col("ZDMC00");
+    if (WsParams.YS_QYXMZSBS == 'N') {
+        if (next == col("ZSDYMC"))
+            next = col("BMMC");
+        if (next == col("DCBZ00"))
+            next = col("BZ0000");
+    }
+    if (next == col("JZBZ00") && !DBgEHYW->isColumnHidden(col("MC0000")))
+        next = col("MC0000");
+    const QString lab = m_items->text(cur.row(), "LBBH00");
+    while (next < m.columnCount() &&
+           (DBgEHYW->isColumnHidden(next) || passedOver(m.columns().at(next).field, lab)))
+        ++next;
+    if (next <= col("MC0000") || (next < m.columnCount() && m.columns().at(next).field == QLatin1String("BZ0000") &&
+                                  here < col("BZ0000"))) {
+        DBgEHYW->setCurrentIndex(m.index(cur.row(), next));
+        return;
+    }
+    const TLineProblem problem = m_items->CheckRequestGridLines(CurrentVisit());
+    if (!problem.message.isEmpty()) {
+        ShowWarning(problem.message);
+        goTo(problem.row, problem.field);
+        return;
+    }
+    if (WsParams.MZYS_ZLDSFXZMX == 'Y' && saveVisit && currentRow() >= 0) {
+        const QString item = m_items->text(currentRow(), "ZLXMID");
+        const QString details = SelectOneValue(m_frame->Session(),
+                                               QStringLiteral("select count(*) from VW_YS_YWMXXM where SJXMID=?"), {item});
+        if (details.toInt() >= 2) {
+            const QString number = m_items->Number(currentRow());
+            const int flag = EditFlag();
+            if (!saveVisit())
+                return;
+            TfrmYJ_Ywmx window(m_frame->Session(), number, this);
+            RunModal(&window);
+            reloadOn(number);
+            if (flag == 1)
+                BeginOtherItemsEdit();
+            else
+                NewOtherItemsRequest();
+            return;
+        }
+    }
+    NewOtherItemsRequest();
+}
+
+void TOtherItemsPage::tabTo(bool back)
+{
+    const QModelIndex cur = DBgEHYW->currentIndex();
+    if (!cur.isValid())
+        return;
+    const TCachedRowsModel& m = m_items->open();
+    int row = cur.row(), col = cur.column();
+    for (int guard = 0; guard < m.columnCount() * (m.rowCount() + 1); ++guard) {
+        col += back ? -1 : 1;
+        if (col >= m.columnCount()) {
+            col = 0;
+            row = row + 1 < m.rowCount() ? row + 1 : row;
+        } else if (col < 0) {
+            col = m.columnCount() - 1;
+            row = row > 0 ? row - 1 : row;
+        }
+        if (!DBgEHYW->isColumnHidden(col) && !passedOver(m.columns().at(col).field, m_items->text(row, "LBBH00"))) {
+            DBgEHYW->setCurrentIndex(m.index(row, col));
+            return;
+        }
+    }
+}
+
+// ---- the lookups over the cells ---------------------------------------------------------------
+
+void TOtherItemsPage::openLookup(TInputEditBDE* edit, const QString& typed)
+{
+    const int row = currentRow();
+    if (row < 0)
+        return;
+    m_lookupRow = row;
+    const TRequestVisit visit = CurrentVisit();
+    const QString item = m_items->text(row, "ZLXMID");
+    TQueryOption o = edit->QueryOption();
+    try {
+        if (edit == IptEdtBWMC) {
+            const QString category = m_items->text(row, "JCLBID");
+            const bool all = category.isEmpty() || category == QLatin1String("0");
+            o.FilterStr = all ? QString() : QStringLiteral(" JCLBID=0 or JCLBID=?");
+            o.FilterValues = all ? QVariantList() : QVariantList{category};
+        } else if (edit == IptEdtYJKS) {
+            const TLookupSource s = m_items->DepartmentLookup(item, visit);
+            o.TableName = s.table;
+            o.FilterStr = s.filter;
+            o.FilterValues = s.values;
+            edit->OrderField = s.order;
+        } else if (edit == IptEdtZS || edit == IptEdtTSBS) {
+            const TLookupSource s = m_items->PhraseLookup(item, visit, edit == IptEdtTSBS);
+            o.FilterStr = s.filter;
+            o.FilterValues = s.values;
+        }
+    } catch (const DbError& e) {
+        ShowDBError(QString(), e);
+        return;
+    }
+    edit->setQueryOption(o);
+    edit->SelectedValues.clear();
+    const QRect cell = DBgEHYW->visualRect(DBgEHYW->currentIndex());
+    edit->setGeometry(cell.x(), cell.y(), std::max(cell.width() + 3, 120), cell.height());
+    edit->show();
+    edit->raise();
+    edit->setText(typed);
+    edit->setFocus(Qt::OtherFocusReason);
+}
+
+void TOtherItemsPage::leaveLookup(TInputEditBDE* edit, bool choose)
+{
+    if (!edit->isVisible())
+        return;
+    const int row = m_lookupRow;
+    const QStringList chosen = edit->SelectedValues;
+    const bool empty = edit->text().trimmed().isEmpty();
+    if (choose && row >= 0 && row < m_items->open().rowCount()) {
+        if (!chosen.isEmpty() && !empty) {
+            if (edit == IptEdtZLXMMC) {
+                TItemPick pick{chosen.value(1), chosen.value(0), chosen.value(2), chosen.value(7), chosen.value(13),
+                               chosen.value(14)};
+                try {
+                    const TOtherItems::ChooseOutcome out = m_items->ChooseItem(
+                        row, pick, CurrentVisit(), EcmbQtTsbz->currentValue(),
+                        EcmbQtTsbz->currentValue().isEmpty() ? QString() : EcmbQtTsbz->currentText());
+                    if (out.result == TOtherItems::ChooseResult::OnceADayRefused) {
+                        ShowWarning(QStringLiteral("该项目病人一天只能收一次费用，不能再增加，请重新输入！"));
+                        edit->clear();
+                        edit->SelectedValues.clear();
+                        edit->setFocus(Qt::OtherFocusReason);
+                        return;
+                    }
+                    if (!out.notice.isEmpty())
+                        ShowInfo(out.notice);
+                } catch (const DbError& e) {
+                    ShowDBError(QString(), e);
+                }
+            } else {
+                takeLookupChoice(edit, row, chosen);
+            }
+        } else if (empty) {
+            // An editor left empty clears what it stands for.
+            if (edit == IptEdtXMZDMC) {
+                m_items->open().setValue(row, QStringLiteral("ZDMC00"), QString());
+                m_items->open().setValue(row, QStringLiteral("ZDID00"), QString());
+            } else if (edit == InputEditBDE1) {
+                m_items->open().setValue(row, QStringLiteral("MC0000"), QString());
+                m_items->open().setValue(row, QStringLiteral("BH0000"), QString());
+            }
+        }
+    }
+    m_lookupRow = -1;
+    edit->hide();
+    edit->clear();
+    edit->SelectedValues.clear();
+    showCurrentLine();
+    DBgEHYW->setFocus(Qt::OtherFocusReason);
+}
+
+void TOtherItemsPage::takeLookupChoice(TInputEditBDE* edit, int row, const QStringList& values)
+{
+    TCachedRowsModel& m = m_items->open();
+    if (edit == IptEdtBWMC) {
+        m.setValue(row, QStringLiteral("BWMC00"), AppendListEntry(m_items->text(row, "BWMC00"), values.value(0)));
+        m.setValue(row, QStringLiteral("BWBH00"), AppendListEntry(m_items->text(row, "BWBH00"), values.value(1)));
+    } else if (edit == IptEdtXMZDMC) {
+        m.setValue(row, QStringLiteral("ZDMC00"), values.value(0).trimmed());
+        m.setValue(row, QStringLiteral("ZDID00"), values.value(1).trimmed());
+    } else if (edit == IptEdtYJKS) {
+        m.setValue(row, QStringLiteral("BMMC"), values.value(0).trimmed());
+        m.setValue(row, QStringLiteral("YJKSBH"), values.value(1).trimmed());
+    } else if (edit == IptEdtZS) {
+        m.setValue(row, QStringLiteral("ZSDYMC"), values.value(0).trimmed());
+    } else if (edit == IptEdtTSBS) {
+        m.setValue(row, QStringLiteral("TSBSMC"), values.value(0).trimmed());
+    } else if (edit == InputEditBDE1) {
+        m.setValue(row, QStringLiteral("MC0000"), values.value(0).trimmed());
+        m.setValue(row, QStringLiteral("BH0000"), values.value(1).trimmed());
+    }
+}
+
+void TOtherItemsPage::openCheckList()
+{
+    const int row = currentRow();
+    if (row < 0)
+        return;
+    m_lookupRow = row;
+    edtBWMC->clear();
+    try {
+        for (const QString& phrase : BodyPartPhrases(m_frame->Session(), m_items->text(row, "JCLBID"))) {
+            auto* item = new QListWidgetItem(phrase, edtBWMC);
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
+            item->setCheckState(Qt::Unchecked);
+        }
+    } catch (const DbError& e) {
+        ShowDBError(QString(), e);
+        return;
+    }
+    const QRect cell = DBgEHYW->visualRect(DBgEHYW->currentIndex());
+    edtBWMC->setGeometry(cell.x(), cell.y(), cell.width() + 3, std::max(120, cell.height() * 6));
+    edtBWMC->show();
+    edtBWMC->raise();
+    edtBWMC->setFocus(Qt::OtherFocusReason);
+}
+
+void TOtherItemsPage::leaveCheckList()
+{
+    if (!edtBWMC->isVisible())
+        return;
+    QStringList ticked;
+    for (int i = 0; i < edtBWMC->count(); ++i)
+        if (edtBWMC->item(i)->checkState() == Qt::Checked)
+            ticked << edtBWMC->item(i)->text();
+    const int row = m_lookupRow;
+    m_lookupRow = -1;
+    const QString value = CheckListValue(CheckListText(ticked));
+    if (EditFlag() != 0 && row >= 0 && row < m_items->open().rowCount() && !value.isEmpty())
+        m_items->open().setValue(row, QStringLiteral("BWMC00"), value);
+    edtBWMC->clear();
+    edtBWMC->hide();
+}
+
+void TOtherItemsPage::ShowBodyPartChoiceWindow()
+{
+    const int row = currentRow();
+    if (row < 0)
+        return;
+    TFrmYS_BWXZ window(m_frame->Session(), this);
+    window.ExamCategoryId = m_items->text(row, "JCLBID");
+    window.BodyPartCodes = m_items->text(row, "BWBH00");
+    window.ResultFlag = QStringLiteral("0");
+    RunModal(&window);
+    if (window.ResultFlag != QLatin1String("1"))
+        return;
+    m_items->open().setValue(row, QStringLiteral("BWMC00"), window.BodyPartNames);
+    m_items->open().setValue(row, QStringLiteral("BWBH00"), window.BodyPartCodes);
+}
+
+// ---- pricing, detail items, forms, cancellation, deletion -------------------------------------
+
+TRequestFormLine TOtherItemsPage::formLine(int row) const
+{
+    TRequestFormLine l;
+    auto t = [&](const char* f) { return m_items->text(row, f); };
+    l.YJDJH0 = t("YJDJH0");
+    l.ZLXMID = t("ZLXMID");
+    l.ZLXMJC = t("ZLXMJC");
+    l.ZDMC00 = t("ZDMC00");
+    l.ZSDYMC = t("ZSDYMC");
+    l.TSBSMC = t("TSBSMC");
+    l.BZ0000 = t("BZ0000");
+    l.JZBZ00 = t("JZBZ00");
+    l.KDRQ00 = t("KDRQ00");
+    l.BMMC = t("BMMC");
+    l.SQDID0 = t("SQDID0");
+    return l;
+}
+
+void TOtherItemsPage::DBgEHYWDblClick()
+{
+    const int row = currentRow();
+    if (EditFlag() != 0 || row < 0)
+        return;
+    if (WsParams.YS_YSXMSQD != 'Y') {
+        PricingClick();
+        return;
+    }
+    const QString number = m_items->Number(row);
+    try {
+        if (m_forms->OpenLineForm(CurrentVisit(), formLine(row), ReadRecordTexts(m_frame->Session(), m_frame->Visit().CurGhxx.GHID00),
+                                  m_items->text(row, "XMZT00"), m_items->text(row, "KDYS00")))
+            reloadOn(number);
+    } catch (const DbError& e) {
+        ShowDBError(QString(), e);
+    }
+}
+
+void TOtherItemsPage::PricingClick()
+{
+    const int row = currentRow();
+    if (row < 0)
+        return;
+    if (m_items->text(row, "KDYS00") != QString::number(Login().CurEmpNo)) {
+        ShowWarning(QStringLiteral("不是医师本人自己开的项目，不能计价！"));
+        return;
+    }
+    const QString number = m_items->Number(row);
+    TfrmYs_XmjjSingle window(m_frame->Session(), number, this);
+    window.setWindowTitle(QStringLiteral("诊疗申请单\"") + m_items->text(row, "ZLXMJC") + QStringLiteral("\"定价"));
+    if (RunModal(&window) == QDialog::Accepted) {
+        try {
+            reloadOn(number);
+        } catch (const DbError& e) {
+            ShowDBError(QString(), e);
+        }
+    }
+}
+
+void TOtherItemsPage::DetailItemsClick()
+{
+    const int row = currentRow();
+    if (row < 0 || m_items->text(row, "ZLXMID").isEmpty()) {
+        ShowWarning(QStringLiteral("诊疗项目不完整不能进行明细维护"));
+        return;
+    }
+    const QString number = m_items->Number(row);
+    const bool editing = EditFlag() != 0;
+    const bool wasNew = m_items->open().state(row) == TCachedRowsModel::Inserted;
+    if (editing && (!saveVisit || !saveVisit()))
+        return;
+    m_frame->State().FDetailMaintenanceActive = true;
+    TfrmYJ_Ywmx window(m_frame->Session(), number, this);
+    const int result = RunModal(&window);
+    m_frame->State().FDetailMaintenanceActive = false;
+    try {
+        if (editing && wasNew && result != QDialog::Accepted) {
+            // The line saved only for its detail items goes the normal way: with its
+            // detail items, price lines and an unshared form, so nothing is left behind.
+            UnitOfWork work(m_frame->Session());
+            DeleteRequestRows(m_frame->Session(), number);
+            work.commit();
+        }
+        reloadOn(number);
+    } catch (const DbError& e) {
+        ShowDBError(QString(), e);
+    }
+}
+
+void TOtherItemsPage::MYllsqdClick()
+{
+    const int row = DbgEHYZXXM->currentIndex().row();
+    if (row < 0)
+        return;
+    m_forms->BrowseForm(CurrentVisit(), m_items->closedText(row, "YJDJH0"));
+}
+
+bool TOtherItemsPage::patientCardPresented(const QString& refusal)
+{
+    return CardPresentedForCancel(m_frame->Session(), CurrentVisit(), refusal);
+}
+
+void TOtherItemsPage::TBtnCXCFClick()
+{
+    const int row = DbgEHYZXXM->currentIndex().row();
+    if (!m_closedFocused || row < 0 || row >= m_items->closed().rowCount())
+        return;
+    if (!patientCardPresented(QStringLiteral("无卡不能冲销！")))
+        return;
+    TCancelLine line;
+    line.YJDJH0 = m_items->closedText(row, "YJDJH0");
+    line.ZLXMJC = m_items->closedText(row, "ZLXMJC");
+    line.ZXSL00 = m_items->closedText(row, "ZXSL00");
+    line.YJKSBH = m_items->closedText(row, "YJKSBH");
+    line.XMZT00 = m_items->closedText(row, "XMZT00");
+    CancelOtherItemRequest(m_frame->Session(), m_procs, line, Login().CurEmpNo, Login().CurDeptNo);
+    tsQTXMShow();
+}
+
+void TOtherItemsPage::DeleteCurrent()
+{
+    if (EditFlag() != 0 || m_items->open().rowCount() == 0)
+        return;
+    if (!patientCardPresented(QStringLiteral("无卡不能删除！")))
+        return;
+    QList<int> rows;
+    for (const QModelIndex& i : DBgEHYW->selectionModel()->selectedRows())
+        rows << i.row();
+    if (rows.isEmpty() && currentRow() >= 0)
+        rows << currentRow();
+    std::sort(rows.begin(), rows.end());
+    DeleteOtherItemRequests(*m_items, m_procs, CurrentVisit(), rows);
+    tsQTXMShow();
+}
+
+// ---- the save ------------------------------------------------------------------------------------
+
+bool TOtherItemsPage::SaveCheck(const TRequestVisit& visit, const QString& caption)
+{
+    for (TInputEditBDE* e : {IptEdtZLXMMC, IptEdtBWMC, IptEdtXMZDMC, IptEdtYJKS, IptEdtZS, IptEdtTSBS, InputEditBDE1})
+        leaveLookup(e, true);
+    leaveCheckList();
+    CommitGridEditor(DBgEHYW);
+    const bool ok = m_save->CheckBeforeSave(visit, caption);
+    if (!ok) {
+        const TLineProblem problem = m_items->CheckRequestGridLines(visit);
+        if (!problem.message.isEmpty())
+            goTo(problem.row, problem.field);
+    }
+    return ok;
+}
+
+std::vector<IVisitSavePart*> TOtherItemsPage::SaveParts()
+{
+    if (!m_frame)
+        return {};
+    if (!m_savePart) {
+        m_savePart = std::make_unique<TOtherItemsSavePart>(*this);
+        m_restrictionPart = std::make_unique<TRequestRestrictionSavePart>(m_frame->Visit());
+    }
+    return {m_savePart.get(), m_restrictionPart.get()};
+}
+
+void TOtherItemsPage::SaveAfterCommit(const TRequestVisit& visit)
+{
+    m_save->AfterCommit();
+    if (!m_save->Written().isEmpty())
+        m_frame->Visit().CurOperYwdh.OtherYJDJH0 = m_save->Written().last();
+    setEditing(0);
+    try {
+        tsQTXMShow();
+        DeleteSelectedRequests(*m_items, m_procs, visit);
+    } catch (const DbError& e) {
+        ShowDBError(QString(), e);
+    }
+    // Pricing several requests by hand comes after the commit: its window commits its own
+    // work and must not take the visit's save with it.
+    if (!m_save->PricingList().isEmpty()) {
+        TfrmYs_XmjjMulti window(m_frame->Session(), m_save->PricingList(), this);
+        window.setWindowTitle(QStringLiteral("诊疗申请单定价"));
+        RunModal(&window);
+    }
+    const QStringList candidates = m_save->FormCandidates();
+    if (!candidates.isEmpty() && TRequestForms::DepartmentTakesPart(visit.deptId)) {
+        const TRecordTexts record = ReadRecordTexts(m_frame->Session(), visit.GHID00);
+        for (const QString& number : candidates) {
+            int row = -1;
+            for (int r = 0; r < m_items->open().rowCount(); ++r)
+                if (m_items->text(r, "YJDJH0") == number)
+                    row = r;
+            if (row < 0)
+                continue;
+            if (WsParams.YS_SFSESQDMS == 'Y') {
+                m_forms->EditRequestForm(visit, formLine(row), record);
+            } else if (WsParams.YS_YSXMSQD == 'Y' && ShowYesNo(QStringLiteral("是否编辑电子申请单?"), QStringLiteral("询问?"))) {
+                DBgEHYW->setCurrentIndex(m_items->open().index(row, 0));
+                DBgEHYWDblClick();
+            }
+        }
+    }
+    try {
+        tsQTXMShow();
+    } catch (const DbError& e) {
+        ShowDBError(QString(), e);
+    }
+}

@@ -1,0 +1,148 @@
+#pragma once
+#include "common/EncounterPage.h"
+#include "requests/OtherItems.h"
+#include "requests/RequestForms.h"
+#include "requests/RequestRecords.h"
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class TDBGridEh;
+class TExpandComboBox;
+class TInputEditBDE;
+class TOtherItemsSavePart;
+class TRequestRestrictionSavePart;
+
+// The other-items page "检查手术治疗等(&6) " (tsQTXM, tag 6) of the encounter window: the
+// visit's exams, operations, treatments and other items that are not lab tests, edited in
+// place as lines of the grid DBgEHYW, with the closed requests in DbgEHYZXXM below. Its
+// rules are TOtherItems; it draws, lays the lookups over the cells and asks the rules.
+class TOtherItemsPage : public QWidget, public IEncounterPage {
+    Q_OBJECT
+public:
+    explicit TOtherItemsPage(QWidget* parent = nullptr, RequestFormEditorFn formEditor = RunRequestFormEditor);
+    ~TOtherItemsPage() override;
+
+    TOtherItems& Items() { return *m_items; }
+    TOtherItemsSave& SaveShare() { return *m_save; }
+    TRequestProcs& Procs() { return m_procs; }
+    // The visit as the page's rules take it, from the open visit and the login.
+    TRequestVisit CurrentVisit() const;
+
+    // ---- IEncounterPage ----------------------------------------------------------------
+    int Tag() const override { return PageTag::Other; }
+    void Attach(IEncounterFrame* frame) override;
+    void ApplySettings(const TEncounterPageSettings& settings) override;
+    void ShowPage() override;
+    void ResetPage() override;
+    void NewDocument() override;
+    void BeginEdit() override;
+    void CancelEdit(bool activePage) override;
+    void SetReadOnly(bool readOnly) override;
+    void ApplyButtonState(int mode) override;
+    void DeleteCurrent() override;
+    void Quote(bool) override {}
+    void Browse(bool) override {}
+    int EditFlag() const override;
+    std::vector<IVisitSavePart*> SaveParts() override;
+    void EditedPageActivated() override {}
+    void WindowActivated() override {}
+    void CancelChargedDocument() override { TBtnCXCFClick(); }
+
+    // ---- the page's share of the visit's save -------------------------------------------
+    // The checks before the unit (false refuses, the message shown, the cell of a line
+    // problem focused).
+    bool SaveCheck(const TRequestVisit& visit, const QString& caption);
+    // After the commit: the page read again in browse mode, the open requests removed
+    // when the save charges, the hand pricing of several requests, the request forms.
+    void SaveAfterCommit(const TRequestVisit& visit);
+
+    // The visit's one save as the window runs it (TBtnSave): true when it went through.
+    // The page saves before the detail items of a line it is entering are maintained.
+    std::function<bool()> saveVisit;
+
+    // ---- handlers by their names --------------------------------------------------------
+    void tsQTXMShow();
+    void LoadOtherItemRequests();
+    void NewOtherItemsRequest();
+    void BeginOtherItemsEdit();
+    // "冲 销(&Z)" on this page: the current line of the closed list.
+    void TBtnCXCFClick();
+    // Double-click on an open line: its price (forms off) or its request form (forms on).
+    void DBgEHYWDblClick();
+    // "诊疗申请单估价", "诊疗申请单明细维护", "浏览申请单" of the popup menu.
+    void PricingClick();
+    void DetailItemsClick();
+    void MYllsqdClick();
+    // The body-part choice window for the current line (mode "M").
+    void ShowBodyPartChoiceWindow();
+
+    // ---- widgets, by their names ----------------------------------------------------------
+    TDBGridEh* DBgEHYW = nullptr;
+    TDBGridEh* DbgEHYZXXM = nullptr;
+    QLineEdit* EditYJDJH = nullptr;
+    QLineEdit* EditXMKDYS = nullptr;
+    QLineEdit* EditCFLSH = nullptr;
+    TExpandComboBox* EcmbQtTsbz = nullptr;
+    QPushButton* BtnSQ = nullptr;
+    TExpandComboBox* EComboYJSQD = nullptr;
+    QWidget* PnlZldsm = nullptr;
+    QPlainTextEdit* DBMemoYwsm = nullptr;
+    TInputEditBDE* IptEdtZLXMMC = nullptr;
+    TInputEditBDE* IptEdtBWMC = nullptr;
+    TInputEditBDE* IptEdtXMZDMC = nullptr;
+    TInputEditBDE* IptEdtYJKS = nullptr;
+    TInputEditBDE* IptEdtZS = nullptr;
+    TInputEditBDE* IptEdtTSBS = nullptr;
+    TInputEditBDE* InputEditBDE1 = nullptr;
+    QListWidget* edtBWMC = nullptr;
+    QMenu* PMenuYj = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void buildPanel();
+    void buildGrids();
+    void buildLookups();
+    void buildMenu();
+    IEncounterFrame* frame() const { return m_frame; }
+    int currentRow() const;
+    QString currentField() const;
+    void goTo(int row, const QString& field);
+    void showCurrentLine();
+    void setEditing(int flag);
+    bool gridKey(QKeyEvent* e);
+    void enterNext();
+    void tabTo(bool back);
+    void openLookup(TInputEditBDE* edit, const QString& typed);
+    void leaveLookup(TInputEditBDE* edit, bool choose);
+    void takeLookupChoice(TInputEditBDE* edit, int row, const QStringList& values);
+    void openCheckList();
+    void leaveCheckList();
+    void reloadOn(const QString& number);
+    bool patientCardPresented(const QString& refusal);
+    void fillSpecialDiseases();
+    void fillFormTypes();
+    TRequestFormLine formLine(int row) const;
+
+    IEncounterFrame* m_frame = nullptr;
+    TEncounterPageSettings m_settings;
+    TRequestProcs m_procs;
+    std::unique_ptr<TOtherItems> m_items;
+    std::unique_ptr<TOtherItemsSave> m_save;
+    std::unique_ptr<TRequestForms> m_forms;
+    std::unique_ptr<TOtherItemsSavePart> m_savePart;
+    std::unique_ptr<TRequestRestrictionSavePart> m_restrictionPart;
+    RequestFormEditorFn m_formEditor;
+    int m_lookupRow = -1;
+    bool m_readOnly = true;
+    bool m_closedFocused = false;
+};

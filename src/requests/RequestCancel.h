@@ -1,0 +1,81 @@
+#pragma once
+#include "requests/RequestRecords.h"
+
+#include <QString>
+
+class DbSession;
+
+// Cancellation (冲销) of charged requests at the doctor's desk: the cancellation request
+// recorded by SP_YS_YJYWCX (the charging desk completes it with the refund), an optional
+// replacement copy in state "0", and the withdrawal (撤销冲消申请) while the desk has not
+// completed it. Charged documents are never changed in place.
+
+// One closed line of a request page as the cancellation needs it.
+struct TCancelLine {
+    QString YJDJH0;
+    QString ZLXMJC;
+    QString ZXSL00;  // executed quantity
+    QString YJKSBH;  // executing department
+    QString XMZT00;
+};
+
+// A line executed by another department than the login department can be cancelled only
+// at that department's request.
+bool ExecutedElsewhere(const TCancelLine& line, int deptId);
+
+// SP_YS_YJYWCX for the request and "commit", in a unit of work. Database errors reach the
+// caller with nothing written.
+void RecordCancellation(DbSession& db, TRequestProcs& procs, const QString& YJDJH0, int doctor, int deptId);
+
+// The other-items copy of a cancelled request (CancelRequestAndCopy steps 4.1 to 4.5): a
+// new number; the request row copied in state "0" with CXDJH0 = the cancelled request;
+// its detail items copied; priced (SP_YJ_YWJJ00_NOCOMMIT); the prescription derived from
+// the copy records the one it replaces; one unit of work ending with commit. A failure
+// is shown under its step's text ("复制医技单时出错！", "项目明细插入出错！",
+// "复制的医技单计价时发生错误！") and leaves nothing. Returns the copy's number or empty.
+QString CopyCancelledRequest(DbSession& db, TRequestProcs& procs, const QString& YJDJH0);
+
+// The 冲销 of the other-items page's closed line: the executed-elsewhere refusal, the
+// question, the cancellation (shown under "冲销时出错,该医技项目已被冲销过" when the
+// database refuses), then with WsParams.MZYS_CXSFTSFZ "Y" the offer of a copy. The card
+// check comes first and is the caller's. True when the cancellation was recorded.
+bool CancelOtherItemRequest(DbSession& db, TRequestProcs& procs, const TCancelLine& line, int doctor, int deptId);
+
+// TfrmYS_CFLR.CancelRequestAndCopy: the cancellation of one request (shown under
+// "冲销时出错,该医技项目已被冲销过" on failure) and, with Copy, its other-items copy.
+bool CancelRequestAndCopy(DbSession& db, TRequestProcs& procs, const QString& YJDJH0, bool copy, int doctor,
+                          int deptId);
+
+// The card check of every 冲销: unless the patient's card was last read as a magnetic card
+// or the registration is of class "0", a patient whose valid card is a chip card must
+// present it; otherwise Refusal ("无卡不能冲销！") is shown and false given.
+bool CardPresentedForCancel(DbSession& db, const TRequestVisit& visit, const QString& refusal);
+
+// The 冲销 of a prescription page (tag 1 western, 2 herbal, 3 narcotic) for the page's
+// current prescription: only its prescribing doctor, only while charged and not dispensed,
+// the pharmacy's conditions of WsParams.YS_SFTHHCCX; the question, the offered copy, the
+// cancellation request (SP_YS_CFTY) committed in a unit of work; the drug-review interface
+// told (YS_SFSYDTPASSXT "M"); on the western page the charged requests derived from the
+// prescription cancelled too, copied when a copy was asked for (an executed one only when
+// the login department executed it). Shows its messages; true when recorded.
+bool CancelPrescriptionDocument(DbSession& db, TRequestProcs& procs, const QString& CFLSH0, int tag,
+                                const TRequestVisit& visit, const QString& caption);
+
+// A line of the visit summary that a withdrawal acts on.
+struct TSummaryLine {
+    QString CFLSH0;  // the cancellation row's number (a request) or a prescription number
+    QString CFBZ00;  // "1" prescription
+    QString CFLB00;  // "4" lab
+    QString CFMC00;  // name
+    QString cxcfh0;  // the document the cancellation request cancels
+    QString zt0000;  // state
+    QString KDYS00;
+};
+// Whether the summary's popup offers "撤销冲消申请" for the line: a cancellation request
+// (cxcfh0 set) in state 0 or 1 ordered by the logged-in doctor.
+bool WithdrawalOffered(const TSummaryLine& line, int doctor);
+// MCxcxsqClick for a request line: asks "是否真的要撤销“name”的冲消申请", withdraws it
+// (SP_YJ_CXCX00) and commits: "撤销冲销成功！"; a prescription line through SP_YS_CFCXCX:
+// "撤销处方冲销申请成功！". A failure is shown under Caption. True when withdrawn.
+bool WithdrawRequestCancellation(DbSession& db, TRequestProcs& procs, const TSummaryLine& line, int doctor, int deptId,
+                                 const QString& caption);

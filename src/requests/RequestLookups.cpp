@@ -1,0 +1,43 @@
+#include "requests/RequestLookups.h"
+
+#include <QAbstractItemDelegate>
+#include <QAbstractItemView>
+
+QStringList LookupFieldList(std::initializer_list<TLookupColumn> columns)
+{
+    QStringList list;
+    for (const TLookupColumn& c : columns)
+        list << QString::fromLatin1(c.field) << QString::fromUtf8(c.caption) << QString::number(c.width)
+             << (c.shown ? QStringLiteral("是") : QStringLiteral("否"));
+    return list;
+}
+
+QStringList LookupFields(std::initializer_list<TLookupColumn> columns)
+{
+    QStringList fields;
+    for (const TLookupColumn& c : columns)
+        fields << QString::fromLatin1(c.field);
+    return fields;
+}
+
+void CommitGridEditor(QAbstractItemView* grid)
+{
+    if (!grid)
+        return;
+    // The focus the window keeps for its editor (also while the window is not active).
+    QWidget* editor = grid->window()->focusWidget();
+    while (editor && editor->parentWidget() != grid->viewport())
+        editor = editor->parentWidget();
+    if (!editor)
+        for (QWidget* w : grid->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (w->isVisible() &&
+                (w->inherits("QLineEdit") || w->inherits("QAbstractSpinBox") || w->inherits("QComboBox")))
+                editor = w;
+    if (!editor)
+        return;
+    QAbstractItemDelegate* delegate = grid->itemDelegateForIndex(grid->currentIndex());
+    if (!delegate)
+        return;
+    emit delegate->commitData(editor);
+    emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+}

@@ -1,0 +1,68 @@
+#include "requests/RequestSaveParts.h"
+#include "common/EncounterState.h"
+#include "common/VisitRecords.h"
+#include "core/MessageBoxes.h"
+#include "requests/OtherItems.h"
+#include "requests/OtherItemsPage.h"
+
+TRequestVisit RequestVisitOf(const TSaveVisit& save, TRequestVisit base)
+{
+    base.GHID00 = save.GHID00;
+    base.GHH000 = save.GHH000;
+    base.GHLBMC = save.GHLBMC;
+    base.JZYS00 = save.JZYS00;
+    base.BRID00 = save.BRID00;
+    base.BRXM00 = save.BRXM00;
+    base.BRXB00 = save.BRXB00;
+    base.BRCSRQ = save.BRCSRQ;
+    base.FBBH00 = save.FBBH00;
+    base.ybzxlb = save.ybzxlb;
+    if (!save.doctorId.trimmed().isEmpty())
+        base.doctorId = save.doctorId.trimmed().toInt();
+    if (!save.deptId.trimmed().isEmpty())
+        base.deptId = save.deptId.trimmed().toInt();
+    base.homeDeptId = save.homeDeptId;
+    if (!save.empName.isEmpty())
+        base.doctorName = save.empName;
+    return base;
+}
+
+bool TOtherItemsSavePart::TakesPart(const TSaveRun&) const
+{
+    return m_page.EditFlag() != 0;
+}
+
+bool TOtherItemsSavePart::CheckBeforeSave(TSaveRun& run)
+{
+    return m_page.SaveCheck(RequestVisitOf(run.visit(), m_page.CurrentVisit()), run.visit().windowCaption);
+}
+
+void TOtherItemsSavePart::Write(UnitOfWork&, TSaveRun& run)
+{
+    m_page.SaveShare().Write(RequestVisitOf(run.visit(), m_page.CurrentVisit()), run.visit().windowCaption);
+}
+
+void TOtherItemsSavePart::AfterCommit(TSaveRun& run)
+{
+    m_page.SaveAfterCommit(RequestVisitOf(run.visit(), m_page.CurrentVisit()));
+}
+
+bool TRequestRestrictionSavePart::TakesPart(const TSaveRun& run) const
+{
+    return m_visit.EditFlagOther != 0 || m_visit.EditFlagLab != 0 || m_visit.EditFlagExam != 0 || run.activeTag() == PageTag::LabLN ||
+           run.activeTag() == PageTag::ExamLN;
+}
+
+void TRequestRestrictionSavePart::Write(UnitOfWork&, TSaveRun& run)
+{
+    m_notices.clear();
+    CheckVisitRequestRestriction(run.db(), m_procs.SP_YS_YJTSXZ, run.visit().GHID00, run.visit().windowCaption,
+                                 m_notices);
+}
+
+void TRequestRestrictionSavePart::AfterCommit(TSaveRun&)
+{
+    for (const QString& text : m_notices)
+        ShowWarning(text);
+    m_notices.clear();
+}

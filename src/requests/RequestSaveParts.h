@@ -1,0 +1,46 @@
+#pragma once
+#include "common/VisitContext.h"
+#include "common/VisitSave.h"
+#include "requests/RequestRecords.h"
+
+#include <QStringList>
+
+class TOtherItemsPage;
+
+// The request pages' parts of the visit's one save (common/VisitSave.h).
+
+// The visit of a save as the request rules take it: the save's values over the page's.
+TRequestVisit RequestVisitOf(const TSaveVisit& save, TRequestVisit base);
+
+// The other-items page (step Other): its checks, its rows inside the unit, its follow-ups.
+class TOtherItemsSavePart : public IVisitSavePart {
+public:
+    explicit TOtherItemsSavePart(TOtherItemsPage& page) : m_page(page) {}
+    int SaveStep() const override { return SaveStep::Other; }
+    bool TakesPart(const TSaveRun& run) const override;
+    bool CheckBeforeSave(TSaveRun& run) override;
+    void Write(UnitOfWork& work, TSaveRun& run) override;
+    void AfterCommit(TSaveRun& run) override;
+
+private:
+    TOtherItemsPage& m_page;
+};
+
+// The visit's restriction check once after every request page wrote (step
+// RequestRestriction): when a request page was in edit or the save was pressed on the
+// newer lab or exam page. Its notices come after the commit. One part serves all request
+// pages.
+class TRequestRestrictionSavePart : public IVisitSavePart {
+public:
+    explicit TRequestRestrictionSavePart(const VisitContext& visit) : m_visit(visit) {}
+    int SaveStep() const override { return SaveStep::RequestRestriction; }
+    bool TakesPart(const TSaveRun& run) const override;
+    bool CheckBeforeSave(TSaveRun&) override { return true; }
+    void Write(UnitOfWork& work, TSaveRun& run) override;
+    void AfterCommit(TSaveRun& run) override;
+
+private:
+    const VisitContext& m_visit;
+    TRequestProcs m_procs;
+    QStringList m_notices;
+};

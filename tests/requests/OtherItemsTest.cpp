@@ -1,0 +1,418 @@
+// The other-items page's rules without the screen: loading the visit's open and closed
+// requests, new lines and the item chosen for them with their executing department, the
+// once-a-day item, the line checks, the page's share of the visit's save with its
+// restriction answers, and the deletions.
+#include "RequestFixture.h"
+#include "core/Parameter.h"
+#include "core/UnitOfWork.h"
+#include "requests/OtherItems.h"
+
+namespace otheritemstest {
+
+using namespace reqtest;
+
+class OtherItemsTest : public RequestDb {
+protected:
+    void SetUp() override
+    {
+        RequestDb::SetUp();
+        v = visit();
+    }
+    TItemPick pick(int item)
+    {
+        auto q = db.exec("select ZLXMID, ZLXMJC, DW0000, SFJE00, LBBH00, JCLBID from VW_BQ_FBFYYZ where ZLXMID = ?",
+                         {item});
+        TItemPick p;
+        if (q.next())
+            p = {q.text(0), q.text(1), q.text(2), q.text(3), q.text(4), q.text(5)};
+        return p;
+    }
+    // A new line with the item, as the doctor enters it.
+    int line(int item, const QString& quantity = {})
+    {
+        const int row = items.NewLine({}, {});
+        EXPECT_EQ(items.ChooseItem(row, pick(item), v, {}, {}).result, TOtherItems::ChooseResult::Chosen);
+        if (!quantity.isEmpty())
+            items.open().setValue(row, "SL0000", quantity);
+        return row;
+    }
+    // The visit's save as the encounter runs it for this page.
+    bool save()
+    {
+        TOtherItemsSave part(items, procs);
+        if (!part.CheckBeforeSave(v, "门诊病人就诊"))
+            return false;
+        try {
+            UnitOfWork work(db);
+            part.Write(v, "门诊病人就诊");
+            QStringList notices;
+            CheckVisitRequestRestriction(db, procs.SP_YS_YJTSXZ, v.GHID00, "门诊病人就诊", notices);
+            EXPECT_EQ(committed("select count(*) from YJ_YW0000"), before) << "nothing is seen before the commit";
+            work.commit();
+        } catch (const TSaveStopped& e) {
+            e.stop().show();
+            return false;
+        }
+        part.AfterCommit();
+        lastSave = part.Written();
+        pricing = part.PricingList();
+        return true;
+    }
+    QString column(const QString& sql, const QVariantList& values = {}) { return committed(sql, values); }
+
+    TOtherItems items{db};
+    TRequestProcs procs;
+    TRequestVisit v;
+    QString before = "0";
+    QStringList lastSave, pricing;
+};
+
+TEST_F(OtherItemsTest, LoadingListsOpenAndClosedRequestsButNeitherReversedNorLab)
+{
+    request("0000002001", 96001, "0");
+    request("0000002002", 96002, "5");
+    request("0000002003", 96004, "2");
+    request("0000002004", 96005, "0");  // lab: the lab page's
+    request("0000002005", 96001, "0", 0);  // quantity 0
+    request("0000002006", 96004, "2");
+    admin().exec("insert into YJ_YW0000 (YJDJH0, ZYGHID, MZZYBZ, ZLXMID, SL0000, XMZT00, CXDJH0) "
+                 "values ('0000002007', 96200, '0', 96004, -1, '0', '0000002006')");
+    request("0000002008", 96001, "0", 1, EarlierVisit);
+    admin().exec("update YJ_YW0000 set SQID00 = 5, JCQZY0 = NULL where YJDJH0 = '0000002001'");
+    admin().exec("update BM_ZLZD00 set JCQZYSX = '空腹' where ZLXMID = 96001");
+    items.Load(v);
+    TCachedRowsModel& open = items.open();
+    ASSERT_EQ(open.rowCount(), 2);
+    EXPECT_EQ(items.text(0, "YJDJH0") + ',' + items.text(1, "YJDJH0"), "0000002001,0000002002");
+    EXPECT_EQ(items.text(0, "SQZT00"), "已申请:5");
+    EXPECT_EQ(items.text(1, "SQZT00"), "未申请");
+    EXPECT_EQ(items.text(0, "JCQZYSX"), "空腹") << "the item's precautions when the request has none";
+    EXPECT_EQ(items.text(0, "BMMC"), "治疗室");
+    EXPECT_EQ(open.displayText(open.columnOf("XMZT00"), items.text(1, "XMZT00")), "疑退");
+    EXPECT_EQ(items.closed().rowCount(), 1) << "the charged request; its reversed sibling and the reversal are hidden";
+    EXPECT_EQ(items.closedText(0, "YJDJH0"), "0000002003");
+    EXPECT_EQ(items.closed().displayText(items.closed().columnOf("XMZT00"), "2"), "已收费");
+    admin().exec("update BM_ZLZD00 set JCQZYSX = NULL where ZLXMID = 96001");
+}
+
+TEST_F(OtherItemsTest, AChosenItemFillsTheLine)
+{
+    items.SetEditing(true, Doctor);
+    admin().exec("insert into YS_BRZDXX (ZDXXID, GHID00, ZDMC00, ICD900, SFXYZD, ZZDBZ0) values "
+                 "(961, 96200, '感冒', 'J00', '1', '4'), (962, 96200, '高血压', 'I10', '1', '3')");
+    WsParams.YS_XMZDSFMRBLZD = 'Y';
+    const int row = items.NewLine("TS01", "高血压病");
+    EXPECT_EQ(items.Number(row).size(), 10);
+    EXPECT_EQ(items.text(row, "JZBZ00") + items.text(row, "DCBZ00") + items.text(row, "XMZT00"), "N00");
+    items.ChooseItem(row, pick(96004), v, "TS01", "高血压病");
+    auto t = [&](const char* f) { return items.text(row, f); };
+    EXPECT_EQ(t("ZLXMJC") + '|' + t("DW0000") + '|' + t("SL0000") + '|' + t("XGBZ00") + '|' + t("LBBH00") + '|' +
+                  t("JCLBID") + '|' + t("SQDID0"),
+              "胸部正位片|次|1|2|3|1|71");
+    EXPECT_EQ(t("KDYS00") + '|' + t("KDYSXM") + '|' + t("KDKSBH") + '|' + t("ZYGHID") + '|' + t("BRXM00"),
+              "6001|张医生|6101|96200|陈明");
+    EXPECT_EQ(t("ZDMC00") + '|' + t("ZDID00"), "高血压|I10") << "the western main diagnosis";
+    EXPECT_EQ(t("YJKSBH") + '|' + t("BMMC"), "6201|放射科") << "the executing department of the item";
+    EXPECT_EQ(t("BH0000") + '|' + t("MC0000"), "TS01|高血压病");
+    EXPECT_EQ(t("ZJE000").toDouble(), 60.0);
+    EXPECT_TRUE(items.LineEditable(row, Doctor));
+    EXPECT_FALSE(items.LineEditable(row, OtherDoctor)) << "another doctor's line is read-only";
+    admin().exec("delete from YS_BRZDXX where GHID00 = 96200");
+}
+
+TEST_F(OtherItemsTest, TheExecutingDepartmentOfAnItem)
+{
+    admin().exec("insert into XT_XMFWFX (KSXMID, SQXMKS, ZLXMID, JSKS00) values (91, 6101, 96002, 6203), "
+                 "(92, 6101, 96002, 6201)");
+    admin().exec("insert into BM_KSXM00 (KSXMID, BMBH00, ZLXMID) values (90, 6201, 96001)");
+    struct Case {
+        const char* name;
+        int item;
+        QString id, name2, candidates;
+    };
+    const Case cases[] = {
+        {"the ordering department executes it", 96003, "6101", "内科", "6101"},
+        {"its fixed department", 96005, "6203", "检验科", "6203"},
+        {"the receiving departments of the requesting department", 96002, "6203", "检验科", "6203,6201"},
+        {"its executing departments, in their order", 96001, "6202", "治疗室", "6202,6201"},
+        {"none: the login department", 96061, "6101", "内科", "6101"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TExecDepartment d = items.GetItemExecutionDepartment(QString::number(c.item), v);
+        EXPECT_EQ(d.id, c.id);
+        EXPECT_EQ(d.name, c.name2);
+        EXPECT_EQ(d.candidateIds.join(u','), c.candidates);
+    }
+    const TLookupSource receiving = items.DepartmentLookup("96002", v);
+    EXPECT_EQ(receiving.table, "VW_YS_YJJSKS");
+    EXPECT_EQ(receiving.values, (QVariantList{"6101", "96002"}));
+    const TLookupSource none = items.DepartmentLookup("96061", v);
+    EXPECT_EQ(none.table, "BM_BMBM00");
+    EXPECT_TRUE(none.filter.startsWith("BMBH00=?"));
+    admin().exec("delete from XT_XMFWFX");
+    admin().exec("delete from BM_KSXM00 where KSXMID = 90");
+}
+
+TEST_F(OtherItemsTest, TheOnceADayItemIsRefusedASecondTimeThatDay)
+{
+    WsParams.YS_MJLYZCYGBRSQYCFY = "Y";
+    request("0000002101", 96003, "2", 1, EarlierVisit);  // today, in another visit
+    admin().exec("update YJ_YW0000 set ZLXMJC = '门诊急留观诊察' where YJDJH0 = '0000002101'");
+    items.SetEditing(true, Doctor);
+    int row = items.NewLine({}, {});
+    EXPECT_EQ(items.ChooseItem(row, pick(96003), v, {}, {}).result, TOtherItems::ChooseResult::OnceADayRefused);
+    EXPECT_EQ(items.text(row, "ZLXMJC"), QString()) << "the line is left as it was";
+    admin().exec("update YJ_YW0000 set XMZT00 = '6' where YJDJH0 = '0000002101'");
+    EXPECT_EQ(items.ChooseItem(row, pick(96003), v, {}, {}).result, TOtherItems::ChooseResult::Chosen)
+        << "a void one does not count";
+    const int second = items.NewLine({}, {});
+    EXPECT_EQ(items.ChooseItem(second, pick(96003), v, {}, {}).result, TOtherItems::ChooseResult::OnceADayRefused)
+        << "a line of the same grid not saved yet counts";
+    EXPECT_EQ(items.ChooseItem(row, pick(96003), v, {}, {}).result, TOtherItems::ChooseResult::Chosen)
+        << "choosing it again on its own line";
+    EXPECT_FALSE(items.QuantityKeyAllowed(row, u'2'));
+    EXPECT_TRUE(items.QuantityKeyAllowed(row, u'1'));
+    EXPECT_TRUE(items.QuantityKeyAllowed(second, u'2')) << "other items take any quantity";
+    WsParams.YS_MJLYZCYGBRSQYCFY = "N";
+    EXPECT_EQ(items.ChooseItem(second, pick(96003), v, {}, {}).result, TOtherItems::ChooseResult::Chosen);
+}
+
+TEST_F(OtherItemsTest, TheCostNoticeOfClass11)
+{
+    items.SetEditing(true, Doctor);
+    v.FBBH00 = "11";
+    struct Case {
+        const char* limit;
+        int item;
+        QString notice;
+    };
+    const Case cases[] = {
+        {"0", 96004, ""},
+        {"50", 96004, "该项检查费用超过50元，需审批"},
+        {"60", 96004, ""},
+        {"50", 96001, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.limit);
+        admin().exec("delete from XT_XTCS00 where NAME00 = 'YS_JCDXZ0'");
+        admin().exec("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00) values ('YS_JCDXZ0', ?, '999')", {c.limit});
+        SysParameter = std::make_unique<Tparameter>(db, "8");
+        const int row = items.NewLine({}, {});
+        EXPECT_EQ(items.ChooseItem(row, pick(c.item), v, {}, {}).notice, c.notice);
+    }
+    v.FBBH00 = "1";
+    const int row = items.NewLine({}, {});
+    EXPECT_EQ(items.ChooseItem(row, pick(96004), v, {}, {}).notice, QString()) << "another patient class";
+    admin().exec("delete from XT_XTCS00 where NAME00 = 'YS_JCDXZ0'");
+}
+
+TEST_F(OtherItemsTest, LineChecksDropAnEmptyLastLineAndNameTheFirstBlankField)
+{
+    items.SetEditing(true, Doctor);
+    const int row = line(96001);
+    items.NewLine({}, {});  // untouched
+    EXPECT_EQ(items.CheckRequestGridLines(v).message, QString());
+    EXPECT_EQ(items.open().rowCount(), 1);
+    EXPECT_EQ(items.text(row, "ZYHGHH"), "96200");
+    items.open().setValue(row, "BMMC", QString());
+    const TLineProblem p = items.CheckRequestGridLines(v);
+    EXPECT_EQ(p.message, "医技科室不能为空!");
+    EXPECT_EQ(p.field, "BMMC");
+    items.open().setValue(row, "BMMC", "治疗室");
+    items.open().setValue(row, "SL0000", QString());
+    EXPECT_EQ(items.CheckRequestGridLines(v).message, "数量不能为空!");
+}
+
+TEST_F(OtherItemsTest, TheSaveWritesTheLinesInOneCommit)
+{
+    items.SetEditing(true, Doctor);
+    line(96006, "2");
+    line(96001);
+    ASSERT_TRUE(save());
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(column("select string_agg(ZLXMJC || ':' || SL0000 || ':' || XMZT00 || ':' || KDYS00 || ':' || "
+                     "YJKSBH, ',' order by YJDJH0) from YJ_YW0000"),
+              "清创缝合:2.00:0:6001:6202,静脉注射:1.00:0:6001:6202");
+    EXPECT_EQ(column("select count(*) from YJ_YW0000 where KDRQ00 = to_char(localtimestamp, 'YYYYMMDD') "
+                     "and KDSJ00 ~ '^[0-9]{2}:[0-9]{2}:[0-9]{2}$' and ZYHGHH = '96200'"),
+              "2")
+        << "the server's date and time";
+    EXPECT_EQ(column("select string_agg(XMMC00, ',') from YJ_YWMX00"), "清创") << "the fixed detail item only";
+    EXPECT_EQ(column("select string_agg(ZJE000::text, ',' order by YJDJH0) from YJ_YW0000"), "60.00,5.00")
+        << "priced at the save";
+    EXPECT_EQ(lastSave.size(), 2);
+    EXPECT_EQ(items.open().state(0), TCachedRowsModel::Unchanged) << "the rows are stored as read";
+
+    // A changed quantity prices the line again; an unchanged one keeps its state.
+    items.Load(v);
+    admin().exec("update YJ_YW0000 set XMZT00 = '1' where ZLXMID = 96001");
+    items.Load(v);
+    items.open().setData(items.open().index(0, items.open().columnOf("SL0000")), "3");
+    EXPECT_EQ(items.text(0, "XGBZ00"), "1");
+    before = "2";
+    ASSERT_TRUE(save());
+    EXPECT_EQ(column("select string_agg(SL0000 || ':' || ZJE000 || ':' || XMZT00, ',' order by YJDJH0) from YJ_YW0000"),
+              "3.00:90.00:0,1.00:5.00:1");
+}
+
+TEST_F(OtherItemsTest, ChargedLinesRefuseTheWholeSave)
+{
+    items.SetEditing(true, Doctor);
+    line(96001);
+    ASSERT_TRUE(save());
+    items.Load(v);
+    line(96002);
+    admin().exec("update YJ_YW0000 set XMZT00 = '2'");
+    before = "1";
+    EXPECT_FALSE(save());
+    boxes.expectOne(IMessageBoxes::Warning, "部分项目已收费无法保存!");
+    EXPECT_EQ(column("select count(*) from YJ_YW0000"), "1");
+
+    // Charged between the check and the write: the rows the desk took are neither
+    // overwritten nor joined by the new line.
+    admin().exec("update YJ_YW0000 set XMZT00 = '0'");
+    TOtherItemsSave part(items, procs);
+    ASSERT_TRUE(part.CheckBeforeSave(v, "门诊病人就诊"));
+    admin().exec("update YJ_YW0000 set XMZT00 = '2'");
+    try {
+        UnitOfWork work(db);
+        part.Write(v, "门诊病人就诊");
+        ADD_FAILURE() << "written";
+    } catch (const TSaveStopped& e) {
+        EXPECT_EQ(e.stop().text, "部分项目已收费无法保存!");
+    }
+    EXPECT_EQ(column("select string_agg(XMZT00, ',') from YJ_YW0000"), "2");
+}
+
+TEST_F(OtherItemsTest, RestrictionAnswersInsideTheSave)
+{
+    items.SetEditing(true, Doctor);
+    struct Case {
+        const char* name;
+        int kind;
+        IMessageBoxes::Answer answer;  // for the question
+        bool saved;
+        QString shown;  // the box after the save
+    };
+    const Case cases[] = {
+        {"a question answered No leaves no row", 4, IMessageBoxes::No, false, {}},
+        {"a question answered Yes saves", 4, IMessageBoxes::Yes, true, {}},
+        {"a refusal shows 错误： after the rollback", 2, IMessageBoxes::Yes, false, "错误：注射须经审批"},
+        {"a notice comes after the commit", 1, IMessageBoxes::Yes, true, "注射须经审批"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        admin().exec("delete from YJ_YWMX00");
+        admin().exec("delete from YJ_YWJJ00");
+        admin().exec("delete from YJ_YW0000");
+        admin().exec("delete from XT_YJTSXZ");
+        admin().exec("insert into XT_YJTSXZ (ZLXMID, XZLX00, ZDSL00, TSXX00) values (96001, ?, NULL, '注射须经审批')",
+                     {c.kind});
+        items.Load(v);
+        line(96001);
+        if (c.kind == 4)
+            boxes.answer(c.answer);
+        if (c.kind == 4 && c.saved)
+            boxes.answer(c.answer);  // asked again for the visit
+        EXPECT_EQ(save(), c.saved);
+        const auto shown = boxes.take();
+        QStringList texts;
+        for (const auto& s : shown)
+            texts << s.text;
+        if (c.kind == 4) {
+            ASSERT_GE(texts.size(), 1);
+            EXPECT_EQ(texts.takeFirst(), "注射须经审批") << "the question";
+        }
+        if (c.kind == 4 && c.saved) {
+            EXPECT_EQ(texts.join(u'|'), "注射须经审批") << "asked again for the visit as a whole";
+        } else {
+            EXPECT_EQ(texts.join(u'|'), c.shown);
+        }
+        EXPECT_EQ(column("select count(*) from YJ_YW0000"), c.saved ? "1" : "0");
+        EXPECT_EQ(column("select count(*) from YJ_YWMX00") + column("select count(*) from YJ_YWJJ00"),
+                  c.saved ? "01" : "00");
+    }
+}
+
+TEST_F(OtherItemsTest, QuotedLinesBecomeNewRequestsOfThisVisit)
+{
+    items.SetEditing(true, Doctor);
+    const int row = line(96001);
+    items.open().setValue(row, "YJMXZT", "1");
+    items.open().setValue(row, "KDYS00", "6002");
+    const QString old = items.Number(row);
+    ASSERT_TRUE(save());
+    EXPECT_NE(lastSave.value(0), old) << "a new number";
+    EXPECT_EQ(column("select KDYS00 || ':' || XMZT00 from YJ_YW0000"), "6001:0");
+}
+
+TEST_F(OtherItemsTest, PricingByHandIsCollectedForTheMultiWindow)
+{
+    WsParams.YS_JCSSZLDBCHSFZDTCGJCK = "Y";
+    items.SetEditing(true, Doctor);
+    const int row = line(96002);
+    items.open().setValue(row, "ZJE000", "0");
+    line(96001);
+    ASSERT_TRUE(save());
+    EXPECT_EQ(pricing, QStringList{lastSave.value(0)}) << "换药 has a hand-priced link; 静脉注射 has none";
+}
+
+TEST_F(OtherItemsTest, DeletingLinesOfThePage)
+{
+    request("0000002201", 96001, "0");
+    request("0000002202", 96002, "0");
+    request("0000002203", 96001, "0", 1, Visit, OtherDoctor);
+    request("0000002204", 96001, "2");
+    admin().exec("update YJ_YW0000 set YJFZH0 = 2201 where YJDJH0 in ('0000002201', '0000002202')");
+    admin().exec("insert into YS_XMSQD0 (SQID00, GHID00, SQDID0) values (801, 96200, 71)");
+    admin().exec("update YJ_YW0000 set SQID00 = 801 where YJDJH0 = '0000002201'");
+    admin().exec("insert into YJ_YWMX00 (YJDJH0, ZLXMID) values ('0000002201', 96061)");
+    items.Load(v);
+    ASSERT_EQ(items.open().rowCount(), 3);
+
+    EXPECT_FALSE(DeleteOtherItemRequests(items, procs, v, {2}));
+    boxes.expectOne(IMessageBoxes::Warning, "该项目非本医师的申请项目，无权进行删除操作！");
+    boxes.answer(IMessageBoxes::No);
+    EXPECT_FALSE(DeleteOtherItemRequests(items, procs, v, {0}));
+    boxes.expectOne(IMessageBoxes::Question, "真的要删除吗?");
+    EXPECT_EQ(column("select count(*) from YJ_YW0000"), "4");
+
+    boxes.answer(IMessageBoxes::Yes);
+    EXPECT_TRUE(DeleteOtherItemRequests(items, procs, v, {0}));
+    boxes.take();
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(column("select string_agg(YJDJH0, ',' order by YJDJH0) from YJ_YW0000"),
+              "0000002202,0000002203,0000002204");
+    EXPECT_EQ(column("select count(*) from YJ_YWMX00") + column("select count(*) from YS_XMSQD0"), "00")
+        << "its detail items and its form, which no other request used";
+    EXPECT_EQ(column("select ZJE000 from YJ_YW0000 where YJDJH0 = '0000002202'"), "8.00")
+        << "the group's other line priced again";
+
+    // Several: another doctor's is passed over, one charged meanwhile refused by the change
+    // check.
+    items.Load(v);
+    admin().exec("update YJ_YW0000 set XMZT00 = '2' where YJDJH0 = '0000002202'");
+    boxes.answer(IMessageBoxes::Yes);
+    EXPECT_FALSE(DeleteOtherItemRequests(items, procs, v, {0, 1}));
+    const auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[1].text, "\"换药\"已经收费，不能删除！");
+    EXPECT_EQ(shown[2].text, "\"静脉注射\"非本医师的申请项目，无权进行删除操作！");
+}
+
+TEST_F(OtherItemsTest, OpenRequestsLeftAfterTheSaveGoWhenTheSaveCharges)
+{
+    request("0000002301", 96001, "0");
+    request("0000002302", 96001, "0", 1, Visit, OtherDoctor);
+    items.Load(v);
+    DeleteSelectedRequests(items, procs, v);
+    EXPECT_EQ(column("select count(*) from YJ_YW0000"), "2") << "only with charging at the save";
+    WsParams.YS_FYZLDSFZJJZ = "Y";
+    WsParams.YS_BCHZJJZ = "Y";
+    DeleteSelectedRequests(items, procs, v);
+    EXPECT_EQ(column("select string_agg(YJDJH0, ',') from YJ_YW0000"), "0000002302");
+    EXPECT_EQ(items.open().rowCount(), 1);
+}
+
+}  // namespace otheritemstest

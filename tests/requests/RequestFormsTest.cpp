@@ -1,0 +1,186 @@
+// Request forms of the request pages: the form made from its type's template, filled,
+// edited and stored compressed, shared by the visit's requests of one type, made without
+// the doctor at a save, and browsed.
+#include "RequestFixture.h"
+#include "common/StoredDocument.h"
+#include "core/Session.h"
+#include "core/UnitOfWork.h"
+#include "requests/RequestForms.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace requestformstest {
+
+using namespace reqtest;
+
+class RequestFormsTest : public RequestDb {
+protected:
+    void SetUp() override
+    {
+        RequestDb::SetUp();
+        TemplateDir = dir.path() + "/Templet/";
+        QByteArray tpl = QByteArray("<form>{姓名} {性别} {检查项目} {主诉} {急诊} {门诊号}</form>");
+        CompressStream(tpl, StoreDefault);
+        admin().exec("delete from YS_SQDGS0");
+        admin().exec("insert into YS_SQDGS0 (SQDID0, SQDMC0, SQDNR0, SYBZ00) values (71, '放射检查申请单', ?, 'Y')", {tpl});
+        admin().exec("delete from YS_BRBQB0");
+        admin().exec("insert into YS_BRBQB0 (BRBQID, GHID00, GHH000, ZS0000) values (9601, 96200, '96200', ?)",
+                     {QStringLiteral("咳嗽\r\n两周")});
+        v = visit();
+        WsParams.YS_YSXMSQD = 'Y';
+    }
+    TRequestFormLine line(const QString& no, int item = 96004)
+    {
+        TRequestFormLine l;
+        l.YJDJH0 = no;
+        l.ZLXMID = QString::number(item);
+        l.ZLXMJC = committed("select ZLXMJC from BM_ZLZD00 where ZLXMID = ?", {item});
+        l.SQDID0 = committed("select SQDID0 from BM_ZLZD00 where ZLXMID = ?", {item});
+        l.JZBZ00 = "Y";
+        return l;
+    }
+    QString storedForm(const QString& sqid)
+    {
+        auto q = admin().exec("select SQDNR0 from YS_XMSQD0 where SQID00 = ?", {sqid});
+        QByteArray doc;
+        if (q.next())
+            ExpandStoredDocument(q.value(0).toByteArray(), doc);
+        return QString::fromUtf8(doc);
+    }
+    // An editor that records what it was asked and saves the file with a mark.
+    RequestFormEditorFn recordingEditor(bool saves = true)
+    {
+        return [this, saves](const TRequestFormEdit& e) {
+            edits.push_back(e);
+            if (!saves)
+                return false;
+            QFile f(e.fileName);
+            QString text;
+            if (f.open(QIODevice::ReadOnly))
+                text = QString::fromUtf8(f.readAll());
+            f.close();
+            if (e.fillPatientData && e.context)
+                for (const auto& [key, value] : e.context->values)
+                    text.replace(key, value);
+            f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            f.write((text + "#").toUtf8());
+            return true;
+        };
+    }
+    TRequestVisit v;
+    std::vector<TRequestFormEdit> edits;
+};
+
+TEST_F(RequestFormsTest, FileNamesStayInTheWorkFolder)
+{
+    EXPECT_EQ(RequestFormFileName("T/", "陈明", "胸部正位片"), "T/陈明__胸部正位片.XML");
+    EXPECT_EQ(RequestFormFileName("T", "../../etc", "a/b\\c:d"), "T/_._.._etc__a_b_c_d.XML");
+}
+
+TEST_F(RequestFormsTest, ANewFormIsMadeFromTheTemplateEditedAndStored)
+{
+    request("0000003001", 96004, "0");
+    request("0000003002", 96004, "0");
+    TRequestForms forms(db);
+    dialogs.expect("TfrmYS_XMLSQD", [&](QWidget* w) {
+        auto* editor = static_cast<TfrmYS_XMLSQD*>(w);
+        EXPECT_EQ(editor->windowTitle(), "陈明__胸部正位片");
+        EXPECT_EQ(editor->Document->toPlainText(),
+                  "<form>陈明 男 胸部正位片,   胸部正位片 咳嗽\n两周 急诊 96200</form>")
+            << "the placeholders filled from the visit, the record and the requests of the form's type";
+        editor->Document->appendPlainText("结论");
+        editor->BtnSave->click();
+        return editor->result();
+    });
+    ASSERT_TRUE(forms.OpenLineForm(v, line("0000003001"), ReadRecordTexts(db, DbId(Visit)), "0", "6001"));
+    EXPECT_FALSE(db.inTransaction());
+    const QString sqid = committed("select SQID00 from YJ_YW0000 where YJDJH0 = '0000003001'");
+    ASSERT_FALSE(sqid.isEmpty());
+    EXPECT_EQ(committed("select GHID00 || '|' || trim(GHH000) || '|' || SQDID0 || '|' || SQDMC0 || '|' || ZS0000 || '|' "
+                        "|| length(SQSJ00) from YS_XMSQD0"),
+              "96200|96200|71|放射检查申请单|咳嗽两周|6")
+        << "the complaint on one line, the time as six digits";
+    EXPECT_TRUE(storedForm(sqid).endsWith("结论"));
+
+    // The second request of the same type edits the same form and is linked to it.
+    TRequestForms recorded(db, recordingEditor());
+    ASSERT_TRUE(recorded.OpenLineForm(v, line("0000003002"), {}, "0", "6001"));
+    EXPECT_EQ(committed("select count(*) from YS_XMSQD0"), "1");
+    EXPECT_EQ(committed("select SQID00 from YJ_YW0000 where YJDJH0 = '0000003002'"), sqid);
+    ASSERT_EQ(edits.size(), 1u);
+    EXPECT_TRUE(edits[0].editable);
+    EXPECT_TRUE(storedForm(sqid).endsWith("结论#"));
+}
+
+TEST_F(RequestFormsTest, RefusalsAndReadOnlyForms)
+{
+    request("0000003011", 96004, "4");
+    request("0000003012", 96001, "0");
+    TRequestForms forms(db, recordingEditor(false));
+    EXPECT_FALSE(forms.OpenLineForm(v, line("0000003011"), {}, "0", "6002"));
+    boxes.expectOne(IMessageBoxes::Warning, "不是医师本人自己开的项目，不能增加或修改申请单");
+    EXPECT_FALSE(forms.OpenLineForm(v, line("0000003012", 96001), {}, "0", "6001"));
+    boxes.expectOne(IMessageBoxes::Warning, "该诊疗项目没有对应申请单，或对应的申请单无效！");
+    EXPECT_FALSE(forms.OpenLineForm(v, line("0000003011"), {}, "4", "6001"));
+    ASSERT_EQ(edits.size(), 1u);
+    EXPECT_FALSE(edits[0].editable) << "a reported request's new form is read-only";
+    EXPECT_EQ(committed("select count(*) from YS_XMSQD0"), "0") << "closed without saving: nothing stored";
+    admin().exec("update YS_SQDGS0 set SYBZ00 = 'N'");
+    EXPECT_FALSE(forms.OpenLineForm(v, line("0000003012"), {}, "0", "6001"));
+    boxes.expectOne(IMessageBoxes::Warning, "该诊疗项目没有对应申请单，或对应的申请单无效！");
+}
+
+TEST_F(RequestFormsTest, UnattendedFormsAtTheSave)
+{
+    request("0000003021", 96004, "0");
+    request("0000003022", 96004, "0");
+    TRequestForms forms(db, recordingEditor());
+    EXPECT_TRUE(forms.EditRequestForm(v, line("0000003021"), {}));
+    ASSERT_EQ(edits.size(), 1u);
+    EXPECT_TRUE(edits[0].silentSave);
+    const QString sqid = committed("select SQID00 from YJ_YW0000 where YJDJH0 = '0000003021'");
+    EXPECT_FALSE(sqid.isEmpty());
+    EXPECT_TRUE(forms.EditRequestForm(v, line("0000003021"), {}));
+    EXPECT_EQ(edits.size(), 1u) << "YS_SFCXSCSQD 1: a request with a form keeps it";
+    WsParams.YS_SFCXSCSQD = "0";
+    EXPECT_TRUE(forms.EditRequestForm(v, line("0000003021"), {}));
+    EXPECT_EQ(edits.size(), 2u) << "any other value makes it again";
+    WsParams.YS_YSXMSQD = 'N';
+    EXPECT_TRUE(forms.EditRequestForm(v, line("0000003022"), {}));
+    EXPECT_EQ(edits.size(), 2u) << "forms off";
+    EXPECT_FALSE(db.inTransaction());
+}
+
+TEST_F(RequestFormsTest, BrowsingShowsTheStoredFormReadOnly)
+{
+    request("0000003031", 96004, "2");
+    TRequestForms forms(db, recordingEditor(false));
+    forms.BrowseForm(v, "0000003031");
+    boxes.expectOne(IMessageBoxes::Warning, "该项目没有申请单！");
+    QByteArray doc("<form>已填写</form>");
+    CompressStream(doc, StoreDefault);
+    admin().exec("insert into YS_XMSQD0 (SQID00, GHID00, SQDID0, SQDNR0) values (901, 96200, 71, ?)", {doc});
+    admin().exec("update YJ_YW0000 set SQID00 = 901 where YJDJH0 = '0000003031'");
+    forms.BrowseForm(v, "0000003031");
+    ASSERT_EQ(edits.size(), 1u);
+    EXPECT_FALSE(edits[0].editable);
+    EXPECT_FALSE(edits[0].fillPatientData);
+    QFile f(edits[0].fileName);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()), "<form>已填写</form>");
+}
+
+TEST_F(RequestFormsTest, TheDepartmentSwitch)
+{
+    EXPECT_TRUE(TRequestForms::DepartmentTakesPart(Clinic)) << "every department by default";
+    WsParams.YS_KZDZJCSQKS = "N;6102,6103";
+    WsParams.YS_KZDZJCSQKS_LIST = "6102,6103";
+    EXPECT_FALSE(TRequestForms::DepartmentTakesPart(Clinic));
+    WsParams.YS_KZDZJCSQKS_LIST = "6101,6103";
+    EXPECT_TRUE(TRequestForms::DepartmentTakesPart(Clinic));
+}
+
+}  // namespace requestformstest
