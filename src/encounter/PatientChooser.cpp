@@ -114,8 +114,26 @@ template <class F> void PatientChooser::guarded(F&& body)
         body();
     } catch (const SilentAbort&) {
     } catch (const DbError& e) {
+        // A load that failed half-way (a held queue entry, a lost connection) must not
+        // leave a half-filled header with the commands of an open visit: the window goes
+        // back to "no patient" before the error box lets the screen paint.
+        backToNoPatient();
         ShowDBError(chooserCaption, e);
     }
+}
+
+void PatientChooser::backToNoPatient()
+{
+    try {
+        m_loader.ClearPatientHeader();
+        m_loader.ClearRegistrationHeader();
+        m_view.SetFieldText(VisitField::EditBLH, QString());
+        if (!Login().ViewOnlyDoctor)
+            m_pages.ResetPage(PageTag::All);
+    } catch (const DbError&) {
+        // the connection that failed the load may fail the clear too; the header is empty
+    }
+    m_frame.SetButtonState(OperMode::Browse);
 }
 
 // ---- the handlers ------------------------------------------------------------------------------
@@ -313,27 +331,40 @@ bool PatientChooser::convertCashRegistration(DbResult& row, Path path)
 
 void PatientChooser::MarkQueueEntrySeen(const QString& GHH000)
 {
-    const QString ghh = GHH000.trimmed();
-    if (ghh.isEmpty())
+    const QString trimmed = GHH000.trimmed();
+    if (trimmed.isEmpty())
         return;
-    const QString update = QStringLiteral(
-        "update SF_HZBR00 set HZZT00='1',YZRQ00=to_char(localtimestamp,'YYYYMMDD'),"
-        "YZSJ00=to_char(localtimestamp,'HH24:MI:SS') where GHH000=? and HZZT00 in ('0','2','4')");
-    if (!m_db.inTransaction() && m_db.openUnits() == 0) {
-        UnitOfWork work(m_db);
-        m_db.exec(update, {PadRightStr(ghh, QStringLiteral(" "), 12)});
-        work.commit();
-        return;
+    const QString ghh = PadRightStr(trimmed, QStringLiteral(" "), 12);
+    const int doctor = Login().CurEmpNo;
+    const QString heldByAnother = QStringLiteral(
+        "select 1 from SF_HZBR00 where GHH000=? and HZZT00='1' and coalesce(JZYS00,0) not in (0, ?)");
+    const bool ownUnit = !m_db.inTransaction() && m_db.openUnits() == 0;
+    if (!ownUnit) {
+        // Work of this window open now (the queue window's accept waiting for its visit)
+        // may hold the entry already: then it is this doctor's and stays with that work.
+        const bool waiting = m_db.exec(QStringLiteral("select 1 from SF_HZBR00 where GHH000=? and HZZT00 in ('0','2','4')"),
+                                       {ghh}).next();
+        if (!waiting && !m_db.exec(heldByAnother, {ghh, doctor}).next())
+            return;
+        if (!m_journal)
+            return;
     }
-    if (!m_journal)
-        return;
-    // Other work is open on the working connection: a commit there would take it along.
-    // Entries that work holds are its own to change; the others are marked on their own.
-    m_journal->exec(QStringLiteral("update SF_HZBR00 set HZZT00='1',YZRQ00=to_char(localtimestamp,'YYYYMMDD'),"
-                                   "YZSJ00=to_char(localtimestamp,'HH24:MI:SS') where ID0000 in ("
-                                   "select ID0000 from SF_HZBR00 where GHH000=? and HZZT00 in ('0','2','4')"
-                                   " for update skip locked)"),
-                    {PadRightStr(ghh, QStringLiteral(" "), 12)});
+    // Otherwise the take is a unit of its own, committed at once, so it neither commits
+    // nor waits for the open work (on the journal connection when there is some).
+    DbSession& db = ownUnit ? m_db : *m_journal;
+    UnitOfWork work(db);
+    // The entry becomes this doctor's: a colleague's queue shows the patient taken and his
+    // accept refuses. An entry still waiting in another doctor's list is taken over (the
+    // doctor was asked about the other department or doctor before); one another doctor
+    // has accepted is his, and the open is refused with the queue's own sentence. A row
+    // another workstation is changing is waited for as long as the lock-wait setting says.
+    db.exec(QStringLiteral("update SF_HZBR00 set HZZT00='1',JZYS00=?,BJBZ00='0',CZY000=?,"
+                           "YZRQ00=to_char(localtimestamp,'YYYYMMDD'),YZSJ00=to_char(localtimestamp,'HH24:MI:SS') "
+                           "where GHH000=? and HZZT00 in ('0','2','4')"),
+            {doctor, doctor, ghh});
+    if (db.exec(heldByAnother, {ghh, doctor}).next())
+        throw DbError(QStringLiteral("该病人已经在其他医生处就诊,请选择其他病人！"));
+    work.commit();
 }
 
 void PatientChooser::showInsuranceNotices()

@@ -51,11 +51,12 @@ public:
     void OpenTypedCardPatient();
 
     // ---- shared steps ---------------------------------------------------------------------
-    // The queue entries of the registration still waiting, called or passed become "being
-    // seen" (HZZT00 "1" with the day and time), committed at once as a unit of its own.
-    // Work of the window that is open at that moment is neither committed nor undone with
-    // it: the mark then goes through the journal connection, leaving an entry that open
-    // work holds as it is.
+    // The queue entries of the registration still waiting, called or passed become this
+    // doctor's, being seen (HZZT00 "1", JZYS00 the doctor, the day and time), committed at
+    // once as a unit of its own; an entry another doctor has accepted refuses the open with
+    // "该病人已经在其他医生处就诊,请选择其他病人！" (a DbError). Work of the window open at
+    // that moment is neither committed nor undone with it: an entry that work holds is
+    // left to it, the others are taken through the journal connection.
     void MarkQueueEntrySeen(const QString& GHH000);
     // The diagnoses of the state's LastOwnVisitGhid copied into the new visit of CurGhxx (with the
     // position and body part when asked), in a unit of work of their own; false, with
@@ -101,6 +102,7 @@ private:
 
     DbSession& m_db;
     DbSession* m_journal;
+    void backToNoPatient();
     VisitContext& m_visit;
     TEncounterState& m_state;
     IVisitView& m_view;

@@ -53,16 +53,6 @@ bool RequestRecall(DbSession& db, DbId entry)
     return changed;
 }
 
-int TakeQueueEntryDirectly(DbSession& db, const QString& ghh000, int doctor)
-{
-    const auto q = db.exec(
-        QStringLiteral("update SF_HZBR00 set HZZT00='1',JZYS00=?,YZRQ00=to_char(localtimestamp,'YYYYMMDD'),"
-                       "YZSJ00=to_char(localtimestamp,'HH24:MI:SS') "
-                       "where GHH000=CAST(? AS char(12)) and HZZT00 in ('0','2','4')"),
-        {doctor, ghh000.trimmed()});
-    return q.numRowsAffected();
-}
-
 TStoredProc NewSp_Ys_hzdlwh()
 {
     return TStoredProc(QStringLiteral("Sp_Ys_hzdlwh"), QStringLiteral("SP_YS_HZDLWH"), false,

@@ -7,7 +7,7 @@
 class DbSession;
 
 // The waiting queue as the workstation moves it: the steps of SP_YS_CZJZCL, the recall
-// flag, the encounter window's direct accept, and the order and delay procedures of the
+// flag, and the order and delay procedures of the
 // queue windows. Refusals arrive as DbError whose text is the sentence to show; the
 // caller runs "Rollback" and shows it with ShowDBError under its window's caption.
 
@@ -36,13 +36,6 @@ void RunQueueStep(const QueueStepCall& call);
 // The recall of an entry already called: BJBZ00 "1" where the entry was called at least
 // once (JHCS00 > 0), committed at once. False when nothing changed (never called).
 bool RequestRecall(DbSession& db, DbId entry);
-
-// The encounter window's direct accept of the registration ghh000: its entries still
-// waiting, called or passed become taken ("1", YZRQ00/YZSJ00 stamped) and held by the
-// doctor; entries taken, finished or put aside stay as they are. The number is bound,
-// never put into the statement. Left uncommitted: the encounter commits it with the
-// visit. Returns how many entries were taken.
-int TakeQueueEntryDirectly(DbSession& db, const QString& ghh000, int doctor);
 
 // The components each queue window declares for itself.
 TStoredProc NewSp_Ys_hzdlwh();  // SP_YS_HZDLWH: PSOID00, PDEID00, PCZY000, PZXJG00, PZXBZ00, PCOMMIT

@@ -9,6 +9,7 @@
 #include "outside/CardReading.h"
 #include "outside/MagneticCard.h"
 #include "outside/OutsideLibrary.h"
+#include "registration/QueueOperations.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -80,6 +81,8 @@ TEST_F(PatientChooserTest, RegistrationNumberLoadsTheVisitAndMarksTheQueueCommit
     EXPECT_EQ(s(queueState(1)), "1");
     EXPECT_EQ(s(journal.scalar(QStringLiteral("select YZRQ00 from SF_HZBR00 where GHID00=8100001")).toString()),
               s(today()));
+    EXPECT_EQ(journal.scalar(QStringLiteral("select JZYS00 from SF_HZBR00 where GHID00=8100001")).toInt(), 1001)
+        << "taken for this doctor";
     EXPECT_FALSE(db.inTransaction());
     // The pages were emptied for the new patient, then the record page shows the visit.
     EXPECT_TRUE(log.contains(QStringLiteral("0.ResetPage")));
@@ -87,6 +90,35 @@ TEST_F(PatientChooserTest, RegistrationNumberLoadsTheVisitAndMarksTheQueueCommit
     EXPECT_EQ(w.State().FOperMode, OperMode::Browse);
     EXPECT_TRUE(w.CommandEnabled(C::TBtnAdd));
     EXPECT_TRUE(w.CommandEnabled(C::TBtnZJ));
+}
+
+// A department entry another doctor accepted from his queue is his: opening the
+// registration by its number is refused with the queue's sentence, and the window is left
+// with no patient rather than a half-filled header.
+TEST_F(PatientChooserTest, AnEntryAnotherDoctorTookRefusesTheOpenAndLeavesNoPatient)
+{
+    registerToday(1, 7100001, 101, 0);  // the department's pool
+    const DbId entry = DbId::fromDb(journal.scalar(QStringLiteral("select ID0000 from SF_HZBR00 where GHID00=8100001")));
+    QueueStepCall colleague = QueueStepFor(entry, QueueStep::Accept, true);
+    colleague.doctor = 1002;
+    RunQueueStep(journal, module.Sp_Ys_czjzcl, colleague);
+    ASSERT_EQ(journal.scalar(QStringLiteral("select JZYS00 from SF_HZBR00 where ID0000=?"), {entry.toDb()}).toInt(), 1002);
+
+    TfrmYS_CFLR& w = openWindow({0, 1});
+    QString headerWhenAsked;
+    boxes.onShow([&] { headerWhenAsked = w.EditBRXX->text(); });
+    typeAndEnter(w.EditGHH, QStringLiteral("81001"));
+    const auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].text.contains(QStringLiteral("该病人已经在其他医生处就诊,请选择其他病人！"))) << s(shown[0].text);
+    EXPECT_TRUE(headerWhenAsked.isEmpty()) << "nothing of the patient is on the screen with the message";
+    EXPECT_TRUE(w.EditBRXX->text().isEmpty());
+    EXPECT_FALSE(visit().IsVisitOpen());
+    EXPECT_FALSE(w.CommandEnabled(C::TBtnAdd));
+    EXPECT_FALSE(w.CommandEnabled(C::TBtnZJ));
+    EXPECT_EQ(journal.scalar(QStringLiteral("select JZYS00 from SF_HZBR00 where ID0000=?"), {entry.toDb()}).toInt(), 1002)
+        << "the colleague keeps the patient";
+    EXPECT_FALSE(db.inTransaction());
 }
 
 TEST_F(PatientChooserTest, TwoEncounterWindowsEachKeepTheirOwnVisit)

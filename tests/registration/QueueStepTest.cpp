@@ -136,30 +136,6 @@ TEST_F(QueueStepTest, RecallAppliesOnlyToEntriesCalledBefore)
     EXPECT_FALSE(module.DBHis.inTransaction());
 }
 
-TEST_F(QueueStepTest, DirectAcceptBindsTheNumberAndTakesOnlyEntriesStillWaiting)
-{
-    // Entries 1..6 in the states "0", "1", "2", "3", "6", "4"; the finished one is Dr Li's.
-    const char* states[] = {"0", "1", "2", "3", "6", "4"};
-    for (int i = 1; i <= 6; ++i)
-        addEntry(i, QString::fromLatin1(states[i - 1]), i == 4 ? DrLi : DrZhang);
-    const char* expected[] = {"1", "1", "1", "3", "6", "1"};
-    for (int i = 1; i <= 6; ++i)
-        EXPECT_EQ(TakeQueueEntryDirectly(module.DBHis, QString::number(i), DrZhang), i == 1 || i == 3 || i == 6 ? 1 : 0)
-            << i;
-    module.DBHis.exec("commit");
-    for (int i = 1; i <= 6; ++i)
-        EXPECT_EQ(entry(i, "HZZT00"), QString::fromLatin1(expected[i - 1])) << i;
-    EXPECT_EQ(entry(1, "YZRQ00"), today());
-    EXPECT_EQ(entry(4, "JZYS00").toInt(), DrLi) << "a finished entry keeps its doctor";
-
-    // The typed number is a value, never a part of the statement.
-    EXPECT_EQ(TakeQueueEntryDirectly(module.DBHis, "1' or '1'='1", DrZhang), 0);
-    EXPECT_EQ(TakeQueueEntryDirectly(module.DBHis, "0' or HZZT00 in ('3','6') or '1'='", DrZhang), 0);
-    module.DBHis.exec("commit");
-    EXPECT_EQ(entry(4, "HZZT00"), "3");
-    EXPECT_EQ(entry(5, "HZZT00"), "6");
-}
-
 TEST_F(QueueStepTest, TheSharedComponentDoesNotPassOneCallersRoomToTheNext)
 {
     addEntry(1, "0", 0, "1", 1);

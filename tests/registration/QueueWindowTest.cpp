@@ -3,6 +3,7 @@
 // executable's database, with the card reader, the registration window and the outside
 // links answered by the test.
 #include "QueueFixture.h"
+#include "registration/QueueOperations.h"
 #include "common/EncounterState.h"
 #include "common/VisitRecords.h"
 #include "common/WsParams.h"
@@ -480,7 +481,9 @@ TEST_F(QueueWindowTest, TheDepartmentWindowCallsThroughTheRoomAndRefusesAnotherD
     EXPECT_EQ(admin().scalar("SELECT GHHZCK FROM SF_HZBR00 WHERE ID0000 = 91").toLongLong(), Room1);
 
     // Another doctor takes the second patient from his workstation meanwhile.
-    admin().exec("UPDATE SF_HZBR00 SET JZYS00 = ?, HZZT00 = '1' WHERE ID0000 = 92", {DrLi});
+    QueueStepCall colleague = QueueStepFor(DbId(92), QueueStep::Accept, true);
+    colleague.doctor = DrLi;
+    RunQueueStep(admin(), module.Sp_Ys_czjzcl, colleague);
     desk().SetSelected(1);
     QTest::mouseClick(w.BtnYz, Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("该病人已经在其他医生处就诊,请选择其他病人！"));

@@ -26,12 +26,16 @@ ScriptedMessageBoxes::~ScriptedMessageBoxes()
 
 void ScriptedMessageBoxes::msgBox(const QString& text, int kind, const QString& caption)
 {
+    if (m_onShow)
+        m_onShow();
     m_shown.push_back(Shown{kind, caption, text, {}, false});
 }
 
 IMessageBoxes::Answer ScriptedMessageBoxes::question(const QString& text, const QString& caption, bool withCancel,
                                                      Answer defaultAnswer)
 {
+    if (m_onShow)
+        m_onShow();
     Shown shown{Question, caption, text, {}, false};
     shown.defaultAnswer = defaultAnswer;
     m_shown.push_back(shown);
@@ -47,11 +51,15 @@ IMessageBoxes::Answer ScriptedMessageBoxes::question(const QString& text, const 
 void ScriptedMessageBoxes::detailBox(const QString& caption, const QString& shortText, const QString& details,
                                      bool showDetails)
 {
+    if (m_onShow)
+        m_onShow();
     m_shown.push_back(Shown{-1, caption, shortText, details, showDetails});
 }
 
 void ScriptedMessageBoxes::timedPrompt(QWidget*, const QString& text, const QString& position, int seconds)
 {
+    if (m_onShow)
+        m_onShow();
     m_shown.push_back(Shown{TimedPrompt, QStringLiteral("友情提示"), text, {}, false, position, seconds});
 }
 

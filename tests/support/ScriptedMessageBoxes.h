@@ -2,6 +2,7 @@
 #include "core/MessageBoxes.h"
 #include <QString>
 #include <deque>
+#include <functional>
 #include <vector>
 
 // The message boxes of the tests: every box is recorded with its kind, caption and
@@ -24,6 +25,8 @@ public:
     ~ScriptedMessageBoxes();  // uninstalls itself and fails on boxes nobody looked at
 
     void answer(Answer a) { m_answers.push_back(a); }
+    // Runs whenever a box of any kind comes up: what the screen holds behind it.
+    void onShow(std::function<void()> f) { m_onShow = std::move(f); }
 
     using IMessageBoxes::question;
     void msgBox(const QString& text, int kind, const QString& caption) override;
@@ -43,4 +46,5 @@ private:
     std::vector<Shown> m_shown;
     std::deque<Answer> m_answers;
     IMessageBoxes* m_previous = nullptr;
+    std::function<void()> m_onShow;
 };
