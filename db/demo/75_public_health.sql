@@ -1,23 +1,11 @@
--- Demo rows of the infectious-disease report card: a small disease dictionary, the
+-- Demo rows of the infectious-disease report card: the
 -- diseases reported once per patient and the keywords that make a typed diagnosis
 -- notifiable, the confirmation right "8BN" (held by 李芳, 1002), and three of today's
 -- visits of 张明: 郑伟 with influenza not yet reported, 王丽娟 with a cold (nothing to
 -- report) and 陈静 with pulmonary tuberculosis, whose card 张明 saved this morning and
 -- which waits for confirmation.
 
-INSERT INTO XT_ICD900 (ICD900, JBMC00, ICD100, PYSM00, WBSM00, SFCRB0) VALUES
-    ('A01.0', '伤寒', 'A01.0', 'sh', 'wp', '1'),
-    ('A09.9', '感染性腹泻', 'A09.9', 'grxfx', 'svnik', '3'),
-    ('A16.2', '肺结核', 'A16.2', 'fjh', 'emr', '1'),
-    ('A53.9', '梅毒', 'A53.9', 'md', 'sgu', '1'),
-    ('B01.9', '水痘', 'B01.9', 'sd', 'iuf', '2'),
-    ('B08.4', '手足口病', 'B08.4', 'szkb', 'rkku', '3'),
-    ('B18.1', '慢性乙型病毒性肝炎', 'B18.1', 'mxyxbdxgy', 'nnggg', '1'),
-    ('B24', '艾滋病', 'B24', 'azb', 'aiu', '1'),
-    ('J11.1', '流行性感冒', 'J11.1', 'lxxgm', 'iggd', '3'),
-    ('J06.9', '急性上呼吸道感染', 'J06.9', 'jxshxdgr', 'qnhk', '0'),
-    ('I10', '高血压', 'I10', 'gxy', 'ytd', '0'),
-    ('K29.7', '胃炎', 'K29.7', 'wy', 'lo', '0');
+-- The diseases reported here are among the demo's diagnoses (db/demo/45_icd.sql).
 
 -- BH0000 the card's disease box, MC0000 the code, BZ0000 the disease as the card names it.
 INSERT INTO BM_TYZD00 (ZDMC00, BH0000, MC0000, BZ0000, YXBZ00) VALUES

@@ -4,8 +4,9 @@
 --
 -- Per character, in order:
 -- - a character of XT_HZPYWB with a pinyin initial: that initial, lower case; a
---   character of several readings reads as in the longest word of XT_HZPYCY that covers
---   it (银行 yh), else as its most frequent reading (see db/schema/xt_hzpywb.sql);
+--   character of several readings reads as in the longest medical word of XT_HZPYYX
+--   that covers it (白术 bz), else as in the longest word of XT_HZPYCY (银行 yh), else
+--   as its most frequent reading (see db/schema/xt_hzpywb.sql and xt_hzpyyx.sql);
 -- - otherwise an ASCII letter or digit is kept as itself, letters in lower case, and the
 --   full-width ones (Ａ, ｂ, ３) count as their ASCII twins: "维生素C" gives "wssc",
 --   "0.9%氯化钠" gives "09lhn";
@@ -13,7 +14,7 @@
 --   the dictionary lacks) is skipped.
 -- NULL, an empty text or a text with nothing to keep give NULL (Oracle's empty text).
 -- The result is not cut: a caller that stores it into a narrower column cuts it.
--- STABLE (reads XT_HZPYWB and XT_HZPYCY); about 40 µs for a six-character name, about
+-- STABLE (reads XT_HZPYWB, XT_HZPYYX and XT_HZPYCY); about 40 µs for a six-character name, about
 -- 100 µs when it holds characters of several readings. The body is
 -- SF_YJ_GETHZSM's, shared with SP_YK_GETPYWB.
 CREATE OR REPLACE FUNCTION SF_YJ_GETPYSM(P_HZ text) RETURNS text

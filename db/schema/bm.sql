@@ -127,13 +127,16 @@ CREATE TABLE BM_YPYF00 (
 CREATE SEQUENCE IF NOT EXISTS SQ_BM_YPYF00_YFID00;
 
 -- Usage notes: free instructions attached to a usage on prescription lines. YFSMID from
--- SQ_BM_YPYFSM_YFSMID; "00" is the none row.
+-- SQ_BM_YPYFSM_YFSMID; "00" is the none row. DJLTS0 marks the notes the prescription
+-- checks offer: "1" a reason for a dose above the drug's maximum, "2" a reason for a
+-- duration above the limit.
 CREATE TABLE BM_YPYFSM (
     YFSMID char(2) PRIMARY KEY,
     YFSMMC varchar(30),
     PYSM00 varchar(10),
     WBSM00 varchar(10),
-    BZ0000 varchar(10)
+    BZ0000 varchar(10),
+    DJLTS0 char(1)
 );
 CREATE SEQUENCE IF NOT EXISTS SQ_BM_YPYFSM_YFSMID;
 
@@ -168,8 +171,8 @@ CREATE TABLE BM_TSBZB0 (
 );
 
 -- The general dictionary: named lists (ZDMC00) of entries with a code BH0000, a name
--- MC0000, an inner number NBBH00, a remark or value BZ0000 and a display order XSXH00;
--- YXBZ00 "1" valid.
+-- MC0000, an inner number NBBH00, a remark or value BZ0000, a number DJ0000 (the drug id
+-- of the drug lists, "人流控制药品目录") and a display order XSXH00; YXBZ00 "1" valid.
 CREATE TABLE BM_TYZD00 (
     ZDMC00 varchar(60) NOT NULL,
     BH0000 varchar(20),
@@ -177,7 +180,8 @@ CREATE TABLE BM_TYZD00 (
     NBBH00 varchar(20),
     BZ0000 varchar(400),
     XSXH00 numeric(6),
-    YXBZ00 char(1) DEFAULT '1'
+    YXBZ00 char(1) DEFAULT '1',
+    DJ0000 numeric(14,4)
 );
 CREATE INDEX BM_TYZD00_ZDMC00 ON BM_TYZD00 (ZDMC00);
 
@@ -335,15 +339,12 @@ CREATE TABLE BM_YD0000 (
 -- The lookup edit lists code, name, pinyin or wubi matches in field order and cuts the list
 -- at a few dozen rows. Under the database's C collation a plain btree serves both the
 -- prefix search and that order, so a short prefix stops after the first rows instead of
--- sorting them all; trigrams serve the "anywhere" and "in order" patterns.
+-- sorting them all; the search tags of db/schema/xt_jsbq.sql serve the "anywhere" and
+-- "in order" patterns.
 CREATE INDEX BM_YD0000_YPBM00 ON BM_YD0000 (YPBM00);
 CREATE INDEX BM_YD0000_YPMC00 ON BM_YD0000 (YPMC00);
 CREATE INDEX BM_YD0000_PYSM00 ON BM_YD0000 (PYSM00);
 CREATE INDEX BM_YD0000_WBSM00 ON BM_YD0000 (WBSM00);
-CREATE INDEX BM_YD0000_YPBM00_TRGM ON BM_YD0000 USING gin (YPBM00 gin_trgm_ops);
-CREATE INDEX BM_YD0000_YPMC00_TRGM ON BM_YD0000 USING gin (YPMC00 gin_trgm_ops);
-CREATE INDEX BM_YD0000_PYSM00_TRGM ON BM_YD0000 USING gin (PYSM00 gin_trgm_ops);
-CREATE INDEX BM_YD0000_WBSM00_TRGM ON BM_YD0000 USING gin (WBSM00 gin_trgm_ops);
 
 -- The patient master, kept by the registration and card desks; the workstation reads it
 -- and corrects a few fields (identity number, phone, address) from the encounter window.
@@ -474,7 +475,9 @@ SELECT z.XXZDID, z.MC0000, z.ZDLB00, p.XXZDID AS FJDID0, z.SFMRZ0
 -- Dosing frequencies; YXBZ00 'Y' valid. ZQCS00 the times per cycle, ZQCD00 the cycle's
 -- length in its unit ZQDW00 ("天", "周", "小时"); MZZYBZ "0" outpatient and inpatient, "1"
 -- outpatient, "2" inpatient only; PYSM00/WBSM00 the search initials, BH0000 the code the
--- look-ups search, SM0000 a note, ORDER0 the list order.
+-- look-ups search, SM0000 a note, ORDER0 the list order. HSZQCD is the cycle in hours, as
+-- the drug-review services are told a frequency ("ZQCS00 × 24 / HSZQCD"): kept from the
+-- cycle and its unit, so that it can never disagree with them.
 CREATE TABLE BM_PC0000 (
     PCID00 varchar(10) PRIMARY KEY,
     PCMC00 varchar(40),
@@ -487,7 +490,9 @@ CREATE TABLE BM_PC0000 (
     ZQCS00 numeric(8,2),
     BH0000 varchar(10),
     MZZYBZ char(1) DEFAULT '0',
-    ORDER0 numeric(6)
+    ORDER0 numeric(6),
+    HSZQCD numeric(8) GENERATED ALWAYS AS (coalesce(ZQCD00, 1) * CASE trim(ZQDW00) WHEN '周' THEN 168
+                                           WHEN '小时' THEN 1 ELSE 24 END) STORED
 );
 
 -- Decoction methods of herbal prescriptions ("煎服", "冲服" …).

@@ -178,9 +178,4 @@ SELECT z.ZLXMID, z.ZLXMJC, z.ZLXMBH, z.PYSM00, z.WBSM00, z.DW0000, z.LBBH00, z.S
  WHERE COALESCE(z.LBBZ00, '1') = '1'
    AND (z.TZRQ00 IS NULL OR trim(z.TZRQ00) = '' OR z.TZRQ00 > to_char(localtimestamp, 'YYYYMMDD'));
 
--- VW_YS_JBZDZD: the disease look-up of the whole hospital: JBMC00, ICD900, PYSM00,
--- WBSM00, SFCRB0 ("0" not notifiable) and COLOUR, the hint list's row colour ($00BBGGRR).
-CREATE VIEW VW_YS_JBZDZD AS
-SELECT JBMC00, ICD900, PYSM00, WBSM00, SFCRB0,
-       CASE WHEN COALESCE(SFCRB0, '0') <> '0' THEN 255 ELSE 0 END AS COLOUR
-  FROM XT_ICD900;
+-- VW_YS_JBZDZD, the disease look-up of the whole hospital: db/schema/xt_icd.sql.

@@ -1,11 +1,13 @@
 -- YF: pharmacy stock, kept by the pharmacy programs and only read by the workstation.
 
 -- Stock of a drug in a pharmacy (YFBMBH the pharmacy's department), SJKCSL in the
--- smallest unit; PDXH00 "0" not stocked, ZTBZ00 "1" stopped.
+-- smallest unit on the shelf, YKKCSL the same by the pharmacy's accounts; PDXH00 "0" not
+-- stocked, ZTBZ00 "1" stopped.
 CREATE TABLE IF NOT EXISTS YF_YPKCXX (
     YFBMBH numeric(6) NOT NULL,
     YPNM00 numeric(12) NOT NULL,
     SJKCSL numeric(16,4) DEFAULT 0,
+    YKKCSL numeric(16,4),
     PDXH00 varchar(10) DEFAULT '1',
     ZTBZ00 char(1) DEFAULT '0',
     F2J000 numeric(14,4),

@@ -74,7 +74,8 @@ CREATE INDEX YS_CFXXB0_BRID00 ON YS_CFXXB0 (BRID00, SRRQ00);
 -- YPZSL0/CFDW00 the total in the prescription unit, ZHL000 the content factor, ZJYFID the
 -- herbal usage, XMYFMC the herbal preparation note, YYZF00 the instruction, ZFBL00 the
 -- self-pay ratio, YBLB00 the insurance class ("4" 甲类 … "8" 医保), THBZ00 the return
--- marker ("0" normal), CXBZ00 the cancel-out marker, SFXS00 the display marker, ZXCS00
+-- marker ("0" normal), CXBZ00 the cancel-out marker ("Z" a valid line, the default; "+"
+-- cancelled out by the desk), SFXS00 the display marker, ZXCS00
 -- executions in hospital, TSYS00 the review light, CQLY00 the reason for an over-long
 -- duration, F2J000 the conversion factor, ZFFSBZ the self-pay flag "Y"/"N".
 CREATE SEQUENCE IF NOT EXISTS SQ_YS_CFMX00_CFID00;
@@ -104,7 +105,7 @@ CREATE TABLE YS_CFMX00 (
     ZFBL00 numeric(6,4),
     YBLB00 char(1),
     THBZ00 char(1) DEFAULT '0',
-    CXBZ00 char(1),
+    CXBZ00 char(1) DEFAULT 'Z',
     SFXS00 char(1),
     ZXCS00 numeric(4),
     TSYS00 numeric(4) DEFAULT -1,

@@ -143,8 +143,9 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     buildMenus();
     buildToolBar();
     buildStatusBar();
-    // The room windows change the held room while the main window shows it.
-    SetRoomPanelSink([this](const QString& text) { m_panels[2]->setText(text); });
+    // The windows below ask this window for its panels and commands (the room windows
+    // change the held room while it shows it).
+    SetMainFrame(this);
 
     m_lisTimer = NewTickSource(this);
     m_lisTimer->setObjectName(QStringLiteral("LISTimer1"));
@@ -165,7 +166,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
 
 TfrmMain::~TfrmMain()
 {
-    SetRoomPanelSink({});
+    if (MainFrame() == this)
+        SetMainFrame(nullptr);
     if (m_idleFilterInstalled && qApp)
         qApp->removeEventFilter(this);
 }
@@ -493,6 +495,24 @@ void TfrmMain::buildStatusBar()
         bar->addWidget(l, i == 4 ? 1 : 0);
         m_panels << l;
     }
+}
+
+QString TfrmMain::StatusPanelText(MainPanel panel) const
+{
+    return m_panels.value(int(panel)) ? m_panels.value(int(panel))->text() : QString();
+}
+
+void TfrmMain::SetStatusPanelText(MainPanel panel, const QString& text)
+{
+    if (QLabel* l = m_panels.value(int(panel)))
+        l->setText(text);
+}
+
+bool TfrmMain::CommandEnabled(const QString& name) const
+{
+    for (QAction* a : findChildren<QAction*>(name))
+        return a->isEnabled();
+    return false;
 }
 
 QMenu* TfrmMain::menu(const QString& objectName) const

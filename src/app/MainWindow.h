@@ -1,6 +1,7 @@
 #pragma once
 #include "app/MainCommands.h"
 #include "app/Rights.h"
+#include "core_ui/MainFrame.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -17,8 +18,9 @@ class TWindowTabBar;
 // the status bar and the bar of window tabs. Its commands are enabled by the employee's
 // modules; child windows are opened by name through the window registry. It counts idle
 // time and locks the workstation, polls the laboratory's critical values, runs the
-// clock, switches user and ends the session when it closes.
-class TfrmMain : public QMainWindow {
+// clock, switches user and ends the session when it closes. It is the main frame the
+// windows below it ask for its status bar and its commands (core_ui/MainFrame.h).
+class TfrmMain : public QMainWindow, public IMainFrame {
     Q_OBJECT
 public:
     explicit TfrmMain(QWidget* parent = nullptr);
@@ -68,6 +70,13 @@ public:
     // Idle log-out minutes read at show ("-1" off).
     QString IdleMinutes() const { return m_idleMinutes; }
     int FIdleSeconds = 0;
+
+    // IMainFrame
+    QWidget* FrameWidget() override { return this; }
+    QString StatusPanelText(MainPanel panel) const override;
+    void SetStatusPanelText(MainPanel panel, const QString& text) override;
+    bool CommandEnabled(const QString& name) const override;
+    bool CloseChildWindows() override { return CloseAllChildWindows(); }
 
     // The question a user switch asks while the working connection holds work not yet
     // saved; only Yes rolls it back.

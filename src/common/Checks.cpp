@@ -5,9 +5,10 @@
 #include "core/DataModule.h"
 #include "core/LoginIni.h"
 #include "core/MessageBoxes.h"
+#include "core/UnitOfWork.h"
 #include "outside/CardReading.h"
 
-#include <cmath>
+#include <optional>
 
 namespace {
 
@@ -15,6 +16,31 @@ namespace {
 // does not count this drug's stock, which is no reason to refuse it).
 const char* const kStockLeft =
     "SELECT ROUND(COALESCE(SJKCSL,0)/?::numeric,3)-?::numeric SJKCSL FROM %1 WHERE YFBMBH=? AND YPNM00=?";
+
+// The price of a batch's package as the stock rows hold it: the amount of a dose over
+// its factor times the drug's unit price, in whole fen with halves to the even fen.
+// Worked in exact ten-thousandths, so 98.92 / 10 × 1.25 is exactly the half 12.365.
+Money BatchPackagePrice(Money unitPrice, const QString& amount, const QString& factor)
+{
+    const qint64 f = Money::parseOr0(factor).units();
+    if (f == 0)
+        return Money();
+    __int128 num = static_cast<__int128>(Money::parseOr0(amount).units()) * unitPrice.units();
+    __int128 den = static_cast<__int128>(f) * Money::UnitsPerYuan / 100;
+    if (den < 0) {
+        num = -num;
+        den = -den;
+    }
+    __int128 fen = num / den;
+    __int128 rest = num % den;
+    if (rest < 0) {
+        rest += den;
+        --fen;
+    }
+    if (2 * rest > den || (2 * rest == den && (fen & 1) != 0))
+        ++fen;
+    return Money::fromFen(static_cast<qint64>(fen));
+}
 
 }  // namespace
 
@@ -30,13 +56,7 @@ bool BatchStockEnough(DbSession& db, const QString& YPNM00, const QString& quant
                       const QString& YFBMBH, const QString& amount, const QString& SCPH00)
 {
     const QVariant k2j = db.scalar(QStringLiteral("SELECT K2J000 FROM BM_YD0000 WHERE YPNM00=?"), {YPNM00});
-    const double unitPrice = k2j.isValid() ? k2j.toDouble() : 0.0;
-    const double f = StrToFloatDef0(factor);
-    const double raw = f == 0 ? 0.0 : StrToFloatDef0(amount) / f * unitPrice;
-    // Halves go to the even cent. The binary noise of the product (9.9 × 1.25 is not
-    // exactly 12.375) is cleared first, so that a half is seen as a half.
-    const double cents = std::nearbyint(std::round(raw * 100.0 * 1e6) / 1e6);
-    const QString price = QString::number(cents / 100.0, 'f', 2);
+    const QString price = BatchPackagePrice(Money::fromDb(k2j), amount, factor).toString(2);
     const QVariant left =
         db.scalar(QString::fromLatin1(kStockLeft).arg(QStringLiteral("YF_PCKCMX")) +
                       QStringLiteral(" AND SCPH00=? AND ROUND(LSDJ00,2)=?::numeric"),
@@ -175,7 +195,11 @@ bool RunRegFee(const QString& charged, const QString& category, const QString& p
                Money& cash, int doctor, DbId scheduleId)
 {
     TStoredProc& sp = frmDB->SP_YS_GHF000;
+    // The call is a unit of work of its own (inside a caller's unit, a part of it): a
+    // refusal undoes it, and the work before it, before the message is shown.
+    std::optional<DbError> failure;
     try {
+        UnitOfWork work(frmDB->DBHis);
         sp.clearValues();
         sp.setParam(QStringLiteral("pbrid00"), patientId.toDb());
         sp.setParam(QStringLiteral("pghlb00"), category);
@@ -189,12 +213,13 @@ bool RunRegFee(const QString& charged, const QString& category, const QString& p
         sp.ExecProc(frmDB->DBHis);
         total = Money::fromDb(sp.ParamByName(QStringLiteral("pghfzje")).value);
         cash = Money::fromDb(sp.ParamByName(QStringLiteral("pghxjje")).value);
+        work.commit();
         return true;
     } catch (const DbError& e) {
-        frmDB->DBHis.exec(QStringLiteral("Rollback"));
-        ShowDBError(QStringLiteral("计算病人的挂号费"), e);
-        return false;
+        failure = e;
     }
+    ShowDBError(QStringLiteral("计算病人的挂号费"), *failure);
+    return false;
 }
 
 }  // namespace

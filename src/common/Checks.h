@@ -57,7 +57,8 @@ bool NeedCardioReport(DbSession& db, const QString& GHID00);
 
 // The registration fee through the data module's SP_YS_GHF000 (frmDB->DBHis): Total the
 // whole fee, Cash the part paid in cash. CalcRegFeeCharged asks for the fee charged
-// through the account. On an error: "Rollback", ShowDBError with the caption
+// through the account. The call is a unit of work (a part of the caller's when one is
+// open); on an error it is rolled back first, then ShowDBError with the caption
 // "计算病人的挂号费", false. A patient id of none goes in as NULL (no patient).
 bool CalcRegFee(const QString& category, const QString& patientCategory, const QString& privilege,
                 const QString& reason, int department, DbId patientId, Money& total, Money& cash,

@@ -1,4 +1,6 @@
 #pragma once
+
+class QWidget;
 #include "common/VisitContext.h"
 #include "common/VisitSave.h"
 
@@ -144,6 +146,9 @@ public:
     // The desk charged (or could not charge) the page's document: its state field shows
     // the text ("已收费" …). Pages without a charged document have no such field.
     virtual void ShowChargedState(const QString& text) { (void)text; }
+    // The record page's history text, where the address fields hand the focus on; other
+    // pages have none.
+    virtual QWidget* HistoryEditor() const { return nullptr; }
     // The page was brought forward for its pending edit (the record page picks its sheet).
     virtual void EditedPageActivated() = 0;
     // The window became the active one: the pages set their pickers' filters from the

@@ -169,6 +169,12 @@ public:
     QString DefaultDecoctionMethodFlag;  // the character after ";", "N" without one
     QString CurPatientSocialCardNo;
     QString QueueRegistrationNo;
+    // The registration number and visit id the registration window reserved for a desk
+    // registration (the rows it wrote stand under that visit id until the registration
+    // exists), and the schedule row chosen in the waiting queue (none: none).
+    QString ReservedGhh;
+    DbId ReservedGhid;
+    DbId ChosenScheduleId;
     bool PrescriptionChargeOk = false;
     QString CurPatientOccupation;      // the occupation the header's combo shows
     bool IniPrintAfterSave = false;    // Login.INI [other] BCCFZJDY "Y": print at once after a save

@@ -3,14 +3,22 @@
 #include "core/DbSession.h"
 #include "core/MessageBoxes.h"
 #include "core/SqlRoutines.h"
+#include "core/UnitOfWork.h"
 
 #include <QFile>
 #include <stdexcept>
 
 bool SaveRequestDocument(DbSession& db, TRequestDocument& doc)
 {
+    // The row and its document are one unit of work; a failure is shown only after the
+    // unit has been rolled back, so no message waits while the row is locked.
     bool inserted = false;
+    QString failure;
     try {
+        // Inside a caller's unit the row could be undone after it was counted as saved.
+        if (db.openUnits() > 0)
+            throw DbError(QStringLiteral("工作单元尚未结束，不能单独提交"), QStringLiteral("25000"), QStringLiteral("commit"));
+        UnitOfWork work(db);
         if (!doc.Inserted) {
             db.exec(QStringLiteral("INSERT INTO YS_XMSQD0 (SQID00,YJDJH0,SQDID0,SQDMC0,SQRQ00,SQSJ00)"
                                    " VALUES (nextval('sq_YS_XMSQD0_SQID00'),?,?,?,"
@@ -19,31 +27,29 @@ bool SaveRequestDocument(DbSession& db, TRequestDocument& doc)
             inserted = true;
         }
         auto row = db.exec(QStringLiteral("SELECT SQID00 FROM YS_XMSQD0 WHERE YJDJH0=? AND SQDID0=?"
-                                               " ORDER BY SQID00 LIMIT 1 FOR UPDATE"),
-                                {doc.No, doc.FormId});
+                                          " ORDER BY SQID00 LIMIT 1 FOR UPDATE"),
+                           {doc.No, doc.FormId});
         if (!row.next()) {
-            RollbackQuietly(db);
-            ShowError(QStringLiteral("保存时，没有找到要保存的文件，保存失败"));
-            return false;
+            failure = QStringLiteral("保存时，没有找到要保存的文件，保存失败");
+        } else {
+            const QVariant sqid = row.value(0);
+            QFile file(doc.FileName);
+            if (!file.open(QIODevice::ReadOnly))
+                throw std::runtime_error(file.errorString().toStdString());
+            QByteArray content = file.readAll();
+            if (file.error() != QFileDevice::NoError)
+                throw std::runtime_error(file.errorString().toStdString());
+            CompressStream(content, StoreDefault);
+            db.exec(QStringLiteral("UPDATE YS_XMSQD0 SET SQDNR0=? WHERE SQID00=?"), {content, sqid});
+            work.commit();
         }
-        const QVariant sqid = row.value(0);
-
-        QFile file(doc.FileName);
-        if (!file.open(QIODevice::ReadOnly))
-            throw std::runtime_error(file.errorString().toStdString());
-        QByteArray content = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            throw std::runtime_error(file.errorString().toStdString());
-        CompressStream(content, StoreDefault);
-        db.exec(QStringLiteral("UPDATE YS_XMSQD0 SET SQDNR0=? WHERE SQID00=?"), {content, sqid});
-        db.commit();
     } catch (const DbError& e) {
-        RollbackQuietly(db);
-        ShowError(QStringLiteral("保存失败") + e.text());
-        return false;
+        failure = QStringLiteral("保存失败") + e.text();
     } catch (const std::exception& e) {
-        RollbackQuietly(db);
-        ShowError(QStringLiteral("保存失败") + QString::fromUtf8(e.what()));
+        failure = QStringLiteral("保存失败") + QString::fromUtf8(e.what());
+    }
+    if (!failure.isEmpty()) {
+        ShowError(failure);
         return false;
     }
     // Only a committed row counts: after a rollback the next save has to write it again.

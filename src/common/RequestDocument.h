@@ -29,7 +29,7 @@ public:
 
 // Stores the saved document file (doc.FileName) into the request's form row (YS_XMSQD0,
 // SQDNR0, compressed), writing the row first while doc.Inserted is false (true once that
-// is committed), in one unit of work on Db that ends with commit. No row:
-// "保存时，没有找到要保存的文件，保存失败"; any error: rollback and "保存失败" + the error
-// text. The document file stays either way.
+// is committed), in one unit of work on Db that ends with commit, so it is refused while
+// a caller's unit is open. No row: "保存时，没有找到要保存的文件，保存失败"; any error:
+// rollback, then "保存失败" + the error text. The document file stays either way.
 bool SaveRequestDocument(DbSession& db, TRequestDocument& doc);

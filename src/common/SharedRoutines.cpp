@@ -4,6 +4,7 @@
 #include "core/DbConnect.h"
 #include "core/DateFormats.h"
 #include "core/MessageBoxes.h"
+#include "core/SqlIdentifier.h"
 #include "core/SqlRoutines.h"
 #include "core/TextRoutines.h"
 
@@ -223,16 +224,16 @@ QString GetPinyinWubi(const QString& text, bool both)
 
 namespace {
 
-QStringList NoRepeatIcds(DbSession& db, const QString& column, const QStringList& only)
+QStringList NoRepeatIcds(DbSession& db, const SqlIdentifier& column, const QStringList& only)
 {
-    // Column is one of two constants of this file; the codes are values.
-    QString sql = QStringLiteral("SELECT trim(%1) MC0000 FROM BM_TYZD00 WHERE ZDMC00=?").arg(column);
+    // The codes are values, bound as one array.
+    QString sql = QStringLiteral("SELECT trim(%1) MC0000 FROM BM_TYZD00 WHERE ZDMC00=?").arg(column.text());
     QVariantList values{QStringLiteral("传染病登记不重复的ICD")};
     if (!only.isEmpty()) {
         QStringList codes;
         for (const QString& code : only)
             codes << code.trimmed();
-        sql += QStringLiteral(" AND trim(%1) = ANY(?)").arg(column);
+        sql += QStringLiteral(" AND trim(%1) = ANY(?)").arg(column.text());
         values << QVariant(codes);
     }
     auto q = db.exec(sql, values);
@@ -246,12 +247,12 @@ QStringList NoRepeatIcds(DbSession& db, const QString& column, const QStringList
 
 QStringList GetNoRepeatInfectiousICDs(DbSession& db, const QStringList& only)
 {
-    return NoRepeatIcds(db, QStringLiteral("MC0000"), only);
+    return NoRepeatIcds(db, "MC0000", only);
 }
 
 QStringList GetNoRepeatInfectiousICDs2(DbSession& db, const QStringList& only)
 {
-    return NoRepeatIcds(db, QStringLiteral("BZ0000"), only);
+    return NoRepeatIcds(db, "BZ0000", only);
 }
 
 // ---- date and number texts -----------------------------------------------------------

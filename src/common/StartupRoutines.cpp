@@ -2,6 +2,8 @@
 #include "outside/OutsideLibraries.h"
 #include "outside/DrugReviewAbi.h"
 #include "outside/OutsideLibrary.h"
+#include "outside/PassService.h"
+#include "outside/TytService.h"
 #include "common/WsParams.h"
 #include "core/LoginIni.h"
 #include "core/MessageBoxes.h"
@@ -49,14 +51,6 @@ namespace {
 
 const QString kPassDll = QStringLiteral("DIFPassDll.dll");
 
-// Unlike the other outside libraries, PASS stays loaded from the start until the main
-// window closes: the prescription pages call it between the two.
-std::unique_ptr<OutsideLibrary>& PassLibrary()
-{
-    static std::unique_ptr<OutsideLibrary> lib;
-    return lib;
-}
-
 const char* const kPassEntries[] = {
     "PassInit",       "PassSetControlParam", "PassSetPatientInfo", "PassSetRecipeInfo", "PassSetAllergenInfo",
     "PassSetMedCond", "PassSetQueryDrug",    "PassGetState",       "PassDoCommand",     "PassGetWarn",
@@ -65,6 +59,9 @@ const char* const kPassEntries[] = {
 
 }  // namespace
 
+// Unlike the other outside libraries, PASS stays loaded from the start until the main
+// window closes (outside/PassService.h keeps it): the prescription pages call it between
+// the two.
 bool LoadPassDll()
 {
     auto lib = std::make_unique<OutsideLibrary>(kPassDll);
@@ -80,23 +77,23 @@ bool LoadPassDll()
             return false;
         }
     }
-    PassLibrary() = std::move(lib);
+    KeepPassLibrary(std::move(lib));
     return true;
 }
 
 void FreePassDll()
 {
-    PassLibrary().reset();
+    ReleasePassLibrary();
 }
 
 bool PassDllLoaded()
 {
-    return PassLibrary() != nullptr;
+    return PassLibraryKept();
 }
 
 QFunctionPointer PassEntry(const char* name)
 {
-    return PassLibrary() ? PassLibrary()->resolve(name) : nullptr;
+    return PassLibraryEntry(name);
 }
 
 bool InitPassInterface()
@@ -109,16 +106,16 @@ bool InitPassInterface()
             WsParams.YS_SFSYPASSXT = 'N';
             return true;
         }
-        OutsideLibrary& lib = *PassLibrary();
         const QByteArray user = (QString::number(Login().CurEmpNo) + u'/' + Login().CurEmpName).toUtf8();
         const QByteArray dept = (QString::number(Login().CurDeptNo) + u'/' + Login().CurDeptName).toUtf8();
-        auto init = lib.entry<PassInit_Fn>("PassInit");
-        if (lib.invoke("PassInit", init, user.constData(), dept.constData(), 10) != 1) {
+        auto init = reinterpret_cast<PassInit_Fn>(PassLibraryEntry("PassInit"));
+        if (!init || init(user.constData(), dept.constData(), 10) != 1) {
             WsParams.YS_SFSYPASSXT = 'N';
             return true;
         }
-        auto control = lib.entry<PassSetControlParam_Fn>("PassSetControlParam");
-        lib.invoke("PassSetControlParam", control, 1, 2, 0, 2, 1);
+        auto control = reinterpret_cast<PassSetControlParam_Fn>(PassLibraryEntry("PassSetControlParam"));
+        if (control)
+            control(1, 2, 0, 2, 1);
         WsParams.YS_SFSYPASSXT = 'Y';
     } catch (const std::exception&) {
         // The review only assists the doctor: a failing library leaves it off.
@@ -128,16 +125,6 @@ bool InitPassInterface()
 }
 
 // ---- the second review interface: Midlayer.dll ----------------------------------------
-
-namespace {
-
-std::unique_ptr<OutsideLibrary>& TytLibrary()
-{
-    static std::unique_ptr<OutsideLibrary> lib;
-    return lib;
-}
-
-}  // namespace
 
 bool CreateTytInterface()
 {
@@ -151,18 +138,18 @@ bool CreateTytInterface()
         ShowWarning(prefix + QStringLiteral("checkDrugSecurityWS: ") + lib->errorString());
         return false;
     }
-    TytLibrary() = std::move(lib);
+    KeepTytLibrary(std::move(lib));
     return true;
 }
 
 void FreeTytInterface()
 {
-    TytLibrary().reset();
+    ReleaseTytLibrary();
 }
 
 bool TytInterfaceCreated()
 {
-    return TytLibrary() != nullptr;
+    return TytLibraryKept();
 }
 
 bool InitTytReviewInterface()

@@ -75,6 +75,15 @@ public:
     virtual void SetEncounterPatient(std::function<DbId()> patient) = 0;
 };
 
+// A window of the registration work that fills the opener's visit (the registration
+// window TfrmYs_gh, the valid-registration picker TfrmYS_YXGH): created by class name,
+// then handed the visit before it shows.
+class IVisitWindow {
+public:
+    virtual ~IVisitWindow() = default;
+    virtual void SetVisit(VisitContext& visit) = 0;
+};
+
 // The enabling of the infectious-disease report controls of the record page
 // (SetCRBComponentReadOnly): check box, "增加" and "修改" of the first-visit and the
 // follow-up sheet.

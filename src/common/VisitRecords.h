@@ -6,6 +6,8 @@
 #include <array>
 #include <optional>
 
+class DbResult;
+
 // The records of a visit: the registration, the patient, the documents the encounter's
 // pages show, the patient's special physiology and an appointment. The encounter window
 // holds its visit's records in its VisitContext (common/VisitContext.h); the waiting-queue
@@ -86,6 +88,12 @@ struct t_Brxx {
     QString BRZTQK;  // patient state
     QString BRMZ00;  // nationality
     QString BRZJBH;  // identity document number
+
+    // The patient of a row of VW_YS_BRXXB0 (any row with its columns): every field whose
+    // column the row has, texts trimmed except SFXNH0 and BRZTQK (kept as stored), a
+    // balance none when its column is NULL (no account row); a column the row lacks
+    // leaves its field empty.
+    static t_Brxx fromRow(const DbResult& row);
 };
 
 // The documents shown on the encounter pages. The prescription and request numbers are

@@ -37,6 +37,9 @@ inline constexpr int ExamLN = 330;        // newer exam page (tag 10)
 inline constexpr int Other = 340;         // other requests (tag 6)
 inline constexpr int RequestRestriction = 390;  // the visit's request restriction check
 inline constexpr int PrescriptionFollowUps = 400;  // derived requests, restrictions, charge at save
+// The drug review of the prescription page the save was pressed on: its check runs after
+// every page's checks, as the last word before anything is written; it writes nothing.
+inline constexpr int DrugReview = 900;
 }  // namespace SaveStep
 
 // The visit as the save writes it: plain values taken from the encounter's visit and
@@ -51,6 +54,7 @@ struct TSaveVisit {
     // the patient
     DbId BRID00;
     QString BRXM00, BRXB00, BRCSRQ, FBBH00, BRZJBH, ybzxlb;
+    QString BRZTQK;          // the staff-retirement state the save may remind of
     // the login
     QString doctorId;        // FDoctorId: the logged-in doctor's YGBH00
     QString deptId;          // FDeptId: the login department

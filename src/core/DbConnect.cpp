@@ -9,6 +9,7 @@
 #include "core/ProgramFolder.h"
 #include "core/Session.h"
 #include "core/SqlRoutines.h"
+#include "core/UnitOfWork.h"
 #include "core/WorkstationBinding.h"
 
 #include <QDir>
@@ -171,10 +172,9 @@ bool ConnectDatabase(TfrmDB& dm, const QString& SystemCode, const QString& Calle
     }
 
     try {
+        // The bootstrap connection commits every statement by itself.
         insertConnectionRow(dm.Database1, ownerPrefix, SystemCode, CallerName, facts, tag);
-        dm.Database1.exec(QStringLiteral("Commit"));
     } catch (const DbError&) {
-        RollbackQuietly(dm.Database1);
         return refuse(QStringLiteral("用户") + bootUser + QStringLiteral(" 对") + userName +
                       QStringLiteral(".XT_XTLJ00 没有Insert权限，请系统管理员赋权！"));
     }
@@ -248,10 +248,10 @@ bool ConnectDatabase(TfrmDB& dm, const QString& SystemCode, const QString& Calle
 
     try {
         const SessionFacts working = readSessionFacts(dm.DBHis, {});
+        UnitOfWork work(dm.DBHis);
         insertConnectionRow(dm.DBHis, {}, SystemCode, CallerName, working, tag);
-        dm.DBHis.exec(QStringLiteral("Commit"));
+        work.commit();
     } catch (const DbError&) {
-        RollbackQuietly(dm.DBHis);
         dm.CloseWorking();
         EndApplication(RefusedExitStatus);
         return false;
@@ -345,26 +345,28 @@ int AuthenticateUser(DbSession& Query, const QString& SystemCode, const QString&
 
     if (scheme != u"-1" && scheme != u"1") {
         try {
+            UnitOfWork work(Query);
             Query.exec(QStringLiteral("UPDATE XT_YYXT00 SET MMXSF0='1' where XTDM00=?"), {SystemCode});
-            Query.exec(QStringLiteral("COMMIT"));
+            work.commit();
         } catch (const DbError&) {
             // The check itself succeeded; the switch is tried again at the next login.
-            RollbackQuietly(Query);
         }
     }
     if (useOlder && scheme != u"-1") {
+        int changed = 0;
         try {
+            UnitOfWork work(Query);
             DbResult q = Query.exec(QStringLiteral("UPDATE BM_YGBM00 SET YHKL00=? where YGBH00=? and YHKL00 is null"),
                                      {GetPasswordHash(empNo, typed), empNo});
-            const int changed = q.numRowsAffected();
-            Query.exec(QStringLiteral("commit"));
-            // Told only when something changed: in card mode the login form may be there already.
-            if (changed > 0)
-                MessageBoxes().msgBox(QStringLiteral("用户") + UserCode + QStringLiteral(" 已经启用新密码算法，密码不变。"),
-                                      IMessageBoxes::Information, QStringLiteral("算法升级"));
+            changed = q.numRowsAffected();
+            work.commit();
         } catch (const DbError&) {
-            RollbackQuietly(Query);
+            changed = 0;
         }
+        // Told only when something changed: in card mode the login form may be there already.
+        if (changed > 0)
+            MessageBoxes().msgBox(QStringLiteral("用户") + UserCode + QStringLiteral(" 已经启用新密码算法，密码不变。"),
+                                  IMessageBoxes::Information, QStringLiteral("算法升级"));
     }
     return static_cast<int>(empNo);
 }

@@ -16,35 +16,6 @@ namespace {
 // waiting for a connect timeout of its own while the server is away.
 constexpr int ReconnectPauseMs = 5000;
 
-QString leadingWord(const QString& sql, int from = 0)
-{
-    int i = from;
-    const int n = sql.size();
-    for (;;) {
-        while (i < n && sql[i].isSpace())
-            ++i;
-        if (i + 1 < n && sql[i] == u'-' && sql[i + 1] == u'-') {
-            while (i < n && sql[i] != u'\n')
-                ++i;
-            continue;
-        }
-        if (i + 1 < n && sql[i] == u'/' && sql[i + 1] == u'*') {
-            int end = sql.indexOf(QStringLiteral("*/"), i + 2);
-            i = end < 0 ? n : end + 2;
-            continue;
-        }
-        if (i < n && sql[i] == u'(') {
-            ++i;
-            continue;
-        }
-        break;
-    }
-    int j = i;
-    while (j < n && (sql[j].isLetter() || sql[j] == u'_'))
-        ++j;
-    return sql.mid(i, j - i).toLower();
-}
-
 bool isNameStart(QChar c) { return c.isLetter() || c == u'_'; }
 bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
 
@@ -157,6 +128,35 @@ bool DbSession::isOpen() const
 int DbSession::backendPid() const
 {
     return m_conn ? PQbackendPID(m_conn) : 0;
+}
+
+QString DbSession::leadingWord(const QString& sql)
+{
+    int i = 0;
+    const int n = sql.size();
+    for (;;) {
+        while (i < n && sql[i].isSpace())
+            ++i;
+        if (i + 1 < n && sql[i] == u'-' && sql[i + 1] == u'-') {
+            while (i < n && sql[i] != u'\n')
+                ++i;
+            continue;
+        }
+        if (i + 1 < n && sql[i] == u'/' && sql[i + 1] == u'*') {
+            int end = sql.indexOf(QStringLiteral("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+            continue;
+        }
+        if (i < n && sql[i] == u'(') {
+            ++i;
+            continue;
+        }
+        break;
+    }
+    int j = i;
+    while (j < n && (sql[j].isLetter() || sql[j] == u'_'))
+        ++j;
+    return sql.mid(i, j - i).toLower();
 }
 
 bool DbSession::isWriteStatement(const QString& sql)
@@ -550,7 +550,14 @@ DbResult DbSession::execInTransaction(const QByteArray& sql, const Bound& b, con
     failed(error, statement);
 }
 
-DbResult DbSession::read(const QString& sql, const QVariantList& values)
+DbResult DbSession::read(const QString& sql, const QVariantList& values) { return readOnly(sql, values, false); }
+
+DbResult DbSession::readInIndexOrder(const QString& sql, const QVariantList& values)
+{
+    return readOnly(sql, values, true);
+}
+
+DbResult DbSession::readOnly(const QString& sql, const QVariantList& values, bool indexOrder)
 {
     if (!isReadStatement(sql))
         throw DbError(QStringLiteral("ERROR:  此处只能执行查询语句"), QStringLiteral("25006"), sql);
@@ -565,10 +572,14 @@ DbResult DbSession::read(const QString& sql, const QVariantList& values)
     // Either way one round trip.
     PGresult* error = nullptr;
     bool broken = false;
-    PGresult* main = m_inTx ? pipeline({"SAVEPOINT mzys_read", "SET TRANSACTION READ ONLY"}, p.sql, b,
-                                       {"ROLLBACK TO SAVEPOINT mzys_read", "RELEASE SAVEPOINT mzys_read"}, sql, error,
-                                       broken)
-                            : pipeline({"BEGIN READ ONLY"}, p.sql, b, {"ROLLBACK"}, sql, error, broken);
+    // The planner setting is local to that transaction or savepoint and ends with it.
+    std::vector<const char*> before = m_inTx ? std::vector<const char*>{"SAVEPOINT mzys_read", "SET TRANSACTION READ ONLY"}
+                                             : std::vector<const char*>{"BEGIN READ ONLY"};
+    if (indexOrder)
+        before.push_back("SET LOCAL enable_bitmapscan = off");
+    PGresult* main = m_inTx ? pipeline(before, p.sql, b, {"ROLLBACK TO SAVEPOINT mzys_read", "RELEASE SAVEPOINT mzys_read"},
+                                       sql, error, broken)
+                            : pipeline(before, p.sql, b, {"ROLLBACK"}, sql, error, broken);
     if (!error) {
         const char* affected = PQcmdTuples(main);
         return DbResult(main, affected && *affected ? QByteArray(affected).toInt() : -1);

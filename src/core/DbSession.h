@@ -73,6 +73,11 @@ public:
     // mode, so that not even a routine it calls can write. Inside open work it sees that
     // work and leaves it as it was. Values bind positionally, as exec.
     DbResult read(const QString& sql, const QVariantList& values = {});
+    // The same read planned along the indexes' order, without bitmap scans: for a
+    // statement that wants the first rows of an order (a lookup's probe), which the
+    // planner would otherwise fetch all of and sort whenever it expects only a few more
+    // rows in the range than it wants.
+    DbResult readInIndexOrder(const QString& sql, const QVariantList& values = {});
 
     // First column of the first row, or an invalid QVariant when there is no row.
     QVariant scalar(const QString& sql, const QVariantList& values = {});
@@ -98,6 +103,9 @@ public:
     using StatementTrace = std::function<void(const QByteArray& sql, const QList<QByteArray>& values)>;
     void setStatementTrace(StatementTrace trace) { m_trace = std::move(trace); }
 
+    // The statement's first word in lower case, past blanks, comments and opening
+    // brackets ("select", "with", "update" …); empty when it starts with anything else.
+    static QString leadingWord(const QString& sql);
     // Whether the statement must open the transaction (DML, locking select, call, DDL).
     static bool isWriteStatement(const QString& sql);
     // Whether the statement only reads: it starts with SELECT, WITH, VALUES or TABLE and
@@ -120,6 +128,7 @@ private:
     const Prepared& prepared(const QString& sql);
     Bound bind(const Prepared& p, const QString& sql, const QVariantList& pos, const QVariantMap& named, Binding b);
     DbResult execOne(const QByteArray& sql, const Bound& values, const QString& statement);
+    DbResult readOnly(const QString& sql, const QVariantList& values, bool indexOrder);
     // Sends the commands before, the statement, the commands after and one sync in one
     // round trip; gives the statement's result, or null with error holding the first
     // failure (broken: the connection went with it).

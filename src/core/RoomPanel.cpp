@@ -1,10 +1,6 @@
 #include "core/RoomPanel.h"
 #include "core/Session.h"
 
-namespace {
-RoomPanelSink g_sink;
-}
-
 QString RoomStateText(const QString& state)
 {
     if (state == QLatin1String("0"))
@@ -19,17 +15,4 @@ QString RoomStateText(const QString& state)
 QString RoomPanelText()
 {
     return Login().CurRoomName + RoomStateText(Login().CurRoomState);
-}
-
-RoomPanelSink SetRoomPanelSink(RoomPanelSink sink)
-{
-    RoomPanelSink before = std::move(g_sink);
-    g_sink = std::move(sink);
-    return before;
-}
-
-void ShowRoomPanel(const QString& text)
-{
-    if (g_sink)
-        g_sink(text);
 }

@@ -1,9 +1,11 @@
 #include "core/StoredProc.h"
+#include "core/UnitOfWork.h"
 
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
-TStoredProc::TStoredProc(const QString& componentName, const QString& storedName, bool isFunction,
+TStoredProc::TStoredProc(const QString& componentName, const SqlIdentifier& storedName, bool isFunction,
                          std::initializer_list<Def> params)
     : m_component(componentName), m_stored(storedName), m_isFunction(isFunction)
 {
@@ -63,7 +65,7 @@ QString TStoredProc::callStatement() const
     for (const Param& p : m_params)
         if (p.dir != Out)
             args << QStringLiteral("?");
-    const QString call = m_stored + u'(' + args.join(u',') + u')';
+    const QString call = m_stored.text() + u'(' + args.join(u',') + u')';
     return m_isFunction ? QStringLiteral("SELECT ") + call + QStringLiteral(" AS result")
                         : QStringLiteral("SELECT * FROM ") + call;
 }
@@ -146,6 +148,13 @@ void TStoredProc::ExecProc(DbSession& session)
         throw;
     }
     resetToDeclared();
+    // A call that commits is a unit of work of its own: the routine's work (with the
+    // session's work before it, as on Oracle) is committed after it, or rolled back when
+    // the call fails; inside a caller's open unit it becomes part of that unit, which
+    // alone commits.
+    std::optional<UnitOfWork> unit;
+    if (commitAfter)
+        unit.emplace(session);
     DbResult q = m_opensTransaction ? session.execWrite(callStatement(), values)
                                      : session.exec(callStatement(), values);
     if (q.next()) {
@@ -161,6 +170,6 @@ void TStoredProc::ExecProc(DbSession& session)
             }
         }
     }
-    if (commitAfter)
-        session.commit();
+    if (unit)
+        unit->commit();
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/DbSession.h"
+#include "core/SqlIdentifier.h"
 #include <QString>
 #include <QVariant>
 #include <initializer_list>
@@ -27,11 +28,13 @@ public:
         Type type;
     };
 
-    // A function returns its value in Result; a procedure has none.
-    TStoredProc(const QString& componentName, const QString& storedName, bool isFunction, std::initializer_list<Def> params);
+    // A function returns its value in Result; a procedure has none. The routine's name is
+    // written into the call's text, so it is one the program holds (core/SqlIdentifier.h).
+    TStoredProc(const QString& componentName, const SqlIdentifier& storedName, bool isFunction,
+                std::initializer_list<Def> params);
 
     const QString& componentName() const { return m_component; }
-    const QString& storedProcName() const { return m_stored; }
+    QString storedProcName() const { return m_stored.text(); }
     bool isFunction() const { return m_isFunction; }
     const std::vector<Param>& params() const { return m_params; }
 
@@ -53,8 +56,10 @@ public:
     // Inputs bind in the declared order, an empty text (or an empty number) as NULL; after
     // the call the inputs are back at their declared values, out and in/out parameters hold
     // what the routine returned (nothing of an earlier call) and a function's value is in
-    // Result. When this call's PCOMMIT is "Y", the session commits afterwards; "N" leaves
-    // the transaction open for the caller. Throws DbError: a refusal raised by the routine
+    // Result. When this call's PCOMMIT is "Y", the call runs as a unit of work of its own:
+    // the session's work is committed after it and rolled back when it fails; inside a
+    // caller's open unit it is that unit's work, committed with it. "N" leaves the
+    // transaction open for the caller. Throws DbError: a refusal raised by the routine
     // carries the routine's message; a number parameter holding a text that is not a
     // number is refused before the call.
     void ExecProc(DbSession& session);
@@ -74,7 +79,7 @@ public:
 
 private:
     QString m_component;
-    QString m_stored;
+    SqlIdentifier m_stored;
     bool m_isFunction;
     Param& param(const QString& name);
     // Every input at its declared value and unset, outputs and the result cleared.

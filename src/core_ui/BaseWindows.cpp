@@ -1,16 +1,14 @@
 #include "core_ui/BaseWindows.h"
 #include "core/MessageBoxes.h"
-#include "core_ui/QtMessageBoxes.h"
+#include "core_ui/MainFrame.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPointer>
 #include <QShowEvent>
-#include <QStatusBar>
 
 namespace {
 
@@ -117,17 +115,6 @@ void WatchFocusedForm()
                      [](QWidget*, QWidget* now) { FormTookOver(FormOf(now)); });
 }
 
-QLabel* StatusPanel(int index)
-{
-    QWidget* main = MainFormWidget();
-    if (!main)
-        return nullptr;
-    auto* bar = main->findChild<QStatusBar*>(QStringLiteral("SBar"));
-    if (!bar)
-        return nullptr;
-    return bar->findChild<QLabel*>(QStringLiteral("SBar_Panel%1").arg(index));
-}
-
 }  // namespace
 
 LookupEditsConfigurator SetLookupEditsConfigurator(LookupEditsConfigurator configurator)
@@ -135,18 +122,6 @@ LookupEditsConfigurator SetLookupEditsConfigurator(LookupEditsConfigurator confi
     LookupEditsConfigurator before = std::move(Configurator());
     Configurator() = std::move(configurator);
     return before;
-}
-
-void SetMainStatusPanel(int index, const QString& text)
-{
-    if (QLabel* l = StatusPanel(index))
-        l->setText(text);
-}
-
-QString MainStatusPanel(int index)
-{
-    QLabel* l = StatusPanel(index);
-    return l ? l->text() : QString();
 }
 
 TfrmRootModel::TfrmRootModel(QWidget* parent) : QWidget(parent)
@@ -212,7 +187,7 @@ void TfrmQueryModel::FormClose()
 
 void TfrmQueryModel::FormShow()
 {
-    SetMainStatusPanel(4, QString());
+    SetMainStatusPanel(MainPanel::Hint, QString());
 }
 
 void TfrmQueryModel::AclCloseExecute()

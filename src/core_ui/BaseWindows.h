@@ -12,11 +12,6 @@ using LookupEditsConfigurator = std::function<void(QWidget* window)>;
 // Installs the configurator (an empty one removes it) and returns the one before.
 LookupEditsConfigurator SetLookupEditsConfigurator(LookupEditsConfigurator configurator);
 
-// The main window's status-bar panels are labels named "SBar_Panel" + index inside its
-// status bar "SBar"; nothing happens while there is no main window.
-void SetMainStatusPanel(int index, const QString& text);
-QString MainStatusPanel(int index);
-
 class QKeyEvent;
 
 // Every window of the base classes previews its keys: a key typed into any control of

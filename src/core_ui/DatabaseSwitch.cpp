@@ -1,4 +1,5 @@
 #include "core_ui/DatabaseSwitch.h"
+#include "core_ui/MainFrame.h"
 #include "core_ui/ModalDialogs.h"
 #include "core_ui/ProgramRestart.h"
 #include "core/ApplicationEnd.h"
@@ -26,6 +27,10 @@ bool SwitchDatabase(DatabaseSwitchTarget target, QDialog* window)
                                : QStringLiteral("您当前使用的已经是查询库，无需切换!"));
         return false;
     }
+    // The open windows are asked first: a window whose work is not given up keeps the
+    // program running on the database it uses.
+    if (IMainFrame* frame = MainFrame(); frame && !frame->CloseChildWindows())
+        return false;
     bool closed = false;
     try {
         if (window)

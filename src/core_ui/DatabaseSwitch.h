@@ -9,7 +9,8 @@ class QPushButton;
 
 enum class DatabaseSwitchTarget { Production, Query };
 
-// The switch. A target that is not defined, or already in use, only warns (false). Else
+// The switch. A target that is not defined, or already in use, only warns (false); a
+// child window of the main window that stays open when asked stops it (false). Else
 // the window (when given) closes, the session ends (log-off, machine and room released),
 // the application is told to end, SERVERNAME is rewritten and the restart is noted
 // (ProgramRestart.h); true. An error after that is shown in the detail box and the

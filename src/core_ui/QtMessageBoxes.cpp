@@ -1,4 +1,5 @@
 #include "core_ui/QtMessageBoxes.h"
+#include "core_ui/MainFrame.h"
 #include "core_ui/ModalDialogs.h"
 #include "core_ui/TfrmMessage.h"
 #include "core_ui/TimedPrompt.h"
@@ -7,7 +8,6 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGridLayout>
-#include <QMainWindow>
 #include <QMessageBox>
 #include <cstdio>
 
@@ -116,15 +116,4 @@ void QtMessageBoxes::timedPrompt(QWidget* mainForm, const QString& text, const Q
     if (toStderr())
         return printBox(QStringLiteral("友情提示"), text);
     ShowTimedPromptWindow(mainForm ? mainForm : MainFormWidget(), text, position, seconds);
-}
-
-QWidget* MainFormWidget()
-{
-    if (!qApp)
-        return nullptr;
-    const auto tops = QApplication::topLevelWidgets();
-    for (QWidget* w : tops)
-        if (qobject_cast<QMainWindow*>(w))
-            return w;
-    return QApplication::activeWindow();
 }

@@ -22,7 +22,3 @@ public:
     // Whether MZYS_BOXES_TO_STDERR is "1".
     static bool toStderr();
 };
-
-// The program's main window for prompts that belong to it: the first QMainWindow among
-// the top-level widgets, else the active window, else none.
-QWidget* MainFormWidget();

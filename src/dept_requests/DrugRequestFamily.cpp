@@ -6,31 +6,28 @@ TDrugRequestFamily makeBorrowing()
 {
     TDrugRequestFamily f{};
     f.Kind = TDrugRequestKind::Borrowing;
-    f.HeaderTable = QStringLiteral("YF_YPCKD0");
-    f.LineTable = QStringLiteral("YF_YPCKMX");
-    f.NumberField = QStringLiteral("CKDH00");
+    f.HeaderTable = "YF_YPCKD0";
+    f.LineTable = "YF_YPCKMX";
+    f.NumberField = "CKDH00";
     f.DocType = QStringLiteral("08");
-    f.StateField = QStringLiteral("CKZT00");
-    f.ListView = QStringLiteral("VW_BQ_JYDXX0");
-    f.DeptField = QStringLiteral("CKBMBH");
-    f.DateField = QStringLiteral("SRRQ00");
-    f.SourceField = QStringLiteral("YFBMBH");
+    f.StateField = "CKZT00";
+    f.ListView = "VW_BQ_JYDXX0";
+    f.DeptField = "CKBMBH";
+    f.DateField = "SRRQ00";
+    f.SourceField = "YFBMBH";
     f.ListWindow = QStringLiteral("frmBQ_JYSQWH");
     f.EntryWindow = QStringLiteral("frmBQ_JYSQLR");
     f.ModifyWindow = QStringLiteral("frmBQ_JYSQXG");
     f.NumberKind = QStringLiteral("YF_CKDH00");
-    f.LineIdField = QStringLiteral("YPCKPC");
-    f.LineSequence = QStringLiteral("SQ_YF_YPCKMX_YPCKPC");
-    f.QuantityField = QStringLiteral("CKSL00");
-    f.UnitField = QStringLiteral("CKDW00");
-    f.PriceField = QStringLiteral("LSDJ00");
-    f.LineFields = {QStringLiteral("YPCKPC"), QStringLiteral("CKDH00"), QStringLiteral("YPNM00"),
-                    QStringLiteral("YPMC00"), QStringLiteral("YPGG00"), QStringLiteral("CKDW00"),
-                    QStringLiteral("ZHL000"), QStringLiteral("LSDJ00"), QStringLiteral("GJDJ00"),
-                    QStringLiteral("PFDJ00"), QStringLiteral("CKSL00"), QStringLiteral("CXBZ00"),
-                    QStringLiteral("CXCKPC"), QStringLiteral("BZ0000"), QStringLiteral("SCPH00")};
-    f.DrugView = QStringLiteral("VW_BQ_YFYP00");
-    f.StockField = QStringLiteral("SJKCXX");
+    f.LineIdField = "YPCKPC";
+    f.LineSequence = "SQ_YF_YPCKMX_YPCKPC";
+    f.QuantityField = "CKSL00";
+    f.UnitField = "CKDW00";
+    f.PriceField = "LSDJ00";
+    f.LineFields = {"YPCKPC", "CKDH00", "YPNM00", "YPMC00", "YPGG00", "CKDW00", "ZHL000", "LSDJ00",
+                    "GJDJ00", "PFDJ00", "CKSL00", "CXBZ00", "CXCKPC", "BZ0000", "SCPH00"};
+    f.DrugView = "VW_BQ_YFYP00";
+    f.StockField = "SJKCXX";
     f.ListCaption = QStringLiteral("借药申请维护");
     f.HeaderPanel = QStringLiteral("借药申请单号(&2)");
     f.LinePanel = QStringLiteral("借药申请单据(&3)");
@@ -44,31 +41,28 @@ TDrugRequestFamily makeClaim()
 {
     TDrugRequestFamily f{};
     f.Kind = TDrugRequestKind::Claim;
-    f.HeaderTable = QStringLiteral("YK_YPQLD0");
-    f.LineTable = QStringLiteral("YK_YPQLMX");
-    f.NumberField = QStringLiteral("YPQLDH");
+    f.HeaderTable = "YK_YPQLD0";
+    f.LineTable = "YK_YPQLMX";
+    f.NumberField = "YPQLDH";
     f.DocType = QStringLiteral("05");
-    f.StateField = QStringLiteral("QLZT00");
-    f.ListView = QStringLiteral("VW_BQ_LYDXX0");
-    f.DeptField = QStringLiteral("CKQXBH");
-    f.DateField = QStringLiteral("QLRQ00");
-    f.SourceField = QStringLiteral("YKBMBH");
+    f.StateField = "QLZT00";
+    f.ListView = "VW_BQ_LYDXX0";
+    f.DeptField = "CKQXBH";
+    f.DateField = "QLRQ00";
+    f.SourceField = "YKBMBH";
     f.ListWindow = QStringLiteral("frmBQ_LYSQWH");
     f.EntryWindow = QStringLiteral("frmBQ_LYSQLR");
     f.ModifyWindow = QStringLiteral("frmBQ_LYSQXG");
     f.NumberKind = QStringLiteral("YKYPQLDH");
-    f.LineIdField = QStringLiteral("YPQLPC");
-    f.LineSequence = QStringLiteral("SQ_YK_YPQLMX_YPQLPC");
-    f.QuantityField = QStringLiteral("QLSL00");
-    f.UnitField = QStringLiteral("QLDW00");
-    f.PriceField = QStringLiteral("QLDJ00");
-    f.LineFields = {QStringLiteral("YPQLPC"), QStringLiteral("YPQLDH"), QStringLiteral("YPNM00"),
-                    QStringLiteral("YPMC00"), QStringLiteral("YPGG00"), QStringLiteral("QLDW00"),
-                    QStringLiteral("ZHL000"), QStringLiteral("QLDJ00"), QStringLiteral("GJDJ00"),
-                    QStringLiteral("QLSL00"), QStringLiteral("SFSL00"), QStringLiteral("CXBZ00"),
-                    QStringLiteral("CXQLPC"), QStringLiteral("BZ0000")};
-    f.DrugView = QStringLiteral("VW_BQ_YKYP00");
-    f.StockField = QStringLiteral("KCSLXX");
+    f.LineIdField = "YPQLPC";
+    f.LineSequence = "SQ_YK_YPQLMX_YPQLPC";
+    f.QuantityField = "QLSL00";
+    f.UnitField = "QLDW00";
+    f.PriceField = "QLDJ00";
+    f.LineFields = {"YPQLPC", "YPQLDH", "YPNM00", "YPMC00", "YPGG00", "QLDW00", "ZHL000",
+                    "QLDJ00", "GJDJ00", "QLSL00", "SFSL00", "CXBZ00", "CXQLPC", "BZ0000"};
+    f.DrugView = "VW_BQ_YKYP00";
+    f.StockField = "KCSLXX";
     f.ListCaption = QStringLiteral("领药申请维护");
     f.HeaderPanel = QStringLiteral("领药申请单号(&2)");
     f.LinePanel = QStringLiteral("领药申请单据(&3)");

@@ -1,37 +1,38 @@
 #pragma once
+#include "core/SqlIdentifier.h"
+
 #include <QString>
-#include <QStringList>
 
 // A department asks for drugs in two ways, written as two families of documents with a
 // header and lines: a borrowing from a pharmacy ("借药申请", YF_YPCKD0 / YF_YPCKMX,
 // document type "08") and a claim from the drug store ("领药申请", YK_YPQLD0 / YK_YPQLMX,
-// type "05"). One design serves both; this record holds what differs. Every name in it
-// is a constant of the program, never input.
+// type "05"). One design serves both; this record holds what differs. Every table and
+// column name in it is a constant of the program (SqlIdentifier), never input.
 enum class TDrugRequestKind { Borrowing, Claim };
 
 struct TDrugRequestFamily {
     TDrugRequestKind Kind;
-    QString HeaderTable;     // YF_YPCKD0 / YK_YPQLD0
-    QString LineTable;       // YF_YPCKMX / YK_YPQLMX
-    QString NumberField;     // CKDH00 / YPQLDH
-    QString DocType;         // "08" / "05"
-    QString StateField;      // CKZT00 / QLZT00
-    QString ListView;        // VW_BQ_JYDXX0 / VW_BQ_LYDXX0
-    QString DeptField;       // CKBMBH / CKQXBH: the requesting department
-    QString DateField;       // SRRQ00 / QLRQ00: the application date
-    QString SourceField;     // YFBMBH / YKBMBH: the pharmacy or the store
-    QString ListWindow;      // frmBQ_JYSQWH / frmBQ_LYSQWH
-    QString EntryWindow;     // frmBQ_JYSQLR / frmBQ_LYSQLR
-    QString ModifyWindow;    // frmBQ_JYSQXG / frmBQ_LYSQXG
-    QString NumberKind;      // SF_YK_GETLSH kind: YF_CKDH00 / YKYPQLDH
-    QString LineIdField;     // YPCKPC / YPQLPC
-    QString LineSequence;    // SQ_YF_YPCKMX_YPCKPC / SQ_YK_YPQLMX_YPQLPC
-    QString QuantityField;   // CKSL00 / QLSL00
-    QString UnitField;       // CKDW00 / QLDW00
-    QString PriceField;      // LSDJ00 / QLDJ00: retail price of one unit
-    QStringList LineFields;  // every column of a line, the id first
-    QString DrugView;        // VW_BQ_YFYP00 / VW_BQ_YKYP00: the drug lookup
-    QString StockField;      // SJKCXX / KCSLXX: the lookup's stock text
+    SqlIdentifier HeaderTable;        // YF_YPCKD0 / YK_YPQLD0
+    SqlIdentifier LineTable;          // YF_YPCKMX / YK_YPQLMX
+    SqlIdentifier NumberField;        // CKDH00 / YPQLDH
+    QString DocType;                  // "08" / "05"
+    SqlIdentifier StateField;         // CKZT00 / QLZT00
+    SqlIdentifier ListView;           // VW_BQ_JYDXX0 / VW_BQ_LYDXX0
+    SqlIdentifier DeptField;          // CKBMBH / CKQXBH: the requesting department
+    SqlIdentifier DateField;          // SRRQ00 / QLRQ00: the application date
+    SqlIdentifier SourceField;        // YFBMBH / YKBMBH: the pharmacy or the store
+    QString ListWindow;               // frmBQ_JYSQWH / frmBQ_LYSQWH
+    QString EntryWindow;              // frmBQ_JYSQLR / frmBQ_LYSQLR
+    QString ModifyWindow;             // frmBQ_JYSQXG / frmBQ_LYSQXG
+    QString NumberKind;               // SF_YK_GETLSH kind: YF_CKDH00 / YKYPQLDH
+    SqlIdentifier LineIdField;        // YPCKPC / YPQLPC
+    SqlIdentifier LineSequence;       // SQ_YF_YPCKMX_YPCKPC / SQ_YK_YPQLMX_YPQLPC
+    SqlIdentifier QuantityField;      // CKSL00 / QLSL00
+    SqlIdentifier UnitField;          // CKDW00 / QLDW00
+    SqlIdentifier PriceField;         // LSDJ00 / QLDJ00: retail price of one unit
+    QList<SqlIdentifier> LineFields;  // every column of a line, the id first
+    SqlIdentifier DrugView;           // VW_BQ_YFYP00 / VW_BQ_YKYP00: the drug lookup
+    SqlIdentifier StockField;         // SJKCXX / KCSLXX: the lookup's stock text
 
     // Texts of the family.
     QString ListCaption;       // "借药申请维护" / "领药申请维护"

@@ -127,7 +127,7 @@ void TRequestLinesModel::load(DbResult rows)
     m_deleted.clear();
     while (rows.next()) {
         Line l;
-        for (const QString& f : m_family.LineFields) {
+        for (const SqlIdentifier& f : m_family.LineFields) {
             const int c = rows.indexOf(f);
             // Numbers keep their exact value; codes and names lose their padding.
             if (c < 0 || rows.isNull(c)) {

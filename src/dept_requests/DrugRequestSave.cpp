@@ -21,9 +21,9 @@ bool saveQuantityTooLarge(const QString& quantity)
 }
 
 // The line columns a save writes: every column but the id.
-QStringList saveWrittenFields(const TDrugRequestFamily& family)
+QList<SqlIdentifier> saveWrittenFields(const TDrugRequestFamily& family)
 {
-    QStringList fields = family.LineFields;
+    QList<SqlIdentifier> fields = family.LineFields;
     fields.removeAll(family.LineIdField);
     return fields;
 }
@@ -59,7 +59,7 @@ QString NewRequestNumber(DbSession& db, const TDrugRequestFamily& family)
 {
     // A number comes from a sequence that no rollback gives back: the call needs no
     // transaction of its own, so the window never sits in one while the user types.
-    TStoredProc getNumber(QStringLiteral("SP_GETLSH"), QStringLiteral("SF_YK_GETLSH"), true,
+    TStoredProc getNumber(QStringLiteral("SP_GETLSH"), "SF_YK_GETLSH", true,
                           {{"P_LSH", TStoredProc::In, TStoredProc::Text}});
     getNumber.setOpensTransaction(false);
     getNumber.setParam(QStringLiteral("P_LSH"), family.NumberKind);
@@ -113,24 +113,24 @@ QString SaveRequest(DbSession& db, const TDrugRequestFamily& family, bool modify
                     {source, header.DeptNo, header.EmpNo, header.Number});
     }
 
-    const QStringList fields = saveWrittenFields(family);
+    const QList<SqlIdentifier> fields = saveWrittenFields(family);
     for (const QVariant& id : lines.deletedIds())
         db.exec(QStringLiteral("delete from ") + family.LineTable + QStringLiteral(" where ") + family.LineIdField +
                     QStringLiteral(" = ?"),
                 {id});
     QStringList sets;
-    for (const QString& f : fields)
+    for (const SqlIdentifier& f : fields)
         sets << f + QStringLiteral(" = ?");
     const QString update = QStringLiteral("update ") + family.LineTable + QStringLiteral(" set ") + sets.join(u',') +
                            QStringLiteral(" where ") + family.LineIdField + QStringLiteral(" = ?");
     const QString insert = QStringLiteral("insert into ") + family.LineTable + u'(' + family.LineIdField + u',' +
-                           fields.join(u',') + QStringLiteral(") values (nextval('") + family.LineSequence +
+                           SqlIdentifier::join(fields, u",") + QStringLiteral(") values (nextval('") + family.LineSequence +
                            QStringLiteral("'),") + QStringList(fields.size(), QStringLiteral("?")).join(u',') +
                            QStringLiteral(") returning ") + family.LineIdField;
     std::vector<QVariant> newIds;
     for (int row = 0; row < lines.lineCount(); ++row) {
         QVariantList values;
-        for (const QString& f : fields)
+        for (const SqlIdentifier& f : fields)
             values << lines.value(row, f);
         switch (lines.state(row)) {
         case TRequestLinesModel::Modified:

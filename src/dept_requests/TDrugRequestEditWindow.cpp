@@ -5,6 +5,7 @@
 #include "core/MessageBoxes.h"
 #include "core/Session.h"
 #include "core/SqlRoutines.h"
+#include "core_ui/MainFrame.h"
 #include "dept_requests/DrugRequestLines.h"
 #include "dept_requests/DrugRequestList.h"
 #include "dept_requests/DrugRequestSave.h"
@@ -276,7 +277,7 @@ void TDrugRequestEditWindow::FormActivate()
 {
     TfrmOperateModel::FormActivate();
     if (m_family.isBorrowing())
-        SetMainStatusPanel(4, m_modify ? QStringLiteral("借药申请修改[F12药品单位切换]")
+        SetMainStatusPanel(MainPanel::Hint, m_modify ? QStringLiteral("借药申请修改[F12药品单位切换]")
                                        : QStringLiteral("借药申请录入[F12药品单位切换]"));
 }
 

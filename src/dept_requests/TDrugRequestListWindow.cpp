@@ -5,6 +5,7 @@
 #include "core/MessageBoxes.h"
 #include "core/Session.h"
 #include "core/SqlRoutines.h"
+#include "core_ui/MainFrame.h"
 #include "core_ui/WindowRegistry.h"
 #include "dept_requests/DrugRequestList.h"
 #include "dept_requests/RequestGrids.h"
@@ -227,7 +228,7 @@ void TDrugRequestListWindow::FormActivate()
 {
     TfrmOperateModel::FormActivate();
     if (m_family.isBorrowing())
-        SetMainStatusPanel(4, m_family.ListCaption);
+        SetMainStatusPanel(MainPanel::Hint, m_family.ListCaption);
     if (m_shown)
         RefreshList();
 }

@@ -8,18 +8,19 @@ TDictStatements DictStatements(const TDictTable& t)
 {
     TDictStatements s;
     QStringList sets{t.keyField + QStringLiteral("=?")};
-    for (const QString& f : t.fields)
+    for (const SqlIdentifier& f : t.fields)
         sets << f + QStringLiteral("=?");
-    s.modify = QStringLiteral("update %1 set %2 where %3=?").arg(t.table, sets.join(u','), t.keyField);
-    QStringList cols{t.keyField};
-    cols << t.fields;
+    s.modify = QStringLiteral("update %1 set %2 where %3=?").arg(t.table.text(), sets.join(u','), t.keyField.text());
+    QStringList cols{t.keyField.text()};
+    for (const SqlIdentifier& f : t.fields)
+        cols << f.text();
     QStringList values;
     values << (t.sequence.isEmpty() ? QStringLiteral("?")
-                                    : QStringLiteral("nextval('%1')::text").arg(t.sequence));
+                                    : QStringLiteral("nextval('%1')::text").arg(t.sequence.text()));
     for (qsizetype i = 0; i < t.fields.size(); ++i)
         values << QStringLiteral("?");
-    s.insert = QStringLiteral("insert into %1 (%2) values (%3)").arg(t.table, cols.join(u','), values.join(u','));
-    s.remove = QStringLiteral("delete from %1 where %2=?").arg(t.table, t.keyField);
+    s.insert = QStringLiteral("insert into %1 (%2) values (%3)").arg(t.table.text(), cols.join(u','), values.join(u','));
+    s.remove = QStringLiteral("delete from %1 where %2=?").arg(t.table.text(), t.keyField.text());
     return s;
 }
 
@@ -39,7 +40,7 @@ void ApplyCachedUpdates(DbSession& db, const TDictTable& t, const TCachedRowsMod
                         const std::function<void(const TCachedRowsModel::Change&)>& onRowError)
 {
     const TDictStatements st = DictStatements(t);
-    const QString key = t.keyField.toUpper();
+    const QString key = t.keyField.text().toUpper();
     for (const TCachedRowsModel::Change& c : model.pendingChanges()) {
         QVariantList values;
         const QString* sql = nullptr;
@@ -50,16 +51,16 @@ void ApplyCachedUpdates(DbSession& db, const TDictTable& t, const TCachedRowsMod
             break;
         case TCachedRowsModel::Change::Modify:
             values << bindable(c.values.value(key));
-            for (const QString& f : t.fields)
-                values << bindable(c.values.value(f.toUpper()));
+            for (const SqlIdentifier& f : t.fields)
+                values << bindable(c.values.value(f.text().toUpper()));
             values << bindable(c.original.value(key));
             sql = &st.modify;
             break;
         case TCachedRowsModel::Change::Insert:
             if (t.sequence.isEmpty())
                 values << bindable(c.values.value(key));
-            for (const QString& f : t.fields)
-                values << bindable(c.values.value(f.toUpper()));
+            for (const SqlIdentifier& f : t.fields)
+                values << bindable(c.values.value(f.text().toUpper()));
             sql = &st.insert;
             break;
         }
@@ -73,9 +74,9 @@ void ApplyCachedUpdates(DbSession& db, const TDictTable& t, const TCachedRowsMod
     }
 }
 
-QString NumericKeyOrder(const QString& keyField)
+QString NumericKeyOrder(const SqlIdentifier& keyField)
 {
-    return QStringLiteral("case when trim(%1) ~ '^[0-9]{1,30}$' then trim(%1)::numeric end, %1").arg(keyField);
+    return QStringLiteral("case when trim(%1) ~ '^[0-9]{1,30}$' then trim(%1)::numeric end, %1").arg(keyField.text());
 }
 
 TBlankCell FindBlankRequired(const TCachedRowsModel& model, const QStringList& optionalFields)

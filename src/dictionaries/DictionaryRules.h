@@ -1,4 +1,5 @@
 #pragma once
+#include "core/SqlIdentifier.h"
 #include "widgets/CachedRowsModel.h"
 
 #include <QString>
@@ -12,12 +13,12 @@ class TStoredProc;
 // What the save of a dictionary window writes: one table, keyed by one column, every
 // statement keyed by the key the row was read with.
 struct TDictTable {
-    QString table;     // "BM_YPYF00"
-    QString keyField;  // "YFID00"
+    SqlIdentifier table;     // "BM_YPYF00"
+    SqlIdentifier keyField;  // "YFID00"
     // The sequence of new keys ("SQ_BM_YPYF00_YFID00"), taken inside the insert itself;
     // empty when the user types the key.
-    QString sequence;
-    QStringList fields;  // the other stored columns
+    SqlIdentifier sequence;
+    QList<SqlIdentifier> fields;  // the other stored columns
 };
 
 // The statements of one table's update object (modify, insert, delete), in the order
@@ -39,7 +40,7 @@ void ApplyCachedUpdates(DbSession& db, const TDictTable& t, const TCachedRowsMod
 // The ordering of a text key by its number ("order by to_number(KEY)"): number keys in
 // numeric order, then any key that is no number, so one odd code written by another
 // program cannot keep the window from opening.
-QString NumericKeyOrder(const QString& keyField);
+QString NumericKeyOrder(const SqlIdentifier& keyField);
 
 // The first cell that must be filled but is blank after trimming, every row in order and
 // its grid columns left to right, leaving out the optional fields; {-1, -1} when none.

@@ -47,10 +47,10 @@ Column wubiColumn()
     return textColumn("WBSM00", QStringLiteral("五笔首码"), 10);
 }
 
-QString selectExcludingNone(const char* table, const char* key, const char* none)
+QString selectExcludingNone(const SqlIdentifier& table, const SqlIdentifier& key, const char* none)
 {
     return QStringLiteral("select * from %1 where %2<>'%3' order by %4")
-        .arg(QLatin1String(table), QLatin1String(key), QLatin1String(none), NumericKeyOrder(QLatin1String(key)));
+        .arg(table.text(), key.text(), QLatin1String(none), NumericKeyOrder(key));
 }
 
 }  // namespace
@@ -66,17 +66,15 @@ TfrmYS_YPYF::TfrmYS_YPYF(QWidget* parent) : TDictModeWindow(parent)
 
 TDictTable TfrmYS_YPYF::Table() const
 {
-    return {QStringLiteral("BM_YPYF00"),
-            QStringLiteral("YFID00"),
-            QStringLiteral("SQ_BM_YPYF00_YFID00"),
-            {QStringLiteral("YPYFMC"), QStringLiteral("WBSM00"), QStringLiteral("PYSM00"), QStringLiteral("YPYFBZ"),
-             QStringLiteral("YFLBID"), QStringLiteral("YXTZBZ"), QStringLiteral("TYBZ00"), QStringLiteral("MRQSSJ"),
-             QStringLiteral("BZ0000")}};
+    return {"BM_YPYF00",
+            "YFID00",
+            "SQ_BM_YPYF00_YFID00",
+            {"YPYFMC", "WBSM00", "PYSM00", "YPYFBZ", "YFLBID", "YXTZBZ", "TYBZ00", "MRQSSJ", "BZ0000"}};
 }
 
 QString TfrmYS_YPYF::SelectSql() const
 {
-    return QStringLiteral("select * from BM_YPYF00 order by ") + NumericKeyOrder(QStringLiteral("YFID00"));
+    return QStringLiteral("select * from BM_YPYF00 order by ") + NumericKeyOrder("YFID00");
 }
 
 QList<TCachedRowsModel::Column> TfrmYS_YPYF::Columns() const
@@ -164,10 +162,10 @@ TfrmYS_YPYFSM::TfrmYS_YPYFSM(QWidget* parent) : TDictModeWindow(parent)
 
 TDictTable TfrmYS_YPYFSM::Table() const
 {
-    return {QStringLiteral("BM_YPYFSM"),
-            QStringLiteral("YFSMID"),
-            QStringLiteral("SQ_BM_YPYFSM_YFSMID"),
-            {QStringLiteral("YFSMMC"), QStringLiteral("PYSM00"), QStringLiteral("WBSM00"), QStringLiteral("BZ0000")}};
+    return {"BM_YPYFSM",
+            "YFSMID",
+            "SQ_BM_YPYFSM_YFSMID",
+            {"YFSMMC", "PYSM00", "WBSM00", "BZ0000"}};
 }
 
 QString TfrmYS_YPYFSM::SelectSql() const
@@ -191,11 +189,10 @@ TfrmYS_PS::TfrmYS_PS(QWidget* parent) : TDictModeWindow(parent)
 
 TDictTable TfrmYS_PS::Table() const
 {
-    return {QStringLiteral("BM_PS0000"),
-            QStringLiteral("PSID00"),
-            QStringLiteral("SQ_BM_PS0000_PSID00"),
-            {QStringLiteral("PSMC00"), QStringLiteral("PSDM00"), QStringLiteral("PYSM00"), QStringLiteral("WBSM00"),
-             QStringLiteral("YXBZ00"), QStringLiteral("PSSM00")}};
+    return {"BM_PS0000",
+            "PSID00",
+            "SQ_BM_PS0000_PSID00",
+            {"PSMC00", "PSDM00", "PYSM00", "WBSM00", "YXBZ00", "PSSM00"}};
 }
 
 QString TfrmYS_PS::SelectSql() const
@@ -230,10 +227,10 @@ TfrmYS_ZDMS::TfrmYS_ZDMS(QWidget* parent) : TDictModeWindow(parent)
 
 TDictTable TfrmYS_ZDMS::Table() const
 {
-    return {QStringLiteral("BM_ZDMS00"),
-            QStringLiteral("ZDMSH0"),
-            QStringLiteral("SQ_BM_ZDMS00_ZDMSH0"),
-            {QStringLiteral("ZDMSMC"), QStringLiteral("PYSM00"), QStringLiteral("WBSM00")}};
+    return {"BM_ZDMS00",
+            "ZDMSH0",
+            "SQ_BM_ZDMS00_ZDMSH0",
+            {"ZDMSMC", "PYSM00", "WBSM00"}};
 }
 
 QString TfrmYS_ZDMS::SelectSql() const
@@ -278,11 +275,10 @@ TfrmYS_ZDCLWH::TfrmYS_ZDCLWH(QWidget* parent) : TDictModeWindow(parent)
 
 TDictTable TfrmYS_ZDCLWH::Table() const
 {
-    return {QStringLiteral("YS_ZDCL00"),
-            QStringLiteral("ZDCLID"),
-            QStringLiteral("SQ_YS_ZDCL00_ZDCLID"),
-            {QStringLiteral("ZDCLMC"), QStringLiteral("PYSM00"), QStringLiteral("WBSM00"), QStringLiteral("YSGZH0"),
-             QStringLiteral("SSKS00"), QStringLiteral("ZDCLNR")}};
+    return {"YS_ZDCL00",
+            "ZDCLID",
+            "SQ_YS_ZDCL00_ZDCLID",
+            {"ZDCLMC", "PYSM00", "WBSM00", "YSGZH0", "SSKS00", "ZDCLNR"}};
 }
 
 QString TfrmYS_ZDCLWH::SelectSql() const

@@ -127,9 +127,9 @@ void TDictModeWindow::SetUpGrid()
 {
     m_model->setColumns(Columns());
     const TDictTable t = Table();
-    m_model->addField(t.keyField);
-    for (const QString& f : t.fields)
-        m_model->addField(f);
+    m_model->addField(t.keyField.text());
+    for (const SqlIdentifier& f : t.fields)
+        m_model->addField(f.text());
 }
 
 void TDictModeWindow::AddAboveGrid(QWidget* w)
@@ -214,7 +214,7 @@ void TDictModeWindow::SetButtonState(int Mode)
 
 QVariant TDictModeWindow::KeyOf(int row) const
 {
-    return m_model->value(row, Table().keyField);
+    return m_model->value(row, Table().keyField.text());
 }
 
 int TDictModeWindow::RowOfKey(const QVariant& key) const
@@ -223,7 +223,7 @@ int TDictModeWindow::RowOfKey(const QVariant& key) const
     if (k.isEmpty())
         return -1;
     for (int r = 0; r < m_model->rowCount(); ++r)
-        if (m_model->text(r, Table().keyField).trimmed() == k)
+        if (m_model->text(r, Table().keyField.text()).trimmed() == k)
             return r;
     return -1;
 }

@@ -163,8 +163,7 @@ TfrmBQ_Bbzdwh::TfrmBQ_Bbzdwh(QWidget* parent) : TfrmRootModel(parent)
 
 TDictTable TfrmBQ_Bbzdwh::Table()
 {
-    return {QStringLiteral("BM_BBZD00"), QStringLiteral("BBID00"), QString(),
-            {QStringLiteral("BBMC00"), QStringLiteral("BZ0000")}};
+    return {"BM_BBZD00", "BBID00", {}, {"BBMC00", "BZ0000"}};
 }
 
 bool TfrmBQ_Bbzdwh::editing() const

@@ -129,7 +129,7 @@ bool DeskChecks::HasQueueRight()
 
 void DeskChecks::CheckPrescriptionAllowed()
 {
-    TStoredProc sp(QStringLiteral("SP_YS_KJCFSTSXZ"), QStringLiteral("SP_YS_KJCFSTSXZ"), false,
+    TStoredProc sp(QStringLiteral("SP_YS_KJCFSTSXZ"), "SP_YS_KJCFSTSXZ", false,
                    {{"V_BRID00", TStoredProc::In, TStoredProc::Number},
                     {"V_GHID00", TStoredProc::In, TStoredProc::Number},
                     {"V_YSGZH0", TStoredProc::In, TStoredProc::Number},

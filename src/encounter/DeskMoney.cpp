@@ -57,20 +57,20 @@ QString moneyPharmacyFilter(const QString& column, const std::optional<QStringLi
 
 DeskMoney::DeskMoney(DbSession& db, IMessageBoxes& boxes, IDeskMoneyView& view, EWallet& wallet, VisitContext& visit)
     : m_db(db), m_boxes(boxes), m_view(view), m_wallet(wallet), m_visit(visit), m_state(visit.State),
-      SP_SF_YFCFJZ(QStringLiteral("SP_SF_YFCFJZ"), QStringLiteral("SP_SF_YFCFJZ"), false,
+      SP_SF_YFCFJZ(QStringLiteral("SP_SF_YFCFJZ"), "SP_SF_YFCFJZ", false,
                    {{"as_CFLSH0", TStoredProc::In, TStoredProc::Text}, {"ad_DJH000", TStoredProc::In, TStoredProc::Number}, {"ad_SFCKBH", TStoredProc::In, TStoredProc::Number},
                     {"ad_PYCKBH", TStoredProc::In, TStoredProc::Number}, {"ad_FYCKBH", TStoredProc::In, TStoredProc::Number},
                     {"as_YHMSG0", TStoredProc::Out, TStoredProc::Text}, {"as_SYSMSG", TStoredProc::Out, TStoredProc::Text}}),
-      SP_SF_BRFY00(QStringLiteral("SP_SF_BRFY00"), QStringLiteral("SP_SF_BRFY00_REG000"), false,
+      SP_SF_BRFY00(QStringLiteral("SP_SF_BRFY00"), "SP_SF_BRFY00_REG000", false,
                    {{"AS_YBDJH0", TStoredProc::In, TStoredProc::Text}, {"AS_MZH000", TStoredProc::In, TStoredProc::Text}, {"AD_MZID00", TStoredProc::In, TStoredProc::Number},
                     {"AS_JFLBMC", TStoredProc::In, TStoredProc::Text}, {"AD_BRID00", TStoredProc::In, TStoredProc::Number}, {"AS_XM0000", TStoredProc::In, TStoredProc::Text},
                     {"AD_BRFB00", TStoredProc::In, TStoredProc::Number}, {"AD_CZY000", TStoredProc::In, TStoredProc::Number}, {"AS_CZYXM0", TStoredProc::In, TStoredProc::Text},
                     {"AD_CZYKS0", TStoredProc::In, TStoredProc::Number}, {"AD_DJH000", TStoredProc::In, TStoredProc::Number},
                     {"AS_YHMSG0", TStoredProc::Out, TStoredProc::Text}, {"AS_SYSMSG", TStoredProc::Out, TStoredProc::Text}}),
-      SP_YF_DLHZ00(QStringLiteral("SP_YF_DLHZ00"), QStringLiteral("SP_YF_DLHZ00"), false,
+      SP_YF_DLHZ00(QStringLiteral("SP_YF_DLHZ00"), "SP_YF_DLHZ00", false,
                    {{"VBRID00", TStoredProc::In, TStoredProc::Number}, {"VYFBMBH", TStoredProc::In, TStoredProc::Number}, {"VPHZXH0", TStoredProc::In, TStoredProc::Number},
                     {"VCZBZ00", TStoredProc::In, TStoredProc::Text}}),
-      SP_YS_BRZLXMJF(QStringLiteral("SP_YS_BRZLXMJF"), QStringLiteral("SP_YS_BRZLXMJF"), false,
+      SP_YS_BRZLXMJF(QStringLiteral("SP_YS_BRZLXMJF"), "SP_YS_BRZLXMJF", false,
                      {{"PKDYSBH", TStoredProc::In, TStoredProc::Text}, {"PKDKSBH", TStoredProc::In, TStoredProc::Text}, {"PGHID00", TStoredProc::In, TStoredProc::Text},
                       {"PCZY000", TStoredProc::In, TStoredProc::Text}, {"PCOMMIT", TStoredProc::In, TStoredProc::Text}, {"Pzxjg00", TStoredProc::Out, TStoredProc::Text}})
 {
@@ -268,7 +268,7 @@ Money DeskMoney::GetPrescriptionUnpaid(const QString& Kind, const QString& CFLSH
 
 // ---- charging -------------------------------------------------------------------------------
 
-bool DeskMoney::ChargePrescription(const QString& CFLSH0, qint64 DJH000, UnitOfWork& charge)
+bool DeskMoney::ChargePrescription(const QString& CFLSH0, qint64 DJH000, UnitOfWork& charge, TChargeRefusal* defer)
 {
     SP_SF_YFCFJZ.setParam(QStringLiteral("as_CFLSH0"), CFLSH0);
     SP_SF_YFCFJZ.setParam(QStringLiteral("ad_DJH000"), DJH000);
@@ -280,14 +280,18 @@ bool DeskMoney::ChargePrescription(const QString& CFLSH0, qint64 DJH000, UnitOfW
     if (userMsg.isEmpty())
         return true;
     charge.rollback();
-    detail(QStringLiteral("错误"), userMsg, SP_SF_YFCFJZ.ParamByName(QStringLiteral("as_SYSMSG")).asString());
+    const QString systemMsg = SP_SF_YFCFJZ.ParamByName(QStringLiteral("as_SYSMSG")).asString();
+    if (defer)
+        *defer = {true, true, QStringLiteral("错误"), userMsg, systemMsg};
+    else
+        detail(QStringLiteral("错误"), userMsg, systemMsg);
     return false;
 }
 
 int DeskMoney::RegisterChargeDocument(DbId BRID00, const QString& GHH000, qint64 DJH000,
                                       const QString& Pharmacy, int Operator, const QString& FeeClass,
                                       DbId GHID00, const QString& OperatorName,
-                                      const QString& PatientName, UnitOfWork& charge)
+                                      const QString& PatientName, UnitOfWork& charge, TChargeRefusal* defer)
 {
     SP_SF_BRFY00.setParam(QStringLiteral("AS_YBDJH0"), QStringLiteral("0"));
     SP_SF_BRFY00.setParam(QStringLiteral("AS_MZH000"), GHH000);
@@ -304,7 +308,11 @@ int DeskMoney::RegisterChargeDocument(DbId BRID00, const QString& GHH000, qint64
     const QString userMsg = SP_SF_BRFY00.ParamByName(QStringLiteral("AS_YHMSG0")).asString().trimmed();
     if (!userMsg.isEmpty()) {
         charge.rollback();
-        detail(QStringLiteral("错误"), userMsg, SP_SF_BRFY00.ParamByName(QStringLiteral("AS_SYSMSG")).asString());
+        const QString systemMsg = SP_SF_BRFY00.ParamByName(QStringLiteral("AS_SYSMSG")).asString();
+        if (defer)
+            *defer = {true, true, QStringLiteral("错误"), userMsg, systemMsg};
+        else
+            detail(QStringLiteral("错误"), userMsg, systemMsg);
         return 0;
     }
     charge.commit();
@@ -329,8 +337,9 @@ qint64 DeskMoney::QueueForDispensing(DbId BRID00, const QString& Pharmacy)
     }
 }
 
-bool DeskMoney::ChargePrescriptionOnSave(const QString& Kind, const QString& CFLSH0)
+bool DeskMoney::ChargePrescriptionOnSave(const QString& Kind, const QString& CFLSH0, TChargeRefusal& refusal)
 {
+    refusal = {};
     bool& ok = m_state.PrescriptionChargeOk;
     ok = false;
     if (WsParams.YS_BCHZJJZ != u"Y" || m_visit.CurBrxx.FBBH00 == u"3") {
@@ -342,8 +351,14 @@ bool DeskMoney::ChargePrescriptionOnSave(const QString& Kind, const QString& CFL
                        {m_visit.CurBrxx.BRID00.toDb()});
     const Money usable = q.next() ? q.money(1) : Money();
     if (unpaid > usable) {
-        notice(QStringLiteral("病人应该补交金额:") + MoneyText(moneyRound2(m_state.FVisitUnpaid + unpaid - usable)) +
-               QStringLiteral(",才能保存该处方!"));
+        const QString text = QStringLiteral("病人应该补交金额:") +
+                             MoneyText(moneyRound2(m_state.FVisitUnpaid + unpaid - usable)) +
+                             QStringLiteral(",才能保存该处方!");
+        refusal.refused = true;
+        if (WsParams.YS_YETSSFCYFDCT == u"Y")
+            m_view.ShowPopupMessage(text);  // the notice does not wait for an answer
+        else
+            refusal.text = text;
         return ok;
     }
     if (Kind != u"0")
@@ -351,7 +366,7 @@ bool DeskMoney::ChargePrescriptionOnSave(const QString& Kind, const QString& CFL
 
     UnitOfWork charge(m_db);
     const qint64 djh = GetSeqNextVal(m_db, QStringLiteral("SQ_SF_BRJFB0_DJH000"));
-    if (!ChargePrescription(CFLSH0, djh, charge))
+    if (!ChargePrescription(CFLSH0, djh, charge, &refusal))
         return ok;
     const QVariant pharmacy =
         m_db.scalar(QStringLiteral("select YFBMBH from YF_MZCF00 where CFLSH0=?"), {PadKey(CFLSH0, 16)});
@@ -359,18 +374,29 @@ bool DeskMoney::ChargePrescriptionOnSave(const QString& Kind, const QString& CFL
         // A charge with no pharmacy to register it for would leave the prescription marked
         // charged with nothing paid.
         charge.rollback();
-        detail(QStringLiteral("错误"), QStringLiteral("处方[") + CFLSH0.trimmed() + QStringLiteral("]没有发药药房,不能记账!"),
-               QString());
+        refusal = {true, true, QStringLiteral("错误"),
+                   QStringLiteral("处方[") + CFLSH0.trimmed() + QStringLiteral("]没有发药药房,不能记账!"), QString()};
         return ok;
     }
-    if (RegisterChargeDocument(m_visit.CurBrxx.BRID00, m_visit.CurGhxx.GHH000, djh, moneyText(pharmacy), Login().CurEmpNo, m_visit.CurBrxx.FBBH00,
-                               m_visit.CurGhxx.GHID00, Login().CurEmpName, m_visit.CurBrxx.BRXM00, charge) != 1)
+    if (RegisterChargeDocument(m_visit.CurBrxx.BRID00, m_visit.CurGhxx.GHH000, djh, moneyText(pharmacy), Login().CurEmpNo,
+                               m_visit.CurBrxx.FBBH00, m_visit.CurGhxx.GHID00, Login().CurEmpName,
+                               m_visit.CurBrxx.BRXM00, charge, &refusal) != 1)
         return ok;
     ok = true;
     const int tag = m_view.ActiveTag();
     if (tag >= 1 && tag <= 3)
         m_view.SetPrescriptionStateText(tag, QStringLiteral("已收费"));
     return ok;
+}
+
+void DeskMoney::ShowChargeRefusal(const TChargeRefusal& refusal)
+{
+    if (!refusal.refused || refusal.text.isEmpty())
+        return;
+    if (refusal.detail)
+        detail(refusal.caption, refusal.text, refusal.details);
+    else
+        m_boxes.msgBox(refusal.text, IMessageBoxes::Warning, ApplicationTitle());
 }
 
 bool DeskMoney::chargeOnePrescription(const QString& CFLSH0, const QString& YFBMBH, const QString& GHH000)

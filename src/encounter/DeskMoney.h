@@ -16,6 +16,15 @@ class UnitOfWork;
 class VisitContext;
 class TEncounterState;
 
+// A refusal of the charge at a prescription's save, told by the caller once the save's
+// unit of work has ended (a box never waits while the save holds rows): a warning of the
+// text, or the detail box of caption, text and details.
+struct TChargeRefusal {
+    bool refused = false;
+    bool detail = false;
+    QString caption, text, details;
+};
+
 // The phone, occupation and athlete flag of the patient header.
 struct TPatientContact {
     bool athlete = false;  // ChBAYHYDY: SFYDY0 is "Y"
@@ -105,13 +114,16 @@ public:
     // ---- charging --------------------------------------------------------------------------
     // SP_SF_YFCFJZ on the document DJH000. A refusal rolls the prescription's unit back and
     // shows the procedure's messages under "错误"; false.
-    bool ChargePrescription(const QString& CFLSH0, qint64 DJH000, UnitOfWork& charge);
+    // With defer the refusal is handed back there instead of being shown.
+    bool ChargePrescription(const QString& CFLSH0, qint64 DJH000, UnitOfWork& charge,
+                            TChargeRefusal* defer = nullptr);
     // SP_SF_BRFY00_REG000: registers the document and pays it from the deposit, then
     // commits the prescription's unit; 1. A refusal rolls the unit back and shows the
     // procedure's messages under "错误"; 0.
     int RegisterChargeDocument(DbId BRID00, const QString& GHH000, qint64 DJH000, const QString& Pharmacy,
                                int Operator, const QString& FeeClass, DbId GHID00,
-                               const QString& OperatorName, const QString& PatientName, UnitOfWork& charge);
+                               const QString& OperatorName, const QString& PatientName, UnitOfWork& charge,
+                               TChargeRefusal* defer = nullptr);
     // The patient's charged prescriptions of the pharmacy (0: all) into the dispensing
     // queue under a new queue number (SQ_YF_CFDL00_PHZXH0), committed; the number. An
     // error rolls back and shows it under "错误"; 0.
@@ -120,8 +132,11 @@ public:
     // unit: with YS_BCHZJJZ "Y" and a patient outside the insurance class the prescription
     // is charged when the usable amount covers it ("病人应该补交金额:…,才能保存该处方!"
     // otherwise), and the page's state text becomes "已收费". Sets and answers
-    // PrescriptionChargeOk; false makes the save roll back.
-    bool ChargePrescriptionOnSave(const QString& Kind, const QString& CFLSH0);
+    // PrescriptionChargeOk; false makes the save roll back. A refusal shows nothing: it is
+    // handed back in refusal for the save to tell after its rollback (ShowChargeRefusal);
+    // only the non-modal notice of YS_YETSSFCYFDCT "Y" appears at once.
+    bool ChargePrescriptionOnSave(const QString& Kind, const QString& CFLSH0, TChargeRefusal& refusal);
+    void ShowChargeRefusal(const TChargeRefusal& refusal);
     // The charging at the end of the encounter: the visit's uncharged prescriptions by
     // pharmacy (after asking where YS_ZJWSFTSJZ says so), each on its own, then the pickup
     // slip or the dispensing queue; then the doctor's items of the visit (YS_BCHZJJZ).

@@ -12,6 +12,7 @@
 #include "encounter/DeskMoney.h"
 #include "encounter/EncounterPageRules.h"
 #include "encounter/EncounterPages.h"
+#include "outside/OutsideLibraries.h"
 #include "prescription/PrescriptionRecords.h"
 #include "record/DiagnosisLists.h"
 #include "widgets/CachedRowsModel.h"
@@ -27,12 +28,24 @@ bool DcPrescriptionTag(int tag)
     return tag == PageTag::Western || tag == PageTag::Herbal || tag == PageTag::Narcotic;
 }
 
+// The DT review client hears of the new document: "Y" on every page, "M" on the
+// prescription pages with the doctor's staff card.
+void DcDtNewDocument(int tag)
+{
+    if (WsParams.YS_SFSYDTPASSXT == 'Y') {
+        DrugReviewDtywzx(3, 0, QString());
+    } else if (WsParams.YS_SFSYDTPASSXT == 'M' && DcPrescriptionTag(tag)) {
+        DrugReviewDtywzx(3, 0, QString());
+        DrugReviewDtywzx(768, 0, Login().CurCardNo);
+    }
+}
+
 }  // namespace
 
 TDocumentCommands::TDocumentCommands(DbSession& db, VisitContext& visit, EncounterPages& pages,
                                      EncounterPageRules& rules, IEncounterView& view, DeskChecks& checks,
                                      DeskMoney& money, TDiagnosisLists& diagnoses)
-    : m_db(db), m_visit(visit), m_state(visit.State), m_pages(pages), m_rules(rules), m_view(view), m_checks(checks), m_money(money),
+    : m_db(db), m_visit(visit), m_state(visit.State), m_pages(pages), m_rules(rules), m_view(view), m_checks(checks), m_money(money), m_chargeOnSave(money, visit),
       m_diagnoses(diagnoses)
 {
 }
@@ -145,6 +158,7 @@ void TDocumentCommands::TBtnAddClick()
         m_checks.CheckPrescriptionAllowed();
     if (tag == PageTag::Record) {
         m_pages.NewDocument();
+        DcDtNewDocument(tag);
         return;
     }
     m_state.FQuoteCfNo.clear();
@@ -221,6 +235,7 @@ void TDocumentCommands::TBtnAddClick()
     default:
         break;
     }
+    DcDtNewDocument(tag);
     m_state.FAmountNoticePending = true;
     // The visit's diagnoses are written beside a new prescription.
     if (prescriptionStarted(tag))
@@ -287,6 +302,7 @@ TSaveVisit TDocumentCommands::SaveVisit()
     v.FBBH00 = m_visit.CurBrxx.FBBH00;
     v.BRZJBH = m_visit.CurBrxx.BRZJBH;
     v.ybzxlb = m_visit.CurBrxx.ybzxlb;
+    v.BRZTQK = m_visit.CurBrxx.BRZTQK;
     v.doctorId = m_state.FDoctorId.isEmpty() ? QString::number(Login().CurEmpNo) : m_state.FDoctorId;
     v.deptId = m_state.FDeptId.isEmpty() ? QString::number(Login().CurDeptNo) : m_state.FDeptId;
     v.homeDeptId = m_state.EmpHomeDeptNo;
@@ -312,13 +328,19 @@ std::vector<IVisitSavePart*> TDocumentCommands::SaveParts()
     for (IEncounterPage* page : m_pages.Pages())
         for (IVisitSavePart* part : page->SaveParts())
             parts.push_back(part);
+    parts.push_back(&m_chargeOnSave);
     return parts;
 }
 
 bool TDocumentCommands::SaveDeskRegistration()
 {
-    // A registration of the desk that still waits for its fee is written by the desk
-    // registration's own save; a visit opened from a registration has its fee settled.
+    // A registration the desk left provisional is written now, before the visit's unit;
+    // a visit opened from a registration has its fee settled.
+    if (m_visit.CurGhxx.FeeCollected || !m_state.FRegisteredAtCardRead || !saveDeskRegistration)
+        return true;
+    if (!saveDeskRegistration())
+        return false;
+    m_visit.CurGhxx.FeeCollected = true;
     return true;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "encounter/ChargeOnSavePart.h"
 #include "encounter/VisitSave.h"
 #include "prescription/OrderGate.h"
 
@@ -40,6 +41,9 @@ public:
     std::function<void(int)> setWesternKindItem;
     // The state texts of the western and herbal pages emptied (Show…PrescriptionState "1").
     std::function<void()> clearStateTexts;
+    // The desk registration's write of a registration left provisional (its fee not yet
+    // collected); true when written.
+    std::function<bool()> saveDeskRegistration;
 
     // ---- IOrderGateView ------------------------------------------------------------------
     int ActiveTag() const override;
@@ -77,5 +81,6 @@ private:
     IEncounterView& m_view;
     DeskChecks& m_checks;
     DeskMoney& m_money;
+    TChargeOnSavePart m_chargeOnSave;
     TDiagnosisLists& m_diagnoses;
 };

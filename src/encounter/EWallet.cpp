@@ -127,7 +127,7 @@ bool EWallet::ReadWalletCard(int ShowError)
 
 bool EWallet::ChargeAccountFromWallet(Money Amount, DbId BRID00, UnitOfWork& work)
 {
-    TStoredProc sp(QStringLiteral("SP_SF_BRZHXX"), QStringLiteral("SP_SF_BRZHXX"), false,
+    TStoredProc sp(QStringLiteral("SP_SF_BRZHXX"), "SP_SF_BRZHXX", false,
                    {{"ad_BRID00", TStoredProc::In, TStoredProc::Number},
                     {"ad_CZY000", TStoredProc::In, TStoredProc::Number},
                     {"as_CZYXM0", TStoredProc::In, TStoredProc::Text},

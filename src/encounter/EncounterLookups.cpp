@@ -1,4 +1,5 @@
 #include "encounter/EncounterLookups.h"
+#include "record/HealthLinks.h"
 #include "common/VisitContext.h"
 #include "common/EncounterState.h"
 #include "common/StartupPaths.h"
@@ -92,7 +93,7 @@ QString EncounterLookups::GetCheckListText(const QListWidget* box)
 QString EncounterLookups::AppendEmployeeInsuranceText(const QString& caption)
 {
     try {
-        TStoredProc fn(QStringLiteral("SP_SF_PTYBBRZFJE"), QStringLiteral("SP_SF_PTYBBRZFJE"), true,
+        TStoredProc fn(QStringLiteral("SP_SF_PTYBBRZFJE"), "SP_SF_PTYBBRZFJE", true,
                        {{"P_BRID00", TStoredProc::In, TStoredProc::Number}});
         fn.setOpensTransaction(false);
         fn.setParam(QStringLiteral("P_BRID00"), m_visit.CurBrxx.BRID00.toDb());
@@ -113,7 +114,7 @@ QString EncounterLookups::AppendResidentInsuranceText(const QString& caption)
     auto q = m_db.exec(QStringLiteral("select brzjbh from bm_brxxb0 where brid00=?"), {m_visit.CurBrxx.BRID00.toDb()});
     const QString idNo = q.next() ? q.value(0).toString() : QString();
     try {
-        TStoredProc fn(QStringLiteral("sp_sf_ybbrzfje"), QStringLiteral("SP_SF_YBBRZFJE"), true,
+        TStoredProc fn(QStringLiteral("sp_sf_ybbrzfje"), "SP_SF_YBBRZFJE", true,
                        {{"P_BRSFZH", TStoredProc::In, TStoredProc::Text}});
         fn.setOpensTransaction(false);
         fn.setParam(QStringLiteral("P_BRSFZH"), idNo);
@@ -131,7 +132,7 @@ QString EncounterLookups::AppendResidentInsuranceText(const QString& caption)
 QString EncounterLookups::GetDoseQuantity(const QString& drugId, const QString& dose)
 {
     try {
-        TStoredProc fn(QStringLiteral("SF_YS_GETCLY"), QStringLiteral("SF_YS_GETCLY"), true,
+        TStoredProc fn(QStringLiteral("SF_YS_GETCLY"), "SF_YS_GETCLY", true,
                        {{"P_YPNM00", TStoredProc::In, TStoredProc::Number},
                         {"P_MCSL00", TStoredProc::In, TStoredProc::Text},
                         {"P_BRID00", TStoredProc::In, TStoredProc::Number}});
@@ -240,12 +241,7 @@ bool EncounterLookups::AppointmentDateVisible(int index, bool panelVisible, cons
 
 QString EncounterLookups::EncodeDigits(const QString& text)
 {
-    QString digits;
-    for (const char byte : text.toUtf8())
-        digits += QStringLiteral("%1").arg(int(static_cast<unsigned char>(byte)), 3, 10, QChar(u'0'));
-    for (qsizetype i = 0; i + 1 < digits.size(); i += 2)
-        std::swap(digits[i], digits[i + 1]);
-    return digits;
+    return THealthLinks::EncodeDigits(text);
 }
 
 int EncounterLookups::GetLabDepartmentId()

@@ -80,8 +80,8 @@ public:
     // The department named "检验科" (BM_BMBM00.BMBH00), -1 when there is none.
     int GetLabDepartmentId();
 
-    // A value for a parameter of the health-information web address: every byte of its
-    // UTF-8 text as three decimal digits, then each pair of adjacent digits swapped.
+    // A value for a parameter of the health-information web address
+    // (THealthLinks::EncodeDigits: the bytes of its Chinese code page as digits, swapped in pairs).
     static QString EncodeDigits(const QString& text);
 
 private:

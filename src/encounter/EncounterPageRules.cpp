@@ -1,4 +1,5 @@
 #include "encounter/EncounterPageRules.h"
+#include "core/Session.h"
 #include "common/VisitContext.h"
 #include "common/WsParams.h"
 #include "core/MessageBoxes.h"

@@ -415,8 +415,9 @@ const std::vector<TShowStep> kSteps = {
      }},
     {69,
      [](TfrmYS_CFLR& w) {
+         // The patient box's menu is the in-clinic appointment's (PopupMenuOSZJYY).
          w.EditBRXX->setContextMenuPolicy(WsParams.YS_OSZJYYURL == QStringLiteral("N") ? Qt::NoContextMenu
-                                                                                       : Qt::DefaultContextMenu);
+                                                                                       : Qt::CustomContextMenu);
      }},
     {70,
      [](TfrmYS_CFLR& w) {

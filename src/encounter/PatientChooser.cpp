@@ -16,15 +16,14 @@
 #include "core_ui/WindowRegistry.h"
 #include "encounter/DeskChecks.h"
 #include "encounter/EncounterPages.h"
-#include "encounter/RegistrationWindows.h"
 #include "encounter/VisitLoader.h"
 #include "encounter/VisitView.h"
 #include "outside/CardReading.h"
 #include "outside/MagneticCard.h"
 #include "prescription/PrescriptionPageRules.h"
+#include "registration/DeskRegistrationWindows.h"
 
 #include <QDialog>
-#include <QLabel>
 #include <QMap>
 #include <QPointer>
 
@@ -93,7 +92,7 @@ PatientChooser::PatientChooser(DbSession& db, DbSession* journal, VisitContext& 
       m_pages(pages),
       m_loader(loader),
       m_checks(checks),
-      SP_YS_XJGHZZSGH(QStringLiteral("SP_YS_XJGHZZSGH"), QStringLiteral("SP_YS_XJGHZZSGH"), false,
+      SP_YS_XJGHZZSGH(QStringLiteral("SP_YS_XJGHZZSGH"), "SP_YS_XJGHZZSGH", false,
                       {{"AS_GHLBBH", TStoredProc::In, TStoredProc::Number},
                        {"AD_GHID00", TStoredProc::In, TStoredProc::Number},
                        {"AD_GHY000", TStoredProc::In, TStoredProc::Number},
@@ -284,11 +283,13 @@ bool PatientChooser::convertCashRegistration(DbResult& row, Path path)
         std::unique_ptr<QDialog> w = chooserCreateDialog(RegistrationWindowClass, m_view.DialogOwner());
         if (!w)
             throw std::runtime_error(UnregisteredWindowText(chooserWindowName(RegistrationWindowClass)).toStdString());
-        if (auto* l = w->findChild<QLabel*>(QStringLiteral("Label1")))
-            l->setText(QStringLiteral("挂号病人信息："));
-        if (auto* l = w->findChild<QLabel*>(QStringLiteral("Label2")))
-            l->setText(m_view.FieldText(VisitField::EditBRXX));
+        auto* window = dynamic_cast<IRegistrationWindow*>(w.get());
+        if (!window)
+            throw std::runtime_error(UnregisteredWindowText(chooserWindowName(RegistrationWindowClass)).toStdString());
+        window->SetOpenerTexts(QStringLiteral("挂号病人信息："), m_view.FieldText(VisitField::EditBRXX));
         m_visit.CurBrxx.BRID00 = DbId::fromText(brid);
+        if (auto* v = dynamic_cast<IVisitWindow*>(w.get()))
+            v->SetVisit(m_visit);
         result = RunModal(w.get());
     } catch (const SilentAbort&) {
         throw;
@@ -491,11 +492,14 @@ DbResult PatientChooser::registrationByGhid(const QString& GHID00)
 bool PatientChooser::pickRegistration(const QString& sql, const QVariantList& values)
 {
     std::unique_ptr<QDialog> w = chooserCreateDialog(RegistrationPickerClass, m_view.DialogOwner());
-    if (!w) {
+    auto* picker = dynamic_cast<IRegistrationPicker*>(w.get());
+    if (!picker) {
         ShowError(UnregisteredWindowText(chooserWindowName(RegistrationPickerClass)));
         return false;
     }
-    QMetaObject::invokeMethod(w.get(), "SetQueryYXGH", Q_ARG(QString, sql), Q_ARG(QVariantList, values));
+    if (auto* v = dynamic_cast<IVisitWindow*>(w.get()))
+        v->SetVisit(m_visit);
+    picker->SetQueryYXGH(sql, values);
     return RunModal(w.get()) == QDialog::Accepted;
 }
 
@@ -504,11 +508,10 @@ void PatientChooser::showPreparations()
     // A notice of the preparations that suit the visit's diagnoses: without its window
     // the choice goes on, as it does when there is nothing to show.
     std::unique_ptr<QDialog> w = chooserCreateDialog(PreparationsWindowClass, m_view.DialogOwner());
-    if (!w)
+    auto* notice = dynamic_cast<IPreparationsNotice*>(w.get());
+    if (!notice)
         return;
-    int rows = 0;
-    QMetaObject::invokeMethod(w.get(), "QueryPreparations", Q_RETURN_ARG(int, rows), Q_ARG(QString, m_visit.CurGhxx.GHID00.toString()));
-    if (rows > 0)
+    if (notice->QueryPreparations(m_visit.CurGhxx.GHID00.toString()) > 0)
         RunModal(w.get());
 }
 

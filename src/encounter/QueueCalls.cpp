@@ -36,7 +36,7 @@ QString QueueCalls::ChooseFromQueue(DbSession& db, int department, QWidget* owne
     return queue->ChosenGhh().trimmed();
 }
 
-void QueueCalls::TBtnHzClick()
+void QueueCalls::TBtnHzClick(bool autoCallNextPatient)
 {
     m_state.CardReadRegistration = false;
     m_state.FPendingGhid = DbId::none();
@@ -61,7 +61,7 @@ void QueueCalls::TBtnHzClick()
     bool departmentQueue = false;
     QString ghh;
     try {
-        ghh = ChooseFromQueue(m_db, Login().CurDeptNo, m_owner, departmentQueue);
+        ghh = ChooseFromQueue(m_db, Login().CurDeptNo, m_owner, departmentQueue, autoCallNextPatient);
     } catch (const DbError& e) {
         RollbackQuietly(m_db);
         ShowDBError(QStringLiteral("候诊病人处理"), e);

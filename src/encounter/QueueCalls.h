@@ -27,7 +27,9 @@ public:
     // edit stays and the doctor saves it first.
     std::function<bool()> saveEdit;
 
-    void TBtnHzClick();
+    // autoCallNextPatient: the end of an encounter calls the next patient (the queue
+    // window takes its first waiting patient by itself when the doctor's automatic call is on).
+    void TBtnHzClick(bool autoCallNextPatient = false);
 
     // Whether the department works with a department queue (a consulting room with
     // PBLX00 "1" and FLAG00 "4"). Database errors reach the caller.

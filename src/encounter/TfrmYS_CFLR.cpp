@@ -1,6 +1,7 @@
 #include "encounter/TfrmYS_CFLR.h"
 #include "registration/TFrmYs_Hzbrgh_gd.h"
 #include "common/DbErrorText.h"
+#include "common/PatientDialogs.h"
 #include "common/SharedRoutines.h"
 #include "common/UnpaidPrescriptions.h"
 #include "common/VisitContext.h"
@@ -13,25 +14,30 @@
 #include "core/Session.h"
 #include "core/SqlRoutines.h"
 #include "core_ui/ModalDialogs.h"
+#include "core_ui/MainFrame.h"
 #include "core_ui/OutsideLinks.h"
 #include "core_ui/QtMessageBoxes.h"
 #include "core_ui/WindowRegistry.h"
 #include "encounter/AddressPanelRules.h"
 #include "encounter/DeskChecks.h"
+#include "encounter/DeskRegistration.h"
 #include "encounter/DocumentCommands.h"
 #include "encounter/EncounterLookups.h"
+#include "encounter/EncounterEnd.h"
 #include "encounter/EncounterShowSteps.h"
 #include "encounter/EncounterWindows.h"
 #include "encounter/PatientChooser.h"
 #include "encounter/QueueCalls.h"
-#include "encounter/RegistrationWindows.h"
+#include "registration/DeskRegistrationWindows.h"
 #include "encounter/StatusTimer.h"
 #include "encounter/TemplateCommands.h"
 #include "encounter/VisitLoader.h"
+#include "record/HealthLinks.h"
 #include "outside/MagneticCard.h"
 #include "outside/CardReading.h"
 #include "outside/OutsideLibraries.h"
 #include "prescription/HerbalPage.h"
+#include "prescription/NoticeWindows.h"
 #include "prescription/PrescriptionPages.h"
 #include "prescription/PrescriptionPrint.h"
 #include "prescription/TfrmYS_YGCFLR.h"
@@ -48,6 +54,7 @@
 
 #include <QPointer>
 #include <QAction>
+#include <QTabBar>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -64,6 +71,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QUrl>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -146,12 +154,19 @@ TfrmYS_CFLR::TfrmYS_CFLR(QWidget* parent) : TfrmOperateModel(parent)
     m_wallet = std::make_unique<EWallet>(db, frmDB->Journal, MessageBoxes(), *this, m_visit);
     m_money = std::make_unique<DeskMoney>(db, MessageBoxes(), *this, *m_wallet, m_visit);
     m_checks = std::make_unique<DeskChecks>(db, m_visit, MessageBoxes());
+    m_desk = std::make_unique<DeskRegistration>(db, m_visit, *m_money, this);
+    m_desk->patientCaption = [this] { return EditBRXX->text(); };
+    m_desk->setStatusPanel = [this](int i, const QString& t) { SetStatusPanel(i, t); };
+    m_desk->clearRegistrationHeader = [this] { ClearRegistrationHeader(); };
+    m_desk->clearCheckLists = [this] { SetRegistrationCheckLists(QString(), QString()); };
     m_loader = std::make_unique<VisitLoader>(db, m_visit, *this, m_pages);
     m_chooser = std::make_unique<PatientChooser>(db, &frmDB->Journal, m_visit, *this, *m_rules, m_pages, *m_loader,
                                                  *m_checks);
     m_diagnoses = std::make_unique<TDiagnosisLists>();
     m_commands = std::make_unique<TDocumentCommands>(db, m_visit, m_pages, *m_rules, *this, *m_checks, *m_money,
                                                      *m_diagnoses);
+    // A desk registration left provisional is written by the visit's save.
+    m_commands->saveDeskRegistration = [this] { return m_desk->SaveDeskRegistration(); };
     m_commands->westernKindItem = [this] {
         auto* w = dynamic_cast<TWesternPrescriptionPage*>(m_pages.Page(PageTag::Western));
         return w ? w->KindItem() : -1;
@@ -191,12 +206,19 @@ TfrmYS_CFLR::TfrmYS_CFLR(QWidget* parent) : TfrmOperateModel(parent)
     PgConCF->setDocumentMode(true);
     connect(PgConCF, &QTabWidget::currentChanged, this, &TfrmYS_CFLR::onSheetChanged);
     body->addWidget(PgConCF, 1);
+    // The observation beds, from the menu of the sheets' tabs.
+    N33 = new QAction(QStringLiteral("留观床位情况"), this);
+    N33->setObjectName(QStringLiteral("N33"));
+    connect(N33, &QAction::triggered, this, &TfrmYS_CFLR::N33Click);
+    PgConCF->tabBar()->addAction(N33);
+    PgConCF->tabBar()->setContextMenuPolicy(Qt::ActionsContextMenu);
     buildToolbar();
     body->addWidget(PnlToolbar);
     root->addLayout(body, 1);
     buildStatusBar();
     root->addWidget(SB);
 
+    buildHealthLinks();
     m_status = new StatusTimer(db, m_state, [this](int i, const QString& t) { SetStatusPanel(i, t); }, this);
     m_notices = std::make_unique<PopupNotice>(this);
 
@@ -215,6 +237,23 @@ TfrmYS_CFLR::TfrmYS_CFLR(QWidget* parent) : TfrmOperateModel(parent)
         QCoreApplication::sendEvent(EditGHH, &enter);
     };
     connect(Button(EncounterCommand::TBtnHz), &QAbstractButton::clicked, this, [this] { TBtnHzClick(); });
+
+    // "诊  结(&J)" and "等  待(&K)": the patient let go, the next one taken.
+    m_end = std::make_unique<EncounterEnd>(db, m_visit, *m_rules, *m_money, *m_checks);
+    m_end->saveEdit = [this] { return m_commands->TBtnSaveClick(); };
+    m_end->clearCardNumber = [this] { EdtKh->clear(); };
+    m_end->clearVisit = [this] {
+        ClearPatientHeader();
+        ClearRegistrationHeader();
+        if (!Login().ViewOnlyDoctor)
+            m_pages.ResetPage(PageTag::All);
+    };
+    m_end->callNextPatient = [this](bool autoCall) { m_queue->TBtnHzClick(autoCall); };
+    m_end->bookNextVisit = [this](const QString& BRID00, const QString& name, const QString& cardFaceNo) {
+        BookNextVisit(BRID00, name, cardFaceNo);
+    };
+    connect(Button(EncounterCommand::TBtnZJ), &QAbstractButton::clicked, this, [this] { m_end->TBtnZJClick(); });
+    connect(Button(EncounterCommand::BitBtn1), &QAbstractButton::clicked, this, [this] { m_end->BitBtn1Click(); });
 
     FormCreate();
 }
@@ -531,6 +570,7 @@ void TfrmYS_CFLR::AddPage(IEncounterPage* page, QWidget* sheet)
     m_syncingSheets = false;
     FollowSheetInView();
     page->ApplySettings(m_pageSettings);
+    connectDiagnosisGrids(sheet);
 }
 
 void TfrmYS_CFLR::FollowSheetInView()
@@ -617,17 +657,12 @@ void TfrmYS_CFLR::SetStatusPanel(int index, const QString& text)
 
 void TfrmYS_CFLR::SetMainStatusText(const QString& text)
 {
-    SetMainStatusPanel(4, text);
+    SetMainStatusPanel(MainPanel::Hint, text);
 }
 
 bool TfrmYS_CFLR::MainActionEnabled(const QString& name) const
 {
-    QWidget* main = MainFormWidget();
-    if (!main)
-        return false;
-    for (QAction* a : main->findChildren<QAction*>(name))
-        return a->isEnabled();
-    return false;
+    return MainCommandEnabled(name);
 }
 
 void TfrmYS_CFLR::ShowSheet(int tag)
@@ -828,17 +863,12 @@ void TfrmYS_CFLR::ShowCardReadCaption()
 
 bool TfrmYS_CFLR::RegisterAtDesk()
 {
-    // The desk registration runs through the registration window, which the registration
-    // work provides; without it the patient cannot be registered here.
-    ShowDetailMessage(QStringLiteral("提示信息"), QStringLiteral("挂号出现异常,请重新挂号!"),
-                      UnregisteredWindowText(QString::fromLatin1(RegistrationWindowClass).mid(1)), false);
-    return false;
+    return m_desk->RegisterAtDesk();
 }
 
 void TfrmYS_CFLR::OpenResidentHealthRecord()
 {
-    // The residents' health record belongs to the record page's outside links, which
-    // arrive with the record page.
+    m_links->OpenResidentHealthRecord(HealthLinkVisit());
 }
 
 void TfrmYS_CFLR::ClickModify()
@@ -1064,6 +1094,11 @@ void TfrmYS_CFLR::closeEvent(QCloseEvent* e)
     TfrmOperateModel::closeEvent(e);
 }
 
+void TfrmYS_CFLR::N33Click()
+{
+    TFrmYS_LGCWQK::Open(frmDB->DBHis, this);
+}
+
 void TfrmYS_CFLR::TBtnBSClick()
 {
     if (WsParams.YS_BRJZBSCXSFXDK == QStringLiteral("Y")) {
@@ -1163,6 +1198,25 @@ void TfrmYS_CFLR::TBtnHzClick()
     m_queue->TBtnHzClick();
 }
 
+void TfrmYS_CFLR::BookNextVisit(const QString& BRID00, const QString& name, const QString& cardFaceNo)
+{
+    if (WsParams.MZHS_SFQYYYGHXT == QStringLiteral("Y")) {
+        auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+        if (QMdiArea* area = sub ? sub->mdiArea() : nullptr)
+            OpenMdiWindow(area, QStringLiteral("FrmYYGH"));
+        else
+            ShowError(UnregisteredWindowText(QStringLiteral("FrmYYGH")));
+        return;
+    }
+    if (WsParams.YY_JKZLIP == QStringLiteral("N") || BRID00.trimmed().isEmpty() || BRID00.trimmed() == QStringLiteral("0"))
+        return;
+    // The address is one argument of the browser; the patient's name travels encoded.
+    const QString url = WsParams.YY_JKZLIP + QStringLiteral("empid=") + QUrl::toPercentEncoding(Login().CurCardNo) +
+                        QStringLiteral("&cname=") + QString::fromLatin1(QUrl::toPercentEncoding(name)) +
+                        QStringLiteral("&cardid=") + QString::fromLatin1(QUrl::toPercentEncoding(cardFaceNo));
+    StartOutsideProgram(WsParams.IEPath.isEmpty() ? EncounterLookups::GetBrowserPath() : WsParams.IEPath, {url});
+}
+
 // ---- header --------------------------------------------------------------------------------
 
 void TfrmYS_CFLR::ClearPatientHeader()
@@ -1239,7 +1293,8 @@ void TfrmYS_CFLR::AcceptPlacePick()
 
 QWidget* TfrmYS_CFLR::HistoryEdit() const
 {
-    return findChild<QWidget*>(QStringLiteral("REdtBs"));
+    const IEncounterPage* record = m_pages.Page(PageTag::Record);
+    return record ? record->HistoryEditor() : nullptr;
 }
 
 QWidget* TfrmYS_CFLR::NextAddressField(QWidget* from) const
@@ -1261,6 +1316,39 @@ QWidget* TfrmYS_CFLR::NextAddressField(QWidget* from) const
                 return w;
     }
     return nullptr;
+}
+
+bool TfrmYS_CFLR::FormKeyDown(QKeyEvent* e)
+{
+    if (e->modifiers() != Qt::NoModifier && e->modifiers() != Qt::KeypadModifier)
+        return TfrmOperateModel::FormKeyDown(e);
+    const int k = e->key();
+    if (k == Qt::Key_F7) {
+        EditGHH->setEnabled(true);
+        EditGHH->setFocus(Qt::ShortcutFocusReason);
+        return true;
+    }
+    if (k != Qt::Key_F8 && k != Qt::Key_F9 && k != Qt::Key_Escape)
+        return TfrmOperateModel::FormKeyDown(e);
+    bool handled = false;
+    for (int tag : {PageTag::Western, PageTag::Herbal, PageTag::Narcotic}) {
+        IEncounterPage* page = m_pages.Page(tag);
+        if (!page || page->EditFlag() == 0)
+            continue;
+        handled = true;
+        if (k == Qt::Key_F9) {
+            if (auto* rx = dynamic_cast<TPrescriptionPage*>(page); rx && rx->pharmacy)
+                rx->pharmacy->setFocus(Qt::ShortcutFocusReason);
+            continue;
+        }
+        const QString state = k == Qt::Key_Escape ? QStringLiteral("1") : QStringLiteral("2");
+        if (auto* western = dynamic_cast<TWesternPrescriptionPage*>(page))
+            western->RemoveLinesOf(state);
+        else if (auto* herbal = dynamic_cast<THerbalPrescriptionPage*>(page))
+            herbal->RemoveLinesOf(state);
+    }
+    // Esc still reaches the control (a picker closes its list).
+    return handled && k != Qt::Key_Escape;
 }
 
 bool TfrmYS_CFLR::eventFilter(QObject* watched, QEvent* e)
@@ -1334,11 +1422,13 @@ void TfrmYS_CFLR::BitnNLXGClick()
     } catch (const std::exception&) {
         w = nullptr;
     }
-    if (!w) {
+    auto* dialog = dynamic_cast<IPatientDialog*>(w);
+    if (!dialog) {
+        delete w;
         ShowError(UnregisteredWindowText(QStringLiteral("frmYs_BRNLXG")));
         return;
     }
-    QMetaObject::invokeMethod(w, "SetPatientId", Q_ARG(QString, m_visit.CurBrxx.BRID00.toString()));
+    dialog->SetPatientId(m_visit.CurBrxx.BRID00.toString());
     int result = QDialog::Rejected;
     if (auto* d = qobject_cast<QDialog*>(w))
         result = RunModal(d);
@@ -1445,6 +1535,7 @@ void AddRecordSheet(TfrmYS_CFLR& window)
     };
     page->FocusPhone = [w] { w->EditBRDH->setFocus(); };
     page->OpenAllergies = [w] { TfrmZS_GMJBSLQK::Open(w, frmDB->DBHis, w->Visit()); };
+    page->OpenHealthNet = [w] { w->HealthLinks().N_JMJKXXWClick(w->HealthLinkVisit()); };
     window.AddPage(page, page);
 }
 

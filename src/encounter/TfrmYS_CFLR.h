@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 
+class QAction;
 class QAbstractButton;
 class QButtonGroup;
 class QCheckBox;
@@ -20,6 +21,9 @@ class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QMenu;
+class QAction;
+class QAbstractItemView;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
@@ -27,9 +31,13 @@ class QStatusBar;
 class StatusTimer;
 class TTemplateCommands;
 class PopupNotice;
+class THealthLinks;
+struct THealthLinkVisit;
 class DeskChecks;
+class DeskRegistration;
 class PatientChooser;
 class QueueCalls;
+class EncounterEnd;
 class TDiagnosisLists;
 class TDocumentCommands;
 class TExpandComboBox;
@@ -69,6 +77,8 @@ public:
     // The patient caption, balances and charging; the electronic wallet.
     DeskMoney& MoneyRules() { return *m_money; }
     EWallet& Wallet() { return *m_wallet; }
+    // The desk registration (RegisterAtDesk, SaveDeskRegistration).
+    DeskRegistration& Desk() { return *m_desk; }
     const TEncounterPageSettings& PageSettings() const { return m_pageSettings; }
     TEncounterPageSettings& PageSettings() override { return m_pageSettings; }
     // Choosing the patient and loading the visit.
@@ -109,13 +119,45 @@ public:
     // "候  诊(&G)": the waiting queue; the patient accepted there opens in the window.
     void TBtnHzClick();
     QueueCalls& Queue() { return *m_queue; }
+    // "诊  结(&J)" and "等  待(&K)".
+    EncounterEnd& End() { return *m_end; }
+    // The next-visit booking the end of an encounter offers: the booking window of the
+    // appointment system, or its web page in the browser.
+    void BookNextVisit(const QString& BRID00, const QString& name, const QString& cardFaceNo);
     // "模板引用(&Y)" and "另存模板(&O)".
     TTemplateCommands& Templates() { return *m_templates; }
     // "病  史(&B)": the history of the visit's patient ("frmYs_Bscx_gr"), after the card
     // check when the workstation asks for one.
     void TBtnBSClick();
+    // "留观床位情况" (the menu of the sheets' tabs): the observation beds, modally.
+    void N33Click();
+    QAction* N33 = nullptr;
     // The residents' health-information page of the patient in the web browser.
     void OpenHealthInformationPage();
+
+    // ---- the outside health-information links (record/HealthLinks.h) -----------------
+    THealthLinks& HealthLinks() { return *m_links; }
+    // The visit values the links use now.
+    THealthLinkVisit HealthLinkVisit();
+    void BtnJWXXClick();
+    void EcombJWXXDJChange(const QString& entry);
+    void BtnMXBClick();
+    void BtnFYJKClick();
+    // "挂号预约": the appointment desk FrmYYGH.
+    void TbtnYYGHClick();
+    // The patient box's menu: its items visible while YS_OSZJYYURL is not "N", enabled
+    // while the box shows a patient.
+    void PopupMenuOSZJYYPopup();
+    void MenuItemOSZJYYClick();
+    void MenuItemOSGRTJYYClick();
+    void MenuItemOSQYTJYYClick();
+    // A double click on a diagnosis grid: the TYT standard prescription of its disease.
+    void DbGridEhZyzdDblClick(QAbstractItemView* grid);
+    QPushButton* BtnJWXX = nullptr;
+    QMenu* PopupMenuOSZJYY = nullptr;
+    QAction* MenuItemOSZJYY = nullptr;
+    QAction* MenuItemOSGRTJYY = nullptr;
+    QAction* MenuItemOSQYTJYY = nullptr;
 
     // ---- header (the clears the creation and show use) ---------------------------------
     void ClearPatientHeader();
@@ -236,6 +278,11 @@ public:
     // layout has it.
     void PlacePhoneAfterAddress();
 
+    // The window's function keys for the page being written: F7 the registration number,
+    // F9 the pharmacy of the prescription in edit, F8 a template's lines out of the
+    // western or herbal prescription, Esc the quoted lines out of any prescription.
+    bool FormKeyDown(QKeyEvent* e) override;
+
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
@@ -246,6 +293,9 @@ private:
     void buildAddressPanel();
     void buildToolbar();
     void buildStatusBar();
+    void buildHealthLinks();
+    // The diagnosis grids of an added sheet answer a double click.
+    void connectDiagnosisGrids(QWidget* sheet);
     void onSheetChanged(int index);
     int tagOfSheet(QWidget* sheet) const;
     QWidget* sheetOfTag(int tag) const;
@@ -259,14 +309,17 @@ private:
     StatusTimer* m_status = nullptr;
     std::unique_ptr<PopupNotice> m_notices;
     std::unique_ptr<QueueCalls> m_queue;
+    std::unique_ptr<EncounterEnd> m_end;
     std::unique_ptr<TTemplateCommands> m_templates;
     std::unique_ptr<EWallet> m_wallet;
     std::unique_ptr<DeskMoney> m_money;
     std::unique_ptr<DeskChecks> m_checks;
+    std::unique_ptr<DeskRegistration> m_desk;
     std::unique_ptr<VisitLoader> m_loader;
     std::unique_ptr<PatientChooser> m_chooser;
     std::unique_ptr<TDiagnosisLists> m_diagnoses;
     std::unique_ptr<TDocumentCommands> m_commands;
+    std::unique_ptr<THealthLinks> m_links;
     TEncounterPageSettings m_pageSettings;
     std::map<EncounterCommand, QAbstractButton*> m_buttons;
     QList<QLabel*> m_panels;

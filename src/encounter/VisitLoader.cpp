@@ -71,40 +71,7 @@ void VisitLoader::LoadPatientHeader(DbResult* row)
         return;
     const DbResult& r = *row;
     t_Brxx& p = m_visit.CurBrxx;
-    p.BRID00 = DbId::fromText(loaderTrimmed(r, "BRID00"));
-    p.BRXM00 = loaderTrimmed(r, "BRXM00");
-    p.BRXB00 = loaderTrimmed(r, "BRXB00");
-    p.BRCSRQ = loaderTrimmed(r, "BRCSRQ");
-    p.BRNL00 = loaderTrimmed(r, "BRNL00");
-    p.BRZY00 = loaderTrimmed(r, "BRZY00");
-    // No account row: no balance at all, which the checks tell from a balance of 0.
-    p.KYJE00 = Money::parse(loaderTrimmed(r, "KYJE00"));
-    p.BRBLH0 = loaderTrimmed(r, "BRBLH0");
-    p.FBBH00 = loaderTrimmed(r, "FBBH00");
-    p.FBMC00 = loaderTrimmed(r, "FBMC00");
-    p.YBLB00 = loaderTrimmed(r, "YBLB00");
-    p.ybzxlb = loaderTrimmed(r, "ybzxlb");
-    p.YBBRLB = loaderTrimmed(r, "YBBRLB");
-    p.YBMC00 = loaderTrimmed(r, "YBMC00");
-    p.ZYE000 = Money::parse(loaderTrimmed(r, "ZYE000"));
-    p.ZYE001 = Money::parse(loaderTrimmed(r, "ZYE001"));
-    p.BRLX00 = loaderTrimmed(r, "BRLX00");
-    p.BRXX00 = loaderTrimmed(r, "BRXX00");
-    p.BRJTDZ = loaderTrimmed(r, "BRJTDZ");
-    p.BRDH00 = loaderTrimmed(r, "BRDH00");
-    p.BRLXXM = loaderTrimmed(r, "BRLXXM");
-    p.BRSZSF = loaderTrimmed(r, "BRSZSF");
-    p.BRSZS0 = loaderTrimmed(r, "BRSZS0");
-    p.BRSZZ0 = loaderTrimmed(r, "BRSZZ0");
-    p.BRSZC0 = loaderTrimmed(r, "BRSZC0");
-    p.BRSZQY = loaderTrimmed(r, "BRSZQY");
-    p.BRTZ00 = loaderTrimmed(r, "BRTZ00");
-    p.BRMZ00 = loaderTrimmed(r, "BRMZ00");
-    p.BRZJBH = loaderTrimmed(r, "BRZJBH");
-    p.SFYDY0 = loaderTrimmed(r, "SFYDY0");
-    p.SFXNH0 = loaderText(r, "SFXNH0");
-    p.BRZTQK = loaderText(r, "BRZTQK");
-    p.BRSS00 = loaderColumn(r, "BRSS00").toInt();
+    p = t_Brxx::fromRow(r);
     m_state.CurPatientOccupation = loaderTrimmed(r, "brzy00");
     m_state.CurPatientSocialCardNo = loaderText(r, "YBSBK0");
     m_view.SetFieldText(VisitField::EditBRFB, p.FBMC00);
@@ -271,6 +238,11 @@ void VisitLoader::ClearRegistrationHeader()
     m_view.SetStatusPanel(9, QString());
     m_view.SetStatusPanel(12, QStringLiteral("0.00元"));
     m_state.FChargeDocNo = 0;
+    // The unpaid totals belong to the registration they were computed for: the next
+    // patient's shortfall never counts the previous one's orders.
+    m_state.FVisitUnpaid = Money();
+    m_state.FEndUnpaid = Money();
+    m_state.FRegisteredAtCardRead = false;
 }
 
 void VisitLoader::SetRecordImeNames()

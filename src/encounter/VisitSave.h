@@ -45,7 +45,7 @@ public:
     // True when the visit was saved and committed.
     bool TBtnSaveClick();
 
-    // The statements of the visit state (Part 3.135 steps 2 and 3), run inside the unit:
+    // The statements of the visit state, run inside the unit:
     // the registration's doctor, department and first-seen time when it has no doctor yet,
     // then THBZ00 "2" unless the visit is closed (or only the record page was saved while
     // ys_THBZPD does not begin with "N"). Returns which of the two ran.

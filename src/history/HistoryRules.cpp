@@ -53,23 +53,8 @@ QString trimmedText(const QVariant& v)
 THistoryPatientRow patientRowOf(const DbResult& q)
 {
     THistoryPatientRow row;
-    ClearBrxx(row.Brxx);
-    t_Brxx& b = row.Brxx;
-    b.BRID00 = DbId::fromText(PatientIdText(q.value(QStringLiteral("BRID00"))));
-    b.BRXM00 = trimmedText(q.value(QStringLiteral("BRXM00")));
-    b.BRXB00 = trimmedText(q.value(QStringLiteral("BRXB00")));
-    b.BRNL00 = trimmedText(q.value(QStringLiteral("BRNL00")));
-    b.BRBLH0 = trimmedText(q.value(QStringLiteral("BRBLH0")));
-    b.FBBH00 = trimmedText(q.value(QStringLiteral("FBBH00")));
-    b.FBMC00 = trimmedText(q.value(QStringLiteral("FBMC00")));
-    b.YBMC00 = trimmedText(q.value(QStringLiteral("YBMC00")));
-    b.BRXX00 = trimmedText(q.value(QStringLiteral("BRXX00")));
-    b.BRZY00 = trimmedText(q.value(QStringLiteral("BRZY00")));
-    row.BRJTDZ = trimmedText(q.value(QStringLiteral("BRJTDZ")));
-    row.BRDH00 = trimmedText(q.value(QStringLiteral("BRDH00")));
+    row.Brxx = t_Brxx::fromRow(q);
     row.BRLXDZ = trimmedText(q.value(QStringLiteral("BRLXDZ")));
-    b.BRJTDZ = row.BRJTDZ;
-    b.BRDH00 = row.BRDH00;
     return row;
 }
 
@@ -288,7 +273,7 @@ QString PatientLineText(const THistoryPatientRow& row, HistoryMember member)
         text += QStringLiteral(" 费别:") + b.FBMC00;
     if (member == HistoryMember::Patient)
         return text;
-    text += u'\n' + QStringLiteral("家庭地址：") + row.BRJTDZ + QStringLiteral(" 电话：") + row.BRDH00;
+    text += u'\n' + QStringLiteral("家庭地址：") + b.BRJTDZ + QStringLiteral(" 电话：") + b.BRDH00;
     if (member != HistoryMember::Export && !row.BRLXDZ.isEmpty())
         text += u'\n' + QStringLiteral("联系地址：") + row.BRLXDZ;
     return text;

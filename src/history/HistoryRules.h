@@ -81,10 +81,8 @@ QString ContainsPattern(const QString& text);
 
 // The patient row of VW_YS_BRXXB0 as the patient line shows it.
 struct THistoryPatientRow {
-    t_Brxx Brxx;       // BRID00 … BRZY00 as the history windows keep them
-    QString BRJTDZ;
-    QString BRDH00;
-    QString BRLXDZ;
+    t_Brxx Brxx;
+    QString BRLXDZ;  // the contact address, which the patient record does not keep
 };
 
 // The patient of a registration number (SF_BRXXB0), of a record number (BM_BRXXB0, never

@@ -35,6 +35,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -1026,7 +1027,8 @@ void THistoryWindow::openVisitList(bool loadFirstRow)
         // layout the employee saved applied over them; later queries keep what he chose.
         m_ghLaid = true;
         LayGridColumns(DBGridEhGH, m_ghColumns);
-        LoadGridLayouts(hwSession(), QString::fromUtf8(kHistorySystemName), this);
+        LoadGridLayouts(hwSession(), QString::fromUtf8(kHistorySystemName), objectName(),
+                        findChildren<QTableView*>());
         m_ghColumnState = DBGridEhGH->horizontalHeader()->saveState();
     } else {
         // Reopening the rows makes the columns anew: they take the layout back.

@@ -10,6 +10,7 @@
 #include "history/VisitRecordRules.h"
 #include "print/RecordPrintPreview.h"
 #include "widgets/DbResultModel.h"
+#include "common/RecordText.h"
 #include "widgets/RecordTextDocument.h"
 #include "widgets/RtfCodec.h"
 

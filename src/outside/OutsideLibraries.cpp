@@ -5,6 +5,7 @@
 
 #include "outside/OutsideLibrary.h"
 #include "outside/OutsideLibraryAbi.h"
+#include "outside/ReviewCalls.h"
 #include "core/DataModule.h"
 #include "core/MessageBoxes.h"
 #include "core/ProgramFolder.h"
@@ -226,6 +227,9 @@ int SbkYktPurchase(const QString& hospitalId, int amountFen, const QString& time
 
 int DrugReviewDtywzx(int command, int second, const QString& text)
 {
+    // A review call of a save may still run in the client: nothing goes to it meanwhile.
+    if (ReviewServiceBusy(QString::fromLatin1(DtServiceName)))
+        return -99;
     OutsideLibrary lib(QStringLiteral("dtywzxUI.dll"));
     if (!loadOrShowMissing(lib))
         return -99;
@@ -269,6 +273,23 @@ bool ChronicRegisterLibrary(const QString& text)
     auto fn = lib.requireEntry<MXB_Reg_Fn>("MXB_Reg");
     const ConnectionArg conn(WorkingConnection());
     return lib.invoke("MXB_Reg", fn, MzysWindowId(OutsideWindowHandle()), conn.get(), u8(text).constData(), "") != 0;
+}
+
+// ---- MaternalChild.dll -------------------------------------------------------------------------
+
+bool CallMaternalChild(double patientId, double empNo, const QString& systemCode)
+{
+    OutsideLibrary lib(QStringLiteral("MaternalChild.dll"));
+    if (!lib.load()) {
+        ShowMsgBox(QStringLiteral("无法载入MaternalChild.dll,请与系统管理员联系"), IMessageBoxes::Plain);
+        return false;
+    }
+    auto fn = lib.requireEntry<CallMaternalIntF_Fn>("CallMaternalIntF");
+    const ConnectionArg conn(WorkingConnection());
+    const QByteArray system = u8(systemCode);
+    lib.invoke("CallMaternalIntF", fn, patientId, int64_t(0), int64_t(0), empNo, conn.get(),
+               MzysWindowId(OutsideWindowHandle()), system.constData());
+    return true;
 }
 
 // ---- LIS_LABADD_In.dll --------------------------------------------------------------------------

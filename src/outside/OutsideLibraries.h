@@ -82,6 +82,13 @@ bool QueryLisResultDll(qint64 application, const OutsideConnection& connection, 
 // Cannot be loaded: the missing-library box, false; a missing entry raises.
 bool ChronicRegisterLibrary(const QString& text);
 
+// ---- MaternalChild.dll: maternal and child health ----------------------------------------
+// CallMaternalIntF(patient id, 0, 0, employee number, working connection, application
+// handle, system code), the library loaded for the call. Cannot be loaded: the plain
+// message "无法载入MaternalChild.dll,请与系统管理员联系" (false); a missing entry raises.
+// True when the entry was called; its result is not used.
+bool CallMaternalChild(double patientId, double empNo, const QString& systemCode);
+
 // ---- LIS_LABADD_In.dll: the laboratory add-in (LisLabAddIn.h) -------------------------
 // Creates the add-in, calls its getloadlabbrow with the text, deletes it and unloads the
 // library. Every failure raises OutsideLibraryError with the reason: the plugin missing

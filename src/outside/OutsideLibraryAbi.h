@@ -96,6 +96,13 @@ typedef int (*JCZLYY_BYDLL_Fn)(MzysWindowId application, const MzysConnection* c
 typedef void (*JwRegister_Fn)(const MzysConnection* connection, const char* patientId, const char* registrationNo,
                               MzysWindowId application, const char* empNo, const char* deptNo);
 
+/* --- MaternalChild.dll (maternal and child health) ---------------------------- */
+/* The patient id, two 8-byte zero values, the employee number, the connection, the
+   application and the system code. The result is not used. */
+typedef int (*CallMaternalIntF_Fn)(double patientId, int64_t zero1, int64_t zero2, double empNo,
+                                   const MzysConnection* connection, MzysWindowId application,
+                                   const char* systemCode);
+
 /* --- LisRslt<n>.dll and PACSRslt<n>.dll (result viewers) ---------------------- */
 typedef void (*QueryLisResult_Fn)(MzysWindowId application, const MzysConnection* connection, const char* s1,
                                   const char* s2, const char* s3, const char* s4, const char* s5, const char* s6,

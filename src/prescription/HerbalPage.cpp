@@ -1,4 +1,5 @@
 #include "prescription/HerbalPage.h"
+#include "common/DbErrorText.h"
 #include "common/EncounterState.h"
 #include "common/VisitRecords.h"
 #include "common/WsParams.h"
@@ -9,6 +10,7 @@
 #include "core/TextRoutines.h"
 #include "prescription/HerbalNarcoticRules.h"
 #include "prescription/InformedConsent.h"
+#include "prescription/PrescriptionChecks.h"
 #include "prescription/PrescriptionPageRules.h"
 #include "widgets/DictGrid.h"
 #include "widgets/GridRoutines.h"
@@ -202,6 +204,12 @@ void THerbalPrescriptionPage::Attach(IEncounterFrame* frame)
         DBgEhCYCF->setFocus();
         DBgEhCYCF->GoTo(row, std::max(0, m_lines.columnOf(field)));
     };
+    m_draft->calcLineTotal = [this](int row) { calcLine(row); };
+    m_draft->showAmount = [this](const Money&) { showAmount(); };
+    m_draft->focusControl = [this](const QString& control) {
+        if (auto* w = findChild<QWidget*>(control); w && w->isEnabled() && w->isVisible())
+            w->setFocus();
+    };
     auto facts = [this] {
         THerbalHeaderFacts f;
         f.pharmacy = pharmacy->currentText();
@@ -226,6 +234,8 @@ void THerbalPrescriptionPage::Attach(IEncounterFrame* frame)
     m_part = std::make_unique<THerbalSavePart>(*m_draft, facts, focus);
     m_printPart = std::make_unique<TPrescriptionPrintOnSavePart>(*m_draft, frame->State());
     IptEdtZyyp->setSession(&frame->Session());
+    m_lines.SetReviewLightColumn(QStringLiteral("ROWNUM"), false);
+    AttachReview(DBgEhCYCF, *m_draft);
 }
 
 bool THerbalPrescriptionPage::editing() const
@@ -264,8 +274,95 @@ void THerbalPrescriptionPage::Browse(bool next)
     loadShownLines();
 }
 
+void THerbalPrescriptionPage::Quote(bool next)
+{
+    IEncounterFrame* f = Frame();
+    if (!f || !editing())
+        return;
+    TEncounterState& s = f->State();
+    using C = EncounterCommand;
+    f->SetCommandEnabled(C::TBtnCXCF, false);
+    // The blank herb entry leaves at the end is no line of the prescription.
+    RemoveBlankLines();
+    TPrescriptionQuoteContext c;
+    c.tag = PageTag::Herbal;
+    c.next = next;
+    c.cursor = s.FQuoteCfNo;
+    c.BRID00 = f->Visit().CurBrxx.BRID00.toString();
+    c.GHH000 = f->Visit().CurGhxx.GHH000;
+    c.doctorId = s.FDoctorId;
+    c.pharmacyCode = pharmacy->currentValue().trimmed();
+    c.pharmacyName = pharmacy->currentText();
+    c.number = Rules()->CurrentNumber();
+    c.ybzxlb = f->Visit().CurBrxx.ybzxlb;
+    c.YBBRLB = f->Visit().CurBrxx.YBBRLB;
+    c.FBBH00 = f->Visit().CurBrxx.FBBH00;
+    c.levels = s.FPrescriberLevels;
+    c.herbalUsageId = m_usageId;
+    // The frequency of the prescription written, while its edit shows one.
+    if (!IptEdtCYPC->text().trimmed().isEmpty() && m_lines.rowCount() > 0)
+        c.herbalFrequencyId = m_lines.text(0, QStringLiteral("PCID00")).trimmed();
+    const TPrescriptionQuoteOutcome out = QuotePrescription(f->Session(), c, *this);
+    s.FQuoteCfNo = c.cursor;
+    if (!out.found) {
+        f->SetCommandEnabled(next ? C::TBtnLast : C::TBtnPrev, false);
+    } else {
+        f->SetCommandEnabled(C::TBtnPrev, true);
+        f->SetCommandEnabled(C::TBtnLast, true);
+    }
+    renumber();
+    showAmount();
+    DBgEhCYCF->setFocus();
+}
+
+int THerbalPrescriptionPage::CurrentLine() const
+{
+    const QModelIndex at = DBgEhCYCF->currentIndex();
+    return at.isValid() && at.row() < m_lines.rowCount() ? at.row() : -1;
+}
+
+void THerbalPrescriptionPage::DeleteLine(int row)
+{
+    if (row >= 0 && row < m_lines.rowCount())
+        m_lines.deleteRow(row);
+}
+
+void THerbalPrescriptionPage::ShowQuoteSource(const QString& time, const QString& doctorName)
+{
+    entryTime->setText(time);
+    doctor->setText(doctorName);
+}
+
+void THerbalPrescriptionPage::ShowQuotedState(const QString& no)
+{
+    ShowPrescriptionState(no, QStringLiteral("1"));
+    ShowPrescriptionState(no, QStringLiteral("0"));
+}
+
+void THerbalPrescriptionPage::RemoveLinesOf(const QString& state)
+{
+    if (!editing())
+        return;
+    if (RemoveLinesOfState(*this, state, false) > 0) {
+        renumber();
+        showAmount();
+    }
+}
+
 void THerbalPrescriptionPage::DeleteCurrent()
 {
+    // While the prescription is written, 删除 takes its current herb out (as Ctrl+Delete).
+    if (editing()) {
+        const int row = CurrentLine();
+        if (row < 0)
+            return;
+        m_lines.deleteRow(row);
+        if (m_lines.rowCount() == 0)
+            appendLine();
+        renumber();
+        showAmount();
+        return;
+    }
     TPrescriptionPage::DeleteCurrent();
     loadShownLines();
 }
@@ -282,9 +379,9 @@ void THerbalPrescriptionPage::ResetPage()
 void THerbalPrescriptionPage::fillHerbalPharmacies()
 {
     const TEncounterState& st = Frame()->State();
-    FillExpandComboBox(pharmacy, QStringLiteral("VW_XT_CYFWFX"),
+    FillExpandComboBox(pharmacy, "VW_XT_CYFWFX",
                        QStringLiteral("SLBMBH=? and strpos(coalesce(?,''),YFBMBH::text)=0 order by mrbz00 desc"),
-                       QStringLiteral("BMMC00"), QStringLiteral("YFBMBH"), -1, false,
+                       "BMMC00", "YFBMBH", -1, false,
                        {st.FDeptId.toLongLong(), st.FExcludedPharmacies}, &Frame()->Session());
     if (pharmacy->count() > 0)
         pharmacy->setCurrentIndex(0);
@@ -333,6 +430,9 @@ void THerbalPrescriptionPage::startEntry(int flag, int mode)
     for (C c : {C::TBtnReadICK, C::TBtnCXCF, C::TBtnRefresh, C::TBtnGHZK, C::TBtnSaveAs})
         f->SetCommandEnabled(c, false);
     f->SetCommandEnabled(C::TBtnRefrnd, true);
+    // While it is written, 上一方/下一方 quote the patient's other herbal prescriptions.
+    f->SetCommandEnabled(C::TBtnPrev, true);
+    f->SetCommandEnabled(C::TBtnLast, true);
     f->SetPageReadOnly(false, PageTag::Herbal);
     Rules()->EditFlag() = flag;
     f->State().FQuoteCfNo = Rules()->CurrentNumber();
@@ -445,6 +545,9 @@ void THerbalPrescriptionPage::collectHeader()
     const int light = Frame()->State().TytCheckResult.trimmed().toInt(&ok);
     h.TSYS00 = ok ? light : -1;
     m_draft->levels = Frame()->State().FPrescriberLevels;
+    m_draft->pharmacyName = pharmacy->currentText().trimmed();
+    m_draft->allowedKinds = Frame()->State().FAllowedCfKinds;
+    m_draft->herbalUnderReview = WsParams.YF_ZYCF_SFSH;
     DBgEhCYCF->PostEditor();
     const QModelIndex current = DBgEhCYCF->currentIndex();
     m_draft->currentRow = current.isValid() ? current.row() : -1;
@@ -569,6 +672,7 @@ void THerbalPrescriptionPage::pickerChosen()
     showAmount();
     DBgEhCYCF->setFocus();
     DBgEhCYCF->GoTo(row, HpDose);
+    ReviewDrugChosen(row);
 }
 
 bool THerbalPrescriptionPage::eventFilter(QObject* watched, QEvent* e)
@@ -614,6 +718,18 @@ void THerbalPrescriptionPage::appendLine()
     renumber();
 }
 
+bool THerbalPrescriptionPage::herbsPassTheirChecks(int row, bool wholePrescription)
+{
+    m_draft->collect();
+    TPrescriptionChecks checks(Frame()->Session(), *m_draft);
+    try {
+        return checks.CheckLineOnEntry(row) && (!wholePrescription || checks.CheckHerbalPrescriptionLines());
+    } catch (const DbError& e) {
+        ShowDBError(QStringLiteral("门诊病人就诊"), e);
+        return false;
+    }
+}
+
 void THerbalPrescriptionPage::enterNext()
 {
     const QModelIndex current = DBgEhCYCF->currentIndex();
@@ -621,8 +737,10 @@ void THerbalPrescriptionPage::enterNext()
         return;
     const int c = current.column();
     if (c == HpNote) {
-        // The line is done: the next herb on a new line.
+        // The line is done: the next herb on a new line, once the herbs pass their checks.
         if (m_lines.text(current.row(), QStringLiteral("YPMC00")).trimmed().isEmpty())
+            return;
+        if (!herbsPassTheirChecks(current.row(), true))
             return;
         if (current.row() == m_lines.rowCount() - 1)
             appendLine();
@@ -650,13 +768,18 @@ bool THerbalPrescriptionPage::gridKey(QKeyEvent* e)
     if (!current.isValid())
         return false;
     const int row = current.row();
-    if (k == Qt::Key_Down && row == m_lines.rowCount() - 1) {
-        if (!m_lines.text(row, QStringLiteral("YPMC00")).trimmed().isEmpty()) {
-            appendLine();
-            DBgEhCYCF->GoTo(row + 1, HpDrug);
-        }
+    if (k == Qt::Key_Down && !m_lines.text(row, QStringLiteral("YPMC00")).trimmed().isEmpty()) {
+        const bool last = row == m_lines.rowCount() - 1;
+        if (!herbsPassTheirChecks(row, last))
+            return true;
+        if (!last)
+            return false;
+        appendLine();
+        DBgEhCYCF->GoTo(row + 1, HpDrug);
         return true;
     }
+    if (k == Qt::Key_Down && row == m_lines.rowCount() - 1)
+        return true;
     if (k == Qt::Key_Delete && (e->modifiers() & Qt::ControlModifier)) {
         m_lines.deleteRow(row);
         if (m_lines.rowCount() == 0)

@@ -2,6 +2,7 @@
 #include "prescription/PrescriptionLines.h"
 #include "prescription/PrescriptionPages.h"
 #include "prescription/PrescriptionPrint.h"
+#include "prescription/PrescriptionQuote.h"
 #include "prescription/PrescriptionSave.h"
 #include "prescription/TemplateUse.h"
 
@@ -16,8 +17,9 @@ class TInputEditBDE;
 // the chosen pharmacy keeps); Enter walks drug, dose, detail usage and instruction and
 // starts the next herb; a herb already on the prescription is refused at once. The lines
 // and header are written by the visit's save (THerbalSavePart, with the header checks).
-// Its herbs take order templates too (ITemplateLineTarget).
-class THerbalPrescriptionPage : public TPrescriptionPage, public ITemplateLineTarget {
+// Its herbs take order templates too, and the herbs of the patient's earlier herbal
+// prescriptions quoted with 上一方/下一方 while it is written (IQuoteLineTarget).
+class THerbalPrescriptionPage : public TPrescriptionPage, public IQuoteLineTarget {
     Q_OBJECT
 public:
     explicit THerbalPrescriptionPage(QWidget* parent = nullptr);
@@ -27,12 +29,13 @@ public:
     void ShowPage() override;
     void ResetPage() override;
     void Browse(bool next) override;
+    void Quote(bool next) override;
     void DeleteCurrent() override;
     void NewDocument() override;
     void BeginEdit() override;
     void CancelEdit(bool activePage) override;
     void SetReadOnly(bool readOnly) override;
-    std::vector<IVisitSavePart*> SaveParts() override { return {m_part.get(), m_printPart.get()}; }
+    std::vector<IVisitSavePart*> SaveParts() override { return {m_part.get(), ReviewPart(), m_printPart.get()}; }
 
     TPrescriptionLinesModel& Lines() { return m_lines; }
     TDictGrid* DBgEhCYCF = nullptr;
@@ -59,6 +62,14 @@ public:
     int LineCount() const override { return m_lines.rowCount(); }
     QString CurrentLineNumber() const override;
 
+    // ---- IQuoteLineTarget ----------------------------------------------------------------
+    int CurrentLine() const override;
+    void DeleteLine(int row) override;
+    void ShowQuoteSource(const QString& entryTime, const QString& doctorName) override;
+    void ShowQuotedState(const QString& number) override;
+    // Esc (state "1", quoted herbs) and F8 (state "2", a template's herbs) while written.
+    void RemoveLinesOf(const QString& state);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
@@ -72,6 +83,9 @@ private:
     void closePicker();
     void pickerChosen();
     bool gridKey(class QKeyEvent* e);
+    // TfrmYS_CFLR.CheckLineOnEntry for the line and, for the whole prescription,
+    // CheckHerbalPrescriptionLines: the herb may be left for the next one.
+    bool herbsPassTheirChecks(int row, bool wholePrescription);
     void enterNext();
     void appendLine();
     void renumber();

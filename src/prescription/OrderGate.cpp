@@ -57,7 +57,7 @@ QString OrderKindOfPage(int tag, int westernKindItem)
 void CheckNewOrderAllowed(DbSession& db, const VisitContext& visit, IOrderGateView& view, const QString& allowedKinds, const QString& origin)
 {
     const int tag = view.ActiveTag();
-    TStoredProc sp(QStringLiteral("SP_YS_XZCFTSXZ"), QStringLiteral("SP_YS_XZCFTSXZ"), false,
+    TStoredProc sp(QStringLiteral("SP_YS_XZCFTSXZ"), "SP_YS_XZCFTSXZ", false,
                    {{"V_BRID00", TStoredProc::In, TStoredProc::Number},
                     {"V_GHID00", TStoredProc::In, TStoredProc::Number},
                     {"V_ZYCFBZ", TStoredProc::In, TStoredProc::Text},

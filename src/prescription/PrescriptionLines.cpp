@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include "prescription/PrescriptionRecords.h"
+#include "prescription/ReviewLights.h"
 
 namespace {
 
@@ -222,4 +223,45 @@ QList<int> TPrescriptionLinesModel::GroupRows(int row) const
         if (text(r, QStringLiteral("ZB0000")).trimmed() == group)
             rows << r;
     return rows;
+}
+
+// ---- review lights ----------------------------------------------------------------------------
+
+void TPrescriptionLinesModel::SetReviewLightColumn(const QString& field, bool westernGrid)
+{
+    m_lightField = field.toUpper();
+    m_westernGrid = westernGrid;
+    RefreshReviewLights();
+}
+
+int TPrescriptionLinesModel::ReviewLight(int row) const
+{
+    bool ok = false;
+    const int light = text(row, QStringLiteral("TSYS00")).trimmed().toInt(&ok);
+    return ok ? light : -1;
+}
+
+void TPrescriptionLinesModel::SetReviewLight(int row, int light)
+{
+    setValue(row, QStringLiteral("TSYS00"), light);
+    const int c = columnOf(m_lightField);
+    if (c >= 0)
+        emit dataChanged(index(row, c), index(row, c), {Qt::BackgroundRole});
+}
+
+QVariant TPrescriptionLinesModel::data(const QModelIndex& idx, int role) const
+{
+    if (role == Qt::BackgroundRole && idx.isValid() && idx.column() == columnOf(m_lightField)) {
+        const QColor c = ReviewLightColour(CurrentLightScale(), value(idx.row(), QStringLiteral("TSYS00")), m_westernGrid);
+        if (c.isValid())
+            return c;
+    }
+    return TCachedRowsModel::data(idx, role);
+}
+
+void TPrescriptionLinesModel::RefreshReviewLights()
+{
+    const int c = columnOf(m_lightField);
+    if (c >= 0 && rowCount() > 0)
+        emit dataChanged(index(0, c), index(rowCount() - 1, c), {Qt::BackgroundRole});
 }

@@ -43,4 +43,25 @@ public:
     void UpdateExecutions(int row);
     // The rows of a group (same trimmed non-empty ZB0000).
     QList<int> GroupRows(int row) const;
+
+    // ---- review lights (prescription/ReviewLights.h) -----------------------------------
+    // The column whose cell shows a line's light (ZB0000 on the western and narcotic grids,
+    // ROWNUM on the herbal grid) and which PASS palette the grid uses.
+    void SetReviewLightColumn(const QString& field, bool westernGrid);
+    // A line's TSYS00, -1 when empty; setting it marks the line changed, so the light is
+    // written with the line.
+    int ReviewLight(int row) const;
+    void SetReviewLight(int row, int light);
+    // The prescription's light as the last review at save left it for its header, -1 none.
+    int PrescriptionLight() const { return m_prescriptionLight; }
+    void SetPrescriptionLight(int light) { m_prescriptionLight = light; }
+    // The light cell filled with its colour (Qt::BackgroundRole).
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // The light cells drawn again (the scale changed).
+    void RefreshReviewLights();
+
+private:
+    QString m_lightField = QStringLiteral("ZB0000");
+    bool m_westernGrid = true;
+    int m_prescriptionLight = -1;
 };

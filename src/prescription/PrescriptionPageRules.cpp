@@ -2,6 +2,7 @@
 #include "common/DbErrorText.h"
 #include "common/EncounterPage.h"
 #include "common/EncounterState.h"
+#include "common/SharedRoutines.h"
 #include "common/VisitRecords.h"
 #include "common/WsParams.h"
 #include "core/DbError.h"
@@ -412,7 +413,8 @@ bool PrescriptionPageRules::DeleteCurrent()
     const QString question = m_tag == PageTag::Western  ? QStringLiteral("删除当前西药处方，真的吗?")
                              : m_tag == PageTag::Herbal ? QStringLiteral("删除当前中药处方,真的吗?")
                                                         : QStringLiteral("删除当前毒麻处方，真的吗?");
-    if (!ShowYesNo(question, QStringLiteral("询问")))
+    // No is the default: Enter never deletes a prescription.
+    if (!AskYesNo(question, QStringLiteral("询问")))
         return false;
 
     const QVariantList key{padded};

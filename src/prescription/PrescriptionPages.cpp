@@ -1,4 +1,5 @@
 #include "prescription/PrescriptionPages.h"
+#include "common/PatientDialogs.h"
 #include "common/VisitRecords.h"
 #include "common/WsParams.h"
 #include "core/MessageBoxes.h"
@@ -6,6 +7,10 @@
 #include "core_ui/WindowRegistry.h"
 #include "prescription/PrescriptionPrint.h"
 #include "prescription/TfrmZS_GMJBSLQK.h"
+#include "prescription/DrugReviews.h"
+#include "prescription/PrescriptionSave.h"
+#include "prescription/ReviewPageTools.h"
+#include "outside/ReviewCalls.h"
 #include "core/DbSession.h"
 #include "core/TextRoutines.h"
 #include "widgets/GridRoutines.h"
@@ -284,6 +289,31 @@ void TPrescriptionPage::PCyzdPopup()
     // The weight item belongs to paediatric prescriptions.
     MitemBRTZ->setVisible(WsParams.YS_EKCFSFSRTZ == 'Y');
     MitemGMJBSL->setEnabled(m_frame && !m_frame->Visit().CurGhxx.GHH000.trimmed().isEmpty());
+    if (m_review)
+        m_review->Popup();
+}
+
+void TPrescriptionPage::AttachReview(QAbstractItemView* lineGrid, TPrescriptionDraft& draft)
+{
+    if (!m_frame)
+        return;
+    m_review = std::make_unique<TReviewPageTools>(PCyzd, lineGrid, draft, *m_frame);
+    lineGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(lineGrid, &QWidget::customContextMenuRequested, this, [this, lineGrid](const QPoint& at) {
+        PCyzdPopup();
+        PCyzd->popup(lineGrid->viewport()->mapToGlobal(at));
+    });
+}
+
+IVisitSavePart* TPrescriptionPage::ReviewPart() const
+{
+    return m_review ? m_review->SavePart() : nullptr;
+}
+
+void TPrescriptionPage::ReviewDrugChosen(int row)
+{
+    if (m_review)
+        m_review->DrugChosen(row);
 }
 
 void TPrescriptionPage::MitemBRTZClick()
@@ -296,11 +326,13 @@ void TPrescriptionPage::MitemBRTZClick()
     } catch (const std::exception&) {
         w = nullptr;
     }
-    if (!w) {
+    auto* dialog = dynamic_cast<IPatientDialog*>(w);
+    if (!dialog) {
+        delete w;
         ShowError(UnregisteredWindowText(QStringLiteral("frmYS_BRTZDJ")));
         return;
     }
-    QMetaObject::invokeMethod(w, "SetPatientId", Q_ARG(QString, m_frame->Visit().CurBrxx.BRID00.toString()));
+    dialog->SetPatientId(m_frame->Visit().CurBrxx.BRID00.toString());
     if (auto* d = qobject_cast<QDialog*>(w))
         RunModal(d);
     delete w;
@@ -325,9 +357,9 @@ void TPrescriptionPage::fillPharmacies(int kindIndex)
     if (!m_frame)
         return;
     const TEncounterState& st = m_frame->State();
-    FillExpandComboBox(pharmacy, kindIndex == 1 ? QStringLiteral("VW_XT_ZCYFWFX") : QStringLiteral("VW_XT_XYFWFX"),
+    FillExpandComboBox(pharmacy, kindIndex == 1 ? SqlIdentifier("VW_XT_ZCYFWFX") : SqlIdentifier("VW_XT_XYFWFX"),
                        QStringLiteral("SLBMBH=? and strpos(coalesce(?,''),YFBMBH::text)=0 order by mrbz00 desc"),
-                       QStringLiteral("BMMC00"), QStringLiteral("YFBMBH"), -1, false,
+                       "BMMC00", "YFBMBH", -1, false,
                        {st.FDeptId.toLongLong(), st.FExcludedPharmacies}, &m_frame->Session());
     m_pharmacyKind = kindIndex;
 }
@@ -476,7 +508,16 @@ void TPrescriptionPage::DeleteCurrent()
 {
     if (!m_rules)
         return;
-    m_rules->DeleteCurrent();
+    // The prescriptions that remain are reviewed again: their lights no longer count the
+    // deleted one's lines.
+    if (m_rules->DeleteCurrent() && WsParams.XT_SFSYTYTYYSCXT == 'Y' && m_frame) {
+        const TTytOutcome tyt = TytCheckPrescriptions(m_frame->Session(), ReviewVisitOf(*m_frame), QStringLiteral("0"),
+                                                      TReviewPage{m_tag, nullptr, QString()},
+                                                      [this] { m_frame->ShowActivePage(); });
+        if (!tyt.answered)
+            ShowWarning(QStringLiteral("太元通用药审查系统在") + QString::number(ReviewAnswerSeconds) +
+                        QStringLiteral("秒内没有应答！"));
+    }
     render();
 }
 

@@ -14,7 +14,10 @@ class QMenu;
 class QPushButton;
 class QSpinBox;
 class QTableWidget;
+class QAbstractItemView;
 class TExpandComboBox;
+class TReviewPageTools;
+struct TPrescriptionDraft;
 
 // One prescription sheet of the encounter window: western and patent (tag 1, tsXYCF),
 // herbal (tag 2, tsCYCF) or narcotic and psychotropic (tag 3, tsDMCF). The sheet is the
@@ -64,6 +67,12 @@ public:
     // "过敏及病生理处理": the allergies and physiological states of the open visit.
     void MitemGMJBSLClick();
     QMenu* PCyzd = nullptr;
+    // The drug reviews of a page with line entry (null on a sheet that only shows).
+    TReviewPageTools* ReviewTools() const { return m_review.get(); }
+    // Its part of the visit's save (null without reviews).
+    IVisitSavePart* ReviewPart() const;
+    // A drug was chosen for the row: the review services' hints.
+    void ReviewDrugChosen(int row);
     QAction* MitemBRTZ = nullptr;
     QAction* MitemGMJBSL = nullptr;
 
@@ -104,11 +113,15 @@ public:
 
 protected:
     IEncounterFrame* Frame() const { return m_frame; }
+    const TEncounterPageSettings& Settings() const { return m_settings; }
     // The western/patent pharmacy list of the kind (0 western, 1 patent): the pharmacies
     // serving the login department, less the excluded ones, defaults first.
     void fillPharmacies(int kindIndex);
     // The header edits from what the rules loaded.
     void render();
+    // The line grid of a page with line entry: it opens PCyzd with the review items, its
+    // double click gives the review's line detail; the draft's save gets the review part.
+    void AttachReview(QAbstractItemView* lineGrid, TPrescriptionDraft& draft);
 
 private:
     void buildHeader();
@@ -121,4 +134,5 @@ private:
     QStringList m_fields;  // the grid's fields in column order
     TEncounterPageSettings m_settings;
     int m_pharmacyKind = -1;  // the kind the western pharmacy list holds
+    std::unique_ptr<TReviewPageTools> m_review;
 };

@@ -2,6 +2,7 @@
 #include "core/DbResult.h"
 #include "core/DbSession.h"
 #include "common/VisitContext.h"
+#include "core/SqlIdentifier.h"
 #include "core/SqlRoutines.h"
 
 #include <utility>
@@ -187,8 +188,8 @@ void WritePrescriptionHeader(DbSession& db, int tag, int editFlag, const TPrescr
     const bool western = !herbal && !narcotic;
     const bool modify = editFlag == 1;
     // Column, bound value; the entry date and time are the database's own.
-    std::vector<std::pair<QString, QVariant>> cols;
-    auto put = [&cols](const char* c, const QVariant& v) { cols.emplace_back(QString::fromLatin1(c), v); };
+    std::vector<std::pair<SqlIdentifier, QVariant>> cols;
+    auto put = [&cols](const SqlIdentifier& c, const QVariant& v) { cols.emplace_back(c, v); };
     const QVariant zero(0);
     put("YFBMBH", RxNumberOr(h.YFBMBH));
     put("BRXM00", visit.BRXM00);

@@ -1,4 +1,5 @@
 #include "prescription/PrescriptionSave.h"
+#include "common/DbErrorText.h"
 #include "common/WsParams.h"
 #include "core/DbError.h"
 #include "core/DbResult.h"
@@ -7,6 +8,8 @@
 #include "core/SqlRoutines.h"
 #include "core/TextRoutines.h"
 #include "core/UnitOfWork.h"
+#include "prescription/PrescriptionChecks.h"
+#include "prescription/PrescriptionDialogs.h"
 #include "prescription/PrescriptionLines.h"
 
 #include <QMap>
@@ -188,6 +191,8 @@ bool TPrescriptionSavePart::CheckBeforeSave(TSaveRun& run)
         m_draft.collect();
     TPrescriptionLinesModel& lines = m_draft.lines;
     DbSession& db = run.db();
+    m_draft.confirmedIdNumber.clear();
+    m_draft.confirmedIdentity.reset();
     // Lines without a drug name are left out of the save (and of the grid).
     int current = m_draft.currentRow;
     for (int r = lines.rowCount() - 1; r >= 0; --r)
@@ -200,67 +205,46 @@ bool TPrescriptionSavePart::CheckBeforeSave(TSaveRun& run)
         }
     m_draft.currentRow = current;
 
-    // The per-dose maximum of the current line (western and herbal pages).
-    if (current >= 0 && m_draft.tag != PageTag::Narcotic &&
-        !lines.text(current, QStringLiteral("YPNM00")).trimmed().isEmpty()) {
-        auto q = db.exec(QStringLiteral("select ZDXL00 FROM BM_YD0000 WHERE YPNM00=?::numeric"),
-                         {lines.text(current, QStringLiteral("YPNM00")).trimmed()});
-        if (!q.next())
-            return refuse(QStringLiteral("药品“") + lines.text(current, QStringLiteral("YPMC00")).trimmed() +
-                              QStringLiteral("”已不在药品字典中，不能保存！"),
-                          current, QStringLiteral("YPMC00"));
-        const QString max = q.value(0).toString().trimmed();
-        const QString dose = lines.text(current, QStringLiteral("CSL000")).trimmed();
-        if (!max.isEmpty() && WsParams.YS_CDJLSFTCZF == 'N' && Money::parseOr0(dose) > Money::parseOr0(max))
-            return refuse(lines.text(current, QStringLiteral("YPMC00")).trimmed() +
-                              QStringLiteral("的每次剂量超过最大限量:") + WithoutTrailingZeros(max),
-                          current, QStringLiteral("CSL000"));
-    }
-
-    const Money amount = lines.Amount();
-    const double limit = WsParams.YS_YBBRDZCFXE;
-    if (limit > 0 && run.visit().FBBH00.trimmed() == QStringLiteral("3") && amount >= Money::parse(QString::number(limit)).value_or(Money()))
-        return refuse(QStringLiteral("处方金额超过'") + QString::number(limit) + QStringLiteral("'元,不能保存！"));
-
-    if (lines.rowCount() == 0) {
-        if (m_draft.tag == PageTag::Western)
-            return refuse(QStringLiteral("没有具体药品不能保存！"));
-        if (m_draft.tag == PageTag::Herbal)
-            return refuse(QStringLiteral("没有具体的药品不能保存！"));
-        if (m_draft.editFlag == 1)
-            return refuse(QStringLiteral("没有药品不能保存！"));
-    }
+    TPrescriptionChecks checks(db, m_draft);
+    checks.SetVisit(run.visit());
+    if (!checks.BeforeSave())
+        return false;
 
     // Every drug must still be in the dictionary (the pharmacy copy takes only those), and
     // within the doctor's levels.
-    std::vector<QVariantMap> rows = lines.Rows();
-    QStringList ids;
-    for (QVariantMap& r : rows) {
-        // Drug ids as plain digits, however the grid holds them.
-        const QString id = QString::number(RxArrayText(r.value(QStringLiteral("YPNM00"))).toDouble(), 'f', 0);
-        r.insert(QStringLiteral("YPNM00"), id);
-        ids << id;
-    }
-    QMap<QString, QVariantMap> levels;
-    if (!rows.empty()) {
-        auto q = db.exec(QStringLiteral("select YPNM00,YPMC00,CFJB00,DPDJ00,MZDJ00,SJDJ00,KSSJB0,GZDJ00 from BM_YD0000"
-                                        " where YPNM00 = ANY(?::numeric[])"),
-                         {ids});
-        while (q.next()) {
-            QVariantMap m;
-            for (int c = 1; c < q.columnCount(); ++c)
-                m.insert(q.columnName(c).toUpper(), q.value(c));
-            levels.insert(QString::number(q.value(0).toString().toDouble(), 'f', 0), m);
+    try {
+        std::vector<QVariantMap> rows = lines.Rows();
+        QStringList ids;
+        for (QVariantMap& r : rows) {
+            // Drug ids as plain digits, however the grid holds them.
+            const QString id = QString::number(RxArrayText(r.value(QStringLiteral("YPNM00"))).toDouble(), 'f', 0);
+            r.insert(QStringLiteral("YPNM00"), id);
+            ids << id;
         }
+        QMap<QString, QVariantMap> levels;
+        if (!rows.empty()) {
+            auto q = db.exec(QStringLiteral("select YPNM00,YPMC00,CFJB00,DPDJ00,MZDJ00,SJDJ00,KSSJB0,GZDJ00 from BM_YD0000"
+                                            " where YPNM00 = ANY(?::numeric[])"),
+                             {ids});
+            while (q.next()) {
+                QVariantMap m;
+                for (int c = 1; c < q.columnCount(); ++c)
+                    m.insert(q.columnName(c).toUpper(), q.value(c));
+                levels.insert(QString::number(q.value(0).toString().toDouble(), 'f', 0), m);
+            }
+        }
+        for (int r = 0; r < int(rows.size()); ++r)
+            if (!levels.contains(ids[r]))
+                return refuse(QStringLiteral("药品“") + lines.text(r, QStringLiteral("YPMC00")).trimmed() +
+                                  QStringLiteral("”已不在药品字典中，不能保存！"),
+                              r, QStringLiteral("YPMC00"));
+        const QString refusal = DrugPermissionRefusal(m_draft.levels, rows, levels);
+        if (!refusal.isEmpty())
+            return refuse(refusal);
+    } catch (const DbError& e) {
+        ShowDBError(run.visit().windowCaption, e);
+        return false;
     }
-    for (int r = 0; r < int(rows.size()); ++r)
-        if (!levels.contains(ids[r]))
-            return refuse(QStringLiteral("药品“") + lines.text(r, QStringLiteral("YPMC00")).trimmed() +
-                              QStringLiteral("”已不在药品字典中，不能保存！"),
-                          r, QStringLiteral("YPMC00"));
-    const QString refusal = DrugPermissionRefusal(m_draft.levels, rows, levels);
-    if (!refusal.isEmpty())
-        return refuse(refusal);
 
     // Quoted and template lines become lines of this prescription.
     for (int r = 0; r < lines.rowCount(); ++r) {
@@ -270,7 +254,7 @@ bool TPrescriptionSavePart::CheckBeforeSave(TSaveRun& run)
             lines.setValue(r, QStringLiteral("THBZ00"), QStringLiteral("0"));
     }
     m_draft.header.CFLSH0 = m_draft.number.trimmed();
-    m_draft.header.CFZJE0 = amount;
+    m_draft.header.CFZJE0 = lines.Amount();
     return true;
 }
 
@@ -296,10 +280,27 @@ void TPrescriptionSavePart::Write(UnitOfWork&, TSaveRun& run)
     const char* failure = m_draft.tag == PageTag::Herbal     ? "中药处方保存出错!"
                           : m_draft.tag == PageTag::Narcotic ? "毒麻处方保存出错!"
                                                              : "西药处方保存出错!";
+    // What the checks learnt of the patient goes with the prescription: stored when it is.
+    TSaveVisit visit = run.visit();
+    try {
+        if (!m_draft.confirmedIdNumber.isEmpty()) {
+            db.exec(QStringLiteral("update BM_BRXXB0 set BRZJBH=? where BRID00=?"),
+                    {m_draft.confirmedIdNumber, visit.BRID00.toDb()});
+            visit.BRZJBH = m_draft.confirmedIdNumber;
+        }
+        if (const auto& id = m_draft.confirmedIdentity) {
+            db.exec(QStringLiteral("update BM_BRXXB0 set BRZJBH=?,BRLXXM=?,LXRXB0=?,BRLXDH=?,LXRSFZ=?,BRLXDZ=?"
+                                   " where BRID00=?"),
+                    {id->BRZJBH, id->BRLXXM, id->LXRXB0, id->BRLXDH, id->LXRSFZ, id->BRLXDZ, visit.BRID00.toDb()});
+            visit.BRZJBH = id->BRZJBH;
+        }
+    } catch (const DbError& e) {
+        throw TSaveStopped(TSaveStop::detailBox(QStringLiteral("保存数据出错!"), QStringLiteral("保存失败！"), e));
+    }
     try {
         // The lines before the header, as always.
         m_newIds = SavePrescriptionLines(db, m_draft.tag, no, m_draft.lines.Rows(), modify);
-        WritePrescriptionHeader(db, m_draft.tag, m_draft.editFlag, m_draft.header, run.visit());
+        WritePrescriptionHeader(db, m_draft.tag, m_draft.editFlag, m_draft.header, visit);
     } catch (const DbError& e) {
         throw TSaveStopped(TSaveStop::detailBox(QStringLiteral("保存数据出错!"), QString::fromUtf8(failure), e));
     }
@@ -320,7 +321,7 @@ void TPrescriptionSavePart::Write(UnitOfWork&, TSaveRun& run)
     run.shared().insert(QStringLiteral("CFLSH0"), no);
 }
 
-void TPrescriptionSavePart::AfterCommit(TSaveRun&)
+void TPrescriptionSavePart::AfterCommit(TSaveRun& run)
 {
     TPrescriptionLinesModel& lines = m_draft.lines;
     int next = 0;
@@ -331,6 +332,22 @@ void TPrescriptionSavePart::AfterCommit(TSaveRun&)
         lines.setValue(r, QStringLiteral("CFLSH0"), m_draft.number.trimmed());
     m_newIds.clear();
     lines.commitUpdates();
+    if (!m_draft.confirmedIdNumber.isEmpty() && m_draft.patientIdStored)
+        m_draft.patientIdStored(m_draft.confirmedIdNumber);
+    else if (m_draft.confirmedIdentity && m_draft.patientIdStored)
+        m_draft.patientIdStored(m_draft.confirmedIdentity->BRZJBH);
+    m_draft.confirmedIdNumber.clear();
+    m_draft.confirmedIdentity.reset();
+    const QString no = m_draft.number.trimmed();
+    // Reminders once the prescription is stored (they read what was written and refuse
+    // nothing, so they wait for the commit instead of showing inside the save).
+    if (WsParams.YS_CFBCSZDXXQSTS.toUpper() == QStringLiteral("Y"))
+        CheckDiagnosisForDrugKinds(run.db(), no);
+    if (m_draft.tag == PageTag::Herbal) {
+        const int seconds = WsParams.YS_ZYCFBCBTSBRNY.trimmed().toInt();
+        if (seconds > 0)
+            (m_draft.dialogs ? *m_draft.dialogs : ProgramPrescriptionDialogs()).ShowHerbalPickupNotice(seconds);
+    }
     if (m_draft.saved)
         m_draft.saved();
 }

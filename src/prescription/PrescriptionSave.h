@@ -5,10 +5,13 @@
 
 #include <QVariantMap>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class DbSession;
+class IPrescriptionDialogs;
 class TPrescriptionLinesModel;
+struct TPatientIdentity;
 
 // TfrmYS_CFLR.SavePageLines for prescription lines (kinds 1 western/patent, 2 herbal,
 // 3 narcotic) of the number: the lines that keep their CFID00 updated, the new ones
@@ -46,7 +49,34 @@ struct TPrescriptionDraft {
     std::function<void()> collect;                    // header from the page's controls
     std::function<void(int row, const QString& field)> focusCell;  // a check's place
     std::function<void()> saved;                      // after the commit: show the page again
+
+    // What the checks before the save know of the page besides its lines.
+    QString pharmacyName;          // the pharmacy combo's text (the stock messages name it)
+    int pharmacyKind = 0;          // narcotic page: the drug class its pharmacy keeps (2 herbal)
+    bool narcoticDiagnosisChosen = true;  // narcotic page: IptEdtDMZD has a chosen entry
+    QString allowedKinds = QStringLiteral("012");  // FAllowedCfKinds
+    IPrescriptionDialogs* dialogs = nullptr;       // null: the program's windows
+    // CalcDrugLineTotal of the page for a line (kind "0", herbal "2").
+    std::function<void(int row)> calcLineTotal;
+    // The amount the line checks worked out, for the page's amount edit.
+    std::function<void(const Money& amount)> showAmount;
+    // A control of the page a check sends the doctor to (its objectName).
+    std::function<void(const QString& control)> focusControl;
+    // What the checks leave for the writer, inside the save's unit of work: the ID number
+    // confirmed for an abortion-control drug, the identity confirmed for a narcotic
+    // prescription (both written to the patient's row BM_BRXXB0).
+    QString confirmedIdNumber;
+    std::shared_ptr<TPatientIdentity> confirmedIdentity;
+    // After the commit: the patient's ID number as now stored (the visit's patient record
+    // takes it).
+    std::function<void(const QString& idNumber)> patientIdStored;
 };
+
+// TfrmYS_CFLR.CheckDiagnosisForDrugKinds after a prescription is stored: one information
+// box (caption "提示") naming the diagnoses the visit still lacks for the prescription's
+// drug classes ("开具西药处方请及时填写病历界面的西医诊断" …); nothing when none is missing.
+// A database error is shown and refuses nothing.
+void CheckDiagnosisForDrugKinds(DbSession& db, const QString& cflsh0);
 
 // The prescription page's part of the visit's save (step Western, Herbal or Narcotic by
 // the draft's tag), while the page is being written:

@@ -1,4 +1,5 @@
 #include "prescription/WesternPage.h"
+#include "common/DbErrorText.h"
 #include "common/VisitRecords.h"
 #include "common/WsParams.h"
 #include "core/DbError.h"
@@ -12,6 +13,9 @@
 #include "core_ui/ModalDialogs.h"
 #include "prescription/HerbalNarcoticRules.h"
 #include "prescription/InjectionCard.h"
+#include "prescription/OverDose.h"
+#include "prescription/PrescriptionChecks.h"
+#include "prescription/PrescriptionDialogs.h"
 #include "prescription/PrescriptionPageRules.h"
 #include "widgets/GridRoutines.h"
 #include "widgets/DictGrid.h"
@@ -44,8 +48,11 @@ QStringList WpFieldList(std::initializer_list<std::array<const char*, 3>> column
     return l;
 }
 
+// The caption of the database boxes of the line checks: the encounter window's.
+const QString kEncounterCaptionForChecks = QStringLiteral("门诊病人就诊");
+
 constexpr int ColGroup = 0, ColDrug = 1, ColDose = 3, ColUsage = 5, ColFrequency = 6, ColDays = 7, ColTotal = 9,
-              ColUnit = 10;
+              ColUnit = 10, ColReason = 18;
 
 bool WpPickerChar(const QString& t)
 {
@@ -54,35 +61,6 @@ bool WpPickerChar(const QString& t)
     const QChar c = t[0];
     return c == u' ' || (c.unicode() < 128 && c.isLetterOrNumber());
 }
-
-// The narcotic sheet's part of the save: the lines' seven-day limit first (YS_XZCXSJ "Y",
-// or the cached YS_DMYSFXZYYCXSJ "Y"), then what every prescription page checks.
-class TNarcoticSavePart : public TPrescriptionSavePart {
-public:
-    using TPrescriptionSavePart::TPrescriptionSavePart;
-    bool CheckBeforeSave(TSaveRun& run) override
-    {
-        if (Draft().collect)
-            Draft().collect();
-        const QString cached = SysParameter ? SysParameter->GetCS(QStringLiteral("YS_DMYSFXZYYCXSJ"), QStringLiteral("N"))
-                                            : QStringLiteral("N");
-        TPrescriptionLinesModel& lines = Draft().lines;
-        for (int r = 0; r < lines.rowCount(); ++r) {
-            if (lines.text(r, QStringLiteral("YPMC00")).trimmed().isEmpty())
-                continue;
-            const QString refusal =
-                NarcoticDurationRefusal(lines.text(r, QStringLiteral("YYSJ00")), lines.text(r, QStringLiteral("LCDW")),
-                                        WsParams.YS_XZCXSJ.trimmed(), cached.trimmed());
-            if (!refusal.isEmpty()) {
-                ShowWarning(refusal);
-                if (Draft().focusCell)
-                    Draft().focusCell(r, QStringLiteral("YYSJ00"));
-                return false;
-            }
-        }
-        return TPrescriptionSavePart::CheckBeforeSave(run);
-    }
-};
 
 }  // namespace
 
@@ -103,8 +81,7 @@ TWesternPrescriptionPage::TWesternPrescriptionPage(QWidget* parent, int tag) : T
     static const int widths[] = {36, 180, 90, 60, 40, 72, 72, 52, 36, 56, 40, 52, 40, 100, 60, 36, 56, 52, 72, 50, 60, 50};
     for (int c = 0; c < int(std::size(widths)); ++c)
         DBgEhXYCF->setColumnWidth(c, widths[c]);
-    for (int c : {18, 21})
-        DBgEhXYCF->setColumnHidden(c, true);
+    DBgEhXYCF->setColumnHidden(21, true);
     DBgEhXYCF->onKey = [this](QKeyEvent* e) { return gridKey(e); };
     DBgEhXYCF->onEditorEnter = [this] { enterNext(); };
     layout()->addWidget(DBgEhXYCF);
@@ -140,6 +117,13 @@ TWesternPrescriptionPage::TWesternPrescriptionPage(QWidget* parent, int tag) : T
                              QStringLiteral("WBSM00")},
                             QStringLiteral("(MZZYBZ='0' or MZZYBZ='1')"));
     IptEdtXypc->OrderField = QStringLiteral("ORDER0");
+    IptEdtXYCQLY = makePicker(dm ? "IptEdtDMCQLY" : "IptEdtXYCQLY", QStringLiteral("BM_YPYFSM"),
+                              WpFieldList({{"YFSMMC", "超期理由", "120"}, {"YFSMID", "编码", "40"},
+                                           {"PYSM00", "拼音码", "60"}, {"WBSM00", "", ""}}),
+                              {QStringLiteral("YFSMID"), QStringLiteral("YFSMMC"), QStringLiteral("PYSM00"),
+                               QStringLiteral("WBSM00")},
+                              QStringLiteral("DJLTS0='2'"));
+    IptEdtXYCQLY->InputFieldIndex = svBM;
 
     if (ECmbYplb)
         connect(ECmbYplb, &QComboBox::activated, this, &TWesternPrescriptionPage::kindActivated);
@@ -194,13 +178,26 @@ void TWesternPrescriptionPage::Attach(IEncounterFrame* frame)
         DBgEhXYCF->setFocus();
         DBgEhXYCF->GoTo(row, std::max(0, m_lines.columnOf(field)));
     };
-    if (narcotic())
-        m_part = std::make_unique<TNarcoticSavePart>(*m_draft);
-    else
-        m_part = std::make_unique<TPrescriptionSavePart>(*m_draft);
+    m_draft->calcLineTotal = [this](int row) { CalcDrugLineTotal(row); };
+    m_draft->showAmount = [this](const Money& total) {
+        amount->setText(WithoutTrailingZeros(total.toString(2)));
+        if (Frame())
+            Frame()->State().FCfTotalAmount = total;
+    };
+    m_draft->focusControl = [this](const QString& control) {
+        if (auto* w = findChild<QWidget*>(control); w && w->isEnabled() && w->isVisible())
+            w->setFocus();
+    };
+    m_draft->patientIdStored = [this](const QString& idNumber) {
+        if (Frame())
+            Frame()->Visit().CurBrxx.BRZJBH = idNumber;
+    };
+    m_part = std::make_unique<TPrescriptionSavePart>(*m_draft);
     m_printPart = std::make_unique<TPrescriptionPrintOnSavePart>(*m_draft, frame->State());
-    for (TInputEditBDE* e : {IptEdtXyyp, IptEdtXyyf, IptEdtXypc})
+    for (TInputEditBDE* e : {IptEdtXyyp, IptEdtXyyf, IptEdtXypc, IptEdtXYCQLY})
         e->setSession(&frame->Session());
+    m_lines.SetReviewLightColumn(QStringLiteral("ZB0000"), !narcotic());
+    AttachReview(DBgEhXYCF, *m_draft);
 }
 
 bool TWesternPrescriptionPage::editing() const
@@ -232,8 +229,96 @@ void TWesternPrescriptionPage::Browse(bool next)
     loadShownLines();
 }
 
+void TWesternPrescriptionPage::Quote(bool next)
+{
+    IEncounterFrame* f = Frame();
+    if (!f || !editing())
+        return;
+    TEncounterState& s = f->State();
+    using C = EncounterCommand;
+    f->SetCommandEnabled(C::TBtnCXCF, false);
+    TPrescriptionQuoteContext c;
+    c.tag = Tag();
+    c.next = next;
+    c.kind = QString::number(KindItem());
+    c.cursor = s.FQuoteCfNo;
+    c.BRID00 = f->Visit().CurBrxx.BRID00.toString();
+    c.GHH000 = f->Visit().CurGhxx.GHH000;
+    c.doctorId = s.FDoctorId;
+    c.pharmacyCode = pharmacy->currentValue().trimmed();
+    c.pharmacyName = pharmacy->currentText();
+    c.number = Rules()->CurrentNumber();
+    c.ybzxlb = f->Visit().CurBrxx.ybzxlb;
+    c.YBBRLB = f->Visit().CurBrxx.YBBRLB;
+    c.FBBH00 = f->Visit().CurBrxx.FBBH00;
+    c.levels = s.FPrescriberLevels;
+    c.totalEditable = !Settings().totalReadOnlyNarcotic;
+    const TPrescriptionQuoteOutcome out = QuotePrescription(f->Session(), c, *this);
+    s.FQuoteCfNo = c.cursor;
+    if (!out.found) {
+        // No prescription that way: only the other direction is left.
+        f->SetCommandEnabled(next ? C::TBtnLast : C::TBtnPrev, false);
+    } else {
+        f->SetCommandEnabled(C::TBtnPrev, true);
+        f->SetCommandEnabled(C::TBtnLast, true);
+    }
+    showAmount(true);
+    DBgEhXYCF->setFocus();
+}
+
+int TWesternPrescriptionPage::CurrentLine() const
+{
+    const QModelIndex at = DBgEhXYCF->currentIndex();
+    return at.isValid() && at.row() < m_lines.rowCount() ? at.row() : -1;
+}
+
+void TWesternPrescriptionPage::DeleteLine(int row)
+{
+    if (row >= 0 && row < m_lines.rowCount())
+        m_lines.deleteRow(row);
+}
+
+void TWesternPrescriptionPage::ShowQuoteSource(const QString& time, const QString& doctorName)
+{
+    entryTime->setText(time);
+    doctor->setText(doctorName);
+}
+
+void TWesternPrescriptionPage::ShowQuotedState(const QString& no)
+{
+    ShowPrescriptionState(no, QStringLiteral("1"));
+    ShowPrescriptionState(no, QStringLiteral("0"));
+}
+
+void TWesternPrescriptionPage::SetDoseCount(const QString& count)
+{
+    bool ok = false;
+    const int n = count.trimmed().toInt(&ok);
+    if (narcotic() && seEditZYTS && ok)
+        seEditZYTS->setValue(n);
+}
+
+void TWesternPrescriptionPage::RemoveLinesOf(const QString& state)
+{
+    if (!editing() || (narcotic() && state == QStringLiteral("2")))
+        return;
+    if (RemoveLinesOfState(*this, state, false) > 0)
+        showAmount(true);
+}
+
 void TWesternPrescriptionPage::DeleteCurrent()
 {
+    // While the prescription is written, 删除 takes its current line out (as Ctrl+Delete).
+    if (editing()) {
+        const int row = CurrentLine();
+        if (row < 0)
+            return;
+        m_lines.deleteRow(row);
+        if (m_lines.rowCount() == 0)
+            m_lines.AppendLine(false);
+        showAmount(false);
+        return;
+    }
     TPrescriptionPage::DeleteCurrent();
     loadShownLines();
 }
@@ -275,6 +360,9 @@ void TWesternPrescriptionPage::startEntry(int flag, int mode)
     for (C c : {C::TBtnReadICK, C::TBtnCXCF, C::TBtnRefresh, C::TBtnGHZK, C::TBtnSaveAs})
         f->SetCommandEnabled(c, false);
     f->SetCommandEnabled(C::TBtnRefrnd, true);
+    // While it is written, 上一方/下一方 quote the patient's other prescriptions.
+    f->SetCommandEnabled(C::TBtnPrev, true);
+    f->SetCommandEnabled(C::TBtnLast, true);
     f->SetPageReadOnly(false, Tag());
     Rules()->EditFlag() = flag;
     f->State().FQuoteCfNo = Rules()->CurrentNumber();
@@ -437,9 +525,9 @@ void TWesternPrescriptionPage::actZSZExecute()
 void TWesternPrescriptionPage::fillNarcoticPharmacies()
 {
     const TEncounterState& st = Frame()->State();
-    FillExpandComboBox(pharmacy, QStringLiteral("VW_XT_DMYFWFX"),
+    FillExpandComboBox(pharmacy, "VW_XT_DMYFWFX",
                        QStringLiteral("SLBMBH=? and strpos(coalesce(?,''),YFBMBH::text)=0 order by mrbz00 desc"),
-                       QStringLiteral("BMMC00"), QStringLiteral("YFBMBH"), -1, false,
+                       "BMMC00", "YFBMBH", -1, false,
                        {st.FDeptId.toLongLong(), st.FExcludedPharmacies}, &Frame()->Session());
 }
 
@@ -477,6 +565,10 @@ void TWesternPrescriptionPage::collectHeader()
     const int light = Frame()->State().TytCheckResult.trimmed().toInt(&ok);
     h.TSYS00 = ok ? light : -1;
     m_draft->levels = Frame()->State().FPrescriberLevels;
+    m_draft->pharmacyName = pharmacy->currentText().trimmed();
+    m_draft->allowedKinds = Frame()->State().FAllowedCfKinds;
+    m_draft->pharmacyKind = narcotic() && narcoticPharmacyClass() == QStringLiteral("2") ? 2 : 0;
+    m_draft->narcoticDiagnosisChosen = !narcotic() || !h.BZID00.isEmpty();
     const QModelIndex current = DBgEhXYCF->currentIndex();
     DBgEhXYCF->PostEditor();
     m_draft->currentRow = current.isValid() ? current.row() : -1;
@@ -552,6 +644,10 @@ void TWesternPrescriptionPage::pickerChosen(TInputEditBDE* picker)
         } else {
             m_lines.SetUsage(row, {}, {});
         }
+    } else if (picker == IptEdtXYCQLY) {
+        nextColumn = ColReason;
+        m_lines.setValue(row, QStringLiteral("CQLY00"),
+                         chosen ? r.value(QStringLiteral("YFSMMC")).toString().trimmed() : QString());
     } else if (picker == IptEdtXypc) {
         nextColumn = ColDays;
         if (chosen) {
@@ -569,17 +665,22 @@ void TWesternPrescriptionPage::pickerChosen(TInputEditBDE* picker)
     showAmount(true);
     DBgEhXYCF->setFocus();
     DBgEhXYCF->GoTo(row, nextColumn);
+    if (picker == IptEdtXyyp && chosen)
+        ReviewDrugChosen(row);
 }
 
 bool TWesternPrescriptionPage::eventFilter(QObject* watched, QEvent* e)
 {
     auto* picker = qobject_cast<TInputEditBDE*>(watched);
-    if (picker && (picker == IptEdtXyyp || picker == IptEdtXyyf || picker == IptEdtXypc)) {
+    if (picker && (picker == IptEdtXyyp || picker == IptEdtXyyf || picker == IptEdtXypc || picker == IptEdtXYCQLY)) {
         if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
             const int row = m_pickRow;
             closePicker(picker);
             DBgEhXYCF->setFocus();
-            DBgEhXYCF->GoTo(row, picker == IptEdtXyyp ? ColDrug : picker == IptEdtXyyf ? ColUsage : ColFrequency);
+            DBgEhXYCF->GoTo(row, picker == IptEdtXyyp   ? ColDrug
+                                 : picker == IptEdtXyyf ? ColUsage
+                                 : picker == IptEdtXypc ? ColFrequency
+                                                        : ColReason);
             return true;
         }
         if (e->type() == QEvent::FocusOut) {
@@ -606,6 +707,20 @@ void TWesternPrescriptionPage::selectEntryColumn(int row)
     DBgEhXYCF->GoTo(row, WsParams.YS_ZJCFSCFMRWZ.trimmed() == QStringLiteral("0") ? ColGroup : ColDrug);
 }
 
+bool TWesternPrescriptionPage::lineMayBeCompleted(int row, int selectedColumn, bool entryChecksDone)
+{
+    if (row < 0 || row >= m_lines.rowCount() || !Frame())
+        return false;
+    m_draft->collect();
+    TPrescriptionChecks checks(Frame()->Session(), *m_draft);
+    try {
+        return (entryChecksDone || checks.CheckLineOnEntry(row)) && checks.CheckPrescriptionLine(row, selectedColumn);
+    } catch (const DbError& e) {
+        ShowDBError(kEncounterCaptionForChecks, e);
+        return false;
+    }
+}
+
 void TWesternPrescriptionPage::completeLine()
 {
     const int row = m_lines.AppendLine(WsParams.YS_YPMRSZ_SYS.trimmed() == QStringLiteral("Y"));
@@ -621,10 +736,12 @@ void TWesternPrescriptionPage::enterNext()
         return;
     const int c = current.column();
     const bool byInstruction = WsParams.YS_CFLRSFBXDDZFZD.trimmed() == QStringLiteral("Y");
-    if ((c == ColTotal && !byInstruction) || (c == 13 && byInstruction) || c == 17 || c == 18) {
+    if ((c == ColTotal && !byInstruction) || (c == 13 && byInstruction) || c == 17 || c == ColReason) {
         if (c == ColTotal)
             DBgEhXYCF->GoTo(current.row(), ColUnit);
-        completeLine();
+        // A finished line passes the line checks before the next one starts.
+        if (lineMayBeCompleted(current.row(), c, false))
+            completeLine();
         return;
     }
     static const int next[] = {1, 3, 3, 5, 5, 6, 7, 9, 9, 11, 11, 12, 13, 15, 15, 17, 17, 18, 19, 0, 0, 0};
@@ -666,10 +783,22 @@ bool TWesternPrescriptionPage::gridKey(QKeyEvent* e)
     if (!current.isValid())
         return false;
     const int row = current.row();
-    if (k == Qt::Key_Down && row == m_lines.rowCount() - 1) {
+    if (k == Qt::Key_Down) {
         if (m_lines.text(row, QStringLiteral("YPMC00")).trimmed().isEmpty())
             return true;
-        completeLine();
+        m_draft->collect();
+        bool passes = false;
+        try {
+            passes = TPrescriptionChecks(Frame()->Session(), *m_draft).CheckLineOnEntry(row);
+        } catch (const DbError& e) {
+            ShowDBError(kEncounterCaptionForChecks, e);
+        }
+        if (!passes)
+            return true;
+        if (row != m_lines.rowCount() - 1)
+            return false;
+        if (lineMayBeCompleted(row, current.column(), true))
+            completeLine();
         return true;
     }
     if (k == Qt::Key_Delete && (e->modifiers() & Qt::ControlModifier)) {
@@ -715,6 +844,11 @@ bool TWesternPrescriptionPage::gridKey(QKeyEvent* e)
     case ColGroup:
     case ColTotal:
         return !(t[0].isDigit() || k == Qt::Key_Backspace);
+    case ColReason:
+        // A blank opens the over-limit reasons.
+        if (t == QStringLiteral(" "))
+            openPicker(IptEdtXYCQLY, row, ColReason, t);
+        return true;
     default:
         return false;
     }
@@ -730,6 +864,13 @@ void TWesternPrescriptionPage::fieldTyped(int row, const QString& field)
     const QString f = field.toUpper();
     if (f == QStringLiteral("CSL000")) {
         CalcDrugLineTotal(row);
+        // A dose above the drug's maximum: confirmed with a reason, or taken back.
+        try {
+            CheckLineMaxDose(Frame()->Session(), m_lines, row,
+                             m_draft->dialogs ? *m_draft->dialogs : ProgramPrescriptionDialogs());
+        } catch (const DbError& e) {
+            ShowDBError(kEncounterCaptionForChecks, e);
+        }
     } else if (f == QStringLiteral("YYSJ00") || f == QStringLiteral("PCID00") || f == QStringLiteral("ZXCS00")) {
         if (!m_lines.text(row, QStringLiteral("ZB0000")).trimmed().isEmpty()) {
             if (f != QStringLiteral("ZXCS00"))

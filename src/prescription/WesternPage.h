@@ -2,6 +2,7 @@
 #include "prescription/PrescriptionLines.h"
 #include "prescription/PrescriptionPages.h"
 #include "prescription/PrescriptionPrint.h"
+#include "prescription/PrescriptionQuote.h"
 #include "prescription/PrescriptionSave.h"
 #include "prescription/TemplateUse.h"
 
@@ -18,8 +19,9 @@ class TInputEditBDE;
 // duration are typed; each change works out the line's total (SF_YS_LYLJS0), executions
 // and the prescription's amount; Enter walks the line and starts the next one. The lines
 // stay in the page's model until the visit's save writes them (TPrescriptionSavePart).
-// Its lines take order templates too (ITemplateLineTarget).
-class TWesternPrescriptionPage : public TPrescriptionPage, public ITemplateLineTarget {
+// Its lines take order templates too, and the lines of the patient's earlier
+// prescriptions quoted with 上一方/下一方 while it is written (IQuoteLineTarget).
+class TWesternPrescriptionPage : public TPrescriptionPage, public IQuoteLineTarget {
     Q_OBJECT
 public:
     // tag PageTag::Narcotic makes it the narcotic sheet tsDMCF: the same lines and editors,
@@ -34,12 +36,15 @@ public:
     void ShowPage() override;
     void ResetPage() override;
     void Browse(bool next) override;
+    // 上一方/下一方 while the prescription is written: the lines of the patient's previous
+    // or next prescription of the page's kind join it as quoted lines.
+    void Quote(bool next) override;
     void DeleteCurrent() override;
     void NewDocument() override;
     void BeginEdit() override;
     void CancelEdit(bool activePage) override;
     void SetReadOnly(bool readOnly) override;
-    std::vector<IVisitSavePart*> SaveParts() override { return {m_part.get(), m_printPart.get()}; }
+    std::vector<IVisitSavePart*> SaveParts() override { return {m_part.get(), ReviewPart(), m_printPart.get()}; }
     void WindowActivated() override;
 
     // The window's order gate (CheckNewOrderAllowed with origin "0" or "1"); it ends the
@@ -62,6 +67,7 @@ public:
     TInputEditBDE* IptEdtXyyp = nullptr;  // drug
     TInputEditBDE* IptEdtXyyf = nullptr;  // usage
     TInputEditBDE* IptEdtXypc = nullptr;  // frequency
+    TInputEditBDE* IptEdtXYCQLY = nullptr;  // over-limit reason
 
     // TfrmYS_CFLR.CalcDrugLineTotal("0") for a row: its total from SF_YS_LYLJS0.
     void CalcDrugLineTotal(int row);
@@ -78,6 +84,16 @@ public:
     int LineCount() const override { return m_lines.rowCount(); }
     // The grid's current line (the first without one) keeps the number it was saved under.
     QString CurrentLineNumber() const override;
+
+    // ---- IQuoteLineTarget ----------------------------------------------------------------
+    int CurrentLine() const override;
+    void DeleteLine(int row) override;
+    void ShowQuoteSource(const QString& entryTime, const QString& doctorName) override;
+    void ShowQuotedState(const QString& number) override;
+    void SetDoseCount(const QString& count) override;
+    // Esc (state "1", the quoted lines) and F8 (state "2", a template's lines; not on the
+    // narcotic sheet) while the prescription is written: those lines leave it.
+    void RemoveLinesOf(const QString& state);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -99,6 +115,8 @@ private:
     bool gridKey(class QKeyEvent* e);
     void enterNext();
     void completeLine();
+    // TfrmYS_CFLR.CheckLineOnEntry (unless done) and CheckPrescriptionLine for a finished line.
+    bool lineMayBeCompleted(int row, int selectedColumn, bool entryChecksDone);
     void selectEntryColumn(int row);
     void fieldTyped(int row, const QString& field);
     void syncGroup(int row, bool recompute);

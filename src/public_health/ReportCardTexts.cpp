@@ -184,9 +184,9 @@ QString BoolToStr(bool value)
     return value ? QStringLiteral("-1") : QStringLiteral("0");
 }
 
-QString CardFlagName(int box)
+SqlIdentifier CardFlagName(int box)
 {
-    return QStringLiteral("CRB") + StrLpad(QString::number(box), QStringLiteral("0"), 3);
+    return SqlIdentifier::numbered<"CRB", kLastFlagBox, 3>(box);
 }
 
 bool CardFlagTicked(const QString& stored)

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/SqlIdentifier.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -37,8 +39,8 @@ std::vector<int> SubTypesOfHead(int head);
 QString StrLpad(const QString& text, const QString& pad, int width);
 // "-1" for true, "0" for false: how the card stores a ticked box.
 QString BoolToStr(bool value);
-// "CRB001" … "CRB083".
-QString CardFlagName(int box);
+// The column of box 1 … 83: "CRB001" … "CRB083"; the empty name for any other box.
+SqlIdentifier CardFlagName(int box);
 // A stored flag read back: ticked unless empty or "0".
 bool CardFlagTicked(const QString& stored);
 

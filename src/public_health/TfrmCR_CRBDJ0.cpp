@@ -204,10 +204,14 @@ void TReportCardWindow::BuildWindow()
     };
     TBtnAdd = tool("TBtnAdd", "新增");
     TBtnEdit = tool("TBtnEdit", "修改(&E)");
+    BtnEditFK = tool("BtnEditFK", "修改附卡");
     TBtnSave = tool("TBtnSave", "保存(&S)");
     TBtnCancel = tool("TBtnCancel", "取消(&C)");
     TBtnRefresh = tool("TBtnRefresh", "刷新(&R)");
     btnQR = tool("btnQR", "确认(&Q)");
+    btnprint = tool("btnprint", "打印(&P)");
+    BtnPrintFK = tool("BtnPrintFK", "附卡打印");
+    btnExport = tool("btnExport", "导出(&D)");
     TBtnExit = tool("TBtnExit", "关闭(&X)");
     tools->addStretch(1);
     outer->addWidget(ToolBar1);
@@ -621,6 +625,10 @@ void TReportCardWindow::WireHandlers()
     connect(TBtnRefresh, &QToolButton::clicked, this, &TReportCardWindow::TBtnRefreshClick);
     connect(btnQR, &QToolButton::clicked, this, &TReportCardWindow::btnQRClick);
     connect(TBtnExit, &QToolButton::clicked, this, &TReportCardWindow::TBtnExitClick);
+    connect(BtnEditFK, &QToolButton::clicked, this, &TReportCardWindow::BtnEditFKClick);
+    connect(btnprint, &QToolButton::clicked, this, &TReportCardWindow::btnprintClick);
+    connect(BtnPrintFK, &QToolButton::clicked, this, &TReportCardWindow::BtnPrintFKClick);
+    connect(btnExport, &QToolButton::clicked, this, &TReportCardWindow::btnExportClick);
 
     // The lists change by the user's choice or typing; what the card sets in code runs
     // the change handlers where the card says so.
@@ -644,6 +652,8 @@ void TReportCardWindow::WireHandlers()
     for (int n = 1; n <= kLastBox; ++n)
         if (QCheckBox* b = m_boxes[size_t(n)])
             connect(b, &QCheckBox::toggled, this, [this, n](bool on) { BoxToggled(n, on); });
+    // The attached card comes with the user's own tick of 乙型, not with a card loaded.
+    connect(m_boxes[7], &QCheckBox::clicked, this, &TReportCardWindow::HepatitisBoxTicked);
 
     for (QWidget* w : std::initializer_list<QWidget*>{InputEdit_KPBH, EdtNL, Edt_SZNL, dtpCSRQ->Edit, EdtSFZH,
                                                       EdtQTCRB0, edtJBMC_QTCRB, EdtJBMC})
@@ -943,7 +953,7 @@ void TReportCardWindow::FillFromRow(bool byId)
     if (registered)
         AttachedCardLink = HepatitisAttachedCardLink(Db(), CardRowTrimmed(r, "DJID00"));
     for (int n = 1; n <= kLastFlagBox; ++n)
-        m_boxes[size_t(n)]->setChecked(CardFlagTicked(CardRowText(r, CardFlagName(n).toLatin1().constData())));
+        m_boxes[size_t(n)]->setChecked(CardFlagTicked(CardRowText(r, CardFlagName(n).text().toLatin1().constData())));
     // 13. The birth-date change ticks "岁" for an unknown birth date; a stored actual age
     // keeps the unit it was saved with.
     if (m_new && !byId) {
@@ -952,11 +962,11 @@ void TReportCardWindow::FillFromRow(bool byId)
             const std::vector<int> units = CardGroupBoxes(TCardBoxGroup::AgeUnit);
             bool stored = false;
             for (int box : units)
-                stored = stored || CardFlagTicked(CardRowText(r, CardFlagName(box).toLatin1().constData()));
+                stored = stored || CardFlagTicked(CardRowText(r, CardFlagName(box).text().toLatin1().constData()));
             if (stored)
                 for (int box : units)
                     m_boxes[size_t(box)]->setChecked(
-                        CardFlagTicked(CardRowText(r, CardFlagName(box).toLatin1().constData())));
+                        CardFlagTicked(CardRowText(r, CardFlagName(box).text().toLatin1().constData())));
         }
     }
     // 14.
@@ -1071,6 +1081,7 @@ void TReportCardWindow::SetEditState(int state)
     const bool browse = state == 0;
     TBtnAdd->setEnabled(browse);
     TBtnEdit->setEnabled(browse);
+    BtnEditFK->setEnabled(browse);
     TBtnRefresh->setEnabled(browse);
     TBtnExit->setEnabled(browse);
     InputEdit_KPBH->setEnabled(browse);
@@ -1179,6 +1190,7 @@ void TReportCardWindow::TBtnSaveClick()
         break;
     case TCardWrite::NeedsAttachedCard:
         CheckBox7Click();
+        HepatitisBoxTicked();
         break;
     default:
         break;
@@ -1338,8 +1350,7 @@ QString TReportCardWindow::PlaceCode(TExpandComboBox* box, bool blankIsNone) con
 void TReportCardWindow::FillPlaceList(TExpandComboBox* box, int level, const QString& parentCode, bool addBlank)
 {
     const QVariantList values = level == 1 ? QVariantList{} : QVariantList{NumberOrNull(parentCode)};
-    FillExpandComboBox(box, QStringLiteral("VM_BM_BRXXZD"), PlaceListCondition(level), QStringLiteral("MC0000"),
-                       QStringLiteral("XXZDID"), 0, addBlank, values, &Db());
+    FillExpandComboBox(box, "VM_BM_BRXXZD", PlaceListCondition(level), "MC0000", "XXZDID", 0, addBlank, values, &Db());
     if (box->count() == 0)
         box->setCurrentIndex(-1);
 }

@@ -44,6 +44,11 @@ public:
     QToolButton* TBtnRefresh = nullptr;  // 刷新(&R)
     QToolButton* btnQR = nullptr;        // 确认(&Q)
     QToolButton* TBtnExit = nullptr;     // 关闭(&X)
+    // The attached cards, the print and the export (ReportCardAttached.cpp).
+    QToolButton* BtnEditFK = nullptr;    // 修改附卡
+    QToolButton* btnprint = nullptr;     // 打印(&P)
+    QToolButton* BtnPrintFK = nullptr;   // 附卡打印
+    QToolButton* btnExport = nullptr;    // 导出(&D)
 
     // ---- card number and kind -------------------------------------------------------------
     QWidget* Panel2 = nullptr;
@@ -137,6 +142,18 @@ public:
     void TBtnExitClick();
     void TBtnSaveClick();
     void btnQRClick();
+
+    // ---- attached cards, print and export (ReportCardAttached.cpp) ----------------------
+    void BtnEditFKClick();
+    void BtnPrintFKClick();
+    void btnprintClick();
+    void btnExportClick();
+    // The hepatitis-B attached card of the stored report card (CardId), and of a report
+    // card never saved.
+    void OpenStoredHepatitisCard();
+    void OpenNewHepatitisCard();
+    // The attached-card part of the 乙型 box.
+    void HepatitisBoxTicked();
 
     // ---- entry rules ------------------------------------------------------------------------
     void EcbShengChange();

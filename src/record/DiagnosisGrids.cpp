@@ -1,5 +1,17 @@
 #include "record/DiagnosisGrids.h"
+#include "common/DbErrorText.h"
+#include "common/PickerScopeFilters.h"
+#include "common/StartupRoutines.h"
+#include "common/WsParams.h"
+#include "core/DbError.h"
+#include "core/MessageBoxes.h"
+#include "core/Parameter.h"
+#include "core/Session.h"
+#include "core_ui/ModalDialogs.h"
+#include "record/DiagnosisEntry.h"
 #include "record/DiagnosisLists.h"
+#include "record/InfectiousPrompts.h"
+#include "record/TfrmICDBM.h"
 #include "widgets/CachedRowsModel.h"
 #include "widgets/DictGrid.h"
 #include "widgets/InputEditBDE.h"
@@ -7,15 +19,39 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputMethod>
 #include <QKeyEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace {
 
-bool DxPickerChar(const QString& t)
+// "YS_MZYSZDSRFS": "0" the lookup edit in the name cell, "1" the ICD picker.
+QString dxInputMode()
 {
-    return t.size() == 1 && (t[0] == u' ' || (t[0].unicode() < 128 && t[0].isLetterOrNumber()));
+    return SysParameter ? SysParameter->GetCS(QStringLiteral("YS_MZYSZDSRFS"), QStringLiteral("0"))
+                        : QStringLiteral("0");
+}
+
+TInputEditBDE* dxLookup(QWidget* parent, const char* name, const QString& table, const QString& nameField,
+                        const QString& codeField, const QString& nameTitle, const QString& codeTitle)
+{
+    auto* e = new TInputEditBDE(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    TQueryOption o;
+    o.TableName = table;
+    o.FieldList = {nameField, nameTitle, QStringLiteral("200"), QStringLiteral("是"),
+                   codeField, codeTitle, QStringLiteral("80"),  QStringLiteral("是"),
+                   QStringLiteral("PYSM00"), QStringLiteral("拼音首码"), QStringLiteral("80"), QStringLiteral("是")};
+    o.FieldNumber = 3;
+    o.InputFieldBM = codeField;
+    o.InputFieldMC = nameField;
+    o.InputFieldPYM = QStringLiteral("PYSM00");
+    o.InputFieldWBM = QStringLiteral("WBSM00");
+    e->setQueryOption(o);
+    e->InputFieldIndex = svPYM;
+    e->hide();
+    return e;
 }
 
 }  // namespace
@@ -54,10 +90,10 @@ TDiagnosisGrids::TDiagnosisGrids(TDiagnosisLists& lists, QWidget* parent) : QWid
     sheet("TsFz", "复诊", true);
     layout->addWidget(PgConBl);
 
-    IptEdtXyzd = new TInputEditBDE(this);
-    IptEdtXyzd->setObjectName(QStringLiteral("IptEdtXyzd"));
+    InpEdtXyzd = new TInputEditBDE(this);
+    InpEdtXyzd->setObjectName(QStringLiteral("InpEdtXyzd"));
     TQueryOption o;
-    o.TableName = QStringLiteral("VW_XT_ICD900");
+    o.TableName = QStringLiteral("vw_ys_jbzdzd");
     o.FieldList = {QStringLiteral("JBMC00"), QStringLiteral("疾病名称"), QStringLiteral("200"), QStringLiteral("是"),
                    QStringLiteral("ICD900"), QStringLiteral("ICD码"),    QStringLiteral("80"),  QStringLiteral("是"),
                    QStringLiteral("PYSM00"), QStringLiteral("拼音首码"), QStringLiteral("80"),  QStringLiteral("是"),
@@ -68,12 +104,56 @@ TDiagnosisGrids::TDiagnosisGrids(TDiagnosisLists& lists, QWidget* parent) : QWid
     o.InputFieldPYM = QStringLiteral("PYSM00");
     o.InputFieldWBM = QStringLiteral("WBSM00");
     o.ColorFieldName = QStringLiteral("COLOUR");
-    IptEdtXyzd->setQueryOption(o);
-    IptEdtXyzd->InputFieldIndex = svPYM;
-    IptEdtXyzd->hide();
-    IptEdtXyzd->installEventFilter(this);
-    connect(IptEdtXyzd, &QLineEdit::returnPressed, this, &TDiagnosisGrids::lookupChosen);
+    InpEdtXyzd->setQueryOption(o);
+    InpEdtXyzd->InputFieldIndex = svPYM;
+    InpEdtXyzd->hide();
+    InpEdtXyzd->installEventFilter(this);
+    connect(InpEdtXyzd, &QLineEdit::returnPressed, this, &TDiagnosisGrids::lookupChosen);
+
+    InpEdtZyjbzd = dxLookup(this, "InpEdtZyjbzd", QStringLiteral("vw_bm_zyjbzd"), QStringLiteral("JBMC00"),
+                            QStringLiteral("JBBH00"), QStringLiteral("疾病名称"), QStringLiteral("诊断码"));
+    InpEdtZyZhzd = dxLookup(this, "InpEdtZyZhzd", QStringLiteral("vw_bm_zyzhzd"), QStringLiteral("ZHMC00"),
+                            QStringLiteral("ZHBH00"), QStringLiteral("症候诊断名称"), QStringLiteral("症候诊断码"));
+    for (TInputEditBDE* e : {InpEdtZyjbzd, InpEdtZyZhzd}) {
+        e->installEventFilter(this);
+        connect(e, &QLineEdit::returnPressed, this, &TDiagnosisGrids::tcmLookupChosen);
+    }
     EditingChanged();
+}
+
+TDiagnosisGrids::~TDiagnosisGrids() = default;
+
+void TDiagnosisGrids::SetContext(DbSession* db, qint64 doctorId, qint64 deptId, DbId patientId)
+{
+    m_db = db;
+    m_doctorId = doctorId;
+    m_deptId = deptId;
+    m_patientId = patientId;
+    for (TInputEditBDE* e : {InpEdtXyzd, InpEdtZyjbzd, InpEdtZyZhzd})
+        e->setSession(db);
+}
+
+void TDiagnosisGrids::SetDiagnosisPickerFilter(QChar scope)
+{
+    const TDiagnosisPickerFilter f = DiagnosisPickerFilter(scope, m_doctorId, m_deptId);
+    TQueryOption& o = InpEdtXyzd->QueryOption();
+    o.TableName = f.table;
+    o.FilterStr = f.filter;
+    o.FilterValues = f.values;
+}
+
+void TDiagnosisGrids::SetTcmDiseasePickerSource(QChar mode, const QString& empName, const QString& deptName)
+{
+    TQueryOption& o = InpEdtZyjbzd->QueryOption();
+    if (mode == u'0' || mode == u'2') {
+        o.TableName = QStringLiteral("vw_ys_cyzyzd");
+        o.FilterStr = QStringLiteral("ksbmmc=?");
+        o.FilterValues = {mode == u'0' ? empName : deptName};
+    } else if (mode == u'1') {
+        o.TableName = QStringLiteral("vw_bm_zyjbzd");
+        o.FilterStr.clear();
+        o.FilterValues.clear();
+    }
 }
 
 TDictGrid* TDiagnosisGrids::makeGrid(const char* name, bool western, bool followUp)
@@ -126,11 +206,14 @@ void TDiagnosisGrids::FocusTcm(int row, int column)
 
 bool TDiagnosisGrids::gridKey(TDictGrid* grid, bool western, QKeyEvent* e)
 {
+    const int k = e->key();
+    // Insert is swallowed: no row is inserted above the current one.
+    if (k == Qt::Key_Insert)
+        return true;
     if (!m_lists.Editing())
         return false;
     TCachedRowsModel& m = western ? m_lists.Western() : m_lists.Tcm();
     QModelIndex current = grid->currentIndex();
-    const int k = e->key();
     // An empty list gets its first row when the doctor starts typing.
     if (m.rowCount() == 0 || !current.isValid()) {
         if (k == Qt::Key_Tab || k == Qt::Key_Backtab)
@@ -179,37 +262,160 @@ bool TDiagnosisGrids::gridKey(TDictGrid* grid, bool western, QKeyEvent* e)
             grid->GoTo(western ? m_lists.AppendWestern() : m_lists.AppendTcm(), current.column());
         return true;
     }
-    if (western && current.column() == m.columnOf(QStringLiteral("ZDMC00")) && DxPickerChar(t)) {
-        OpenNameLookup(grid, row, t);
+    // The entry settings decide what the key opens.
+    TDiagnosisEntrySettings settings;
+    settings.inputMode = dxInputMode();
+    settings.entryMode = WsParams.YS_SRZDYZD;
+    settings.module8Z01 = Login().Right8Z01;
+    settings.imeActive = QGuiApplication::inputMethod() && QGuiApplication::inputMethod()->isVisible();
+    settings.remarkSetting = WsParams.YS_ZDBZSRSFXSBW;
+    const QString field = m.columns().value(current.column()).field;
+    const bool tcmName = !western && field == QStringLiteral("ZDMC00");
+    const TDiagnosisKeyDecision d = DecideDiagnosisKey(
+        western, field, tcmName, false,
+        {k, t, bool(e->modifiers() & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier))}, settings);
+    // The key's character goes on into the lookup that opens over the cell, as it would
+    // reach the edit that took the focus.
+    const QString typed = k == Qt::Key_Space ? QString() : t;
+    switch (d.action) {
+    case TDiagnosisKeyAction::WesternNameEdit:
+        OpenNameLookup(grid, row, typed);
         return true;
+    case TDiagnosisKeyAction::IcdPicker:
+        OpenIcdPicker(grid, d.startText);
+        return true;
+    case TDiagnosisKeyAction::TcmNameEdit:
+        openTcmLookup(grid, row, typed);
+        return true;
+    case TDiagnosisKeyAction::Nothing:
+        return true;
+    default:
+        // Free text in the cell, or the row put into edit by the cell's own editor.
+        return false;
     }
-    return false;
+}
+
+TDictGrid* TDiagnosisGrids::WesternGridInFront() const
+{
+    return PgConBl->currentIndex() == 1 ? DBGridEhFzxyzd : DbgridEhXyzd;
+}
+
+void TDiagnosisGrids::OpenIcdPicker(TDictGrid* grid, const QString& searchText)
+{
+    if (!m_db)
+        return;
+    const bool shared = dxInputMode() == QStringLiteral("1");
+    std::unique_ptr<TfrmICDBM> once;
+    TfrmICDBM* picker = nullptr;
+    try {
+        if (shared) {
+            if (!m_picker)
+                m_picker = std::make_unique<TfrmICDBM>(*m_db, m_doctorId, m_deptId, window());
+            picker = m_picker.get();
+        } else {
+            once = std::make_unique<TfrmICDBM>(*m_db, m_doctorId, m_deptId, window());
+            picker = once.get();
+        }
+    } catch (const DbError& e) {
+        ShowDBError(QStringLiteral("国际疾病标准分类码ICD-10"), e);
+        return;
+    }
+    picker->SetSearchText(searchText);
+    RunModal(picker);
+    TCachedRowsModel& m = m_lists.Western();
+    const int nameColumn = m.columnOf(QStringLiteral("ZDMC00"));
+    const QModelIndex current = grid->currentIndex();
+    grid->setFocus();
+    if (!m_lists.Editing() || picker->GetSelectedName().isEmpty())
+        return;
+    // On a name the choice replaces it, as a key there does. From elsewhere (the 诊断分类
+    // button while the cursor rests on a remark or on a new row's category) the doctor's
+    // choice must not vanish without a word: it fills a blank row or a new one.
+    const bool onName = current.isValid() && current.column() == nameColumn;
+    const int row = onName ? current.row() : m_lists.WesternRowForChosenName(current.isValid() ? current.row() : -1);
+    m.setValue(row, QStringLiteral("ZDMC00"), picker->GetSelectedName());
+    m.setValue(row, QStringLiteral("ICD900"), picker->GetSelectedICD());
+    m.setValue(row, QStringLiteral("SFCRB0"), picker->GetSelectedInfectiousFlag());
+    if (!onName)
+        grid->GoTo(row, nameColumn);
+}
+
+void TDiagnosisGrids::showLookupOver(TInputEditBDE* edit, TDictGrid* grid, int row, const QString& text)
+{
+    m_lookupGrid = grid;
+    m_lookupRow = row;
+    TCachedRowsModel* m = qobject_cast<TCachedRowsModel*>(grid->model());
+    // A row being filled counts as changed: an empty name becomes one blank.
+    if (m && m->text(row, QStringLiteral("ZDMC00")).isEmpty())
+        m->setValue(row, QStringLiteral("ZDMC00"), QStringLiteral(" "));
+    edit->SelectedValues.clear();
+    const QRect cell = grid->visualRect(grid->model()->index(row, m ? m->columnOf(QStringLiteral("ZDMC00")) : 0));
+    const QPoint at = grid->viewport()->mapTo(this, cell.topLeft());
+    edit->setGeometry(QRect(at, QSize(std::max(cell.width(), 160) + 3, std::max(cell.height(), 22) + 2)));
+    edit->setText(text);
+    edit->show();
+    edit->raise();
+    edit->setFocus(Qt::OtherFocusReason);
+    edit->setCursorPosition(int(text.size()));
+    if (!text.isEmpty()) {
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, text);
+        QApplication::sendEvent(edit, &release);
+    }
 }
 
 void TDiagnosisGrids::OpenNameLookup(TDictGrid* grid, int row, const QString& text)
 {
-    m_lookupGrid = grid;
-    m_lookupRow = row;
-    IptEdtXyzd->SelectedValues.clear();
-    const QRect cell = grid->visualRect(grid->model()->index(row, m_lists.Western().columnOf(QStringLiteral("ZDMC00"))));
-    const QPoint at = grid->viewport()->mapTo(this, cell.topLeft());
-    IptEdtXyzd->setGeometry(QRect(at, QSize(std::max(cell.width(), 160), std::max(cell.height(), 22))));
-    IptEdtXyzd->setText(text);
-    IptEdtXyzd->show();
-    IptEdtXyzd->raise();
-    IptEdtXyzd->setFocus(Qt::OtherFocusReason);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, text);
-    QApplication::sendEvent(IptEdtXyzd, &release);
+    m_tcmLookup = nullptr;
+    showLookupOver(InpEdtXyzd, grid, row, text);
+}
+
+// ShowTcmDiagnosisEdit: the disease lookup for a row of category "1", the syndrome lookup
+// for any other.
+void TDiagnosisGrids::openTcmLookup(TDictGrid* grid, int row, const QString& text)
+{
+    m_tcmLookup = m_lists.Tcm().text(row, QStringLiteral("ZZDBZ0")).trimmed() == QStringLiteral("1") ? InpEdtZyjbzd
+                                                                                                      : InpEdtZyZhzd;
+    showLookupOver(m_tcmLookup, grid, row, text);
+}
+
+void TDiagnosisGrids::tcmLookupChosen()
+{
+    TInputEditBDE* edit = m_tcmLookup;
+    if (!edit || !edit->isVisible() || !m_lookupGrid)
+        return;
+    TCachedRowsModel& m = m_lists.Tcm();
+    const int row = m_lookupRow;
+    const QStringList v = edit->SelectedValues;
+    if (m_lists.Editing() && row >= 0 && row < m.rowCount() && v.size() >= 2 && !edit->text().trimmed().isEmpty()) {
+        m.setValue(row, QStringLiteral("ZDMC00"), v[0].trimmed());
+        m.setValue(row, QStringLiteral("ICD900"), v[1].trimmed());
+        m.setValue(row, QStringLiteral("ICDJMC"), v[1].trimmed() + u' ' + v[0].trimmed());
+    }
+    TDictGrid* grid = m_lookupGrid;
+    closeLookup();
+    grid->setFocus();
+    grid->GoTo(row, m.columnOf(QStringLiteral("SFYZ00")));
 }
 
 void TDiagnosisGrids::lookupChosen()
 {
-    if (!IptEdtXyzd->isVisible() || !m_lookupGrid)
+    if (!InpEdtXyzd->isVisible() || !m_lookupGrid)
         return;
     TCachedRowsModel& m = m_lists.Western();
     const int row = m_lookupRow;
-    const QStringList v = IptEdtXyzd->SelectedValues;
-    if (row >= 0 && row < m.rowCount() && v.size() >= 4 && !IptEdtXyzd->text().trimmed().isEmpty()) {
+    const QStringList v = InpEdtXyzd->SelectedValues;
+    // The infectious-disease reminder comes before the choice is written; it refuses
+    // nothing.
+    if (v.size() >= 4 && m_db && !InpEdtXyzd->text().trimmed().isEmpty()) {
+        try {
+            if (InfectiousReminderNeeded(*m_db, m_patientId.value(), v[0], v[1], v[3]))
+                ShowInfo(QString::fromUtf8(kInfectiousReminder));
+        } catch (const DbError& e) {
+            ShowDBError(QString(), e);
+        }
+    }
+    if (m_lists.Editing() && row >= 0 && row < m.rowCount() && v.size() >= 4 &&
+        !InpEdtXyzd->text().trimmed().isEmpty()) {
         m.setValue(row, QStringLiteral("ZDMC00"), v[0].trimmed());
         m.setValue(row, QStringLiteral("ICD900"), v[1].trimmed());
         m.setValue(row, QStringLiteral("SFCRB0"), v[3].trimmed());
@@ -223,33 +429,41 @@ void TDiagnosisGrids::lookupChosen()
 
 void TDiagnosisGrids::closeLookup()
 {
-    IptEdtXyzd->clear();
-    IptEdtXyzd->SelectedValues.clear();
-    IptEdtXyzd->hide();
+    for (TInputEditBDE* e : {InpEdtXyzd, InpEdtZyjbzd, InpEdtZyZhzd}) {
+        e->clear();
+        e->SelectedValues.clear();
+        e->hide();
+    }
+}
+
+bool TDiagnosisGrids::lookupEvent(TInputEditBDE* edit, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+        TDictGrid* grid = m_lookupGrid;
+        closeLookup();
+        if (grid)
+            grid->setFocus();
+        return true;
+    }
+    if (e->type() == QEvent::FocusOut) {
+        const auto reason = static_cast<QFocusEvent*>(e)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason &&
+            !(edit->hintWindow() && edit->hintWindow()->isVisible()))
+            QMetaObject::invokeMethod(
+                this,
+                [this, edit] {
+                    if (edit->isVisible() && !edit->hasFocus())
+                        closeLookup();
+                },
+                Qt::QueuedConnection);
+    }
+    return false;
 }
 
 bool TDiagnosisGrids::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched == IptEdtXyzd) {
-        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
-            TDictGrid* grid = m_lookupGrid;
-            closeLookup();
-            if (grid)
-                grid->setFocus();
+    for (TInputEditBDE* edit : {InpEdtXyzd, InpEdtZyjbzd, InpEdtZyZhzd})
+        if (watched == edit && lookupEvent(edit, e))
             return true;
-        }
-        if (e->type() == QEvent::FocusOut) {
-            const auto reason = static_cast<QFocusEvent*>(e)->reason();
-            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason &&
-                !(IptEdtXyzd->hintWindow() && IptEdtXyzd->hintWindow()->isVisible()))
-                QMetaObject::invokeMethod(
-                    this,
-                    [this] {
-                        if (IptEdtXyzd->isVisible() && !IptEdtXyzd->hasFocus())
-                            closeLookup();
-                    },
-                    Qt::QueuedConnection);
-        }
-    }
     return QWidget::eventFilter(watched, e);
 }

@@ -1,22 +1,31 @@
 #pragma once
-#include <QWidget>
+#include "core/DbId.h"
 
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+class DbSession;
 class QTabWidget;
 class TDictGrid;
 class TDiagnosisLists;
+class TfrmICDBM;
 class TInputEditBDE;
 
 // The four diagnosis grids of the record page over the visit's two lists: on the
 // first-visit sheet TsCz the TCM grid DbGridEhZyzd (panel PnlZyzd) beside the western grid
 // DbgridEhXyzd, on the follow-up sheet TsFz DbGridEhFzzyzd beside DBGridEhFzxyzd. They
-// take input only while the lists do (TDiagnosisLists::Editing). Typing in the name column
-// of a western grid opens the disease look-up of the ICD dictionary; Enter walks the
+// take input only while the lists do (TDiagnosisLists::Editing). A key in a name column
+// opens the western (InpEdtXyzd) or TCM lookup edit over the cell, or the ICD picker, or
+// stays free text, as the entry settings say (record/DiagnosisEntry.h); a western name
+// chosen from the lookup reminds of an infectious disease's report card; Enter walks the
 // columns and starts the next row after the last; the own-diagnosis guard refuses typing
 // into another doctor's row.
 class TDiagnosisGrids : public QWidget {
     Q_OBJECT
 public:
     TDiagnosisGrids(TDiagnosisLists& lists, QWidget* parent = nullptr);
+    ~TDiagnosisGrids() override;
 
     TDictGrid* DbgridEhXyzd = nullptr;
     TDictGrid* DbGridEhZyzd = nullptr;
@@ -24,16 +33,35 @@ public:
     TDictGrid* DbGridEhFzzyzd = nullptr;
     QWidget* PnlZyzd = nullptr;
     QTabWidget* PgConBl = nullptr;  // TsCz, TsFz
-    TInputEditBDE* IptEdtXyzd = nullptr;  // the western name look-up
+    TInputEditBDE* InpEdtXyzd = nullptr;    // western diagnoses
+    TInputEditBDE* InpEdtZyjbzd = nullptr;  // TCM diseases
+    TInputEditBDE* InpEdtZyZhzd = nullptr;  // TCM syndromes
+
+    // What the lookups need of the visit: the session, the doctor and department (their
+    // pickers' owner condition and the ICD picker's lists) and the patient (the
+    // infectious reminder). The sheet sets it when the visit changes.
+    void SetContext(DbSession* db, qint64 doctorId, qint64 deptId, DbId patientId);
+    // TfrmYS_CFLR.SetDiagnosisPickerFilter: the western lookup's source by the scope
+    // ("2" the doctor's, "1" the department's, else the hospital's diagnoses).
+    void SetDiagnosisPickerFilter(QChar scope);
+    // TfrmYS_CFLR.SetTcmDiseasePickerSource: "0" the doctor's common TCM diseases (by his
+    // name), "2" the department's, "1" every TCM disease; other modes change nothing.
+    void SetTcmDiseasePickerSource(QChar mode, const QString& empName, const QString& deptName);
 
     // The lists took or lost input: the grids follow.
     void EditingChanged();
     // The western grid of the sheet in front, focused on a row and column.
     void FocusWestern(int row, int column);
     void FocusTcm(int row, int column);
-    // The place where the disease look-up opens over the name cell; the ICD picker of the
-    // diagnosis entry replaces it.
-    virtual void OpenNameLookup(TDictGrid* grid, int row, const QString& text);
+    TDictGrid* WesternGridInFront() const;
+    // ShowWesternDiagnosisEdit: the western lookup over the name cell of a row, with its
+    // start text.
+    void OpenNameLookup(TDictGrid* grid, int row, const QString& text);
+    // TfrmYS_CFLR.OpenIcdPicker: the ICD picker with a search text; a disease chosen while
+    // the grid's current column is the name fills the row's name, code and infectious class.
+    // In input mode "1" one picker serves every use (its scope, field and tree stay);
+    // otherwise (the 诊断分类 button) a picker is made for the one use.
+    void OpenIcdPicker(TDictGrid* grid, const QString& searchText);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -41,10 +69,20 @@ protected:
 private:
     TDictGrid* makeGrid(const char* name, bool western, bool followUp);
     bool gridKey(TDictGrid* grid, bool western, class QKeyEvent* e);
+    void openTcmLookup(TDictGrid* grid, int row, const QString& text);
+    void showLookupOver(TInputEditBDE* edit, TDictGrid* grid, int row, const QString& text);
     void lookupChosen();
+    void tcmLookupChosen();
     void closeLookup();
+    bool lookupEvent(TInputEditBDE* edit, QEvent* e);
 
     TDiagnosisLists& m_lists;
     TDictGrid* m_lookupGrid = nullptr;
     int m_lookupRow = -1;
+    TInputEditBDE* m_tcmLookup = nullptr;
+    DbSession* m_db = nullptr;
+    qint64 m_doctorId = 0;
+    qint64 m_deptId = 0;
+    DbId m_patientId;
+    std::unique_ptr<TfrmICDBM> m_picker;
 };

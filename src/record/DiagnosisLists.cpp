@@ -153,6 +153,17 @@ int TDiagnosisLists::AppendTcm()
     return row;
 }
 
+int TDiagnosisLists::WesternRowForChosenName(int currentRow)
+{
+    const TCachedRowsModel& w = *m_western;
+    if (currentRow >= 0 && currentRow < w.rowCount() && DxText(w, currentRow, "ZDMC00").isEmpty())
+        return currentRow;
+    const int last = w.rowCount() - 1;
+    if (last >= 0 && DxText(w, last, "ZDMC00").isEmpty())
+        return last;
+    return AppendWestern();
+}
+
 bool TDiagnosisLists::MayType(const TCachedRowsModel& list, int row) const
 {
     if (WsParams.YS_SFYXYSXGQTYSZD != QStringLiteral("N") || row < 0 || row >= list.rowCount())

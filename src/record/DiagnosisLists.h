@@ -65,6 +65,12 @@ public:
     // YS_ZYJBZDLBSFMRWZH "Y"), else "1". Returns the row.
     int AppendWestern();
     int AppendTcm();
+    // The western row that takes a disease chosen in the ICD picker while the grid's cursor
+    // is not on a name (the 诊断分类 button from another column, or no row yet): the
+    // current row while its name is blank, else the last row while its name is blank,
+    // else a new row. A written diagnosis is never replaced from elsewhere than its name,
+    // and the choice is never dropped.
+    int WesternRowForChosenName(int currentRow);
     // The own-diagnosis guard: with WsParams.YS_SFYXYSXGQTYSZD "N" a row of another doctor
     // may not be typed into ("非本医师书写的诊断,无权修改！"). False after the warning.
     bool MayType(const TCachedRowsModel& list, int row) const;

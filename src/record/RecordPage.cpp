@@ -2,6 +2,7 @@
 #include "common/VisitContext.h"
 
 #include "common/DbErrorText.h"
+#include "common/ReportCardOpening.h"
 #include "common/RecordTemplates.h"
 #include "common/UnpaidPrescriptions.h"
 #include "common/VisitRecords.h"
@@ -24,6 +25,7 @@
 #include "widgets/CachedRowsModel.h"
 #include "widgets/DictGrid.h"
 #include "widgets/InputControls.h"
+#include "common/RecordText.h"
 #include "widgets/RecordTextDocument.h"
 #include "widgets/RtfCodec.h"
 
@@ -42,6 +44,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
@@ -135,10 +138,32 @@ QString RpValue(const QString& v)
     return v.trimmed();
 }
 
+// The infectious-disease card controls start hidden: the window's layout shows them.
+QCheckBox* RpCardBox(QWidget* parent, const char* name)
+{
+    auto* box = new QCheckBox(QStringLiteral("传染病"), parent);
+    box->setObjectName(QLatin1String(name));
+    box->hide();
+    return box;
+}
+
+QPushButton* RpCardButton(QWidget* parent, const char* name, const QString& text)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->hide();
+    return b;
+}
+
 }  // namespace
 
 TRecordPage::TRecordPage(TDiagnosisLists& lists, QWidget* parent)
-    : QWidget(parent), m_lists(lists), m_diagnosisPart(lists, [this] { return EditFlag(); }), m_recordPart([this] { return EditFlag(); })
+    : QWidget(parent),
+      m_lists(lists),
+      m_diagnosisPart(lists, [this] { return EditFlag(); }),
+      m_card([this](const TReportCardOpening& opening) { ShowReportCard(opening, this); }),
+      m_infectiousPart(lists, [this] { return EditFlag(); }, m_card),
+      m_recordPart([this] { return EditFlag(); })
 {
     setObjectName(QStringLiteral("tsJBXX"));
     EnsureTemplateFonts();
@@ -174,7 +199,18 @@ TRecordPage::TRecordPage(TDiagnosisLists& lists, QWidget* parent)
     placeGrids();
     FCurRichEdit = REdtBs;
 
-    m_lists.onEditingChanged = [this] { m_grids->EditingChanged(); };
+    connect(BtnZDFL, &QPushButton::clicked, this, &TRecordPage::BtnZDFLClick);
+    for (QPushButton* b : {BtnAdd_CZ, BtnAdd_FZ})
+        connect(b, &QPushButton::clicked, this, &TRecordPage::BtnAddCardClick);
+    for (QPushButton* b : {BtnUPDATE_CZ, BtnUPDATE_FZ})
+        connect(b, &QPushButton::clicked, this, &TRecordPage::BtnUpdateCardClick);
+    for (QCheckBox* box : {CheckCRB_CZ, CheckCRB_FZ})
+        connect(box, &QCheckBox::clicked, this, [this, box] { CheckCrbClick(box); });
+    m_lists.onEditingChanged = [this] {
+        m_grids->EditingChanged();
+        BtnZDFL->setEnabled(m_lists.Editing());
+        SetCRBComponentReadOnly(!m_lists.Editing());
+    };
     m_diagnosisPart.recordOfOtherVisit = [this] {
         return !visit().CurOperYwdh.RecordId.isNone() && visit().CurOperYwdh.RecordId != visit().CurGhxx.GHID00;
     };
@@ -505,6 +541,11 @@ void TRecordPage::buildFirstVisit()
     complaint->addWidget(REdtZs, 1);
     complaint->addWidget(RpLabel(body, QStringLiteral("发病日期:")));
     complaint->addWidget(edtFBRQ00);
+    CheckCRB_CZ = RpCardBox(body, "CheckCRB_CZ");
+    BtnAdd_CZ = RpCardButton(body, "BtnAdd_CZ", QStringLiteral("增加"));
+    BtnUPDATE_CZ = RpCardButton(body, "BtnUPDATE_CZ", QStringLiteral("修改"));
+    for (QWidget* w : std::initializer_list<QWidget*>{CheckCRB_CZ, BtnAdd_CZ, BtnUPDATE_CZ})
+        complaint->addWidget(w);
     col->addLayout(complaint);
 
     col->addWidget(RpLabel(body, QStringLiteral("病史:")));
@@ -518,7 +559,14 @@ void TRecordPage::buildFirstVisit()
     REdtTgjc = richEdit(body, "REdtTgjc", 80);
     col->addWidget(REdtTgjc);
 
-    col->addWidget(RpLabel(body, QStringLiteral("诊断:")));
+    auto* diagnosisLine = new QHBoxLayout;
+    diagnosisLine->addWidget(RpLabel(body, QStringLiteral("诊断:")));
+    BtnZDFL = new QPushButton(QStringLiteral("诊断分类"), body);
+    BtnZDFL->setObjectName(QStringLiteral("BtnZDFL"));
+    BtnZDFL->hide();
+    diagnosisLine->addWidget(BtnZDFL);
+    diagnosisLine->addStretch(1);
+    col->addLayout(diagnosisLine);
     PnlZd = new QWidget(body);
     PnlZd->setObjectName(QStringLiteral("PnlZd"));
     PnlZd->setMinimumHeight(130);
@@ -563,6 +611,11 @@ void TRecordPage::buildFollowUp()
     top->addWidget(RpLabel(body, QStringLiteral("发病日期:")));
     DateEdit1 = RpDateEdit(body, "DateEdit1");
     top->addWidget(DateEdit1);
+    CheckCRB_FZ = RpCardBox(body, "CheckCRB_FZ");
+    BtnAdd_FZ = RpCardButton(body, "BtnAdd_FZ", QStringLiteral("增加"));
+    BtnUPDATE_FZ = RpCardButton(body, "BtnUPDATE_FZ", QStringLiteral("修改"));
+    for (QWidget* w : std::initializer_list<QWidget*>{CheckCRB_FZ, BtnAdd_FZ, BtnUPDATE_FZ})
+        top->addWidget(w);
     col->addLayout(top);
     REdtBqbh = richEdit(body, "REdtBqbh", 100);
     col->addWidget(REdtBqbh);
@@ -682,6 +735,10 @@ void TRecordPage::buildMenus()
     connect(PMenuItemZtblSaveAs, &QAction::triggered, this, guard([this] { PMenuItemZtblSaveAsClick(); }));
     connect(PMenuItemBlDxSaveAs, &QAction::triggered, this, guard([this] { PMenuItemBlDxSaveAsClick(); }));
     connect(DTCD12, &QAction::triggered, this, guard([this] { DTCD12Click(); }));
+    connect(N_JMJKXXW, &QAction::triggered, this, guard([this] {
+                if (OpenHealthNet)
+                    OpenHealthNet();
+            }));
 }
 
 // ---- small helpers ------------------------------------------------------------------------
@@ -721,6 +778,79 @@ void TRecordPage::setWriter()
     m_lists.SetWriter({m_frame ? m_frame->State().FDoctorId : QString::number(Login().CurEmpNo), Login().CurEmpName,
                        m_frame ? m_frame->State().FDeptId : QString::number(Login().CurDeptNo), visit().CurGhxx.GHID00,
                        visit().CurGhxx.GHH000});
+    const TDiagnosisWriter& w = m_lists.Writer();
+    m_grids->SetContext(session(), w.doctorId.toLongLong(), w.deptId.toLongLong(), visit().CurBrxx.BRID00);
+    m_grids->SetDiagnosisPickerFilter(QLatin1Char(WsParams.YS_ZDCYZD));
+}
+
+// ---- diagnoses' class and the infectious-disease card ---------------------------------------
+
+void TRecordPage::SetCardShower(TInfectiousCard::CardShower shower)
+{
+    m_card = TInfectiousCard(std::move(shower));
+}
+
+void TRecordPage::BtnZDFLClick()
+{
+    if (!m_lists.Editing())
+        return;
+    m_grids->OpenIcdPicker(m_grids->WesternGridInFront(), QString());
+}
+
+void TRecordPage::SetCRBComponentReadOnly(bool readOnly)
+{
+    const std::initializer_list<QWidget*> all{CheckCRB_CZ, BtnAdd_CZ, BtnUPDATE_CZ, CheckCRB_FZ, BtnAdd_FZ, BtnUPDATE_FZ};
+    if (readOnly || !m_frame) {
+        for (QWidget* w : all)
+            w->setEnabled(false);
+        return;
+    }
+    bool hasCard = false;
+    try {
+        hasCard = !TInfectiousCard::VisitCardId(m_frame->Session(), visit().CurGhxx.GHID00).isEmpty();
+    } catch (const DbError& e) {
+        ShowDBError(QString(), e);
+    }
+    for (QCheckBox* box : {CheckCRB_CZ, CheckCRB_FZ}) {
+        box->setEnabled(!hasCard);
+        box->setChecked(hasCard);
+    }
+    for (QPushButton* b : {BtnAdd_CZ, BtnAdd_FZ})
+        b->setEnabled(!hasCard);
+    for (QPushButton* b : {BtnUPDATE_CZ, BtnUPDATE_FZ})
+        b->setEnabled(hasCard);
+}
+
+void TRecordPage::BtnAddCardClick()
+{
+    if (!m_frame)
+        return;
+    try {
+        m_card.AddCard(m_frame->Session(), visit().CurGhxx.GHID00, visit().CurGhxx.GHH000);
+    } catch (const DbError& e) {
+        ShowDBError(QString(), e);
+    }
+    SetCRBComponentReadOnly(!m_lists.Editing());
+}
+
+void TRecordPage::BtnUpdateCardClick()
+{
+    if (!m_frame)
+        return;
+    try {
+        m_card.ModifyCard(m_frame->Session(), visit().CurGhxx.GHID00, visit().CurGhxx.GHH000);
+    } catch (const DbError& e) {
+        ShowDBError(QString(), e);
+    }
+}
+
+void TRecordPage::CheckCrbClick(QCheckBox* box)
+{
+    const QPushButton* add = box == CheckCRB_FZ ? BtnAdd_FZ : BtnAdd_CZ;
+    if (!m_frame || visit().CurGhxx.GHH000.trimmed().isEmpty() || !box->isChecked() || !add->isEnabled())
+        return;
+    if (ShowYesNo(QStringLiteral("是否填写传染病报告"), window()->windowTitle()))
+        BtnAddCardClick();
 }
 
 void TRecordPage::placeGrids()
@@ -1379,8 +1509,9 @@ void TRecordPage::PMenuPopup(QWidget* editor)
     PMenuItemYyTjzd->setVisible(edit && (editor == REdtTgjc || editor == REdtFztgjc));
     for (QAction* a : {PMenuItemYydyzd, PMenuItemYydxmb, PMenuItemYywzmb, PMenuItemYyjwbl})
         a->setVisible(edit);
-    // The residents' health net (its links are the outside health-information work).
-    N_JMJKXXW->setVisible(false);
+    const DbId patient = visit().CurBrxx.BRID00;
+    N_JMJKXXW->setVisible(OpenHealthNet && !WsParams.ExamAppointmentUrl.trimmed().isEmpty() && !patient.isNone() &&
+                          patient.value() != 0);
     PMenuItemBlDxSaveAs->setVisible(true);
     static const char* const quote[] = {"引用病史模板", "引用体格检查模板", "引用辅助检查模板", "引用处理模板",
                                         "引用病情变化(复诊)模板"};
@@ -1820,6 +1951,10 @@ void TRecordPage::ApplySettings(const TEncounterPageSettings& settings)
 {
     m_settings = settings;
     PnlBtn->setVisible(settings.recordToolbar);
+    BtnZDFL->setVisible(settings.diagnosisClassButton);
+    for (QWidget* w : std::initializer_list<QWidget*>{CheckCRB_CZ, BtnAdd_CZ, BtnUPDATE_CZ, CheckCRB_FZ, BtnAdd_FZ,
+                                                      BtnUPDATE_FZ})
+        w->setVisible(settings.infectiousControls);
     for (QTextEdit* e : m_sections) {
         QFont f = e->document()->defaultFont();
         f.setFamilies({QStringLiteral("宋体")});
@@ -2001,6 +2136,11 @@ void TRecordPage::EditedPageActivated()
 void TRecordPage::WindowActivated()
 {
     setWriter();
+}
+
+QWidget* TRecordPage::HistoryEditor() const
+{
+    return REdtBs;
 }
 
 // ---- the save -----------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "common/VisitContext.h"
 #include "core/DbId.h"
 #include "record/DiagnosisLists.h"
+#include "record/InfectiousSavePart.h"
 #include "record/RecordSave.h"
 
 #include <QWidget>
@@ -15,6 +16,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QPushButton;
 class QScrollArea;
 class QSpinBox;
 class QStatusBar;
@@ -55,6 +57,9 @@ public:
     std::function<void()> FocusPhone;
     // "过敏及病生理处理": the allergy and physiological-state window of the open visit.
     std::function<void()> OpenAllergies;
+    // "居民健康信息网(全)": the residents' health net's page of the open patient (the menu
+    // offers it while the net has an address and a patient is open).
+    std::function<void()> OpenHealthNet;
 
     // ---- widgets, by their names ---------------------------------------------------------
     QLineEdit* MEdtJzrq = nullptr;   // visit date and time, digits under the mask
@@ -147,6 +152,31 @@ public:
     // browse
     QTextEdit* redtBLNR = nullptr;
 
+    // ---- diagnoses' class and the infectious-disease card ----------------------------------
+    // The 诊断分类 button beside the first visit's diagnoses (shown by the window's layout,
+    // enabled while the diagnoses are edited): the ICD picker for the western grid in front.
+    QPushButton* BtnZDFL = nullptr;
+    // The card controls of each sheet (shown by the layout): 传染病, 增加, 修改.
+    QCheckBox* CheckCRB_CZ = nullptr;
+    QPushButton* BtnAdd_CZ = nullptr;
+    QPushButton* BtnUPDATE_CZ = nullptr;
+    QCheckBox* CheckCRB_FZ = nullptr;
+    QPushButton* BtnAdd_FZ = nullptr;
+    QPushButton* BtnUPDATE_FZ = nullptr;
+    void BtnZDFLClick();
+    // BtnAdd_CZClick / BtnAdd_FZClick: the card window for the visit's new card.
+    void BtnAddCardClick();
+    // BtnUPDATE_CZClick / BtnUPDATE_FZClick: the card window on the visit's card.
+    void BtnUpdateCardClick();
+    // CheckCRB_CZClick / CheckCRB_FZClick: ticked on a visit without a card, the doctor is
+    // asked "是否填写传染病报告" and Yes opens the card window.
+    void CheckCrbClick(QCheckBox* box);
+    // While the diagnoses are edited a visit with a card has 修改, one without 传染病 and
+    // 增加; nothing while they are not edited.
+    void SetCRBComponentReadOnly(bool readOnly);
+    // How the card window is shown (the program's ShowReportCard; tests their own).
+    void SetCardShower(TInfectiousCard::CardShower shower);
+
     // the sections' pop-up menu
     QMenu* PMenu = nullptr;
     QAction* PMenuItemYyTjzd = nullptr;
@@ -229,9 +259,11 @@ public:
     void Quote(bool next) override;
     void Browse(bool next) override;
     int EditFlag() const override;
-    std::vector<IVisitSavePart*> SaveParts() override { return {&m_diagnosisPart, &m_recordPart}; }
+    std::vector<IVisitSavePart*> SaveParts() override { return {&m_diagnosisPart, &m_recordPart, &m_infectiousPart}; }
     void EditedPageActivated() override;
     void WindowActivated() override;
+    // The history section REdtBs, where the window's address fields hand the focus on.
+    QWidget* HistoryEditor() const override;
 
     TDiagnosisSavePart& DiagnosisPart() { return m_diagnosisPart; }
     TRecordSavePart& RecordPart() { return m_recordPart; }
@@ -294,6 +326,8 @@ private:
     TDiagnosisGrids* m_grids = nullptr;
     IEncounterFrame* m_frame = nullptr;
     TDiagnosisSavePart m_diagnosisPart;
+    TInfectiousCard m_card;
+    TInfectiousSavePart m_infectiousPart;
     TRecordSavePart m_recordPart;
     TEncounterPageSettings m_settings;
     QTextEdit* FCurRichEdit = nullptr;

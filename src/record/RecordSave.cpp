@@ -6,6 +6,7 @@
 #include "core/MessageBoxes.h"
 #include "core/Parameter.h"
 #include "core/SqlRoutines.h"
+#include "common/RecordText.h"
 #include "widgets/RecordTextDocument.h"
 #include "widgets/RtfCodec.h"
 

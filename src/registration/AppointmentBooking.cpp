@@ -181,7 +181,7 @@ bool CheckNoShows(DbSession& db, DbId patient)
 
 TStoredProc NewSP_YY_INSERT_SF_YYBRB0()
 {
-    return TStoredProc(QStringLiteral("SP_YY_INSERT_SF_YYBRB0"), QStringLiteral("SP_YY_INSERT_SF_YYBRB0"), false,
+    return TStoredProc(QStringLiteral("SP_YY_INSERT_SF_YYBRB0"), "SP_YY_INSERT_SF_YYBRB0", false,
                        {{"PYYID00", P::In, P::Number}, {"PGHHBID", P::In, P::Number}, {"PYYH000", P::In, P::Number},
                         {"PBRID00", P::In, P::Number}, {"PBRXM00", P::In, P::Text},   {"PBRDH00", P::In, P::Text},
                         {"PKMH000", P::In, P::Text},   {"PICKH00", P::In, P::Text},   {"PYYLB00", P::In, P::Text},

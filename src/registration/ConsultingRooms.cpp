@@ -7,6 +7,7 @@
 #include "core/Session.h"
 #include "core/SqlRoutines.h"
 #include "core/UnitOfWork.h"
+#include "core_ui/MainFrame.h"
 
 #include <QRegularExpression>
 
@@ -27,7 +28,7 @@ RoomSwitch SwitchRoom(DbSession& db, const RoomChoice* chosen, const QString& ca
         Login().CurRoomNo.clear();
         Login().CurRoomName.clear();
         Login().CurRoomState = QStringLiteral("3");
-        ShowRoomPanel(QString());
+        SetMainStatusPanel(MainPanel::Room, QString());
         return RoomSwitch::Released;
     }
     const QString heldNo = Login().CurRoomNo.trimmed();
@@ -55,7 +56,7 @@ RoomSwitch SwitchRoom(DbSession& db, const RoomChoice* chosen, const QString& ca
     Login().CurRoomNo = no;
     Login().CurRoomName = chosen->CKMC00;
     Login().CurRoomState = QStringLiteral("0");
-    ShowRoomPanel(RoomPanelText());
+    SetMainStatusPanel(MainPanel::Room, RoomPanelText());
     return RoomSwitch::Switched;
 }
 
@@ -78,7 +79,7 @@ RoomStateChange SetHeldRoomState(DbSession& db, int stateIndex, const QString& c
         return RoomStateChange::Failed;
     }
     Login().CurRoomState = state;
-    ShowRoomPanel(RoomPanelText());
+    SetMainStatusPanel(MainPanel::Room, RoomPanelText());
     return RoomStateChange::Changed;
 }
 

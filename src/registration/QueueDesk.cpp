@@ -665,21 +665,7 @@ void QueueDesk::ClearQueueBrxx()
 
 void QueueDesk::FillQueueBrxx(const DbResult& p)
 {
-    Desk.QueueBrxx.BRID00 = DbId::fromText(queueText(p, "BRID00"));
-    Desk.QueueBrxx.BRXM00 = queueText(p, "BRXM00");
-    Desk.QueueBrxx.BRXB00 = queueText(p, "BRXB00");
-    Desk.QueueBrxx.BRCSRQ = queueText(p, "BRCSRQ");
-    Desk.QueueBrxx.BRNL00 = queueText(p, "BRNL00");
-    Desk.QueueBrxx.BRBLH0 = queueText(p, "BRBLH0");
-    Desk.QueueBrxx.FBBH00 = queueText(p, "FBBH00");
-    Desk.QueueBrxx.FBMC00 = queueText(p, "FBMC00");
-    Desk.QueueBrxx.YBLB00 = queueText(p, "YBLB00");
-    Desk.QueueBrxx.ybzxlb = queueText(p, "ybzxlb");
-    Desk.QueueBrxx.YBBRLB = queueText(p, "YBBRLB");
-    Desk.QueueBrxx.YBMC00 = queueText(p, "YBMC00");
-    Desk.QueueBrxx.ZYE000 = Money::parse(queueText(p, "ZYE000"));
-    Desk.QueueBrxx.BRLX00 = queueText(p, "BRLX00");
-    Desk.QueueBrxx.BRXX00 = queueText(p, "BRXX00");
+    Desk.QueueBrxx = t_Brxx::fromRow(p);
     auto card = m_db.exec(QStringLiteral("select kmh000,ickh00 from ic_yhxx00 where zt0000='1' and brid00=? "
                                          "order by ickh00"),
                           {Desk.QueueBrxx.BRID00.toDb()});

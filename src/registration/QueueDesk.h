@@ -117,6 +117,8 @@ public:
     // At show, when the queue was opened by the end of an encounter: the automatic call
     // (the department window presses its call button).
     void AutoCallAtShow();
+    // Opened by the end of an encounter for the next patient.
+    bool AutoCallNextPatient() const { return m_autoCallNextPatient; }
 
     // ---- arranging ------------------------------------------------------------------------
     // The waiting entry at from goes to the place of the entry at onto.

@@ -1,6 +1,7 @@
 #include "registration/QueueLists.h"
 
 #include "core/DbSession.h"
+#include "core/SqlIdentifier.h"
 #include "core/SqlRoutines.h"
 
 namespace {
@@ -46,10 +47,10 @@ std::vector<QueueEntry> queueEntries(DbSession& db, const QString& sql, const QV
 
 // The department queue's order; the viewing-only doctors see the schedule groups from
 // the last.
-QString queueDepartmentOrder(bool groupsDescending, const char* last)
+QString queueDepartmentOrder(bool groupsDescending, const SqlIdentifier& last)
 {
     return QStringLiteral(" order by KSPBFZ") + (groupsDescending ? QStringLiteral(" DESC") : QString()) +
-           QStringLiteral(",jzys00 desc,PBLX00,") + QString::fromLatin1(last) + QStringLiteral(",ID0000");
+           QStringLiteral(",jzys00 desc,PBLX00,") + last + QStringLiteral(",ID0000");
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ bool RequestRecall(DbSession& db, DbId entry)
 
 TStoredProc NewSp_Ys_hzdlwh()
 {
-    return TStoredProc(QStringLiteral("Sp_Ys_hzdlwh"), QStringLiteral("SP_YS_HZDLWH"), false,
+    return TStoredProc(QStringLiteral("Sp_Ys_hzdlwh"), "SP_YS_HZDLWH", false,
                        {{"PSOID00", P::In, P::Number},
                         {"PDEID00", P::In, P::Number},
                         {"PCZY000", P::In, P::Number},
@@ -66,7 +66,7 @@ TStoredProc NewSp_Ys_hzdlwh()
 
 TStoredProc NewSP_YS_YYBRYH()
 {
-    return TStoredProc(QStringLiteral("SP_YS_YYBRYH"), QStringLiteral("SP_YS_YYBRYH"), false,
+    return TStoredProc(QStringLiteral("SP_YS_YYBRYH"), "SP_YS_YYBRYH", false,
                        {{"ad_ID0000", P::In, P::Number}});
 }
 

@@ -1,14 +1,19 @@
 #include "registration/RegistrationWindows.h"
+#include "registration/TfrmYS_YXGH.h"
+#include "registration/TfrmYs_gh.h"
 
 #include "core_ui/WindowRegistry.h"
 #include "registration/TFrmCKSZ.h"
 #include "registration/TFrmCKZTSZ.h"
+#include "registration/PatientInfoDialogs.h"
 #include "registration/TfrmYs_Brhzcl.h"
 #include "registration/TfrmYs_Xgdrxhs.h"
 #include "registration/TfrmYs_Xxclq.h"
 
 void RegisterRegistrationWindows()
 {
+    RegisterWindowClass(QStringLiteral("TfrmYs_gh"), [](QWidget* parent) { return new TfrmYs_gh(parent); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_YXGH"), [](QWidget* parent) { return new TfrmYS_YXGH(parent); });
     RegisterWindowClass(QStringLiteral("TFrmCKSZ"), [](QWidget* parent) { return new TFrmCKSZ(parent); });
     RegisterWindowClass(QStringLiteral("TFrmCKZTSZ"), [](QWidget* parent) { return new TFrmCKZTSZ(parent); });
     RegisterWindowClass(QStringLiteral("TfrmYs_Xgdrxhs"), [](QWidget* parent) { return new TfrmYs_Xgdrxhs(parent); });
@@ -16,4 +21,5 @@ void RegisterRegistrationWindows()
     RegisterWindowClass(QStringLiteral("TfrmYs_Brhzcl_NEW"),
                         [](QWidget* parent) { return new TfrmYs_Brhzcl_NEW(parent); });
     RegisterWindowClass(QStringLiteral("TfrmYs_Xxclq"), [](QWidget* parent) { return new TfrmYs_Xxclq(parent); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_BRNLXG"), [](QWidget* parent) { return new TfrmYs_BRNLXG(parent); });
 }

@@ -152,6 +152,11 @@ TfrmYs_Brhzcl_NEW::TfrmYs_Brhzcl_NEW(QWidget* parent, bool autoCallNextPatient)
     setObjectName(QStringLiteral("frmYs_Brhzcl_NEW"));
 }
 
+bool TfrmYs_Brhzcl::AutoCallNextPatient() const
+{
+    return m_desk->AutoCallNextPatient();
+}
+
 TfrmYs_Brhzcl::TfrmYs_Brhzcl(QueueWindowKind kind, QWidget* parent, bool autoCallNextPatient) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmYs_Brhzcl"));

@@ -34,6 +34,7 @@ public:
     ~TfrmYs_Brhzcl() override;
 
     QueueDesk& Desk() { return *m_desk; }
+    bool AutoCallNextPatient() const;
     // The registration number of the accepted patient.
     QString ChosenGhh() const { return m_desk->chosenGhh; }
 

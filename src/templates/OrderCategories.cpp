@@ -11,7 +11,7 @@
 TStoredProc NewSP_ZS_YZMBLBWH()
 {
     using P = TStoredProc;
-    return TStoredProc(QStringLiteral("SP_ZS_YZMBLBWH"), QStringLiteral("SP_ZS_YZMBLBWH"), false,
+    return TStoredProc(QStringLiteral("SP_ZS_YZMBLBWH"), "SP_ZS_YZMBLBWH", false,
                        {{"PBH0000", P::In, P::Number},
                         {"PSOLBBH", P::In, P::Text},
                         {"PDELBBH", P::In, P::Text},

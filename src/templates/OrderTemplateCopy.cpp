@@ -10,7 +10,7 @@
 TStoredProc NewSP_YS_YZMBFZ()
 {
     using P = TStoredProc;
-    return TStoredProc(QStringLiteral("SP_YS_YZMBFZ"), QStringLiteral("SP_YS_YZMBFZ"), false,
+    return TStoredProc(QStringLiteral("SP_YS_YZMBFZ"), "SP_YS_YZMBFZ", false,
                        {{"PMBLBBH", P::In, P::Text},
                         {"PMBID00", P::In, P::Number},
                         {"PCZKSBH", P::In, P::Number},

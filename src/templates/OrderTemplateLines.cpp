@@ -701,7 +701,7 @@ void ApplyItemChanges(DbSession& db, const TCachedRowsModel& m)
 void MoveTemplateLine(DbSession& db, const QString& lineId, bool up, bool itemLine)
 {
     using P = TStoredProc;
-    TStoredProc proc(QStringLiteral("SP_ZS_MBMXPX"), QStringLiteral("SP_ZS_MBMXPX"), false,
+    TStoredProc proc(QStringLiteral("SP_ZS_MBMXPX"), "SP_ZS_MBMXPX", false,
                      {{"PMXID00", P::In, P::Number}, {"POPNAME", P::In, P::Text}, {"PMBLBBZ", P::In, P::Text}});
     // The procedure commits nothing: the move is kept by the unit of work here.
     UnitOfWork uow(db);

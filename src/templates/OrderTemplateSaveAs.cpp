@@ -11,7 +11,7 @@
 TStoredProc NewSP_YS_SAVEMB()
 {
     using P = TStoredProc;
-    return TStoredProc(QStringLiteral("SP_YS_SAVEMB"), QStringLiteral("SP_YS_SAVEMB"), false,
+    return TStoredProc(QStringLiteral("SP_YS_SAVEMB"), "SP_YS_SAVEMB", false,
                        {{"PCFLSH0", P::In, P::Text},
                         {"PCFBZ00", P::In, P::Text},
                         {"PMBID00", P::In, P::Number},

@@ -371,8 +371,7 @@ void TfrmYJ_Cfmbyy::FormShow()
         }
     BtnFilter->setEnabled(PageControl1->currentIndex() == 1);
     BtnRefresh->setEnabled(PageControl1->currentIndex() == 1);
-    FillExpandComboBox(ECmbZjyf, QStringLiteral("vw_zs_cyzjyf"), {}, QStringLiteral("ypyfmc"),
-                       QStringLiteral("yfid00"), 0, false);
+    FillExpandComboBox(ECmbZjyf, "vw_zs_cyzjyf", {}, "ypyfmc", "yfid00", 0, false);
     loadCategoryTree();
     m_filling = true;
     fillAllTemplates(m_rules.AllTemplates());

@@ -3,13 +3,13 @@
 #include "common/DbErrorText.h"
 #include "core/DataModule.h"
 #include "core/DbError.h"
+#include "core_ui/MainFrame.h"
 #include "core_ui/QtMessageBoxes.h"
 #include "templates/TemplateTree.h"
 #include "widgets/GridRoutines.h"
 #include "widgets/InputControls.h"
 #include "widgets/InputEditBDE.h"
 
-#include <QAction>
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -33,12 +33,7 @@ namespace {
 // commands of those names are enabled.
 bool saveAsCommandEnabled(const char* name)
 {
-    QWidget* main = MainFormWidget();
-    if (!main)
-        return false;
-    for (QAction* a : main->findChildren<QAction*>(QString::fromLatin1(name)))
-        return a->isEnabled();
-    return false;
+    return MainCommandEnabled(QString::fromLatin1(name));
 }
 
 struct SaveAsColumn {
@@ -288,8 +283,7 @@ void TfrmYs_SaveAsYzmb::FormShow()
     m_rules.EnsureRoots();
     CreateTreeView(m_rules.CategoryRows(), QStringLiteral("mblbmc"), false, false, CategoryCodes, TrVwYzMblb, {}, {},
                    QStringLiteral("mblbbh"));
-    FillExpandComboBox(ECmbZjyf, QStringLiteral("vw_zs_cyzjyf"), {}, QStringLiteral("ypyfmc"),
-                       QStringLiteral("yfid00"), 0, false);
+    FillExpandComboBox(ECmbZjyf, "vw_zs_cyzjyf", {}, "ypyfmc", "yfid00", 0, false);
     PnlYzmb->setVisible(RadioNew->isChecked());
     if (TrVwYzMblb->topLevelItemCount() > 0)
         TrVwYzMblb->setCurrentItem(TrVwYzMblb->topLevelItem(0));

@@ -3,33 +3,16 @@
 #include "core/DataModule.h"
 #include "core/DbError.h"
 #include "common/DbErrorText.h"
-#include "core_ui/QtMessageBoxes.h"
+#include "core_ui/MainFrame.h"
 #include "templates/TemplateTree.h"
 #include "templates/TfrmYs_Yzmbwh.h"
 
-#include <QAction>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-
-namespace {
-
-// Whether the main window's command of that name is enabled: the rights to keep the
-// department's and the hospital-wide templates.
-bool MainCommandEnabled(const QString& name)
-{
-    QWidget* main = MainFormWidget();
-    if (!main)
-        return false;
-    for (QAction* a : main->findChildren<QAction*>(name))
-        return a->isEnabled();
-    return false;
-}
-
-}  // namespace
 
 TfrmYs_SaveAsYzmbAll::TfrmYs_SaveAsYzmbAll(QList<qint64> copyIds, QWidget* parent)
     : QDialog(parent),

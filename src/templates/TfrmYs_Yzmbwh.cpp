@@ -414,9 +414,9 @@ void TOrderTemplateWindow::FormShow()
     if (EcombSYYY) {
         try {
             // Offered: the shared branch and the login department's own.
-            FillExpandComboBox(EcombSYYY, QStringLiteral("VW_XT_FYXX00"),
+            FillExpandComboBox(EcombSYYY, "VW_XT_FYXX00",
                                QStringLiteral(" (YYID00=rpad('0',6,' ') or YYID00=rpad(?,6,' ')) order by YYID00 "),
-                               QStringLiteral("YYMC00"), QStringLiteral("YYID00"), 0, false,
+                               "YYMC00", "YYID00", 0, false,
                                {Login().DeptHospitalID.trimmed()}, &frmDB->DBHis);
         } catch (const DbError& e) {
             ShowDBError(windowTitle(), e);
@@ -429,8 +429,7 @@ void TOrderTemplateWindow::FormShow()
     SetState(QStringLiteral("CANCEL"));
     DBgridEhAgent1->AgentCreate();
     try {
-        FillExpandComboBox(ECmbZjyf, QStringLiteral("vw_zs_cyzjyf"), {}, QStringLiteral("ypyfmc"),
-                           QStringLiteral("yfid00"), 0, false, {}, &frmDB->DBHis);
+        FillExpandComboBox(ECmbZjyf, "vw_zs_cyzjyf", {}, "ypyfmc", "yfid00", 0, false, {}, &frmDB->DBHis);
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e);
     }

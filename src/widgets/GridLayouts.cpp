@@ -10,6 +10,8 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 
+#include <algorithm>
+
 namespace {
 
 const char* const kTitleColours = "gridTitleColours";
@@ -189,12 +191,13 @@ void SaveGridLayout(QTableView* grid, const QString& systemName, const QString& 
     SaveGridLayout(frmDB->Journal, grid, systemName, formName, scope);
 }
 
-void LoadGridLayouts(DbSession& db, const QString& systemName, QWidget* window)
+void LoadGridLayouts(DbSession& db, const QString& systemName, const QString& formName,
+                     const QList<QTableView*>& grids)
 {
-    if (!window)
+    if (grids.isEmpty())
         return;
     const QString system = systemName.trimmed();
-    const QString form = window->objectName().trimmed();
+    const QString form = formName.trimmed();
     struct Layout {
         QString grid;
         qint64 emp;
@@ -208,7 +211,9 @@ void LoadGridLayouts(DbSession& db, const QString& systemName, QWidget* window)
             layouts.append({q.value(0).toString(), q.value(1).toLongLong()});
     }
     for (const Layout& l : layouts) {
-        auto* grid = window->findChild<QTableView*>(l.grid);
+        const auto named = std::find_if(grids.begin(), grids.end(),
+                                        [&](const QTableView* g) { return g && g->objectName() == l.grid; });
+        QTableView* grid = named == grids.end() ? nullptr : *named;
         if (!grid || !grid->model())
             continue;
         QHeaderView* h = grid->horizontalHeader();
@@ -239,9 +244,9 @@ void LoadGridLayouts(DbSession& db, const QString& systemName, QWidget* window)
     }
 }
 
-void LoadGridLayouts(const QString& systemName, QWidget* window)
+void LoadGridLayouts(const QString& systemName, const QString& formName, const QList<QTableView*>& grids)
 {
     if (!frmDB)
         throw DbError(QStringLiteral("数据库没有连接"));
-    LoadGridLayouts(frmDB->DBHis, systemName, window);
+    LoadGridLayouts(frmDB->DBHis, systemName, formName, grids);
 }

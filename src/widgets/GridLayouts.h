@@ -1,10 +1,10 @@
 #pragma once
 #include <QColor>
+#include <QList>
 #include <QString>
 
 class DbSession;
 class QTableView;
-class QWidget;
 
 // Grid layouts: which columns a grid shows, in which order, how wide and in which
 // colours, kept per employee and department in XT_ZDYLXS so that the layout follows the
@@ -28,12 +28,14 @@ void SaveGridLayout(QTableView* grid, const QString& systemName, const QString& 
 void SaveGridLayout(DbSession& journal, QTableView* grid, const QString& systemName, const QString& formName,
                     const QString& scope);
 
-// Applies the stored layouts to the grids (QTableView children named as stored) of the
-// window: first the default, then the employee's own for the current department. A stored
-// column the grid no longer has is skipped; a stored position beyond the grid's last
-// column puts the column last. The stored caption is not applied. Throws DbError.
-void LoadGridLayouts(const QString& systemName, QWidget* window);
-void LoadGridLayouts(DbSession& db, const QString& systemName, QWidget* window);
+// Applies the stored layouts of the window formName to its grids that the rows name (a
+// grid's objectName as stored): first the default, then the employee's own for the
+// current department. The window hands over its grids. A stored column the grid no longer
+// has is skipped; a stored position beyond the grid's last column puts the column last.
+// The stored caption is not applied. Throws DbError.
+void LoadGridLayouts(const QString& systemName, const QString& formName, const QList<QTableView*>& grids);
+void LoadGridLayouts(DbSession& db, const QString& systemName, const QString& formName,
+                     const QList<QTableView*>& grids);
 
 // Column colours (logical column): an invalid colour means the grid's own.
 QColor GridColumnTitleColour(const QTableView* grid, int column);

@@ -30,21 +30,14 @@ DbSession* sessionOr(DbSession* s)
     return frmDB ? &frmDB->DBHis : nullptr;
 }
 
-// Table and field names of the fillers come from code; a name that is no identifier is
-// a programming mistake and fills nothing.
-bool namesOk(const QString& table, const QString& name, const QString& code)
-{
-    return IsLookupIdentifier(table) && IsLookupIdentifier(name) && IsLookupIdentifier(code);
-}
-
-QList<QPair<QString, QString>> readPairs(DbSession* s, const QString& table, const QString& where,
-                                         const QString& nameField, const QString& codeField,
+QList<QPair<QString, QString>> readPairs(DbSession* s, const SqlIdentifier& table, const QString& where,
+                                         const SqlIdentifier& nameField, const SqlIdentifier& codeField,
                                          const QVariantList& values)
 {
     QList<QPair<QString, QString>> rows;
     if (!s || where.contains(u';'))
         return rows;
-    QString sql = QStringLiteral("select ") + nameField + u',' + codeField + QStringLiteral(" from ") + table;
+    QString sql = QStringLiteral("select ") + nameField + QStringLiteral(",") + codeField + QStringLiteral(" from ") + table;
     if (!where.isEmpty())
         sql += QStringLiteral(" where ") + where;
     DbResult q = s->exec(sql, values);
@@ -53,13 +46,11 @@ QList<QPair<QString, QString>> readPairs(DbSession* s, const QString& table, con
     return rows;
 }
 
-void fillBox(TExpandComboBox* box, const QString& table, const QString& where, const QString& nameField,
-             const QString& codeField, int itemIndex, bool addFirst, const QString& firstText,
+void fillBox(TExpandComboBox* box, const SqlIdentifier& table, const QString& where, const SqlIdentifier& nameField,
+             const SqlIdentifier& codeField, int itemIndex, bool addFirst, const QString& firstText,
              const QVariantList& values, DbSession* session)
 {
     if (!box || table.isEmpty() || nameField.isEmpty() || codeField.isEmpty())
-        return;
-    if (!namesOk(table, nameField, codeField))
         return;
     box->clearEditText();
     box->clear();
@@ -200,26 +191,25 @@ QString GridFieldName(const QTableView* grid, int column)
 
 // ---------------------------------------------------------------- fillers
 
-void FillExpandComboBox(TExpandComboBox* box, const QString& table, const QString& where, const QString& nameField,
-                        const QString& codeField, int itemIndex, bool addBlank, const QVariantList& whereValues,
-                        DbSession* session)
+void FillExpandComboBox(TExpandComboBox* box, const SqlIdentifier& table, const QString& where,
+                        const SqlIdentifier& nameField, const SqlIdentifier& codeField, int itemIndex, bool addBlank,
+                        const QVariantList& whereValues, DbSession* session)
 {
     fillBox(box, table, where, nameField, codeField, itemIndex, addBlank, QString(), whereValues, session);
 }
 
-void FillExpandComboBoxEx(TExpandComboBox* box, const QString& table, const QString& where,
-                          const QString& nameField, const QString& codeField, int itemIndex, bool addFirst,
+void FillExpandComboBoxEx(TExpandComboBox* box, const SqlIdentifier& table, const QString& where,
+                          const SqlIdentifier& nameField, const SqlIdentifier& codeField, int itemIndex, bool addFirst,
                           const QString& firstText, const QVariantList& whereValues, DbSession* session)
 {
     fillBox(box, table, where, nameField, codeField, itemIndex, addFirst, firstText, whereValues, session);
 }
 
-void FillCheckListEdit(QListWidget* list, const QString& table, const QString& where, bool checked,
-                       const QString& nameField, const QString& codeField, const QVariantList& whereValues,
-                       DbSession* session)
+void FillCheckListEdit(QListWidget* list, const SqlIdentifier& table, const QString& where, bool checked,
+                       const SqlIdentifier& nameField, const SqlIdentifier& codeField,
+                       const QVariantList& whereValues, DbSession* session)
 {
-    if (!list || table.isEmpty() || nameField.isEmpty() || codeField.isEmpty() ||
-        !namesOk(table, nameField, codeField))
+    if (!list || table.isEmpty() || nameField.isEmpty() || codeField.isEmpty())
         return;
     list->clear();
     const auto rows = readPairs(sessionOr(session), table, where, nameField, codeField, whereValues);

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/SqlIdentifier.h"
+
 #include <QColor>
 #include <QList>
 #include <QSortFilterProxyModel>
@@ -86,20 +88,21 @@ QString GridFieldName(const QTableView* grid, int column);
 QString ModelFieldName(const QAbstractItemModel* model, int column);
 
 // Empties the box and fills Items with the names and Values with the codes of the
-// table's rows; the table, the fields and the condition are written by code and the
-// condition's values are bound. Does nothing when the table or a field is empty.
-void FillExpandComboBox(TExpandComboBox* box, const QString& table, const QString& where, const QString& nameField,
-                        const QString& codeField, int itemIndex, bool addBlank, const QVariantList& whereValues = {},
-                        DbSession* session = nullptr);
+// table's rows; the table and the fields are names the program holds, the condition is
+// written by code and its values are bound. Does nothing when the table or a field is
+// empty.
+void FillExpandComboBox(TExpandComboBox* box, const SqlIdentifier& table, const QString& where,
+                        const SqlIdentifier& nameField, const SqlIdentifier& codeField, int itemIndex, bool addBlank,
+                        const QVariantList& whereValues = {}, DbSession* session = nullptr);
 // The same with an optional first entry showing firstText ("无") with an empty code.
-void FillExpandComboBoxEx(TExpandComboBox* box, const QString& table, const QString& where,
-                          const QString& nameField, const QString& codeField, int itemIndex, bool addFirst,
+void FillExpandComboBoxEx(TExpandComboBox* box, const SqlIdentifier& table, const QString& where,
+                          const SqlIdentifier& nameField, const SqlIdentifier& codeField, int itemIndex, bool addFirst,
                           const QString& firstText, const QVariantList& whereValues = {},
                           DbSession* session = nullptr);
 // Check-list items of the table's names (the code kept under Qt::UserRole).
-void FillCheckListEdit(QListWidget* list, const QString& table, const QString& where, bool checked,
-                       const QString& nameField, const QString& codeField, const QVariantList& whereValues = {},
-                       DbSession* session = nullptr);
+void FillCheckListEdit(QListWidget* list, const SqlIdentifier& table, const QString& where, bool checked,
+                       const SqlIdentifier& nameField, const SqlIdentifier& codeField,
+                       const QVariantList& whereValues = {}, DbSession* session = nullptr);
 void SetComboFlag(int value, QComboBox* box);
 // A colour as the parameters store it: the number $00BBGGRR.
 QColor DelphiColour(qint64 bbggrr);

@@ -51,10 +51,23 @@ public:
 };
 
 // One statement of a lookup run in parts: its SQL ends in "LIMIT ?", and the runner
-// binds the rows still wanted after the values.
+// binds the rows still wanted after the values. A part may have a probe: the same search
+// over only the first rows of the dictionary in the part's order, which finds the rows of
+// a common text at once; when it comes back short, the rows lie further and the runner
+// asks sql, which then takes its candidates from the search tags of the dictionary
+// (db/schema/xt_jsbq.sql) instead of reading it whole.
 struct LookupPart {
     QString sql;
     QVariantList values;
+    // The probe over the first kLookupProbeRows rows, and its continuation over the next
+    // kLookupContinueRows from the order key of the last row the probe found (bound at
+    // continueKeyIndex of continueValues). Each gives the part's columns and then the
+    // row's order key as text.
+    QString probeSql;
+    QVariantList probeValues;
+    QString continueSql;
+    QVariantList continueValues;
+    int continueKeyIndex = 0;
 };
 
 // A lookup statement with its bound values in placeholder order.
@@ -76,6 +89,11 @@ struct LookupStatement {
 struct LookupRows {
     int columns = 0;
     QList<QVariantList> rows;
+    // How the parts went (the benchmark and the tests read it): parts a probe answered,
+    // parts its continuation finished, parts that asked their own statement.
+    int probeAnswered = 0;
+    int continued = 0;
+    int asked = 0;
 };
 // Runs the statement (part after part when it has parts). Throws DbError.
 LookupRows RunLookupStatement(DbSession& session, const LookupStatement& st);
@@ -88,7 +106,23 @@ struct LookupRequest {
     TDBTValue dialect = dvOracle;
     QString orderField;
     QString orderField1;
+    // The fields of the table that carry search tags (LookupTaggedFields), upper case.
+    QStringList taggedFields;
 };
+
+// The fields of a table or view whose search tags are indexed (XT_JSBQ00), upper case.
+// Empty when the session cannot tell. Each lookup edit reads it once per table it serves.
+QStringList LookupTaggedFields(DbSession& session, const QString& tableName);
+// The search tags a typed text asks of a field (db/schema/xt_jsbq.sql): for the "in
+// order" search the ordered pairs of its neighbours, for the "anywhere" search their "="
+// pairs; a text of one character asks that character. The pairs hold the characters: a
+// character's own tag, which most rows carry, would only slow the index down.
+QStringList LookupSearchTags(const QString& text, TPPFXValue mode);
+// The rows a probe reads at most in the part's order, and its continuation: a probe that
+// found some but not enough rows goes on when the rows it found promise the rest within
+// the continuation's reach, else the part asks its tags.
+inline constexpr int kLookupProbeRows = 2000;
+inline constexpr int kLookupContinueRows = 2000;
 
 // "%" followed by every character of the text and a "%": "ab" gives "%a%b%".
 QString LookupFuzzyPattern(const QString& text);
@@ -215,4 +249,8 @@ private:
     TQueryOption m_option;
     DbSession* m_session = nullptr;
     TfrmdisplayinputBDE* m_hint = nullptr;
+    // LookupTaggedFields of the table last served, read on its first search.
+    mutable QString m_taggedTable;
+    mutable QStringList m_taggedFields;
+    mutable bool m_taggedRead = false;
 };

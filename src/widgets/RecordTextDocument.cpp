@@ -1,4 +1,5 @@
 #include "widgets/RecordTextDocument.h"
+#include "common/RecordText.h"
 #include "widgets/RtfCodec.h"
 
 #include <QTextCursor>

@@ -1,12 +1,14 @@
 #pragma once
-#include "common/RecordText.h"
-
 #include <QList>
 
+class QString;
 class QTextDocument;
+struct TRecordSection;
+struct TRecordTextLine;
 
 // The window side of the composed record text (common/RecordText.h): a record page's rich
 // edit as the section the composer takes, and the composed lines written into a document.
+// Its callers include common/RecordText.h for the two types.
 
 // The section of an editor's document: its RTF, and its lines as text (none when empty).
 TRecordSection RecordSectionOf(const QTextDocument& doc);

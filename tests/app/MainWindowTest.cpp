@@ -8,6 +8,7 @@
 #include "outside/OutsideLibrary.h"
 #include "common/WsParams.h"
 #include "core_ui/BaseWindows.h"
+#include "core_ui/MainFrame.h"
 #include "core/DataModule.h"
 #include "core/Parameter.h"
 #include "core/ProgramFolder.h"
@@ -187,8 +188,20 @@ TEST_F(MainWindowTest, ShowsMaximisedWithTheEmployeesCommandsOnly)
         EXPECT_EQ(panel(2), "一诊室(工作中)");
         EXPECT_EQ(panel(3), "测试医院");
 
+        // The windows below ask it as the main frame: the same panels, its commands.
+        EXPECT_EQ(MainFrame(), static_cast<IMainFrame*>(main.data()));
+        EXPECT_EQ(s(MainStatusPanel(MainPanel::Room)), "一诊室(工作中)");
+        SetMainStatusPanel(MainPanel::Room, QStringLiteral("二诊室(暂停工作)"));
+        EXPECT_EQ(panel(2), "二诊室(暂停工作)");
+        EXPECT_EQ(panel(4), "");
+        for (const char* name : {"P_YSKCF", "T_Ksgzl", "T_Ysgzl"})
+            EXPECT_EQ(MainCommandEnabled(QString::fromLatin1(name)), c.enabled.count(name) > 0) << name;
+        EXPECT_FALSE(MainCommandEnabled(QStringLiteral("NoSuchCommand")));
+
         delete main.data();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(MainFrame(), nullptr) << "the frame goes with its window";
+        EXPECT_FALSE(MainCommandEnabled(QStringLiteral("P_YSKCF")));
     }
 }
 
@@ -292,7 +305,7 @@ TEST_F(MainWindowTest, ChildWindowsFreeThemselvesOnCloseAndApplyLookupSettingsOn
     EXPECT_EQ(edit->InputFieldIndex, svWBM);
 
     // The query window empties the hint panel when it shows.
-    SetMainStatusPanel(4, QStringLiteral("旧提示"));
+    SetMainStatusPanel(MainPanel::Hint, QStringLiteral("旧提示"));
     QMdiSubWindow* sub = main->mdiArea()->activeSubWindow();
     sub->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -301,7 +314,7 @@ TEST_F(MainWindowTest, ChildWindowsFreeThemselvesOnCloseAndApplyLookupSettingsOn
     QPointer<QWidget> again = main->OpenWindow(QStringLiteral("frmYS_JSBL"));
     ASSERT_TRUE(again);
     EXPECT_EQ(subWindows(), 2);
-    EXPECT_EQ(s(MainStatusPanel(4)), "");
+    EXPECT_EQ(s(MainStatusPanel(MainPanel::Hint)), "");
 }
 
 using RightsRules = TestEnvironment;

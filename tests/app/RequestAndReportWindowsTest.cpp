@@ -3,6 +3,7 @@
 #include "MainWindowFixture.h"
 #include "app/MainWindow.h"
 #include "core_ui/BaseWindows.h"
+#include "core_ui/MainFrame.h"
 #include "dept_requests/DeptRequestsWindows.h"
 #include "reports/ReportsWindows.h"
 #include "support/TestText.h"
@@ -74,10 +75,10 @@ TEST_F(RequestAndReportWindowsTest, TheCommandsOpenTheirWindowsOnce)
         SCOPED_TRACE(c.command);
         QAction* command = main->action(QString::fromLatin1(c.command));
         ASSERT_NE(command, nullptr);
-        SetMainStatusPanel(4, QStringLiteral("旧提示"));
+        SetMainStatusPanel(MainPanel::Hint, QStringLiteral("旧提示"));
         command->trigger();
         QCoreApplication::processEvents();
-        EXPECT_EQ(s(MainStatusPanel(4)), c.status);
+        EXPECT_EQ(s(MainStatusPanel(MainPanel::Hint)), c.status);
         QWidget* w = active();
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(s(w->objectName()), c.window);

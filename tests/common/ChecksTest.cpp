@@ -4,6 +4,7 @@
 #include "common/WsParams.h"
 #include "core/DataModule.h"
 #include "core/LoginIni.h"
+#include "core/UnitOfWork.h"
 #include "outside/CardReading.h"
 #include "support/DataModuleSuite.h"
 #include "support/TestDatabase.h"
@@ -103,10 +104,13 @@ TEST_F(Checks, BatchStockAtItsPrice)
         {"5", "10", "104", "P2", true},
         {"1", "10", "99", "P1", false},     // 12.375 goes to 12.38
         {"1", "10", "98.92", "P3", true},   // 12.365 goes to the even 12.36
+        {"1", "1", "9.9", "P4", true},      // 9.9 × 1.25 is exactly 12.375: to 12.38
+        {"1", "3", "30.03", "P5", true},    // 30.03 / 3 × 1.25 = 12.5125: 12.51
         {"1", "10", "100", "P9", false},    // no such batch
         {"1", "10", "100", "P1' OR '1'='1", false},
     };
-    rows.exec("INSERT INTO YF_PCKCMX (YFBMBH, YPNM00, SCPH00, LSDJ00, SJKCSL) VALUES (301, 1001, 'P3', 12.36, 10)");
+    rows.exec("INSERT INTO YF_PCKCMX (YFBMBH, YPNM00, SCPH00, LSDJ00, SJKCSL) VALUES (301, 1001, 'P3', 12.36, 10),"
+              " (301, 1001, 'P4', 12.38, 10), (301, 1001, 'P5', 12.51, 10)");
     for (const auto& c : cases)
         EXPECT_EQ(BatchStockEnough(db, u("1001"), u(c.quantity), u(c.factor), u("301"), u(c.amount), u(c.batch)),
                   c.enough)
@@ -323,6 +327,25 @@ TEST_F(Checks, RegistrationFeeRefusalRollsBackThenShows)
     EXPECT_EQ(s(shown.caption), "计算病人的挂号费");
     EXPECT_FALSE(db.inTransaction());
     EXPECT_EQ(db.scalar("SELECT count(*) FROM SF_GHLBFY WHERE LBBH00 = 98").toInt(), 0) << "the unit of work was rolled back";
+}
+
+TEST_F(Checks, RegistrationFeeRefusalInsideACallersUnitUndoesOnlyTheCall)
+{
+    // A caller's open unit: the refused call is rolled back to its savepoint, the message
+    // follows, and the caller's own work stays for the caller to decide.
+    UnitOfWork caller(db);
+    db.exec("INSERT INTO SF_GHLBFY (LBBH00, XMBH00, XMMC00, DJ0000, SL0000, YDJMBZ) VALUES (97, 1, '调用者的', 1, 1, '0')");
+    Money total, cash;
+    EXPECT_FALSE(CalcRegFee(u("99"), u("0"), u("N"), u("N"), 101, DbId(1), total, cash));
+    boxes.expectDetail(u("挂号类别[99]没有设置挂号费用,请与挂号处联系!"));
+    EXPECT_EQ(db.openUnits(), 1);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM SF_GHLBFY WHERE LBBH00 = 97").toInt(), 1);
+    // and a fee read inside the unit is part of it, committing nothing by itself
+    EXPECT_TRUE(CalcRegFee(u("1"), u("0"), u("N"), u("N"), 101, DbId(1), total, cash));
+    EXPECT_EQ(s(total.toString()), "6.00");
+    EXPECT_EQ(rows.scalar("SELECT count(*) FROM SF_GHLBFY WHERE LBBH00 = 97").toInt(), 0);
+    caller.rollback();
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM SF_GHLBFY WHERE LBBH00 = 97").toInt(), 0);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QtEndian>
+#include "core/UnitOfWork.h"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -229,6 +231,21 @@ TEST_F(RequestDocumentTest, AFailedSaveRollsBackTheNewRowSoTheNextSaveWritesIt)
     EXPECT_TRUE(boxes.take().at(0).text.startsWith("保存失败"));
     EXPECT_FALSE(his.inTransaction());
     EXPECT_EQ(rows(), 1);
+}
+
+TEST_F(RequestDocumentTest, InsideACallersUnitNothingIsWrittenAndTheCallersWorkIsKept)
+{
+    writeDoc("document");
+    UnitOfWork caller(his);
+    his.exec("INSERT INTO YS_XMSQD0 (SQID00,YJDJH0,SQDID0,SQDMC0) VALUES (nextval('sq_YS_XMSQD0_SQID00'),999,9,'别的申请单')");
+    EXPECT_FALSE(SaveRequestDocument(his, doc));
+    EXPECT_TRUE(boxes.take().at(0).text.startsWith("保存失败"));
+    EXPECT_FALSE(doc.Inserted);
+    EXPECT_EQ(his.openUnits(), 1) << "the caller's unit is still open";
+    EXPECT_EQ(his.scalar("SELECT count(*) FROM YS_XMSQD0 WHERE YJDJH0=12345").toInt(), 0);
+    EXPECT_EQ(his.scalar("SELECT count(*) FROM YS_XMSQD0 WHERE YJDJH0=999").toInt(), 1);
+    caller.rollback();
+    EXPECT_EQ(rows(), 0);
 }
 
 // The file routines over a request's form row (YS_XMSQD0 by SQID00), on the working

@@ -1,9 +1,12 @@
 #include "common/VisitContext.h"
 #include "core/DataModule.h"
+#include "core/DbResult.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnvironment.h"
 
 #include <functional>
+#include <map>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace {
@@ -303,3 +306,107 @@ TEST_F(PhysiologicalStates, NoVisitRunsNoStatement)
 }
 
 }  // namespace
+
+// ----- the patient from a row -----------------------------------------------------------
+
+// Patients 98020 (every column, an account and a valid card) and 98021 (no account, no
+// card, blanks around its texts), fee class "T9" with its insurance name.
+class PatientFromRow : public TestEnvironment {
+protected:
+    void SetUp() override
+    {
+        TestEnvironment::SetUp();
+        clear();
+        db.exec("insert into BM_BRFBB0 (FBBH00, FBMC00) values ('T9', '测试医保')");
+        db.exec("insert into IC_YBBRLB (FBBH00, YBLB00, YBMC00) values ('T9', '2', '市医保')");
+        db.exec("insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, BRZY00, BRZJBH, FBBH00, YBLB00, BRLX00,"
+                " BRXX00, BRJTDZ, BRDH00, BRSZSF, BRSZS0, BRSZZ0, BRSZC0, BRSZQY, BRLXXM, BRTZ00, BRMZ00, BRZTQK, SFXNH0,"
+                " SFYDY0, YBZXLB, YBBRLB) values"
+                " (98020, 'R98020', '钱七', '男', '19800101', '教师', '350100198001010011', 'T9', '2', '初诊', 'A',"
+                "  '鼓楼区五号', '13900000005', '福建', '福州', '洪山镇', '西村', '3', '钱八', '65', '汉', '良好 ', '1',"
+                "  'Y', '@', '01'),"
+                " (98021, ' R98021 ', ' 孙九 ', '女', null, null, null, 'T9', null, null, null, null, null, null, null,"
+                "  null, null, null, null, null, null, null, null, null, null, null)");
+        db.exec("insert into SF_BRZHXX (BRID00, JFLBID, ZYE000, KYJE00, TYJE00) values (98020, 1, 120.50, 100.25, 0.25)");
+        db.exec("insert into IC_YHXX00 (ICKH00, ICKNBH, KMH000, KLDH00, BRID00, ZT0000) values"
+                " ('98020001', '98020901', '980201', 'SLE4442', 98020, '1'), ('98020000', '98020900', '980200', 'SLE4442',"
+                "  98020, '0')");
+    }
+    void TearDown() override
+    {
+        TestEnvironment::TearDown();
+        clear();
+    }
+    void clear()
+    {
+        db.exec("delete from IC_YHXX00 where BRID00 in (98020, 98021)");
+        db.exec("delete from SF_BRZHXX where BRID00 in (98020, 98021)");
+        db.exec("delete from BM_BRXXB0 where BRID00 in (98020, 98021)");
+        db.exec("delete from IC_YBBRLB where FBBH00='T9'");
+        db.exec("delete from BM_BRFBB0 where FBBH00='T9'");
+    }
+    t_Brxx read(const QString& sql, qint64 patient)
+    {
+        DbResult r = his.exec(sql, {patient});
+        EXPECT_TRUE(r.next());
+        return t_Brxx::fromRow(r);
+    }
+
+    TestSession db{"patient_from_row", true};
+};
+
+TEST_F(PatientFromRow, EveryFieldComesFromItsColumnOfThePatientView)
+{
+    const t_Brxx p = read("select * from VW_YS_BRXXB0 where BRID00=?", 98020);
+    const QString age = his.scalar("select SF_YS_BRNL00('19800101')").toString().trimmed();
+    const std::vector<std::pair<const char*, QString>> fields = {
+        {"BRID00", p.BRID00.toString()}, {"BRXM00", p.BRXM00}, {"BRXB00", p.BRXB00}, {"BRCSRQ", p.BRCSRQ},
+        {"BRNL00", p.BRNL00}, {"BRZY00", p.BRZY00}, {"BRBLH0", p.BRBLH0}, {"FBBH00", p.FBBH00},
+        {"FBMC00", p.FBMC00}, {"YBLB00", p.YBLB00}, {"ybzxlb", p.ybzxlb}, {"YBBRLB", p.YBBRLB},
+        {"YBMC00", p.YBMC00}, {"BRLX00", p.BRLX00}, {"ICKH00", p.ICKH00}, {"KMH000", p.KMH000},
+        {"BRXX00", p.BRXX00}, {"BRJTDZ", p.BRJTDZ}, {"BRDH00", p.BRDH00}, {"BRLXXM", p.BRLXXM},
+        {"SFYDY0", p.SFYDY0}, {"BRSZSF", p.BRSZSF}, {"BRSZS0", p.BRSZS0}, {"BRSZZ0", p.BRSZZ0},
+        {"BRSZC0", p.BRSZC0}, {"BRSZQY", p.BRSZQY}, {"BRTZ00", p.BRTZ00}, {"SFXNH0", p.SFXNH0},
+        {"BRZTQK", p.BRZTQK}, {"BRMZ00", p.BRMZ00}, {"BRZJBH", p.BRZJBH},
+    };
+    const std::map<std::string, QString> expected = {
+        {"BRID00", "98020"}, {"BRXM00", "钱七"}, {"BRXB00", "男"}, {"BRCSRQ", "19800101"}, {"BRNL00", age},
+        {"BRZY00", "教师"}, {"BRBLH0", "R98020"}, {"FBBH00", "T9"}, {"FBMC00", "测试医保"}, {"YBLB00", "2"},
+        {"ybzxlb", "@"}, {"YBBRLB", "01"}, {"YBMC00", "市医保"}, {"BRLX00", "初诊"}, {"ICKH00", "98020001"},
+        {"KMH000", "980201"}, {"BRXX00", "A"}, {"BRJTDZ", "鼓楼区五号"}, {"BRDH00", "13900000005"},
+        {"BRLXXM", "钱八"}, {"SFYDY0", "Y"}, {"BRSZSF", "福建"}, {"BRSZS0", "福州"}, {"BRSZZ0", "洪山镇"},
+        {"BRSZC0", "西村"}, {"BRSZQY", "3"}, {"BRTZ00", "65"}, {"SFXNH0", "1"}, {"BRZTQK", "良好 "},
+        {"BRMZ00", "汉"}, {"BRZJBH", "350100198001010011"},
+    };
+    ASSERT_EQ(fields.size(), expected.size());
+    for (const auto& [name, value] : fields)
+        EXPECT_EQ(value.toStdString(), expected.at(name).toStdString()) << name;
+    EXPECT_FALSE(age.isEmpty());
+    EXPECT_GE(p.BRSS00, 44);
+    EXPECT_EQ(p.ZYE000, Money::parse("120.50"));
+    EXPECT_EQ(p.ZYE001, Money::parse("120.50"));
+    EXPECT_EQ(p.KYJE00, Money::parse("100.00")) << "the usable amount less the refund";
+}
+
+TEST_F(PatientFromRow, NoAccountNoBalanceTextsTrimmedAndMissingColumnsEmpty)
+{
+    const t_Brxx p = read("select * from VW_YS_BRXXB0 where BRID00=?", 98021);
+    EXPECT_EQ(p.BRID00, DbId(98021));
+    EXPECT_EQ(p.BRXM00, "孙九");
+    EXPECT_EQ(p.BRBLH0, "R98021");
+    EXPECT_FALSE(p.ZYE000.has_value()) << "no account row: no balance, not 0";
+    EXPECT_FALSE(p.ZYE001.has_value());
+    EXPECT_FALSE(p.KYJE00.has_value());
+    EXPECT_EQ(p.ICKH00, "");
+    EXPECT_EQ(p.BRSS00, 0);
+    EXPECT_EQ(p.SFXNH0, "") << "NULL reads as empty";
+
+    // A row of only some columns: the others stay as a record with no patient has them.
+    const t_Brxx some = read("select BRID00, BRXM00 from BM_BRXXB0 where BRID00=?", 98020);
+    EXPECT_EQ(some.BRID00, DbId(98020));
+    EXPECT_EQ(some.BRXM00, "钱七");
+    EXPECT_EQ(some.FBMC00, "");
+    EXPECT_FALSE(some.ZYE000.has_value());
+    EXPECT_EQ(some.BRSS00, 0);
+    EXPECT_FALSE(his.inTransaction()) << "only read";
+}

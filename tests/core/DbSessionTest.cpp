@@ -166,20 +166,30 @@ TEST_F(DbSessionTest, AReadWhereOnlyReadingIsAllowedNeverWrites)
     for (bool inWork : {false, true}) {
         if (inWork)
             his.exec("INSERT INTO t_session VALUES (2, 'work')");
-        for (const auto& c : refused) {
-            SCOPED_TRACE(std::string(c.sql) + (inWork ? " (in work)" : ""));
-            try {
-                his.read(c.sql);
-                ADD_FAILURE() << "ran";
-            } catch (const DbError& e) {
-                EXPECT_EQ(e.sqlState(), c.state) << e.text().toStdString();
+        for (bool indexOrder : {false, true}) {
+            for (const auto& c : refused) {
+                SCOPED_TRACE(std::string(c.sql) + (inWork ? " (in work)" : "") + (indexOrder ? " (index order)" : ""));
+                try {
+                    if (indexOrder)
+                        his.readInIndexOrder(c.sql);
+                    else
+                        his.read(c.sql);
+                    ADD_FAILURE() << "ran";
+                } catch (const DbError& e) {
+                    EXPECT_EQ(e.sqlState(), c.state) << e.text().toStdString();
+                }
+                EXPECT_EQ(inWork, his.inTransaction());
             }
-            EXPECT_EQ(inWork, his.inTransaction());
+            // A read sees the open work, and the work goes on writing afterwards.
+            DbResult seen = indexOrder ? his.readInIndexOrder("select count(*) from t_session where id = ?", {2})
+                                       : his.read("select count(*) from t_session where id = ?", {2});
+            ASSERT_TRUE(seen.next());
+            EXPECT_EQ(seen.value(0).toInt(), inWork ? 1 : 0);
         }
-        // A read sees the open work, and the work goes on writing afterwards.
-        DbResult seen = his.read("select count(*) from t_session where id = ?", {2});
-        ASSERT_TRUE(seen.next());
-        EXPECT_EQ(seen.value(0).toInt(), inWork ? 1 : 0);
+        // The read in index order plans without bitmap scans, and only itself.
+        EXPECT_EQ(his.readInIndexOrder("select current_setting('enable_bitmapscan')").valueAt(0, 0).toString(), "off");
+        EXPECT_EQ(his.scalar("select current_setting('enable_bitmapscan')").toString(), "on");
+        EXPECT_EQ(inWork, his.inTransaction());
         if (inWork) {
             his.exec("UPDATE t_session SET txt = 'work2' WHERE id = 2");
             his.exec("commit");

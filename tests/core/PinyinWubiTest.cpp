@@ -5,9 +5,12 @@
 // for a character of several readings, else its most frequent reading; first letter of
 // the full wubi code; lower case.
 #include "core/DataModule.h"
+#include "support/BuildFolders.h"
 #include "support/DataModuleSuite.h"
 #include "support/TestDatabase.h"
 
+#include <QFile>
+#include <QStringList>
 #include <gtest/gtest.h>
 
 namespace {
@@ -183,6 +186,57 @@ TEST_F(PinyinWubiTest, FunctionsAreStableAndFillADictionaryInOneUpdate)
               750);
     EXPECT_EQ(admin.scalar("SELECT PYSM00 || '/' || WBSM00 FROM t_pywb_dict WHERE id = 3").toString(), "wsscp3/xtgct3");
     EXPECT_EQ(admin.scalar("SELECT count(*) FROM t_pywb_dict WHERE PYSM00 IS NULL OR WBSM00 IS NULL").toInt(), 0);
+}
+
+// The names a doctor types by their initials, read as the pharmacopoeia and the clinical
+// dictionaries read them: 白术 bz, 党参 ds, 阿胶 ej, 咯血 kx, 恶寒 wh, 枸橼酸钾 jysj, 重楼 cl,
+// while 重组 stays cz, 恶心 ex, 阿司匹林 aspl and 枸杞 gq. The list holds every name of a
+// list of common herbs, drugs and diagnoses that has a character of several readings.
+TEST_F(PinyinWubiTest, MedicalNamesReadTheirPolyphonesAsInTheirWord)
+{
+    QFile f(SourceFolder() + "/tests/core/fixtures/medical_pinyin.tsv");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly | QIODevice::Text));
+    QStringList names, initials;
+    for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n')) {
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        const QStringList cols = line.split(u'\t');
+        ASSERT_EQ(cols.size(), 2) << line.toStdString();
+        names << cols[0];
+        initials << cols[1];
+    }
+    ASSERT_GT(names.size(), 200);
+    // One statement for the list; the stored procedure gives the same letters.
+    auto q = module.DBHis.exec("select SF_YJ_GETPYSM(n) from unnest(CAST(? AS text[])) with ordinality u(n, i) order by i",
+                               {QVariant(names)});
+    for (int i = 0; i < names.size(); ++i) {
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toString(), initials[i]) << names[i].toStdString();
+    }
+    for (const char* name : {"白术", "党参", "阿胶", "咯血", "参苓白术散"}) {
+        const int i = int(names.indexOf(QString::fromUtf8(name)));
+        ASSERT_GE(i, 0) << name;
+        EXPECT_EQ(pywb(names[i]).first, initials[i]) << name;
+    }
+}
+
+// A medical word fixes only its own characters: the general words still read the rest,
+// and a character the medical word took keeps its reading against a general word that
+// overlaps it.
+TEST_F(PinyinWubiTest, MedicalWordsAndGeneralWordsTogether)
+{
+    const Word cases[] = {
+        {"炒白术", "cbz", "ors"},
+        {"重组人参", "czrs", "txwc"},      // 重组 from the general words, 人参 from the medical ones
+        {"人参银行", "rsyh", "wcqt"},
+        {"白术", "bz", "rs"},
+        {"参", "c", "c"},                  // alone: its own most frequent reading
+    };
+    for (const Word& w : cases) {
+        const auto [py, wb] = pywb(QString::fromUtf8(w.text));
+        EXPECT_EQ(py, QString::fromUtf8(w.py)) << w.text;
+        EXPECT_EQ(wb, QString::fromUtf8(w.wb)) << w.text;
+    }
 }
 
 TEST_F(PinyinWubiTest, TableCoversTheCommonCharacters)

@@ -3,6 +3,7 @@
 // routines as the database itself declares them (pg_proc).
 #include "core/DataModule.h"
 #include "core/StoredProc.h"
+#include "core/UnitOfWork.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnvironment.h"
 
@@ -232,6 +233,39 @@ TEST_F(StoredProcTest, PcommitYCommitsTheSession)
     write.ExecProc(his);
     EXPECT_FALSE(his.inTransaction());
     EXPECT_EQ(rowsSeenByOthers(), 2);
+}
+
+TEST_F(StoredProcTest, PcommitYInsideAnOpenUnitIsThatUnitsWork)
+{
+    for (bool keep : {true, false}) {
+        SCOPED_TRACE(keep);
+        {
+            UnitOfWork uow(his);
+            his.exec("INSERT INTO T_SP_ROWS (ID, TXT) VALUES (5, 'unit')");
+            write.setParam("P_ID", 6);
+            write.setParam("P_TXT", "proc");
+            write.setParam("PCOMMIT", "Y");
+            ASSERT_NO_THROW(write.ExecProc(his));
+            EXPECT_TRUE(his.inTransaction()) << "the unit commits, not the routine";
+            EXPECT_EQ(rowsSeenByOthers(), 0);
+            if (keep)
+                uow.commit();
+        }
+        EXPECT_FALSE(his.inTransaction());
+        EXPECT_EQ(rowsSeenByOthers(), keep ? 2 : 0);
+        check.exec("DELETE FROM T_SP_ROWS");
+    }
+}
+
+TEST_F(StoredProcTest, AFailedPcommitYCallLeavesNothingOpen)
+{
+    his.exec("INSERT INTO T_SP_ROWS (ID, TXT) VALUES (7, 'before')");
+    write.setParam("P_ID", 7);  // the key is taken: the routine's insert fails
+    write.setParam("P_TXT", "proc");
+    write.setParam("PCOMMIT", "Y");
+    EXPECT_THROW(write.ExecProc(his), DbError);
+    EXPECT_FALSE(his.inTransaction()) << "rolled back with the call, never left open";
+    EXPECT_EQ(rowsSeenByOthers(), 0);
 }
 
 TEST_F(StoredProcTest, PcommitNLeavesTheTransactionToTheCaller)

@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include "support/TestMainFrame.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -152,6 +153,23 @@ TEST_F(DatabaseSwitchTest, UndefinedOrCurrentTargetsOnlyWarn)
     ReadLoginIni(QStringList{QStringLiteral("mzys")});
     EXPECT_FALSE(SwitchDatabase(DatabaseSwitchTarget::Production));
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("您没有定义正式库，无法切换!"));
+}
+
+// A window with work it will not give up keeps the program on its database: nothing is
+// ended, written or restarted; once the windows close, the switch goes through.
+TEST_F(DatabaseSwitchTest, TheOpenWindowsAreAskedBeforeTheSwitch)
+{
+    TestMainFrame frame;
+    frame.childrenClose = false;
+    EXPECT_FALSE(SwitchDatabase(DatabaseSwitchTarget::Query));
+    EXPECT_EQ(frame.closeAsked, 1);
+    EXPECT_FALSE(EndApplicationRequested());
+    EXPECT_EQ(loginIni(), kLoginIni);
+    EXPECT_FALSE(ProgramRestartScheduled());
+    frame.childrenClose = true;
+    EXPECT_TRUE(SwitchDatabase(DatabaseSwitchTarget::Query));
+    EXPECT_TRUE(EndApplicationRequested());
+    EXPECT_TRUE(loginIni().contains("SERVERNAME=his-replica\r\n"));
 }
 
 TEST_F(DatabaseSwitchTest, AMissingProgramFileIsReportedAndTheProgramStillEnds)

@@ -3,6 +3,7 @@
 #include "core_ui/QtMessageBoxes.h"
 #include "core_ui/TimedPrompt.h"
 #include "support/TestEnvironment.h"
+#include "support/TestMainFrame.h"
 
 #include <QFile>
 #include <QMainWindow>
@@ -32,7 +33,9 @@ protected:
     QList<TFrmMsgBox*> prompts() const { return main.findChildren<TFrmMsgBox*>(); }
 
     QtMessageBoxes qt;
-    QMainWindow main;
+    // The main window the card messages of mode 2 prompt on.
+    TestMainFrame frame;
+    QWidget& main = frame.window;
 };
 
 TEST_F(TimedPromptTest, CountsDownOneCaptionPerTickAndHidesAtZero)

@@ -21,15 +21,14 @@ TCachedRowsModel::Column col(const char* field, const char* title)
 
 TEST_F(DictionaryRulesTest, TheUpdateObjectKeysEveryStatementByTheOldKey)
 {
-    const TDictStatements seq = DictStatements(
-        {QStringLiteral("BM_ZDMS00"), QStringLiteral("ZDMSH0"), QStringLiteral("SQ_BM_ZDMS00_ZDMSH0"),
-         {QStringLiteral("ZDMSMC"), QStringLiteral("PYSM00")}});
+    const TDictStatements seq =
+        DictStatements({"BM_ZDMS00", "ZDMSH0", "SQ_BM_ZDMS00_ZDMSH0", {"ZDMSMC", "PYSM00"}});
     EXPECT_EQ(s(seq.modify), "update BM_ZDMS00 set ZDMSH0=?,ZDMSMC=?,PYSM00=? where ZDMSH0=?");
     EXPECT_EQ(s(seq.insert),
               "insert into BM_ZDMS00 (ZDMSH0,ZDMSMC,PYSM00) values (nextval('SQ_BM_ZDMS00_ZDMSH0')::text,?,?)");
     EXPECT_EQ(s(seq.remove), "delete from BM_ZDMS00 where ZDMSH0=?");
     const TDictStatements typed =
-        DictStatements({QStringLiteral("BM_BBZD00"), QStringLiteral("BBID00"), {}, {QStringLiteral("BBMC00")}});
+        DictStatements({"BM_BBZD00", "BBID00", {}, {"BBMC00"}});
     EXPECT_EQ(s(typed.insert), "insert into BM_BBZD00 (BBID00,BBMC00) values (?,?)");
 }
 
@@ -53,9 +52,7 @@ TEST_F(DictionaryRulesTest, AChangedTypedKeyMovesTheRowAndDeletionsGoFirst)
     EXPECT_EQ(changes[2].kind, TCachedRowsModel::Change::Insert);
     {
         UnitOfWork uow(db);
-        ApplyCachedUpdates(db, {QStringLiteral("BM_BBZD00"), QStringLiteral("BBID00"), {},
-                                {QStringLiteral("BBMC00"), QStringLiteral("BZ0000")}},
-                           m);
+        ApplyCachedUpdates(db, {"BM_BBZD00", "BBID00", {}, {"BBMC00", "BZ0000"}}, m);
         uow.commit();
     }
     m.commitUpdates();

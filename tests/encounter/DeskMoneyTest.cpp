@@ -2,6 +2,7 @@
 // amounts, the charging of a prescription at its save and of the visit at the end of the
 // encounter, the pickup slip, the dispensing queue and the items.
 #include "MoneyFixture.h"
+#include "encounter/ChargeOnSavePart.h"
 #include "core/UnitOfWork.h"
 
 #include <functional>
@@ -225,10 +226,14 @@ TEST_F(DeskMoneyTest, ChargeOnSaveRefusesWhatTheDepositCannotPay)
     WsParams.YS_BCHZJJZ = QStringLiteral("Y");
     addPrescription("2000000001", PlainVisit, Western, "120");
     visitUnpaid = Money::fromYuan(15);
+    TChargeRefusal refusal;
     {
         UnitOfWork save(db);
-        EXPECT_FALSE(money.ChargePrescriptionOnSave(QStringLiteral("0"), QStringLiteral("2000000001")));
+        EXPECT_FALSE(money.ChargePrescriptionOnSave(QStringLiteral("0"), QStringLiteral("2000000001"), refusal));
+        EXPECT_EQ(boxes.pending(), 0u) << "no box waits while the save holds its rows";
     }
+    EXPECT_TRUE(refusal.refused);
+    money.ShowChargeRefusal(refusal);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("病人应该补交金额:35,才能保存该处方!"));
     EXPECT_FALSE(chargeOk);
     EXPECT_TRUE(view.stateTexts.isEmpty());
@@ -236,8 +241,9 @@ TEST_F(DeskMoneyTest, ChargeOnSaveRefusesWhatTheDepositCannotPay)
     EXPECT_EQ(accountBalance(PlainPatient), Money::fromYuan(100));
 
     WsParams.YS_YETSSFCYFDCT = QStringLiteral("Y");
-    EXPECT_FALSE(money.ChargePrescriptionOnSave(QStringLiteral("0"), QStringLiteral("2000000001")));
+    EXPECT_FALSE(money.ChargePrescriptionOnSave(QStringLiteral("0"), QStringLiteral("2000000001"), refusal));
     EXPECT_EQ(view.popups, QStringList{QStringLiteral("病人应该补交金额:35,才能保存该处方!")});
+    EXPECT_EQ(TChargeOnSavePart::StopOf(refusal).kind, TSaveStop::Silent) << "the notice is not told twice";
 }
 
 TEST_F(DeskMoneyTest, ChargeOnSaveChargesWithTheSave)
@@ -251,7 +257,9 @@ TEST_F(DeskMoneyTest, ChargeOnSaveChargesWithTheSave)
         view.stateTexts.clear();
         {
             UnitOfWork save(db);
-            ASSERT_TRUE(money.ChargePrescriptionOnSave(QStringLiteral("0"), no));
+            TChargeRefusal refusal;
+            ASSERT_TRUE(money.ChargePrescriptionOnSave(QStringLiteral("0"), no, refusal));
+            EXPECT_FALSE(refusal.refused);
             EXPECT_TRUE(chargeOk);
             EXPECT_EQ(view.stateTexts, QStringList{QStringLiteral("1:已收费")});
             EXPECT_EQ(state(no), "0") << "nothing is committed before the save";
@@ -280,11 +288,16 @@ TEST_F(DeskMoneyTest, ChargeOnSaveWithoutAPharmacyChargesNothing)
     WsParams.YS_BCHZJJZ = QStringLiteral("Y");
     addPrescription("2000000006", PlainVisit, Western, "10");
     admin().exec("UPDATE YF_MZCF00 SET YFBMBH = NULL WHERE CFLSH0 = '2000000006'");
+    TChargeRefusal refusal;
     {
         UnitOfWork save(db);
-        EXPECT_FALSE(money.ChargePrescriptionOnSave(QStringLiteral("0"), QStringLiteral("2000000006")));
+        EXPECT_FALSE(money.ChargePrescriptionOnSave(QStringLiteral("0"), QStringLiteral("2000000006"), refusal));
+        EXPECT_EQ(boxes.pending(), 0u) << "no box waits while the save holds its rows";
         save.commit();
     }
+    const TSaveStop stop = TChargeOnSavePart::StopOf(refusal);
+    EXPECT_EQ(stop.kind, TSaveStop::Detail);
+    stop.show();
     EXPECT_EQ(boxes.expectDetail(QStringLiteral("处方[2000000006]没有发药药房,不能记账!")).caption, "错误");
     EXPECT_FALSE(chargeOk) << "the save rolls back";
     EXPECT_TRUE(view.stateTexts.isEmpty());
@@ -310,7 +323,8 @@ TEST_F(DeskMoneyTest, ChargeOnSaveLeavesInsuranceAndSwitchedOffAlone)
         openPatient(c.patient, c.visit);
         WsParams.YS_BCHZJJZ = QString::fromLatin1(c.param);
         chargeOk = false;
-        EXPECT_TRUE(money.ChargePrescriptionOnSave(QStringLiteral("0"), QString::fromLatin1(c.cflsh0)));
+        TChargeRefusal refusal;
+        EXPECT_TRUE(money.ChargePrescriptionOnSave(QStringLiteral("0"), QString::fromLatin1(c.cflsh0), refusal));
         EXPECT_TRUE(chargeOk);
         EXPECT_EQ(state(QString::fromLatin1(c.cflsh0)), "0");
     }

@@ -3,18 +3,22 @@
 // window's refusals on the way.
 #include "EncounterWindowFixture.h"
 #include "SaveFixture.h"
+#include "common/WsParams.h"
 #include "encounter/DocumentCommands.h"
 #include "encounter/EncounterWindows.h"
 #include "prescription/WesternPage.h"
 #include "record/DiagnosisGrids.h"
 #include "record/RecordPage.h"
+#include "record/TfrmICDBM.h"
 #include "support/GridCells.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TestLogin.h"
 #include "widgets/DictGrid.h"
 #include "widgets/InputEditBDE.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTest>
@@ -134,6 +138,7 @@ protected:
     }
 
     DbSession& journal = module.Journal;
+    ScriptedDialogs dialogs;
     TWesternPrescriptionPage* western = nullptr;
     TRecordPage* sheet = nullptr;
 };
@@ -163,14 +168,16 @@ TEST_F(EncounterSaveWindowTest, APrescriptionAndItsDiagnosisAreWrittenWithTheKey
     EXPECT_EQ(cell(1, "YPZSL0"), "15");
     EXPECT_EQ(s(western->amount->text()), "27.47") << "15.62 + 11.85";
 
-    // The diagnosis on the record sheet by its pinyin, made the main one.
+    // The diagnosis on the record sheet by its pinyin, made the main one. With the entry
+    // mode "N" every key of the name column opens the lookup.
+    WsParams.YS_SRZDYZD = QStringLiteral("N");
     clickSheet(PageTag::Record);
     TDictGrid* dx = sheet->Grids()->DbgridEhXyzd;
     dx->setFocus();
     QTest::keyClick(dx, 'j');  // the first row appears with the first key
     QCoreApplication::processEvents();
-    ASSERT_TRUE(sheet->Grids()->IptEdtXyzd->isVisible());
-    TfrmdisplayinputBDE* hint = sheet->Grids()->IptEdtXyzd->hintWindow();
+    ASSERT_TRUE(sheet->Grids()->InpEdtXyzd->isVisible());
+    TfrmdisplayinputBDE* hint = sheet->Grids()->InpEdtXyzd->hintWindow();
     QTest::keyClicks(hint->EditInput, QStringLiteral("xshx"));
     QCoreApplication::processEvents();
     ASSERT_EQ(hint->rowCount(), 1);
@@ -215,6 +222,105 @@ TEST_F(EncounterSaveWindowTest, APrescriptionAndItsDiagnosisAreWrittenWithTheKey
     EXPECT_EQ(western->Lines().rowCount(), 2);
     EXPECT_EQ(s(cell(1, "YPMC00")), "布洛芬缓释胶囊");
     EXPECT_EQ(window->Diagnoses().Western().rowCount(), 1);
+}
+
+// The second diagnosis from the ICD picker of 诊断分类, taken while the cursor stood on the
+// first diagnosis' remark after its lookup, and the Insert key the doctor tried first for
+// a new row: the disease chosen lands on a row of its own and both are saved with the
+// prescription.
+TEST_F(EncounterSaveWindowTest, ADiagnosisFromTheClassButtonIsSavedBesideTheTypedOne)
+{
+    WsParams.YS_SRZDYZD = QStringLiteral("Y");
+    WsParams.YS_ZDFLANSFKJ = QStringLiteral("Y");
+    WsParams.FZSRF0 = QStringLiteral("编码");  // the picker searches the codes
+    WsParams.IPTDRT = QStringLiteral("Y");
+    open();
+    click(C::TBtnAdd);
+    writeLine(0, "amx", "0.5", "5");
+
+    clickSheet(PageTag::Record);
+    TDictGrid* dx = sheet->Grids()->DbgridEhXyzd;
+    TCachedRowsModel& w = window->Diagnoses().Western();
+    const int nameColumn = w.columnOf(QStringLiteral("ZDMC00"));
+    dx->setFocus();
+    QTest::keyClick(dx, Qt::Key_Space);  // with entry mode "Y" Space opens the lookup
+    QCoreApplication::processEvents();
+    TInputEditBDE* lookup = sheet->Grids()->InpEdtXyzd;
+    ASSERT_TRUE(lookup->isVisible());
+    QTest::keyClick(lookup, 'j');
+    QCoreApplication::processEvents();
+    TfrmdisplayinputBDE* hint = lookup->hintWindow();
+    ASSERT_TRUE(hint && hint->isVisible());
+    QTest::keyClicks(hint->EditInput, QStringLiteral("xzq"));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(hint->rowCount(), 1);
+    QTest::keyClick(hint->EditInput, Qt::Key_Return);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w.rowCount(), 1);
+    EXPECT_EQ(s(w.text(0, QStringLiteral("ZDMC00"))), "急性支气管炎");
+    EXPECT_EQ(dx->currentIndex().column(), w.columnOf(QStringLiteral("ZDMSMC"))) << "on to the remark";
+
+    // Insert inserts no row above the current one.
+    QTest::keyClick(dx, Qt::Key_Insert);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.rowCount(), 1);
+
+    ASSERT_TRUE(sheet->BtnZDFL->isVisible());
+    ASSERT_TRUE(sheet->BtnZDFL->isEnabled());
+    dialogs.expect(QStringLiteral("frmICDBM"), [&](QWidget* d) {
+        auto* picker = static_cast<TfrmICDBM*>(d);
+        QTest::keyClicks(picker->IedtFind, QStringLiteral("J06"));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(picker->DBGridEhICD->model()->rowCount(), 1);
+        QTest::keyClick(picker->IedtFind, Qt::Key_Return);
+        return picker->result();
+    });
+    QTest::mouseClick(sheet->BtnZDFL, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogs.pending(), 0u);
+    ASSERT_EQ(w.rowCount(), 2) << "the chosen disease is a diagnosis of its own";
+    EXPECT_EQ(s(w.text(0, QStringLiteral("ZDMC00"))), "急性支气管炎") << "the first one stays";
+    EXPECT_EQ(s(w.text(1, QStringLiteral("ZDMC00"))), "急性上呼吸道感染");
+    EXPECT_EQ(w.text(1, QStringLiteral("ICD900")).trimmed(), "J06.900");
+    EXPECT_EQ(dx->currentIndex(), w.index(1, nameColumn)) << "the cursor on the chosen name";
+
+    // 诊断分类 with the cursor on a name replaces that name, as a key there would.
+    dx->setFocus();
+    dx->GoTo(1, nameColumn);
+    dialogs.expect(QStringLiteral("frmICDBM"), [&](QWidget* d) {
+        auto* picker = static_cast<TfrmICDBM*>(d);
+        QTest::keyClicks(picker->IedtFind, QStringLiteral("J20"));
+        QCoreApplication::processEvents();
+        QTest::keyClick(picker->IedtFind, Qt::Key_Return);
+        return picker->result();
+    });
+    QTest::mouseClick(sheet->BtnZDFL, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w.rowCount(), 2);
+    EXPECT_EQ(s(w.text(1, QStringLiteral("ZDMC00"))), "急性支气管炎");
+    // Back to the common cold for the save.
+    dialogs.expect(QStringLiteral("frmICDBM"), [&](QWidget* d) {
+        auto* picker = static_cast<TfrmICDBM*>(d);
+        QTest::keyClicks(picker->IedtFind, QStringLiteral("J06"));
+        QCoreApplication::processEvents();
+        QTest::keyClick(picker->IedtFind, Qt::Key_Return);
+        return picker->result();
+    });
+    QTest::mouseClick(sheet->BtnZDFL, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(s(w.text(1, QStringLiteral("ZDMC00"))), "急性上呼吸道感染");
+
+    click(C::TBtnSave);
+    boxes.expectOne(IMessageBoxes::Plain, QStringLiteral("请先保存刚才的操作"));
+    click(C::TBtnSave);
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(visit().EditFlagWestern, 0);
+    EXPECT_FALSE(his.inTransaction());
+    EXPECT_EQ(s(one("select string_agg(trim(ICD900)||' '||ZDMC00, ', ' order by ZDXXID) from YS_BRZDXX "
+                    "where GHID00=? and SFXYZD='1'",
+                    {SaveGhid})),
+              "J20.900 急性支气管炎, J06.900 急性上呼吸道感染");
 }
 
 TEST_F(EncounterSaveWindowTest, AChargedOrAnotherDoctorsPrescriptionIsNotOpenedForChange)

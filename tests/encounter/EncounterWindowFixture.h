@@ -59,6 +59,7 @@ protected:
                 history = new QTextEdit(sheet);
                 history->setObjectName(QStringLiteral("REdtBs"));
                 layout->addWidget(history);
+                page->historyEditor = history;
             }
             window->AddPage(page.get(), sheet);
             pages.push_back(std::move(page));

@@ -9,6 +9,7 @@
 #include "support/GridCells.h"
 #include "support/TestLogin.h"
 #include "widgets/DictGrid.h"
+#include "widgets/InputControls.h"
 #include "widgets/InputEditBDE.h"
 
 #include <QAbstractButton>
@@ -32,6 +33,8 @@ protected:
         EncounterWindowFixture::SetUp();
         InsertSaveVisitRows(journal);
         cleanHerbs();
+        // The amount question comes at the hospital's limit (with none, every save asks).
+        WsParams.YS_CFXXB0_DCFXE = 500;
         journal.exec("insert into BM_BMBM00 (BMBH00, BMMC00, BMXZ00) values (402, '中药房', '3')");
         journal.exec("insert into XT_YFFWFX (SLBMBH, YFBMBH, YPDLBH, MRBZ00) values (101, 402, '2', '1')");
         journal.exec("insert into BM_YPZJYF (YFID00, ZJYFMC) values ('91', '煎服')");
@@ -192,10 +195,14 @@ TEST_F(HerbalSaveWindowTest, SixHerbsForSevenDecoctedDosesAreWrittenSavedAndShow
     EXPECT_EQ(cell(6, "YPMC00"), "");
     EXPECT_EQ(cell(1, "CSL000"), "10");
 
+    // The hospital's pharmacy reviews herbal prescriptions before it dispenses them.
+    WsParams.YF_ZYCF_SFSH = true;
     click(C::TBtnSave);
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(visit().EditFlagHerbal, 0);
     EXPECT_FALSE(his.inTransaction());
+    EXPECT_EQ(one("select CFZT00 from YF_MZCF00 where trim(CFLSH0)=?", {number.trimmed()}), "4")
+        << "the pharmacy's copy waits for its review (未审核)";
     EXPECT_EQ(one("select concat_ws('|', YPDLBH, CFXZ00, ZYTS00, ZYDJS0, ZYMRJS, YFBMBH, CFZJE0) from YS_CFXXB0 "
                   "where trim(CFLSH0)=?",
                   {number.trimmed()}),
@@ -234,6 +241,27 @@ TEST_F(HerbalSaveWindowTest, TheHeaderChecksStopTheSave)
     EXPECT_EQ(visit().EditFlagHerbal, 2);
     EXPECT_EQ(one("select count(*) from YS_CFXXB0 where GHID00=?", {SaveGhid}), "0");
     EXPECT_FALSE(his.inTransaction());
+}
+
+// A herb is left for the next one only when the herbs pass their checks.
+TEST_F(HerbalSaveWindowTest, AHerbWithoutADoseOrBeyondTheStockIsNotLeftForTheNext)
+{
+    journal.exec("update YF_YPKCXX set SJKCSL=50 where YFBMBH=402 and YPNM00=7201");
+    open();
+    click(C::TBtnAdd);
+    pick(0, QStringLiteral("hq"));
+    dose(0, QStringLiteral("0"));
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("次用量不能为0"));
+    EXPECT_EQ(herbal->Lines().rowCount(), 1) << "no next herb";
+
+    dose(0, QStringLiteral("30"));
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("在'中药房'中,药品:'黄芪'库存不足！"));
+    EXPECT_EQ(herbal->Lines().rowCount(), 1);
+    EXPECT_EQ(herbal->DBgEhCYCF->currentIndex().column(), 3) << "the dose is where to mend it";
+
+    dose(0, QStringLiteral("15"));
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(herbal->Lines().rowCount(), 2) << "45 g of 50 in stock: the next herb";
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // number typed into EdtKh; the refusals with their texts, the reuse questions, the
 // registration windows through the modal seam, and the queue mark committed on its own.
 #include "VisitFixture.h"
+#include "common/PatientDialogs.h"
+#include "support/ShownWindows.h"
 #include "support/BuildFolders.h"
 #include "common/SharedRoutines.h"
 #include "core/LoginIni.h"
@@ -13,6 +15,7 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QPushButton>
 #include <QFile>
 #include <QListWidget>
 
@@ -427,13 +430,27 @@ TEST_F(PatientChooserTest, SeveralValidRegistrationsGoThroughThePicker)
     EXPECT_EQ(s(visit().CurGhxx.GHID00.toString()), "-1");
     EXPECT_EQ(s(queueState(1)), "0");
 
-    // Without the picker window the path says it is missing.
-    ClearWindowRegistry();
-    typeAndEnter(w.EditBLH, QStringLiteral("R7100001"));
-    auto shown = boxes.take();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].kind, int(IMessageBoxes::Error));
-    EXPECT_TRUE(shown[0].text.startsWith(QStringLiteral("frmYS_YXGH没有注册"))) << s(shown[0].text);
+    // Without the picker window, or with a window of that name that is no picker, the
+    // path says it is missing and opens nothing.
+    for (bool plainDialog : {false, true}) {
+        SCOPED_TRACE(plainDialog);
+        ClearWindowRegistry();
+        if (plainDialog)
+            RegisterWindowClass(QString::fromLatin1(RegistrationPickerClass),
+                                [](QWidget* p) -> QWidget* { return new QDialog(p); });
+        int modals = 0;
+        SetModalHandler([&](QWidget*) {
+            ++modals;
+            return int(QDialog::Accepted);
+        });
+        typeAndEnter(w.EditBLH, QStringLiteral("R7100001"));
+        auto shown = boxes.take();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].kind, int(IMessageBoxes::Error));
+        EXPECT_TRUE(shown[0].text.startsWith(QStringLiteral("frmYS_YXGH没有注册"))) << s(shown[0].text);
+        EXPECT_EQ(modals, 0);
+        EXPECT_EQ(s(visit().CurGhxx.GHID00.toString()), "-1");
+    }
 }
 
 // ---- the chip card ---------------------------------------------------------------------------------
@@ -734,6 +751,53 @@ TEST_F(PatientChooserTest, LastOwnDiagnosesAreCopiedIntoANewVisitOnce)
     // A visit that has diagnoses takes none.
     EXPECT_TRUE(w.Chooser().CopyLastOwnDiagnoses(true));
     EXPECT_EQ(journal.scalar(QStringLiteral("select count(*) from YS_BRZDXX where GHID00=8100002")).toInt(), 1);
+}
+
+// ---- the patient dialogs --------------------------------------------------------------------------
+
+// The age dialog as the encounter sees it: handed the patient, it writes the correction
+// itself (here the test's modal handler does, as the doctor would through it).
+class FakeAgeDialog : public QDialog, public IPatientDialog {
+public:
+    using QDialog::QDialog;
+    void SetPatientId(const QString& BRID00) override { handedTo = BRID00; }
+    static inline QString handedTo;
+};
+
+TEST_F(PatientChooserTest, TheAgeDialogIsHandedThePatientAndItsCorrectionShowsInTheCaption)
+{
+    WsParams.YS_BRNLXG = 'Y';
+    registerToday(1, 7100001);
+    TfrmYS_CFLR& w = openWindow({0});
+    typeAndEnter(w.EditGHH, QStringLiteral("81001"));
+    ASSERT_EQ(s(visit().CurBrxx.BRXB00), "男");
+    FakeAgeDialog::handedTo.clear();
+    RegisterWindowClass(QStringLiteral("TfrmYs_BRNLXG"), [](QWidget* p) -> QWidget* { return new FakeAgeDialog(p); });
+    SetModalHandler([&](QWidget* d) {
+        if (!dynamic_cast<FakeAgeDialog*>(d))
+            return int(QDialog::Rejected);
+        commit(QStringLiteral("update BM_BRXXB0 set BRXB00='女' where BRID00=7100001"));
+        return int(QDialog::Accepted);
+    });
+    clickEnabled(w.BitnNLXG);
+    EXPECT_EQ(s(FakeAgeDialog::handedTo), "7100001");
+    EXPECT_EQ(s(visit().CurBrxx.BRXB00), "女");
+    EXPECT_TRUE(text(w.EditBRXX).startsWith(QStringLiteral("张三 女 "))) << s(text(w.EditBRXX));
+
+    // A window of that name that is no age dialog: said to be missing, nothing shown.
+    ClearWindowRegistry();
+    RegisterWindowClass(QStringLiteral("TfrmYs_BRNLXG"), [](QWidget* p) -> QWidget* { return new QDialog(p); });
+    int modals = 0;
+    SetModalHandler([&](QWidget*) {
+        ++modals;
+        return int(QDialog::Accepted);
+    });
+    clickEnabled(w.BitnNLXG);
+    const auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].kind, int(IMessageBoxes::Error));
+    EXPECT_TRUE(shown[0].text.startsWith(QStringLiteral("frmYs_BRNLXG没有注册"))) << s(shown[0].text);
+    EXPECT_EQ(modals, 0);
 }
 
 }  // namespace

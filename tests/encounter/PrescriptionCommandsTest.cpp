@@ -4,6 +4,7 @@
 // numbers known before a sheet is shown.
 #include "EncounterWindowFixture.h"
 #include "common/EncounterState.h"
+#include "common/PatientDialogs.h"
 #include "core_ui/WindowRegistry.h"
 #include "encounter/EncounterWindows.h"
 #include "prescription/PrescriptionPageRules.h"
@@ -23,11 +24,11 @@ namespace {
 
 // A stand-in for the patient weight window of the registration work, as the registry
 // would create it.
-class WeightWindowStandIn : public QDialog {
+class WeightWindowStandIn : public QDialog, public IPatientDialog {
     Q_OBJECT
 public:
     explicit WeightWindowStandIn(QWidget* parent) : QDialog(parent) { setObjectName("TfrmYS_BRTZDJ"); }
-    Q_INVOKABLE void SetPatientId(const QString& id) { patient = id; }
+    void SetPatientId(const QString& id) override { patient = id; }
     static inline QString patient;
 };
 

@@ -6,7 +6,9 @@
 #include "EncounterWindowFixture.h"
 #include "SaveFixture.h"
 #include "common/RecordTemplates.h"
+#include "common/WsParams.h"
 #include "core/ProgramFolder.h"
+#include "core_ui/OutsideLinks.h"
 #include "core/SqlRoutines.h"
 #include "core_ui/WindowRegistry.h"
 #include "encounter/DocumentCommands.h"
@@ -24,6 +26,8 @@
 #include "widgets/RtfCodec.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
@@ -122,6 +126,8 @@ protected:
     }
     void pickDiagnosis()
     {
+        // With the entry mode "N" every key of the name column opens the lookup.
+        WsParams.YS_SRZDYZD = QStringLiteral("N");
         // The doctor comes back to the window (a dialog may have been the active one).
         window->activateWindow();
         QCoreApplication::processEvents();
@@ -130,8 +136,8 @@ protected:
         dx->GoTo(0, window->Diagnoses().Western().columnOf(QStringLiteral("ZDMC00")));
         QTest::keyClick(dx, 'j');
         QCoreApplication::processEvents();
-        ASSERT_TRUE(record->Grids()->IptEdtXyzd->isVisible());
-        TfrmdisplayinputBDE* hint = record->Grids()->IptEdtXyzd->hintWindow();
+        ASSERT_TRUE(record->Grids()->InpEdtXyzd->isVisible());
+        TfrmdisplayinputBDE* hint = record->Grids()->InpEdtXyzd->hintWindow();
         QTest::keyClicks(hint->EditInput, QStringLiteral("xshx"));
         QCoreApplication::processEvents();
         ASSERT_EQ(hint->rowCount(), 1);
@@ -307,6 +313,64 @@ TEST_F(RecordPageWindowTest, TheTemplateButtonsPopUpTheRecordPagesMenu)
     EXPECT_TRUE(record->PMenuItemYywzmb->isVisible());
     EXPECT_TRUE(record->PMenuItemYyTjzd->isVisible()) << "the exam dictionary for the examination";
     record->PMenu->close();
+}
+
+// Enter on the patient's address and phone hands the focus on to the record's history,
+// the section a doctor writes next.
+TEST_F(RecordPageWindowTest, EnterOnThePatientsPhoneAndCityGoesOnToTheRecordsHistory)
+{
+    WsParams.YS_YSSFBJDZDXX = QStringLiteral("Y");
+    WsParams.YS_CFLR_QTXXMRDG = QStringLiteral("Y");
+    open();
+    click(C::TBtnEdit);
+    ASSERT_EQ(visit().EditFlagRecord, 2);
+    QApplication::setActiveWindow(window);
+    ASSERT_EQ(record->HistoryEditor(), record->REdtBs);
+    window->EditBRDH->setFocus();
+    QTest::keyClick(window->EditBRDH, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), record->REdtBs);
+
+    // Without the other information the city is the last address field.
+    window->CheckBOtherMessage->setChecked(false);
+    window->CheckBOtherMessageClick();
+    window->edBRDZS0->setFocus();
+    QTest::keyClick(window->edBRDZS0, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), record->REdtBs);
+    typeAsUser(record->REdtBs, QStringLiteral("既往体健"));
+    EXPECT_EQ(s(record->REdtBs->toPlainText()), "既往体健");
+}
+
+// "居民健康信息网(全)" of the sections' menu: offered while the net has an address and a
+// patient is open; it opens the net's page of the patient's card in the browser.
+TEST_F(RecordPageWindowTest, TheHealthNetItemOpensThePatientsPageInTheBrowser)
+{
+    std::vector<QStringList> started;
+    SetOutsideProgramStarter([&](const QString& program, const QStringList& arguments) {
+        started.push_back(QStringList{program} + arguments);
+        return true;
+    });
+    qputenv("BROWSER", "/opt/browser/bin/web");
+    const auto restore = qScopeGuard([] {
+        SetOutsideProgramStarter({});
+        qunsetenv("BROWSER");
+    });
+    WsParams.ExamAppointmentUrl.clear();
+    open();
+    record->PMenuPopup(record->REdtBs);
+    EXPECT_FALSE(record->N_JMJKXXW->isVisible()) << "the net has no address";
+
+    WsParams.ExamAppointmentUrl = QStringLiteral("http://net.example/jm?kh=");
+    visit().CurBrxx.ICKH00 = QStringLiteral("0591234567");
+    record->PMenuPopup(record->REdtBs);
+    ASSERT_TRUE(record->N_JMJKXXW->isVisible());
+    record->N_JMJKXXW->trigger();
+    ASSERT_EQ(started.size(), 1u);
+    // The card without its first four characters (JK_JMJKKHQZ "N").
+    EXPECT_EQ(s(started[0].join(u' ')), "/opt/browser/bin/web http://net.example/jm?kh=234567");
+
+    visit().CurBrxx.BRID00 = DbId();
+    record->PMenuPopup(record->REdtBs);
+    EXPECT_FALSE(record->N_JMJKXXW->isVisible()) << "no patient";
 }
 
 TEST_F(RecordPageWindowTest, AnotherDoctorsRecordIsNotOpenedForChange)

@@ -110,6 +110,8 @@ protected:
         DataModuleSuite::SetUp();
         InsertSaveVisitRows(journal);
         ResetWsParams();
+        // The amount question comes at the hospital's limit (with none, every save asks).
+        WsParams.YS_CFXXB0_DCFXE = 1000;
         LogInDoctor();
 
         host.visit.GHID00 = DbId(SaveGhid);
@@ -143,6 +145,7 @@ protected:
         draft.header = TPrescriptionHeader();
         draft.header.YFBMBH = QStringLiteral("401");
         draft.header.YPDLBH = QStringLiteral("0");
+        draft.pharmacyName = QStringLiteral("西药房");
         draft.levels.CFJB00 = QStringLiteral("2");
         diagnoses.SetWriter({QStringLiteral("1001"), QStringLiteral("张明"), QStringLiteral("101"), DbId(SaveGhid),
                              QString::fromLatin1(SaveGhh)});

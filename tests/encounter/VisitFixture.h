@@ -14,8 +14,8 @@
 #include "core_ui/ModalDialogs.h"
 #include "core_ui/WindowRegistry.h"
 #include "encounter/PatientChooser.h"
-#include "encounter/RegistrationWindows.h"
 #include "encounter/VisitLoader.h"
+#include "registration/DeskRegistrationWindows.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -26,11 +26,11 @@
 
 // The registration picker of the registration work as the encounter sees it: it runs the
 // statement it is given, and the test's modal handler chooses a row.
-class FakeRegistrationPicker : public QDialog {
+class FakeRegistrationPicker : public QDialog, public IRegistrationPicker {
     Q_OBJECT
 public:
     using QDialog::QDialog;
-    Q_INVOKABLE void SetQueryYXGH(const QString& sql, const QVariantList& values)
+    void SetQueryYXGH(const QString& sql, const QVariantList& values) override
     {
         this->sql = sql;
         this->values = values;
@@ -69,7 +69,7 @@ public:
 };
 
 // The registration window: two labels the opener fills.
-class FakeRegistrationWindow : public QDialog {
+class FakeRegistrationWindow : public QDialog, public IRegistrationWindow {
     Q_OBJECT
 public:
     explicit FakeRegistrationWindow(QWidget* parent) : QDialog(parent)
@@ -81,15 +81,20 @@ public:
             layout->addWidget(l);
         }
     }
+    void SetOpenerTexts(const QString& caption, const QString& patient) override
+    {
+        findChild<QLabel*>(QStringLiteral("Label1"))->setText(caption);
+        findChild<QLabel*>(QStringLiteral("Label2"))->setText(patient);
+    }
     QString label(const char* name) const { return findChild<QLabel*>(QString::fromLatin1(name))->text(); }
 };
 
 // The preparations window: as many rows as the test says.
-class FakePreparationsWindow : public QDialog {
+class FakePreparationsWindow : public QDialog, public IPreparationsNotice {
     Q_OBJECT
 public:
     using QDialog::QDialog;
-    Q_INVOKABLE int QueryPreparations(const QString& ghid)
+    int QueryPreparations(const QString& ghid) override
     {
         queriedFor = ghid;
         return rows;

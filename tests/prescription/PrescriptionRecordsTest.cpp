@@ -4,6 +4,7 @@
 #include "core/MessageBoxes.h"
 #include "prescription/PrescriptionPageRules.h"
 #include "prescription/PrescriptionRecords.h"
+#include "support/TestDatabase.h"
 
 #include <QDate>
 
@@ -341,6 +342,50 @@ TEST_F(PrescriptionRecordsTest, DeletionAsksAndRemovesBothCopiesAndThePendingDer
         << "a charged request stays";
     EXPECT_EQ(count("select string_agg(YJDJH0, ',') from YJ_YWMX00"), "Y2");
     EXPECT_EQ(s(rules.Shown().CFLSH0), "5000") << "the page shows the visit's latest again";
+}
+
+TEST_F(PrescriptionRecordsTest, AFailureInTheMiddleOfTheDeletionLeavesEveryRowInPlace)
+{
+    header("5001", "880002", "400001", "0");
+    line(1, "5001", 7001, "1", "2");
+    db.exec("insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00) values (1, '5001', 7001)");
+    db.exec("insert into YJ_YW0000 (YJDJH0, ZYHGHH, YZCFID, XMZT00, MZZYBZ) values ('Y1', '880002', '5001', '0', '0')");
+    db.exec("insert into YJ_YWMX00 (YJDJH0, ZLXMID) values ('Y1', 1)");
+    PrescriptionPageRules rules(PageTag::Western, frame);
+    rules.ShowHandler();
+    ASSERT_EQ(s(rules.Shown().CFLSH0), "5001");
+    // The header's row refuses to go: the lines and both pharmacy rows went before it. The
+    // rows are committed first, so that the trigger can be made beside them.
+    db.exec("commit");
+    TestSession admin(QStringLiteral("rx_delete_admin"), true);
+    admin.exec("CREATE FUNCTION test_refuse_rx_delete() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                 "RAISE EXCEPTION '处方被锁定'; END $$");
+    admin.exec("CREATE TRIGGER test_refuse_rx_delete BEFORE DELETE ON YS_CFXXB0 FOR EACH ROW "
+                 "EXECUTE FUNCTION test_refuse_rx_delete()");
+    boxes.answer(IMessageBoxes::Yes);
+    const bool deleted = rules.DeleteCurrent();
+    admin.exec("DROP TRIGGER test_refuse_rx_delete ON YS_CFXXB0");
+    admin.exec("DROP FUNCTION test_refuse_rx_delete()");
+
+    EXPECT_FALSE(deleted);
+    const auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(s(shown[0].text), "删除当前西药处方，真的吗?");
+    EXPECT_EQ(shown[0].defaultAnswer, IMessageBoxes::No) << "Enter never deletes";
+    EXPECT_EQ(s(shown[1].text), "西药处方删除出错！");
+    EXPECT_FALSE(db.inTransaction()) << "rolled back";
+    for (const char* t : {"YS_CFXXB0", "YS_CFMX00", "YF_MZCF00", "YF_MZCFMX"})
+        EXPECT_EQ(count(QStringLiteral("select count(*) from %1 where CFLSH0 = '5001'").arg(QString::fromLatin1(t))),
+                  "1")
+            << t;
+    EXPECT_EQ(count("select count(*) from YJ_YW0000 where YJDJH0 = 'Y1'"), "1");
+    EXPECT_EQ(count("select count(*) from YJ_YWMX00 where YJDJH0 = 'Y1'"), "1");
+    EXPECT_EQ(s(rules.Shown().CFLSH0), "5001") << "the page still shows it";
+    for (const char* t : {"YS_CFMX00", "YS_CFXXB0", "YF_MZCFMX", "YF_MZCF00", "YJ_YWMX00", "YJ_YW0000", "BM_DMZD00"})
+        db.exec(QStringLiteral("delete from ") + QString::fromLatin1(t));
+    db.exec("delete from BM_BMBM00 where BMBH00 in (401, 402)");
+    db.exec("delete from BM_YD0000 where YPNM00 in (7001, 7002)");
+    db.exec("commit");
 }
 
 TEST_F(PrescriptionRecordsTest, AHerbalDeletionTakesTheConsentWithIt)

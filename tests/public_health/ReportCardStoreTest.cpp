@@ -177,7 +177,7 @@ TEST_F(ReportCardStoreTest, PlaceListsFollowTheirParents)
 {
     TExpandComboBox box;
     const auto fill = [&](int level, const QString& parent, bool blank) {
-        FillExpandComboBox(&box, u("VM_BM_BRXXZD"), PlaceListCondition(level), u("MC0000"), u("XXZDID"), 0, blank,
+        FillExpandComboBox(&box, "VM_BM_BRXXZD", PlaceListCondition(level), "MC0000", "XXZDID", 0, blank,
                            level == 1 ? QVariantList{} : QVariantList{NumberOrNull(parent)}, &db);
         QStringList items;
         for (int i = 0; i < box.count(); ++i)

@@ -2,7 +2,6 @@
 // "窗口设置", the room state "窗口状态设置" and "修改当前应诊单元限号数", driven through
 // their dialogs, with the rooms and schedule rows of this executable's database.
 #include "QueueFixture.h"
-#include "core/RoomPanel.h"
 #include "core_ui/ModalDialogs.h"
 #include "core_ui/WindowRegistry.h"
 #include "registration/ConsultingRooms.h"
@@ -11,6 +10,7 @@
 #include "registration/TFrmCKZTSZ.h"
 #include "registration/TfrmYs_Xgdrxhs.h"
 #include "support/ScriptedMessageBoxes.h"
+#include "support/TestMainFrame.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -34,11 +34,9 @@ protected:
         admin().exec("UPDATE BM_CKBM00 SET ZT0000 = '2', JQBH00 = NULL WHERE BMBH00 = 201");
         Login().MachineNo = QStringLiteral("0");
         holdRoom(QString(), QString(), QStringLiteral("3"));
-        previousSink = SetRoomPanelSink([this](const QString& text) { panel << text; });
     }
     void TearDown() override
     {
-        SetRoomPanelSink(previousSink);
         admin().exec("DROP TRIGGER IF EXISTS test_refuse_room ON BM_CKBM00");
         admin().exec("UPDATE BM_CKBM00 SET ZT0000 = '0', JQBH00 = NULL WHERE BMBH00 = 201");
         holdRoom(QString(), QString(), QStringLiteral("3"));
@@ -82,8 +80,9 @@ protected:
     }
 
     ScriptedMessageBoxes boxes;
-    QStringList panel;
-    RoomPanelSink previousSink;
+    // The main window's room panel, as the room windows write it.
+    TestMainFrame frame;
+    QStringList panel() const { return frame.writesTo(MainPanel::Room); }
 };
 
 TEST_F(ConsultingRoomsTest, TheRoomsOfThisMachineComeFirstThenByStateAndTheHeldOneIsChosen)
@@ -111,8 +110,8 @@ TEST_F(ConsultingRoomsTest, SwitchingFromRoomAToRoomBStopsAAndShowsBWorking)
     EXPECT_EQ(Login().CurRoomNo, QString::number(Room2));
     EXPECT_EQ(Login().CurRoomName, QString("内科二诊室"));
     EXPECT_EQ(Login().CurRoomState, QString("0"));
-    ASSERT_FALSE(panel.isEmpty());
-    EXPECT_EQ(panel.last(), QString("内科二诊室(工作中)"));
+    ASSERT_FALSE(panel().isEmpty());
+    EXPECT_EQ(panel().last(), QString("内科二诊室(工作中)"));
     EXPECT_FALSE(module.DBHis.inTransaction());
 }
 
@@ -122,7 +121,7 @@ TEST_F(ConsultingRoomsTest, ChoosingTheHeldRoomKeepsItWorkingAndAsksNothing)
     admin().exec("UPDATE BM_CKBM00 SET ZT0000 = '0' WHERE CKBH00 = 20101");
     EXPECT_EQ(chooseRoom(QStringLiteral("内科一诊室")), QDialog::Accepted);
     EXPECT_EQ(roomState(Room1), "0");
-    EXPECT_EQ(panel.last(), QString("内科一诊室(工作中)"));
+    EXPECT_EQ(panel().last(), QString("内科一诊室(工作中)"));
 }
 
 TEST_F(ConsultingRoomsTest, ARoomAnotherMachineKeepsWorkingIsTakenOnlyAfterTheQuestion)
@@ -136,7 +135,7 @@ TEST_F(ConsultingRoomsTest, ARoomAnotherMachineKeepsWorkingIsTakenOnlyAfterTheQu
     EXPECT_EQ(asked.caption, QString("内科二诊室可能还在工作中！"));
     EXPECT_EQ(Login().CurRoomNo, QString::number(Room1));
     EXPECT_EQ(Login().CurRoomState, QString("0"));
-    EXPECT_TRUE(panel.isEmpty()) << "the panel keeps the held room";
+    EXPECT_TRUE(panel().isEmpty()) << "the panel keeps the held room";
     EXPECT_EQ(roomState(Room1), "0");
 
     boxes.answer(IMessageBoxes::Yes);
@@ -159,7 +158,7 @@ TEST_F(ConsultingRoomsTest, AFailedSwitchIsReportedAndKeepsTheHeldRoomEverywhere
     EXPECT_EQ(Login().CurRoomNo, QString::number(Room1));
     EXPECT_EQ(Login().CurRoomName, QString("内科一诊室"));
     EXPECT_EQ(Login().CurRoomState, QString("0"));
-    EXPECT_TRUE(panel.isEmpty());
+    EXPECT_TRUE(panel().isEmpty());
     EXPECT_EQ(roomState(Room1), "0");
     EXPECT_EQ(roomState(Room2), "2") << "the new room's change went back with the failure";
     EXPECT_FALSE(module.DBHis.inTransaction());
@@ -175,7 +174,7 @@ TEST_F(ConsultingRoomsTest, NoRoomChosenReleasesTheRoomOfTheLogin)
     EXPECT_EQ(frm.result(), QDialog::Accepted);
     EXPECT_TRUE(Login().CurRoomNo.isEmpty());
     EXPECT_EQ(Login().CurRoomState, QString("3"));
-    EXPECT_EQ(panel.last(), QString());
+    EXPECT_EQ(panel().last(), QString());
 }
 
 TEST_F(ConsultingRoomsTest, TheStateDialogSetsTheHeldRoomsStateOrKeepsItOnFailure)
@@ -192,10 +191,10 @@ TEST_F(ConsultingRoomsTest, TheStateDialogSetsTheHeldRoomsStateOrKeepsItOnFailur
     }
     EXPECT_EQ(roomState(Room1), "1");
     EXPECT_EQ(Login().CurRoomState, QString("1"));
-    EXPECT_EQ(panel.last(), QString("内科一诊室(暂停工作)"));
+    EXPECT_EQ(panel().last(), QString("内科一诊室(暂停工作)"));
 
     refuseUpdatesOf(Room1);
-    panel.clear();
+    frame.writes.clear();
     {
         TFrmCKZTSZ frm;
         frm.show();
@@ -204,8 +203,8 @@ TEST_F(ConsultingRoomsTest, TheStateDialogSetsTheHeldRoomsStateOrKeepsItOnFailur
         EXPECT_NE(frm.result(), QDialog::Accepted);
     }
     EXPECT_EQ(boxes.expectDetail(QStringLiteral("诊室正在维护")).caption, QString("窗口状态设置"));
-    EXPECT_EQ(Login().CurRoomState, QString("1")) << "the global keeps the state the database has";
-    EXPECT_TRUE(panel.isEmpty());
+    EXPECT_EQ(Login().CurRoomState, QString("1")) << "the login keeps the state the database has";
+    EXPECT_TRUE(panel().isEmpty());
     EXPECT_EQ(roomState(Room1), "1");
 }
 
@@ -223,7 +222,7 @@ TEST_F(ConsultingRoomsTest, WithoutAHeldRoomTheStateDialogChoosesNothingAndSetsN
     QTest::mouseClick(again.BtnOK, Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("本机没有选择诊室，请先进行诊室切换！"));
     EXPECT_EQ(Login().CurRoomState, QString("3"));
-    EXPECT_TRUE(panel.isEmpty());
+    EXPECT_TRUE(panel().isEmpty());
 }
 
 TEST_F(ConsultingRoomsTest, TheMainWindowsCommandsFindTheDialogsByName)

@@ -73,6 +73,8 @@ public:
     void EditedPageActivated() override { note(QStringLiteral("EditedPageActivated")); }
     void WindowActivated() override { note(QStringLiteral("WindowActivated")); }
     void ShowChargedState(const QString& text) override { note(QStringLiteral("ChargedState(%1)").arg(text)); }
+    QWidget* HistoryEditor() const override { return historyEditor; }
+    QWidget* historyEditor = nullptr;
 
     IEncounterFrame* frame() const { return m_frame; }
     const QString& name() const { return m_name; }

@@ -2,14 +2,13 @@
 // doctor picks in one tree of every scope the doctor may keep.
 #include "TemplateFixture.h"
 #include "support/ShownWindows.h"
+#include "support/TestMainFrame.h"
 #include "core/Session.h"
 #include "core_ui/ModalDialogs.h"
 #include "templates/TfrmYs_SaveAsYzmbAll.h"
 #include "templates/TfrmYs_Yzmbwh.h"
 #include "widgets/DictGrid.h"
 
-#include <QAction>
-#include <QMainWindow>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -44,13 +43,11 @@ protected:
     // The main window whose commands carry the department and hospital-wide rights.
     void mainWindowWithRights(bool department, bool hospital)
     {
-        main = std::make_unique<QMainWindow>();
-        for (auto [name, on] : {std::pair{"YS_S_KSCFMBWH", department}, std::pair{"YS_S_QYCFMBWH", hospital}}) {
-            auto* a = new QAction(QString::fromLatin1(name), main.get());
-            a->setObjectName(QString::fromLatin1(name));
-            a->setEnabled(on);
-        }
-        main->show();
+        main = std::make_unique<TestMainFrame>();
+        for (auto [name, on] : {std::pair{"YS_S_KSCFMBWH", department}, std::pair{"YS_S_QYCFMBWH", hospital}})
+            if (on)
+                main->enabledCommands.insert(QString::fromLatin1(name));
+        main->window.show();
     }
     TfrmYs_Gryzmbwh* openWithRows(int rows)
     {
@@ -90,7 +87,7 @@ protected:
                     {category, name});
     }
 
-    std::unique_ptr<QMainWindow> main;
+    std::unique_ptr<TestMainFrame> main;
 };
 
 TEST_F(TemplateCopy, ThreeSelectedTemplatesAreCopiedIntoTheChosenPersonalCategory)

@@ -9,6 +9,7 @@
 #include "templates/TfrmYJ_Cfmbyy.h"
 #include "templates/TfrmYs_SaveAsYzmb.h"
 #include "widgets/InputEditBDE.h"
+#include "support/TestMainFrame.h"
 #include "support/TestText.h"
 
 #include <QCheckBox>
@@ -275,6 +276,22 @@ protected:
         d.TrVwYzMblb->setCurrentItem(found.front());
     }
 };
+
+TEST_F(TemplateSaveAsTest, TheMainWindowsEnabledCommandsGiveTheScopesOffered)
+{
+    // The department's right is the main window's command YS_S_KSCFMBWH, asked through its
+    // frame; the hospital-wide one is not given.
+    TestMainFrame main;
+    main.enabledCommands.insert(QStringLiteral("YS_S_KSCFMBWH"));
+    QStringList tops;
+    saveAs(SaveWestern, "97000001", [&](TfrmYs_SaveAsYzmb& d) {
+        for (int i = 0; i < d.TrVwYzMblb->topLevelItemCount(); ++i)
+            tops << d.TrVwYzMblb->topLevelItem(i)->text(0);
+        d.reject();
+    });
+    EXPECT_TRUE(tops.contains(QStringLiteral("内科医嘱模板"))) << s(tops.join(u'|'));
+    EXPECT_FALSE(tops.contains(QStringLiteral("人民医院医嘱模板"))) << s(tops.join(u'|'));
+}
 
 TEST_F(TemplateSaveAsTest, ANewTemplateTakesThePrescriptionsLinesAsTemplateLines)
 {

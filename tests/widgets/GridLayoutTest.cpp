@@ -163,7 +163,7 @@ TEST_F(GridLayoutTest, ThePersonalLayoutWinsOverTheDefaultAndOtherDepartmentsAre
     Login().CurEmpNo = 1001;
     Login().CurDeptNo = 11;
     Window mine(fields);
-    LoadGridLayouts(kSystem, &mine.form);
+    LoadGridLayouts(kSystem, mine.form.objectName(), {mine.grid});
     EXPECT_EQ(mine.shown(), (QStringList{"NL0000:61", "(JZRQ00:62)", "BRXM00:63", "KSMC00:64"}));
     EXPECT_EQ(GridColumnCellColour(mine.grid, mine.column(QStringLiteral("KSMC00"))), QColor(0, 128, 0));
 
@@ -173,7 +173,7 @@ TEST_F(GridLayoutTest, ThePersonalLayoutWinsOverTheDefaultAndOtherDepartmentsAre
         Login().CurEmpNo = emp;
         Login().CurDeptNo = dept;
         Window other(fields);
-        LoadGridLayouts(kSystem, &other.form);
+        LoadGridLayouts(kSystem, other.form.objectName(), {other.grid});
         EXPECT_EQ(other.shown(), (QStringList{"JZRQ00:41", "KSMC00:42", "BRXM00:43", "NL0000:44"})) << emp << "/" << dept;
         EXPECT_EQ(GridColumnCellColour(other.grid, other.column(QStringLiteral("KSMC00"))), QColor(0, 0, 255));
     }
@@ -182,10 +182,10 @@ TEST_F(GridLayoutTest, ThePersonalLayoutWinsOverTheDefaultAndOtherDepartmentsAre
     Login().CurEmpNo = 1001;
     Login().CurDeptNo = 11;
     Window renamed(fields, QStringLiteral("frmYS_Other"));
-    LoadGridLayouts(kSystem, &renamed.form);
+    LoadGridLayouts(kSystem, renamed.form.objectName(), {renamed.grid});
     EXPECT_EQ(renamed.shown(), (QStringList{"BRXM00:50", "NL0000:50", "KSMC00:50", "JZRQ00:50"}));
     Window same(fields);
-    LoadGridLayouts(QStringLiteral("其他系统"), &same.form);
+    LoadGridLayouts(QStringLiteral("其他系统"), same.form.objectName(), {same.grid});
     EXPECT_EQ(same.shown(), (QStringList{"BRXM00:50", "NL0000:50", "KSMC00:50", "JZRQ00:50"}));
 }
 
@@ -201,7 +201,7 @@ TEST_F(GridLayoutTest, ARemovedColumnIsSkippedAndTheOthersStillMove)
         saveAs(w, 1001, 11, "0");
     }
     Window now(fields);
-    LoadGridLayouts(kSystem, &now.form);
+    LoadGridLayouts(kSystem, now.form.objectName(), {now.grid});
     // The stored position 4 lies past the last column: that column goes last.
     EXPECT_EQ(now.shown(), (QStringList{"KSMC00:81", "JZRQ00:83", "(BRXM00:84)", "NL0000:85"}));
 }

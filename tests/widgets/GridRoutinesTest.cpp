@@ -266,7 +266,7 @@ TEST_F(GridQueryRoutinesTest, CheckListItemsFromATable)
 {
     const struct {
         const char* what;
-        const char* table;
+        SqlIdentifier table;
         const char* where;
         QVariantList values;
         bool checked;
@@ -276,16 +276,13 @@ TEST_F(GridQueryRoutinesTest, CheckListItemsFromATable)
          {QStringLiteral("黄芪"), QStringLiteral("当归")}},
         {"unchecked", "BM_YD0000", "YPNM00 = ?", {9103}, false, {QStringLiteral("阿司匹林")}},
         {"no rows empties the list", "BM_YD0000", "YPNM00 = ?", {1}, true, {}},
-        {"an empty table name changes nothing", "", "", {}, true, {QStringLiteral("old")}},
-        {"a table that is no name changes nothing", "BM_YD0000 x; delete from BM_YD0000", "", {}, true,
-         {QStringLiteral("old")}},
+        {"an empty table name changes nothing", {}, "", {}, true, {QStringLiteral("old")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QListWidget list;
         list.addItem(QStringLiteral("old"));
-        FillCheckListEdit(&list, QString::fromUtf8(c.table), QString::fromUtf8(c.where), c.checked,
-                          QStringLiteral("YPMC00"), QStringLiteral("YPBM00"), c.values, &db);
+        FillCheckListEdit(&list, c.table, QString::fromUtf8(c.where), c.checked, "YPMC00", "YPBM00", c.values, &db);
         QStringList names;
         for (int i = 0; i < list.count(); ++i) {
             names << list.item(i)->text();

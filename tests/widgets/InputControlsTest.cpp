@@ -283,8 +283,8 @@ protected:
 TEST_F(FillTest, ExpandComboBoxKeepsCodesParallelToItems)
 {
     TExpandComboBox box;
-    FillExpandComboBox(&box, QStringLiteral("BM_YD0000"), QStringLiteral("LBBH00 = ? and YPNM00 > 9100"),
-                       QStringLiteral("YPMC00"), QStringLiteral("YPBM00"), 0, true, {QStringLiteral("2")}, &db);
+    FillExpandComboBox(&box, "BM_YD0000", QStringLiteral("LBBH00 = ? and YPNM00 > 9100"), "YPMC00", "YPBM00", 0, true,
+                       {QStringLiteral("2")}, &db);
     ASSERT_EQ(box.count(), 3);
     ASSERT_EQ(box.Values.size(), 3);
     EXPECT_EQ(box.itemText(0), QString());
@@ -298,18 +298,15 @@ TEST_F(FillTest, ExpandComboBoxKeepsCodesParallelToItems)
     box.selectValue(QStringLiteral("ZY2"));
     EXPECT_EQ(box.currentText(), QStringLiteral("当归"));
 
-    FillExpandComboBoxEx(&box, QStringLiteral("BM_YD0000"), QStringLiteral("YPNM00 = ?"), QStringLiteral("YPMC00"),
-                         QStringLiteral("YPBM00"), -1, true, QStringLiteral("无"), {9103}, &db);
+    FillExpandComboBoxEx(&box, "BM_YD0000", QStringLiteral("YPNM00 = ?"), "YPMC00", "YPBM00", -1, true,
+                         QStringLiteral("无"), {9103}, &db);
     EXPECT_EQ(box.count(), 2);
     EXPECT_EQ(box.itemText(0), QStringLiteral("无"));
     EXPECT_EQ(box.Values, (QStringList{QString(), QStringLiteral("XY1")}));
     EXPECT_EQ(box.currentIndex(), -1) << "a negative index selects nothing";
 
-    // A table that is no name, or an empty field, leaves the box as it was.
-    FillExpandComboBox(&box, QStringLiteral("BM_YD0000 x; delete from BM_YD0000"), QString(),
-                       QStringLiteral("YPMC00"), QStringLiteral("YPBM00"), 0, false, {}, &db);
-    FillExpandComboBox(&box, QStringLiteral("BM_YD0000"), QString(), QString(), QStringLiteral("YPBM00"), 0, false,
-                       {}, &db);
+    // An empty field leaves the box as it was (a table that is no name does not compile).
+    FillExpandComboBox(&box, "BM_YD0000", QString(), {}, "YPBM00", 0, false, {}, &db);
     EXPECT_EQ(box.count(), 2);
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from BM_YD0000 where YPNM00 > 9100")).toInt(), 3);
 }

@@ -489,6 +489,108 @@ TEST_F(LookupStatementTest, AnywhereSearchInPartsGivesTheRowsOfTheOrderedStateme
     db.rollback();
 }
 
+// A big dictionary's search (search tags on its fields) probes the first rows in order,
+// reads on from where the probe found its last row, or asks the tags; whichever way it
+// goes, the rows are those of the single ordered statement, in its order. The drugs are
+// many more than a probe reads, each name and code its own (a number ends every name), so
+// that the order has no ties; the rare characters sit where a probe cannot find them:
+// "锦" and "葵" only in the last rows of every order, "复方" in a few early rows.
+TEST_F(LookupStatementTest, TaggedSearchGivesTheRowsOfTheOrderedStatement)
+{
+    TestSession db(QStringLiteral("lookup_tags"));
+    db.exec(QStringLiteral("select setseed(0.17)"));
+    db.exec(QStringLiteral(
+        "insert into BM_YD0000 (YPNM00, YPBM00, YPMC00, PYSM00, WBSM00) "
+        "select 20000 + g, lpad(g::text, 5, '0'), n.name, SF_YJ_GETPYSM(n.name), SF_YJ_GETWBSM(n.name) "
+        "from generate_series(1, 3000) g, lateral (select string_agg(substr('阿莫西林头孢克肟胶囊颗粒注射液氯化钠葡萄糖维生素甲硝唑', "
+        "1 + floor(random() * 29)::int, 1), '') || g as name from generate_series(1, 2 + (g % 5) + 0 * g)) n"));
+    db.exec(QStringLiteral(
+        "insert into BM_YD0000 (YPNM00, YPBM00, YPMC00, PYSM00, WBSM00) values "
+        "(29001, 'zz9001', '锦葵9号', 'zz9jk', 'zz9qa'), (29002, 'zz9002', '锦葵9号片', 'zz9jkp', 'zz9qat'), "
+        "(29003, '08a', '复方8号', 'ff8h', 'tt8k'), (29004, '08b', '复方8号片', 'ff8hp', 'tt8kt'), "
+        "(29005, 'zz8003', '锦8', 'zz8j', 'zz8q'), (29006, 'zz8004', '锦8片', 'zz8jp', 'zz8qt')"));
+    // The new rows' tags into the indexes, as a vacuum after a dictionary load puts them.
+    db.exec(QStringLiteral("select gin_clean_pending_list(c.oid) from pg_class c where c.relname like 'bm_yd0000_%_jsbq'"));
+    db.exec(QStringLiteral("analyze BM_YD0000"));
+    const QStringList tagged = LookupTaggedFields(db, QStringLiteral("bm_yd0000"));
+    QStringList sorted = tagged;
+    sorted.sort();
+    EXPECT_EQ(sorted, (QStringList{QStringLiteral("PYSM00"), QStringLiteral("WBSM00"), QStringLiteral("YPBM00"),
+                                   QStringLiteral("YPMC00")}))
+        << "the drug dictionary's tagged fields, read by name whatever its case";
+
+    auto ids = [](const LookupRows& r) {
+        QStringList out;
+        for (const QVariantList& row : r.rows)
+            out << row.value(3).toString();
+        return out.join(u' ').toStdString();
+    };
+    // Texts a user types: prefixes of stored values, the rare characters, and nothing found.
+    QStringList texts{QStringLiteral("9"), QStringLiteral("8"), QStringLiteral("z9"), QStringLiteral("zzq"),
+                      QStringLiteral("锦"), QStringLiteral("葵"), QStringLiteral("复方"), QStringLiteral("9号"),
+                      QStringLiteral("xxx"), QStringLiteral("0"),
+                      QStringLiteral("00"), QStringLiteral("01"), QStringLiteral("10"), QStringLiteral("a")};
+    DbResult q = db.exec(QStringLiteral("select YPBM00, YPMC00, PYSM00, WBSM00 from BM_YD0000 where YPNM00 between 20000 "
+                                        "and 23000 order by md5(YPNM00::text) limit 2"));
+    while (q.next())
+        for (int c = 0; c < 4; ++c)
+            for (int n = 1; n <= 3; ++n)
+                texts << q.value(c).toString().left(n);
+    texts.removeDuplicates();
+
+    int probed = 0;
+    LookupRows routes;
+    for (TSRMValue field : {svBM, svMC, svPYM, svWBM, svALL}) {
+        for (TPPFXValue mode : {pvXHPP, pvQHPP, pvWQPP}) {
+            for (const QString& text : texts) {
+                for (int limit : {30, 3}) {
+                    if (limit == 3 && text.size() > 1)
+                        continue;
+                    LookupRequest r;
+                    r.option = drugOption();
+                    r.option.RecordNumber = limit;
+                    r.field = field;
+                    r.mode = mode;
+                    LookupStatement single = BuildHintStatement(r, text);
+                    single.parts.clear();
+                    r.taggedFields = tagged;
+                    const LookupStatement st = BuildHintStatement(r, text);
+                    ASSERT_TRUE(st.valid);
+                    for (const LookupPart& p : st.parts)
+                        probed += p.probeSql.isEmpty() ? 0 : 1;
+                    const LookupRows got = RunLookupStatement(db, st);
+                    routes.probeAnswered += got.probeAnswered;
+                    routes.continued += got.continued;
+                    routes.asked += got.asked;
+                    EXPECT_EQ(ids(got), ids(RunLookupStatement(db, single)))
+                        << qPrintable(text) << " field " << field << " mode " << mode << " limit " << limit;
+                }
+            }
+        }
+    }
+    EXPECT_GT(probed, 100) << "the tagged dictionary's searches run in probed parts";
+    EXPECT_GT(routes.probeAnswered, 0);
+    EXPECT_GT(routes.continued, 0) << "some probes came back short and were read on";
+    EXPECT_GT(routes.asked, 0) << "some parts asked their tags";
+
+    // Without tags the parts are as before: no probes.
+    LookupRequest plain;
+    plain.option = drugOption();
+    plain.field = svPYM;
+    plain.mode = pvWQPP;
+    EXPECT_TRUE(BuildHintStatement(plain, QStringLiteral("ab")).parts.isEmpty());
+    db.rollback();
+}
+
+TEST(LookupSearchTagsTest, PairsOfNeighboursOrTheOneCharacter)
+{
+    EXPECT_EQ(LookupSearchTags(QStringLiteral("AbA"), pvWQPP), (QStringList{QStringLiteral("ab"), QStringLiteral("ba")}));
+    EXPECT_EQ(LookupSearchTags(QStringLiteral("aab"), pvQHPP), (QStringList{QStringLiteral("=aa"), QStringLiteral("=ab")}));
+    EXPECT_EQ(LookupSearchTags(QStringLiteral("阿"), pvQHPP), (QStringList{QStringLiteral("阿")}));
+    EXPECT_EQ(LookupSearchTags(QStringLiteral("Ｑ"), pvWQPP), (QStringList{QStringLiteral("Ｑ")}))
+        << "only ASCII capitals are lower-cased, as the stored tags";
+}
+
 TEST_F(LookupStatementTest, NamesThatAreNoIdentifiersAreRefused)
 {
     const struct {

@@ -1,5 +1,7 @@
-// Fake of the PASS drug-review library "DIFPassDll.dll": all thirteen entries exist;
-// PassInit answers MZYS_FAKE_REPLY (1 when unset).
+// Fake of the PASS drug-review library "DIFPassDll.dll": all thirteen entries exist.
+// PassInit answers MZYS_FAKE_REPLY (1 when unset). PassGetState answers the fixture's
+// "PassGetState <code>", else MZYS_FAKE_REPLY (1 when unset); PassGetWarn the fixture's
+// "PassGetWarn <line>" (0 when it has none). PassDoCommand may block (MZYS_FAKE_BLOCK).
 #include "FakeLibrary.h"
 #include "outside/DrugReviewAbi.h"
 
@@ -27,12 +29,12 @@ int PassQuit(void)
 }
 MZYS_FAKE_CHECK(PassQuit, PassQuit_Fn);
 
-// PassGetState answers MZYS_FAKE_REPLY as well (1 when unset), so one reply of "0" makes
-// the library refuse a patient.
 int PassGetState(const char* query)
 {
     FakeLine("PassGetState").s(query);
-    return fakeReplyInt(1);
+    bool found = false;
+    const std::string v = fakeFixture(std::string("PassGetState ") + (query ? query : ""), found);
+    return found ? std::atoi(v.c_str()) : fakeReplyInt(1);
 }
 MZYS_FAKE_CHECK(PassGetState, PassGetState_Fn);
 
@@ -40,6 +42,7 @@ int PassDoCommand(int command)
 {
     FakeLine("PassDoCommand").i(command);
     fakeMaybeThrow("PassDoCommand");
+    fakeMaybeBlock("PassDoCommand");
     return 0;
 }
 MZYS_FAKE_CHECK(PassDoCommand, PassDoCommand_Fn);
@@ -54,19 +57,55 @@ int PassSetPatientInfo(const char* card, const char* registration, const char* n
 }
 MZYS_FAKE_CHECK(PassSetPatientInfo, PassSetPatientInfo_Fn);
 
-// Entries the prescription pages call; here they only have to be found.
-#define MZYS_FAKE_PASS_ENTRY(NAME) \
-    int NAME(void)                 \
-    {                              \
-        FakeLine(#NAME);           \
-        return 0;                  \
-    }
-MZYS_FAKE_PASS_ENTRY(PassSetRecipeInfo)
-MZYS_FAKE_PASS_ENTRY(PassSetAllergenInfo)
-MZYS_FAKE_PASS_ENTRY(PassSetMedCond)
-MZYS_FAKE_PASS_ENTRY(PassSetQueryDrug)
-MZYS_FAKE_PASS_ENTRY(PassGetWarn)
-MZYS_FAKE_PASS_ENTRY(PassSetFloatWinPos)
-MZYS_FAKE_PASS_ENTRY(PassSetWarnDrug)
+int PassSetRecipeInfo(const char* line, const char* drug, const char* name, const char* dose, const char* unit,
+                      const char* frequency, const char* start, const char* end, const char* usage,
+                      const char* group, const char* flag, const char* doctor)
+{
+    FakeLine("PassSetRecipeInfo").s(line).s(drug).s(name).s(dose).s(unit).s(frequency).s(start).s(end).s(usage)
+        .s(group).s(flag).s(doctor);
+    return 0;
+}
+MZYS_FAKE_CHECK(PassSetRecipeInfo, PassSetRecipeInfo_Fn);
+
+int PassSetQueryDrug(const char* drug, const char* name, const char* unit, const char* usage)
+{
+    FakeLine("PassSetQueryDrug").s(drug).s(name).s(unit).s(usage);
+    return 0;
+}
+MZYS_FAKE_CHECK(PassSetQueryDrug, PassSetQueryDrug_Fn);
+
+int PassGetWarn(const char* line)
+{
+    FakeLine("PassGetWarn").s(line);
+    fakeMaybeThrow("PassGetWarn");
+    bool found = false;
+    const std::string v = fakeFixture(std::string("PassGetWarn ") + (line ? line : ""), found);
+    return found ? std::atoi(v.c_str()) : 0;
+}
+MZYS_FAKE_CHECK(PassGetWarn, PassGetWarn_Fn);
+
+int PassSetFloatWinPos(int left, int top, int right, int bottom)
+{
+    FakeLine("PassSetFloatWinPos").i(left).i(top).i(right).i(bottom);
+    return 0;
+}
+MZYS_FAKE_CHECK(PassSetFloatWinPos, PassSetFloatWinPos_Fn);
+
+// Entries taken at the start but never called.
+int PassSetAllergenInfo(void)
+{
+    FakeLine("PassSetAllergenInfo");
+    return 0;
+}
+int PassSetMedCond(void)
+{
+    FakeLine("PassSetMedCond");
+    return 0;
+}
+int PassSetWarnDrug(void)
+{
+    FakeLine("PassSetWarnDrug");
+    return 0;
+}
 
 }  // extern "C"

@@ -10,14 +10,21 @@
 // - MZYS_FAKE_REPLY: the result (a number) or the reply text of the entries that take one.
 // - MZYS_FAKE_THROW: an entry whose name equals it (or every entry for "*") throws a C++
 //   exception after logging.
+// - MZYS_FAKE_FIXTURE: a file of answers, one "key=value" per line; a fake that answers
+//   from it looks its key up (fakeFixture) before MZYS_FAKE_REPLY.
+// - MZYS_FAKE_BLOCK: an entry whose name equals it does not return until the file
+//   MZYS_FAKE_LOG + ".release" exists (at most a minute): a service that does not answer.
 // Everything here has internal linkage, so that a fake exports only its entries and can be
 // unloaded.
 #include "outside/OutsideLibraryAbi.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <string>
+#include <thread>
 #include <type_traits>
 
 // Checks at compile time that a fake's entry has the type the workstation calls it by.
@@ -67,7 +74,7 @@ private:
         }
         return *this;
     }
-    char m_buf[8192] = {};
+    char m_buf[65536] = {};
     size_t m_len = 0;
 };
 
@@ -99,6 +106,49 @@ private:
     if (!buf || capacity <= 0)
         return;
     std::snprintf(buf, size_t(capacity), "%s", text);
+}
+
+// The value of key in the fixture file (MZYS_FAKE_FIXTURE); found false when it has none.
+[[maybe_unused]] std::string fakeFixture(const std::string& key, bool& found)
+{
+    found = false;
+    const char* path = std::getenv("MZYS_FAKE_FIXTURE");
+    if (!path || !*path)
+        return {};
+    FILE* f = std::fopen(path, "r");
+    if (!f)
+        return {};
+    std::string value;
+    char line[65536];
+    while (std::fgets(line, sizeof line, f)) {
+        std::string l(line);
+        while (!l.empty() && (l.back() == '\n' || l.back() == '\r'))
+            l.pop_back();
+        if (l.size() > key.size() && l.compare(0, key.size(), key) == 0 && l[key.size()] == '=') {
+            value = l.substr(key.size() + 1);
+            found = true;
+            break;
+        }
+    }
+    std::fclose(f);
+    return value;
+}
+
+// Waits while the entry is the one MZYS_FAKE_BLOCK names and its release file is missing.
+[[maybe_unused]] void fakeMaybeBlock(const char* entry)
+{
+    const char* b = std::getenv("MZYS_FAKE_BLOCK");
+    const char* log = std::getenv("MZYS_FAKE_LOG");
+    if (!b || std::strcmp(b, entry) != 0 || !log)
+        return;
+    const std::string release = std::string(log) + ".release";
+    for (int i = 0; i < 6000; ++i) {
+        if (FILE* f = std::fopen(release.c_str(), "r")) {
+            std::fclose(f);
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 }  // namespace

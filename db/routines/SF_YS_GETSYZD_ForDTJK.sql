@@ -1,0 +1,18 @@
+-- SF_YS_GETSYZD_ForDTJK(P_GHH000): the names of a visit's diagnoses for the DT review
+-- request, joined by "%%%": the visit by its registration number (blanks around it do not
+-- count), western diagnoses first, each kind in entry order; NULL when the visit has none.
+-- Reads only.
+CREATE OR REPLACE FUNCTION SF_YS_GETSYZD_ForDTJK(P_GHH000 varchar)
+RETURNS varchar
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    v_names varchar;
+BEGIN
+    SELECT string_agg(trim(ZDMC00), '%%%' ORDER BY SFXYZD DESC, ZDXXID)
+      INTO v_names
+      FROM YS_BRZDXX
+     WHERE trim(GHH000) = trim(P_GHH000)
+       AND trim(COALESCE(ZDMC00, '')) <> '';
+    RETURN v_names;
+END;
+$$;

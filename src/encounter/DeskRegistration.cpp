@@ -1,0 +1,284 @@
+#include "encounter/DeskRegistration.h"
+
+#include "common/DbErrorText.h"
+#include "common/VisitContext.h"
+#include "common/WsParams.h"
+#include "core/DataModule.h"
+#include "core/DbError.h"
+#include "core/DbSession.h"
+#include "core/MessageBoxes.h"
+#include "core/Session.h"
+#include "core/SqlRoutines.h"
+#include "core/UnitOfWork.h"
+#include "core_ui/ModalDialogs.h"
+#include "core_ui/WindowRegistry.h"
+#include "encounter/DeskMoney.h"
+#include "encounter/PatientChooser.h"
+#include "registration/DeskRegistrationWindows.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+namespace {
+
+const QString deskCaption = QStringLiteral("门诊病人就诊");
+
+QString deskYN(bool b)
+{
+    return b ? QStringLiteral("Y") : QStringLiteral("N");
+}
+
+}  // namespace
+
+DeskRegistration::DeskRegistration(DbSession& db, VisitContext& visit, DeskMoney& money, QWidget* owner)
+    : m_db(db), m_visit(visit), m_state(visit.State), m_money(money), m_owner(owner)
+{
+}
+
+QString DeskRegistration::doctorId() const
+{
+    return m_state.FDoctorId.isEmpty() ? QString::number(Login().CurEmpNo) : m_state.FDoctorId;
+}
+
+QString DeskRegistration::deptId() const
+{
+    return m_state.FDeptId.isEmpty() ? QString::number(Login().CurDeptNo) : m_state.FDeptId;
+}
+
+bool DeskRegistration::IsDoctorSessionFull()
+{
+    auto q = m_db.exec(QStringLiteral("select GHXHS0,GHYGHS from SF_YSGHHB where GHKSBH=? and GHYSBH=?"
+                                      " and GHMZSJ=to_char(localtimestamp,'YYYYMMDD')"
+                                      " and GHQSSJ<=to_char(localtimestamp,'HH24:MI:SS')"
+                                      " and GHJSSJ>=to_char(localtimestamp,'HH24:MI:SS') order by GHQSSJ,GHHBID"),
+                       {NumberOrNull(deptId()), NumberOrNull(doctorId())});
+    if (!q.next())
+        return false;
+    const int limit = q.value(0).toInt();
+    return limit > 0 && q.value(1).toInt() >= limit;
+}
+
+bool DeskRegistration::RegisterAtDesk()
+{
+    m_state.FRegisteredAtCardRead = false;
+    t_Brxx& p = m_visit.CurBrxx;
+    if ((!p.KYJE00 || p.KYJE00->isZero()) && WsParams.YS_YXGMFH == 'N' && WsParams.YS_SFQYDZQB == u"0" &&
+        !PatientChooser::IsDepositExempt(p)) {
+        ShowMsgBox(QStringLiteral("病人没有预交金，医生工作站不能挂号！"), IMessageBoxes::Plain);
+        return false;
+    }
+    try {
+        if (IsDoctorSessionFull() && !ShowYesNo(QStringLiteral("挂号已满，是否继续挂号"), deskCaption))
+            return false;
+    } catch (const DbError& e) {
+        ShowDBError(deskCaption, e);
+        return false;
+    }
+
+    try {
+        std::unique_ptr<QDialog> w;
+        {
+            QWidget* created = CreateRegisteredWindow(QString::fromLatin1(RegistrationWindowClass), m_owner);
+            if (auto* d = qobject_cast<QDialog*>(created))
+                w.reset(d);
+            else
+                delete created;
+        }
+        if (!w)
+            throw std::runtime_error(
+                UnregisteredWindowText(QString::fromLatin1(RegistrationWindowClass).mid(1)).toStdString());
+        auto* window = dynamic_cast<IRegistrationWindow*>(w.get());
+        if (!window)
+            throw std::runtime_error(
+                UnregisteredWindowText(QString::fromLatin1(RegistrationWindowClass).mid(1)).toStdString());
+        window->SetOpenerTexts(QStringLiteral("挂号病人信息："), patientCaption ? patientCaption() : p.BRXM00);
+        if (auto* v = dynamic_cast<IVisitWindow*>(w.get()))
+            v->SetVisit(m_visit);
+        if (RunModal(w.get()) != QDialog::Accepted || m_visit.CurGhxx.GHLB00.isEmpty())
+            return false;
+        if (setStatusPanel)
+            setStatusPanel(12, DeskMoney::MoneyText(m_visit.CurGhxx.FeeTotal));
+        for (std::optional<Money>* v : {&p.ZYE001, &p.ZYE000, &p.KYJE00})
+            if (*v)
+                **v -= m_visit.CurGhxx.FeeToCollect;
+        if (p.KYJE00 && *p.KYJE00 < Money() && !PatientChooser::IsDepositExempt(p)) {
+            if (clearRegistrationHeader)
+                clearRegistrationHeader();
+            ShowWarning(WsParams.YS_SFQYDZQB == u"1" || WsParams.YS_SFQYDZQB == u"2"
+                            ? QStringLiteral("该病人余额不足，无法挂号！")
+                            : QStringLiteral("该病人预交金不足，无法挂号！"));
+            return false;
+        }
+        m_money.RefreshBalanceAfterRegistration();
+    } catch (const SilentAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        ShowDetailMessage(QStringLiteral("提示信息"), QStringLiteral("挂号出现异常,请重新挂号!"), QString::fromUtf8(e.what()),
+                          false);
+        return false;
+    }
+
+    if (clearCheckLists)
+        clearCheckLists();
+    m_visit.CurGhxx.ZDFF00.clear();
+    m_visit.CurGhxx.ZLFA00.clear();
+    try {
+        if (!m_state.ReservedGhh.isEmpty()) {
+            m_visit.CurGhxx.GHH000 = m_state.ReservedGhh;
+            m_state.ReservedGhh.clear();
+        } else {
+            m_visit.CurGhxx.GHH000 = QString::number(GetSeqNextVal(m_db, QStringLiteral("SQ_SF_BRXXB0_GHH000")));
+        }
+        m_visit.CurGhxx.YGHH00 = m_state.QueueRegistrationNo.isEmpty() ? QStringLiteral("0") : m_state.QueueRegistrationNo;
+
+        if (WsParams.MZYS_GHZJBC == 'Y') {
+            if (!SaveDeskRegistration()) {
+                // Nothing of it exists: the header holds no registration that is not there.
+                if (clearRegistrationHeader)
+                    clearRegistrationHeader();
+                return false;
+            }
+            m_visit.CurGhxx.RegistrationValid = true;
+            m_visit.CurGhxx.FeeCollected = true;
+            UnitOfWork seen(m_db);
+            m_db.exec(QStringLiteral("update sf_brxxb0 set THBZ00='2' where GHH000=?"),
+                      {PadRightStr(m_visit.CurGhxx.GHH000.trimmed(), QStringLiteral(" "), 12)});
+            seen.commit();
+        } else if (!m_state.ReservedGhid.isNone()) {
+            m_visit.CurGhxx.GHID00 = m_state.ReservedGhid;
+            m_state.ReservedGhid = DbId::none();
+        } else {
+            m_visit.CurGhxx.GHID00 = DbId(GetSeqNextVal(m_db, QStringLiteral("SQ_SF_BRXXB0_GHID00")));
+        }
+    } catch (const DbError& e) {
+        ShowDBError(deskCaption, e);
+        return false;
+    }
+    m_state.FRegisteredAtCardRead = true;
+    return true;
+}
+
+QVariant DeskRegistration::scheduleRow()
+{
+    if (!m_state.ChosenScheduleId.isNone())
+        return m_state.ChosenScheduleId.toDb();
+    QString sql = QStringLiteral("select GHHBID from sf_ysghhb where GHKSBH=? and GHYSBH=? and PBLX00='0'");
+    QVariantList values{NumberOrNull(deptId()), NumberOrNull(doctorId())};
+    if (WsParams.YS_YSSFXZGHLB == 'N') {
+        sql += QStringLiteral(" and GHLBBH=?");
+        values << NumberOrNull(m_visit.CurGhxx.GHLB00);
+    }
+    sql += QStringLiteral(" and GHMZSJ=to_char(localtimestamp,'yyyymmdd') and GHJSSJ>=to_char(localtimestamp,'hh24:mi:ss')"
+                          " order by ghjssj");
+    QVariant id = m_db.scalar(sql, values);
+    if (!id.isValid() || id.isNull())
+        id = m_db.scalar(QStringLiteral("select GHHBID from sf_ysghhb where GHKSBH=? and PBLX00='1'"
+                                        " and GHMZSJ=to_char(localtimestamp,'yyyymmdd')"
+                                        " and GHJSSJ>=to_char(localtimestamp,'hh24:mi:ss') order by ghjssj"),
+                         {NumberOrNull(deptId())});
+    return id.isValid() && !id.isNull() ? id : QVariant(0);
+}
+
+bool DeskRegistration::SaveDeskRegistration()
+{
+    t_Ghxx& g = m_visit.CurGhxx;
+    const t_Brxx& p = m_visit.CurBrxx;
+    TStoredProc& sp = frmDB->SP_SF_BRGHXX;
+    QString userMsg, systemMsg;
+    bool refused = false;
+    DbId newGhid;
+    QString lbbh;
+    try {
+        UnitOfWork work(m_db);
+        const QVariant homeDept = m_state.EmpHomeDeptNo.isEmpty() ? QVariant(Login().CurDeptNo) : NumberOrNull(m_state.EmpHomeDeptNo);
+        sp.setParam(QStringLiteral("AD_GHHBID"), scheduleRow());
+        sp.setParam(QStringLiteral("AS_GHH000"), g.GHH000.trimmed());
+        sp.setParam(QStringLiteral("AS_YBGHH0"), QStringLiteral("0"));
+        sp.setParam(QStringLiteral("AS_BRBLH0"), p.BRBLH0);
+        sp.setParam(QStringLiteral("AS_GHLBMC"), g.GHLBMC);
+        sp.setParam(QStringLiteral("AD_BRID00"), p.BRID00.toDb());
+        sp.setParam(QStringLiteral("AS_SFCZ00"), g.SFCZ00);
+        sp.setParam(QStringLiteral("AS_XM0000"), p.BRXM00);
+        sp.setParam(QStringLiteral("AS_XB0000"), p.BRXB00);
+        sp.setParam(QStringLiteral("AS_CSRQ00"), p.BRCSRQ);
+        sp.setParam(QStringLiteral("AS_FBMC00"), p.FBMC00);
+        sp.setParam(QStringLiteral("AD_GHY000"), NumberOrNull(doctorId()));
+        sp.setParam(QStringLiteral("AS_GHYXM0"), Login().CurEmpName);
+        sp.setParam(QStringLiteral("AS_JZYSXM"), Login().CurEmpName);
+        sp.setParam(QStringLiteral("AD_CZYKS0"), homeDept);
+        sp.setParam(QStringLiteral("AD_GHKS00"), NumberOrNull(deptId()));
+        sp.setParam(QStringLiteral("AD_JZYS00"), NumberOrNull(doctorId()));
+        for (const char* zero : {"AS_YJJXH0", "AS_ZPZH00", "AS_YBID00", "AS_YBKH00", "AS_CZBZ00", "AS_FPXH00"})
+            sp.setParam(QString::fromLatin1(zero), QStringLiteral("0"));
+        sp.setParam(QStringLiteral("AD_GHF000"), g.FeeTotal.toDb());
+        sp.setParam(QStringLiteral("AD_GRZHZF"), 0);
+        sp.setParam(QStringLiteral("AD_TCJJZF"), 0);
+        sp.setParam(QStringLiteral("AD_ZFJE00"), g.FeeToCollect.toDb());
+        for (const char* empty : {"AS_GHRQ00", "AS_BRZY00", "AS_BRMZ00", "AS_BRJTDZ"})
+            sp.setParam(QString::fromLatin1(empty), QString());
+        for (const char* unset : {"AS_BRDH00", "AS_BRHYZK", "AS_ICKH00", "AS_JZSJ00", "AS_BRZJBH", "AS_TYDWMC"})
+            sp.setParam(QString::fromLatin1(unset), QVariant());
+        sp.setParam(QStringLiteral("AS_SFYYGH"), QStringLiteral("N"));
+        sp.setParam(QStringLiteral("AS_SFSBLF"), QStringLiteral("N"));
+        sp.setParam(QStringLiteral("AS_BRZJLX"), QStringLiteral("身份证"));
+        sp.setParam(QStringLiteral("AS_GFZH00"), QStringLiteral(" "));
+        sp.setParam(QStringLiteral("AS_SFNLYD"), deskYN(g.SFNLYD));
+        sp.setParam(QStringLiteral("AS_HZLB00"), g.HZLBMC);
+        sp.setParam(QStringLiteral("as_SFZJDK"), deskYN(m_state.CardReadRegistration));
+        sp.setParam(QStringLiteral("as_SFZZ00"), g.SFZZ00);
+        sp.setParam(QStringLiteral("AS_ZSQGFF"), QStringLiteral("N"));  // no wallet at this desk
+        sp.setParam(QStringLiteral("as_YGHH00"), g.YGHH00.isEmpty() ? QStringLiteral("0") : g.YGHH00);
+        sp.setParam(QStringLiteral("as_SFZRZY"), g.SFZRZY.isEmpty() ? QStringLiteral("N") : g.SFZRZY);
+        sp.ExecProc(m_db);
+        userMsg = sp.ParamByName(QStringLiteral("AS_YHMSG0")).asString();
+        systemMsg = sp.ParamByName(QStringLiteral("AS_SYSMSG")).asString();
+        if (!userMsg.trimmed().isEmpty() || !systemMsg.trimmed().isEmpty()) {
+            refused = true;
+            work.rollback();
+        } else {
+            const QString used = sp.ParamByName(QStringLiteral("AS_GHH000")).asString().trimmed();
+            const QString ghh = used.isEmpty() ? g.GHH000.trimmed() : used;
+            const QString padded = PadRightStr(ghh, QStringLiteral(" "), 12);
+            m_db.exec(QStringLiteral("update SF_HZBR00 set HZZT00='1',YZRQ00=to_char(localtimestamp,'yyyymmdd'),"
+                                     "YZSJ00=to_char(localtimestamp,'hh24:mi:ss') where GHH000=? and HZZT00 in ('0','2','4')"),
+                      {padded});
+            auto row = m_db.exec(QStringLiteral("select ghid00,LBBH00 from SF_BRXXB0 where ghh000=?"), {padded});
+            if (!row.next())
+                throw DbError(QStringLiteral("挂号记录") + ghh + QStringLiteral("不存在"));
+            newGhid = DbId::fromDb(row.value(0));
+            lbbh = row.text(1).trimmed();
+            const DbId old = m_state.ReservedGhid.isNone() ? g.GHID00 : m_state.ReservedGhid;
+            if (!old.isNone()) {
+                m_db.exec(QStringLiteral("update YS_BRZDXX set GHID00=? WHERE GHID00=?"), {newGhid.toDb(), old.toDb()});
+                m_db.exec(QStringLiteral("update YS_BRBQB0 set GHID00=? WHERE GHID00=?"), {newGhid.toDb(), old.toDb()});
+                m_db.exec(QStringLiteral("update YS_CRBDJ0 set MZID00=? WHERE MZID00=? and BRID00=?"),
+                          {newGhid.toDb(), old.toDb(), p.BRID00.toDb()});
+            }
+            m_db.exec(QStringLiteral("update YS_CRBDJ0 set MZID00=? WHERE BRID00=? and CZY000=?"
+                                     " and CZRQ00=to_char(localtimestamp,'YYYYMMDD') and MZID00<?"
+                                     " and not exists (select 1 from SF_BRXXB0 r where r.GHID00=YS_CRBDJ0.MZID00)"),
+                      {newGhid.toDb(), p.BRID00.toDb(), Login().CurEmpNo, newGhid.toDb()});
+            work.commit();
+            g.GHH000 = ghh;
+        }
+    } catch (const DbError& e) {
+        // The unit has rolled everything back when it left its scope.
+        ShowDetailMessage(QStringLiteral("保存出错"), QStringLiteral("挂号保存出错!"),
+                          u'\'' + userMsg + QStringLiteral("''") + (systemMsg.isEmpty() ? e.text() : systemMsg) + u'\'',
+                          false);
+        return false;
+    }
+    if (refused) {
+        ShowDetailMessage(QStringLiteral("保存出错"), QStringLiteral("挂号保存出错！") + userMsg,
+                          u'\'' + userMsg + QStringLiteral("''") + systemMsg + u'\'', WsParams.YS_GHSBTSZK == u"Y");
+        return false;
+    }
+    g.GHID00 = newGhid;
+    g.LBBH00 = lbbh;
+    m_state.ReservedGhid = DbId::none();
+    m_state.CardReadRegistration = false;
+    return true;
+}

@@ -1,0 +1,47 @@
+#pragma once
+#include <QString>
+#include <functional>
+
+class DbSession;
+class DeskMoney;
+class QWidget;
+class TEncounterState;
+class VisitContext;
+
+// The desk registration of the encounter window (TfrmYS_CFLR.RegisterAtDesk and
+// SaveDeskRegistration): the patient in front, who has no usable registration today, is
+// registered by the doctor. RegisterAtDesk applies the deposit and session rules, lets
+// the doctor choose in the registration window (TfrmYs_gh, by class name through the
+// window registry), gives the registration its number and either writes it at once
+// (MZYS_GHZJBC "Y") or leaves it provisional for the visit's save. SaveDeskRegistration
+// writes it through SP_SF_BRGHXX in one unit of work together with the queue mark and the
+// move of the rows written under the reserved visit id: all of it or nothing, and a
+// refusal is shown only after the rollback.
+class DeskRegistration {
+public:
+    DeskRegistration(DbSession& db, VisitContext& visit, DeskMoney& money, QWidget* owner);
+
+    // The patient caption of the header (EditBRXX), for the registration window's Label2.
+    std::function<QString()> patientCaption;
+    std::function<void(int index, const QString& text)> setStatusPanel;
+    // The window's ClearRegistrationHeader, and the emptied diagnosis-method and
+    // treatment-plan check lists.
+    std::function<void()> clearRegistrationHeader;
+    std::function<void()> clearCheckLists;
+
+    bool RegisterAtDesk();
+    bool SaveDeskRegistration();
+    // The doctor's session valid now has a limit and has reached it.
+    bool IsDoctorSessionFull();
+
+private:
+    QVariant scheduleRow();
+    QString doctorId() const;
+    QString deptId() const;
+
+    DbSession& m_db;
+    VisitContext& m_visit;
+    TEncounterState& m_state;
+    DeskMoney& m_money;
+    QWidget* m_owner;
+};

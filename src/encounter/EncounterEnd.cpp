@@ -1,0 +1,185 @@
+#include "encounter/EncounterEnd.h"
+
+#include "common/DbErrorText.h"
+#include "common/EncounterPage.h"
+#include "common/EncounterState.h"
+#include "common/VisitContext.h"
+#include "common/WsParams.h"
+#include "core/DataModule.h"
+#include "core/DbError.h"
+#include "core/DbSession.h"
+#include "core/MessageBoxes.h"
+#include "core/Parameter.h"
+#include "core/Session.h"
+#include "core/SqlRoutines.h"
+#include "core/UnitOfWork.h"
+#include "encounter/DeskChecks.h"
+#include "encounter/DeskMoney.h"
+#include "registration/QueueOperations.h"
+
+namespace {
+
+const QString endCaption = QStringLiteral("门诊病人就诊");
+
+QString endGetCS(const char* name, const char* def)
+{
+    const QString d = QString::fromLatin1(def);
+    return SysParameter ? SysParameter->GetCS(QString::fromLatin1(name), d) : d;
+}
+
+}  // namespace
+
+EncounterEnd::EncounterEnd(DbSession& db, VisitContext& visit, IEncounterFrame& frame, DeskMoney& money,
+                           DeskChecks& checks)
+    : m_db(db), m_visit(visit), m_state(visit.State), m_frame(frame), m_money(money), m_checks(checks)
+{
+}
+
+void EncounterEnd::TBtnZJClick()
+{
+    finish(QueueStep::Finish);
+}
+
+void EncounterEnd::BitBtn1Click()
+{
+    finish(QueueStep::Wait);
+}
+
+bool EncounterEnd::MoneyCheckApplies() const
+{
+    const t_Brxx& p = m_visit.CurBrxx;
+    const char mode = WsParams.YS_ZJWSFTSJZ;
+    const QString list = WsParams.YS_ZJWSFTSJZ_LIST.trimmed();
+    const bool insured = p.FBBH00 == u"3";
+    if ((mode == 'Y' || (mode == 'M' && (!insured || p.SFXNH0 == u"1"))) && WsParams.YS_JRZJPH.trimmed() != u"N")
+        return true;
+    if (WsParams.YS_BCHZJJZ == u"M" || (WsParams.YS_BCHZJJZ == u"Y" && !insured))
+        return true;
+    return !list.isEmpty() && mode == 'D' && (u',' + list + u',').contains(u',' + p.ybzxlb + u',');
+}
+
+void EncounterEnd::CheckAndCharge()
+{
+    Money unpaid = m_money.GetUnpaidPrescriptionTotal();
+    const QVariant usableValue =
+        m_db.scalar(QStringLiteral("select kyje00 from VW_YS_BRXXB0 where brid00=?"), {m_visit.CurBrxx.BRID00.toDb()});
+    const Money usable = usableValue.isValid() && !usableValue.isNull() ? Money::fromDb(usableValue) : Money();
+    if (WsParams.YS_BCHZJJZ == u"M" || (WsParams.YS_BCHZJJZ == u"Y" && m_visit.CurBrxx.FBBH00 != u"3")) {
+        const QVariant items = m_db.scalar(QStringLiteral("select SP_YS_GETJJZTZLXMJE(?,?,?)"),
+                                           {Login().CurEmpNo, Login().CurDeptNo, m_visit.CurGhxx.GHID00.toDb()});
+        if (items.isValid() && !items.isNull())
+            unpaid += Money::fromDb(items);
+    }
+    m_state.FEndUnpaid = unpaid;
+    if (unpaid > usable) {
+        const QString text = QStringLiteral("病人预交金不足,差额为:") + DeskMoney::MoneyText(unpaid - usable) +
+                             QStringLiteral(",请到收费处记帐！");
+        if (WsParams.YS_YETSSFCYFDCT == u"Y")
+            m_frame.ShowPopupMessage(text);
+        else
+            ShowWarning(text);
+        return;
+    }
+    m_money.ChargeVisitPrescriptions();
+}
+
+bool EncounterEnd::NextPatientAllowed()
+{
+    if (!m_frame.CommandEnabled(EncounterCommand::TBtnHz))
+        return false;
+    if (WsParams.YS_PBYSDKGH == 'N')
+        return !m_checks.CheckScheduleForCardRead();
+    if (endGetCS("YS_WPBYSZJHBJRHZJM", "Y") == u"N")
+        return m_checks.HasCurrentSession();
+    return true;
+}
+
+void EncounterEnd::finish(QueueStep step)
+{
+    try {
+        if (clearCardNumber)
+            clearCardNumber();
+        if (m_frame.IsAnyPageEditing()) {
+            // An edit the save refuses stays: the patient is not let go with it.
+            if (!saveEdit || !saveEdit())
+                return;
+        }
+        const QString ghh = (m_state.FCalledGhh.trimmed().isEmpty() ? m_visit.CurGhxx.GHH000 : m_state.FCalledGhh).trimmed();
+
+        if (!m_visit.CurBrxx.BRID00.isNone() && MoneyCheckApplies())
+            CheckAndCharge();
+
+        if (WsParams.YS_BRZJGHXYYSSQTH == u"Y" && !m_visit.CurGhxx.GHH000.trimmed().isEmpty()) {
+            try {
+                UnitOfWork seen(m_db);
+                m_db.exec(QStringLiteral(
+                              "update SF_BRXXB0 set THBZ00='2',JZYS00=CASE WHEN COALESCE(JZYS00,0)=0 THEN ? ELSE JZYS00 END,"
+                              "JZRQ00=COALESCE(NULLIF(JZRQ00,''),to_char(localtimestamp,'YYYYMMDD')),"
+                              "JZSJ00=COALESCE(NULLIF(JZSJ00,''),to_char(localtimestamp,'HH24:MI:SS'))"
+                              " where GHH000=? and THBZ00='1'"),
+                          {NumberOrNull(m_state.FDoctorId.isEmpty() ? QString::number(Login().CurEmpNo) : m_state.FDoctorId),
+                           PadRightStr(m_visit.CurGhxx.GHH000.trimmed(), QStringLiteral(" "), 12)});
+                seen.commit();
+            } catch (const DbError& e) {
+                ShowDetailMessage(QStringLiteral("提示信息"),
+                                  QStringLiteral("修改挂号号\"") + m_visit.CurGhxx.GHH000.trimmed() +
+                                      QStringLiteral("\"的THBZ='2'时出错!"),
+                                  e.text(), false);
+                return;
+            }
+        }
+
+        m_frame.SetButtonState(OperMode::Browse);
+        m_frame.SetCommandEnabled(EncounterCommand::TBtnRefrnd, true);
+        m_frame.SetCommandEnabled(EncounterCommand::TBtnSave, false);
+
+        // The entry of this visit in the doctor's queue: the one he was registered for or
+        // the one he took (a department entry carries no registering doctor).
+        const QString doctor = m_state.FDoctorId.isEmpty() ? QString::number(Login().CurEmpNo) : m_state.FDoctorId;
+        const QString dept = m_state.FDeptId.isEmpty() ? QString::number(Login().CurDeptNo) : m_state.FDeptId;
+        QVariant entry;
+        if (!ghh.isEmpty())
+            entry = m_db.scalar(QStringLiteral("select ID0000 from SF_HZBR00 where JZKS00=? and (GHYS00=? or JZYS00=?)"
+                                               " and GHH000=? and HZZT00<>'3' order by ID0000"),
+                                {NumberOrNull(dept), NumberOrNull(doctor), NumberOrNull(doctor),
+                                 PadRightStr(ghh, QStringLiteral(" "), 12)});
+        if (!entry.isValid() || entry.isNull()) {
+            if (clearVisit)
+                clearVisit();
+            m_frame.SetCommandEnabled(EncounterCommand::TBtnSave, false);
+            if (m_checks.HasQueueRight() && NextPatientAllowed() && callNextPatient)
+                callNextPatient(false);
+            m_frame.FocusCardNumber();
+            return;
+        }
+        try {
+            UnitOfWork queue(m_db);
+            RunQueueStep(m_db, frmDB->Sp_Ys_czjzcl, QueueStepFor(DbId::fromDb(entry), step, false));
+            queue.commit();
+        } catch (const DbError& e) {
+            ShowDBError(endCaption, e);
+            return;
+        }
+
+        const QString patientId = m_visit.CurBrxx.BRID00.toString();
+        const QString name = m_visit.CurBrxx.BRXM00;
+        const QString cardFace = m_visit.CurBrxx.KMH000;
+        if (clearVisit)
+            clearVisit();
+
+        if (step == QueueStep::Finish && WsParams.YS_SFTSJXXCYY == u"Y" &&
+            ShowYesNo(QStringLiteral("是否为该病人下次看病预约？"), QStringLiteral("询问"))) {
+            if (bookNextVisit)
+                bookNextVisit(patientId, name, cardFace);
+            return;
+        }
+        if (m_checks.HasQueueRight()) {
+            if (NextPatientAllowed() && callNextPatient)
+                callNextPatient(true);
+            m_frame.FocusCardNumber();
+        }
+    } catch (const DbError& e) {
+        ShowDBError(endCaption, e);
+    } catch (const SilentAbort&) {
+    }
+}

@@ -1,0 +1,33 @@
+#pragma once
+#include "common/EncounterState.h"
+
+#include <QString>
+#include <QStringList>
+
+class DbSession;
+class TCachedRowsModel;
+
+// Who may prescribe a drug: the doctor's levels against the drug's (antibiotic,
+// prescription, poison, narcotic, psychotropic, valuable), the specialist drugs reserved to
+// named doctors (BM_ZKYYKZ, VW_YS_ZKYYYPJYSXX) and the abortion-control drugs that need
+// the patient's ID number (the general dictionary's list "人流控制药品目录"). Every value
+// bound; database errors reach the caller.
+
+// TfrmYS_CFLR.CheckDrugPermission over the drugs of the lines, read from the drug
+// dictionary in one statement: the refusal of the first line the doctor's levels do not
+// reach ("抗生素权限不足：[" name "]!" …), empty when every line passes. A drug the
+// dictionary does not know has no levels and passes here (the save names it elsewhere).
+QString DrugPermissionRefusalOf(DbSession& db, const TPrescriberLevels& doctor, const TCachedRowsModel& lines);
+
+// TfrmYS_CFLR.CheckSpecialistDrugControl: the names of the lines' controlled drugs the
+// doctor (YGBH00) is not granted, joined by ",", followed by " 是专科用药控制品种,属于特定
+// 医生使用!"; empty when there is none.
+QString SpecialistDrugRefusal(DbSession& db, const TCachedRowsModel& lines, const QString& doctorId);
+
+// Whether a drug of the list is an abortion-control drug.
+bool HasAbortionControlDrug(DbSession& db, const QStringList& drugIds);
+
+// An ID number as the ID-number window takes it: every blank removed; valid with 15 or 18
+// characters (no check digit or date test).
+QString IdNumberWithoutBlanks(const QString& text);
+bool IsValidIdNumberLength(const QString& idNumber);

@@ -1,0 +1,71 @@
+#pragma once
+#include "core/DbId.h"
+#include "prescription/PrescriptionDialogs.h"
+
+#include <QDialog>
+
+class DbSession;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+// "病人身份证信息": the patient's ID number for a prescription with an abortion-control
+// drug. The name is shown and cannot be changed; 确定 takes the number without its blanks
+// when it is a well-formed number — length, digits, a birth date that exists, the check
+// character ("请输入正确的身份证号!" otherwise, and the window stays); 退出 leaves without one. The caller stores the number.
+class TFrmYS_BRSFZSR : public QDialog {
+    Q_OBJECT
+public:
+    TFrmYS_BRSFZSR(const QString& patientName, const QString& idNumber, QWidget* parent = nullptr);
+
+    // "1" confirmed, "0" left without a number.
+    QString FResult = QStringLiteral("0");
+    QString FIdNumber;
+
+    QLineEdit* EditBRXM = nullptr;
+    QLineEdit* EditBRZJBH = nullptr;
+    QPushButton* BtnOK = nullptr;
+    QPushButton* BtnExit = nullptr;
+
+    void BtnOKClick();
+    void BtnExitClick();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+};
+
+// "病人基本信息填写": the patient's ID number and the person who fetches the drugs, before a
+// narcotic prescription that needs them is saved. It shows the patient's row; 确定 checks
+// what WsParams.YS_DMCFSFYZXS requires ("4" everything, "1" both ID numbers, "2" one of
+// them) and hands the values back; the save writes them with the prescription.
+class TfrmYS_DMBRXX : public QDialog {
+    Q_OBJECT
+public:
+    TfrmYS_DMBRXX(DbSession& db, DbId patient, QWidget* parent = nullptr);
+
+    TPatientIdentity Identity() const;
+
+    QLineEdit* edBRXM00 = nullptr;
+    QLineEdit* edBRZJBH = nullptr;
+    QLineEdit* edBRLXXM = nullptr;
+    QComboBox* ECmbBRXB = nullptr;
+    QLineEdit* edBRLXDH = nullptr;
+    QLineEdit* EditLXRZJH = nullptr;
+    QLineEdit* edBRLXDZ = nullptr;
+    QPushButton* BtnConfirm = nullptr;
+    QPushButton* BtnCancel = nullptr;
+
+    void BtnConfirmClick();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+};
+
+// The refusal of the identity window's 确定 for what is typed, by the strictness rule
+// (YS_DMCFSFYZXS trimmed), with the objectName of the control to focus; empty text when
+// the values may be taken.
+struct TIdentityRefusal {
+    QString text;
+    QString control;
+};
+TIdentityRefusal NarcoticIdentityRefusal(const TPatientIdentity& identity, const QString& rule);

@@ -1,0 +1,227 @@
+#include "public_health/TfrmYS_CRBFK0.h"
+
+#include "core/DbError.h"
+#include "core/DbSession.h"
+#include "core/MessageBoxes.h"
+#include "core/SqlRoutines.h"
+#include "public_health/AttachedCardPrint.h"
+#include "public_health/ReportCardControls.h"
+#include "widgets/InputControls.h"
+
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QToolButton>
+
+TCardRadioGroup::TCardRadioGroup(const QString& title, const QStringList& items, int columns, QWidget* parent)
+    : QWidget(parent), m_group(new QButtonGroup(this))
+{
+    auto* box = new QGroupBox(title, this);
+    auto* grid = new QGridLayout(box);
+    for (int i = 0; i < items.size(); ++i) {
+        auto* r = new QRadioButton(items[i], box);
+        r->setObjectName(QStringLiteral("item%1").arg(i));
+        m_group->addButton(r, i);
+        grid->addWidget(r, i / columns, i % columns);
+    }
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(box);
+}
+
+int TCardRadioGroup::itemIndex() const { return m_group->checkedId(); }
+
+void TCardRadioGroup::setItemIndex(int index)
+{
+    if (QAbstractButton* b = m_group->button(index)) {
+        b->setChecked(true);
+        return;
+    }
+    // No choice: the exclusive group lets go of its checked button only this way.
+    m_group->setExclusive(false);
+    for (QAbstractButton* b : m_group->buttons())
+        b->setChecked(false);
+    m_group->setExclusive(true);
+}
+
+TfrmYS_CRBFK0::TfrmYS_CRBFK0(DbSession& db, QWidget* parent) : QDialog(parent), m_db(db)
+{
+    setObjectName(QStringLiteral("frmYS_CRBFK0"));
+    setWindowTitle(QStringLiteral("传染病附卡登记"));
+
+    auto* tools = new QHBoxLayout;
+    const auto tool = [this, tools](QToolButton*& b, const char* name, const char* caption) {
+        b = new QToolButton(this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(QString::fromUtf8(caption));
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        tools->addWidget(b);
+    };
+    tool(BtnAdd, "BtnAdd", "新增");
+    tool(BtnEdit, "BtnEdit", "修改(&E)");
+    tool(BtnSave, "BtnSave", "保存(&S)");
+    tool(Btnprint, "Btnprint", "打印(&P)");
+    tool(BtnCancel, "BtnCancel", "取消(&C)");
+    tool(BtnRefresh, "BtnRefresh", "刷新(&R)");
+    tool(BtnExit, "BtnExit", "关闭(&X)");
+    tools->addStretch(1);
+
+    rgHBsAg = new TCardRadioGroup(QStringLiteral("HBsAg阳性时间"),
+                                  {QStringLiteral(">6个月"), QStringLiteral("6个月内（包括6个月）由阴性转为阳性"),
+                                   QStringLiteral(" 既往未检测或结果不详")},
+                                  1, this);
+    rgHBsAg->setObjectName(QStringLiteral("rgHBsAg"));
+    edCXYGSJ = new TCardDatePicker(TCardDatePicker::DateKind, false, this);
+    edCXYGSJ->setObjectName(QStringLiteral("edCXYGSJ"));
+    edCXYGSJ->Edit->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
+    ChBYGTZ00 = new QCheckBox(QStringLiteral("无症状"), this);
+    ChBYGTZ00->setObjectName(QStringLiteral("ChBYGTZ00"));
+    edALT = new TUserMaskEdit(this);
+    edALT->setObjectName(QStringLiteral("edALT"));
+    edALT->setUserMaskType({uvFloat});
+    rgHBCJG0 = new TCardRadioGroup(QStringLiteral("抗-HBc IgM 1:1000检测结果"),
+                                   {QStringLiteral("阳性"), QStringLiteral("阴性"), QStringLiteral("未测")}, 3, this);
+    rgHBCJG0->setObjectName(QStringLiteral("rgHBCJG0"));
+    rgYGJCJG = new TCardRadioGroup(QStringLiteral("肝穿检测结果"),
+                                   {QStringLiteral("急性病变"), QStringLiteral("慢性病变"), QStringLiteral("未测")}, 3,
+                                   this);
+    rgYGJCJG->setObjectName(QStringLiteral("rgYGJCJG"));
+    rgHBSJC0 = new TCardRadioGroup(QStringLiteral("恢复期血清HBsAg阴转，抗HBs阳转"),
+                                   {QStringLiteral("是"), QStringLiteral("否"), QStringLiteral("未测")}, 3, this);
+    rgHBSJC0->setObjectName(QStringLiteral("rgHBSJC0"));
+
+    auto* symptoms = new QHBoxLayout;
+    symptoms->addWidget(new QLabel(QStringLiteral("首次出现乙肝症状和体征的时间"), this));
+    symptoms->addWidget(edCXYGSJ);
+    symptoms->addWidget(ChBYGTZ00);
+    symptoms->addStretch(1);
+    auto* alt = new QHBoxLayout;
+    alt->addWidget(new QLabel(QStringLiteral("本次ALT"), this));
+    alt->addWidget(edALT);
+    alt->addWidget(new QLabel(QStringLiteral("U/L"), this));
+    alt->addStretch(1);
+    auto* all = new QVBoxLayout(this);
+    all->addLayout(tools);
+    all->addWidget(rgHBsAg);
+    all->addLayout(symptoms);
+    all->addLayout(alt);
+    all->addWidget(rgHBCJG0);
+    all->addWidget(rgYGJCJG);
+    all->addWidget(rgHBSJC0);
+
+    connect(BtnAdd, &QToolButton::clicked, this, &TfrmYS_CRBFK0::BtnAddClick);
+    connect(BtnEdit, &QToolButton::clicked, this, &TfrmYS_CRBFK0::BtnEditClick);
+    connect(BtnSave, &QToolButton::clicked, this, &TfrmYS_CRBFK0::BtnSaveClick);
+    connect(BtnCancel, &QToolButton::clicked, this, &TfrmYS_CRBFK0::BtnCancelClick);
+    connect(BtnRefresh, &QToolButton::clicked, this, &TfrmYS_CRBFK0::BtnRefreshClick);
+    connect(Btnprint, &QToolButton::clicked, this, &TfrmYS_CRBFK0::BtnprintClick);
+    connect(BtnExit, &QToolButton::clicked, this, &QDialog::reject);
+    SetEditState(1);
+}
+
+THepatitisCard TfrmYS_CRBFK0::Inputs() const
+{
+    THepatitisCard c;
+    c.hbsAgTime = rgHBsAg->itemIndex();
+    c.firstSymptoms = edCXYGSJ->Date();
+    c.noSymptoms = ChBYGTZ00->isChecked();
+    c.alt = edALT->text().trimmed();
+    c.antiHBc = rgHBCJG0->itemIndex();
+    c.liverBiopsy = rgYGJCJG->itemIndex();
+    c.recovery = rgHBSJC0->itemIndex();
+    return c;
+}
+
+void TfrmYS_CRBFK0::ShowCard(const THepatitisCard& c)
+{
+    rgHBsAg->setItemIndex(c.hbsAgTime);
+    edCXYGSJ->SetDate(c.firstSymptoms);
+    edALT->setText(c.alt);
+    ChBYGTZ00->setChecked(c.noSymptoms);
+    rgHBCJG0->setItemIndex(c.antiHBc);
+    rgYGJCJG->setItemIndex(c.liverBiopsy);
+    rgHBSJC0->setItemIndex(c.recovery);
+}
+
+void TfrmYS_CRBFK0::SetEditState(int mode)
+{
+    m_state = mode;
+    const bool browse = mode == 0;
+    for (QToolButton* b : {BtnAdd, BtnEdit, BtnRefresh, BtnExit})
+        b->setEnabled(browse);
+    for (QToolButton* b : {BtnSave, BtnCancel})
+        b->setEnabled(!browse);
+}
+
+bool TfrmYS_CRBFK0::checkInvalidData()
+{
+    const THepatitisCheck check = CheckHepatitisCard(Inputs(), ServerNow());
+    if (check.message.isEmpty())
+        return true;
+    ShowWarning(check.message);
+    if (check.focus == QStringLiteral("edALT"))
+        edALT->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
+void TfrmYS_CRBFK0::BtnRefreshClick()
+{
+    if (AttachedCardId.trimmed().isEmpty()) {
+        ShowCard(THepatitisCard{-1, ServerNow().date(), false, QString(), -1, -1, -1});
+        return;
+    }
+    try {
+        const TStoredHepatitisCard stored = LoadHepatitisCard(m_db, AttachedCardId);
+        if (stored.found)
+            ShowCard(stored.card);
+    } catch (const DbError& e) {
+        ShowWarning(e.text());
+    }
+}
+
+void TfrmYS_CRBFK0::BtnAddClick()
+{
+    SetEditState(1);
+    BtnRefreshClick();
+}
+
+void TfrmYS_CRBFK0::BtnEditClick()
+{
+    if (AttachedCardId.trimmed().isEmpty()) {
+        ShowWarning(QStringLiteral("没有附卡记录！"));
+        return;
+    }
+    SetEditState(1);
+    BtnRefreshClick();
+}
+
+void TfrmYS_CRBFK0::BtnCancelClick()
+{
+    SetEditState(0);
+    BtnRefreshClick();
+}
+
+void TfrmYS_CRBFK0::BtnSaveClick()
+{
+    if (!checkInvalidData())
+        return;
+    try {
+        SaveHepatitisCard(m_db, Inputs(), AttachedCardId, ReportCardId);
+        ShowWarning(QStringLiteral("保存成功！"));
+    } catch (const DbError& e) {
+        ShowWarning(QStringLiteral("保存失败！") + e.text());
+    }
+    accept();
+}
+
+void TfrmYS_CRBFK0::BtnprintClick()
+{
+    if (ReportCardId.trimmed().isEmpty())
+        return;
+    PrintHepatitisAttachedCard(m_db, QStringLiteral("FKID00"), AttachedCardId, this);
+}

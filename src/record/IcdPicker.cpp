@@ -1,0 +1,290 @@
+#include "record/IcdPicker.h"
+
+#include "core/DbResult.h"
+#include "core/DbSession.h"
+
+#include <algorithm>
+
+namespace {
+
+const char* const kIcdColumns = "ICD900,JBMC00,PYSM00,WBSM00,SFCRB0,colour,'0' Flag00,crbmc0";
+
+// A typed text taken as it stands: the LIKE wildcards and the escape character matched
+// as themselves.
+QString icdLikeLiteral(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == u'\\' || c == u'%' || c == u'_')
+            out += u'\\';
+        out += c;
+    }
+    return out;
+}
+
+QString icdFieldName(TIcdField f)
+{
+    switch (f) {
+    case TIcdField::BM: return QStringLiteral("ICD900");
+    case TIcdField::MC: return QStringLiteral("JBMC00");
+    case TIcdField::WB: return QStringLiteral("WBSM00");
+    case TIcdField::PY:
+    case TIcdField::ALL: break;
+    }
+    return QStringLiteral("PYSM00");
+}
+
+// The text as a field stores it: initials in lower case, codes in upper case.
+QString icdTextFor(TIcdField f, const QString& text)
+{
+    switch (f) {
+    case TIcdField::PY:
+    case TIcdField::WB: return text.toLower();
+    case TIcdField::BM: return text.toUpper();
+    default: return text;
+    }
+}
+
+QString icdPattern(TIcdDirection d, const QString& text)
+{
+    switch (d) {
+    case TIcdDirection::QHPP: return u'%' + icdLikeLiteral(text) + u'%';
+    case TIcdDirection::WQPP: {
+        // Each character literal, as MakeWholeFuzzyPattern places them.
+        QString out = QStringLiteral("%");
+        for (char32_t c : text.toUcs4())
+            out += icdLikeLiteral(QString::fromUcs4(&c, 1)) + u'%';
+        return out;
+    }
+    case TIcdDirection::XHPP: break;
+    }
+    return icdLikeLiteral(text) + u'%';
+}
+
+QString icdOwnerCondition() { return QStringLiteral("(cjr000=? or cjks00=? or yxfw00='2')"); }
+
+}  // namespace
+
+TIcdSearchSettings IcdSearchSettingsOf(const QString& FZSRF0, const QString& IPTDRT, const QString& RTNRUM)
+{
+    TIcdSearchSettings s;
+    const QString f = FZSRF0.trimmed();
+    if (f == QStringLiteral("五笔码"))
+        s.field = TIcdField::WB;
+    else if (f == QStringLiteral("编码"))
+        s.field = TIcdField::BM;
+    else if (f == QStringLiteral("名称"))
+        s.field = TIcdField::MC;
+    else if (f == QStringLiteral("拼音码"))
+        s.field = TIcdField::PY;
+    else if (f == QStringLiteral("所有"))
+        s.field = TIcdField::ALL;
+    if (IPTDRT == QStringLiteral("N"))
+        s.direction = TIcdDirection::QHPP;
+    else if (IPTDRT == QStringLiteral("Y"))
+        s.direction = TIcdDirection::XHPP;
+    else
+        s.direction = TIcdDirection::WQPP;
+    bool ok = false;
+    const int limit = RTNRUM.trimmed().toInt(&ok);
+    if (ok && limit > 0)
+        s.rowLimit = limit;
+    return s;
+}
+
+QString IcdFieldCaption(TIcdField f)
+{
+    switch (f) {
+    case TIcdField::BM: return QStringLiteral("编码");
+    case TIcdField::MC: return QStringLiteral("名称");
+    case TIcdField::PY: return QStringLiteral("拼音");
+    case TIcdField::WB: return QStringLiteral("五笔");
+    case TIcdField::ALL: break;
+    }
+    return QStringLiteral("所有");
+}
+
+QString IcdFieldMenuText(TIcdField f)
+{
+    switch (f) {
+    case TIcdField::PY: return QStringLiteral("拼音码");
+    case TIcdField::WB: return QStringLiteral("五笔码");
+    default: return IcdFieldCaption(f);
+    }
+}
+
+QString IcdDirectionCaption(TIcdDirection d)
+{
+    switch (d) {
+    case TIcdDirection::XHPP: return QStringLiteral("向后");
+    case TIcdDirection::QHPP: return QStringLiteral("前后");
+    case TIcdDirection::WQPP: break;
+    }
+    return QStringLiteral("完全");
+}
+
+QString IcdDirectionMenuText(TIcdDirection d) { return IcdDirectionCaption(d) + QStringLiteral("模糊匹配"); }
+
+TIcdField NextIcdField(TIcdField f)
+{
+    switch (f) {
+    case TIcdField::BM: return TIcdField::MC;
+    case TIcdField::MC: return TIcdField::PY;
+    case TIcdField::PY: return TIcdField::WB;
+    case TIcdField::WB: return TIcdField::ALL;
+    case TIcdField::ALL: break;
+    }
+    return TIcdField::BM;
+}
+
+TIcdDirection NextIcdDirection(TIcdDirection d)
+{
+    switch (d) {
+    case TIcdDirection::XHPP: return TIcdDirection::QHPP;
+    case TIcdDirection::QHPP: return TIcdDirection::WQPP;
+    case TIcdDirection::WQPP: break;
+    }
+    return TIcdDirection::XHPP;
+}
+
+QString MakeWholeFuzzyPattern(const QString& text)
+{
+    QString out = QStringLiteral("%");
+    for (char32_t c : text.toUcs4())
+        out += QString::fromUcs4(&c, 1) + u'%';
+    return out;
+}
+
+QString IcdSourceView(int scope)
+{
+    switch (scope) {
+    case 2: return QStringLiteral("vw_ys_ysjbzd");
+    case 1: return QStringLiteral("vw_ys_ksjbzd");
+    default: return QStringLiteral("vw_ys_jbzdzd");
+    }
+}
+
+TIcdStatement BuildIcdSearch(int scope, const TIcdSearchSettings& settings, const QString& text, qint64 empNo,
+                             qint64 deptNo)
+{
+    TIcdStatement st;
+    const QString t = text.trimmed();
+    st.sql = QStringLiteral("select ") + QLatin1String(kIcdColumns) + QStringLiteral(" from ") + IcdSourceView(scope) +
+             QStringLiteral(" where ") + icdOwnerCondition();
+    st.values << empNo << deptNo;
+    if (settings.field == TIcdField::ALL) {
+        QStringList terms;
+        for (TIcdField f : {TIcdField::PY, TIcdField::MC, TIcdField::WB, TIcdField::BM}) {
+            terms << icdFieldName(f) + QStringLiteral(" like ?");
+            st.values << icdPattern(settings.direction, icdTextFor(f, t));
+        }
+        st.sql += QStringLiteral(" and (") + terms.join(QStringLiteral(" or ")) + u')';
+    } else {
+        st.sql += QStringLiteral(" and ") + icdFieldName(settings.field) + QStringLiteral(" like ?");
+        st.values << icdPattern(settings.direction, icdTextFor(settings.field, t));
+    }
+    st.sql += QStringLiteral(" ORDER BY ") + icdFieldName(settings.field) + QStringLiteral(" LIMIT ?");
+    st.values << settings.rowLimit;
+    return st;
+}
+
+TIcdStatement IcdChapterRowsStatement(int scope, qint64 empNo, qint64 deptNo)
+{
+    TIcdStatement st;
+    if (scope != 1 && scope != 2) {
+        st.sql = QStringLiteral("select BH0000,ICD000,trim(JBLBSM) JBLBSM,ZDYBZ0 from vw_ys_icd100_tree ORDER BY ICD000");
+        return st;
+    }
+    // The nodes that hold a common diagnosis of the list.
+    st.sql = QStringLiteral(
+        "select a.BH0000,a.ICD000,trim(a.JBLBSM) JBLBSM,a.ZDYBZ0 from vw_ys_icd100_tree a "
+        "where exists (select 1 from VW_XT_CYJBBM b where b.SFKSCY=? and b.KSBMBH=? and "
+        "(case when a.ZDYBZ0='0' then substr(b.ICD900,1,3) between a.KSICD0 and coalesce(a.JSICD0,a.KSICD0) "
+        "else exists (select 1 from VW_YS_ICDZDYFL c where c.BH0000=a.BH0000 and c.ICD000=b.ICD900) end)) "
+        "ORDER BY a.ICD000");
+    if (scope == 1)
+        st.values << QStringLiteral("Y") << deptNo;
+    else
+        st.values << QStringLiteral("N") << empNo;
+    return st;
+}
+
+QList<TIcdChapter> ReadIcdChapters(DbSession& db, int scope, qint64 empNo, qint64 deptNo)
+{
+    const TIcdStatement st = IcdChapterRowsStatement(scope, empNo, deptNo);
+    QList<TIcdChapter> rows;
+    DbResult q = db.exec(st.sql, st.values);
+    while (q.next())
+        rows << TIcdChapter{q.value(QStringLiteral("BH0000")).toString().trimmed().toUpper(),
+                            q.value(QStringLiteral("JBLBSM")).toString(), q.value(QStringLiteral("ZDYBZ0")).toString()};
+    return rows;
+}
+
+QList<TIcdTreeNode> BuildIcdChapterTree(QList<TIcdChapter> rows)
+{
+    for (TIcdChapter& r : rows)
+        r.code = r.code.toUpper();
+    std::stable_sort(rows.begin(), rows.end(), [](const TIcdChapter& a, const TIcdChapter& b) { return a.code < b.code; });
+    QList<TIcdTreeNode> out;
+    QList<int> path;  // indexes into out, from the top
+    for (const TIcdChapter& r : rows) {
+        while (!path.isEmpty()) {
+            const QString& code = out[path.last()].entry.code;
+            if (r.code.startsWith(code) && r.code != code)
+                break;
+            path.removeLast();
+        }
+        out << TIcdTreeNode{r, path.isEmpty() ? -1 : path.last()};
+        path << int(out.size() - 1);
+    }
+    return out;
+}
+
+TIcdStatement BuildChapterDiseases(DbSession& db, int scope, const TIcdChapter& node, qint64 empNo, qint64 deptNo)
+{
+    TIcdStatement st;
+    st.sql = QStringLiteral("select ") + QLatin1String(kIcdColumns) + QStringLiteral(" from ") + IcdSourceView(scope) +
+             QStringLiteral(" a where ");
+    if (scope == 1 || scope == 2) {
+        st.sql += icdOwnerCondition();
+        st.values << empNo << deptNo;
+    } else {
+        st.sql += QStringLiteral("1=1");
+    }
+    if (node.ownFlag.trimmed() != QStringLiteral("0")) {
+        st.sql += QStringLiteral(" and exists(select 1 from vw_ys_icdzdyfl where BH0000=? and ICD000=a.ICD900)");
+        st.values << node.code;
+    } else {
+        DbResult q = db.exec(QStringLiteral("select substr(ICD000,1,3) StartNO,substr(ICD000,5,3) EndNO from "
+                                            "VW_YS_ICD100_TREE where BH0000=?"),
+                             {node.code});
+        const QString start = q.next() ? q.value(0).toString() : QString();
+        const QString end = q.isValid() ? q.value(1).toString().trimmed() : QString();
+        if (!end.isEmpty()) {
+            st.sql += QStringLiteral(" and SUBSTR(icd900,1,3) BETWEEN ? and ?");
+            st.values << start << end;
+        } else {
+            st.sql += QStringLiteral(" and SUBSTR(icd900,1,3)=?");
+            st.values << start;
+        }
+    }
+    st.sql += QStringLiteral(" ORDER BY icd900");
+    return st;
+}
+
+bool TIcdRow::infectious() const
+{
+    const QString c = SFCRB0.trimmed();
+    return !c.isEmpty() && c != QStringLiteral("0");
+}
+
+QList<TIcdRow> ReadIcdRows(DbSession& db, const TIcdStatement& st)
+{
+    QList<TIcdRow> rows;
+    DbResult q = db.exec(st.sql, st.values);
+    while (q.next())
+        rows << TIcdRow{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                        q.value(3).toString(), q.value(4).toString(), q.value(7).toString()};
+    return rows;
+}

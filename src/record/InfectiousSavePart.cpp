@@ -1,0 +1,91 @@
+#include "record/InfectiousSavePart.h"
+
+#include "common/ReportCardOpening.h"
+#include "common/WsParams.h"
+#include "core/DbResult.h"
+#include "core/DbSession.h"
+#include "core/MessageBoxes.h"
+#include "record/DiagnosisLists.h"
+#include "record/InfectiousPrompts.h"
+#include "widgets/CachedRowsModel.h"
+
+namespace {
+
+QList<TDiagnosisLine> cardLinesOf(const TCachedRowsModel& list)
+{
+    QList<TDiagnosisLine> out;
+    for (int r = 0; r < list.rowCount(); ++r)
+        out << TDiagnosisLine{list.text(r, QStringLiteral("ICD900")), list.text(r, QStringLiteral("ZDMC00"))};
+    return out;
+}
+
+}  // namespace
+
+QString TInfectiousCard::VisitCardId(DbSession& db, DbId visit)
+{
+    if (visit.isNone())
+        return {};
+    DbResult q = db.exec(QStringLiteral("select DJID00 from YS_CRBDJ0 where MZID00=? order by DJID00 limit 1"),
+                         {visit.toDb()});
+    return q.next() ? q.text(0).trimmed() : QString();
+}
+
+void TInfectiousCard::show(DbId visit, const QString& cardId)
+{
+    // A card in hand opens browsing, as the record page's controls open it; a new one for
+    // entry.
+    TReportCardOpening opening;
+    opening.CardVisitId = visit;
+    opening.CardId = cardId.isEmpty() ? DbId::none() : DbId::fromDb(cardId);
+    opening.CardBrowseOnly = !opening.CardId.isNone();
+    if (m_shower)
+        m_shower(opening);
+}
+
+void TInfectiousCard::AddCard(DbSession& db, DbId visit, const QString& registrationNo)
+{
+    if (registrationNo.trimmed().isEmpty() || visit.isNone() || !VisitCardId(db, visit).isEmpty())
+        return;
+    show(visit, QString());
+}
+
+void TInfectiousCard::ModifyCard(DbSession& db, DbId visit, const QString& registrationNo)
+{
+    if (registrationNo.trimmed().isEmpty() || visit.isNone())
+        return;
+    const QString card = VisitCardId(db, visit);
+    if (card.isEmpty())
+        return;
+    show(visit, card);
+}
+
+bool TInfectiousSavePart::TakesPart(const TSaveRun&) const
+{
+    return (m_recordFlag && m_recordFlag() != 0) || (m_lists.Editing() && m_lists.HasPendingChanges());
+}
+
+bool TInfectiousSavePart::reported(DbSession& db, const TSaveVisit& visit) const
+{
+    return CheckInfectiousReported(db, visit.BRID00.value(), visit.GHID00.value(), cardLinesOf(m_lists.Western()),
+                                   m_lists.TcmShown() ? cardLinesOf(m_lists.Tcm()) : QList<TDiagnosisLine>{});
+}
+
+bool TInfectiousSavePart::CheckBeforeSave(TSaveRun& run)
+{
+    const TSaveVisit& visit = run.visit();
+    if (WsParams.YS_CRBDJSFQZSR != QStringLiteral("Y") || visit.BRID00.isNone())
+        return true;
+    DbSession& db = run.db();
+    if (reported(db, visit))
+        return true;
+    // The card window once: 修改 when the visit has a card, else 增加.
+    if (!TInfectiousCard::VisitCardId(db, visit.GHID00).isEmpty())
+        m_card.ModifyCard(db, visit.GHID00, visit.GHH000);
+    else
+        m_card.AddCard(db, visit.GHID00, visit.GHH000);
+    if (reported(db, visit))
+        return true;
+    MessageBoxes().msgBox(QString::fromUtf8(kInfectiousNotReported), IMessageBoxes::Information,
+                          QStringLiteral("提示"));
+    return false;
+}

@@ -1,0 +1,60 @@
+#pragma once
+#include "common/ReportCardOpening.h"
+#include "common/VisitSave.h"
+#include "core/DbId.h"
+
+#include <QString>
+#include <functional>
+
+class DbSession;
+class TDiagnosisLists;
+
+// The record page's infectious-disease report card: the card of the visit, the "增加" and
+// "修改" buttons that open the card window, and the save's rule that a record whose
+// infectious diagnoses have no card is refused when WsParams.YS_CRBDJSFQZSR is "Y".
+class TInfectiousCard {
+public:
+    // The card window of the configured layout, shown modally for the opening values
+    // (common/ReportCardOpening.h); the program's is ShowReportCard, tests give their own.
+    using CardShower = std::function<void(const TReportCardOpening&)>;
+    explicit TInfectiousCard(CardShower shower) : m_shower(std::move(shower)) {}
+
+    // CrbCardId: the DJID00 of the visit's card, empty when there is none.
+    static QString VisitCardId(DbSession& db, DbId visit);
+
+    // BtnAdd_CZClick / BtnAdd_FZClick: nothing without a registration or once the visit
+    // has a card; else the card window opens for the visit (a new card).
+    void AddCard(DbSession& db, DbId visit, const QString& registrationNo);
+    // BtnUPDATE_CZClick / BtnUPDATE_FZClick: nothing without a registration or while the
+    // visit has no card; else the card window opens on it.
+    void ModifyCard(DbSession& db, DbId visit, const QString& registrationNo);
+
+private:
+    void show(DbId visit, const QString& cardId);
+    CardShower m_shower;
+};
+
+// The save's part (step Record, after the diagnoses' own checks): before anything is
+// written, while YS_CRBDJSFQZSR is "Y" and the patient is known, an infectious diagnosis
+// without its card opens the card window once (修改 when the visit has a card, else 增加);
+// still without one the save stops with "输入的诊断为含有未报告的传染病信息，请先填写传染病
+// 报告信息后再保存！" under the caption "提示". It runs in the check phase, where no row is
+// locked, so the card window's own save cannot commit half of the visit's.
+class TInfectiousSavePart : public IVisitSavePart {
+public:
+    TInfectiousSavePart(TDiagnosisLists& lists, std::function<int()> recordFlag, TInfectiousCard& card)
+        : m_lists(lists), m_recordFlag(std::move(recordFlag)), m_card(card) {}
+
+    int SaveStep() const override { return SaveStep::Record; }
+    bool TakesPart(const TSaveRun& run) const override;
+    bool CheckBeforeSave(TSaveRun& run) override;
+    void Write(UnitOfWork&, TSaveRun&) override {}
+    void AfterCommit(TSaveRun&) override {}
+
+private:
+    bool reported(DbSession& db, const TSaveVisit& visit) const;
+
+    TDiagnosisLists& m_lists;
+    std::function<int()> m_recordFlag;
+    TInfectiousCard& m_card;
+};

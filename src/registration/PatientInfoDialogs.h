@@ -1,0 +1,63 @@
+#pragma once
+#include <QDate>
+#include <QDialog>
+#include <QString>
+
+class DbSession;
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QPushButton;
+
+// The small windows that correct the patient's master row BM_BRXXB0 from the encounter
+// window: "病人年龄修改" (birth date, age and sex) and "病人身份证信息" (an identity number
+// handed back to its opener). Every value the doctor types reaches the database bound.
+
+// What the age window reads and writes of a patient.
+struct TPatientBirthAndSex {
+    bool found = false;
+    QString name;
+    QDate birth;  // invalid when the row has none or an unreadable one
+    QString sex;
+};
+// The patient's name, birth date (BRCSRQ "YYYYMMDD") and sex. Database errors reach the caller.
+TPatientBirthAndSex ReadPatientBirthAndSex(DbSession& db, const QString& patientId);
+// Writes the birth date and sex in a unit of work of its own (committed when it ends).
+void WritePatientBirthAndSex(DbSession& db, const QString& patientId, const QDate& birth, const QString& sex);
+
+// TfrmYs_BRNLXG "病人年龄修改(name)": the birth date picker, the age in years and months
+// worked out from it (and the birth date from an age typed), the sex. 确定 writes birth
+// date and sex and commits; the opener then reads the patient's age and sex again.
+class TfrmYs_BRNLXG : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmYs_BRNLXG(QWidget* parent = nullptr);
+
+    // The patient the window reads and writes (before it shows).
+    Q_INVOKABLE void SetPatientId(const QString& patientId);
+    void FormShow();
+    void BtnConfirmClick();
+    // The day the ages are counted to; the workstation's date unless set.
+    QDate Today() const { return m_today.isValid() ? m_today : QDate::currentDate(); }
+    void SetToday(const QDate& day) { m_today = day; }
+
+    QDateEdit* edBRCSRQ = nullptr;
+    QLineEdit* edBRLL00_2 = nullptr;  // years "岁"
+    QLineEdit* edBRYY00_2 = nullptr;  // months "月"
+    QComboBox* cbbBRXB00 = nullptr;   // "男", "女"
+    QPushButton* BtnConfirm = nullptr;
+    QPushButton* BtnExit = nullptr;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void birthChanged();
+    void ageTyped();
+
+    QString m_patientId;
+    QDate m_today;
+    bool m_reacting = false;
+};
+

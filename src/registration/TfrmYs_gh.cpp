@@ -1,0 +1,243 @@
+#include "registration/TfrmYs_gh.h"
+
+#include "common/Checks.h"
+#include "common/DbErrorText.h"
+#include "common/SharedRoutines.h"
+#include "common/WsParams.h"
+#include "core/DataModule.h"
+#include "core/DbError.h"
+#include "core/DbSession.h"
+#include "core/MessageBoxes.h"
+#include "core/Session.h"
+#include "core/SqlRoutines.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace {
+
+QString ghMoneyText(Money m)
+{
+    return m.toDb().toString();
+}
+
+}  // namespace
+
+TfrmYs_gh::TfrmYs_gh(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmYs_gh"));
+    setWindowTitle(QStringLiteral("挂号"));
+    auto* layout = new QVBoxLayout(this);
+    auto* patient = new QHBoxLayout;
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label2 = new QLabel(this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    patient->addWidget(Label1);
+    patient->addWidget(Label2, 1);
+    layout->addLayout(patient);
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(new QLabel(QStringLiteral("挂号类别："), this), 0, 0);
+    CmbGHLB = new QComboBox(this);
+    CmbGHLB->setObjectName(QStringLiteral("CmbGHLB"));
+    grid->addWidget(CmbGHLB, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("优先级别："), this), 0, 2);
+    ECmbYxjb = new QComboBox(this);
+    ECmbYxjb->setObjectName(QStringLiteral("ECmbYxjb"));
+    grid->addWidget(ECmbYxjb, 0, 3);
+    ChkCZ = new QCheckBox(QStringLiteral("初诊"), this);
+    ChkCZ->setObjectName(QStringLiteral("ChkCZ"));
+    ChkCZ->setChecked(true);
+    ChkHz = new QCheckBox(QStringLiteral("复诊"), this);
+    ChkHz->setObjectName(QStringLiteral("ChkHz"));
+    ChkBoxLnyd = new QCheckBox(QStringLiteral("优待"), this);
+    ChkBoxLnyd->setObjectName(QStringLiteral("ChkBoxLnyd"));
+    ChkBoxLnyd->setEnabled(false);
+    grid->addWidget(ChkCZ, 1, 0);
+    grid->addWidget(ChkHz, 1, 1);
+    grid->addWidget(ChkBoxLnyd, 1, 2);
+    layout->addLayout(grid);
+
+    Label3 = new QLabel(this);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    layout->addWidget(Label3);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    BtnConfirm = new QPushButton(QStringLiteral("确定(&Q)"), this);
+    BtnConfirm->setObjectName(QStringLiteral("BtnConfirm"));
+    BtnConfirm->setDefault(true);
+    BtnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
+    BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
+    buttons->addWidget(BtnConfirm);
+    buttons->addWidget(BtnCancel);
+    layout->addLayout(buttons);
+
+    connect(CmbGHLB, &QComboBox::currentIndexChanged, this, [this] { CmbGHLBChange(); });
+    connect(ChkCZ, &QCheckBox::clicked, this, [this] { visitKindClicked(ChkCZ); });
+    connect(ChkHz, &QCheckBox::clicked, this, [this] { visitKindClicked(ChkHz); });
+    connect(BtnConfirm, &QPushButton::clicked, this, &TfrmYs_gh::BtnConfirmClick);
+    connect(BtnCancel, &QPushButton::clicked, this, &TfrmYs_gh::BtnCancelClick);
+}
+
+void TfrmYs_gh::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TfrmYs_gh::SetOpenerTexts(const QString& caption, const QString& patient)
+{
+    Label1->setText(caption);
+    Label2->setText(patient);
+}
+
+void TfrmYs_gh::FormShow()
+{
+    if (!m_visit)
+        return;
+    DbSession& db = frmDB->DBHis;
+    const DbId patient = m_visit->CurBrxx.BRID00;
+    m_shown = false;  // the boxes do not exclude each other while the window is filled
+    try {
+        const QString rule = WsParams.YS_GHCFZCLFS.trimmed();
+        if (rule == u"1") {
+            const int count = db.scalar(QStringLiteral("select count(*) from sf_brxxb0 where brid00=? and thbz00<>'0'"
+                                                       " and GHLB00<>-99999"),
+                                        {patient.toDb()})
+                                  .toInt();
+            ChkCZ->setChecked(count < 1);
+            ChkHz->setChecked(count >= 1);
+        } else if (rule == u"2") {
+            ChkCZ->setChecked(false);
+            ChkHz->setChecked(false);
+        } else {
+            ChkCZ->setChecked(true);
+            ChkHz->setChecked(false);
+        }
+        const QSignalBlocker block(CmbGHLB);
+        CmbGHLB->clear();
+        auto categories = db.exec(QStringLiteral("select LBBH00, LBMC00 from BM_GHLBB0 where coalesce(SFYX00,'Y')='Y'"
+                                                 " and LBBH00<>-99999 and LBBH00 = ANY(CAST(? AS numeric[])) order by LBBH00"),
+                                  {SqlArrayValue(db.scalar(QStringLiteral("select sf_ys_ghxz00(?,?,?)"),
+                                                           {Login().CurDeptNo, Login().CurEmpNo, patient.toDb()})
+                                                     .toString()
+                                                     .split(u',', Qt::SkipEmptyParts))});
+        while (categories.next())
+            CmbGHLB->addItem(categories.text(1).trimmed(), categories.text(0).trimmed());
+        ECmbYxjb->clear();
+        auto priorities = db.exec(QStringLiteral("select HZLBMC, HZLB00 from BM_HZLB00 order by HZLB00"));
+        while (priorities.next())
+            ECmbYxjb->addItem(priorities.text(0).trimmed(), priorities.text(1).trimmed());
+        if (CmbGHLB->count() == 0) {
+            ShowWarning(QStringLiteral("没有有效的挂号类别！"));
+            return;
+        }
+        int index = CmbGHLB->findData(QString::number(WsParams.DefaultGhlbBh));
+        if (index < 0)
+            index = 0;
+        CmbGHLB->setCurrentIndex(index);
+    } catch (const DbError& e) {
+        ShowDBError(windowTitle(), e);
+    }
+    m_shown = true;
+    CmbGHLBChange();
+    BtnConfirm->setFocus();
+}
+
+void TfrmYs_gh::visitKindClicked(QCheckBox* box)
+{
+    if (m_shown) {
+        QCheckBox* other = box == ChkCZ ? ChkHz : ChkCZ;
+        other->setChecked(!box->isChecked());
+    }
+    CmbGHLBChange();
+}
+
+void TfrmYs_gh::CmbGHLBChange()
+{
+    if (!m_visit || CmbGHLB->count() == 0 || CmbGHLB->currentIndex() < 0)
+        return;
+    const DbId schedule = m_visit->State.ChosenScheduleId;
+    const bool chosen = !schedule.isNone();
+    m_total = Money();
+    m_cash = Money();
+    m_feeOk = CalcRegFee(CmbGHLB->currentData().toString(), ChkHz->isChecked() ? QStringLiteral("1") : QStringLiteral("0"),
+                         ChkBoxLnyd->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"), QStringLiteral("N"),
+                         Login().CurDeptNo, m_visit->CurBrxx.BRID00, m_total, m_cash, chosen ? Login().CurEmpNo : 0,
+                         chosen ? schedule : DbId(0));
+    Label3->setText(QStringLiteral("挂号费用:") + ghMoneyText(m_total) + QStringLiteral("元，其中现金支付:") +
+                    ghMoneyText(m_cash) + QStringLiteral("元"));
+}
+
+void TfrmYs_gh::BtnConfirmClick()
+{
+    if (!m_visit)
+        return;
+    if (CmbGHLB->currentIndex() < 0 || CmbGHLB->currentData().toString().isEmpty()) {
+        ShowWarning(QStringLiteral("请选择挂号类别"));
+        return;
+    }
+    if (!ChkCZ->isChecked() && !ChkHz->isChecked()) {
+        ShowWarning(QStringLiteral("请确认病人就诊类型:初诊、复诊!"));
+        return;
+    }
+    // The fee first: a category whose fee cannot be computed reserves and hands back nothing.
+    if (!m_feeOk)
+        CmbGHLBChange();
+    if (!m_feeOk)
+        return;
+    Money chargedTotal, chargedCash;
+    if (!CalcRegFeeCharged(CmbGHLB->currentData().toString(), ChkHz->isChecked() ? QStringLiteral("1") : QStringLiteral("0"),
+                           ChkBoxLnyd->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"), QStringLiteral("N"),
+                           Login().CurDeptNo, m_visit->CurBrxx.BRID00, chargedTotal, chargedCash))
+        return;
+    try {
+        DbSession& db = frmDB->DBHis;
+        m_visit->State.ReservedGhh = QString::number(GetSeqNextVal(db, QStringLiteral("SQ_SF_BRXXB0_GHH000")));
+        m_visit->State.ReservedGhid = DbId(GetSeqNextVal(db, QStringLiteral("SQ_SF_BRXXB0_GHID00")));
+    } catch (const DbError& e) {
+        ShowDBError(windowTitle(), e);
+        return;
+    }
+    t_Ghxx& g = m_visit->CurGhxx;
+    g.SFCZ00 = ChkHz->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    g.GHLB00 = CmbGHLB->currentData().toString();
+    g.GHLBMC = CmbGHLB->currentText();
+    g.GHKS00 = QString::number(Login().CurDeptNo);
+    g.JZKS00 = g.GHKS00;
+    g.GHKSMC = Login().CurDeptName;
+    g.JZYS00 = QString::number(Login().CurEmpNo);
+    g.JZYSXM = Login().CurEmpName;
+    g.SFZZ00.clear();
+    g.RegistrationValid = true;
+    g.FeeCollected = false;
+    g.VisitClosed = false;
+    g.FeeTotal = m_total;
+    g.FeeToCollect = m_cash;
+    g.ChargedCashPart = chargedCash;
+    if (ECmbYxjb->currentIndex() < 0 && ECmbYxjb->count() > 0)
+        ECmbYxjb->setCurrentIndex(0);
+    g.HZLBMC = ECmbYxjb->currentText();
+    g.SFNLYD = ChkBoxLnyd->isChecked();
+    g.SFZRZY = QStringLiteral("N");
+    if (g.GHLBMC != u"本院职工" && WsParams.MZYS_GHLBTSYZ == 'Y')
+        WsParams.DefaultGhlbBh = g.GHLB00.toInt();
+    accept();
+}
+
+void TfrmYs_gh::BtnCancelClick()
+{
+    if (m_visit)
+        ClearCurGhxx(m_visit->CurGhxx);
+    reject();
+}

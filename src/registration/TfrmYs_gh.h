@@ -1,0 +1,58 @@
+#pragma once
+#include "common/VisitContext.h"
+#include "registration/DeskRegistrationWindows.h"
+#include "core/Money.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+// The registration window of the desk registration: the doctor chooses the registration
+// category, first visit or follow-up and the priority; the window shows the fee
+// ("挂号费用:…元，其中现金支付:…元"), and on "确定(&Q)" reserves the registration number and
+// visit id and hands the prepared registration to the opener's visit (CurGhxx, and the
+// reserved numbers in its state). It writes nothing itself: the opener registers.
+// "取消(&C)" clears the visit's registration record.
+//
+// The fee is computed before anything is reserved: a category whose fee cannot be
+// computed keeps the window open with nothing done.
+class TfrmYs_gh : public QDialog, public IVisitWindow, public IRegistrationWindow {
+    Q_OBJECT
+public:
+    explicit TfrmYs_gh(QWidget* parent = nullptr);
+
+    void SetVisit(VisitContext& visit) override { m_visit = &visit; }
+    void SetOpenerTexts(const QString& caption, const QString& patient) override;
+
+    void FormShow();
+    // The fee preview of the chosen category and boxes (also the boxes' click handler).
+    void CmbGHLBChange();
+    void BtnConfirmClick();
+    void BtnCancelClick();
+    bool FeeOk() const { return m_feeOk; }
+
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QComboBox* CmbGHLB = nullptr;
+    QComboBox* ECmbYxjb = nullptr;
+    QCheckBox* ChkCZ = nullptr;
+    QCheckBox* ChkHz = nullptr;
+    QCheckBox* ChkBoxLnyd = nullptr;
+    QPushButton* BtnConfirm = nullptr;
+    QPushButton* BtnCancel = nullptr;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void visitKindClicked(QCheckBox* box);
+
+    VisitContext* m_visit = nullptr;
+    Money m_total, m_cash;
+    bool m_feeOk = false;
+    bool m_shown = false;
+};

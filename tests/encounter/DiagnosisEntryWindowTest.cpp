@@ -1,0 +1,287 @@
+// The diagnoses of a visit typed into the record page's grids of the encounter window
+// offscreen, as the entry settings decide: free text or the lookup edit, the ICD picker,
+// the 诊断分类 button; the reminder of an infectious disease and the save that refuses a
+// record whose infectious diagnosis has no report card until the card window wrote one.
+#include "EncounterWindowFixture.h"
+#include "SaveFixture.h"
+#include "common/WsParams.h"
+#include "encounter/DocumentCommands.h"
+#include "encounter/EncounterWindows.h"
+#include "record/DiagnosisGrids.h"
+#include "record/InfectiousPrompts.h"
+#include "record/RecordPage.h"
+#include "record/TfrmICDBM.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestLogin.h"
+#include "support/UserTyping.h"
+#include "widgets/DictGrid.h"
+#include "widgets/InputEditBDE.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+
+namespace {
+
+using C = EncounterCommand;
+
+class DiagnosisEntryWindowTest : public EncounterWindowFixture {
+protected:
+    void SetUp() override
+    {
+        EncounterWindowFixture::SetUp();
+        InsertSaveVisitRows(journal);
+        cleanInfectious();
+        journal.exec(QStringLiteral("insert into XT_ICD900 (ICD900, JBMC00, PYSM00, SFCRB0) values "
+                                    "('A09.901', '感染性腹泻', 'grxfx', '1')"));
+        LogInDoctor();
+    }
+    void TearDown() override
+    {
+        EncounterWindowFixture::TearDown();
+        cleanInfectious();
+        CleanSaveVisitRows(journal);
+    }
+    void cleanInfectious()
+    {
+        journal.exec(QStringLiteral("delete from YS_CRBDJ0 where BRID00 = ?"), {SavePatient});
+        journal.exec(QStringLiteral("delete from XT_ICD900 where ICD900 = 'A09.901'"));
+    }
+
+    // The window on the visit with the record page in front and a new record in edit.
+    void open()
+    {
+        openWindow({}, false);
+        AddRecordSheet(*window);
+        AddPrescriptionPages(*window);
+        TEncounterState& st = window->State();
+        st.FDoctorId = QStringLiteral("1001");
+        st.FDeptId = QStringLiteral("101");
+        st.EmpHomeDeptNo = QStringLiteral("101");
+        WsParams.YS_ZDFLANSFKJ = QStringLiteral("Y");
+        WsParams.YS_SFQYCRBGKGN = QStringLiteral("Y");
+        window->show();
+        visit().CurGhxx.GHH000 = QString::fromLatin1(SaveGhh);
+        visit().CurGhxx.GHID00 = DbId(SaveGhid);
+        visit().CurGhxx.GHLBMC = QStringLiteral("普通");
+        visit().CurGhxx.JZYS00 = QStringLiteral("0");
+        visit().CurGhxx.FeeCollected = true;
+        visit().CurGhxx.RegistrationValid = true;
+        visit().CurBrxx.BRID00 = DbId(SavePatient);
+        visit().CurBrxx.BRXM00 = QStringLiteral("王小明");
+        visit().CurBrxx.BRXB00 = QStringLiteral("男");
+        visit().CurBrxx.BRCSRQ = QStringLiteral("19800101");
+        visit().CurBrxx.FBBH00 = QStringLiteral("1");
+        sheet = dynamic_cast<TRecordPage*>(window->Pages().Page(PageTag::Record));
+        ASSERT_NE(sheet, nullptr);
+        sheet->SetCardShower([this](const TReportCardOpening& opening) {
+            ++cardsShown;
+            shownVisit = opening.CardVisitId.toString();
+            shownCard = opening.CardId;
+            if (cardWrites)
+                journal.exec(QStringLiteral("insert into YS_CRBDJ0 (DJID00, MZID00, BRID00, JBMC00, CZRQ00) values "
+                                            "(nextval('SQ_YS_CRBDJ0_DJID00'), ?, ?, '感染性腹泻', "
+                                            "to_char(localtimestamp, 'YYYYMMDD'))"),
+                             {SaveGhid, SavePatient});
+        });
+        window->Rules().ShowActivePage();
+        clickSheet(PageTag::Western);
+        clickSheet(PageTag::Record);
+        // 修改 on a visit without a record starts a new one.
+        click(C::TBtnEdit);
+        ASSERT_EQ(visit().EditFlagRecord, 2);
+        ASSERT_TRUE(window->Diagnoses().Editing());
+        grid = sheet->Grids()->DbgridEhXyzd;
+    }
+    void clickSheet(int tag)
+    {
+        QTabBar* bar = window->PgConCF->tabBar();
+        for (int i = 0; i < bar->count(); ++i)
+            if (window->PgConCF->widget(i)->objectName() == QString::fromLatin1(EncounterSheetOf(tag)->name)) {
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+                return;
+            }
+        FAIL() << "no sheet " << tag;
+    }
+    void click(C c)
+    {
+        QAbstractButton* b = window->Button(c);
+        ASSERT_TRUE(b->isEnabled()) << s(EncounterCommandName(c));
+        QTest::mouseClick(b, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    // Letters into the lookup's hint list and Enter on the first match.
+    void chooseInLookup(const QString& letters, int expectedRows)
+    {
+        TInputEditBDE* lookup = sheet->Grids()->InpEdtXyzd;
+        ASSERT_TRUE(lookup->isVisible());
+        TfrmdisplayinputBDE* hint = lookup->hintWindow();
+        QString rest = letters;
+        // An empty lookup takes the first letter itself and opens its hint list with it.
+        if (!hint || !hint->isVisible()) {
+            QTest::keyClicks(lookup, rest.left(1));
+            QCoreApplication::processEvents();
+            rest = rest.mid(1);
+            hint = lookup->hintWindow();
+            ASSERT_TRUE(hint && hint->isVisible());
+        }
+        QTest::keyClicks(hint->EditInput, rest);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(hint->rowCount(), expectedRows) << s(letters);
+        QTest::keyClick(hint->EditInput, Qt::Key_Return);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(lookup->isVisible());
+    }
+    QString name(int row) { return window->Diagnoses().Western().text(row, QStringLiteral("ZDMC00")).trimmed(); }
+    QString code(int row) { return window->Diagnoses().Western().text(row, QStringLiteral("ICD900")).trimmed(); }
+    QString one(const QString& sql, const QVariantList& values = {})
+    {
+        return journal.scalar(sql, values).toString().trimmed();
+    }
+
+    DbSession& journal = module.Journal;
+    ScriptedDialogs dialogs;
+    TRecordPage* sheet = nullptr;
+    TDictGrid* grid = nullptr;
+    int cardsShown = 0;
+    QString shownVisit;
+    DbId shownCard;
+    bool cardWrites = false;
+};
+
+// Entry mode "Y" with the lookup edit: a letter is free text in the cell, Space opens the
+// lookup; mode "N" opens it with the letter typed.
+TEST_F(DiagnosisEntryWindowTest, FreeTextOrTheLookupByTheEntryMode)
+{
+    WsParams.YS_SRZDYZD = QStringLiteral("Y");
+    open();
+    QTest::keyClick(grid, 'g');
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(sheet->Grids()->InpEdtXyzd->isVisible()) << "a letter stays in the cell";
+    auto* cellEdit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(cellEdit, nullptr);
+    EXPECT_EQ(cellEdit->parentWidget(), grid->viewport());
+    QTest::keyClicks(cellEdit, QStringLiteral("xy"));
+    QTest::keyClick(cellEdit, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(s(name(0)), "gxy") << "free text";
+    EXPECT_TRUE(code(0).isEmpty());
+
+    // Space on a new row opens the lookup empty.
+    grid->setFocus();
+    const int row = window->Diagnoses().AppendWestern();
+    grid->GoTo(row, window->Diagnoses().Western().columnOf(QStringLiteral("ZDMC00")));
+    QTest::keyClick(grid, Qt::Key_Space);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(sheet->Grids()->InpEdtXyzd->isVisible());
+    EXPECT_TRUE(sheet->Grids()->InpEdtXyzd->text().isEmpty());
+    chooseInLookup(QStringLiteral("jxzq"), 1);
+    EXPECT_EQ(s(name(row)), "急性支气管炎");
+    EXPECT_EQ(code(row), "J20.900");
+
+    // "N": the letter opens the lookup and is its first.
+    WsParams.YS_SRZDYZD = QStringLiteral("N");
+    grid->setFocus();
+    const int third = window->Diagnoses().AppendWestern();
+    grid->GoTo(third, window->Diagnoses().Western().columnOf(QStringLiteral("ZDMC00")));
+    QTest::keyClick(grid, 'j');
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(sheet->Grids()->InpEdtXyzd->isVisible());
+    chooseInLookup(QStringLiteral("xshx"), 1);
+    EXPECT_EQ(s(name(third)), "急性上呼吸道感染");
+    EXPECT_EQ(code(third), "J06.900");
+}
+
+// Input mode "1": the key opens the ICD picker with the letter; the disease chosen there
+// fills the row. 诊断分类 opens it too, without a start text.
+TEST_F(DiagnosisEntryWindowTest, TheIcdPickerByTheInputModeAndTheClassButton)
+{
+    systemParameter("YS_MZYSZDSRFS", QStringLiteral("1"));
+    WsParams.YS_SRZDYZD = QStringLiteral("N");
+    WsParams.FZSRF0 = QStringLiteral("拼音码");  // the user's lookup settings: pinyin from the start
+    WsParams.IPTDRT = QStringLiteral("Y");
+    open();
+    dialogs.expect(QStringLiteral("frmICDBM"), [&](QWidget* w) {
+        auto* d = static_cast<TfrmICDBM*>(w);
+        EXPECT_EQ(s(d->IedtFind->text()), "j") << "the key starts the search";
+        EXPECT_FALSE(d->IedtFind->hasSelectedText()) << "the next key adds to it";
+        typeAsUser(d->IedtFind, QStringLiteral("xzq"));
+        EXPECT_EQ(d->DBGridEhICD->model()->rowCount(), 1);
+        if (d->DBGridEhICD->model()->rowCount() > 0) {
+            EXPECT_EQ(s(d->DBGridEhICD->model()->index(0, 1).data().toString()), "急性支气管炎");
+        }
+        QTest::keyClick(d->IedtFind, Qt::Key_Return);
+        return d->result();
+    });
+    QTest::keyClick(grid, 'j');
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogs.pending(), 0u);
+    EXPECT_EQ(s(name(0)), "急性支气管炎");
+    EXPECT_EQ(code(0), "J20.900");
+    EXPECT_EQ(window->Diagnoses().Western().text(0, QStringLiteral("SFCRB0")).trimmed(), "0");
+
+    // 诊断分类 on the next row's name.
+    const int row = window->Diagnoses().AppendWestern();
+    grid->GoTo(row, window->Diagnoses().Western().columnOf(QStringLiteral("ZDMC00")));
+    ASSERT_TRUE(sheet->BtnZDFL->isVisible());
+    ASSERT_TRUE(sheet->BtnZDFL->isEnabled());
+    dialogs.expect(QStringLiteral("frmICDBM"), [&](QWidget* w) {
+        auto* d = static_cast<TfrmICDBM*>(w);
+        EXPECT_TRUE(d->IedtFind->text().isEmpty());
+        typeAsUser(d->IedtFind, QStringLiteral("grxfx"));
+        QTest::keyClick(d->IedtFind, Qt::Key_Return);
+        return d->result();
+    });
+    QTest::mouseClick(sheet->BtnZDFL, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(s(name(row)), "感染性腹泻");
+    EXPECT_EQ(code(row), "A09.901");
+    EXPECT_EQ(window->Diagnoses().Western().text(row, QStringLiteral("SFCRB0")).trimmed(), "1");
+}
+
+// An infectious disease chosen from the lookup reminds of its card. With YS_CRBDJSFQZSR "Y"
+// the save opens the card window for the visit and, with no card written, refuses; once
+// the card window wrote the card, the save goes through.
+TEST_F(DiagnosisEntryWindowTest, AnInfectiousDiagnosisRemindsAndIsNotSavedWithoutItsCard)
+{
+    WsParams.YS_SRZDYZD = QStringLiteral("N");
+    WsParams.YS_CRBDJSFQZSR = QStringLiteral("Y");
+    open();
+    EXPECT_TRUE(sheet->BtnAdd_CZ->isEnabled()) << "the visit has no card yet";
+    EXPECT_FALSE(sheet->BtnUPDATE_CZ->isEnabled());
+    QTest::keyClick(grid, 'g');
+    QCoreApplication::processEvents();
+    chooseInLookup(QStringLiteral("rxfx"), 1);
+    boxes.expectOne(IMessageBoxes::Information, QString::fromUtf8(kInfectiousReminder));
+    EXPECT_EQ(s(name(0)), "感染性腹泻");
+
+    click(C::TBtnSave);
+    EXPECT_EQ(cardsShown, 1) << "the card window opened once";
+    EXPECT_EQ(shownVisit, QString::number(SaveGhid));
+    const auto refused = boxes.expectOne(IMessageBoxes::Information, QString::fromUtf8(kInfectiousNotReported));
+    EXPECT_EQ(s(refused.caption), "提示");
+    EXPECT_EQ(one("select count(*) from YS_BRZDXX where GHID00=?", {SaveGhid}), "0") << "nothing written";
+    EXPECT_TRUE(window->Diagnoses().Editing()) << "the record stays in edit";
+    EXPECT_FALSE(his.inTransaction());
+
+    cardWrites = true;
+    click(C::TBtnSave);
+    EXPECT_EQ(cardsShown, 2);
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(s(one("select ICD900||ZDMC00 from YS_BRZDXX where GHID00=?", {SaveGhid})), "A09.901感染性腹泻");
+    EXPECT_FALSE(his.inTransaction());
+
+    // Saved with its card, the visit's 修改 opens the card.
+    click(C::TBtnEdit);
+    EXPECT_FALSE(sheet->BtnAdd_CZ->isEnabled());
+    EXPECT_TRUE(sheet->BtnUPDATE_CZ->isEnabled());
+    QTest::mouseClick(sheet->BtnUPDATE_CZ, Qt::LeftButton);
+    EXPECT_EQ(cardsShown, 3);
+    EXPECT_FALSE(shownCard.isNone()) << "修改 opens the visit's card";
+}
+
+}  // namespace

@@ -1,0 +1,181 @@
+// "诊  结(&J)" and "等  待(&K)" as the doctor uses them: the patient taken from the queue is
+// charged (or told the shortfall), his queue entry finished or parked, the window cleared
+// and the next waiting patient taken.
+#include "VisitFixture.h"
+#include "registration/TfrmYs_Brhzcl.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+
+namespace {
+
+class EncounterEndTest : public VisitFixture {
+protected:
+    void SetUp() override
+    {
+        VisitFixture::SetUp();
+        cleanEndRows();
+        commit(QStringLiteral("insert into BM_BMBM00 (BMBH00, BMMC00, BMXZ00, YYID00) values (611, '西药房', '3', 'H1')"));
+        // The money check at the end: the visit's prescriptions of the western pharmacy
+        // and the doctor's items, charged without asking.
+        WsParams.YS_BCHZJJZ = QStringLiteral("M");
+        WsParams.YS_JRZJPH = QStringLiteral("611");
+        WsParams.YS_ZJWSFTSJZ = 'N';
+    }
+    void TearDown() override
+    {
+        VisitFixture::TearDown();
+        cleanEndRows();
+    }
+    void cleanEndRows()
+    {
+        commit(QStringLiteral("delete from YF_MZCFMX where CFLSH0 like '81%'"));
+        commit(QStringLiteral("delete from YF_MZCF00 where CFLSH0 like '81%'"));
+        commit(QStringLiteral("delete from SF_BRFY00 where BRID00 between 7100000 and 7199999"));
+        commit(QStringLiteral("delete from BM_BMBM00 where BMBH00 = 611"));
+        commit(QStringLiteral("delete from XT_YHZB00 where ZBDM00 = 'ENDTEST'"));
+        commit(QStringLiteral("delete from XT_ZBQX00 where ZBDM00 = 'ENDTEST'"));
+        commit(QStringLiteral("delete from XT_XTMK00 where MKDM00 = '8T98'"));
+    }
+    void grantQueueRight()
+    {
+        commit(QStringLiteral("insert into XT_XTMK00 (MKDM00, MKNBMC, MKWBMC, XTDM00) values"
+                              " ('8T98','YS_P_BRHZCL','病人候诊处理','8')"));
+        commit(QStringLiteral("insert into XT_ZBQX00 (XTDM00, ZBDM00, MKDM00) values ('8','ENDTEST','8T98')"));
+        commit(QStringLiteral("insert into XT_YHZB00 (YGBH00, ZBDM00) values (1001, 'ENDTEST')"));
+    }
+    void placeInQueue(int n, int place)
+    {
+        commit(QStringLiteral("update SF_HZBR00 set PBLX00='0', DLXH00=?, HZXHMC=?, HZLB00=1 where GHID00=?"),
+               {place, QStringLiteral("%1").arg(place, 3, 10, QLatin1Char('0')), 8100000 + n});
+    }
+    // An uncharged prescription of the western pharmacy for visit n.
+    void addPrescription(int n, qint64 patient, const QString& amount)
+    {
+        const QString cflsh0 = QStringLiteral("810000000%1").arg(n);
+        commit(QStringLiteral("insert into YF_MZCF00 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, BRXM00, YSGZH0, GHKS00,"
+                              " YPDLBH, CFZT00, CFZJE0, SRRQ00, SRSJ00) values (?, 611, ?, ?, ?, '病人', 1001, 101, '0',"
+                              " '0', ?, to_char(localtimestamp, 'YYYYMMDD'), '09:00:00')"),
+               {cflsh0, 8100000 + n, QStringLiteral("8100%1").arg(n), patient, amount});
+        commit(QStringLiteral("insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, LSDJ00, YPZSL0, SFZBY0)"
+                              " values ((select coalesce(max(CFID00), 0) + 1 from YF_MZCFMX), ?, 1001, '药品', ?, 1, 'N')"),
+               {cflsh0, amount});
+    }
+    QString prescriptionState(int n)
+    {
+        return journal.scalar(QStringLiteral("select CFZT00 from YF_MZCF00 where CFLSH0=?"),
+                              {QStringLiteral("810000000%1").arg(n)}).toString();
+    }
+    Money balance(qint64 patient)
+    {
+        auto q = journal.exec(QStringLiteral("select ZYE000 from SF_BRZHXX where BRID00=? and JFLBID=1"), {patient});
+        return q.next() ? q.money(0) : Money();
+    }
+    // The queue window answered as the doctor does: Enter on the patient it offers; the
+    // automatic call it was opened with is noted.
+    void acceptWithEnter(QStringList* offered = nullptr, QList<bool>* autoCalls = nullptr)
+    {
+        SetModalHandler([offered, autoCalls](QWidget* dialog) {
+            auto* queue = qobject_cast<TfrmYs_Brhzcl*>(dialog);
+            EXPECT_NE(queue, nullptr) << ModalDialogName(dialog).toStdString();
+            if (!queue)
+                return int(QDialog::Rejected);
+            if (autoCalls)
+                *autoCalls << queue->AutoCallNextPatient();
+            if (!queue->Desk().SelectedEntry())
+                return int(QDialog::Rejected);
+            if (offered)
+                *offered << queue->Desk().SelectedEntry()->GHH000.trimmed();
+            QTest::keyClick(queue->LstvwHzdl, Qt::Key_Return);
+            return queue->result();
+        });
+    }
+    void press(TfrmYS_CFLR& w, EncounterCommand c)
+    {
+        w.SetCommandEnabled(c, true);
+        QTest::mouseClick(w.Button(c), Qt::LeftButton);
+    }
+};
+
+TEST_F(EncounterEndTest, EndChargesTheVisitFinishesItsEntryAndTakesTheNextPatient)
+{
+    grantQueueRight();
+    registerToday(1, 7100001);
+    registerToday(2, 7100003);
+    placeInQueue(1, 1);
+    placeInQueue(2, 2);
+    addPrescription(1, 7100001, QStringLiteral("30"));
+    TfrmYS_CFLR& w = openWindow();
+    QStringList offered;
+    QList<bool> autoCalls;
+    acceptWithEnter(&offered, &autoCalls);
+    press(w, EncounterCommand::TBtnHz);
+    ASSERT_EQ(visit().CurGhxx.GHH000.trimmed(), QString("81001"));
+    // The card-read caption computes the visit's unpaid total; it belongs to this visit.
+    w.ShowCardReadCaption();
+    ASSERT_EQ(w.State().FVisitUnpaid, Money::fromYuan(30));
+
+    press(w, EncounterCommand::TBtnZJ);
+
+    EXPECT_EQ(prescriptionState(1), "1") << "charged on its own document";
+    EXPECT_EQ(balance(7100001), *Money::parse(QStringLiteral("90.50")));
+    EXPECT_EQ(queueState(1), "3") << "the entry of the visit is finished";
+    EXPECT_EQ(offered, (QStringList{"81001", "81002"})) << "the next waiting patient is offered";
+    EXPECT_EQ(autoCalls, (QList<bool>{false, true})) << "the end calls with the automatic call";
+    EXPECT_EQ(visit().CurGhxx.GHH000.trimmed(), QString("81002"));
+    EXPECT_EQ(visit().CurBrxx.BRXM00, QString("王五"));
+    EXPECT_EQ(queueState(2), "1");
+    EXPECT_EQ(w.State().FVisitUnpaid, Money()) << "the first patient's unpaid total is not the second's";
+    EXPECT_EQ(w.State().FEndUnpaid, Money());
+    EXPECT_FALSE(db.inTransaction());
+}
+
+TEST_F(EncounterEndTest, AShortfallIsToldAndNothingIsCharged)
+{
+    registerToday(1, 7100001);
+    placeInQueue(1, 1);
+    addPrescription(1, 7100001, QStringLiteral("100.5"));
+    TfrmYS_CFLR& w = openWindow();
+    acceptWithEnter();
+    press(w, EncounterCommand::TBtnHz);
+    ASSERT_EQ(visit().CurGhxx.GHH000.trimmed(), QString("81001"));
+
+    press(w, EncounterCommand::TBtnZJ);
+
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("病人预交金不足,差额为:0.5,请到收费处记帐！"));
+    EXPECT_EQ(prescriptionState(1), "0");
+    EXPECT_EQ(balance(7100001), *Money::parse(QStringLiteral("120.50")));
+    EXPECT_EQ(queueState(1), "3");
+    EXPECT_TRUE(visit().CurGhxx.GHH000.trimmed().isEmpty()) << "the window is cleared";
+    EXPECT_TRUE(w.EditGHH->text().isEmpty());
+    EXPECT_FALSE(db.inTransaction());
+}
+
+TEST_F(EncounterEndTest, ParkingLeavesTheEntryWaitingAndOffersNoBooking)
+{
+    WsParams.YS_SFTSJXXCYY = QStringLiteral("Y");
+    registerToday(1, 7100001);
+    placeInQueue(1, 1);
+    TfrmYS_CFLR& w = openWindow();
+    acceptWithEnter();
+    press(w, EncounterCommand::TBtnHz);
+    ASSERT_EQ(visit().CurGhxx.GHH000.trimmed(), QString("81001"));
+
+    press(w, EncounterCommand::BitBtn1);
+
+    EXPECT_EQ(queueState(1), "6");
+    EXPECT_EQ(boxes.pending(), 0u) << "no booking question when parking";
+    EXPECT_TRUE(visit().CurGhxx.GHH000.trimmed().isEmpty());
+
+    // Finished later, the booking is offered; No lets the day go on.
+    acceptWithEnter();
+    commit(QStringLiteral("update SF_HZBR00 set HZZT00='0' where GHID00=8100001"));
+    press(w, EncounterCommand::TBtnHz);
+    ASSERT_EQ(visit().CurGhxx.GHH000.trimmed(), QString("81001"));
+    boxes.answer(IMessageBoxes::No);
+    press(w, EncounterCommand::TBtnZJ);
+    EXPECT_EQ(boxes.expectOne(IMessageBoxes::Question, QStringLiteral("是否为该病人下次看病预约？")).caption, "询问");
+    EXPECT_EQ(queueState(1), "3");
+}
+
+}  // namespace

@@ -1,0 +1,181 @@
+// The outside health-information links: the encoding of the health-net values, the
+// addresses that reach the browser as one argument, the public-health viewer's digest, and
+// the maternal and child service that wants a patient first; the links as the encounter
+// window's buttons reach them.
+#include "EncounterWindowFixture.h"
+#include "core_ui/OutsideLinks.h"
+#include "outside/OutsideLibrary.h"
+#include "record/HealthLinks.h"
+#include "support/BuildFolders.h"
+
+#include <QAbstractButton>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QTest>
+
+namespace {
+
+class HealthLinksTest : public EncounterWindowFixture {
+protected:
+    void SetUp() override
+    {
+        EncounterWindowFixture::SetUp();
+        logFile = dir.filePath(QStringLiteral("calls.log"));
+        qputenv("MZYS_FAKE_LOG", QFile::encodeName(logFile));
+        qputenv("BROWSER", "/opt/browser/bin/web");
+        SetOutsideProgramStarter([this](const QString& program, const QStringList& arguments) {
+            started.push_back(QStringList{program} + arguments);
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        SetOutsideProgramStarter({});
+        qunsetenv("BROWSER");
+        EncounterWindowFixture::TearDown();
+    }
+    void install(const char* fake, const QString& windowsName)
+    {
+        const QString to = OutsideLibraryPath(windowsName);
+        QFile::remove(to);
+        ASSERT_TRUE(QFile::copy(FakesFolder() + QStringLiteral("/fake_") + QLatin1String(fake) + QStringLiteral(".so"), to));
+    }
+    QStringList calls() const
+    {
+        QFile f(logFile);
+        if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+            return {};
+        return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
+    THealthLinkVisit patient() const
+    {
+        THealthLinkVisit v;
+        v.BRID00 = QStringLiteral("300001");
+        v.FBBH00 = QStringLiteral("1");
+        v.ICKH00 = QStringLiteral("0591234567");
+        v.BRZJBH = QStringLiteral("35010219800101123X");
+        v.GHH000 = QStringLiteral("990001");
+        v.empNo = QStringLiteral("1001");
+        v.deptNo = QStringLiteral("101");
+        return v;
+    }
+
+    QString logFile;
+    std::vector<QStringList> started;
+};
+
+TEST_F(HealthLinksTest, EncodeDigitsGivesThreeDigitsAByteSwappedInPairs)
+{
+    const struct {
+        QString text;
+        const char* digits;
+    } cases[] = {
+        {QStringLiteral("abc"), "900789909"},       // 097 098 099
+        {QString(), ""},
+        {QStringLiteral("a"), "907"},               // 097: a last odd digit stays
+        {QStringLiteral("1"), "409"},               // 049
+        {QStringLiteral("中"), "122480"},           // GBK D6 D0: 214 208
+        {QStringLiteral("中文"), "122480021669"},   // two double-byte characters, twelve digits
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(s(THealthLinks::EncodeDigits(c.text)), c.digits) << s(c.text);
+}
+
+TEST_F(HealthLinksTest, TheHealthNetPageReachesTheBrowserAsOneArgument)
+{
+    install("HeathPrompt", QStringLiteral("HeathPrompt.dll"));
+    WsParams.YS_JKXXWTSFS = QStringLiteral("Y");
+    WsParams.YS_JKXXDZ_NEW = QStringLiteral("http://net.example/q?;abc;u;k;k2");
+    WsParams.YS_JKXXDZ_NEW_2 = QStringLiteral("abc");
+    WsParams.YS_JKXXDZ_NEW_3 = QStringLiteral("u");
+    WsParams.YS_JKXXDZ_NEW_4 = QStringLiteral("k;k2");
+    WsParams.YS_JCJYJGDZ = QStringLiteral("http://net.example/q?");
+    THealthLinks links(db, nullptr);
+    // A card number and an ID number with a space and a "&" stay inside the one argument.
+    THealthLinkVisit v = patient();
+    v.BRZJBH = QStringLiteral("35 01&x");
+    links.OpenResidentHealthRecord(v);
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("患者在健康网存在就诊资料!"));
+    ASSERT_EQ(started.size(), 1u);
+    ASSERT_EQ(started[0].size(), 2) << "the browser and one address";
+    EXPECT_EQ(s(started[0][0]), "/opt/browser/bin/web");
+    // The card number without its first four characters (JK_JMJKKHQZ "N").
+    EXPECT_EQ(s(started[0][1]), s(QStringLiteral("http://net.example/q?org=900789909&user=117&key=") +
+                                  THealthLinks::EncodeDigits(QStringLiteral("k;k2")) + QStringLiteral("&ssid=") +
+                                  THealthLinks::EncodeDigits(QStringLiteral("234567")) + QStringLiteral("&idno=") +
+                                  THealthLinks::EncodeDigits(QStringLiteral("35 01&x")) + QStringLiteral("&type=jyjc")));
+    ASSERT_EQ(calls().size(), 1);
+    EXPECT_TRUE(calls()[0].startsWith(QStringLiteral("CheckExistsExamHealth|234567|35 01&x|"))) << s(calls()[0]);
+
+    // "YN": Cancel preset; declined, nothing opens.
+    started.clear();
+    WsParams.YS_JKXXWTSFS = QStringLiteral("YN");
+    boxes.answer(IMessageBoxes::No);
+    links.OpenResidentHealthRecord(v);
+    const auto asked = boxes.expectOne(IMessageBoxes::Question, QStringLiteral("患者在健康网存在就诊资料,是否打开？"));
+    EXPECT_EQ(asked.defaultAnswer, IMessageBoxes::No);
+    EXPECT_TRUE(started.empty());
+}
+
+TEST_F(HealthLinksTest, ThePublicHealthViewerGetsTheDigestOfTheWholePassword)
+{
+    systemParameter("YS_JWJKXXDZ", QStringLiteral("http://jw.example/view?a=1;doc7;pa;ss"));
+    THealthLinks links(db, nullptr);
+    links.BtnJWXXClick(patient());
+    ASSERT_EQ(started.size(), 1u);
+    ASSERT_EQ(started[0].size(), 2);
+    const QString digest = QString::fromLatin1(QCryptographicHash::hash("pa;ss", QCryptographicHash::Md5).toHex());
+    EXPECT_EQ(digest.size(), 32);
+    EXPECT_EQ(s(started[0][1]), s(QStringLiteral("http://jw.example/view?a=1&userid=doc7&passwd=") + digest +
+                                  QStringLiteral("&idcardno=35010219800101123X")));
+
+    systemParameter("YS_JWJKXXDZ", QStringLiteral("N"));
+    links.BtnJWXXClick(patient());
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("调阅地址维护有误，请联系管理员！"));
+    EXPECT_EQ(started.size(), 1u);
+}
+
+TEST_F(HealthLinksTest, WithoutAPatientTheMaternalChildButtonSaysReadTheCardFirst)
+{
+    install("MaternalChild", QStringLiteral("MaternalChild.dll"));
+    WsParams.YS_FYJKURL = QStringLiteral("http://fy.example/");
+    Login().CurDeptName = QStringLiteral("妇产科");
+    openWindow();
+    QAbstractButton* button = window->findChild<QAbstractButton*>(QStringLiteral("BtnFYJK"));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isVisible()) << "a department of women and births";
+    QTest::mouseClick(button, Qt::LeftButton);
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("请先读卡！"));
+    EXPECT_TRUE(calls().isEmpty()) << "the library is not reached";
+
+    // With the patient the library gets the patient and the doctor.
+    openVisit();
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(boxes.pending(), 0u);
+    ASSERT_EQ(calls().size(), 1);
+    EXPECT_TRUE(calls()[0].startsWith(QStringLiteral("CallMaternalIntF|300001|0|0|1001|"))) << s(calls()[0]);
+
+    // The address switched off: the maintenance warning, before any patient check.
+    WsParams.YS_FYJKURL = QStringLiteral("N");
+    QTest::mouseClick(button, Qt::LeftButton);
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("妇幼接口地址维护有误，请联系管理员！"));
+}
+
+TEST_F(HealthLinksTest, AppointmentPagesComeFromTheStoredFunctionsOrTheirRefusal)
+{
+    WsParams.YS_OSZJYYURL = QStringLiteral("http://yy.example/");
+    THealthLinks links(db, nullptr);
+    // The database's service is not switched on: its refusal, from its third character.
+    links.OpenAppointmentStatistics(QStringLiteral("-1"), QStringLiteral("全院推荐预约统计"), patient());
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("诊间预约服务未开通"));
+    systemParameter("YS_OSZJYYURL", QStringLiteral("http://yy.example/?"));
+    links.OpenInClinicAppointment(QStringLiteral("88880001"), patient());
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("没有找到该病人的信息"));
+    EXPECT_TRUE(started.empty());
+    // Switched off in the workstation: nothing at all.
+    WsParams.YS_OSZJYYURL = QStringLiteral("N");
+    links.OpenInClinicAppointment(QStringLiteral("88880001"), patient());
+    EXPECT_EQ(boxes.pending(), 0u);
+}
+
+}  // namespace

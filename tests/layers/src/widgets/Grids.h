@@ -1,0 +1,2 @@
+#pragma once
+// Declared by history under PRIVATE, included by nothing: the check refuses the declaration.

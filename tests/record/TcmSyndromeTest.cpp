@@ -1,0 +1,235 @@
+// The TCM dialogs after a prescription's save: the syndrome-differentiation service and
+// the syndrome diagnoses the drugs of a western/patent prescription point to. The visit,
+// its prescription and its diagnoses are committed as the save left them; the dialog
+// writes in a unit of work of its own.
+#include "DiagnosisFixture.h"
+#include "common/WsParams.h"
+#include "core/Parameter.h"
+#include "core_ui/ModalDialogs.h"
+#include "record/TcmSyndromeDialogs.h"
+#include "widgets/CachedRowsModel.h"
+#include "widgets/DictGrid.h"
+#include "widgets/InputControls.h"
+#include "widgets/InputEditBDE.h"
+
+#include <QHeaderView>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+class TcmSyndromeTest : public DiagnosisFixture {
+protected:
+    void SetUp() override
+    {
+        DiagnosisFixture::SetUp();
+        db.exec("INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, GHRQ00) VALUES (900001, '900001', 300001, '20260101')");
+        db.exec("commit");
+        SysParameter = std::make_unique<Tparameter>(db, QStringLiteral("8"));
+    }
+    void TearDown() override
+    {
+        DiagnosisFixture::TearDown();
+        for (const char* t : {"YS_BRZDXX", "YS_CFMX00", "SF_BRXXB0", "XT_XTCS00", "YJ_YW0000"})
+            db.exec(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
+        db.exec("commit");
+    }
+    // A saved prescription of the visit with these drugs.
+    void prescription(std::initializer_list<int> drugs)
+    {
+        int id = 1;
+        for (int d : drugs)
+            db.exec("INSERT INTO YS_CFMX00 (CFID00, CFLSH0, YPNM00) VALUES (?, 'C0001', ?)", {id++, d});
+        db.exec("commit");
+    }
+    void recorded(const char* code, const char* name)
+    {
+        db.exec("INSERT INTO YS_BRZDXX (ZDXXID, GHID00, GHH000, SFXYZD, ZZDBZ0, ICD900, ZDMC00) VALUES "
+                "(nextval('SQ_YS_BRZDXX_ZDXXID'), 900001, '900001', '0', '2', ?, ?)",
+                {QString::fromLatin1(code), QString::fromUtf8(name)});
+        db.exec("commit");
+    }
+    void parameter(const char* name, const char* value)
+    {
+        db.exec("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES (?, ?, '8')",
+                {QString::fromLatin1(name), QString::fromLatin1(value)});
+        db.exec("commit");
+        SysParameter = std::make_unique<Tparameter>(db, QStringLiteral("8"));
+    }
+    // The visit's syndrome rows: code, name, doctor.
+    std::string syndromes()
+    {
+        return db.scalar("SELECT coalesce(string_agg(trim(ICD900) || ':' || ZDMC00 || ':' || coalesce(JZYSXM, '') || ':' || "
+                         "coalesce(JZKS00::text, ''), ' ' ORDER BY ICD900), '') FROM YS_BRZDXX WHERE GHID00=900001 AND "
+                         "SFXYZD='0' AND ZZDBZ0='2'")
+            .toString()
+            .toStdString();
+    }
+    static QStringList column(QTableView* grid, int c)
+    {
+        QStringList out;
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            out << grid->model()->index(r, c).data().toString();
+        return out;
+    }
+    static void clickCell(QTableView* grid, int row, int column)
+    {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, column)).center());
+    }
+    TSyndromeWriter doctor() { return {1001, QStringLiteral("张明"), 101}; }
+};
+
+TEST_F(TcmSyndromeTest, ServiceChoiceProposesTheRegistrationClassDefault)
+{
+    WsParams.DefaultGhlbBh = 2;
+    TFrmYS_ZYBZLZ d(db);
+    dialogs.expect(QStringLiteral("FrmYS_ZYBZLZ"), [&](QWidget*) {
+        EXPECT_EQ(d.windowTitle().toStdString(), "选择中医辨证论治");
+        EXPECT_EQ(d.EComboTSBZ->count(), 4) << "an empty entry and the three services";
+        EXPECT_EQ(d.EComboTSBZ->currentText().toStdString(), "中医体质辨识") << "the last default of class 2";
+        QTest::keyClick(d.EComboTSBZ, Qt::Key_Return);
+        return d.result();
+    });
+    EXPECT_EQ(RunModal(&d), int(QDialog::Accepted));
+    EXPECT_EQ(d.ChosenSyndromeItem().toStdString(), "880003");
+
+    WsParams.DefaultGhlbBh = 3;
+    TFrmYS_ZYBZLZ none(db);
+    dialogs.expect(QStringLiteral("FrmYS_ZYBZLZ"), [&](QWidget*) {
+        EXPECT_EQ(none.EComboTSBZ->currentIndex(), 0) << "no default of class 3: the empty entry";
+        QTest::mouseClick(none.BtnOK, Qt::LeftButton);
+        return none.result();
+    });
+    EXPECT_EQ(RunModal(&none), int(QDialog::Accepted));
+    EXPECT_TRUE(none.ChosenSyndromeItem().isEmpty());
+}
+
+TEST_F(TcmSyndromeTest, ServiceIsOfferedOnceAVisitAndNotToExemptClasses)
+{
+    EXPECT_FALSE(SyndromeServiceOffered(db, DbId(900001), QStringLiteral("1"))) << "YS_XZZYBZLZ off";
+    WsParams.YS_XZZYBZLZ = QStringLiteral("Y");
+    EXPECT_TRUE(SyndromeServiceOffered(db, DbId(900001), QStringLiteral("1")));
+    parameter("YS_TDGHLBBSZYBZF", "3,1");
+    EXPECT_FALSE(SyndromeServiceOffered(db, DbId(900001), QStringLiteral("1")));
+    EXPECT_TRUE(SyndromeServiceOffered(db, DbId(900001), QStringLiteral("2")));
+    db.exec("INSERT INTO YJ_YW0000 (YJDJH0, ZLXMID, MZZYBZ, ZYGHID, SL0000) VALUES (1, 880001, '0', 900001, 1)");
+    db.exec("commit");
+    EXPECT_FALSE(SyndromeServiceOffered(db, DbId(900001), QStringLiteral("2"))) << "the visit has it";
+    db.exec("INSERT INTO YJ_YW0000 (YJDJH0, ZLXMID, MZZYBZ, ZYGHID, SL0000, CXDJH0) VALUES (2, 880001, '0', 900001, -1, 1)");
+    db.exec("commit");
+    EXPECT_TRUE(SyndromeServiceOffered(db, DbId(900001), QStringLiteral("2"))) << "it was cancelled";
+}
+
+// The drugs' syndromes are offered; closing without a tick is refused; the ticked one is
+// written for the visit by the doctor.
+TEST_F(TcmSyndromeTest, ATickedSyndromeIsWrittenAndNoChoiceNoClosing)
+{
+    prescription({2001, 2006, 1001});
+    EXPECT_TRUE(PrescriptionWantsSyndromes(db, QStringLiteral("C0001")));
+    TFrm_ZYZXLZDXZ d(db, doctor());
+    d.VisitId = DbId(900001);
+    d.PrescriptionNo = QStringLiteral("C0001");
+    dialogs.expect(QStringLiteral("Frm_ZYZXLZDXZ"), [&](QWidget*) {
+        EXPECT_EQ(column(d.DBGridEH_select, 1).join(u' ').toStdString(), "ZZ001 ZZ002");
+        EXPECT_EQ(column(d.DBGridEH_select, 2).join(u' ').toStdString(), "感冒清热颗粒 连花清瘟胶囊");
+        EXPECT_EQ(d.Choice().RegistrationNo.trimmed().toStdString(), "900001");
+        QTest::mouseClick(d.btn_close, Qt::LeftButton);
+        boxes.expectOne(IMessageBoxes::Information, QStringLiteral("请选择上面列表里面具体的中医证型类诊断后再操作！"));
+        EXPECT_TRUE(d.isVisible()) << "nothing chosen: it stays";
+        clickCell(d.DBGridEH_select, 1, 3);  // a click on the row ticks it
+        EXPECT_EQ(d.DBGridEH_select->model()->index(1, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        QTest::mouseClick(d.btn_ok, Qt::LeftButton);
+        return d.result();
+    });
+    EXPECT_EQ(RunModal(&d), int(QDialog::Accepted));
+    EXPECT_EQ(syndromes(), "ZZ002:风热犯表证:张明:101");
+    EXPECT_TRUE(d.Choice().Saved);
+}
+
+TEST_F(TcmSyndromeTest, RecordedSyndromesComeTickedAndAreNeverWrittenTwice)
+{
+    prescription({2001, 2002});
+    recorded("ZZ002", "风热犯表证");
+    TFrm_ZYZXLZDXZ d(db, doctor());
+    d.VisitId = DbId(900001);
+    d.PrescriptionNo = QStringLiteral("C0001");
+    dialogs.expect(QStringLiteral("Frm_ZYZXLZDXZ"), [&](QWidget*) {
+        EXPECT_EQ(column(d.DBGridEH_select, 2).join(u' ').toStdString(), "板蓝根颗粒 连花清瘟胶囊")
+            << "two drugs of one syndrome: one row each";
+        for (int r = 0; r < 2; ++r) {
+            EXPECT_EQ(d.DBGridEH_select->model()->index(r, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+            EXPECT_EQ(d.DBGridEH_select->model()->index(r, 1).data(Qt::ForegroundRole).value<QBrush>().color(),
+                      QColor(Qt::blue));
+        }
+        QTest::mouseClick(d.btn_close, Qt::LeftButton);
+        return d.result();
+    });
+    RunModal(&d);
+    EXPECT_EQ(syndromes(), "ZZ002:风热犯表证::") << "no choice required, nothing written again";
+}
+
+TEST_F(TcmSyndromeTest, TheTitleTicksAllAndOneSyndromeOfTwoDrugsIsWrittenOnce)
+{
+    prescription({2001, 2002, 2006});
+    TFrm_ZYZXLZDXZ d(db, doctor());
+    d.VisitId = DbId(900001);
+    d.PrescriptionNo = QStringLiteral("C0001");
+    dialogs.expect(QStringLiteral("Frm_ZYZXLZDXZ"), [&](QWidget*) {
+        d.DBGridEH_selectTitleClick(0);
+        EXPECT_EQ(d.DBGridEH_select->model()->headerData(0, Qt::Horizontal).toString().toStdString(), "全弃");
+        d.DBGridEH_selectTitleClick(0);
+        EXPECT_EQ(d.DBGridEH_select->model()->headerData(0, Qt::Horizontal).toString().toStdString(), "全选");
+        EXPECT_EQ(d.DBGridEH_select->model()->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+        d.DBGridEH_selectTitleClick(0);
+        QTest::mouseClick(d.btn_ok, Qt::LeftButton);
+        return d.result();
+    });
+    RunModal(&d);
+    EXPECT_EQ(syndromes(), "ZZ001:风寒束表证:张明:101 ZZ002:风热犯表证:张明:101");
+}
+
+// With YS_CYCFBCSSFYXBXZZYZXZD "Y" any syndrome of the visit lets the dialog close; the
+// recorded grid deletes (Alt+D) and changes rows by the syndrome lookup.
+TEST_F(TcmSyndromeTest, RecordedRowsAreEditedAndAnySyndromeLetsItClose)
+{
+    parameter("YS_CYCFBCSSFYXBXZZYZXZD", "Y");
+    prescription({2006});
+    recorded("ZZ003", "肝阳上亢证");
+    TFrm_ZYZXLZDXZ d(db, doctor());
+    d.VisitId = DbId(900001);
+    d.PrescriptionNo = QStringLiteral("C0001");
+    dialogs.expect(QStringLiteral("Frm_ZYZXLZDXZ"), [&](QWidget*) {
+        TCachedRowsModel& m = d.Choice().Recorded();
+        EXPECT_EQ(m.rowCount(), 1);
+        // On the page of the recorded ones, Space on the code shows the lookup; a choice
+        // replaces the row's syndrome.
+        d.PageControl->setCurrentIndex(1);
+        d.DBGridEH_haved->setFocus();
+        d.DBGridEH_haved->GoTo(0, 0);
+        QTest::keyClick(d.DBGridEH_haved, Qt::Key_Space);
+        EXPECT_TRUE(d.InpEdtZyZhzd->isVisible());
+        d.InpEdtZyZhzd->SelectedValues = {QStringLiteral("风热犯表证"), QStringLiteral("ZZ002")};
+        d.InpEdtZyZhzd->setText(QStringLiteral("风热犯表证"));
+        d.InpEdtZyZhzdExit();
+        EXPECT_FALSE(d.InpEdtZyZhzd->isVisible());
+        EXPECT_EQ(m.text(0, QStringLiteral("ZDMC00")).toStdString(), "风热犯表证");
+        // Enter on a row with a code starts a new one, which takes the doctor.
+        QTest::keyClick(d.DBGridEH_haved, Qt::Key_Return);
+        EXPECT_EQ(m.rowCount(), 2);
+        EXPECT_EQ(m.text(1, QStringLiteral("JZYSXM")).toStdString(), "张明");
+        d.InpEdtZyZhzd->SelectedValues = {QStringLiteral("肝阳上亢证"), QStringLiteral("ZZ003")};
+        QTest::keyClick(d.DBGridEH_haved, Qt::Key_Space);
+        d.InpEdtZyZhzd->SelectedValues = {QStringLiteral("肝阳上亢证"), QStringLiteral("ZZ003")};
+        d.InpEdtZyZhzd->setText(QStringLiteral("肝阳上亢证"));
+        d.InpEdtZyZhzdExit();
+        QTest::mouseClick(d.btn_close, Qt::LeftButton);
+        return d.result();
+    });
+    RunModal(&d);
+    EXPECT_EQ(syndromes(), "ZZ002:风热犯表证:: ZZ003:肝阳上亢证:张明:101")
+        << "the changed row keeps its doctor; the new one is 张明's; nothing ticked is needed";
+}
+
+}  // namespace
