@@ -5,6 +5,7 @@
 #include "EncounterWindowFixture.h"
 #include "SaveFixture.h"
 #include "common/WsParams.h"
+#include "core/SqlRoutines.h"
 #include "encounter/DocumentCommands.h"
 #include "encounter/EncounterWindows.h"
 #include "record/DiagnosisGrids.h"
@@ -19,6 +20,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -253,11 +255,22 @@ TEST_F(DiagnosisEntryWindowTest, AnInfectiousDiagnosisRemindsAndIsNotSavedWithou
     open();
     EXPECT_TRUE(sheet->BtnAdd_CZ->isEnabled()) << "the visit has no card yet";
     EXPECT_FALSE(sheet->BtnUPDATE_CZ->isEnabled());
+    EXPECT_TRUE(sheet->CheckCRB_CZ->isVisible());
     QTest::keyClick(grid, 'g');
     QCoreApplication::processEvents();
     chooseInLookup(QStringLiteral("rxfx"), 1);
     boxes.expectOne(IMessageBoxes::Information, QString::fromUtf8(kInfectiousReminder));
     EXPECT_EQ(s(name(0)), "感染性腹泻");
+
+    // The record's own checks come first: an onset date after today is refused before the
+    // card window opens.
+    systemParameter("YS_GHDJSSFBXTXFBRQ", QStringLiteral("Y"));
+    const QDate today = ServerNow().date();
+    sheet->edtFBRQ00->setText(today.addDays(1).toString(QStringLiteral("yyyy.MM.dd")));
+    click(C::TBtnSave);
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("发病日期不能大于今天!"));
+    EXPECT_EQ(cardsShown, 0);
+    sheet->edtFBRQ00->setText(today.toString(QStringLiteral("yyyy.MM.dd")));
 
     click(C::TBtnSave);
     EXPECT_EQ(cardsShown, 1) << "the card window opened once";
@@ -279,6 +292,9 @@ TEST_F(DiagnosisEntryWindowTest, AnInfectiousDiagnosisRemindsAndIsNotSavedWithou
     click(C::TBtnEdit);
     EXPECT_FALSE(sheet->BtnAdd_CZ->isEnabled());
     EXPECT_TRUE(sheet->BtnUPDATE_CZ->isEnabled());
+    EXPECT_TRUE(sheet->CheckCRB_CZ->isChecked());
+    EXPECT_FALSE(sheet->BtnAdd_FZ->isEnabled()) << "the follow-up sheet's controls say the same";
+    EXPECT_TRUE(sheet->BtnUPDATE_FZ->isEnabled());
     QTest::mouseClick(sheet->BtnUPDATE_CZ, Qt::LeftButton);
     EXPECT_EQ(cardsShown, 3);
     EXPECT_FALSE(shownCard.isNone()) << "修改 opens the visit's card";
