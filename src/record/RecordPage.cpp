@@ -55,6 +55,7 @@
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QTextList>
@@ -420,9 +421,10 @@ QTextEdit* TRecordPage::richEdit(QWidget* parent, const char* name, int minHeigh
         if (e == FCurRichEdit)
             SelectionChange();
     });
-    connect(e, &QTextEdit::textChanged, this, [this, e] {
+    // A section loaded or saved is unmodified again; only the doctor's typing marks it.
+    connect(e->document(), &QTextDocument::modificationChanged, this, [this, e](bool modified) {
         if (e == FCurRichEdit)
-            ShowRecordModified(e->document()->isModified());
+            ShowRecordModified(modified);
     });
     m_sections << e;
     return e;

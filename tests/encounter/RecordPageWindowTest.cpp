@@ -31,11 +31,13 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QScopeGuard>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -195,6 +197,9 @@ TEST_F(RecordPageWindowTest, ARecordWrittenWithAPhraseAndABoldWordIsSavedAndCome
     select(record->REdtTgjc, 4, 6);
     QTest::mouseClick(record->BoldButton, Qt::LeftButton);
     EXPECT_EQ(s(window->Panel(0)->text()), "行:   1   列:   7") << "the caret at the end of the selection";
+    auto* modifiedPanel = record->StatusBar->findChild<QLabel*>(QStringLiteral("StatusBarPanel1"));
+    ASSERT_NE(modifiedPanel, nullptr);
+    EXPECT_EQ(s(modifiedPanel->text()), "修改") << "the section in hand is modified";
 
     pickDiagnosis();
     TCachedRowsModel& w = window->Diagnoses().Western();
@@ -236,6 +241,8 @@ TEST_F(RecordPageWindowTest, ARecordWrittenWithAPhraseAndABoldWordIsSavedAndCome
     EXPECT_EQ(DocumentToRtf(*record->REdtTgjc->document()).toStdString(), exam.toStdString())
         << "the section reads back to the bytes stored";
     EXPECT_TRUE(record->REdtTgjc->isReadOnly());
+    EXPECT_TRUE(record->StatusBar->findChild<QLabel*>(QStringLiteral("StatusBarPanel1"))->text().isEmpty())
+        << "a section loaded is not modified";
 
     // Modified and saved again: one row, updated, and the section's bytes unchanged.
     click(C::TBtnEdit);
@@ -438,6 +445,8 @@ TEST_F(RecordPageWindowTest, AnAppointmentDateOfTodayIsRefusedAndTomorrowIsTaken
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(s(one("select YYLBID||'/'||YYKBRQ from SF_BRXXB0 where GHID00=?", {SaveGhid})),
               s(QStringLiteral("91/") + tomorrow.toString(QStringLiteral("yyyyMMdd"))));
+    EXPECT_EQ(s(record->ExCBox_CZ_YYLB->currentText()), "测试指定日期") << "the saved kind stays shown";
+    EXPECT_EQ(s(record->DateEdit_CZ_YYRQ->text()), s(tomorrow.toString(QStringLiteral("yyyy.MM.dd"))));
     // Opened again, the page shows the appointment as saved.
     reopen();
     EXPECT_EQ(record->ExCBox_CZ_YYLB->currentIndex(), 0);
