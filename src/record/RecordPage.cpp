@@ -737,6 +737,10 @@ void TRecordPage::buildMenus()
     connect(PMenuItemZtblSaveAs, &QAction::triggered, this, guard([this] { PMenuItemZtblSaveAsClick(); }));
     connect(PMenuItemBlDxSaveAs, &QAction::triggered, this, guard([this] { PMenuItemBlDxSaveAsClick(); }));
     connect(DTCD12, &QAction::triggered, this, guard([this] { DTCD12Click(); }));
+    // The patient's report query belongs to the request pages' windows; until its window
+    // is there the item answers as every command without its window does.
+    connect(N_JYJCBGCX, &QAction::triggered, this,
+            [] { ShowError(UnregisteredWindowText(QStringLiteral("Frm_JYJCBGCX"))); });
     connect(N_JMJKXXW, &QAction::triggered, this, guard([this] {
                 if (OpenHealthNet)
                     OpenHealthNet();
@@ -1954,6 +1958,8 @@ void TRecordPage::ApplySettings(const TEncounterPageSettings& settings)
     m_settings = settings;
     PnlBtn->setVisible(settings.recordToolbar);
     BtnZDFL->setVisible(settings.diagnosisClassButton);
+    if (!settings.resultMenuCaption.isEmpty())
+        N_JYJCBGCX->setText(settings.resultMenuCaption);
     for (QWidget* w : std::initializer_list<QWidget*>{CheckCRB_CZ, BtnAdd_CZ, BtnUPDATE_CZ, CheckCRB_FZ, BtnAdd_FZ,
                                                       BtnUPDATE_FZ})
         w->setVisible(settings.infectiousControls);

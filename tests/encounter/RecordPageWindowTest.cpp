@@ -349,7 +349,7 @@ TEST_F(RecordPageWindowTest, EnterOnThePatientsPhoneAndCityGoesOnToTheRecordsHis
 
 // "居民健康信息网(全)" of the sections' menu: offered while the net has an address and a
 // patient is open; it opens the net's page of the patient's card in the browser.
-TEST_F(RecordPageWindowTest, TheHealthNetItemOpensThePatientsPageInTheBrowser)
+TEST_F(RecordPageWindowTest, TheHealthNetItemOpensThePatientsPageInTheBrowserAndTheReportQuerySaysItIsMissing)
 {
     std::vector<QStringList> started;
     SetOutsideProgramStarter([&](const QString& program, const QStringList& arguments) {
@@ -378,6 +378,10 @@ TEST_F(RecordPageWindowTest, TheHealthNetItemOpensThePatientsPageInTheBrowser)
     visit().CurBrxx.BRID00 = DbId();
     record->PMenuPopup(record->REdtBs);
     EXPECT_FALSE(record->N_JMJKXXW->isVisible()) << "no patient";
+
+    // The report query beside it has no window yet and says so.
+    record->N_JYJCBGCX->trigger();
+    boxes.expectOne(IMessageBoxes::Error, UnregisteredWindowText(QStringLiteral("Frm_JYJCBGCX")));
 }
 
 TEST_F(RecordPageWindowTest, AnotherDoctorsRecordIsNotOpenedForChange)
