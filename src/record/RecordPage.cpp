@@ -139,6 +139,21 @@ QString RpValue(const QString& v)
     return v.trimmed();
 }
 
+// The entry of an appointment kind stored as YYLBID: the kinds' codes are texts ("02")
+// while the registration keeps the number the save cast them to (2).
+int RpKindIndex(const QStringList& codes, const QString& stored)
+{
+    bool storedIsNumber = false;
+    const qlonglong number = stored.trimmed().toLongLong(&storedIsNumber);
+    for (qsizetype i = 0; i < codes.size(); ++i) {
+        bool codeIsNumber = false;
+        const qlonglong code = codes.at(i).trimmed().toLongLong(&codeIsNumber);
+        if (storedIsNumber && codeIsNumber ? code == number : codes.at(i).trimmed() == stored.trimmed())
+            return int(i);
+    }
+    return -1;
+}
+
 // The infectious-disease card controls start hidden: the window's layout shows them.
 QCheckBox* RpCardBox(QWidget* parent, const char* name)
 {
@@ -954,7 +969,7 @@ void TRecordPage::LoadVisitRecord(DbId GHID)
             kind->setCurrentIndex(-1);
             continue;
         }
-        kind->setCurrentIndex(int(kind->Values.indexOf(reg.YYLBID)));
+        kind->setCurrentIndex(RpKindIndex(kind->Values, reg.YYLBID));
     }
     if (reg.found && !reg.YYKBRQ.isEmpty()) {
         const QString day = RpDateText(QDate::fromString(reg.YYKBRQ, QStringLiteral("yyyyMMdd")));

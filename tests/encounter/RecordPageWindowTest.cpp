@@ -429,9 +429,11 @@ TEST_F(RecordPageWindowTest, TheFollowUpSheetStartsFromTheDoctorsLatestDiagnoses
 
 TEST_F(RecordPageWindowTest, AnAppointmentDateOfTodayIsRefusedAndTomorrowIsTaken)
 {
+    // The kinds' codes are texts with a leading zero, as in the hospitals' dictionaries; the
+    // registration keeps the number.
     journal.exec(QStringLiteral("insert into BM_TYZD00 (ZDMC00, BH0000, MC0000, NBBH00, BZ0000, XSXH00, YXBZ00) values"
-                                " ('医生预约', '91', '测试指定日期', '91', '0', 1, '1'),"
-                                " ('医生预约', '92', '测试不预约', '92', '-1', 2, '1')"));
+                                " ('医生预约', '91', '测试指定日期', '091', '0', 1, '1'),"
+                                " ('医生预约', '92', '测试不预约', '092', '-1', 2, '1')"));
     open();
     ASSERT_FALSE(record->Pnl_CZ_YYLB->isHidden());
     click(C::TBtnEdit);
