@@ -135,10 +135,13 @@ TEST_F(EncounterEndTest, AShortfallIsToldAndNothingIsCharged)
     registerToday(1, 7100001);
     placeInQueue(1, 1);
     addPrescription(1, 7100001, QStringLiteral("100.5"));
+    WsParams.DefaultGhlbMc = QStringLiteral("专家门诊");
     TfrmYS_CFLR& w = openWindow();
     acceptWithEnter();
     press(w, EncounterCommand::TBtnHz);
     ASSERT_EQ(visit().CurGhxx.GHH000.trimmed(), QString("81001"));
+    ASSERT_EQ(w.EditBRFB->text(), QStringLiteral("自费"));
+    ASSERT_EQ(w.Panel(10)->text(), QStringLiteral("普通门诊"));
 
     press(w, EncounterCommand::TBtnZJ);
 
@@ -148,6 +151,8 @@ TEST_F(EncounterEndTest, AShortfallIsToldAndNothingIsCharged)
     EXPECT_EQ(queueState(1), "3");
     EXPECT_TRUE(visit().CurGhxx.GHH000.trimmed().isEmpty()) << "the window is cleared";
     EXPECT_TRUE(w.EditGHH->text().isEmpty());
+    EXPECT_TRUE(w.EditBRFB->text().isEmpty()) << "no fee class of the last patient";
+    EXPECT_EQ(w.Panel(10)->text(), QStringLiteral("专家门诊")) << "the workstation's category, not the last patient's";
     EXPECT_FALSE(db.inTransaction());
 }
 
