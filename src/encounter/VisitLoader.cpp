@@ -239,6 +239,7 @@ void VisitLoader::ClearRegistrationHeader()
     // The category panel goes back to the workstation's own category, as the window shows it.
     m_view.SetStatusPanel(10, WsParams.DefaultGhlbMc);
     m_view.SetStatusPanel(12, QStringLiteral("0.00元"));
+    m_view.SetStatusPanel(14, QString());
     m_state.FChargeDocNo = 0;
     // The unpaid totals belong to the registration they were computed for: the next
     // patient's shortfall never counts the previous one's orders.

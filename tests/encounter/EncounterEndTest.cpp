@@ -142,6 +142,7 @@ TEST_F(EncounterEndTest, AShortfallIsToldAndNothingIsCharged)
     ASSERT_EQ(visit().CurGhxx.GHH000.trimmed(), QString("81001"));
     ASSERT_EQ(w.EditBRFB->text(), QStringLiteral("自费"));
     ASSERT_EQ(w.Panel(10)->text(), QStringLiteral("普通门诊"));
+    ASSERT_EQ(w.Panel(14)->text(), QStringLiteral("挂号员甲"));
 
     press(w, EncounterCommand::TBtnZJ);
 
@@ -153,6 +154,7 @@ TEST_F(EncounterEndTest, AShortfallIsToldAndNothingIsCharged)
     EXPECT_TRUE(w.EditGHH->text().isEmpty());
     EXPECT_TRUE(w.EditBRFB->text().isEmpty()) << "no fee class of the last patient";
     EXPECT_EQ(w.Panel(10)->text(), QStringLiteral("专家门诊")) << "the workstation's category, not the last patient's";
+    EXPECT_TRUE(w.Panel(14)->text().isEmpty()) << "nor his registration clerk";
     EXPECT_FALSE(db.inTransaction());
 }
 
