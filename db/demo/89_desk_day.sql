@@ -3,6 +3,9 @@
 -- tells the shortfall; and a walk-in patient with a card and no registration, 周敏
 -- (300041), whose magnetic card the doctor types into 卡号 ("000042": the demo's card
 -- library decodes a typed number to "D:" and the number), so that the desk registers her.
+-- The drug charge at 诊结 asks the patient's consent for every patient ("Y"; the parameter
+-- rows of 20_parameters.sql charged only the insurance categories 1 and 2).
+UPDATE XT_XTCS00 SET VALUE0 = 'Y', BZ0000 = '诊结记帐: Y 所有病人, 先询问' WHERE NAME00 = 'YS_ZJWSFTSJZ';
 INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00, BZ0000) VALUES
     ('YS_BCHZJJZ', 'M', '8', '诊结时检查预交金并记帐: M 所有病人'),
     ('YS_JRZJPH', '401,402', '8', '诊结时记帐的药房');
