@@ -88,6 +88,33 @@ TEST_F(DeskRegistrationTest, ACardPatientWithoutRegistrationIsRegisteredAtTheDes
     EXPECT_FALSE(db.inTransaction());
 }
 
+TEST_F(DeskRegistrationTest, AProvisionalRegistrationIsWrittenByTheSaveAndThePageGoesToItsVisit)
+{
+    WsParams.MZYS_GHZJBC = 'N';
+    TfrmYS_CFLR& w = openWindow({0, 1});
+    confirmRegistration(nullptr);
+    boxes.answer(IMessageBoxes::Yes);
+    w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+    boxes.expectOne(IMessageBoxes::Question, QStringLiteral("病人未挂号，是否要为病人挂号？"));
+    ASSERT_EQ(registrations(7100001), 0) << "provisional until the visit's save";
+    const DbId reserved = visit().CurGhxx.GHID00;
+    ASSERT_FALSE(reserved.isNone());
+
+    // The doctor writes on the western page and saves.
+    w.ShowSheet(PageTag::Western);
+    *visit().EditFlagOfTag(PageTag::Western) = 1;
+    w.SetCommandEnabled(EncounterCommand::TBtnSave, true);
+    QTest::mouseClick(w.Button(EncounterCommand::TBtnSave), Qt::LeftButton);
+
+    ASSERT_EQ(registrations(7100001), 1);
+    const qint64 real = journal.scalar(QStringLiteral("select GHID00 from SF_BRXXB0 where BRID00=7100001")).toLongLong();
+    ASSERT_TRUE(log.contains(QStringLiteral("1.Write"))) << log.join(u' ').toStdString();
+    EXPECT_EQ(page(PageTag::Western)->writtenFor.toDb().toLongLong(), real)
+        << "written for the registration's visit, not the reserved id " << reserved.toDb().toLongLong();
+    EXPECT_EQ(visit().CurGhxx.GHID00.toDb().toLongLong(), real);
+    EXPECT_FALSE(db.inTransaction());
+}
+
 TEST_F(DeskRegistrationTest, ARefusalOfTheRegistrationRoutineRollsEverythingBack)
 {
     TfrmYS_CFLR& w = openWindow({0, 1});
