@@ -242,6 +242,7 @@ TfrmYS_CFLR::TfrmYS_CFLR(QWidget* parent) : TfrmOperateModel(parent)
     m_end = std::make_unique<EncounterEnd>(db, m_visit, *m_rules, *m_money, *m_checks);
     m_end->saveEdit = [this] { return m_commands->TBtnSaveClick(); };
     m_end->clearCardNumber = [this] { EdtKh->clear(); };
+    m_end->openInClinicAppointment = [this] { MenuItemOSZJYYClick(); };
     m_end->clearVisit = [this] {
         ClearPatientHeader();
         ClearRegistrationHeader();
