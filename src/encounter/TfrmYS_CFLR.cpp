@@ -41,7 +41,10 @@
 #include "prescription/WesternPage.h"
 #include "record/DiagnosisLists.h"
 #include "record/DiagnosisSheet.h"
+#include "requests/LabPage.h"
+#include "requests/LabSheet.h"
 #include "requests/OtherItemsPage.h"
+#include "outside/LisInterface.h"
 #include "requests/RequestCancel.h"
 #include "prescription/TfrmYs_Qyxxxs.h"
 #include "widgets/GridRoutines.h"
@@ -1507,6 +1510,14 @@ void AddRequestPages(TfrmYS_CFLR& window)
         window.Button(EncounterCommand::TBtnSave)->click();
         return window.Visit().EditFlagOther == 0;
     };
+    auto* lab = new TLabPage;
+    window.AddPage(lab, lab);
+    lab->saveVisit = [&window] { window.Button(EncounterCommand::TBtnSave)->click(); };
+    // The request interface of the laboratory system while it is connected in mode "Y".
+    lab->lisLink.objects = []() -> ILisObjects* {
+        return LisConnected && WsParams.XT_GZYJJYXTJK == 'Y' ? &ConnectedLisObjects() : nullptr;
+    };
+    lab->printSheets = [&window](const QStringList& groups) { PrintLabSheets(frmDB->DBHis, groups, &window); };
 }
 
 void RegisterEncounterWindows()

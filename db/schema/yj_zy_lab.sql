@@ -41,3 +41,10 @@ SELECT a.YJFZH0, lpad(a.YJFZH0::text, 10, '0')::varchar AS FZMC00, a.YJDJH0,
        WHERE NOT EXISTS (SELECT 1 FROM YJ_YWMX00 m WHERE m.YJDJH0 = a.YJDJH0)) t
  WHERE a.SL0000 > 0
    AND NOT EXISTS (SELECT 1 FROM YJ_YW0000 r WHERE r.CXDJH0 = a.YJDJH0 AND r.ZYHGHH = a.ZYHGHH);
+
+-- VW_YS_FBFYYZ: the items a self-paying patient's request pages order, with the lab
+-- specialty of each (the lab item lookup filters LBBH00 '4' and the specialty).
+CREATE VIEW VW_YS_FBFYYZ AS
+SELECT v.*, z.ZYZBID
+  FROM VW_BQ_FBFYYZ v
+  JOIN BM_ZLZD00 z ON z.ZLXMID = v.ZLXMID;
