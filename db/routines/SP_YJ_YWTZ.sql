@@ -36,7 +36,8 @@ BEGIN
     ELSE
         RETURN;
     END IF;
-    IF v_row.YJFZH0 IS NOT DISTINCT FROM v_group THEN
+    IF v_row.YJFZH0 IS NOT DISTINCT FROM v_group
+       AND NOT (POPFLAG = 2 AND EXISTS (SELECT 1 FROM YJ_YW0000 WHERE YJFZH0 = v_row.YJFZH0 AND YJDJH0 <> v_row.YJDJH0)) THEN
         RETURN;
     END IF;
     -- The request headed the group it leaves: the next member heads the rest.

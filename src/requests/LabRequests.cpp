@@ -1,5 +1,6 @@
 #include "requests/LabRequests.h"
 
+#include "common/DbErrorText.h"
 #include "common/SharedRoutines.h"
 #include "common/VisitContext.h"
 #include "common/WsParams.h"
@@ -203,7 +204,7 @@ bool TLabRequests::groupCall(const QString& head, const QString& request, int fl
         work.commit();
         return true;
     } catch (const DbError& e) {
-        ShowDetailMessage(caption, e.text(), e.text());
+        ShowDBError(caption, e);
         return false;
     }
 }
