@@ -48,3 +48,6 @@ CREATE VIEW VW_YS_FBFYYZ AS
 SELECT v.*, z.ZYZBID
   FROM VW_BQ_FBFYYZ v
   JOIN BM_ZLZD00 z ON z.ZLXMID = v.ZLXMID;
+
+-- The sub-item kind of an item: "1" or "2" tick every detail item of a new exam request.
+ALTER TABLE BM_ZLZD00 ADD COLUMN IF NOT EXISTS SJLBBZ char(1);
