@@ -41,6 +41,7 @@
 #include "prescription/WesternPage.h"
 #include "record/DiagnosisLists.h"
 #include "record/DiagnosisSheet.h"
+#include "requests/ExamPage.h"
 #include "requests/LabPage.h"
 #include "requests/LabSheet.h"
 #include "requests/OtherItemsPage.h"
@@ -1510,6 +1511,8 @@ void AddRequestPages(TfrmYS_CFLR& window)
         window.Button(EncounterCommand::TBtnSave)->click();
         return window.Visit().EditFlagOther == 0;
     };
+    auto* exam = new TExamPage;
+    window.AddPage(exam, exam);
     auto* lab = new TLabPage;
     window.AddPage(lab, lab);
     lab->saveVisit = [&window] { window.Button(EncounterCommand::TBtnSave)->click(); };
