@@ -11,10 +11,13 @@
 #include "core/SessionContext.h"
 #include "core/SqlRoutines.h"
 #include "requests/OtherItems.h"
+#include "requests/RequestCancel.h"
 #include "requests/RequestLookups.h"
 #include "widgets/InputEditBDE.h"
 
 #include <QCheckBox>
+#include <algorithm>
+#include <functional>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -725,4 +728,51 @@ void TLabPage::MnuItmJYDDYClick()
     if (groups.isEmpty() || !printSheets)
         return;
     printSheets(groups);
+}
+
+// ---- delete -------------------------------------------------------------------------------------
+
+void TLabPage::DeleteCurrent()
+{
+    if (!m_frame || m_lab->Lines().empty())
+        return;
+    std::vector<int> rows = selectedRows();
+    if (rows.empty() && currentRow() >= 0)
+        rows.push_back(currentRow());
+    if (EditFlag() == 2) {
+        // A temporary line goes from the list only.
+        std::sort(rows.begin(), rows.end(), std::greater<int>());
+        for (int r : rows)
+            if (m_lab->Lines()[size_t(r)].isTemporary())
+                m_lab->Lines().erase(m_lab->Lines().begin() + r);
+        m_lab->editRow = -1;
+        fillList();
+        return;
+    }
+    if (EditFlag() != 0)
+        return;
+    if (!CardPresentedForCancel(m_frame->Session(), CurrentVisit(), QStringLiteral("无卡不能删除！")))
+        return;
+    std::vector<TLabLine> chosen;
+    for (int r : rows) {
+        const TLabLine& l = m_lab->Lines()[size_t(r)];
+        if (l.isTemporary() || l.XMZT00 >= u"2")
+            continue;
+        if (l.KDYS00 != QString::number(Login().CurEmpNo)) {
+            ShowWarning(l.ZLXMJC.trimmed() + QStringLiteral("非本医师的申请项目，无权进行删除操作！"));
+            continue;
+        }
+        chosen.push_back(l);
+    }
+    if (chosen.empty())
+        return;
+    const QString question = chosen.size() == 1
+                                 ? QStringLiteral("真的要删除\"") + chosen.front().ZLXMJC.trimmed() + QStringLiteral("\"吗?")
+                                 : QStringLiteral("真的要删除所选的项目吗?");
+    if (!AskYesNo(question, QStringLiteral("询问")))
+        return;
+    const QString failure = m_lab->Delete(chosen, CurrentVisit(), lisLink.objects ? lisLink.objects() : nullptr);
+    if (!failure.isEmpty())
+        ShowInfo(failure);
+    LoadLabRequests();
 }

@@ -39,7 +39,7 @@ public:
     void CancelEdit(bool activePage) override;
     void SetReadOnly(bool readOnly) override;
     void ApplyButtonState(int) override {}
-    void DeleteCurrent() override {}
+    void DeleteCurrent() override;
     void Quote(bool) override {}
     void Browse(bool) override {}
     int EditFlag() const override;

@@ -239,6 +239,57 @@ bool TLabRequests::Release(const std::vector<int>& rows, const QString& caption)
     return true;
 }
 
+QString TLabRequests::Delete(const std::vector<TLabLine>& lines, const TRequestVisit& visit, ILisObjects* lis)
+{
+    TRequestProcs procs;
+    try {
+        UnitOfWork work(m_db);
+        for (const TLabLine& l : lines) {
+            QStringList tests;
+            auto q = m_db.exec(QStringLiteral("select b.JKBH01 from YJ_YWMX00 a, BM_ZLZD00 b "
+                                              "where a.ZLXMID=b.ZLXMID and a.YJDJH0=?"),
+                               {l.YJDJH0});
+            while (q.next())
+                if (!q.value(0).toString().trimmed().isEmpty())
+                    tests << q.value(0).toString().trimmed();
+            TStoredProc& p = procs.SP_YS_JYSQWH;
+            p.clearValues();
+            p.setParam(QStringLiteral("PYJDJH0"), l.YJDJH0);
+            p.setParam(QStringLiteral("PZLXMID"), l.ZLXMID);
+            p.setParam(QStringLiteral("PGHID00"), visit.GHID00.toDb());
+            p.setParam(QStringLiteral("PMZZYBZ"), QStringLiteral("0"));
+            p.setParam(QStringLiteral("PKDYS00"), visit.doctorId);
+            p.setParam(QStringLiteral("PKDKSBH"), visit.deptId);
+            p.setParam(QStringLiteral("PYJKSBH"), l.YJKSBH);
+            p.setParam(QStringLiteral("PSL0000"), l.SL0000);
+            p.setParam(QStringLiteral("POPFLAG"), 3);
+            p.setParam(QStringLiteral("PCZY000"), visit.doctorId);
+            p.setParam(QStringLiteral("PCOMMIT"), QStringLiteral("N"));
+            p.ExecProc(m_db);
+            if (!lis)
+                continue;
+            TLisRequestArgs a;
+            a.removedTests = tests.join(u',');
+            a.operation = QStringLiteral("3");
+            a.id = visit.GHH000;
+            a.requestNumber = l.YJDJH0;
+            a.oldGroup = l.YJFZH0;
+            a.saveAtEnd = true;
+            a.sentAt = QDateTime::currentDateTime();
+            const TLisAnswer answer = JYDataInterface(*lis, a);
+            if (!answer.ok) {
+                work.rollback();
+                WriteLisLog(QStringLiteral("Result=False(2)"));
+                return answer.message;
+            }
+        }
+        work.commit();
+    } catch (const DbError& e) {
+        return DBErrorMessage(e.text());
+    }
+    return {};
+}
+
 // ---- the save -------------------------------------------------------------------------------
 
 TLabSavePart::TLabSavePart(TLabRequests& lab, const VisitContext& visit, std::function<TRequestVisit()> requestVisit,

@@ -105,6 +105,12 @@ public:
     bool Join(const std::vector<int>& rows, const QString& caption);
     bool Release(const std::vector<int>& rows, const QString& caption);
 
+    // Deletes saved requests (SP_YS_JYSQWH, POPFLAG 3) in one unit of work and, with the
+    // laboratory objects given, removes their tests from the laboratory's record of their
+    // group. A failure of either rolls every deletion back; the laboratory's failure logs
+    // "Result=False(2)". Returns the message to show (empty: done). Shows nothing itself.
+    QString Delete(const std::vector<TLabLine>& lines, const TRequestVisit& visit, ILisObjects* lis);
+
 private:
     bool groupCall(const QString& head, const QString& request, int flag, const QString& caption);
 

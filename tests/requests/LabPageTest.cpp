@@ -257,6 +257,47 @@ TEST_F(LabPageTest, TheSaveSendsToTheLaboratoryAndItsFailureRollsTheSaveBack)
     page->CancelEdit(true);
 }
 
+// Deleting a saved request removes its tests from the laboratory's record of its group; a
+// laboratory failure keeps the request and logs "Result=False(2)".
+TEST_F(LabPageTest, ADeletionRemovesTheTestsAtTheLaboratoryOrNothing)
+{
+    LisFakeFolder lis;
+    lis.connect(dir.path());
+    QFile(ProgramFile(QStringLiteral("Lis.Log"))).open(QIODevice::WriteOnly);
+    page->lisLink.objects = [] { return &ConnectedLisObjects(); };
+    page->ShowPage();
+    for (const char* note : {"一", "二"}) {
+        ASSERT_TRUE(page->NewLabRequest());
+        orderBloodCount(QString::fromUtf8(note));
+        ASSERT_TRUE(saved);
+    }
+    const QStringList numbers = committedRows("select YJDJH0 from YJ_YW0000 order by YJDJH0");
+    ASSERT_EQ(numbers.size(), 2);
+    const QString group = QString::number(numbers[0].toLongLong());
+    lis.clear();
+    select({0});
+    boxes.answer(IMessageBoxes::Yes);
+    page->DeleteCurrent();
+    EXPECT_EQ(s(boxes.take().at(0).text), "真的要删除\"血常规\"吗?");
+    EXPECT_EQ(committedRows("select YJDJH0 from YJ_YW0000"), QStringList{numbers[1]});
+    EXPECT_EQ(committedRows("select count(*) from YJ_YWMX00 where YJDJH0 = '" + numbers[0] + "'"), QStringList{"0"});
+    EXPECT_EQ(lis.operations(), (QStringList{"InitDLL", "SetField|Recipeid|T|" + group, "SetField|Id|T|96200",
+                                             "FindRecord|" + group + "|96200", "editTest", "DelRTest|WBC",
+                                             "DelRTest|RBC", "Save|" + group + "/96200|"}));
+    lis.clear();
+    lis.setFixture({"DelRTest=0"});
+    select({0});
+    boxes.answer(IMessageBoxes::Yes);
+    page->DeleteCurrent();
+    const auto shown = boxes.take();  // the question, then the laboratory's refusal
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(s(shown[1].text), "检验系统删除检验单时(DelRTest)发生错误！");
+    EXPECT_EQ(committedRows("select YJDJH0 from YJ_YW0000"), QStringList{numbers[1]});
+    QFile log(ProgramFile(QStringLiteral("Lis.Log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).endsWith(QStringLiteral("Result=False(2)\r\n")));
+}
+
 // Joining three selected requests makes the first the head of all; a foreign patient stops
 // the loop after the rows before it; releasing gives a request its own group again.
 TEST_F(LabPageTest, SameSpecimenGroupsJoinAndRelease)
