@@ -42,6 +42,7 @@
 #include "record/DiagnosisLists.h"
 #include "record/DiagnosisSheet.h"
 #include "requests/ExamPage.h"
+#include "requests/LabCataloguePage.h"
 #include "requests/LabPage.h"
 #include "requests/LabSheet.h"
 #include "requests/OtherItemsPage.h"
@@ -1521,6 +1522,9 @@ void AddRequestPages(TfrmYS_CFLR& window)
         return LisConnected && WsParams.XT_GZYJJYXTJK == 'Y' ? &ConnectedLisObjects() : nullptr;
     };
     lab->printSheets = [&window](const QStringList& groups) { PrintLabSheets(frmDB->DBHis, groups, &window); };
+    auto* labCatalogue = new TLabCataloguePage;
+    window.AddPage(labCatalogue, labCatalogue);
+    labCatalogue->printSheets = lab->printSheets;
 }
 
 void RegisterEncounterWindows()

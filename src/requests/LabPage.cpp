@@ -10,6 +10,8 @@
 #include "core/Session.h"
 #include "core/SessionContext.h"
 #include "core/SqlRoutines.h"
+#include "outside/LisInterface.h"
+#include "requests/LisRequests.h"
 #include "requests/OtherItems.h"
 #include "requests/RequestCancel.h"
 #include "requests/RequestLookups.h"
@@ -164,8 +166,21 @@ void TLabPage::build()
             showCurrentRequest();
     });
     connect(DBGridEhJyxm, &QTableWidget::cellDoubleClicked, this, [this] {
-        if (EditFlag() == 2 && currentRow() >= 0 && m_lab->Lines()[size_t(currentRow())].isTemporary())
+        const int row = currentRow();
+        if (row < 0)
+            return;
+        const TLabLine& l = m_lab->Lines()[size_t(row)];
+        if (EditFlag() == 2 && l.isTemporary()) {
             ReopenTemporaryLabLine();
+            return;
+        }
+        if (EditFlag() != 0 || l.isTemporary() || !LisConnected)
+            return;
+        // The laboratory's own views of the line's group.
+        if (WsParams.XT_GZYJJYXTJK == 'Y')
+            OpenLisResultSearch(ConnectedLisObjects(), l.YJFZH0, QDate::currentDate());
+        else if (WsParams.XT_GZYJJYXTJK == 'X')
+            ConnectedLisObjects().ShowReport(QStringLiteral("0001"), l.YJFZH0);
     });
     connect(TBtnTzcl, &QPushButton::clicked, this, [this] { TBtnTZCLClick(); });
     connect(TBtnCxtz, &QPushButton::clicked, this, [this] { TBtnCXTZClick(); });

@@ -432,3 +432,83 @@ void TLabSavePart::AfterCommit(TSaveRun&)
     if (afterCommit)
         afterCommit();
 }
+
+// ---- the catalogue-style lab page -----------------------------------------------------------------
+
+QString LabDepartmentId(DbSession& db)
+{
+    auto q = db.exec(QStringLiteral("select BMBH00 from BM_BMBM00 where BMMC00='检验科' order by BMBH00"));
+    return q.next() ? labNumberText(q.value(0)) : QStringLiteral("-1");
+}
+
+std::vector<TLabCatalogueRow> LabCatalogueItems(DbSession& db, const QString& specialtyCode)
+{
+    std::vector<TLabCatalogueRow> rows;
+    auto q = db.exec(QStringLiteral("select a.ZLXMID, a.ZLXMJC, a.SFJE00, z.ZXKS00, d.BMMC00 "
+                                    "from VW_YS_FBFYYZ a join BM_ZLZD00 z on z.ZLXMID=a.ZLXMID "
+                                    "left join BM_BMBM00 d on d.BMBH00=z.ZXKS00 "
+                                    "where a.LBBH00='4' and a.ZYZBID in (select ZYZBID from BM_JYZYZB "
+                                    "where upper(ZYZBBH) like upper(?) || '%') order by a.ZLXMID"),
+                     {specialtyCode.trimmed().replace(u'%', QString()).replace(u'_', QString())});
+    while (q.next()) {
+        TLabCatalogueRow r;
+        r.ZLXMID = labNumberText(q.value(0));
+        r.ZLXMJC = q.value(1).toString();
+        r.SFJE00 = q.value(2).toDouble();
+        r.ZXKS00 = q.value(4).isNull() ? QString() : labNumberText(q.value(3));
+        r.ZXKSMC = q.value(4).toString();
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+TLabCatalogueSavePart::TLabCatalogueSavePart(std::function<std::vector<TLabCatalogueRow>()> rows,
+                                             std::function<QString()> labDeptId,
+                                             std::function<TRequestVisit()> requestVisit,
+                                             std::function<QString()> specialDisease)
+    : m_rows(std::move(rows)), m_labDeptId(std::move(labDeptId)), m_requestVisit(std::move(requestVisit)),
+      m_specialDisease(std::move(specialDisease))
+{
+}
+
+bool TLabCatalogueSavePart::TakesPart(const TSaveRun& run) const
+{
+    return run.activeTag() == PageTag::LabLN;
+}
+
+void TLabCatalogueSavePart::Write(UnitOfWork& work, TSaveRun& run)
+{
+    const TRequestVisit v = RequestVisitOf(run.visit(), m_requestVisit ? m_requestVisit() : TRequestVisit{});
+    const bool fixed = WsParams.YS_JYDGZXKS != 'N' && WsParams.YS_JYXMLRFS_HB != u"1";
+    const QString labDept = fixed && m_labDeptId ? m_labDeptId() : QString();
+    m_pending.clear();
+    for (const TLabCatalogueRow& r : m_rows()) {
+        if (!r.ticked)
+            continue;
+        TStoredProc& p = m_procs.SP_YS_JYSQWH_JZ;
+        p.clearValues();
+        p.setParam(QStringLiteral("PZLXMID"), r.ZLXMID);
+        p.setParam(QStringLiteral("PGHID00"), v.GHID00.toDb());
+        p.setParam(QStringLiteral("PMZZYBZ"), QStringLiteral("0"));
+        p.setParam(QStringLiteral("PTZBZ00"), QStringLiteral("N"));
+        p.setParam(QStringLiteral("PJZBZ00"), r.urgent ? QStringLiteral("Y") : QStringLiteral("N"));
+        p.setParam(QStringLiteral("PKDYS00"), v.doctorId);
+        p.setParam(QStringLiteral("PKDKSBH"), v.deptId);
+        p.setParam(QStringLiteral("PYJKSBH"), fixed ? labDept : r.ZXKS00);
+        p.setParam(QStringLiteral("PSL0000"), r.SL0000.trimmed().isEmpty() ? QStringLiteral("1") : r.SL0000.trimmed());
+        p.setParam(QStringLiteral("POPFLAG"), 2);
+        p.setParam(QStringLiteral("PCZY000"), v.doctorId);
+        p.setParam(QStringLiteral("PBH0000"), m_specialDisease ? m_specialDisease() : QString());
+        p.setParam(QStringLiteral("PCOMMIT"), QStringLiteral("N"));
+        p.setParam(QStringLiteral("PBRID00"), v.BRID00.toDb());
+        p.ExecProc(work.session());
+        m_pending << p.ParamByName(QStringLiteral("PYJDJH0")).asString().trimmed();
+    }
+}
+
+void TLabCatalogueSavePart::AfterCommit(TSaveRun&)
+{
+    written = m_pending;
+    if (afterCommit)
+        afterCommit();
+}

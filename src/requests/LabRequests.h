@@ -152,3 +152,47 @@ private:
     TRequestProcs m_procs;
     QString m_written;
 };
+
+// ---- the catalogue-style lab page ---------------------------------------------------------------
+
+// A row of its item list.
+struct TLabCatalogueRow {
+    QString ZLXMID, ZLXMJC;
+    double SFJE00 = 0;
+    QString ZXKS00, ZXKSMC;  // executing department
+    QString SL0000 = QStringLiteral("1");
+    bool ticked = false;
+    bool urgent = false;
+};
+
+// The department named "检验科" (FLabDeptId); "-1" when there is none.
+QString LabDepartmentId(DbSession& db);
+// The lab items of a specialty code and every specialty below it (codes that begin with
+// it), each unticked with quantity 1 and its executing department (the item's own, else
+// none). Database errors reach the caller.
+std::vector<TLabCatalogueRow> LabCatalogueItems(DbSession& db, const QString& specialtyCode);
+
+// Its part of the visit's one save (step LabLN): every ticked row one new lab request
+// (SP_YS_JYSQWH_JZ, operation 2) with its urgent flag and quantity, for the department
+// "检验科" while departments are fixed (YS_JYDGZXKS not "N" and the merged page off),
+// else for the row's own department; no diagnosis, details or specimen.
+class TLabCatalogueSavePart : public IVisitSavePart {
+public:
+    TLabCatalogueSavePart(std::function<std::vector<TLabCatalogueRow>()> rows, std::function<QString()> labDeptId,
+                          std::function<TRequestVisit()> requestVisit, std::function<QString()> specialDisease);
+    int SaveStep() const override { return SaveStep::LabLN; }
+    bool TakesPart(const TSaveRun& run) const override;
+    bool CheckBeforeSave(TSaveRun&) override { return true; }
+    void Write(UnitOfWork& work, TSaveRun& run) override;
+    void AfterCommit(TSaveRun& run) override;
+    QStringList written;
+    std::function<void()> afterCommit;
+
+private:
+    std::function<std::vector<TLabCatalogueRow>()> m_rows;
+    std::function<QString()> m_labDeptId;
+    std::function<TRequestVisit()> m_requestVisit;
+    std::function<QString()> m_specialDisease;
+    TRequestProcs m_procs;
+    QStringList m_pending;
+};

@@ -171,7 +171,8 @@ TLisItemCodes GetLisItemCodes(DbSession& db, const QStringList& detailIds, const
     TLisItemCodes codes;
     auto q = db.exec(QStringLiteral("select ZLXMID,JKBH01,ZLXMJC,0 FLAG00 from BM_ZLZD00 where ZLXMID=?::numeric "
                                     "union all "
-                                    "select ZLXMID,JKBH01,ZLXMJC,1 FLAG00 from BM_ZLZD00 where ZLXMID = ANY(?::numeric[])"),
+                                    "select ZLXMID,JKBH01,ZLXMJC,1 FLAG00 from BM_ZLZD00 where ZLXMID = ANY(?::numeric[]) "
+                                    "order by FLAG00, ZLXMID"),
                      {itemId.trimmed(), detailIds});
     QStringList details;
     while (q.next()) {

@@ -6,6 +6,7 @@
 #include "common/VisitContext.h"
 #include "core/UnitOfWork.h"
 #include "requests/ExamRequests.h"
+#include "requests/LabRequests.h"
 
 namespace examrequeststest {
 
@@ -152,6 +153,37 @@ TEST_F(ExamRequestsTest, TickedCatalogueItemsBecomeSeparateRequests)
     ASSERT_EQ(part.written.size(), 2);
     EXPECT_EQ(committedRows("select ZLXMID, YJKSBH, SL0000::int, JZBZ00, ZDMC00, BWMC00 from YJ_YW0000 order by YJDJH0"),
               (QStringList{"96004|6201|1|N|肺炎|胸部", "96006|6202|2|Y|肺炎|"}));
+}
+
+// The catalogue lab page: a specialty lists its items and those of the specialties below
+// it; every ticked item becomes a request of its own, for 检验科 while departments are fixed.
+TEST_F(ExamRequestsTest, TickedCatalogueLabItemsGoToTheLaboratory)
+{
+    admin().exec("INSERT INTO BM_JYZYZB (ZYZBID, ZYZBBH, ZYZBMC) VALUES (961, '96', '临床'), (962, '9601', '血液'), "
+                 "(963, '97', '生化')");
+    admin().exec("UPDATE BM_ZLZD00 SET ZYZBID = 962 WHERE ZLXMID IN (96005, 96051)");
+    admin().exec("UPDATE BM_ZLZD00 SET SFYXSQ = 'Y' WHERE ZLXMID = 96051");
+    std::vector<TLabCatalogueRow> rows = LabCatalogueItems(db, "96");
+    EXPECT_TRUE(LabCatalogueItems(db, "97").empty());
+    EXPECT_TRUE(LabCatalogueItems(db, "%").empty()) << "a typed wildcard is no code";
+    admin().exec("UPDATE BM_ZLZD00 SET ZYZBID = NULL WHERE ZLXMID IN (96005, 96051)");
+    admin().exec("UPDATE BM_ZLZD00 SET SFYXSQ = 'N' WHERE ZLXMID = 96051");
+    admin().exec("DELETE FROM BM_JYZYZB WHERE ZYZBID IN (961, 962, 963)");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(s(rows[0].ZLXMJC), "血常规");
+    EXPECT_EQ(s(rows[0].ZXKSMC), "检验科");
+    rows[0].ticked = true;
+    rows[1].ticked = true;
+    rows[1].urgent = true;
+    rows[1].SL0000 = "2";
+    rows[1].ZXKS00 = "6202";
+    TLabCatalogueSavePart part([&] { return rows; }, [this] { return LabDepartmentId(db); }, [] { return visit(); },
+                               [] { return QString(); });
+    ASSERT_TRUE(runSave(part, PageTag::LabLN));
+    EXPECT_EQ(part.written.size(), 2);
+    EXPECT_EQ(committedRows("select ZLXMID, YJKSBH, SL0000::int, JZBZ00, YJFZH0 = YJDJH0::numeric from YJ_YW0000 "
+                            "order by YJDJH0"),
+              (QStringList{"96005|6203|1|N|t", "96051|6203|2|Y|t"}));
 }
 
 // The specialty tree: a code goes under the nearest earlier code that is its prefix
