@@ -51,3 +51,22 @@ SELECT v.*, z.ZYZBID
 
 -- The sub-item kind of an item: "1" or "2" tick every detail item of a new exam request.
 ALTER TABLE BM_ZLZD00 ADD COLUMN IF NOT EXISTS SJLBBZ char(1);
+
+-- The exam catalogue of the catalogue-style exam page: catalogue JCMLID with its name,
+-- parent FLID00 (0 at the top), level CC0000 and order PXH000 within its level; the
+-- catalogue JCMLID of an exam item; the departments that execute an item (YXBZ00 "Y"
+-- valid), the first of which an item ticked there starts with.
+CREATE TABLE IF NOT EXISTS BM_JCMLMX (
+    JCMLID numeric(8) PRIMARY KEY,
+    JCMLMC varchar(60),
+    FLID00 numeric(8) DEFAULT 0,
+    CC0000 numeric(2) DEFAULT 1,
+    PXH000 numeric(6) DEFAULT 0
+);
+ALTER TABLE BM_ZLZD00 ADD COLUMN IF NOT EXISTS JCMLID numeric(8);
+CREATE TABLE IF NOT EXISTS XT_KSZXXM (
+    ZLXMID numeric(12) NOT NULL,
+    ZXKSBH numeric(6) NOT NULL,
+    YXBZ00 char(1) DEFAULT 'Y',
+    PRIMARY KEY (ZLXMID, ZXKSBH)
+);

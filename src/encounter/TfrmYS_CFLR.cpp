@@ -41,6 +41,7 @@
 #include "prescription/WesternPage.h"
 #include "record/DiagnosisLists.h"
 #include "record/DiagnosisSheet.h"
+#include "requests/ExamCataloguePage.h"
 #include "requests/ExamPage.h"
 #include "requests/LabCataloguePage.h"
 #include "requests/LabPage.h"
@@ -1514,6 +1515,8 @@ void AddRequestPages(TfrmYS_CFLR& window)
     };
     auto* exam = new TExamPage;
     window.AddPage(exam, exam);
+    auto* examCatalogue = new TExamCataloguePage;
+    window.AddPage(examCatalogue, examCatalogue);
     auto* lab = new TLabPage;
     window.AddPage(lab, lab);
     lab->saveVisit = [&window] { window.Button(EncounterCommand::TBtnSave)->click(); };

@@ -258,3 +258,36 @@ std::vector<TCodeTreeNode> BuildCodeTree(const std::vector<std::pair<QString, QS
     }
     return nodes;
 }
+
+// ---- the exam catalogue -------------------------------------------------------------------------
+
+std::vector<TExamCatalogueNode> ExamCatalogue(DbSession& db)
+{
+    std::vector<TExamCatalogueNode> nodes;
+    auto q = db.exec(QStringLiteral("select JCMLID, JCMLMC, COALESCE(FLID00, 0) from BM_JCMLMX order by CC0000, PXH000, JCMLID"));
+    while (q.next())
+        nodes.push_back({examNumberText(q.value(0)), q.value(1).toString(), examNumberText(q.value(2))});
+    return nodes;
+}
+
+std::vector<TExamCatalogueRow> ExamCatalogueItems(DbSession& db, const QString& JCMLID)
+{
+    std::vector<TExamCatalogueRow> rows;
+    auto q = db.exec(QStringLiteral(
+                         "select a.ZLXMID, a.ZLXMJC, "
+                         "(select k.ZXKSBH from XT_KSZXXM k where k.ZLXMID=a.ZLXMID and k.YXBZ00='Y' order by k.ZXKSBH limit 1), "
+                         "(select d.BMMC00 from XT_KSZXXM k join BM_BMBM00 d on d.BMBH00=k.ZXKSBH "
+                         "  where k.ZLXMID=a.ZLXMID and k.YXBZ00='Y' order by k.ZXKSBH limit 1) "
+                         "from VW_YS_FBFYYZ a join BM_ZLZD00 z on z.ZLXMID=a.ZLXMID "
+                         "where a.LBBH00='3' and z.JCMLID=?::numeric order by a.ZLXMID"),
+                     {JCMLID.trimmed()});
+    while (q.next()) {
+        TExamCatalogueRow r;
+        r.ZLXMID = examNumberText(q.value(0));
+        r.ZLXMJC = q.value(1).toString();
+        r.ZXKS00 = examNumberText(q.value(2));
+        r.ZXKSMC = q.value(3).toString();
+        rows.push_back(r);
+    }
+    return rows;
+}

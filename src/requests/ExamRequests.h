@@ -126,3 +126,12 @@ struct TCodeTreeNode {
 // Codes compare in upper case unless caseSensitive.
 std::vector<TCodeTreeNode> BuildCodeTree(const std::vector<std::pair<QString, QString>>& namesAndCodes,
                                          bool caseSensitive = false);
+
+// The catalogue's nodes in tree order: id, name, parent id (0 at the top).
+struct TExamCatalogueNode {
+    QString JCMLID, JCMLMC, FLID00;
+};
+std::vector<TExamCatalogueNode> ExamCatalogue(DbSession& db);
+// The exam items of a catalogue, unticked, quantity 1, with the first valid executing
+// department of XT_KSZXXM (none when it has none). Database errors reach the caller.
+std::vector<TExamCatalogueRow> ExamCatalogueItems(DbSession& db, const QString& JCMLID);

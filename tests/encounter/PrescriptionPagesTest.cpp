@@ -144,9 +144,10 @@ TEST_F(PrescriptionPagesTest, TheRegisteredWindowCarriesThePrescriptionAndReques
     QStringList captions;
     for (int i = 0; i < window->PgConCF->count(); ++i)
         captions << window->PgConCF->tabText(i);
-    // The exam page (hidden while MZYS_JCXMLRFS is "0") shares the other page's caption.
-    EXPECT_EQ(s(captions.join(u'|')),
-              "病 历(&1)|西成药(&2)|中 药(&3) |毒 麻(&4)|检 验(&5)|检查手术治疗等(&6) |检查手术治疗等(&6) ");
+    // The hidden request pages: the exam page (MZYS_JCXMLRFS "0") shares the other page's
+    // caption, the catalogue-style lab and exam pages wait for their switches.
+    EXPECT_EQ(s(captions.join(u'|')), "病 历(&1)|西成药(&2)|中 药(&3) |毒 麻(&4)|检 验(&5)|检 验(&5)|"
+                                      "检查手术治疗等(&6) |检查(&6) |检查手术治疗等(&6) ");
     closeWindow();
     ClearWindowRegistry();
 }

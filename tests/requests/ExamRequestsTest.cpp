@@ -186,6 +186,31 @@ TEST_F(ExamRequestsTest, TickedCatalogueLabItemsGoToTheLaboratory)
               (QStringList{"96005|6203|1|N|t", "96051|6203|2|Y|t"}));
 }
 
+// The exams of a catalogue start with their first valid executing department, or none.
+TEST_F(ExamRequestsTest, CatalogueExamsStartWithTheirFirstValidDepartment)
+{
+    admin().exec("INSERT INTO BM_JCMLMX (JCMLID, JCMLMC, FLID00, CC0000, PXH000) VALUES (961, '放射', 0, 1, 1), "
+                 "(962, '胸部', 961, 2, 1)");
+    admin().exec("UPDATE BM_ZLZD00 SET JCMLID = 962 WHERE ZLXMID = 96004");
+    admin().exec("INSERT INTO XT_KSZXXM (ZLXMID, ZXKSBH, YXBZ00) VALUES (96004, 6101, 'N'), (96004, 6201, 'Y')");
+    const std::vector<TExamCatalogueNode> tree = ExamCatalogue(db);
+    const std::vector<TExamCatalogueRow> rows = ExamCatalogueItems(db, "962");
+    admin().exec("UPDATE XT_KSZXXM SET YXBZ00 = 'N'");
+    const std::vector<TExamCatalogueRow> without = ExamCatalogueItems(db, "962");
+    admin().exec("DELETE FROM XT_KSZXXM");
+    admin().exec("UPDATE BM_ZLZD00 SET JCMLID = NULL WHERE ZLXMID = 96004");
+    admin().exec("DELETE FROM BM_JCMLMX");
+    ASSERT_EQ(tree.size(), 2u);
+    EXPECT_EQ(s(tree[1].FLID00), "961");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(s(rows[0].ZLXMJC), "胸部正位片");
+    EXPECT_EQ(s(rows[0].ZXKS00 + u':' + rows[0].ZXKSMC), "6201:放射科");
+    EXPECT_FALSE(rows[0].ticked);
+    ASSERT_EQ(without.size(), 1u);
+    EXPECT_EQ(s(without[0].ZXKS00 + without[0].ZXKSMC), "") << "no department: the save will ask for one";
+    db.rollback();
+}
+
 // The specialty tree: a code goes under the nearest earlier code that is its prefix
 // (compared in upper case), a code without one is a top node, and the tree is at most 20
 // levels deep.
