@@ -36,3 +36,10 @@ INSERT INTO BM_KSXM00 (KSXMID, BMBH00, ZLXMID) VALUES (21, 203, 2), (22, 203, 3)
 INSERT INTO BM_JYXMBB (ZLXMID, BBID00, XH0000) VALUES (1, '02', 1), (2, '03', 1), (3, '01', 1);
 
 UPDATE BM_BMBM00 SET JKBH01 = 'NK' WHERE BMBH00 = 101;
+
+-- The exam catalogue of the catalogue-style exam page (shown with YS_JCXMSFXZLR "Y"):
+-- 放射 › 胸部 holds the chest X-ray, executed by 放射科.
+INSERT INTO BM_JCMLMX (JCMLID, JCMLMC, FLID00, CC0000, PXH000) VALUES
+    (1, '放射检查', 0, 1, 1), (2, '胸部', 1, 2, 1);
+UPDATE BM_ZLZD00 SET JCMLID = 2 WHERE ZLXMID = 105;
+INSERT INTO XT_KSZXXM (ZLXMID, ZXKSBH, YXBZ00) VALUES (105, 201, 'Y');
