@@ -56,9 +56,11 @@ QString writeExamRequest(TRequestProcs& procs, DbSession& db, const TRequestVisi
 
 void TExamRequests::Load(const QString& GHH000, bool examOnly)
 {
+    // The pages' note (the body part typed) is the request's BZ0000; the list shows it where
+    // no body parts were chosen by their codes.
     m_lines.clear();
     QString sql = QStringLiteral(
-        "select a.YJDJH0,a.ZLXMID,a.ZLXMJC,a.BWMC00,a.SL0000,a.DW0000,a.ZDID00,a.ZDMC00,a.YJKSBH,a.BMMC,a.JZBZ00,"
+        "select a.YJDJH0,a.ZLXMID,a.ZLXMJC,COALESCE(NULLIF(a.BWMC00, ''), a.BZ0000),a.SL0000,a.DW0000,a.ZDID00,a.ZDMC00,a.YJKSBH,a.BMMC,a.JZBZ00,"
         "a.DCBZ00,a.XMZT00,a.SM0000,a.KDYS00,a.ZJE000 from VW_YS_JCSQYW a where a.ZYHGHH=?");
     if (examOnly)
         sql += QStringLiteral(" and exists(select 1 from BM_ZLZD00 z where z.ZLXMID=a.ZLXMID and z.LBBH00='3')");

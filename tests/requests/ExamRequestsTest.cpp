@@ -112,6 +112,7 @@ TEST_F(ExamRequestsTest, AnExamIsWrittenFromThePanelAndAChargedOneIsNotModified)
     exams.Load("96200");
     ASSERT_EQ(exams.Lines().size(), 1u);
     EXPECT_EQ(s(exams.ChangeRefusal(0)), "检验单\"清创缝合\"已经收过费，不能修改！");
+    EXPECT_EQ(s(exams.Lines()[0].BWMC00), "左手 '; delete from YJ_YW0000; --") << "the note shows as the body part";
     admin().exec("UPDATE YJ_YW0000 SET XMZT00 = '1'");
     exams.Load("96200");
     EXPECT_EQ(s(exams.ChangeRefusal(0)), "");

@@ -10,6 +10,7 @@
 #include "core/UnitOfWork.h"
 #include "print/PageModel.h"
 #include "print/TPrintPreview.h"
+#include "requests/ExamCataloguePage.h"
 #include "requests/LabPage.h"
 #include "requests/LabSheet.h"
 #include "requests/LisFakeFolder.h"
@@ -17,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QTreeWidget>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -388,6 +390,53 @@ TEST_F(LabPageTest, TheLabSheetPrintsTheGroupsTestsOnItsPaper)
     QFile f(pdf);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.read(5) == "%PDF-");
+}
+
+// The catalogue exam page as the doctor uses it: the catalogue's exam ticked without a
+// department refuses the save and writes nothing; with a department chosen in its cell it
+// is saved as a request of its own.
+TEST_F(LabPageTest, ATickedCatalogueExamNeedsItsDepartment)
+{
+    admin().exec("INSERT INTO BM_JCMLMX (JCMLID, JCMLMC, FLID00, CC0000, PXH000) VALUES (971, '放射', 0, 1, 1)");
+    admin().exec("UPDATE BM_ZLZD00 SET JCMLID = 971 WHERE ZLXMID = 96004");
+    TExamCataloguePage catalogue;
+    catalogue.Attach(&frame);
+    catalogue.show();
+    catalogue.ShowPage();
+    ASSERT_EQ(catalogue.TreeViewYZFL->topLevelItemCount(), 1);
+    catalogue.TreeViewYZFL->setCurrentItem(catalogue.TreeViewYZFL->topLevelItem(0));
+    admin().exec("UPDATE BM_ZLZD00 SET JCMLID = NULL WHERE ZLXMID = 96004");
+    admin().exec("DELETE FROM BM_JCMLMX");
+    ASSERT_EQ(catalogue.DBGridEhJCZLZD->rowCount(), 1);
+    EXPECT_EQ(s(catalogue.DBGridEhJCZLZD->item(0, 2)->text()), "胸部正位片");
+    catalogue.DBGridEhJCZLZD->item(0, 0)->setCheckState(Qt::Checked);
+    catalogue.DBGridEhJCZLZD->item(0, 6)->setText(QStringLiteral("胸部"));
+    auto runCatalogueSave = [&] {
+        TSaveVisit sv;
+        sv.GHID00 = DbId(Visit);
+        sv.GHH000 = "96200";
+        sv.BRID00 = DbId(Patient);
+        sv.doctorId = "6001";
+        sv.deptId = "6101";
+        sv.activeTag = PageTag::ExamLN;
+        TSaveRun run(db, sv);
+        IVisitSavePart* part = catalogue.SaveParts().at(0);
+        if (!part->TakesPart(run) || !part->CheckBeforeSave(run))
+            return false;
+        UnitOfWork work(db);
+        part->Write(work, run);
+        work.commit();
+        part->AfterCommit(run);
+        return true;
+    };
+    EXPECT_FALSE(runCatalogueSave());
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("执行科室不能为空!"));
+    EXPECT_EQ(committedRows("select count(*) from YJ_YW0000"), QStringList{"0"});
+    auto* dept = qobject_cast<QComboBox*>(catalogue.DBGridEhJCZLZD->cellWidget(0, 4));
+    ASSERT_NE(dept, nullptr);
+    dept->setCurrentIndex(dept->findText(QStringLiteral("放射科")));
+    ASSERT_TRUE(runCatalogueSave());
+    EXPECT_EQ(committedRows("select ZLXMID, YJKSBH, BZ0000 from YJ_YW0000"), QStringList{"96004|6201|胸部"});
 }
 
 }  // namespace labpagetest
