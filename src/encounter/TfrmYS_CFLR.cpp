@@ -44,7 +44,13 @@
 #include "prescription/WesternPage.h"
 #include "record/DiagnosisLists.h"
 #include "record/RecordPage.h"
+#include "requests/ExamCataloguePage.h"
+#include "requests/ExamPage.h"
+#include "requests/LabCataloguePage.h"
+#include "requests/LabPage.h"
+#include "requests/LabSheet.h"
 #include "requests/OtherItemsPage.h"
+#include "outside/LisInterface.h"
 #include "requests/RequestCancel.h"
 #include "prescription/TfrmYs_Qyxxxs.h"
 #include "prescription/TfrmZS_GMJBSLQK.h"
@@ -1556,6 +1562,21 @@ void AddRequestPages(TfrmYS_CFLR& window)
         window.Button(EncounterCommand::TBtnSave)->click();
         return window.Visit().EditFlagOther == 0;
     };
+    auto* exam = new TExamPage;
+    window.AddPage(exam, exam);
+    auto* examCatalogue = new TExamCataloguePage;
+    window.AddPage(examCatalogue, examCatalogue);
+    auto* lab = new TLabPage;
+    window.AddPage(lab, lab);
+    lab->saveVisit = [&window] { window.Button(EncounterCommand::TBtnSave)->click(); };
+    // The request interface of the laboratory system while it is connected in mode "Y".
+    lab->lisLink.objects = []() -> ILisObjects* {
+        return LisConnected && WsParams.XT_GZYJJYXTJK == 'Y' ? &ConnectedLisObjects() : nullptr;
+    };
+    lab->printSheets = [&window](const QStringList& groups) { PrintLabSheets(frmDB->DBHis, groups, &window); };
+    auto* labCatalogue = new TLabCataloguePage;
+    window.AddPage(labCatalogue, labCatalogue);
+    labCatalogue->printSheets = lab->printSheets;
 }
 
 void RegisterEncounterWindows()

@@ -6,6 +6,7 @@
 
 #include <QDebug>
 #include <memory>
+#include <type_traits>
 
 namespace {
 
@@ -85,4 +86,104 @@ void DisconnectLis()
 {
     Lis().inOut.reset();
     Lis().reportSearch.reset();
+}
+
+namespace {
+
+class TLibraryLisObjects : public ILisObjects {
+public:
+    bool InitDLL() override { return inOut<clsInOut_InitDLL_Fn>("clsInOut_InitDLL"); }
+    bool FindRecord() override { return inOut<clsInOut_FindRecord_Fn>("clsInOut_FindRecord"); }
+    bool AddLab() override { return inOut<clsInOut_AddLab_Fn>("clsInOut_AddLab"); }
+    bool editTest() override { return inOut<clsInOut_editTest_Fn>("clsInOut_editTest"); }
+    bool DelRecord() override { return inOut<clsInOut_DelRecord_Fn>("clsInOut_DelRecord"); }
+    bool DelRTest(const QString& test) override
+    {
+        return inOut<clsInOut_DelRTest_Fn>("clsInOut_DelRTest", test.toUtf8().constData());
+    }
+    bool TryToInPut(const QString& test, const QString& item) override
+    {
+        return inOut<clsInOut_TryToInPut_Fn>("clsInOut_TryToInPut", test.toUtf8().constData(),
+                                             item.toUtf8().constData());
+    }
+    bool Save() override { return inOut<clsInOut_Save_Fn>("clsInOut_Save"); }
+    void SetField(const QString& field, const QString& kind, const QString& value) override
+    {
+        call<clsInOut_SetField_Fn>(Lis().inOut.get(), "clsInOut_SetField", field.toUtf8().constData(),
+                                   kind.toUtf8().constData(), value.toUtf8().constData());
+    }
+    QString Setbilled(const QString& cardNo, const QString& group, const QString& test) override
+    {
+        char reply[1024] = {};
+        if (!call<clsPsearch_Setbilled_Fn>(Lis().inOut.get(), "clsPsearch_Setbilled", cardNo.toUtf8().constData(),
+                                           group.toUtf8().constData(), test.toUtf8().constData(), reply,
+                                           int(sizeof reply)))
+            return {};
+        reply[sizeof reply - 1] = 0;
+        return QString::fromUtf8(reply);
+    }
+    void ShowSearch(const QString& dateFrom, const QString& dateTo, const QString& user, const QString& key,
+                    const QString& kind, int option, int languageId, bool flag1, bool flag2) override
+    {
+        call<clsPsearch_ShowSearch_Fn>(Lis().inOut.get(), "clsPsearch_ShowSearch", dateFrom.toUtf8().constData(),
+                                       dateTo.toUtf8().constData(), user.toUtf8().constData(),
+                                       key.toUtf8().constData(), kind.toUtf8().constData(), option, languageId,
+                                       flag1 ? -1 : 0, flag2 ? -1 : 0);
+    }
+    int ReportStatus(const QString& kind, const QString& group, int zero) override
+    {
+        int status = -1;
+        OutsideLibrary* lib = Lis().reportSearch.get();
+        if (!lib)
+            return -1;
+        try {
+            const auto fn = lib->requireEntry<clsPsearch_ReportStatus_Fn>("clsPsearch_ReportStatus");
+            status = lib->invoke("clsPsearch_ReportStatus", fn, kind.toUtf8().constData(),
+                                 group.toUtf8().constData(), zero);
+        } catch (const OutsideLibraryError& e) {
+            qWarning().noquote() << e.text();
+            return -1;
+        }
+        return status;
+    }
+    void ShowReport(const QString& clientCode, const QString& group) override
+    {
+        call<clsPsearch_ShowReport_Fn>(Lis().reportSearch.get(), "clsPsearch_ShowReport",
+                                       clientCode.toUtf8().constData(), group.toUtf8().constData());
+    }
+
+private:
+    // Calls an entry of a held library; false when the library is not held, the entry is
+    // missing or the call threw (an answer of a void entry is taken as success).
+    template <class Fn, class... A>
+    static bool call(OutsideLibrary* lib, const char* entry, A... args)
+    {
+        if (!lib)
+            return false;
+        try {
+            const Fn fn = lib->requireEntry<Fn>(entry);
+            if constexpr (std::is_void_v<decltype(fn(args...))>) {
+                lib->invoke(entry, fn, args...);
+                return true;
+            } else {
+                return lib->invoke(entry, fn, args...) != 0;
+            }
+        } catch (const OutsideLibraryError& e) {
+            qWarning().noquote() << e.text();
+            return false;
+        }
+    }
+    template <class Fn, class... A>
+    static bool inOut(const char* entry, A... args)
+    {
+        return call<Fn>(Lis().inOut.get(), entry, args...);
+    }
+};
+
+}  // namespace
+
+ILisObjects& ConnectedLisObjects()
+{
+    static TLibraryLisObjects objects;  // stateless: the state lives in the held libraries
+    return objects;
 }

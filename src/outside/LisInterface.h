@@ -1,4 +1,5 @@
 #pragma once
+#include <QString>
 
 // The link to the hospital's laboratory system, through its two libraries of the outside
 // ABI (LIS_PSIO.dll and LIS_PS.dll, OutsideLibraryAbi.h). The main window connects one of
@@ -19,3 +20,34 @@ bool LisInOutConnected();
 bool LisReportSearchConnected();
 // Lets go of both libraries.
 void DisconnectLis();
+
+
+// The laboratory objects' operations as the workstation's request routines use them
+// (requests/LisRequests.h). Booleans are the objects' answers: true means success; an
+// operation of an object that is not connected, or whose entry is missing or throws,
+// answers false.
+class ILisObjects {
+public:
+    virtual ~ILisObjects() = default;
+    // The request-entry object (LIS_PSIO).
+    virtual bool InitDLL() = 0;
+    virtual bool FindRecord() = 0;
+    virtual bool AddLab() = 0;
+    virtual bool editTest() = 0;
+    virtual bool DelRecord() = 0;
+    virtual bool DelRTest(const QString& test) = 0;
+    virtual bool TryToInPut(const QString& test, const QString& item) = 0;
+    virtual bool Save() = 0;
+    // kind: "T" text, "D" date ("yyyy-MM-dd"), "DT" date-time, "I" integer.
+    virtual void SetField(const QString& field, const QString& kind, const QString& value) = 0;
+    // Its result-search object: the reply text of the charge mark.
+    virtual QString Setbilled(const QString& cardNo, const QString& group, const QString& test) = 0;
+    virtual void ShowSearch(const QString& dateFrom, const QString& dateTo, const QString& user, const QString& key,
+                            const QString& kind, int option, int languageId, bool flag1, bool flag2) = 0;
+    // The report-search object (LIS_PS): the status of a group; -1 when it cannot answer.
+    virtual int ReportStatus(const QString& kind, const QString& group, int zero) = 0;
+    virtual void ShowReport(const QString& clientCode, const QString& group) = 0;
+};
+
+// The objects of the connected libraries (ConnectLis, ConnectLisSearch).
+ILisObjects& ConnectedLisObjects();

@@ -135,6 +135,35 @@ typedef int (*DelDirFromFileType_Fn)(const char* folder, const char* patterns);
 typedef int (*clsInOut_DataBase_Fn)(void);
 /* LIS_PS: connects the report-search object to the laboratory database. */
 typedef int (*clsPsearch_DataBase_Fn)(void);
+/* LIS_PSIO, the request-entry object's operations on its current record. InitDLL prepares
+   an operation; FindRecord and AddLab use the record fields "Recipeid" (the group number)
+   and "Id" (the registration number) and make the record current; editTest puts it into
+   test editing; DelRecord removes it; DelRTest removes one test; TryToInPut adds one test
+   of an item; Save stores the changes. Nonzero: success. */
+typedef int (*clsInOut_InitDLL_Fn)(void);
+typedef int (*clsInOut_FindRecord_Fn)(void);
+typedef int (*clsInOut_AddLab_Fn)(void);
+typedef int (*clsInOut_editTest_Fn)(void);
+typedef int (*clsInOut_DelRecord_Fn)(void);
+typedef int (*clsInOut_DelRTest_Fn)(const char* test);
+typedef int (*clsInOut_TryToInPut_Fn)(const char* test, const char* item);
+typedef int (*clsInOut_Save_Fn)(void);
+/* LIS_PSIO: writes one record field. A text field takes UTF-8, a date field "yyyy-MM-dd",
+   a date-time field "yyyy-MM-dd HH:mm:ss", a number field its decimal digits; kind is
+   "T" text, "D" date, "DT" date-time, "I" integer. */
+typedef void (*clsInOut_SetField_Fn)(const char* field, const char* kind, const char* value);
+/* LIS_PSIO, its result-search object: marks one test of a group charged; the reply text
+   ("收费成功！" on success) goes to reply. */
+typedef void (*clsPsearch_Setbilled_Fn)(const char* cardNo, const char* group, const char* test, char* reply,
+                                        int capacity);
+/* LIS_PSIO: opens the result search with its fields (dates "yyyy-MM-dd"). */
+typedef void (*clsPsearch_ShowSearch_Fn)(const char* dateFrom, const char* dateTo, const char* user,
+                                         const char* key, const char* kind, int option, int languageId,
+                                         int flag1, int flag2);
+/* LIS_PS: the report status of a group (kind "1", group, 0); 1 and 3: no report yet. */
+typedef int (*clsPsearch_ReportStatus_Fn)(const char* kind, const char* group, int zero);
+/* LIS_PS: shows the report of a group after the client's four-digit code. */
+typedef void (*clsPsearch_ShowReport_Fn)(const char* clientCode, const char* group);
 
 #ifdef __cplusplus
 }

@@ -6,6 +6,7 @@
 #include "common/WsParams.h"
 #include "core/DbSession.h"
 #include "core/MessageBoxes.h"
+#include "core/Parameter.h"
 #include "core/Session.h"
 #include "core/SqlRoutines.h"
 #include "core/UnitOfWork.h"

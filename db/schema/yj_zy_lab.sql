@@ -1,0 +1,72 @@
+-- The lab requests' own dictionaries and views: the lab specialties BM_JYZYZB (code
+-- ZYZBBH, whose prefixes nest them into a tree) and the specialty ZYZBID of a lab item,
+-- the specimens of an item BM_JYXMBB in their order, the numbers of the lab page's
+-- temporary lines, and the lab request sheet's rows.
+CREATE TABLE IF NOT EXISTS BM_JYZYZB (
+    ZYZBID numeric(8) PRIMARY KEY,
+    ZYZBBH varchar(20),
+    ZYZBMC varchar(40)
+);
+ALTER TABLE BM_ZLZD00 ADD COLUMN IF NOT EXISTS ZYZBID numeric(8);
+
+CREATE TABLE IF NOT EXISTS BM_JYXMBB (
+    ZLXMID numeric(12) NOT NULL,
+    BBID00 varchar(5) NOT NULL,
+    XH0000 numeric(4) DEFAULT 0,
+    PRIMARY KEY (ZLXMID, BBID00)
+);
+
+CREATE SEQUENCE IF NOT EXISTS SQ_YS_TEMPID_ID0000;
+
+-- VM_YS_JYDJDY: one row per test of the lab requests of a same-specimen group, as the
+-- lab request sheet prints them: the group YJFZH0 and its caption FZMC00, the request,
+-- the order SX0000 of the test within it, the patient, the ordering department and
+-- doctor, the date, the specimen, the patient's other details BRQTXX (sex and birth date)
+-- and the test's name ZLXMJC (the item itself when it has no detail items). Reversed
+-- requests and quantities of 0 or less are not printed.
+CREATE VIEW VM_YS_JYDJDY AS
+SELECT a.YJFZH0, lpad(a.YJFZH0::text, 10, '0')::varchar AS FZMC00, a.YJDJH0,
+       t.SX0000, a.BRXM00, d.BMMC00, a.KDRQ00, s.BBMC00, a.KDYSXM,
+       (COALESCE(p.BRXB00, '') || '  ' || COALESCE(p.BRCSRQ, ''))::varchar AS BRQTXX, t.ZLXMJC
+  FROM YJ_YW0000 a
+  LEFT JOIN BM_BMBM00 d ON d.BMBH00 = a.KDKSBH
+  LEFT JOIN BM_BBZD00 s ON s.BBID00 = a.BBID00
+  LEFT JOIN BM_BRXXB0 p ON p.BRID00 = a.BRID00
+  CROSS JOIN LATERAL (
+      SELECT row_number() OVER (ORDER BY m.ZLXMID) AS SX0000, COALESCE(m.XMMC00, z.ZLXMJC)::varchar AS ZLXMJC
+        FROM YJ_YWMX00 m LEFT JOIN BM_ZLZD00 z ON z.ZLXMID = m.ZLXMID
+       WHERE m.YJDJH0 = a.YJDJH0
+      UNION ALL
+      SELECT 1, a.ZLXMJC::varchar
+       WHERE NOT EXISTS (SELECT 1 FROM YJ_YWMX00 m WHERE m.YJDJH0 = a.YJDJH0)) t
+ WHERE a.SL0000 > 0
+   AND NOT EXISTS (SELECT 1 FROM YJ_YW0000 r WHERE r.CXDJH0 = a.YJDJH0 AND r.ZYHGHH = a.ZYHGHH);
+
+-- VW_YS_FBFYYZ: the items a self-paying patient's request pages order, with the lab
+-- specialty of each (the lab item lookup filters LBBH00 '4' and the specialty).
+CREATE VIEW VW_YS_FBFYYZ AS
+SELECT v.*, z.ZYZBID
+  FROM VW_BQ_FBFYYZ v
+  JOIN BM_ZLZD00 z ON z.ZLXMID = v.ZLXMID;
+
+-- The sub-item kind of an item: "1" or "2" tick every detail item of a new exam request.
+ALTER TABLE BM_ZLZD00 ADD COLUMN IF NOT EXISTS SJLBBZ char(1);
+
+-- The exam catalogue of the catalogue-style exam page: catalogue JCMLID with its name,
+-- parent FLID00 (0 at the top), level CC0000 and order PXH000 within its level; the
+-- catalogue JCMLID of an exam item; the departments that execute an item (YXBZ00 "Y"
+-- valid), the first of which an item ticked there starts with.
+CREATE TABLE IF NOT EXISTS BM_JCMLMX (
+    JCMLID numeric(8) PRIMARY KEY,
+    JCMLMC varchar(60),
+    FLID00 numeric(8) DEFAULT 0,
+    CC0000 numeric(2) DEFAULT 1,
+    PXH000 numeric(6) DEFAULT 0
+);
+ALTER TABLE BM_ZLZD00 ADD COLUMN IF NOT EXISTS JCMLID numeric(8);
+CREATE TABLE IF NOT EXISTS XT_KSZXXM (
+    ZLXMID numeric(12) NOT NULL,
+    ZXKSBH numeric(6) NOT NULL,
+    YXBZ00 char(1) DEFAULT 'Y',
+    PRIMARY KEY (ZLXMID, ZXKSBH)
+);

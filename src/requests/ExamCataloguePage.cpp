@@ -1,0 +1,225 @@
+#include "requests/ExamCataloguePage.h"
+
+#include "common/DbErrorText.h"
+#include "common/EncounterState.h"
+#include "common/VisitContext.h"
+#include "core/DbError.h"
+#include "core/DbSession.h"
+#include "core/Session.h"
+#include "core/SessionContext.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <map>
+
+namespace {
+
+QTableWidgetItem* examCatalogueCell(const QString& text, bool editable = false)
+{
+    auto* item = new QTableWidgetItem(text);
+    item->setFlags(editable ? Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable
+                            : Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    return item;
+}
+
+QTableWidgetItem* examCatalogueTick(bool on)
+{
+    auto* item = new QTableWidgetItem;
+    item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    item->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    return item;
+}
+
+}  // namespace
+
+TExamCataloguePage::TExamCataloguePage(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("tsJCXMLN"));
+    auto* outer = new QVBoxLayout(this);
+    auto* top = new QSplitter(Qt::Horizontal, this);
+    TreeViewYZFL = new QTreeWidget(top);
+    TreeViewYZFL->setObjectName(QStringLiteral("TreeViewYZFL"));
+    TreeViewYZFL->setHeaderLabel(QStringLiteral("检查目录"));
+    DBGridEhJCZLZD = new QTableWidget(0, 7, top);
+    DBGridEhJCZLZD->setObjectName(QStringLiteral("DBGridEhJCZLZD"));
+    DBGridEhJCZLZD->setHorizontalHeaderLabels({QStringLiteral("选择"), QStringLiteral("急"),
+                                               QStringLiteral("检查项目名称"), QStringLiteral("金额"),
+                                               QStringLiteral("执行科室"), QStringLiteral("数量"),
+                                               QStringLiteral("部位")});
+    DBGridEhJCZLZD->horizontalHeader()->setStretchLastSection(true);
+    top->setStretchFactor(1, 3);
+    outer->addWidget(top, 1);
+    DBGridEhJCYW_LN = new QTableWidget(0, 7, this);
+    DBGridEhJCYW_LN->setObjectName(QStringLiteral("DBGridEhJCYW_LN"));
+    DBGridEhJCYW_LN->setHorizontalHeaderLabels({QStringLiteral("单据号"), QStringLiteral("检查项目名称"),
+                                                QStringLiteral("数量"), QStringLiteral("总金额"), QStringLiteral("状态"),
+                                                QStringLiteral("执行科室"), QStringLiteral("检查部位")});
+    DBGridEhJCYW_LN->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGridEhJCYW_LN->setSelectionBehavior(QAbstractItemView::SelectRows);
+    outer->addWidget(DBGridEhJCYW_LN, 1);
+    connect(TreeViewYZFL, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* now) {
+        if (now)
+            LoadExamCatalogueItems(now->data(0, Qt::UserRole).toString());
+    });
+    connect(DBGridEhJCZLZD, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        const int r = item->row();
+        if (r < 0 || r >= int(m_rows.size()))
+            return;
+        TExamCatalogueRow& row = m_rows[size_t(r)];
+        if (item->column() == 0)
+            row.ticked = item->checkState() == Qt::Checked;
+        else if (item->column() == 1)
+            row.urgent = item->checkState() == Qt::Checked;
+        else if (item->column() == 5)
+            row.SL0000 = item->text();
+        else if (item->column() == 6)
+            row.BWMC00 = item->text();
+    });
+}
+
+TExamCataloguePage::~TExamCataloguePage() = default;
+
+void TExamCataloguePage::Attach(IEncounterFrame* frame)
+{
+    m_frame = frame;
+    m_exams = std::make_unique<TExamRequests>(frame->Session());
+    // The catalogue page has no diagnosis of its own: it takes none.
+    m_savePart = std::make_unique<TExamCatalogueSavePart>([this] { return Rows(); }, [] { return QString(); },
+                                                          [this] { return CurrentVisit(); });
+}
+
+TRequestVisit TExamCataloguePage::CurrentVisit() const
+{
+    TRequestVisit v;
+    if (!m_frame)
+        return v;
+    const VisitContext& visit = m_frame->Visit();
+    v.GHID00 = visit.CurGhxx.GHID00;
+    v.GHH000 = visit.CurGhxx.GHH000;
+    v.BRID00 = visit.CurBrxx.BRID00;
+    v.doctorId = Login().CurEmpNo;
+    v.deptId = Login().CurDeptNo;
+    return v;
+}
+
+std::vector<IVisitSavePart*> TExamCataloguePage::SaveParts()
+{
+    return {m_savePart.get()};
+}
+
+void TExamCataloguePage::LoadExamCatalogueTree()
+{
+    TreeViewYZFL->clear();
+    std::map<QString, QTreeWidgetItem*> byId;
+    for (const TExamCatalogueNode& n : ExamCatalogue(m_frame->Session())) {
+        auto parent = byId.find(n.FLID00);
+        QTreeWidgetItem* item = parent != byId.end() ? new QTreeWidgetItem(parent->second)
+                                                     : new QTreeWidgetItem(TreeViewYZFL);
+        item->setText(0, n.JCMLMC);
+        item->setData(0, Qt::UserRole, n.JCMLID);
+        byId[n.JCMLID] = item;
+    }
+    TreeViewYZFL->expandAll();
+    m_deptIds.clear();
+    m_deptNames.clear();
+    auto q = m_frame->Session().exec(QStringLiteral("select BMBH00, BMMC00 from BM_BMBM00 where BMXZ00='5' order by BMBH00"));
+    while (q.next()) {
+        m_deptIds << QString::number(q.value(0).toLongLong());
+        m_deptNames << q.value(1).toString();
+    }
+}
+
+bool TExamCataloguePage::LoadExamRequestsLN()
+{
+    if (!m_frame)
+        return false;
+    const TRequestVisit visit = CurrentVisit();
+    if (!visit.isOpen())
+        return false;
+    try {
+        if (TreeViewYZFL->topLevelItemCount() == 0)
+            LoadExamCatalogueTree();
+        if (TreeViewYZFL->currentItem())
+            LoadExamCatalogueItems(TreeViewYZFL->currentItem()->data(0, Qt::UserRole).toString());
+        m_exams->Load(visit.GHH000, true);
+    } catch (const DbError& e) {
+        ShowDBError(QString(), e);
+        return false;
+    }
+    const auto& lines = m_exams->Lines();
+    DBGridEhJCYW_LN->setRowCount(int(lines.size()));
+    for (int r = 0; r < int(lines.size()); ++r) {
+        const TExamLine& l = lines[size_t(r)];
+        const QStringList cells{l.YJDJH0, l.ZLXMJC, l.SL0000, QString::number(l.ZJE000, 'f', 2),
+                                RequestStateLabel(l.XMZT00), l.BMMC, l.BWMC00};
+        for (int c = 0; c < cells.size(); ++c)
+            DBGridEhJCYW_LN->setItem(r, c, examCatalogueCell(cells[c]));
+    }
+    if (!m_frame->IsAnyPageEditing()) {
+        using C = EncounterCommand;
+        m_frame->SetCommandEnabled(C::TBtnAdd, false);
+        m_frame->SetCommandEnabled(C::TBtnEdit, false);
+        m_frame->SetCommandEnabled(C::TBtnSave, true);
+        m_frame->SetCommandEnabled(C::TBtnCancel, false);
+        m_frame->SetCommandEnabled(C::TBtnRefresh, true);
+    }
+    return true;
+}
+
+void TExamCataloguePage::LoadExamCatalogueItems(const QString& JCMLID)
+{
+    try {
+        m_rows = ExamCatalogueItems(m_frame->Session(), JCMLID);
+    } catch (const DbError& e) {
+        ShowDBError(QString(), e);
+        m_rows.clear();
+    }
+    fillItems();
+}
+
+void TExamCataloguePage::fillItems()
+{
+    const QSignalBlocker quiet(DBGridEhJCZLZD);
+    DBGridEhJCZLZD->setRowCount(int(m_rows.size()));
+    for (int r = 0; r < int(m_rows.size()); ++r) {
+        const TExamCatalogueRow& row = m_rows[size_t(r)];
+        DBGridEhJCZLZD->setItem(r, 0, examCatalogueTick(row.ticked));
+        DBGridEhJCZLZD->setItem(r, 1, examCatalogueTick(row.urgent));
+        DBGridEhJCZLZD->setItem(r, 2, examCatalogueCell(row.ZLXMJC));
+        DBGridEhJCZLZD->setItem(r, 3, examCatalogueCell(QString()));
+        DBGridEhJCZLZD->setItem(r, 5, examCatalogueCell(row.SL0000, true));
+        DBGridEhJCZLZD->setItem(r, 6, examCatalogueCell(row.BWMC00, true));
+        // The executing department: the item's own, or one of the departments chosen here.
+        auto* dept = new QComboBox(DBGridEhJCZLZD);
+        dept->addItem(QString(), QString());
+        for (int i = 0; i < m_deptIds.size(); ++i)
+            dept->addItem(m_deptNames[i], m_deptIds[i]);
+        if (!row.ZXKS00.isEmpty() && dept->findData(row.ZXKS00) < 0)
+            dept->addItem(row.ZXKSMC, row.ZXKS00);
+        dept->setCurrentIndex(std::max(0, dept->findData(row.ZXKS00)));
+        connect(dept, &QComboBox::currentIndexChanged, this, [this, r, dept] {
+            if (r < int(m_rows.size())) {
+                m_rows[size_t(r)].ZXKS00 = dept->currentData().toString();
+                m_rows[size_t(r)].ZXKSMC = dept->currentData().toString().isEmpty() ? QString() : dept->currentText();
+            }
+        });
+        DBGridEhJCZLZD->setCellWidget(r, 4, dept);
+    }
+}
+
+void TExamCataloguePage::ResetPage()
+{
+    m_rows.clear();
+    fillItems();
+    DBGridEhJCYW_LN->setRowCount(0);
+}
+
+void TExamCataloguePage::CancelEdit(bool activePage)
+{
+    if (activePage)
+        LoadExamRequestsLN();
+}

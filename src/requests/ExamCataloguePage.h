@@ -1,0 +1,58 @@
+#pragma once
+#include "common/EncounterPage.h"
+#include "requests/ExamRequests.h"
+
+#include <QWidget>
+#include <memory>
+
+class QTableWidget;
+class QTreeWidget;
+
+// The catalogue-style exam page "检查(&6) " (tsJCXMLN, tag 10), shown when YS_JCXMSFXZLR is
+// "Y": the exam catalogue as a tree, the exams of the chosen catalogue to tick with their
+// executing department, quantity, urgency and body part, and the visit's exam requests.
+// The window's save writes every ticked exam as a request of its own
+// (TExamCatalogueSavePart); a ticked exam without a department refuses the save.
+class TExamCataloguePage : public QWidget, public IEncounterPage {
+    Q_OBJECT
+public:
+    explicit TExamCataloguePage(QWidget* parent = nullptr);
+    ~TExamCataloguePage() override;
+
+    int Tag() const override { return PageTag::ExamLN; }
+    void Attach(IEncounterFrame* frame) override;
+    void ApplySettings(const TEncounterPageSettings&) override {}
+    void ShowPage() override { LoadExamRequestsLN(); }
+    void ResetPage() override;
+    void NewDocument() override {}
+    void BeginEdit() override {}
+    void CancelEdit(bool activePage) override;
+    void SetReadOnly(bool) override {}
+    void ApplyButtonState(int) override {}
+    void DeleteCurrent() override {}
+    void Quote(bool) override {}
+    void Browse(bool) override {}
+    int EditFlag() const override { return 0; }
+    std::vector<IVisitSavePart*> SaveParts() override;
+    void EditedPageActivated() override {}
+    void WindowActivated() override {}
+
+    bool LoadExamRequestsLN();
+    void LoadExamCatalogueTree();
+    void LoadExamCatalogueItems(const QString& JCMLID);
+    std::vector<TExamCatalogueRow> Rows() const { return m_rows; }
+    TRequestVisit CurrentVisit() const;
+
+    QTreeWidget* TreeViewYZFL = nullptr;
+    QTableWidget* DBGridEhJCZLZD = nullptr;
+    QTableWidget* DBGridEhJCYW_LN = nullptr;
+
+private:
+    void fillItems();
+
+    IEncounterFrame* m_frame = nullptr;
+    std::unique_ptr<TExamRequests> m_exams;
+    std::unique_ptr<TExamCatalogueSavePart> m_savePart;
+    std::vector<TExamCatalogueRow> m_rows;
+    QStringList m_deptIds, m_deptNames;
+};

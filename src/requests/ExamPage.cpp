@@ -1,0 +1,402 @@
+#include "requests/ExamPage.h"
+
+#include "common/EncounterState.h"
+#include "common/SharedRoutines.h"
+#include "common/VisitContext.h"
+#include "core/DbError.h"
+#include "core/MessageBoxes.h"
+#include "core/Session.h"
+#include "core/SessionContext.h"
+#include "common/DbErrorText.h"
+#include "requests/OtherItems.h"
+#include "requests/RequestLookups.h"
+#include "widgets/InputEditBDE.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const std::initializer_list<TLookupColumn> kExamItemColumns = {
+    {"ZLXMJC", "诊疗项目", 180, true}, {"ZLXMID", "项目ID号", 40, false}, {"DW0000", "单位", 40, true},
+    {"ZLXMBH", "项目编号", 70, true},   {"PYSM00", "拼音首码", 60, false}, {"WBSM00", "五笔首码", 60, false},
+    {"SFJE00", "金额", 60, true},       {"YBLBMC", "医保", 50, true},       {"ZFBL00", "自付", 40, true}};
+
+const char* const kExamListCaptions[] = {"诊疗项目名称", "说明", "【数", "量】", "疾病诊断", "执行科室",
+                                         "急诊", "带出类别", "状态", "单据号", "总金额"};
+
+QTableWidgetItem* examCell(const QString& text)
+{
+    auto* item = new QTableWidgetItem(text);
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    return item;
+}
+
+}  // namespace
+
+TExamPage::TExamPage(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("tsJCXM"));
+    auto* outer = new QVBoxLayout(this);
+    auto* panel = new QGridLayout;
+    outer->addLayout(panel);
+    IptEdtJcxm = new TInputEditBDE(this);
+    IptEdtJcxm->setObjectName(QStringLiteral("IptEdtJcxm"));
+    IptEdtJcxm->DataBaseName = QStringLiteral("His_DB");
+    IptEdtJcxm->InputFieldIndex = svPYM;
+    TQueryOption o;
+    o.TableName = QStringLiteral("VW_YS_FBFYYZ");
+    o.FilterStr = QStringLiteral("LBBH00='3'");
+    o.FieldList = LookupFieldList(kExamItemColumns);
+    o.FieldNumber = int(kExamItemColumns.size());
+    o.InputFieldBM = QStringLiteral("ZLXMBH");
+    o.InputFieldMC = QStringLiteral("ZLXMJC");
+    o.InputFieldPYM = QStringLiteral("PYSM00");
+    o.InputFieldWBM = QStringLiteral("WBSM00");
+    IptEdtJcxm->setQueryOption(o);
+    ECmbJcks = new QComboBox(this);
+    ECmbJcks->setObjectName(QStringLiteral("ECmbJcks"));
+    EdtSL = new QLineEdit(QStringLiteral("1"), this);
+    EdtSL->setObjectName(QStringLiteral("EdtSL"));
+    LblJcdw = new QLabel(this);
+    LblJcdw->setObjectName(QStringLiteral("LblJcdw"));
+    EdtJbzdJc = new QLineEdit(this);
+    EdtJbzdJc->setObjectName(QStringLiteral("EdtJbzdJc"));
+    EdtBzJc = new QLineEdit(this);
+    EdtBzJc->setObjectName(QStringLiteral("EdtBzJc"));
+    ChkBoxJzJc = new QCheckBox(QStringLiteral("急诊"), this);
+    ChkBoxJzJc->setObjectName(QStringLiteral("ChkBoxJzJc"));
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setPlaceholderText(QStringLiteral("详细说明"));
+    Memo1->setMaximumHeight(50);
+    auto* deptLabel = new QLabel(QStringLiteral("执行科室："), this);
+    deptLabel->setStyleSheet(QStringLiteral("color: red;"));
+    panel->addWidget(new QLabel(QStringLiteral("诊疗项目："), this), 0, 0);
+    panel->addWidget(IptEdtJcxm, 0, 1);
+    panel->addWidget(deptLabel, 1, 0);
+    panel->addWidget(ECmbJcks, 1, 1);
+    panel->addWidget(new QLabel(QStringLiteral("数    量："), this), 2, 0);
+    auto* quantity = new QHBoxLayout;
+    quantity->addWidget(EdtSL);
+    quantity->addWidget(LblJcdw);
+    panel->addLayout(quantity, 2, 1);
+    panel->addWidget(new QLabel(QStringLiteral("疾病诊断："), this), 3, 0);
+    panel->addWidget(EdtJbzdJc, 3, 1);
+    panel->addWidget(new QLabel(QStringLiteral("备注："), this), 4, 0);
+    panel->addWidget(EdtBzJc, 4, 1);
+    panel->addWidget(ChkBoxJzJc, 5, 0);
+    panel->addWidget(Memo1, 5, 1);
+    DBGridEhJczxm = new QTableWidget(0, 2, this);
+    DBGridEhJczxm->setObjectName(QStringLiteral("DBGridEhJczxm"));
+    DBGridEhJczxm->setHorizontalHeaderLabels({QStringLiteral(" "), QStringLiteral("明    细    项    目")});
+    DBGridEhJczxm->horizontalHeader()->setStretchLastSection(true);
+    DBGridEhJczxm->verticalHeader()->hide();
+    panel->addWidget(DBGridEhJczxm, 0, 2, 6, 1);
+    DBGridEhJcxm = new QTableWidget(0, int(std::size(kExamListCaptions)), this);
+    DBGridEhJcxm->setObjectName(QStringLiteral("DBGridEhJcxm"));
+    QStringList captions;
+    for (const char* c : kExamListCaptions)
+        captions << QString::fromUtf8(c);
+    DBGridEhJcxm->setHorizontalHeaderLabels(captions);
+    DBGridEhJcxm->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGridEhJcxm->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    outer->addWidget(DBGridEhJcxm, 1);
+    connect(DBGridEhJcxm, &QTableWidget::currentCellChanged, this, [this](int row, int, int before, int) {
+        if (row != before)
+            showCurrentRequest();
+    });
+    connect(IptEdtJcxm, &QLineEdit::editingFinished, this, [this] { IptEdtJcxmExit(); });
+}
+
+TExamPage::~TExamPage() = default;
+
+void TExamPage::Attach(IEncounterFrame* frame)
+{
+    m_frame = frame;
+    m_exams = std::make_unique<TExamRequests>(frame->Session());
+    m_rules = std::make_unique<TOtherItems>(frame->Session());
+    IptEdtJcxm->setSession(&frame->Session());
+    m_savePart = std::make_unique<TExamSavePart>(frame->Visit(), [this] { return PanelEntry(); },
+                                                 [this] { return CurrentVisit(); });
+    m_savePart->afterCommit = [this](const QString& number) {
+        m_frame->Visit().CurOperYwdh.ExamYJDJH0 = number;
+        const bool added = m_frame->Visit().EditFlagExam == 2;
+        ClearExamEntry();
+        // The window ends the save (flags cleared, the page shown again) before the next
+        // request starts.
+        if (added && AskYesNo(QStringLiteral("是否继续继续增加新的诊疗单！"), window()->windowTitle()))
+            QTimer::singleShot(0, this, [this] { NewExamRequest(); });
+    };
+}
+
+TRequestVisit TExamPage::CurrentVisit() const
+{
+    TRequestVisit v;
+    if (!m_frame)
+        return v;
+    const VisitContext& visit = m_frame->Visit();
+    v.GHID00 = visit.CurGhxx.GHID00;
+    v.GHH000 = visit.CurGhxx.GHH000;
+    v.GHLBMC = visit.CurGhxx.GHLBMC;
+    v.JZYS00 = visit.CurGhxx.JZYS00;
+    v.BRID00 = visit.CurBrxx.BRID00;
+    v.BRXM00 = visit.CurBrxx.BRXM00;
+    v.BRXB00 = visit.CurBrxx.BRXB00;
+    v.ybzxlb = visit.CurBrxx.ybzxlb;
+    v.doctorId = Login().CurEmpNo;
+    v.doctorName = Login().CurEmpName;
+    v.deptId = Login().CurDeptNo;
+    v.deptName = Login().CurDeptName;
+    v.homeDeptId = visit.State.EmpHomeDeptNo;
+    v.deptHospitalId = Login().DeptHospitalID;
+    return v;
+}
+
+int TExamPage::EditFlag() const
+{
+    return m_frame ? m_frame->Visit().EditFlagExam : 0;
+}
+
+std::vector<IVisitSavePart*> TExamPage::SaveParts()
+{
+    return {m_savePart.get()};
+}
+
+bool TExamPage::LoadExamRequests()
+{
+    if (!m_frame)
+        return false;
+    m_frame->SetCommandCaption(EncounterCommand::TBtnPrev, QStringLiteral("上一单(&F)"));
+    m_frame->SetCommandCaption(EncounterCommand::TBtnLast, QStringLiteral("下一单(&N)"));
+    const TRequestVisit visit = CurrentVisit();
+    if (!visit.isOpen() || EditFlag() != 0)
+        return false;
+    try {
+        m_exams->Load(visit.GHH000);
+    } catch (const DbError& e) {
+        ShowDBError(QString(), e);
+        return false;
+    }
+    fillList();
+    if (!m_exams->Lines().empty())
+        DBGridEhJcxm->setCurrentCell(int(m_exams->Lines().size()) - 1, 0);
+    showCurrentRequest();
+    if (m_frame->IsAnyPageEditing())
+        return false;
+    using C = EncounterCommand;
+    m_frame->SetCommandEnabled(C::TBtnAdd, true);
+    m_frame->SetCommandEnabled(C::TBtnEdit, !m_exams->Lines().empty());
+    m_frame->SetCommandEnabled(C::TBtnSave, false);
+    m_frame->SetCommandEnabled(C::TBtnCancel, false);
+    const QString last = m_exams->Lines().empty() ? QString() : m_exams->Lines().back().XMZT00;
+    m_frame->SetCommandEnabled(C::TBtnCXCF, last == u"2" || last == u"3");
+    m_frame->SetCommandEnabled(C::TBtnReadICK, true);
+    m_frame->SetCommandEnabled(C::TBtnRefresh, true);
+    m_frame->SetCommandEnabled(C::TBtnRefrnd, true);
+    m_frame->SetCommandEnabled(C::TBtnSaveAs, false);
+    m_frame->SetCommandEnabled(C::TBtnPrev, false);
+    m_frame->SetCommandEnabled(C::TBtnLast, false);
+    return true;
+}
+
+void TExamPage::fillList()
+{
+    const QSignalBlocker quiet(DBGridEhJcxm);
+    const auto& lines = m_exams->Lines();
+    DBGridEhJcxm->setRowCount(int(lines.size()));
+    for (int r = 0; r < int(lines.size()); ++r) {
+        const TExamLine& l = lines[size_t(r)];
+        const QStringList cells{l.ZLXMJC,
+                                l.BWMC00,
+                                l.SL0000,
+                                l.DW0000,
+                                l.ZDMC00,
+                                l.BMMC,
+                                l.JZBZ00 == u"Y" ? QStringLiteral("急诊") : QStringLiteral("普通"),
+                                DerivationLabel(l.DCBZ00),
+                                RequestStateLabel(l.XMZT00),
+                                l.YJDJH0,
+                                QString::number(l.ZJE000, 'f', 2)};
+        for (int c = 0; c < cells.size(); ++c)
+            DBGridEhJcxm->setItem(r, c, examCell(cells[c]));
+    }
+}
+
+int TExamPage::currentRow() const
+{
+    const int r = DBGridEhJcxm->currentRow();
+    return r >= 0 && r < int(m_exams->Lines().size()) ? r : -1;
+}
+
+void TExamPage::showCurrentRequest()
+{
+    const int row = currentRow();
+    if (EditFlag() != 0 || row < 0)
+        return;
+    const TExamLine& l = m_exams->Lines()[size_t(row)];
+    IptEdtJcxm->setText(l.ZLXMJC);
+    m_itemId = l.ZLXMID;
+    m_itemName = l.ZLXMJC;
+    ECmbJcks->clear();
+    ECmbJcks->addItem(l.BMMC, l.YJKSBH);
+    ChkBoxJzJc->setChecked(l.JZBZ00 == u"Y");
+    EdtBzJc->setText(l.BWMC00);
+    LblJcdw->setText(l.DW0000);
+    EdtJbzdJc->setText(l.ZDMC00);
+    Memo1->setPlainText(l.SM0000);
+    EdtSL->setText(l.SL0000);
+    m_frame->Visit().CurOperYwdh.ExamYJDJH0 = l.YJDJH0;
+    try {
+        showDetails(m_exams->DetailsOf(l.ZLXMID, l.YJDJH0, false));
+    } catch (const DbError& e) {
+        ShowDBError(QString(), e);
+    }
+}
+
+void TExamPage::showDetails(const std::vector<TLabDetail>& details)
+{
+    DBGridEhJczxm->setRowCount(int(details.size()));
+    for (int r = 0; r < int(details.size()); ++r) {
+        auto* tick = new QTableWidgetItem;
+        tick->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        tick->setCheckState(details[size_t(r)].picked ? Qt::Checked : Qt::Unchecked);
+        tick->setData(Qt::UserRole, details[size_t(r)].ZLXMID);
+        DBGridEhJczxm->setItem(r, 0, tick);
+        DBGridEhJczxm->setItem(r, 1, examCell(details[size_t(r)].ZLXMJC));
+    }
+}
+
+void TExamPage::fillDepartments(const QString& itemId, const QString& keep)
+{
+    const TExecDepartment dept = m_rules->GetItemExecutionDepartment(itemId, CurrentVisit());
+    ECmbJcks->clear();
+    for (int i = 0; i < dept.candidateIds.size(); ++i)
+        ECmbJcks->addItem(dept.candidateNames.value(i), dept.candidateIds[i]);
+    if (ECmbJcks->count() == 0 && !dept.id.isEmpty())
+        ECmbJcks->addItem(dept.name, dept.id);
+    int at = keep.isEmpty() ? -1 : ECmbJcks->findData(keep);
+    if (at < 0)
+        at = ECmbJcks->findData(dept.id);
+    ECmbJcks->setCurrentIndex(at >= 0 ? at : (ECmbJcks->count() == 1 ? 0 : -1));
+}
+
+TExamEntry TExamPage::PanelEntry() const
+{
+    TExamEntry e;
+    e.ZLXMID = IptEdtJcxm->text().trimmed().isEmpty() ? QString() : m_itemId;
+    e.ZLXMJC = IptEdtJcxm->text().trimmed().isEmpty() ? QString() : m_itemName;
+    e.YJKSBH = ECmbJcks->currentIndex() >= 0 ? ECmbJcks->currentData().toString() : QString();
+    e.quantity = EdtSL->text();
+    e.ZDMC00 = EdtJbzdJc->text().trimmed();
+    e.note = EdtBzJc->text();
+    e.memo = Memo1->toPlainText();
+    e.urgent = ChkBoxJzJc->isChecked();
+    for (int r = 0; r < DBGridEhJczxm->rowCount(); ++r)
+        e.details.push_back({DBGridEhJczxm->item(r, 0)->data(Qt::UserRole).toString(), DBGridEhJczxm->item(r, 1)->text(),
+                             DBGridEhJczxm->item(r, 0)->checkState() == Qt::Checked});
+    return e;
+}
+
+void TExamPage::IptEdtJcxmExit()
+{
+    const QStringList values = IptEdtJcxm->SelectedValues;
+    if (EditFlag() == 0 || IptEdtJcxm->text().trimmed().isEmpty() || values.isEmpty() || values.value(1) == m_itemId)
+        return;
+    m_itemName = values.value(0);
+    m_itemId = values.value(1);
+    LblJcdw->setText(values.value(2));
+    try {
+        fillDepartments(m_itemId, {});
+        showDetails(m_exams->DetailsOf(m_itemId, m_frame->Visit().CurOperYwdh.ExamYJDJH0, EditFlag() == 2));
+    } catch (const DbError& e) {
+        ShowDBError(QString(), e);
+    }
+}
+
+bool TExamPage::NewExamRequest()
+{
+    if (!m_frame || m_frame->IsAnyPageEditing() || !CurrentVisit().isOpen())
+        return false;
+    ClearExamEntry();
+    using C = EncounterCommand;
+    m_frame->SetButtonState(OperMode::Add);
+    m_frame->SetCommandEnabled(C::TBtnReadICK, false);
+    m_frame->SetCommandEnabled(C::TBtnRefresh, false);
+    m_frame->SetCommandEnabled(C::TBtnPrev, true);
+    m_frame->SetCommandEnabled(C::TBtnLast, true);
+    m_frame->Visit().CurOperYwdh.ExamYJDJH0 = QStringLiteral("0");
+    m_frame->SetMainStatusText(QString());
+    m_frame->SetPageReadOnly(false, Tag());
+    m_frame->Visit().EditFlagExam = 2;
+    IptEdtJcxm->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+void TExamPage::BeginExamRequestEdit()
+{
+    if (!m_frame || m_frame->IsAnyPageEditing() || currentRow() < 0)
+        return;
+    const int row = currentRow();
+    const QString refusal = m_exams->ChangeRefusal(row);
+    if (!refusal.isEmpty()) {
+        ShowWarning(refusal);
+        return;
+    }
+    const TExamLine& l = m_exams->Lines()[size_t(row)];
+    m_frame->Visit().CurOperYwdh.ExamYJDJH0 = l.YJDJH0;
+    m_frame->SetButtonState(OperMode::Modify);
+    m_frame->SetPageReadOnly(false, Tag());
+    m_frame->Visit().EditFlagExam = 1;
+    IptEdtJcxm->setFocus(Qt::OtherFocusReason);
+    try {
+        fillDepartments(l.ZLXMID, l.YJKSBH);
+    } catch (const DbError& e) {
+        ShowDBError(QString(), e);
+    }
+}
+
+void TExamPage::ClearExamEntry()
+{
+    DBGridEhJczxm->setRowCount(0);
+    IptEdtJcxm->clear();
+    IptEdtJcxm->SelectedValues.clear();
+    m_itemId.clear();
+    m_itemName.clear();
+    EdtJbzdJc->clear();
+    EdtBzJc->clear();
+    Memo1->clear();
+    ChkBoxJzJc->setChecked(false);
+    EdtSL->setText(QStringLiteral("1"));
+    ECmbJcks->clear();
+    LblJcdw->clear();
+}
+
+void TExamPage::CancelEdit(bool activePage)
+{
+    ClearExamEntry();
+    if (!activePage || !m_frame)
+        return;
+    LoadExamRequests();
+}
+
+void TExamPage::ResetPage()
+{
+    DBGridEhJcxm->setRowCount(0);
+    ClearExamEntry();
+}
+
+void TExamPage::SetReadOnly(bool readOnly)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{IptEdtJcxm, ECmbJcks, EdtSL, EdtJbzdJc, EdtBzJc, ChkBoxJzJc, Memo1,
+                                                      DBGridEhJczxm})
+        w->setEnabled(!readOnly);
+}

@@ -1,0 +1,81 @@
+#pragma once
+#include "common/EncounterPage.h"
+#include "requests/ExamRequests.h"
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QTableWidget;
+class TInputEditBDE;
+class TOtherItems;
+
+// The exam page (tsJCXM, tag 4) of the encounter window: one exam, operation or treatment
+// request at a time from its panel (item, executing department, quantity, ticked detail
+// items, diagnosis, body-part note, description), the visit's exam requests below. Its
+// rules are TExamRequests; the window's one save writes the panel (TExamSavePart).
+class TExamPage : public QWidget, public IEncounterPage {
+    Q_OBJECT
+public:
+    explicit TExamPage(QWidget* parent = nullptr);
+    ~TExamPage() override;
+
+    TExamRequests& Requests() { return *m_exams; }
+
+    int Tag() const override { return PageTag::Exam; }
+    void Attach(IEncounterFrame* frame) override;
+    void ApplySettings(const TEncounterPageSettings&) override {}
+    void ShowPage() override { LoadExamRequests(); }
+    void ResetPage() override;
+    void NewDocument() override { NewExamRequest(); }
+    void BeginEdit() override { BeginExamRequestEdit(); }
+    void CancelEdit(bool activePage) override;
+    void SetReadOnly(bool readOnly) override;
+    void ApplyButtonState(int) override {}
+    void DeleteCurrent() override {}
+    void Quote(bool) override {}
+    void Browse(bool) override {}
+    int EditFlag() const override;
+    std::vector<IVisitSavePart*> SaveParts() override;
+    void EditedPageActivated() override {}
+    void WindowActivated() override {}
+
+    // ---- handlers by their names --------------------------------------------------------
+    bool LoadExamRequests();
+    bool NewExamRequest();
+    void BeginExamRequestEdit();
+    void ClearExamEntry();
+    void IptEdtJcxmExit();
+    TExamEntry PanelEntry() const;
+    TRequestVisit CurrentVisit() const;
+
+    // ---- widgets, by their names ----------------------------------------------------------
+    TInputEditBDE* IptEdtJcxm = nullptr;
+    QComboBox* ECmbJcks = nullptr;
+    QLineEdit* EdtSL = nullptr;
+    QLabel* LblJcdw = nullptr;
+    QLineEdit* EdtJbzdJc = nullptr;
+    QLineEdit* EdtBzJc = nullptr;
+    QCheckBox* ChkBoxJzJc = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+    QTableWidget* DBGridEhJczxm = nullptr;
+    QTableWidget* DBGridEhJcxm = nullptr;
+
+private:
+    void fillList();
+    void showCurrentRequest();
+    void showDetails(const std::vector<TLabDetail>& details);
+    void fillDepartments(const QString& itemId, const QString& keep);
+    int currentRow() const;
+
+    IEncounterFrame* m_frame = nullptr;
+    std::unique_ptr<TExamRequests> m_exams;
+    std::unique_ptr<TOtherItems> m_rules;
+    std::unique_ptr<TExamSavePart> m_savePart;
+    QString m_itemId, m_itemName;
+};

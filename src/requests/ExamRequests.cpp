@@ -1,0 +1,295 @@
+#include "requests/ExamRequests.h"
+
+#include "common/VisitContext.h"
+#include "core/DbSession.h"
+#include "core/MessageBoxes.h"
+#include "core/UnitOfWork.h"
+#include "requests/RequestSaveParts.h"
+
+#include <algorithm>
+
+namespace {
+
+QString examNumberText(const QVariant& v)
+{
+    if (v.isNull())
+        return {};
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return ok ? QString::number(qint64(d)) : v.toString().trimmed();
+}
+
+// One new or changed exam request through SP_YS_JCSQWH_SF; its number.
+QString writeExamRequest(TRequestProcs& procs, DbSession& db, const TRequestVisit& v, const QString& number,
+                         const QString& item, const QString& diagnosisCode, const QString& diagnosis,
+                         const QString& details, bool urgent, const QString& dept, const QString& quantity,
+                         const QString& note, int flag, const QString& memo, const QString& special,
+                         const QString& bodyParts)
+{
+    TStoredProc& p = procs.SP_YS_JCSQWH_SF;
+    p.clearValues();
+    p.setParam(QStringLiteral("PYJDJH0"), number);
+    p.setParam(QStringLiteral("PZLXMID"), item);
+    p.setParam(QStringLiteral("PGHID00"), v.GHID00.toDb());
+    p.setParam(QStringLiteral("PZDID00"), diagnosisCode);
+    p.setParam(QStringLiteral("PZDMC00"), diagnosis);
+    p.setParam(QStringLiteral("PZXMID0"), details);
+    p.setParam(QStringLiteral("PMZZYBZ"), QStringLiteral("0"));
+    p.setParam(QStringLiteral("PJZBZ00"), urgent ? QStringLiteral("Y") : QStringLiteral("N"));
+    p.setParam(QStringLiteral("PKDYS00"), v.doctorId);
+    p.setParam(QStringLiteral("PKDKSBH"), v.deptId);
+    p.setParam(QStringLiteral("PYJKSBH"), dept);
+    p.setParam(QStringLiteral("PSL0000"), quantity.trimmed().isEmpty() ? QStringLiteral("1") : quantity.trimmed());
+    p.setParam(QStringLiteral("PBZ0000"), note);
+    p.setParam(QStringLiteral("POPFLAG"), flag);
+    p.setParam(QStringLiteral("PCZY000"), v.doctorId);
+    p.setParam(QStringLiteral("PSM0000"), memo);
+    p.setParam(QStringLiteral("PCOMMIT"), QStringLiteral("N"));
+    p.setParam(QStringLiteral("PBRID00"), v.BRID00.toDb());
+    p.setParam(QStringLiteral("PBH0000"), special);
+    p.setParam(QStringLiteral("PBWBH00"), bodyParts);
+    p.ExecProc(db);
+    return p.ParamByName(QStringLiteral("PYJDJH0")).asString().trimmed();
+}
+
+}  // namespace
+
+void TExamRequests::Load(const QString& GHH000, bool examOnly)
+{
+    // The pages' note (the body part typed) is the request's BZ0000; the list shows it where
+    // no body parts were chosen by their codes.
+    m_lines.clear();
+    QString sql = QStringLiteral(
+        "select a.YJDJH0,a.ZLXMID,a.ZLXMJC,COALESCE(NULLIF(a.BWMC00, ''), a.BZ0000),a.SL0000,a.DW0000,a.ZDID00,a.ZDMC00,a.YJKSBH,a.BMMC,a.JZBZ00,"
+        "a.DCBZ00,a.XMZT00,a.SM0000,a.KDYS00,a.ZJE000 from VW_YS_JCSQYW a where a.ZYHGHH=?");
+    if (examOnly)
+        sql += QStringLiteral(" and exists(select 1 from BM_ZLZD00 z where z.ZLXMID=a.ZLXMID and z.LBBH00='3')");
+    auto q = m_db.exec(sql + QStringLiteral(" order by a.YJDJH0"), {GHH000.trimmed()});
+    while (q.next()) {
+        TExamLine l;
+        l.YJDJH0 = q.value(0).toString().trimmed();
+        l.ZLXMID = examNumberText(q.value(1));
+        l.ZLXMJC = q.value(2).toString();
+        l.BWMC00 = q.value(3).toString();
+        l.SL0000 = QString::number(q.value(4).toDouble());
+        l.DW0000 = q.value(5).toString();
+        l.ZDID00 = q.value(6).toString();
+        l.ZDMC00 = q.value(7).toString();
+        l.YJKSBH = examNumberText(q.value(8));
+        l.BMMC = q.value(9).toString();
+        l.JZBZ00 = q.value(10).toString();
+        l.DCBZ00 = q.value(11).toString();
+        l.XMZT00 = q.value(12).toString().trimmed();
+        l.SM0000 = q.value(13).toString();
+        l.KDYS00 = examNumberText(q.value(14));
+        l.ZJE000 = q.value(15).toDouble();
+        m_lines.push_back(l);
+    }
+}
+
+std::vector<TLabDetail> TExamRequests::DetailsOf(const QString& ZLXMID, const QString& YJDJH0, bool adding)
+{
+    std::vector<TLabDetail> out;
+    const QString kind = adding ? m_db.scalar(QStringLiteral("select SJLBBZ from BM_ZLZD00 where ZLXMID=?::numeric"),
+                                              {ZLXMID.trimmed()})
+                                      .toString()
+                                      .trimmed()
+                                : QString();
+    const bool all = kind == u"1" || kind == u"2";
+    auto q = m_db.exec(QStringLiteral("select a.ZLXMJC, a.ZXMID0, "
+                                      "exists(select 1 from YJ_YWMX00 b where b.YJDJH0=? and b.ZLXMID=a.ZXMID0) "
+                                      "from VW_YS_YWMXXM a where a.SJXMID=?::numeric order by a.ZXMBH0"),
+                       {YJDJH0, ZLXMID.trimmed()});
+    while (q.next()) {
+        TLabDetail d;
+        d.ZLXMJC = q.value(0).toString();
+        d.ZLXMID = examNumberText(q.value(1));
+        d.picked = all || q.value(2).toBool();
+        out.push_back(d);
+    }
+    return out;
+}
+
+QString TExamRequests::CheckEntry(const TExamEntry& e, bool registrationValid)
+{
+    if (!registrationValid)
+        return QStringLiteral("挂号无效，不能保存");
+    if (e.YJKSBH.trimmed().isEmpty())
+        return QStringLiteral("没有指定执行科室，不能保存");
+    if (e.ZLXMID.trimmed().isEmpty() || e.ZLXMJC.trimmed().isEmpty())
+        return QStringLiteral("没有输入诊疗项目，不能保存");
+    if (std::none_of(e.details.begin(), e.details.end(), [](const TLabDetail& d) { return d.picked; }))
+        return QStringLiteral("细项至少要选择一个！");
+    return {};
+}
+
+QString TExamRequests::ChangeRefusal(int row) const
+{
+    if (row < 0 || row >= int(m_lines.size()))
+        return {};
+    const TExamLine& l = m_lines[size_t(row)];
+    if (l.XMZT00 >= u"2")
+        return QStringLiteral("检验单\"") + l.ZLXMJC.trimmed() + QStringLiteral("\"已经收过费，不能修改！");
+    return {};
+}
+
+// ---- the exam page's part ---------------------------------------------------------------------
+
+TExamSavePart::TExamSavePart(const VisitContext& visit, std::function<TExamEntry()> entry,
+                             std::function<TRequestVisit()> requestVisit)
+    : m_visit(visit), m_entry(std::move(entry)), m_requestVisit(std::move(requestVisit))
+{
+}
+
+bool TExamSavePart::TakesPart(const TSaveRun& run) const
+{
+    return m_visit.EditFlagExam != 0 && run.activeTag() == PageTag::Exam;
+}
+
+bool TExamSavePart::CheckBeforeSave(TSaveRun& run)
+{
+    m_checked = m_entry ? m_entry() : TExamEntry{};
+    const TRequestVisit v = RequestVisitOf(run.visit(), m_requestVisit ? m_requestVisit() : TRequestVisit{});
+    const QString refusal = TExamRequests::CheckEntry(m_checked, v.isOpen());
+    if (!refusal.isEmpty()) {
+        ShowWarning(refusal);
+        return false;
+    }
+    return true;
+}
+
+void TExamSavePart::Write(UnitOfWork& work, TSaveRun& run)
+{
+    const TRequestVisit v = RequestVisitOf(run.visit(), m_requestVisit ? m_requestVisit() : TRequestVisit{});
+    QStringList picked;
+    for (const TLabDetail& d : m_checked.details)
+        if (d.picked)
+            picked << d.ZLXMID;
+    const int flag = m_visit.EditFlagExam;
+    m_written = writeExamRequest(m_procs, work.session(), v, flag == 1 ? m_visit.CurOperYwdh.ExamYJDJH0 : QString(),
+                                 m_checked.ZLXMID, m_checked.ZDMC00.isEmpty() ? QString() : m_checked.ZDID00,
+                                 m_checked.ZDMC00, picked.join(u','), m_checked.urgent, m_checked.YJKSBH,
+                                 m_checked.quantity, m_checked.note, flag, m_checked.memo, m_checked.BH0000, {});
+}
+
+void TExamSavePart::AfterCommit(TSaveRun&)
+{
+    lastNumber = m_written;
+    if (afterCommit)
+        afterCommit(m_written);
+}
+
+// ---- the catalogue exam page's part -------------------------------------------------------------
+
+TExamCatalogueSavePart::TExamCatalogueSavePart(std::function<std::vector<TExamCatalogueRow>()> rows,
+                                               std::function<QString()> diagnosis,
+                                               std::function<TRequestVisit()> requestVisit)
+    : m_rows(std::move(rows)), m_diagnosis(std::move(diagnosis)), m_requestVisit(std::move(requestVisit))
+{
+}
+
+bool TExamCatalogueSavePart::TakesPart(const TSaveRun& run) const
+{
+    return run.activeTag() == PageTag::ExamLN;
+}
+
+bool TExamCatalogueSavePart::CheckBeforeSave(TSaveRun&)
+{
+    for (const TExamCatalogueRow& r : m_rows())
+        if (r.ticked && (r.ZXKSMC.trimmed().isEmpty() || r.ZXKS00.trimmed().isEmpty() || r.ZXKS00 == u"0")) {
+            ShowWarning(QStringLiteral("执行科室不能为空!"));
+            return false;
+        }
+    return true;
+}
+
+void TExamCatalogueSavePart::Write(UnitOfWork& work, TSaveRun& run)
+{
+    const TRequestVisit v = RequestVisitOf(run.visit(), m_requestVisit ? m_requestVisit() : TRequestVisit{});
+    const QString diagnosis = m_diagnosis ? m_diagnosis() : QString();
+    m_pending.clear();
+    for (const TExamCatalogueRow& r : m_rows()) {
+        if (!r.ticked)
+            continue;
+        m_pending << writeExamRequest(m_procs, work.session(), v, {}, r.ZLXMID, {}, diagnosis, {}, r.urgent, r.ZXKS00,
+                                      r.SL0000, r.BWMC00, 2, {}, {}, r.BWBH00);
+    }
+}
+
+void TExamCatalogueSavePart::AfterCommit(TSaveRun&)
+{
+    written = m_pending;
+    if (afterCommit)
+        afterCommit();
+}
+
+// ---- code trees ---------------------------------------------------------------------------------
+
+std::vector<TCodeTreeNode> BuildCodeTree(const std::vector<std::pair<QString, QString>>& namesAndCodes,
+                                         bool caseSensitive)
+{
+    struct Entry {
+        QString key;
+        QString name;
+        QString code;
+    };
+    std::vector<Entry> entries;
+    for (const auto& [name, code] : namesAndCodes) {
+        const QString key = caseSensitive ? code : code.toUpper();
+        entries.push_back({key + u'#' + name + QStringLiteral("&&") + code, name, code});
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    constexpr int kMaxLevels = 20;
+    std::vector<TCodeTreeNode> nodes;
+    std::vector<std::pair<QString, int>> stack;  // per level: the code and its node
+    for (const Entry& e : entries) {
+        const QString code = caseSensitive ? e.code : e.code.toUpper();
+        TCodeTreeNode n{e.name, e.code, -1, 0};
+        int level = int(stack.size()) - 1;
+        while (level >= 0 && !code.startsWith(stack[size_t(level)].first))
+            --level;
+        // Below the deepest level an entry becomes the next node of that level.
+        level = std::min(level, kMaxLevels - 2);
+        if (level >= 0) {
+            n.parent = stack[size_t(level)].second;
+            n.depth = level + 1;
+        }
+        nodes.push_back(n);
+        stack.resize(size_t(n.depth));
+        stack.emplace_back(code, int(nodes.size()) - 1);
+    }
+    return nodes;
+}
+
+// ---- the exam catalogue -------------------------------------------------------------------------
+
+std::vector<TExamCatalogueNode> ExamCatalogue(DbSession& db)
+{
+    std::vector<TExamCatalogueNode> nodes;
+    auto q = db.exec(QStringLiteral("select JCMLID, JCMLMC, COALESCE(FLID00, 0) from BM_JCMLMX order by CC0000, PXH000, JCMLID"));
+    while (q.next())
+        nodes.push_back({examNumberText(q.value(0)), q.value(1).toString(), examNumberText(q.value(2))});
+    return nodes;
+}
+
+std::vector<TExamCatalogueRow> ExamCatalogueItems(DbSession& db, const QString& JCMLID)
+{
+    std::vector<TExamCatalogueRow> rows;
+    auto q = db.exec(QStringLiteral(
+                         "select a.ZLXMID, a.ZLXMJC, "
+                         "(select k.ZXKSBH from XT_KSZXXM k where k.ZLXMID=a.ZLXMID and k.YXBZ00='Y' order by k.ZXKSBH limit 1), "
+                         "(select d.BMMC00 from XT_KSZXXM k join BM_BMBM00 d on d.BMBH00=k.ZXKSBH "
+                         "  where k.ZLXMID=a.ZLXMID and k.YXBZ00='Y' order by k.ZXKSBH limit 1) "
+                         "from VW_YS_FBFYYZ a join BM_ZLZD00 z on z.ZLXMID=a.ZLXMID "
+                         "where a.LBBH00='3' and z.JCMLID=?::numeric order by a.ZLXMID"),
+                     {JCMLID.trimmed()});
+    while (q.next()) {
+        TExamCatalogueRow r;
+        r.ZLXMID = examNumberText(q.value(0));
+        r.ZLXMJC = q.value(1).toString();
+        r.ZXKS00 = examNumberText(q.value(2));
+        r.ZXKSMC = q.value(3).toString();
+        rows.push_back(r);
+    }
+    return rows;
+}

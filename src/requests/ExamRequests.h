@@ -1,0 +1,137 @@
+#pragma once
+#include "common/VisitSave.h"
+#include "requests/LabRequests.h"
+#include "requests/RequestRecords.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+class DbSession;
+class VisitContext;
+
+// The exam pages' rules without widgets: the visit's exam requests (VW_YS_JCSQYW), the
+// entry of the exam page (one request at a time, with ticked details, a body-part note
+// and the executing department), the catalogue page's ticked items, and their parts of
+// the visit's one save.
+
+struct TExamLine {
+    QString YJDJH0, ZLXMID, ZLXMJC, BWMC00, SL0000, DW0000, ZDID00, ZDMC00, YJKSBH, BMMC, JZBZ00, DCBZ00, XMZT00,
+        SM0000, KDYS00;
+    double ZJE000 = 0;
+};
+
+// What the exam page's panel holds.
+struct TExamEntry {
+    QString ZLXMID, ZLXMJC;
+    QString YJKSBH;  // the department combo's selection
+    QString quantity = QStringLiteral("1");
+    QString ZDID00, ZDMC00;
+    QString note;    // the body part, passed as PBZ0000
+    QString memo;    // the description, PSM0000
+    bool urgent = false;
+    QString BH0000;
+    std::vector<TLabDetail> details;
+};
+
+class TExamRequests {
+public:
+    explicit TExamRequests(DbSession& db) : m_db(db) {}
+    // The visit's exam requests; examOnly lists the items of class "3" only (the
+    // catalogue page). Database errors reach the caller.
+    void Load(const QString& GHH000, bool examOnly = false);
+    const std::vector<TExamLine>& Lines() const { return m_lines; }
+    // The details of an item for a request ("0" new): a new request of an item whose
+    // sub-item kind SJLBBZ is 1 or 2 starts with every detail ticked, else none; a saved
+    // request shows what it stored.
+    std::vector<TLabDetail> DetailsOf(const QString& ZLXMID, const QString& YJDJH0, bool adding);
+    // The save's refusals of the panel, in their order (empty: none).
+    static QString CheckEntry(const TExamEntry& e, bool registrationValid);
+    // "检验单\"<item>\"已经收过费，不能修改！" for a charged request; empty otherwise.
+    QString ChangeRefusal(int row) const;
+
+private:
+    DbSession& m_db;
+    std::vector<TExamLine> m_lines;
+};
+
+// The exam page's part (step Exam): one SP_YS_JCSQWH_SF of the panel while EditFlagExam
+// is set on the exam page.
+class TExamSavePart : public IVisitSavePart {
+public:
+    TExamSavePart(const VisitContext& visit, std::function<TExamEntry()> entry,
+                  std::function<TRequestVisit()> requestVisit);
+    int SaveStep() const override { return SaveStep::Exam; }
+    bool TakesPart(const TSaveRun& run) const override;
+    bool CheckBeforeSave(TSaveRun& run) override;
+    void Write(UnitOfWork& work, TSaveRun& run) override;
+    void AfterCommit(TSaveRun& run) override;
+    QString lastNumber;
+    std::function<void(const QString& number)> afterCommit;
+
+private:
+    const VisitContext& m_visit;
+    std::function<TExamEntry()> m_entry;
+    std::function<TRequestVisit()> m_requestVisit;
+    TRequestProcs m_procs;
+    TExamEntry m_checked;
+    QString m_written;
+};
+
+// A row of the catalogue exam page's item list.
+struct TExamCatalogueRow {
+    QString ZLXMID, ZLXMJC;
+    bool ticked = false;
+    bool urgent = false;
+    QString ZXKS00, ZXKSMC;  // executing department
+    QString SL0000 = QStringLiteral("1");
+    QString BWMC00, BWBH00;  // body parts
+};
+
+// The catalogue exam page's part (step ExamLN): every ticked row one new request; a
+// ticked row without a department refuses the save with "执行科室不能为空!" before
+// anything is written.
+class TExamCatalogueSavePart : public IVisitSavePart {
+public:
+    TExamCatalogueSavePart(std::function<std::vector<TExamCatalogueRow>()> rows,
+                           std::function<QString()> diagnosis, std::function<TRequestVisit()> requestVisit);
+    int SaveStep() const override { return SaveStep::ExamLN; }
+    bool TakesPart(const TSaveRun& run) const override;
+    bool CheckBeforeSave(TSaveRun& run) override;
+    void Write(UnitOfWork& work, TSaveRun& run) override;
+    void AfterCommit(TSaveRun& run) override;
+    QStringList written;  // the request numbers of the last save
+    std::function<void()> afterCommit;
+
+private:
+    std::function<std::vector<TExamCatalogueRow>()> m_rows;
+    std::function<QString()> m_diagnosis;
+    std::function<TRequestVisit()> m_requestVisit;
+    TRequestProcs m_procs;
+    QStringList m_pending;
+};
+
+// ---- the code trees of the catalogue pages ------------------------------------------------------
+
+// One node of a code tree: its name and code, its parent (-1 at the top) and depth.
+struct TCodeTreeNode {
+    QString name;
+    QString code;
+    int parent = -1;
+    int depth = 0;
+};
+// The nodes in sorted (depth-first) order: an entry goes under the nearest earlier entry
+// whose code is a prefix of its own, at most 20 levels deep; without one it is a top node.
+// Codes compare in upper case unless caseSensitive.
+std::vector<TCodeTreeNode> BuildCodeTree(const std::vector<std::pair<QString, QString>>& namesAndCodes,
+                                         bool caseSensitive = false);
+
+// The catalogue's nodes in tree order: id, name, parent id (0 at the top).
+struct TExamCatalogueNode {
+    QString JCMLID, JCMLMC, FLID00;
+};
+std::vector<TExamCatalogueNode> ExamCatalogue(DbSession& db);
+// The exam items of a catalogue, unticked, quantity 1, with the first valid executing
+// department of XT_KSZXXM (none when it has none). Database errors reach the caller.
+std::vector<TExamCatalogueRow> ExamCatalogueItems(DbSession& db, const QString& JCMLID);

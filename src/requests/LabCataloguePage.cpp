@@ -1,0 +1,251 @@
+#include "requests/LabCataloguePage.h"
+
+#include "common/DbErrorText.h"
+#include "common/EncounterState.h"
+#include "common/VisitContext.h"
+#include "common/WsParams.h"
+#include "core/DbError.h"
+#include "core/DbSession.h"
+#include "core/Session.h"
+#include "core/SessionContext.h"
+#include "requests/ExamRequests.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMenu>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QTableWidgetItem* catalogueCell(const QString& text, bool editable = false)
+{
+    auto* item = new QTableWidgetItem(text);
+    item->setFlags(editable ? Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable
+                            : Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    return item;
+}
+
+QTableWidgetItem* catalogueTick(bool on)
+{
+    auto* item = new QTableWidgetItem;
+    item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    item->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    return item;
+}
+
+}  // namespace
+
+TLabCataloguePage::TLabCataloguePage(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("tsJYXMLN"));
+    auto* outer = new QVBoxLayout(this);
+    auto* top = new QSplitter(Qt::Horizontal, this);
+    tv_ZYZB = new QTreeWidget(top);
+    tv_ZYZB->setObjectName(QStringLiteral("tv_ZYZB"));
+    tv_ZYZB->setHeaderLabel(QStringLiteral("专业"));
+    DBGridEhJyzxxm_LN = new QTableWidget(0, 6, top);
+    DBGridEhJyzxxm_LN->setObjectName(QStringLiteral("DBGridEhJyzxxm_LN"));
+    DBGridEhJyzxxm_LN->setHorizontalHeaderLabels({QStringLiteral("选择"), QStringLiteral("急"),
+                                                  QStringLiteral("检验明细项目名称"), QStringLiteral("金额"),
+                                                  QStringLiteral("执行科室"), QStringLiteral("数量")});
+    DBGridEhJyzxxm_LN->horizontalHeader()->setStretchLastSection(true);
+    top->setStretchFactor(1, 3);
+    outer->addWidget(top, 1);
+    DBGridEhJyxmLN = new QTableWidget(0, 8, this);
+    DBGridEhJyxmLN->setObjectName(QStringLiteral("DBGridEhJyxmLN"));
+    DBGridEhJyxmLN->setHorizontalHeaderLabels({QStringLiteral("急"), QStringLiteral("单据号"), QStringLiteral("组号"),
+                                               QStringLiteral("检验项目名称"), QStringLiteral("总金额"),
+                                               QStringLiteral("状态"), QStringLiteral("检验科室"),
+                                               QStringLiteral("开单医师")});
+    DBGridEhJyxmLN->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGridEhJyxmLN->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    DBGridEhJyxmLN->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGridEhJyxmLN->setContextMenuPolicy(Qt::CustomContextMenu);
+    outer->addWidget(DBGridEhJyxmLN, 1);
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("PMenuYj_LN"));
+    QAction* print = menu->addAction(QStringLiteral("打印检验申请单"));
+    connect(print, &QAction::triggered, this, [this] {
+        QStringList groups;
+        for (const QModelIndex& i : DBGridEhJyxmLN->selectionModel()->selectedRows()) {
+            const TLabLine& l = m_lab->Lines().at(size_t(i.row()));
+            if (!l.YJFZH0.isEmpty() && !groups.contains(l.YJFZH0))
+                groups << l.YJFZH0;
+        }
+        if (!groups.isEmpty() && printSheets)
+            printSheets(groups);
+    });
+    connect(DBGridEhJyxmLN, &QWidget::customContextMenuRequested, this,
+            [this, menu](const QPoint& at) { menu->popup(DBGridEhJyxmLN->viewport()->mapToGlobal(at)); });
+    connect(tv_ZYZB, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* now) {
+        if (now)
+            LoadCatalogueItemsByTreeNode(now->data(0, Qt::UserRole).toString());
+    });
+    // The ticks and quantities live in the rows until the save.
+    connect(DBGridEhJyzxxm_LN, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        const int r = item->row();
+        if (r < 0 || r >= int(m_rows.size()))
+            return;
+        if (item->column() == 0)
+            m_rows[size_t(r)].ticked = item->checkState() == Qt::Checked;
+        else if (item->column() == 1)
+            m_rows[size_t(r)].urgent = item->checkState() == Qt::Checked;
+        else if (item->column() == 5)
+            m_rows[size_t(r)].SL0000 = item->text();
+    });
+}
+
+TLabCataloguePage::~TLabCataloguePage() = default;
+
+void TLabCataloguePage::Attach(IEncounterFrame* frame)
+{
+    m_frame = frame;
+    m_lab = std::make_unique<TLabRequests>(frame->Session());
+    m_savePart = std::make_unique<TLabCatalogueSavePart>(
+        [this] { return Rows(); },
+        [this] {
+            if (m_labDeptId.isEmpty())
+                m_labDeptId = LabDepartmentId(m_frame->Session());
+            return m_labDeptId;
+        },
+        [this] { return CurrentVisit(); }, [] { return QString(); });
+}
+
+TRequestVisit TLabCataloguePage::CurrentVisit() const
+{
+    TRequestVisit v;
+    if (!m_frame)
+        return v;
+    const VisitContext& visit = m_frame->Visit();
+    v.GHID00 = visit.CurGhxx.GHID00;
+    v.GHH000 = visit.CurGhxx.GHH000;
+    v.GHLBMC = visit.CurGhxx.GHLBMC;
+    v.BRID00 = visit.CurBrxx.BRID00;
+    v.BRXM00 = visit.CurBrxx.BRXM00;
+    v.doctorId = Login().CurEmpNo;
+    v.deptId = Login().CurDeptNo;
+    return v;
+}
+
+std::vector<IVisitSavePart*> TLabCataloguePage::SaveParts()
+{
+    return {m_savePart.get()};
+}
+
+std::vector<TLabCatalogueRow> TLabCataloguePage::Rows() const
+{
+    return m_rows;
+}
+
+void TLabCataloguePage::CreateTreeView()
+{
+    tv_ZYZB->clear();
+    std::vector<std::pair<QString, QString>> entries;
+    auto q = m_frame->Session().exec(
+        QStringLiteral("select ZYZBID,ZYZBBH,ZYZBMC from BM_JYZYZB where ZYZBBH is not null order by ZYZBBH"));
+    while (q.next())
+        entries.emplace_back(q.value(2).toString(), q.value(1).toString().trimmed());
+    const std::vector<TCodeTreeNode> nodes = BuildCodeTree(entries);
+    std::vector<QTreeWidgetItem*> items;
+    for (const TCodeTreeNode& n : nodes) {
+        QTreeWidgetItem* item = n.parent >= 0 ? new QTreeWidgetItem(items[size_t(n.parent)])
+                                              : new QTreeWidgetItem(tv_ZYZB);
+        item->setText(0, n.name);
+        item->setData(0, Qt::UserRole, n.code);
+        items.push_back(item);
+    }
+    tv_ZYZB->expandAll();
+}
+
+bool TLabCataloguePage::LoadLabRequestsLN()
+{
+    if (!m_frame)
+        return false;
+    m_frame->SetCommandCaption(EncounterCommand::TBtnPrev, QStringLiteral("上一单(&F)"));
+    m_frame->SetCommandCaption(EncounterCommand::TBtnLast, QStringLiteral("下一单(&N)"));
+    const TRequestVisit visit = CurrentVisit();
+    if (!visit.isOpen())
+        return false;
+    try {
+        if (tv_ZYZB->topLevelItemCount() == 0)
+            CreateTreeView();
+        if (!tv_ZYZB->currentItem() && tv_ZYZB->topLevelItemCount() > 0)
+            tv_ZYZB->setCurrentItem(tv_ZYZB->topLevelItem(0));
+        else if (tv_ZYZB->currentItem())
+            LoadCatalogueItemsByTreeNode(tv_ZYZB->currentItem()->data(0, Qt::UserRole).toString());
+        m_lab->Load(visit.GHH000);
+    } catch (const DbError& e) {
+        ShowDBError(QString(), e);
+        return false;
+    }
+    fillRequests();
+    if (m_frame->IsAnyPageEditing())
+        return false;
+    using C = EncounterCommand;
+    m_frame->SetCommandEnabled(C::TBtnAdd, false);
+    m_frame->SetCommandEnabled(C::TBtnEdit, false);
+    m_frame->SetCommandEnabled(C::TBtnSave, true);
+    m_frame->SetCommandEnabled(C::TBtnCancel, false);
+    m_frame->SetCommandEnabled(C::TBtnReadICK, true);
+    m_frame->SetCommandEnabled(C::TBtnRefresh, true);
+    m_frame->SetCommandEnabled(C::TBtnRefrnd, true);
+    m_frame->SetCommandEnabled(C::TBtnPrev, false);
+    m_frame->SetCommandEnabled(C::TBtnLast, false);
+    return true;
+}
+
+void TLabCataloguePage::LoadCatalogueItemsByTreeNode(const QString& code)
+{
+    try {
+        m_rows = LabCatalogueItems(m_frame->Session(), code);
+    } catch (const DbError& e) {
+        ShowDBError(QString(), e);
+        m_rows.clear();
+    }
+    fillItems();
+}
+
+void TLabCataloguePage::fillItems()
+{
+    const QSignalBlocker quiet(DBGridEhJyzxxm_LN);
+    DBGridEhJyzxxm_LN->setRowCount(int(m_rows.size()));
+    const bool fixed = WsParams.YS_JYDGZXKS != 'N' && WsParams.YS_JYXMLRFS_HB != u"1";
+    for (int r = 0; r < int(m_rows.size()); ++r) {
+        const TLabCatalogueRow& row = m_rows[size_t(r)];
+        DBGridEhJyzxxm_LN->setItem(r, 0, catalogueTick(row.ticked));
+        DBGridEhJyzxxm_LN->setItem(r, 1, catalogueTick(row.urgent));
+        DBGridEhJyzxxm_LN->setItem(r, 2, catalogueCell(row.ZLXMJC));
+        DBGridEhJyzxxm_LN->setItem(r, 3, catalogueCell(QString::number(row.SFJE00, 'f', 2)));
+        DBGridEhJyzxxm_LN->setItem(r, 4, catalogueCell(fixed ? QStringLiteral("检验科") : row.ZXKSMC));
+        DBGridEhJyzxxm_LN->setItem(r, 5, catalogueCell(row.SL0000, true));
+    }
+}
+
+void TLabCataloguePage::fillRequests()
+{
+    const auto& lines = m_lab->Lines();
+    DBGridEhJyxmLN->setRowCount(int(lines.size()));
+    for (int r = 0; r < int(lines.size()); ++r) {
+        const TLabLine& l = lines[size_t(r)];
+        const QStringList cells{l.JZBZ00 == u"Y" ? QStringLiteral("√") : QString(), l.YJDJH0, l.YJFZH0, l.ZLXMJC,
+                                QString::number(l.ZJE000, 'f', 2), RequestStateLabel(l.XMZT00), l.BMMC, l.KDYSXM};
+        for (int c = 0; c < cells.size(); ++c)
+            DBGridEhJyxmLN->setItem(r, c, catalogueCell(cells[c]));
+    }
+}
+
+void TLabCataloguePage::ResetPage()
+{
+    m_rows.clear();
+    fillItems();
+    DBGridEhJyxmLN->setRowCount(0);
+}
+
+void TLabCataloguePage::CancelEdit(bool activePage)
+{
+    if (activePage)
+        LoadLabRequestsLN();
+}

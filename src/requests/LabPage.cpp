@@ -1,0 +1,793 @@
+#include "requests/LabPage.h"
+
+#include "common/EncounterState.h"
+#include "common/SharedRoutines.h"
+#include "common/VisitContext.h"
+#include "common/WsParams.h"
+#include "core/DbError.h"
+#include "core/DbSession.h"
+#include "core/MessageBoxes.h"
+#include "core/Session.h"
+#include "core/SessionContext.h"
+#include "core/SqlRoutines.h"
+#include "outside/LisInterface.h"
+#include "requests/LisRequests.h"
+#include "requests/OtherItems.h"
+#include "requests/RequestCancel.h"
+#include "requests/RequestLookups.h"
+#include "widgets/InputEditBDE.h"
+
+#include <QCheckBox>
+#include <algorithm>
+#include <functional>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const std::initializer_list<TLookupColumn> kLabItemColumns = {
+    {"ZLXMJC", "诊疗项目", 180, true}, {"ZLXMID", "ZLXMID", 40, false}, {"DW0000", "单位", 40, true},
+    {"ZLXMBH", "编码", 70, false},      {"PYSM00", "拼音", 60, false},  {"WBSM00", "五笔", 60, false},
+    {"BZ0000", "备注", 80, false},      {"SFJE00", "金额", 60, true},   {"ZFBL00", "自付", 40, true},
+    {"YBLBMC", "医保", 50, true},       {"BH0000", "编号", 60, true},   {"NBLBMC", "NBLBMC", 50, false},
+    {"NBZFBL", "NBZFBL", 50, false}};
+
+// The list's columns in their order.
+const char* const kLabListCaptions[] = {"急",   "单据号",   "组号",     "检验项目名称", "数量", "总金额",  "状态",
+                                        "检验科室", "开单医师", "开单日期", "诊断",         "特殊病种", "条码状态"};
+
+QTableWidgetItem* labCell(const QString& text)
+{
+    auto* item = new QTableWidgetItem(text);
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    return item;
+}
+
+}  // namespace
+
+TLabPage::TLabPage(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("tsJYXM"));
+    build();
+}
+
+TLabPage::~TLabPage() = default;
+
+void TLabPage::build()
+{
+    auto* outer = new QVBoxLayout(this);
+    auto* panel = new QGridLayout;
+    outer->addLayout(panel);
+    IptEdtJyxm = new TInputEditBDE(this);
+    IptEdtJyxm->setObjectName(QStringLiteral("IptEdtJyxm"));
+    IptEdtJyxm->DataBaseName = QStringLiteral("His_DB");
+    IptEdtJyxm->InputFieldIndex = svPYM;
+    TQueryOption o;
+    o.TableName = QStringLiteral("VW_YS_FBFYYZ");
+    o.FilterStr = QStringLiteral("LBBH00='4'");
+    o.FieldList = LookupFieldList(kLabItemColumns);
+    o.FieldNumber = int(kLabItemColumns.size());
+    o.InputFieldBM = QStringLiteral("ZLXMBH");
+    o.InputFieldMC = QStringLiteral("ZLXMJC");
+    o.InputFieldPYM = QStringLiteral("PYSM00");
+    o.InputFieldWBM = QStringLiteral("WBSM00");
+    IptEdtJyxm->setQueryOption(o);
+    ECmbJyks = new QComboBox(this);
+    ECmbJyks->setObjectName(QStringLiteral("ECmbJyks"));
+    ECmbBb = new QComboBox(this);
+    ECmbBb->setObjectName(QStringLiteral("ECmbBb"));
+    EdtJbzd = new QLineEdit(this);
+    EdtJbzd->setObjectName(QStringLiteral("EdtJbzd"));
+    EdtBz = new QLineEdit(this);
+    EdtBz->setObjectName(QStringLiteral("EdtBz"));
+    UMEdtZxsl = new QLineEdit(QStringLiteral("1"), this);
+    UMEdtZxsl->setObjectName(QStringLiteral("UMEdtZxsl"));
+    UMEdtZxsl->setInputMask(QStringLiteral("0000"));
+    ChkBoxJz = new QCheckBox(QStringLiteral("急 诊"), this);
+    ChkBoxJz->setObjectName(QStringLiteral("ChkBoxJz"));
+    ChkBoxTz = new QCheckBox(QStringLiteral("与选中检验单同标本"), this);
+    ChkBoxTz->setObjectName(QStringLiteral("ChkBoxTz"));
+    panel->addWidget(new QLabel(QStringLiteral("检验项目："), this), 0, 0);
+    panel->addWidget(IptEdtJyxm, 0, 1);
+    panel->addWidget(new QLabel(QStringLiteral("检验科："), this), 1, 0);
+    panel->addWidget(ECmbJyks, 1, 1);
+    panel->addWidget(new QLabel(QStringLiteral("标  本："), this), 2, 0);
+    panel->addWidget(ECmbBb, 2, 1);
+    panel->addWidget(new QLabel(QStringLiteral("诊  断："), this), 3, 0);
+    panel->addWidget(EdtJbzd, 3, 1);
+    panel->addWidget(new QLabel(QStringLiteral("备  注："), this), 4, 0);
+    panel->addWidget(EdtBz, 4, 1);
+    auto* quantityLabel = new QLabel(QStringLiteral("数  量："), this);
+    quantityLabel->setObjectName(QStringLiteral("Label8"));
+    panel->addWidget(quantityLabel, 5, 0);
+    panel->addWidget(UMEdtZxsl, 5, 1);
+    panel->addWidget(ChkBoxJz, 6, 0);
+    panel->addWidget(ChkBoxTz, 6, 1);
+    DBGridEhJyzxm = new QTableWidget(0, 2, this);
+    DBGridEhJyzxm->setObjectName(QStringLiteral("DBGridEhJyzxm"));
+    DBGridEhJyzxm->setHorizontalHeaderLabels({QStringLiteral(" "), QStringLiteral("检验明细项目名称")});
+    DBGridEhJyzxm->horizontalHeader()->setStretchLastSection(true);
+    DBGridEhJyzxm->verticalHeader()->hide();
+    panel->addWidget(DBGridEhJyzxm, 0, 2, 6, 1);
+    auto* buttons = new QHBoxLayout;
+    RBtnSelAll = new QRadioButton(QStringLiteral("选中全部的明细项目"), this);
+    RBtnSelAll->setObjectName(QStringLiteral("RBtnSelAll"));
+    RBtnUnSelAll = new QRadioButton(QStringLiteral("不选择任何明细项目"), this);
+    RBtnUnSelAll->setObjectName(QStringLiteral("RBtnUnSelAll"));
+    TBtnTzcl = new QPushButton(QStringLiteral("同组(&U)"), this);
+    TBtnTzcl->setObjectName(QStringLiteral("TBtnTzcl"));
+    TBtnCxtz = new QPushButton(QStringLiteral("消组(&W)"), this);
+    TBtnCxtz->setObjectName(QStringLiteral("TBtnCxtz"));
+    for (QWidget* w : std::initializer_list<QWidget*>{RBtnSelAll, RBtnUnSelAll, TBtnTzcl, TBtnCxtz})
+        buttons->addWidget(w);
+    panel->addLayout(buttons, 6, 2);
+    DBGridEhJyxm = new QTableWidget(0, int(std::size(kLabListCaptions)), this);
+    DBGridEhJyxm->setObjectName(QStringLiteral("DBGridEhJyxm"));
+    QStringList captions;
+    for (const char* c : kLabListCaptions)
+        captions << QString::fromUtf8(c);
+    DBGridEhJyxm->setHorizontalHeaderLabels(captions);
+    DBGridEhJyxm->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGridEhJyxm->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    DBGridEhJyxm->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGridEhJyxm->setContextMenuPolicy(Qt::CustomContextMenu);
+    DBGridEhJyxm->setStyleSheet(QStringLiteral("QTableWidget { background: #E8F3FF; }"));
+    outer->addWidget(DBGridEhJyxm, 1);
+    outer->addWidget(new QLabel(QStringLiteral("未保存项目:白色   已保存项目:底色   未保存项目双击（或右键）可修改"), this));
+
+    PmnuJYDDY = new QMenu(this);
+    PmnuJYDDY->setObjectName(QStringLiteral("PmnuJYDDY"));
+    QAction* print = PmnuJYDDY->addAction(QStringLiteral("打印检验申请单"));
+    print->setObjectName(QStringLiteral("MnuItmJYDDY"));
+    QAction* edit = PmnuJYDDY->addAction(QStringLiteral("修改"));
+    edit->setObjectName(QStringLiteral("JYXMEDIT"));
+    connect(print, &QAction::triggered, this, [this] { MnuItmJYDDYClick(); });
+    connect(edit, &QAction::triggered, this, [this] { ReopenTemporaryLabLine(); });
+    connect(DBGridEhJyxm, &QWidget::customContextMenuRequested, this, [this, print, edit](const QPoint& at) {
+        const int row = currentRow();
+        if (row < 0)
+            return;
+        const bool temporary = m_lab->Lines()[size_t(row)].isTemporary();
+        print->setVisible(!temporary && !selectedRows().empty());
+        edit->setVisible(temporary);
+        PmnuJYDDY->popup(DBGridEhJyxm->viewport()->mapToGlobal(at));
+    });
+    connect(DBGridEhJyxm, &QTableWidget::currentCellChanged, this, [this](int row, int, int before, int) {
+        if (row != before)
+            showCurrentRequest();
+    });
+    connect(DBGridEhJyxm, &QTableWidget::cellDoubleClicked, this, [this] {
+        const int row = currentRow();
+        if (row < 0)
+            return;
+        const TLabLine& l = m_lab->Lines()[size_t(row)];
+        if (EditFlag() == 2 && l.isTemporary()) {
+            ReopenTemporaryLabLine();
+            return;
+        }
+        if (EditFlag() != 0 || l.isTemporary() || !LisConnected)
+            return;
+        // The laboratory's own views of the line's group.
+        if (WsParams.XT_GZYJJYXTJK == 'Y')
+            OpenLisResultSearch(ConnectedLisObjects(), l.YJFZH0, QDate::currentDate());
+        else if (WsParams.XT_GZYJJYXTJK == 'X')
+            ConnectedLisObjects().ShowReport(QStringLiteral("0001"), l.YJFZH0);
+    });
+    connect(TBtnTzcl, &QPushButton::clicked, this, [this] { TBtnTZCLClick(); });
+    connect(TBtnCxtz, &QPushButton::clicked, this, [this] { TBtnCXTZClick(); });
+    connect(RBtnSelAll, &QRadioButton::clicked, this, [this] { SetAllLabDetailsChecked(true); });
+    connect(RBtnUnSelAll, &QRadioButton::clicked, this, [this] { SetAllLabDetailsChecked(false); });
+    for (QWidget* w : std::initializer_list<QWidget*>{IptEdtJyxm, ECmbJyks, ECmbBb, EdtJbzd, EdtBz, UMEdtZxsl, ChkBoxJz,
+                                                      ChkBoxTz, DBGridEhJyzxm})
+        w->installEventFilter(this);
+}
+
+void TLabPage::Attach(IEncounterFrame* frame)
+{
+    m_frame = frame;
+    m_lab = std::make_unique<TLabRequests>(frame->Session());
+    m_rules = std::make_unique<TOtherItems>(frame->Session());
+    IptEdtJyxm->setSession(&frame->Session());
+    m_savePart = std::make_unique<TLabSavePart>(*m_lab, frame->Visit(), [this] { return CurrentVisit(); },
+                                                TLisLink{[this]() -> ILisObjects* {
+                                                    return lisLink.objects ? lisLink.objects() : nullptr;
+                                                }});
+}
+
+void TLabPage::ApplySettings(const TEncounterPageSettings& settings)
+{
+    m_settings = settings;
+    findChild<QLabel*>(QStringLiteral("Label8"))->setVisible(settings.labQuantity);
+    UMEdtZxsl->setVisible(settings.labQuantity);
+    DBGridEhJyxm->setColumnHidden(4, !settings.labQuantity);
+    ChkBoxJz->setVisible(settings.labEmergency);
+}
+
+TRequestVisit TLabPage::CurrentVisit() const
+{
+    TRequestVisit v;
+    if (!m_frame)
+        return v;
+    const VisitContext& visit = m_frame->Visit();
+    v.GHID00 = visit.CurGhxx.GHID00;
+    v.GHH000 = visit.CurGhxx.GHH000;
+    v.GHLBMC = visit.CurGhxx.GHLBMC;
+    v.JZYS00 = visit.CurGhxx.JZYS00;
+    v.LBBH00 = visit.CurGhxx.LBBH00;
+    v.BRID00 = visit.CurBrxx.BRID00;
+    v.BRXM00 = visit.CurBrxx.BRXM00;
+    v.BRXB00 = visit.CurBrxx.BRXB00;
+    v.BRCSRQ = visit.CurBrxx.BRCSRQ;
+    v.FBBH00 = visit.CurBrxx.FBBH00;
+    v.ybzxlb = visit.CurBrxx.ybzxlb;
+    v.ICKH00 = visit.CurBrxx.ICKH00;
+    v.KMH000 = visit.CurBrxx.KMH000;
+    v.doctorId = Login().CurEmpNo;
+    v.doctorName = Login().CurEmpName;
+    v.deptId = Login().CurDeptNo;
+    v.deptName = Login().CurDeptName;
+    v.homeDeptId = visit.State.EmpHomeDeptNo;
+    v.hospitalShortName = Login().HospitalShortName;
+    v.deptHospitalId = Login().DeptHospitalID;
+    return v;
+}
+
+int TLabPage::EditFlag() const
+{
+    return m_frame ? m_frame->Visit().EditFlagLab : 0;
+}
+
+std::vector<IVisitSavePart*> TLabPage::SaveParts()
+{
+    return {m_savePart.get()};
+}
+
+void TLabPage::setEditing(int flag)
+{
+    m_frame->Visit().EditFlagLab = flag;
+    TBtnTzcl->setEnabled(flag == 0);
+    TBtnCxtz->setEnabled(flag == 0);
+    ChkBoxTz->setEnabled(flag != 1);
+}
+
+// ---- show and load ---------------------------------------------------------------------------
+
+void TLabPage::tsJYXMShow()
+{
+    if (!m_frame)
+        return;
+    m_frame->SetCommandCaption(EncounterCommand::TBtnPrev, QStringLiteral("上一单(&F)"));
+    m_frame->SetCommandCaption(EncounterCommand::TBtnLast, QStringLiteral("下一单(&N)"));
+    m_frame->SetCommandCaption(EncounterCommand::TBtnEdit, QStringLiteral("修  改(&E)"));
+    try {
+        LoadLabRequests();
+    } catch (const DbError& e) {
+        ShowDBError(QString(), e);
+    }
+    m_frame->State().FExamSpecialDiseaseAsked = false;
+    m_frame->FocusCardNumber();
+}
+
+bool TLabPage::LoadLabRequests()
+{
+    const TRequestVisit visit = CurrentVisit();
+    if (!visit.isOpen() || EditFlag() != 0)
+        return false;
+    if (visit.GHLBMC.trimmed().isEmpty())
+        return false;
+    m_lab->Load(visit.GHH000);
+    fillList();
+    if (!m_lab->Lines().empty())
+        DBGridEhJyxm->setCurrentCell(int(m_lab->Lines().size()) - 1, 1);
+    showCurrentRequest();
+    if (m_frame->IsAnyPageEditing())
+        return true;
+    using C = EncounterCommand;
+    m_frame->SetCommandEnabled(C::TBtnAdd, true);
+    m_frame->SetCommandEnabled(C::TBtnEdit, !m_lab->Lines().empty());
+    m_frame->SetCommandEnabled(C::TBtnSave, false);
+    m_frame->SetCommandEnabled(C::TBtnCancel, false);
+    const int row = currentRow();
+    const QString state = row >= 0 ? m_lab->Lines()[size_t(row)].XMZT00 : QString();
+    m_frame->SetCommandEnabled(C::TBtnCXCF, state == u"2" || state == u"3");
+    m_frame->SetCommandEnabled(C::TBtnReadICK, true);
+    m_frame->SetCommandEnabled(C::TBtnRefresh, true);
+    m_frame->SetCommandEnabled(C::TBtnRefrnd, true);
+    m_frame->SetCommandEnabled(C::TBtnSaveAs, false);
+    m_frame->SetCommandEnabled(C::TBtnPrev, false);
+    m_frame->SetCommandEnabled(C::TBtnLast, false);
+    const bool transfer = WsParams.YS_YSSFXZGHLB == 'Y' ||
+                          SelectOneValue(m_frame->Session(), QStringLiteral("select THBZ00 from SF_BRXXB0 where GHH000=?"),
+                                         {PadKey(visit.GHH000.trimmed(), 12)})
+                                  .trimmed() == QLatin1String("1");
+    m_frame->SetCommandEnabled(C::TBtnGHZK, transfer);
+    TBtnTzcl->setEnabled(true);
+    TBtnCxtz->setEnabled(true);
+    ChkBoxTz->setChecked(false);
+    return true;
+}
+
+void TLabPage::fillList()
+{
+    const QSignalBlocker quiet(DBGridEhJyxm);
+    const auto& lines = m_lab->Lines();
+    DBGridEhJyxm->setRowCount(int(lines.size()));
+    for (int r = 0; r < int(lines.size()); ++r) {
+        const TLabLine& l = lines[size_t(r)];
+        const QStringList cells{l.JZBZ00 == u"Y" ? QStringLiteral("√") : QString(),
+                                l.YJDJH0,
+                                l.YJFZH0.startsWith(u'@') ? QString() : l.YJFZH0,
+                                l.ZLXMJC,
+                                l.SL0000,
+                                QString::number(l.ZJE000, 'f', 2),
+                                RequestStateLabel(l.XMZT00),
+                                l.BMMC,
+                                l.KDYSXM,
+                                l.KDRQ00,
+                                l.ZDMC00,
+                                l.MC0000,
+                                QString()};
+        for (int c = 0; c < cells.size(); ++c) {
+            QTableWidgetItem* item = labCell(cells[c]);
+            if (l.isTemporary())
+                item->setBackground(palette().base());
+            DBGridEhJyxm->setItem(r, c, item);
+        }
+    }
+}
+
+int TLabPage::currentRow() const
+{
+    const int r = DBGridEhJyxm->currentRow();
+    return r >= 0 && r < int(m_lab->Lines().size()) ? r : -1;
+}
+
+std::vector<int> TLabPage::selectedRows() const
+{
+    std::vector<int> rows;
+    const QModelIndexList picked = DBGridEhJyxm->selectionModel()->selectedRows();
+    for (const QModelIndex& i : picked)
+        rows.push_back(i.row());
+    // Selection order: the head of a group is the first row the doctor picked.
+    return rows;
+}
+
+void TLabPage::showCurrentRequest()
+{
+    const int row = currentRow();
+    if (EditFlag() != 0 || row < 0)
+        return;
+    const TLabLine& l = m_lab->Lines()[size_t(row)];
+    IptEdtJyxm->setText(l.ZLXMJC);
+    m_itemId = l.ZLXMID;
+    m_itemName = l.ZLXMJC;
+    m_itemCode = l.ZLXMBH;
+    ChkBoxJz->setChecked(l.JZBZ00 == u"Y");
+    ChkBoxTz->setChecked(!l.YJFZH0.isEmpty() && l.YJDJH0 != l.YJFZH0 && !l.isTemporary());
+    EdtBz->setText(l.BZ0000);
+    EdtJbzd->setText(l.ZDMC00);
+    UMEdtZxsl->setText(l.SL0000);
+    if (!l.isTemporary())
+        m_frame->Visit().CurOperYwdh.LabYJDJH0 = l.YJDJH0;
+    ECmbJyks->clear();
+    ECmbJyks->addItem(l.BMMC, l.YJKSBH);
+    try {
+        showDetails(l.isTemporary() ? l.details : m_lab->DetailsOf(l.ZLXMID, l.YJDJH0));
+        fillSpecimens(l.ZLXMID, l.BBID00);
+    } catch (const DbError& e) {
+        ShowDBError(QString(), e);
+    }
+    using C = EncounterCommand;
+    if (!m_frame->IsAnyPageEditing())
+        m_frame->SetCommandEnabled(C::TBtnCXCF, l.XMZT00 >= u"2" &&
+                                                     SelectOneValue(m_frame->Session(),
+                                                                    QStringLiteral("select count(*) from YJ_YW0000 where XMZT00 not in ('5','6') "
+                                                                                   "and ZYHGHH=? and CXDJH0=?"),
+                                                                    {m_frame->Visit().CurGhxx.GHH000.trimmed(), l.YJDJH0})
+                                                             .toInt() == 0);
+}
+
+void TLabPage::showDetails(const std::vector<TLabDetail>& details)
+{
+    DBGridEhJyzxm->setRowCount(int(details.size()));
+    for (int r = 0; r < int(details.size()); ++r) {
+        auto* tick = new QTableWidgetItem;
+        tick->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        tick->setCheckState(details[size_t(r)].picked ? Qt::Checked : Qt::Unchecked);
+        tick->setData(Qt::UserRole, details[size_t(r)].ZLXMID);
+        DBGridEhJyzxm->setItem(r, 0, tick);
+        DBGridEhJyzxm->setItem(r, 1, labCell(details[size_t(r)].ZLXMJC));
+    }
+}
+
+std::vector<TLabDetail> TLabPage::panelDetails() const
+{
+    std::vector<TLabDetail> out;
+    for (int r = 0; r < DBGridEhJyzxm->rowCount(); ++r) {
+        TLabDetail d;
+        d.ZLXMID = DBGridEhJyzxm->item(r, 0)->data(Qt::UserRole).toString();
+        d.ZLXMJC = DBGridEhJyzxm->item(r, 1)->text();
+        d.picked = DBGridEhJyzxm->item(r, 0)->checkState() == Qt::Checked;
+        out.push_back(d);
+    }
+    return out;
+}
+
+void TLabPage::fillSpecimens(const QString& itemId, const QString& select)
+{
+    QStringList ids, names;
+    ECmbBb->clear();
+    if (itemId.isEmpty())
+        return;
+    m_lab->SpecimensOf(itemId, ids, names);
+    for (int i = 0; i < ids.size(); ++i)
+        ECmbBb->addItem(names[i], ids[i]);
+    const int at = select.isEmpty() ? -1 : ECmbBb->findData(select);
+    ECmbBb->setCurrentIndex(at >= 0 ? at : (ids.size() == 1 ? 0 : -1));
+}
+
+void TLabPage::ResetPage()
+{
+    if (m_lab)
+        m_lab->Lines().clear();
+    DBGridEhJyxm->setRowCount(0);
+    ClearLabEntry();
+}
+
+void TLabPage::SetReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    for (QWidget* w : std::initializer_list<QWidget*>{IptEdtJyxm, ECmbJyks, ECmbBb, EdtJbzd, EdtBz, UMEdtZxsl, ChkBoxJz,
+                                                      DBGridEhJyzxm, RBtnSelAll, RBtnUnSelAll})
+        w->setEnabled(!readOnly);
+}
+
+// ---- new, modify, cancel ---------------------------------------------------------------------
+
+bool TLabPage::NewLabRequest()
+{
+    if (!m_frame || m_frame->IsAnyPageEditing() || !CurrentVisit().isOpen())
+        return false;
+    ClearLabEntry();
+    using C = EncounterCommand;
+    m_frame->SetButtonState(OperMode::Add);
+    for (C c : {C::TBtnAdd, C::TBtnEdit, C::TBtnCXCF, C::TBtnReadICK, C::TBtnRefresh, C::TBtnGHZK, C::TBtnRefrnd,
+                C::TBtnSaveAs})
+        m_frame->SetCommandEnabled(c, false);
+    for (C c : {C::TBtnSave, C::TBtnCancel, C::TBtnPrev, C::TBtnLast})
+        m_frame->SetCommandEnabled(c, true);
+    m_frame->SetMainStatusText(QString());
+    m_frame->Visit().CurOperYwdh.LabYJDJH0 = QStringLiteral("0");
+    m_frame->SetPageReadOnly(false, Tag());
+    m_lab->editRow = -1;
+    setEditing(2);
+    IptEdtJyxm->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+void TLabPage::BeginLabRequestEdit()
+{
+    if (!m_frame || m_frame->IsAnyPageEditing() || currentRow() < 0)
+        return;
+    const int row = currentRow();
+    const QString refusal = m_lab->ChangeRefusal(row);
+    if (!refusal.isEmpty()) {
+        ShowWarning(refusal);
+        return;
+    }
+    if (m_lab->Lines()[size_t(row)].isTemporary())
+        return;
+    using C = EncounterCommand;
+    m_frame->Visit().CurOperYwdh.LabYJDJH0 = m_lab->Lines()[size_t(row)].YJDJH0;
+    m_frame->SetMainStatusText(QString());
+    m_frame->SetButtonState(OperMode::Modify);
+    for (C c : {C::TBtnAdd, C::TBtnEdit, C::TBtnCXCF, C::TBtnReadICK, C::TBtnRefresh, C::TBtnGHZK, C::TBtnRefrnd,
+                C::TBtnSaveAs})
+        m_frame->SetCommandEnabled(c, false);
+    for (C c : {C::TBtnSave, C::TBtnCancel})
+        m_frame->SetCommandEnabled(c, true);
+    m_frame->SetPageReadOnly(false, Tag());
+    m_lab->editRow = row;
+    setEditing(1);
+    try {
+        const TLabLine& l = m_lab->Lines()[size_t(row)];
+        const TExecDepartment dept = m_rules->GetItemExecutionDepartment(l.ZLXMID, CurrentVisit());
+        ECmbJyks->clear();
+        for (int i = 0; i < dept.candidateIds.size(); ++i)
+            ECmbJyks->addItem(dept.candidateNames.value(i), dept.candidateIds[i]);
+        if (ECmbJyks->findData(l.YJKSBH) < 0)
+            ECmbJyks->addItem(l.BMMC, l.YJKSBH);
+        ECmbJyks->setCurrentIndex(ECmbJyks->findData(l.YJKSBH));
+    } catch (const DbError& e) {
+        ShowDBError(QString(), e);
+    }
+    IptEdtJyxm->setFocus(Qt::OtherFocusReason);
+}
+
+void TLabPage::ReopenTemporaryLabLine()
+{
+    const int row = currentRow();
+    if (row < 0 || EditFlag() != 2)
+        return;
+    TLabLine& l = m_lab->Lines()[size_t(row)];
+    if (!l.isTemporary())
+        return;
+    IptEdtJyxm->setText(l.ZLXMJC);
+    m_itemId = l.ZLXMID;
+    m_itemName = l.ZLXMJC;
+    m_itemCode = l.ZLXMBH;
+    ECmbJyks->clear();
+    ECmbJyks->addItem(l.BMMC, l.YJKSBH);
+    ECmbJyks->setCurrentIndex(0);
+    fillSpecimens(l.ZLXMID, l.BBID00);
+    EdtBz->setText(l.BZ0000);
+    EdtJbzd->setText(l.ZDMC00);
+    UMEdtZxsl->setText(l.SL0000);
+    ChkBoxJz->setChecked(l.JZBZ00 == u"Y");
+    try {
+        showDetails(m_lab->DetailsOf(l.ZLXMID, QStringLiteral("0")));
+    } catch (const DbError& e) {
+        ShowDBError(QString(), e);
+    }
+    // Posting again replaces the line.
+    m_lab->editRow = row;
+}
+
+void TLabPage::CancelEdit(bool activePage)
+{
+    ClearLabEntry();
+    if (m_frame)
+        setEditing(0);
+    if (!activePage)
+        return;
+    m_frame->State().FLabSpecialDiseaseAsked = true;
+    tsJYXMShow();
+}
+
+void TLabPage::ClearLabEntry()
+{
+    DBGridEhJyzxm->setRowCount(0);
+    IptEdtJyxm->clear();
+    IptEdtJyxm->SelectedValues.clear();
+    m_itemId.clear();
+    m_itemName.clear();
+    m_itemCode.clear();
+    EdtBz->clear();
+    EdtJbzd->clear();
+    ECmbJyks->clear();
+    ECmbBb->clear();
+    ChkBoxJz->setChecked(false);
+    ChkBoxTz->setChecked(false);
+    UMEdtZxsl->setText(QStringLiteral("1"));
+}
+
+// ---- entry --------------------------------------------------------------------------------
+
+void TLabPage::IptEdtJyxmExit()
+{
+    const QStringList values = IptEdtJyxm->SelectedValues;
+    if (IptEdtJyxm->text().trimmed().isEmpty() || values.isEmpty() || EditFlag() == 0)
+        return;
+    m_itemName = values.value(0);
+    m_itemId = values.value(1);
+    m_itemCode = values.value(3);
+    try {
+        const TExecDepartment dept = m_rules->GetItemExecutionDepartment(m_itemId, CurrentVisit());
+        ECmbJyks->clear();
+        for (int i = 0; i < dept.candidateIds.size(); ++i)
+            ECmbJyks->addItem(dept.candidateNames.value(i), dept.candidateIds[i]);
+        if (ECmbJyks->count() == 0 && !dept.id.isEmpty())
+            ECmbJyks->addItem(dept.name, dept.id);
+        const int at = ECmbJyks->findData(dept.id);
+        ECmbJyks->setCurrentIndex(at >= 0 ? at : (ECmbJyks->count() == 1 ? 0 : -1));
+        fillSpecimens(m_itemId, {});
+        showDetails(m_lab->DetailsOf(m_itemId, EditFlag() == 1 ? m_frame->Visit().CurOperYwdh.LabYJDJH0 : QString()));
+    } catch (const DbError& e) {
+        ShowDBError(QString(), e);
+    }
+}
+
+void TLabPage::SetAllLabDetailsChecked(bool checked)
+{
+    if (EditFlag() == 0)
+        return;
+    for (int r = 0; r < DBGridEhJyzxm->rowCount(); ++r)
+        DBGridEhJyzxm->item(r, 0)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+}
+
+bool TLabPage::PostLabEntry()
+{
+    TLabEntry e;
+    e.ZLXMID = IptEdtJyxm->text().trimmed().isEmpty() ? QString() : m_itemId;
+    e.ZLXMJC = IptEdtJyxm->text().trimmed().isEmpty() ? QString() : m_itemName;
+    e.ZLXMBH = m_itemCode;
+    e.YJKSBH = ECmbJyks->currentIndex() >= 0 ? ECmbJyks->currentData().toString() : QString();
+    e.BMMC = ECmbJyks->currentText();
+    e.quantity = UMEdtZxsl->text();
+    e.BBID00 = ECmbBb->currentIndex() >= 0 ? ECmbBb->currentData().toString() : QString();
+    e.BBMC00 = ECmbBb->currentText();
+    e.ZDMC00 = EdtJbzd->text().trimmed();
+    e.note = EdtBz->text();
+    e.urgent = ChkBoxJz->isChecked();
+    e.sameSpecimen = ChkBoxTz->isChecked();
+    e.details = panelDetails();
+    const int flag = EditFlag();
+    const TLabRefusal refusal =
+        m_lab->CheckEntry(e, flag, CurrentVisit().isOpen(), currentRow(), m_frame->Visit().CurOperYwdh.LabYJDJH0,
+                          m_settings.labQuantity, WsParams.XT_JYDSFBXZDBB == 'Y');
+    if (refusal) {
+        if (refusal.kind == TLabRefusal::Error)
+            ShowError(refusal.text);
+        else
+            ShowWarning(refusal.text);
+        if (refusal.focus == u"item")
+            IptEdtJyxm->setFocus(Qt::OtherFocusReason);
+        else if (refusal.focus == u"department")
+            ECmbJyks->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    int row = -1;
+    try {
+        // A temporary line taken back is replaced by what is posted now.
+        if (flag == 2 && m_lab->editRow >= 0) {
+            m_lab->Lines().erase(m_lab->Lines().begin() + m_lab->editRow);
+            m_lab->editRow = -1;
+        }
+        row = m_lab->Post(e, flag, currentRow());
+    } catch (const DbError& err) {
+        ShowDBError(QString(), err);
+        return false;
+    }
+    fillList();
+    DBGridEhJyxm->setCurrentCell(row, 1);
+    if (flag == 2) {
+        ClearLabEntry();
+        IptEdtJyxm->setFocus(Qt::OtherFocusReason);
+    }
+    return true;
+}
+
+void TLabPage::postByKey()
+{
+    const bool posted = PostLabEntry();
+    (void)posted;
+    // The save runs also after a refused post: the lines posted before it are saved.
+    if (WsParams.YS_JYXMLRZDBC == u"Y" && saveVisit && m_lab->HasChanges())
+        saveVisit();
+}
+
+bool TLabPage::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, e);
+    auto* k = static_cast<QKeyEvent*>(e);
+    const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+    if (!enter || EditFlag() == 0)
+        return QWidget::eventFilter(watched, e);
+    if (watched == IptEdtJyxm) {
+        if (!IptEdtJyxm->showsChosenRow() || IptEdtJyxm->text().trimmed().isEmpty())
+            return false;  // the lookup's own Enter
+        IptEdtJyxmExit();
+        DBGridEhJyzxm->setFocus(Qt::OtherFocusReason);
+        if (DBGridEhJyzxm->rowCount() > 0)
+            DBGridEhJyzxm->setCurrentCell(0, 0);
+        return true;
+    }
+    if (watched == ECmbJyks) {
+        ECmbBb->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    if (watched == ECmbBb) {
+        EdtJbzd->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    if (watched == EdtJbzd) {
+        EdtBz->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    if (watched == UMEdtZxsl) {
+        DBGridEhJyzxm->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    if (watched == EdtBz && ChkBoxJz->isVisible()) {
+        ChkBoxJz->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    if (watched == EdtBz || watched == ChkBoxJz || watched == ChkBoxTz || watched == DBGridEhJyzxm) {
+        postByKey();
+        return true;
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+// ---- groups and the sheet ---------------------------------------------------------------------
+
+void TLabPage::TBtnTZCLClick()
+{
+    if (EditFlag() != 0 || m_lab->Lines().empty())
+        return;
+    std::vector<int> rows = selectedRows();
+    rows.erase(std::remove_if(rows.begin(), rows.end(), [this](int r) { return m_lab->Lines()[size_t(r)].isTemporary(); }),
+               rows.end());
+    if (rows.size() < 2)
+        return;
+    if (m_lab->Join(rows, window()->windowTitle()))
+        LoadLabRequests();
+}
+
+void TLabPage::TBtnCXTZClick()
+{
+    if (EditFlag() != 0 || m_lab->Lines().empty())
+        return;
+    m_lab->Release(selectedRows(), window()->windowTitle());
+    LoadLabRequests();
+}
+
+void TLabPage::MnuItmJYDDYClick()
+{
+    QStringList groups;
+    for (int r : selectedRows()) {
+        const TLabLine& l = m_lab->Lines()[size_t(r)];
+        if (!l.isTemporary() && !l.YJFZH0.isEmpty() && !groups.contains(l.YJFZH0))
+            groups << l.YJFZH0;
+    }
+    if (groups.isEmpty() || !printSheets)
+        return;
+    printSheets(groups);
+}
+
+// ---- delete -------------------------------------------------------------------------------------
+
+void TLabPage::DeleteCurrent()
+{
+    if (!m_frame || m_lab->Lines().empty())
+        return;
+    std::vector<int> rows = selectedRows();
+    if (rows.empty() && currentRow() >= 0)
+        rows.push_back(currentRow());
+    if (EditFlag() == 2) {
+        // A temporary line goes from the list only.
+        std::sort(rows.begin(), rows.end(), std::greater<int>());
+        for (int r : rows)
+            if (m_lab->Lines()[size_t(r)].isTemporary())
+                m_lab->Lines().erase(m_lab->Lines().begin() + r);
+        m_lab->editRow = -1;
+        fillList();
+        return;
+    }
+    if (EditFlag() != 0)
+        return;
+    if (!CardPresentedForCancel(m_frame->Session(), CurrentVisit(), QStringLiteral("无卡不能删除！")))
+        return;
+    std::vector<TLabLine> chosen;
+    for (int r : rows) {
+        const TLabLine& l = m_lab->Lines()[size_t(r)];
+        if (l.isTemporary() || l.XMZT00 >= u"2")
+            continue;
+        if (l.KDYS00 != QString::number(Login().CurEmpNo)) {
+            ShowWarning(l.ZLXMJC.trimmed() + QStringLiteral("非本医师的申请项目，无权进行删除操作！"));
+            continue;
+        }
+        chosen.push_back(l);
+    }
+    if (chosen.empty())
+        return;
+    const QString question = chosen.size() == 1
+                                 ? QStringLiteral("真的要删除\"") + chosen.front().ZLXMJC.trimmed() + QStringLiteral("\"吗?")
+                                 : QStringLiteral("真的要删除所选的项目吗?");
+    if (!AskYesNo(question, QStringLiteral("询问")))
+        return;
+    const QString failure = m_lab->Delete(chosen, CurrentVisit(), lisLink.objects ? lisLink.objects() : nullptr);
+    if (!failure.isEmpty())
+        ShowInfo(failure);
+    LoadLabRequests();
+}

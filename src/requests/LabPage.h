@@ -1,0 +1,113 @@
+#pragma once
+#include "common/EncounterPage.h"
+#include "requests/LabRequests.h"
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QTableWidget;
+class TInputEditBDE;
+class TOtherItems;
+
+// The lab page "检 验(&5)" (tsJYXM, tag 5) of the encounter window: the entry panel above
+// the visit's lab requests. Posted lines are temporary until the window's one save writes
+// them (TLabSavePart); with YS_JYXMLRZDBC "Y" a line posted from the keyboard is saved at
+// once. Its rules are TLabRequests.
+class TLabPage : public QWidget, public IEncounterPage {
+    Q_OBJECT
+public:
+    explicit TLabPage(QWidget* parent = nullptr);
+    ~TLabPage() override;
+
+    TLabRequests& Requests() { return *m_lab; }
+
+    // ---- IEncounterPage ----------------------------------------------------------------
+    int Tag() const override { return PageTag::Lab; }
+    void Attach(IEncounterFrame* frame) override;
+    void ApplySettings(const TEncounterPageSettings& settings) override;
+    void ShowPage() override { tsJYXMShow(); }
+    void ResetPage() override;
+    void NewDocument() override { NewLabRequest(); }
+    void BeginEdit() override { BeginLabRequestEdit(); }
+    void CancelEdit(bool activePage) override;
+    void SetReadOnly(bool readOnly) override;
+    void ApplyButtonState(int) override {}
+    void DeleteCurrent() override;
+    void Quote(bool) override {}
+    void Browse(bool) override {}
+    int EditFlag() const override;
+    std::vector<IVisitSavePart*> SaveParts() override;
+    void EditedPageActivated() override {}
+    void WindowActivated() override {}
+
+    // The visit's one save as the window runs it (TBtnSave); posting by key calls it.
+    std::function<void()> saveVisit;
+    // The laboratory system the save sends to; the window gives the connected objects
+    // when LisConnected and the mode is "Y".
+    TLisLink lisLink;
+    // Prints the lab request sheets of groups (the window gives the print engine's entry).
+    std::function<void(const QStringList& groups)> printSheets;
+
+    // ---- handlers by their names --------------------------------------------------------
+    void tsJYXMShow();
+    bool LoadLabRequests();
+    bool NewLabRequest();
+    void BeginLabRequestEdit();
+    void ReopenTemporaryLabLine();
+    void IptEdtJyxmExit();
+    // Checks the panel and writes it into a line; true when posted.
+    bool PostLabEntry();
+    void ClearLabEntry();
+    void TBtnTZCLClick();
+    void TBtnCXTZClick();
+    void MnuItmJYDDYClick();
+    void SetAllLabDetailsChecked(bool checked);
+    TRequestVisit CurrentVisit() const;
+
+    // ---- widgets, by their names ----------------------------------------------------------
+    TInputEditBDE* IptEdtJyxm = nullptr;
+    QComboBox* ECmbJyks = nullptr;
+    QComboBox* ECmbBb = nullptr;
+    QLineEdit* EdtJbzd = nullptr;
+    QLineEdit* EdtBz = nullptr;
+    QLineEdit* UMEdtZxsl = nullptr;
+    QCheckBox* ChkBoxJz = nullptr;
+    QCheckBox* ChkBoxTz = nullptr;
+    QTableWidget* DBGridEhJyzxm = nullptr;
+    QTableWidget* DBGridEhJyxm = nullptr;
+    QPushButton* TBtnTzcl = nullptr;
+    QPushButton* TBtnCxtz = nullptr;
+    QRadioButton* RBtnSelAll = nullptr;
+    QRadioButton* RBtnUnSelAll = nullptr;
+    QMenu* PmnuJYDDY = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void build();
+    void fillList();
+    void showCurrentRequest();
+    void showDetails(const std::vector<TLabDetail>& details);
+    std::vector<TLabDetail> panelDetails() const;
+    void fillSpecimens(const QString& itemId, const QString& select);
+    void setEditing(int flag);
+    int currentRow() const;
+    std::vector<int> selectedRows() const;
+    void postByKey();
+
+    IEncounterFrame* m_frame = nullptr;
+    TEncounterPageSettings m_settings;
+    std::unique_ptr<TLabRequests> m_lab;
+    std::unique_ptr<TOtherItems> m_rules;
+    std::unique_ptr<TLabSavePart> m_savePart;
+    QString m_itemId, m_itemName, m_itemCode;
+    bool m_readOnly = true;
+};

@@ -1,0 +1,514 @@
+#include "requests/LabRequests.h"
+
+#include "common/DbErrorText.h"
+#include "common/SharedRoutines.h"
+#include "common/VisitContext.h"
+#include "common/WsParams.h"
+#include "core/DbError.h"
+#include "core/DbSession.h"
+#include "core/MessageBoxes.h"
+#include "core/Session.h"
+#include "core/SessionContext.h"
+#include "core/SmallRoutines.h"
+#include "core/UnitOfWork.h"
+#include "outside/LisInterface.h"
+#include "requests/LisRequests.h"
+#include "requests/RequestSaveParts.h"
+
+namespace {
+
+const QString kLabListSql = QStringLiteral(
+    "select YJDJH0,YJFZH0,BRXM00,ZLXMID,ZLXMJC,ZLXMBH,YJKSBH,BMMC,SL0000,BBID00,BBMC00,ZDID00,ZDMC00,BZ0000,"
+    "JZBZ00,BH0000,MC0000,XMZT00,KDYS00,KDYSXM,KDRQ00,ZJE000 from VW_YS_JYSQYW where ZYHGHH=? order by YJDJH0");
+
+QString labNumberText(const QVariant& v)
+{
+    if (v.isNull())
+        return {};
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return ok ? QString::number(qint64(d)) : v.toString().trimmed();
+}
+
+QString labQuantityText(const QVariant& v)
+{
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return ok ? QString::number(d) : v.toString();
+}
+
+}  // namespace
+
+void TLabRequests::Load(const QString& GHH000)
+{
+    m_lines.clear();
+    editRow = -1;
+    auto q = m_db.exec(kLabListSql, {GHH000.trimmed()});
+    while (q.next()) {
+        TLabLine l;
+        l.YJDJH0 = q.value(0).toString().trimmed();
+        l.YJFZH0 = labNumberText(q.value(1));
+        l.BRXM00 = q.value(2).toString();
+        l.ZLXMID = labNumberText(q.value(3));
+        l.ZLXMJC = q.value(4).toString();
+        l.ZLXMBH = q.value(5).toString();
+        l.YJKSBH = labNumberText(q.value(6));
+        l.BMMC = q.value(7).toString();
+        l.SL0000 = labQuantityText(q.value(8));
+        l.BBID00 = q.value(9).toString().trimmed();
+        l.BBMC00 = q.value(10).toString();
+        l.ZDID00 = q.value(11).toString();
+        l.ZDMC00 = q.value(12).toString();
+        l.BZ0000 = q.value(13).toString();
+        l.JZBZ00 = q.value(14).toString();
+        l.BH0000 = q.value(15).toString();
+        l.MC0000 = q.value(16).toString();
+        l.XMZT00 = q.value(17).toString().trimmed();
+        l.KDYS00 = labNumberText(q.value(18));
+        l.KDYSXM = q.value(19).toString();
+        l.KDRQ00 = q.value(20).toString();
+        l.ZJE000 = q.value(21).toDouble();
+        m_lines.push_back(std::move(l));
+    }
+}
+
+bool TLabRequests::HasChanges() const
+{
+    for (const TLabLine& l : m_lines)
+        if (l.ZJXGBZ != u"0")
+            return true;
+    return false;
+}
+
+std::vector<TLabDetail> TLabRequests::DetailsOf(const QString& ZLXMID, const QString& YJDJH0)
+{
+    std::vector<TLabDetail> out;
+    const bool saved = !YJDJH0.isEmpty() && YJDJH0 != u"0";
+    auto q = m_db.exec(QStringLiteral("select a.ZLXMJC, a.ZXMID0, a.GDXMBZ, "
+                                      "exists(select 1 from YJ_YWMX00 b where b.YJDJH0=? and b.ZLXMID=a.ZXMID0) "
+                                      "from VW_YS_YWMXXM a where a.SJXMID=?::numeric order by a.ZXMBH0"),
+                       {YJDJH0, ZLXMID.trimmed()});
+    while (q.next()) {
+        TLabDetail d;
+        d.ZLXMJC = q.value(0).toString();
+        d.ZLXMID = labNumberText(q.value(1));
+        d.picked = saved ? q.value(3).toBool() : q.value(2).toString().trimmed() == u"Y";
+        out.push_back(d);
+    }
+    return out;
+}
+
+void TLabRequests::SpecimensOf(const QString& ZLXMID, QStringList& ids, QStringList& names)
+{
+    ids.clear();
+    names.clear();
+    auto q = m_db.exec(QStringLiteral("select B.BBID00,B.BBMC00 from BM_JYXMBB A,BM_BBZD00 B "
+                                      "where A.ZLXMID=?::numeric and A.BBID00=B.BBID00 order by A.XH0000"),
+                       {ZLXMID.trimmed()});
+    while (q.next()) {
+        ids << q.value(0).toString().trimmed();
+        names << q.value(1).toString();
+    }
+    if (!ids.isEmpty())
+        return;
+    auto all = m_db.exec(QStringLiteral("select B.BBID00,B.BBMC00 from BM_BBZD00 B order by B.BBID00"));
+    while (all.next()) {
+        ids << all.value(0).toString().trimmed();
+        names << all.value(1).toString();
+    }
+}
+
+TLabRefusal TLabRequests::CheckEntry(const TLabEntry& e, int editFlag, bool registrationValid, int currentRow,
+                                     const QString& currentLabNumber, bool quantityShown, bool specimenRequired) const
+{
+    if (!registrationValid)
+        return {TLabRefusal::Error, QStringLiteral("挂号无效!"), QStringLiteral("registration")};
+    if (e.ZLXMID.trimmed().isEmpty() || e.ZLXMJC.trimmed().isEmpty())
+        return {TLabRefusal::Error, QStringLiteral("对不起,没有输入检验项目!"), QStringLiteral("item")};
+    if (e.YJKSBH.trimmed().isEmpty())
+        return {TLabRefusal::Error, QStringLiteral("对不起,没有指定检验科室!"), QStringLiteral("department")};
+    if (quantityShown && (e.quantity.trimmed().isEmpty() || e.quantity.trimmed().toDouble() == 0))
+        return {TLabRefusal::Warning, QStringLiteral("数量输入有错！"), QStringLiteral("quantity")};
+    bool anyPicked = false;
+    for (const TLabDetail& d : e.details)
+        anyPicked = anyPicked || d.picked;
+    if (!anyPicked)
+        return {TLabRefusal::Warning, QStringLiteral("细项至少要选择一个！"), {}};
+    if (e.sameSpecimen && editFlag == 2) {
+        const TLabLine* cur = currentRow >= 0 && currentRow < int(m_lines.size()) ? &m_lines[size_t(currentRow)] : nullptr;
+        if (cur && cur->YJKSBH != e.YJKSBH.trimmed())
+            return {TLabRefusal::Warning, QStringLiteral("不同检验科室的项目不能同组！"), {}};
+        if (!cur || cur->YJDJH0.toLongLong() <= 0)
+            return {TLabRefusal::Warning, QStringLiteral("没有选中检验单，不能同组！"), {}};
+        if (cur->YJDJH0 == currentLabNumber)
+            return {TLabRefusal::Warning, QStringLiteral("同一张检验单不能进行同标本选择！"), {}};
+    }
+    if (specimenRequired && e.BBID00.trimmed().isEmpty())
+        return {TLabRefusal::Warning, QStringLiteral("请指定标本！"), {}};
+    return {};
+}
+
+int TLabRequests::Post(const TLabEntry& e, int editFlag, int currentRow)
+{
+    int row = editRow;
+    if (editFlag == 2) {
+        TLabLine line;
+        line.TEMPDJH = NextSequenceValue(m_db, QStringLiteral("SQ_YS_TEMPID_ID0000")).toLongLong();
+        line.ZJXGBZ = QStringLiteral("1");
+        // A same-specimen line joins the group of the saved request the list stands on.
+        if (e.sameSpecimen && currentRow >= 0 && currentRow < int(m_lines.size()))
+            line.YJFZH0 = QStringLiteral("@") + m_lines[size_t(currentRow)].YJDJH0;
+        m_lines.push_back(line);
+        row = int(m_lines.size()) - 1;
+    } else if (row < 0 || row >= int(m_lines.size())) {
+        return -1;
+    } else {
+        m_lines[size_t(row)].ZJXGBZ = QStringLiteral("2");
+    }
+    TLabLine& l = m_lines[size_t(row)];
+    l.ZLXMID = e.ZLXMID.trimmed();
+    l.ZLXMJC = e.ZLXMJC;
+    l.ZLXMBH = e.ZLXMBH;
+    l.YJKSBH = e.YJKSBH.trimmed();
+    l.BMMC = e.BMMC;
+    l.SL0000 = e.quantity.trimmed().isEmpty() ? QStringLiteral("1") : e.quantity.trimmed();
+    l.BBID00 = e.BBID00;
+    l.BBMC00 = e.BBID00.isEmpty() ? QString() : e.BBMC00;
+    l.ZDID00 = e.ZDMC00.isEmpty() ? QString() : e.ZDID00;
+    l.ZDMC00 = e.ZDMC00;
+    l.BZ0000 = e.note;
+    l.JZBZ00 = e.urgent ? QStringLiteral("Y") : QStringLiteral("N");
+    l.BH0000 = e.BH0000;
+    l.MC0000 = e.MC0000;
+    l.XMZT00 = QStringLiteral("0");
+    l.details = e.details;
+    return row;
+}
+
+QString TLabRequests::ChangeRefusal(int row) const
+{
+    if (row < 0 || row >= int(m_lines.size()))
+        return {};
+    const TLabLine& l = m_lines[size_t(row)];
+    if (l.XMZT00 >= u"2")
+        return QStringLiteral("检验单\"") + l.ZLXMJC.trimmed() + QStringLiteral("\"已经收过费，不能修改！");
+    return {};
+}
+
+bool TLabRequests::groupCall(const QString& head, const QString& request, int flag, const QString& caption)
+{
+    try {
+        UnitOfWork work(m_db);
+        m_db.exec(QStringLiteral("select SP_YJ_YWTZ(?::numeric, ?::numeric, ?)"),
+                  {head.isEmpty() ? QVariant() : QVariant(head), request, flag});
+        work.commit();
+        return true;
+    } catch (const DbError& e) {
+        ShowDBError(caption, e);
+        return false;
+    }
+}
+
+bool TLabRequests::Join(const std::vector<int>& rows, const QString& caption)
+{
+    if (rows.size() < 2)
+        return false;
+    const TLabLine head = m_lines.at(size_t(rows.front()));
+    for (size_t i = 1; i < rows.size(); ++i) {
+        const TLabLine& l = m_lines.at(size_t(rows[i]));
+        if (l.BRXM00.trimmed() != head.BRXM00.trimmed()) {
+            ShowInfo(QStringLiteral("不同的病人不能同组"));
+            return false;
+        }
+        if (l.SL0000.toDouble() != head.SL0000.toDouble()) {
+            ShowInfo(QStringLiteral("数量不相等的项目不能同组！"));
+            return false;
+        }
+        groupCall(head.YJDJH0, l.YJDJH0, 1, caption);
+    }
+    return true;
+}
+
+bool TLabRequests::Release(const std::vector<int>& rows, const QString& caption)
+{
+    for (int r : rows) {
+        const TLabLine& l = m_lines.at(size_t(r));
+        if (l.YJDJH0.toLongLong() > 0)
+            groupCall({}, l.YJDJH0, 2, caption);
+    }
+    return true;
+}
+
+QString TLabRequests::Delete(const std::vector<TLabLine>& lines, const TRequestVisit& visit, ILisObjects* lis)
+{
+    TRequestProcs procs;
+    try {
+        UnitOfWork work(m_db);
+        for (const TLabLine& l : lines) {
+            QStringList tests;
+            auto q = m_db.exec(QStringLiteral("select b.JKBH01 from YJ_YWMX00 a, BM_ZLZD00 b "
+                                              "where a.ZLXMID=b.ZLXMID and a.YJDJH0=?"),
+                               {l.YJDJH0});
+            while (q.next())
+                if (!q.value(0).toString().trimmed().isEmpty())
+                    tests << q.value(0).toString().trimmed();
+            TStoredProc& p = procs.SP_YS_JYSQWH;
+            p.clearValues();
+            p.setParam(QStringLiteral("PYJDJH0"), l.YJDJH0);
+            p.setParam(QStringLiteral("PZLXMID"), l.ZLXMID);
+            p.setParam(QStringLiteral("PGHID00"), visit.GHID00.toDb());
+            p.setParam(QStringLiteral("PMZZYBZ"), QStringLiteral("0"));
+            p.setParam(QStringLiteral("PKDYS00"), visit.doctorId);
+            p.setParam(QStringLiteral("PKDKSBH"), visit.deptId);
+            p.setParam(QStringLiteral("PYJKSBH"), l.YJKSBH);
+            p.setParam(QStringLiteral("PSL0000"), l.SL0000);
+            p.setParam(QStringLiteral("POPFLAG"), 3);
+            p.setParam(QStringLiteral("PCZY000"), visit.doctorId);
+            p.setParam(QStringLiteral("PCOMMIT"), QStringLiteral("N"));
+            p.ExecProc(m_db);
+            if (!lis)
+                continue;
+            TLisRequestArgs a;
+            a.removedTests = tests.join(u',');
+            a.operation = QStringLiteral("3");
+            a.id = visit.GHH000;
+            a.requestNumber = l.YJDJH0;
+            a.oldGroup = l.YJFZH0;
+            a.saveAtEnd = true;
+            a.sentAt = QDateTime::currentDateTime();
+            const TLisAnswer answer = JYDataInterface(*lis, a);
+            if (!answer.ok) {
+                work.rollback();
+                WriteLisLog(QStringLiteral("Result=False(2)"));
+                return answer.message;
+            }
+        }
+        work.commit();
+    } catch (const DbError& e) {
+        return DBErrorMessage(e.text());
+    }
+    return {};
+}
+
+// ---- the save -------------------------------------------------------------------------------
+
+TLabSavePart::TLabSavePart(TLabRequests& lab, const VisitContext& visit, std::function<TRequestVisit()> requestVisit,
+                           TLisLink lis)
+    : m_lab(lab), m_visit(visit), m_requestVisit(std::move(requestVisit)), m_lis(std::move(lis))
+{
+}
+
+bool TLabSavePart::TakesPart(const TSaveRun&) const
+{
+    return m_visit.EditFlagLab != 0;
+}
+
+bool TLabSavePart::CheckBeforeSave(TSaveRun&)
+{
+    if (WsParams.YS_JYXMSRSL == 'Y') {
+        for (const TLabLine& l : m_lab.Lines())
+            if (l.ZJXGBZ != u"0" && (l.SL0000.trimmed().isEmpty() || l.SL0000.toDouble() == 0)) {
+                ShowWarning(QStringLiteral("数量输入有错！"));
+                return false;
+            }
+    }
+    return true;
+}
+
+void TLabSavePart::Write(UnitOfWork& work, TSaveRun& run)
+{
+    DbSession& db = work.session();
+    const TRequestVisit v = RequestVisitOf(run.visit(), m_requestVisit ? m_requestVisit() : TRequestVisit{});
+    const int flag = m_visit.EditFlagLab;
+    m_written.clear();
+    for (const TLabLine& l : m_lab.Lines()) {
+        if (l.ZJXGBZ == u"0")
+            continue;
+        const bool changed = l.ZJXGBZ == u"2";
+        // What the laboratory holds of a changed request: its tests and group before the change.
+        QString oldTests, oldGroup;
+        if (changed) {
+            auto q = db.exec(QStringLiteral("select b.JKBH01 from YJ_YWMX00 a, BM_ZLZD00 b "
+                                            "where a.ZLXMID=b.ZLXMID and a.YJDJH0=?"),
+                             {l.YJDJH0});
+            QStringList codes;
+            while (q.next())
+                if (!q.value(0).toString().trimmed().isEmpty())
+                    codes << q.value(0).toString().trimmed();
+            oldTests = codes.join(u',');
+            oldGroup = l.YJFZH0;
+        }
+        QStringList picked;
+        for (const TLabDetail& d : l.details)
+            if (d.picked)
+                picked << d.ZLXMID;
+        const bool sameSpecimen = l.YJFZH0.startsWith(u'@');
+        TStoredProc& p = m_procs.SP_YS_JYSQWH_JZ;
+        p.clearValues();
+        p.setParam(QStringLiteral("PYJDJH0"), changed ? l.YJDJH0 : QString());
+        p.setParam(QStringLiteral("PDTZYJD"), sameSpecimen ? l.YJFZH0.mid(1) : QString());
+        p.setParam(QStringLiteral("PZLXMID"), l.ZLXMID);
+        p.setParam(QStringLiteral("PGHID00"), v.GHID00.toDb());
+        p.setParam(QStringLiteral("PZDID00"), l.ZDID00);
+        p.setParam(QStringLiteral("PZDMC00"), l.ZDMC00);
+        p.setParam(QStringLiteral("PZXMID0"), picked.join(u','));
+        p.setParam(QStringLiteral("PMZZYBZ"), QStringLiteral("0"));
+        p.setParam(QStringLiteral("PTZBZ00"), sameSpecimen ? QStringLiteral("Y") : QStringLiteral("N"));
+        p.setParam(QStringLiteral("PJZBZ00"), l.JZBZ00);
+        p.setParam(QStringLiteral("PKDYS00"), v.doctorId);
+        p.setParam(QStringLiteral("PKDKSBH"), v.deptId);
+        p.setParam(QStringLiteral("PYJKSBH"), l.YJKSBH);
+        p.setParam(QStringLiteral("PSL0000"), l.SL0000);
+        p.setParam(QStringLiteral("PBZ0000"), l.BZ0000);
+        p.setParam(QStringLiteral("POPFLAG"), changed ? 1 : 2);
+        p.setParam(QStringLiteral("PCZY000"), v.doctorId);
+        p.setParam(QStringLiteral("PBBID00"), l.BBID00);
+        p.setParam(QStringLiteral("PBH0000"), l.BH0000);
+        p.setParam(QStringLiteral("PCOMMIT"), QStringLiteral("N"));
+        p.setParam(QStringLiteral("PBRID00"), v.BRID00.toDb());
+        p.ExecProc(db);
+        const QString number = p.ParamByName(QStringLiteral("PYJDJH0")).asString().trimmed();
+        const QString group = p.ParamByName(QStringLiteral("PZXBZ00")).asString().trimmed();
+        m_written = number;
+        if (m_lis.objects && m_lis.objects())
+            sendToLis(db, v, l, number, group, oldGroup, oldTests, changed ? 1 : flag);
+    }
+}
+
+void TLabSavePart::sendToLis(DbSession& db, const TRequestVisit& v, const TLabLine& l, const QString& number,
+                             const QString& group, const QString& oldGroup, const QString& oldTests, int flag)
+{
+    const QString deptCode = m_visit.State.FDeptInterfaceNo.trimmed();
+    if (deptCode.isEmpty()) {
+        WriteLisLog(QStringLiteral("Result=False(3)"));
+        throw TSaveStopped(TSaveStop::information(u'"' + v.deptName + QStringLiteral(
+                                                      "\"科室没有对应的检验系统编号,不能传送检验申请单到检验系统！")));
+    }
+    QStringList picked;
+    for (const TLabDetail& d : l.details)
+        if (d.picked)
+            picked << d.ZLXMID;
+    const TLisItemCodes codes = GetLisItemCodes(db, picked, l.ZLXMID);
+    if (!codes.ok) {
+        WriteLisLog(QStringLiteral("Result=False(3)"));
+        throw TSaveStopped(TSaveStop::information(codes.message));
+    }
+    TLisRequestArgs a;
+    a.removedTests = oldTests;
+    a.operation = QString::number(flag);
+    a.id = v.GHH000;
+    a.requestNumber = number;
+    a.oldGroup = oldGroup;
+    a.newGroup = group.trimmed();
+    a.doctorId = QString::number(v.doctorId);
+    a.patientName = v.BRXM00;
+    a.patientSex = v.BRXB00;
+    a.deptCode = deptCode;
+    a.cardNo = v.KMH000;
+    a.itemCode = codes.itemCode;
+    a.tests = codes.detailCodes;
+    a.patientInfo = m_visit.CurBrxx.BRXX00;
+    a.specimenId = l.BBID00;
+    a.diagnosis = l.ZDMC00;
+    a.deptName = v.deptName;
+    a.doctorCard = Login().CurCardNo;
+    a.doctorName = v.doctorName;
+    a.operatorCard = Login().CurCardNo;
+    a.sentAt = QDateTime::currentDateTime();
+    a.birthDate = QDate::fromString(v.BRCSRQ.left(8), QStringLiteral("yyyyMMdd"));
+    a.urgent = l.JZBZ00 == u"Y";
+    a.saveAtEnd = true;
+    a.markCharged = false;
+    const TLisAnswer answer = JYDataInterface(*m_lis.objects(), a);
+    if (!answer.ok) {
+        WriteLisLog(QStringLiteral("Result=False(3)"));
+        throw TSaveStopped(TSaveStop::information(answer.message));
+    }
+}
+
+void TLabSavePart::AfterCommit(TSaveRun&)
+{
+    lastNumber = m_written;
+    if (afterCommit)
+        afterCommit();
+}
+
+// ---- the catalogue-style lab page -----------------------------------------------------------------
+
+QString LabDepartmentId(DbSession& db)
+{
+    auto q = db.exec(QStringLiteral("select BMBH00 from BM_BMBM00 where BMMC00='检验科' order by BMBH00"));
+    return q.next() ? labNumberText(q.value(0)) : QStringLiteral("-1");
+}
+
+std::vector<TLabCatalogueRow> LabCatalogueItems(DbSession& db, const QString& specialtyCode)
+{
+    std::vector<TLabCatalogueRow> rows;
+    auto q = db.exec(QStringLiteral("select a.ZLXMID, a.ZLXMJC, a.SFJE00, z.ZXKS00, d.BMMC00 "
+                                    "from VW_YS_FBFYYZ a join BM_ZLZD00 z on z.ZLXMID=a.ZLXMID "
+                                    "left join BM_BMBM00 d on d.BMBH00=z.ZXKS00 "
+                                    "where a.LBBH00='4' and a.ZYZBID in (select ZYZBID from BM_JYZYZB "
+                                    "where upper(ZYZBBH) like upper(?) || '%') order by a.ZLXMID"),
+                     {specialtyCode.trimmed().replace(u'%', QString()).replace(u'_', QString())});
+    while (q.next()) {
+        TLabCatalogueRow r;
+        r.ZLXMID = labNumberText(q.value(0));
+        r.ZLXMJC = q.value(1).toString();
+        r.SFJE00 = q.value(2).toDouble();
+        r.ZXKS00 = q.value(4).isNull() ? QString() : labNumberText(q.value(3));
+        r.ZXKSMC = q.value(4).toString();
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+TLabCatalogueSavePart::TLabCatalogueSavePart(std::function<std::vector<TLabCatalogueRow>()> rows,
+                                             std::function<QString()> labDeptId,
+                                             std::function<TRequestVisit()> requestVisit,
+                                             std::function<QString()> specialDisease)
+    : m_rows(std::move(rows)), m_labDeptId(std::move(labDeptId)), m_requestVisit(std::move(requestVisit)),
+      m_specialDisease(std::move(specialDisease))
+{
+}
+
+bool TLabCatalogueSavePart::TakesPart(const TSaveRun& run) const
+{
+    return run.activeTag() == PageTag::LabLN;
+}
+
+void TLabCatalogueSavePart::Write(UnitOfWork& work, TSaveRun& run)
+{
+    const TRequestVisit v = RequestVisitOf(run.visit(), m_requestVisit ? m_requestVisit() : TRequestVisit{});
+    const bool fixed = WsParams.YS_JYDGZXKS != 'N' && WsParams.YS_JYXMLRFS_HB != u"1";
+    const QString labDept = fixed && m_labDeptId ? m_labDeptId() : QString();
+    m_pending.clear();
+    for (const TLabCatalogueRow& r : m_rows()) {
+        if (!r.ticked)
+            continue;
+        TStoredProc& p = m_procs.SP_YS_JYSQWH_JZ;
+        p.clearValues();
+        p.setParam(QStringLiteral("PZLXMID"), r.ZLXMID);
+        p.setParam(QStringLiteral("PGHID00"), v.GHID00.toDb());
+        p.setParam(QStringLiteral("PMZZYBZ"), QStringLiteral("0"));
+        p.setParam(QStringLiteral("PTZBZ00"), QStringLiteral("N"));
+        p.setParam(QStringLiteral("PJZBZ00"), r.urgent ? QStringLiteral("Y") : QStringLiteral("N"));
+        p.setParam(QStringLiteral("PKDYS00"), v.doctorId);
+        p.setParam(QStringLiteral("PKDKSBH"), v.deptId);
+        p.setParam(QStringLiteral("PYJKSBH"), fixed ? labDept : r.ZXKS00);
+        p.setParam(QStringLiteral("PSL0000"), r.SL0000.trimmed().isEmpty() ? QStringLiteral("1") : r.SL0000.trimmed());
+        p.setParam(QStringLiteral("POPFLAG"), 2);
+        p.setParam(QStringLiteral("PCZY000"), v.doctorId);
+        p.setParam(QStringLiteral("PBH0000"), m_specialDisease ? m_specialDisease() : QString());
+        p.setParam(QStringLiteral("PCOMMIT"), QStringLiteral("N"));
+        p.setParam(QStringLiteral("PBRID00"), v.BRID00.toDb());
+        p.ExecProc(work.session());
+        m_pending << p.ParamByName(QStringLiteral("PYJDJH0")).asString().trimmed();
+    }
+}
+
+void TLabCatalogueSavePart::AfterCommit(TSaveRun&)
+{
+    written = m_pending;
+    if (afterCommit)
+        afterCommit();
+}

@@ -1,0 +1,198 @@
+#pragma once
+#include "common/VisitSave.h"
+#include "requests/RequestRecords.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+class DbSession;
+class ILisObjects;
+class VisitContext;
+
+// The lab page's rules without widgets: the visit's lab requests (VW_YS_JYSQYW) and the
+// temporary lines the doctor posts from the entry panel, their detail picks, the checks
+// of a post, same-specimen groups, and the page's part of the visit's one save.
+
+// One detail item of a lab item, ticked or not.
+struct TLabDetail {
+    QString ZLXMID;
+    QString ZLXMJC;
+    bool picked = false;
+};
+
+// A line of the lab list: a saved request, or a temporary line (YJDJH0 "0").
+struct TLabLine {
+    QString YJDJH0 = QStringLiteral("0");
+    QString YJFZH0;
+    QString BRXM00;
+    QString ZLXMID, ZLXMJC, ZLXMBH;
+    QString YJKSBH, BMMC;
+    QString SL0000 = QStringLiteral("1");
+    QString BBID00, BBMC00;
+    QString ZDID00, ZDMC00;
+    QString BZ0000;
+    QString JZBZ00 = QStringLiteral("N");
+    QString BH0000, MC0000;
+    QString XMZT00 = QStringLiteral("0");
+    QString KDYS00, KDYSXM, KDRQ00;
+    double ZJE000 = 0;
+    QString ZJXGBZ = QStringLiteral("0");  // "0" unchanged, "1" new, "2" changed
+    qint64 TEMPDJH = 0;
+    bool isTemporary() const { return YJDJH0 == u"0"; }
+    // The detail picks of a posted line (new or changed).
+    std::vector<TLabDetail> details;
+};
+
+// What the entry panel holds when it is posted.
+struct TLabEntry {
+    QString ZLXMID, ZLXMJC, ZLXMBH;
+    QString YJKSBH, BMMC;
+    QString quantity = QStringLiteral("1");
+    QString BBID00, BBMC00;
+    QString ZDID00, ZDMC00;
+    QString note;
+    bool urgent = false;
+    bool sameSpecimen = false;
+    QString BH0000, MC0000;
+    std::vector<TLabDetail> details;
+};
+
+// A refusal: the message and how it is shown ("error" boxes or warnings).
+struct TLabRefusal {
+    enum Kind { None, Error, Warning, Information };
+    Kind kind = None;
+    QString text;
+    QString focus;  // the control the page focuses: "item", "department", "registration"
+    explicit operator bool() const { return kind != None; }
+};
+
+class TLabRequests {
+public:
+    explicit TLabRequests(DbSession& db) : m_db(db) {}
+
+    // Reads the visit's lab requests (temporary lines are dropped). Database errors reach
+    // the caller.
+    void Load(const QString& GHH000);
+    const std::vector<TLabLine>& Lines() const { return m_lines; }
+    std::vector<TLabLine>& Lines() { return m_lines; }
+    bool HasChanges() const;
+    // The line posting the next entry changes (modify), -1 while adding.
+    int editRow = -1;
+
+    // The detail items of an item: for a new entry the dictionary's fixed ticks, for a
+    // saved request the details it stored.
+    std::vector<TLabDetail> DetailsOf(const QString& ZLXMID, const QString& YJDJH0);
+    // The specimens of an item (its own list, else every specimen): ids and names.
+    void SpecimensOf(const QString& ZLXMID, QStringList& ids, QStringList& names);
+
+    // The checks of a post (CheckLabEntry), in their order. currentRow is the list's current
+    // line, currentLabNumber the request the page is on (CurOperYwdh).
+    TLabRefusal CheckEntry(const TLabEntry& entry, int editFlag, bool registrationValid, int currentRow,
+                           const QString& currentLabNumber, bool quantityShown, bool specimenRequired) const;
+    // Writes the entry into a line: appended while adding (flag 2), into editRow while
+    // modifying (flag 1). Returns the line's row. The caller checked first.
+    int Post(const TLabEntry& entry, int editFlag, int currentRow);
+    // "检验单\"<item>\"已经收过费，不能修改！" for a charged line; empty otherwise.
+    QString ChangeRefusal(int row) const;
+
+    // Same-specimen groups of the selected saved lines (rows in selection order). Join:
+    // the first row heads; a different patient or quantity stops with its information
+    // box (rows before it stay joined). Each call of SP_YJ_YWTZ is a unit of work of its
+    // own; a database error is shown and the loop goes on. True when the list should be
+    // read again (every row handled).
+    bool Join(const std::vector<int>& rows, const QString& caption);
+    bool Release(const std::vector<int>& rows, const QString& caption);
+
+    // Deletes saved requests (SP_YS_JYSQWH, POPFLAG 3) in one unit of work and, with the
+    // laboratory objects given, removes their tests from the laboratory's record of their
+    // group. A failure of either rolls every deletion back; the laboratory's failure logs
+    // "Result=False(2)". Returns the message to show (empty: done). Shows nothing itself.
+    QString Delete(const std::vector<TLabLine>& lines, const TRequestVisit& visit, ILisObjects* lis);
+
+private:
+    bool groupCall(const QString& head, const QString& request, int flag, const QString& caption);
+
+    DbSession& m_db;
+    std::vector<TLabLine> m_lines;
+};
+
+// The laboratory system as the save reaches it: the objects and whether the request
+// interface is on (LisConnected with the mode "Y").
+struct TLisLink {
+    std::function<ILisObjects*()> objects;  // null: the interface is off
+};
+
+// The lab page's part of the visit's one save (step Lab): every line whose ZJXGBZ is not
+// "0" through SP_YS_JYSQWH_JZ with its picked details, then, with the interface on, the
+// line to the laboratory system. A failed send stops the save (the unit rolls back) and
+// logs "Result=False(3)".
+class TLabSavePart : public IVisitSavePart {
+public:
+    TLabSavePart(TLabRequests& lab, const VisitContext& visit, std::function<TRequestVisit()> requestVisit,
+                 TLisLink lis);
+    int SaveStep() const override { return SaveStep::Lab; }
+    bool TakesPart(const TSaveRun& run) const override;
+    bool CheckBeforeSave(TSaveRun& run) override;
+    void Write(UnitOfWork& work, TSaveRun& run) override;
+    void AfterCommit(TSaveRun& run) override;
+    // The number of the last request written (CurOperYwdh's lab number after the save).
+    QString lastNumber;
+    std::function<void()> afterCommit;  // the page reads itself again
+
+private:
+    void sendToLis(DbSession& db, const TRequestVisit& v, const TLabLine& line, const QString& number,
+                   const QString& group, const QString& oldGroup, const QString& oldTests, int flag);
+
+    TLabRequests& m_lab;
+    const VisitContext& m_visit;
+    std::function<TRequestVisit()> m_requestVisit;
+    TLisLink m_lis;
+    TRequestProcs m_procs;
+    QString m_written;
+};
+
+// ---- the catalogue-style lab page ---------------------------------------------------------------
+
+// A row of its item list.
+struct TLabCatalogueRow {
+    QString ZLXMID, ZLXMJC;
+    double SFJE00 = 0;
+    QString ZXKS00, ZXKSMC;  // executing department
+    QString SL0000 = QStringLiteral("1");
+    bool ticked = false;
+    bool urgent = false;
+};
+
+// The department named "检验科" (FLabDeptId); "-1" when there is none.
+QString LabDepartmentId(DbSession& db);
+// The lab items of a specialty code and every specialty below it (codes that begin with
+// it), each unticked with quantity 1 and its executing department (the item's own, else
+// none). Database errors reach the caller.
+std::vector<TLabCatalogueRow> LabCatalogueItems(DbSession& db, const QString& specialtyCode);
+
+// Its part of the visit's one save (step LabLN): every ticked row one new lab request
+// (SP_YS_JYSQWH_JZ, operation 2) with its urgent flag and quantity, for the department
+// "检验科" while departments are fixed (YS_JYDGZXKS not "N" and the merged page off),
+// else for the row's own department; no diagnosis, details or specimen.
+class TLabCatalogueSavePart : public IVisitSavePart {
+public:
+    TLabCatalogueSavePart(std::function<std::vector<TLabCatalogueRow>()> rows, std::function<QString()> labDeptId,
+                          std::function<TRequestVisit()> requestVisit, std::function<QString()> specialDisease);
+    int SaveStep() const override { return SaveStep::LabLN; }
+    bool TakesPart(const TSaveRun& run) const override;
+    bool CheckBeforeSave(TSaveRun&) override { return true; }
+    void Write(UnitOfWork& work, TSaveRun& run) override;
+    void AfterCommit(TSaveRun& run) override;
+    QStringList written;
+    std::function<void()> afterCommit;
+
+private:
+    std::function<std::vector<TLabCatalogueRow>()> m_rows;
+    std::function<QString()> m_labDeptId;
+    std::function<TRequestVisit()> m_requestVisit;
+    std::function<QString()> m_specialDisease;
+    TRequestProcs m_procs;
+    QStringList m_pending;
+};

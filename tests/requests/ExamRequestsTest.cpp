@@ -1,0 +1,252 @@
+// The exam pages' rules: the panel's refusals, a charged exam refused for modification,
+// one exam request with its ticked details and body part, the catalogue page's ticked
+// items as separate requests and its refusal of an item without a department, and the
+// nesting of the catalogue pages' code trees.
+#include "RequestFixture.h"
+#include "common/VisitContext.h"
+#include "core/UnitOfWork.h"
+#include "requests/ExamRequests.h"
+#include "requests/LabRequests.h"
+
+namespace examrequeststest {
+
+using namespace reqtest;
+
+std::string s(const QString& t)
+{
+    return t.toStdString();
+}
+
+class ExamRequestsTest : public RequestDb {
+protected:
+    TSaveVisit saveVisit(int tag)
+    {
+        TSaveVisit sv;
+        sv.GHID00 = DbId(Visit);
+        sv.GHH000 = "96200";
+        sv.BRID00 = DbId(Patient);
+        sv.BRXM00 = "陈明";
+        sv.doctorId = "6001";
+        sv.deptId = "6101";
+        sv.activeTag = tag;
+        return sv;
+    }
+    // Runs one part as the visit's save runs it; false when it refused or stopped.
+    bool runSave(IVisitSavePart& part, int tag)
+    {
+        const TSaveVisit sv = saveVisit(tag);
+        TSaveRun run(db, sv);
+        if (!part.TakesPart(run))
+            return false;
+        if (!part.CheckBeforeSave(run))
+            return false;
+        try {
+            UnitOfWork work(db);
+            part.Write(work, run);
+            work.commit();
+        } catch (const TSaveStopped& e) {
+            e.stop().show();
+            return false;
+        }
+        part.AfterCommit(run);
+        return true;
+    }
+    QStringList committedRows(const QString& sql)
+    {
+        QStringList out;
+        auto q = admin().exec(sql);
+        while (q.next()) {
+            QStringList cells;
+            for (int c = 0; c < q.columnCount(); ++c)
+                cells << q.text(c);
+            out << cells.join(u'|');
+        }
+        return out;
+    }
+    VisitContext context;
+};
+
+// The panel's refusals come in their order.
+TEST_F(ExamRequestsTest, ThePanelsRefusalsInTheirOrder)
+{
+    TExamEntry ok;
+    ok.ZLXMID = "96006";
+    ok.ZLXMJC = "清创缝合";
+    ok.YJKSBH = "6202";
+    ok.details = {{"96061", "清创", true}, {"96062", "缝合", false}};
+    EXPECT_EQ(s(TExamRequests::CheckEntry(ok, true)), "");
+    EXPECT_EQ(s(TExamRequests::CheckEntry(ok, false)), "挂号无效，不能保存");
+    TExamEntry e = ok;
+    e.YJKSBH.clear();
+    e.ZLXMJC.clear();
+    EXPECT_EQ(s(TExamRequests::CheckEntry(e, true)), "没有指定执行科室，不能保存");
+    e = ok;
+    e.ZLXMJC = "  ";
+    EXPECT_EQ(s(TExamRequests::CheckEntry(e, true)), "没有输入诊疗项目，不能保存");
+    e = ok;
+    e.details[0].picked = false;
+    EXPECT_EQ(s(TExamRequests::CheckEntry(e, true)), "细项至少要选择一个！");
+}
+
+// The exam page writes its panel as one request with the ticked details, the body part as
+// its note and the executing department; a charged exam cannot be modified.
+TEST_F(ExamRequestsTest, AnExamIsWrittenFromThePanelAndAChargedOneIsNotModified)
+{
+    context.EditFlagExam = 2;
+    TExamEntry entry;
+    entry.ZLXMID = "96006";
+    entry.ZLXMJC = "清创缝合";
+    entry.YJKSBH = "6202";
+    entry.note = "左手 '; delete from YJ_YW0000; --";
+    entry.memo = "外伤";
+    entry.details = {{"96061", "清创", true}, {"96062", "缝合", false}};
+    TExamSavePart part(context, [&] { return entry; }, [] { return visit(); });
+    EXPECT_FALSE(part.TakesPart(TSaveRun(db, saveVisit(PageTag::Other)))) << "only on its own page";
+    ASSERT_TRUE(runSave(part, PageTag::Exam));
+    EXPECT_EQ(committedRows("select YJDJH0, ZLXMID, YJKSBH, BZ0000, SM0000, XMZT00 from YJ_YW0000"),
+              QStringList{part.lastNumber + "|96006|6202|左手 '; delete from YJ_YW0000; --|外伤|0"});
+    EXPECT_EQ(committedRows("select ZLXMID from YJ_YWMX00"), QStringList{"96061"});
+
+    admin().exec("UPDATE YJ_YW0000 SET XMZT00 = '2', ZYHGHH = '96200'");
+    TExamRequests exams(db);
+    exams.Load("96200");
+    ASSERT_EQ(exams.Lines().size(), 1u);
+    EXPECT_EQ(s(exams.ChangeRefusal(0)), "检验单\"清创缝合\"已经收过费，不能修改！");
+    EXPECT_EQ(s(exams.Lines()[0].BWMC00), "左手 '; delete from YJ_YW0000; --") << "the note shows as the body part";
+    admin().exec("UPDATE YJ_YW0000 SET XMZT00 = '1'");
+    exams.Load("96200");
+    EXPECT_EQ(s(exams.ChangeRefusal(0)), "");
+    db.rollback();
+}
+
+// A new request of an item whose sub-item kind is 1 or 2 starts with every detail ticked.
+TEST_F(ExamRequestsTest, TheSubItemKindTicksEveryDetailOfANewRequest)
+{
+    TExamRequests exams(db);
+    for (const char* kind : {"1", "2", "0"}) {
+        SCOPED_TRACE(kind);
+        admin().exec("UPDATE BM_ZLZD00 SET SJLBBZ = ? WHERE ZLXMID = 96006", {QString::fromLatin1(kind)});
+        const std::vector<TLabDetail> details = exams.DetailsOf("96006", "0", true);
+        ASSERT_EQ(details.size(), 2u);
+        const bool all = QByteArray(kind) != "0";
+        EXPECT_EQ(details[0].picked, all);
+        EXPECT_EQ(details[1].picked, all);
+    }
+    admin().exec("UPDATE BM_ZLZD00 SET SJLBBZ = NULL WHERE ZLXMID = 96006");
+    db.rollback();
+}
+
+// The catalogue page: a ticked item without a department refuses the whole save before
+// anything is written; otherwise every ticked item is a request of its own.
+TEST_F(ExamRequestsTest, TickedCatalogueItemsBecomeSeparateRequests)
+{
+    std::vector<TExamCatalogueRow> rows(3);
+    rows[0] = {"96004", "胸部正位片", true, false, "6201", "放射科", "1", "胸部", "'01'"};
+    rows[1] = {"96001", "静脉注射", false, false, "6202", "治疗室", "1", {}, {}};
+    rows[2] = {"96006", "清创缝合", true, true, "", "", "2", {}, {}};
+    TExamCatalogueSavePart part([&] { return rows; }, [] { return QStringLiteral("肺炎"); }, [] { return visit(); });
+    EXPECT_FALSE(runSave(part, PageTag::ExamLN));
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("执行科室不能为空!"));
+    EXPECT_EQ(committedRows("select count(*) from YJ_YW0000"), QStringList{"0"});
+    rows[2].ZXKS00 = "6202";
+    rows[2].ZXKSMC = "治疗室";
+    ASSERT_TRUE(runSave(part, PageTag::ExamLN));
+    ASSERT_EQ(part.written.size(), 2);
+    EXPECT_EQ(committedRows("select ZLXMID, YJKSBH, SL0000::int, JZBZ00, ZDMC00, BWMC00 from YJ_YW0000 order by YJDJH0"),
+              (QStringList{"96004|6201|1|N|肺炎|胸部", "96006|6202|2|Y|肺炎|"}));
+}
+
+// The catalogue lab page: a specialty lists its items and those of the specialties below
+// it; every ticked item becomes a request of its own, for 检验科 while departments are fixed.
+TEST_F(ExamRequestsTest, TickedCatalogueLabItemsGoToTheLaboratory)
+{
+    admin().exec("INSERT INTO BM_JYZYZB (ZYZBID, ZYZBBH, ZYZBMC) VALUES (961, '96', '临床'), (962, '9601', '血液'), "
+                 "(963, '97', '生化')");
+    admin().exec("UPDATE BM_ZLZD00 SET ZYZBID = 962 WHERE ZLXMID IN (96005, 96051)");
+    admin().exec("UPDATE BM_ZLZD00 SET SFYXSQ = 'Y' WHERE ZLXMID = 96051");
+    std::vector<TLabCatalogueRow> rows = LabCatalogueItems(db, "96");
+    EXPECT_TRUE(LabCatalogueItems(db, "97").empty());
+    EXPECT_TRUE(LabCatalogueItems(db, "%").empty()) << "a typed wildcard is no code";
+    admin().exec("UPDATE BM_ZLZD00 SET ZYZBID = NULL WHERE ZLXMID IN (96005, 96051)");
+    admin().exec("UPDATE BM_ZLZD00 SET SFYXSQ = 'N' WHERE ZLXMID = 96051");
+    admin().exec("DELETE FROM BM_JYZYZB WHERE ZYZBID IN (961, 962, 963)");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(s(rows[0].ZLXMJC), "血常规");
+    EXPECT_EQ(s(rows[0].ZXKSMC), "检验科");
+    rows[0].ticked = true;
+    rows[1].ticked = true;
+    rows[1].urgent = true;
+    rows[1].SL0000 = "2";
+    rows[1].ZXKS00 = "6202";
+    TLabCatalogueSavePart part([&] { return rows; }, [this] { return LabDepartmentId(db); }, [] { return visit(); },
+                               [] { return QString(); });
+    ASSERT_TRUE(runSave(part, PageTag::LabLN));
+    EXPECT_EQ(part.written.size(), 2);
+    EXPECT_EQ(committedRows("select ZLXMID, YJKSBH, SL0000::int, JZBZ00, YJFZH0 = YJDJH0::numeric from YJ_YW0000 "
+                            "order by YJDJH0"),
+              (QStringList{"96005|6203|1|N|t", "96051|6203|2|Y|t"}));
+}
+
+// The exams of a catalogue start with their first valid executing department, or none.
+TEST_F(ExamRequestsTest, CatalogueExamsStartWithTheirFirstValidDepartment)
+{
+    admin().exec("INSERT INTO BM_JCMLMX (JCMLID, JCMLMC, FLID00, CC0000, PXH000) VALUES (961, '放射', 0, 1, 1), "
+                 "(962, '胸部', 961, 2, 1)");
+    admin().exec("UPDATE BM_ZLZD00 SET JCMLID = 962 WHERE ZLXMID = 96004");
+    admin().exec("INSERT INTO XT_KSZXXM (ZLXMID, ZXKSBH, YXBZ00) VALUES (96004, 6101, 'N'), (96004, 6201, 'Y')");
+    const std::vector<TExamCatalogueNode> tree = ExamCatalogue(db);
+    const std::vector<TExamCatalogueRow> rows = ExamCatalogueItems(db, "962");
+    admin().exec("UPDATE XT_KSZXXM SET YXBZ00 = 'N'");
+    const std::vector<TExamCatalogueRow> without = ExamCatalogueItems(db, "962");
+    admin().exec("DELETE FROM XT_KSZXXM");
+    admin().exec("UPDATE BM_ZLZD00 SET JCMLID = NULL WHERE ZLXMID = 96004");
+    admin().exec("DELETE FROM BM_JCMLMX");
+    ASSERT_EQ(tree.size(), 2u);
+    EXPECT_EQ(s(tree[1].FLID00), "961");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(s(rows[0].ZLXMJC), "胸部正位片");
+    EXPECT_EQ(s(rows[0].ZXKS00 + u':' + rows[0].ZXKSMC), "6201:放射科");
+    EXPECT_FALSE(rows[0].ticked);
+    ASSERT_EQ(without.size(), 1u);
+    EXPECT_EQ(s(without[0].ZXKS00 + without[0].ZXKSMC), "") << "no department: the save will ask for one";
+    db.rollback();
+}
+
+// The specialty tree: a code goes under the nearest earlier code that is its prefix
+// (compared in upper case), a code without one is a top node, and the tree is at most 20
+// levels deep.
+TEST(CodeTree, ACodeNestsUnderItsNearestPrefix)
+{
+    const struct {
+        const char* what;
+        std::vector<std::pair<QString, QString>> entries;
+        const char* tree;  // name:parent:depth in node order
+    } cases[] = {
+        {"nested", {{"血液", "0101"}, {"临床", "01"}, {"生化", "02"}, {"体液", "0102"}, {"肝功", "0201"}},
+         "临床::0 血液:临床:1 体液:临床:1 生化::0 肝功:生化:1"},
+        {"deeper levels forgotten", {{"A", "a"}, {"AB", "ab"}, {"ABC", "abc"}, {"AC", "ac"}, {"B", "b"}},
+         "A::0 AB:A:1 ABC:AB:2 AC:A:1 B::0"},
+        {"prefix missing", {{"X1", "0301"}, {"X", "04"}, {"Y", "0401"}}, "X1::0 X::0 Y:X:1"},
+        {"case blind", {{"甲", "ab"}, {"乙", "ABC"}}, "甲::0 乙:甲:1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<TCodeTreeNode> nodes = BuildCodeTree(c.entries);
+        QStringList shown;
+        for (const TCodeTreeNode& n : nodes)
+            shown << n.name + u':' + (n.parent >= 0 ? nodes[size_t(n.parent)].name : QString()) + u':' +
+                         QString::number(n.depth);
+        EXPECT_EQ(s(shown.join(u' ')), c.tree);
+    }
+    // Twenty-five ever longer codes: the deepest level holds the rest side by side.
+    std::vector<std::pair<QString, QString>> chain;
+    for (int i = 1; i <= 25; ++i)
+        chain.emplace_back(QString::number(i), QString(i, u'7'));
+    const std::vector<TCodeTreeNode> nodes = BuildCodeTree(chain);
+    EXPECT_EQ(nodes[18].depth, 18);
+    EXPECT_EQ(nodes[19].depth, 19);
+    EXPECT_EQ(nodes[24].depth, 19);
+    EXPECT_EQ(nodes[24].parent, 18);
+}
+
+}  // namespace examrequeststest

@@ -1,0 +1,442 @@
+// The lab page as the doctor uses it: a blood count entered in the panel and posted by
+// Enter (saved at once), sent to the laboratory system's fake, a laboratory failure that
+// takes the whole save back, same-specimen groups, a charged request refused for
+// modification, and the lab request sheet.
+#include "RequestFixture.h"
+#include "common/EncounterPage.h"
+#include "common/EncounterState.h"
+#include "common/VisitContext.h"
+#include "core/ProgramFolder.h"
+#include "core/UnitOfWork.h"
+#include "print/PageModel.h"
+#include "print/TPrintPreview.h"
+#include "requests/ExamCataloguePage.h"
+#include "requests/LabPage.h"
+#include "requests/LabSheet.h"
+#include "requests/LisFakeFolder.h"
+#include "widgets/InputEditBDE.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QTreeWidget>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <map>
+
+namespace labpagetest {
+
+using namespace reqtest;
+
+std::string s(const QString& t)
+{
+    return t.toStdString();
+}
+
+class LabFrame : public IEncounterFrame {
+public:
+    explicit LabFrame(DbSession& db) : m_db(db) {}
+    VisitContext& Visit() override { return visit; }
+    DbSession& Session() override { return m_db; }
+    int ActiveTag() const override { return PageTag::Lab; }
+    bool CommandEnabled(EncounterCommand c) const override
+    {
+        auto it = enabled.find(c);
+        return it != enabled.end() && it->second;
+    }
+    void SetCommandEnabled(EncounterCommand c, bool on) override { enabled[c] = on; }
+    void SetCommandCaption(EncounterCommand, const QString&) override {}
+    void SetStatusPanel(int, const QString&) override {}
+    void SetMainStatusText(const QString&) override {}
+    void SetButtonState(int mode) override { modes << mode; }
+    void SetPageReadOnly(bool, int) override {}
+    bool IsAnyPageEditing() const override { return visit.IsAnyPageEditing(); }
+    bool IsEditOnActivePage() const override { return visit.IsEditOnActivePage(PageTag::Lab); }
+    void ActivateEditedPage() override {}
+    void CancelEdit() override {}
+    void ShowActivePage() override {}
+    void FocusCardNumber() override {}
+    void ShowPopupMessage(const QString&) override {}
+
+    VisitContext visit;
+    std::map<EncounterCommand, bool> enabled;
+    QList<int> modes;
+
+private:
+    DbSession& m_db;
+};
+
+class LabPageTest : public RequestDb {
+protected:
+    void SetUp() override
+    {
+        RequestDb::SetUp();
+        admin().exec("UPDATE BM_ZLZD00 SET JKBH01 = CASE ZLXMID WHEN 96005 THEN 'XCG' WHEN 96051 THEN 'WBC' "
+                     "WHEN 96052 THEN 'RBC' ELSE NULL END");
+        frame.visit.CurGhxx.GHH000 = "96200";
+        frame.visit.CurGhxx.GHID00 = DbId(Visit);
+        frame.visit.CurGhxx.GHLBMC = "普通";
+        frame.visit.CurGhxx.JZYS00 = "6001";
+        frame.visit.CurBrxx.BRID00 = DbId(Patient);
+        frame.visit.CurBrxx.BRXM00 = "陈明";
+        frame.visit.CurBrxx.BRXB00 = "男";
+        frame.visit.CurBrxx.BRCSRQ = "19800101";
+        frame.visit.CurBrxx.KMH000 = "K96100";
+        frame.visit.CurBrxx.FBBH00 = "1";
+        frame.visit.State.FDeptInterfaceNo = "NK01";
+        page = std::make_unique<TLabPage>();
+        page->Attach(&frame);
+        TEncounterPageSettings settings;
+        settings.labEmergency = false;
+        page->ApplySettings(settings);
+        page->saveVisit = [this] { saved = save(); };
+        page->resize(1000, 700);
+        page->show();
+    }
+    void TearDown() override
+    {
+        page.reset();
+        RequestDb::TearDown();
+    }
+    // The page's part of the visit's one save, run as the save runs it.
+    bool save()
+    {
+        TSaveVisit sv;
+        sv.GHID00 = DbId(Visit);
+        sv.GHH000 = "96200";
+        sv.BRID00 = DbId(Patient);
+        sv.BRXM00 = "陈明";
+        sv.BRXB00 = "男";
+        sv.BRCSRQ = "19800101";
+        sv.doctorId = "6001";
+        sv.deptId = "6101";
+        sv.empName = "张医生";
+        sv.activeTag = PageTag::Lab;
+        TSaveRun run(db, sv);
+        std::vector<IVisitSavePart*> parts;
+        for (IVisitSavePart* p : page->SaveParts())
+            if (p->TakesPart(run))
+                parts.push_back(p);
+        for (IVisitSavePart* p : parts)
+            if (!p->CheckBeforeSave(run))
+                return false;
+        try {
+            UnitOfWork work(db);
+            for (IVisitSavePart* p : parts)
+                p->Write(work, run);
+            work.commit();
+        } catch (const TSaveStopped& e) {
+            e.stop().show();
+            return false;
+        }
+        for (IVisitSavePart* p : parts)
+            p->AfterCommit(run);
+        frame.visit.EditFlagLab = 0;
+        page->ShowPage();
+        return true;
+    }
+    // The blood count chosen in the item lookup, its note typed and Enter pressed on it.
+    void orderBloodCount(const QString& note)
+    {
+        page->IptEdtJyxm->setText(QStringLiteral("血常规"));
+        page->IptEdtJyxm->SelectedValues = QStringList{"血常规", "96005", "次", "JY01"};
+        page->IptEdtJyxmExit();
+        page->EdtBz->setText(note);
+        QTest::keyClick(page->EdtBz, Qt::Key_Return);
+    }
+    QStringList committedRows(const QString& sql)
+    {
+        QStringList out;
+        auto q = admin().exec(sql);
+        while (q.next()) {
+            QStringList cells;
+            for (int c = 0; c < q.columnCount(); ++c)
+                cells << q.text(c);
+            out << cells.join(u'|');
+        }
+        return out;
+    }
+    void select(const std::vector<int>& rows)
+    {
+        page->DBGridEhJyxm->clearSelection();
+        for (int r : rows)
+            page->DBGridEhJyxm->selectionModel()->select(page->DBGridEhJyxm->model()->index(r, 0),
+                                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
+    LabFrame frame{db};
+    std::unique_ptr<TLabPage> page;
+    bool saved = false;
+};
+
+// Enter on the note posts the line and, as YS_JYXMLRZDBC "Y" wants, saves it at once: one
+// request with the department of the item, its two fixed details and its price, the head
+// of its own group.
+TEST_F(LabPageTest, APostedBloodCountIsSavedAtOnceAsOneRequest)
+{
+    page->ShowPage();
+    ASSERT_TRUE(page->NewLabRequest());
+    EXPECT_EQ(frame.visit.EditFlagLab, 2);
+    orderBloodCount(QStringLiteral("空腹 '); drop table YJ_YW0000; --"));
+    EXPECT_TRUE(saved);
+    const QStringList rows = committedRows(
+        "select ZLXMID, YJKSBH, SL0000::int, XMZT00, BZ0000, YJFZH0 = YJDJH0::numeric, ZJE000 from YJ_YW0000");
+    EXPECT_EQ(s(rows.join(u'/')), "96005|6203|1|0|空腹 '); drop table YJ_YW0000; --|t|13.00");
+    EXPECT_EQ(committedRows("select ZLXMID from YJ_YWMX00 order by ZLXMID"), (QStringList{"96051", "96052"}));
+    EXPECT_EQ(frame.visit.EditFlagLab, 0);
+    ASSERT_EQ(page->Requests().Lines().size(), 1u);
+    EXPECT_EQ(s(page->DBGridEhJyxm->item(0, 3)->text()), "血常规");
+    EXPECT_EQ(s(page->DBGridEhJyxm->item(0, 6)->text()), "申请");
+}
+
+// A post refused by its checks keeps the panel; ticking all details lets it through.
+TEST_F(LabPageTest, APostWithoutDetailsIsRefusedUntilTheyAreTicked)
+{
+    page->ShowPage();
+    ASSERT_TRUE(page->NewLabRequest());
+    page->SetAllLabDetailsChecked(false);
+    page->IptEdtJyxm->setText(QStringLiteral("血常规"));
+    page->IptEdtJyxm->SelectedValues = QStringList{"血常规", "96005", "次", "JY01"};
+    page->IptEdtJyxmExit();
+    page->SetAllLabDetailsChecked(false);
+    EXPECT_FALSE(page->PostLabEntry());
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("细项至少要选择一个！"));
+    EXPECT_EQ(s(page->IptEdtJyxm->text()), "血常规");
+    page->SetAllLabDetailsChecked(true);
+    EXPECT_TRUE(page->PostLabEntry());
+    ASSERT_EQ(page->Requests().Lines().size(), 1u);
+    EXPECT_TRUE(page->Requests().Lines()[0].isTemporary());
+    EXPECT_EQ(s(page->IptEdtJyxm->text()), "");
+    page->CancelEdit(true);
+    EXPECT_TRUE(page->Requests().Lines().empty());
+    EXPECT_EQ(committedRows("select count(*) from YJ_YW0000"), QStringList{"0"});
+}
+
+// With the laboratory interface on, the saved request goes to the laboratory system with
+// the arguments of the save; a laboratory failure takes the whole save back and the log
+// gets "Result=False(3)".
+TEST_F(LabPageTest, TheSaveSendsToTheLaboratoryAndItsFailureRollsTheSaveBack)
+{
+    LisFakeFolder lis;
+    lis.connect(dir.path());
+    QFile(ProgramFile(QStringLiteral("Lis.Log"))).open(QIODevice::WriteOnly);
+    page->lisLink.objects = [] { return &ConnectedLisObjects(); };
+    page->ShowPage();
+    ASSERT_TRUE(page->NewLabRequest());
+    orderBloodCount(QStringLiteral("空腹"));
+    ASSERT_TRUE(saved);
+    const QString number = committedRows("select YJDJH0 from YJ_YW0000").value(0);
+    const QString group = QString::number(number.toLongLong());
+    const QStringList ops = lis.operations();
+    EXPECT_EQ(ops, (QStringList{"InitDLL", "SetField|Recipeid|T|" + group, "SetField|Id|T|96200",
+                                "FindRecord|" + group + "|96200", "AddLab|" + group + "|96200", "TryToInPut|WBC|XCG",
+                                "TryToInPut|RBC|XCG", "Save|" + group + "/96200|RBC,WBC"}))
+        << s(ops.join(u'\n'));
+    for (const char* field : {"SetField|PatientName|T|陈明", "SetField|Sex|T|M", "SetField|DeptCode|T|NK01",
+                              "SetField|CardNo|T|K96100", "SetField|BirthDate|D|1980-01-01", "SetField|DoctorName|T|张医生"})
+        EXPECT_TRUE(lis.calls().contains(QString::fromUtf8(field))) << field;
+
+    // The second test refused by the laboratory: nothing of this save stays.
+    lis.clear();
+    lis.setFixture({"TryToInPut@RBC=0"});
+    ASSERT_TRUE(page->NewLabRequest());
+    orderBloodCount(QStringLiteral("复查"));
+    EXPECT_FALSE(saved);
+    boxes.expectOne(IMessageBoxes::Information, QStringLiteral("检验系统增加明细项目时[TryToInPut(RBC,XCG)]发生错误"));
+    EXPECT_EQ(committedRows("select count(*), count(*) filter (where BZ0000 = '复查') from YJ_YW0000"),
+              QStringList{"1|0"});
+    EXPECT_EQ(lis.calls().last(), QStringLiteral("TryToInPut|RBC|XCG"));
+    EXPECT_EQ(frame.visit.EditFlagLab, 2) << "the page stays in edit with its line";
+    QFile log(ProgramFile(QStringLiteral("Lis.Log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(log.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("JYDataInterface('','2',流水号Id='96200','")));
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("','6001','陈明','男','NK01','K96100','XCG','WBC,RBC','")));
+    EXPECT_EQ(s(lines[2]), "Result=False(3)");
+    page->CancelEdit(true);
+}
+
+// Deleting a saved request removes its tests from the laboratory's record of its group; a
+// laboratory failure keeps the request and logs "Result=False(2)".
+TEST_F(LabPageTest, ADeletionRemovesTheTestsAtTheLaboratoryOrNothing)
+{
+    LisFakeFolder lis;
+    lis.connect(dir.path());
+    QFile(ProgramFile(QStringLiteral("Lis.Log"))).open(QIODevice::WriteOnly);
+    page->lisLink.objects = [] { return &ConnectedLisObjects(); };
+    page->ShowPage();
+    for (const char* note : {"一", "二"}) {
+        ASSERT_TRUE(page->NewLabRequest());
+        orderBloodCount(QString::fromUtf8(note));
+        ASSERT_TRUE(saved);
+    }
+    const QStringList numbers = committedRows("select YJDJH0 from YJ_YW0000 order by YJDJH0");
+    ASSERT_EQ(numbers.size(), 2);
+    const QString group = QString::number(numbers[0].toLongLong());
+    lis.clear();
+    select({0});
+    boxes.answer(IMessageBoxes::Yes);
+    page->DeleteCurrent();
+    EXPECT_EQ(s(boxes.take().at(0).text), "真的要删除\"血常规\"吗?");
+    EXPECT_EQ(committedRows("select YJDJH0 from YJ_YW0000"), QStringList{numbers[1]});
+    EXPECT_EQ(committedRows("select count(*) from YJ_YWMX00 where YJDJH0 = '" + numbers[0] + "'"), QStringList{"0"});
+    EXPECT_EQ(lis.operations(), (QStringList{"InitDLL", "SetField|Recipeid|T|" + group, "SetField|Id|T|96200",
+                                             "FindRecord|" + group + "|96200", "editTest", "DelRTest|WBC",
+                                             "DelRTest|RBC", "Save|" + group + "/96200|"}));
+    lis.clear();
+    lis.setFixture({"DelRTest=0"});
+    select({0});
+    boxes.answer(IMessageBoxes::Yes);
+    page->DeleteCurrent();
+    const auto shown = boxes.take();  // the question, then the laboratory's refusal
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(s(shown[1].text), "检验系统删除检验单时(DelRTest)发生错误！");
+    EXPECT_EQ(committedRows("select YJDJH0 from YJ_YW0000"), QStringList{numbers[1]});
+    QFile log(ProgramFile(QStringLiteral("Lis.Log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).endsWith(QStringLiteral("Result=False(2)\r\n")));
+}
+
+// Joining three selected requests makes the first the head of all; a foreign patient stops
+// the loop after the rows before it; releasing gives a request its own group again.
+TEST_F(LabPageTest, SameSpecimenGroupsJoinAndRelease)
+{
+    for (const char* no : {"0000000501", "0000000502", "0000000503", "0000000504"})
+        request(QString::fromLatin1(no), 96005, "0", 1, Visit, Doctor, Laboratory);
+    admin().exec("UPDATE YJ_YW0000 SET YJFZH0 = YJDJH0::numeric, ZYHGHH = '96200', BRXM00 = '陈明'");
+    admin().exec("UPDATE YJ_YW0000 SET BRXM00 = '别人' WHERE YJDJH0 = '0000000504'");
+    page->ShowPage();
+    ASSERT_EQ(page->Requests().Lines().size(), 4u);
+    const char* groups = "select YJDJH0 || ':' || YJFZH0 from YJ_YW0000 order by YJDJH0";
+    select({0, 1, 2});
+    page->TBtnTzcl->click();
+    EXPECT_EQ(s(committedRows(groups).join(u' ')), s(QStringList{"0000000501:501", "0000000502:501", "0000000503:501",
+                                                  "0000000504:504"}.join(u' ')));
+    EXPECT_EQ(s(page->DBGridEhJyxm->item(1, 2)->text()), "501") << "the list is read again";
+    select({1, 3});
+    page->TBtnTzcl->click();
+    boxes.expectOne(IMessageBoxes::Information, QStringLiteral("不同的病人不能同组"));
+    select({1});
+    page->TBtnCxtz->click();
+    EXPECT_EQ(s(committedRows(groups).join(u' ')), s(QStringList{"0000000501:501", "0000000502:502", "0000000503:501",
+                                                  "0000000504:504"}.join(u' ')));
+    // The head leaves: the next member heads the rest.
+    select({0});
+    page->TBtnCxtz->click();
+    EXPECT_EQ(s(committedRows(groups).join(u' ')), s(QStringList{"0000000501:501", "0000000502:502", "0000000503:503",
+                                                  "0000000504:504"}.join(u' ')));
+    // A charged request is never regrouped.
+    admin().exec("UPDATE YJ_YW0000 SET XMZT00 = '2' WHERE YJDJH0 = '0000000503'");
+    page->ShowPage();
+    select({1, 2});
+    page->TBtnTzcl->click();
+    boxes.expectDetail(QStringLiteral("检验单\"血常规\"已经收过费，不能同组或消组！"));
+    EXPECT_EQ(committedRows(groups).value(2), QStringLiteral("0000000503:503"));
+}
+
+// A charged lab request cannot be modified.
+TEST_F(LabPageTest, AChargedRequestCannotBeModified)
+{
+    request("0000000601", 96005, "2", 1, Visit, Doctor, Laboratory);
+    admin().exec("UPDATE YJ_YW0000 SET YJFZH0 = YJDJH0::numeric, ZYHGHH = '96200', ZLXMJC = '血常规'");
+    page->ShowPage();
+    page->BeginLabRequestEdit();
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("检验单\"血常规\"已经收过费，不能修改！"));
+    EXPECT_EQ(frame.visit.EditFlagLab, 0);
+    EXPECT_TRUE(frame.modes.isEmpty());
+}
+
+// The sheet of a group: its header, one line per test, on the paper of YJ_JCDZZGD; printed
+// without a printer it becomes a PDF file.
+TEST_F(LabPageTest, TheLabSheetPrintsTheGroupsTestsOnItsPaper)
+{
+    page->ShowPage();
+    ASSERT_TRUE(page->NewLabRequest());
+    orderBloodCount(QStringLiteral("空腹"));
+    ASSERT_TRUE(saved);
+    const QString group = QString::number(committedRows("select YJDJH0 from YJ_YW0000").value(0).toLongLong());
+    const std::vector<TLabSheetRow> rows = ReadLabSheetRows(db, {group});
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(s(rows[0].ZLXMJC), "白细胞计数");
+    EXPECT_EQ(s(rows[1].ZLXMJC), "红细胞计数");
+    admin().exec("insert into XT_XTCS00 (NAME00, VALUE0) values ('YJ_JCDZZGD', '120,160,2,6,12,14')");
+    const TLabSheetSize size = ReadLabSheetSize(db);
+    admin().exec("delete from XT_XTCS00 where NAME00 = 'YJ_JCDZZGD'");
+    EXPECT_EQ(ReadLabSheetSize(db), TLabSheetSize{});
+    TPrintPreview pages;
+    pages.Document().setPaper(int(size.width), int(size.length), 0);
+    pages.BeginDoc();
+    DrawLabSheets(rows, size, QStringLiteral("一院检验申请单"), QDateTime(QDate(2026, 3, 4), QTime(9, 0)),
+                  pages.Document());
+    pages.EndDoc();
+    ASSERT_EQ(pages.TotalPages(), 1);
+    EXPECT_EQ(pages.Document().paperWidthMm(), 160);
+    EXPECT_EQ(pages.Document().paperHeightMm(), 120);
+    QStringList texts;
+    for (const TPageItem& item : pages.Document().page(0))
+        if (item.kind == TPageItem::Text)
+            texts << item.text;
+    for (const QString& t : {QStringLiteral("一院检验申请单"), QStringLiteral("验单号:") + group, QStringLiteral("姓名:陈明"),
+                             QStringLiteral("白细胞计数"), QStringLiteral("红细胞计数"), QStringLiteral("标本采集人:______"),
+                             QStringLiteral("打印时间:2026-03-04 09:00")})
+        EXPECT_TRUE(texts.contains(t)) << s(t);
+    const QString pdf = dir.filePath(QStringLiteral("lab.pdf"));
+    SetTemplatePdfOutput(pdf);
+    EXPECT_TRUE(pages.Print());
+    SetTemplatePdfOutput({});
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.read(5) == "%PDF-");
+}
+
+// The catalogue exam page as the doctor uses it: the catalogue's exam ticked without a
+// department refuses the save and writes nothing; with a department chosen in its cell it
+// is saved as a request of its own.
+TEST_F(LabPageTest, ATickedCatalogueExamNeedsItsDepartment)
+{
+    admin().exec("INSERT INTO BM_JCMLMX (JCMLID, JCMLMC, FLID00, CC0000, PXH000) VALUES (971, '放射', 0, 1, 1)");
+    admin().exec("UPDATE BM_ZLZD00 SET JCMLID = 971 WHERE ZLXMID = 96004");
+    TExamCataloguePage catalogue;
+    catalogue.Attach(&frame);
+    catalogue.show();
+    catalogue.ShowPage();
+    ASSERT_EQ(catalogue.TreeViewYZFL->topLevelItemCount(), 1);
+    catalogue.TreeViewYZFL->setCurrentItem(catalogue.TreeViewYZFL->topLevelItem(0));
+    admin().exec("UPDATE BM_ZLZD00 SET JCMLID = NULL WHERE ZLXMID = 96004");
+    admin().exec("DELETE FROM BM_JCMLMX");
+    ASSERT_EQ(catalogue.DBGridEhJCZLZD->rowCount(), 1);
+    EXPECT_EQ(s(catalogue.DBGridEhJCZLZD->item(0, 2)->text()), "胸部正位片");
+    catalogue.DBGridEhJCZLZD->item(0, 0)->setCheckState(Qt::Checked);
+    catalogue.DBGridEhJCZLZD->item(0, 6)->setText(QStringLiteral("胸部"));
+    auto runCatalogueSave = [&] {
+        TSaveVisit sv;
+        sv.GHID00 = DbId(Visit);
+        sv.GHH000 = "96200";
+        sv.BRID00 = DbId(Patient);
+        sv.doctorId = "6001";
+        sv.deptId = "6101";
+        sv.activeTag = PageTag::ExamLN;
+        TSaveRun run(db, sv);
+        IVisitSavePart* part = catalogue.SaveParts().at(0);
+        if (!part->TakesPart(run) || !part->CheckBeforeSave(run))
+            return false;
+        UnitOfWork work(db);
+        part->Write(work, run);
+        work.commit();
+        part->AfterCommit(run);
+        return true;
+    };
+    EXPECT_FALSE(runCatalogueSave());
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("执行科室不能为空!"));
+    EXPECT_EQ(committedRows("select count(*) from YJ_YW0000"), QStringList{"0"});
+    auto* dept = qobject_cast<QComboBox*>(catalogue.DBGridEhJCZLZD->cellWidget(0, 4));
+    ASSERT_NE(dept, nullptr);
+    dept->setCurrentIndex(dept->findText(QStringLiteral("放射科")));
+    ASSERT_TRUE(runCatalogueSave());
+    EXPECT_EQ(committedRows("select ZLXMID, YJKSBH, BZ0000 from YJ_YW0000"), QStringList{"96004|6201|胸部"});
+}
+
+}  // namespace labpagetest

@@ -1,0 +1,250 @@
+#include "core/ProgramFolder.h"
+#include "outside/LisInterface.h"
+#include "requests/LisRequests.h"
+#include "requests/LisFakeFolder.h"
+#include "requests/RequestFixture.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+namespace {
+
+std::string s(const QString& t)
+{
+    return t.toStdString();
+}
+
+class LisRequestsTest : public RequestDb {
+protected:
+    static void SetUpTestSuite() { RequestDb::SetUpTestSuite(); }
+    void SetUp() override
+    {
+        RequestDb::SetUp();
+        admin().exec("UPDATE BM_ZLZD00 SET JKBH01 = CASE ZLXMID WHEN 96005 THEN 'XCG' WHEN 96051 THEN 'WBC' "
+                     "WHEN 96052 THEN 'RBC' ELSE NULL END");
+    }
+
+    static TLisRequestArgs addArgs()
+    {
+        TLisRequestArgs a;
+        a.operation = QStringLiteral("2");
+        a.id = QStringLiteral("96200");
+        a.requestNumber = QStringLiteral("0000000101");
+        a.newGroup = QStringLiteral("0000000101 ");
+        a.doctorId = QStringLiteral("6001");
+        a.patientName = QStringLiteral("陈明");
+        a.patientSex = QStringLiteral("男");
+        a.deptCode = QStringLiteral("NK01");
+        a.cardNo = QStringLiteral("K 96100&x");
+        a.itemCode = QStringLiteral("XCG");
+        a.tests = QStringLiteral("WBC,RBC");
+        a.patientInfo = QStringLiteral("96100");
+        a.specimenId = QStringLiteral("01");
+        a.diagnosis = QStringLiteral("发热");
+        a.deptName = QStringLiteral("内科");
+        a.doctorCard = QStringLiteral("6001");
+        a.doctorName = QStringLiteral("张医生");
+        a.operatorCard = QStringLiteral("6001");
+        a.sentAt = QDateTime(QDate(2026, 3, 4), QTime(9, 5, 7));
+        a.birthDate = QDate(1980, 1, 1);
+        return a;
+    }
+
+    LisFakeFolder lis;
+};
+
+// Adding a request of a group the laboratory does not know creates the record (FindRecord
+// fails, AddLab) with every field in its order and each test; a second request joined to
+// the group later finds the record and adds its tests to it.
+TEST_F(LisRequestsTest, AnAddCreatesTheGroupsRecordAndALaterRequestJoinsIt)
+{
+    lis.connect(dir.path());
+    const TLisAnswer first = JYDataInterface(ConnectedLisObjects(), addArgs());
+    EXPECT_TRUE(first.ok) << s(first.message);
+    EXPECT_EQ(lis.calls(),
+              (QStringList{"InitDLL", "SetField|Recipeid|T|0000000101", "SetField|Id|T|96200",
+                           "FindRecord|0000000101|96200", "AddLab|0000000101|96200", "SetField|Operator|T|6001",
+                           "SetField|SendDate|D|2026-03-04", "SetField|SendTime|DT|2026-03-04 09:05:07",
+                           "SetField|DoctorCard|T|6001", "SetField|DoctorName|T|张医生",
+                           "SetField|PatientName|T|陈明", "SetField|Sex|T|M", "SetField|PatientInfo|T|96100",
+                           "SetField|SpecimenId|T|01", "SetField|Diagnosis|T|发热", "SetField|Age|I|-1",
+                           "SetField|BirthDate|D|1980-01-01", "SetField|AgeUnit|I|0", "SetField|PatientKind|T|O",
+                           "SetField|DeptCode|T|NK01", "SetField|DeptName|T|内科", "SetField|CardNo|T|K 96100&x",
+                           "SetField|Priority|T|T", "TryToInPut|WBC|XCG", "TryToInPut|RBC|XCG",
+                           "Save|0000000101/96200|RBC,WBC"}));
+    lis.clear();
+    TLisRequestArgs second = addArgs();
+    second.requestNumber = QStringLiteral("0000000102");
+    second.itemCode = QStringLiteral("GLU");
+    second.tests = QStringLiteral("GLU");
+    second.patientSex = QStringLiteral("女");
+    second.urgent = true;
+    EXPECT_TRUE(JYDataInterface(ConnectedLisObjects(), second).ok);
+    EXPECT_EQ(lis.operations(), (QStringList{"InitDLL", "SetField|Recipeid|T|0000000101", "SetField|Id|T|96200",
+                                             "FindRecord|0000000101|96200", "TryToInPut|GLU|GLU",
+                                             "Save|0000000101/96200|GLU,RBC,WBC"}));
+    EXPECT_TRUE(lis.calls().contains(QStringLiteral("SetField|Sex|T|F")));
+    EXPECT_TRUE(lis.calls().contains(QStringLiteral("SetField|Priority|T|S")));
+}
+
+// Each failing step ends the operation with its own message; nothing after it is called.
+TEST_F(LisRequestsTest, AFailingStepEndsTheOperationWithItsMessage)
+{
+    const struct {
+        const char* what;
+        QStringList fixture;
+        bool charged;
+        const char* message;
+        const char* lastCall;
+    } cases[] = {
+        {"init", {"InitDLL=0"}, false, "检验系统初始化时(InitDLL)发生错误", "InitDLL"},
+        {"add", {"AddLab=0"}, false, "调用检验系统(AddLab)时发生错误", "AddLab|0000000101|96200"},
+        {"second test", {"TryToInPut@RBC=0"}, false, "检验系统增加明细项目时[TryToInPut(RBC,XCG)]发生错误",
+         "TryToInPut|RBC|XCG"},
+        {"charge mark", {"Setbilled=已收费"}, true,
+         "检验系统修改收费标志时[Setbilled(K 96100&x,0000000101,WBC)]发生错误", "Setbilled|K 96100&x|0000000101|WBC"},
+        {"save", {"Save=0"}, false, "检验系统保存时(Save)发生错误", "Save|0000000101/96200|RBC,WBC"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        lis.connect(dir.path(), c.fixture);
+        TLisRequestArgs a = addArgs();
+        a.markCharged = c.charged;
+        const TLisAnswer answer = JYDataInterface(ConnectedLisObjects(), a);
+        EXPECT_FALSE(answer.ok);
+        EXPECT_EQ(s(answer.message), c.message);
+        EXPECT_EQ(s(lis.calls().value(lis.calls().size() - 1)), c.lastCall);
+        DisconnectLis();
+    }
+    // Charged and answered "收费成功！": each test is marked after it is added.
+    lis.connect(dir.path());
+    TLisRequestArgs a = addArgs();
+    a.markCharged = true;
+    EXPECT_TRUE(JYDataInterface(ConnectedLisObjects(), a).ok);
+    EXPECT_EQ(lis.operations().mid(5),
+              (QStringList{"TryToInPut|WBC|XCG", "Setbilled|K 96100&x|0000000101|WBC", "TryToInPut|RBC|XCG",
+                           "Setbilled|K 96100&x|0000000101|RBC", "Save|0000000101/96200|RBC,WBC"}));
+}
+
+// Removing tests and the record find the old group's record; a changed request that moved to
+// another group leaves its tests in the old record and goes to the new one.
+TEST_F(LisRequestsTest, RemovingAndMovingWorkOnTheOldGroup)
+{
+    lis.connect(dir.path());
+    ASSERT_TRUE(JYDataInterface(ConnectedLisObjects(), addArgs()).ok);
+    lis.clear();
+    TLisRequestArgs remove = addArgs();
+    remove.operation = QStringLiteral("3");
+    remove.oldGroup = QStringLiteral("0000000101");
+    remove.removedTests = QStringLiteral("WBC");
+    EXPECT_TRUE(JYDataInterface(ConnectedLisObjects(), remove).ok);
+    EXPECT_EQ(lis.operations(), (QStringList{"InitDLL", "SetField|Recipeid|T|0000000101", "SetField|Id|T|96200",
+                                             "FindRecord|0000000101|96200", "editTest", "DelRTest|WBC",
+                                             "Save|0000000101/96200|RBC"}));
+    lis.clear();
+    TLisRequestArgs move = addArgs();
+    move.operation = QStringLiteral("1");
+    move.oldGroup = QStringLiteral("0000000101");
+    move.newGroup = QStringLiteral("0000000105");
+    move.removedTests = QStringLiteral("RBC");
+    move.tests = QStringLiteral("RBC");
+    EXPECT_TRUE(JYDataInterface(ConnectedLisObjects(), move).ok);
+    EXPECT_EQ(lis.operations(),
+              (QStringList{"InitDLL", "editTest", "SetField|Recipeid|T|0000000101", "SetField|Id|T|96200",
+                           "FindRecord|0000000101|96200", "DelRTest|RBC", "SetField|Recipeid|T|0000000105",
+                           "SetField|Id|T|96200", "FindRecord|0000000105|96200", "AddLab|0000000105|96200",
+                           "SetField|Recipeid|T|0000000105", "SetField|Id|T|96200", "TryToInPut|RBC|XCG",
+                           "Save|0000000105/96200|RBC"}));
+    lis.clear();
+    TLisRequestArgs drop = addArgs();
+    drop.operation = QStringLiteral("4");
+    drop.oldGroup = QStringLiteral(" 0000000105 ");
+    drop.saveAtEnd = false;
+    EXPECT_TRUE(JYDataInterface(ConnectedLisObjects(), drop).ok);
+    EXPECT_EQ(lis.operations(), (QStringList{"InitDLL", "SetField|Recipeid|T|0000000105", "SetField|Id|T|96200",
+                                             "FindRecord|0000000105|96200", "DelRecord|0000000105|96200"}));
+    drop.operation = QStringLiteral("9");
+    lis.clear();
+    EXPECT_FALSE(JYDataInterface(ConnectedLisObjects(), drop).ok);
+    EXPECT_TRUE(lis.calls().isEmpty());
+}
+
+// "Lis.Log" switches the log on by existing: one line per operation in the fixed form.
+TEST_F(LisRequestsTest, TheLogIsWrittenOnlyWhenItsFileExists)
+{
+    lis.connect(dir.path());
+    const QString log = ProgramFile(QStringLiteral("Lis.Log"));
+    JYDataInterface(ConnectedLisObjects(), addArgs());
+    EXPECT_FALSE(QFile::exists(log));
+    QFile(log).open(QIODevice::WriteOnly);
+    JYDataInterface(ConnectedLisObjects(), addArgs());
+    TLisRequestArgs second = addArgs();
+    second.operation = QStringLiteral("3");
+    second.removedTests = QStringLiteral("WBC,RBC");
+    second.oldGroup = QStringLiteral("0000000101");
+    JYDataInterface(ConnectedLisObjects(), second);
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d \\d\\d:\\d\\d:\\d\\d$")).match(lines[0].left(14)).hasMatch());
+    EXPECT_EQ(s(lines[0].mid(14)), s(LisLogLine(addArgs(), {})));
+    EXPECT_EQ(s(LisLogLine(addArgs(), QDateTime(QDate(2026, 3, 4), QTime(9, 5, 7)))),
+              "03.04 09:05:07 : JYDataInterface('','2',流水号Id='96200','0000000101','',NewRecipeid='0000000101 ','6001',"
+              "'陈明','男','NK01','K 96100&x','XCG','WBC,RBC','96100','01','发热','内科','6001','张医生','6001')");
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("JYDataInterface('WBC,RBC','3',")));
+}
+
+// The item's and the details' laboratory codes; an item without details is its own test; a
+// detail without a code stops with its name.
+TEST_F(LisRequestsTest, TheLaboratoryCodesOfAnItemAndItsDetails)
+{
+    TLisItemCodes codes = GetLisItemCodes(db, {QStringLiteral("96051"), QStringLiteral("96052")}, QStringLiteral("96005"));
+    EXPECT_TRUE(codes.ok);
+    EXPECT_EQ(s(codes.itemCode), "XCG");
+    EXPECT_EQ(s(codes.detailCodes), "WBC,RBC");
+    codes = GetLisItemCodes(db, {}, QStringLiteral("96005"));
+    EXPECT_TRUE(codes.ok);
+    EXPECT_EQ(s(codes.detailCodes), "XCG");
+    admin().exec("UPDATE BM_ZLZD00 SET JKBH01 = ' ' WHERE ZLXMID = 96052");
+    codes = GetLisItemCodes(db, {QStringLiteral("96051"), QStringLiteral("96052")}, QStringLiteral("96005"));
+    EXPECT_FALSE(codes.ok);
+    EXPECT_EQ(s(codes.message), "\"红细胞计数\"项目没有对应的检验系统编号,传送检验申请单失败");
+    // A typed id never reaches the statement as text of it.
+    EXPECT_THROW(GetLisItemCodes(db, {QStringLiteral("1) or (1=1")}, QStringLiteral("96005")), DbError);
+    db.rollback();
+}
+
+// The report status of a group: 1 and 3 mean no report yet.
+TEST_F(LisRequestsTest, AGroupHasAReportUnlessItsStatusIsOneOrThree)
+{
+    lis.connect(dir.path(), {"Status@0000000201=3", "Status@0000000202=2"});
+    EXPECT_FALSE(LisGroupHasReport(ConnectedLisObjects(), QStringLiteral("0000000200")));
+    EXPECT_FALSE(LisGroupHasReport(ConnectedLisObjects(), QStringLiteral("0000000201")));
+    EXPECT_TRUE(LisGroupHasReport(ConnectedLisObjects(), QStringLiteral("0000000202")));
+    EXPECT_EQ(lis.calls().value(0), QStringLiteral("ReportStatus|1|0000000200|0"));
+    OpenLisResultSearch(ConnectedLisObjects(), QStringLiteral("0000000202"), QDate(2026, 3, 31));
+    EXPECT_EQ(lis.calls().last(), QStringLiteral("ShowSearch|2026-03-01|2026-03-31|MZYS|0000000202|CFH|1|2052|-1|0"));
+}
+
+// The sheet's size from its six comma-separated numbers, each falling back to its default.
+TEST(LabSheetSize, SixNumbersEachWithItsDefault)
+{
+    const struct {
+        const char* value;
+        TLabSheetSize size;
+    } cases[] = {
+        {"", {91, 150, 1, 5, 10, 10}},
+        {"120,160,2,6,12,14", {120, 160, 2, 6, 12, 14}},
+        {"120,,,,,", {120, 150, 1, 5, 10, 10}},
+        {"30", {91, 150, 1, 5, 10, 30}},
+        {"a,b,3,x,4,y", {91, 150, 3, 5, 4, 10}},
+        {"120,160", {120, 150, 1, 5, 10, 160}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(ParseLabSheetSize(QString::fromLatin1(c.value)), c.size);
+    }
+}
+
+}  // namespace
