@@ -19,6 +19,7 @@ class TDbGridEhFilter;
 class TExpandComboBox;
 class TInputEditBDE;
 class TVisitRecordTab;
+class THistoryOrdersTab;
 
 // The frame of the outpatient history windows: the patient line and the visit buttons on
 // top; the search tab (the search panel, the visit list and the patient's other visits)
@@ -46,6 +47,7 @@ public:
     QTabWidget* PgConCF = nullptr;
     QWidget* TSGhxx = nullptr;
     TVisitRecordTab* tsJBXX = nullptr;
+    THistoryOrdersTab* tsJZHZ = nullptr;  // the one-patient window's orders tab
 
     QWidget* Panel1 = nullptr;  // the search panel
     QCheckBox* ChkGhh = nullptr;
@@ -136,6 +138,12 @@ public:
     // no encounter window handed one.
     QString EncounterPatientId() const;
     void SetEncounterPatient(std::function<DbId()> patient) override { m_encounterPatient = std::move(patient); }
+    void SetEncounterVisit(std::function<const VisitContext*()> visit) override { m_encounterVisit = std::move(visit); }
+
+    // The orders tab shows: its list for the chosen visit.
+    void tsJZHZShow();
+    // 引用(&I): the ticked orders into the encounter window's visit.
+    void BtnImportClick();
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -144,6 +152,7 @@ protected:
 
 private:
     std::function<DbId()> m_encounterPatient;
+    std::function<const VisitContext*()> m_encounterVisit;
 
     void buildTop();
     void buildSearchPage();
