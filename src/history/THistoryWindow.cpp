@@ -12,6 +12,7 @@
 #include "core/SqlRoutines.h"
 #include "history/HistoryImport.h"
 #include "history/HistoryPrints.h"
+#include "history/THistoryOptometryTab.h"
 #include "history/THistoryOrdersTab.h"
 #include "history/TVisitRecordTab.h"
 #include "outside/CardReading.h"
@@ -266,6 +267,9 @@ THistoryWindow::THistoryWindow(HistoryMember member, QWidget* parent)
         tsJZHZ = new THistoryOrdersTab(PgConCF);
         PgConCF->addTab(tsJZHZ, QStringLiteral("诊疗信息(&2) "));
         tsJZHZ->OnScopeChanged = [this] { guarded([this] { tsJZHZShow(); }); };
+        TYGCF = new THistoryOptometryTab(PgConCF);
+        PgConCF->addTab(TYGCF, QStringLiteral("验光处方(&3)"));
+        PgConCF->setTabVisible(PgConCF->indexOf(TYGCF), false);
     }
     layout->addWidget(PgConCF, 1);
 
@@ -714,9 +718,15 @@ void THistoryWindow::FormShow()
         EditBLH->setVisible(true);
         EditBLH->setText(EncounterPatientId());
         EditGHH->clear();
+        // The eye clinic's tab exists only while optometry is on; optometry staff see it alone.
+        const bool optometry = WsParams.YS_SFQYSGXT == QStringLiteral("Y");
+        PgConCF->setTabVisible(PgConCF->indexOf(TYGCF), optometry);
         if (Login().ViewOnlyDoctor) {
             PgConCF->setTabVisible(PgConCF->indexOf(TSGhxx), false);
             PgConCF->setTabVisible(PgConCF->indexOf(tsJBXX), false);
+            PgConCF->setTabVisible(PgConCF->indexOf(tsJZHZ), false);
+            if (optometry)
+                PgConCF->setCurrentWidget(TYGCF);
         }
         BitBtn1Click();
         return;
@@ -1079,6 +1089,7 @@ void THistoryWindow::loadVisit(QTableView* grid, int row, bool checkPatient)
         LayGridColumns(DBGridEh2, m_ordersColumns);
         if (PgConCF->currentWidget() == tsJZHZ)
             tsJZHZShow();
+        OpenOptometryList();
     } else {
         QueryPatientVisits();
     }
@@ -1417,4 +1428,18 @@ void THistoryWindow::BtnImportClick()
         return;
     tsJZHZ->ClearTicks();
     tsJZHZ->QueryCfzlAfterScroll();
+}
+
+void THistoryWindow::OpenOptometryList()
+{
+    if (!TYGCF || WsParams.YS_SFQYSGXT != QStringLiteral("Y"))
+        return;
+    const int row = GridCurrentRow(DBGridEhGH);
+    if (!QueryGh.Active() || QueryGh.IsEmpty() || row < 0)
+        return;
+    // Optometry staff see every optometry prescription of the patient; other doctors
+    // those of the chosen visit unless they asked for all the patient's visits.
+    const bool all = Login().ViewOnlyDoctor || (tsJZHZ && tsJZHZ->CheckBox1->isChecked());
+    TYGCF->OpenList(hwText(GridRowValue(DBGridEhGH, row, QStringLiteral("BRID00"))),
+                    hwText(GridRowValue(DBGridEhGH, row, QStringLiteral("GHH000"))), all);
 }

@@ -19,6 +19,7 @@ class TDbGridEhFilter;
 class TExpandComboBox;
 class TInputEditBDE;
 class TVisitRecordTab;
+class THistoryOptometryTab;
 class THistoryOrdersTab;
 
 // The frame of the outpatient history windows: the patient line and the visit buttons on
@@ -48,6 +49,7 @@ public:
     QWidget* TSGhxx = nullptr;
     TVisitRecordTab* tsJBXX = nullptr;
     THistoryOrdersTab* tsJZHZ = nullptr;  // the one-patient window's orders tab
+    THistoryOptometryTab* TYGCF = nullptr;  // its optometry tab (shown when optometry is on)
 
     QWidget* Panel1 = nullptr;  // the search panel
     QCheckBox* ChkGhh = nullptr;
@@ -142,6 +144,8 @@ public:
 
     // The orders tab shows: its list for the chosen visit.
     void tsJZHZShow();
+    // The optometry list for the chosen visit (while optometry is on).
+    void OpenOptometryList();
     // 引用(&I): the ticked orders into the encounter window's visit.
     void BtnImportClick();
 

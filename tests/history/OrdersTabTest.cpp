@@ -6,6 +6,7 @@
 #include "HistoryWindowFixture.h"
 #include "core_ui/WindowRegistry.h"
 #include "history/ResultQueryWindows.h"
+#include "history/THistoryOptometryTab.h"
 #include "history/THistoryOrdersTab.h"
 #include "widgets/ResultWindows.h"
 
@@ -120,6 +121,7 @@ protected:
         a.exec("DELETE FROM YS_CFMX00 WHERE CFLSH0 IN (SELECT CFLSH0 FROM YS_CFXXB0 WHERE BRID00 = ?)", {Chen});
         a.exec("DELETE FROM YS_CFXXB0 WHERE BRID00 = ?", {Chen});
         a.exec("DELETE FROM YS_BRZDXX WHERE GHID00 IN (?, ?)", {EarlierVisit, TodaysVisit});
+        a.exec("DELETE FROM YS_YGCFB0 WHERE BRID00 = ?", {Chen});
         a.exec("DELETE FROM SF_BRXXB0 WHERE BRID00 = ?", {Chen});
         a.exec("DELETE FROM BM_BRXXB0 WHERE BRID00 = ?", {Chen});
         a.exec("DELETE FROM XT_ZLSFGX WHERE ZLXMID = 7320");
@@ -132,9 +134,8 @@ protected:
         HistoryWindowTest::TearDown();
     }
 
-    // The history window as the encounter window's history button opens it, on the
-    // earlier visit's orders tab.
-    TfrmYS_Bscx_gr* openOnEarlierOrders(bool withEncounter = true)
+    // The history window as the encounter window's history button opens it.
+    TfrmYS_Bscx_gr* openHistory(bool withEncounter = true)
     {
         ClearWindowRegistry();
         RegisterHistoryWindows();
@@ -142,13 +143,19 @@ protected:
         m_area->resize(1100, 700);
         m_area->show();
         QApplication::setActiveWindow(m_area);
-        auto* w = qobject_cast<TfrmYS_Bscx_gr*>(
+        return qobject_cast<TfrmYS_Bscx_gr*>(
             OpenMdiWindow(m_area, QStringLiteral("frmYs_Bscx_gr"), [this, withEncounter](QWidget* window) {
                 auto* history = dynamic_cast<IEncounterPatientWindow*>(window);
                 history->SetEncounterPatient([this] { return encounter.CurBrxx.BRID00; });
                 if (withEncounter)
                     history->SetEncounterVisit([this]() -> const VisitContext* { return &encounter; });
             }));
+    }
+
+    // The history on the earlier visit's orders tab.
+    TfrmYS_Bscx_gr* openOnEarlierOrders(bool withEncounter = true)
+    {
+        auto* w = openHistory(withEncounter);
         EXPECT_NE(w, nullptr);
         EXPECT_EQ(column(w->DBGridEhGH, "GHH000"), (QStringList{"730002", "730001"}));
         EXPECT_FALSE(w->BtnImport->isEnabled()) << "引用 waits for the orders tab";
@@ -594,6 +601,105 @@ TEST_F(ResultQueryTest, TheImageAndLabResultWindowListsChargedUnreversedRequests
     click(w->btnQuery);
     EXPECT_TRUE(column(w->DBGridEh1, "YJDJH0").isEmpty());
     EXPECT_EQ(boxes.pending(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The optometry tab: a contact-lens prescription of today's visit and a frame-glasses
+// prescription of the earlier one.
+class OptometryTabTest : public ImportTest {
+protected:
+    void SetUp() override
+    {
+        ImportTest::SetUp();
+        admin().exec(
+            "INSERT INTO YS_YGCFB0 (YGLSH0, GHID00, GHH000, BRID00, BRXM00, XB0000, YSXM00, KDRQ00, CFLX00, ZYQJ00, "
+            "YYQJ00, ZYZX00, ZYSLFX, YYSLFX, SYSLFX, ZYDX00, YYDX00, ZDY000, SYTJ00, BZ0000, GXCD00) VALUES "
+            "(7301, ?, '730001', ?, '陈五', '男', '李二', ?, '0', '-2.00', '-1.75', '90', '3', '2', '1', '上', '斜', '右', "
+            "'62', '看远用', '2mm')",
+            {EarlierVisit, Chen, ymd(-5, admin())});
+        admin().exec("INSERT INTO YS_YGCFB0 (YGLSH0, GHID00, GHH000, BRID00, BRXM00, XB0000, YSXM00, KDRQ00, CFLX00, "
+                     "ZYLX00, YYLX00, ZYSJ00, YYSJ00, ZYZJ01, ZYQLBJ, YYSL00, BZ0000) VALUES "
+                     "(7302, ?, '730002', ?, '陈五', '男', '张一', ?, '1', '硬', 'O-K镜', 'BOXO', '自由曲面', '10.6', "
+                     "'8.4', '1.0', '夜戴')",
+                     {TodaysVisit, Chen, today()});
+    }
+    static QStringList numbers(THistoryWindow* w) { return column(w->TYGCF->DBGridEh1, "YGLSH0"); }
+};
+
+TEST_F(OptometryTabTest, TheTabIsAbsentWhileOptometryIsOff)
+{
+    auto* w = openHistory();
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(tabShown(w->PgConCF, w->TYGCF));
+    EXPECT_FALSE(w->TYGCF->QueryYGCFCX.Active()) << "the list is never read";
+}
+
+TEST_F(OptometryTabTest, ADoctorSeesTheChosenVisitsPrescriptionOnItsPage)
+{
+    WsParams.YS_SFQYSGXT = QStringLiteral("Y");
+    auto* w = openHistory();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(tabShown(w->PgConCF, w->TYGCF));
+    THistoryOptometryTab* t = w->TYGCF;
+    EXPECT_EQ(s(w->PgConCF->tabText(w->PgConCF->indexOf(t))), "验光处方(&3)");
+    // Today's visit: its contact lenses; a design the box does not know leaves it empty.
+    EXPECT_EQ(numbers(w), (QStringList{"7302"}));
+    EXPECT_EQ(t->YGCF_GJJ->currentWidget(), t->TsContact);
+    EXPECT_EQ(s(t->combo("EcmbZYLX")->currentText()), "硬");
+    EXPECT_EQ(s(t->combo("EcmbYYLX")->currentText()), "O-K镜");
+    EXPECT_EQ(s(t->combo("EcmbZYSJ")->currentText()), "BOXO");
+    EXPECT_EQ(t->combo("EcmbYYSJ")->currentIndex(), -1);
+    EXPECT_EQ(s(t->edit("EditZYZJ00")->text()), "10.6");
+    EXPECT_EQ(s(t->edit("EditYYSL")->text()), "1.0");
+    EXPECT_EQ(s(t->edit("EditBZ1")->text()), "夜戴");
+
+    // The earlier visit: frame glasses, the far and near ticks by their codes.
+    click(w->TBtnPrev);
+    EXPECT_EQ(numbers(w), (QStringList{"7301"}));
+    EXPECT_EQ(t->YGCF_GJJ->currentWidget(), t->TsFrame);
+    EXPECT_EQ(s(t->edit("EditZYQJ")->text()), "-2.00");
+    EXPECT_EQ(s(t->edit("EditZYZX")->text()), "90");
+    EXPECT_EQ(s(t->edit("EditSYYSTJ")->text()), "62");
+    EXPECT_EQ(s(t->edit("EditGXCD")->text()), "2mm") << "the hidden panel";
+    EXPECT_EQ(s(t->combo("EcmbZYDX")->currentText()), "上");
+    EXPECT_EQ(t->combo("EcmbYYDX")->currentIndex(), -1) << "a direction not among the items";
+    EXPECT_EQ(s(t->combo("EcmbZDY")->currentText()), "右");
+    struct Tick {
+        const char* name;
+        bool on;
+    } ticks[] = {{"ChBTJZYY", true},  {"ChBTJZYJ", true},  {"ChBTJYYY", false},
+                 {"ChBTJYYJ", false}, {"ChBSYTJY", true},  {"ChBSYTJJ", false}};
+    for (const Tick& k : ticks)
+        EXPECT_EQ(t->tick(QLatin1String(k.name))->isChecked(), k.on) << k.name;
+
+    // All the patient's visits while 显示此人历次诊疗信息 is ticked, newest first.
+    w->tsJZHZ->CheckBox1->setChecked(true);
+    click(w->TBtnLast);
+    EXPECT_EQ(numbers(w), (QStringList{"7302", "7301"}));
+
+    // A row without a number clears both pages and ticks every far and near box.
+    t->ShowOptometryPrescription(QString());
+    EXPECT_TRUE(t->edit("EditZYQJ")->text().isEmpty());
+    EXPECT_TRUE(t->edit("EditBZ1")->text().isEmpty());
+    EXPECT_EQ(s(t->combo("EcmbYYDX")->currentText()), "上");
+    for (const Tick& k : ticks)
+        EXPECT_TRUE(t->tick(QLatin1String(k.name))->isChecked()) << k.name;
+}
+
+TEST_F(OptometryTabTest, OptometryStaffSeeOnlyThisTabWithEveryPrescription)
+{
+    WsParams.YS_SFQYSGXT = QStringLiteral("Y");
+    Login().ViewOnlyDoctor = true;
+    auto* w = openHistory();
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(tabShown(w->PgConCF, w->TSGhxx));
+    EXPECT_FALSE(tabShown(w->PgConCF, w->tsJBXX));
+    EXPECT_FALSE(tabShown(w->PgConCF, w->tsJZHZ));
+    EXPECT_TRUE(tabShown(w->PgConCF, w->TYGCF));
+    EXPECT_EQ(numbers(w), (QStringList{"7302", "7301"}));
 }
 
 }  // namespace
