@@ -101,3 +101,21 @@ SELECT z.ZLXMID, trim(z.LBBH00)::varchar AS YJBH00,
   FROM BM_ZLZD00 z
   LEFT JOIN BM_JCLB00 l ON l.JCLBID = z.JCLBID
  WHERE COALESCE(z.LBBZ00, '1') = '1';
+
+-- vw_YS_JSCFBL: the prescription record search: one row per prescription and main
+-- diagnosis of its visit: the header of YS_CFXXB0 (CFLSH0, GHH000, YPDLBH, CFXZ00, ZYTS00,
+-- SRRQ00, SRSJ00, YSGZH0), the doctor's name ZWXM00, the department BMMC00 (SSKS00), the
+-- visit's main western diagnosis (ZZDBZ0 "3") JBMC00 named through XT_ICD900 (its own
+-- name when it has no code) with the onset date FBRQ00 of the visit's record, and the
+-- patient BRID00, BRBLH0, BRXM00. A visit without a main diagnosis gives one row with
+-- JBMC00 empty.
+CREATE VIEW vw_YS_JSCFBL AS
+SELECT p.BRBLH0, c.BRXM00, c.BRID00, c.CFLSH0, c.GHH000, c.YPDLBH, c.CFXZ00, c.ZYTS00, c.SRRQ00, c.SRSJ00,
+       c.YSGZH0, e.ZWXM00, b.BMMC00, COALESCE(i.JBMC00, z.ZDMC00)::varchar AS JBMC00, r.FBRQ00
+  FROM YS_CFXXB0 c
+  LEFT JOIN BM_YGBM00 e ON e.YGBH00 = c.YSGZH0
+  LEFT JOIN BM_BMBM00 b ON b.BMBH00 = c.SSKS00
+  LEFT JOIN BM_BRXXB0 p ON p.BRID00 = c.BRID00
+  LEFT JOIN YS_BRZDXX z ON z.GHID00 = c.GHID00 AND z.ZZDBZ0 = '3'
+  LEFT JOIN XT_ICD900 i ON i.ICD900 = z.ICD900
+  LEFT JOIN LATERAL (SELECT q.FBRQ00 FROM YS_BRBQB0 q WHERE q.GHID00 = c.GHID00 ORDER BY q.BRBQID LIMIT 1) r ON true;

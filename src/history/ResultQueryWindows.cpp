@@ -14,6 +14,7 @@
 #include "history/HistoryControls.h"
 #include "outside/CardReading.h"
 #include "widgets/DataGrids.h"
+#include "widgets/DbResultModel.h"
 #include "widgets/ResultWindows.h"
 
 #include <QAction>

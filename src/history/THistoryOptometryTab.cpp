@@ -7,6 +7,7 @@
 #include "core/SqlRoutines.h"
 #include "history/HistoryControls.h"
 #include "widgets/DataGrids.h"
+#include "widgets/DbResultModel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
