@@ -239,7 +239,8 @@ TEST_F(ImportTest, TheTickedPrescriptionAndRequestBecomeOrdersOfTheOpenVisitAtTo
     EXPECT_EQ(s(head.text("CFZT00")), "0");
     EXPECT_EQ(s(head.text("CFZJE0")), "6.00");
     EXPECT_FALSE(head.next()) << "one prescription";
-    DbResult line = a.exec("SELECT YPNM00, LSDJ00, CSL000, JLDW00, YPZSL0, YFID00, PCID00 FROM YS_CFMX00 WHERE CFLSH0 = ?",
+    DbResult line = a.exec("SELECT YPNM00, LSDJ00, CSL000, JLDW00, YPZSL0, YFID00, PCID00, ZB0000 FROM YS_CFMX00 "
+                           "WHERE CFLSH0 = ?",
                            {no});
     ASSERT_TRUE(line.next());
     EXPECT_EQ(line.value("YPNM00").toInt(), 7301);
@@ -247,16 +248,18 @@ TEST_F(ImportTest, TheTickedPrescriptionAndRequestBecomeOrdersOfTheOpenVisitAtTo
     EXPECT_EQ(s(line.text("CSL000")), "4.0000");
     EXPECT_EQ(s(line.text("JLDW00").trimmed()), "片");
     EXPECT_EQ(s(line.text("PCID00")), "731BID");
+    EXPECT_EQ(s(line.text("ZB0000")), "1") << "the line keeps its group";
     EXPECT_FALSE(line.next()) << "the stopped drug is left out";
     // The pharmacy copy keeps the old total; its line names the usage and the frequency.
     EXPECT_EQ(s(a.scalar("SELECT CFZJE0 || '/' || YSXM00 || '/' || CFZT00 FROM YF_MZCF00 WHERE CFLSH0 = ?", {no})
                     .toString()),
               "7.80/张一/0");
-    EXPECT_EQ(s(a.scalar("SELECT YPYFMC || '/' || PCMC00 || '/' || CXBZ00 || '/' || LSDJ00 FROM YF_MZCFMX "
+    EXPECT_EQ(s(a.scalar("SELECT YPYFMC || '/' || PCMC00 || '/' || CXBZ00 || '/' || LSDJ00 || '/' || CSL000 || '/' || "
+                         "ZB0000 FROM YF_MZCFMX "
                          "WHERE CFLSH0 = ?",
                          {no})
                     .toString()),
-              "口服七三/每日两次七三/Z/1.0000");
+              "口服七三/每日两次七三/Z/1.0000/4.0000/1") << "the pharmacy's dose and group from the new line";
     // The request: a new number, today's doctor, requested ("0"), its detail, priced anew.
     DbResult req = a.exec("SELECT YJDJH0, KDYS00, KDKSBH, YSSZKS, XMZT00, ZJE000, BWMC00, ZYHGHH FROM YJ_YW0000 "
                           "WHERE ZYGHID = ?",
