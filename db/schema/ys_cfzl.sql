@@ -119,3 +119,18 @@ SELECT p.BRBLH0, c.BRXM00, c.BRID00, c.CFLSH0, c.GHH000, c.YPDLBH, c.CFXZ00, c.Z
   LEFT JOIN YS_BRZDXX z ON z.GHID00 = c.GHID00 AND z.ZZDBZ0 = '3'
   LEFT JOIN XT_ICD900 i ON i.ICD900 = z.ICD900
   LEFT JOIN LATERAL (SELECT q.FBRQ00 FROM YS_BRBQB0 q WHERE q.GHID00 = c.GHID00 ORDER BY q.BRBQID LIMIT 1) r ON true;
+
+-- vw_yj_yw0000_YBG: the reported requests (XMZT00 "4") with what the result list of
+-- "检查结果报告查看" shows: the visit (ZYGHID, ZYHGHH, MZZYBZ), the patient (BRID00,
+-- BRXM00, XB0000, CSRQ00, NL0000 the age), the item ZLXMJC, the ordering doctor and
+-- department (KDYSXM, KDKSMC), when ordered (KDRQ00, KDSJ00), BWMC00, ZDMC00, BZ0000,
+-- JZBZ00, the reporting doctor BGYSXM and date JGBGRQ; YEXM00, CH0000 and KDBQMC (the
+-- inpatient's baby, bed and ward) are empty for outpatients.
+CREATE VIEW vw_yj_yw0000_YBG AS
+SELECT y.BRID00, y.YJDJH0, y.YJFZH0, y.ZYGHID, y.ZYHGHH, y.BRXM00, y.YEXM00, y.ZLXMJC, y.XB0000,
+       SF_YS_BRNL00(y.CSRQ00) AS NL0000, y.LRXM00, y.KDSJ00, y.KDYSXM, k.BMMC00 AS KDKSMC, y.KDRQ00, y.JZBZ00,
+       y.BWMC00, y.BZ0000, y.ZDMC00, y.MZZYBZ, y.BGYSXM, y.JGBGRQ, y.CSRQ00, NULL::varchar AS CH0000,
+       NULL::varchar AS KDBQMC
+  FROM YJ_YW0000 y
+  LEFT JOIN BM_BMBM00 k ON k.BMBH00 = y.KDKSBH
+ WHERE y.XMZT00 = '4';

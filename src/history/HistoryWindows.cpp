@@ -29,5 +29,6 @@ void RegisterHistoryWindows()
     RegisterWindowClass(QStringLiteral("TfrmYS_JSBL"), [](QWidget* p) -> QWidget* { return new TfrmYS_JSBL(p); });
     RegisterWindowClass(QStringLiteral("TfrmYS_QYBLJS"), [](QWidget* p) -> QWidget* { return new TfrmYS_QYBLJS(p); });
     RegisterWindowClass(QStringLiteral("TFrm_JYJCBGCX"), [](QWidget* p) -> QWidget* { return new TFrm_JYJCBGCX(p); });
+    RegisterWindowClass(QStringLiteral("TFrmYS_JCJGCK"), [](QWidget* p) -> QWidget* { return new TFrmYS_JCJGCK(p); });
     RegisterWindowClass(QStringLiteral("TfrmYS_JYPACSCX"), [](QWidget* p) -> QWidget* { return new TfrmYS_JYPACSCX(p); });
 }

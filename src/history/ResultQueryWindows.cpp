@@ -11,11 +11,13 @@
 #include "core/Parameter.h"
 #include "core/SqlRoutines.h"
 #include "core_ui/ModalDialogs.h"
+#include "core_ui/OutsideLinks.h"
 #include "history/HistoryControls.h"
 #include "outside/CardReading.h"
 #include "widgets/DataGrids.h"
 #include "widgets/DbResultModel.h"
 #include "widgets/ResultWindows.h"
+#include "widgets/RtfCodec.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -26,7 +28,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QRadioButton>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -520,4 +524,177 @@ void TfrmYS_JYPACSCX::PMenuYjPopup()
     MyTxll->setVisible(exam);
     MYwzbg->setVisible(exam);
     MyLis->setVisible(kind == QStringLiteral("4"));
+}
+
+// ---- 检查结果报告查看 -------------------------------------------------------------------
+
+template <class F> void TFrmYS_JCJGCK::guarded(F&& step)
+{
+    try {
+        step();
+    } catch (const DbError& e) {
+        ShowDBError(windowTitle(), e);
+    } catch (const std::exception& e) {
+        ShowError(QString::fromUtf8(e.what()));
+    }
+}
+
+TFrmYS_JCJGCK::TFrmYS_JCJGCK(QWidget* parent) : TfrmOperateModel(parent)
+{
+    setObjectName(QStringLiteral("FrmYS_JCJGCK"));
+    setWindowTitle(QStringLiteral("检查结果报告查看"));
+    CardMode = WsParams.YK_YYGXH.trimmed() == QStringLiteral("13");
+    auto* col = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    Label7 = new QLabel(CardMode ? QStringLiteral("卡 号:") : QStringLiteral("挂号号:"), this);
+    Label7->setObjectName(QStringLiteral("Label7"));
+    UMEdtZYHGHH = new QLineEdit(this);
+    UMEdtZYHGHH->setObjectName(QStringLiteral("UMEdtZYHGHH"));
+    Btnsearch = rqButton(this, "Btnsearch", CardMode ? "检验报告" : "查询(&S)");
+    ToolButton1 = rqButton(this, "ToolButton1", "检查报告");
+    ToolButton1->setVisible(CardMode);
+    BtnExit = rqButton(this, "BtnExit", "退出(&X)");
+    EdtXm = new QLineEdit(this);
+    EdtXm->setObjectName(QStringLiteral("EdtXm"));
+    EdtXb = new QLineEdit(this);
+    EdtXb->setObjectName(QStringLiteral("EdtXb"));
+    EdtNl = new QLineEdit(this);
+    EdtNl->setObjectName(QStringLiteral("EdtNl"));
+    top->addWidget(Label7);
+    top->addWidget(UMEdtZYHGHH);
+    top->addWidget(Btnsearch);
+    top->addWidget(ToolButton1);
+    for (QLineEdit* e : {EdtXm, EdtXb, EdtNl}) {
+        e->setReadOnly(true);
+        top->addWidget(e);
+    }
+    top->addStretch(1);
+    top->addWidget(BtnExit);
+    col->addLayout(top);
+    auto* body = new QHBoxLayout;
+    DBGridEh1 = rqGrid(this, "DBGridEh1");
+    body->addWidget(DBGridEh1, 3);
+    DBREdtJGBG = new QTextEdit(this);
+    DBREdtJGBG->setObjectName(QStringLiteral("DBREdtJGBG"));
+    DBREdtJGBG->setReadOnly(true);
+    QPalette pal = DBREdtJGBG->palette();
+    pal.setColor(QPalette::Base, DelphiColour(WsParams.YS_READONLYCOLOR));
+    DBREdtJGBG->setPalette(pal);
+    body->addWidget(DBREdtJGBG, 2);
+    col->addLayout(body, 1);
+
+    m_list = new THistoryColumnsModel(this);
+    m_list->setSourceModel(QueryYBG.view());
+    m_list->setColumns({rqColumn("MZZYBZ", "门住"), rqColumn("ZYHGHH", "住院号门诊号"), rqColumn("BRXM00", "姓  名"),
+                        rqColumn("ZLXMJC", "项目名称"), rqColumn("KDKSMC", "开单科室"), rqColumn("KDRQ00", "开单日期"),
+                        rqColumn("KDYSXM", "开单医生"), rqColumn("YJDJH0", "医技单号")});
+    QList<THistoryColumn> cols = m_list->columns();
+    cols[0].pick = [](const QString& v) {
+        return v == QStringLiteral("0") ? QStringLiteral("门") : v == QStringLiteral("1") ? QStringLiteral("住") : v;
+    };
+    m_list->setColumns(cols);
+    DBGridEh1->setModel(m_list);
+
+    connect(DBGridEh1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& now, const QModelIndex&) {
+                if (m_hold == 0 && now.isValid())
+                    guarded([this] { RowChanged(); });
+            });
+    connect(UMEdtZYHGHH, &QLineEdit::returnPressed, this, [this] { guarded([this] { EnterNumber(); }); });
+    connect(Btnsearch, &QPushButton::clicked, this, [this] { guarded([this] { BtnsearchClick(); }); });
+    connect(ToolButton1, &QPushButton::clicked, this, [this] { guarded([this] { ToolButton1Click(); }); });
+    connect(BtnExit, &QPushButton::clicked, this, [this] { close(); });
+}
+
+void TFrmYS_JCJGCK::EnterNumber()
+{
+    for (QLineEdit* e : {EdtXm, EdtXb, EdtNl})
+        e->clear();
+    DBREdtJGBG->clear();
+    QueryYBG.Close();
+    const QString number = UMEdtZYHGHH->text().trimmed();
+    if (number.isEmpty())
+        return;
+    DbSession& db = rqSession();
+    if (CardMode) {
+        DbResult q = db.exec(QStringLiteral("select BRXM00,BRXB00,SF_YS_BRNL00(BRCSRQ) BRNL00 from BM_BRXXB0 where BRID00 in "
+                                            "(select BRID00 from IC_YHXX00 where ICKH00=?)"),
+                             {number});
+        if (q.next()) {
+            EdtXm->setText(q.text(0).trimmed());
+            EdtXb->setText(q.text(1).trimmed());
+            EdtNl->setText(q.text(2).trimmed());
+        }
+        return;
+    }
+    DbResult q = db.exec(QStringLiteral("select GHID00,XM0000,XB0000,SF_YS_BRNL00(CSRQ00) BRNL00 from SF_BRXXB0 "
+                                        "where GHH000=?"),
+                         {PadKey(number, 12)});
+    if (!q.next())
+        return;
+    EdtXm->setText(q.text(1).trimmed());
+    EdtXb->setText(q.text(2).trimmed());
+    EdtNl->setText(q.text(3).trimmed());
+    ++m_hold;
+    try {
+        QueryYBG.SQL = QStringLiteral("select * from vw_yj_yw0000_YBG b where zyghid=? order by kdrq00,kdsj00,yjdjh0");
+        QueryYBG.Params = {q.value(0)};
+        QueryYBG.Open();
+        LayGridColumns(DBGridEh1, m_list);
+        if (!QueryYBG.IsEmpty())
+            SetGridCurrentRow(DBGridEh1, 0);
+    } catch (...) {
+        --m_hold;
+        throw;
+    }
+    --m_hold;
+    RowChanged();
+}
+
+void TFrmYS_JCJGCK::BtnsearchClick()
+{
+    if (!CardMode) {
+        EnterNumber();
+        return;
+    }
+    // 检验报告: the laboratory system's page of the card.
+    const QString card = UMEdtZYHGHH->text().trimmed();
+    const QString address = WsParams.YS_LISBGWZ.trimmed();
+    if (card.isEmpty() || address.isEmpty())
+        return;
+    OpenWebAddress(QUrl(address + QLatin1Char('\'') + card + QLatin1Char('\'')));
+}
+
+void TFrmYS_JCJGCK::ToolButton1Click()
+{
+    const QString number = UMEdtZYHGHH->text().trimmed();
+    if (number.isEmpty())
+        return;
+    QString program = WsParams.PACSEXELJ.trimmed() != QStringLiteral("N") ? WsParams.PACSEXELJ.trimmed() : QString();
+    if (program.isEmpty() && SysParameter)
+        program = SysParameter->GetCS(QStringLiteral("YS_PACSEXELJ"), QString()).trimmed();
+    if (program.isEmpty())
+        return;
+    // The configured command line ends where the number is appended; it is split into the
+    // program and its arguments, never handed to a shell.
+    QStringList words = QProcess::splitCommand(program + number);
+    if (words.isEmpty())
+        return;
+    const QString exe = words.takeFirst();
+    StartOutsideProgram(exe, words);
+}
+
+void TFrmYS_JCJGCK::RowChanged()
+{
+    DBREdtJGBG->clear();
+    const int row = GridCurrentRow(DBGridEh1);
+    if (!QueryYBG.Active() || row < 0)
+        return;
+    TTextReport report;
+    if (ReadTextReport(rqSession(), rqText(GridRowValue(DBGridEh1, row, QStringLiteral("YJDJH0"))), report)) {
+        if (LooksLikeRtf(report.report))
+            RtfToDocument(report.report, *DBREdtJGBG->document());
+        else
+            DBREdtJGBG->setPlainText(QString::fromUtf8(report.report));
+    }
 }

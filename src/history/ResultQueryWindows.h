@@ -11,7 +11,9 @@ class QDateEdit;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QLabel;
 class QRadioButton;
+class QTextEdit;
 class TDBGridEh;
 class THistoryColumnsModel;
 
@@ -98,4 +100,37 @@ private:
     QString rowValue(const char* field) const;
     template <class F> void guarded(F&& step);
     THistoryColumnsModel* m_list = nullptr;
+};
+
+// "检查结果报告查看": the reported requests of one registration with the stored report of
+// the current one beside them; in the card mode of variant "13" a card number instead,
+// whose "检验报告" opens the laboratory system's web report and "检查报告" the outside
+// viewer program.
+class TFrmYS_JCJGCK : public TfrmOperateModel {
+    Q_OBJECT
+public:
+    explicit TFrmYS_JCJGCK(QWidget* parent = nullptr);
+
+    QLabel* Label7 = nullptr;
+    QLineEdit* UMEdtZYHGHH = nullptr;  // the registration number (card mode: the card number)
+    QPushButton* Btnsearch = nullptr;
+    QPushButton* ToolButton1 = nullptr;  // card mode: 检查报告
+    QPushButton* BtnExit = nullptr;
+    QLineEdit* EdtXm = nullptr;
+    QLineEdit* EdtXb = nullptr;
+    QLineEdit* EdtNl = nullptr;
+    TDBGridEh* DBGridEh1 = nullptr;
+    QTextEdit* DBREdtJGBG = nullptr;
+    TGridQuery QueryYBG;
+    bool CardMode = false;
+
+    void BtnsearchClick();
+    void EnterNumber();
+    void ToolButton1Click();
+    void RowChanged();
+
+private:
+    template <class F> void guarded(F&& step);
+    THistoryColumnsModel* m_list = nullptr;
+    int m_hold = 0;
 };

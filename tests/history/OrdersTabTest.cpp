@@ -4,6 +4,7 @@
 // adds a patient of its own (陈五, an earlier visit with a prescription and a request, and
 // today's visit waiting for the doctor) and takes every row of him away again.
 #include "HistoryWindowFixture.h"
+#include "core_ui/OutsideLinks.h"
 #include "core_ui/WindowRegistry.h"
 #include "history/ResultQueryWindows.h"
 #include "history/THistoryOptometryTab.h"
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QRadioButton>
+#include <QTextEdit>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -703,6 +705,90 @@ TEST_F(OptometryTabTest, OptometryStaffSeeOnlyThisTabWithEveryPrescription)
     EXPECT_FALSE(tabShown(w->PgConCF, w->tsJZHZ));
     EXPECT_TRUE(tabShown(w->PgConCF, w->TYGCF));
     EXPECT_EQ(numbers(w), (QStringList{"7302", "7301"}));
+}
+
+}  // namespace
+
+namespace {
+
+// "检查结果报告查看" over 陈五's request, reported for these tests.
+class ReportViewTest : public ImportTest {
+protected:
+    void SetUp() override
+    {
+        ImportTest::SetUp();
+        admin().exec("UPDATE YJ_YW0000 SET XMZT00 = '4' WHERE YJDJH0 = '0000730001'");
+        admin().exec("INSERT INTO YJ_YWJCBG (YJDJH0, JCSJ00, ZDJG00, JGBG00) VALUES ('0000730001', '窦性心律', '正常心电图', ?)",
+                     {rtf(u("心率七十二次每分"))});
+        admin().exec("INSERT INTO IC_YHXX00 (ICKH00, BRID00, ZT0000) VALUES ('C730005', ?, '1')", {Chen});
+    }
+    void TearDown() override
+    {
+        SetWebAddressOpener({});
+        SetOutsideProgramStarter({});
+        delete m_window.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        admin().exec("DELETE FROM IC_YHXX00 WHERE ICKH00 = 'C730005'");
+        admin().exec("DELETE FROM YJ_YWJCBG WHERE YJDJH0 = '0000730001'");
+        ImportTest::TearDown();
+    }
+    TFrmYS_JCJGCK* show()
+    {
+        auto* w = new TFrmYS_JCJGCK;
+        m_window = w;
+        w->resize(1000, 600);
+        w->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+        return w;
+    }
+
+private:
+    QPointer<QWidget> m_window;
+};
+
+TEST_F(ReportViewTest, ARegistrationNumberListsItsReportedRequestsWithTheReportBeside)
+{
+    auto* w = show();
+    EXPECT_EQ(s(w->windowTitle()), "检查结果报告查看");
+    EXPECT_FALSE(w->ToolButton1->isVisible());
+    EXPECT_EQ(s(w->Btnsearch->text()), "查询(&S)");
+    enter(w->UMEdtZYHGHH, QStringLiteral("730001"));
+    EXPECT_EQ(s(w->EdtXm->text()), "陈五");
+    EXPECT_EQ(column(w->DBGridEh1, "YJDJH0"), (QStringList{"0000730001"}));
+    EXPECT_EQ(column(w->DBGridEh1, "MZZYBZ"), (QStringList{u("门")}));
+    EXPECT_EQ(s(w->DBREdtJGBG->toPlainText().trimmed()), "心率七十二次每分");
+    EXPECT_TRUE(w->DBREdtJGBG->isReadOnly());
+    enter(w->UMEdtZYHGHH, QStringLiteral("730002"));
+    EXPECT_TRUE(column(w->DBGridEh1, "YJDJH0").isEmpty()) << "today's visit has no reported request";
+    EXPECT_TRUE(w->DBREdtJGBG->toPlainText().isEmpty());
+}
+
+TEST_F(ReportViewTest, TheCardModeOpensTheLabPageAndTheViewerProgramForTheCard)
+{
+    WsParams.YK_YYGXH = QStringLiteral("13");
+    QStringList opened;
+    SetWebAddressOpener([&opened](const QUrl& url) {
+        opened << url.toString();
+        return true;
+    });
+    SetOutsideProgramStarter([&opened](const QString& program, const QStringList& arguments) {
+        opened << program + QLatin1Char('|') + arguments.join(QLatin1Char('|'));
+        return true;
+    });
+    auto* w = show();
+    EXPECT_EQ(s(w->Label7->text()), "卡 号:");
+    EXPECT_EQ(s(w->Btnsearch->text()), "检验报告");
+    EXPECT_TRUE(w->ToolButton1->isVisible());
+    enter(w->UMEdtZYHGHH, QStringLiteral("C730005"));
+    EXPECT_EQ(s(w->EdtXm->text()), "陈五");
+    click(w->Btnsearch);
+    EXPECT_TRUE(opened.isEmpty()) << "no LIS address, no page";
+    WsParams.YS_LISBGWZ = QStringLiteral("http://lis/report?card=");
+    click(w->Btnsearch);
+    WsParams.PACSEXELJ = QStringLiteral("/opt/pacs/view --card=");
+    click(w->ToolButton1);
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("http://lis/report?card='C730005'"),
+                                   QStringLiteral("/opt/pacs/view|--card=C730005")}));
 }
 
 }  // namespace
