@@ -5,6 +5,10 @@
 #include "core/DataModule.h"
 #include "core/DbError.h"
 #include "core/MessageBoxes.h"
+#include "core/Session.h"
+#include "core/SqlRoutines.h"
+#include "core/UnitOfWork.h"
+#include "common/WsParams.h"
 #include "core_ui/ModalDialogs.h"
 #include "history/HistoryControls.h"
 #include "widgets/ResultWindows.h"
@@ -151,14 +155,17 @@ THistoryOrdersTab::THistoryOrdersTab(QWidget* parent) : QWidget(parent)
     MyTxll = item("MyTxll", "图象浏览", &THistoryOrdersTab::MyTxllClick);
     Mywzbg = item("Mywzbg", "文字报告", &THistoryOrdersTab::MywzbgClick);
     NCkjcjg = item("NCkjcjg", "查看检查结果", &THistoryOrdersTab::NCkjcjgClick);
+    NCxsq = item("NCxsq", "冲消申请", &THistoryOrdersTab::NCxsqClick);
+    NCxcxsq = item("NCxcxsq", "撤销冲消申请", &THistoryOrdersTab::NCxcxsqClick);
+    Nzf = item("Nzf", "作废", &THistoryOrdersTab::NzfClick);
     DBGridEhCfzl->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGridEhCfzl, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         PopupMenu1Popup();
         PopupMenu1->popup(DBGridEhCfzl->viewport()->mapToGlobal(at));
     });
     connect(CheckBox1, &QCheckBox::clicked, this, [this] {
-        if (OnScopeChanged)
-            OnScopeChanged();
+        if (ReopenOrders)
+            ReopenOrders();
     });
 }
 
@@ -270,10 +277,33 @@ void THistoryOrdersTab::PopupMenu1Popup()
         a->setVisible(false);
     if (!QueryCfzl.Active() || QueryCfzl.IsEmpty() || GridCurrentRow(DBGridEhCfzl) < 0)
         return;
-    if (currentValue("CFBZ00") != QStringLiteral("2"))
-        return;
-    // Every doctor's requests: this window shows the patient's whole history.
+    // Every doctor's orders: this window shows the patient's whole history.
+    const QString kind = currentValue("CFBZ00");
     const QString state = currentValue("ZT0000");
+    const bool reversed = !currentValue("CXCFH0").isEmpty();
+    const bool refundAllowed = WsParams.YS_brcx != 'Y';
+    if (kind == QStringLiteral("1")) {
+        if (state == QStringLiteral("0") && !reversed)
+            Nzf->setVisible(true);
+        else if (state == QStringLiteral("1") && !reversed)
+            NCxsq->setVisible(refundAllowed);
+        return;
+    }
+    if (kind != QStringLiteral("2"))
+        return;
+    const bool early = state == QStringLiteral("0") || state == QStringLiteral("1");
+    if (early && !reversed) {
+        Nzf->setVisible(true);
+    } else if (early && reversed) {
+        NCxcxsq->setVisible(true);
+    } else if (state == QStringLiteral("2") && !reversed) {
+        // A days limit of "0" is none; a request older than the limit is no longer reversed here.
+        const QString limit = WsParams.YS_BSCXJMXMCXYXTS.trimmed();
+        bool ok = false;
+        const int days = limit.toInt(&ok);
+        const bool inTime = limit == QStringLiteral("0") || (ok && days > currentValue("KDJGTS").toInt());
+        NCxsq->setVisible(inTime && refundAllowed);
+    }
     const bool reached = state == QStringLiteral("2") || state == QStringLiteral("3") || state == QStringLiteral("4");
     if (DBGridEhCfzl->hasFocus() && reached) {
         MyTwbg->setVisible(true);
@@ -313,4 +343,75 @@ void THistoryOrdersTab::NCkjcjgClick()
         return;
     TOrdersResultWindows windows(this);
     OpenExamReport(ordersSession(), windows, currentValue("CFLSH0"));
+}
+
+void THistoryOrdersTab::NCxsqClick()
+{
+    if (!QueryCfzl.Active() || QueryCfzl.IsEmpty())
+        return;
+    const QString no = currentValue("CFLSH0");
+    const QString name = currentValue("CFMC00");
+    DbSession& db = ordersSession();
+    if (currentValue("CFBZ00") == QStringLiteral("1")) {
+        if (ShowYesNo(QStringLiteral("是否真的要对处方“") + name + QStringLiteral("”等进行申请冲消"),
+                      QStringLiteral("冲销申请确认"))) {
+            UnitOfWork work(db);
+            QString lines;
+            DbResult q = db.exec(QStringLiteral("select CFID00 from YS_CFMX00 where CFLSH0=? order by CFID00"),
+                                 {PadKey(no, 16)});
+            while (q.next())
+                lines += q.text(0).trimmed() + QLatin1Char('*');
+            db.exec(QStringLiteral("select * from SP_YS_CFTY(?, ?, ?, 0)"), {PadKey(no, 16), lines, Login().CurEmpNo});
+            work.commit();
+        }
+    } else if (ShowYesNo(QStringLiteral("是否真的要对医技单“") + name + QStringLiteral("”进行冲消申请"),
+                         QStringLiteral("冲销申请确认"))) {
+        UnitOfWork work(db);
+        db.exec(QStringLiteral("select SP_YS_YJYWCX(?, ?, ?)"), {NumberOrNull(no), Login().CurEmpNo, Login().CurDeptNo});
+        work.commit();
+    }
+    // Also after No: the list is read again.
+    if (ReopenOrders)
+        ReopenOrders();
+}
+
+void THistoryOrdersTab::NCxcxsqClick()
+{
+    if (!QueryCfzl.Active() || QueryCfzl.IsEmpty())
+        return;
+    const QString name = currentValue("CFMC00");
+    if (!ShowYesNo(QStringLiteral("是否真的要撤销医技单“") + name + QStringLiteral("”的冲消申请"),
+                   QStringLiteral("撤销冲销申请确认")))
+        return;
+    DbSession& db = ordersSession();
+    {
+        // The withdrawal is committed here: no work of it stays open after the action.
+        UnitOfWork work(db);
+        db.exec(QStringLiteral("select SP_YJ_CXCX00(?, ?, ?, 'N')"),
+                {NumberOrNull(currentValue("CFLSH0")), Login().CurEmpNo, Login().CurDeptNo});
+        work.commit();
+    }
+    ShowInfo(QStringLiteral("成功撤销“") + name + QStringLiteral("”的冲消申请!"));
+    if (ReopenOrders)
+        ReopenOrders();
+}
+
+void THistoryOrdersTab::NzfClick()
+{
+    if (!QueryCfzl.Active() || QueryCfzl.IsEmpty())
+        return;
+    const QString no = currentValue("CFLSH0");
+    DbSession& db = ordersSession();
+    {
+        UnitOfWork work(db);
+        if (currentValue("CFBZ00") == QStringLiteral("1")) {
+            db.exec(QStringLiteral("update YF_MZCF00 set CFZT00='3' where CFLSH0=? and CFZT00='0'"), {PadKey(no, 16)});
+            db.exec(QStringLiteral("update YS_CFXXB0 set CFZT00='2' where CFLSH0=?"), {PadKey(no, 16)});
+        } else {
+            db.exec(QStringLiteral("update YJ_YW0000 set XMZT00='6' where YJDJH0=? and XMZT00 in ('0','1')"), {no});
+        }
+        work.commit();
+    }
+    if (ReopenOrders)
+        ReopenOrders();
 }

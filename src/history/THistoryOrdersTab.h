@@ -34,6 +34,9 @@ public:
     QAction* MyTxll = nullptr;   // 图象浏览
     QAction* Mywzbg = nullptr;   // 文字报告
     QAction* NCkjcjg = nullptr;  // 查看检查结果
+    QAction* NCxsq = nullptr;    // 冲消申请
+    QAction* NCxcxsq = nullptr;  // 撤销冲消申请
+    QAction* Nzf = nullptr;      // 作废
 
     TGridQuery QueryCfzl;
     TGridQuery QueryCfmx;
@@ -56,9 +59,12 @@ public:
     void MyTxllClick();
     void MywzbgClick();
     void NCkjcjgClick();
+    void NCxsqClick();
+    void NCxcxsqClick();
+    void NzfClick();
 
-    // Raised when the tick box changes: the window reopens the list for its visit.
-    std::function<void()> OnScopeChanged;
+    // Reopens the list for the window's visit: the tick box changed, or an action wrote.
+    std::function<void()> ReopenOrders;
 
 private:
     QString currentValue(const char* field) const;

@@ -266,7 +266,7 @@ THistoryWindow::THistoryWindow(HistoryMember member, QWidget* parent)
     if (member == HistoryMember::Patient) {
         tsJZHZ = new THistoryOrdersTab(PgConCF);
         PgConCF->addTab(tsJZHZ, QStringLiteral("诊疗信息(&2) "));
-        tsJZHZ->OnScopeChanged = [this] { guarded([this] { tsJZHZShow(); }); };
+        tsJZHZ->ReopenOrders = [this] { guarded([this] { tsJZHZShow(); }); };
         TYGCF = new THistoryOptometryTab(PgConCF);
         PgConCF->addTab(TYGCF, QStringLiteral("验光处方(&3)"));
         PgConCF->setTabVisible(PgConCF->indexOf(TYGCF), false);

@@ -478,14 +478,88 @@ TEST_F(OrdersReportTest, APrescriptionOrAnUnchargedRequestOffersNoReport)
     admin().exec("UPDATE YJ_YW0000 SET XMZT00 = '1' WHERE YJDJH0 = '0000730001'");
     auto* w = openOnEarlierOrders();
     THistoryOrdersTab* tab = w->tsJZHZ;
+    const auto reports = [tab] {
+        return QList<QAction*>{tab->MyTwbg, tab->MyTxll, tab->Mywzbg, tab->NCkjcjg};
+    };
     popupOnRequest(w);
-    for (QAction* a : tab->PopupMenu1->actions())
+    for (QAction* a : reports())
         EXPECT_FALSE(a->isVisible()) << a->objectName().toStdString();
+    EXPECT_TRUE(tab->Nzf->isVisible()) << "an unpaid request may be voided";
     tab->PopupMenu1->close();
     clickRow(tab->DBGridEhCfzl, rowOf(tab->DBGridEhCfzl, "CFLSH0", QStringLiteral("0000000000730001")));
     tab->PopupMenu1Popup();
-    for (QAction* a : tab->PopupMenu1->actions())
+    for (QAction* a : reports())
         EXPECT_FALSE(a->isVisible()) << "a prescription: " << a->objectName().toStdString();
+}
+
+// The doctor's after-the-fact actions on an order, for every doctor's orders in this window.
+TEST_F(ImportTest, AnUnpaidRequestIsVoidedAndAChargedOneAskedToBeReversed)
+{
+    admin().exec("UPDATE YJ_YW0000 SET XMZT00 = '1' WHERE YJDJH0 = '0000730001'");
+    auto* w = openOnEarlierOrders();
+    THistoryOrdersTab* tab = w->tsJZHZ;
+    clickRow(tab->DBGridEhCfzl, rowOf(tab->DBGridEhCfzl, "CFLSH0", QStringLiteral("0000730001")));
+    tab->PopupMenu1Popup();
+    ASSERT_TRUE(tab->Nzf->isVisible());
+    EXPECT_FALSE(tab->NCxsq->isVisible());
+    tab->Nzf->trigger();
+    EXPECT_EQ(s(admin().scalar("SELECT XMZT00 FROM YJ_YW0000 WHERE YJDJH0 = '0000730001'").toString()), "6");
+    EXPECT_FALSE(db.inTransaction());
+
+    // A charged request: 冲消申请, asked first; No changes nothing, Yes records the reversal.
+    admin().exec("UPDATE YJ_YW0000 SET XMZT00 = '2' WHERE YJDJH0 = '0000730001'");
+    click(w->TBtnLast);
+    click(w->TBtnPrev);
+    clickRow(tab->DBGridEhCfzl, rowOf(tab->DBGridEhCfzl, "CFLSH0", QStringLiteral("0000730001")));
+    tab->PopupMenu1Popup();
+    ASSERT_TRUE(tab->NCxsq->isVisible());
+    EXPECT_FALSE(tab->Nzf->isVisible());
+    boxes.answer(IMessageBoxes::No);
+    tab->NCxsq->trigger();
+    EXPECT_EQ(s(boxes.expectOne(IMessageBoxes::Question, u("是否真的要对医技单“心电图七三”进行冲消申请")).caption),
+              "冲销申请确认");
+    EXPECT_EQ(admin().scalar("SELECT count(*) FROM YJ_YW0000 WHERE CXDJH0 = '0000730001'").toInt(), 0);
+    clickRow(tab->DBGridEhCfzl, rowOf(tab->DBGridEhCfzl, "CFLSH0", QStringLiteral("0000730001")));
+    boxes.answer(IMessageBoxes::Yes);
+    tab->NCxsq->trigger();
+    boxes.expectOne(IMessageBoxes::Question, u("是否真的要对医技单“心电图七三”进行冲消申请"));
+    EXPECT_EQ(admin().scalar("SELECT count(*) FROM YJ_YW0000 WHERE CXDJH0 = '0000730001' AND SL0000 < 0").toInt(), 1);
+    EXPECT_FALSE(db.inTransaction());
+    // The list shows the reversal; the reversed request offers nothing more.
+    const int reversed = rowOf(tab->DBGridEhCfzl, "CFLSH0", QStringLiteral("0000730001"));
+    ASSERT_GE(reversed, 0);
+    EXPECT_FALSE(GridRowValue(tab->DBGridEhCfzl, reversed, QStringLiteral("CXCFH0")).toString().trimmed().isEmpty());
+    clickRow(tab->DBGridEhCfzl, reversed);
+    tab->PopupMenu1Popup();
+    EXPECT_FALSE(tab->NCxsq->isVisible());
+    EXPECT_FALSE(tab->Nzf->isVisible());
+}
+
+TEST_F(ImportTest, AChargedPrescriptionIsAskedToBeReversedWithAllItsLines)
+{
+    auto* w = openOnEarlierOrders();
+    THistoryOrdersTab* tab = w->tsJZHZ;
+    clickRow(tab->DBGridEhCfzl, rowOf(tab->DBGridEhCfzl, "CFLSH0", QStringLiteral("0000000000730001")));
+    tab->PopupMenu1Popup();
+    ASSERT_TRUE(tab->NCxsq->isVisible()) << "charged, another doctor's: offered in the patient's history";
+    boxes.answer(IMessageBoxes::Yes);
+    tab->NCxsq->trigger();
+    boxes.expectOne(IMessageBoxes::Question, u("是否真的要对处方“西药处方”等进行申请冲消"));
+    DbResult r = admin().exec("SELECT CFLSH0, CFZJE0 FROM YF_MZCF00 WHERE BCCFH0 = '0000000000730001'");
+    ASSERT_TRUE(r.next());
+    EXPECT_EQ(s(r.text("CFZJE0")), "-7.80");
+    EXPECT_EQ(admin().scalar("SELECT count(*) FROM YF_MZCFMX WHERE CFLSH0 = ?", {r.text("CFLSH0")}).toInt(), 2);
+    EXPECT_FALSE(db.inTransaction());
+
+    // With YS_brcx "Y" the write-off is not offered here.
+    WsParams.YS_brcx = 'Y';
+    admin().exec("DELETE FROM YF_MZCFMX WHERE CFLSH0 = ?", {r.text("CFLSH0")});
+    admin().exec("DELETE FROM YF_MZCF00 WHERE BCCFH0 = '0000000000730001'");
+    w->tsJZHZ->CheckBox1->click();
+    w->tsJZHZ->CheckBox1->click();
+    clickRow(tab->DBGridEhCfzl, rowOf(tab->DBGridEhCfzl, "CFLSH0", QStringLiteral("0000000000730001")));
+    tab->PopupMenu1Popup();
+    EXPECT_FALSE(tab->NCxsq->isVisible());
 }
 
 }  // namespace
