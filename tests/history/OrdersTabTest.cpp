@@ -533,6 +533,19 @@ TEST_F(ImportTest, AnUnpaidRequestIsVoidedAndAChargedOneAskedToBeReversed)
     tab->PopupMenu1Popup();
     EXPECT_FALSE(tab->NCxsq->isVisible());
     EXPECT_FALSE(tab->Nzf->isVisible());
+
+    // The withdrawal of the reversal, asked first and committed at once.
+    boxes.answer(IMessageBoxes::No);
+    tab->NCxcxsq->trigger();
+    boxes.expectOne(IMessageBoxes::Question, u("是否真的要撤销医技单“心电图七三”的冲消申请"));
+    EXPECT_EQ(admin().scalar("SELECT count(*) FROM YJ_YW0000 WHERE CXDJH0 = '0000730001'").toInt(), 1);
+    boxes.answer(IMessageBoxes::Yes);
+    tab->NCxcxsq->trigger();
+    const auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 2u) << "the question, then the information";
+    EXPECT_EQ(s(shown[1].text), "成功撤销“心电图七三”的冲消申请!");
+    EXPECT_EQ(admin().scalar("SELECT count(*) FROM YJ_YW0000 WHERE CXDJH0 = '0000730001'").toInt(), 0);
+    EXPECT_FALSE(db.inTransaction());
 }
 
 TEST_F(ImportTest, AChargedPrescriptionIsAskedToBeReversedWithAllItsLines)
