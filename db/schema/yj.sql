@@ -181,3 +181,13 @@ BEGIN
 END;
 $$;
 CREATE TRIGGER YJ_YW0000_FILL BEFORE INSERT ON YJ_YW0000 FOR EACH ROW EXECUTE FUNCTION YJ_YW0000_FILL();
+
+-- YJ_YWJCBG: the text report of an exam, one row per request, written by the exam
+-- system; the workstation only reads it. JCSJ00 the findings ("检查所见"), ZDJG00 the
+-- conclusion ("诊断结果"), JGBG00 the report ("结果报告") as rich text (RTF).
+CREATE TABLE IF NOT EXISTS YJ_YWJCBG (
+    YJDJH0 varchar(20) PRIMARY KEY,
+    JCSJ00 text,
+    ZDJG00 text,
+    JGBG00 bytea
+);

@@ -55,3 +55,82 @@ SELECT y.ZYGHID, y.ZYHGHH, y.ZYHGHH, y.BRID00, y.YJDJH0::varchar, '2',
   LEFT JOIN LATERAL (SELECT i.ICKH00 FROM IC_YHXX00 i WHERE i.BRID00 = y.BRID00 AND i.ZT0000 = '1'
                       ORDER BY i.ICKH00 LIMIT 1) c ON true
  WHERE y.MZZYBZ = '0';
+
+-- VW_YS_BSCFZL: the orders of a patient over all his visits, as the one-patient history
+-- lists them: every column of VW_YS_CFZL00 (read by BRID00, and by GHH000 for one visit)
+-- and RLRY00, who entered the order.
+CREATE VIEW VW_YS_BSCFZL AS
+SELECT a.*, a.lryxm0 AS RLRY00
+  FROM VW_YS_CFZL00 a;
+
+-- VW_YS_BSCFMX: the lines of a prescription (CFLSH0, trimmed) as the history shows them:
+-- YPMCGG the drug with its strength, YPZSL0 the total with its unit, BZ0000 the remark,
+-- ZB0000 the group, XYYF00 the usage, XMYFMC the item usage.
+CREATE VIEW VW_YS_BSCFMX AS
+SELECT rtrim(m.CFLSH0)::varchar AS CFLSH0,
+       (m.YPMC00 || COALESCE(' ' || NULLIF(trim(m.YPGG00), ''), ''))::varchar AS YPMCGG,
+       (trim(to_char(m.YPZSL0, 'FM999999990.###')) || COALESCE(trim(m.CFDW00), ''))::varchar AS YPZSL0,
+       m.BZ0000::varchar AS BZ0000, m.ZB0000::varchar AS ZB0000, m.YPYFMC::varchar AS XYYF00,
+       m.XMYFMC::varchar AS XMYFMC
+  FROM YF_MZCFMX m;
+
+-- VW_YS_BSZLMX: the lines of a request (CFLSH0 the request number): YPMCGG the detail
+-- item (the requested item itself when the request has no detail rows), YPZSL0 its
+-- quantity, BZ0000 the remark; ZB0000, XYYF00 and XMYFMC are empty for requests.
+CREATE VIEW VW_YS_BSZLMX AS
+SELECT y.YJDJH0::varchar AS CFLSH0, COALESCE(d.XMMC00, y.ZLXMJC)::varchar AS YPMCGG,
+       trim(to_char(COALESCE(d.SL0000, y.SL0000), 'FM999999990.##'))::varchar AS YPZSL0,
+       COALESCE(d.BZ0000, y.BZ0000)::varchar AS BZ0000,
+       NULL::varchar AS ZB0000, NULL::varchar AS XYYF00, NULL::varchar AS XMYFMC
+  FROM YJ_YW0000 y
+  LEFT JOIN YJ_YWMX00 d ON d.YJDJH0 = y.YJDJH0;
+
+-- VW_YS_ZLXMSTRUCTURE: the class structure of the requestable items, as the result query
+-- chooses by it: one row per item (ZLXMID) with its first-level class, the item category
+-- (YJBH00 LBBH00: "3" 检查, "4" 检验, "5" 治疗, others 其他), and, for an exam item
+-- with a category, its second-level class (EJBH00 the exam category JCLBID, EJBHMC its
+-- name). SFXS00 "Y" for items that may be requested; BZ0000 orders the classes.
+CREATE VIEW VW_YS_ZLXMSTRUCTURE AS
+SELECT z.ZLXMID, trim(z.LBBH00)::varchar AS YJBH00,
+       (CASE trim(z.LBBH00) WHEN '3' THEN '检查' WHEN '4' THEN '检验' WHEN '5' THEN '治疗' ELSE '其他' END)::varchar
+           AS YJBHMC,
+       (CASE WHEN COALESCE(z.JCLBID, 0) > 0 THEN z.JCLBID::varchar END) AS EJBH00,
+       l.JCLBMC::varchar AS EJBHMC,
+       (COALESCE(trim(z.LBBH00), '9') || lpad(COALESCE(z.JCLBID, 0)::text, 8, '0'))::varchar AS BZ0000,
+       (CASE WHEN COALESCE(z.SFYXSQ, 'Y') = 'Y' THEN 'Y' ELSE 'N' END)::varchar AS SFXS00
+  FROM BM_ZLZD00 z
+  LEFT JOIN BM_JCLB00 l ON l.JCLBID = z.JCLBID
+ WHERE COALESCE(z.LBBZ00, '1') = '1';
+
+-- vw_YS_JSCFBL: the prescription record search: one row per prescription and main
+-- diagnosis of its visit: the header of YS_CFXXB0 (CFLSH0, GHH000, YPDLBH, CFXZ00, ZYTS00,
+-- SRRQ00, SRSJ00, YSGZH0), the doctor's name ZWXM00, the department BMMC00 (SSKS00), the
+-- visit's main western diagnosis (ZZDBZ0 "3") JBMC00 named through XT_ICD900 (its own
+-- name when it has no code) with the onset date FBRQ00 of the visit's record, and the
+-- patient BRID00, BRBLH0, BRXM00. A visit without a main diagnosis gives one row with
+-- JBMC00 empty.
+CREATE VIEW vw_YS_JSCFBL AS
+SELECT p.BRBLH0, c.BRXM00, c.BRID00, c.CFLSH0, c.GHH000, c.YPDLBH, c.CFXZ00, c.ZYTS00, c.SRRQ00, c.SRSJ00,
+       c.YSGZH0, e.ZWXM00, b.BMMC00, COALESCE(i.JBMC00, z.ZDMC00)::varchar AS JBMC00, r.FBRQ00
+  FROM YS_CFXXB0 c
+  LEFT JOIN BM_YGBM00 e ON e.YGBH00 = c.YSGZH0
+  LEFT JOIN BM_BMBM00 b ON b.BMBH00 = c.SSKS00
+  LEFT JOIN BM_BRXXB0 p ON p.BRID00 = c.BRID00
+  LEFT JOIN YS_BRZDXX z ON z.GHID00 = c.GHID00 AND z.ZZDBZ0 = '3'
+  LEFT JOIN XT_ICD900 i ON i.ICD900 = z.ICD900
+  LEFT JOIN LATERAL (SELECT q.FBRQ00 FROM YS_BRBQB0 q WHERE q.GHID00 = c.GHID00 ORDER BY q.BRBQID LIMIT 1) r ON true;
+
+-- vw_yj_yw0000_YBG: the reported requests (XMZT00 "4") with what the result list of
+-- "检查结果报告查看" shows: the visit (ZYGHID, ZYHGHH, MZZYBZ), the patient (BRID00,
+-- BRXM00, XB0000, CSRQ00, NL0000 the age), the item ZLXMJC, the ordering doctor and
+-- department (KDYSXM, KDKSMC), when ordered (KDRQ00, KDSJ00), BWMC00, ZDMC00, BZ0000,
+-- JZBZ00, the reporting doctor BGYSXM and date JGBGRQ; YEXM00, CH0000 and KDBQMC (the
+-- inpatient's baby, bed and ward) are empty for outpatients.
+CREATE VIEW vw_yj_yw0000_YBG AS
+SELECT y.BRID00, y.YJDJH0, y.YJFZH0, y.ZYGHID, y.ZYHGHH, y.BRXM00, y.YEXM00, y.ZLXMJC, y.XB0000,
+       SF_YS_BRNL00(y.CSRQ00) AS NL0000, y.LRXM00, y.KDSJ00, y.KDYSXM, k.BMMC00 AS KDKSMC, y.KDRQ00, y.JZBZ00,
+       y.BWMC00, y.BZ0000, y.ZDMC00, y.MZZYBZ, y.BGYSXM, y.JGBGRQ, y.CSRQ00, NULL::varchar AS CH0000,
+       NULL::varchar AS KDBQMC
+  FROM YJ_YW0000 y
+  LEFT JOIN BM_BMBM00 k ON k.BMBH00 = y.KDKSBH
+ WHERE y.XMZT00 = '4';

@@ -73,6 +73,9 @@ class IEncounterPatientWindow {
 public:
     virtual ~IEncounterPatientWindow() = default;
     virtual void SetEncounterPatient(std::function<DbId()> patient) = 0;
+    // Where to read the encounter window's whole visit (null once that window is gone),
+    // for a window that writes into it (the import of past orders).
+    virtual void SetEncounterVisit(std::function<const VisitContext*()> visit) { (void)visit; }
 };
 
 // A window of the registration work that fills the opener's visit (the registration

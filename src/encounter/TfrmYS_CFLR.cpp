@@ -1140,8 +1140,10 @@ void TfrmYS_CFLR::TBtnBSClick()
     // The history window follows this window's patient as long as this window lives.
     const QPointer<TfrmYS_CFLR> self(this);
     OpenMdiWindow(area, QStringLiteral("frmYs_Bscx_gr"), [self](QWidget* window) {
-        if (auto* history = dynamic_cast<IEncounterPatientWindow*>(window))
+        if (auto* history = dynamic_cast<IEncounterPatientWindow*>(window)) {
             history->SetEncounterPatient([self] { return self ? self->Visit().CurBrxx.BRID00 : DbId::none(); });
+            history->SetEncounterVisit([self]() -> const VisitContext* { return self ? &self->Visit() : nullptr; });
+        }
     });
 }
 

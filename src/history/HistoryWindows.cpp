@@ -1,6 +1,8 @@
 #include "history/HistoryWindows.h"
 
 #include "core_ui/WindowRegistry.h"
+#include "history/ResultQueryWindows.h"
+#include "history/TfrmYS_JSBL.h"
 
 TfrmYS_Bscx::TfrmYS_Bscx(QWidget* parent) : THistoryWindow(HistoryMember::Dept, parent) {}
 
@@ -24,4 +26,9 @@ void RegisterHistoryWindows()
     RegisterWindowClass(QStringLiteral("TfrmYS_BYSBscx"), [](QWidget* p) -> QWidget* { return new TfrmYS_BYSBscx(p); });
     RegisterWindowClass(QStringLiteral("TfrmYS_MZBLDC"), [](QWidget* p) -> QWidget* { return new TfrmYS_MZBLDC(p); });
     RegisterWindowClass(QStringLiteral("TfrmYS_Bscx_gr"), [](QWidget* p) -> QWidget* { return new TfrmYS_Bscx_gr(p); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_JSBL"), [](QWidget* p) -> QWidget* { return new TfrmYS_JSBL(p); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_QYBLJS"), [](QWidget* p) -> QWidget* { return new TfrmYS_QYBLJS(p); });
+    RegisterWindowClass(QStringLiteral("TFrm_JYJCBGCX"), [](QWidget* p) -> QWidget* { return new TFrm_JYJCBGCX(p); });
+    RegisterWindowClass(QStringLiteral("TFrmYS_JCJGCK"), [](QWidget* p) -> QWidget* { return new TFrmYS_JCJGCK(p); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_JYPACSCX"), [](QWidget* p) -> QWidget* { return new TfrmYS_JYPACSCX(p); });
 }

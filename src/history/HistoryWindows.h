@@ -45,5 +45,8 @@ public:
 
 // Registers the history windows with the window registry under their class names:
 // "TfrmYS_Bscx" and "TfrmYS_QYBscx" (a new window at every command), "TfrmYS_BYSBscx",
-// "TfrmYS_MZBLDC" and "TfrmYS_Bscx_gr" (opened by name, once each).
+// "TfrmYS_MZBLDC" and "TfrmYS_Bscx_gr" (opened by name, once each); the result queries
+// "TFrm_JYJCBGCX" (a new window each time), "TFrmYS_JCJGCK" (by name) and
+// "TfrmYS_JYPACSCX" (modal); the
+// prescription record searches "TfrmYS_JSBL" and "TfrmYS_QYBLJS" (opened by name).
 void RegisterHistoryWindows();

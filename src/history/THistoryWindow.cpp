@@ -10,7 +10,10 @@
 #include "core/Parameter.h"
 #include "core/Session.h"
 #include "core/SqlRoutines.h"
+#include "history/HistoryImport.h"
 #include "history/HistoryPrints.h"
+#include "history/THistoryOptometryTab.h"
+#include "history/THistoryOrdersTab.h"
 #include "history/TVisitRecordTab.h"
 #include "outside/CardReading.h"
 #include "outside/MagneticCard.h"
@@ -268,6 +271,14 @@ THistoryWindow::THistoryWindow(HistoryMember member, QWidget* parent)
         return row < 0 ? QVariant() : GridRowValue(DBGridEhGH, row, QStringLiteral("GHID00"));
     };
     PgConCF->addTab(tsJBXX, QStringLiteral(" 病  历 (&1) "));
+    if (member == HistoryMember::Patient) {
+        tsJZHZ = new THistoryOrdersTab(PgConCF);
+        PgConCF->addTab(tsJZHZ, QStringLiteral("诊疗信息(&2) "));
+        tsJZHZ->ReopenOrders = [this] { guarded([this] { tsJZHZShow(); }); };
+        TYGCF = new THistoryOptometryTab(PgConCF);
+        PgConCF->addTab(TYGCF, QStringLiteral("验光处方(&3)"));
+        PgConCF->setTabVisible(PgConCF->indexOf(TYGCF), false);
+    }
     layout->addWidget(PgConCF, 1);
 
     auto* bottom = new QHBoxLayout;
@@ -308,7 +319,12 @@ THistoryWindow::THistoryWindow(HistoryMember member, QWidget* parent)
     connect(PgConCF, &QTabWidget::currentChanged, this, [this](int) {
         if (PgConCF->currentWidget() == tsJBXX)
             guarded([this] { tsJBXXShow(); });
+        // 引用 acts on the ticks of the orders tab, and only while it shows.
+        BtnImport->setEnabled(tsJZHZ && PgConCF->currentWidget() == tsJZHZ);
+        if (tsJZHZ && PgConCF->currentWidget() == tsJZHZ)
+            guarded([this] { tsJZHZShow(); });
     });
+    connect(BtnImport, &QPushButton::clicked, this, [this] { guarded([this] { BtnImportClick(); }); });
     EditBLH->installEventFilter(this);
     EdtKh->installEventFilter(this);
 
@@ -358,8 +374,9 @@ void THistoryWindow::buildTop()
     TBtnPrev->setToolTip(QStringLiteral("上一诊(&P)"));
     TBtnLast = hwButton(Panel8, "TBtnLast", patientWindow ? QStringLiteral("下一诊(&N)") : QStringLiteral("下一诊"));
     BtnImport = hwButton(Panel8, "BtnImport", QStringLiteral("引用(&I)"));
-    // Quoting past orders into the visit comes with the import of past orders.
-    BtnImport->hide();
+    // Past orders are imported from the one-patient window only, from its orders tab.
+    BtnImport->setVisible(patientWindow);
+    BtnImport->setEnabled(false);
     TBtnExit = hwButton(Panel8, "TBtnExit", QStringLiteral("退出(&X)"));
     row->addWidget(TBtnPrev);
     row->addWidget(TBtnLast);
@@ -709,9 +726,15 @@ void THistoryWindow::FormShow()
         EditBLH->setVisible(true);
         EditBLH->setText(EncounterPatientId());
         EditGHH->clear();
+        // The eye clinic's tab exists only while optometry is on; optometry staff see it alone.
+        const bool optometry = WsParams.YS_SFQYSGXT == QStringLiteral("Y");
+        PgConCF->setTabVisible(PgConCF->indexOf(TYGCF), optometry);
         if (Login().ViewOnlyDoctor) {
             PgConCF->setTabVisible(PgConCF->indexOf(TSGhxx), false);
             PgConCF->setTabVisible(PgConCF->indexOf(tsJBXX), false);
+            PgConCF->setTabVisible(PgConCF->indexOf(tsJZHZ), false);
+            if (optometry)
+                PgConCF->setCurrentWidget(TYGCF);
         }
         BitBtn1Click();
         return;
@@ -1075,6 +1098,9 @@ void THistoryWindow::loadVisit(QTableView* grid, int row, bool checkPatient)
         QueryYZMX.Params = orders.values;
         QueryYZMX.Open();
         LayGridColumns(DBGridEh2, m_ordersColumns);
+        if (PgConCF->currentWidget() == tsJZHZ)
+            tsJZHZShow();
+        OpenOptometryList();
     } else {
         QueryPatientVisits();
     }
@@ -1379,4 +1405,51 @@ void THistoryWindow::closeEvent(QCloseEvent* e)
             RollbackQuietly(db);
     }
     e->accept();
+}
+
+void THistoryWindow::tsJZHZShow()
+{
+    if (!tsJZHZ)
+        return;
+    const int row = GridCurrentRow(DBGridEhGH);
+    if (!QueryGh.Active() || QueryGh.IsEmpty() || row < 0) {
+        tsJZHZ->CloseOrders();
+        return;
+    }
+    tsJZHZ->OpenOrders(hwText(GridRowValue(DBGridEhGH, row, QStringLiteral("GHH000"))),
+                       hwText(GridRowValue(DBGridEhGH, row, QStringLiteral("BRID00"))));
+}
+
+void THistoryWindow::BtnImportClick()
+{
+    if (!tsJZHZ)
+        return;
+    DbSession& db = hwSession();
+    const VisitContext* visit = m_encounterVisit ? m_encounterVisit() : nullptr;
+    std::optional<TImportTarget> target;
+    if (visit)
+        target = ImportTargetOf(*visit);
+    const int row = GridCurrentRow(DBGridEhGH);
+    const QString chosenPatient = row < 0 ? QString() : hwText(GridRowValue(DBGridEhGH, row, QStringLiteral("BRID00")));
+    const QString chosenVisit = row < 0 ? QString() : hwText(GridRowValue(DBGridEhGH, row, QStringLiteral("GHH000")));
+    if (!CheckImportAllowed(db, target ? &*target : nullptr, chosenPatient))
+        return;
+    if (ImportPastOrders(db, *target, chosenVisit, tsJZHZ->TickedOrders(), windowTitle()) < 0)
+        return;
+    tsJZHZ->ClearTicks();
+    tsJZHZ->QueryCfzlAfterScroll();
+}
+
+void THistoryWindow::OpenOptometryList()
+{
+    if (!TYGCF || WsParams.YS_SFQYSGXT != QStringLiteral("Y"))
+        return;
+    const int row = GridCurrentRow(DBGridEhGH);
+    if (!QueryGh.Active() || QueryGh.IsEmpty() || row < 0)
+        return;
+    // Optometry staff see every optometry prescription of the patient; other doctors
+    // those of the chosen visit unless they asked for all the patient's visits.
+    const bool all = Login().ViewOnlyDoctor || (tsJZHZ && tsJZHZ->CheckBox1->isChecked());
+    TYGCF->OpenList(hwText(GridRowValue(DBGridEhGH, row, QStringLiteral("BRID00"))),
+                    hwText(GridRowValue(DBGridEhGH, row, QStringLiteral("GHH000"))), all);
 }

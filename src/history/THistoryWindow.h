@@ -19,6 +19,8 @@ class TDbGridEhFilter;
 class TExpandComboBox;
 class TInputEditBDE;
 class TVisitRecordTab;
+class THistoryOptometryTab;
+class THistoryOrdersTab;
 
 // The frame of the outpatient history windows: the patient line and the visit buttons on
 // top; the search tab (the search panel, the visit list and the patient's other visits)
@@ -46,6 +48,8 @@ public:
     QTabWidget* PgConCF = nullptr;
     QWidget* TSGhxx = nullptr;
     TVisitRecordTab* tsJBXX = nullptr;
+    THistoryOrdersTab* tsJZHZ = nullptr;  // the one-patient window's orders tab
+    THistoryOptometryTab* TYGCF = nullptr;  // its optometry tab (shown when optometry is on)
 
     QWidget* Panel1 = nullptr;  // the search panel
     QCheckBox* ChkGhh = nullptr;
@@ -136,6 +140,14 @@ public:
     // no encounter window handed one.
     QString EncounterPatientId() const;
     void SetEncounterPatient(std::function<DbId()> patient) override { m_encounterPatient = std::move(patient); }
+    void SetEncounterVisit(std::function<const VisitContext*()> visit) override { m_encounterVisit = std::move(visit); }
+
+    // The orders tab shows: its list for the chosen visit.
+    void tsJZHZShow();
+    // The optometry list for the chosen visit (while optometry is on).
+    void OpenOptometryList();
+    // 引用(&I): the ticked orders into the encounter window's visit.
+    void BtnImportClick();
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -144,6 +156,7 @@ protected:
 
 private:
     std::function<DbId()> m_encounterPatient;
+    std::function<const VisitContext*()> m_encounterVisit;
 
     void buildTop();
     void buildSearchPage();

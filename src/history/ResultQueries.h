@@ -1,0 +1,44 @@
+#pragma once
+#include "history/HistoryRules.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+class DbSession;
+
+// The statements of the result query windows: a patient's requests by item class and
+// date ("检验检查报告查询") and the charged, executed and reported requests by number,
+// card and date ("影像与检验结果查看"). They read only.
+
+// One node of the item-class choice: the first-level class (YJBH00, YJBHMC) and, under
+// it, the second-level class (EJBH00, EJBHMC); "全部" carries four empty strings.
+struct TZLXMInfo {
+    QString YJBH00, YJBHMC, EJBH00, EJBHMC;
+};
+
+// The nodes of the item-class choice in their order: "全部" first when either
+// WsParams.YS_JCSSZLLRFL or WsParams.YH_YS_JCZLFL is "N"; each first-level class of
+// VW_YS_ZLXMSTRUCTURE (shown ones, by BZ0000) followed by its second-level classes.
+QList<TZLXMInfo> ItemClassNodes(DbSession& db);
+
+// The patient's earlier requests (vw_ys_bscfzl, CFBZ00 "2") ordered between two dates,
+// narrowed to the requests holding an item of the chosen class; with a tick column
+// YYBZ00 "N".
+THistoryStatement PatientRequestsStatement(const QString& patientId, const QDate& from, const QDate& to,
+                                           const TZLXMInfo& node);
+
+// The header of a patient: name, age and sex; false when there is no such patient.
+bool ReadResultPatient(DbSession& db, const QString& patientId, QString& name, QString& age, QString& sex);
+
+// What "影像与检验结果查看" asks for.
+struct TResultSearch {
+    bool lab = true;          // "检验" (LBBH00 4), else "影像" (3)
+    bool outpatient = true;   // "门诊号", else "住院号"
+    QString number;           // the registration or admission number; empty: any
+    QString patientId;        // the card's patient; empty: any
+    QDate from, to;
+};
+// Charged, executed and reported requests with a quantity, never those written off,
+// newest patient and visit first; XMZTMC the state's name.
+THistoryStatement ResultSearchStatement(const TResultSearch& search);

@@ -1,0 +1,136 @@
+#pragma once
+#include "core_ui/BaseWindows.h"
+#include "history/ResultQueries.h"
+#include "widgets/GridRoutines.h"
+
+#include <QDialog>
+
+class QAction;
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QLabel;
+class QRadioButton;
+class QTextEdit;
+class TDBGridEh;
+class THistoryColumnsModel;
+
+// "检验检查报告查询": a patient's earlier requests by item class and ordering date, their
+// lines, and the result of the current one (image-text report, images, text report, lab
+// report). Opened by the main menu's "结果报告查看" without a patient, or for the patient
+// of the encounter's visit.
+class TFrm_JYJCBGCX : public TfrmOperateModel {
+    Q_OBJECT
+public:
+    explicit TFrm_JYJCBGCX(QWidget* parent = nullptr);
+
+    QDateEdit* dtmpckr_KSRQ = nullptr;
+    QDateEdit* dtmpckr_JSRQ = nullptr;
+    QComboBox* TCMB_XMFL = nullptr;  // the item classes; each entry's index into ClassNodes
+    QLineEdit* Edtxm = nullptr;
+    QLineEdit* edtNL = nullptr;
+    QLineEdit* Edtxb = nullptr;
+    QPushButton* btn1 = nullptr;          // 读卡
+    QPushButton* btnFetchData = nullptr;  // 就诊查询
+    QPushButton* btnTwbg = nullptr;       // 图文报告
+    QPushButton* btnTxll = nullptr;       // 图像浏览
+    QPushButton* btnWzbg = nullptr;       // 文字报告
+    QPushButton* btnJybg = nullptr;       // 检验报告
+    QPushButton* btnExit = nullptr;       // 退    出
+    TDBGridEh* DBGridEhCfzl = nullptr;
+    TDBGridEh* DBGridEhCfmx = nullptr;
+    TGridQuery QueryCfzl;
+    TGridQuery QueryCfmx;
+    QList<TZLXMInfo> ClassNodes;
+    QString PatientId;
+
+    // Loads a patient (an id greater than 0): the header and the list.
+    void LoadPatient(const QString& patientId);
+    void FetchData();
+    void RowChanged();
+    void btn1Click();
+    void TwbgClick();
+    void TxllClick();
+    void WzbgClick();
+    void JybgClick();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    QString rowValue(const char* field) const;
+    template <class F> void guarded(F&& step);
+    bool m_shown = false;
+    int m_hold = 0;
+    THistoryColumnsModel* m_list = nullptr;
+    THistoryColumnsModel* m_lines = nullptr;
+};
+
+// "影像与检验结果查看": charged, executed and reported exam or lab requests by number,
+// card and date, with the report actions of a row.
+class TfrmYS_JYPACSCX : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmYS_JYPACSCX(QWidget* parent = nullptr);
+
+    QComboBox* cbbLX = nullptr;  // 检验 / 影像
+    QRadioButton* rbMZ = nullptr;
+    QRadioButton* rbZY = nullptr;
+    QLineEdit* EdtHm = nullptr;  // the registration or admission number
+    QDateEdit* dtpKsrq = nullptr;
+    QDateEdit* dtpJsrq = nullptr;
+    QPushButton* btnQuery = nullptr;
+    QPushButton* btnReadCard = nullptr;
+    QPushButton* btnExit = nullptr;
+    TDBGridEh* DBGridEh1 = nullptr;
+    TGridQuery QueryYJ;
+    QMenu* PMenuYj = nullptr;
+    QAction* MyTwbg = nullptr;
+    QAction* MyTxll = nullptr;
+    QAction* MYwzbg = nullptr;
+    QAction* MyLis = nullptr;
+
+    void Query(const QString& patientId);
+    void btnReadCardClick();
+    void PMenuYjPopup();
+
+private:
+    QString rowValue(const char* field) const;
+    template <class F> void guarded(F&& step);
+    THistoryColumnsModel* m_list = nullptr;
+};
+
+// "检查结果报告查看": the reported requests of one registration with the stored report of
+// the current one beside them; in the card mode of variant "13" a card number instead,
+// whose "检验报告" opens the laboratory system's web report and "检查报告" the outside
+// viewer program.
+class TFrmYS_JCJGCK : public TfrmOperateModel {
+    Q_OBJECT
+public:
+    explicit TFrmYS_JCJGCK(QWidget* parent = nullptr);
+
+    QLabel* Label7 = nullptr;
+    QLineEdit* UMEdtZYHGHH = nullptr;  // the registration number (card mode: the card number)
+    QPushButton* Btnsearch = nullptr;
+    QPushButton* ToolButton1 = nullptr;  // card mode: 检查报告
+    QPushButton* BtnExit = nullptr;
+    QLineEdit* EdtXm = nullptr;
+    QLineEdit* EdtXb = nullptr;
+    QLineEdit* EdtNl = nullptr;
+    TDBGridEh* DBGridEh1 = nullptr;
+    QTextEdit* DBREdtJGBG = nullptr;
+    TGridQuery QueryYBG;
+    bool CardMode = false;
+
+    void BtnsearchClick();
+    void EnterNumber();
+    void ToolButton1Click();
+    void RowChanged();
+
+private:
+    template <class F> void guarded(F&& step);
+    THistoryColumnsModel* m_list = nullptr;
+    int m_hold = 0;
+};

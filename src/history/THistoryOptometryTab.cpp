@@ -1,0 +1,283 @@
+#include "history/THistoryOptometryTab.h"
+
+#include "core/DataModule.h"
+#include "core/DbError.h"
+#include "core/DbResult.h"
+#include "core/DbSession.h"
+#include "core/SqlRoutines.h"
+#include "history/HistoryControls.h"
+#include "widgets/DataGrids.h"
+#include "widgets/DbResultModel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+DbSession& optometrySession()
+{
+    if (!frmDB)
+        throw DbError(QStringLiteral("数据库没有连接"));
+    return frmDB->DBHis;
+}
+
+THistoryColumn optometryColumn(const char* field, const char* title)
+{
+    THistoryColumn c;
+    c.field = QLatin1String(field);
+    c.title = QString::fromUtf8(title);
+    return c;
+}
+
+const QStringList kEyes{QStringLiteral("ZY"), QStringLiteral("YY")};
+
+// The frame page's values of one eye: the column's suffix and the edit's.
+const QList<QPair<QString, QString>> kFrameEdits{
+    {QStringLiteral("QJ00"), QStringLiteral("QJ")},    {QStringLiteral("ZJ00"), QStringLiteral("ZJ")},
+    {QStringLiteral("ZX00"), QStringLiteral("ZX")},    {QStringLiteral("JZSL"), QStringLiteral("JZSL")},
+    {QStringLiteral("LJ00"), QStringLiteral("LJ")},    {QStringLiteral("ZFJ"), QStringLiteral("ZFJ")},
+    {QStringLiteral("TJ00"), QStringLiteral("YSTJ")},  {QStringLiteral("JSTJ"), QStringLiteral("JSTJ")}};
+// The contact-lens page's values of one eye.
+const QList<QPair<QString, QString>> kContactEdits{
+    {QStringLiteral("ZJ01"), QStringLiteral("ZJ00")}, {QStringLiteral("QLBJ"), QStringLiteral("QLBJ")},
+    {QStringLiteral("QGDS"), QStringLiteral("QGDS")}, {QStringLiteral("SL00"), QStringLiteral("SL")}};
+// The frame-quality values of the hidden panel: column and edit.
+const QList<QPair<QString, QString>> kQualityEdits{
+    {QStringLiteral("GXCD00"), QStringLiteral("EditGXCD")}, {QStringLiteral("GXGD00"), QStringLiteral("EditGXGD")},
+    {QStringLiteral("SZHC00"), QStringLiteral("EditSZHC")}, {QStringLiteral("JWHC00"), QStringLiteral("EditJWHC")},
+    {QStringLiteral("ZPZL00"), QStringLiteral("EditZPZL")}, {QStringLiteral("ZX0000"), QStringLiteral("EditZX")},
+    {QStringLiteral("JHZXJ0"), QStringLiteral("EditJHZXJ")}, {QStringLiteral("DDCC00"), QStringLiteral("EditDDCC")},
+    {QStringLiteral("DDGD00"), QStringLiteral("EditDDGD")}, {QStringLiteral("ZJ0000"), QStringLiteral("EditZJ")},
+    {QStringLiteral("JH0000"), QStringLiteral("EditJH")},   {QStringLiteral("QGD000"), QStringLiteral("EditQGD")}};
+
+}  // namespace
+
+QLineEdit* THistoryOptometryTab::addEdit(QWidget* parent, const char* name)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    e->setReadOnly(true);
+    m_edits.insert(e->objectName(), e);
+    return e;
+}
+
+QComboBox* THistoryOptometryTab::addCombo(QWidget* parent, const char* name, const QStringList& items)
+{
+    auto* c = new QComboBox(parent);
+    c->setObjectName(QLatin1String(name));
+    c->addItems(items);
+    c->setEnabled(false);
+    m_combos.insert(c->objectName(), c);
+    return c;
+}
+
+QCheckBox* THistoryOptometryTab::addTick(QWidget* parent, const char* name, const char* caption)
+{
+    auto* t = new QCheckBox(QString::fromUtf8(caption), parent);
+    t->setObjectName(QLatin1String(name));
+    t->setEnabled(false);
+    m_ticks.insert(t->objectName(), t);
+    return t;
+}
+
+THistoryOptometryTab::THistoryOptometryTab(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("TYGCF"));
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(2, 2, 2, 2);
+    DBGridEh1 = new TDBGridEh(this);
+    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
+    DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGridEh1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGridEh1->verticalHeader()->setDefaultSectionSize(22);
+    col->addWidget(DBGridEh1, 2);
+    m_list = new THistoryColumnsModel(this);
+    m_list->setSourceModel(QueryYGCFCX.model());
+    m_list->setColumns({optometryColumn("YGLSH0", "验光单"), optometryColumn("GHH000", "挂号号"),
+                        optometryColumn("BRXM00", "病人"), optometryColumn("XB0000", "性别"),
+                        optometryColumn("YSXM00", "医生"), optometryColumn("LXDH00", "联系电话"),
+                        optometryColumn("ADD000", "地址")});
+    DBGridEh1->setModel(m_list);
+
+    YGCF_GJJ = new QTabWidget(this);
+    YGCF_GJJ->setObjectName(QStringLiteral("YGCF_GJJ"));
+    TsFrame = new QWidget(YGCF_GJJ);
+    TsFrame->setObjectName(QStringLiteral("TsFrame"));
+    TsContact = new QWidget(YGCF_GJJ);
+    TsContact->setObjectName(QStringLiteral("TsContact"));
+    YGCF_GJJ->addTab(TsFrame, QStringLiteral("框架镜"));
+    YGCF_GJJ->addTab(TsContact, QStringLiteral("非框架镜"));
+    col->addWidget(YGCF_GJJ, 3);
+
+    // 框架镜: one row per eye, then both eyes and the remark.
+    auto* f = new QGridLayout(TsFrame);
+    const QStringList frameTitles{QStringLiteral("球镜"),   QStringLiteral("柱镜"), QStringLiteral("轴向"),
+                                  QStringLiteral("矫正视力"), QStringLiteral("棱镜"), QStringLiteral("近附加+"),
+                                  QStringLiteral("瞳距(MM)"), QStringLiteral("近瞳距(MM)"), QStringLiteral("底向"),
+                                  QStringLiteral("远/近")};
+    for (int c = 0; c < frameTitles.size(); ++c)
+        f->addWidget(new QLabel(frameTitles.at(c), TsFrame), 0, c + 1);
+    for (int r = 0; r < kEyes.size(); ++r) {
+        const QString eye = kEyes.at(r);
+        f->addWidget(new QLabel(r == 0 ? QStringLiteral("左眼") : QStringLiteral("右眼"), TsFrame), r + 1, 0);
+        for (int c = 0; c < kFrameEdits.size(); ++c)
+            f->addWidget(addEdit(TsFrame, QStringLiteral("Edit%1%2").arg(eye, kFrameEdits.at(c).second).toLatin1()),
+                         r + 1, c + 1);
+        f->addWidget(addCombo(TsFrame, QStringLiteral("Ecmb%1DX").arg(eye).toLatin1(),
+                              {QStringLiteral("上"), QStringLiteral("下"), QStringLiteral("左"), QStringLiteral("右")}),
+                     r + 1, 9);
+        auto* use = new QHBoxLayout;
+        use->addWidget(addTick(TsFrame, r == 0 ? "ChBTJZYY" : "ChBTJYYY", "远"));
+        use->addWidget(addTick(TsFrame, r == 0 ? "ChBTJZYJ" : "ChBTJYYJ", "近"));
+        f->addLayout(use, r + 1, 10);
+    }
+    f->addWidget(new QLabel(QStringLiteral("双眼"), TsFrame), 3, 0);
+    f->addWidget(addEdit(TsFrame, "EditSYYSTJ"), 3, 7);
+    f->addWidget(addEdit(TsFrame, "EditSYJSTJ"), 3, 8);
+    auto* both = new QHBoxLayout;
+    both->addWidget(addTick(TsFrame, "ChBSYTJY", "远"));
+    both->addWidget(addTick(TsFrame, "ChBSYTJJ", "近"));
+    f->addLayout(both, 3, 10);
+    f->addWidget(new QLabel(QStringLiteral("主导眼"), TsFrame), 4, 0);
+    f->addWidget(addCombo(TsFrame, "EcmbZDY", {QStringLiteral("左"), QStringLiteral("右"), QStringLiteral(" ")}), 4, 1);
+    f->addWidget(new QLabel(QStringLiteral("备注"), TsFrame), 5, 0);
+    f->addWidget(addEdit(TsFrame, "EditBZ"), 5, 1, 1, 10);
+    PnlQuality = new QWidget(TsFrame);
+    PnlQuality->setObjectName(QStringLiteral("PnlQuality"));
+    auto* q = new QHBoxLayout(PnlQuality);
+    for (const auto& [column, name] : kQualityEdits)
+        q->addWidget(addEdit(PnlQuality, name.toLatin1()));
+    PnlQuality->hide();
+    f->addWidget(PnlQuality, 6, 0, 1, 11);
+
+    // 非框架镜: one row per eye and the remark.
+    auto* c = new QGridLayout(TsContact);
+    const QStringList contactTitles{QStringLiteral("类型"), QStringLiteral("设计"), QStringLiteral("直径(MM)"),
+                                    QStringLiteral("曲率半径(MM)"), QStringLiteral("曲光度数"), QStringLiteral("视力")};
+    for (int i = 0; i < contactTitles.size(); ++i)
+        c->addWidget(new QLabel(contactTitles.at(i), TsContact), 0, i + 1);
+    for (int r = 0; r < kEyes.size(); ++r) {
+        const QString eye = kEyes.at(r);
+        c->addWidget(new QLabel(r == 0 ? QStringLiteral("左眼") : QStringLiteral("右眼"), TsContact), r + 1, 0);
+        c->addWidget(addCombo(TsContact, QStringLiteral("Ecmb%1LX").arg(eye).toLatin1(),
+                              {QStringLiteral("软"), QStringLiteral("硬"), QStringLiteral("O-K镜")}),
+                     r + 1, 1);
+        c->addWidget(addCombo(TsContact, QStringLiteral("Ecmb%1SJ").arg(eye).toLatin1(),
+                              {QStringLiteral(" "), QStringLiteral("BOEO"), QStringLiteral("BOXO"),
+                               QStringLiteral("双非球"), QStringLiteral("后环曲面"), QStringLiteral("前环曲面"),
+                               QStringLiteral("符合环曲面"), QStringLiteral("ROSE-K")}),
+                     r + 1, 2);
+        for (int i = 0; i < kContactEdits.size(); ++i)
+            c->addWidget(addEdit(TsContact, QStringLiteral("Edit%1%2").arg(eye, kContactEdits.at(i).second).toLatin1()),
+                         r + 1, i + 3);
+    }
+    c->addWidget(new QLabel(QStringLiteral("备注"), TsContact), 3, 0);
+    c->addWidget(addEdit(TsContact, "EditBZ1"), 3, 1, 1, 6);
+
+    connect(DBGridEh1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& now, const QModelIndex&) {
+                if (m_hold == 0 && now.isValid())
+                    QueryYGCFCXAfterScroll();
+            });
+}
+
+void THistoryOptometryTab::OpenList(const QString& patientId, const QString& ghh000, bool allVisits)
+{
+    QString sql = QStringLiteral("select * from vw_ys_ygcfdy where BRID00=?");
+    QVariantList values{NumberOrNull(patientId)};
+    if (!allVisits) {
+        sql += QStringLiteral(" and GHH000=?");
+        values << PadKey(ghh000.trimmed(), 12);
+    }
+    sql += QStringLiteral(" order by KDRQ00 desc,GHH000");
+    ++m_hold;
+    try {
+        QueryYGCFCX.Close();
+        QueryYGCFCX.SQL = sql;
+        QueryYGCFCX.Params = values;
+        QueryYGCFCX.Open();
+        LayGridColumns(DBGridEh1, m_list);
+        const int regNo = m_list->columnOf(QStringLiteral("GHH000"));
+        const int doctor = m_list->columnOf(QStringLiteral("YSXM00"));
+        if (regNo >= 0)
+            DBGridEh1->setColumnFooter(regNo, {TDBGridEh::fvtStaticText, QStringLiteral("记录数：")});
+        if (doctor >= 0)
+            DBGridEh1->setColumnFooter(doctor, {TDBGridEh::fvtCount, QString()});
+        DBGridEh1->SumListActive = true;
+        if (!QueryYGCFCX.IsEmpty())
+            SetGridCurrentRow(DBGridEh1, 0);
+    } catch (...) {
+        --m_hold;
+        throw;
+    }
+    --m_hold;
+    QueryYGCFCXAfterScroll();
+}
+
+void THistoryOptometryTab::QueryYGCFCXAfterScroll()
+{
+    const int row = GridCurrentRow(DBGridEh1);
+    if (!QueryYGCFCX.Active() || QueryYGCFCX.IsEmpty() || row < 0)
+        return;
+    const QVariant no = GridRowValue(DBGridEh1, row, QStringLiteral("YGLSH0"));
+    ShowOptometryPrescription(no.isNull() ? QString() : no.toString().trimmed());
+}
+
+void THistoryOptometryTab::ShowOptometryPrescription(const QString& YGLSH0)
+{
+    if (YGLSH0.trimmed().isEmpty()) {
+        for (QLineEdit* e : std::as_const(m_edits))
+            e->clear();
+        for (QComboBox* c : std::as_const(m_combos))
+            c->setCurrentIndex(0);
+        for (QCheckBox* t : std::as_const(m_ticks))
+            t->setChecked(true);
+        return;
+    }
+    DbResult q = optometrySession().exec(QStringLiteral("select * from YS_YGCFB0 where YGLSH0=?"),
+                                         {NumberOrNull(YGLSH0.trimmed())});
+    if (!q.next())
+        return;
+    const auto v = [&q](const QString& column) { return q.isNull(column) ? QString() : q.text(column); };
+    const auto select = [this, &v](const QString& box, const QString& column) {
+        m_combos.value(box)->setCurrentIndex(m_combos.value(box)->findText(v(column), Qt::MatchExactly));
+    };
+    const auto use = [this, &v](const QString& column, const char* far, const char* near) {
+        const QString code = v(column).trimmed();
+        m_ticks.value(QLatin1String(far))->setChecked(code == QStringLiteral("1") || code == QStringLiteral("3"));
+        m_ticks.value(QLatin1String(near))->setChecked(code == QStringLiteral("0") || code == QStringLiteral("3"));
+    };
+    if (v(QStringLiteral("CFLX00")).trimmed() != QStringLiteral("0")) {
+        YGCF_GJJ->setCurrentWidget(TsContact);
+        for (const QString& eye : kEyes) {
+            select(QStringLiteral("Ecmb%1LX").arg(eye), eye + QStringLiteral("LX00"));
+            select(QStringLiteral("Ecmb%1SJ").arg(eye), eye + QStringLiteral("SJ00"));
+            for (const auto& [column, name] : kContactEdits)
+                m_edits.value(QStringLiteral("Edit") + eye + name)->setText(v(eye + column));
+        }
+        m_edits.value(QStringLiteral("EditBZ1"))->setText(v(QStringLiteral("BZ0000")));
+        return;
+    }
+    YGCF_GJJ->setCurrentWidget(TsFrame);
+    use(QStringLiteral("ZYSLFX"), "ChBTJZYY", "ChBTJZYJ");
+    use(QStringLiteral("YYSLFX"), "ChBTJYYY", "ChBTJYYJ");
+    use(QStringLiteral("SYSLFX"), "ChBSYTJY", "ChBSYTJJ");
+    for (const QString& eye : kEyes) {
+        for (const auto& [column, name] : kFrameEdits)
+            m_edits.value(QStringLiteral("Edit") + eye + name)->setText(v(eye + column));
+        select(QStringLiteral("Ecmb%1DX").arg(eye), eye + QStringLiteral("DX00"));
+    }
+    m_edits.value(QStringLiteral("EditSYYSTJ"))->setText(v(QStringLiteral("SYTJ00")));
+    m_edits.value(QStringLiteral("EditSYJSTJ"))->setText(v(QStringLiteral("SYJSTJ")));
+    select(QStringLiteral("EcmbZDY"), QStringLiteral("ZDY000"));
+    m_edits.value(QStringLiteral("EditBZ"))->setText(v(QStringLiteral("BZ0000")));
+    for (const auto& [column, name] : kQualityEdits)
+        m_edits.value(name)->setText(v(column));
+}

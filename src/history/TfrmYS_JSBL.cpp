@@ -1,0 +1,374 @@
+#include "history/TfrmYS_JSBL.h"
+
+#include "common/DbErrorText.h"
+#include "common/WsParams.h"
+#include "core/DataModule.h"
+#include "core/DbError.h"
+#include "core/MenuLog.h"
+#include "core/MessageBoxes.h"
+#include "core/Session.h"
+#include "core/SqlRoutines.h"
+#include "history/HistoryControls.h"
+#include "history/PrescriptionSearch.h"
+#include "widgets/DataGrids.h"
+#include "widgets/DbResultModel.h"
+
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+DbSession& searchSession()
+{
+    if (!frmDB)
+        throw DbError(QStringLiteral("数据库没有连接"));
+    return frmDB->DBHis;
+}
+
+THistoryColumn searchColumn(const char* field, const char* title,
+                            std::function<QString(const QString&)> pick = {})
+{
+    THistoryColumn c;
+    c.field = QLatin1String(field);
+    c.title = QString::fromUtf8(title);
+    c.pick = std::move(pick);
+    return c;
+}
+
+TDBGridEh* searchGrid(QWidget* parent, const char* name)
+{
+    auto* g = new TDBGridEh(parent);
+    g->setObjectName(QLatin1String(name));
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->verticalHeader()->setDefaultSectionSize(22);
+    return g;
+}
+
+QLineEdit* searchEdit(QWidget* parent, const char* name)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    return e;
+}
+
+// A typed onset date counts only when complete ("YYYY-MM-DD" or "YYYY.MM.DD").
+QDate searchOnset(const QLineEdit* e)
+{
+    const QString t = e->text().trimmed();
+    if (t.size() <= 9)
+        return {};
+    QString digits = t;
+    digits.remove(QLatin1Char('-')).remove(QLatin1Char('.')).remove(QLatin1Char('/'));
+    return QDate::fromString(digits, QStringLiteral("yyyyMMdd"));
+}
+
+}  // namespace
+
+template <class F> void TfrmYS_JSBL::guarded(F&& step)
+{
+    try {
+        step();
+    } catch (const DbError& e) {
+        ShowDBError(windowTitle(), e);
+    } catch (const std::exception& e) {
+        ShowError(QString::fromUtf8(e.what()));
+    }
+}
+
+TfrmYS_JSBL::TfrmYS_JSBL(bool hospitalWide, QWidget* parent) : TfrmOperateModel(parent), m_hospitalWide(hospitalWide)
+{
+    setObjectName(hospitalWide ? QStringLiteral("frmYS_QYBLJS") : QStringLiteral("frmYS_JSBL"));
+    setWindowTitle(hospitalWide ? QStringLiteral("全院病历检索") : QStringLiteral("病人病历检索"));
+    auto* col = new QVBoxLayout(this);
+    auto* tools = new QHBoxLayout;
+    TBtnCX = new QPushButton(QStringLiteral("查询(&Q)"), this);
+    TBtnCX->setObjectName(QStringLiteral("TBtnCX"));
+    TBtnExit = new QPushButton(QStringLiteral("退出(&X)"), this);
+    TBtnExit->setObjectName(QStringLiteral("TBtnExit"));
+    for (QPushButton* b : {TBtnCX, TBtnExit}) {
+        b->setAutoDefault(false);
+        tools->addWidget(b);
+    }
+    tools->addStretch(1);
+    col->addLayout(tools);
+
+    auto* g = new QGridLayout;
+    EditBRBLH = searchEdit(this, "EditBRBLH");
+    EditBRXM = searchEdit(this, "EditBRXM");
+    EditZZDM = searchEdit(this, "EditZZDM");
+    EditGHH = searchEdit(this, "EditGHH");
+    DateTimePicker1 = new QDateEdit(this);
+    DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
+    DateTimePicker2 = new QDateEdit(this);
+    DateTimePicker2->setObjectName(QStringLiteral("DateTimePicker2"));
+    for (QDateEdit* d : {DateTimePicker1, DateTimePicker2}) {
+        d->setDisplayFormat(QStringLiteral("yyyy.MM.dd"));
+        d->setCalendarPopup(true);
+    }
+    g->addWidget(new QLabel(QStringLiteral("病历号"), this), 0, 0);
+    g->addWidget(EditBRBLH, 0, 1);
+    g->addWidget(new QLabel(QStringLiteral("(F1)"), this), 0, 2);
+    g->addWidget(new QLabel(QStringLiteral("病人姓名"), this), 0, 3);
+    g->addWidget(EditBRXM, 0, 4);
+    g->addWidget(new QLabel(QStringLiteral("主诊断名"), this), 0, 5);
+    g->addWidget(EditZZDM, 0, 6);
+    g->addWidget(new QLabel(QStringLiteral("挂号号"), this), 1, 0);
+    g->addWidget(EditGHH, 1, 1);
+    g->addWidget(new QLabel(QStringLiteral("就诊日期"), this), 1, 3);
+    auto* dates = new QHBoxLayout;
+    dates->addWidget(DateTimePicker1);
+    dates->addWidget(new QLabel(QStringLiteral("...至..."), this));
+    dates->addWidget(DateTimePicker2);
+    dates->addWidget(new QLabel(QStringLiteral("(F2)↓"), this));
+    g->addLayout(dates, 1, 4, 1, 3);
+    if (hospitalWide) {
+        edtFBRQ00 = searchEdit(this, "edtFBRQ00");
+        edtFBRQ01 = searchEdit(this, "edtFBRQ01");
+        for (QLineEdit* e : {edtFBRQ00, edtFBRQ01})
+            e->setInputMask(QStringLiteral("0000-00-00;_"));
+        g->addWidget(new QLabel(QStringLiteral("发病日期"), this), 2, 0);
+        auto* onset = new QHBoxLayout;
+        onset->addWidget(edtFBRQ00);
+        onset->addWidget(new QLabel(QStringLiteral("--"), this));
+        onset->addWidget(edtFBRQ01);
+        g->addLayout(onset, 2, 1, 1, 3);
+    }
+    col->addLayout(g);
+
+    DbgEHBRCF = searchGrid(this, "DbgEHBRCF");
+    col->addWidget(DbgEHBRCF, 3);
+    auto* caption = new QLabel(QStringLiteral("对应处方明细(F3)↓"), this);
+    caption->setObjectName(QStringLiteral("Panel2"));
+    col->addWidget(caption);
+    DbgEHBRCFMX = searchGrid(this, "DbgEHBRCFMX");
+    col->addWidget(DbgEHBRCFMX, 2);
+
+    m_result = new THistoryColumnsModel(this);
+    m_result->setSourceModel(QueryBRCF.model());
+    QList<THistoryColumn> cols{
+        searchColumn("CFLSH0", "处方号"), searchColumn("GHH000", "挂号号"), searchColumn("BRXM00", "病人姓名"),
+        searchColumn("JBMC00", "主诊断名称"),
+        searchColumn("YPDLBH", "类别",
+                     [](const QString& v) {
+                         return v == QStringLiteral("0")   ? QStringLiteral("西药")
+                                : v == QStringLiteral("1") ? QStringLiteral("成药")
+                                : v == QStringLiteral("2") ? QStringLiteral("草药")
+                                                           : v;
+                     }),
+        searchColumn("CFXZ00", "性质",
+                     [](const QString& v) {
+                         return v == QStringLiteral("0")   ? QStringLiteral("普通")
+                                : v == QStringLiteral("1") ? QStringLiteral("毒品")
+                                : v == QStringLiteral("2") ? QStringLiteral("麻醉")
+                                : v == QStringLiteral("3") ? QStringLiteral("神经")
+                                                           : v;
+                     }),
+        searchColumn("ZYTS00", "帖数"), searchColumn("SRRQ00", "就诊日期"), searchColumn("SRSJ00", "就诊时间")};
+    if (hospitalWide && WsParams.YS_QYBLHQYBSSFPBYS != QStringLiteral("Y"))
+        cols << searchColumn("ZWXM00", "主治医师");
+    m_result->setColumns(cols);
+    DbgEHBRCF->setModel(m_result);
+    m_lines = new THistoryColumnsModel(this);
+    m_lines->setSourceModel(QueryBRCFMX.model());
+    m_lines->setColumns({searchColumn("YPMC00", "药品名称"), searchColumn("YPGG00", "规格"),
+                         searchColumn("CSL000", "次用"), searchColumn("JLDW00", "量"), searchColumn("YFMC", "用法"),
+                         searchColumn("PCMC", "频次"), searchColumn("YYSJ00", "疗"), searchColumn("LCDW", "程"),
+                         searchColumn("PSMC", "皮试"), searchColumn("ZB0000", "组别"), searchColumn("LSDJ00", "单价"),
+                         searchColumn("YPZSL0", "总数"), searchColumn("CFDW00", "量")});
+    DbgEHBRCFMX->setModel(m_lines);
+
+    connect(DbgEHBRCF->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& now, const QModelIndex&) {
+                if (m_hold == 0 && now.isValid())
+                    guarded([this] { QueryBRCFAfterScroll(); });
+            });
+    connect(TBtnCX, &QPushButton::clicked, this, [this] { guarded([this] { TBtnCXClick(); }); });
+    connect(TBtnExit, &QPushButton::clicked, this, [this] { close(); });
+    connect(DateTimePicker1, &QDateEdit::editingFinished, this, [this] { DateTimePicker1CloseUp(); });
+    connect(DateTimePicker2, &QDateEdit::editingFinished, this, [this] { DateTimePicker2CloseUp(); });
+    for (QWidget* w : {static_cast<QWidget*>(EditBRBLH), static_cast<QWidget*>(EditBRXM),
+                       static_cast<QWidget*>(EditZZDM), static_cast<QWidget*>(EditGHH),
+                       static_cast<QWidget*>(DateTimePicker1), static_cast<QWidget*>(DateTimePicker2)})
+        w->installEventFilter(this);
+    if (edtFBRQ00) {
+        edtFBRQ00->installEventFilter(this);
+        edtFBRQ01->installEventFilter(this);
+    }
+}
+
+void TfrmYS_JSBL::showEvent(QShowEvent* e)
+{
+    TfrmOperateModel::showEvent(e);
+    if (m_shown)
+        return;
+    m_shown = true;
+    if (m_hospitalWide) {
+        guarded([this] {
+            SearchLogNo = GetSeqNextVal(searchSession(), QStringLiteral("SQ_XT_CDJCRZ_LSH000"));
+            WriteMenuLog(QStringLiteral("0"), windowTitle(), SearchLogNo);
+        });
+    }
+    const QDate today = ServerNow().date();
+    DateTimePicker1->setDate(today);
+    DateTimePicker2->setDate(today);
+    EditBRBLH->setFocus();
+}
+
+void TfrmYS_JSBL::closeEvent(QCloseEvent* e)
+{
+    TfrmOperateModel::closeEvent(e);
+    if (e->isAccepted() && m_hospitalWide && SearchLogNo > 0) {
+        WriteMenuLog(QStringLiteral("1"), windowTitle(), SearchLogNo);
+        SearchLogNo = 0;
+    }
+}
+
+void TfrmYS_JSBL::TBtnCXClick()
+{
+    TPrescriptionSearch s;
+    s.hospitalWide = m_hospitalWide;
+    s.doctor = Login().CurEmpNo;
+    s.from = DateTimePicker1->date();
+    s.to = DateTimePicker2->date();
+    s.recordNo = EditBRBLH->text();
+    s.regNo = EditGHH->text();
+    s.name = EditBRXM->text();
+    s.diagnosis = EditZZDM->text();
+    if (m_hospitalWide) {
+        s.onsetFrom = searchOnset(edtFBRQ00);
+        s.onsetTo = searchOnset(edtFBRQ01);
+    }
+    const THistoryStatement st = PrescriptionSearchStatement(s);
+    QueryBRCFMX.Close();
+    ++m_hold;
+    try {
+        QueryBRCF.Close();
+        QueryBRCF.SQL = st.sql;
+        QueryBRCF.Params = st.values;
+        QueryBRCF.Open();
+        LayGridColumns(DbgEHBRCF, m_result);
+        const int no = m_result->columnOf(QStringLiteral("CFLSH0"));
+        const int reg = m_result->columnOf(QStringLiteral("GHH000"));
+        if (no >= 0)
+            DbgEHBRCF->setColumnFooter(no, {TDBGridEh::fvtStaticText, QStringLiteral("处方合计：")});
+        if (reg >= 0)
+            DbgEHBRCF->setColumnFooter(reg, {TDBGridEh::fvtCount, QString()});
+        DbgEHBRCF->SumListActive = true;
+        if (!QueryBRCF.IsEmpty())
+            SetGridCurrentRow(DbgEHBRCF, 0);
+    } catch (...) {
+        --m_hold;
+        throw;
+    }
+    --m_hold;
+    QueryBRCFAfterScroll();
+    DbgEHBRCF->setFocus();
+}
+
+void TfrmYS_JSBL::QueryBRCFAfterScroll()
+{
+    QueryBRCFMX.Close();
+    const int row = GridCurrentRow(DbgEHBRCF);
+    const QString no = row < 0 ? QString() : GridRowValue(DbgEHBRCF, row, QStringLiteral("CFLSH0")).toString();
+    const QString kind = row < 0 ? QString() : GridRowValue(DbgEHBRCF, row, QStringLiteral("YPDLBH")).toString();
+    const THistoryStatement st = PrescriptionLinesStatement(no, kind);
+    QueryBRCFMX.SQL = st.sql;
+    QueryBRCFMX.Params = st.values;
+    QueryBRCFMX.Open();
+    LayGridColumns(DbgEHBRCFMX, m_lines);
+}
+
+void TfrmYS_JSBL::DateTimePicker1CloseUp()
+{
+    if (DateTimePicker1->date() > DateTimePicker2->date()) {
+        MessageBoxes().msgBox(QStringLiteral("错误,起始日期不能大于终止日期!"), IMessageBoxes::Warning,
+                              QStringLiteral("提示框"));
+        DateTimePicker2->setDate(DateTimePicker1->date());
+    }
+}
+
+void TfrmYS_JSBL::DateTimePicker2CloseUp()
+{
+    if (DateTimePicker2->date() < DateTimePicker1->date()) {
+        MessageBoxes().msgBox(QStringLiteral("错误,终止日期不能小于起始日期!"), IMessageBoxes::Warning,
+                              QStringLiteral("提示框"));
+        DateTimePicker2->setDate(DateTimePicker1->date());
+    }
+}
+
+bool TfrmYS_JSBL::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return TfrmOperateModel::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    const bool right = key == Qt::Key_Right;
+    const bool left = key == Qt::Key_Left;
+    QWidget* next = nullptr;
+    QWidget* prev = nullptr;
+    if (watched == EditBRBLH) {
+        next = EditBRXM;
+    } else if (watched == EditBRXM) {
+        next = EditZZDM;
+        prev = EditBRBLH;
+    } else if (watched == EditZZDM) {
+        next = edtFBRQ00 ? static_cast<QWidget*>(edtFBRQ00) : EditGHH;
+        prev = EditBRXM;
+    } else if (watched == edtFBRQ00 || watched == edtFBRQ01) {
+        if (enter) {
+            (watched == edtFBRQ00 ? static_cast<QWidget*>(edtFBRQ01) : EditGHH)->setFocus();
+            return true;
+        }
+        return false;
+    } else if (watched == EditGHH) {
+        next = DateTimePicker1;
+        prev = EditZZDM;
+    } else if (watched == DateTimePicker1) {
+        next = DateTimePicker2;
+        prev = EditGHH;
+    } else if (watched == DateTimePicker2) {
+        if (enter) {
+            guarded([this] { TBtnCXClick(); });
+            return true;
+        }
+        if (right)
+            return true;
+        prev = DateTimePicker1;
+    }
+    if ((enter || right) && next) {
+        next->setFocus();
+        return true;
+    }
+    if (left && prev) {
+        prev->setFocus();
+        return true;
+    }
+    return TfrmOperateModel::eventFilter(watched, event);
+}
+
+void TfrmYS_JSBL::keyPressEvent(QKeyEvent* e)
+{
+    switch (e->key()) {
+    case Qt::Key_F1:
+        EditBRBLH->setFocus();
+        return;
+    case Qt::Key_F2:
+        DbgEHBRCF->setFocus();
+        return;
+    case Qt::Key_F3:
+        DbgEHBRCFMX->setFocus();
+        return;
+    default:
+        TfrmOperateModel::keyPressEvent(e);
+    }
+}

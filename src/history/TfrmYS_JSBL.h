@@ -1,0 +1,63 @@
+#pragma once
+#include "core_ui/BaseWindows.h"
+#include "widgets/GridRoutines.h"
+
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TDBGridEh;
+class THistoryColumnsModel;
+
+// The prescription record search: the prescriptions written in a date range, filtered by
+// record number, name, main diagnosis and registration number, and the lines of the
+// chosen one. "病人病历检索" (TfrmYS_JSBL) searches the logged-in doctor's own;
+// "全院病历检索" (TfrmYS_QYBLJS) every doctor's, with an onset-date filter and an entry
+// in the module access log. Both read only.
+class TfrmYS_JSBL : public TfrmOperateModel {
+    Q_OBJECT
+public:
+    explicit TfrmYS_JSBL(QWidget* parent = nullptr) : TfrmYS_JSBL(false, parent) {}
+
+    QLineEdit* EditBRBLH = nullptr;
+    QLineEdit* EditBRXM = nullptr;
+    QLineEdit* EditZZDM = nullptr;
+    QLineEdit* EditGHH = nullptr;
+    QDateEdit* DateTimePicker1 = nullptr;
+    QDateEdit* DateTimePicker2 = nullptr;
+    QLineEdit* edtFBRQ00 = nullptr;  // hospital-wide only: onset from ("YYYY-MM-DD")
+    QLineEdit* edtFBRQ01 = nullptr;  // onset to
+    QPushButton* TBtnCX = nullptr;
+    QPushButton* TBtnExit = nullptr;
+    TDBGridEh* DbgEHBRCF = nullptr;
+    TDBGridEh* DbgEHBRCFMX = nullptr;
+    TGridQuery QueryBRCF;
+    TGridQuery QueryBRCFMX;
+    qint64 SearchLogNo = 0;
+
+    void TBtnCXClick();
+    void QueryBRCFAfterScroll();
+    void DateTimePicker1CloseUp();
+    void DateTimePicker2CloseUp();
+
+protected:
+    TfrmYS_JSBL(bool hospitalWide, QWidget* parent);
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    template <class F> void guarded(F&& step);
+    bool m_hospitalWide;
+    bool m_shown = false;
+    int m_hold = 0;
+    THistoryColumnsModel* m_result = nullptr;
+    THistoryColumnsModel* m_lines = nullptr;
+};
+
+class TfrmYS_QYBLJS : public TfrmYS_JSBL {
+    Q_OBJECT
+public:
+    explicit TfrmYS_QYBLJS(QWidget* parent = nullptr) : TfrmYS_JSBL(true, parent) {}
+};

@@ -1,0 +1,881 @@
+// The orders tab of the one-patient history: 引用(&I), by which the doctor ticks earlier
+// orders and copies them into the visit the encounter window has open, and the report
+// actions of its popup; and the result query windows over the same requests. Each test
+// adds a patient of its own (陈五, an earlier visit with a prescription and a request, and
+// today's visit waiting for the doctor) and takes every row of him away again.
+#include "HistoryWindowFixture.h"
+#include "core_ui/OutsideLinks.h"
+#include "core_ui/WindowRegistry.h"
+#include "history/ResultQueryWindows.h"
+#include "history/THistoryOptometryTab.h"
+#include "history/THistoryOrdersTab.h"
+#include "widgets/ResultWindows.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QRadioButton>
+#include <QTextEdit>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QPlainTextEdit>
+
+#include <QMdiArea>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+
+using namespace historytest;
+
+namespace {
+
+constexpr qint64 Chen = 710005;
+constexpr qint64 EarlierVisit = 730001;
+constexpr qint64 TodaysVisit = 730002;
+constexpr int Pharmacy = 7310;
+
+class ImportTest : public HistoryWindowTest {
+protected:
+    void SetUp() override
+    {
+        HistoryWindowTest::SetUp();
+        DbSession& a = admin();
+        const QString before = ymd(-5, a);
+        a.exec("INSERT INTO BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00) VALUES "
+               "(?, '0000710005', '陈五', '男', '19750505', '1')",
+               {Chen});
+        a.exec("INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, THBZ00, GHRQ00, GHSJ00, GHLB00, GHLBMC, GHKS00, "
+               "JZKS00, JZYS00, JZYSXM, JZRQ00, JZSJ00, XM0000, XB0000, CSRQ00, SFCZ00) VALUES "
+               "(?, '730001', ?, '0', '2', ?, '08:00:00', 1, '普通门诊', 701, 701, 7002, '李二', ?, '08:30:00', '陈五', "
+               "'男', '19750505', '0'), "
+               "(?, '730002', ?, '0', '1', ?, '08:00:00', 1, '普通门诊', 701, 701, 7001, '张一', NULL, NULL, '陈五', "
+               "'男', '19750505', '0')",
+               {EarlierVisit, Chen, before, before, TodaysVisit, Chen, today()});
+        // Two drugs: 7301 still kept by the pharmacy, its price now 1 a tablet (24 a box of
+        // 24), its dose unit now half of the one the old line was written in; 7302 stopped.
+        a.exec("INSERT INTO BM_YD0000 (YPNM00, YPMC00, YPGG00, JLDW00, MZKFDW, NSBL00, K2J000, M2J000, F2J000, LSJ000) "
+               "VALUES (7301, '卡托普利片', '25mg*24片', 'mg', '片', 1, 24, 1, 0.5, 24), "
+               "(7302, '停用药片', '10mg', 'mg', NULL, 1, 10, 1, 1, 10)");
+        a.exec("INSERT INTO YF_YPKCXX (YFBMBH, YPNM00, SJKCSL, PDXH00, ZTBZ00) VALUES (?, 7301, 100, '1', '0'), "
+               "(?, 7302, 100, '1', '1')",
+               {Pharmacy, Pharmacy});
+        a.exec("INSERT INTO BM_YPYF00 (YFID00, YPYFMC, PYSM00, WBSM00) VALUES ('731', '口服七三', 'KF', 'KF')");
+        a.exec("INSERT INTO BM_PC0000 (PCID00, PCMC00) VALUES ('731BID', '每日两次七三')");
+        a.exec("INSERT INTO YS_CFXXB0 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, BRXM00, XB0000, YSGZH0, SSKS00, GHKS00, "
+               "YPDLBH, CFZT00, CZY000, SRRQ00, SRSJ00, CFZJE0) VALUES "
+               "('0000000000730001', ?, ?, '730001', ?, '陈五', '男', 7002, 701, 701, '0', '1', 7002, ?, '08:40:00', 7.8)",
+               {Pharmacy, EarlierVisit, Chen, before});
+        a.exec("INSERT INTO YS_CFMX00 (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, YFID00, PCID00, CSL000, JLDW00, "
+               "YPZSL0, CFDW00, F2J000, ZB0000) VALUES "
+               "(7300011, '0000000000730001', 7301, '卡托普利片', '25mg*24片', 0.8, '731', '731BID', 2, 'mg', 6, '片', 1, "
+               "'1'), "
+               "(7300012, '0000000000730001', 7302, '停用药片', '10mg', 0.3, '731', '731BID', 1, 'mg', 10, '片', 1, '2')");
+        a.exec("INSERT INTO YF_MZCF00 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, BRXM00, XB0000, CSRQ00, YSGZH0, YSXM00, "
+               "SSKS00, GHKS00, YPDLBH, CFZT00, SRRQ00, CFZJE0) VALUES "
+               "('0000000000730001', ?, ?, '730001', ?, '陈五', '男', '19750505', 7002, '李二', 701, 701, '0', '1', ?, "
+               "7.8)",
+               {Pharmacy, EarlierVisit, Chen, before});
+        a.exec("INSERT INTO YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, YPYFMC, CSL000, YPZSL0, CFDW00) "
+               "VALUES (7300011, '0000000000730001', 7301, '卡托普利片', '25mg*24片', 0.8, '口服七三', 2, 6, '片'), "
+               "(7300012, '0000000000730001', 7302, '停用药片', '10mg', 0.3, '口服七三', 1, 10, '片')");
+        // A treatment request with one detail, whose item is charged 25.
+        a.exec("INSERT INTO BM_ZLZD00 (ZLXMID, ZLXMJC, ZLXMMC, LBBH00) VALUES (7320, '心电图七三', '心电图七三', '3')");
+        a.exec("INSERT INTO BM_YYSFXM (SFXMID, XMMC00, SFJE00) VALUES (7321, '心电图费七三', 25)");
+        a.exec("INSERT INTO XT_ZLSFGX (ZLXMID, SFXMID, SL0000, SFCS00, MZZYBZ) VALUES (7320, 7321, 1, 1, '2')");
+        a.exec("INSERT INTO YJ_YW0000 (YJDJH0, BRID00, ZYGHID, ZYHGHH, MZZYBZ, ZLXMID, ZLXMJC, SL0000, YJKSBH, KDYS00, "
+               "KDYSXM, KDKSBH, KDRQ00, KDSJ00, XMZT00, ZJE000, BWMC00, ZDMC00) VALUES "
+               "('0000730001', ?, ?, '730001', '0', 7320, '心电图七三', 1, 701, 7002, '李二', 701, ?, '08:45:00', '2', 25, "
+               "'胸部', '高血压')",
+               {Chen, EarlierVisit, before});
+        a.exec("INSERT INTO YJ_YWMX00 (ID0000, YJDJH0, ZLXMID, XMMC00, BZ0000) VALUES "
+               "(7300001, '0000730001', 7320, '十二导联', '静息')");
+
+        // The encounter window's visit: 陈五 registered today.
+        encounter.CurGhxx.GHID00 = DbId(TodaysVisit);
+        encounter.CurGhxx.GHH000 = QStringLiteral("730002");
+        encounter.CurGhxx.GHLBMC = u("普通门诊");
+        encounter.CurGhxx.RegistrationValid = true;
+        encounter.CurBrxx.BRID00 = DbId(Chen);
+        encounter.CurBrxx.BRBLH0 = QStringLiteral("0000710005");
+        encounter.State.EmpHomeDeptNo = QStringLiteral("701");
+    }
+
+    void closeArea()
+    {
+        if (m_area) {
+            m_area->closeAllSubWindows();
+            delete m_area;
+            m_area = nullptr;
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        ClearWindowRegistry();
+    }
+
+    void TearDown() override
+    {
+        closeArea();
+        DbSession& a = admin();
+        a.exec("DROP TRIGGER IF EXISTS import_test_fail ON YJ_YWJJ00");
+        a.exec("DELETE FROM YJ_YWJJ00 WHERE YJDJH0 IN (SELECT YJDJH0 FROM YJ_YW0000 WHERE BRID00 = ?)", {Chen});
+        a.exec("DELETE FROM YJ_YWMX00 WHERE YJDJH0 IN (SELECT YJDJH0 FROM YJ_YW0000 WHERE BRID00 = ?)", {Chen});
+        a.exec("DELETE FROM YJ_YW0000 WHERE BRID00 = ?", {Chen});
+        a.exec("DELETE FROM YF_MZCFMX WHERE CFLSH0 IN (SELECT CFLSH0 FROM YF_MZCF00 WHERE BRID00 = ?)", {Chen});
+        a.exec("DELETE FROM YF_MZCF00 WHERE BRID00 = ?", {Chen});
+        a.exec("DELETE FROM YS_CFMX00 WHERE CFLSH0 IN (SELECT CFLSH0 FROM YS_CFXXB0 WHERE BRID00 = ?)", {Chen});
+        a.exec("DELETE FROM YS_CFXXB0 WHERE BRID00 = ?", {Chen});
+        a.exec("DELETE FROM YS_BRZDXX WHERE GHID00 IN (?, ?)", {EarlierVisit, TodaysVisit});
+        a.exec("DELETE FROM YS_YGCFB0 WHERE BRID00 = ?", {Chen});
+        a.exec("DELETE FROM SF_BRXXB0 WHERE BRID00 = ?", {Chen});
+        a.exec("DELETE FROM BM_BRXXB0 WHERE BRID00 = ?", {Chen});
+        a.exec("DELETE FROM XT_ZLSFGX WHERE ZLXMID = 7320");
+        a.exec("DELETE FROM BM_YYSFXM WHERE SFXMID = 7321");
+        a.exec("DELETE FROM BM_ZLZD00 WHERE ZLXMID = 7320");
+        a.exec("DELETE FROM YF_YPKCXX WHERE YFBMBH = ?", {Pharmacy});
+        a.exec("DELETE FROM BM_YD0000 WHERE YPNM00 IN (7301, 7302)");
+        a.exec("DELETE FROM BM_YPYF00 WHERE YFID00 = '731'");
+        a.exec("DELETE FROM BM_PC0000 WHERE PCID00 = '731BID'");
+        HistoryWindowTest::TearDown();
+    }
+
+    // The history window as the encounter window's history button opens it.
+    TfrmYS_Bscx_gr* openHistory(bool withEncounter = true)
+    {
+        ClearWindowRegistry();
+        RegisterHistoryWindows();
+        m_area = new QMdiArea;
+        m_area->resize(1100, 700);
+        m_area->show();
+        QApplication::setActiveWindow(m_area);
+        return qobject_cast<TfrmYS_Bscx_gr*>(
+            OpenMdiWindow(m_area, QStringLiteral("frmYs_Bscx_gr"), [this, withEncounter](QWidget* window) {
+                auto* history = dynamic_cast<IEncounterPatientWindow*>(window);
+                history->SetEncounterPatient([this] { return encounter.CurBrxx.BRID00; });
+                if (withEncounter)
+                    history->SetEncounterVisit([this]() -> const VisitContext* { return &encounter; });
+            }));
+    }
+
+    // The history on the earlier visit's orders tab.
+    TfrmYS_Bscx_gr* openOnEarlierOrders(bool withEncounter = true)
+    {
+        auto* w = openHistory(withEncounter);
+        EXPECT_NE(w, nullptr);
+        EXPECT_EQ(column(w->DBGridEhGH, "GHH000"), (QStringList{"730002", "730001"}));
+        EXPECT_FALSE(w->BtnImport->isEnabled()) << "引用 waits for the orders tab";
+        click(w->TBtnPrev);
+        w->PgConCF->setCurrentWidget(w->tsJZHZ);
+        EXPECT_TRUE(w->BtnImport->isEnabled());
+        return w;
+    }
+
+    // Ticks the order of a number as the doctor does: a click on the box of its row.
+    static void tick(THistoryWindow* w, const QString& number)
+    {
+        TDBGridEh* g = w->tsJZHZ->DBGridEhCfzl;
+        const int row = rowOf(g, "CFLSH0", number);
+        ASSERT_GE(row, 0) << number.toStdString();
+        const QModelIndex i = g->model()->index(row, fieldColumn(g, "YYBZ00"));
+        QStyleOptionViewItem opt;
+        opt.initFrom(g->viewport());
+        opt.rect = g->visualRect(i);
+        opt.features |= QStyleOptionViewItem::HasCheckIndicator;
+        opt.checkState = Qt::Unchecked;
+        const QRect box = g->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, g);
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
+        ASSERT_EQ(s(tickOf(g, row)), "Y") << "the click ticks the row";
+    }
+    static int fieldColumn(QTableView* grid, const char* field)
+    {
+        const QAbstractItemModel* m = grid->model();
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (m->headerData(c, Qt::Horizontal, Qt::UserRole).toString().compare(QLatin1String(field),
+                                                                                  Qt::CaseInsensitive) == 0)
+                return c;
+        return -1;
+    }
+    static QString tickOf(TDBGridEh* g, int row) { return GridRowValue(g, row, QStringLiteral("YYBZ00")).toString(); }
+
+    QString visitState() { return admin().scalar("SELECT THBZ00 FROM SF_BRXXB0 WHERE GHID00 = ?", {TodaysVisit}).toString(); }
+    int ordersOfToday()
+    {
+        return admin().scalar("SELECT (SELECT count(*) FROM YS_CFXXB0 WHERE GHID00 = ?) + "
+                              "(SELECT count(*) FROM YJ_YW0000 WHERE ZYGHID = ?)",
+                              {TodaysVisit, TodaysVisit})
+            .toInt();
+    }
+
+    VisitContext encounter;
+
+private:
+    QMdiArea* m_area = nullptr;
+};
+
+TEST_F(ImportTest, TheTickedPrescriptionAndRequestBecomeOrdersOfTheOpenVisitAtTodaysPrices)
+{
+    auto* w = openOnEarlierOrders();
+    TDBGridEh* g = w->tsJZHZ->DBGridEhCfzl;
+    EXPECT_EQ(column(g, "CFLSH0"), (QStringList{"0000000000730001", "0000730001"}));
+    EXPECT_EQ(s(titles(g).first()), " ");
+    // The prescription's lines show under the list.
+    EXPECT_EQ(column(w->tsJZHZ->DBGridEhCfmx, "YPMCGG"),
+              (QStringList{u("卡托普利片 25mg*24片"), u("停用药片 10mg")}));
+    tick(w, QStringLiteral("0000000000730001"));
+    tick(w, QStringLiteral("0000730001"));
+    click(w->BtnImport);
+    boxes.expectOne(IMessageBoxes::Information, u("历史处方、诊疗项目引用成功"));
+
+    DbSession& a = admin();
+    // The doctor copy: today's doctor and departments, the stocked line only, its total at
+    // today's price (6 tablets at 1); the dose brought into today's unit (2 mg of the old
+    // factor 1 are 4 of today's 0.5), the unit the drug's outpatient unit.
+    DbResult head = a.exec("SELECT CFLSH0, YFBMBH, GHH000, YSGZH0, SSKS00, GHKS00, CFZT00, CFZJE0, CZY000 FROM YS_CFXXB0 "
+                           "WHERE GHID00 = ?",
+                           {TodaysVisit});
+    ASSERT_TRUE(head.next());
+    const QString no = head.text("CFLSH0");
+    EXPECT_NE(s(no), "0000000000730001");
+    EXPECT_EQ(head.value("YFBMBH").toInt(), Pharmacy);
+    EXPECT_EQ(s(head.text("GHH000").trimmed()), "730002");
+    EXPECT_EQ(head.value("YSGZH0").toInt(), DrZhang);
+    EXPECT_EQ(head.value("CZY000").toInt(), DrZhang);
+    EXPECT_EQ(head.value("SSKS00").toInt(), Cardio);
+    EXPECT_EQ(s(head.text("CFZT00")), "0");
+    EXPECT_EQ(s(head.text("CFZJE0")), "6.00");
+    EXPECT_FALSE(head.next()) << "one prescription";
+    DbResult line = a.exec("SELECT YPNM00, LSDJ00, CSL000, JLDW00, YPZSL0, YFID00, PCID00, ZB0000 FROM YS_CFMX00 "
+                           "WHERE CFLSH0 = ?",
+                           {no});
+    ASSERT_TRUE(line.next());
+    EXPECT_EQ(line.value("YPNM00").toInt(), 7301);
+    EXPECT_EQ(s(line.text("LSDJ00")), "1.0000");
+    EXPECT_EQ(s(line.text("CSL000")), "4.0000");
+    EXPECT_EQ(s(line.text("JLDW00").trimmed()), "片");
+    EXPECT_EQ(s(line.text("PCID00")), "731BID");
+    EXPECT_EQ(s(line.text("ZB0000")), "1") << "the line keeps its group";
+    EXPECT_FALSE(line.next()) << "the stopped drug is left out";
+    // The pharmacy copy keeps the old total; its line names the usage and the frequency.
+    EXPECT_EQ(s(a.scalar("SELECT CFZJE0 || '/' || YSXM00 || '/' || CFZT00 FROM YF_MZCF00 WHERE CFLSH0 = ?", {no})
+                    .toString()),
+              "7.80/张一/0");
+    EXPECT_EQ(s(a.scalar("SELECT YPYFMC || '/' || PCMC00 || '/' || CXBZ00 || '/' || LSDJ00 || '/' || CSL000 || '/' || "
+                         "ZB0000 FROM YF_MZCFMX "
+                         "WHERE CFLSH0 = ?",
+                         {no})
+                    .toString()),
+              "口服七三/每日两次七三/Z/1.0000/4.0000/1") << "the pharmacy's dose and group from the new line";
+    // The request: a new number, today's doctor, requested ("0"), its detail, priced anew.
+    DbResult req = a.exec("SELECT YJDJH0, KDYS00, KDKSBH, YSSZKS, XMZT00, ZJE000, BWMC00, ZYHGHH FROM YJ_YW0000 "
+                          "WHERE ZYGHID = ?",
+                          {TodaysVisit});
+    ASSERT_TRUE(req.next());
+    const QString reqNo = req.text("YJDJH0");
+    EXPECT_EQ(reqNo.size(), 10);
+    EXPECT_NE(s(reqNo), "0000730001");
+    EXPECT_EQ(req.value("KDYS00").toInt(), DrZhang);
+    EXPECT_EQ(s(req.text("XMZT00")), "0");
+    EXPECT_EQ(s(req.text("ZJE000")), "50.00") << "the item's link and its detail's, 25 each";
+    EXPECT_EQ(s(req.text("BWMC00")), "胸部");
+    EXPECT_EQ(s(a.scalar("SELECT XMMC00 || '/' || BZ0000 FROM YJ_YWMX00 WHERE YJDJH0 = ?", {reqNo}).toString()),
+              "十二导联/静息");
+    EXPECT_EQ(a.scalar("SELECT count(*) FROM YJ_YWJJ00 WHERE YJDJH0 = ?", {reqNo}).toInt(), 2);
+    // The visit is marked seen; the ticks are gone from the list; nothing is left open.
+    EXPECT_EQ(s(visitState()), "2");
+    EXPECT_EQ(s(tickOf(g, 0)), "N");
+    EXPECT_EQ(s(tickOf(g, 1)), "N");
+    EXPECT_FALSE(db.inTransaction());
+}
+
+// The checks before anything is written: each refusal shows its message, writes nothing
+// and leaves the ticks.
+TEST_F(ImportTest, ARefusedImportWritesNothing)
+{
+    struct Case {
+        const char* name;
+        std::function<void(VisitContext&)> arrange;
+        bool withEncounter;
+        const char* number;  // the order ticked
+        int kind;
+        const char* message;  // null: refused without a message
+    } cases[] = {
+        {"the encounter took another patient", [](VisitContext& v) { v.CurBrxx.BRID00 = DbId(710001); }, true,
+         "0000000000730001", IMessageBoxes::Information,
+         "当前就诊病人和本病史病人不是同一个病人,不能引用历史处方或诊疗项目"},
+        {"not registered", [](VisitContext& v) { v.CurGhxx.RegistrationValid = false; }, true, "0000000000730001",
+         IMessageBoxes::Information, "当前病人未挂号,不能引用历史处方或诊疗项目"},
+        {"no encounter window", [](VisitContext&) {}, false, "0000000000730001", 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VisitContext kept = encounter;
+        auto* w = openOnEarlierOrders(c.withEncounter);
+        // The encounter window goes on to another patient or visit while the history is open.
+        c.arrange(encounter);
+        tick(w, QString::fromLatin1(c.number));
+        click(w->BtnImport);
+        if (c.message)
+            boxes.expectOne(c.kind, u(c.message));
+        EXPECT_EQ(boxes.pending(), 0u);
+        EXPECT_EQ(ordersOfToday(), 0);
+        EXPECT_EQ(s(visitState()), "1");
+        EXPECT_EQ(s(tickOf(w->tsJZHZ->DBGridEhCfzl, 0)), "Y") << "the tick stays";
+        encounter = kept;
+        closeArea();
+    }
+}
+
+TEST_F(ImportTest, ALabRequestIsRefusedUntilTheLaboratoryLinkTakesIt)
+{
+    admin().exec("UPDATE YJ_YW0000 SET BBID00 = '01' WHERE YJDJH0 = '0000730001'");
+    auto* w = openOnEarlierOrders();
+    EXPECT_EQ(column(w->tsJZHZ->DBGridEhCfzl, "CFLB00"), (QStringList{"0", "4"}));
+    tick(w, QStringLiteral("0000000000730001"));
+    tick(w, QStringLiteral("0000730001"));
+    click(w->BtnImport);
+    boxes.expectOne(IMessageBoxes::Warning,
+                    u("检验申请单“心电图七三”须经检验系统接口引用，目前不能引用历史检验申请，请取消勾选后再引用！"));
+    EXPECT_EQ(ordersOfToday(), 0) << "not even the prescription";
+    EXPECT_EQ(s(visitState()), "1");
+}
+
+TEST_F(ImportTest, NothingTickedStillMarksTheVisitSeenWithoutAMessage)
+{
+    auto* w = openOnEarlierOrders();
+    click(w->BtnImport);
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(ordersOfToday(), 0);
+    EXPECT_EQ(s(visitState()), "2");
+    EXPECT_FALSE(db.inTransaction());
+}
+
+TEST_F(ImportTest, APrescriptionWithoutAnyDrugStillKeptIsLeftOutSilently)
+{
+    admin().exec("UPDATE YF_YPKCXX SET PDXH00 = '0' WHERE YFBMBH = ? AND YPNM00 = 7301", {Pharmacy});
+    auto* w = openOnEarlierOrders();
+    tick(w, QStringLiteral("0000000000730001"));
+    click(w->BtnImport);
+    EXPECT_EQ(boxes.pending(), 0u) << "nothing copied: no success message";
+    EXPECT_EQ(ordersOfToday(), 0);
+    EXPECT_EQ(s(visitState()), "2");
+}
+
+// A failure in the middle takes back what the import had written before it: the
+// prescription copied first goes with the request whose pricing failed.
+TEST_F(ImportTest, AFailedPricingUndoesTheWholeImport)
+{
+    DbSession& a = admin();
+    a.exec("CREATE OR REPLACE FUNCTION import_test_fail() RETURNS trigger LANGUAGE plpgsql AS "
+           "$$ BEGIN RAISE EXCEPTION '计价项目已停用'; END; $$");
+    a.exec("CREATE TRIGGER import_test_fail BEFORE INSERT ON YJ_YWJJ00 FOR EACH ROW EXECUTE FUNCTION import_test_fail()");
+    auto* w = openOnEarlierOrders();
+    tick(w, QStringLiteral("0000000000730001"));
+    tick(w, QStringLiteral("0000730001"));
+    click(w->BtnImport);
+    const auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(s(shown[0].caption), "复制的医技单计价时发生错误！");
+    EXPECT_TRUE(shown[0].text.contains(u("计价项目已停用"))) << s(shown[0].text);
+    EXPECT_EQ(ordersOfToday(), 0);
+    EXPECT_EQ(a.scalar("SELECT count(*) FROM YF_MZCF00 WHERE GHID00 = ?", {TodaysVisit}).toInt(), 0);
+    EXPECT_EQ(s(visitState()), "1");
+    EXPECT_EQ(s(tickOf(w->tsJZHZ->DBGridEhCfzl, 0)), "Y") << "the ticks stay";
+    EXPECT_FALSE(db.inTransaction());
+}
+
+}  // namespace
+
+namespace {
+
+// The report actions of the orders tab, on the request of 周一's visit 720001, reported by
+// the exam system for these tests.
+class OrdersReportTest : public ImportTest {
+protected:
+    void SetUp() override
+    {
+        ImportTest::SetUp();
+        admin().exec("UPDATE YJ_YW0000 SET XMZT00 = '4' WHERE YJDJH0 = '0000730001'");
+        admin().exec("INSERT INTO YJ_YWJCBG (YJDJH0, JCSJ00, ZDJG00, JGBG00) VALUES ('0000730001', '窦性心律', '正常心电图', ?)",
+                     {rtf(u("心率七十二次每分"))});
+    }
+    void TearDown() override
+    {
+        SetModalHandler({});
+        admin().exec("DELETE FROM YJ_YWJCBG WHERE YJDJH0 = '0000730001'");
+        ImportTest::TearDown();
+    }
+    // A right click on the request's row, as the doctor opens the popup.
+    static void popupOnRequest(THistoryWindow* w)
+    {
+        TDBGridEh* g = w->tsJZHZ->DBGridEhCfzl;
+        clickRow(g, rowOf(g, "CFLSH0", QStringLiteral("0000730001")));
+        g->setFocus();
+        const QRect r = g->visualRect(g->model()->index(GridCurrentRow(g), 2));
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, r.center(), g->viewport()->mapToGlobal(r.center()));
+        QApplication::sendEvent(g->viewport(), &menu);
+    }
+};
+
+TEST_F(OrdersReportTest, TheTextReportOfAReportedRequestOpensInItsWindow)
+{
+    auto* w = openOnEarlierOrders();
+    popupOnRequest(w);
+    THistoryOrdersTab* tab = w->tsJZHZ;
+    EXPECT_TRUE(tab->MyTwbg->isVisible());
+    EXPECT_TRUE(tab->MyTxll->isVisible());
+    EXPECT_TRUE(tab->Mywzbg->isVisible());
+    EXPECT_TRUE(tab->NCkjcjg->isVisible()) << "a reported exam";
+    tab->PopupMenu1->close();
+
+    QStringList shown;
+    SetModalHandler([&shown](QWidget* dialog) {
+        auto* report = qobject_cast<TFrmYs_wzbg*>(dialog);
+        if (!report)
+            return int(QDialog::Rejected);
+        shown << report->windowTitle() << report->mmo_jcsj->toPlainText() << report->mmo_zdjg->toPlainText()
+              << report->DBREdtjgbg->toPlainText().trimmed() << report->btnclose->text();
+        return int(QDialog::Accepted);
+    });
+    tab->DBGridEhCfzl->setFocus();
+    tab->Mywzbg->trigger();
+    EXPECT_EQ(shown, (QStringList{u("文字报告"), u("窦性心律"), u("正常心电图"), u("心率七十二次每分"), u("关闭&C)")}));
+
+    // 查看检查结果: the stored report alone.
+    shown.clear();
+    SetModalHandler([&shown](QWidget* dialog) {
+        if (auto* report = qobject_cast<TfrmYs_JCBG*>(dialog))
+            shown << report->windowTitle() << report->RichEdit1->toPlainText().trimmed();
+        return int(QDialog::Accepted);
+    });
+    tab->NCkjcjg->trigger();
+    EXPECT_EQ(shown, (QStringList{u("检查结果报告单"), u("心率七十二次每分")}));
+    EXPECT_EQ(boxes.pending(), 0u);
+}
+
+TEST_F(OrdersReportTest, MissingReportsAndAddressesAreToldAndNothingOpens)
+{
+    admin().exec("DELETE FROM YJ_YWJCBG WHERE YJDJH0 = '0000730001'");
+    auto* w = openOnEarlierOrders();
+    int windows = 0;
+    SetModalHandler([&windows](QWidget*) {
+        ++windows;
+        return int(QDialog::Accepted);
+    });
+    THistoryOrdersTab* tab = w->tsJZHZ;
+    popupOnRequest(w);
+    tab->PopupMenu1->close();
+    tab->DBGridEhCfzl->setFocus();
+    tab->Mywzbg->trigger();
+    boxes.expectOne(IMessageBoxes::Warning, u("该项目还没有文字报告"));
+    tab->MyTwbg->trigger();
+    boxes.expectOne(IMessageBoxes::Warning, u("还未在数据库中配置图文报告的网址！"));
+    WsParams.YS_PACSTWBGWZ = QStringLiteral("http://pacs/report");
+    tab->MyTxll->trigger();
+    // Each kind needs its own address.
+    boxes.expectOne(IMessageBoxes::Warning, u("还未在数据库中配置图象浏览的网址！"));
+    EXPECT_EQ(windows, 0);
+}
+
+TEST_F(OrdersReportTest, APrescriptionOrAnUnchargedRequestOffersNoReport)
+{
+    admin().exec("UPDATE YJ_YW0000 SET XMZT00 = '1' WHERE YJDJH0 = '0000730001'");
+    auto* w = openOnEarlierOrders();
+    THistoryOrdersTab* tab = w->tsJZHZ;
+    const auto reports = [tab] {
+        return QList<QAction*>{tab->MyTwbg, tab->MyTxll, tab->Mywzbg, tab->NCkjcjg};
+    };
+    popupOnRequest(w);
+    for (QAction* a : reports())
+        EXPECT_FALSE(a->isVisible()) << a->objectName().toStdString();
+    EXPECT_TRUE(tab->Nzf->isVisible()) << "an unpaid request may be voided";
+    tab->PopupMenu1->close();
+    clickRow(tab->DBGridEhCfzl, rowOf(tab->DBGridEhCfzl, "CFLSH0", QStringLiteral("0000000000730001")));
+    tab->PopupMenu1Popup();
+    for (QAction* a : reports())
+        EXPECT_FALSE(a->isVisible()) << "a prescription: " << a->objectName().toStdString();
+}
+
+// The doctor's after-the-fact actions on an order, for every doctor's orders in this window.
+TEST_F(ImportTest, AnUnpaidRequestIsVoidedAndAChargedOneAskedToBeReversed)
+{
+    admin().exec("UPDATE YJ_YW0000 SET XMZT00 = '1' WHERE YJDJH0 = '0000730001'");
+    auto* w = openOnEarlierOrders();
+    THistoryOrdersTab* tab = w->tsJZHZ;
+    clickRow(tab->DBGridEhCfzl, rowOf(tab->DBGridEhCfzl, "CFLSH0", QStringLiteral("0000730001")));
+    tab->PopupMenu1Popup();
+    ASSERT_TRUE(tab->Nzf->isVisible());
+    EXPECT_FALSE(tab->NCxsq->isVisible());
+    tab->Nzf->trigger();
+    EXPECT_EQ(s(admin().scalar("SELECT XMZT00 FROM YJ_YW0000 WHERE YJDJH0 = '0000730001'").toString()), "6");
+    EXPECT_FALSE(db.inTransaction());
+
+    // A charged request: 冲消申请, asked first; No changes nothing, Yes records the reversal.
+    admin().exec("UPDATE YJ_YW0000 SET XMZT00 = '2' WHERE YJDJH0 = '0000730001'");
+    click(w->TBtnLast);
+    click(w->TBtnPrev);
+    clickRow(tab->DBGridEhCfzl, rowOf(tab->DBGridEhCfzl, "CFLSH0", QStringLiteral("0000730001")));
+    tab->PopupMenu1Popup();
+    ASSERT_TRUE(tab->NCxsq->isVisible());
+    EXPECT_FALSE(tab->Nzf->isVisible());
+    boxes.answer(IMessageBoxes::No);
+    tab->NCxsq->trigger();
+    EXPECT_EQ(s(boxes.expectOne(IMessageBoxes::Question, u("是否真的要对医技单“心电图七三”进行冲消申请")).caption),
+              "冲销申请确认");
+    EXPECT_EQ(admin().scalar("SELECT count(*) FROM YJ_YW0000 WHERE CXDJH0 = '0000730001'").toInt(), 0);
+    clickRow(tab->DBGridEhCfzl, rowOf(tab->DBGridEhCfzl, "CFLSH0", QStringLiteral("0000730001")));
+    boxes.answer(IMessageBoxes::Yes);
+    tab->NCxsq->trigger();
+    boxes.expectOne(IMessageBoxes::Question, u("是否真的要对医技单“心电图七三”进行冲消申请"));
+    EXPECT_EQ(admin().scalar("SELECT count(*) FROM YJ_YW0000 WHERE CXDJH0 = '0000730001' AND SL0000 < 0").toInt(), 1);
+    EXPECT_FALSE(db.inTransaction());
+    // The list shows the reversal; the reversed request offers nothing more.
+    const int reversed = rowOf(tab->DBGridEhCfzl, "CFLSH0", QStringLiteral("0000730001"));
+    ASSERT_GE(reversed, 0);
+    EXPECT_FALSE(GridRowValue(tab->DBGridEhCfzl, reversed, QStringLiteral("CXCFH0")).toString().trimmed().isEmpty());
+    clickRow(tab->DBGridEhCfzl, reversed);
+    tab->PopupMenu1Popup();
+    EXPECT_FALSE(tab->NCxsq->isVisible());
+    EXPECT_FALSE(tab->Nzf->isVisible());
+
+    // The withdrawal of the reversal, asked first and committed at once.
+    boxes.answer(IMessageBoxes::No);
+    tab->NCxcxsq->trigger();
+    boxes.expectOne(IMessageBoxes::Question, u("是否真的要撤销医技单“心电图七三”的冲消申请"));
+    EXPECT_EQ(admin().scalar("SELECT count(*) FROM YJ_YW0000 WHERE CXDJH0 = '0000730001'").toInt(), 1);
+    boxes.answer(IMessageBoxes::Yes);
+    tab->NCxcxsq->trigger();
+    const auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 2u) << "the question, then the information";
+    EXPECT_EQ(s(shown[1].text), "成功撤销“心电图七三”的冲消申请!");
+    EXPECT_EQ(admin().scalar("SELECT count(*) FROM YJ_YW0000 WHERE CXDJH0 = '0000730001'").toInt(), 0);
+    EXPECT_FALSE(db.inTransaction());
+}
+
+TEST_F(ImportTest, AChargedPrescriptionIsAskedToBeReversedWithAllItsLines)
+{
+    auto* w = openOnEarlierOrders();
+    THistoryOrdersTab* tab = w->tsJZHZ;
+    clickRow(tab->DBGridEhCfzl, rowOf(tab->DBGridEhCfzl, "CFLSH0", QStringLiteral("0000000000730001")));
+    tab->PopupMenu1Popup();
+    ASSERT_TRUE(tab->NCxsq->isVisible()) << "charged, another doctor's: offered in the patient's history";
+    boxes.answer(IMessageBoxes::Yes);
+    tab->NCxsq->trigger();
+    boxes.expectOne(IMessageBoxes::Question, u("是否真的要对处方“西药处方”等进行申请冲消"));
+    DbResult r = admin().exec("SELECT CFLSH0, CFZJE0 FROM YF_MZCF00 WHERE BCCFH0 = '0000000000730001'");
+    ASSERT_TRUE(r.next());
+    EXPECT_EQ(s(r.text("CFZJE0")), "-7.80");
+    EXPECT_EQ(admin().scalar("SELECT count(*) FROM YF_MZCFMX WHERE CFLSH0 = ?", {r.text("CFLSH0")}).toInt(), 2);
+    EXPECT_FALSE(db.inTransaction());
+
+    // With YS_brcx "Y" the write-off is not offered here.
+    WsParams.YS_brcx = 'Y';
+    admin().exec("DELETE FROM YF_MZCFMX WHERE CFLSH0 = ?", {r.text("CFLSH0")});
+    admin().exec("DELETE FROM YF_MZCF00 WHERE BCCFH0 = '0000000000730001'");
+    w->tsJZHZ->CheckBox1->click();
+    w->tsJZHZ->CheckBox1->click();
+    clickRow(tab->DBGridEhCfzl, rowOf(tab->DBGridEhCfzl, "CFLSH0", QStringLiteral("0000000000730001")));
+    tab->PopupMenu1Popup();
+    EXPECT_FALSE(tab->NCxsq->isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+// The result query windows over 陈五's requests.
+class ResultQueryTest : public ImportTest {
+protected:
+    void TearDown() override
+    {
+        delete m_window.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        admin().exec("DELETE FROM BM_ZLZD00 WHERE ZLXMID = 7330");
+        ImportTest::TearDown();
+    }
+    template <typename W> W* show()
+    {
+        auto* w = new W;
+        m_window = w;
+        w->resize(1000, 650);
+        w->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+        return w;
+    }
+    static int classIndex(TFrm_JYJCBGCX* w, const char* name)
+    {
+        return w->TCMB_XMFL->findText(u(name), Qt::MatchContains);
+    }
+
+private:
+    QPointer<QWidget> m_window;
+};
+
+TEST_F(ResultQueryTest, TheReportQueryListsThePatientsRequestsOfTheChosenClass)
+{
+    admin().exec("INSERT INTO BM_ZLZD00 (ZLXMID, ZLXMJC, LBBH00) VALUES (7330, '血糖七三', '4')");
+    auto* w = show<TFrm_JYJCBGCX>();
+    EXPECT_EQ(s(w->windowTitle()), "检验检查报告查询");
+    EXPECT_EQ(s(w->TCMB_XMFL->itemText(0)), "全部");
+    ASSERT_GE(classIndex(w, "检查"), 0);
+    ASSERT_GE(classIndex(w, "检验"), 0);
+    click(w->btnFetchData);
+    EXPECT_FALSE(w->QueryCfzl.Active()) << "no patient, no list";
+
+    w->LoadPatient(QString::number(Chen));
+    EXPECT_EQ(s(w->Edtxm->text()), "陈五");
+    EXPECT_EQ(s(w->Edtxb->text()), "男");
+    EXPECT_EQ(column(w->DBGridEhCfzl, "CFLSH0"), (QStringList{"0000730001"})) << "requests only, of the last 7 days";
+    EXPECT_EQ(column(w->DBGridEhCfmx, "YPMCGG"), (QStringList{u("十二导联")}));
+    EXPECT_TRUE(w->btnTwbg->isEnabled()) << "a charged request";
+    EXPECT_TRUE(w->btnWzbg->isEnabled());
+    EXPECT_FALSE(w->btnJybg->isEnabled()) << "no lab request";
+
+    w->TCMB_XMFL->setCurrentIndex(classIndex(w, "检验"));
+    click(w->btnFetchData);
+    EXPECT_TRUE(column(w->DBGridEhCfzl, "CFLSH0").isEmpty());
+    w->TCMB_XMFL->setCurrentIndex(classIndex(w, "检查"));
+    click(w->btnFetchData);
+    EXPECT_EQ(column(w->DBGridEhCfzl, "CFLSH0"), (QStringList{"0000730001"}));
+
+    w->dtmpckr_KSRQ->setDate(todayDate().addDays(-3));
+    click(w->btnFetchData);
+    EXPECT_TRUE(column(w->DBGridEhCfzl, "CFLSH0").isEmpty()) << "ordered five days ago";
+
+    w->LoadPatient(QStringLiteral("799999"));
+    boxes.expectOne(IMessageBoxes::Warning, u("无此病人信息！"));
+}
+
+TEST_F(ResultQueryTest, TheTextReportOfTheQueryWindowsRowOpensOrIsMissing)
+{
+    auto* w = show<TFrm_JYJCBGCX>();
+    w->LoadPatient(QString::number(Chen));
+    click(w->btnWzbg);
+    boxes.expectOne(IMessageBoxes::Warning, u("该项目还没有文字报告"));
+    admin().exec("INSERT INTO YJ_YWJCBG (YJDJH0, JCSJ00, ZDJG00) VALUES ('0000730001', '窦性心律', '正常心电图')");
+    QString conclusion;
+    SetModalHandler([&conclusion](QWidget* dialog) {
+        if (auto* report = qobject_cast<TFrmYs_wzbg*>(dialog))
+            conclusion = report->mmo_zdjg->toPlainText();
+        return int(QDialog::Accepted);
+    });
+    click(w->btnWzbg);
+    EXPECT_EQ(s(conclusion), "正常心电图");
+    SetModalHandler({});
+    admin().exec("DELETE FROM YJ_YWJCBG WHERE YJDJH0 = '0000730001'");
+}
+
+TEST_F(ResultQueryTest, TheImageAndLabResultWindowListsChargedUnreversedRequestsByNumber)
+{
+    auto* w = show<TfrmYS_JYPACSCX>();
+    EXPECT_EQ(s(w->windowTitle()), "影像与检验结果查看");
+    EXPECT_EQ(s(w->cbbLX->currentText()), "检验");
+    EXPECT_TRUE(w->rbMZ->isChecked());
+    EXPECT_EQ(w->dtpKsrq->date(), todayDate().addDays(-30));
+    w->EdtHm->setFocus();
+    type(w->EdtHm, QStringLiteral("730001"));
+    click(w->btnQuery);
+    EXPECT_TRUE(column(w->DBGridEh1, "YJDJH0").isEmpty()) << "no lab request";
+    w->cbbLX->setCurrentIndex(1);
+    EXPECT_FALSE(w->QueryYJ.Active()) << "a change of type closes the list";
+    click(w->btnQuery);
+    EXPECT_EQ(column(w->DBGridEh1, "YJDJH0"), (QStringList{"0000730001"}));
+    EXPECT_EQ(column(w->DBGridEh1, "XMZTMC"), (QStringList{u("已收费")}));
+    EXPECT_EQ(titles(w->DBGridEh1), (QStringList{u("病人姓名"), u("性别"), u("住院号/挂号号"), u("开单日期"),
+                                                  u("开单时间"), u("项目名称"), u("项目状态")}));
+    w->DBGridEh1->setFocus();
+    w->PMenuYjPopup();
+    EXPECT_TRUE(w->MyTwbg->isVisible());
+    EXPECT_TRUE(w->MYwzbg->isVisible());
+    EXPECT_FALSE(w->MyLis->isVisible()) << "an exam";
+
+    // A reversed request and one of no quantity are never listed.
+    admin().exec("INSERT INTO YJ_YW0000 (YJDJH0, BRID00, ZYGHID, ZYHGHH, MZZYBZ, ZLXMID, SL0000, KDRQ00, XMZT00, CXDJH0) "
+                 "VALUES ('0000730009', ?, ?, '730001', '0', 7320, -1, ?, '2', '0000730001'), "
+                 "('0000730008', ?, ?, '730001', '0', 7320, 0, ?, '3', NULL)",
+                 {Chen, EarlierVisit, today(), Chen, EarlierVisit, today()});
+    click(w->btnQuery);
+    EXPECT_TRUE(column(w->DBGridEh1, "YJDJH0").isEmpty());
+    EXPECT_EQ(boxes.pending(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The optometry tab: a contact-lens prescription of today's visit and a frame-glasses
+// prescription of the earlier one.
+class OptometryTabTest : public ImportTest {
+protected:
+    void SetUp() override
+    {
+        ImportTest::SetUp();
+        admin().exec(
+            "INSERT INTO YS_YGCFB0 (YGLSH0, GHID00, GHH000, BRID00, BRXM00, XB0000, YSXM00, KDRQ00, CFLX00, ZYQJ00, "
+            "YYQJ00, ZYZX00, ZYSLFX, YYSLFX, SYSLFX, ZYDX00, YYDX00, ZDY000, SYTJ00, BZ0000, GXCD00) VALUES "
+            "(7301, ?, '730001', ?, '陈五', '男', '李二', ?, '0', '-2.00', '-1.75', '90', '3', '2', '1', '上', '斜', '右', "
+            "'62', '看远用', '2mm')",
+            {EarlierVisit, Chen, ymd(-5, admin())});
+        admin().exec("INSERT INTO YS_YGCFB0 (YGLSH0, GHID00, GHH000, BRID00, BRXM00, XB0000, YSXM00, KDRQ00, CFLX00, "
+                     "ZYLX00, YYLX00, ZYSJ00, YYSJ00, ZYZJ01, ZYQLBJ, YYSL00, BZ0000) VALUES "
+                     "(7302, ?, '730002', ?, '陈五', '男', '张一', ?, '1', '硬', 'O-K镜', 'BOXO', '自由曲面', '10.6', "
+                     "'8.4', '1.0', '夜戴')",
+                     {TodaysVisit, Chen, today()});
+    }
+    static QStringList numbers(THistoryWindow* w) { return column(w->TYGCF->DBGridEh1, "YGLSH0"); }
+};
+
+TEST_F(OptometryTabTest, TheTabIsAbsentWhileOptometryIsOff)
+{
+    auto* w = openHistory();
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(tabShown(w->PgConCF, w->TYGCF));
+    EXPECT_FALSE(w->TYGCF->QueryYGCFCX.Active()) << "the list is never read";
+}
+
+TEST_F(OptometryTabTest, ADoctorSeesTheChosenVisitsPrescriptionOnItsPage)
+{
+    WsParams.YS_SFQYSGXT = QStringLiteral("Y");
+    auto* w = openHistory();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(tabShown(w->PgConCF, w->TYGCF));
+    THistoryOptometryTab* t = w->TYGCF;
+    EXPECT_EQ(s(w->PgConCF->tabText(w->PgConCF->indexOf(t))), "验光处方(&3)");
+    // Today's visit: its contact lenses; a design the box does not know leaves it empty.
+    EXPECT_EQ(numbers(w), (QStringList{"7302"}));
+    EXPECT_EQ(t->YGCF_GJJ->currentWidget(), t->TsContact);
+    EXPECT_EQ(s(t->combo("EcmbZYLX")->currentText()), "硬");
+    EXPECT_EQ(s(t->combo("EcmbYYLX")->currentText()), "O-K镜");
+    EXPECT_EQ(s(t->combo("EcmbZYSJ")->currentText()), "BOXO");
+    EXPECT_EQ(t->combo("EcmbYYSJ")->currentIndex(), -1);
+    EXPECT_EQ(s(t->edit("EditZYZJ00")->text()), "10.6");
+    EXPECT_EQ(s(t->edit("EditYYSL")->text()), "1.0");
+    EXPECT_EQ(s(t->edit("EditBZ1")->text()), "夜戴");
+
+    // The earlier visit: frame glasses, the far and near ticks by their codes.
+    click(w->TBtnPrev);
+    EXPECT_EQ(numbers(w), (QStringList{"7301"}));
+    EXPECT_EQ(t->YGCF_GJJ->currentWidget(), t->TsFrame);
+    EXPECT_EQ(s(t->edit("EditZYQJ")->text()), "-2.00");
+    EXPECT_EQ(s(t->edit("EditZYZX")->text()), "90");
+    EXPECT_EQ(s(t->edit("EditSYYSTJ")->text()), "62");
+    EXPECT_EQ(s(t->edit("EditGXCD")->text()), "2mm") << "the hidden panel";
+    EXPECT_EQ(s(t->combo("EcmbZYDX")->currentText()), "上");
+    EXPECT_EQ(t->combo("EcmbYYDX")->currentIndex(), -1) << "a direction not among the items";
+    EXPECT_EQ(s(t->combo("EcmbZDY")->currentText()), "右");
+    struct Tick {
+        const char* name;
+        bool on;
+    } ticks[] = {{"ChBTJZYY", true},  {"ChBTJZYJ", true},  {"ChBTJYYY", false},
+                 {"ChBTJYYJ", false}, {"ChBSYTJY", true},  {"ChBSYTJJ", false}};
+    for (const Tick& k : ticks)
+        EXPECT_EQ(t->tick(QLatin1String(k.name))->isChecked(), k.on) << k.name;
+
+    // All the patient's visits while 显示此人历次诊疗信息 is ticked, newest first.
+    w->tsJZHZ->CheckBox1->setChecked(true);
+    click(w->TBtnLast);
+    EXPECT_EQ(numbers(w), (QStringList{"7302", "7301"}));
+
+    // A row without a number clears both pages and ticks every far and near box.
+    t->ShowOptometryPrescription(QString());
+    EXPECT_TRUE(t->edit("EditZYQJ")->text().isEmpty());
+    EXPECT_TRUE(t->edit("EditBZ1")->text().isEmpty());
+    EXPECT_EQ(s(t->combo("EcmbYYDX")->currentText()), "上");
+    for (const Tick& k : ticks)
+        EXPECT_TRUE(t->tick(QLatin1String(k.name))->isChecked()) << k.name;
+}
+
+TEST_F(OptometryTabTest, OptometryStaffSeeOnlyThisTabWithEveryPrescription)
+{
+    WsParams.YS_SFQYSGXT = QStringLiteral("Y");
+    Login().ViewOnlyDoctor = true;
+    auto* w = openHistory();
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(tabShown(w->PgConCF, w->TSGhxx));
+    EXPECT_FALSE(tabShown(w->PgConCF, w->tsJBXX));
+    EXPECT_FALSE(tabShown(w->PgConCF, w->tsJZHZ));
+    EXPECT_TRUE(tabShown(w->PgConCF, w->TYGCF));
+    EXPECT_EQ(numbers(w), (QStringList{"7302", "7301"}));
+}
+
+}  // namespace
+
+namespace {
+
+// "检查结果报告查看" over 陈五's request, reported for these tests.
+class ReportViewTest : public ImportTest {
+protected:
+    void SetUp() override
+    {
+        ImportTest::SetUp();
+        admin().exec("UPDATE YJ_YW0000 SET XMZT00 = '4' WHERE YJDJH0 = '0000730001'");
+        admin().exec("INSERT INTO YJ_YWJCBG (YJDJH0, JCSJ00, ZDJG00, JGBG00) VALUES ('0000730001', '窦性心律', '正常心电图', ?)",
+                     {rtf(u("心率七十二次每分"))});
+        admin().exec("INSERT INTO IC_YHXX00 (ICKH00, BRID00, ZT0000) VALUES ('C730005', ?, '1')", {Chen});
+    }
+    void TearDown() override
+    {
+        SetWebAddressOpener({});
+        SetOutsideProgramStarter({});
+        delete m_window.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        admin().exec("DELETE FROM IC_YHXX00 WHERE ICKH00 = 'C730005'");
+        admin().exec("DELETE FROM YJ_YWJCBG WHERE YJDJH0 = '0000730001'");
+        ImportTest::TearDown();
+    }
+    TFrmYS_JCJGCK* show()
+    {
+        auto* w = new TFrmYS_JCJGCK;
+        m_window = w;
+        w->resize(1000, 600);
+        w->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+        return w;
+    }
+
+private:
+    QPointer<QWidget> m_window;
+};
+
+TEST_F(ReportViewTest, ARegistrationNumberListsItsReportedRequestsWithTheReportBeside)
+{
+    auto* w = show();
+    EXPECT_EQ(s(w->windowTitle()), "检查结果报告查看");
+    EXPECT_FALSE(w->ToolButton1->isVisible());
+    EXPECT_EQ(s(w->Btnsearch->text()), "查询(&S)");
+    enter(w->UMEdtZYHGHH, QStringLiteral("730001"));
+    EXPECT_EQ(s(w->EdtXm->text()), "陈五");
+    EXPECT_EQ(column(w->DBGridEh1, "YJDJH0"), (QStringList{"0000730001"}));
+    EXPECT_EQ(column(w->DBGridEh1, "MZZYBZ"), (QStringList{u("门")}));
+    EXPECT_EQ(s(w->DBREdtJGBG->toPlainText().trimmed()), "心率七十二次每分");
+    EXPECT_TRUE(w->DBREdtJGBG->isReadOnly());
+    enter(w->UMEdtZYHGHH, QStringLiteral("730002"));
+    EXPECT_TRUE(column(w->DBGridEh1, "YJDJH0").isEmpty()) << "today's visit has no reported request";
+    EXPECT_TRUE(w->DBREdtJGBG->toPlainText().isEmpty());
+}
+
+TEST_F(ReportViewTest, TheCardModeOpensTheLabPageAndTheViewerProgramForTheCard)
+{
+    WsParams.YK_YYGXH = QStringLiteral("13");
+    QStringList opened;
+    SetWebAddressOpener([&opened](const QUrl& url) {
+        opened << url.toString();
+        return true;
+    });
+    SetOutsideProgramStarter([&opened](const QString& program, const QStringList& arguments) {
+        opened << program + QLatin1Char('|') + arguments.join(QLatin1Char('|'));
+        return true;
+    });
+    auto* w = show();
+    EXPECT_EQ(s(w->Label7->text()), "卡 号:");
+    EXPECT_EQ(s(w->Btnsearch->text()), "检验报告");
+    EXPECT_TRUE(w->ToolButton1->isVisible());
+    enter(w->UMEdtZYHGHH, QStringLiteral("C730005"));
+    EXPECT_EQ(s(w->EdtXm->text()), "陈五");
+    click(w->Btnsearch);
+    EXPECT_TRUE(opened.isEmpty()) << "no LIS address, no page";
+    WsParams.YS_LISBGWZ = QStringLiteral("http://lis/report?card=");
+    click(w->Btnsearch);
+    WsParams.PACSEXELJ = QStringLiteral("/opt/pacs/view --card=");
+    click(w->ToolButton1);
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("http://lis/report?card='C730005'"),
+                                   QStringLiteral("/opt/pacs/view|--card=C730005")}));
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+// The prescription record search: the doctor's own "病人病历检索" and the hospital's
+// "全院病历检索", searched as the doctor types the filters, with the lines of the chosen
+// prescription. The tests add three prescriptions of 周一's visits and take them away.
+#include "HistoryWindowFixture.h"
+#include "history/TfrmYS_JSBL.h"
+
+#include <QDateEdit>
+
+using namespace historytest;
+
+namespace {
+
+class PrescriptionSearchTest : public HistoryWindowTest {
+protected:
+    void SetUp() override
+    {
+        HistoryWindowTest::SetUp();
+        DbSession& a = admin();
+        a.exec("INSERT INTO BM_YPYF00 (YFID00, YPYFMC, PYSM00, WBSM00) VALUES ('741', '口服七四', 'KF', 'KF'), "
+               "('742', '先煎七四', 'XJ', 'XJ')");
+        a.exec("INSERT INTO BM_PC0000 (PCID00, PCMC00, ZQCD00, ZQDW00) VALUES ('741TID', '每日三次七四', 1, '天')");
+        // 周一's visit of today (张一, hypertension, onset three days ago) has a western and a
+        // herbal prescription; his visit of two days ago (李二) a western one.
+        a.exec("INSERT INTO YS_CFXXB0 (CFLSH0, GHID00, GHH000, BRID00, BRXM00, YSGZH0, SSKS00, YPDLBH, CFXZ00, ZYTS00, "
+               "SRRQ00, SRSJ00) VALUES "
+               "('0000000000740001', 720001, '720001', 710001, '周一', 7001, 701, '0', '0', 1, ?, '08:40:00'), "
+               "('0000000000740002', 720001, '720001', 710001, '周一', 7001, 701, '2', '0', 7, ?, '08:45:00'), "
+               "('0000000000740003', 720002, '720002', 710001, '周一', 7002, 701, '0', '2', 1, ?, '10:20:00')",
+               {today(), today(), ymd(-2, a)});
+        a.exec("INSERT INTO YS_CFMX00 (CFID00, CFLSH0, YPMC00, YPGG00, YFID00, ZJYFID, PCID00, CSL000, JLDW00, YYSJ00, "
+               "LSDJ00, YPZSL0, CFDW00) VALUES "
+               "(7400011, '0000000000740001', '硝苯地平片', '10mg', '741', NULL, '741TID', 10, 'mg', 3, 0.5, 9, '片'), "
+               "(7400021, '0000000000740002', '黄芪', '饮片', '741', '742', NULL, 15, 'g', NULL, 0.1, 105, 'g')");
+    }
+    void TearDown() override
+    {
+        DbSession& a = admin();
+        a.exec("DELETE FROM YS_CFMX00 WHERE CFLSH0 LIKE '00000000007400%'");
+        a.exec("DELETE FROM YS_CFXXB0 WHERE CFLSH0 LIKE '00000000007400%'");
+        a.exec("DELETE FROM BM_YPYF00 WHERE YFID00 IN ('741', '742')");
+        a.exec("DELETE FROM BM_PC0000 WHERE PCID00 = '741TID'");
+        HistoryWindowTest::TearDown();
+    }
+    static QStringList numbers(TfrmYS_JSBL* w)
+    {
+        QStringList out;
+        for (const QString& n : column(w->DbgEHBRCF, "CFLSH0"))
+            out << n.right(2);
+        return out;
+    }
+};
+
+TEST_F(PrescriptionSearchTest, TheDoctorFindsHisOwnPrescriptionsOfTheDaysAndSeesTheirLines)
+{
+    auto* w = open<TfrmYS_JSBL>();
+    EXPECT_EQ(s(w->windowTitle()), "病人病历检索");
+    EXPECT_EQ(w->DateTimePicker1->date(), todayDate());
+    EXPECT_TRUE(w->EditBRBLH->hasFocus());
+    click(w->TBtnCX);
+    EXPECT_EQ(numbers(w), (QStringList{"01", "02"})) << "张一's of today";
+    EXPECT_EQ(column(w->DbgEHBRCF, "JBMC00"), (QStringList{u("高血压"), u("高血压")}));
+    EXPECT_EQ(column(w->DbgEHBRCF, "YPDLBH"), (QStringList{u("西药"), u("草药")}));
+    EXPECT_EQ(s(footer(w->DbgEHBRCF, "GHH000")), "2");
+    EXPECT_EQ(column(w->DbgEHBRCFMX, "YFMC"), (QStringList{u("口服七四")}));
+    EXPECT_EQ(column(w->DbgEHBRCFMX, "PCMC"), (QStringList{u("每日三次七四")}));
+    EXPECT_EQ(column(w->DbgEHBRCFMX, "LCDW"), (QStringList{u("*1天")}));
+    // The herbal prescription shows each line's decoction method as its usage.
+    w->DbgEHBRCF->setFocus();
+    QTest::keyClick(w->DbgEHBRCF, Qt::Key_Down);
+    EXPECT_EQ(column(w->DbgEHBRCFMX, "YFMC"), (QStringList{u("先煎七四")}));
+
+    // The filters, typed and walked with Enter: a part of the name, the exact diagnosis.
+    enter(w->EditBRBLH, QString());
+    EXPECT_TRUE(w->EditBRXM->hasFocus());
+    type(w->EditBRXM, u("一"));
+    QTest::keyClick(w->EditBRXM, Qt::Key_Return);
+    EXPECT_TRUE(w->EditZZDM->hasFocus());
+    type(w->EditZZDM, u("高血"));
+    QTest::keyClick(w->EditZZDM, Qt::Key_Return);
+    EXPECT_TRUE(w->EditGHH->hasFocus());
+    QTest::keyClick(w->EditGHH, Qt::Key_Return);
+    QTest::keyClick(w->DateTimePicker1, Qt::Key_Return);
+    QTest::keyClick(w->DateTimePicker2, Qt::Key_Return);
+    EXPECT_TRUE(numbers(w).isEmpty()) << "the diagnosis is matched whole";
+    EXPECT_EQ(s(footer(w->DbgEHBRCF, "GHH000")), "0");
+    w->EditZZDM->setText(u("高血压"));
+    w->DateTimePicker1->setDate(todayDate().addDays(-2));
+    click(w->TBtnCX);
+    EXPECT_EQ(numbers(w), (QStringList{"01", "02"})) << "李二's prescription is not this doctor's";
+    EXPECT_EQ(boxes.pending(), 0u);
+}
+
+TEST_F(PrescriptionSearchTest, TheHospitalSearchListsEveryDoctorsAndLogsItsUse)
+{
+    const auto logRows = [this](bool closed) {
+        return admin()
+            .scalar(QStringLiteral("SELECT count(*) FROM XT_CDJCRZ WHERE CDMC00 = '全院病历检索' AND ") +
+                    (closed ? QStringLiteral("TCRQ00 IS NOT NULL") : QStringLiteral("TCRQ00 IS NULL")))
+            .toInt();
+    };
+    const int openBefore = logRows(false);
+    auto* w = open<TfrmYS_QYBLJS>();
+    EXPECT_EQ(s(w->windowTitle()), "全院病历检索");
+    EXPECT_EQ(logRows(false), openBefore + 1);
+    w->DateTimePicker1->setDate(todayDate().addDays(-2));
+    click(w->TBtnCX);
+    EXPECT_EQ(numbers(w), (QStringList{"01", "02", "03"})) << "by doctor, registration and number";
+    EXPECT_EQ(column(w->DbgEHBRCF, "ZWXM00"), (QStringList{u("张一"), u("张一"), u("李二")}));
+    EXPECT_EQ(column(w->DbgEHBRCF, "CFXZ"), (QStringList{u("普通"), u("普通"), u("麻醉")}));
+    EXPECT_TRUE(titles(w->DbgEHBRCF).contains(u("主治医师")));
+
+    // An onset range counts only with a diagnosis; its bounds are inclusive.
+    const QString onset = todayDate().addDays(-3).toString(QStringLiteral("yyyy-MM-dd"));
+    w->edtFBRQ00->setText(todayDate().addDays(-2).toString(QStringLiteral("yyyy-MM-dd")));
+    click(w->TBtnCX);
+    EXPECT_EQ(numbers(w).size(), 3) << "no diagnosis: the onset is ignored";
+    w->EditZZDM->setText(u("高血压"));
+    click(w->TBtnCX);
+    EXPECT_TRUE(numbers(w).isEmpty()) << "the onset of 720001 lies before";
+    w->edtFBRQ00->setText(onset);
+    w->edtFBRQ01->setText(onset);
+    click(w->TBtnCX);
+    EXPECT_EQ(numbers(w), (QStringList{"01", "02"}));
+
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_GE(logRows(true), 1);
+    EXPECT_EQ(boxes.pending(), 0u);
+}
+
+TEST_F(PrescriptionSearchTest, AnEndDateBeforeTheStartIsToldAndSetToTheStart)
+{
+    auto* w = open<TfrmYS_JSBL>();
+    w->DateTimePicker2->setDate(todayDate().addDays(-1));
+    w->DateTimePicker2CloseUp();
+    const auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(s(shown[0].text), "错误,终止日期不能小于起始日期!");
+    EXPECT_EQ(s(shown[0].caption), "提示框");
+    EXPECT_EQ(w->DateTimePicker2->date(), todayDate());
+}
+
+}  // namespace
