@@ -55,3 +55,30 @@ SELECT y.ZYGHID, y.ZYHGHH, y.ZYHGHH, y.BRID00, y.YJDJH0::varchar, '2',
   LEFT JOIN LATERAL (SELECT i.ICKH00 FROM IC_YHXX00 i WHERE i.BRID00 = y.BRID00 AND i.ZT0000 = '1'
                       ORDER BY i.ICKH00 LIMIT 1) c ON true
  WHERE y.MZZYBZ = '0';
+
+-- VW_YS_BSCFMX: the lines of a prescription as the summary shows them under it: CFLSH0
+-- the prescription number (without its padding), CFID00 the line, ZB0000 the group,
+-- YPMCGG the drug with its strength, XYYF00 the usage's name, YPZSL0 the total with its
+-- unit, XMYFMC the preparation note, BZ0000 the instruction.
+CREATE VIEW VW_YS_BSCFMX AS
+SELECT rtrim(m.CFLSH0)::varchar AS CFLSH0, m.CFID00, rtrim(m.ZB0000)::varchar AS ZB0000,
+       (rtrim(m.YPMC00) || COALESCE('[' || NULLIF(rtrim(m.YPGG00), '') || ']', ''))::varchar AS YPMCGG,
+       f.YPYFMC::varchar AS XYYF00,
+       (trim(to_char(m.YPZSL0, 'FM999999990.###'), '.') || COALESCE(rtrim(m.CFDW00), ''))::varchar AS YPZSL0,
+       m.XMYFMC::varchar AS XMYFMC, m.YYZF00::varchar AS BZ0000
+  FROM YS_CFMX00 m
+  LEFT JOIN BM_YPYF00 f ON f.YFID00 = m.YFID00;
+
+-- VW_YS_BSZLMX: the items of a request as the summary shows them under it: CFLSH0 the
+-- request number, XH0000 the order, YPMCGG the item's name, YPZSL0 the quantity, BZ0000
+-- the remark. A request with detail items (YJ_YWMX00) shows those, one without them its
+-- own item.
+CREATE VIEW VW_YS_BSZLMX AS
+SELECT d.YJDJH0::varchar AS CFLSH0, d.ID0000 AS XH0000, d.XMMC00::varchar AS YPMCGG,
+       trim(to_char(COALESCE(d.SL0000, d.ZXSL00), 'FM999999990.##'), '.')::varchar AS YPZSL0, d.BZ0000::varchar AS BZ0000
+  FROM YJ_YWMX00 d
+UNION ALL
+SELECT y.YJDJH0::varchar, 0, y.ZLXMJC::varchar, trim(to_char(COALESCE(y.SL0000, 0), 'FM999999990.##'), '.')::varchar,
+       y.BZ0000::varchar
+  FROM YJ_YW0000 y
+ WHERE NOT EXISTS (SELECT 1 FROM YJ_YWMX00 d WHERE d.YJDJH0 = y.YJDJH0);

@@ -28,6 +28,7 @@
 #include "encounter/QueueCalls.h"
 #include "registration/DeskRegistrationWindows.h"
 #include "encounter/StatusTimer.h"
+#include "encounter/SummaryPage.h"
 #include "encounter/TemplateCommands.h"
 #include "encounter/VisitLoader.h"
 #include "record/HealthLinks.h"
@@ -1509,6 +1510,14 @@ void AddRequestPages(TfrmYS_CFLR& window)
     };
 }
 
+void AddSummaryPage(TfrmYS_CFLR& window)
+{
+    // The sheet is the page and goes with the window.
+    auto* summary = new TVisitSummaryPage;
+    window.AddPage(summary, summary);
+    summary->balanceChanged = [&window] { window.MoneyRules().ShowCardReadCaption(); };
+}
+
 void RegisterEncounterWindows()
 {
     RegisterWindowClass(QStringLiteral("TfrmYS_CFLR"), [](QWidget* parent) -> QWidget* {
@@ -1517,6 +1526,7 @@ void RegisterEncounterWindows()
             AddRecordSheet(*window);
             AddPrescriptionPages(*window);
             AddRequestPages(*window);
+            AddSummaryPage(*window);
             return window;
         } catch (const DbError& e) {
             ShowDBError(QStringLiteral("门诊病人就诊"), e);
