@@ -296,8 +296,8 @@ void TfrmYS_CFLR::buildHeader()
     row->addWidget(EditBRFB);
     BtnYGCF = new QPushButton(QStringLiteral("验光处方"), PnlHeader);
     BtnYGCF->setObjectName(QStringLiteral("BtnYGCF"));
+    // Only a hint: Alt+R is the window's key for reading the card.
     BtnYGCF->setToolTip(QStringLiteral("Alt+R"));
-    BtnYGCF->setShortcut(QKeySequence(Qt::ALT | Qt::Key_R));
     connect(BtnYGCF, &QPushButton::clicked, this, &TfrmYS_CFLR::BtnYGCFClick);
     row->addWidget(BtnYGCF);
     EditBRXX = NewEdit("EditBRXX", PnlHeader);
@@ -1317,6 +1317,13 @@ QWidget* TfrmYS_CFLR::NextAddressField(QWidget* from) const
 
 bool TfrmYS_CFLR::FormKeyDown(QKeyEvent* e)
 {
+    if (e->modifiers() == Qt::AltModifier && e->key() == Qt::Key_R) {
+        QAbstractButton* readCard = Button(EncounterCommand::TBtnReadICK);
+        if (!readCard || !readCard->isEnabled())
+            return TfrmOperateModel::FormKeyDown(e);
+        m_chooser->TBtnReadICKClick();
+        return true;
+    }
     if (e->modifiers() != Qt::NoModifier && e->modifiers() != Qt::KeypadModifier)
         return TfrmOperateModel::FormKeyDown(e);
     const int k = e->key();
@@ -1324,6 +1331,19 @@ bool TfrmYS_CFLR::FormKeyDown(QKeyEvent* e)
         EditGHH->setEnabled(true);
         EditGHH->setFocus(Qt::ShortcutFocusReason);
         return true;
+    }
+    // F1 only while a record is modified (not while a new one is written); F4 and F5 while
+    // the other requests are edited or in front.
+    if (k == Qt::Key_F1 && m_visit.EditFlagRecord == 1) {
+        if (IEncounterPage* record = m_pages.Page(PageTag::Record))
+            return record->FunctionKey(k);
+        return false;
+    }
+    if ((k == Qt::Key_F4 || k == Qt::Key_F5) &&
+        (m_visit.EditFlagOther != 0 || m_pages.ActiveTag() == PageTag::Other)) {
+        if (IEncounterPage* other = m_pages.Page(PageTag::Other))
+            return other->FunctionKey(k);
+        return false;
     }
     if (k != Qt::Key_F8 && k != Qt::Key_F9 && k != Qt::Key_Escape)
         return TfrmOperateModel::FormKeyDown(e);
@@ -1350,6 +1370,18 @@ bool TfrmYS_CFLR::FormKeyDown(QKeyEvent* e)
 
 bool TfrmYS_CFLR::eventFilter(QObject* watched, QEvent* e)
 {
+    if (e->type() == QEvent::FocusOut && (watched == EditGHH || watched == EditBLH)) {
+        // Leaving a number edit for another control drops a number typed and not confirmed
+        // with Enter; the window losing the focus (a box, another window) keeps it.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            if (watched == EditGHH && EditGHH->text().trimmed() != m_visit.CurGhxx.GHH000.trimmed())
+                EditGHH->setText(m_visit.CurGhxx.GHH000);
+            if (watched == EditBLH && EditBLH->text() != m_visit.CurBrxx.BRBLH0)
+                EditBLH->setText(m_visit.CurBrxx.BRBLH0);
+        }
+        return TfrmOperateModel::eventFilter(watched, e);
+    }
     if (e->type() != QEvent::KeyPress)
         return TfrmOperateModel::eventFilter(watched, e);
     auto* key = static_cast<QKeyEvent*>(e);

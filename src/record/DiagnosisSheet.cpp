@@ -239,3 +239,23 @@ void TDiagnosisSheet::EditedPageActivated()
 {
     m_grids->FocusWestern(0, m_lists.Western().columnOf(QStringLiteral("ZDMC00")));
 }
+
+bool TDiagnosisSheet::FunctionKey(int key)
+{
+    if (key != Qt::Key_F1 || !m_grids)
+        return false;
+    QTabWidget* sheets = m_grids->PgConBl;
+    TDictGrid* grid = nullptr;
+    if (sheets && sheets->isTabVisible(0))
+        grid = m_grids->DbgridEhXyzd;
+    else if (sheets && sheets->isTabVisible(1))
+        grid = m_grids->DBGridEhFzxyzd;
+    if (!grid)
+        return false;
+    sheets->setCurrentIndex(grid == m_grids->DbgridEhXyzd ? 0 : 1);
+    const int row = grid->currentIndex().isValid() ? grid->currentIndex().row() : 0;
+    if (grid->model() && grid->model()->rowCount() > 0)
+        grid->setCurrentIndex(grid->model()->index(row, 0));
+    grid->setFocus(Qt::ShortcutFocusReason);
+    return true;
+}

@@ -59,6 +59,9 @@ public:
     std::vector<IVisitSavePart*> SaveParts() override { return {&m_part, &m_infectious}; }
     void EditedPageActivated() override;
     void WindowActivated() override;
+    // F1: the western diagnoses of the first-visit sheet, else of the follow-up sheet,
+    // take the focus on their first column.
+    bool FunctionKey(int key) override;
 
 private:
     void startEdit(int flag, int mode);

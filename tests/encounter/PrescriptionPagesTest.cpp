@@ -131,7 +131,7 @@ protected:
     void click(C c) { QTest::mouseClick(window->Button(c), Qt::LeftButton); }
 };
 
-TEST_F(PrescriptionPagesTest, TheRegisteredWindowCarriesThePrescriptionAndRequestSheets)
+TEST_F(PrescriptionPagesTest, TheRegisteredWindowCarriesThePrescriptionRequestAndSummarySheets)
 {
     ClearWindowRegistry();
     RegisterEncounterWindows();
@@ -140,11 +140,11 @@ TEST_F(PrescriptionPagesTest, TheRegisteredWindowCarriesThePrescriptionAndReques
     area.show();
     window = qobject_cast<TfrmYS_CFLR*>(OpenMdiWindow(&area, QStringLiteral("frmYS_CFLR")));
     ASSERT_NE(window.data(), nullptr);
-    EXPECT_EQ(s(visibleSheets()), "tsJBXX tsXYCF tsCYCF tsDMCF tsQTXM");
+    EXPECT_EQ(s(visibleSheets()), "tsJBXX tsXYCF tsCYCF tsDMCF tsQTXM tsJZHZ");
     QStringList captions;
     for (int i = 0; i < window->PgConCF->count(); ++i)
         captions << window->PgConCF->tabText(i);
-    EXPECT_EQ(s(captions.join(u'|')), "病 历(&1)|西成药(&2)|中 药(&3) |毒 麻(&4)|检查手术治疗等(&6) ");
+    EXPECT_EQ(s(captions.join(u'|')), "病 历(&1)|西成药(&2)|中 药(&3) |毒 麻(&4)|检查手术治疗等(&6) |汇 总(&7)");
     closeWindow();
     ClearWindowRegistry();
 }
