@@ -64,6 +64,8 @@ void summaryFill(QTableWidget* grid, const DbResult& rows, const TSummaryColumn 
             grid->setItem(r, c, new QTableWidgetItem(v.isNull() ? QString() : v.toString().trimmed()));
         }
     }
+    // The numbers are read whole (a prescription number is sixteen digits).
+    grid->resizeColumnsToContents();
 }
 
 QLineEdit* summaryTotal(const char* name, QWidget* parent)

@@ -1396,6 +1396,10 @@ bool TfrmYS_CFLR::eventFilter(QObject* watched, QEvent* e)
         return true;
     }
     if (watched == EdtKh) {
+        // An Alt combination is a command whose button may be disabled: it types nothing
+        // into the card number.
+        if (key->modifiers() & Qt::AltModifier)
+            return !key->text().isEmpty();
         // The magnetic-card routine sees every key; Enter ends an entry.
         QChar typed = enter ? QChar(CardEnterKey) : (key->text().isEmpty() ? QChar() : key->text().at(0));
         if (typed.isNull())
