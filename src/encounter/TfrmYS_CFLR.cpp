@@ -29,6 +29,7 @@
 #include "registration/DeskRegistrationWindows.h"
 #include "encounter/StatusTimer.h"
 #include "encounter/SummaryPage.h"
+#include "encounter/SupplementaryRegistration.h"
 #include "encounter/TemplateCommands.h"
 #include "encounter/VisitLoader.h"
 #include "record/HealthLinks.h"
@@ -249,6 +250,27 @@ TfrmYS_CFLR::TfrmYS_CFLR(QWidget* parent) : TfrmOperateModel(parent)
     m_end->bookNextVisit = [this](const QString& BRID00, const QString& name, const QString& cardFaceNo) {
         BookNextVisit(BRID00, name, cardFaceNo);
     };
+    // "补挂号(&K)": the patient registered once more, the old queue entry finished.
+    m_supplement = std::make_unique<TSupplementaryRegistration>(db, m_visit, *m_rules, *m_desk);
+    m_supplement->saveEdit = [this] { return m_commands->TBtnSaveClick(); };
+    m_supplement->clearRegistrationHeader = [this] { ClearRegistrationHeader(); };
+    m_supplement->resetPages = [this] { m_pages.ResetPage(PageTag::All); };
+    m_supplement->showNumbers = [this](const QString& ghh, const QString& blh) {
+        EditGHH->setText(ghh);
+        EditBLH->setText(blh);
+    };
+    m_supplement->showRecordSheet = [this] {
+        m_pages.SetActiveTag(PageTag::Record);
+        ShowSheet(PageTag::Record);
+    };
+    connect(Button(EncounterCommand::btnLISJYJGCK), &QAbstractButton::clicked, this, [this] {
+        try {
+            m_supplement->btnLISJYJGCKClick();
+        } catch (const DbError& e) {
+            ShowDBError(windowTitle(), e);
+        } catch (const SilentAbort&) {
+        }
+    });
     connect(Button(EncounterCommand::TBtnZJ), &QAbstractButton::clicked, this, [this] { m_end->TBtnZJClick(); });
     connect(Button(EncounterCommand::BitBtn1), &QAbstractButton::clicked, this, [this] { m_end->BitBtn1Click(); });
 
