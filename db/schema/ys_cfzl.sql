@@ -63,28 +63,6 @@ CREATE VIEW VW_YS_BSCFZL AS
 SELECT a.*, a.lryxm0 AS RLRY00
   FROM VW_YS_CFZL00 a;
 
--- VW_YS_BSCFMX: the lines of a prescription (CFLSH0, trimmed) as the history shows them:
--- YPMCGG the drug with its strength, YPZSL0 the total with its unit, BZ0000 the remark,
--- ZB0000 the group, XYYF00 the usage, XMYFMC the item usage.
-CREATE VIEW VW_YS_BSCFMX AS
-SELECT rtrim(m.CFLSH0)::varchar AS CFLSH0,
-       (m.YPMC00 || COALESCE(' ' || NULLIF(trim(m.YPGG00), ''), ''))::varchar AS YPMCGG,
-       (trim(to_char(m.YPZSL0, 'FM999999990.###')) || COALESCE(trim(m.CFDW00), ''))::varchar AS YPZSL0,
-       m.BZ0000::varchar AS BZ0000, m.ZB0000::varchar AS ZB0000, m.YPYFMC::varchar AS XYYF00,
-       m.XMYFMC::varchar AS XMYFMC
-  FROM YF_MZCFMX m;
-
--- VW_YS_BSZLMX: the lines of a request (CFLSH0 the request number): YPMCGG the detail
--- item (the requested item itself when the request has no detail rows), YPZSL0 its
--- quantity, BZ0000 the remark; ZB0000, XYYF00 and XMYFMC are empty for requests.
-CREATE VIEW VW_YS_BSZLMX AS
-SELECT y.YJDJH0::varchar AS CFLSH0, COALESCE(d.XMMC00, y.ZLXMJC)::varchar AS YPMCGG,
-       trim(to_char(COALESCE(d.SL0000, y.SL0000), 'FM999999990.##'))::varchar AS YPZSL0,
-       COALESCE(d.BZ0000, y.BZ0000)::varchar AS BZ0000,
-       NULL::varchar AS ZB0000, NULL::varchar AS XYYF00, NULL::varchar AS XMYFMC
-  FROM YJ_YW0000 y
-  LEFT JOIN YJ_YWMX00 d ON d.YJDJH0 = y.YJDJH0;
-
 -- VW_YS_ZLXMSTRUCTURE: the class structure of the requestable items, as the result query
 -- chooses by it: one row per item (ZLXMID) with its first-level class, the item category
 -- (YJBH00 LBBH00: "3" 检查, "4" 检验, "5" 治疗, others 其他), and, for an exam item
@@ -134,3 +112,32 @@ SELECT y.BRID00, y.YJDJH0, y.YJFZH0, y.ZYGHID, y.ZYHGHH, y.BRXM00, y.YEXM00, y.Z
   FROM YJ_YW0000 y
   LEFT JOIN BM_BMBM00 k ON k.BMBH00 = y.KDKSBH
  WHERE y.XMZT00 = '4';
+
+-- VW_YS_BSCFMX: the lines of a prescription as the summary shows them under it: CFLSH0
+-- the prescription number (without its padding), CFID00 the line, ZB0000 the group,
+-- YPMCGG the drug with its strength, XYYF00 the usage's name, YPZSL0 the total with its
+-- unit, XMYFMC the preparation note, BZ0000 the instruction.
+CREATE VIEW VW_YS_BSCFMX AS
+SELECT rtrim(m.CFLSH0)::varchar AS CFLSH0, m.CFID00, rtrim(m.ZB0000)::varchar AS ZB0000,
+       (rtrim(m.YPMC00) || COALESCE('[' || NULLIF(rtrim(m.YPGG00), '') || ']', ''))::varchar AS YPMCGG,
+       f.YPYFMC::varchar AS XYYF00,
+       (trim(to_char(m.YPZSL0, 'FM999999990.###'), '.') || COALESCE(rtrim(m.CFDW00), ''))::varchar AS YPZSL0,
+       m.XMYFMC::varchar AS XMYFMC, m.YYZF00::varchar AS BZ0000
+  FROM YS_CFMX00 m
+  LEFT JOIN BM_YPYF00 f ON f.YFID00 = m.YFID00;
+
+-- VW_YS_BSZLMX: the items of a request as the summary shows them under it: CFLSH0 the
+-- request number, XH0000 the order, YPMCGG the item's name, YPZSL0 the quantity, BZ0000
+-- the remark; ZB0000, XYYF00 and XMYFMC are empty for requests (the history shows both
+-- kinds of lines in one grid). A request with detail items (YJ_YWMX00) shows those, one
+-- without them its own item.
+CREATE VIEW VW_YS_BSZLMX AS
+SELECT d.YJDJH0::varchar AS CFLSH0, d.ID0000 AS XH0000, d.XMMC00::varchar AS YPMCGG,
+       trim(to_char(COALESCE(d.SL0000, d.ZXSL00), 'FM999999990.##'), '.')::varchar AS YPZSL0, d.BZ0000::varchar AS BZ0000,
+       NULL::varchar AS ZB0000, NULL::varchar AS XYYF00, NULL::varchar AS XMYFMC
+  FROM YJ_YWMX00 d
+UNION ALL
+SELECT y.YJDJH0::varchar, 0, y.ZLXMJC::varchar, trim(to_char(COALESCE(y.SL0000, 0), 'FM999999990.##'), '.')::varchar,
+       y.BZ0000::varchar, NULL::varchar, NULL::varchar, NULL::varchar
+  FROM YJ_YW0000 y
+ WHERE NOT EXISTS (SELECT 1 FROM YJ_YWMX00 d WHERE d.YJDJH0 = y.YJDJH0);

@@ -157,6 +157,14 @@ public:
     // "冲 销(&Z)": cancels the page's current charged document (a page without one does
     // nothing).
     virtual void CancelChargedDocument() {}
+    // A function key the window hands to this page (F1 the record's diagnoses, F4 and F5
+    // the other requests' grids) once the window's own condition for it holds; true when
+    // the page took it. Pages without such a key take none.
+    virtual bool FunctionKey(int key)
+    {
+        (void)key;
+        return false;
+    }
 };
 
 // What the window offers its pages.

@@ -12,3 +12,5 @@ void AddRecordSheet(TfrmYS_CFLR& window);
 // The request pages into a new encounter window (the other-items page; the lab and exam
 // pages arrive with their own work).
 void AddRequestPages(TfrmYS_CFLR& window);
+// The summary sheet (tag 7) into a new encounter window.
+void AddSummaryPage(TfrmYS_CFLR& window);

@@ -30,6 +30,8 @@
 #include "encounter/QueueCalls.h"
 #include "registration/DeskRegistrationWindows.h"
 #include "encounter/StatusTimer.h"
+#include "encounter/SummaryPage.h"
+#include "encounter/SupplementaryRegistration.h"
 #include "encounter/TemplateCommands.h"
 #include "encounter/VisitLoader.h"
 #include "record/HealthLinks.h"
@@ -259,6 +261,27 @@ TfrmYS_CFLR::TfrmYS_CFLR(QWidget* parent) : TfrmOperateModel(parent)
     m_end->bookNextVisit = [this](const QString& BRID00, const QString& name, const QString& cardFaceNo) {
         BookNextVisit(BRID00, name, cardFaceNo);
     };
+    // "补挂号(&K)": the patient registered once more, the old queue entry finished.
+    m_supplement = std::make_unique<TSupplementaryRegistration>(db, m_visit, *m_rules, *m_desk);
+    m_supplement->saveEdit = [this] { return m_commands->TBtnSaveClick(); };
+    m_supplement->clearRegistrationHeader = [this] { ClearRegistrationHeader(); };
+    m_supplement->resetPages = [this] { m_pages.ResetPage(PageTag::All); };
+    m_supplement->showNumbers = [this](const QString& ghh, const QString& blh) {
+        EditGHH->setText(ghh);
+        EditBLH->setText(blh);
+    };
+    m_supplement->showRecordSheet = [this] {
+        m_pages.SetActiveTag(PageTag::Record);
+        ShowSheet(PageTag::Record);
+    };
+    connect(Button(EncounterCommand::btnLISJYJGCK), &QAbstractButton::clicked, this, [this] {
+        try {
+            m_supplement->btnLISJYJGCKClick();
+        } catch (const DbError& e) {
+            ShowDBError(windowTitle(), e);
+        } catch (const SilentAbort&) {
+        }
+    });
     connect(Button(EncounterCommand::TBtnZJ), &QAbstractButton::clicked, this, [this] { m_end->TBtnZJClick(); });
     connect(Button(EncounterCommand::BitBtn1), &QAbstractButton::clicked, this, [this] { m_end->BitBtn1Click(); });
 
@@ -306,8 +329,8 @@ void TfrmYS_CFLR::buildHeader()
     row->addWidget(EditBRFB);
     BtnYGCF = new QPushButton(QStringLiteral("验光处方"), PnlHeader);
     BtnYGCF->setObjectName(QStringLiteral("BtnYGCF"));
+    // Only a hint: Alt+R is the window's key for reading the card.
     BtnYGCF->setToolTip(QStringLiteral("Alt+R"));
-    BtnYGCF->setShortcut(QKeySequence(Qt::ALT | Qt::Key_R));
     connect(BtnYGCF, &QPushButton::clicked, this, &TfrmYS_CFLR::BtnYGCFClick);
     row->addWidget(BtnYGCF);
     EditBRXX = NewEdit("EditBRXX", PnlHeader);
@@ -1335,6 +1358,13 @@ QWidget* TfrmYS_CFLR::NextAddressField(QWidget* from) const
 
 bool TfrmYS_CFLR::FormKeyDown(QKeyEvent* e)
 {
+    if (e->modifiers() == Qt::AltModifier && e->key() == Qt::Key_R) {
+        QAbstractButton* readCard = Button(EncounterCommand::TBtnReadICK);
+        if (!readCard || !readCard->isEnabled())
+            return TfrmOperateModel::FormKeyDown(e);
+        m_chooser->TBtnReadICKClick();
+        return true;
+    }
     if (e->modifiers() != Qt::NoModifier && e->modifiers() != Qt::KeypadModifier)
         return TfrmOperateModel::FormKeyDown(e);
     const int k = e->key();
@@ -1342,6 +1372,19 @@ bool TfrmYS_CFLR::FormKeyDown(QKeyEvent* e)
         EditGHH->setEnabled(true);
         EditGHH->setFocus(Qt::ShortcutFocusReason);
         return true;
+    }
+    // F1 only while a record is modified (not while a new one is written); F4 and F5 while
+    // the other requests are edited or in front.
+    if (k == Qt::Key_F1 && m_visit.EditFlagRecord == 1) {
+        if (IEncounterPage* record = m_pages.Page(PageTag::Record))
+            return record->FunctionKey(k);
+        return false;
+    }
+    if ((k == Qt::Key_F4 || k == Qt::Key_F5) &&
+        (m_visit.EditFlagOther != 0 || m_pages.ActiveTag() == PageTag::Other)) {
+        if (IEncounterPage* other = m_pages.Page(PageTag::Other))
+            return other->FunctionKey(k);
+        return false;
     }
     if (k != Qt::Key_F8 && k != Qt::Key_F9 && k != Qt::Key_Escape)
         return TfrmOperateModel::FormKeyDown(e);
@@ -1368,6 +1411,18 @@ bool TfrmYS_CFLR::FormKeyDown(QKeyEvent* e)
 
 bool TfrmYS_CFLR::eventFilter(QObject* watched, QEvent* e)
 {
+    if (e->type() == QEvent::FocusOut && (watched == EditGHH || watched == EditBLH)) {
+        // Leaving a number edit for another control drops a number typed and not confirmed
+        // with Enter; the window losing the focus (a box, another window) keeps it.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            if (watched == EditGHH && EditGHH->text().trimmed() != m_visit.CurGhxx.GHH000.trimmed())
+                EditGHH->setText(m_visit.CurGhxx.GHH000);
+            if (watched == EditBLH && EditBLH->text() != m_visit.CurBrxx.BRBLH0)
+                EditBLH->setText(m_visit.CurBrxx.BRBLH0);
+        }
+        return TfrmOperateModel::eventFilter(watched, e);
+    }
     if (e->type() != QEvent::KeyPress)
         return TfrmOperateModel::eventFilter(watched, e);
     auto* key = static_cast<QKeyEvent*>(e);
@@ -1382,6 +1437,10 @@ bool TfrmYS_CFLR::eventFilter(QObject* watched, QEvent* e)
         return true;
     }
     if (watched == EdtKh) {
+        // An Alt combination is a command whose button may be disabled: it types nothing
+        // into the card number.
+        if (key->modifiers() & Qt::AltModifier)
+            return !key->text().isEmpty();
         // The magnetic-card routine sees every key; Enter ends an entry.
         QChar typed = enter ? QChar(CardEnterKey) : (key->text().isEmpty() ? QChar() : key->text().at(0));
         if (typed.isNull())
@@ -1581,6 +1640,14 @@ void AddRequestPages(TfrmYS_CFLR& window)
     labCatalogue->printSheets = lab->printSheets;
 }
 
+void AddSummaryPage(TfrmYS_CFLR& window)
+{
+    // The sheet is the page and goes with the window.
+    auto* summary = new TVisitSummaryPage;
+    window.AddPage(summary, summary);
+    summary->balanceChanged = [&window] { window.MoneyRules().ShowCardReadCaption(); };
+}
+
 void RegisterEncounterWindows()
 {
     // The record prints of this window and of the history windows print the visit's open
@@ -1594,6 +1661,7 @@ void RegisterEncounterWindows()
             AddRecordSheet(*window);
             AddPrescriptionPages(*window);
             AddRequestPages(*window);
+            AddSummaryPage(*window);
             return window;
         } catch (const DbError& e) {
             ShowDBError(QStringLiteral("门诊病人就诊"), e);

@@ -43,6 +43,7 @@ class TDocumentCommands;
 class TExpandComboBox;
 class TInputEditBDE;
 class VisitLoader;
+class TSupplementaryRegistration;
 
 // The encounter window "门诊病人就诊": the frame the doctor works in all day. It holds the
 // patient header with the address panel, the page control with one sheet per kind of
@@ -79,6 +80,8 @@ public:
     EWallet& Wallet() { return *m_wallet; }
     // The desk registration (RegisterAtDesk, SaveDeskRegistration).
     DeskRegistration& Desk() { return *m_desk; }
+    // "补挂号(&K)".
+    TSupplementaryRegistration& Supplement() { return *m_supplement; }
     const TEncounterPageSettings& PageSettings() const { return m_pageSettings; }
     TEncounterPageSettings& PageSettings() override { return m_pageSettings; }
     // Choosing the patient and loading the visit.
@@ -311,6 +314,7 @@ private:
     std::unique_ptr<PopupNotice> m_notices;
     std::unique_ptr<QueueCalls> m_queue;
     std::unique_ptr<EncounterEnd> m_end;
+    std::unique_ptr<TSupplementaryRegistration> m_supplement;
     std::unique_ptr<TTemplateCommands> m_templates;
     std::unique_ptr<EWallet> m_wallet;
     std::unique_ptr<DeskMoney> m_money;

@@ -1,5 +1,7 @@
 #include "prescription/PrescriptionPages.h"
 #include "prescription/HerbalNarcoticRules.h"
+#include "common/DbErrorText.h"
+#include "core/DbError.h"
 #include "common/PatientDialogs.h"
 #include "common/VisitRecords.h"
 #include "common/WsParams.h"
@@ -335,8 +337,17 @@ void TPrescriptionPage::MitemBRTZClick()
         return;
     }
     dialog->SetPatientId(m_frame->Visit().CurBrxx.BRID00.toString());
-    if (auto* d = qobject_cast<QDialog*>(w))
-        RunModal(d);
+    if (auto* d = qobject_cast<QDialog*>(w); d && RunModal(d) == QDialog::Accepted) {
+        // The visit's patient carries the weight just written.
+        try {
+            auto q = m_frame->Session().exec(QStringLiteral("select BRTZ00 from BM_BRXXB0 where BRID00=?"),
+                                             {m_frame->Visit().CurBrxx.BRID00.toDb()});
+            if (q.next())
+                m_frame->Visit().CurBrxx.BRTZ00 = q.text(0).trimmed();
+        } catch (const DbError& e) {
+            ShowDBError(QString(), e);
+        }
+    }
     delete w;
 }
 

@@ -2156,6 +2156,25 @@ void TRecordPage::EditedPageActivated()
     m_grids->FocusWestern(0, m_lists.Western().columnOf(QStringLiteral("ZDMC00")));
 }
 
+bool TRecordPage::FunctionKey(int key)
+{
+    if (key != Qt::Key_F1 || !m_grids)
+        return false;
+    const bool firstVisit = PgConBl->isTabVisible(PgConBl->indexOf(TsCz));
+    if (!firstVisit && !PgConBl->isTabVisible(PgConBl->indexOf(TsFz)))
+        return false;
+    PgConBl->setCurrentWidget(firstVisit ? TsCz : TsFz);
+    m_grids->PgConBl->setCurrentIndex(firstVisit ? 0 : 1);
+    TDictGrid* grid = firstVisit ? m_grids->DbgridEhXyzd : m_grids->DBGridEhFzxyzd;
+    if (!grid)
+        return false;
+    const int row = grid->currentIndex().isValid() ? grid->currentIndex().row() : 0;
+    if (grid->model() && grid->model()->rowCount() > 0)
+        grid->setCurrentIndex(grid->model()->index(row, 0));
+    grid->setFocus(Qt::ShortcutFocusReason);
+    return true;
+}
+
 void TRecordPage::WindowActivated()
 {
     setWriter();

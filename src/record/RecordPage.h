@@ -262,6 +262,9 @@ public:
     std::vector<IVisitSavePart*> SaveParts() override { return {&m_diagnosisPart, &m_recordPart, &m_infectiousPart}; }
     void EditedPageActivated() override;
     void WindowActivated() override;
+    // F1: the western diagnoses of the first-visit sheet, else of the follow-up sheet,
+    // take the focus on their first column.
+    bool FunctionKey(int key) override;
     // The history section REdtBs, where the window's address fields hand the focus on.
     QWidget* HistoryEditor() const override;
 

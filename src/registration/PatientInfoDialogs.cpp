@@ -237,3 +237,106 @@ void TfrmYs_BRNLXG::BtnConfirmClick()
     ShowWarning(QStringLiteral("修改病人年龄成功!"));
     accept();
 }
+
+// ---- 病人体重登记 ----------------------------------------------------------------------------
+
+TfrmYS_BRTZDJ::TfrmYS_BRTZDJ(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmYS_BRTZDJ"));
+    setWindowTitle(QStringLiteral("病人体重登记"));
+    setModal(true);
+    edBRXM00 = new QLineEdit(this);
+    edBRXM00->setObjectName(QStringLiteral("edBRXM00"));
+    edBRXM00->setReadOnly(true);
+    edBRTZ00 = new QLineEdit(this);
+    edBRTZ00->setObjectName(QStringLiteral("edBRTZ00"));
+    BtnConfirm = pidButton("BtnConfirm", QStringLiteral("确定(&Q)"), this);
+    BtnCancel = pidButton("BtnCancel", QStringLiteral("取消(&X)"), this);
+    auto* grid = new QGridLayout;
+    grid->addWidget(new QLabel(QStringLiteral("姓名:"), this), 0, 0);
+    grid->addWidget(edBRXM00, 0, 1, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("体重:"), this), 1, 0);
+    grid->addWidget(edBRTZ00, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("kg"), this), 1, 2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(BtnConfirm);
+    buttons->addWidget(BtnCancel);
+    auto* main = new QVBoxLayout(this);
+    main->addLayout(grid);
+    main->addLayout(buttons);
+    for (QWidget* w : {static_cast<QWidget*>(edBRXM00), static_cast<QWidget*>(edBRTZ00)})
+        w->installEventFilter(this);
+    connect(BtnConfirm, &QPushButton::clicked, this, &TfrmYS_BRTZDJ::BtnConfirmClick);
+    connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TfrmYS_BRTZDJ::SetPatientId(const QString& patientId)
+{
+    m_patientId = patientId.trimmed();
+}
+
+void TfrmYS_BRTZDJ::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    FormShow();
+}
+
+void TfrmYS_BRTZDJ::FormShow()
+{
+    const QVariant key = pidKey(m_patientId);
+    if (!key.isNull()) {
+        try {
+            DbResult r = frmDB->DBHis.read(QStringLiteral("select BRXM00,BRTZ00 from BM_BRXXB0 where BRID00=?"), {key});
+            if (r.next()) {
+                edBRXM00->setText(r.text(0).trimmed());
+                edBRTZ00->setText(r.text(1).trimmed());
+            }
+        } catch (const DbError& e) {
+            ShowWarning(e.text());
+        }
+    }
+    edBRTZ00->setFocus();
+}
+
+bool TfrmYS_BRTZDJ::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Down) {
+            if (watched == edBRXM00)
+                edBRTZ00->setFocus();
+            else if (watched == edBRTZ00)
+                BtnConfirm->setFocus();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+void TfrmYS_BRTZDJ::BtnConfirmClick()
+{
+    const QVariant key = pidKey(m_patientId);
+    if (key.isNull())
+        return;
+    // The weight goes into the row as a number or not at all.
+    const QString weight = edBRTZ00->text().trimmed();
+    bool ok = false;
+    weight.toDouble(&ok);
+    if (!ok) {
+        ShowWarning(QStringLiteral("保存失败！"));
+        reject();
+        return;
+    }
+    try {
+        UnitOfWork work(frmDB->DBHis);
+        frmDB->DBHis.exec(QStringLiteral("update BM_BRXXB0 set BRTZ00=? where BRID00=?"), {weight, key});
+        work.commit();
+    } catch (const DbError&) {
+        ShowWarning(QStringLiteral("保存失败！"));
+        reject();
+        return;
+    }
+    m_weight = weight;
+    accept();
+}

@@ -2,6 +2,7 @@
 #include <QDate>
 #include <QDialog>
 #include <QString>
+#include "common/PatientDialogs.h"
 
 class DbSession;
 class QComboBox;
@@ -61,3 +62,31 @@ private:
     bool m_reacting = false;
 };
 
+
+// TfrmYS_BRTZDJ "病人体重登记": the patient's name and weight; 确定 writes the weight and
+// commits. A weight that is not a number is refused ("保存失败！") and nothing is written.
+class TfrmYS_BRTZDJ : public QDialog, public IPatientDialog {
+    Q_OBJECT
+public:
+    explicit TfrmYS_BRTZDJ(QWidget* parent = nullptr);
+
+    // The patient (InfoDialogBrid); without one the window shows and saves nothing.
+    void SetPatientId(const QString& patientId) override;
+    void FormShow();
+    void BtnConfirmClick();
+    // The weight written (after OK).
+    QString Weight() const { return m_weight; }
+
+    QLineEdit* edBRXM00 = nullptr;
+    QLineEdit* edBRTZ00 = nullptr;  // "kg"
+    QPushButton* BtnConfirm = nullptr;
+    QPushButton* BtnCancel = nullptr;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    QString m_patientId;
+    QString m_weight;
+};

@@ -24,4 +24,5 @@ void RegisterRegistrationWindows()
                         [](QWidget* parent) { return new TfrmYs_Brhzcl_NEW(parent); });
     RegisterWindowClass(QStringLiteral("TfrmYs_Xxclq"), [](QWidget* parent) { return new TfrmYs_Xxclq(parent); });
     RegisterWindowClass(QStringLiteral("TfrmYs_BRNLXG"), [](QWidget* parent) { return new TfrmYs_BRNLXG(parent); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_BRTZDJ"), [](QWidget* parent) { return new TfrmYS_BRTZDJ(parent); });
 }

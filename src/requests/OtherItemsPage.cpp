@@ -1130,6 +1130,19 @@ void TOtherItemsPage::TBtnCXCFClick()
     tsQTXMShow();
 }
 
+bool TOtherItemsPage::FunctionKey(int key)
+{
+    TDBGridEh* grid = key == Qt::Key_F4 ? DBgEHYW : key == Qt::Key_F5 ? DbgEHYZXXM : nullptr;
+    if (!grid)
+        return false;
+    if (grid->model() && grid->model()->rowCount() > 0) {
+        const int row = grid->currentIndex().isValid() ? grid->currentIndex().row() : 0;
+        grid->setCurrentIndex(grid->model()->index(row, 0));
+    }
+    grid->setFocus(Qt::ShortcutFocusReason);
+    return true;
+}
+
 void TOtherItemsPage::DeleteCurrent()
 {
     if (EditFlag() != 0 || m_items->open().rowCount() == 0)

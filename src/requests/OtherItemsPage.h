@@ -48,6 +48,9 @@ public:
     void SetReadOnly(bool readOnly) override;
     void ApplyButtonState(int mode) override;
     void DeleteCurrent() override;
+    // F4: the request grid DBgEHYW, F5: the closed requests' grid DbgEHYZXXM, each on its
+    // first column.
+    bool FunctionKey(int key) override;
     void Quote(bool) override {}
     void Browse(bool) override {}
     int EditFlag() const override;

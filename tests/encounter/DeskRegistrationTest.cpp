@@ -89,6 +89,50 @@ TEST_F(DeskRegistrationTest, ACardPatientWithoutRegistrationIsRegisteredAtTheDes
     EXPECT_FALSE(db.inTransaction());
 }
 
+TEST_F(DeskRegistrationTest, ASupplementaryRegistrationFinishesTheOldQueueEntryAndOpensTheNewVisit)
+{
+    TfrmYS_CFLR& w = openWindow({0, 1});
+    confirmRegistration(nullptr);
+    boxes.answer(IMessageBoxes::Yes);
+    w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+    boxes.take();
+    const QString first = visit().CurGhxx.GHH000.trimmed();
+    ASSERT_FALSE(first.isEmpty());
+
+    // A pre-registration cannot be supplemented: nothing changes.
+    const QString category = visit().CurGhxx.GHLB00;
+    visit().CurGhxx.GHLB00 = QStringLiteral("-99999");
+    QAbstractButton* supplement = w.Button(EncounterCommand::btnLISJYJGCK);
+    supplement->setVisible(true);
+    supplement->setEnabled(true);
+    QTest::mouseClick(supplement, Qt::LeftButton);
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("当前挂号还不是正式挂号，不能补挂号！"));
+    EXPECT_EQ(registrations(7100001), 1);
+    visit().CurGhxx.GHLB00 = category;
+
+    // The record the desk registration started is given up, not saved.
+    ASSERT_TRUE(w.Rules().IsAnyPageEditing());
+    confirmRegistration(nullptr);
+    boxes.answer(IMessageBoxes::No);
+    QTest::mouseClick(supplement, Qt::LeftButton);
+    const auto asked = boxes.take();
+    ASSERT_GE(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, QStringLiteral("上一个病人的诊疗结果没有保存，是否要保存？"));
+    EXPECT_EQ(asked[0].caption, QStringLiteral("保存确认"));
+    const QString second = visit().CurGhxx.GHH000.trimmed();
+    ASSERT_FALSE(second.isEmpty());
+    EXPECT_NE(second, first);
+    EXPECT_EQ(registrations(7100001), 2);
+    EXPECT_EQ(w.EditGHH->text().trimmed(), second);
+    auto state = [this](const QString& ghh) {
+        return journal.scalar(QStringLiteral("select string_agg(HZZT00, ',') from SF_HZBR00 where trim(GHH000)=?"), {ghh})
+            .toString();
+    };
+    EXPECT_EQ(state(first), "3") << "the old entry finished";
+    EXPECT_EQ(state(second), "1") << "the new one being seen";
+    EXPECT_FALSE(db.inTransaction());
+}
+
 TEST_F(DeskRegistrationTest, AProvisionalRegistrationIsWrittenByTheSaveAndThePageGoesToItsVisit)
 {
     WsParams.MZYS_GHZJBC = 'N';

@@ -133,7 +133,7 @@ protected:
     void click(C c) { QTest::mouseClick(window->Button(c), Qt::LeftButton); }
 };
 
-TEST_F(PrescriptionPagesTest, TheRegisteredWindowCarriesThePrescriptionAndRequestSheets)
+TEST_F(PrescriptionPagesTest, TheRegisteredWindowCarriesThePrescriptionRequestAndSummarySheets)
 {
     ClearWindowRegistry();
     RegisterEncounterWindows();
@@ -142,14 +142,14 @@ TEST_F(PrescriptionPagesTest, TheRegisteredWindowCarriesThePrescriptionAndReques
     area.show();
     window = qobject_cast<TfrmYS_CFLR*>(OpenMdiWindow(&area, QStringLiteral("frmYS_CFLR")));
     ASSERT_NE(window.data(), nullptr);
-    EXPECT_EQ(s(visibleSheets()), "tsJBXX tsXYCF tsCYCF tsDMCF tsJYXM tsQTXM");
+    EXPECT_EQ(s(visibleSheets()), "tsJBXX tsXYCF tsCYCF tsDMCF tsJYXM tsQTXM tsJZHZ");
     QStringList captions;
     for (int i = 0; i < window->PgConCF->count(); ++i)
         captions << window->PgConCF->tabText(i);
     // The hidden request pages: the exam page (MZYS_JCXMLRFS "0") shares the other page's
     // caption, the catalogue-style lab and exam pages wait for their switches.
     EXPECT_EQ(s(captions.join(u'|')), "病 历(&1)|西成药(&2)|中 药(&3) |毒 麻(&4)|检 验(&5)|检 验(&5)|"
-                                      "检查手术治疗等(&6) |检查(&6) |检查手术治疗等(&6) ");
+                                      "检查手术治疗等(&6) |检查(&6) |检查手术治疗等(&6) |汇 总(&7)");
     closeWindow();
     ClearWindowRegistry();
 }

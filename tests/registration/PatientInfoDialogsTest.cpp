@@ -115,3 +115,58 @@ TEST_F(PatientInfoDialogsTest, AQuoteInTheSexIsStoredAsTypedAndAPatientIdThatIsN
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PatientInfoDialogsTest, TheWeightIsWrittenAsANumberOrNotAtAll)
+{
+    admin().exec("update BM_BRXXB0 set BRTZ00 = '16' where BRID00 = ?", {PidPatient});
+    RegisterRegistrationWindows();
+    auto open = [](const QString& patient) {
+        std::unique_ptr<QWidget> w(CreateRegisteredWindow(QStringLiteral("TfrmYS_BRTZDJ"), nullptr));
+        auto* frm = dynamic_cast<TfrmYS_BRTZDJ*>(w.get());
+        EXPECT_NE(dynamic_cast<IPatientDialog*>(w.get()), nullptr) << "the encounter's pages hand it the patient";
+        if (frm) {
+            frm->SetPatientId(patient);
+            frm->show();
+        }
+        return w;
+    };
+    {
+        auto w = open(QString::number(PidPatient));
+        auto* frm = dynamic_cast<TfrmYS_BRTZDJ*>(w.get());
+        ASSERT_NE(frm, nullptr);
+        EXPECT_EQ(s(frm->windowTitle()), "病人体重登记");
+        EXPECT_EQ(s(frm->edBRXM00->text() + u'/' + frm->edBRTZ00->text()), "赵敏/16");
+        typeInto(frm->edBRTZ00, QStringLiteral("18.5"));
+        QTest::keyClick(frm->edBRTZ00, Qt::Key_Return);
+        EXPECT_EQ(frm->focusWidget(), frm->BtnConfirm) << "Enter in the weight goes to 确定";
+        QTest::mouseClick(frm->BtnConfirm, Qt::LeftButton);
+        EXPECT_EQ(frm->result(), int(QDialog::Accepted));
+        EXPECT_EQ(s(stored("BRTZ00")), "18.5");
+    }
+    {
+        // Not a number: refused, nothing written (the statement never sees the text).
+        auto w = open(QString::number(PidPatient));
+        auto* frm = dynamic_cast<TfrmYS_BRTZDJ*>(w.get());
+        ASSERT_NE(frm, nullptr);
+        typeInto(frm->edBRTZ00, QStringLiteral("18.5kg'"));
+        QTest::mouseClick(frm->BtnConfirm, Qt::LeftButton);
+        boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("保存失败！"));
+        EXPECT_EQ(frm->result(), int(QDialog::Rejected));
+        EXPECT_EQ(s(stored("BRTZ00")), "18.5");
+    }
+    {
+        // Without a patient: nothing shown, nothing saved.
+        auto w = open(QString());
+        auto* frm = dynamic_cast<TfrmYS_BRTZDJ*>(w.get());
+        ASSERT_NE(frm, nullptr);
+        EXPECT_EQ(s(frm->edBRXM00->text() + frm->edBRTZ00->text()), "");
+        typeInto(frm->edBRTZ00, QStringLiteral("20"));
+        QTest::mouseClick(frm->BtnConfirm, Qt::LeftButton);
+        EXPECT_EQ(boxes.pending(), 0u);
+        EXPECT_EQ(s(stored("BRTZ00")), "18.5");
+    }
+}
+
+}  // namespace

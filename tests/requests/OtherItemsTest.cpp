@@ -401,6 +401,39 @@ TEST_F(OtherItemsTest, DeletingLinesOfThePage)
     EXPECT_EQ(shown[2].text, "\"静脉注射\"非本医师的申请项目，无权进行删除操作！");
 }
 
+TEST_F(OtherItemsTest, AFailureInTheMiddleOfADeletionLeavesEveryRowInPlace)
+{
+    request("0000002251", 96001, "0");
+    request("0000002252", 96002, "0");
+    admin().exec("update YJ_YW0000 set YJFZH0 = 2251 where YJDJH0 in ('0000002251', '0000002252')");
+    admin().exec("insert into YS_XMSQD0 (SQID00, GHID00, SQDID0) values (851, 96200, 71)");
+    admin().exec("update YJ_YW0000 set SQID00 = 851 where YJDJH0 = '0000002251'");
+    admin().exec("insert into YJ_YWMX00 (YJDJH0, ZLXMID) values ('0000002251', 96061)");
+    items.Load(v);
+    ASSERT_EQ(items.open().rowCount(), 2);
+    // The request form refuses to go: the request's items and the request itself went
+    // before it.
+    admin().exec("CREATE FUNCTION test_refuse_form_delete() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                 "RAISE EXCEPTION '申请单被锁定'; END $$");
+    admin().exec("CREATE TRIGGER test_refuse_form_delete BEFORE DELETE ON YS_XMSQD0 FOR EACH ROW "
+                 "EXECUTE FUNCTION test_refuse_form_delete()");
+    boxes.answer(IMessageBoxes::Yes);
+    const bool deleted = DeleteOtherItemRequests(items, procs, v, {items.Number(0) == "0000002251" ? 0 : 1});
+    admin().exec("DROP TRIGGER test_refuse_form_delete ON YS_XMSQD0");
+    admin().exec("DROP FUNCTION test_refuse_form_delete()");
+
+    EXPECT_FALSE(deleted);
+    const auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].defaultAnswer, IMessageBoxes::No) << "Enter never deletes";
+    EXPECT_EQ(shown[1].text, "业务主表删除出错!");
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(column("select string_agg(YJDJH0, ',' order by YJDJH0) from YJ_YW0000"), "0000002251,0000002252");
+    EXPECT_EQ(column("select count(*) from YJ_YWMX00 where YJDJH0 = '0000002251'") +
+                  column("select count(*) from YS_XMSQD0 where SQID00 = 851"),
+              "11");
+}
+
 TEST_F(OtherItemsTest, OpenRequestsLeftAfterTheSaveGoWhenTheSaveCharges)
 {
     request("0000002301", 96001, "0");

@@ -1,0 +1,239 @@
+#include "encounter/SummaryPage.h"
+#include "common/EncounterState.h"
+#include "common/VisitContext.h"
+#include "core/DbError.h"
+#include "core/DbSession.h"
+#include "core/MessageBoxes.h"
+#include "common/DbErrorText.h"
+
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+struct TSummaryColumn {
+    const char* field;
+    const char* caption;
+};
+
+const TSummaryColumn summaryColumns[] = {
+    {"CFLSH0", "处方号"}, {"CFLBMC", "类别"},     {"CFMC00", "名称"},     {"SL0000", "数量"},
+    {"CFZJE0", "金额"},   {"KDYSXM", "开单医师"}, {"KDKSMC", "开单科室"}, {"ZXKSMC", "执行科室"},
+    {"CFZT00", "状态"},   {"CXCFH0", "冲销单号"}, {"KDRQSJ", "开单日期"}, {"DJH000", "收费单号"},
+    {"BZ0000", "备注"},
+};
+const TSummaryColumn summaryDrugColumns[] = {
+    {"ZB0000", "组"},   {"YPMCGG", "药品名称[规格]"}, {"XYYF00", "用法"},
+    {"YPZSL0", "总量"}, {"XMYFMC", "细目用法"},       {"BZ0000", "备注"},
+};
+const TSummaryColumn summaryItemColumns[] = {
+    {"YPMCGG", "项目名称"}, {"YPZSL0", "数量"}, {"BZ0000", "备注"},
+};
+
+template <size_t N>
+QTableWidget* summaryGrid(const char* name, const TSummaryColumn (&columns)[N], QWidget* parent)
+{
+    auto* grid = new QTableWidget(0, int(N), parent);
+    grid->setObjectName(QString::fromLatin1(name));
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->verticalHeader()->hide();
+    QStringList captions;
+    for (const TSummaryColumn& c : columns)
+        captions << QString::fromUtf8(c.caption);
+    grid->setHorizontalHeaderLabels(captions);
+    return grid;
+}
+
+template <size_t N>
+void summaryFill(QTableWidget* grid, const DbResult& rows, const TSummaryColumn (&columns)[N])
+{
+    grid->clearContents();
+    grid->setRowCount(rows.size());
+    for (int c = 0; c < int(N); ++c) {
+        const int column = rows.indexOf(QString::fromLatin1(columns[c].field));
+        for (int r = 0; r < rows.size(); ++r) {
+            const QVariant v = column < 0 ? QVariant() : rows.valueAt(r, column);
+            grid->setItem(r, c, new QTableWidgetItem(v.isNull() ? QString() : v.toString().trimmed()));
+        }
+    }
+    // The numbers are read whole (a prescription number is sixteen digits).
+    grid->resizeColumnsToContents();
+}
+
+QLineEdit* summaryTotal(const char* name, QWidget* parent)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setReadOnly(true);
+    return edit;
+}
+
+}  // namespace
+
+TVisitSummaryPage::TVisitSummaryPage(QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    DBGridEhCfzl = summaryGrid("DBGridEhCfzl", summaryColumns, this);
+    layout->addWidget(DBGridEhCfzl, 3);
+
+    auto* totals = new QGridLayout;
+    EditCFJE = summaryTotal("EditCFJE", this);
+    EditXMJE = summaryTotal("EditXMJE", this);
+    EditZJE = summaryTotal("EditZJE", this);
+    Editbjje = summaryTotal("Editbjje", this);
+    Label4 = new QLabel(QStringLiteral("补交金额"), this);
+    Label4->setObjectName(QStringLiteral("Label4"));
+    totals->addWidget(new QLabel(QStringLiteral("药品总额"), this), 0, 0);
+    totals->addWidget(EditCFJE, 0, 1);
+    totals->addWidget(new QLabel(QStringLiteral("诊疗项目费用总额"), this), 0, 2);
+    totals->addWidget(EditXMJE, 0, 3);
+    totals->addWidget(new QLabel(QStringLiteral("本次就诊费用总计"), this), 0, 4);
+    totals->addWidget(EditZJE, 0, 5);
+    totals->addWidget(Label4, 0, 6);
+    totals->addWidget(Editbjje, 0, 7);
+    Label4->hide();
+    Editbjje->hide();
+    layout->addLayout(totals);
+
+    PgDetail = new QTabWidget(this);
+    PgDetail->setObjectName(QStringLiteral("PgDetail"));
+    PgDetail->tabBar()->hide();
+    TsCfmx = new QWidget;
+    TsCfmx->setObjectName(QStringLiteral("TsCfmx"));
+    TsZlmx = new QWidget;
+    TsZlmx->setObjectName(QStringLiteral("TsZlmx"));
+    DBGridEhCfmx = summaryGrid("DBGridEhCfmx", summaryDrugColumns, TsCfmx);
+    DBGridEhZlmx = summaryGrid("DBGridEhZlmx", summaryItemColumns, TsZlmx);
+    (new QVBoxLayout(TsCfmx))->addWidget(DBGridEhCfmx);
+    (new QVBoxLayout(TsZlmx))->addWidget(DBGridEhZlmx);
+    PgDetail->addTab(TsCfmx, QString());
+    PgDetail->addTab(TsZlmx, QString());
+    layout->addWidget(PgDetail, 2);
+
+    connect(DBGridEhCfzl, &QTableWidget::currentCellChanged, this, [this](int row) {
+        if (m_scrollAttached)
+            QueryCfzlAfterScroll(row);
+    });
+}
+
+TVisitSummaryPage::~TVisitSummaryPage() = default;
+
+void TVisitSummaryPage::Attach(IEncounterFrame* frame)
+{
+    m_frame = frame;
+    m_summary = std::make_unique<TVisitSummary>(frame->Session());
+}
+
+void TVisitSummaryPage::closeLines()
+{
+    // QueryCfzlBeforeClose: the drug sheet in front, both line lists empty.
+    PgDetail->setCurrentWidget(TsCfmx);
+    DBGridEhCfmx->setRowCount(0);
+    DBGridEhZlmx->setRowCount(0);
+}
+
+void TVisitSummaryPage::ResetPage()
+{
+    if (m_summary)
+        m_summary->Clear();
+    closeLines();
+    DBGridEhCfzl->setRowCount(0);
+    for (QLineEdit* e : {EditCFJE, EditXMJE, EditZJE})
+        e->clear();
+}
+
+void TVisitSummaryPage::CancelEdit(bool activePage)
+{
+    if (activePage)
+        tsJZHZShow();
+}
+
+void TVisitSummaryPage::tsJZHZShow()
+{
+    if (!m_frame || !m_summary)
+        return;
+    VisitContext& visit = m_frame->Visit();
+    if (visit.CurGhxx.GHH000.trimmed().isEmpty()) {
+        ResetPage();
+        return;
+    }
+    m_scrollAttached = false;
+    closeLines();
+    TVisitSummaryTotals totals;
+    try {
+        totals = m_summary->Load(visit.CurGhxx.GHID00.toString());
+    } catch (const DbError& e) {
+        m_scrollAttached = true;
+        m_summary->Clear();
+        DBGridEhCfzl->setRowCount(0);
+        ShowDBError(QStringLiteral("门诊病人就诊"), e);
+        return;
+    }
+    summaryFill(DBGridEhCfzl, m_summary->Rows(), summaryColumns);
+    EditCFJE->setText(TVisitSummary::AmountText(totals.prescriptions));
+    EditXMJE->setText(TVisitSummary::AmountText(totals.requests));
+    EditZJE->setText(TVisitSummary::AmountText(totals.total));
+    if (const auto supplement = TVisitSummary::Supplement(visit.CurGhxx, visit.CurBrxx, visit.State.FVisitUnpaid,
+                                                          visit.State.FDetailMaintenanceActive)) {
+        Label4->setVisible(supplement->has_value());
+        Editbjje->setVisible(supplement->has_value());
+        Editbjje->setText(supplement->value_or(QString()));
+    }
+    m_scrollAttached = true;
+    if (m_summary->RowCount() > 0) {
+        DBGridEhCfzl->setCurrentCell(0, 0);
+        QueryCfzlAfterScroll(0);
+    }
+    visit.State.FLabSpecialDiseaseAsked = false;
+    visit.State.FExamSpecialDiseaseAsked = false;
+}
+
+void TVisitSummaryPage::QueryCfzlAfterScroll(int row)
+{
+    if (!m_summary || row < 0 || row >= m_summary->RowCount())
+        return;
+    const bool prescription = m_summary->IsPrescription(row);
+    PgDetail->setCurrentWidget(prescription ? TsCfmx : TsZlmx);
+    try {
+        const DbResult lines = m_summary->Lines(row);
+        if (prescription)
+            summaryFill(DBGridEhCfmx, lines, summaryDrugColumns);
+        else
+            summaryFill(DBGridEhZlmx, lines, summaryItemColumns);
+    } catch (const DbError& e) {
+        ShowDBError(QStringLiteral("门诊病人就诊"), e);
+    }
+}
+
+void TVisitSummaryPage::DeleteCurrent()
+{
+    if (!m_frame || !m_summary || m_summary->RowCount() == 0)
+        return;
+    VisitContext& visit = m_frame->Visit();
+    if (visit.CurGhxx.GHH000.trimmed().isEmpty())
+        return;
+    const int row = DBGridEhCfzl->currentRow();
+    if (row < 0)
+        return;
+    bool deleted = false;
+    try {
+        deleted = m_summary->DeletePrescription(row, visit.State.FDoctorId, visit.CurGhxx.GHH000);
+    } catch (const DbError& e) {
+        ShowDBError(QStringLiteral("门诊病人就诊"), e);
+        return;
+    }
+    if (!deleted)
+        return;
+    // The unpaid amount the supplement compares with is the one after the deletion.
+    if (balanceChanged)
+        balanceChanged();
+    tsJZHZShow();
+}

@@ -1,0 +1,71 @@
+#pragma once
+#include "common/EncounterPage.h"
+#include "encounter/VisitSummary.h"
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QTableWidget;
+class QTabWidget;
+
+// The summary sheet tsJZHZ "汇 总(&7)" (tag 7): every prescription and request of the open
+// visit with its amount, the totals with the registration fee, the lines of the chosen
+// document underneath and, for a card patient whose usable amount falls short, the amount
+// to pay in. Nothing is written here but the deletion of a prescription from the list.
+class TVisitSummaryPage : public QWidget, public IEncounterPage {
+    Q_OBJECT
+public:
+    explicit TVisitSummaryPage(QWidget* parent = nullptr);
+    ~TVisitSummaryPage() override;
+
+    // The patient's balance and caption shown again after a deletion (the window's).
+    std::function<void()> balanceChanged;
+
+    // tsJZHZShow.
+    void tsJZHZShow();
+    // QueryCfzlAfterScroll: the lines of the row.
+    void QueryCfzlAfterScroll(int row);
+    const TVisitSummary& Summary() const { return *m_summary; }
+
+    // ---- IEncounterPage ----------------------------------------------------------------
+    int Tag() const override { return PageTag::Summary; }
+    void Attach(IEncounterFrame* frame) override;
+    void ApplySettings(const TEncounterPageSettings&) override {}
+    void ShowPage() override { tsJZHZShow(); }
+    void ResetPage() override;
+    void NewDocument() override {}
+    void BeginEdit() override {}
+    void CancelEdit(bool activePage) override;
+    void SetReadOnly(bool) override {}
+    void ApplyButtonState(int) override {}
+    void DeleteCurrent() override;
+    void Quote(bool) override {}
+    void Browse(bool) override {}
+    int EditFlag() const override { return 0; }
+    void EditedPageActivated() override {}
+    void WindowActivated() override {}
+
+    // ---- widgets (by the names of the sheet's components) --------------------------------
+    QTableWidget* DBGridEhCfzl = nullptr;
+    QLineEdit* EditCFJE = nullptr;  // 药品总额
+    QLineEdit* EditXMJE = nullptr;  // 诊疗项目费用总额
+    QLineEdit* EditZJE = nullptr;   // 本次就诊费用总计
+    QLabel* Label4 = nullptr;       // 补交金额
+    QLineEdit* Editbjje = nullptr;
+    QTabWidget* PgDetail = nullptr;  // TsCfmx and TsZlmx, tabs not shown
+    QWidget* TsCfmx = nullptr;
+    QWidget* TsZlmx = nullptr;
+    QTableWidget* DBGridEhCfmx = nullptr;
+    QTableWidget* DBGridEhZlmx = nullptr;
+
+private:
+    void showRows();
+    void closeLines();
+
+    IEncounterFrame* m_frame = nullptr;
+    std::unique_ptr<TVisitSummary> m_summary;
+    bool m_scrollAttached = true;
+};
