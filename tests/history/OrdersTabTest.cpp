@@ -217,7 +217,7 @@ TEST_F(ImportTest, TheTickedPrescriptionAndRequestBecomeOrdersOfTheOpenVisitAtTo
     EXPECT_EQ(s(titles(g).first()), " ");
     // The prescription's lines show under the list.
     EXPECT_EQ(column(w->tsJZHZ->DBGridEhCfmx, "YPMCGG"),
-              (QStringList{u("卡托普利片 25mg*24片"), u("停用药片 10mg")}));
+              (QStringList{u("卡托普利片[25mg*24片]"), u("停用药片[10mg]")}));
     tick(w, QStringLiteral("0000000000730001"));
     tick(w, QStringLiteral("0000730001"));
     click(w->BtnImport);
