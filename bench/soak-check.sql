@@ -6,7 +6,7 @@
 --  1 a doctor's prescription has its lines;
 --  2 it has its pharmacy copy;
 --  3 the pharmacy copy has as many lines and the same total as the prescription;
---  4 the prescription's total is the sum of its lines;
+--  4 the prescription's total is what its pharmacy lines charge the patient;
 --  5 a charged pharmacy prescription has its charge document;
 --  6 a charge document's amount is what the patient pays on its prescriptions' lines;
 --  7 a patient's deposit balance is his deposits less his charges;
@@ -19,9 +19,9 @@
 --    never both, and no table holds a number its sequence has still to hand out.
 WITH
 rx_lines AS (
-    SELECT CFLSH0, count(*) AS n, sum(round(YPZSL0 * LSDJ00, 2)) AS total FROM YS_CFMX00 GROUP BY CFLSH0),
+    SELECT CFLSH0, count(*) AS n FROM YS_CFMX00 GROUP BY CFLSH0),
 copy_lines AS (
-    SELECT CFLSH0, count(*) AS n FROM YF_MZCFMX GROUP BY CFLSH0),
+    SELECT CFLSH0, count(*) AS n, sum(COALESCE(ZFJE00, 0)) AS charged FROM YF_MZCFMX GROUP BY CFLSH0),
 doc_paid AS (
     SELECT a.DJH000, sum(COALESCE(b.ZFJE00, 0)) AS paid
       FROM YF_MZCF00 a JOIN YF_MZCFMX b ON b.CFLSH0 = a.CFLSH0
@@ -31,8 +31,13 @@ deposits AS (
     SELECT BRID00, sum(JFJE00) AS paid_in FROM SF_BRJFB0 WHERE COALESCE(JFLBID, 1) = 1 GROUP BY BRID00),
 charges AS (
     SELECT BRID00, sum(HJJE00) AS charged FROM SF_BRFY00 WHERE COALESCE(JFLBID, 1) = 1 GROUP BY BRID00),
+writers AS (
+    SELECT GHID00, YSGZH0 AS doctor FROM YS_CFXXB0 UNION SELECT GHID00, JZYS00 FROM YS_BRZDXX),
 rx_commits AS (
-    SELECT h.CFLSH0, pg_xact_commit_timestamp(h.xmin) AS at FROM YS_CFXXB0 h)
+    SELECT h.CFLSH0, pg_xact_commit_timestamp(h.xmin) AS at FROM YS_CFXXB0 h),
+line_commits AS (
+    SELECT CFLSH0, pg_xact_commit_timestamp(xmin) AS at FROM YS_CFMX00
+    UNION ALL SELECT CFLSH0, pg_xact_commit_timestamp(xmin) FROM YF_MZCFMX)
 SELECT rule, broken FROM (
     SELECT 1 AS n, 'prescription without its lines' AS rule,
            (SELECT count(*) FROM YS_CFXXB0 h WHERE NOT EXISTS (SELECT 1 FROM YS_CFMX00 l WHERE l.CFLSH0 = h.CFLSH0)) AS broken
@@ -45,9 +50,9 @@ SELECT rule, broken FROM (
               LEFT JOIN rx_lines l ON l.CFLSH0 = h.CFLSH0 LEFT JOIN copy_lines c ON c.CFLSH0 = h.CFLSH0
              WHERE COALESCE(p.CFZJE0, 0) <> COALESCE(h.CFZJE0, 0) OR COALESCE(l.n, 0) <> COALESCE(c.n, 0))
     UNION ALL
-    SELECT 4, 'prescription whose total is not the sum of its lines',
-           (SELECT count(*) FROM YS_CFXXB0 h JOIN rx_lines l ON l.CFLSH0 = h.CFLSH0
-             WHERE COALESCE(h.CFZJE0, 0) <> COALESCE(l.total, 0))
+    SELECT 4, 'prescription whose total is not what its pharmacy lines charge',
+           (SELECT count(*) FROM YS_CFXXB0 h JOIN copy_lines c ON c.CFLSH0 = h.CFLSH0
+             WHERE COALESCE(h.CFZJE0, 0) <> c.charged)
     UNION ALL
     SELECT 5, 'charged prescription without its charge document',
            (SELECT count(*) FROM YF_MZCF00 a WHERE a.CFZT00 IN ('1', '2')
@@ -63,17 +68,12 @@ SELECT rule, broken FROM (
              WHERE a.JFLBID = 1 AND COALESCE(a.ZYE000, 0) <> COALESCE(d.paid_in, 0) - COALESCE(c.charged, 0))
     UNION ALL
     SELECT 8, 'queue entry whose visit another doctor wrote',
-           (SELECT count(*) FROM SF_HZBR00 e WHERE e.JZYS00 <> 0
-               AND (EXISTS (SELECT 1 FROM YS_CFXXB0 h WHERE h.GHID00 = e.GHID00 AND h.YSGZH0 <> e.JZYS00)
-                    OR EXISTS (SELECT 1 FROM YS_BRZDXX z WHERE z.GHID00 = e.GHID00 AND z.JZYS00 <> e.JZYS00)))
+           (SELECT count(DISTINCT e.ID0000) FROM SF_HZBR00 e JOIN writers w ON w.GHID00 = e.GHID00
+             WHERE e.JZYS00 <> 0 AND w.doctor <> e.JZYS00)
     UNION ALL
     SELECT 9, 'prescription saved in more than one commit',
-           (SELECT count(*) FROM rx_commits h
-             WHERE h.at IS NOT NULL
-               AND (EXISTS (SELECT 1 FROM YS_CFMX00 l WHERE l.CFLSH0 = h.CFLSH0
-                               AND pg_xact_commit_timestamp(l.xmin) <> h.at)
-                    OR EXISTS (SELECT 1 FROM YF_MZCFMX l WHERE l.CFLSH0 = h.CFLSH0
-                                  AND pg_xact_commit_timestamp(l.xmin) <> h.at)))
+           (SELECT count(DISTINCT h.CFLSH0) FROM rx_commits h JOIN line_commits l ON l.CFLSH0 = h.CFLSH0
+             WHERE l.at <> h.at)
     UNION ALL
     SELECT 10, 'number handed out twice',
            (SELECT count(*) FROM SF_BRFY00 f WHERE EXISTS (SELECT 1 FROM SF_BRJFB0 j WHERE j.DJH000 = f.DJH000))

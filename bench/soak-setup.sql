@@ -52,6 +52,8 @@ SELECT p.id, p.id::text, p.id, p.id, p.dept, CASE p.dept WHEN 1900 THEN '门诊�
        CASE WHEN p.arrived THEN to_char(localtimestamp, 'YYYYMMDD') ELSE '00000000' END, '07:40:00', '0', 1, p.n,
        lpad(p.n::text, 5, '0'), p.n, '0', 0, 9001
   FROM soak_pool p;
+-- pgbench's visits take their patients one after the other.
+CREATE SEQUENCE soak_pgbench_patient;
 -- The numbers the desk drew.
 SELECT setval('SQ_SF_HZBR00_ID0000', greatest((SELECT max(ID0000) FROM SF_HZBR00)::bigint, (SELECT last_value FROM SQ_SF_HZBR00_ID0000)));
 SELECT setval('SQ_SF_BRXXB0_GHID00', greatest((SELECT max(GHID00) FROM SF_BRXXB0)::bigint, (SELECT last_value FROM SQ_SF_BRXXB0_GHID00)));

@@ -55,6 +55,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QThread>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <unistd.h>
@@ -104,9 +105,12 @@ public:
     void note(const QString& text)
     {
         ++shown;
+        // The doctor who is told the server cannot be reached tries again a moment later.
+        lostConnection = text.contains(QStringLiteral("连接"));
         m_log.line(QStringLiteral("box ") + text);
     }
     int shown = 0;
+    bool lostConnection = false;
 
 private:
     StationLog& m_log;
@@ -222,16 +226,16 @@ QString TakePatient(DbSession& db, VisitContext& visit, StationLog& log, bool& n
     QueueDesk desk(db, QueueWindowKind::Department, QStringLiteral("候诊病人处理"), true);
     DbId held = HeldEntry(db);
     if (held.isNone()) {
+        // The doctor calls when the list shows somebody waiting.
         desk.LoadWaitingList();
+        nobodyWaits = std::none_of(desk.waiting.begin(), desk.waiting.end(),
+                                   [](const QueueEntry& e) { return e.HZZT00 == QLatin1String("0"); });
+        if (nobodyWaits)
+            return {};
         desk.BtnJzClick();  // the department window's call: the room's next patient
         held = HeldEntry(db);
-        if (held.isNone()) {
-            nobodyWaits = desk.waiting.empty() ||
-                          db.scalar(QStringLiteral("select count(*) from SF_HZBR00 where JZKS00=? and HZZT00='0'"
-                                                   " and HZRQ00=to_char(localtimestamp,'YYYYMMDD') and DLXH00>0"),
-                                    {Login().CurDeptNo}).toInt() == 0;
+        if (held.isNone())
             return {};
-        }
     } else {
         desk.LoadWaitingList();
         log.line(QStringLiteral("resume ") + held.toString());
@@ -359,6 +363,7 @@ int main(int argc, char** argv)
     int idle = 0;
     while (running.elapsed() < qint64(seconds) * 1000) {
         const int boxesBefore = boxes.shown;
+        boxes.lostConnection = false;
         VisitContext visit;
         StationFrame frame(visit, db);
         QElapsedTimer visitTime;
@@ -374,7 +379,7 @@ int main(int argc, char** argv)
         if (ghh.isEmpty()) {
             if (nobodyWaits && ++idle % 20 == 1)
                 log.line(QStringLiteral("empty"));
-            QThread::msleep(nobodyWaits ? 500 : 200);
+            QThread::msleep(nobodyWaits ? 500 : boxes.lostConnection ? 1000 : 200);
             continue;
         }
         idle = 0;
@@ -477,7 +482,7 @@ int main(int argc, char** argv)
         if (killThisSave && recordPath.isEmpty())
             db.setStatementTrace({});
         if (!saved || boxes.shown > boxesBefore) {
-            QThread::msleep(200);
+            QThread::msleep(boxes.lostConnection ? 1000 : 200);
             continue;
         }
         log.line(QStringLiteral("saved %1 %2").arg(saveMs, 0, 'f', 2).arg(number));
@@ -494,7 +499,7 @@ int main(int argc, char** argv)
             boxes.note(e.text());
         }
         if (boxes.shown > boxesBefore) {
-            QThread::msleep(200);
+            QThread::msleep(boxes.lostConnection ? 1000 : 200);
             continue;
         }
         log.line(QStringLiteral("ended %1 %2").arg(ghh).arg(double(visitTime.nsecsElapsed()) / 1e6, 0, 'f', 2));
