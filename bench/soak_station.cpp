@@ -379,7 +379,7 @@ int main(int argc, char** argv)
         if (ghh.isEmpty()) {
             if (nobodyWaits && ++idle % 20 == 1)
                 log.line(QStringLiteral("empty"));
-            QThread::msleep(nobodyWaits ? 500 : boxes.lostConnection ? 1000 : 200);
+            QThread::msleep(nobodyWaits ? 200 : boxes.lostConnection ? 1000 : 200);
             continue;
         }
         idle = 0;
