@@ -312,7 +312,7 @@ int main(int argc, char** argv)
     if (holdLock > 0) {
         // The patient another doctor of the department works on now: his account row is
         // what that doctor's end of the encounter charges.
-        for (int tries = 0; tries < 100; ++tries) {
+        for (int tries = 0; tries < 600; ++tries) {  // up to a minute: a loaded floor accepts slowly
             try {
                 const QVariant patient = db.scalar(
                     QStringLiteral("select BRID00 from SF_HZBR00 where JZKS00=? and HZZT00='1' and JZYS00<>? and JZYS00<>0"
