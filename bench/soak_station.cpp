@@ -218,7 +218,7 @@ bool ReadVisit(DbSession& db, const QString& ghh, VisitContext& visit)
 }
 
 // Calls the next patient of the department queue and accepts him, or accepts the entry the
-// doctor already holds; the accept is committed with the visit read. The registration
+// doctor already holds; the accept is committed, then the visit read. The registration
 // number, empty when nobody waits or a step refused (its box is shown).
 QString TakePatient(DbSession& db, VisitContext& visit, StationLog& log, bool& nobodyWaits)
 {
@@ -250,10 +250,11 @@ QString TakePatient(DbSession& db, VisitContext& visit, StationLog& log, bool& n
     UnitOfWork work(db);
     if (desk.BtnYzClick() != QueueDesk::Result::Accepted)
         return {};
+    // The accept is kept at once, as the encounter keeps it before it loads the visit.
+    work.commit();
     const QString ghh = desk.chosenGhh.trimmed();
     if (!ReadVisit(db, ghh, visit))
         return {};
-    work.commit();
     return ghh;
 }
 
