@@ -11,7 +11,8 @@
 -- self-paid part; HZLBMC the waiting category; SFNLYD "Y" preferential; SFZZ00 "1" a
 -- community referral; YGHH00 the earlier registration; SFZRZY "Y" admission on a later
 -- day; SFZGH0 "1" moved by a department transfer; SFZJDK "Y" registered after a card
--- read; YYLBID/YYKBRQ the appointment kind and day; GHYXTS the days it stays valid;
+-- read; YYLBID/YYKBRQ the appointment kind and day (NULL and " " when none); SFLG00 "Y"
+-- the patient kept under observation; GHYXTS the days it stays valid;
 -- XM0000 … FBMC00 the patient as registered; HBQX00 "1" when the registration may carry
 -- no prescription.
 CREATE SEQUENCE IF NOT EXISTS SQ_SF_BRXXB0_GHID00;
@@ -48,6 +49,7 @@ CREATE TABLE SF_BRXXB0 (
     SFZJDK char(1),
     YYLBID numeric(8),
     YYKBRQ char(8),
+    SFLG00 char(1) DEFAULT 'N',
     GHYXTS numeric(4) DEFAULT 1,
     ZDFF00 varchar(400),
     ZLFA00 varchar(400),

@@ -129,6 +129,10 @@ bool DeskChecks::HasQueueRight()
 
 void DeskChecks::CheckPrescriptionAllowed()
 {
+    // A registration the desk left provisional has no row yet: the visit's save writes it
+    // before anything ordered now.
+    if (m_state.FRegisteredAtCardRead && !m_visit.CurGhxx.FeeCollected)
+        return;
     TStoredProc sp(QStringLiteral("SP_YS_KJCFSTSXZ"), "SP_YS_KJCFSTSXZ", false,
                    {{"V_BRID00", TStoredProc::In, TStoredProc::Number},
                     {"V_GHID00", TStoredProc::In, TStoredProc::Number},

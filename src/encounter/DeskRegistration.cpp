@@ -61,6 +61,24 @@ bool DeskRegistration::IsDoctorSessionFull()
     return limit > 0 && q.value(1).toInt() >= limit;
 }
 
+void DeskRegistration::ShowDepartmentItemHint()
+{
+    QString hint;
+    try {
+        hint = m_db.scalar(QStringLiteral("select SF_YS_YKDWZXXMTS(?,?)"),
+                           {Login().CurDeptNo, m_visit.CurBrxx.BRID00.toDb()})
+                   .toString()
+                   .trimmed();
+    } catch (const DbError& e) {
+        // Only a hint: shown as the error it met, and the registration goes on without it
+        // (the failed statement undid only itself).
+        ShowDBError(deskCaption, e);
+        return;
+    }
+    if (!hint.isEmpty())
+        ShowWarning(hint);
+}
+
 bool DeskRegistration::RegisterAtDesk()
 {
     m_state.FRegisteredAtCardRead = false;
@@ -70,6 +88,7 @@ bool DeskRegistration::RegisterAtDesk()
         ShowMsgBox(QStringLiteral("病人没有预交金，医生工作站不能挂号！"), IMessageBoxes::Plain);
         return false;
     }
+    ShowDepartmentItemHint();
     try {
         if (IsDoctorSessionFull() && !ShowYesNo(QStringLiteral("挂号已满，是否继续挂号"), deskCaption))
             return false;

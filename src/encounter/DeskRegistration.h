@@ -33,6 +33,9 @@ public:
     bool SaveDeskRegistration();
     // The doctor's session valid now has a limit and has reached it.
     bool IsDoctorSessionFull();
+    // The department's items ordered for the patient and not executed yet
+    // (SF_YS_YKDWZXXMTS), as a warning; it never stops the registration.
+    void ShowDepartmentItemHint();
 
 private:
     QVariant scheduleRow();

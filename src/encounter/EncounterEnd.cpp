@@ -109,6 +109,11 @@ void EncounterEnd::finish(QueueStep step)
         if (!m_visit.CurBrxx.BRID00.isNone() && MoneyCheckApplies())
             CheckAndCharge();
 
+        // The in-clinic appointment, asked once the money is settled (no unit is open).
+        if (WsParams.YS_OSZJYYURL_ON == u"Y" &&
+            ShowYesNo(QStringLiteral("是否进行诊间预约?"), QStringLiteral("询问")) && openInClinicAppointment)
+            openInClinicAppointment();
+
         if (WsParams.YS_BRZJGHXYYSSQTH == u"Y" && !m_visit.CurGhxx.GHH000.trimmed().isEmpty()) {
             try {
                 UnitOfWork seen(m_db);

@@ -33,6 +33,8 @@ public:
     std::function<void()> clearVisit;
     // EdtKh emptied.
     std::function<void()> clearCardNumber;
+    // The in-clinic appointment page of the visit's patient.
+    std::function<void()> openInClinicAppointment;
     // "候  诊(&G)" (TBtnHzClick); the argument says the end of an encounter called it
     // (AutoCallNextPatient: the queue takes its first waiting patient by itself).
     std::function<void(bool autoCallNextPatient)> callNextPatient;

@@ -8,6 +8,7 @@
 #include "outside/CardReading.h"
 #include "prescription/PrescriptionPages.h"
 #include "prescription/TemplateUse.h"
+#include "record/RecordPage.h"
 #include "templates/OrderTemplateSaveAs.h"
 #include "templates/TfrmYJ_Cfmbyy.h"
 #include "templates/TfrmYs_SaveAsYzmb.h"
@@ -40,6 +41,15 @@ bool templatePrescriptionPage(int tag)
 
 }  // namespace
 
+bool TTemplateCommands::popRecordTemplateMenu(int tag)
+{
+    if (tag != PageTag::Record)
+        return false;
+    if (auto* record = dynamic_cast<TRecordPage*>(m_pages.Page(tag)))
+        record->PopupTemplateMenu();
+    return true;
+}
+
 TTemplateCommands::TTemplateCommands(IEncounterFrame& frame, EncounterPages& pages, QWidget* owner)
     : m_frame(frame), m_pages(pages), m_owner(owner)
 {
@@ -54,8 +64,10 @@ TTemplateCommands::TTemplateCommands(IEncounterFrame& frame, EncounterPages& pag
 void TTemplateCommands::TBtnRefrndClick()
 {
     const int tag = m_frame.ActiveTag();
-    // The record page's template menu, and the request pages' item templates, come with
-    // those pages; the summary page quotes nothing.
+    if (popRecordTemplateMenu(tag))
+        return;
+    // The request pages' item templates come with those pages; the summary page quotes
+    // nothing.
     if (!templatePrescriptionPage(tag))
         return;
     const int* flag = m_frame.Visit().EditFlagOfTag(tag);
@@ -96,6 +108,8 @@ void TTemplateCommands::TBtnRefrndClick()
 void TTemplateCommands::TBtnSaveAsClick()
 {
     const int tag = m_frame.ActiveTag();
+    if (popRecordTemplateMenu(tag))
+        return;
     if (!templatePrescriptionPage(tag))
         return;
     auto* page = dynamic_cast<TPrescriptionPage*>(m_pages.Page(tag));

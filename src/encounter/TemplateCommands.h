@@ -8,7 +8,8 @@ class QWidget;
 
 // The encounter window's two template buttons: "模板引用(&Y)" (TBtnRefrndClick) quotes the
 // lines of an order template into the prescription page being written, "另存模板(&O)"
-// (TBtnSaveAsClick) saves the page's stored prescription as an order template. The chooser
+// (TBtnSaveAsClick) saves the page's stored prescription as an order template; on the
+// record page both pop up the page's template menu. The chooser
 // and the save-as dialog are those of the template windows (templates/); the lines are
 // taken over by the prescription rules (prescription/TemplateUse.h) into the page, which
 // offers its lines through ITemplateLineTarget.
@@ -24,6 +25,9 @@ public:
     std::function<bool(QString& patientId)> ReadCard;
 
 private:
+    // On the record page both buttons pop up the page's template menu; false elsewhere.
+    bool popRecordTemplateMenu(int tag);
+
     IEncounterFrame& m_frame;
     EncounterPages& m_pages;
     QWidget* m_owner;

@@ -3,7 +3,9 @@
 #include "common/DbErrorText.h"
 #include "common/PatientDialogs.h"
 #include "common/SharedRoutines.h"
+#include "common/UnpaidPrescriptions.h"
 #include "common/VisitContext.h"
+#include "common/VisitRecords.h"
 #include "common/WsParams.h"
 #include "core/DataModule.h"
 #include "core/DbError.h"
@@ -37,13 +39,15 @@
 #include "prescription/HerbalPage.h"
 #include "prescription/NoticeWindows.h"
 #include "prescription/PrescriptionPages.h"
+#include "prescription/PrescriptionPrint.h"
 #include "prescription/TfrmYS_YGCFLR.h"
 #include "prescription/WesternPage.h"
 #include "record/DiagnosisLists.h"
-#include "record/DiagnosisSheet.h"
+#include "record/RecordPage.h"
 #include "requests/OtherItemsPage.h"
 #include "requests/RequestCancel.h"
 #include "prescription/TfrmYs_Qyxxxs.h"
+#include "prescription/TfrmZS_GMJBSLQK.h"
 #include "widgets/GridRoutines.h"
 #include "widgets/InputControls.h"
 #include "widgets/InputEditBDE.h"
@@ -238,6 +242,7 @@ TfrmYS_CFLR::TfrmYS_CFLR(QWidget* parent) : TfrmOperateModel(parent)
     m_end = std::make_unique<EncounterEnd>(db, m_visit, *m_rules, *m_money, *m_checks);
     m_end->saveEdit = [this] { return m_commands->TBtnSaveClick(); };
     m_end->clearCardNumber = [this] { EdtKh->clear(); };
+    m_end->openInClinicAppointment = [this] { MenuItemOSZJYYClick(); };
     m_end->clearVisit = [this] {
         ClearPatientHeader();
         ClearRegistrationHeader();
@@ -1499,8 +1504,46 @@ void AddPrescriptionPages(TfrmYS_CFLR& window)
 
 void AddRecordSheet(TfrmYS_CFLR& window)
 {
-    auto* sheet = new TDiagnosisSheet(window.Diagnoses());
-    window.AddPage(sheet, sheet);
+    auto* page = new TRecordPage(window.Diagnoses());
+    TfrmYS_CFLR* w = &window;
+    // The patient panel belongs to the window; the record's save writes it.
+    page->PatientPanel = [w]() -> std::optional<TRecordPatientPanel> {
+        TRecordPatientPanel p;
+        p.province = w->edBRDZSF->text();
+        p.city = w->edBRDZS0->text();
+        p.county = w->edBRDZZ0->text();
+        p.village = w->edBRDZC0->text();
+        p.fullAddress = w->EdtBRDZ0->text();
+        p.occupation = w->edBRZY00->currentText();
+        p.phone = w->EditBRDH->text();
+        p.region = w->RegionIndex();
+        p.athlete = w->ChBAYHYDY->isChecked();
+        p.ZDFF00 = EncounterLookups::GetCheckListText(w->ChLBZDFF);
+        p.ZLFA00 = EncounterLookups::GetCheckListText(w->ChLBZLFA);
+        return p;
+    };
+    page->PatientPanelSaved = [w](const TRecordPatientPanel& p) {
+        const QString mode = WsParams.YS_YSSFBJDZDXX;
+        if (mode == QStringLiteral("Y")) {
+            w->Visit().CurBrxx.SFYDY0 = p.athlete ? QStringLiteral("Y") : QStringLiteral("N");
+            w->Visit().CurBrxx.BRSZSF = p.province.trimmed();
+            w->Visit().CurBrxx.BRSZS0 = p.city.trimmed();
+            w->Visit().CurBrxx.BRSZZ0 = p.county.trimmed();
+            w->Visit().CurBrxx.BRSZC0 = p.village.trimmed();
+            w->Visit().CurBrxx.BRJTDZ = RecordPanelAddress(p);
+            w->Visit().CurBrxx.BRSZQY = QString::number(p.region);
+            w->Visit().CurBrxx.BRDH00 = p.phone.trimmed();
+            w->Visit().State.CurPatientOccupation = p.occupation.trimmed();
+            w->ShowAddress(PatientAddressOf(w->Visit().CurBrxx, w->Visit().State.CurPatientOccupation));
+        } else if (mode == QStringLiteral("M")) {
+            w->Visit().CurBrxx.BRJTDZ = p.fullAddress.trimmed();
+            w->Visit().CurBrxx.BRDH00 = p.phone;
+        }
+    };
+    page->FocusPhone = [w] { w->EditBRDH->setFocus(); };
+    page->OpenAllergies = [w] { TfrmZS_GMJBSLQK::Open(w, frmDB->DBHis, w->Visit()); };
+    page->OpenHealthNet = [w] { w->HealthLinks().N_JMJKXXWClick(w->HealthLinkVisit()); };
+    window.AddPage(page, page);
 }
 
 void AddRequestPages(TfrmYS_CFLR& window)
@@ -1517,6 +1560,11 @@ void AddRequestPages(TfrmYS_CFLR& window)
 
 void RegisterEncounterWindows()
 {
+    // The record prints of this window and of the history windows print the visit's open
+    // prescriptions through the prescription folder's routine.
+    SetUnpaidPrescriptionPrinter([](DbSession& db, DbId visit) {
+        return !visit.isNone() && PrintUnpaidPrescriptions(db, visit.value());
+    });
     RegisterWindowClass(QStringLiteral("TfrmYS_CFLR"), [](QWidget* parent) -> QWidget* {
         try {
             auto* window = new TfrmYS_CFLR(parent);

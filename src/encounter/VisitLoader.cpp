@@ -213,7 +213,7 @@ void VisitLoader::ClearPatientHeader()
     p.KYJE00 = Money();
     p.BRSS00 = 0;
     p.SFXNH0 = QStringLiteral("N");
-    for (VisitField f : {VisitField::EditBLH, VisitField::EditBRXX, VisitField::EdtBRDZ0, VisitField::edBRDZSF,
+    for (VisitField f : {VisitField::EditBLH, VisitField::EditBRXX, VisitField::EditBRFB, VisitField::EdtBRDZ0, VisitField::edBRDZSF,
                          VisitField::edBRDZS0, VisitField::edBRDZZ0, VisitField::edBRDZC0, VisitField::edBRZY00,
                          VisitField::EditBRDH})
         m_view.SetFieldText(f, QString());
@@ -236,7 +236,10 @@ void VisitLoader::ClearRegistrationHeader()
     ClearCurGhxx(m_visit.CurGhxx);
     m_view.SetFieldText(VisitField::EditGHH, QString());
     m_view.SetStatusPanel(9, QString());
+    // The category panel goes back to the workstation's own category, as the window shows it.
+    m_view.SetStatusPanel(10, WsParams.DefaultGhlbMc);
     m_view.SetStatusPanel(12, QStringLiteral("0.00元"));
+    m_view.SetStatusPanel(14, QString());
     m_state.FChargeDocNo = 0;
     // The unpaid totals belong to the registration they were computed for: the next
     // patient's shortfall never counts the previous one's orders.

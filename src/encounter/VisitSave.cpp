@@ -63,7 +63,7 @@ bool TVisitSave::TBtnSaveClick()
         ~FinalStep() { host.FinalStep(); }
     } finalStep{m_host};
 
-    const TSaveVisit visit = m_host.SaveVisit();
+    TSaveVisit visit = m_host.SaveVisit();
     if (visit.GHH000.trimmed().isEmpty()) {
         ShowWarning(QStringLiteral("没有挂号信息，不能保存！"));
         return false;
@@ -94,6 +94,9 @@ bool TVisitSave::TBtnSaveClick()
                 return false;
         if (!m_host.SaveDeskRegistration())
             return false;
+        // A provisional desk registration was just written under the visit id the
+        // registration routine gave it: what this save writes belongs to that visit.
+        visit = m_host.SaveVisit();
         m_host.CarryOverLastDiagnoses();
 
         TStateWrites state;

@@ -259,6 +259,14 @@ THistoryWindow::THistoryWindow(HistoryMember member, QWidget* parent)
     buildSearchPage();
     tsJBXX = new TVisitRecordTab(member, PgConCF);
     tsJBXX->WindowCaption = [this] { return windowTitle(); };
+    // The prescriptions printed after the record are those of the main visit list's row,
+    // also when the record shown came from the patient's other visits.
+    tsJBXX->PrescriptionVisit = [this]() -> QVariant {
+        if (!QueryGh.Active() || QueryGh.IsEmpty())
+            return {};
+        const int row = GridCurrentRow(DBGridEhGH);
+        return row < 0 ? QVariant() : GridRowValue(DBGridEhGH, row, QStringLiteral("GHID00"));
+    };
     PgConCF->addTab(tsJBXX, QStringLiteral(" 病  历 (&1) "));
     layout->addWidget(PgConCF, 1);
 
@@ -1054,8 +1062,11 @@ void THistoryWindow::loadVisit(QTableView* grid, int row, bool checkPatient)
         ShowPatientInfo(*p);
     else
         ShowMissingPatient(patient);
+    // The tab is emptied before another visit fills it, in every member: a visit without a
+    // stored text is composed into what the tab holds, and must never take in the one shown
+    // before (nor store it under its own number).
     if (PgConCF->currentWidget() == tsJBXX)
-        loadRecordTab(grid, row, m_member != HistoryMember::Patient);
+        loadRecordTab(grid, row);
     // The orders tab, when it is the page shown, reloads here for the row's visit.
     if (m_member == HistoryMember::Patient) {
         const THistoryStatement orders = VisitOrdersStatement(GridRowValue(grid, row, QStringLiteral("GHID00")));
@@ -1070,11 +1081,10 @@ void THistoryWindow::loadVisit(QTableView* grid, int row, bool checkPatient)
     setVisitButtons(true);
 }
 
-void THistoryWindow::loadRecordTab(QTableView* grid, int row, bool clearFirst)
+void THistoryWindow::loadRecordTab(QTableView* grid, int row)
 {
     const QVariant visit = GridRowValue(grid, row, QStringLiteral("GHID00"));
-    if (clearFirst)
-        ClearVisitRecord();
+    ClearVisitRecord();
     tsJBXX->ShowVisitRecord(hwText(GridRowValue(grid, row, QStringLiteral("BMMC00"))), visit);
     tsJBXX->RecordPatient = HistoryPatient;
     tsJBXX->LoadRecordText(hwText(GridRowValue(grid, row, QStringLiteral("GHH000"))),
@@ -1134,12 +1144,12 @@ void THistoryWindow::tsJBXXShow()
     if (row < 0)
         return;
     if (m_member == HistoryMember::Patient) {
-        loadRecordTab(grid, row, false);
+        loadRecordTab(grid, row);
         return;
     }
     if (tsJBXX->HoldsVisit(GridRowValue(grid, row, QStringLiteral("GHID00"))))
         return;
-    loadRecordTab(grid, row, true);
+    loadRecordTab(grid, row);
 }
 
 void THistoryWindow::setVisitButtons(bool on)

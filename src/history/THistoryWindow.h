@@ -155,7 +155,7 @@ private:
     void openVisitList(bool loadFirstRow);
     void closeVisitList();
     void loadVisit(QTableView* grid, int row, bool checkPatient);
-    void loadRecordTab(QTableView* grid, int row, bool clearFirst);
+    void loadRecordTab(QTableView* grid, int row);
     void patientFromCard(const QString& patientId, const QString& faceNo, bool fromReader);
     void cardStep();
     void moveVisit(int delta);

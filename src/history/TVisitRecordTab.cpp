@@ -1,12 +1,17 @@
 #include "history/TVisitRecordTab.h"
 
+#include "common/UnpaidPrescriptions.h"
 #include "common/WsParams.h"
 #include "core/DataModule.h"
 #include "core/DbError.h"
+#include "core/MessageBoxes.h"
 #include "core/Session.h"
 #include "common/DbErrorText.h"
 #include "history/VisitRecordRules.h"
+#include "print/RecordPrintPreview.h"
 #include "widgets/DbResultModel.h"
+#include "common/RecordText.h"
+#include "widgets/RecordTextDocument.h"
 #include "widgets/RtfCodec.h"
 
 #include <QCheckBox>
@@ -16,6 +21,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTableView>
@@ -90,6 +96,16 @@ TVisitRecordTab::TVisitRecordTab(HistoryMember member, QWidget* parent) : QWidge
     header->addWidget(EdtJzksmc);
     header->addWidget(rtLabel(this, QStringLiteral("就诊医师：")));
     header->addWidget(EdtJzysmc);
+    BtnPrint = new QPushButton(QStringLiteral("打印(&P)"), this);
+    BtnPrint->setObjectName(QStringLiteral("BtnPrint"));
+    header->addWidget(BtnPrint);
+    connect(BtnPrint, &QPushButton::clicked, this, [this] {
+        try {
+            BtnPrintClick();
+        } catch (const DbError& e) {
+            ShowDBError(WindowCaption ? WindowCaption() : QString(), e);
+        }
+    });
     layout->addLayout(header);
 
     PgConBl = new QTabWidget(this);
@@ -432,30 +448,11 @@ void TVisitRecordTab::LoadRecordText(const QString& RegNo, int DoctorId, const Q
     BuildRecordText(VisitId, RegNo, DoctorId);
 }
 
-void TVisitRecordTab::appendLine(QTextCursor& cursor, const QString& text, bool bold)
-{
-    QTextCharFormat format;
-    format.setFontWeight(bold ? QFont::Bold : QFont::Normal);
-    if (!REdtBlnr->document()->isEmpty() || cursor.position() > 0)
-        cursor.insertBlock(QTextBlockFormat(), format);
-    cursor.setCharFormat(format);
-    cursor.insertText(text, format);
-}
-
-void TVisitRecordTab::appendRich(QTextCursor& cursor, const QTextEdit* source)
-{
-    if (source->document()->isEmpty())
-        return;
-    appendLine(cursor, QString());
-    cursor.insertFragment(QTextDocumentFragment(source->document()));
-}
-
 void TVisitRecordTab::BuildRecordText(const QVariant& VisitId, const QString& RegNo, int DoctorId)
 {
     if (!VisitId.isValid() || VisitId.isNull() || VisitId.toString() == QStringLiteral("-1"))
         return;
     DbSession& db = rtSession();
-    const std::optional<TCaseRecord> rec = ReadCaseRecord(db, VisitId);
     // The preview is the user's to read only: writable while the text is composed, and
     // read-only again however the composing ends (a failing statement included).
     REdtBlnr->setReadOnly(false);
@@ -463,71 +460,25 @@ void TVisitRecordTab::BuildRecordText(const QVariant& VisitId, const QString& Re
         QTextEdit* edit;
         ~ReadOnlyAgain() { edit->setReadOnly(true); }
     } readOnlyAgain{REdtBlnr};
-    QTextCursor cursor(REdtBlnr->document());
-    cursor.movePosition(QTextCursor::End);
 
-    const QString digits = MEdtJzrq->text().remove(QRegularExpression(QStringLiteral("[^0-9]")));
-    appendLine(cursor, RecordHeaderLine(digits, EdtJzksmc->text()));
-    auto patientLines = [&] {
-        const TPatientContact contact = ReadPatientContact(db, RecordPatient.BRID00.toDb());
-        for (const QString& line : RecordPatientLines(RecordPatient, contact))
-            appendLine(cursor, line);
-    };
-    const bool withTcm = WsParams.YS_ZYGSBL == QStringLiteral("Y");
-    auto diagnoses = [&](bool western, bool emptyLabel) {
-        const QStringList lines = RecordDiagnosisLines(ReadRecordDiagnoses(db, m_member, western, RegNo), m_member, western);
-        if (lines.isEmpty() && emptyLabel)
-            appendLine(cursor, western ? QStringLiteral("  西医诊断：") : QStringLiteral("  中医诊断："));
-        for (const QString& line : lines)
-            appendLine(cursor, line);
-    };
-    // The export window heads every visit with the patient, whatever kind of visit it is.
-    if (m_member == HistoryMember::Export)
-        patientLines();
-    const QString kind = rec ? rec->SFCZ00.trimmed() : QString();
-    if (kind == QStringLiteral("1")) {
-        if (m_member != HistoryMember::Export)
-            patientLines();
-        appendLine(cursor, QStringLiteral("主述：") + rec->ZS0000);
-        appendLine(cursor, QStringLiteral("病史："), true);
-        appendRich(cursor, REdtBs);
-        appendLine(cursor, QStringLiteral("体格检查："), true);
-        appendLine(cursor, RecordVitalsLine(*rec));
-        appendRich(cursor, REdtTgjc);
-        if (const QString tongue = RecordTongueLine(*rec); !tongue.isEmpty())
-            appendLine(cursor, tongue);
-        appendLine(cursor, QStringLiteral("辅助检查："), true);
-        appendRich(cursor, REdtJyjc);
-        appendLine(cursor, QStringLiteral("初步诊断："), true);
-        diagnoses(true, true);
-        if (withTcm)
-            diagnoses(false, true);
-        appendLine(cursor, QStringLiteral("处理："), true);
-        appendRich(cursor, REdtCl);
-    } else if (kind == QStringLiteral("0")) {
-        appendRich(cursor, REdtBqbh);
-        if (ChkTgjc->isChecked()) {
-            appendLine(cursor, RecordVitalsLine(*rec));
-            appendRich(cursor, REdtFztgjc);
-            if (const QString tongue = RecordTongueLine(*rec); !tongue.isEmpty())
-                appendLine(cursor, tongue);
-        }
-        diagnoses(true, false);
-        if (withTcm)
-            diagnoses(false, false);
-        appendLine(cursor, QStringLiteral("处理："));
-        appendRich(cursor, REdtFzcl);
-    } else {
-        for (int i = 0; i < WsParams.YS_BLBLANKROWS; ++i)
-            appendLine(cursor, QString());
-    }
-    appendLine(cursor, QString());
-    QString doctor = rec ? rec->JZYSXM : QString();
-    if (doctor.isEmpty())
-        doctor = Login().CurEmpName;
-    if (m_member == HistoryMember::Hospital && WsParams.YS_QYBLHQYBSSFPBYS != QStringLiteral("N"))
-        doctor = QStringLiteral("***");
-    appendLine(cursor, QString(50, u' ') + QStringLiteral("医师：") + doctor);
+    TRecordTextInput in;
+    in.form = HistoryRecordForm(m_member);
+    in.visitId = VisitId;
+    in.regNo = RegNo;
+    in.dateDigits = MEdtJzrq->text().remove(QRegularExpression(QStringLiteral("[^0-9]")));
+    in.deptName = EdtJzksmc->text();
+    in.record = ReadCaseRecord(db, VisitId);
+    in.history = RecordSectionOf(*REdtBs->document());
+    in.examination = RecordSectionOf(*REdtTgjc->document());
+    in.auxiliary = RecordSectionOf(*REdtJyjc->document());
+    in.handling = RecordSectionOf(*REdtCl->document());
+    in.change = RecordSectionOf(*REdtBqbh->document());
+    in.followUpExamination = RecordSectionOf(*REdtFztgjc->document());
+    in.followUpHandling = RecordSectionOf(*REdtFzcl->document());
+    in.followUpExaminationTicked = ChkTgjc->isChecked();
+    in.patient = RecordPatient;
+    in.userName = Login().CurEmpName;
+    AppendRecordText(*REdtBlnr->document(), ComposeRecordLines(db, in));
 
     try {
         StoreRecordText(db, VisitId, RegNo, RecordPatient.BRID00.toDb(), DoctorId,
@@ -535,6 +486,28 @@ void TVisitRecordTab::BuildRecordText(const QVariant& VisitId, const QString& Re
     } catch (const DbError& e) {
         ShowDBError(WindowCaption ? WindowCaption() : QString(), e);
     }
+}
+
+void TVisitRecordTab::BtnPrintClick()
+{
+    if (REdtBlnr->document()->isEmpty())
+        return;
+    const bool asksForPrescriptions = m_member != HistoryMember::Patient && m_member != HistoryMember::Export;
+    TfrmYs_printCzjl form;
+    form.PageWidth = WsParams.YS_BLPAGEWIDTH;
+    form.PageLength = WsParams.YS_BLPAGEHEIGHT;
+    if (asksForPrescriptions)
+        form.Printer = WsParams.YS_BLPrinter.trimmed();
+    form.SetRecordText(*REdtBlnr->document());
+    form.Preview(window());
+    if (!asksForPrescriptions)
+        return;
+    if (!ShowYesNo(QStringLiteral("是否打印处方"), QStringLiteral("询问")))
+        return;
+    const QVariant visit = PrescriptionVisit ? PrescriptionVisit() : QVariant();
+    if (!visit.isValid() || visit.isNull())
+        return;
+    PrintVisitUnpaidPrescriptions(rtSession(), DbId::fromText(visit.toString()));
 }
 
 bool TVisitRecordTab::HoldsVisit(const QVariant& VisitId) const

@@ -11,6 +11,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QTabWidget;
 class QTableView;
 class QTextEdit;
@@ -32,6 +33,7 @@ public:
     QLineEdit* MEdtJzrq = nullptr;   // "就诊日期:", the digits YYYYMMDDHH under the mask
     QLineEdit* EdtJzksmc = nullptr;  // "就诊科室："
     QLineEdit* EdtJzysmc = nullptr;  // "就诊医师："
+    QPushButton* BtnPrint = nullptr;  // "打印(&P)"
 
     QTabWidget* PgConBl = nullptr;
     QWidget* TsCz = nullptr;    // "初诊"
@@ -104,6 +106,15 @@ public:
     // the application title.
     std::function<QString()> WindowCaption;
 
+    // TfrmYS_Bscx.BtnPrintClick: the preview's text in the record print preview (nothing
+    // when it is empty), on the user's record printer and paper; then, except in the
+    // export and one-patient windows, "是否打印处方" and on Yes the open prescriptions of
+    // PrescriptionVisit's visit (nothing without one).
+    void BtnPrintClick();
+    // The visit of the window's main visit list's current row; invalid when the list is
+    // closed or empty.
+    std::function<QVariant()> PrescriptionVisit;
+
     // Read-only fields in Colour (true), or editable in the window's colour; the
     // department and doctor of the header are always read-only.
     void SetRecordReadOnly(bool Value, const QColor& Colour);
@@ -114,8 +125,6 @@ public:
 
 private:
     void buildFirstVisitPage();
-    void appendLine(QTextCursor& cursor, const QString& text, bool bold = false);
-    void appendRich(QTextCursor& cursor, const QTextEdit* source);
     void buildFollowUpPage();
     void setTcmShown(bool shown);
     void reopenDiagnoses(const QVariant& visitId);

@@ -1,4 +1,5 @@
 #include "registration/RegistrationWindows.h"
+#include "registration/TfrmYS_GH_Mul.h"
 #include "registration/TfrmYS_YXGH.h"
 #include "registration/TfrmYs_gh.h"
 
@@ -14,6 +15,7 @@ void RegisterRegistrationWindows()
 {
     RegisterWindowClass(QStringLiteral("TfrmYs_gh"), [](QWidget* parent) { return new TfrmYs_gh(parent); });
     RegisterWindowClass(QStringLiteral("TfrmYS_YXGH"), [](QWidget* parent) { return new TfrmYS_YXGH(parent); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_GH_Mul"), [](QWidget* parent) { return new TfrmYS_GH_Mul(parent); });
     RegisterWindowClass(QStringLiteral("TFrmCKSZ"), [](QWidget* parent) { return new TFrmCKSZ(parent); });
     RegisterWindowClass(QStringLiteral("TFrmCKZTSZ"), [](QWidget* parent) { return new TFrmCKZTSZ(parent); });
     RegisterWindowClass(QStringLiteral("TfrmYs_Xgdrxhs"), [](QWidget* parent) { return new TfrmYs_Xgdrxhs(parent); });

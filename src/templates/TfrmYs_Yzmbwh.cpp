@@ -1,4 +1,5 @@
 #include "templates/TfrmYs_Yzmbwh.h"
+#include "templates/RecordTemplateDialogs.h"
 
 #include "common/DbErrorText.h"
 #include "common/WsParams.h"
@@ -1186,4 +1187,5 @@ void RegisterTemplateWindows()
     RegisterWindowClass(QStringLiteral("TfrmYs_Gryzmbwh"), [](QWidget* p) -> QWidget* { return new TfrmYs_Gryzmbwh(p); });
     RegisterWindowClass(QStringLiteral("TfrmYs_Ksyzmbwh"), [](QWidget* p) -> QWidget* { return new TfrmYs_Ksyzmbwh(p); });
     RegisterWindowClass(QStringLiteral("TfrmYs_Qyyzmbwh"), [](QWidget* p) -> QWidget* { return new TfrmYs_Qyyzmbwh(p); });
+    RegisterRecordTemplateDialogs();
 }

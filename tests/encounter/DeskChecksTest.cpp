@@ -187,6 +187,19 @@ TEST_F(DeskChecksTest, OrderAllowedTakesTheVisitIdBoundAndLeavesNoTransaction)
     EXPECT_FALSE(db.inTransaction()) << "the check only reads";
 }
 
+TEST_F(DeskChecksTest, AProvisionalDeskRegistrationIsNotLookedForBeforeTheSaveWritesIt)
+{
+    openVisit(990009);  // the reserved visit id: no registration row yet
+    visit().State.FRegisteredAtCardRead = true;
+    visit().CurGhxx.FeeCollected = false;
+    EXPECT_NO_THROW(checks.CheckPrescriptionAllowed());
+    EXPECT_EQ(boxes.pending(), 0u);
+
+    visit().CurGhxx.FeeCollected = true;  // the save wrote it: from now on the row must exist
+    EXPECT_THROW(checks.CheckPrescriptionAllowed(), SilentAbort);
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("没有找到该病人的挂号信息,不能开处方或申请项目!"));
+}
+
 TEST_F(DeskChecksTest, InsuranceLimitOfOnePrescription)
 {
     WsParams.YS_YBBRDZCFXE = 200.0;

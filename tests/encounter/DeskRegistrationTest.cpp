@@ -29,6 +29,7 @@ protected:
         commit(QStringLiteral("delete from SF_HZBR00 where BRID00=7100001"));
         commit(QStringLiteral("delete from SF_BRXXB0 where BRID00=7100001"));
         commit(QStringLiteral("update BM_GHLBB0 set SFYX00='Y' where LBBH00=1"));
+        commit(QStringLiteral("delete from YJ_YW0000 where BRID00=7100001"));
     }
     int registrations(qint64 patient)
     {
@@ -85,6 +86,58 @@ TEST_F(DeskRegistrationTest, ACardPatientWithoutRegistrationIsRegisteredAtTheDes
     EXPECT_TRUE(visit().CurGhxx.FeeCollected);
     EXPECT_TRUE(visit().State.ReservedGhh.isEmpty());
     EXPECT_TRUE(visit().State.ReservedGhid.isNone());
+    EXPECT_FALSE(db.inTransaction());
+}
+
+TEST_F(DeskRegistrationTest, AProvisionalRegistrationIsWrittenByTheSaveAndThePageGoesToItsVisit)
+{
+    WsParams.MZYS_GHZJBC = 'N';
+    TfrmYS_CFLR& w = openWindow({0, 1});
+    confirmRegistration(nullptr);
+    boxes.answer(IMessageBoxes::Yes);
+    w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+    boxes.expectOne(IMessageBoxes::Question, QStringLiteral("病人未挂号，是否要为病人挂号？"));
+    ASSERT_EQ(registrations(7100001), 0) << "provisional until the visit's save";
+    const DbId reserved = visit().CurGhxx.GHID00;
+    ASSERT_FALSE(reserved.isNone());
+
+    // The doctor writes on the western page and saves.
+    w.ShowSheet(PageTag::Western);
+    *visit().EditFlagOfTag(PageTag::Western) = 1;
+    w.SetCommandEnabled(EncounterCommand::TBtnSave, true);
+    QTest::mouseClick(w.Button(EncounterCommand::TBtnSave), Qt::LeftButton);
+
+    ASSERT_EQ(registrations(7100001), 1);
+    const qint64 real = journal.scalar(QStringLiteral("select GHID00 from SF_BRXXB0 where BRID00=7100001")).toLongLong();
+    ASSERT_TRUE(log.contains(QStringLiteral("1.Write"))) << log.join(u' ').toStdString();
+    EXPECT_EQ(page(PageTag::Western)->writtenFor.toDb().toLongLong(), real)
+        << "written for the registration's visit, not the reserved id " << reserved.toDb().toLongLong();
+    EXPECT_EQ(visit().CurGhxx.GHID00.toDb().toLongLong(), real);
+    EXPECT_FALSE(db.inTransaction());
+}
+
+TEST_F(DeskRegistrationTest, TheDepartmentsUnexecutedItemsAreHintedAndTheRegistrationGoesOn)
+{
+    // Ordered and not done: a blood test (charged) and a stool test (only requested) of this
+    // department; a test of another department, one already executed and one reversed are
+    // not named.
+    commit(QStringLiteral("insert into YJ_YW0000 (YJDJH0, BRID00, ZLXMJC, KDKSBH, XMZT00, KDRQ00, CXDJH0) values"
+                          " ('T000000001', 7100001, '血常规', 101, '2', '20260101', null),"
+                          " ('T000000002', 7100001, '胸部正位片', 102, '2', '20260101', null),"
+                          " ('T000000003', 7100001, '尿常规', 101, '3', '20260101', null),"
+                          " ('T000000004', 7100001, '肝功能', 101, '2', '20260101', null),"
+                          " ('T000000005', 7100001, '肝功能', 101, '0', '20260101', 'T000000004'),"
+                          " ('T000000006', 7100001, '大便常规', 101, '0', '20260102', null)"));
+    TfrmYS_CFLR& w = openWindow({0, 1});
+    confirmRegistration(nullptr);
+    boxes.answer(IMessageBoxes::Yes);
+    w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+
+    const auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].kind, IMessageBoxes::Warning);
+    EXPECT_EQ(shown[1].text, QStringLiteral("该病人有本科室已开单未执行的项目：血常规、大便常规"));
+    EXPECT_EQ(registrations(7100001), 1) << "the hint does not stop the registration";
     EXPECT_FALSE(db.inTransaction());
 }
 

@@ -1,15 +1,16 @@
-// The diagnoses of a visit typed into the record sheet's grids of the encounter window
+// The diagnoses of a visit typed into the record page's grids of the encounter window
 // offscreen, as the entry settings decide: free text or the lookup edit, the ICD picker,
 // the 诊断分类 button; the reminder of an infectious disease and the save that refuses a
 // record whose infectious diagnosis has no report card until the card window wrote one.
 #include "EncounterWindowFixture.h"
 #include "SaveFixture.h"
 #include "common/WsParams.h"
+#include "core/SqlRoutines.h"
 #include "encounter/DocumentCommands.h"
 #include "encounter/EncounterWindows.h"
 #include "record/DiagnosisGrids.h"
-#include "record/DiagnosisSheet.h"
 #include "record/InfectiousPrompts.h"
+#include "record/RecordPage.h"
 #include "record/TfrmICDBM.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestLogin.h"
@@ -19,6 +20,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -51,7 +53,7 @@ protected:
         journal.exec(QStringLiteral("delete from XT_ICD900 where ICD900 = 'A09.901'"));
     }
 
-    // The window on the visit with the record sheet in front and the record in edit (新增).
+    // The window on the visit with the record page in front and a new record in edit.
     void open()
     {
         openWindow({}, false);
@@ -75,7 +77,7 @@ protected:
         visit().CurBrxx.BRXB00 = QStringLiteral("男");
         visit().CurBrxx.BRCSRQ = QStringLiteral("19800101");
         visit().CurBrxx.FBBH00 = QStringLiteral("1");
-        sheet = dynamic_cast<TDiagnosisSheet*>(window->Pages().Page(PageTag::Record));
+        sheet = dynamic_cast<TRecordPage*>(window->Pages().Page(PageTag::Record));
         ASSERT_NE(sheet, nullptr);
         sheet->SetCardShower([this](const TReportCardOpening& opening) {
             ++cardsShown;
@@ -90,7 +92,9 @@ protected:
         window->Rules().ShowActivePage();
         clickSheet(PageTag::Western);
         clickSheet(PageTag::Record);
-        click(C::TBtnAdd);
+        // 修改 on a visit without a record starts a new one.
+        click(C::TBtnEdit);
+        ASSERT_EQ(visit().EditFlagRecord, 2);
         ASSERT_TRUE(window->Diagnoses().Editing());
         grid = sheet->Grids()->DbgridEhXyzd;
     }
@@ -143,7 +147,7 @@ protected:
 
     DbSession& journal = module.Journal;
     ScriptedDialogs dialogs;
-    TDiagnosisSheet* sheet = nullptr;
+    TRecordPage* sheet = nullptr;
     TDictGrid* grid = nullptr;
     int cardsShown = 0;
     QString shownVisit;
@@ -251,11 +255,22 @@ TEST_F(DiagnosisEntryWindowTest, AnInfectiousDiagnosisRemindsAndIsNotSavedWithou
     open();
     EXPECT_TRUE(sheet->BtnAdd_CZ->isEnabled()) << "the visit has no card yet";
     EXPECT_FALSE(sheet->BtnUPDATE_CZ->isEnabled());
+    EXPECT_TRUE(sheet->CheckCRB_CZ->isVisible());
     QTest::keyClick(grid, 'g');
     QCoreApplication::processEvents();
     chooseInLookup(QStringLiteral("rxfx"), 1);
     boxes.expectOne(IMessageBoxes::Information, QString::fromUtf8(kInfectiousReminder));
     EXPECT_EQ(s(name(0)), "感染性腹泻");
+
+    // The record's own checks come first: an onset date after today is refused before the
+    // card window opens.
+    systemParameter("YS_GHDJSSFBXTXFBRQ", QStringLiteral("Y"));
+    const QDate today = ServerNow().date();
+    sheet->edtFBRQ00->setText(today.addDays(1).toString(QStringLiteral("yyyy.MM.dd")));
+    click(C::TBtnSave);
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("发病日期不能大于今天!"));
+    EXPECT_EQ(cardsShown, 0);
+    sheet->edtFBRQ00->setText(today.toString(QStringLiteral("yyyy.MM.dd")));
 
     click(C::TBtnSave);
     EXPECT_EQ(cardsShown, 1) << "the card window opened once";
@@ -277,6 +292,9 @@ TEST_F(DiagnosisEntryWindowTest, AnInfectiousDiagnosisRemindsAndIsNotSavedWithou
     click(C::TBtnEdit);
     EXPECT_FALSE(sheet->BtnAdd_CZ->isEnabled());
     EXPECT_TRUE(sheet->BtnUPDATE_CZ->isEnabled());
+    EXPECT_TRUE(sheet->CheckCRB_CZ->isChecked());
+    EXPECT_FALSE(sheet->BtnAdd_FZ->isEnabled()) << "the follow-up sheet's controls say the same";
+    EXPECT_TRUE(sheet->BtnUPDATE_FZ->isEnabled());
     QTest::mouseClick(sheet->BtnUPDATE_CZ, Qt::LeftButton);
     EXPECT_EQ(cardsShown, 3);
     EXPECT_FALSE(shownCard.isNone()) << "修改 opens the visit's card";

@@ -135,10 +135,14 @@ TEST_F(EncounterEndTest, AShortfallIsToldAndNothingIsCharged)
     registerToday(1, 7100001);
     placeInQueue(1, 1);
     addPrescription(1, 7100001, QStringLiteral("100.5"));
+    WsParams.DefaultGhlbMc = QStringLiteral("专家门诊");
     TfrmYS_CFLR& w = openWindow();
     acceptWithEnter();
     press(w, EncounterCommand::TBtnHz);
     ASSERT_EQ(visit().CurGhxx.GHH000.trimmed(), QString("81001"));
+    ASSERT_EQ(w.EditBRFB->text(), QStringLiteral("自费"));
+    ASSERT_EQ(w.Panel(10)->text(), QStringLiteral("普通门诊"));
+    ASSERT_EQ(w.Panel(14)->text(), QStringLiteral("挂号员甲"));
 
     press(w, EncounterCommand::TBtnZJ);
 
@@ -148,7 +152,42 @@ TEST_F(EncounterEndTest, AShortfallIsToldAndNothingIsCharged)
     EXPECT_EQ(queueState(1), "3");
     EXPECT_TRUE(visit().CurGhxx.GHH000.trimmed().isEmpty()) << "the window is cleared";
     EXPECT_TRUE(w.EditGHH->text().isEmpty());
+    EXPECT_TRUE(w.EditBRFB->text().isEmpty()) << "no fee class of the last patient";
+    EXPECT_EQ(w.Panel(10)->text(), QStringLiteral("专家门诊")) << "the workstation's category, not the last patient's";
+    EXPECT_TRUE(w.Panel(14)->text().isEmpty()) << "nor his registration clerk";
     EXPECT_FALSE(db.inTransaction());
+}
+
+TEST_F(EncounterEndTest, TheInClinicAppointmentIsOfferedAtTheEndAndAtParking)
+{
+    WsParams.YS_OSZJYYURL = QStringLiteral("http://yy.example/");
+    WsParams.YS_OSZJYYURL_ON = QStringLiteral("Y");
+    registerToday(1, 7100001);
+    placeInQueue(1, 1);
+    TfrmYS_CFLR& w = openWindow();
+    acceptWithEnter();
+    press(w, EncounterCommand::TBtnHz);
+    ASSERT_EQ(visit().CurGhxx.GHH000.trimmed(), QString("81001"));
+
+    // Yes: the appointment page of the patient is asked of the database, whose service is
+    // not switched on in this database (its refusal is shown); the end goes on.
+    boxes.answer(IMessageBoxes::Yes);
+    press(w, EncounterCommand::BitBtn1);
+    auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].text, QStringLiteral("是否进行诊间预约?"));
+    EXPECT_EQ(shown[0].caption, QStringLiteral("询问"));
+    EXPECT_EQ(shown[1].text, QStringLiteral("诊间预约服务未开通"));
+    EXPECT_EQ(queueState(1), "6");
+
+    // No: nothing opens, the visit ends all the same.
+    commit(QStringLiteral("update SF_HZBR00 set HZZT00='0' where GHID00=8100001"));
+    press(w, EncounterCommand::TBtnHz);
+    ASSERT_EQ(visit().CurGhxx.GHH000.trimmed(), QString("81001"));
+    boxes.answer(IMessageBoxes::No);
+    press(w, EncounterCommand::TBtnZJ);
+    boxes.expectOne(IMessageBoxes::Question, QStringLiteral("是否进行诊间预约?"));
+    EXPECT_EQ(queueState(1), "3");
 }
 
 TEST_F(EncounterEndTest, ParkingLeavesTheEntryWaitingAndOffersNoBooking)

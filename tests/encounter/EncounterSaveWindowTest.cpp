@@ -8,7 +8,7 @@
 #include "encounter/EncounterWindows.h"
 #include "prescription/WesternPage.h"
 #include "record/DiagnosisGrids.h"
-#include "record/DiagnosisSheet.h"
+#include "record/RecordPage.h"
 #include "record/TfrmICDBM.h"
 #include "support/GridCells.h"
 #include "support/ScriptedDialogs.h"
@@ -66,7 +66,7 @@ protected:
         visit().CurBrxx.BRCSRQ = QStringLiteral("19800101");
         visit().CurBrxx.FBBH00 = QStringLiteral("1");
         western = dynamic_cast<TWesternPrescriptionPage*>(window->Pages().Page(PageTag::Western));
-        sheet = dynamic_cast<TDiagnosisSheet*>(window->Pages().Page(PageTag::Record));
+        sheet = dynamic_cast<TRecordPage*>(window->Pages().Page(PageTag::Record));
         ASSERT_NE(western, nullptr);
         ASSERT_NE(sheet, nullptr);
         // The visit's load shows the page in front, the record sheet.
@@ -140,7 +140,7 @@ protected:
     DbSession& journal = module.Journal;
     ScriptedDialogs dialogs;
     TWesternPrescriptionPage* western = nullptr;
-    TDiagnosisSheet* sheet = nullptr;
+    TRecordPage* sheet = nullptr;
 };
 
 TEST_F(EncounterSaveWindowTest, APrescriptionAndItsDiagnosisAreWrittenWithTheKeysAndSavedWhole)

@@ -12,7 +12,6 @@
 #include "prescription/WesternPage.h"
 #include "print/TFrm_Tpl_Preview.h"
 #include "print/TPrintPreview.h"
-#include "record/DiagnosisSheet.h"
 #include "support/BuildFolders.h"
 #include "support/GridCells.h"
 #include "support/TestLogin.h"

@@ -109,10 +109,22 @@ TEST_F(RecordTextTest, AFirstVisitHasPatientLinesBoldLabelsAndItsDiagnoses)
         u("  中医诊断：头风（备注：）"),
         u("处理："),
         u("口服降压药"),
+        // The visit's prescription and request.
+        u("    西药处方："),
+        u("    组  ") + FixWidthText(u("药品名称/规格"), 30, false) + FixWidthText(u("详细用法"), 30, false) +
+            FixWidthText(u("总量"), 10, false),
+        QString(30, u' ') + QString(250, u'_'),
+        u("        ") + FixWidthText(u("硝苯地平片 10mg*24片"), 30, false) + FixWidthText(u("口服"), 30, false) +
+            FixWidthText(u("1盒"), 10, false),
+        u("    治疗："),
+        u("    ") + FixWidthText(u("项目名称"), 46, false) + FixWidthText(u("数量"), 8, false) +
+            FixWidthText(u("备注"), 20, false),
+        QString(12, u' ') + QString(250, u'_'),
+        u("    ") + FixWidthText(u("血常规"), 46, false) + FixWidthText(u("1"), 8, false) + QString(20, u' '),
         QString(),
         doctorLine("张一"),
     };
-    EXPECT_EQ(lines(t->REdtBlnr), expected);
+    EXPECT_EQ(s(lines(t->REdtBlnr).join(u'\n')), s(expected.join(u'\n')));
     for (QTextBlock b = t->REdtBlnr->document()->begin(); b.isValid(); b = b.next()) {
         const bool label = b.text() == u("病史：") || b.text() == u("初步诊断：") || b.text() == u("处理：");
         if (label || b.text() == u("主述：头痛三天")) {
@@ -277,7 +289,7 @@ TEST_F(RecordTextTest, FixedColumnsCutWithoutSplittingACharacter)
     p.BRXB00 = u("男");
     p.BRNL00 = u("45岁");
     p.BRZY00 = u("教师");
-    const QStringList l = RecordPatientLines(p, TPatientContact{u("东街1号"), u("139000000011234"), u("王五")});
+    const QStringList l = HistoryPatientLines(p, TRecordContact{u("东街1号"), u("139000000011234"), u("王五")});
     EXPECT_EQ(l.value(0), u("姓名:a欧阳诸葛 性别:男  年龄:45岁  职业:教师    电话:139000000011"));
     EXPECT_EQ(l.value(1), u("地址:东街1号") + QString(29, u' ') + u("联系人:王五") + QString(8, u' '));
     TCaseRecord r;

@@ -8,6 +8,7 @@
 // after-commit; the check may refuse and the write may fail.
 #include "common/EncounterPage.h"
 #include "core/DbError.h"
+#include "core/DbId.h"
 #include "core/MessageBoxes.h"
 
 #include <QString>
@@ -85,6 +86,7 @@ public:
     QString refuseCheck;  // a text: the check shows it as a warning and refuses
     QString refuseWrite;  // a text makes Write throw it as a database error
     int saveStep = -1;    // the part's step; -1: by the tag (record 200, others 100 + tag)
+    DbId writtenFor;      // the visit id of the save that wrote the page last
 
 private:
     void note(const QString& what) { m_log << m_name + u'.' + what; }
@@ -114,9 +116,10 @@ private:
             ShowWarning(m_page.refuseCheck);
             return false;
         }
-        void Write(UnitOfWork&, TSaveRun&) override
+        void Write(UnitOfWork&, TSaveRun& run) override
         {
             m_page.note(QStringLiteral("Write"));
+            m_page.writtenFor = run.visit().GHID00;
             if (!m_page.refuseWrite.isEmpty())
                 throw DbError(m_page.refuseWrite);
         }

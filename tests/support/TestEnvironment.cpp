@@ -3,6 +3,7 @@
 
 #include "common/ReportCardOpening.h"
 #include "common/StartupRoutines.h"
+#include "common/UnpaidPrescriptions.h"
 #include "common/WsParams.h"
 #include "core/ApplicationEnd.h"
 #include "core/DateFormats.h"
@@ -91,6 +92,7 @@ void TestEnvironment::ResetProgramState()
     ResetWsParams();
     SetReportCardShower({});
     ResetStartupRoutines();
+    ResetUnpaidPrescriptionPrinter();
     // the folders above: widgets, print, knowledge, templates, registration, app …
     ResetRegisteredState();
 

@@ -1,0 +1,345 @@
+#pragma once
+#include "common/EncounterPage.h"
+#include "common/VisitContext.h"
+#include "core/DbId.h"
+#include "record/DiagnosisLists.h"
+#include "record/InfectiousSavePart.h"
+#include "record/RecordSave.h"
+
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QScrollArea;
+class QSpinBox;
+class QStatusBar;
+class QTabWidget;
+class QTextEdit;
+class QToolBar;
+class QToolButton;
+class QVBoxLayout;
+class TDiagnosisGrids;
+class TExpandComboBox;
+
+// The record page tsJBXX "病 历(&1)" (tag 0) of the encounter window: the visit's outpatient
+// record on the first-visit sub-page TsCz "初诊" or the follow-up sub-page TsFz "复诊", with
+// the western and TCM diagnosis grids of the visit, and the composed record text on TsBlnr
+// "浏览". It shows the open visit read-only (ShowVisitRecord), another visit of the patient
+// through 上一诊/下一诊, and is written after 修改 (BeginRecordEdit) or 增加; the visit's save
+// writes it through its two parts: the diagnoses (TDiagnosisSavePart) and the record
+// (TRecordSavePart). The section editors are rich text kept as RTF; the toolbar formats the
+// section last entered; the pop-up menu of every section quotes phrases and templates and
+// saves sections as templates; the print menu prints the record and its documents.
+class TRecordPage : public QWidget, public IEncounterPage {
+    Q_OBJECT
+public:
+    // The diagnosis lists belong to the window, which hands them to the prescription pages'
+    // add and modify too.
+    explicit TRecordPage(TDiagnosisLists& lists, QWidget* parent = nullptr);
+    ~TRecordPage() override;
+
+    TDiagnosisGrids* Grids() const { return m_grids; }
+    TDiagnosisLists& Lists() { return m_lists; }
+
+    // ---- what the window hands the page -------------------------------------------------
+    // The patient panel of the window as the save writes it (none: the save writes none).
+    std::function<std::optional<TRecordPatientPanel>()> PatientPanel;
+    // After a save that wrote the panel: the window shows what was stored.
+    std::function<void(const TRecordPatientPanel&)> PatientPanelSaved;
+    // The phone edit EditBRDH of the window takes the focus (a refused appointment).
+    std::function<void()> FocusPhone;
+    // "过敏及病生理处理": the allergy and physiological-state window of the open visit.
+    std::function<void()> OpenAllergies;
+    // "居民健康信息网(全)": the residents' health net's page of the open patient (the menu
+    // offers it while the net has an address and a patient is open).
+    std::function<void()> OpenHealthNet;
+
+    // ---- widgets, by their names ---------------------------------------------------------
+    QLineEdit* MEdtJzrq = nullptr;   // visit date and time, digits under the mask
+    QLineEdit* MEdtJzsj = nullptr;   // hidden: the visit time "HH:NN:SS"
+    QLineEdit* EdtJzksmc = nullptr;
+    QLineEdit* EdtJzysmc = nullptr;
+    QCheckBox* ChkBoxZRZY = nullptr;  // "择日住院"
+    QToolButton* PrintButton = nullptr;  // "打印病历" with PMenuPrint
+    QMenu* PMenuPrint = nullptr;
+    QAction* MenuItemBfdybl = nullptr;  // "不完全病历打印"
+    QAction* N1 = nullptr;              // "病历另存"
+    QAction* MitemTZBS = nullptr;       // "体质辨识打印"
+    QAction* MitemMXBZDS = nullptr;     // "慢性病诊断书"
+    QAction* MitemYBBLDY = nullptr;     // "医保病历打印"
+    QAction* MitemZQTYSDY = nullptr;    // "知情同意书打印"
+
+    // the rich-text toolbar
+    QWidget* PnlBtn = nullptr;
+    QToolBar* StandardToolBar = nullptr;
+    QToolButton* OpenButton = nullptr;
+    QToolButton* CutButton = nullptr;
+    QToolButton* CopyButton = nullptr;
+    QToolButton* PasteButton = nullptr;
+    QToolButton* UndoButton = nullptr;
+    QToolButton* SelectFont = nullptr;
+    QComboBox* FontName = nullptr;
+    QSpinBox* FontSize = nullptr;
+    QToolButton* BoldButton = nullptr;
+    QToolButton* ItalicButton = nullptr;
+    QToolButton* UnderlineButton = nullptr;
+    QToolButton* LeftAlign = nullptr;
+    QToolButton* CenterAlign = nullptr;
+    QToolButton* RightAlign = nullptr;
+    QToolButton* BulletsButton = nullptr;
+    QToolButton* SpecCharButton = nullptr;
+    QStatusBar* StatusBar = nullptr;
+
+    QTabWidget* PgConBl = nullptr;
+    QWidget* TsCz = nullptr;
+    QWidget* TsFz = nullptr;
+    QWidget* TsBlnr = nullptr;
+    QScrollArea* ScrollBox2 = nullptr;  // first visit
+    QScrollArea* ScrollBox1 = nullptr;  // follow-up
+
+    // first visit
+    QLineEdit* REdtZs = nullptr;
+    QLineEdit* edtFBRQ00 = nullptr;
+    QTextEdit* REdtBs = nullptr;
+    QLineEdit* UEdtWd = nullptr;
+    QLineEdit* UEdtXl = nullptr;
+    QLineEdit* UEdtHx = nullptr;
+    QLineEdit* UEdtSsy = nullptr;
+    QLineEdit* UEdtSzy = nullptr;
+    QWidget* PnlSxmx = nullptr;
+    TExpandComboBox* ECmbSz = nullptr;
+    TExpandComboBox* ECmbSt = nullptr;
+    TExpandComboBox* EcmbMx = nullptr;
+    QTextEdit* REdtTgjc = nullptr;
+    QWidget* PnlZd = nullptr;  // where the diagnosis grids sit on the first visit
+    QTextEdit* REdtJyjc = nullptr;
+    QTextEdit* REdtCl = nullptr;
+    QCheckBox* Check_CZ_LGBZ = nullptr;
+    QWidget* Pnl_CZ_YYLB = nullptr;
+    TExpandComboBox* ExCBox_CZ_YYLB = nullptr;
+    QLineEdit* DateEdit_CZ_YYRQ = nullptr;
+
+    // follow-up
+    QLineEdit* DateEdit1 = nullptr;
+    QTextEdit* REdtBqbh = nullptr;
+    QCheckBox* ChkTgjc = nullptr;   // "体格检查"
+    QCheckBox* ChkBczd = nullptr;   // "补充更正诊断"
+    QWidget* PnlFzTgjc = nullptr;
+    QLineEdit* UEdtFzWd = nullptr;
+    QLineEdit* UEdtFzXl = nullptr;
+    QLineEdit* UEdtFzHx = nullptr;
+    QLineEdit* UEdtFzSsy = nullptr;
+    QLineEdit* UEdtFzSzy = nullptr;
+    QWidget* PnlFzSxmx = nullptr;
+    TExpandComboBox* ECmbFzSz = nullptr;
+    TExpandComboBox* ECmbFzst = nullptr;
+    TExpandComboBox* ECmbFzMx = nullptr;
+    QTextEdit* REdtFztgjc = nullptr;
+    QWidget* PnlFzzd = nullptr;
+    QTextEdit* REdtFzcl = nullptr;
+    QCheckBox* Check_FZ_LGBZ = nullptr;
+    QWidget* Pnl_FZ_YYLB = nullptr;
+    TExpandComboBox* ExCBox_FZ_YYLB = nullptr;
+    QLineEdit* DateEdit_FZ_YYRQ = nullptr;
+
+    // browse
+    QTextEdit* redtBLNR = nullptr;
+
+    // ---- diagnoses' class and the infectious-disease card ----------------------------------
+    // The 诊断分类 button beside the first visit's diagnoses (shown by the window's layout,
+    // enabled while the diagnoses are edited): the ICD picker for the western grid in front.
+    QPushButton* BtnZDFL = nullptr;
+    // The card controls of each sheet (shown by the layout): 传染病, 增加, 修改.
+    QCheckBox* CheckCRB_CZ = nullptr;
+    QPushButton* BtnAdd_CZ = nullptr;
+    QPushButton* BtnUPDATE_CZ = nullptr;
+    QCheckBox* CheckCRB_FZ = nullptr;
+    QPushButton* BtnAdd_FZ = nullptr;
+    QPushButton* BtnUPDATE_FZ = nullptr;
+    void BtnZDFLClick();
+    // BtnAdd_CZClick / BtnAdd_FZClick: the card window for the visit's new card.
+    void BtnAddCardClick();
+    // BtnUPDATE_CZClick / BtnUPDATE_FZClick: the card window on the visit's card.
+    void BtnUpdateCardClick();
+    // CheckCRB_CZClick / CheckCRB_FZClick: ticked on a visit without a card, the doctor is
+    // asked "是否填写传染病报告" and Yes opens the card window.
+    void CheckCrbClick(QCheckBox* box);
+    // While the diagnoses are edited a visit with a card has 修改, one without 传染病 and
+    // 增加; nothing while they are not edited.
+    void SetCRBComponentReadOnly(bool readOnly);
+    // How the card window is shown (the program's ShowReportCard; tests their own).
+    void SetCardShower(TInfectiousCard::CardShower shower);
+
+    // the sections' pop-up menu
+    QMenu* PMenu = nullptr;
+    QAction* PMenuItemYyTjzd = nullptr;
+    QAction* PMenuItemYydyzd = nullptr;
+    QAction* PMenuItemYydxmb = nullptr;
+    QAction* PMenuItemYywzmb = nullptr;
+    QAction* PMenuItemYyjwbl = nullptr;
+    QAction* PMenuItemZtblSaveAs = nullptr;
+    QAction* PMenuItemBlDxSaveAs = nullptr;
+    QAction* DTCD12 = nullptr;
+    QAction* N_JYJCBGCX = nullptr;
+    QAction* N_JMJKXXW = nullptr;
+
+    // ---- loading, clearing and resetting -------------------------------------------------
+    void LoadVisitRecord(DbId GHID);
+    void ClearRecordPage();
+    bool ShowVisitRecord(DbId GHID);
+    // Target shows Source's content with its formatting.
+    static void CopyRichText(const QTextEdit* Source, QTextEdit* Target);
+
+    // ---- the record text ------------------------------------------------------------------
+    // Composes the visit's record text into redtBLNR and stores it (its own unit of work;
+    // a database error is rolled back and shown). A visit of none does nothing.
+    void ComposeRecordText(DbId GHID, bool IncludeNarrative);
+    void ShowRecordText(DbId GHID, bool IncludeNarrative);
+    void TsBlnrShow();
+    void PrintButtonClick(bool incomplete);
+    // "病历另存": the record text saved as an .rtf file the doctor names in a save dialog.
+    void N1Click();
+
+    // ---- editing --------------------------------------------------------------------------
+    void BeginRecordEdit();
+    void TsFzShow();
+    void DTCD12Click();
+
+    // ---- phrases and templates ------------------------------------------------------------
+    // PMenuPopup for the editor the menu opens on.
+    void PMenuPopup(QWidget* editor);
+    // The window's "模板引用" and "另存模板" on this page: the template menu pops up at the
+    // mouse for the section last written in (the page's own entries do the rest).
+    void PopupTemplateMenu();
+    void PMenuItemYyTjzdClick();
+    void PMenuItemYydyzdClick();
+    void PMenuItemYydxmbClick();
+    void PMenuItemYywzmbClick();
+    void PMenuItemYyjwblClick();
+    void PMenuItemZtblSaveAsClick();
+    void PMenuItemBlDxSaveAsClick();
+
+    // ---- the toolbar ----------------------------------------------------------------------
+    QTextEdit* CurrentRichEdit() const { return FCurRichEdit; }
+    void SelectionChange();
+    void ShowRecordCaretPosition();
+    void ShowRecordModified(bool modified);
+    // The file opened into the current edit (rich text or plain text).
+    void LoadRecordTextFile(const QString& FileName);
+    QString RecordFileName() const { return FRecordFileName; }
+    void OpenButtonClick();
+    void SpecCharButtonClick();
+    void SelectFontClick();
+
+    // ---- the five record documents ---------------------------------------------------------
+    void MitemTZBSClick();
+    void MitemYBBLDYClick();
+    void MitemMXBZDSClick();
+    void MitemZQTYSDYClick();
+
+    // ---- IEncounterPage ---------------------------------------------------------------------
+    int Tag() const override { return PageTag::Record; }
+    void Attach(IEncounterFrame* frame) override;
+    void ApplySettings(const TEncounterPageSettings& settings) override;
+    void ShowPage() override;
+    void ResetPage() override;
+    void NewDocument() override;
+    void BeginEdit() override;
+    void CancelEdit(bool activePage) override;
+    void SetReadOnly(bool readOnly) override;
+    void ApplyButtonState(int) override {}
+    void DeleteCurrent() override {}
+    void Quote(bool next) override;
+    void Browse(bool next) override;
+    int EditFlag() const override;
+    std::vector<IVisitSavePart*> SaveParts() override { return {&m_diagnosisPart, &m_recordPart, &m_infectiousPart}; }
+    void EditedPageActivated() override;
+    void WindowActivated() override;
+    // The history section REdtBs, where the window's address fields hand the focus on.
+    QWidget* HistoryEditor() const override;
+
+    TDiagnosisSavePart& DiagnosisPart() { return m_diagnosisPart; }
+    TRecordSavePart& RecordPart() { return m_recordPart; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void buildHeader(QVBoxLayout* layout);
+    void buildToolbar(QVBoxLayout* layout);
+    void buildFirstVisit();
+    void buildFollowUp();
+    void buildBrowse();
+    void buildMenus();
+    QTextEdit* richEdit(QWidget* parent, const char* name, int minHeight);
+    QWidget* vitalsLine(QWidget* parent, QLineEdit** t, QLineEdit** p, QLineEdit** r, QLineEdit** sys,
+                        QLineEdit** dia, const QString& prefix);
+    QWidget* tonguePanel(QWidget* parent, const char* name, TExpandComboBox** tongue, TExpandComboBox** coating,
+                         TExpandComboBox** pulse, const char* tongueName, const char* coatingName,
+                         const char* pulseName);
+    QWidget* appointmentPanel(QWidget* parent, bool firstVisit);
+
+    bool firstVisitActive() const;
+    bool followUpActive() const;
+    bool browseActive() const;
+    void onSubPageChanged(int index);
+    // The diagnosis grids on the sub-page in front (first visit: beside the examination;
+    // follow-up: in PnlFzzd).
+    void placeGrids();
+    void setTcmPanels(bool shown);
+    void setDateTimeMask(bool toMinute);
+    void appointmentChanged(bool firstVisit);
+    void applyAppointmentDefaults();
+    void fillDictionaryCombos();
+    void setWriter();
+    DbSession* session() const;
+    DbId openVisit() const;
+    bool editing() const;
+
+    void prefillFollowUp(bool fromEdit);
+    void applyFirstVisitDefaults();
+    void appendTcmPair();
+
+    void collectDraft(TRecordDraft& draft);
+    TRecordTextInput composeInput(bool includeNarrative) const;
+    void focusField(TRecordField field);
+    void recordSaved(const TRecordDraft& draft, const QByteArray& composed);
+
+    QTextEdit* sectionEditor(QWidget* w) const;
+    int sectionOf(QWidget* editor) const;
+    void appendToEditor(QWidget* editor, const QString& text);
+    void takeRecordContent(const struct TRecordContent& content, bool pastRecord);
+    struct TRecordContent currentContent() const;
+
+    void richTextEnter(QTextEdit* edit);
+    void applyCharFormat(const std::function<void(class QTextCharFormat&)>& change);
+    void navigateBrowse(bool next);
+
+    TDiagnosisLists& m_lists;
+    TDiagnosisGrids* m_grids = nullptr;
+    IEncounterFrame* m_frame = nullptr;
+    TDiagnosisSavePart m_diagnosisPart;
+    TInfectiousCard m_card;
+    TInfectiousSavePart m_infectiousPart;
+    TRecordSavePart m_recordPart;
+    TEncounterPageSettings m_settings;
+    QTextEdit* FCurRichEdit = nullptr;
+    QWidget* m_menuEditor = nullptr;
+    // The visit of the window the page is on (an empty one before the page is attached).
+    VisitContext& visit();
+    const VisitContext& visit() const;
+    VisitContext m_noVisit;
+    bool FToolbarUpdating = false;
+    QString FRecordFileName;
+    bool m_dictionariesFilled = false;
+    QList<QTextEdit*> m_sections;
+    QVBoxLayout* m_firstVisitGridSlot = nullptr;
+    QVBoxLayout* m_followUpGridSlot = nullptr;
+};

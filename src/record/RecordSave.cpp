@@ -1,0 +1,262 @@
+#include "record/RecordSave.h"
+
+#include "common/WsParams.h"
+#include "core/DbError.h"
+#include "core/DbSession.h"
+#include "core/MessageBoxes.h"
+#include "core/Parameter.h"
+#include "core/SqlRoutines.h"
+#include "common/RecordText.h"
+#include "widgets/RecordTextDocument.h"
+#include "widgets/RtfCodec.h"
+
+#include <QDateTime>
+#include <QTextDocument>
+
+namespace {
+
+QString RsParameter(const char* name)
+{
+    return SysParameter ? SysParameter->GetCS(QString::fromLatin1(name), QStringLiteral("N")) : QStringLiteral("N");
+}
+
+// The digits of a "YYYY.MM.DD" text ("YYYYMMDD"), whether or not they make a date.
+QString RsDigits(const QString& text)
+{
+    const QString t = text.trimmed();
+    return t.mid(0, 4) + t.mid(5, 2) + t.mid(8, 2);
+}
+
+// A visit time "YYYYMMDDHHNN" that is a real date and time.
+bool RsValidVisitTime(const QString& digits)
+{
+    if (digits.size() != 12)
+        return false;
+    for (QChar c : digits)
+        if (!c.isDigit())
+            return false;
+    const QDate d(digits.mid(0, 4).toInt(), digits.mid(4, 2).toInt(), digits.mid(6, 2).toInt());
+    const QTime t(digits.mid(8, 2).toInt(), digits.mid(10, 2).toInt());
+    return d.isValid() && t.isValid();
+}
+
+QVariant RsBlob(const QByteArray& rtf)
+{
+    return rtf.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(rtf);
+}
+
+}  // namespace
+
+QString RecordDateDigits(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.size() <= 9)
+        return {};
+    const QDate d = QDate::fromString(RsDigits(t), QStringLiteral("yyyyMMdd"));
+    return d.isValid() ? d.toString(QStringLiteral("yyyyMMdd")) : QString();
+}
+
+TRecordField CheckRecordDraft(const TRecordDraft& draft, const QDate& today, const QString& phone)
+{
+    const TRecordAppointment& a = draft.appointment;
+    const QString todayYmd = today.toString(QStringLiteral("yyyyMMdd"));
+    if (a.panelVisible && (a.index < 0 || a.text.trimmed().isEmpty())) {
+        ShowWarning(QStringLiteral("请选择预约类别!"));
+        return TRecordField::AppointmentKind;
+    }
+    if (a.panelVisible && a.index >= 0 && a.dateVisible) {
+        const QString t = a.dateText.trimmed();
+        if (t.size() < 10) {
+            ShowInfo(QStringLiteral("请选择预约日期!"));
+            return TRecordField::AppointmentDate;
+        }
+        if (RsDigits(t) <= todayYmd) {
+            ShowWarning(QStringLiteral("预约日期要求大于今天!"));
+            return TRecordField::AppointmentDate;
+        }
+        if (RecordDateDigits(t) != RsDigits(t)) {
+            ShowWarning(QStringLiteral("选择的预约日期非有效日期!"));
+            return TRecordField::AppointmentDate;
+        }
+    }
+    if (a.panelVisible && a.index >= 0 && RsParameter("YS_YYJZSBRDHSFBNWK") == QStringLiteral("Y") &&
+        RsParameter("YS_YSSFBJDZDXX") != QStringLiteral("N") && phone.trimmed().isEmpty() &&
+        a.index < int(a.flags.size()) && a.flags.at(size_t(a.index)) >= 0) {
+        ShowWarning(QStringLiteral("选择预约时病人的电话不能为空，请编辑!"));
+        return TRecordField::Phone;
+    }
+    if (RsParameter("YS_GHDJSSFBXTXFBRQ") == QStringLiteral("Y")) {
+        const QString t = draft.firstVisitOnsetText.trimmed();
+        if (t.size() < 10) {
+            ShowInfo(QStringLiteral("请选择发病日期!"));
+            return TRecordField::OnsetDate;
+        }
+        if (RsDigits(t) > todayYmd) {
+            ShowWarning(QStringLiteral("发病日期不能大于今天!"));
+            return TRecordField::OnsetDate;
+        }
+        if (RecordDateDigits(t) != RsDigits(t)) {
+            ShowWarning(QStringLiteral("选择的发病日期非有效日期!"));
+            return TRecordField::OnsetDate;
+        }
+    }
+    return TRecordField::None;
+}
+
+void WriteRecordRow(DbSession& db, const TSaveVisit& visit, const TRecordDraft& d, bool modify)
+{
+    const QString ghh = PadKey(visit.GHH000.trimmed(), 12);
+    const QString onset = RecordDateDigits(d.onsetText);
+    const QString complaint = d.complaint.trimmed().left(100);
+    auto t = [](const QString& v) { return v.trimmed(); };
+    if (modify) {
+        if (d.firstVisit) {
+            db.exec(QStringLiteral("update YS_BRBQB0 set ZS0000=?,SZ0000=?,ST0000=?,MX0000=?,TW0000=?,XTCS00=?,HXCS00=?,"
+                                   "SZY000=?,SSY000=?,SFHC00='0',BS0000=?,TGJC00=?,SYSJC0=?,ZDCLNR=?,FBRQ00=?"
+                                   " where GHH000=?"),
+                    {complaint, t(d.SZ0000), t(d.ST0000), t(d.MX0000), t(d.TW0000), t(d.XTCS00), t(d.HXCS00),
+                     t(d.SZY000), t(d.SSY000), RsBlob(d.BS0000), RsBlob(d.TGJC00), RsBlob(d.SYSJC0),
+                     RsBlob(d.ZDCLNR), onset, ghh});
+        } else {
+            db.exec(QStringLiteral("update YS_BRBQB0 set SZ0000=?,ST0000=?,MX0000=?,TW0000=?,XTCS00=?,HXCS00=?,"
+                                   "SZY000=?,SSY000=?,SFHC00='0',BS0000=?,TGJC00=?,ZDCLNR=?,FBRQ00=? where GHH000=?"),
+                    {t(d.SZ0000), t(d.ST0000), t(d.MX0000), t(d.TW0000), t(d.XTCS00), t(d.HXCS00), t(d.SZY000),
+                     t(d.SSY000), RsBlob(d.BS0000), RsBlob(d.TGJC00), RsBlob(d.ZDCLNR), onset, ghh});
+        }
+        return;
+    }
+    QString visitTime = d.dateDigits.trimmed();
+    if (!RsValidVisitTime(visitTime))
+        visitTime = db.scalar(QStringLiteral("select to_char(localtimestamp,'YYYYMMDDHH24MI')")).toString();
+    // The visit's earlier row goes in the same unit as the new one: a failed save keeps it.
+    db.exec(QStringLiteral("delete from YS_BRBQB0 where GHID00=?"), {visit.GHID00.toDb()});
+    const QVariant doctor = visit.doctorId.trimmed().isEmpty() ? QVariant() : QVariant(visit.doctorId.trimmed().toLongLong());
+    if (d.firstVisit) {
+        db.exec(QStringLiteral("insert into YS_BRBQB0 (ZS0000,SZ0000,ST0000,MX0000,TW0000,XTCS00,HXCS00,SZY000,SSY000,"
+                               "BS0000,TGJC00,SYSJC0,ZDCLNR,GHID00,BRBQID,GHH000,SFCZ00,SFHC00,JZYS00,SJYS00,JZRQSJ,"
+                               "CZRQ00,CZSJ00,JZYSXM,FBRQ00) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
+                               "nextval('SQ_YS_BRBQB0_BRBQID'),?,'1','0',?,0,?,to_char(localtimestamp,'YYYYMMDD'),"
+                               "to_char(localtimestamp,'HH24:MI:SS'),?,?)"),
+                {complaint, t(d.SZ0000), t(d.ST0000), t(d.MX0000), t(d.TW0000), t(d.XTCS00), t(d.HXCS00),
+                 t(d.SZY000), t(d.SSY000), RsBlob(d.BS0000), RsBlob(d.TGJC00), RsBlob(d.SYSJC0), RsBlob(d.ZDCLNR),
+                 visit.GHID00.toDb(), ghh, doctor, visitTime, visit.empName, onset});
+    } else {
+        db.exec(QStringLiteral("insert into YS_BRBQB0 (SZ0000,ST0000,MX0000,TW0000,XTCS00,HXCS00,SZY000,SSY000,"
+                               "BS0000,TGJC00,ZDCLNR,GHID00,BRBQID,GHH000,SFCZ00,SFHC00,JZYS00,SJYS00,JZRQSJ,CZRQ00,"
+                               "CZSJ00,JZYSXM,FBRQ00) values (?,?,?,?,?,?,?,?,?,?,?,?,nextval('SQ_YS_BRBQB0_BRBQID'),?,"
+                               "'0','0',?,0,?,to_char(localtimestamp,'YYYYMMDD'),to_char(localtimestamp,'HH24:MI:SS'),"
+                               "?,?)"),
+                {t(d.SZ0000), t(d.ST0000), t(d.MX0000), t(d.TW0000), t(d.XTCS00), t(d.HXCS00), t(d.SZY000),
+                 t(d.SSY000), RsBlob(d.BS0000), RsBlob(d.TGJC00), RsBlob(d.ZDCLNR), visit.GHID00.toDb(), ghh, doctor,
+                 visitTime, visit.empName, onset});
+    }
+    if (WsParams.YS_YQBGBZSFKYXG == QStringLiteral("N"))
+        db.exec(QStringLiteral("update YS_BRBQB0 set YQBGBZ='1' where GHID00=? and exists (select 1 from YS_CRBDJ0"
+                               " where MZID00=?)"),
+                {visit.GHID00.toDb(), visit.GHID00.toDb()});
+}
+
+void WriteRecordRegistrationFlags(DbSession& db, const TSaveVisit& visit, const TRecordDraft& d)
+{
+    const QVariant ghid = visit.GHID00.toDb();
+    db.exec(QStringLiteral("update SF_BRXXB0 set SFLG00=? where GHID00=?"),
+            {d.observed ? QStringLiteral("Y") : QStringLiteral("N"), ghid});
+    db.exec(QStringLiteral("update SF_BRXXB0 set SFZRZY=? where GHID00=?"),
+            {d.admissionDay ? QStringLiteral("Y") : QStringLiteral("N"), ghid});
+    const TRecordAppointment& a = d.appointment;
+    if (!a.panelVisible)
+        return;
+    // A registration without an appointment keeps no kind (the column holds numbers) and a
+    // blank day.
+    const QVariant code = a.code.trimmed().isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(a.code.trimmed());
+    if (a.index >= 0 && a.dateVisible) {
+        db.exec(QStringLiteral("update SF_BRXXB0 set YYLBID=CAST(? AS numeric),YYKBRQ=? where GHID00=?"),
+                {code, RecordDateDigits(a.dateText), ghid});
+    } else if (a.index >= 0) {
+        const int days = a.index < int(a.flags.size()) ? a.flags.at(size_t(a.index)) : 0;
+        db.exec(QStringLiteral("update SF_BRXXB0 set YYLBID=CAST(? AS numeric),YYKBRQ=CASE WHEN CAST(? AS integer)<0"
+                               " THEN ' ' ELSE to_char(localtimestamp+make_interval(days=>CAST(? AS integer)),"
+                               "'YYYYMMDD') END where GHID00=?"),
+                {code, days, days, ghid});
+    } else {
+        db.exec(QStringLiteral("update SF_BRXXB0 set YYLBID=NULL,YYKBRQ=' ' where GHID00=?"), {ghid});
+    }
+}
+
+QString RecordPanelAddress(const TRecordPatientPanel& p)
+{
+    if (!p.city.trimmed().isEmpty() || p.fullAddress.trimmed().isEmpty())
+        return p.province.trimmed() + p.city.trimmed() + p.county.trimmed() + p.village.trimmed();
+    return p.fullAddress.trimmed();
+}
+
+void WriteRecordPatientPanel(DbSession& db, const TSaveVisit& visit, const TRecordPatientPanel& p)
+{
+    const QString mode = WsParams.YS_YSSFBJDZDXX;
+    const QVariant patient = visit.BRID00.toDb();
+    if (mode == QStringLiteral("Y")) {
+        db.exec(QStringLiteral("update SF_BRXXB0 set ZDFF00=?,ZLFA00=? where GHH000=?"),
+                {p.ZDFF00, p.ZLFA00, PadKey(visit.GHH000.trimmed(), 12)});
+        db.exec(QStringLiteral("update BM_BRXXB0 set BRZY00=?,BRDH00=?,BRJTDZ=?,BRSZSF=?,BRSZS0=?,BRSZZ0=?,BRSZC0=?,"
+                               "BRSZQY=? where BRID00=?"),
+                {p.occupation.trimmed(), p.phone.trimmed(), RecordPanelAddress(p), p.province.trimmed(),
+                 p.city.trimmed(), p.county.trimmed(), p.village.trimmed(), QString::number(p.region), patient});
+        db.exec(QStringLiteral("update BM_BRXXB0 set SFYDY0=? where BRID00=?"),
+                {p.athlete ? QStringLiteral("Y") : QStringLiteral("N"), patient});
+    } else if (mode == QStringLiteral("M")) {
+        db.exec(QStringLiteral("update BM_BRXXB0 set BRJTDZ=?,BRDH00=? where BRID00=?"),
+                {p.fullAddress.trimmed(), p.phone.trimmed(), patient});
+    }
+}
+
+// ---- the part ------------------------------------------------------------------------------
+
+bool TRecordSavePart::TakesPart(const TSaveRun&) const
+{
+    return m_recordFlag() != 0;
+}
+
+bool TRecordSavePart::CheckBeforeSave(TSaveRun&)
+{
+    m_draft = TRecordDraft();
+    m_composed.clear();
+    if (collect)
+        collect(m_draft);
+    const TRecordField refused = CheckRecordDraft(m_draft, ServerNow().date(), phone ? phone() : QString());
+    if (refused == TRecordField::None)
+        return true;
+    if (focus)
+        focus(refused);
+    return false;
+}
+
+void TRecordSavePart::Write(UnitOfWork&, TSaveRun& run)
+{
+    DbSession& db = run.db();
+    const TSaveVisit& visit = run.visit();
+    WriteRecordRow(db, visit, m_draft, m_recordFlag() == 1);
+    WriteRecordRegistrationFlags(db, visit, m_draft);
+    if (m_draft.patientPanel)
+        WriteRecordPatientPanel(db, visit, *m_draft.patientPanel);
+    if (WsParams.MZYS_ZLDSFXSSM == 'Y') {
+        try {
+            TRecordTextInput in = m_draft.composeInput;
+            in.visitId = visit.GHID00.toDb();
+            in.regNo = visit.GHH000;
+            in.record = ReadCaseRecord(db, in.visitId);
+            QTextDocument text;
+            AppendRecordText(text, ComposeRecordLines(db, in));
+            m_composed = DocumentToRtf(text);
+            StoreVisitRecordText(db, in.visitId, visit.GHH000, visit.BRID00.toDb(), visit.doctorId, m_composed);
+        } catch (const DbError& e) {
+            m_composed.clear();
+            throw TSaveStopped(TSaveStop::database(visit.windowCaption, e));
+        }
+    }
+}
+
+void TRecordSavePart::AfterCommit(TSaveRun&)
+{
+    if (saved)
+        saved(m_draft, m_composed);
+}

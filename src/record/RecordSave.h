@@ -1,0 +1,123 @@
+#pragma once
+#include "common/RecordText.h"
+#include "common/VisitSave.h"
+#include "core/DbId.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class DbSession;
+
+// The record page's share of the visit's one save: what the page holds when the save
+// starts, as plain values (TRecordDraft), the checks before anything is written and the
+// writes of the record row (YS_BRBQB0), the registration's flags and appointment
+// (SF_BRXXB0), the patient panel (BM_BRXXB0) and the composed record text (YS_BRBL00),
+// all inside the visit's one unit of work after the diagnoses (TDiagnosisSavePart).
+
+// The patient panel of the encounter window as the record save writes it (the doctor edits
+// it while the record page is in edit).
+struct TRecordPatientPanel {
+    QString province, city, county, village;  // edBRDZSF, edBRDZS0, edBRDZZ0, edBRDZC0
+    QString fullAddress;                       // EdtBRDZ0
+    QString occupation;                        // edBRZY00
+    QString phone;                             // EditBRDH
+    int region = 0;                            // RadioGQY: 0 区域内, 1 区域外
+    bool athlete = false;                      // ChBAYHYDY
+    QString ZDFF00, ZLFA00;                    // the checked indexes of ChLBZDFF, ChLBZLFA
+};
+
+// The appointment fields of one sub-page.
+struct TRecordAppointment {
+    bool panelVisible = false;  // Pnl_CZ_YYLB / Pnl_FZ_YYLB
+    int index = -1;             // the kind chosen in ExCBox_…_YYLB, -1 none
+    QString code;               // its code (NBBH00)
+    QString text;               // the combo's text
+    bool dateVisible = false;   // DateEdit_…_YYRQ
+    QString dateText;           // its text, "YYYY.MM.DD" when set
+    std::vector<int> flags;     // the kinds' day counts (FFirstVisitAppointmentFlags …)
+};
+
+// Where a refusal puts the cursor.
+enum class TRecordField { None, AppointmentKind, AppointmentDate, Phone, OnsetDate };
+
+// What the record page holds when the save starts.
+struct TRecordDraft {
+    bool firstVisit = true;  // the first-visit sub-page is the one shown (else follow-up)
+    QString dateDigits;      // MEdtJzrq: "YYYYMMDDHHNN" (or to the hour)
+    QString complaint;       // REdtZs
+    QString TW0000, XTCS00, HXCS00, SSY000, SZY000;  // the sub-page's vital signs
+    QString SZ0000, ST0000, MX0000;                  // its tongue, coating and pulse
+    QByteArray BS0000, TGJC00, SYSJC0, ZDCLNR;       // its rich sections (RTF)
+    QString onsetText;            // the sub-page's onset edit (edtFBRQ00 / DateEdit1)
+    QString firstVisitOnsetText;  // edtFBRQ00, which the onset check reads on both
+    bool observed = false;        // Check_CZ_LGBZ / Check_FZ_LGBZ
+    bool admissionDay = false;    // ChkBoxZRZY
+    TRecordAppointment appointment;
+    std::optional<TRecordPatientPanel> patientPanel;
+    // The record text when the save composes it (MZYS_ZLDSFXSSM "Y").
+    TRecordTextInput composeInput;
+};
+
+// Checks 2 to 5 of the record's save, before anything is written: the appointment kind
+// ("请选择预约类别!"), its date ("请选择预约日期!", "预约日期要求大于今天!", "选择的预约日期非
+// 有效日期!"), the phone an appointment needs ("选择预约时病人的电话不能为空，请编辑!") and,
+// with YS_GHDJSSFBXTXFBRQ "Y", the onset date ("请选择发病日期!", "发病日期不能大于今天!",
+// "选择的发病日期非有效日期!"). Shows the refusal and answers the field to focus; None when the
+// draft passes. Today is the server's date.
+TRecordField CheckRecordDraft(const TRecordDraft& draft, const QDate& today, const QString& phone);
+
+// The date of a "YYYY.MM.DD" edit text as "YYYYMMDD" when the trimmed text is longer than
+// 9 characters; empty otherwise (and for a text that is no date).
+QString RecordDateDigits(const QString& text);
+
+// The record row of a visit: an update by the registration number when modifying
+// (EditFlagRecord 1), else the visit's row replaced: any row of the visit deleted and the
+// new one inserted (visit time replaced by the server's when it is no valid date and time,
+// doctor, server date and time of the insert, first-visit or follow-up). With
+// YS_YQBGBZSFKYXG "N" a new record is marked reported when the visit has a report card.
+// Inside the caller's unit; database errors reach the caller.
+void WriteRecordRow(DbSession& db, const TSaveVisit& visit, const TRecordDraft& draft, bool modify);
+// The registration's observation and admission flags and, when the sub-page's appointment
+// panel shows, its appointment kind and date.
+void WriteRecordRegistrationFlags(DbSession& db, const TSaveVisit& visit, const TRecordDraft& draft);
+// The patient panel (YS_YSSFBJDZDXX "Y": occupation, phone, address parts, area and the
+// athlete flag; "M": the whole address and the phone) and, with "Y", the registration's
+// diagnosis methods and treatment plan. Nothing for other values.
+void WriteRecordPatientPanel(DbSession& db, const TSaveVisit& visit, const TRecordPatientPanel& panel);
+// The address written for a panel: the four parts joined when the city part is set or the
+// whole-address edit is empty, else the whole address.
+QString RecordPanelAddress(const TRecordPatientPanel& panel);
+
+// The record's part of the save (step Record, after the diagnoses' part of the same page).
+class TRecordSavePart : public IVisitSavePart {
+public:
+    // recordFlag: the record page's edit flag of the visit being saved.
+    explicit TRecordSavePart(std::function<int()> recordFlag) : m_recordFlag(std::move(recordFlag)) {}
+
+    int SaveStep() const override { return SaveStep::Record; }
+    bool TakesPart(const TSaveRun& run) const override;
+    bool CheckBeforeSave(TSaveRun& run) override;
+    void Write(UnitOfWork& work, TSaveRun& run) override;
+    void AfterCommit(TSaveRun& run) override;
+
+    // The page's values when the save starts (the page fills the draft).
+    std::function<void(TRecordDraft&)> collect;
+    // A refusal's field takes the focus.
+    std::function<void(TRecordField)> focus;
+    // The phone of the patient panel (EditBRDH) the appointment check reads.
+    std::function<QString()> phone;
+    // After the commit: the draft written, and the composed text's RTF when the save
+    // composed it (empty otherwise).
+    std::function<void(const TRecordDraft&, const QByteArray& composed)> saved;
+
+    const TRecordDraft& Draft() const { return m_draft; }
+
+private:
+    std::function<int()> m_recordFlag;
+    TRecordDraft m_draft;
+    QByteArray m_composed;
+};

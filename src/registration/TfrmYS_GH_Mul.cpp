@@ -1,0 +1,425 @@
+#include "registration/TfrmYS_GH_Mul.h"
+
+#include "common/Checks.h"
+#include "common/DbErrorText.h"
+#include "common/WsParams.h"
+#include "core/DataModule.h"
+#include "core/DbError.h"
+#include "core/DbSession.h"
+#include "core/MessageBoxes.h"
+#include "core/Session.h"
+#include "core/SqlRoutines.h"
+#include "core/StoredProc.h"
+#include "core/UnitOfWork.h"
+#include "core_ui/ModalDialogs.h"
+#include "outside/CardReading.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QString mulMoneyText(Money m)
+{
+    return m.toDb().toString();
+}
+
+QLineEdit* mulReadOnlyEdit(QWidget* parent, const char* name)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setReadOnly(true);
+    return e;
+}
+
+DbId mulPatientId(double patient)
+{
+    return patient > 0 ? DbId(qint64(patient)) : DbId::none();
+}
+
+}  // namespace
+
+TfrmYS_GH_Mul::TfrmYS_GH_Mul(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmYS_GH_Mul"));
+    setWindowTitle(QStringLiteral("挂号"));
+    m_readCard = [](QString& patientId) {
+        QString cardNo, faceNo;
+        int employee = 0;
+        return ReadICCard(QStringLiteral("1"), cardNo, employee, patientId, faceNo);
+    };
+    auto* layout = new QVBoxLayout(this);
+
+    auto* patientBox = new QGroupBox(QStringLiteral("病人信息："), this);
+    auto* pg = new QGridLayout(patientBox);
+    Edtxm = mulReadOnlyEdit(patientBox, "Edtxm");
+    Edtxb = mulReadOnlyEdit(patientBox, "Edtxb");
+    UMEdtCsrq = mulReadOnlyEdit(patientBox, "UMEdtCsrq");
+    EdtFb = mulReadOnlyEdit(patientBox, "EdtFb");
+    pg->addWidget(new QLabel(QStringLiteral("姓名:"), patientBox), 0, 0);
+    pg->addWidget(Edtxm, 0, 1);
+    pg->addWidget(new QLabel(QStringLiteral("性别:"), patientBox), 0, 2);
+    pg->addWidget(Edtxb, 0, 3);
+    pg->addWidget(new QLabel(QStringLiteral("出生日期:"), patientBox), 1, 0);
+    pg->addWidget(UMEdtCsrq, 1, 1);
+    pg->addWidget(new QLabel(QStringLiteral("费    别:"), patientBox), 1, 2);
+    pg->addWidget(EdtFb, 1, 3);
+    BitBtn1 = new QPushButton(QStringLiteral("读卡(&R)"), patientBox);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    pg->addWidget(BitBtn1, 0, 4, 2, 1);
+    layout->addWidget(patientBox);
+
+    auto* regBox = new QGroupBox(QStringLiteral("挂号信息："), this);
+    auto* rg = new QGridLayout(regBox);
+    ECmbGhlb = new QComboBox(regBox);
+    ECmbGhlb->setObjectName(QStringLiteral("ECmbGhlb"));
+    ECmbGhlb->installEventFilter(this);
+    edtNumber = new QSpinBox(regBox);
+    edtNumber->setObjectName(QStringLiteral("edtNumber"));
+    edtNumber->setRange(1, 20);
+    edtNumber->setValue(1);
+    ChkHz = new QCheckBox(QStringLiteral("复诊"), regBox);
+    ChkHz->setObjectName(QStringLiteral("ChkHz"));
+    ChkBoxLnyd = new QCheckBox(QStringLiteral("老年优待"), regBox);
+    ChkBoxLnyd->setObjectName(QStringLiteral("ChkBoxLnyd"));
+    ECmbYxjb = new QComboBox(regBox);
+    ECmbYxjb->setObjectName(QStringLiteral("ECmbYxjb"));
+    ECmbYxjb->setVisible(false);
+    rg->addWidget(new QLabel(QStringLiteral("挂号类别:"), regBox), 0, 0);
+    rg->addWidget(ECmbGhlb, 0, 1);
+    rg->addWidget(new QLabel(QStringLiteral("挂 号 数："), regBox), 0, 2);
+    rg->addWidget(edtNumber, 0, 3);
+    rg->addWidget(ChkHz, 1, 1);
+    rg->addWidget(ChkBoxLnyd, 1, 3);
+    layout->addWidget(regBox);
+
+    Panel1 = new QLabel(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    layout->addWidget(Panel1);
+    auto* buttons = new QHBoxLayout;
+    BtnConfirm = new QPushButton(QStringLiteral("挂号(&G)"), this);
+    BtnConfirm->setObjectName(QStringLiteral("BtnConfirm"));
+    BtnConfirm->setDefault(true);
+    BtnHelp = new QPushButton(QStringLiteral("显示有效挂号"), this);
+    BtnHelp->setObjectName(QStringLiteral("BtnHelp"));
+    BtnExit = new QPushButton(QStringLiteral("退出(&X)"), this);
+    BtnExit->setObjectName(QStringLiteral("BtnExit"));
+    buttons->addWidget(BtnHelp);
+    buttons->addStretch(1);
+    buttons->addWidget(BtnConfirm);
+    buttons->addWidget(BtnExit);
+    layout->addLayout(buttons);
+
+    connect(BitBtn1, &QPushButton::clicked, this, &TfrmYS_GH_Mul::BitBtn1Click);
+    connect(ECmbGhlb, &QComboBox::currentIndexChanged, this, [this] { ECmbGhlbChange(); });
+    connect(ChkHz, &QCheckBox::clicked, this, [this] { ECmbGhlbChange(); });
+    connect(ChkBoxLnyd, &QCheckBox::clicked, this, [this] { ECmbGhlbChange(); });
+    connect(BtnConfirm, &QPushButton::clicked, this, &TfrmYS_GH_Mul::BtnConfirmClick);
+    connect(BtnHelp, &QPushButton::clicked, this, &TfrmYS_GH_Mul::BtnHelpClick);
+    connect(BtnExit, &QPushButton::clicked, this, &TfrmYS_GH_Mul::BtnExitClick);
+}
+
+void TfrmYS_GH_Mul::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+bool TfrmYS_GH_Mul::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == ECmbGhlb && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Space) {
+        ECmbGhlb->showPopup();
+        return true;
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+void TfrmYS_GH_Mul::ClearPatient()
+{
+    m_patient = 0;
+    for (QLineEdit* e : {Edtxm, Edtxb, UMEdtCsrq, EdtFb})
+        e->clear();
+    ChkBoxLnyd->setChecked(false);
+}
+
+// The categories the department, doctor and patient may register, as sf_ys_ghxz00 lists them.
+bool TfrmYS_GH_Mul::fillCategories(double patient)
+{
+    DbSession& db = frmDB->DBHis;
+    const QSignalBlocker block(ECmbGhlb);
+    ECmbGhlb->clear();
+    const QVariant patientValue = patient > 0 ? QVariant(qint64(patient)) : QVariant(0);
+    const QStringList allowed = db.scalar(QStringLiteral("select sf_ys_ghxz00(?,?,?)"),
+                                          {Login().CurDeptNo, Login().CurEmpNo, patientValue})
+                                    .toString()
+                                    .split(u',', Qt::SkipEmptyParts);
+    auto rows = db.exec(QStringLiteral("select LBBH00, LBMC00 from BM_GHLBB0 where coalesce(SFYX00,'Y')='Y'"
+                                       " and LBBH00 = ANY(CAST(? AS numeric[])) order by LBBH00"),
+                        {SqlArrayValue(allowed)});
+    while (rows.next())
+        ECmbGhlb->addItem(rows.text(1).trimmed(), rows.text(0).trimmed());
+    return ECmbGhlb->count() > 0;
+}
+
+void TfrmYS_GH_Mul::FormShow()
+{
+    ClearPatient();
+    try {
+        fillCategories(0);
+        ECmbYxjb->clear();
+        auto priorities = frmDB->DBHis.exec(QStringLiteral("select HZLBMC, HZLB00 from BM_HZLB00 order by HZLB00"));
+        while (priorities.next())
+            ECmbYxjb->addItem(priorities.text(0).trimmed(), priorities.text(1).trimmed());
+    } catch (const DbError& e) {
+        ShowDBError(windowTitle(), e);
+        return;
+    }
+    if (ECmbGhlb->count() == 0) {
+        ShowWarning(QStringLiteral("没有有效的挂号类别！"));
+        return;
+    }
+    {
+        const QSignalBlocker block(ECmbGhlb);
+        ECmbGhlb->setCurrentIndex(0);
+    }
+    m_total = Money();
+    m_cash = Money();
+    showFee();
+}
+
+void TfrmYS_GH_Mul::showFee()
+{
+    Panel1->setText(QStringLiteral("挂号费用:") + mulMoneyText(m_total) + QStringLiteral("元，其中现金支付:") +
+                    mulMoneyText(m_cash) + QStringLiteral("元"));
+}
+
+void TfrmYS_GH_Mul::BitBtn1Click()
+{
+    QString patientText;
+    if (!m_readCard || !m_readCard(patientText))
+        return;
+    ClearPatient();
+    const double patient = patientText.trimmed().toDouble();
+    if (patient <= 0) {
+        ShowWarning(QStringLiteral("无效卡"));
+        return;
+    }
+    try {
+        DbSession& db = frmDB->DBHis;
+        fillCategories(patient);
+        auto row = db.exec(QStringLiteral("select brxm00,brcsrq,brxb00,fbmc00 from bm_brxxb0 a,bm_brfbb0 b"
+                                          " where a.fbbh00=b.fbbh00 and brid00=?"),
+                           {qint64(patient)});
+        if (!row.next()) {
+            ClearPatient();
+            ShowWarning(QStringLiteral("无此病人信息！"));
+            return;
+        }
+        m_patient = patient;
+        Edtxm->setText(row.text(0).trimmed());
+        UMEdtCsrq->setText(row.text(1).trimmed());
+        Edtxb->setText(row.text(2).trimmed());
+        EdtFb->setText(row.text(3).trimmed());
+        if (ECmbGhlb->count() == 0) {
+            ShowWarning(QStringLiteral("没有有效的挂号类别！"));
+            return;
+        }
+        {
+            const QSignalBlocker block(ECmbGhlb);
+            ECmbGhlb->setCurrentIndex(0);
+            // A staff member registers in the staff category, or in none when he may not.
+            if (!db.exec(QStringLiteral("select 1 from bm_ygbm00 where brid00=?"), {qint64(patient)}).isEmpty())
+                ECmbGhlb->setCurrentIndex(ECmbGhlb->findData(QStringLiteral("10")));
+        }
+    } catch (const DbError& e) {
+        ShowDBError(windowTitle(), e);
+        return;
+    }
+    ECmbGhlbChange();
+}
+
+void TfrmYS_GH_Mul::ECmbGhlbChange()
+{
+    m_total = Money();
+    m_cash = Money();
+    m_feeOk = false;
+    if (ECmbGhlb->currentIndex() >= 0)
+        m_feeOk = CalcRegFee(ECmbGhlb->currentData().toString(), ChkHz->isChecked() ? QStringLiteral("1") : QStringLiteral("0"),
+                   ChkBoxLnyd->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"), QStringLiteral("N"),
+                   Login().CurDeptNo, mulPatientId(m_patient), m_total, m_cash, Login().CurEmpNo, DbId(0));
+    showFee();
+}
+
+void TfrmYS_GH_Mul::BtnConfirmClick()
+{
+    if (ECmbGhlb->currentIndex() < 0) {
+        ShowWarning(QStringLiteral("请选择挂号类别"));
+        return;
+    }
+    if (EdtFb->text().trimmed() == u"医保" && WsParams.MZYS_YBBRYXGH != 'Y') {
+        ShowInfo(QStringLiteral("医保病人不能在医生工作站挂号，请到收费处挂号后再来就诊！"));
+        return;
+    }
+    if (m_patient <= 0 || Edtxm->text().trimmed().isEmpty()) {
+        ShowWarning(QStringLiteral("没有病人信息"));
+        return;
+    }
+    DbSession& db = frmDB->DBHis;
+    const qint64 patient = qint64(m_patient);
+    QString recordNo;
+    try {
+        const QVariant v = db.scalar(QStringLiteral("select brblh0 from bm_brxxb0 where brid00=?"), {patient});
+        recordNo = v.isNull() ? QString() : v.toString().trimmed();
+    } catch (const DbError& e) {
+        ShowDBError(windowTitle(), e);
+        return;
+    }
+    if (recordNo.isEmpty()) {
+        ShowWarning(QStringLiteral("病人没有病历号，不能挂号!"));
+        return;
+    }
+    // The fee of every registration is known before the first one is written.
+    if (!m_feeOk)
+        ECmbGhlbChange();
+    if (!m_feeOk)
+        return;
+
+    TStoredProc& sp = frmDB->SP_SF_BRGHXX;
+    const QString category = ECmbGhlb->currentData().toString();
+    const QString categoryName = ECmbGhlb->currentText();
+    QStringList numbers;
+    QString userMsg, systemMsg;
+    bool failed = false;
+    try {
+        UnitOfWork work(db);
+        for (int i = 0; i < edtNumber->value(); ++i) {
+            sp.setParam(QStringLiteral("AS_GHH000"), QString());
+            sp.setParam(QStringLiteral("AS_YBGHH0"), QStringLiteral("0"));
+            sp.setParam(QStringLiteral("AS_BRBLH0"), recordNo);
+            sp.setParam(QStringLiteral("AS_GHLBMC"), categoryName);
+            sp.setParam(QStringLiteral("AD_BRID00"), patient);
+            sp.setParam(QStringLiteral("AS_SFCZ00"), ChkHz->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+            sp.setParam(QStringLiteral("AS_XM0000"), Edtxm->text());
+            sp.setParam(QStringLiteral("AS_XB0000"), Edtxb->text());
+            sp.setParam(QStringLiteral("AS_CSRQ00"), UMEdtCsrq->text());
+            sp.setParam(QStringLiteral("AS_FBMC00"), EdtFb->text());
+            sp.setParam(QStringLiteral("AD_GHY000"), Login().CurEmpNo);
+            sp.setParam(QStringLiteral("AS_GHYXM0"), Login().CurEmpName);
+            sp.setParam(QStringLiteral("AD_CZYKS0"), Login().CurDeptNo);
+            sp.setParam(QStringLiteral("AD_GHKS00"), Login().CurDeptNo);
+            sp.setParam(QStringLiteral("AD_JZYS00"), Login().CurEmpNo);
+            sp.setParam(QStringLiteral("AS_JZYSXM"), Login().CurEmpName);
+            sp.setParam(QStringLiteral("AS_YJJXH0"), QStringLiteral("0"));
+            sp.setParam(QStringLiteral("AD_GHF000"), m_total.toDb());
+            sp.setParam(QStringLiteral("AD_GRZHZF"), 0);
+            sp.setParam(QStringLiteral("AD_TCJJZF"), 0);
+            sp.setParam(QStringLiteral("AD_ZFJE00"), m_cash.toDb());
+            sp.setParam(QStringLiteral("AS_ZPZH00"), QStringLiteral("0"));
+            sp.setParam(QStringLiteral("AS_YBID00"), QStringLiteral("0"));
+            sp.setParam(QStringLiteral("AS_YBKH00"), QStringLiteral("0"));
+            sp.setParam(QStringLiteral("AS_GHRQ00"), QString());
+            sp.setParam(QStringLiteral("AS_SFYYGH"), QStringLiteral("N"));
+            sp.setParam(QStringLiteral("AS_SFSBLF"), QStringLiteral("N"));
+            sp.setParam(QStringLiteral("AS_CZBZ00"), QStringLiteral("0"));
+            sp.setParam(QStringLiteral("AS_BRZY00"), QString());
+            sp.setParam(QStringLiteral("AS_BRMZ00"), QString());
+            sp.setParam(QStringLiteral("AS_BRZJLX"), QStringLiteral("身份证"));
+            sp.setParam(QStringLiteral("AS_BRZJBH"), QVariant());
+            sp.setParam(QStringLiteral("AS_TYDWMC"), QVariant());
+            sp.setParam(QStringLiteral("AS_GFZH00"), QStringLiteral(" "));
+            sp.setParam(QStringLiteral("AS_SFNLYD"), ChkBoxLnyd->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
+            sp.setParam(QStringLiteral("AS_HZLB00"), ECmbYxjb->currentText().trimmed());
+            sp.setParam(QStringLiteral("AS_BRJTDZ"), QString());
+            sp.setParam(QStringLiteral("AS_FPXH00"), QStringLiteral("0"));
+            sp.setParam(QStringLiteral("AS_ZSQGFF"), QStringLiteral("N"));
+            sp.ExecProc(db);
+            userMsg = sp.ParamByName(QStringLiteral("AS_YHMSG0")).asString();
+            systemMsg = sp.ParamByName(QStringLiteral("AS_SYSMSG")).asString();
+            if (!userMsg.isEmpty() || !systemMsg.isEmpty()) {
+                failed = true;
+                break;  // the unit rolls back the earlier registrations of this click
+            }
+            numbers << sp.ParamByName(QStringLiteral("AS_GHH000")).asString().trimmed();
+        }
+        if (!failed)
+            work.commit();
+    } catch (const DbError& e) {
+        failed = true;
+        if (userMsg.isEmpty() && systemMsg.isEmpty())
+            systemMsg = e.text();
+    }
+    if (failed) {
+        // Shown after the rollback: nothing of this click is kept.
+        ShowDetailMessage(QStringLiteral("保存出错"), userMsg + systemMsg);
+        return;
+    }
+    if (categoryName != u"本院职工" && WsParams.MZYS_GHLBTSYZ == 'Y')
+        WsParams.DefaultGhlbBh = category.toInt();
+    ShowInfo(QStringLiteral("挂号成功!挂号号为: \n") + numbers.join(QStringLiteral("、")) + QStringLiteral(" !"));
+    accept();
+}
+
+void TfrmYS_GH_Mul::BtnHelpClick()
+{
+    if (m_patient <= 0)
+        return;
+    TfrmYJ_ShowYxgh list(this);
+    try {
+        if (list.Open(m_patient) == 0) {
+            ShowWarning(QStringLiteral("病人没有有效挂号！"));
+            return;
+        }
+    } catch (const DbError& e) {
+        ShowDBError(windowTitle(), e);
+        return;
+    }
+    RunModal(&list);
+}
+
+TfrmYJ_ShowYxgh::TfrmYJ_ShowYxgh(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmYJ_ShowYxgh"));
+    setWindowTitle(QStringLiteral("有效挂号"));
+    auto* layout = new QVBoxLayout(this);
+    DBGrid1 = new QTableWidget(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setColumnCount(8);
+    DBGrid1->setHorizontalHeaderLabels({QStringLiteral("挂号号"), QStringLiteral("挂号类别"), QStringLiteral("挂号日期"),
+                                        QStringLiteral("挂号操作"), QStringLiteral("接诊医生"), QStringLiteral("接诊日期"),
+                                        QStringLiteral("初/复"), QStringLiteral("退回")});
+    layout->addWidget(DBGrid1);
+}
+
+int TfrmYJ_ShowYxgh::Open(double patient)
+{
+    auto rows = frmDB->DBHis.exec(
+        QStringLiteral("select G.GHH000,L.LBMC00,G.GHRQ00||' '||SUBSTR(G.GHSJ00,1,5) GHRQSJ,"
+                       "G.GHYXM0,JZYSXM,JZRQ00,case G.SFCZ00 when '0' then '初诊' when '1' then '复诊' end SFCZ00,"
+                       "case G.THBZ00 when '0' then '已退' end THBZ00 from VW_YS_YXGH00 g,BM_GHLBB0 L "
+                       "where BRID00=? AND G.GHLB00=L.LBBH00 order by G.GHH000"),
+        {qint64(patient)});
+    DBGrid1->setRowCount(0);
+    while (rows.next()) {
+        const int r = DBGrid1->rowCount();
+        DBGrid1->insertRow(r);
+        for (int c = 0; c < DBGrid1->columnCount(); ++c)
+            DBGrid1->setItem(r, c, new QTableWidgetItem(rows.text(c).trimmed()));
+    }
+    return DBGrid1->rowCount();
+}

@@ -1,0 +1,897 @@
+#include "templates/RecordTemplateDialogs.h"
+
+#include "common/DbErrorText.h"
+#include "core/DataModule.h"
+#include "core/DbError.h"
+#include "core/DbResult.h"
+#include "core/MessageBoxes.h"
+#include "core/Session.h"
+#include "core/SqlRoutines.h"
+#include "core/UnitOfWork.h"
+#include "core_ui/WindowRegistry.h"
+#include "templates/TemplateTree.h"
+#include "widgets/RtfCodec.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+DbSession& RtdDb()
+{
+    if (!frmDB)
+        throw DbError(QStringLiteral("数据库没有连接"));
+    return frmDB->DBHis;
+}
+
+QPushButton* RtdButton(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    return b;
+}
+
+QTreeWidget* RtdTree(QWidget* parent, const char* name, const QString& heading)
+{
+    auto* t = new QTreeWidget(parent);
+    t->setObjectName(QLatin1String(name));
+    t->setHeaderLabel(heading);
+    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    return t;
+}
+
+QString RtdCode(const QStringList& codes, QTreeWidgetItem* item)
+{
+    const int i = TreeAbsoluteIndex(item);
+    return i >= 0 && i < codes.size() ? codes.at(i) : QString();
+}
+
+// The section texts of a record as one read-only preview.
+QString RtdPreviewText(const TRecordContent& c)
+{
+    QStringList lines;
+    auto section = [&lines](const QString& label, const QByteArray& rtf) {
+        const QString text = RtfToPlainText(rtf).trimmed();
+        if (!text.isEmpty())
+            lines << label + text;
+    };
+    auto vitals = [&lines](const TRecordVitals& v) {
+        const QString t = QStringLiteral("T%1℃,P%2次/分,R%3次/分,BP%4/%5mmHg")
+                              .arg(v.TW0000, v.XTCS00, v.HXCS00, v.SSY000, v.SZY000);
+        if (!(v.TW0000 + v.XTCS00 + v.HXCS00 + v.SSY000 + v.SZY000).isEmpty())
+            lines << t;
+        const QString tongue = (v.SZ0000.isEmpty() ? QString() : QStringLiteral("舌质") + v.SZ0000 + QStringLiteral(" ")) +
+                               (v.ST0000.isEmpty() ? QString() : QStringLiteral("舌苔") + v.ST0000 + QStringLiteral(" ")) +
+                               (v.MX0000.isEmpty() ? QString() : QStringLiteral("脉") + v.MX0000);
+        if (!tongue.trimmed().isEmpty())
+            lines << tongue.trimmed();
+    };
+    if (c.firstVisit) {
+        if (!c.complaint.isEmpty())
+            lines << QStringLiteral("主诉：") + c.complaint;
+        section(QStringLiteral("病史："), c.history);
+        vitals(c.vitals);
+        section(QStringLiteral("体格检查："), c.examination);
+        section(QStringLiteral("辅助检查："), c.auxiliary);
+        section(QStringLiteral("处理："), c.handling);
+    } else {
+        section(QStringLiteral("病情变化："), c.change);
+        vitals(c.followUpVitals);
+        section(QStringLiteral("体格检查："), c.followUpExamination);
+        section(QStringLiteral("处理："), c.followUpHandling);
+    }
+    for (const TRecordContentDiagnosis& d : c.western)
+        lines << QStringLiteral("西医诊断：") + d.ZDMC00;
+    for (const TRecordContentDiagnosis& d : c.tcm)
+        lines << QStringLiteral("中医诊断：") + d.ZDMC00;
+    return lines.join(u'\n');
+}
+
+QString RtdText(const DbResult& q, const char* column)
+{
+    const QVariant v = q.value(QLatin1String(column));
+    return v.isNull() ? QString() : v.toString().trimmed();
+}
+
+// A record row (YS_BQMB00 or YS_BRBQB0, the same columns) as a record content.
+TRecordContent RtdContentOfRow(const DbResult& q)
+{
+    TRecordContent c;
+    c.firstVisit = RtdText(q, "SFCZ00") == QStringLiteral("1");
+    const TRecordVitals v{RtdText(q, "TW0000"), RtdText(q, "XTCS00"), RtdText(q, "HXCS00"), RtdText(q, "SSY000"),
+                          RtdText(q, "SZY000"), RtdText(q, "SZ0000"), RtdText(q, "ST0000"), RtdText(q, "MX0000")};
+    auto blob = [&q](const char* c) {
+        const QVariant x = q.value(QLatin1String(c));
+        return x.isNull() ? QByteArray() : x.toByteArray();
+    };
+    if (c.firstVisit) {
+        c.complaint = RtdText(q, "ZS0000");
+        c.history = blob("BS0000");
+        c.examination = blob("TGJC00");
+        c.auxiliary = blob("SYSJC0");
+        c.handling = blob("ZDCLNR");
+        c.vitals = v;
+    } else {
+        c.change = blob("BS0000");
+        c.followUpExamination = blob("TGJC00");
+        c.followUpHandling = blob("ZDCLNR");
+        c.followUpVitals = v;
+    }
+    return c;
+}
+
+QList<TRecordContentDiagnosis> RtdDiagnoses(DbResult q)
+{
+    QList<TRecordContentDiagnosis> rows;
+    while (q.next())
+        rows.append({RtdText(q, "ZZDBZ0"), RtdText(q, "ICD900"), q.value(QStringLiteral("ZDMSMC")).toString(),
+                     q.value(QStringLiteral("ZDMC00")).toString(), RtdText(q, "SFXYZD")});
+    return rows;
+}
+
+QVariant RtdNumber(const QString& text)
+{
+    return text.trimmed().isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(text.trimmed());
+}
+
+}  // namespace
+
+TTemplateOwner TemplateOwnerOfCode(const QString& code)
+{
+    const QChar first = code.isEmpty() ? QChar(u'2') : code.at(0);
+    if (first == u'0')
+        return {Login().CurEmpNo, QStringLiteral("0")};
+    if (first == u'1')
+        return {Login().CurDeptNo, QStringLiteral("1")};
+    return {0, QStringLiteral("2")};
+}
+
+void EnsureRecordTemplateRoots(DbSession& db)
+{
+    const struct {
+        const char* scope;
+        qint64 owner;
+        QString name;
+    } roots[] = {{"0", Login().CurEmpNo, Login().CurEmpName}, {"1", Login().CurDeptNo, Login().CurDeptName}, {"2", 0, Login().HospitalShortName}};
+    for (const auto& r : roots) {
+        const QString scope = QString::fromLatin1(r.scope);
+        try {
+            UnitOfWork work(db);
+            if (db.scalar(QStringLiteral("select count(*) from YS_BQMB00 where SYDXBH=? and MBBH00=? and YXFW00=?"),
+                          {r.owner, scope, scope})
+                    .toInt() == 0)
+                db.exec(QStringLiteral("insert into YS_BQMB00 (MBID00,MBBH00,SYDXBH,MBMC00,CZY000,YXFW00,WBSM00,PYSM00,"
+                                       "CJRQ00,CJSJ00) values (nextval('SQ_YS_BQMB00_MBID00'),?,?,?,?,?,' ',' ',"
+                                       "to_char(localtimestamp,'YYYYMMDD'),to_char(localtimestamp,'HH24:MI:SS'))"),
+                        {scope, r.owner, r.name + QStringLiteral("病历模板"), Login().CurEmpNo, scope});
+            work.commit();
+        } catch (const DbError&) {
+            ShowWarning(QStringLiteral("生成根类别时发生错误！"));
+        }
+    }
+}
+
+void EnsureSectionTemplateFrames(DbSession& db)
+{
+    static const char* const sections[] = {"病史(初诊)", "体格检查", "辅助检查", "处理", "病情变化(复诊)"};
+    const struct {
+        const char* scope;
+        qint64 owner;
+        QString name;
+        const char* warning;
+    } trees[] = {{"0", Login().CurEmpNo, Login().CurEmpName, "生成个人单项模板时发生错误！"},
+                 {"1", Login().CurDeptNo, Login().CurDeptName, "生成科室单项模板时发生错误！"},
+                 {"2", 0, Login().HospitalShortName, "生成医院单项模板时发生错误！"}};
+    for (const auto& t : trees) {
+        const QString scope = QString::fromLatin1(t.scope);
+        try {
+            UnitOfWork work(db);
+            auto ensure = [&](const QString& code, const QString& name, const QString& section) {
+                if (db.scalar(QStringLiteral("select count(*) from YS_BQDXMB where SYDXBH=? and MBBH00=? and YXFW00=?"),
+                              {t.owner, code, scope})
+                        .toInt() == 0)
+                    db.exec(QStringLiteral("insert into YS_BQDXMB (MBBH00,SYDXBH,MBMC00,YXFW00,MBLB00,CZY000,CJRQ00,CJSJ00,"
+                                           "PYSM00,WBSM00) values (?,?,?,?,?,?,to_char(localtimestamp,'YYYYMMDD'),"
+                                           "to_char(localtimestamp,'HH24:MI:SS'),' ',' ')"),
+                            {code, t.owner, name, scope, section, Login().CurEmpNo});
+            };
+            ensure(scope, t.name + QStringLiteral("单项模板"), scope);
+            for (int i = 0; i < 5; ++i)
+                ensure(scope + QString::number(i), QString::fromUtf8(sections[i]), QString::number(i));
+            work.commit();
+        } catch (const DbError&) {
+            ShowWarning(QString::fromUtf8(t.warning));
+        }
+    }
+}
+
+// ---- phrases ------------------------------------------------------------------------------
+
+TfrmYs_Dyzdyy::TfrmYs_Dyzdyy(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TfrmYs_Dyzdyy"));
+    setWindowTitle(QStringLiteral("引用短语字典"));
+    resize(720, 480);
+    auto* layout = new QVBoxLayout(this);
+    auto* split = new QSplitter(this);
+    TrvwDyzd = RtdTree(split, "TrvwDyzd", QStringLiteral("短语类别"));
+    DBGridEh1 = new QTableWidget(0, 1, split);
+    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
+    DBGridEh1->setHorizontalHeaderLabels({QStringLiteral("短语内容")});
+    DBGridEh1->horizontalHeader()->setStretchLastSection(true);
+    DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    layout->addWidget(split, 1);
+    layout->addWidget(new QLabel(QStringLiteral("选中短语"), this));
+    REdtDynr = new QTextEdit(this);
+    REdtDynr->setObjectName(QStringLiteral("REdtDynr"));
+    REdtDynr->setAcceptRichText(false);
+    REdtDynr->setMaximumHeight(90);
+    layout->addWidget(REdtDynr);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    BtnConfirm = RtdButton(this, "BtnConfirm", QStringLiteral("确定(Q)"));
+    BtnConfirm->setDefault(true);
+    BtnExit = RtdButton(this, "BtnExit", QStringLiteral("退出(&X)"));
+    buttons->addWidget(BtnConfirm);
+    buttons->addWidget(BtnExit);
+    layout->addLayout(buttons);
+
+    TrvwDyzd->installEventFilter(this);
+    DBGridEh1->installEventFilter(this);
+    connect(TrvwDyzd, &QTreeWidget::currentItemChanged, this, [this] { TrvwDyzdChange(); });
+    connect(TrvwDyzd, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* i) { AddNodeText(i); });
+    connect(DBGridEh1, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { AddPhrase(row); });
+    connect(BtnConfirm, &QPushButton::clicked, this, [this] { BtnConfirmClick(); });
+    connect(BtnExit, &QPushButton::clicked, this, [this] {
+        m_result.clear();
+        reject();
+    });
+    LoadTree();
+}
+
+void TfrmYs_Dyzdyy::LoadTree()
+{
+    DbResult q = RtdDb().exec(QStringLiteral("Select DYBH00,DYMC00 from YS_BLDY00 where (YXFW00='2' or (YXFW00='1' and"
+                                             " SYDXBH=?) or (YXFW00='0' and SYDXBH=?)) order by DYBH00"),
+                              {Login().CurDeptNo, Login().CurEmpNo});
+    CreateTreeView(q, QStringLiteral("DYMC00"), false, false, m_codes, TrvwDyzd, {}, {}, QStringLiteral("DYBH00"));
+    REdtDynr->clear();
+    m_result.clear();
+}
+
+void TfrmYs_Dyzdyy::TrvwDyzdChange()
+{
+    DBGridEh1->setRowCount(0);
+    const QString code = RtdCode(m_codes, TrvwDyzd->currentItem());
+    if (code.isEmpty())
+        return;
+    DbResult q = RtdDb().exec(QStringLiteral("Select DYMC00 from YS_BLDYNR where trim(DYBH00)=? and (SYDXBH=0 or"
+                                             " SYDXBH=? or SYDXBH=?) order by DYMC00"),
+                              {code, Login().CurDeptNo, Login().CurEmpNo});
+    while (q.next()) {
+        const int r = DBGridEh1->rowCount();
+        DBGridEh1->insertRow(r);
+        DBGridEh1->setItem(r, 0, new QTableWidgetItem(q.value(0).toString()));
+    }
+    if (DBGridEh1->rowCount() > 0)
+        DBGridEh1->setCurrentCell(0, 0);
+}
+
+void TfrmYs_Dyzdyy::AddNodeText(QTreeWidgetItem* item)
+{
+    if (!item || TreeLevel(item) == 0)
+        return;
+    REdtDynr->moveCursor(QTextCursor::End);
+    REdtDynr->insertPlainText(item->childCount() > 0 ? item->text(0) : item->text(0) + QStringLiteral("，"));
+}
+
+void TfrmYs_Dyzdyy::AddPhrase(int row)
+{
+    if (row < 0 || row >= DBGridEh1->rowCount())
+        return;
+    REdtDynr->setPlainText(REdtDynr->toPlainText() + QStringLiteral(" ") + DBGridEh1->item(row, 0)->text());
+    REdtDynr->moveCursor(QTextCursor::End);
+}
+
+void TfrmYs_Dyzdyy::BtnConfirmClick()
+{
+    m_result.clear();
+    if (!REdtDynr->document()->isEmpty()) {
+        for (const QString& line : REdtDynr->toPlainText().split(u'\n'))
+            m_result += line + QStringLiteral("\r\n");
+        accept();
+        return;
+    }
+    reject();
+}
+
+bool TfrmYs_Dyzdyy::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        const int k = static_cast<QKeyEvent*>(e)->key();
+        if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+            if (watched == TrvwDyzd) {
+                AddNodeText(TrvwDyzd->currentItem());
+                return true;
+            }
+            if (watched == DBGridEh1) {
+                AddPhrase(DBGridEh1->currentRow());
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+// ---- physical-exam items ------------------------------------------------------------------
+
+TfrmYs_Tjzdyy::TfrmYs_Tjzdyy(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TfrmYs_Tjzdyy"));
+    setWindowTitle(QStringLiteral("引用体检字典"));
+    resize(560, 460);
+    auto* layout = new QVBoxLayout(this);
+    TrvwTjzd = RtdTree(this, "TrvwTjzd", QStringLiteral("体检项目"));
+    layout->addWidget(TrvwTjzd, 1);
+    REdtTjnr = new QTextEdit(this);
+    REdtTjnr->setObjectName(QStringLiteral("REdtTjnr"));
+    REdtTjnr->setAcceptRichText(false);
+    REdtTjnr->setMaximumHeight(90);
+    layout->addWidget(REdtTjnr);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    BtnConfirm = RtdButton(this, "BtnConfirm", QStringLiteral("确定"));
+    BtnExit = RtdButton(this, "BtnExit", QStringLiteral("退出(&X)"));
+    buttons->addWidget(BtnConfirm);
+    buttons->addWidget(BtnExit);
+    layout->addLayout(buttons);
+    TrvwTjzd->installEventFilter(this);
+    connect(TrvwTjzd, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* i) { AddNodeText(i); });
+    connect(BtnConfirm, &QPushButton::clicked, this, [this] {
+        m_result = REdtTjnr->toPlainText().remove(u'\n');
+        accept();
+    });
+    connect(BtnExit, &QPushButton::clicked, this, [this] {
+        m_result.clear();
+        reject();
+    });
+    DbResult q = RtdDb().exec(
+        QStringLiteral("Select TJXMBH,TJXMMC,KSBMBH from XT_TJXM00 where (KSBMBH=? or KSBMBH=0) order by TJXMBH"),
+        {Login().CurDeptNo});
+    CreateTreeView(q, QStringLiteral("TJXMMC"), false, false, m_codes, TrvwTjzd, {}, {}, QStringLiteral("TJXMBH"));
+}
+
+void TfrmYs_Tjzdyy::AddNodeText(QTreeWidgetItem* item)
+{
+    if (!item)
+        return;
+    REdtTjnr->moveCursor(QTextCursor::End);
+    REdtTjnr->insertPlainText(item->childCount() > 0 ? item->text(0) : item->text(0) + QStringLiteral("，"));
+}
+
+bool TfrmYs_Tjzdyy::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == TrvwTjzd && e->type() == QEvent::KeyPress) {
+        const int k = static_cast<QKeyEvent*>(e)->key();
+        if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+            AddNodeText(TrvwTjzd->currentItem());
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+// ---- special characters -------------------------------------------------------------------
+
+TfrmYs_Tszfyy::TfrmYs_Tszfyy(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TfrmYs_Tszfyy"));
+    setWindowTitle(QStringLiteral("特殊字符引用"));
+    resize(520, 360);
+    auto* layout = new QVBoxLayout(this);
+    PublicREdit = new QTextEdit(this);
+    PublicREdit->setObjectName(QStringLiteral("PublicREdit"));
+    PublicREdit->setReadOnly(true);
+    PublicREdit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    layout->addWidget(PublicREdit, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    BtnConfirm = RtdButton(this, "BtnConfirm", QStringLiteral("确定(&Q)"));
+    buttons->addWidget(BtnConfirm);
+    layout->addLayout(buttons);
+    connect(BtnConfirm, &QPushButton::clicked, this, [this] { BtnConfirmClick(); });
+    DbResult q = RtdDb().exec(QStringLiteral("select ZFJ000 from XT_TSZF00 limit 1"));
+    if (q.next() && !q.value(0).isNull())
+        RtfToDocument(q.value(0).toByteArray(), *PublicREdit->document());
+}
+
+void TfrmYs_Tszfyy::BtnConfirmClick()
+{
+    if (!PublicREdit->textCursor().hasSelection())
+        return;
+    PublicREdit->copy();
+    accept();
+}
+
+// ---- single-section templates ------------------------------------------------------------
+
+TfrmYs_Bldxmbyy::TfrmYs_Bldxmbyy(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TfrmYs_Bldxmbyy"));
+    setWindowTitle(QStringLiteral("引用病历单项模板"));
+    resize(760, 480);
+    auto* layout = new QVBoxLayout(this);
+    auto* split = new QSplitter(this);
+    TrvwDxmb = RtdTree(split, "TrvwDxmb", QStringLiteral("模板"));
+    REdtdxmbnr = new QTextEdit(split);
+    REdtdxmbnr->setObjectName(QStringLiteral("REdtdxmbnr"));
+    REdtdxmbnr->setReadOnly(true);
+    layout->addWidget(split, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    BtnConfirm = RtdButton(this, "BtnConfirm", QStringLiteral("确定(&Q)"));
+    BtnExit = RtdButton(this, "BtnExit", QStringLiteral("退出(&X)"));
+    buttons->addWidget(BtnConfirm);
+    buttons->addWidget(BtnExit);
+    layout->addLayout(buttons);
+    connect(TrvwDxmb, &QTreeWidget::currentItemChanged, this, [this] { TrvwDxmbChange(); });
+    connect(BtnConfirm, &QPushButton::clicked, this, [this] {
+        m_chosen = !REdtdxmbnr->document()->isEmpty();
+        close();
+    });
+    connect(BtnExit, &QPushButton::clicked, this, [this] { close(); });
+}
+
+void TfrmYs_Bldxmbyy::SetSection(int section, const QString& caption)
+{
+    m_section = section;
+    if (!caption.isEmpty())
+        setWindowTitle(caption);
+    m_chosen = false;
+    LoadTree();
+}
+
+void TfrmYs_Bldxmbyy::LoadTree()
+{
+    DbResult q = RtdDb().exec(
+        QStringLiteral("Select MBBH00,MBMC00 from YS_BQDXMB where (YXFW00='2' or (YXFW00='1' and SYDXBH=?) or"
+                       " (YXFW00='0' and SYDXBH=?)) and (MBLB00=? or MBBH00 in ('0','1','2')) order by MBBH00"),
+        {Login().CurDeptNo, Login().CurEmpNo, QString::number(m_section)});
+    CreateTreeView(q, QStringLiteral("MBMC00"), false, false, m_codes, TrvwDxmb, {}, {}, QStringLiteral("MBBH00"));
+}
+
+void TfrmYs_Bldxmbyy::TrvwDxmbChange()
+{
+    REdtdxmbnr->clear();
+    const QString code = RtdCode(m_codes, TrvwDxmb->currentItem());
+    if (code.isEmpty())
+        return;
+    const TTemplateOwner o = TemplateOwnerOfCode(code);
+    const QVariant content = RtdDb().scalar(
+        QStringLiteral("select MBNR00 from YS_BQDXMB where MBBH00=? and SYDXBH=? and YXFW00=?"), {code, o.owner, o.scope});
+    if (!content.isNull() && !content.toByteArray().isEmpty())
+        RtfToDocument(content.toByteArray(), *REdtdxmbnr->document());
+}
+
+QByteArray TfrmYs_Bldxmbyy::ChosenSection() const
+{
+    return DocumentToRtf(*REdtdxmbnr->document());
+}
+
+// ---- record pickers -----------------------------------------------------------------------
+
+TRecordPickerBase::TRecordPickerBase(QWidget* parent) : QDialog(parent)
+{
+    PgConBl = new QTabWidget(this);
+    PgConBl->setObjectName(QStringLiteral("PgConBl"));
+    TsCz = new QWidget(PgConBl);
+    TsCz->setObjectName(QStringLiteral("TsCz"));
+    TsFz = new QWidget(PgConBl);
+    TsFz->setObjectName(QStringLiteral("TsFz"));
+    for (auto [page, edit, name] : {std::tuple{TsCz, &CzPreview, "CzPreview"}, std::tuple{TsFz, &FzPreview, "FzPreview"}}) {
+        auto* l = new QVBoxLayout(page);
+        *edit = new QTextEdit(page);
+        (*edit)->setObjectName(QLatin1String(name));
+        (*edit)->setReadOnly(true);
+        l->addWidget(*edit);
+    }
+    PgConBl->addTab(TsCz, QStringLiteral("初诊"));
+    PgConBl->addTab(TsFz, QStringLiteral("复诊"));
+    BtnConfirm = RtdButton(this, "BtnConfirm", QStringLiteral("引用(&R)"));
+    TBtnExit = RtdButton(this, "TBtnExit", QStringLiteral("退  出(&X)"));
+    connect(BtnConfirm, &QPushButton::clicked, this, [this] { BtnConfirmClick(); });
+    connect(TBtnExit, &QPushButton::clicked, this, [this] { reject(); });
+    showContent(TRecordContent{}, false);
+}
+
+void TRecordPickerBase::showContent(const TRecordContent& content, bool found)
+{
+    m_content = content;
+    if (!found)
+        m_content.firstVisit = false;
+    const bool first = m_content.firstVisit;
+    PgConBl->setTabVisible(PgConBl->indexOf(TsCz), first);
+    PgConBl->setTabVisible(PgConBl->indexOf(TsFz), !first);
+    PgConBl->setCurrentWidget(first ? TsCz : TsFz);
+    (first ? CzPreview : FzPreview)->setPlainText(RtdPreviewText(m_content));
+    (first ? FzPreview : CzPreview)->clear();
+}
+
+void TRecordPickerBase::BtnConfirmClick()
+{
+    if (!confirmable())
+        return;
+    const bool firstShown = PgConBl->currentWidget() == TsCz;
+    if (m_position == 0 && !firstShown) {
+        ShowWarning(QStringLiteral("正在书写的是初诊病历，不能引用复诊病历模板"));
+        return;
+    }
+    if (m_position != 0 && firstShown) {
+        ShowWarning(QStringLiteral("正在书写的是复诊病历，不能引用初诊病历模板"));
+        return;
+    }
+    done(1);
+}
+
+TfrmYS_Blwzmbyy::TfrmYS_Blwzmbyy(QWidget* parent) : TRecordPickerBase(parent)
+{
+    setObjectName(QStringLiteral("TfrmYS_Blwzmbyy"));
+    setWindowTitle(QStringLiteral("引用完整病历模板"));
+    resize(860, 560);
+    auto* layout = new QVBoxLayout(this);
+    auto* split = new QSplitter(this);
+    TrvwBlwzmb = RtdTree(split, "TrvwBlwzmb", QStringLiteral("模板"));
+    split->addWidget(PgConBl);
+    layout->addWidget(split, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(BtnConfirm);
+    buttons->addWidget(TBtnExit);
+    layout->addLayout(buttons);
+    connect(TrvwBlwzmb, &QTreeWidget::currentItemChanged, this, [this] { LoadSelectedTemplate(); });
+    DbResult q = RtdDb().exec(QStringLiteral("Select MBBH00,MBMC00 from YS_BQMB00 where (YXFW00='2' or (YXFW00='1' and"
+                                             " SYDXBH=?) or (YXFW00='0' and SYDXBH=?)) order by MBBH00"),
+                              {Login().CurDeptNo, Login().CurEmpNo});
+    CreateTreeView(q, QStringLiteral("MBMC00"), false, false, m_codes, TrvwBlwzmb, {}, {}, QStringLiteral("MBBH00"));
+}
+
+void TfrmYS_Blwzmbyy::LoadSelectedTemplate()
+{
+    const QString code = RtdCode(m_codes, TrvwBlwzmb->currentItem());
+    if (code.isEmpty())
+        return;
+    DbSession& db = RtdDb();
+    const TTemplateOwner o = TemplateOwnerOfCode(code);
+    DbResult q = db.exec(QStringLiteral("select * from YS_BQMB00 where MBBH00=? and SYDXBH=? and YXFW00=?"),
+                         {code, o.owner, o.scope});
+    if (!q.next()) {
+        showContent(TRecordContent{}, false);
+        return;
+    }
+    const QVariant id = q.value(QStringLiteral("MBID00"));
+    const bool saved = !RtdText(q, "SFCZ00").isEmpty();
+    TRecordContent c = saved ? RtdContentOfRow(q) : TRecordContent{};
+    c.western = RtdDiagnoses(db.exec(
+        QStringLiteral("select ZZDBZ0,ICD900,ZDMSMC,ZDMC00,SFXYZD from YS_ZDMB00 where SFXYZD='1' and MBID00=?"), {id}));
+    c.tcm = RtdDiagnoses(db.exec(
+        QStringLiteral("select ZZDBZ0,ICD900,ZDMSMC,ZDMC00,SFXYZD from YS_ZDMB00 where SFXYZD='0' and MBID00=?"), {id}));
+    showContent(c, saved);
+}
+
+TfrmYS_Jwblyy::TfrmYS_Jwblyy(QWidget* parent) : TRecordPickerBase(parent)
+{
+    setObjectName(QStringLiteral("TfrmYS_Jwblyy"));
+    setWindowTitle(QStringLiteral("既往病历引用"));
+    resize(860, 560);
+    auto* layout = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("病历号:"), this));
+    EditBLH = new QLineEdit(this);
+    EditBLH->setObjectName(QStringLiteral("EditBLH"));
+    top->addWidget(EditBLH);
+    top->addStretch(1);
+    layout->addLayout(top);
+    auto* split = new QSplitter(this);
+    DBGridEhGh = new QTableWidget(0, 4, split);
+    DBGridEhGh->setObjectName(QStringLiteral("DBGridEhGh"));
+    DBGridEhGh->setHorizontalHeaderLabels(
+        {QStringLiteral("挂号号"), QStringLiteral("就诊日期"), QStringLiteral("科室"), QStringLiteral("医生")});
+    DBGridEhGh->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGridEhGh->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    split->addWidget(PgConBl);
+    layout->addWidget(split, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(BtnConfirm);
+    buttons->addWidget(TBtnExit);
+    layout->addLayout(buttons);
+    connect(EditBLH, &QLineEdit::returnPressed, this, [this] { LoadVisits(); });
+    connect(DBGridEhGh, &QTableWidget::currentCellChanged, this, [this](int row) { ShowVisit(row); });
+}
+
+void TfrmYS_Jwblyy::SetRecordNumber(const QString& recordNo)
+{
+    EditBLH->setText(recordNo.trimmed());
+    LoadVisits();
+}
+
+void TfrmYS_Jwblyy::LoadVisits()
+{
+    DBGridEhGh->setRowCount(0);
+    DbResult q = RtdDb().exec(
+        QStringLiteral("select b.GHID00,b.GHH000,b.GHRQ00,k.BMMC00,b.JZYSXM from SF_BRXXB0 b join BM_BRXXB0 p on"
+                       " p.BRID00=b.BRID00 left join BM_BMBM00 k on k.BMBH00=b.JZKS00 where trim(p.BRBLH0)=?"
+                       " and exists (select 1 from YS_BRBQB0 r where r.GHID00=b.GHID00) order by b.GHID00 desc"),
+        {EditBLH->text().trimmed()});
+    while (q.next()) {
+        const int r = DBGridEhGh->rowCount();
+        DBGridEhGh->insertRow(r);
+        auto* first = new QTableWidgetItem(RtdText(q, "GHH000"));
+        first->setData(Qt::UserRole, q.value(QStringLiteral("GHID00")));
+        DBGridEhGh->setItem(r, 0, first);
+        DBGridEhGh->setItem(r, 1, new QTableWidgetItem(RtdText(q, "GHRQ00")));
+        DBGridEhGh->setItem(r, 2, new QTableWidgetItem(RtdText(q, "BMMC00")));
+        DBGridEhGh->setItem(r, 3, new QTableWidgetItem(RtdText(q, "JZYSXM")));
+    }
+    if (DBGridEhGh->rowCount() > 0)
+        DBGridEhGh->setCurrentCell(0, 0);
+    else
+        showContent(TRecordContent{}, false);
+}
+
+void TfrmYS_Jwblyy::ShowVisit(int row)
+{
+    if (row < 0 || row >= DBGridEhGh->rowCount()) {
+        showContent(TRecordContent{}, false);
+        return;
+    }
+    DbSession& db = RtdDb();
+    const QVariant visit = DBGridEhGh->item(row, 0)->data(Qt::UserRole);
+    DbResult q = db.exec(QStringLiteral("select * from YS_BRBQB0 where GHID00=?"), {visit});
+    const bool found = q.next();
+    TRecordContent c = found ? RtdContentOfRow(q) : TRecordContent{};
+    c.western = RtdDiagnoses(db.exec(
+        QStringLiteral("select ZZDBZ0,ICD900,ZDMSMC,ZDMC00,SFXYZD from YS_BRZDXX where SFXYZD='1' and GHID00=?"
+                       " order by ZZDBZ0,ZDXXID"),
+        {visit}));
+    c.tcm = RtdDiagnoses(db.exec(
+        QStringLiteral("select ZZDBZ0,ICD900,ZDMSMC,ZDMC00,SFXYZD from YS_BRZDXX where SFXYZD='0' and GHID00=?"
+                       " order by ZZDBZ0,ZDXXID"),
+        {visit}));
+    showContent(c, found);
+}
+
+bool TfrmYS_Jwblyy::confirmable() const
+{
+    return DBGridEhGh->currentRow() >= 0;
+}
+
+// ---- saving as templates ------------------------------------------------------------------
+
+TfrmYs_SaveAsBlwzmb::TfrmYs_SaveAsBlwzmb(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TfrmYs_SaveAsBlwzmb"));
+    setWindowTitle(QStringLiteral("另存完整病历模板维护"));
+    resize(760, 520);
+    auto* layout = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("模板名称："), this));
+    EdtMbmc = new QLineEdit(this);
+    EdtMbmc->setObjectName(QStringLiteral("EdtMbmc"));
+    EdtMbmc->setMaxLength(60);
+    top->addWidget(EdtMbmc, 1);
+    BtnSave = RtdButton(this, "BtnSave", QStringLiteral("保存(&S)"));
+    top->addWidget(BtnSave);
+    layout->addLayout(top);
+    auto* split = new QSplitter(this);
+    TrVwBlmb = RtdTree(split, "TrVwBlmb", QStringLiteral("模板类别"));
+    Preview = new QTextEdit(split);
+    Preview->setObjectName(QStringLiteral("Preview"));
+    Preview->setReadOnly(true);
+    layout->addWidget(split, 1);
+    connect(BtnSave, &QPushButton::clicked, this, [this] {
+        try {
+            BtnSaveClick();
+        } catch (const DbError& e) {
+            ShowDBError(windowTitle(), e);
+        }
+    });
+    EnsureRecordTemplateRoots(RtdDb());
+    LoadTree();
+}
+
+void TfrmYs_SaveAsBlwzmb::LoadTree()
+{
+    DbResult q = RtdDb().exec(QStringLiteral("Select MBBH00,MBMC00 from YS_BQMB00 where (SYDXBH=? and YXFW00='0') or"
+                                             " (SYDXBH=? and YXFW00='1') or (SYDXBH=0 and YXFW00='2') order by MBBH00"),
+                              {Login().CurEmpNo, Login().CurDeptNo});
+    CreateTreeView(q, QStringLiteral("MBMC00"), false, false, m_codes, TrVwBlmb, {}, {}, QStringLiteral("MBBH00"));
+    if (TrVwBlmb->topLevelItemCount() > 0)
+        TrVwBlmb->setCurrentItem(TrVwBlmb->topLevelItem(0));
+}
+
+void TfrmYs_SaveAsBlwzmb::SetContent(const TRecordContent& content)
+{
+    m_content = content;
+    Preview->setPlainText(RtdPreviewText(content));
+}
+
+void TfrmYs_SaveAsBlwzmb::BtnSaveClick()
+{
+    const QString code = RtdCode(m_codes, TrVwBlmb->currentItem());
+    if (code.isEmpty()) {
+        ShowWarning(QStringLiteral("没有选中模板，不能保存"));
+        return;
+    }
+    const QString name = EdtMbmc->text().trimmed();
+    if (name.isEmpty()) {
+        ShowWarning(QStringLiteral("模板名称不能为空，不能保存"));
+        return;
+    }
+    int mains = 0;
+    for (const TRecordContentDiagnosis& d : m_content.western)
+        if (!d.ZDMC00.trimmed().isEmpty() && d.ZZDBZ0.trimmed() == QStringLiteral("3"))
+            ++mains;
+    if (mains > 1) {
+        ShowWarning(QStringLiteral("西医的主要诊断只能有一个！"));
+        return;
+    }
+    DbSession& db = RtdDb();
+    const TTemplateOwner o = TemplateOwnerOfCode(code);
+    const TRecordContent& c = m_content;
+    try {
+        UnitOfWork work(db);
+        const QVariant id = db.scalar(QStringLiteral("select PZXJG00 from SP_YS_BLMBWH(?,?,NULL,?,?,'A',?,'N')"),
+                                      {o.owner, code, name, o.scope, Login().CurEmpNo});
+        const TRecordVitals& v = c.firstVisit ? c.vitals : c.followUpVitals;
+        db.exec(QStringLiteral("update YS_BQMB00 set SFCZ00=?,ZS0000=?,BS0000=?,TGJC00=?,SYSJC0=?,ZDCLNR=?,SZ0000=?,"
+                               "ST0000=?,MX0000=?,TW0000=CAST(? AS numeric),XTCS00=CAST(? AS numeric),"
+                               "HXCS00=CAST(? AS numeric),SSY000=CAST(? AS numeric),SZY000=CAST(? AS numeric)"
+                               " where MBID00=CAST(? AS numeric)"),
+                {c.firstVisit ? QStringLiteral("1") : QStringLiteral("0"), c.firstVisit ? c.complaint : QString(),
+                 c.firstVisit ? c.history : c.change, c.firstVisit ? c.examination : c.followUpExamination,
+                 c.firstVisit ? c.auxiliary : QByteArray(), c.firstVisit ? c.handling : c.followUpHandling, v.SZ0000,
+                 v.ST0000, v.MX0000, RtdNumber(v.TW0000), RtdNumber(v.XTCS00), RtdNumber(v.HXCS00),
+                 RtdNumber(v.SSY000), RtdNumber(v.SZY000), id});
+        for (const QList<TRecordContentDiagnosis>* rows : {&c.western, &c.tcm})
+            for (const TRecordContentDiagnosis& d : *rows) {
+                if (d.ZDMC00.trimmed().isEmpty())
+                    continue;
+                db.exec(QStringLiteral("insert into YS_ZDMB00 (ZDID00,MBID00,ZZDBZ0,ICD900,ZDMSMC,ZDMC00,SFXYZD) values"
+                                       " (nextval('SQ_YS_BQMB00_ZDID00'),CAST(? AS numeric),?,?,?,?,?)"),
+                        {id, d.ZZDBZ0.trimmed(), d.ICD900.trimmed(), d.ZDMSMC, d.ZDMC00, d.SFXYZD.trimmed()});
+            }
+        work.commit();
+    } catch (const DbError& e) {
+        if (e.sqlState() == QStringLiteral("23505"))
+            ShowDetailMessage(windowTitle(), QStringLiteral("模板编号必须唯一，不能重复！"), e.text(), false);
+        else
+            ShowDBError(windowTitle(), e);
+        return;
+    }
+    ShowInfo(QStringLiteral("模板\"") + name + QStringLiteral("\"增加成功!"));
+    accept();
+}
+
+TfrmYs_SaveAsBldxmb::TfrmYs_SaveAsBldxmb(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TfrmYs_SaveAsBldxmb"));
+    setWindowTitle(QStringLiteral("病历单项模板另存为"));
+    resize(760, 480);
+    auto* layout = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("模板名称："), this));
+    EdtMbmc = new QLineEdit(this);
+    EdtMbmc->setObjectName(QStringLiteral("EdtMbmc"));
+    EdtMbmc->setMaxLength(60);
+    top->addWidget(EdtMbmc, 1);
+    TBtnSave = RtdButton(this, "TBtnSave", QStringLiteral("保存(&S)"));
+    TBtnExit = RtdButton(this, "TBtnExit", QStringLiteral("退出(&X)"));
+    top->addWidget(TBtnSave);
+    top->addWidget(TBtnExit);
+    layout->addLayout(top);
+    auto* split = new QSplitter(this);
+    TrVwDxmb = RtdTree(split, "TrVwDxmb", QStringLiteral("模板"));
+    REdtMbnr = new QTextEdit(split);
+    REdtMbnr->setObjectName(QStringLiteral("REdtMbnr"));
+    layout->addWidget(split, 1);
+    connect(EdtMbmc, &QLineEdit::returnPressed, this, [this] { REdtMbnr->setFocus(); });
+    connect(TBtnSave, &QPushButton::clicked, this, [this] {
+        try {
+            TBtnSaveClick();
+        } catch (const DbError& e) {
+            ShowDBError(windowTitle(), e);
+        }
+    });
+    connect(TBtnExit, &QPushButton::clicked, this, [this] { reject(); });
+    EnsureSectionTemplateFrames(RtdDb());
+}
+
+void TfrmYs_SaveAsBldxmb::SetSection(int section, const QString& caption, const QByteArray& rtf)
+{
+    m_section = section;
+    if (!caption.isEmpty())
+        setWindowTitle(caption);
+    REdtMbnr->clear();
+    if (!rtf.isEmpty())
+        RtfToDocument(rtf, *REdtMbnr->document());
+    LoadTree();
+}
+
+void TfrmYs_SaveAsBldxmb::LoadTree()
+{
+    DbResult q = RtdDb().exec(
+        QStringLiteral("Select MBBH00,MBMC00 from YS_BQDXMB where (YXFW00='2' or (YXFW00='1' and SYDXBH=?) or"
+                       " (YXFW00='0' and SYDXBH=?)) and (MBLB00=? or MBBH00 in ('0','1','2')) order by MBBH00"),
+        {Login().CurDeptNo, Login().CurEmpNo, QString::number(m_section)});
+    CreateTreeView(q, QStringLiteral("MBMC00"), false, false, m_codes, TrVwDxmb, {}, {}, QStringLiteral("MBBH00"));
+    if (TrVwDxmb->topLevelItemCount() > 0)
+        TrVwDxmb->setCurrentItem(TrVwDxmb->topLevelItem(0));
+}
+
+void TfrmYs_SaveAsBldxmb::TBtnSaveClick()
+{
+    const QString code = RtdCode(m_codes, TrVwDxmb->currentItem());
+    if (code.isEmpty()) {
+        ShowWarning(QStringLiteral("没有选中模板，不能保存"));
+        return;
+    }
+    const QString name = EdtMbmc->text().trimmed();
+    if (name.isEmpty()) {
+        ShowWarning(QStringLiteral("模板名称不能为空，不能保存"));
+        return;
+    }
+    DbSession& db = RtdDb();
+    const TTemplateOwner o = TemplateOwnerOfCode(code);
+    try {
+        UnitOfWork work(db);
+        const QString added = db.scalar(QStringLiteral("select PZXJG00 from SP_YS_DXMBWH(?,?,NULL,?,?,'A',?,'N')"),
+                                        {o.owner, code, name, o.scope, Login().CurEmpNo})
+                                  .toString();
+        db.exec(QStringLiteral("update YS_BQDXMB set MBNR00=? where MBBH00=? and SYDXBH=? and YXFW00=?"),
+                {DocumentToRtf(*REdtMbnr->document()), added, o.owner, o.scope});
+        work.commit();
+    } catch (const DbError& e) {
+        if (e.sqlState() == QStringLiteral("23505"))
+            ShowDetailMessage(windowTitle(), QStringLiteral("模板编号必须唯一，不能重复！"), e.text(), false);
+        else
+            ShowDBError(windowTitle(), e);
+        return;
+    }
+    LoadTree();
+    ShowInfo(QStringLiteral("模板\"") + name + QStringLiteral("\"增加成功!"));
+    accept();
+}
+
+void RegisterRecordTemplateDialogs()
+{
+    RegisterWindowClass(QString::fromLatin1(RecordTemplateDialog::PhraseDictionary),
+                        [](QWidget* p) -> QWidget* { return new TfrmYs_Dyzdyy(p); });
+    RegisterWindowClass(QString::fromLatin1(RecordTemplateDialog::ExamDictionary),
+                        [](QWidget* p) -> QWidget* { return new TfrmYs_Tjzdyy(p); });
+    RegisterWindowClass(QString::fromLatin1(RecordTemplateDialog::SpecialCharacters),
+                        [](QWidget* p) -> QWidget* { return new TfrmYs_Tszfyy(p); });
+    RegisterWindowClass(QString::fromLatin1(RecordTemplateDialog::SectionTemplate),
+                        [](QWidget* p) -> QWidget* { return new TfrmYs_Bldxmbyy(p); });
+    RegisterWindowClass(QString::fromLatin1(RecordTemplateDialog::WholeRecordTemplate),
+                        [](QWidget* p) -> QWidget* { return new TfrmYS_Blwzmbyy(p); });
+    RegisterWindowClass(QString::fromLatin1(RecordTemplateDialog::PastRecord),
+                        [](QWidget* p) -> QWidget* { return new TfrmYS_Jwblyy(p); });
+    RegisterWindowClass(QString::fromLatin1(RecordTemplateDialog::SaveWholeRecord),
+                        [](QWidget* p) -> QWidget* { return new TfrmYs_SaveAsBlwzmb(p); });
+    RegisterWindowClass(QString::fromLatin1(RecordTemplateDialog::SaveSection),
+                        [](QWidget* p) -> QWidget* { return new TfrmYs_SaveAsBldxmb(p); });
+}

@@ -1,0 +1,229 @@
+#pragma once
+#include "common/RecordTemplates.h"
+
+#include <QDialog>
+#include <QStringList>
+
+class DbSession;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QTableWidget;
+class QTextEdit;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// The record page's phrase and template dialogs (common/RecordTemplates.h says how the page
+// meets them): each is made anew for one use, run modally and read by the page. The
+// template trees are those of the personal, department and hospital-wide scopes of the
+// logged-in doctor (YS_BLDY00, YS_BQDXMB, YS_BQMB00); the two save-as dialogs store a new
+// template in the node chosen.
+
+// "引用短语字典": the phrase categories in a tree, the chosen category's phrases in a grid,
+// the text collected in REdtDynr. Enter or a double click on a category adds its name (a
+// category without sub-categories followed by "，"), on a phrase a blank and the phrase.
+// "确定(Q)" hands over the text, every line ending in a line break; "退出(&X)" nothing.
+class TfrmYs_Dyzdyy : public QDialog, public IDictionaryTextDialog {
+    Q_OBJECT
+public:
+    explicit TfrmYs_Dyzdyy(QWidget* parent = nullptr);
+
+    QTreeWidget* TrvwDyzd = nullptr;
+    QTableWidget* DBGridEh1 = nullptr;
+    QTextEdit* REdtDynr = nullptr;
+    QPushButton* BtnConfirm = nullptr;
+    QPushButton* BtnExit = nullptr;
+
+    QString DictionaryText() const override { return m_result; }
+
+    void LoadTree();
+    void TrvwDyzdChange();
+    void AddNodeText(QTreeWidgetItem* item);
+    void AddPhrase(int row);
+    void BtnConfirmClick();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    QStringList m_codes;
+    QString m_result;
+};
+
+// "引用体检字典": the physical-exam items of the login department and the hospital in a
+// tree; Enter on an item adds its name to REdtTjnr (an item without sub-items followed by
+// "，"). "确定" hands over the lines joined without line breaks; "退出(&X)" nothing.
+class TfrmYs_Tjzdyy : public QDialog, public IDictionaryTextDialog {
+    Q_OBJECT
+public:
+    explicit TfrmYs_Tjzdyy(QWidget* parent = nullptr);
+
+    QTreeWidget* TrvwTjzd = nullptr;
+    QTextEdit* REdtTjnr = nullptr;
+    QPushButton* BtnConfirm = nullptr;
+    QPushButton* BtnExit = nullptr;
+
+    QString DictionaryText() const override { return m_result; }
+    void AddNodeText(QTreeWidgetItem* item);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    QStringList m_codes;
+    QString m_result;
+};
+
+// "特殊字符引用": the hospital's palette (XT_TSZF00) read-only; "确定(&Q)" with characters
+// selected copies them, formatting and all, to the clipboard and closes.
+class TfrmYs_Tszfyy : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmYs_Tszfyy(QWidget* parent = nullptr);
+
+    QTextEdit* PublicREdit = nullptr;
+    QPushButton* BtnConfirm = nullptr;
+    void BtnConfirmClick();
+};
+
+// "引用病历单项模板": the section's templates of the three trees; the one chosen shows in
+// REdtdxmbnr; "确定(&Q)" confirms it when it has text.
+class TfrmYs_Bldxmbyy : public QDialog, public ISectionTemplateDialog {
+    Q_OBJECT
+public:
+    explicit TfrmYs_Bldxmbyy(QWidget* parent = nullptr);
+
+    QTreeWidget* TrvwDxmb = nullptr;
+    QTextEdit* REdtdxmbnr = nullptr;
+    QPushButton* BtnConfirm = nullptr;
+    QPushButton* BtnExit = nullptr;
+
+    void SetSection(int section, const QString& caption) override;
+    bool SectionTemplateChosen() const override { return m_chosen; }
+    QByteArray ChosenSection() const override;
+
+    void LoadTree();
+    void TrvwDxmbChange();
+
+private:
+    int m_section = 0;
+    QStringList m_codes;
+    bool m_chosen = false;
+};
+
+// The whole-record template picker "引用完整病历模板" and the past-record picker
+// "既往病历引用": a record shown read-only on its first-visit or follow-up page; "引用(&R)"
+// refuses a record of the other kind than the one being written and otherwise closes with
+// result 1.
+class TRecordPickerBase : public QDialog, public IRecordPickerDialog {
+    Q_OBJECT
+public:
+    explicit TRecordPickerBase(QWidget* parent = nullptr);
+
+    QTabWidget* PgConBl = nullptr;
+    QWidget* TsCz = nullptr;
+    QWidget* TsFz = nullptr;
+    QTextEdit* CzPreview = nullptr;
+    QTextEdit* FzPreview = nullptr;
+    QPushButton* BtnConfirm = nullptr;
+    QPushButton* TBtnExit = nullptr;
+
+    void SetRecordPosition(int position) override { m_position = position; }
+    TRecordContent PickedContent() const override { return m_content; }
+    void BtnConfirmClick();
+
+protected:
+    // Shows a record (nothing shown: an empty follow-up page).
+    void showContent(const TRecordContent& content, bool found);
+    // Whether something may be confirmed at all.
+    virtual bool confirmable() const { return true; }
+    int m_position = 0;
+    TRecordContent m_content;
+};
+
+class TfrmYS_Blwzmbyy : public TRecordPickerBase {
+    Q_OBJECT
+public:
+    explicit TfrmYS_Blwzmbyy(QWidget* parent = nullptr);
+
+    QTreeWidget* TrvwBlwzmb = nullptr;
+    void LoadSelectedTemplate();
+
+private:
+    QStringList m_codes;
+};
+
+class TfrmYS_Jwblyy : public TRecordPickerBase {
+    Q_OBJECT
+public:
+    explicit TfrmYS_Jwblyy(QWidget* parent = nullptr);
+
+    QLineEdit* EditBLH = nullptr;
+    QTableWidget* DBGridEhGh = nullptr;
+
+    void SetRecordNumber(const QString& recordNo) override;
+    // The patient's registrations of the record number.
+    void LoadVisits();
+    void ShowVisit(int row);
+
+protected:
+    bool confirmable() const override;
+};
+
+// "另存完整病历模板维护": the record handed over is saved as a new template under the node
+// chosen in the joined tree of the three scopes.
+class TfrmYs_SaveAsBlwzmb : public QDialog, public IRecordTemplateSaveAs {
+    Q_OBJECT
+public:
+    explicit TfrmYs_SaveAsBlwzmb(QWidget* parent = nullptr);
+
+    QTreeWidget* TrVwBlmb = nullptr;
+    QLineEdit* EdtMbmc = nullptr;
+    QTextEdit* Preview = nullptr;
+    QPushButton* BtnSave = nullptr;
+
+    void SetContent(const TRecordContent& content) override;
+    void LoadTree();
+    void BtnSaveClick();
+
+private:
+    QStringList m_codes;
+    TRecordContent m_content;
+};
+
+// "病历单项模板另存为": the text in REdtMbnr saved as a new template of the section under the
+// node chosen.
+class TfrmYs_SaveAsBldxmb : public QDialog, public ISectionTemplateSaveAs {
+    Q_OBJECT
+public:
+    explicit TfrmYs_SaveAsBldxmb(QWidget* parent = nullptr);
+
+    QTreeWidget* TrVwDxmb = nullptr;
+    QLineEdit* EdtMbmc = nullptr;
+    QTextEdit* REdtMbnr = nullptr;
+    QPushButton* TBtnSave = nullptr;
+    QPushButton* TBtnExit = nullptr;
+
+    void SetSection(int section, const QString& caption, const QByteArray& rtf) override;
+    void LoadTree();
+    void TBtnSaveClick();
+
+private:
+    int m_section = 0;
+    QStringList m_codes;
+};
+
+// The owner and scope a tree code stands for: its first character "0" the doctor, "1" the
+// login department, any other the hospital (0).
+struct TTemplateOwner {
+    qint64 owner = 0;
+    QString scope;
+};
+TTemplateOwner TemplateOwnerOfCode(const QString& code);
+
+// The root rows of the three trees of the login (whole-record and single-section families,
+// the latter with their five section nodes); missing ones are made and committed.
+void EnsureRecordTemplateRoots(DbSession& db);
+void EnsureSectionTemplateFrames(DbSession& db);
+
+void RegisterRecordTemplateDialogs();

@@ -1,0 +1,23 @@
+#pragma once
+#include <QList>
+
+class QString;
+class QTextDocument;
+struct TRecordSection;
+struct TRecordTextLine;
+
+// The window side of the composed record text (common/RecordText.h): a record page's rich
+// edit as the section the composer takes, and the composed lines written into a document.
+// Its callers include common/RecordText.h for the two types.
+
+// The section of an editor's document: its RTF, and its lines as text (none when empty).
+TRecordSection RecordSectionOf(const QTextDocument& doc);
+
+// The font of the composed text's own lines: the fixed-width Chinese font the record's
+// columns are counted for, at 10 points.
+QString RecordTextFontFamily();
+
+// Appends the lines to the document, which keeps what it holds: each line a paragraph of
+// its own in the record text's font, a label in bold, a rule at 3 points, a rich section
+// with its own formatting.
+void AppendRecordText(QTextDocument& doc, const QList<TRecordTextLine>& lines);

@@ -1,0 +1,537 @@
+// The record page of the encounter window offscreen, written as a doctor writes it: the
+// chief complaint, a phrase quoted from the dictionary, an examination with one bold word
+// and a western diagnosis, saved with 保存; the rows afterwards, the page opened again, the
+// refusals of the edit and of the save, the follow-up sheet prefilled from the doctor's
+// latest diagnoses, and the record printed and saved as a file.
+#include "EncounterWindowFixture.h"
+#include "SaveFixture.h"
+#include "common/RecordTemplates.h"
+#include "common/WsParams.h"
+#include "core/ProgramFolder.h"
+#include "core/SqlRoutines.h"
+#include "core_ui/OutsideLinks.h"
+#include "core_ui/WindowRegistry.h"
+#include "encounter/DocumentCommands.h"
+#include "encounter/EncounterWindows.h"
+#include "print/TFrm_Tpl_Preview.h"
+#include "record/DiagnosisGrids.h"
+#include "record/RecordPage.h"
+#include "support/BuildFolders.h"
+#include "support/GridCells.h"
+#include "support/TestLogin.h"
+#include "support/UserTyping.h"
+#include "widgets/DictGrid.h"
+#include "widgets/InputControls.h"
+#include "widgets/InputEditBDE.h"
+#include "widgets/RtfCodec.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QScopeGuard>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+
+namespace {
+
+using C = EncounterCommand;
+
+// The phrase dictionary as the record page sees it: the doctor picks a phrase and confirms.
+class FakePhraseDialog : public QDialog, public IDictionaryTextDialog {
+public:
+    using QDialog::QDialog;
+    QString DictionaryText() const override { return text; }
+    QString text;
+};
+
+class RecordPageWindowTest : public EncounterWindowFixture {
+protected:
+    void SetUp() override
+    {
+        EncounterWindowFixture::SetUp();
+        InsertSaveVisitRows(journal);
+        cleanRecordRows();
+        LogInDoctor();
+        RegisterWindowClass(QString::fromLatin1(RecordTemplateDialog::PhraseDictionary), [](QWidget* p) -> QWidget* {
+            auto* d = new FakePhraseDialog(p);
+            d->setObjectName(QStringLiteral("TfrmYs_Dyzdyy"));
+            return d;
+        });
+    }
+    void TearDown() override
+    {
+        EncounterWindowFixture::TearDown();
+        cleanRecordRows();
+        CleanSaveVisitRows(journal);
+        UnregisterWindowClass(QString::fromLatin1(RecordTemplateDialog::PhraseDictionary));
+    }
+    void cleanRecordRows()
+    {
+        for (const char* sql : {"delete from YS_BRBQB0 where GHID00 in (7400001, 7400000)",
+                                "delete from YS_BRBL00 where GHID00 in (7400001, 7400000)",
+                                "delete from YS_BRZDXX where GHID00 = 7400000",
+                                "delete from SF_BRXXB0 where GHID00 = 7400000",
+                                "delete from BM_TYZD00 where ZDMC00 = '医生预约' and MC0000 like '测试%'"})
+            journal.exec(QString::fromUtf8(sql));
+    }
+
+    void open()
+    {
+        openWindow({}, false);
+        AddRecordSheet(*window);
+        AddPrescriptionPages(*window);
+        TEncounterState& st = window->State();
+        st.FDoctorId = QStringLiteral("1001");
+        st.FDeptId = QStringLiteral("101");
+        st.EmpHomeDeptNo = QStringLiteral("101");
+        window->show();
+        visit().CurGhxx.GHH000 = QString::fromLatin1(SaveGhh);
+        visit().CurGhxx.GHID00 = DbId(SaveGhid);
+        visit().CurGhxx.GHLBMC = QStringLiteral("普通");
+        visit().CurGhxx.GHKSMC = QStringLiteral("内科");
+        visit().CurGhxx.JZYS00 = QStringLiteral("0");
+        visit().CurGhxx.FeeCollected = true;
+        visit().CurGhxx.RegistrationValid = true;
+        visit().CurBrxx.BRID00 = DbId(SavePatient);
+        visit().CurBrxx.BRXM00 = QStringLiteral("王小明");
+        visit().CurBrxx.BRXB00 = QStringLiteral("男");
+        visit().CurBrxx.BRCSRQ = QStringLiteral("19800101");
+        visit().CurBrxx.FBBH00 = QStringLiteral("1");
+        record = dynamic_cast<TRecordPage*>(window->Pages().Page(PageTag::Record));
+        ASSERT_NE(record, nullptr);
+        window->Rules().ShowActivePage();
+    }
+    void reopen()
+    {
+        closeWindow();
+        open();
+    }
+    void click(C c)
+    {
+        QAbstractButton* b = window->Button(c);
+        ASSERT_TRUE(b->isEnabled()) << s(EncounterCommandName(c));
+        QTest::mouseClick(b, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    void pickDiagnosis()
+    {
+        // With the entry mode "N" every key of the name column opens the lookup.
+        WsParams.YS_SRZDYZD = QStringLiteral("N");
+        // The doctor comes back to the window (a dialog may have been the active one).
+        window->activateWindow();
+        QCoreApplication::processEvents();
+        TDictGrid* dx = record->Grids()->DbgridEhXyzd;
+        dx->setFocus();
+        dx->GoTo(0, window->Diagnoses().Western().columnOf(QStringLiteral("ZDMC00")));
+        QTest::keyClick(dx, 'j');
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(record->Grids()->InpEdtXyzd->isVisible());
+        TfrmdisplayinputBDE* hint = record->Grids()->InpEdtXyzd->hintWindow();
+        QTest::keyClicks(hint->EditInput, QStringLiteral("xshx"));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(hint->rowCount(), 1);
+        QTest::keyClick(hint->EditInput, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+    // Selects characters [from, to) of an edit as the mouse would.
+    static void select(QTextEdit* e, int from, int to)
+    {
+        QTextCursor c = e->textCursor();
+        c.setPosition(from);
+        c.setPosition(to, QTextCursor::KeepAnchor);
+        e->setTextCursor(c);
+    }
+    QString one(const QString& sql, const QVariantList& values = {})
+    {
+        return journal.scalar(sql, values).toString().trimmed();
+    }
+    QByteArray blob(const QString& sql)
+    {
+        return journal.scalar(sql, {SaveGhid}).toByteArray();
+    }
+
+    DbSession& journal = module.Journal;
+    TRecordPage* record = nullptr;
+};
+
+TEST_F(RecordPageWindowTest, ARecordWrittenWithAPhraseAndABoldWordIsSavedAndComesBackAsWritten)
+{
+    open();
+    click(C::TBtnEdit);
+    ASSERT_EQ(visit().EditFlagRecord, 2) << "no record yet: a new one";
+    ASSERT_EQ(record->PgConBl->currentWidget(), record->TsCz);
+    EXPECT_FALSE(record->REdtBs->isReadOnly());
+
+    record->REdtZs->setFocus();
+    typeAsUser(record->REdtZs, QStringLiteral("发热两天"));
+    // A phrase quoted into the history.
+    record->REdtBs->setFocus();
+    dialogs.expect(QStringLiteral("TfrmYs_Dyzdyy"), [](QWidget* d) {
+        static_cast<FakePhraseDialog*>(d)->text = QStringLiteral(" 无明显诱因\r\n");
+        return int(QDialog::Accepted);
+    });
+    record->PMenuPopup(record->REdtBs);
+    ASSERT_TRUE(record->PMenuItemYydyzd->isVisible());
+    EXPECT_FALSE(record->PMenuItemYyTjzd->isVisible()) << "the exam dictionary belongs to the examination";
+    EXPECT_EQ(s(record->PMenuItemYydxmb->text()), "引用病史模板");
+    record->PMenuItemYydyzd->trigger();
+    EXPECT_EQ(s(record->REdtBs->toPlainText()), " 无明显诱因\n");
+
+    // The examination, its last word made bold with the toolbar.
+    record->REdtTgjc->setFocus();
+    typeAsUser(record->REdtTgjc, QStringLiteral("心肺听诊正常"));
+    EXPECT_EQ(record->CurrentRichEdit(), record->REdtTgjc);
+    select(record->REdtTgjc, 4, 6);
+    QTest::mouseClick(record->BoldButton, Qt::LeftButton);
+    EXPECT_EQ(s(window->Panel(0)->text()), "行:   1   列:   7") << "the caret at the end of the selection";
+    auto* modifiedPanel = record->StatusBar->findChild<QLabel*>(QStringLiteral("StatusBarPanel1"));
+    ASSERT_NE(modifiedPanel, nullptr);
+    EXPECT_EQ(s(modifiedPanel->text()), "修改") << "the section in hand is modified";
+
+    pickDiagnosis();
+    TCachedRowsModel& w = window->Diagnoses().Western();
+    ASSERT_EQ(w.rowCount(), 1);
+    EXPECT_EQ(s(w.text(0, QStringLiteral("ZDMC00"))), "急性上呼吸道感染");
+    EXPECT_EQ(s(w.text(0, QStringLiteral("ZZDBZ0"))), "3") << "the first row of a first visit is the main one";
+
+    click(C::TBtnSave);
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(visit().EditFlagRecord, 0);
+    EXPECT_FALSE(his.inTransaction());
+    EXPECT_EQ(s(one("select ZS0000||'/'||SFCZ00||'/'||JZYS00||'/'||JZYSXM||'/'||SFHC00 from YS_BRBQB0 where GHID00=?",
+                    {SaveGhid})),
+              "发热两天/1/1001/张明/0");
+    EXPECT_EQ(s(one("select count(*) from YS_BRBQB0 where GHID00=?", {SaveGhid})), "1");
+    EXPECT_EQ(s(one("select SFLG00||SFZRZY from SF_BRXXB0 where GHID00=?", {SaveGhid})), "NN");
+    EXPECT_EQ(s(one("select ZZDBZ0||ZDMC00 from YS_BRZDXX where GHID00=?", {SaveGhid})), "3急性上呼吸道感染");
+    const QByteArray exam = blob(QStringLiteral("select TGJC00 from YS_BRBQB0 where GHID00=?"));
+    EXPECT_EQ(s(RtfToPlainText(exam)), "心肺听诊正常");
+    EXPECT_TRUE(exam.contains("\\b ")) << exam.toStdString();
+    EXPECT_FALSE(record->TsFz->isVisibleTo(record) && record->PgConBl->isTabVisible(record->PgConBl->indexOf(record->TsFz)))
+        << "after a first-visit save the follow-up sheet goes";
+
+    // Closed and opened again: the record as it was written, its bold word bold.
+    reopen();
+    EXPECT_EQ(s(record->REdtZs->text()), "发热两天");
+    EXPECT_EQ(s(record->REdtTgjc->toPlainText()), "心肺听诊正常");
+    const QTextBlock b = record->REdtTgjc->document()->begin();
+    bool boldSeen = false, plainSeen = false;
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+        const QTextFragment f = it.fragment();
+        if (f.text() == QStringLiteral("正常"))
+            boldSeen = f.charFormat().fontWeight() == QFont::Bold;
+        if (f.text() == QStringLiteral("心肺听诊"))
+            plainSeen = f.charFormat().fontWeight() == QFont::Normal;
+    }
+    EXPECT_TRUE(boldSeen);
+    EXPECT_TRUE(plainSeen);
+    EXPECT_EQ(DocumentToRtf(*record->REdtTgjc->document()).toStdString(), exam.toStdString())
+        << "the section reads back to the bytes stored";
+    EXPECT_TRUE(record->REdtTgjc->isReadOnly());
+    EXPECT_TRUE(record->StatusBar->findChild<QLabel*>(QStringLiteral("StatusBarPanel1"))->text().isEmpty())
+        << "a section loaded is not modified";
+
+    // Modified and saved again: one row, updated, and the section's bytes unchanged.
+    click(C::TBtnEdit);
+    EXPECT_EQ(visit().EditFlagRecord, 1);
+    click(C::TBtnSave);
+    EXPECT_EQ(s(one("select count(*) from YS_BRBQB0 where GHID00=?", {SaveGhid})), "1");
+    EXPECT_EQ(blob(QStringLiteral("select TGJC00 from YS_BRBQB0 where GHID00=?")).toStdString(), exam.toStdString());
+}
+
+// Sections as another editor wrote them (WordPad: GBK bytes, its own control words) and as
+// this program writes them: the first shows with its formatting, the second is stored again
+// byte for byte, and the first, once written by this program, stays byte-stable too.
+TEST_F(RecordPageWindowTest, SectionsOfAnotherEditorShowTheirFormattingAndOurOwnKeepTheirBytes)
+{
+    QFile wordpad(SourceFolder() + QStringLiteral("/tests/record/fixtures/wordpad_exam.rtf"));
+    ASSERT_TRUE(wordpad.open(QIODevice::ReadOnly));
+    QFile own(SourceFolder() + QStringLiteral("/tests/widgets/fixtures/rtf/formats/expected.rtf"));
+    ASSERT_TRUE(own.open(QIODevice::ReadOnly));
+    const QByteArray ownBytes = own.readAll();
+    journal.exec(QStringLiteral("insert into YS_BRBQB0 (BRBQID, GHID00, GHH000, ZS0000, SFCZ00, SFHC00, JZYS00, JZYSXM,"
+                                " JZRQSJ, BS0000, TGJC00) values (nextval('SQ_YS_BRBQB0_BRBQID'), ?, ?, '头痛', '1', '0',"
+                                " 1001, '张明', to_char(localtimestamp,'YYYYMMDDHH24MI'), ?, ?)"),
+                 {SaveGhid, QString::fromLatin1(SaveGhh), ownBytes, wordpad.readAll()});
+    open();
+    ASSERT_EQ(s(record->REdtTgjc->toPlainText()), "心肺听诊正常，腹软，无压痛\n双下肢不肿");
+    struct Expected {
+        const char* text;
+        bool bold, italic, underline;
+    } expected[] = {{"心肺听诊", false, false, false}, {"正常", true, false, false}, {"腹软", false, true, false},
+                    {"无压痛", false, false, true}};
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.text);
+        const int at = int(record->REdtTgjc->toPlainText().indexOf(QString::fromUtf8(e.text)));
+        ASSERT_GE(at, 0);
+        QTextCursor c(record->REdtTgjc->document());
+        c.setPosition(at + 1);  // the format of the character just before the cursor
+        EXPECT_EQ(c.charFormat().fontWeight() == QFont::Bold, e.bold);
+        EXPECT_EQ(c.charFormat().fontItalic(), e.italic);
+        EXPECT_EQ(c.charFormat().fontUnderline(), e.underline);
+    }
+    const QTextBlock second = record->REdtTgjc->document()->begin().next();
+    ASSERT_TRUE(second.isValid());
+    EXPECT_EQ(second.begin().fragment().charFormat().fontPointSize(), 14.0) << "\\fs28: 14 points";
+    EXPECT_TRUE(record->REdtBs->toPlainText().contains(QStringLiteral("bold italic")));
+
+    click(C::TBtnEdit);
+    ASSERT_EQ(visit().EditFlagRecord, 1);
+    click(C::TBtnSave);
+    ASSERT_EQ(visit().EditFlagRecord, 0);
+    EXPECT_EQ(blob(QStringLiteral("select BS0000 from YS_BRBQB0 where GHID00=?")).toStdString(), ownBytes.toStdString())
+        << "a section in this program's own form is stored as it was read";
+    const QByteArray exam = blob(QStringLiteral("select TGJC00 from YS_BRBQB0 where GHID00=?"));
+    EXPECT_EQ(s(RtfToPlainText(exam)), "心肺听诊正常，腹软，无压痛\n双下肢不肿");
+
+    reopen();
+    click(C::TBtnEdit);
+    click(C::TBtnSave);
+    EXPECT_EQ(blob(QStringLiteral("select TGJC00 from YS_BRBQB0 where GHID00=?")).toStdString(), exam.toStdString())
+        << "saved, loaded and saved again: the same bytes";
+    EXPECT_EQ(blob(QStringLiteral("select BS0000 from YS_BRBQB0 where GHID00=?")).toStdString(), ownBytes.toStdString());
+}
+
+// The window's 模板引用 and 另存模板 on this page pop up the page's template menu for the
+// section last written in.
+TEST_F(RecordPageWindowTest, TheTemplateButtonsPopUpTheRecordPagesMenu)
+{
+    open();
+    click(C::TBtnEdit);
+    record->REdtTgjc->setFocus();
+    typeAsUser(record->REdtTgjc, QStringLiteral("心肺"));
+    ASSERT_EQ(record->CurrentRichEdit(), record->REdtTgjc);
+    click(C::TBtnRefrnd);
+    EXPECT_TRUE(record->PMenu->isVisible());
+    EXPECT_EQ(s(record->PMenuItemYydxmb->text()), "引用体格检查模板");
+    EXPECT_TRUE(record->PMenuItemYywzmb->isVisible());
+    EXPECT_TRUE(record->PMenuItemYyTjzd->isVisible()) << "the exam dictionary for the examination";
+    record->PMenu->close();
+}
+
+// Enter on the patient's address and phone hands the focus on to the record's history,
+// the section a doctor writes next.
+TEST_F(RecordPageWindowTest, EnterOnThePatientsPhoneAndCityGoesOnToTheRecordsHistory)
+{
+    WsParams.YS_YSSFBJDZDXX = QStringLiteral("Y");
+    WsParams.YS_CFLR_QTXXMRDG = QStringLiteral("Y");
+    open();
+    click(C::TBtnEdit);
+    ASSERT_EQ(visit().EditFlagRecord, 2);
+    QApplication::setActiveWindow(window);
+    ASSERT_EQ(record->HistoryEditor(), record->REdtBs);
+    window->EditBRDH->setFocus();
+    QTest::keyClick(window->EditBRDH, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), record->REdtBs);
+
+    // Without the other information the city is the last address field.
+    window->CheckBOtherMessage->setChecked(false);
+    window->CheckBOtherMessageClick();
+    window->edBRDZS0->setFocus();
+    QTest::keyClick(window->edBRDZS0, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), record->REdtBs);
+    typeAsUser(record->REdtBs, QStringLiteral("既往体健"));
+    EXPECT_EQ(s(record->REdtBs->toPlainText()), "既往体健");
+}
+
+// "居民健康信息网(全)" of the sections' menu: offered while the net has an address and a
+// patient is open; it opens the net's page of the patient's card in the browser.
+TEST_F(RecordPageWindowTest, TheHealthNetItemOpensThePatientsPageInTheBrowserAndTheReportQuerySaysItIsMissing)
+{
+    std::vector<QStringList> started;
+    SetOutsideProgramStarter([&](const QString& program, const QStringList& arguments) {
+        started.push_back(QStringList{program} + arguments);
+        return true;
+    });
+    qputenv("BROWSER", "/opt/browser/bin/web");
+    const auto restore = qScopeGuard([] {
+        SetOutsideProgramStarter({});
+        qunsetenv("BROWSER");
+    });
+    WsParams.ExamAppointmentUrl.clear();
+    open();
+    record->PMenuPopup(record->REdtBs);
+    EXPECT_FALSE(record->N_JMJKXXW->isVisible()) << "the net has no address";
+
+    WsParams.ExamAppointmentUrl = QStringLiteral("http://net.example/jm?kh=");
+    visit().CurBrxx.ICKH00 = QStringLiteral("0591234567");
+    record->PMenuPopup(record->REdtBs);
+    ASSERT_TRUE(record->N_JMJKXXW->isVisible());
+    record->N_JMJKXXW->trigger();
+    ASSERT_EQ(started.size(), 1u);
+    // The card without its first four characters (JK_JMJKKHQZ "N").
+    EXPECT_EQ(s(started[0].join(u' ')), "/opt/browser/bin/web http://net.example/jm?kh=234567");
+
+    visit().CurBrxx.BRID00 = DbId();
+    record->PMenuPopup(record->REdtBs);
+    EXPECT_FALSE(record->N_JMJKXXW->isVisible()) << "no patient";
+
+    // The report query beside it has no window yet and says so.
+    record->N_JYJCBGCX->trigger();
+    boxes.expectOne(IMessageBoxes::Error, UnregisteredWindowText(QStringLiteral("Frm_JYJCBGCX")));
+}
+
+TEST_F(RecordPageWindowTest, AnotherDoctorsRecordIsNotOpenedForChange)
+{
+    open();
+    visit().CurGhxx.JZYS00 = QStringLiteral("1002");
+    click(C::TBtnEdit);
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("非本医师书写的病历,无权修改！"));
+    EXPECT_EQ(visit().EditFlagRecord, 0);
+    EXPECT_TRUE(record->REdtBs->isReadOnly());
+    EXPECT_FALSE(window->Button(C::TBtnSave)->isEnabled());
+}
+
+TEST_F(RecordPageWindowTest, TheFollowUpSheetStartsFromTheDoctorsLatestDiagnoses)
+{
+    systemParameter("YS_SFDZDCSYZD", QStringLiteral("Y"));
+    WsParams.YS_SFDZDCSYZD = QStringLiteral("Y");
+    // An earlier visit of the patient where 张明 wrote two diagnoses, and one of 李芳's
+    // later on, which is not his.
+    journal.exec(QStringLiteral("insert into SF_BRXXB0 (GHID00, GHH000, BRID00, THBZ00, GHRQ00, JZYS00) values"
+                                " (7400000, '740000', ?, '2', '20240101', 1001)"),
+                 {SavePatient});
+    journal.exec(QStringLiteral(
+        "insert into YS_BRZDXX (ZDXXID, GHID00, GHH000, ZZDBZ0, ZDMC00, SFYZ00, SFXYZD, JZYS00, ZDRQ00, ZDSJ00) values"
+        " (nextval('SQ_YS_BRZDXX_ZDXXID'), 7400000, '740000', '3', '原发性高血压', '0', '1', 1001, '20240101', '09:00:00'),"
+        " (nextval('SQ_YS_BRZDXX_ZDXXID'), 7400000, '740000', '5', '头晕', '1', '1', 1001, '20240101', '09:00:00'),"
+        " (nextval('SQ_YS_BRZDXX_ZDXXID'), 7400000, '740000', '4', '旧诊断', '0', '1', 1001, '20231201', '09:00:00')"));
+    open();
+    // The patient came from the waiting queue: the record is written on the follow-up sheet.
+    window->State().FTakenFromQueue = true;
+    click(C::TBtnEdit);
+    ASSERT_EQ(visit().EditFlagRecord, 2);
+    ASSERT_EQ(record->PgConBl->currentWidget(), record->TsFz);
+    EXPECT_EQ(s(window->Panel(9)->text()), "复诊");
+    TCachedRowsModel& w = window->Diagnoses().Western();
+    ASSERT_EQ(w.rowCount(), 2);
+    EXPECT_EQ(s(w.text(0, QStringLiteral("ZDMC00"))), "原发性高血压");
+    EXPECT_EQ(s(w.text(1, QStringLiteral("ZDMC00")) + u'/' + w.text(1, QStringLiteral("SFYZ00"))), "头晕/1");
+    EXPECT_TRUE(w.text(0, QStringLiteral("ZDXXID")).isEmpty()) << "taken over as new rows of this visit";
+    TCachedRowsModel& t = window->Diagnoses().Tcm();
+    ASSERT_EQ(t.rowCount(), 1) << "no earlier TCM diagnosis: one empty row of the default category";
+    EXPECT_EQ(s(t.text(0, QStringLiteral("ZZDBZ0"))), "1");
+    EXPECT_TRUE(record->PnlFzzd->isVisibleTo(record));
+}
+
+TEST_F(RecordPageWindowTest, AnAppointmentDateOfTodayIsRefusedAndTomorrowIsTaken)
+{
+    // The kinds' codes are texts with a leading zero, as in the hospitals' dictionaries; the
+    // registration keeps the number.
+    journal.exec(QStringLiteral("insert into BM_TYZD00 (ZDMC00, BH0000, MC0000, NBBH00, BZ0000, XSXH00, YXBZ00) values"
+                                " ('医生预约', '91', '测试指定日期', '091', '0', 1, '1'),"
+                                " ('医生预约', '92', '测试不预约', '092', '-1', 2, '1')"));
+    open();
+    ASSERT_FALSE(record->Pnl_CZ_YYLB->isHidden());
+    click(C::TBtnEdit);
+    record->ExCBox_CZ_YYLB->setCurrentIndex(0);
+    ASSERT_FALSE(record->DateEdit_CZ_YYRQ->isHidden()) << "a kind with 0 days asks for the date";
+    record->DateEdit_CZ_YYRQ->setText(ServerNow().date().toString(QStringLiteral("yyyy.MM.dd")));
+    click(C::TBtnSave);
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("预约日期要求大于今天!"));
+    EXPECT_EQ(visit().EditFlagRecord, 2) << "nothing written, still in edit";
+    EXPECT_EQ(s(one("select count(*) from YS_BRBQB0 where GHID00=?", {SaveGhid})), "0");
+
+    const QDate tomorrow = ServerNow().date().addDays(1);
+    record->DateEdit_CZ_YYRQ->setText(tomorrow.toString(QStringLiteral("yyyy.MM.dd")));
+    click(C::TBtnSave);
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(s(one("select YYLBID||'/'||YYKBRQ from SF_BRXXB0 where GHID00=?", {SaveGhid})),
+              s(QStringLiteral("91/") + tomorrow.toString(QStringLiteral("yyyyMMdd"))));
+    EXPECT_EQ(s(record->ExCBox_CZ_YYLB->currentText()), "测试指定日期") << "the saved kind stays shown";
+    EXPECT_EQ(s(record->DateEdit_CZ_YYRQ->text()), s(tomorrow.toString(QStringLiteral("yyyy.MM.dd"))));
+    // Opened again, the page shows the appointment as saved.
+    reopen();
+    EXPECT_EQ(record->ExCBox_CZ_YYLB->currentIndex(), 0);
+    EXPECT_EQ(s(record->DateEdit_CZ_YYRQ->text()), s(tomorrow.toString(QStringLiteral("yyyy.MM.dd"))));
+}
+
+TEST_F(RecordPageWindowTest, TheRecordPrintsWithItsDiagnosisAndDoctorAndSavesAsAFileTheDoctorNames)
+{
+    open();
+    click(C::TBtnEdit);
+    record->REdtZs->setText(QStringLiteral("咳嗽三天"));
+    record->REdtCl->setPlainText(QStringLiteral("多饮水"));
+    pickDiagnosis();
+    click(C::TBtnSave);
+    ASSERT_EQ(visit().EditFlagRecord, 0);
+
+    QString pages;
+    boxes.answer(IMessageBoxes::No);
+    dialogs.expect(QStringLiteral("TFrm_Tpl_Preview"), [&pages](QWidget* d) {
+        auto* p = qobject_cast<TFrm_Tpl_Preview*>(d);
+        EXPECT_EQ(s(p->windowTitle()), "门诊病历打印预览");
+        pages = p->PrintPreview->Document().dump();
+        return int(QDialog::Accepted);
+    });
+    QTest::mouseClick(record->PrintButton, Qt::LeftButton);
+    EXPECT_EQ(s(boxes.expectOne(IMessageBoxes::Question, QStringLiteral("是否打印处方")).caption), "询问");
+    EXPECT_TRUE(pages.contains(QStringLiteral("初步诊断：")));
+    EXPECT_TRUE(pages.contains(QStringLiteral("西医诊断：急性上呼吸道感染")));
+    EXPECT_TRUE(pages.contains(QStringLiteral("医师：张明"))) << s(pages);
+    EXPECT_TRUE(pages.contains(QStringLiteral("主诉：咳嗽三天")));
+    EXPECT_EQ(s(one("select SFHC00 from YS_BRBQB0 where GHID00=?", {SaveGhid})), "1") << "the text is stored";
+    EXPECT_TRUE(RtfToPlainText(blob(QStringLiteral("select BLNR00 from YS_BRBL00 where GHID00=?")))
+                    .contains(QStringLiteral("初步诊断：")));
+
+    // 病历另存: the file the doctor names in the save dialog.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("record.rtf"));
+    dialogs.expect(QStringLiteral("SaveDialog1"), [&file](QWidget* d) {
+        static_cast<QFileDialog*>(d)->selectFile(file);
+        return int(QDialog::Accepted);
+    });
+    record->N1->trigger();
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = RtfToPlainText(f.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("姓名:王小明"))) << s(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("挂号号:740001")));
+}
+
+// The drug-use consents of the visit from the print menu, each on the hospital's layout
+// beside the program, in the report preview; without the layout the doctor is told and
+// nothing prints.
+TEST_F(RecordPageWindowTest, TheVisitsConsentsPrintOnTheLayoutBesideTheProgramAndAMissingOneIsTold)
+{
+    journal.exec(QStringLiteral("insert into YS_ZQTYS0 (TYSID0, BRID00, GHID00, GHH000, CFLSH0, JBZD00, CFMX00, YSLXDH)"
+                                " values (7400091, ?, ?, ?, '7400091', '寒痹', '制附子 30g;细辛 10g;甘草', '13900000009')"),
+                 {SavePatient, SaveGhid, QString::fromLatin1(SaveGhh)});
+    const QString layout = ProgramFile(QStringLiteral("知情同意书.fr3"));
+    QFile::remove(layout);
+    auto cleanup = qScopeGuard([this, layout] {
+        QFile::remove(layout);
+        journal.exec(QStringLiteral("delete from YS_ZQTYS0 where TYSID0 = 7400091"));
+    });
+    open();
+
+    record->MitemZQTYSDY->trigger();
+    boxes.expectOne(IMessageBoxes::Plain, QStringLiteral("”知情同意书“模板文件不存在，请和管理员联系！"));
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+
+    ASSERT_TRUE(QFile::copy(SourceFolder() + QStringLiteral("/resources/layouts/知情同意书.fr3"), layout));
+    QString pages;
+    dialogs.expect(QStringLiteral("TFrm_Tpl_Preview"), [&pages](QWidget* d) {
+        pages = qobject_cast<TFrm_Tpl_Preview*>(d)->PrintPreview->Document().dump();
+        return int(QDialog::Accepted);
+    });
+    record->MitemZQTYSDY->trigger();
+    EXPECT_EQ(boxes.pending(), 0u);
+    for (const char* text : {"寒痹", "制附子 30g;", "细辛 10g;", "甘草", "13900000009", "7400091"})
+        EXPECT_TRUE(pages.contains(QString::fromUtf8(text))) << text << "\n" << s(pages);
+}
+
+}  // namespace

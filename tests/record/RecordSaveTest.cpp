@@ -1,0 +1,192 @@
+// The record's share of the visit's save without a window: the checks before anything is
+// written (appointment kind, date and phone, onset date), the record row written new or
+// modified, the registration's flags and appointment, and the replaced row of a new record
+// kept when the save fails later on.
+#include "common/WsParams.h"
+#include "core/Parameter.h"
+#include "core/SqlRoutines.h"
+#include "core/UnitOfWork.h"
+#include "record/RecordSave.h"
+#include "support/DataModuleSuite.h"
+#include "support/TestText.h"
+
+#include <QDate>
+
+namespace {
+
+constexpr qint64 RsVisit = 7600001;
+
+class RecordSaveTest : public DataModuleSuite {
+protected:
+    void SetUp() override
+    {
+        DataModuleSuite::SetUp();
+        discardRowsAtTheEnd();
+        db.exec(QStringLiteral("insert into SF_BRXXB0 (GHID00, GHH000, BRID00, THBZ00, GHRQ00, JZYS00) values"
+                               " (?, '760001', 7600001, '1', to_char(localtimestamp,'YYYYMMDD'), 0)"),
+                {RsVisit});
+        visit.GHID00 = DbId(RsVisit);
+        visit.GHH000 = QStringLiteral("760001");
+        visit.BRID00 = DbId(7600001);
+        visit.doctorId = QStringLiteral("1001");
+        visit.empName = QStringLiteral("张明");
+        visit.windowCaption = QStringLiteral("门诊病人就诊");
+    }
+    void parameter(const char* name, const char* value)
+    {
+        db.exec(QStringLiteral("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00) values (?, ?, '8')"),
+                {QString::fromLatin1(name), QString::fromLatin1(value)});
+        SysParameter = std::make_unique<Tparameter>(db, QStringLiteral("8"));
+    }
+    QString one(const QString& sql) { return db.scalar(sql, {RsVisit}).toString().trimmed(); }
+
+    TSaveVisit visit;
+};
+
+TEST_F(RecordSaveTest, AppointmentAndOnsetChecksRefuseBeforeAnythingIsWritten)
+{
+    const QDate today(2024, 3, 5);
+    struct Case {
+        const char* name;
+        TRecordAppointment appointment;
+        const char* onset;  // edtFBRQ00 with YS_GHDJSSFBXTXFBRQ "Y"; null: the check is off
+        int kind;
+        const char* text;
+        TRecordField field;
+    } cases[] = {
+        {"no panel: nothing asked", {}, nullptr, -1, nullptr, TRecordField::None},
+        {"no kind chosen", {true, -1, {}, {}, false, {}, {0}}, nullptr, IMessageBoxes::Warning, "请选择预约类别!",
+         TRecordField::AppointmentKind},
+        {"a date kind without its date", {true, 0, "1", "指定日期", true, "    .  .  ", {0, 7, -1, 0}}, nullptr,
+         IMessageBoxes::Information, "请选择预约日期!", TRecordField::AppointmentDate},
+        {"today is refused", {true, 0, "1", "指定日期", true, "2024.03.05", {0, 7, -1, 0}}, nullptr,
+         IMessageBoxes::Warning, "预约日期要求大于今天!", TRecordField::AppointmentDate},
+        {"no real date", {true, 0, "1", "指定日期", true, "2024.04.31", {0, 7, -1, 0}}, nullptr, IMessageBoxes::Warning,
+         "选择的预约日期非有效日期!", TRecordField::AppointmentDate},
+        {"tomorrow is taken", {true, 0, "1", "指定日期", true, "2024.03.06", {0, 7, -1, 0}}, nullptr, -1, nullptr,
+         TRecordField::None},
+        {"a kind without a date", {true, 2, "3", "不预约", false, {}, {0, 7, -1, 0}}, nullptr, -1, nullptr,
+         TRecordField::None},
+        {"onset missing", {}, "    .  .  ", IMessageBoxes::Information, "请选择发病日期!", TRecordField::OnsetDate},
+        {"onset after today", {}, "2024.03.06", IMessageBoxes::Warning, "发病日期不能大于今天!", TRecordField::OnsetDate},
+        {"onset today", {}, "2024.03.05", -1, nullptr, TRecordField::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SysParameter = std::make_unique<Tparameter>(db, QStringLiteral("8"));
+        if (c.onset)
+            parameter("YS_GHDJSSFBXTXFBRQ", "Y");
+        TRecordDraft d;
+        d.appointment = c.appointment;
+        d.firstVisitOnsetText = c.onset ? QString::fromLatin1(c.onset) : QString();
+        EXPECT_EQ(int(CheckRecordDraft(d, today, QStringLiteral("13900000000"))), int(c.field));
+        if (c.text)
+            boxes.expectOne(c.kind, QString::fromUtf8(c.text));
+        EXPECT_EQ(boxes.pending(), 0u);
+        db.exec(QStringLiteral("delete from XT_XTCS00 where NAME00='YS_GHDJSSFBXTXFBRQ'"));
+    }
+}
+
+TEST_F(RecordSaveTest, AnAppointmentNeedsThePhoneOnlyWhenTheWorkstationSaysSo)
+{
+    TRecordDraft d;
+    d.appointment = {true, 1, "2", "一周后复诊", false, {}, {0, 7, -1, 0}};
+    EXPECT_EQ(int(CheckRecordDraft(d, QDate(2024, 3, 5), QString())), int(TRecordField::None));
+    parameter("YS_YYJZSBRDHSFBNWK", "Y");
+    parameter("YS_YSSFBJDZDXX", "Y");
+    EXPECT_EQ(int(CheckRecordDraft(d, QDate(2024, 3, 5), QStringLiteral(" "))), int(TRecordField::Phone));
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("选择预约时病人的电话不能为空，请编辑!"));
+    d.appointment.index = 2;  // "不预约": no date, no phone
+    EXPECT_EQ(int(CheckRecordDraft(d, QDate(2024, 3, 5), QString())), int(TRecordField::None));
+}
+
+TEST_F(RecordSaveTest, ANewFirstVisitRecordReplacesTheVisitsRowAndAModifyUpdatesIt)
+{
+    db.exec(QStringLiteral("insert into YS_BRBQB0 (BRBQID, GHID00, GHH000, ZS0000, SFCZ00) values"
+                           " (nextval('SQ_YS_BRBQB0_BRBQID'), ?, '760001', '旧的', '0')"),
+            {RsVisit});
+    TRecordDraft d;
+    d.firstVisit = true;
+    d.dateDigits = QStringLiteral("202402300930");  // the thirtieth of February
+    d.complaint = QString(120, QChar(u'咳'));
+    d.TW0000 = QStringLiteral("37.5");
+    d.SSY000 = QStringLiteral("120");
+    d.SZY000 = QStringLiteral("80");
+    d.SZ0000 = QStringLiteral("淡红");
+    d.BS0000 = QByteArrayLiteral("{\\rtf1 history}");
+    d.SYSJC0 = QByteArrayLiteral("{\\rtf1 lab}");
+    d.onsetText = QStringLiteral("2024.03.01");
+    WriteRecordRow(db, visit, d, false);
+    EXPECT_EQ(one(QStringLiteral("select count(*) from YS_BRBQB0 where GHID00=?")), "1");
+    EXPECT_EQ(one(QStringLiteral("select length(ZS0000)||'/'||SFCZ00||'/'||SFHC00||'/'||JZYS00||'/'||JZYSXM||'/'||"
+                                 "TW0000||'/'||SSY000||'/'||SZY000||'/'||SZ0000||'/'||FBRQ00 from YS_BRBQB0 where GHID00=?")),
+              "100/1/0/1001/张明/37.5/120/80/淡红/20240301")
+        << "the complaint cut to 100 characters";
+    const QString time = one(QStringLiteral("select JZRQSJ from YS_BRBQB0 where GHID00=?"));
+    EXPECT_EQ(time.size(), 12);
+    EXPECT_EQ(time.left(8), ServerNow().date().toString(QStringLiteral("yyyyMMdd")))
+        << "an impossible visit time becomes the server's";
+    EXPECT_EQ(one(QStringLiteral("select convert_from(BS0000,'UTF8') from YS_BRBQB0 where GHID00=?")), "{\\rtf1 history}");
+    EXPECT_EQ(one(QStringLiteral("select CZRQ00 from YS_BRBQB0 where GHID00=?")),
+              ServerNow().date().toString(QStringLiteral("yyyyMMdd")));
+
+    // Modified as a follow-up page: neither the complaint nor the auxiliary examinations.
+    TRecordDraft m;
+    m.firstVisit = false;
+    m.TW0000 = QStringLiteral("36.8");
+    m.BS0000 = QByteArrayLiteral("{\\rtf1 change}");
+    WriteRecordRow(db, visit, m, true);
+    EXPECT_EQ(one(QStringLiteral("select TW0000||'/'||convert_from(BS0000,'UTF8')||'/'||convert_from(SYSJC0,'UTF8')||'/'"
+                                 "||length(ZS0000)||'/'||JZYSXM from YS_BRBQB0 where GHID00=?")),
+              "36.8/{\\rtf1 change}/{\\rtf1 lab}/100/张明");
+}
+
+TEST_F(RecordSaveTest, TheReplacedRowStaysWhenTheSaveDoesNotGetThrough)
+{
+    // The rows as they stand before the save (its own unit, so that the save's unit is one
+    // inside it and its end is seen here).
+    UnitOfWork before(db);
+    db.exec(QStringLiteral("insert into YS_BRBQB0 (BRBQID, GHID00, GHH000, ZS0000, SFCZ00) values"
+                           " (nextval('SQ_YS_BRBQB0_BRBQID'), ?, '760001', '原来的病历', '1')"),
+            {RsVisit});
+    {
+        UnitOfWork save(db);
+        TRecordDraft d;
+        d.complaint = QStringLiteral("新病历");
+        WriteRecordRow(db, visit, d, false);
+        EXPECT_EQ(one(QStringLiteral("select ZS0000 from YS_BRBQB0 where GHID00=?")), "新病历");
+        // A later writer of the save fails: the unit goes back.
+    }
+    EXPECT_EQ(one(QStringLiteral("select ZS0000 from YS_BRBQB0 where GHID00=?")), "原来的病历");
+}
+
+TEST_F(RecordSaveTest, TheRegistrationTakesObservationAdmissionAndTheAppointment)
+{
+    struct Case {
+        const char* name;
+        TRecordAppointment appointment;
+        QString expected;
+    } cases[] = {
+        {"a chosen date", {true, 0, "1", "指定日期", true, "2024.04.01", {0, 7, -1, 0}}, QStringLiteral("1/20240401")},
+        {"days after today", {true, 1, "2", "一周后", false, {}, {0, 7, -1, 0}},
+         QStringLiteral("2/") + ServerNow().date().addDays(7).toString(QStringLiteral("yyyyMMdd"))},
+        {"no appointment", {true, 2, "3", "不预约", false, {}, {0, 7, -1, 0}}, QStringLiteral("3/")},
+        {"no kind", {true, -1, {}, {}, false, {}, {0, 7, -1, 0}}, QStringLiteral("/")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRecordDraft d;
+        d.observed = true;
+        d.admissionDay = false;
+        d.appointment = c.appointment;
+        WriteRecordRegistrationFlags(db, visit, d);
+        EXPECT_EQ(one(QStringLiteral("select SFLG00||SFZRZY from SF_BRXXB0 where GHID00=?")), "YN");
+        EXPECT_EQ(db.scalar(QStringLiteral("select coalesce(YYLBID::text,'')||'/'||coalesce(YYKBRQ::text,'null') from SF_BRXXB0 where GHID00=?"),
+                            {RsVisit})
+                      .toString()
+                      .toStdString(),
+                  c.expected.toStdString());
+    }
+}
+
+}  // namespace
