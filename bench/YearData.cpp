@@ -1,6 +1,9 @@
 #include "YearData.h"
 #include "core/DbError.h"
 #include "core/DbSession.h"
+#include "core/UnitOfWork.h"
+
+#include <QRegularExpression>
 
 #include <QElapsedTimer>
 
@@ -213,6 +216,13 @@ SELECT a.CFID00, a.CFLSH0, a.YPNM00, a.YPMC00, a.YPGG00, a.LSDJ00 * d.NSBL00, b.
        a.ZFFSBZ, 1
   FROM YS_CFMX00 a JOIN BM_YD0000 d ON d.YPNM00 = a.YPNM00
   LEFT JOIN BM_YPYF00 b ON b.YFID00 = a.YFID00 LEFT JOIN BM_PC0000 p ON p.PCID00 = a.PCID00;
+-- The totals are what the pharmacy's lines charge (each line to the fen, halves to even).
+UPDATE YS_CFXXB0 h SET CFZJE0 = t.total
+  FROM (SELECT CFLSH0, sum(ZFJE00) AS total FROM YF_MZCFMX GROUP BY CFLSH0) t
+ WHERE t.CFLSH0 = h.CFLSH0 AND h.CFZJE0 <> t.total;
+UPDATE YF_MZCF00 h SET CFZJE0 = t.total
+  FROM (SELECT CFLSH0, sum(ZFJE00) AS total FROM YF_MZCFMX GROUP BY CFLSH0) t
+ WHERE t.CFLSH0 = h.CFLSH0 AND h.CFZJE0 <> t.total;
 SELECT setval('SQ_YS_CFMX00_CFID00', :registrations * 10 + 10);
 SELECT setval('SQ_YS_CFXXB0_CFLSH0', :registrations + 1);
 INSERT INTO YJ_YW0000 (YJDJH0, BRID00, ZYGHID, ZYHGHH, MZZYBZ, BRXM00, XB0000, CSRQ00, ZLXMID, ZLXMJC, SL0000, YJKSBH,
@@ -224,6 +234,27 @@ SELECT r.GHID00::text, r.BRID00, r.GHID00, r.GHH000, '0', r.XM0000, r.XB0000, r.
   FROM SF_BRXXB0 r
  WHERE r.THBZ00 <> '0' AND r.JZYS00 > 0 AND pg_temp.r(r.GHID00::bigint, 65, 3) = 0;
 SELECT setval('SQ_YJ_YW0000_YJDJH0', :registrations + 1);
+)SQL"},
+    {"charge documents and deposits", R"SQL(
+-- The money of the year as the charging desk booked it: a charge document for every
+-- prescription charged (what the patient paid on its lines), and an opening payment into
+-- each outpatient deposit, so that every balance is its payments less its charges. The
+-- payments take numbers above the documents' and the sequence goes on past both.
+INSERT INTO SF_BRFY00 (DJH000, BRID00, XM0000, BRFB00, MZID00, MZH000, JFLBID, JFLBMC, HJJE00, CZY000, CZYKS0,
+                       CZRQ00, CZSJ00, JZDH00, CXDJH0, YBDJH0)
+SELECT a.DJH000, min(a.BRID00), min(a.BRXM00), 1, min(a.GHID00), min(a.GHH000), 1, '门诊预交金',
+       sum(COALESCE(b.ZFJE00, 0)), min(a.CZY000), min(a.YFBMBH), min(a.SRRQ00), '10:30:00', 0, 0, '0'
+  FROM YF_MZCF00 a JOIN YF_MZCFMX b ON b.CFLSH0 = a.CFLSH0
+ WHERE a.CFZT00 IN ('1', '2') AND a.DJH000 > 0
+ GROUP BY a.DJH000;
+INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFLBMC, JFJE00, XJJE00, ZZJE00, ZFFSMC, CZBZ00, JFRQ00, JFSJ00, CZY000,
+                       CZYXM0)
+SELECT :registrations + a.BRID00, a.BRID00, 1, '门诊预交金', a.ZYE000 + COALESCE(c.charged, 0),
+       a.ZYE000 + COALESCE(c.charged, 0), 0, '现金', '0', to_char(current_date - 365, 'YYYYMMDD'), '08:00:00', 9001, '收款员'
+  FROM SF_BRZHXX a
+  LEFT JOIN (SELECT BRID00, sum(HJJE00) AS charged FROM SF_BRFY00 WHERE JFLBID = 1 GROUP BY BRID00) c ON c.BRID00 = a.BRID00
+ WHERE a.JFLBID = 1;
+SELECT setval('SQ_SF_BRJFB0_DJH000', :registrations + :patients + 1);
 )SQL"},
     {"diagnoses, special diseases, allergies and report cards", R"SQL(
 INSERT INTO YS_BRZDXX (ZDXXID, GHID00, GHH000, ZZDBZ0, ICD900, ZDMSMC, ZDMC00, JZYS00, JZYSXM, JZKS00, SFYZ00, SFXYZD,
@@ -260,11 +291,27 @@ SELECT setval('SQ_YS_CRBDJ0_DJID00', :registrations + 1);
 };
 
 const char* const GeneratedTables[] = {
-    "YJ_YW0000", "YF_MZCFMX", "YF_MZCF00", "YS_CFMX00", "YS_CFXXB0", "XT_YFFWFX", "YF_YPKCXX", "BM_YD0000",
+    "SF_BRJFB0", "SF_BRFY00", "YJ_YW0000", "YF_MZCFMX", "YF_MZCF00", "YS_CFMX00", "YS_CFXXB0", "XT_YFFWFX", "YF_YPKCXX", "BM_YD0000",
     "BM_PC0000", "BM_YPYF00", "YS_CRBDJ0", "BM_BRGMXX", "YS_YBTSBZ", "YS_BRZDXX", "SF_HZBR00", "SF_BRXXB0", "SF_YSGHHB", "SF_BRHMD0",
     "IC_YHXX00", "SF_BRZHXX", "BM_BRXXB0", "BM_TYZD00", "BM_YGBM00", "BM_BMBM00", "BM_TSBZB0", "IC_KLDM00",
     "SF_GHLBFY", "BM_GHLBB0", "IC_YBBRLB", "BM_BRFBB0",
 };
+
+// The session sends one command a text: a script goes statement by statement. The
+// scripts here end their statements at the end of a line, and no function body of theirs
+// holds a ";" there.
+void RunScript(DbSession& db, const QString& script)
+{
+    static const QRegularExpression end(QStringLiteral(";[ \\t]*\\n"));
+    for (const QString& statement : script.split(end)) {
+        QStringList code;
+        for (const QString& line : statement.split(u'\n'))
+            if (!line.trimmed().startsWith(QStringLiteral("--")))
+                code << line;
+        if (!code.join(u'\n').trimmed().isEmpty())
+            db.exec(statement);
+    }
+}
 
 }  // namespace
 
@@ -272,13 +319,17 @@ void GenerateYear(DbSession& db, const TYearOptions& o, const std::function<void
 {
     if (!o.replace && db.scalar(QStringLiteral("select 1 from BM_BRXXB0 limit 1")).isValid())
         throw DbError(QStringLiteral("the database already holds patients: give --replace to generate anew"));
-    if (o.replace) {
-        QStringList names;
-        for (const char* t : GeneratedTables)
-            names << QString::fromLatin1(t);
-        db.exec(QStringLiteral("TRUNCATE ") + names.join(QStringLiteral(", ")));
+    {
+        UnitOfWork start(db);
+        if (o.replace) {
+            QStringList names;
+            for (const char* t : GeneratedTables)
+                names << QString::fromLatin1(t);
+            db.exec(QStringLiteral("TRUNCATE ") + names.join(QStringLiteral(", ")));
+        }
+        RunScript(db, Helpers(o.seed));
+        start.commit();
     }
-    db.exec(Helpers(o.seed));
     // The sizes are numbers the program parsed; they go into the scripts as numbers.
     auto sized = [&](QString sql) {
         return sql.replace(QStringLiteral(":registrations"), QString::number(o.registrations))
@@ -289,7 +340,11 @@ void GenerateYear(DbSession& db, const TYearOptions& o, const std::function<void
     for (const auto& step : Steps) {
         QElapsedTimer t;
         t.start();
-        db.exec(sized(QString::fromUtf8(step[1])));
+        // One commit a step: a prescription, its lines and its pharmacy copy are written
+        // together, as a save writes them.
+        UnitOfWork work(db);
+        RunScript(db, sized(QString::fromUtf8(step[1])));
+        work.commit();
         progress(QStringLiteral("%1: %2 s").arg(QString::fromUtf8(step[0])).arg(double(t.elapsed()) / 1000.0, 0, 'f', 1));
     }
     QElapsedTimer t;

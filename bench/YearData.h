@@ -10,7 +10,9 @@ class DbSession;
 // registrations spread over the 365 days up to today, each with its queue entry and
 // diagnosis, most with a prescription of the pharmacy (one line) and a third with a
 // request. Today's registrations wait in their queues with their orders not charged;
-// the earlier ones were seen, charged and dispensed.
+// the earlier ones were seen, charged and dispensed, each charge on its document
+// (SF_BRFY00), and every outpatient deposit holds its payments (SF_BRJFB0) less those
+// charges.
 //
 // Everything is generated on the server (INSERT … SELECT over generate_series) from a
 // hash of the row number and the seed, so one seed gives the same rows on every run of
@@ -35,5 +37,6 @@ struct TYearOptions {
 inline constexpr int YearFirstDepartment = 1001;
 inline constexpr int YearFirstDoctor = 10001;
 
-// Writes the year; progress gets one line per step. Throws DbError.
+// Writes the year, one commit a step, on a session that is not autocommit; progress gets
+// one line per step. Throws DbError.
 void GenerateYear(DbSession& db, const TYearOptions& options, const std::function<void(const QString&)>& progress);

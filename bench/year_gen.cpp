@@ -41,7 +41,8 @@ int main(int argc, char** argv)
     if (o.patients < 1 || o.registrations < 1)
         qFatal("at least one patient and one registration");
 
-    DbSession db(QStringLiteral("year_gen"), true);
+    // Not autocommit: each step of the year is one unit of work.
+    DbSession db(QStringLiteral("year_gen"));
     try {
         db.open(p);
         std::printf("generating a year: %d patients, %d registrations, seed %lld\n", o.patients, o.registrations,

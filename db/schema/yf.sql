@@ -130,14 +130,35 @@ CREATE TABLE IF NOT EXISTS YF_MZCFMX (
 CREATE INDEX IF NOT EXISTS YF_MZCFMX_CFLSH0 ON YF_MZCFMX (CFLSH0);
 
 -- A line written without its self-paid amount (the doctor's save copies the lines from
--- the doctor's copy and leaves it to the database) pays the whole line: the quantity
--- times the unit price to the cent, nothing for a drug the patient brings himself.
+-- the doctor's copy and leaves it to the database) pays the whole line, nothing for a drug
+-- the patient brings himself. The whole line is what the doctor's line of the same id
+-- comes to, to the cent with halves to even, as the doctor's total adds its lines: the
+-- pharmacy's quantity in its own packs is rounded to three places and would charge the
+-- patient another amount than the prescription's total. Without a doctor's line it is
+-- the pharmacy line's own quantity times its price, rounded the same way.
 CREATE OR REPLACE FUNCTION YF_MZCFMX_ZFJE00() RETURNS trigger
 LANGUAGE plpgsql AS $$
+DECLARE
+    v_amount numeric;
+    v_cents numeric;
+    v_whole numeric;
 BEGIN
     IF NEW.ZFJE00 IS NULL THEN
-        NEW.ZFJE00 := CASE WHEN COALESCE(NEW.SFZBY0, 'N') = 'Y' THEN 0
-                           ELSE round(COALESCE(NEW.YPZSL0, 0) * COALESCE(NEW.LSDJ00, 0), 2) END;
+        IF COALESCE(NEW.SFZBY0, 'N') = 'Y' THEN
+            NEW.ZFJE00 := 0;
+        ELSE
+            SELECT COALESCE(d.YPZSL0, 0) * COALESCE(d.LSDJ00, 0) INTO v_amount
+              FROM YS_CFMX00 d WHERE d.CFID00 = NEW.CFID00 AND d.CFLSH0 = NEW.CFLSH0;
+            IF NOT FOUND THEN
+                v_amount := COALESCE(NEW.YPZSL0, 0) * COALESCE(NEW.LSDJ00, 0);
+            END IF;
+            v_cents := abs(v_amount) * 100;
+            v_whole := floor(v_cents);
+            IF v_cents - v_whole > 0.5 OR (v_cents - v_whole = 0.5 AND mod(v_whole, 2) = 1) THEN
+                v_whole := v_whole + 1;
+            END IF;
+            NEW.ZFJE00 := sign(v_amount) * v_whole / 100;
+        END IF;
     END IF;
     RETURN NEW;
 END;

@@ -372,7 +372,12 @@ void DbSession::failed(PGresult* res, const QString& statement)
     QString state = res ? QString::fromLatin1(PQresultErrorField(res, PG_DIAG_SQLSTATE)) : QString();
     if (res)
         PQclear(res);
-    if (PQstatus(m_conn) != CONNECTION_OK) {
+    // An error the server did not send (no SQLSTATE: libpq's own, a request that never
+    // reached the server or a socket the server closed without a word, as an immediate
+    // shutdown does) leaves the connection in doubt even while libpq still calls it
+    // good: it counts as lost, so that it is reported once and the next action connects
+    // again.
+    if (PQstatus(m_conn) != CONNECTION_OK || state.isEmpty()) {
         connectionLost();
         throw DbError(QStringLiteral("ERROR:  ") + QString::fromUtf8(LostText), QStringLiteral("08006"), statement);
     }

@@ -7,6 +7,9 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
+#include <set>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -411,6 +414,47 @@ TEST_F(DbSessionTest, KilledConnectionIsReportedOnceAndTheNextActionReconnects)
     admin.exec("SELECT pg_terminate_backend(?)", {his.backendPid()});
     EXPECT_THROW(his.exec("SELECT count(*) FROM t_session"), DbError);
     EXPECT_EQ(his.scalar("SELECT count(*) FROM t_session").toInt(), 1);
+}
+
+// The sockets this process holds open, by descriptor.
+std::set<int> OpenSockets()
+{
+    std::set<int> fds;
+    for (int fd = 0; fd < 1024; ++fd) {
+        char target[64] = {};
+        const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
+        const ssize_t n = ::readlink(link.constData(), target, sizeof target - 1);
+        if (n > 0 && QByteArray(target, int(n)).startsWith("socket:"))
+            fds.insert(fd);
+    }
+    return fds;
+}
+
+TEST_F(DbSessionTest, AConnectionClosedWithoutAWordIsReportedOnceAndTheNextActionReconnects)
+{
+    // As the server's immediate restart leaves it: the socket is gone, no message came.
+    const std::set<int> before = OpenSockets();
+    TestSession s(QStringLiteral("dbsession_silent"));
+    s.exec("SELECT 1");
+    std::vector<int> added;
+    for (int fd : OpenSockets())
+        if (!before.count(fd))
+            added.push_back(fd);
+    ASSERT_EQ(added.size(), 1u);
+    const int pid = s.backendPid();
+    ::shutdown(added.front(), SHUT_RDWR);
+    int reports = 0;
+    for (int action = 0; action < 3; ++action) {
+        try {
+            EXPECT_EQ(s.scalar("SELECT 2").toInt(), 2);
+        } catch (const DbError& e) {
+            ++reports;
+            EXPECT_TRUE(e.sqlState().startsWith("08")) << e.sqlState().toStdString();
+            EXPECT_TRUE(e.text().contains(QStringLiteral("连接已中断"))) << e.text().toStdString();
+        }
+    }
+    EXPECT_EQ(reports, 1) << "told once, then the next action connects again";
+    EXPECT_NE(s.backendPid(), pid);
 }
 
 }  // namespace

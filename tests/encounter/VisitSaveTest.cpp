@@ -64,6 +64,25 @@ TEST_F(VisitSaveTest, AVisitIsWrittenWholeInOneUnitOfWork)
     EXPECT_FALSE(diagnoses.Editing());
 }
 
+// What the pharmacy charges the patient is the prescription's total to the fen: a line of
+// half a fen (15 × 8.135 = 122.025, halves to even as the doctor's total: 122.02) and a
+// quantity the pharmacy's blisters of 12 do not divide (5 粒 = 0.417 blisters, 2.6061 at
+// the blister's price; the doctor's line is 2.604, 2.60).
+TEST_F(VisitSaveTest, ThePharmacyChargesThePrescriptionsTotalToTheFen)
+{
+    startNew();
+    line(7101, "阿莫西林胶囊", "0.5", "5", "0.5208");
+    line(7102, "布洛芬缓释胶囊", "0.3", "15", "8.135");
+    diagnosis("J06.900", "急性上呼吸道感染", "3");
+    ASSERT_TRUE(save());
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(one("select CFZJE0 from YS_CFXXB0 where GHID00=?", {SaveGhid}), "124.62");
+    EXPECT_EQ(one("select string_agg(ZFJE00::text, ' ' order by CFID00) from YF_MZCFMX m join YF_MZCF00 h"
+                  " on h.CFLSH0=m.CFLSH0 where h.GHID00=?",
+                  {SaveGhid}),
+              "2.60 122.02");
+}
+
 TEST_F(VisitSaveTest, ARegistrationWithADoctorKeepsItAndASeenVisitIsNotMarkedAgain)
 {
     commit("update SF_BRXXB0 set JZYS00=1002, JZYSXM='李芳', JZRQ00='20240101', JZSJ00='08:00:00' where GHID00=?",

@@ -1,0 +1,89 @@
+-- The consistency of a clinic's database after the soak (bench/run-soak), over the whole
+-- database: one row per rule, with the number of rows that break it (0 for every rule on
+-- a sound database). One statement, so that a program can run it as it is.
+--
+-- The rules:
+--  1 a doctor's prescription has its lines;
+--  2 it has its pharmacy copy;
+--  3 the pharmacy copy has as many lines and the same total as the prescription;
+--  4 the prescription's total is what its pharmacy lines charge the patient;
+--  5 a charged pharmacy prescription has its charge document;
+--  6 a charge document's amount is what the patient pays on its prescriptions' lines;
+--  7 a patient's deposit balance is his deposits less his charges;
+--  8 a queue entry's visit is written by the doctor who holds the entry (an entry called
+--    by two doctors shows as rows of the other one);
+--  9 a prescription's header, its lines and its pharmacy lines came in one commit (rows
+--    whose commit time is unknown, from before commit times were kept or frozen, are not
+--    counted);
+-- 10 no number is handed out twice: a charge number is a payment or a charge document,
+--    never both, and no table holds a number its sequence has still to hand out.
+WITH
+rx_lines AS (
+    SELECT CFLSH0, count(*) AS n FROM YS_CFMX00 GROUP BY CFLSH0),
+copy_lines AS (
+    SELECT CFLSH0, count(*) AS n, sum(COALESCE(ZFJE00, 0)) AS charged FROM YF_MZCFMX GROUP BY CFLSH0),
+doc_paid AS (
+    SELECT a.DJH000, sum(COALESCE(b.ZFJE00, 0)) AS paid
+      FROM YF_MZCF00 a JOIN YF_MZCFMX b ON b.CFLSH0 = a.CFLSH0
+     WHERE a.CFZT00 IN ('1', '2') AND a.DJH000 > 0
+     GROUP BY a.DJH000),
+deposits AS (
+    SELECT BRID00, sum(JFJE00) AS paid_in FROM SF_BRJFB0 WHERE COALESCE(JFLBID, 1) = 1 GROUP BY BRID00),
+charges AS (
+    SELECT BRID00, sum(HJJE00) AS charged FROM SF_BRFY00 WHERE COALESCE(JFLBID, 1) = 1 GROUP BY BRID00),
+writers AS (
+    SELECT GHID00, YSGZH0 AS doctor FROM YS_CFXXB0 UNION SELECT GHID00, JZYS00 FROM YS_BRZDXX),
+rx_commits AS (
+    SELECT h.CFLSH0, pg_xact_commit_timestamp(h.xmin) AS at FROM YS_CFXXB0 h),
+line_commits AS (
+    SELECT CFLSH0, pg_xact_commit_timestamp(xmin) AS at FROM YS_CFMX00
+    UNION ALL SELECT CFLSH0, pg_xact_commit_timestamp(xmin) FROM YF_MZCFMX)
+SELECT rule, broken FROM (
+    SELECT 1 AS n, 'prescription without its lines' AS rule,
+           (SELECT count(*) FROM YS_CFXXB0 h WHERE NOT EXISTS (SELECT 1 FROM YS_CFMX00 l WHERE l.CFLSH0 = h.CFLSH0)) AS broken
+    UNION ALL
+    SELECT 2, 'prescription without its pharmacy copy',
+           (SELECT count(*) FROM YS_CFXXB0 h WHERE NOT EXISTS (SELECT 1 FROM YF_MZCF00 p WHERE p.CFLSH0 = h.CFLSH0))
+    UNION ALL
+    SELECT 3, 'pharmacy copy whose lines or total differ from the prescription',
+           (SELECT count(*) FROM YS_CFXXB0 h JOIN YF_MZCF00 p ON p.CFLSH0 = h.CFLSH0
+              LEFT JOIN rx_lines l ON l.CFLSH0 = h.CFLSH0 LEFT JOIN copy_lines c ON c.CFLSH0 = h.CFLSH0
+             WHERE COALESCE(p.CFZJE0, 0) <> COALESCE(h.CFZJE0, 0) OR COALESCE(l.n, 0) <> COALESCE(c.n, 0))
+    UNION ALL
+    SELECT 4, 'prescription whose total is not what its pharmacy lines charge',
+           (SELECT count(*) FROM YS_CFXXB0 h JOIN copy_lines c ON c.CFLSH0 = h.CFLSH0
+             WHERE COALESCE(h.CFZJE0, 0) <> c.charged)
+    UNION ALL
+    SELECT 5, 'charged prescription without its charge document',
+           (SELECT count(*) FROM YF_MZCF00 a WHERE a.CFZT00 IN ('1', '2')
+               AND NOT EXISTS (SELECT 1 FROM SF_BRFY00 f WHERE f.DJH000 = a.DJH000))
+    UNION ALL
+    SELECT 6, 'charge document whose amount differs from its prescriptions',
+           (SELECT count(*) FROM SF_BRFY00 f LEFT JOIN doc_paid d ON d.DJH000 = f.DJH000
+             WHERE COALESCE(f.HJJE00, 0) <> COALESCE(d.paid, 0))
+    UNION ALL
+    SELECT 7, 'deposit balance other than deposits less charges',
+           (SELECT count(*) FROM SF_BRZHXX a LEFT JOIN deposits d ON d.BRID00 = a.BRID00
+              LEFT JOIN charges c ON c.BRID00 = a.BRID00
+             WHERE a.JFLBID = 1 AND COALESCE(a.ZYE000, 0) <> COALESCE(d.paid_in, 0) - COALESCE(c.charged, 0))
+    UNION ALL
+    SELECT 8, 'queue entry whose visit another doctor wrote',
+           (SELECT count(DISTINCT e.ID0000) FROM SF_HZBR00 e JOIN writers w ON w.GHID00 = e.GHID00
+             WHERE e.JZYS00 <> 0 AND w.doctor <> e.JZYS00)
+    UNION ALL
+    SELECT 9, 'prescription saved in more than one commit',
+           (SELECT count(DISTINCT h.CFLSH0) FROM rx_commits h JOIN line_commits l ON l.CFLSH0 = h.CFLSH0
+             WHERE l.at <> h.at)
+    UNION ALL
+    SELECT 10, 'number handed out twice',
+           (SELECT count(*) FROM SF_BRFY00 f WHERE EXISTS (SELECT 1 FROM SF_BRJFB0 j WHERE j.DJH000 = f.DJH000))
+         + (SELECT count(*) FROM SF_BRFY00 WHERE DJH000 > (SELECT last_value FROM SQ_SF_BRJFB0_DJH000))
+         + (SELECT count(*) FROM SF_BRJFB0 WHERE DJH000 > (SELECT last_value FROM SQ_SF_BRJFB0_DJH000))
+         + (SELECT count(*) FROM YS_CFXXB0 WHERE CFLSH0 ~ '^[0-9]+$'
+               AND CFLSH0::numeric > (SELECT last_value FROM SQ_YS_CFXXB0_CFLSH0))
+         + (SELECT count(*) FROM YS_CFMX00 WHERE CFID00 > (SELECT last_value FROM SQ_YS_CFMX00_CFID00))
+         + (SELECT count(*) FROM YS_BRZDXX WHERE ZDXXID > (SELECT last_value FROM SQ_YS_BRZDXX_ZDXXID))
+         + (SELECT count(*) FROM SF_HZBR00 WHERE ID0000 > (SELECT last_value FROM SQ_SF_HZBR00_ID0000))
+         + (SELECT count(*) FROM SF_BRXXB0 WHERE GHID00 > (SELECT last_value FROM SQ_SF_BRXXB0_GHID00))
+) r
+ORDER BY n

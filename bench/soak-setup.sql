@@ -1,0 +1,64 @@
+-- The clinic of the soak (bench/run-soak) on top of the generated year: the department
+-- 1900 working with a department queue, its doctors 19001 … (one a workstation, each
+-- with its consulting room of the same number) and 18999 (the one that holds a row),
+-- today's patients of the department with their deposits, registrations and queue
+-- entries; and the department 1901 with doctor 19900 for pgbench's visits.
+--
+-- A patient's id, his registration's id and number and his queue entry's id are one
+-- number: 880000000 + n for the workstations' patients, 890000000 + n for pgbench's. The
+-- workstations' patients arrive during the run (bench/run-soak gives the entry today's
+-- date a few at a time, as the registration desk would); pgbench's arrive one a visit.
+-- psql variables: stations, pool (the workstations' patients), pgpool (pgbench's).
+INSERT INTO BM_BMBM00 (BMBH00, BH0000, BMMC00, BMXZ00, FLAG00, CZBZ00, YYID00, PXXH00)
+VALUES (1900, '1900', '门诊综合科', '1', '1', '0', '100001', 1900),
+       (1901, '1901', '门诊综合二科', '1', '1', '0', '100001', 1901);
+INSERT INTO BM_YGBM00 (YGBH00, XKH000, ZWXM00, CZBZ00, BMBH00, YGXZ00, MZCFLB, CFJB00)
+SELECT d, d::text, '医生' || d, '1', 1900, '医生', '012', 3 FROM generate_series(19001, 19000 + :stations) d
+UNION ALL SELECT 18999, '18999', '医生18999', '1', 1900, '医生', '012', 3
+UNION ALL SELECT 19900, '19900', '医生19900', '1', 1901, '医生', '012', 3;
+INSERT INTO BM_CKBM00 (CKBH00, CKMC00, BMBH00, ZT0000, FLAG00, PBLX00)
+SELECT YGBH00, '诊室' || YGBH00, BMBH00, '2', '4', '1' FROM BM_YGBM00 WHERE BMBH00 IN (1900, 1901);
+INSERT INTO XT_YHBM00 (XTDM00, YGBH00, BMBH00) SELECT '8', YGBH00, BMBH00 FROM BM_YGBM00 WHERE BMBH00 IN (1900, 1901);
+INSERT INTO XT_YFFWFX (SLBMBH, YFBMBH, YPDLBH, MRBZ00)
+SELECT d, 2001, k, '1' FROM unnest(ARRAY[1900, 1901]) d, unnest(ARRAY['0', '1']) k;
+
+CREATE TEMP TABLE soak_pool AS
+SELECT 880000000 + n AS id, 1900 AS dept, n, n <= 3 * :stations AS arrived FROM generate_series(1, :pool) n
+UNION ALL
+SELECT 890000000 + n, 1901, n, false FROM generate_series(1, :pgpool) n;
+
+INSERT INTO BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, BRZY00, FBBH00, YBZXLB, BRLX00, ZYZT00, SFXNH0, SFYDY0,
+                       YBSBK0)
+SELECT id, 'SK' || id, '病人' || id, CASE WHEN n % 2 = 0 THEN '男' ELSE '女' END,
+       to_char(date '1950-01-01' + (n % 20000)::int, 'YYYYMMDD'), '职工', '1', '0', '初诊', '0', 'N', 'N', '0'
+  FROM soak_pool;
+INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, KYJE00, YBZHYE, TYJE00, SFDJ00)
+SELECT id, 1, 100000, 100000, 0, 0, '0' FROM soak_pool;
+-- The deposit as the charging desk took it.
+INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFLBMC, JFJE00, XJJE00, ZZJE00, ZFFSMC, CZBZ00, JFRQ00, JFSJ00, CZY000,
+                       CZYXM0)
+SELECT nextval('SQ_SF_BRJFB0_DJH000'), id, 1, '门诊预交金', 100000, 100000, 0, '现金', '0',
+       to_char(localtimestamp, 'YYYYMMDD'), '07:30:00', 9001, '收款员'
+  FROM soak_pool;
+INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, THBZ00, GHRQ00, GHSJ00, GHLB00, GHLBMC, GHKS00, JZKS00, JZYS00,
+                       GHY000, GHYXM0, CZYKS0, SFCZ00, GHJE00, ZFJE00, HZLBMC, SFNLYD, SFZRZY, GHYXTS, BRBLH0, XM0000,
+                       XB0000, CSRQ00, FBMC00)
+SELECT p.id, p.id::text, p.id, '0', '1', to_char(localtimestamp, 'YYYYMMDD'), '07:40:00', 1, '普通门诊', p.dept, p.dept, 0,
+       9001, '挂号员', p.dept, '0', 5, 5, '普通', 'N', 'N', 1, b.BRBLH0, b.BRXM00, b.BRXB00, b.BRCSRQ, '自费'
+  FROM soak_pool p JOIN BM_BRXXB0 b ON b.BRID00 = p.id;
+INSERT INTO SF_HZBR00 (ID0000, GHH000, GHID00, BRID00, JZKS00, JZKSMC, GHYS00, JZYS00, PBLX00, HZRQ00, HZSJ00, HZZT00,
+                       HZLB00, HZXH00, HZXHMC, DLXH00, BJBZ00, JHCS00, CZY000)
+SELECT p.id, p.id::text, p.id, p.id, p.dept, CASE p.dept WHEN 1900 THEN '门诊综合科' ELSE '门诊综合二科' END, 0, 0, '1',
+       CASE WHEN p.arrived THEN to_char(localtimestamp, 'YYYYMMDD') ELSE '00000000' END, '07:40:00', '0', 1, p.n,
+       lpad(p.n::text, 5, '0'), p.n, '0', 0, 9001
+  FROM soak_pool p;
+-- pgbench's visits take their patients one after the other.
+CREATE SEQUENCE soak_pgbench_patient;
+-- The numbers the desk drew.
+SELECT setval('SQ_SF_HZBR00_ID0000', greatest((SELECT max(ID0000) FROM SF_HZBR00)::bigint, (SELECT last_value FROM SQ_SF_HZBR00_ID0000)));
+SELECT setval('SQ_SF_BRXXB0_GHID00', greatest((SELECT max(GHID00) FROM SF_BRXXB0)::bigint, (SELECT last_value FROM SQ_SF_BRXXB0_GHID00)));
+ANALYZE BM_BRXXB0;
+ANALYZE SF_BRZHXX;
+ANALYZE SF_BRJFB0;
+ANALYZE SF_BRXXB0;
+ANALYZE SF_HZBR00;

@@ -1,0 +1,518 @@
+// One workstation of the soak (bench/run-soak): a doctor of a department that works with
+// a department queue, looping over whole visits as the encounter window drives them,
+// without a screen: the queue's call and accept (QueueDesk, the rules of the queue
+// window), the visit read, a western prescription of two to five lines with one or two
+// diagnoses saved through the encounter's save (TVisitSave over the western page's and
+// the diagnoses' parts), then the end of the encounter (EncounterEnd: the money check,
+// the charge of the visit's prescriptions on their own documents, the queue entry
+// finished through SP_YS_CZJZCL).
+//
+// It starts by taking back the entry its doctor holds (called or accepted and not
+// finished): a workstation killed in the middle of a visit finds its patient again and
+// saves the visit again. Every box the controllers show is written to the log; after
+// one the loop starts the visit again (the session reconnects by itself at the next
+// statement after the server went away).
+//
+// The log (--log FILE, one line a event, written at once so that a kill loses nothing):
+//   start | resume GHH | saved MS CFLSH0 | ended GHH MS | box TEXT | selfkill | empty
+//
+// Faults of its own: with SOAK_KILL_IN_SAVE=N (per mille) a save kills its own process
+// with SIGKILL at a random statement after its first write and before its commit.
+//
+// --hold-lock SECONDS instead makes this process the workstation that holds a row of
+// another's patient: it takes the deposit account of a patient another doctor has
+// accepted, keeps it locked for SECONDS, then rolls back.
+//
+// Connection: PGHOST, PGPORT, PGDATABASE, PGUSER, PGPASSWORD or --host --port --db --user
+// --password. Options: --doctor N --dept N --room N --log FILE --seconds N (run time)
+// --seed N --record FILE (one visit only; its statements into FILE, for pgbench).
+#include "BenchArgs.h"
+#include "PsqlPipe.h"
+#include "common/EncounterPage.h"
+#include "common/EncounterState.h"
+#include "common/SharedRoutines.h"
+#include "common/VisitContext.h"
+#include "common/VisitRecords.h"
+#include "common/WsParams.h"
+#include "core/DataModule.h"
+#include "core/DbError.h"
+#include "core/MessageBoxes.h"
+#include "core/Session.h"
+#include "core/SqlRoutines.h"
+#include "core/UnitOfWork.h"
+#include "encounter/DeskChecks.h"
+#include "encounter/DeskMoney.h"
+#include "encounter/EWallet.h"
+#include "encounter/EncounterEnd.h"
+#include "encounter/VisitSave.h"
+#include "prescription/PrescriptionLines.h"
+#include "prescription/PrescriptionSave.h"
+#include "record/DiagnosisLists.h"
+#include "registration/QueueDesk.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QThread>
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+// The log: one line a event, written straight to the file.
+class StationLog {
+public:
+    explicit StationLog(const QString& path)
+    {
+        if (!path.isEmpty()) {
+            m_file.setFileName(path);
+            m_file.open(QIODevice::Append | QIODevice::Unbuffered);
+        }
+    }
+    void line(const QString& text)
+    {
+        const QByteArray b = text.simplified().toUtf8() + '\n';
+        if (m_file.isOpen())
+            m_file.write(b);
+        else
+            std::fputs(b.constData(), stdout);
+    }
+
+private:
+    QFile m_file;
+};
+
+class StationBoxes : public IMessageBoxes {
+public:
+    explicit StationBoxes(StationLog& log) : m_log(log) {}
+    void msgBox(const QString& text, int, const QString&) override { note(text); }
+    Answer question(const QString& text, const QString&, bool, Answer) override
+    {
+        // The questions of a visit's save and end are answered as the doctor in a hurry
+        // does: yes to going on, no to the next-visit booking.
+        if (text.contains(QStringLiteral("预约")))
+            return No;
+        return Yes;
+    }
+    void detailBox(const QString&, const QString& shortText, const QString& details, bool) override
+    {
+        note(shortText + QStringLiteral(" ") + details);
+    }
+    void timedPrompt(QWidget*, const QString& text, const QString&, int) override { note(text); }
+    void note(const QString& text)
+    {
+        ++shown;
+        // The doctor who is told the server cannot be reached tries again a moment later.
+        lostConnection = text.contains(QStringLiteral("连接"));
+        m_log.line(QStringLiteral("box ") + text);
+    }
+    int shown = 0;
+    bool lostConnection = false;
+
+private:
+    StationLog& m_log;
+};
+
+class StationSaveHost : public IVisitSaveHost {
+public:
+    TSaveVisit SaveVisit() override { return visit; }
+    bool IsEditOnActivePage() override { return true; }
+    void ActivateEditedPage() override {}
+    std::vector<IVisitSavePart*> SaveParts() override { return parts; }
+    bool SaveDeskRegistration() override { return true; }
+    void CarryOverLastDiagnoses() override {}
+    void VisitStateSaved(const TSaveVisit&, bool, bool) override {}
+    void AfterSave(int) override {}
+    void FinalStep() override {}
+    TSaveVisit visit;
+    std::vector<IVisitSavePart*> parts;
+};
+
+// The encounter window as the end of an encounter sees it: no page is being edited once
+// the save is done, every command is there.
+class StationFrame : public IEncounterFrame, public IDeskMoneyView, public IEWalletView {
+public:
+    StationFrame(VisitContext& visit, DbSession& db) : m_visit(visit), m_db(db) {}
+    VisitContext& Visit() override { return m_visit; }
+    DbSession& Session() override { return m_db; }
+    int ActiveTag() const override { return PageTag::Western; }
+    bool CommandEnabled(EncounterCommand) const override { return true; }
+    void SetCommandEnabled(EncounterCommand, bool) override {}
+    void SetCommandCaption(EncounterCommand, const QString&) override {}
+    void SetStatusPanel(int, const QString&) override {}
+    void SetMainStatusText(const QString&) override {}
+    void SetButtonState(int) override {}
+    void SetPageReadOnly(bool, int) override {}
+    bool IsAnyPageEditing() const override { return false; }
+    bool IsEditOnActivePage() const override { return false; }
+    void ActivateEditedPage() override {}
+    void CancelEdit() override {}
+    void ShowActivePage() override {}
+    void FocusCardNumber() override {}
+    void ShowPopupMessage(const QString& text) override { popups << text; }
+    // IDeskMoneyView
+    void SetPatientCaption(const QString&) override {}
+    void ShowPatientContact(const TPatientContact&) override {}
+    void ShowPatientAddress() override {}
+    QString AppendEmployeeInsuranceText(const QString& caption) override { return caption; }
+    QString AppendResidentInsuranceText(const QString& caption) override { return caption; }
+    void SetPrescriptionStateText(int, const QString&) override {}
+    void ShowPickupSlip(const QList<TPickupRow>&) override {}
+    // IEWalletView
+    void ClearRegistrationHeader() override {}
+
+    QStringList popups;
+
+private:
+    VisitContext& m_visit;
+    DbSession& m_db;
+};
+
+struct StationDrug {
+    QString ypnm, name, spec, unit, doseUnit, content, price;
+};
+
+const char* const StationDiseases[][2] = {{"J06.9", "急性上呼吸道感染"}, {"R05", "咳嗽"}, {"J00", "急性鼻咽炎"},
+                                          {"R50.9", "发热"}, {"K29.7", "胃炎"}, {"K30", "消化不良"}};
+
+// The entry this doctor holds in his department today and has not finished: called ("4")
+// or accepted ("1").
+DbId HeldEntry(DbSession& db)
+{
+    const QVariant id = db.scalar(QStringLiteral("select ID0000 from SF_HZBR00 where JZKS00=? and JZYS00=? and HZZT00 in ('1','4')"
+                                                 " and HZRQ00=to_char(localtimestamp,'YYYYMMDD') order by ID0000 limit 1"),
+                                  {Login().CurDeptNo, Login().CurEmpNo});
+    return id.isValid() && !id.isNull() ? DbId::fromDb(id) : DbId::none();
+}
+
+// The visit of a registration number, read as the window reads what its save and end use.
+bool ReadVisit(DbSession& db, const QString& ghh, VisitContext& visit)
+{
+    auto q = db.exec(QStringLiteral("select r.GHID00, r.GHH000, r.BRID00, p.BRXM00, p.BRXB00, p.BRCSRQ, p.FBBH00,"
+                                    " coalesce(p.YBZXLB,''), coalesce(p.SFXNH0,''), r.JZKS00, r.GHLBMC"
+                                    " from SF_BRXXB0 r join BM_BRXXB0 p on p.BRID00=r.BRID00 where r.GHH000=?"),
+                     {PadRightStr(ghh, QStringLiteral(" "), 12)});
+    if (!q.next())
+        return false;
+    visit.CurGhxx = t_Ghxx();
+    visit.CurBrxx = t_Brxx();
+    visit.CurGhxx.GHID00 = DbId::fromDb(q.value(0));
+    visit.CurGhxx.GHH000 = q.text(1).trimmed();
+    visit.CurGhxx.JZYS00 = QString::number(Login().CurEmpNo);
+    visit.CurGhxx.JZKS00 = q.text(9).trimmed();
+    visit.CurGhxx.GHLBMC = q.text(10).trimmed();
+    visit.CurBrxx.BRID00 = DbId::fromDb(q.value(2));
+    visit.CurBrxx.BRXM00 = q.text(3).trimmed();
+    visit.CurBrxx.BRXB00 = q.text(4).trimmed();
+    visit.CurBrxx.BRCSRQ = q.text(5).trimmed();
+    visit.CurBrxx.FBBH00 = q.text(6).trimmed();
+    visit.CurBrxx.ybzxlb = q.text(7).trimmed();
+    visit.CurBrxx.SFXNH0 = q.text(8).trimmed();
+    visit.State.FCalledGhh = visit.CurGhxx.GHH000;
+    visit.State.FDoctorId = QString::number(Login().CurEmpNo);
+    visit.State.FDeptId = QString::number(Login().CurDeptNo);
+    return true;
+}
+
+// Calls the next patient of the department queue and accepts him, or accepts the entry the
+// doctor already holds; the accept is committed, then the visit read. The registration
+// number, empty when nobody waits or a step refused (its box is shown).
+QString TakePatient(DbSession& db, VisitContext& visit, StationLog& log, bool& nobodyWaits)
+{
+    nobodyWaits = false;
+    QueueDesk desk(db, QueueWindowKind::Department, QStringLiteral("候诊病人处理"), true);
+    DbId held = HeldEntry(db);
+    if (held.isNone()) {
+        // The doctor calls when the list shows somebody waiting.
+        desk.LoadWaitingList();
+        nobodyWaits = std::none_of(desk.waiting.begin(), desk.waiting.end(),
+                                   [](const QueueEntry& e) { return e.HZZT00 == QLatin1String("0"); });
+        if (nobodyWaits)
+            return {};
+        desk.BtnJzClick();  // the department window's call: the room's next patient
+        held = HeldEntry(db);
+        if (held.isNone())
+            return {};
+    } else {
+        desk.LoadWaitingList();
+        log.line(QStringLiteral("resume ") + held.toString());
+    }
+    int row = -1;
+    for (size_t i = 0; i < desk.waiting.size(); ++i)
+        if (desk.waiting[i].ID0000 == held)
+            row = int(i);
+    if (row < 0)
+        return {};
+    desk.SetSelected(row);
+    UnitOfWork work(db);
+    if (desk.BtnYzClick() != QueueDesk::Result::Accepted)
+        return {};
+    // The accept is kept at once, as the encounter keeps it before it loads the visit.
+    work.commit();
+    const QString ghh = desk.chosenGhh.trimmed();
+    if (!ReadVisit(db, ghh, visit))
+        return {};
+    return ghh;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList a = app.arguments();
+    StationLog log(benchArg(a, QStringLiteral("--log"), nullptr));
+    StationBoxes boxes(log);
+    SetMessageBoxes(&boxes);
+    const int doctor = benchArg(a, QStringLiteral("--doctor"), nullptr).toInt();
+    const int dept = benchArg(a, QStringLiteral("--dept"), nullptr).toInt();
+    const QString room = benchArg(a, QStringLiteral("--room"), nullptr);
+    const int seconds = benchArg(a, QStringLiteral("--seconds"), nullptr, QStringLiteral("180")).toInt();
+    const int holdLock = benchArg(a, QStringLiteral("--hold-lock"), nullptr, QStringLiteral("0")).toInt();
+    const QString recordPath = benchArg(a, QStringLiteral("--record"), nullptr);
+    const int killPermille = qEnvironmentVariableIntValue("SOAK_KILL_IN_SAVE");
+    QRandomGenerator random(quint32(benchArg(a, QStringLiteral("--seed"), nullptr, QStringLiteral("1")).toUInt() * 7919u) ^
+                            quint32(getpid()));
+
+    TfrmDB dm;
+    frmDB = &dm;
+    // The server may be restarting when a killed workstation comes back: it tries again.
+    for (int attempt = 0;; ++attempt) {
+        try {
+            dm.OpenWorking(benchConnection(a, QStringLiteral("soak_station")));
+            break;
+        } catch (const DbError& e) {
+            if (attempt >= 50) {
+                log.line(QStringLiteral("box ") + e.text());
+                return 1;
+            }
+            QThread::msleep(200);
+        }
+    }
+    DbSession& db = dm.DBHis;
+    log.line(QStringLiteral("start"));
+    ResetWsParams();
+    Login().CurEmpNo = doctor;
+    Login().CurDeptNo = dept;
+    Login().CurRoomNo = room;
+    // The end of an encounter charges the visit's prescriptions of the western pharmacy
+    // and the doctor's items, without asking.
+    WsParams.YS_BCHZJJZ = QStringLiteral("M");
+    WsParams.YS_JRZJPH = QStringLiteral("2001");
+    WsParams.YS_ZJWSFTSJZ = 'N';
+    try {
+        Login().CurEmpName = db.scalar(QStringLiteral("select ZWXM00 from BM_YGBM00 where YGBH00=?"), {doctor}).toString();
+    } catch (const DbError& e) {
+        log.line(QStringLiteral("box ") + e.text());
+        return 1;
+    }
+
+    if (holdLock > 0) {
+        // The patient another doctor of the department works on now: his account row is
+        // what that doctor's end of the encounter charges.
+        for (int tries = 0; tries < 600; ++tries) {  // up to a minute: a loaded floor accepts slowly
+            try {
+                const QVariant patient = db.scalar(
+                    QStringLiteral("select BRID00 from SF_HZBR00 where JZKS00=? and HZZT00='1' and JZYS00<>? and JZYS00<>0"
+                                   " and HZRQ00=to_char(localtimestamp,'YYYYMMDD') order by YZSJ00 desc limit 1"),
+                    {dept, doctor});
+                if (patient.isValid() && !patient.isNull()) {
+                    UnitOfWork hold(db);
+                    db.exec(QStringLiteral("select ZYE000 from SF_BRZHXX where BRID00=? and JFLBID=1 for update"), {patient});
+                    log.line(QStringLiteral("held ") + patient.toString() + QStringLiteral(" ") + QString::number(holdLock));
+                    QThread::sleep(holdLock);
+                    hold.rollback();
+                    return 0;
+                }
+            } catch (const DbError& e) {
+                log.line(QStringLiteral("box ") + e.text());
+            }
+            QThread::msleep(100);
+        }
+        return 1;
+    }
+
+    std::vector<StationDrug> drugs;
+    try {
+        auto q = db.exec(QStringLiteral("select d.YPNM00, d.YPMC00, d.YPGG00, d.MZFYDW, d.JLDW00, d.M2J000,"
+                                        " round(d.LSJ000 / d.K2J000 * d.M2J000, 4) from BM_YD0000 d"
+                                        " join YF_YPKCXX k on k.YPNM00 = d.YPNM00 and k.YFBMBH = 2001"
+                                        " where d.LBBH00 = '0' order by d.YPNM00 limit 200"));
+        while (q.next())
+            drugs.push_back({q.text(0), q.text(1), q.text(2), q.text(3), q.text(4), q.text(5), q.text(6)});
+    } catch (const DbError& e) {
+        log.line(QStringLiteral("box ") + e.text());
+        return 1;
+    }
+    if (drugs.size() < 10) {
+        log.line(QStringLiteral("box no drugs: is the year generated?"));
+        return 1;
+    }
+
+    // The statements of one visit for pgbench, with their values written in.
+    QStringList recorded;
+    if (!recordPath.isEmpty())
+        db.setStatementTrace([&recorded](const QByteArray& sql, const QList<QByteArray>& values) {
+            recorded << PsqlWithValues(sql, values);
+        });
+
+    QElapsedTimer running;
+    running.start();
+    int idle = 0;
+    while (running.elapsed() < qint64(seconds) * 1000) {
+        const int boxesBefore = boxes.shown;
+        boxes.lostConnection = false;
+        VisitContext visit;
+        StationFrame frame(visit, db);
+        QElapsedTimer visitTime;
+        visitTime.start();
+        bool nobodyWaits = false;
+        QString ghh;
+        try {
+            ghh = TakePatient(db, visit, log, nobodyWaits);
+        } catch (const DbError& e) {
+            RollbackQuietly(db);
+            boxes.note(e.text());
+        }
+        if (ghh.isEmpty()) {
+            if (nobodyWaits && ++idle % 20 == 1)
+                log.line(QStringLiteral("empty"));
+            QThread::msleep(nobodyWaits ? 200 : boxes.lostConnection ? 1000 : 200);
+            continue;
+        }
+        idle = 0;
+
+        // 增加 on the western page: the prescription's number is taken when it starts.
+        QString number;
+        try {
+            number = db.scalar(QStringLiteral("select SF_YK_GETLSH('MZYF_MZCFH')")).toString().trimmed();
+        } catch (const DbError& e) {
+            boxes.note(e.text());
+            QThread::msleep(200);
+            continue;
+        }
+        int flag = 2;
+        TPrescriptionLinesModel lines;
+        TPrescriptionDraft draft(PageTag::Western, number, flag, lines);
+        draft.header.YFBMBH = QStringLiteral("2001");
+        draft.header.YPDLBH = QStringLiteral("0");
+        draft.levels.CFJB00 = QStringLiteral("9");
+        TPrescriptionSavePart rxPart(draft);
+        const int count = 2 + int(random.bounded(4));
+        for (int k = 0; k < count; ++k) {
+            const StationDrug& d = drugs[size_t(random.bounded(int(drugs.size())))];
+            const int r = lines.AppendLine(false);
+            lines.setValue(r, QStringLiteral("YPNM00"), d.ypnm);
+            lines.setValue(r, QStringLiteral("YPMC00"), d.name);
+            lines.setValue(r, QStringLiteral("YPGG00"), d.spec);
+            lines.setValue(r, QStringLiteral("CFDW00"), d.unit);
+            lines.setValue(r, QStringLiteral("JLDW00"), d.doseUnit);
+            lines.setValue(r, QStringLiteral("ZHL000"), d.content);
+            lines.setValue(r, QStringLiteral("LSDJ00"), d.price);
+            lines.setValue(r, QStringLiteral("CSL000"), d.content);
+            lines.SetUsage(r, QStringLiteral("1"), QStringLiteral("口服"));
+            lines.SetFrequency(r, QStringLiteral("TID"), QStringLiteral("每日三次"), QStringLiteral("天"), 3);
+            lines.setValue(r, QStringLiteral("YYSJ00"), 5);
+            lines.UpdateExecutions(r);
+            lines.setValue(r, QStringLiteral("YPZSL0"), 15);
+            lines.setValue(r, QStringLiteral("YBLB00"), QStringLiteral("4"));
+        }
+        int recordFlag = 0;
+        TDiagnosisLists dx;
+        dx.SetWriter({QString::number(doctor), Login().CurEmpName, QString::number(dept), visit.CurGhxx.GHID00, ghh});
+        dx.SetEditing(true);
+        const int diagnoses = 1 + int(random.bounded(2));
+        const int first = int(random.bounded(6));
+        for (int k = 0; k < diagnoses; ++k) {
+            const auto& d = StationDiseases[(first + k * 3) % 6];
+            const int r = dx.AppendWestern();
+            dx.Western().setValue(r, QStringLiteral("ICD900"), QString::fromLatin1(d[0]));
+            dx.Western().setValue(r, QStringLiteral("ZDMC00"), QString::fromUtf8(d[1]));
+            dx.Western().setValue(r, QStringLiteral("ZZDBZ0"), k == 0 ? QStringLiteral("3") : QStringLiteral("4"));
+        }
+        TDiagnosisSavePart dxPart(dx, [&recordFlag] { return recordFlag; });
+
+        StationSaveHost host;
+        host.parts = {&rxPart, &dxPart};
+        TSaveVisit& sv = host.visit;
+        sv.GHID00 = visit.CurGhxx.GHID00;
+        sv.GHH000 = ghh;
+        sv.GHLBMC = visit.CurGhxx.GHLBMC;
+        sv.JZYS00 = QString::number(doctor);
+        sv.BRID00 = visit.CurBrxx.BRID00;
+        sv.BRXM00 = visit.CurBrxx.BRXM00;
+        sv.BRXB00 = visit.CurBrxx.BRXB00;
+        sv.BRCSRQ = visit.CurBrxx.BRCSRQ;
+        sv.FBBH00 = visit.CurBrxx.FBBH00;
+        sv.doctorId = QString::number(doctor);
+        sv.deptId = QString::number(dept);
+        sv.homeDeptId = QString::number(dept);
+        sv.empName = Login().CurEmpName;
+        sv.activeTag = PageTag::Western;
+        sv.windowCaption = QStringLiteral("门诊病人就诊");
+
+        // The kill inside the unit of work: at a statement after the save's first write.
+        const bool killThisSave = killPermille > 0 && int(random.bounded(1000)) < killPermille;
+        const int killAt = 2 + int(random.bounded(8));
+        int writesSeen = 0;
+        if (killThisSave && recordPath.isEmpty())
+            db.setStatementTrace([&](const QByteArray& sql, const QList<QByteArray>&) {
+                if (sql == "COMMIT")
+                    return;
+                if (writesSeen > 0 || DbSession::isWriteStatement(QString::fromUtf8(sql)))
+                    ++writesSeen;
+                if (writesSeen >= killAt) {
+                    log.line(QStringLiteral("selfkill"));
+                    ::raise(SIGKILL);
+                }
+            });
+        bool saved = false;
+        QElapsedTimer saveTime;
+        saveTime.start();
+        try {
+            TVisitSave save(db, host);
+            saved = save.TBtnSaveClick();
+        } catch (const DbError& e) {
+            RollbackQuietly(db);
+            boxes.note(e.text());
+        }
+        const double saveMs = double(saveTime.nsecsElapsed()) / 1e6;
+        if (killThisSave && recordPath.isEmpty())
+            db.setStatementTrace({});
+        if (!saved || boxes.shown > boxesBefore) {
+            QThread::msleep(boxes.lostConnection ? 1000 : 200);
+            continue;
+        }
+        log.line(QStringLiteral("saved %1 %2").arg(saveMs, 0, 'f', 2).arg(number));
+
+        // 诊结: the money check and the charge, the queue entry finished.
+        try {
+            DeskChecks checks(db, visit, boxes);
+            EWallet wallet(db, dm.Journal, boxes, frame, visit);
+            DeskMoney money(db, boxes, frame, wallet, visit);
+            EncounterEnd end(db, visit, frame, money, checks);
+            end.TBtnZJClick();
+        } catch (const DbError& e) {
+            RollbackQuietly(db);
+            boxes.note(e.text());
+        }
+        if (boxes.shown > boxesBefore) {
+            QThread::msleep(boxes.lostConnection ? 1000 : 200);
+            continue;
+        }
+        log.line(QStringLiteral("ended %1 %2").arg(ghh).arg(double(visitTime.nsecsElapsed()) / 1e6, 0, 'f', 2));
+        if (!recordPath.isEmpty()) {
+            db.setStatementTrace({});
+            QFile out(recordPath);
+            if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                out.write((recorded.join(QStringLiteral(";\n")) + QStringLiteral(";\n")).toUtf8());
+            break;
+        }
+    }
+    frmDB = nullptr;
+    SetMessageBoxes(nullptr);
+    return 0;
+}
