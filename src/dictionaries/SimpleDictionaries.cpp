@@ -8,6 +8,7 @@
 #include "core_ui/WindowRegistry.h"
 #include "widgets/DictGrid.h"
 #include "dictionaries/TfrmBQ_Bbzdwh.h"
+#include "dictionaries/UserSettingsWindows.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -323,4 +324,5 @@ void RegisterDictionaryWindows()
     RegisterWindowClass(QStringLiteral("TfrmYS_ZDMS"), [](QWidget* p) -> QWidget* { return new TfrmYS_ZDMS(p); });
     RegisterWindowClass(QStringLiteral("TfrmYS_ZDCLWH"), [](QWidget* p) -> QWidget* { return new TfrmYS_ZDCLWH(p); });
     RegisterWindowClass(QStringLiteral("TfrmBQ_Bbzdwh"), [](QWidget* p) -> QWidget* { return new TfrmBQ_Bbzdwh(p); });
+    RegisterUserSettingsWindows();
 }
