@@ -83,6 +83,13 @@ SELECT c.ID0000, c.KSBMBH, c.SFKSCY, rtrim(c.ICD900)::varchar(10) AS ICD900, rtr
   LEFT JOIN BM_BMBM00 b ON c.SFKSCY = 'Y' AND b.BMBH00 = c.KSBMBH
   LEFT JOIN BM_YGBM00 y ON c.SFKSCY <> 'Y' AND y.YGBH00 = c.KSBMBH;
 
+-- vw_ys_cyjbzd: the diseases the common-disease lists are chosen from (the valid rows of
+-- XT_ICD900): name, code and initials.
+CREATE VIEW vw_ys_cyjbzd AS
+SELECT i.JBMC00, i.ICD900, i.PYSM00, i.WBSM00
+  FROM XT_ICD900 i
+ WHERE COALESCE(i.SFYX00, '1') <> '0';
+
 -- ---- the western diagnosis pickers ----------------------------------------------------
 -- Three sources of one shape: ICD900, JBMC00, PYSM00, WBSM00 (the searched fields, bare
 -- columns so that their indexes serve the searches), SFCRB0 the infectious class ("0"

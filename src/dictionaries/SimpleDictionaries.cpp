@@ -7,6 +7,7 @@
 #include "core/Session.h"
 #include "core_ui/WindowRegistry.h"
 #include "widgets/DictGrid.h"
+#include "dictionaries/CommonDiseaseLists.h"
 #include "dictionaries/TfrmBQ_Bbzdwh.h"
 #include "dictionaries/UserSettingsWindows.h"
 
@@ -324,5 +325,8 @@ void RegisterDictionaryWindows()
     RegisterWindowClass(QStringLiteral("TfrmYS_ZDMS"), [](QWidget* p) -> QWidget* { return new TfrmYS_ZDMS(p); });
     RegisterWindowClass(QStringLiteral("TfrmYS_ZDCLWH"), [](QWidget* p) -> QWidget* { return new TfrmYS_ZDCLWH(p); });
     RegisterWindowClass(QStringLiteral("TfrmBQ_Bbzdwh"), [](QWidget* p) -> QWidget* { return new TfrmBQ_Bbzdwh(p); });
+    RegisterWindowClass(QStringLiteral("TfrmBQ_YSCYJBWH"), [](QWidget* p) -> QWidget* { return new TfrmBQ_YSCYJBWH(p); });
+    RegisterWindowClass(QStringLiteral("TfrmBQ_KSCYJBWH"), [](QWidget* p) -> QWidget* { return new TfrmBQ_KSCYJBWH(p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_YSCYJBWH"), [](QWidget* p) -> QWidget* { return new TfrmYs_YSCYJBWH(p); });
     RegisterUserSettingsWindows();
 }

@@ -232,7 +232,7 @@ void TDictModeWindow::TBtnRefreshClick()
 {
     const int column = CurrentColumn();
     try {
-        m_model->load(db().exec(SelectSql()));
+        m_model->load(db().exec(SelectSql(), SelectValues()));
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e);
         return;
@@ -262,6 +262,7 @@ void TDictModeWindow::AppendRow()
     m_dropping = true;
     const int row = m_model->appendRow();
     m_dropping = false;
+    NewRecord(row);
     DBGridEh1->GoTo(row, 0);
     DBGridEh1->setFocus();
 }
@@ -277,9 +278,9 @@ void TDictModeWindow::TBtnDeleteClick()
 {
     if (FOperMode != 0 || m_model->rowCount() == 0 || CurrentRow() < 0)
         return;
-    if (!ShowYesNo(QStringLiteral("真的要删除吗?"), QStringLiteral("询问")))
-        return;
     const int row = CurrentRow();
+    if (!ConfirmDelete(row))
+        return;
     m_bookmark = KeyOf(row);
     m_bookmarkSet = true;
     m_model->deleteRow(row);
@@ -294,6 +295,11 @@ void TDictModeWindow::TBtnDeleteClick()
     m_deleted = true;
     TBtnRefreshClick();
     SetButtonState(0);
+}
+
+bool TDictModeWindow::ConfirmDelete(int)
+{
+    return ShowYesNo(QStringLiteral("真的要删除吗?"), QStringLiteral("询问"));
 }
 
 bool TDictModeWindow::CheckRows()
@@ -425,6 +431,8 @@ void TDictModeWindow::EnterNextColumn()
 
 bool TDictModeWindow::GridKeyDown(QKeyEvent* e)
 {
+    if (MemberKeyDown(e))
+        return true;
     const int key = e->key();
     const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
     if (key == Qt::Key_Insert && mods == Qt::NoModifier)

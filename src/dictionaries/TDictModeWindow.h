@@ -42,6 +42,14 @@ public:
     virtual void SaveFailed(const DbError& error);
     // Reads the lookup tables of the grid's lists (when the window shows).
     virtual void LoadLookups() {}
+    // The values bound to the placeholders of SelectSql, in order.
+    virtual QVariantList SelectValues() const { return {}; }
+    // A row was appended (Add, Enter past the last column, Down in the last row).
+    virtual void NewRecord(int /*row*/) {}
+    // The question before a deletion; false keeps the row.
+    virtual bool ConfirmDelete(int row);
+    // A key of the grid before the pattern's own keys; true when the member took it.
+    virtual bool MemberKeyDown(QKeyEvent* /*e*/) { return false; }
 
     // The operations, as the buttons run them.
     void SetButtonState(int Mode);
@@ -83,6 +91,9 @@ protected:
     void AddAboveGrid(QWidget* w);
     // The cursor left a cell (a member stamps the row).
     virtual void ColExit(int /*row*/, int /*column*/) {}
+    // Enter in modes 1 and 2: on to the next writable column, past the last a new row.
+    virtual void EnterNextColumn();
+    void AppendRow();
 
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
@@ -91,8 +102,6 @@ protected:
 
 private:
     bool GridKeyDown(QKeyEvent* e);
-    void EnterNextColumn();
-    void AppendRow();
     void NameTyped(int row, const QString& field);
     void CurrentCellChanged(const QModelIndex& now, const QModelIndex& before);
     QVariant KeyOf(int row) const;
