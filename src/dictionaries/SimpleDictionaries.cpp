@@ -8,6 +8,7 @@
 #include "core_ui/WindowRegistry.h"
 #include "widgets/DictGrid.h"
 #include "dictionaries/CommonDiseaseLists.h"
+#include "dictionaries/CommonDrugLists.h"
 #include "dictionaries/TfrmBQ_Bbzdwh.h"
 #include "dictionaries/UserSettingsWindows.h"
 
@@ -328,5 +329,7 @@ void RegisterDictionaryWindows()
     RegisterWindowClass(QStringLiteral("TfrmBQ_YSCYJBWH"), [](QWidget* p) -> QWidget* { return new TfrmBQ_YSCYJBWH(p); });
     RegisterWindowClass(QStringLiteral("TfrmBQ_KSCYJBWH"), [](QWidget* p) -> QWidget* { return new TfrmBQ_KSCYJBWH(p); });
     RegisterWindowClass(QStringLiteral("TfrmYs_YSCYJBWH"), [](QWidget* p) -> QWidget* { return new TfrmYs_YSCYJBWH(p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_Szyscyyp"), [](QWidget* p) -> QWidget* { return new TfrmYs_Szyscyyp(p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_SzKscyyp"), [](QWidget* p) -> QWidget* { return new TfrmYs_SzKscyyp(p); });
     RegisterUserSettingsWindows();
 }
