@@ -9,6 +9,7 @@
 #include "widgets/DictGrid.h"
 #include "dictionaries/CommonDiseaseLists.h"
 #include "dictionaries/CommonDrugLists.h"
+#include "dictionaries/CommonItemLists.h"
 #include "dictionaries/TfrmBQ_Bbzdwh.h"
 #include "dictionaries/UserSettingsWindows.h"
 
@@ -331,5 +332,7 @@ void RegisterDictionaryWindows()
     RegisterWindowClass(QStringLiteral("TfrmYs_YSCYJBWH"), [](QWidget* p) -> QWidget* { return new TfrmYs_YSCYJBWH(p); });
     RegisterWindowClass(QStringLiteral("TfrmYs_Szyscyyp"), [](QWidget* p) -> QWidget* { return new TfrmYs_Szyscyyp(p); });
     RegisterWindowClass(QStringLiteral("TfrmYs_SzKscyyp"), [](QWidget* p) -> QWidget* { return new TfrmYs_SzKscyyp(p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_Szyscyzlxm"), [](QWidget* p) -> QWidget* { return new TfrmYs_Szyscyzlxm(p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_Szkscyzlxm"), [](QWidget* p) -> QWidget* { return new TfrmYs_Szkscyzlxm(p); });
     RegisterUserSettingsWindows();
 }

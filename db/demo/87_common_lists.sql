@@ -26,3 +26,15 @@ SELECT nextval('SQ_YS_CYYMX0_CYYID0'), v.ks, v.ys, v.yp
   FROM (VALUES (0, 1001, 1001), (0, 1001, 1004), (0, 1001, 1007), (0, 1001, 1011),
                (101, 0, 1001), (101, 0, 1006), (101, 0, 1015), (101, 0, 1017)) AS v(ks, ys, yp)
  WHERE EXISTS (SELECT 1 FROM BM_YD0000 d WHERE d.YPNM00 = v.yp);
+
+-- The classes of the treatment items under the top class "Z" (the hospital's items carry
+-- their class's code in front), two classified items, and the common items of 张明 and 内科.
+INSERT INTO BM_ZLZD00 (ZLXMID, ZLXMJC, ZLXMMC, ZLXMBH, LBBZ00, LBBH00, SFYXSQ) VALUES
+    (890000, '诊疗项目', '诊疗项目', 'Z', '0', '5', 'Y'),
+    (890010, '治疗类', '治疗类', 'ZL', '0', '5', 'Y'),
+    (890020, '中医类', '中医类', 'ZY', '0', '5', 'Y');
+INSERT INTO xt_cyzlxm (BH0000, YSCYBZ, ZLXMID, CZY000, ZHXMBZ)
+SELECT v.bh, v.bz, z.ZLXMID, 1001, '0'
+  FROM (VALUES (1001, '0', 'ZL01'), (1001, '0', 'ZL03'), (1001, '0', 'ZYBZ01'),
+               (101, '1', 'ZL01'), (101, '1', 'ZL02'), (101, '1', 'ZL04')) AS v(bh, bz, code)
+  JOIN BM_ZLZD00 z ON z.ZLXMBH = v.code;
