@@ -38,3 +38,10 @@ SELECT v.bh, v.bz, z.ZLXMID, 1001, '0'
   FROM (VALUES (1001, '0', 'ZL01'), (1001, '0', 'ZL03'), (1001, '0', 'ZYBZ01'),
                (101, '1', 'ZL01'), (101, '1', 'ZL02'), (101, '1', 'ZL04')) AS v(bh, bz, code)
   JOIN BM_ZLZD00 z ON z.ZLXMBH = v.code;
+
+-- 张明's own names of two diseases.
+INSERT INTO BM_JBBMZD (JBBMID, ICD900, JBBMMC, PYSM00, WBSM00, ZYYS00)
+SELECT nextval('SQ_BM_JBBMZD_JBBMID')::text, i.ICD900, v.alias, left(SF_YJ_GETPYSM(v.alias), 10),
+       left(SF_YJ_GETWBSM(v.alias), 10), 1001
+  FROM (VALUES ('I10', '高血压'), ('K29.5', '老胃病')) AS v(code, alias)
+  JOIN XT_ICD900 i ON i.ICD900 = v.code;
