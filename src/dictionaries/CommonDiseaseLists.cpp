@@ -228,7 +228,7 @@ void TCommonDiseaseWindow::OpenLookup(const QString& text)
 {
     m_lookupRow = CurrentRow();
     IEditJBMC->SelectedValues.clear();
-    ShowLookupEditInCell(IEditJBMC, DBGridEh1, text);
+    ShowLookupOverCell(IEditJBMC, text);
 }
 
 void TCommonDiseaseWindow::IEditJBMCExit()

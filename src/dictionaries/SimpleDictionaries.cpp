@@ -11,6 +11,7 @@
 #include "dictionaries/CommonDrugLists.h"
 #include "dictionaries/CommonItemLists.h"
 #include "dictionaries/TfrmBQ_Bbzdwh.h"
+#include "dictionaries/TfrmBQ_Fjxmgzdy.h"
 #include "dictionaries/TfrmYS_JBBMZD.h"
 #include "dictionaries/UserSettingsWindows.h"
 
@@ -336,5 +337,6 @@ void RegisterDictionaryWindows()
     RegisterWindowClass(QStringLiteral("TfrmYs_Szyscyzlxm"), [](QWidget* p) -> QWidget* { return new TfrmYs_Szyscyzlxm(p); });
     RegisterWindowClass(QStringLiteral("TfrmYs_Szkscyzlxm"), [](QWidget* p) -> QWidget* { return new TfrmYs_Szkscyzlxm(p); });
     RegisterWindowClass(QStringLiteral("TfrmYS_JBBMZD"), [](QWidget* p) -> QWidget* { return new TfrmYS_JBBMZD(p); });
+    RegisterWindowClass(QStringLiteral("TfrmBQ_Fjxmgzdy"), [](QWidget* p) -> QWidget* { return new TfrmBQ_Fjxmgzdy(p); });
     RegisterUserSettingsWindows();
 }

@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QStyle>
@@ -257,6 +258,24 @@ void TDictModeWindow::TBtnAddClick()
     AppendRow();
 }
 
+void TDictModeWindow::ShowLookupOverCell(QLineEdit* edit, const QString& text)
+{
+    const QModelIndex cur = DBGridEh1->currentIndex();
+    if (!cur.isValid())
+        return;
+    const QRect cell = DBGridEh1->visualRect(cur);
+    QWidget* host = edit->parentWidget() ? edit->parentWidget() : DBGridEh1;
+    const QPoint topLeft = DBGridEh1->viewport()->mapTo(this, cell.topLeft());
+    const QPoint inHost = host->mapFrom(this, topLeft);
+    edit->setGeometry(inHost.x(), inHost.y(), cell.width() + 3, cell.height());
+    edit->setVisible(true);
+    edit->raise();
+    edit->setText(text);
+    edit->setCursorPosition(int(text.size()));
+    edit->deselect();
+    edit->setFocus(Qt::OtherFocusReason);
+}
+
 void TDictModeWindow::AppendRow()
 {
     m_dropping = true;
@@ -326,6 +345,7 @@ void TDictModeWindow::TBtnSaveClick()
         return;
     DBGridEh1->PostEditor();
     m_model->dropUntouched();
+    PrepareSave();
     if (!CheckRows())
         return;
     bool rowRefused = false;
@@ -387,6 +407,7 @@ void TDictModeWindow::closeEvent(QCloseEvent* e)
 
 void TDictModeWindow::NameTyped(int row, const QString& field)
 {
+    FieldTyped(row, field);
     if (field.compare(NameField(), Qt::CaseInsensitive) != 0)
         return;
     try {

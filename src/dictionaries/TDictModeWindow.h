@@ -8,6 +8,7 @@
 class DbError;
 class DbSession;
 class QLabel;
+class QLineEdit;
 class QStatusBar;
 class QToolBar;
 class QToolButton;
@@ -50,6 +51,10 @@ public:
     virtual bool ConfirmDelete(int row);
     // A key of the grid before the pattern's own keys; true when the member took it.
     virtual bool MemberKeyDown(QKeyEvent* /*e*/) { return false; }
+    // The user set a field through the grid (before the name's search codes).
+    virtual void FieldTyped(int /*row*/, const QString& /*field*/) {}
+    // Save, after the open cell went into its row and before the checks.
+    virtual void PrepareSave() {}
 
     // The operations, as the buttons run them.
     void SetButtonState(int Mode);
@@ -62,7 +67,7 @@ public:
     void TBtnRefreshClick();
     void TBtnExitClick();
     void FormShow();
-    bool FormCloseQuery();
+    virtual bool FormCloseQuery();
 
     TCachedRowsModel* Model() const { return m_model; }
     // The grid row and column of the cursor.
@@ -94,6 +99,8 @@ protected:
     // Enter in modes 1 and 2: on to the next writable column, past the last a new row.
     virtual void EnterNextColumn();
     void AppendRow();
+    // Shows a lookup edit over the current cell (three pixels wider), with a text, focused.
+    void ShowLookupOverCell(QLineEdit* edit, const QString& text);
 
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;

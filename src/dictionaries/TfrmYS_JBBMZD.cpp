@@ -105,7 +105,7 @@ void TfrmYS_JBBMZD::OpenLookup(const QString& text)
 {
     m_lookupRow = CurrentRow();
     EditZDMC->SelectedValues.clear();
-    ShowLookupEditInCell(EditZDMC, DBGridEh1, text);
+    ShowLookupOverCell(EditZDMC, text);
 }
 
 void TfrmYS_JBBMZD::EditZDMCExit()
