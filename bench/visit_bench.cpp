@@ -48,6 +48,7 @@ class BenchView : public IEncounterView, public IVisitView, public IDeskMoneyVie
 public:
     bool CommandEnabled(EncounterCommand c) const override { return enabled.value(int(c)); }
     void SetCommandEnabled(EncounterCommand c, bool on) override { enabled[int(c)] = on; }
+    void SetCommandVisible(EncounterCommand, bool) override {}
     void SetCommandCaption(EncounterCommand, const QString&) override {}
     void SetStatusPanel(int index, const QString& text) override { panels[index] = text; }
     void SetMainStatusText(const QString&) override {}

@@ -10,24 +10,25 @@ INSERT INTO T_TEMPTYPE (F_TYPEID, F_SYSID, F_TYPENAME) VALUES
 INSERT INTO T_CTLTEMP (F_SYSID, F_TEMPID, F_TEMPTYPE, F_TEMPNAME, F_NAMECN, F_SQL, F_WIDTH, F_HEIGHT, F_ORIENTATION,
                        F_DATASRC, F_MODEL, F_MODELCOLCOUNT, F_MODELROWCOUNT, F_MENUSHOW) VALUES
     ('8', '801', '01', '药品价目表', '药品价目表', NULL, 210, 297, 0, 0, 0, 1, 1, 0),
-    ('8', '802', '02', '科室人员名单', '科室人员名单', 'select BMMC00 from BM_BMBM00 where BMBH00 = :KS',
+    ('8', '802', '02', '科室人员名单', '科室人员名单', 'select BMMC00 from BM_BMBM00 where BMBH00 = :科室',
      210, 148, 1, 0, 0, 1, 1, 0),
     ('8', '803', '02', '病人信息卡', '病人信息卡', NULL, 210, 297, 0, 1, 1, 2, 4, 0);
 
 -- 801: the drugs of a class, one ruled line each, 26 to a page; the class is asked for, and
--- the list may be ordered by price instead.
+-- the list may be ordered by price instead. A parameter's name is the caption the
+-- parameter dialog shows beside its input, so it is named in words.
 INSERT INTO T_SQLPARAMS (F_SYSID, F_TEMPID, F_SEQUENCE, F_PARAMID, F_PARAMNAME, F_VALUETYPE, F_EDITTYPE, F_COMBOSTR)
 VALUES
-    ('8', '801', 1, 1, 'LB', 0, 3, '0|1||西药|中成药');
+    ('8', '801', 1, 1, '药品类别', 0, 3, '0|1||西药|中成药');
 INSERT INTO T_SQLLIST (F_SYSID, F_TEMPID, F_SEQUENCE, F_NAMECN, F_SQL) VALUES
     ('8', '801', 1, '按零售价排序',
-     'select YPBM00, YPMC00, YPGG00, KCDW00, LSJ000 from BM_YD0000 where LBBH00 = :LB order by LSJ000 desc, YPBM00');
+     'select YPBM00, YPMC00, YPGG00, KCDW00, LSJ000 from BM_YD0000 where LBBH00 = :药品类别 order by LSJ000 desc, YPBM00');
 INSERT INTO T_CTLLABEL (F_SYSID, F_TEMPID, F_SEQUENCE, F_NAMEEG, F_CAPTION, F_FIELD, F_FONTNAME, F_FONTSIZE,
                         F_FONTSTYLE, F_HALIGN, F_VALIGN, F_LEFT, F_TOP, F_WIDTH, F_HEIGHT) VALUES
     ('8', '801', 1, 'Title', NULL, 'XT_HOSNAME', '黑体', 16, '10', '2', '2', 100, 80, 1900, 100),
     ('8', '801', 2, 'SubTitle', '药品价目表', NULL, '宋体', 14, '10', '2', '2', 100, 190, 1900, 80),
     ('8', '801', 3, 'ClassCap', '药品类别：', NULL, '宋体', 10, '00', '0', '2', 150, 300, 250, 60),
-    ('8', '801', 4, 'Class', NULL, 'CS_LB', '宋体', 10, '00', '0', '2', 400, 300, 400, 60),
+    ('8', '801', 4, 'Class', NULL, 'CS_药品类别', '宋体', 10, '00', '0', '2', 400, 300, 400, 60),
     ('8', '801', 5, 'DateCap', '打印日期：', NULL, '宋体', 10, '00', '0', '2', 1300, 300, 250, 60),
     ('8', '801', 6, 'Date', NULL, 'XT_DATE', '宋体', 10, '00', '0', '2', 1550, 300, 400, 60),
     ('8', '801', 7, 'Maker', NULL, 'XT_YGMC', '宋体', 10, '00', '0', '2', 150, 2800, 400, 60),
@@ -41,7 +42,7 @@ INSERT INTO T_CTLGRID (F_SYSID, F_TEMPID, F_SEQUENCE, F_NAMEEG, F_SQL, F_LEFT, F
                        F_PRINTHEADER, F_PRINTDETAIL, F_PRINTVLINE, F_PRINTHLINE, F_INTERVAL, F_BORDERSTYLE,
                        F_FILLALL) VALUES
     ('8', '801', 1, 'Drugs',
-     'select YPBM00, YPMC00, YPGG00, KCDW00, LSJ000 from BM_YD0000 where LBBH00 = :LB order by YPBM00',
+     'select YPBM00, YPMC00, YPGG00, KCDW00, LSJ000 from BM_YD0000 where LBBH00 = :药品类别 order by YPBM00',
      150, 400, 1800, 2220, 2, 60, 80, 14737632, 0, 10, 10, '1', '1', '1', '1', 0, 1, '1');
 INSERT INTO T_CTLGRIDCOL (F_SYSID, F_TEMPID, F_SEQUENCE, F_COLID, F_COLCAPTION, F_COLFIELD, F_COLALIGN, F_COLWIDTH,
                           F_COLPAGETYPE, F_COLDATATYPE, F_COLDATANAME) VALUES
@@ -54,7 +55,7 @@ INSERT INTO T_CTLGRIDCOL (F_SYSID, F_TEMPID, F_SEQUENCE, F_COLID, F_COLCAPTION, 
 -- 802: the staff of a department, chosen from the department list; landscape A5.
 INSERT INTO T_SQLPARAMS (F_SYSID, F_TEMPID, F_SEQUENCE, F_PARAMID, F_PARAMNAME, F_VALUETYPE, F_EDITTYPE, F_COMBOSTR)
 VALUES
-    ('8', '802', 1, 1, 'KS', 1, 2, 'select BMBH00, BMMC00 from BM_BMBM00 order by BMBH00');
+    ('8', '802', 1, 1, '科室', 1, 2, 'select BMBH00, BMMC00 from BM_BMBM00 order by BMBH00');
 INSERT INTO T_CTLLABEL (F_SYSID, F_TEMPID, F_SEQUENCE, F_NAMEEG, F_CAPTION, F_FIELD, F_FONTNAME, F_FONTSIZE,
                         F_FONTSTYLE, F_HALIGN, F_VALIGN, F_DISPERSE, F_LEFT, F_TOP, F_WIDTH, F_HEIGHT) VALUES
     ('8', '802', 1, 'Title', '人员名单', NULL, '黑体', 16, '10', '2', '2', '1', 750, 60, 600, 100),
@@ -64,7 +65,7 @@ INSERT INTO T_CTLGRID (F_SYSID, F_TEMPID, F_SEQUENCE, F_NAMEEG, F_SQL, F_LEFT, F
                        F_FIXHEIGHT, F_DETAILHEIGHT, F_PRINTHEADER, F_PRINTDETAIL, F_PRINTVLINE, F_PRINTHLINE,
                        F_INTERVAL, F_BORDERSTYLE, F_FILLALL) VALUES
     ('8', '802', 1, 'Staff',
-     'select YGBH00, ZWXM00, trim(XKH000) as XKH000 from BM_YGBM00 where BMBH00 = :KS order by YGBH00',
+     'select YGBH00, ZWXM00, trim(XKH000) as XKH000 from BM_YGBM00 where BMBH00 = :科室 order by YGBH00',
      150, 300, 1800, 1000, 1, 70, 70, '1', '1', '1', '1', 0, 1, '0');
 INSERT INTO T_CTLGRIDCOL (F_SYSID, F_TEMPID, F_SEQUENCE, F_COLID, F_COLCAPTION, F_COLFIELD, F_COLALIGN, F_COLWIDTH,
                           F_COLPAGETYPE, F_COLDATATYPE, F_COLDATANAME) VALUES

@@ -151,18 +151,21 @@ CREATE INDEX YS_ZQTYS0_CFLSH0 ON YS_ZQTYS0 (CFLSH0);
 
 -- Which pharmacies serve a department's prescriptions: SLBMBH the department, YFBMBH the
 -- pharmacy, YPDLBH the drug class ("0" western, "1" patent, "2" herbal), MRBZ00 "1" the
--- department's default pharmacy of the class. VW_XT_XYFWFX (western) and VW_XT_ZCYFWFX
--- (patent) list them with the pharmacy's name BMMC00 for the pharmacy combos.
+-- department's default pharmacy of the class, PX0000 the place of the pharmacy among the
+-- others of the department (the narcotic sheet's list follows it where YS_CFFWFXSFPX asks).
+-- VW_XT_XYFWFX (western) and VW_XT_ZCYFWFX (patent) list them with the pharmacy's name
+-- BMMC00 for the pharmacy combos.
 CREATE TABLE XT_YFFWFX (
     SLBMBH numeric(6) NOT NULL,
     YFBMBH numeric(6) NOT NULL,
     YPDLBH char(1) NOT NULL,
     MRBZ00 char(1) DEFAULT '0',
+    PX0000 numeric(6),
     PRIMARY KEY (SLBMBH, YPDLBH, YFBMBH)
 );
 CREATE VIEW VW_XT_XYFWFX AS
-SELECT a.SLBMBH, a.YFBMBH, b.BMMC00, a.MRBZ00 FROM XT_YFFWFX a JOIN BM_BMBM00 b ON b.BMBH00 = a.YFBMBH
+SELECT a.SLBMBH, a.YFBMBH, b.BMMC00, a.MRBZ00, a.PX0000 FROM XT_YFFWFX a JOIN BM_BMBM00 b ON b.BMBH00 = a.YFBMBH
  WHERE a.YPDLBH = '0';
 CREATE VIEW VW_XT_ZCYFWFX AS
-SELECT a.SLBMBH, a.YFBMBH, b.BMMC00, a.MRBZ00 FROM XT_YFFWFX a JOIN BM_BMBM00 b ON b.BMBH00 = a.YFBMBH
+SELECT a.SLBMBH, a.YFBMBH, b.BMMC00, a.MRBZ00, a.PX0000 FROM XT_YFFWFX a JOIN BM_BMBM00 b ON b.BMBH00 = a.YFBMBH
  WHERE a.YPDLBH = '1';

@@ -104,7 +104,7 @@ SELECT ZWXM00, XKH000, PYSM00, WBSM00, YGBH00, BMBH00 FROM BM_YGBM00 WHERE COALE
 -- VW_XT_CYFWFX: the herbal pharmacies serving a department (XT_YFFWFX with class "2"),
 -- with the pharmacy's name, for the herbal sheet's pharmacy combo.
 CREATE VIEW VW_XT_CYFWFX AS
-SELECT a.SLBMBH, a.YFBMBH, b.BMMC00, a.MRBZ00 FROM XT_YFFWFX a JOIN BM_BMBM00 b ON b.BMBH00 = a.YFBMBH
+SELECT a.SLBMBH, a.YFBMBH, b.BMMC00, a.MRBZ00, a.PX0000 FROM XT_YFFWFX a JOIN BM_BMBM00 b ON b.BMBH00 = a.YFBMBH
  WHERE a.YPDLBH = '2';
 
 -- VW_YS_DMYPSR: the narcotic, poison and psychotropic drugs a doctor may be allowed to
@@ -133,5 +133,5 @@ CREATE VIEW VW_YS_DMYPSR AS
 -- VW_XT_DMYFWFX: the pharmacies a department's narcotic prescriptions may go to (its
 -- western and herbal pharmacies), with the pharmacy's drug class YPDLBH.
 CREATE VIEW VW_XT_DMYFWFX AS
-SELECT a.SLBMBH, a.YFBMBH, b.BMMC00, a.MRBZ00, a.YPDLBH FROM XT_YFFWFX a JOIN BM_BMBM00 b ON b.BMBH00 = a.YFBMBH
+SELECT a.SLBMBH, a.YFBMBH, b.BMMC00, a.MRBZ00, a.YPDLBH, a.PX0000 FROM XT_YFFWFX a JOIN BM_BMBM00 b ON b.BMBH00 = a.YFBMBH
  WHERE a.YPDLBH IN ('0', '2');

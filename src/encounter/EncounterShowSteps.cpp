@@ -17,6 +17,7 @@
 #include "outside/CardReading.h"
 #include "outside/MagneticCard.h"
 #include "outside/OutsideLibraries.h"
+#include "prescription/HerbalNarcoticRules.h"
 #include "widgets/CardInputControls.h"
 #include "widgets/InputControls.h"
 
@@ -237,7 +238,22 @@ const std::vector<TShowStep> kSteps = {
      }},
     // Steps 31 to 35 fill the pages' own lists (lab specialties, pharmacies, tongue and
     // pulse) from the state the steps above set; the pages do it when they take the
-    // settings.
+    // settings. The window keeps the first pharmacy of each prescription list, the one a
+    // sheet goes back to.
+    {32,
+     [](TfrmYS_CFLR& w) {
+         TEncounterState& st = w.State();
+         st.FDefaultWesternPharmacy =
+             FirstPharmacyName(Db(), PharmacyList::Western, st.FDeptId.toLongLong(), st.FExcludedPharmacies);
+         st.FDefaultHerbalPharmacy =
+             FirstPharmacyName(Db(), PharmacyList::Herbal, st.FDeptId.toLongLong(), st.FExcludedPharmacies);
+     }},
+    {34,
+     [](TfrmYS_CFLR& w) {
+         TEncounterState& st = w.State();
+         st.FDefaultNarcoticPharmacy =
+             FirstPharmacyName(Db(), PharmacyList::Narcotic, st.FDeptId.toLongLong(), st.FExcludedPharmacies);
+     }},
     {36, [](TfrmYS_CFLR& w) { w.PageSettings().requestFormButton = WsParams.YS_YSXMSQD == 'Y'; }},
     {37,
      [](TfrmYS_CFLR& w) {

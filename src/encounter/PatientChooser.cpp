@@ -330,6 +330,40 @@ bool PatientChooser::convertCashRegistration(DbResult& row, Path path)
     return row.next();
 }
 
+void PatientChooser::checkQueueEntryFree(const QString& GHH000)
+{
+    const QString trimmed = GHH000.trimmed();
+    if (trimmed.isEmpty())
+        return;
+    const QString ghh = PadRightStr(trimmed, QStringLiteral(" "), 12);
+    const int doctor = Login().CurEmpNo;
+    const bool ownUnit = !m_db.inTransaction() && m_db.openUnits() == 0;
+    if (!ownUnit) {
+        // Work of this window open now that has taken the entry already keeps it.
+        if (m_db.exec(QStringLiteral("select 1 from SF_HZBR00 where GHH000=? and HZZT00='1' and JZYS00=?"),
+                      {ghh, doctor})
+                .next())
+            return;
+    }
+    // The look takes the row's lock and lets it go at once: a row another workstation is
+    // changing is waited for as the lock-wait setting says, with or without open work here
+    // (that work is neither committed nor undone: the look then runs on the journal).
+    DbSession& db = ownUnit || !m_journal ? m_db : *m_journal;
+    bool held = false;
+    {
+        UnitOfWork look(db);
+        if (&db != &m_db || ownUnit)
+            db.exec(QStringLiteral("select 1 from SF_HZBR00 where GHH000=? for update"), {ghh});
+        held = db.exec(QStringLiteral("select 1 from SF_HZBR00 where GHH000=? and HZZT00='1'"
+                                      " and coalesce(JZYS00,0) not in (0, ?)"),
+                       {ghh, doctor})
+                   .next();
+        look.rollback();
+    }
+    if (held)
+        throw DbError(QStringLiteral("该病人已经在其他医生处就诊,请选择其他病人！"));
+}
+
 void PatientChooser::MarkQueueEntrySeen(const QString& GHH000)
 {
     const QString trimmed = GHH000.trimmed();
@@ -366,6 +400,14 @@ void PatientChooser::MarkQueueEntrySeen(const QString& GHH000)
     if (db.exec(heldByAnother, {ghh, doctor}).next())
         throw DbError(QStringLiteral("该病人已经在其他医生处就诊,请选择其他病人！"));
     work.commit();
+}
+
+bool PatientChooser::scheduleAllowsCardRead()
+{
+    if (m_checks.CheckScheduleForCardRead())
+        return true;
+    m_view.SetCommandVisible(EncounterCommand::TBtnReadICK, false);
+    return false;
 }
 
 void PatientChooser::showInsuranceNotices()
@@ -575,6 +617,7 @@ void PatientChooser::chooseByRegistrationNo()
         m_view.FocusField(VisitField::EditGHH, true);
         return;
     }
+    checkQueueEntryFree(chooserCol(row, "GHH000"));
     if (chooserCol(row, "GHLB00").trimmed() == WsParams.SF_GHLBBH && !convertCashRegistration(row, Path::RegistrationNo))
         return;
     m_loader.LoadRegistration(row);
@@ -857,7 +900,7 @@ void PatientChooser::openReadCard(const QString& BRID00, const QString& shownCar
                 return;
             if (p.FBBH00 == QStringLiteral("3") && WsParams.MZYS_YBBRYXGH != 'Y')
                 return;
-            if (!AskYesNo(QStringLiteral("是否重新挂号?"), chooserAsk) || !m_checks.CheckScheduleForCardRead())
+            if (!AskYesNo(QStringLiteral("是否重新挂号?"), chooserAsk) || !scheduleAllowsCardRead())
                 return;
             if (registerAtDesk())
                 CopyLastOwnDiagnoses(true);
@@ -882,7 +925,7 @@ void PatientChooser::openReadCard(const QString& BRID00, const QString& shownCar
             m_loader.ClearRegistrationHeader();
             return;
         }
-        if (!m_checks.CheckScheduleForCardRead())
+        if (!scheduleAllowsCardRead())
             return;
         if (registerAtDesk()) {
             DeskChecks::PassSendPatientInfo(m_visit);
@@ -969,7 +1012,7 @@ void PatientChooser::openTypedCard()
                 return;
             if (p.FBBH00 == QStringLiteral("3") && WsParams.MZYS_YBBRYXGH != 'Y')
                 return;
-            if (!AskYesNo(QStringLiteral("是否重新挂号?"), chooserAsk) || !m_checks.CheckScheduleForCardRead())
+            if (!AskYesNo(QStringLiteral("是否重新挂号?"), chooserAsk) || !scheduleAllowsCardRead())
                 return;
             registerAtDesk();
             MarkQueueEntrySeen(m_visit.CurGhxx.GHH000);
@@ -989,7 +1032,7 @@ void PatientChooser::openTypedCard()
             m_loader.ClearRegistrationHeader();
             return;
         }
-        if (!m_checks.CheckScheduleForCardRead())
+        if (!scheduleAllowsCardRead())
             return;
         registerAtDesk();
     }

@@ -88,6 +88,13 @@ private:
     void showInsuranceNotices();
     void showVisitPanels(Path path);
     bool checkDeposit();
+    // Before anything of the patient is shown: the registration's queue entry held by
+    // another workstation's open work waits as long as the lock-wait setting says, then
+    // ends the choice with the lock-wait message; one another doctor has accepted ends it
+    // with the queue's sentence (both as DbError). Nothing is taken or kept.
+    void checkQueueEntryFree(const QString& GHH000);
+    // The schedule check of a card read; a refusal hides "读  卡" as the window's show does.
+    bool scheduleAllowsCardRead();
     bool askPreRegistrations();
 
     // The patient of the view, the valid registrations of the choice.

@@ -11,6 +11,7 @@
 #include "core/UnitOfWork.h"
 #include "core_ui/ModalDialogs.h"
 #include "registration/QueueLists.h"
+#include "registration/QueueOperations.h"
 #include "registration/TfrmYs_Brhzcl.h"
 
 #include <memory>
@@ -26,13 +27,15 @@ bool QueueCalls::UsesDepartmentQueue(DbSession& db, int department)
 }
 
 QString QueueCalls::ChooseFromQueue(DbSession& db, int department, QWidget* owner, bool& departmentQueue,
-                                    bool autoCallNextPatient)
+                                    bool autoCallNextPatient, QueueEntryBefore* before)
 {
     departmentQueue = UsesDepartmentQueue(db, department);
     std::unique_ptr<TfrmYs_Brhzcl> queue(departmentQueue ? new TfrmYs_Brhzcl_NEW(owner, autoCallNextPatient)
                                                          : new TfrmYs_Brhzcl(owner, autoCallNextPatient));
     if (RunModal(queue.get()) != QDialog::Accepted)
         return {};
+    if (before)
+        *before = queue->Desk().AcceptedBefore;
     return queue->ChosenGhh().trimmed();
 }
 
@@ -60,19 +63,21 @@ void QueueCalls::TBtnHzClick(bool autoCallNextPatient)
 
     bool departmentQueue = false;
     QString ghh;
+    QueueEntryBefore before;
     try {
-        ghh = ChooseFromQueue(m_db, Login().CurDeptNo, m_owner, departmentQueue, autoCallNextPatient);
+        ghh = ChooseFromQueue(m_db, Login().CurDeptNo, m_owner, departmentQueue, autoCallNextPatient, &before);
+        if (ghh.isEmpty())
+            return;
+        // The accept is kept now: the entry's row must not stay locked, nor this unit
+        // open, while the load below asks its questions and shows its boxes.
+        UnitOfWork accept(m_db);
+        accept.commit();
     } catch (const DbError& e) {
         RollbackQuietly(m_db);
         ShowDBError(QStringLiteral("候诊病人处理"), e);
         return;
     }
-    if (ghh.isEmpty())
-        return;
 
-    // The accept of the queue window is open work of this session: it is kept only
-    // together with the visit it opens.
-    UnitOfWork work(m_db);
     if (showRegistrationNumber)
         showRegistrationNumber(ghh);
     if (!departmentQueue)
@@ -81,7 +86,7 @@ void QueueCalls::TBtnHzClick(bool autoCallNextPatient)
 
     if (!Login().ViewOnlyDoctor &&
         (m_frame.IsAnyPageEditing() || m_frame.CommandEnabled(EncounterCommand::TBtnSave))) {
-        work.rollback();
+        giveBack(before);
         if (showRegistrationNumber)
             showRegistrationNumber(m_visit.CurGhxx.GHH000.trimmed());
         ShowWarning(QStringLiteral("上一个病人的诊疗没有结束，不能换病人！"));
@@ -89,13 +94,16 @@ void QueueCalls::TBtnHzClick(bool autoCallNextPatient)
     }
     if (loadRegistration)
         loadRegistration(ghh);
-    if (m_visit.CurGhxx.GHH000.trimmed() != ghh) {
-        work.rollback();  // the refused patient waits in the queue again
-        return;
-    }
+    if (m_visit.CurGhxx.GHH000.trimmed() != ghh)
+        giveBack(before);  // the refused patient waits in the queue again
+}
+
+void QueueCalls::giveBack(const QueueEntryBefore& before)
+{
     try {
-        work.commit();
+        GiveBackQueueEntry(m_db, before, Login().CurEmpNo);
     } catch (const DbError& e) {
-        ShowDetailMessage(QStringLiteral("保存数据出错!"), QStringLiteral("处方保存出错!"), e.text(), false);
+        RollbackQuietly(m_db);
+        ShowDBError(QStringLiteral("候诊病人处理"), e);
     }
 }

@@ -3,6 +3,7 @@
 #include <functional>
 
 class DbSession;
+struct QueueEntryBefore;
 class IEncounterFrame;
 class QWidget;
 class TEncounterState;
@@ -11,8 +12,9 @@ class VisitContext;
 // The encounter window's "候  诊(&G)" (TfrmYS_CFLR.TBtnHzClick): the waiting queue of the
 // doctor, or of the department when it works with consulting rooms, opens modally; the
 // patient the doctor accepts there is opened in the window the way a typed registration
-// number is, and the accept, which the queue window leaves uncommitted, is committed
-// with the visit. A refused patient goes back to the queue: the accept is rolled back.
+// number is. The accept, which the queue window leaves uncommitted, is committed
+// at once, so that the entry's row is not held locked across the questions and boxes of
+// the load. A patient the window then does not open goes back to the queue as he was.
 class QueueCalls {
 public:
     QueueCalls(DbSession& db, VisitContext& visit, IEncounterFrame& frame, QWidget* owner);
@@ -37,10 +39,13 @@ public:
     // Opens the queue window of the department modally; the registration number of the
     // patient accepted there, empty when none was. autoCallNextPatient: the end of an
     // encounter opens it for the next patient (the window's automatic call).
+    // before: the accepted entry as it was before the accept.
     static QString ChooseFromQueue(DbSession& db, int department, QWidget* owner, bool& departmentQueue,
-                                   bool autoCallNextPatient = false);
+                                   bool autoCallNextPatient = false, QueueEntryBefore* before = nullptr);
 
 private:
+    void giveBack(const QueueEntryBefore& before);
+
     DbSession& m_db;
     VisitContext& m_visit;
     TEncounterState& m_state;

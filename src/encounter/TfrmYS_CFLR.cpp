@@ -639,6 +639,12 @@ void TfrmYS_CFLR::SetCommandEnabled(EncounterCommand c, bool enabled)
         b->setEnabled(enabled);
 }
 
+void TfrmYS_CFLR::SetCommandVisible(EncounterCommand c, bool visible)
+{
+    if (QAbstractButton* b = Button(c))
+        b->setVisible(visible);
+}
+
 void TfrmYS_CFLR::SetCommandCaption(EncounterCommand c, const QString& caption)
 {
     if (QAbstractButton* b = Button(c))

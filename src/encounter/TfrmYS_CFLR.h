@@ -179,6 +179,7 @@ public:
     // ---- IEncounterView ------------------------------------------------------------------
     bool CommandEnabled(EncounterCommand c) const override;
     void SetCommandEnabled(EncounterCommand c, bool enabled) override;
+    void SetCommandVisible(EncounterCommand c, bool visible) override;
     void SetCommandCaption(EncounterCommand c, const QString& caption) override;
     void SetStatusPanel(int index, const QString& text) override;
     void SetMainStatusText(const QString& text) override;

@@ -43,6 +43,7 @@ public:
 
     virtual void SetStatusPanel(int index, const QString& text) = 0;
     virtual void SetCommandEnabled(EncounterCommand c, bool enabled) = 0;
+    virtual void SetCommandVisible(EncounterCommand c, bool visible) = 0;
     // The sheet of the tag becomes the active one (nothing when it is absent or hidden).
     virtual void ShowSheet(int tag) = 0;
     virtual bool SheetVisible(int tag) const = 0;

@@ -1,6 +1,7 @@
 #include "prescription/HerbalNarcoticRules.h"
 #include "core/DbResult.h"
 #include "core/DbSession.h"
+#include "common/WsParams.h"
 
 namespace {
 
@@ -175,4 +176,31 @@ QString NarcoticDurationRefusal(const QString& duration, const QString& unit, co
     if (limit >= 0 && value > limit)
         return QStringLiteral("毒麻药品最多只能开7天");
     return {};
+}
+
+SqlIdentifier PharmacyListView(PharmacyList list)
+{
+    switch (list) {
+    case PharmacyList::Patent: return SqlIdentifier("VW_XT_ZCYFWFX");
+    case PharmacyList::Herbal: return SqlIdentifier("VW_XT_CYFWFX");
+    case PharmacyList::Narcotic: return SqlIdentifier("VW_XT_DMYFWFX");
+    case PharmacyList::Western: break;
+    }
+    return SqlIdentifier("VW_XT_XYFWFX");
+}
+
+QString PharmacyListCondition(PharmacyList list)
+{
+    QString c = QStringLiteral("SLBMBH=? and strpos(coalesce(?,''),YFBMBH::text)=0 order by mrbz00 desc");
+    if (list == PharmacyList::Narcotic && WsParams.YS_CFFWFXSFPX.trimmed() != QStringLiteral("N"))
+        c += QStringLiteral(",PX0000");
+    return c;
+}
+
+QString FirstPharmacyName(DbSession& db, PharmacyList list, qint64 department, const QString& excluded)
+{
+    auto q = db.exec(QStringLiteral("select BMMC00 from ") + PharmacyListView(list).text() + QStringLiteral(" where ") +
+                         PharmacyListCondition(list) + QStringLiteral(" limit 1"),
+                     {department, excluded});
+    return q.next() ? q.text(0).trimmed() : QString();
 }

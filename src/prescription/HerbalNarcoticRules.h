@@ -1,4 +1,6 @@
 #pragma once
+#include "core/SqlIdentifier.h"
+
 #include <QString>
 #include <QVariantMap>
 #include <vector>
@@ -9,6 +11,16 @@ class DbSession;
 // what the pharmacy does to the herbal header, the default and decoction usages, the
 // decocted doses when the doctor leaves them, the header checks at save, a herb chosen
 // twice, and the narcotic duration limit. The pages call them with their controls' texts.
+
+// The pharmacy lists of the prescription sheets for a department: the pharmacies serving
+// it for the sheet's drugs, its default first; the narcotic sheet's (its western and
+// herbal pharmacies) then by the pharmacies' place PX0000 unless YS_CFFWFXSFPX is "N".
+// The condition takes two bound values: the department and the excluded pharmacies.
+enum class PharmacyList { Western, Patent, Herbal, Narcotic };
+SqlIdentifier PharmacyListView(PharmacyList list);
+QString PharmacyListCondition(PharmacyList list);
+// The name of the first pharmacy the list offers the department; empty when none.
+QString FirstPharmacyName(DbSession& db, PharmacyList list, qint64 department, const QString& excluded);
 
 // What a herbal pharmacy does to the decocted doses (EditDJTS).
 struct THerbalPharmacyEffect {

@@ -379,8 +379,7 @@ void THerbalPrescriptionPage::ResetPage()
 void THerbalPrescriptionPage::fillHerbalPharmacies()
 {
     const TEncounterState& st = Frame()->State();
-    FillExpandComboBox(pharmacy, "VW_XT_CYFWFX",
-                       QStringLiteral("SLBMBH=? and strpos(coalesce(?,''),YFBMBH::text)=0 order by mrbz00 desc"),
+    FillExpandComboBox(pharmacy, PharmacyListView(PharmacyList::Herbal), PharmacyListCondition(PharmacyList::Herbal),
                        "BMMC00", "YFBMBH", -1, false,
                        {st.FDeptId.toLongLong(), st.FExcludedPharmacies}, &Frame()->Session());
     if (pharmacy->count() > 0)
@@ -501,11 +500,11 @@ void THerbalPrescriptionPage::BeginEdit()
 void THerbalPrescriptionPage::CancelEdit(bool activePage)
 {
     closePicker();
-    if (activePage) {
+    if (activePage)
         m_lines.cancelUpdates();
-        TPrescriptionPage::CancelEdit(activePage);
+    TPrescriptionPage::CancelEdit(activePage);
+    if (activePage)
         ShowPage();
-    }
 }
 
 void THerbalPrescriptionPage::SetReadOnly(bool readOnly)

@@ -1,4 +1,5 @@
 #include "prescription/PrescriptionPages.h"
+#include "prescription/HerbalNarcoticRules.h"
 #include "common/PatientDialogs.h"
 #include "common/VisitRecords.h"
 #include "common/WsParams.h"
@@ -16,6 +17,7 @@
 #include "widgets/GridRoutines.h"
 #include "widgets/InputControls.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -357,8 +359,8 @@ void TPrescriptionPage::fillPharmacies(int kindIndex)
     if (!m_frame)
         return;
     const TEncounterState& st = m_frame->State();
-    FillExpandComboBox(pharmacy, kindIndex == 1 ? SqlIdentifier("VW_XT_ZCYFWFX") : SqlIdentifier("VW_XT_XYFWFX"),
-                       QStringLiteral("SLBMBH=? and strpos(coalesce(?,''),YFBMBH::text)=0 order by mrbz00 desc"),
+    const PharmacyList list = kindIndex == 1 ? PharmacyList::Patent : PharmacyList::Western;
+    FillExpandComboBox(pharmacy, PharmacyListView(list), PharmacyListCondition(list),
                        "BMMC00", "YFBMBH", -1, false,
                        {st.FDeptId.toLongLong(), st.FExcludedPharmacies}, &m_frame->Session());
     m_pharmacyKind = kindIndex;
@@ -384,6 +386,8 @@ void TPrescriptionPage::ApplySettings(const TEncounterPageSettings& settings)
     if (oldStatePanel)
         oldStatePanel->setVisible(settings.oldStatePanels);
     printButton->setEnabled(settings.printButtonsEnabled);
+    // The read-only colour arrives with the settings, after the show made the sheet read-only.
+    SetReadOnly(m_readOnly);
 }
 
 void TPrescriptionPage::ApplyButtonState(int mode)
@@ -490,18 +494,68 @@ void TPrescriptionPage::ResetPage()
 
 void TPrescriptionPage::CancelEdit(bool activePage)
 {
+    // Every prescription sheet goes back to its first pharmacy and loses what the
+    // cancelled entry left in its header, whichever sheet was being written.
+    if (pharmacy->count() > 0)
+        pharmacy->setCurrentIndex(0);
+    for (QLineEdit* e : {IptEdtCYPC, IptEdtDMZD, IptEdtBRDZ})
+        if (e)
+            e->clear();
     if (!activePage || !m_rules)
         return;
     ShowPrescriptionState(QString(), QStringLiteral("1"));
     ShowPage();
 }
 
+namespace {
+void paintPageControl(QWidget* w, const QColor& colour)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, colour);
+    p.setColor(QPalette::Button, colour);
+    w->setPalette(p);
+    if (auto* view = qobject_cast<QAbstractItemView*>(w))
+        view->viewport()->setPalette(p);
+}
+}  // namespace
+
 void TPrescriptionPage::SetReadOnly(bool readOnly)
 {
+    m_readOnly = readOnly;
     for (QSpinBox* s : findChildren<QSpinBox*>())
         s->setReadOnly(readOnly);
     grid->setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
                                    : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    // Every control of the sheet's header and lines follows, and shows by its colour
+    // whether it may be typed into.
+    const QColor colour = readOnly ? DelphiColour(m_settings.readOnlyColour) : QApplication::palette().color(QPalette::Base);
+    std::vector<QWidget*> off{pharmacy, specialDisease};
+    std::vector<QWidget*> readOnlyEdits;
+    if (m_tag == PageTag::Herbal) {
+        off.insert(off.end(), {IptEdtCYYF, InputEditBDE_ZYZJZF, chk_sfjj, ECbMRFYCS, edt_DYCJSL, edt_DYCJQL, edt_DECJSL,
+                               edt_DECJQL});
+        readOnlyEdits = {edt_njjl, IptEdtCYPC, EditYyzf};
+    } else if (m_tag == PageTag::Narcotic) {
+        readOnlyEdits = {IptEdtDMZD, IptEdtBRDZ};
+    }
+    for (QWidget* w : off)
+        if (w) {
+            w->setEnabled(!readOnly);
+            paintPageControl(w, colour);
+        }
+    for (QWidget* w : readOnlyEdits)
+        if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            e->setReadOnly(readOnly);
+            paintPageControl(e, colour);
+        }
+    for (QSpinBox* s : findChildren<QSpinBox*>())
+        paintPageControl(s, colour);
+    paintPageControl(grid, colour);
+    if (ECmbYplb) {
+        if (readOnly)
+            ECmbYplb->setEnabled(false);
+        paintPageControl(ECmbYplb, colour);
+    }
 }
 
 void TPrescriptionPage::DeleteCurrent()

@@ -133,6 +133,7 @@ private:
     std::unique_ptr<PrescriptionPageRules> m_rules;
     QStringList m_fields;  // the grid's fields in column order
     TEncounterPageSettings m_settings;
+    bool m_readOnly = true;   // as SetReadOnly last made the sheet
     int m_pharmacyKind = -1;  // the kind the western pharmacy list holds
     std::unique_ptr<TReviewPageTools> m_review;
 };

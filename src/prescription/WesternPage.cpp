@@ -442,11 +442,11 @@ void TWesternPrescriptionPage::BeginEdit()
 void TWesternPrescriptionPage::CancelEdit(bool activePage)
 {
     closePicker(m_openPicker);
-    if (activePage) {
+    if (activePage)
         m_lines.cancelUpdates();
-        TPrescriptionPage::CancelEdit(activePage);
+    TPrescriptionPage::CancelEdit(activePage);
+    if (activePage)
         ShowPage();
-    }
 }
 
 void TWesternPrescriptionPage::SetReadOnly(bool readOnly)
@@ -525,8 +525,7 @@ void TWesternPrescriptionPage::actZSZExecute()
 void TWesternPrescriptionPage::fillNarcoticPharmacies()
 {
     const TEncounterState& st = Frame()->State();
-    FillExpandComboBox(pharmacy, "VW_XT_DMYFWFX",
-                       QStringLiteral("SLBMBH=? and strpos(coalesce(?,''),YFBMBH::text)=0 order by mrbz00 desc"),
+    FillExpandComboBox(pharmacy, PharmacyListView(PharmacyList::Narcotic), PharmacyListCondition(PharmacyList::Narcotic),
                        "BMMC00", "YFBMBH", -1, false,
                        {st.FDeptId.toLongLong(), st.FExcludedPharmacies}, &Frame()->Session());
 }

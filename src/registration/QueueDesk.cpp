@@ -371,6 +371,18 @@ void QueueDesk::BtnJzClick()
     reloadWaitingKeeping(row);
 }
 
+bool QueueDesk::rememberBeforeAccept(DbId entry)
+{
+    try {
+        AcceptedBefore = ReadQueueEntryBefore(m_db, entry);
+        return true;
+    } catch (const DbError& e) {
+        RollbackQuietly(m_db);
+        ShowDBError(m_caption, e);
+        return false;
+    }
+}
+
 void QueueDesk::accepted(const QueueEntry& e)
 {
     if (WsParams.YS_HSGHXZHZXH == 'Y')
@@ -409,6 +421,14 @@ QueueDesk::Result QueueDesk::BtnYzClick()
             return Result::None;
         }
     }
+    if (!rememberBeforeAccept(entry.ID0000))
+        return Result::None;
+    // A finished patient accepted again from the seen list (where the workstation lets the
+    // doctor do so, or the appointment desk's card finds him there) first waits again:
+    // the continue and the accept are one piece of work, kept or undone with the visit.
+    if (seenPage && entry.HZZT00 == QLatin1String("3") &&
+        !runStep(entry.ID0000, static_cast<int>(QueueStep::Continue), false))
+        return Result::None;
     if (!runStep(entry.ID0000, static_cast<int>(QueueStep::Accept), false))
         return Result::None;
     accepted(entry);
@@ -478,6 +498,8 @@ QueueDesk::Result QueueDesk::BtnXzClick()
     const QueueEntry entry = *e;
     // An entry put aside is taken back (accepted); a finished one waits again.
     const bool takeBack = IsPersonal() && seenState == QLatin1String("6");
+    if (takeBack && seenPage && !rememberBeforeAccept(entry.ID0000))
+        return Result::None;
     if (!runStep(entry.ID0000, static_cast<int>(takeBack ? QueueStep::Accept : QueueStep::Continue), true))
         return Result::None;
     if (seenPage && takeBack) {

@@ -1,5 +1,6 @@
 #pragma once
 #include "registration/QueueLists.h"
+#include "registration/QueueOperations.h"
 #include "registration/RegistrationSave.h"
 
 #include <QString>
@@ -58,6 +59,9 @@ public:
     int dueAppointments = 0;
     // The registration number the window hands back after an accept.
     QString chosenGhh;
+    // The accepted entry as it was before the accept: the encounter puts a patient it does
+    // not open back with it.
+    QueueEntryBefore AcceptedBefore;
     // The schedule row of the entry accepted (with YS_HSGHXZHZXH 'Y'); emptied at show.
     QString ChosenScheduleId;
     // The walk-in registration the window prepares (BtnAddClick).
@@ -158,6 +162,8 @@ private:
     int indexOfNumber(const std::vector<QueueEntry>& list, const QString& number, bool prefix) const;
     bool groupsDescending() const;
     void accepted(const QueueEntry& e);
+    // Reads the entry before an accept into AcceptedBefore; false after showing a failure.
+    bool rememberBeforeAccept(DbId entry);
     // Walk-in registration steps.
     void ClearQueueBrxx();
     void FillQueueBrxx(const DbResult& patient);

@@ -53,6 +53,34 @@ bool RequestRecall(DbSession& db, DbId entry)
     return changed;
 }
 
+QueueEntryBefore ReadQueueEntryBefore(DbSession& db, DbId entry)
+{
+    QueueEntryBefore b;
+    b.entry = entry;
+    auto q = db.exec(QStringLiteral("select HZZT00, JZYS00, YZRQ00, YZSJ00, BJBZ00 from SF_HZBR00 where ID0000=?"),
+                     {entry.toDb()});
+    if (!q.next())
+        return b;
+    b.valid = true;
+    b.HZZT00 = q.value(0);
+    b.JZYS00 = q.value(1);
+    b.YZRQ00 = q.value(2);
+    b.YZSJ00 = q.value(3);
+    b.BJBZ00 = q.value(4);
+    return b;
+}
+
+void GiveBackQueueEntry(DbSession& db, const QueueEntryBefore& before, int doctor)
+{
+    if (!before.valid)
+        return;
+    UnitOfWork uow(db);
+    db.exec(QStringLiteral("update SF_HZBR00 set HZZT00=?, JZYS00=?, YZRQ00=?, YZSJ00=?, BJBZ00=?"
+                           " where ID0000=? and HZZT00='1' and JZYS00=?"),
+            {before.HZZT00, before.JZYS00, before.YZRQ00, before.YZSJ00, before.BJBZ00, before.entry.toDb(), doctor});
+    uow.commit();
+}
+
 TStoredProc NewSp_Ys_hzdlwh()
 {
     return TStoredProc(QStringLiteral("Sp_Ys_hzdlwh"), "SP_YS_HZDLWH", false,

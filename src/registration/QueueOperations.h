@@ -3,6 +3,7 @@
 #include "core/StoredProc.h"
 
 #include <QString>
+#include <QVariant>
 
 class DbSession;
 
@@ -36,6 +37,19 @@ void RunQueueStep(const QueueStepCall& call);
 // The recall of an entry already called: BJBZ00 "1" where the entry was called at least
 // once (JHCS00 > 0), committed at once. False when nothing changed (never called).
 bool RequestRecall(DbSession& db, DbId entry);
+
+// An entry as it was before a window's accept: what puts it back when the patient is not
+// opened after all. valid is false when the entry was not found.
+struct QueueEntryBefore {
+    bool valid = false;
+    DbId entry;
+    QVariant HZZT00, JZYS00, YZRQ00, YZSJ00, BJBZ00;
+};
+// Reads the entry as it stands (before a step of this session changes it).
+QueueEntryBefore ReadQueueEntryBefore(DbSession& db, DbId entry);
+// Puts an entry this doctor took back as it was before, committed at once; nothing when
+// it is no longer taken by the doctor. Database errors reach the caller.
+void GiveBackQueueEntry(DbSession& db, const QueueEntryBefore& before, int doctor);
 
 // The components each queue window declares for itself.
 TStoredProc NewSp_Ys_hzdlwh();  // SP_YS_HZDLWH: PSOID00, PDEID00, PCZY000, PZXJG00, PZXBZ00, PCOMMIT

@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QScrollBar>
 #include <QToolButton>
 #include <optional>
 
@@ -852,9 +853,39 @@ void TfrmdisplayinputBDE::runHintQuery()
                 DbGridEhInputHint->setColumnHidden(c, f.compare(current, Qt::CaseInsensitive) != 0);
         }
     }
+    fitColumnsToRows();
     if (m_model->rowCount() > 0)
         DbGridEhInputHint->setCurrentIndex(m_model->index(0, 0));
     updateMemo();
+}
+
+void TfrmdisplayinputBDE::fitColumnsToRows()
+{
+    // A drug's name or a caption like "单价" is read whole: a column is never narrower than
+    // its caption and the rows it lists, and the list widens for them as far as the
+    // screen allows (a wider list keeps its width; the last column takes what is left).
+    if (!m_owner->DispWinAutoFitColWidth)
+        return;
+    QHeaderView* header = DbGridEhInputHint->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setStretchLastSection(true);
+    int needed = DbGridEhInputHint->verticalHeader()->isVisible() ? DbGridEhInputHint->verticalHeader()->width() : 0;
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        if (DbGridEhInputHint->isColumnHidden(c))
+            continue;
+        const int fit = std::max(static_cast<QAbstractItemView*>(DbGridEhInputHint)->sizeHintForColumn(c), header->sectionSizeHint(c)) + 8;
+        if (DbGridEhInputHint->columnWidth(c) < fit)
+            DbGridEhInputHint->setColumnWidth(c, fit);
+        needed += DbGridEhInputHint->columnWidth(c);
+    }
+    needed += 2 * DbGridEhInputHint->frameWidth() + DbGridEhInputHint->verticalScrollBar()->sizeHint().width() +
+              (width() - DbGridEhInputHint->width());
+    const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    if (needed > width()) {
+        resize(std::min(needed, screen.width()), height());
+        if (x() + width() > screen.right())
+            move(std::max(screen.left(), screen.right() - width()), y());
+    }
 }
 
 void TfrmdisplayinputBDE::showForEdit()

@@ -183,6 +183,7 @@ private:
     void applyOptions();
     void updateCaptions();
     void updateMemo();
+    void fitColumnsToRows();
     void moveCurrent(int delta, bool page);
     bool handleKey(QKeyEvent* e);
 

@@ -6,6 +6,8 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
 
 namespace {
 
@@ -74,6 +76,74 @@ TEST_F(EncounterQueueVisitTest, ARefusedPatientGoesBackToTheQueue)
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("该病人为住院病人，不能在门诊就诊！"));
     EXPECT_TRUE(visit().CurGhxx.GHH000.trimmed().isEmpty());
     EXPECT_EQ(queueState(1), "0") << "the accept went back with the refusal";
+    EXPECT_FALSE(db.inTransaction());
+}
+
+// The load of the accepted patient may ask the doctor (here about a registration of
+// another department): while it asks, the accept is already kept and nothing of it holds
+// the entry's row, so no other workstation waits on it; No puts the patient back into the
+// queue as he was.
+TEST_F(EncounterQueueVisitTest, TheAcceptHoldsNothingWhileTheLoadAsksAndANoPutsThePatientBack)
+{
+    WsParams.YS_BRXXB0_QYJZHZ = false;
+    registerToday(1, 7100001, 102);
+    commit(QStringLiteral("update SF_HZBR00 set JZKS00=101, BJBZ00='1', JHCS00=1 where GHID00=8100001"));
+    placeInQueue(1, 1);
+    TfrmYS_CFLR& w = openWindow();
+    acceptWithEnter();
+    bool openWork = true;
+    QString stateWhenAsked;
+    bool lockFree = false;
+    boxes.onShow([&] {
+        openWork = db.inTransaction() || db.openUnits() > 0;
+        stateWhenAsked = queueState(1);
+        try {
+            lockFree = journal.exec(QStringLiteral("select 1 from SF_HZBR00 where GHID00=8100001 for update nowait")).next();
+        } catch (const DbError&) {
+            lockFree = false;
+        }
+    });
+    boxes.answer(IMessageBoxes::No);
+
+    pressQueueButton(w);
+
+    const auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].text.contains(QStringLiteral("是否继续诊治"))) << shown[0].text.toStdString();
+    EXPECT_FALSE(openWork) << "no unit of work open across the question";
+    EXPECT_EQ(stateWhenAsked, "1") << "the accept is kept while the doctor is asked";
+    EXPECT_TRUE(lockFree) << "another workstation is not kept waiting on the entry";
+    EXPECT_TRUE(visit().CurGhxx.GHH000.trimmed().isEmpty());
+    EXPECT_EQ(queueState(1), "0") << "the patient waits again";
+    EXPECT_EQ(journal.scalar(QStringLiteral("select JZYS00 || BJBZ00 from SF_HZBR00 where GHID00=8100001")).toString(),
+              QString("10011")) << "with his doctor and his pending recall";
+    EXPECT_FALSE(db.inTransaction());
+}
+
+// A finished patient accepted again from the seen page (YS_YZBRZJJZ "Y") opens in the
+// window and is being seen again.
+TEST_F(EncounterQueueVisitTest, AFinishedPatientAcceptedFromTheSeenPageOpens)
+{
+    WsParams.YS_YZBRZJJZ = 'Y';
+    registerToday(1, 7100001);
+    placeInQueue(1, 1);
+    commit(QStringLiteral("update SF_HZBR00 set HZZT00='3' where GHID00=8100001"));
+    TfrmYS_CFLR& w = openWindow();
+    SetModalHandler([](QWidget* dialog) {
+        auto* queue = qobject_cast<TfrmYs_Brhzcl*>(dialog);
+        EXPECT_NE(queue, nullptr);
+        if (!queue)
+            return int(QDialog::Rejected);
+        queue->PageControl1->setCurrentIndex(1);
+        QTest::mouseClick(queue->BtnYz, Qt::LeftButton);
+        return queue->result();
+    });
+
+    pressQueueButton(w);
+
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(visit().CurGhxx.GHH000.trimmed(), QString("81001"));
+    EXPECT_EQ(queueState(1), "1");
     EXPECT_FALSE(db.inTransaction());
 }
 

@@ -48,7 +48,9 @@ protected:
     {
         for (const char* sql : {"delete from YF_YPKCXX where YPNM00 in (7301, 7302)",
                                 "delete from BM_YD0000 where YPNM00 in (7301, 7302)",
-                                "delete from BM_DMZD00 where BZID00 = 71"})
+                                "delete from BM_DMZD00 where BZID00 = 71",
+                                "delete from XT_YFFWFX where YFBMBH in (402, 403)",
+                                "delete from BM_BMBM00 where BMBH00 in (402, 403)"})
             journal.exec(QString::fromLatin1(sql));
     }
     void open(const char* psychotropicLevel = "2")
@@ -177,6 +179,33 @@ TEST_F(NarcoticSaveWindowTest, APsychotropicDrugIsOfferedAtOrAboveTheDoctorsLeve
     open("4");
     click(C::TBtnAdd);
     EXPECT_EQ(pick(0, 1, QStringLiteral("dxp"), page->IptEdtXyyp, false), 0) << "level 4 does not";
+}
+
+// The narcotic sheet lists the department's western and herbal pharmacies, its default
+// first and then by their place where YS_CFFWFXSFPX asks for it; the window keeps the
+// first pharmacy of each sheet's list from its show.
+TEST_F(NarcoticSaveWindowTest, ThePharmaciesFollowTheirPlaceAndTheFirstOfEachListIsKeptAtShow)
+{
+    WsParams.YS_CFFWFXSFPX = QStringLiteral("Y");
+    journal.exec("insert into BM_BMBM00 (BMBH00, BMMC00, BMXZ00) values (402, '中药房', '3'), (403, '西药三房', '2')");
+    journal.exec("update XT_YFFWFX set PX0000 = 9 where SLBMBH = 101 and YFBMBH = 401");
+    journal.exec("insert into XT_YFFWFX (SLBMBH, YFBMBH, YPDLBH, MRBZ00, PX0000) values "
+                 "(101, 402, '2', '0', 2), (101, 403, '0', '0', 1)");
+    open();
+    const TEncounterState& st = window->State();
+    EXPECT_EQ(st.FDefaultWesternPharmacy, QStringLiteral("西药房")) << "the department's default";
+    EXPECT_EQ(st.FDefaultHerbalPharmacy, QStringLiteral("中药房"));
+    EXPECT_EQ(st.FDefaultNarcoticPharmacy, QStringLiteral("西药房"));
+
+    click(C::TBtnAdd);
+    // Other suites of this executable leave pharmacies of their own in the list.
+    const QStringList ours = {QStringLiteral("西药房"), QStringLiteral("西药三房"), QStringLiteral("中药房")};
+    QStringList listed;
+    for (int i = 0; i < page->pharmacy->count(); ++i)
+        if (ours.contains(page->pharmacy->itemText(i).trimmed()))
+            listed << page->pharmacy->itemText(i).trimmed();
+    EXPECT_EQ(listed, ours) << "the default, then by place: PX0000 1 before 2";
+    EXPECT_EQ(page->pharmacy->currentText().trimmed(), st.FDefaultNarcoticPharmacy);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "common/PatientDialogs.h"
 #include "support/ShownWindows.h"
 #include "support/BuildFolders.h"
+#include "support/TestDatabase.h"
 #include "common/SharedRoutines.h"
 #include "core/LoginIni.h"
 #include "outside/CardReading.h"
@@ -122,6 +123,55 @@ TEST_F(PatientChooserTest, AnEntryAnotherDoctorTookRefusesTheOpenAndLeavesNoPati
     EXPECT_EQ(journal.scalar(QStringLiteral("select JZYS00 from SF_HZBR00 where ID0000=?"), {entry.toDb()}).toInt(), 1002)
         << "the colleague keeps the patient";
     EXPECT_FALSE(db.inTransaction());
+}
+
+// An entry another workstation is changing (its row locked by open work there): the open
+// waits as long as the lock-wait setting says and ends with the lock-wait message before
+// anything of the patient is on the screen, the same whether or not this window has work
+// open; that work stays open and uncommitted.
+TEST_F(PatientChooserTest, AnEntryHeldElsewhereGivesTheLockWaitMessageBeforeThePatientShows)
+{
+    registerToday(1, 7100001);
+    TestSession other(QStringLiteral("chooser_other_ws"));
+    other.exec(QStringLiteral("update SF_HZBR00 set CZY000=1002 where GHID00=8100001"));
+    for (const bool openWork : {false, true}) {
+        SCOPED_TRACE(openWork ? "with open work" : "without open work");
+        TfrmYS_CFLR& w = openWindow({0, 1});
+        const QVariant lockWait = db.scalar(QStringLiteral("select current_setting('lock_timeout')"));
+        for (DbSession* c : {&db, &journal})
+            c->exec(QStringLiteral("select set_config('lock_timeout', '300ms', false)"));
+        if (openWork)
+            db.exec(QStringLiteral("insert into BM_ZDMS00 (ZDMSH0, ZDMSMC) values ('V1', '未保存的工作')"));
+        QString headerWhenShown = QStringLiteral("no box");
+        boxes.onShow([&] { headerWhenShown = w.EditBRXX->text() + w.EditBLH->text(); });
+        bool patientShown = false;
+        const auto spy = QObject::connect(w.EditBRXX, &QLineEdit::textChanged, [&](const QString& t) {
+            patientShown = patientShown || !t.isEmpty();
+        });
+
+        typeAndEnter(w.EditGHH, QStringLiteral("81001"));
+
+        const auto shown = boxes.take();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_TRUE(shown[0].text.contains(QStringLiteral("仍未释放"))) << s(shown[0].text);
+        EXPECT_TRUE(headerWhenShown.isEmpty()) << s(headerWhenShown);
+        EXPECT_FALSE(patientShown) << "the patient's caption never reached the header";
+        QObject::disconnect(spy);
+        EXPECT_TRUE(w.EditBRXX->text().isEmpty());
+        EXPECT_FALSE(visit().IsVisitOpen());
+        EXPECT_FALSE(w.CommandEnabled(C::TBtnAdd));
+        EXPECT_EQ(db.inTransaction(), openWork);
+        if (openWork) {
+            EXPECT_TRUE(db.scalar(QStringLiteral("select 1 from BM_ZDMS00 where ZDMSH0='V1'")).isValid());
+            db.exec(QStringLiteral("rollback"));
+        }
+        boxes.onShow({});
+        for (DbSession* c : {&db, &journal})
+            c->exec(QStringLiteral("select set_config('lock_timeout', ?, false)"), {lockWait});
+        closeWindow();
+    }
+    other.exec(QStringLiteral("rollback"));
+    EXPECT_EQ(s(queueState(1)), "0");
 }
 
 TEST_F(PatientChooserTest, TwoEncounterWindowsEachKeepTheirOwnVisit)
@@ -798,6 +848,44 @@ TEST_F(PatientChooserTest, TheAgeDialogIsHandedThePatientAndItsCorrectionShowsIn
     EXPECT_EQ(shown[0].kind, int(IMessageBoxes::Error));
     EXPECT_TRUE(shown[0].text.startsWith(QStringLiteral("frmYs_BRNLXG没有注册"))) << s(shown[0].text);
     EXPECT_EQ(modals, 0);
+}
+
+
+// A schedule that began after the window was shown refuses card reading at the moment
+// the doctor would register the patient of a card: "读  卡" goes away then, as the show
+// hides it for a schedule that refuses from the start, on the read and the typed card.
+TEST_F(PatientChooserTest, ARefusedScheduleCheckHidesTheReadCardButton)
+{
+    WsParams.YS_PBYSDKGH = 'N';
+    WsParams.YS_SFTSGH = QStringLiteral("Y");
+    WsParams.YS_CYPBDKZJDKYSIDC = QStringLiteral(",10102,");
+    const std::vector<std::pair<const char*, std::function<void(TfrmYS_CFLR&)>>> paths = {
+        {"card read", [](TfrmYS_CFLR& w) { w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001")); }},
+        {"typed card",
+         [](TfrmYS_CFLR& w) {
+             CardPatientID = QStringLiteral("7100001");
+             w.Chooser().OpenTypedCardPatient();
+         }},
+    };
+    for (const auto& [name, open] : paths) {
+        SCOPED_TRACE(name);
+        TfrmYS_CFLR& w = openWindow({0, 1});
+        w.show();
+        ASSERT_TRUE(w.Button(C::TBtnReadICK)->isVisible()) << "no schedule now when the window was shown";
+        commit(QStringLiteral("insert into SF_YSGHHB (GHHBID, GHKSBH, GHYSBH, GHMZSJ, GHQSSJ, GHJSSJ, GHXHS0, YYXHS0,"
+                              " GHYGHS, GHYYHS, SFZJGH, TZBZ00, GHHZCK) values (970101,101,1001,"
+                              "to_char(localtimestamp,'YYYYMMDD'),'00:00:00','23:59:59',30,0,3,0,'0','0',10100)"));
+        commit(QStringLiteral("insert into BM_CKDY00 (DCKBH0, SCKBH0) values (10100, 10101)"));
+        boxes.answer(IMessageBoxes::Yes);
+        open(w);
+        boxes.expectOne(IMessageBoxes::Question, QStringLiteral("病人未挂号，是否要为病人挂号？"));
+        EXPECT_FALSE(w.Button(C::TBtnReadICK)->isVisible());
+        EXPECT_EQ(s(visit().CurGhxx.GHID00.toString()), "-1") << "nobody was registered";
+        EXPECT_FALSE(visit().State.CardReadAllowed);
+        commit(QStringLiteral("delete from SF_YSGHHB where GHHBID=970101"));
+        commit(QStringLiteral("delete from BM_CKDY00 where DCKBH0=10100"));
+        closeWindow();
+    }
 }
 
 }  // namespace

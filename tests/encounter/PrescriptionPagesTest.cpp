@@ -9,8 +9,10 @@
 #include "templates/TfrmYs_SaveAsYzmb.h"
 #include "print/TPrintPreview.h"
 #include "support/BuildFolders.h"
+#include "widgets/GridRoutines.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -305,6 +307,57 @@ TEST_F(PrescriptionPagesTest, ThePrintButtonsAreOffUnlessPrescriptionsPrintWithT
     EXPECT_FALSE(find<QAbstractButton>("BtnPrint")->isEnabled());
     EXPECT_FALSE(find<QAbstractButton>("BtnZYPrint")->isEnabled());
     EXPECT_FALSE(find<QAbstractButton>("BtnDMPrint")->isEnabled());
+}
+
+// A sheet that is not being written offers none of its header controls, and shows it by
+// the read-only colour; writing one sheet opens its own controls only; the print buttons
+// follow the state of the buttons; a cancel leaves no header text of an earlier entry on
+// any prescription sheet.
+TEST_F(PrescriptionPagesTest, ReadOnlyCoversTheHeaderControlsWithTheirColourAndCancelEmptiesEverySheet)
+{
+    WsParams.YS_MZCFSFTD = QStringLiteral("7");
+    openWithPrescriptions();
+    clickSheet(PageTag::Western);
+    const QColor readOnly = DelphiColour(WsParams.YS_READONLYCOLOR);
+    const QColor normal = QApplication::palette().color(QPalette::Base);
+    const char* const offControls[] = {"CmbXYLYF", "EComboBYBTSBZ", "CmbCYLYF",  "EComboBzyTSBZ", "IptEdtCYYF",
+                                       "chk_sfjj", "ECbMRFYCS",     "CmbDMLYF", "EcbDMTSBZ"};
+    for (const char* name : offControls) {
+        QWidget* w = find<QWidget>(name);
+        ASSERT_NE(w, nullptr);
+        EXPECT_FALSE(w->isEnabled()) << name;
+        EXPECT_EQ(w->palette().color(QPalette::Base), readOnly) << name;
+    }
+    for (const char* name : {"IptEdtDMZD", "IptEdtBRDZ"}) {
+        EXPECT_TRUE(find<QLineEdit>(name)->isReadOnly()) << name;
+        EXPECT_EQ(find<QLineEdit>(name)->palette().color(QPalette::Base), readOnly) << name;
+    }
+    EXPECT_TRUE(find<QAbstractButton>("BtnPrint")->isEnabled());
+
+    // What an earlier narcotic entry left in its header.
+    find<QLineEdit>("IptEdtDMZD")->setText(QStringLiteral("癌性疼痛"));
+    find<QLineEdit>("IptEdtBRDZ")->setText(QStringLiteral("鼓楼区"));
+    // The western sheet is being written (as its new-prescription routine leaves it).
+    visit().EditFlagWestern = 2;
+    window->Rules().SetButtonState(OperMode::Add);
+    window->Rules().SetPageReadOnly(false, PageTag::Western);
+    ASSERT_TRUE(window->Button(C::TBtnCancel)->isEnabled());
+    for (const char* name : {"CmbXYLYF", "EComboBYBTSBZ"}) {
+        EXPECT_TRUE(find<QWidget>(name)->isEnabled()) << name;
+        EXPECT_EQ(find<QWidget>(name)->palette().color(QPalette::Base), normal) << name;
+    }
+    EXPECT_FALSE(find<QWidget>("CmbCYLYF")->isEnabled()) << "another sheet stays closed";
+    for (const char* name : {"BtnPrint", "BtnZYPrint", "BtnDMPrint"})
+        EXPECT_FALSE(find<QAbstractButton>(name)->isEnabled()) << name;
+
+    boxes.answer(IMessageBoxes::Yes);
+    click(C::TBtnCancel);
+    boxes.expectOne(IMessageBoxes::Question, QStringLiteral("确认取消当前操作吗?"));
+    EXPECT_FALSE(find<QWidget>("CmbXYLYF")->isEnabled());
+    EXPECT_EQ(find<QWidget>("CmbXYLYF")->palette().color(QPalette::Base), readOnly);
+    EXPECT_TRUE(find<QLineEdit>("IptEdtDMZD")->text().isEmpty());
+    EXPECT_TRUE(find<QLineEdit>("IptEdtBRDZ")->text().isEmpty());
+    EXPECT_FALSE(db.inTransaction());
 }
 
 TEST_F(PrescriptionPagesTest, TheShownPrescriptionIsSavedAsTheDoctorsNewTemplate)

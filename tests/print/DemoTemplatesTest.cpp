@@ -70,7 +70,7 @@ protected:
 
 TEST_F(DemoTemplatesTest, TheDrugPriceListTakesTwoPages)
 {
-    const TPageDocument coded = draw(801, "LB", "0");
+    const TPageDocument coded = draw(801, QStringLiteral("药品类别"), "0");
     ASSERT_EQ(coded.pageCount(), 2);
     const QStringList first = texts(coded, 0);
     EXPECT_TRUE(first.contains("药品价目表"));
@@ -85,7 +85,7 @@ TEST_F(DemoTemplatesTest, TheDrugPriceListTakesTwoPages)
 
 TEST_F(DemoTemplatesTest, TheStaffListNamesTheChosenDepartment)
 {
-    const TPageDocument doc = draw(802, "KS", "101");
+    const TPageDocument doc = draw(802, QStringLiteral("科室"), "101");
     ASSERT_EQ(doc.pageCount(), 1);
     const QStringList t = texts(doc, 0);
     EXPECT_TRUE(t.contains("内科"));

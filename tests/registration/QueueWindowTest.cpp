@@ -280,6 +280,53 @@ TEST_F(QueueWindowTest, APatientPutAsideIsTakenBackFromTheSeenPage)
     EXPECT_EQ(entry(55, "HZZT00"), "1") << "taken back and committed";
 }
 
+// Where the workstation lets the doctor accept from the seen page (YS_YZBRZJJZ "Y"), a
+// finished patient is accepted again, the accept left to the encounter as from the
+// waiting page; without that parameter the seen page offers no accept.
+TEST_F(QueueWindowTest, AFinishedPatientIsAcceptedFromTheSeenPageWhereTheWorkstationAllowsIt)
+{
+    addEntry(56, "3", DrZhang, "0", 1, 1);
+    TfrmYs_Brhzcl& w = open();
+    w.PageControl1->setCurrentIndex(1);
+    ASSERT_EQ(desk().seen.size(), 1u);
+    EXPECT_FALSE(w.BtnYz->isEnabled());
+    QTest::keyClick(w.DBGridEh1, Qt::Key_Return);
+    EXPECT_NE(w.result(), QDialog::Accepted);
+    EXPECT_EQ(boxes.pending(), 0u);
+    w.reject();
+
+    WsParams.YS_YZBRZJJZ = 'Y';
+    TfrmYs_Brhzcl& again = open();
+    again.PageControl1->setCurrentIndex(1);
+    ASSERT_TRUE(again.BtnYz->isEnabled());
+    QTest::keyClick(again.DBGridEh1, Qt::Key_Return);
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(again.result(), QDialog::Accepted);
+    EXPECT_EQ(again.ChosenGhh(), QString("56"));
+    EXPECT_EQ(module.DBHis.scalar("SELECT HZZT00 || ':' || JZYS00 FROM SF_HZBR00 WHERE ID0000 = 56").toString(),
+              QString("1:%1").arg(DrZhang));
+    EXPECT_EQ(entry(56, "HZZT00"), "3") << "the accept waits for the encounter's commit";
+    module.DBHis.exec("rollback");
+    EXPECT_EQ(entry(56, "HZZT00"), "3");
+}
+
+// The appointment desk's card (YS_HZJMTSCL "Y") that finds its patient among the finished
+// ones accepts him at once.
+TEST_F(QueueWindowTest, InAppointmentModeTheCardAcceptsAFinishedPatientAtOnce)
+{
+    WsParams.YS_HZJMTSCL = QStringLiteral("Y");
+    addEntry(57, "3", DrZhang, "0", 1, 1, FirstPatient + 1);
+    TfrmYs_Brhzcl& w = open();
+    w.BtnDkFind->show();
+    cardPatient = QString::number(FirstPatient + 1);
+    QTest::mouseClick(w.BtnDkFind, Qt::LeftButton);
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(w.ChosenGhh(), QString("57"));
+    EXPECT_EQ(module.DBHis.scalar("SELECT HZZT00 FROM SF_HZBR00 WHERE ID0000 = 57").toString(), QString("1"));
+    module.DBHis.exec("rollback");
+}
+
 TEST_F(QueueWindowTest, AWalkInPatientWithACardIsRegisteredIntoTheQueue)
 {
     addSchedule(30, DrZhang, 0, "00:00:00", "23:59:59", 30);

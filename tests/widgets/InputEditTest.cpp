@@ -299,6 +299,30 @@ TEST_F(LookupEditTest, PercentTypedWithShiftOpensTheList)
     EXPECT_EQ(enters, 2) << "each Esc tells the window";
 }
 
+// A drug's whole name and every caption can be read in the list: the columns are as wide
+// as what they show, and the list widens for them.
+TEST_F(LookupEditTest, TheListsColumnsShowWholeNamesAndCaptions)
+{
+    db.exec(QStringLiteral("insert into BM_YD0000 (YPNM00, YPBM00, YPMC00, YPGG00, PYSM00, WBSM00) values "
+                           "(9006, '1006', '注射用头孢哌酮钠舒巴坦钠(进口分装)', '1.5g(1.0g:0.5g)*1支', 'azsyt', 'azsyt')"));
+    QTest::keyClick(edit, Qt::Key_A, Qt::NoModifier);
+    settle();
+    ASSERT_TRUE(hint()->isVisible());
+    QTableView* list = hint()->DbGridEhInputHint;
+    const QFontMetrics cells(list->font());
+    const QFontMetrics captions(list->horizontalHeader()->font());
+    for (int c : {0, 1}) {
+        int widest = captions.horizontalAdvance(list->model()->headerData(c, Qt::Horizontal).toString());
+        for (int r = 0; r < list->model()->rowCount(); ++r)
+            widest = std::max(widest, cells.horizontalAdvance(list->model()->index(r, c).data().toString()));
+        EXPECT_GE(list->columnWidth(c), widest) << "column " << c;
+    }
+    const int columns = list->columnWidth(0) + list->columnWidth(1) + list->columnWidth(2);
+    EXPECT_GE(list->viewport()->width() + 2, columns) << "the list is as wide as its columns";
+    QTest::keyClick(hint()->EditInput, Qt::Key_Escape);
+    settle();
+}
+
 // XT_SRFSLXSCT "Y": the first column is bold, its header and its cells alike.
 TEST_F(LookupEditTest, TheFirstColumnIsBoldInEveryRow)
 {
