@@ -83,6 +83,28 @@ SELECT c.ID0000, c.KSBMBH, c.SFKSCY, rtrim(c.ICD900)::varchar(10) AS ICD900, rtr
   LEFT JOIN BM_BMBM00 b ON c.SFKSCY = 'Y' AND b.BMBH00 = c.KSBMBH
   LEFT JOIN BM_YGBM00 y ON c.SFKSCY <> 'Y' AND y.YGBH00 = c.KSBMBH;
 
+-- BM_JBBMZD: a doctor's own names of ICD diseases (ZYYS00 the doctor): JBBMMC the alias,
+-- PYSM00 and WBSM00 its initials, ICD900 the disease it stands for. SFBZ00 "N" an alias in
+-- use; another value hides it from its window (set by the dictionary's own tools).
+CREATE SEQUENCE IF NOT EXISTS SQ_BM_JBBMZD_JBBMID;
+CREATE TABLE BM_JBBMZD (
+    JBBMID char(6) PRIMARY KEY,
+    ICD900 char(10) NOT NULL,
+    JBBMMC char(30) NOT NULL,
+    PYSM00 char(10),
+    WBSM00 char(10),
+    ZYYS00 numeric(8) NOT NULL,
+    SFBZ00 char(1) NOT NULL DEFAULT 'N'
+);
+CREATE INDEX BM_JBBMZD_ZYYS00 ON BM_JBBMZD (ZYYS00);
+
+-- vw_ys_cyjbzd: the diseases the common-disease lists are chosen from (the valid rows of
+-- XT_ICD900): name, code and initials.
+CREATE VIEW vw_ys_cyjbzd AS
+SELECT i.JBMC00, i.ICD900, i.PYSM00, i.WBSM00
+  FROM XT_ICD900 i
+ WHERE COALESCE(i.SFYX00, '1') <> '0';
+
 -- ---- the western diagnosis pickers ----------------------------------------------------
 -- Three sources of one shape: ICD900, JBMC00, PYSM00, WBSM00 (the searched fields, bare
 -- columns so that their indexes serve the searches), SFCRB0 the infectious class ("0"

@@ -16,7 +16,7 @@ TDictStatements DictStatements(const TDictTable& t)
         cols << f.text();
     QStringList values;
     values << (t.sequence.isEmpty() ? QStringLiteral("?")
-                                    : QStringLiteral("nextval('%1')::text").arg(t.sequence.text()));
+                                    : QString::fromLatin1(t.numericKey ? "nextval('%1')" : "nextval('%1')::text").arg(t.sequence.text()));
     for (qsizetype i = 0; i < t.fields.size(); ++i)
         values << QStringLiteral("?");
     s.insert = QStringLiteral("insert into %1 (%2) values (%3)").arg(t.table.text(), cols.join(u','), values.join(u','));

@@ -19,6 +19,8 @@ struct TDictTable {
     // empty when the user types the key.
     SqlIdentifier sequence;
     QList<SqlIdentifier> fields;  // the other stored columns
+    // A number key takes the sequence's value as it is; a text key its digits.
+    bool numericKey = false;
 };
 
 // The statements of one table's update object (modify, insert, delete), in the order

@@ -7,7 +7,13 @@
 #include "core/Session.h"
 #include "core_ui/WindowRegistry.h"
 #include "widgets/DictGrid.h"
+#include "dictionaries/CommonDiseaseLists.h"
+#include "dictionaries/CommonDrugLists.h"
+#include "dictionaries/CommonItemLists.h"
 #include "dictionaries/TfrmBQ_Bbzdwh.h"
+#include "dictionaries/TfrmBQ_Fjxmgzdy.h"
+#include "dictionaries/TfrmYS_JBBMZD.h"
+#include "dictionaries/UserSettingsWindows.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -323,4 +329,14 @@ void RegisterDictionaryWindows()
     RegisterWindowClass(QStringLiteral("TfrmYS_ZDMS"), [](QWidget* p) -> QWidget* { return new TfrmYS_ZDMS(p); });
     RegisterWindowClass(QStringLiteral("TfrmYS_ZDCLWH"), [](QWidget* p) -> QWidget* { return new TfrmYS_ZDCLWH(p); });
     RegisterWindowClass(QStringLiteral("TfrmBQ_Bbzdwh"), [](QWidget* p) -> QWidget* { return new TfrmBQ_Bbzdwh(p); });
+    RegisterWindowClass(QStringLiteral("TfrmBQ_YSCYJBWH"), [](QWidget* p) -> QWidget* { return new TfrmBQ_YSCYJBWH(p); });
+    RegisterWindowClass(QStringLiteral("TfrmBQ_KSCYJBWH"), [](QWidget* p) -> QWidget* { return new TfrmBQ_KSCYJBWH(p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_YSCYJBWH"), [](QWidget* p) -> QWidget* { return new TfrmYs_YSCYJBWH(p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_Szyscyyp"), [](QWidget* p) -> QWidget* { return new TfrmYs_Szyscyyp(p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_SzKscyyp"), [](QWidget* p) -> QWidget* { return new TfrmYs_SzKscyyp(p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_Szyscyzlxm"), [](QWidget* p) -> QWidget* { return new TfrmYs_Szyscyzlxm(p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_Szkscyzlxm"), [](QWidget* p) -> QWidget* { return new TfrmYs_Szkscyzlxm(p); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_JBBMZD"), [](QWidget* p) -> QWidget* { return new TfrmYS_JBBMZD(p); });
+    RegisterWindowClass(QStringLiteral("TfrmBQ_Fjxmgzdy"), [](QWidget* p) -> QWidget* { return new TfrmBQ_Fjxmgzdy(p); });
+    RegisterUserSettingsWindows();
 }

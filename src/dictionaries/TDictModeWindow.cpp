@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QStyle>
@@ -232,7 +233,7 @@ void TDictModeWindow::TBtnRefreshClick()
 {
     const int column = CurrentColumn();
     try {
-        m_model->load(db().exec(SelectSql()));
+        m_model->load(db().exec(SelectSql(), SelectValues()));
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e);
         return;
@@ -257,11 +258,30 @@ void TDictModeWindow::TBtnAddClick()
     AppendRow();
 }
 
+void TDictModeWindow::ShowLookupOverCell(QLineEdit* edit, const QString& text)
+{
+    const QModelIndex cur = DBGridEh1->currentIndex();
+    if (!cur.isValid())
+        return;
+    const QRect cell = DBGridEh1->visualRect(cur);
+    QWidget* host = edit->parentWidget() ? edit->parentWidget() : DBGridEh1;
+    const QPoint topLeft = DBGridEh1->viewport()->mapTo(this, cell.topLeft());
+    const QPoint inHost = host->mapFrom(this, topLeft);
+    edit->setGeometry(inHost.x(), inHost.y(), cell.width() + 3, cell.height());
+    edit->setVisible(true);
+    edit->raise();
+    edit->setText(text);
+    edit->setCursorPosition(int(text.size()));
+    edit->deselect();
+    edit->setFocus(Qt::OtherFocusReason);
+}
+
 void TDictModeWindow::AppendRow()
 {
     m_dropping = true;
     const int row = m_model->appendRow();
     m_dropping = false;
+    NewRecord(row);
     DBGridEh1->GoTo(row, 0);
     DBGridEh1->setFocus();
 }
@@ -277,9 +297,9 @@ void TDictModeWindow::TBtnDeleteClick()
 {
     if (FOperMode != 0 || m_model->rowCount() == 0 || CurrentRow() < 0)
         return;
-    if (!ShowYesNo(QStringLiteral("真的要删除吗?"), QStringLiteral("询问")))
-        return;
     const int row = CurrentRow();
+    if (!ConfirmDelete(row))
+        return;
     m_bookmark = KeyOf(row);
     m_bookmarkSet = true;
     m_model->deleteRow(row);
@@ -294,6 +314,11 @@ void TDictModeWindow::TBtnDeleteClick()
     m_deleted = true;
     TBtnRefreshClick();
     SetButtonState(0);
+}
+
+bool TDictModeWindow::ConfirmDelete(int)
+{
+    return ShowYesNo(QStringLiteral("真的要删除吗?"), QStringLiteral("询问"));
 }
 
 bool TDictModeWindow::CheckRows()
@@ -320,6 +345,7 @@ void TDictModeWindow::TBtnSaveClick()
         return;
     DBGridEh1->PostEditor();
     m_model->dropUntouched();
+    PrepareSave();
     if (!CheckRows())
         return;
     bool rowRefused = false;
@@ -381,6 +407,7 @@ void TDictModeWindow::closeEvent(QCloseEvent* e)
 
 void TDictModeWindow::NameTyped(int row, const QString& field)
 {
+    FieldTyped(row, field);
     if (field.compare(NameField(), Qt::CaseInsensitive) != 0)
         return;
     try {
@@ -425,6 +452,8 @@ void TDictModeWindow::EnterNextColumn()
 
 bool TDictModeWindow::GridKeyDown(QKeyEvent* e)
 {
+    if (MemberKeyDown(e))
+        return true;
     const int key = e->key();
     const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
     if (key == Qt::Key_Insert && mods == Qt::NoModifier)

@@ -8,6 +8,7 @@
 class DbError;
 class DbSession;
 class QLabel;
+class QLineEdit;
 class QStatusBar;
 class QToolBar;
 class QToolButton;
@@ -42,6 +43,18 @@ public:
     virtual void SaveFailed(const DbError& error);
     // Reads the lookup tables of the grid's lists (when the window shows).
     virtual void LoadLookups() {}
+    // The values bound to the placeholders of SelectSql, in order.
+    virtual QVariantList SelectValues() const { return {}; }
+    // A row was appended (Add, Enter past the last column, Down in the last row).
+    virtual void NewRecord(int /*row*/) {}
+    // The question before a deletion; false keeps the row.
+    virtual bool ConfirmDelete(int row);
+    // A key of the grid before the pattern's own keys; true when the member took it.
+    virtual bool MemberKeyDown(QKeyEvent* /*e*/) { return false; }
+    // The user set a field through the grid (before the name's search codes).
+    virtual void FieldTyped(int /*row*/, const QString& /*field*/) {}
+    // Save, after the open cell went into its row and before the checks.
+    virtual void PrepareSave() {}
 
     // The operations, as the buttons run them.
     void SetButtonState(int Mode);
@@ -54,7 +67,7 @@ public:
     void TBtnRefreshClick();
     void TBtnExitClick();
     void FormShow();
-    bool FormCloseQuery();
+    virtual bool FormCloseQuery();
 
     TCachedRowsModel* Model() const { return m_model; }
     // The grid row and column of the cursor.
@@ -83,6 +96,11 @@ protected:
     void AddAboveGrid(QWidget* w);
     // The cursor left a cell (a member stamps the row).
     virtual void ColExit(int /*row*/, int /*column*/) {}
+    // Enter in modes 1 and 2: on to the next writable column, past the last a new row.
+    virtual void EnterNextColumn();
+    void AppendRow();
+    // Shows a lookup edit over the current cell (three pixels wider), with a text, focused.
+    void ShowLookupOverCell(QLineEdit* edit, const QString& text);
 
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
@@ -91,8 +109,6 @@ protected:
 
 private:
     bool GridKeyDown(QKeyEvent* e);
-    void EnterNextColumn();
-    void AppendRow();
     void NameTyped(int row, const QString& field);
     void CurrentCellChanged(const QModelIndex& now, const QModelIndex& before);
     QVariant KeyOf(int row) const;

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -279,4 +280,9 @@ void ReprintExecSheet(const QString& Flag, const QString& YJDJH0)
     // The mark and the request number are bound; the old statement wrote both into its text.
     PrintBySQLTemplate(QStringLiteral("select a.*, CAST(? AS varchar) BDBZ00 from VW_YS_GetZLDXX a where a.YJDJH0=?"),
                        QStringLiteral("1"), WsParams.YS_YJZXDZDYID, QString(), {mark, YJDJH0.trimmed()});
+}
+
+QStringList InstalledPrinterNames()
+{
+    return QPrinterInfo::availablePrinterNames();
 }

@@ -2,6 +2,7 @@
 #include "print/PrintTemplate.h"
 
 #include <QString>
+#include <QStringList>
 
 class QTextDocument;
 class QWidget;
@@ -72,3 +73,6 @@ void PrintOutpatientRecord(const QTextDocument& Rich, const QString& Mode);
 // WsParams.YS_YJZXDZDYID (nothing when that is "N"), at once, with the reprint mark
 // BDBZ00 "补打" for Flag "1" and a blank otherwise. Database errors reach the caller.
 void ReprintExecSheet(const QString& Flag, const QString& YJDJH0);
+
+// The names of the printers installed on this machine, as the printer dialogs list them.
+QStringList InstalledPrinterNames();

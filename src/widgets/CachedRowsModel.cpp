@@ -148,6 +148,26 @@ void TCachedRowsModel::setValue(int row, const QString& field, const QVariant& v
     setField(row, f, value);
 }
 
+void TCachedRowsModel::setInitial(int row, const QString& field, const QVariant& value)
+{
+    const int f = fieldIndex(field);
+    if (row < 0 || row >= rowCount() || f < 0)
+        return;
+    Row& r = m_rows[size_t(row)];
+    const bool wasTouched = r.touched;
+    setField(row, f, value);
+    r.touched = wasTouched;
+}
+
+void TCachedRowsModel::setColumnReadOnly(int column, bool readOnly)
+{
+    if (column < 0 || column >= m_columns.size() || m_columns[column].readOnly == readOnly)
+        return;
+    m_columns[column].readOnly = readOnly;
+    if (rowCount() > 0)
+        emit dataChanged(index(0, column), index(rowCount() - 1, column));
+}
+
 int TCachedRowsModel::insertRowBefore(int row)
 {
     row = dropUntouched(row);

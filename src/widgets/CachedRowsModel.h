@@ -68,6 +68,11 @@ public:
     RowState state(int row) const;
     // Sets a field as the program does (defaults, codes); marks the row changed.
     void setValue(int row, const QString& field, const QVariant& value);
+    // Sets a field of a new row that it carries from its start (its owner): the row
+    // stays untouched, so a new row nobody typed into is still dropped.
+    void setInitial(int row, const QString& field, const QVariant& value);
+    // Makes one column writable or read-only while the rows stay as they are.
+    void setColumnReadOnly(int column, bool readOnly);
 
     // A new empty row at the end or before row; returns its index. Untouched new rows
     // elsewhere are dropped first.

@@ -1,0 +1,291 @@
+#include "dictionaries/CommonDiseaseLists.h"
+
+#include "common/DbErrorText.h"
+#include "common/WsParams.h"
+#include "core/DataModule.h"
+#include "core/DbError.h"
+#include "core/MessageBoxes.h"
+#include "core/Session.h"
+#include "widgets/DictGrid.h"
+#include "widgets/GridRoutines.h"
+#include "widgets/InputEditBDE.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+enum DiseaseColumn { ColOwner = 0, ColName = 1, ColCode = 2, ColPinyin = 3, ColWubi = 4 };
+
+TCachedRowsModel::Column diseaseColumn(const char* field, const QString& title, bool readOnly, int width)
+{
+    TCachedRowsModel::Column c;
+    c.field = QString::fromLatin1(field);
+    c.title = title;
+    c.readOnly = readOnly;
+    c.maxColumns = width;
+    return c;
+}
+
+// A character that opens the lookup (or, with typed names, starts the name).
+bool opensDiseaseLookup(const QKeyEvent* e)
+{
+    if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        return false;
+    const QString t = e->text();
+    if (t.size() != 1)
+        return false;
+    const QChar c = t.at(0);
+    return c == u' ' || (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+
+}  // namespace
+
+TCommonDiseaseWindow::TCommonDiseaseWindow(Owner owner, bool fromIcd, QWidget* parent)
+    : TDictModeWindow(parent), m_owner(owner), m_fromIcd(fromIcd)
+{
+    const bool doctor = owner == Doctor;
+    setObjectName(doctor ? (fromIcd ? QStringLiteral("frmYs_YSCYJBWH") : QStringLiteral("frmBQ_YSCYJBWH"))
+                         : QStringLiteral("frmBQ_KSCYJBWH"));
+    setWindowTitle(doctor ? QStringLiteral("医师常用疾病维护") : QStringLiteral("科室常用疾病维护"));
+    ToolButtonAdd = TBtnAdd;
+    ToolButtonDelete = TBtnDelete;
+    ToolButtonUpdate = TBtnEdit;
+    ToolButtonSave = TBtnSave;
+    ToolButtonCancel = TBtnCancel;
+    ToolButtonExit = TBtnExit;
+    // These lists have no Refresh: the window reads its list when it opens.
+    for (QAction* a : ToolBar1->actions())
+        if (ToolBar1->widgetForAction(a) == TBtnRefresh)
+            a->setVisible(false);
+
+    IEditJBMC = new TInputEditBDE(DBGridEh1->viewport());
+    IEditJBMC->setObjectName(QStringLiteral("IEditJBMC"));
+    IEditJBMC->DataBaseName = QStringLiteral("His_DB");
+    IEditJBMC->InputFieldIndex = svPYM;
+    IEditJBMC->PPFX = pvXHPP;
+    TQueryOption o;
+    o.TableName = fromIcd ? QStringLiteral("XT_ICD900") : QStringLiteral("vw_ys_cyjbzd");
+    o.RecordNumber = 30;
+    o.FieldList = QStringList{QStringLiteral("JBMC00"), QStringLiteral("疾病名称"), QStringLiteral("200"), QStringLiteral("是"),
+                              QStringLiteral("ICD900"), QStringLiteral("诊断码"),   QStringLiteral("80"),  QStringLiteral("是"),
+                              QStringLiteral("PYSM00"), QStringLiteral("拼音首码"), QStringLiteral("70"),  QStringLiteral("是"),
+                              QStringLiteral("WBSM00"), QStringLiteral("五笔首码"), QStringLiteral("70"),  QStringLiteral("是")};
+    o.FieldNumber = 4;
+    o.InputFieldBM = QStringLiteral("ICD900");
+    o.InputFieldMC = QStringLiteral("JBMC00");
+    o.InputFieldPYM = QStringLiteral("PYSM00");
+    o.InputFieldWBM = QStringLiteral("WBSM00");
+    IEditJBMC->setQueryOption(o);
+    IEditJBMC->hide();
+    IEditJBMC->installEventFilter(this);
+    SetUpGrid();
+}
+
+TDictTable TCommonDiseaseWindow::Table() const
+{
+    return {"XT_CYJBBM", "ID0000", "SQ_XT_CYJBBM_ID0000", {"KSBMBH", "SFKSCY", "ICD900", "JBBMMC", "PYSM00", "WBSM00"}, true};
+}
+
+QString TCommonDiseaseWindow::SelectSql() const
+{
+    return QStringLiteral("select * from VW_XT_CYJBBM where SFKSCY = ? and KSBMBH = ? order by ID0000");
+}
+
+QVariantList TCommonDiseaseWindow::SelectValues() const
+{
+    if (m_owner == Doctor)
+        return {QStringLiteral("N"), Login().CurEmpNo};
+    return {QStringLiteral("Y"), Login().CurDeptNo};
+}
+
+QList<TCachedRowsModel::Column> TCommonDiseaseWindow::Columns() const
+{
+    return {diseaseColumn("KSBMMC", m_owner == Doctor ? QStringLiteral("医师姓名") : QStringLiteral("科室名称"), true, 0),
+            diseaseColumn("JBBMMC", QStringLiteral("疾病名称"), false, 30),
+            diseaseColumn("ICD900", QStringLiteral("诊断码"), true, 10),
+            diseaseColumn("PYSM00", QStringLiteral("拼音首码"), true, 10),
+            diseaseColumn("WBSM00", QStringLiteral("五笔首码"), true, 10)};
+}
+
+QStringList TCommonDiseaseWindow::OptionalFields() const
+{
+    // Every column is checked by CheckRowFormats, with the list's own messages.
+    return {QStringLiteral("KSBMMC"), QStringLiteral("JBBMMC"), QStringLiteral("ICD900"), QStringLiteral("PYSM00"),
+            QStringLiteral("WBSM00")};
+}
+
+bool TCommonDiseaseWindow::CheckRowFormats(int row)
+{
+    const struct {
+        const char* field;
+        int column;
+        const char* message;
+    } checks[] = {{"JBBMMC", ColName, "疾病名称不能为空，请重新输入！"},
+                  {"ICD900", ColCode, "ICD900不能为空，请重新输入！"},
+                  {"PYSM00", ColPinyin, "拼音首码不能为空，请重新输入！"},
+                  {"WBSM00", ColWubi, "五笔首码不能为空，请重新输入！"}};
+    for (const auto& c : checks) {
+        if (Model()->text(row, QString::fromLatin1(c.field)).trimmed().isEmpty()) {
+            ShowError(QString::fromUtf8(c.message));
+            DBGridEh1->GoTo(row, c.column);
+            DBGridEh1->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
+void TCommonDiseaseWindow::NewRecord(int row)
+{
+    const bool doctor = m_owner == Doctor;
+    Model()->setInitial(row, QStringLiteral("SFKSCY"), doctor ? QStringLiteral("N") : QStringLiteral("Y"));
+    Model()->setInitial(row, QStringLiteral("KSBMBH"), doctor ? Login().CurEmpNo : Login().CurDeptNo);
+    Model()->setInitial(row, QStringLiteral("KSBMMC"), doctor ? Login().CurEmpName : Login().CurDeptName);
+    DBGridEh1->GoTo(row, ColName);
+}
+
+bool TCommonDiseaseWindow::ConfirmDelete(int row)
+{
+    return ShowYesNo(QStringLiteral("是否删除该") + Model()->text(row, QStringLiteral("KSBMMC")).trimmed() +
+                         QStringLiteral("的常用疾病") + Model()->text(row, QStringLiteral("JBBMMC")).trimmed(),
+                     windowTitle());
+}
+
+bool TCommonDiseaseWindow::TypedNamesAllowed() const
+{
+    return m_owner == Doctor && !m_fromIcd && WsParams.YS_YSCYZDWHSFYXSGSR == QLatin1String("Y");
+}
+
+void TCommonDiseaseWindow::SetCodeWritable(bool on)
+{
+    Model()->setColumnReadOnly(ColCode, !on);
+}
+
+bool TCommonDiseaseWindow::NameFilledOrTold(int row)
+{
+    if (!Model()->text(row, QStringLiteral("JBBMMC")).trimmed().isEmpty())
+        return true;
+    ShowError(QStringLiteral("疾病名称不能为空，请重新输入！"));
+    DBGridEh1->GoTo(row, ColName);
+    DBGridEh1->setFocus();
+    return false;
+}
+
+bool TCommonDiseaseWindow::MemberKeyDown(QKeyEvent* e)
+{
+    const int key = e->key();
+    const int row = CurrentRow();
+    const int column = CurrentColumn();
+    if (column == ColOwner && (key == Qt::Key_Backspace || key == Qt::Key_Delete) && e->modifiers() == Qt::NoModifier)
+        return true;
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (row < 0)
+            return true;
+        if (column < ColWubi) {
+            DBGridEh1->GoTo(row, column + 1);
+        } else if (FOperMode != 0) {
+            if (!NameFilledOrTold(row))
+                return true;
+            AppendRow();
+        } else if (row + 1 < Model()->rowCount()) {
+            DBGridEh1->GoTo(row + 1, ColName);
+        }
+        DBGridEh1->GoTo(CurrentRow(), ColName);
+        DBGridEh1->setFocus();
+        return true;
+    }
+    if (key == Qt::Key_Down && e->modifiers() == Qt::NoModifier && FOperMode != 0 && row == Model()->rowCount() - 1) {
+        if (!NameFilledOrTold(row))
+            return true;
+        AppendRow();
+        return true;
+    }
+    if (FOperMode != 0 && column == ColName && row >= 0 && opensDiseaseLookup(e)) {
+        if (TypedNamesAllowed() && e->text() != QLatin1String(" ")) {
+            // The character goes into the cell as typed; a typed name needs a typed code.
+            SetCodeWritable(true);
+            return false;
+        }
+        OpenLookup(e->text());
+        return true;
+    }
+    return false;
+}
+
+void TCommonDiseaseWindow::EnterNextColumn()
+{
+    // Enter that closes the name's editor goes on to the code.
+    const int row = CurrentRow();
+    if (row >= 0 && CurrentColumn() < ColWubi)
+        DBGridEh1->GoTo(row, CurrentColumn() + 1);
+}
+
+void TCommonDiseaseWindow::OpenLookup(const QString& text)
+{
+    m_lookupRow = CurrentRow();
+    IEditJBMC->SelectedValues.clear();
+    ShowLookupOverCell(IEditJBMC, text);
+}
+
+void TCommonDiseaseWindow::IEditJBMCExit()
+{
+    if (!IEditJBMC->isVisible())
+        return;
+    const QStringList chosen = IEditJBMC->SelectedValues;
+    const int row = m_lookupRow;
+    m_lookupRow = -1;
+    if (!IEditJBMC->text().trimmed().isEmpty() && chosen.size() >= 4 && row >= 0 && row < Model()->rowCount()) {
+        Model()->setValue(row, QStringLiteral("JBBMMC"), chosen.at(0).trimmed());
+        Model()->setValue(row, QStringLiteral("ICD900"), chosen.at(1).trimmed());
+        Model()->setValue(row, QStringLiteral("PYSM00"), chosen.at(2).trimmed());
+        Model()->setValue(row, QStringLiteral("WBSM00"), chosen.at(3).trimmed());
+        if (TypedNamesAllowed())
+            SetCodeWritable(false);
+    }
+    IEditJBMC->clear();
+    IEditJBMC->SelectedValues.clear();
+    IEditJBMC->hide();
+}
+
+bool TCommonDiseaseWindow::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == IEditJBMC) {
+        if (e->type() == QEvent::KeyPress) {
+            const auto* k = static_cast<QKeyEvent*>(e);
+            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+                if (IEditJBMC->SelectedValues.isEmpty())
+                    return false;  // the edit's own Enter lookup of a typed code
+                const int row = m_lookupRow;
+                DBGridEh1->setFocus();
+                if (row >= 0)
+                    DBGridEh1->GoTo(row, ColCode);
+                return true;
+            }
+        } else if (e->type() == QEvent::FocusOut) {
+            const auto* f = static_cast<QFocusEvent*>(e);
+            if (f->reason() != Qt::PopupFocusReason && !IEditJBMC->hintWindow()->isVisible())
+                IEditJBMCExit();
+        }
+    }
+    return TDictModeWindow::eventFilter(watched, e);
+}
+
+void TCommonDiseaseWindow::ColExit(int row, int column)
+{
+    if (column != ColName || !TypedNamesAllowed() || FOperMode == 0 || row < 0 || row >= Model()->rowCount())
+        return;
+    if (Model()->state(row) == TCachedRowsModel::Unchanged || Model()->columns().at(ColCode).readOnly)
+        return;
+    const QString name = Model()->text(row, QStringLiteral("JBBMMC")).trimmed();
+    if (name.isEmpty())
+        return;
+    try {
+        FillSearchCodes(db(), frmDB->SP_GetPYWB, *Model(), row, name);
+    } catch (const DbError& e) {
+        ShowDBError(windowTitle(), e);
+    }
+}

@@ -1,0 +1,431 @@
+#include "dictionaries/CommonDrugLists.h"
+
+#include "common/DbErrorText.h"
+#include "core/DataModule.h"
+#include "core/DbError.h"
+#include "core/DbSession.h"
+#include "core/MessageBoxes.h"
+#include "core/Session.h"
+#include "core/UnitOfWork.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QShowEvent>
+#include <QStandardItemModel>
+#include <QStyle>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The three filter conditions on the drug "a", bound in the order class, pharmacological
+// class, dosage form. A drug without a pharmacological class or a form still matches
+// "every" ("<全部>").
+const char* const kDrugFilter =
+    " and a.LBBH00 like ? and coalesce(a.YLBH00, '') like ? and coalesce(a.JXBH00, '') like ?";
+
+QVariantList drugFilterValues(const TCommonDrugList::Filter& f)
+{
+    return {f.classCode + u'%', f.pharmCode + u'%', f.formCode + u'%'};
+}
+
+QStringList idTexts(const QList<qint64>& ids)
+{
+    QStringList t;
+    for (qint64 id : ids)
+        t << QString::number(id);
+    return t;
+}
+
+enum DrugGridColumn { DrugTick = 0, DrugName, DrugCode, DrugSpec, DrugPinyin, DrugWubi, DrugStop };
+
+}  // namespace
+
+bool DrugStopped(const QString& stopDate, const QDate& today)
+{
+    const QString d = stopDate.trimmed();
+    return !d.isEmpty() && today.toString(QStringLiteral("yyyyMMdd")) >= d;
+}
+
+// ---- the list ------------------------------------------------------------------------
+
+QList<TCommonDrugList::Row> TCommonDrugList::Rows(const Filter& f) const
+{
+    const bool doctor = m_owner == Doctor;
+    const QString view = doctor ? QStringLiteral("vw_xt_yscyyp_all") : QStringLiteral("vw_xt_kscyyp_all");
+    const QString ownerColumn = doctor ? QStringLiteral("YSQXH0") : QStringLiteral("KSQXH0");
+    const QString columns = QStringLiteral("select a.ypnm00,a.ypmc00,a.ypgg00,a.tzrq00,a.pysm00,a.wbsm00,a.ypbm00,");
+    const QString filter = QString::fromLatin1(kDrugFilter);
+    const QString sql = columns + QStringLiteral("'Y' cybz00 from bm_yd0000 a, ") + view + QStringLiteral(" b where b.") +
+                        ownerColumn + QStringLiteral("=? and a.ypnm00=b.ypnm00") + filter + QStringLiteral(" union all ") +
+                        columns + QStringLiteral("'N' cybz00 from bm_yd0000 a where not exists (select 1 from ") + view +
+                        QStringLiteral(" b where a.ypnm00=b.ypnm00 and b.") + ownerColumn + QStringLiteral("=?)") + filter +
+                        QStringLiteral(" order by cybz00 desc, ypbm00");
+    QVariantList values{m_ownerNo};
+    values += drugFilterValues(f);
+    values << m_ownerNo;
+    values += drugFilterValues(f);
+    DbResult r = m_db.exec(sql, values);
+    QList<Row> rows;
+    while (r.next()) {
+        Row row;
+        row.id = r.value(0).toLongLong();
+        row.name = r.value(1).toString().trimmed();
+        row.spec = r.value(2).toString().trimmed();
+        row.stopDate = r.value(3).toString().trimmed();
+        row.pinyin = r.value(4).toString().trimmed();
+        row.wubi = r.value(5).toString().trimmed();
+        row.code = r.value(6).toString().trimmed();
+        row.listed = r.value(7).toString() == QLatin1String("Y");
+        rows << row;
+    }
+    return rows;
+}
+
+void TCommonDrugList::Insert(const Filter& f, const QList<qint64>& ids)
+{
+    const bool doctor = m_owner == Doctor;
+    const QString sql =
+        QStringLiteral("insert into ys_cyymx0 (CYYID0, KSQXH0, YSQXH0, YPNM00) select nextval('SQ_YS_CYYMX0_CYYID0'), ?, ?, "
+                       "a.ypnm00 from bm_yd0000 a where a.ypnm00 = any(?::numeric[])") +
+        QString::fromLatin1(kDrugFilter) + QStringLiteral(" and not exists (select 1 from ") +
+        (doctor ? QStringLiteral("vw_xt_yscyyp_all b where b.YSQXH0=?") : QStringLiteral("vw_xt_kscyyp_all b where b.KSQXH0=?")) +
+        QStringLiteral(" and a.ypnm00=b.ypnm00)");
+    QVariantList values{doctor ? 0 : m_ownerNo, doctor ? m_ownerNo : 0, idTexts(ids)};
+    values += drugFilterValues(f);
+    values << m_ownerNo;
+    m_db.exec(sql, values);
+}
+
+void TCommonDrugList::Remove(const Filter& f, const QList<qint64>& ids)
+{
+    const bool doctor = m_owner == Doctor;
+    const QString sql = QStringLiteral("delete from ys_cyymx0 b where b.KSQXH0=? and b.YSQXH0=? and exists (select 1 from "
+                                       "bm_yd0000 a where a.ypnm00=b.ypnm00") +
+                        QString::fromLatin1(kDrugFilter) + QStringLiteral(") and b.ypnm00 = any(?::numeric[])");
+    QVariantList values{doctor ? 0 : m_ownerNo, doctor ? m_ownerNo : 0};
+    values += drugFilterValues(f);
+    values << idTexts(ids);
+    m_db.exec(sql, values);
+}
+
+void TCommonDrugList::Store(const Filter& f, const QList<qint64>& ticked, const QList<qint64>& unticked)
+{
+    UnitOfWork uow(m_db);
+    Remove(f, unticked);
+    Insert(f, ticked);
+    uow.commit();
+}
+
+void TCommonDrugList::AddAll(const Filter& f, const QList<qint64>& ids)
+{
+    UnitOfWork uow(m_db);
+    Insert(f, ids);
+    uow.commit();
+}
+
+void TCommonDrugList::RemoveAll(const Filter& f, const QList<qint64>& ids)
+{
+    UnitOfWork uow(m_db);
+    Remove(f, ids);
+    uow.commit();
+}
+
+// ---- the window ----------------------------------------------------------------------
+
+namespace {
+
+QToolButton* drugToolButton(QToolBar* bar, const char* name, const QString& caption, QStyle::StandardPixmap icon)
+{
+    auto* b = new QToolButton(bar);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(caption);
+    b->setIcon(bar->style()->standardIcon(icon));
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    bar->addWidget(b);
+    return b;
+}
+
+QComboBox* drugFilterCombo(QWidget* parent, QHBoxLayout* bar, const char* name, const QString& label)
+{
+    auto* l = new QLabel(label, parent);
+    auto* c = new QComboBox(parent);
+    c->setObjectName(QString::fromLatin1(name));
+    c->setMinimumWidth(140);
+    l->setBuddy(c);
+    bar->addWidget(l);
+    bar->addWidget(c);
+    return c;
+}
+
+}  // namespace
+
+TCommonDrugWindow::TCommonDrugWindow(TCommonDrugList::Owner owner, QWidget* parent)
+    : TfrmOperateModel(parent), m_owner(owner)
+{
+    const bool doctor = owner == TCommonDrugList::Doctor;
+    setObjectName(doctor ? QStringLiteral("frmYs_Szyscyyp") : QStringLiteral("frmYs_SzKscyyp"));
+    setWindowTitle(doctor ? QStringLiteral("设置医师常用药品药典维护") : QStringLiteral("设置科室常用药品维护"));
+
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    TBtnAdd = drugToolButton(ToolBar1, "TBtnAdd", QStringLiteral("全选(&A)"), QStyle::SP_DialogYesButton);
+    TBtnDelete = drugToolButton(ToolBar1, "TBtnDelete", QStringLiteral("全删(&D)"), QStyle::SP_DialogNoButton);
+    TBtnRefresh = drugToolButton(ToolBar1, "TBtnRefresh", QStringLiteral("刷新(&R)"), QStyle::SP_BrowserReload);
+    TBtnSave = drugToolButton(ToolBar1, "TBtnSave", QStringLiteral("保存(&S)"), QStyle::SP_DialogSaveButton);
+    TBtnExit = drugToolButton(ToolBar1, "TBtnExit", QStringLiteral("退出(&X)"), QStyle::SP_DialogCloseButton);
+
+    auto* filters = new QWidget(this);
+    auto* bar = new QHBoxLayout(filters);
+    ECmb_YPLB = drugFilterCombo(filters, bar, "ECmb_YPLB", QStringLiteral("类别(&1)"));
+    ECmb_YPYL = drugFilterCombo(filters, bar, "ECmb_YPYL", QStringLiteral("药理(&2)"));
+    ECmb_YPJX = drugFilterCombo(filters, bar, "ECmb_YPJX", QStringLiteral("剂型(&3)"));
+    bar->addStretch();
+
+    m_model = new QStandardItemModel(0, 7, this);
+    m_model->setHorizontalHeaderLabels({QStringLiteral("常用"), QStringLiteral("药品名称"), QStringLiteral("编码"),
+                                        QStringLiteral("药品规格"), QStringLiteral("拼音码"), QStringLiteral("五笔码"),
+                                        QStringLiteral("停止日期")});
+    DBGridEh1 = new QTableView(this);
+    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
+    DBGridEh1->setModel(m_model);
+    DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    const int widths[] = {32, 275, 86, 142, 77, 70, 71};
+    for (int c = 0; c < 7; ++c)
+        DBGridEh1->setColumnWidth(c, widths[c]);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(ToolBar1);
+    layout->addWidget(filters);
+    layout->addWidget(DBGridEh1, 1);
+
+    connect(TBtnAdd, &QToolButton::clicked, this, &TCommonDrugWindow::TBtnAddClick);
+    connect(TBtnDelete, &QToolButton::clicked, this, &TCommonDrugWindow::TBtnDeleteClick);
+    connect(TBtnRefresh, &QToolButton::clicked, this, &TCommonDrugWindow::TBtnRefreshClick);
+    connect(TBtnSave, &QToolButton::clicked, this, &TCommonDrugWindow::TBtnSaveClick);
+    connect(TBtnExit, &QToolButton::clicked, this, &QWidget::close);
+    connect(ECmb_YPLB, &QComboBox::currentIndexChanged, this, [this] {
+        if (m_filling)
+            return;
+        LoadClassFilters(ECmb_YPLB->currentData().toString());
+        TBtnRefreshClick();
+    });
+    for (QComboBox* c : {ECmb_YPYL, ECmb_YPJX})
+        connect(c, &QComboBox::currentIndexChanged, this, [this] {
+            if (!m_filling)
+                TBtnRefreshClick();
+        });
+}
+
+void TCommonDrugWindow::showEvent(QShowEvent* e)
+{
+    TfrmOperateModel::showEvent(e);
+    if (e->spontaneous() || m_shown)
+        return;
+    m_shown = true;
+    FormShow();
+}
+
+void TCommonDrugWindow::FormShow()
+{
+    m_filling = true;
+    try {
+        DbResult r = frmDB->DBHis.exec(QStringLiteral("select LBBH00, LBMC00 from BM_YPLB00 order by LBBH00"));
+        while (r.next())
+            ECmb_YPLB->addItem(r.text(QStringLiteral("LBMC00")).trimmed(), r.text(QStringLiteral("LBBH00")).trimmed());
+    } catch (const DbError& e) {
+        m_filling = false;
+        ShowDBError(windowTitle(), e);
+        return;
+    }
+    if (ECmb_YPLB->count() > 0)
+        ECmb_YPLB->setCurrentIndex(0);
+    m_filling = false;
+    LoadClassFilters(ECmb_YPLB->currentData().toString());
+    TBtnRefreshClick();
+}
+
+void TCommonDrugWindow::LoadClassFilters(const QString& classCode)
+{
+    m_filling = true;
+    const struct {
+        QComboBox* box;
+        const char* sql;
+    } lists[] = {{ECmb_YPYL, "select YLBH00, YLMC00 from BM_YPYL00 where LBBH00=? order by YLBH00"},
+                 {ECmb_YPJX, "select JXBH00, JXMC00 from BM_YPJX00 where LBBH00=? order by JXBH00"}};
+    try {
+        for (const auto& l : lists) {
+            l.box->clear();
+            DbResult r = frmDB->DBHis.exec(QString::fromLatin1(l.sql), {classCode});
+            while (r.next())
+                l.box->addItem(r.value(1).toString().trimmed(), r.value(0).toString().trimmed());
+            // "Every" comes last; the first entry is chosen.
+            l.box->addItem(QStringLiteral("<全部>"), QString());
+            l.box->setCurrentIndex(0);
+        }
+    } catch (const DbError& e) {
+        ShowDBError(windowTitle(), e);
+    }
+    m_filling = false;
+}
+
+TCommonDrugList::Filter TCommonDrugWindow::CurrentFilter() const
+{
+    return {ECmb_YPLB->currentData().toString(), ECmb_YPYL->currentData().toString(), ECmb_YPJX->currentData().toString()};
+}
+
+TCommonDrugList TCommonDrugWindow::List() const
+{
+    return TCommonDrugList(frmDB->DBHis, m_owner,
+                           m_owner == TCommonDrugList::Doctor ? Login().CurEmpNo : Login().CurDeptNo);
+}
+
+void TCommonDrugWindow::TBtnRefreshClick()
+{
+    m_model->removeRows(0, m_model->rowCount());
+    if (ECmb_YPLB->currentIndex() < 0)
+        return;
+    QList<TCommonDrugList::Row> rows;
+    try {
+        rows = List().Rows(CurrentFilter());
+    } catch (const DbError& e) {
+        ShowDBError(windowTitle(), e);
+        return;
+    }
+    const QDate today = QDate::currentDate();
+    for (const TCommonDrugList::Row& r : rows) {
+        auto* tick = new QStandardItem;
+        tick->setCheckable(true);
+        tick->setEditable(false);
+        tick->setCheckState(r.listed ? Qt::Checked : Qt::Unchecked);
+        tick->setData(r.id, Qt::UserRole);
+        QList<QStandardItem*> items{tick};
+        for (const QString& t : {r.name, r.code, r.spec, r.pinyin, r.wubi, r.stopDate}) {
+            auto* item = new QStandardItem(t);
+            item->setEditable(false);
+            items << item;
+        }
+        if (DrugStopped(r.stopDate, today))
+            for (QStandardItem* item : items)
+                item->setForeground(Qt::red);
+        m_model->appendRow(items);
+    }
+}
+
+int TCommonDrugWindow::RowCount() const
+{
+    return m_model->rowCount();
+}
+
+qint64 TCommonDrugWindow::RowId(int row) const
+{
+    return m_model->item(row, DrugTick)->data(Qt::UserRole).toLongLong();
+}
+
+QString TCommonDrugWindow::RowName(int row) const
+{
+    return m_model->item(row, DrugName)->text();
+}
+
+bool TCommonDrugWindow::RowTicked(int row) const
+{
+    return m_model->item(row, DrugTick)->checkState() == Qt::Checked;
+}
+
+void TCommonDrugWindow::SetRowTicked(int row, bool on)
+{
+    m_model->item(row, DrugTick)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+}
+
+bool TCommonDrugWindow::RowDrawnStopped(int row) const
+{
+    return m_model->item(row, DrugName)->foreground().color() == QColor(Qt::red);
+}
+
+QList<qint64> TCommonDrugWindow::ShownIds() const
+{
+    QList<qint64> ids;
+    for (int r = 0; r < m_model->rowCount(); ++r)
+        ids << RowId(r);
+    return ids;
+}
+
+void TCommonDrugWindow::TBtnSaveClick()
+{
+    if (m_model->rowCount() == 0)
+        return;
+    QList<qint64> ticked, unticked;
+    for (int r = 0; r < m_model->rowCount(); ++r)
+        (RowTicked(r) ? ticked : unticked) << RowId(r);
+    try {
+        List().Store(CurrentFilter(), ticked, unticked);
+    } catch (const DbError& e) {
+        ShowDBError(windowTitle(), e);
+        return;
+    }
+    ShowInfo(QStringLiteral("保存成功!"));
+}
+
+void TCommonDrugWindow::TBtnAddClick()
+{
+    if (m_model->rowCount() == 0)
+        return;
+    if (!ShowYesNo(QStringLiteral("是否将显示的所有药品作为常用药品？"), QStringLiteral("确认")))
+        return;
+    try {
+        List().AddAll(CurrentFilter(), ShownIds());
+    } catch (const DbError& e) {
+        ShowDBError(windowTitle(), e);
+        return;
+    }
+    ShowInfo(QStringLiteral("保存成功!"));
+    TBtnRefreshClick();
+}
+
+void TCommonDrugWindow::TBtnDeleteClick()
+{
+    if (m_model->rowCount() == 0)
+        return;
+    if (!ShowYesNo(QStringLiteral("是否将显示的所有药品不作为常用药品？"), QStringLiteral("确认")))
+        return;
+    try {
+        List().RemoveAll(CurrentFilter(), ShownIds());
+    } catch (const DbError& e) {
+        ShowDBError(windowTitle(), e);
+        return;
+    }
+    ShowInfo(QStringLiteral("保存成功!"));
+    TBtnRefreshClick();
+}
+
+bool TCommonDrugWindow::FormKeyDown(QKeyEvent* e)
+{
+    if (e->modifiers() == Qt::AltModifier) {
+        QComboBox* target = e->key() == Qt::Key_1 ? ECmb_YPLB : e->key() == Qt::Key_2 ? ECmb_YPYL
+                          : e->key() == Qt::Key_3 ? ECmb_YPJX : nullptr;
+        if (target) {
+            target->setFocus();
+            return true;
+        }
+    }
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && DBGridEh1->hasFocus()) {
+        const int row = DBGridEh1->currentIndex().row();
+        if (row + 1 < m_model->rowCount())
+            DBGridEh1->setCurrentIndex(m_model->index(row + 1, DBGridEh1->currentIndex().column()));
+        return true;
+    }
+    if (e->key() == Qt::Key_Space && DBGridEh1->hasFocus()) {
+        const int row = DBGridEh1->currentIndex().row();
+        if (row >= 0)
+            SetRowTicked(row, !RowTicked(row));
+        return true;
+    }
+    return TfrmOperateModel::FormKeyDown(e);
+}

@@ -1,0 +1,117 @@
+#pragma once
+#include "core_ui/BaseWindows.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class DbResult;
+class DbSession;
+class QComboBox;
+class QStandardItemModel;
+class QTableView;
+class QToolBar;
+class QToolButton;
+
+// The common drugs of a doctor (ys_cyymx0 rows of KSQXH0 0 and YSQXH0 the employee) or of
+// a department (KSQXH0 the department, YSQXH0 0). Every statement repeats the window's
+// three filters, so a listed drug hidden by them is never added, removed or shown unticked.
+class TCommonDrugList {
+public:
+    enum Owner { Doctor, Department };
+    struct Filter {
+        QString classCode;  // LBBH00; never empty in the window
+        QString pharmCode;  // YLBH00; empty: every drug
+        QString formCode;   // JXBH00; empty: every drug
+    };
+    struct Row {
+        qint64 id = 0;
+        QString name, code, spec, pinyin, wubi, stopDate;
+        bool listed = false;
+    };
+
+    TCommonDrugList(DbSession& db, Owner owner, int ownerNo) : m_db(db), m_owner(owner), m_ownerNo(ownerNo) {}
+
+    // The drugs under the filters, the listed ones first, each part by drug code.
+    QList<Row> Rows(const Filter& f) const;
+    // Takes the unticked drugs off the list and puts the ticked ones on it, in one unit of
+    // work. Throws DbError (nothing of it stays).
+    void Store(const Filter& f, const QList<qint64>& ticked, const QList<qint64>& unticked);
+    // Puts every given drug on the list / takes every given drug off it (one unit of work).
+    void AddAll(const Filter& f, const QList<qint64>& ids);
+    void RemoveAll(const Filter& f, const QList<qint64>& ids);
+
+private:
+    void Insert(const Filter& f, const QList<qint64>& ids);
+    void Remove(const Filter& f, const QList<qint64>& ids);
+
+    DbSession& m_db;
+    Owner m_owner;
+    int m_ownerNo;
+};
+
+// Whether a drug with this stop date ("YYYYMMDD", empty in use) is stopped on a day.
+bool DrugStopped(const QString& stopDate, const QDate& today);
+
+// "设置医师常用药品药典维护" / "设置科室常用药品维护": the drug dictionary under three filters
+// with a tick for the drugs on the list; Save, Select all shown and Remove all shown.
+class TCommonDrugWindow : public TfrmOperateModel {
+    Q_OBJECT
+public:
+    TCommonDrugWindow(TCommonDrugList::Owner owner, QWidget* parent = nullptr);
+
+    void FormShow();
+    void LoadClassFilters(const QString& classCode);
+    void TBtnRefreshClick();
+    void TBtnSaveClick();
+    void TBtnAddClick();
+    void TBtnDeleteClick();
+
+    TCommonDrugList::Filter CurrentFilter() const;
+    int RowCount() const;
+    // A row's drug id, name and tick as the grid holds them.
+    qint64 RowId(int row) const;
+    QString RowName(int row) const;
+    bool RowTicked(int row) const;
+    void SetRowTicked(int row, bool on);
+    // Whether a row is drawn as a stopped drug.
+    bool RowDrawnStopped(int row) const;
+
+    QComboBox* ECmb_YPLB = nullptr;
+    QComboBox* ECmb_YPYL = nullptr;
+    QComboBox* ECmb_YPJX = nullptr;
+    QToolBar* ToolBar1 = nullptr;
+    QToolButton* TBtnAdd = nullptr;
+    QToolButton* TBtnDelete = nullptr;
+    QToolButton* TBtnRefresh = nullptr;
+    QToolButton* TBtnSave = nullptr;
+    QToolButton* TBtnExit = nullptr;
+    QTableView* DBGridEh1 = nullptr;
+
+    bool FormKeyDown(QKeyEvent* e) override;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    TCommonDrugList List() const;
+    QList<qint64> ShownIds() const;
+
+    TCommonDrugList::Owner m_owner;
+    QStandardItemModel* m_model = nullptr;
+    bool m_shown = false;
+    bool m_filling = false;
+};
+
+class TfrmYs_Szyscyyp : public TCommonDrugWindow {
+    Q_OBJECT
+public:
+    explicit TfrmYs_Szyscyyp(QWidget* parent = nullptr) : TCommonDrugWindow(TCommonDrugList::Doctor, parent) {}
+};
+
+class TfrmYs_SzKscyyp : public TCommonDrugWindow {
+    Q_OBJECT
+public:
+    explicit TfrmYs_SzKscyyp(QWidget* parent = nullptr) : TCommonDrugWindow(TCommonDrugList::Department, parent) {}
+};

@@ -1,0 +1,395 @@
+#include "dictionaries/CommonItemLists.h"
+
+#include "common/DbErrorText.h"
+#include "core/DataModule.h"
+#include "core/DbError.h"
+#include "core/DbSession.h"
+#include "core/MessageBoxes.h"
+#include "core/Session.h"
+#include "core/UnitOfWork.h"
+#include "widgets/GridRoutines.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QShowEvent>
+#include <QSplitter>
+#include <QStandardItemModel>
+#include <QStyle>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QString ownerFlag(TCommonItemList::Owner o)
+{
+    return o == TCommonItemList::Doctor ? QStringLiteral("0") : QStringLiteral("1");
+}
+
+enum ItemGridColumn { ItemTick = 0, ItemName, ItemCode, ItemWubi, ItemPinyin, ItemRequest, ItemFrom, ItemStop, ItemHospital };
+
+}  // namespace
+
+// ---- the list ------------------------------------------------------------------------
+
+QList<TCommonItemList::Row> TCommonItemList::Rows(const QString& classCode) const
+{
+    const bool doctor = m_owner == Doctor;
+    const QString source = doctor ? QStringLiteral("vw_bm_zlzd00_all") : QStringLiteral("bm_zlzd00");
+    const QString view = doctor ? QStringLiteral("vw_xt_yscyzl_all") : QStringLiteral("vw_xt_kscyzl_all");
+    const QString hospital = doctor ? QStringLiteral("a.fymc00") : QStringLiteral("''");
+    const QString columns =
+        QStringLiteral("select a.zlxmid,a.zlxmjc,a.zlxmbh,a.wbsm00,a.pysm00,a.lbbz00,a.qyrq00,a.tzrq00,a.sfyxsq,");
+    const QString byClass = classCode.isEmpty() ? QString() : QStringLiteral(" and a.zlxmbh like ?");
+    const QString sql = columns + QStringLiteral("'1' yscybz,") + hospital + QStringLiteral(" fymc00 from ") + source +
+                        QStringLiteral(" a, ") + view + QStringLiteral(" b where b.bh0000=? and a.zlxmid=b.zlxmid") + byClass +
+                        QStringLiteral(" union all ") + columns + QStringLiteral("'0' yscybz,") + hospital +
+                        QStringLiteral(" fymc00 from ") + source + QStringLiteral(" a where not exists (select 1 from ") +
+                        view + QStringLiteral(" b where a.zlxmid=b.zlxmid and b.bh0000=?)") + byClass +
+                        QStringLiteral(" order by zlxmbh");
+    QVariantList values{m_ownerNo};
+    if (!classCode.isEmpty())
+        values << classCode + u'%';
+    values << m_ownerNo;
+    if (!classCode.isEmpty())
+        values << classCode + u'%';
+    DbResult r = m_db.exec(sql, values);
+    QList<Row> rows;
+    while (r.next()) {
+        Row row;
+        row.id = r.value(0).toLongLong();
+        row.name = r.value(1).toString().trimmed();
+        row.code = r.value(2).toString().trimmed();
+        row.wubi = r.value(3).toString().trimmed();
+        row.pinyin = r.value(4).toString().trimmed();
+        row.classFlag = r.value(5).toString().trimmed();
+        row.validFrom = r.value(6).toString().trimmed();
+        row.stopDate = r.value(7).toString().trimmed();
+        row.requestable = r.value(8).toString().trimmed();
+        row.listed = r.value(9).toString() == QLatin1String("1");
+        row.hospital = r.value(10).toString().trimmed();
+        rows << row;
+    }
+    return rows;
+}
+
+void TCommonItemList::DeleteClass(const QString& classCode)
+{
+    QString sql = QStringLiteral("delete from xt_cyzlxm a where a.yscybz=? and a.zhxmbz='0' and a.bh0000=?");
+    QVariantList values{ownerFlag(m_owner), m_ownerNo};
+    if (!classCode.isEmpty()) {
+        sql += QStringLiteral(" and exists (select 1 from bm_zlzd00 b where a.zlxmid=b.zlxmid and b.zlxmbh like ?)");
+        values << classCode + u'%';
+    }
+    m_db.exec(sql, values);
+}
+
+void TCommonItemList::Store(const QString& classCode, const QList<qint64>& ticked)
+{
+    QStringList ids;
+    for (qint64 id : ticked)
+        ids << QString::number(id);
+    UnitOfWork uow(m_db);
+    DeleteClass(classCode);
+    m_db.exec(QStringLiteral("insert into xt_cyzlxm (bh0000, yscybz, zlxmid, czy000, zhxmbz) select ?, ?, zlxmid, ?, '0' "
+                             "from bm_zlzd00 where zlxmid = any(?::numeric[])"),
+              {m_ownerNo, ownerFlag(m_owner), m_operatorNo, ids});
+    uow.commit();
+}
+
+void TCommonItemList::AddAll(const QString& classCode)
+{
+    UnitOfWork uow(m_db);
+    DeleteClass(classCode);
+    QString sql = QStringLiteral("insert into xt_cyzlxm (bh0000, yscybz, zlxmid, czy000, zhxmbz) select ?, ?, zlxmid, ?, '0' "
+                                 "from bm_zlzd00");
+    QVariantList values{m_ownerNo, ownerFlag(m_owner), m_operatorNo};
+    if (!classCode.isEmpty()) {
+        sql += QStringLiteral(" where zlxmbh like ?");
+        values << classCode + u'%';
+    }
+    m_db.exec(sql, values);
+    uow.commit();
+}
+
+void TCommonItemList::RemoveAll(const QString& classCode)
+{
+    UnitOfWork uow(m_db);
+    DeleteClass(classCode);
+    uow.commit();
+}
+
+TItemRowLook ItemRowLook(const TCommonItemList::Row& r, const QDate& today)
+{
+    const QString day = today.toString(QStringLiteral("yyyyMMdd"));
+    TItemRowLook look;
+    look.classGround = r.classFlag == QLatin1String("0");
+    // A stop date today or earlier, a start later than today, or no requests.
+    look.red = (!r.stopDate.isEmpty() && r.stopDate <= day) || (!r.validFrom.isEmpty() && r.validFrom > day) ||
+               r.requestable == QLatin1String("N");
+    return look;
+}
+
+// ---- the window ----------------------------------------------------------------------
+
+namespace {
+
+QToolButton* itemToolButton(QToolBar* bar, const char* name, const QString& caption, QStyle::StandardPixmap icon)
+{
+    auto* b = new QToolButton(bar);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(caption);
+    b->setIcon(bar->style()->standardIcon(icon));
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    bar->addWidget(b);
+    return b;
+}
+
+}  // namespace
+
+TCommonItemWindow::TCommonItemWindow(TCommonItemList::Owner owner, QWidget* parent)
+    : TfrmOperateModel(parent), m_owner(owner)
+{
+    const bool doctor = owner == TCommonItemList::Doctor;
+    setObjectName(doctor ? QStringLiteral("frmYs_Szyscyzlxm") : QStringLiteral("frmYs_Szkscyzlxm"));
+    setWindowTitle(doctor ? QStringLiteral("设置医师常用诊疗项目") : QStringLiteral("设置科室常用诊疗项目"));
+
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    TBtnQbzj = itemToolButton(ToolBar1, "TBtnQbzj", QStringLiteral("全选(&A)"), QStyle::SP_DialogYesButton);
+    TBtnQbsc = itemToolButton(ToolBar1, "TBtnQbsc", QStringLiteral("全删(&D)"), QStyle::SP_DialogNoButton);
+    TBtnSave = itemToolButton(ToolBar1, "TBtnSave", QStringLiteral("保存(&S)"), QStyle::SP_DialogSaveButton);
+    TBtnExit = itemToolButton(ToolBar1, "TBtnExit", QStringLiteral("退出(&X)"), QStyle::SP_DialogCloseButton);
+
+    TrVwZlxmlb = new QTreeWidget(this);
+    TrVwZlxmlb->setObjectName(QStringLiteral("TrVwZlxmlb"));
+    TrVwZlxmlb->setHeaderHidden(true);
+
+    QStringList titles{QStringLiteral("常用"),   QStringLiteral("项目名称"), QStringLiteral("编号"),
+                       QStringLiteral("五笔码"), QStringLiteral("拼音码"),   QStringLiteral("申请"),
+                       QStringLiteral("启用日期"), QStringLiteral("停止日期")};
+    if (doctor)
+        titles << QStringLiteral("使用医院");
+    m_model = new QStandardItemModel(0, int(titles.size()), this);
+    m_model->setHorizontalHeaderLabels(titles);
+    DBGridEhZlxm = new QTableView(this);
+    DBGridEhZlxm->setObjectName(QStringLiteral("DBGridEhZlxm"));
+    DBGridEhZlxm->setModel(m_model);
+    DBGridEhZlxm->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    const int widths[] = {31, 171, 79, 49, 48, 33, 63, 70, 85};
+    for (int c = 0; c < titles.size(); ++c)
+        DBGridEhZlxm->setColumnWidth(c, widths[c]);
+
+    auto* split = new QSplitter(this);
+    split->addWidget(TrVwZlxmlb);
+    split->addWidget(DBGridEhZlxm);
+    split->setStretchFactor(1, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(ToolBar1);
+    layout->addWidget(split, 1);
+
+    connect(TBtnQbzj, &QToolButton::clicked, this, &TCommonItemWindow::TBtnQbzjClick);
+    connect(TBtnQbsc, &QToolButton::clicked, this, &TCommonItemWindow::TBtnQbscClick);
+    connect(TBtnSave, &QToolButton::clicked, this, &TCommonItemWindow::TBtnSaveClick);
+    connect(TBtnExit, &QToolButton::clicked, this, &QWidget::close);
+    // Only the user's choice in the tree reads the grid again; the grid's own moves
+    // select the node of the item's class without it.
+    connect(TrVwZlxmlb, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* now) {
+        if (now && TrVwZlxmlb->hasFocus())
+            ShowClass(CurrentNodeCode());
+    });
+    // A click on the node already chosen reads its class again, as entering the tree does.
+    connect(TrVwZlxmlb, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+        if (item && item == TrVwZlxmlb->currentItem() && NodeOf(m_classCode.isEmpty() ? QStringLiteral("Z") : m_classCode) == item)
+            ShowClass(CurrentNodeCode());
+    });
+    connect(DBGridEhZlxm->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& now) {
+                if (DBGridEhZlxm->hasFocus() && now.isValid())
+                    GridRowChanged(now.row());
+            });
+}
+
+void TCommonItemWindow::showEvent(QShowEvent* e)
+{
+    TfrmOperateModel::showEvent(e);
+    if (e->spontaneous() || m_shown)
+        return;
+    m_shown = true;
+    FormShow();
+}
+
+void TCommonItemWindow::FormShow()
+{
+    TrVwZlxmlb->clear();
+    m_codes.clear();
+    m_nodes.clear();
+    try {
+        DbResult r = frmDB->DBHis.exec(QStringLiteral("select distinct zlxmbh, zlxmjc from BM_ZLZD00 where lbbz00='0' and "
+                                                      "zlxmbh like 'Z%' order by zlxmbh"));
+        while (r.next()) {
+            const QString code = r.value(0).toString().trimmed();
+            QTreeWidgetItem* parent = nullptr;
+            // Under the nearest earlier class whose code begins this one's.
+            for (int i = int(m_codes.size()) - 1; i >= 0; --i)
+                if (code.startsWith(m_codes[i], Qt::CaseInsensitive) && code.size() > m_codes[i].size()) {
+                    parent = m_nodes[i];
+                    break;
+                }
+            auto* node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(TrVwZlxmlb);
+            node->setText(0, r.value(1).toString().trimmed());
+            m_codes << code;
+            m_nodes << node;
+        }
+    } catch (const DbError& e) {
+        ShowDBError(windowTitle(), e);
+        return;
+    }
+    if (TrVwZlxmlb->topLevelItemCount() > 0)
+        TrVwZlxmlb->topLevelItem(0)->setExpanded(true);
+}
+
+QString TCommonItemWindow::CurrentNodeCode() const
+{
+    const int i = int(m_nodes.indexOf(TrVwZlxmlb->currentItem()));
+    return i >= 0 ? m_codes[i] : QString();
+}
+
+QTreeWidgetItem* TCommonItemWindow::NodeOf(const QString& code) const
+{
+    const int i = int(m_codes.indexOf(code));
+    return i >= 0 ? m_nodes[i] : nullptr;
+}
+
+TCommonItemList TCommonItemWindow::List() const
+{
+    return TCommonItemList(frmDB->DBHis, m_owner,
+                           m_owner == TCommonItemList::Doctor ? Login().CurEmpNo : Login().CurDeptNo, Login().CurEmpNo);
+}
+
+void TCommonItemWindow::ShowClass(const QString& classCode)
+{
+    // The top class is every item.
+    m_classCode = classCode.compare(QLatin1String("Z"), Qt::CaseInsensitive) == 0 ? QString() : classCode;
+    m_model->removeRows(0, m_model->rowCount());
+    try {
+        m_rows = List().Rows(m_classCode);
+    } catch (const DbError& e) {
+        m_rows.clear();
+        ShowDBError(windowTitle(), e);
+        return;
+    }
+    const QDate today = QDate::currentDate();
+    for (const TCommonItemList::Row& r : m_rows) {
+        auto* tick = new QStandardItem;
+        tick->setCheckable(true);
+        tick->setEditable(false);
+        tick->setCheckState(r.listed ? Qt::Checked : Qt::Unchecked);
+        QList<QStandardItem*> items{tick};
+        QStringList texts{r.name, r.code, r.wubi, r.pinyin, r.requestable, r.validFrom, r.stopDate};
+        if (m_owner == TCommonItemList::Doctor)
+            texts << r.hospital;
+        for (const QString& t : texts) {
+            auto* item = new QStandardItem(t);
+            item->setEditable(false);
+            items << item;
+        }
+        const TItemRowLook look = ItemRowLook(r, today);
+        for (QStandardItem* item : items) {
+            if (look.classGround)
+                item->setBackground(DelphiColour(16443028));
+            if (look.red)
+                item->setForeground(Qt::red);
+        }
+        m_model->appendRow(items);
+    }
+}
+
+void TCommonItemWindow::GridRowChanged(int row)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    const QString code = m_rows[row].code;
+    for (int i = int(m_codes.size()) - 1; i >= 0; --i)
+        if (code.startsWith(m_codes[i])) {
+            TrVwZlxmlb->setCurrentItem(m_nodes[i]);
+            return;
+        }
+}
+
+int TCommonItemWindow::RowCount() const
+{
+    return m_model->rowCount();
+}
+
+QString TCommonItemWindow::RowName(int row) const
+{
+    return m_model->item(row, ItemName)->text();
+}
+
+bool TCommonItemWindow::RowTicked(int row) const
+{
+    return m_model->item(row, ItemTick)->checkState() == Qt::Checked;
+}
+
+void TCommonItemWindow::SetRowTicked(int row, bool on)
+{
+    m_model->item(row, ItemTick)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+}
+
+TItemRowLook TCommonItemWindow::RowLook(int row) const
+{
+    return ItemRowLook(m_rows.value(row), QDate::currentDate());
+}
+
+void TCommonItemWindow::TBtnSaveClick()
+{
+    if (m_model->rowCount() == 0)
+        return;
+    QList<qint64> ticked;
+    for (int r = 0; r < m_model->rowCount(); ++r)
+        if (RowTicked(r))
+            ticked << m_rows[r].id;
+    try {
+        List().Store(m_classCode, ticked);
+    } catch (const DbError& e) {
+        ShowDBError(windowTitle(), e);
+        return;
+    }
+    ShowInfo(QStringLiteral("保存成功!"));
+}
+
+void TCommonItemWindow::TBtnQbzjClick()
+{
+    if (m_model->rowCount() == 0)
+        return;
+    if (!ShowYesNo(QStringLiteral("是否将显示的所有诊疗项目作为常用项目？"), QStringLiteral("确认")))
+        return;
+    try {
+        List().AddAll(m_classCode);
+    } catch (const DbError& e) {
+        ShowDBError(windowTitle(), e);
+        return;
+    }
+    ShowInfo(QStringLiteral("保存成功!"));
+    ShowClass(m_classCode);
+}
+
+void TCommonItemWindow::TBtnQbscClick()
+{
+    if (m_model->rowCount() == 0)
+        return;
+    if (!ShowYesNo(QStringLiteral("是否将显示的所有诊疗项目不作为常用项目？"), QStringLiteral("确认")))
+        return;
+    try {
+        List().RemoveAll(m_classCode);
+    } catch (const DbError& e) {
+        ShowDBError(windowTitle(), e);
+        return;
+    }
+    ShowInfo(QStringLiteral("保存成功!"));
+    ShowClass(m_classCode);
+}
