@@ -80,6 +80,7 @@ public:
     void ShowPatientCaption() override { money->ShowPatientCaption(); }
     void ShowCardReadCaption() override { money->ShowCardReadCaption(); }
     bool RegisterAtDesk() override { return false; }
+    bool SaveDeskRegistration() override { return false; }
     void OpenResidentHealthRecord() override {}
     void ClickModify() override {}
     void RefillEarlierSpecialDiseases() override {}

@@ -201,6 +201,21 @@ QVariant DeskRegistration::scheduleRow()
     return id.isValid() && !id.isNull() ? id : QVariant(0);
 }
 
+void DeskRegistration::DropPreRegistration(DbSession& db, DbId GHID00, const QString& GHH000)
+{
+    // Only a pre-registration (category -99999) with nothing charged under it goes; a
+    // real registration of the patient is never removed here.
+    if (!GHID00.isNone())
+        db.exec(QStringLiteral("DELETE FROM SF_BRXXB0 a WHERE GHID00=? and GHLB00=-99999"
+                               " and not exists (select 1 from sf_brfy00 where MZID00=a.GHID00)"),
+                {GHID00.toDb()});
+    const QString ghh = GHH000.trimmed();
+    if (!ghh.isEmpty())
+        db.exec(QStringLiteral("DELETE FROM SF_HZBR00 a WHERE GHH000=?"
+                               " and not exists (select 1 from SF_BRXXB0 where GHH000=a.GHH000)"),
+                {PadRightStr(ghh, QStringLiteral(" "), 12)});
+}
+
 bool DeskRegistration::SaveDeskRegistration()
 {
     t_Ghxx& g = m_visit.CurGhxx;
@@ -212,6 +227,8 @@ bool DeskRegistration::SaveDeskRegistration()
     QString lbbh;
     try {
         UnitOfWork work(m_db);
+        if (!m_state.FPendingGhid.isNone() || !m_state.FPendingGhh.trimmed().isEmpty())
+            DropPreRegistration(m_db, m_state.FPendingGhid, m_state.FPendingGhh);
         const QVariant homeDept = m_state.EmpHomeDeptNo.isEmpty() ? QVariant(Login().CurDeptNo) : NumberOrNull(m_state.EmpHomeDeptNo);
         sp.setParam(QStringLiteral("AD_GHHBID"), scheduleRow());
         sp.setParam(QStringLiteral("AS_GHH000"), g.GHH000.trimmed());
@@ -297,6 +314,8 @@ bool DeskRegistration::SaveDeskRegistration()
     }
     g.GHID00 = newGhid;
     g.LBBH00 = lbbh;
+    m_state.FPendingGhid = DbId::none();
+    m_state.FPendingGhh.clear();
     m_state.ReservedGhid = DbId::none();
     m_state.CardReadRegistration = false;
     return true;

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/DbId.h"
 #include <QString>
 #include <functional>
 
@@ -31,6 +32,12 @@ public:
 
     bool RegisterAtDesk();
     bool SaveDeskRegistration();
+    // The left-over pre-registration of a patient registered here: its registration row
+    // when it is a pre-registration with nothing charged under it, and its queue entry
+    // when no registration of that number remains. Part of the caller's unit of work;
+    // database errors reach the caller. SaveDeskRegistration runs it for the state's
+    // pending ids (FPendingGhid, FPendingGhh) before it writes, and clears them after.
+    static void DropPreRegistration(DbSession& db, DbId GHID00, const QString& GHH000);
     // The doctor's session valid now has a limit and has reached it.
     bool IsDoctorSessionFull();
     // The department's items ordered for the patient and not executed yet

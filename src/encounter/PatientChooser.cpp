@@ -653,10 +653,19 @@ void PatientChooser::chooseByRegistrationNo()
     }
     m_loader.LoadPatientHeader(&patient);
     showAddress(Path::RegistrationNo);
+    if (m_fromQueue) {
+        if (!queueSteps())
+            return;
+        // The visit may now be another registration than the one taken from the queue.
+        m_view.SetStatusPanel(0, m_visit.CurGhxx.JZYSXM);
+        m_view.SetStatusPanel(12, m_visit.CurGhxx.FeeTotal.toDb().toString());
+        m_view.SetFieldText(VisitField::EditGHH, m_visit.CurGhxx.GHH000.trimmed());
+    }
     m_view.SetStatusPanel(10, m_visit.CurGhxx.GHLBMC);
     m_view.SetFieldText(VisitField::EditBLH, m_visit.CurBrxx.BRBLH0);
     m_view.SetStatusPanel(9, m_visit.CurGhxx.SFCZ00 != QStringLiteral("0") ? QStringLiteral("复诊") : QStringLiteral("初诊"));
     MarkQueueEntrySeen(m_visit.CurGhxx.GHH000);
+    m_opened = true;
     showInsuranceNotices();
     if (!Login().ViewOnlyDoctor) {
         m_view.ShowSheet(PageTag::Record);

@@ -67,6 +67,15 @@ public:
     // insurance centre category and insurance patient category joined by ";".
     static bool IsDepositExempt(const t_Brxx& patient);
 
+    // The patient the doctor accepted in the waiting queue ("候  诊(&G)"), opened as a
+    // typed registration number with the queue's own steps: a pre-registration (category
+    // -99999) becomes a registration of the doctor's session now, and, where the doctor
+    // chooses the category (YS_YSSFXZGHLB "Y"), the patient's other valid registration
+    // may be used or the patient registered anew. Again: refused in a way that opens the
+    // queue once more for another patient.
+    enum class QueueOpen { Opened, Refused, Again };
+    QueueOpen OpenQueueRegistration(const QString& ghh);
+
 private:
     enum class Path { RegistrationNo, RecordNo, ReadCard, TypedCard };
 
@@ -107,6 +116,13 @@ private:
     // Moves to the row of the login department (the first row when none is).
     static void moveToLoginDepartment(DbResult& rows);
 
+    // The queue's steps after the patient header is loaded; false when the patient is
+    // not opened (the registration header is cleared then).
+    bool queueSteps();
+    bool convertPreRegistration();
+    bool offerOtherRegistrations();
+    bool registerAnewFromQueue();
+
     DbSession& m_db;
     DbSession* m_journal;
     void backToNoPatient();
@@ -118,4 +134,7 @@ private:
     VisitLoader& m_loader;
     DeskChecks& m_checks;
     TStoredProc SP_YS_XJGHZZSGH;
+    bool m_fromQueue = false;
+    bool m_opened = false;
+    bool m_queueAgain = false;
 };

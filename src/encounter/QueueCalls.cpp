@@ -92,6 +92,15 @@ void QueueCalls::TBtnHzClick(bool autoCallNextPatient)
         ShowWarning(QStringLiteral("上一个病人的诊疗没有结束，不能换病人！"));
         return;
     }
+    if (openQueueRegistration) {
+        const int result = openQueueRegistration(ghh);
+        if (result == 0)
+            return;
+        giveBack(before);  // the refused patient waits in the queue again
+        if (result == 2)
+            TBtnHzClick(false);
+        return;
+    }
     if (loadRegistration)
         loadRegistration(ghh);
     if (m_visit.CurGhxx.GHH000.trimmed() != ghh)

@@ -23,6 +23,10 @@ public:
     // loaded as Enter there loads it (the visit is open when the visit's CurGhxx holds it
     // afterwards).
     std::function<void(const QString& ghh)> loadRegistration;
+    // The queue's own open of the accepted number (pre-registration, other registrations):
+    // 0 opened, 1 refused, 2 refused so that the queue opens again. Used instead of
+    // loadRegistration when set.
+    std::function<int(const QString& ghh)> openQueueRegistration;
     // EditGHH shows a number.
     std::function<void(const QString& ghh)> showRegistrationNumber;
     // The window's save of the page being edited; true when it saved. Without one the

@@ -244,6 +244,14 @@ TfrmYS_CFLR::TfrmYS_CFLR(QWidget* parent) : TfrmOperateModel(parent)
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QCoreApplication::sendEvent(EditGHH, &enter);
     };
+    m_queue->openQueueRegistration = [this](const QString& ghh) {
+        switch (m_chooser->OpenQueueRegistration(ghh)) {
+        case PatientChooser::QueueOpen::Opened: return 0;
+        case PatientChooser::QueueOpen::Refused: return 1;
+        case PatientChooser::QueueOpen::Again: return 2;
+        }
+        return 1;
+    };
     connect(Button(EncounterCommand::TBtnHz), &QAbstractButton::clicked, this, [this] { TBtnHzClick(); });
 
     // "诊  结(&J)" and "等  待(&K)": the patient let go, the next one taken.
@@ -900,6 +908,11 @@ void TfrmYS_CFLR::ShowCardReadCaption()
 bool TfrmYS_CFLR::RegisterAtDesk()
 {
     return m_desk->RegisterAtDesk();
+}
+
+bool TfrmYS_CFLR::SaveDeskRegistration()
+{
+    return m_desk->SaveDeskRegistration();
 }
 
 void TfrmYS_CFLR::OpenResidentHealthRecord()

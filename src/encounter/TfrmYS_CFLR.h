@@ -209,6 +209,7 @@ public:
     void ShowPatientCaption() override;
     void ShowCardReadCaption() override;
     bool RegisterAtDesk() override;
+    bool SaveDeskRegistration() override;
     void OpenResidentHealthRecord() override;
     void ClickModify() override;
     void RefillEarlierSpecialDiseases() override;

@@ -64,6 +64,10 @@ public:
     // The desk registration of the current patient: true when CurGhxx holds a
     // registration afterwards. Never throws.
     virtual bool RegisterAtDesk() = 0;
+    // Writes the registration RegisterAtDesk or the queue prepared (with the state's
+    // pending pre-registration deleted in the same unit of work); false when nothing was
+    // written. Never throws.
+    virtual bool SaveDeskRegistration() = 0;
     // The residents' health record of the patient (the record's outside links).
     virtual void OpenResidentHealthRecord() = 0;
     // The modify command of the toolbar, as a click on TBtnEdit.
