@@ -83,7 +83,7 @@ struct Visit {
 };
 
 struct Drug {
-    QString ypnm, name, spec, unit, doseUnit, content, price;
+    QString ypnm, name, strength, unit, doseUnit, content, price;
 };
 
 }  // namespace
@@ -169,7 +169,7 @@ int main(int argc, char** argv)
             const int r = lines.AppendLine(false);
             lines.setValue(r, QStringLiteral("YPNM00"), d.ypnm);
             lines.setValue(r, QStringLiteral("YPMC00"), d.name);
-            lines.setValue(r, QStringLiteral("YPGG00"), d.spec);
+            lines.setValue(r, QStringLiteral("YPGG00"), d.strength);
             lines.setValue(r, QStringLiteral("CFDW00"), d.unit);
             lines.setValue(r, QStringLiteral("JLDW00"), d.doseUnit);
             lines.setValue(r, QStringLiteral("ZHL000"), d.content);
