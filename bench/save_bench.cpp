@@ -104,6 +104,8 @@ int main(int argc, char** argv)
     }
     DbSession& db = dm.DBHis;
     ResetWsParams();
+    // No amount limit of one prescription within reach: at the default 0 every save would ask.
+    WsParams.YS_CFXXB0_DCFXE = 1000000;
     Login().CurEmpNo = YearFirstDoctor;
     Login().CurDeptNo = YearFirstDepartment;
     Login().CurEmpName = db.scalar(QStringLiteral("select ZWXM00 from BM_YGBM00 where YGBH00=?"), {YearFirstDoctor}).toString();
