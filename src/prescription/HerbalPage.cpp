@@ -10,6 +10,8 @@
 #include "core/TextRoutines.h"
 #include "prescription/HerbalNarcoticRules.h"
 #include "prescription/InformedConsent.h"
+#include "prescription/OverDose.h"
+#include "prescription/PrescriptionDialogs.h"
 #include "prescription/PrescriptionChecks.h"
 #include "prescription/PrescriptionPageRules.h"
 #include "widgets/DictGrid.h"
@@ -302,7 +304,15 @@ void THerbalPrescriptionPage::Quote(bool next)
     // The frequency of the prescription written, while its edit shows one.
     if (!IptEdtCYPC->text().trimmed().isEmpty() && m_lines.rowCount() > 0)
         c.herbalFrequencyId = m_lines.text(0, QStringLiteral("PCID00")).trimmed();
-    const TPrescriptionQuoteOutcome out = QuotePrescription(f->Session(), c, *this);
+    // A quoted herb above its maximum single dose takes a reason or loses its dose.
+    IPrescriptionDialogs& dialogs = m_draft && m_draft->dialogs ? *m_draft->dialogs : ProgramPrescriptionDialogs();
+    DbSession& db = f->Session();
+    c.overDose = [&db, &dialogs](const QString& drug, const QString& dose, QString& reason) {
+        const TOverDoseAnswer answer = CheckOverDose(db, drug, dose, dialogs);
+        reason = answer.reason;
+        return answer.overDose;
+    };
+    const TPrescriptionQuoteOutcome out = QuotePrescription(db, c, *this);
     s.FQuoteCfNo = c.cursor;
     if (!out.found) {
         f->SetCommandEnabled(next ? C::TBtnLast : C::TBtnPrev, false);

@@ -30,6 +30,8 @@ public:
     void ResetPage() override;
     void Browse(bool next) override;
     void Quote(bool next) override;
+    // The prescription as the save and the checks see it (the dialogs it asks through).
+    TPrescriptionDraft& Draft() { return *m_draft; }
     void DeleteCurrent() override;
     void NewDocument() override;
     void BeginEdit() override;

@@ -25,6 +25,29 @@ bool PdwIsEnterOrDown(QEvent* e, bool down)
     return k == Qt::Key_Return || k == Qt::Key_Enter || (down && k == Qt::Key_Down);
 }
 
+TIdentityRefusal PdwRequiredRefusal(const TPatientIdentity& id, const QString& rule)
+{
+    const QString r = rule.trimmed();
+    if (r == QStringLiteral("4")) {
+        const std::pair<const QString*, const char*> order[] = {
+            {&id.BRZJBH, "edBRZJBH"}, {&id.BRLXXM, "edBRLXXM"}, {&id.LXRXB0, "ECmbBRXB"},
+            {&id.BRLXDH, "edBRLXDH"}, {&id.LXRSFZ, "EditLXRZJH"}, {&id.BRLXDZ, "edBRLXDZ"}};
+        for (const auto& [value, control] : order)
+            if (value->trimmed().isEmpty())
+                return {QStringLiteral("所有的资料都要填写！"), QString::fromLatin1(control)};
+    } else if (r == QStringLiteral("1")) {
+        if (id.LXRSFZ.trimmed().isEmpty())
+            return {QStringLiteral("病人和代办人的身份证号是必须填写！"), QStringLiteral("EditLXRZJH")};
+        if (id.BRZJBH.trimmed().isEmpty())
+            return {QStringLiteral("病人和代办人的身份证号是必须填写！"), QStringLiteral("edBRZJBH")};
+    } else if (r == QStringLiteral("2")) {
+        if (id.LXRSFZ.trimmed().isEmpty() && id.BRZJBH.trimmed().isEmpty())
+            return {QStringLiteral("病人和代办人的身份证号是必须填写一个！"), QStringLiteral("edBRZJBH")};
+    }
+    return {};
+}
+
+
 }  // namespace
 
 TFrmYS_BRSFZSR::TFrmYS_BRSFZSR(const QString& patientName, const QString& idNumber, QWidget* parent)
@@ -87,25 +110,16 @@ void TFrmYS_BRSFZSR::BtnExitClick()
     reject();
 }
 
-TIdentityRefusal NarcoticIdentityRefusal(const TPatientIdentity& id, const QString& rule)
+TIdentityRefusal NarcoticIdentityRefusal(const TPatientIdentity& id, const QString& rule, const QDate& today)
 {
-    const QString r = rule.trimmed();
-    if (r == QStringLiteral("4")) {
-        const std::pair<const QString*, const char*> order[] = {
-            {&id.BRZJBH, "edBRZJBH"}, {&id.BRLXXM, "edBRLXXM"}, {&id.LXRXB0, "ECmbBRXB"},
-            {&id.BRLXDH, "edBRLXDH"}, {&id.LXRSFZ, "EditLXRZJH"}, {&id.BRLXDZ, "edBRLXDZ"}};
-        for (const auto& [value, control] : order)
-            if (value->trimmed().isEmpty())
-                return {QStringLiteral("所有的资料都要填写！"), QString::fromLatin1(control)};
-    } else if (r == QStringLiteral("1")) {
-        if (id.LXRSFZ.trimmed().isEmpty())
-            return {QStringLiteral("病人和代办人的身份证号是必须填写！"), QStringLiteral("EditLXRZJH")};
-        if (id.BRZJBH.trimmed().isEmpty())
-            return {QStringLiteral("病人和代办人的身份证号是必须填写！"), QStringLiteral("edBRZJBH")};
-    } else if (r == QStringLiteral("2")) {
-        if (id.LXRSFZ.trimmed().isEmpty() && id.BRZJBH.trimmed().isEmpty())
-            return {QStringLiteral("病人和代办人的身份证号是必须填写一个！"), QStringLiteral("edBRZJBH")};
-    }
+    const TIdentityRefusal required = PdwRequiredRefusal(id, rule);
+    if (!required.text.isEmpty())
+        return required;
+    // A number that is typed must be one, whatever the rule requires: it goes into the
+    // patient's row and onto the narcotic register.
+    for (const auto& [value, control] : {std::pair{&id.BRZJBH, "edBRZJBH"}, std::pair{&id.LXRSFZ, "EditLXRZJH"}})
+        if (!value->isEmpty() && !IsValidIdNumber(*value, today))
+            return {IdNumberMessage(), QString::fromLatin1(control)};
     return {};
 }
 
@@ -176,8 +190,10 @@ TfrmYS_DMBRXX::TfrmYS_DMBRXX(DbSession& db, DbId patient, QWidget* parent) : QDi
 
 TPatientIdentity TfrmYS_DMBRXX::Identity() const
 {
-    return {edBRZJBH->text().trimmed(), edBRLXXM->text().trimmed(), ECmbBRXB->currentText().trimmed(),
-            edBRLXDH->text().trimmed(), EditLXRZJH->text().trimmed(), edBRLXDZ->text().trimmed()};
+    // ID numbers are kept without the blanks typed between their groups.
+    return {RemoveIdNumberBlanks(edBRZJBH->text()).toUpper(), edBRLXXM->text().trimmed(),
+            ECmbBRXB->currentText().trimmed(), edBRLXDH->text().trimmed(),
+            RemoveIdNumberBlanks(EditLXRZJH->text()).toUpper(), edBRLXDZ->text().trimmed()};
 }
 
 bool TfrmYS_DMBRXX::eventFilter(QObject* watched, QEvent* e)
@@ -194,7 +210,7 @@ bool TfrmYS_DMBRXX::eventFilter(QObject* watched, QEvent* e)
 
 void TfrmYS_DMBRXX::BtnConfirmClick()
 {
-    const TIdentityRefusal refusal = NarcoticIdentityRefusal(Identity(), WsParams.YS_DMCFSFYZXS);
+    const TIdentityRefusal refusal = NarcoticIdentityRefusal(Identity(), WsParams.YS_DMCFSFYZXS, QDate::currentDate());
     if (!refusal.text.isEmpty()) {
         ShowWarning(refusal.text);
         if (auto* w = findChild<QWidget*>(refusal.control))

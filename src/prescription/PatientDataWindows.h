@@ -2,6 +2,7 @@
 #include "core/DbId.h"
 #include "prescription/PrescriptionDialogs.h"
 
+#include <QDate>
 #include <QDialog>
 
 class DbSession;
@@ -37,7 +38,8 @@ protected:
 // "病人基本信息填写": the patient's ID number and the person who fetches the drugs, before a
 // narcotic prescription that needs them is saved. It shows the patient's row; 确定 checks
 // what WsParams.YS_DMCFSFYZXS requires ("4" everything, "1" both ID numbers, "2" one of
-// them) and hands the values back; the save writes them with the prescription.
+// them) and that an ID number typed is a well-formed one, and hands the values back (ID
+// numbers without blanks); the save writes them, bound, with the prescription.
 class TfrmYS_DMBRXX : public QDialog {
     Q_OBJECT
 public:
@@ -62,10 +64,11 @@ protected:
 };
 
 // The refusal of the identity window's 确定 for what is typed, by the strictness rule
-// (YS_DMCFSFYZXS trimmed), with the objectName of the control to focus; empty text when
-// the values may be taken.
+// (YS_DMCFSFYZXS trimmed), then any ID number typed that is not a well-formed one on the
+// day given (IsValidIdNumber: "请输入正确的身份证号!"), with the objectName of the
+// control to focus; empty text when the values may be taken.
 struct TIdentityRefusal {
     QString text;
     QString control;
 };
-TIdentityRefusal NarcoticIdentityRefusal(const TPatientIdentity& identity, const QString& rule);
+TIdentityRefusal NarcoticIdentityRefusal(const TPatientIdentity& identity, const QString& rule, const QDate& today);

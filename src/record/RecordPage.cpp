@@ -3,6 +3,7 @@
 
 #include "common/DbErrorText.h"
 #include "common/ReportCardOpening.h"
+#include "common/SharedRoutines.h"
 #include "common/RecordTemplates.h"
 #include "common/UnpaidPrescriptions.h"
 #include "common/VisitRecords.h"
@@ -2032,6 +2033,55 @@ void TRecordPage::ShowPage()
     m_frame->FocusCardNumber();
     if (WsParams.YS_BLJMMRZD == 'Y')
         ScrollBox2->verticalScrollBar()->setValue(64);
+}
+
+void TRecordPage::DeleteCurrent()
+{
+    DbSession* db = session();
+    if (!m_frame || !db)
+        return;
+    VisitContext& v = visit();
+    const QString ghh = v.CurGhxx.GHH000.trimmed();
+    // Diagnoses in hand for a prescription being written would be saved back with it.
+    if (ghh.isEmpty() || v.EditFlagRecord != 0 || m_lists.Editing())
+        return;
+    // Only the open visit's own record is deleted, never an earlier one stepped to.
+    if (!v.CurOperYwdh.RecordId.isNone() && v.CurOperYwdh.RecordId != openVisit())
+        return;
+    if (!m_frame->State().FRecordExists && m_lists.Western().rowCount() == 0 && m_lists.Tcm().rowCount() == 0)
+        return;
+    // A workstation that keeps records never deletes one, and says nothing about it.
+    if (WsParams.YS_SFXZSCBL != QStringLiteral("N"))
+        return;
+    if (v.CurGhxx.JZYS00.trimmed() != m_frame->State().FDoctorId.trimmed()) {
+        ShowWarning(QStringLiteral("非本医师书写的病历,无权删除！"));
+        return;
+    }
+    const QString caption = window()->windowTitle();
+    try {
+        if (RpParameter("YS_ZYJBZDSFBXYZHZD") == QStringLiteral("M") &&
+            VisitTcmPrescriptionCount(*db, v.CurGhxx.GHID00) > 0) {
+            ShowWarning(QStringLiteral("对不起，系统已经定义在开具成药或者是草药处方后必须要中医证型类诊断,"
+                                       "所以不能直接删除病人病历！"));
+            return;
+        }
+    } catch (const DbError& e) {
+        ShowDBError(caption, e);
+        return;
+    }
+    if (!AskYesNo(QStringLiteral("真的要删除挂号号为\"") + v.CurGhxx.GHH000 + QStringLiteral("\"病人的病历?"),
+                  QStringLiteral("询问")))
+        return;
+    try {
+        UnitOfWork work(*db);
+        DeleteVisitRecordRows(*db, ghh);
+        work.commit();
+    } catch (const DbError& e) {
+        ShowDBError(caption, e);
+        return;
+    }
+    ClearRecordPage();
+    ShowPage();
 }
 
 void TRecordPage::ResetPage()

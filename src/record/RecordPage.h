@@ -255,7 +255,9 @@ public:
     void CancelEdit(bool activePage) override;
     void SetReadOnly(bool readOnly) override;
     void ApplyButtonState(int) override {}
-    void DeleteCurrent() override {}
+    // 删除 on the record page: the visit's record and diagnoses go in one unit of work
+    // after the doctor's rights, the TCM-syndrome rule and a question.
+    void DeleteCurrent() override;
     void Quote(bool next) override;
     void Browse(bool next) override;
     int EditFlag() const override;

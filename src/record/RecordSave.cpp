@@ -260,3 +260,21 @@ void TRecordSavePart::AfterCommit(TSaveRun&)
     if (saved)
         saved(m_draft, m_composed);
 }
+
+void DeleteVisitRecordRows(DbSession& db, const QString& GHH000)
+{
+    const QVariantList key{GHH000.trimmed()};
+    db.exec(QStringLiteral("delete from YS_BRZDXX where GHH000=?"), key);
+    db.exec(QStringLiteral("delete from YS_BRBQB0 where GHH000=?"), key);
+    db.exec(QStringLiteral("delete from YS_BRBL00 where GHH000=?"), key);
+}
+
+int VisitTcmPrescriptionCount(DbSession& db, DbId GHID00)
+{
+    if (GHID00.isNone())
+        return 0;
+    return db
+        .scalar(QStringLiteral("select count(*) from YS_CFXXB0 where GHID00=? and (YPDLBH='1' or YPDLBH='2')"),
+                {GHID00.toDb()})
+        .toInt();
+}

@@ -121,3 +121,10 @@ private:
     TRecordDraft m_draft;
     QByteArray m_composed;
 };
+
+// Removes the visit's record: its diagnoses, the record row and the composed record text.
+// The caller holds the unit of work, so a failure of any of the three leaves all in place.
+void DeleteVisitRecordRows(DbSession& db, const QString& GHH000);
+// How many patent or herbal prescriptions the visit has (they require a TCM syndrome
+// diagnosis when the workstation says so, and then keep the record from being deleted).
+int VisitTcmPrescriptionCount(DbSession& db, DbId GHID00);

@@ -6,6 +6,7 @@
 #include "SaveFixture.h"
 #include "encounter/EncounterWindows.h"
 #include "prescription/HerbalPage.h"
+#include "prescription/PrescriptionDialogs.h"
 #include "support/GridCells.h"
 #include "support/TestLogin.h"
 #include "widgets/DictGrid.h"
@@ -14,10 +15,13 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTest>
+
+#include <map>
 
 namespace {
 
@@ -262,6 +266,83 @@ TEST_F(HerbalSaveWindowTest, AHerbWithoutADoseOrBeyondTheStockIsNotLeftForTheNex
     dose(0, QStringLiteral("15"));
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(herbal->Lines().rowCount(), 2) << "45 g of 50 in stock: the next herb";
+}
+
+// The over-dose reasons a doctor gives while herbs are quoted: the same reason for every
+// herb asked about, or none.
+class ReasonGivingDialogs : public IPrescriptionDialogs {
+public:
+    bool ConfirmOverDose(DbSession&) override { return true; }
+    QString ChooseOverDoseReason(DbSession&) override
+    {
+        ++asked;
+        return reason;
+    }
+    bool AskIdNumber(const QString&, QString&) override { return false; }
+    bool AskNarcoticPatientData(DbSession&, DbId, TPatientIdentity&) override { return false; }
+    void ShowHerbalPickupNotice(int) override {}
+    QString reason;
+    int asked = 0;
+};
+
+// An earlier herbal prescription of the patient quoted with 上一方: two herbs above their
+// maximum single dose of 60 g take the reason the doctor gives as their instruction, or
+// lose their dose when none is given; the herb within it stays as written. A workstation
+// that refuses over-doses ("N") asks nothing on a quote.
+TEST_F(HerbalSaveWindowTest, QuotedHerbsAboveTheirMaximumDoseTakeAReasonOrLoseTheirDose)
+{
+    journal.exec("select setval('SQ_YS_CFXXB0_CFLSH0', greatest((select last_value from SQ_YS_CFXXB0_CFLSH0), 7400970))");
+    journal.exec("insert into YS_CFXXB0 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, YSGZH0, YPDLBH, CFXZ00, SRRQ00, "
+                 "SRSJ00, ZYTS00) values ('7400961', 402, 7400011, '740011', ?, 1001, '2', '0', '20240301', "
+                 "'09:10:00', 5)",
+                 {SavePatient});
+    journal.exec("insert into YS_CFMX00 (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, CSL000, JLDW00, YPZSL0, "
+                 "CFDW00, ZHL000, YYZF00) values "
+                 "(7400962, '7400961', 7201, '黄芪', '饮片', 0.1, 90, 'g', 450, 'g', 1, '先煎'), "
+                 "(7400963, '7400961', 7202, '当归', '饮片', 0.1, 75, 'g', 375, 'g', 1, null), "
+                 "(7400964, '7400961', 7203, '白术', '饮片', 0.1, 10, 'g', 50, 'g', 1, '后下')");
+    auto cleanSource = qScopeGuard([this] {
+        journal.exec("delete from YS_CFMX00 where CFLSH0 = '7400961'");
+        journal.exec("delete from YS_CFXXB0 where CFLSH0 = '7400961'");
+    });
+    struct Case {
+        const char* rule;    // YS_CDJLSFTCZF
+        const char* reason;  // what the doctor chooses
+        int asked;
+        const char* lines;   // drug:dose:instruction, by drug
+    };
+    const Case cases[] = {
+        {"Y", "病情需要", 2, "7201:90:病情需要 7202:75:病情需要 7203:10:后下"},
+        {"Y", "", 2, "7201::先煎 7202:: 7203:10:后下"},
+        {"N", "病情需要", 0, "7201:90:先煎 7202:75: 7203:10:后下"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.rule) + "/" + c.reason);
+        WsParams.YS_CDJLSFTCZF = c.rule[0];
+        open();
+        ReasonGivingDialogs answers;
+        answers.reason = QString::fromUtf8(c.reason);
+        herbal->Draft().dialogs = &answers;
+        click(C::TBtnAdd);
+        click(C::TBtnPrev);
+        EXPECT_EQ(answers.asked, c.asked);
+        std::map<QString, QString> byDrug;
+        auto& lines = herbal->Lines();
+        for (int r = 0; r < lines.rowCount(); ++r) {
+            const QString drug = lines.text(r, QStringLiteral("YPNM00")).trimmed();
+            if (!drug.isEmpty())
+                byDrug[drug] = drug + u':' + lines.text(r, QStringLiteral("CSL000")).trimmed() + u':' +
+                               lines.text(r, QStringLiteral("YYZF00")).trimmed();
+        }
+        QStringList shown;
+        for (const auto& [drug, line] : byDrug)
+            shown << line;
+        EXPECT_EQ(s(shown.join(u' ')), c.lines);
+        boxes.take();
+        herbal->Draft().dialogs = nullptr;
+        closeWindow();
+    }
+    WsParams.YS_CDJLSFTCZF = 'N';
 }
 
 }  // namespace

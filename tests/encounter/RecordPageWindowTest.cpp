@@ -534,4 +534,169 @@ TEST_F(RecordPageWindowTest, TheVisitsConsentsPrintOnTheLayoutBesideTheProgramAn
         EXPECT_TRUE(pages.contains(QString::fromUtf8(text))) << text << "\n" << s(pages);
 }
 
+// The visit's record with a western diagnosis and its composed text, and a record of the
+// patient's earlier visit beside it (which no deletion may touch).
+class RecordDeleteWindowTest : public RecordPageWindowTest {
+protected:
+    void SetUp() override
+    {
+        RecordPageWindowTest::SetUp();
+        journal.exec(QStringLiteral("insert into SF_BRXXB0 (GHID00, GHH000, BRID00, THBZ00, GHRQ00, GHKS00, JZKS00, "
+                                    "JZYS00, GHLBMC, XM0000) values (7400000, '740000', ?, '1', '20240101', 101, 101, "
+                                    "1001, '普通', '王小明')"),
+                     {SavePatient});
+        for (const auto& [ghid, ghh] : {std::pair{SaveGhid, QString::fromLatin1(SaveGhh)},
+                                        std::pair{qint64(7400000), QStringLiteral("740000")}}) {
+            journal.exec(QStringLiteral("insert into YS_BRBQB0 (BRBQID, GHID00, GHH000, ZS0000, SFCZ00, JZYS00) "
+                                        "values (nextval('SQ_YS_BRBQB0_BRBQID'), ?, ?, '咳嗽三天', '1', '1001')"),
+                         {ghid, ghh});
+            journal.exec(QStringLiteral("insert into YS_BRZDXX (ZDXXID, GHID00, GHH000, ZDMC00, SFXYZD, ZZDBZ0, JZYS00) "
+                                        "values (? * 10 + 1, ?, ?, '急性支气管炎', '0', '3', '1001')"),
+                         {ghid, ghid, ghh});
+            journal.exec(QStringLiteral("insert into YS_BRBL00 (GHID00, GHH000, BLNR00) values (?, ?, convert_to('{\\rtf1 x}', 'UTF8'))"),
+                         {ghid, ghh});
+        }
+    }
+    void TearDown() override
+    {
+        journal.exec(QStringLiteral("delete from YS_CFXXB0 where GHID00 = ?"), {SaveGhid});
+        RecordPageWindowTest::TearDown();
+    }
+    // Rows of the diagnoses, the record and its text of a visit.
+    QString rowsOf(qint64 ghid)
+    {
+        return one(QStringLiteral("select (select count(*) from YS_BRZDXX where GHID00=?)||','||"
+                                  "(select count(*) from YS_BRBQB0 where GHID00=?)||','||"
+                                  "(select count(*) from YS_BRBL00 where GHID00=?)"),
+                   {ghid, ghid, ghid});
+    }
+    void openOwnVisit()
+    {
+        open();
+        visit().CurGhxx.JZYS00 = QStringLiteral("1001");
+        ASSERT_TRUE(window->State().FRecordExists);
+        ASSERT_EQ(s(record->REdtZs->text()), "咳嗽三天");
+    }
+    void pressDelete()
+    {
+        QTest::mouseClick(window->Button(C::TBtnDel), Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(RecordDeleteWindowTest, TheOwnRecordGoesWholeAfterTheQuestionAndNothingElseGoes)
+{
+    openOwnVisit();
+    ASSERT_EQ(window->Diagnoses().Tcm().rowCount() + window->Diagnoses().Western().rowCount(), 1);
+    boxes.answer(IMessageBoxes::Yes);
+    pressDelete();
+    const auto asked = boxes.take();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].kind, IMessageBoxes::Question);
+    EXPECT_EQ(s(asked[0].text), "真的要删除挂号号为\"740001\"病人的病历?");
+    EXPECT_EQ(s(asked[0].caption), "询问");
+    EXPECT_EQ(asked[0].defaultAnswer, IMessageBoxes::No);
+    EXPECT_EQ(rowsOf(SaveGhid), "0,0,0");
+    EXPECT_EQ(rowsOf(7400000), "1,1,1") << "the earlier visit keeps its record";
+    EXPECT_FALSE(his.inTransaction());
+    EXPECT_FALSE(window->State().FRecordExists);
+    EXPECT_TRUE(record->REdtZs->text().isEmpty());
+    EXPECT_EQ(window->Diagnoses().Tcm().rowCount() + window->Diagnoses().Western().rowCount(), 0);
+
+    // Nothing left to delete: the button asks nothing.
+    pressDelete();
+    EXPECT_EQ(boxes.pending(), 0u);
+}
+
+TEST_F(RecordDeleteWindowTest, RefusalsAndNoLeaveEveryRow)
+{
+    struct Case {
+        const char* what;
+        const char* doctor;      // JZYS00 of the registration
+        const char* keepRecords;  // YS_SFXZSCBL
+        bool herbalWithSyndromeRule;
+        int answer;               // -1: no question expected
+        const char* shown;        // the warning, or "" for none
+    };
+    const Case cases[] = {
+        {"another doctor's", "1002", "N", false, -1, "非本医师书写的病历,无权删除！"},
+        {"an unregistered doctor", "0", "N", false, -1, "非本医师书写的病历,无权删除！"},
+        {"records are kept", "1001", "Y", false, -1, ""},
+        {"herbs need the syndrome", "1001", "N", true, -1,
+         "对不起，系统已经定义在开具成药或者是草药处方后必须要中医证型类诊断,所以不能直接删除病人病历！"},
+        {"the doctor says No", "1001", "N", false, IMessageBoxes::No, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.herbalWithSyndromeRule) {
+            systemParameter("YS_ZYJBZDSFBXYZHZD", QStringLiteral("M"));
+            journal.exec(QStringLiteral("insert into YS_CFXXB0 (CFLSH0, GHID00, YPDLBH) values ('T7400001', ?, '2')"),
+                         {SaveGhid});
+        }
+        WsParams.YS_SFXZSCBL = QString::fromLatin1(c.keepRecords);
+        open();
+        visit().CurGhxx.JZYS00 = QString::fromLatin1(c.doctor);
+        if (c.answer >= 0)
+            boxes.answer(IMessageBoxes::Answer(c.answer));
+        pressDelete();
+        const auto shown = boxes.take();
+        if (c.answer >= 0) {
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0].kind, IMessageBoxes::Question);
+        } else if (*c.shown) {
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0].kind, IMessageBoxes::Warning);
+            EXPECT_EQ(s(shown[0].text), c.shown);
+        } else {
+            EXPECT_TRUE(shown.empty()) << "records kept: the button does nothing and asks nothing";
+        }
+        EXPECT_EQ(rowsOf(SaveGhid), "1,1,1");
+        EXPECT_EQ(s(record->REdtZs->text()), "咳嗽三天") << "the record stays shown";
+        EXPECT_FALSE(his.inTransaction());
+        WsParams.YS_SFXZSCBL = QStringLiteral("N");
+        if (c.herbalWithSyndromeRule) {
+            systemParameter("YS_ZYJBZDSFBXYZHZD", QStringLiteral("N"));
+            journal.exec(QStringLiteral("delete from YS_CFXXB0 where GHID00 = ?"), {SaveGhid});
+        }
+        closeWindow();
+    }
+}
+
+// 上一诊 shows the earlier visit's record; 删除 there deletes nothing, neither the record
+// shown nor the open visit's.
+TEST_F(RecordDeleteWindowTest, AnEarlierVisitSteppedToIsNotDeleted)
+{
+    openOwnVisit();
+    click(C::TBtnPrev);
+    ASSERT_EQ(visit().CurOperYwdh.RecordId, DbId(7400000));
+    pressDelete();
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(rowsOf(SaveGhid), "1,1,1");
+    EXPECT_EQ(rowsOf(7400000), "1,1,1");
+}
+
+TEST_F(RecordDeleteWindowTest, AFailureInTheMiddleLeavesEveryRowInPlace)
+{
+    openOwnVisit();
+    TestSession admin(QStringLiteral("record_delete_admin"), true);
+    admin.exec("CREATE FUNCTION test_refuse_record_text_delete() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+               "RAISE EXCEPTION '病历被锁定'; END $$");
+    admin.exec("CREATE TRIGGER test_refuse_record_text_delete BEFORE DELETE ON YS_BRBL00 FOR EACH ROW "
+               "EXECUTE FUNCTION test_refuse_record_text_delete()");
+    auto dropTrigger = qScopeGuard([&admin] {
+        admin.exec("DROP TRIGGER test_refuse_record_text_delete ON YS_BRBL00");
+        admin.exec("DROP FUNCTION test_refuse_record_text_delete()");
+    });
+    boxes.answer(IMessageBoxes::Yes);
+    pressDelete();
+    const auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].kind, IMessageBoxes::Question);
+    EXPECT_TRUE(shown[1].text.contains(QStringLiteral("病历被锁定")) || shown[1].details.contains(QStringLiteral("病历被锁定")))
+        << s(shown[1].text);
+    EXPECT_FALSE(his.inTransaction());
+    EXPECT_EQ(rowsOf(SaveGhid), "1,1,1") << "the diagnoses and the record went before the text refused";
+    EXPECT_EQ(s(record->REdtZs->text()), "咳嗽三天");
+}
+
 }  // namespace

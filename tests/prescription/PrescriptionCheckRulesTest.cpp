@@ -455,12 +455,17 @@ TEST_F(PrescriptionCheckRulesTest, TheOverDoseOfAQuotedLine)
 
 TEST_F(PrescriptionCheckRulesTest, WhatTheNarcoticIdentityWindowRequires)
 {
-    const TPatientIdentity full{QStringLiteral("110101198001010011"), QStringLiteral("王大明"), QStringLiteral("男性"),
-                                QStringLiteral("13800000000"), QStringLiteral("110101197001010033"),
+    const TPatientIdentity full{QStringLiteral("110101198001010010"), QStringLiteral("王大明"), QStringLiteral("男性"),
+                                QStringLiteral("13800000000"), QStringLiteral("110101197001010032"),
                                 QStringLiteral("北京市")};
     auto without = [&](QString TPatientIdentity::*field) {
         TPatientIdentity id = full;
         id.*field = QString();
+        return id;
+    };
+    auto with = [&](QString TPatientIdentity::*field, const char* number) {
+        TPatientIdentity id = full;
+        id.*field = QString::fromLatin1(number);
         return id;
     };
     const struct {
@@ -478,9 +483,17 @@ TEST_F(PrescriptionCheckRulesTest, WhatTheNarcoticIdentityWindowRequires)
         {without(&TPatientIdentity::BRZJBH), "2", "", ""},
         {TPatientIdentity{}, "2", "病人和代办人的身份证号是必须填写一个！", "edBRZJBH"},
         {TPatientIdentity{}, "3", "", ""},
+        // A number typed must be one, whatever the rule requires: wrong check character,
+        // a birth date that does not exist, a birth after today, a wrong length.
+        {with(&TPatientIdentity::BRZJBH, "110101198001010011"), "3", "请输入正确的身份证号!", "edBRZJBH"},
+        {with(&TPatientIdentity::LXRSFZ, "110101197002300032"), "4", "请输入正确的身份证号!", "EditLXRZJH"},
+        {with(&TPatientIdentity::LXRSFZ, "110101203001010032"), "2", "请输入正确的身份证号!", "EditLXRZJH"},
+        {with(&TPatientIdentity::BRZJBH, "1101011980010100"), "1", "请输入正确的身份证号!", "edBRZJBH"},
+        {with(&TPatientIdentity::BRZJBH, "110101800101001"), "1", "", ""},
     };
     for (const auto& c : cases) {
-        const TIdentityRefusal r = NarcoticIdentityRefusal(c.identity, QString::fromLatin1(c.rule));
+        const TIdentityRefusal r =
+            NarcoticIdentityRefusal(c.identity, QString::fromLatin1(c.rule), QDate(2024, 3, 15));
         EXPECT_EQ(s(r.text), c.text) << c.rule;
         EXPECT_EQ(s(r.control), c.control) << c.rule;
     }
@@ -488,7 +501,7 @@ TEST_F(PrescriptionCheckRulesTest, WhatTheNarcoticIdentityWindowRequires)
     // The window shows the patient's row and refuses with the focus on the empty field.
     db.exec("delete from BM_BRXXB0 where BRID00=7400009");
     db.exec("insert into BM_BRXXB0 (BRID00, BRXM00, BRZJBH, BRLXXM, LXRXB0) values (7400009, '钱小红', "
-            "'110101199001010022', '钱大红', '女性')");
+            "'110101199001010023', '钱大红', '女性')");
     TfrmYS_DMBRXX frm(db, DbId(7400009));
     EXPECT_EQ(s(frm.edBRXM00->text()), "钱小红");
     EXPECT_TRUE(frm.edBRXM00->isReadOnly());
@@ -497,11 +510,19 @@ TEST_F(PrescriptionCheckRulesTest, WhatTheNarcoticIdentityWindowRequires)
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("所有的资料都要填写！"));
     EXPECT_EQ(frm.result(), 0);
     frm.edBRLXDH->setText(QStringLiteral("13900000000"));
+    // A proxy's number with a wrong check character is refused with the focus on it.
     frm.EditLXRZJH->setText(QStringLiteral("110101196001010044"));
     frm.edBRLXDZ->setText(QStringLiteral("上海市"));
+    frm.show();
+    frm.BtnConfirmClick();
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("请输入正确的身份证号!"));
+    EXPECT_EQ(frm.result(), 0);
+    EXPECT_EQ(frm.focusWidget(), frm.EditLXRZJH);
+    // Typed in its groups: taken without the blanks.
+    frm.EditLXRZJH->setText(QStringLiteral("110101 19600101 0046"));
     frm.BtnConfirmClick();
     EXPECT_EQ(frm.result(), int(QDialog::Accepted));
-    EXPECT_EQ(s(frm.Identity().LXRSFZ), "110101196001010044");
+    EXPECT_EQ(s(frm.Identity().LXRSFZ), "110101196001010046");
     EXPECT_EQ(one("select BRLXDH from BM_BRXXB0 where BRID00=7400009"), "") << "the window itself writes nothing";
 }
 
