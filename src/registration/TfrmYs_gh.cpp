@@ -102,6 +102,7 @@ TfrmYs_gh::TfrmYs_gh(QWidget* parent) : QDialog(parent)
     Grids = new TDiagnosisGrids(*m_lists, this);
     Grids->setObjectName(QStringLiteral("Grids"));
     layout->addWidget(Grids, 1);
+    m_lists->onEditingChanged = [this] { Grids->EditingChanged(); };
     edtFBRQ00->installEventFilter(this);
     REdtZs->installEventFilter(this);
 
