@@ -10,9 +10,18 @@
 #include "core/MessageBoxes.h"
 #include "core/Session.h"
 #include "core/SqlRoutines.h"
+#include "core/StoredProc.h"
+#include "core/UnitOfWork.h"
+#include "record/DiagnosisGrids.h"
+#include "record/DiagnosisLists.h"
+#include "widgets/CachedRowsModel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,6 +34,18 @@ namespace {
 QString ghMoneyText(Money m)
 {
     return m.toDb().toString();
+}
+
+// The detail box of a failed diagnosis insert: a repeated name and a missing value have
+// their own texts, anything else the database's.
+void showDiagnosisWriteError(const QString& caption, const DbError& e)
+{
+    if (e.sqlState() == QStringLiteral("23505"))
+        ShowDetailMessage(caption, QStringLiteral("诊断名称不能重复！"), e.text());
+    else if (e.sqlState() == QStringLiteral("23502"))
+        ShowDetailMessage(caption, QStringLiteral("诊断名称，诊断类别不能为空！"), e.text());
+    else
+        ShowDBError(caption, e);
 }
 
 }  // namespace
@@ -65,6 +86,26 @@ TfrmYs_gh::TfrmYs_gh(QWidget* parent) : QDialog(parent)
     grid->addWidget(ChkBoxLnyd, 1, 2);
     layout->addLayout(grid);
 
+    auto* record = new QHBoxLayout;
+    record->addWidget(new QLabel(QStringLiteral("发病日期："), this));
+    edtFBRQ00 = new QDateEdit(this);
+    edtFBRQ00->setObjectName(QStringLiteral("edtFBRQ00"));
+    edtFBRQ00->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    edtFBRQ00->setCalendarPopup(true);
+    record->addWidget(edtFBRQ00);
+    record->addWidget(new QLabel(QStringLiteral(" 主述："), this));
+    REdtZs = new QLineEdit(this);
+    REdtZs->setObjectName(QStringLiteral("REdtZs"));
+    record->addWidget(REdtZs, 1);
+    layout->addLayout(record);
+    m_lists = std::make_unique<TDiagnosisLists>();
+    Grids = new TDiagnosisGrids(*m_lists, this);
+    Grids->setObjectName(QStringLiteral("Grids"));
+    layout->addWidget(Grids, 1);
+    m_lists->onEditingChanged = [this] { Grids->EditingChanged(); };
+    edtFBRQ00->installEventFilter(this);
+    REdtZs->installEventFilter(this);
+
     Label3 = new QLabel(this);
     Label3->setObjectName(QStringLiteral("Label3"));
     layout->addWidget(Label3);
@@ -84,6 +125,27 @@ TfrmYs_gh::TfrmYs_gh(QWidget* parent) : QDialog(parent)
     connect(ChkHz, &QCheckBox::clicked, this, [this] { visitKindClicked(ChkHz); });
     connect(BtnConfirm, &QPushButton::clicked, this, &TfrmYs_gh::BtnConfirmClick);
     connect(BtnCancel, &QPushButton::clicked, this, &TfrmYs_gh::BtnCancelClick);
+}
+
+TfrmYs_gh::~TfrmYs_gh() = default;
+
+bool TfrmYs_gh::eventFilter(QObject* watched, QEvent* e)
+{
+    // Enter walks from the onset date to the complaint and from the complaint to the grids.
+    if (e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == edtFBRQ00) {
+                REdtZs->setFocus();
+                return true;
+            }
+            if (watched == REdtZs) {
+                Grids->FocusTcm(0, m_lists->Tcm().columnOf(QStringLiteral("ZDMC00")));
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, e);
 }
 
 void TfrmYs_gh::showEvent(QShowEvent* e)
@@ -108,6 +170,18 @@ void TfrmYs_gh::FormShow()
     DbSession& db = frmDB->DBHis;
     const DbId patient = m_visit->CurBrxx.BRID00;
     m_shown = false;  // the boxes do not exclude each other while the window is filled
+    edtFBRQ00->setDate(QDate::currentDate());
+    m_lists->SetWriter({QString::number(Login().CurEmpNo), Login().CurEmpName, QString::number(Login().CurDeptNo),
+                        DbId(), QString()});
+    m_lists->Clear();
+    m_lists->Western().setValue(m_lists->AppendWestern(), QStringLiteral("ZZDBZ0"), QStringLiteral("3"));
+    m_lists->AppendTcm();
+    Grids->SetContext(&db, Login().CurEmpNo, Login().CurDeptNo, patient);
+    m_lists->SetEditing(true);
+    if (!runAdmissionRule()) {
+        m_shown = true;
+        return;
+    }
     try {
         const QString rule = WsParams.YS_GHCFZCLFS.trimmed();
         if (rule == u"1") {
@@ -154,6 +228,35 @@ void TfrmYs_gh::FormShow()
     BtnConfirm->setFocus();
 }
 
+// SP_YS_GHXZTS: whether the doctor may register this patient here. A warning lets the
+// window fill; a refusal leaves it without categories. False when refused or unanswerable.
+bool TfrmYs_gh::runAdmissionRule()
+{
+    DbSession& db = frmDB->DBHis;
+    TStoredProc sp(QStringLiteral("SP_YS_GHXZTS"), "SP_YS_GHXZTS", false,
+                   {{"PGHKS00", TStoredProc::In, TStoredProc::Number},
+                    {"PGHYS00", TStoredProc::In, TStoredProc::Number},
+                    {"PBRID00", TStoredProc::In, TStoredProc::Number},
+                    {"PRESULT", TStoredProc::Out, TStoredProc::Number},
+                    {"PMSG000", TStoredProc::Out, TStoredProc::Text}});
+    try {
+        sp.setParam(QStringLiteral("PGHKS00"), Login().CurDeptNo);
+        sp.setParam(QStringLiteral("PGHYS00"), Login().CurEmpNo);
+        sp.setParam(QStringLiteral("PBRID00"), m_visit->CurBrxx.BRID00.toDb());
+        sp.ExecProc(db);
+    } catch (const DbError& e) {
+        if (db.inTransaction())
+            db.rollback();
+        ShowDBError(windowTitle(), e);
+        return false;
+    }
+    const int result = int(sp.ParamByName(QStringLiteral("PRESULT")).asInteger());
+    const QString msg = sp.ParamByName(QStringLiteral("PMSG000")).asString();
+    if (result == 1 || result == 2)
+        ShowWarning(msg);
+    return result != 2;
+}
+
 void TfrmYs_gh::visitKindClicked(QCheckBox* box)
 {
     if (m_shown) {
@@ -187,6 +290,11 @@ void TfrmYs_gh::BtnConfirmClick()
         ShowWarning(QStringLiteral("请选择挂号类别"));
         return;
     }
+    const QString onset = edtFBRQ00->date().toString(QStringLiteral("yyyyMMdd"));
+    if (edtFBRQ00->date() > QDate::currentDate()) {
+        ShowWarning(QStringLiteral("发病日期不能大于今天!"));
+        return;
+    }
     if (!ChkCZ->isChecked() && !ChkHz->isChecked()) {
         ShowWarning(QStringLiteral("请确认病人就诊类型:初诊、复诊!"));
         return;
@@ -201,12 +309,19 @@ void TfrmYs_gh::BtnConfirmClick()
                            ChkBoxLnyd->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"), QStringLiteral("N"),
                            Login().CurDeptNo, m_visit->CurBrxx.BRID00, chargedTotal, chargedCash))
         return;
+    if (!checkDiagnoses(onset))
+        return;
     try {
         DbSession& db = frmDB->DBHis;
         m_visit->State.ReservedGhh = QString::number(GetSeqNextVal(db, QStringLiteral("SQ_SF_BRXXB0_GHH000")));
         m_visit->State.ReservedGhid = DbId(GetSeqNextVal(db, QStringLiteral("SQ_SF_BRXXB0_GHID00")));
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e);
+        return;
+    }
+    if (!writeDiagnoses(onset)) {
+        m_visit->State.ReservedGhh.clear();
+        m_visit->State.ReservedGhid = DbId::none();
         return;
     }
     t_Ghxx& g = m_visit->CurGhxx;
@@ -233,6 +348,80 @@ void TfrmYs_gh::BtnConfirmClick()
     if (g.GHLBMC != u"本院职工" && WsParams.MZYS_GHLBTSYZ == 'Y')
         WsParams.DefaultGhlbBh = g.GHLB00.toInt();
     accept();
+}
+
+bool TfrmYs_gh::checkDiagnoses(const QString&)
+{
+    try {
+        return m_lists->CheckDiagnoses(frmDB->DBHis, false, [this](const TDiagnosisLists::TCheckPlace& at) {
+            if (at.tcm)
+                Grids->FocusTcm(at.row, at.column);
+            else
+                Grids->FocusWestern(at.row, at.column);
+        });
+    } catch (const DbError& e) {
+        ShowDBError(windowTitle(), e);
+        return false;
+    }
+}
+
+// The complaint and the diagnoses go under the reserved visit id and are committed; the
+// category's diagnosis restriction (SF_YS_GHZDXZ) judges them first. The restriction reads
+// the rows it judges, so they are written once in a unit that is rolled back, and only
+// after its answer (a warning, a refusal or a question) are they written for good: no box
+// is shown while rows are written and not committed.
+bool TfrmYs_gh::writeDiagnoses(const QString& onset)
+{
+    DbSession& db = frmDB->DBHis;
+    TSaveVisit target;
+    target.GHID00 = m_visit->State.ReservedGhid;
+    target.GHH000 = m_visit->State.ReservedGhh;
+    target.doctorId = QString::number(Login().CurEmpNo);
+    target.deptId = QString::number(Login().CurDeptNo);
+    target.empName = Login().CurEmpName;
+    m_lists->SetWriter({target.doctorId, target.empName, target.deptId, target.GHID00, target.GHH000});
+    for (TCachedRowsModel* list : {&m_lists->Western(), &m_lists->Tcm()})
+        for (int r = 0; r < list->rowCount(); ++r) {
+            list->setValue(r, QStringLiteral("GHID00"), target.GHID00.toDb());
+            list->setValue(r, QStringLiteral("GHH000"), target.GHH000);
+        }
+    QString verdict;
+    try {
+        UnitOfWork trial(db);
+        m_lists->SavePageLines(db, target);
+        verdict = db.scalar(QStringLiteral("select SF_YS_GHZDXZ(?,?,?)"),
+                            {NumberOrNull(CmbGHLB->currentData().toString()), Login().CurEmpNo, target.GHID00.toDb()})
+                      .toString();
+    } catch (const DbError& e) {
+        showDiagnosisWriteError(windowTitle(), e);
+        return false;
+    }
+    const QString message = verdict.mid(1);
+    if (verdict.startsWith(u'1')) {
+        ShowWarning(message);
+    } else if (verdict.startsWith(u'2')) {
+        ShowDetailMessage(windowTitle(), message);
+        return false;
+    } else if (verdict.startsWith(u'3')) {
+        if (!ShowYesNo(message, QStringLiteral("询问")))
+            return false;
+    }
+    try {
+        UnitOfWork work(db);
+        const QStringList ids = m_lists->SavePageLines(db, target);
+        db.exec(QStringLiteral("insert into YS_BRBQB0 (BRBQID,GHID00,GHH000,ZS0000,JZYS00,SJYS00,JZRQSJ,CZRQ00,CZSJ00,"
+                               "JZYSXM,FBRQ00,YQBGBZ) values (nextval('SQ_YS_BRBQB0_BRBQID'),?,?,?,?,0,"
+                               "to_char(localtimestamp,'YYYYMMDDHH24MI'),to_char(localtimestamp,'YYYYMMDD'),"
+                               "to_char(localtimestamp,'HH24:MI:SS'),?,?,'1')"),
+                {target.GHID00.toDb(), PadKey(target.GHH000, 12), REdtZs->text().trimmed().left(100), Login().CurEmpNo,
+                 Login().CurEmpName, onset});
+        work.commit();
+        m_lists->Stored(ids);
+    } catch (const DbError& e) {
+        showDiagnosisWriteError(windowTitle(), e);
+        return false;
+    }
+    return true;
 }
 
 void TfrmYs_gh::BtnCancelClick()

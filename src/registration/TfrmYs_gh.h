@@ -4,8 +4,13 @@
 #include "core/Money.h"
 
 #include <QDialog>
+#include <memory>
 
 class QCheckBox;
+class QDateEdit;
+class QLineEdit;
+class TDiagnosisGrids;
+class TDiagnosisLists;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -17,12 +22,18 @@ class QPushButton;
 // reserved numbers in its state). It writes nothing itself: the opener registers.
 // "取消(&C)" clears the visit's registration record.
 //
+// It also takes the onset date, the chief complaint and the western and TCM diagnoses of the
+// visit being registered (the record page's diagnosis grids and lookups). The confirm
+// writes and commits them under the reserved visit id; whoever registers the visit moves
+// them onto the real one.
+//
 // The fee is computed before anything is reserved: a category whose fee cannot be
 // computed keeps the window open with nothing done.
 class TfrmYs_gh : public QDialog, public IVisitWindow, public IRegistrationWindow {
     Q_OBJECT
 public:
     explicit TfrmYs_gh(QWidget* parent = nullptr);
+    ~TfrmYs_gh() override;
 
     void SetVisit(VisitContext& visit) override { m_visit = &visit; }
     void SetOpenerTexts(const QString& caption, const QString& patient) override;
@@ -33,6 +44,7 @@ public:
     void BtnConfirmClick();
     void BtnCancelClick();
     bool FeeOk() const { return m_feeOk; }
+    TDiagnosisLists& Diagnoses() { return *m_lists; }
 
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
@@ -44,14 +56,22 @@ public:
     QCheckBox* ChkBoxLnyd = nullptr;
     QPushButton* BtnConfirm = nullptr;
     QPushButton* BtnCancel = nullptr;
+    QDateEdit* edtFBRQ00 = nullptr;  // 发病日期
+    QLineEdit* REdtZs = nullptr;     // 主述
+    TDiagnosisGrids* Grids = nullptr;
 
 protected:
     void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void visitKindClicked(QCheckBox* box);
+    bool runAdmissionRule();
+    bool checkDiagnoses(const QString& onset);
+    bool writeDiagnoses(const QString& onset);
 
     VisitContext* m_visit = nullptr;
+    std::unique_ptr<TDiagnosisLists> m_lists;
     Money m_total, m_cash;
     bool m_feeOk = false;
     bool m_shown = false;

@@ -5,6 +5,15 @@
 #include "encounter/DeskRegistration.h"
 #include "registration/TfrmYS_YXGH.h"
 #include "registration/TfrmYs_gh.h"
+#include "record/DiagnosisGrids.h"
+#include "record/DiagnosisLists.h"
+#include "widgets/CachedRowsModel.h"
+#include "support/UserTyping.h"
+#include "widgets/DictGrid.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QLineEdit>
 
 #include <QComboBox>
 #include <QLabel>
@@ -30,6 +39,55 @@ protected:
         commit(QStringLiteral("delete from SF_BRXXB0 where BRID00=7100001"));
         commit(QStringLiteral("update BM_GHLBB0 set SFYX00='Y' where LBBH00=1"));
         commit(QStringLiteral("delete from YJ_YW0000 where BRID00=7100001"));
+        commit(QStringLiteral("delete from YS_BRZDXX where JZYS00=1001 and ZDMC00 like 'gh%'"));
+        commit(QStringLiteral("delete from YS_BRBQB0 where ZS0000 like '咳嗽%'"));
+        commit(QStringLiteral("delete from BM_TYZD00 where ZDMC00='挂号类别限制诊断'"));
+        commit(QStringLiteral("update BM_BRXXB0 set ZYZT00='0' where BRID00=7100001"));
+    }
+    // A western diagnosis typed as free text into a row of the registration window's grid
+    // (a letter opens the cell, Enter ends it), with its category.
+    static void typeWestern(TfrmYs_gh* gh, int row, const QString& name, const QString& category)
+    {
+        TCachedRowsModel& list = gh->Diagnoses().Western();
+        while (list.rowCount() <= row)
+            gh->Diagnoses().AppendWestern();
+        list.setValue(row, QStringLiteral("ZZDBZ0"), category);
+        TDictGrid* grid = gh->Grids->DbgridEhXyzd;
+        grid->setFocus();
+        grid->GoTo(row, list.columnOf(QStringLiteral("ZDMC00")));
+        QCoreApplication::processEvents();
+        QTest::keyClick(grid, name.at(0).toLatin1());
+        QCoreApplication::processEvents();
+        auto* cell = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(cell, nullptr);
+        QTest::keyClicks(cell, name.mid(1));
+        QTest::keyClick(cell, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+    // The registration window as the doctor fills it: what the test types, then "确定(&Q)";
+    // the window's text when it stays open after the confirm is kept for the test.
+    void fillRegistration(std::function<void(TfrmYs_gh*)> typing, bool* stayedOpen = nullptr)
+    {
+        SetModalHandler([typing, stayedOpen](QWidget* dialog) {
+            auto* gh = qobject_cast<TfrmYs_gh*>(dialog);
+            EXPECT_NE(gh, nullptr);
+            if (!gh)
+                return int(QDialog::Rejected);
+            gh->show();
+            QApplication::setActiveWindow(gh);
+            QCoreApplication::processEvents();
+            typing(gh);
+            QTest::mouseClick(gh->BtnConfirm, Qt::LeftButton);
+            if (stayedOpen)
+                *stayedOpen = gh->result() != QDialog::Accepted;
+            if (gh->result() != QDialog::Accepted)
+                QTest::mouseClick(gh->BtnCancel, Qt::LeftButton);
+            return gh->result();
+        });
+    }
+    int diagnosesNamed(const QString& like)
+    {
+        return journal.scalar(QStringLiteral("select count(*) from YS_BRZDXX where ZDMC00 like ?"), {like}).toInt();
     }
     int registrations(qint64 patient)
     {
@@ -87,6 +145,121 @@ TEST_F(DeskRegistrationTest, ACardPatientWithoutRegistrationIsRegisteredAtTheDes
     EXPECT_TRUE(visit().State.ReservedGhh.isEmpty());
     EXPECT_TRUE(visit().State.ReservedGhid.isNone());
     EXPECT_FALSE(db.inTransaction());
+}
+
+TEST_F(DeskRegistrationTest, TheComplaintAndDiagnosesOfTheRegistrationWindowEndUnderTheRealVisit)
+{
+    WsParams.YS_SRZDYZD = QStringLiteral("Y");  // a letter in the name column stays free text
+    TfrmYS_CFLR& w = openWindow({0, 1});
+    const QDate onset = QDate::currentDate().addDays(-2);
+    fillRegistration([onset](TfrmYs_gh* gh) {
+        gh->edtFBRQ00->setDate(onset);
+        QTest::keyClick(gh->edtFBRQ00, Qt::Key_Return);
+        ASSERT_EQ(QApplication::focusWidget(), gh->REdtZs) << "Enter in the onset date goes to the complaint";
+        typeAsUser(gh->REdtZs, QStringLiteral("咳嗽三天"));
+        typeAsUser(gh->REdtZs, QStringLiteral(", it's 'dry'"));
+        typeWestern(gh, 0, QStringLiteral("ghmain'x"), QStringLiteral("3"));
+        typeWestern(gh, 1, QStringLiteral("ghother"), QStringLiteral("4"));
+    });
+    boxes.answer(IMessageBoxes::Yes);
+    w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+    boxes.take();
+
+    ASSERT_EQ(registrations(7100001), 1);
+    const qint64 real = journal.scalar(QStringLiteral("select GHID00 from SF_BRXXB0 where BRID00=7100001")).toLongLong();
+    auto rows = journal.exec(QStringLiteral("select GHID00, ZDMC00, ZZDBZ0, SFXYZD, JZYS00 from YS_BRZDXX"
+                                            " where ZDMC00 like 'gh%' order by ZZDBZ0"));
+    ASSERT_TRUE(rows.next());
+    EXPECT_EQ(rows.value(0).toLongLong(), real) << "moved onto the registration's visit";
+    EXPECT_EQ(rows.text(1), "ghmain'x") << "a quote is stored as typed";
+    EXPECT_EQ(rows.text(2).trimmed(), "3");
+    EXPECT_EQ(rows.text(3).trimmed(), "1");
+    EXPECT_EQ(rows.value(4).toInt(), 1001);
+    ASSERT_TRUE(rows.next());
+    EXPECT_EQ(rows.value(0).toLongLong(), real);
+    EXPECT_EQ(rows.text(1), "ghother");
+    EXPECT_FALSE(rows.next());
+    auto record = journal.exec(QStringLiteral("select GHID00, ZS0000, FBRQ00, YQBGBZ from YS_BRBQB0 where ZS0000 like '咳嗽%'"));
+    ASSERT_TRUE(record.next());
+    EXPECT_EQ(record.value(0).toLongLong(), real);
+    EXPECT_EQ(record.text(1), QStringLiteral("咳嗽三天, it's 'dry'"));
+    EXPECT_EQ(record.text(2), onset.toString(QStringLiteral("yyyyMMdd")));
+    EXPECT_FALSE(record.next());
+    EXPECT_FALSE(db.inTransaction());
+}
+
+// Refusals of the confirm: the window stays open with its message and nothing is written
+// (no diagnosis, no registration).
+TEST_F(DeskRegistrationTest, ARefusedConfirmWritesNoDiagnosis)
+{
+    struct Case {
+        const char* name;
+        std::function<void(DeskRegistrationTest&)> setUp;
+        std::function<void(TfrmYs_gh*)> typing;
+        int kind;
+        QString text;
+    };
+    const QList<Case> cases{
+        {"two main diagnoses", {},
+         [](TfrmYs_gh* gh) {
+             typeWestern(gh, 0, QStringLiteral("gha"), QStringLiteral("3"));
+             typeWestern(gh, 1, QStringLiteral("ghb"), QStringLiteral("3"));
+         },
+         IMessageBoxes::Warning, QStringLiteral("西医的主要诊断只能有一个！")},
+        {"a named row without category", {},
+         [](TfrmYs_gh* gh) { typeWestern(gh, 0, QStringLiteral("gha"), QString()); }, IMessageBoxes::Warning,
+         QStringLiteral("西医诊断类别必须填写！")},
+        {"an onset after today", {},
+         [](TfrmYs_gh* gh) {
+             gh->edtFBRQ00->setDate(QDate::currentDate().addDays(1));
+             typeWestern(gh, 0, QStringLiteral("gha"), QStringLiteral("3"));
+         },
+         IMessageBoxes::Warning, QStringLiteral("发病日期不能大于今天!")},
+        {"the category's diagnosis restriction",
+         [](DeskRegistrationTest& t) {
+             t.commit(QStringLiteral("insert into BM_TYZD00 (ZDMC00, BH0000, MC0000, YXBZ00) values"
+                                     " ('挂号类别限制诊断', '1', '高血压', '1')"));
+         },
+         [](TfrmYs_gh* gh) { typeWestern(gh, 0, QStringLiteral("gha"), QStringLiteral("3")); }, -1,
+         QStringLiteral("该挂号类别只能用于以下诊断：高血压")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WsParams.YS_SRZDYZD = QStringLiteral("Y");
+        if (c.setUp)
+            c.setUp(*this);
+        TfrmYS_CFLR& w = openWindow({0, 1});
+        bool stayedOpen = false;
+        fillRegistration(c.typing, &stayedOpen);
+        boxes.answer(IMessageBoxes::Yes);
+        w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+        const auto shown = boxes.take();
+        ASSERT_GE(shown.size(), 2u);
+        EXPECT_EQ(shown[1].kind, c.kind);
+        EXPECT_EQ(shown[1].text, c.text);
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_EQ(diagnosesNamed(QStringLiteral("gh%")), 0);
+        EXPECT_EQ(registrations(7100001), 0);
+        EXPECT_FALSE(db.inTransaction());
+        commit(QStringLiteral("delete from BM_TYZD00 where ZDMC00='挂号类别限制诊断'"));
+        closeWindow();
+    }
+}
+
+// The desk's admission rule as the window asks it: refused for a patient in hospital,
+// warned for one already registered today in the department and not finished.
+TEST_F(DeskRegistrationTest, TheAdmissionRuleRefusesAnInpatientAndWarnsOfASecondRegistration)
+{
+    auto ask = [this] {
+        auto r = journal.exec(QStringLiteral("select PRESULT, PMSG000 from SP_YS_GHXZTS(101, 1001, 7100001)"));
+        EXPECT_TRUE(r.next());
+        return std::make_pair(r.value(0).toInt(), r.text(1));
+    };
+    EXPECT_EQ(ask().first, 0);
+    registerToday(1, 7100001, 101, 1001, 1, QStringLiteral("1"), 5);
+    EXPECT_EQ(ask(), std::make_pair(1, QStringLiteral("该病人今天已在本科室挂号，请勿重复挂号！")));
+    commit(QStringLiteral("update BM_BRXXB0 set ZYZT00='1' where BRID00=7100001"));
+    EXPECT_EQ(ask(), std::make_pair(2, QStringLiteral("该病人为住院病人，不能在门诊挂号！")));
 }
 
 TEST_F(DeskRegistrationTest, ASupplementaryRegistrationFinishesTheOldQueueEntryAndOpensTheNewVisit)
