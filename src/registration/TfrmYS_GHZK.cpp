@@ -72,6 +72,26 @@ TransferOutcome TransferRegistration(DbSession& db, const TransferredRegistratio
     }
     out.keepsDoctor = ownDoctor && (ownDept || emergency);
 
+    // Where registrations follow the schedule, the target doctor must have a schedule row
+    // of today covering the present time, not stopped, with quota left unless it allows
+    // registrations beyond it.
+    if (WsParams.YS_HSZYGH == 'Y') {
+        const bool scheduled =
+            db.scalar(QStringLiteral("select count(*) from SF_YSGHHB where GHYSBH=? "
+                                     "and GHMZSJ=to_char(localtimestamp,'YYYYMMDD') "
+                                     "and GHQSSJ<=to_char(localtimestamp,'HH24:MI:SS') "
+                                     "and GHJSSJ>=to_char(localtimestamp,'HH24:MI:SS') and TZBZ00='0' "
+                                     "and (((GHXHS0-YYXHS0)>(GHYGHS-GHYYHS) and SFZJGH='0') or SFZJGH='1')"),
+                      {doctor})
+                .toInt() > 0;
+        if (!scheduled) {
+            out.keepsDoctor = false;
+            out.refusal = QStringLiteral("该医生这个时间不就诊!");
+            out.focusDoctor = true;
+            return out;
+        }
+    }
+
     UnitOfWork work(db);
     // A department without a chosen doctor puts the registration into the department's
     // pool (doctor 0); the queue entry still names a doctor.

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDate>
 #include <QInputMethodEvent>
 #include <QPushButton>
 
@@ -199,6 +200,42 @@ TEST_F(RegistrationTransferTest, TheConfirmMovesWhatItShouldAndRefusesWithoutWri
         EXPECT_EQ(registrationRow().value(0), c.refusal.isEmpty() ? "1" : "0") << "a refusal writes nothing";
     }
     commit(QStringLiteral("delete from XT_YHBM00 where YGBH00 in (1001, 7100901)"));
+}
+
+TEST_F(RegistrationTransferTest, UnderTheScheduleOnlyADoctorOnDutyWithQuotaLeftTakesTheRegistration)
+{
+    WsParams.YS_HSZYGH = 'Y';
+    TransferredRegistration reg;
+    reg.GHID00 = QStringLiteral("8100001");
+    reg.GHH000 = QStringLiteral("81001");
+    reg.GHLBMC = QStringLiteral("普通门诊");
+    const TransferTarget target{102, QStringLiteral("外科"), 7100901, QStringLiteral("周医生")};
+    // Rows of today: the whole day; quota full, stopped, another day; full but extras allowed.
+    struct Case {
+        QString from, to, day, stopped, extra;
+        int limit, taken;
+        bool moves;
+    };
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    const Case cases[] = {
+        {"00:00:00", "23:59:59", today, "0", "0", 20, 3, true},
+        {"00:00:00", "23:59:59", today, "0", "0", 20, 20, false},
+        {"00:00:00", "23:59:59", today, "1", "0", 20, 3, false},
+        {"00:00:00", "23:59:59", "20000101", "0", "0", 20, 3, false},
+        {"00:00:00", "23:59:59", today, "0", "1", 20, 20, true},
+    };
+    for (const Case& c : cases) {
+        commit(QStringLiteral("delete from SF_YSGHHB where GHHBID=7100901"));
+        commit(QStringLiteral("insert into SF_YSGHHB (GHHBID, GHKSBH, GHYSBH, GHMZSJ, GHQSSJ, GHJSSJ, GHXHS0, GHYGHS,"
+                              " TZBZ00, SFZJGH) values (7100901, 102, 7100901, ?, ?, ?, ?, ?, ?, ?)"),
+               {c.day, c.from, c.to, c.limit, c.taken, c.stopped, c.extra});
+        commit(QStringLiteral("update SF_BRXXB0 set SFZGH0='0', JZKS00=101, GHKS00=101 where GHID00=8100001"));
+        const TransferOutcome out = TransferRegistration(journal, reg, target, false);
+        EXPECT_EQ(out.done, c.moves) << c.day.toStdString() << " " << c.taken;
+        EXPECT_EQ(out.refusal, c.moves ? QString() : QStringLiteral("该医生这个时间不就诊!"));
+        EXPECT_EQ(registrationRow().value(1), c.moves ? "102" : "101");
+    }
+    commit(QStringLiteral("delete from SF_YSGHHB where GHHBID=7100901"));
 }
 
 }  // namespace
