@@ -187,6 +187,17 @@ void PatientChooser::OpenTypedCardPatient()
     guarded([this] { openTypedCard(); });
 }
 
+void PatientChooser::OpenTransferredRegistration(const QString& GHH000)
+{
+    m_view.SetFieldText(VisitField::EditGHH, GHH000.trimmed());
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{m_transferred};
+    m_transferred = true;
+    guarded([this] { chooseByRegistrationNo(); });
+}
+
 // ---- the shared steps ----------------------------------------------------------------------------
 
 bool PatientChooser::refuseWhileEditing(Path path)
@@ -622,7 +633,7 @@ void PatientChooser::chooseByRegistrationNo()
         return;
     m_loader.LoadRegistration(row);
 
-    if (m_visit.CurGhxx.CardKind != '0' && !chooserConversionOn()) {
+    if (m_visit.CurGhxx.CardKind != '0' && !chooserConversionOn() && !m_transferred) {
         m_loader.ClearRegistrationHeader();
         focusEmpty(VisitField::EditGHH);
         ShowWarning(QStringLiteral("持卡病人的挂号，请选择读卡操作！"));

@@ -49,6 +49,9 @@ public:
     // swiped (CardPatientID, CardFaceNo).
     void OpenReadCardPatient(const QString& BRID00, const QString& shownCardNo);
     void OpenTypedCardPatient();
+    // The registration-number path for a registration the doctor has just moved to
+    // himself: a card holder's registration is opened too.
+    void OpenTransferredRegistration(const QString& GHH000);
 
     // ---- shared steps ---------------------------------------------------------------------
     // The queue entries of the registration still waiting, called or passed become this
@@ -78,6 +81,7 @@ public:
 
 private:
     enum class Path { RegistrationNo, RecordNo, ReadCard, TypedCard };
+    bool m_transferred = false;
 
     void chooseByRegistrationNo();
     void chooseByRecordNo();

@@ -31,6 +31,7 @@
 #include "registration/DeskRegistrationWindows.h"
 #include "encounter/StatusTimer.h"
 #include "encounter/SummaryPage.h"
+#include "encounter/RegistrationTransfer.h"
 #include "encounter/SupplementaryRegistration.h"
 #include "encounter/TemplateCommands.h"
 #include "encounter/VisitLoader.h"
@@ -285,6 +286,28 @@ TfrmYS_CFLR::TfrmYS_CFLR(QWidget* parent) : TfrmOperateModel(parent)
     connect(Button(EncounterCommand::btnLISJYJGCK), &QAbstractButton::clicked, this, [this] {
         try {
             m_supplement->btnLISJYJGCKClick();
+        } catch (const DbError& e) {
+            ShowDBError(windowTitle(), e);
+        } catch (const SilentAbort&) {
+        }
+    });
+    // "转挂号(&V)": the registration moved; one kept by this doctor opens again.
+    m_transfer = std::make_unique<TRegistrationTransfer>(m_visit);
+    m_transfer->dialogOwner = [this] { return DialogOwner(); };
+    m_transfer->cardText = [this] { return EdtKh->text(); };
+    m_transfer->setCardText = [this](const QString& text) { EdtKh->setText(text); };
+    m_transfer->openByCard = [this] {
+        QChar enter(CardEnterKey);
+        m_chooser->EdtKhKeyPress(EdtKh, enter);
+    };
+    m_transfer->openByRegistrationNo = [this](const QString& ghh) { m_chooser->OpenTransferredRegistration(ghh); };
+    m_transfer->clearHeaders = [this] {
+        ClearPatientHeader();
+        ClearRegistrationHeader();
+    };
+    connect(Button(EncounterCommand::TBtnGHZK), &QAbstractButton::clicked, this, [this] {
+        try {
+            m_transfer->TBtnGHZKClick();
         } catch (const DbError& e) {
             ShowDBError(windowTitle(), e);
         } catch (const SilentAbort&) {

@@ -44,6 +44,7 @@ class TExpandComboBox;
 class TInputEditBDE;
 class VisitLoader;
 class TSupplementaryRegistration;
+class TRegistrationTransfer;
 
 // The encounter window "门诊病人就诊": the frame the doctor works in all day. It holds the
 // patient header with the address panel, the page control with one sheet per kind of
@@ -82,6 +83,7 @@ public:
     DeskRegistration& Desk() { return *m_desk; }
     // "补挂号(&K)".
     TSupplementaryRegistration& Supplement() { return *m_supplement; }
+    TRegistrationTransfer& Transfer() { return *m_transfer; }
     const TEncounterPageSettings& PageSettings() const { return m_pageSettings; }
     TEncounterPageSettings& PageSettings() override { return m_pageSettings; }
     // Choosing the patient and loading the visit.
@@ -316,6 +318,7 @@ private:
     std::unique_ptr<QueueCalls> m_queue;
     std::unique_ptr<EncounterEnd> m_end;
     std::unique_ptr<TSupplementaryRegistration> m_supplement;
+    std::unique_ptr<TRegistrationTransfer> m_transfer;
     std::unique_ptr<TTemplateCommands> m_templates;
     std::unique_ptr<EWallet> m_wallet;
     std::unique_ptr<DeskMoney> m_money;

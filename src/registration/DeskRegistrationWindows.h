@@ -40,3 +40,17 @@ public:
     // Runs its query for the visit and answers the number of rows.
     virtual int QueryPreparations(const QString& GHID00) = 0;
 };
+
+inline constexpr const char* TransferWindowClass = "TfrmYS_GHZK";
+
+// "TfrmYS_GHZK" ("门诊挂号转科"): moves a registration not yet seen to another department
+// and doctor, or to the doctor at the desk. The opener names the registration; on OK the
+// registration and its queue entry are moved and committed.
+class ITransferWindow {
+public:
+    virtual ~ITransferWindow() = default;
+    // EditBRID, EditBRXM and EditGHID.
+    virtual void SetRegistration(const QString& BRID00, const QString& BRXM00, const QString& GHID00) = 0;
+    // After OK: the registration belongs to the logged-in doctor and department.
+    virtual bool TransferKeepsDoctor() const = 0;
+};

@@ -1,4 +1,5 @@
 #include "registration/RegistrationWindows.h"
+#include "registration/TfrmYS_GHZK.h"
 #include "registration/TfrmYS_GH_Mul.h"
 #include "registration/TfrmYS_YXGH.h"
 #include "registration/TfrmYs_gh.h"
@@ -24,5 +25,6 @@ void RegisterRegistrationWindows()
                         [](QWidget* parent) { return new TfrmYs_Brhzcl_NEW(parent); });
     RegisterWindowClass(QStringLiteral("TfrmYs_Xxclq"), [](QWidget* parent) { return new TfrmYs_Xxclq(parent); });
     RegisterWindowClass(QStringLiteral("TfrmYs_BRNLXG"), [](QWidget* parent) { return new TfrmYs_BRNLXG(parent); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_GHZK"), [](QWidget* parent) { return new TfrmYS_GHZK(parent); });
     RegisterWindowClass(QStringLiteral("TfrmYS_BRTZDJ"), [](QWidget* parent) { return new TfrmYS_BRTZDJ(parent); });
 }

@@ -1,0 +1,241 @@
+// The registration transfer as the doctor meets it: "转挂号(&V)" opens the transfer window;
+// a registration kept by the doctor opens again at once, one moved away leaves the window
+// empty with the registration row and its queue entry under the new department and doctor.
+#include "VisitFixture.h"
+#include "common/WsParams.h"
+#include "core/DbError.h"
+#include "encounter/RegistrationTransfer.h"
+#include "registration/TfrmYS_GHZK.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDate>
+#include <QInputMethodEvent>
+#include <QPushButton>
+
+namespace {
+
+// Chinese text arrives as the input method's commit, as it does from a pinyin keyboard.
+void typeByImeInto(QWidget* edit, const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    QInputMethodEvent e;
+    e.setCommitString(text);
+    QApplication::sendEvent(edit, &e);
+}
+
+class RegistrationTransferTest : public VisitFixture {
+protected:
+    void SetUp() override
+    {
+        VisitFixture::SetUp();
+        RegisterWindowClass(QStringLiteral("TfrmYS_GHZK"), [](QWidget* p) -> QWidget* { return new TfrmYS_GHZK(p); });
+        commit(QStringLiteral("update BM_BMBM00 set BMXZ00='1' where BMBH00 in (101, 102)"));
+        commit(QStringLiteral("delete from BM_YGBM00 where YGBH00=7100901"));
+        commit(QStringLiteral("insert into BM_YGBM00 (YGBH00, XKH000, ZWXM00, BMBH00, YGXZ00, CZBZ00) values"
+                              " (7100901, '7100901', '周医生', 102, '1', '1')"));
+        registerToday(1, 7100001);
+    }
+    void TearDown() override
+    {
+        VisitFixture::TearDown();
+        commit(QStringLiteral("delete from BM_YGBM00 where YGBH00=7100901"));
+    }
+
+    // The transfer window answered as the doctor does: the department and the doctor typed
+    // (empty: no choice), Enter after each, then the button.
+    void answerTransfer(const QString& dept, const QString& doctor, bool confirm = true)
+    {
+        SetModalHandler([=](QWidget* dialog) {
+            auto* z = qobject_cast<TfrmYS_GHZK*>(dialog);
+            EXPECT_NE(z, nullptr) << ModalDialogName(dialog).toStdString();
+            if (!z)
+                return int(QDialog::Rejected);
+            z->show();
+            EXPECT_EQ(z->windowTitle(), QStringLiteral("门诊挂号转科"));
+            EXPECT_GE(z->EditZKKS->findText(QStringLiteral("外科")), 1) << "the clinics are listed";
+            EXPECT_GE(z->EditZKYS->findText(QStringLiteral("周医生")), 1) << "the doctors are listed";
+            EXPECT_EQ(z->EditGHID->text(), QStringLiteral("8100001"));
+            z->EditZKKS->setFocus();
+            typeByImeInto(z->EditZKKS->lineEdit(), dept);
+            QTest::keyClick(z->EditZKKS->lineEdit(), Qt::Key_Return);
+            EXPECT_TRUE(z->focusWidget() == z->EditZKYS || z->focusWidget() == z->EditZKYS->lineEdit()) << "Enter goes on to the doctor";
+            typeByImeInto(z->EditZKYS->lineEdit(), doctor);
+            QTest::keyClick(z->EditZKYS->lineEdit(), Qt::Key_Return);
+            QTest::mouseClick(confirm ? z->TBtnQD : z->TBtnExit, Qt::LeftButton);
+            return z->result();
+        });
+    }
+    TfrmYS_CFLR& openPatient()
+    {
+        TfrmYS_CFLR& w = openWindow({0, 1});
+        typeAndEnter(w.EditGHH, QStringLiteral("81001"));
+        EXPECT_TRUE(visit().IsVisitOpen());
+        EXPECT_EQ(queueState(1), "1");
+        return w;
+    }
+    void clickTransfer(TfrmYS_CFLR& w)
+    {
+        QAbstractButton* b = w.Button(EncounterCommand::TBtnGHZK);
+        b->setVisible(true);
+        ASSERT_TRUE(b->isEnabled());
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    QStringList registrationRow()
+    {
+        auto r = journal.exec(QStringLiteral("select SFZGH0, JZKS00, GHKS00, JZYS00, coalesce(JZYSXM, '') from SF_BRXXB0"
+                                             " where GHID00=8100001"));
+        QStringList out;
+        if (r.next())
+            for (int i = 0; i < 5; ++i)
+                out << r.text(i).trimmed();
+        return out;
+    }
+    QStringList queueRow()
+    {
+        auto r = journal.exec(QStringLiteral("select HZZT00, JZKS00, coalesce(JZKSMC, ''), GHYS00, coalesce(GHYSXM, '')"
+                                             " from SF_HZBR00 where GHID00=8100001"));
+        QStringList out;
+        if (r.next())
+            for (int i = 0; i < 5; ++i)
+                out << r.text(i).trimmed();
+        return out;
+    }
+};
+
+TEST_F(RegistrationTransferTest, ATransferKeptByTheDoctorReopensTheVisit)
+{
+    TfrmYS_CFLR& w = openPatient();
+    answerTransfer(QString(), QString());
+    clickTransfer(w);
+
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(registrationRow(), (QStringList{"1", "101", "101", "1001", "张明"}));
+    EXPECT_EQ(queueRow(), (QStringList{"1", "101", "内科", "1001", "张明"})) << "back to waiting, then being seen again";
+    EXPECT_TRUE(visit().IsVisitOpen());
+    EXPECT_EQ(visit().CurGhxx.GHH000.trimmed(), QStringLiteral("81001"));
+    EXPECT_EQ(w.EditGHH->text().trimmed(), QStringLiteral("81001"));
+    EXPECT_EQ(w.EditBLH->text().trimmed(), QStringLiteral("R7100001"));
+    EXPECT_TRUE(visit().State.FTransferGhh.isEmpty());
+    EXPECT_FALSE(db.inTransaction());
+}
+
+TEST_F(RegistrationTransferTest, ATransferToAnotherDepartmentMovesTheQueueEntryAndEmptiesTheWindow)
+{
+    TfrmYS_CFLR& w = openPatient();
+    answerTransfer(QStringLiteral("外科"), QStringLiteral("周医生"));
+    clickTransfer(w);
+
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(registrationRow(), (QStringList{"1", "102", "102", "7100901", "周医生"}));
+    EXPECT_EQ(queueRow(), (QStringList{"0", "102", "外科", "7100901", "周医生"})) << "waiting for the other doctor";
+    EXPECT_FALSE(visit().IsVisitOpen());
+    EXPECT_TRUE(w.EditBRXX->text().isEmpty());
+    EXPECT_TRUE(visit().State.FTransferGhh.isEmpty());
+    EXPECT_FALSE(db.inTransaction());
+}
+
+TEST_F(RegistrationTransferTest, LeavingTheWindowMovesNothing)
+{
+    TfrmYS_CFLR& w = openPatient();
+    answerTransfer(QStringLiteral("外科"), QStringLiteral("周医生"), false);
+    clickTransfer(w);
+
+    EXPECT_EQ(registrationRow(), (QStringList{"0", "101", "101", "1001", "张明"}));
+    EXPECT_EQ(queueRow(), (QStringList{"1", "101", "", "0", ""})) << "as it was";
+    EXPECT_TRUE(visit().IsVisitOpen()) << "the visit stays open";
+    EXPECT_TRUE(visit().State.FTransferGhh.isEmpty());
+}
+
+// The confirm's rules without the window: the department pool, a finished queue entry and
+// the refusals of an emergency registration.
+TEST_F(RegistrationTransferTest, TheConfirmMovesWhatItShouldAndRefusesWithoutWriting)
+{
+    TransferredRegistration reg;
+    reg.GHID00 = QStringLiteral("8100001");
+    reg.BRID00 = QStringLiteral("7100001");
+    reg.GHH000 = QStringLiteral("81001");
+    reg.GHLBMC = QStringLiteral("普通门诊");
+
+    // A department without a doctor: the registration goes to the department's pool, the
+    // queue entry names the doctor at the desk.
+    TransferOutcome out = TransferRegistration(journal, reg, {102, QStringLiteral("外科"), 0, {}}, false);
+    EXPECT_TRUE(out.done);
+    EXPECT_FALSE(out.keepsDoctor);
+    EXPECT_EQ(registrationRow(), (QStringList{"1", "102", "102", "0", ""}));
+    EXPECT_EQ(queueRow(), (QStringList{"0", "102", "外科", "1001", "张明"}));
+
+    // A finished queue entry is left alone.
+    commit(QStringLiteral("update SF_HZBR00 set HZZT00='3' where GHID00=8100001"));
+    out = TransferRegistration(journal, reg, {101, QStringLiteral("内科"), 7100901, QStringLiteral("周医生")}, false);
+    EXPECT_TRUE(out.done);
+    EXPECT_EQ(registrationRow(), (QStringList{"1", "101", "101", "7100901", "周医生"}));
+    EXPECT_EQ(queueRow(), (QStringList{"3", "102", "外科", "1001", "张明"}));
+
+    // Emergency registrations under the parameter: the doctor must hold the department,
+    // and the doctor at the desk may not take one into another department.
+    struct Case {
+        TransferTarget target;
+        bool holds;
+        QString refusal;
+        bool keeps;
+    };
+    const Case cases[] = {
+        {{102, QStringLiteral("外科"), 7100901, QStringLiteral("周医生")}, false, QStringLiteral("该医生没有该部门权限!"), false},
+        {{102, QStringLiteral("外科"), 0, {}}, true, QStringLiteral("医生登陆科室与转挂号科室不一致,请重新登陆后再转挂号!"), false},
+        {{}, true, QString(), true},
+    };
+    WsParams.YS_JZZGHSFZYXZYS = QStringLiteral("Y");
+    reg.GHLBMC = QStringLiteral("急诊");
+    for (const Case& c : cases) {
+        commit(QStringLiteral("delete from XT_YHBM00 where YGBH00 in (1001, 7100901)"));
+        if (c.holds)
+            commit(QStringLiteral("insert into XT_YHBM00 (XTDM00, YGBH00, BMBH00) values ('8', 1001, 101), ('8', 1001, 102)"));
+        commit(QStringLiteral("update SF_BRXXB0 set SFZGH0='0', JZKS00=101, GHKS00=101 where GHID00=8100001"));
+        out = TransferRegistration(journal, reg, c.target, false);
+        EXPECT_EQ(out.refusal, c.refusal);
+        EXPECT_EQ(out.done, c.refusal.isEmpty());
+        EXPECT_EQ(out.keepsDoctor, c.keeps);
+        EXPECT_EQ(registrationRow().value(0), c.refusal.isEmpty() ? "1" : "0") << "a refusal writes nothing";
+    }
+    commit(QStringLiteral("delete from XT_YHBM00 where YGBH00 in (1001, 7100901)"));
+}
+
+TEST_F(RegistrationTransferTest, UnderTheScheduleOnlyADoctorOnDutyWithQuotaLeftTakesTheRegistration)
+{
+    WsParams.YS_HSZYGH = 'Y';
+    TransferredRegistration reg;
+    reg.GHID00 = QStringLiteral("8100001");
+    reg.GHH000 = QStringLiteral("81001");
+    reg.GHLBMC = QStringLiteral("普通门诊");
+    const TransferTarget target{102, QStringLiteral("外科"), 7100901, QStringLiteral("周医生")};
+    // Rows of today: the whole day; quota full, stopped, another day; full but extras allowed.
+    struct Case {
+        QString from, to, day, stopped, extra;
+        int limit, taken;
+        bool moves;
+    };
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    const Case cases[] = {
+        {"00:00:00", "23:59:59", today, "0", "0", 20, 3, true},
+        {"00:00:00", "23:59:59", today, "0", "0", 20, 20, false},
+        {"00:00:00", "23:59:59", today, "1", "0", 20, 3, false},
+        {"00:00:00", "23:59:59", "20000101", "0", "0", 20, 3, false},
+        {"00:00:00", "23:59:59", today, "0", "1", 20, 20, true},
+    };
+    for (const Case& c : cases) {
+        commit(QStringLiteral("delete from SF_YSGHHB where GHHBID=7100901"));
+        commit(QStringLiteral("insert into SF_YSGHHB (GHHBID, GHKSBH, GHYSBH, GHMZSJ, GHQSSJ, GHJSSJ, GHXHS0, GHYGHS,"
+                              " TZBZ00, SFZJGH) values (7100901, 102, 7100901, ?, ?, ?, ?, ?, ?, ?)"),
+               {c.day, c.from, c.to, c.limit, c.taken, c.stopped, c.extra});
+        commit(QStringLiteral("update SF_BRXXB0 set SFZGH0='0', JZKS00=101, GHKS00=101 where GHID00=8100001"));
+        const TransferOutcome out = TransferRegistration(journal, reg, target, false);
+        EXPECT_EQ(out.done, c.moves) << c.day.toStdString() << " " << c.taken;
+        EXPECT_EQ(out.refusal, c.moves ? QString() : QStringLiteral("该医生这个时间不就诊!"));
+        EXPECT_EQ(registrationRow().value(1), c.moves ? "102" : "101");
+    }
+    commit(QStringLiteral("delete from SF_YSGHHB where GHHBID=7100901"));
+}
+
+}  // namespace
