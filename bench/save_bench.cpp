@@ -15,6 +15,7 @@
 // --host --port --db --user --password. Options: --samples N (200), --warmup N (20).
 // bench/run-save-bench generates the year on a throwaway cluster and runs this.
 #include "BenchArgs.h"
+#include "BenchVisit.h"
 #include "PsqlPipe.h"
 #include "YearData.h"
 #include "common/EncounterState.h"
@@ -82,10 +83,6 @@ struct Visit {
     QString name, sex, birth, jzys;
 };
 
-struct Drug {
-    QString ypnm, name, spec, unit, doseUnit, content, price;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -107,6 +104,8 @@ int main(int argc, char** argv)
     }
     DbSession& db = dm.DBHis;
     ResetWsParams();
+    // No amount limit of one prescription within reach: at the default 0 every save would ask.
+    WsParams.YS_CFXXB0_DCFXE = 1000000;
     Login().CurEmpNo = YearFirstDoctor;
     Login().CurDeptNo = YearFirstDepartment;
     Login().CurEmpName = db.scalar(QStringLiteral("select ZWXM00 from BM_YGBM00 where YGBH00=?"), {YearFirstDoctor}).toString();
@@ -125,16 +124,7 @@ int main(int argc, char** argv)
                               q.value(3).toString(), q.value(4).toString(), q.value(5).toString(),
                               q.value(6).toString()});
     }
-    std::vector<Drug> drugs;
-    {
-        auto q = db.exec(QStringLiteral("select d.YPNM00, d.YPMC00, d.YPGG00, d.MZFYDW, d.JLDW00, d.M2J000,"
-                                        " round(d.LSJ000 / d.K2J000 * d.M2J000, 4) from BM_YD0000 d"
-                                        " join YF_YPKCXX k on k.YPNM00 = d.YPNM00 and k.YFBMBH = 2001"
-                                        " where d.LBBH00 = '0' order by d.YPNM00 limit 200"));
-        while (q.next())
-            drugs.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
-                             q.value(4).toString(), q.value(5).toString(), q.value(6).toString()});
-    }
+    const std::vector<BenchDrug> drugs = LoadBenchDrugs(db);
     if (int(visits.size()) < 2 * total || drugs.size() < 10) {
         std::printf("save_bench: %zu waiting registrations and %zu drugs: is the year generated?\n", visits.size(),
                     drugs.size());
@@ -165,22 +155,8 @@ int main(int argc, char** argv)
         TPrescriptionSavePart rxPart(draft);
         const int count = 3 + i % 3;
         for (int k = 0; k < count; ++k) {
-            const Drug& d = drugs[size_t((i * 7 + k * 13) % int(drugs.size()))];
-            const int r = lines.AppendLine(false);
-            lines.setValue(r, QStringLiteral("YPNM00"), d.ypnm);
-            lines.setValue(r, QStringLiteral("YPMC00"), d.name);
-            lines.setValue(r, QStringLiteral("YPGG00"), d.spec);
-            lines.setValue(r, QStringLiteral("CFDW00"), d.unit);
-            lines.setValue(r, QStringLiteral("JLDW00"), d.doseUnit);
-            lines.setValue(r, QStringLiteral("ZHL000"), d.content);
-            lines.setValue(r, QStringLiteral("LSDJ00"), d.price);
-            lines.setValue(r, QStringLiteral("CSL000"), d.content);
-            lines.SetUsage(r, QStringLiteral("1"), QStringLiteral("口服"));
-            lines.SetFrequency(r, QStringLiteral("TID"), QStringLiteral("每日三次"), QStringLiteral("天"), 3);
-            lines.setValue(r, QStringLiteral("YYSJ00"), 5);
-            lines.UpdateExecutions(r);
-            lines.setValue(r, QStringLiteral("YPZSL0"), 15);
-            lines.setValue(r, QStringLiteral("YBLB00"), QStringLiteral("4"));
+            const BenchDrug& d = drugs[size_t((i * 7 + k * 13) % int(drugs.size()))];
+            AppendBenchDrugLine(lines, d);
         }
         int recordFlag = 0;
         TDiagnosisLists dx;

@@ -27,6 +27,7 @@
 // --password. Options: --doctor N --dept N --room N --log FILE --seconds N (run time)
 // --seed N --record FILE (one visit only; its statements into FILE, for pgbench).
 #include "BenchArgs.h"
+#include "BenchVisit.h"
 #include "PsqlPipe.h"
 #include "common/EncounterPage.h"
 #include "common/EncounterState.h"
@@ -169,10 +170,6 @@ public:
 private:
     VisitContext& m_visit;
     DbSession& m_db;
-};
-
-struct StationDrug {
-    QString ypnm, name, spec, unit, doseUnit, content, price;
 };
 
 const char* const StationDiseases[][2] = {{"J06.9", "急性上呼吸道感染"}, {"R05", "咳嗽"}, {"J00", "急性鼻咽炎"},
@@ -335,14 +332,9 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    std::vector<StationDrug> drugs;
+    std::vector<BenchDrug> drugs;
     try {
-        auto q = db.exec(QStringLiteral("select d.YPNM00, d.YPMC00, d.YPGG00, d.MZFYDW, d.JLDW00, d.M2J000,"
-                                        " round(d.LSJ000 / d.K2J000 * d.M2J000, 4) from BM_YD0000 d"
-                                        " join YF_YPKCXX k on k.YPNM00 = d.YPNM00 and k.YFBMBH = 2001"
-                                        " where d.LBBH00 = '0' order by d.YPNM00 limit 200"));
-        while (q.next())
-            drugs.push_back({q.text(0), q.text(1), q.text(2), q.text(3), q.text(4), q.text(5), q.text(6)});
+        drugs = LoadBenchDrugs(db);
     } catch (const DbError& e) {
         log.line(QStringLiteral("box ") + e.text());
         return 1;
@@ -403,22 +395,8 @@ int main(int argc, char** argv)
         TPrescriptionSavePart rxPart(draft);
         const int count = 2 + int(random.bounded(4));
         for (int k = 0; k < count; ++k) {
-            const StationDrug& d = drugs[size_t(random.bounded(int(drugs.size())))];
-            const int r = lines.AppendLine(false);
-            lines.setValue(r, QStringLiteral("YPNM00"), d.ypnm);
-            lines.setValue(r, QStringLiteral("YPMC00"), d.name);
-            lines.setValue(r, QStringLiteral("YPGG00"), d.spec);
-            lines.setValue(r, QStringLiteral("CFDW00"), d.unit);
-            lines.setValue(r, QStringLiteral("JLDW00"), d.doseUnit);
-            lines.setValue(r, QStringLiteral("ZHL000"), d.content);
-            lines.setValue(r, QStringLiteral("LSDJ00"), d.price);
-            lines.setValue(r, QStringLiteral("CSL000"), d.content);
-            lines.SetUsage(r, QStringLiteral("1"), QStringLiteral("口服"));
-            lines.SetFrequency(r, QStringLiteral("TID"), QStringLiteral("每日三次"), QStringLiteral("天"), 3);
-            lines.setValue(r, QStringLiteral("YYSJ00"), 5);
-            lines.UpdateExecutions(r);
-            lines.setValue(r, QStringLiteral("YPZSL0"), 15);
-            lines.setValue(r, QStringLiteral("YBLB00"), QStringLiteral("4"));
+            const BenchDrug& d = drugs[size_t(random.bounded(int(drugs.size())))];
+            AppendBenchDrugLine(lines, d);
         }
         int recordFlag = 0;
         TDiagnosisLists dx;

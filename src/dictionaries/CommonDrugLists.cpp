@@ -76,7 +76,7 @@ QList<TCommonDrugList::Row> TCommonDrugList::Rows(const Filter& f) const
         Row row;
         row.id = r.value(0).toLongLong();
         row.name = r.value(1).toString().trimmed();
-        row.spec = r.value(2).toString().trimmed();
+        row.strength = r.value(2).toString().trimmed();
         row.stopDate = r.value(3).toString().trimmed();
         row.pinyin = r.value(4).toString().trimmed();
         row.wubi = r.value(5).toString().trimmed();
@@ -307,7 +307,7 @@ void TCommonDrugWindow::TBtnRefreshClick()
         tick->setCheckState(r.listed ? Qt::Checked : Qt::Unchecked);
         tick->setData(r.id, Qt::UserRole);
         QList<QStandardItem*> items{tick};
-        for (const QString& t : {r.name, r.code, r.spec, r.pinyin, r.wubi, r.stopDate}) {
+        for (const QString& t : {r.name, r.code, r.strength, r.pinyin, r.wubi, r.stopDate}) {
             auto* item = new QStandardItem(t);
             item->setEditable(false);
             items << item;

@@ -27,7 +27,7 @@ public:
     };
     struct Row {
         qint64 id = 0;
-        QString name, code, spec, pinyin, wubi, stopDate;
+        QString name, code, strength, pinyin, wubi, stopDate;
         bool listed = false;
     };
 

@@ -1,4 +1,5 @@
 #include "requests/ExamCataloguePage.h"
+#include "requests/CatalogueCells.h"
 
 #include "common/DbErrorText.h"
 #include "common/EncounterState.h"
@@ -15,26 +16,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <map>
-
-namespace {
-
-QTableWidgetItem* examCatalogueCell(const QString& text, bool editable = false)
-{
-    auto* item = new QTableWidgetItem(text);
-    item->setFlags(editable ? Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable
-                            : Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-    return item;
-}
-
-QTableWidgetItem* examCatalogueTick(bool on)
-{
-    auto* item = new QTableWidgetItem;
-    item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    item->setCheckState(on ? Qt::Checked : Qt::Unchecked);
-    return item;
-}
-
-}  // namespace
 
 TExamCataloguePage::TExamCataloguePage(QWidget* parent) : QWidget(parent)
 {
@@ -157,7 +138,7 @@ bool TExamCataloguePage::LoadExamRequestsLN()
         const QStringList cells{l.YJDJH0, l.ZLXMJC, l.SL0000, QString::number(l.ZJE000, 'f', 2),
                                 RequestStateLabel(l.XMZT00), l.BMMC, l.BWMC00};
         for (int c = 0; c < cells.size(); ++c)
-            DBGridEhJCYW_LN->setItem(r, c, examCatalogueCell(cells[c]));
+            DBGridEhJCYW_LN->setItem(r, c, CatalogueCell(cells[c]));
     }
     if (!m_frame->IsAnyPageEditing()) {
         using C = EncounterCommand;
@@ -187,12 +168,12 @@ void TExamCataloguePage::fillItems()
     DBGridEhJCZLZD->setRowCount(int(m_rows.size()));
     for (int r = 0; r < int(m_rows.size()); ++r) {
         const TExamCatalogueRow& row = m_rows[size_t(r)];
-        DBGridEhJCZLZD->setItem(r, 0, examCatalogueTick(row.ticked));
-        DBGridEhJCZLZD->setItem(r, 1, examCatalogueTick(row.urgent));
-        DBGridEhJCZLZD->setItem(r, 2, examCatalogueCell(row.ZLXMJC));
-        DBGridEhJCZLZD->setItem(r, 3, examCatalogueCell(QString()));
-        DBGridEhJCZLZD->setItem(r, 5, examCatalogueCell(row.SL0000, true));
-        DBGridEhJCZLZD->setItem(r, 6, examCatalogueCell(row.BWMC00, true));
+        DBGridEhJCZLZD->setItem(r, 0, CatalogueTick(row.ticked));
+        DBGridEhJCZLZD->setItem(r, 1, CatalogueTick(row.urgent));
+        DBGridEhJCZLZD->setItem(r, 2, CatalogueCell(row.ZLXMJC));
+        DBGridEhJCZLZD->setItem(r, 3, CatalogueCell(QString()));
+        DBGridEhJCZLZD->setItem(r, 5, CatalogueCell(row.SL0000, true));
+        DBGridEhJCZLZD->setItem(r, 6, CatalogueCell(row.BWMC00, true));
         // The executing department: the item's own, or one of the departments chosen here.
         auto* dept = new QComboBox(DBGridEhJCZLZD);
         dept->addItem(QString(), QString());

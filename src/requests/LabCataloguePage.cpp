@@ -1,4 +1,5 @@
 #include "requests/LabCataloguePage.h"
+#include "requests/CatalogueCells.h"
 
 #include "common/DbErrorText.h"
 #include "common/EncounterState.h"
@@ -17,26 +18,6 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-
-namespace {
-
-QTableWidgetItem* catalogueCell(const QString& text, bool editable = false)
-{
-    auto* item = new QTableWidgetItem(text);
-    item->setFlags(editable ? Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable
-                            : Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-    return item;
-}
-
-QTableWidgetItem* catalogueTick(bool on)
-{
-    auto* item = new QTableWidgetItem;
-    item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    item->setCheckState(on ? Qt::Checked : Qt::Unchecked);
-    return item;
-}
-
-}  // namespace
 
 TLabCataloguePage::TLabCataloguePage(QWidget* parent) : QWidget(parent)
 {
@@ -215,12 +196,12 @@ void TLabCataloguePage::fillItems()
     const bool fixed = WsParams.YS_JYDGZXKS != 'N' && WsParams.YS_JYXMLRFS_HB != u"1";
     for (int r = 0; r < int(m_rows.size()); ++r) {
         const TLabCatalogueRow& row = m_rows[size_t(r)];
-        DBGridEhJyzxxm_LN->setItem(r, 0, catalogueTick(row.ticked));
-        DBGridEhJyzxxm_LN->setItem(r, 1, catalogueTick(row.urgent));
-        DBGridEhJyzxxm_LN->setItem(r, 2, catalogueCell(row.ZLXMJC));
-        DBGridEhJyzxxm_LN->setItem(r, 3, catalogueCell(QString::number(row.SFJE00, 'f', 2)));
-        DBGridEhJyzxxm_LN->setItem(r, 4, catalogueCell(fixed ? QStringLiteral("检验科") : row.ZXKSMC));
-        DBGridEhJyzxxm_LN->setItem(r, 5, catalogueCell(row.SL0000, true));
+        DBGridEhJyzxxm_LN->setItem(r, 0, CatalogueTick(row.ticked));
+        DBGridEhJyzxxm_LN->setItem(r, 1, CatalogueTick(row.urgent));
+        DBGridEhJyzxxm_LN->setItem(r, 2, CatalogueCell(row.ZLXMJC));
+        DBGridEhJyzxxm_LN->setItem(r, 3, CatalogueCell(QString::number(row.SFJE00, 'f', 2)));
+        DBGridEhJyzxxm_LN->setItem(r, 4, CatalogueCell(fixed ? QStringLiteral("检验科") : row.ZXKSMC));
+        DBGridEhJyzxxm_LN->setItem(r, 5, CatalogueCell(row.SL0000, true));
     }
 }
 
@@ -233,7 +214,7 @@ void TLabCataloguePage::fillRequests()
         const QStringList cells{l.JZBZ00 == u"Y" ? QStringLiteral("√") : QString(), l.YJDJH0, l.YJFZH0, l.ZLXMJC,
                                 QString::number(l.ZJE000, 'f', 2), RequestStateLabel(l.XMZT00), l.BMMC, l.KDYSXM};
         for (int c = 0; c < cells.size(); ++c)
-            DBGridEhJyxmLN->setItem(r, c, catalogueCell(cells[c]));
+            DBGridEhJyxmLN->setItem(r, c, CatalogueCell(cells[c]));
     }
 }
 
