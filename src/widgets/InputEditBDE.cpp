@@ -8,6 +8,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QBoxLayout>
+#include <QDebug>
 #include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -831,8 +832,10 @@ void TfrmdisplayinputBDE::runHintQuery()
             }
             rows << items;
         }
-    } catch (const DbError&) {
-        // The list stays as it was.
+    } catch (const DbError& e) {
+        // The list stays as it was; the log says why, else an empty list reads as
+        // "no such drug" with nothing left to tell a failed lookup from a true miss.
+        qWarning().noquote() << "hint list lookup failed:" << e.sqlState() << e.text();
         return;
     }
     m_model->removeRows(0, m_model->rowCount());

@@ -99,7 +99,7 @@ protected:
         TfrmdisplayinputBDE* hint = lookup->hintWindow();
         QTest::keyClicks(hint->EditInput, letters.mid(1));
         QCoreApplication::processEvents();
-        ASSERT_GT(hint->rowCount(), 0);
+        ASSERT_GT(hint->rowCount(), 0) << "no rows for " << s(hint->EditInput->text());
         QTest::keyClick(hint->EditInput, Qt::Key_Return);
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
@@ -145,17 +145,20 @@ TEST_F(InjectionCardWindowTest, TheCountsChangedOnTheCardAreSavedWithThePrescrip
     });
     western->actZSZExecute();
 
-    click(C::TBtnAdd);
-    pick(0, 1, QStringLiteral("amx"), western->IptEdtXyyp);
-    typeCell(0, 3, QStringLiteral("0.5"));
-    pick(0, 5, QStringLiteral("kf"), western->IptEdtXyyf);
-    pick(0, 6, QStringLiteral("mrsc"), western->IptEdtXypc);
-    typeCell(0, 7, QStringLiteral("5"));
+    // A step that fails ends the test: the steps after it would work on a line never written.
+    ASSERT_NO_FATAL_FAILURE(click(C::TBtnAdd));
+    ASSERT_NO_FATAL_FAILURE(pick(0, 1, QStringLiteral("amx"), western->IptEdtXyyp));
+    ASSERT_NO_FATAL_FAILURE(typeCell(0, 3, QStringLiteral("0.5")));
+    ASSERT_NO_FATAL_FAILURE(pick(0, 5, QStringLiteral("kf"), western->IptEdtXyyf));
+    ASSERT_NO_FATAL_FAILURE(pick(0, 6, QStringLiteral("mrsc"), western->IptEdtXypc));
+    ASSERT_NO_FATAL_FAILURE(typeCell(0, 7, QStringLiteral("5")));
     ASSERT_EQ(western->Lines().text(0, QStringLiteral("ZXCS00")).trimmed(), "15");
 
     dialogs.expect("TfrmZSZ", [this](QWidget* d) {
         auto* card = qobject_cast<TfrmZSZ*>(d);
         EXPECT_EQ(card->gridZSZ->rowCount(), 1);
+        if (card->gridZSZ->rowCount() != 1)
+            return int(QDialog::Rejected);  // no row to read or change
         QStringList row;
         for (int c = 0; c < 6; ++c)
             row << card->gridZSZ->item(0, c)->text();
@@ -188,6 +191,8 @@ TEST_F(InjectionCardWindowTest, TheCountsChangedOnTheCardAreSavedWithThePrescrip
     dialogs.expect("TfrmZSZ", [this](QWidget* d) {
         auto* card = qobject_cast<TfrmZSZ*>(d);
         EXPECT_EQ(card->gridZSZ->rowCount(), 1);
+        if (card->gridZSZ->rowCount() != 1)
+            return int(QDialog::Rejected);
         QTest::mouseClick(card->btnEdit, Qt::LeftButton);
         boxes.expectOne(IMessageBoxes::Warning, "处方处于非编辑状态，不能修改！");
         return int(QDialog::Rejected);
