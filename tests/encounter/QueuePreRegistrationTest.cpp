@@ -223,8 +223,10 @@ TEST_F(QueuePreRegistrationTest, AnotherRegistrationIsOfferedOrThePatientIsRegis
             EXPECT_EQ(rowsOf(7100001), (QStringList{QStringLiteral("81001/-99999"), QStringLiteral("81002/1")}));
             EXPECT_EQ(entryState(QStringLiteral("81001")), "1") << "taken from the queue; the end closes it";
         } else {
-            ASSERT_EQ(asked.size(), 2u);
+            // The registration window's rules then warn of the other registration today.
+            ASSERT_EQ(asked.size(), 3u);
             EXPECT_EQ(asked[1].text, QStringLiteral("是否重新挂号?"));
+            EXPECT_EQ(asked[2].text, QStringLiteral("该病人今天已在本科室挂号，请勿重复挂号！"));
             const QString fresh = visit().CurGhxx.GHH000.trimmed();
             EXPECT_FALSE(fresh.isEmpty());
             EXPECT_NE(fresh, QStringLiteral("81001"));
