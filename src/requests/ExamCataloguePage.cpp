@@ -75,16 +75,7 @@ void TExamCataloguePage::Attach(IEncounterFrame* frame)
 
 TRequestVisit TExamCataloguePage::CurrentVisit() const
 {
-    TRequestVisit v;
-    if (!m_frame)
-        return v;
-    const VisitContext& visit = m_frame->Visit();
-    v.GHID00 = visit.CurGhxx.GHID00;
-    v.GHH000 = visit.CurGhxx.GHH000;
-    v.BRID00 = visit.CurBrxx.BRID00;
-    v.doctorId = Login().CurEmpNo;
-    v.deptId = Login().CurDeptNo;
-    return v;
+    return m_frame ? RequestVisitOf(m_frame->Visit()) : TRequestVisit{};
 }
 
 std::vector<IVisitSavePart*> TExamCataloguePage::SaveParts()

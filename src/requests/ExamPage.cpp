@@ -140,25 +140,7 @@ void TExamPage::Attach(IEncounterFrame* frame)
 
 TRequestVisit TExamPage::CurrentVisit() const
 {
-    TRequestVisit v;
-    if (!m_frame)
-        return v;
-    const VisitContext& visit = m_frame->Visit();
-    v.GHID00 = visit.CurGhxx.GHID00;
-    v.GHH000 = visit.CurGhxx.GHH000;
-    v.GHLBMC = visit.CurGhxx.GHLBMC;
-    v.JZYS00 = visit.CurGhxx.JZYS00;
-    v.BRID00 = visit.CurBrxx.BRID00;
-    v.BRXM00 = visit.CurBrxx.BRXM00;
-    v.BRXB00 = visit.CurBrxx.BRXB00;
-    v.ybzxlb = visit.CurBrxx.ybzxlb;
-    v.doctorId = Login().CurEmpNo;
-    v.doctorName = Login().CurEmpName;
-    v.deptId = Login().CurDeptNo;
-    v.deptName = Login().CurDeptName;
-    v.homeDeptId = visit.State.EmpHomeDeptNo;
-    v.deptHospitalId = Login().DeptHospitalID;
-    return v;
+    return m_frame ? RequestVisitOf(m_frame->Visit()) : TRequestVisit{};
 }
 
 int TExamPage::EditFlag() const

@@ -97,18 +97,7 @@ void TLabCataloguePage::Attach(IEncounterFrame* frame)
 
 TRequestVisit TLabCataloguePage::CurrentVisit() const
 {
-    TRequestVisit v;
-    if (!m_frame)
-        return v;
-    const VisitContext& visit = m_frame->Visit();
-    v.GHID00 = visit.CurGhxx.GHID00;
-    v.GHH000 = visit.CurGhxx.GHH000;
-    v.GHLBMC = visit.CurGhxx.GHLBMC;
-    v.BRID00 = visit.CurBrxx.BRID00;
-    v.BRXM00 = visit.CurBrxx.BRXM00;
-    v.doctorId = Login().CurEmpNo;
-    v.deptId = Login().CurDeptNo;
-    return v;
+    return m_frame ? RequestVisitOf(m_frame->Visit()) : TRequestVisit{};
 }
 
 std::vector<IVisitSavePart*> TLabCataloguePage::SaveParts()

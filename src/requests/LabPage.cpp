@@ -214,31 +214,7 @@ void TLabPage::ApplySettings(const TEncounterPageSettings& settings)
 
 TRequestVisit TLabPage::CurrentVisit() const
 {
-    TRequestVisit v;
-    if (!m_frame)
-        return v;
-    const VisitContext& visit = m_frame->Visit();
-    v.GHID00 = visit.CurGhxx.GHID00;
-    v.GHH000 = visit.CurGhxx.GHH000;
-    v.GHLBMC = visit.CurGhxx.GHLBMC;
-    v.JZYS00 = visit.CurGhxx.JZYS00;
-    v.LBBH00 = visit.CurGhxx.LBBH00;
-    v.BRID00 = visit.CurBrxx.BRID00;
-    v.BRXM00 = visit.CurBrxx.BRXM00;
-    v.BRXB00 = visit.CurBrxx.BRXB00;
-    v.BRCSRQ = visit.CurBrxx.BRCSRQ;
-    v.FBBH00 = visit.CurBrxx.FBBH00;
-    v.ybzxlb = visit.CurBrxx.ybzxlb;
-    v.ICKH00 = visit.CurBrxx.ICKH00;
-    v.KMH000 = visit.CurBrxx.KMH000;
-    v.doctorId = Login().CurEmpNo;
-    v.doctorName = Login().CurEmpName;
-    v.deptId = Login().CurDeptNo;
-    v.deptName = Login().CurDeptName;
-    v.homeDeptId = visit.State.EmpHomeDeptNo;
-    v.hospitalShortName = Login().HospitalShortName;
-    v.deptHospitalId = Login().DeptHospitalID;
-    return v;
+    return m_frame ? RequestVisitOf(m_frame->Visit()) : TRequestVisit{};
 }
 
 int TLabPage::EditFlag() const

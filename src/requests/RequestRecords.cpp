@@ -1,6 +1,8 @@
 #include "requests/RequestRecords.h"
+#include "common/VisitContext.h"
 #include "core/DbSession.h"
 #include "core/MessageBoxes.h"
+#include "core/Session.h"
 #include "core/SqlRoutines.h"
 #include "core/UnitOfWork.h"
 
@@ -238,4 +240,32 @@ void ReturnRequestAsDoubtful(DbSession& db, const QString& YJDJH0)
     else
         db.exec(QStringLiteral("DELETE FROM  YJ_YWJJ00 WHERE YJDJH0=?"), {no});
     work.commit();
+}
+
+TRequestVisit RequestVisitOf(const VisitContext& visit)
+{
+    TRequestVisit v;
+    v.GHID00 = visit.CurGhxx.GHID00;
+    v.GHH000 = visit.CurGhxx.GHH000;
+    v.GHLBMC = visit.CurGhxx.GHLBMC;
+    v.JZYS00 = visit.CurGhxx.JZYS00;
+    v.LBBH00 = visit.CurGhxx.LBBH00;
+    v.HZLBMC = visit.CurGhxx.HZLBMC;
+    v.BRID00 = visit.CurBrxx.BRID00;
+    v.BRXM00 = visit.CurBrxx.BRXM00;
+    v.BRXB00 = visit.CurBrxx.BRXB00;
+    v.BRCSRQ = visit.CurBrxx.BRCSRQ;
+    v.BRNL00 = visit.CurBrxx.BRNL00;
+    v.FBBH00 = visit.CurBrxx.FBBH00;
+    v.ybzxlb = visit.CurBrxx.ybzxlb;
+    v.ICKH00 = visit.CurBrxx.ICKH00;
+    v.KMH000 = visit.CurBrxx.KMH000;
+    v.doctorId = Login().CurEmpNo;
+    v.doctorName = Login().CurEmpName;
+    v.deptId = Login().CurDeptNo;
+    v.deptName = Login().CurDeptName;
+    v.homeDeptId = visit.State.EmpHomeDeptNo;
+    v.hospitalShortName = Login().HospitalShortName;
+    v.deptHospitalId = Login().DeptHospitalID;
+    return v;
 }

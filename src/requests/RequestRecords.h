@@ -41,6 +41,12 @@ struct TRequestVisit {
     bool isOpen() const { return !GHH000.trimmed().isEmpty(); }
 };
 
+class VisitContext;
+
+// The open visit as every request page writes it: its registration, patient and the
+// logged-in doctor and department.
+TRequestVisit RequestVisitOf(const VisitContext& visit);
+
 // ---- states ------------------------------------------------------------------------------
 
 // Request states XMZT00.
