@@ -399,7 +399,8 @@ CREATE TABLE YS_CRBFK0 (
 );
 CREATE INDEX YS_CRBFK0_DJID00 ON YS_CRBFK0 (DJID00, CRBBS0);
 
--- VW_YS_MZCRDJ_ALL: the report-card state of every visit, one row per stored card of the
+-- VW_YS_MZCRDJ0: the report-card state of every visit (VW_YS_MZCRDJ_ALL, db/schema/
+-- ys_crblist.sql, adds the list columns to it), one row per stored card of the
 -- visit MZID00 (SFDJ00 "已登记", the card's own data) and, for a visit without a card, one
 -- row per diagnosis of the visit (one row when it has none) with the patient's data from
 -- the patient master (SFDJ00 "未登记", SFQR00 "N", no DJID00 or KPBH00). SFCRB0 is the
@@ -409,7 +410,7 @@ CREATE INDEX YS_CRBFK0_DJID00 ON YS_CRBFK0 (DJID00, CRBBS0);
 -- TKRQ01 the report date again (the card window's date picker reads it; today for a
 -- visit without a card). The visit's
 -- registration GHH000, JZKS00, JZYS00, JZYSXM, JZRQ00, JZSJ00 come with both kinds.
-CREATE VIEW VW_YS_MZCRDJ_ALL AS
+CREATE VIEW VW_YS_MZCRDJ0 AS
 SELECT c.MZID00, c.DJID00, '已登记'::varchar(6) AS SFDJ00, COALESCE(c.SFQR00, 'N')::char(1) AS SFQR00,
        COALESCE(i.SFCRB0, '1')::char(1) AS SFCRB0, c.ZDXXID, c.BRID00,
        c.HZXM00 AS BRXM00, c.HEJZXM, k.BMMC00 AS DQKSMC, c.SFZH00 AS BRZJBH, c.BRXB00, c.BRCSRQ, c.BRSZNL,

@@ -3,6 +3,7 @@
 #include "core_ui/WindowRegistry.h"
 #include "core_ui/WindowServices.h"
 #include "public_health/TfrmCR_CRBDJ0.h"
+#include "public_health/TfrmCR_CRBRXX.h"
 
 void RegisterPublicHealthWindows()
 {
@@ -11,6 +12,12 @@ void RegisterPublicHealthWindows()
     });
     RegisterWindowClass(QStringLiteral("TfrmCR_CRBDJ0_NEW"), [](QWidget* parent) -> QWidget* {
         return new TfrmCR_CRBDJ0_NEW({}, parent);
+    });
+    RegisterWindowClass(QStringLiteral("TfrmCR_CRBRXX"), [](QWidget* parent) -> QWidget* {
+        return new TfrmCR_CRBRXX(parent);
+    });
+    RegisterWindowClass(QStringLiteral("TfrmCR_QYCRBRXX"), [](QWidget* parent) -> QWidget* {
+        return new TfrmCR_QYCRBRXX(parent);
     });
     // The openers hand the card its opening values: the window is made with them.
     SetReportCardShower([](const QString& className, const TReportCardOpening& opening, QWidget* parent) {
