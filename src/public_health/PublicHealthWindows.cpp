@@ -4,6 +4,7 @@
 #include "core_ui/WindowServices.h"
 #include "public_health/TfrmCR_CRBDJ0.h"
 #include "public_health/TfrmCR_CRBRXX.h"
+#include "public_health/TfrmYS_CRBWH.h"
 
 void RegisterPublicHealthWindows()
 {
@@ -18,6 +19,9 @@ void RegisterPublicHealthWindows()
     });
     RegisterWindowClass(QStringLiteral("TfrmCR_QYCRBRXX"), [](QWidget* parent) -> QWidget* {
         return new TfrmCR_QYCRBRXX(parent);
+    });
+    RegisterWindowClass(QStringLiteral("TfrmYS_CRBWH"), [](QWidget* parent) -> QWidget* {
+        return new TfrmYS_CRBWH(parent);
     });
     // The openers hand the card its opening values: the window is made with them.
     SetReportCardShower([](const QString& className, const TReportCardOpening& opening, QWidget* parent) {
