@@ -8,6 +8,7 @@
 #include "public_health/TfrmCR_CRBDJ0.h"
 #include "public_health/TfrmCR_CRBRXX.h"
 #include "public_health/TfrmYS_CRBWH.h"
+#include "public_health/TfrmYS_Wstjk.h"
 
 void RegisterPublicHealthWindows()
 {
@@ -31,6 +32,9 @@ void RegisterPublicHealthWindows()
     });
     RegisterWindowClass(QStringLiteral("TFrmYS_XXGJBHZ"), [](QWidget* parent) -> QWidget* {
         return new TFrmYS_XXGJBHZ(parent);
+    });
+    RegisterWindowClass(QStringLiteral("TfrmYS_Wstjk"), [](QWidget* parent) -> QWidget* {
+        return new TfrmYS_Wstjk(parent);
     });
     // The openers hand the card its opening values: the window is made with them.
     SetReportCardShower([](const QString& className, const TReportCardOpening& opening, QWidget* parent) {
