@@ -163,8 +163,6 @@ TfrmCR_CRBRXX::TfrmCR_CRBRXX(bool hospital, QWidget* parent) : TfrmOperateModel(
     btnFilter = crbTool(bar, "btnFilter", QStringLiteral("过滤(&F)"));
     Tbtnoutput = crbTool(bar, "Tbtnoutput", QStringLiteral("导出(&O)"));
     btn1 = crbTool(bar, "btn1", QStringLiteral("汇总"));
-    if (hospital)
-        BtnSelect = crbTool(bar, "BtnSelect", QStringLiteral("选项(&C)"));
     BtnRefresh = crbTool(bar, "BtnRefresh", QStringLiteral("返回(&R)"));
     BtnExit = crbTool(bar, "BtnExit", QStringLiteral("退出(&X)"));
     BtnHelp = crbTool(bar, "BtnHelp", QStringLiteral("帮助(&H)"));

@@ -47,7 +47,6 @@ public:
     QToolButton* btnFilter = nullptr;
     QToolButton* Tbtnoutput = nullptr;
     QToolButton* btn1 = nullptr;
-    QToolButton* BtnSelect = nullptr;
     QToolButton* BtnRefresh = nullptr;
     QToolButton* BtnExit = nullptr;
     QToolButton* BtnHelp = nullptr;
