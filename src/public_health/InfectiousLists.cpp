@@ -1,7 +1,6 @@
 #include "public_health/InfectiousLists.h"
 
 #include "common/WsParams.h"
-#include "core/DbSession.h"
 
 namespace {
 
@@ -128,9 +127,4 @@ TListStatement InfectiousSummaryStatement(const TInfectiousFilter& f)
             order + QStringLiteral(",JBMC00 ");
     s.values = c.values + c.values;
     return s;
-}
-
-void WriteCorrectedDiagnosis(DbSession& db, const QString& oldGhh, const QString& icd, const QString& name)
-{
-    db.exec(QStringLiteral("UPDATE SF_BRXXB0 SET XZZDID=?,XZZDMC=? WHERE GHH000=?"), {icd, name, oldGhh});
 }

@@ -50,8 +50,3 @@ TListStatement InfectiousListConditions(const TInfectiousFilter& f);
 TListStatement InfectiousListStatement(const TInfectiousFilter& f);
 // The count per disease and one total row "合计" last.
 TListStatement InfectiousSummaryStatement(const TInfectiousFilter& f);
-
-// The corrected diagnosis of a visit's registration row (hospital list), by the row's
-// registration number as it was read. Runs on the session's open work; the caller commits.
-class DbSession;
-void WriteCorrectedDiagnosis(DbSession& db, const QString& oldGhh, const QString& icd, const QString& name);
