@@ -86,6 +86,20 @@ TfrmYs_gh::TfrmYs_gh(QWidget* parent) : QDialog(parent)
     grid->addWidget(ChkBoxLnyd, 1, 2);
     layout->addLayout(grid);
 
+    auto* physiology = new QHBoxLayout;
+    physiology->addWidget(new QLabel(QStringLiteral("病 生 理："), this));
+    CheckBox1 = new QCheckBox(QStringLiteral("孕妇"), this);
+    CheckBox2 = new QCheckBox(QStringLiteral("哺乳期"), this);
+    CheckBox3 = new QCheckBox(QStringLiteral("肝功不全"), this);
+    CheckBox4 = new QCheckBox(QStringLiteral("肾功不全"), this);
+    int n = 1;
+    for (QCheckBox* box : {CheckBox1, CheckBox2, CheckBox3, CheckBox4}) {
+        box->setObjectName(QStringLiteral("CheckBox%1").arg(n++));
+        physiology->addWidget(box);
+    }
+    physiology->addStretch(1);
+    layout->addLayout(physiology);
+
     auto* record = new QHBoxLayout;
     record->addWidget(new QLabel(QStringLiteral("发病日期："), this));
     edtFBRQ00 = new QDateEdit(this);
@@ -223,9 +237,57 @@ void TfrmYs_gh::FormShow()
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e);
     }
+    LoadPhysiologyBoxes();
     m_shown = true;
     CmbGHLBChange();
     BtnConfirm->setFocus();
+}
+
+void TfrmYs_gh::LoadPhysiologyBoxes()
+{
+    t_TSBSL states;
+    try {
+        const DbId patient = m_visit->CurBrxx.BRID00;
+        const DbId last = DbId::fromDb(frmDB->DBHis.scalar(
+            QStringLiteral("select coalesce(max(GHID00),0) from YS_BRBQB0 where GHID00 in"
+                           " (select GHID00 from SF_BRXXB0 b where BRID00=?)"),
+            {patient.toDb()}));
+        LoadPhysiologicalStates(states, patient, last);
+    } catch (const DbError& e) {
+        ShowDBError(windowTitle(), e);
+    }
+    CheckBox1->setChecked(false);
+    CheckBox2->setChecked(false);
+    CheckBox3->setChecked(states.LiverImpaired);
+    CheckBox4->setChecked(states.KidneyImpaired);
+}
+
+void TfrmYs_gh::MarkOrganImpairmentFromDiagnoses()
+{
+    DbSession& db = frmDB->DBHis;
+    auto listed = [&db](const QString& list) {
+        QStringList names;
+        auto q = db.exec(QStringLiteral("select MC0000 from BM_TYZD00 where ZDMC00=? and coalesce(YXBZ00,'1')='1'"
+                                        " and MC0000 is not null"),
+                         {list});
+        while (q.next())
+            names << q.text(0).trimmed();
+        return names;
+    };
+    const QStringList liver = listed(QStringLiteral("肝功对应的诊断"));
+    const QStringList kidney = listed(QStringLiteral("肾功对应的诊断"));
+    if (liver.isEmpty() && kidney.isEmpty())
+        return;
+    for (TCachedRowsModel* list : {&m_lists->Western(), &m_lists->Tcm()})
+        for (int r = 0; r < list->rowCount(); ++r) {
+            const QString name = list->value(r, QStringLiteral("ZDMC00")).toString().trimmed();
+            if (name.isEmpty())
+                continue;
+            if (liver.contains(name))
+                CheckBox3->setChecked(true);
+            if (kidney.contains(name))
+                CheckBox4->setChecked(true);
+        }
 }
 
 // SP_YS_GHXZTS: whether the doctor may register this patient here. A warning lets the
@@ -345,6 +407,12 @@ void TfrmYs_gh::BtnConfirmClick()
     g.HZLBMC = ECmbYxjb->currentText();
     g.SFNLYD = ChkBoxLnyd->isChecked();
     g.SFZRZY = QStringLiteral("N");
+    // The boxes become the visit's physiology only when the registration is handed over: a
+    // cancelled window leaves the visit's flags as they were.
+    m_visit->CurTSBSL.Pregnant = CheckBox1->isChecked();
+    m_visit->CurTSBSL.Lactating = CheckBox2->isChecked();
+    m_visit->CurTSBSL.LiverImpaired = CheckBox3->isChecked();
+    m_visit->CurTSBSL.KidneyImpaired = CheckBox4->isChecked();
     if (g.GHLBMC != u"本院职工" && WsParams.MZYS_GHLBTSYZ == 'Y')
         WsParams.DefaultGhlbBh = g.GHLB00.toInt();
     accept();
@@ -405,6 +473,12 @@ bool TfrmYs_gh::writeDiagnoses(const QString& onset)
     } else if (verdict.startsWith(u'3')) {
         if (!ShowYesNo(message, QStringLiteral("询问")))
             return false;
+    }
+    try {
+        MarkOrganImpairmentFromDiagnoses();
+    } catch (const DbError& e) {
+        ShowDBError(windowTitle(), e);
+        return false;
     }
     try {
         UnitOfWork work(db);

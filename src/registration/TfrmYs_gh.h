@@ -54,6 +54,11 @@ public:
     QCheckBox* ChkCZ = nullptr;
     QCheckBox* ChkHz = nullptr;
     QCheckBox* ChkBoxLnyd = nullptr;
+    // 病 生 理：the patient's special physiology handed to the visit (CurTSBSL) at the confirm
+    QCheckBox* CheckBox1 = nullptr;  // 孕妇
+    QCheckBox* CheckBox2 = nullptr;  // 哺乳期
+    QCheckBox* CheckBox3 = nullptr;  // 肝功不全
+    QCheckBox* CheckBox4 = nullptr;  // 肾功不全
     QPushButton* BtnConfirm = nullptr;
     QPushButton* BtnCancel = nullptr;
     QDateEdit* edtFBRQ00 = nullptr;  // 发病日期
@@ -69,6 +74,12 @@ private:
     bool runAdmissionRule();
     bool checkDiagnoses(const QString& onset);
     bool writeDiagnoses(const QString& onset);
+    // The liver and kidney states of the patient's last visit with a record; pregnancy and
+    // lactation are asked anew at every registration.
+    void LoadPhysiologyBoxes();
+    // A diagnosis the hospital lists as implying impaired liver or kidney function
+    // (general dictionary '肝功对应的诊断', '肾功对应的诊断') ticks its box.
+    void MarkOrganImpairmentFromDiagnoses();
 
     VisitContext* m_visit = nullptr;
     std::unique_ptr<TDiagnosisLists> m_lists;

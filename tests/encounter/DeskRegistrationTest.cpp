@@ -15,6 +15,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -43,6 +44,32 @@ protected:
         commit(QStringLiteral("delete from YS_BRBQB0 where ZS0000 like '咳嗽%'"));
         commit(QStringLiteral("delete from BM_TYZD00 where ZDMC00='挂号类别限制诊断'"));
         commit(QStringLiteral("update BM_BRXXB0 set ZYZT00='0' where BRID00=7100001"));
+        commit(QStringLiteral("delete from BM_BRGMXX where BRID00=7100001"));
+        commit(QStringLiteral("delete from BM_TYZD00 where ZDMC00 in ('肝功对应的诊断','肾功对应的诊断')"));
+        commit(QStringLiteral("drop trigger if exists gh_test_physiology_locked on BM_BRGMXX"));
+        commit(QStringLiteral("drop function if exists gh_test_physiology_locked()"));
+    }
+    // An earlier visit of the patient (long ago, seen) with a record and the given class '4'
+    // states (code, name): visit 8100000 + n.
+    void earlierVisitWithStates(int n, const QList<std::pair<QString, QString>>& states)
+    {
+        registerToday(n, 7100001, 101, 1001, 1, QStringLiteral("1"), 5, QStringLiteral("20200101"));
+        commit(QStringLiteral("update SF_BRXXB0 set THBZ00='2' where GHID00=?"), {8100000 + n});
+        commit(QStringLiteral("delete from SF_HZBR00 where GHID00=?"), {8100000 + n});
+        commit(QStringLiteral("insert into YS_BRBQB0 (BRBQID, GHID00, ZS0000) values (nextval('SQ_YS_BRBQB0_BRBQID'), ?, ?)"),
+               {8100000 + n, QStringLiteral("咳嗽旧%1").arg(n)});
+        for (const auto& [code, name] : states)
+            commit(QStringLiteral("insert into BM_BRGMXX (ID0000, BRID00, GHID00, MZBZ00, JLFL00, DM0000, MC0000, SFYX00)"
+                                  " values (nextval('SQ_BM_BRGMXX_ID0000'), 7100001, ?, '0', '4', ?, ?, 'Y')"),
+                   {8100000 + n, code, name});
+    }
+    // The valid class '4' codes of a visit, in code order.
+    QString physiologyOf(qint64 ghid)
+    {
+        return journal.scalar(QStringLiteral("select string_agg(trim(DM0000), ',' order by DM0000) from BM_BRGMXX"
+                                             " where GHID00=? and JLFL00='4' and SFYX00='Y' and MZBZ00='0'"),
+                              {ghid})
+            .toString();
     }
     // A western diagnosis typed as free text into a row of the registration window's grid
     // (a letter opens the cell, Enter ends it), with its category.
@@ -402,4 +429,101 @@ TEST_F(DeskRegistrationTest, TheValidRegistrationPickerCopiesTheChosenRow)
     EXPECT_EQ(visit().CurGhxx.FeeTotal, Money::fromYuan(15)) << "a double click takes the row's fee";
 }
 
+// The physiology boxes: the liver and kidney states come from the patient's last visit with a
+// record (pregnancy and lactation are asked anew), a diagnosis listed as implying impaired
+// kidney function ticks its box at the confirm, and the boxes are stored with the
+// registration for its new visit.
+TEST_F(DeskRegistrationTest, ThePhysiologyOfTheRegistrationWindowIsStoredForTheNewVisit)
+{
+    WsParams.YS_SRZDYZD = QStringLiteral("Y");
+    earlierVisitWithStates(1, {{QStringLiteral("004"), QStringLiteral("肝功能严重不全")},
+                               {QStringLiteral("001"), QStringLiteral("孕妇")}});
+    commit(QStringLiteral("insert into BM_TYZD00 (ZDMC00, BH0000, MC0000, YXBZ00) values"
+                          " ('肾功对应的诊断', '1', 'ghnephritis', '1'), ('肝功对应的诊断', '1', 'ghhepatitis', '1')"));
+    TfrmYS_CFLR& w = openWindow({0, 1});
+    bool pregnancyShown = true, liverShown = false, kidneyShown = true;
+    fillRegistration([&](TfrmYs_gh* gh) {
+        pregnancyShown = gh->CheckBox1->isChecked();
+        liverShown = gh->CheckBox3->isChecked();
+        kidneyShown = gh->CheckBox4->isChecked();
+        QTest::mouseClick(gh->CheckBox2, Qt::LeftButton);  // 哺乳期
+        typeWestern(gh, 0, QStringLiteral("ghnephritis"), QStringLiteral("3"));
+    });
+    boxes.answer(IMessageBoxes::Yes);
+    w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+    boxes.take();
+
+    EXPECT_FALSE(pregnancyShown) << "pregnancy is asked anew at every registration";
+    EXPECT_TRUE(liverShown) << "the last visit's impaired liver";
+    EXPECT_FALSE(kidneyShown);
+    ASSERT_EQ(registrations(7100001), 2);
+    const qint64 real =
+        journal.scalar(QStringLiteral("select GHID00 from SF_BRXXB0 where BRID00=7100001 and GHID00<>8100001")).toLongLong();
+    ASSERT_EQ(real, visit().CurGhxx.GHID00.toDb().toLongLong());
+    EXPECT_EQ(physiologyOf(real), QStringLiteral("002,003,005"))
+        << "lactating ticked, liver kept, kidney from the diagnosis";
+    EXPECT_EQ(physiologyOf(8100001), QStringLiteral("001,004")) << "the earlier visit keeps its own";
+    EXPECT_FALSE(visit().CurTSBSL.Pregnant);
+    EXPECT_TRUE(visit().CurTSBSL.Lactating);
+    EXPECT_TRUE(visit().CurTSBSL.LiverImpaired);
+    EXPECT_TRUE(visit().CurTSBSL.KidneyImpaired);
+    EXPECT_FALSE(db.inTransaction());
+}
+
+// The physiology is part of the registration's one unit: when it cannot be stored, the
+// registration, its queue entry and the moved diagnoses are rolled back, and the refusal is
+// shown after the rollback.
+TEST_F(DeskRegistrationTest, APhysiologyThatCannotBeStoredKeepsNoRegistration)
+{
+    WsParams.YS_SRZDYZD = QStringLiteral("Y");
+    commit(QStringLiteral("create function gh_test_physiology_locked() returns trigger language plpgsql as $$ begin"
+                          " raise exception 'gh test: physiology locked'; end $$"));
+    commit(QStringLiteral("create trigger gh_test_physiology_locked before insert on BM_BRGMXX for each row"
+                          " execute function gh_test_physiology_locked()"));
+    TfrmYS_CFLR& w = openWindow({0, 1});
+    fillRegistration([&](TfrmYs_gh* gh) {
+        QTest::mouseClick(gh->CheckBox1, Qt::LeftButton);  // 孕妇
+        typeWestern(gh, 0, QStringLiteral("ghmain"), QStringLiteral("3"));
+    });
+    boxes.answer(IMessageBoxes::Yes);
+    w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+    const auto shown = boxes.take();
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown.back().kind, -1);
+    EXPECT_EQ(shown.back().caption, QStringLiteral("生成病生理数据错误"));
+    EXPECT_TRUE(shown.back().text.contains(QStringLiteral("gh test: physiology locked"))) << shown.back().text.toStdString();
+    EXPECT_EQ(registrations(7100001), 0);
+    EXPECT_EQ(queueEntries(7100001), 0);
+    EXPECT_EQ(journal.scalar(QStringLiteral("select count(*) from YS_BRZDXX a where ZDMC00='ghmain'"
+                                            " and exists (select 1 from SF_BRXXB0 r where r.GHID00=a.GHID00)"))
+                  .toInt(),
+              0)
+        << "the diagnoses stay under the reserved visit id";
+    EXPECT_EQ(journal.scalar(QStringLiteral("select count(*) from BM_BRGMXX where BRID00=7100001")).toInt(), 0);
+    EXPECT_FALSE(db.inTransaction());
+}
+
+// The routine's own refusals: a visit that is not the patient's and a flag that is not 0/1
+// write nothing; unticking revokes a state's rows (both of its codes).
+TEST_F(DeskRegistrationTest, ThePhysiologyRoutineRefusesAForeignVisitAndRevokesUnticked)
+{
+    earlierVisitWithStates(1, {{QStringLiteral("004"), QStringLiteral("肝功能严重不全")},
+                               {QStringLiteral("003"), QStringLiteral("肝功能不全")},
+                               {QStringLiteral("001"), QStringLiteral("孕妇")}});
+    auto call = [this](qint64 patient, qint64 visit, const QString& liver) {
+        return journal
+            .scalar(QStringLiteral("select PERRMSG from SP_YS_SAVEBSL(?, ?, '0', '1', '0', ?, '1', 1001)"),
+                    {patient, visit, liver})
+            .toString();
+    };
+    EXPECT_FALSE(call(7100002, 8100001, QStringLiteral("0")).isEmpty()) << "not that patient's visit";
+    EXPECT_FALSE(call(7100001, 8100001, QStringLiteral("x")).isEmpty()) << "not a flag";
+    EXPECT_EQ(physiologyOf(8100001), QStringLiteral("001,003,004")) << "a refusal writes nothing";
+    EXPECT_EQ(call(7100001, 8100001, QStringLiteral("0")), QString());
+    EXPECT_EQ(physiologyOf(8100001), QStringLiteral("001,005")) << "pregnancy kept, liver revoked, kidney added";
+    EXPECT_EQ(journal.scalar(QStringLiteral("select count(*) from BM_BRGMXX where GHID00=8100001 and DM0000='001'")).toInt(), 1)
+        << "a kept state is not doubled";
+}
+
 }  // namespace
+
