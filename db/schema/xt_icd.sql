@@ -147,6 +147,14 @@ SELECT rtrim(c.ICD900)::varchar(20) AS ICD900, rtrim(c.JBBMMC)::varchar(100) AS 
   LEFT JOIN XT_ICD900 i ON i.ICD900 = rtrim(c.ICD900)
  WHERE c.SFKSCY = 'N';
 
+-- VW_YS_JBZDZD_BM: the short list the registration window offers instead of the whole
+-- dictionary (F5 switches between them): the diseases some doctor or department of the
+-- hospital keeps in a common list, as every doctor's rows of the whole dictionary.
+CREATE VIEW VW_YS_JBZDZD_BM AS
+SELECT d.ICD900, d.JBMC00, d.PYSM00, d.WBSM00, d.SFCRB0, d.COLOUR, d.CRBMC0, d.CJR000, d.CJKS00, d.YXFW00
+  FROM VW_YS_JBZDZD d
+ WHERE EXISTS (SELECT 1 FROM XT_CYJBBM c WHERE rtrim(c.ICD900) = d.ICD900);
+
 -- ---- TCM dictionaries ----------------------------------------------------------------
 -- BM_ZYJB00 TCM diseases, BM_ZYZH00 syndromes, BM_ZYZF00 treatment methods: the code
 -- (typed, unique), the name, its initials, SYBZ00 "1" valid, LBBZ00 "1" a heading rather

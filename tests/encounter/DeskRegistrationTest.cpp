@@ -10,6 +10,9 @@
 #include "widgets/CachedRowsModel.h"
 #include "support/UserTyping.h"
 #include "widgets/DictGrid.h"
+#include "widgets/InputEditBDE.h"
+#include <QAction>
+#include <QMenu>
 
 #include <QApplication>
 #include <QDateEdit>
@@ -48,6 +51,29 @@ protected:
         commit(QStringLiteral("delete from BM_TYZD00 where ZDMC00 in ('肝功对应的诊断','肾功对应的诊断')"));
         commit(QStringLiteral("drop trigger if exists gh_test_physiology_locked on BM_BRGMXX"));
         commit(QStringLiteral("drop function if exists gh_test_physiology_locked()"));
+        commit(QStringLiteral("delete from XT_XTCS00 where NAME00 like 'YS_G%' or NAME00 like 'YS_ZYJBZD%'"));
+        commit(QStringLiteral("delete from XT_YBTSBZ where BRID00=7100001"));
+        commit(QStringLiteral("delete from BM_TSBZB0 where YBZXLB='gh'"));
+        commit(QStringLiteral("update BM_BRXXB0 set YBZXLB=NULL, BRDYFW=NULL where BRID00=7100001"));
+        commit(QStringLiteral("delete from YS_BRZDXX where ZDMC00 like 'gh%'"));
+        commit(QStringLiteral("delete from XT_CYJBBM where ICD900 like 'GH%'"));
+        commit(QStringLiteral("delete from XT_ICD900 where ICD900 like 'GH%'"));
+    }
+    // A system parameter of program "8", committed, and the cache read again.
+    void parameter(const char* name, const QString& value)
+    {
+        commit(QStringLiteral("delete from XT_XTCS00 where NAME00=?"), {QString::fromLatin1(name)});
+        commit(QStringLiteral("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00) values (?, ?, '8')"),
+               {QString::fromLatin1(name), value});
+        loadParameters();
+    }
+    // A diagnosis of an earlier visit.
+    void diagnosisOf(qint64 ghid, const QString& name, const QString& kind, const QString& category)
+    {
+        commit(QStringLiteral("insert into YS_BRZDXX (ZDXXID, GHID00, GHH000, ZZDBZ0, ZDMC00, SFYZ00, SFXYZD, JZYS00)"
+                              " values (nextval('SQ_YS_BRZDXX_ZDXXID'), ?, (select GHH000 from SF_BRXXB0 where GHID00=?),"
+                              " ?, ?, '0', ?, 1001)"),
+               {ghid, ghid, category, name, kind});
     }
     // An earlier visit of the patient (long ago, seen) with a record and the given class '4'
     // states (code, name): visit 8100000 + n.
@@ -523,6 +549,179 @@ TEST_F(DeskRegistrationTest, ThePhysiologyRoutineRefusesAForeignVisitAndRevokesU
     EXPECT_EQ(physiologyOf(8100001), QStringLiteral("001,005")) << "pregnancy kept, liver revoked, kidney added";
     EXPECT_EQ(journal.scalar(QStringLiteral("select count(*) from BM_BRGMXX where GHID00=8100001 and DM0000='001'")).toInt(), 1)
         << "a kept state is not doubled";
+}
+
+
+// The registration window quotes the doctor's last visit and browses the patient's earlier
+// visits (上一诊/下一诊); what is shown when confirming becomes the new visit's rows, the
+// earlier visits keep theirs.
+TEST_F(DeskRegistrationTest, TheLastVisitIsQuotedAndEarlierVisitsAreBrowsed)
+{
+    WsParams.YS_SFXSSCZD = 'Y';
+    parameter("YS_ZYJBZDSFBXYZHZD", QStringLiteral("Y"));
+    // The browse position comes from the visit sequence: above the test's visit ids.
+    commit(QStringLiteral("select setval('SQ_SF_BRXXB0_GHID00', greatest(9000000, (select last_value from SQ_SF_BRXXB0_GHID00)))"));
+    earlierVisitWithStates(1, {});
+    earlierVisitWithStates(2, {});
+    commit(QStringLiteral("update YS_BRBQB0 set FBRQ00='20191231' where GHID00=8100001"));
+    diagnosisOf(8100001, QStringLiteral("ghold"), QStringLiteral("1"), QStringLiteral("3"));
+    diagnosisOf(8100001, QStringLiteral("ghtcmold"), QStringLiteral("0"), QStringLiteral("1"));
+    diagnosisOf(8100001, QStringLiteral("ghtcmsyn"), QStringLiteral("0"), QStringLiteral("2"));
+    diagnosisOf(8100002, QStringLiteral("ghnewer"), QStringLiteral("1"), QStringLiteral("3"));
+    TfrmYS_CFLR& w = openWindow({0, 1});
+    QStringList seen;
+    fillRegistration([&](TfrmYs_gh* gh) {
+        auto state = [&] {
+            const TCachedRowsModel& west = gh->Diagnoses().Western();
+            const TCachedRowsModel& tcm = gh->Diagnoses().Tcm();
+            QStringList t;
+            for (int r = 0; r < west.rowCount(); ++r)
+                t << west.value(r, QStringLiteral("ZDMC00")).toString().trimmed();
+            t << QStringLiteral("|");
+            for (int r = 0; r < tcm.rowCount(); ++r)
+                t << tcm.value(r, QStringLiteral("ZDMC00")).toString().trimmed() + u':' +
+                         tcm.value(r, QStringLiteral("ZZDBZ0")).toString().trimmed();
+            t << gh->REdtZs->text() << QString::number(gh->TBtnPrev->isEnabled()) << QString::number(gh->TBtnLast->isEnabled());
+            seen << t.join(u' ');
+        };
+        state();
+        QTest::mouseClick(gh->TBtnPrev, Qt::LeftButton);
+        state();
+        QTest::mouseClick(gh->TBtnPrev, Qt::LeftButton);
+        state();
+        seen << gh->edtFBRQ00->date().toString(QStringLiteral("yyyyMMdd"));
+        QTest::mouseClick(gh->TBtnLast, Qt::LeftButton);
+        state();
+        QTest::mouseClick(gh->TBtnPrev, Qt::LeftButton);
+    });
+    boxes.answer(IMessageBoxes::Yes);
+    w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+    const auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 1u) << shown.back().text.toStdString();
+
+    ASSERT_EQ(seen.size(), 5);
+    EXPECT_EQ(seen[0], QStringLiteral("ghnewer | :1 :2  1 0")) << "the doctor's last visit quoted, TCM disease and syndrome rows";
+    EXPECT_EQ(seen[1], QStringLiteral("ghnewer | :1 :2 咳嗽旧2 1 0"));
+    EXPECT_EQ(seen[2], QStringLiteral("ghold | ghtcmold:1 ghtcmsyn:2 咳嗽旧1 0 1"));
+    EXPECT_EQ(seen[3], QStringLiteral("20191231"));
+    EXPECT_EQ(seen[4], QStringLiteral("ghnewer | :1 :2 咳嗽旧2 1 0"));
+    ASSERT_EQ(registrations(7100001), 3);
+    const qint64 real = visit().CurGhxx.GHID00.toDb().toLongLong();
+    auto rows = journal.exec(QStringLiteral("select GHID00, ZDMC00, JZYS00 from YS_BRZDXX where ZDMC00 like 'gh%'"
+                                            " order by GHID00, ZDMC00"));
+    QStringList stored;
+    while (rows.next())
+        stored << (rows.value(0).toLongLong() == real ? QStringLiteral("new") : rows.text(0).trimmed()) + u':' + rows.text(1);
+    EXPECT_EQ(stored.join(u' '),
+              QStringLiteral("8100001:ghold 8100001:ghtcmold 8100001:ghtcmsyn 8100002:ghnewer new:ghold new:ghtcmold new:ghtcmsyn"))
+        << "the browsed visit is copied, the earlier ones keep theirs";
+    EXPECT_EQ(journal.scalar(QStringLiteral("select ZS0000 from YS_BRBQB0 where GHID00=?"), {real}).toString(),
+              QStringLiteral("咳嗽旧1"));
+    EXPECT_FALSE(db.inTransaction());
+}
+
+// Onset date required: the window opens without one and the confirm asks for it; the
+// region chosen is written to the patient; the patient's special diseases are told.
+TEST_F(DeskRegistrationTest, TheOnsetIsRequiredTheRegionWrittenAndTheSpecialDiseasesTold)
+{
+    parameter("YS_GHDJSSFBXTXFBRQ", QStringLiteral("Y"));
+    parameter("YS_GHJMBSFBSSJSFFKHSJK", QStringLiteral("Y"));
+    commit(QStringLiteral("update BM_BRXXB0 set YBZXLB='gh' where BRID00=7100001"));
+    commit(QStringLiteral("insert into BM_TSBZB0 (YBZXLB, BH0000, MC0000) values ('gh', 'T01', '糖尿病')"));
+    commit(QStringLiteral("insert into XT_YBTSBZ (BRID00, TSBZBH, CZRQ00) values (7100001, 'T01', '20260101')"));
+    TfrmYS_CFLR& w = openWindow({0, 1});
+    QString onsetShown;
+    bool regionShown = false, firstConfirmKeptOpen = false;
+    SetModalHandler([&](QWidget* dialog) {
+        auto* gh = qobject_cast<TfrmYs_gh*>(dialog);
+        EXPECT_NE(gh, nullptr);
+        if (!gh)
+            return int(QDialog::Rejected);
+        gh->show();
+        QCoreApplication::processEvents();
+        onsetShown = gh->edtFBRQ00->text();
+        regionShown = gh->Chk_DYFW_BS->isChecked() && !gh->Chk_DYFW_FBS->isChecked();
+        QTest::mouseClick(gh->BtnConfirm, Qt::LeftButton);
+        firstConfirmKeptOpen = gh->result() != QDialog::Accepted;
+        gh->edtFBRQ00->setDate(QDate::currentDate().addDays(-1));
+        QTest::mouseClick(gh->Chk_DYFW_FBS, Qt::LeftButton);
+        QTest::mouseClick(gh->BtnConfirm, Qt::LeftButton);
+        return gh->result();
+    });
+    boxes.answer(IMessageBoxes::Yes);
+    w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+    const auto shown = boxes.take();
+
+    EXPECT_EQ(onsetShown.trimmed(), QString()) << "no onset date until the doctor picks one";
+    EXPECT_TRUE(regionShown) << "a patient without a region counts as 本市";
+    EXPECT_TRUE(firstConfirmKeptOpen);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[1].kind, IMessageBoxes::Information);
+    EXPECT_EQ(shown[1].text, QStringLiteral("请选择发病日期!"));
+    EXPECT_EQ(shown[2].kind, IMessageBoxes::Plain);
+    EXPECT_EQ(shown[2].caption, QStringLiteral("已登记特殊病种信息"));
+    EXPECT_EQ(shown[2].text, QStringLiteral("该病人已登记特殊病种：糖尿病"));
+    EXPECT_EQ(registrations(7100001), 1);
+    EXPECT_EQ(journal.scalar(QStringLiteral("select BRDYFW from BM_BRXXB0 where BRID00=7100001")).toString(),
+              QStringLiteral("非本市"));
+    EXPECT_EQ(journal.scalar(QStringLiteral("select FBRQ00 from YS_BRBQB0 where GHID00=?"),
+                             {visit().CurGhxx.GHID00.toDb()})
+                  .toString(),
+              QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyyMMdd")));
+    EXPECT_FALSE(db.inTransaction());
+}
+
+// The popup menu of lookup sources and F5: the western and TCM lookups follow the chosen
+// source, the choice is kept for the workstation; the short list holds the diseases of the
+// common lists only.
+TEST_F(DeskRegistrationTest, TheLookupSourcesFollowTheMenuAndF5)
+{
+    commit(QStringLiteral("insert into XT_ICD900 (ICD900, JBMC00, PYSM00) values ('GH1', 'gh常用病', 'GHCYB'),"
+                          " ('GH2', 'gh少见病', 'GHSJB')"));
+    commit(QStringLiteral("insert into XT_CYJBBM (ID0000, KSBMBH, SFKSCY, ICD900, JBBMMC, PYSM00, WBSM00) values"
+                          " (99001, 101, 'Y', 'GH1', 'gh常用病', 'GHCYB', 'X')"));
+    WsParams.YS_XCYCYZD = '0';
+    TfrmYS_CFLR& w = openWindow({0, 1});
+    QStringList tables;
+    SetModalHandler([&](QWidget* dialog) {
+        auto* gh = qobject_cast<TfrmYs_gh*>(dialog);
+        if (!gh)
+            return int(QDialog::Rejected);
+        gh->show();
+        QApplication::setActiveWindow(gh);
+        QCoreApplication::processEvents();
+        auto note = [&] {
+            tables << gh->WesternLookupTable().toLower() + u'/' +
+                          gh->Grids->InpEdtZyjbzd->QueryOption().TableName.toLower() + u'/' + QString(QLatin1Char(WsParams.YS_XCYCYZD));
+        };
+        note();
+        gh->PMenu_ZDPopup();
+        gh->MitemGrcyzd->trigger();
+        note();
+        gh->PMenu_ZDPopup();
+        gh->MitemKscyzd->trigger();
+        note();
+        gh->PMenu_ZDPopup();
+        EXPECT_TRUE(gh->MitemKscyzd->isChecked());
+        EXPECT_FALSE(gh->MitemGrcyzd->isChecked());
+        gh->MitemKscyzd->trigger();
+        note();
+        QTest::keyClick(gh, Qt::Key_F5);
+        note();
+        QTest::keyClick(gh, Qt::Key_F5);
+        note();
+        QTest::mouseClick(gh->BtnCancel, Qt::LeftButton);
+        return gh->result();
+    });
+    boxes.answer(IMessageBoxes::Yes);
+    w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+    boxes.take();
+    EXPECT_EQ(tables.join(u' '), QStringLiteral("vw_ys_jbzdzd/vw_bm_zyjbzd/0 vw_ys_ysjbzd/vw_ys_cyzyzd/2 "
+                                               "vw_ys_ksjbzd/vw_ys_cyzyzd/1 vw_ys_jbzdzd/vw_bm_zyjbzd/0 "
+                                               "vw_ys_jbzdzd_bm/vw_bm_zyjbzd/0 vw_ys_jbzdzd/vw_bm_zyjbzd/0"));
+    EXPECT_EQ(journal.scalar(QStringLiteral("select string_agg(ICD900, ',') from VW_YS_JBZDZD_BM where ICD900 like 'GH%'"))
+                  .toString(),
+              QStringLiteral("GH1"));
 }
 
 }  // namespace
