@@ -1,4 +1,5 @@
 #include "registration/RegistrationWindows.h"
+#include "registration/TFrmYS_BYZJTS.h"
 #include "registration/TfrmYS_GHZK.h"
 #include "registration/TfrmYS_GH_Mul.h"
 #include "registration/TfrmYS_YXGH.h"
@@ -15,6 +16,7 @@
 void RegisterRegistrationWindows()
 {
     RegisterWindowClass(QStringLiteral("TfrmYs_gh"), [](QWidget* parent) { return new TfrmYs_gh(parent); });
+    RegisterWindowClass(QStringLiteral("TFrmYS_BYZJTS"), [](QWidget* parent) { return new TFrmYS_BYZJTS(parent); });
     RegisterWindowClass(QStringLiteral("TfrmYS_YXGH"), [](QWidget* parent) { return new TfrmYS_YXGH(parent); });
     RegisterWindowClass(QStringLiteral("TfrmYS_GH_Mul"), [](QWidget* parent) { return new TfrmYS_GH_Mul(parent); });
     RegisterWindowClass(QStringLiteral("TFrmCKSZ"), [](QWidget* parent) { return new TFrmCKSZ(parent); });

@@ -15,6 +15,10 @@
 #include "core/UnitOfWork.h"
 #include "record/DiagnosisGrids.h"
 #include "record/DiagnosisLists.h"
+#include "record/InfectiousPrompts.h"
+#include "common/ReportCardOpening.h"
+#include "core_ui/ModalDialogs.h"
+#include "registration/TFrmYS_BYZJTS.h"
 #include "widgets/CachedRowsModel.h"
 #include "widgets/DictGrid.h"
 #include "widgets/InputEditBDE.h"
@@ -527,6 +531,48 @@ void TfrmYs_gh::LoadPhysiologyBoxes()
     CheckBox4->setChecked(states.KidneyImpaired);
 }
 
+bool TfrmYs_gh::infectiousReported()
+{
+    auto lines = [](const TCachedRowsModel& list) {
+        QList<TDiagnosisLine> out;
+        for (int r = 0; r < list.rowCount(); ++r)
+            out << TDiagnosisLine{list.value(r, QStringLiteral("ICD900")).toString().trimmed(),
+                                  list.value(r, QStringLiteral("ZDMC00")).toString().trimmed()};
+        return out;
+    };
+    return CheckInfectiousReported(frmDB->DBHis, m_visit->CurBrxx.BRID00.value(), m_visit->State.ReservedGhid.value(),
+                                   lines(m_lists->Western()), lines(m_lists->Tcm()));
+}
+
+bool TfrmYs_gh::reportCardsComplete()
+{
+    const DbId patient = m_visit->CurBrxx.BRID00;
+    const DbId reserved = m_visit->State.ReservedGhid;
+    if (WsParams.YS_CRBDJSFQZSR != u"Y" || patient.isNone() || reserved.isNone())
+        return true;
+    try {
+        if (infectiousReported())
+            return true;
+        ShowReportCard(ReportCardFromRegistration(reserved, patient), this);
+        if (infectiousReported())
+            return true;
+    } catch (const DbError& e) {
+        ShowDBError(windowTitle(), e);
+        return false;
+    }
+    MessageBoxes().msgBox(QStringLiteral("输入的诊断为含有未报告的传染病信息，请先填写传染病报告信息后再保存！"),
+                          IMessageBoxes::Information, QStringLiteral("提示"));
+    return false;
+}
+
+void TfrmYs_gh::showPreparations()
+{
+    TFrmYS_BYZJTS notice(this);
+    const DbId visit = m_visit->State.ReservedGhid.isNone() ? m_visit->CurGhxx.GHID00 : m_visit->State.ReservedGhid;
+    if (notice.QueryPreparations(visit.toString()) > 0)
+        RunModal(&notice);
+}
+
 void TfrmYs_gh::MarkOrganImpairmentFromDiagnoses()
 {
     DbSession& db = frmDB->DBHis;
@@ -704,6 +750,7 @@ void TfrmYs_gh::BtnConfirmClick()
     showSpecialDiseaseInfo();
     if (g.GHLBMC != u"本院职工" && WsParams.MZYS_GHLBTSYZ == 'Y')
         WsParams.DefaultGhlbBh = g.GHLB00.toInt();
+    showPreparations();
     accept();
 }
 
@@ -774,6 +821,10 @@ bool TfrmYs_gh::writeDiagnoses(const QString& onset)
         ShowDBError(windowTitle(), e);
         return false;
     }
+    // No unit is open here: the report card window writes and commits its card for the
+    // reserved visit id itself.
+    if (!reportCardsComplete())
+        return false;
     try {
         UnitOfWork work(db);
         const QStringList ids = m_lists->SavePageLines(db, target);

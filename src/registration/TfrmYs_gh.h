@@ -111,6 +111,13 @@ private:
     void refreshBrowseButtons();
     void regionClicked(QCheckBox* box);
     void showSpecialDiseaseInfo();
+    // The report card before the diagnoses are written (YS_CRBDJSFQZSR "Y"): an infectious
+    // diagnosis without its card opens the card window for the reserved visit once; still
+    // without one the confirm stops. False after its message.
+    bool reportCardsComplete();
+    bool infectiousReported();
+    // The hospital's preparations that suit the new diagnoses, shown when there are any.
+    void showPreparations();
     bool onsetRequired() const;
     // A diagnosis the hospital lists as implying impaired liver or kidney function
     // (general dictionary '肝功对应的诊断', '肾功对应的诊断') ticks its box.

@@ -7,6 +7,8 @@
 #include "registration/TfrmYs_gh.h"
 #include "record/DiagnosisGrids.h"
 #include "record/DiagnosisLists.h"
+#include "common/ReportCardOpening.h"
+#include "registration/TFrmYS_BYZJTS.h"
 #include "widgets/CachedRowsModel.h"
 #include "support/UserTyping.h"
 #include "widgets/DictGrid.h"
@@ -58,6 +60,10 @@ protected:
         commit(QStringLiteral("delete from YS_BRZDXX where ZDMC00 like 'gh%'"));
         commit(QStringLiteral("delete from XT_CYJBBM where ICD900 like 'GH%'"));
         commit(QStringLiteral("delete from XT_ICD900 where ICD900 like 'GH%'"));
+        commit(QStringLiteral("delete from YS_CRBDJ0 where BRID00=7100001"));
+        commit(QStringLiteral("delete from BM_TYZD00 where ZDMC00='本院制剂对应诊断'"));
+        commit(QStringLiteral("delete from BM_YD0000 where YPBM00 like 'GHZJ%'"));
+        SetReportCardShower({});
     }
     // A system parameter of program "8", committed, and the cache read again.
     void parameter(const char* name, const QString& value)
@@ -722,6 +728,84 @@ TEST_F(DeskRegistrationTest, TheLookupSourcesFollowTheMenuAndF5)
     EXPECT_EQ(journal.scalar(QStringLiteral("select string_agg(ICD900, ',') from VW_YS_JBZDZD_BM where ICD900 like 'GH%'"))
                   .toString(),
               QStringLiteral("GH1"));
+}
+
+
+// The report card before the confirm writes (YS_CRBDJSFQZSR "Y"): an infectious diagnosis
+// without a card opens the card window for the reserved visit; without a card written the
+// confirm stops with nothing registered; with one the registration goes on and the card
+// moves to the real visit. Then the hospital's preparations that suit the diagnosis are
+// shown.
+TEST_F(DeskRegistrationTest, AnInfectiousDiagnosisNeedsItsCardAndThePreparationsAreShown)
+{
+    WsParams.YS_SRZDYZD = QStringLiteral("Y");
+    WsParams.YS_CRBDJSFQZSR = QStringLiteral("Y");
+    commit(QStringLiteral("insert into XT_ICD900 (ICD900, JBMC00, SFCRB0) values ('GH3', 'gh肺结核', '2')"));
+    commit(QStringLiteral("insert into BM_YD0000 (YPNM00, YPBM00, YPMC00, YPGG00) values (990001, 'GHZJ1', 'gh清肺合剂', '100ml')"));
+    commit(QStringLiteral("insert into BM_TYZD00 (ZDMC00, BH0000, MC0000, YXBZ00) values ('本院制剂对应诊断', 'GHZJ1', 'GH3', '1')"));
+    parameter("YS_TZDDYZJYYID", u'/' + Login().DeptHospitalID + QStringLiteral("/"));
+    for (const bool writesCard : {false, true}) {
+        SCOPED_TRACE(writesCard ? "the card is written" : "no card written");
+        QList<TReportCardOpening> cards;
+        SetReportCardShower([&, writesCard](const QString&, const TReportCardOpening& opening, QWidget*) {
+            cards << opening;
+            if (writesCard)
+                commit(QStringLiteral("insert into YS_CRBDJ0 (MZID00, BRID00, JBMC00, CZY000, CZRQ00) values"
+                                      " (?, ?, 'gh肺结核', 1001, to_char(localtimestamp,'YYYYMMDD'))"),
+                       {opening.CardVisitId.toDb(), opening.CardPatientId.toDb()});
+        });
+        TfrmYS_CFLR& w = openWindow({0, 1});
+        bool stayedOpen = false;
+        QStringList preparations;
+        SetModalHandler([&](QWidget* dialog) {
+            if (auto* notice = qobject_cast<TFrmYS_BYZJTS*>(dialog)) {
+                for (int r = 0; r < notice->DBGrid1->rowCount(); ++r)
+                    preparations << notice->DBGrid1->item(r, 0)->text() + u' ' + notice->DBGrid1->item(r, 1)->text();
+                return int(QDialog::Accepted);
+            }
+            auto* gh = qobject_cast<TfrmYs_gh*>(dialog);
+            EXPECT_NE(gh, nullptr);
+            if (!gh)
+                return int(QDialog::Rejected);
+            gh->show();
+            QApplication::setActiveWindow(gh);
+            QCoreApplication::processEvents();
+            typeWestern(gh, 0, QStringLiteral("ghtb"), QStringLiteral("3"));
+            gh->Diagnoses().Western().setValue(0, QStringLiteral("ICD900"), QStringLiteral("GH3"));  // as the lookup fills it
+            QTest::mouseClick(gh->BtnConfirm, Qt::LeftButton);
+            stayedOpen = gh->result() != QDialog::Accepted;
+            if (stayedOpen)
+                QTest::mouseClick(gh->BtnCancel, Qt::LeftButton);
+            return gh->result();
+        });
+        boxes.answer(IMessageBoxes::Yes);
+        w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+        const auto shown = boxes.take();
+
+        ASSERT_EQ(cards.size(), 1);
+        EXPECT_TRUE(cards[0].CardFromRegistration);
+        EXPECT_EQ(cards[0].CardPatientId.value(), 7100001);
+        EXPECT_FALSE(cards[0].CardVisitId.isNone());
+        if (!writesCard) {
+            EXPECT_TRUE(stayedOpen);
+            ASSERT_GE(shown.size(), 2u);
+            EXPECT_EQ(shown[1].kind, IMessageBoxes::Information);
+            EXPECT_EQ(shown[1].caption, QStringLiteral("提示"));
+            EXPECT_EQ(shown[1].text, QStringLiteral("输入的诊断为含有未报告的传染病信息，请先填写传染病报告信息后再保存！"));
+            EXPECT_EQ(registrations(7100001), 0);
+            EXPECT_EQ(diagnosesNamed(QStringLiteral("gh%")), 0);
+            EXPECT_TRUE(preparations.isEmpty());
+        } else {
+            EXPECT_FALSE(stayedOpen);
+            ASSERT_EQ(registrations(7100001), 1);
+            const qint64 real = visit().CurGhxx.GHID00.toDb().toLongLong();
+            EXPECT_EQ(journal.scalar(QStringLiteral("select MZID00 from YS_CRBDJ0 where BRID00=7100001")).toLongLong(), real)
+                << "the card follows the registration's visit";
+            EXPECT_EQ(preparations, QStringList{QStringLiteral("GHZJ1 gh清肺合剂")});
+        }
+        EXPECT_FALSE(db.inTransaction());
+        closeWindow();
+    }
 }
 
 }  // namespace
