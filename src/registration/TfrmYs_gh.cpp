@@ -258,13 +258,16 @@ void TfrmYs_gh::FormShow()
     ChangeGHZYZdQueryOption(western == u'2' ? u'0' : western == u'1' ? u'2' : u'1');
     if (WsParams.YS_GHLRZDSFXXQBZD == u"N")
         Grids->InpEdtXyzd->QueryOption().TableName = QStringLiteral("VW_YS_JBZDZD_BM");
-    if (!runAdmissionRule()) {
+    if (!m_walkIn && !runAdmissionRule()) {
         m_shown = true;
         return;
     }
     try {
         const QString rule = WsParams.YS_GHCFZCLFS.trimmed();
-        if (rule == u"1") {
+        if (m_walkIn) {
+            ChkCZ->setChecked(true);
+            ChkHz->setChecked(false);
+        } else if (rule == u"1") {
             const int count = db.scalar(QStringLiteral("select count(*) from sf_brxxb0 where brid00=? and thbz00<>'0'"
                                                        " and GHLB00<>-99999"),
                                         {patient.toDb()})
@@ -296,10 +299,12 @@ void TfrmYs_gh::FormShow()
             ShowWarning(QStringLiteral("没有有效的挂号类别！"));
             return;
         }
-        int index = CmbGHLB->findData(QString::number(WsParams.DefaultGhlbBh));
+        int index = CmbGHLB->findData(m_walkIn ? walkInDefaultCategory() : QString::number(WsParams.DefaultGhlbBh));
         if (index < 0)
             index = 0;
         CmbGHLB->setCurrentIndex(index);
+        if (m_walkIn && ghSysParam("YS_HZGHJBSFMRYX", "N") == u"Y" && ECmbYxjb->findData(QStringLiteral("2")) >= 0)
+            ECmbYxjb->setCurrentIndex(ECmbYxjb->findData(QStringLiteral("2")));
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e);
     }
@@ -313,9 +318,10 @@ void TfrmYs_gh::FormShow()
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e);
     }
-    if (onsetRequired())
+    if (!m_walkIn && onsetRequired())
         edtFBRQ00->setDate(ghNoOnset);
-    LoadPhysiologyBoxes();
+    if (!m_walkIn)
+        LoadPhysiologyBoxes();
     m_shown = true;
     CmbGHLBChange();
     BtnConfirm->setFocus();
@@ -644,7 +650,7 @@ void TfrmYs_gh::CmbGHLBChange()
     if (!m_visit || CmbGHLB->count() == 0 || CmbGHLB->currentIndex() < 0)
         return;
     const DbId schedule = m_visit->State.ChosenScheduleId;
-    const bool chosen = !schedule.isNone();
+    const bool chosen = !m_walkIn && !schedule.isNone();
     m_total = Money();
     m_cash = Money();
     m_feeOk = CalcRegFee(CmbGHLB->currentData().toString(), ChkHz->isChecked() ? QStringLiteral("1") : QStringLiteral("0"),
@@ -669,15 +675,15 @@ void TfrmYs_gh::BtnConfirmClick()
         ShowWarning(QStringLiteral("发病日期不能大于今天!"));
         return;
     }
-    if (noOnset && onsetRequired()) {
+    if (noOnset && !m_walkIn && onsetRequired()) {
         ShowMsgBox(QStringLiteral("请选择发病日期!"), IMessageBoxes::Information);
         return;
     }
-    if (!ChkCZ->isChecked() && !ChkHz->isChecked()) {
+    if (!m_walkIn && !ChkCZ->isChecked() && !ChkHz->isChecked()) {
         ShowWarning(QStringLiteral("请确认病人就诊类型:初诊、复诊!"));
         return;
     }
-    const bool regionRequired = ghSysParam("YS_GHJMBSFBSSJSFFKHSJK", "N") == u"Y";
+    const bool regionRequired = !m_walkIn && ghSysParam("YS_GHJMBSFBSSJSFFKHSJK", "N") == u"Y";
     if (regionRequired && !Chk_DYFW_BS->isChecked() && !Chk_DYFW_FBS->isChecked()) {
         ShowWarning(QStringLiteral("请选择病人所属的地域范围:本市、非本市!"));
         return;
@@ -688,7 +694,7 @@ void TfrmYs_gh::BtnConfirmClick()
     if (!m_feeOk)
         return;
     Money chargedTotal, chargedCash;
-    if (!CalcRegFeeCharged(CmbGHLB->currentData().toString(), ChkHz->isChecked() ? QStringLiteral("1") : QStringLiteral("0"),
+    if (!m_walkIn && !CalcRegFeeCharged(CmbGHLB->currentData().toString(), ChkHz->isChecked() ? QStringLiteral("1") : QStringLiteral("0"),
                            ChkBoxLnyd->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"), QStringLiteral("N"),
                            Login().CurDeptNo, m_visit->CurBrxx.BRID00, chargedTotal, chargedCash))
         return;
@@ -747,6 +753,11 @@ void TfrmYs_gh::BtnConfirmClick()
     m_visit->CurTSBSL.Lactating = CheckBox2->isChecked();
     m_visit->CurTSBSL.LiverImpaired = CheckBox3->isChecked();
     m_visit->CurTSBSL.KidneyImpaired = CheckBox4->isChecked();
+    if (m_walkIn) {
+        handOver();
+        accept();
+        return;
+    }
     showSpecialDiseaseInfo();
     if (g.GHLBMC != u"本院职工" && WsParams.MZYS_GHLBTSYZ == 'Y')
         WsParams.DefaultGhlbBh = g.GHLB00.toInt();
@@ -794,15 +805,17 @@ bool TfrmYs_gh::writeDiagnoses(const QString& onset)
             list->setValue(r, QStringLiteral("JZKS00"), target.deptId);
         }
     QString verdict;
-    try {
-        UnitOfWork trial(db);
-        m_lists->SavePageLines(db, target);
-        verdict = db.scalar(QStringLiteral("select SF_YS_GHZDXZ(?,?,?)"),
-                            {NumberOrNull(CmbGHLB->currentData().toString()), Login().CurEmpNo, target.GHID00.toDb()})
-                      .toString();
-    } catch (const DbError& e) {
-        showDiagnosisWriteError(windowTitle(), e);
-        return false;
+    if (!m_walkIn) {
+        try {
+            UnitOfWork trial(db);
+            m_lists->SavePageLines(db, target);
+            verdict = db.scalar(QStringLiteral("select SF_YS_GHZDXZ(?,?,?)"),
+                                {NumberOrNull(CmbGHLB->currentData().toString()), Login().CurEmpNo, target.GHID00.toDb()})
+                          .toString();
+        } catch (const DbError& e) {
+            showDiagnosisWriteError(windowTitle(), e);
+            return false;
+        }
     }
     const QString message = verdict.mid(1);
     if (verdict.startsWith(u'1')) {
@@ -816,7 +829,8 @@ bool TfrmYs_gh::writeDiagnoses(const QString& onset)
             return false;
     }
     try {
-        MarkOrganImpairmentFromDiagnoses();
+        if (!m_walkIn)
+            MarkOrganImpairmentFromDiagnoses();
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e);
         return false;
@@ -849,3 +863,10 @@ void TfrmYs_gh::BtnCancelClick()
         ClearCurGhxx(m_visit->CurGhxx);
     reject();
 }
+
+QString TfrmYs_gh::walkInDefaultCategory()
+{
+    return QString();
+}
+
+void TfrmYs_gh::handOver() {}

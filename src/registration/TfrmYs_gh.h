@@ -94,6 +94,16 @@ protected:
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
+protected:
+    // The queue's walk-in registration window (TfrmYs_Hzbrgh) is this window without the
+    // admission rule, the first-visit rule, the onset and region rules, the physiology,
+    // the category's diagnosis restriction, the charged fee, the special-disease text and
+    // the preparations; its fee is previewed without doctor and schedule.
+    bool m_walkIn = false;
+    // The walk-in window's default category and its hand-over of the confirmed registration.
+    virtual QString walkInDefaultCategory();
+    virtual void handOver();
+
 private:
     void visitKindClicked(QCheckBox* box);
     bool runAdmissionRule();
