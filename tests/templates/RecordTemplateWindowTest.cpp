@@ -1,0 +1,407 @@
+// The maintenance windows of the record templates, phrases, physical-exam items and the
+// special-character palette, driven as a doctor uses them against the test database;
+// what they write is then read by the record page's pickers.
+#include "core/Session.h"
+#include "support/DataModuleSuite.h"
+#include "support/ShownWindows.h"
+#include "support/TestLogin.h"
+#include "support/UserTyping.h"
+#include "common/WsParams.h"
+#include "templates/CategoryTree.h"
+#include "templates/PhraseWindows.h"
+#include "templates/RecordTemplateDialogs.h"
+#include "templates/SectionTemplateWindows.h"
+#include "templates/TemplateTree.h"
+#include "templates/TFrmYs_Tszfjwh.h"
+#include "widgets/RichTextToolbar.h"
+#include "widgets/RtfCodec.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+class RecordTemplateWindows : public DataModuleSuite {
+protected:
+    void SetUp() override
+    {
+        DataModuleSuite::SetUp();
+        ResetWsParams();
+        LogInDoctor();
+        Login().HospitalShortName = QStringLiteral("一院");
+        clear();
+    }
+    void TearDown() override
+    {
+        CheckNoOpenWork();
+        delete window.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        clear();
+        DataModuleSuite::TearDown();
+    }
+    void clear()
+    {
+        db.exec("rollback");
+        for (const char* t : {"YS_BQDXMB", "YS_BLDY00", "YS_BLDYNR", "XT_TJXM00", "XT_TSZF00"})
+            db.exec(QStringLiteral("delete from ") + QString::fromLatin1(t));
+        db.exec("commit");
+    }
+    void given(const QString& sql, const QVariantList& values = {})
+    {
+        db.exec(sql, values);
+        db.exec("commit");
+    }
+    QString cell(const QString& sql, const QVariantList& values = {})
+    {
+        const QVariant v = db.scalar(sql, values);
+        return v.isValid() && !v.isNull() ? v.toString().trimmed() : QString();
+    }
+    int count(const QString& sql, const QVariantList& values = {}) { return db.scalar(sql, values).toInt(); }
+
+    template <typename W>
+    W* open()
+    {
+        return showWindow<W>(window, 1000, 640);
+    }
+    // A click on a node of a tree, as the user selects it.
+    static void clickNode(QTreeWidget* tree, QTreeWidgetItem* node)
+    {
+        ASSERT_NE(node, nullptr);
+        tree->scrollToItem(node);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node).center());
+        ASSERT_EQ(tree->currentItem(), node);
+    }
+    static QTreeWidgetItem* nodeNamed(QTreeWidget* tree, const QString& name)
+    {
+        const auto found = tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? nullptr : found.first();
+    }
+    // Add a child of the selected node with a name typed and Enter in the name box.
+    void addNamed(TScopeTreeWindow* w, const QString& name, bool enterSaves = true)
+    {
+        clickEnabled(w->TBtnAdd);
+        ASSERT_EQ(w->CurrentState.toStdString(), "ADD");
+        ASSERT_TRUE(w->NameBox->hasFocus());
+        typeAsUser(w->NameBox, name);
+        if (enterSaves)
+            QTest::keyClick(w->NameBox, Qt::Key_Return);
+    }
+
+    // The texts of every box shown so far, in order.
+    std::vector<std::string> shownTexts()
+    {
+        std::vector<std::string> texts;
+        for (const auto& b : boxes.take())
+            texts.push_back(b.text.toStdString());
+        return texts;
+    }
+
+    QPointer<QWidget> window;
+};
+
+// ---- single-section templates --------------------------------------------------------------
+
+TEST_F(RecordTemplateWindows, ASectionTreeIsFramedOnceAndATemplateWrittenThereIsPickedOnTheRecordPage)
+{
+    for (int i = 0; i < 2; ++i) {
+        auto* w = open<TfrmYs_GrBldxmbwh>();
+        EXPECT_EQ(w->windowTitle().toStdString(), "个人病历单项模板维护");
+        ASSERT_EQ(w->Tree->topLevelItemCount(), 1);
+        QTreeWidgetItem* root = w->Tree->topLevelItem(0);
+        EXPECT_EQ(root->text(0).toStdString(), "张明单项模板");
+        ASSERT_EQ(root->childCount(), 5);
+        EXPECT_EQ(root->child(1)->text(0).toStdString(), "体格检查");
+        EXPECT_EQ(root->child(4)->text(0).toStdString(), "病情变化(复诊)");
+        EXPECT_EQ(w->CurrentState.toStdString(), "CANCEL");
+        EXPECT_TRUE(w->REdtMbnr->isReadOnly());
+        delete window.data();
+    }
+    EXPECT_EQ(count("select count(*) from YS_BQDXMB where SYDXBH=1001 and YXFW00='0'"), 6);
+    EXPECT_EQ(cell("select MBLB00 from YS_BQDXMB where SYDXBH=1001 and MBBH00='03'"), "3");
+
+    auto* w = open<TfrmYs_GrBldxmbwh>();
+    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("体格检查")));
+    addNamed(w, QStringLiteral("心肺听诊"));
+    // Enter in the name box goes on to the text; Save stores both.
+    ASSERT_TRUE(w->REdtMbnr->hasFocus());
+    EXPECT_FALSE(w->REdtMbnr->isReadOnly());
+    QTest::keyClick(w->RichBar->BoldButton, Qt::Key_Space);
+    typeAsUser(w->REdtMbnr, QStringLiteral("双肺呼吸音清"));
+    clickEnabled(w->TBtnSave);
+    boxes.expectOne(IMessageBoxes::Information, QStringLiteral("模板\"心肺听诊\"增加成功!"));
+    EXPECT_EQ(w->CurrentState.toStdString(), "SAVE");
+    ASSERT_NE(w->Tree->currentItem(), nullptr);
+    EXPECT_EQ(w->Tree->currentItem()->text(0).toStdString(), "心肺听诊");
+    EXPECT_EQ(cell("select MBLB00 from YS_BQDXMB where SYDXBH=1001 and YXFW00='0' and MBBH00='0101'"), "1");
+    const QByteArray stored =
+        db.scalar("select MBNR00 from YS_BQDXMB where SYDXBH=1001 and YXFW00='0' and MBBH00='0101'").toByteArray();
+    EXPECT_TRUE(LooksLikeRtf(stored));
+    EXPECT_EQ(RtfToPlainText(stored).trimmed().toStdString(), "双肺呼吸音清");
+
+    // The record page's section picker, on the examination field, shows and hands it over.
+    TfrmYs_Bldxmbyy picker;
+    picker.SetSection(1, QStringLiteral("引用体格检查模板"));
+    QTreeWidgetItem* picked = nodeNamed(picker.TrvwDxmb, QStringLiteral("心肺听诊"));
+    ASSERT_NE(picked, nullptr);
+    EXPECT_EQ(nodeNamed(picker.TrvwDxmb, QStringLiteral("处理")), nullptr);
+    picker.TrvwDxmb->setCurrentItem(picked);
+    picker.BtnConfirm->click();
+    ASSERT_TRUE(picker.SectionTemplateChosen());
+    EXPECT_EQ(RtfToPlainText(picker.ChosenSection()).trimmed().toStdString(), "双肺呼吸音清");
+    EXPECT_EQ(boxes.pending(), 0u);
+}
+
+TEST_F(RecordTemplateWindows, SectionNodesAreRenamedCancelledMovedAndDeletedOnlyInTheirOwnTree)
+{
+    // Another doctor's tree with the same codes stays as it is.
+    given("insert into YS_BQDXMB (MBBH00,SYDXBH,MBMC00,YXFW00,MBLB00) values ('0',1002,'李芳单项模板','0','0'),"
+          "('00',1002,'病史(初诊)','0','0'),('0001',1002,'李芳的模板','0','0')");
+    auto* w = open<TfrmYs_GrBldxmbwh>();
+    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("病史(初诊)")));
+    addNamed(w, QStringLiteral("发热"), false);
+    clickEnabled(w->TBtnSave);
+    boxes.take();
+    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("发热")));
+    addNamed(w, QStringLiteral("高热"), false);
+    clickEnabled(w->TBtnSave);
+    boxes.take();
+    EXPECT_EQ(count("select count(*) from YS_BQDXMB where SYDXBH=1001 and MBBH00 like '0001%'"), 2);
+
+    // A new node cancelled goes; a rename cancelled keeps the old name.
+    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("发热")));
+    clickEnabled(w->TBtnAdd);
+    EXPECT_EQ(nodeNamed(w->Tree, QStringLiteral("发热"))->childCount(), 2);
+    clickEnabled(w->TBtnCancel);
+    EXPECT_EQ(nodeNamed(w->Tree, QStringLiteral("发热"))->childCount(), 1);
+    EXPECT_EQ(w->CurrentState.toStdString(), "CANCEL");
+    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("高热")));
+    clickEnabled(w->TBtnEdit);
+    w->NameBox->selectAll();
+    typeAsUser(w->NameBox, QStringLiteral("超高热"));
+    clickEnabled(w->TBtnCancel);
+    EXPECT_NE(nodeNamed(w->Tree, QStringLiteral("高热")), nullptr);
+    EXPECT_EQ(cell("select MBMC00 from YS_BQDXMB where SYDXBH=1001 and MBBH00='000101'"), "高热");
+
+    // A rename saved.
+    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("高热")));
+    clickEnabled(w->TBtnEdit);
+    w->NameBox->selectAll();
+    typeAsUser(w->NameBox, QStringLiteral("超高热"));
+    clickEnabled(w->TBtnSave);
+    boxes.expectOne(IMessageBoxes::Information, QStringLiteral("模板\"超高热\"修改成功!"));
+    EXPECT_EQ(w->Tree->currentItem()->text(0).toStdString(), "超高热");
+
+    // Dropped on another node of the same section it moves with its place in the codes;
+    // dropped on itself nothing happens.
+    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("超高热")));
+    w->TreeDragDrop(w->Tree->currentItem(), w->Tree->currentItem());
+    EXPECT_EQ(boxes.pending(), 0u);
+    w->TreeDragDrop(nodeNamed(w->Tree, QStringLiteral("超高热")), nodeNamed(w->Tree, QStringLiteral("病史(初诊)")));
+    boxes.expectOne(IMessageBoxes::Information, QStringLiteral("模板\"超高热\"移动成功!"));
+    EXPECT_EQ(cell("select MBBH00 from YS_BQDXMB where SYDXBH=1001 and MBMC00='超高热'"), "0002");
+    EXPECT_EQ(nodeNamed(w->Tree, QStringLiteral("超高热"))->parent()->text(0).toStdString(), "病史(初诊)");
+
+    // The root cannot go; a node goes with its subtree, the other doctor's rows stay.
+    clickNode(w->Tree, w->Tree->topLevelItem(0));
+    clickEnabled(w->TBtnDelete);
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("选中模板顶级类别，不能删除"));
+    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("病史(初诊)")));
+    boxes.answer(IMessageBoxes::Yes);
+    clickEnabled(w->TBtnDelete);
+    EXPECT_EQ(shownTexts(), (std::vector<std::string>{"您确定要删除模板\"病史(初诊)\"以及子模板和相关的模板？",
+                                                      "模板\"病史(初诊)\"删除成功!"}));
+    EXPECT_EQ(count("select count(*) from YS_BQDXMB where SYDXBH=1001 and MBBH00 like '00%'"), 0);
+    EXPECT_EQ(count("select count(*) from YS_BQDXMB where SYDXBH=1002"), 3);
+    // The codes still follow the nodes: the next section shows its own name.
+    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("辅助检查")));
+    EXPECT_EQ(w->NodeCode(w->Tree->currentItem()).toStdString(), "02");
+}
+
+TEST_F(RecordTemplateWindows, SectionTreesStopAtSixLevelsAndTheDepartmentTreeIsTheDepartments)
+{
+    auto* w = open<TfrmYs_KsBldxmbwh>();
+    EXPECT_EQ(w->Tree->topLevelItem(0)->text(0).toStdString(), "内科单项模板");
+    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("处理")));
+    for (int level = 3; level <= 6; ++level) {
+        addNamed(w, QStringLiteral("第%1级").arg(level), false);
+        clickEnabled(w->TBtnSave);
+        boxes.take();
+    }
+    EXPECT_EQ(count("select count(*) from YS_BQDXMB where SYDXBH=101 and YXFW00='1'"), 10);
+    EXPECT_EQ(TreeLevel(w->Tree->currentItem()), 5);
+    clickEnabled(w->TBtnAdd);
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("模板深度最多为6级，不能增加！"));
+    EXPECT_EQ(w->CurrentState.toStdString(), "SAVE");
+    // Saving with an empty name is refused and the node stays until Cancel.
+    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("处理")));
+    clickEnabled(w->TBtnAdd);
+    clickEnabled(w->TBtnSave);
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("模板名称不能为空，不能保存"));
+    EXPECT_EQ(w->CurrentState.toStdString(), "ADD");
+    clickEnabled(w->TBtnCancel);
+}
+
+// ---- phrases --------------------------------------------------------------------------------
+
+TEST_F(RecordTemplateWindows, PhrasesAreKeptUnderTheirCategoryAndThePhraseDictionaryQuotesThem)
+{
+    auto* w = open<TfrmYs_GrBldywh>();
+    ASSERT_EQ(w->Tree->topLevelItemCount(), 1);
+    EXPECT_EQ(w->Tree->topLevelItem(0)->text(0).toStdString(), "张明");
+    EXPECT_EQ(cell("select DYMC00 from YS_BLDY00 where SYDXBH=1001 and DYBH00='0' and YXFW00='0'"), "张明");
+    w->Tree->setFocus();
+    addNamed(w, QStringLiteral("咳嗽"));
+    boxes.expectOne(IMessageBoxes::Information, QStringLiteral("短语类别\"咳嗽\"增加成功!"));
+    EXPECT_EQ(cell("select DYBH00 from YS_BLDY00 where SYDXBH=1001 and DYMC00='咳嗽'"), "001");
+
+    // Phrases: Add with the grid in focus, Enter for one more row, a blank row dropped.
+    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("咳嗽")));
+    w->DBGridEhDynr->setFocus();
+    clickEnabled(w->TBtnAdd);
+    EXPECT_TRUE(w->TextsMode);
+    EXPECT_TRUE(w->TBtnDelete->isEnabled());
+    auto typeRow = [&](const QString& text) {
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_NE(editor, nullptr);
+        typeAsUser(editor, text);
+    };
+    typeRow(QStringLiteral("干咳少痰"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    w->DBGridEhDynr->setFocus();
+    QTest::keyClick(w->DBGridEhDynr, Qt::Key_Return);
+    typeRow(QStringLiteral("it's dry"));
+    w->DBGridEhDynr->setFocus();
+    QTest::keyClick(w->DBGridEhDynr, Qt::Key_Return);
+    typeRow(QStringLiteral("   "));
+    clickEnabled(w->TBtnSave);
+    EXPECT_EQ(w->CurrentState.toStdString(), "SAVE");
+    EXPECT_EQ(count("select count(*) from YS_BLDYNR where rtrim(DYBH00)='001' and SYDXBH=1001"), 2);
+    EXPECT_EQ(w->DBGridEhDynr->rowCount(), 2);
+
+    // The record page's dictionary shows the category and its phrases; a double click on the
+    // category and on a phrase collect the text, confirmed with a line break.
+    TfrmYs_Dyzdyy picker;
+    QTreeWidgetItem* category = nodeNamed(picker.TrvwDyzd, QStringLiteral("咳嗽"));
+    ASSERT_NE(category, nullptr);
+    picker.TrvwDyzd->setCurrentItem(category);
+    picker.AddNodeText(category);
+    ASSERT_EQ(picker.DBGridEh1->rowCount(), 2);
+    int dry = picker.DBGridEh1->item(0, 0)->text() == QStringLiteral("干咳少痰") ? 0 : 1;
+    picker.AddPhrase(dry);
+    picker.BtnConfirm->click();
+    EXPECT_EQ(picker.DictionaryText().toStdString(), "咳嗽， 干咳少痰\r\n");
+
+    // A phrase with a quote deleted alone after the question.
+    for (int r = 0; r < w->DBGridEhDynr->rowCount(); ++r)
+        if (w->DBGridEhDynr->item(r, 0)->text() == QStringLiteral("it's dry"))
+            w->DBGridEhDynr->setCurrentCell(r, 0);
+    w->DBGridEhDynr->setFocus();
+    boxes.answer(IMessageBoxes::Yes);
+    clickEnabled(w->TBtnDelete);
+    EXPECT_EQ(shownTexts(), std::vector<std::string>{"您确定要删除短语\"it's dry\"？"});
+    EXPECT_EQ(count("select count(*) from YS_BLDYNR where SYDXBH=1001"), 1);
+
+    // Deleting the category takes its phrases along.
+    w->Tree->setFocus();
+    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("咳嗽")));
+    boxes.answer(IMessageBoxes::Yes);
+    clickEnabled(w->TBtnDelete);
+    EXPECT_EQ(shownTexts(), (std::vector<std::string>{"您确定要删除短语类别\"咳嗽\"以及子短语和相关的短语？",
+                                                      "短语类别\"咳嗽\"删除成功!"}));
+    EXPECT_EQ(count("select count(*) from YS_BLDYNR where SYDXBH=1001"), 0);
+    EXPECT_EQ(count("select count(*) from YS_BLDY00 where SYDXBH=1001"), 1);
+}
+
+TEST_F(RecordTemplateWindows, AMovedPhraseCategoryTakesItsPhrasesAlong)
+{
+    given("insert into YS_BLDY00 (DYBH00,SYDXBH,DYMC00,YXFW00) values ('1',101,'内科','1'),('101',101,'症状','1'),"
+          "('102',101,'体征','1'),('10201',101,'肺部','1')");
+    given("insert into YS_BLDYNR (DYBH00,DYMC00,SYDXBH) values ('10201','湿啰音',101),('10201','别的科',102)");
+    auto* w = open<TfrmYs_KsBldywh>();
+    w->TreeDragDrop(nodeNamed(w->Tree, QStringLiteral("肺部")), nodeNamed(w->Tree, QStringLiteral("症状")));
+    boxes.expectOne(IMessageBoxes::Information, QStringLiteral("短语\"肺部\"移动成功!"));
+    EXPECT_EQ(cell("select DYBH00 from YS_BLDY00 where SYDXBH=101 and DYMC00='肺部'"), "10101");
+    EXPECT_EQ(cell("select rtrim(DYBH00) from YS_BLDYNR where SYDXBH=101"), "10101");
+    EXPECT_EQ(cell("select rtrim(DYBH00) from YS_BLDYNR where SYDXBH=102"), "10201");
+    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("肺部")));
+    ASSERT_EQ(w->DBGridEhDynr->rowCount(), 1);
+    EXPECT_EQ(w->DBGridEhDynr->item(0, 0)->text().toStdString(), "湿啰音");
+}
+
+// ---- physical-exam items --------------------------------------------------------------------
+
+TEST_F(RecordTemplateWindows, ExamItemsGrowToSevenLevelsAndTheExamDictionaryShowsBothTrees)
+{
+    auto* w = open<TfrmYs_QyTjxmwh>();
+    EXPECT_EQ(cell("select TJXMMC from XT_TJXM00 where KSBMBH=0 and TJXMBH='2'"), "一院体检项目");
+    for (int level = 2; level <= 7; ++level) {
+        w->Tree->setFocus();
+        addNamed(w, QStringLiteral("第%1级").arg(level));
+        boxes.expectOne(IMessageBoxes::Information, QStringLiteral("体检项目\"第%1级\"增加成功!").arg(level));
+    }
+    clickEnabled(w->TBtnAdd);
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("记录体检项目深度最多为7级，不能增加！"));
+    EXPECT_EQ(cell("select TJXMBH from XT_TJXM00 where KSBMBH=0 and TJXMMC='第7级'"), "2010101010101");
+    delete window.data();
+
+    auto* d = open<TfrmYs_KsTjxmwh>();
+    d->Tree->setFocus();
+    addNamed(d, QStringLiteral("心脏"));
+    boxes.take();
+    EXPECT_EQ(cell("select TJXMBH from XT_TJXM00 where KSBMBH=101 and TJXMMC='心脏'"), "101");
+
+    TfrmYs_Tjzdyy picker;
+    ASSERT_EQ(picker.TrvwTjzd->topLevelItemCount(), 2);
+    EXPECT_EQ(picker.TrvwTjzd->topLevelItem(0)->text(0).toStdString(), "内科体检项目");
+    EXPECT_EQ(picker.TrvwTjzd->topLevelItem(1)->text(0).toStdString(), "一院体检项目");
+    picker.AddNodeText(nodeNamed(picker.TrvwTjzd, QStringLiteral("心脏")));
+    picker.BtnConfirm->click();
+    EXPECT_EQ(picker.DictionaryText().toStdString(), "心脏，");
+
+    // Deleting an item removes its subtree of this owner only.
+    given("insert into XT_TJXM00 (TJXMBH,KSBMBH,TJXMMC) values ('101',102,'外科的心脏')");
+    clickNode(d->Tree, nodeNamed(d->Tree, QStringLiteral("心脏")));
+    boxes.answer(IMessageBoxes::Yes);
+    clickEnabled(d->TBtnDelete);
+    EXPECT_EQ(shownTexts(), (std::vector<std::string>{"您确定要删除记录体检项目\"心脏\"以及子体检项目和相关的体检项目？",
+                                                      "体检项目\"心脏\"删除成功!"}));
+    EXPECT_EQ(count("select count(*) from XT_TJXM00 where KSBMBH=101"), 1);
+    EXPECT_EQ(count("select count(*) from XT_TJXM00 where KSBMBH=102"), 1);
+    EXPECT_EQ(count("select count(*) from XT_TJXM00 where KSBMBH=0"), 7);
+}
+
+// ---- special characters ---------------------------------------------------------------------
+
+TEST_F(RecordTemplateWindows, ThePaletteIsInsertedOnceThenOverwrittenAndThePickerShowsIt)
+{
+    {
+        TFrmYs_Tszfjwh editor;
+        EXPECT_TRUE(editor.PublicREdit->toPlainText().isEmpty());
+        editor.PublicREdit->setFocus();
+        typeAsUser(editor.PublicREdit, QStringLiteral("①②③℃"));
+        editor.SaveButton->click();
+    }
+    EXPECT_EQ(count("select count(*) from XT_TSZF00"), 1);
+    given("insert into XT_TSZF00 (ZFJ000) values ('old')");
+    {
+        TFrmYs_Tszfjwh editor;
+        EXPECT_EQ(editor.PublicREdit->toPlainText().toStdString(), "①②③℃");
+        QTextCursor c = editor.PublicREdit->textCursor();
+        c.movePosition(QTextCursor::End);
+        editor.PublicREdit->setTextCursor(c);
+        typeAsUser(editor.PublicREdit, QStringLiteral("±"));
+        editor.SaveButton->click();
+    }
+    EXPECT_EQ(count("select count(*) from XT_TSZF00"), 2);
+    EXPECT_EQ(count("select count(distinct ZFJ000) from XT_TSZF00"), 1);
+    TfrmYs_Tszfyy picker;
+    EXPECT_EQ(picker.PublicREdit->toPlainText().toStdString(), "①②③℃±");
+}
+
+}  // namespace
