@@ -13,10 +13,15 @@
 #include "templates/SectionTemplateWindows.h"
 #include "templates/TemplateTree.h"
 #include "templates/TFrmYs_Tszfjwh.h"
+#include "templates/WholeRecordTemplateWindows.h"
 #include "widgets/RichTextToolbar.h"
 #include "widgets/RtfCodec.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTableView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -48,7 +53,7 @@ protected:
     void clear()
     {
         db.exec("rollback");
-        for (const char* t : {"YS_BQDXMB", "YS_BLDY00", "YS_BLDYNR", "XT_TJXM00", "XT_TSZF00"})
+        for (const char* t : {"YS_BQDXMB", "YS_BLDY00", "YS_BLDYNR", "XT_TJXM00", "XT_TSZF00", "YS_BQMB00", "YS_ZDMB00"})
             db.exec(QStringLiteral("delete from ") + QString::fromLatin1(t));
         db.exec("commit");
     }
@@ -245,6 +250,154 @@ TEST_F(RecordTemplateWindows, SectionTreesStopAtSixLevelsAndTheDepartmentTreeIsT
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("模板名称不能为空，不能保存"));
     EXPECT_EQ(w->CurrentState.toStdString(), "ADD");
     clickEnabled(w->TBtnCancel);
+}
+
+// ---- whole-record templates ----------------------------------------------------------------
+
+// A diagnosis row typed as a user: Down on the last row appends one, the name is typed
+// into the cell; category: the pick-list entry to choose (empty: the one suggested).
+void typeDiagnosis(QTableView* grid, const QString& name, const QString& category = {})
+{
+    grid->setFocus();
+    auto* model = static_cast<QStandardItemModel*>(grid->model());
+    if (model->rowCount() > 0)
+        grid->setCurrentIndex(model->index(model->rowCount() - 1, 1));
+    QTest::keyClick(grid, Qt::Key_Down);
+    const int row = model->rowCount() - 1;
+    ASSERT_GE(row, 0);
+    grid->edit(model->index(row, 1));
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, grid);
+    typeAsUser(editor, name);
+    if (!category.isEmpty()) {
+        grid->setCurrentIndex(model->index(row, 0));
+        grid->edit(model->index(row, 0));
+        auto* pick = grid->findChild<QComboBox*>(QStringLiteral("CategoryPick"));
+        ASSERT_NE(pick, nullptr);
+        pick->setCurrentIndex(pick->findText(category));
+    }
+    grid->setCurrentIndex(model->index(row, 1));
+}
+
+TEST_F(RecordTemplateWindows, AFirstVisitTemplateIsStoredWithItsDiagnosesAndQuotedByTheRecordPage)
+{
+    auto* w = open<TfrmYs_GrBlmbwh>();
+    EXPECT_EQ(w->windowTitle().toStdString(), "个人病历模板维护");
+    ASSERT_EQ(w->Tree->topLevelItemCount(), 1);
+    EXPECT_EQ(w->Tree->topLevelItem(0)->text(0).toStdString(), "张明病历模板");
+    EXPECT_TRUE(w->REdtBs->isReadOnly());
+    w->Tree->setFocus();
+    addNamed(w, QStringLiteral("感冒"));
+    ASSERT_TRUE(w->REdtZs->hasFocus());
+    typeAsUser(w->REdtZs, QStringLiteral("发热咳嗽2天"));
+    QTest::keyClick(w->REdtZs, Qt::Key_Return);
+    ASSERT_TRUE(w->REdtBs->hasFocus());
+    typeAsUser(w->REdtBs, QStringLiteral("受凉后出现发热"));
+    QTest::keyClicks(w->UEdtWd, "38.5");
+    QTest::keyClicks(w->UEdtSsy, "120");
+    QTest::keyClicks(w->UEdtSzy, "80");
+    typeDiagnosis(w->DbgridEhXyzd, QStringLiteral("急性上呼吸道感染"), QStringLiteral("主要"));
+    typeDiagnosis(w->DbgridEhXyzd, QStringLiteral("   "));
+    clickEnabled(w->TBtnSave);
+    boxes.expectOne(IMessageBoxes::Information, QStringLiteral("模板\"感冒\"增加成功!"));
+    const QString id = cell("select MBID00 from YS_BQMB00 where SYDXBH=1001 and YXFW00='0' and MBBH00='001'");
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_EQ(cell("select SFCZ00||'|'||ZS0000||'|'||TW0000||'|'||SSY000||'|'||SZY000 from YS_BQMB00 where MBID00=?",
+                   {id}),
+              "1|发热咳嗽2天|38.5|120|80");
+    EXPECT_EQ(RtfToPlainText(db.scalar("select BS0000 from YS_BQMB00 where MBID00=?", {id}).toByteArray())
+                  .trimmed()
+                  .toStdString(),
+              "受凉后出现发热");
+    // The blank row is dropped; the named one kept with its category.
+    EXPECT_EQ(cell("select string_agg(ZZDBZ0||ZDMC00||SFXYZD, ',') from YS_ZDMB00 where MBID00=?", {id}),
+              "3急性上呼吸道感染1");
+
+    // Shown again: the first-visit page only, the pressures in their boxes.
+    clickNode(w->Tree, w->Tree->topLevelItem(0));
+    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("感冒")));
+    EXPECT_TRUE(w->PgConBl->isTabVisible(0));
+    EXPECT_FALSE(w->PgConBl->isTabVisible(1));
+    EXPECT_EQ(w->UEdtSsy->text().toStdString(), "120");
+    EXPECT_EQ(w->UEdtSzy->text().toStdString(), "80");
+    EXPECT_EQ(w->QueryXyzd->rowCount(), 1);
+
+    // The record page's picker, for a first-visit record, hands it over.
+    TfrmYS_Blwzmbyy picker;
+    picker.SetRecordPosition(0);
+    picker.TrvwBlwzmb->setCurrentItem(nodeNamed(picker.TrvwBlwzmb, QStringLiteral("感冒")));
+    picker.LoadSelectedTemplate();
+    picker.BtnConfirmClick();
+    EXPECT_EQ(picker.result(), 1);
+    const TRecordContent c = picker.PickedContent();
+    EXPECT_TRUE(c.firstVisit);
+    EXPECT_EQ(c.complaint.toStdString(), "发热咳嗽2天");
+    EXPECT_EQ(c.vitals.SSY000.toStdString(), "120");
+    EXPECT_EQ(c.vitals.SZY000.toStdString(), "80");
+    ASSERT_EQ(c.western.size(), 1);
+    EXPECT_EQ(c.western.first().ZDMC00.toStdString(), "急性上呼吸道感染");
+}
+
+TEST_F(RecordTemplateWindows, AFollowUpTemplateKeepsNoComplaintAndTwoMainDiagnosesStoreNothing)
+{
+    auto* w = open<TfrmYs_KsBlmbwh>();
+    EXPECT_EQ(w->Tree->topLevelItem(0)->text(0).toStdString(), "内科病历模板");
+    w->Tree->setFocus();
+    addNamed(w, QStringLiteral("复查"), false);
+    w->PgConBl->setCurrentWidget(w->TsFz);
+    w->REdtBqbh->setFocus();
+    typeAsUser(w->REdtBqbh, QStringLiteral("症状好转"));
+    clickEnabled(w->TBtnSave);
+    boxes.expectOne(IMessageBoxes::Information, QStringLiteral("模板\"复查\"增加成功!"));
+    EXPECT_EQ(cell("select SFCZ00||'|'||coalesce(ZS0000,'-')||'|'||coalesce(length(SYSJC0),0) from YS_BQMB00"
+                   " where SYDXBH=101 and YXFW00='1' and MBBH00='101'"),
+              "0|-|0");
+    clickNode(w->Tree, w->Tree->topLevelItem(0));
+    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("复查")));
+    EXPECT_FALSE(w->PgConBl->isTabVisible(0));
+    EXPECT_TRUE(w->PgConBl->isTabVisible(1));
+
+    // Two main western diagnoses: refused, and neither the node nor its rows are stored.
+    clickNode(w->Tree, w->Tree->topLevelItem(0));
+    addNamed(w, QStringLiteral("两个主要诊断"), false);
+    w->PgConBl->setCurrentWidget(w->TsCz);
+    typeDiagnosis(w->DbgridEhXyzd, QStringLiteral("高血压"), QStringLiteral("主要"));
+    typeDiagnosis(w->DbgridEhXyzd, QStringLiteral("糖尿病"), QStringLiteral("主要"));
+    clickEnabled(w->TBtnSave);
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("西医的主要诊断只能有一个！"));
+    EXPECT_EQ(w->CurrentState.toStdString(), "ADD");
+    EXPECT_EQ(count("select count(*) from YS_BQMB00 where MBMC00='两个主要诊断'"), 0);
+    EXPECT_EQ(count("select count(*) from YS_ZDMB00"), 0);
+    clickEnabled(w->TBtnCancel);
+}
+
+TEST_F(RecordTemplateWindows, SaveAsCopiesTheTemplateShownIntoTheTreeChosen)
+{
+    given("insert into YS_BQMB00 (MBID00,MBBH00,SYDXBH,MBMC00,YXFW00,SFCZ00,ZS0000,SSY000,SZY000) values"
+          " (nextval('SQ_YS_BQMB00_MBID00'),'0',1001,'张明病历模板','0',null,null,null,null),"
+          " (nextval('SQ_YS_BQMB00_MBID00'),'001',1001,'头痛','0','1','头痛3天',130,85)");
+    auto* w = open<TfrmYs_GrBlmbwh>();
+    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("头痛")));
+    dialogs.expect(QStringLiteral("TfrmYs_SaveAsBlwzmb"), [](QWidget* d) {
+        auto* tree = ScriptedDialogs::child<QTreeWidget>(d, QStringLiteral("TrVwBlmb"));
+        auto* name = ScriptedDialogs::child<QLineEdit>(d, QStringLiteral("EdtMbmc"));
+        auto* save = ScriptedDialogs::child<QPushButton>(d, QStringLiteral("BtnSave"));
+        if (!tree || !name || !save)
+            return 0;
+        EXPECT_EQ(name->text().toStdString(), "头痛");
+        const auto dept = tree->findItems(QStringLiteral("内科病历模板"), Qt::MatchExactly);
+        EXPECT_EQ(dept.size(), 1);
+        if (dept.isEmpty())
+            return 0;
+        tree->setCurrentItem(dept.first());
+        save->click();
+        return 1;
+    });
+    clickEnabled(w->TBtnSaveAs);
+    boxes.expectOne(IMessageBoxes::Information, QStringLiteral("模板\"头痛\"增加成功!"));
+    EXPECT_EQ(cell("select ZS0000||'|'||SSY000||'|'||SZY000 from YS_BQMB00 where SYDXBH=101 and YXFW00='1'"
+                   " and MBBH00='101'"),
+              "头痛3天|130|85");
 }
 
 // ---- phrases --------------------------------------------------------------------------------
