@@ -3,6 +3,7 @@
 // what they write is then read by the record page's pickers.
 #include "core/Session.h"
 #include "support/DataModuleSuite.h"
+#include "support/ScriptedDialogs.h"
 #include "support/ShownWindows.h"
 #include "support/TestLogin.h"
 #include "support/UserTyping.h"
@@ -250,6 +251,57 @@ TEST_F(RecordTemplateWindows, SectionTreesStopAtSixLevelsAndTheDepartmentTreeIsT
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("模板名称不能为空，不能保存"));
     EXPECT_EQ(w->CurrentState.toStdString(), "ADD");
     clickEnabled(w->TBtnCancel);
+}
+
+TEST_F(RecordTemplateWindows, TheEditorsToolbarActsOnlyOnAnEditableTextAndFollowsTheCaret)
+{
+    given("insert into XT_TSZF00 (ZFJ000) values (?)", {QByteArray("{\\rtf1 \\u8451?\\u177?}")});
+    auto* w = open<TfrmYs_GrBldxmbwh>();
+    QTextEdit* text = w->REdtMbnr;
+    // Browsing: the text is read-only and no command changes it.
+    ASSERT_TRUE(text->isReadOnly());
+    QTest::mouseClick(w->RichBar->BoldButton, Qt::LeftButton);
+    EXPECT_EQ(text->currentCharFormat().fontWeight(), QFont::Normal);
+    QTest::mouseClick(w->RichBar->SpecCharButton, Qt::LeftButton);
+    EXPECT_EQ(dialogs.shown().size(), 0);
+
+    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("处理")));
+    addNamed(w, QStringLiteral("对症"));
+    ASSERT_TRUE(text->hasFocus());
+    typeAsUser(text, QStringLiteral("休息"));
+    QTest::mouseClick(w->RichBar->BoldButton, Qt::LeftButton);
+    typeAsUser(text, QStringLiteral("多饮水"));
+    // The caret back in plain text raises Bold; in bold text it goes down again.
+    QTextCursor c = text->textCursor();
+    c.setPosition(1);
+    text->setTextCursor(c);
+    EXPECT_FALSE(w->RichBar->BoldButton->isChecked());
+    c.setPosition(4);
+    text->setTextCursor(c);
+    EXPECT_TRUE(w->RichBar->BoldButton->isChecked());
+    // A character from the palette lands at the caret.
+    c.setPosition(2);
+    text->setTextCursor(c);
+    dialogs.expect(QStringLiteral("TfrmYs_Tszfyy"), [](QWidget* d) {
+        auto* palette = ScriptedDialogs::child<QTextEdit>(d, QStringLiteral("PublicREdit"));
+        auto* ok = ScriptedDialogs::child<QPushButton>(d, QStringLiteral("BtnConfirm"));
+        if (!palette || !ok)
+            return 0;
+        QTextCursor pick = palette->textCursor();
+        pick.setPosition(0);
+        pick.setPosition(1, QTextCursor::KeepAnchor);
+        palette->setTextCursor(pick);
+        ok->click();
+        return 1;
+    });
+    QTest::mouseClick(w->RichBar->SpecCharButton, Qt::LeftButton);
+    EXPECT_EQ(text->toPlainText().toStdString(), "休息℃多饮水");
+    clickEnabled(w->TBtnSave);
+    boxes.expectOne(IMessageBoxes::Information, QStringLiteral("模板\"对症\"增加成功!"));
+    EXPECT_EQ(RtfToPlainText(db.scalar("select MBNR00 from YS_BQDXMB where SYDXBH=1001 and MBMC00='对症'").toByteArray())
+                  .trimmed()
+                  .toStdString(),
+              "休息℃多饮水");
 }
 
 // ---- whole-record templates ----------------------------------------------------------------
