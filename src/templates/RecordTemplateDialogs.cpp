@@ -8,6 +8,7 @@
 #include "core/Session.h"
 #include "core/SqlRoutines.h"
 #include "core/UnitOfWork.h"
+#include "core_ui/MainFrame.h"
 #include "core_ui/WindowRegistry.h"
 #include "templates/TemplateTree.h"
 #include "widgets/RtfCodec.h"
@@ -715,9 +716,17 @@ TfrmYs_SaveAsBlwzmb::TfrmYs_SaveAsBlwzmb(QWidget* parent) : QDialog(parent)
 
 void TfrmYs_SaveAsBlwzmb::LoadTree()
 {
-    DbResult q = RtdDb().exec(QStringLiteral("Select MBBH00,MBMC00 from YS_BQMB00 where (SYDXBH=? and YXFW00='0') or"
-                                             " (SYDXBH=? and YXFW00='1') or (SYDXBH=0 and YXFW00='2') order by MBBH00"),
-                              {Login().CurEmpNo, Login().CurDeptNo});
+    // The doctor's own tree always; the department's and the hospital's only for who may
+    // keep templates of that scope (the rights of their maintenance windows).
+    QString sql = QStringLiteral("Select MBBH00,MBMC00 from YS_BQMB00 where (SYDXBH=? and YXFW00='0')");
+    QVariantList values{Login().CurEmpNo};
+    if (MainCommandEnabled(QStringLiteral("YS_S_KSBLMBWH"))) {
+        sql += QStringLiteral(" or (SYDXBH=? and YXFW00='1')");
+        values << Login().CurDeptNo;
+    }
+    if (MainCommandEnabled(QStringLiteral("YS_S_QYBLMBWH")))
+        sql += QStringLiteral(" or (SYDXBH=0 and YXFW00='2')");
+    DbResult q = RtdDb().exec(sql + QStringLiteral(" order by MBBH00"), values);
     CreateTreeView(q, QStringLiteral("MBMC00"), false, false, m_codes, TrVwBlmb, {}, {}, QStringLiteral("MBBH00"));
     if (TrVwBlmb->topLevelItemCount() > 0)
         TrVwBlmb->setCurrentItem(TrVwBlmb->topLevelItem(0));
@@ -833,10 +842,20 @@ void TfrmYs_SaveAsBldxmb::SetSection(int section, const QString& caption, const 
 
 void TfrmYs_SaveAsBldxmb::LoadTree()
 {
-    DbResult q = RtdDb().exec(
-        QStringLiteral("Select MBBH00,MBMC00 from YS_BQDXMB where (YXFW00='2' or (YXFW00='1' and SYDXBH=?) or"
-                       " (YXFW00='0' and SYDXBH=?)) and (MBLB00=? or MBBH00 in ('0','1','2')) order by MBBH00"),
-        {Login().CurDeptNo, Login().CurEmpNo, QString::number(m_section)});
+    // The doctor's own tree always; the department's and the hospital's only for who may
+    // keep section templates of that scope (the rights of their maintenance windows).
+    QString scopes = QStringLiteral("(YXFW00='0' and SYDXBH=?)");
+    QVariantList values{Login().CurEmpNo};
+    if (MainCommandEnabled(QStringLiteral("YS_S_KSBLDXMBWH"))) {
+        scopes += QStringLiteral(" or (YXFW00='1' and SYDXBH=?)");
+        values << Login().CurDeptNo;
+    }
+    if (MainCommandEnabled(QStringLiteral("YS_S_QYBLDXMBWH")))
+        scopes += QStringLiteral(" or YXFW00='2'");
+    values << QString::number(m_section);
+    DbResult q = RtdDb().exec(QStringLiteral("Select MBBH00,MBMC00 from YS_BQDXMB where (") + scopes +
+                                  QStringLiteral(") and (MBLB00=? or MBBH00 in ('0','1','2')) order by MBBH00"),
+                              values);
     CreateTreeView(q, QStringLiteral("MBMC00"), false, false, m_codes, TrVwDxmb, {}, {}, QStringLiteral("MBBH00"));
     if (TrVwDxmb->topLevelItemCount() > 0)
         TrVwDxmb->setCurrentItem(TrVwDxmb->topLevelItem(0));

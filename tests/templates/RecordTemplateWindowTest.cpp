@@ -6,6 +6,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/ShownWindows.h"
 #include "support/TestLogin.h"
+#include "support/TestMainFrame.h"
 #include "support/UserTyping.h"
 #include "common/WsParams.h"
 #include "templates/CategoryTree.h"
@@ -428,6 +429,8 @@ TEST_F(RecordTemplateWindows, SaveAsCopiesTheTemplateShownIntoTheTreeChosen)
     given("insert into YS_BQMB00 (MBID00,MBBH00,SYDXBH,MBMC00,YXFW00,SFCZ00,ZS0000,SSY000,SZY000) values"
           " (nextval('SQ_YS_BQMB00_MBID00'),'0',1001,'张明病历模板','0',null,null,null,null),"
           " (nextval('SQ_YS_BQMB00_MBID00'),'001',1001,'头痛','0','1','头痛3天',130,85)");
+    TestMainFrame frame;
+    frame.enabledCommands = {QStringLiteral("YS_S_GRBLMBWH"), QStringLiteral("YS_S_KSBLMBWH")};
     auto* w = open<TfrmYs_GrBlmbwh>();
     clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("头痛")));
     dialogs.expect(QStringLiteral("TfrmYs_SaveAsBlwzmb"), [](QWidget* d) {
@@ -450,6 +453,43 @@ TEST_F(RecordTemplateWindows, SaveAsCopiesTheTemplateShownIntoTheTreeChosen)
     EXPECT_EQ(cell("select ZS0000||'|'||SSY000||'|'||SZY000 from YS_BQMB00 where SYDXBH=101 and YXFW00='1'"
                    " and MBBH00='101'"),
               "头痛3天|130|85");
+}
+
+TEST_F(RecordTemplateWindows, TheSaveAsDialogsOfferTheScopesTheDoctorMayKeep)
+{
+    TestMainFrame frame;
+    const struct {
+        QSet<QString> rights;
+        std::vector<std::string> wholeRecordRoots;
+        std::vector<std::string> sectionRoots;
+    } cases[] = {
+        {{}, {"张明病历模板"}, {"张明单项模板"}},
+        {{QStringLiteral("YS_S_KSBLMBWH"), QStringLiteral("YS_S_KSBLDXMBWH")},
+         {"张明病历模板", "内科病历模板"},
+         {"张明单项模板", "内科单项模板"}},
+        {{QStringLiteral("YS_S_QYBLMBWH"), QStringLiteral("YS_S_QYBLDXMBWH")},
+         {"张明病历模板", "一院病历模板"},
+         {"张明单项模板", "一院单项模板"}},
+    };
+    auto roots = [](QTreeWidget* tree) {
+        std::vector<std::string> texts;
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            texts.push_back(tree->topLevelItem(i)->text(0).toStdString());
+        return texts;
+    };
+    for (const auto& c : cases) {
+        frame.enabledCommands = c.rights;
+        TfrmYs_SaveAsBlwzmb whole;
+        EXPECT_EQ(roots(whole.TrVwBlmb), c.wholeRecordRoots);
+        TfrmYs_SaveAsBldxmb section;
+        section.SetSection(2, {}, {});
+        EXPECT_EQ(roots(section.TrVwDxmb), c.sectionRoots);
+        // Only the chosen section's node below each root.
+        for (int i = 0; i < section.TrVwDxmb->topLevelItemCount(); ++i) {
+            ASSERT_EQ(section.TrVwDxmb->topLevelItem(i)->childCount(), 1);
+            EXPECT_EQ(section.TrVwDxmb->topLevelItem(i)->child(0)->text(0).toStdString(), "辅助检查");
+        }
+    }
 }
 
 // ---- phrases --------------------------------------------------------------------------------
