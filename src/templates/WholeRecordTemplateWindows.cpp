@@ -217,6 +217,10 @@ TWholeRecordTemplateWindow::TWholeRecordTemplateWindow(const TScopeTreeMember& m
     RichBar->runSpecialCharacters = [this] { RunSpecialCharacterPicker(this); };
     RichBar->SetTarget(REdtBs);
     connect(TBtnSaveAs, &QToolButton::clicked, this, [this] { TBtnSaveAsClick(); });
+    for (QWidget* w : std::initializer_list<QWidget*>{UEdtWd, UEdtXl, UEdtHx, UEdtSsy, UEdtSzy, ECmbSz, ECmbSt, EcmbMx,
+                                                      UEdtFzWd, UEdtFzXl, UEdtFzHx, UEdtFzSsy, UEdtFzSzy, ECmbFzSz,
+                                                      ECmbFzst, ECmbFzMx})
+        w->installEventFilter(this);
     fillDictionaryBoxes();
 }
 
@@ -707,6 +711,24 @@ bool TWholeRecordTemplateWindow::eventFilter(QObject* watched, QEvent* e)
         if (watched == REdtZs && enter) {
             REdtBs->setFocus();
             return true;
+        }
+        if (enter) {
+            // Enter walks the vital signs, then tongue, coating and pulse, then the examination.
+            const QList<QWidget*> first{UEdtWd, UEdtXl, UEdtHx, UEdtSsy, UEdtSzy, ECmbSz, ECmbSt, EcmbMx, REdtTgjc};
+            const QList<QWidget*> follow{UEdtFzWd, UEdtFzXl, UEdtFzHx, UEdtFzSsy, UEdtFzSzy,
+                                         ECmbFzSz, ECmbFzst, ECmbFzMx, REdtFztgjc};
+            for (const QList<QWidget*>* route : {&first, &follow}) {
+                const int at = route->indexOf(qobject_cast<QWidget*>(watched));
+                if (at < 0 || at + 1 >= route->size())
+                    continue;
+                QWidget* next = route->at(at + 1);
+                if (at == 4 && !next->isEnabled())
+                    next = route->last();
+                if (next->isHidden() || !next->isVisibleTo(this))
+                    next = route->last();
+                next->setFocus();
+                return true;
+            }
         }
         auto* grid = qobject_cast<QTableView*>(watched);
         if (grid && (grid == DbgridEhXyzd || grid == DbGridEhZyzd || grid == DBGridEhFzxyzd || grid == DbGridEhFzzyzd)) {

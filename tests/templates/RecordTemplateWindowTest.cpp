@@ -20,6 +20,7 @@
 #include "widgets/RtfCodec.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QStandardItemModel>
 #include <QTabWidget>
@@ -346,9 +347,15 @@ TEST_F(RecordTemplateWindows, AFirstVisitTemplateIsStoredWithItsDiagnosesAndQuot
     QTest::keyClick(w->REdtZs, Qt::Key_Return);
     ASSERT_TRUE(w->REdtBs->hasFocus());
     typeAsUser(w->REdtBs, QStringLiteral("受凉后出现发热"));
-    QTest::keyClicks(w->UEdtWd, "38.5");
-    QTest::keyClicks(w->UEdtSsy, "120");
-    QTest::keyClicks(w->UEdtSzy, "80");
+    // Enter walks the vital signs.
+    w->UEdtWd->setFocus();
+    for (const char* v : {"38.5", "", "", "120", "80", "", "", ""}) {
+        QWidget* box = QApplication::focusWidget();
+        ASSERT_NE(box, nullptr);
+        QTest::keyClicks(box, v);
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+    EXPECT_EQ(QApplication::focusWidget(), w->REdtTgjc) << "past the tongue, coating and pulse";
     typeDiagnosis(w->DbgridEhXyzd, QStringLiteral("急性上呼吸道感染"), QStringLiteral("主要"));
     typeDiagnosis(w->DbgridEhXyzd, QStringLiteral("   "));
     clickEnabled(w->TBtnSave);
@@ -619,6 +626,78 @@ TEST_F(RecordTemplateWindows, ExamItemsGrowToSevenLevelsAndTheExamDictionaryShow
     EXPECT_EQ(count("select count(*) from XT_TJXM00 where KSBMBH=101"), 1);
     EXPECT_EQ(count("select count(*) from XT_TJXM00 where KSBMBH=102"), 1);
     EXPECT_EQ(count("select count(*) from XT_TJXM00 where KSBMBH=0"), 7);
+}
+
+// ---- a past visit's record -------------------------------------------------------------
+
+TEST_F(RecordTemplateWindows, APastVisitIsFoundByRecordOrRegistrationNumberAndQuotedOfItsKindOnly)
+{
+    given("insert into BM_BMBM00 (BMBH00,BMMC00) values (97701,'测试内科')");
+    given("insert into BM_BRXXB0 (BRID00,BRXM00,BRXB00,BRBLH0,FBBH00) values (97701,'钱七','男','T97701','1')");
+    given("insert into SF_BRXXB0 (GHID00,GHH000,BRID00,JZKS00,GHRQ00) values (9770101,'T9770101',97701,97701,"
+          "'20261201'),(9770102,'T9770102',97701,97701,'20261210')");
+    given("insert into YS_BRBQB0 (BRBQID,GHID00,SFCZ00,ZS0000,SSY000,SZY000) values (9770101,9770101,'1','咽痛3天',"
+          "16,10)");
+    given("insert into YS_BRZDXX (ZDXXID,GHID00,ZZDBZ0,ZDMC00,SFXYZD) values (9770102,9770102,'3','高血压','1')");
+    auto cleanUp = [this] {
+        db.exec("rollback");
+        db.exec("delete from YS_BRZDXX where ZDXXID=9770102");
+        db.exec("delete from YS_BRBQB0 where BRBQID=9770101");
+        db.exec("delete from SF_BRXXB0 where BRID00=97701");
+        db.exec("delete from BM_BRXXB0 where BRID00=97701");
+        db.exec("delete from BM_BMBM00 where BMBH00=97701");
+        db.exec("commit");
+    };
+    {
+        TfrmYS_Jwblyy dialog;
+        dialog.SetRecordPosition(0);
+        dialog.SetRecordNumber(QStringLiteral("T97701"));
+        // Nothing is searched until Enter.
+        EXPECT_EQ(dialog.DBGridEhGh->rowCount(), 0);
+        dialog.EditBLHKeyDown();
+        EXPECT_EQ(dialog.EditBRXX->text().toStdString(), "姓名:钱七 性别:男 年龄: 费别:" +
+                                                              dialog.EditBRFB->text().toStdString());
+        ASSERT_EQ(dialog.DBGridEhGh->rowCount(), 2);
+        // The later visit has no case row: the first-visit page with its diagnosis only.
+        EXPECT_EQ(dialog.DBGridEhGh->item(0, 0)->text().toStdString(), "T9770102");
+        EXPECT_EQ(dialog.PgConBl->currentWidget(), dialog.TsCz);
+        dialog.BtnConfirmClick();
+        EXPECT_EQ(dialog.result(), 1);
+        EXPECT_TRUE(dialog.PickedContent().complaint.isEmpty());
+        ASSERT_EQ(dialog.PickedContent().western.size(), 1);
+        EXPECT_EQ(dialog.PickedContent().western.first().ZDMC00.toStdString(), "高血压");
+
+        dialog.DBGridEhGh->setCurrentCell(1, 0);
+        const TRecordContent earlier = dialog.PickedContent();
+        EXPECT_EQ(earlier.complaint.toStdString(), "咽痛3天");
+        EXPECT_EQ(earlier.vitals.SSY000.toStdString(), "16");
+        EXPECT_EQ(earlier.vitals.SZY000.toStdString(), "10");
+
+        // A follow-up record being written refuses a first-visit record.
+        dialog.SetRecordPosition(1);
+        dialog.setResult(0);
+        dialog.BtnConfirmClick();
+        boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("正在书写的是复诊病历，不能引用初诊病历模板"));
+        EXPECT_EQ(dialog.result(), 0);
+    }
+    {
+        TfrmYS_Jwblyy dialog;
+        QTest::mouseClick(dialog.ChkGhh, Qt::LeftButton);
+        EXPECT_FALSE(dialog.ChkBLH->isChecked());
+        dialog.EditGHH->setText(QStringLiteral("NOSUCH"));
+        dialog.EditGHHKeyDown();
+        boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("该挂号号不存在！"));
+        EXPECT_EQ(dialog.DBGridEhGh->rowCount(), 0);
+        dialog.EditGHH->setText(QStringLiteral("T9770101"));
+        dialog.EditGHHKeyDown();
+        EXPECT_EQ(dialog.PatientId().toStdString(), "97701");
+        EXPECT_EQ(dialog.DBGridEhGh->rowCount(), 2);
+        dialog.EditBLH->setText(QStringLiteral("NOSUCH"));
+        dialog.EditBLHKeyDown();
+        boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("该病历号病人不存在！"));
+        EXPECT_TRUE(dialog.PatientId().isEmpty());
+    }
+    cleanUp();
 }
 
 // ---- special characters ---------------------------------------------------------------------
