@@ -13,10 +13,12 @@
 #include "templates/RecordTemplateDialogs.h"
 #include "templates/SectionTemplateWindows.h"
 #include "widgets/GridRoutines.h"
+#include "widgets/InputEditBDE.h"
 #include "widgets/RichTextToolbar.h"
 #include "widgets/RtfCodec.h"
 
 #include <QApplication>
+#include <array>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleValidator>
@@ -222,6 +224,99 @@ TWholeRecordTemplateWindow::TWholeRecordTemplateWindow(const TScopeTreeMember& m
                                                       ECmbFzst, ECmbFzMx})
         w->installEventFilter(this);
     fillDictionaryBoxes();
+    auto fields = [](std::initializer_list<std::array<const char*, 4>> rows) {
+        QStringList list;
+        for (const auto& r : rows)
+            for (const char* x : r)
+                list << QString::fromUtf8(x);
+        return list;
+    };
+    InpEdtXyzd = makeLookup("InpEdtXyzd", QStringLiteral("vw_ys_jbzdzd"),
+                            fields({{"JBMC00", "疾病名称", "200", "是"}, {"ICD900", "诊断码", "80", "是"},
+                                    {"PYSM00", "拼音首码", "80", "是"}, {"WBSM00", "五笔首码", "80", "是"}}),
+                            {QStringLiteral("ICD900"), QStringLiteral("JBMC00"), QStringLiteral("PYSM00"),
+                             QStringLiteral("WBSM00")});
+    InpEdtZyjbzd = makeLookup("InpEdtZyjbzd", QStringLiteral("vw_bm_zyjbzd"),
+                              fields({{"JBMC00", "疾病名称", "200", "是"}, {"JBBH00", "诊断码", "80", "是"},
+                                      {"PYSM00", "拼音首码", "80", "是"}, {"WBSM00", "五笔首码", "80", "是"}}),
+                              {QStringLiteral("JBBH00"), QStringLiteral("JBMC00"), QStringLiteral("PYSM00"),
+                               QStringLiteral("WBSM00")});
+    InpEdtZyZhzd = makeLookup("InpEdtZyZhzd", QStringLiteral("vw_bm_zyzhzd"),
+                              fields({{"ZHMC00", "症候诊断名称", "200", "是"}, {"ZHBH00", "症候诊断码", "80", "是"},
+                                      {"PYSM00", "拼音首码", "80", "是"}, {"WBSM00", "五笔首码", "80", "是"}}),
+                              {QStringLiteral("ZHBH00"), QStringLiteral("ZHMC00"), QStringLiteral("PYSM00"),
+                               QStringLiteral("WBSM00")});
+}
+
+TInputEditBDE* TWholeRecordTemplateWindow::makeLookup(const char* name, const QString& table,
+                                                      const QStringList& fields, const QStringList& search)
+{
+    auto* e = new TInputEditBDE(this);
+    e->setObjectName(QString::fromLatin1(name));
+    TQueryOption o;
+    o.RecordNumber = 30;
+    o.TableName = table;
+    o.FieldList = fields;
+    o.FieldNumber = int(fields.size() / 4);
+    o.InputFieldBM = search.value(0);
+    o.InputFieldMC = search.value(1);
+    o.InputFieldPYM = search.value(2);
+    o.InputFieldWBM = search.value(3);
+    e->setQueryOption(o);
+    e->InputFieldIndex = svPYM;
+    e->hide();
+    connect(e, &QLineEdit::returnPressed, this, [this, e] { closeLookup(e, true); });
+    connect(e, &QLineEdit::editingFinished, this, [this, e] {
+        if (e->isVisible() && !e->hasFocus())
+            closeLookup(e, true);
+    });
+    return e;
+}
+
+void TWholeRecordTemplateWindow::ShowDiagnosisLookup(QTableView* grid)
+{
+    auto* model = static_cast<QStandardItemModel*>(grid->model());
+    const QModelIndex at = grid->currentIndex();
+    if (!at.isValid())
+        return;
+    const int row = at.row();
+    TInputEditBDE* edit = InpEdtXyzd;
+    if (model == QueryZyzd)
+        edit = model->item(row, WrtCategory)->data(Qt::UserRole).toString() == QStringLiteral("1") ? InpEdtZyjbzd
+                                                                                                   : InpEdtZyZhzd;
+    m_lookupGrid = grid;
+    m_lookupRow = row;
+    const QRect cell = grid->visualRect(model->index(row, WrtName));
+    const QPoint topLeft = grid->viewport()->mapTo(this, cell.topLeft());
+    edit->SelectedValues.clear();
+    edit->setGeometry(QRect(topLeft, QSize(std::max(cell.width(), 160), cell.height()) + QSize(3, 3)));
+    edit->clear();
+    edit->show();
+    edit->raise();
+    edit->setFocus(Qt::OtherFocusReason);
+    edit->end(false);
+}
+
+void TWholeRecordTemplateWindow::closeLookup(TInputEditBDE* edit, bool keepChoice)
+{
+    if (!edit->isVisible())
+        return;
+    QTableView* grid = m_lookupGrid;
+    auto* model = grid ? static_cast<QStandardItemModel*>(grid->model()) : nullptr;
+    if (keepChoice && model && m_lookupRow >= 0 && m_lookupRow < model->rowCount() && !edit->SelectedValues.isEmpty()) {
+        // The entry's name and code: the first two columns of the lookup.
+        model->item(m_lookupRow, WrtName)->setText(edit->SelectedValues.value(0));
+        model->item(m_lookupRow, WrtIcd)->setText(edit->SelectedValues.value(1).trimmed());
+    }
+    edit->SelectedValues.clear();
+    edit->clear();
+    edit->hide();
+    m_lookupGrid = nullptr;
+    if (grid) {
+        grid->setFocus();
+        if (model && m_lookupRow >= 0)
+            grid->setCurrentIndex(model->index(m_lookupRow, WrtName));
+    }
 }
 
 QList<QTextEdit*> TWholeRecordTemplateWindow::richEdits() const
@@ -736,6 +831,11 @@ bool TWholeRecordTemplateWindow::eventFilter(QObject* watched, QEvent* e)
                 return false;
             if (k->key() == Qt::Key_Insert)
                 return true;
+            if (k->key() == Qt::Key_Space && k->modifiers() == Qt::NoModifier &&
+                grid->currentIndex().column() == WrtName) {
+                ShowDiagnosisLookup(grid);
+                return true;
+            }
             auto* model = static_cast<QStandardItemModel*>(grid->model());
             const QModelIndex at = grid->currentIndex();
             const bool last = !at.isValid() || at.row() == model->rowCount() - 1;

@@ -8,6 +8,7 @@ class QStandardItemModel;
 class QTabWidget;
 class QTableView;
 class QTextEdit;
+class TInputEditBDE;
 class TRichTextToolbar;
 
 // The whole-record template windows: every node of the owner's tree (YS_BQMB00) may hold a
@@ -74,6 +75,12 @@ public:
     QTableView* DbGridEhZyzd = nullptr;
     QTableView* DBGridEhFzxyzd = nullptr;
     QTableView* DbGridEhFzzyzd = nullptr;
+    // The diagnosis lookups laid over a name cell (the space bar opens them): western
+    // diseases, TCM diseases and TCM syndromes.
+    TInputEditBDE* InpEdtXyzd = nullptr;
+    TInputEditBDE* InpEdtZyjbzd = nullptr;
+    TInputEditBDE* InpEdtZyZhzd = nullptr;
+    void ShowDiagnosisLookup(QTableView* grid);
 
 protected:
     void CreateRootNode() override;
@@ -94,6 +101,11 @@ private:
     bool CheckDiagnoses();
     void showTcmPanels(bool tcmRows);
     QList<QTextEdit*> richEdits() const;
+    TInputEditBDE* makeLookup(const char* name, const QString& table, const QStringList& fields,
+                              const QStringList& search);
+    void closeLookup(TInputEditBDE* edit, bool keepChoice);
+    QTableView* m_lookupGrid = nullptr;
+    int m_lookupRow = -1;
 
     enum class SaveStep { Tree, Diagnoses, Record };
     SaveStep m_failedStep = SaveStep::Tree;

@@ -16,6 +16,7 @@
 #include "templates/TemplateTree.h"
 #include "templates/TFrmYs_Tszfjwh.h"
 #include "templates/WholeRecordTemplateWindows.h"
+#include "widgets/InputEditBDE.h"
 #include "widgets/RichTextToolbar.h"
 #include "widgets/RtfCodec.h"
 
@@ -31,6 +32,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QScopeGuard>
 #include <QtTest>
 
 namespace {
@@ -358,6 +360,25 @@ TEST_F(RecordTemplateWindows, AFirstVisitTemplateIsStoredWithItsDiagnosesAndQuot
     EXPECT_EQ(QApplication::focusWidget(), w->REdtTgjc) << "past the tongue, coating and pulse";
     typeDiagnosis(w->DbgridEhXyzd, QStringLiteral("急性上呼吸道感染"), QStringLiteral("主要"));
     typeDiagnosis(w->DbgridEhXyzd, QStringLiteral("   "));
+    // A second one chosen in the disease lookup that the space bar opens over the name.
+    given("insert into XT_ICD900 (ICD900, JBMC00, PYSM00, SFCRB0) values ('Z97.901', '测试咽炎', 'csyy', '0')");
+    auto dropIcd = qScopeGuard([this] { given("delete from XT_ICD900 where ICD900='Z97.901'"); });
+    w->DbgridEhXyzd->setFocus();
+    w->DbgridEhXyzd->setCurrentIndex(w->QueryXyzd->index(w->QueryXyzd->rowCount() - 1, 1));
+    QTest::keyClick(w->DbgridEhXyzd, Qt::Key_Down);
+    QTest::keyClick(w->DbgridEhXyzd, Qt::Key_Space);
+    ASSERT_TRUE(w->InpEdtXyzd->isVisible());
+    QTest::keyClick(w->InpEdtXyzd, 'c');
+    QCoreApplication::processEvents();
+    TfrmdisplayinputBDE* hint = w->InpEdtXyzd->hintWindow();
+    ASSERT_NE(hint, nullptr);
+    QTest::keyClicks(hint->EditInput, QStringLiteral("syy"));
+    QCoreApplication::processEvents();
+    ASSERT_GT(hint->rowCount(), 0);
+    hint->chooseRow(0);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w->InpEdtXyzd->isVisible());
     clickEnabled(w->TBtnSave);
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("模板\"感冒\"增加成功!"));
     const QString id = cell("select MBID00 from YS_BQMB00 where SYDXBH=1001 and YXFW00='0' and MBBH00='001'");
@@ -370,8 +391,10 @@ TEST_F(RecordTemplateWindows, AFirstVisitTemplateIsStoredWithItsDiagnosesAndQuot
                   .toStdString(),
               "受凉后出现发热");
     // The blank row is dropped; the named one kept with its category.
-    EXPECT_EQ(cell("select string_agg(ZZDBZ0||ZDMC00||SFXYZD, ',') from YS_ZDMB00 where MBID00=?", {id}),
-              "3急性上呼吸道感染1");
+    EXPECT_EQ(cell("select string_agg(ZZDBZ0||ZDMC00||coalesce(ICD900,'-')||SFXYZD, ',' order by ZDID00) from YS_ZDMB00"
+                   " where MBID00=?",
+                   {id}),
+              "3急性上呼吸道感染-1,4测试咽炎Z97.9011");
 
     // Shown again: the first-visit page only, the pressures in their boxes.
     clickNode(w->Tree, w->Tree->topLevelItem(0));
@@ -380,7 +403,7 @@ TEST_F(RecordTemplateWindows, AFirstVisitTemplateIsStoredWithItsDiagnosesAndQuot
     EXPECT_FALSE(w->PgConBl->isTabVisible(1));
     EXPECT_EQ(w->UEdtSsy->text().toStdString(), "120");
     EXPECT_EQ(w->UEdtSzy->text().toStdString(), "80");
-    EXPECT_EQ(w->QueryXyzd->rowCount(), 1);
+    EXPECT_EQ(w->QueryXyzd->rowCount(), 2);
 
     // The record page's picker, for a first-visit record, hands it over.
     TfrmYS_Blwzmbyy picker;
@@ -394,8 +417,9 @@ TEST_F(RecordTemplateWindows, AFirstVisitTemplateIsStoredWithItsDiagnosesAndQuot
     EXPECT_EQ(c.complaint.toStdString(), "发热咳嗽2天");
     EXPECT_EQ(c.vitals.SSY000.toStdString(), "120");
     EXPECT_EQ(c.vitals.SZY000.toStdString(), "80");
-    ASSERT_EQ(c.western.size(), 1);
+    ASSERT_EQ(c.western.size(), 2);
     EXPECT_EQ(c.western.first().ZDMC00.toStdString(), "急性上呼吸道感染");
+    EXPECT_EQ(c.western.last().ICD900.toStdString(), "Z97.901");
 }
 
 TEST_F(RecordTemplateWindows, AFollowUpTemplateKeepsNoComplaintAndTwoMainDiagnosesStoreNothing)
