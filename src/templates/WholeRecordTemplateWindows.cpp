@@ -831,6 +831,47 @@ bool TWholeRecordTemplateWindow::eventFilter(QObject* watched, QEvent* e)
                 return false;
             if (k->key() == Qt::Key_Insert)
                 return true;
+            const bool western = grid->model() == QueryXyzd;
+            if (western && (k->modifiers() & Qt::ControlModifier) &&
+                (k->key() == Qt::Key_1 || k->key() == Qt::Key_2 || k->key() == Qt::Key_Q)) {
+                // The list the western lookup searches: the doctor's own diagnoses, the
+                // department's, or every one made by the doctor, the department or for all.
+                TQueryOption& o = InpEdtXyzd->QueryOption();
+                if (k->key() == Qt::Key_1) {
+                    o.TableName = QStringLiteral("vw_ys_ysjbzd");
+                    o.FilterStr = QStringLiteral("CJR000 = ?");
+                    o.FilterValues = {Login().CurEmpNo};
+                } else if (k->key() == Qt::Key_2) {
+                    o.TableName = QStringLiteral("vw_ys_ksjbzd");
+                    o.FilterStr = QStringLiteral("CJKS00 = ?");
+                    o.FilterValues = {Login().CurDeptNo};
+                } else {
+                    o.TableName = QStringLiteral("vw_ys_jbzdzd");
+                    o.FilterStr = QStringLiteral("(CJR000=? or CJKS00=? or YXFW00='2')");
+                    o.FilterValues = {Login().CurEmpNo, Login().CurDeptNo};
+                }
+                return true;
+            }
+            if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
+                // Out of the grids along the record: TCM → western → handling, and back.
+                const bool back = k->key() == Qt::Key_Backtab || (k->modifiers() & Qt::ShiftModifier);
+                const bool first = grid == DbgridEhXyzd || grid == DbGridEhZyzd;
+                QWidget* next = nullptr;
+                if (!back)
+                    next = western ? static_cast<QWidget*>(first ? REdtCl : REdtFzcl)
+                                   : static_cast<QWidget*>(first ? DbgridEhXyzd : DBGridEhFzxyzd);
+                else if (western)
+                    next = first ? DbGridEhZyzd : DbGridEhFzzyzd;
+                else
+                    next = first ? static_cast<QWidget*>(REdtJyjc)
+                                 : static_cast<QWidget*>(ChkTgjc->isChecked() ? REdtFztgjc : REdtBqbh);
+                if ((next == DbGridEhZyzd && PnlZyzd->isHidden()) || (next == DbGridEhFzzyzd && PnlFzZyzd->isHidden()))
+                    next = first ? static_cast<QWidget*>(REdtJyjc)
+                                 : static_cast<QWidget*>(ChkTgjc->isChecked() ? REdtFztgjc : REdtBqbh);
+                if (next)
+                    next->setFocus(Qt::TabFocusReason);
+                return true;
+            }
             if (k->key() == Qt::Key_Space && k->modifiers() == Qt::NoModifier &&
                 grid->currentIndex().column() == WrtName) {
                 ShowDiagnosisLookup(grid);

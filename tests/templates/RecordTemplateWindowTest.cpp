@@ -455,6 +455,54 @@ TEST_F(RecordTemplateWindows, AFollowUpTemplateKeepsNoComplaintAndTwoMainDiagnos
     clickEnabled(w->TBtnCancel);
 }
 
+TEST_F(RecordTemplateWindows, TheWesternLookupSearchesTheListChosenAndTabLeavesTheGridsAlongTheRecord)
+{
+    given("insert into XT_CYJBBM (ID0000,KSBMBH,SFKSCY,ICD900,JBBMMC,PYSM00,WBSM00) values"
+          " (97701,101,'Y','Z97.902','科室常见病','ksc','ksc'),(97702,1001,'N','Z97.903','医生常见病','ysc','ysc')");
+    auto dropLists = qScopeGuard([this] { given("delete from XT_CYJBBM where ID0000 in (97701,97702)"); });
+    auto* w = open<TfrmYs_GrBlmbwh>();
+    w->Tree->setFocus();
+    addNamed(w, QStringLiteral("常见病"), false);
+    QTableView* grid = w->DbgridEhXyzd;
+    // The search of one list: the rows its lookup lists for the letters typed.
+    auto found = [&](Qt::Key list, const char* letters) {
+        grid->setFocus();
+        QTest::keyClick(grid, list, Qt::ControlModifier);
+        if (w->QueryXyzd->rowCount() == 0)
+            QTest::keyClick(grid, Qt::Key_Down);
+        grid->setCurrentIndex(w->QueryXyzd->index(w->QueryXyzd->rowCount() - 1, 1));
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Space);
+        EXPECT_TRUE(w->InpEdtXyzd->isVisible());
+        QTest::keyClick(w->InpEdtXyzd, letters[0]);
+        QCoreApplication::processEvents();
+        TfrmdisplayinputBDE* hint = w->InpEdtXyzd->hintWindow();
+        QTest::keyClicks(hint->EditInput, QString::fromLatin1(letters + 1));
+        QCoreApplication::processEvents();
+        const int rows = hint->rowCount();
+        QTest::keyClick(hint->EditInput, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        if (w->InpEdtXyzd->isVisible())
+            QTest::keyClick(w->InpEdtXyzd, Qt::Key_Escape);
+        return rows;
+    };
+    EXPECT_EQ(found(Qt::Key_2, "ksc"), 1) << "the department's list";
+    EXPECT_EQ(found(Qt::Key_2, "ysc"), 0);
+    EXPECT_EQ(found(Qt::Key_1, "ysc"), 1) << "the doctor's own list";
+    EXPECT_EQ(found(Qt::Key_1, "ksc"), 0);
+
+    // Tab from the western grid to the handling, Shift+Tab back to the TCM grid.
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), w->REdtCl);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), w->DbGridEhZyzd);
+    QTest::keyClick(w->DbGridEhZyzd, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), w->REdtJyjc);
+    clickEnabled(w->TBtnCancel);
+}
+
 TEST_F(RecordTemplateWindows, SaveAsCopiesTheTemplateShownIntoTheTreeChosen)
 {
     given("insert into YS_BQMB00 (MBID00,MBBH00,SYDXBH,MBMC00,YXFW00,SFCZ00,ZS0000,SSY000,SZY000) values"
