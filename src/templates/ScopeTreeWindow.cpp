@@ -199,8 +199,7 @@ void TScopeTreeWindow::LoadTree()
 
 QTreeWidgetItem* TScopeTreeWindow::SelectedNode() const
 {
-    QTreeWidgetItem* node = Tree->currentItem();
-    return node && node->isSelected() ? node : node;
+    return Tree->currentItem();
 }
 
 QString TScopeTreeWindow::NodeCode(const QTreeWidgetItem* node) const
