@@ -1,0 +1,263 @@
+#include "medtech/MedTechRules.h"
+
+#include "common/SharedRoutines.h"
+#include "core/DataModule.h"
+#include "core/StoredProc.h"
+#include "core/UnitOfWork.h"
+
+#include <QRegularExpression>
+#include <map>
+
+namespace {
+
+TMedTechPatient patientFromProc(const TStoredProc& p)
+{
+    TMedTechPatient r;
+    r.BRID00 = p.ParamByName(QStringLiteral("PBRID00")).asInteger();
+    r.ZYGHID = p.ParamByName(QStringLiteral("PZYGHID")).asInteger();
+    r.Number = p.ParamByName(QStringLiteral("PZYHGHH")).asString().trimmed();
+    r.Category = p.ParamByName(QStringLiteral("PMZZYBZ")).asString().trimmed();
+    r.Name = p.ParamByName(QStringLiteral("PXM0000")).asString();
+    r.Sex = p.ParamByName(QStringLiteral("PXB0000")).asString();
+    r.Age = p.ParamByName(QStringLiteral("PBRNL00")).asString();
+    r.Bed = p.ParamByName(QStringLiteral("PCH0000")).asString();
+    r.Dept = p.ParamByName(QStringLiteral("PKSMC00")).asString();
+    r.InsuranceClassName = p.ParamByName(QStringLiteral("PYBMC00")).asString();
+    r.FeeClassName = p.ParamByName(QStringLiteral("PFBMC00")).asString();
+    r.YBLB00 = p.ParamByName(QStringLiteral("PYBLB00")).asString();
+    r.YBBRLB = p.ParamByName(QStringLiteral("PYBBRLB")).asString();
+    r.FBBH00 = p.ParamByName(QStringLiteral("PFBBH00")).asString();
+    r.OutpatientBalance = p.ParamByName(QStringLiteral("PMZYE00")).asString();
+    r.InpatientBalance = p.ParamByName(QStringLiteral("PZYYE00")).asString();
+    return r;
+}
+
+TMedTechPatient runGetBrxx(DbSession& db, const QVariant& brid, const QString& category, const QString& number)
+{
+    TStoredProc& p = frmDB->SProcGetBrxx;
+    p.setParam(QStringLiteral("PBRID00"), brid);
+    p.setParam(QStringLiteral("PMZZYBZ"), category);
+    p.setParam(QStringLiteral("PZYHGHH"), number);
+    p.ExecProc(db);
+    return patientFromProc(p);
+}
+
+}  // namespace
+
+TMedTechPatient GetMedTechPatientByNumber(DbSession& db, const QString& number, const QString& category)
+{
+    return runGetBrxx(db, QVariant(), category == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("0"),
+                      number.trimmed());
+}
+
+TMedTechPatient GetMedTechPatientById(DbSession& db, qint64 brid)
+{
+    return runGetBrxx(db, brid, QString(), QString());
+}
+
+void OrderDates(QString& from, QString& to)
+{
+    if (from > to)
+        std::swap(from, to);
+}
+
+QString WorkListSql(const TWorkListFilter& f, QVariantList& values)
+{
+    QString from = f.From, to = f.To;
+    OrderDates(from, to);
+    values.clear();
+    QStringList sql;
+    sql << QStringLiteral(
+        "Select b.xmzt00,b.zlxmid,b.mzzybz,b.yzcfid,b.dcbz00,b.brid00,b.yjdjh0,b.yjfzh0,b.zyhghh,b.brxm00,b.yexm00,"
+        "b.zlxmjc,b.xb0000,b.csrq00,b.brnl00,b.lrxm00,b.kdsj00,b.zyghid,c.lbbh00,c.zyzbid,b.kdysxm,b.kdksmc,b.kdrq00,"
+        "b.jzbz00,b.bwmc00,b.bz0000,b.zdmc00,b.sl0000,b.ZXSL00,b.ZJE000,b.yjlrbz,b.kdbq00,b.cxdjh0,b.zxrxm0,b.zxrq00,"
+        "b.brybmc,b.SM0000,b.ZLDCCF,b.ZXYS00,b.ZXYSXM,b.KDYS00,b.YJKSBH from vw_yj_yw0000 b,bm_zlzd00 c "
+        "where c.zlxmid=b.zlxmid");
+    sql << (f.Executed ? QStringLiteral(" and xmzt00 in ('3','4') ") : QStringLiteral(" and xmzt00 in ('0','1','2')"));
+    if (f.Category == QLatin1String("0") || f.Category == QLatin1String("1")) {
+        sql << QStringLiteral(" and b.mzzybz=?");
+        values << f.Category;
+    }
+    if (f.BRID00 > 0) {
+        sql << QStringLiteral(" and brid00=?");
+        values << f.BRID00;
+    }
+    if (!f.MergedScope) {
+        if (f.NoCardCharging) {
+            sql << QStringLiteral(" and ((YJKSBH=?) or (YJKSBH<>? and XMZT00 in ('0','1') and KDYS00=?))");
+            values << f.Dept << f.Dept << f.Emp;
+        } else {
+            sql << QStringLiteral(" and YJKSBH=?");
+            values << f.Dept;
+        }
+    } else {
+        // The item-scope view maps an ordering department's item to its receiving
+        // department; a department list without the login department keeps only what
+        // the department executes itself.
+        if (f.NoCardCharging) {
+            sql << QStringLiteral(" and ((YJKSBH=?) or (YJKSBH<>? and XMZT00 in ('0','1') and KDYS00=?) or (((b.Zlxmid,kdksbh) in ");
+            values << f.Dept << f.Dept << f.Emp;
+        } else {
+            sql << QStringLiteral(" and (YJKSBH=? or (((b.Zlxmid,kdksbh) in ");
+            values << f.Dept;
+        }
+        sql << QStringLiteral(" (Select Zlxmid,SQXMKS from vw_XT_xmfwfx where bmbh00=?)) and ( (?::text=',0,') or  "
+                              "(strpos(?::text,?::text)>0) ) )");
+        values << f.Dept << f.DeptList << f.DeptList << (QStringLiteral(",") + QString::number(f.Dept) + QStringLiteral(","));
+        sql << QStringLiteral(")");
+    }
+    sql << QStringLiteral(" and  (not  exists  ( select 1 from yj_yw0000 a where a.cxdjh0=b.yjdjh0 and a.zyhghh=b.zyhghh)) ");
+    sql << QStringLiteral(" and  SL0000>0 and coalesce(cxdjh0,'0')='0' ");
+    sql << QStringLiteral(" and kdrq00 between ? and ? ");
+    values << from << to;
+    if (!f.Ward.isEmpty()) {
+        sql << QStringLiteral(" and kdbq00=? ");
+        values << f.Ward.toLongLong();
+    }
+    sql << QStringLiteral(" order by brid00,zyhghh,zyzbid,yzcfid,kdrq00,zlxmid");
+    return sql.join(QLatin1Char('\n'));
+}
+
+QString WorkListDetailSql()
+{
+    return QStringLiteral("select xmmc00,jgdw00,sl0000,ckz000,zxrxm0,zxrq00,zxsj00,bz0000,zlxmid,id0000 from yj_ywmx00 "
+                          "where yjdjh0=? order by id0000");
+}
+
+QString NoCardRefusal(const TMedTechRow& row, bool noCardCharging, int loginDept)
+{
+    if (row.XMZT00 == QLatin1String("2") || row.MZZYBZ == QLatin1String("1"))
+        return {};
+    if (!noCardCharging)
+        return QStringLiteral("门诊未收费的项目必须读卡之后才能扣费并执行！");
+    if (row.YJKSBH != loginDept && row.XMZT00 < QLatin1String("2"))
+        return QStringLiteral("门诊非登录科室执行的未收费的项目( ") + row.ZLXMJC +
+               QStringLiteral(" )必须读卡才能直接执行，\r\n否则请先进行无卡扣费后再来执行！");
+    return {};
+}
+
+QString CountText(double v)
+{
+    return QString::number(v, 'f', 2).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+}
+
+QString MultiExecSummary(const std::vector<TMedTechRow>& rows)
+{
+    struct Sum {
+        int count = 0;
+        long long total = 0;
+    };
+    QStringList order;
+    std::map<QString, Sum> sums;
+    for (const TMedTechRow& r : rows) {
+        if (!sums.count(r.ZLXMJC))
+            order << r.ZLXMJC;
+        Sum& s = sums[r.ZLXMJC];
+        ++s.count;
+        s.total += static_cast<long long>(r.SL0000);
+    }
+    QString text = QStringLiteral("您所选择的项目汇总如下，是否继续执行？\r\n\r\n\r\n   项  目  简  称") +
+                   QString(21, QLatin1Char(' ')) + QStringLiteral("记录数  总数量");
+    for (int i = 0; i < order.size(); ++i) {
+        const Sum& s = sums[order[i]];
+        const QString name = QStringLiteral("%1、%2").arg(i + 1).arg(order[i]);
+        text += QStringLiteral("\r\n") + FixWidthText(name, 41, false) + FixWidthText(QString::number(s.count), 8, false) +
+                FixWidthText(QString::number(s.total), 4, false);
+    }
+    return text;
+}
+
+void ExecuteMedTechRequest(DbSession& db, const QString& yjdjh0, double count, const QString& detailItem,
+                           const QString& userCode, int dept)
+{
+    TStoredProc& p = frmDB->SProcYWZX;
+    UnitOfWork work(db);
+    p.setParam(QStringLiteral("PYJDJH0"), yjdjh0.trimmed());
+    p.setParam(QStringLiteral("PZXSL00"), count);
+    p.setParam(QStringLiteral("PXKH000"), userCode);
+    p.setParam(QStringLiteral("PZXKS00"), dept);
+    if (detailItem.isEmpty()) {
+        p.setParam(QStringLiteral("PZLXMID"), QVariant());
+        p.setParam(QStringLiteral("PZXMBZ"), 0);
+    } else {
+        p.setParam(QStringLiteral("PZLXMID"), detailItem);
+        p.setParam(QStringLiteral("PZXMBZ"), 1);
+    }
+    p.ExecProc(db);
+    work.commit();
+}
+
+TSubItemDecision DecideSubItems(DbSession& db, const TMedTechRow& row)
+{
+    TSubItemDecision d;
+    const QVariant flag = db.scalar(QStringLiteral("select fbzxbz from yj_yw0000 where yjdjh0=?"), {row.YJDJH0});
+    if (flag.toString().trimmed() == QLatin1String("N") || row.ZXSL00 > 0)
+        return d;
+    d.WholeCount = db.scalar(QStringLiteral("select count(*) from yj_ywmx00 where yjdjh0=? and zxrq00 is not null "
+                                            "and zxsj00 is not null"),
+                             {row.YJDJH0})
+                       .toInt() > 0;
+    d.PerDetail = db.scalar(QStringLiteral("select count(*) from yj_ywmx00 where yjdjh0=?"), {row.YJDJH0}).toInt() > 1;
+    return d;
+}
+
+QString WriteOffListSql(const TWriteOffFilter& f, QVariantList& values)
+{
+    QString from = f.From, to = f.To;
+    OrderDates(from, to);
+    values.clear();
+    QStringList sql;
+    sql << QStringLiteral(
+        "Select brid00,yjdjh0,yjfzh0,zyhghh,brxm00,yexm00,zlxmjc,xb0000,xmzt00,csrq00,lrxm00,kdsj00,zje000,"
+        "mzzybz,kdysxm,kdksmc,kdrq00,jzbz00,bwmc00,bz0000,zdmc00,sl0000,zxsl00,cxdjh0,zxr000 from vw_yj_yw0000_kcx b");
+    if (f.BRID00 > 0) {
+        sql << QStringLiteral("where xmzt00 not in('0','6','7') and brid00=?");
+        values << f.BRID00;
+    } else {
+        sql << QStringLiteral("where xmzt00 not in('0','6','7')");
+    }
+    sql << QStringLiteral("and (YJKSBH=? or (Zlxmid in (Select Zlxmid from vw_XT_xmfwfx where bmbh00=?)"
+                          " and kdksbh in (select Sqxmks from vw_xt_xmfwfx where bmbh00=?)))");
+    values << f.Dept << f.Dept << f.Dept;
+    if (!f.WrittenOff) {
+        sql << QStringLiteral(" and  (not  exists  ( select 'y' from yj_yw0000 a where a.cxdjh0=b.yjdjh0 and a.zyhghh=b.zyhghh)) ");
+        sql << QStringLiteral(" and ((cxdjh0='0') or (cxdjh0 is null) or sl0000>0)");
+        sql << QStringLiteral(" and sfdjh0<>0 and xmzt00 <>'1' ");
+        sql << QStringLiteral(" and ((yjlrbz='Y') or (xmzt00<>'2'))");
+    } else {
+        sql << QStringLiteral(" and (Exists(select 'y' from yj_yw0000 a where  a.cxdjh0=b.yjdjh0 and a.zyhghh=b.zyhghh) "
+                              " or ((cxdjh0<>'0') and (cxdjh0 is not null)))");
+    }
+    sql << QStringLiteral(" and kdrq00 between ? and ? ");
+    values << from << to;
+    sql << QStringLiteral(" order by yjdjh0");
+    return sql.join(QLatin1Char('\n'));
+}
+
+void WriteOffRequest(DbSession& db, const QString& yjdjh0, int emp, int dept, bool requestAgain)
+{
+    TStoredProc p(QStringLiteral("SProcYwcx"), "SP_YJ_YWCX", false,
+                  {{"PYJDJH0", TStoredProc::In, TStoredProc::Number},
+                   {"PCZY000", TStoredProc::In, TStoredProc::Number},
+                   {"PCZYKS0", TStoredProc::In, TStoredProc::Number},
+                   {"PSFCXSQ", TStoredProc::In, TStoredProc::Text}});
+    UnitOfWork work(db);
+    p.setParam(QStringLiteral("PYJDJH0"), yjdjh0.trimmed());
+    p.setParam(QStringLiteral("PCZY000"), emp);
+    p.setParam(QStringLiteral("PCZYKS0"), dept);
+    p.setParam(QStringLiteral("PSFCXSQ"), requestAgain ? QStringLiteral("Y") : QStringLiteral("N"));
+    p.ExecProc(db);
+    work.commit();
+}
+
+void UndoWriteOff(DbSession& db, const QString& yjdjh0, int emp, int dept)
+{
+    TStoredProc& p = frmDB->SP_YJ_CXCX00;
+    UnitOfWork work(db);
+    p.setParam(QStringLiteral("PYJDJH0"), yjdjh0.trimmed());
+    p.setParam(QStringLiteral("PCZY000"), emp);
+    p.setParam(QStringLiteral("PCZYKS0"), dept);
+    p.setParam(QStringLiteral("PCOMMIT"), QStringLiteral("N"));
+    p.ExecProc(db);
+    work.commit();
+}

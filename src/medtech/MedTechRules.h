@@ -1,0 +1,105 @@
+#pragma once
+#include "core/DbSession.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <vector>
+
+// The rules of the executing departments' windows without their widgets: the patient of
+// the header, the work list's statement, the execution and write-off calls and the texts
+// the windows build from the rows.
+
+// The patient SP_YJ_GETBRXX gives for a number or a patient id.
+struct TMedTechPatient {
+    qint64 BRID00 = 0;
+    qint64 ZYGHID = 0;
+    QString Number;    // registration or inpatient number
+    QString Category;  // "0" outpatient, "1" inpatient, anything else neither
+    QString Name, Sex, Age, Bed, Dept;
+    QString InsuranceClassName;  // PYBMC00
+    QString FeeClassName;        // PFBMC00
+    QString YBLB00, YBBRLB, FBBH00;
+    QString OutpatientBalance, InpatientBalance;  // as the database wrote them
+};
+
+// By a typed number of the category ("1" inpatient, else outpatient). Throws DbError.
+TMedTechPatient GetMedTechPatientByNumber(DbSession& db, const QString& number, const QString& category);
+// By the patient id a card gave. Throws DbError.
+TMedTechPatient GetMedTechPatientById(DbSession& db, qint64 brid);
+
+// What the work list shows.
+struct TWorkListFilter {
+    bool Executed = false;      // "已执行" down: states 3 and 4, else 0 to 2
+    QString Category;           // "0", "1" or empty for both
+    qint64 BRID00 = 0;          // above 0: that patient only
+    int Dept = 0;               // the login department
+    int Emp = 0;                // the operator
+    bool NoCardCharging = false;
+    bool MergedScope = true;    // YJ_RHXMLYKSZX other than "N"
+    QString DeptList = QStringLiteral(",0,");  // YJ_ZDKSYXQXMZX
+    QString From, To;           // "yyyyMMdd", swapped when From is later
+    QString Ward;               // inpatients: the ordering ward's number, empty for every ward
+};
+// The statement of the work list with its values.
+QString WorkListSql(const TWorkListFilter& f, QVariantList& values);
+
+// The detail items of a request for the detail page.
+QString WorkListDetailSql();
+
+// One row of the work list as the execution rules read it.
+struct TMedTechRow {
+    QString YJDJH0, XMZT00, MZZYBZ, ZLXMJC, BRXM00, XB0000, ZYHGHH;
+    qint64 BRID00 = 0;
+    int YJKSBH = 0;
+    int KDYS00 = 0;
+    double SL0000 = 0;
+    double ZXSL00 = 0;
+    bool ZXSL00Empty = false;
+};
+
+// The card rule of an execution without a card in the reader (card state 0): the refusal
+// for a row that is not charged and not an inpatient's, or empty when it may go on.
+QString NoCardRefusal(const TMedTechRow& row, bool noCardCharging, int loginDept);
+
+// The count a number shows, as the list and the messages write it ("2", "1.5").
+QString CountText(double v);
+
+// The question of a multiple execution: the selected rows summed per item.
+QString MultiExecSummary(const std::vector<TMedTechRow>& rows);
+
+// Runs SP_YJ_YWZX00 for a request and commits it. An empty detail item executes the
+// whole request. Throws DbError (the work rolled back).
+void ExecuteMedTechRequest(DbSession& db, const QString& yjdjh0, double count, const QString& detailItem,
+                           const QString& userCode, int dept);
+
+// Whether the request is to be executed per detail item (FBZXBZ not "N", nothing executed
+// yet) and, when some detail line has already been executed, that the count becomes the
+// whole quantity.
+struct TSubItemDecision {
+    bool PerDetail = false;
+    bool WholeCount = false;
+};
+TSubItemDecision DecideSubItems(DbSession& db, const TMedTechRow& row);
+
+// The failures of a multiple execution, one entry per failed request, and the executed
+// numbers: what the result list shows.
+struct TExecFailure {
+    QString Name, Item, Error, Number, Sex, Category, VisitNumber;
+};
+
+// ---- write-off --------------------------------------------------------------------------
+struct TWriteOffFilter {
+    bool WrittenOff = false;  // "已冲销" down
+    qint64 BRID00 = 0;
+    int Dept = 0;
+    QString From, To;
+};
+QString WriteOffListSql(const TWriteOffFilter& f, QVariantList& values);
+// SP_YJ_YWCX and commit; throws DbError.
+void WriteOffRequest(DbSession& db, const QString& yjdjh0, int emp, int dept, bool requestAgain);
+// SP_YJ_CXCX00 and commit; throws DbError.
+void UndoWriteOff(DbSession& db, const QString& yjdjh0, int emp, int dept);
+
+// Dates of the lists: From and To as "yyyyMMdd", swapped when From is the later one.
+void OrderDates(QString& from, QString& to);

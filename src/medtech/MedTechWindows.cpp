@@ -1,0 +1,9 @@
+#include "medtech/MedTechWindows.h"
+
+#include "core_ui/WindowRegistry.h"
+#include "medtech/TfrmYJ_Xmzx.h"
+
+void RegisterMedTechWindows()
+{
+    RegisterWindowClass(QStringLiteral("TfrmYJ_XMZX"), [](QWidget* p) -> QWidget* { return new TfrmYJ_Xmzx(p); });
+}
