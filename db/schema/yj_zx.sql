@@ -47,3 +47,32 @@ SELECT * FROM VW_YJ_YW0000 WHERE XMZT00 IN ('0', '1', '5');
 -- undo: every request beyond the requested state with its executor ZXR000.
 CREATE VIEW VW_YJ_YW0000_KCX AS
 SELECT * FROM VW_YJ_YW0000 WHERE XMZT00 <> '0';
+
+-- The items the executing department may change a request to, with the columns of the
+-- request editor's item lookup (name, code, price, initials, id, insurance class and
+-- self-pay ratio) and the insurance keys the lookup filters by: VW_YJ_FBFYYZ for patients
+-- without insurance, VW_YJ_YBFYYZ for insured ones. This hospital keeps no insurance
+-- catalogue of its own: every item is offered to every patient (SFSFXM "N", outside the
+-- insurance lists).
+CREATE VIEW VW_YJ_FBFYYZ AS
+SELECT z.ZLXMJC, z.ZLXMBH, f.SFJE00, z.WBSM00, z.ZLXMID, z.PYSM00, f.YBLBMC, f.ZFBL00,
+       '0'::varchar AS YBBRLB, '0'::varchar AS YBZXLB, '1'::varchar AS FBBH00, 'N'::varchar AS SFSFXM
+  FROM BM_ZLZD00 z
+  JOIN VW_BQ_FBFYYZ f ON f.ZLXMID = z.ZLXMID;
+CREATE VIEW VW_YJ_YBFYYZ AS SELECT * FROM VW_YJ_FBFYYZ;
+
+-- The wards an inpatient stay passed through (ZYID00, ward BQH000, from LDRQ00), for the
+-- request editor's ward choice.
+CREATE TABLE IF NOT EXISTS BQ_BRLDXX (
+    ZYID00 numeric(12) NOT NULL,
+    BQH000 numeric(6) NOT NULL,
+    LDRQ00 char(8)
+);
+CREATE INDEX IF NOT EXISTS BQ_BRLDXX_ZYID00 ON BQ_BRLDXX (ZYID00);
+
+-- The babies born during a stay (ZYID00) by name YEXM00.
+CREATE TABLE IF NOT EXISTS BQ_JSXX00 (
+    ZYID00 numeric(12) NOT NULL,
+    YEXM00 varchar(10) NOT NULL
+);
+CREATE INDEX IF NOT EXISTS BQ_JSXX00_ZYID00 ON BQ_JSXX00 (ZYID00);

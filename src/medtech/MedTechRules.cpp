@@ -261,3 +261,61 @@ void UndoWriteOff(DbSession& db, const QString& yjdjh0, int emp, int dept)
     p.ExecProc(db);
     work.commit();
 }
+
+void SaveRequestEdit(DbSession& db, const TRequestEdit& e)
+{
+    using P = TStoredProc;
+    P proc(QStringLiteral("SProcYwwh"), "SP_YJ_XMWH", false,
+           {{"POPNAME", P::In, P::Text},   {"PYJDJH0", P::In, P::Number}, {"PZLXMID", P::In, P::Number},
+            {"PSL0000", P::In, P::Number}, {"PBRXM00", P::In, P::Text},   {"PXB0000", P::In, P::Text},
+            {"PCSRQ00", P::In, P::Text},   {"PYEXM00", P::In, P::Text},   {"PJZBZ00", P::In, P::Text},
+            {"PBWMC00", P::In, P::Text},   {"PZDID00", P::In, P::Text},   {"PBZ0000", P::In, P::Text},
+            {"PKDKSBH", P::In, P::Number}, {"PKDYS00", P::In, P::Number}, {"PLRXM00", P::In, P::Text},
+            {"PDQBQ00", P::In, P::Number}, {"PBRID00", P::In, P::Number}, {"PZYGHID", P::In, P::Number},
+            {"PMZZYBZ", P::In, P::Text},   {"PYJKSBH", P::In, P::Number}, {"PYWMXID", P::In, P::Number},
+            {"PNEWDJH", P::Out, P::Number}});
+    UnitOfWork work(db);
+    proc.setParam(QStringLiteral("POPNAME"), QStringLiteral("E"));
+    proc.setParam(QStringLiteral("PYJDJH0"), e.Number.trimmed());
+    proc.setParam(QStringLiteral("PZLXMID"), e.ItemId);
+    // The quantity edit takes decimals; the request's quantity is whole.
+    proc.setParam(QStringLiteral("PSL0000"), static_cast<qlonglong>(e.Quantity));
+    proc.setParam(QStringLiteral("PBRXM00"), e.Name);
+    proc.setParam(QStringLiteral("PXB0000"), e.Sex);
+    proc.setParam(QStringLiteral("PCSRQ00"), e.BirthDate);
+    proc.setParam(QStringLiteral("PYEXM00"), e.Baby.trimmed());
+    proc.setParam(QStringLiteral("PJZBZ00"), e.Urgent ? QStringLiteral("Y") : QStringLiteral("N"));
+    proc.setParam(QStringLiteral("PBWMC00"), e.BodyPart);
+    proc.setParam(QStringLiteral("PZDID00"), e.DiagnosisCode.trimmed());
+    proc.setParam(QStringLiteral("PBZ0000"), e.Remark);
+    proc.setParam(QStringLiteral("PKDKSBH"), e.DeptId);
+    proc.setParam(QStringLiteral("PKDYS00"), e.DoctorId);
+    proc.setParam(QStringLiteral("PLRXM00"), e.OperatorName);
+    proc.setParam(QStringLiteral("PDQBQ00"), e.Ward);
+    proc.ExecProc(db);
+    db.exec(QStringLiteral("DELETE FROM YJ_YWMX00 WHERE YJDJH0=?"), {e.Number});
+    // The detail line carries its item's name, unit and reference value, as the lists and
+    // the result entry show them.
+    for (const TRequestEdit::Detail& d : e.Details)
+        db.exec(QStringLiteral("INSERT INTO YJ_YWMX00 (ID0000,YJDJH0,ZLXMID,SL0000,XMMC00,JGDW00,CKZ000) "
+                               "SELECT nextval('SQ_YJ_YWMX00_ID0000'),?,?::numeric,?::numeric,z.ZLXMJC,z.JGDW00,z.CKZ000 "
+                               "FROM (SELECT 1) one LEFT JOIN BM_ZLZD00 z ON z.ZLXMID = ?::numeric"),
+                {e.Number, d.ItemId, d.Quantity.trimmed().isEmpty() ? QStringLiteral("1") : d.Quantity.trimmed(), d.ItemId});
+    work.commit();
+}
+
+bool RepriceRequest(DbSession& db, const QString& number)
+{
+    TStoredProc proc(QStringLiteral("SP_YJ_YWJJ00"), "SP_YJ_YWJJ00", false,
+                     {{"PYJDJH0", TStoredProc::In, TStoredProc::Text}, {"PCXJJ00", TStoredProc::In, TStoredProc::Number}});
+    try {
+        UnitOfWork work(db);
+        proc.setParam(QStringLiteral("PYJDJH0"), number.trimmed());
+        proc.setParam(QStringLiteral("PCXJJ00"), 1);
+        proc.ExecProc(db);
+        work.commit();
+        return true;
+    } catch (const DbError&) {
+        return false;
+    }
+}

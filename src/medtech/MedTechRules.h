@@ -103,3 +103,31 @@ void UndoWriteOff(DbSession& db, const QString& yjdjh0, int emp, int dept);
 
 // Dates of the lists: From and To as "yyyyMMdd", swapped when From is the later one.
 void OrderDates(QString& from, QString& to);
+
+// ---- request edit by the executing department ----------------------------------------
+// What the request editor saves: the request's new values and its ticked detail items.
+struct TRequestEdit {
+    QString Number;
+    QString ItemId;
+    double Quantity = 0;
+    QString Name, Sex, BirthDate;  // birth date "YYYYMMDD" or empty
+    QString Baby;
+    bool Urgent = false;
+    QString BodyPart;
+    QString DiagnosisCode;
+    QString Remark;
+    QString DeptId, DoctorId;
+    QString OperatorName;
+    QString Ward;  // inpatients: the ward's number
+    struct Detail {
+        QString ItemId;
+        QString Quantity;  // empty: 1
+    };
+    std::vector<Detail> Details;
+};
+// SP_YJ_XMWH with the values, the request's detail items written anew, one commit. Throws
+// DbError after the rollback.
+void SaveRequestEdit(DbSession& db, const TRequestEdit& e);
+// The request priced again from its item (SP_YJ_YWJJ00, PCXJJ00 1) and committed; a
+// failure is rolled back and gives false.
+bool RepriceRequest(DbSession& db, const QString& number);

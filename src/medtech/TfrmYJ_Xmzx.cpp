@@ -10,6 +10,7 @@
 #include "core_ui/ModalDialogs.h"
 #include "medtech/MedTechGrid.h"
 #include "medtech/TFrmErrMsg.h"
+#include "medtech/TfrmYJ_XmEdit.h"
 #include "outside/CardReading.h"
 #include "widgets/CardInputControls.h"
 
@@ -103,6 +104,7 @@ TfrmYJ_Xmzx::TfrmYJ_Xmzx(QWidget* parent) : TfrmOperateModel(parent)
     TBtnRefresh = MedTechToolButton(bar, "TBtnRefresh", QStringLiteral("刷新(&S)"));
     YZX = MedTechToolButton(bar, "YZX", QStringLiteral("已执行"));
     YZX->setCheckable(true);
+    TBtnEdit = MedTechToolButton(bar, "TBtnEdit", QStringLiteral("修改(&E)"));
     TBtnExit = MedTechToolButton(bar, "TBtnExit", QStringLiteral("退出(&X)"));
 
     auto* header = new QWidget(this);
@@ -191,6 +193,7 @@ TfrmYJ_Xmzx::TfrmYJ_Xmzx(QWidget* parent) : TfrmOperateModel(parent)
     connect(TBtnExec, &QToolButton::clicked, this, [this] { TBtnExecClick(); });
     connect(TBtnRefresh, &QToolButton::clicked, this, [this] { TBtnRefreshClick(); });
     connect(YZX, &QToolButton::clicked, this, [this] { YZXClick(); });
+    connect(TBtnEdit, &QToolButton::clicked, this, [this] { TBtnEditClick(); });
     connect(TBtnExit, &QToolButton::clicked, this, [this] { close(); });
     connect(TBtnReadICK, &QToolButton::clicked, this, [this] { BtnReadCardClick(); });
     connect(CmbBoxBrlb, &QComboBox::activated, this, [this] { categoryChanged(); });
@@ -391,6 +394,7 @@ void TfrmYJ_Xmzx::YZXClick()
 {
     const bool executed = YZX->isChecked();
     TBtnExec->setEnabled(!executed);
+    TBtnEdit->setEnabled(!executed);
     TBtnRefreshClick();
 }
 
@@ -638,4 +642,18 @@ void TfrmYJ_Xmzx::tbtnMultiExecClick()
     LoadWorkList();
     TFrmErrMsg result(executed, failures, this);
     RunModal(&result);
+}
+
+void TfrmYJ_Xmzx::TBtnEditClick()
+{
+    if (m_list->rowCount() == 0)
+        return;
+    const TMedTechRow row = CurrentRow();
+    if (row.XMZT00 > QLatin1String("1")) {
+        ShowWarning(QStringLiteral("不是新开的项目，不能修改"));
+        return;
+    }
+    TfrmYJ_XmEdit edit(row.YJDJH0, this);
+    RunModal(&edit);
+    reloadAt(row.YJDJH0, row.YJDJH0);
 }

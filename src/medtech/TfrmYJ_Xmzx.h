@@ -36,6 +36,7 @@ public:
     void tbtnMultiExecClick();
     void ExecuteCurrentItem(bool oneDetail, const QString& detailItem);
     void YZXClick();
+    void TBtnEditClick();
 
     int CardState() const { return m_cardState; }
     qint64 PatientId() const { return m_brid; }
@@ -46,6 +47,7 @@ public:
     QToolButton* TBtnExec = nullptr;
     QToolButton* TBtnRefresh = nullptr;
     QToolButton* YZX = nullptr;
+    QToolButton* TBtnEdit = nullptr;
     QToolButton* TBtnExit = nullptr;
     QToolButton* TBtnReadICK = nullptr;
     QComboBox* CmbBoxBrlb = nullptr;
