@@ -319,3 +319,186 @@ bool RepriceRequest(DbSession& db, const QString& number)
         return false;
     }
 }
+
+bool TMedTechPriceLine::AmountEditable() const
+{
+    return SFJE00.trimmed().isEmpty() || SFJE00.toDouble() <= 0;
+}
+
+namespace {
+// A stored number as the line grid shows it: without trailing zeros of its fraction.
+QString priceNumberText(const QString& stored)
+{
+    QString t = stored.trimmed();
+    if (t.contains(QLatin1Char('.'))) {
+        while (t.endsWith(QLatin1Char('0')))
+            t.chop(1);
+        if (t.endsWith(QLatin1Char('.')))
+            t.chop(1);
+    }
+    return t;
+}
+}  // namespace
+
+void TMedTechPriceLines::Load(DbSession& db, const QString& number, qint64 group)
+{
+    m_number = number;
+    m_group = group;
+    m_lines.clear();
+    const QString sql = QStringLiteral(
+        "Select J.id0000,yjdjh0,yjfzh0,J.sfxmid,J.sfxx00,j.sfcs00,J.GDBZ00,J.FJFYBZ,J.jjje00,J.gfje00,"
+        "J.zfje00,J.sfsx00,J.ybbz00,S.XMMC00,j.jzje00,s.sfje00,sl0000,j.mxid00,j.gjbm00,j.sflb00,0 zfbl00 "
+        "from yj_ywjj00 J,BM_YYSFXM S WHERE J.SFXMID=S.SFXMID ");
+    DbResult q = group > 0 ? db.exec(sql + QStringLiteral(" and YjFzh0=? order by J.id0000"), {group})
+                           : db.exec(sql + QStringLiteral(" and Yjdjh0=? order by J.id0000"), {number});
+    while (q.next()) {
+        TMedTechPriceLine l;
+        auto t = [&](const char* f) { return q.text(f).trimmed(); };
+        l.ID0000 = t("id0000");
+        l.YJDJH0 = t("yjdjh0");
+        l.YJFZH0 = t("yjfzh0");
+        l.SFXMID = t("sfxmid");
+        l.XMMC00 = t("xmmc00");
+        l.JJJE00 = priceNumberText(t("jjje00"));
+        l.SFCS00 = priceNumberText(t("sfcs00"));
+        l.SL0000 = priceNumberText(t("sl0000"));
+        l.SFXX00 = priceNumberText(t("sfxx00"));
+        l.SFSX00 = priceNumberText(t("sfsx00"));
+        l.SFJE00 = priceNumberText(t("sfje00"));
+        l.GDBZ00 = t("gdbz00");
+        l.GJBM00 = t("gjbm00");
+        l.SFLB00 = t("sflb00");
+        l.ZFBL00 = t("zfbl00");
+        m_lines.push_back(l);
+    }
+}
+
+bool TMedTechPriceLines::Remove(int row)
+{
+    if (row < 0 || row >= static_cast<int>(m_lines.size()) || m_lines[row].GDBZ00 == QLatin1String("Y"))
+        return false;
+    m_lines[row].Deleted = true;
+    return true;
+}
+
+QString TMedTechPriceLines::Check()
+{
+    for (TMedTechPriceLine& l : m_lines) {
+        if (l.Deleted)
+            continue;
+        if (l.XMMC00.trimmed().isEmpty()) {
+            l.Deleted = true;
+            continue;
+        }
+        if (l.SFCS00.trimmed().isEmpty())
+            l.SFCS00 = QStringLiteral("1");
+        if (l.JJJE00.trimmed().isEmpty())
+            return QStringLiteral("估价金额不能为空");
+        const double amount = l.JJJE00.toDouble();
+        if (!l.SFXX00.isEmpty() && amount < l.SFXX00.toDouble())
+            return QStringLiteral("估价金额低于下限");
+        if (!l.SFSX00.isEmpty() && l.SFSX00.toDouble() != 0 && amount > l.SFSX00.toDouble())
+            return QStringLiteral("估价金额超过了上限");
+    }
+    return {};
+}
+
+void TMedTechPriceLines::Save(DbSession& db)
+{
+    UnitOfWork work(db);
+    for (const TMedTechPriceLine& l : m_lines) {
+        if (l.Deleted) {
+            db.exec(QStringLiteral("delete from yj_ywjj00 where id0000=?"), {l.ID0000});
+            continue;
+        }
+        db.exec(QStringLiteral("update yj_ywjj00 set jjje00=?::numeric, sfcs00=?::numeric, "
+                               "zfje00=round(?::numeric * coalesce(sl0000,1) * ?::numeric, 2) where id0000=?"),
+                {l.JJJE00, l.SFCS00, l.JJJE00, l.SFCS00, l.ID0000});
+    }
+    // The request's total follows its lines, as the charging desk reads it.
+    const QString total = QStringLiteral(
+        "update YJ_YW0000 y SET XMZT00='1', ZJE000=COALESCE((select sum(COALESCE(j.zfje00,0)) from yj_ywjj00 j "
+        "where j.yjdjh0=y.yjdjh0),0) WHERE ");
+    if (m_group > 0)
+        db.exec(total + QStringLiteral(" YjFzh0=?"), {m_group});
+    else
+        db.exec(total + QStringLiteral(" Yjdjh0=?"), {m_number});
+    work.commit();
+}
+
+QString TMedTechPriceLines::LinesWithoutAmount() const
+{
+    QStringList names;
+    for (const TMedTechPriceLine& l : m_lines)
+        if (!l.Deleted && l.JJJE00.trimmed().isEmpty())
+            names << l.XMMC00;
+    return names.join(QLatin1Char('\r'));
+}
+
+QString PricingListSql(const TPricingFilter& f, QVariantList& values)
+{
+    QString from = f.From, to = f.To;
+    OrderDates(from, to);
+    values.clear();
+    QStringList sql;
+    sql << QStringLiteral("Select brid00,yjdjh0,yjfzh0,zyhghh,brxm00,yexm00,zlxmjc,xb0000,csrq00,kdsj00,zje000,"
+                          "kdysxm,kdksmc,kdrq00,jzbz00,bwmc00,bz0000,zdmc00,sl0000,MZZYBZ,lrxm00,zlxmid,xmzt00 "
+                          "from vw_yj_yw0000_wzx b");
+    if (f.BRID00 > 0) {
+        sql << QStringLiteral("where xmzt00 in ('0','1') and brid00=?");
+        values << f.BRID00;
+    } else {
+        sql << QStringLiteral("where xmzt00 in ('0','1')");
+    }
+    if (!f.AllDepartments) {
+        sql << QStringLiteral("and (YJKSBH=? or (Zlxmid in (Select Zlxmid from vw_XT_xmfwfx where bmbh00=?)"
+                              " and kdksbh in (select Sqxmks from vw_xt_xmfwfx where bmbh00=?)))");
+        values << f.Dept << f.Dept << f.Dept;
+    }
+    sql << QStringLiteral(" and  (not  exists  ( select 'y' from yj_yw0000 a where a.cxdjh0=b.yjdjh0 and a.zyhghh=b.zyhghh)) ");
+    sql << QStringLiteral(" and ((cxdjh0='0') or (cxdjh0 is null))");
+    sql << QStringLiteral(" and kdrq00 between ? and ? ");
+    values << from << to;
+    sql << QStringLiteral(" order by yjdjh0");
+    return sql.join(QLatin1Char('\n'));
+}
+
+void PriceRequest(DbSession& db, const QString& number, int mode)
+{
+    TStoredProc proc(QStringLiteral("SP_YJ_YWJJ00"), "SP_YJ_YWJJ00", false,
+                     {{"PYJDJH0", TStoredProc::In, TStoredProc::Text}, {"PCXJJ00", TStoredProc::In, TStoredProc::Number}});
+    UnitOfWork work(db);
+    proc.setParam(QStringLiteral("PYJDJH0"), number.trimmed());
+    proc.setParam(QStringLiteral("PCXJJ00"), mode);
+    proc.ExecProc(db);
+    work.commit();
+}
+
+void ReturnAsDoubtful(DbSession& db, const QString& number, qint64 group)
+{
+    UnitOfWork work(db);
+    db.exec(QStringLiteral("update YJ_YW0000 SET XMZT00='5' WHERE YJDJH0=?"), {number});
+    if (group > 0)
+        db.exec(QStringLiteral("delete from yj_ywjj00 where yjfzh0=?"), {group});
+    else
+        db.exec(QStringLiteral("DELETE FROM  YJ_YWJJ00 WHERE YJDJH0=?"), {number});
+    work.commit();
+}
+
+bool DeleteOwnRequest(DbSession& db, const QString& number, qint64 group)
+{
+    if (db.scalar(QStringLiteral("select yjlrbz from yj_yw0000 where yjdjh0=?"), {number}).toString().trimmed() ==
+        QLatin1String("N"))
+        return false;
+    UnitOfWork work(db);
+    db.exec(QStringLiteral("delete from YJ_YW0000 WHERE YJDJH0=?"), {number});
+    db.exec(QStringLiteral("delete from yj_ywmx00 where yjdjh0=?"), {number});
+    if (group > 0) {
+        db.exec(QStringLiteral("delete from yj_ywjj00 where yjfzh0=?"), {group});
+        db.exec(QStringLiteral("update yj_yw0000 set xmzt00='0'  where yjfzh0=?"), {group});
+    } else {
+        db.exec(QStringLiteral("DELETE FROM  YJ_YWJJ00 WHERE YJDJH0=?"), {number});
+    }
+    work.commit();
+    return true;
+}

@@ -131,3 +131,57 @@ void SaveRequestEdit(DbSession& db, const TRequestEdit& e);
 // The request priced again from its item (SP_YJ_YWJJ00, PCXJJ00 1) and committed; a
 // failure is rolled back and gives false.
 bool RepriceRequest(DbSession& db, const QString& number);
+
+// ---- the department's pricing of requests -------------------------------------------------
+// One price line (YJ_YWJJ00 with its charge item's name and dictionary price).
+struct TMedTechPriceLine {
+    QString ID0000, YJDJH0, YJFZH0, SFXMID, XMMC00;
+    QString JJJE00, SFCS00, SL0000, SFXX00, SFSX00, SFJE00;
+    QString GDBZ00, GJBM00, SFLB00, ZFBL00;
+    bool Deleted = false;
+    // The amount may be typed only when the dictionary has no price.
+    bool AmountEditable() const;
+};
+// The price lines of a request, or of its whole same-specimen group when Group is above 0.
+class TMedTechPriceLines {
+public:
+    void Load(DbSession& db, const QString& number, qint64 group);
+    std::vector<TMedTechPriceLine>& lines() { return m_lines; }
+    const QString& number() const { return m_number; }
+    qint64 group() const { return m_group; }
+    // A line may be removed unless it is fixed (GDBZ00 "Y").
+    bool Remove(int row);
+    // The checks of the save in line order: a line without a name is dropped, an empty
+    // multiple becomes "1"; then "估价金额不能为空", "估价金额低于下限", "估价金额超过了上限"
+    // (an upper limit of 0 is none). Empty when the lines may be saved.
+    QString Check();
+    // Writes the lines (changed amounts and multiples, removed lines), marks the request or
+    // the group priced ("1") and commits. Throws DbError after the rollback.
+    void Save(DbSession& db);
+    // The names of the lines without an amount, one per line.
+    QString LinesWithoutAmount() const;
+
+private:
+    std::vector<TMedTechPriceLine> m_lines;
+    QString m_number;
+    qint64 m_group = 0;
+};
+
+// The department's pricing list: requests in state "0" or "1" of the date range, the
+// patient's only when BRID00 is above 0, within the department's scope unless every
+// department's requests are shown (YS_ZLSQDGJSFXSQTZXKSSJ other than "N").
+struct TPricingFilter {
+    qint64 BRID00 = 0;
+    int Dept = 0;
+    bool AllDepartments = false;
+    QString From, To;
+};
+QString PricingListSql(const TPricingFilter& f, QVariantList& values);
+// SP_YJ_YWJJ00 with PCXJJ00 and commit; throws DbError after the rollback.
+void PriceRequest(DbSession& db, const QString& number, int mode);
+// "疑退": the request becomes "5" and loses its price lines (the group's when it has one).
+void ReturnAsDoubtful(DbSession& db, const QString& number, qint64 group);
+// "删单": the request entered by this department goes with its detail items; the group's
+// price lines go and its other requests are requested again ("0"). False (nothing done)
+// when the request was entered by another department (YJLRBZ "N").
+bool DeleteOwnRequest(DbSession& db, const QString& number, qint64 group);

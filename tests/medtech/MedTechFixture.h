@@ -51,6 +51,11 @@ protected:
                "(97052, '红细胞计数', 'MT0502', '1', '4', 0, '项', 'HXB')");
         a.exec("INSERT INTO BM_ZLXMMX (SJXMID, ZXMID0, ZXMBH0, GDXMBZ) VALUES (97005, 97051, '01', 'Y'), "
                "(97005, 97052, '02', 'N')");
+        a.exec("INSERT INTO BM_YYSFXM (SFXMID, XMMC00, BH0000, PYSM00, SFJE00, SFXX00, SFSX00, JSXM00, GJBM00) VALUES "
+               "(97901, '换药费', 'F01', 'hyf', 8, NULL, NULL, '0', '120200001'), "
+               "(97902, '特殊换药材料', 'F02', 'tshycl', 0, 1, 50, '2', '3101')");
+        a.exec("INSERT INTO XT_ZLSFGX (ZLXMID, SFXMID, SL0000, SFCS00, MZZYBZ, GDBZ00, SFLB00) VALUES "
+               "(97002, 97901, 1, 1, '2', 'Y', '0'), (97002, 97902, 1, 1, '2', 'N', '2')");
     }
     void SetUp() override
     {
