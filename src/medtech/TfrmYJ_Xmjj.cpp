@@ -6,6 +6,7 @@
 #include "core/SessionContext.h"
 #include "core/SqlRoutines.h"
 #include "medtech/MedTechGrid.h"
+#include "medtech/PriceLineGrid.h"
 #include "outside/CardReading.h"
 #include "widgets/CardInputControls.h"
 
@@ -25,19 +26,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-enum XmjjLineColumn { LcGroup, LcName, LcAmount, LcMultiple, LcQuantity, LcRatio, LcFixed, LcCode, LcClass, LcLow, LcHigh, LcCount };
-
-QString xmjjClassName(const QString& c)
-{
-    if (c == QLatin1String("0"))
-        return QStringLiteral("标准");
-    if (c == QLatin1String("1"))
-        return QStringLiteral("加收");
-    if (c == QLatin1String("2"))
-        return QStringLiteral("材料");
-    return c;
-}
 
 QLineEdit* xmjjReadOnly(QWidget* parent, const char* name)
 {
@@ -111,15 +99,8 @@ TfrmYJ_Xmjj::TfrmYJ_Xmjj(QWidget* parent) : TfrmOperateModel(parent)
 
     auto* split = new QSplitter(Qt::Vertical, this);
     DBGridEhYw = MedTechGridView(split, "DBGridEhYw", false);
-    DBGridEhYwmx = new QTableWidget(split);
+    DBGridEhYwmx = new TPriceLineGrid(split);
     DBGridEhYwmx->setObjectName(QStringLiteral("DBGridEhYwmx"));
-    DBGridEhYwmx->setColumnCount(LcCount);
-    DBGridEhYwmx->setHorizontalHeaderLabels({QStringLiteral("分组号"), QStringLiteral("收费项目"), QStringLiteral("估价金额"),
-                                             QStringLiteral("倍数"), QStringLiteral("数量"), QStringLiteral("自付"),
-                                             QStringLiteral("必收"), QStringLiteral("国家编码"), QStringLiteral("标志"),
-                                             QStringLiteral("下限"), QStringLiteral("上限")});
-    DBGridEhYwmx->verticalHeader()->setVisible(false);
-    DBGridEhYwmx->installEventFilter(this);
     split->addWidget(DBGridEhYw);
     split->addWidget(DBGridEhYwmx);
     auto* main = new QVBoxLayout(this);
@@ -162,10 +143,6 @@ TfrmYJ_Xmjj::TfrmYJ_Xmjj(QWidget* parent) : TfrmOperateModel(parent)
         LoadList();
     });
     connect(DBGridEhYw->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { loadLines(); });
-    connect(DBGridEhYwmx, &QTableWidget::itemChanged, this, [this] {
-        if (!m_filling)
-            takeEdits();
-    });
 }
 
 void TfrmYJ_Xmjj::showEvent(QShowEvent* e)
@@ -175,17 +152,6 @@ void TfrmYJ_Xmjj::showEvent(QShowEvent* e)
         m_shown = true;
         FormShow();
     }
-}
-
-bool TfrmYJ_Xmjj::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == DBGridEhYwmx && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete && m_linesOpen) {
-        if (m_lines.Remove(DBGridEhYwmx->currentRow()))
-            fillLines();
-        return true;
-    }
-    return TfrmOperateModel::eventFilter(watched, event);
 }
 
 void TfrmYJ_Xmjj::FormShow()
@@ -246,8 +212,7 @@ void TfrmYJ_Xmjj::LookUpNumber()
         ShowDetailMessage(windowTitle(), e.text());
         clearHeader();
         m_list->clear();
-        DBGridEhYwmx->setRowCount(0);
-        m_linesOpen = false;
+        DBGridEhYwmx->CloseLines();
         m_brid = 0;
     }
 }
@@ -292,8 +257,7 @@ void TfrmYJ_Xmjj::LoadList()
     if (m_list->rowCount() > 0) {
         DBGridEhYw->setCurrentIndex(m_list->index(0, 0));
     } else {
-        DBGridEhYwmx->setRowCount(0);
-        m_linesOpen = false;
+        DBGridEhYwmx->CloseLines();
     }
 }
 
@@ -311,63 +275,13 @@ void TfrmYJ_Xmjj::loadLines()
 {
     const QString no = CurrentNumber();
     if (no.isEmpty()) {
-        DBGridEhYwmx->setRowCount(0);
-        m_linesOpen = false;
+        DBGridEhYwmx->CloseLines();
         return;
     }
-    const qint64 group = text("YJFZH0").toLongLong();
     try {
-        m_lines.Load(frmDB->DBHis, no, group);
-        if (m_lines.lines().empty()) {
-            // A request without lines is priced at once; a failure leaves it without.
-            try {
-                PriceRequest(frmDB->DBHis, no, 0);
-            } catch (const DbError&) {
-            }
-            m_lines.Load(frmDB->DBHis, no, group);
-        }
-        m_linesOpen = true;
+        DBGridEhYwmx->Open(frmDB->DBHis, no, text("YJFZH0").toLongLong(), true);
     } catch (const DbError& e) {
-        m_linesOpen = false;
         ShowDetailMessage(windowTitle(), e.text());
-    }
-    fillLines();
-}
-
-void TfrmYJ_Xmjj::fillLines()
-{
-    m_filling = true;
-    DBGridEhYwmx->setRowCount(0);
-    int row = 0;
-    for (const TMedTechPriceLine& l : m_lines.lines()) {
-        if (l.Deleted)
-            continue;
-        DBGridEhYwmx->insertRow(row);
-        const QStringList cells{l.YJFZH0, l.XMMC00, l.JJJE00, l.SFCS00, l.SL0000, l.ZFBL00,
-                                l.GDBZ00 == QLatin1String("Y") ? QStringLiteral("是") : QStringLiteral("否"),
-                                l.GJBM00, xmjjClassName(l.SFLB00), l.SFXX00, l.SFSX00};
-        for (int c = 0; c < LcCount; ++c) {
-            auto* item = new QTableWidgetItem(cells[c]);
-            const bool editable = (c == LcAmount && l.AmountEditable()) || c == LcMultiple;
-            if (!editable)
-                item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-            item->setData(Qt::UserRole, l.ID0000);
-            DBGridEhYwmx->setItem(row, c, item);
-        }
-        ++row;
-    }
-    m_filling = false;
-}
-
-void TfrmYJ_Xmjj::takeEdits()
-{
-    for (int r = 0; r < DBGridEhYwmx->rowCount(); ++r) {
-        const QString id = DBGridEhYwmx->item(r, LcName)->data(Qt::UserRole).toString();
-        for (TMedTechPriceLine& l : m_lines.lines())
-            if (l.ID0000 == id && !l.Deleted) {
-                l.JJJE00 = DBGridEhYwmx->item(r, LcAmount)->text().trimmed();
-                l.SFCS00 = DBGridEhYwmx->item(r, LcMultiple)->text().trimmed();
-            }
     }
 }
 
@@ -404,7 +318,7 @@ void TfrmYJ_Xmjj::TBtnChargeClick()
         return;
     }
     loadLines();
-    const QString missing = m_lines.LinesWithoutAmount();
+    const QString missing = DBGridEhYwmx->Lines().LinesWithoutAmount();
     if (!missing.isEmpty())
         ShowInfo(QStringLiteral("请在表格中输入以下项目的估价金额:\r") + missing);
     ShowInfo(QStringLiteral("估价完成"));
@@ -412,18 +326,18 @@ void TfrmYJ_Xmjj::TBtnChargeClick()
 
 void TfrmYJ_Xmjj::TBtnSaveClick()
 {
-    if (!m_linesOpen || m_list->rowCount() == 0)
+    if (!DBGridEhYwmx->IsOpen() || m_list->rowCount() == 0)
         return;
     DBGridEhYw->setFocus();
-    takeEdits();
-    const QString problem = m_lines.Check();
+    DBGridEhYwmx->TakeEdits();
+    const QString problem = DBGridEhYwmx->Lines().Check();
     if (!problem.isEmpty()) {
         ShowInfo(problem);
         return;
     }
     const QString no = CurrentNumber();
     try {
-        m_lines.Save(frmDB->DBHis);
+        DBGridEhYwmx->Lines().Save(frmDB->DBHis);
     } catch (const DbError& e) {
         ShowDetailMessage(windowTitle(), e.text());
         return;

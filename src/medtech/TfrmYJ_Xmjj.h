@@ -8,7 +8,7 @@ class QComboBox;
 class QDateEdit;
 class QLineEdit;
 class QTableView;
-class QTableWidget;
+class TPriceLineGrid;
 class QToolButton;
 class TMedTechGridModel;
 
@@ -37,7 +37,6 @@ public:
     void ToolButton3Click();
 
     QString CurrentNumber() const;
-    TMedTechPriceLines& Lines() { return m_lines; }
 
     QToolButton* TBtnReadICK = nullptr;
     QToolButton* TBtnCharge = nullptr;
@@ -59,28 +58,22 @@ public:
     QLineEdit* EdtFb = nullptr;
     QComboBox* ECmbBoxZhye = nullptr;
     QTableView* DBGridEhYw = nullptr;
-    QTableWidget* DBGridEhYwmx = nullptr;
+    TPriceLineGrid* DBGridEhYwmx = nullptr;
 
 protected:
     void showEvent(QShowEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QString text(const char* field) const;
     void clearHeader();
     void fillHeader(const TMedTechPatient& p, bool bothBalances);
     void loadLines();
-    void fillLines();
-    void takeEdits();
     bool cardHolderChecked();
     void reloadAt(const QString& number);
 
     TMedTechGridModel* m_list = nullptr;
-    TMedTechPriceLines m_lines;
     CardReader m_readCard;
     qint64 m_brid = 0;
     bool m_byCard = false;
-    bool m_linesOpen = false;
-    bool m_filling = false;
     bool m_shown = false;
 };

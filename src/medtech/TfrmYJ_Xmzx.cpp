@@ -8,7 +8,9 @@
 #include "core/SessionContext.h"
 #include "core/SqlRoutines.h"
 #include "core_ui/ModalDialogs.h"
+#include "core_ui/MainFrame.h"
 #include "medtech/MedTechGrid.h"
+#include "medtech/PriceLineGrid.h"
 #include "medtech/TFrmErrMsg.h"
 #include "medtech/TfrmYJ_XmEdit.h"
 #include "outside/CardReading.h"
@@ -164,6 +166,25 @@ TfrmYJ_Xmzx::TfrmYJ_Xmzx(QWidget* parent) : TfrmOperateModel(parent)
     DBGridMx = MedTechGridView(split, "DBGridMx", false);
     split->addWidget(DBGridEh1);
     split->addWidget(DBGridMx);
+    PanelYwjj = new QWidget(split);
+    PanelYwjj->setObjectName(QStringLiteral("PanelYwjj"));
+    DBGridYwjj = new TPriceLineGrid(PanelYwjj);
+    DBGridYwjj->setObjectName(QStringLiteral("DBGridYwjj"));
+    auto* priceBar = new QHBoxLayout;
+    BtnYwjjSave = new QToolButton(PanelYwjj);
+    BtnYwjjSave->setObjectName(QStringLiteral("BtnSave"));
+    BtnYwjjSave->setText(QStringLiteral("保存(&S)"));
+    BtnYwjjExit = new QToolButton(PanelYwjj);
+    BtnYwjjExit->setObjectName(QStringLiteral("BtnExit"));
+    BtnYwjjExit->setText(QStringLiteral("取消(&C)"));
+    priceBar->addStretch(1);
+    priceBar->addWidget(BtnYwjjSave);
+    priceBar->addWidget(BtnYwjjExit);
+    auto* priceBox = new QVBoxLayout(PanelYwjj);
+    priceBox->setContentsMargins(0, 0, 0, 0);
+    priceBox->addWidget(DBGridYwjj, 1);
+    priceBox->addLayout(priceBar);
+    split->addWidget(PanelYwjj);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 1);
 
@@ -212,6 +233,8 @@ TfrmYJ_Xmzx::TfrmYJ_Xmzx(QWidget* parent) : TfrmOperateModel(parent)
     });
     DBGridEh1->installEventFilter(this);
     PnlBQ->setVisible(false);
+    connect(BtnYwjjSave, &QToolButton::clicked, this, [this] { BtnYwjjSaveClick(); });
+    connect(BtnYwjjExit, &QToolButton::clicked, this, [this] { BtnYwjjExitClick(); });
 }
 
 void TfrmYJ_Xmzx::showEvent(QShowEvent* e)
@@ -258,6 +281,7 @@ void TfrmYJ_Xmzx::FormShow()
     } catch (const DbError& e) {
         ShowDetailMessage(windowTitle(), e.text());
     }
+    PanelYwjj->setVisible(MainCommandEnabled(QStringLiteral("YS_P_YJSQDJJ")));
     m_noCardCharging =
         SysParameter && SysParameter->GetCS(QStringLiteral("YS_ZLXMZXSFZCWKKF"), QStringLiteral("N")) == QLatin1String("Y");
     if (EdtKH->isVisible() && EdtKH->isEnabled() && !EdtKH->isReadOnly())
@@ -437,6 +461,7 @@ void TfrmYJ_Xmzx::currentRowChanged()
     if (row < 0 || row >= m_list->rowCount()) {
         m_details->clear();
         UMEdtZxsl->clear();
+        DBGridYwjj->CloseLines();
         return;
     }
     try {
@@ -446,8 +471,51 @@ void TfrmYJ_Xmzx::currentRowChanged()
     } catch (const DbError& e) {
         ShowDetailMessage(windowTitle(), e.text());
     }
+    loadPriceLines();
     const TMedTechRow r = rowAt(row);
     UMEdtZxsl->setText(CountText(r.SL0000 - r.ZXSL00));
+}
+
+void TfrmYJ_Xmzx::loadPriceLines()
+{
+    const int row = DBGridEh1->currentIndex().row();
+    if (PanelYwjj->isHidden() || row < 0 || row >= m_list->rowCount()) {
+        DBGridYwjj->CloseLines();
+        return;
+    }
+    try {
+        DBGridYwjj->Open(frmDB->DBHis, m_list->text(row, QStringLiteral("YJDJH0")),
+                         m_list->text(row, QStringLiteral("YJFZH0")).toLongLong(), false);
+    } catch (const DbError& e) {
+        ShowDetailMessage(windowTitle(), e.text());
+    }
+}
+
+void TfrmYJ_Xmzx::BtnYwjjSaveClick()
+{
+    if (m_list->rowCount() == 0 || !DBGridYwjj->IsOpen())
+        return;
+    DBGridEh1->setFocus();
+    DBGridYwjj->TakeEdits();
+    const QString problem = DBGridYwjj->Lines().Check();
+    if (!problem.isEmpty()) {
+        ShowInfo(problem);
+        return;
+    }
+    const QString no = CurrentRow().YJDJH0;
+    try {
+        DBGridYwjj->Lines().Save(frmDB->DBHis);
+    } catch (const DbError& e) {
+        ShowDetailMessage(windowTitle(), e.text());
+        return;
+    }
+    ShowInfo(QStringLiteral("保存完毕!"));
+    reloadAt(no, no);
+}
+
+void TfrmYJ_Xmzx::BtnYwjjExitClick()
+{
+    loadPriceLines();
 }
 
 TMedTechRow TfrmYJ_Xmzx::rowAt(int row) const

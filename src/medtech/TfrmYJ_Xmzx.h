@@ -11,6 +11,7 @@ class QTableView;
 class QToolButton;
 class QWidget;
 class TMedTechGridModel;
+class TPriceLineGrid;
 
 // "医技项目执行": the executing department's desk. The operator picks a patient by number
 // or card, sees the department's open (or executed) requests of a date range and executes
@@ -37,6 +38,9 @@ public:
     void ExecuteCurrentItem(bool oneDetail, const QString& detailItem);
     void YZXClick();
     void TBtnEditClick();
+    // The pricing panel's save and cancel.
+    void BtnYwjjSaveClick();
+    void BtnYwjjExitClick();
 
     int CardState() const { return m_cardState; }
     qint64 PatientId() const { return m_brid; }
@@ -68,6 +72,11 @@ public:
     QTableView* DBGridMx = nullptr;
     QLineEdit* UMEdtZxsl = nullptr;
     QLineEdit* EdtJe = nullptr;
+    // The pricing panel, shown to users who may price requests.
+    QWidget* PanelYwjj = nullptr;
+    TPriceLineGrid* DBGridYwjj = nullptr;
+    QToolButton* BtnYwjjSave = nullptr;
+    QToolButton* BtnYwjjExit = nullptr;
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -76,6 +85,7 @@ protected:
 private:
     TMedTechRow rowAt(int row) const;
     void currentRowChanged();
+    void loadPriceLines();
     void clearHeader();
     void fillHeader(const TMedTechPatient& p, bool bothBalances);
     void categoryChanged();

@@ -3,6 +3,7 @@
 // save with its checks, the return as doubtful and the deletion of a request.
 #include "MedTechFixture.h"
 #include "core/DataModule.h"
+#include "medtech/PriceLineGrid.h"
 #include "medtech/TfrmYJ_Xmjj.h"
 #include "support/ScriptedMessageBoxes.h"
 
