@@ -502,3 +502,21 @@ bool DeleteOwnRequest(DbSession& db, const QString& number, qint64 group)
     work.commit();
     return true;
 }
+
+bool ChargeWithoutCard(DbSession& db, const QString& yjdjh0, int dept, int emp)
+{
+    TStoredProc proc(QStringLiteral("SP_YJ_YWSF00"), "SP_YJ_YWSF00", false,
+                     {{"PYJDJH0", TStoredProc::In, TStoredProc::Number},
+                      {"PZXKS00", TStoredProc::In, TStoredProc::Number},
+                      {"PZXYS00", TStoredProc::In, TStoredProc::Number},
+                      {"PSFJGSM", TStoredProc::Out, TStoredProc::Text},
+                      {"PSFSFCG", TStoredProc::Out, TStoredProc::Number}});
+    UnitOfWork work(db);
+    proc.setParam(QStringLiteral("PYJDJH0"), yjdjh0.trimmed());
+    proc.setParam(QStringLiteral("PZXKS00"), dept);
+    proc.setParam(QStringLiteral("PZXYS00"), emp);
+    proc.ExecProc(db);
+    const bool charged = proc.ParamByName(QStringLiteral("PSFSFCG")).asInteger() == 1;
+    work.commit();
+    return charged;
+}

@@ -185,3 +185,7 @@ void ReturnAsDoubtful(DbSession& db, const QString& number, qint64 group);
 // price lines go and its other requests are requested again ("0"). False (nothing done)
 // when the request was entered by another department (YJLRBZ "N").
 bool DeleteOwnRequest(DbSession& db, const QString& number, qint64 group);
+
+// The charge without card (SP_YJ_YWSF00) and its commit: true when charged. A refusal
+// of the routine throws DbError after the rollback.
+bool ChargeWithoutCard(DbSession& db, const QString& yjdjh0, int dept, int emp);

@@ -102,6 +102,7 @@ TfrmYJ_Xmzx::TfrmYJ_Xmzx(QWidget* parent) : TfrmOperateModel(parent)
 
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("ToolBar1"));
+    TBtn_WKSF = MedTechToolButton(bar, "TBtn_WKSF", QStringLiteral("无卡扣费"));
     TBtnExec = MedTechToolButton(bar, "TBtnExec", QStringLiteral("执行(&E)"));
     TBtnRefresh = MedTechToolButton(bar, "TBtnRefresh", QStringLiteral("刷新(&S)"));
     YZX = MedTechToolButton(bar, "YZX", QStringLiteral("已执行"));
@@ -212,6 +213,7 @@ TfrmYJ_Xmzx::TfrmYJ_Xmzx(QWidget* parent) : TfrmOperateModel(parent)
     DBGridMx->setModel(m_details);
 
     connect(TBtnExec, &QToolButton::clicked, this, [this] { TBtnExecClick(); });
+    connect(TBtn_WKSF, &QToolButton::clicked, this, [this] { TBtn_WKSFClick(); });
     connect(TBtnRefresh, &QToolButton::clicked, this, [this] { TBtnRefreshClick(); });
     connect(YZX, &QToolButton::clicked, this, [this] { YZXClick(); });
     connect(TBtnEdit, &QToolButton::clicked, this, [this] { TBtnEditClick(); });
@@ -284,6 +286,9 @@ void TfrmYJ_Xmzx::FormShow()
     PanelYwjj->setVisible(MainCommandEnabled(QStringLiteral("YS_P_YJSQDJJ")));
     m_noCardCharging =
         SysParameter && SysParameter->GetCS(QStringLiteral("YS_ZLXMZXSFZCWKKF"), QStringLiteral("N")) == QLatin1String("Y");
+    for (QAction* a : TBtn_WKSF->parentWidget()->actions())
+        if (qobject_cast<QToolBar*>(TBtn_WKSF->parentWidget())->widgetForAction(a) == TBtn_WKSF)
+            a->setVisible(m_noCardCharging);
     if (EdtKH->isVisible() && EdtKH->isEnabled() && !EdtKH->isReadOnly())
         EdtKH->setFocus();
     else
@@ -724,4 +729,59 @@ void TfrmYJ_Xmzx::TBtnEditClick()
     TfrmYJ_XmEdit edit(row.YJDJH0, this);
     RunModal(&edit);
     reloadAt(row.YJDJH0, row.YJDJH0);
+}
+
+void TfrmYJ_Xmzx::TBtn_WKSFClick()
+{
+    if (selectedRows().size() > 1)
+        WKSF_MultiExecClick();
+    else
+        WKSF_SingleExecClick();
+}
+
+void TfrmYJ_Xmzx::WKSF_SingleExecClick()
+{
+    if (m_list->rowCount() == 0)
+        return;
+    const TMedTechRow row = CurrentRow();
+    if (row.KDYS00 != Login().CurEmpNo || row.XMZT00 >= QLatin1String("2")) {
+        ShowMsgBox(QStringLiteral("所选择的记录不是本医生开具的或者已经收费过,不能扣费！"), IMessageBoxes::Information);
+        return;
+    }
+    try {
+        const bool charged = ChargeWithoutCard(frmDB->DBHis, row.YJDJH0, Login().CurDeptNo, Login().CurEmpNo);
+        // A charge the deposit refused is said too: silence would read as success.
+        ShowMsgBox(QStringLiteral("对于病人 ") + row.BRXM00 + QStringLiteral(" 的 ") + row.ZLXMJC +
+                       (charged ? QStringLiteral(" 扣费成功！") : QStringLiteral(" 扣费不成功！")),
+                   IMessageBoxes::Information);
+        reloadAt(row.YJDJH0, nextNumber());
+    } catch (const DbError& e) {
+        ShowDetailMessage(windowTitle(), e.text());
+        ResetPatient();
+    }
+}
+
+void TfrmYJ_Xmzx::WKSF_MultiExecClick()
+{
+    std::vector<TMedTechRow> chosen;
+    for (int r : selectedRows()) {
+        const TMedTechRow row = rowAt(r);
+        if (row.KDYS00 == Login().CurEmpNo && row.XMZT00 < QLatin1String("2"))
+            chosen.push_back(row);
+    }
+    if (chosen.empty())
+        return;
+    if (!ShowYesNo(MultiExecSummary(chosen), QStringLiteral("询问")))
+        return;
+    for (const TMedTechRow& row : chosen) {
+        try {
+            if (!ChargeWithoutCard(frmDB->DBHis, row.YJDJH0, Login().CurDeptNo, Login().CurEmpNo))
+                ShowMsgBox(QStringLiteral("对于病人 ") + row.BRXM00 + QStringLiteral(" 的 ") + row.ZLXMJC +
+                               QStringLiteral(" 扣费不成功！"),
+                           IMessageBoxes::Information);
+        } catch (const DbError& e) {
+            ShowDetailMessage(windowTitle(), e.text());
+        }
+    }
+    LoadWorkList();
 }

@@ -38,6 +38,9 @@ public:
     void ExecuteCurrentItem(bool oneDetail, const QString& detailItem);
     void YZXClick();
     void TBtnEditClick();
+    void TBtn_WKSFClick();
+    void WKSF_SingleExecClick();
+    void WKSF_MultiExecClick();
     // The pricing panel's save and cancel.
     void BtnYwjjSaveClick();
     void BtnYwjjExitClick();
@@ -48,6 +51,7 @@ public:
     TMedTechRow CurrentRow() const;
     int RowCount() const;
 
+    QToolButton* TBtn_WKSF = nullptr;
     QToolButton* TBtnExec = nullptr;
     QToolButton* TBtnRefresh = nullptr;
     QToolButton* YZX = nullptr;
