@@ -76,3 +76,8 @@ CREATE TABLE IF NOT EXISTS BQ_JSXX00 (
     YEXM00 varchar(10) NOT NULL
 );
 CREATE INDEX IF NOT EXISTS BQ_JSXX00_ZYID00 ON BQ_JSXX00 (ZYID00);
+
+-- On a charge link: BQSFBZ "Y" the ward charges it for inpatients, so the executing
+-- department does not add it to an inpatient's request; FJFYBZ "Y" an additional fee.
+ALTER TABLE XT_ZLSFGX ADD COLUMN IF NOT EXISTS BQSFBZ char(1) DEFAULT 'N';
+ALTER TABLE XT_ZLSFGX ADD COLUMN IF NOT EXISTS FJFYBZ char(1) DEFAULT 'N';

@@ -520,3 +520,52 @@ bool ChargeWithoutCard(DbSession& db, const QString& yjdjh0, int dept, int emp)
     work.commit();
     return charged;
 }
+
+DbResult AddableChargeItems(DbSession& db, const QString& number, qint64 group, bool inpatient)
+{
+    // The same three sets for a group (by YJFZH0) and for a single request (by YJDJH0).
+    const QString key = group > 0 ? QStringLiteral("yjfzh0") : QStringLiteral("yjdjh0");
+    const QVariant v = group > 0 ? QVariant(group) : QVariant(number);
+    const QString missing = QStringLiteral(" and not exists(select 'Y' from yj_ywjj00 b where b.%1=? and b.sfxmid=c.sfxmid)").arg(key);
+    QString sql =
+        QStringLiteral("select f.*,c.BQSFBZ,c.sfcs00,c.fjfybz,c.GDBZ00,1 zxsl00 from yj_yw0000 a,"
+                       "xt_zlsfgx c,bm_yysfxm f where a.%1=? and a.zlxmid=c.zlxmid and f.sfxmid=c.sfxmid")
+            .arg(key) +
+        missing +
+        QStringLiteral(" union select f.*,c.bqsfbz,c.sfcs00,c.fjfybz,c.GDBZ00,1 zxsl00 from xt_zlsfgx c,bm_yysfxm f "
+                       "WHERE F.SFXMID=C.SFXMID AND C.ZLXMID IN (SELECT P.ZLXMID FROM BM_ZLZD00 P WHERE P.ZLXMBH IN ("
+                       "SELECT CASE WHEN LENGTH(N.ZLXMBH)=13 THEN SUBSTR(N.ZLXMBH,1,10) ELSE N.ZLXMBH END "
+                       "FROM YJ_YWMX00 M,BM_ZLZD00 N,YJ_YW0000 W WHERE W.%1=? AND W.YJDJH0=M.YJDJH0 AND M.ZLXMID=N.ZLXMID))")
+            .arg(key) +
+        missing +
+        QStringLiteral(" union select f.*,c.BQSFBZ,c.sfcs00,c.fjfybz,c.GDBZ00,1 zxsl00 from bm_zlzd00 z,bm_yysfxm f,xt_zlsfgx c "
+                       "where z.zlxmbh in (select substr(m.zlxmbh,1,length(m.zlxmbh)-3) from bm_zlzd00 m where m.zlxmid in ("
+                       "select y.zlxmid from yj_yw0000 y where y.%1=?)) and z.zlxmid=c.zlxmid and f.sfxmid=c.sfxmid")
+            .arg(key) +
+        missing;
+    if (inpatient)
+        sql = QStringLiteral("select * from (") + sql + QStringLiteral(") Z where bqsfbz='N'");
+    return db.exec(sql + QStringLiteral(" order by 1"), {v, v, v, v, v, v});
+}
+
+void AddChargeItems(DbSession& db, const QString& number, const std::vector<TChargeToAdd>& items)
+{
+    TStoredProc proc(QStringLiteral("SProcAddSfxm"), "SP_YJ_YWJJ_ADDSFXM", false,
+                     {{"PYJDJH0", TStoredProc::In, TStoredProc::Number},
+                      {"PSFXMID", TStoredProc::In, TStoredProc::Number},
+                      {"PSFCS00", TStoredProc::In, TStoredProc::Number},
+                      {"PGDBZ00", TStoredProc::In, TStoredProc::Text},
+                      {"PFJFYBZ", TStoredProc::In, TStoredProc::Text},
+                      {"PSL0000", TStoredProc::In, TStoredProc::Number}});
+    UnitOfWork work(db);
+    for (const TChargeToAdd& i : items) {
+        proc.setParam(QStringLiteral("PYJDJH0"), number.trimmed());
+        proc.setParam(QStringLiteral("PSFXMID"), i.SFXMID);
+        proc.setParam(QStringLiteral("PSFCS00"), i.SFCS00.trimmed().isEmpty() ? QStringLiteral("1") : i.SFCS00.trimmed());
+        proc.setParam(QStringLiteral("PGDBZ00"), i.GDBZ00);
+        proc.setParam(QStringLiteral("PFJFYBZ"), i.FJFYBZ);
+        proc.setParam(QStringLiteral("PSL0000"), i.ZXSL00.trimmed().isEmpty() ? QStringLiteral("1") : i.ZXSL00.trimmed());
+        proc.ExecProc(db);
+    }
+    work.commit();
+}

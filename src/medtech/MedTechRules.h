@@ -189,3 +189,16 @@ bool DeleteOwnRequest(DbSession& db, const QString& number, qint64 group);
 // The charge without card (SP_YJ_YWSF00) and its commit: true when charged. A refusal
 // of the routine throws DbError after the rollback.
 bool ChargeWithoutCard(DbSession& db, const QString& yjdjh0, int dept, int emp);
+
+// The charge items a request's (or its group's) treatment items link to but its lines
+// lack: the links of its items, of the items its detail items stand for, and of the item
+// one level up; for an inpatient not those the ward charges. Columns: the charge item's
+// (BM_YYSFXM), BQSFBZ, SFCS00, FJFYBZ, GDBZ00 of the link and ZXSL00 1.
+DbResult AddableChargeItems(DbSession& db, const QString& number, qint64 group, bool inpatient);
+// One line to add.
+struct TChargeToAdd {
+    QString SFXMID, SFCS00, GDBZ00, FJFYBZ, ZXSL00;
+};
+// SP_YJ_YWJJ_ADDSFXM for every line in one unit of work that ends with commit. Throws
+// DbError after the rollback (nothing added).
+void AddChargeItems(DbSession& db, const QString& number, const std::vector<TChargeToAdd>& items);

@@ -7,6 +7,8 @@
 #include "core/SqlRoutines.h"
 #include "medtech/MedTechGrid.h"
 #include "medtech/PriceLineGrid.h"
+#include "medtech/TfrmYj_Xmjj_Add.h"
+#include "core_ui/ModalDialogs.h"
 #include "outside/CardReading.h"
 #include "widgets/CardInputControls.h"
 
@@ -50,7 +52,11 @@ TfrmYJ_Xmjj::TfrmYJ_Xmjj(QWidget* parent) : TfrmOperateModel(parent)
     bar->setObjectName(QStringLiteral("ToolBar1"));
     TBtnReadICK = MedTechToolButton(bar, "TBtnReadICK", QStringLiteral("读卡(&K)"));
     TBtnCharge = MedTechToolButton(bar, "TBtnCharge", QStringLiteral("估价(&J)"));
+    ToolButton4 = MedTechToolButton(bar, "ToolButton4", QStringLiteral("添加(&A)"));
+    ToolButton4->setToolTip(QStringLiteral("添加收费项目"));
     ToolButton8 = MedTechToolButton(bar, "ToolButton8", QStringLiteral("删单(&E)"));
+    // The adding of charge items is kept off the tool bar, as the hospital has it.
+    bar->actions().at(bar->actions().size() - 2)->setVisible(false);
     TBtnBack = MedTechToolButton(bar, "TBtnBack", QStringLiteral("疑退(&B)"));
     TBtnSave = MedTechToolButton(bar, "TBtnSave", QStringLiteral("保存(&S)"));
     TBtnCancel = MedTechToolButton(bar, "TBtnCancel", QStringLiteral("取消(&C)"));
@@ -127,6 +133,7 @@ TfrmYJ_Xmjj::TfrmYJ_Xmjj(QWidget* parent) : TfrmOperateModel(parent)
 
     connect(TBtnReadICK, &QToolButton::clicked, this, [this] { BtnReadCardClick(); });
     connect(TBtnCharge, &QToolButton::clicked, this, [this] { TBtnChargeClick(); });
+    connect(ToolButton4, &QToolButton::clicked, this, [this] { ToolButton4Click(); });
     connect(ToolButton8, &QToolButton::clicked, this, [this] { ToolButton8Click(); });
     connect(TBtnBack, &QToolButton::clicked, this, [this] { TBtnBackClick(); });
     connect(TBtnSave, &QToolButton::clicked, this, [this] { TBtnSaveClick(); });
@@ -405,4 +412,35 @@ void TfrmYJ_Xmjj::ToolButton8Click()
     }
     ShowInfo(QStringLiteral("删除项目完成"));
     reloadAt(next);
+}
+
+void TfrmYJ_Xmjj::ToolButton4Click()
+{
+    const QString no = CurrentNumber();
+    if (no.isEmpty() || !cardHolderChecked())
+        return;
+    const qint64 group = text("YJFZH0").toLongLong();
+    DbResult candidates;
+    try {
+        if (group > 0 && frmDB->DBHis.scalar(QStringLiteral("Select count(*) from yj_yw0000 where yjfzh0=? and "
+                                                             "xmzt00 not in('0','1')"),
+                                             {group})
+                                 .toInt() > 0) {
+            ShowInfo(QStringLiteral("同组中存在不能估价的项目,不能添加!"));
+            return;
+        }
+        candidates = AddableChargeItems(frmDB->DBHis, no, group, text("MZZYBZ") == QLatin1String("1"));
+    } catch (const DbError& e) {
+        ShowDetailMessage(windowTitle(), e.text());
+        return;
+    }
+    if (candidates.isEmpty()) {
+        ShowInfo(QStringLiteral("没有可添加的收费项目!"));
+        return;
+    }
+    TfrmYj_Xmjj_Add add(candidates, no, this);
+    if (RunModal(&add) == QDialog::Accepted)
+        reloadAt(no);
+    else
+        loadLines();
 }

@@ -35,11 +35,14 @@ public:
     void TBtnBackClick();
     void ToolButton8Click();
     void ToolButton3Click();
+    // "添加(&A)": the charge items the request's items link to but its lines lack.
+    void ToolButton4Click();
 
     QString CurrentNumber() const;
 
     QToolButton* TBtnReadICK = nullptr;
     QToolButton* TBtnCharge = nullptr;
+    QToolButton* ToolButton4 = nullptr;
     QToolButton* ToolButton8 = nullptr;
     QToolButton* TBtnBack = nullptr;
     QToolButton* TBtnSave = nullptr;

@@ -5,9 +5,14 @@
 #include "core/DataModule.h"
 #include "medtech/PriceLineGrid.h"
 #include "medtech/TfrmYJ_Xmjj.h"
+#include "medtech/TfrmYj_Xmjj_Add.h"
+#include "support/ScriptedDialogs.h"
+
+#include <QApplication>
 #include "support/ScriptedMessageBoxes.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -160,6 +165,52 @@ TEST_F(PricingWindow, OnlyRequestsEnteredHereAreDeleted)
     EXPECT_EQ(shown[1].text, QStringLiteral("删除项目完成"));
     EXPECT_EQ(committed("SELECT string_agg(YJDJH0, ',') FROM YJ_YW0000"), QStringLiteral("0000970001"));
     EXPECT_EQ(committed("SELECT count(*) FROM YJ_YWJJ00 WHERE YJDJH0 = '0000970002'"), QStringLiteral("0"));
+}
+
+}  // namespace
+
+namespace {
+
+class AddChargeItems : public PricingWindow {
+protected:
+    ScriptedDialogs dialogs;
+};
+
+TEST_F(AddChargeItems, MissingLinkedItemIsAddedThenNothingIsLeft)
+{
+    request("0000970002", 97002, "0", 1, 0);
+    admin().exec("INSERT INTO YJ_YWJJ00 (YJDJH0, SFXMID, SL0000, SFCS00, JJJE00, GDBZ00) VALUES "
+                 "('0000970002', 97901, 1, 1, 8, 'Y')");
+    list();
+    ASSERT_EQ(lines(), (QStringList{"换药费=8"}));
+    dialogs.expect(QStringLiteral("frmYj_Xmjj_Add"), [&](QWidget* dlg) {
+        auto* d = static_cast<TfrmYj_Xmjj_Add*>(dlg);
+        EXPECT_EQ(d->DbgridSfxm->rowCount(), 1);
+        EXPECT_EQ(d->DbgridSfxm->item(0, 0)->text(), QStringLiteral("特殊换药材料"));
+        EXPECT_EQ(d->DbgridSfxm->item(0, 4)->text(), QStringLiteral("1"));
+        d->BitBtn1->click();
+        return d->result();
+    });
+    w->ToolButton4Click();
+    boxes.expectOne(IMessageBoxes::Information, QStringLiteral("添加完毕"));
+    EXPECT_EQ(committed("SELECT SL0000 || '/' || MXID00 || '/' || COALESCE(JJJE00::text, '-') FROM YJ_YWJJ00 "
+                        "WHERE SFXMID = 97902"),
+              QStringLiteral("1.00/-1/-"));
+    EXPECT_EQ(lines(), (QStringList{"换药费=8", "特殊换药材料="}));
+
+    w->ToolButton4Click();
+    boxes.expectOne(IMessageBoxes::Information, QStringLiteral("没有可添加的收费项目!"));
+}
+
+TEST_F(AddChargeItems, GroupWithAChargedRequestTakesNoAdditions)
+{
+    request("0000970002", 97002, "0", 1, 0);
+    request("0000970003", 97002, "2", 1, 8);
+    admin().exec("UPDATE YJ_YW0000 SET YJFZH0 = 970002 WHERE YJDJH0 IN ('0000970002', '0000970003')");
+    list();
+    ASSERT_EQ(listed(), (QStringList{"0000970002"}));
+    w->ToolButton4Click();
+    boxes.expectOne(IMessageBoxes::Information, QStringLiteral("同组中存在不能估价的项目,不能添加!"));
 }
 
 }  // namespace
