@@ -11,6 +11,7 @@
 #include "registration/TfrmYs_Brhzcl.h"
 #include "registration/TfrmYs_Xgdrxhs.h"
 #include "registration/TfrmYs_Xxclq.h"
+#include "registration/AppointmentDeskWindow.h"
 
 void RegisterRegistrationWindows()
 {
@@ -27,4 +28,5 @@ void RegisterRegistrationWindows()
     RegisterWindowClass(QStringLiteral("TfrmYs_BRNLXG"), [](QWidget* parent) { return new TfrmYs_BRNLXG(parent); });
     RegisterWindowClass(QStringLiteral("TfrmYS_GHZK"), [](QWidget* parent) { return new TfrmYS_GHZK(parent); });
     RegisterWindowClass(QStringLiteral("TfrmYS_BRTZDJ"), [](QWidget* parent) { return new TfrmYS_BRTZDJ(parent); });
+    RegisterWindowClass(QStringLiteral("TFrmYYGH"), [](QWidget* parent) { return new TFrmYYGH(parent); });
 }
