@@ -469,5 +469,6 @@ bool TFrmYYGH::eventFilter(QObject* watched, QEvent* e)
 
 QWidget* OpenAppointmentDesk(QMdiArea* area)
 {
-    return OpenMdiWindow(area, QStringLiteral("TFrmYYGH"));
+    // The registry knows the window by its name, the class name without its "T".
+    return OpenMdiWindow(area, QStringLiteral("FrmYYGH"));
 }
