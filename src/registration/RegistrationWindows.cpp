@@ -12,6 +12,7 @@
 #include "registration/TfrmYs_Xgdrxhs.h"
 #include "registration/TfrmYs_Xxclq.h"
 #include "registration/AppointmentDeskWindow.h"
+#include "registration/AppointmentQueryWindow.h"
 
 void RegisterRegistrationWindows()
 {
@@ -29,4 +30,5 @@ void RegisterRegistrationWindows()
     RegisterWindowClass(QStringLiteral("TfrmYS_GHZK"), [](QWidget* parent) { return new TfrmYS_GHZK(parent); });
     RegisterWindowClass(QStringLiteral("TfrmYS_BRTZDJ"), [](QWidget* parent) { return new TfrmYS_BRTZDJ(parent); });
     RegisterWindowClass(QStringLiteral("TFrmYYGH"), [](QWidget* parent) { return new TFrmYYGH(parent); });
+    RegisterWindowClass(QStringLiteral("TFrmYY_YYXXCX"), [](QWidget* parent) { return new TFrmYY_YYXXCX(parent); });
 }
