@@ -26,3 +26,16 @@ UPDATE SF_YSGHHB SET GHYYHS = 1 WHERE GHHBID = 11;
 INSERT INTO YY_YSJJ00 (YGBH00, XB0000, YSNL00, ZYTC00) VALUES
     (1001, '男', '45岁', '擅长高血压、冠心病及糖尿病的诊治。'),
     (1002, '女', '38岁', '擅长呼吸系统疾病与慢性咳嗽的诊治。');
+
+-- The weekly duty roster of the demo's 内科: 张明 Monday to Friday mornings (stopped on
+-- Wednesday), 李芳 Tuesday and Thursday afternoons, and the department's own session.
+INSERT INTO SF_YSPBB0 (YSPBID, YSYGBH, YSKSBH, YSZC00, YSMZLB, YSZKMC, YSPBXQ, YSPBSJ, YSPBXH, YSYYH0, HZQSXH,
+                       TZBZ00, WLYYS0, WLYYMX, DHYYS0, DHYYMX, PJZZSJ, PBLX00)
+SELECT 100 + d, 1001, 101, '内科一诊室', '普通门诊', NULL, d, '08:00-11:30', 30, 8, 1,
+       CASE WHEN d = 4 THEN '1' ELSE '0' END, 2, '19,20', 2, '5,10', 10, '0'
+  FROM generate_series(2, 6) AS d;
+INSERT INTO SF_YSPBB0 (YSPBID, YSYGBH, YSKSBH, YSZC00, YSMZLB, YSZKMC, YSPBXQ, YSPBSJ, YSPBXH, YSYYH0, HZQSXH,
+                       TZBZ00, PJZZSJ, PBLX00) VALUES
+    (203, 1002, 101, '内科二诊室', '专家门诊', '呼吸专科', 3, '14:00-17:30', 20, 6, 1, '0', 10, '0'),
+    (205, 1002, 101, '内科二诊室', '专家门诊', '呼吸专科', 5, '14:00-17:30', 20, 6, 1, '0', 10, '0'),
+    (300, NULL, 101, '内科候诊区', '普通门诊', NULL, 2, '08:00-17:30', 60, 0, 1, '0', 5, '1');

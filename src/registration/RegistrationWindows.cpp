@@ -13,6 +13,7 @@
 #include "registration/TfrmYs_Xxclq.h"
 #include "registration/AppointmentDeskWindow.h"
 #include "registration/AppointmentQueryWindow.h"
+#include "registration/DutyRosterWindow.h"
 
 void RegisterRegistrationWindows()
 {
@@ -31,4 +32,5 @@ void RegisterRegistrationWindows()
     RegisterWindowClass(QStringLiteral("TfrmYS_BRTZDJ"), [](QWidget* parent) { return new TfrmYS_BRTZDJ(parent); });
     RegisterWindowClass(QStringLiteral("TFrmYYGH"), [](QWidget* parent) { return new TFrmYYGH(parent); });
     RegisterWindowClass(QStringLiteral("TFrmYY_YYXXCX"), [](QWidget* parent) { return new TFrmYY_YYXXCX(parent); });
+    RegisterWindowClass(QStringLiteral("TfrmMZSF_YSPBB0"), [](QWidget* parent) { return new TfrmMZSF_YSPBB0(parent); });
 }
