@@ -14,6 +14,7 @@
 #include "registration/AppointmentDeskWindow.h"
 #include "registration/AppointmentQueryWindow.h"
 #include "registration/DutyRosterWindow.h"
+#include "registration/EmergencyPeriodsWindow.h"
 
 void RegisterRegistrationWindows()
 {
@@ -33,4 +34,5 @@ void RegisterRegistrationWindows()
     RegisterWindowClass(QStringLiteral("TFrmYYGH"), [](QWidget* parent) { return new TFrmYYGH(parent); });
     RegisterWindowClass(QStringLiteral("TFrmYY_YYXXCX"), [](QWidget* parent) { return new TFrmYY_YYXXCX(parent); });
     RegisterWindowClass(QStringLiteral("TfrmMZSF_YSPBB0"), [](QWidget* parent) { return new TfrmMZSF_YSPBB0(parent); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_JZGHSJ"), [](QWidget* parent) { return new TfrmYS_JZGHSJ(parent); });
 }
