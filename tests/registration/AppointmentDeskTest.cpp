@@ -5,6 +5,7 @@
 #include "QueueFixture.h"
 #include "common/WsParams.h"
 #include "core/Parameter.h"
+#include "core_ui/OutsideLinks.h"
 #include "core_ui/WindowRegistry.h"
 #include "registration/AppointmentDesk.h"
 #include "registration/AppointmentDeskWindow.h"
@@ -24,6 +25,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimeEdit>
+#include <QUrl>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -395,6 +397,34 @@ TEST_F(AppointmentDeskTest, TwoDesksBookingTheLastFreeSlotAtOnceGetOneBooking)
     const auto shown = boxes.expectDetail(QStringLiteral("登记失败."));
     EXPECT_TRUE(shown.details.contains(QStringLiteral("2号已经被预约"))) << shown.details.toStdString();
     EXPECT_EQ(column("SELECT count(*) FROM SF_YYBRB0"), QString("1"));
+}
+
+TEST_F(AppointmentDeskTest, TheWebBookingPageGetsThePatientAndTheScheduleInItsAddress)
+{
+    setParameter("YS_THYYJKDJDZ", "http://12320.local/book?src=his");
+    addSlotSchedule(2, 1, 3);
+    addSlotSchedule(3, 2, 3);
+    admin().exec("UPDATE SF_YSGHHB SET DHYY02 = 1 WHERE GHHBID = 2");
+    Login().DeptHospitalID = QStringLiteral("H01");
+    QStringList started;
+    const auto before = SetOutsideProgramStarter([&](const QString&, const QStringList& args) {
+        started << args;
+        return true;
+    });
+    TFrmYYGH* w = openDesk();
+    choose(w, 3);
+    EXPECT_FALSE(w->WLDJSpbtn->isVisible()) << "a schedule the web page cannot book";
+    choose(w, 2);
+    ASSERT_TRUE(w->WLDJSpbtn->isVisible());
+    QTest::mouseClick(w->WLDJSpbtn, Qt::LeftButton);
+    SetOutsideProgramStarter(before);
+    const QString day = tomorrow.left(4) + '-' + tomorrow.mid(4, 2) + '-' + tomorrow.mid(6, 2);
+    // No social-security number: the first ten characters of the card number.
+    EXPECT_EQ(started, QStringList{QStringLiteral("http://12320.local/book?src=his&hospCode=H01&doctorId=2001&name=") +
+                                   QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("病人1"))) +
+                                   QStringLiteral("&ssid=1100001400&icard=350102198001010001&tel=13900000001&sex=1"
+                                                  "&nowDate=") +
+                                   day});
 }
 
 }  // namespace
