@@ -39,3 +39,12 @@ INSERT INTO SF_YSPBB0 (YSPBID, YSYGBH, YSKSBH, YSZC00, YSMZLB, YSZKMC, YSPBXQ, Y
     (203, 1002, 101, '内科二诊室', '专家门诊', '呼吸专科', 3, '14:00-17:30', 20, 6, 1, '0', 10, '0'),
     (205, 1002, 101, '内科二诊室', '专家门诊', '呼吸专科', 5, '14:00-17:30', 20, 6, 1, '0', 10, '0'),
     (300, NULL, 101, '内科候诊区', '普通门诊', NULL, 2, '08:00-17:30', 60, 0, 1, '0', 5, '1');
+
+-- The appointment windows on the demo doctors' menus.
+INSERT INTO XT_XTMK00 (MKDM00, MKNBMC, MKWBMC, XTDM00, BZ0000) VALUES
+    ('8Y01', 'YS_YYGH00', '预约挂号', '8', '1'),
+    ('8Y02', 'ActionYS_YYCX', '预约查询', '8', '1'),
+    ('8Y03', 'YS_YSPBCX', '医生排班查询', '8', '1'),
+    ('8Y04', 'YS_S_JZGHSJ', '急诊挂号时间段维护', '8', '1');
+INSERT INTO XT_ZBQX00 (XTDM00, ZBDM00, MKDM00) VALUES
+    ('8', 'MZYS', '8Y01'), ('8', 'MZYS', '8Y02'), ('8', 'MZYS', '8Y03'), ('8', 'MZYS', '8Y04');
