@@ -2,8 +2,10 @@
 
 #include "core_ui/WindowRegistry.h"
 #include "reports/TFrmBB_FORM.h"
+#include "reports/TfrmYs_Gzl.h"
 
 void RegisterReportsWindows()
 {
     RegisterWindowClass(QStringLiteral("TFrmBB_FORM"), [](QWidget* parent) -> QWidget* { return new TFrmBB_FORM(parent); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_GZL"), [](QWidget* parent) -> QWidget* { return new TfrmYs_Gzl(parent); });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
 // Registers the windows of the reports folder with the window registry: the report
-// centre "TFrmBB_FORM", which the main window's "集成报表" opens by the name "FrmBB_FORM".
+// centre "TFrmBB_FORM", which the main window's "集成报表" opens by the name "FrmBB_FORM",
+// and the workload statistics "医师工作量(&D)" ("frmYS_GZL").
 void RegisterReportsWindows();

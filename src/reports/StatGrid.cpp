@@ -1,0 +1,188 @@
+#include "reports/StatGrid.h"
+
+#include "core/DataModule.h"
+#include "core/DbError.h"
+#include "widgets/DataGrids.h"
+#include "widgets/DbResultModel.h"
+#include "widgets/GridRoutines.h"
+#include "widgets/InputControls.h"
+
+#include <QAbstractProxyModel>
+#include <QColor>
+#include <QComboBox>
+#include <QHeaderView>
+
+TStatStatement& TStatStatement::add(const QString& text, const QVariantList& more)
+{
+    sql += text;
+    values += more;
+    return *this;
+}
+
+TStatColumnsModel::TStatColumnsModel(QObject* parent) : QIdentityProxyModel(parent) {}
+
+void TStatColumnsModel::setColumns(const QList<TStatColumn>& columns)
+{
+    beginResetModel();
+    m_columns = columns;
+    endResetModel();
+}
+
+int TStatColumnsModel::columnOf(const QString& field) const
+{
+    for (int c = 0; c < columnCount(); ++c)
+        if (ModelFieldName(this, c).compare(field, Qt::CaseInsensitive) == 0)
+            return c;
+    return -1;
+}
+
+TStatColumn* TStatColumnsModel::column(const QString& field)
+{
+    for (TStatColumn& c : m_columns)
+        if (c.field.compare(field, Qt::CaseInsensitive) == 0)
+            return &c;
+    return nullptr;
+}
+
+QVariant TStatColumnsModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    if (role == Qt::BackgroundRole && Zebra) {
+        QColor c;
+        if (GetZebraRowColor(this, index.row(), c))
+            return c;
+    }
+    if (role == Qt::ForegroundRole && RowTextColour) {
+        const QModelIndex src = mapToSource(index);
+        const QColor c = RowTextColour(src.row());
+        if (c.isValid())
+            return c;
+    }
+    if (role == Qt::DisplayRole && Display) {
+        const QVariant shown = Display(ModelFieldName(this, index.column()), QIdentityProxyModel::data(index, role));
+        if (shown.isValid())
+            return shown;
+    }
+    return QIdentityProxyModel::data(index, role);
+}
+
+QVariant TStatColumnsModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
+        const QString field = ModelFieldName(this, section);
+        for (const TStatColumn& c : m_columns)
+            if (c.field.compare(field, Qt::CaseInsensitive) == 0)
+                return c.title;
+    }
+    return QIdentityProxyModel::headerData(section, orientation, role);
+}
+
+TDBGridEh* NewStatGrid(QWidget* parent, const char* name)
+{
+    auto* g = new TDBGridEh(parent);
+    g->setObjectName(QLatin1String(name));
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->verticalHeader()->setDefaultSectionSize(22);
+    return g;
+}
+
+void LayStatGrid(TDBGridEh* grid, TStatColumnsModel* model)
+{
+    QHeaderView* h = grid->horizontalHeader();
+    const int count = model->columnCount();
+    for (int c = 0; c < count; ++c) {
+        grid->setColumnHidden(c, true);
+        grid->setColumnFooter(c, {});
+    }
+    int visual = 0;
+    bool footers = false;
+    for (const TStatColumn& col : model->columns()) {
+        const int c = model->columnOf(col.field);
+        if (c < 0 || !col.shown)
+            continue;
+        grid->setColumnHidden(c, false);
+        const int from = h->visualIndex(c);
+        if (from != visual)
+            h->moveSection(from, visual);
+        ++visual;
+        if (col.footer == TStatColumn::Text)
+            grid->setColumnFooter(c, {TDBGridEh::fvtStaticText, col.footerText});
+        else if (col.footer == TStatColumn::Sum)
+            grid->setColumnFooter(c, {TDBGridEh::fvtSum, QString()});
+        footers = footers || col.footer != TStatColumn::None;
+    }
+    grid->SumListActive = footers;
+    grid->resizeColumnsToContents();
+}
+
+void OpenStatQuery(TGridQuery& query, const TStatStatement& st, TDBGridEh* grid, TStatColumnsModel* model)
+{
+    query.Close();
+    query.SQL = st.sql;
+    query.Params = st.values;
+    query.Open();
+    if (model->sourceModel() != query.view())
+        model->setSourceModel(query.view());
+    if (grid->model() != model)
+        grid->setModel(model);
+    LayStatGrid(grid, model);
+}
+
+TStatStatement HospitalCondition(bool filterOn, const QString& hospitalId, const QString& column)
+{
+    TStatStatement st;
+    const QString id = hospitalId.trimmed();
+    if (filterOn && !id.isEmpty() && id != QStringLiteral("0"))
+        st.add(QStringLiteral(" and ") + column + QStringLiteral(" in (select bmbh00 from bm_bmbm00 where yyid00=?)"),
+               {id});
+    return st;
+}
+
+void FillHospitalBox(QComboBox* box)
+{
+    if (!frmDB)
+        throw DbError(QStringLiteral("数据库没有连接"));
+    DbResult r = frmDB->DBHis.exec(QStringLiteral(" select YYID00,YYQC00,YYJC00 from xt_yyxx00 "));
+    box->clear();
+    QStringList codes{QStringLiteral("0")};
+    box->addItem(QStringLiteral("全部"));
+    while (r.next()) {
+        box->addItem(r.text(QStringLiteral("YYJC00")));
+        codes << r.text(QStringLiteral("YYID00")).trimmed();
+    }
+    if (auto* e = qobject_cast<TExpandComboBox*>(box))
+        e->Values = codes;
+    box->setCurrentIndex(0);
+}
+
+QString StatAmountText(Money amount)
+{
+    const qint64 fen = amount.units() / Money::UnitsPerFen;  // toward zero
+    const qint64 whole = fen / 100;
+    const qint64 cents = fen < 0 ? -(fen % 100) : fen % 100;
+    QString t = (fen < 0 && whole == 0 ? QStringLiteral("-") : QString()) + QString::number(whole);
+    if (cents == 0)
+        return t;
+    if (cents % 10 == 0)
+        return t + QLatin1Char('.') + QString::number(cents / 10);
+    return t + QLatin1Char('.') + QStringLiteral("%1").arg(cents, 2, 10, QLatin1Char('0'));
+}
+
+QString StatPercentText(Money part, Money whole)
+{
+    if (whole.isZero())
+        return {};
+    // part ÷ whole × 100 in ten-thousandths, so that the fen cut above is exact
+    const __int128 scaled = static_cast<__int128>(part.units()) * 100 * Money::UnitsPerYuan / whole.units();
+    return StatAmountText(Money::fromUnits(static_cast<qint64>(scaled)));
+}
+
+QString StatPerCountText(Money amount, qint64 count)
+{
+    if (count < 1)
+        return {};
+    return StatAmountText(Money::fromUnits(amount.units() / count));
+}

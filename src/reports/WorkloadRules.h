@@ -1,0 +1,77 @@
+#pragma once
+#include "core/Money.h"
+#include "reports/StatGrid.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class DbSession;
+
+// The statements and figures of the doctor's workload statistics ("医师工作量统计"): the
+// registrations of his visits, the charges he ordered or executed, the fee summary, his
+// visits with their charge lines, the average cost per visit, and the report flags of his
+// visits. Every value goes in bound; both dates are included.
+
+struct TGzlScope {
+    QDate from, to;
+    int doctor = -1;     // CurEmpNo
+    int dept = -1;       // CurDeptNo
+    bool hospitalFilter = false;  // WsParams.YS_SFFYCXTJ "Y"
+    QString hospitalId;           // the branch-hospital box's code ("0" 全部)
+    bool ownDeptOnly = false;     // "YS_YSSRTJKDKSSFWDLKS" "Y": ordering department = dept
+};
+
+// "挂号": the signed counts of VW_SF_GHLSXX of the doctor's visits, grouped by the sign and
+// the ticked columns (date, registering department, category); no box ticked, one total.
+TStatStatement GzlRegistrationStatement(const TGzlScope& s, bool daily, bool dept, bool category);
+
+enum class TGzlItemKind { ChargeItem, InvoiceItem, TreatmentItem };
+// "收费项目" step 1: the doctor's charge lines by charge item, invoice category or treatment
+// item, as ordering (KDYS00) or executing (ZXYS00) doctor; drugFees false leaves out every
+// line of code 9999999990 and above.
+TStatStatement GzlItemStatement(const TGzlScope& s, TGzlItemKind kind, bool byExecuting, bool daily, bool showDept,
+                                bool drugFees);
+
+// The fee summary of "收费项目" step 2.
+struct TGzlSummary {
+    Money drugFees, medicalFees;
+    qint64 registrations = 0;
+    bool preAggregated = false;
+    std::optional<Money> selfMadeDrugs;  // set when the self-made drug list is not empty
+};
+// The self-made drugs of BM_TYZD00 '自制药品的范围' (its remark lists their ids); the ids
+// only, each a whole number, so the list never reaches a statement as text.
+QStringList ReadSelfMadeDrugs(DbSession& db);
+// Drug and medical fees (pre-aggregated when "按开单" and the range ends before today),
+// the registrations that stand, and the self-made drug amount.
+TGzlSummary GzlSummary(DbSession& db, const TGzlScope& s, bool byExecuting, bool drugFees, const QDate& today,
+                       const QStringList& selfMadeDrugs);
+// The twelve status-bar panels of a summary.
+QStringList GzlSummaryPanels(const TGzlSummary& sum);
+
+// "接诊明细": the report flags of the doctor's visits of the range whose main western
+// diagnosis is a reportable disease and whose flag is still "2" become "1"; committed.
+void GzlRefreshReportFlags(DbSession& db, const TGzlScope& s);
+// The doctor's visits; onset bounds count only with a diagnosis.
+struct TGzlVisitFilter {
+    QString diagnosis;  // trimmed main diagnosis name; empty: any
+    QDate onsetFrom, onsetTo;
+    bool withCancelled = false;  // "含退号"
+};
+TStatStatement GzlVisitStatement(const TGzlScope& s, const TGzlVisitFilter& f);
+// The charge lines of a visit that this doctor ordered.
+TStatStatement GzlVisitLinesStatement(const TGzlScope& s, const QVariant& ghid);
+// Printing "接诊明细": the printed visits whose flag is still "2" become "0"; committed.
+void GzlResetReportFlags(DbSession& db, const TGzlScope& s, const TGzlVisitFilter& f);
+
+// "次均费用": runs SP_YS_GRCJFY inside the caller's open unit of work and returns the run
+// id; the caller reads GzlAverageCostStatement(id) and rolls the unit back.
+qint64 GzlAverageCostRun(DbSession& db, const TGzlScope& s, bool showDept, bool byInsuranceCentre, int kdys,
+                         int ksbh, std::optional<int> tjrk = {});
+TStatStatement GzlAverageCostStatement(qint64 runId, bool withDoctor = false);
+
+// The "检查费" drill-down of an invoice-category row.
+TStatStatement GzlExamFeeStatement(const TGzlScope& s, bool byExecuting, const QString& deptCode);
