@@ -3,7 +3,8 @@
 -- AD_ID0000. Scope: AD_KDYS00 a doctor (-1 none); with no doctor, AD_KSBH00 a department
 -- (0 the whole hospital). One row per payment method (SJYSXM: the patient's fee class, or
 -- with AS_FZXTJ0 "0" his insurance category where he has one), split by department
--- (BMMC00) when AD_KDKSTJ is 1 and by doctor (SFXM99) when AD_TJRK00 is 2, and a last
+-- (BMMC00) when AD_KDKSTJ is 1 and by doctor (SFXM99) when AD_TJRK00 is 1 (a department's
+-- run) or 2 (the hospital's), and a last
 -- row "合计" over all. Columns: SFXM01 registrations that stand (cancelled ones not
 -- counted) by their seeing doctor and department; SFXM02 total and SFXM03 drug fees
 -- (charge lines of codes above 9999999996) of the lines charged in the range by their
@@ -42,7 +43,7 @@ BEGIN
         SELECT pr.p,
                CASE WHEN AS_FZXTJ0 = '0' THEN COALESCE(y.YBMC00, f.FBMC00, r.FBMC00) ELSE COALESCE(f.FBMC00, r.FBMC00) END AS fkfs,
                CASE WHEN AD_KDKSTJ = 1 THEN r.GHKS00 END AS ks,
-               CASE WHEN AD_TJRK00 = 2 THEN r.JZYS00 END AS ys,
+               CASE WHEN AD_TJRK00 IN (1, 2) THEN r.JZYS00 END AS ys,
                count(*) AS ghs
           FROM periods pr
           JOIN SF_BRXXB0 r ON r.GHRQ00 BETWEEN pr.f AND pr.t
@@ -57,7 +58,7 @@ BEGIN
         SELECT pr.p,
                CASE WHEN AS_FZXTJ0 = '0' THEN COALESCE(y.YBMC00, f.FBMC00) ELSE f.FBMC00 END AS fkfs,
                CASE WHEN AD_KDKSTJ = 1 THEN m.KDKS00 END AS ks,
-               CASE WHEN AD_TJRK00 = 2 THEN m.KDYS00 END AS ys,
+               CASE WHEN AD_TJRK00 IN (1, 2) THEN m.KDYS00 END AS ys,
                sum(m.HJJE00) AS zfy,
                sum(CASE WHEN m.XMBH00 > 9999999996 THEN m.HJJE00 ELSE 0 END) AS yf
           FROM periods pr

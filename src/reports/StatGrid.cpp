@@ -1,5 +1,6 @@
 #include "reports/StatGrid.h"
 
+#include "common/SharedRoutines.h"
 #include "core/DataModule.h"
 #include "core/DbError.h"
 #include "widgets/DataGrids.h"
@@ -8,6 +9,11 @@
 #include "widgets/InputControls.h"
 
 #include <QAbstractProxyModel>
+#include <QCheckBox>
+#include <QDate>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QColor>
 #include <QComboBox>
 #include <QHeaderView>
@@ -185,4 +191,84 @@ QString StatPerCountText(Money amount, qint64 count)
     if (count < 1)
         return {};
     return StatAmountText(Money::fromUnits(amount.units() / count));
+}
+
+TStatColumn StatCol(const char* field, const char* title, TStatColumn::Footer footer, const char* footerText)
+{
+    TStatColumn c;
+    c.field = QString::fromUtf8(field);
+    c.title = QString::fromUtf8(title);
+    c.footer = footer;
+    c.footerText = QString::fromUtf8(footerText);
+    return c;
+}
+
+QCheckBox* StatCheck(QWidget* parent, const char* name, const char* caption, bool checked)
+{
+    auto* b = new QCheckBox(QString::fromUtf8(caption), parent);
+    b->setObjectName(QLatin1String(name));
+    b->setChecked(checked);
+    return b;
+}
+
+QRadioButton* StatRadio(QWidget* parent, const char* name, const char* caption, bool checked)
+{
+    auto* b = new QRadioButton(QString::fromUtf8(caption), parent);
+    b->setObjectName(QLatin1String(name));
+    b->setChecked(checked);
+    return b;
+}
+
+QPushButton* StatButton(QWidget* parent, const char* name, const char* caption)
+{
+    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QVariant StatRowValue(const QTableView* grid, int row, const QString& field)
+{
+    const QAbstractItemModel* m = grid->model();
+    if (!m || row < 0 || row >= m->rowCount())
+        return {};
+    QModelIndex idx = m->index(row, 0);
+    while (const auto* proxy = qobject_cast<const QAbstractProxyModel*>(idx.model()))
+        idx = proxy->mapToSource(idx);
+    const auto* rows = qobject_cast<const DbResultModel*>(idx.model());
+    if (!rows)
+        return {};
+    const int col = rows->result().indexOf(field);
+    return col < 0 ? QVariant() : rows->result().valueAt(idx.row(), col);
+}
+
+int StatCurrentRow(const QTableView* grid)
+{
+    const QModelIndex i = grid->currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+QDate StatOnsetDate(const QLineEdit* edit)
+{
+    const QString t = edit->text().trimmed();
+    if (t.size() <= 9)
+        return {};
+    QString digits = t;
+    digits.remove(QLatin1Char('-')).remove(QLatin1Char('.')).remove(QLatin1Char('/'));
+    return QDate::fromString(digits, QStringLiteral("yyyyMMdd"));
+}
+
+QString StatDateLine(const QDate& from, const QDate& to)
+{
+    QString line = DateToChinese(from);
+    if (from != to)
+        line += QStringLiteral("至") + DateToChinese(to);
+    return line;
+}
+
+DbSession& StatSession()
+{
+    if (!frmDB)
+        throw DbError(QStringLiteral("数据库没有连接"));
+    return frmDB->DBHis;
 }

@@ -7,7 +7,13 @@
 #include <QVariantList>
 #include <functional>
 
+class DbSession;
+class QCheckBox;
 class QComboBox;
+class QDate;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
 class QTableView;
 class TDBGridEh;
 class TGridQuery;
@@ -80,3 +86,20 @@ QString StatAmountText(Money amount);
 QString StatPercentText(Money part, Money whole);
 // An amount divided by a count, in the same form; empty when the count is below 1.
 QString StatPerCountText(Money amount, qint64 count);
+
+// The pieces the statistics windows are built of, named for the tests.
+TStatColumn StatCol(const char* field, const char* title, TStatColumn::Footer footer = TStatColumn::None,
+                    const char* footerText = "");
+QCheckBox* StatCheck(QWidget* parent, const char* name, const char* caption, bool checked);
+QRadioButton* StatRadio(QWidget* parent, const char* name, const char* caption, bool checked);
+QPushButton* StatButton(QWidget* parent, const char* name, const char* caption);
+// A field's value on a row of a grid, through the models between the grid and its rows.
+QVariant StatRowValue(const QTableView* grid, int row, const QString& field);
+// The grid's current row, or -1.
+int StatCurrentRow(const QTableView* grid);
+// A typed onset date ("YYYY-MM-DD"), valid only when whole.
+QDate StatOnsetDate(const QLineEdit* edit);
+// The date line of a print: the first day in Chinese, then "至" and the last when they differ.
+QString StatDateLine(const QDate& from, const QDate& to);
+// The working session; "数据库没有连接" when there is none.
+DbSession& StatSession();

@@ -44,74 +44,6 @@ DbSession& gzlSession()
     return frmDB->DBHis;
 }
 
-TStatColumn gzlCol(const char* field, const char* title, TStatColumn::Footer footer = TStatColumn::None,
-                   const char* footerText = "")
-{
-    TStatColumn c;
-    c.field = QString::fromUtf8(field);
-    c.title = QString::fromUtf8(title);
-    c.footer = footer;
-    c.footerText = QString::fromUtf8(footerText);
-    return c;
-}
-
-QCheckBox* gzlCheck(QWidget* parent, const char* name, const char* caption, bool checked)
-{
-    auto* b = new QCheckBox(QString::fromUtf8(caption), parent);
-    b->setObjectName(QLatin1String(name));
-    b->setChecked(checked);
-    return b;
-}
-
-QRadioButton* gzlRadio(QWidget* parent, const char* name, const char* caption, bool checked)
-{
-    auto* b = new QRadioButton(QString::fromUtf8(caption), parent);
-    b->setObjectName(QLatin1String(name));
-    b->setChecked(checked);
-    return b;
-}
-
-QPushButton* gzlButton(QWidget* parent, const char* name, const char* caption)
-{
-    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-// A typed onset date counts only when whole ("YYYY-MM-DD").
-QDate gzlOnset(const QLineEdit* e)
-{
-    const QString t = e->text().trimmed();
-    if (t.size() <= 9)
-        return {};
-    QString digits = t;
-    digits.remove(QLatin1Char('-')).remove(QLatin1Char('.')).remove(QLatin1Char('/'));
-    return QDate::fromString(digits, QStringLiteral("yyyyMMdd"));
-}
-
-// A field's value on a row of a grid, through the models between the grid and the rows.
-QVariant gzlRowValue(const QTableView* grid, int row, const QString& field)
-{
-    const QAbstractItemModel* m = grid->model();
-    if (!m || row < 0 || row >= m->rowCount())
-        return {};
-    QModelIndex idx = m->index(row, 0);
-    while (const auto* proxy = qobject_cast<const QAbstractProxyModel*>(idx.model()))
-        idx = proxy->mapToSource(idx);
-    const auto* rows = qobject_cast<const DbResultModel*>(idx.model());
-    if (!rows)
-        return {};
-    const int col = rows->result().indexOf(field);
-    return col < 0 ? QVariant() : rows->result().valueAt(idx.row(), col);
-}
-
-int gzlCurrentRow(const QTableView* grid)
-{
-    const QModelIndex i = grid->currentIndex();
-    return i.isValid() ? i.row() : -1;
-}
-
 QString gzlFlagText(const QVariant& v)
 {
     const QString code = v.toString().trimmed();
@@ -142,11 +74,11 @@ TfrmYs_Gzl::TfrmYs_Gzl(QWidget* parent) : TfrmOperateModel(parent)
     auto* col = new QVBoxLayout(this);
 
     auto* tools = new QHBoxLayout;
-    TBtnCX = gzlButton(this, "TBtnCX", "统计(S)");
-    TbtnCZ = gzlButton(this, "TbtnCZ", "过滤(&F)");
-    TBtnPrint = gzlButton(this, "TBtnPrint", "打印(&P)");
-    BtnTsDy = gzlButton(this, "BtnTsDy", "特殊打印");
-    TBtnExit = gzlButton(this, "TBtnExit", "退出(&X)");
+    TBtnCX = StatButton(this, "TBtnCX", "统计(S)");
+    TbtnCZ = StatButton(this, "TbtnCZ", "过滤(&F)");
+    TBtnPrint = StatButton(this, "TBtnPrint", "打印(&P)");
+    BtnTsDy = StatButton(this, "BtnTsDy", "特殊打印");
+    TBtnExit = StatButton(this, "TBtnExit", "退出(&X)");
     for (QPushButton* b : {TBtnCX, TbtnCZ, TBtnPrint, BtnTsDy, TBtnExit})
         tools->addWidget(b);
     tools->addStretch(1);
@@ -173,7 +105,7 @@ TfrmYs_Gzl::TfrmYs_Gzl(QWidget* parent) : TfrmOperateModel(parent)
     cbbHospName->setObjectName(QStringLiteral("cbbHospName"));
     top->addWidget(LabelHosp);
     top->addWidget(cbbHospName);
-    CBYPF = gzlCheck(this, "CBYPF", "是否统计药品费", true);
+    CBYPF = StatCheck(this, "CBYPF", "是否统计药品费", true);
     top->addWidget(CBYPF);
     top->addStretch(1);
     col->addLayout(top);
@@ -189,9 +121,9 @@ TfrmYs_Gzl::TfrmYs_Gzl(QWidget* parent) : TfrmOperateModel(parent)
         auto* v = new QVBoxLayout(tsGH);
         auto* opts = new QHBoxLayout;
         opts->addWidget(new QLabel(QStringLiteral("统计选项："), tsGH));
-        ChkBoxMrmx = gzlCheck(tsGH, "ChkBoxMrmx", "每日明细", true);
-        ChkBoxGhks = gzlCheck(tsGH, "ChkBoxGhks", "挂号科室", true);
-        ChkBoxGhlb = gzlCheck(tsGH, "ChkBoxGhlb", "挂号类别", true);
+        ChkBoxMrmx = StatCheck(tsGH, "ChkBoxMrmx", "每日明细", true);
+        ChkBoxGhks = StatCheck(tsGH, "ChkBoxGhks", "挂号科室", true);
+        ChkBoxGhlb = StatCheck(tsGH, "ChkBoxGhlb", "挂号类别", true);
         for (QCheckBox* b : {ChkBoxMrmx, ChkBoxGhks, ChkBoxGhlb})
             opts->addWidget(b);
         opts->addStretch(1);
@@ -209,22 +141,22 @@ TfrmYs_Gzl::TfrmYs_Gzl(QWidget* parent) : TfrmOperateModel(parent)
         auto* opts = new QHBoxLayout;
         auto* kind = new QGroupBox(QStringLiteral("统计选项"), tsSFXM);
         auto* kl = new QHBoxLayout(kind);
-        RBtnSfxm = gzlRadio(kind, "RBtnSfxm", "收费项目", true);
-        RBtnfpxm = gzlRadio(kind, "RBtnfpxm", "发票项目", false);
-        RBtnZLxm = gzlRadio(kind, "RBtnZLxm", "诊疗项目", false);
+        RBtnSfxm = StatRadio(kind, "RBtnSfxm", "收费项目", true);
+        RBtnfpxm = StatRadio(kind, "RBtnfpxm", "发票项目", false);
+        RBtnZLxm = StatRadio(kind, "RBtnZLxm", "诊疗项目", false);
         for (QRadioButton* b : {RBtnSfxm, RBtnfpxm, RBtnZLxm})
             kl->addWidget(b);
         auto* by = new QGroupBox(tsSFXM);
         auto* bl = new QHBoxLayout(by);
-        RBtnKdtj = gzlRadio(by, "RBtnKdtj", "按开单", true);
-        RBtnZxtj = gzlRadio(by, "RBtnZxtj", "按执行", false);
+        RBtnKdtj = StatRadio(by, "RBtnKdtj", "按开单", true);
+        RBtnZxtj = StatRadio(by, "RBtnZxtj", "按执行", false);
         bl->addWidget(RBtnKdtj);
         bl->addWidget(RBtnZxtj);
         auto* show = new QGroupBox(QStringLiteral("显示选项"), tsSFXM);
         auto* sl = new QHBoxLayout(show);
-        ChkBoxMrmxFy = gzlCheck(show, "ChkBoxMrmxFy", "每日明细", false);
-        ChkBoxZxks = gzlCheck(show, "ChkBoxZxks", "开单科室", true);
-        ChkBoxXmmx = gzlCheck(show, "ChkBoxXmmx", "项目明细", false);
+        ChkBoxMrmxFy = StatCheck(show, "ChkBoxMrmxFy", "每日明细", false);
+        ChkBoxZxks = StatCheck(show, "ChkBoxZxks", "开单科室", true);
+        ChkBoxXmmx = StatCheck(show, "ChkBoxXmmx", "项目明细", false);
         for (QCheckBox* b : {ChkBoxMrmxFy, ChkBoxZxks, ChkBoxXmmx})
             sl->addWidget(b);
         opts->addWidget(kind);
@@ -264,7 +196,7 @@ TfrmYs_Gzl::TfrmYs_Gzl(QWidget* parent) : TfrmOperateModel(parent)
             e->setInputMask(QStringLiteral("0000-00-00;_"));
         EditZZDM = new QLineEdit(tsJZMX);
         EditZZDM->setObjectName(QStringLiteral("EditZZDM"));
-        CheckBoxTh = gzlCheck(tsJZMX, "CheckBoxTh", "含退号", false);
+        CheckBoxTh = StatCheck(tsJZMX, "CheckBoxTh", "含退号", false);
         panel->addWidget(new QLabel(QStringLiteral("发病日期："), tsJZMX));
         panel->addWidget(edtFBRQ00);
         panel->addWidget(new QLabel(QStringLiteral("--"), tsJZMX));
@@ -289,8 +221,8 @@ TfrmYs_Gzl::TfrmYs_Gzl(QWidget* parent) : TfrmOperateModel(parent)
     {
         auto* v = new QVBoxLayout(tsCJFY);
         auto* opts = new QHBoxLayout;
-        CheckBoxYBFZX = gzlCheck(tsCJFY, "CheckBoxYBFZX", "按医保分中心", false);
-        CheckBoxKD = gzlCheck(tsCJFY, "CheckBoxKD", "显示开单科室", false);
+        CheckBoxYBFZX = StatCheck(tsCJFY, "CheckBoxYBFZX", "按医保分中心", false);
+        CheckBoxKD = StatCheck(tsCJFY, "CheckBoxKD", "显示开单科室", false);
         opts->addWidget(CheckBoxYBFZX);
         opts->addWidget(CheckBoxKD);
         opts->addStretch(1);
@@ -310,21 +242,21 @@ TfrmYs_Gzl::TfrmYs_Gzl(QWidget* parent) : TfrmOperateModel(parent)
         return m;
     };
     m_cltj = model(DbGridEhCltj, QueryCltj,
-                   {gzlCol("GHRQ00", "挂号日期"), gzlCol("BMMC00", "挂号科室"),
-                    gzlCol("LBMC00", "挂号类别", TStatColumn::Text, "合计"),
-                    gzlCol("GHCS00", "挂号次数", TStatColumn::Sum)});
+                   {StatCol("GHRQ00", "挂号日期"), StatCol("BMMC00", "挂号科室"),
+                    StatCol("LBMC00", "挂号类别", TStatColumn::Text, "合计"),
+                    StatCol("GHCS00", "挂号次数", TStatColumn::Sum)});
     m_fycltj = model(DBGridEhFycltj, QueryFycltj,
-                     {gzlCol("CZRQ00", "收费日期"), gzlCol("BMMC00", "开单科室"),
-                      gzlCol("XMMC00", "项目名称", TStatColumn::Text, "合计："), gzlCol("XMDJ00", "单价"),
-                      gzlCol("XMSL00", "数量", TStatColumn::Sum), gzlCol("XMDW00", "单位"),
-                      gzlCol("HJJE00", "金额", TStatColumn::Sum)});
+                     {StatCol("CZRQ00", "收费日期"), StatCol("BMMC00", "开单科室"),
+                      StatCol("XMMC00", "项目名称", TStatColumn::Text, "合计："), StatCol("XMDJ00", "单价"),
+                      StatCol("XMSL00", "数量", TStatColumn::Sum), StatCol("XMDW00", "单位"),
+                      StatCol("HJJE00", "金额", TStatColumn::Sum)});
     m_ghtj = model(DbgEHGHTJ, QueryGHTJ,
-                   {gzlCol("GHSJ00", "挂号日期"), gzlCol("LBMC00", "挂号类别"), gzlCol("GHH000", "挂号号"),
-                    gzlCol("XM0000", "病人姓名"), gzlCol("XB0000", "性别"), gzlCol("BRNL00", "年龄"),
-                    gzlCol("FBMC00", "病人费别"), gzlCol("SFCZ00", "诊次"), gzlCol("JBMC00", "疾病名称"),
-                    gzlCol("YQBGBZ", "疫情"), gzlCol("ZDRQ00", "诊断日期"), gzlCol("FBRQ00", "发病日期"),
-                    gzlCol("brjtdz", "家庭地址"), gzlCol("brdh00", "联系电话"), gzlCol("JZSJ00", "就诊日期"),
-                    gzlCol("BMMC00", "挂号科室"), gzlCol("GHYXM0", "挂号员"), gzlCol("BRZY00", "职业")});
+                   {StatCol("GHSJ00", "挂号日期"), StatCol("LBMC00", "挂号类别"), StatCol("GHH000", "挂号号"),
+                    StatCol("XM0000", "病人姓名"), StatCol("XB0000", "性别"), StatCol("BRNL00", "年龄"),
+                    StatCol("FBMC00", "病人费别"), StatCol("SFCZ00", "诊次"), StatCol("JBMC00", "疾病名称"),
+                    StatCol("YQBGBZ", "疫情"), StatCol("ZDRQ00", "诊断日期"), StatCol("FBRQ00", "发病日期"),
+                    StatCol("brjtdz", "家庭地址"), StatCol("brdh00", "联系电话"), StatCol("JZSJ00", "就诊日期"),
+                    StatCol("BMMC00", "挂号科室"), StatCol("GHYXM0", "挂号员"), StatCol("BRZY00", "职业")});
     m_ghtj->Display = [](const QString& field, const QVariant& v) -> QVariant {
         if (field.compare(QStringLiteral("yqbgbz"), Qt::CaseInsensitive) == 0)
             return gzlFlagText(v);
@@ -338,15 +270,15 @@ TfrmYs_Gzl::TfrmYs_Gzl(QWidget* parent) : TfrmOperateModel(parent)
         return {};
     };
     m_fymx = model(DbgEHFYMX, QueryFYMX,
-                   {gzlCol("XMMC00", "项目名称(F4)↓", TStatColumn::Text, "合计金额："), gzlCol("XMGG00", "规格"),
-                    gzlCol("XMSL00", "数量"), gzlCol("XMDW00", "单位"), gzlCol("XMDJ00", "单价"),
-                    gzlCol("HJJE00", "金额", TStatColumn::Sum), gzlCol("ZXKSMC", "执行科室"),
-                    gzlCol("ZXYSXM", "执行医师"), gzlCol("ZFBL00", "自付比例"), gzlCol("JZJE00", "记账"),
-                    gzlCol("DJH000", "单据号"), gzlCol("CZRQ00", "记费日期"), gzlCol("CZSJ00", "记费时间")});
+                   {StatCol("XMMC00", "项目名称(F4)↓", TStatColumn::Text, "合计金额："), StatCol("XMGG00", "规格"),
+                    StatCol("XMSL00", "数量"), StatCol("XMDW00", "单位"), StatCol("XMDJ00", "单价"),
+                    StatCol("HJJE00", "金额", TStatColumn::Sum), StatCol("ZXKSMC", "执行科室"),
+                    StatCol("ZXYSXM", "执行医师"), StatCol("ZFBL00", "自付比例"), StatCol("JZJE00", "记账"),
+                    StatCol("DJH000", "单据号"), StatCol("CZRQ00", "记费日期"), StatCol("CZSJ00", "记费时间")});
     QList<TStatColumn> cjfy;
     for (const char* f : {"付款方式", "科室", "挂号数", "总费用", "次均费用", "药费", "次均药费", "药比", "挂号同比",
                           "费用同比", "次均费用同比", "挂号环比", "费用环比", "次均费用环比"})
-        cjfy << gzlCol(f, f);
+        cjfy << StatCol(f, f);
     cjfy[1].shown = false;
     m_cjfy = model(DBGridEhCJFY, QueryCJFY, cjfy);
 
@@ -442,8 +374,8 @@ TGzlVisitFilter TfrmYs_Gzl::visitFilter() const
     TGzlVisitFilter f;
     f.diagnosis = EditZZDM->text().trimmed();
     if (!f.diagnosis.isEmpty()) {
-        f.onsetFrom = gzlOnset(edtFBRQ00);
-        f.onsetTo = gzlOnset(edtFBRQ01);
+        f.onsetFrom = StatOnsetDate(edtFBRQ00);
+        f.onsetTo = StatOnsetDate(edtFBRQ01);
     }
     f.withCancelled = CheckBoxTh->isChecked();
     return f;
@@ -547,12 +479,12 @@ void TfrmYs_Gzl::runVisits()
 void TfrmYs_Gzl::DS_GHTJDataChange()
 {
     QueryFYMX.Close();
-    const int row = gzlCurrentRow(DbgEHGHTJ);
+    const int row = StatCurrentRow(DbgEHGHTJ);
     if (row < 0) {
         LayStatGrid(DbgEHFYMX, m_fymx);
         return;
     }
-    OpenStatQuery(QueryFYMX, GzlVisitLinesStatement(scope(), gzlRowValue(DbgEHGHTJ, row, QStringLiteral("ghid00"))),
+    OpenStatQuery(QueryFYMX, GzlVisitLinesStatement(scope(), StatRowValue(DbgEHGHTJ, row, QStringLiteral("ghid00"))),
                   DbgEHFYMX, m_fymx);
 }
 
@@ -606,16 +538,16 @@ void TfrmYs_Gzl::DBGridEhFycltjDblClick()
 {
     if (!QueryFycltj.Active())
         return;
-    const int row = gzlCurrentRow(DBGridEhFycltj);
+    const int row = StatCurrentRow(DBGridEhFycltj);
     const bool exam = RBtnfpxm->isChecked() && !ChkBoxMrmxFy->isChecked() && row >= 0 &&
-                      gzlRowValue(DBGridEhFycltj, row, QStringLiteral("xmmc00")).toString().trimmed() ==
+                      StatRowValue(DBGridEhFycltj, row, QStringLiteral("xmmc00")).toString().trimmed() ==
                           QStringLiteral("检查费");
     if (!exam) {
         DbGridEhFilter1->DbGridEh = DBGridEhFycltj;
         DbGridEhFilter1->FilterCurrentColumn();
         return;
     }
-    const QString dept = ChkBoxZxks->isChecked() ? gzlRowValue(DBGridEhFycltj, row, QStringLiteral("ks0000")).toString()
+    const QString dept = ChkBoxZxks->isChecked() ? StatRowValue(DBGridEhFycltj, row, QStringLiteral("ks0000")).toString()
                                                  : QString();
     TFrmYS_JCXMMX form(this);
     form.Open(GzlExamFeeStatement(scope(), RBtnZxtj->isChecked(), dept));
@@ -624,10 +556,7 @@ void TfrmYs_Gzl::DBGridEhFycltjDblClick()
 
 QString TfrmYs_Gzl::dateLine() const
 {
-    QString line = DateToChinese(DateTimePicker1->date());
-    if (DateTimePicker1->date() != DateTimePicker2->date())
-        line += QStringLiteral("至") + DateToChinese(DateTimePicker2->date());
-    return line;
+    return StatDateLine(DateTimePicker1->date(), DateTimePicker2->date());
 }
 
 QString TfrmYs_Gzl::footer() const
@@ -724,9 +653,9 @@ TFrmYS_JCXMMX::TFrmYS_JCXMMX(QWidget* parent) : QDialog(parent)
     Grid = NewStatGrid(this, "DBGridEh1");
     v->addWidget(Grid);
     m_model = new TStatColumnsModel(this);
-    m_model->setColumns({gzlCol("CZRQ00", "发票日期"), gzlCol("XMMC00", "项目名称"), gzlCol("XMGG00", "规格"),
-                         gzlCol("XMSL00", "数量"), gzlCol("XMDW00", "单位"), gzlCol("XMDJ00", "单价"),
-                         gzlCol("HJJE00", "金额"), gzlCol("BMMC00", "开单科室")});
+    m_model->setColumns({StatCol("CZRQ00", "发票日期"), StatCol("XMMC00", "项目名称"), StatCol("XMGG00", "规格"),
+                         StatCol("XMSL00", "数量"), StatCol("XMDW00", "单位"), StatCol("XMDJ00", "单价"),
+                         StatCol("HJJE00", "金额"), StatCol("BMMC00", "开单科室")});
     resize(760, 420);
 }
 

@@ -288,7 +288,8 @@ TStatStatement GzlAverageCostStatement(qint64 runId, bool withDoctor)
            ratio("SFXM05", "药比") + QLatin1Char(',') + ratio("SFXM17", "挂号同比") + QLatin1Char(',') +
            ratio("SFXM18", "费用同比") + QLatin1Char(',') + ratio("SFXM19", "次均费用同比") + QLatin1Char(',') +
            ratio("SFXM27", "挂号环比") + QLatin1Char(',') + ratio("SFXM28", "费用环比") + QLatin1Char(',') +
-           ratio("SFXM29", "次均费用环比") + QStringLiteral(" from BM_YYSFTJ where ID0000=? order by XH0000");
+           ratio("SFXM29", "次均费用环比") + QStringLiteral(" from BM_YYSFTJ where ID0000=?") +
+           (withDoctor ? QStringLiteral(" order by SJYSXM desc,BMMC00,XH0000") : QStringLiteral(" order by XH0000"));
     TStatStatement st;
     st.add(sql, {runId});
     return st;
@@ -307,4 +308,124 @@ TStatStatement GzlExamFeeStatement(const TGzlScope& s, bool byExecuting, const Q
         st.add(QStringLiteral(" and a.") + gzlDeptColumn(byExecuting) + QStringLiteral("=?"), {deptCode.trimmed()});
     st.add(QStringLiteral(" group by a.xmmc00,a.xmgg00,a.xmdw00,a.xmdj00,a.CZRQ00,b.BMMC00"));
     return st;
+}
+
+TStatStatement KsgzlRegistrationStatement(const TGzlScope& s, bool daily, bool doctor, bool category)
+{
+    // Registrations to the department's pool have no doctor and count all the same.
+    TStatStatement st;
+    st.add(QStringLiteral("select ") + (daily ? QStringLiteral("a.") : QStringLiteral("null ")) +
+           QStringLiteral("GHRQ00,") + (doctor ? QStringLiteral("d.") : QStringLiteral("null ")) +
+           QStringLiteral("ZWXM00,") + (category ? QStringLiteral("b.") : QStringLiteral("null ")) +
+           QStringLiteral("LBMC00,count(*) GHCS00 from SF_BRXXB0 a left join BM_GHLBB0 b on a.GHLB00=b.LBBH00 "
+                          "left join BM_YGBM00 d on a.JZYS00=d.YGBH00 where a.THBZ00<>'0' and a.GHRQ00>=? and "
+                          "a.GHRQ00<=? and a.GHKS00=?"),
+           {gzlDay(s.from), gzlDay(s.to), s.dept});
+    const TStatStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("a.GHKS00"));
+    st.add(h.sql, h.values);
+    QStringList groups;
+    if (daily)
+        groups << QStringLiteral("a.GHRQ00");
+    if (doctor)
+        groups << QStringLiteral("d.ZWXM00");
+    if (category)
+        groups << QStringLiteral("b.LBMC00");
+    if (!groups.isEmpty())
+        st.add(QStringLiteral(" group by ") + groups.join(QLatin1Char(',')));
+    return st;
+}
+
+TStatStatement KsgzlIncomeStatement(const TGzlScope& s, TGzlItemKind kind, bool byExecuting, bool daily, bool showDept,
+                                    bool showDoctor)
+{
+    // The department shown is the other party's: executing for lines ordered, ordering for
+    // lines executed. A line whose doctor or department is not in the dictionaries counts.
+    const QString shownDept = byExecuting ? QStringLiteral("a.KDKS00") : QStringLiteral("a.ZXKS00");
+    const QString scopeCol = byExecuting ? QStringLiteral("a.ZXKS00") : QStringLiteral("a.KDKS00");
+    const QString tail = (daily ? QStringLiteral("a.") : QStringLiteral("null ")) + QStringLiteral("CZRQ00,") +
+                         (showDept ? QStringLiteral("e.") : QStringLiteral("null ")) + QStringLiteral("BMMC00,") +
+                         (showDoctor ? QStringLiteral("b.") : QStringLiteral("null ")) + QStringLiteral("ZWXM00");
+    const QString joins = QStringLiteral(" left join BM_YGBM00 b on a.KDYS00=b.YGBH00 left join BM_BMBM00 e on ") +
+                          shownDept + QStringLiteral("=e.BMBH00");
+    TStatStatement st;
+    if (kind == TGzlItemKind::InvoiceItem)
+        st.add(QStringLiteral("select d.xmmc00, null xmgg00, null xmdw00,null xmdj00,null xmsl00,sum(a.hjje00) hjje00,") +
+               tail + QStringLiteral(" from SF_FYMX00 a join BM_YYSFXM c on a.XMBH00=c.SFXMID join BM_FPXM00 d on "
+                                     "c.MZFPID=d.FPXMID") + joins);
+    else
+        st.add(QStringLiteral("select a.xmmc00,a.xmgg00,a.xmdw00,a.xmdj00,sum(a.xmsl00)xmsl00,sum(a.hjje00) hjje00,") +
+               tail + QStringLiteral(" from ") +
+               (kind == TGzlItemKind::ChargeItem ? QStringLiteral("SF_FYMX00") : QStringLiteral("VW_YS_BRFYXX_ZLXMHZ")) +
+               QStringLiteral(" a") + joins);
+    st.add(QStringLiteral(" where a.CZRQ00>=? and a.CZRQ00<=? and ") + scopeCol + QStringLiteral("=?"),
+           {gzlDay(s.from), gzlDay(s.to), s.dept});
+    const TStatStatement h =
+        HospitalCondition(s.hospitalFilter, s.hospitalId,
+                          kind == TGzlItemKind::InvoiceItem ? QStringLiteral("a.KDKS00") : QStringLiteral("a.ZXKS00"));
+    st.add(h.sql, h.values);
+    st.add(kind == TGzlItemKind::InvoiceItem ? QStringLiteral(" group by d.xmmc00")
+                                             : QStringLiteral(" group by a.xmmc00,a.xmgg00,a.xmdw00,a.xmdj00"));
+    if (daily)
+        st.add(QStringLiteral(",a.CZRQ00"));
+    if (showDoctor)
+        st.add(QStringLiteral(",b.ZWXM00"));
+    if (showDept)
+        st.add(QStringLiteral(",e.BMMC00"));
+    return st;
+}
+
+TStatStatement KsgzlVisitStatement(const TGzlScope& s, const TGzlVisitFilter& f)
+{
+    TStatStatement st;
+    st.add(QStringLiteral(
+               "select ghid00,ghh000,lbmc00,xm0000,xb0000,sfcz00,fbmc00,ghrq00,ghsj00,ghyxm0,ghksmc BMMC00,jzrq00,"
+               "jzsj00,substr(brnl00,1,10) brnl00,fbrq00,zdrq00,brjtdz,brdh00,JBMC00,brxy00,brzy00,jzysxm "
+               "from vw_ys_brjbdj where THBZ00<>'0' and JZKS00=? "),
+           {s.dept});
+    const TStatStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("ghks00"));
+    st.add(h.sql, h.values);
+    st.add(QStringLiteral(" and GHRQ00>=? and GHRQ00<=?"), {gzlDay(s.from), gzlDay(s.to)});
+    gzlVisitConditions(st, f);
+    st.add(QStringLiteral(" order by ghh000"));
+    return st;
+}
+
+TStatStatement KsgzlDocumentStatement(const TGzlScope& s)
+{
+    TStatStatement st;
+    st.add(QStringLiteral("select a.*,b.FBMC00,C.BMMC00 from SF_BRFY00 a left join BM_BRFBB0 b on "
+                          "a.BRFB00::varchar=b.FBBH00 left join BM_BMBM00 c on a.CZYKS0=c.BMBH00 where exists (select 1 "
+                          "from SF_FYMX00 where DJH000=a.DJH000 and KDKS00=?)"),
+           {s.dept});
+    const TStatStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("a.CZYKS0"));
+    st.add(h.sql, h.values);
+    st.add(QStringLiteral(" and a.CZRQ00>=? and a.CZRQ00<=? order by a.CZRQ00,a.CZSJ00,a.DJH000"),
+           {gzlDay(s.from), gzlDay(s.to)});
+    return st;
+}
+
+TStatStatement KsgzlDocumentLinesStatement(const TGzlScope& s, const QVariant& djh)
+{
+    TStatStatement st;
+    st.add(QStringLiteral("select a.*,b.BMMC00 as KDKSMC,c.ZWXM00 as KDYSXM,d.BMMC00 as ZXKSMC,e.ZWXM00 as ZXYSXM"
+                          " from SF_FYMX00 a left join BM_BMBM00 b on a.KDKS00=b.BMBH00 left join BM_YGBM00 c on "
+                          "a.KDYS00=c.YGBH00 left join BM_BMBM00 d on a.ZXKS00=d.BMBH00 left join BM_YGBM00 e on "
+                          "a.ZXYS00=e.YGBH00 where a.KDKS00=? and a.DJH000=? and a.CZRQ00>=? and a.CZRQ00<=?"
+                          " order by a.XH0000"),
+           {s.dept, djh, gzlDay(s.from), gzlDay(s.to)});
+    return st;
+}
+
+void KsgzlResetReportFlags(DbSession& db, const TGzlScope& s, const TGzlVisitFilter& f)
+{
+    // The department's printed visits: the ones the register lists.
+    TStatStatement st;
+    st.add(QStringLiteral("Update ys_brbqb0 set yqbgbz='0' where yqbgbz='2' and ghid00 in (select ghid00 from "
+                          "vw_ys_brjbdj where THBZ00<>'0' and JZKS00=? and GHRQ00>=? and GHRQ00<=?"),
+           {s.dept, gzlDay(s.from), gzlDay(s.to)});
+    gzlVisitConditions(st, f);
+    st.add(QStringLiteral(")"));
+    UnitOfWork work(db);
+    db.exec(st.sql, st.values);
+    work.commit();
 }

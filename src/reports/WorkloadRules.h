@@ -71,7 +71,27 @@ void GzlResetReportFlags(DbSession& db, const TGzlScope& s, const TGzlVisitFilte
 // id; the caller reads GzlAverageCostStatement(id) and rolls the unit back.
 qint64 GzlAverageCostRun(DbSession& db, const TGzlScope& s, bool showDept, bool byInsuranceCentre, int kdys,
                          int ksbh, std::optional<int> tjrk = {});
+// The run's rows in the order written; withDoctor adds "医生姓名" and orders by payment
+// method (descending) and department.
 TStatStatement GzlAverageCostStatement(qint64 runId, bool withDoctor = false);
 
 // The "检查费" drill-down of an invoice-category row.
 TStatStatement GzlExamFeeStatement(const TGzlScope& s, bool byExecuting, const QString& deptCode);
+
+// ---- the department's workload ("科室工作量统计"), scoped by TGzlScope::dept ----------------
+
+// "挂号": the department's registrations that stand (registering department), counted per
+// row, by date, seeing doctor and category for the ticked boxes.
+TStatStatement KsgzlRegistrationStatement(const TGzlScope& s, bool daily, bool doctor, bool category);
+// "收入统计": the lines ordered ("按开单科室") or executed ("按执行科室") by the department,
+// with the other party's department and the ordering doctor.
+TStatStatement KsgzlIncomeStatement(const TGzlScope& s, TGzlItemKind kind, bool byExecuting, bool daily, bool showDept,
+                                    bool showDoctor);
+// "明细查询": the visits the department saw (no flag refresh, no category condition).
+TStatStatement KsgzlVisitStatement(const TGzlScope& s, const TGzlVisitFilter& f);
+// The charge documents of the range holding a line the department ordered.
+TStatStatement KsgzlDocumentStatement(const TGzlScope& s);
+// The department's lines of a document.
+TStatStatement KsgzlDocumentLinesStatement(const TGzlScope& s, const QVariant& djh);
+// Printing "明细查询": the department's printed visits still unsettled become "0"; committed.
+void KsgzlResetReportFlags(DbSession& db, const TGzlScope& s, const TGzlVisitFilter& f);

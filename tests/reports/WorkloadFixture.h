@@ -1,11 +1,13 @@
 #pragma once
 // The rows of the workload statistics tests, committed once per executable. Doctor 张明
-// (1001, 内科 101) and 李芳 (1002, 外科 102); every patient pays himself (自费).
+// (1001) and 李芳 (1002) of 内科 (101); 外科 (102); 儿科 (103) dispenses the drugs here;
+// every patient pays himself (自费).
 //   registrations (seeing doctor 1001 unless said):
 //     G1 2026-03-10 普通 seen; G2 2026-03-10 普通 cancelled; G3 2026-03-11 专家;
-//     G4 2026-03-11 李芳's; G5 2026-03-12 category -5 "义诊" (no fee row); G6 2026-03-09.
+//     G4 2026-03-11 李芳's; G5 2026-03-12 category -5 "义诊" (no fee row); G6 2026-03-09;
+//     G7 2026-03-12 普通 to 内科's pool (no doctor), not seen yet.
 //   charge lines (ordering 内科/张明 unless said):
-//     D1 (G1, 03-10): 血常规 20 (executed by 外科/李芳), 西药费 30 (drug 9999999997)
+//     D1 (G1, 03-10): 血常规 20 (executed by 外科/李芳), 西药费 30 (drug 9999999997, 儿科)
 //     D2 (G3, 03-11): CT 100 (invoice category 检查费, executed by 外科/李芳)
 //     D3 (G1, 03-11): the refund of 血常规, -1 × 20
 //     D4 (G4, 03-11): 血常规 20 ordered by 外科/李芳, executed by 内科/张明
@@ -33,14 +35,14 @@ protected:
         DbSession& a = openAdmin(QStringLiteral("workload_admin"));
         if (a.scalar("SELECT count(*) FROM SF_FYMX00").toInt() > 0)
             return;
-        // The report centre's tests of this executable may have written the same staff.
-        a.exec("INSERT INTO BM_BMBM00 (BMBH00, BMMC00, BMXZ00) VALUES (101, '内科', '1'), (102, '外科', '1'), "
-               "(104, '西药房', '2') ON CONFLICT DO NOTHING");
+        // The report centre's tests of this executable write the same departments and staff.
+        a.exec("INSERT INTO BM_BMBM00 (BMBH00, BMMC00, BMXZ00, PYSM00, WBSM00) VALUES (101, '内科', '1', 'nk', 'mt'), "
+               "(102, '外科', '1', 'wk', 'qt'), (103, '儿科', '1', 'ek', 'qt') ON CONFLICT DO NOTHING");
         a.exec("UPDATE BM_BMBM00 SET YYID00 = CASE BMBH00 WHEN 102 THEN 'H2' ELSE 'H1' END");
         a.exec("INSERT INTO XT_YYXX00 (YYID00, YYQC00, YYJC00) VALUES ('H1', '本院', '本院'), ('H2', '分院', '分院') "
                "ON CONFLICT DO NOTHING");
         a.exec("INSERT INTO BM_YGBM00 (YGBH00, XKH000, ZWXM00, BMBH00) VALUES (1001, 'A1001', '张明', 101), "
-               "(1002, 'A1002', '李芳', 102) ON CONFLICT DO NOTHING");
+               "(1002, 'A1002', '李芳', 101) ON CONFLICT DO NOTHING");
         a.exec("INSERT INTO BM_BRFBB0 (FBBH00, FBMC00) VALUES ('1', '自费') ON CONFLICT DO NOTHING");
         a.exec("INSERT INTO BM_BRXXB0 (BRID00, BRXM00, FBBH00) VALUES (1, '王一', '1'), (2, '赵二', '1')");
         a.exec("INSERT INTO BM_GHLBB0 (LBBH00, LBMC00) VALUES (1, '普通'), (2, '专家'), (-5, '义诊')");
@@ -51,7 +53,8 @@ protected:
                "(3, '3', 2, '2', '20260311', '09:00:00', 2, 101, 101, 1001, '赵二'), "
                "(4, '4', 1, '2', '20260311', '09:30:00', 1, 102, 102, 1002, '王一'), "
                "(5, '5', 1, '2', '20260312', '10:00:00', -5, 101, 101, 1001, '王一'), "
-               "(6, '6', 1, '2', '20260309', '10:00:00', 1, 101, 101, 1001, '王一')");
+               "(6, '6', 1, '2', '20260309', '10:00:00', 1, 101, 101, 1001, '王一'), "
+               "(7, '7', 2, '1', '20260312', '11:00:00', 1, 101, 101, 0, '赵二')");
         a.exec("INSERT INTO BM_FPXM00 (FPXMID, BH0000, XMMC00) VALUES (1, '01', '检查费'), (2, '02', '化验费'), "
                "(3, '03', '西药费')");
         a.exec("INSERT INTO BM_YYSFXM (SFXMID, XMMC00, MZFPID) VALUES (2001, '血常规', 2), (2002, 'CT', 1), "
@@ -63,7 +66,7 @@ protected:
         a.exec("INSERT INTO SF_FYMX00 (DJH000, XH0000, XMBH00, XMMC00, XMDW00, XMDJ00, XMSL00, HJJE00, KDKS00, KDYS00, "
                "ZXKS00, ZXYS00, CZRQ00, CZSJ00) VALUES "
                "(11, 1, 2001, '血常规', '次', 20, 1, 20, 101, 1001, 102, 1002, '20260310', '08:30:00'), "
-               "(11, 2, 9999999997, '西药费', '元', 30, 1, 30, 101, 1001, 104, NULL, '20260310', '08:30:00'), "
+               "(11, 2, 9999999997, '西药费', '元', 30, 1, 30, 101, 1001, 103, NULL, '20260310', '08:30:00'), "
                "(12, 1, 2002, 'CT', '次', 100, 1, 100, 101, 1001, 102, 1002, '20260311', '09:20:00'), "
                "(13, 1, 2001, '血常规', '次', 20, -1, -20, 101, 1001, 102, 1002, '20260311', '11:00:00'), "
                "(14, 1, 2001, '血常规', '次', 20, 1, 20, 102, 1002, 101, 1001, '20260311', '09:40:00'), "

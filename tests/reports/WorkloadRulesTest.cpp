@@ -163,7 +163,7 @@ TEST_F(WorkloadRules, AVisitListsOnlyTheLinesThisDoctorOrdered)
     QStringList got;
     while (r.next())
         got << r.text("xmmc00") + "|" + r.text("zxksmc") + "|" + r.text("zxysxm");
-    EXPECT_EQ(got, (QStringList{u("血常规|外科|李芳"), u("西药费|西药房|"), u("血常规|外科|李芳")}))
+    EXPECT_EQ(got, (QStringList{u("血常规|外科|李芳"), u("西药费|儿科|"), u("血常规|外科|李芳")}))
         << "a line nobody executed yet is listed too";
     EXPECT_EQ(rows(GzlVisitLinesStatement(scope(), 4)).size(), 0) << "李芳 ordered G4's line";
 }
