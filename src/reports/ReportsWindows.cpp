@@ -4,10 +4,12 @@
 #include "reports/TFrmBB_FORM.h"
 #include "reports/TfrmYs_Gzl.h"
 #include "reports/TfrmYs_Ksgzl.h"
+#include "reports/TfrmYs_QYGzl.h"
 
 void RegisterReportsWindows()
 {
     RegisterWindowClass(QStringLiteral("TFrmBB_FORM"), [](QWidget* parent) -> QWidget* { return new TFrmBB_FORM(parent); });
     RegisterWindowClass(QStringLiteral("TfrmYS_GZL"), [](QWidget* parent) -> QWidget* { return new TfrmYs_Gzl(parent); });
     RegisterWindowClass(QStringLiteral("TfrmYS_KSGZL"), [](QWidget* parent) -> QWidget* { return new TfrmYs_Ksgzl(parent); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_QYGzl"), [](QWidget* parent) -> QWidget* { return new TfrmYs_QYGzl(parent); });
 }

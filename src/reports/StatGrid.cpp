@@ -27,6 +27,18 @@ TStatStatement& TStatStatement::add(const QString& text, const QVariantList& mor
 
 TStatColumnsModel::TStatColumnsModel(QObject* parent) : QIdentityProxyModel(parent) {}
 
+namespace {
+
+// The row of the query's rows under a cell, through every model between.
+int statResultRow(QModelIndex idx)
+{
+    while (const auto* proxy = qobject_cast<const QAbstractProxyModel*>(idx.model()))
+        idx = proxy->mapToSource(idx);
+    return idx.row();
+}
+
+}  // namespace
+
 void TStatColumnsModel::setColumns(const QList<TStatColumn>& columns)
 {
     beginResetModel();
@@ -60,13 +72,13 @@ QVariant TStatColumnsModel::data(const QModelIndex& index, int role) const
             return c;
     }
     if (role == Qt::ForegroundRole && RowTextColour) {
-        const QModelIndex src = mapToSource(index);
-        const QColor c = RowTextColour(src.row());
+        const QColor c = RowTextColour(statResultRow(index));
         if (c.isValid())
             return c;
     }
     if (role == Qt::DisplayRole && Display) {
-        const QVariant shown = Display(ModelFieldName(this, index.column()), QIdentityProxyModel::data(index, role));
+        const QVariant shown =
+            Display(statResultRow(index), ModelFieldName(this, index.column()), QIdentityProxyModel::data(index, role));
         if (shown.isValid())
             return shown;
     }
@@ -271,4 +283,14 @@ DbSession& StatSession()
     if (!frmDB)
         throw DbError(QStringLiteral("数据库没有连接"));
     return frmDB->DBHis;
+}
+
+QString ReportFlagText(const QVariant& code)
+{
+    const QString c = code.toString().trimmed();
+    if (c == QStringLiteral("1"))
+        return QStringLiteral("报告");
+    if (c == QStringLiteral("0"))
+        return QStringLiteral("未报");
+    return c;
 }

@@ -53,9 +53,10 @@ public:
     // The listed column of a field; null when the grid does not list it.
     TStatColumn* column(const QString& field);
     bool Zebra = false;
-    // The text a cell shows in place of its value (a code as words); empty: none.
-    std::function<QVariant(const QString& field, const QVariant& value)> Display;
-    // The colour of a row's text (source row); invalid for the grid's own.
+    // The text a cell shows in place of its value (a code as words); invalid: the value. The
+    // row is the row of the query's rows, however the grid sorts them.
+    std::function<QVariant(int row, const QString& field, const QVariant& value)> Display;
+    // The colour of a row's text (a row of the query's rows); invalid for the grid's own.
     std::function<QColor(int row)> RowTextColour;
 
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -103,3 +104,6 @@ QDate StatOnsetDate(const QLineEdit* edit);
 QString StatDateLine(const QDate& from, const QDate& to);
 // The working session; "数据库没有连接" when there is none.
 DbSession& StatSession();
+// The epidemic report flag of a visit as the visit lists show it: "1" "报告", "0" "未报";
+// an unsettled "2" as it is.
+QString ReportFlagText(const QVariant& code);

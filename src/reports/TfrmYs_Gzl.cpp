@@ -44,16 +44,6 @@ DbSession& gzlSession()
     return frmDB->DBHis;
 }
 
-QString gzlFlagText(const QVariant& v)
-{
-    const QString code = v.toString().trimmed();
-    if (code == QStringLiteral("1"))
-        return QStringLiteral("报告");
-    if (code == QStringLiteral("0"))
-        return QStringLiteral("未报");
-    return code;
-}
-
 }  // namespace
 
 template <class F> void TfrmYs_Gzl::guarded(F&& step)
@@ -257,15 +247,15 @@ TfrmYs_Gzl::TfrmYs_Gzl(QWidget* parent) : TfrmOperateModel(parent)
                     StatCol("YQBGBZ", "疫情"), StatCol("ZDRQ00", "诊断日期"), StatCol("FBRQ00", "发病日期"),
                     StatCol("brjtdz", "家庭地址"), StatCol("brdh00", "联系电话"), StatCol("JZSJ00", "就诊日期"),
                     StatCol("BMMC00", "挂号科室"), StatCol("GHYXM0", "挂号员"), StatCol("BRZY00", "职业")});
-    m_ghtj->Display = [](const QString& field, const QVariant& v) -> QVariant {
+    m_ghtj->Display = [](int, const QString& field, const QVariant& v) -> QVariant {
         if (field.compare(QStringLiteral("yqbgbz"), Qt::CaseInsensitive) == 0)
-            return gzlFlagText(v);
+            return ReportFlagText(v);
         return {};
     };
     m_ghtj->RowTextColour = [this](int row) -> QColor {
         const DbResult& r = QueryGHTJ.model()->result();
         const int c = r.indexOf(QStringLiteral("yqbgbz"));
-        if (c >= 0 && gzlFlagText(r.valueAt(row, c)) == QStringLiteral("报告"))
+        if (c >= 0 && ReportFlagText(r.valueAt(row, c)) == QStringLiteral("报告"))
             return QColor(Qt::red);
         return {};
     };

@@ -429,3 +429,211 @@ void KsgzlResetReportFlags(DbSession& db, const TGzlScope& s, const TGzlVisitFil
     db.exec(st.sql, st.values);
     work.commit();
 }
+
+namespace {
+
+// The fee class or insurance category of the patient of a charge line's document.
+void qyLineFeeClass(TStatStatement& st, const TFeeClassChoice& fee)
+{
+    if (!fee.category.trimmed().isEmpty())
+        st.add(QStringLiteral(" and exists (select 1 from bm_brxxb0 x,sf_brfy00 y where a.djh000=y.djh000 and "
+                              "x.brid00=y.brid00 and (x.fbbh00,x.yblb00) in (select fbbh00,yblb00 from ic_ybbrlb "
+                              "where ybmc00=?))"),
+               {fee.category.trimmed()});
+    else if (!fee.feeClass.trimmed().isEmpty())
+        st.add(QStringLiteral(" and exists (select 1 from bm_brxxb0 x,sf_brfy00 y where a.djh000=y.djh000 and "
+                              "x.brid00=y.brid00 and x.fbbh00 in (select FBBH00 from bm_brfbb0 where fbMC00=?))"),
+               {fee.feeClass.trimmed()});
+}
+
+// The same on a row that carries the patient (alias a, column brid00).
+void qyPatientFeeClass(TStatStatement& st, const TFeeClassChoice& fee)
+{
+    if (!fee.category.trimmed().isEmpty())
+        st.add(QStringLiteral(" and exists (select 1 from bm_brxxb0 c where a.brid00=c.brid00 and (c.fbbh00,c.yblb00) "
+                              "in (select fbbh00,yblb00 from ic_ybbrlb where ybmc00=?))"),
+               {fee.category.trimmed()});
+    else if (!fee.feeClass.trimmed().isEmpty())
+        st.add(QStringLiteral(" and exists (select 1 from bm_brxxb0 c where a.brid00=c.brid00 and c.fbbh00 in "
+                              "(select FBBH00 from bm_brfbb0 where fbMC00=?))"),
+               {fee.feeClass.trimmed()});
+}
+
+}  // namespace
+
+TStatStatement QygzlRegistrationStatement(const TGzlScope& s, bool daily, bool dept, bool category)
+{
+    TStatStatement st;
+    st.add(QStringLiteral("select ") + (daily ? QStringLiteral("a.") : QStringLiteral("null ")) +
+           QStringLiteral("GHRQ00,") + (dept ? QStringLiteral("d.") : QStringLiteral("null ")) +
+           QStringLiteral("BMMC00,") + (category ? QStringLiteral("b.") : QStringLiteral("null ")) +
+           QStringLiteral("LBMC00,count(*) GHCS00 from SF_BRXXB0 a left join BM_GHLBB0 b on a.GHLB00=b.LBBH00 "
+                          "left join BM_BMBM00 d on a.GHKS00=d.BMBH00 where a.THBZ00<>'0' and a.GHRQ00>=? and "
+                          "a.GHRQ00<=?"),
+           {gzlDay(s.from), gzlDay(s.to)});
+    const TStatStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("a.GHKS00"));
+    st.add(h.sql, h.values);
+    QStringList groups;
+    if (daily)
+        groups << QStringLiteral("a.GHRQ00");
+    if (dept)
+        groups << QStringLiteral("d.BMMC00");
+    if (category)
+        groups << QStringLiteral("b.LBMC00");
+    if (!groups.isEmpty())
+        st.add(QStringLiteral(" group by ") + groups.join(QLatin1Char(',')));
+    return st;
+}
+
+TStatStatement QygzlItemStatement(const TGzlScope& s, TGzlItemKind kind, bool byExecuting, bool daily, bool showDept,
+                                  const TFeeClassChoice& fee)
+{
+    // The department shown is the other party's: executing for "按开单医师".
+    const QString deptCol = byExecuting ? QStringLiteral("KDKS00") : QStringLiteral("ZXKS00");
+    const QString dateCols = daily ? QStringLiteral("a.CZRQ00,") : QStringLiteral("null CZRQ00,");
+    const QString deptCols = showDept ? QStringLiteral("a.") + deptCol + QStringLiteral(" ks0000,b.BMMC00")
+                                      : QStringLiteral("null BMMC00");
+    TStatStatement st;
+    if (kind == TGzlItemKind::InvoiceItem)
+        st.add(QStringLiteral("select d.xmmc00, null xmgg00, null xmdw00,null xmdj00,null xmsl00,sum(a.hjje00) hjje00,") +
+               dateCols + deptCols +
+               QStringLiteral(" from SF_FYMX00 a join BM_YYSFXM c on a.XMBH00=c.SFXMID join BM_FPXM00 d on "
+                              "c.MZFPID=d.FPXMID left join BM_BMBM00 b on a.") +
+               deptCol + QStringLiteral("=b.BMBH00"));
+    else
+        st.add(QStringLiteral("select a.xmmc00,a.xmgg00,a.xmdw00,a.xmdj00,sum(a.xmsl00)xmsl00,sum(a.hjje00) hjje00,") +
+               dateCols + deptCols + QStringLiteral(" from ") +
+               (kind == TGzlItemKind::ChargeItem ? QStringLiteral("VW_YS_FYMX00") : QStringLiteral("VW_YS_BRFYXX_ZLXMHZ")) +
+               QStringLiteral(" a left join BM_BMBM00 b on a.") + deptCol + QStringLiteral("=b.BMBH00"));
+    st.add(QStringLiteral(" where a.CZRQ00>=? and a.CZRQ00<=?"), {gzlDay(s.from), gzlDay(s.to)});
+    qyLineFeeClass(st, fee);
+    const TStatStatement h =
+        HospitalCondition(s.hospitalFilter, s.hospitalId,
+                          kind == TGzlItemKind::InvoiceItem ? QStringLiteral("a.KDKS00") : QStringLiteral("a.ZXKS00"));
+    st.add(h.sql, h.values);
+    if (kind == TGzlItemKind::InvoiceItem)
+        st.add(byExecuting ? QStringLiteral(" group by d.xmmc00, a.kdks00") : QStringLiteral(" group by d.xmmc00"));
+    else
+        st.add(QStringLiteral(" group by a.xmmc00,a.xmgg00,a.xmdw00,a.xmdj00"));
+    if (daily)
+        st.add(QStringLiteral(",a.CZRQ00"));
+    if (showDept)
+        st.add(QStringLiteral(",b.BMMC00,a.") + deptCol);
+    return st;
+}
+
+TGzlSummary QygzlSummary(DbSession& db, const TGzlScope& s, const TFeeClassChoice& fee)
+{
+    TGzlSummary sum;
+    // The charge document carries no registering department: the branch hospital is the
+    // one of the line's ordering department.
+    TStatStatement st;
+    st.add(QStringLiteral("select sum(case when b.xmbh00>9999999990 then 0 else b.hjje00 end) zlfy00,"
+                          " sum(case when b.xmbh00>9999999990 then b.hjje00 else 0 end) ypfy00"
+                          " from SF_BRFY00 a,SF_FYMX00 b where a.DJH000=b.DJH000 and b.CZRQ00>=? and b.CZRQ00<=?"),
+           {gzlDay(s.from), gzlDay(s.to)});
+    const TStatStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("b.KDKS00"));
+    st.add(h.sql, h.values);
+    qyPatientFeeClass(st, fee);
+    DbResult r = db.exec(st.sql, st.values);
+    if (r.next()) {
+        sum.medicalFees = Money::fromDb(r.value(QStringLiteral("zlfy00")));
+        sum.drugFees = Money::fromDb(r.value(QStringLiteral("ypfy00")));
+    }
+    TStatStatement regs;
+    regs.add(QStringLiteral("select count(1) from SF_BRXXB0 a where THBZ00<>'0' and GHRQ00 between ? and ?"),
+             {gzlDay(s.from), gzlDay(s.to)});
+    qyPatientFeeClass(regs, fee);
+    sum.registrations = db.scalar(regs.sql, regs.values).toLongLong();
+    return sum;
+}
+
+void QygzlRefreshReportFlags(DbSession& db, const TGzlScope& s)
+{
+    UnitOfWork work(db);
+    db.exec(QStringLiteral("Update YS_BRBQB0 set YQBGBZ='1' where GHID00 in (select a.GHID00 from SF_BRXXB0 a,"
+                           "XT_ICD900 g,YS_BRZDXX h where a.GHID00=h.GHID00 and g.ICD900=h.ICD900 and a.THBZ00<>'0' "
+                           "and a.GHRQ00>=? and a.GHRQ00<=? and h.ZZDBZ0='3' and g.YQBGBZ='1') and YQBGBZ='2'"),
+            {gzlDay(s.from), gzlDay(s.to)});
+    work.commit();
+}
+
+TStatStatement QygzlVisitStatement(const TGzlScope& s, const TGzlVisitFilter& f)
+{
+    TStatStatement st;
+    st.add(QStringLiteral(
+        "select ghid00,brblh0,ghh000,ghlb00,brid00,sfcz00,xm0000,xb0000,csrq00,fbbh00,lbbh00,ghrq00,ghsj00,ghy000,"
+        "ghyxm0,ghks00,jzrq00,jzsj00,jzks00,jzys00,jzysxm,thbz00,substr(brnl00,1,10) brnl00,brjtdz,brdh00,brzy00,"
+        "yqbgbz,lbmc00,fbmc00,ghksmc BMMC00,fbrq00,JBMC00,zdrq00 from vw_ys_brjbdj a where THBZ00<>'0'"));
+    const TStatStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("ghks00"));
+    st.add(h.sql, h.values);
+    st.add(QStringLiteral(" and GHRQ00>=? and GHRQ00<=?"), {gzlDay(s.from), gzlDay(s.to)});
+    gzlVisitConditions(st, f);
+    st.add(QStringLiteral(" order by ghh000"));
+    return st;
+}
+
+TStatStatement QygzlDocumentStatement(const TGzlScope& s, const QVariant& ghid)
+{
+    TStatStatement st;
+    st.add(QStringLiteral("select a.*,b.FBMC00,C.BMMC00 from SF_BRFY00 a left join BM_BRFBB0 b on "
+                          "a.BRFB00::varchar=b.FBBH00 left join BM_BMBM00 c on a.CZYKS0=c.BMBH00 where a.mzid00=?"),
+           {ghid});
+    const TStatStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("a.CZYKS0"));
+    st.add(h.sql, h.values);
+    st.add(QStringLiteral(" and exists (select 1 from SF_FYMX00 where DJH000=a.DJH000 and CZRQ00>=? and CZRQ00<=?)"
+                          " order by a.CZRQ00,a.CZSJ00,a.DJH000"),
+           {gzlDay(s.from), gzlDay(s.to)});
+    return st;
+}
+
+TStatStatement QygzlDocumentLinesStatement(const TGzlScope& s, const QVariant& djh)
+{
+    TStatStatement st;
+    st.add(QStringLiteral("select a.*,b.BMMC00 as KDKSMC,c.ZWXM00 as KDYSXM,d.BMMC00 as ZXKSMC,e.ZWXM00 as ZXYSXM"
+                          " from SF_FYMX00 a left join BM_BMBM00 b on a.KDKS00=b.BMBH00 left join BM_YGBM00 c on "
+                          "a.KDYS00=c.YGBH00 left join BM_BMBM00 d on a.ZXKS00=d.BMBH00 left join BM_YGBM00 e on "
+                          "a.ZXYS00=e.YGBH00 where a.DJH000=? and a.CZRQ00>=? and a.CZRQ00<=? order by a.XH0000"),
+           {djh, gzlDay(s.from), gzlDay(s.to)});
+    return st;
+}
+
+QString QygzlToggleReportFlag(DbSession& db, const QVariant& ghid)
+{
+    UnitOfWork work(db);
+    DbResult r = db.exec(QStringLiteral("Update ys_brbqb0 set yqbgbz=case yqbgbz when '1' then '0' else '1' end "
+                                        "where ghid00=? returning yqbgbz"),
+                         {ghid});
+    work.commit();
+    return r.next() ? r.text(0) : QString();
+}
+
+void QygzlResetReportFlags(DbSession& db, const TGzlScope& s, const TGzlVisitFilter& f)
+{
+    // The printed register lists the hospital's visits: those still unsettled are settled.
+    TStatStatement st;
+    st.add(QStringLiteral("Update ys_brbqb0 set yqbgbz='0' where yqbgbz='2' and ghid00 in (select ghid00 from "
+                          "vw_ys_brjbdj where THBZ00<>'0'"));
+    const TStatStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("ghks00"));
+    st.add(h.sql, h.values);
+    st.add(QStringLiteral(" and GHRQ00>=? and GHRQ00<=?"), {gzlDay(s.from), gzlDay(s.to)});
+    gzlVisitConditions(st, f);
+    st.add(QStringLiteral(")"));
+    UnitOfWork work(db);
+    db.exec(st.sql, st.values);
+    work.commit();
+}
+
+TStatStatement QygzlExamFeeStatement(const TGzlScope& s, bool byExecuting, const QString& deptCode)
+{
+    TStatStatement st;
+    st.add(QStringLiteral("select a.xmmc00,a.xmgg00,a.xmdw00,a.xmdj00,sum(a.xmsl00)xmsl00,sum(a.hjje00) hjje00,"
+                          "a.CZRQ00,b.BMMC00 from VW_YS_FYMX00 a left join BM_BMBM00 b on a.KDKS00=b.BMBH00 "
+                          "join BM_YYSFXM c on a.XMBH00=c.SFXMID join BM_FPXM00 d on c.MZFPID=d.FPXMID "
+                          "where d.XMMC00||''='检查费' and a.CZRQ00>=? and a.CZRQ00<=?"),
+           {gzlDay(s.from), gzlDay(s.to)});
+    if (!deptCode.trimmed().isEmpty())
+        st.add(byExecuting ? QStringLiteral(" and a.KDKS00=?") : QStringLiteral(" and a.ZXKS00=?"), {deptCode.trimmed()});
+    st.add(QStringLiteral(" group by a.xmmc00,a.xmgg00,a.xmdw00,a.xmdj00,a.CZRQ00,b.BMMC00"));
+    return st;
+}

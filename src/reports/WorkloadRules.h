@@ -95,3 +95,32 @@ TStatStatement KsgzlDocumentStatement(const TGzlScope& s);
 TStatStatement KsgzlDocumentLinesStatement(const TGzlScope& s, const QVariant& djh);
 // Printing "明细查询": the department's printed visits still unsettled become "0"; committed.
 void KsgzlResetReportFlags(DbSession& db, const TGzlScope& s, const TGzlVisitFilter& f);
+
+// ---- the hospital's workload ("全院工作量统计"): no doctor or department scope ------------
+
+// The fee class and insurance category chosen on "收费项目" (names; empty: any).
+struct TFeeClassChoice {
+    QString feeClass;
+    QString category;
+};
+// "挂号": registrations that stand, by date, registering department and category.
+TStatStatement QygzlRegistrationStatement(const TGzlScope& s, bool daily, bool dept, bool category);
+// "收费项目": every line of the range by charge item, invoice category or treatment item;
+// with "按执行医师" the invoice rows are split by ordering department.
+TStatStatement QygzlItemStatement(const TGzlScope& s, TGzlItemKind kind, bool byExecuting, bool daily, bool showDept,
+                                  const TFeeClassChoice& fee);
+// The fee summary: drug fees are the lines above 9999999990; no day figures, no self-made share.
+TGzlSummary QygzlSummary(DbSession& db, const TGzlScope& s, const TFeeClassChoice& fee);
+// "明细查询": every doctor's reportable visits of the range from "2" to "1"; committed.
+void QygzlRefreshReportFlags(DbSession& db, const TGzlScope& s);
+TStatStatement QygzlVisitStatement(const TGzlScope& s, const TGzlVisitFilter& f);
+// The charge documents of a visit with a line charged in the range, and a document's lines.
+TStatStatement QygzlDocumentStatement(const TGzlScope& s, const QVariant& ghid);
+TStatStatement QygzlDocumentLinesStatement(const TGzlScope& s, const QVariant& djh);
+// The double click on a visit with a main diagnosis: its flag "1" becomes "0", any other "1";
+// committed. Gives the new flag.
+QString QygzlToggleReportFlag(DbSession& db, const QVariant& ghid);
+// Printing "明细查询": the printed visits still unsettled become "0"; committed.
+void QygzlResetReportFlags(DbSession& db, const TGzlScope& s, const TGzlVisitFilter& f);
+// The "检查费" drill-down without a doctor; deptCode narrows to the row's department.
+TStatStatement QygzlExamFeeStatement(const TGzlScope& s, bool byExecuting, const QString& deptCode);

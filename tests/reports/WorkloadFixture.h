@@ -1,7 +1,7 @@
 #pragma once
 // The rows of the workload statistics tests, committed once per executable. Doctor 张明
 // (1001) and 李芳 (1002) of 内科 (101); 外科 (102); 儿科 (103) dispenses the drugs here;
-// every patient pays himself (自费).
+// every patient pays himself (自费); nobody is insured (医保, 职工医保).
 //   registrations (seeing doctor 1001 unless said):
 //     G1 2026-03-10 普通 seen; G2 2026-03-10 普通 cancelled; G3 2026-03-11 专家;
 //     G4 2026-03-11 李芳's; G5 2026-03-12 category -5 "义诊" (no fee row); G6 2026-03-09;
@@ -43,7 +43,8 @@ protected:
                "ON CONFLICT DO NOTHING");
         a.exec("INSERT INTO BM_YGBM00 (YGBH00, XKH000, ZWXM00, BMBH00) VALUES (1001, 'A1001', '张明', 101), "
                "(1002, 'A1002', '李芳', 101) ON CONFLICT DO NOTHING");
-        a.exec("INSERT INTO BM_BRFBB0 (FBBH00, FBMC00) VALUES ('1', '自费') ON CONFLICT DO NOTHING");
+        a.exec("INSERT INTO BM_BRFBB0 (FBBH00, FBMC00) VALUES ('1', '自费'), ('3', '医保') ON CONFLICT DO NOTHING");
+        a.exec("INSERT INTO IC_YBBRLB (FBBH00, YBLB00, YBMC00) VALUES ('3', '1', '职工医保') ON CONFLICT DO NOTHING");
         a.exec("INSERT INTO BM_BRXXB0 (BRID00, BRXM00, FBBH00) VALUES (1, '王一', '1'), (2, '赵二', '1')");
         a.exec("INSERT INTO BM_GHLBB0 (LBBH00, LBMC00) VALUES (1, '普通'), (2, '专家'), (-5, '义诊')");
         a.exec("INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, THBZ00, GHRQ00, GHSJ00, GHLB00, GHKS00, JZKS00, JZYS00, "
