@@ -146,3 +146,58 @@ SELECT COALESCE(z.ZLXMMC, a.XMMC00)::varchar AS XMMC00,
 -- by which the self-made drug share of a doctor is narrowed.
 ALTER TABLE YF_MZCF00 ADD COLUMN IF NOT EXISTS KDKS00 numeric(6);
 ALTER TABLE YF_MZCF00 ADD COLUMN IF NOT EXISTS ZXKS00 numeric(6);
+
+-- vw_ys_mzcfcx: the doctor's prescriptions as the prescription query lists them: the
+-- number CFLSH0, the kind CFLBMC (西药, 成药, 草药), the first drug's name CFMC00 and the
+-- number of lines SL0000, the total CFZJE0, the ordering doctor KDYS00/KDYSXM and
+-- department KDKSMC, the pharmacy ZXKSMC, the state CFZT00 of the pharmacy's copy (the
+-- doctor's own before it reaches the pharmacy), the prescription it replaces CXCFH0, the
+-- visit GHH000/GHID00, the patient BRID00/BRXM00/XB0000/CSRQ00, entered KDRQSJ (kdrq00 the
+-- day), the charge document DJH000 with its time JZRQSJ (jzrq01 the day), the remark, the
+-- department SSKS00, the kind CFXZ00, the extra-fee document FJFDJH, the skin-test state
+-- PSZT00, the department stock mark SFKSLY, the decoction count ZYDJS0 and the return mark
+-- THBZ00. The pharmacy's people (LRR000, PFR000, FHR000, FYR000, LYR000) and the dispensing
+-- time FYRQSJ are not kept by this database and stay empty.
+CREATE VIEW vw_ys_mzcfcx AS
+SELECT rtrim(c.CFLSH0)::varchar AS CFLSH0,
+       (CASE c.YPDLBH WHEN '0' THEN '西药' WHEN '1' THEN '成药' WHEN '2' THEN '草药' END)::varchar AS CFLBMC,
+       (SELECT m.YPMC00 FROM YS_CFMX00 m WHERE m.CFLSH0 = c.CFLSH0 ORDER BY m.CFID00 LIMIT 1)::varchar AS CFMC00,
+       (SELECT count(*) FROM YS_CFMX00 m WHERE m.CFLSH0 = c.CFLSH0) AS SL0000,
+       c.CFZJE0, c.YSGZH0 AS KDYS00, y.ZWXM00 AS KDYSXM, k.BMMC00 AS KDKSMC, f.BMMC00 AS ZXKSMC,
+       COALESCE(p.CFZT00, c.CFZT00) AS CFZT00, rtrim(p.BCCFH0)::varchar AS CXCFH0, c.GHH000, c.GHID00, c.BRID00,
+       c.SRRQ00 AS kdrq00, (c.SRRQ00 || ' ' || COALESCE(c.SRSJ00, ''))::varchar AS KDRQSJ, c.DJH000,
+       p.BZ0000, rtrim(c.BRXM00)::varchar AS BRXM00, rtrim(c.XB0000)::varchar AS XB0000, b.BRCSRQ AS CSRQ00,
+       c.SSKS00, c.CFXZ00, c.FJFDJH, NULL::varchar AS LRR000, NULL::varchar AS PFR000, NULL::varchar AS FHR000,
+       NULL::varchar AS FYR000, d.CZRQ00 AS jzrq01, (d.CZRQ00 || ' ' || COALESCE(d.CZSJ00, ''))::varchar AS JZRQSJ,
+       NULL::varchar AS FYRQSJ, p.SFKSLY, p.PSZT00, NULL::varchar AS LYR000, c.ZYDJS0, c.THBZ00
+  FROM YS_CFXXB0 c
+  LEFT JOIN YF_MZCF00 p ON p.CFLSH0 = c.CFLSH0
+  LEFT JOIN BM_YGBM00 y ON y.YGBH00 = c.YSGZH0
+  LEFT JOIN BM_BMBM00 k ON k.BMBH00 = COALESCE(c.SSKS00, c.GHKS00)
+  LEFT JOIN BM_BMBM00 f ON f.BMBH00 = c.YFBMBH
+  LEFT JOIN BM_BRXXB0 b ON b.BRID00 = c.BRID00
+  LEFT JOIN SF_BRFY00 d ON d.DJH000 = c.DJH000 AND c.DJH000 <> 0;
+
+-- vw_ys_mzzlcx: the outpatient treatment requests (YJ_YW0000, MZZYBZ "0") as the query lists
+-- them: YJDJH0, the group YJFZH0, the class ZLXMLB of the item, ZLXMJC, SL0000, ZJE000, the
+-- ordering doctor KDYS00/KDYSXM and department KDKSMC, the executing department ZXKSMC,
+-- the state XMZT00, the cancelled request CXDJH0, the visit GHH000/GHID00, the patient,
+-- ordered KDRQSJ (kdrq00 the day), the charge document DJH000 with its time JZRQSJ, the
+-- remark, the doctor's department SSKS00, the prescription it comes from YZCFID, who
+-- entered LRR000 and executed ZXR000 it and when ZXRQSJ, DCBZ00 and the executed quantity.
+CREATE VIEW vw_ys_mzzlcx AS
+SELECT y.YJDJH0, y.YJFZH0, z.LBBH00::varchar AS ZLXMLB, y.ZLXMJC, y.SL0000, y.ZJE000, y.KDYS00, y.KDYSXM,
+       k.BMMC00 AS KDKSMC, e.BMMC00 AS ZXKSMC, y.XMZT00, y.CXDJH0, y.ZYHGHH AS GHH000, y.ZYGHID AS GHID00,
+       y.BRID00, y.KDRQ00 AS kdrq00, (y.KDRQ00 || ' ' || COALESCE(y.KDSJ00, ''))::varchar AS KDRQSJ,
+       y.SFDJH0 AS DJH000, y.BZ0000, y.BRXM00, y.XB0000, y.CSRQ00, y.YSSZKS AS SSKS00, y.YZCFID,
+       y.LRXM00 AS LRR000, y.ZXRXM0 AS ZXR000, (d.CZRQ00 || ' ' || COALESCE(d.CZSJ00, ''))::varchar AS JZRQSJ,
+       (y.ZXRQ00 || ' ' || COALESCE(y.ZXSJ00, ''))::varchar AS ZXRQSJ, y.DCBZ00, y.ZXSL00
+  FROM YJ_YW0000 y
+  LEFT JOIN BM_ZLZD00 z ON z.ZLXMID = y.ZLXMID
+  LEFT JOIN BM_BMBM00 k ON k.BMBH00 = y.KDKSBH
+  LEFT JOIN BM_BMBM00 e ON e.BMBH00 = y.YJKSBH
+  LEFT JOIN SF_BRFY00 d ON d.DJH000 = y.SFDJH0
+ WHERE y.MZZYBZ = '0';
+-- The prescription query lists a range of entry days, of one patient or of all.
+CREATE INDEX IF NOT EXISTS YS_CFXXB0_SRRQ00 ON YS_CFXXB0 (SRRQ00);
+CREATE INDEX IF NOT EXISTS YJ_YW0000_KDRQ00 ON YJ_YW0000 (KDRQ00);

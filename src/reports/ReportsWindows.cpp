@@ -2,6 +2,7 @@
 
 #include "core_ui/WindowRegistry.h"
 #include "reports/TFrmBB_FORM.h"
+#include "reports/TfrmYs_Cfcx.h"
 #include "reports/TfrmYs_Gzl.h"
 #include "reports/TfrmYs_Ksgzl.h"
 #include "reports/TfrmYs_QYGzl.h"
@@ -12,4 +13,5 @@ void RegisterReportsWindows()
     RegisterWindowClass(QStringLiteral("TfrmYS_GZL"), [](QWidget* parent) -> QWidget* { return new TfrmYs_Gzl(parent); });
     RegisterWindowClass(QStringLiteral("TfrmYS_KSGZL"), [](QWidget* parent) -> QWidget* { return new TfrmYs_Ksgzl(parent); });
     RegisterWindowClass(QStringLiteral("TfrmYs_QYGzl"), [](QWidget* parent) -> QWidget* { return new TfrmYs_QYGzl(parent); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_CFCX"), [](QWidget* parent) -> QWidget* { return new TfrmYs_Cfcx(parent); });
 }

@@ -13,6 +13,7 @@
 #include "reports/StatGrid.h"
 #include "reports/TfrmYs_Gzl.h"
 #include "widgets/DataGrids.h"
+#include "widgets/DbResultModel.h"
 #include "widgets/GridFilter.h"
 #include "widgets/GridLayouts.h"
 #include "widgets/InputControls.h"

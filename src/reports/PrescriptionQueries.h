@@ -1,0 +1,20 @@
+#pragma once
+#include "reports/StatGrid.h"
+
+#include <QDate>
+#include <QString>
+
+// The prescription and treatment-request query ("处方查询"): the doctor's prescriptions and
+// requests of a date range, of one patient (from his card) or of all. Every value bound.
+struct TCfcxFilter {
+    QString patientId;       // empty or "0": every patient
+    int doctor = -1;         // only this ordering doctor's orders; -1 every doctor's
+    bool byVisitDate = false;  // "就诊": prescriptions by the day they were charged
+    bool fromChecked = true, toChecked = true;
+    QDate from, to;
+};
+TStatStatement CfcxPrescriptionStatement(const TCfcxFilter& f);
+// Requests always by the day they were ordered.
+TStatStatement CfcxRequestStatement(const TCfcxFilter& f);
+TStatStatement CfcxPrescriptionLinesStatement(const QString& cflsh0);
+TStatStatement CfcxRequestLinesStatement(const QString& yjdjh0);
