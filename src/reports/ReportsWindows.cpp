@@ -2,6 +2,7 @@
 
 #include "core_ui/WindowRegistry.h"
 #include "reports/TFrmBB_FORM.h"
+#include "reports/TfrmYS_BRCFCX.h"
 #include "reports/TfrmYs_Cfcx.h"
 #include "reports/TfrmYs_Gzl.h"
 #include "reports/TfrmYs_Ksgzl.h"
@@ -14,4 +15,5 @@ void RegisterReportsWindows()
     RegisterWindowClass(QStringLiteral("TfrmYS_KSGZL"), [](QWidget* parent) -> QWidget* { return new TfrmYs_Ksgzl(parent); });
     RegisterWindowClass(QStringLiteral("TfrmYs_QYGzl"), [](QWidget* parent) -> QWidget* { return new TfrmYs_QYGzl(parent); });
     RegisterWindowClass(QStringLiteral("TfrmYS_CFCX"), [](QWidget* parent) -> QWidget* { return new TfrmYs_Cfcx(parent); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_BRCFCX"), [](QWidget* parent) -> QWidget* { return new TfrmYS_BRCFCX(parent); });
 }

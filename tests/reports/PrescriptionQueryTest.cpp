@@ -7,7 +7,10 @@
 #include "history/HistoryControls.h"
 #include "reports/PrescriptionQueries.h"
 #include "reports/ReportsWindows.h"
+#include "reports/TfrmYS_BRCFCX.h"
 #include "reports/TfrmYs_Cfcx.h"
+#include "reports/StatGrid.h"
+#include "support/ScriptedMessageBoxes.h"
 #include "support/ScriptedDialogs.h"
 #include "widgets/DataGrids.h"
 
@@ -204,6 +207,51 @@ TEST_F(PrescriptionQueryWindow, ACardNumberChangedByHandDropsThePatient)
     query();
     EXPECT_EQ(column(w->DBGridCF, "处方号"), QStringList{"P1"}) << "only 张明's own orders";
     WsParams.YS_CFZLCXSFCXQBYS = 'Y';
+}
+
+}  // namespace
+
+namespace {
+
+class PatientPrescriptionWindow : public PrescriptionQueryDb {
+protected:
+    void TearDown() override
+    {
+        delete area;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ClearWindowRegistry();
+        PrescriptionQueryDb::TearDown();
+    }
+    QMdiArea* area = nullptr;
+};
+
+TEST_F(PatientPrescriptionWindow, OnePatientsPrescriptionsWithTheirLines)
+{
+    ClearWindowRegistry();
+    RegisterReportsWindows();
+    area = new QMdiArea;
+    area->resize(1200, 800);
+    area->show();
+    auto* w = qobject_cast<TfrmYS_BRCFCX*>(OpenMdiWindow(area, QStringLiteral("frmYS_BRCFCX"), [](QWidget* f) {
+        static_cast<TfrmYS_BRCFCX*>(f)->EditBRID->setText(QStringLiteral("1"));
+    }));
+    ASSERT_NE(w, nullptr);
+    QCoreApplication::processEvents();
+    w->DateTimePicker1->setDate(QDate(2026, 3, 1));
+    w->DateTimePicker2->setDate(QDate(2026, 3, 12));
+    QTest::mouseClick(w->TBtnCX, Qt::LeftButton);
+    const QAbstractItemModel* m = w->DbgEHBRCF->model();
+    QStringList numbers;
+    for (int r = 0; r < m->rowCount(); ++r)
+        numbers << m->index(r, static_cast<const TStatColumnsModel*>(m)->columnOf("CFLSH0")).data().toString().trimmed();
+    EXPECT_EQ(numbers, (QStringList{"P1", "P3"})) << "王一's only, by registration";
+    const auto* lines = w->DbgEHBRCFMX->model();
+    EXPECT_EQ(lines->rowCount(), 2) << "P1's two lines";
+
+    w->DateTimePicker2->setDate(QDate(2026, 2, 1));
+    w->DateTimePicker2CloseUp();
+    boxes.expectOne(IMessageBoxes::Warning, u("错误,终止日期不能小于起始日期!"));
+    EXPECT_EQ(w->DateTimePicker2->date(), QDate(2026, 3, 1));
 }
 
 }  // namespace
