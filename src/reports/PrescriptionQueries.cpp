@@ -57,3 +57,17 @@ TStatStatement CfcxRequestLinesStatement(const QString& yjdjh0)
     st.add(QStringLiteral("select * from VW_YS_BSZLMX where cflsh0=? order by XH0000"), {yjdjh0.trimmed()});
     return st;
 }
+
+TStatStatement DtpycfcxStatement(const QString& patientId, const QDate& today)
+{
+    // The day of the charge is the day of the prescription's charge document.
+    TStatStatement st;
+    st.add(QStringLiteral("select rtrim(b.cflsh0) cflsh0,a.fydlxh,(select ckmc00 from bm_ckbm00 where ckbh00=a.fyckbh) "
+                          "fyck00,b.BRXM00,(select bmmc00 from bm_bmbm00 where bmbh00=b.yfbmbh) fyyf00 "
+                          "from yf_cfdl00 a,yf_mzcf00 b where a.cflsh0=b.cflsh0 and b.cfzt00 in ('1','2') "
+                          "and not exists (select 1 from yf_mzcf00 where BCCFH0=b.cflsh0) and b.cfzje0>0 "
+                          "and b.BRID00=? and exists (select 1 from SF_BRFY00 d where d.DJH000=b.DJH000 and "
+                          "d.CZRQ00=?) order by a.fydlxh,b.cflsh0"),
+           {patientId.trimmed(), cfcxDay(today)});
+    return st;
+}

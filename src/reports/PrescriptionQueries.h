@@ -18,3 +18,8 @@ TStatStatement CfcxPrescriptionStatement(const TCfcxFilter& f);
 TStatStatement CfcxRequestStatement(const TCfcxFilter& f);
 TStatStatement CfcxPrescriptionLinesStatement(const QString& cflsh0);
 TStatStatement CfcxRequestLinesStatement(const QString& yjdjh0);
+
+// "当天配药处方查询": the patient's prescriptions charged today that wait at the pharmacy
+// (state "1" or "2", a positive total, not replaced by a later one), with the pharmacy, the
+// window and the queue number where to collect them.
+TStatStatement DtpycfcxStatement(const QString& patientId, const QDate& today);

@@ -8,6 +8,9 @@
 #include "reports/PrescriptionQueries.h"
 #include "reports/ReportsWindows.h"
 #include "reports/TfrmYS_BRCFCX.h"
+#include "reports/TfrmYS_DTPYCFCX.h"
+#include "core/SqlRoutines.h"
+#include <QLabel>
 #include "reports/TfrmYs_Cfcx.h"
 #include "reports/StatGrid.h"
 #include "support/ScriptedMessageBoxes.h"
@@ -252,6 +255,68 @@ TEST_F(PatientPrescriptionWindow, OnePatientsPrescriptionsWithTheirLines)
     w->DateTimePicker2CloseUp();
     boxes.expectOne(IMessageBoxes::Warning, u("错误,终止日期不能小于起始日期!"));
     EXPECT_EQ(w->DateTimePicker2->date(), QDate(2026, 3, 1));
+}
+
+}  // namespace
+
+namespace {
+
+// 王一's pharmacy copies charged on a day: Q1 waiting at window 1 (queue 7); Q2 replaced by
+// Q3 (queue 8); Q4 not yet valid; Q5 charged the day before; Q6 of no amount.
+class TodaysPrescriptions : public PrescriptionQueryDb {
+protected:
+    void putRows(const QDate& day)
+    {
+        const QString d = day.toString(QStringLiteral("yyyyMMdd"));
+        const QString before = day.addDays(-1).toString(QStringLiteral("yyyyMMdd"));
+        admin().exec("INSERT INTO BM_CKBM00 (CKBH00, CKMC00, BMBH00) VALUES (5, '1号窗口', 103) ON CONFLICT DO NOTHING");
+        admin().exec("INSERT INTO SF_BRFY00 (DJH000, BRID00, CZRQ00) VALUES (21, 1, ?), (22, 1, ?)", {d, before});
+        admin().exec("INSERT INTO YF_MZCF00 (CFLSH0, YFBMBH, BRID00, BRXM00, DJH000, CFZT00, CFZJE0, BCCFH0) VALUES "
+                     "('Q1', 103, 1, '王一', 21, '1', 10, NULL), ('Q2', 103, 1, '王一', 21, '1', 10, NULL), "
+                     "('Q3', 103, 1, '王一', 21, '2', 10, 'Q2'), ('Q4', 103, 1, '王一', 21, '0', 10, NULL), "
+                     "('Q5', 103, 1, '王一', 22, '1', 10, NULL), ('Q6', 103, 1, '王一', 21, '1', 0, NULL)");
+        admin().exec("INSERT INTO YF_CFDL00 (CFLSH0, YFBMBH, BRID00, FYDLXH, FYCKBH) VALUES ('Q1', 103, 1, 7, 5), "
+                     "('Q2', 103, 1, 6, 5), ('Q3', 103, 1, 8, 5), ('Q4', 103, 1, 9, 5), ('Q5', 103, 1, 10, 5), "
+                     "('Q6', 103, 1, 11, 5)");
+    }
+    void TearDown() override
+    {
+        admin().exec("DELETE FROM YF_CFDL00 WHERE CFLSH0 LIKE 'Q%'");
+        admin().exec("DELETE FROM YF_MZCF00 WHERE CFLSH0 LIKE 'Q%'");
+        admin().exec("DELETE FROM SF_BRFY00 WHERE DJH000 IN (21, 22)");
+        PrescriptionQueryDb::TearDown();
+    }
+};
+
+TEST_F(TodaysPrescriptions, OnlyTheOnesWaitingAtThePharmacyToday)
+{
+    putRows(QDate(2026, 3, 20));
+    DbResult r = db.exec(DtpycfcxStatement("1", QDate(2026, 3, 20)).sql, DtpycfcxStatement("1", QDate(2026, 3, 20)).values);
+    QStringList got;
+    while (r.next())
+        got << r.text("cflsh0") + "|" + r.text("fyyf00") + "|" + r.text("fyck00") + "|" + r.text("fydlxh");
+    EXPECT_EQ(s(got.join("\n")), s(u("Q1|儿科|1号窗口|7\nQ3|儿科|1号窗口|8")));
+    EXPECT_EQ(numbers(DtpycfcxStatement("2", QDate(2026, 3, 20)), "cflsh0").size(), 0) << "another patient's";
+}
+
+TEST_F(TodaysPrescriptions, TheWindowListsThemForThePatientOfTheCard)
+{
+    putRows(ServerNow().date());
+    ClearWindowRegistry();
+    RegisterReportsWindows();
+    QMdiArea area;
+    area.show();
+    auto* w = qobject_cast<TfrmYS_DTPYCFCX*>(OpenMdiWindow(&area, QStringLiteral("FrmYS_DTPYCFCX")));
+    ASSERT_NE(w, nullptr);
+    QTest::mouseClick(w->TBtnQuery, Qt::LeftButton);
+    EXPECT_EQ(w->DBGridEh1->model()->rowCount(), 0) << "no card read: nothing asked";
+    w->PatientId = QStringLiteral("1");  // as the card read leaves it
+    QTest::mouseClick(w->TBtnQuery, Qt::LeftButton);
+    EXPECT_EQ(w->DBGridEh1->model()->rowCount(), 2);
+    EXPECT_EQ(s(w->StatusPanels[0]->text()), s(u("记录数:2")));
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ClearWindowRegistry();
 }
 
 }  // namespace
