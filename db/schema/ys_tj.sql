@@ -201,3 +201,9 @@ SELECT y.YJDJH0, y.YJFZH0, z.LBBH00::varchar AS ZLXMLB, y.ZLXMJC, y.SL0000, y.ZJ
 -- The prescription query lists a range of entry days, of one patient or of all.
 CREATE INDEX IF NOT EXISTS YS_CFXXB0_SRRQ00 ON YS_CFXXB0 (SRRQ00);
 CREATE INDEX IF NOT EXISTS YJ_YW0000_KDRQ00 ON YJ_YW0000 (KDRQ00);
+-- The charge day of a prescription is its document's: the query by charge day goes from
+-- the documents of the range to their prescriptions.
+CREATE INDEX IF NOT EXISTS YS_CFXXB0_DJH000 ON YS_CFXXB0 (DJH000);
+-- One patient's requests, and his pharmacy copies of today.
+CREATE INDEX IF NOT EXISTS YJ_YW0000_BRID00 ON YJ_YW0000 (BRID00, KDRQ00);
+CREATE INDEX IF NOT EXISTS YF_MZCF00_BRID00 ON YF_MZCF00 (BRID00);
