@@ -9,6 +9,7 @@
 #include "widgets/InputControls.h"
 
 #include <QAbstractProxyModel>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDate>
 #include <QLineEdit>
@@ -293,4 +294,21 @@ QString ReportFlagText(const QVariant& code)
     if (c == QStringLiteral("0"))
         return QStringLiteral("未报");
     return c;
+}
+
+void SortStatGridByTitles(QTableView* grid, TGridQuery& query)
+{
+    QObject::connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, grid, [grid, &query](int column) {
+        if (!query.Active())
+            return;
+        const TGridTitleMarker before = GridTitleMarker(grid, column);
+        if (!(QApplication::keyboardModifiers() & Qt::ControlModifier))
+            for (int c = 0; c < grid->model()->columnCount(); ++c)
+                SetGridTitleMarker(grid, c, gmNone);
+        SetGridTitleMarker(grid, column, before == smDownEh ? smUpEh : smDownEh);
+        grid->horizontalHeader()->setSortIndicatorShown(true);
+        grid->horizontalHeader()->setSortIndicator(column, before == smDownEh ? Qt::DescendingOrder
+                                                                              : Qt::AscendingOrder);
+        SortQueryByGridTitles(grid, query);
+    });
 }

@@ -107,3 +107,7 @@ DbSession& StatSession();
 // The epidemic report flag of a visit as the visit lists show it: "1" "报告", "0" "未报";
 // an unsettled "2" as it is.
 QString ReportFlagText(const QVariant& code);
+// Title clicks sort a grid's rows by its query's view: a click marks its column ascending,
+// then descending; with Ctrl the other marks stay. The rows are sorted on the client as
+// the marks say; nothing happens while the query is closed.
+void SortStatGridByTitles(QTableView* grid, TGridQuery& query);

@@ -138,6 +138,8 @@ TfrmYs_Cfcx::TfrmYs_Cfcx(QWidget* parent) : TfrmQueryModel(parent)
     connect(TBtnRefresh, &QPushButton::clicked, this, [this] { TBtnRefreshClick(); });
     connect(TBtnPrint, &QPushButton::clicked, this, [this] { guarded([this] { TBtnPrintClick(); }); });
     connect(TBtnExit, &QPushButton::clicked, this, [this] { close(); });
+    SortStatGridByTitles(DBGridCF, QueryCf);
+    SortStatGridByTitles(DBGridZL, QueryZl);
     // The two ticks go together: a range or no dates at all.
     connect(DtpQsrq, &TCheckedDatePicker::tickChanged, this, [this](bool on) { DtpJsrq->setChecked(on); });
     connect(DtpJsrq, &TCheckedDatePicker::tickChanged, this, [this](bool on) { DtpQsrq->setChecked(on); });

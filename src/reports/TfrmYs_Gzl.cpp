@@ -280,6 +280,8 @@ TfrmYs_Gzl::TfrmYs_Gzl(QWidget* parent) : TfrmOperateModel(parent)
     connect(TBtnPrint, &QPushButton::clicked, this, [this] { guarded([this] { TBtnPrintClick(1); }); });
     connect(BtnTsDy, &QPushButton::clicked, this, [this] { guarded([this] { TBtnPrintClick(2); }); });
     connect(TBtnExit, &QPushButton::clicked, this, [this] { close(); });
+    SortStatGridByTitles(DbGridEhCltj, QueryCltj);
+    SortStatGridByTitles(DBGridEhFycltj, QueryFycltj);
     connect(RzPageControl1, &QTabWidget::currentChanged, this, [this] { RzPageControl1Change(); });
     connect(RBtnKdtj, &QRadioButton::toggled, this, [this] { RBtnKdtjClick(); });
     connect(CheckBoxKD, &QCheckBox::toggled, this, [this] { CheckBoxKDClick(); });

@@ -241,6 +241,8 @@ TfrmYs_Ksgzl::TfrmYs_Ksgzl(QWidget* parent) : TfrmOperateModel(parent)
     connect(TbtnPrint, &QPushButton::clicked, this, [this] { guarded([this] { TbtnPrintClick(1); }); });
     connect(BtnTsDy, &QPushButton::clicked, this, [this] { guarded([this] { TbtnPrintClick(2); }); });
     connect(TBtnExit, &QPushButton::clicked, this, [this] { close(); });
+    SortStatGridByTitles(DbGridEhCltj, QueryCltj);
+    SortStatGridByTitles(DBGridEhFycltj, QueryFycltj);
     for (QRadioButton* b : {RBtnGh, RBtnSrtj, RBtnMxcx, RbtnCJFY})
         connect(b, &QRadioButton::toggled, this, [this](bool on) {
             if (on)

@@ -308,6 +308,8 @@ TfrmYs_QYGzl::TfrmYs_QYGzl(QWidget* parent) : TfrmOperateModel(parent)
     connect(TBtnPrint, &QPushButton::clicked, this, [this] { guarded([this] { TBtnPrintClick(1); }); });
     connect(BtnTsDy, &QPushButton::clicked, this, [this] { guarded([this] { TBtnPrintClick(2); }); });
     connect(TBtnExit, &QPushButton::clicked, this, [this] { close(); });
+    SortStatGridByTitles(DbGridEhCltj, QueryCltj);
+    SortStatGridByTitles(DBGridEhFycltj, QueryFycltj);
     for (QRadioButton* b : {BtnSFXMTJ, RBtnMxcx, RBtnGh, RbtnCJFY})
         connect(b, &QRadioButton::toggled, this, [this](bool on) {
             if (on)

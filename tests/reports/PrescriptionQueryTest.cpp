@@ -177,9 +177,19 @@ TEST_F(PrescriptionQueryWindow, TheRowsAndTheLinesOfTheChosenOne)
     EXPECT_EQ(column(w->DBGridCFMX, "药品名称[规格]"), QStringList{u("黄芪")});
     EXPECT_EQ(column(w->DBGridZL, "医技单号"), (QStringList{"R1", "R2"}));
 
+    // A title click sorts the rows by that column, a second one the other way.
+    QHeaderView* h = w->DBGridCF->horizontalHeader();
+    const int number = h->logicalIndex(4);
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(number) + 5, 5));
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(number) + 5, 5));
+    EXPECT_EQ(column(w->DBGridCF, "处方号"), (QStringList{"P2", "P1"}));
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(number) + 5, 5));
+    EXPECT_EQ(column(w->DBGridCF, "处方号"), (QStringList{"P1", "P2"}));
+
     QTest::mouseClick(w->RBtnJz, Qt::LeftButton);
     query();
-    EXPECT_EQ(column(w->DBGridCF, "处方号"), (QStringList{"P3", "P1"})) << "by the day they were charged";
+    EXPECT_EQ(column(w->DBGridCF, "处方号"), (QStringList{"P1", "P3"}))
+        << "by the day they were charged, still in the order of the title marked";
 
     ScriptedDialogs dialogs;
     QString title;
