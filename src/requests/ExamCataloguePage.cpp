@@ -8,6 +8,7 @@
 #include "core/DbSession.h"
 #include "core/Session.h"
 #include "core/SessionContext.h"
+#include "requests/RequestCancel.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -15,6 +16,7 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <map>
 
 TExamCataloguePage::TExamCataloguePage(QWidget* parent) : QWidget(parent)
@@ -181,6 +183,23 @@ void TExamCataloguePage::fillItems()
         });
         DBGridEhJCZLZD->setCellWidget(r, 4, dept);
     }
+}
+
+void TExamCataloguePage::DeleteCurrent()
+{
+    if (!m_frame || m_exams->Lines().empty())
+        return;
+    std::vector<int> rows;
+    for (const QModelIndex& i : DBGridEhJCYW_LN->selectionModel()->selectedRows())
+        rows.push_back(i.row());
+    const int current = DBGridEhJCYW_LN->currentRow();
+    if (rows.empty() && current >= 0 && current < int(m_exams->Lines().size()))
+        rows.push_back(current);
+    std::sort(rows.begin(), rows.end());
+    if (rows.empty() || !CardPresentedForCancel(m_frame->Session(), CurrentVisit(), QStringLiteral("无卡不能删除！")))
+        return;
+    DeleteExamRequests(*m_exams, rows, CurrentVisit(), QStringLiteral("检查单"), window()->windowTitle());
+    LoadExamRequestsLN();
 }
 
 void TExamCataloguePage::ResetPage()

@@ -9,6 +9,7 @@
 #include "core/SessionContext.h"
 #include "common/DbErrorText.h"
 #include "requests/OtherItems.h"
+#include "requests/RequestCancel.h"
 #include "requests/RequestLookups.h"
 #include "widgets/InputEditBDE.h"
 
@@ -22,6 +23,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -181,6 +183,7 @@ bool TExamPage::LoadExamRequests()
     m_frame->SetCommandEnabled(C::TBtnCancel, false);
     const QString last = m_exams->Lines().empty() ? QString() : m_exams->Lines().back().XMZT00;
     m_frame->SetCommandEnabled(C::TBtnCXCF, last == u"2" || last == u"3");
+    setCancelOut(currentRow());
     m_frame->SetCommandEnabled(C::TBtnReadICK, true);
     m_frame->SetCommandEnabled(C::TBtnRefresh, true);
     m_frame->SetCommandEnabled(C::TBtnRefrnd, true);
@@ -237,11 +240,60 @@ void TExamPage::showCurrentRequest()
     Memo1->setPlainText(l.SM0000);
     EdtSL->setText(l.SL0000);
     m_frame->Visit().CurOperYwdh.ExamYJDJH0 = l.YJDJH0;
+    if (!m_frame->IsAnyPageEditing())
+        setCancelOut(row);
     try {
         showDetails(m_exams->DetailsOf(l.ZLXMID, l.YJDJH0, false));
     } catch (const DbError& e) {
         ShowDBError(QString(), e);
     }
+}
+
+void TExamPage::setCancelOut(int row)
+{
+    if (row < 0 || m_exams->Lines()[size_t(row)].XMZT00 < u"2") {
+        m_frame->SetCommandEnabled(EncounterCommand::TBtnCXCF, false);
+        return;
+    }
+    try {
+        m_frame->SetCommandEnabled(EncounterCommand::TBtnCXCF,
+                                   m_exams->CancelOutAllowed(m_exams->Lines()[size_t(row)], CurrentVisit().GHH000));
+    } catch (const DbError& e) {
+        ShowDBError(QString(), e);
+    }
+}
+
+void TExamPage::DeleteCurrent()
+{
+    if (!m_frame || EditFlag() != 0 || m_exams->Lines().empty())
+        return;
+    std::vector<int> rows;
+    for (const QModelIndex& i : DBGridEhJcxm->selectionModel()->selectedRows())
+        rows.push_back(i.row());
+    if (rows.empty() && currentRow() >= 0)
+        rows.push_back(currentRow());
+    std::sort(rows.begin(), rows.end());
+    if (rows.empty() || !CardPresentedForCancel(m_frame->Session(), CurrentVisit(), QStringLiteral("无卡不能删除！")))
+        return;
+    if (DeleteExamRequests(*m_exams, rows, CurrentVisit(), QStringLiteral("诊疗单"), window()->windowTitle()))
+        ClearExamEntry();
+    LoadExamRequests();
+}
+
+void TExamPage::CancelChargedDocument()
+{
+    const int row = currentRow();
+    if (!m_frame || EditFlag() != 0 || row < 0)
+        return;
+    const TExamLine l = m_exams->Lines()[size_t(row)];
+    if (l.XMZT00 < u"2")
+        return;
+    if (!CardPresentedForCancel(m_frame->Session(), CurrentVisit(), QStringLiteral("无卡不能冲销！")))
+        return;
+    TCancelLine line{l.YJDJH0, l.ZLXMJC, l.ZXSL00, l.YJKSBH, l.XMZT00};
+    CancelExamRequest(m_frame->Session(), m_procs, line, Login().CurEmpNo, Login().CurDeptNo);
+    ClearExamEntry();
+    LoadExamRequests();
 }
 
 void TExamPage::showDetails(const std::vector<TLabDetail>& details)

@@ -37,7 +37,8 @@ public:
     void CancelEdit(bool activePage) override;
     void SetReadOnly(bool readOnly) override;
     void ApplyButtonState(int) override {}
-    void DeleteCurrent() override {}
+    void DeleteCurrent() override;
+    void CancelChargedDocument() override;
     void Quote(bool) override {}
     void Browse(bool) override {}
     int EditFlag() const override;
@@ -72,10 +73,12 @@ private:
     void showDetails(const std::vector<TLabDetail>& details);
     void fillDepartments(const QString& itemId, const QString& keep);
     int currentRow() const;
+    void setCancelOut(int row);
 
     IEncounterFrame* m_frame = nullptr;
     std::unique_ptr<TExamRequests> m_exams;
     std::unique_ptr<TOtherItems> m_rules;
     std::unique_ptr<TExamSavePart> m_savePart;
+    TRequestProcs m_procs;
     QString m_itemId, m_itemName;
 };

@@ -1,0 +1,236 @@
+// The exam pages as the doctor uses them: deleting own open requests (refusing another
+// doctor's and charged ones, and one charged while the list was on the screen), and the
+// 冲销 of a charged exam with its replacement copy.
+#include "RequestFixture.h"
+#include "common/EncounterPage.h"
+#include "common/EncounterState.h"
+#include "common/VisitContext.h"
+#include "requests/ExamCataloguePage.h"
+#include "requests/ExamPage.h"
+#include "requests/RequestCancel.h"
+
+#include <QTableWidget>
+#include <map>
+
+namespace exampagetest {
+
+using namespace reqtest;
+
+std::string s(const QString& t)
+{
+    return t.toStdString();
+}
+
+class ExamFrame : public IEncounterFrame {
+public:
+    explicit ExamFrame(DbSession& db) : m_db(db) {}
+    VisitContext& Visit() override { return visit; }
+    DbSession& Session() override { return m_db; }
+    int ActiveTag() const override { return tag; }
+    bool CommandEnabled(EncounterCommand c) const override
+    {
+        auto it = enabled.find(c);
+        return it != enabled.end() && it->second;
+    }
+    void SetCommandEnabled(EncounterCommand c, bool on) override { enabled[c] = on; }
+    void SetCommandCaption(EncounterCommand, const QString&) override {}
+    void SetStatusPanel(int, const QString&) override {}
+    void SetMainStatusText(const QString&) override {}
+    void SetButtonState(int) override {}
+    void SetPageReadOnly(bool, int) override {}
+    bool IsAnyPageEditing() const override { return visit.IsAnyPageEditing(); }
+    bool IsEditOnActivePage() const override { return visit.IsEditOnActivePage(tag); }
+    void ActivateEditedPage() override {}
+    void CancelEdit() override {}
+    void ShowActivePage() override {}
+    void FocusCardNumber() override {}
+    void ShowPopupMessage(const QString&) override {}
+
+    VisitContext visit;
+    int tag = PageTag::Exam;
+    std::map<EncounterCommand, bool> enabled;
+
+private:
+    DbSession& m_db;
+};
+
+class ExamPageTest : public RequestDb {
+protected:
+    void SetUp() override
+    {
+        RequestDb::SetUp();
+        frame.visit.CurGhxx.GHH000 = "96200";
+        frame.visit.CurGhxx.GHID00 = DbId(Visit);
+        frame.visit.CurGhxx.GHLBMC = "普通";
+        frame.visit.CurGhxx.JZYS00 = "6001";
+        frame.visit.CurBrxx.BRID00 = DbId(Patient);
+        frame.visit.CurBrxx.BRXM00 = "陈明";
+        frame.visit.CurBrxx.FBBH00 = "1";
+        page = std::make_unique<TExamPage>();
+        page->Attach(&frame);
+        page->resize(900, 600);
+        page->show();
+    }
+    void TearDown() override
+    {
+        page.reset();
+        RequestDb::TearDown();
+    }
+    // A request of the visit as the charging desk or another doctor left it, with a detail.
+    void examRequest(const QString& no, int item, const QString& state, int doctor = Doctor, int dept = Treatment)
+    {
+        request(no, item, state, 1, Visit, doctor, dept);
+        admin().exec("UPDATE YJ_YW0000 SET ZYHGHH = '96200', ZLXMJC = (select ZLXMJC from BM_ZLZD00 z "
+                     "where z.ZLXMID = YJ_YW0000.ZLXMID) WHERE YJDJH0 = ?",
+                     {no});
+        admin().exec("INSERT INTO YJ_YWMX00 (YJDJH0, ZLXMID, XMMC00) VALUES (?, ?, 'x')", {no, item});
+    }
+    int rowOf(const QString& no)
+    {
+        for (int r = 0; r < page->DBGridEhJcxm->rowCount(); ++r)
+            if (page->DBGridEhJcxm->item(r, 9)->text() == no)
+                return r;
+        return -1;
+    }
+    // The doctor clicks the request in the list.
+    void pick(const QString& no)
+    {
+        const int r = rowOf(no);
+        ASSERT_GE(r, 0) << s(no);
+        page->DBGridEhJcxm->clearSelection();
+        page->DBGridEhJcxm->setCurrentCell(r, 0);
+    }
+    QStringList texts()
+    {
+        QStringList out;
+        for (const auto& b : boxes.take())
+            out << b.text;
+        return out;
+    }
+
+    ExamFrame frame{db};
+    std::unique_ptr<TExamPage> page;
+};
+
+// Delete takes the doctor's own open request with its details, after the question; it
+// leaves another doctor's request, a charged one, and one the desk charged while the list
+// was shown (the procedure reads the state again), each with its message.
+TEST_F(ExamPageTest, DeleteTakesOnlyTheDoctorsOwnOpenRequests)
+{
+    examRequest("0000096001", 96006, "0");
+    examRequest("0000096002", 96004, "2", Doctor, Radiology);
+    examRequest("0000096003", 96006, "1", OtherDoctor);
+    examRequest("0000096004", 96001, "0");
+    ASSERT_TRUE(page->LoadExamRequests());
+    ASSERT_EQ(page->DBGridEhJcxm->rowCount(), 4);
+
+    pick("0000096003");
+    page->DeleteCurrent();
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("\"清创缝合\"非本医师的申请项目，无权进行删除操作！"));
+    pick("0000096002");
+    page->DeleteCurrent();
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("诊疗单\"胸部正位片\"已经收过费，不能删除！"));
+
+    pick("0000096001");
+    boxes.answer(IMessageBoxes::No);
+    page->DeleteCurrent();
+    EXPECT_EQ(s(texts().join(u'|')), "真的要删除\"清创缝合\"吗?");
+    EXPECT_EQ(s(committed("select count(*) from YJ_YW0000 where YJDJH0 = '0000096001'")), "1") << "No keeps it";
+    pick("0000096001");
+    boxes.answer(IMessageBoxes::Yes);
+    page->DeleteCurrent();
+    EXPECT_EQ(s(texts().join(u'|')), "真的要删除\"清创缝合\"吗?");
+    EXPECT_EQ(s(committed("select count(*) from YJ_YW0000 where YJDJH0 = '0000096001'")), "0");
+    EXPECT_EQ(s(committed("select count(*) from YJ_YWMX00 where YJDJH0 = '0000096001'")), "0");
+    EXPECT_EQ(page->DBGridEhJcxm->rowCount(), 3) << "the list is read again";
+
+    // The desk charges the injection while the doctor looks at the list.
+    admin().exec("UPDATE YJ_YW0000 SET XMZT00 = '2' WHERE YJDJH0 = '0000096004'");
+    pick("0000096004");
+    boxes.answer(IMessageBoxes::Yes);
+    page->DeleteCurrent();
+    const auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(s(shown[1].text), "诊疗单\"静脉注射\"已经收过费或作废，不能删除！");
+    EXPECT_EQ(s(committed("select XMZT00 || count(*) over () from YJ_YW0000 where YJDJH0 = '0000096004'")), "21");
+    EXPECT_EQ(s(committed("select count(*) from YJ_YWMX00 where YJDJH0 = '0000096004'")), "1");
+}
+
+// The catalogue page deletes the same way and names its requests 检查单.
+TEST_F(ExamPageTest, TheCataloguePageDeletesItsOwnOpenExams)
+{
+    examRequest("0000096011", 96004, "0", Doctor, Radiology);
+    examRequest("0000096012", 96004, "3", Doctor, Radiology);
+    frame.tag = PageTag::ExamLN;
+    TExamCataloguePage catalogue;
+    catalogue.Attach(&frame);
+    catalogue.show();
+    ASSERT_TRUE(catalogue.LoadExamRequestsLN());
+    ASSERT_EQ(catalogue.DBGridEhJCYW_LN->rowCount(), 2);
+    catalogue.DBGridEhJCYW_LN->setCurrentCell(1, 0);
+    catalogue.DeleteCurrent();
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("检查单\"胸部正位片\"已经收过费，不能删除！"));
+    catalogue.DBGridEhJCYW_LN->clearSelection();
+    catalogue.DBGridEhJCYW_LN->setCurrentCell(0, 0);
+    boxes.answer(IMessageBoxes::Yes);
+    catalogue.DeleteCurrent();
+    EXPECT_EQ(s(texts().join(u'|')), "真的要删除\"胸部正位片\"吗?");
+    EXPECT_EQ(s(committed("select string_agg(YJDJH0, ',') from YJ_YW0000")), "0000096012");
+    EXPECT_EQ(catalogue.DBGridEhJCYW_LN->rowCount(), 1);
+}
+
+// 冲销 of a charged exam: offered only for a charged request, refused for one another
+// department executed, recorded after the question, and copied as a new open request
+// when the doctor asks for the copy. A second 冲销 of the same request is refused by the
+// database and shown under its caption.
+TEST_F(ExamPageTest, AChargedExamIsCancelledAndCopied)
+{
+    examRequest("0000096021", 96004, "2", Doctor, Radiology);
+    examRequest("0000096022", 96006, "3", Doctor, Treatment);
+    examRequest("0000096023", 96001, "0");
+    admin().exec("UPDATE YJ_YW0000 SET ZXSL00 = 1 WHERE YJDJH0 = '0000096022'");
+    ASSERT_TRUE(page->LoadExamRequests());
+
+    pick("0000096023");
+    EXPECT_FALSE(frame.CommandEnabled(EncounterCommand::TBtnCXCF)) << "an open request is deleted, not cancelled";
+    page->CancelChargedDocument();
+    EXPECT_EQ(boxes.pending(), 0u);
+
+    pick("0000096022");
+    EXPECT_TRUE(frame.CommandEnabled(EncounterCommand::TBtnCXCF));
+    page->CancelChargedDocument();
+    boxes.expectOne(IMessageBoxes::Information, QStringLiteral("项目已经执行,只能由执行科室提出冲销申请!"));
+
+    pick("0000096021");
+    EXPECT_TRUE(frame.CommandEnabled(EncounterCommand::TBtnCXCF));
+    boxes.answer(IMessageBoxes::No);
+    page->CancelChargedDocument();
+    EXPECT_EQ(s(texts().join(u'|')), "确实要冲销诊疗单\"胸部正位片\"吗?");
+    EXPECT_EQ(s(committed("select count(*) from YJ_YW0000 where CXDJH0 = '0000096021'")), "0");
+
+    pick("0000096021");
+    boxes.answer(IMessageBoxes::Yes);
+    boxes.answer(IMessageBoxes::Yes);
+    page->CancelChargedDocument();
+    EXPECT_EQ(s(texts().join(u'|')), "确实要冲销诊疗单\"胸部正位片\"吗?|冲销成功！|是否复制该诊疗单?");
+    // The cancellation row reverses the request; the copy is open, of the same item,
+    // department and quantity.
+    EXPECT_EQ(s(committed("select string_agg(XMZT00 || ':' || SL0000::int || ':' || ZLXMID || ':' || YJKSBH, ',' "
+                          "order by SL0000) from YJ_YW0000 where CXDJH0 = '0000096021'")),
+              "0:-1:96004:6201,0:1:96004:6201");
+    EXPECT_EQ(rowOf("0000096021"), -1) << "the reversed request leaves the list";
+    const QString copy = committed("select YJDJH0 from YJ_YW0000 where CXDJH0 = '0000096021' and SL0000 > 0");
+    EXPECT_GE(rowOf(copy), 0) << "the copy is listed";
+
+    // The same request once more (as another window would still show it).
+    TRequestProcs procs;
+    TCancelLine again{"0000096021", "胸部正位片", "0", "6201", "2"};
+    boxes.answer(IMessageBoxes::Yes);
+    EXPECT_FALSE(CancelExamRequest(db, procs, again, Doctor, Clinic));
+    const auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(s(shown[1].caption), "冲销时出错,该诊疗单已被冲销过");
+    EXPECT_EQ(s(committed("select count(*) from YJ_YW0000 where CXDJH0 = '0000096021'")), "2");
+}
+
+}  // namespace exampagetest
