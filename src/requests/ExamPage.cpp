@@ -9,6 +9,7 @@
 #include "core/SessionContext.h"
 #include "common/DbErrorText.h"
 #include "requests/OtherItems.h"
+#include "requests/OverlayLookup.h"
 #include "requests/RequestCancel.h"
 #include "requests/RequestLookups.h"
 #include "widgets/InputEditBDE.h"
@@ -31,6 +32,13 @@ const std::initializer_list<TLookupColumn> kExamItemColumns = {
     {"ZLXMJC", "诊疗项目", 180, true}, {"ZLXMID", "项目ID号", 40, false}, {"DW0000", "单位", 40, true},
     {"ZLXMBH", "项目编号", 70, true},   {"PYSM00", "拼音首码", 60, false}, {"WBSM00", "五笔首码", 60, false},
     {"SFJE00", "金额", 60, true},       {"YBLBMC", "医保", 50, true},       {"ZFBL00", "自付", 40, true}};
+
+const std::initializer_list<TLookupColumn> kExamDiagnosisColumns = {
+    {"ZDMC00", "诊断名称", 180, true}, {"ICD100", "ICD10编码", 80, true}, {"PYSM00", "拼音首码", 60, false},
+    {"WBSM00", "五笔首码", 60, false}};
+const std::initializer_list<TLookupColumn> kExamPhraseColumns = {
+    {"ZDMSMC", "部位名称", 120, true}, {"ZDMSH0", "诊断描述号", 40, false}, {"PYSM00", "拼音首码", 60, false},
+    {"WBSM00", "五笔首码", 60, false}};
 
 const char* const kExamListCaptions[] = {"诊疗项目名称", "说明", "【数", "量】", "疾病诊断", "执行科室",
                                          "急诊", "带出类别", "状态", "单据号", "总金额"};
@@ -117,6 +125,13 @@ TExamPage::TExamPage(QWidget* parent) : QWidget(parent)
             showCurrentRequest();
     });
     connect(IptEdtJcxm, &QLineEdit::editingFinished, this, [this] { IptEdtJcxmExit(); });
+    const auto editing = [this] { return EditFlag() != 0; };
+    InpEdtJbzdJc = new TOverlayLookup(EdtJbzdJc, "InpEdtJbzdJc", QStringLiteral("vw_XT_ICD900"), kExamDiagnosisColumns,
+                                      "ICD100", 1, editing);
+    InpEdtJbzdJc->OnChosen = [this] { EdtBzJc->setFocus(Qt::OtherFocusReason); };
+    IptEdtBZ = new TOverlayLookup(EdtBzJc, "IptEdtBZ", QStringLiteral("BM_ZDMS00"), kExamPhraseColumns, nullptr, -1,
+                                  editing);
+    IptEdtBZ->OnChosen = [this] { Memo1->setFocus(Qt::OtherFocusReason); };
 }
 
 TExamPage::~TExamPage() = default;
@@ -127,6 +142,8 @@ void TExamPage::Attach(IEncounterFrame* frame)
     m_exams = std::make_unique<TExamRequests>(frame->Session());
     m_rules = std::make_unique<TOtherItems>(frame->Session());
     IptEdtJcxm->setSession(&frame->Session());
+    InpEdtJbzdJc->setSession(&frame->Session());
+    IptEdtBZ->setSession(&frame->Session());
     m_savePart = std::make_unique<TExamSavePart>(frame->Visit(), [this] { return PanelEntry(); },
                                                  [this] { return CurrentVisit(); });
     m_savePart->afterCommit = [this](const QString& number) {
@@ -237,6 +254,7 @@ void TExamPage::showCurrentRequest()
     EdtBzJc->setText(l.BWMC00);
     LblJcdw->setText(l.DW0000);
     EdtJbzdJc->setText(l.ZDMC00);
+    InpEdtJbzdJc->SetChosen(l.ZDMC00, l.ZDID00);
     Memo1->setPlainText(l.SM0000);
     EdtSL->setText(l.SL0000);
     m_frame->Visit().CurOperYwdh.ExamYJDJH0 = l.YJDJH0;
@@ -331,6 +349,7 @@ TExamEntry TExamPage::PanelEntry() const
     e.YJKSBH = ECmbJcks->currentIndex() >= 0 ? ECmbJcks->currentData().toString() : QString();
     e.quantity = EdtSL->text();
     e.ZDMC00 = EdtJbzdJc->text().trimmed();
+    e.ZDID00 = InpEdtJbzdJc->Code();
     e.note = EdtBzJc->text();
     e.memo = Memo1->toPlainText();
     e.urgent = ChkBoxJzJc->isChecked();
@@ -406,7 +425,9 @@ void TExamPage::ClearExamEntry()
     m_itemId.clear();
     m_itemName.clear();
     EdtJbzdJc->clear();
+    InpEdtJbzdJc->Clear();
     EdtBzJc->clear();
+    IptEdtBZ->Clear();
     Memo1->clear();
     ChkBoxJzJc->setChecked(false);
     EdtSL->setText(QStringLiteral("1"));

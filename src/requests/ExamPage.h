@@ -14,6 +14,7 @@ class QPlainTextEdit;
 class QTableWidget;
 class TInputEditBDE;
 class TOtherItems;
+class TOverlayLookup;
 
 // The exam page (tsJCXM, tag 4) of the encounter window: one exam, operation or treatment
 // request at a time from its panel (item, executing department, quantity, ticked detail
@@ -66,6 +67,9 @@ public:
     QPlainTextEdit* Memo1 = nullptr;
     QTableWidget* DBGridEhJczxm = nullptr;
     QTableWidget* DBGridEhJcxm = nullptr;
+    // The ICD lookup over the diagnosis box and the phrase lookup over the note box.
+    TOverlayLookup* InpEdtJbzdJc = nullptr;
+    TOverlayLookup* IptEdtBZ = nullptr;
 
 private:
     void fillList();

@@ -13,6 +13,7 @@
 #include "outside/LisInterface.h"
 #include "requests/LisRequests.h"
 #include "requests/OtherItems.h"
+#include "requests/OverlayLookup.h"
 #include "requests/RequestCancel.h"
 #include "requests/RequestLookups.h"
 #include "widgets/InputEditBDE.h"
@@ -89,6 +90,13 @@ void TLabPage::build()
     EdtJbzd->setObjectName(QStringLiteral("EdtJbzd"));
     EdtBz = new QLineEdit(this);
     EdtBz->setObjectName(QStringLiteral("EdtBz"));
+    InpEdtJbzd = new TOverlayLookup(EdtJbzd, "InpEdtJbzd", QStringLiteral("vw_XT_ICD900"),
+                                    {{"ZDMC00", "诊断名称", 180, true},
+                                     {"ICD100", "ICD10编码", 80, true},
+                                     {"PYSM00", "拼音首码", 60, false},
+                                     {"WBSM00", "五笔首码", 60, false}},
+                                    "ICD100", 1, [this] { return EditFlag() != 0; });
+    InpEdtJbzd->OnChosen = [this] { EdtBz->setFocus(Qt::OtherFocusReason); };
     UMEdtZxsl = new QLineEdit(QStringLiteral("1"), this);
     UMEdtZxsl->setObjectName(QStringLiteral("UMEdtZxsl"));
     UMEdtZxsl->setInputMask(QStringLiteral("0000"));
@@ -197,6 +205,7 @@ void TLabPage::Attach(IEncounterFrame* frame)
     m_lab = std::make_unique<TLabRequests>(frame->Session());
     m_rules = std::make_unique<TOtherItems>(frame->Session());
     IptEdtJyxm->setSession(&frame->Session());
+    InpEdtJbzd->setSession(&frame->Session());
     m_savePart = std::make_unique<TLabSavePart>(*m_lab, frame->Visit(), [this] { return CurrentVisit(); },
                                                 TLisLink{[this]() -> ILisObjects* {
                                                     return lisLink.objects ? lisLink.objects() : nullptr;
@@ -351,6 +360,7 @@ void TLabPage::showCurrentRequest()
     ChkBoxTz->setChecked(!l.YJFZH0.isEmpty() && l.YJDJH0 != l.YJFZH0 && !l.isTemporary());
     EdtBz->setText(l.BZ0000);
     EdtJbzd->setText(l.ZDMC00);
+    InpEdtJbzd->SetChosen(l.ZDMC00, l.ZDID00);
     UMEdtZxsl->setText(l.SL0000);
     if (!l.isTemporary())
         m_frame->Visit().CurOperYwdh.LabYJDJH0 = l.YJDJH0;
@@ -507,6 +517,7 @@ void TLabPage::ReopenTemporaryLabLine()
     fillSpecimens(l.ZLXMID, l.BBID00);
     EdtBz->setText(l.BZ0000);
     EdtJbzd->setText(l.ZDMC00);
+    InpEdtJbzd->SetChosen(l.ZDMC00, l.ZDID00);
     UMEdtZxsl->setText(l.SL0000);
     ChkBoxJz->setChecked(l.JZBZ00 == u"Y");
     try {
@@ -539,6 +550,7 @@ void TLabPage::ClearLabEntry()
     m_itemCode.clear();
     EdtBz->clear();
     EdtJbzd->clear();
+    InpEdtJbzd->Clear();
     ECmbJyks->clear();
     ECmbBb->clear();
     ChkBoxJz->setChecked(false);
@@ -592,6 +604,7 @@ bool TLabPage::PostLabEntry()
     e.BBID00 = ECmbBb->currentIndex() >= 0 ? ECmbBb->currentData().toString() : QString();
     e.BBMC00 = ECmbBb->currentText();
     e.ZDMC00 = EdtJbzd->text().trimmed();
+    e.ZDID00 = InpEdtJbzd->Code();
     e.note = EdtBz->text();
     e.urgent = ChkBoxJz->isChecked();
     e.sameSpecimen = ChkBoxTz->isChecked();

@@ -20,6 +20,8 @@ class TOtherItems;
 // the visit's lab requests. Posted lines are temporary until the window's one save writes
 // them (TLabSavePart); with YS_JYXMLRZDBC "Y" a line posted from the keyboard is saved at
 // once. Its rules are TLabRequests.
+class TOverlayLookup;
+
 class TLabPage : public QWidget, public IEncounterPage {
     Q_OBJECT
 public:
@@ -77,6 +79,8 @@ public:
     QComboBox* ECmbBb = nullptr;
     QLineEdit* EdtJbzd = nullptr;
     QLineEdit* EdtBz = nullptr;
+    // The ICD lookup laid over the diagnosis edit.
+    TOverlayLookup* InpEdtJbzd = nullptr;
     QLineEdit* UMEdtZxsl = nullptr;
     QCheckBox* ChkBoxJz = nullptr;
     QCheckBox* ChkBoxTz = nullptr;

@@ -5,11 +5,19 @@
 #include "common/EncounterPage.h"
 #include "common/EncounterState.h"
 #include "common/VisitContext.h"
+#include "core/UnitOfWork.h"
 #include "requests/ExamCataloguePage.h"
 #include "requests/ExamPage.h"
+#include "requests/LabPage.h"
+#include "requests/OverlayLookup.h"
+#include "widgets/InputEditBDE.h"
 #include "requests/RequestCancel.h"
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTableWidget>
+#include <QTest>
 #include <map>
 
 namespace exampagetest {
@@ -231,6 +239,120 @@ TEST_F(ExamPageTest, AChargedExamIsCancelledAndCopied)
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(s(shown[1].caption), "冲销时出错,该诊疗单已被冲销过");
     EXPECT_EQ(s(committed("select count(*) from YJ_YW0000 where CXDJH0 = '0000096021'")), "2");
+}
+
+// Space in a panel edit lays its lookup over it; letters narrow the hint list and Enter
+// chooses: the name goes into the edit and the page's focus moves on (the page's window
+// takes it back from the closed hint list).
+void chooseOver(QLineEdit* edit, TOverlayLookup* overlay, const QString& letters, int expectedRows)
+{
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Space);
+    TInputEditBDE* lookup = overlay->Lookup();
+    ASSERT_TRUE(lookup->isVisible());
+    EXPECT_EQ(lookup->geometry(), edit->geometry()) << "laid exactly over the edit";
+    QTest::keyClicks(lookup, letters.left(1));
+    QCoreApplication::processEvents();
+    TfrmdisplayinputBDE* hint = lookup->hintWindow();
+    ASSERT_TRUE(hint && hint->isVisible());
+    QTest::keyClicks(hint->EditInput, letters.mid(1));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(hint->rowCount(), expectedRows) << s(letters);
+    QTest::keyClick(hint->EditInput, Qt::Key_Return);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(lookup->isVisible());
+}
+
+class PanelLookupTest : public ExamPageTest {
+protected:
+    void SetUp() override
+    {
+        ExamPageTest::SetUp();
+        admin().exec("INSERT INTO XT_ICD900 (ICD900, JBMC00, ICD100, PYSM00, WBSM00) "
+                     "SELECT c, n, i, SF_YJ_GETPYSM(n), SF_YJ_GETWBSM(n) FROM (VALUES "
+                     "('J20.901', '急性支气管炎', 'J20.9'), ('J18.901', '肺炎', 'J18.9'), "
+                     "('J18.001', '支气管肺炎', 'J18.0')) v(c, n, i) ON CONFLICT DO NOTHING");
+        admin().exec("UPDATE BM_ZDMS00 SET PYSM00 = SF_YJ_GETPYSM(ZDMSMC), WBSM00 = SF_YJ_GETWBSM(ZDMSMC)");
+    }
+};
+
+// The exam panel: the ICD lookup over the diagnosis box hands its code to the save with
+// the name; the phrase lookup over the note box fills the body part. A diagnosis typed
+// over afterwards is saved without the code of the name it replaced.
+TEST_F(PanelLookupTest, TheExamPanelsDiagnosisAndBodyPartComeFromTheirLookups)
+{
+    ASSERT_TRUE(page->LoadExamRequests());
+    page->EdtJbzdJc->setFocus();
+    QTest::keyClick(page->EdtJbzdJc, Qt::Key_Space);
+    EXPECT_FALSE(page->InpEdtJbzdJc->Lookup()->isVisible()) << "browsing: no lookup";
+
+    ASSERT_TRUE(page->NewExamRequest());
+    page->IptEdtJcxm->setText(QStringLiteral("清创缝合"));
+    page->IptEdtJcxm->SelectedValues = QStringList{"清创缝合", "96006", "次", "ZL04"};
+    page->IptEdtJcxmExit();
+    ASSERT_EQ(page->DBGridEhJczxm->rowCount(), 2);
+    page->DBGridEhJczxm->item(0, 0)->setCheckState(Qt::Checked);
+    chooseOver(page->EdtJbzdJc, page->InpEdtJbzdJc, "zqg", 1);
+    EXPECT_EQ(s(page->EdtJbzdJc->text()), "支气管肺炎");
+    EXPECT_EQ(page->focusWidget(), page->EdtBzJc) << "on to the note";
+    chooseOver(page->EdtBzJc, page->IptEdtBZ, "zw", 1);
+    EXPECT_EQ(s(page->EdtBzJc->text()), "正位");
+    EXPECT_EQ(page->focusWidget(), page->Memo1);
+
+    const TExamEntry entry = page->PanelEntry();
+    EXPECT_EQ(s(entry.ZDID00 + u'|' + entry.ZDMC00 + u'|' + entry.note), "J18.0|支气管肺炎|正位");
+    page->EdtJbzdJc->setText(QStringLiteral("肺部感染"));
+    EXPECT_EQ(s(page->PanelEntry().ZDID00), "") << "a typed name carries no code";
+    page->EdtJbzdJc->setText(QStringLiteral("支气管肺炎"));
+
+    TSaveVisit sv;
+    sv.GHID00 = DbId(Visit);
+    sv.GHH000 = "96200";
+    sv.BRID00 = DbId(Patient);
+    sv.doctorId = "6001";
+    sv.deptId = "6101";
+    sv.activeTag = PageTag::Exam;
+    TSaveRun run(db, sv);
+    ASSERT_EQ(page->SaveParts().size(), 1u);
+    IVisitSavePart* part = page->SaveParts()[0];
+    ASSERT_TRUE(part->TakesPart(run));
+    ASSERT_TRUE(part->CheckBeforeSave(run));
+    {
+        UnitOfWork work(db);
+        part->Write(work, run);
+        work.commit();
+    }
+    boxes.answer(IMessageBoxes::No);
+    part->AfterCommit(run);
+    EXPECT_EQ(s(texts().join(u'|')), "是否继续继续增加新的诊疗单！");
+    EXPECT_EQ(s(committed("select ZDID00 || '|' || ZDMC00 || '|' || BZ0000 from YJ_YW0000")), "J18.0|支气管肺炎|正位");
+}
+
+// The lab panel's diagnosis lookup: the chosen diagnosis and its code go with the posted
+// line; Enter in the lookup moves on to the note.
+TEST_F(PanelLookupTest, TheLabPanelsDiagnosisComesWithItsCode)
+{
+    frame.tag = PageTag::Lab;
+    TLabPage lab;
+    lab.Attach(&frame);
+    TEncounterPageSettings settings;
+    settings.labEmergency = false;
+    lab.ApplySettings(settings);
+    lab.resize(900, 600);
+    lab.show();
+    lab.ShowPage();
+    ASSERT_TRUE(lab.NewLabRequest());
+    lab.IptEdtJyxm->setText(QStringLiteral("血常规"));
+    lab.IptEdtJyxm->SelectedValues = QStringList{"血常规", "96005", "次", "JY01"};
+    lab.IptEdtJyxmExit();
+    chooseOver(lab.EdtJbzd, lab.InpEdtJbzd, "jx", 1);
+    EXPECT_EQ(s(lab.EdtJbzd->text()), "急性支气管炎");
+    EXPECT_EQ(lab.focusWidget(), lab.EdtBz);
+    ASSERT_TRUE(lab.PostLabEntry());
+    ASSERT_FALSE(lab.Requests().Lines().empty());
+    const TLabLine& line = lab.Requests().Lines().back();
+    EXPECT_EQ(s(line.ZDID00 + u'|' + line.ZDMC00), "J20.9|急性支气管炎");
 }
 
 }  // namespace exampagetest
