@@ -9,8 +9,11 @@
 #include "core/Session.h"
 #include "core/SessionContext.h"
 #include "requests/RequestCancel.h"
+#include "requests/BodyParts.h"
+#include "core_ui/ModalDialogs.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QHeaderView>
 #include <QSplitter>
 #include <QTableWidget>
@@ -59,9 +62,8 @@ TExamCataloguePage::TExamCataloguePage(QWidget* parent) : QWidget(parent)
             row.urgent = item->checkState() == Qt::Checked;
         else if (item->column() == 5)
             row.SL0000 = item->text();
-        else if (item->column() == 6)
-            row.BWMC00 = item->text();
     });
+    DBGridEhJCZLZD->installEventFilter(this);
 }
 
 TExamCataloguePage::~TExamCataloguePage() = default;
@@ -166,7 +168,7 @@ void TExamCataloguePage::fillItems()
         DBGridEhJCZLZD->setItem(r, 2, CatalogueCell(row.ZLXMJC));
         DBGridEhJCZLZD->setItem(r, 3, CatalogueCell(QString()));
         DBGridEhJCZLZD->setItem(r, 5, CatalogueCell(row.SL0000, true));
-        DBGridEhJCZLZD->setItem(r, 6, CatalogueCell(row.BWMC00, true));
+        DBGridEhJCZLZD->setItem(r, 6, CatalogueCell(row.BWMC00));
         // The executing department: the item's own, or one of the departments chosen here.
         auto* dept = new QComboBox(DBGridEhJCZLZD);
         dept->addItem(QString(), QString());
@@ -200,6 +202,43 @@ void TExamCataloguePage::DeleteCurrent()
         return;
     DeleteExamRequests(*m_exams, rows, CurrentVisit(), QStringLiteral("检查单"), window()->windowTitle());
     LoadExamRequestsLN();
+}
+
+bool TExamCataloguePage::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == DBGridEhJCZLZD && e->type() == QEvent::KeyPress && DBGridEhJCZLZD->currentColumn() == 6) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        const QString typed = k->text();
+        const bool opens = typed.size() == 1 && typed[0].unicode() < 128 &&
+                           (typed[0] == u' ' || typed[0].isLetterOrNumber()) &&
+                           !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (opens) {
+            ShowBodyPartWindow(DBGridEhJCZLZD->currentRow());
+            return true;
+        }
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            DBGridEhJCZLZD->setCurrentCell(DBGridEhJCZLZD->currentRow(), 0);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void TExamCataloguePage::ShowBodyPartWindow(int row)
+{
+    if (!m_frame || row < 0 || row >= int(m_rows.size()))
+        return;
+    TFrmYS_BWXZ window(m_frame->Session(), this);
+    window.ExamCategoryId = m_rows[size_t(row)].JCLBID.isEmpty() ? QStringLiteral("0") : m_rows[size_t(row)].JCLBID;
+    window.BodyPartCodes = m_rows[size_t(row)].BWBH00.isEmpty() ? QStringLiteral("0") : m_rows[size_t(row)].BWBH00;
+    window.ResultFlag = QStringLiteral("0");
+    RunModal(&window);
+    if (window.ResultFlag != QLatin1String("1"))
+        return;
+    m_rows[size_t(row)].BWMC00 = window.BodyPartNames;
+    m_rows[size_t(row)].BWBH00 = window.BodyPartCodes;
+    const QSignalBlocker quiet(DBGridEhJCZLZD);
+    DBGridEhJCZLZD->item(row, 6)->setText(window.BodyPartNames);
 }
 
 void TExamCataloguePage::ResetPage()

@@ -47,6 +47,13 @@ public:
     QTableWidget* DBGridEhJCZLZD = nullptr;
     QTableWidget* DBGridEhJCYW_LN = nullptr;
 
+    // The body-part column: a space, digit or letter opens the body-part choice window for
+    // the row's exam category; its choice becomes the row's names and codes.
+    void ShowBodyPartWindow(int row);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
 private:
     void fillItems();
 

@@ -364,7 +364,7 @@ std::vector<TExamCatalogueRow> ExamCatalogueItems(DbSession& db, const QString& 
                          "select a.ZLXMID, a.ZLXMJC, "
                          "(select k.ZXKSBH from XT_KSZXXM k where k.ZLXMID=a.ZLXMID and k.YXBZ00='Y' order by k.ZXKSBH limit 1), "
                          "(select d.BMMC00 from XT_KSZXXM k join BM_BMBM00 d on d.BMBH00=k.ZXKSBH "
-                         "  where k.ZLXMID=a.ZLXMID and k.YXBZ00='Y' order by k.ZXKSBH limit 1) "
+                         "  where k.ZLXMID=a.ZLXMID and k.YXBZ00='Y' order by k.ZXKSBH limit 1), z.JCLBID "
                          "from VW_YS_FBFYYZ a join BM_ZLZD00 z on z.ZLXMID=a.ZLXMID "
                          "where a.LBBH00='3' and z.JCMLID=?::numeric order by a.ZLXMID"),
                      {JCMLID.trimmed()});
@@ -374,6 +374,7 @@ std::vector<TExamCatalogueRow> ExamCatalogueItems(DbSession& db, const QString& 
         r.ZLXMJC = q.value(1).toString();
         r.ZXKS00 = examNumberText(q.value(2));
         r.ZXKSMC = q.value(3).toString();
+        r.JCLBID = examNumberText(q.value(4));
         rows.push_back(r);
     }
     return rows;

@@ -107,6 +107,7 @@ struct TExamCatalogueRow {
     QString ZXKS00, ZXKSMC;  // executing department
     QString SL0000 = QStringLiteral("1");
     QString BWMC00, BWBH00;  // body parts
+    QString JCLBID;          // exam category: the body parts offered
 };
 
 // The catalogue exam page's part (step ExamLN): every ticked row one new request; a

@@ -6,6 +6,7 @@
 #include "common/EncounterState.h"
 #include "common/VisitContext.h"
 #include "core/UnitOfWork.h"
+#include "requests/BodyParts.h"
 #include "requests/ExamCataloguePage.h"
 #include "requests/ExamPage.h"
 #include "requests/LabPage.h"
@@ -16,7 +17,9 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableWidget>
+#include <QTreeWidget>
 #include <QTest>
 #include <map>
 
@@ -185,6 +188,67 @@ TEST_F(ExamPageTest, TheCataloguePageDeletesItsOwnOpenExams)
     EXPECT_EQ(s(texts().join(u'|')), "真的要删除\"胸部正位片\"吗?");
     EXPECT_EQ(s(committed("select string_agg(YJDJH0, ',') from YJ_YW0000")), "0000096012");
     EXPECT_EQ(catalogue.DBGridEhJCYW_LN->rowCount(), 1);
+}
+
+// The catalogue page's body-part cell: a key typed into it opens the choice window for the
+// exam's category; the parts chosen there go into the row as names and codes and are saved
+// with the request.
+TEST_F(ExamPageTest, TheCatalogueBodyPartsComeFromTheChoiceWindow)
+{
+    admin().exec("INSERT INTO BM_JCMLMX (JCMLID, JCMLMC, FLID00, CC0000, PXH000) VALUES (961, '放射', 0, 1, 1)");
+    admin().exec("UPDATE BM_ZLZD00 SET JCMLID = 961 WHERE ZLXMID = 96004");
+    admin().exec("INSERT INTO XT_KSZXXM (ZLXMID, ZXKSBH, YXBZ00) VALUES (96004, 6201, 'Y')");
+    frame.tag = PageTag::ExamLN;
+    TExamCataloguePage catalogue;
+    catalogue.Attach(&frame);
+    catalogue.resize(900, 600);
+    catalogue.show();
+    ASSERT_TRUE(catalogue.LoadExamRequestsLN());
+    ASSERT_EQ(catalogue.TreeViewYZFL->topLevelItemCount(), 1);
+    catalogue.TreeViewYZFL->setCurrentItem(catalogue.TreeViewYZFL->topLevelItem(0));
+    QTableWidget* grid = catalogue.DBGridEhJCZLZD;
+    ASSERT_EQ(grid->rowCount(), 1);
+    grid->item(0, 0)->setCheckState(Qt::Checked);
+    grid->setFocus();
+    grid->setCurrentCell(0, 6);
+    dialogs.expect("TFrmYS_BWXZ", [&](QWidget* w) {
+        auto* window = static_cast<TFrmYS_BWXZ*>(w);
+        EXPECT_EQ(window->DBGridEhBWMC->rowCount(), 3) << "胸部, 腹部 of the category and 左侧 of every one";
+        window->DBGridEhBWMC->setFocus();
+        window->DBGridEhBWMC->setCurrentCell(1, 1);
+        QTest::keyClick(window->DBGridEhBWMC, Qt::Key_Space);
+        window->DBGridEhBWMC->setCurrentCell(2, 1);
+        QTest::keyClick(window->DBGridEhBWMC, Qt::Key_Space);
+        QTest::keyClick(window->DBGridEhBWMC, Qt::Key_Return);
+        window->BtnOk->click();
+        return window->result();
+    });
+    QTest::keyClick(grid, Qt::Key_F);
+    EXPECT_EQ(s(grid->item(0, 6)->text()), "腹部,左侧");
+    ASSERT_EQ(catalogue.Rows().size(), 1u);
+    EXPECT_EQ(s(catalogue.Rows()[0].BWBH00), "'02','04'");
+
+    TSaveVisit sv;
+    sv.GHID00 = DbId(Visit);
+    sv.GHH000 = "96200";
+    sv.BRID00 = DbId(Patient);
+    sv.doctorId = "6001";
+    sv.deptId = "6101";
+    sv.activeTag = PageTag::ExamLN;
+    TSaveRun run(db, sv);
+    IVisitSavePart* part = catalogue.SaveParts().at(0);
+    ASSERT_TRUE(part->TakesPart(run));
+    ASSERT_TRUE(part->CheckBeforeSave(run));
+    {
+        UnitOfWork work(db);
+        part->Write(work, run);
+        work.commit();
+    }
+    admin().exec("DELETE FROM XT_KSZXXM");
+    admin().exec("UPDATE BM_ZLZD00 SET JCLBID = 1, JCMLID = NULL WHERE ZLXMID = 96004");
+    admin().exec("DELETE FROM BM_JCMLMX");
+    EXPECT_EQ(s(committed("select ZLXMID || '|' || YJKSBH || '|' || BWMC00 || '|' || BWBH00 from YJ_YW0000")),
+              "96004|6201|腹部,左侧|'02','04'");
 }
 
 // 冲销 of a charged exam: offered only for a charged request, refused for one another

@@ -410,7 +410,6 @@ TEST_F(LabPageTest, ATickedCatalogueExamNeedsItsDepartment)
     ASSERT_EQ(catalogue.DBGridEhJCZLZD->rowCount(), 1);
     EXPECT_EQ(s(catalogue.DBGridEhJCZLZD->item(0, 2)->text()), "胸部正位片");
     catalogue.DBGridEhJCZLZD->item(0, 0)->setCheckState(Qt::Checked);
-    catalogue.DBGridEhJCZLZD->item(0, 6)->setText(QStringLiteral("胸部"));
     auto runCatalogueSave = [&] {
         TSaveVisit sv;
         sv.GHID00 = DbId(Visit);
@@ -436,7 +435,7 @@ TEST_F(LabPageTest, ATickedCatalogueExamNeedsItsDepartment)
     ASSERT_NE(dept, nullptr);
     dept->setCurrentIndex(dept->findText(QStringLiteral("放射科")));
     ASSERT_TRUE(runCatalogueSave());
-    EXPECT_EQ(committedRows("select ZLXMID, YJKSBH, BZ0000 from YJ_YW0000"), QStringList{"96004|6201|胸部"});
+    EXPECT_EQ(committedRows("select ZLXMID, YJKSBH, BZ0000 from YJ_YW0000"), QStringList{"96004|6201|"});
 }
 
 }  // namespace labpagetest
