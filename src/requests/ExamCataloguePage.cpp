@@ -10,10 +10,13 @@
 #include "core/SessionContext.h"
 #include "requests/RequestCancel.h"
 #include "requests/BodyParts.h"
+#include "requests/SpecialDiseaseCombo.h"
 #include "core_ui/ModalDialogs.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QSplitter>
 #include <QTableWidget>
@@ -26,6 +29,15 @@ TExamCataloguePage::TExamCataloguePage(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("tsJCXMLN"));
     auto* outer = new QVBoxLayout(this);
+    auto* special = new QHBoxLayout;
+    lblJctsbzLN = new QLabel(QStringLiteral("医保特殊病种："), this);
+    EcbJctsbzLN = new QComboBox(this);
+    EcbJctsbzLN->setObjectName(QStringLiteral("EcbJctsbzLN"));
+    special->addWidget(lblJctsbzLN);
+    special->addWidget(EcbJctsbzLN, 1);
+    outer->addLayout(special);
+    lblJctsbzLN->hide();
+    EcbJctsbzLN->hide();
     auto* top = new QSplitter(Qt::Horizontal, this);
     TreeViewYZFL = new QTreeWidget(top);
     TreeViewYZFL->setObjectName(QStringLiteral("TreeViewYZFL"));
@@ -74,7 +86,8 @@ void TExamCataloguePage::Attach(IEncounterFrame* frame)
     m_exams = std::make_unique<TExamRequests>(frame->Session());
     // The catalogue page has no diagnosis of its own: it takes none.
     m_savePart = std::make_unique<TExamCatalogueSavePart>([this] { return Rows(); }, [] { return QString(); },
-                                                          [this] { return CurrentVisit(); });
+                                                          [this] { return CurrentVisit(); },
+                                                          [this] { return SpecialDiseaseCode(EcbJctsbzLN); });
 }
 
 TRequestVisit TExamCataloguePage::CurrentVisit() const
@@ -116,6 +129,8 @@ bool TExamCataloguePage::LoadExamRequestsLN()
     const TRequestVisit visit = CurrentVisit();
     if (!visit.isOpen())
         return false;
+    if (!m_frame->IsAnyPageEditing())
+        ApplySpecialDiseaseControls(m_frame->State().FSpecialDiseaseControls, EcbJctsbzLN, lblJctsbzLN);
     try {
         if (TreeViewYZFL->topLevelItemCount() == 0)
             LoadExamCatalogueTree();

@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <memory>
 
+class QComboBox;
+class QLabel;
 class QTableWidget;
 class QTreeWidget;
 
@@ -46,6 +48,8 @@ public:
     QTreeWidget* TreeViewYZFL = nullptr;
     QTableWidget* DBGridEhJCZLZD = nullptr;
     QTableWidget* DBGridEhJCYW_LN = nullptr;
+    QComboBox* EcbJctsbzLN = nullptr;
+    QLabel* lblJctsbzLN = nullptr;
 
     // The body-part column: a space, digit or letter opens the body-part choice window for
     // the row's exam category; its choice becomes the row's names and codes.

@@ -10,6 +10,7 @@
 #include "common/DbErrorText.h"
 #include "requests/OtherItems.h"
 #include "requests/OverlayLookup.h"
+#include "requests/SpecialDiseaseCombo.h"
 #include "requests/RequestCancel.h"
 #include "requests/RequestLookups.h"
 #include "widgets/InputEditBDE.h"
@@ -105,6 +106,14 @@ TExamPage::TExamPage(QWidget* parent) : QWidget(parent)
     panel->addWidget(EdtBzJc, 4, 1);
     panel->addWidget(ChkBoxJzJc, 5, 0);
     panel->addWidget(Memo1, 5, 1);
+    lblJCTSBZ = new QLabel(QStringLiteral("医保特殊病种："), this);
+    lblJCTSBZ->setObjectName(QStringLiteral("lblJCTSBZ"));
+    EcombJCTSBZ = new QComboBox(this);
+    EcombJCTSBZ->setObjectName(QStringLiteral("EcombJCTSBZ"));
+    panel->addWidget(lblJCTSBZ, 6, 0);
+    panel->addWidget(EcombJCTSBZ, 6, 1);
+    lblJCTSBZ->hide();
+    EcombJCTSBZ->hide();
     DBGridEhJczxm = new QTableWidget(0, 2, this);
     DBGridEhJczxm->setObjectName(QStringLiteral("DBGridEhJczxm"));
     DBGridEhJczxm->setHorizontalHeaderLabels({QStringLiteral(" "), QStringLiteral("明    细    项    目")});
@@ -181,6 +190,7 @@ bool TExamPage::LoadExamRequests()
     const TRequestVisit visit = CurrentVisit();
     if (!visit.isOpen() || EditFlag() != 0)
         return false;
+    ApplySpecialDiseaseControls(m_frame->State().FSpecialDiseaseControls, EcombJCTSBZ, lblJCTSBZ);
     try {
         m_exams->Load(visit.GHH000);
     } catch (const DbError& e) {
@@ -257,6 +267,7 @@ void TExamPage::showCurrentRequest()
     InpEdtJbzdJc->SetChosen(l.ZDMC00, l.ZDID00);
     Memo1->setPlainText(l.SM0000);
     EdtSL->setText(l.SL0000);
+    SelectSpecialDisease(EcombJCTSBZ, l.BH0000);
     m_frame->Visit().CurOperYwdh.ExamYJDJH0 = l.YJDJH0;
     if (!m_frame->IsAnyPageEditing())
         setCancelOut(row);
@@ -353,6 +364,7 @@ TExamEntry TExamPage::PanelEntry() const
     e.note = EdtBzJc->text();
     e.memo = Memo1->toPlainText();
     e.urgent = ChkBoxJzJc->isChecked();
+    e.BH0000 = SpecialDiseaseCode(EcombJCTSBZ);
     for (int r = 0; r < DBGridEhJczxm->rowCount(); ++r)
         e.details.push_back({DBGridEhJczxm->item(r, 0)->data(Qt::UserRole).toString(), DBGridEhJczxm->item(r, 1)->text(),
                              DBGridEhJczxm->item(r, 0)->checkState() == Qt::Checked});
@@ -452,6 +464,6 @@ void TExamPage::ResetPage()
 void TExamPage::SetReadOnly(bool readOnly)
 {
     for (QWidget* w : std::initializer_list<QWidget*>{IptEdtJcxm, ECmbJcks, EdtSL, EdtJbzdJc, EdtBzJc, ChkBoxJzJc, Memo1,
-                                                      DBGridEhJczxm})
+                                                      DBGridEhJczxm, EcombJCTSBZ})
         w->setEnabled(!readOnly);
 }

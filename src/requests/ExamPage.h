@@ -67,6 +67,8 @@ public:
     QPlainTextEdit* Memo1 = nullptr;
     QTableWidget* DBGridEhJczxm = nullptr;
     QTableWidget* DBGridEhJcxm = nullptr;
+    QComboBox* EcombJCTSBZ = nullptr;
+    QLabel* lblJCTSBZ = nullptr;
     // The ICD lookup over the diagnosis box and the phrase lookup over the note box.
     TOverlayLookup* InpEdtJbzdJc = nullptr;
     TOverlayLookup* IptEdtBZ = nullptr;

@@ -63,7 +63,7 @@ void TExamRequests::Load(const QString& GHH000, bool examOnly)
     m_lines.clear();
     QString sql = QStringLiteral(
         "select a.YJDJH0,a.ZLXMID,a.ZLXMJC,COALESCE(NULLIF(a.BWMC00, ''), a.BZ0000),a.SL0000,a.DW0000,a.ZDID00,a.ZDMC00,a.YJKSBH,a.BMMC,a.JZBZ00,"
-        "a.DCBZ00,a.XMZT00,a.SM0000,a.KDYS00,a.ZJE000,a.ZXSL00 from VW_YS_JCSQYW a where a.ZYHGHH=?");
+        "a.DCBZ00,a.XMZT00,a.SM0000,a.KDYS00,a.ZJE000,a.ZXSL00,a.BH0000 from VW_YS_JCSQYW a where a.ZYHGHH=?");
     if (examOnly)
         sql += QStringLiteral(" and exists(select 1 from BM_ZLZD00 z where z.ZLXMID=a.ZLXMID and z.LBBH00='3')");
     auto q = m_db.exec(sql + QStringLiteral(" order by a.YJDJH0"), {GHH000.trimmed()});
@@ -86,6 +86,7 @@ void TExamRequests::Load(const QString& GHH000, bool examOnly)
         l.KDYS00 = examNumberText(q.value(14));
         l.ZJE000 = q.value(15).toDouble();
         l.ZXSL00 = QString::number(q.value(16).toDouble());
+        l.BH0000 = q.value(17).toString().trimmed();
         m_lines.push_back(l);
     }
 }
@@ -268,8 +269,10 @@ void TExamSavePart::AfterCommit(TSaveRun&)
 
 TExamCatalogueSavePart::TExamCatalogueSavePart(std::function<std::vector<TExamCatalogueRow>()> rows,
                                                std::function<QString()> diagnosis,
-                                               std::function<TRequestVisit()> requestVisit)
-    : m_rows(std::move(rows)), m_diagnosis(std::move(diagnosis)), m_requestVisit(std::move(requestVisit))
+                                               std::function<TRequestVisit()> requestVisit,
+                                               std::function<QString()> specialDisease)
+    : m_rows(std::move(rows)), m_diagnosis(std::move(diagnosis)), m_requestVisit(std::move(requestVisit)),
+      m_specialDisease(std::move(specialDisease))
 {
 }
 
@@ -292,12 +295,13 @@ void TExamCatalogueSavePart::Write(UnitOfWork& work, TSaveRun& run)
 {
     const TRequestVisit v = RequestVisitOf(run.visit(), m_requestVisit ? m_requestVisit() : TRequestVisit{});
     const QString diagnosis = m_diagnosis ? m_diagnosis() : QString();
+    const QString special = m_specialDisease ? m_specialDisease() : QString();
     m_pending.clear();
     for (const TExamCatalogueRow& r : m_rows()) {
         if (!r.ticked)
             continue;
         m_pending << writeExamRequest(m_procs, work.session(), v, {}, r.ZLXMID, {}, diagnosis, {}, r.urgent, r.ZXKS00,
-                                      r.SL0000, r.BWMC00, 2, {}, {}, r.BWBH00);
+                                      r.SL0000, r.BWMC00, 2, {}, special, r.BWBH00);
     }
 }
 

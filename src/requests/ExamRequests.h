@@ -18,7 +18,7 @@ class VisitContext;
 
 struct TExamLine {
     QString YJDJH0, ZLXMID, ZLXMJC, BWMC00, SL0000, DW0000, ZDID00, ZDMC00, YJKSBH, BMMC, JZBZ00, DCBZ00, XMZT00,
-        SM0000, KDYS00, ZXSL00;
+        SM0000, KDYS00, ZXSL00, BH0000;
     double ZJE000 = 0;
 };
 
@@ -116,7 +116,8 @@ struct TExamCatalogueRow {
 class TExamCatalogueSavePart : public IVisitSavePart {
 public:
     TExamCatalogueSavePart(std::function<std::vector<TExamCatalogueRow>()> rows,
-                           std::function<QString()> diagnosis, std::function<TRequestVisit()> requestVisit);
+                           std::function<QString()> diagnosis, std::function<TRequestVisit()> requestVisit,
+                           std::function<QString()> specialDisease = {});
     int SaveStep() const override { return SaveStep::ExamLN; }
     bool TakesPart(const TSaveRun& run) const override;
     bool CheckBeforeSave(TSaveRun& run) override;
@@ -129,6 +130,7 @@ private:
     std::function<std::vector<TExamCatalogueRow>()> m_rows;
     std::function<QString()> m_diagnosis;
     std::function<TRequestVisit()> m_requestVisit;
+    std::function<QString()> m_specialDisease;
     TRequestProcs m_procs;
     QStringList m_pending;
 };

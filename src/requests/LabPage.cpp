@@ -14,6 +14,7 @@
 #include "requests/LisRequests.h"
 #include "requests/OtherItems.h"
 #include "requests/OverlayLookup.h"
+#include "requests/SpecialDiseaseCombo.h"
 #include "requests/RequestCancel.h"
 #include "requests/RequestLookups.h"
 #include "widgets/InputEditBDE.h"
@@ -120,6 +121,13 @@ void TLabPage::build()
     panel->addWidget(UMEdtZxsl, 5, 1);
     panel->addWidget(ChkBoxJz, 6, 0);
     panel->addWidget(ChkBoxTz, 6, 1);
+    lblTSBZ = new QLabel(QStringLiteral("医保特殊病种："), this);
+    ExpandComboBox1 = new QComboBox(this);
+    ExpandComboBox1->setObjectName(QStringLiteral("ExpandComboBox1"));
+    panel->addWidget(lblTSBZ, 7, 0);
+    panel->addWidget(ExpandComboBox1, 7, 1);
+    lblTSBZ->hide();
+    ExpandComboBox1->hide();
     DBGridEhJyzxm = new QTableWidget(0, 2, this);
     DBGridEhJyzxm->setObjectName(QStringLiteral("DBGridEhJyzxm"));
     DBGridEhJyzxm->setHorizontalHeaderLabels({QStringLiteral(" "), QStringLiteral("检验明细项目名称")});
@@ -269,6 +277,7 @@ bool TLabPage::LoadLabRequests()
         return false;
     if (visit.GHLBMC.trimmed().isEmpty())
         return false;
+    ApplySpecialDiseaseControls(m_frame->State().FSpecialDiseaseControls, ExpandComboBox1, lblTSBZ);
     m_lab->Load(visit.GHH000);
     fillList();
     if (!m_lab->Lines().empty())
@@ -361,6 +370,7 @@ void TLabPage::showCurrentRequest()
     EdtBz->setText(l.BZ0000);
     EdtJbzd->setText(l.ZDMC00);
     InpEdtJbzd->SetChosen(l.ZDMC00, l.ZDID00);
+    SelectSpecialDisease(ExpandComboBox1, l.BH0000);
     UMEdtZxsl->setText(l.SL0000);
     if (!l.isTemporary())
         m_frame->Visit().CurOperYwdh.LabYJDJH0 = l.YJDJH0;
@@ -433,7 +443,7 @@ void TLabPage::SetReadOnly(bool readOnly)
 {
     m_readOnly = readOnly;
     for (QWidget* w : std::initializer_list<QWidget*>{IptEdtJyxm, ECmbJyks, ECmbBb, EdtJbzd, EdtBz, UMEdtZxsl, ChkBoxJz,
-                                                      DBGridEhJyzxm, RBtnSelAll, RBtnUnSelAll})
+                                                      DBGridEhJyzxm, RBtnSelAll, RBtnUnSelAll, ExpandComboBox1})
         w->setEnabled(!readOnly);
 }
 
@@ -518,6 +528,7 @@ void TLabPage::ReopenTemporaryLabLine()
     EdtBz->setText(l.BZ0000);
     EdtJbzd->setText(l.ZDMC00);
     InpEdtJbzd->SetChosen(l.ZDMC00, l.ZDID00);
+    SelectSpecialDisease(ExpandComboBox1, l.BH0000);
     UMEdtZxsl->setText(l.SL0000);
     ChkBoxJz->setChecked(l.JZBZ00 == u"Y");
     try {
@@ -605,6 +616,8 @@ bool TLabPage::PostLabEntry()
     e.BBMC00 = ECmbBb->currentText();
     e.ZDMC00 = EdtJbzd->text().trimmed();
     e.ZDID00 = InpEdtJbzd->Code();
+    e.BH0000 = SpecialDiseaseCode(ExpandComboBox1);
+    e.MC0000 = e.BH0000.isEmpty() ? QString() : ExpandComboBox1->currentText();
     e.note = EdtBz->text();
     e.urgent = ChkBoxJz->isChecked();
     e.sameSpecimen = ChkBoxTz->isChecked();

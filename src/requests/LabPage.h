@@ -8,6 +8,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -81,6 +82,9 @@ public:
     QLineEdit* EdtBz = nullptr;
     // The ICD lookup laid over the diagnosis edit.
     TOverlayLookup* InpEdtJbzd = nullptr;
+    // The line's insurance special disease (hidden unless special diseases apply).
+    QComboBox* ExpandComboBox1 = nullptr;
+    QLabel* lblTSBZ = nullptr;
     QLineEdit* UMEdtZxsl = nullptr;
     QCheckBox* ChkBoxJz = nullptr;
     QCheckBox* ChkBoxTz = nullptr;

@@ -15,6 +15,8 @@
 #include "requests/RequestCancel.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -417,6 +419,55 @@ TEST_F(PanelLookupTest, TheLabPanelsDiagnosisComesWithItsCode)
     ASSERT_FALSE(lab.Requests().Lines().empty());
     const TLabLine& line = lab.Requests().Lines().back();
     EXPECT_EQ(s(line.ZDID00 + u'|' + line.ZDMC00), "J20.9|急性支气管炎");
+}
+
+// The special-disease combos follow what the patient's load decided: shown and filled for
+// an insured patient whose scheme has special diseases, the chosen code saved with the
+// exam and with the lab line; hidden and empty otherwise, when nothing is passed on.
+TEST_F(ExamPageTest, TheSpecialDiseaseChosenGoesWithTheRequest)
+{
+    TSpecialDiseaseControls& c = frame.visit.State.FSpecialDiseaseControls;
+    c.visibility = TSpecialDiseaseControls::Shown;
+    c.entries = TSpecialDiseaseControls::Refill;
+    c.names = QStringList{"", "高血压"};
+    c.codes = QStringList{"", "TS01"};
+    ASSERT_TRUE(page->LoadExamRequests());
+    EXPECT_TRUE(page->EcombJCTSBZ->isVisible());
+    EXPECT_TRUE(page->lblJCTSBZ->isVisible());
+    ASSERT_EQ(page->EcombJCTSBZ->count(), 2);
+    EXPECT_EQ(page->EcombJCTSBZ->currentIndex(), 0) << "the empty entry first";
+    ASSERT_TRUE(page->NewExamRequest());
+    page->IptEdtJcxm->setText(QStringLiteral("清创缝合"));
+    page->IptEdtJcxm->SelectedValues = QStringList{"清创缝合", "96006", "次", "ZL04"};
+    page->IptEdtJcxmExit();
+    EXPECT_EQ(s(page->PanelEntry().BH0000), "") << "no choice, no code";
+    page->EcombJCTSBZ->setCurrentIndex(page->EcombJCTSBZ->findText(QStringLiteral("高血压")));
+    EXPECT_EQ(s(page->PanelEntry().BH0000), "TS01");
+
+    frame.tag = PageTag::Lab;
+    TLabPage lab;
+    lab.Attach(&frame);
+    lab.show();
+    frame.visit.EditFlagExam = 0;
+    lab.ShowPage();
+    ASSERT_EQ(lab.ExpandComboBox1->count(), 2);
+    ASSERT_TRUE(lab.NewLabRequest());
+    lab.IptEdtJyxm->setText(QStringLiteral("血常规"));
+    lab.IptEdtJyxm->SelectedValues = QStringList{"血常规", "96005", "次", "JY01"};
+    lab.IptEdtJyxmExit();
+    lab.ExpandComboBox1->setCurrentIndex(1);
+    ASSERT_TRUE(lab.PostLabEntry());
+    EXPECT_EQ(s(lab.Requests().Lines().back().BH0000 + u'|' + lab.Requests().Lines().back().MC0000), "TS01|高血压");
+
+    // A self-paying patient: the combos hidden and emptied.
+    frame.visit.EditFlagLab = 0;
+    c.visibility = TSpecialDiseaseControls::Hidden;
+    c.entries = TSpecialDiseaseControls::Clear;
+    frame.tag = PageTag::Exam;
+    ASSERT_TRUE(page->LoadExamRequests());
+    EXPECT_FALSE(page->EcombJCTSBZ->isVisible());
+    EXPECT_EQ(page->EcombJCTSBZ->count(), 0);
+    EXPECT_EQ(s(page->PanelEntry().BH0000), "");
 }
 
 }  // namespace exampagetest
