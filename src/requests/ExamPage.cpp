@@ -8,7 +8,11 @@
 #include "core/Session.h"
 #include "core/SessionContext.h"
 #include "common/DbErrorText.h"
+#include "common/ResultOpening.h"
+#include "core_ui/ModalDialogs.h"
 #include "requests/OtherItems.h"
+#include "requests/PricingWindows.h"
+#include "widgets/ResultWindows.h"
 #include "requests/OverlayLookup.h"
 #include "requests/SpecialDiseaseCombo.h"
 #include "requests/RequestCancel.h"
@@ -21,6 +25,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAction>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTableWidget>
 #include <QTimer>
@@ -50,6 +56,27 @@ QTableWidgetItem* examCell(const QString& text)
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
     return item;
 }
+
+// The report windows of the exam page, shown over it.
+class TExamReportWindows : public IResultWindows {
+public:
+    explicit TExamReportWindows(QWidget* owner) : m_owner(owner) {}
+    void ShowTextReport(const TTextReport& report) override
+    {
+        TFrmYs_wzbg window(m_owner);
+        window.ShowReport(report.findings, report.conclusion, report.report);
+        RunModal(&window);
+    }
+    void ShowExamReport(const TTextReport& report) override
+    {
+        TfrmYs_JCBG window(m_owner);
+        window.ShowReport(report.report);
+        RunModal(&window);
+    }
+
+private:
+    QWidget* m_owner;
+};
 
 }  // namespace
 
@@ -134,6 +161,12 @@ TExamPage::TExamPage(QWidget* parent) : QWidget(parent)
             showCurrentRequest();
     });
     connect(IptEdtJcxm, &QLineEdit::editingFinished, this, [this] { IptEdtJcxmExit(); });
+    connect(DBGridEhJcxm, &QTableWidget::cellDoubleClicked, this, [this] { DBGridEhJcxmDblClick(); });
+    DBGridEhJcxm->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* estimate = new QAction(QStringLiteral("诊疗申请单估计"), DBGridEhJcxm);
+    estimate->setObjectName(QStringLiteral("MJcgj"));
+    connect(estimate, &QAction::triggered, this, [this] { MJcgjClick(); });
+    DBGridEhJcxm->addAction(estimate);
     const auto editing = [this] { return EditFlag() != 0; };
     InpEdtJbzdJc = new TOverlayLookup(EdtJbzdJc, "InpEdtJbzdJc", QStringLiteral("vw_XT_ICD900"), kExamDiagnosisColumns,
                                       "ICD100", 1, editing);
@@ -290,6 +323,60 @@ void TExamPage::setCancelOut(int row)
     } catch (const DbError& e) {
         ShowDBError(QString(), e);
     }
+}
+
+void TExamPage::priceRequest(int row)
+{
+    const TExamLine l = m_exams->Lines()[size_t(row)];
+    TfrmYs_XmjjSingle window(m_frame->Session(), l.YJDJH0, this);
+    window.setWindowTitle(QStringLiteral("诊疗申请单\"") + l.ZLXMJC.trimmed() + QStringLiteral("\"定价"));
+    if (RunModal(&window) != QDialog::Accepted)
+        return;
+    LoadExamRequests();
+    for (int r = 0; r < int(m_exams->Lines().size()); ++r)
+        if (m_exams->Lines()[size_t(r)].YJDJH0 == l.YJDJH0)
+            DBGridEhJcxm->setCurrentCell(r, 0);
+}
+
+void TExamPage::DBGridEhJcxmDblClick()
+{
+    const int row = currentRow();
+    if (!m_frame || EditFlag() != 0 || row < 0)
+        return;
+    const TExamLine& l = m_exams->Lines()[size_t(row)];
+    if (l.XMZT00 == u"0" || l.XMZT00 == u"1") {
+        if (l.KDYS00.trimmed() != QString::number(Login().CurEmpNo)) {
+            ShowWarning(QStringLiteral("不是医师本人自己开的项目，不能计价！"));
+            return;
+        }
+        priceRequest(row);
+        return;
+    }
+    if (l.XMZT00 != u"4")
+        return;
+    TExamReportWindows windows(this);
+    try {
+        OpenExamReport(m_frame->Session(), windows, l.YJDJH0);
+    } catch (const DbError& e) {
+        ShowDBError(QString(), e);
+    }
+}
+
+void TExamPage::MJcgjClick()
+{
+    const int row = currentRow();
+    if (!m_frame || EditFlag() != 0 || row < 0)
+        return;
+    const TExamLine& l = m_exams->Lines()[size_t(row)];
+    if (l.KDYS00.trimmed() != QString::number(Login().CurEmpNo)) {
+        ShowWarning(QStringLiteral("不是医师本人自己开的项目，不能计价！"));
+        return;
+    }
+    if (l.XMZT00 >= u"2") {
+        ShowWarning(QStringLiteral("诊疗单不能估价！"));
+        return;
+    }
+    priceRequest(row);
 }
 
 void TExamPage::DeleteCurrent()

@@ -54,6 +54,11 @@ public:
     void ClearExamEntry();
     void IptEdtJcxmExit();
     TExamEntry PanelEntry() const;
+    // Double click on the request list: pricing of an open request of the doctor's own,
+    // the report of a reported one.
+    void DBGridEhJcxmDblClick();
+    // The popup's "诊疗申请单估计".
+    void MJcgjClick();
     TRequestVisit CurrentVisit() const;
 
     // ---- widgets, by their names ----------------------------------------------------------
@@ -80,6 +85,7 @@ private:
     void fillDepartments(const QString& itemId, const QString& keep);
     int currentRow() const;
     void setCancelOut(int row);
+    void priceRequest(int row);
 
     IEncounterFrame* m_frame = nullptr;
     std::unique_ptr<TExamRequests> m_exams;

@@ -11,10 +11,14 @@
 #include "requests/ExamPage.h"
 #include "requests/LabPage.h"
 #include "requests/OverlayLookup.h"
+#include "requests/PricingWindows.h"
+#include "widgets/ResultWindows.h"
 #include "widgets/InputEditBDE.h"
 #include "requests/RequestCancel.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QTextEdit>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -251,6 +255,53 @@ TEST_F(ExamPageTest, TheCatalogueBodyPartsComeFromTheChoiceWindow)
     admin().exec("DELETE FROM BM_JCMLMX");
     EXPECT_EQ(s(committed("select ZLXMID || '|' || YJKSBH || '|' || BWMC00 || '|' || BWBH00 from YJ_YW0000")),
               "96004|6201|腹部,左侧|'02','04'");
+}
+
+// The list's double click prices an open request of the doctor's own in the pricing window
+// under the item's name, refuses another doctor's, leaves a charged one alone and shows the
+// report of a reported one; "诊疗申请单估计" refuses a charged request.
+TEST_F(ExamPageTest, DoubleClickPricesOwnOpenRequestsAndShowsReports)
+{
+    examRequest("0000096031", 96006, "0");
+    examRequest("0000096032", 96006, "1", OtherDoctor);
+    examRequest("0000096033", 96004, "2", Doctor, Radiology);
+    examRequest("0000096034", 96004, "4", Doctor, Radiology);
+    admin().exec("INSERT INTO YJ_YWJCBG (YJDJH0, JCSJ00, ZDJG00, JGBG00) VALUES ('0000096034', '双肺纹理清晰', "
+                 "'未见异常', convert_to('两肺未见实质性病变', 'UTF8'))");
+    ASSERT_TRUE(page->LoadExamRequests());
+
+    pick("0000096031");
+    QString title;
+    dialogs.expect("TfrmYs_XmjjSingle", [&](QWidget* w) {
+        title = w->windowTitle();
+        return int(QDialog::Rejected);
+    });
+    page->DBGridEhJcxmDblClick();
+    EXPECT_EQ(s(title), "诊疗申请单\"清创缝合\"定价");
+
+    pick("0000096032");
+    page->DBGridEhJcxmDblClick();
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("不是医师本人自己开的项目，不能计价！"));
+
+    pick("0000096033");
+    page->DBGridEhJcxmDblClick();
+    EXPECT_EQ(dialogs.pending(), 0u);
+    EXPECT_EQ(boxes.pending(), 0u) << "a charged request is not priced";
+    QAction* estimate = page->DBGridEhJcxm->findChild<QAction*>("MJcgj");
+    ASSERT_NE(estimate, nullptr);
+    EXPECT_EQ(s(estimate->text()), "诊疗申请单估计");
+    estimate->trigger();
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("诊疗单不能估价！"));
+
+    pick("0000096034");
+    QString report;
+    dialogs.expect("frmYs_JCBG", [&](QWidget* w) {
+        report = static_cast<TfrmYs_JCBG*>(w)->RichEdit1->toPlainText().trimmed();
+        return int(QDialog::Accepted);
+    });
+    page->DBGridEhJcxmDblClick();
+    EXPECT_EQ(s(report), "两肺未见实质性病变");
+    admin().exec("DELETE FROM YJ_YWJCBG");
 }
 
 // 冲销 of a charged exam: offered only for a charged request, refused for one another
