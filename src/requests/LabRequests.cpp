@@ -441,15 +441,13 @@ QString LabDepartmentId(DbSession& db)
     return q.next() ? labNumberText(q.value(0)) : QStringLiteral("-1");
 }
 
-std::vector<TLabCatalogueRow> LabCatalogueItems(DbSession& db, const QString& specialtyCode)
+namespace {
+
+// The rows of a catalogue item query: ZLXMID, ZLXMJC, SFJE00, the item's department and
+// its name.
+std::vector<TLabCatalogueRow> labCatalogueRows(DbResult q, bool ticked)
 {
     std::vector<TLabCatalogueRow> rows;
-    auto q = db.exec(QStringLiteral("select a.ZLXMID, a.ZLXMJC, a.SFJE00, z.ZXKS00, d.BMMC00 "
-                                    "from VW_YS_FBFYYZ a join BM_ZLZD00 z on z.ZLXMID=a.ZLXMID "
-                                    "left join BM_BMBM00 d on d.BMBH00=z.ZXKS00 "
-                                    "where a.LBBH00='4' and a.ZYZBID in (select ZYZBID from BM_JYZYZB "
-                                    "where upper(ZYZBBH) like upper(?) || '%') order by a.ZLXMID"),
-                     {specialtyCode.trimmed().replace(u'%', QString()).replace(u'_', QString())});
     while (q.next()) {
         TLabCatalogueRow r;
         r.ZLXMID = labNumberText(q.value(0));
@@ -457,9 +455,53 @@ std::vector<TLabCatalogueRow> LabCatalogueItems(DbSession& db, const QString& sp
         r.SFJE00 = q.value(2).toDouble();
         r.ZXKS00 = q.value(4).isNull() ? QString() : labNumberText(q.value(3));
         r.ZXKSMC = q.value(4).toString();
+        r.ticked = ticked;
         rows.push_back(r);
     }
     return rows;
+}
+
+}  // namespace
+
+std::vector<TLabCatalogueRow> LabCatalogueItems(DbSession& db, const QString& specialtyCode)
+{
+    return labCatalogueRows(db.exec(QStringLiteral("select a.ZLXMID, a.ZLXMJC, a.SFJE00, z.ZXKS00, d.BMMC00 "
+                                                   "from VW_YS_FBFYYZ a join BM_ZLZD00 z on z.ZLXMID=a.ZLXMID "
+                                                   "left join BM_BMBM00 d on d.BMBH00=z.ZXKS00 "
+                                                   "where a.LBBH00='4' and a.ZYZBID in (select ZYZBID from BM_JYZYZB "
+                                                   "where upper(ZYZBBH) like upper(?) || '%') order by a.ZLXMID"),
+                                    {specialtyCode.trimmed().replace(u'%', QString()).replace(u'_', QString())}),
+                            false);
+}
+
+std::vector<std::pair<QString, QString>> LabSpecialties(DbSession& db)
+{
+    std::vector<std::pair<QString, QString>> out;
+    auto q = db.exec(QStringLiteral("select ZYZBID, ZYZBMC from BM_JYZYZB order by XSXH00, ZYZBID"));
+    while (q.next())
+        out.emplace_back(labNumberText(q.value(0)), q.value(1).toString());
+    return out;
+}
+
+std::vector<TLabCatalogueRow> LabSpecialtyItems(DbSession& db, const QString& ZYZBID)
+{
+    return labCatalogueRows(db.exec(QStringLiteral("select a.ZLXMID, a.ZLXMJC, a.SFJE00, z.ZXKS00, d.BMMC00 "
+                                                   "from VW_YS_FBFYYZ a join BM_ZLZD00 z on z.ZLXMID=a.ZLXMID "
+                                                   "left join BM_BMBM00 d on d.BMBH00=z.ZXKS00 "
+                                                   "where a.LBBH00='4' and a.ZYZBID=?::numeric order by a.ZLXMID"),
+                                    {ZYZBID.trimmed()}),
+                            false);
+}
+
+std::vector<TLabCatalogueRow> LabItemDetailRows(DbSession& db, const QString& ZLXMID)
+{
+    return labCatalogueRows(db.exec(QStringLiteral("select c.ZLXMID, c.ZLXMJC, c.SFJE00, z.ZXKS00, d.BMMC00 "
+                                                   "from VW_YS_YWMXXM a join VW_YS_FBFYYZ c on c.ZLXMID=a.ZXMID0 "
+                                                   "join BM_ZLZD00 z on z.ZLXMID=c.ZLXMID "
+                                                   "left join BM_BMBM00 d on d.BMBH00=z.ZXKS00 "
+                                                   "where a.SJXMID=?::numeric order by a.ZXMBH0"),
+                                    {ZLXMID.trimmed()}),
+                            true);
 }
 
 TLabCatalogueSavePart::TLabCatalogueSavePart(std::function<std::vector<TLabCatalogueRow>()> rows,

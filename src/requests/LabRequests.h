@@ -171,6 +171,12 @@ QString LabDepartmentId(DbSession& db);
 // it), each unticked with quantity 1 and its executing department (the item's own, else
 // none). Database errors reach the caller.
 std::vector<TLabCatalogueRow> LabCatalogueItems(DbSession& db, const QString& specialtyCode);
+// The lab specialties of the catalogue page's list (id, name), in their list order.
+std::vector<std::pair<QString, QString>> LabSpecialties(DbSession& db);
+// The lab items of one specialty (by its id), as LabCatalogueItems lists them.
+std::vector<TLabCatalogueRow> LabSpecialtyItems(DbSession& db, const QString& ZYZBID);
+// The detail items of a lab item as rows of the catalogue page, every one ticked.
+std::vector<TLabCatalogueRow> LabItemDetailRows(DbSession& db, const QString& ZLXMID);
 
 // Its part of the visit's one save (step LabLN): every ticked row one new lab request
 // (SP_YS_JYSQWH_JZ, operation 2) with its urgent flag and quantity, for the department

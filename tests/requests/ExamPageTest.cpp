@@ -8,6 +8,7 @@
 #include "core/UnitOfWork.h"
 #include "requests/BodyParts.h"
 #include "requests/ExamCataloguePage.h"
+#include "requests/LabCataloguePage.h"
 #include "requests/ExamPage.h"
 #include "requests/LabPage.h"
 #include "requests/OverlayLookup.h"
@@ -519,6 +520,77 @@ TEST_F(ExamPageTest, TheSpecialDiseaseChosenGoesWithTheRequest)
     EXPECT_FALSE(page->EcombJCTSBZ->isVisible());
     EXPECT_EQ(page->EcombJCTSBZ->count(), 0);
     EXPECT_EQ(s(page->PanelEntry().BH0000), "");
+}
+
+// The catalogue lab page in list mode: the specialties in their list order, a specialty's
+// own items (not those of the specialties below it), and the item lookup bringing a panel's
+// detail items, all ticked, each saved as a request of its own for 检验科. In tree mode the
+// list gives way to the code tree.
+TEST_F(ExamPageTest, TheCatalogueLabPageListsSpecialtiesAndBringsAnItemsDetails)
+{
+    admin().exec("INSERT INTO BM_JYZYZB (ZYZBID, ZYZBBH, ZYZBMC, XSXH00) VALUES (961, '96', '临床', 2), "
+                 "(962, '9601', '血液', 1), (963, '97', '生化', 3)");
+    admin().exec("UPDATE BM_ZLZD00 SET ZYZBID = 961 WHERE ZLXMID = 96005");
+    admin().exec("UPDATE BM_ZLZD00 SET ZYZBID = 962 WHERE ZLXMID = 96051");
+    frame.tag = PageTag::LabLN;
+    TLabCataloguePage lab;
+    lab.Attach(&frame);
+    lab.ApplySettings(TEncounterPageSettings{});
+    lab.resize(900, 600);
+    lab.show();
+    const bool loaded = lab.LoadLabRequestsLN();
+    QStringList specialties;
+    for (int r = 0; r < lab.DBGridEhZY->rowCount(); ++r)
+        specialties << lab.DBGridEhZY->item(r, 0)->text();
+    QStringList firstItems;
+    for (const TLabCatalogueRow& r : lab.Rows())
+        firstItems << r.ZLXMJC;
+    lab.DBGridEhZY->setCurrentCell(1, 0);
+    QStringList secondItems;
+    for (const TLabCatalogueRow& r : lab.Rows())
+        secondItems << r.ZLXMJC;
+
+    lab.IptEdtJyZxxm_LN->setText(QStringLiteral("血常规"));
+    lab.IptEdtJyZxxm_LN->SelectedValues = QStringList{"血常规", "96005", "次", "JY01"};
+    lab.IptEdtJyZxxm_LNExit();
+    const std::vector<TLabCatalogueRow> details = lab.Rows();
+    admin().exec("UPDATE BM_ZLZD00 SET ZYZBID = NULL WHERE ZLXMID IN (96005, 96051)");
+    admin().exec("DELETE FROM BM_JYZYZB WHERE ZYZBID IN (961, 962, 963)");
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(lab.DBGridEhZY->isVisible());
+    EXPECT_FALSE(lab.tv_ZYZB->isVisible());
+    EXPECT_EQ(s(specialties.join(u',')), "血液,临床,生化");
+    EXPECT_EQ(s(firstItems.join(u',')), "白细胞计数") << "the first specialty's own item";
+    EXPECT_EQ(s(secondItems.join(u',')), "血常规");
+    ASSERT_EQ(details.size(), 2u);
+    EXPECT_EQ(s(details[0].ZLXMJC + u',' + details[1].ZLXMJC), "白细胞计数,红细胞计数");
+    EXPECT_TRUE(details[0].ticked && details[1].ticked);
+    EXPECT_EQ(lab.DBGridEhJyzxxm_LN->item(1, 0)->checkState(), Qt::Checked);
+
+    TSaveVisit sv;
+    sv.GHID00 = DbId(Visit);
+    sv.GHH000 = "96200";
+    sv.BRID00 = DbId(Patient);
+    sv.doctorId = "6001";
+    sv.deptId = "6101";
+    sv.activeTag = PageTag::LabLN;
+    TSaveRun run(db, sv);
+    IVisitSavePart* part = lab.SaveParts().at(0);
+    ASSERT_TRUE(part->TakesPart(run));
+    ASSERT_TRUE(part->CheckBeforeSave(run));
+    {
+        UnitOfWork work(db);
+        part->Write(work, run);
+        work.commit();
+    }
+    EXPECT_EQ(s(committed("select string_agg(ZLXMID || ':' || YJKSBH, ',' order by ZLXMID) from YJ_YW0000")),
+              "96051:6203,96052:6203");
+
+    TEncounterPageSettings tree;
+    tree.labSpecialtyTree = true;
+    lab.ApplySettings(tree);
+    EXPECT_TRUE(lab.tv_ZYZB->isVisible());
+    EXPECT_FALSE(lab.DBGridEhZY->isVisible());
 }
 
 }  // namespace exampagetest
