@@ -12,7 +12,7 @@
 #include "core_ui/ModalDialogs.h"
 #include "requests/OtherItems.h"
 #include "requests/PricingWindows.h"
-#include "widgets/ResultWindows.h"
+#include "requests/RequestReportWindows.h"
 #include "requests/OverlayLookup.h"
 #include "requests/SpecialDiseaseCombo.h"
 #include "requests/RequestCancel.h"
@@ -56,27 +56,6 @@ QTableWidgetItem* examCell(const QString& text)
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
     return item;
 }
-
-// The report windows of the exam page, shown over it.
-class TExamReportWindows : public IResultWindows {
-public:
-    explicit TExamReportWindows(QWidget* owner) : m_owner(owner) {}
-    void ShowTextReport(const TTextReport& report) override
-    {
-        TFrmYs_wzbg window(m_owner);
-        window.ShowReport(report.findings, report.conclusion, report.report);
-        RunModal(&window);
-    }
-    void ShowExamReport(const TTextReport& report) override
-    {
-        TfrmYs_JCBG window(m_owner);
-        window.ShowReport(report.report);
-        RunModal(&window);
-    }
-
-private:
-    QWidget* m_owner;
-};
 
 }  // namespace
 
@@ -354,7 +333,7 @@ void TExamPage::DBGridEhJcxmDblClick()
     }
     if (l.XMZT00 != u"4")
         return;
-    TExamReportWindows windows(this);
+    TRequestReportWindows windows(this);
     try {
         OpenExamReport(m_frame->Session(), windows, l.YJDJH0);
     } catch (const DbError& e) {

@@ -14,6 +14,9 @@
 #include "requests/LisRequests.h"
 #include "requests/OtherItems.h"
 #include "requests/OverlayLookup.h"
+#include "requests/PricingWindows.h"
+#include "requests/RequestReportWindows.h"
+#include "core_ui/ModalDialogs.h"
 #include "requests/SpecialDiseaseCombo.h"
 #include "requests/RequestCancel.h"
 #include "requests/RequestLookups.h"
@@ -164,16 +167,26 @@ void TLabPage::build()
     PmnuJYDDY->setObjectName(QStringLiteral("PmnuJYDDY"));
     QAction* print = PmnuJYDDY->addAction(QStringLiteral("打印检验申请单"));
     print->setObjectName(QStringLiteral("MnuItmJYDDY"));
+    QAction* estimate = PmnuJYDDY->addAction(QStringLiteral("检验申请单估计"));
+    estimate->setObjectName(QStringLiteral("MyJYGJ"));
+    QAction* textReport = PmnuJYDDY->addAction(QStringLiteral("文字报告"));
+    textReport->setObjectName(QStringLiteral("mni_jywzbg"));
     QAction* edit = PmnuJYDDY->addAction(QStringLiteral("修改"));
     edit->setObjectName(QStringLiteral("JYXMEDIT"));
     connect(print, &QAction::triggered, this, [this] { MnuItmJYDDYClick(); });
+    connect(estimate, &QAction::triggered, this, [this] { MyJYGJClick(); });
+    connect(textReport, &QAction::triggered, this, [this] { mni_jywzbgClick(); });
     connect(edit, &QAction::triggered, this, [this] { ReopenTemporaryLabLine(); });
-    connect(DBGridEhJyxm, &QWidget::customContextMenuRequested, this, [this, print, edit](const QPoint& at) {
+    connect(DBGridEhJyxm, &QWidget::customContextMenuRequested, this,
+            [this, print, edit, estimate, textReport](const QPoint& at) {
         const int row = currentRow();
         if (row < 0)
             return;
         const bool temporary = m_lab->Lines()[size_t(row)].isTemporary();
+        const QString state = m_lab->Lines()[size_t(row)].XMZT00;
         print->setVisible(!temporary && !selectedRows().empty());
+        estimate->setVisible(!temporary && WsParams.YS_JYXMGJ == 'Y');
+        textReport->setVisible(!temporary && (state == u"2" || state == u"3" || state == u"4"));
         edit->setVisible(temporary);
         PmnuJYDDY->popup(DBGridEhJyxm->viewport()->mapToGlobal(at));
     });
@@ -190,13 +203,21 @@ void TLabPage::build()
             ReopenTemporaryLabLine();
             return;
         }
-        if (EditFlag() != 0 || l.isTemporary() || !LisConnected)
+        if (EditFlag() != 0 || l.isTemporary())
             return;
-        // The laboratory's own views of the line's group.
-        if (WsParams.XT_GZYJJYXTJK == 'Y')
+        // The laboratory's own views of the line's group; without them the stored report.
+        if (LisConnected && WsParams.XT_GZYJJYXTJK == 'Y') {
             OpenLisResultSearch(ConnectedLisObjects(), l.YJFZH0, QDate::currentDate());
-        else if (WsParams.XT_GZYJJYXTJK == 'X')
+        } else if (LisConnected && WsParams.XT_GZYJJYXTJK == 'X') {
             ConnectedLisObjects().ShowReport(QStringLiteral("0001"), l.YJFZH0);
+        } else if (l.XMZT00 == u"4") {
+            TRequestReportWindows windows(this);
+            try {
+                OpenExamReport(m_frame->Session(), windows, l.YJDJH0);
+            } catch (const DbError& e) {
+                ShowDBError(QString(), e);
+            }
+        }
     });
     connect(TBtnTzcl, &QPushButton::clicked, this, [this] { TBtnTZCLClick(); });
     connect(TBtnCxtz, &QPushButton::clicked, this, [this] { TBtnCXTZClick(); });
@@ -732,6 +753,43 @@ void TLabPage::TBtnCXTZClick()
         return;
     m_lab->Release(selectedRows(), window()->windowTitle());
     LoadLabRequests();
+}
+
+void TLabPage::MyJYGJClick()
+{
+    const int row = currentRow();
+    if (!m_frame || EditFlag() != 0 || row < 0 || m_lab->Lines()[size_t(row)].isTemporary())
+        return;
+    const TLabLine l = m_lab->Lines()[size_t(row)];
+    if (l.KDYS00.trimmed() != QString::number(Login().CurEmpNo)) {
+        ShowWarning(QStringLiteral("不是医师本人自己开的项目，不能计价！"));
+        return;
+    }
+    if (l.XMZT00 >= u"2") {
+        ShowWarning(QStringLiteral("该检验项目已经收费或已执行,不能估价！"));
+        return;
+    }
+    TfrmYs_XmjjSingle window(m_frame->Session(), l.YJDJH0, this);
+    window.setWindowTitle(QStringLiteral("检验申请单\"") + l.ZLXMJC.trimmed() + QStringLiteral("\"定价"));
+    if (RunModal(&window) != QDialog::Accepted)
+        return;
+    LoadLabRequests();
+    for (int r = 0; r < int(m_lab->Lines().size()); ++r)
+        if (m_lab->Lines()[size_t(r)].YJDJH0 == l.YJDJH0)
+            DBGridEhJyxm->setCurrentCell(r, 1);
+}
+
+void TLabPage::mni_jywzbgClick()
+{
+    const int row = currentRow();
+    if (!m_frame || row < 0 || m_lab->Lines()[size_t(row)].isTemporary())
+        return;
+    TRequestReportWindows windows(this);
+    try {
+        OpenTextReport(m_frame->Session(), windows, m_lab->Lines()[size_t(row)].YJDJH0);
+    } catch (const DbError& e) {
+        ShowDBError(QString(), e);
+    }
 }
 
 void TLabPage::MnuItmJYDDYClick()

@@ -67,6 +67,10 @@ public:
     void IptEdtJyxmExit();
     // Checks the panel and writes it into a line; true when posted.
     bool PostLabEntry();
+    // The popup's "检验申请单估计": pricing of an open request of the doctor's own.
+    void MyJYGJClick();
+    // The popup's "文字报告" of a charged, executed or reported request.
+    void mni_jywzbgClick();
     void ClearLabEntry();
     void TBtnTZCLClick();
     void TBtnCXTZClick();

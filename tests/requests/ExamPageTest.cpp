@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QComboBox>
 #include <QLabel>
@@ -591,6 +592,61 @@ TEST_F(ExamPageTest, TheCatalogueLabPageListsSpecialtiesAndBringsAnItemsDetails)
     lab.ApplySettings(tree);
     EXPECT_TRUE(lab.tv_ZYZB->isVisible());
     EXPECT_FALSE(lab.DBGridEhZY->isVisible());
+}
+
+// The lab list: "检验申请单估计" prices an open request of the doctor's own and refuses
+// another doctor's and a charged one; "文字报告" and the double click show a reported
+// request's stored report.
+TEST_F(ExamPageTest, TheLabListPricesOpenRequestsAndShowsReports)
+{
+    examRequest("0000096041", 96005, "0", Doctor, Laboratory);
+    examRequest("0000096042", 96005, "1", OtherDoctor, Laboratory);
+    examRequest("0000096043", 96005, "2", Doctor, Laboratory);
+    examRequest("0000096044", 96005, "4", Doctor, Laboratory);
+    admin().exec("INSERT INTO YJ_YWJCBG (YJDJH0, JCSJ00, ZDJG00, JGBG00) VALUES ('0000096044', '白细胞偏高', "
+                 "'细菌感染可能', convert_to('白细胞计数 12.5', 'UTF8'))");
+    frame.tag = PageTag::Lab;
+    TLabPage lab;
+    lab.Attach(&frame);
+    lab.show();
+    lab.ShowPage();
+    ASSERT_EQ(lab.DBGridEhJyxm->rowCount(), 4);
+    const auto pickLab = [&](const QString& no) {
+        for (int r = 0; r < lab.DBGridEhJyxm->rowCount(); ++r)
+            if (lab.DBGridEhJyxm->item(r, 1)->text() == no)
+                lab.DBGridEhJyxm->setCurrentCell(r, 1);
+        return lab.DBGridEhJyxm->currentRow();
+    };
+    pickLab("0000096041");
+    QString title;
+    dialogs.expect("TfrmYs_XmjjSingle", [&](QWidget* w) {
+        title = w->windowTitle();
+        return int(QDialog::Rejected);
+    });
+    lab.MyJYGJClick();
+    EXPECT_EQ(s(title), "检验申请单\"血常规\"定价");
+    pickLab("0000096042");
+    lab.MyJYGJClick();
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("不是医师本人自己开的项目，不能计价！"));
+    pickLab("0000096043");
+    lab.MyJYGJClick();
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("该检验项目已经收费或已执行,不能估价！"));
+
+    const int reported = pickLab("0000096044");
+    QStringList shown;
+    dialogs.expect("FrmYs_wzbg", [&](QWidget* w) {
+        auto* report = static_cast<TFrmYs_wzbg*>(w);
+        shown << report->mmo_jcsj->toPlainText() << report->mmo_zdjg->toPlainText();
+        return int(QDialog::Accepted);
+    });
+    lab.mni_jywzbgClick();
+    dialogs.expect("frmYs_JCBG", [&](QWidget* w) {
+        shown << static_cast<TfrmYs_JCBG*>(w)->RichEdit1->toPlainText().trimmed();
+        return int(QDialog::Accepted);
+    });
+    emit lab.DBGridEhJyxm->cellDoubleClicked(reported, 1);
+    EXPECT_EQ(s(shown.join(u'|')), "白细胞偏高|细菌感染可能|白细胞计数 12.5");
+    admin().exec("DELETE FROM YJ_YWJCBG");
 }
 
 }  // namespace exampagetest
