@@ -755,6 +755,28 @@ void TLabPage::TBtnCXTZClick()
     LoadLabRequests();
 }
 
+void TLabPage::CancelChargedDocument()
+{
+    const int row = currentRow();
+    // While the page is edited its lines are not what the laboratory holds: no 冲销 then.
+    if (!m_frame || EditFlag() != 0 || row < 0 || m_lab->Lines()[size_t(row)].isTemporary())
+        return;
+    const TLabLine l = m_lab->Lines()[size_t(row)];
+    if (l.XMZT00 < u"2")
+        return;
+    if (!CardPresentedForCancel(m_frame->Session(), CurrentVisit(), QStringLiteral("无卡不能冲销！")))
+        return;
+    ILisObjects* lis = lisLink.objects ? lisLink.objects() : nullptr;
+    ILisObjects* reports = LisConnected && WsParams.XT_GZYJJYXTJK == 'X' ? &ConnectedLisObjects() : nullptr;
+    try {
+        CancelLabRequest(m_frame->Session(), {l.YJDJH0, l.YJFZH0, l.ZLXMJC, l.ZXSL00, l.YJKSBH, l.XMZT00},
+                         CurrentVisit(), lis, reports);
+    } catch (const DbError& e) {
+        ShowDBError(QStringLiteral("冲销时出错"), e);
+    }
+    LoadLabRequests();
+}
+
 void TLabPage::MyJYGJClick()
 {
     const int row = currentRow();

@@ -43,6 +43,7 @@ public:
     void SetReadOnly(bool readOnly) override;
     void ApplyButtonState(int) override {}
     void DeleteCurrent() override;
+    void CancelChargedDocument() override;
     void Quote(bool) override {}
     void Browse(bool) override {}
     int EditFlag() const override;
