@@ -3,6 +3,7 @@
 #include "common/EncounterState.h"
 #include "common/SharedRoutines.h"
 #include "common/VisitContext.h"
+#include "common/WsParams.h"
 #include "core/DbError.h"
 #include "core/MessageBoxes.h"
 #include "core/Session.h"
@@ -165,8 +166,19 @@ void TExamPage::Attach(IEncounterFrame* frame)
     IptEdtJcxm->setSession(&frame->Session());
     InpEdtJbzdJc->setSession(&frame->Session());
     IptEdtBZ->setSession(&frame->Session());
-    m_savePart = std::make_unique<TExamSavePart>(frame->Visit(), [this] { return PanelEntry(); },
-                                                 [this] { return CurrentVisit(); });
+    m_savePart = std::make_unique<TExamSavePart>(
+        frame->Visit(),
+        [this] {
+            // YS_JCJYMRSTJLZD "Y": an empty diagnosis takes the one of the visit's first exam.
+            if (WsParams.YS_JCJYMRSTJLZD == QStringLiteral("Y") && EdtJbzdJc->text().trimmed().isEmpty() &&
+                !m_exams->Lines().empty()) {
+                const TExamLine& first = m_exams->Lines().front();
+                EdtJbzdJc->setText(first.ZDMC00);
+                InpEdtJbzdJc->SetChosen(first.ZDMC00, first.ZDID00);
+            }
+            return PanelEntry();
+        },
+        [this] { return CurrentVisit(); });
     m_savePart->afterCommit = [this](const QString& number) {
         m_frame->Visit().CurOperYwdh.ExamYJDJH0 = number;
         const bool added = m_frame->Visit().EditFlagExam == 2;

@@ -594,6 +594,47 @@ TEST_F(ExamPageTest, TheCatalogueLabPageListsSpecialtiesAndBringsAnItemsDetails)
     EXPECT_FALSE(lab.DBGridEhZY->isVisible());
 }
 
+// With YS_JCJYMRSTJLZD "Y" a new exam without a diagnosis takes the one of the visit's first
+// exam request, name and code; otherwise it is saved without one.
+TEST_F(ExamPageTest, AnEmptyDiagnosisTakesTheFirstExamsWhenAsked)
+{
+    examRequest("0000000000", 96004, "2", Doctor, Radiology);  // first in the list
+    admin().exec("UPDATE YJ_YW0000 SET ZDMC00 = '肺炎', ZDID00 = 'J18.9' WHERE YJDJH0 = '0000000000'");
+    TSaveVisit sv;
+    sv.GHID00 = DbId(Visit);
+    sv.GHH000 = "96200";
+    sv.BRID00 = DbId(Patient);
+    sv.doctorId = "6001";
+    sv.deptId = "6101";
+    sv.activeTag = PageTag::Exam;
+    for (const char* setting : {"N", "Y"}) {
+        SCOPED_TRACE(setting);
+        WsParams.YS_JCJYMRSTJLZD = QString::fromLatin1(setting);
+        ASSERT_TRUE(page->LoadExamRequests());
+        ASSERT_TRUE(page->NewExamRequest());
+        page->IptEdtJcxm->setText(QStringLiteral("清创缝合"));
+        page->IptEdtJcxm->SelectedValues = QStringList{"清创缝合", "96006", "次", "ZL04"};
+        page->IptEdtJcxmExit();
+        page->DBGridEhJczxm->item(0, 0)->setCheckState(Qt::Checked);
+        TSaveRun run(db, sv);
+        IVisitSavePart* part = page->SaveParts().at(0);
+        ASSERT_TRUE(part->TakesPart(run));
+        ASSERT_TRUE(part->CheckBeforeSave(run));
+        {
+            UnitOfWork work(db);
+            part->Write(work, run);
+            work.commit();
+        }
+        boxes.answer(IMessageBoxes::No);
+        part->AfterCommit(run);
+        boxes.take();
+        frame.visit.EditFlagExam = 0;
+    }
+    EXPECT_EQ(s(committed("select string_agg(COALESCE(ZDMC00, '') || ':' || COALESCE(ZDID00, ''), ',' order by "
+                          "YJDJH0) from YJ_YW0000 where ZLXMID = 96006")),
+              ":,肺炎:J18.9");
+}
+
 // The lab list: "检验申请单估计" prices an open request of the doctor's own and refuses
 // another doctor's and a charged one; "文字报告" and the double click show a reported
 // request's stored report.
