@@ -92,8 +92,11 @@ BEGIN
                                CZY000, CZYXM0, CZYKS0, CZRQ00, CZSJ00, JZDH00, CXDJH0, YBDJH0)
         VALUES (v_djh, d.BRID00, d.XM0000, d.BRFB00, d.MZID00, d.MZH000, d.JFLBID, d.JFLBMC, -d.HJJE00,
                 AD_GHY000, AS_GHYXM0, AD_CZYKS0, v_today, v_now, 0, d.DJH000, d.YBDJH0);
-        INSERT INTO SF_FYMX00 (DJH000, XH0000, XMMC00, SFJE00, ZFJE00)
-        SELECT v_djh, XH0000, XMMC00, -SFJE00, -ZFJE00 FROM SF_FYMX00 WHERE DJH000 = d.DJH000;
+        INSERT INTO SF_FYMX00 (DJH000, XH0000, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00, HJJE00, KDKS00,
+                               KDYS00, ZXKS00, ZXYS00, CZRQ00, CZSJ00, JZJE00, ZFBL00, SFJE00, ZFJE00)
+        SELECT v_djh, XH0000, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, -XMSL00, -HJJE00, KDKS00, KDYS00, ZXKS00,
+               ZXYS00, v_today, v_now, -JZJE00, ZFBL00, -SFJE00, -ZFJE00
+          FROM SF_FYMX00 WHERE DJH000 = d.DJH000;
         SELECT COALESCE(sum(ZFJE00), 0) INTO v_cash FROM SF_JZB000 WHERE DJH000 = d.DJH000;
         IF v_cash <> 0 THEN
             INSERT INTO SF_JZB000 (JZID00, MZID00, DJH000, ZFJE00, CZY000, CZRQ00, CZSJ00)
@@ -130,12 +133,15 @@ BEGIN
             SELECT COALESCE(SFJE00, 0) INTO v_book FROM BM_YYSFXM WHERE XMMC00 = '病历工本费' ORDER BY 1 LIMIT 1;
             v_book := least(COALESCE(v_book, 0), v_fee);
             IF v_book > 0 THEN
-                INSERT INTO SF_FYMX00 (DJH000, XH0000, XMMC00, SFJE00, ZFJE00)
-                VALUES (v_djh, 2, '病历工本费', v_book, least(v_book, v_self));
+                INSERT INTO SF_FYMX00 (DJH000, XH0000, XMMC00, XMDJ00, XMSL00, HJJE00, KDKS00, CZRQ00, CZSJ00,
+                                       SFJE00, ZFJE00)
+                VALUES (v_djh, 2, '病历工本费', v_book, 1, v_book, r.GHKS00, v_today, v_now, v_book,
+                        least(v_book, v_self));
             END IF;
         END IF;
-        INSERT INTO SF_FYMX00 (DJH000, XH0000, XMMC00, SFJE00, ZFJE00)
-        VALUES (v_djh, 1, trim(AS_GHLBMC), v_fee - v_book, v_self - least(v_book, v_self));
+        INSERT INTO SF_FYMX00 (DJH000, XH0000, XMMC00, XMDJ00, XMSL00, HJJE00, KDKS00, CZRQ00, CZSJ00, SFJE00, ZFJE00)
+        VALUES (v_djh, 1, trim(AS_GHLBMC), v_fee - v_book, 1, v_fee - v_book, r.GHKS00, v_today, v_now,
+                v_fee - v_book, v_self - least(v_book, v_self));
         IF r.LBBH00 = '0' THEN
             INSERT INTO SF_JZB000 (JZID00, MZID00, DJH000, ZFJE00, CZY000, CZRQ00, CZSJ00)
             VALUES (nextval('SQ_SF_JZB000_JZID00'), r.GHID00, v_djh, v_self, AD_GHY000, v_today, v_now);

@@ -37,8 +37,8 @@ protected:
         admin().exec("INSERT INTO SF_BRFY00 (DJH000, BRID00, MZID00, MZH000, JFLBID, HJJE00, CXDJH0) "
                      "VALUES (?, ?, ?, ?, ?, ?, 0)",
                      {doc, patient, id, no, kind == QLatin1String("0") ? 0 : 1, paid});
-        admin().exec("INSERT INTO SF_FYMX00 (DJH000, XH0000, XMMC00, SFJE00, ZFJE00) VALUES (?, 1, '普通门诊', ?, ?)",
-                     {doc, paid, paid});
+        admin().exec("INSERT INTO SF_FYMX00 (DJH000, XH0000, XMMC00, HJJE00, SFJE00, ZFJE00) VALUES (?, 1, '普通门诊', ?, ?, ?)",
+                     {doc, paid, paid, paid});
         if (kind == QLatin1String("0"))
             admin().exec("INSERT INTO SF_JZB000 (JZID00, MZID00, DJH000, ZFJE00) "
                          "VALUES (nextval('SQ_SF_JZB000_JZID00'), ?, ?, ?)",

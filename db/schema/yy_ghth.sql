@@ -1,6 +1,6 @@
--- SF: what the cancel and the change of a registration need besides SF_BRXXB0: who
--- cancelled it and when, the lines of the registration's charge documents, the visit's
--- settlement rows (what the patient paid in cash), the additional fees of a category,
+-- Registration administration: what the cancel and the change of a registration need
+-- besides SF_BRXXB0: who cancelled it and when, the amounts of the charge lines, the
+-- visit's settlement rows (what the patient paid in cash), the additional fees of a category,
 -- and the views the registration administration windows read.
 
 -- THRQ00/THSJ00/THY000/THYXM0 the cancel (date, time, operator); SFYY00 "Y" a
@@ -15,16 +15,11 @@ ALTER TABLE SF_BRXXB0
     ADD COLUMN IF NOT EXISTS GFZH00 varchar(40),
     ADD COLUMN IF NOT EXISTS YBGHH0 varchar(20) DEFAULT '0';
 
--- Lines of a charge document (SF_BRFY00.DJH000): XMMC00 the item ("病历工本费" the record
--- book), SFJE00 its price, ZFJE00 the part the patient pays.
-CREATE TABLE IF NOT EXISTS SF_FYMX00 (
-    DJH000 numeric(12) NOT NULL,
-    XH0000 numeric(4) NOT NULL,
-    XMMC00 varchar(60),
-    SFJE00 numeric(12,2) DEFAULT 0,
-    ZFJE00 numeric(12,2) DEFAULT 0,
-    PRIMARY KEY (DJH000, XH0000)
-);
+-- Lines of a charge document (SF_FYMX00, kept with the statistics tables): SFJE00 the
+-- line's price and ZFJE00 the part the patient pays ("病历工本费" the record book).
+ALTER TABLE SF_FYMX00
+    ADD COLUMN IF NOT EXISTS SFJE00 numeric(14,2) DEFAULT 0,
+    ADD COLUMN IF NOT EXISTS ZFJE00 numeric(14,2) DEFAULT 0;
 
 -- Settlement rows of a visit: MZID00 the visit (GHID00), DJH000 the charge document
 -- settled, ZFJE00 the cash the patient paid (negative: given back); CZY000/CZRQ00/CZSJ00
