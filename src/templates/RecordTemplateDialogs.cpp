@@ -9,7 +9,7 @@
 #include "core/SqlRoutines.h"
 #include "core/UnitOfWork.h"
 #include "core_ui/WindowRegistry.h"
-#include "templates/TemplateTree.h"
+#include "widgets/CodeTree.h"
 #include "widgets/RtfCodec.h"
 
 #include <QApplication>
