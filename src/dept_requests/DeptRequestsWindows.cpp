@@ -3,6 +3,8 @@
 #include "core_ui/WindowRegistry.h"
 #include "dept_requests/TDrugRequestEditWindow.h"
 #include "dept_requests/TDrugRequestListWindow.h"
+#include "dept_requests/TfrmYS_BQCWCX.h"
+#include "dept_requests/TfrmYS_ZYSQ.h"
 
 void RegisterDeptRequestsWindows()
 {
@@ -12,4 +14,6 @@ void RegisterDeptRequestsWindows()
     RegisterWindowClass(QStringLiteral("TfrmBQ_JYSQXG"), [](QWidget* p) -> QWidget* { return new TfrmBQ_JYSQXG(p); });
     RegisterWindowClass(QStringLiteral("TfrmBQ_LYSQLR"), [](QWidget* p) -> QWidget* { return new TfrmBQ_LYSQLR(p); });
     RegisterWindowClass(QStringLiteral("TfrmBQ_LYSQXG"), [](QWidget* p) -> QWidget* { return new TfrmBQ_LYSQXG(p); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_ZYSQ"), [](QWidget* p) -> QWidget* { return new TfrmYS_ZYSQ(p); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_BQCWCX"), [](QWidget* p) -> QWidget* { return new TfrmYS_BQCWCX(p); });
 }

@@ -64,6 +64,15 @@ protected:
         // SetUp empties the tables again.
         db.exec("commit");
     }
+    void TearDown() override
+    {
+        EncounterWindowFixture::TearDown();
+        // The second western pharmacy is this suite's own: left behind as a default of 内科
+        // beside the one the save tests use, it would make the pharmacy a later window
+        // takes depend on the order the rows happen to lie in.
+        m_parameterRows.exec("delete from XT_YFFWFX where YFBMBH = 405");
+        m_parameterRows.exec("delete from BM_BMBM00 where BMBH00 = 405");
+    }
 
     void prescription(const char* no, const char* ypdlbh, const char* cfxz, const char* state, int pharmacy,
                       const char* amount)

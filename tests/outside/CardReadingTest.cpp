@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -921,7 +922,8 @@ protected:
         for (QProcess* p : {&program, &program2})
             if (p->state() != QProcess::NotRunning) {
                 p->kill();
-                p->waitForFinished(5000);
+                // Left running, it would be found by the next test under the same name.
+                p->waitForFinished(60000);
             }
         CardTest::TearDown();
     }
@@ -958,6 +960,12 @@ protected:
         ASSERT_TRUE(QFile::link(QStringLiteral("/bin/bash"), link));
         p.start(link, {script, folder});
         ASSERT_TRUE(p.waitForStarted(10000));
+        // Started is not yet listed: a loaded machine may show the process table late.
+        QElapsedTimer listed;
+        listed.start();
+        while (!IsProcessRunning(exe) && listed.elapsed() < 20000)
+            QThread::msleep(20);
+        ASSERT_TRUE(IsProcessRunning(exe)) << qPrintable(exe);
     }
     void answer(const QString& folder, const QString& text)
     {

@@ -1,0 +1,37 @@
+#pragma once
+#include "core_ui/BaseWindows.h"
+
+class QTableView;
+class QToolButton;
+class TExpandComboBox;
+class TRequestListModel;
+
+// "病区空床位查询": the empty beds of one ward or of all wards, with grade, fee and the
+// ward's doctors and nurse. It writes nothing; several may be open at once when the
+// admission request opens them.
+class TfrmYS_BQCWCX : public TfrmOperateModel {
+    Q_OBJECT
+public:
+    explicit TfrmYS_BQCWCX(QWidget* parent = nullptr);
+
+    void QueryClick();
+    bool FormKeyDown(QKeyEvent* e) override;
+    TRequestListModel* Beds() const { return m_beds; }
+
+    QToolButton* tbQuery = nullptr;
+    QToolButton* tbExit = nullptr;
+    TExpandComboBox* cbWard = nullptr;
+    QTableView* gridBeds = nullptr;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    TRequestListModel* m_beds = nullptr;
+    bool m_shown = false;
+};
+
+// The wards of the login department's hospital first, then those of the other hospitals,
+// as "code  name" items of Box with the codes as its values.
+void FillWardBox(TExpandComboBox* box);
