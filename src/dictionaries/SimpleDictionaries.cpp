@@ -9,6 +9,7 @@
 #include "dictionaries/TfrmYS_ICDBM.h"
 #include "dictionaries/TfrmYS_ICDBMFL.h"
 #include "dictionaries/TfrmYS_ICDBMFLWH.h"
+#include "dictionaries/TfrmYs_Pccx.h"
 #include "dictionaries/TfrmYs_Zdzdwh.h"
 #include "widgets/DictGrid.h"
 #include "dictionaries/CarriedDrugs.h"
@@ -358,5 +359,6 @@ void RegisterDictionaryWindows()
     RegisterWindowClass(QStringLiteral("TfrmYs_Zyzhbmwh"), [](QWidget* p) -> QWidget* { return new TfrmYs_Zyzhbmwh(p); });
     RegisterWindowClass(QStringLiteral("TfrmYs_Zyzfzdwh"), [](QWidget* p) -> QWidget* { return new TfrmYs_Zyzfzdwh(p); });
     RegisterWindowClass(QStringLiteral("TfrmYs_Zyzfbmwh"), [](QWidget* p) -> QWidget* { return new TfrmYs_Zyzfbmwh(p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_Pccx"), [](QWidget* p) -> QWidget* { return new TfrmYs_Pccx(p); });
     RegisterUserSettingsWindows();
 }

@@ -11,6 +11,7 @@
 #include "widgets/GridFilter.h"
 #include "widgets/InputEditBDE.h"
 
+#include <QAbstractProxyModel>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -132,16 +133,15 @@ TfrmYS_ICDBM::TfrmYS_ICDBM(QWidget* parent) : TfrmOperateModel(parent)
     DBGridEh1->onKey = [this](QKeyEvent* e) {
         if (!m_model->editable())
             return false;
-        const int row = DBGridEh1->currentIndex().row();
-        if (e->key() == Qt::Key_Down && e->modifiers() == Qt::NoModifier && row == m_model->rowCount() - 1) {
-            const int r = m_model->appendRow();
-            DBGridEh1->GoTo(r, 0);
+        const int at = DBGridEh1->currentIndex().row();
+        if (e->key() == Qt::Key_Down && e->modifiers() == Qt::NoModifier && at == DBGridEh1->model()->rowCount() - 1) {
+            DBGridEh1->GoTo(gridRow(m_model->appendRow()), 0);
             return true;
         }
-        if (e->key() == Qt::Key_Delete && e->modifiers() == Qt::ControlModifier && row >= 0) {
-            m_model->deleteRow(row);
-            if (m_model->rowCount() > 0)
-                DBGridEh1->GoTo(std::min(row, m_model->rowCount() - 1), 0);
+        if (e->key() == Qt::Key_Delete && e->modifiers() == Qt::ControlModifier && at >= 0) {
+            m_model->deleteRow(modelRow(at));
+            if (DBGridEh1->model()->rowCount() > 0)
+                DBGridEh1->GoTo(std::min(at, DBGridEh1->model()->rowCount() - 1), 0);
             return true;
         }
         return false;
@@ -151,6 +151,9 @@ TfrmYS_ICDBM::TfrmYS_ICDBM(QWidget* parent) : TfrmOperateModel(parent)
     split->setStretchFactor(1, 1);
     DbGridEhFilter1 = new TDbGridEhFilter(this);
     DbGridEhFilter1->DbGridEh = DBGridEh1;
+    // The filter's rows sit between the grid and the codes from the start, so the grid's
+    // cursor is followed whether a filter is on or not.
+    GridFilterModel(DBGridEh1);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -167,6 +170,22 @@ TfrmYS_ICDBM::TfrmYS_ICDBM(QWidget* parent) : TfrmOperateModel(parent)
     // A node chosen (not the focus the tree takes at Show) lists its block.
     connect(fcTreeViewICD, &QTreeWidget::itemSelectionChanged, this, [this] { TreeClick(); });
     connect(DBGridEh1->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { showCurrentRow(); });
+}
+
+int TfrmYS_ICDBM::modelRow(int row) const
+{
+    auto* proxy = qobject_cast<QAbstractProxyModel*>(DBGridEh1->model());
+    if (row < 0 || !proxy)
+        return row;
+    return proxy->mapToSource(proxy->index(row, 0)).row();
+}
+
+int TfrmYS_ICDBM::gridRow(int row) const
+{
+    auto* proxy = qobject_cast<QAbstractProxyModel*>(DBGridEh1->model());
+    if (row < 0 || !proxy)
+        return row;
+    return proxy->mapFromSource(m_model->index(row, 0)).row();
 }
 
 void TfrmYS_ICDBM::showEvent(QShowEvent* e)
@@ -234,7 +253,7 @@ void TfrmYS_ICDBM::goToCode(const QString& code)
 {
     for (int r = 0; r < m_model->rowCount(); ++r) {
         if (m_model->text(r, QStringLiteral("ICD900")).trimmed().compare(code.trimmed(), Qt::CaseInsensitive) == 0) {
-            DBGridEh1->GoTo(r, std::max(0, DBGridEh1->currentIndex().column()));
+            DBGridEh1->GoTo(gridRow(r), std::max(0, DBGridEh1->currentIndex().column()));
             return;
         }
     }
@@ -276,7 +295,7 @@ void TfrmYS_ICDBM::GridClick_new(const QString& code)
 
 void TfrmYS_ICDBM::showCurrentRow()
 {
-    const int row = DBGridEh1->currentIndex().row();
+    const int row = modelRow(DBGridEh1->currentIndex().row());
     Edit1->setText(row >= 0 ? m_model->text(row, QStringLiteral("ICD900")).trimmed() : QString());
     Edit2->setText(row >= 0 ? m_model->text(row, QStringLiteral("JBMC00")).trimmed() : QString());
 }
@@ -296,7 +315,7 @@ void TfrmYS_ICDBM::ToolButton3Click()
 {
     DBGridEh1->PostEditor();
     m_model->dropUntouched();
-    const int row = DBGridEh1->currentIndex().row();
+    const int row = modelRow(DBGridEh1->currentIndex().row());
     const QString code = row >= 0 ? m_model->text(row, QStringLiteral("ICD900")) : QString();
     try {
         UnitOfWork uow(frmDB->DBHis);
@@ -316,7 +335,7 @@ void TfrmYS_ICDBM::ToolButton3Click()
 void TfrmYS_ICDBM::ToolButton4Click()
 {
     DBGridEh1->PostEditor();
-    const int row = DBGridEh1->currentIndex().row();
+    const int row = modelRow(DBGridEh1->currentIndex().row());
     const QString code = row >= 0 ? m_model->text(row, QStringLiteral("ICD900")) : QString();
     m_model->cancelUpdates();
     goToCode(code);

@@ -62,6 +62,9 @@ private:
     void setBrowse(bool browse);
     void showCurrentRow();
     void goToCode(const QString& code);
+    // A row of the grid (through its filter) as a row of the codes, and back.
+    int modelRow(int row) const;
+    int gridRow(int row) const;
     bool m_shown = false;
     bool m_listing = false;
     TCachedRowsModel* m_model = nullptr;
