@@ -15,6 +15,9 @@ INSERT INTO BQ_CWXX00 (BQH000, CH0000, KSH000, CWDJMC, CWSF00, ZYYSXM, ZZYSXM, Z
     (902, '11', 102, '一等', '30', '吴刚', '郑华', '王强', '冯丽', '0', '0'),
     (902, '12', 102, '二等', '20', '吴刚', '郑华', '王强', '冯丽', '0', '0');
 
+-- The empty-bed query and the pharmacy requisition (药房药品申领, drugs of 中心药房 in
+-- stock from 85_drug_requests.sql) for the doctors' group.
 INSERT INTO XT_XTMK00 (MKDM00, MKNBMC, MKWBMC, XTDM00, BZ0000) VALUES
-    ('8BQ1', 'T_BQCWCX', '病区空床查询', '8', '1');
-INSERT INTO XT_ZBQX00 (XTDM00, ZBDM00, MKDM00) VALUES ('8', 'MZYS', '8BQ1');
+    ('8BQ1', 'T_BQCWCX', '病区空床查询', '8', '1'),
+    ('8BQ2', 'YF_YPSL', '药房药品申领', '8', '1');
+INSERT INTO XT_ZBQX00 (XTDM00, ZBDM00, MKDM00) VALUES ('8', 'MZYS', '8BQ1'), ('8', 'MZYS', '8BQ2');

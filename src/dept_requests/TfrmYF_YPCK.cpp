@@ -1,0 +1,629 @@
+#include "dept_requests/TfrmYF_YPCK.h"
+
+#include "common/DbErrorText.h"
+#include "core/DataModule.h"
+#include "core/DbError.h"
+#include "core/MessageBoxes.h"
+#include "core/Session.h"
+#include "core_ui/MainFrame.h"
+#include "dept_requests/RequestGrids.h"
+#include "print/GridReport.h"
+#include "widgets/GridRoutines.h"
+#include "widgets/InputControls.h"
+#include "widgets/InputEditBDE.h"
+
+#include <QApplication>
+#include <QAbstractItemDelegate>
+#include <QCloseEvent>
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+#include <QShortcut>
+#include <QShowEvent>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+// The stock-out lines with the three amounts computed from price and quantity.
+class TRequisitionLinesModel : public TRequestLinesModel {
+public:
+    using TRequestLinesModel::TRequestLinesModel;
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (index.isValid() && (role == Qt::DisplayRole || role == Qt::EditRole)) {
+            const QString field = columns()[size_t(index.column())].Field;
+            const int row = index.row();
+            auto four = [](const QString& t) {
+                bool ok = false;
+                const double v = t.toDouble(&ok);
+                return ok ? QString::number(v, 'f', 4) : t;
+            };
+            if (field == QLatin1String("LSDJ00") || field == QLatin1String("GJDJ00"))
+                return four(text(row, field));
+            if (field.startsWith(QLatin1String("C_"))) {
+                const auto a = RequisitionAmounts(text(row, QStringLiteral("LSDJ00")), text(row, QStringLiteral("GJDJ00")),
+                                                  text(row, QStringLiteral("CKSL00")));
+                if (!a)
+                    return QString();
+                const double v = field == QLatin1String("C_CKJE")   ? a->Retail
+                                 : field == QLatin1String("C_GJJE") ? a->Purchase
+                                                                    : a->Difference();
+                return QString::number(v, 'f', 2);
+            }
+        }
+        return TRequestLinesModel::data(index, role);
+    }
+};
+
+namespace {
+
+bool requisitionPickKey(const QKeyEvent* e)
+{
+    const QString t = e->text();
+    if (t.size() != 1 || (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    const QChar c = t.at(0);
+    return c == u' ' || (c.unicode() < 128 && c.isLetterOrNumber());
+}
+
+}  // namespace
+
+TfrmYF_YPCK::TfrmYF_YPCK(std::shared_ptr<TUnitCycle> cycle, QWidget* parent)
+    : TfrmOperateModel(parent), m_cycle(std::move(cycle))
+{
+    setObjectName(QStringLiteral("frmYF_YPCK"));
+    setWindowTitle(QStringLiteral("药品申领单"));
+    auto* bar = new QToolBar(this);
+    tbAdd = RequestToolButton(bar, "tbAdd", QStringLiteral("增加(&A)"));
+    tbDelete = RequestToolButton(bar, "tbDelete", QStringLiteral("删除(&D)"));
+    tbModify = RequestToolButton(bar, "tbModify", QStringLiteral("修改(&E)"));
+    tbOptions = RequestToolButton(bar, "tbOptions", QStringLiteral("选项(&O)"));
+    tbPrint = RequestToolButton(bar, "tbPrint", QStringLiteral("打印(&P)"));
+    tbSave = RequestToolButton(bar, "tbSave", QStringLiteral("保存(&S)"));
+    tbCancel = RequestToolButton(bar, "tbCancel", QStringLiteral("取消(&C)"));
+    tbExit = RequestToolButton(bar, "tbExit", QStringLiteral("退出(&X)"));
+    bar->addSeparator();
+    tbFirst = RequestToolButton(bar, "tbFirst", QStringLiteral("首记录"));
+    tbPrior = RequestToolButton(bar, "tbPrior", QStringLiteral("上一记录"));
+    tbNext = RequestToolButton(bar, "tbNext", QStringLiteral("下一记录"));
+    tbLast = RequestToolButton(bar, "tbLast", QStringLiteral("末记录"));
+
+    auto* head = new QWidget(this);
+    auto* row = new QHBoxLayout(head);
+    auto* title = new QLabel(QStringLiteral("药房药品申领单"), head);
+    QFont big = title->font();
+    big.setPointSize(big.pointSize() + 4);
+    big.setBold(true);
+    title->setFont(big);
+    edtNumber = new QLineEdit(head);
+    edtNumber->setObjectName(QStringLiteral("edtNumber"));
+    // Up to eight digits are typed; the whole number that stands for them replaces them.
+    edtNumber->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,8}")), edtNumber));
+    cbPharmacy = new TExpandComboBox(head);
+    cbPharmacy->setObjectName(QStringLiteral("cbPharmacy"));
+    cbPharmacy->setMinimumWidth(160);
+    auto* key1 = new QLabel(QStringLiteral("(&1)"), head);
+    key1->setBuddy(edtNumber);
+    auto* key2 = new QLabel(QStringLiteral("(&2)"), head);
+    key2->setBuddy(cbPharmacy);
+    row->addWidget(title);
+    row->addSpacing(24);
+    row->addWidget(new QLabel(QStringLiteral("单号"), head));
+    row->addWidget(edtNumber);
+    row->addWidget(key1);
+    row->addWidget(new QLabel(QStringLiteral("药房"), head));
+    row->addWidget(cbPharmacy);
+    row->addWidget(key2);
+    row->addStretch(1);
+
+    m_lines = new TRequisitionLinesModel(BorrowingFamily(),
+                                         {{QStringLiteral("YPMC00"), QStringLiteral("药品名称"), true},
+                                          {QStringLiteral("YPGG00"), QStringLiteral("规格"), true},
+                                          {QStringLiteral("CKDW00"), QStringLiteral("单位"), true},
+                                          {QStringLiteral("CKSL00"), QStringLiteral("数量"), false},
+                                          {QStringLiteral("GJDJ00"), QStringLiteral("购进价 单价"), true},
+                                          {QStringLiteral("C_GJJE"), QStringLiteral("购进价 金额"), true},
+                                          {QStringLiteral("LSDJ00"), QStringLiteral("零售价 单价"), true},
+                                          {QStringLiteral("C_CKJE"), QStringLiteral("零售价 金额"), true},
+                                          {QStringLiteral("C_JXCJ"), QStringLiteral("进销差价"), true},
+                                          {QStringLiteral("SCPH00"), QStringLiteral("生产批号"), true}},
+                                         this);
+    // Digits and one point only; "e" and "-" never reach a quantity.
+    m_lines->QuantityAccepts = [](const QString& t) {
+        static const QRegularExpression number(QStringLiteral("^\\d*\\.?\\d*$"));
+        return number.match(t).hasMatch();
+    };
+    gridLines = new QTableView(this);
+    gridLines->setObjectName(QStringLiteral("gridLines"));
+    gridLines->setModel(m_lines);
+    gridLines->setAlternatingRowColors(true);
+    gridLines->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    gridLines->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
+                               QAbstractItemView::EditKeyPressed);
+    lblTotal = new QLabel(this);
+    lblTotal->setObjectName(QStringLiteral("lblTotal"));
+
+    edtDrug = new TInputEditBDE(gridLines->viewport());
+    edtDrug->setObjectName(QStringLiteral("edtDrug"));
+    edtDrug->DataBaseName = QStringLiteral("His_DB");
+    edtDrug->InputFieldIndex = svBM;
+    edtDrug->hide();
+    edtDrug->installEventFilter(this);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(bar);
+    layout->addWidget(head);
+    layout->addWidget(gridLines, 1);
+    layout->addWidget(lblTotal);
+
+    connect(tbAdd, &QToolButton::clicked, this, [this] { Guarded([this] { AddClick(); }); });
+    connect(tbDelete, &QToolButton::clicked, this, [this] { Guarded([this] { DeleteClick(); }); });
+    connect(tbModify, &QToolButton::clicked, this, [this] { Guarded([this] { ModifyClick(); }); });
+    connect(tbSave, &QToolButton::clicked, this, [this] { Guarded([this] { SaveClick(); }); });
+    connect(tbCancel, &QToolButton::clicked, this, &TfrmYF_YPCK::CancelClick);
+    connect(tbPrint, &QToolButton::clicked, this, [this] { Guarded([this] { PrintClick(); }); });
+    connect(tbExit, &QToolButton::clicked, this, &QWidget::close);
+    tbOptions->setEnabled(false);
+    auto go = [this](int which) {
+        const int n = m_lines->lineCount();
+        if (n == 0)
+            return;
+        const int at = std::max(0, CurrentRow());
+        const int to = which == 0 ? 0 : which == 3 ? n - 1 : std::clamp(at + (which == 1 ? -1 : 1), 0, n - 1);
+        gridLines->setCurrentIndex(m_lines->index(to, std::max(0, gridLines->currentIndex().column())));
+    };
+    connect(tbFirst, &QToolButton::clicked, this, [go] { go(0); });
+    connect(tbPrior, &QToolButton::clicked, this, [go] { go(1); });
+    connect(tbNext, &QToolButton::clicked, this, [go] { go(2); });
+    connect(tbLast, &QToolButton::clicked, this, [go] { go(3); });
+    connect(cbPharmacy, &QComboBox::currentIndexChanged, this, [this] { PharmacyChanged(); });
+    connect(m_lines, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
+        if (m_refreshingRow)
+            return;
+        // A changed price or quantity changes the line's amounts.
+        m_refreshingRow = true;
+        emit m_lines->dataChanged(m_lines->index(from.row(), 0), m_lines->index(to.row(), m_lines->columnCount() - 1));
+        m_refreshingRow = false;
+        UpdateFooter();
+    });
+    connect(m_lines, &QAbstractItemModel::modelReset, this, [this] { UpdateFooter(); });
+    connect(m_lines, &QAbstractItemModel::rowsInserted, this, [this] { UpdateFooter(); });
+    connect(m_lines, &QAbstractItemModel::rowsRemoved, this, [this] { UpdateFooter(); });
+    auto* toNumber = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_1), this);
+    toNumber->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(toNumber, &QShortcut::activated, edtNumber, [this] { edtNumber->setFocus(Qt::ShortcutFocusReason); });
+    auto* toPharmacy = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_2), this);
+    toPharmacy->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(toPharmacy, &QShortcut::activated, cbPharmacy, [this] { cbPharmacy->setFocus(Qt::ShortcutFocusReason); });
+}
+
+TRequestLinesModel* TfrmYF_YPCK::Lines() const
+{
+    return m_lines;
+}
+
+void TfrmYF_YPCK::Guarded(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const DbError& e) {
+        ShowDetailMessage(QStringLiteral("错误"), DBErrorMessage(e.text()));
+    }
+}
+
+void TfrmYF_YPCK::showEvent(QShowEvent* e)
+{
+    TfrmOperateModel::showEvent(e);
+    if (e->spontaneous() || m_shown)
+        return;
+    m_shown = true;
+    Guarded([this] {
+        m_batch = RequisitionBatchMode(frmDB->DBHis);
+        FillPharmacies();
+    });
+    for (const char* hidden : {"GJDJ00", "C_GJJE", "C_JXCJ"})
+        gridLines->setColumnHidden(m_lines->columnOf(QString::fromLatin1(hidden)), true);
+    gridLines->setColumnHidden(m_lines->columnOf(QStringLiteral("SCPH00")), m_batch == TBatchMode::None);
+    TQueryOption o;
+    o.TableName = m_batch == TBatchMode::None ? QStringLiteral("VW_YF_YPSRTS") : QStringLiteral("VW_YF_YPPCKCTS");
+    o.RecordNumber = 30;
+    o.FieldList = QStringList{"YPMC00", "药品名称", "160", "是", "YPGG00", "规格", "90", "是",
+                              "YPBM00", "编码", "70", "是", "PYSM00", "拼音", "60", "是"};
+    if (m_batch == TBatchMode::None)
+        o.FieldList << "WBSM00" << "五笔" << "60" << "是";
+    else
+        o.FieldList << "PCXX00" << "生产批号" << "80" << "是";
+    o.FieldList << QStringList{"KCSLXX", "库存", "70", "是", "SPM000", "商品名", "100", "是",
+                               "YPNM00", "药品内码", "50", "否", "KCDW00", "库存单位", "40", "否",
+                               "K2J000", "转换率", "40", "否", "GJJ000", "购进价", "50", "否",
+                               "LSJ000", "零售价", "50", "否", "SCPH00", "批号", "50", "否"};
+    o.FieldNumber = int(o.FieldList.size() / 4);
+    o.InputFieldBM = QStringLiteral("YPBM00");
+    o.InputFieldMC = QStringLiteral("YPMC00");
+    o.InputFieldPYM = QStringLiteral("PYSM00");
+    o.InputFieldWBM = QStringLiteral("WBSM00");
+    edtDrug->setQueryOption(o);
+    PharmacyChanged();
+    SetMode(Browse);
+    UpdateFooter();
+}
+
+void TfrmYF_YPCK::FillPharmacies()
+{
+    const QSignalBlocker quiet(cbPharmacy);
+    cbPharmacy->clear();
+    cbPharmacy->Values.clear();
+    DbResult r = frmDB->DBHis.exec(QStringLiteral("select BMBH00, BMMC00 from BM_BMBM00 where COALESCE(CZBZ00, '0') <> "
+                                                  "'2' and FLAG00 = '1' and BMXZ00 in ('2', '3') order by BMBH00"));
+    while (r.next()) {
+        cbPharmacy->addItem(r.value(1).toString().trimmed());
+        cbPharmacy->Values << r.value(0).toString().trimmed();
+    }
+    cbPharmacy->setCurrentIndex(cbPharmacy->count() > 0 ? 0 : -1);
+}
+
+void TfrmYF_YPCK::PharmacyChanged()
+{
+    TQueryOption o = edtDrug->QueryOption();
+    o.FilterStr = QStringLiteral("YFBMBH = ?");
+    o.FilterValues = {cbPharmacy->currentValue().toInt()};
+    edtDrug->setQueryOption(o);
+}
+
+void TfrmYF_YPCK::SetMode(Mode mode)
+{
+    m_mode = mode;
+    const bool browse = mode == Browse;
+    for (QToolButton* b : {tbAdd, tbModify, tbOptions, tbDelete, tbExit, tbPrint})
+        b->setEnabled(browse);
+    tbOptions->setEnabled(false);  // the column chooser of this grid is not offered
+    tbSave->setEnabled(!browse);
+    tbCancel->setEnabled(!browse);
+    edtNumber->setReadOnly(!browse);
+    cbPharmacy->setEnabled(!browse);
+    gridLines->setEditTriggers(browse ? QAbstractItemView::NoEditTriggers
+                                      : QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
+                                            QAbstractItemView::EditKeyPressed);
+    SetMainStatusPanel(MainPanel::Hint, browse         ? QStringLiteral("浏览")
+                                        : mode == Adding ? QStringLiteral("增加     F5--切换单位    Ctrl+Del键删除一行")
+                                                         : QStringLiteral("修改     F5--切换单位    Ctrl+Del键删除一行"));
+    if (browse) {
+        edtNumber->setFocus();
+        edtNumber->selectAll();
+    }
+}
+
+void TfrmYF_YPCK::ReadLines(const QString& number)
+{
+    m_lines->load(number.isEmpty() ? DbResult() : LoadRequestLines(frmDB->DBHis, BorrowingFamily(), number));
+}
+
+void TfrmYF_YPCK::LoadNumber()
+{
+    const QString number = RequisitionNumber(frmDB->DBHis, edtNumber->text());
+    edtNumber->setText(number);
+    const std::optional<QString> pharmacy = RequisitionPharmacy(frmDB->DBHis, Login().CurDeptNo, number);
+    if (!pharmacy) {
+        m_lines->clearLines();
+        m_loaded.clear();
+        ShowInfo(QStringLiteral("该出库单不存在！"));
+        return;
+    }
+    m_loaded = number;
+    ReadLines(number);
+    cbPharmacy->selectValue(*pharmacy);
+}
+
+bool TfrmYF_YPCK::NumberStillLoaded()
+{
+    if (!m_loaded.isEmpty() && edtNumber->text().trimmed() == m_loaded)
+        return true;
+    m_lines->clearLines();
+    ShowInfo(QStringLiteral("该出库单不存在！"));
+    return false;
+}
+
+void TfrmYF_YPCK::AddClick()
+{
+    edtNumber->clear();
+    m_loaded.clear();
+    ReadLines({});
+    SetMode(Adding);
+    GoToLine(m_lines->appendLine(), QStringLiteral("YPMC00"));
+}
+
+void TfrmYF_YPCK::ModifyClick()
+{
+    if (m_lines->lineCount() == 0 || !NumberStillLoaded())
+        return;
+    SetMode(Modifying);
+    GoToLine(std::max(0, CurrentRow()), QStringLiteral("CKSL00"));
+}
+
+void TfrmYF_YPCK::DeleteClick()
+{
+    if (m_lines->lineCount() == 0 || !NumberStillLoaded())
+        return;
+    if (!ShowYesNo(QStringLiteral("您真的要删除当前单据吗？"), QStringLiteral("询问")))
+        return;
+    try {
+        if (!DeleteRequisition(frmDB->DBHis, Login().CurDeptNo, m_loaded))
+            ShowInfo(QStringLiteral("该出库单不存在！"));
+    } catch (const DbError& e) {
+        ShowDetailMessage(QStringLiteral("错误"), DBErrorMessage(e.text()));
+        return;
+    }
+    edtNumber->clear();
+    m_loaded.clear();
+    m_lines->clearLines();
+}
+
+void TfrmYF_YPCK::CancelClick()
+{
+    LeaveLookup();
+    if (!m_loaded.isEmpty())
+        Guarded([this] { ReadLines(m_loaded); });
+    else
+        m_lines->clearLines();
+    SetMode(Browse);
+}
+
+void TfrmYF_YPCK::SaveClick()
+{
+    if (m_mode == Browse)
+        return;
+    CommitEditor();
+    LeaveLookup();
+    const int last = m_lines->lineCount() - 1;
+    if (last >= 0 && m_lines->text(last, QStringLiteral("YPMC00")).trimmed().isEmpty())
+        m_lines->removeLine(last);
+    const TRequisitionProblem problem =
+        CheckRequisitionLines(frmDB->DBHis, *m_lines, cbPharmacy->currentValue(), m_batch);
+    if (problem.Row >= 0) {
+        ShowWarning(problem.Message);
+        GoToLine(problem.Row, problem.Field);
+        return;
+    }
+    TRequisitionSave save;
+    save.Number = m_mode == Modifying ? m_loaded : QString();
+    save.Pharmacy = cbPharmacy->currentValue();
+    save.DeptNo = Login().CurDeptNo;
+    save.EmpNo = Login().CurEmpNo;
+    QString refusal;
+    QString number;
+    try {
+        number = SaveRequisition(frmDB->DBHis, save, *m_lines, refusal);
+    } catch (const DbError& e) {
+        ShowDetailMessage(QStringLiteral("错误"), DBErrorMessage(e.text()));
+        return;
+    }
+    if (!refusal.isEmpty()) {
+        ShowInfo(refusal);
+        return;
+    }
+    if (number.isEmpty()) {
+        // No line was left: the requisition is gone.
+        edtNumber->clear();
+        m_loaded.clear();
+        m_lines->clearLines();
+        SetMode(Browse);
+        return;
+    }
+    edtNumber->setText(number);
+    m_loaded = number;
+    ShowInfo(QStringLiteral("保存成功!"));
+    SetMode(Browse);
+    ReadLines(number);
+}
+
+void TfrmYF_YPCK::PrintClick()
+{
+    if (m_lines->lineCount() == 0)
+        return;
+    const QString date = frmDB->DBHis.scalar(QStringLiteral("select to_char(localtimestamp, 'YYYY.MM.DD')")).toString();
+    ShowGridReport(gridLines, Login().HospitalName + Login().CurDeptName + QStringLiteral("药品出库单"),
+                   QStringLiteral("出库类型：科室领药 领用部门：") + Login().CurDeptName + QStringLiteral("    日期:") +
+                       date + QStringLiteral("    编号:") + edtNumber->text().trimmed(),
+                   QStringLiteral("主任：         科主管：        经办:        打印日期：") + date);
+}
+
+void TfrmYF_YPCK::UpdateFooter()
+{
+    double sum = 0;
+    for (int row = 0; row < m_lines->lineCount(); ++row)
+        if (const auto a = RequisitionAmounts(m_lines->text(row, QStringLiteral("LSDJ00")),
+                                              m_lines->text(row, QStringLiteral("GJDJ00")),
+                                              m_lines->text(row, QStringLiteral("CKSL00"))))
+            sum += a->Retail;
+    lblTotal->setText(QStringLiteral("合计  ") + QString::number(m_lines->lineCount()) + QStringLiteral("  零售金额 ") +
+                      QString::number(sum, 'f', 2));
+}
+
+int TfrmYF_YPCK::CurrentRow() const
+{
+    const QModelIndex i = gridLines->currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+QString TfrmYF_YPCK::CurrentField() const
+{
+    const QModelIndex i = gridLines->currentIndex();
+    return i.isValid() ? m_lines->columns()[size_t(i.column())].Field : QString();
+}
+
+void TfrmYF_YPCK::GoToLine(int row, const QString& field)
+{
+    if (row < 0 || row >= m_lines->lineCount())
+        return;
+    gridLines->setFocus(Qt::OtherFocusReason);
+    gridLines->setCurrentIndex(m_lines->index(row, m_lines->columnOf(field)));
+}
+
+void TfrmYF_YPCK::CommitEditor()
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && focus != gridLines && focus != edtDrug && gridLines->isAncestorOf(focus))
+        emit gridLines->itemDelegate()->commitData(focus);
+}
+
+void TfrmYF_YPCK::OpenLookup(int row, const QString& typed)
+{
+    m_lookupRow = row;
+    edtDrug->SelectedValues.clear();
+    m_lines->setValue(row, QStringLiteral("YPMC00"), QString());
+    ShowLookupEditInCell(edtDrug, gridLines, typed);
+}
+
+void TfrmYF_YPCK::LeaveLookup()
+{
+    if (!edtDrug->isVisible())
+        return;
+    const QStringList chosen = edtDrug->SelectedValues;
+    const int row = m_lookupRow;
+    m_lookupRow = -1;
+    if (!chosen.isEmpty() && row >= 0 && row < m_lines->lineCount()) {
+        const QStringList fields = edtDrug->QueryOption().fieldNames();
+        auto v = [&](const char* f) { return chosen.value(int(fields.indexOf(QString::fromLatin1(f)))).trimmed(); };
+        m_lines->setValue(row, QStringLiteral("YPMC00"), v("SPM000"));
+        m_lines->setValue(row, QStringLiteral("YPGG00"), v("YPGG00"));
+        m_lines->setValue(row, QStringLiteral("YPNM00"), v("YPNM00"));
+        m_lines->setValue(row, QStringLiteral("CKDW00"), v("KCDW00"));
+        m_lines->setValue(row, QStringLiteral("ZHL000"), v("K2J000"));
+        m_lines->setValue(row, QStringLiteral("GJDJ00"), v("GJJ000"));
+        m_lines->setValue(row, QStringLiteral("LSDJ00"), v("LSJ000"));
+        if (m_batch != TBatchMode::None)
+            m_lines->setValue(row, QStringLiteral("SCPH00"), v("SCPH00"));
+    }
+    edtDrug->clear();
+    edtDrug->SelectedValues.clear();
+    edtDrug->hide();
+}
+
+void TfrmYF_YPCK::SwitchUnit()
+{
+    const int row = CurrentRow();
+    if (m_mode == Browse || row < 0)
+        return;
+    if (CurrentField() == QLatin1String("CKSL00")) {
+        // A quantity being typed is taken into the line first.
+        CommitEditor();
+        gridLines->setFocus(Qt::OtherFocusReason);
+    }
+    const QString drug = m_lines->text(row, QStringLiteral("YPNM00")).trimmed();
+    if (drug.isEmpty())
+        return;
+    TRequisitionUnit unit;
+    if (!NextRequisitionUnit(frmDB->DBHis, *m_cycle, drug, m_lines->text(row, QStringLiteral("CKDW00")), unit))
+        return;
+    m_lines->setValue(row, QStringLiteral("CKDW00"), unit.Unit);
+    m_lines->setValue(row, QStringLiteral("ZHL000"), unit.Rate);
+    m_lines->setValue(row, QStringLiteral("GJDJ00"), unit.Purchase);
+    m_lines->setValue(row, QStringLiteral("LSDJ00"), unit.Retail);
+}
+
+void TfrmYF_YPCK::EnterInGrid()
+{
+    CommitEditor();
+    const int row = CurrentRow();
+    const QString field = CurrentField();
+    if (row < 0)
+        return;
+    if (field == QLatin1String("YPMC00")) {
+        GoToLine(row, QStringLiteral("CKSL00"));
+        return;
+    }
+    if (field == QLatin1String("CKSL00")) {
+        const QString typed = m_lines->text(row, QStringLiteral("CKSL00")).trimmed();
+        const int point = int(typed.indexOf(u'.'));
+        if (point >= 0 && typed.size() - point - 1 > 3)
+            ShowMsgBox(QStringLiteral("小数点后只能输入三位小数！"), 0);
+        int next = row + 1;
+        if (m_mode == Adding && next >= m_lines->lineCount())
+            next = m_lines->appendLine();
+        if (next < m_lines->lineCount())
+            GoToLine(next, QStringLiteral("YPMC00"));
+        return;
+    }
+    GoToLine(row, QStringLiteral("CKSL00"));
+}
+
+bool TfrmYF_YPCK::FormKeyDown(QKeyEvent* e)
+{
+    QWidget* focus = QApplication::focusWidget();
+    const int k = e->key();
+    const bool enter = k == Qt::Key_Return || k == Qt::Key_Enter;
+    if (focus == edtDrug) {
+        if (enter) {
+            // Enter in the lookup (also the one a choice sends): back to the quantity.
+            const int row = m_lookupRow;
+            LeaveLookup();
+            GoToLine(row, QStringLiteral("CKSL00"));
+            return true;
+        }
+        return false;
+    }
+    if (focus == edtNumber && enter) {
+        if (m_mode == Browse)
+            Guarded([this] { LoadNumber(); });
+        else
+            cbPharmacy->setFocus();
+        return true;
+    }
+    if (focus == cbPharmacy && enter) {
+        if (m_mode != Browse)
+            GoToLine(std::max(0, CurrentRow()), QStringLiteral("YPMC00"));
+        return true;
+    }
+    const bool inGrid = focus && (focus == gridLines || gridLines->isAncestorOf(focus));
+    if (!inGrid || m_mode == Browse)
+        return false;
+    const bool editing = focus != gridLines;
+    if (enter) {
+        EnterInGrid();
+        return true;
+    }
+    if (k == Qt::Key_Delete && (e->modifiers() & Qt::ControlModifier) && !editing) {
+        m_lines->removeLine(CurrentRow());
+        return true;
+    }
+    if (k == Qt::Key_F5)
+        return true;  // the switch comes with the key's release
+    if (CurrentField() == QLatin1String("YPMC00") && !editing && requisitionPickKey(e)) {
+        Guarded([this, e] { OpenLookup(CurrentRow(), e->text()); });
+        return true;
+    }
+    return false;
+}
+
+bool TfrmYF_YPCK::FormKeyUp(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_F5 && m_mode != Browse && !e->isAutoRepeat()) {
+        Guarded([this] { SwitchUnit(); });
+        return true;
+    }
+    return TfrmOperateModel::FormKeyUp(e);
+}
+
+void TfrmYF_YPCK::closeEvent(QCloseEvent* e)
+{
+    if (m_mode != Browse && !ShowYesNo(QStringLiteral("还未保存,您真的要退出吗？"), QStringLiteral("询问"))) {
+        e->ignore();
+        return;
+    }
+    TfrmOperateModel::closeEvent(e);
+}
+
+bool TfrmYF_YPCK::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == edtDrug && e->type() == QEvent::FocusOut) {
+        auto* f = static_cast<QFocusEvent*>(e);
+        if (f->reason() != Qt::PopupFocusReason && !edtDrug->hintWindow()->isVisible())
+            LeaveLookup();
+    }
+    return TfrmOperateModel::eventFilter(watched, e);
+}

@@ -1,0 +1,92 @@
+#pragma once
+#include "core_ui/BaseWindows.h"
+#include "dept_requests/DrugRequisition.h"
+
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QTableView;
+class QToolButton;
+class TExpandComboBox;
+class TInputEditBDE;
+class TRequisitionLinesModel;
+
+// "药品申领单": the department's requisitions of drugs for its own use from a pharmacy.
+// A requisition is looked up by its number's digits, added, changed, deleted and printed
+// while the pharmacy has not confirmed it. Lines are picked through the pharmacy's drug
+// lookup (by batch where the pharmacy keeps its stock so); F5 switches a line among the
+// drug's four units; quantities are checked against the pharmacy's stock at the save.
+class TfrmYF_YPCK : public TfrmOperateModel {
+    Q_OBJECT
+public:
+    enum Mode { Browse = 0, Adding = 1, Modifying = 2 };
+
+    // Cycle: the unit cycle of the program run, shared by every requisition window.
+    TfrmYF_YPCK(std::shared_ptr<TUnitCycle> cycle, QWidget* parent = nullptr);
+
+    Mode CurrentMode() const { return m_mode; }
+    TRequestLinesModel* Lines() const;
+    QString LoadedNumber() const { return m_loaded; }
+
+    void AddClick();
+    void DeleteClick();
+    void ModifyClick();
+    void SaveClick();
+    void CancelClick();
+    void PrintClick();
+    void LoadNumber();
+    void SwitchUnit();
+
+    bool FormKeyDown(QKeyEvent* e) override;
+    bool FormKeyUp(QKeyEvent* e) override;
+
+    QToolButton* tbAdd = nullptr;
+    QToolButton* tbDelete = nullptr;
+    QToolButton* tbModify = nullptr;
+    QToolButton* tbOptions = nullptr;
+    QToolButton* tbPrint = nullptr;
+    QToolButton* tbSave = nullptr;
+    QToolButton* tbCancel = nullptr;
+    QToolButton* tbExit = nullptr;
+    QToolButton* tbFirst = nullptr;
+    QToolButton* tbPrior = nullptr;
+    QToolButton* tbNext = nullptr;
+    QToolButton* tbLast = nullptr;
+    QLineEdit* edtNumber = nullptr;     // "单号"
+    TExpandComboBox* cbPharmacy = nullptr;  // "药房"
+    QTableView* gridLines = nullptr;
+    TInputEditBDE* edtDrug = nullptr;
+    QLabel* lblTotal = nullptr;  // the footer: line count and retail sum
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void SetMode(Mode mode);
+    void FillPharmacies();
+    void PharmacyChanged();
+    void ReadLines(const QString& number);
+    void OpenLookup(int row, const QString& typed);
+    void LeaveLookup();
+    void CommitEditor();
+    void GoToLine(int row, const QString& field);
+    int CurrentRow() const;
+    QString CurrentField() const;
+    void EnterInGrid();
+    void UpdateFooter();
+    bool NumberStillLoaded();
+    void Guarded(const std::function<void()>& action);
+
+    std::shared_ptr<TUnitCycle> m_cycle;
+    TRequisitionLinesModel* m_lines = nullptr;
+    Mode m_mode = Browse;
+    TBatchMode m_batch = TBatchMode::None;
+    QString m_loaded;
+    int m_lookupRow = -1;
+    bool m_shown = false;
+    bool m_refreshingRow = false;
+};
