@@ -10,6 +10,7 @@
 #include "dictionaries/TfrmYS_ICDBMFL.h"
 #include "dictionaries/TfrmYS_ICDBMFLWH.h"
 #include "dictionaries/TfrmYs_Pccx.h"
+#include "dictionaries/TfrmYs_QueryZlzd.h"
 #include "dictionaries/TfrmYs_Zdzdwh.h"
 #include "widgets/DictGrid.h"
 #include "dictionaries/CarriedDrugs.h"
@@ -360,5 +361,6 @@ void RegisterDictionaryWindows()
     RegisterWindowClass(QStringLiteral("TfrmYs_Zyzfzdwh"), [](QWidget* p) -> QWidget* { return new TfrmYs_Zyzfzdwh(p); });
     RegisterWindowClass(QStringLiteral("TfrmYs_Zyzfbmwh"), [](QWidget* p) -> QWidget* { return new TfrmYs_Zyzfbmwh(p); });
     RegisterWindowClass(QStringLiteral("TfrmYs_Pccx"), [](QWidget* p) -> QWidget* { return new TfrmYs_Pccx(p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_QueryZlzd"), [](QWidget* p) -> QWidget* { return new TfrmYs_QueryZlzd(p); });
     RegisterUserSettingsWindows();
 }
