@@ -11,6 +11,7 @@
 #include "dictionaries/TfrmYS_ICDBMFLWH.h"
 #include "dictionaries/TfrmYs_Pccx.h"
 #include "dictionaries/TfrmYs_QueryZlzd.h"
+#include "dictionaries/TfrmYs_YPBMCX.h"
 #include "dictionaries/TfrmYs_Zdzdwh.h"
 #include "widgets/DictGrid.h"
 #include "dictionaries/CarriedDrugs.h"
@@ -362,5 +363,6 @@ void RegisterDictionaryWindows()
     RegisterWindowClass(QStringLiteral("TfrmYs_Zyzfbmwh"), [](QWidget* p) -> QWidget* { return new TfrmYs_Zyzfbmwh(p); });
     RegisterWindowClass(QStringLiteral("TfrmYs_Pccx"), [](QWidget* p) -> QWidget* { return new TfrmYs_Pccx(p); });
     RegisterWindowClass(QStringLiteral("TfrmYs_QueryZlzd"), [](QWidget* p) -> QWidget* { return new TfrmYs_QueryZlzd(p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_YPBMCX"), [](QWidget* p) -> QWidget* { return new TfrmYs_YPBMCX(p); });
     RegisterUserSettingsWindows();
 }
