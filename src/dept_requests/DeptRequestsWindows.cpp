@@ -3,6 +3,7 @@
 #include "core_ui/WindowRegistry.h"
 #include "dept_requests/TDrugRequestEditWindow.h"
 #include "dept_requests/TDrugRequestListWindow.h"
+#include "dept_requests/SupplyRequisitionWindows.h"
 #include "dept_requests/TfrmYF_YPCK.h"
 #include "dept_requests/TfrmYS_BQCWCX.h"
 #include "dept_requests/TfrmYS_ZYSQ.h"
@@ -18,6 +19,7 @@ void RegisterDeptRequestsWindows()
     // F5's unit cycle runs on through the program's life, across windows.
     auto cycle = std::make_shared<TUnitCycle>();
     RegisterWindowClass(QStringLiteral("TfrmYF_YPCK"), [cycle](QWidget* p) -> QWidget* { return new TfrmYF_YPCK(cycle, p); });
+    RegisterWindowClass(QStringLiteral("TfrmGY_WPLYDJ"), [](QWidget* p) -> QWidget* { return new TfrmGY_WPLYDJ(p); });
     RegisterWindowClass(QStringLiteral("TfrmYS_ZYSQ"), [](QWidget* p) -> QWidget* { return new TfrmYS_ZYSQ(p); });
     RegisterWindowClass(QStringLiteral("TfrmYS_BQCWCX"), [](QWidget* p) -> QWidget* { return new TfrmYS_BQCWCX(p); });
 }

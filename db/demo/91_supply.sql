@@ -1,0 +1,15 @@
+-- The supply room (供应室) with a few goods, and 内科's standing list of them, for the
+-- department's goods requisition (供应室物品申领).
+INSERT INTO BM_BMBM00 (BMBH00, BH0000, BMMC00, PYSM00, WBSM00, BMXZ00, FLAG00, CZBZ00, YYID00, PXXH00) VALUES
+    (601, '0601', '供应室', 'GYS', 'WGP', '8', '1', '0', '100001', 60);
+
+INSERT INTO GY_WPBM00 (WPBH00, WPMC00, PYSM00, WBSM00, WPXZ00, WPGG00, WPDW00, WPDJ00, GYKSBH, DQKCL0) VALUES
+    ('0001', '换药包', 'hyb', 'rab', '0', '中号', '包', 12.50, 601, 40),
+    ('0002', '一次性注射器', 'ycxzsq', 'ghqi', '1', '5ml', '支', 0.80, 601, 500),
+    ('0003', '一次性输液器', 'ycxsyq', 'ghqi', '1', '标准', '套', 2.20, 601, 300),
+    ('0004', '消毒纱布', 'xdsb', 'itxd', '2', '10片', '包', 3.00, 601, 80);
+INSERT INTO GY_KSLYWH (BMBH00, WPBH00) VALUES (101, '0001'), (101, '0002');
+
+INSERT INTO XT_XTMK00 (MKDM00, MKNBMC, MKWBMC, XTDM00, BZ0000) VALUES
+    ('8BQ3', 'act_GYWPLY', '供应室物品申领', '8', '1');
+INSERT INTO XT_ZBQX00 (XTDM00, ZBDM00, MKDM00) VALUES ('8', 'MZYS', '8BQ3');

@@ -1,0 +1,273 @@
+// The department's requisitions of goods from the supply room, driven as the ward's nurse
+// drives them: the list, the entry run modally with the standing list and the goods
+// lookup, the save; and the rules of who may change what while the supply room works.
+#include "RequestFixture.h"
+#include "core_ui/WindowRegistry.h"
+#include "dept_requests/DeptRequestsWindows.h"
+#include "dept_requests/RequestGrids.h"
+#include "dept_requests/SupplyRequisitionWindows.h"
+#include "support/ScriptedDialogs.h"
+#include "support/ScriptedMessageBoxes.h"
+#include "widgets/InputControls.h"
+#include "widgets/InputEditBDE.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace reqtest;
+
+namespace {
+
+constexpr int SupplyRoom = 601;  // 供应室
+
+class SupplyRequisitions : public RequestDb {
+protected:
+    static void SetUpTestSuite()
+    {
+        RequestDb::SetUpTestSuite();
+        DbSession& a = admin();
+        if (a.scalar("SELECT count(*) FROM BM_BMBM00 WHERE BMBH00 = 601").toInt() > 0)
+            return;
+        a.exec("INSERT INTO BM_BMBM00 (BMBH00, BMMC00, BMXZ00, FLAG00) VALUES (601, '供应室', '8', '1')");
+        a.exec("INSERT INTO GY_WPBM00 (WPBH00, WPMC00, PYSM00, WBSM00, WPXZ00, WPGG00, WPDW00, WPDJ00, GYKSBH, DQKCL0) "
+               "VALUES ('0001', '换药包', 'hyb', 'rab', '0', '中号', '包', 12.5, 601, 40), "
+               "('0002', '一次性注射器', 'ycxzsq', 'ghqi', '1', '5ml', '支', 0.8, 601, 500), "
+               "('0003', '消毒纱布', 'xdsb', 'itxd', '2', '10片', '包', 3, 601, 80)");
+        a.exec("INSERT INTO GY_KSLYWH (BMBH00, WPBH00) VALUES (101, '0001'), (101, '0002')");
+    }
+    void SetUp() override
+    {
+        RequestDb::SetUp();
+        admin().exec("DELETE FROM GY_WPLYMX");
+        admin().exec("DELETE FROM GY_KSWPLY");
+        admin().exec("DELETE FROM XT_XTCS00 WHERE NAME00 = 'GY_WPLYLB'");
+        ClearWindowRegistry();
+        RegisterDeptRequestsWindows();
+        area = new QMdiArea;
+        area->resize(1200, 800);
+        QObject::connect(area, &QMdiArea::subWindowActivated, area, [](QMdiSubWindow* sub) {
+            if (sub)
+                ActivateChildWindow(sub->widget());
+        });
+        area->show();
+        area->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(area));
+    }
+    void TearDown() override
+    {
+        delete area;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ClearWindowRegistry();
+        admin().exec("DELETE FROM XT_XTCS00 WHERE NAME00 = 'GY_WPLYLB'");
+        RequestDb::TearDown();
+    }
+    TfrmGY_WPLYDJ* openList()
+    {
+        auto* w = qobject_cast<TfrmGY_WPLYDJ*>(OpenMdiWindow(area, QStringLiteral("frmGY_WPLYDJ")));
+        QCoreApplication::processEvents();
+        return w;
+    }
+    void requisition(const QString& number, const char* state, int writer, std::initializer_list<const char*> goods)
+    {
+        admin().exec("INSERT INTO GY_KSWPLY (QLDH00, QLKSBH, QLRBH0, QLRQ00, QLCZY0, ZT0000, FFKSBH) VALUES "
+                     "(?, 101, ?, ?, ?, ?, 601)",
+                     {number, writer, today(), writer, QString::fromLatin1(state)});
+        for (const char* g : goods)
+            admin().exec("INSERT INTO GY_WPLYMX (ID0000, QLDH00, WPBH00, QLSL00) VALUES "
+                         "(nextval('SQ_GY_WPLYMX_ID0000'), ?, ?, 2)",
+                         {number, QString::fromLatin1(g)});
+    }
+    static void selectNumber(TfrmGY_WPLYDJ* w, const QString& number)
+    {
+        for (int r = 0; r < w->Requisitions()->rowCount(); ++r)
+            if (w->Requisitions()->text(r, "QLDH00") == number)
+                w->DBGridEh1->setCurrentIndex(w->Requisitions()->index(r, 0));
+        QCoreApplication::processEvents();
+    }
+    // Types a quantity into the line's quantity cell and leaves it with Enter.
+    static void quantity(TfrmGY_WPLYMX* e, int row, const QString& text)
+    {
+        e->DBGridEh1->setFocus();
+        e->DBGridEh1->setCurrentIndex(e->Lines()->index(row, TSupplyLinesModel::Quantity));
+        // F2 opens the cell's editor, as the user may; what is typed goes into it.
+        QTest::keyClick(e->DBGridEh1, Qt::Key_F2);
+        QCoreApplication::processEvents();
+        for (QChar c : text) {
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+            QCoreApplication::processEvents();
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+
+    QMdiArea* area = nullptr;
+    ScriptedMessageBoxes boxes;
+    ScriptedDialogs dialogs;
+};
+
+TEST_F(SupplyRequisitions, ANewRequisitionTakesTheStandingListAndAPickedGoodAndKeepsOnlyLinesWithQuantities)
+{
+    admin().exec("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('GY_WPLYLB', '0', '999')");
+    auto* list = openList();
+    ASSERT_NE(list, nullptr);
+    dialogs.expect("frmGY_WPLYMX", [this](QWidget* d) {
+        auto* e = qobject_cast<TfrmGY_WPLYMX*>(d);
+        d->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+        EXPECT_EQ(s(e->windowTitle()), "新增领用单");
+        EXPECT_EQ(s(e->lblLYR->text()), "张明");
+        EXPECT_EQ(s(e->lblLYRQ->text()), s(today().left(4) + "年" + today().mid(4, 2) + "月" + today().mid(6, 2) + "日"));
+        QTest::mouseClick(e->TBtnAdd, Qt::LeftButton);
+        boxes.expectOne(IMessageBoxes::Information, "发放科室不能为空！");
+        e->edtffks->setCurrentIndex(e->edtffks->Values.indexOf("601"));
+        QTest::mouseClick(e->TBtnAdd, Qt::LeftButton);
+        EXPECT_EQ(e->Lines()->rowCount(), 2) << "the standing list";
+        // A second add brings no good twice.
+        EXPECT_EQ(e->Mode(), 1);
+        quantity(e, 0, "5");
+        // Enter past the last line's quantity opens a new line; the lookup there offers
+        // no sterilised goods where GY_WPLYLB says so.
+        quantity(e, 1, "");
+        const int fresh = e->Lines()->rowCount() - 1;
+        EXPECT_EQ(fresh, 2);
+        e->DBGridEh1->setCurrentIndex(e->Lines()->index(fresh, TSupplyLinesModel::Name));
+        QTest::keyPress(e->DBGridEh1, 'x');
+        QTest::keyRelease(QApplication::focusWidget(), 'x');
+        QCoreApplication::processEvents();
+        EXPECT_EQ(e->edtWP->hintWindow()->rowCount(), 0) << "消毒纱布 is sterilised";
+        QTest::keyClick(e->edtWP->hintWindow()->EditInput, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        e->DBGridEh1->setFocus();
+        e->DBGridEh1->setCurrentIndex(e->Lines()->index(fresh, TSupplyLinesModel::Name));
+        QTest::keyPress(e->DBGridEh1, 'y');
+        QTest::keyRelease(QApplication::focusWidget(), 'y');
+        QCoreApplication::processEvents();
+        EXPECT_GE(e->edtWP->hintWindow()->rowCount(), 1);
+        QTest::keyClick(e->edtWP->hintWindow()->EditInput, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(s(e->Lines()->line(fresh).Name), "一次性注射器");
+        EXPECT_EQ(QApplication::focusWidget(), e->DBGridEh1);
+        quantity(e, fresh, "0");
+        boxes.answer(IMessageBoxes::Yes);
+        QTest::mouseClick(e->TBtnSave, Qt::LeftButton);
+        EXPECT_EQ(s(boxes.expectOne(IMessageBoxes::Question, "领用单已保存，是否退出！").caption), "领用录入");
+        return QDialog::Accepted;
+    });
+    QTest::mouseClick(list->TBtnAdd, Qt::LeftButton);
+    EXPECT_EQ(dialogs.pending(), 0u);
+    EXPECT_EQ(s(committed("SELECT concat_ws('|', QLKSBH, QLRBH0, QLCZY0, ZT0000, FFKSBH, QLRQ00 = ?) FROM GY_KSWPLY",
+                          {today()})),
+              "101|1001|1001|1|601|t");
+    // The empty and the "0" lines were dropped without a word.
+    EXPECT_EQ(s(committed("SELECT string_agg(WPBH00 || ':' || QLSL00::float8, ' ') FROM GY_WPLYMX")), "0001:5");
+    ASSERT_EQ(list->Requisitions()->rowCount(), 1);
+    EXPECT_EQ(s(list->Requisitions()->text(0, "ZTMC00")), "申领");
+    EXPECT_EQ(s(list->RequisitionLines()->text(0, "WPMC00")), "换药包");
+}
+
+TEST_F(SupplyRequisitions, OnlyTheWriterChangesOrDeletesAndOnlyBeforeTheSupplyRoomIssues)
+{
+    requisition("1", "1", 1002, {"0001"});  // 李芳's
+    requisition("2", "3", 1001, {"0001"});  // issued
+    requisition("3", "2", 1001, {"0002"});  // returned
+    auto* list = openList();
+    ASSERT_EQ(list->Requisitions()->rowCount(), 3) << "the department's, whoever wrote them";
+    struct Case {
+        const char* number;
+        QToolButton* button;
+        const char* warning;
+    } cases[] = {
+        {"1", list->TBtnEdit, "非本人申请的请领单，不能修改"},
+        {"1", list->TBtnDelete, "非本人申请的请领单，不能删除"},
+        {"2", list->TBtnEdit, "该请领单已发放不能修改"},
+        {"2", list->TBtnDelete, "该请领单已发放不能删除"},
+    };
+    for (const Case& c : cases) {
+        selectNumber(list, c.number);
+        QTest::mouseClick(c.button, Qt::LeftButton);
+        boxes.expectOne(IMessageBoxes::Warning, c.warning);
+    }
+    selectNumber(list, "2");
+    EXPECT_TRUE(list->BtnCxsq->isEnabled());
+    EXPECT_FALSE(list->BtnReConfirm->isEnabled());
+    QTest::mouseClick(list->BtnCxsq, Qt::LeftButton);
+    EXPECT_EQ(s(committed("SELECT ZT0000 FROM GY_KSWPLY WHERE QLDH00 = '2'")), "4");
+    selectNumber(list, "3");
+    EXPECT_TRUE(list->BtnReConfirm->isEnabled());
+    // The supply room issues it before the click: the state is not turned back.
+    admin().exec("UPDATE GY_KSWPLY SET ZT0000 = '3' WHERE QLDH00 = '3'");
+    QTest::mouseClick(list->BtnReConfirm, Qt::LeftButton);
+    EXPECT_EQ(s(committed("SELECT ZT0000 FROM GY_KSWPLY WHERE QLDH00 = '3'")), "3");
+
+    // Opened while returned, issued before the save: nothing of it changes.
+    admin().exec("UPDATE GY_KSWPLY SET ZT0000 = '2' WHERE QLDH00 = '3'");
+    QTest::mouseClick(list->TBtnRefresh, Qt::LeftButton);
+    selectNumber(list, "3");
+    dialogs.expect("frmGY_WPLYMX", [this](QWidget* d) {
+        auto* e = qobject_cast<TfrmGY_WPLYMX*>(d);
+        d->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+        EXPECT_EQ(s(e->windowTitle()), "修改领用单");
+        EXPECT_EQ(s(e->edtffks->currentText()), "供应室");
+        QTest::mouseClick(e->TBtnEdit, Qt::LeftButton);
+        quantity(e, 0, "9");
+        admin().exec("UPDATE GY_KSWPLY SET ZT0000 = '3' WHERE QLDH00 = '3'");
+        QTest::mouseClick(e->TBtnSave, Qt::LeftButton);
+        auto shown = boxes.take();
+        EXPECT_EQ(shown.size(), 1u);
+        if (!shown.empty()) {
+            EXPECT_EQ(s(shown[0].text), "该请领单已发放不能修改");
+        }
+        return QDialog::Rejected;
+    });
+    QTest::mouseClick(list->TBtnEdit, Qt::LeftButton);
+    EXPECT_EQ(s(committed("SELECT QLSL00::float8 FROM GY_WPLYMX WHERE QLDH00 = '3'")), "2");
+
+    // The writer deletes his own returned requisition, lines and all.
+    admin().exec("UPDATE GY_KSWPLY SET ZT0000 = '2' WHERE QLDH00 = '3'");
+    QTest::mouseClick(list->TBtnRefresh, Qt::LeftButton);
+    selectNumber(list, "3");
+    boxes.answer(IMessageBoxes::Yes);
+    QTest::mouseClick(list->TBtnDelete, Qt::LeftButton);
+    boxes.expectOne(IMessageBoxes::Question, "确认删除该3号请领单吗？");
+    EXPECT_EQ(count("SELECT count(*) FROM GY_WPLYMX WHERE QLDH00 = '3'"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM GY_KSWPLY WHERE QLDH00 = '3'"), 0);
+}
+
+TEST_F(SupplyRequisitions, ALineDeletedWhileBrowsingGoesAtOnceAndAnEmptyRequisitionIsNotSaved)
+{
+    requisition("7", "1", 1001, {"0001", "0002"});
+    auto* list = openList();
+    selectNumber(list, "7");
+    dialogs.expect("frmGY_WPLYMX", [this](QWidget* d) {
+        auto* e = qobject_cast<TfrmGY_WPLYMX*>(d);
+        d->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+        EXPECT_EQ(e->Lines()->rowCount(), 2);
+        e->DBGridEh1->setCurrentIndex(e->Lines()->index(0, 0));
+        boxes.answer(IMessageBoxes::Yes);
+        QTest::mouseClick(e->TBtnDelete, Qt::LeftButton);
+        boxes.expectOne(IMessageBoxes::Question, "真的要删除吗?");
+        EXPECT_EQ(count("SELECT count(*) FROM GY_WPLYMX WHERE QLDH00 = '7'"), 1) << "before any save";
+        QTest::mouseClick(e->TBtnEdit, Qt::LeftButton);
+        quantity(e, 0, "0");
+        QTest::mouseClick(e->TBtnSave, Qt::LeftButton);
+        boxes.expectOne(IMessageBoxes::Warning, "请领物品不能为空!");
+        EXPECT_EQ(e->Mode(), 2) << "editing goes on";
+        QTest::mouseClick(e->TBtnCancel, Qt::LeftButton);
+        return QDialog::Rejected;
+    });
+    QTest::mouseClick(list->TBtnEdit, Qt::LeftButton);
+    EXPECT_EQ(count("SELECT count(*) FROM GY_WPLYMX WHERE QLDH00 = '7'"), 1);
+}
+
+}  // namespace
