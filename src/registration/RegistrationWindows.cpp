@@ -1,8 +1,10 @@
 #include "registration/RegistrationWindows.h"
+#include "registration/TFrmYS_BYZJTS.h"
 #include "registration/TfrmYS_GHZK.h"
 #include "registration/TfrmYS_GH_Mul.h"
 #include "registration/TfrmYS_YXGH.h"
 #include "registration/TfrmYs_gh.h"
+#include "registration/TfrmYs_Hzbrgh.h"
 
 #include "core_ui/WindowRegistry.h"
 #include "registration/TFrmCKSZ.h"
@@ -15,6 +17,8 @@
 void RegisterRegistrationWindows()
 {
     RegisterWindowClass(QStringLiteral("TfrmYs_gh"), [](QWidget* parent) { return new TfrmYs_gh(parent); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_Hzbrgh"), [](QWidget* parent) { return new TfrmYs_Hzbrgh(parent); });
+    RegisterWindowClass(QStringLiteral("TFrmYS_BYZJTS"), [](QWidget* parent) { return new TFrmYS_BYZJTS(parent); });
     RegisterWindowClass(QStringLiteral("TfrmYS_YXGH"), [](QWidget* parent) { return new TfrmYS_YXGH(parent); });
     RegisterWindowClass(QStringLiteral("TfrmYS_GH_Mul"), [](QWidget* parent) { return new TfrmYS_GH_Mul(parent); });
     RegisterWindowClass(QStringLiteral("TFrmCKSZ"), [](QWidget* parent) { return new TFrmCKSZ(parent); });
