@@ -13,6 +13,10 @@
 #include "registration/TfrmYs_Brhzcl.h"
 #include "registration/TfrmYs_Xgdrxhs.h"
 #include "registration/TfrmYs_Xxclq.h"
+#include "registration/AppointmentDeskWindow.h"
+#include "registration/AppointmentQueryWindow.h"
+#include "registration/DutyRosterWindow.h"
+#include "registration/EmergencyPeriodsWindow.h"
 
 void RegisterRegistrationWindows()
 {
@@ -31,4 +35,8 @@ void RegisterRegistrationWindows()
     RegisterWindowClass(QStringLiteral("TfrmYs_BRNLXG"), [](QWidget* parent) { return new TfrmYs_BRNLXG(parent); });
     RegisterWindowClass(QStringLiteral("TfrmYS_GHZK"), [](QWidget* parent) { return new TfrmYS_GHZK(parent); });
     RegisterWindowClass(QStringLiteral("TfrmYS_BRTZDJ"), [](QWidget* parent) { return new TfrmYS_BRTZDJ(parent); });
+    RegisterWindowClass(QStringLiteral("TFrmYYGH"), [](QWidget* parent) { return new TFrmYYGH(parent); });
+    RegisterWindowClass(QStringLiteral("TFrmYY_YYXXCX"), [](QWidget* parent) { return new TFrmYY_YYXXCX(parent); });
+    RegisterWindowClass(QStringLiteral("TfrmMZSF_YSPBB0"), [](QWidget* parent) { return new TfrmMZSF_YSPBB0(parent); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_JZGHSJ"), [](QWidget* parent) { return new TfrmYS_JZGHSJ(parent); });
 }
