@@ -22,6 +22,7 @@
 #include "core_ui/QtMessageBoxes.h"
 #include "core_ui/QtTranslations.h"
 #include "dept_requests/DeptRequestsWindows.h"
+#include "medtech/MedTechWindows.h"
 #include "dictionaries/SimpleDictionaries.h"
 #include "encounter/EncounterWindows.h"
 #include "history/HistoryWindows.h"
@@ -63,9 +64,10 @@ int main(int argc, char** argv)
     SetEndApplicationHandler([] { QCoreApplication::exit(EndApplicationExitStatus()); });
 
     // The windows the main window opens by name.
-    RegisterEncounterWindows();
+    RegisterEncounterWindows(NewCardioRegistration());
     RegisterReportsWindows();
     RegisterDeptRequestsWindows();
+    RegisterMedTechWindows();
     RegisterRegistrationWindows();
     RegisterDictionaryWindows();
     RegisterHistoryWindows();

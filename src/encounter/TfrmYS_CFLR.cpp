@@ -29,6 +29,7 @@
 #include "encounter/PatientChooser.h"
 #include "encounter/QueueCalls.h"
 #include "registration/DeskRegistrationWindows.h"
+#include "registration/AppointmentDeskOpen.h"
 #include "encounter/StatusTimer.h"
 #include "encounter/SummaryPage.h"
 #include "encounter/RegistrationTransfer.h"
@@ -1277,7 +1278,7 @@ void TfrmYS_CFLR::BookNextVisit(const QString& BRID00, const QString& name, cons
     if (WsParams.MZHS_SFQYYYGHXT == QStringLiteral("Y")) {
         auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
         if (QMdiArea* area = sub ? sub->mdiArea() : nullptr)
-            OpenMdiWindow(area, QStringLiteral("FrmYYGH"));
+            OpenAppointmentDesk(area);
         else
             ShowError(UnregisteredWindowText(QStringLiteral("FrmYYGH")));
         return;
@@ -1684,16 +1685,25 @@ void AddSummaryPage(TfrmYS_CFLR& window)
     summary->balanceChanged = [&window] { window.MoneyRules().ShowCardReadCaption(); };
 }
 
-void RegisterEncounterWindows()
+void TfrmYS_CFLR::SetCardioRegistration(std::shared_ptr<ICardioRegistration> cardio)
+{
+    m_cardio = std::move(cardio);
+    m_desk->cardio = m_cardio.get();
+    m_commands->cardio = m_cardio.get();
+    m_commands->cardioOwner = this;
+}
+
+void RegisterEncounterWindows(std::shared_ptr<ICardioRegistration> cardio)
 {
     // The record prints of this window and of the history windows print the visit's open
     // prescriptions through the prescription folder's routine.
     SetUnpaidPrescriptionPrinter([](DbSession& db, DbId visit) {
         return !visit.isNone() && PrintUnpaidPrescriptions(db, visit.value());
     });
-    RegisterWindowClass(QStringLiteral("TfrmYS_CFLR"), [](QWidget* parent) -> QWidget* {
+    RegisterWindowClass(QStringLiteral("TfrmYS_CFLR"), [cardio](QWidget* parent) -> QWidget* {
         try {
             auto* window = new TfrmYS_CFLR(parent);
+            window->SetCardioRegistration(cardio);
             AddRecordSheet(*window);
             AddPrescriptionPages(*window);
             AddRequestPages(*window);
