@@ -14,13 +14,11 @@ INSERT INTO XT_XTMK00 (MKDM00, MKNBMC, MKWBMC, XTDM00, BZ0000) VALUES
     ('8BQ3', 'act_GYWPLY', '供应室物品申领', '8', '1');
 INSERT INTO XT_ZBQX00 (XTDM00, ZBDM00, MKDM00) VALUES ('8', 'MZYS', '8BQ3');
 
--- A used pack 内科 sent back for reprocessing (供应室物品回收申请), and the query of the
--- goods it requisitioned (物品申领查询).
+-- A used pack 内科 sent back for reprocessing (供应室物品回收申请).
 SELECT setval('sq_gy_wphs00_hsdh00', 1);
 INSERT INTO GY_WPHS00 (HSDH00, SQKSBH, SQRBH0, SQRQ00, SQSJ00, SQCZY0, HSZT00, HSKSBH) VALUES
     ('1', 101, 1001, to_char(current_date, 'YYYYMMDD'), '09:30:00', 1001, '1', 601);
 INSERT INTO GY_WPHSMX (HSDH00, WPBH00, SQSL00, HSXZ00) VALUES ('1', '0001', 2, '0');
 INSERT INTO XT_XTMK00 (MKDM00, MKNBMC, MKWBMC, XTDM00, BZ0000) VALUES
-    ('8BQ4', 'actWPHSSQ', '供应室物品回收申请', '8', '1'),
-    ('8BQ5', 'actWPSLCX', '物品申领查询', '8', '1');
-INSERT INTO XT_ZBQX00 (XTDM00, ZBDM00, MKDM00) VALUES ('8', 'MZYS', '8BQ4'), ('8', 'MZYS', '8BQ5');
+    ('8BQ4', 'actWPHSSQ', '供应室物品回收申请', '8', '1');
+INSERT INTO XT_ZBQX00 (XTDM00, ZBDM00, MKDM00) VALUES ('8', 'MZYS', '8BQ4');
