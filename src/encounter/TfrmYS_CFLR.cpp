@@ -41,6 +41,7 @@
 #include "outside/OutsideLibraries.h"
 #include "prescription/HerbalPage.h"
 #include "prescription/NoticeWindows.h"
+#include "prescription/TFrmYS_OSZJYY.h"
 #include "prescription/PrescriptionPages.h"
 #include "prescription/PrescriptionPrint.h"
 #include "prescription/TfrmYS_YGCFLR.h"
@@ -1686,6 +1687,8 @@ void AddSummaryPage(TfrmYS_CFLR& window)
 
 void RegisterEncounterWindows()
 {
+    // The windows the encounter's links open by class name (the web page, the health-net prompt).
+    RegisterPrescriptionWindows();
     // The record prints of this window and of the history windows print the visit's open
     // prescriptions through the prescription folder's routine.
     SetUnpaidPrescriptionPrinter([](DbSession& db, DbId visit) {
