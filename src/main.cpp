@@ -22,6 +22,7 @@
 #include "core_ui/QtMessageBoxes.h"
 #include "core_ui/QtTranslations.h"
 #include "dept_requests/DeptRequestsWindows.h"
+#include "medtech/MedTechWindows.h"
 #include "dictionaries/SimpleDictionaries.h"
 #include "encounter/EncounterWindows.h"
 #include "history/HistoryWindows.h"
@@ -67,6 +68,7 @@ int main(int argc, char** argv)
     RegisterEncounterWindows();
     RegisterReportsWindows();
     RegisterDeptRequestsWindows();
+    RegisterMedTechWindows();
     RegisterRegistrationWindows();
     RegisterDictionaryWindows();
     RegisterHistoryWindows();

@@ -29,7 +29,9 @@ BEGIN
         IF length(v_src) = 1 THEN
             RAISE EXCEPTION '请在病历单项的类别下增加模板！';
         END IF;
-        IF length(v_src) >= 8 THEN
+        -- A section node (two characters) is the second level; a parent of ten characters
+        -- stands on the sixth, which gets no children.
+        IF length(v_src) >= 10 THEN
             RAISE EXCEPTION '模板深度最多为6级，不能增加！';
         END IF;
         v_section := substr(v_src, 2, 1);

@@ -147,6 +147,23 @@ SELECT rtrim(c.ICD900)::varchar(20) AS ICD900, rtrim(c.JBBMMC)::varchar(100) AS 
   LEFT JOIN XT_ICD900 i ON i.ICD900 = rtrim(c.ICD900)
  WHERE c.SFKSCY = 'N';
 
+-- VW_YS_JBZDZD_BM: the short list the registration window offers instead of the whole
+-- dictionary (F5 switches between them): the diseases some doctor or department of the
+-- hospital keeps in a common list, as every doctor's rows of the whole dictionary.
+CREATE VIEW VW_YS_JBZDZD_BM AS
+SELECT d.ICD900, d.JBMC00, d.PYSM00, d.WBSM00, d.SFCRB0, d.COLOUR, d.CRBMC0, d.CJR000, d.CJKS00, d.YXFW00
+  FROM VW_YS_JBZDZD d
+ WHERE EXISTS (SELECT 1 FROM XT_CYJBBM c WHERE rtrim(c.ICD900) = d.ICD900);
+
+-- VW_YS_BYZJYPDDYZD: the hospital's own preparations and the diagnoses they suit, kept as
+-- the general dictionary list '本院制剂对应诊断' (BH0000 the drug code YPBM00, MC0000 the
+-- ICD code): YPBM00, YPMC00, YPGG00 of the drug in use, ZDICD0 the code.
+CREATE VIEW VW_YS_BYZJYPDDYZD AS
+SELECT d.YPBM00, d.YPMC00, d.YPGG00, trim(t.MC0000)::varchar(20) AS ZDICD0
+  FROM BM_TYZD00 t
+  JOIN BM_YD0000 d ON trim(d.YPBM00) = trim(t.BH0000)
+ WHERE t.ZDMC00 = '本院制剂对应诊断' AND COALESCE(t.YXBZ00, '1') = '1' AND COALESCE(d.ZTBZ00, '0') <> '1';
+
 -- ---- TCM dictionaries ----------------------------------------------------------------
 -- BM_ZYJB00 TCM diseases, BM_ZYZH00 syndromes, BM_ZYZF00 treatment methods: the code
 -- (typed, unique), the name, its initials, SYBZ00 "1" valid, LBBZ00 "1" a heading rather

@@ -105,11 +105,13 @@ CREATE TABLE YS_ZDMB00 (
 CREATE INDEX YS_ZDMB00_MBID00 ON YS_ZDMB00 (MBID00);
 
 -- Physical-exam items: a tree by TJXMBH (first character the scope: "1" a department's,
--- "2" the hospital's), TJXMMC the item, KSBMBH the owning department (0 hospital-wide).
+-- "2" the hospital's), TJXMMC the item, KSBMBH the owning department (0 hospital-wide),
+-- CZY000 who made it.
 CREATE TABLE XT_TJXM00 (
     TJXMBH varchar(20) NOT NULL,
     TJXMMC varchar(100),
     KSBMBH numeric(6) NOT NULL DEFAULT 0,
+    CZY000 numeric(8),
     PRIMARY KEY (TJXMBH, KSBMBH)
 );
 

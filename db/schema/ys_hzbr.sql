@@ -109,14 +109,6 @@ SELECT p.GHMZSJ AS ghmzsj, p.GHHBID AS ghhbid, p.GHYSBH AS ghysbh, p.GHKSBH AS g
 CREATE VIEW vw_ys_gdyyhb AS
 SELECT DISTINCT ghhbid, ghysbh, ghksbh, ghmzsj FROM vw_ys_yymxxx;
 
--- vw_yy_bryyxxcx: the appointments with the patient's sex, by day (YYRQ00), department
--- (YYKSBH) and doctor (YYYSBH).
-CREATE VIEW vw_yy_bryyxxcx AS
-SELECT a.YYID00, a.GHHBID, a.YYH000, a.BRID00, COALESCE(a.BRXM00, b.BRXM00) AS BRXM00, b.BRXB00,
-       a.YYRQ00, a.YYJSSJ, a.YYSD00, a.YYZT00, a.YYKSBH, a.YYYGBH AS YYYSBH, a.BRDH00
-  FROM SF_YYBRB0 a
-  LEFT JOIN BM_BRXXB0 b ON b.BRID00 = a.BRID00;
-
 -- VW_BM_BRXXB0: the patient master with the number of the patient's valid card (ICKH00,
 -- KMH000 its face number; the first by number when there are several).
 CREATE VIEW VW_BM_BRXXB0 AS

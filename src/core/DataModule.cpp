@@ -105,6 +105,8 @@ TfrmDB::TfrmDB()
     // The registration fee is only read (the routine never writes): the desk asks for it
     // while the clerk is still choosing, which must not leave the session in a transaction.
     SP_YS_GHF000.setOpensTransaction(false);
+    // The patient of the executing departments' header is only read.
+    SProcGetBrxx.setOpensTransaction(false);
 }
 
 TfrmDB::~TfrmDB()

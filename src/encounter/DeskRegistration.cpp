@@ -216,6 +216,34 @@ void DeskRegistration::DropPreRegistration(DbSession& db, DbId GHID00, const QSt
                 {PadRightStr(ghh, QStringLiteral(" "), 12)});
 }
 
+// SP_YS_SAVEBSL: the visit's special physiology (CurTSBSL) stored for the new visit, in the
+// caller's unit of work. Its refusal text, empty when stored.
+QString DeskRegistration::savePhysiology(DbId newGhid)
+{
+    TStoredProc sp(QStringLiteral("SP_YS_SAVEBSL"), "SP_YS_SAVEBSL", false,
+                   {{"PBRID00", TStoredProc::In, TStoredProc::Number},
+                    {"PGHID00", TStoredProc::In, TStoredProc::Number},
+                    {"PMZBZ00", TStoredProc::In, TStoredProc::Text},
+                    {"PSFYF00", TStoredProc::In, TStoredProc::Text},
+                    {"PSFBR00", TStoredProc::In, TStoredProc::Text},
+                    {"PSFGG00", TStoredProc::In, TStoredProc::Text},
+                    {"PSFSG00", TStoredProc::In, TStoredProc::Text},
+                    {"PCZY000", TStoredProc::In, TStoredProc::Number},
+                    {"PERRMSG", TStoredProc::Out, TStoredProc::Text}});
+    const t_TSBSL& f = m_visit.CurTSBSL;
+    auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
+    sp.setParam(QStringLiteral("PBRID00"), m_visit.CurBrxx.BRID00.toDb());
+    sp.setParam(QStringLiteral("PGHID00"), newGhid.toDb());
+    sp.setParam(QStringLiteral("PMZBZ00"), QStringLiteral("0"));
+    sp.setParam(QStringLiteral("PSFYF00"), flag(f.Pregnant));
+    sp.setParam(QStringLiteral("PSFBR00"), flag(f.Lactating));
+    sp.setParam(QStringLiteral("PSFGG00"), flag(f.LiverImpaired));
+    sp.setParam(QStringLiteral("PSFSG00"), flag(f.KidneyImpaired));
+    sp.setParam(QStringLiteral("PCZY000"), Login().CurEmpNo);
+    sp.ExecProc(m_db);
+    return sp.ParamByName(QStringLiteral("PERRMSG")).asString().trimmed();
+}
+
 bool DeskRegistration::SaveDeskRegistration()
 {
     t_Ghxx& g = m_visit.CurGhxx;
@@ -225,6 +253,7 @@ bool DeskRegistration::SaveDeskRegistration()
     bool refused = false;
     DbId newGhid;
     QString lbbh;
+    QString physiologyError;
     try {
         UnitOfWork work(m_db);
         if (!m_state.FPendingGhid.isNone() || !m_state.FPendingGhh.trimmed().isEmpty())
@@ -297,14 +326,25 @@ bool DeskRegistration::SaveDeskRegistration()
                                      " and CZRQ00=to_char(localtimestamp,'YYYYMMDD') and MZID00<?"
                                      " and not exists (select 1 from SF_BRXXB0 r where r.GHID00=YS_CRBDJ0.MZID00)"),
                       {newGhid.toDb(), p.BRID00.toDb(), Login().CurEmpNo, newGhid.toDb()});
-            work.commit();
-            g.GHH000 = ghh;
+            physiologyError = savePhysiology(newGhid);
+            if (!physiologyError.isEmpty()) {
+                work.rollback();
+            } else {
+                work.commit();
+                g.GHH000 = ghh;
+            }
         }
     } catch (const DbError& e) {
         // The unit has rolled everything back when it left its scope.
         ShowDetailMessage(QStringLiteral("保存出错"), QStringLiteral("挂号保存出错!"),
                           u'\'' + userMsg + QStringLiteral("''") + (systemMsg.isEmpty() ? e.text() : systemMsg) + u'\'',
                           false);
+        return false;
+    }
+    // The physiology belongs to the registration's unit: refused, nothing of the
+    // registration stays (the caller is told it failed, and it has).
+    if (!physiologyError.isEmpty()) {
+        ShowDetailMessage(QStringLiteral("生成病生理数据错误"), physiologyError, physiologyError, false);
         return false;
     }
     if (refused) {

@@ -46,6 +46,7 @@ public:
 
 private:
     QVariant scheduleRow();
+    QString savePhysiology(DbId newGhid);
     QString doctorId() const;
     QString deptId() const;
 

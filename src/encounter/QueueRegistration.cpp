@@ -118,6 +118,10 @@ bool PatientChooser::convertPreRegistration()
         if (*v)
             **v -= cash;
     const bool wallet = WsParams.YS_SFQYDZQB == u"1" || WsParams.YS_SFQYDZQB == u"2";
+    // The wallet on the patient's social-security card counts for the fee: read silently
+    // (an unreadable card counts as an empty wallet).
+    if (wallet && m_state.CurPatientSocialCardNo.trimmed() == u"1")
+        m_view.ReadWalletCard(0);
     const Money usable = deposit + (wallet ? m_state.FWalletBalance : Money());
     if (usable < Money() && !IsDepositExempt(p)) {
         m_loader.ClearRegistrationHeader();

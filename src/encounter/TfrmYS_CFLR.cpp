@@ -29,6 +29,7 @@
 #include "encounter/PatientChooser.h"
 #include "encounter/QueueCalls.h"
 #include "registration/DeskRegistrationWindows.h"
+#include "registration/AppointmentDeskOpen.h"
 #include "encounter/StatusTimer.h"
 #include "encounter/SummaryPage.h"
 #include "encounter/RegistrationTransfer.h"
@@ -1278,7 +1279,7 @@ void TfrmYS_CFLR::BookNextVisit(const QString& BRID00, const QString& name, cons
     if (WsParams.MZHS_SFQYYYGHXT == QStringLiteral("Y")) {
         auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
         if (QMdiArea* area = sub ? sub->mdiArea() : nullptr)
-            OpenMdiWindow(area, QStringLiteral("FrmYYGH"));
+            OpenAppointmentDesk(area);
         else
             ShowError(UnregisteredWindowText(QStringLiteral("FrmYYGH")));
         return;

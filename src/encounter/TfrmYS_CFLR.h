@@ -212,6 +212,7 @@ public:
     void ShowCardReadCaption() override;
     bool RegisterAtDesk() override;
     bool SaveDeskRegistration() override;
+    bool ReadWalletCard(int ShowError) override { return m_wallet->ReadWalletCard(ShowError); }
     void OpenResidentHealthRecord() override;
     void ClickModify() override;
     void RefillEarlierSpecialDiseases() override;

@@ -68,6 +68,10 @@ public:
     // pending pre-registration deleted in the same unit of work); false when nothing was
     // written. Never throws.
     virtual bool SaveDeskRegistration() = 0;
+    // The wallet's balance read from the patient's social-security card into the visit's
+    // state (FWalletBalance); ShowError 0 reads silently, a failed read counts as an empty
+    // wallet. Views without a card reader read nothing.
+    virtual bool ReadWalletCard(int /*ShowError*/) { return false; }
     // The residents' health record of the patient (the record's outside links).
     virtual void OpenResidentHealthRecord() = 0;
     // The modify command of the toolbar, as a click on TBtnEdit.

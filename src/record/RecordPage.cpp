@@ -28,6 +28,7 @@
 #include "widgets/InputControls.h"
 #include "common/RecordText.h"
 #include "widgets/RecordTextDocument.h"
+#include "widgets/RichTextToolbar.h"
 #include "widgets/RtfCodec.h"
 
 #include <QAction>
@@ -107,18 +108,6 @@ QString RpDigits(const QString& text)
         if (c.isDigit())
             digits += c;
     return digits;
-}
-
-QToolButton* RpToolButton(QToolBar* bar, const char* name, const QString& hint, const QString& text,
-                          bool checkable = false)
-{
-    auto* b = new QToolButton(bar);
-    b->setObjectName(QLatin1String(name));
-    b->setToolTip(hint);
-    b->setText(text);
-    b->setCheckable(checkable);
-    bar->addWidget(b);
-    return b;
 }
 
 void RpSetRich(QTextEdit* edit, const QByteArray& rtf)
@@ -215,6 +204,7 @@ TRecordPage::TRecordPage(TDiagnosisLists& lists, QWidget* parent)
     connect(PgConBl, &QTabWidget::currentChanged, this, &TRecordPage::onSubPageChanged);
     placeGrids();
     FCurRichEdit = REdtBs;
+    RichBar->SetTarget(REdtBs);
 
     connect(BtnZDFL, &QPushButton::clicked, this, &TRecordPage::BtnZDFLClick);
     for (QPushButton* b : {BtnAdd_CZ, BtnAdd_FZ})
@@ -291,134 +281,37 @@ void TRecordPage::buildHeader(QVBoxLayout* layout)
 
 void TRecordPage::buildToolbar(QVBoxLayout* layout)
 {
-    PnlBtn = new QWidget(this);
-    PnlBtn->setObjectName(QStringLiteral("PnlBtn"));
-    auto* row = new QHBoxLayout(PnlBtn);
-    row->setContentsMargins(0, 0, 0, 0);
-    StandardToolBar = new QToolBar(PnlBtn);
-    StandardToolBar->setObjectName(QStringLiteral("StandardToolBar"));
-    row->addWidget(StandardToolBar, 1);
-    QToolBar* bar = StandardToolBar;
-    OpenButton = RpToolButton(bar, "OpenButton", QStringLiteral("打开文件"), QStringLiteral("打开"));
-    bar->addSeparator();
-    CutButton = RpToolButton(bar, "CutButton", QStringLiteral("剪切"), QStringLiteral("剪切"));
-    CopyButton = RpToolButton(bar, "CopyButton", QStringLiteral("复制"), QStringLiteral("复制"));
-    PasteButton = RpToolButton(bar, "PasteButton", QStringLiteral("粘贴"), QStringLiteral("粘贴"));
-    UndoButton = RpToolButton(bar, "UndoButton", QStringLiteral("撤销"), QStringLiteral("撤销"));
-    bar->addSeparator();
-    SelectFont = RpToolButton(bar, "SelectFont", QStringLiteral("字体"), QStringLiteral("字体"));
-    FontName = new QComboBox(bar);
-    FontName->setObjectName(QStringLiteral("FontName"));
-    FontName->setToolTip(QStringLiteral("字体名称"));
-    QStringList families = QFontDatabase::families();
-    for (QString& f : families)
-        f = f.left(32);
-    families.sort();
-    FontName->addItems(families);
-    FontName->setMinimumWidth(120);
-    bar->addWidget(FontName);
-    FontSize = new QSpinBox(bar);
-    FontSize->setObjectName(QStringLiteral("FontSize"));
-    FontSize->setToolTip(QStringLiteral("字体大小"));
-    FontSize->setRange(1, 96);
+    // The toolbar the template editors share; the record page keeps its own size rule
+    // (the record's size shown, a size typed kept for later text even when read-only).
+    RichBar = new TRichTextToolbar(this);
+    PnlBtn = RichBar;
+    StandardToolBar = RichBar->StandardToolBar;
+    OpenButton = RichBar->OpenButton;
+    CutButton = RichBar->CutButton;
+    CopyButton = RichBar->CopyButton;
+    PasteButton = RichBar->PasteButton;
+    UndoButton = RichBar->UndoButton;
+    SelectFont = RichBar->SelectFont;
+    FontName = RichBar->FontName;
+    FontSize = RichBar->FontSize;
+    BoldButton = RichBar->BoldButton;
+    ItalicButton = RichBar->ItalicButton;
+    UnderlineButton = RichBar->UnderlineButton;
+    LeftAlign = RichBar->LeftAlign;
+    CenterAlign = RichBar->CenterAlign;
+    RightAlign = RichBar->RightAlign;
+    BulletsButton = RichBar->BulletsButton;
+    SpecCharButton = RichBar->SpecCharButton;
     FontSize->setValue(8);
-    bar->addWidget(FontSize);
-    bar->addSeparator();
-    BoldButton = RpToolButton(bar, "BoldButton", QStringLiteral("粗体"), QStringLiteral("B"), true);
-    ItalicButton = RpToolButton(bar, "ItalicButton", QStringLiteral("斜体"), QStringLiteral("I"), true);
-    UnderlineButton = RpToolButton(bar, "UnderlineButton", QStringLiteral("下划线"), QStringLiteral("U"), true);
-    bar->addSeparator();
-    LeftAlign = RpToolButton(bar, "LeftAlign", QStringLiteral("左对齐"), QStringLiteral("左"), true);
-    CenterAlign = RpToolButton(bar, "CenterAlign", QStringLiteral("居中"), QStringLiteral("中"), true);
-    RightAlign = RpToolButton(bar, "RightAlign", QStringLiteral("右对齐"), QStringLiteral("右"), true);
-    for (QToolButton* b : {LeftAlign, CenterAlign, RightAlign})
-        b->setAutoExclusive(true);
-    LeftAlign->setChecked(true);
-    BulletsButton = RpToolButton(bar, "BulletsButton", QStringLiteral("项目符号"), QStringLiteral("•"), true);
-    SpecCharButton = RpToolButton(bar, "SpecCharButton", QStringLiteral("特殊字符"), QStringLiteral("Ω"));
+    RichBar->sizeWhenReadOnly = true;
+    RichBar->shownSize = [](const QTextCharFormat&) { return int(WsParams.YS_BLFONTSIZE); };
+    RichBar->showCaret = [this](int line, int column) {
+        if (m_frame)
+            m_frame->SetStatusPanel(0, QString::asprintf("行: %3d   列: %3d", line, column));
+    };
+    RichBar->showModified = [this](bool modified) { ShowRecordModified(modified); };
+    RichBar->runSpecialCharacters = [this] { RunSpecialCharacters(); };
     layout->addWidget(PnlBtn);
-
-    auto guarded = [this](const std::function<void()>& f) {
-        return [this, f] {
-            if (FToolbarUpdating)
-                return;
-            f();
-        };
-    };
-    auto writable = [this] { return FCurRichEdit && !FCurRichEdit->isReadOnly(); };
-    connect(OpenButton, &QToolButton::clicked, this, [this] { OpenButtonClick(); });
-    connect(CutButton, &QToolButton::clicked, this, [this, writable] {
-        if (writable())
-            FCurRichEdit->cut();
-    });
-    connect(CopyButton, &QToolButton::clicked, this, [this, writable] {
-        if (writable())
-            FCurRichEdit->copy();
-    });
-    connect(PasteButton, &QToolButton::clicked, this, [this, writable] {
-        if (writable())
-            FCurRichEdit->paste();
-    });
-    connect(UndoButton, &QToolButton::clicked, this, [this, writable] {
-        if (writable())
-            FCurRichEdit->undo();
-    });
-    connect(SelectFont, &QToolButton::clicked, this, [this] { SelectFontClick(); });
-    connect(FontName, &QComboBox::currentTextChanged, this, guarded([this, writable] {
-                if (!writable())
-                    return;
-                const QString family = FontName->currentText();
-                applyCharFormat([family](QTextCharFormat& f) { f.setFontFamilies({family}); });
-            }));
-    connect(FontSize, &QSpinBox::valueChanged, this, guarded([this] {
-                // A read-only edit still takes the size (its attributes for later text).
-                const int size = FontSize->value();
-                if (!FCurRichEdit)
-                    return;
-                QTextCursor c = FCurRichEdit->textCursor();
-                QTextCharFormat f;
-                f.setFontPointSize(size);
-                if (c.hasSelection() && !FCurRichEdit->isReadOnly())
-                    c.mergeCharFormat(f);
-                FCurRichEdit->mergeCurrentCharFormat(f);
-            }));
-    auto style = [this, writable, guarded](QToolButton* b, std::function<void(QTextCharFormat&, bool)> set) {
-        connect(b, &QToolButton::clicked, this, guarded([this, b, set, writable] {
-                    if (!writable())
-                        return;
-                    const bool on = b->isChecked();
-                    applyCharFormat([set, on](QTextCharFormat& f) { set(f, on); });
-                }));
-    };
-    style(BoldButton, [](QTextCharFormat& f, bool on) { f.setFontWeight(on ? QFont::Bold : QFont::Normal); });
-    style(ItalicButton, [](QTextCharFormat& f, bool on) { f.setFontItalic(on); });
-    style(UnderlineButton, [](QTextCharFormat& f, bool on) { f.setFontUnderline(on); });
-    auto align = [this, writable, guarded](QToolButton* b, Qt::Alignment a) {
-        connect(b, &QToolButton::clicked, this, guarded([this, a, writable] {
-                    if (writable())
-                        FCurRichEdit->setAlignment(a);
-                }));
-    };
-    align(LeftAlign, Qt::AlignLeft | Qt::AlignAbsolute);
-    align(CenterAlign, Qt::AlignHCenter);
-    align(RightAlign, Qt::AlignRight | Qt::AlignAbsolute);
-    connect(BulletsButton, &QToolButton::clicked, this, guarded([this, writable] {
-                if (!writable())
-                    return;
-                QTextCursor c = FCurRichEdit->textCursor();
-                if (BulletsButton->isChecked()) {
-                    c.createList(QTextListFormat::ListDisc);
-                } else if (QTextList* list = c.currentList()) {
-                    QTextBlockFormat bf = c.blockFormat();
-                    list->remove(c.block());
-                    bf.setIndent(0);
-                    c.setBlockFormat(bf);
-                }
-            }));
-    connect(SpecCharButton, &QToolButton::clicked, this, guarded([this, writable] {
-                if (writable())
-                    SpecCharButtonClick();
-            }));
 }
 
 QTextEdit* TRecordPage::richEdit(QWidget* parent, const char* name, int minHeight)
@@ -432,15 +325,6 @@ QTextEdit* TRecordPage::richEdit(QWidget* parent, const char* name, int minHeigh
     connect(e, &QWidget::customContextMenuRequested, this, [this, e](const QPoint& at) {
         PMenuPopup(e);
         PMenu->exec(e->mapToGlobal(at));
-    });
-    connect(e, &QTextEdit::cursorPositionChanged, this, [this, e] {
-        if (e == FCurRichEdit)
-            SelectionChange();
-    });
-    // A section loaded or saved is unmodified again; only the doctor's typing marks it.
-    connect(e->document(), &QTextDocument::modificationChanged, this, [this, e](bool modified) {
-        if (e == FCurRichEdit)
-            ShowRecordModified(modified);
     });
     m_sections << e;
     return e;
@@ -1783,126 +1667,62 @@ void TRecordPage::PMenuItemBlDxSaveAsClick()
 
 // ---- the toolbar ------------------------------------------------------------------------
 
-void TRecordPage::applyCharFormat(const std::function<void(QTextCharFormat&)>& change)
-{
-    if (!FCurRichEdit)
-        return;
-    QTextCharFormat f;
-    change(f);
-    QTextCursor c = FCurRichEdit->textCursor();
-    // The selection when text is selected, else what the edit types next.
-    if (c.hasSelection())
-        c.mergeCharFormat(f);
-    FCurRichEdit->mergeCurrentCharFormat(f);
-}
-
 void TRecordPage::richTextEnter(QTextEdit* edit)
 {
     FCurRichEdit = edit;
     QTextCharFormat f;
     f.setFontPointSize(FontSize->value());
     edit->mergeCurrentCharFormat(f);
-    SelectionChange();
+    RichBar->SetTarget(edit);
 }
 
 void TRecordPage::SelectionChange()
 {
-    if (!FCurRichEdit)
-        return;
-    FToolbarUpdating = true;
-    struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{FToolbarUpdating};
-    const QTextCharFormat f = FCurRichEdit->currentCharFormat();
-    BoldButton->setChecked(f.fontWeight() > QFont::Normal);
-    ItalicButton->setChecked(f.fontItalic());
-    UnderlineButton->setChecked(f.fontUnderline());
-    BulletsButton->setChecked(FCurRichEdit->textCursor().currentList() != nullptr);
-    FontSize->setValue(WsParams.YS_BLFONTSIZE);
-    const QStringList families = f.fontFamilies().toStringList();
-    FontName->setCurrentText(families.isEmpty() ? FCurRichEdit->document()->defaultFont().family() : families.first());
-    const Qt::Alignment a = FCurRichEdit->alignment();
-    if (a & Qt::AlignHCenter)
-        CenterAlign->setChecked(true);
-    else if (a & Qt::AlignRight)
-        RightAlign->setChecked(true);
-    else
-        LeftAlign->setChecked(true);
-    ShowRecordCaretPosition();
+    RichBar->SelectionChange();
 }
 
 void TRecordPage::ShowRecordCaretPosition()
 {
-    if (!FCurRichEdit || !m_frame)
-        return;
-    const QTextCursor c = FCurRichEdit->textCursor();
-    const int line = c.blockNumber() + 1;
-    const int column = c.positionInBlock() + 1;
-    m_frame->SetStatusPanel(0, QString::asprintf("行: %3d   列: %3d", line, column));
+    RichBar->ShowCaretPos();
 }
 
 void TRecordPage::ShowRecordModified(bool modified)
 {
-    if (auto* panel = StatusBar->findChild<QLabel*>(QStringLiteral("StatusBarPanel1")))
+    if (auto* panel = StatusBar ? StatusBar->findChild<QLabel*>(QStringLiteral("StatusBarPanel1")) : nullptr)
         panel->setText(modified ? QStringLiteral("修改") : QString());
 }
 
 void TRecordPage::LoadRecordTextFile(const QString& FileName)
 {
-    if (!FCurRichEdit)
-        return;
-    QFile f(FileName);
-    if (!f.open(QIODevice::ReadOnly))
-        return;
-    RtfToDocument(f.readAll(), *FCurRichEdit->document());
-    FRecordFileName = FileName;
-    FCurRichEdit->setFocus();
-    FCurRichEdit->document()->setModified(false);
-    ShowRecordModified(false);
+    RichBar->LoadRichFile(FileName);
+}
+
+QString TRecordPage::RecordFileName() const
+{
+    return RichBar->TextFileName();
 }
 
 void TRecordPage::OpenButtonClick()
 {
-    if (!FCurRichEdit || FCurRichEdit->isReadOnly())
-        return;
-    QFileDialog dialog(window(), QStringLiteral("打开文件"));
-    dialog.setObjectName(QStringLiteral("OpenDialog"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters({QStringLiteral("Rich Text Files (*.RTF *.rtf)"), QStringLiteral("Text Files (*.TXT *.txt)")});
-    if (RunModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    LoadRecordTextFile(dialog.selectedFiles().first());
+    RichBar->OpenButtonClick();
 }
 
-void TRecordPage::SpecCharButtonClick()
+void TRecordPage::RunSpecialCharacters()
 {
     if (QWidget* w = RpDialog(RecordTemplateDialog::SpecialCharacters, window())) {
         RpRun(w);
         delete w;
     }
-    // Whatever the clipboard holds goes in at the caret, as the picker leaves it there.
-    if (!FCurRichEdit)
-        return;
-    FCurRichEdit->paste();
-    FCurRichEdit->setFocus();
+}
+
+void TRecordPage::SpecCharButtonClick()
+{
+    RichBar->SpecCharButtonClick();
 }
 
 void TRecordPage::SelectFontClick()
 {
-    if (!FCurRichEdit || FCurRichEdit->isReadOnly())
-        return;
-    QFontDialog dialog(FCurRichEdit->currentCharFormat().font(), window());
-    dialog.setObjectName(QStringLiteral("FontDialog1"));
-    dialog.setOption(QFontDialog::DontUseNativeDialog);
-    if (RunModal(&dialog) == QDialog::Accepted) {
-        const QFont font = dialog.selectedFont();
-        applyCharFormat([font](QTextCharFormat& f) { f.setFont(font); });
-    }
-    SelectionChange();
-    FCurRichEdit->setFocus();
+    RichBar->SelectFontClick();
 }
 
 // ---- keys and focus -----------------------------------------------------------------------

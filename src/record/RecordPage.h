@@ -23,6 +23,7 @@ class QStatusBar;
 class QTabWidget;
 class QTextEdit;
 class QToolBar;
+class TRichTextToolbar;
 class QToolButton;
 class QVBoxLayout;
 class TDiagnosisGrids;
@@ -77,6 +78,7 @@ public:
     QAction* MitemZQTYSDY = nullptr;    // "知情同意书打印"
 
     // the rich-text toolbar
+    TRichTextToolbar* RichBar = nullptr;  // shared with the template editors
     QWidget* PnlBtn = nullptr;
     QToolBar* StandardToolBar = nullptr;
     QToolButton* OpenButton = nullptr;
@@ -233,9 +235,11 @@ public:
     void ShowRecordModified(bool modified);
     // The file opened into the current edit (rich text or plain text).
     void LoadRecordTextFile(const QString& FileName);
-    QString RecordFileName() const { return FRecordFileName; }
+    QString RecordFileName() const;
     void OpenButtonClick();
     void SpecCharButtonClick();
+    // The palette picker, which leaves the characters chosen on the clipboard.
+    void RunSpecialCharacters();
     void SelectFontClick();
 
     // ---- the five record documents ---------------------------------------------------------
@@ -324,7 +328,6 @@ private:
     struct TRecordContent currentContent() const;
 
     void richTextEnter(QTextEdit* edit);
-    void applyCharFormat(const std::function<void(class QTextCharFormat&)>& change);
     void navigateBrowse(bool next);
 
     TDiagnosisLists& m_lists;
@@ -341,8 +344,6 @@ private:
     VisitContext& visit();
     const VisitContext& visit() const;
     VisitContext m_noVisit;
-    bool FToolbarUpdating = false;
-    QString FRecordFileName;
     bool m_dictionariesFilled = false;
     QList<QTextEdit*> m_sections;
     QVBoxLayout* m_firstVisitGridSlot = nullptr;

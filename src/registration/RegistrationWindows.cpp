@@ -1,8 +1,10 @@
 #include "registration/RegistrationWindows.h"
+#include "registration/TFrmYS_BYZJTS.h"
 #include "registration/TfrmYS_GHZK.h"
 #include "registration/TfrmYS_GH_Mul.h"
 #include "registration/TfrmYS_YXGH.h"
 #include "registration/TfrmYs_gh.h"
+#include "registration/TfrmYs_Hzbrgh.h"
 
 #include "core_ui/WindowRegistry.h"
 #include "registration/TFrmCKSZ.h"
@@ -11,10 +13,16 @@
 #include "registration/TfrmYs_Brhzcl.h"
 #include "registration/TfrmYs_Xgdrxhs.h"
 #include "registration/TfrmYs_Xxclq.h"
+#include "registration/AppointmentDeskWindow.h"
+#include "registration/AppointmentQueryWindow.h"
+#include "registration/DutyRosterWindow.h"
+#include "registration/EmergencyPeriodsWindow.h"
 
 void RegisterRegistrationWindows()
 {
     RegisterWindowClass(QStringLiteral("TfrmYs_gh"), [](QWidget* parent) { return new TfrmYs_gh(parent); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_Hzbrgh"), [](QWidget* parent) { return new TfrmYs_Hzbrgh(parent); });
+    RegisterWindowClass(QStringLiteral("TFrmYS_BYZJTS"), [](QWidget* parent) { return new TFrmYS_BYZJTS(parent); });
     RegisterWindowClass(QStringLiteral("TfrmYS_YXGH"), [](QWidget* parent) { return new TfrmYS_YXGH(parent); });
     RegisterWindowClass(QStringLiteral("TfrmYS_GH_Mul"), [](QWidget* parent) { return new TfrmYS_GH_Mul(parent); });
     RegisterWindowClass(QStringLiteral("TFrmCKSZ"), [](QWidget* parent) { return new TFrmCKSZ(parent); });
@@ -27,4 +35,8 @@ void RegisterRegistrationWindows()
     RegisterWindowClass(QStringLiteral("TfrmYs_BRNLXG"), [](QWidget* parent) { return new TfrmYs_BRNLXG(parent); });
     RegisterWindowClass(QStringLiteral("TfrmYS_GHZK"), [](QWidget* parent) { return new TfrmYS_GHZK(parent); });
     RegisterWindowClass(QStringLiteral("TfrmYS_BRTZDJ"), [](QWidget* parent) { return new TfrmYS_BRTZDJ(parent); });
+    RegisterWindowClass(QStringLiteral("TFrmYYGH"), [](QWidget* parent) { return new TFrmYYGH(parent); });
+    RegisterWindowClass(QStringLiteral("TFrmYY_YYXXCX"), [](QWidget* parent) { return new TFrmYY_YYXXCX(parent); });
+    RegisterWindowClass(QStringLiteral("TfrmMZSF_YSPBB0"), [](QWidget* parent) { return new TfrmMZSF_YSPBB0(parent); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_JZGHSJ"), [](QWidget* parent) { return new TfrmYS_JZGHSJ(parent); });
 }

@@ -2,6 +2,7 @@
 
 #include "common/Checks.h"
 #include "common/DbErrorText.h"
+#include "common/SharedRoutines.h"
 #include "common/WsParams.h"
 #include "core/DataModule.h"
 #include "core/DbError.h"

@@ -1,4 +1,5 @@
 #include "registration/TfrmYs_Brhzcl.h"
+#include "registration/TfrmYs_Hzbrgh.h"
 
 #include "common/DbErrorText.h"
 #include "common/EncounterState.h"
@@ -177,6 +178,8 @@ TfrmYs_Brhzcl::TfrmYs_Brhzcl(QueueWindowKind kind, QWidget* parent, bool autoCal
             ShowError(UnregisteredWindowText(QStringLiteral("frmYs_Hzbrgh")));
             return false;
         }
+        if (auto* walkIn = dynamic_cast<IQueueRegistrationWindow*>(dialog))
+            walkIn->SetDesk(m_desk->Desk);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         return RunModal(dialog) == QDialog::Accepted;
     };

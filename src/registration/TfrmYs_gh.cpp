@@ -8,19 +8,28 @@
 #include "core/DbError.h"
 #include "core/DbSession.h"
 #include "core/MessageBoxes.h"
+#include "core/Parameter.h"
 #include "core/Session.h"
 #include "core/SqlRoutines.h"
 #include "core/StoredProc.h"
 #include "core/UnitOfWork.h"
 #include "record/DiagnosisGrids.h"
 #include "record/DiagnosisLists.h"
+#include "record/InfectiousPrompts.h"
+#include "common/ReportCardOpening.h"
+#include "core_ui/ModalDialogs.h"
+#include "registration/TFrmYS_BYZJTS.h"
 #include "widgets/CachedRowsModel.h"
+#include "widgets/DictGrid.h"
+#include "widgets/InputEditBDE.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QShortcut>
 #include <QLineEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -47,6 +56,20 @@ void showDiagnosisWriteError(const QString& caption, const DbError& e)
     else
         ShowDBError(caption, e);
 }
+
+QString ghSysParam(const char* name, const char* fallback)
+{
+    return SysParameter ? SysParameter->GetCS(QString::fromLatin1(name), QString::fromLatin1(fallback)).trimmed()
+                        : QString::fromLatin1(fallback);
+}
+
+bool ghTcmNeedsBothKinds()
+{
+    const QString rule = ghSysParam("YS_ZYJBZDSFBXYZHZD", "N");
+    return rule == u"Y" || rule == u"M";
+}
+
+const QDate ghNoOnset(1900, 1, 1);
 
 }  // namespace
 
@@ -86,18 +109,55 @@ TfrmYs_gh::TfrmYs_gh(QWidget* parent) : QDialog(parent)
     grid->addWidget(ChkBoxLnyd, 1, 2);
     layout->addLayout(grid);
 
+    auto* physiology = new QHBoxLayout;
+    physiology->addWidget(new QLabel(QStringLiteral("病 生 理："), this));
+    CheckBox1 = new QCheckBox(QStringLiteral("孕妇"), this);
+    CheckBox2 = new QCheckBox(QStringLiteral("哺乳期"), this);
+    CheckBox3 = new QCheckBox(QStringLiteral("肝功不全"), this);
+    CheckBox4 = new QCheckBox(QStringLiteral("肾功不全"), this);
+    int n = 1;
+    for (QCheckBox* box : {CheckBox1, CheckBox2, CheckBox3, CheckBox4}) {
+        box->setObjectName(QStringLiteral("CheckBox%1").arg(n++));
+        physiology->addWidget(box);
+    }
+    physiology->addSpacing(20);
+    physiology->addWidget(new QLabel(QStringLiteral("病人地域:"), this));
+    Chk_DYFW_BS = new QCheckBox(QStringLiteral("本市"), this);
+    Chk_DYFW_BS->setObjectName(QStringLiteral("Chk_DYFW_BS"));
+    Chk_DYFW_FBS = new QCheckBox(QStringLiteral("非本市"), this);
+    Chk_DYFW_FBS->setObjectName(QStringLiteral("Chk_DYFW_FBS"));
+    physiology->addWidget(Chk_DYFW_BS);
+    physiology->addWidget(Chk_DYFW_FBS);
+    physiology->addStretch(1);
+    layout->addLayout(physiology);
+    connect(Chk_DYFW_BS, &QCheckBox::clicked, this, [this] { regionClicked(Chk_DYFW_BS); });
+    connect(Chk_DYFW_FBS, &QCheckBox::clicked, this, [this] { regionClicked(Chk_DYFW_FBS); });
+
     auto* record = new QHBoxLayout;
     record->addWidget(new QLabel(QStringLiteral("发病日期："), this));
     edtFBRQ00 = new QDateEdit(this);
     edtFBRQ00->setObjectName(QStringLiteral("edtFBRQ00"));
     edtFBRQ00->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     edtFBRQ00->setCalendarPopup(true);
+    // The lowest date is "no onset date": shown blank, the doctor must pick one.
+    edtFBRQ00->setMinimumDate(ghNoOnset);
+    edtFBRQ00->setSpecialValueText(QStringLiteral(" "));
     record->addWidget(edtFBRQ00);
     record->addWidget(new QLabel(QStringLiteral(" 主述："), this));
     REdtZs = new QLineEdit(this);
     REdtZs->setObjectName(QStringLiteral("REdtZs"));
     record->addWidget(REdtZs, 1);
+    TBtnPrev = new QPushButton(QStringLiteral("上一诊(&F)"), this);
+    TBtnPrev->setObjectName(QStringLiteral("TBtnPrev"));
+    TBtnLast = new QPushButton(QStringLiteral("下一诊(&L)"), this);
+    TBtnLast->setObjectName(QStringLiteral("TBtnLast"));
+    TBtnPrev->setEnabled(false);
+    TBtnLast->setEnabled(false);
+    record->addWidget(TBtnPrev);
+    record->addWidget(TBtnLast);
     layout->addLayout(record);
+    connect(TBtnPrev, &QPushButton::clicked, this, [this] { TBtnPrevClick(true); });
+    connect(TBtnLast, &QPushButton::clicked, this, [this] { TBtnPrevClick(false); });
     m_lists = std::make_unique<TDiagnosisLists>();
     Grids = new TDiagnosisGrids(*m_lists, this);
     Grids->setObjectName(QStringLiteral("Grids"));
@@ -105,6 +165,23 @@ TfrmYs_gh::TfrmYs_gh(QWidget* parent) : QDialog(parent)
     m_lists->onEditingChanged = [this] { Grids->EditingChanged(); };
     edtFBRQ00->installEventFilter(this);
     REdtZs->installEventFilter(this);
+    PMenu_ZD = new QMenu(this);
+    PMenu_ZD->setObjectName(QStringLiteral("PMenu_ZD"));
+    MitemGrcyzd = PMenu_ZD->addAction(QStringLiteral("个人常用诊断字典"));
+    MitemKscyzd = PMenu_ZD->addAction(QStringLiteral("科室常用诊断字典"));
+    for (QAction* item : {MitemGrcyzd, MitemKscyzd}) {
+        item->setCheckable(true);
+        connect(item, &QAction::triggered, this, [this, item] { MitemGrcyzdClick(item); });
+    }
+    for (TDictGrid* g : {Grids->DbgridEhXyzd, Grids->DbGridEhZyzd}) {
+        g->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(g, &QWidget::customContextMenuRequested, this, [this, g](const QPoint& at) {
+            PMenu_ZDPopup();
+            PMenu_ZD->popup(g->viewport()->mapToGlobal(at));
+        });
+    }
+    auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    connect(f5, &QShortcut::activated, this, &TfrmYs_gh::SwitchWesternDictionary);
 
     Label3 = new QLabel(this);
     Label3->setObjectName(QStringLiteral("Label3"));
@@ -173,18 +250,24 @@ void TfrmYs_gh::FormShow()
     edtFBRQ00->setDate(QDate::currentDate());
     m_lists->SetWriter({QString::number(Login().CurEmpNo), Login().CurEmpName, QString::number(Login().CurDeptNo),
                         DbId(), QString()});
-    m_lists->Clear();
-    m_lists->Western().setValue(m_lists->AppendWestern(), QStringLiteral("ZZDBZ0"), QStringLiteral("3"));
-    m_lists->AppendTcm();
     Grids->SetContext(&db, Login().CurEmpNo, Login().CurDeptNo, patient);
     m_lists->SetEditing(true);
-    if (!runAdmissionRule()) {
+    loadGrids();
+    const QChar western = WsParams.YS_XCYCYZD;
+    ChangeGHZdQueryOption(western);
+    ChangeGHZYZdQueryOption(western == u'2' ? u'0' : western == u'1' ? u'2' : u'1');
+    if (WsParams.YS_GHLRZDSFXXQBZD == u"N")
+        Grids->InpEdtXyzd->QueryOption().TableName = QStringLiteral("VW_YS_JBZDZD_BM");
+    if (!m_walkIn && !runAdmissionRule()) {
         m_shown = true;
         return;
     }
     try {
         const QString rule = WsParams.YS_GHCFZCLFS.trimmed();
-        if (rule == u"1") {
+        if (m_walkIn) {
+            ChkCZ->setChecked(true);
+            ChkHz->setChecked(false);
+        } else if (rule == u"1") {
             const int count = db.scalar(QStringLiteral("select count(*) from sf_brxxb0 where brid00=? and thbz00<>'0'"
                                                        " and GHLB00<>-99999"),
                                         {patient.toDb()})
@@ -216,16 +299,312 @@ void TfrmYs_gh::FormShow()
             ShowWarning(QStringLiteral("没有有效的挂号类别！"));
             return;
         }
-        int index = CmbGHLB->findData(QString::number(WsParams.DefaultGhlbBh));
+        int index = CmbGHLB->findData(m_walkIn ? walkInDefaultCategory() : QString::number(WsParams.DefaultGhlbBh));
         if (index < 0)
             index = 0;
         CmbGHLB->setCurrentIndex(index);
+        if (m_walkIn && ghSysParam("YS_HZGHJBSFMRYX", "N") == u"Y" && ECmbYxjb->findData(QStringLiteral("2")) >= 0)
+            ECmbYxjb->setCurrentIndex(ECmbYxjb->findData(QStringLiteral("2")));
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e);
     }
+    try {
+        const QString region =
+            db.scalar(QStringLiteral("select BRDYFW from BM_BRXXB0 where BRID00=?"), {patient.toDb()}).toString().trimmed();
+        Chk_DYFW_FBS->setChecked(region == u"非本市");
+        Chk_DYFW_BS->setChecked(region != u"非本市");
+        m_browse = DbId(GetSeqNextVal(db, QStringLiteral("SQ_SF_BRXXB0_GHID00")));
+        refreshBrowseButtons();
+    } catch (const DbError& e) {
+        ShowDBError(windowTitle(), e);
+    }
+    if (!m_walkIn && onsetRequired())
+        edtFBRQ00->setDate(ghNoOnset);
+    if (!m_walkIn)
+        LoadPhysiologyBoxes();
     m_shown = true;
     CmbGHLBChange();
     BtnConfirm->setFocus();
+}
+
+bool TfrmYs_gh::onsetRequired() const
+{
+    return ghSysParam("YS_GHDJSSFBXTXFBRQ", "N") == u"Y";
+}
+
+void TfrmYs_gh::loadGrids()
+{
+    const DbId last = m_visit->State.LastOwnVisitGhid;
+    try {
+        if (WsParams.YS_SFXSSCZD == 'Y' && !last.isNone())
+            m_lists->Load(frmDB->DBHis, last, WsParams.YS_XSSCGHZDRQ, true);
+        else
+            m_lists->Clear();
+    } catch (const DbError& e) {
+        m_lists->Clear();
+        ShowDBError(windowTitle(), e);
+    }
+    EnsureDefaultRows();
+}
+
+void TfrmYs_gh::EnsureDefaultRows()
+{
+    if (m_lists->Western().rowCount() == 0)
+        m_lists->Western().setValue(m_lists->AppendWestern(), QStringLiteral("ZZDBZ0"), QStringLiteral("3"));
+    if (m_lists->Tcm().rowCount() == 0) {
+        const bool syndromeFirst = ghSysParam("YS_ZYJBZDLBSFMRWZH", "N") == u"Y";
+        TCachedRowsModel& tcm = m_lists->Tcm();
+        tcm.setValue(m_lists->AppendTcm(), QStringLiteral("ZZDBZ0"), syndromeFirst ? QStringLiteral("2") : QStringLiteral("1"));
+        if (ghTcmNeedsBothKinds())
+            tcm.setValue(m_lists->AppendTcm(), QStringLiteral("ZZDBZ0"),
+                         syndromeFirst ? QStringLiteral("1") : QStringLiteral("2"));
+    }
+}
+
+void TfrmYs_gh::EnsureTcmCategoryRows()
+{
+    if (!ghTcmNeedsBothKinds())
+        return;
+    TCachedRowsModel& tcm = m_lists->Tcm();
+    for (const QString& kind : {QStringLiteral("1"), QStringLiteral("2")}) {
+        bool present = false;
+        for (int r = 0; r < tcm.rowCount(); ++r)
+            present = present || tcm.value(r, QStringLiteral("ZZDBZ0")).toString().trimmed() == kind;
+        if (!present)
+            tcm.setValue(m_lists->AppendTcm(), QStringLiteral("ZZDBZ0"), kind);
+    }
+}
+
+void TfrmYs_gh::refreshBrowseButtons()
+{
+    DbSession& db = frmDB->DBHis;
+    const QVariantList keys{m_browse.toDb(), m_visit->CurBrxx.BRID00.toDb(), m_browse.toDb()};
+    const QString visits = QStringLiteral("select 1 from ys_brbqb0 where ghid00<>? and ghid00 in"
+                                          " (select ghid00 from sf_brxxb0 b where brid00=?) and GHID00");
+    TBtnPrev->setEnabled(db.exec(visits + QStringLiteral("<? limit 1"), keys).size() > 0);
+    TBtnLast->setEnabled(db.exec(visits + QStringLiteral(">? limit 1"), keys).size() > 0);
+}
+
+void TfrmYs_gh::TBtnPrevClick(bool earlier)
+{
+    if (!m_visit)
+        return;
+    try {
+        DbSession& db = frmDB->DBHis;
+        const QString sql = earlier ? QStringLiteral("select max(ghid00) from ys_brbqb0 where ghid00<>? and ghid00 in"
+                                                     " (select ghid00 from sf_brxxb0 b where brid00=?) and GHID00<?")
+                                    : QStringLiteral("select min(ghid00) from ys_brbqb0 where ghid00<>? and ghid00 in"
+                                                     " (select ghid00 from sf_brxxb0 b where brid00=?) and GHID00>?");
+        const QVariant found = db.scalar(sql, {m_browse.toDb(), m_visit->CurBrxx.BRID00.toDb(), m_browse.toDb()});
+        if (!found.isNull() && found.toLongLong() > 0) {
+            m_browse = DbId::fromDb(found);
+            ShowBrzd(m_browse);
+        }
+        refreshBrowseButtons();
+    } catch (const DbError& e) {
+        ShowDBError(windowTitle(), e);
+    }
+}
+
+void TfrmYs_gh::ShowBrzd(DbId ghid)
+{
+    DbSession& db = frmDB->DBHis;
+    m_lists->Load(db, ghid, WsParams.YS_XSSCGHZDRQ, true);
+    const bool othersOnlyShown = ghSysParam("YS_GHSYYFBYSZDSSFJXTS", "N") == u"Y" &&
+                                 db.exec(QStringLiteral("select 1 from SF_BRXXB0 where GHID00=? and JZYS00=?"),
+                                         {ghid.toDb(), Login().CurEmpNo})
+                                         .size() == 0;
+    if (othersOnlyShown) {
+        QString text = QStringLiteral("以下诊断为病人当时诊断记录,仅供查看:");
+        bool any = false;
+        auto add = [&](TCachedRowsModel& list, const QString& title) {
+            if (list.rowCount() == 0)
+                return;
+            any = true;
+            text += QStringLiteral("\n\n") + title;
+            for (int r = 0; r < list.rowCount(); ++r)
+                text += QStringLiteral("\n\n  ") + list.value(r, QStringLiteral("ICD900")).toString().trimmed() +
+                        QStringLiteral("  ") + list.value(r, QStringLiteral("ZDMC00")).toString().trimmed();
+        };
+        add(m_lists->Western(), QStringLiteral("西医诊断:"));
+        add(m_lists->Tcm(), QStringLiteral("中医诊断:"));
+        m_lists->Clear();
+        EnsureDefaultRows();
+        if (any)
+            ShowMsgBox(text, IMessageBoxes::Information);
+    } else {
+        EnsureTcmCategoryRows();
+        EnsureDefaultRows();
+    }
+    auto record = db.exec(QStringLiteral("select FBRQ00, ZS0000 from YS_BRBQB0 where GHID00=? order by BRBQID desc limit 1"),
+                          {ghid.toDb()});
+    if (record.next()) {
+        REdtZs->setText(record.text(1).trimmed());
+        const QDate onset = QDate::fromString(record.text(0).trimmed(), QStringLiteral("yyyyMMdd"));
+        if (onset.isValid())
+            edtFBRQ00->setDate(onset);
+    }
+}
+
+void TfrmYs_gh::ChangeGHZdQueryOption(QChar western)
+{
+    Grids->SetDiagnosisPickerFilter(western);
+}
+
+void TfrmYs_gh::ChangeGHZYZdQueryOption(QChar tcm)
+{
+    Grids->SetTcmDiseasePickerSource(tcm, Login().CurEmpName, Login().CurDeptName);
+}
+
+void TfrmYs_gh::PMenu_ZDPopup()
+{
+    const bool offered = WsParams.YS_SFXSGXZD != u"N";
+    MitemGrcyzd->setEnabled(offered);
+    MitemKscyzd->setEnabled(offered);
+    if (offered) {
+        MitemGrcyzd->setChecked(WsParams.YS_XCYCYZD == u'2');
+        MitemKscyzd->setChecked(WsParams.YS_XCYCYZD == u'1');
+    }
+}
+
+void TfrmYs_gh::MitemGrcyzdClick(QAction* item)
+{
+    // The action has toggled itself; the two sources exclude each other.
+    QAction* other = item == MitemGrcyzd ? MitemKscyzd : MitemGrcyzd;
+    if (item->isChecked())
+        other->setChecked(false);
+    QChar western = u'0', tcm = u'1';
+    if (item->isChecked()) {
+        western = item == MitemGrcyzd ? u'2' : u'1';
+        tcm = item == MitemGrcyzd ? u'0' : u'2';
+    }
+    WsParams.YS_XCYCYZD = char(western.toLatin1());
+    ChangeGHZdQueryOption(western);
+    ChangeGHZYZdQueryOption(tcm);
+}
+
+QString TfrmYs_gh::WesternLookupTable() const
+{
+    return Grids->InpEdtXyzd->QueryOption().TableName;
+}
+
+void TfrmYs_gh::SwitchWesternDictionary()
+{
+    QString& table = Grids->InpEdtXyzd->QueryOption().TableName;
+    table = table.compare(QStringLiteral("VW_YS_JBZDZD_BM"), Qt::CaseInsensitive) == 0 ? QStringLiteral("VW_YS_JBZDZD")
+                                                                                       : QStringLiteral("VW_YS_JBZDZD_BM");
+}
+
+void TfrmYs_gh::regionClicked(QCheckBox* box)
+{
+    QCheckBox* other = box == Chk_DYFW_BS ? Chk_DYFW_FBS : Chk_DYFW_BS;
+    other->setChecked(!box->isChecked());
+}
+
+// SF_YS_XSTSBZXX: the special diseases registered for the patient, told before the
+// registration is handed over.
+void TfrmYs_gh::showSpecialDiseaseInfo()
+{
+    QString text;
+    try {
+        text = frmDB->DBHis.scalar(QStringLiteral("select SF_YS_XSTSBZXX(?)"), {m_visit->CurBrxx.BRID00.toDb()})
+                   .toString()
+                   .trimmed();
+    } catch (const DbError& e) {
+        ShowDBError(windowTitle(), e);
+        return;
+    }
+    if (!text.isEmpty())
+        MessageBoxes().msgBox(text, IMessageBoxes::Plain, QStringLiteral("已登记特殊病种信息"));
+}
+
+void TfrmYs_gh::LoadPhysiologyBoxes()
+{
+    t_TSBSL states;
+    try {
+        const DbId patient = m_visit->CurBrxx.BRID00;
+        const DbId last = DbId::fromDb(frmDB->DBHis.scalar(
+            QStringLiteral("select coalesce(max(GHID00),0) from YS_BRBQB0 where GHID00 in"
+                           " (select GHID00 from SF_BRXXB0 b where BRID00=?)"),
+            {patient.toDb()}));
+        LoadPhysiologicalStates(states, patient, last);
+    } catch (const DbError& e) {
+        ShowDBError(windowTitle(), e);
+    }
+    CheckBox1->setChecked(false);
+    CheckBox2->setChecked(false);
+    CheckBox3->setChecked(states.LiverImpaired);
+    CheckBox4->setChecked(states.KidneyImpaired);
+}
+
+bool TfrmYs_gh::infectiousReported()
+{
+    auto lines = [](const TCachedRowsModel& list) {
+        QList<TDiagnosisLine> out;
+        for (int r = 0; r < list.rowCount(); ++r)
+            out << TDiagnosisLine{list.value(r, QStringLiteral("ICD900")).toString().trimmed(),
+                                  list.value(r, QStringLiteral("ZDMC00")).toString().trimmed()};
+        return out;
+    };
+    return CheckInfectiousReported(frmDB->DBHis, m_visit->CurBrxx.BRID00.value(), m_visit->State.ReservedGhid.value(),
+                                   lines(m_lists->Western()), lines(m_lists->Tcm()));
+}
+
+bool TfrmYs_gh::reportCardsComplete()
+{
+    const DbId patient = m_visit->CurBrxx.BRID00;
+    const DbId reserved = m_visit->State.ReservedGhid;
+    if (WsParams.YS_CRBDJSFQZSR != u"Y" || patient.isNone() || reserved.isNone())
+        return true;
+    try {
+        if (infectiousReported())
+            return true;
+        ShowReportCard(ReportCardFromRegistration(reserved, patient), this);
+        if (infectiousReported())
+            return true;
+    } catch (const DbError& e) {
+        ShowDBError(windowTitle(), e);
+        return false;
+    }
+    MessageBoxes().msgBox(QStringLiteral("输入的诊断为含有未报告的传染病信息，请先填写传染病报告信息后再保存！"),
+                          IMessageBoxes::Information, QStringLiteral("提示"));
+    return false;
+}
+
+void TfrmYs_gh::showPreparations()
+{
+    TFrmYS_BYZJTS notice(this);
+    const DbId visit = m_visit->State.ReservedGhid.isNone() ? m_visit->CurGhxx.GHID00 : m_visit->State.ReservedGhid;
+    if (notice.QueryPreparations(visit.toString()) > 0)
+        RunModal(&notice);
+}
+
+void TfrmYs_gh::MarkOrganImpairmentFromDiagnoses()
+{
+    DbSession& db = frmDB->DBHis;
+    auto listed = [&db](const QString& list) {
+        QStringList names;
+        auto q = db.exec(QStringLiteral("select MC0000 from BM_TYZD00 where ZDMC00=? and coalesce(YXBZ00,'1')='1'"
+                                        " and MC0000 is not null"),
+                         {list});
+        while (q.next())
+            names << q.text(0).trimmed();
+        return names;
+    };
+    const QStringList liver = listed(QStringLiteral("肝功对应的诊断"));
+    const QStringList kidney = listed(QStringLiteral("肾功对应的诊断"));
+    if (liver.isEmpty() && kidney.isEmpty())
+        return;
+    for (TCachedRowsModel* list : {&m_lists->Western(), &m_lists->Tcm()})
+        for (int r = 0; r < list->rowCount(); ++r) {
+            const QString name = list->value(r, QStringLiteral("ZDMC00")).toString().trimmed();
+            if (name.isEmpty())
+                continue;
+            if (liver.contains(name))
+                CheckBox3->setChecked(true);
+            if (kidney.contains(name))
+                CheckBox4->setChecked(true);
+        }
 }
 
 // SP_YS_GHXZTS: whether the doctor may register this patient here. A warning lets the
@@ -271,7 +650,7 @@ void TfrmYs_gh::CmbGHLBChange()
     if (!m_visit || CmbGHLB->count() == 0 || CmbGHLB->currentIndex() < 0)
         return;
     const DbId schedule = m_visit->State.ChosenScheduleId;
-    const bool chosen = !schedule.isNone();
+    const bool chosen = !m_walkIn && !schedule.isNone();
     m_total = Money();
     m_cash = Money();
     m_feeOk = CalcRegFee(CmbGHLB->currentData().toString(), ChkHz->isChecked() ? QStringLiteral("1") : QStringLiteral("0"),
@@ -290,13 +669,23 @@ void TfrmYs_gh::BtnConfirmClick()
         ShowWarning(QStringLiteral("请选择挂号类别"));
         return;
     }
-    const QString onset = edtFBRQ00->date().toString(QStringLiteral("yyyyMMdd"));
+    const bool noOnset = edtFBRQ00->date() <= ghNoOnset;
+    const QString onset = noOnset ? QString() : edtFBRQ00->date().toString(QStringLiteral("yyyyMMdd"));
     if (edtFBRQ00->date() > QDate::currentDate()) {
         ShowWarning(QStringLiteral("发病日期不能大于今天!"));
         return;
     }
-    if (!ChkCZ->isChecked() && !ChkHz->isChecked()) {
+    if (noOnset && !m_walkIn && onsetRequired()) {
+        ShowMsgBox(QStringLiteral("请选择发病日期!"), IMessageBoxes::Information);
+        return;
+    }
+    if (!m_walkIn && !ChkCZ->isChecked() && !ChkHz->isChecked()) {
         ShowWarning(QStringLiteral("请确认病人就诊类型:初诊、复诊!"));
+        return;
+    }
+    const bool regionRequired = !m_walkIn && ghSysParam("YS_GHJMBSFBSSJSFFKHSJK", "N") == u"Y";
+    if (regionRequired && !Chk_DYFW_BS->isChecked() && !Chk_DYFW_FBS->isChecked()) {
+        ShowWarning(QStringLiteral("请选择病人所属的地域范围:本市、非本市!"));
         return;
     }
     // The fee first: a category whose fee cannot be computed reserves and hands back nothing.
@@ -305,7 +694,7 @@ void TfrmYs_gh::BtnConfirmClick()
     if (!m_feeOk)
         return;
     Money chargedTotal, chargedCash;
-    if (!CalcRegFeeCharged(CmbGHLB->currentData().toString(), ChkHz->isChecked() ? QStringLiteral("1") : QStringLiteral("0"),
+    if (!m_walkIn && !CalcRegFeeCharged(CmbGHLB->currentData().toString(), ChkHz->isChecked() ? QStringLiteral("1") : QStringLiteral("0"),
                            ChkBoxLnyd->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"), QStringLiteral("N"),
                            Login().CurDeptNo, m_visit->CurBrxx.BRID00, chargedTotal, chargedCash))
         return;
@@ -323,6 +712,19 @@ void TfrmYs_gh::BtnConfirmClick()
         m_visit->State.ReservedGhh.clear();
         m_visit->State.ReservedGhid = DbId::none();
         return;
+    }
+    // The patient's region is his own attribute, not the registration's: written and
+    // committed here, so that no write waits for the opener's commit.
+    if (regionRequired) {
+        try {
+            UnitOfWork work(frmDB->DBHis);
+            frmDB->DBHis.exec(QStringLiteral("update bm_BRXXB0 set BRDYFW=? where BRID00=?"),
+                              {Chk_DYFW_FBS->isChecked() ? QStringLiteral("非本市") : QStringLiteral("本市"),
+                               m_visit->CurBrxx.BRID00.toDb()});
+            work.commit();
+        } catch (const DbError& e) {
+            ShowDBError(windowTitle(), e);
+        }
     }
     t_Ghxx& g = m_visit->CurGhxx;
     g.SFCZ00 = ChkHz->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
@@ -345,8 +747,21 @@ void TfrmYs_gh::BtnConfirmClick()
     g.HZLBMC = ECmbYxjb->currentText();
     g.SFNLYD = ChkBoxLnyd->isChecked();
     g.SFZRZY = QStringLiteral("N");
+    // The boxes become the visit's physiology only when the registration is handed over: a
+    // cancelled window leaves the visit's flags as they were.
+    m_visit->CurTSBSL.Pregnant = CheckBox1->isChecked();
+    m_visit->CurTSBSL.Lactating = CheckBox2->isChecked();
+    m_visit->CurTSBSL.LiverImpaired = CheckBox3->isChecked();
+    m_visit->CurTSBSL.KidneyImpaired = CheckBox4->isChecked();
+    if (m_walkIn) {
+        handOver();
+        accept();
+        return;
+    }
+    showSpecialDiseaseInfo();
     if (g.GHLBMC != u"本院职工" && WsParams.MZYS_GHLBTSYZ == 'Y')
         WsParams.DefaultGhlbBh = g.GHLB00.toInt();
+    showPreparations();
     accept();
 }
 
@@ -384,28 +799,46 @@ bool TfrmYs_gh::writeDiagnoses(const QString& onset)
         for (int r = 0; r < list->rowCount(); ++r) {
             list->setValue(r, QStringLiteral("GHID00"), target.GHID00.toDb());
             list->setValue(r, QStringLiteral("GHH000"), target.GHH000);
+            // Rows quoted from an earlier visit become this doctor's diagnoses.
+            list->setValue(r, QStringLiteral("JZYS00"), target.doctorId);
+            list->setValue(r, QStringLiteral("JZYSXM"), target.empName);
+            list->setValue(r, QStringLiteral("JZKS00"), target.deptId);
         }
     QString verdict;
-    try {
-        UnitOfWork trial(db);
-        m_lists->SavePageLines(db, target);
-        verdict = db.scalar(QStringLiteral("select SF_YS_GHZDXZ(?,?,?)"),
-                            {NumberOrNull(CmbGHLB->currentData().toString()), Login().CurEmpNo, target.GHID00.toDb()})
-                      .toString();
-    } catch (const DbError& e) {
-        showDiagnosisWriteError(windowTitle(), e);
-        return false;
+    if (!m_walkIn) {
+        try {
+            UnitOfWork trial(db);
+            m_lists->SavePageLines(db, target);
+            verdict = db.scalar(QStringLiteral("select SF_YS_GHZDXZ(?,?,?)"),
+                                {NumberOrNull(CmbGHLB->currentData().toString()), Login().CurEmpNo, target.GHID00.toDb()})
+                          .toString();
+        } catch (const DbError& e) {
+            showDiagnosisWriteError(windowTitle(), e);
+            return false;
+        }
     }
     const QString message = verdict.mid(1);
     if (verdict.startsWith(u'1')) {
         ShowWarning(message);
     } else if (verdict.startsWith(u'2')) {
         ShowDetailMessage(windowTitle(), message);
+        EnsureTcmCategoryRows();
         return false;
     } else if (verdict.startsWith(u'3')) {
         if (!ShowYesNo(message, QStringLiteral("询问")))
             return false;
     }
+    try {
+        if (!m_walkIn)
+            MarkOrganImpairmentFromDiagnoses();
+    } catch (const DbError& e) {
+        ShowDBError(windowTitle(), e);
+        return false;
+    }
+    // No unit is open here: the report card window writes and commits its card for the
+    // reserved visit id itself.
+    if (!reportCardsComplete())
+        return false;
     try {
         UnitOfWork work(db);
         const QStringList ids = m_lists->SavePageLines(db, target);
@@ -430,3 +863,10 @@ void TfrmYs_gh::BtnCancelClick()
         ClearCurGhxx(m_visit->CurGhxx);
     reject();
 }
+
+QString TfrmYs_gh::walkInDefaultCategory()
+{
+    return QString();
+}
+
+void TfrmYs_gh::handOver() {}

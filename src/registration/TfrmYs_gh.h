@@ -13,6 +13,8 @@ class TDiagnosisGrids;
 class TDiagnosisLists;
 class QComboBox;
 class QLabel;
+class QAction;
+class QMenu;
 class QPushButton;
 
 // The registration window of the desk registration: the doctor chooses the registration
@@ -43,6 +45,22 @@ public:
     void CmbGHLBChange();
     void BtnConfirmClick();
     void BtnCancelClick();
+    // 上一诊 (earlier = true) / 下一诊: the patient's visit with a record just before or
+    // after the browse position, shown as new rows (ShowBrzd).
+    void TBtnPrevClick(bool earlier);
+    // An earlier visit's complaint, onset date and diagnoses as new rows of this visit.
+    // With YS_GHSYYFBYSZDSSFJXTS "Y" a visit another doctor saw is only shown in a box.
+    void ShowBrzd(DbId ghid);
+    // The lookup sources of the grids (the popup menu's "个人常用诊断字典" /
+    // "科室常用诊断字典"): western "2" the doctor's, "1" the department's, else the
+    // hospital's; TCM "0" the doctor's, "2" the department's, "1" every TCM disease.
+    void ChangeGHZdQueryOption(QChar western);
+    void ChangeGHZYZdQueryOption(QChar tcm);
+    void MitemGrcyzdClick(QAction* item);
+    void PMenu_ZDPopup();
+    // F5: the western lookup between the whole dictionary and the short list.
+    void SwitchWesternDictionary();
+    QString WesternLookupTable() const;
     bool FeeOk() const { return m_feeOk; }
     TDiagnosisLists& Diagnoses() { return *m_lists; }
 
@@ -54,6 +72,18 @@ public:
     QCheckBox* ChkCZ = nullptr;
     QCheckBox* ChkHz = nullptr;
     QCheckBox* ChkBoxLnyd = nullptr;
+    // 病 生 理：the patient's special physiology handed to the visit (CurTSBSL) at the confirm
+    QCheckBox* CheckBox1 = nullptr;  // 孕妇
+    QCheckBox* CheckBox2 = nullptr;  // 哺乳期
+    QCheckBox* CheckBox3 = nullptr;  // 肝功不全
+    QCheckBox* CheckBox4 = nullptr;  // 肾功不全
+    QCheckBox* Chk_DYFW_BS = nullptr;   // 本市
+    QCheckBox* Chk_DYFW_FBS = nullptr;  // 非本市
+    QPushButton* TBtnPrev = nullptr;    // 上一诊(&F)
+    QPushButton* TBtnLast = nullptr;    // 下一诊(&L)
+    QMenu* PMenu_ZD = nullptr;
+    QAction* MitemGrcyzd = nullptr;     // 个人常用诊断字典
+    QAction* MitemKscyzd = nullptr;     // 科室常用诊断字典
     QPushButton* BtnConfirm = nullptr;
     QPushButton* BtnCancel = nullptr;
     QDateEdit* edtFBRQ00 = nullptr;  // 发病日期
@@ -64,15 +94,49 @@ protected:
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
+protected:
+    // The queue's walk-in registration window (TfrmYs_Hzbrgh) is this window without the
+    // admission rule, the first-visit rule, the onset and region rules, the physiology,
+    // the category's diagnosis restriction, the charged fee, the special-disease text and
+    // the preparations; its fee is previewed without doctor and schedule.
+    bool m_walkIn = false;
+    // The walk-in window's default category and its hand-over of the confirmed registration.
+    virtual QString walkInDefaultCategory();
+    virtual void handOver();
+
 private:
     void visitKindClicked(QCheckBox* box);
     bool runAdmissionRule();
     bool checkDiagnoses(const QString& onset);
     bool writeDiagnoses(const QString& onset);
+    // The liver and kidney states of the patient's last visit with a record; pregnancy and
+    // lactation are asked anew at every registration.
+    void LoadPhysiologyBoxes();
+    // The grids' default rows: one western "主要"; one TCM disease (syndrome under
+    // YS_ZYJBZDLBSFMRWZH "Y"), with YS_ZYJBZDSFBXYZHZD "Y"/"M" a row of the other kind too.
+    void EnsureDefaultRows();
+    // With YS_ZYJBZDSFBXYZHZD "Y"/"M": a TCM disease row and a syndrome row at least.
+    void EnsureTcmCategoryRows();
+    void loadGrids();
+    void refreshBrowseButtons();
+    void regionClicked(QCheckBox* box);
+    void showSpecialDiseaseInfo();
+    // The report card before the diagnoses are written (YS_CRBDJSFQZSR "Y"): an infectious
+    // diagnosis without its card opens the card window for the reserved visit once; still
+    // without one the confirm stops. False after its message.
+    bool reportCardsComplete();
+    bool infectiousReported();
+    // The hospital's preparations that suit the new diagnoses, shown when there are any.
+    void showPreparations();
+    bool onsetRequired() const;
+    // A diagnosis the hospital lists as implying impaired liver or kidney function
+    // (general dictionary '肝功对应的诊断', '肾功对应的诊断') ticks its box.
+    void MarkOrganImpairmentFromDiagnoses();
 
     VisitContext* m_visit = nullptr;
     std::unique_ptr<TDiagnosisLists> m_lists;
     Money m_total, m_cash;
     bool m_feeOk = false;
     bool m_shown = false;
+    DbId m_browse;  // the visit id the earlier-visit buttons browse from
 };

@@ -8,11 +8,13 @@
 #include "core/Session.h"
 #include "core/SqlRoutines.h"
 #include "core/UnitOfWork.h"
+#include "core_ui/MainFrame.h"
 #include "core_ui/WindowRegistry.h"
 #include "templates/TemplateTree.h"
 #include "widgets/RtfCodec.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -578,7 +580,7 @@ void TfrmYS_Blwzmbyy::LoadSelectedTemplate()
     DbResult q = db.exec(QStringLiteral("select * from YS_BQMB00 where MBBH00=? and SYDXBH=? and YXFW00=?"),
                          {code, o.owner, o.scope});
     if (!q.next()) {
-        showContent(TRecordContent{}, false);
+        showContent(TRecordContent{}, true);
         return;
     }
     const QVariant id = q.value(QStringLiteral("MBID00"));
@@ -598,44 +600,142 @@ TfrmYS_Jwblyy::TfrmYS_Jwblyy(QWidget* parent) : TRecordPickerBase(parent)
     resize(860, 560);
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("病历号:"), this));
+    ChkBLH = new QCheckBox(QStringLiteral("病历号："), this);
+    ChkBLH->setObjectName(QStringLiteral("ChkBLH"));
+    ChkBLH->setChecked(true);
+    ChkGhh = new QCheckBox(QStringLiteral("挂号号："), this);
+    ChkGhh->setObjectName(QStringLiteral("ChkGhh"));
     EditBLH = new QLineEdit(this);
     EditBLH->setObjectName(QStringLiteral("EditBLH"));
+    EditGHH = new QLineEdit(this);
+    EditGHH->setObjectName(QStringLiteral("EditGHH"));
+    EditGHH->hide();
+    EditBRXX = new QLineEdit(this);
+    EditBRXX->setObjectName(QStringLiteral("EditBRXX"));
+    EditBRXX->setReadOnly(true);
+    QPalette green = EditBRXX->palette();
+    green.setColor(QPalette::Text, Qt::darkGreen);
+    EditBRXX->setPalette(green);
+    EditBRFB = new QLineEdit(this);
+    EditBRFB->setObjectName(QStringLiteral("EditBRFB"));
+    EditBRFB->setReadOnly(true);
+    top->addWidget(ChkBLH);
+    top->addWidget(ChkGhh);
     top->addWidget(EditBLH);
-    top->addStretch(1);
+    top->addWidget(EditGHH);
+    top->addWidget(EditBRXX, 2);
+    top->addWidget(EditBRFB);
     layout->addLayout(top);
     auto* split = new QSplitter(this);
-    DBGridEhGh = new QTableWidget(0, 4, split);
-    DBGridEhGh->setObjectName(QStringLiteral("DBGridEhGh"));
-    DBGridEhGh->setHorizontalHeaderLabels(
-        {QStringLiteral("挂号号"), QStringLiteral("就诊日期"), QStringLiteral("科室"), QStringLiteral("医生")});
+    DBGridEhGh = new QTableWidget(0, 3, split);
+    DBGridEhGh->setObjectName(QStringLiteral("DBGridEhGH"));
+    DBGridEhGh->setHorizontalHeaderLabels({QStringLiteral("挂号号"), QStringLiteral("挂号日期"), QStringLiteral("挂号科室")});
     DBGridEhGh->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGridEhGh->setEditTriggers(QAbstractItemView::NoEditTriggers);
     split->addWidget(PgConBl);
     layout->addWidget(split, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
+    BtnConfirm->setText(QStringLiteral("引用(&I)"));
+    TBtnExit->setText(QStringLiteral("退 出(&X)"));
     buttons->addWidget(BtnConfirm);
     buttons->addWidget(TBtnExit);
     layout->addLayout(buttons);
-    connect(EditBLH, &QLineEdit::returnPressed, this, [this] { LoadVisits(); });
+    // The two search keys exclude each other; only the ticked one's box shows.
+    connect(ChkBLH, &QCheckBox::clicked, this, [this](bool on) {
+        ChkGhh->setChecked(!on);
+        EditBLH->setVisible(on);
+        EditGHH->setVisible(!on);
+    });
+    connect(ChkGhh, &QCheckBox::clicked, this, [this](bool on) {
+        ChkBLH->setChecked(!on);
+        EditGHH->setVisible(on);
+        EditBLH->setVisible(!on);
+    });
+    connect(EditBLH, &QLineEdit::returnPressed, this, [this] { EditBLHKeyDown(); });
+    connect(EditGHH, &QLineEdit::returnPressed, this, [this] { EditGHHKeyDown(); });
     connect(DBGridEhGh, &QTableWidget::currentCellChanged, this, [this](int row) { ShowVisit(row); });
 }
 
 void TfrmYS_Jwblyy::SetRecordNumber(const QString& recordNo)
 {
     EditBLH->setText(recordNo.trimmed());
+}
+
+void TfrmYS_Jwblyy::ClearPatient()
+{
+    m_patient.clear();
+    EditBRXX->clear();
+    EditBRFB->clear();
+    DBGridEhGh->setRowCount(0);
+    showContent(TRecordContent{}, true);
+}
+
+void TfrmYS_Jwblyy::EditBLHKeyDown()
+{
+    const QString number = EditBLH->text().trimmed();
+    ClearPatient();
+    EditBLH->setText(number);
+    if (number.isEmpty()) {
+        EditBLH->setFocus();
+        return;
+    }
+    const QVariant id = RtdDb().scalar(
+        QStringLiteral("select BRID00 from VW_YS_BRXXB0 where trim(BRBLH0)=? and trim(BRBLH0)<>'0'"), {number});
+    if (!id.isValid() || id.isNull()) {
+        ShowWarning(QStringLiteral("该病历号病人不存在！"));
+        EditBLH->selectAll();
+        EditBLH->setFocus();
+        return;
+    }
+    ShowPatient(id);
+}
+
+void TfrmYS_Jwblyy::EditGHHKeyDown()
+{
+    const QString number = EditGHH->text().trimmed();
+    ClearPatient();
+    EditGHH->setText(number);
+    if (number.isEmpty())
+        return;
+    const QVariant id = RtdDb().scalar(QStringLiteral("select BRID00 from SF_BRXXB0 where trim(GHH000)=?"), {number});
+    if (!id.isValid() || id.isNull()) {
+        ShowWarning(QStringLiteral("该挂号号不存在！"));
+        EditGHH->selectAll();
+        EditGHH->setFocus();
+        return;
+    }
+    ShowPatient(id);
+}
+
+void TfrmYS_Jwblyy::ShowPatient(const QVariant& patientId)
+{
+    DbResult q = RtdDb().exec(QStringLiteral("select * from VW_YS_BRXXB0 where BRID00=?"), {patientId});
+    if (!q.next())
+        return;
+    m_patient = RtdText(q, "BRID00");
+    EditBRFB->setText(RtdText(q, "FBMC00"));
+    EditBLH->setText(RtdText(q, "BRBLH0"));
+    QString summary = QStringLiteral("姓名:") + RtdText(q, "BRXM00") + QStringLiteral(" 性别:") + RtdText(q, "BRXB00") +
+                      QStringLiteral(" 年龄:") + RtdText(q, "BRNL00");
+    summary += RtdText(q, "FBBH00") == QStringLiteral("3") ? QStringLiteral(" 医保:") + RtdText(q, "YBMC00")
+                                                           : QStringLiteral(" 费别:") + RtdText(q, "FBMC00");
+    EditBRXX->setText(summary);
     LoadVisits();
 }
 
 void TfrmYS_Jwblyy::LoadVisits()
 {
     DBGridEhGh->setRowCount(0);
-    DbResult q = RtdDb().exec(
-        QStringLiteral("select b.GHID00,b.GHH000,b.GHRQ00,k.BMMC00,b.JZYSXM from SF_BRXXB0 b join BM_BRXXB0 p on"
-                       " p.BRID00=b.BRID00 left join BM_BMBM00 k on k.BMBH00=b.JZKS00 where trim(p.BRBLH0)=?"
-                       " and exists (select 1 from YS_BRBQB0 r where r.GHID00=b.GHID00) order by b.GHID00 desc"),
-        {EditBLH->text().trimmed()});
+    if (m_patient.isEmpty()) {
+        showContent(TRecordContent{}, true);
+        return;
+    }
+    // Every registration of the patient with a known treating department, the open one too.
+    DbResult q = RtdDb().exec(QStringLiteral("select a.GHH000,a.GHRQ00,b.BMMC00,a.GHID00 from SF_BRXXB0 a,BM_BMBM00 b"
+                                             " where a.BRID00=CAST(? AS numeric) and a.JZKS00=b.BMBH00"
+                                             " order by a.GHID00 desc"),
+                              {m_patient});
     while (q.next()) {
         const int r = DBGridEhGh->rowCount();
         DBGridEhGh->insertRow(r);
@@ -644,12 +744,11 @@ void TfrmYS_Jwblyy::LoadVisits()
         DBGridEhGh->setItem(r, 0, first);
         DBGridEhGh->setItem(r, 1, new QTableWidgetItem(RtdText(q, "GHRQ00")));
         DBGridEhGh->setItem(r, 2, new QTableWidgetItem(RtdText(q, "BMMC00")));
-        DBGridEhGh->setItem(r, 3, new QTableWidgetItem(RtdText(q, "JZYSXM")));
     }
     if (DBGridEhGh->rowCount() > 0)
         DBGridEhGh->setCurrentCell(0, 0);
     else
-        showContent(TRecordContent{}, false);
+        showContent(TRecordContent{}, true);
 }
 
 void TfrmYS_Jwblyy::ShowVisit(int row)
@@ -662,6 +761,7 @@ void TfrmYS_Jwblyy::ShowVisit(int row)
     const QVariant visit = DBGridEhGh->item(row, 0)->data(Qt::UserRole);
     DbResult q = db.exec(QStringLiteral("select * from YS_BRBQB0 where GHID00=?"), {visit});
     const bool found = q.next();
+    // Without a case row the first-visit page shows the diagnoses alone.
     TRecordContent c = found ? RtdContentOfRow(q) : TRecordContent{};
     c.western = RtdDiagnoses(db.exec(
         QStringLiteral("select ZZDBZ0,ICD900,ZDMSMC,ZDMC00,SFXYZD from YS_BRZDXX where SFXYZD='1' and GHID00=?"
@@ -671,7 +771,7 @@ void TfrmYS_Jwblyy::ShowVisit(int row)
         QStringLiteral("select ZZDBZ0,ICD900,ZDMSMC,ZDMC00,SFXYZD from YS_BRZDXX where SFXYZD='0' and GHID00=?"
                        " order by ZZDBZ0,ZDXXID"),
         {visit}));
-    showContent(c, found);
+    showContent(c, true);
 }
 
 bool TfrmYS_Jwblyy::confirmable() const
@@ -715,9 +815,17 @@ TfrmYs_SaveAsBlwzmb::TfrmYs_SaveAsBlwzmb(QWidget* parent) : QDialog(parent)
 
 void TfrmYs_SaveAsBlwzmb::LoadTree()
 {
-    DbResult q = RtdDb().exec(QStringLiteral("Select MBBH00,MBMC00 from YS_BQMB00 where (SYDXBH=? and YXFW00='0') or"
-                                             " (SYDXBH=? and YXFW00='1') or (SYDXBH=0 and YXFW00='2') order by MBBH00"),
-                              {Login().CurEmpNo, Login().CurDeptNo});
+    // The doctor's own tree always; the department's and the hospital's only for who may
+    // keep templates of that scope (the rights of their maintenance windows).
+    QString sql = QStringLiteral("Select MBBH00,MBMC00 from YS_BQMB00 where (SYDXBH=? and YXFW00='0')");
+    QVariantList values{Login().CurEmpNo};
+    if (MainCommandEnabled(QStringLiteral("YS_S_KSBLMBWH"))) {
+        sql += QStringLiteral(" or (SYDXBH=? and YXFW00='1')");
+        values << Login().CurDeptNo;
+    }
+    if (MainCommandEnabled(QStringLiteral("YS_S_QYBLMBWH")))
+        sql += QStringLiteral(" or (SYDXBH=0 and YXFW00='2')");
+    DbResult q = RtdDb().exec(sql + QStringLiteral(" order by MBBH00"), values);
     CreateTreeView(q, QStringLiteral("MBMC00"), false, false, m_codes, TrVwBlmb, {}, {}, QStringLiteral("MBBH00"));
     if (TrVwBlmb->topLevelItemCount() > 0)
         TrVwBlmb->setCurrentItem(TrVwBlmb->topLevelItem(0));
@@ -833,10 +941,20 @@ void TfrmYs_SaveAsBldxmb::SetSection(int section, const QString& caption, const 
 
 void TfrmYs_SaveAsBldxmb::LoadTree()
 {
-    DbResult q = RtdDb().exec(
-        QStringLiteral("Select MBBH00,MBMC00 from YS_BQDXMB where (YXFW00='2' or (YXFW00='1' and SYDXBH=?) or"
-                       " (YXFW00='0' and SYDXBH=?)) and (MBLB00=? or MBBH00 in ('0','1','2')) order by MBBH00"),
-        {Login().CurDeptNo, Login().CurEmpNo, QString::number(m_section)});
+    // The doctor's own tree always; the department's and the hospital's only for who may
+    // keep section templates of that scope (the rights of their maintenance windows).
+    QString scopes = QStringLiteral("(YXFW00='0' and SYDXBH=?)");
+    QVariantList values{Login().CurEmpNo};
+    if (MainCommandEnabled(QStringLiteral("YS_S_KSBLDXMBWH"))) {
+        scopes += QStringLiteral(" or (YXFW00='1' and SYDXBH=?)");
+        values << Login().CurDeptNo;
+    }
+    if (MainCommandEnabled(QStringLiteral("YS_S_QYBLDXMBWH")))
+        scopes += QStringLiteral(" or YXFW00='2'");
+    values << QString::number(m_section);
+    DbResult q = RtdDb().exec(QStringLiteral("Select MBBH00,MBMC00 from YS_BQDXMB where (") + scopes +
+                                  QStringLiteral(") and (MBLB00=? or MBBH00 in ('0','1','2')) order by MBBH00"),
+                              values);
     CreateTreeView(q, QStringLiteral("MBMC00"), false, false, m_codes, TrVwDxmb, {}, {}, QStringLiteral("MBBH00"));
     if (TrVwDxmb->topLevelItemCount() > 0)
         TrVwDxmb->setCurrentItem(TrVwDxmb->topLevelItem(0));

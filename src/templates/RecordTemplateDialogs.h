@@ -5,6 +5,7 @@
 #include <QStringList>
 
 class DbSession;
+class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -158,16 +159,32 @@ class TfrmYS_Jwblyy : public TRecordPickerBase {
 public:
     explicit TfrmYS_Jwblyy(QWidget* parent = nullptr);
 
+    QCheckBox* ChkBLH = nullptr;
+    QCheckBox* ChkGhh = nullptr;
     QLineEdit* EditBLH = nullptr;
+    QLineEdit* EditGHH = nullptr;
+    QLineEdit* EditBRXX = nullptr;  // the patient found
+    QLineEdit* EditBRFB = nullptr;  // the patient's fee class
     QTableWidget* DBGridEhGh = nullptr;
 
+    // The caller's patient: the number stands in the box; Enter there searches.
     void SetRecordNumber(const QString& recordNo) override;
-    // The patient's registrations of the record number.
+    // Enter in the record-number and in the registration-number box.
+    void EditBLHKeyDown();
+    void EditGHHKeyDown();
+    // The patient found (empty: none).
+    QString PatientId() const { return m_patient; }
+    // The patient's registrations.
     void LoadVisits();
     void ShowVisit(int row);
 
 protected:
     bool confirmable() const override;
+
+private:
+    void ClearPatient();
+    void ShowPatient(const QVariant& patientId);
+    QString m_patient;
 };
 
 // "另存完整病历模板维护": the record handed over is saved as a new template under the node

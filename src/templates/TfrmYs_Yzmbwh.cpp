@@ -1,5 +1,6 @@
 #include "templates/TfrmYs_Yzmbwh.h"
 #include "templates/RecordTemplateDialogs.h"
+#include "templates/RecordTemplateWindows.h"
 
 #include "common/DbErrorText.h"
 #include "common/WsParams.h"
@@ -1188,4 +1189,5 @@ void RegisterTemplateWindows()
     RegisterWindowClass(QStringLiteral("TfrmYs_Ksyzmbwh"), [](QWidget* p) -> QWidget* { return new TfrmYs_Ksyzmbwh(p); });
     RegisterWindowClass(QStringLiteral("TfrmYs_Qyyzmbwh"), [](QWidget* p) -> QWidget* { return new TfrmYs_Qyyzmbwh(p); });
     RegisterRecordTemplateDialogs();
+    RegisterRecordTemplateWindows();
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "core_ui/BaseWindows.h"
+#include "templates/CategoryTree.h"
 #include "templates/OrderCategories.h"
 #include "templates/OrderTemplateLines.h"
 #include "templates/OrderTemplates.h"
@@ -24,18 +25,6 @@ class TDictGrid;
 class TExpandComboBox;
 class TInputEditBDE;
 class TUserMaskEdit;
-
-// The category tree of the template windows: a drag from itself dropped on a node asks
-// the window to move the dragged category there (the window decides, then rebuilds).
-class TCategoryTree : public QTreeWidget {
-    Q_OBJECT
-public:
-    explicit TCategoryTree(QWidget* parent = nullptr);
-    std::function<void(QTreeWidgetItem* dragged, QTreeWidgetItem* target)> onMove;
-
-protected:
-    void dropEvent(QDropEvent* e) override;
-};
 
 // The order-template maintenance windows: one design at three scopes. Left the category
 // tree of the scope; right the template list with the header editors below it; at the

@@ -355,9 +355,9 @@ TEST_F(StoredProcTest, ParamByNameRefusesAnUnknownName)
 
 // Routines whose components the data module declares already but whose subsystems have
 // not written them yet. A routine that arrives must leave this list.
-const QSet<QString> kNotWrittenYet = {
-    "SP_YJ_YWZX00", "SP_YJ_GETBRXX",
-};
+// Every component's routine is written now; a new component whose routine comes later
+// names it here.
+const QSet<QString> kNotWrittenYet = {};
 
 struct CatalogueParam {
     QString name;

@@ -7,14 +7,20 @@
 #include "registration/TfrmYs_gh.h"
 #include "record/DiagnosisGrids.h"
 #include "record/DiagnosisLists.h"
+#include "common/ReportCardOpening.h"
+#include "registration/TFrmYS_BYZJTS.h"
 #include "widgets/CachedRowsModel.h"
 #include "support/UserTyping.h"
 #include "widgets/DictGrid.h"
+#include "widgets/InputEditBDE.h"
+#include <QAction>
+#include <QMenu>
 
 #include <QApplication>
 #include <QDateEdit>
 #include <QLineEdit>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -43,6 +49,59 @@ protected:
         commit(QStringLiteral("delete from YS_BRBQB0 where ZS0000 like '咳嗽%'"));
         commit(QStringLiteral("delete from BM_TYZD00 where ZDMC00='挂号类别限制诊断'"));
         commit(QStringLiteral("update BM_BRXXB0 set ZYZT00='0' where BRID00=7100001"));
+        commit(QStringLiteral("delete from BM_BRGMXX where BRID00=7100001"));
+        commit(QStringLiteral("delete from BM_TYZD00 where ZDMC00 in ('肝功对应的诊断','肾功对应的诊断')"));
+        commit(QStringLiteral("drop trigger if exists gh_test_physiology_locked on BM_BRGMXX"));
+        commit(QStringLiteral("drop function if exists gh_test_physiology_locked()"));
+        commit(QStringLiteral("delete from XT_XTCS00 where NAME00 like 'YS_G%' or NAME00 like 'YS_ZYJBZD%'"));
+        commit(QStringLiteral("delete from XT_YBTSBZ where BRID00=7100001"));
+        commit(QStringLiteral("delete from BM_TSBZB0 where YBZXLB='gh'"));
+        commit(QStringLiteral("update BM_BRXXB0 set YBZXLB=NULL, BRDYFW=NULL where BRID00=7100001"));
+        commit(QStringLiteral("delete from YS_BRZDXX where ZDMC00 like 'gh%'"));
+        commit(QStringLiteral("delete from XT_CYJBBM where ICD900 like 'GH%'"));
+        commit(QStringLiteral("delete from XT_ICD900 where ICD900 like 'GH%'"));
+        commit(QStringLiteral("delete from YS_CRBDJ0 where BRID00=7100001"));
+        commit(QStringLiteral("delete from BM_TYZD00 where ZDMC00='本院制剂对应诊断'"));
+        commit(QStringLiteral("delete from BM_YD0000 where YPBM00 like 'GHZJ%'"));
+        SetReportCardShower({});
+    }
+    // A system parameter of program "8", committed, and the cache read again.
+    void parameter(const char* name, const QString& value)
+    {
+        commit(QStringLiteral("delete from XT_XTCS00 where NAME00=?"), {QString::fromLatin1(name)});
+        commit(QStringLiteral("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00) values (?, ?, '8')"),
+               {QString::fromLatin1(name), value});
+        loadParameters();
+    }
+    // A diagnosis of an earlier visit.
+    void diagnosisOf(qint64 ghid, const QString& name, const QString& kind, const QString& category)
+    {
+        commit(QStringLiteral("insert into YS_BRZDXX (ZDXXID, GHID00, GHH000, ZZDBZ0, ZDMC00, SFYZ00, SFXYZD, JZYS00)"
+                              " values (nextval('SQ_YS_BRZDXX_ZDXXID'), ?, (select GHH000 from SF_BRXXB0 where GHID00=?),"
+                              " ?, ?, '0', ?, 1001)"),
+               {ghid, ghid, category, name, kind});
+    }
+    // An earlier visit of the patient (long ago, seen) with a record and the given class '4'
+    // states (code, name): visit 8100000 + n.
+    void earlierVisitWithStates(int n, const QList<std::pair<QString, QString>>& states)
+    {
+        registerToday(n, 7100001, 101, 1001, 1, QStringLiteral("1"), 5, QStringLiteral("20200101"));
+        commit(QStringLiteral("update SF_BRXXB0 set THBZ00='2' where GHID00=?"), {8100000 + n});
+        commit(QStringLiteral("delete from SF_HZBR00 where GHID00=?"), {8100000 + n});
+        commit(QStringLiteral("insert into YS_BRBQB0 (BRBQID, GHID00, ZS0000) values (nextval('SQ_YS_BRBQB0_BRBQID'), ?, ?)"),
+               {8100000 + n, QStringLiteral("咳嗽旧%1").arg(n)});
+        for (const auto& [code, name] : states)
+            commit(QStringLiteral("insert into BM_BRGMXX (ID0000, BRID00, GHID00, MZBZ00, JLFL00, DM0000, MC0000, SFYX00)"
+                                  " values (nextval('SQ_BM_BRGMXX_ID0000'), 7100001, ?, '0', '4', ?, ?, 'Y')"),
+                   {8100000 + n, code, name});
+    }
+    // The valid class '4' codes of a visit, in code order.
+    QString physiologyOf(qint64 ghid)
+    {
+        return journal.scalar(QStringLiteral("select string_agg(trim(DM0000), ',' order by DM0000) from BM_BRGMXX"
+                                             " where GHID00=? and JLFL00='4' and SFYX00='Y' and MZBZ00='0'"),
+                              {ghid})
+            .toString();
     }
     // A western diagnosis typed as free text into a row of the registration window's grid
     // (a letter opens the cell, Enter ends it), with its category.
@@ -402,4 +461,352 @@ TEST_F(DeskRegistrationTest, TheValidRegistrationPickerCopiesTheChosenRow)
     EXPECT_EQ(visit().CurGhxx.FeeTotal, Money::fromYuan(15)) << "a double click takes the row's fee";
 }
 
+// The physiology boxes: the liver and kidney states come from the patient's last visit with a
+// record (pregnancy and lactation are asked anew), a diagnosis listed as implying impaired
+// kidney function ticks its box at the confirm, and the boxes are stored with the
+// registration for its new visit.
+TEST_F(DeskRegistrationTest, ThePhysiologyOfTheRegistrationWindowIsStoredForTheNewVisit)
+{
+    WsParams.YS_SRZDYZD = QStringLiteral("Y");
+    earlierVisitWithStates(1, {{QStringLiteral("004"), QStringLiteral("肝功能严重不全")},
+                               {QStringLiteral("001"), QStringLiteral("孕妇")}});
+    commit(QStringLiteral("insert into BM_TYZD00 (ZDMC00, BH0000, MC0000, YXBZ00) values"
+                          " ('肾功对应的诊断', '1', 'ghnephritis', '1'), ('肝功对应的诊断', '1', 'ghhepatitis', '1')"));
+    TfrmYS_CFLR& w = openWindow({0, 1});
+    bool pregnancyShown = true, liverShown = false, kidneyShown = true;
+    fillRegistration([&](TfrmYs_gh* gh) {
+        pregnancyShown = gh->CheckBox1->isChecked();
+        liverShown = gh->CheckBox3->isChecked();
+        kidneyShown = gh->CheckBox4->isChecked();
+        QTest::mouseClick(gh->CheckBox2, Qt::LeftButton);  // 哺乳期
+        typeWestern(gh, 0, QStringLiteral("ghnephritis"), QStringLiteral("3"));
+    });
+    boxes.answer(IMessageBoxes::Yes);
+    w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+    boxes.take();
+
+    EXPECT_FALSE(pregnancyShown) << "pregnancy is asked anew at every registration";
+    EXPECT_TRUE(liverShown) << "the last visit's impaired liver";
+    EXPECT_FALSE(kidneyShown);
+    ASSERT_EQ(registrations(7100001), 2);
+    const qint64 real =
+        journal.scalar(QStringLiteral("select GHID00 from SF_BRXXB0 where BRID00=7100001 and GHID00<>8100001")).toLongLong();
+    ASSERT_EQ(real, visit().CurGhxx.GHID00.toDb().toLongLong());
+    EXPECT_EQ(physiologyOf(real), QStringLiteral("002,003,005"))
+        << "lactating ticked, liver kept, kidney from the diagnosis";
+    EXPECT_EQ(physiologyOf(8100001), QStringLiteral("001,004")) << "the earlier visit keeps its own";
+    EXPECT_FALSE(visit().CurTSBSL.Pregnant);
+    EXPECT_TRUE(visit().CurTSBSL.Lactating);
+    EXPECT_TRUE(visit().CurTSBSL.LiverImpaired);
+    EXPECT_TRUE(visit().CurTSBSL.KidneyImpaired);
+    EXPECT_FALSE(db.inTransaction());
+}
+
+// The physiology is part of the registration's one unit: when it cannot be stored, the
+// registration, its queue entry and the moved diagnoses are rolled back, and the refusal is
+// shown after the rollback.
+TEST_F(DeskRegistrationTest, APhysiologyThatCannotBeStoredKeepsNoRegistration)
+{
+    WsParams.YS_SRZDYZD = QStringLiteral("Y");
+    commit(QStringLiteral("create function gh_test_physiology_locked() returns trigger language plpgsql as $$ begin"
+                          " raise exception 'gh test: physiology locked'; end $$"));
+    commit(QStringLiteral("create trigger gh_test_physiology_locked before insert on BM_BRGMXX for each row"
+                          " execute function gh_test_physiology_locked()"));
+    TfrmYS_CFLR& w = openWindow({0, 1});
+    fillRegistration([&](TfrmYs_gh* gh) {
+        QTest::mouseClick(gh->CheckBox1, Qt::LeftButton);  // 孕妇
+        typeWestern(gh, 0, QStringLiteral("ghmain"), QStringLiteral("3"));
+    });
+    boxes.answer(IMessageBoxes::Yes);
+    w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+    const auto shown = boxes.take();
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown.back().kind, -1);
+    EXPECT_EQ(shown.back().caption, QStringLiteral("生成病生理数据错误"));
+    EXPECT_TRUE(shown.back().text.contains(QStringLiteral("gh test: physiology locked"))) << shown.back().text.toStdString();
+    EXPECT_EQ(registrations(7100001), 0);
+    EXPECT_EQ(queueEntries(7100001), 0);
+    EXPECT_EQ(journal.scalar(QStringLiteral("select count(*) from YS_BRZDXX a where ZDMC00='ghmain'"
+                                            " and exists (select 1 from SF_BRXXB0 r where r.GHID00=a.GHID00)"))
+                  .toInt(),
+              0)
+        << "the diagnoses stay under the reserved visit id";
+    EXPECT_EQ(journal.scalar(QStringLiteral("select count(*) from BM_BRGMXX where BRID00=7100001")).toInt(), 0);
+    EXPECT_FALSE(db.inTransaction());
+}
+
+// The routine's own refusals: a visit that is not the patient's and a flag that is not 0/1
+// write nothing; unticking revokes a state's rows (both of its codes).
+TEST_F(DeskRegistrationTest, ThePhysiologyRoutineRefusesAForeignVisitAndRevokesUnticked)
+{
+    earlierVisitWithStates(1, {{QStringLiteral("004"), QStringLiteral("肝功能严重不全")},
+                               {QStringLiteral("003"), QStringLiteral("肝功能不全")},
+                               {QStringLiteral("001"), QStringLiteral("孕妇")}});
+    auto call = [this](qint64 patient, qint64 visit, const QString& liver) {
+        return journal
+            .scalar(QStringLiteral("select PERRMSG from SP_YS_SAVEBSL(?, ?, '0', '1', '0', ?, '1', 1001)"),
+                    {patient, visit, liver})
+            .toString();
+    };
+    EXPECT_FALSE(call(7100002, 8100001, QStringLiteral("0")).isEmpty()) << "not that patient's visit";
+    EXPECT_FALSE(call(7100001, 8100001, QStringLiteral("x")).isEmpty()) << "not a flag";
+    EXPECT_EQ(physiologyOf(8100001), QStringLiteral("001,003,004")) << "a refusal writes nothing";
+    EXPECT_EQ(call(7100001, 8100001, QStringLiteral("0")), QString());
+    EXPECT_EQ(physiologyOf(8100001), QStringLiteral("001,005")) << "pregnancy kept, liver revoked, kidney added";
+    EXPECT_EQ(journal.scalar(QStringLiteral("select count(*) from BM_BRGMXX where GHID00=8100001 and DM0000='001'")).toInt(), 1)
+        << "a kept state is not doubled";
+}
+
+
+// The registration window quotes the doctor's last visit and browses the patient's earlier
+// visits (上一诊/下一诊); what is shown when confirming becomes the new visit's rows, the
+// earlier visits keep theirs.
+TEST_F(DeskRegistrationTest, TheLastVisitIsQuotedAndEarlierVisitsAreBrowsed)
+{
+    WsParams.YS_SFXSSCZD = 'Y';
+    parameter("YS_ZYJBZDSFBXYZHZD", QStringLiteral("Y"));
+    // The browse position comes from the visit sequence: above the test's visit ids.
+    commit(QStringLiteral("select setval('SQ_SF_BRXXB0_GHID00', greatest(9000000, (select last_value from SQ_SF_BRXXB0_GHID00)))"));
+    earlierVisitWithStates(1, {});
+    earlierVisitWithStates(2, {});
+    commit(QStringLiteral("update YS_BRBQB0 set FBRQ00='20191231' where GHID00=8100001"));
+    diagnosisOf(8100001, QStringLiteral("ghold"), QStringLiteral("1"), QStringLiteral("3"));
+    diagnosisOf(8100001, QStringLiteral("ghtcmold"), QStringLiteral("0"), QStringLiteral("1"));
+    diagnosisOf(8100001, QStringLiteral("ghtcmsyn"), QStringLiteral("0"), QStringLiteral("2"));
+    diagnosisOf(8100002, QStringLiteral("ghnewer"), QStringLiteral("1"), QStringLiteral("3"));
+    TfrmYS_CFLR& w = openWindow({0, 1});
+    QStringList seen;
+    fillRegistration([&](TfrmYs_gh* gh) {
+        auto state = [&] {
+            const TCachedRowsModel& west = gh->Diagnoses().Western();
+            const TCachedRowsModel& tcm = gh->Diagnoses().Tcm();
+            QStringList t;
+            for (int r = 0; r < west.rowCount(); ++r)
+                t << west.value(r, QStringLiteral("ZDMC00")).toString().trimmed();
+            t << QStringLiteral("|");
+            for (int r = 0; r < tcm.rowCount(); ++r)
+                t << tcm.value(r, QStringLiteral("ZDMC00")).toString().trimmed() + u':' +
+                         tcm.value(r, QStringLiteral("ZZDBZ0")).toString().trimmed();
+            t << gh->REdtZs->text() << QString::number(gh->TBtnPrev->isEnabled()) << QString::number(gh->TBtnLast->isEnabled());
+            seen << t.join(u' ');
+        };
+        state();
+        QTest::mouseClick(gh->TBtnPrev, Qt::LeftButton);
+        state();
+        QTest::mouseClick(gh->TBtnPrev, Qt::LeftButton);
+        state();
+        seen << gh->edtFBRQ00->date().toString(QStringLiteral("yyyyMMdd"));
+        QTest::mouseClick(gh->TBtnLast, Qt::LeftButton);
+        state();
+        QTest::mouseClick(gh->TBtnPrev, Qt::LeftButton);
+    });
+    boxes.answer(IMessageBoxes::Yes);
+    w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+    const auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 1u) << shown.back().text.toStdString();
+
+    ASSERT_EQ(seen.size(), 5);
+    EXPECT_EQ(seen[0], QStringLiteral("ghnewer | :1 :2  1 0")) << "the doctor's last visit quoted, TCM disease and syndrome rows";
+    EXPECT_EQ(seen[1], QStringLiteral("ghnewer | :1 :2 咳嗽旧2 1 0"));
+    EXPECT_EQ(seen[2], QStringLiteral("ghold | ghtcmold:1 ghtcmsyn:2 咳嗽旧1 0 1"));
+    EXPECT_EQ(seen[3], QStringLiteral("20191231"));
+    EXPECT_EQ(seen[4], QStringLiteral("ghnewer | :1 :2 咳嗽旧2 1 0"));
+    ASSERT_EQ(registrations(7100001), 3);
+    const qint64 real = visit().CurGhxx.GHID00.toDb().toLongLong();
+    auto rows = journal.exec(QStringLiteral("select GHID00, ZDMC00, JZYS00 from YS_BRZDXX where ZDMC00 like 'gh%'"
+                                            " order by GHID00, ZDMC00"));
+    QStringList stored;
+    while (rows.next())
+        stored << (rows.value(0).toLongLong() == real ? QStringLiteral("new") : rows.text(0).trimmed()) + u':' + rows.text(1);
+    EXPECT_EQ(stored.join(u' '),
+              QStringLiteral("8100001:ghold 8100001:ghtcmold 8100001:ghtcmsyn 8100002:ghnewer new:ghold new:ghtcmold new:ghtcmsyn"))
+        << "the browsed visit is copied, the earlier ones keep theirs";
+    EXPECT_EQ(journal.scalar(QStringLiteral("select ZS0000 from YS_BRBQB0 where GHID00=?"), {real}).toString(),
+              QStringLiteral("咳嗽旧1"));
+    EXPECT_FALSE(db.inTransaction());
+}
+
+// Onset date required: the window opens without one and the confirm asks for it; the
+// region chosen is written to the patient; the patient's special diseases are told.
+TEST_F(DeskRegistrationTest, TheOnsetIsRequiredTheRegionWrittenAndTheSpecialDiseasesTold)
+{
+    parameter("YS_GHDJSSFBXTXFBRQ", QStringLiteral("Y"));
+    parameter("YS_GHJMBSFBSSJSFFKHSJK", QStringLiteral("Y"));
+    commit(QStringLiteral("update BM_BRXXB0 set YBZXLB='gh' where BRID00=7100001"));
+    commit(QStringLiteral("insert into BM_TSBZB0 (YBZXLB, BH0000, MC0000) values ('gh', 'T01', '糖尿病')"));
+    commit(QStringLiteral("insert into XT_YBTSBZ (BRID00, TSBZBH, CZRQ00) values (7100001, 'T01', '20260101')"));
+    TfrmYS_CFLR& w = openWindow({0, 1});
+    QString onsetShown;
+    bool regionShown = false, firstConfirmKeptOpen = false;
+    SetModalHandler([&](QWidget* dialog) {
+        auto* gh = qobject_cast<TfrmYs_gh*>(dialog);
+        EXPECT_NE(gh, nullptr);
+        if (!gh)
+            return int(QDialog::Rejected);
+        gh->show();
+        QCoreApplication::processEvents();
+        onsetShown = gh->edtFBRQ00->text();
+        regionShown = gh->Chk_DYFW_BS->isChecked() && !gh->Chk_DYFW_FBS->isChecked();
+        QTest::mouseClick(gh->BtnConfirm, Qt::LeftButton);
+        firstConfirmKeptOpen = gh->result() != QDialog::Accepted;
+        gh->edtFBRQ00->setDate(QDate::currentDate().addDays(-1));
+        QTest::mouseClick(gh->Chk_DYFW_FBS, Qt::LeftButton);
+        QTest::mouseClick(gh->BtnConfirm, Qt::LeftButton);
+        return gh->result();
+    });
+    boxes.answer(IMessageBoxes::Yes);
+    w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+    const auto shown = boxes.take();
+
+    EXPECT_EQ(onsetShown.trimmed(), QString()) << "no onset date until the doctor picks one";
+    EXPECT_TRUE(regionShown) << "a patient without a region counts as 本市";
+    EXPECT_TRUE(firstConfirmKeptOpen);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[1].kind, IMessageBoxes::Information);
+    EXPECT_EQ(shown[1].text, QStringLiteral("请选择发病日期!"));
+    EXPECT_EQ(shown[2].kind, IMessageBoxes::Plain);
+    EXPECT_EQ(shown[2].caption, QStringLiteral("已登记特殊病种信息"));
+    EXPECT_EQ(shown[2].text, QStringLiteral("该病人已登记特殊病种：糖尿病"));
+    EXPECT_EQ(registrations(7100001), 1);
+    EXPECT_EQ(journal.scalar(QStringLiteral("select BRDYFW from BM_BRXXB0 where BRID00=7100001")).toString(),
+              QStringLiteral("非本市"));
+    EXPECT_EQ(journal.scalar(QStringLiteral("select FBRQ00 from YS_BRBQB0 where GHID00=?"),
+                             {visit().CurGhxx.GHID00.toDb()})
+                  .toString(),
+              QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyyMMdd")));
+    EXPECT_FALSE(db.inTransaction());
+}
+
+// The popup menu of lookup sources and F5: the western and TCM lookups follow the chosen
+// source, the choice is kept for the workstation; the short list holds the diseases of the
+// common lists only.
+TEST_F(DeskRegistrationTest, TheLookupSourcesFollowTheMenuAndF5)
+{
+    commit(QStringLiteral("insert into XT_ICD900 (ICD900, JBMC00, PYSM00) values ('GH1', 'gh常用病', 'GHCYB'),"
+                          " ('GH2', 'gh少见病', 'GHSJB')"));
+    commit(QStringLiteral("insert into XT_CYJBBM (ID0000, KSBMBH, SFKSCY, ICD900, JBBMMC, PYSM00, WBSM00) values"
+                          " (99001, 101, 'Y', 'GH1', 'gh常用病', 'GHCYB', 'X')"));
+    WsParams.YS_XCYCYZD = '0';
+    TfrmYS_CFLR& w = openWindow({0, 1});
+    QStringList tables;
+    SetModalHandler([&](QWidget* dialog) {
+        auto* gh = qobject_cast<TfrmYs_gh*>(dialog);
+        if (!gh)
+            return int(QDialog::Rejected);
+        gh->show();
+        QApplication::setActiveWindow(gh);
+        QCoreApplication::processEvents();
+        auto note = [&] {
+            tables << gh->WesternLookupTable().toLower() + u'/' +
+                          gh->Grids->InpEdtZyjbzd->QueryOption().TableName.toLower() + u'/' + QString(QLatin1Char(WsParams.YS_XCYCYZD));
+        };
+        note();
+        gh->PMenu_ZDPopup();
+        gh->MitemGrcyzd->trigger();
+        note();
+        gh->PMenu_ZDPopup();
+        gh->MitemKscyzd->trigger();
+        note();
+        gh->PMenu_ZDPopup();
+        EXPECT_TRUE(gh->MitemKscyzd->isChecked());
+        EXPECT_FALSE(gh->MitemGrcyzd->isChecked());
+        gh->MitemKscyzd->trigger();
+        note();
+        QTest::keyClick(gh, Qt::Key_F5);
+        note();
+        QTest::keyClick(gh, Qt::Key_F5);
+        note();
+        QTest::mouseClick(gh->BtnCancel, Qt::LeftButton);
+        return gh->result();
+    });
+    boxes.answer(IMessageBoxes::Yes);
+    w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+    boxes.take();
+    EXPECT_EQ(tables.join(u' '), QStringLiteral("vw_ys_jbzdzd/vw_bm_zyjbzd/0 vw_ys_ysjbzd/vw_ys_cyzyzd/2 "
+                                               "vw_ys_ksjbzd/vw_ys_cyzyzd/1 vw_ys_jbzdzd/vw_bm_zyjbzd/0 "
+                                               "vw_ys_jbzdzd_bm/vw_bm_zyjbzd/0 vw_ys_jbzdzd/vw_bm_zyjbzd/0"));
+    EXPECT_EQ(journal.scalar(QStringLiteral("select string_agg(ICD900, ',') from VW_YS_JBZDZD_BM where ICD900 like 'GH%'"))
+                  .toString(),
+              QStringLiteral("GH1"));
+}
+
+
+// The report card before the confirm writes (YS_CRBDJSFQZSR "Y"): an infectious diagnosis
+// without a card opens the card window for the reserved visit; without a card written the
+// confirm stops with nothing registered; with one the registration goes on and the card
+// moves to the real visit. Then the hospital's preparations that suit the diagnosis are
+// shown.
+TEST_F(DeskRegistrationTest, AnInfectiousDiagnosisNeedsItsCardAndThePreparationsAreShown)
+{
+    WsParams.YS_SRZDYZD = QStringLiteral("Y");
+    WsParams.YS_CRBDJSFQZSR = QStringLiteral("Y");
+    commit(QStringLiteral("insert into XT_ICD900 (ICD900, JBMC00, SFCRB0) values ('GH3', 'gh肺结核', '2')"));
+    commit(QStringLiteral("insert into BM_YD0000 (YPNM00, YPBM00, YPMC00, YPGG00) values (990001, 'GHZJ1', 'gh清肺合剂', '100ml')"));
+    commit(QStringLiteral("insert into BM_TYZD00 (ZDMC00, BH0000, MC0000, YXBZ00) values ('本院制剂对应诊断', 'GHZJ1', 'GH3', '1')"));
+    parameter("YS_TZDDYZJYYID", u'/' + Login().DeptHospitalID + QStringLiteral("/"));
+    for (const bool writesCard : {false, true}) {
+        SCOPED_TRACE(writesCard ? "the card is written" : "no card written");
+        QList<TReportCardOpening> cards;
+        SetReportCardShower([&, writesCard](const QString&, const TReportCardOpening& opening, QWidget*) {
+            cards << opening;
+            if (writesCard)
+                commit(QStringLiteral("insert into YS_CRBDJ0 (MZID00, BRID00, JBMC00, CZY000, CZRQ00) values"
+                                      " (?, ?, 'gh肺结核', 1001, to_char(localtimestamp,'YYYYMMDD'))"),
+                       {opening.CardVisitId.toDb(), opening.CardPatientId.toDb()});
+        });
+        TfrmYS_CFLR& w = openWindow({0, 1});
+        bool stayedOpen = false;
+        QStringList preparations;
+        SetModalHandler([&](QWidget* dialog) {
+            if (auto* notice = qobject_cast<TFrmYS_BYZJTS*>(dialog)) {
+                for (int r = 0; r < notice->DBGrid1->rowCount(); ++r)
+                    preparations << notice->DBGrid1->item(r, 0)->text() + u' ' + notice->DBGrid1->item(r, 1)->text();
+                return int(QDialog::Accepted);
+            }
+            auto* gh = qobject_cast<TfrmYs_gh*>(dialog);
+            EXPECT_NE(gh, nullptr);
+            if (!gh)
+                return int(QDialog::Rejected);
+            gh->show();
+            QApplication::setActiveWindow(gh);
+            QCoreApplication::processEvents();
+            typeWestern(gh, 0, QStringLiteral("ghtb"), QStringLiteral("3"));
+            gh->Diagnoses().Western().setValue(0, QStringLiteral("ICD900"), QStringLiteral("GH3"));  // as the lookup fills it
+            QTest::mouseClick(gh->BtnConfirm, Qt::LeftButton);
+            stayedOpen = gh->result() != QDialog::Accepted;
+            if (stayedOpen)
+                QTest::mouseClick(gh->BtnCancel, Qt::LeftButton);
+            return gh->result();
+        });
+        boxes.answer(IMessageBoxes::Yes);
+        w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+        const auto shown = boxes.take();
+
+        ASSERT_EQ(cards.size(), 1);
+        EXPECT_TRUE(cards[0].CardFromRegistration);
+        EXPECT_EQ(cards[0].CardPatientId.value(), 7100001);
+        EXPECT_FALSE(cards[0].CardVisitId.isNone());
+        if (!writesCard) {
+            EXPECT_TRUE(stayedOpen);
+            ASSERT_GE(shown.size(), 2u);
+            EXPECT_EQ(shown[1].kind, IMessageBoxes::Information);
+            EXPECT_EQ(shown[1].caption, QStringLiteral("提示"));
+            EXPECT_EQ(shown[1].text, QStringLiteral("输入的诊断为含有未报告的传染病信息，请先填写传染病报告信息后再保存！"));
+            EXPECT_EQ(registrations(7100001), 0);
+            EXPECT_EQ(diagnosesNamed(QStringLiteral("gh%")), 0);
+            EXPECT_TRUE(preparations.isEmpty());
+        } else {
+            EXPECT_FALSE(stayedOpen);
+            ASSERT_EQ(registrations(7100001), 1);
+            const qint64 real = visit().CurGhxx.GHID00.toDb().toLongLong();
+            EXPECT_EQ(journal.scalar(QStringLiteral("select MZID00 from YS_CRBDJ0 where BRID00=7100001")).toLongLong(), real)
+                << "the card follows the registration's visit";
+            EXPECT_EQ(preparations, QStringList{QStringLiteral("GHZJ1 gh清肺合剂")});
+        }
+        EXPECT_FALSE(db.inTransaction());
+        closeWindow();
+    }
+}
+
 }  // namespace
+

@@ -2,10 +2,13 @@
 // charged (or told the shortfall), his queue entry finished or parked, the window cleared
 // and the next waiting patient taken.
 #include "VisitFixture.h"
+#include "registration/RegistrationWindows.h"
 #include "registration/TfrmYs_Brhzcl.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 namespace {
 
@@ -215,6 +218,39 @@ TEST_F(EncounterEndTest, ParkingLeavesTheEntryWaitingAndOffersNoBooking)
     press(w, EncounterCommand::TBtnZJ);
     EXPECT_EQ(boxes.expectOne(IMessageBoxes::Question, QStringLiteral("是否为该病人下次看病预约？")).caption, "询问");
     EXPECT_EQ(queueState(1), "3");
+}
+
+TEST_F(EncounterEndTest, YesToTheNextVisitBookingOpensTheAppointmentDesk)
+{
+    WsParams.YS_SFTSJXXCYY = QStringLiteral("Y");
+    WsParams.MZHS_SFQYYYGHXT = QStringLiteral("Y");
+    WsParams.YY_YYSFXMID = 1;
+    RegisterRegistrationWindows();
+    registerToday(1, 7100001);
+    placeInQueue(1, 1);
+    TfrmYS_CFLR& w = openWindow();
+    QMdiArea area;
+    area.resize(1400, 800);
+    area.addSubWindow(&w);
+    area.show();
+    acceptWithEnter();
+    press(w, EncounterCommand::TBtnHz);
+    ASSERT_EQ(visit().CurGhxx.GHH000.trimmed(), QString("81001"));
+    boxes.answer(IMessageBoxes::Yes);
+    press(w, EncounterCommand::TBtnZJ);
+    const auto shown = boxes.take();
+    QStringList texts;
+    for (const auto& b : shown)
+        texts << b.text;
+    EXPECT_EQ(texts, QStringList{QStringLiteral("是否为该病人下次看病预约？")});
+    QStringList opened;
+    for (QMdiSubWindow* sub : area.subWindowList())
+        opened << sub->widget()->windowTitle();
+    EXPECT_TRUE(opened.contains(QStringLiteral("预约挂号管理"))) << opened.join(u',').toStdString();
+    EXPECT_EQ(queueState(1), "3");
+    // The desk goes with the area; the encounter window stays the fixture's.
+    area.removeSubWindow(&w);
+    w.setParent(nullptr);
 }
 
 }  // namespace

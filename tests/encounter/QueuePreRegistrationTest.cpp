@@ -3,6 +3,10 @@
 // pre-registration goes with it, in the same unit of work. Where the doctor chooses the
 // category, the patient's other valid registration is offered or he is registered anew.
 #include "VisitFixture.h"
+#include "outside/OutsideLibrary.h"
+#include "support/BuildFolders.h"
+#include <QFile>
+#include <QTemporaryDir>
 #include "registration/TfrmYS_YXGH.h"
 #include "registration/TfrmYs_Brhzcl.h"
 #include "registration/TfrmYs_gh.h"
@@ -243,6 +247,61 @@ TEST_F(QueuePreRegistrationTest, AnotherRegistrationIsOfferedOrThePatientIsRegis
         commit(QStringLiteral("delete from SF_HZBR00 where BRID00=7100001"));
         commit(QStringLiteral("delete from SF_BRXXB0 where BRID00=7100001"));
     }
+}
+
+
+// The wallet on the patient's social-security card pays what his deposit lacks for the
+// pre-registration's fee: read from the card before the balance gate.
+TEST_F(QueuePreRegistrationTest, TheWalletCardIsReadForThePreRegistrationsFee)
+{
+    WsParams.YS_SFQYDZQB = QStringLiteral("1");
+    commit(QStringLiteral("update BM_BRXXB0 set YBSBK0='1' where BRID00=7100003"));
+    const QString library = OutsideLibraryPath(QStringLiteral("ICK_DLL.dll"));
+    QFile::remove(library);
+    ASSERT_TRUE(QFile::copy(FakesFolder() + QStringLiteral("/fake_ICK_DLL.so"), library));
+    QTemporaryDir folder;
+    const QString card = folder.filePath(QStringLiteral("wallet.card"));
+    qputenv("MZYS_FAKE_WALLET", QFile::encodeName(card));
+    struct Case {
+        const char* name;
+        int balanceFen;
+        QStringList rows;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"an empty wallet", 0, {QStringLiteral("81001/-99999")}, "该病人余额金不足，不能就诊！"},
+        {"fifty yuan in the wallet", 5000, {QStringLiteral("81001/1")}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile f(card);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("balance=%1\ncounter=40\naccount=QB-1\nidno=1\ncardno=SBK-1\n").arg(c.balanceFen).toUtf8());
+        f.close();
+        preRegister(1, 7100003);
+        TfrmYS_CFLR& w = openWindow({0, 1});
+        int queueOpened = 0;
+        answerWindows(&queueOpened);
+
+        pressQueueButton(w);
+
+        const auto shown = boxes.take();
+        if (c.warning) {
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0].text, QString::fromUtf8(c.warning));
+        } else {
+            EXPECT_TRUE(shown.empty()) << shown.front().text.toStdString();
+            EXPECT_EQ(visit().State.FWalletBalance, Money::fromYuan(50));
+        }
+        EXPECT_EQ(rowsOf(7100003), c.rows);
+        EXPECT_FALSE(db.inTransaction());
+        closeWindow();
+        commit(QStringLiteral("delete from SF_HZBR00 where BRID00=7100003"));
+        commit(QStringLiteral("delete from SF_BRXXB0 where BRID00=7100003"));
+    }
+    qunsetenv("MZYS_FAKE_WALLET");
+    QFile::remove(library);
+    commit(QStringLiteral("update BM_BRXXB0 set YBSBK0=NULL where BRID00=7100003"));
 }
 
 }  // namespace

@@ -17,6 +17,9 @@
 #include "record/DiagnosisGrids.h"
 #include "record/RecordPage.h"
 #include "support/BuildFolders.h"
+#include "templates/CategoryTree.h"
+#include "templates/RecordTemplateDialogs.h"
+#include "templates/SectionTemplateWindows.h"
 #include "support/GridCells.h"
 #include "support/TestLogin.h"
 #include "support/UserTyping.h"
@@ -36,7 +39,9 @@
 #include <QMenu>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QPushButton>
 #include <QScopeGuard>
+#include <QTreeWidget>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -250,6 +255,64 @@ TEST_F(RecordPageWindowTest, ARecordWrittenWithAPhraseAndABoldWordIsSavedAndCome
     click(C::TBtnSave);
     EXPECT_EQ(s(one("select count(*) from YS_BRBQB0 where GHID00=?", {SaveGhid})), "1");
     EXPECT_EQ(blob(QStringLiteral("select TGJC00 from YS_BRBQB0 where GHID00=?")).toStdString(), exam.toStdString());
+}
+
+// A section template written in its maintenance window is what the record page's section
+// picker offers and quotes into the field in hand.
+TEST_F(RecordPageWindowTest, ASectionTemplateKeptInItsMaintenanceWindowIsQuotedIntoTheRecord)
+{
+    auto cleanTemplates = [this] {
+        his.exec("rollback");
+        his.exec("delete from YS_BQDXMB where SYDXBH in (1001, 101, 0)");
+        his.exec("commit");
+    };
+    cleanTemplates();
+    auto done = qScopeGuard([&] {
+        UnregisterWindowClass(QString::fromLatin1(RecordTemplateDialog::SectionTemplate));
+        cleanTemplates();
+    });
+    {
+        TfrmYs_GrBldxmbwh keep;
+        keep.resize(900, 600);
+        keep.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&keep));
+        const auto exam = keep.Tree->findItems(QStringLiteral("体格检查"), Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(exam.size(), 1);
+        keep.Tree->setCurrentItem(exam.first());
+        QTest::mouseClick(keep.TBtnAdd, Qt::LeftButton);
+        typeAsUser(keep.EdtMbmc, QStringLiteral("心肺"));
+        QTest::keyClick(keep.EdtMbmc, Qt::Key_Return);
+        typeAsUser(keep.REdtMbnr, QStringLiteral("双肺呼吸音清"));
+        QTest::mouseClick(keep.TBtnSave, Qt::LeftButton);
+        boxes.expectOne(IMessageBoxes::Information, QStringLiteral("模板\"心肺\"增加成功!"));
+    }
+    RegisterWindowClass(QString::fromLatin1(RecordTemplateDialog::SectionTemplate),
+                        [](QWidget* p) -> QWidget* { return new TfrmYs_Bldxmbyy(p); });
+
+    open();
+    click(C::TBtnEdit);
+    record->REdtTgjc->setFocus();
+    typeAsUser(record->REdtTgjc, QStringLiteral("旧的文字"));
+    dialogs.expect(QStringLiteral("TfrmYs_Bldxmbyy"), [](QWidget* d) {
+        auto* tree = ScriptedDialogs::child<QTreeWidget>(d, QStringLiteral("TrvwDxmb"));
+        auto* ok = ScriptedDialogs::child<QPushButton>(d, QStringLiteral("BtnConfirm"));
+        if (!tree || !ok)
+            return 0;
+        EXPECT_EQ(d->windowTitle().toStdString(), "引用体格检查模板");
+        const auto kept = tree->findItems(QStringLiteral("心肺"), Qt::MatchExactly | Qt::MatchRecursive);
+        EXPECT_EQ(kept.size(), 1);
+        if (kept.isEmpty())
+            return 0;
+        tree->setCurrentItem(kept.first());
+        ok->click();
+        return 1;
+    });
+    record->PMenuPopup(record->REdtTgjc);
+    record->PMenuItemYydxmb->trigger();
+    EXPECT_EQ(s(record->REdtTgjc->toPlainText()), "双肺呼吸音清") << "the template replaces the field's text";
+    boxes.answer(IMessageBoxes::Yes);
+    click(C::TBtnCancel);
+    boxes.take();
 }
 
 // Sections as another editor wrote them (WordPad: GBK bytes, its own control words) and as

@@ -12,6 +12,13 @@
 #include "core_ui/WindowRegistry.h"
 #include "registration/RegistrationSave.h"
 #include "registration/TfrmYs_Brhzcl.h"
+#include "registration/TfrmYs_Hzbrgh.h"
+#include "record/DiagnosisGrids.h"
+#include "record/DiagnosisLists.h"
+#include "widgets/CachedRowsModel.h"
+#include "widgets/DictGrid.h"
+#include <QComboBox>
+#include <QTest>
 #include "support/ManualTicks.h"
 #include "support/ScriptedMessageBoxes.h"
 
@@ -365,6 +372,71 @@ TEST_F(QueueWindowTest, AWalkInPatientWithACardIsRegisteredIntoTheQueue)
     EXPECT_EQ(desk().SelectedEntry()->GHH000, ghh);
     EXPECT_EQ(desk().SelectedEntry()->XM0000, QString("病人5"));
     EXPECT_FALSE(module.DBHis.inTransaction());
+}
+
+// The walk-in registration window of the queue: the doctor types the complaint and a
+// western diagnosis and confirms; the queue registers the patient and the complaint and
+// the diagnosis end under the registration's visit.
+TEST_F(QueueWindowTest, TheWalkInWindowWritesTheComplaintAndDiagnosesForTheNewVisit)
+{
+    addSchedule(30, DrZhang, 0, "00:00:00", "23:59:59", 30);
+    // A category whose fee is nothing, so the patient's empty account does not matter.
+    admin().exec("DELETE FROM SF_GHLBFY WHERE LBBH00 = 1");
+    admin().exec("INSERT INTO SF_GHLBFY (LBBH00, XMBH00, XMMC00, DJ0000, SL0000) VALUES (1, 9001, '挂号费', 0, 1)");
+    WsParams.YS_SRZDYZD = QStringLiteral("Y");  // a letter in the name column stays free text
+    RegisterWindowClass(QStringLiteral("TfrmYs_Hzbrgh"), [](QWidget* parent) { return new TfrmYs_Hzbrgh(parent); });
+    QString feeLine, category;
+    SetModalHandler([&](QWidget* dialog) {
+        auto* gh = qobject_cast<TfrmYs_Hzbrgh*>(dialog);
+        EXPECT_NE(gh, nullptr);
+        if (!gh)
+            return int(QDialog::Rejected);
+        gh->show();
+        QApplication::setActiveWindow(gh);
+        QCoreApplication::processEvents();
+        feeLine = gh->Label3->text();
+        category = gh->CmbGHLB->currentText();
+        QTest::keyClicks(gh->REdtZs, QStringLiteral("walkin cough"));
+        TCachedRowsModel& west = gh->Diagnoses().Western();
+        TDictGrid* grid = gh->Grids->DbgridEhXyzd;
+        grid->setFocus();
+        grid->GoTo(0, west.columnOf(QStringLiteral("ZDMC00")));
+        QCoreApplication::processEvents();
+        QTest::keyClick(grid, 'g');
+        QCoreApplication::processEvents();
+        auto* cell = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        EXPECT_NE(cell, nullptr);
+        if (cell) {
+            QTest::keyClicks(cell, QStringLiteral("hwalk"));
+            QTest::keyClick(cell, Qt::Key_Return);
+        }
+        QCoreApplication::processEvents();
+        QTest::mouseClick(gh->BtnConfirm, Qt::LeftButton);
+        return gh->result();
+    });
+    TfrmYs_Brhzcl& w = open();
+    cardPatient = QString::number(FirstPatient + 4);
+    boxes.answer(IMessageBoxes::Yes);
+    QTest::mouseClick(w.BtnAdd, Qt::LeftButton);
+
+    const std::vector<std::pair<int, std::string>> registered{{IMessageBoxes::Question, "是否要为病人挂号候诊？"},
+                                                              {IMessageBoxes::Information, "挂号候诊成功！"}};
+    EXPECT_EQ(shownBoxes(boxes), registered);
+    EXPECT_TRUE(feeLine.startsWith(QStringLiteral("挂号费用:"))) << feeLine.toStdString();
+    EXPECT_FALSE(category.isEmpty());
+    const qint64 ghid = admin().scalar("SELECT GHID00 FROM SF_BRXXB0 WHERE BRID00 = " + QString::number(FirstPatient + 4))
+                            .toLongLong();
+    ASSERT_GT(ghid, 0);
+    EXPECT_EQ(desk().Desk.DeskGhxx.GHID00.toDb().toLongLong(), ghid);
+    EXPECT_EQ(admin().scalar("SELECT string_agg(ZDMC00, ',') FROM YS_BRZDXX WHERE GHID00 = " + QString::number(ghid)).toString(),
+              QStringLiteral("ghwalk"));
+    EXPECT_EQ(admin().scalar("SELECT ZS0000 FROM YS_BRBQB0 WHERE GHID00 = " + QString::number(ghid)).toString(),
+              QStringLiteral("walkin cough"));
+    EXPECT_TRUE(desk().Desk.DeskReservedGhid.isNone()) << "consumed by the re-pointing";
+    EXPECT_FALSE(module.DBHis.inTransaction());
+    admin().exec("DELETE FROM SF_GHLBFY WHERE LBBH00 = 1");
+    admin().exec("DELETE FROM YS_BRZDXX WHERE ZDMC00 = 'ghwalk'");
+    admin().exec("DELETE FROM YS_BRBQB0 WHERE ZS0000 = 'walkin cough'");
 }
 
 TEST_F(QueueWindowTest, AWalkInIsRefusedForAnUnknownCardAnInpatientAndAShortBalance)

@@ -1,0 +1,571 @@
+#include "medtech/MedTechRules.h"
+
+#include "common/SharedRoutines.h"
+#include "core/DataModule.h"
+#include "core/StoredProc.h"
+#include "core/UnitOfWork.h"
+
+#include <QRegularExpression>
+#include <map>
+
+namespace {
+
+TMedTechPatient patientFromProc(const TStoredProc& p)
+{
+    TMedTechPatient r;
+    r.BRID00 = p.ParamByName(QStringLiteral("PBRID00")).asInteger();
+    r.ZYGHID = p.ParamByName(QStringLiteral("PZYGHID")).asInteger();
+    r.Number = p.ParamByName(QStringLiteral("PZYHGHH")).asString().trimmed();
+    r.Category = p.ParamByName(QStringLiteral("PMZZYBZ")).asString().trimmed();
+    r.Name = p.ParamByName(QStringLiteral("PXM0000")).asString();
+    r.Sex = p.ParamByName(QStringLiteral("PXB0000")).asString();
+    r.Age = p.ParamByName(QStringLiteral("PBRNL00")).asString();
+    r.Bed = p.ParamByName(QStringLiteral("PCH0000")).asString();
+    r.Dept = p.ParamByName(QStringLiteral("PKSMC00")).asString();
+    r.InsuranceClassName = p.ParamByName(QStringLiteral("PYBMC00")).asString();
+    r.FeeClassName = p.ParamByName(QStringLiteral("PFBMC00")).asString();
+    r.YBLB00 = p.ParamByName(QStringLiteral("PYBLB00")).asString();
+    r.YBBRLB = p.ParamByName(QStringLiteral("PYBBRLB")).asString();
+    r.FBBH00 = p.ParamByName(QStringLiteral("PFBBH00")).asString();
+    r.OutpatientBalance = p.ParamByName(QStringLiteral("PMZYE00")).asString();
+    r.InpatientBalance = p.ParamByName(QStringLiteral("PZYYE00")).asString();
+    return r;
+}
+
+TMedTechPatient runGetBrxx(DbSession& db, const QVariant& brid, const QString& category, const QString& number)
+{
+    TStoredProc& p = frmDB->SProcGetBrxx;
+    p.setParam(QStringLiteral("PBRID00"), brid);
+    p.setParam(QStringLiteral("PMZZYBZ"), category);
+    p.setParam(QStringLiteral("PZYHGHH"), number);
+    p.ExecProc(db);
+    return patientFromProc(p);
+}
+
+}  // namespace
+
+TMedTechPatient GetMedTechPatientByNumber(DbSession& db, const QString& number, const QString& category)
+{
+    return runGetBrxx(db, QVariant(), category == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("0"),
+                      number.trimmed());
+}
+
+TMedTechPatient GetMedTechPatientById(DbSession& db, qint64 brid)
+{
+    return runGetBrxx(db, brid, QString(), QString());
+}
+
+void OrderDates(QString& from, QString& to)
+{
+    if (from > to)
+        std::swap(from, to);
+}
+
+QString WorkListSql(const TWorkListFilter& f, QVariantList& values)
+{
+    QString from = f.From, to = f.To;
+    OrderDates(from, to);
+    values.clear();
+    QStringList sql;
+    sql << QStringLiteral(
+        "Select b.xmzt00,b.zlxmid,b.mzzybz,b.yzcfid,b.dcbz00,b.brid00,b.yjdjh0,b.yjfzh0,b.zyhghh,b.brxm00,b.yexm00,"
+        "b.zlxmjc,b.xb0000,b.csrq00,b.brnl00,b.lrxm00,b.kdsj00,b.zyghid,c.lbbh00,c.zyzbid,b.kdysxm,b.kdksmc,b.kdrq00,"
+        "b.jzbz00,b.bwmc00,b.bz0000,b.zdmc00,b.sl0000,b.ZXSL00,b.ZJE000,b.yjlrbz,b.kdbq00,b.cxdjh0,b.zxrxm0,b.zxrq00,"
+        "b.brybmc,b.SM0000,b.ZLDCCF,b.ZXYS00,b.ZXYSXM,b.KDYS00,b.YJKSBH from vw_yj_yw0000 b,bm_zlzd00 c "
+        "where c.zlxmid=b.zlxmid");
+    sql << (f.Executed ? QStringLiteral(" and xmzt00 in ('3','4') ") : QStringLiteral(" and xmzt00 in ('0','1','2')"));
+    if (f.Category == QLatin1String("0") || f.Category == QLatin1String("1")) {
+        sql << QStringLiteral(" and b.mzzybz=?");
+        values << f.Category;
+    }
+    if (f.BRID00 > 0) {
+        sql << QStringLiteral(" and brid00=?");
+        values << f.BRID00;
+    }
+    if (!f.MergedScope) {
+        if (f.NoCardCharging) {
+            sql << QStringLiteral(" and ((YJKSBH=?) or (YJKSBH<>? and XMZT00 in ('0','1') and KDYS00=?))");
+            values << f.Dept << f.Dept << f.Emp;
+        } else {
+            sql << QStringLiteral(" and YJKSBH=?");
+            values << f.Dept;
+        }
+    } else {
+        // The item-scope view maps an ordering department's item to its receiving
+        // department; a department list without the login department keeps only what
+        // the department executes itself.
+        if (f.NoCardCharging) {
+            sql << QStringLiteral(" and ((YJKSBH=?) or (YJKSBH<>? and XMZT00 in ('0','1') and KDYS00=?) or (((b.Zlxmid,kdksbh) in ");
+            values << f.Dept << f.Dept << f.Emp;
+        } else {
+            sql << QStringLiteral(" and (YJKSBH=? or (((b.Zlxmid,kdksbh) in ");
+            values << f.Dept;
+        }
+        sql << QStringLiteral(" (Select Zlxmid,SQXMKS from vw_XT_xmfwfx where bmbh00=?)) and ( (?::text=',0,') or  "
+                              "(strpos(?::text,?::text)>0) ) )");
+        values << f.Dept << f.DeptList << f.DeptList << (QStringLiteral(",") + QString::number(f.Dept) + QStringLiteral(","));
+        sql << QStringLiteral(")");
+    }
+    sql << QStringLiteral(" and  (not  exists  ( select 1 from yj_yw0000 a where a.cxdjh0=b.yjdjh0 and a.zyhghh=b.zyhghh)) ");
+    sql << QStringLiteral(" and  SL0000>0 and coalesce(cxdjh0,'0')='0' ");
+    sql << QStringLiteral(" and kdrq00 between ? and ? ");
+    values << from << to;
+    if (!f.Ward.isEmpty()) {
+        sql << QStringLiteral(" and kdbq00=? ");
+        values << f.Ward.toLongLong();
+    }
+    sql << QStringLiteral(" order by brid00,zyhghh,zyzbid,yzcfid,kdrq00,zlxmid");
+    return sql.join(QLatin1Char('\n'));
+}
+
+QString WorkListDetailSql()
+{
+    return QStringLiteral("select xmmc00,jgdw00,sl0000,ckz000,zxrxm0,zxrq00,zxsj00,bz0000,zlxmid,id0000 from yj_ywmx00 "
+                          "where yjdjh0=? order by id0000");
+}
+
+QString NoCardRefusal(const TMedTechRow& row, bool noCardCharging, int loginDept)
+{
+    if (row.XMZT00 == QLatin1String("2") || row.MZZYBZ == QLatin1String("1"))
+        return {};
+    if (!noCardCharging)
+        return QStringLiteral("门诊未收费的项目必须读卡之后才能扣费并执行！");
+    if (row.YJKSBH != loginDept && row.XMZT00 < QLatin1String("2"))
+        return QStringLiteral("门诊非登录科室执行的未收费的项目( ") + row.ZLXMJC +
+               QStringLiteral(" )必须读卡才能直接执行，\r\n否则请先进行无卡扣费后再来执行！");
+    return {};
+}
+
+QString CountText(double v)
+{
+    return QString::number(v, 'f', 2).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+}
+
+QString MultiExecSummary(const std::vector<TMedTechRow>& rows)
+{
+    struct Sum {
+        int count = 0;
+        long long total = 0;
+    };
+    QStringList order;
+    std::map<QString, Sum> sums;
+    for (const TMedTechRow& r : rows) {
+        if (!sums.count(r.ZLXMJC))
+            order << r.ZLXMJC;
+        Sum& s = sums[r.ZLXMJC];
+        ++s.count;
+        s.total += static_cast<long long>(r.SL0000);
+    }
+    QString text = QStringLiteral("您所选择的项目汇总如下，是否继续执行？\r\n\r\n\r\n   项  目  简  称") +
+                   QString(21, QLatin1Char(' ')) + QStringLiteral("记录数  总数量");
+    for (int i = 0; i < order.size(); ++i) {
+        const Sum& s = sums[order[i]];
+        const QString name = QStringLiteral("%1、%2").arg(i + 1).arg(order[i]);
+        text += QStringLiteral("\r\n") + FixWidthText(name, 41, false) + FixWidthText(QString::number(s.count), 8, false) +
+                FixWidthText(QString::number(s.total), 4, false);
+    }
+    return text;
+}
+
+void ExecuteMedTechRequest(DbSession& db, const QString& yjdjh0, double count, const QString& detailItem,
+                           const QString& userCode, int dept)
+{
+    TStoredProc& p = frmDB->SProcYWZX;
+    UnitOfWork work(db);
+    p.setParam(QStringLiteral("PYJDJH0"), yjdjh0.trimmed());
+    p.setParam(QStringLiteral("PZXSL00"), count);
+    p.setParam(QStringLiteral("PXKH000"), userCode);
+    p.setParam(QStringLiteral("PZXKS00"), dept);
+    if (detailItem.isEmpty()) {
+        p.setParam(QStringLiteral("PZLXMID"), QVariant());
+        p.setParam(QStringLiteral("PZXMBZ"), 0);
+    } else {
+        p.setParam(QStringLiteral("PZLXMID"), detailItem);
+        p.setParam(QStringLiteral("PZXMBZ"), 1);
+    }
+    p.ExecProc(db);
+    work.commit();
+}
+
+TSubItemDecision DecideSubItems(DbSession& db, const TMedTechRow& row)
+{
+    TSubItemDecision d;
+    const QVariant flag = db.scalar(QStringLiteral("select fbzxbz from yj_yw0000 where yjdjh0=?"), {row.YJDJH0});
+    if (flag.toString().trimmed() == QLatin1String("N") || row.ZXSL00 > 0)
+        return d;
+    d.WholeCount = db.scalar(QStringLiteral("select count(*) from yj_ywmx00 where yjdjh0=? and zxrq00 is not null "
+                                            "and zxsj00 is not null"),
+                             {row.YJDJH0})
+                       .toInt() > 0;
+    d.PerDetail = db.scalar(QStringLiteral("select count(*) from yj_ywmx00 where yjdjh0=?"), {row.YJDJH0}).toInt() > 1;
+    return d;
+}
+
+QString WriteOffListSql(const TWriteOffFilter& f, QVariantList& values)
+{
+    QString from = f.From, to = f.To;
+    OrderDates(from, to);
+    values.clear();
+    QStringList sql;
+    sql << QStringLiteral(
+        "Select brid00,yjdjh0,yjfzh0,zyhghh,brxm00,yexm00,zlxmjc,xb0000,xmzt00,csrq00,lrxm00,kdsj00,zje000,"
+        "mzzybz,kdysxm,kdksmc,kdrq00,jzbz00,bwmc00,bz0000,zdmc00,sl0000,zxsl00,cxdjh0,zxr000 from vw_yj_yw0000_kcx b");
+    if (f.BRID00 > 0) {
+        sql << QStringLiteral("where xmzt00 not in('0','6','7') and brid00=?");
+        values << f.BRID00;
+    } else {
+        sql << QStringLiteral("where xmzt00 not in('0','6','7')");
+    }
+    sql << QStringLiteral("and (YJKSBH=? or (Zlxmid in (Select Zlxmid from vw_XT_xmfwfx where bmbh00=?)"
+                          " and kdksbh in (select Sqxmks from vw_xt_xmfwfx where bmbh00=?)))");
+    values << f.Dept << f.Dept << f.Dept;
+    if (!f.WrittenOff) {
+        sql << QStringLiteral(" and  (not  exists  ( select 'y' from yj_yw0000 a where a.cxdjh0=b.yjdjh0 and a.zyhghh=b.zyhghh)) ");
+        sql << QStringLiteral(" and ((cxdjh0='0') or (cxdjh0 is null) or sl0000>0)");
+        sql << QStringLiteral(" and sfdjh0<>0 and xmzt00 <>'1' ");
+        sql << QStringLiteral(" and ((yjlrbz='Y') or (xmzt00<>'2'))");
+    } else {
+        sql << QStringLiteral(" and (Exists(select 'y' from yj_yw0000 a where  a.cxdjh0=b.yjdjh0 and a.zyhghh=b.zyhghh) "
+                              " or ((cxdjh0<>'0') and (cxdjh0 is not null)))");
+    }
+    sql << QStringLiteral(" and kdrq00 between ? and ? ");
+    values << from << to;
+    sql << QStringLiteral(" order by yjdjh0");
+    return sql.join(QLatin1Char('\n'));
+}
+
+void WriteOffRequest(DbSession& db, const QString& yjdjh0, int emp, int dept, bool requestAgain)
+{
+    TStoredProc p(QStringLiteral("SProcYwcx"), "SP_YJ_YWCX", false,
+                  {{"PYJDJH0", TStoredProc::In, TStoredProc::Number},
+                   {"PCZY000", TStoredProc::In, TStoredProc::Number},
+                   {"PCZYKS0", TStoredProc::In, TStoredProc::Number},
+                   {"PSFCXSQ", TStoredProc::In, TStoredProc::Text}});
+    UnitOfWork work(db);
+    p.setParam(QStringLiteral("PYJDJH0"), yjdjh0.trimmed());
+    p.setParam(QStringLiteral("PCZY000"), emp);
+    p.setParam(QStringLiteral("PCZYKS0"), dept);
+    p.setParam(QStringLiteral("PSFCXSQ"), requestAgain ? QStringLiteral("Y") : QStringLiteral("N"));
+    p.ExecProc(db);
+    work.commit();
+}
+
+void UndoWriteOff(DbSession& db, const QString& yjdjh0, int emp, int dept)
+{
+    TStoredProc& p = frmDB->SP_YJ_CXCX00;
+    UnitOfWork work(db);
+    p.setParam(QStringLiteral("PYJDJH0"), yjdjh0.trimmed());
+    p.setParam(QStringLiteral("PCZY000"), emp);
+    p.setParam(QStringLiteral("PCZYKS0"), dept);
+    p.setParam(QStringLiteral("PCOMMIT"), QStringLiteral("N"));
+    p.ExecProc(db);
+    work.commit();
+}
+
+void SaveRequestEdit(DbSession& db, const TRequestEdit& e)
+{
+    using P = TStoredProc;
+    P proc(QStringLiteral("SProcYwwh"), "SP_YJ_XMWH", false,
+           {{"POPNAME", P::In, P::Text},   {"PYJDJH0", P::In, P::Number}, {"PZLXMID", P::In, P::Number},
+            {"PSL0000", P::In, P::Number}, {"PBRXM00", P::In, P::Text},   {"PXB0000", P::In, P::Text},
+            {"PCSRQ00", P::In, P::Text},   {"PYEXM00", P::In, P::Text},   {"PJZBZ00", P::In, P::Text},
+            {"PBWMC00", P::In, P::Text},   {"PZDID00", P::In, P::Text},   {"PBZ0000", P::In, P::Text},
+            {"PKDKSBH", P::In, P::Number}, {"PKDYS00", P::In, P::Number}, {"PLRXM00", P::In, P::Text},
+            {"PDQBQ00", P::In, P::Number}, {"PBRID00", P::In, P::Number}, {"PZYGHID", P::In, P::Number},
+            {"PMZZYBZ", P::In, P::Text},   {"PYJKSBH", P::In, P::Number}, {"PYWMXID", P::In, P::Number},
+            {"PNEWDJH", P::Out, P::Number}});
+    UnitOfWork work(db);
+    proc.setParam(QStringLiteral("POPNAME"), QStringLiteral("E"));
+    proc.setParam(QStringLiteral("PYJDJH0"), e.Number.trimmed());
+    proc.setParam(QStringLiteral("PZLXMID"), e.ItemId);
+    // The quantity edit takes decimals; the request's quantity is whole.
+    proc.setParam(QStringLiteral("PSL0000"), static_cast<qlonglong>(e.Quantity));
+    proc.setParam(QStringLiteral("PBRXM00"), e.Name);
+    proc.setParam(QStringLiteral("PXB0000"), e.Sex);
+    proc.setParam(QStringLiteral("PCSRQ00"), e.BirthDate);
+    proc.setParam(QStringLiteral("PYEXM00"), e.Baby.trimmed());
+    proc.setParam(QStringLiteral("PJZBZ00"), e.Urgent ? QStringLiteral("Y") : QStringLiteral("N"));
+    proc.setParam(QStringLiteral("PBWMC00"), e.BodyPart);
+    proc.setParam(QStringLiteral("PZDID00"), e.DiagnosisCode.trimmed());
+    proc.setParam(QStringLiteral("PBZ0000"), e.Remark);
+    proc.setParam(QStringLiteral("PKDKSBH"), e.DeptId);
+    proc.setParam(QStringLiteral("PKDYS00"), e.DoctorId);
+    proc.setParam(QStringLiteral("PLRXM00"), e.OperatorName);
+    proc.setParam(QStringLiteral("PDQBQ00"), e.Ward);
+    proc.ExecProc(db);
+    db.exec(QStringLiteral("DELETE FROM YJ_YWMX00 WHERE YJDJH0=?"), {e.Number});
+    // The detail line carries its item's name, unit and reference value, as the lists and
+    // the result entry show them.
+    for (const TRequestEdit::Detail& d : e.Details)
+        db.exec(QStringLiteral("INSERT INTO YJ_YWMX00 (ID0000,YJDJH0,ZLXMID,SL0000,XMMC00,JGDW00,CKZ000) "
+                               "SELECT nextval('SQ_YJ_YWMX00_ID0000'),?,?::numeric,?::numeric,z.ZLXMJC,z.JGDW00,z.CKZ000 "
+                               "FROM (SELECT 1) one LEFT JOIN BM_ZLZD00 z ON z.ZLXMID = ?::numeric"),
+                {e.Number, d.ItemId, d.Quantity.trimmed().isEmpty() ? QStringLiteral("1") : d.Quantity.trimmed(), d.ItemId});
+    work.commit();
+}
+
+bool RepriceRequest(DbSession& db, const QString& number)
+{
+    TStoredProc proc(QStringLiteral("SP_YJ_YWJJ00"), "SP_YJ_YWJJ00", false,
+                     {{"PYJDJH0", TStoredProc::In, TStoredProc::Text}, {"PCXJJ00", TStoredProc::In, TStoredProc::Number}});
+    try {
+        UnitOfWork work(db);
+        proc.setParam(QStringLiteral("PYJDJH0"), number.trimmed());
+        proc.setParam(QStringLiteral("PCXJJ00"), 1);
+        proc.ExecProc(db);
+        work.commit();
+        return true;
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
+bool TMedTechPriceLine::AmountEditable() const
+{
+    return SFJE00.trimmed().isEmpty() || SFJE00.toDouble() <= 0;
+}
+
+namespace {
+// A stored number as the line grid shows it: without trailing zeros of its fraction.
+QString priceNumberText(const QString& stored)
+{
+    QString t = stored.trimmed();
+    if (t.contains(QLatin1Char('.'))) {
+        while (t.endsWith(QLatin1Char('0')))
+            t.chop(1);
+        if (t.endsWith(QLatin1Char('.')))
+            t.chop(1);
+    }
+    return t;
+}
+}  // namespace
+
+void TMedTechPriceLines::Load(DbSession& db, const QString& number, qint64 group)
+{
+    m_number = number;
+    m_group = group;
+    m_lines.clear();
+    const QString sql = QStringLiteral(
+        "Select J.id0000,yjdjh0,yjfzh0,J.sfxmid,J.sfxx00,j.sfcs00,J.GDBZ00,J.FJFYBZ,J.jjje00,J.gfje00,"
+        "J.zfje00,J.sfsx00,J.ybbz00,S.XMMC00,j.jzje00,s.sfje00,sl0000,j.mxid00,j.gjbm00,j.sflb00,0 zfbl00 "
+        "from yj_ywjj00 J,BM_YYSFXM S WHERE J.SFXMID=S.SFXMID ");
+    DbResult q = group > 0 ? db.exec(sql + QStringLiteral(" and YjFzh0=? order by J.id0000"), {group})
+                           : db.exec(sql + QStringLiteral(" and Yjdjh0=? order by J.id0000"), {number});
+    while (q.next()) {
+        TMedTechPriceLine l;
+        auto t = [&](const char* f) { return q.text(f).trimmed(); };
+        l.ID0000 = t("id0000");
+        l.YJDJH0 = t("yjdjh0");
+        l.YJFZH0 = t("yjfzh0");
+        l.SFXMID = t("sfxmid");
+        l.XMMC00 = t("xmmc00");
+        l.JJJE00 = priceNumberText(t("jjje00"));
+        l.SFCS00 = priceNumberText(t("sfcs00"));
+        l.SL0000 = priceNumberText(t("sl0000"));
+        l.SFXX00 = priceNumberText(t("sfxx00"));
+        l.SFSX00 = priceNumberText(t("sfsx00"));
+        l.SFJE00 = priceNumberText(t("sfje00"));
+        l.GDBZ00 = t("gdbz00");
+        l.GJBM00 = t("gjbm00");
+        l.SFLB00 = t("sflb00");
+        l.ZFBL00 = t("zfbl00");
+        m_lines.push_back(l);
+    }
+}
+
+bool TMedTechPriceLines::Remove(int row)
+{
+    if (row < 0 || row >= static_cast<int>(m_lines.size()) || m_lines[row].GDBZ00 == QLatin1String("Y"))
+        return false;
+    m_lines[row].Deleted = true;
+    return true;
+}
+
+QString TMedTechPriceLines::Check()
+{
+    for (TMedTechPriceLine& l : m_lines) {
+        if (l.Deleted)
+            continue;
+        if (l.XMMC00.trimmed().isEmpty()) {
+            l.Deleted = true;
+            continue;
+        }
+        if (l.SFCS00.trimmed().isEmpty())
+            l.SFCS00 = QStringLiteral("1");
+        if (l.JJJE00.trimmed().isEmpty())
+            return QStringLiteral("估价金额不能为空");
+        const double amount = l.JJJE00.toDouble();
+        if (!l.SFXX00.isEmpty() && amount < l.SFXX00.toDouble())
+            return QStringLiteral("估价金额低于下限");
+        if (!l.SFSX00.isEmpty() && l.SFSX00.toDouble() != 0 && amount > l.SFSX00.toDouble())
+            return QStringLiteral("估价金额超过了上限");
+    }
+    return {};
+}
+
+void TMedTechPriceLines::Save(DbSession& db)
+{
+    UnitOfWork work(db);
+    for (const TMedTechPriceLine& l : m_lines) {
+        if (l.Deleted) {
+            db.exec(QStringLiteral("delete from yj_ywjj00 where id0000=?"), {l.ID0000});
+            continue;
+        }
+        db.exec(QStringLiteral("update yj_ywjj00 set jjje00=?::numeric, sfcs00=?::numeric, "
+                               "zfje00=round(?::numeric * coalesce(sl0000,1) * ?::numeric, 2) where id0000=?"),
+                {l.JJJE00, l.SFCS00, l.JJJE00, l.SFCS00, l.ID0000});
+    }
+    // The request's total follows its lines, as the charging desk reads it.
+    const QString total = QStringLiteral(
+        "update YJ_YW0000 y SET XMZT00='1', ZJE000=COALESCE((select sum(COALESCE(j.zfje00,0)) from yj_ywjj00 j "
+        "where j.yjdjh0=y.yjdjh0),0) WHERE ");
+    if (m_group > 0)
+        db.exec(total + QStringLiteral(" YjFzh0=?"), {m_group});
+    else
+        db.exec(total + QStringLiteral(" Yjdjh0=?"), {m_number});
+    work.commit();
+}
+
+QString TMedTechPriceLines::LinesWithoutAmount() const
+{
+    QStringList names;
+    for (const TMedTechPriceLine& l : m_lines)
+        if (!l.Deleted && l.JJJE00.trimmed().isEmpty())
+            names << l.XMMC00;
+    return names.join(QLatin1Char('\r'));
+}
+
+QString PricingListSql(const TPricingFilter& f, QVariantList& values)
+{
+    QString from = f.From, to = f.To;
+    OrderDates(from, to);
+    values.clear();
+    QStringList sql;
+    sql << QStringLiteral("Select brid00,yjdjh0,yjfzh0,zyhghh,brxm00,yexm00,zlxmjc,xb0000,csrq00,kdsj00,zje000,"
+                          "kdysxm,kdksmc,kdrq00,jzbz00,bwmc00,bz0000,zdmc00,sl0000,MZZYBZ,lrxm00,zlxmid,xmzt00 "
+                          "from vw_yj_yw0000_wzx b");
+    if (f.BRID00 > 0) {
+        sql << QStringLiteral("where xmzt00 in ('0','1') and brid00=?");
+        values << f.BRID00;
+    } else {
+        sql << QStringLiteral("where xmzt00 in ('0','1')");
+    }
+    if (!f.AllDepartments) {
+        sql << QStringLiteral("and (YJKSBH=? or (Zlxmid in (Select Zlxmid from vw_XT_xmfwfx where bmbh00=?)"
+                              " and kdksbh in (select Sqxmks from vw_xt_xmfwfx where bmbh00=?)))");
+        values << f.Dept << f.Dept << f.Dept;
+    }
+    sql << QStringLiteral(" and  (not  exists  ( select 'y' from yj_yw0000 a where a.cxdjh0=b.yjdjh0 and a.zyhghh=b.zyhghh)) ");
+    sql << QStringLiteral(" and ((cxdjh0='0') or (cxdjh0 is null))");
+    sql << QStringLiteral(" and kdrq00 between ? and ? ");
+    values << from << to;
+    sql << QStringLiteral(" order by yjdjh0");
+    return sql.join(QLatin1Char('\n'));
+}
+
+void PriceRequest(DbSession& db, const QString& number, int mode)
+{
+    TStoredProc proc(QStringLiteral("SP_YJ_YWJJ00"), "SP_YJ_YWJJ00", false,
+                     {{"PYJDJH0", TStoredProc::In, TStoredProc::Text}, {"PCXJJ00", TStoredProc::In, TStoredProc::Number}});
+    UnitOfWork work(db);
+    proc.setParam(QStringLiteral("PYJDJH0"), number.trimmed());
+    proc.setParam(QStringLiteral("PCXJJ00"), mode);
+    proc.ExecProc(db);
+    work.commit();
+}
+
+void ReturnAsDoubtful(DbSession& db, const QString& number, qint64 group)
+{
+    UnitOfWork work(db);
+    db.exec(QStringLiteral("update YJ_YW0000 SET XMZT00='5' WHERE YJDJH0=?"), {number});
+    if (group > 0)
+        db.exec(QStringLiteral("delete from yj_ywjj00 where yjfzh0=?"), {group});
+    else
+        db.exec(QStringLiteral("DELETE FROM  YJ_YWJJ00 WHERE YJDJH0=?"), {number});
+    work.commit();
+}
+
+bool DeleteOwnRequest(DbSession& db, const QString& number, qint64 group)
+{
+    if (db.scalar(QStringLiteral("select yjlrbz from yj_yw0000 where yjdjh0=?"), {number}).toString().trimmed() ==
+        QLatin1String("N"))
+        return false;
+    UnitOfWork work(db);
+    db.exec(QStringLiteral("delete from YJ_YW0000 WHERE YJDJH0=?"), {number});
+    db.exec(QStringLiteral("delete from yj_ywmx00 where yjdjh0=?"), {number});
+    if (group > 0) {
+        db.exec(QStringLiteral("delete from yj_ywjj00 where yjfzh0=?"), {group});
+        db.exec(QStringLiteral("update yj_yw0000 set xmzt00='0'  where yjfzh0=?"), {group});
+    } else {
+        db.exec(QStringLiteral("DELETE FROM  YJ_YWJJ00 WHERE YJDJH0=?"), {number});
+    }
+    work.commit();
+    return true;
+}
+
+bool ChargeWithoutCard(DbSession& db, const QString& yjdjh0, int dept, int emp)
+{
+    TStoredProc proc(QStringLiteral("SP_YJ_YWSF00"), "SP_YJ_YWSF00", false,
+                     {{"PYJDJH0", TStoredProc::In, TStoredProc::Number},
+                      {"PZXKS00", TStoredProc::In, TStoredProc::Number},
+                      {"PZXYS00", TStoredProc::In, TStoredProc::Number},
+                      {"PSFJGSM", TStoredProc::Out, TStoredProc::Text},
+                      {"PSFSFCG", TStoredProc::Out, TStoredProc::Number}});
+    UnitOfWork work(db);
+    proc.setParam(QStringLiteral("PYJDJH0"), yjdjh0.trimmed());
+    proc.setParam(QStringLiteral("PZXKS00"), dept);
+    proc.setParam(QStringLiteral("PZXYS00"), emp);
+    proc.ExecProc(db);
+    const bool charged = proc.ParamByName(QStringLiteral("PSFSFCG")).asInteger() == 1;
+    work.commit();
+    return charged;
+}
+
+DbResult AddableChargeItems(DbSession& db, const QString& number, qint64 group, bool inpatient)
+{
+    // The same three sets for a group (by YJFZH0) and for a single request (by YJDJH0).
+    const QString key = group > 0 ? QStringLiteral("yjfzh0") : QStringLiteral("yjdjh0");
+    const QVariant v = group > 0 ? QVariant(group) : QVariant(number);
+    const QString missing = QStringLiteral(" and not exists(select 'Y' from yj_ywjj00 b where b.%1=? and b.sfxmid=c.sfxmid)").arg(key);
+    QString sql =
+        QStringLiteral("select f.*,c.BQSFBZ,c.sfcs00,c.fjfybz,c.GDBZ00,1 zxsl00 from yj_yw0000 a,"
+                       "xt_zlsfgx c,bm_yysfxm f where a.%1=? and a.zlxmid=c.zlxmid and f.sfxmid=c.sfxmid")
+            .arg(key) +
+        missing +
+        QStringLiteral(" union select f.*,c.bqsfbz,c.sfcs00,c.fjfybz,c.GDBZ00,1 zxsl00 from xt_zlsfgx c,bm_yysfxm f "
+                       "WHERE F.SFXMID=C.SFXMID AND C.ZLXMID IN (SELECT P.ZLXMID FROM BM_ZLZD00 P WHERE P.ZLXMBH IN ("
+                       "SELECT CASE WHEN LENGTH(N.ZLXMBH)=13 THEN SUBSTR(N.ZLXMBH,1,10) ELSE N.ZLXMBH END "
+                       "FROM YJ_YWMX00 M,BM_ZLZD00 N,YJ_YW0000 W WHERE W.%1=? AND W.YJDJH0=M.YJDJH0 AND M.ZLXMID=N.ZLXMID))")
+            .arg(key) +
+        missing +
+        QStringLiteral(" union select f.*,c.BQSFBZ,c.sfcs00,c.fjfybz,c.GDBZ00,1 zxsl00 from bm_zlzd00 z,bm_yysfxm f,xt_zlsfgx c "
+                       "where z.zlxmbh in (select substr(m.zlxmbh,1,length(m.zlxmbh)-3) from bm_zlzd00 m where m.zlxmid in ("
+                       "select y.zlxmid from yj_yw0000 y where y.%1=?)) and z.zlxmid=c.zlxmid and f.sfxmid=c.sfxmid")
+            .arg(key) +
+        missing;
+    if (inpatient)
+        sql = QStringLiteral("select * from (") + sql + QStringLiteral(") Z where bqsfbz='N'");
+    return db.exec(sql + QStringLiteral(" order by 1"), {v, v, v, v, v, v});
+}
+
+void AddChargeItems(DbSession& db, const QString& number, const std::vector<TChargeToAdd>& items)
+{
+    TStoredProc proc(QStringLiteral("SProcAddSfxm"), "SP_YJ_YWJJ_ADDSFXM", false,
+                     {{"PYJDJH0", TStoredProc::In, TStoredProc::Number},
+                      {"PSFXMID", TStoredProc::In, TStoredProc::Number},
+                      {"PSFCS00", TStoredProc::In, TStoredProc::Number},
+                      {"PGDBZ00", TStoredProc::In, TStoredProc::Text},
+                      {"PFJFYBZ", TStoredProc::In, TStoredProc::Text},
+                      {"PSL0000", TStoredProc::In, TStoredProc::Number}});
+    UnitOfWork work(db);
+    for (const TChargeToAdd& i : items) {
+        proc.setParam(QStringLiteral("PYJDJH0"), number.trimmed());
+        proc.setParam(QStringLiteral("PSFXMID"), i.SFXMID);
+        proc.setParam(QStringLiteral("PSFCS00"), i.SFCS00.trimmed().isEmpty() ? QStringLiteral("1") : i.SFCS00.trimmed());
+        proc.setParam(QStringLiteral("PGDBZ00"), i.GDBZ00);
+        proc.setParam(QStringLiteral("PFJFYBZ"), i.FJFYBZ);
+        proc.setParam(QStringLiteral("PSL0000"), i.ZXSL00.trimmed().isEmpty() ? QStringLiteral("1") : i.ZXSL00.trimmed());
+        proc.ExecProc(db);
+    }
+    work.commit();
+}

@@ -1,0 +1,45 @@
+#pragma once
+#include "medtech/MedTechRules.h"
+
+#include <QDialog>
+#include <QStringList>
+#include <vector>
+
+class QCheckBox;
+class QTableWidget;
+class QToolButton;
+
+// "医技项目执行错误信息": after a multiple execution, the requests that failed and, on
+// demand, those that were executed; printed (the failures) or saved as a text file.
+class TFrmErrMsg : public QDialog {
+    Q_OBJECT
+public:
+    TFrmErrMsg(QStringList executed, std::vector<TExecFailure> failures, QWidget* parent = nullptr);
+
+    void FormShow();
+    void ChkBoxYZXClick();
+    void SpeedButton1Click();  // print
+    void SpeedButton2Click();  // save
+    // The text the save writes (every grid row).
+    QString SaveText() const;
+    // The text lines the print draws (the failures only).
+    QStringList PrintLines() const;
+
+    QTableWidget* SG = nullptr;
+    QCheckBox* ChkBoxYZX = nullptr;
+    QToolButton* SpeedButton1 = nullptr;
+    QToolButton* SpeedButton2 = nullptr;
+    QToolButton* SpeedButton3 = nullptr;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void addExecutedRows();
+    QString rowText(int row) const;
+
+    QStringList m_executed;
+    std::vector<TExecFailure> m_failures;
+    bool m_executedShown = false;
+    bool m_shown = false;
+};

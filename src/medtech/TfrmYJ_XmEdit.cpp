@@ -1,0 +1,409 @@
+#include "medtech/TfrmYJ_XmEdit.h"
+
+#include "core/DataModule.h"
+#include "core/MessageBoxes.h"
+#include "core/SessionContext.h"
+#include "core/SqlRoutines.h"
+#include "medtech/MedTechRules.h"
+#include "widgets/InputEditBDE.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleValidator>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+struct EditLookupColumn {
+    const char* field;
+    const char* caption;
+    bool shown;
+};
+
+TInputEditBDE* editLookup(QWidget* parent, const char* name, const QString& table, std::vector<EditLookupColumn> cols,
+                          const QString& code, const QString& text, const QString& filter = {})
+{
+    auto* e = new TInputEditBDE(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->DataBaseName = QStringLiteral("His_DB");
+    e->InputFieldIndex = svPYM;
+    TQueryOption o;
+    o.TableName = table;
+    o.RecordNumber = 30;
+    for (const EditLookupColumn& c : cols)
+        o.FieldList << QString::fromLatin1(c.field) << QString::fromUtf8(c.caption) << QStringLiteral("90")
+                    << (c.shown ? QStringLiteral("是") : QStringLiteral("否"));
+    o.FieldNumber = static_cast<int>(cols.size());
+    o.InputFieldBM = code;
+    o.InputFieldMC = text;
+    o.InputFieldPYM = QStringLiteral("pysm00");
+    o.InputFieldWBM = QStringLiteral("wbsm00");
+    o.FilterStr = filter;
+    e->setQueryOption(o);
+    return e;
+}
+
+QString ymdToScreen(const QString& ymd)
+{
+    const QString t = ymd.trimmed();
+    return t.size() == 8 ? t.left(4) + QLatin1Char('.') + t.mid(4, 2) + QLatin1Char('.') + t.mid(6, 2) : t;
+}
+
+}  // namespace
+
+TfrmYJ_XmEdit::TfrmYJ_XmEdit(const QString& requestNo, QWidget* parent) : QDialog(parent), m_number(requestNo)
+{
+    setObjectName(QStringLiteral("frmYJ_XmEdit"));
+    setWindowTitle(QStringLiteral("修改医技项目"));
+    auto line = [this](const char* name, bool readOnly) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setReadOnly(readOnly);
+        return e;
+    };
+    EdtZyhghh = line("EdtZyhghh", true);
+    Edtxm = line("Edtxm", true);
+    Edtxb = line("Edtxb", true);
+    UMEdtCsrq = line("UMEdtCsrq", true);
+    EdtBrlb = line("EdtBrlb", true);
+    CmbBoxYe = new QComboBox(this);
+    CmbBoxYe->setObjectName(QStringLiteral("CmbBoxYe"));
+    InpEdtSqxm = editLookup(this, "InpEdtSqxm", QStringLiteral("VW_YJ_FBFYYZ"),
+                            {{"zlxmjc", "诊疗项目简称", true}, {"zlxmbh", "项目编号", true}, {"SFJE00", "收费金额", true},
+                             {"wbsm00", "五笔", false}, {"zlxmid", "项目", false}, {"pysm00", "拼音", false},
+                             {"YBLBMC", "医保类别", true}, {"ZFBL00", "自付", true}},
+                            QStringLiteral("zlxmbh"), QStringLiteral("zlxmjc"));
+    InpEdtLczd = editLookup(this, "InpEdtLczd", QStringLiteral("vw_xt_icd900"),
+                            {{"jbmc00", "诊断名称", true}, {"icd900", "ICD9码", true}, {"pysm00", "拼音", false},
+                             {"wbsm00", "五笔", false}},
+                            QStringLiteral("icd900"), QStringLiteral("jbmc00"));
+    InpEdtLczd->setMaxLength(30);
+    InpEdtBwmc = editLookup(this, "InpEdtBwmc", QStringLiteral("bm_zdms00"),
+                            {{"zdMSmc", "名称", true}, {"zdmsh0", "编号", true}, {"pysm00", "拼音", false},
+                             {"wbsm00", "五笔", false}},
+                            QStringLiteral("zdmsh0"), QStringLiteral("zdmsmc"));
+    InpEdtBwmc->setMaxLength(16);
+    InpEdtYS = editLookup(this, "InpEdtYS", QStringLiteral("bm_ygbm00"),
+                          {{"zwxm00", "中文姓名", true}, {"xkh000", "胸卡号", true}, {"pysm00", "拼音", false},
+                           {"wbsm00", "五笔", false}, {"ygbh00", "员工", false}},
+                          QStringLiteral("xkh000"), QStringLiteral("zwxm00"),
+                          QStringLiteral("(strpos(ygxz00,'0')>0 or strpos(ygxz00,'1')>0)"));
+    InpEdtKdks = editLookup(this, "InpEdtKdks", QStringLiteral("bm_bmbm00"),
+                            {{"bmmc00", "部门名称", true}, {"bh0000", "部门编号", true}, {"pysm00", "拼音", false},
+                             {"wbsm00", "五笔", false}, {"bmbh00", "部门", false}},
+                            QStringLiteral("bh0000"), QStringLiteral("bmmc00"),
+                            QStringLiteral("bmxz00 in ('0','1','5','9') and flag00='1'"));
+    EdtBz = line("EdtBz", false);
+    EdtBz->setMaxLength(10);
+    UMEdtSL = line("UMEdtSL", false);
+    UMEdtSL->setValidator(new QDoubleValidator(0, 1e6, 2, UMEdtSL));
+    ChkBoxJz = new QCheckBox(QStringLiteral("急诊"), this);
+    ChkBoxJz->setObjectName(QStringLiteral("ChkBoxJz"));
+    ECmbBQ = new QComboBox(this);
+    ECmbBQ->setObjectName(QStringLiteral("ECmbBQ"));
+    LstVwMxxm = new QTreeWidget(this);
+    LstVwMxxm->setObjectName(QStringLiteral("LstVwMxxm"));
+    LstVwMxxm->setRootIsDecorated(false);
+    LstVwMxxm->setHeaderLabels({QStringLiteral("  明  细  项  目"), QStringLiteral("数量")});
+    Edit1 = line("Edit1", false);
+    Edit1->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), Edit1));
+    Edit1->setEnabled(false);
+    BtnSave = new QPushButton(QStringLiteral("保存(&S)"), this);
+    BtnSave->setObjectName(QStringLiteral("BtnSave"));
+    BtnCancel = new QPushButton(QStringLiteral("退出(&E)"), this);
+    BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
+    // Enter belongs to the lookups: it must not press a button of the window.
+    BtnSave->setAutoDefault(false);
+    BtnCancel->setAutoDefault(false);
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("门诊/住院号"), EdtZyhghh);
+    form->addRow(QStringLiteral("姓名"), Edtxm);
+    form->addRow(QStringLiteral("性别"), Edtxb);
+    form->addRow(QStringLiteral("出生日期"), UMEdtCsrq);
+    form->addRow(QStringLiteral("类别"), EdtBrlb);
+    form->addRow(QStringLiteral("婴儿"), CmbBoxYe);
+    form->addRow(QStringLiteral("申请项目"), InpEdtSqxm);
+    form->addRow(QStringLiteral("临床诊断"), InpEdtLczd);
+    form->addRow(QStringLiteral("部位"), InpEdtBwmc);
+    form->addRow(QStringLiteral("备注"), EdtBz);
+    form->addRow(QStringLiteral("开单医生"), InpEdtYS);
+    form->addRow(QStringLiteral("开单科室"), InpEdtKdks);
+    form->addRow(QStringLiteral("数量"), UMEdtSL);
+    form->addRow(QString(), ChkBoxJz);
+    form->addRow(QStringLiteral("病区"), ECmbBQ);
+    auto* right = new QVBoxLayout;
+    right->addWidget(LstVwMxxm, 1);
+    right->addWidget(Edit1);
+    auto* top = new QHBoxLayout;
+    top->addLayout(form);
+    top->addLayout(right, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(BtnSave);
+    buttons->addWidget(BtnCancel);
+    auto* box = new QVBoxLayout(this);
+    box->addLayout(top, 1);
+    box->addLayout(buttons);
+
+    connect(BtnSave, &QPushButton::clicked, this, [this] { BtnSaveClick(); });
+    connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(InpEdtSqxm, &QLineEdit::returnPressed, this, [this] { itemChosen(); });
+    connect(InpEdtSqxm, &QLineEdit::textChanged, this, [this](const QString& t) {
+        if (t.isEmpty() && !InpEdtSqxm->hintWindow()->isVisible()) {
+            InpEdtSqxm->SelectedValues.clear();
+            m_item = {};
+            LstVwMxxm->clear();
+        }
+    });
+    connect(LstVwMxxm, &QTreeWidget::currentItemChanged, this, [this] { detailSelected(); });
+    connect(LstVwMxxm, &QTreeWidget::itemChanged, this, [this] { detailSelected(); });
+    connect(Edit1, &QLineEdit::textEdited, this, [this](const QString& t) {
+        if (QTreeWidgetItem* i = LstVwMxxm->currentItem())
+            i->setText(1, t);
+    });
+    connect(UMEdtCsrq, &QLineEdit::editingFinished, this, [this] {
+        if (!UMEdtCsrq->isReadOnly() && birthDateInvalid()) {
+            ShowWarning(QStringLiteral("日期格式应象2000.01.01"));
+            UMEdtCsrq->setFocus();
+        }
+    });
+}
+
+void TfrmYJ_XmEdit::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+QTreeWidgetItem* TfrmYJ_XmEdit::addDetail(const QString& name, const QString& quantity, const QString& id,
+                                         const QString& code, bool ticked)
+{
+    auto* i = new QTreeWidgetItem(LstVwMxxm, {name, quantity});
+    i->setFlags(i->flags() | Qt::ItemIsUserCheckable);
+    i->setCheckState(0, ticked ? Qt::Checked : Qt::Unchecked);
+    i->setData(0, Qt::UserRole, id);
+    i->setData(0, Qt::UserRole + 1, code);
+    return i;
+}
+
+void TfrmYJ_XmEdit::FormShow()
+{
+    DbSession& db = frmDB->DBHis;
+    try {
+        DbResult q = db.exec(QStringLiteral(
+                                 "Select brid00,zyghid,yjdjh0,yjfzh0,zyhghh,brxm00,yexm00,zlxmjc,xb0000,csrq00,kdysxm,kdksmc,"
+                                 "zlxmid,zdid00,jzbz00,bwmc00,bz0000,zdmc00,mzzybz,kdksbh,kdys00,sl0000,kdbq00\n"
+                                 "from vw_yj_yw0000_wzx\nwhere xmzt00 in ('0','5','1') and yjdjh0=?"),
+                             {m_number});
+        if (!q.next()) {
+            ShowWarning(QStringLiteral("该项目已经改变,请刷新后再操作！"));
+            return;
+        }
+        auto t = [&](const char* f) { return q.text(f).trimmed(); };
+        EdtZyhghh->setText(t("zyhghh"));
+        Edtxm->setText(t("brxm00"));
+        Edtxb->setText(t("xb0000"));
+        UMEdtCsrq->setText(ymdToScreen(t("csrq00")));
+        UMEdtSL->setText(CountText(t("sl0000").toDouble()));
+        m_inpatient = t("mzzybz") == QLatin1String("1");
+        EdtBrlb->setText(m_inpatient ? QStringLiteral("住院") : QStringLiteral("门诊"));
+        if (t("zyghid").toLongLong() == 0 && t("brid00").toLongLong() == 0)
+            for (QLineEdit* e : {Edtxm, Edtxb, UMEdtCsrq})
+                e->setReadOnly(false);
+        if (t("yjfzh0").toLongLong() > 0)
+            UMEdtSL->setEnabled(false);
+        ChkBoxJz->setChecked(t("jzbz00") == QLatin1String("Y"));
+        m_item = {t("zlxmid"), db.scalar(QStringLiteral("select zlxmbh from bm_zlzd00 where zlxmid=?"), {t("zlxmid")})
+                                   .toString().trimmed(),
+                  t("zlxmjc")};
+        m_itemCode = m_item.code;
+        InpEdtSqxm->setText(m_item.text);
+        m_diag = {t("zdid00"), t("zdid00"), t("zdmc00")};
+        InpEdtLczd->setText(m_diag.text);
+        m_body = {QString(), QString(), t("bwmc00")};
+        InpEdtBwmc->setText(m_body.text);
+        EdtBz->setText(t("bz0000"));
+        m_dept = {t("kdksbh"), QString(), t("kdksmc")};
+        InpEdtKdks->setText(m_dept.text);
+        m_doctor = {t("kdys00"), QString(), t("kdysxm")};
+        InpEdtYS->setText(m_doctor.text);
+        CmbBoxYe->clear();
+        CmbBoxYe->addItem(QString());
+        ECmbBQ->clear();
+        if (m_inpatient) {
+            DbResult b = db.exec(QStringLiteral("select yexm00 from bq_jsxx00 where zyid00=?"), {t("zyghid")});
+            while (b.next())
+                CmbBoxYe->addItem(b.text("yexm00").trimmed());
+            CmbBoxYe->setCurrentIndex(std::max(0, CmbBoxYe->findText(t("yexm00"))));
+            DbResult w = db.exec(QStringLiteral("select distinct bqh000,bmmc00 from bq_brldxx q,bm_bmbm00 m "
+                                                "where zyid00=? and q.bqh000=m.bmbh00 order by bqh000"),
+                                 {t("zyghid")});
+            while (w.next())
+                ECmbBQ->addItem(w.text("bmmc00"), w.text("bqh000").trimmed());
+            ECmbBQ->setCurrentIndex(ECmbBQ->count() - 1);
+            const int at = ECmbBQ->findData(t("kdbq00"));
+            if (at >= 0)
+                ECmbBQ->setCurrentIndex(at);
+        }
+        LstVwMxxm->clear();
+        DbResult d = db.exec(QStringLiteral("select zlxmjc,zxmid0 zlxmid,gdxmbz,jgdw00,ckz000,zxmbh0 zlxmbh from "
+                                            "VW_YS_YWMXXM WHERE SJXMID=? order by zxmbh0"),
+                             {m_item.id});
+        if (d.isEmpty())
+            addDetail(m_item.text, UMEdtSL->text(), m_item.id, m_item.code, true);
+        while (d.next())
+            addDetail(d.text("zlxmjc").trimmed(), QString(), d.text("zlxmid").trimmed(), d.text("zlxmbh").trimmed(), false);
+        DbResult present = db.exec(QStringLiteral("select zlxmid, sl0000 from yj_ywmx00 where yjdjh0=?"), {m_number});
+        while (present.next())
+            for (int i = 0; i < LstVwMxxm->topLevelItemCount(); ++i) {
+                QTreeWidgetItem* it = LstVwMxxm->topLevelItem(i);
+                if (it->data(0, Qt::UserRole).toString() == present.text("zlxmid").trimmed()) {
+                    it->setCheckState(0, Qt::Checked);
+                    it->setText(1, CountText(present.text("sl0000").toDouble()));
+                }
+            }
+        const TMedTechPatient p = GetMedTechPatientById(db, t("brid00").toLongLong());
+        TQueryOption o = InpEdtSqxm->QueryOption();
+        if (p.YBLB00 != QLatin1String("0") && !p.YBLB00.isEmpty()) {
+            o.TableName = QStringLiteral("VW_YJ_YBFYYZ");
+            o.FilterStr = QStringLiteral(" ((ybbrlb=? and YBZXLB=? and fbbh00=? and sfsfxm='Y') or (sfsfxm='N')) ");
+            o.FilterValues = {p.YBBRLB, p.YBLB00, p.FBBH00};
+        } else {
+            o.TableName = QStringLiteral("VW_YJ_FBFYYZ");
+            o.FilterStr = QStringLiteral("((ybbrlb='0' and ybzxlb='0' and fbbh00='1' and sfsfxm='Y') or (sfsfxm='N')) ");
+            o.FilterValues.clear();
+        }
+        InpEdtSqxm->setQueryOption(o);
+        m_loaded = true;
+    } catch (const DbError& e) {
+        // A request without a patient id finds no patient row: the item lookup keeps the
+        // uninsured view.
+        if (!m_loaded && LstVwMxxm->topLevelItemCount() == 0)
+            ShowDetailMessage(windowTitle(), e.text());
+        else
+            m_loaded = true;
+    }
+}
+
+TfrmYJ_XmEdit::Choice TfrmYJ_XmEdit::choice(TInputEditBDE* edit, int idColumn, int codeColumn, const Choice& primed) const
+{
+    if (!edit->SelectedValues.isEmpty() && edit->text().trimmed() == edit->SelectedValues.value(0).trimmed())
+        return {edit->SelectedValues.value(idColumn).trimmed(), edit->SelectedValues.value(codeColumn).trimmed(),
+                edit->SelectedValues.value(0).trimmed()};
+    if (!primed.text.isEmpty() && edit->text().trimmed() == primed.text)
+        return primed;
+    return {};
+}
+
+void TfrmYJ_XmEdit::itemChosen()
+{
+    const Choice c = choice(InpEdtSqxm, 4, 1, {});
+    if (c.id.isEmpty())
+        return;
+    m_item = c;
+    LstVwMxxm->clear();
+    try {
+        // The detail items of an item are those the item structure lists under it (the
+        // same the show reads), ticked when they are fixed.
+        DbResult d = frmDB->DBHis.exec(QStringLiteral("select zlxmjc,zxmid0 zlxmid,zxmbh0 zlxmbh,gdxmbz from VW_YS_YWMXXM "
+                                                      "where SJXMID=? order by zxmbh0"),
+                                       {c.id});
+        if (d.isEmpty())
+            addDetail(c.text, UMEdtSL->text(), c.id, c.code, true);
+        while (d.next())
+            addDetail(d.text("zlxmjc").trimmed(), QString(), d.text("zlxmid").trimmed(), d.text("zlxmbh").trimmed(),
+                      d.text("gdxmbz").trimmed() == QLatin1String("Y"));
+    } catch (const DbError& e) {
+        ShowDetailMessage(windowTitle(), e.text());
+    }
+}
+
+void TfrmYJ_XmEdit::detailSelected()
+{
+    QTreeWidgetItem* i = LstVwMxxm->currentItem();
+    const bool ticked = i && i->checkState(0) == Qt::Checked;
+    Edit1->setEnabled(ticked);
+    Edit1->setText(ticked ? i->text(1) : QString());
+}
+
+bool TfrmYJ_XmEdit::refuse(const QString& text, QWidget* focus)
+{
+    ShowWarning(text);
+    if (focus)
+        focus->setFocus();
+    return false;
+}
+
+bool TfrmYJ_XmEdit::birthDateInvalid() const
+{
+    const QString t = UMEdtCsrq->text().trimmed();
+    return !t.isEmpty() && !IsValidDate(t);
+}
+
+void TfrmYJ_XmEdit::BtnSaveClick()
+{
+    if (!m_loaded)
+        return;
+    const Choice item = choice(InpEdtSqxm, 4, 1, m_item);
+    const Choice doctor = choice(InpEdtYS, 4, 1, m_doctor);
+    const Choice dept = choice(InpEdtKdks, 4, 1, m_dept);
+    const Choice diag = choice(InpEdtLczd, 1, 1, m_diag);
+    TRequestEdit e;
+    for (int i = 0; i < LstVwMxxm->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* it = LstVwMxxm->topLevelItem(i);
+        if (it->checkState(0) == Qt::Checked)
+            e.Details.push_back({it->data(0, Qt::UserRole).toString(), it->text(1)});
+    }
+    if (item.id.isEmpty())
+        return (void)refuse(QStringLiteral("诊疗项目必须填写"), InpEdtSqxm);
+    if (doctor.id.isEmpty())
+        return (void)refuse(QStringLiteral("开单医生必须填写"), InpEdtYS);
+    if (dept.id.isEmpty())
+        return (void)refuse(QStringLiteral("开单科室必须填写"), InpEdtKdks);
+    if (UMEdtSL->text().trimmed().isEmpty())
+        return (void)refuse(QStringLiteral("数量必须填写"), UMEdtSL);
+    if (e.Details.empty())
+        return (void)refuse(QStringLiteral("明细项目至少要选择一个！"), LstVwMxxm);
+    if (birthDateInvalid())
+        return (void)refuse(QStringLiteral("日期格式应象2000.01.01"), UMEdtCsrq);
+    if (m_inpatient && ECmbBQ->currentIndex() < 0)
+        return (void)refuse(QStringLiteral("住院病人要选择病区!"), ECmbBQ);
+    e.Number = m_number;
+    e.ItemId = item.id;
+    e.Quantity = UMEdtSL->text().trimmed().toDouble();
+    e.Name = Edtxm->text().trimmed();
+    e.Sex = Edtxb->text().trimmed();
+    e.BirthDate = UMEdtCsrq->text().trimmed().isEmpty()
+                      ? QString()
+                      : FormatDateByOracle(QStringLiteral("YYYYMMDD"), UMEdtCsrq->text().trimmed());
+    e.Baby = CmbBoxYe->currentText();
+    e.Urgent = ChkBoxJz->isChecked();
+    e.BodyPart = InpEdtBwmc->text().trimmed();
+    e.DiagnosisCode = diag.code;
+    e.Remark = EdtBz->text();
+    e.DeptId = dept.id;
+    e.DoctorId = doctor.id;
+    e.OperatorName = Login().CurEmpName;
+    if (m_inpatient)
+        e.Ward = ECmbBQ->currentData().toString();
+    try {
+        SaveRequestEdit(frmDB->DBHis, e);
+    } catch (const DbError& err) {
+        ShowDetailMessage(windowTitle(), err.text());
+        return;
+    }
+    ShowInfo(QStringLiteral("项目修改成功！"));
+    RepriceRequest(frmDB->DBHis, m_number);
+    accept();
+}

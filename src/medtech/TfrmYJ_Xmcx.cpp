@@ -1,0 +1,398 @@
+#include "medtech/TfrmYJ_Xmcx.h"
+
+#include "common/WsParams.h"
+#include "core/DataModule.h"
+#include "core/MessageBoxes.h"
+#include "core/SessionContext.h"
+#include "core/SqlRoutines.h"
+#include "medtech/MedTechGrid.h"
+#include "outside/CardReading.h"
+#include "widgets/CardInputControls.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSplitter>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLineEdit* xmcxReadOnlyEdit(QWidget* parent, const char* name)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setReadOnly(true);
+    return e;
+}
+
+QDateEdit* xmcxDate(QWidget* parent, const char* name)
+{
+    auto* d = new QDateEdit(parent);
+    d->setObjectName(QString::fromLatin1(name));
+    d->setDisplayFormat(QStringLiteral("yyyy.MM.dd"));
+    d->setCalendarPopup(true);
+    return d;
+}
+
+}  // namespace
+
+TfrmYJ_Xmcx::TfrmYJ_Xmcx(QWidget* parent) : TfrmOperateModel(parent)
+{
+    setObjectName(QStringLiteral("frmYJ_XMCX"));
+    setWindowTitle(QStringLiteral("医技项目冲销"));
+    m_readCard = [](QString& patientId) {
+        QString cardNo, faceNo;
+        int emp = 0;
+        return ReadICCard(QStringLiteral("1"), cardNo, emp, patientId, faceNo);
+    };
+    auto* bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("ToolBar1"));
+    TBtnReadICK = MedTechToolButton(bar, "TBtnReadICK", QStringLiteral("读卡(&K)"));
+    TBtnArrange = MedTechToolButton(bar, "TBtnArrange", QStringLiteral("冲销(&A)"));
+    TlBtnRefresh = MedTechToolButton(bar, "TlBtnRefresh", QStringLiteral("刷新(&R)"));
+    TlBtnYcx = MedTechToolButton(bar, "TlBtnYcx", QStringLiteral("已冲销(&Y)"));
+    TlBtnYcx->setCheckable(true);
+    TlBtnCX = MedTechToolButton(bar, "TlBtnCX", QStringLiteral("撤消(&C)"));
+    TBtnExit = MedTechToolButton(bar, "TBtnExit", QStringLiteral("退出(&X)"));
+
+    auto* header = new QWidget(this);
+    auto* grid = new QGridLayout(header);
+    UMEdtZYHGHH = new QLineEdit(header);
+    UMEdtZYHGHH->setObjectName(QStringLiteral("UMEdtZYHGHH"));
+    CmbBoxBrlb = new QComboBox(header);
+    CmbBoxBrlb->setObjectName(QStringLiteral("CmbBoxBrlb"));
+    CmbBoxBrlb->addItems({QStringLiteral("门诊"), QStringLiteral("住院")});
+    EdtKH = new QLineEdit(header);
+    EdtKH->setObjectName(QStringLiteral("EdtKH"));
+    DTPFrom = xmcxDate(header, "DTPFrom");
+    DTPEnd = xmcxDate(header, "DTPEnd");
+    Edtxm = xmcxReadOnlyEdit(header, "Edtxm");
+    Edtxb = xmcxReadOnlyEdit(header, "Edtxb");
+    UMEdtCsrq = xmcxReadOnlyEdit(header, "UMEdtCsrq");
+    EdtCh = xmcxReadOnlyEdit(header, "EdtCh");
+    EdtKb = xmcxReadOnlyEdit(header, "EdtKb");
+    EdtFb = xmcxReadOnlyEdit(header, "EdtFb");
+    ECmbBoxZhye = new QComboBox(header);
+    ECmbBoxZhye->setObjectName(QStringLiteral("ECmbBoxZhye"));
+    int col = 0;
+    auto put = [&](const QString& label, QWidget* w, int row) {
+        grid->addWidget(new QLabel(label, header), row, col++);
+        grid->addWidget(w, row, col++);
+    };
+    put(QStringLiteral("门诊/住院号"), UMEdtZYHGHH, 0);
+    put(QStringLiteral("类别"), CmbBoxBrlb, 0);
+    put(QStringLiteral("卡号"), EdtKH, 0);
+    put(QStringLiteral("开单日期"), DTPFrom, 0);
+    put(QStringLiteral("至"), DTPEnd, 0);
+    col = 0;
+    put(QStringLiteral("姓名"), Edtxm, 1);
+    put(QStringLiteral("性别"), Edtxb, 1);
+    put(QStringLiteral("年龄"), UMEdtCsrq, 1);
+    put(QStringLiteral("床号"), EdtCh, 1);
+    put(QStringLiteral("科别"), EdtKb, 1);
+    put(QStringLiteral("费别"), EdtFb, 1);
+    put(QStringLiteral("账户"), ECmbBoxZhye, 1);
+
+    auto* split = new QSplitter(Qt::Vertical, this);
+    DBGridEhYw = MedTechGridView(split, "DBGridEhYw", false);
+    DBGridEhYwmx = MedTechGridView(split, "DBGridEhYwmx", false);
+    split->addWidget(DBGridEhYw);
+    split->addWidget(DBGridEhYwmx);
+    auto* main = new QVBoxLayout(this);
+    main->addWidget(bar);
+    main->addWidget(header);
+    main->addWidget(split, 1);
+
+    m_list = new TMedTechGridModel(
+        {{QStringLiteral("YJDJH0"), QStringLiteral("单据号"), {}},
+         {QStringLiteral("YJFZH0"), QStringLiteral("分组号"), {}},
+         {QStringLiteral("ZYHGHH"), QStringLiteral("门诊/住院号"), {}},
+         {QStringLiteral("BRXM00"), QStringLiteral("病人姓名"), {}},
+         {QStringLiteral("ZLXMJC"), QStringLiteral("诊疗项目"), {}},
+         {QStringLiteral("XMZT00"), QStringLiteral("项目状态"), RequestStateName},
+         {QStringLiteral("SL0000"), QStringLiteral("数量"), {}},
+         {QStringLiteral("ZXSL00"), QStringLiteral("已执行数"), {}},
+         {QStringLiteral("ZJE000"), QStringLiteral("总金额"), {}},
+         {QStringLiteral("KDYSXM"), QStringLiteral("开单医生"), {}},
+         {QStringLiteral("KDKSMC"), QStringLiteral("申请部门"), {}},
+         {QStringLiteral("KDRQ00"), QStringLiteral("开单日期"), MedTechDateText},
+         {QStringLiteral("LRXM00"), QStringLiteral("操作员"), {}},
+         {QStringLiteral("CXDJH0"), QStringLiteral("冲销单据号"), {}}},
+        this);
+    DBGridEhYw->setModel(m_list);
+    m_details = new TMedTechGridModel({{QStringLiteral("XMMC00"), QStringLiteral("项目名称"), {}},
+                                       {QStringLiteral("JGDW00"), QStringLiteral("结果单位"), {}},
+                                       {QStringLiteral("SL0000"), QStringLiteral("数量"), {}},
+                                       {QStringLiteral("CKZ000"), QStringLiteral("参考值"), {}},
+                                       {QStringLiteral("BZ0000"), QStringLiteral("备注"), {}}},
+                                      this);
+    DBGridEhYwmx->setModel(m_details);
+
+    connect(TBtnReadICK, &QToolButton::clicked, this, [this] { BtnReadCardClick(); });
+    connect(TBtnArrange, &QToolButton::clicked, this, [this] { TBtnArrangeClick(); });
+    connect(TlBtnRefresh, &QToolButton::clicked, this, [this] { TlBtnRefreshClick(); });
+    connect(TlBtnYcx, &QToolButton::clicked, this, [this] { TlBtnYcxClick(); });
+    connect(TlBtnCX, &QToolButton::clicked, this, [this] { TlBtnCXClick(); });
+    connect(TBtnExit, &QToolButton::clicked, this, [this] { close(); });
+    connect(UMEdtZYHGHH, &QLineEdit::textEdited, this, [this] {
+        clearHeader();
+        m_byCard = false;
+    });
+    connect(UMEdtZYHGHH, &QLineEdit::returnPressed, this, [this] {
+        m_byCard = false;
+        LookUpNumber();
+        LoadList();
+    });
+    connect(CmbBoxBrlb, &QComboBox::activated, this, [this] {
+        clearHeader();
+        m_list->clear();
+        m_details->clear();
+    });
+    connect(DBGridEhYw->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { currentRowChanged(); });
+}
+
+void TfrmYJ_Xmcx::showEvent(QShowEvent* e)
+{
+    TfrmOperateModel::showEvent(e);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TfrmYJ_Xmcx::FormShow()
+{
+    try {
+        SetCardInputControls(TBtnReadICK, EdtKH, QApplication::palette().color(QPalette::ToolTipBase),
+                             HasPatientICCardTypes(), 0);
+    } catch (const DbError&) {
+    }
+    const QDate today = ServerNow().date();
+    DTPFrom->setDate(today.addDays(-7));
+    DTPEnd->setDate(today);
+    CmbBoxBrlb->setCurrentIndex(0);
+    UMEdtZYHGHH->setFocus();
+}
+
+void TfrmYJ_Xmcx::clearHeader()
+{
+    for (QLineEdit* e : {Edtxm, Edtxb, UMEdtCsrq, EdtCh, EdtKb, EdtFb})
+        e->clear();
+    ECmbBoxZhye->clear();
+}
+
+void TfrmYJ_Xmcx::resetPatient()
+{
+    clearHeader();
+    m_list->clear();
+    m_details->clear();
+    m_brid = 0;
+    m_zyghid = 0;
+}
+
+void TfrmYJ_Xmcx::fillHeader(const TMedTechPatient& p, bool bothBalances)
+{
+    m_brid = p.BRID00;
+    m_zyghid = p.ZYGHID;
+    UMEdtZYHGHH->setText(p.Number);
+    Edtxm->setText(p.Name);
+    Edtxb->setText(p.Sex);
+    UMEdtCsrq->setText(p.Age);
+    EdtCh->setText(p.Bed);
+    EdtKb->setText(p.Dept);
+    EdtFb->setText(p.InsuranceClassName);
+    ECmbBoxZhye->clear();
+    const QString mz = QStringLiteral("门诊") + p.OutpatientBalance;
+    const QString zy = QStringLiteral("住院") + p.InpatientBalance;
+    if (bothBalances) {
+        ECmbBoxZhye->addItems({mz, zy});
+        ECmbBoxZhye->setCurrentIndex(p.Category == QLatin1String("1") ? 1 : 0);
+    } else {
+        ECmbBoxZhye->addItem(p.Category == QLatin1String("1") ? zy : mz);
+    }
+}
+
+void TfrmYJ_Xmcx::LookUpNumber()
+{
+    const QString number = UMEdtZYHGHH->text().trimmed();
+    if (number.isEmpty()) {
+        m_brid = 0;
+        m_zyghid = 0;
+        CmbBoxBrlb->setCurrentIndex(-1);
+        return;
+    }
+    if (number == QLatin1String("0")) {
+        resetPatient();
+        CmbBoxBrlb->setCurrentIndex(0);
+        return;
+    }
+    const QString category = CmbBoxBrlb->currentIndex() == 1 ? QStringLiteral("1") : QStringLiteral("0");
+    try {
+        const TMedTechPatient p = GetMedTechPatientByNumber(frmDB->DBHis, number, category);
+        fillHeader(p, false);
+        if (category == QLatin1String("0") && !m_byCard && GetPatientCardKind(QString::number(p.BRID00)) == 1 &&
+            !IsRegistrationLBBH0(frmDB->DBHis, number))
+            throw DbError(QStringLiteral("持卡门诊病人必须读卡！"));
+    } catch (const DbError& e) {
+        ShowDetailMessage(windowTitle(), e.text());
+        resetPatient();
+    }
+}
+
+void TfrmYJ_Xmcx::BtnReadCardClick()
+{
+    QString brid;
+    if (!m_readCard || !m_readCard(brid))
+        return;
+    if (brid.trimmed().toLongLong() == 0) {
+        ShowWarning(QStringLiteral("无效卡"));
+        return;
+    }
+    m_byCard = true;
+    try {
+        const TMedTechPatient p = GetMedTechPatientById(frmDB->DBHis, brid.trimmed().toLongLong());
+        fillHeader(p, true);
+        CmbBoxBrlb->setCurrentIndex(p.Category == QLatin1String("0") ? 0 : p.Category == QLatin1String("1") ? 1 : -1);
+    } catch (const DbError& e) {
+        ShowDetailMessage(windowTitle(), e.text());
+        resetPatient();
+        return;
+    }
+    LoadList();
+}
+
+void TfrmYJ_Xmcx::LoadList()
+{
+    TWriteOffFilter f;
+    f.WrittenOff = TlBtnYcx->isChecked();
+    f.BRID00 = m_brid;
+    f.Dept = Login().CurDeptNo;
+    f.From = DTPFrom->date().toString(QStringLiteral("yyyyMMdd"));
+    f.To = DTPEnd->date().toString(QStringLiteral("yyyyMMdd"));
+    try {
+        QVariantList values;
+        const QString sql = WriteOffListSql(f, values);
+        m_list->setResult(frmDB->DBHis.exec(sql, values));
+    } catch (const DbError& e) {
+        m_list->clear();
+        ShowDetailMessage(windowTitle(), e.text());
+    }
+    if (m_list->rowCount() > 0)
+        DBGridEhYw->setCurrentIndex(m_list->index(0, 0));
+    else
+        currentRowChanged();
+}
+
+void TfrmYJ_Xmcx::currentRowChanged()
+{
+    const QString no = CurrentNumber();
+    if (no.isEmpty()) {
+        m_details->clear();
+        return;
+    }
+    try {
+        m_details->setResult(frmDB->DBHis.exec(
+            QStringLiteral("Select yjdjh0,zlxmid,xmmc00,jgdw00,ckz000,bz0000,id0000,sl0000\nfrom yj_ywmx00\nwhere yjdjh0=?"),
+            {no}));
+    } catch (const DbError& e) {
+        ShowDetailMessage(windowTitle(), e.text());
+    }
+}
+
+QString TfrmYJ_Xmcx::text(const char* field) const
+{
+    return m_list->text(DBGridEhYw->currentIndex().row(), QString::fromLatin1(field));
+}
+
+QString TfrmYJ_Xmcx::CurrentNumber() const
+{
+    return text("YJDJH0");
+}
+
+void TfrmYJ_Xmcx::TlBtnRefreshClick()
+{
+    LookUpNumber();
+    LoadList();
+}
+
+void TfrmYJ_Xmcx::TlBtnYcxClick()
+{
+    const bool writtenOff = TlBtnYcx->isChecked();
+    TBtnArrange->setEnabled(!writtenOff);
+    TlBtnCX->setEnabled(writtenOff);
+    TlBtnRefreshClick();
+}
+
+bool TfrmYJ_Xmcx::cardHolderChecked()
+{
+    if (text("MZZYBZ") == QLatin1String("1") || m_byCard || !PatientHasCard(text("BRID00")))
+        return true;
+    ShowError(QStringLiteral("持卡门诊病人必需读卡！"));
+    return false;
+}
+
+void TfrmYJ_Xmcx::reloadAt(const QString& next)
+{
+    LoadList();
+    int row = m_list->findRow(QStringLiteral("YJDJH0"), next);
+    if (row < 0)
+        row = m_list->rowCount() - 1;
+    if (row >= 0)
+        DBGridEhYw->setCurrentIndex(m_list->index(row, 0));
+}
+
+void TfrmYJ_Xmcx::TBtnArrangeClick()
+{
+    const QString no = CurrentNumber();
+    if (no.isEmpty() || !cardHolderChecked())
+        return;
+    const QString name = text("ZLXMJC");
+    if (WsParams.YS_XMCXSFXZBYS == QLatin1String("Y") && text("ZXR000") != QString::number(Login().CurEmpNo)) {
+        ShowWarning(QStringLiteral("非本医生执行的项目，不能冲销！"));
+        return;
+    }
+    if (!ShowYesNo(QStringLiteral("是否申请冲销项目:") + name + QStringLiteral("?"), QStringLiteral("询问")))
+        return;
+    bool again = false;
+    if (text("XMZT00") == QLatin1String("2") && text("ZXSL00").toDouble() < text("SL0000").toDouble())
+        again = ShowYesNo(QStringLiteral("是否重新申请项目:") + name + QStringLiteral("已经执行的部分?"), QStringLiteral("询问"));
+    const int row = DBGridEhYw->currentIndex().row();
+    const QString next = m_list->text(row + 1, QStringLiteral("YJDJH0"));
+    try {
+        WriteOffRequest(frmDB->DBHis, no, Login().CurEmpNo, Login().CurDeptNo, again);
+    } catch (const DbError& e) {
+        ShowDetailMessage(windowTitle(), e.text());
+        return;
+    }
+    ShowInfo(QStringLiteral("申请冲销完毕"));
+    reloadAt(next);
+}
+
+void TfrmYJ_Xmcx::TlBtnCXClick()
+{
+    const QString no = CurrentNumber();
+    if (no.isEmpty() || !cardHolderChecked())
+        return;
+    if (text("SL0000").toDouble() < 0) {
+        ShowInfo(QStringLiteral("数量为负的项目不能撤消！"));
+        return;
+    }
+    if (!ShowYesNo(QStringLiteral("是否撤消项目") + text("ZLXMJC"), QStringLiteral("询问")))
+        return;
+    const int row = DBGridEhYw->currentIndex().row();
+    const QString next = m_list->text(row + 1, QStringLiteral("YJDJH0"));
+    try {
+        UndoWriteOff(frmDB->DBHis, no, Login().CurEmpNo, Login().CurDeptNo);
+    } catch (const DbError& e) {
+        ShowDetailMessage(windowTitle(), e.text());
+        return;
+    }
+    ShowInfo(QStringLiteral("撤消完成！"));
+    reloadAt(next);
+}

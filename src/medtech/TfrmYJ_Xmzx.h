@@ -1,0 +1,114 @@
+#pragma once
+#include "core_ui/BaseWindows.h"
+#include "medtech/MedTechRules.h"
+
+#include <functional>
+
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QTableView;
+class QToolButton;
+class QWidget;
+class TMedTechGridModel;
+class TPriceLineGrid;
+
+// "医技项目执行": the executing department's desk. The operator picks a patient by number
+// or card, sees the department's open (or executed) requests of a date range and executes
+// one or several of them; the request editor opens from here.
+class TfrmYJ_Xmzx : public TfrmOperateModel {
+    Q_OBJECT
+public:
+    // Reads a patient card: true with the patient id (the program reads it with
+    // ReadICCard("1", …); tests hand their own).
+    using CardReader = std::function<bool(QString& patientId)>;
+
+    explicit TfrmYJ_Xmzx(QWidget* parent = nullptr);
+    void SetCardReader(CardReader reader) { m_readCard = std::move(reader); }
+
+    void FormShow();
+    void LoadPatientByNumber();
+    void LoadWorkList();
+    void ResetPatient();
+    void BtnReadCardClick();
+    void TBtnRefreshClick();
+    void TBtnExecClick();
+    void TBtnSingleExecClick();
+    void tbtnMultiExecClick();
+    void ExecuteCurrentItem(bool oneDetail, const QString& detailItem);
+    void YZXClick();
+    void TBtnEditClick();
+    void TBtn_WKSFClick();
+    void WKSF_SingleExecClick();
+    void WKSF_MultiExecClick();
+    // The pricing panel's save and cancel.
+    void BtnYwjjSaveClick();
+    void BtnYwjjExitClick();
+
+    int CardState() const { return m_cardState; }
+    qint64 PatientId() const { return m_brid; }
+    // The list's current row as the rules read it; an empty number without one.
+    TMedTechRow CurrentRow() const;
+    int RowCount() const;
+
+    QToolButton* TBtn_WKSF = nullptr;
+    QToolButton* TBtnExec = nullptr;
+    QToolButton* TBtnRefresh = nullptr;
+    QToolButton* YZX = nullptr;
+    QToolButton* TBtnEdit = nullptr;
+    QToolButton* TBtnExit = nullptr;
+    QToolButton* TBtnReadICK = nullptr;
+    QComboBox* CmbBoxBrlb = nullptr;
+    QLineEdit* UMEdtZYHGHH = nullptr;
+    QLineEdit* EdtKH = nullptr;
+    QDateEdit* DTPFrom = nullptr;
+    QDateEdit* DTPEnd = nullptr;
+    QLineEdit* Edtxm = nullptr;
+    QLineEdit* Edtxb = nullptr;
+    QLineEdit* EdtNl = nullptr;
+    QLineEdit* EdtCh = nullptr;
+    QLineEdit* EdtKb = nullptr;
+    QLineEdit* EdtFb = nullptr;
+    QComboBox* ECmbBoxZhye = nullptr;
+    QWidget* PnlBQ = nullptr;
+    QComboBox* CmbBoxBQ = nullptr;
+    QTableView* DBGridEh1 = nullptr;
+    QTableView* DBGridMx = nullptr;
+    QLineEdit* UMEdtZxsl = nullptr;
+    QLineEdit* EdtJe = nullptr;
+    // The pricing panel, shown to users who may price requests.
+    QWidget* PanelYwjj = nullptr;
+    TPriceLineGrid* DBGridYwjj = nullptr;
+    QToolButton* BtnYwjjSave = nullptr;
+    QToolButton* BtnYwjjExit = nullptr;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    TMedTechRow rowAt(int row) const;
+    void currentRowChanged();
+    void loadPriceLines();
+    void clearHeader();
+    void fillHeader(const TMedTechPatient& p, bool bothBalances);
+    void categoryChanged();
+    // Reloads the list and goes to the request, else to the remembered next one, else to
+    // the last row.
+    void reloadAt(const QString& number, const QString& next);
+    QString nextNumber() const;
+    std::vector<int> selectedRows() const;
+    // Reads the card again and checks that it is the row's patient (card state 1).
+    bool cardMatches(qint64 brid);
+
+    TMedTechGridModel* m_list = nullptr;
+    TMedTechGridModel* m_details = nullptr;
+    CardReader m_readCard;
+    int m_cardState = 0;
+    qint64 m_brid = 0;
+    qint64 m_zyghid = 0;
+    QString m_number;
+    bool m_patientLoaded = false;
+    bool m_noCardCharging = false;
+    bool m_shown = false;
+};

@@ -1,0 +1,25 @@
+#pragma once
+#include "core/DbResult.h"
+
+#include <QDialog>
+
+class QPushButton;
+class QTableWidget;
+
+// "添加收费项目": the charge items a request's treatment items link to but its price lines
+// lack; the rows chosen (or the current one) are added with the multiple and quantity the
+// user may change here. Made by the pricing window for one request and freed by it.
+class TfrmYj_Xmjj_Add : public QDialog {
+    Q_OBJECT
+public:
+    TfrmYj_Xmjj_Add(DbResult candidates, const QString& requestNo, QWidget* parent = nullptr);
+
+    void BitBtn1Click();
+
+    QTableWidget* DbgridSfxm = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+    QPushButton* BitBtn2 = nullptr;
+
+private:
+    QString m_number;
+};

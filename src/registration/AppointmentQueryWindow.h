@@ -1,0 +1,75 @@
+#pragma once
+#include "core_ui/BaseWindows.h"
+#include "registration/AppointmentQuery.h"
+
+#include <functional>
+
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTableWidget;
+class TDbGridEhFilter;
+class TInputEditBDE;
+
+// "门诊预约病人信息查询": the outpatient appointments by registration or appointment date with
+// a row of filters; cancels an appointment the logged-in employee booked at the desk and
+// opens the appointment edit window "预约修改" to change one still only booked.
+class TFrmYY_YYXXCX : public TfrmQueryModel {
+    Q_OBJECT
+public:
+    explicit TFrmYY_YYXXCX(QWidget* parent = nullptr);
+
+    using CardReader = std::function<bool(QString& faceNo)>;
+    void SetCardReader(CardReader reader) { m_readCard = std::move(reader); }
+
+    void FormShow();
+    void TbtnRefreshClick();
+    void TbtnCancelClick();
+    void TbtnEditClick();
+    void TbtnPrintClick();
+    void TbtnReadICKClick();
+
+    const std::vector<QueriedAppointment>& Rows() const { return m_rows; }
+
+    QPushButton* TbtnLookup = nullptr;
+    QPushButton* TbtnRefresh = nullptr;
+    QPushButton* TbtnReadICK = nullptr;
+    QPushButton* TbtnCancel = nullptr;
+    QPushButton* TbtnEdit = nullptr;
+    QPushButton* TbtnPrint = nullptr;
+    QPushButton* TbtnExit = nullptr;
+    QRadioButton* rbRegistered = nullptr;   // "登记日期"
+    QRadioButton* rbAppointment = nullptr;  // "预约日期"
+    QDateEdit* YYDateEditbegin = nullptr;
+    QDateEdit* YYDateEditend = nullptr;
+    QComboBox* ExpcomYYFL = nullptr;
+    QComboBox* ExpComSFTZ = nullptr;
+    QComboBox* ExpComZT = nullptr;
+    QComboBox* ExpComSFFZ = nullptr;
+    QComboBox* ExpComSFSQZZ = nullptr;
+    QComboBox* ExpComSFYD = nullptr;
+    QComboBox* ExpComWLYYTZ = nullptr;
+    TInputEditBDE* IptedtFZT = nullptr;
+    QLineEdit* KHEdit = nullptr;
+    QLineEdit* XMedit = nullptr;
+    QLineEdit* DHEdit = nullptr;
+    TInputEditBDE* YYKSEdit = nullptr;
+    TInputEditBDE* YYYSEdit = nullptr;
+    QTableWidget* DBGridEh1 = nullptr;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool FormKeyDown(QKeyEvent* e) override;
+
+private:
+    const QueriedAppointment* currentRow() const;
+    AppointmentQueryFilter filter() const;
+
+    std::vector<QueriedAppointment> m_rows;
+    TStoredProc m_proc;
+    TDbGridEhFilter* m_filter = nullptr;
+    CardReader m_readCard;
+    bool m_shown = false;
+};

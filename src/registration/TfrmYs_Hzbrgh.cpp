@@ -1,0 +1,66 @@
+#include "registration/TfrmYs_Hzbrgh.h"
+
+#include "common/DbErrorText.h"
+#include "core/DataModule.h"
+#include "core/DbError.h"
+#include "core/DbSession.h"
+#include "core/Session.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+
+TfrmYs_Hzbrgh::TfrmYs_Hzbrgh(QWidget* parent) : TfrmYs_gh(parent)
+{
+    setObjectName(QStringLiteral("frmYs_Hzbrgh"));
+    m_walkIn = true;
+    ChkCZ->hide();
+    ChkBoxLnyd->setText(QStringLiteral("老年优待"));
+    ChkBoxLnyd->setEnabled(true);
+    connect(ChkBoxLnyd, &QCheckBox::clicked, this, [this] { CmbGHLBChange(); });
+    for (QCheckBox* box : {CheckBox1, CheckBox2, CheckBox3, CheckBox4, Chk_DYFW_BS, Chk_DYFW_FBS})
+        box->hide();
+}
+
+void TfrmYs_Hzbrgh::SetDesk(TDeskRegistration& desk)
+{
+    m_desk = &desk;
+    m_prepared.CurBrxx = desk.QueueBrxx;
+    SetVisit(m_prepared);
+}
+
+QString TfrmYs_Hzbrgh::walkInDefaultCategory()
+{
+    DbSession& db = frmDB->DBHis;
+    try {
+        const QVariant now = db.scalar(
+            QStringLiteral("select GHLBBH from SF_YSGHHB where GHKSBH=? and GHYSBH=? and GHMZSJ=to_char(localtimestamp,'yyyymmdd')"
+                           " and GHQSSJ<=to_char(localtimestamp,'hh24:mi:ss') and GHJSSJ>=to_char(localtimestamp,'hh24:mi:ss')"
+                           " order by GHJSSJ limit 1"),
+            {Login().CurDeptNo, Login().CurEmpNo});
+        if (!now.isNull() && !now.toString().trimmed().isEmpty())
+            return now.toString().trimmed();
+        return db.scalar(QStringLiteral("select MRGHLB from BM_YGBM00 where YGBH00=?"), {Login().CurEmpNo})
+            .toString()
+            .trimmed();
+    } catch (const DbError& e) {
+        ShowDBError(windowTitle(), e);
+        return QString();
+    }
+}
+
+void TfrmYs_Hzbrgh::handOver()
+{
+    if (!m_desk)
+        return;
+    m_desk->DeskGhxx = m_prepared.CurGhxx;
+    m_desk->DeskReservedGhh = m_prepared.State.ReservedGhh;
+    m_desk->DeskReservedGhid = m_prepared.State.ReservedGhid;
+    m_desk->DeskGhlbName = m_prepared.CurGhxx.GHLBMC;
+}
+
+void TfrmYs_Hzbrgh::reject()
+{
+    if (m_desk)
+        ClearDeskGhxx(m_desk->DeskGhxx);
+    TfrmYs_gh::reject();
+}

@@ -1,0 +1,84 @@
+#pragma once
+#include "templates/ScopeTreeWindow.h"
+
+class QTableWidget;
+
+// The record-phrase windows: the category tree of one owner (YS_BLDY00) and, for the
+// category selected, its phrases (YS_BLDYNR) in the grid DBGridEhDynr, which the record
+// page's phrase dictionary reads. Add, Edit and Delete pressed while the grid holds the
+// focus work on the phrases (the texts mode), otherwise on the categories; Save and Cancel
+// act in the mode of the last of them. The phrases' changes stay in the grid until Save
+// writes them in one unit of work.
+class TPhraseWindow : public TScopeTreeWindow {
+    Q_OBJECT
+public:
+    TPhraseWindow(const TScopeTreeMember& member, QWidget* parent);
+
+    QLineEdit* EdtDymc = nullptr;
+    QTableWidget* DBGridEhDynr = nullptr;
+    bool TextsMode = false;
+
+    void TBtnAddClick() override;
+    void TBtnEditClick() override;
+    void TBtnDeleteClick() override;
+    void TBtnSaveClick() override;
+    void TBtnCancelClick() override;
+    void LoadPhraseTexts();
+    // The category whose phrases the grid shows (empty: none).
+    QString PhraseCategory() const { return m_category; }
+
+protected:
+    void CreateRootNode() override;
+    void NodeChanged(QTreeWidgetItem* node, const QString& code) override;
+    void SetEditorsEditable(bool editable) override;
+    void DeleteAlso(DbSession& db, const QString& code) override;
+    QString CommitFlag() const override { return QStringLiteral("Y"); }
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void AppendPhraseRow();
+    void SaveTexts();
+    QString m_category;
+    QStringList m_removed;  // phrases loaded and taken out of the grid, written at Save
+};
+
+class TfrmYs_GrBldywh : public TPhraseWindow {
+    Q_OBJECT
+public:
+    explicit TfrmYs_GrBldywh(QWidget* parent = nullptr);
+};
+class TfrmYs_KsBldywh : public TPhraseWindow {
+    Q_OBJECT
+public:
+    explicit TfrmYs_KsBldywh(QWidget* parent = nullptr);
+};
+class TfrmYs_QyBldywh : public TPhraseWindow {
+    Q_OBJECT
+public:
+    explicit TfrmYs_QyBldywh(QWidget* parent = nullptr);
+};
+
+// The physical-exam item windows: the item tree of the login department (codes "1…") or
+// of the hospital ("2…", owner 0) in XT_TJXM00; an item is its name, nothing more. The
+// record page's exam dictionary reads both trees.
+class TExamItemWindow : public TScopeTreeWindow {
+    Q_OBJECT
+public:
+    TExamItemWindow(const TScopeTreeMember& member, QWidget* parent);
+    QLineEdit* EdtTjxmmc = nullptr;
+
+protected:
+    void CreateRootNode() override;
+    QString CommitFlag() const override { return QStringLiteral("Y"); }
+};
+
+class TfrmYs_KsTjxmwh : public TExamItemWindow {
+    Q_OBJECT
+public:
+    explicit TfrmYs_KsTjxmwh(QWidget* parent = nullptr);
+};
+class TfrmYs_QyTjxmwh : public TExamItemWindow {
+    Q_OBJECT
+public:
+    explicit TfrmYs_QyTjxmwh(QWidget* parent = nullptr);
+};

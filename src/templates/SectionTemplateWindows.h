@@ -1,0 +1,57 @@
+#pragma once
+#include "templates/ScopeTreeWindow.h"
+
+class QLabel;
+class QTextEdit;
+class TRichTextToolbar;
+
+// The status bar of a template editor: the caret's line and column, the modified mark.
+void ShowEditorCaret(QStatusBar* bar, int line, int column);
+void ShowEditorModified(QStatusBar* bar, bool modified);
+// The toolbar's special-character button: the palette picker, run modally.
+void RunSpecialCharacterPicker(QWidget* parent);
+
+// The single-section template windows: one tree per owner with the root named after the
+// owner and the five section nodes below it ("病史(初诊)", "体格检查", "辅助检查", "处理",
+// "病情变化(复诊)"); a node's content is the formatted text in REdtMbnr (YS_BQDXMB.MBNR00,
+// RTF), which the record page's section picker quotes. "另存为" hands a node's text to
+// the save-as dialog of the record page.
+class TSectionTemplateWindow : public TScopeTreeWindow {
+    Q_OBJECT
+public:
+    TSectionTemplateWindow(const TScopeTreeMember& member, const QString& saveAsCaption, QWidget* parent);
+
+    QLineEdit* EdtMbmc = nullptr;
+    QTextEdit* REdtMbnr = nullptr;
+    TRichTextToolbar* RichBar = nullptr;
+
+    void TBtnSaveAsClick();
+
+protected:
+    void CreateRootNode() override;
+    void NodeChanged(QTreeWidgetItem* node, const QString& code) override;
+    void ClearEditors() override;
+    void SetEditorsEditable(bool editable) override;
+    bool SaveContent(DbSession& db, const QString& result) override;
+    void NameBoxEnter() override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+};
+
+class TfrmYs_GrBldxmbwh : public TSectionTemplateWindow {
+    Q_OBJECT
+public:
+    explicit TfrmYs_GrBldxmbwh(QWidget* parent = nullptr);
+};
+class TfrmYs_KsBldxmbwh : public TSectionTemplateWindow {
+    Q_OBJECT
+public:
+    explicit TfrmYs_KsBldxmbwh(QWidget* parent = nullptr);
+};
+class TfrmYs_QyBldxmbwh : public TSectionTemplateWindow {
+    Q_OBJECT
+public:
+    explicit TfrmYs_QyBldxmbwh(QWidget* parent = nullptr);
+};
+
+// The words of the record-template families (whole-record and single-section).
+TScopeTreeTexts RecordTemplateTexts();

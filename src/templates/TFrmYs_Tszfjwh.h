@@ -1,0 +1,25 @@
+#pragma once
+#include <QDialog>
+
+class QTextEdit;
+class QToolButton;
+class TRichTextToolbar;
+
+// "特殊字符集维护": the hospital's one palette of special characters (XT_TSZF00.ZFJ000, an
+// RTF document in the first row) edited with the fonts and styles the characters keep;
+// the record page's and the template editors' special-character picker shows it.
+// "保存" stores it (the first save inserts the row, later ones overwrite every row) and
+// closes; "另存为" writes it to a file only.
+class TFrmYs_Tszfjwh : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFrmYs_Tszfjwh(QWidget* parent = nullptr);
+
+    QTextEdit* PublicREdit = nullptr;
+    TRichTextToolbar* RichBar = nullptr;
+    QToolButton* SaveButton = nullptr;
+    QToolButton* SaveAsButton = nullptr;
+
+    void SaveButtonClick();
+    void SaveAsButtonClick();
+};

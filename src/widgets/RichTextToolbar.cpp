@@ -1,0 +1,354 @@
+#include "widgets/RichTextToolbar.h"
+
+#include "core/MessageBoxes.h"
+#include "core_ui/ModalDialogs.h"
+#include "widgets/RtfCodec.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontDialog>
+#include <QHBoxLayout>
+#include <QSpinBox>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QTextList>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+QToolButton* RttButton(QToolBar* bar, const char* name, const QString& hint, const QString& text,
+                       bool checkable = false)
+{
+    auto* b = new QToolButton(bar);
+    b->setObjectName(QLatin1String(name));
+    b->setToolTip(hint);
+    b->setText(text);
+    b->setCheckable(checkable);
+    bar->addWidget(b);
+    return b;
+}
+
+const char* const kRttFilters[] = {"Rich Text Files (*.RTF *.rtf)", "Text Files (*.TXT *.txt)"};
+
+QStringList RttFilters()
+{
+    return {QString::fromLatin1(kRttFilters[0]), QString::fromLatin1(kRttFilters[1])};
+}
+
+}  // namespace
+
+TRichTextToolbar::TRichTextToolbar(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("PnlBtn"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    StandardToolBar = new QToolBar(this);
+    StandardToolBar->setObjectName(QStringLiteral("StandardToolBar"));
+    row->addWidget(StandardToolBar, 1);
+    QToolBar* bar = StandardToolBar;
+    OpenButton = RttButton(bar, "OpenButton", QStringLiteral("打开文件"), QStringLiteral("打开"));
+    SaveButton = RttButton(bar, "SaveButton", QStringLiteral("保存文件"), QStringLiteral("保存"));
+    bar->addSeparator();
+    CutButton = RttButton(bar, "CutButton", QStringLiteral("剪切"), QStringLiteral("剪切"));
+    CopyButton = RttButton(bar, "CopyButton", QStringLiteral("复制"), QStringLiteral("复制"));
+    PasteButton = RttButton(bar, "PasteButton", QStringLiteral("粘贴"), QStringLiteral("粘贴"));
+    UndoButton = RttButton(bar, "UndoButton", QStringLiteral("撤销"), QStringLiteral("撤销"));
+    bar->addSeparator();
+    SelectFont = RttButton(bar, "SelectFont", QStringLiteral("字体"), QStringLiteral("字体"));
+    FontName = new QComboBox(bar);
+    FontName->setObjectName(QStringLiteral("FontName"));
+    FontName->setToolTip(QStringLiteral("字体名称"));
+    FontName->setMaxVisibleItems(10);
+    QStringList families = QFontDatabase::families();
+    for (QString& f : families)
+        f = f.left(32);
+    families.sort();
+    FontName->addItems(families);
+    FontName->setMinimumWidth(120);
+    bar->addWidget(FontName);
+    FontSize = new QSpinBox(bar);
+    FontSize->setObjectName(QStringLiteral("FontSize"));
+    FontSize->setToolTip(QStringLiteral("字体大小"));
+    FontSize->setRange(1, 96);
+    FontSize->setValue(11);
+    bar->addWidget(FontSize);
+    bar->addSeparator();
+    BoldButton = RttButton(bar, "BoldButton", QStringLiteral("粗体"), QStringLiteral("B"), true);
+    ItalicButton = RttButton(bar, "ItalicButton", QStringLiteral("斜体"), QStringLiteral("I"), true);
+    UnderlineButton = RttButton(bar, "UnderlineButton", QStringLiteral("下划线"), QStringLiteral("U"), true);
+    bar->addSeparator();
+    LeftAlign = RttButton(bar, "LeftAlign", QStringLiteral("左对齐"), QStringLiteral("左"), true);
+    CenterAlign = RttButton(bar, "CenterAlign", QStringLiteral("居中"), QStringLiteral("中"), true);
+    RightAlign = RttButton(bar, "RightAlign", QStringLiteral("右对齐"), QStringLiteral("右"), true);
+    for (QToolButton* b : {LeftAlign, CenterAlign, RightAlign})
+        b->setAutoExclusive(true);
+    LeftAlign->setChecked(true);
+    BulletsButton = RttButton(bar, "BulletsButton", QStringLiteral("项目符号"), QStringLiteral("•"), true);
+    SpecCharButton = RttButton(bar, "SpecCharButton", QStringLiteral("特殊字符"), QStringLiteral("Ω"));
+    ShowSaveButton(false);
+
+    auto guarded = [this](const std::function<void()>& f) {
+        return [this, f] {
+            if (!FUpdatingToolbar)
+                f();
+        };
+    };
+    connect(OpenButton, &QToolButton::clicked, this, [this] { OpenButtonClick(); });
+    connect(SaveButton, &QToolButton::clicked, this, [this] { SaveButtonClick(); });
+    connect(CutButton, &QToolButton::clicked, this, [this] {
+        if (writable())
+            FCurRichEdit->cut();
+    });
+    connect(CopyButton, &QToolButton::clicked, this, [this] {
+        if (writable())
+            FCurRichEdit->copy();
+    });
+    connect(PasteButton, &QToolButton::clicked, this, [this] {
+        if (writable())
+            FCurRichEdit->paste();
+    });
+    connect(UndoButton, &QToolButton::clicked, this, [this] {
+        if (writable())
+            FCurRichEdit->undo();
+    });
+    connect(SelectFont, &QToolButton::clicked, this, [this] { SelectFontClick(); });
+    connect(FontName, &QComboBox::currentTextChanged, this, guarded([this] {
+                if (!writable())
+                    return;
+                const QString family = FontName->currentText();
+                applyCharFormat([family](QTextCharFormat& f) { f.setFontFamilies({family}); });
+            }));
+    connect(FontSize, &QSpinBox::valueChanged, this, guarded([this] {
+                if (!FCurRichEdit || (FCurRichEdit->isReadOnly() && !sizeWhenReadOnly))
+                    return;
+                const int size = FontSize->value();
+                QTextCursor c = FCurRichEdit->textCursor();
+                QTextCharFormat f;
+                f.setFontPointSize(size);
+                if (c.hasSelection() && !FCurRichEdit->isReadOnly())
+                    c.mergeCharFormat(f);
+                FCurRichEdit->mergeCurrentCharFormat(f);
+            }));
+    auto style = [this, guarded](QToolButton* b, std::function<void(QTextCharFormat&, bool)> set) {
+        connect(b, &QToolButton::clicked, this, guarded([this, b, set] {
+                    if (!writable())
+                        return;
+                    const bool on = b->isChecked();
+                    applyCharFormat([set, on](QTextCharFormat& f) { set(f, on); });
+                }));
+    };
+    style(BoldButton, [](QTextCharFormat& f, bool on) { f.setFontWeight(on ? QFont::Bold : QFont::Normal); });
+    style(ItalicButton, [](QTextCharFormat& f, bool on) { f.setFontItalic(on); });
+    style(UnderlineButton, [](QTextCharFormat& f, bool on) { f.setFontUnderline(on); });
+    auto align = [this, guarded](QToolButton* b, Qt::Alignment a) {
+        connect(b, &QToolButton::clicked, this, guarded([this, a] {
+                    if (writable())
+                        FCurRichEdit->setAlignment(a);
+                }));
+    };
+    align(LeftAlign, Qt::AlignLeft | Qt::AlignAbsolute);
+    align(CenterAlign, Qt::AlignHCenter);
+    align(RightAlign, Qt::AlignRight | Qt::AlignAbsolute);
+    connect(BulletsButton, &QToolButton::clicked, this, guarded([this] {
+                if (!writable())
+                    return;
+                QTextCursor c = FCurRichEdit->textCursor();
+                if (BulletsButton->isChecked()) {
+                    c.createList(QTextListFormat::ListDisc);
+                } else if (QTextList* list = c.currentList()) {
+                    QTextBlockFormat bf = c.blockFormat();
+                    list->remove(c.block());
+                    bf.setIndent(0);
+                    c.setBlockFormat(bf);
+                }
+            }));
+    connect(SpecCharButton, &QToolButton::clicked, this, guarded([this] {
+                if (writable())
+                    SpecCharButtonClick();
+            }));
+}
+
+void TRichTextToolbar::ShowSaveButton(bool on)
+{
+    for (QAction* a : StandardToolBar->actions())
+        if (StandardToolBar->widgetForAction(a) == SaveButton)
+            a->setVisible(on);
+}
+
+bool TRichTextToolbar::writable() const
+{
+    return FCurRichEdit && !FCurRichEdit->isReadOnly();
+}
+
+void TRichTextToolbar::SetTarget(QTextEdit* edit)
+{
+    if (edit == FCurRichEdit) {
+        SelectionChange();
+        return;
+    }
+    disconnect(m_cursorWatch);
+    disconnect(m_modifiedWatch);
+    FCurRichEdit = edit;
+    if (edit) {
+        m_cursorWatch = connect(edit, &QTextEdit::cursorPositionChanged, this, [this] { SelectionChange(); });
+        m_modifiedWatch = connect(edit->document(), &QTextDocument::modificationChanged, this, [this](bool m) {
+            if (showModified)
+                showModified(m);
+        });
+    }
+    SelectionChange();
+}
+
+void TRichTextToolbar::applyCharFormat(const std::function<void(QTextCharFormat&)>& change)
+{
+    if (!FCurRichEdit)
+        return;
+    QTextCharFormat f;
+    change(f);
+    QTextCursor c = FCurRichEdit->textCursor();
+    // The selection when text is selected, else what the edit types next.
+    if (c.hasSelection())
+        c.mergeCharFormat(f);
+    FCurRichEdit->mergeCurrentCharFormat(f);
+}
+
+void TRichTextToolbar::SelectionChange()
+{
+    if (!FCurRichEdit)
+        return;
+    FUpdatingToolbar = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{FUpdatingToolbar};
+    const QTextCharFormat f = FCurRichEdit->currentCharFormat();
+    BoldButton->setChecked(f.fontWeight() > QFont::Normal);
+    ItalicButton->setChecked(f.fontItalic());
+    UnderlineButton->setChecked(f.fontUnderline());
+    BulletsButton->setChecked(FCurRichEdit->textCursor().currentList() != nullptr);
+    if (shownSize) {
+        FontSize->setValue(shownSize(f));
+    } else {
+        const double size = f.fontPointSize() > 0 ? f.fontPointSize() : FCurRichEdit->document()->defaultFont().pointSizeF();
+        if (size > 0)
+            FontSize->setValue(qRound(size));
+    }
+    const QStringList families = f.fontFamilies().toStringList();
+    FontName->setCurrentText(families.isEmpty() ? FCurRichEdit->document()->defaultFont().family() : families.first());
+    const Qt::Alignment a = FCurRichEdit->alignment();
+    if (a & Qt::AlignHCenter)
+        CenterAlign->setChecked(true);
+    else if (a & Qt::AlignRight)
+        RightAlign->setChecked(true);
+    else
+        LeftAlign->setChecked(true);
+    ShowCaretPos();
+}
+
+void TRichTextToolbar::ShowCaretPos()
+{
+    if (!FCurRichEdit || !showCaret)
+        return;
+    const QTextCursor c = FCurRichEdit->textCursor();
+    showCaret(c.blockNumber() + 1, c.positionInBlock() + 1);
+}
+
+void TRichTextToolbar::LoadRichFile(const QString& fileName)
+{
+    if (!FCurRichEdit)
+        return;
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly)) {
+        ShowWarning(QStringLiteral("打开文件失败：") + fileName);
+        return;
+    }
+    RtfToDocument(f.readAll(), *FCurRichEdit->document());
+    FFileName = fileName;
+    FCurRichEdit->setFocus();
+    FCurRichEdit->document()->setModified(false);
+    if (showModified)
+        showModified(false);
+}
+
+void TRichTextToolbar::OpenButtonClick()
+{
+    if (!writable())
+        return;
+    QFileDialog dialog(window(), QStringLiteral("打开文件"));
+    dialog.setObjectName(QStringLiteral("OpenDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(RttFilters());
+    if (RunModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    LoadRichFile(dialog.selectedFiles().first());
+    if (dialog.testOption(QFileDialog::ReadOnly))
+        FCurRichEdit->setReadOnly(true);
+}
+
+bool TRichTextToolbar::SaveRichFile(const QString& fileName)
+{
+    if (!FCurRichEdit)
+        return false;
+    QFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        ShowWarning(QStringLiteral("保存文件失败：") + fileName);
+        return false;
+    }
+    const bool plain = QFileInfo(fileName).suffix().compare(QStringLiteral("txt"), Qt::CaseInsensitive) == 0;
+    f.write(plain ? FCurRichEdit->toPlainText().toUtf8() : DocumentToRtf(*FCurRichEdit->document()));
+    FFileName = fileName;
+    FCurRichEdit->document()->setModified(false);
+    return true;
+}
+
+void TRichTextToolbar::SaveButtonClick()
+{
+    if (!FCurRichEdit)
+        return;
+    QFileDialog dialog(window(), QStringLiteral("保存文件"));
+    dialog.setObjectName(QStringLiteral("SaveDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters(RttFilters());
+    if (RunModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString file = dialog.selectedFiles().first();
+    if (QFileInfo::exists(file) &&
+        MessageBoxes().question(QStringLiteral("确认覆盖 %1").arg(file), QString(), true, IMessageBoxes::No) !=
+            IMessageBoxes::Yes)
+        return;
+    SaveRichFile(file);
+}
+
+void TRichTextToolbar::SelectFontClick()
+{
+    if (!writable())
+        return;
+    QFontDialog dialog(FCurRichEdit->currentCharFormat().font(), window());
+    dialog.setObjectName(QStringLiteral("FontDialog1"));
+    dialog.setOption(QFontDialog::DontUseNativeDialog);
+    if (RunModal(&dialog) == QDialog::Accepted) {
+        const QFont font = dialog.selectedFont();
+        applyCharFormat([font](QTextCharFormat& f) { f.setFont(font); });
+    }
+    SelectionChange();
+    FCurRichEdit->setFocus();
+}
+
+void TRichTextToolbar::SpecCharButtonClick()
+{
+    if (!writable())
+        return;
+    if (runSpecialCharacters)
+        runSpecialCharacters();
+    // The picker leaves its characters on the clipboard; they go in at the caret.
+    FCurRichEdit->paste();
+    FCurRichEdit->setFocus();
+}

@@ -1,0 +1,278 @@
+// The work list of the treatment room driven as its nurse drives it: the patient's number
+// typed and Enter, a row chosen, the count typed, "执行(&E)" clicked and the questions
+// answered; several rows executed at once with the result list read back.
+#include "MedTechFixture.h"
+#include "core/DataModule.h"
+#include "medtech/MedTechRules.h"
+#include "medtech/TFrmErrMsg.h"
+#include "medtech/TfrmYJ_Xmzx.h"
+#include "support/ScriptedDialogs.h"
+#include "support/ScriptedMessageBoxes.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+class WorkListWindow : public MedTechDb {
+protected:
+    void SetUp() override
+    {
+        MedTechDb::SetUp();
+        w = new TfrmYJ_Xmzx;
+        w->SetCardReader([this](QString& id) {
+            if (card.isEmpty())
+                return false;
+            id = card;
+            return true;
+        });
+        w->resize(1200, 700);
+        w->show();
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        delete w;
+        MedTechDb::TearDown();
+    }
+    void typeNumber(const QString& number)
+    {
+        w->UMEdtZYHGHH->setFocus();
+        w->UMEdtZYHGHH->selectAll();
+        QTest::keyClicks(w->UMEdtZYHGHH, number);
+        QTest::keyClick(w->UMEdtZYHGHH, Qt::Key_Return);
+    }
+    QStringList listed(const char* field = "YJDJH0") const
+    {
+        QStringList out;
+        auto* m = w->DBGridEh1->model();
+        int col = -1;
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (m->headerData(c, Qt::Horizontal, Qt::UserRole).toString() == QLatin1String(field))
+                col = c;
+        for (int r = 0; r < m->rowCount(); ++r)
+            out << m->index(r, col).data().toString();
+        return out;
+    }
+    void choose(const QString& number)
+    {
+        const int row = listed().indexOf(number);
+        ASSERT_GE(row, 0) << number.toStdString();
+        w->DBGridEh1->setCurrentIndex(w->DBGridEh1->model()->index(row, 0));
+    }
+    void typeCount(const QString& count)
+    {
+        w->UMEdtZxsl->selectAll();
+        QTest::keyClicks(w->UMEdtZxsl, count);
+    }
+
+    TfrmYJ_Xmzx* w = nullptr;
+    QString card;
+    ScriptedMessageBoxes boxes;
+};
+
+TEST_F(WorkListWindow, NumberListsThePatientsOpenRequestsOfTheDepartment)
+{
+    request("0000970001", 97001, "2");
+    request("0000970002", 97002, "0");
+    request("0000970003", 97001, "3");                                          // executed
+    request("0000970004", 97005, "2", 1, 10, medtest::Patient, medtest::Visit, medtest::Laboratory);  // another dept
+    request("0000970005", 97001, "2", 1, 10, medtest::OtherPatient, medtest::OtherVisit);           // another patient
+    request("0000970006", 97001, "2");
+    admin().exec("INSERT INTO YJ_YW0000 (YJDJH0, BRID00, ZYGHID, ZYHGHH, MZZYBZ, ZLXMID, SL0000, YJKSBH, KDRQ00, XMZT00, "
+                 "CXDJH0) SELECT '0000970007', BRID00, ZYGHID, ZYHGHH, '0', ZLXMID, -1, YJKSBH, KDRQ00, '0', YJDJH0 "
+                 "FROM YJ_YW0000 WHERE YJDJH0 = '0000970006'");  // reverses 0000970006
+    typeNumber(QStringLiteral("97200"));
+    EXPECT_EQ(w->Edtxm->text(), QStringLiteral("刘洋"));
+    EXPECT_EQ(w->EdtFb->text(), QStringLiteral("自费"));
+    EXPECT_EQ(w->ECmbBoxZhye->currentText(), QStringLiteral("门诊100"));
+    EXPECT_EQ(listed(), (QStringList{"0000970001", "0000970002"}));
+    EXPECT_EQ(listed("XMZT00"), (QStringList{"已收费", "已申请"}));
+
+    w->YZX->click();
+    EXPECT_EQ(listed(), (QStringList{"0000970003"}));
+
+    // Without a number the list holds the department's requests of every patient.
+    w->YZX->click();
+    w->UMEdtZYHGHH->selectAll();
+    QTest::keyClick(w->UMEdtZYHGHH, Qt::Key_Delete);
+    QTest::keyClick(w->UMEdtZYHGHH, Qt::Key_Return);
+    EXPECT_EQ(listed(), (QStringList{"0000970001", "0000970002", "0000970005"}));
+}
+
+TEST_F(WorkListWindow, UnknownNumberShowsTheErrorAndListsTheWholeScope)
+{
+    request("0000970001", 97001, "2");
+    typeNumber(QStringLiteral("12345"));
+    const auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].kind, -1);
+    EXPECT_TRUE(shown[0].text.contains(QStringLiteral("门诊号\"12345\"不存在"))) << shown[0].text.toStdString();
+    EXPECT_EQ(listed(), (QStringList{"0000970001"}));
+}
+
+TEST_F(WorkListWindow, CountUpToTheRemainingIsExecutedOneMoreIsRefused)
+{
+    request("0000970001", 97001, "2", 3);
+    typeNumber(QStringLiteral("97200"));
+    EXPECT_EQ(w->UMEdtZxsl->text(), QStringLiteral("3"));
+    typeCount(QStringLiteral("1"));
+    boxes.answer(IMessageBoxes::Yes);
+    w->TBtnExec->click();
+    EXPECT_EQ(boxes.take().size(), 2u);  // the question and "执行完毕"
+    EXPECT_EQ(committed("SELECT ZXSL00 || '/' || XMZT00 FROM YJ_YW0000 WHERE YJDJH0 = '0000970001'"), QStringLiteral("1.00/2"));
+    EXPECT_EQ(w->UMEdtZxsl->text(), QStringLiteral("2"));
+
+    typeCount(QStringLiteral("3"));
+    w->TBtnExec->click();
+    boxes.expectOne(IMessageBoxes::Information, QStringLiteral("执行数量太大,必须小于2"));
+
+    typeCount(QStringLiteral("2"));
+    boxes.answer(IMessageBoxes::Yes);
+    w->TBtnExec->click();
+    const auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].text, QStringLiteral("是否执行项目：静脉注射？\r执行数量为：2"));
+    EXPECT_EQ(shown[1].text, QStringLiteral("执行完毕"));
+    EXPECT_EQ(committed("SELECT ZXSL00 || '/' || XMZT00 || '/' || ZXRXM0 FROM YJ_YW0000 WHERE YJDJH0 = '0000970001'"),
+              QStringLiteral("3.00/3/王护士"));
+    EXPECT_EQ(committed("SELECT string_agg(ZXCS00 || ':' || ZXSL00, ',' ORDER BY ZXCS00) FROM YJ_YWZXJL"),
+              QStringLiteral("1:1.00,2:2.00"));
+    // Fully executed, it has left the open list.
+    EXPECT_TRUE(listed().isEmpty());
+}
+
+TEST_F(WorkListWindow, UnchargedRequestNeedsThePatientsCard)
+{
+    request("0000970002", 97002, "1", 1, 30);
+    typeNumber(QStringLiteral("97200"));
+    w->TBtnExec->click();
+    boxes.expectOne(IMessageBoxes::Information, QStringLiteral("门诊未收费的项目必须读卡之后才能扣费并执行！"));
+
+    card = QString::number(medtest::Patient);
+    w->BtnReadCardClick();
+    ASSERT_EQ(w->CardState(), 1);
+    EXPECT_EQ(w->ECmbBoxZhye->count(), 2);
+    EXPECT_EQ(listed(), (QStringList{"0000970002"}));
+
+    // Another patient's card in the reader is refused.
+    card = QString::number(medtest::OtherPatient);
+    w->TBtnExec->click();
+    boxes.expectOne(IMessageBoxes::Information, QStringLiteral("读卡错误，请将该病人的IC卡放入读卡器，再执行(并扣费)项目！"));
+    EXPECT_EQ(committed("SELECT XMZT00 FROM YJ_YW0000 WHERE YJDJH0 = '0000970002'"), QStringLiteral("1"));
+
+    card = QString::number(medtest::Patient);
+    boxes.answer(IMessageBoxes::Yes);
+    w->TBtnExec->click();
+    EXPECT_EQ(boxes.take().size(), 2u);
+    EXPECT_EQ(committed("SELECT XMZT00 FROM YJ_YW0000 WHERE YJDJH0 = '0000970002'"), QStringLiteral("3"));
+    // Charged on the way: the deposit lost the request's amount on one charge document.
+    EXPECT_EQ(committed("SELECT ZYE000 || '/' || KYJE00 FROM SF_BRZHXX WHERE BRID00 = 97100"), QStringLiteral("70.00/70.00"));
+    EXPECT_EQ(committed("SELECT count(*) FROM SF_BRFY00 f JOIN YJ_YW0000 y ON y.SFDJH0 = f.DJH000 WHERE f.HJJE00 = 30"),
+              QStringLiteral("1"));
+}
+
+TEST_F(WorkListWindow, DepositTooSmallIsShownAndNothingChanges)
+{
+    request("0000970002", 97002, "1", 1, 300);
+    card = QString::number(medtest::Patient);
+    w->BtnReadCardClick();
+    boxes.answer(IMessageBoxes::Yes);
+    w->TBtnExec->click();
+    const auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].kind, -1);
+    EXPECT_TRUE(shown[1].text.contains(QStringLiteral("病人预交金不足,差额为:200.00"))) << shown[1].text.toStdString();
+    EXPECT_EQ(committed("SELECT XMZT00 || '/' || ZXSL00 FROM YJ_YW0000 WHERE YJDJH0 = '0000970002'"), QStringLiteral("1/0.00"));
+    EXPECT_EQ(committed("SELECT ZYE000 FROM SF_BRZHXX WHERE BRID00 = 97100"), QStringLiteral("100.00"));
+    EXPECT_FALSE(frmDB->DBHis.inTransaction());
+}
+
+TEST_F(WorkListWindow, DetailItemIsExecutedAloneWhenChosen)
+{
+    request("0000970005", 97005, "2", 1, 11, medtest::Patient, medtest::Visit, medtest::Treatment);
+    detail("0000970005", 97051, "白细胞计数");
+    detail("0000970005", 97052, "红细胞计数");
+    typeNumber(QStringLiteral("97200"));
+    w->DBGridMx->setCurrentIndex(w->DBGridMx->model()->index(1, 0));
+    boxes.answer(IMessageBoxes::Yes);
+    w->TBtnExec->click();
+    const auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].text, QStringLiteral("是否执行子项目：红细胞计数？\r按“是”执行子项目:红细胞计数\r按“否”执行父项目:血常规"
+                                            "\r按“取消”不执行任何项目"));
+    EXPECT_EQ(committed("SELECT string_agg(XMMC00 || ':' || COALESCE(ZXRXM0, '-'), ',' ORDER BY ID0000) FROM YJ_YWMX00"),
+              QStringLiteral("白细胞计数:-,红细胞计数:王护士"));
+    EXPECT_EQ(committed("SELECT ZLXMID FROM YJ_YWZXJL"), QStringLiteral("97052"));
+
+    // Cancel executes nothing.
+    request("0000970006", 97005, "2", 1, 11);
+    detail("0000970006", 97051, "白细胞计数");
+    detail("0000970006", 97052, "红细胞计数");
+    w->TBtnRefreshClick();
+    choose(QStringLiteral("0000970006"));
+    boxes.answer(IMessageBoxes::Cancel);
+    w->TBtnExec->click();
+    EXPECT_EQ(boxes.take().size(), 1u);
+    EXPECT_EQ(committed("SELECT count(*) FROM YJ_YWZXJL WHERE YJDJH0 = '0000970006'"), QStringLiteral("0"));
+}
+
+TEST_F(WorkListWindow, MultipleExecutionGoesOnPastAFailureAndListsIt)
+{
+    request("0000970001", 97001, "2", 2);
+    request("0000970002", 97002, "2");
+    request("0000970003", 97001, "2");
+    typeNumber(QStringLiteral("97200"));
+    ASSERT_EQ(listed().size(), 3);
+    // Another workstation executes the middle one after the list was read.
+    admin().exec("UPDATE YJ_YW0000 SET XMZT00 = '3', ZXSL00 = 1 WHERE YJDJH0 = '0000970002'");
+    w->DBGridEh1->selectAll();
+    ScriptedDialogs dialogs;
+    QStringList failureRows, allRows;
+    dialogs.expect(QStringLiteral("FrmErrMsg"), [&](QWidget* d) {
+        auto* grid = ScriptedDialogs::child<QTableWidget>(d, QStringLiteral("SG"));
+        auto* box = ScriptedDialogs::child<QCheckBox>(d, QStringLiteral("ChkBoxYZX"));
+        for (int r = 0; r < grid->rowCount(); ++r)
+            failureRows << grid->item(r, 4)->text() + QLatin1Char(':') + grid->item(r, 3)->text();
+        EXPECT_FALSE(box->isChecked());
+        box->click();
+        box->click();
+        box->click();  // ticked again: the executed rows come once
+        for (int r = 0; r < grid->rowCount(); ++r)
+            allRows << grid->item(r, 0)->text() + QLatin1Char(' ') + grid->item(r, 4)->text();
+        return 0;
+    });
+    boxes.answer(IMessageBoxes::Yes);
+    w->TBtnExec->click();
+    const auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].text.startsWith(QStringLiteral("您所选择的项目汇总如下，是否继续执行？\r\n\r\n\r\n   项  目  简  称")));
+    EXPECT_TRUE(shown[0].text.contains(QStringLiteral("\r\n1、静脉注射"))) << shown[0].text.toStdString();
+    EXPECT_TRUE(shown[0].text.contains(QStringLiteral("\r\n2、换药")));
+    ASSERT_EQ(failureRows.size(), 1);
+    EXPECT_TRUE(failureRows[0].startsWith(QStringLiteral("0000970002:\"换药\"已经执行或已作废"))) << failureRows[0].toStdString();
+    // The executed rows follow the failure, numbered on (their order among themselves is
+    // the registration number's, the same for both).
+    ASSERT_EQ(allRows.size(), 3);
+    EXPECT_EQ(allRows[0], QStringLiteral("1 0000970002"));
+    EXPECT_TRUE(allRows.contains(QStringLiteral("2 0000970001")) || allRows.contains(QStringLiteral("3 0000970001")));
+    EXPECT_TRUE(allRows.contains(QStringLiteral("2 0000970003")) || allRows.contains(QStringLiteral("3 0000970003")));
+    EXPECT_EQ(committed("SELECT string_agg(YJDJH0 || '=' || ZXSL00, ',' ORDER BY YJDJH0) FROM YJ_YW0000 WHERE XMZT00 = '3'"),
+              QStringLiteral("0000970001=2.00,0000970002=1.00,0000970003=1.00"));
+    EXPECT_TRUE(listed().isEmpty());
+}
+
+TEST_F(WorkListWindow, MultipleExecutionNeedsSeveralRows)
+{
+    request("0000970001", 97001, "2");
+    typeNumber(QStringLiteral("97200"));
+    w->tbtnMultiExecClick();
+    boxes.expectOne(IMessageBoxes::Information, QStringLiteral("请先选择多个项目，再点击此按钮"));
+}
+
+}  // namespace

@@ -1,0 +1,803 @@
+// The maintenance windows of the record templates, phrases, physical-exam items and the
+// special-character palette, driven as a doctor uses them against the test database;
+// what they write is then read by the record page's pickers.
+#include "core/Session.h"
+#include "support/DataModuleSuite.h"
+#include "support/ScriptedDialogs.h"
+#include "support/ShownWindows.h"
+#include "support/TestLogin.h"
+#include "support/TestMainFrame.h"
+#include "support/UserTyping.h"
+#include "common/WsParams.h"
+#include "templates/CategoryTree.h"
+#include "templates/PhraseWindows.h"
+#include "templates/RecordTemplateDialogs.h"
+#include "templates/SectionTemplateWindows.h"
+#include "templates/TemplateTree.h"
+#include "templates/TFrmYs_Tszfjwh.h"
+#include "templates/WholeRecordTemplateWindows.h"
+#include "widgets/InputEditBDE.h"
+#include "widgets/RichTextToolbar.h"
+#include "widgets/RtfCodec.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QScopeGuard>
+#include <QtTest>
+
+namespace {
+
+class RecordTemplateWindows : public DataModuleSuite {
+protected:
+    void SetUp() override
+    {
+        DataModuleSuite::SetUp();
+        ResetWsParams();
+        LogInDoctor();
+        Login().HospitalShortName = QStringLiteral("一院");
+        clear();
+    }
+    void TearDown() override
+    {
+        CheckNoOpenWork();
+        delete window.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        clear();
+        DataModuleSuite::TearDown();
+    }
+    void clear()
+    {
+        db.exec("rollback");
+        for (const char* t : {"YS_BQDXMB", "YS_BLDY00", "YS_BLDYNR", "XT_TJXM00", "XT_TSZF00", "YS_BQMB00", "YS_ZDMB00"})
+            db.exec(QStringLiteral("delete from ") + QString::fromLatin1(t));
+        db.exec("commit");
+    }
+    void given(const QString& sql, const QVariantList& values = {})
+    {
+        db.exec(sql, values);
+        db.exec("commit");
+    }
+    QString cell(const QString& sql, const QVariantList& values = {})
+    {
+        const QVariant v = db.scalar(sql, values);
+        return v.isValid() && !v.isNull() ? v.toString().trimmed() : QString();
+    }
+    int count(const QString& sql, const QVariantList& values = {}) { return db.scalar(sql, values).toInt(); }
+
+    template <typename W>
+    W* open()
+    {
+        return showWindow<W>(window, 1000, 640);
+    }
+    // A click on a node of a tree, as the user selects it.
+    static void clickNode(QTreeWidget* tree, QTreeWidgetItem* node)
+    {
+        ASSERT_NE(node, nullptr);
+        tree->scrollToItem(node);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node).center());
+        ASSERT_EQ(tree->currentItem(), node);
+    }
+    static QTreeWidgetItem* nodeNamed(QTreeWidget* tree, const QString& name)
+    {
+        const auto found = tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? nullptr : found.first();
+    }
+    // Add a child of the selected node with a name typed and Enter in the name box.
+    void addNamed(TScopeTreeWindow* w, const QString& name, bool enterSaves = true)
+    {
+        clickEnabled(w->TBtnAdd);
+        ASSERT_EQ(w->CurrentState.toStdString(), "ADD");
+        ASSERT_TRUE(w->NameBox->hasFocus());
+        typeAsUser(w->NameBox, name);
+        if (enterSaves)
+            QTest::keyClick(w->NameBox, Qt::Key_Return);
+    }
+
+    // The texts of every box shown so far, in order.
+    std::vector<std::string> shownTexts()
+    {
+        std::vector<std::string> texts;
+        for (const auto& b : boxes.take())
+            texts.push_back(b.text.toStdString());
+        return texts;
+    }
+
+    QPointer<QWidget> window;
+};
+
+// ---- single-section templates --------------------------------------------------------------
+
+TEST_F(RecordTemplateWindows, ASectionTreeIsFramedOnceAndATemplateWrittenThereIsPickedOnTheRecordPage)
+{
+    for (int i = 0; i < 2; ++i) {
+        auto* w = open<TfrmYs_GrBldxmbwh>();
+        EXPECT_EQ(w->windowTitle().toStdString(), "个人病历单项模板维护");
+        ASSERT_EQ(w->Tree->topLevelItemCount(), 1);
+        QTreeWidgetItem* root = w->Tree->topLevelItem(0);
+        EXPECT_EQ(root->text(0).toStdString(), "张明单项模板");
+        ASSERT_EQ(root->childCount(), 5);
+        EXPECT_EQ(root->child(1)->text(0).toStdString(), "体格检查");
+        EXPECT_EQ(root->child(4)->text(0).toStdString(), "病情变化(复诊)");
+        EXPECT_EQ(w->CurrentState.toStdString(), "CANCEL");
+        EXPECT_TRUE(w->REdtMbnr->isReadOnly());
+        delete window.data();
+    }
+    EXPECT_EQ(count("select count(*) from YS_BQDXMB where SYDXBH=1001 and YXFW00='0'"), 6);
+    EXPECT_EQ(cell("select MBLB00 from YS_BQDXMB where SYDXBH=1001 and MBBH00='03'"), "3");
+
+    auto* w = open<TfrmYs_GrBldxmbwh>();
+    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("体格检查")));
+    addNamed(w, QStringLiteral("心肺听诊"));
+    // Enter in the name box goes on to the text; Save stores both.
+    ASSERT_TRUE(w->REdtMbnr->hasFocus());
+    EXPECT_FALSE(w->REdtMbnr->isReadOnly());
+    QTest::keyClick(w->RichBar->BoldButton, Qt::Key_Space);
+    typeAsUser(w->REdtMbnr, QStringLiteral("双肺呼吸音清"));
+    clickEnabled(w->TBtnSave);
+    boxes.expectOne(IMessageBoxes::Information, QStringLiteral("模板\"心肺听诊\"增加成功!"));
+    EXPECT_EQ(w->CurrentState.toStdString(), "SAVE");
+    ASSERT_NE(w->Tree->currentItem(), nullptr);
+    EXPECT_EQ(w->Tree->currentItem()->text(0).toStdString(), "心肺听诊");
+    EXPECT_EQ(cell("select MBLB00 from YS_BQDXMB where SYDXBH=1001 and YXFW00='0' and MBBH00='0101'"), "1");
+    const QByteArray stored =
+        db.scalar("select MBNR00 from YS_BQDXMB where SYDXBH=1001 and YXFW00='0' and MBBH00='0101'").toByteArray();
+    EXPECT_TRUE(LooksLikeRtf(stored));
+    EXPECT_EQ(RtfToPlainText(stored).trimmed().toStdString(), "双肺呼吸音清");
+
+    // The record page's section picker, on the examination field, shows and hands it over.
+    TfrmYs_Bldxmbyy picker;
+    picker.SetSection(1, QStringLiteral("引用体格检查模板"));
+    QTreeWidgetItem* picked = nodeNamed(picker.TrvwDxmb, QStringLiteral("心肺听诊"));
+    ASSERT_NE(picked, nullptr);
+    EXPECT_EQ(nodeNamed(picker.TrvwDxmb, QStringLiteral("处理")), nullptr);
+    picker.TrvwDxmb->setCurrentItem(picked);
+    picker.BtnConfirm->click();
+    ASSERT_TRUE(picker.SectionTemplateChosen());
+    EXPECT_EQ(RtfToPlainText(picker.ChosenSection()).trimmed().toStdString(), "双肺呼吸音清");
+    EXPECT_EQ(boxes.pending(), 0u);
+}
+
+TEST_F(RecordTemplateWindows, SectionNodesAreRenamedCancelledMovedAndDeletedOnlyInTheirOwnTree)
+{
+    // Another doctor's tree with the same codes stays as it is.
+    given("insert into YS_BQDXMB (MBBH00,SYDXBH,MBMC00,YXFW00,MBLB00) values ('0',1002,'李芳单项模板','0','0'),"
+          "('00',1002,'病史(初诊)','0','0'),('0001',1002,'李芳的模板','0','0')");
+    auto* w = open<TfrmYs_GrBldxmbwh>();
+    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("病史(初诊)")));
+    addNamed(w, QStringLiteral("发热"), false);
+    clickEnabled(w->TBtnSave);
+    boxes.take();
+    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("发热")));
+    addNamed(w, QStringLiteral("高热"), false);
+    clickEnabled(w->TBtnSave);
+    boxes.take();
+    EXPECT_EQ(count("select count(*) from YS_BQDXMB where SYDXBH=1001 and MBBH00 like '0001%'"), 2);
+
+    // A new node cancelled goes; a rename cancelled keeps the old name.
+    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("发热")));
+    clickEnabled(w->TBtnAdd);
+    EXPECT_EQ(nodeNamed(w->Tree, QStringLiteral("发热"))->childCount(), 2);
+    clickEnabled(w->TBtnCancel);
+    EXPECT_EQ(nodeNamed(w->Tree, QStringLiteral("发热"))->childCount(), 1);
+    EXPECT_EQ(w->CurrentState.toStdString(), "CANCEL");
+    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("高热")));
+    clickEnabled(w->TBtnEdit);
+    w->NameBox->selectAll();
+    typeAsUser(w->NameBox, QStringLiteral("超高热"));
+    clickEnabled(w->TBtnCancel);
+    EXPECT_NE(nodeNamed(w->Tree, QStringLiteral("高热")), nullptr);
+    EXPECT_EQ(cell("select MBMC00 from YS_BQDXMB where SYDXBH=1001 and MBBH00='000101'"), "高热");
+
+    // A rename saved.
+    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("高热")));
+    clickEnabled(w->TBtnEdit);
+    w->NameBox->selectAll();
+    typeAsUser(w->NameBox, QStringLiteral("超高热"));
+    clickEnabled(w->TBtnSave);
+    boxes.expectOne(IMessageBoxes::Information, QStringLiteral("模板\"超高热\"修改成功!"));
+    EXPECT_EQ(w->Tree->currentItem()->text(0).toStdString(), "超高热");
+
+    // Dropped on another node of the same section it moves with its place in the codes;
+    // dropped on itself nothing happens.
+    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("超高热")));
+    w->TreeDragDrop(w->Tree->currentItem(), w->Tree->currentItem());
+    EXPECT_EQ(boxes.pending(), 0u);
+    w->TreeDragDrop(nodeNamed(w->Tree, QStringLiteral("超高热")), nodeNamed(w->Tree, QStringLiteral("病史(初诊)")));
+    boxes.expectOne(IMessageBoxes::Information, QStringLiteral("模板\"超高热\"移动成功!"));
+    EXPECT_EQ(cell("select MBBH00 from YS_BQDXMB where SYDXBH=1001 and MBMC00='超高热'"), "0002");
+    EXPECT_EQ(nodeNamed(w->Tree, QStringLiteral("超高热"))->parent()->text(0).toStdString(), "病史(初诊)");
+
+    // The root cannot go; a node goes with its subtree, the other doctor's rows stay.
+    clickNode(w->Tree, w->Tree->topLevelItem(0));
+    clickEnabled(w->TBtnDelete);
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("选中模板顶级类别，不能删除"));
+    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("病史(初诊)")));
+    boxes.answer(IMessageBoxes::Yes);
+    clickEnabled(w->TBtnDelete);
+    EXPECT_EQ(shownTexts(), (std::vector<std::string>{"您确定要删除模板\"病史(初诊)\"以及子模板和相关的模板？",
+                                                      "模板\"病史(初诊)\"删除成功!"}));
+    EXPECT_EQ(count("select count(*) from YS_BQDXMB where SYDXBH=1001 and MBBH00 like '00%'"), 0);
+    EXPECT_EQ(count("select count(*) from YS_BQDXMB where SYDXBH=1002"), 3);
+    // The codes still follow the nodes: the next section shows its own name.
+    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("辅助检查")));
+    EXPECT_EQ(w->NodeCode(w->Tree->currentItem()).toStdString(), "02");
+}
+
+TEST_F(RecordTemplateWindows, SectionTreesStopAtSixLevelsAndTheDepartmentTreeIsTheDepartments)
+{
+    auto* w = open<TfrmYs_KsBldxmbwh>();
+    EXPECT_EQ(w->Tree->topLevelItem(0)->text(0).toStdString(), "内科单项模板");
+    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("处理")));
+    for (int level = 3; level <= 6; ++level) {
+        addNamed(w, QStringLiteral("第%1级").arg(level), false);
+        clickEnabled(w->TBtnSave);
+        boxes.take();
+    }
+    EXPECT_EQ(count("select count(*) from YS_BQDXMB where SYDXBH=101 and YXFW00='1'"), 10);
+    EXPECT_EQ(TreeLevel(w->Tree->currentItem()), 5);
+    clickEnabled(w->TBtnAdd);
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("模板深度最多为6级，不能增加！"));
+    EXPECT_EQ(w->CurrentState.toStdString(), "SAVE");
+    // Saving with an empty name is refused and the node stays until Cancel.
+    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("处理")));
+    clickEnabled(w->TBtnAdd);
+    clickEnabled(w->TBtnSave);
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("模板名称不能为空，不能保存"));
+    EXPECT_EQ(w->CurrentState.toStdString(), "ADD");
+    clickEnabled(w->TBtnCancel);
+}
+
+TEST_F(RecordTemplateWindows, TheEditorsToolbarActsOnlyOnAnEditableTextAndFollowsTheCaret)
+{
+    given("insert into XT_TSZF00 (ZFJ000) values (?)", {QByteArray("{\\rtf1 \\u8451?\\u177?}")});
+    auto* w = open<TfrmYs_GrBldxmbwh>();
+    QTextEdit* text = w->REdtMbnr;
+    // Browsing: the text is read-only and no command changes it.
+    ASSERT_TRUE(text->isReadOnly());
+    QTest::mouseClick(w->RichBar->BoldButton, Qt::LeftButton);
+    EXPECT_EQ(text->currentCharFormat().fontWeight(), QFont::Normal);
+    QTest::mouseClick(w->RichBar->SpecCharButton, Qt::LeftButton);
+    EXPECT_EQ(dialogs.shown().size(), 0);
+
+    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("处理")));
+    addNamed(w, QStringLiteral("对症"));
+    ASSERT_TRUE(text->hasFocus());
+    typeAsUser(text, QStringLiteral("休息"));
+    QTest::mouseClick(w->RichBar->BoldButton, Qt::LeftButton);
+    typeAsUser(text, QStringLiteral("多饮水"));
+    // The caret back in plain text raises Bold; in bold text it goes down again.
+    QTextCursor c = text->textCursor();
+    c.setPosition(1);
+    text->setTextCursor(c);
+    EXPECT_FALSE(w->RichBar->BoldButton->isChecked());
+    c.setPosition(4);
+    text->setTextCursor(c);
+    EXPECT_TRUE(w->RichBar->BoldButton->isChecked());
+    // A character from the palette lands at the caret.
+    c.setPosition(2);
+    text->setTextCursor(c);
+    dialogs.expect(QStringLiteral("TfrmYs_Tszfyy"), [](QWidget* d) {
+        auto* palette = ScriptedDialogs::child<QTextEdit>(d, QStringLiteral("PublicREdit"));
+        auto* ok = ScriptedDialogs::child<QPushButton>(d, QStringLiteral("BtnConfirm"));
+        if (!palette || !ok)
+            return 0;
+        QTextCursor pick = palette->textCursor();
+        pick.setPosition(0);
+        pick.setPosition(1, QTextCursor::KeepAnchor);
+        palette->setTextCursor(pick);
+        ok->click();
+        return 1;
+    });
+    QTest::mouseClick(w->RichBar->SpecCharButton, Qt::LeftButton);
+    EXPECT_EQ(text->toPlainText().toStdString(), "休息℃多饮水");
+    clickEnabled(w->TBtnSave);
+    boxes.expectOne(IMessageBoxes::Information, QStringLiteral("模板\"对症\"增加成功!"));
+    EXPECT_EQ(RtfToPlainText(db.scalar("select MBNR00 from YS_BQDXMB where SYDXBH=1001 and MBMC00='对症'").toByteArray())
+                  .trimmed()
+                  .toStdString(),
+              "休息℃多饮水");
+}
+
+// ---- whole-record templates ----------------------------------------------------------------
+
+// A diagnosis row typed as a user: Down on the last row appends one, the name is typed
+// into the cell; category: the pick-list entry to choose (empty: the one suggested).
+void typeDiagnosis(QTableView* grid, const QString& name, const QString& category = {})
+{
+    grid->setFocus();
+    auto* model = static_cast<QStandardItemModel*>(grid->model());
+    if (model->rowCount() > 0)
+        grid->setCurrentIndex(model->index(model->rowCount() - 1, 1));
+    QTest::keyClick(grid, Qt::Key_Down);
+    const int row = model->rowCount() - 1;
+    ASSERT_GE(row, 0);
+    grid->edit(model->index(row, 1));
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, grid);
+    typeAsUser(editor, name);
+    if (!category.isEmpty()) {
+        grid->setCurrentIndex(model->index(row, 0));
+        grid->edit(model->index(row, 0));
+        auto* pick = grid->findChild<QComboBox*>(QStringLiteral("CategoryPick"));
+        ASSERT_NE(pick, nullptr);
+        pick->setCurrentIndex(pick->findText(category));
+    }
+    grid->setCurrentIndex(model->index(row, 1));
+}
+
+TEST_F(RecordTemplateWindows, AFirstVisitTemplateIsStoredWithItsDiagnosesAndQuotedByTheRecordPage)
+{
+    auto* w = open<TfrmYs_GrBlmbwh>();
+    EXPECT_EQ(w->windowTitle().toStdString(), "个人病历模板维护");
+    ASSERT_EQ(w->Tree->topLevelItemCount(), 1);
+    EXPECT_EQ(w->Tree->topLevelItem(0)->text(0).toStdString(), "张明病历模板");
+    EXPECT_TRUE(w->REdtBs->isReadOnly());
+    w->Tree->setFocus();
+    addNamed(w, QStringLiteral("感冒"));
+    ASSERT_TRUE(w->REdtZs->hasFocus());
+    typeAsUser(w->REdtZs, QStringLiteral("发热咳嗽2天"));
+    QTest::keyClick(w->REdtZs, Qt::Key_Return);
+    ASSERT_TRUE(w->REdtBs->hasFocus());
+    typeAsUser(w->REdtBs, QStringLiteral("受凉后出现发热"));
+    // Enter walks the vital signs.
+    w->UEdtWd->setFocus();
+    for (const char* v : {"38.5", "", "", "120", "80", "", "", ""}) {
+        QWidget* box = QApplication::focusWidget();
+        ASSERT_NE(box, nullptr);
+        QTest::keyClicks(box, v);
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+    EXPECT_EQ(QApplication::focusWidget(), w->REdtTgjc) << "past the tongue, coating and pulse";
+    typeDiagnosis(w->DbgridEhXyzd, QStringLiteral("急性上呼吸道感染"), QStringLiteral("主要"));
+    typeDiagnosis(w->DbgridEhXyzd, QStringLiteral("   "));
+    // A second one chosen in the disease lookup that the space bar opens over the name.
+    given("insert into XT_ICD900 (ICD900, JBMC00, PYSM00, SFCRB0) values ('Z97.901', '测试咽炎', 'csyy', '0')");
+    auto dropIcd = qScopeGuard([this] { given("delete from XT_ICD900 where ICD900='Z97.901'"); });
+    w->DbgridEhXyzd->setFocus();
+    w->DbgridEhXyzd->setCurrentIndex(w->QueryXyzd->index(w->QueryXyzd->rowCount() - 1, 1));
+    QTest::keyClick(w->DbgridEhXyzd, Qt::Key_Down);
+    QTest::keyClick(w->DbgridEhXyzd, Qt::Key_Space);
+    ASSERT_TRUE(w->InpEdtXyzd->isVisible());
+    QTest::keyClick(w->InpEdtXyzd, 'c');
+    QCoreApplication::processEvents();
+    TfrmdisplayinputBDE* hint = w->InpEdtXyzd->hintWindow();
+    ASSERT_NE(hint, nullptr);
+    QTest::keyClicks(hint->EditInput, QStringLiteral("syy"));
+    QCoreApplication::processEvents();
+    ASSERT_GT(hint->rowCount(), 0);
+    hint->chooseRow(0);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w->InpEdtXyzd->isVisible());
+    clickEnabled(w->TBtnSave);
+    boxes.expectOne(IMessageBoxes::Information, QStringLiteral("模板\"感冒\"增加成功!"));
+    const QString id = cell("select MBID00 from YS_BQMB00 where SYDXBH=1001 and YXFW00='0' and MBBH00='001'");
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_EQ(cell("select SFCZ00||'|'||ZS0000||'|'||TW0000||'|'||SSY000||'|'||SZY000 from YS_BQMB00 where MBID00=?",
+                   {id}),
+              "1|发热咳嗽2天|38.5|120|80");
+    EXPECT_EQ(RtfToPlainText(db.scalar("select BS0000 from YS_BQMB00 where MBID00=?", {id}).toByteArray())
+                  .trimmed()
+                  .toStdString(),
+              "受凉后出现发热");
+    // The blank row is dropped; the named one kept with its category.
+    EXPECT_EQ(cell("select string_agg(ZZDBZ0||ZDMC00||coalesce(ICD900,'-')||SFXYZD, ',' order by ZDID00) from YS_ZDMB00"
+                   " where MBID00=?",
+                   {id}),
+              "3急性上呼吸道感染-1,4测试咽炎Z97.9011");
+
+    // Shown again: the first-visit page only, the pressures in their boxes.
+    clickNode(w->Tree, w->Tree->topLevelItem(0));
+    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("感冒")));
+    EXPECT_TRUE(w->PgConBl->isTabVisible(0));
+    EXPECT_FALSE(w->PgConBl->isTabVisible(1));
+    EXPECT_EQ(w->UEdtSsy->text().toStdString(), "120");
+    EXPECT_EQ(w->UEdtSzy->text().toStdString(), "80");
+    EXPECT_EQ(w->QueryXyzd->rowCount(), 2);
+
+    // The record page's picker, for a first-visit record, hands it over.
+    TfrmYS_Blwzmbyy picker;
+    picker.SetRecordPosition(0);
+    picker.TrvwBlwzmb->setCurrentItem(nodeNamed(picker.TrvwBlwzmb, QStringLiteral("感冒")));
+    picker.LoadSelectedTemplate();
+    picker.BtnConfirmClick();
+    EXPECT_EQ(picker.result(), 1);
+    const TRecordContent c = picker.PickedContent();
+    EXPECT_TRUE(c.firstVisit);
+    EXPECT_EQ(c.complaint.toStdString(), "发热咳嗽2天");
+    EXPECT_EQ(c.vitals.SSY000.toStdString(), "120");
+    EXPECT_EQ(c.vitals.SZY000.toStdString(), "80");
+    ASSERT_EQ(c.western.size(), 2);
+    EXPECT_EQ(c.western.first().ZDMC00.toStdString(), "急性上呼吸道感染");
+    EXPECT_EQ(c.western.last().ICD900.toStdString(), "Z97.901");
+}
+
+TEST_F(RecordTemplateWindows, AFollowUpTemplateKeepsNoComplaintAndTwoMainDiagnosesStoreNothing)
+{
+    auto* w = open<TfrmYs_KsBlmbwh>();
+    EXPECT_EQ(w->Tree->topLevelItem(0)->text(0).toStdString(), "内科病历模板");
+    w->Tree->setFocus();
+    addNamed(w, QStringLiteral("复查"), false);
+    w->PgConBl->setCurrentWidget(w->TsFz);
+    w->REdtBqbh->setFocus();
+    typeAsUser(w->REdtBqbh, QStringLiteral("症状好转"));
+    clickEnabled(w->TBtnSave);
+    boxes.expectOne(IMessageBoxes::Information, QStringLiteral("模板\"复查\"增加成功!"));
+    EXPECT_EQ(cell("select SFCZ00||'|'||coalesce(ZS0000,'-')||'|'||coalesce(length(SYSJC0),0) from YS_BQMB00"
+                   " where SYDXBH=101 and YXFW00='1' and MBBH00='101'"),
+              "0|-|0");
+    clickNode(w->Tree, w->Tree->topLevelItem(0));
+    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("复查")));
+    EXPECT_FALSE(w->PgConBl->isTabVisible(0));
+    EXPECT_TRUE(w->PgConBl->isTabVisible(1));
+
+    // Two main western diagnoses: refused, and neither the node nor its rows are stored.
+    clickNode(w->Tree, w->Tree->topLevelItem(0));
+    addNamed(w, QStringLiteral("两个主要诊断"), false);
+    w->PgConBl->setCurrentWidget(w->TsCz);
+    typeDiagnosis(w->DbgridEhXyzd, QStringLiteral("高血压"), QStringLiteral("主要"));
+    typeDiagnosis(w->DbgridEhXyzd, QStringLiteral("糖尿病"), QStringLiteral("主要"));
+    clickEnabled(w->TBtnSave);
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("西医的主要诊断只能有一个！"));
+    EXPECT_EQ(w->CurrentState.toStdString(), "ADD");
+    EXPECT_EQ(count("select count(*) from YS_BQMB00 where MBMC00='两个主要诊断'"), 0);
+    EXPECT_EQ(count("select count(*) from YS_ZDMB00"), 0);
+    clickEnabled(w->TBtnCancel);
+}
+
+TEST_F(RecordTemplateWindows, TheWesternLookupSearchesTheListChosenAndTabLeavesTheGridsAlongTheRecord)
+{
+    given("insert into XT_CYJBBM (ID0000,KSBMBH,SFKSCY,ICD900,JBBMMC,PYSM00,WBSM00) values"
+          " (97701,101,'Y','Z97.902','科室常见病','ksc','ksc'),(97702,1001,'N','Z97.903','医生常见病','ysc','ysc')");
+    auto dropLists = qScopeGuard([this] { given("delete from XT_CYJBBM where ID0000 in (97701,97702)"); });
+    auto* w = open<TfrmYs_GrBlmbwh>();
+    w->Tree->setFocus();
+    addNamed(w, QStringLiteral("常见病"), false);
+    QTableView* grid = w->DbgridEhXyzd;
+    // The search of one list: the rows its lookup lists for the letters typed.
+    auto found = [&](Qt::Key list, const char* letters) {
+        grid->setFocus();
+        QTest::keyClick(grid, list, Qt::ControlModifier);
+        if (w->QueryXyzd->rowCount() == 0)
+            QTest::keyClick(grid, Qt::Key_Down);
+        grid->setCurrentIndex(w->QueryXyzd->index(w->QueryXyzd->rowCount() - 1, 1));
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Space);
+        EXPECT_TRUE(w->InpEdtXyzd->isVisible());
+        QTest::keyClick(w->InpEdtXyzd, letters[0]);
+        QCoreApplication::processEvents();
+        TfrmdisplayinputBDE* hint = w->InpEdtXyzd->hintWindow();
+        QTest::keyClicks(hint->EditInput, QString::fromLatin1(letters + 1));
+        QCoreApplication::processEvents();
+        const int rows = hint->rowCount();
+        QTest::keyClick(hint->EditInput, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        if (w->InpEdtXyzd->isVisible())
+            QTest::keyClick(w->InpEdtXyzd, Qt::Key_Escape);
+        return rows;
+    };
+    EXPECT_EQ(found(Qt::Key_2, "ksc"), 1) << "the department's list";
+    EXPECT_EQ(found(Qt::Key_2, "ysc"), 0);
+    EXPECT_EQ(found(Qt::Key_1, "ysc"), 1) << "the doctor's own list";
+    EXPECT_EQ(found(Qt::Key_1, "ksc"), 0);
+
+    // Tab from the western grid to the handling, Shift+Tab back to the TCM grid.
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), w->REdtCl);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), w->DbGridEhZyzd);
+    QTest::keyClick(w->DbGridEhZyzd, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), w->REdtJyjc);
+    clickEnabled(w->TBtnCancel);
+}
+
+TEST_F(RecordTemplateWindows, SaveAsCopiesTheTemplateShownIntoTheTreeChosen)
+{
+    given("insert into YS_BQMB00 (MBID00,MBBH00,SYDXBH,MBMC00,YXFW00,SFCZ00,ZS0000,SSY000,SZY000) values"
+          " (nextval('SQ_YS_BQMB00_MBID00'),'0',1001,'张明病历模板','0',null,null,null,null),"
+          " (nextval('SQ_YS_BQMB00_MBID00'),'001',1001,'头痛','0','1','头痛3天',130,85)");
+    TestMainFrame frame;
+    frame.enabledCommands = {QStringLiteral("YS_S_GRBLMBWH"), QStringLiteral("YS_S_KSBLMBWH")};
+    auto* w = open<TfrmYs_GrBlmbwh>();
+    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("头痛")));
+    dialogs.expect(QStringLiteral("TfrmYs_SaveAsBlwzmb"), [](QWidget* d) {
+        auto* tree = ScriptedDialogs::child<QTreeWidget>(d, QStringLiteral("TrVwBlmb"));
+        auto* name = ScriptedDialogs::child<QLineEdit>(d, QStringLiteral("EdtMbmc"));
+        auto* save = ScriptedDialogs::child<QPushButton>(d, QStringLiteral("BtnSave"));
+        if (!tree || !name || !save)
+            return 0;
+        EXPECT_EQ(name->text().toStdString(), "头痛");
+        const auto dept = tree->findItems(QStringLiteral("内科病历模板"), Qt::MatchExactly);
+        EXPECT_EQ(dept.size(), 1);
+        if (dept.isEmpty())
+            return 0;
+        tree->setCurrentItem(dept.first());
+        save->click();
+        return 1;
+    });
+    clickEnabled(w->TBtnSaveAs);
+    boxes.expectOne(IMessageBoxes::Information, QStringLiteral("模板\"头痛\"增加成功!"));
+    EXPECT_EQ(cell("select ZS0000||'|'||SSY000||'|'||SZY000 from YS_BQMB00 where SYDXBH=101 and YXFW00='1'"
+                   " and MBBH00='101'"),
+              "头痛3天|130|85");
+}
+
+TEST_F(RecordTemplateWindows, TheSaveAsDialogsOfferTheScopesTheDoctorMayKeep)
+{
+    TestMainFrame frame;
+    const struct {
+        QSet<QString> rights;
+        std::vector<std::string> wholeRecordRoots;
+        std::vector<std::string> sectionRoots;
+    } cases[] = {
+        {{}, {"张明病历模板"}, {"张明单项模板"}},
+        {{QStringLiteral("YS_S_KSBLMBWH"), QStringLiteral("YS_S_KSBLDXMBWH")},
+         {"张明病历模板", "内科病历模板"},
+         {"张明单项模板", "内科单项模板"}},
+        {{QStringLiteral("YS_S_QYBLMBWH"), QStringLiteral("YS_S_QYBLDXMBWH")},
+         {"张明病历模板", "一院病历模板"},
+         {"张明单项模板", "一院单项模板"}},
+    };
+    auto roots = [](QTreeWidget* tree) {
+        std::vector<std::string> texts;
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            texts.push_back(tree->topLevelItem(i)->text(0).toStdString());
+        return texts;
+    };
+    for (const auto& c : cases) {
+        frame.enabledCommands = c.rights;
+        TfrmYs_SaveAsBlwzmb whole;
+        EXPECT_EQ(roots(whole.TrVwBlmb), c.wholeRecordRoots);
+        TfrmYs_SaveAsBldxmb section;
+        section.SetSection(2, {}, {});
+        EXPECT_EQ(roots(section.TrVwDxmb), c.sectionRoots);
+        // Only the chosen section's node below each root.
+        for (int i = 0; i < section.TrVwDxmb->topLevelItemCount(); ++i) {
+            ASSERT_EQ(section.TrVwDxmb->topLevelItem(i)->childCount(), 1);
+            EXPECT_EQ(section.TrVwDxmb->topLevelItem(i)->child(0)->text(0).toStdString(), "辅助检查");
+        }
+    }
+}
+
+// ---- phrases --------------------------------------------------------------------------------
+
+TEST_F(RecordTemplateWindows, PhrasesAreKeptUnderTheirCategoryAndThePhraseDictionaryQuotesThem)
+{
+    auto* w = open<TfrmYs_GrBldywh>();
+    ASSERT_EQ(w->Tree->topLevelItemCount(), 1);
+    EXPECT_EQ(w->Tree->topLevelItem(0)->text(0).toStdString(), "张明");
+    EXPECT_EQ(cell("select DYMC00 from YS_BLDY00 where SYDXBH=1001 and DYBH00='0' and YXFW00='0'"), "张明");
+    w->Tree->setFocus();
+    addNamed(w, QStringLiteral("咳嗽"));
+    boxes.expectOne(IMessageBoxes::Information, QStringLiteral("短语类别\"咳嗽\"增加成功!"));
+    EXPECT_EQ(cell("select DYBH00 from YS_BLDY00 where SYDXBH=1001 and DYMC00='咳嗽'"), "001");
+
+    // Phrases: Add with the grid in focus, Enter for one more row, a blank row dropped.
+    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("咳嗽")));
+    w->DBGridEhDynr->setFocus();
+    clickEnabled(w->TBtnAdd);
+    EXPECT_TRUE(w->TextsMode);
+    EXPECT_TRUE(w->TBtnDelete->isEnabled());
+    auto typeRow = [&](const QString& text) {
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_NE(editor, nullptr);
+        typeAsUser(editor, text);
+    };
+    typeRow(QStringLiteral("干咳少痰"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    w->DBGridEhDynr->setFocus();
+    QTest::keyClick(w->DBGridEhDynr, Qt::Key_Return);
+    typeRow(QStringLiteral("it's dry"));
+    w->DBGridEhDynr->setFocus();
+    QTest::keyClick(w->DBGridEhDynr, Qt::Key_Return);
+    typeRow(QStringLiteral("   "));
+    clickEnabled(w->TBtnSave);
+    EXPECT_EQ(w->CurrentState.toStdString(), "SAVE");
+    EXPECT_EQ(count("select count(*) from YS_BLDYNR where rtrim(DYBH00)='001' and SYDXBH=1001"), 2);
+    EXPECT_EQ(w->DBGridEhDynr->rowCount(), 2);
+
+    // The record page's dictionary shows the category and its phrases; a double click on the
+    // category and on a phrase collect the text, confirmed with a line break.
+    TfrmYs_Dyzdyy picker;
+    QTreeWidgetItem* category = nodeNamed(picker.TrvwDyzd, QStringLiteral("咳嗽"));
+    ASSERT_NE(category, nullptr);
+    picker.TrvwDyzd->setCurrentItem(category);
+    picker.AddNodeText(category);
+    ASSERT_EQ(picker.DBGridEh1->rowCount(), 2);
+    int dry = picker.DBGridEh1->item(0, 0)->text() == QStringLiteral("干咳少痰") ? 0 : 1;
+    picker.AddPhrase(dry);
+    picker.BtnConfirm->click();
+    EXPECT_EQ(picker.DictionaryText().toStdString(), "咳嗽， 干咳少痰\r\n");
+
+    // A phrase with a quote deleted alone after the question.
+    for (int r = 0; r < w->DBGridEhDynr->rowCount(); ++r)
+        if (w->DBGridEhDynr->item(r, 0)->text() == QStringLiteral("it's dry"))
+            w->DBGridEhDynr->setCurrentCell(r, 0);
+    w->DBGridEhDynr->setFocus();
+    boxes.answer(IMessageBoxes::Yes);
+    clickEnabled(w->TBtnDelete);
+    EXPECT_EQ(shownTexts(), std::vector<std::string>{"您确定要删除短语\"it's dry\"？"});
+    EXPECT_EQ(count("select count(*) from YS_BLDYNR where SYDXBH=1001"), 1);
+
+    // Deleting the category takes its phrases along.
+    w->Tree->setFocus();
+    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("咳嗽")));
+    boxes.answer(IMessageBoxes::Yes);
+    clickEnabled(w->TBtnDelete);
+    EXPECT_EQ(shownTexts(), (std::vector<std::string>{"您确定要删除短语类别\"咳嗽\"以及子短语和相关的短语？",
+                                                      "短语类别\"咳嗽\"删除成功!"}));
+    EXPECT_EQ(count("select count(*) from YS_BLDYNR where SYDXBH=1001"), 0);
+    EXPECT_EQ(count("select count(*) from YS_BLDY00 where SYDXBH=1001"), 1);
+}
+
+TEST_F(RecordTemplateWindows, AMovedPhraseCategoryTakesItsPhrasesAlong)
+{
+    given("insert into YS_BLDY00 (DYBH00,SYDXBH,DYMC00,YXFW00) values ('1',101,'内科','1'),('101',101,'症状','1'),"
+          "('102',101,'体征','1'),('10201',101,'肺部','1')");
+    given("insert into YS_BLDYNR (DYBH00,DYMC00,SYDXBH) values ('10201','湿啰音',101),('10201','别的科',102)");
+    auto* w = open<TfrmYs_KsBldywh>();
+    w->TreeDragDrop(nodeNamed(w->Tree, QStringLiteral("肺部")), nodeNamed(w->Tree, QStringLiteral("症状")));
+    boxes.expectOne(IMessageBoxes::Information, QStringLiteral("短语\"肺部\"移动成功!"));
+    EXPECT_EQ(cell("select DYBH00 from YS_BLDY00 where SYDXBH=101 and DYMC00='肺部'"), "10101");
+    EXPECT_EQ(cell("select rtrim(DYBH00) from YS_BLDYNR where SYDXBH=101"), "10101");
+    EXPECT_EQ(cell("select rtrim(DYBH00) from YS_BLDYNR where SYDXBH=102"), "10201");
+    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("肺部")));
+    ASSERT_EQ(w->DBGridEhDynr->rowCount(), 1);
+    EXPECT_EQ(w->DBGridEhDynr->item(0, 0)->text().toStdString(), "湿啰音");
+}
+
+// ---- physical-exam items --------------------------------------------------------------------
+
+TEST_F(RecordTemplateWindows, ExamItemsGrowToSevenLevelsAndTheExamDictionaryShowsBothTrees)
+{
+    auto* w = open<TfrmYs_QyTjxmwh>();
+    EXPECT_EQ(cell("select TJXMMC from XT_TJXM00 where KSBMBH=0 and TJXMBH='2'"), "一院体检项目");
+    for (int level = 2; level <= 7; ++level) {
+        w->Tree->setFocus();
+        addNamed(w, QStringLiteral("第%1级").arg(level));
+        boxes.expectOne(IMessageBoxes::Information, QStringLiteral("体检项目\"第%1级\"增加成功!").arg(level));
+    }
+    clickEnabled(w->TBtnAdd);
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("记录体检项目深度最多为7级，不能增加！"));
+    EXPECT_EQ(cell("select TJXMBH from XT_TJXM00 where KSBMBH=0 and TJXMMC='第7级'"), "2010101010101");
+    delete window.data();
+
+    auto* d = open<TfrmYs_KsTjxmwh>();
+    d->Tree->setFocus();
+    addNamed(d, QStringLiteral("心脏"));
+    boxes.take();
+    EXPECT_EQ(cell("select TJXMBH from XT_TJXM00 where KSBMBH=101 and TJXMMC='心脏'"), "101");
+
+    TfrmYs_Tjzdyy picker;
+    ASSERT_EQ(picker.TrvwTjzd->topLevelItemCount(), 2);
+    EXPECT_EQ(picker.TrvwTjzd->topLevelItem(0)->text(0).toStdString(), "内科体检项目");
+    EXPECT_EQ(picker.TrvwTjzd->topLevelItem(1)->text(0).toStdString(), "一院体检项目");
+    picker.AddNodeText(nodeNamed(picker.TrvwTjzd, QStringLiteral("心脏")));
+    picker.BtnConfirm->click();
+    EXPECT_EQ(picker.DictionaryText().toStdString(), "心脏，");
+
+    // Deleting an item removes its subtree of this owner only.
+    given("insert into XT_TJXM00 (TJXMBH,KSBMBH,TJXMMC) values ('101',102,'外科的心脏')");
+    clickNode(d->Tree, nodeNamed(d->Tree, QStringLiteral("心脏")));
+    boxes.answer(IMessageBoxes::Yes);
+    clickEnabled(d->TBtnDelete);
+    EXPECT_EQ(shownTexts(), (std::vector<std::string>{"您确定要删除记录体检项目\"心脏\"以及子体检项目和相关的体检项目？",
+                                                      "体检项目\"心脏\"删除成功!"}));
+    EXPECT_EQ(count("select count(*) from XT_TJXM00 where KSBMBH=101"), 1);
+    EXPECT_EQ(count("select count(*) from XT_TJXM00 where KSBMBH=102"), 1);
+    EXPECT_EQ(count("select count(*) from XT_TJXM00 where KSBMBH=0"), 7);
+}
+
+// ---- a past visit's record -------------------------------------------------------------
+
+TEST_F(RecordTemplateWindows, APastVisitIsFoundByRecordOrRegistrationNumberAndQuotedOfItsKindOnly)
+{
+    given("insert into BM_BMBM00 (BMBH00,BMMC00) values (97701,'测试内科')");
+    given("insert into BM_BRXXB0 (BRID00,BRXM00,BRXB00,BRBLH0,FBBH00) values (97701,'钱七','男','T97701','1')");
+    given("insert into SF_BRXXB0 (GHID00,GHH000,BRID00,JZKS00,GHRQ00) values (9770101,'T9770101',97701,97701,"
+          "'20261201'),(9770102,'T9770102',97701,97701,'20261210')");
+    given("insert into YS_BRBQB0 (BRBQID,GHID00,SFCZ00,ZS0000,SSY000,SZY000) values (9770101,9770101,'1','咽痛3天',"
+          "16,10)");
+    given("insert into YS_BRZDXX (ZDXXID,GHID00,ZZDBZ0,ZDMC00,SFXYZD) values (9770102,9770102,'3','高血压','1')");
+    auto cleanUp = [this] {
+        db.exec("rollback");
+        db.exec("delete from YS_BRZDXX where ZDXXID=9770102");
+        db.exec("delete from YS_BRBQB0 where BRBQID=9770101");
+        db.exec("delete from SF_BRXXB0 where BRID00=97701");
+        db.exec("delete from BM_BRXXB0 where BRID00=97701");
+        db.exec("delete from BM_BMBM00 where BMBH00=97701");
+        db.exec("commit");
+    };
+    {
+        TfrmYS_Jwblyy dialog;
+        dialog.SetRecordPosition(0);
+        dialog.SetRecordNumber(QStringLiteral("T97701"));
+        // Nothing is searched until Enter.
+        EXPECT_EQ(dialog.DBGridEhGh->rowCount(), 0);
+        dialog.EditBLHKeyDown();
+        EXPECT_EQ(dialog.EditBRXX->text().toStdString(), "姓名:钱七 性别:男 年龄: 费别:" +
+                                                              dialog.EditBRFB->text().toStdString());
+        ASSERT_EQ(dialog.DBGridEhGh->rowCount(), 2);
+        // The later visit has no case row: the first-visit page with its diagnosis only.
+        EXPECT_EQ(dialog.DBGridEhGh->item(0, 0)->text().toStdString(), "T9770102");
+        EXPECT_EQ(dialog.PgConBl->currentWidget(), dialog.TsCz);
+        dialog.BtnConfirmClick();
+        EXPECT_EQ(dialog.result(), 1);
+        EXPECT_TRUE(dialog.PickedContent().complaint.isEmpty());
+        ASSERT_EQ(dialog.PickedContent().western.size(), 1);
+        EXPECT_EQ(dialog.PickedContent().western.first().ZDMC00.toStdString(), "高血压");
+
+        dialog.DBGridEhGh->setCurrentCell(1, 0);
+        const TRecordContent earlier = dialog.PickedContent();
+        EXPECT_EQ(earlier.complaint.toStdString(), "咽痛3天");
+        EXPECT_EQ(earlier.vitals.SSY000.toStdString(), "16");
+        EXPECT_EQ(earlier.vitals.SZY000.toStdString(), "10");
+
+        // A follow-up record being written refuses a first-visit record.
+        dialog.SetRecordPosition(1);
+        dialog.setResult(0);
+        dialog.BtnConfirmClick();
+        boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("正在书写的是复诊病历，不能引用初诊病历模板"));
+        EXPECT_EQ(dialog.result(), 0);
+    }
+    {
+        TfrmYS_Jwblyy dialog;
+        QTest::mouseClick(dialog.ChkGhh, Qt::LeftButton);
+        EXPECT_FALSE(dialog.ChkBLH->isChecked());
+        dialog.EditGHH->setText(QStringLiteral("NOSUCH"));
+        dialog.EditGHHKeyDown();
+        boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("该挂号号不存在！"));
+        EXPECT_EQ(dialog.DBGridEhGh->rowCount(), 0);
+        dialog.EditGHH->setText(QStringLiteral("T9770101"));
+        dialog.EditGHHKeyDown();
+        EXPECT_EQ(dialog.PatientId().toStdString(), "97701");
+        EXPECT_EQ(dialog.DBGridEhGh->rowCount(), 2);
+        dialog.EditBLH->setText(QStringLiteral("NOSUCH"));
+        dialog.EditBLHKeyDown();
+        boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("该病历号病人不存在！"));
+        EXPECT_TRUE(dialog.PatientId().isEmpty());
+    }
+    cleanUp();
+}
+
+// ---- special characters ---------------------------------------------------------------------
+
+TEST_F(RecordTemplateWindows, ThePaletteIsInsertedOnceThenOverwrittenAndThePickerShowsIt)
+{
+    {
+        TFrmYs_Tszfjwh editor;
+        EXPECT_TRUE(editor.PublicREdit->toPlainText().isEmpty());
+        editor.PublicREdit->setFocus();
+        typeAsUser(editor.PublicREdit, QStringLiteral("①②③℃"));
+        editor.SaveButton->click();
+    }
+    EXPECT_EQ(count("select count(*) from XT_TSZF00"), 1);
+    given("insert into XT_TSZF00 (ZFJ000) values ('old')");
+    {
+        TFrmYs_Tszfjwh editor;
+        EXPECT_EQ(editor.PublicREdit->toPlainText().toStdString(), "①②③℃");
+        QTextCursor c = editor.PublicREdit->textCursor();
+        c.movePosition(QTextCursor::End);
+        editor.PublicREdit->setTextCursor(c);
+        typeAsUser(editor.PublicREdit, QStringLiteral("±"));
+        editor.SaveButton->click();
+    }
+    EXPECT_EQ(count("select count(*) from XT_TSZF00"), 2);
+    EXPECT_EQ(count("select count(distinct ZFJ000) from XT_TSZF00"), 1);
+    TfrmYs_Tszfyy picker;
+    EXPECT_EQ(picker.PublicREdit->toPlainText().toStdString(), "①②③℃±");
+}
+
+}  // namespace
