@@ -1686,7 +1686,15 @@ void AddSummaryPage(TfrmYS_CFLR& window)
     summary->balanceChanged = [&window] { window.MoneyRules().ShowCardReadCaption(); };
 }
 
-void RegisterEncounterWindows()
+void TfrmYS_CFLR::SetCardioRegistration(std::shared_ptr<ICardioRegistration> cardio)
+{
+    m_cardio = std::move(cardio);
+    m_desk->cardio = m_cardio.get();
+    m_commands->cardio = m_cardio.get();
+    m_commands->cardioOwner = this;
+}
+
+void RegisterEncounterWindows(std::shared_ptr<ICardioRegistration> cardio)
 {
     // The windows the encounter's links open by class name (the web page, the health-net prompt).
     RegisterPrescriptionWindows();
@@ -1695,9 +1703,10 @@ void RegisterEncounterWindows()
     SetUnpaidPrescriptionPrinter([](DbSession& db, DbId visit) {
         return !visit.isNone() && PrintUnpaidPrescriptions(db, visit.value());
     });
-    RegisterWindowClass(QStringLiteral("TfrmYS_CFLR"), [](QWidget* parent) -> QWidget* {
+    RegisterWindowClass(QStringLiteral("TfrmYS_CFLR"), [cardio](QWidget* parent) -> QWidget* {
         try {
             auto* window = new TfrmYS_CFLR(parent);
+            window->SetCardioRegistration(cardio);
             AddRecordSheet(*window);
             AddPrescriptionPages(*window);
             AddRequestPages(*window);
