@@ -8,6 +8,8 @@ CREATE TABLE IF NOT EXISTS BM_JYZYZB (
     ZYZBMC varchar(40)
 );
 ALTER TABLE BM_ZLZD00 ADD COLUMN IF NOT EXISTS ZYZBID numeric(8);
+-- The place of a specialty in the catalogue lab page's list of specialties.
+ALTER TABLE BM_JYZYZB ADD COLUMN IF NOT EXISTS XSXH00 numeric(4);
 
 CREATE TABLE IF NOT EXISTS BM_JYXMBB (
     ZLXMID numeric(12) NOT NULL,

@@ -2,8 +2,20 @@
 
 #include "core_ui/WindowRegistry.h"
 #include "reports/TFrmBB_FORM.h"
+#include "reports/TfrmYS_BRCFCX.h"
+#include "reports/TfrmYS_DTPYCFCX.h"
+#include "reports/TfrmYs_Cfcx.h"
+#include "reports/TfrmYs_Gzl.h"
+#include "reports/TfrmYs_Ksgzl.h"
+#include "reports/TfrmYs_QYGzl.h"
 
 void RegisterReportsWindows()
 {
     RegisterWindowClass(QStringLiteral("TFrmBB_FORM"), [](QWidget* parent) -> QWidget* { return new TFrmBB_FORM(parent); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_GZL"), [](QWidget* parent) -> QWidget* { return new TfrmYs_Gzl(parent); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_KSGZL"), [](QWidget* parent) -> QWidget* { return new TfrmYs_Ksgzl(parent); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_QYGzl"), [](QWidget* parent) -> QWidget* { return new TfrmYs_QYGzl(parent); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_CFCX"), [](QWidget* parent) -> QWidget* { return new TfrmYs_Cfcx(parent); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_BRCFCX"), [](QWidget* parent) -> QWidget* { return new TfrmYS_BRCFCX(parent); });
+    RegisterWindowClass(QStringLiteral("TFrmYS_DTPYCFCX"), [](QWidget* parent) -> QWidget* { return new TfrmYS_DTPYCFCX(parent); });
 }

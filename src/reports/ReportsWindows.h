@@ -1,5 +1,9 @@
 #pragma once
 
 // Registers the windows of the reports folder with the window registry: the report
-// centre "TFrmBB_FORM", which the main window's "集成报表" opens by the name "FrmBB_FORM".
+// centre "TFrmBB_FORM", which the main window's "集成报表" opens by the name "FrmBB_FORM",
+// and the workload statistics "医师工作量(&D)" ("frmYS_GZL"), "科室工作量(&K)" ("frmYS_KSGZL")
+// and "全院工作量(&A)" ("frmYs_QYGzl"); the prescription queries "处方诊疗查询" ("frmYS_CFCX") and
+// "病人处方查询" ("frmYS_BRCFCX", opened by name with the patient in its EditBRID), and
+// "当天配药处方查询" ("FrmYS_DTPYCFCX").
 void RegisterReportsWindows();

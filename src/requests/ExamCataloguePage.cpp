@@ -8,19 +8,36 @@
 #include "core/DbSession.h"
 #include "core/Session.h"
 #include "core/SessionContext.h"
+#include "requests/RequestCancel.h"
+#include "requests/BodyParts.h"
+#include "requests/SpecialDiseaseCombo.h"
+#include "core_ui/ModalDialogs.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <map>
 
 TExamCataloguePage::TExamCataloguePage(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("tsJCXMLN"));
     auto* outer = new QVBoxLayout(this);
+    auto* special = new QHBoxLayout;
+    lblJctsbzLN = new QLabel(QStringLiteral("医保特殊病种："), this);
+    EcbJctsbzLN = new QComboBox(this);
+    EcbJctsbzLN->setObjectName(QStringLiteral("EcbJctsbzLN"));
+    special->addWidget(lblJctsbzLN);
+    special->addWidget(EcbJctsbzLN, 1);
+    outer->addLayout(special);
+    lblJctsbzLN->hide();
+    EcbJctsbzLN->hide();
     auto* top = new QSplitter(Qt::Horizontal, this);
     TreeViewYZFL = new QTreeWidget(top);
     TreeViewYZFL->setObjectName(QStringLiteral("TreeViewYZFL"));
@@ -57,9 +74,8 @@ TExamCataloguePage::TExamCataloguePage(QWidget* parent) : QWidget(parent)
             row.urgent = item->checkState() == Qt::Checked;
         else if (item->column() == 5)
             row.SL0000 = item->text();
-        else if (item->column() == 6)
-            row.BWMC00 = item->text();
     });
+    DBGridEhJCZLZD->installEventFilter(this);
 }
 
 TExamCataloguePage::~TExamCataloguePage() = default;
@@ -70,7 +86,8 @@ void TExamCataloguePage::Attach(IEncounterFrame* frame)
     m_exams = std::make_unique<TExamRequests>(frame->Session());
     // The catalogue page has no diagnosis of its own: it takes none.
     m_savePart = std::make_unique<TExamCatalogueSavePart>([this] { return Rows(); }, [] { return QString(); },
-                                                          [this] { return CurrentVisit(); });
+                                                          [this] { return CurrentVisit(); },
+                                                          [this] { return SpecialDiseaseCode(EcbJctsbzLN); });
 }
 
 TRequestVisit TExamCataloguePage::CurrentVisit() const
@@ -112,6 +129,8 @@ bool TExamCataloguePage::LoadExamRequestsLN()
     const TRequestVisit visit = CurrentVisit();
     if (!visit.isOpen())
         return false;
+    if (!m_frame->IsAnyPageEditing())
+        ApplySpecialDiseaseControls(m_frame->State().FSpecialDiseaseControls, EcbJctsbzLN, lblJctsbzLN);
     try {
         if (TreeViewYZFL->topLevelItemCount() == 0)
             LoadExamCatalogueTree();
@@ -164,7 +183,7 @@ void TExamCataloguePage::fillItems()
         DBGridEhJCZLZD->setItem(r, 2, CatalogueCell(row.ZLXMJC));
         DBGridEhJCZLZD->setItem(r, 3, CatalogueCell(QString()));
         DBGridEhJCZLZD->setItem(r, 5, CatalogueCell(row.SL0000, true));
-        DBGridEhJCZLZD->setItem(r, 6, CatalogueCell(row.BWMC00, true));
+        DBGridEhJCZLZD->setItem(r, 6, CatalogueCell(row.BWMC00));
         // The executing department: the item's own, or one of the departments chosen here.
         auto* dept = new QComboBox(DBGridEhJCZLZD);
         dept->addItem(QString(), QString());
@@ -181,6 +200,60 @@ void TExamCataloguePage::fillItems()
         });
         DBGridEhJCZLZD->setCellWidget(r, 4, dept);
     }
+}
+
+void TExamCataloguePage::DeleteCurrent()
+{
+    if (!m_frame || m_exams->Lines().empty())
+        return;
+    std::vector<int> rows;
+    for (const QModelIndex& i : DBGridEhJCYW_LN->selectionModel()->selectedRows())
+        rows.push_back(i.row());
+    const int current = DBGridEhJCYW_LN->currentRow();
+    if (rows.empty() && current >= 0 && current < int(m_exams->Lines().size()))
+        rows.push_back(current);
+    std::sort(rows.begin(), rows.end());
+    if (rows.empty() || !CardPresentedForCancel(m_frame->Session(), CurrentVisit(), QStringLiteral("无卡不能删除！")))
+        return;
+    DeleteExamRequests(*m_exams, rows, CurrentVisit(), QStringLiteral("检查单"), window()->windowTitle());
+    LoadExamRequestsLN();
+}
+
+bool TExamCataloguePage::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == DBGridEhJCZLZD && e->type() == QEvent::KeyPress && DBGridEhJCZLZD->currentColumn() == 6) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        const QString typed = k->text();
+        const bool opens = typed.size() == 1 && typed[0].unicode() < 128 &&
+                           (typed[0] == u' ' || typed[0].isLetterOrNumber()) &&
+                           !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (opens) {
+            ShowBodyPartWindow(DBGridEhJCZLZD->currentRow());
+            return true;
+        }
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            DBGridEhJCZLZD->setCurrentCell(DBGridEhJCZLZD->currentRow(), 0);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void TExamCataloguePage::ShowBodyPartWindow(int row)
+{
+    if (!m_frame || row < 0 || row >= int(m_rows.size()))
+        return;
+    TFrmYS_BWXZ window(m_frame->Session(), this);
+    window.ExamCategoryId = m_rows[size_t(row)].JCLBID.isEmpty() ? QStringLiteral("0") : m_rows[size_t(row)].JCLBID;
+    window.BodyPartCodes = m_rows[size_t(row)].BWBH00.isEmpty() ? QStringLiteral("0") : m_rows[size_t(row)].BWBH00;
+    window.ResultFlag = QStringLiteral("0");
+    RunModal(&window);
+    if (window.ResultFlag != QLatin1String("1"))
+        return;
+    m_rows[size_t(row)].BWMC00 = window.BodyPartNames;
+    m_rows[size_t(row)].BWBH00 = window.BodyPartCodes;
+    const QSignalBlocker quiet(DBGridEhJCZLZD);
+    DBGridEhJCZLZD->item(row, 6)->setText(window.BodyPartNames);
 }
 
 void TExamCataloguePage::ResetPage()

@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <memory>
 
+class QComboBox;
+class QLabel;
 class QTableWidget;
 class QTreeWidget;
 
@@ -29,7 +31,7 @@ public:
     void CancelEdit(bool activePage) override;
     void SetReadOnly(bool) override {}
     void ApplyButtonState(int) override {}
-    void DeleteCurrent() override {}
+    void DeleteCurrent() override;
     void Quote(bool) override {}
     void Browse(bool) override {}
     int EditFlag() const override { return 0; }
@@ -46,6 +48,15 @@ public:
     QTreeWidget* TreeViewYZFL = nullptr;
     QTableWidget* DBGridEhJCZLZD = nullptr;
     QTableWidget* DBGridEhJCYW_LN = nullptr;
+    QComboBox* EcbJctsbzLN = nullptr;
+    QLabel* lblJctsbzLN = nullptr;
+
+    // The body-part column: a space, digit or letter opens the body-part choice window for
+    // the row's exam category; its choice becomes the row's names and codes.
+    void ShowBodyPartWindow(int row);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void fillItems();

@@ -3,12 +3,20 @@
 #include "common/EncounterState.h"
 #include "common/SharedRoutines.h"
 #include "common/VisitContext.h"
+#include "common/WsParams.h"
 #include "core/DbError.h"
 #include "core/MessageBoxes.h"
 #include "core/Session.h"
 #include "core/SessionContext.h"
 #include "common/DbErrorText.h"
+#include "common/ResultOpening.h"
+#include "core_ui/ModalDialogs.h"
 #include "requests/OtherItems.h"
+#include "requests/PricingWindows.h"
+#include "requests/RequestReportWindows.h"
+#include "requests/OverlayLookup.h"
+#include "requests/SpecialDiseaseCombo.h"
+#include "requests/RequestCancel.h"
 #include "requests/RequestLookups.h"
 #include "widgets/InputEditBDE.h"
 
@@ -18,10 +26,13 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAction>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -29,6 +40,13 @@ const std::initializer_list<TLookupColumn> kExamItemColumns = {
     {"ZLXMJC", "诊疗项目", 180, true}, {"ZLXMID", "项目ID号", 40, false}, {"DW0000", "单位", 40, true},
     {"ZLXMBH", "项目编号", 70, true},   {"PYSM00", "拼音首码", 60, false}, {"WBSM00", "五笔首码", 60, false},
     {"SFJE00", "金额", 60, true},       {"YBLBMC", "医保", 50, true},       {"ZFBL00", "自付", 40, true}};
+
+const std::initializer_list<TLookupColumn> kExamDiagnosisColumns = {
+    {"ZDMC00", "诊断名称", 180, true}, {"ICD100", "ICD10编码", 80, true}, {"PYSM00", "拼音首码", 60, false},
+    {"WBSM00", "五笔首码", 60, false}};
+const std::initializer_list<TLookupColumn> kExamPhraseColumns = {
+    {"ZDMSMC", "部位名称", 120, true}, {"ZDMSH0", "诊断描述号", 40, false}, {"PYSM00", "拼音首码", 60, false},
+    {"WBSM00", "五笔首码", 60, false}};
 
 const char* const kExamListCaptions[] = {"诊疗项目名称", "说明", "【数", "量】", "疾病诊断", "执行科室",
                                          "急诊", "带出类别", "状态", "单据号", "总金额"};
@@ -95,6 +113,14 @@ TExamPage::TExamPage(QWidget* parent) : QWidget(parent)
     panel->addWidget(EdtBzJc, 4, 1);
     panel->addWidget(ChkBoxJzJc, 5, 0);
     panel->addWidget(Memo1, 5, 1);
+    lblJCTSBZ = new QLabel(QStringLiteral("医保特殊病种："), this);
+    lblJCTSBZ->setObjectName(QStringLiteral("lblJCTSBZ"));
+    EcombJCTSBZ = new QComboBox(this);
+    EcombJCTSBZ->setObjectName(QStringLiteral("EcombJCTSBZ"));
+    panel->addWidget(lblJCTSBZ, 6, 0);
+    panel->addWidget(EcombJCTSBZ, 6, 1);
+    lblJCTSBZ->hide();
+    EcombJCTSBZ->hide();
     DBGridEhJczxm = new QTableWidget(0, 2, this);
     DBGridEhJczxm->setObjectName(QStringLiteral("DBGridEhJczxm"));
     DBGridEhJczxm->setHorizontalHeaderLabels({QStringLiteral(" "), QStringLiteral("明    细    项    目")});
@@ -115,6 +141,19 @@ TExamPage::TExamPage(QWidget* parent) : QWidget(parent)
             showCurrentRequest();
     });
     connect(IptEdtJcxm, &QLineEdit::editingFinished, this, [this] { IptEdtJcxmExit(); });
+    connect(DBGridEhJcxm, &QTableWidget::cellDoubleClicked, this, [this] { DBGridEhJcxmDblClick(); });
+    DBGridEhJcxm->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* estimate = new QAction(QStringLiteral("诊疗申请单估计"), DBGridEhJcxm);
+    estimate->setObjectName(QStringLiteral("MJcgj"));
+    connect(estimate, &QAction::triggered, this, [this] { MJcgjClick(); });
+    DBGridEhJcxm->addAction(estimate);
+    const auto editing = [this] { return EditFlag() != 0; };
+    InpEdtJbzdJc = new TOverlayLookup(EdtJbzdJc, "InpEdtJbzdJc", QStringLiteral("vw_XT_ICD900"), kExamDiagnosisColumns,
+                                      "ICD100", 1, editing);
+    InpEdtJbzdJc->OnChosen = [this] { EdtBzJc->setFocus(Qt::OtherFocusReason); };
+    IptEdtBZ = new TOverlayLookup(EdtBzJc, "IptEdtBZ", QStringLiteral("BM_ZDMS00"), kExamPhraseColumns, nullptr, -1,
+                                  editing);
+    IptEdtBZ->OnChosen = [this] { Memo1->setFocus(Qt::OtherFocusReason); };
 }
 
 TExamPage::~TExamPage() = default;
@@ -125,8 +164,21 @@ void TExamPage::Attach(IEncounterFrame* frame)
     m_exams = std::make_unique<TExamRequests>(frame->Session());
     m_rules = std::make_unique<TOtherItems>(frame->Session());
     IptEdtJcxm->setSession(&frame->Session());
-    m_savePart = std::make_unique<TExamSavePart>(frame->Visit(), [this] { return PanelEntry(); },
-                                                 [this] { return CurrentVisit(); });
+    InpEdtJbzdJc->setSession(&frame->Session());
+    IptEdtBZ->setSession(&frame->Session());
+    m_savePart = std::make_unique<TExamSavePart>(
+        frame->Visit(),
+        [this] {
+            // YS_JCJYMRSTJLZD "Y": an empty diagnosis takes the one of the visit's first exam.
+            if (WsParams.YS_JCJYMRSTJLZD == QStringLiteral("Y") && EdtJbzdJc->text().trimmed().isEmpty() &&
+                !m_exams->Lines().empty()) {
+                const TExamLine& first = m_exams->Lines().front();
+                EdtJbzdJc->setText(first.ZDMC00);
+                InpEdtJbzdJc->SetChosen(first.ZDMC00, first.ZDID00);
+            }
+            return PanelEntry();
+        },
+        [this] { return CurrentVisit(); });
     m_savePart->afterCommit = [this](const QString& number) {
         m_frame->Visit().CurOperYwdh.ExamYJDJH0 = number;
         const bool added = m_frame->Visit().EditFlagExam == 2;
@@ -162,6 +214,7 @@ bool TExamPage::LoadExamRequests()
     const TRequestVisit visit = CurrentVisit();
     if (!visit.isOpen() || EditFlag() != 0)
         return false;
+    ApplySpecialDiseaseControls(m_frame->State().FSpecialDiseaseControls, EcombJCTSBZ, lblJCTSBZ);
     try {
         m_exams->Load(visit.GHH000);
     } catch (const DbError& e) {
@@ -181,6 +234,7 @@ bool TExamPage::LoadExamRequests()
     m_frame->SetCommandEnabled(C::TBtnCancel, false);
     const QString last = m_exams->Lines().empty() ? QString() : m_exams->Lines().back().XMZT00;
     m_frame->SetCommandEnabled(C::TBtnCXCF, last == u"2" || last == u"3");
+    setCancelOut(currentRow());
     m_frame->SetCommandEnabled(C::TBtnReadICK, true);
     m_frame->SetCommandEnabled(C::TBtnRefresh, true);
     m_frame->SetCommandEnabled(C::TBtnRefrnd, true);
@@ -234,14 +288,119 @@ void TExamPage::showCurrentRequest()
     EdtBzJc->setText(l.BWMC00);
     LblJcdw->setText(l.DW0000);
     EdtJbzdJc->setText(l.ZDMC00);
+    InpEdtJbzdJc->SetChosen(l.ZDMC00, l.ZDID00);
     Memo1->setPlainText(l.SM0000);
     EdtSL->setText(l.SL0000);
+    SelectSpecialDisease(EcombJCTSBZ, l.BH0000);
     m_frame->Visit().CurOperYwdh.ExamYJDJH0 = l.YJDJH0;
+    if (!m_frame->IsAnyPageEditing())
+        setCancelOut(row);
     try {
         showDetails(m_exams->DetailsOf(l.ZLXMID, l.YJDJH0, false));
     } catch (const DbError& e) {
         ShowDBError(QString(), e);
     }
+}
+
+void TExamPage::setCancelOut(int row)
+{
+    if (row < 0 || m_exams->Lines()[size_t(row)].XMZT00 < u"2") {
+        m_frame->SetCommandEnabled(EncounterCommand::TBtnCXCF, false);
+        return;
+    }
+    try {
+        m_frame->SetCommandEnabled(EncounterCommand::TBtnCXCF,
+                                   m_exams->CancelOutAllowed(m_exams->Lines()[size_t(row)], CurrentVisit().GHH000));
+    } catch (const DbError& e) {
+        ShowDBError(QString(), e);
+    }
+}
+
+void TExamPage::priceRequest(int row)
+{
+    const TExamLine l = m_exams->Lines()[size_t(row)];
+    TfrmYs_XmjjSingle window(m_frame->Session(), l.YJDJH0, this);
+    window.setWindowTitle(QStringLiteral("诊疗申请单\"") + l.ZLXMJC.trimmed() + QStringLiteral("\"定价"));
+    if (RunModal(&window) != QDialog::Accepted)
+        return;
+    LoadExamRequests();
+    for (int r = 0; r < int(m_exams->Lines().size()); ++r)
+        if (m_exams->Lines()[size_t(r)].YJDJH0 == l.YJDJH0)
+            DBGridEhJcxm->setCurrentCell(r, 0);
+}
+
+void TExamPage::DBGridEhJcxmDblClick()
+{
+    const int row = currentRow();
+    if (!m_frame || EditFlag() != 0 || row < 0)
+        return;
+    const TExamLine& l = m_exams->Lines()[size_t(row)];
+    if (l.XMZT00 == u"0" || l.XMZT00 == u"1") {
+        if (l.KDYS00.trimmed() != QString::number(Login().CurEmpNo)) {
+            ShowWarning(QStringLiteral("不是医师本人自己开的项目，不能计价！"));
+            return;
+        }
+        priceRequest(row);
+        return;
+    }
+    if (l.XMZT00 != u"4")
+        return;
+    TRequestReportWindows windows(this);
+    try {
+        OpenExamReport(m_frame->Session(), windows, l.YJDJH0);
+    } catch (const DbError& e) {
+        ShowDBError(QString(), e);
+    }
+}
+
+void TExamPage::MJcgjClick()
+{
+    const int row = currentRow();
+    if (!m_frame || EditFlag() != 0 || row < 0)
+        return;
+    const TExamLine& l = m_exams->Lines()[size_t(row)];
+    if (l.KDYS00.trimmed() != QString::number(Login().CurEmpNo)) {
+        ShowWarning(QStringLiteral("不是医师本人自己开的项目，不能计价！"));
+        return;
+    }
+    if (l.XMZT00 >= u"2") {
+        ShowWarning(QStringLiteral("诊疗单不能估价！"));
+        return;
+    }
+    priceRequest(row);
+}
+
+void TExamPage::DeleteCurrent()
+{
+    if (!m_frame || EditFlag() != 0 || m_exams->Lines().empty())
+        return;
+    std::vector<int> rows;
+    for (const QModelIndex& i : DBGridEhJcxm->selectionModel()->selectedRows())
+        rows.push_back(i.row());
+    if (rows.empty() && currentRow() >= 0)
+        rows.push_back(currentRow());
+    std::sort(rows.begin(), rows.end());
+    if (rows.empty() || !CardPresentedForCancel(m_frame->Session(), CurrentVisit(), QStringLiteral("无卡不能删除！")))
+        return;
+    if (DeleteExamRequests(*m_exams, rows, CurrentVisit(), QStringLiteral("诊疗单"), window()->windowTitle()))
+        ClearExamEntry();
+    LoadExamRequests();
+}
+
+void TExamPage::CancelChargedDocument()
+{
+    const int row = currentRow();
+    if (!m_frame || EditFlag() != 0 || row < 0)
+        return;
+    const TExamLine l = m_exams->Lines()[size_t(row)];
+    if (l.XMZT00 < u"2")
+        return;
+    if (!CardPresentedForCancel(m_frame->Session(), CurrentVisit(), QStringLiteral("无卡不能冲销！")))
+        return;
+    TCancelLine line{l.YJDJH0, l.ZLXMJC, l.ZXSL00, l.YJKSBH, l.XMZT00};
+    CancelExamRequest(m_frame->Session(), m_procs, line, Login().CurEmpNo, Login().CurDeptNo);
+    ClearExamEntry();
+    LoadExamRequests();
 }
 
 void TExamPage::showDetails(const std::vector<TLabDetail>& details)
@@ -279,9 +438,11 @@ TExamEntry TExamPage::PanelEntry() const
     e.YJKSBH = ECmbJcks->currentIndex() >= 0 ? ECmbJcks->currentData().toString() : QString();
     e.quantity = EdtSL->text();
     e.ZDMC00 = EdtJbzdJc->text().trimmed();
+    e.ZDID00 = InpEdtJbzdJc->Code();
     e.note = EdtBzJc->text();
     e.memo = Memo1->toPlainText();
     e.urgent = ChkBoxJzJc->isChecked();
+    e.BH0000 = SpecialDiseaseCode(EcombJCTSBZ);
     for (int r = 0; r < DBGridEhJczxm->rowCount(); ++r)
         e.details.push_back({DBGridEhJczxm->item(r, 0)->data(Qt::UserRole).toString(), DBGridEhJczxm->item(r, 1)->text(),
                              DBGridEhJczxm->item(r, 0)->checkState() == Qt::Checked});
@@ -354,7 +515,9 @@ void TExamPage::ClearExamEntry()
     m_itemId.clear();
     m_itemName.clear();
     EdtJbzdJc->clear();
+    InpEdtJbzdJc->Clear();
     EdtBzJc->clear();
+    IptEdtBZ->Clear();
     Memo1->clear();
     ChkBoxJzJc->setChecked(false);
     EdtSL->setText(QStringLiteral("1"));
@@ -379,6 +542,6 @@ void TExamPage::ResetPage()
 void TExamPage::SetReadOnly(bool readOnly)
 {
     for (QWidget* w : std::initializer_list<QWidget*>{IptEdtJcxm, ECmbJcks, EdtSL, EdtJbzdJc, EdtBzJc, ChkBoxJzJc, Memo1,
-                                                      DBGridEhJczxm})
+                                                      DBGridEhJczxm, EcombJCTSBZ})
         w->setEnabled(!readOnly);
 }

@@ -14,6 +14,7 @@ class QPlainTextEdit;
 class QTableWidget;
 class TInputEditBDE;
 class TOtherItems;
+class TOverlayLookup;
 
 // The exam page (tsJCXM, tag 4) of the encounter window: one exam, operation or treatment
 // request at a time from its panel (item, executing department, quantity, ticked detail
@@ -37,7 +38,8 @@ public:
     void CancelEdit(bool activePage) override;
     void SetReadOnly(bool readOnly) override;
     void ApplyButtonState(int) override {}
-    void DeleteCurrent() override {}
+    void DeleteCurrent() override;
+    void CancelChargedDocument() override;
     void Quote(bool) override {}
     void Browse(bool) override {}
     int EditFlag() const override;
@@ -52,6 +54,11 @@ public:
     void ClearExamEntry();
     void IptEdtJcxmExit();
     TExamEntry PanelEntry() const;
+    // Double click on the request list: pricing of an open request of the doctor's own,
+    // the report of a reported one.
+    void DBGridEhJcxmDblClick();
+    // The popup's "诊疗申请单估计".
+    void MJcgjClick();
     TRequestVisit CurrentVisit() const;
 
     // ---- widgets, by their names ----------------------------------------------------------
@@ -65,6 +72,11 @@ public:
     QPlainTextEdit* Memo1 = nullptr;
     QTableWidget* DBGridEhJczxm = nullptr;
     QTableWidget* DBGridEhJcxm = nullptr;
+    QComboBox* EcombJCTSBZ = nullptr;
+    QLabel* lblJCTSBZ = nullptr;
+    // The ICD lookup over the diagnosis box and the phrase lookup over the note box.
+    TOverlayLookup* InpEdtJbzdJc = nullptr;
+    TOverlayLookup* IptEdtBZ = nullptr;
 
 private:
     void fillList();
@@ -72,10 +84,13 @@ private:
     void showDetails(const std::vector<TLabDetail>& details);
     void fillDepartments(const QString& itemId, const QString& keep);
     int currentRow() const;
+    void setCancelOut(int row);
+    void priceRequest(int row);
 
     IEncounterFrame* m_frame = nullptr;
     std::unique_ptr<TExamRequests> m_exams;
     std::unique_ptr<TOtherItems> m_rules;
     std::unique_ptr<TExamSavePart> m_savePart;
+    TRequestProcs m_procs;
     QString m_itemId, m_itemName;
 };

@@ -1,6 +1,8 @@
 #include "requests/ExamRequests.h"
 
 #include "common/VisitContext.h"
+#include "common/SharedRoutines.h"
+#include "core/DbError.h"
 #include "core/DbSession.h"
 #include "core/MessageBoxes.h"
 #include "core/UnitOfWork.h"
@@ -61,7 +63,7 @@ void TExamRequests::Load(const QString& GHH000, bool examOnly)
     m_lines.clear();
     QString sql = QStringLiteral(
         "select a.YJDJH0,a.ZLXMID,a.ZLXMJC,COALESCE(NULLIF(a.BWMC00, ''), a.BZ0000),a.SL0000,a.DW0000,a.ZDID00,a.ZDMC00,a.YJKSBH,a.BMMC,a.JZBZ00,"
-        "a.DCBZ00,a.XMZT00,a.SM0000,a.KDYS00,a.ZJE000 from VW_YS_JCSQYW a where a.ZYHGHH=?");
+        "a.DCBZ00,a.XMZT00,a.SM0000,a.KDYS00,a.ZJE000,a.ZXSL00,a.BH0000 from VW_YS_JCSQYW a where a.ZYHGHH=?");
     if (examOnly)
         sql += QStringLiteral(" and exists(select 1 from BM_ZLZD00 z where z.ZLXMID=a.ZLXMID and z.LBBH00='3')");
     auto q = m_db.exec(sql + QStringLiteral(" order by a.YJDJH0"), {GHH000.trimmed()});
@@ -83,6 +85,8 @@ void TExamRequests::Load(const QString& GHH000, bool examOnly)
         l.SM0000 = q.value(13).toString();
         l.KDYS00 = examNumberText(q.value(14));
         l.ZJE000 = q.value(15).toDouble();
+        l.ZXSL00 = QString::number(q.value(16).toDouble());
+        l.BH0000 = q.value(17).toString().trimmed();
         m_lines.push_back(l);
     }
 }
@@ -131,6 +135,88 @@ QString TExamRequests::ChangeRefusal(int row) const
     if (l.XMZT00 >= u"2")
         return QStringLiteral("检验单\"") + l.ZLXMJC.trimmed() + QStringLiteral("\"已经收过费，不能修改！");
     return {};
+}
+
+QString TExamRequests::DeleteRefusal(const TExamLine& l, int doctor, const QString& kind)
+{
+    if (l.KDYS00.trimmed() != QString::number(doctor))
+        return u'"' + l.ZLXMJC.trimmed() + QStringLiteral("\"非本医师的申请项目，无权进行删除操作！");
+    if (l.XMZT00 >= u"2")
+        return kind + u'"' + l.ZLXMJC.trimmed() + QStringLiteral("\"已经收过费，不能删除！");
+    return {};
+}
+
+void TExamRequests::Delete(const TExamLine& l, const TRequestVisit& v)
+{
+    TRequestProcs procs;
+    TStoredProc& p = procs.SP_YS_JCSQWH;
+    UnitOfWork work(m_db);
+    p.clearValues();
+    p.setParam(QStringLiteral("PYJDJH0"), l.YJDJH0.trimmed());
+    p.setParam(QStringLiteral("PZLXMID"), l.ZLXMID);
+    p.setParam(QStringLiteral("PGHID00"), v.GHID00.toDb());
+    p.setParam(QStringLiteral("PZDID00"), l.ZDID00);
+    p.setParam(QStringLiteral("PZDMC00"), l.ZDMC00);
+    p.setParam(QStringLiteral("PZXMID0"), QString());
+    p.setParam(QStringLiteral("PMZZYBZ"), QStringLiteral("0"));
+    p.setParam(QStringLiteral("PJZBZ00"), l.JZBZ00 == u"Y" ? QStringLiteral("Y") : QStringLiteral("N"));
+    p.setParam(QStringLiteral("PKDYS00"), v.doctorId);
+    p.setParam(QStringLiteral("PKDKSBH"), v.deptId);
+    p.setParam(QStringLiteral("PYJKSBH"), l.YJKSBH);
+    p.setParam(QStringLiteral("PSL0000"), l.SL0000.trimmed().isEmpty() ? QStringLiteral("1") : l.SL0000.trimmed());
+    p.setParam(QStringLiteral("PBZ0000"), l.BWMC00);
+    p.setParam(QStringLiteral("POPFLAG"), 3);
+    p.setParam(QStringLiteral("PCZY000"), v.doctorId);
+    p.setParam(QStringLiteral("PSM0000"), l.SM0000);
+    p.setParam(QStringLiteral("PCOMMIT"), QStringLiteral("N"));
+    p.ExecProc(m_db);
+    work.commit();
+}
+
+bool TExamRequests::CancelOutAllowed(const TExamLine& l, const QString& GHH000)
+{
+    if (l.XMZT00 < u"2")
+        return false;
+    return !m_db
+                .scalar(QStringLiteral("select exists(select 1 from YJ_YW0000 where XMZT00 not in ('5','6') "
+                                       "and ZYHGHH=? and CXDJH0=?)"),
+                        {GHH000.trimmed(), l.YJDJH0.trimmed()})
+                .toBool();
+}
+
+bool DeleteExamRequests(TExamRequests& exams, const std::vector<int>& rows, const TRequestVisit& visit,
+                        const QString& kind, const QString& caption)
+{
+    std::vector<TExamLine> chosen;
+    for (int r : rows) {
+        if (r < 0 || r >= int(exams.Lines().size()))
+            continue;
+        const TExamLine& l = exams.Lines()[size_t(r)];
+        const QString refusal = TExamRequests::DeleteRefusal(l, visit.doctorId, kind);
+        if (!refusal.isEmpty()) {
+            ShowWarning(refusal);
+            continue;
+        }
+        chosen.push_back(l);
+    }
+    if (chosen.empty())
+        return false;
+    const QString question = chosen.size() == 1
+                                 ? QStringLiteral("真的要删除\"") + chosen.front().ZLXMJC.trimmed() + QStringLiteral("\"吗?")
+                                 : QStringLiteral("真的要删除所选的项目吗?");
+    if (!AskYesNo(question, QStringLiteral("询问")))
+        return false;
+    bool deleted = false;
+    for (const TExamLine& l : chosen) {
+        try {
+            exams.Delete(l, visit);
+            deleted = true;
+        } catch (const DbError& e) {
+            ShowDBError(caption, e);
+            break;
+        }
+    }
+    return deleted;
 }
 
 // ---- the exam page's part ---------------------------------------------------------------------
@@ -183,8 +269,10 @@ void TExamSavePart::AfterCommit(TSaveRun&)
 
 TExamCatalogueSavePart::TExamCatalogueSavePart(std::function<std::vector<TExamCatalogueRow>()> rows,
                                                std::function<QString()> diagnosis,
-                                               std::function<TRequestVisit()> requestVisit)
-    : m_rows(std::move(rows)), m_diagnosis(std::move(diagnosis)), m_requestVisit(std::move(requestVisit))
+                                               std::function<TRequestVisit()> requestVisit,
+                                               std::function<QString()> specialDisease)
+    : m_rows(std::move(rows)), m_diagnosis(std::move(diagnosis)), m_requestVisit(std::move(requestVisit)),
+      m_specialDisease(std::move(specialDisease))
 {
 }
 
@@ -207,12 +295,13 @@ void TExamCatalogueSavePart::Write(UnitOfWork& work, TSaveRun& run)
 {
     const TRequestVisit v = RequestVisitOf(run.visit(), m_requestVisit ? m_requestVisit() : TRequestVisit{});
     const QString diagnosis = m_diagnosis ? m_diagnosis() : QString();
+    const QString special = m_specialDisease ? m_specialDisease() : QString();
     m_pending.clear();
     for (const TExamCatalogueRow& r : m_rows()) {
         if (!r.ticked)
             continue;
         m_pending << writeExamRequest(m_procs, work.session(), v, {}, r.ZLXMID, {}, diagnosis, {}, r.urgent, r.ZXKS00,
-                                      r.SL0000, r.BWMC00, 2, {}, {}, r.BWBH00);
+                                      r.SL0000, r.BWMC00, 2, {}, special, r.BWBH00);
     }
 }
 
@@ -279,7 +368,7 @@ std::vector<TExamCatalogueRow> ExamCatalogueItems(DbSession& db, const QString& 
                          "select a.ZLXMID, a.ZLXMJC, "
                          "(select k.ZXKSBH from XT_KSZXXM k where k.ZLXMID=a.ZLXMID and k.YXBZ00='Y' order by k.ZXKSBH limit 1), "
                          "(select d.BMMC00 from XT_KSZXXM k join BM_BMBM00 d on d.BMBH00=k.ZXKSBH "
-                         "  where k.ZLXMID=a.ZLXMID and k.YXBZ00='Y' order by k.ZXKSBH limit 1) "
+                         "  where k.ZLXMID=a.ZLXMID and k.YXBZ00='Y' order by k.ZXKSBH limit 1), z.JCLBID "
                          "from VW_YS_FBFYYZ a join BM_ZLZD00 z on z.ZLXMID=a.ZLXMID "
                          "where a.LBBH00='3' and z.JCMLID=?::numeric order by a.ZLXMID"),
                      {JCMLID.trimmed()});
@@ -289,6 +378,7 @@ std::vector<TExamCatalogueRow> ExamCatalogueItems(DbSession& db, const QString& 
         r.ZLXMJC = q.value(1).toString();
         r.ZXKS00 = examNumberText(q.value(2));
         r.ZXKSMC = q.value(3).toString();
+        r.JCLBID = examNumberText(q.value(4));
         rows.push_back(r);
     }
     return rows;

@@ -18,7 +18,7 @@ class VisitContext;
 
 struct TExamLine {
     QString YJDJH0, ZLXMID, ZLXMJC, BWMC00, SL0000, DW0000, ZDID00, ZDMC00, YJKSBH, BMMC, JZBZ00, DCBZ00, XMZT00,
-        SM0000, KDYS00;
+        SM0000, KDYS00, ZXSL00, BH0000;
     double ZJE000 = 0;
 };
 
@@ -50,11 +50,31 @@ public:
     static QString CheckEntry(const TExamEntry& e, bool registrationValid);
     // "检验单\"<item>\"已经收过费，不能修改！" for a charged request; empty otherwise.
     QString ChangeRefusal(int row) const;
+    // Why the Delete button leaves a request alone: another doctor's request (the quoted
+    // item name and "非本医师的申请项目，无权进行删除操作！") or a charged one (Kind, "诊疗单"
+    // or "检查单", the quoted name and "已经收过费，不能删除！"); empty allows.
+    static QString DeleteRefusal(const TExamLine& line, int doctor, const QString& kind);
+    // Deletes a request (SP_YS_JCSQWH, POPFLAG 3) with its details and prices in a unit of
+    // work of its own that commits. The procedure reads the state again: a request charged
+    // since the list was read is refused (DbError) and nothing is written.
+    void Delete(const TExamLine& line, const TRequestVisit& visit);
+    // Whether 冲销 is offered for a request: charged or beyond ("2" and above) and no live
+    // row of the visit (a state other than "5" and "6") reverses it yet. Database errors
+    // reach the caller.
+    bool CancelOutAllowed(const TExamLine& line, const QString& GHH000);
 
 private:
     DbSession& m_db;
     std::vector<TExamLine> m_lines;
 };
+
+// The Delete button on an exam page for the chosen rows of its list: each refusal shown
+// (ShowWarning) and the row passed; then "真的要删除\"<item>\"吗?" (one row) or
+// "真的要删除所选的项目吗?" under "询问"; each request deleted on its own, a database error
+// shown under Caption and the rest left. True when anything was deleted. The card check is
+// the caller's.
+bool DeleteExamRequests(TExamRequests& exams, const std::vector<int>& rows, const TRequestVisit& visit,
+                        const QString& kind, const QString& caption);
 
 // The exam page's part (step Exam): one SP_YS_JCSQWH_SF of the panel while EditFlagExam
 // is set on the exam page.
@@ -87,6 +107,7 @@ struct TExamCatalogueRow {
     QString ZXKS00, ZXKSMC;  // executing department
     QString SL0000 = QStringLiteral("1");
     QString BWMC00, BWBH00;  // body parts
+    QString JCLBID;          // exam category: the body parts offered
 };
 
 // The catalogue exam page's part (step ExamLN): every ticked row one new request; a
@@ -95,7 +116,8 @@ struct TExamCatalogueRow {
 class TExamCatalogueSavePart : public IVisitSavePart {
 public:
     TExamCatalogueSavePart(std::function<std::vector<TExamCatalogueRow>()> rows,
-                           std::function<QString()> diagnosis, std::function<TRequestVisit()> requestVisit);
+                           std::function<QString()> diagnosis, std::function<TRequestVisit()> requestVisit,
+                           std::function<QString()> specialDisease = {});
     int SaveStep() const override { return SaveStep::ExamLN; }
     bool TakesPart(const TSaveRun& run) const override;
     bool CheckBeforeSave(TSaveRun& run) override;
@@ -108,6 +130,7 @@ private:
     std::function<std::vector<TExamCatalogueRow>()> m_rows;
     std::function<QString()> m_diagnosis;
     std::function<TRequestVisit()> m_requestVisit;
+    std::function<QString()> m_specialDisease;
     TRequestProcs m_procs;
     QStringList m_pending;
 };

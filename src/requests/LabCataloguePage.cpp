@@ -10,8 +10,12 @@
 #include "core/Session.h"
 #include "core/SessionContext.h"
 #include "requests/ExamRequests.h"
+#include "requests/RequestLookups.h"
+#include "widgets/InputEditBDE.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QHeaderView>
 #include <QMenu>
 #include <QSplitter>
@@ -23,7 +27,44 @@ TLabCataloguePage::TLabCataloguePage(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("tsJYXMLN"));
     auto* outer = new QVBoxLayout(this);
+    auto* search = new QHBoxLayout;
+    IptEdtJyZxxm_LN = new TInputEditBDE(this);
+    IptEdtJyZxxm_LN->setObjectName(QStringLiteral("IptEdtJyZxxm_LN"));
+    IptEdtJyZxxm_LN->DataBaseName = QStringLiteral("His_DB");
+    IptEdtJyZxxm_LN->InputFieldIndex = svPYM;
+    {
+        const std::initializer_list<TLookupColumn> columns = {
+            {"ZLXMJC", "诊疗项目", 180, true}, {"ZLXMID", "项目ID号", 40, false}, {"DW0000", "单位", 40, true},
+            {"ZLXMBH", "项目编号", 70, true},   {"PYSM00", "拼音首码", 60, false}, {"WBSM00", "五笔首码", 60, false},
+            {"SFJE00", "金额", 60, true},       {"YBLBMC", "医保", 50, true},       {"ZFBL00", "自付", 40, true}};
+        TQueryOption o;
+        o.TableName = QStringLiteral("VW_BQ_FBFYYZ");
+        o.FilterStr = QStringLiteral("LBBH00='4'");
+        o.FieldList = LookupFieldList(columns);
+        o.FieldNumber = int(columns.size());
+        o.InputFieldBM = QStringLiteral("ZLXMBH");
+        o.InputFieldMC = QStringLiteral("ZLXMJC");
+        o.InputFieldPYM = QStringLiteral("PYSM00");
+        o.InputFieldWBM = QStringLiteral("WBSM00");
+        IptEdtJyZxxm_LN->setQueryOption(o);
+    }
+    search->addWidget(new QLabel(QStringLiteral("检验项目："), this));
+    search->addWidget(IptEdtJyZxxm_LN, 1);
+    outer->addLayout(search);
+    connect(IptEdtJyZxxm_LN, &QLineEdit::editingFinished, this, [this] { IptEdtJyZxxm_LNExit(); });
     auto* top = new QSplitter(Qt::Horizontal, this);
+    DBGridEhZY = new QTableWidget(0, 1, top);
+    DBGridEhZY->setObjectName(QStringLiteral("DBGridEhZY"));
+    DBGridEhZY->setHorizontalHeaderLabels({QStringLiteral("专业")});
+    DBGridEhZY->horizontalHeader()->setStretchLastSection(true);
+    DBGridEhZY->verticalHeader()->hide();
+    DBGridEhZY->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGridEhZY->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGridEhZY->setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(DBGridEhZY, &QTableWidget::currentCellChanged, this, [this](int row, int, int before, int) {
+        if (row != before && row >= 0)
+            LoadCatalogueItemsBySpecialty(row);
+    });
     tv_ZYZB = new QTreeWidget(top);
     tv_ZYZB->setObjectName(QStringLiteral("tv_ZYZB"));
     tv_ZYZB->setHeaderLabel(QStringLiteral("专业"));
@@ -85,6 +126,7 @@ void TLabCataloguePage::Attach(IEncounterFrame* frame)
 {
     m_frame = frame;
     m_lab = std::make_unique<TLabRequests>(frame->Session());
+    IptEdtJyZxxm_LN->setSession(&frame->Session());
     m_savePart = std::make_unique<TLabCatalogueSavePart>(
         [this] { return Rows(); },
         [this] {
@@ -140,12 +182,34 @@ bool TLabCataloguePage::LoadLabRequestsLN()
     if (!visit.isOpen())
         return false;
     try {
-        if (tv_ZYZB->topLevelItemCount() == 0)
-            CreateTreeView();
-        if (!tv_ZYZB->currentItem() && tv_ZYZB->topLevelItemCount() > 0)
-            tv_ZYZB->setCurrentItem(tv_ZYZB->topLevelItem(0));
-        else if (tv_ZYZB->currentItem())
-            LoadCatalogueItemsByTreeNode(tv_ZYZB->currentItem()->data(0, Qt::UserRole).toString());
+        if (m_treeMode) {
+            if (tv_ZYZB->topLevelItemCount() == 0)
+                CreateTreeView();
+            if (!tv_ZYZB->currentItem() && tv_ZYZB->topLevelItemCount() > 0)
+                tv_ZYZB->setCurrentItem(tv_ZYZB->topLevelItem(0));
+            else if (tv_ZYZB->currentItem())
+                LoadCatalogueItemsByTreeNode(tv_ZYZB->currentItem()->data(0, Qt::UserRole).toString());
+        } else {
+            // The specialty list read again, on the specialty that was current; its items
+            // come back unticked.
+            const QString current = DBGridEhZY->currentRow() >= 0 && DBGridEhZY->currentRow() < int(m_specialties.size())
+                                        ? m_specialties[size_t(DBGridEhZY->currentRow())].first
+                                        : QString();
+            m_specialties = LabSpecialties(m_frame->Session());
+            int at = 0;
+            {
+                const QSignalBlocker quiet(DBGridEhZY);
+                DBGridEhZY->setRowCount(int(m_specialties.size()));
+                for (int r = 0; r < int(m_specialties.size()); ++r) {
+                    DBGridEhZY->setItem(r, 0, CatalogueCell(m_specialties[size_t(r)].second));
+                    if (m_specialties[size_t(r)].first == current)
+                        at = r;
+                }
+                if (!m_specialties.empty())
+                    DBGridEhZY->setCurrentCell(at, 0);
+            }
+            LoadCatalogueItemsBySpecialty(m_specialties.empty() ? -1 : at);
+        }
         m_lab->Load(visit.GHH000);
     } catch (const DbError& e) {
         ShowDBError(QString(), e);
@@ -176,6 +240,45 @@ void TLabCataloguePage::LoadCatalogueItemsByTreeNode(const QString& code)
         m_rows.clear();
     }
     fillItems();
+}
+
+void TLabCataloguePage::ApplySettings(const TEncounterPageSettings& settings)
+{
+    m_treeMode = settings.labSpecialtyTree;
+    tv_ZYZB->setVisible(m_treeMode);
+    DBGridEhZY->setVisible(!m_treeMode);
+}
+
+void TLabCataloguePage::LoadCatalogueItemsBySpecialty(int row)
+{
+    if (!m_frame)
+        return;
+    try {
+        m_rows = row >= 0 && row < int(m_specialties.size())
+                     ? LabSpecialtyItems(m_frame->Session(), m_specialties[size_t(row)].first)
+                     : std::vector<TLabCatalogueRow>{};
+    } catch (const DbError& e) {
+        ShowDBError(QString(), e);
+        m_rows.clear();
+    }
+    fillItems();
+}
+
+void TLabCataloguePage::IptEdtJyZxxm_LNExit()
+{
+    const QStringList values = IptEdtJyZxxm_LN->SelectedValues;
+    if (!m_frame || IptEdtJyZxxm_LN->text().trimmed().isEmpty() || values.value(1).isEmpty() ||
+        !IptEdtJyZxxm_LN->isEnabled())
+        return;
+    try {
+        m_rows = LabItemDetailRows(m_frame->Session(), values.value(1));
+    } catch (const DbError& e) {
+        ShowDBError(QString(), e);
+        return;
+    }
+    fillItems();
+    if (!m_rows.empty())
+        DBGridEhJyzxxm_LN->setCurrentCell(0, 0);
 }
 
 void TLabCataloguePage::fillItems()

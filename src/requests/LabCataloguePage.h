@@ -8,6 +8,7 @@
 
 class QTableWidget;
 class QTreeWidget;
+class TInputEditBDE;
 
 // The catalogue-style lab page "检 验(&5)" (tsJYXMLN, tag 8), shown instead of the lab page
 // when YS_JYXMLRFS is "1": the lab specialties as a tree of their codes, the items of the
@@ -22,7 +23,7 @@ public:
 
     int Tag() const override { return PageTag::LabLN; }
     void Attach(IEncounterFrame* frame) override;
-    void ApplySettings(const TEncounterPageSettings&) override {}
+    void ApplySettings(const TEncounterPageSettings& settings) override;
     void ShowPage() override { LoadLabRequestsLN(); }
     void ResetPage() override;
     void NewDocument() override {}
@@ -44,10 +45,16 @@ public:
     // The specialty tree from BM_JYZYZB (CreateTreeView).
     void CreateTreeView();
     void LoadCatalogueItemsByTreeNode(const QString& code);
+    // List mode (YS_SFSYSXZYZBMS not "Y"): the items of the specialty of a list row.
+    void LoadCatalogueItemsBySpecialty(int row);
+    // Leaving the item lookup with a chosen item: its detail items, all ticked.
+    void IptEdtJyZxxm_LNExit();
     std::vector<TLabCatalogueRow> Rows() const;
     TRequestVisit CurrentVisit() const;
 
     QTreeWidget* tv_ZYZB = nullptr;
+    QTableWidget* DBGridEhZY = nullptr;  // the specialty list
+    TInputEditBDE* IptEdtJyZxxm_LN = nullptr;
     QTableWidget* DBGridEhJyzxxm_LN = nullptr;
     QTableWidget* DBGridEhJyxmLN = nullptr;
 
@@ -60,4 +67,6 @@ private:
     std::unique_ptr<TLabCatalogueSavePart> m_savePart;
     std::vector<TLabCatalogueRow> m_rows;
     QString m_labDeptId;
+    bool m_treeMode = false;
+    std::vector<std::pair<QString, QString>> m_specialties;
 };

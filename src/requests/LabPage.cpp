@@ -13,6 +13,11 @@
 #include "outside/LisInterface.h"
 #include "requests/LisRequests.h"
 #include "requests/OtherItems.h"
+#include "requests/OverlayLookup.h"
+#include "requests/PricingWindows.h"
+#include "requests/RequestReportWindows.h"
+#include "core_ui/ModalDialogs.h"
+#include "requests/SpecialDiseaseCombo.h"
 #include "requests/RequestCancel.h"
 #include "requests/RequestLookups.h"
 #include "widgets/InputEditBDE.h"
@@ -89,6 +94,13 @@ void TLabPage::build()
     EdtJbzd->setObjectName(QStringLiteral("EdtJbzd"));
     EdtBz = new QLineEdit(this);
     EdtBz->setObjectName(QStringLiteral("EdtBz"));
+    InpEdtJbzd = new TOverlayLookup(EdtJbzd, "InpEdtJbzd", QStringLiteral("vw_XT_ICD900"),
+                                    {{"ZDMC00", "诊断名称", 180, true},
+                                     {"ICD100", "ICD10编码", 80, true},
+                                     {"PYSM00", "拼音首码", 60, false},
+                                     {"WBSM00", "五笔首码", 60, false}},
+                                    "ICD100", 1, [this] { return EditFlag() != 0; });
+    InpEdtJbzd->OnChosen = [this] { EdtBz->setFocus(Qt::OtherFocusReason); };
     UMEdtZxsl = new QLineEdit(QStringLiteral("1"), this);
     UMEdtZxsl->setObjectName(QStringLiteral("UMEdtZxsl"));
     UMEdtZxsl->setInputMask(QStringLiteral("0000"));
@@ -112,6 +124,13 @@ void TLabPage::build()
     panel->addWidget(UMEdtZxsl, 5, 1);
     panel->addWidget(ChkBoxJz, 6, 0);
     panel->addWidget(ChkBoxTz, 6, 1);
+    lblTSBZ = new QLabel(QStringLiteral("医保特殊病种："), this);
+    ExpandComboBox1 = new QComboBox(this);
+    ExpandComboBox1->setObjectName(QStringLiteral("ExpandComboBox1"));
+    panel->addWidget(lblTSBZ, 7, 0);
+    panel->addWidget(ExpandComboBox1, 7, 1);
+    lblTSBZ->hide();
+    ExpandComboBox1->hide();
     DBGridEhJyzxm = new QTableWidget(0, 2, this);
     DBGridEhJyzxm->setObjectName(QStringLiteral("DBGridEhJyzxm"));
     DBGridEhJyzxm->setHorizontalHeaderLabels({QStringLiteral(" "), QStringLiteral("检验明细项目名称")});
@@ -148,16 +167,26 @@ void TLabPage::build()
     PmnuJYDDY->setObjectName(QStringLiteral("PmnuJYDDY"));
     QAction* print = PmnuJYDDY->addAction(QStringLiteral("打印检验申请单"));
     print->setObjectName(QStringLiteral("MnuItmJYDDY"));
+    QAction* estimate = PmnuJYDDY->addAction(QStringLiteral("检验申请单估计"));
+    estimate->setObjectName(QStringLiteral("MyJYGJ"));
+    QAction* textReport = PmnuJYDDY->addAction(QStringLiteral("文字报告"));
+    textReport->setObjectName(QStringLiteral("mni_jywzbg"));
     QAction* edit = PmnuJYDDY->addAction(QStringLiteral("修改"));
     edit->setObjectName(QStringLiteral("JYXMEDIT"));
     connect(print, &QAction::triggered, this, [this] { MnuItmJYDDYClick(); });
+    connect(estimate, &QAction::triggered, this, [this] { MyJYGJClick(); });
+    connect(textReport, &QAction::triggered, this, [this] { mni_jywzbgClick(); });
     connect(edit, &QAction::triggered, this, [this] { ReopenTemporaryLabLine(); });
-    connect(DBGridEhJyxm, &QWidget::customContextMenuRequested, this, [this, print, edit](const QPoint& at) {
+    connect(DBGridEhJyxm, &QWidget::customContextMenuRequested, this,
+            [this, print, edit, estimate, textReport](const QPoint& at) {
         const int row = currentRow();
         if (row < 0)
             return;
         const bool temporary = m_lab->Lines()[size_t(row)].isTemporary();
+        const QString state = m_lab->Lines()[size_t(row)].XMZT00;
         print->setVisible(!temporary && !selectedRows().empty());
+        estimate->setVisible(!temporary && WsParams.YS_JYXMGJ == 'Y');
+        textReport->setVisible(!temporary && (state == u"2" || state == u"3" || state == u"4"));
         edit->setVisible(temporary);
         PmnuJYDDY->popup(DBGridEhJyxm->viewport()->mapToGlobal(at));
     });
@@ -174,13 +203,21 @@ void TLabPage::build()
             ReopenTemporaryLabLine();
             return;
         }
-        if (EditFlag() != 0 || l.isTemporary() || !LisConnected)
+        if (EditFlag() != 0 || l.isTemporary())
             return;
-        // The laboratory's own views of the line's group.
-        if (WsParams.XT_GZYJJYXTJK == 'Y')
+        // The laboratory's own views of the line's group; without them the stored report.
+        if (LisConnected && WsParams.XT_GZYJJYXTJK == 'Y') {
             OpenLisResultSearch(ConnectedLisObjects(), l.YJFZH0, QDate::currentDate());
-        else if (WsParams.XT_GZYJJYXTJK == 'X')
+        } else if (LisConnected && WsParams.XT_GZYJJYXTJK == 'X') {
             ConnectedLisObjects().ShowReport(QStringLiteral("0001"), l.YJFZH0);
+        } else if (l.XMZT00 == u"4") {
+            TRequestReportWindows windows(this);
+            try {
+                OpenExamReport(m_frame->Session(), windows, l.YJDJH0);
+            } catch (const DbError& e) {
+                ShowDBError(QString(), e);
+            }
+        }
     });
     connect(TBtnTzcl, &QPushButton::clicked, this, [this] { TBtnTZCLClick(); });
     connect(TBtnCxtz, &QPushButton::clicked, this, [this] { TBtnCXTZClick(); });
@@ -197,6 +234,7 @@ void TLabPage::Attach(IEncounterFrame* frame)
     m_lab = std::make_unique<TLabRequests>(frame->Session());
     m_rules = std::make_unique<TOtherItems>(frame->Session());
     IptEdtJyxm->setSession(&frame->Session());
+    InpEdtJbzd->setSession(&frame->Session());
     m_savePart = std::make_unique<TLabSavePart>(*m_lab, frame->Visit(), [this] { return CurrentVisit(); },
                                                 TLisLink{[this]() -> ILisObjects* {
                                                     return lisLink.objects ? lisLink.objects() : nullptr;
@@ -260,6 +298,7 @@ bool TLabPage::LoadLabRequests()
         return false;
     if (visit.GHLBMC.trimmed().isEmpty())
         return false;
+    ApplySpecialDiseaseControls(m_frame->State().FSpecialDiseaseControls, ExpandComboBox1, lblTSBZ);
     m_lab->Load(visit.GHH000);
     fillList();
     if (!m_lab->Lines().empty())
@@ -351,6 +390,8 @@ void TLabPage::showCurrentRequest()
     ChkBoxTz->setChecked(!l.YJFZH0.isEmpty() && l.YJDJH0 != l.YJFZH0 && !l.isTemporary());
     EdtBz->setText(l.BZ0000);
     EdtJbzd->setText(l.ZDMC00);
+    InpEdtJbzd->SetChosen(l.ZDMC00, l.ZDID00);
+    SelectSpecialDisease(ExpandComboBox1, l.BH0000);
     UMEdtZxsl->setText(l.SL0000);
     if (!l.isTemporary())
         m_frame->Visit().CurOperYwdh.LabYJDJH0 = l.YJDJH0;
@@ -423,7 +464,7 @@ void TLabPage::SetReadOnly(bool readOnly)
 {
     m_readOnly = readOnly;
     for (QWidget* w : std::initializer_list<QWidget*>{IptEdtJyxm, ECmbJyks, ECmbBb, EdtJbzd, EdtBz, UMEdtZxsl, ChkBoxJz,
-                                                      DBGridEhJyzxm, RBtnSelAll, RBtnUnSelAll})
+                                                      DBGridEhJyzxm, RBtnSelAll, RBtnUnSelAll, ExpandComboBox1})
         w->setEnabled(!readOnly);
 }
 
@@ -507,6 +548,8 @@ void TLabPage::ReopenTemporaryLabLine()
     fillSpecimens(l.ZLXMID, l.BBID00);
     EdtBz->setText(l.BZ0000);
     EdtJbzd->setText(l.ZDMC00);
+    InpEdtJbzd->SetChosen(l.ZDMC00, l.ZDID00);
+    SelectSpecialDisease(ExpandComboBox1, l.BH0000);
     UMEdtZxsl->setText(l.SL0000);
     ChkBoxJz->setChecked(l.JZBZ00 == u"Y");
     try {
@@ -539,6 +582,7 @@ void TLabPage::ClearLabEntry()
     m_itemCode.clear();
     EdtBz->clear();
     EdtJbzd->clear();
+    InpEdtJbzd->Clear();
     ECmbJyks->clear();
     ECmbBb->clear();
     ChkBoxJz->setChecked(false);
@@ -592,6 +636,9 @@ bool TLabPage::PostLabEntry()
     e.BBID00 = ECmbBb->currentIndex() >= 0 ? ECmbBb->currentData().toString() : QString();
     e.BBMC00 = ECmbBb->currentText();
     e.ZDMC00 = EdtJbzd->text().trimmed();
+    e.ZDID00 = InpEdtJbzd->Code();
+    e.BH0000 = SpecialDiseaseCode(ExpandComboBox1);
+    e.MC0000 = e.BH0000.isEmpty() ? QString() : ExpandComboBox1->currentText();
     e.note = EdtBz->text();
     e.urgent = ChkBoxJz->isChecked();
     e.sameSpecimen = ChkBoxTz->isChecked();
@@ -706,6 +753,65 @@ void TLabPage::TBtnCXTZClick()
         return;
     m_lab->Release(selectedRows(), window()->windowTitle());
     LoadLabRequests();
+}
+
+void TLabPage::CancelChargedDocument()
+{
+    const int row = currentRow();
+    // While the page is edited its lines are not what the laboratory holds: no 冲销 then.
+    if (!m_frame || EditFlag() != 0 || row < 0 || m_lab->Lines()[size_t(row)].isTemporary())
+        return;
+    const TLabLine l = m_lab->Lines()[size_t(row)];
+    if (l.XMZT00 < u"2")
+        return;
+    if (!CardPresentedForCancel(m_frame->Session(), CurrentVisit(), QStringLiteral("无卡不能冲销！")))
+        return;
+    ILisObjects* lis = lisLink.objects ? lisLink.objects() : nullptr;
+    ILisObjects* reports = LisConnected && WsParams.XT_GZYJJYXTJK == 'X' ? &ConnectedLisObjects() : nullptr;
+    try {
+        CancelLabRequest(m_frame->Session(), {l.YJDJH0, l.YJFZH0, l.ZLXMJC, l.ZXSL00, l.YJKSBH, l.XMZT00},
+                         CurrentVisit(), lis, reports);
+    } catch (const DbError& e) {
+        ShowDBError(QStringLiteral("冲销时出错"), e);
+    }
+    LoadLabRequests();
+}
+
+void TLabPage::MyJYGJClick()
+{
+    const int row = currentRow();
+    if (!m_frame || EditFlag() != 0 || row < 0 || m_lab->Lines()[size_t(row)].isTemporary())
+        return;
+    const TLabLine l = m_lab->Lines()[size_t(row)];
+    if (l.KDYS00.trimmed() != QString::number(Login().CurEmpNo)) {
+        ShowWarning(QStringLiteral("不是医师本人自己开的项目，不能计价！"));
+        return;
+    }
+    if (l.XMZT00 >= u"2") {
+        ShowWarning(QStringLiteral("该检验项目已经收费或已执行,不能估价！"));
+        return;
+    }
+    TfrmYs_XmjjSingle window(m_frame->Session(), l.YJDJH0, this);
+    window.setWindowTitle(QStringLiteral("检验申请单\"") + l.ZLXMJC.trimmed() + QStringLiteral("\"定价"));
+    if (RunModal(&window) != QDialog::Accepted)
+        return;
+    LoadLabRequests();
+    for (int r = 0; r < int(m_lab->Lines().size()); ++r)
+        if (m_lab->Lines()[size_t(r)].YJDJH0 == l.YJDJH0)
+            DBGridEhJyxm->setCurrentCell(r, 1);
+}
+
+void TLabPage::mni_jywzbgClick()
+{
+    const int row = currentRow();
+    if (!m_frame || row < 0 || m_lab->Lines()[size_t(row)].isTemporary())
+        return;
+    TRequestReportWindows windows(this);
+    try {
+        OpenTextReport(m_frame->Session(), windows, m_lab->Lines()[size_t(row)].YJDJH0);
+    } catch (const DbError& e) {
+        ShowDBError(QString(), e);
+    }
 }
 
 void TLabPage::MnuItmJYDDYClick()

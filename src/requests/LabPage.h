@@ -8,6 +8,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -20,6 +21,8 @@ class TOtherItems;
 // the visit's lab requests. Posted lines are temporary until the window's one save writes
 // them (TLabSavePart); with YS_JYXMLRZDBC "Y" a line posted from the keyboard is saved at
 // once. Its rules are TLabRequests.
+class TOverlayLookup;
+
 class TLabPage : public QWidget, public IEncounterPage {
     Q_OBJECT
 public:
@@ -40,6 +43,7 @@ public:
     void SetReadOnly(bool readOnly) override;
     void ApplyButtonState(int) override {}
     void DeleteCurrent() override;
+    void CancelChargedDocument() override;
     void Quote(bool) override {}
     void Browse(bool) override {}
     int EditFlag() const override;
@@ -64,6 +68,10 @@ public:
     void IptEdtJyxmExit();
     // Checks the panel and writes it into a line; true when posted.
     bool PostLabEntry();
+    // The popup's "检验申请单估计": pricing of an open request of the doctor's own.
+    void MyJYGJClick();
+    // The popup's "文字报告" of a charged, executed or reported request.
+    void mni_jywzbgClick();
     void ClearLabEntry();
     void TBtnTZCLClick();
     void TBtnCXTZClick();
@@ -77,6 +85,11 @@ public:
     QComboBox* ECmbBb = nullptr;
     QLineEdit* EdtJbzd = nullptr;
     QLineEdit* EdtBz = nullptr;
+    // The ICD lookup laid over the diagnosis edit.
+    TOverlayLookup* InpEdtJbzd = nullptr;
+    // The line's insurance special disease (hidden unless special diseases apply).
+    QComboBox* ExpandComboBox1 = nullptr;
+    QLabel* lblTSBZ = nullptr;
     QLineEdit* UMEdtZxsl = nullptr;
     QCheckBox* ChkBoxJz = nullptr;
     QCheckBox* ChkBoxTz = nullptr;

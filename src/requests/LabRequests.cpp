@@ -13,13 +13,14 @@
 #include "core/UnitOfWork.h"
 #include "outside/LisInterface.h"
 #include "requests/LisRequests.h"
+#include "requests/RequestCancel.h"
 #include "requests/RequestSaveParts.h"
 
 namespace {
 
 const QString kLabListSql = QStringLiteral(
     "select YJDJH0,YJFZH0,BRXM00,ZLXMID,ZLXMJC,ZLXMBH,YJKSBH,BMMC,SL0000,BBID00,BBMC00,ZDID00,ZDMC00,BZ0000,"
-    "JZBZ00,BH0000,MC0000,XMZT00,KDYS00,KDYSXM,KDRQ00,ZJE000 from VW_YS_JYSQYW where ZYHGHH=? order by YJDJH0");
+    "JZBZ00,BH0000,MC0000,XMZT00,KDYS00,KDYSXM,KDRQ00,ZJE000,ZXSL00 from VW_YS_JYSQYW where ZYHGHH=? order by YJDJH0");
 
 QString labNumberText(const QVariant& v)
 {
@@ -68,6 +69,7 @@ void TLabRequests::Load(const QString& GHH000)
         l.KDYSXM = q.value(19).toString();
         l.KDRQ00 = q.value(20).toString();
         l.ZJE000 = q.value(21).toDouble();
+        l.ZXSL00 = QString::number(q.value(22).toDouble());
         m_lines.push_back(std::move(l));
     }
 }
@@ -441,15 +443,13 @@ QString LabDepartmentId(DbSession& db)
     return q.next() ? labNumberText(q.value(0)) : QStringLiteral("-1");
 }
 
-std::vector<TLabCatalogueRow> LabCatalogueItems(DbSession& db, const QString& specialtyCode)
+namespace {
+
+// The rows of a catalogue item query: ZLXMID, ZLXMJC, SFJE00, the item's department and
+// its name.
+std::vector<TLabCatalogueRow> labCatalogueRows(DbResult q, bool ticked)
 {
     std::vector<TLabCatalogueRow> rows;
-    auto q = db.exec(QStringLiteral("select a.ZLXMID, a.ZLXMJC, a.SFJE00, z.ZXKS00, d.BMMC00 "
-                                    "from VW_YS_FBFYYZ a join BM_ZLZD00 z on z.ZLXMID=a.ZLXMID "
-                                    "left join BM_BMBM00 d on d.BMBH00=z.ZXKS00 "
-                                    "where a.LBBH00='4' and a.ZYZBID in (select ZYZBID from BM_JYZYZB "
-                                    "where upper(ZYZBBH) like upper(?) || '%') order by a.ZLXMID"),
-                     {specialtyCode.trimmed().replace(u'%', QString()).replace(u'_', QString())});
     while (q.next()) {
         TLabCatalogueRow r;
         r.ZLXMID = labNumberText(q.value(0));
@@ -457,9 +457,182 @@ std::vector<TLabCatalogueRow> LabCatalogueItems(DbSession& db, const QString& sp
         r.SFJE00 = q.value(2).toDouble();
         r.ZXKS00 = q.value(4).isNull() ? QString() : labNumberText(q.value(3));
         r.ZXKSMC = q.value(4).toString();
+        r.ticked = ticked;
         rows.push_back(r);
     }
     return rows;
+}
+
+}  // namespace
+
+std::vector<TLabCatalogueRow> LabCatalogueItems(DbSession& db, const QString& specialtyCode)
+{
+    return labCatalogueRows(db.exec(QStringLiteral("select a.ZLXMID, a.ZLXMJC, a.SFJE00, z.ZXKS00, d.BMMC00 "
+                                                   "from VW_YS_FBFYYZ a join BM_ZLZD00 z on z.ZLXMID=a.ZLXMID "
+                                                   "left join BM_BMBM00 d on d.BMBH00=z.ZXKS00 "
+                                                   "where a.LBBH00='4' and a.ZYZBID in (select ZYZBID from BM_JYZYZB "
+                                                   "where upper(ZYZBBH) like upper(?) || '%') order by a.ZLXMID"),
+                                    {specialtyCode.trimmed().replace(u'%', QString()).replace(u'_', QString())}),
+                            false);
+}
+
+std::vector<std::pair<QString, QString>> LabSpecialties(DbSession& db)
+{
+    std::vector<std::pair<QString, QString>> out;
+    auto q = db.exec(QStringLiteral("select ZYZBID, ZYZBMC from BM_JYZYZB order by XSXH00, ZYZBID"));
+    while (q.next())
+        out.emplace_back(labNumberText(q.value(0)), q.value(1).toString());
+    return out;
+}
+
+std::vector<TLabCatalogueRow> LabSpecialtyItems(DbSession& db, const QString& ZYZBID)
+{
+    return labCatalogueRows(db.exec(QStringLiteral("select a.ZLXMID, a.ZLXMJC, a.SFJE00, z.ZXKS00, d.BMMC00 "
+                                                   "from VW_YS_FBFYYZ a join BM_ZLZD00 z on z.ZLXMID=a.ZLXMID "
+                                                   "left join BM_BMBM00 d on d.BMBH00=z.ZXKS00 "
+                                                   "where a.LBBH00='4' and a.ZYZBID=?::numeric order by a.ZLXMID"),
+                                    {ZYZBID.trimmed()}),
+                            false);
+}
+
+std::vector<TLabCatalogueRow> LabItemDetailRows(DbSession& db, const QString& ZLXMID)
+{
+    return labCatalogueRows(db.exec(QStringLiteral("select c.ZLXMID, c.ZLXMJC, c.SFJE00, z.ZXKS00, d.BMMC00 "
+                                                   "from VW_YS_YWMXXM a join VW_YS_FBFYYZ c on c.ZLXMID=a.ZXMID0 "
+                                                   "join BM_ZLZD00 z on z.ZLXMID=c.ZLXMID "
+                                                   "left join BM_BMBM00 d on d.BMBH00=z.ZXKS00 "
+                                                   "where a.SJXMID=?::numeric order by a.ZXMBH0"),
+                                    {ZLXMID.trimmed()}),
+                            true);
+}
+
+bool CopyLabGroupToLis(DbSession& db, ILisObjects& lis, const QString& group, const TRequestVisit& v)
+{
+    auto q = db.exec(QStringLiteral(
+                         "select a.YJDJH0, a.KDYS00, a.ZYHGHH, a.BRXM00, a.XB0000, b.JKBH01, a.BBID00, a.ZDMC00, "
+                         "d.BMMC00, c.XKH000, a.KDYSXM, a.CSRQ00, a.JZBZ00, d.JKBH01, a.XMZT00 "
+                         "from YJ_YW0000 a join BM_ZLZD00 b on a.ZLXMID=b.ZLXMID join BM_YGBM00 c on a.KDYS00=c.YGBH00 "
+                         "join BM_BMBM00 d on a.KDKSBH=d.BMBH00 where a.YJFZH0=?::numeric and a.SL0000>0 "
+                         "order by a.YJDJH0"),
+                     {group.trimmed()});
+    std::vector<TLisRequestArgs> sends;
+    while (q.next()) {
+        TLisRequestArgs a;
+        a.operation = QStringLiteral("2");
+        a.id = q.value(2).toString().trimmed();
+        a.requestNumber = q.value(0).toString().trimmed();
+        a.newGroup = group.trimmed();
+        a.doctorId = labNumberText(q.value(1));
+        a.patientName = q.value(3).toString();
+        a.patientSex = q.value(4).toString();
+        a.itemCode = q.value(5).toString().trimmed();
+        a.specimenId = q.value(6).toString().trimmed();
+        a.diagnosis = q.value(7).toString();
+        a.deptName = q.value(8).toString();
+        a.doctorCard = q.value(9).toString().trimmed();
+        a.doctorName = q.value(10).toString();
+        a.birthDate = QDate::fromString(q.value(11).toString().trimmed(), QStringLiteral("yyyyMMdd"));
+        a.urgent = q.value(12).toString().trimmed() == u"Y";
+        a.deptCode = q.value(13).toString().trimmed();
+        const QString state = q.value(14).toString().trimmed();
+        a.markCharged = state == u"2" || state == u"3" || state == u"4";
+        a.cardNo = v.KMH000;
+        a.operatorCard = Login().CurCardNo;
+        a.saveAtEnd = false;
+        sends.push_back(a);
+    }
+    for (TLisRequestArgs& a : sends) {
+        QStringList tests;
+        auto d = db.exec(QStringLiteral("select b.JKBH01 from YJ_YWMX00 a join BM_ZLZD00 b on a.ZLXMID=b.ZLXMID "
+                                        "where a.YJDJH0=? order by a.ID0000"),
+                         {a.requestNumber});
+        while (d.next())
+            if (!d.value(0).toString().trimmed().isEmpty())
+                tests << d.value(0).toString().trimmed();
+        a.tests = tests.join(u',');
+        a.sentAt = QDateTime::currentDateTime();
+        if (!JYDataInterface(lis, a).ok) {
+            ShowInfo(QStringLiteral("复制检验单时检验接口发生错误!"));
+            WriteLisLog(QStringLiteral("Result=False(1)"));
+            return false;
+        }
+    }
+    if (!LisSave(lis).ok) {
+        ShowInfo(QStringLiteral("复制检验单时检验接口发生错误!"));
+        return false;
+    }
+    return true;
+}
+
+bool CancelLabRequest(DbSession& db, const TLabCancelLine& line, const TRequestVisit& visit, ILisObjects* lis,
+                      ILisObjects* reports)
+{
+    if (line.YJDJH0.trimmed().isEmpty())
+        return false;
+    TCancelLine cancel{line.YJDJH0, line.ZLXMJC, line.ZXSL00, line.YJKSBH, line.XMZT00};
+    if (ExecutedElsewhere(cancel, visit.deptId)) {
+        ShowInfo(QStringLiteral("项目已经执行,只能由执行科室提出冲销申请!"));
+        return false;
+    }
+    if (line.XMZT00.trimmed() < u"2")
+        return false;
+    if (reports && LisGroupHasReport(*reports, line.YJFZH0)) {
+        ShowWarning(QStringLiteral("检验项目已经产生报告，不允许撤销"));
+        return false;
+    }
+    if (!AskYesNo(QStringLiteral("确实要冲销检验单\"") + line.ZLXMJC.trimmed() + QStringLiteral("\"吗?"),
+                  QStringLiteral("询问")))
+        return false;
+    TRequestProcs procs;
+    try {
+        UnitOfWork work(db);
+        TStoredProc& p = procs.SP_YJ_YWCX;
+        p.setParam(QStringLiteral("PYJDJH0"), line.YJDJH0.trimmed());
+        p.setParam(QStringLiteral("PCZY000"), visit.doctorId);
+        p.setParam(QStringLiteral("PCZYKS0"), visit.deptId);
+        p.ExecProc(db);
+        if (lis) {
+            TLisRequestArgs a;
+            a.operation = QStringLiteral("4");
+            a.id = visit.GHH000.trimmed();
+            a.requestNumber = line.YJDJH0.trimmed();
+            a.oldGroup = line.YJFZH0.trimmed();
+            a.cardNo = visit.KMH000;
+            a.saveAtEnd = true;
+            a.sentAt = QDateTime::currentDateTime();
+            if (!JYDataInterface(*lis, a).ok) {
+                work.rollback();
+                ShowInfo(QStringLiteral("删除检验单时检验接口发生错误!"));
+                WriteLisLog(QStringLiteral("Result=False(4)"));
+                return false;
+            }
+        }
+        work.commit();
+    } catch (const DbError& e) {
+        ShowDBError(QStringLiteral("冲销时出错,该检验单已被冲销过"), e);
+        return false;
+    }
+    ShowWarning(QStringLiteral("冲销成功！"));
+    if (WsParams.MZYS_CXSFTSFZ != 'Y' || !ShowYesNo(QStringLiteral("是否复制该检验单?"), QStringLiteral("询问")))
+        return true;
+    try {
+        UnitOfWork work(db);
+        TStoredProc& p = procs.sp_yj_jyfz00;
+        p.clearValues();
+        p.setParam(QStringLiteral("PYJDJH0"), line.YJDJH0.trimmed());
+        p.setParam(QStringLiteral("PCZY000"), visit.doctorId);
+        p.setParam(QStringLiteral("PCOMMIT"), QStringLiteral("N"));
+        p.ExecProc(db);
+        const QString group = p.ParamByName(QStringLiteral("PZXBZ00")).asString().trimmed();
+        if (lis && !group.isEmpty() && !CopyLabGroupToLis(db, *lis, group, visit)) {
+            work.rollback();
+            return true;
+        }
+        work.commit();
+    } catch (const DbError& e) {
+        ShowDBError(QStringLiteral("冲销时出错"), e);
+    }
+    return true;
 }
 
 TLabCatalogueSavePart::TLabCatalogueSavePart(std::function<std::vector<TLabCatalogueRow>()> rows,

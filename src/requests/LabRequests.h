@@ -37,6 +37,7 @@ struct TLabLine {
     QString BH0000, MC0000;
     QString XMZT00 = QStringLiteral("0");
     QString KDYS00, KDYSXM, KDRQ00;
+    QString ZXSL00;  // executed quantity
     double ZJE000 = 0;
     QString ZJXGBZ = QStringLiteral("0");  // "0" unchanged, "1" new, "2" changed
     qint64 TEMPDJH = 0;
@@ -124,6 +125,30 @@ struct TLisLink {
     std::function<ILisObjects*()> objects;  // null: the interface is off
 };
 
+// The laboratory's copy of a same-specimen group (CopyLabGroupToLis): every request of the
+// group sent (operation "2", charged when its state is "2" to "4", no save per request),
+// then the laboratory's save. A failure shows "复制检验单时检验接口发生错误!" (a failed send
+// also logs "Result=False(1)", a failed save its own message) and gives false. Database
+// errors reach the caller.
+bool CopyLabGroupToLis(DbSession& db, ILisObjects& lis, const QString& group, const TRequestVisit& visit);
+
+// One lab request of the lab page as its 冲销 needs it.
+struct TLabCancelLine {
+    QString YJDJH0, YJFZH0, ZLXMJC, ZXSL00, YJKSBH, XMZT00;
+};
+// The 冲销 of the lab page's current request: the executed-elsewhere refusal; nothing for
+// a request below "2"; with the report check (Reports, mode "X") "检验项目已经产生报告，不允许
+// 撤销" for a group with a report; the question "确实要冲销检验单\"<item>\"吗?"; the
+// cancellation and, with Lis (mode "Y"), the removal of the group's record at the
+// laboratory (operation "4") in one unit of work: a laboratory failure takes the
+// cancellation back ("删除检验单时检验接口发生错误!", "Result=False(4)"), a database refusal
+// is shown under "冲销时出错,该检验单已被冲销过"; then "冲销成功！" and with
+// WsParams.MZYS_CXSFTSFZ "Y" and Yes to "是否复制该检验单?" the copy (SP_YJ_JYFZ00), whose group
+// goes to the laboratory with Lis before the commit (its failure takes the copy back). True
+// when the cancellation was recorded. The card check is the caller's.
+bool CancelLabRequest(DbSession& db, const TLabCancelLine& line, const TRequestVisit& visit, ILisObjects* lis,
+                      ILisObjects* reports);
+
 // The lab page's part of the visit's one save (step Lab): every line whose ZJXGBZ is not
 // "0" through SP_YS_JYSQWH_JZ with its picked details, then, with the interface on, the
 // line to the laboratory system. A failed send stops the save (the unit rolls back) and
@@ -171,6 +196,12 @@ QString LabDepartmentId(DbSession& db);
 // it), each unticked with quantity 1 and its executing department (the item's own, else
 // none). Database errors reach the caller.
 std::vector<TLabCatalogueRow> LabCatalogueItems(DbSession& db, const QString& specialtyCode);
+// The lab specialties of the catalogue page's list (id, name), in their list order.
+std::vector<std::pair<QString, QString>> LabSpecialties(DbSession& db);
+// The lab items of one specialty (by its id), as LabCatalogueItems lists them.
+std::vector<TLabCatalogueRow> LabSpecialtyItems(DbSession& db, const QString& ZYZBID);
+// The detail items of a lab item as rows of the catalogue page, every one ticked.
+std::vector<TLabCatalogueRow> LabItemDetailRows(DbSession& db, const QString& ZLXMID);
 
 // Its part of the visit's one save (step LabLN): every ticked row one new lab request
 // (SP_YS_JYSQWH_JZ, operation 2) with its urgent flag and quantity, for the department

@@ -96,6 +96,43 @@ bool CancelOtherItemRequest(DbSession& db, TRequestProcs& procs, const TCancelLi
     return true;
 }
 
+bool CancelExamRequest(DbSession& db, TRequestProcs& procs, const TCancelLine& line, int doctor, int deptId)
+{
+    if (line.YJDJH0.trimmed().isEmpty())
+        return false;
+    if (ExecutedElsewhere(line, deptId)) {
+        ShowInfo(QStringLiteral("项目已经执行,只能由执行科室提出冲销申请!"));
+        return false;
+    }
+    if (line.XMZT00.trimmed() < u"2")
+        return false;
+    if (!AskYesNo(QStringLiteral("确实要冲销诊疗单\"") + line.ZLXMJC.trimmed() + QStringLiteral("\"吗?"),
+                  QStringLiteral("询问")))
+        return false;
+    try {
+        RecordCancellation(db, procs, line.YJDJH0, doctor, deptId);
+    } catch (const DbError& e) {
+        ShowDBError(QStringLiteral("冲销时出错,该诊疗单已被冲销过"), e);
+        return false;
+    }
+    ShowWarning(QStringLiteral("冲销成功！"));
+    if (WsParams.MZYS_CXSFTSFZ == 'Y' && ShowYesNo(QStringLiteral("是否复制该诊疗单?"), QStringLiteral("询问"))) {
+        try {
+            UnitOfWork work(db);
+            TStoredProc& p = procs.sp_yj_jyfz00;
+            p.clearValues();
+            p.setParam(QStringLiteral("PYJDJH0"), line.YJDJH0.trimmed());
+            p.setParam(QStringLiteral("PCZY000"), doctor);
+            p.setParam(QStringLiteral("PCOMMIT"), QStringLiteral("N"));
+            p.ExecProc(db);
+            work.commit();
+        } catch (const DbError& e) {
+            ShowDBError(QStringLiteral("冲销时出错"), e);
+        }
+    }
+    return true;
+}
+
 bool CancelRequestAndCopy(DbSession& db, TRequestProcs& procs, const QString& YJDJH0, bool copy, int doctor,
                           int deptId)
 {

@@ -41,6 +41,14 @@ QString CopyCancelledRequest(DbSession& db, TRequestProcs& procs, const QString&
 // check comes first and is the caller's. True when the cancellation was recorded.
 bool CancelOtherItemRequest(DbSession& db, TRequestProcs& procs, const TCancelLine& line, int doctor, int deptId);
 
+// The 冲销 of the exam page's current request: the executed-elsewhere refusal; nothing for
+// a request below "2"; the question "确实要冲销诊疗单\"<item>\"吗?"; the cancellation and
+// "冲销成功！" (a database refusal shown under "冲销时出错,该诊疗单已被冲销过"); then with
+// WsParams.MZYS_CXSFTSFZ "Y" and Yes to "是否复制该诊疗单?" the replacement copy
+// (SP_YJ_JYFZ00) committed on its own (a failure shown under "冲销时出错"). The card check
+// is the caller's. True when the cancellation was recorded.
+bool CancelExamRequest(DbSession& db, TRequestProcs& procs, const TCancelLine& line, int doctor, int deptId);
+
 // TfrmYS_CFLR.CancelRequestAndCopy: the cancellation of one request (shown under
 // "冲销时出错,该医技项目已被冲销过" on failure) and, with Copy, its other-items copy.
 bool CancelRequestAndCopy(DbSession& db, TRequestProcs& procs, const QString& YJDJH0, bool copy, int doctor,

@@ -26,9 +26,10 @@ protected:
         if (a.scalar("SELECT count(*) FROM BB_MBLX00").toInt() > 0)
             return;
         a.exec("INSERT INTO BM_BMBM00 (BMBH00, BMMC00, BMXZ00, PYSM00, WBSM00) VALUES (101, '内科', '1', 'nk', 'mt'), "
-               "(102, '外科', '1', 'wk', 'qt'), (103, '儿科', '1', 'ek', 'qt')");
+               "(102, '外科', '1', 'wk', 'qt'), (103, '儿科', '1', 'ek', 'qt') ON CONFLICT DO NOTHING");
         a.exec("INSERT INTO BM_YGBM00 (YGBH00, XKH000, ZWXM00, BMBH00) VALUES (1001, 'A1001', '张明', 101), "
-               "(1002, 'A1002', '李芳', 101), (1003, 'A1003', '王强', 102), (1004, 'A1004', 'O''Neil', 102)");
+               "(1002, 'A1002', '李芳', 101), (1003, 'A1003', '王强', 102), (1004, 'A1004', 'O''Neil', 102) "
+               "ON CONFLICT DO NOTHING");
         a.exec("INSERT INTO XT_YHZB00 (YGBH00, ZBDM00) VALUES (1001, 'RPT')");
         a.exec("INSERT INTO BB_MBLX00 (MBLX00, MBBH00, MBMC00) VALUES ('MZ', 2, '门诊报表'), ('YP', 1, '药品报表')");
         a.exec("INSERT INTO BB_FR3BB0 (BBID00, BBNAME, MBLX00, ZT0000, BBBH00, SQLLX0) VALUES "

@@ -141,9 +141,9 @@ TEST_F(ExamRequestsTest, TheSubItemKindTicksEveryDetailOfANewRequest)
 TEST_F(ExamRequestsTest, TickedCatalogueItemsBecomeSeparateRequests)
 {
     std::vector<TExamCatalogueRow> rows(3);
-    rows[0] = {"96004", "胸部正位片", true, false, "6201", "放射科", "1", "胸部", "'01'"};
-    rows[1] = {"96001", "静脉注射", false, false, "6202", "治疗室", "1", {}, {}};
-    rows[2] = {"96006", "清创缝合", true, true, "", "", "2", {}, {}};
+    rows[0] = {"96004", "胸部正位片", true, false, "6201", "放射科", "1", "胸部", "'01'", "1"};
+    rows[1] = {"96001", "静脉注射", false, false, "6202", "治疗室", "1", {}, {}, {}};
+    rows[2] = {"96006", "清创缝合", true, true, "", "", "2", {}, {}, {}};
     TExamCatalogueSavePart part([&] { return rows; }, [] { return QStringLiteral("肺炎"); }, [] { return visit(); });
     EXPECT_FALSE(runSave(part, PageTag::ExamLN));
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("执行科室不能为空!"));

@@ -410,7 +410,6 @@ TEST_F(LabPageTest, ATickedCatalogueExamNeedsItsDepartment)
     ASSERT_EQ(catalogue.DBGridEhJCZLZD->rowCount(), 1);
     EXPECT_EQ(s(catalogue.DBGridEhJCZLZD->item(0, 2)->text()), "胸部正位片");
     catalogue.DBGridEhJCZLZD->item(0, 0)->setCheckState(Qt::Checked);
-    catalogue.DBGridEhJCZLZD->item(0, 6)->setText(QStringLiteral("胸部"));
     auto runCatalogueSave = [&] {
         TSaveVisit sv;
         sv.GHID00 = DbId(Visit);
@@ -436,7 +435,64 @@ TEST_F(LabPageTest, ATickedCatalogueExamNeedsItsDepartment)
     ASSERT_NE(dept, nullptr);
     dept->setCurrentIndex(dept->findText(QStringLiteral("放射科")));
     ASSERT_TRUE(runCatalogueSave());
-    EXPECT_EQ(committedRows("select ZLXMID, YJKSBH, BZ0000 from YJ_YW0000"), QStringList{"96004|6201|胸部"});
+    EXPECT_EQ(committedRows("select ZLXMID, YJKSBH, BZ0000 from YJ_YW0000"), QStringList{"96004|6201|"});
+}
+
+// 冲销 of a charged lab request removes its group's record at the laboratory in the same
+// unit as the cancellation: a laboratory failure takes the cancellation back and logs
+// "Result=False(4)"; the copy asked for afterwards goes to the laboratory as its own group.
+TEST_F(LabPageTest, ACancelledLabRequestLeavesTheLaboratoryAndItsCopyGoesThere)
+{
+    LisFakeFolder lis;
+    lis.connect(dir.path());
+    QFile(ProgramFile(QStringLiteral("Lis.Log"))).open(QIODevice::WriteOnly);
+    page->lisLink.objects = [] { return &ConnectedLisObjects(); };
+    page->ShowPage();
+    ASSERT_TRUE(page->NewLabRequest());
+    orderBloodCount(QStringLiteral("空腹"));
+    ASSERT_TRUE(saved);
+    const QString number = committedRows("select YJDJH0 from YJ_YW0000").value(0);
+    const QString group = QString::number(number.toLongLong());
+    admin().exec("UPDATE YJ_YW0000 SET XMZT00 = '2'");
+    page->ShowPage();
+    ASSERT_EQ(page->DBGridEhJyxm->rowCount(), 1);
+    page->DBGridEhJyxm->setCurrentCell(0, 1);
+
+    lis.clear();
+    lis.setFixture({"DelRecord=0"});
+    boxes.answer(IMessageBoxes::Yes);
+    page->CancelChargedDocument();
+    QStringList shown;
+    for (const auto& b : boxes.take())
+        shown << b.text;
+    EXPECT_EQ(s(shown.join(u'|')), "确实要冲销检验单\"血常规\"吗?|删除检验单时检验接口发生错误!");
+    EXPECT_EQ(committedRows("select count(*) from YJ_YW0000 where CXDJH0 = '" + number + "'"), QStringList{"0"});
+    QFile log(ProgramFile(QStringLiteral("Lis.Log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).endsWith(QStringLiteral("Result=False(4)\r\n")));
+
+    lis.clear();
+    lis.setFixture({});
+    page->DBGridEhJyxm->setCurrentCell(0, 1);
+    boxes.answer(IMessageBoxes::Yes);
+    boxes.answer(IMessageBoxes::Yes);
+    page->CancelChargedDocument();
+    shown.clear();
+    for (const auto& b : boxes.take())
+        shown << b.text;
+    EXPECT_EQ(s(shown.join(u'|')), "确实要冲销检验单\"血常规\"吗?|冲销成功！|是否复制该检验单?");
+    const QStringList rows = committedRows("select SL0000::int, XMZT00, YJFZH0 = YJDJH0::numeric from YJ_YW0000 "
+                                           "where CXDJH0 = '" + number + "' order by SL0000");
+    EXPECT_EQ(rows, (QStringList{"-1|0|f", "1|0|t"})) << "the cancellation, then the copy heading its own group";
+    const QString copyGroup = QString::number(
+        committedRows("select YJDJH0 from YJ_YW0000 where CXDJH0 = '" + number + "' and SL0000 > 0").value(0).toLongLong());
+    const QStringList ops = lis.operations();
+    ASSERT_GE(ops.size(), 6);
+    EXPECT_EQ(ops.mid(0, 6), (QStringList{"InitDLL", "SetField|Recipeid|T|" + group, "SetField|Id|T|96200",
+                                          "FindRecord|" + group + "|96200", "DelRecord|" + group + "|96200", "Save"}))
+        << s(ops.join(u' '));
+    EXPECT_TRUE(ops.contains("AddLab|" + copyGroup + "|96200")) << "the copy's group was sent";
+    EXPECT_EQ(s(ops.last()), s("Save|" + copyGroup + "/96200|RBC,WBC")) << "and saved with its tests";
 }
 
 }  // namespace labpagetest

@@ -1,0 +1,119 @@
+-- SP_YS_GRCJFY: the average cost per visit of a date range AS_KSRQ00..AS_JSRQ00
+-- ("YYYYMMDD", both included), written into BM_YYSFTJ under a new run id returned in
+-- AD_ID0000. Scope: AD_KDYS00 a doctor (-1 none); with no doctor, AD_KSBH00 a department
+-- (0 the whole hospital). One row per payment method (SJYSXM: the patient's fee class, or
+-- with AS_FZXTJ0 "0" his insurance category where he has one), split by department
+-- (BMMC00) when AD_KDKSTJ is 1 and by doctor (SFXM99) when AD_TJRK00 is 1 (a department's
+-- run) or 2 (the hospital's), and a last
+-- row "合计" over all. Columns: SFXM01 registrations that stand (cancelled ones not
+-- counted) by their seeing doctor and department; SFXM02 total and SFXM03 drug fees
+-- (charge lines of codes above 9999999996) of the lines charged in the range by their
+-- ordering doctor and department, refunds (negative lines) subtracted; SFXM04 fees per
+-- registration, SFXM06 drug fees per registration, SFXM05 the drug share; SFXM17..19 the
+-- change of registrations, fees and fees per registration against the same range a year
+-- before, SFXM27..29 against the range of the same length just before (NULL where the
+-- earlier figure is 0). It writes only work rows; the caller rolls them back after
+-- reading them. PZXCGBZ 1 on success.
+CREATE OR REPLACE FUNCTION SP_YS_GRCJFY(AS_KSRQ00 text, AS_JSRQ00 text, AD_KDKSTJ numeric, AD_KDYS00 numeric,
+                                        AS_FZXTJ0 text, OUT AD_ID0000 numeric, OUT PZXCGBZ numeric,
+                                        OUT PTSXX00 text, OUT PXXXX00 text, AD_KSBH00 numeric,
+                                        AD_TJRK00 numeric DEFAULT 0)
+LANGUAGE plpgsql AS $$
+DECLARE
+    d1 date;
+    d2 date;
+    days int;
+BEGIN
+    IF AS_KSRQ00 !~ '^[0-9]{8}$' OR AS_JSRQ00 !~ '^[0-9]{8}$' THEN
+        RAISE EXCEPTION '统计日期不正确';
+    END IF;
+    d1 := to_date(AS_KSRQ00, 'YYYYMMDD');
+    d2 := to_date(AS_JSRQ00, 'YYYYMMDD');
+    IF d2 < d1 THEN
+        RAISE EXCEPTION '统计日期不正确';
+    END IF;
+    days := d2 - d1 + 1;
+    AD_ID0000 := nextval('SQ_BM_YYSFTJ_ID0000');
+
+    WITH periods(p, f, t) AS (
+        VALUES (0, to_char(d1, 'YYYYMMDD'), to_char(d2, 'YYYYMMDD')),
+               (1, to_char(d1 - interval '1 year', 'YYYYMMDD'), to_char(d2 - interval '1 year', 'YYYYMMDD')),
+               (2, to_char(d1 - days, 'YYYYMMDD'), to_char(d1 - 1, 'YYYYMMDD'))),
+    regs AS (
+        SELECT pr.p,
+               CASE WHEN AS_FZXTJ0 = '0' THEN COALESCE(y.YBMC00, f.FBMC00, r.FBMC00) ELSE COALESCE(f.FBMC00, r.FBMC00) END AS fkfs,
+               CASE WHEN AD_KDKSTJ = 1 THEN r.GHKS00 END AS ks,
+               CASE WHEN AD_TJRK00 IN (1, 2) THEN r.JZYS00 END AS ys,
+               count(*) AS ghs
+          FROM periods pr
+          JOIN SF_BRXXB0 r ON r.GHRQ00 BETWEEN pr.f AND pr.t
+          LEFT JOIN BM_BRXXB0 b ON b.BRID00 = r.BRID00
+          LEFT JOIN BM_BRFBB0 f ON f.FBBH00 = b.FBBH00
+          LEFT JOIN IC_YBBRLB y ON y.FBBH00 = b.FBBH00 AND y.YBLB00 = b.YBLB00
+         WHERE r.THBZ00 <> '0'
+           AND (AD_KDYS00 = -1 OR r.JZYS00 = AD_KDYS00)
+           AND (AD_KDYS00 <> -1 OR COALESCE(AD_KSBH00, 0) = 0 OR r.JZKS00 = AD_KSBH00)
+         GROUP BY 1, 2, 3, 4),
+    fees AS (
+        SELECT pr.p,
+               CASE WHEN AS_FZXTJ0 = '0' THEN COALESCE(y.YBMC00, f.FBMC00) ELSE f.FBMC00 END AS fkfs,
+               CASE WHEN AD_KDKSTJ = 1 THEN m.KDKS00 END AS ks,
+               CASE WHEN AD_TJRK00 IN (1, 2) THEN m.KDYS00 END AS ys,
+               sum(m.HJJE00) AS zfy,
+               sum(CASE WHEN m.XMBH00 > 9999999996 THEN m.HJJE00 ELSE 0 END) AS yf
+          FROM periods pr
+          JOIN SF_FYMX00 m ON m.CZRQ00 BETWEEN pr.f AND pr.t
+          JOIN SF_BRFY00 d ON d.DJH000 = m.DJH000
+          LEFT JOIN BM_BRXXB0 b ON b.BRID00 = d.BRID00
+          LEFT JOIN BM_BRFBB0 f ON f.FBBH00 = COALESCE(d.BRFB00::varchar, b.FBBH00)
+          LEFT JOIN IC_YBBRLB y ON y.FBBH00 = b.FBBH00 AND y.YBLB00 = b.YBLB00
+         WHERE (AD_KDYS00 = -1 OR m.KDYS00 = AD_KDYS00)
+           AND (AD_KDYS00 <> -1 OR COALESCE(AD_KSBH00, 0) = 0 OR m.KDKS00 = AD_KSBH00)
+         GROUP BY 1, 2, 3, 4),
+    keyed AS (
+        SELECT COALESCE(g.p, e.p) AS p, COALESCE(g.fkfs, e.fkfs) AS fkfs, COALESCE(g.ks, e.ks) AS ks,
+               COALESCE(g.ys, e.ys) AS ys, COALESCE(g.ghs, 0) AS ghs, COALESCE(e.zfy, 0) AS zfy,
+               COALESCE(e.yf, 0) AS yf
+          FROM regs g
+          FULL JOIN fees e ON e.p = g.p AND e.fkfs IS NOT DISTINCT FROM g.fkfs AND e.ks IS NOT DISTINCT FROM g.ks
+                          AND e.ys IS NOT DISTINCT FROM g.ys),
+    rolled AS (
+        SELECT 0 AS total, fkfs, ks, ys,
+               sum(ghs) FILTER (WHERE p = 0) AS ghs0, sum(zfy) FILTER (WHERE p = 0) AS zfy0,
+               sum(yf) FILTER (WHERE p = 0) AS yf0,
+               sum(ghs) FILTER (WHERE p = 1) AS ghs1, sum(zfy) FILTER (WHERE p = 1) AS zfy1,
+               sum(ghs) FILTER (WHERE p = 2) AS ghs2, sum(zfy) FILTER (WHERE p = 2) AS zfy2
+          FROM keyed GROUP BY fkfs, ks, ys
+        UNION ALL
+        SELECT 1, '合计', NULL, NULL,
+               sum(ghs) FILTER (WHERE p = 0), sum(zfy) FILTER (WHERE p = 0), sum(yf) FILTER (WHERE p = 0),
+               sum(ghs) FILTER (WHERE p = 1), sum(zfy) FILTER (WHERE p = 1),
+               sum(ghs) FILTER (WHERE p = 2), sum(zfy) FILTER (WHERE p = 2)
+          FROM keyed HAVING count(*) FILTER (WHERE p = 0) > 0),
+    figures AS (
+        SELECT r.*, COALESCE(ghs0, 0) AS g0, COALESCE(zfy0, 0) AS z0, COALESCE(yf0, 0) AS y0,
+               COALESCE(ghs1, 0) AS g1, COALESCE(zfy1, 0) AS z1, COALESCE(ghs2, 0) AS g2, COALESCE(zfy2, 0) AS z2
+          FROM rolled r
+         WHERE COALESCE(ghs0, 0) <> 0 OR COALESCE(zfy0, 0) <> 0)
+    INSERT INTO BM_YYSFTJ (ID0000, SJYSXM, BMMC00, SFXM99, SFXM01, SFXM02, SFXM03, SFXM04, SFXM05, SFXM06,
+                           SFXM17, SFXM18, SFXM19, SFXM27, SFXM28, SFXM29)
+    SELECT AD_ID0000, COALESCE(x.fkfs, '未知'), k.BMMC00, x.ys, x.g0, x.z0, x.y0,
+           CASE WHEN x.g0 <> 0 THEN round(x.z0 / x.g0, 4) END,
+           CASE WHEN x.z0 <> 0 THEN round(x.y0 / x.z0, 4) END,
+           CASE WHEN x.g0 <> 0 THEN round(x.y0 / x.g0, 4) END,
+           CASE WHEN x.g1 <> 0 THEN round((x.g0 - x.g1) / x.g1, 4) END,
+           CASE WHEN x.z1 <> 0 THEN round((x.z0 - x.z1) / x.z1, 4) END,
+           CASE WHEN x.g0 <> 0 AND x.g1 <> 0 AND x.z1 <> 0
+                THEN round((x.z0 / x.g0 - x.z1 / x.g1) / (x.z1 / x.g1), 4) END,
+           CASE WHEN x.g2 <> 0 THEN round((x.g0 - x.g2) / x.g2, 4) END,
+           CASE WHEN x.z2 <> 0 THEN round((x.z0 - x.z2) / x.z2, 4) END,
+           CASE WHEN x.g0 <> 0 AND x.g2 <> 0 AND x.z2 <> 0
+                THEN round((x.z0 / x.g0 - x.z2 / x.g2) / (x.z2 / x.g2), 4) END
+      FROM figures x
+      LEFT JOIN BM_BMBM00 k ON k.BMBH00 = x.ks
+     ORDER BY x.total, x.fkfs, k.BMMC00, x.ys;
+
+    PZXCGBZ := 1;
+    PTSXX00 := NULL;
+    PXXXX00 := NULL;
+END $$;

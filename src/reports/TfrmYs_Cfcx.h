@@ -1,0 +1,72 @@
+#pragma once
+#include "core_ui/BaseWindows.h"
+#include "reports/PrescriptionQueries.h"
+#include "widgets/GridRoutines.h"
+
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class TCheckedDatePicker;
+class TDBGridEh;
+class TDbGridEhFilter;
+class TStatColumnsModel;
+
+// "处方查询": the prescriptions and treatment requests of a date range, of the patient whose
+// card was read or of all, with the lines of the chosen one. Reads only.
+class TfrmYs_Cfcx : public TfrmQueryModel {
+    Q_OBJECT
+public:
+    explicit TfrmYs_Cfcx(QWidget* parent = nullptr);
+    ~TfrmYs_Cfcx() override;
+
+    QPushButton* TBtnReadICK = nullptr;
+    QPushButton* TBtnQuery = nullptr;
+    QPushButton* TBtnFilter = nullptr;
+    QPushButton* TBtnRefresh = nullptr;
+    QPushButton* TBtnPrint = nullptr;
+    QPushButton* TBtnExit = nullptr;
+    TCheckedDatePicker* DtpQsrq = nullptr;
+    TCheckedDatePicker* DtpJsrq = nullptr;
+    QLineEdit* EdtKH = nullptr;
+    QRadioButton* RBtnKd = nullptr;
+    QRadioButton* RBtnJz = nullptr;
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* tsCF = nullptr;
+    QWidget* tsZL = nullptr;
+    TDBGridEh* DBGridCF = nullptr;
+    TDBGridEh* DBGridCFMX = nullptr;
+    TDBGridEh* DBGridZL = nullptr;
+    TDBGridEh* DBGridZLMX = nullptr;
+    TGridQuery QueryCf;
+    TGridQuery QueryCfmx;
+    TGridQuery QueryZl;
+    TGridQuery QueryZlmx;
+    TDbGridEhFilter* FilterCf = nullptr;
+    TDbGridEhFilter* FilterZl = nullptr;
+    // The card read and the patient found for it; the filter holds while the edit shows it.
+    QString CardNo;
+    QString PatientId;
+
+    void FormShow();
+    void TBtnReadICKClick();
+    void TBtnQueryClick();
+    void TBtnFilterClick();
+    void TBtnRefreshClick();
+    void TBtnPrintClick();
+    void QueryCfAfterScroll();
+    void QueryZlAfterScroll();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    template <class F> void guarded(F&& step);
+    void closeResults();
+    bool m_shown = false;
+    int m_hold = 0;
+    TStatColumnsModel* m_cf = nullptr;
+    TStatColumnsModel* m_cfmx = nullptr;
+    TStatColumnsModel* m_zl = nullptr;
+    TStatColumnsModel* m_zlmx = nullptr;
+};

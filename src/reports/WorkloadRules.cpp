@@ -1,0 +1,639 @@
+#include "reports/WorkloadRules.h"
+
+#include "core/DbSession.h"
+#include "core/UnitOfWork.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+QString gzlDay(const QDate& d) { return d.toString(QStringLiteral("yyyyMMdd")); }
+
+// The doctor column a charge statistic is scoped by, and the department shown with it.
+QString gzlDoctorColumn(bool byExecuting) { return byExecuting ? QStringLiteral("ZXYS00") : QStringLiteral("KDYS00"); }
+QString gzlDeptColumn(bool byExecuting) { return byExecuting ? QStringLiteral("ZXKS00") : QStringLiteral("KDKS00"); }
+
+}  // namespace
+
+TStatStatement GzlRegistrationStatement(const TGzlScope& s, bool daily, bool dept, bool category)
+{
+    TStatStatement st;
+    st.add(QStringLiteral("select ") + (daily ? QStringLiteral("a.CZRQ00") : QStringLiteral("null ")) +
+           QStringLiteral(" GHRQ00,") + (dept ? QStringLiteral("a.GHKSMC") : QStringLiteral("null ")) +
+           QStringLiteral(" BMMC00,") + (category ? QStringLiteral("a.GHLBMC") : QStringLiteral("null ")) +
+           QStringLiteral(" LBMC00,sum(GHCS00) GHCS00 "));
+    st.add(QStringLiteral("from VW_SF_GHLSXX a where a.CZRQ00>=? and a.CZRQ00<=? and JZYS00=?"),
+           {gzlDay(s.from), gzlDay(s.to), s.doctor});
+    const TStatStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("a.GHKS00"));
+    st.add(h.sql, h.values);
+    QStringList groups;
+    if (daily)
+        groups << QStringLiteral("a.CZRQ00");
+    if (dept)
+        groups << QStringLiteral("a.GHKSMC");
+    if (category)
+        groups << QStringLiteral("a.GHLBMC");
+    if (!groups.isEmpty())
+        st.add(QStringLiteral(" group by sign(a.GHCS00),") + groups.join(QLatin1Char(',')));
+    return st;
+}
+
+TStatStatement GzlItemStatement(const TGzlScope& s, TGzlItemKind kind, bool byExecuting, bool daily, bool showDept,
+                                bool drugFees)
+{
+    const QString deptCol = gzlDeptColumn(byExecuting);
+    const QString dateCols = daily ? QStringLiteral("a.CZRQ00,") : QStringLiteral("null CZRQ00,");
+    const QString deptCols = showDept ? QStringLiteral("a.") + deptCol + QStringLiteral(" ks0000,b.BMMC00")
+                                      : QStringLiteral("null BMMC00");
+    TStatStatement st;
+    if (kind == TGzlItemKind::InvoiceItem) {
+        st.add(QStringLiteral("select d.xmmc00, null xmgg00, null xmdw00,null xmdj00,null xmsl00,sum(a.hjje00) hjje00,") +
+               dateCols + deptCols +
+               QStringLiteral(" from SF_FYMX00 a,BM_BMBM00 b,BM_YYSFXM c,BM_FPXM00 d where a.") + deptCol +
+               QStringLiteral("=b.BMBH00 and a.XMBH00=c.SFXMID and c.MZFPID=d.FPXMID and "));
+    } else {
+        const QString view = kind == TGzlItemKind::ChargeItem ? QStringLiteral("VW_YS_FYMX00")
+                                                              : QStringLiteral("VW_YS_BRFYXX_ZLXMHZ");
+        st.add(QStringLiteral("select a.xmmc00,a.xmgg00,a.xmdw00,a.xmdj00,sum(a.xmsl00)xmsl00,sum(a.hjje00) hjje00,") +
+               dateCols + deptCols + QStringLiteral(" from ") + view + QStringLiteral(" a,BM_BMBM00 b where a.") +
+               deptCol + QStringLiteral("=b.BMBH00 and "));
+    }
+    st.add(QStringLiteral("a.CZRQ00>=? and a.CZRQ00<=? and a.") + gzlDoctorColumn(byExecuting) + QStringLiteral("=?"),
+           {gzlDay(s.from), gzlDay(s.to), s.doctor});
+    if (!drugFees)
+        st.add(QStringLiteral(" and a.xmbh00<9999999990"));
+    if (s.ownDeptOnly)
+        st.add(QStringLiteral(" and a.KDKS00=?"), {s.dept});
+    const TStatStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("a.") + deptCol);
+    st.add(h.sql, h.values);
+    st.add(kind == TGzlItemKind::InvoiceItem ? QStringLiteral(" group by d.xmmc00")
+                                             : QStringLiteral(" group by a.xmmc00,a.xmgg00,a.xmdw00,a.xmdj00"));
+    if (daily)
+        st.add(QStringLiteral(",a.CZRQ00"));
+    if (showDept)
+        st.add(QStringLiteral(",b.BMMC00,a.") + deptCol);
+    return st;
+}
+
+QStringList ReadSelfMadeDrugs(DbSession& db)
+{
+    const QString list =
+        db.scalar(QStringLiteral("select BZ0000 from BM_TYZD00 where ZDMC00='自制药品的范围' limit 1")).toString();
+    QStringList ids;
+    static const QRegularExpression digits(QStringLiteral("\\d+"));
+    for (auto it = digits.globalMatch(list); it.hasNext();)
+        ids << it.next().captured(0);
+    return ids;
+}
+
+TGzlSummary GzlSummary(DbSession& db, const TGzlScope& s, bool byExecuting, bool drugFees, const QDate& today,
+                       const QStringList& selfMadeDrugs)
+{
+    TGzlSummary sum;
+    const QVariantList range{gzlDay(s.from), gzlDay(s.to)};
+    if (!byExecuting && today > s.to) {
+        TStatStatement st;
+        st.add(QStringLiteral("select sum(ZBSJ03) zlfy00,sum(ZBSJ04) ypfy00,sum(ZBSJ00) ghs000 from BQ_TJSJ00 a "
+                              " where a.ZBXZ00='81' and a.TJRQ00>=? and a.TJRQ00<=? and a.ZBBH00=?"),
+               {range[0], range[1], s.doctor});
+        if (s.ownDeptOnly)
+            st.add(QStringLiteral(" and a.BMBH00=?"), {s.dept});
+        DbResult r = db.exec(st.sql, st.values);
+        if (r.next()) {
+            sum.medicalFees = Money::fromDb(r.value(QStringLiteral("zlfy00")));
+            sum.drugFees = Money::fromDb(r.value(QStringLiteral("ypfy00")));
+            sum.registrations = r.value(QStringLiteral("ghs000")).toLongLong();
+        }
+        sum.preAggregated = true;
+    } else {
+        TStatStatement st;
+        st.add(QStringLiteral("select sum(case when b.xmbh00>9999999996 then 0 else b.hjje00 end) zlfy00,"
+                              " sum(case when b.xmbh00>9999999996 then b.hjje00 else 0 end) ypfy00"
+                              " from SF_BRFY00 a,SF_FYMX00 b where a.DJH000=b.DJH000 and b.CZRQ00>=? and b.CZRQ00<=?"),
+               range);
+        if (!drugFees)
+            st.add(QStringLiteral(" and b.xmbh00<9999999990"));
+        st.add(QStringLiteral(" and b.") + gzlDoctorColumn(byExecuting) + QStringLiteral("=?"), {s.doctor});
+        const TStatStatement h =
+            HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("b.") + gzlDeptColumn(byExecuting));
+        st.add(h.sql, h.values);
+        if (s.ownDeptOnly)
+            st.add(QStringLiteral(" and b.KDKS00=?"), {s.dept});
+        DbResult r = db.exec(st.sql, st.values);
+        if (r.next()) {
+            sum.medicalFees = Money::fromDb(r.value(QStringLiteral("zlfy00")));
+            sum.drugFees = Money::fromDb(r.value(QStringLiteral("ypfy00")));
+        }
+        sum.registrations =
+            db.scalar(QStringLiteral("select count(1) from SF_BRXXB0 a where THBZ00<>'0' and GHRQ00 between ? and ? "
+                                     "and JZYS00=? and (a.GHLB00>=0 or exists(select 1 from SF_GHF000 "
+                                     "where GFLB00=a.GHLB00 and GFLB00<0))"),
+                      {range[0], range[1], s.doctor})
+                .toLongLong();
+    }
+    if (!selfMadeDrugs.isEmpty()) {
+        if (!drugFees) {
+            sum.selfMadeDrugs = Money();
+        } else {
+            TStatStatement st;
+            st.add(QStringLiteral("select coalesce(sum(c.YPZSL0*c.LSDJ00),0) ZZYPFY from SF_BRFY00 a,YF_MZCF00 b,"
+                                  "YF_MZCFMX c where a.DJH000=b.DJH000 and b.CFLSH0=c.CFLSH0 and a.CZRQ00>=? and "
+                                  "a.CZRQ00<=? and b.YSGZH0=?"),
+                   {range[0], range[1], s.doctor});
+            const TStatStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId,
+                                                       byExecuting ? QStringLiteral("b.ZXKS00") : QStringLiteral("b.GHKS00"));
+            st.add(h.sql, h.values);
+            if (s.ownDeptOnly)
+                st.add(QStringLiteral(" and b.KDKS00=?"), {s.dept});
+            st.add(QStringLiteral(" and c.YPNM00::text = any(?)"), {selfMadeDrugs});
+            sum.selfMadeDrugs = Money::fromDb(db.scalar(st.sql, st.values));
+        }
+    }
+    return sum;
+}
+
+QStringList GzlSummaryPanels(const TGzlSummary& sum)
+{
+    QStringList p(12);
+    p[0] = QStringLiteral("药品费用");
+    p[1] = StatAmountText(sum.drugFees);
+    p[2] = QStringLiteral("医疗费用");
+    p[3] = StatAmountText(sum.medicalFees);
+    p[4] = QStringLiteral("药品比例");
+    const Money all = sum.drugFees + sum.medicalFees;
+    if (sum.drugFees > Money() || sum.medicalFees > Money()) {
+        const QString share = StatPercentText(sum.drugFees, all);
+        p[5] = share.isEmpty() ? QString() : share + QLatin1Char('%');
+    }
+    p[6] = QStringLiteral("药品平均费用");
+    p[8] = QStringLiteral("平均费用");
+    QString count;
+    if (sum.registrations >= 1) {
+        p[7] = StatPerCountText(sum.drugFees, sum.registrations);
+        p[9] = StatPerCountText(all, sum.registrations);
+        count = QStringLiteral("挂号数:") + QString::number(sum.registrations);
+    }
+    if (sum.selfMadeDrugs) {
+        // With no drug fees there is nothing to share out: the share shows as 0.
+        const QString share = StatPercentText(*sum.selfMadeDrugs, sum.drugFees);
+        p[10] = QStringLiteral("自制药品比例:") + (share.isEmpty() ? QStringLiteral("0") : share) + QLatin1Char('%');
+        p[11] = count;
+    } else {
+        p[10] = count;
+    }
+    return p;
+}
+
+void GzlRefreshReportFlags(DbSession& db, const TGzlScope& s)
+{
+    UnitOfWork work(db);
+    db.exec(QStringLiteral("Update YS_BRBQB0 set YQBGBZ='1' where GHID00 in (select a.GHID00 from SF_BRXXB0 a,"
+                           "XT_ICD900 g,YS_BRZDXX h where a.GHID00=h.GHID00 and g.ICD900=h.ICD900 and a.THBZ00<>'0' "
+                           "and a.JZYS00=? and a.GHRQ00>=? and a.GHRQ00<=? and h.ZZDBZ0='3' and g.YQBGBZ='1') "
+                           "and YQBGBZ='2'"),
+            {s.doctor, gzlDay(s.from), gzlDay(s.to)});
+    work.commit();
+}
+
+namespace {
+
+// The diagnosis and onset conditions shared by the visit list and the flag reset.
+void gzlVisitConditions(TStatStatement& st, const TGzlVisitFilter& f)
+{
+    if (f.diagnosis.isEmpty())
+        return;
+    st.add(QStringLiteral(" and JBMC00=?"), {f.diagnosis});
+    if (f.onsetFrom.isValid())
+        st.add(QStringLiteral(" and FBRQ00>=?"), {gzlDay(f.onsetFrom)});
+    if (f.onsetTo.isValid())
+        st.add(QStringLiteral(" and FBRQ00<=?"), {gzlDay(f.onsetTo)});
+}
+
+}  // namespace
+
+TStatStatement GzlVisitStatement(const TGzlScope& s, const TGzlVisitFilter& f)
+{
+    TStatStatement st;
+    st.add(QStringLiteral(
+        "select ghid00,brblh0,ghh000,ghlb00,brid00,sfcz00,xm0000,xb0000,csrq00,fbbh00,lbbh00,ghrq00,ghsj00,ghy000,"
+        "ghyxm0,ghks00,jzrq00,jzsj00,jzks00,jzys00,jzysxm,thbz00,substr(brnl00,1,10) brnl00,brjtdz,brdh00,brzy00,"
+        "yqbgbz,lbmc00,fbmc00,ghksmc BMMC00,fbrq00,JBMC00,zdrq00 from vw_ys_brjbdj a where  1=1 "
+        " and (a.GHLB00>=0 or exists(select 1 from SF_GHF000 where GFLB00=a.GHLB00 and GFLB00<0))"));
+    if (!f.withCancelled)
+        st.add(QStringLiteral(" and THBZ00<>'0'"));
+    const TStatStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("ghks00"));
+    st.add(h.sql, h.values);
+    st.add(QStringLiteral(" and JZYS00=? and GHRQ00>=? and GHRQ00<=?"), {s.doctor, gzlDay(s.from), gzlDay(s.to)});
+    gzlVisitConditions(st, f);
+    st.add(QStringLiteral(" order by ghsj00,ghh000"));
+    return st;
+}
+
+TStatStatement GzlVisitLinesStatement(const TGzlScope& s, const QVariant& ghid)
+{
+    // Lines whose executing party is not filled in yet are listed too.
+    TStatStatement st;
+    st.add(QStringLiteral("select a.*,b.BMMC00 as KDKSMC,c.ZWXM00 as KDYSXM,d.BMMC00 as ZXKSMC,e.ZWXM00 as ZXYSXM"
+                          " from SF_BRFY00 f join SF_FYMX00 a on f.DJH000=a.DJH000"
+                          " left join BM_BMBM00 b on a.KDKS00=b.BMBH00 left join BM_YGBM00 c on a.KDYS00=c.YGBH00"
+                          " left join BM_BMBM00 d on a.ZXKS00=d.BMBH00 left join BM_YGBM00 e on a.ZXYS00=e.YGBH00"
+                          " where a.KDYS00=? and f.MZID00=?"),
+           {s.doctor, ghid});
+    const TStatStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("a.KDKS00"));
+    st.add(h.sql, h.values);
+    st.add(QStringLiteral(" order by a.CZRQ00,a.CZSJ00,a.DJH000,a.XH0000"));
+    return st;
+}
+
+void GzlResetReportFlags(DbSession& db, const TGzlScope& s, const TGzlVisitFilter& f)
+{
+    TStatStatement st;
+    st.add(QStringLiteral("Update ys_brbqb0 set yqbgbz='0' where yqbgbz='2' and ghid00 in (select ghid00 from "
+                          "vw_ys_brjbdj where THBZ00<>'0' and JZYS00=? and GHRQ00>=? and GHRQ00<=?"),
+           {s.doctor, gzlDay(s.from), gzlDay(s.to)});
+    gzlVisitConditions(st, f);
+    st.add(QStringLiteral(")"));
+    UnitOfWork work(db);
+    db.exec(st.sql, st.values);
+    work.commit();
+}
+
+qint64 GzlAverageCostRun(DbSession& db, const TGzlScope& s, bool showDept, bool byInsuranceCentre, int kdys,
+                         int ksbh, std::optional<int> tjrk)
+{
+    QVariantList v{gzlDay(s.from), gzlDay(s.to), showDept ? 1 : 0, kdys,
+                   byInsuranceCentre ? QStringLiteral("0") : QStringLiteral("1"), ksbh};
+    QString sql = QStringLiteral("select AD_ID0000 from SP_YS_GRCJFY(AS_KSRQ00 => ?, AS_JSRQ00 => ?, "
+                                 "AD_KDKSTJ => ?, AD_KDYS00 => ?, AS_FZXTJ0 => ?, AD_KSBH00 => ?");
+    if (tjrk) {
+        sql += QStringLiteral(", AD_TJRK00 => ?");
+        v << *tjrk;
+    }
+    sql += QStringLiteral(")");
+    DbResult r = db.execWrite(sql, v);
+    return r.next() ? r.value(0).toLongLong() : 0;
+}
+
+TStatStatement GzlAverageCostStatement(qint64 runId, bool withDoctor)
+{
+    const auto ratio = [](const char* col, const char* alias) {
+        return QStringLiteral("rtrim(replace(to_char(%1*100,'FM9999990.9')||' ','. ',''))||'%' \"%2\"")
+            .arg(QLatin1String(col), QString::fromUtf8(alias));
+    };
+    QString sql = QStringLiteral("select SJYSXM \"付款方式\",");
+    if (withDoctor)
+        sql += QStringLiteral("(select ZWXM00 from BM_YGBM00 where YGBH00=SFXM99) \"医生姓名\",");
+    sql += QStringLiteral("BMMC00 \"科室\",SFXM01 \"挂号数\",SFXM02 \"总费用\",SFXM04 \"次均费用\",SFXM03 \"药费\","
+                          "SFXM06 \"次均药费\",") +
+           ratio("SFXM05", "药比") + QLatin1Char(',') + ratio("SFXM17", "挂号同比") + QLatin1Char(',') +
+           ratio("SFXM18", "费用同比") + QLatin1Char(',') + ratio("SFXM19", "次均费用同比") + QLatin1Char(',') +
+           ratio("SFXM27", "挂号环比") + QLatin1Char(',') + ratio("SFXM28", "费用环比") + QLatin1Char(',') +
+           ratio("SFXM29", "次均费用环比") + QStringLiteral(" from BM_YYSFTJ where ID0000=?") +
+           (withDoctor ? QStringLiteral(" order by SJYSXM desc,BMMC00,XH0000") : QStringLiteral(" order by XH0000"));
+    TStatStatement st;
+    st.add(sql, {runId});
+    return st;
+}
+
+TStatStatement GzlExamFeeStatement(const TGzlScope& s, bool byExecuting, const QString& deptCode)
+{
+    TStatStatement st;
+    st.add(QStringLiteral("select a.xmmc00,a.xmgg00,a.xmdw00,a.xmdj00,sum(a.xmsl00)xmsl00,sum(a.hjje00) hjje00,"
+                          "a.CZRQ00,b.BMMC00 from VW_YS_FYMX00 a,BM_BMBM00 b,BM_YYSFXM c,BM_FPXM00 d "
+                          "where a.KDKS00=b.BMBH00 and a.XMBH00=c.SFXMID and c.MZFPID=d.FPXMID and "
+                          "d.XMMC00||''='检查费' and a.CZRQ00>=? and a.CZRQ00<=? and a.") +
+               gzlDoctorColumn(byExecuting) + QStringLiteral("=?"),
+           {gzlDay(s.from), gzlDay(s.to), s.doctor});
+    if (!deptCode.trimmed().isEmpty())
+        st.add(QStringLiteral(" and a.") + gzlDeptColumn(byExecuting) + QStringLiteral("=?"), {deptCode.trimmed()});
+    st.add(QStringLiteral(" group by a.xmmc00,a.xmgg00,a.xmdw00,a.xmdj00,a.CZRQ00,b.BMMC00"));
+    return st;
+}
+
+TStatStatement KsgzlRegistrationStatement(const TGzlScope& s, bool daily, bool doctor, bool category)
+{
+    // Registrations to the department's pool have no doctor and count all the same.
+    TStatStatement st;
+    st.add(QStringLiteral("select ") + (daily ? QStringLiteral("a.") : QStringLiteral("null ")) +
+           QStringLiteral("GHRQ00,") + (doctor ? QStringLiteral("d.") : QStringLiteral("null ")) +
+           QStringLiteral("ZWXM00,") + (category ? QStringLiteral("b.") : QStringLiteral("null ")) +
+           QStringLiteral("LBMC00,count(*) GHCS00 from SF_BRXXB0 a left join BM_GHLBB0 b on a.GHLB00=b.LBBH00 "
+                          "left join BM_YGBM00 d on a.JZYS00=d.YGBH00 where a.THBZ00<>'0' and a.GHRQ00>=? and "
+                          "a.GHRQ00<=? and a.GHKS00=?"),
+           {gzlDay(s.from), gzlDay(s.to), s.dept});
+    const TStatStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("a.GHKS00"));
+    st.add(h.sql, h.values);
+    QStringList groups;
+    if (daily)
+        groups << QStringLiteral("a.GHRQ00");
+    if (doctor)
+        groups << QStringLiteral("d.ZWXM00");
+    if (category)
+        groups << QStringLiteral("b.LBMC00");
+    if (!groups.isEmpty())
+        st.add(QStringLiteral(" group by ") + groups.join(QLatin1Char(',')));
+    return st;
+}
+
+TStatStatement KsgzlIncomeStatement(const TGzlScope& s, TGzlItemKind kind, bool byExecuting, bool daily, bool showDept,
+                                    bool showDoctor)
+{
+    // The department shown is the other party's: executing for lines ordered, ordering for
+    // lines executed. A line whose doctor or department is not in the dictionaries counts.
+    const QString shownDept = byExecuting ? QStringLiteral("a.KDKS00") : QStringLiteral("a.ZXKS00");
+    const QString scopeCol = byExecuting ? QStringLiteral("a.ZXKS00") : QStringLiteral("a.KDKS00");
+    const QString tail = (daily ? QStringLiteral("a.") : QStringLiteral("null ")) + QStringLiteral("CZRQ00,") +
+                         (showDept ? QStringLiteral("e.") : QStringLiteral("null ")) + QStringLiteral("BMMC00,") +
+                         (showDoctor ? QStringLiteral("b.") : QStringLiteral("null ")) + QStringLiteral("ZWXM00");
+    const QString joins = QStringLiteral(" left join BM_YGBM00 b on a.KDYS00=b.YGBH00 left join BM_BMBM00 e on ") +
+                          shownDept + QStringLiteral("=e.BMBH00");
+    TStatStatement st;
+    if (kind == TGzlItemKind::InvoiceItem)
+        st.add(QStringLiteral("select d.xmmc00, null xmgg00, null xmdw00,null xmdj00,null xmsl00,sum(a.hjje00) hjje00,") +
+               tail + QStringLiteral(" from SF_FYMX00 a join BM_YYSFXM c on a.XMBH00=c.SFXMID join BM_FPXM00 d on "
+                                     "c.MZFPID=d.FPXMID") + joins);
+    else
+        st.add(QStringLiteral("select a.xmmc00,a.xmgg00,a.xmdw00,a.xmdj00,sum(a.xmsl00)xmsl00,sum(a.hjje00) hjje00,") +
+               tail + QStringLiteral(" from ") +
+               (kind == TGzlItemKind::ChargeItem ? QStringLiteral("SF_FYMX00") : QStringLiteral("VW_YS_BRFYXX_ZLXMHZ")) +
+               QStringLiteral(" a") + joins);
+    st.add(QStringLiteral(" where a.CZRQ00>=? and a.CZRQ00<=? and ") + scopeCol + QStringLiteral("=?"),
+           {gzlDay(s.from), gzlDay(s.to), s.dept});
+    const TStatStatement h =
+        HospitalCondition(s.hospitalFilter, s.hospitalId,
+                          kind == TGzlItemKind::InvoiceItem ? QStringLiteral("a.KDKS00") : QStringLiteral("a.ZXKS00"));
+    st.add(h.sql, h.values);
+    st.add(kind == TGzlItemKind::InvoiceItem ? QStringLiteral(" group by d.xmmc00")
+                                             : QStringLiteral(" group by a.xmmc00,a.xmgg00,a.xmdw00,a.xmdj00"));
+    if (daily)
+        st.add(QStringLiteral(",a.CZRQ00"));
+    if (showDoctor)
+        st.add(QStringLiteral(",b.ZWXM00"));
+    if (showDept)
+        st.add(QStringLiteral(",e.BMMC00"));
+    return st;
+}
+
+TStatStatement KsgzlVisitStatement(const TGzlScope& s, const TGzlVisitFilter& f)
+{
+    TStatStatement st;
+    st.add(QStringLiteral(
+               "select ghid00,ghh000,lbmc00,xm0000,xb0000,sfcz00,fbmc00,ghrq00,ghsj00,ghyxm0,ghksmc BMMC00,jzrq00,"
+               "jzsj00,substr(brnl00,1,10) brnl00,fbrq00,zdrq00,brjtdz,brdh00,JBMC00,brxy00,brzy00,jzysxm "
+               "from vw_ys_brjbdj where THBZ00<>'0' and JZKS00=? "),
+           {s.dept});
+    const TStatStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("ghks00"));
+    st.add(h.sql, h.values);
+    st.add(QStringLiteral(" and GHRQ00>=? and GHRQ00<=?"), {gzlDay(s.from), gzlDay(s.to)});
+    gzlVisitConditions(st, f);
+    st.add(QStringLiteral(" order by ghh000"));
+    return st;
+}
+
+TStatStatement KsgzlDocumentStatement(const TGzlScope& s)
+{
+    TStatStatement st;
+    st.add(QStringLiteral("select a.*,b.FBMC00,C.BMMC00 from SF_BRFY00 a left join BM_BRFBB0 b on "
+                          "a.BRFB00::varchar=b.FBBH00 left join BM_BMBM00 c on a.CZYKS0=c.BMBH00 where exists (select 1 "
+                          "from SF_FYMX00 where DJH000=a.DJH000 and KDKS00=?)"),
+           {s.dept});
+    const TStatStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("a.CZYKS0"));
+    st.add(h.sql, h.values);
+    st.add(QStringLiteral(" and a.CZRQ00>=? and a.CZRQ00<=? order by a.CZRQ00,a.CZSJ00,a.DJH000"),
+           {gzlDay(s.from), gzlDay(s.to)});
+    return st;
+}
+
+TStatStatement KsgzlDocumentLinesStatement(const TGzlScope& s, const QVariant& djh)
+{
+    TStatStatement st;
+    st.add(QStringLiteral("select a.*,b.BMMC00 as KDKSMC,c.ZWXM00 as KDYSXM,d.BMMC00 as ZXKSMC,e.ZWXM00 as ZXYSXM"
+                          " from SF_FYMX00 a left join BM_BMBM00 b on a.KDKS00=b.BMBH00 left join BM_YGBM00 c on "
+                          "a.KDYS00=c.YGBH00 left join BM_BMBM00 d on a.ZXKS00=d.BMBH00 left join BM_YGBM00 e on "
+                          "a.ZXYS00=e.YGBH00 where a.KDKS00=? and a.DJH000=? and a.CZRQ00>=? and a.CZRQ00<=?"
+                          " order by a.XH0000"),
+           {s.dept, djh, gzlDay(s.from), gzlDay(s.to)});
+    return st;
+}
+
+void KsgzlResetReportFlags(DbSession& db, const TGzlScope& s, const TGzlVisitFilter& f)
+{
+    // The department's printed visits: the ones the register lists.
+    TStatStatement st;
+    st.add(QStringLiteral("Update ys_brbqb0 set yqbgbz='0' where yqbgbz='2' and ghid00 in (select ghid00 from "
+                          "vw_ys_brjbdj where THBZ00<>'0' and JZKS00=? and GHRQ00>=? and GHRQ00<=?"),
+           {s.dept, gzlDay(s.from), gzlDay(s.to)});
+    gzlVisitConditions(st, f);
+    st.add(QStringLiteral(")"));
+    UnitOfWork work(db);
+    db.exec(st.sql, st.values);
+    work.commit();
+}
+
+namespace {
+
+// The fee class or insurance category of the patient of a charge line's document.
+void qyLineFeeClass(TStatStatement& st, const TFeeClassChoice& fee)
+{
+    if (!fee.category.trimmed().isEmpty())
+        st.add(QStringLiteral(" and exists (select 1 from bm_brxxb0 x,sf_brfy00 y where a.djh000=y.djh000 and "
+                              "x.brid00=y.brid00 and (x.fbbh00,x.yblb00) in (select fbbh00,yblb00 from ic_ybbrlb "
+                              "where ybmc00=?))"),
+               {fee.category.trimmed()});
+    else if (!fee.feeClass.trimmed().isEmpty())
+        st.add(QStringLiteral(" and exists (select 1 from bm_brxxb0 x,sf_brfy00 y where a.djh000=y.djh000 and "
+                              "x.brid00=y.brid00 and x.fbbh00 in (select FBBH00 from bm_brfbb0 where fbMC00=?))"),
+               {fee.feeClass.trimmed()});
+}
+
+// The same on a row that carries the patient (alias a, column brid00).
+void qyPatientFeeClass(TStatStatement& st, const TFeeClassChoice& fee)
+{
+    if (!fee.category.trimmed().isEmpty())
+        st.add(QStringLiteral(" and exists (select 1 from bm_brxxb0 c where a.brid00=c.brid00 and (c.fbbh00,c.yblb00) "
+                              "in (select fbbh00,yblb00 from ic_ybbrlb where ybmc00=?))"),
+               {fee.category.trimmed()});
+    else if (!fee.feeClass.trimmed().isEmpty())
+        st.add(QStringLiteral(" and exists (select 1 from bm_brxxb0 c where a.brid00=c.brid00 and c.fbbh00 in "
+                              "(select FBBH00 from bm_brfbb0 where fbMC00=?))"),
+               {fee.feeClass.trimmed()});
+}
+
+}  // namespace
+
+TStatStatement QygzlRegistrationStatement(const TGzlScope& s, bool daily, bool dept, bool category)
+{
+    TStatStatement st;
+    st.add(QStringLiteral("select ") + (daily ? QStringLiteral("a.") : QStringLiteral("null ")) +
+           QStringLiteral("GHRQ00,") + (dept ? QStringLiteral("d.") : QStringLiteral("null ")) +
+           QStringLiteral("BMMC00,") + (category ? QStringLiteral("b.") : QStringLiteral("null ")) +
+           QStringLiteral("LBMC00,count(*) GHCS00 from SF_BRXXB0 a left join BM_GHLBB0 b on a.GHLB00=b.LBBH00 "
+                          "left join BM_BMBM00 d on a.GHKS00=d.BMBH00 where a.THBZ00<>'0' and a.GHRQ00>=? and "
+                          "a.GHRQ00<=?"),
+           {gzlDay(s.from), gzlDay(s.to)});
+    const TStatStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("a.GHKS00"));
+    st.add(h.sql, h.values);
+    QStringList groups;
+    if (daily)
+        groups << QStringLiteral("a.GHRQ00");
+    if (dept)
+        groups << QStringLiteral("d.BMMC00");
+    if (category)
+        groups << QStringLiteral("b.LBMC00");
+    if (!groups.isEmpty())
+        st.add(QStringLiteral(" group by ") + groups.join(QLatin1Char(',')));
+    return st;
+}
+
+TStatStatement QygzlItemStatement(const TGzlScope& s, TGzlItemKind kind, bool byExecuting, bool daily, bool showDept,
+                                  const TFeeClassChoice& fee)
+{
+    // The department shown is the other party's: executing for "按开单医师".
+    const QString deptCol = byExecuting ? QStringLiteral("KDKS00") : QStringLiteral("ZXKS00");
+    const QString dateCols = daily ? QStringLiteral("a.CZRQ00,") : QStringLiteral("null CZRQ00,");
+    const QString deptCols = showDept ? QStringLiteral("a.") + deptCol + QStringLiteral(" ks0000,b.BMMC00")
+                                      : QStringLiteral("null BMMC00");
+    TStatStatement st;
+    if (kind == TGzlItemKind::InvoiceItem)
+        st.add(QStringLiteral("select d.xmmc00, null xmgg00, null xmdw00,null xmdj00,null xmsl00,sum(a.hjje00) hjje00,") +
+               dateCols + deptCols +
+               QStringLiteral(" from SF_FYMX00 a join BM_YYSFXM c on a.XMBH00=c.SFXMID join BM_FPXM00 d on "
+                              "c.MZFPID=d.FPXMID left join BM_BMBM00 b on a.") +
+               deptCol + QStringLiteral("=b.BMBH00"));
+    else
+        st.add(QStringLiteral("select a.xmmc00,a.xmgg00,a.xmdw00,a.xmdj00,sum(a.xmsl00)xmsl00,sum(a.hjje00) hjje00,") +
+               dateCols + deptCols + QStringLiteral(" from ") +
+               (kind == TGzlItemKind::ChargeItem ? QStringLiteral("VW_YS_FYMX00") : QStringLiteral("VW_YS_BRFYXX_ZLXMHZ")) +
+               QStringLiteral(" a left join BM_BMBM00 b on a.") + deptCol + QStringLiteral("=b.BMBH00"));
+    st.add(QStringLiteral(" where a.CZRQ00>=? and a.CZRQ00<=?"), {gzlDay(s.from), gzlDay(s.to)});
+    qyLineFeeClass(st, fee);
+    const TStatStatement h =
+        HospitalCondition(s.hospitalFilter, s.hospitalId,
+                          kind == TGzlItemKind::InvoiceItem ? QStringLiteral("a.KDKS00") : QStringLiteral("a.ZXKS00"));
+    st.add(h.sql, h.values);
+    if (kind == TGzlItemKind::InvoiceItem)
+        st.add(byExecuting ? QStringLiteral(" group by d.xmmc00, a.kdks00") : QStringLiteral(" group by d.xmmc00"));
+    else
+        st.add(QStringLiteral(" group by a.xmmc00,a.xmgg00,a.xmdw00,a.xmdj00"));
+    if (daily)
+        st.add(QStringLiteral(",a.CZRQ00"));
+    if (showDept)
+        st.add(QStringLiteral(",b.BMMC00,a.") + deptCol);
+    return st;
+}
+
+TGzlSummary QygzlSummary(DbSession& db, const TGzlScope& s, const TFeeClassChoice& fee)
+{
+    TGzlSummary sum;
+    // The charge document carries no registering department: the branch hospital is the
+    // one of the line's ordering department.
+    TStatStatement st;
+    st.add(QStringLiteral("select sum(case when b.xmbh00>9999999990 then 0 else b.hjje00 end) zlfy00,"
+                          " sum(case when b.xmbh00>9999999990 then b.hjje00 else 0 end) ypfy00"
+                          " from SF_BRFY00 a,SF_FYMX00 b where a.DJH000=b.DJH000 and b.CZRQ00>=? and b.CZRQ00<=?"),
+           {gzlDay(s.from), gzlDay(s.to)});
+    const TStatStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("b.KDKS00"));
+    st.add(h.sql, h.values);
+    qyPatientFeeClass(st, fee);
+    DbResult r = db.exec(st.sql, st.values);
+    if (r.next()) {
+        sum.medicalFees = Money::fromDb(r.value(QStringLiteral("zlfy00")));
+        sum.drugFees = Money::fromDb(r.value(QStringLiteral("ypfy00")));
+    }
+    TStatStatement regs;
+    regs.add(QStringLiteral("select count(1) from SF_BRXXB0 a where THBZ00<>'0' and GHRQ00 between ? and ?"),
+             {gzlDay(s.from), gzlDay(s.to)});
+    qyPatientFeeClass(regs, fee);
+    sum.registrations = db.scalar(regs.sql, regs.values).toLongLong();
+    return sum;
+}
+
+void QygzlRefreshReportFlags(DbSession& db, const TGzlScope& s)
+{
+    UnitOfWork work(db);
+    db.exec(QStringLiteral("Update YS_BRBQB0 set YQBGBZ='1' where GHID00 in (select a.GHID00 from SF_BRXXB0 a,"
+                           "XT_ICD900 g,YS_BRZDXX h where a.GHID00=h.GHID00 and g.ICD900=h.ICD900 and a.THBZ00<>'0' "
+                           "and a.GHRQ00>=? and a.GHRQ00<=? and h.ZZDBZ0='3' and g.YQBGBZ='1') and YQBGBZ='2'"),
+            {gzlDay(s.from), gzlDay(s.to)});
+    work.commit();
+}
+
+TStatStatement QygzlVisitStatement(const TGzlScope& s, const TGzlVisitFilter& f)
+{
+    TStatStatement st;
+    st.add(QStringLiteral(
+        "select ghid00,brblh0,ghh000,ghlb00,brid00,sfcz00,xm0000,xb0000,csrq00,fbbh00,lbbh00,ghrq00,ghsj00,ghy000,"
+        "ghyxm0,ghks00,jzrq00,jzsj00,jzks00,jzys00,jzysxm,thbz00,substr(brnl00,1,10) brnl00,brjtdz,brdh00,brzy00,"
+        "yqbgbz,lbmc00,fbmc00,ghksmc BMMC00,fbrq00,JBMC00,zdrq00 from vw_ys_brjbdj a where THBZ00<>'0'"));
+    const TStatStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("ghks00"));
+    st.add(h.sql, h.values);
+    st.add(QStringLiteral(" and GHRQ00>=? and GHRQ00<=?"), {gzlDay(s.from), gzlDay(s.to)});
+    gzlVisitConditions(st, f);
+    st.add(QStringLiteral(" order by ghh000"));
+    return st;
+}
+
+TStatStatement QygzlDocumentStatement(const TGzlScope& s, const QVariant& ghid)
+{
+    TStatStatement st;
+    st.add(QStringLiteral("select a.*,b.FBMC00,C.BMMC00 from SF_BRFY00 a left join BM_BRFBB0 b on "
+                          "a.BRFB00::varchar=b.FBBH00 left join BM_BMBM00 c on a.CZYKS0=c.BMBH00 where a.mzid00=?"),
+           {ghid});
+    const TStatStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("a.CZYKS0"));
+    st.add(h.sql, h.values);
+    st.add(QStringLiteral(" and exists (select 1 from SF_FYMX00 where DJH000=a.DJH000 and CZRQ00>=? and CZRQ00<=?)"
+                          " order by a.CZRQ00,a.CZSJ00,a.DJH000"),
+           {gzlDay(s.from), gzlDay(s.to)});
+    return st;
+}
+
+TStatStatement QygzlDocumentLinesStatement(const TGzlScope& s, const QVariant& djh)
+{
+    TStatStatement st;
+    st.add(QStringLiteral("select a.*,b.BMMC00 as KDKSMC,c.ZWXM00 as KDYSXM,d.BMMC00 as ZXKSMC,e.ZWXM00 as ZXYSXM"
+                          " from SF_FYMX00 a left join BM_BMBM00 b on a.KDKS00=b.BMBH00 left join BM_YGBM00 c on "
+                          "a.KDYS00=c.YGBH00 left join BM_BMBM00 d on a.ZXKS00=d.BMBH00 left join BM_YGBM00 e on "
+                          "a.ZXYS00=e.YGBH00 where a.DJH000=? and a.CZRQ00>=? and a.CZRQ00<=? order by a.XH0000"),
+           {djh, gzlDay(s.from), gzlDay(s.to)});
+    return st;
+}
+
+QString QygzlToggleReportFlag(DbSession& db, const QVariant& ghid)
+{
+    UnitOfWork work(db);
+    DbResult r = db.exec(QStringLiteral("Update ys_brbqb0 set yqbgbz=case yqbgbz when '1' then '0' else '1' end "
+                                        "where ghid00=? returning yqbgbz"),
+                         {ghid});
+    work.commit();
+    return r.next() ? r.text(0) : QString();
+}
+
+void QygzlResetReportFlags(DbSession& db, const TGzlScope& s, const TGzlVisitFilter& f)
+{
+    // The printed register lists the hospital's visits: those still unsettled are settled.
+    TStatStatement st;
+    st.add(QStringLiteral("Update ys_brbqb0 set yqbgbz='0' where yqbgbz='2' and ghid00 in (select ghid00 from "
+                          "vw_ys_brjbdj where THBZ00<>'0'"));
+    const TStatStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("ghks00"));
+    st.add(h.sql, h.values);
+    st.add(QStringLiteral(" and GHRQ00>=? and GHRQ00<=?"), {gzlDay(s.from), gzlDay(s.to)});
+    gzlVisitConditions(st, f);
+    st.add(QStringLiteral(")"));
+    UnitOfWork work(db);
+    db.exec(st.sql, st.values);
+    work.commit();
+}
+
+TStatStatement QygzlExamFeeStatement(const TGzlScope& s, bool byExecuting, const QString& deptCode)
+{
+    TStatStatement st;
+    st.add(QStringLiteral("select a.xmmc00,a.xmgg00,a.xmdw00,a.xmdj00,sum(a.xmsl00)xmsl00,sum(a.hjje00) hjje00,"
+                          "a.CZRQ00,b.BMMC00 from VW_YS_FYMX00 a left join BM_BMBM00 b on a.KDKS00=b.BMBH00 "
+                          "join BM_YYSFXM c on a.XMBH00=c.SFXMID join BM_FPXM00 d on c.MZFPID=d.FPXMID "
+                          "where d.XMMC00||''='检查费' and a.CZRQ00>=? and a.CZRQ00<=?"),
+           {gzlDay(s.from), gzlDay(s.to)});
+    if (!deptCode.trimmed().isEmpty())
+        st.add(byExecuting ? QStringLiteral(" and a.KDKS00=?") : QStringLiteral(" and a.ZXKS00=?"), {deptCode.trimmed()});
+    st.add(QStringLiteral(" group by a.xmmc00,a.xmgg00,a.xmdw00,a.xmdj00,a.CZRQ00,b.BMMC00"));
+    return st;
+}

@@ -1,0 +1,233 @@
+// "科室工作量统计": the login department's registrations, income, visits with the charge
+// documents of its lines and average cost, counted over the fixture and driven as a user.
+#include "WorkloadFixture.h"
+#include "common/WsParams.h"
+#include "core/UnitOfWork.h"
+#include "core_ui/WindowRegistry.h"
+#include "print/TFrm_Tpl_Preview.h"
+#include "print/TPrintPreview.h"
+#include "reports/ReportsWindows.h"
+#include "reports/TfrmYs_Ksgzl.h"
+#include "support/ScriptedDialogs.h"
+#include "widgets/DataGrids.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace wltest;
+
+namespace {
+
+class DeptWorkload : public WorkloadDb {
+protected:
+    TGzlScope scope() const
+    {
+        TGzlScope s;
+        s.from = QDate(2026, 3, 10);
+        s.to = QDate(2026, 3, 12);
+        s.doctor = 1001;
+        s.dept = 101;
+        return s;
+    }
+    QStringList rows(const TStatStatement& st, bool sorted = true)
+    {
+        DbResult r = db.exec(st.sql, st.values);
+        QStringList out;
+        while (r.next()) {
+            QStringList cols;
+            for (int c = 0; c < r.columnCount(); ++c)
+                cols << r.text(c);
+            out << cols.join(QLatin1Char('|'));
+        }
+        if (sorted)
+            out.sort();
+        return out;
+    }
+};
+
+TEST_F(DeptWorkload, RegistrationsOfTheDepartmentCountThePoolToo)
+{
+    EXPECT_EQ(rows(KsgzlRegistrationStatement(scope(), false, false, false)), QStringList{"|||4"})
+        << "G1, G3, G5 and G7 to the pool; G2 cancelled, G4 外科's";
+    EXPECT_EQ(s(rows(KsgzlRegistrationStatement(scope(), true, true, true)).join("\n")),
+              s(u("20260310|张明|普通|1\n20260311|张明|专家|1\n20260312||普通|1\n20260312|张明|义诊|1")));
+}
+
+TEST_F(DeptWorkload, IncomeIsTheDepartmentsOrderedOrExecutedLines)
+{
+    EXPECT_EQ(s(rows(KsgzlIncomeStatement(scope(), TGzlItemKind::ChargeItem, false, false, true, true)).join("\n")),
+              s(u("CT||次|100.0000|1.0000|100.00||外科|张明\n血常规||次|20.0000|0.0000|0.00||外科|张明\n"
+                  "西药费||元|30.0000|1.0000|30.00||儿科|张明")))
+        << "the refund comes off; the executing department and the ordering doctor are shown";
+    EXPECT_EQ(s(rows(KsgzlIncomeStatement(scope(), TGzlItemKind::ChargeItem, true, false, true, true)).join("\n")),
+              s(u("血常规||次|20.0000|1.0000|20.00||外科|李芳")))
+        << "executed by 内科: 外科's order by 李芳";
+    EXPECT_EQ(s(rows(KsgzlIncomeStatement(scope(), TGzlItemKind::InvoiceItem, false, false, false, false)).join("\n")),
+              s(u("化验费|||||0.00|||\n检查费|||||100.00|||\n西药费|||||30.00|||")));
+}
+
+TEST_F(DeptWorkload, VisitsAndDocumentsOfTheDepartment)
+{
+    EXPECT_EQ(rows(KsgzlVisitStatement(scope(), {})).size(), 4) << "no category condition here";
+    const QStringList docs = rows(KsgzlDocumentStatement(scope()), false);
+    EXPECT_EQ(docs.size(), 3) << "D1, D2 and the refund D3; D4's line was 外科's order";
+    EXPECT_EQ(rows(KsgzlDocumentLinesStatement(scope(), 11)).size(), 2);
+    EXPECT_EQ(rows(KsgzlDocumentLinesStatement(scope(), 14)).size(), 0);
+
+    KsgzlResetReportFlags(db, scope(), {});
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(s(flag(1)), "0");
+    EXPECT_EQ(s(flag(3)), "0");
+    EXPECT_EQ(s(flag(2)), "2") << "the cancelled visit is not printed";
+}
+
+TEST_F(DeptWorkload, TheAverageCostIsSplitByDoctor)
+{
+    QStringList got;
+    {
+        UnitOfWork work(db);
+        const qint64 id = GzlAverageCostRun(db, scope(), false, false, -1, 101, 1);
+        got = rows(GzlAverageCostStatement(id, true), false);
+    }
+    EXPECT_FALSE(db.inTransaction());
+    ASSERT_EQ(got.size(), 3) << s(got.join("\n"));
+    EXPECT_TRUE(got[0].startsWith(u("自费|||1|0|0.0000|0|"))) << s(got[0]) << ": the pool's registration";
+    EXPECT_TRUE(got[1].startsWith(u("自费|张明||3|130.00|43.3333|30.00|"))) << s(got[1]);
+    EXPECT_TRUE(got[2].startsWith(u("合计|||4|130.00|32.5000|"))) << s(got[2]);
+}
+
+class DeptWorkloadWindow : public WorkloadDb {
+protected:
+    void SetUp() override
+    {
+        WorkloadDb::SetUp();
+        ClearWindowRegistry();
+        RegisterReportsWindows();
+        area = new QMdiArea;
+        area->resize(1200, 800);
+        area->show();
+        area->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(area));
+        w = qobject_cast<TfrmYs_Ksgzl*>(OpenMdiWindow(area, QStringLiteral("frmYS_KSGZL")));
+        ASSERT_NE(w, nullptr);
+        QCoreApplication::processEvents();
+        w->DateTimePicker1->setDate(QDate(2026, 3, 12));
+        w->DateTimePicker2->setDate(QDate(2026, 3, 10));
+    }
+    void TearDown() override
+    {
+        delete area;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ClearWindowRegistry();
+        WorkloadDb::TearDown();
+    }
+    void run()
+    {
+        QTest::mouseClick(w->TBtnCX, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    static QStringList shown(const TDBGridEh* grid)
+    {
+        const QAbstractItemModel* m = grid->model();
+        const QHeaderView* h = grid->horizontalHeader();
+        QList<int> cols;
+        for (int v = 0; v < h->count(); ++v)
+            if (!grid->isColumnHidden(h->logicalIndex(v)))
+                cols << h->logicalIndex(v);
+        QStringList out, titles;
+        for (int c : cols)
+            titles << m->headerData(c, Qt::Horizontal).toString();
+        out << titles.join(u'|');
+        for (int r = 0; r < m->rowCount(); ++r) {
+            QStringList cells;
+            for (int c : cols)
+                cells << m->index(r, c).data().toString().trimmed();
+            out << cells.join(u'|');
+        }
+        return out;
+    }
+
+    QMdiArea* area = nullptr;
+    TfrmYs_Ksgzl* w = nullptr;
+};
+
+TEST_F(DeptWorkloadWindow, TheRadioButtonsChooseThePageAndItsPrintButtons)
+{
+    EXPECT_EQ(w->Notebook1->currentWidget(), w->SRTJ) << "the window opens on 收入统计";
+    EXPECT_FALSE(w->TbtnPrint->isEnabled());
+    EXPECT_TRUE(w->BtnTsDy->isEnabled());
+    QTest::mouseClick(w->RBtnGh, Qt::LeftButton);
+    EXPECT_EQ(w->Notebook1->currentWidget(), w->GH);
+    EXPECT_TRUE(w->TbtnPrint->isEnabled());
+    run();
+    EXPECT_EQ(w->DateTimePicker1->date(), QDate(2026, 3, 10)) << "reversed dates are exchanged";
+    QStringList rows = shown(w->DbGridEhCltj);
+    EXPECT_EQ(s(rows.takeFirst()), s(u("挂号日期|接诊医师|挂号类别|挂号次数")));
+    EXPECT_EQ(rows.size(), 4);
+    EXPECT_EQ(s(w->DbGridEhCltj->FooterText(w->DbGridEhCltj->horizontalHeader()->logicalIndex(3))), "4");
+
+    ScriptedDialogs dialogs;
+    QString title;
+    dialogs.expect(QStringLiteral("TfrmPrintGrid"), [&](QWidget* d) {
+        title = d->windowTitle();
+        return int(QDialog::Rejected);
+    });
+    QTest::mouseClick(w->BtnTsDy, Qt::LeftButton);
+    EXPECT_EQ(s(title), s(u("\"内科 \"门诊医生挂号工作量统计")));
+}
+
+TEST_F(DeptWorkloadWindow, IncomeByExecutingDepartmentShowsTheOrderingSide)
+{
+    QTest::mouseClick(w->RBtnZxtj, Qt::LeftButton);
+    EXPECT_EQ(s(w->ChkBoxKdks->text()), s(u("开单科室")));
+    QTest::mouseClick(w->ChkBoxMrmxFy, Qt::LeftButton);
+    run();
+    EXPECT_EQ(s(shown(w->DBGridEhFycltj).join("\n")),
+              s(u("开单科室|开单医师|项目名称|单价|数量|单位|金额\n外科|李芳|血常规|20|1|次|20")));
+}
+
+TEST_F(DeptWorkloadWindow, TheDocumentsOfTheDepartmentLeadToTheirLinesAndTheRegisterPrints)
+{
+    QTest::mouseClick(w->RBtnMxcx, Qt::LeftButton);
+    run();
+    EXPECT_EQ(shown(w->DbgEHGHTJ).size(), 5);
+    QStringList docs = shown(w->DbgEHBRFY);
+    ASSERT_EQ(docs.size(), 4) << s(docs.join("\n"));
+    EXPECT_EQ(shown(w->DbgEHFYMX).size(), 3) << "D1's two lines";
+    const QModelIndex second = w->DbgEHBRFY->model()->index(1, w->DbgEHBRFY->horizontalHeader()->logicalIndex(0));
+    QTest::mouseClick(w->DbgEHBRFY->viewport(), Qt::LeftButton, {}, w->DbgEHBRFY->visualRect(second).center());
+    QCoreApplication::processEvents();
+    QStringList lines = shown(w->DbgEHFYMX);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[1].startsWith(u("CT|"))) << s(lines[1]);
+    EXPECT_EQ(w->GridMarker, "2");
+
+    WsParams.YS_MZYSRZGS = 2;
+    ScriptedDialogs dialogs;
+    QStringList texts;
+    dialogs.expect(QStringLiteral("TFrm_Tpl_Preview"), [&](QWidget* d) {
+        auto* p = qobject_cast<TFrm_Tpl_Preview*>(d);
+        EXPECT_NE(p, nullptr);
+        if (p)
+            for (const TPageItem& item : p->PrintPreview->Document().page(0))
+                if (item.kind == TPageItem::Text)
+                    texts << item.text;
+        return int(QDialog::Rejected);
+    });
+    QTest::mouseClick(w->TbtnPrint, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(texts.contains(u("测试医院门诊日志"))) << s(texts.join("/"));
+    EXPECT_TRUE(texts.contains(u("联系电话"))) << s(texts.join("/"));
+    EXPECT_TRUE(texts.contains(u("王一"))) << s(texts.join("/"));
+    EXPECT_EQ(s(flag(3)), "0") << "printing settles the department's unsettled flags";
+}
+
+}  // namespace

@@ -1,0 +1,217 @@
+// "全院工作量统计": the whole hospital's registrations, charges with the fee summary narrowed
+// by fee class, visits with their documents and the report-flag switch, and the average cost
+// by doctor, counted over the fixture and driven as a user.
+#include "WorkloadFixture.h"
+#include "common/WsParams.h"
+#include "core/UnitOfWork.h"
+#include "core_ui/WindowRegistry.h"
+#include "reports/ReportsWindows.h"
+#include "reports/TfrmYs_QYGzl.h"
+#include "support/ScriptedDialogs.h"
+#include "support/ScriptedMessageBoxes.h"
+#include "widgets/DataGrids.h"
+#include "widgets/InputControls.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace wltest;
+
+namespace {
+
+class HospitalWorkload : public WorkloadDb {
+protected:
+    TGzlScope scope() const
+    {
+        TGzlScope s;
+        s.from = QDate(2026, 3, 10);
+        s.to = QDate(2026, 3, 12);
+        s.doctor = 1001;
+        s.dept = 101;
+        return s;
+    }
+    QStringList rows(const TStatStatement& st, bool sorted = true)
+    {
+        DbResult r = db.exec(st.sql, st.values);
+        QStringList out;
+        while (r.next()) {
+            QStringList cols;
+            for (int c = 0; c < r.columnCount(); ++c)
+                cols << r.text(c);
+            out << cols.join(QLatin1Char('|'));
+        }
+        if (sorted)
+            out.sort();
+        return out;
+    }
+};
+
+TEST_F(HospitalWorkload, EveryDepartmentsRegistrationsAndChargesCount)
+{
+    EXPECT_EQ(rows(QygzlRegistrationStatement(scope(), false, false, false)), QStringList{"|||5"})
+        << "G1, G3, G4, G5, G7; G2 cancelled";
+    EXPECT_EQ(s(rows(QygzlRegistrationStatement(scope(), false, true, false)).join("\n")),
+              s(u("|内科||4\n|外科||1")));
+    EXPECT_EQ(s(rows(QygzlItemStatement(scope(), TGzlItemKind::ChargeItem, false, false, true, {})).join("\n")),
+              s(u("CT||次|100.0000|1.0000|100.00||102|外科\n血常规||次|20.0000|0.0000|0.00||102|外科\n"
+                  "血常规||次|20.0000|1.0000|20.00||101|内科\n西药费||元|30.0000|1.0000|30.00||103|儿科")))
+        << "by executing department, the refund off";
+    EXPECT_EQ(rows(QygzlItemStatement(scope(), TGzlItemKind::InvoiceItem, true, false, false, {})).size(), 4)
+        << "by executing doctor the invoice rows split by ordering department, also without the column";
+}
+
+TEST_F(HospitalWorkload, TheSummarySplitsDrugsAtItsOwnCodeAndFollowsTheFeeClass)
+{
+    EXPECT_EQ(s(GzlSummaryPanels(QygzlSummary(db, scope(), {})).mid(0, 11).join("/")),
+              s(u("药品费用/30/医疗费用/120/药品比例/20%/药品平均费用/6/平均费用/30/挂号数:5")));
+    EXPECT_EQ(rows(QygzlItemStatement(scope(), TGzlItemKind::ChargeItem, false, false, true, {u("医保"), {}})).size(), 0);
+    const TGzlSummary insured = QygzlSummary(db, scope(), {u("医保"), u("职工医保")});
+    EXPECT_EQ(insured.registrations, 0);
+    EXPECT_TRUE(insured.medicalFees.isZero());
+    const TGzlSummary selfPaying = QygzlSummary(db, scope(), {u("自费"), {}});
+    EXPECT_EQ(selfPaying.registrations, 5);
+    EXPECT_EQ(StatAmountText(selfPaying.medicalFees), "120");
+}
+
+TEST_F(HospitalWorkload, AVisitsDocumentsAndTheFlagSwitch)
+{
+    QygzlRefreshReportFlags(db, scope());
+    EXPECT_EQ(s(flag(1)), "1");
+    EXPECT_EQ(rows(QygzlVisitStatement(scope(), {})).size(), 5);
+    EXPECT_EQ(rows(QygzlDocumentStatement(scope(), 1)).size(), 2) << "D1 and its refund D3";
+    EXPECT_EQ(rows(QygzlDocumentLinesStatement(scope(), 11)).size(), 2);
+    EXPECT_EQ(s(QygzlToggleReportFlag(db, 1)), "0");
+    EXPECT_EQ(s(QygzlToggleReportFlag(db, 1)), "1");
+    EXPECT_EQ(s(QygzlToggleReportFlag(db, 3)), "1") << "an unsettled flag becomes 报告";
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(s(flag(3)), "1");
+    EXPECT_TRUE(QygzlToggleReportFlag(db, 4).isEmpty()) << "a visit without a record row has no flag";
+}
+
+TEST_F(HospitalWorkload, TheAverageCostByDoctor)
+{
+    QStringList got;
+    {
+        UnitOfWork work(db);
+        got = rows(GzlAverageCostStatement(GzlAverageCostRun(db, scope(), false, false, -1, 0, 2), true), false);
+    }
+    ASSERT_EQ(got.size(), 4) << s(got.join("\n"));
+    EXPECT_TRUE(got.contains(u("自费|张明||3|130.00|43.3333|30.00|10.0000|23.1%||||200%|30%|-56.7%"))) << s(got.join("\n"));
+    EXPECT_TRUE(got.contains(u("自费|李芳||1|20.00|20.0000|0|0.0000|0%||||||"))) << s(got.join("\n"));
+    EXPECT_TRUE(got.last().startsWith(u("合计|||5|150.00|30.0000|30.00|"))) << s(got.last());
+}
+
+class HospitalWorkloadWindow : public WorkloadDb {
+protected:
+    void SetUp() override
+    {
+        WorkloadDb::SetUp();
+        ClearWindowRegistry();
+        RegisterReportsWindows();
+        area = new QMdiArea;
+        area->resize(1200, 800);
+        area->show();
+        area->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(area));
+        w = qobject_cast<TfrmYs_QYGzl*>(OpenMdiWindow(area, QStringLiteral("frmYs_QYGzl")));
+        ASSERT_NE(w, nullptr);
+        QCoreApplication::processEvents();
+        w->DateTimePicker1->setDate(QDate(2026, 3, 10));
+        w->DateTimePicker2->setDate(QDate(2026, 3, 12));
+    }
+    void TearDown() override
+    {
+        delete area;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ClearWindowRegistry();
+        WorkloadDb::TearDown();
+    }
+    void run()
+    {
+        QTest::mouseClick(w->TBtnCX, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    static QStringList shown(const TDBGridEh* grid)
+    {
+        const QAbstractItemModel* m = grid->model();
+        const QHeaderView* h = grid->horizontalHeader();
+        QList<int> cols;
+        for (int v = 0; v < h->count(); ++v)
+            if (!grid->isColumnHidden(h->logicalIndex(v)))
+                cols << h->logicalIndex(v);
+        QStringList out, titles;
+        for (int c : cols)
+            titles << m->headerData(c, Qt::Horizontal).toString();
+        out << titles.join(u'|');
+        for (int r = 0; r < m->rowCount(); ++r) {
+            QStringList cells;
+            for (int c : cols)
+                cells << m->index(r, c).data().toString().trimmed();
+            out << cells.join(u'|');
+        }
+        return out;
+    }
+
+    QMdiArea* area = nullptr;
+    TfrmYs_QYGzl* w = nullptr;
+};
+
+TEST_F(HospitalWorkloadWindow, AFeeClassNarrowsTheChargesAndTheSummary)
+{
+    EXPECT_EQ(w->Notebook1->currentWidget(), w->SFXM);
+    EXPECT_TRUE(w->PnlFB->isVisible());
+    EXPECT_FALSE(w->TbtnXX->isVisible());
+    run();
+    EXPECT_EQ(shown(w->DBGridEhFycltj).size(), 6) << "daily: 外科's 血常规 on two days";
+    EXPECT_EQ(s(w->StatusTexts().join("/")), s(u("药品费用/30/医疗费用/120/药品比例/20%/药品平均费用/6/平均费用/30/挂号数:5")));
+
+    w->edBRFBMC1->setCurrentIndex(int(w->edBRFBMC1->Values.indexOf(u("医保"))));
+    ASSERT_EQ(w->edBRFBMC->count(), 2) << "an empty entry and 职工医保";
+    run();
+    EXPECT_EQ(shown(w->DBGridEhFycltj).size(), 1) << "nobody insured";
+    EXPECT_EQ(s(w->StatusTexts().value(1)), "0");
+}
+
+TEST_F(HospitalWorkloadWindow, ADoubleClickSwitchesAVisitsReportFlag)
+{
+    QTest::mouseClick(w->RBtnMxcx, Qt::LeftButton);
+    EXPECT_TRUE(w->TbtnXX->isVisible());
+    run();
+    EXPECT_TRUE(w->TBtnPrint->isEnabled());
+    QStringList visits = shown(w->DbgEHGHTJ);
+    ASSERT_EQ(visits.size(), 6) << s(visits.join("\n"));
+    EXPECT_TRUE(visits[1].contains(u("|霍乱|报告|"))) << s(visits[1]);
+    EXPECT_EQ(shown(w->DbgEHBRFY).size(), 3) << "G1's documents D1 and D3";
+    EXPECT_EQ(shown(w->DbgEHFYMX).size(), 3) << "D1's lines";
+
+    const int flagCol = w->DbgEHGHTJ->horizontalHeader()->logicalIndex(10);
+    const QRect cell = w->DbgEHGHTJ->visualRect(w->DbgEHGHTJ->model()->index(0, flagCol));
+    QTest::mouseClick(w->DbgEHGHTJ->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(w->DbgEHGHTJ->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(s(flag(1)), "0");
+    EXPECT_EQ(s(w->DbgEHGHTJ->model()->index(0, flagCol).data().toString()), s(u("未报")));
+    QTest::mouseClick(w->DbgEHGHTJ->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(w->DbgEHGHTJ->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(s(flag(1)), "1");
+    EXPECT_EQ(s(w->DbgEHGHTJ->model()->index(0, flagCol).data().toString()), s(u("报告")));
+    EXPECT_FALSE(db.inTransaction());
+}
+
+TEST_F(HospitalWorkloadWindow, FilteringBeforeARunWarns)
+{
+    QTest::mouseClick(w->RBtnGh, Qt::LeftButton);
+    w->DbGridEhCltj->setFocus();
+    QCoreApplication::processEvents();
+    QTest::mouseClick(w->TbtnCZ, Qt::LeftButton);
+    boxes.expectOne(IMessageBoxes::Warning, u("请先统计后，再\"查找\"按钮!"));
+}
+
+}  // namespace

@@ -1,0 +1,332 @@
+// "处方查询": the prescriptions and requests of a range by entry or by charge day, of one
+// patient or of all, with their lines, as the statements give them and as the user drives
+// the window.
+#include "WorkloadFixture.h"
+#include "common/WsParams.h"
+#include "core_ui/WindowRegistry.h"
+#include "history/HistoryControls.h"
+#include "reports/PrescriptionQueries.h"
+#include "reports/ReportsWindows.h"
+#include "reports/TfrmYS_BRCFCX.h"
+#include "reports/TfrmYS_DTPYCFCX.h"
+#include "core/SqlRoutines.h"
+#include <QLabel>
+#include "reports/TfrmYs_Cfcx.h"
+#include "reports/StatGrid.h"
+#include "support/ScriptedMessageBoxes.h"
+#include "support/ScriptedDialogs.h"
+#include "widgets/DataGrids.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace wltest;
+
+namespace {
+
+// Prescriptions (all 2026-03): P1 王一's by 张明 entered the 10th, charged the 10th (D1), two
+// lines; P2 赵二's herbal one by 李芳 entered the 11th, not charged; P3 王一's by 张明 entered
+// the 1st, charged the 11th (D2). Requests: R1 王一's 血常规 by 张明 the 10th, R2 赵二's CT by
+// 李芳 the 12th.
+class PrescriptionQueryDb : public WorkloadDb {
+protected:
+    static void SetUpTestSuite()
+    {
+        WorkloadDb::SetUpTestSuite();
+        DbSession& a = admin();
+        if (a.scalar("SELECT count(*) FROM YS_CFXXB0 WHERE CFLSH0 = 'P1'").toInt() > 0)
+            return;
+        a.exec("INSERT INTO YS_CFXXB0 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, BRXM00, XB0000, DJH000, YSGZH0, SSKS00, "
+               "YPDLBH, CFXZ00, CFZT00, SRRQ00, SRSJ00, CFZJE0) VALUES "
+               "('P1', 103, 1, '1', 1, '王一', '男', 11, 1001, 101, '0', '0', '1', '20260310', '08:20:00', 30), "
+               "('P2', 103, 3, '3', 2, '赵二', '女', 0, 1002, 101, '2', '0', '1', '20260311', '09:00:00', 50), "
+               "('P3', 103, 6, '6', 1, '王一', '男', 12, 1001, 101, '0', '0', '1', '20260301', '10:00:00', 8)");
+        a.exec("INSERT INTO YS_CFMX00 (CFID00, CFLSH0, YPMC00, YPGG00, YPZSL0, CFDW00, ZB0000) VALUES "
+               "(1, 'P1', '阿莫西林', '0.25g', 2, '盒', '1'), (2, 'P1', '维生素C', '0.1g', 1, '瓶', '2'), "
+               "(3, 'P2', '黄芪', NULL, 10, 'g', '1'), (4, 'P3', '甘草片', NULL, 1, '瓶', '1')");
+        a.exec("INSERT INTO YJ_YW0000 (YJDJH0, ZYGHID, MZZYBZ, BRID00, ZLXMJC, SL0000, ZJE000, KDYS00, KDYSXM, KDKSBH, "
+               "KDRQ00, KDSJ00, XMZT00) VALUES "
+               "('R1', 1, '0', 1, '血常规', 1, 20, 1001, '张明', 101, '20260310', '08:30:00', '2'), "
+               "('R2', 3, '0', 2, 'CT', 1, 100, 1002, '李芳', 101, '20260312', '09:10:00', '0')");
+    }
+    QStringList numbers(const TStatStatement& st, const char* column)
+    {
+        DbResult r = db.exec(st.sql, st.values);
+        QStringList out;
+        while (r.next())
+            out << r.text(QLatin1String(column)).trimmed();
+        return out;
+    }
+    TCfcxFilter range() const
+    {
+        TCfcxFilter f;
+        f.from = QDate(2026, 3, 10);
+        f.to = QDate(2026, 3, 12);
+        return f;
+    }
+};
+
+TEST_F(PrescriptionQueryDb, TheRangeIsByEntryOrByChargeDay)
+{
+    struct Case {
+        const char* name;
+        TCfcxFilter filter;
+        QStringList prescriptions, requests;
+    };
+    TCfcxFilter byVisit = range();
+    byVisit.byVisitDate = true;
+    TCfcxFilter onePatient = range();
+    onePatient.patientId = QStringLiteral("2");
+    TCfcxFilter ownOrders = range();
+    ownOrders.doctor = 1001;
+    TCfcxFilter anyDay = range();
+    anyDay.fromChecked = anyDay.toChecked = false;
+    TCfcxFilter noPatient = range();
+    noPatient.patientId = QStringLiteral("0");
+    const Case cases[] = {
+        {"entered in the range", range(), {"P1", "P2"}, {"R1", "R2"}},
+        {"charged in the range; requests still by their order day", byVisit, {"P3", "P1"}, {"R1", "R2"}},
+        {"one patient", onePatient, {"P2"}, {"R2"}},
+        {"the doctor's own orders", ownOrders, {"P1"}, {"R1"}},
+        {"no dates", anyDay, {"P3", "P1", "P2"}, {"R1", "R2"}},
+        {"patient 0 is every patient", noPatient, {"P1", "P2"}, {"R1", "R2"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(numbers(CfcxPrescriptionStatement(c.filter), "cflsh0"), c.prescriptions) << c.name;
+        EXPECT_EQ(numbers(CfcxRequestStatement(c.filter), "yjdjh0"), c.requests) << c.name;
+    }
+}
+
+TEST_F(PrescriptionQueryDb, APrescriptionShowsItsFirstDrugAndItsLines)
+{
+    DbResult r = db.exec(CfcxPrescriptionStatement(range()).sql, CfcxPrescriptionStatement(range()).values);
+    ASSERT_TRUE(r.next());
+    EXPECT_EQ(s(r.text("cfmc00")), s(u("阿莫西林")));
+    EXPECT_EQ(s(r.text("cflbmc")), s(u("西药")));
+    EXPECT_EQ(s(r.text("kdysxm")), s(u("张明")));
+    EXPECT_EQ(s(r.text("zxksmc")), s(u("儿科")));
+    EXPECT_EQ(s(r.text("jzrqsj")), "20260310 ");
+    EXPECT_EQ(numbers(CfcxPrescriptionLinesStatement("P1"), "ypmcgg"), (QStringList{u("阿莫西林[0.25g]"), u("维生素C[0.1g]")}));
+    EXPECT_EQ(numbers(CfcxRequestLinesStatement("R2"), "ypmcgg"), QStringList{"CT"});
+}
+
+class PrescriptionQueryWindow : public PrescriptionQueryDb {
+protected:
+    void SetUp() override
+    {
+        PrescriptionQueryDb::SetUp();
+        Login().HospitalName = QStringLiteral("测试医院");
+        ClearWindowRegistry();
+        RegisterReportsWindows();
+        area = new QMdiArea;
+        area->resize(1200, 800);
+        area->show();
+        area->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(area));
+        w = qobject_cast<TfrmYs_Cfcx*>(OpenMdiWindow(area, QStringLiteral("frmYS_CFCX")));
+        ASSERT_NE(w, nullptr);
+        QCoreApplication::processEvents();
+        w->DtpQsrq->setDate(QDate(2026, 3, 10));
+        w->DtpJsrq->setDate(QDate(2026, 3, 12));
+    }
+    void TearDown() override
+    {
+        delete area;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ClearWindowRegistry();
+        PrescriptionQueryDb::TearDown();
+    }
+    static QStringList column(const TDBGridEh* g, const char* title)
+    {
+        const QAbstractItemModel* m = g->model();
+        QStringList out;
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (!g->isColumnHidden(c) && m->headerData(c, Qt::Horizontal).toString() == u(title))
+                for (int r = 0; r < m->rowCount(); ++r)
+                    out << m->index(r, c).data().toString().trimmed();
+        return out;
+    }
+    void query()
+    {
+        QTest::mouseClick(w->TBtnQuery, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+
+    QMdiArea* area = nullptr;
+    TfrmYs_Cfcx* w = nullptr;
+};
+
+TEST_F(PrescriptionQueryWindow, TheRowsAndTheLinesOfTheChosenOne)
+{
+    query();
+    EXPECT_EQ(column(w->DBGridCF, "处方号"), (QStringList{"P1", "P2"}));
+    const QAbstractItemModel* m = w->DBGridCF->model();
+    int amount = -1;
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (m->headerData(c, Qt::Horizontal).toString() == u("金额"))
+            amount = c;
+    EXPECT_EQ(s(w->DBGridCF->FooterText(amount)), "80");
+    EXPECT_EQ(column(w->DBGridCFMX, "药品名称[规格]"), (QStringList{u("阿莫西林[0.25g]"), u("维生素C[0.1g]")}));
+    const QModelIndex second = w->DBGridCF->model()->index(1, w->DBGridCF->horizontalHeader()->logicalIndex(4));
+    QTest::mouseClick(w->DBGridCF->viewport(), Qt::LeftButton, {}, w->DBGridCF->visualRect(second).center());
+    EXPECT_EQ(column(w->DBGridCFMX, "药品名称[规格]"), QStringList{u("黄芪")});
+    EXPECT_EQ(column(w->DBGridZL, "医技单号"), (QStringList{"R1", "R2"}));
+
+    // A title click sorts the rows by that column, a second one the other way.
+    QHeaderView* h = w->DBGridCF->horizontalHeader();
+    const int number = h->logicalIndex(4);
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(number) + 5, 5));
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(number) + 5, 5));
+    EXPECT_EQ(column(w->DBGridCF, "处方号"), (QStringList{"P2", "P1"}));
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(number) + 5, 5));
+    EXPECT_EQ(column(w->DBGridCF, "处方号"), (QStringList{"P1", "P2"}));
+
+    QTest::mouseClick(w->RBtnJz, Qt::LeftButton);
+    query();
+    EXPECT_EQ(column(w->DBGridCF, "处方号"), (QStringList{"P1", "P3"}))
+        << "by the day they were charged, still in the order of the title marked";
+
+    ScriptedDialogs dialogs;
+    QString title;
+    dialogs.expect(QStringLiteral("TfrmPrintGrid"), [&](QWidget* d) {
+        title = d->windowTitle();
+        return int(QDialog::Rejected);
+    });
+    QTest::mouseClick(w->TBtnPrint, Qt::LeftButton);
+    EXPECT_EQ(s(title), s(u("测试医院处方查询")));
+}
+
+TEST_F(PrescriptionQueryWindow, ACardNumberChangedByHandDropsThePatient)
+{
+    // As a card read leaves it: 赵二's card.
+    w->PatientId = QStringLiteral("2");
+    w->CardNo = QStringLiteral("C2");
+    w->EdtKH->setText(QStringLiteral("C2"));
+    query();
+    EXPECT_EQ(column(w->DBGridCF, "处方号"), QStringList{"P2"});
+    w->EdtKH->setFocus();
+    QTest::keyClick(w->EdtKH, Qt::Key_Backspace);
+    EXPECT_FALSE(w->QueryCf.Active()) << "a key in the card edit closes the results";
+    query();
+    EXPECT_EQ(column(w->DBGridCF, "处方号"), (QStringList{"P1", "P2"}));
+    EXPECT_TRUE(w->EdtKH->text().isEmpty());
+
+    WsParams.YS_CFZLCXSFCXQBYS = 'N';
+    query();
+    EXPECT_EQ(column(w->DBGridCF, "处方号"), QStringList{"P1"}) << "only 张明's own orders";
+    WsParams.YS_CFZLCXSFCXQBYS = 'Y';
+}
+
+}  // namespace
+
+namespace {
+
+class PatientPrescriptionWindow : public PrescriptionQueryDb {
+protected:
+    void TearDown() override
+    {
+        delete area;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ClearWindowRegistry();
+        PrescriptionQueryDb::TearDown();
+    }
+    QMdiArea* area = nullptr;
+};
+
+TEST_F(PatientPrescriptionWindow, OnePatientsPrescriptionsWithTheirLines)
+{
+    ClearWindowRegistry();
+    RegisterReportsWindows();
+    area = new QMdiArea;
+    area->resize(1200, 800);
+    area->show();
+    auto* w = qobject_cast<TfrmYS_BRCFCX*>(OpenMdiWindow(area, QStringLiteral("frmYS_BRCFCX"), [](QWidget* f) {
+        static_cast<TfrmYS_BRCFCX*>(f)->EditBRID->setText(QStringLiteral("1"));
+    }));
+    ASSERT_NE(w, nullptr);
+    QCoreApplication::processEvents();
+    w->DateTimePicker1->setDate(QDate(2026, 3, 1));
+    w->DateTimePicker2->setDate(QDate(2026, 3, 12));
+    QTest::mouseClick(w->TBtnCX, Qt::LeftButton);
+    const QAbstractItemModel* m = w->DbgEHBRCF->model();
+    QStringList numbers;
+    for (int r = 0; r < m->rowCount(); ++r)
+        numbers << m->index(r, static_cast<const TStatColumnsModel*>(m)->columnOf("CFLSH0")).data().toString().trimmed();
+    EXPECT_EQ(numbers, (QStringList{"P1", "P3"})) << "王一's only, by registration";
+    const auto* lines = w->DbgEHBRCFMX->model();
+    EXPECT_EQ(lines->rowCount(), 2) << "P1's two lines";
+
+    w->DateTimePicker2->setDate(QDate(2026, 2, 1));
+    w->DateTimePicker2CloseUp();
+    boxes.expectOne(IMessageBoxes::Warning, u("错误,终止日期不能小于起始日期!"));
+    EXPECT_EQ(w->DateTimePicker2->date(), QDate(2026, 3, 1));
+}
+
+}  // namespace
+
+namespace {
+
+// 王一's pharmacy copies charged on a day: Q1 waiting at window 1 (queue 7); Q2 replaced by
+// Q3 (queue 8); Q4 not yet valid; Q5 charged the day before; Q6 of no amount.
+class TodaysPrescriptions : public PrescriptionQueryDb {
+protected:
+    void putRows(const QDate& day)
+    {
+        const QString d = day.toString(QStringLiteral("yyyyMMdd"));
+        const QString before = day.addDays(-1).toString(QStringLiteral("yyyyMMdd"));
+        admin().exec("INSERT INTO BM_CKBM00 (CKBH00, CKMC00, BMBH00) VALUES (5, '1号窗口', 103) ON CONFLICT DO NOTHING");
+        admin().exec("INSERT INTO SF_BRFY00 (DJH000, BRID00, CZRQ00) VALUES (21, 1, ?), (22, 1, ?)", {d, before});
+        admin().exec("INSERT INTO YF_MZCF00 (CFLSH0, YFBMBH, BRID00, BRXM00, DJH000, CFZT00, CFZJE0, BCCFH0) VALUES "
+                     "('Q1', 103, 1, '王一', 21, '1', 10, NULL), ('Q2', 103, 1, '王一', 21, '1', 10, NULL), "
+                     "('Q3', 103, 1, '王一', 21, '2', 10, 'Q2'), ('Q4', 103, 1, '王一', 21, '0', 10, NULL), "
+                     "('Q5', 103, 1, '王一', 22, '1', 10, NULL), ('Q6', 103, 1, '王一', 21, '1', 0, NULL)");
+        admin().exec("INSERT INTO YF_CFDL00 (CFLSH0, YFBMBH, BRID00, FYDLXH, FYCKBH) VALUES ('Q1', 103, 1, 7, 5), "
+                     "('Q2', 103, 1, 6, 5), ('Q3', 103, 1, 8, 5), ('Q4', 103, 1, 9, 5), ('Q5', 103, 1, 10, 5), "
+                     "('Q6', 103, 1, 11, 5)");
+    }
+    void TearDown() override
+    {
+        admin().exec("DELETE FROM YF_CFDL00 WHERE CFLSH0 LIKE 'Q%'");
+        admin().exec("DELETE FROM YF_MZCF00 WHERE CFLSH0 LIKE 'Q%'");
+        admin().exec("DELETE FROM SF_BRFY00 WHERE DJH000 IN (21, 22)");
+        PrescriptionQueryDb::TearDown();
+    }
+};
+
+TEST_F(TodaysPrescriptions, OnlyTheOnesWaitingAtThePharmacyToday)
+{
+    putRows(QDate(2026, 3, 20));
+    DbResult r = db.exec(DtpycfcxStatement("1", QDate(2026, 3, 20)).sql, DtpycfcxStatement("1", QDate(2026, 3, 20)).values);
+    QStringList got;
+    while (r.next())
+        got << r.text("cflsh0") + "|" + r.text("fyyf00") + "|" + r.text("fyck00") + "|" + r.text("fydlxh");
+    EXPECT_EQ(s(got.join("\n")), s(u("Q1|儿科|1号窗口|7\nQ3|儿科|1号窗口|8")));
+    EXPECT_EQ(numbers(DtpycfcxStatement("2", QDate(2026, 3, 20)), "cflsh0").size(), 0) << "another patient's";
+}
+
+TEST_F(TodaysPrescriptions, TheWindowListsThemForThePatientOfTheCard)
+{
+    putRows(ServerNow().date());
+    ClearWindowRegistry();
+    RegisterReportsWindows();
+    QMdiArea area;
+    area.show();
+    auto* w = qobject_cast<TfrmYS_DTPYCFCX*>(OpenMdiWindow(&area, QStringLiteral("FrmYS_DTPYCFCX")));
+    ASSERT_NE(w, nullptr);
+    QTest::mouseClick(w->TBtnQuery, Qt::LeftButton);
+    EXPECT_EQ(w->DBGridEh1->model()->rowCount(), 0) << "no card read: nothing asked";
+    w->PatientId = QStringLiteral("1");  // as the card read leaves it
+    QTest::mouseClick(w->TBtnQuery, Qt::LeftButton);
+    EXPECT_EQ(w->DBGridEh1->model()->rowCount(), 2);
+    EXPECT_EQ(s(w->StatusPanels[0]->text()), s(u("记录数:2")));
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ClearWindowRegistry();
+}
+
+}  // namespace

@@ -1,0 +1,200 @@
+// The counting and summing of the doctor's workload statistics against the fixture's
+// registrations and charge lines: cancelled registrations and refunds come off, the
+// scope is the doctor's own, the report flags move as the visit list and its print say.
+#include "WorkloadFixture.h"
+#include "core/UnitOfWork.h"
+#include "reports/WorkloadRules.h"
+
+#include <gtest/gtest.h>
+
+using namespace wltest;
+
+namespace {
+
+class WorkloadRules : public WorkloadDb {
+protected:
+    TGzlScope scope(int from = 10, int to = 12) const
+    {
+        TGzlScope s;
+        s.from = QDate(2026, 3, from);
+        s.to = QDate(2026, 3, to);
+        s.doctor = 1001;
+        s.dept = 101;
+        return s;
+    }
+    // The rows of a statement, each row its columns' texts joined by "|".
+    QStringList rows(const TStatStatement& st)
+    {
+        DbResult r = db.exec(st.sql, st.values);
+        QStringList out;
+        while (r.next()) {
+            QStringList cols;
+            for (int c = 0; c < r.columnCount(); ++c)
+                cols << r.text(c);
+            out << cols.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+};
+
+TEST_F(WorkloadRules, RegistrationsCountTheOnesThatStandSplitBySign)
+{
+    EXPECT_EQ(rows(GzlRegistrationStatement(scope(), false, false, false)), QStringList{"|||3"})
+        << "G1, G3 and G5 stand; G2 counts +1 and -1; G4 is another doctor's, G6 before the range";
+    QStringList detailed = rows(GzlRegistrationStatement(scope(), true, true, true));
+    detailed.sort();
+    EXPECT_EQ(detailed, (QStringList{u("20260310|内科|普通|-1"), u("20260310|内科|普通|2"), u("20260311|内科|专家|1"),
+                                     u("20260312|内科|义诊|1")}));
+}
+
+TEST_F(WorkloadRules, ChargeItemsSubtractRefundsAndFollowTheDoctorsPart)
+{
+    struct Case {
+        const char* name;
+        TGzlItemKind kind;
+        bool byExecuting;
+        bool drugFees;
+        QStringList expected;  // name|amount|department, sorted
+    };
+    const Case cases[] = {
+        {"ordered, by charge item", TGzlItemKind::ChargeItem, false, true,
+         {u("CT|100|内科"), u("血常规|0|内科"), u("西药费|30|内科")}},
+        {"ordered, drug lines left out", TGzlItemKind::ChargeItem, false, false, {u("CT|100|内科"), u("血常规|0|内科")}},
+        {"executed", TGzlItemKind::ChargeItem, true, true, {u("血常规|20|内科")}},
+        {"ordered, by invoice category", TGzlItemKind::InvoiceItem, false, true,
+         {u("化验费|0|内科"), u("检查费|100|内科"), u("西药费|30|内科")}},
+    };
+    for (const Case& c : cases) {
+        DbResult r = db.exec(GzlItemStatement(scope(), c.kind, c.byExecuting, false, true, c.drugFees).sql,
+                             GzlItemStatement(scope(), c.kind, c.byExecuting, false, true, c.drugFees).values);
+        QStringList got;
+        while (r.next())
+            got << r.text("xmmc00") + "|" + QString::number(r.money("hjje00").units() / 10000) + "|" + r.text("bmmc00");
+        got.sort();
+        EXPECT_EQ(got, c.expected) << c.name;
+    }
+}
+
+TEST_F(WorkloadRules, TheLiveSummaryFiguresTheDoctorsFeesAndRegistrations)
+{
+    const QStringList selfMade = ReadSelfMadeDrugs(db);
+    EXPECT_EQ(selfMade, (QStringList{"90001", "90002"}));
+    const TGzlSummary sum = GzlSummary(db, scope(), false, true, QDate(2026, 3, 12), selfMade);
+    EXPECT_FALSE(sum.preAggregated) << "a range reaching today is summed live";
+    EXPECT_EQ(GzlSummaryPanels(sum),
+              (QStringList{u("药品费用"), "30", u("医疗费用"), "100", u("药品比例"), "23.07%", u("药品平均费用"), "15",
+                           u("平均费用"), "65", u("自制药品比例:40%"), u("挂号数:2")}))
+        << "CT 100 + 血常规 20 - its refund 20; two registrations stand (G2 cancelled, G5's category has no fee "
+           "row); the self-made drug 12 of 30";
+
+    admin().exec("INSERT INTO SF_GHF000 (GFLB00, XMMC00) VALUES (-5, '义诊费')");
+    const TGzlSummary withFee = GzlSummary(db, scope(), false, false, QDate(2026, 3, 12), {});
+    admin().exec("DELETE FROM SF_GHF000");
+    EXPECT_EQ(withFee.registrations, 3) << "a negative category with a fee row counts";
+    EXPECT_EQ(StatAmountText(withFee.drugFees), "0") << "drug fees left out";
+    EXPECT_EQ(GzlSummaryPanels(withFee).mid(4, 2), (QStringList{u("药品比例"), "0%"}));
+    EXPECT_EQ(GzlSummaryPanels(withFee).value(10), u("挂号数:3")) << "no self-made list: the count moves left";
+}
+
+TEST_F(WorkloadRules, APastRangeOrderedIsReadFromTheDayFigures)
+{
+    const TGzlSummary ordered = GzlSummary(db, scope(), false, true, QDate(2026, 3, 13), {});
+    EXPECT_TRUE(ordered.preAggregated);
+    EXPECT_EQ(StatAmountText(ordered.medicalFees), "200");
+    EXPECT_EQ(StatAmountText(ordered.drugFees), "100");
+    EXPECT_EQ(ordered.registrations, 5);
+    const TGzlSummary executed = GzlSummary(db, scope(), true, true, QDate(2026, 3, 13), {});
+    EXPECT_FALSE(executed.preAggregated) << "the executing doctor's figures are always summed";
+    EXPECT_EQ(StatAmountText(executed.medicalFees), "20");
+    const TGzlSummary empty = GzlSummary(db, scope(1, 2), true, true, QDate(2026, 3, 13), {});
+    EXPECT_EQ(GzlSummaryPanels(empty).mid(4, 8),
+              (QStringList{u("药品比例"), "", u("药品平均费用"), "", u("平均费用"), "", "", ""}));
+}
+
+TEST_F(WorkloadRules, AmountsAreCutToTheFenInTheirShortestForm)
+{
+    EXPECT_EQ(StatAmountText(Money::parseOr0("12.345")), "12.34");
+    EXPECT_EQ(StatAmountText(Money::parseOr0("12.5")), "12.5");
+    EXPECT_EQ(StatAmountText(Money::parseOr0("12")), "12");
+    EXPECT_EQ(StatAmountText(Money::parseOr0("-0.056")), "-0.05");
+    EXPECT_EQ(StatPercentText(Money::parseOr0("1"), Money::parseOr0("3")), "33.33");
+    EXPECT_EQ(StatPerCountText(Money::parseOr0("100"), 0), "");
+}
+
+TEST_F(WorkloadRules, TheSelfMadeListIsReadAsNumbersOnly)
+{
+    admin().exec("UPDATE BM_TYZD00 SET BZ0000 = '90001) or (1=1' WHERE ZDMC00 = '自制药品的范围'");
+    const QStringList ids = ReadSelfMadeDrugs(db);
+    admin().exec("UPDATE BM_TYZD00 SET BZ0000 = '''90001'',''90002''' WHERE ZDMC00 = '自制药品的范围'");
+    EXPECT_EQ(ids, (QStringList{"90001", "1", "1"}));
+    const TGzlSummary sum = GzlSummary(db, scope(), false, true, QDate(2026, 3, 12), ids);
+    EXPECT_EQ(StatAmountText(*sum.selfMadeDrugs), "12") << "the remark never becomes part of the statement";
+}
+
+TEST_F(WorkloadRules, TheVisitListRefreshesReportFlagsAndThePrintSettlesTheRest)
+{
+    GzlRefreshReportFlags(db, scope());
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(s(flag(1)), "1") << "reportable main diagnosis";
+    EXPECT_EQ(s(flag(3)), "2") << "not reportable";
+    EXPECT_EQ(s(flag(2)), "2") << "cancelled visits are left alone";
+
+    EXPECT_EQ(rows(GzlVisitStatement(scope(), {})).size(), 2) << "G1, G3; G5's category has no fee row";
+    TGzlVisitFilter cancelled;
+    cancelled.withCancelled = true;
+    EXPECT_EQ(rows(GzlVisitStatement(scope(), cancelled)).size(), 3);
+    TGzlVisitFilter onset;
+    onset.diagnosis = u("上感");
+    onset.onsetFrom = QDate(2026, 3, 10);
+    onset.onsetTo = QDate(2026, 3, 10);
+    EXPECT_EQ(rows(GzlVisitStatement(scope(), onset)).size(), 1) << "an onset on the bound is listed";
+    onset.onsetFrom = QDate(2026, 3, 11);
+    EXPECT_EQ(rows(GzlVisitStatement(scope(), onset)).size(), 0);
+
+    GzlResetReportFlags(db, scope(), {});
+    EXPECT_EQ(s(flag(1)), "1");
+    EXPECT_EQ(s(flag(3)), "0") << "printed and still unsettled";
+    EXPECT_EQ(s(flag(2)), "2");
+}
+
+TEST_F(WorkloadRules, AVisitListsOnlyTheLinesThisDoctorOrdered)
+{
+    DbResult r = db.exec(GzlVisitLinesStatement(scope(), 1).sql, GzlVisitLinesStatement(scope(), 1).values);
+    QStringList got;
+    while (r.next())
+        got << r.text("xmmc00") + "|" + r.text("zxksmc") + "|" + r.text("zxysxm");
+    EXPECT_EQ(got, (QStringList{u("血常规|外科|李芳"), u("西药费|儿科|"), u("血常规|外科|李芳")}))
+        << "a line nobody executed yet is listed too";
+    EXPECT_EQ(rows(GzlVisitLinesStatement(scope(), 4)).size(), 0) << "李芳 ordered G4's line";
+}
+
+TEST_F(WorkloadRules, TheAverageCostRunLeavesNoRowsBehind)
+{
+    QStringList got;
+    {
+        UnitOfWork work(db);
+        const qint64 id = GzlAverageCostRun(db, scope(), false, false, 1001, 101);
+        ASSERT_GT(id, 0);
+        got = rows(GzlAverageCostStatement(id));
+    }
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(s(got.join("\n")), s(u("自费||3|130.00|43.3333|30.00|10.0000|23.1%||||200%|30%|-56.7%\n"
+                                      "合计||3|130.00|43.3333|30.00|10.0000|23.1%||||200%|30%|-56.7%")))
+        << "G1, G3, G5 stand; 130 of lines ordered, 30 of them drugs; the three days before: G6 and CT 100";
+    EXPECT_EQ(admin().scalar("SELECT count(*) FROM BM_YYSFTJ").toInt(), 0);
+}
+
+TEST_F(WorkloadRules, ABranchHospitalNarrowsToItsDepartments)
+{
+    TGzlScope s = scope();
+    s.hospitalFilter = true;
+    s.hospitalId = QStringLiteral("H2");
+    EXPECT_EQ(rows(GzlRegistrationStatement(s, false, false, false)), QStringList{"|||"})
+        << "no registration of 张明 in a department of H2";
+    s.hospitalId = QStringLiteral("H1");
+    EXPECT_EQ(rows(GzlRegistrationStatement(s, false, false, false)), QStringList{"|||3"});
+    s.hospitalId = QStringLiteral("0");
+    EXPECT_EQ(rows(GzlRegistrationStatement(s, false, false, false)), QStringList{"|||3"}) << "全部";
+}
+
+}  // namespace

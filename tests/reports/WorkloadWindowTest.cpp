@@ -1,0 +1,261 @@
+// "医师工作量统计" as the doctor drives it: the dates typed in, the tab chosen, "统计(S)"
+// clicked, the grids and the status bar read, the exam fees drilled into, the visits
+// printed through the grid printer.
+#include "WorkloadFixture.h"
+#include "common/WsParams.h"
+#include "core_ui/ModalDialogs.h"
+#include "core_ui/WindowRegistry.h"
+#include "print/TfrmPrintGrid.h"
+#include "reports/ReportsWindows.h"
+#include "reports/TfrmYs_Gzl.h"
+#include "support/ScriptedDialogs.h"
+#include "support/ScriptedMessageBoxes.h"
+#include "widgets/DataGrids.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace wltest;
+
+namespace {
+
+class WorkloadWindow : public WorkloadDb {
+protected:
+    void SetUp() override
+    {
+        WorkloadDb::SetUp();
+        ClearWindowRegistry();
+        RegisterReportsWindows();
+        area = new QMdiArea;
+        area->resize(1200, 800);
+        area->show();
+        area->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(area));
+        w = qobject_cast<TfrmYs_Gzl*>(OpenMdiWindow(area, QStringLiteral("frmYS_GZL")));
+        ASSERT_NE(w, nullptr);
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        delete area;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ClearWindowRegistry();
+        WorkloadDb::TearDown();
+    }
+
+    // Types a date into a picker as the user does.
+    void typeDate(QDateEdit* picker, const QDate& d)
+    {
+        picker->setFocus();
+        picker->setSelectedSection(QDateTimeEdit::YearSection);
+        picker->setDate(d);
+    }
+    void showTab(const char* title)
+    {
+        QTabBar* bar = w->RzPageControl1->tabBar();
+        for (int i = 0; i < bar->count(); ++i)
+            if (bar->tabText(i) == u(title))
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+        QCoreApplication::processEvents();
+    }
+    void run()
+    {
+        QTest::mouseClick(w->TBtnCX, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    // The shown columns' titles and each row's shown texts, "|" between columns.
+    static QStringList shown(const TDBGridEh* grid)
+    {
+        const QAbstractItemModel* m = grid->model();
+        const QHeaderView* h = grid->horizontalHeader();
+        QList<int> cols;
+        for (int v = 0; v < h->count(); ++v)
+            if (!grid->isColumnHidden(h->logicalIndex(v)))
+                cols << h->logicalIndex(v);
+        QStringList out;
+        QStringList titles;
+        for (int c : cols)
+            titles << m->headerData(c, Qt::Horizontal).toString();
+        out << titles.join(u'|');
+        for (int r = 0; r < m->rowCount(); ++r) {
+            QStringList cells;
+            for (int c : cols)
+                cells << m->index(r, c).data().toString().trimmed();
+            out << cells.join(u'|');
+        }
+        return out;
+    }
+    static QString text(const QStringList& lines) { return lines.join(u'\n'); }
+
+    QMdiArea* area = nullptr;
+    TfrmYs_Gzl* w = nullptr;
+};
+
+TEST_F(WorkloadWindow, RegistrationsOfAReversedRangeAreCountedAndPrinted)
+{
+    EXPECT_EQ(w->RzPageControl1->currentWidget(), w->tsSFXM) << "the window opens on 收费项目";
+    EXPECT_FALSE(w->TBtnPrint->isEnabled());
+    showTab("挂号");
+    EXPECT_FALSE(w->CBYPF->isVisible()) << "是否统计药品费 belongs to 收费项目";
+    typeDate(w->DateTimePicker1, QDate(2026, 3, 12));
+    typeDate(w->DateTimePicker2, QDate(2026, 3, 10));
+    run();
+    EXPECT_EQ(w->DateTimePicker1->date(), QDate(2026, 3, 10)) << "the dates were exchanged";
+    EXPECT_EQ(w->DateTimePicker2->date(), QDate(2026, 3, 12));
+    QStringList rows = shown(w->DbGridEhCltj);
+    const QString titles = rows.takeFirst();
+    rows.sort();
+    EXPECT_EQ(s(titles), s(u("挂号日期|挂号科室|挂号类别|挂号次数")));
+    EXPECT_EQ(s(text(rows)), s(u("20260310|内科|普通|-1\n20260310|内科|普通|2\n20260311|内科|专家|1\n"
+                                 "20260312|内科|义诊|1")));
+    EXPECT_EQ(s(w->DbGridEhCltj->FooterText(w->DbGridEhCltj->horizontalHeader()->logicalIndex(3))), "3")
+        << "the cancelled registration counts out";
+    EXPECT_TRUE(w->TBtnPrint->isEnabled());
+
+    QTest::mouseClick(w->ChkBoxMrmx, Qt::LeftButton);
+    QTest::mouseClick(w->ChkBoxGhks, Qt::LeftButton);
+    QTest::mouseClick(w->ChkBoxGhlb, Qt::LeftButton);
+    run();
+    EXPECT_EQ(s(text(shown(w->DbGridEhCltj))), s(u("挂号次数\n3"))) << "no box ticked: one total";
+
+    ScriptedDialogs dialogs;
+    QString title, subtitle;
+    dialogs.expect(QStringLiteral("TfrmPrintGrid"), [&](QWidget* d) {
+        auto* frm = qobject_cast<TfrmPrintGrid*>(d);
+        EXPECT_NE(frm, nullptr);
+        title = frm ? frm->windowTitle() : QString();
+        return int(QDialog::Rejected);
+    });
+    QTest::mouseClick(w->BtnTsDy, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(s(title), s(u("门诊医师\"张明\"挂号统计")));
+}
+
+TEST_F(WorkloadWindow, ChargeItemsAndTheFeeSummaryFollowTheDoctorsPart)
+{
+    typeDate(w->DateTimePicker1, QDate(2026, 3, 10));
+    typeDate(w->DateTimePicker2, QDate(2026, 3, 12));
+    if (!w->ChkBoxXmmx->isChecked())
+        QTest::mouseClick(w->ChkBoxXmmx, Qt::LeftButton);
+    run();
+    QStringList rows = shown(w->DBGridEhFycltj);
+    const QString titles = rows.takeFirst();
+    rows.sort();
+    EXPECT_EQ(s(titles), s(u("开单科室|项目名称|单价|数量|单位|金额")));
+    EXPECT_EQ(s(text(rows)), s(u("内科|CT|100|1|次|100\n内科|血常规|20|0|次|0\n内科|西药费|30|1|元|30")))
+        << "the refund of 血常规 comes off; 李芳's line is not counted";
+    EXPECT_EQ(s(w->StatusTexts().join(u'/')),
+              s(u("药品费用/100/医疗费用/200/药品比例/33.33%/药品平均费用/20/平均费用/60/自制药品比例:12%/挂号数:5")))
+        << "a past range ordered comes from the day figures";
+    EXPECT_FALSE(w->TBtnPrint->isEnabled()) << "收费项目 prints nothing";
+
+    QTest::mouseClick(w->RBtnZxtj, Qt::LeftButton);
+    EXPECT_EQ(s(w->ChkBoxZxks->text()), s(u("执行科室")));
+    EXPECT_FALSE(w->QueryFycltj.Active()) << "changing the doctor's part closes the result";
+    run();
+    rows = shown(w->DBGridEhFycltj);
+    EXPECT_EQ(s(text(rows)), s(u("执行科室|项目名称|单价|数量|单位|金额\n内科|血常规|20|1|次|20")));
+    EXPECT_EQ(s(w->StatusTexts().mid(0, 4).join(u'/')), s(u("药品费用/0/医疗费用/20")))
+        << "the executing doctor's figures are summed live";
+}
+
+TEST_F(WorkloadWindow, TheExamFeeRowOfTheInvoiceCategoriesOpensItsLines)
+{
+    typeDate(w->DateTimePicker1, QDate(2026, 3, 10));
+    typeDate(w->DateTimePicker2, QDate(2026, 3, 12));
+    if (!w->ChkBoxXmmx->isChecked())
+        QTest::mouseClick(w->ChkBoxXmmx, Qt::LeftButton);
+    QTest::mouseClick(w->RBtnfpxm, Qt::LeftButton);
+    run();
+    QStringList rows = shown(w->DBGridEhFycltj);
+    EXPECT_EQ(s(rows.first()), s(u("开单科室|项目名称|金额"))) << "no price, quantity or unit by invoice category";
+    int exam = -1;
+    for (int r = 1; r < rows.size(); ++r)
+        if (rows[r].contains(u("检查费")))
+            exam = r - 1;
+    ASSERT_GE(exam, 0);
+    ScriptedDialogs dialogs;
+    QStringList lines;
+    dialogs.expect(QStringLiteral("FrmYS_JCXMMX"), [&](QWidget* d) {
+        auto* f = qobject_cast<TFrmYS_JCXMMX*>(d);
+        EXPECT_NE(f, nullptr);
+        if (f)
+            lines = shown(f->Grid);
+        return int(QDialog::Accepted);
+    });
+    const QModelIndex cell = w->DBGridEhFycltj->model()->index(exam, w->DBGridEhFycltj->horizontalHeader()->logicalIndex(1));
+    QTest::mouseClick(w->DBGridEhFycltj->viewport(), Qt::LeftButton, {}, w->DBGridEhFycltj->visualRect(cell).center());
+    QTest::mouseDClick(w->DBGridEhFycltj->viewport(), Qt::LeftButton, {},
+                       w->DBGridEhFycltj->visualRect(cell).center());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(s(text(lines)), s(u("发票日期|项目名称|规格|数量|单位|单价|金额|开单科室\n"
+                                  "20260311|CT||1|次|100|100|内科")));
+}
+
+TEST_F(WorkloadWindow, TheVisitsShowTheirReportFlagAndTheLinesTheDoctorOrdered)
+{
+    showTab("接诊明细");
+    typeDate(w->DateTimePicker1, QDate(2026, 3, 10));
+    typeDate(w->DateTimePicker2, QDate(2026, 3, 12));
+    run();
+    EXPECT_EQ(s(flag(1)), "1") << "霍乱 is reportable";
+    QStringList visits = shown(w->DbgEHGHTJ);
+    ASSERT_EQ(visits.size(), 3) << s(text(visits));
+    EXPECT_TRUE(visits[1].startsWith(u("08:00:00|普通|1|王一"))) << s(visits[1]);
+    EXPECT_TRUE(visits[1].contains(u("|霍乱|报告|"))) << s(visits[1]);
+    EXPECT_TRUE(visits[2].contains(u("|上感|2|"))) << "an unsettled flag shows as the view gives it";
+    const QModelIndex first = w->DbgEHGHTJ->model()->index(0, 9);
+    EXPECT_EQ(w->DbgEHGHTJ->model()->data(first, Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+    QStringList lines = shown(w->DbgEHFYMX);
+    EXPECT_EQ(lines.size(), 4) << s(text(lines));
+    EXPECT_EQ(s(w->DbgEHFYMX->FooterText(w->DbgEHFYMX->horizontalHeader()->logicalIndex(5))), "30");
+
+    const QModelIndex second = w->DbgEHGHTJ->model()->index(1, w->DbgEHGHTJ->horizontalHeader()->logicalIndex(0));
+    QTest::mouseClick(w->DbgEHGHTJ->viewport(), Qt::LeftButton, {}, w->DbgEHGHTJ->visualRect(second).center());
+    QCoreApplication::processEvents();
+    lines = shown(w->DbgEHFYMX);
+    ASSERT_EQ(lines.size(), 2) << s(text(lines));
+    EXPECT_TRUE(lines[1].startsWith(u("CT|"))) << s(lines[1]);
+
+    WsParams.YS_MZYSRZGS = 1;
+    ScriptedDialogs dialogs;
+    QString title;
+    dialogs.expect(QStringLiteral("TfrmPrintGrid"), [&](QWidget* d) {
+        title = d->windowTitle();
+        return int(QDialog::Rejected);
+    });
+    QTest::mouseClick(w->BtnTsDy, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(s(title), s(u("测试医院门诊日志")));
+    EXPECT_EQ(s(flag(3)), "0") << "printing settles the unsettled flags";
+    EXPECT_EQ(s(flag(1)), "1");
+}
+
+TEST_F(WorkloadWindow, TheAverageCostRunShowsItsRowsAndLeavesNoneBehind)
+{
+    showTab("次均费用");
+    typeDate(w->DateTimePicker1, QDate(2026, 3, 10));
+    typeDate(w->DateTimePicker2, QDate(2026, 3, 12));
+    QTest::mouseClick(w->CheckBoxKD, Qt::LeftButton);
+    run();
+    QStringList rows = shown(w->DBGridEhCJFY);
+    ASSERT_EQ(rows.size(), 3) << s(text(rows));
+    EXPECT_TRUE(rows[0].startsWith(u("付款方式|科室|挂号数|总费用"))) << s(rows[0]);
+    EXPECT_TRUE(rows[1].startsWith(u("自费|内科|3|130|43.3333|30|10|23.1%||||200%|30%|-56.7%"))) << s(rows[1]);
+    EXPECT_TRUE(rows[2].startsWith(u("合计||3|130|43.3333"))) << s(rows[2]);
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(admin().scalar("SELECT count(*) FROM BM_YYSFTJ").toInt(), 0);
+    EXPECT_FALSE(w->TBtnPrint->isEnabled());
+}
+
+}  // namespace

@@ -1,0 +1,693 @@
+// The exam pages as the doctor uses them: deleting own open requests (refusing another
+// doctor's and charged ones, and one charged while the list was on the screen), and the
+// 冲销 of a charged exam with its replacement copy.
+#include "RequestFixture.h"
+#include "common/EncounterPage.h"
+#include "common/EncounterState.h"
+#include "common/VisitContext.h"
+#include "core/UnitOfWork.h"
+#include "requests/BodyParts.h"
+#include "requests/ExamCataloguePage.h"
+#include "requests/LabCataloguePage.h"
+#include "requests/ExamPage.h"
+#include "requests/LabPage.h"
+#include "requests/OverlayLookup.h"
+#include "requests/PricingWindows.h"
+#include "widgets/ResultWindows.h"
+#include "widgets/InputEditBDE.h"
+#include "requests/RequestCancel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QTest>
+#include <map>
+
+namespace exampagetest {
+
+using namespace reqtest;
+
+std::string s(const QString& t)
+{
+    return t.toStdString();
+}
+
+class ExamFrame : public IEncounterFrame {
+public:
+    explicit ExamFrame(DbSession& db) : m_db(db) {}
+    VisitContext& Visit() override { return visit; }
+    DbSession& Session() override { return m_db; }
+    int ActiveTag() const override { return tag; }
+    bool CommandEnabled(EncounterCommand c) const override
+    {
+        auto it = enabled.find(c);
+        return it != enabled.end() && it->second;
+    }
+    void SetCommandEnabled(EncounterCommand c, bool on) override { enabled[c] = on; }
+    void SetCommandCaption(EncounterCommand, const QString&) override {}
+    void SetStatusPanel(int, const QString&) override {}
+    void SetMainStatusText(const QString&) override {}
+    void SetButtonState(int) override {}
+    void SetPageReadOnly(bool, int) override {}
+    bool IsAnyPageEditing() const override { return visit.IsAnyPageEditing(); }
+    bool IsEditOnActivePage() const override { return visit.IsEditOnActivePage(tag); }
+    void ActivateEditedPage() override {}
+    void CancelEdit() override {}
+    void ShowActivePage() override {}
+    void FocusCardNumber() override {}
+    void ShowPopupMessage(const QString&) override {}
+
+    VisitContext visit;
+    int tag = PageTag::Exam;
+    std::map<EncounterCommand, bool> enabled;
+
+private:
+    DbSession& m_db;
+};
+
+class ExamPageTest : public RequestDb {
+protected:
+    void SetUp() override
+    {
+        RequestDb::SetUp();
+        frame.visit.CurGhxx.GHH000 = "96200";
+        frame.visit.CurGhxx.GHID00 = DbId(Visit);
+        frame.visit.CurGhxx.GHLBMC = "普通";
+        frame.visit.CurGhxx.JZYS00 = "6001";
+        frame.visit.CurBrxx.BRID00 = DbId(Patient);
+        frame.visit.CurBrxx.BRXM00 = "陈明";
+        frame.visit.CurBrxx.FBBH00 = "1";
+        page = std::make_unique<TExamPage>();
+        page->Attach(&frame);
+        page->resize(900, 600);
+        page->show();
+    }
+    void TearDown() override
+    {
+        page.reset();
+        RequestDb::TearDown();
+    }
+    // A request of the visit as the charging desk or another doctor left it, with a detail.
+    void examRequest(const QString& no, int item, const QString& state, int doctor = Doctor, int dept = Treatment)
+    {
+        request(no, item, state, 1, Visit, doctor, dept);
+        admin().exec("UPDATE YJ_YW0000 SET ZYHGHH = '96200', ZLXMJC = (select ZLXMJC from BM_ZLZD00 z "
+                     "where z.ZLXMID = YJ_YW0000.ZLXMID) WHERE YJDJH0 = ?",
+                     {no});
+        admin().exec("INSERT INTO YJ_YWMX00 (YJDJH0, ZLXMID, XMMC00) VALUES (?, ?, 'x')", {no, item});
+    }
+    int rowOf(const QString& no)
+    {
+        for (int r = 0; r < page->DBGridEhJcxm->rowCount(); ++r)
+            if (page->DBGridEhJcxm->item(r, 9)->text() == no)
+                return r;
+        return -1;
+    }
+    // The doctor clicks the request in the list.
+    void pick(const QString& no)
+    {
+        const int r = rowOf(no);
+        ASSERT_GE(r, 0) << s(no);
+        page->DBGridEhJcxm->clearSelection();
+        page->DBGridEhJcxm->setCurrentCell(r, 0);
+    }
+    QStringList texts()
+    {
+        QStringList out;
+        for (const auto& b : boxes.take())
+            out << b.text;
+        return out;
+    }
+
+    ExamFrame frame{db};
+    std::unique_ptr<TExamPage> page;
+};
+
+// Delete takes the doctor's own open request with its details, after the question; it
+// leaves another doctor's request, a charged one, and one the desk charged while the list
+// was shown (the procedure reads the state again), each with its message.
+TEST_F(ExamPageTest, DeleteTakesOnlyTheDoctorsOwnOpenRequests)
+{
+    examRequest("0000096001", 96006, "0");
+    examRequest("0000096002", 96004, "2", Doctor, Radiology);
+    examRequest("0000096003", 96006, "1", OtherDoctor);
+    examRequest("0000096004", 96001, "0");
+    ASSERT_TRUE(page->LoadExamRequests());
+    ASSERT_EQ(page->DBGridEhJcxm->rowCount(), 4);
+
+    pick("0000096003");
+    page->DeleteCurrent();
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("\"清创缝合\"非本医师的申请项目，无权进行删除操作！"));
+    pick("0000096002");
+    page->DeleteCurrent();
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("诊疗单\"胸部正位片\"已经收过费，不能删除！"));
+
+    pick("0000096001");
+    boxes.answer(IMessageBoxes::No);
+    page->DeleteCurrent();
+    EXPECT_EQ(s(texts().join(u'|')), "真的要删除\"清创缝合\"吗?");
+    EXPECT_EQ(s(committed("select count(*) from YJ_YW0000 where YJDJH0 = '0000096001'")), "1") << "No keeps it";
+    pick("0000096001");
+    boxes.answer(IMessageBoxes::Yes);
+    page->DeleteCurrent();
+    EXPECT_EQ(s(texts().join(u'|')), "真的要删除\"清创缝合\"吗?");
+    EXPECT_EQ(s(committed("select count(*) from YJ_YW0000 where YJDJH0 = '0000096001'")), "0");
+    EXPECT_EQ(s(committed("select count(*) from YJ_YWMX00 where YJDJH0 = '0000096001'")), "0");
+    EXPECT_EQ(page->DBGridEhJcxm->rowCount(), 3) << "the list is read again";
+
+    // The desk charges the injection while the doctor looks at the list.
+    admin().exec("UPDATE YJ_YW0000 SET XMZT00 = '2' WHERE YJDJH0 = '0000096004'");
+    pick("0000096004");
+    boxes.answer(IMessageBoxes::Yes);
+    page->DeleteCurrent();
+    const auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(s(shown[1].text), "诊疗单\"静脉注射\"已经收过费或作废，不能删除！");
+    EXPECT_EQ(s(committed("select XMZT00 || count(*) over () from YJ_YW0000 where YJDJH0 = '0000096004'")), "21");
+    EXPECT_EQ(s(committed("select count(*) from YJ_YWMX00 where YJDJH0 = '0000096004'")), "1");
+}
+
+// The catalogue page deletes the same way and names its requests 检查单.
+TEST_F(ExamPageTest, TheCataloguePageDeletesItsOwnOpenExams)
+{
+    examRequest("0000096011", 96004, "0", Doctor, Radiology);
+    examRequest("0000096012", 96004, "3", Doctor, Radiology);
+    frame.tag = PageTag::ExamLN;
+    TExamCataloguePage catalogue;
+    catalogue.Attach(&frame);
+    catalogue.show();
+    ASSERT_TRUE(catalogue.LoadExamRequestsLN());
+    ASSERT_EQ(catalogue.DBGridEhJCYW_LN->rowCount(), 2);
+    catalogue.DBGridEhJCYW_LN->setCurrentCell(1, 0);
+    catalogue.DeleteCurrent();
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("检查单\"胸部正位片\"已经收过费，不能删除！"));
+    catalogue.DBGridEhJCYW_LN->clearSelection();
+    catalogue.DBGridEhJCYW_LN->setCurrentCell(0, 0);
+    boxes.answer(IMessageBoxes::Yes);
+    catalogue.DeleteCurrent();
+    EXPECT_EQ(s(texts().join(u'|')), "真的要删除\"胸部正位片\"吗?");
+    EXPECT_EQ(s(committed("select string_agg(YJDJH0, ',') from YJ_YW0000")), "0000096012");
+    EXPECT_EQ(catalogue.DBGridEhJCYW_LN->rowCount(), 1);
+}
+
+// The catalogue page's body-part cell: a key typed into it opens the choice window for the
+// exam's category; the parts chosen there go into the row as names and codes and are saved
+// with the request.
+TEST_F(ExamPageTest, TheCatalogueBodyPartsComeFromTheChoiceWindow)
+{
+    admin().exec("INSERT INTO BM_JCMLMX (JCMLID, JCMLMC, FLID00, CC0000, PXH000) VALUES (961, '放射', 0, 1, 1)");
+    admin().exec("UPDATE BM_ZLZD00 SET JCMLID = 961 WHERE ZLXMID = 96004");
+    admin().exec("INSERT INTO XT_KSZXXM (ZLXMID, ZXKSBH, YXBZ00) VALUES (96004, 6201, 'Y')");
+    frame.tag = PageTag::ExamLN;
+    TExamCataloguePage catalogue;
+    catalogue.Attach(&frame);
+    catalogue.resize(900, 600);
+    catalogue.show();
+    ASSERT_TRUE(catalogue.LoadExamRequestsLN());
+    ASSERT_EQ(catalogue.TreeViewYZFL->topLevelItemCount(), 1);
+    catalogue.TreeViewYZFL->setCurrentItem(catalogue.TreeViewYZFL->topLevelItem(0));
+    QTableWidget* grid = catalogue.DBGridEhJCZLZD;
+    ASSERT_EQ(grid->rowCount(), 1);
+    grid->item(0, 0)->setCheckState(Qt::Checked);
+    grid->setFocus();
+    grid->setCurrentCell(0, 6);
+    dialogs.expect("TFrmYS_BWXZ", [&](QWidget* w) {
+        auto* window = static_cast<TFrmYS_BWXZ*>(w);
+        EXPECT_EQ(window->DBGridEhBWMC->rowCount(), 3) << "胸部, 腹部 of the category and 左侧 of every one";
+        window->DBGridEhBWMC->setFocus();
+        window->DBGridEhBWMC->setCurrentCell(1, 1);
+        QTest::keyClick(window->DBGridEhBWMC, Qt::Key_Space);
+        window->DBGridEhBWMC->setCurrentCell(2, 1);
+        QTest::keyClick(window->DBGridEhBWMC, Qt::Key_Space);
+        QTest::keyClick(window->DBGridEhBWMC, Qt::Key_Return);
+        window->BtnOk->click();
+        return window->result();
+    });
+    QTest::keyClick(grid, Qt::Key_F);
+    EXPECT_EQ(s(grid->item(0, 6)->text()), "腹部,左侧");
+    ASSERT_EQ(catalogue.Rows().size(), 1u);
+    EXPECT_EQ(s(catalogue.Rows()[0].BWBH00), "'02','04'");
+
+    TSaveVisit sv;
+    sv.GHID00 = DbId(Visit);
+    sv.GHH000 = "96200";
+    sv.BRID00 = DbId(Patient);
+    sv.doctorId = "6001";
+    sv.deptId = "6101";
+    sv.activeTag = PageTag::ExamLN;
+    TSaveRun run(db, sv);
+    IVisitSavePart* part = catalogue.SaveParts().at(0);
+    ASSERT_TRUE(part->TakesPart(run));
+    ASSERT_TRUE(part->CheckBeforeSave(run));
+    {
+        UnitOfWork work(db);
+        part->Write(work, run);
+        work.commit();
+    }
+    admin().exec("DELETE FROM XT_KSZXXM");
+    admin().exec("UPDATE BM_ZLZD00 SET JCLBID = 1, JCMLID = NULL WHERE ZLXMID = 96004");
+    admin().exec("DELETE FROM BM_JCMLMX");
+    EXPECT_EQ(s(committed("select ZLXMID || '|' || YJKSBH || '|' || BWMC00 || '|' || BWBH00 from YJ_YW0000")),
+              "96004|6201|腹部,左侧|'02','04'");
+}
+
+// The list's double click prices an open request of the doctor's own in the pricing window
+// under the item's name, refuses another doctor's, leaves a charged one alone and shows the
+// report of a reported one; "诊疗申请单估计" refuses a charged request.
+TEST_F(ExamPageTest, DoubleClickPricesOwnOpenRequestsAndShowsReports)
+{
+    examRequest("0000096031", 96006, "0");
+    examRequest("0000096032", 96006, "1", OtherDoctor);
+    examRequest("0000096033", 96004, "2", Doctor, Radiology);
+    examRequest("0000096034", 96004, "4", Doctor, Radiology);
+    admin().exec("INSERT INTO YJ_YWJCBG (YJDJH0, JCSJ00, ZDJG00, JGBG00) VALUES ('0000096034', '双肺纹理清晰', "
+                 "'未见异常', convert_to('两肺未见实质性病变', 'UTF8'))");
+    ASSERT_TRUE(page->LoadExamRequests());
+
+    pick("0000096031");
+    QString title;
+    dialogs.expect("TfrmYs_XmjjSingle", [&](QWidget* w) {
+        title = w->windowTitle();
+        return int(QDialog::Rejected);
+    });
+    page->DBGridEhJcxmDblClick();
+    EXPECT_EQ(s(title), "诊疗申请单\"清创缝合\"定价");
+
+    pick("0000096032");
+    page->DBGridEhJcxmDblClick();
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("不是医师本人自己开的项目，不能计价！"));
+
+    pick("0000096033");
+    page->DBGridEhJcxmDblClick();
+    EXPECT_EQ(dialogs.pending(), 0u);
+    EXPECT_EQ(boxes.pending(), 0u) << "a charged request is not priced";
+    QAction* estimate = page->DBGridEhJcxm->findChild<QAction*>("MJcgj");
+    ASSERT_NE(estimate, nullptr);
+    EXPECT_EQ(s(estimate->text()), "诊疗申请单估计");
+    estimate->trigger();
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("诊疗单不能估价！"));
+
+    pick("0000096034");
+    QString report;
+    dialogs.expect("frmYs_JCBG", [&](QWidget* w) {
+        report = static_cast<TfrmYs_JCBG*>(w)->RichEdit1->toPlainText().trimmed();
+        return int(QDialog::Accepted);
+    });
+    page->DBGridEhJcxmDblClick();
+    EXPECT_EQ(s(report), "两肺未见实质性病变");
+    admin().exec("DELETE FROM YJ_YWJCBG");
+}
+
+// 冲销 of a charged exam: offered only for a charged request, refused for one another
+// department executed, recorded after the question, and copied as a new open request
+// when the doctor asks for the copy. A second 冲销 of the same request is refused by the
+// database and shown under its caption.
+TEST_F(ExamPageTest, AChargedExamIsCancelledAndCopied)
+{
+    examRequest("0000096021", 96004, "2", Doctor, Radiology);
+    examRequest("0000096022", 96006, "3", Doctor, Treatment);
+    examRequest("0000096023", 96001, "0");
+    admin().exec("UPDATE YJ_YW0000 SET ZXSL00 = 1 WHERE YJDJH0 = '0000096022'");
+    ASSERT_TRUE(page->LoadExamRequests());
+
+    pick("0000096023");
+    EXPECT_FALSE(frame.CommandEnabled(EncounterCommand::TBtnCXCF)) << "an open request is deleted, not cancelled";
+    page->CancelChargedDocument();
+    EXPECT_EQ(boxes.pending(), 0u);
+
+    pick("0000096022");
+    EXPECT_TRUE(frame.CommandEnabled(EncounterCommand::TBtnCXCF));
+    page->CancelChargedDocument();
+    boxes.expectOne(IMessageBoxes::Information, QStringLiteral("项目已经执行,只能由执行科室提出冲销申请!"));
+
+    pick("0000096021");
+    EXPECT_TRUE(frame.CommandEnabled(EncounterCommand::TBtnCXCF));
+    boxes.answer(IMessageBoxes::No);
+    page->CancelChargedDocument();
+    EXPECT_EQ(s(texts().join(u'|')), "确实要冲销诊疗单\"胸部正位片\"吗?");
+    EXPECT_EQ(s(committed("select count(*) from YJ_YW0000 where CXDJH0 = '0000096021'")), "0");
+
+    pick("0000096021");
+    boxes.answer(IMessageBoxes::Yes);
+    boxes.answer(IMessageBoxes::Yes);
+    page->CancelChargedDocument();
+    EXPECT_EQ(s(texts().join(u'|')), "确实要冲销诊疗单\"胸部正位片\"吗?|冲销成功！|是否复制该诊疗单?");
+    // The cancellation row reverses the request; the copy is open, of the same item,
+    // department and quantity.
+    EXPECT_EQ(s(committed("select string_agg(XMZT00 || ':' || SL0000::int || ':' || ZLXMID || ':' || YJKSBH, ',' "
+                          "order by SL0000) from YJ_YW0000 where CXDJH0 = '0000096021'")),
+              "0:-1:96004:6201,0:1:96004:6201");
+    EXPECT_EQ(rowOf("0000096021"), -1) << "the reversed request leaves the list";
+    const QString copy = committed("select YJDJH0 from YJ_YW0000 where CXDJH0 = '0000096021' and SL0000 > 0");
+    EXPECT_GE(rowOf(copy), 0) << "the copy is listed";
+
+    // The same request once more (as another window would still show it).
+    TRequestProcs procs;
+    TCancelLine again{"0000096021", "胸部正位片", "0", "6201", "2"};
+    boxes.answer(IMessageBoxes::Yes);
+    EXPECT_FALSE(CancelExamRequest(db, procs, again, Doctor, Clinic));
+    const auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(s(shown[1].caption), "冲销时出错,该诊疗单已被冲销过");
+    EXPECT_EQ(s(committed("select count(*) from YJ_YW0000 where CXDJH0 = '0000096021'")), "2");
+}
+
+// Space in a panel edit lays its lookup over it; letters narrow the hint list and Enter
+// chooses: the name goes into the edit and the page's focus moves on (the page's window
+// takes it back from the closed hint list).
+void chooseOver(QLineEdit* edit, TOverlayLookup* overlay, const QString& letters, int expectedRows)
+{
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Space);
+    TInputEditBDE* lookup = overlay->Lookup();
+    ASSERT_TRUE(lookup->isVisible());
+    EXPECT_EQ(lookup->geometry(), edit->geometry()) << "laid exactly over the edit";
+    QTest::keyClicks(lookup, letters.left(1));
+    QCoreApplication::processEvents();
+    TfrmdisplayinputBDE* hint = lookup->hintWindow();
+    ASSERT_TRUE(hint && hint->isVisible());
+    QTest::keyClicks(hint->EditInput, letters.mid(1));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(hint->rowCount(), expectedRows) << s(letters);
+    QTest::keyClick(hint->EditInput, Qt::Key_Return);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(lookup->isVisible());
+}
+
+class PanelLookupTest : public ExamPageTest {
+protected:
+    void SetUp() override
+    {
+        ExamPageTest::SetUp();
+        admin().exec("INSERT INTO XT_ICD900 (ICD900, JBMC00, ICD100, PYSM00, WBSM00) "
+                     "SELECT c, n, i, SF_YJ_GETPYSM(n), SF_YJ_GETWBSM(n) FROM (VALUES "
+                     "('J20.901', '急性支气管炎', 'J20.9'), ('J18.901', '肺炎', 'J18.9'), "
+                     "('J18.001', '支气管肺炎', 'J18.0')) v(c, n, i) ON CONFLICT DO NOTHING");
+        admin().exec("UPDATE BM_ZDMS00 SET PYSM00 = SF_YJ_GETPYSM(ZDMSMC), WBSM00 = SF_YJ_GETWBSM(ZDMSMC)");
+    }
+};
+
+// The exam panel: the ICD lookup over the diagnosis box hands its code to the save with
+// the name; the phrase lookup over the note box fills the body part. A diagnosis typed
+// over afterwards is saved without the code of the name it replaced.
+TEST_F(PanelLookupTest, TheExamPanelsDiagnosisAndBodyPartComeFromTheirLookups)
+{
+    ASSERT_TRUE(page->LoadExamRequests());
+    page->EdtJbzdJc->setFocus();
+    QTest::keyClick(page->EdtJbzdJc, Qt::Key_Space);
+    EXPECT_FALSE(page->InpEdtJbzdJc->Lookup()->isVisible()) << "browsing: no lookup";
+
+    ASSERT_TRUE(page->NewExamRequest());
+    page->IptEdtJcxm->setText(QStringLiteral("清创缝合"));
+    page->IptEdtJcxm->SelectedValues = QStringList{"清创缝合", "96006", "次", "ZL04"};
+    page->IptEdtJcxmExit();
+    ASSERT_EQ(page->DBGridEhJczxm->rowCount(), 2);
+    page->DBGridEhJczxm->item(0, 0)->setCheckState(Qt::Checked);
+    chooseOver(page->EdtJbzdJc, page->InpEdtJbzdJc, "zqg", 1);
+    EXPECT_EQ(s(page->EdtJbzdJc->text()), "支气管肺炎");
+    EXPECT_EQ(page->focusWidget(), page->EdtBzJc) << "on to the note";
+    chooseOver(page->EdtBzJc, page->IptEdtBZ, "zw", 1);
+    EXPECT_EQ(s(page->EdtBzJc->text()), "正位");
+    EXPECT_EQ(page->focusWidget(), page->Memo1);
+
+    const TExamEntry entry = page->PanelEntry();
+    EXPECT_EQ(s(entry.ZDID00 + u'|' + entry.ZDMC00 + u'|' + entry.note), "J18.0|支气管肺炎|正位");
+    page->EdtJbzdJc->setText(QStringLiteral("肺部感染"));
+    EXPECT_EQ(s(page->PanelEntry().ZDID00), "") << "a typed name carries no code";
+    page->EdtJbzdJc->setText(QStringLiteral("支气管肺炎"));
+
+    TSaveVisit sv;
+    sv.GHID00 = DbId(Visit);
+    sv.GHH000 = "96200";
+    sv.BRID00 = DbId(Patient);
+    sv.doctorId = "6001";
+    sv.deptId = "6101";
+    sv.activeTag = PageTag::Exam;
+    TSaveRun run(db, sv);
+    ASSERT_EQ(page->SaveParts().size(), 1u);
+    IVisitSavePart* part = page->SaveParts()[0];
+    ASSERT_TRUE(part->TakesPart(run));
+    ASSERT_TRUE(part->CheckBeforeSave(run));
+    {
+        UnitOfWork work(db);
+        part->Write(work, run);
+        work.commit();
+    }
+    boxes.answer(IMessageBoxes::No);
+    part->AfterCommit(run);
+    EXPECT_EQ(s(texts().join(u'|')), "是否继续继续增加新的诊疗单！");
+    EXPECT_EQ(s(committed("select ZDID00 || '|' || ZDMC00 || '|' || BZ0000 from YJ_YW0000")), "J18.0|支气管肺炎|正位");
+}
+
+// The lab panel's diagnosis lookup: the chosen diagnosis and its code go with the posted
+// line; Enter in the lookup moves on to the note.
+TEST_F(PanelLookupTest, TheLabPanelsDiagnosisComesWithItsCode)
+{
+    frame.tag = PageTag::Lab;
+    TLabPage lab;
+    lab.Attach(&frame);
+    TEncounterPageSettings settings;
+    settings.labEmergency = false;
+    lab.ApplySettings(settings);
+    lab.resize(900, 600);
+    lab.show();
+    lab.ShowPage();
+    ASSERT_TRUE(lab.NewLabRequest());
+    lab.IptEdtJyxm->setText(QStringLiteral("血常规"));
+    lab.IptEdtJyxm->SelectedValues = QStringList{"血常规", "96005", "次", "JY01"};
+    lab.IptEdtJyxmExit();
+    chooseOver(lab.EdtJbzd, lab.InpEdtJbzd, "jx", 1);
+    EXPECT_EQ(s(lab.EdtJbzd->text()), "急性支气管炎");
+    EXPECT_EQ(lab.focusWidget(), lab.EdtBz);
+    ASSERT_TRUE(lab.PostLabEntry());
+    ASSERT_FALSE(lab.Requests().Lines().empty());
+    const TLabLine& line = lab.Requests().Lines().back();
+    EXPECT_EQ(s(line.ZDID00 + u'|' + line.ZDMC00), "J20.9|急性支气管炎");
+}
+
+// The special-disease combos follow what the patient's load decided: shown and filled for
+// an insured patient whose scheme has special diseases, the chosen code saved with the
+// exam and with the lab line; hidden and empty otherwise, when nothing is passed on.
+TEST_F(ExamPageTest, TheSpecialDiseaseChosenGoesWithTheRequest)
+{
+    TSpecialDiseaseControls& c = frame.visit.State.FSpecialDiseaseControls;
+    c.visibility = TSpecialDiseaseControls::Shown;
+    c.entries = TSpecialDiseaseControls::Refill;
+    c.names = QStringList{"", "高血压"};
+    c.codes = QStringList{"", "TS01"};
+    ASSERT_TRUE(page->LoadExamRequests());
+    EXPECT_TRUE(page->EcombJCTSBZ->isVisible());
+    EXPECT_TRUE(page->lblJCTSBZ->isVisible());
+    ASSERT_EQ(page->EcombJCTSBZ->count(), 2);
+    EXPECT_EQ(page->EcombJCTSBZ->currentIndex(), 0) << "the empty entry first";
+    ASSERT_TRUE(page->NewExamRequest());
+    page->IptEdtJcxm->setText(QStringLiteral("清创缝合"));
+    page->IptEdtJcxm->SelectedValues = QStringList{"清创缝合", "96006", "次", "ZL04"};
+    page->IptEdtJcxmExit();
+    EXPECT_EQ(s(page->PanelEntry().BH0000), "") << "no choice, no code";
+    page->EcombJCTSBZ->setCurrentIndex(page->EcombJCTSBZ->findText(QStringLiteral("高血压")));
+    EXPECT_EQ(s(page->PanelEntry().BH0000), "TS01");
+
+    frame.tag = PageTag::Lab;
+    TLabPage lab;
+    lab.Attach(&frame);
+    lab.show();
+    frame.visit.EditFlagExam = 0;
+    lab.ShowPage();
+    ASSERT_EQ(lab.ExpandComboBox1->count(), 2);
+    ASSERT_TRUE(lab.NewLabRequest());
+    lab.IptEdtJyxm->setText(QStringLiteral("血常规"));
+    lab.IptEdtJyxm->SelectedValues = QStringList{"血常规", "96005", "次", "JY01"};
+    lab.IptEdtJyxmExit();
+    lab.ExpandComboBox1->setCurrentIndex(1);
+    ASSERT_TRUE(lab.PostLabEntry());
+    EXPECT_EQ(s(lab.Requests().Lines().back().BH0000 + u'|' + lab.Requests().Lines().back().MC0000), "TS01|高血压");
+
+    // A self-paying patient: the combos hidden and emptied.
+    frame.visit.EditFlagLab = 0;
+    c.visibility = TSpecialDiseaseControls::Hidden;
+    c.entries = TSpecialDiseaseControls::Clear;
+    frame.tag = PageTag::Exam;
+    ASSERT_TRUE(page->LoadExamRequests());
+    EXPECT_FALSE(page->EcombJCTSBZ->isVisible());
+    EXPECT_EQ(page->EcombJCTSBZ->count(), 0);
+    EXPECT_EQ(s(page->PanelEntry().BH0000), "");
+}
+
+// The catalogue lab page in list mode: the specialties in their list order, a specialty's
+// own items (not those of the specialties below it), and the item lookup bringing a panel's
+// detail items, all ticked, each saved as a request of its own for 检验科. In tree mode the
+// list gives way to the code tree.
+TEST_F(ExamPageTest, TheCatalogueLabPageListsSpecialtiesAndBringsAnItemsDetails)
+{
+    admin().exec("INSERT INTO BM_JYZYZB (ZYZBID, ZYZBBH, ZYZBMC, XSXH00) VALUES (961, '96', '临床', 2), "
+                 "(962, '9601', '血液', 1), (963, '97', '生化', 3)");
+    admin().exec("UPDATE BM_ZLZD00 SET ZYZBID = 961 WHERE ZLXMID = 96005");
+    admin().exec("UPDATE BM_ZLZD00 SET ZYZBID = 962 WHERE ZLXMID = 96051");
+    frame.tag = PageTag::LabLN;
+    TLabCataloguePage lab;
+    lab.Attach(&frame);
+    lab.ApplySettings(TEncounterPageSettings{});
+    lab.resize(900, 600);
+    lab.show();
+    const bool loaded = lab.LoadLabRequestsLN();
+    QStringList specialties;
+    for (int r = 0; r < lab.DBGridEhZY->rowCount(); ++r)
+        specialties << lab.DBGridEhZY->item(r, 0)->text();
+    QStringList firstItems;
+    for (const TLabCatalogueRow& r : lab.Rows())
+        firstItems << r.ZLXMJC;
+    lab.DBGridEhZY->setCurrentCell(1, 0);
+    QStringList secondItems;
+    for (const TLabCatalogueRow& r : lab.Rows())
+        secondItems << r.ZLXMJC;
+
+    lab.IptEdtJyZxxm_LN->setText(QStringLiteral("血常规"));
+    lab.IptEdtJyZxxm_LN->SelectedValues = QStringList{"血常规", "96005", "次", "JY01"};
+    lab.IptEdtJyZxxm_LNExit();
+    const std::vector<TLabCatalogueRow> details = lab.Rows();
+    admin().exec("UPDATE BM_ZLZD00 SET ZYZBID = NULL WHERE ZLXMID IN (96005, 96051)");
+    admin().exec("DELETE FROM BM_JYZYZB WHERE ZYZBID IN (961, 962, 963)");
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(lab.DBGridEhZY->isVisible());
+    EXPECT_FALSE(lab.tv_ZYZB->isVisible());
+    EXPECT_EQ(s(specialties.join(u',')), "血液,临床,生化");
+    EXPECT_EQ(s(firstItems.join(u',')), "白细胞计数") << "the first specialty's own item";
+    EXPECT_EQ(s(secondItems.join(u',')), "血常规");
+    ASSERT_EQ(details.size(), 2u);
+    EXPECT_EQ(s(details[0].ZLXMJC + u',' + details[1].ZLXMJC), "白细胞计数,红细胞计数");
+    EXPECT_TRUE(details[0].ticked && details[1].ticked);
+    EXPECT_EQ(lab.DBGridEhJyzxxm_LN->item(1, 0)->checkState(), Qt::Checked);
+
+    TSaveVisit sv;
+    sv.GHID00 = DbId(Visit);
+    sv.GHH000 = "96200";
+    sv.BRID00 = DbId(Patient);
+    sv.doctorId = "6001";
+    sv.deptId = "6101";
+    sv.activeTag = PageTag::LabLN;
+    TSaveRun run(db, sv);
+    IVisitSavePart* part = lab.SaveParts().at(0);
+    ASSERT_TRUE(part->TakesPart(run));
+    ASSERT_TRUE(part->CheckBeforeSave(run));
+    {
+        UnitOfWork work(db);
+        part->Write(work, run);
+        work.commit();
+    }
+    EXPECT_EQ(s(committed("select string_agg(ZLXMID || ':' || YJKSBH, ',' order by ZLXMID) from YJ_YW0000")),
+              "96051:6203,96052:6203");
+
+    TEncounterPageSettings tree;
+    tree.labSpecialtyTree = true;
+    lab.ApplySettings(tree);
+    EXPECT_TRUE(lab.tv_ZYZB->isVisible());
+    EXPECT_FALSE(lab.DBGridEhZY->isVisible());
+}
+
+// With YS_JCJYMRSTJLZD "Y" a new exam without a diagnosis takes the one of the visit's first
+// exam request, name and code; otherwise it is saved without one.
+TEST_F(ExamPageTest, AnEmptyDiagnosisTakesTheFirstExamsWhenAsked)
+{
+    examRequest("0000000000", 96004, "2", Doctor, Radiology);  // first in the list
+    admin().exec("UPDATE YJ_YW0000 SET ZDMC00 = '肺炎', ZDID00 = 'J18.9' WHERE YJDJH0 = '0000000000'");
+    TSaveVisit sv;
+    sv.GHID00 = DbId(Visit);
+    sv.GHH000 = "96200";
+    sv.BRID00 = DbId(Patient);
+    sv.doctorId = "6001";
+    sv.deptId = "6101";
+    sv.activeTag = PageTag::Exam;
+    for (const char* setting : {"N", "Y"}) {
+        SCOPED_TRACE(setting);
+        WsParams.YS_JCJYMRSTJLZD = QString::fromLatin1(setting);
+        ASSERT_TRUE(page->LoadExamRequests());
+        ASSERT_TRUE(page->NewExamRequest());
+        page->IptEdtJcxm->setText(QStringLiteral("清创缝合"));
+        page->IptEdtJcxm->SelectedValues = QStringList{"清创缝合", "96006", "次", "ZL04"};
+        page->IptEdtJcxmExit();
+        page->DBGridEhJczxm->item(0, 0)->setCheckState(Qt::Checked);
+        TSaveRun run(db, sv);
+        IVisitSavePart* part = page->SaveParts().at(0);
+        ASSERT_TRUE(part->TakesPart(run));
+        ASSERT_TRUE(part->CheckBeforeSave(run));
+        {
+            UnitOfWork work(db);
+            part->Write(work, run);
+            work.commit();
+        }
+        boxes.answer(IMessageBoxes::No);
+        part->AfterCommit(run);
+        boxes.take();
+        frame.visit.EditFlagExam = 0;
+    }
+    EXPECT_EQ(s(committed("select string_agg(COALESCE(ZDMC00, '') || ':' || COALESCE(ZDID00, ''), ',' order by "
+                          "YJDJH0) from YJ_YW0000 where ZLXMID = 96006")),
+              ":,肺炎:J18.9");
+}
+
+// The lab list: "检验申请单估计" prices an open request of the doctor's own and refuses
+// another doctor's and a charged one; "文字报告" and the double click show a reported
+// request's stored report.
+TEST_F(ExamPageTest, TheLabListPricesOpenRequestsAndShowsReports)
+{
+    examRequest("0000096041", 96005, "0", Doctor, Laboratory);
+    examRequest("0000096042", 96005, "1", OtherDoctor, Laboratory);
+    examRequest("0000096043", 96005, "2", Doctor, Laboratory);
+    examRequest("0000096044", 96005, "4", Doctor, Laboratory);
+    admin().exec("INSERT INTO YJ_YWJCBG (YJDJH0, JCSJ00, ZDJG00, JGBG00) VALUES ('0000096044', '白细胞偏高', "
+                 "'细菌感染可能', convert_to('白细胞计数 12.5', 'UTF8'))");
+    frame.tag = PageTag::Lab;
+    TLabPage lab;
+    lab.Attach(&frame);
+    lab.show();
+    lab.ShowPage();
+    ASSERT_EQ(lab.DBGridEhJyxm->rowCount(), 4);
+    const auto pickLab = [&](const QString& no) {
+        for (int r = 0; r < lab.DBGridEhJyxm->rowCount(); ++r)
+            if (lab.DBGridEhJyxm->item(r, 1)->text() == no)
+                lab.DBGridEhJyxm->setCurrentCell(r, 1);
+        return lab.DBGridEhJyxm->currentRow();
+    };
+    pickLab("0000096041");
+    QString title;
+    dialogs.expect("TfrmYs_XmjjSingle", [&](QWidget* w) {
+        title = w->windowTitle();
+        return int(QDialog::Rejected);
+    });
+    lab.MyJYGJClick();
+    EXPECT_EQ(s(title), "检验申请单\"血常规\"定价");
+    pickLab("0000096042");
+    lab.MyJYGJClick();
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("不是医师本人自己开的项目，不能计价！"));
+    pickLab("0000096043");
+    lab.MyJYGJClick();
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("该检验项目已经收费或已执行,不能估价！"));
+
+    const int reported = pickLab("0000096044");
+    QStringList shown;
+    dialogs.expect("FrmYs_wzbg", [&](QWidget* w) {
+        auto* report = static_cast<TFrmYs_wzbg*>(w);
+        shown << report->mmo_jcsj->toPlainText() << report->mmo_zdjg->toPlainText();
+        return int(QDialog::Accepted);
+    });
+    lab.mni_jywzbgClick();
+    dialogs.expect("frmYs_JCBG", [&](QWidget* w) {
+        shown << static_cast<TfrmYs_JCBG*>(w)->RichEdit1->toPlainText().trimmed();
+        return int(QDialog::Accepted);
+    });
+    emit lab.DBGridEhJyxm->cellDoubleClicked(reported, 1);
+    EXPECT_EQ(s(shown.join(u'|')), "白细胞偏高|细菌感染可能|白细胞计数 12.5");
+    admin().exec("DELETE FROM YJ_YWJCBG");
+}
+
+}  // namespace exampagetest
