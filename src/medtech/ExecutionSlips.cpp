@@ -267,7 +267,7 @@ void TSlipBuilder::Add(DbSession& db, const TSlipRow& row, bool reprint, double 
                                                                                  : SlipStateName(row.XMZT00));
     const QString r = word + QLatin1Char(' ') + (row.YZCFID.trimmed().isEmpty() ? QStringLiteral("无") : row.YZCFID.trimmed());
     DbResult rec = db.exec(
-        QStringLiteral("select zxcs00 from yj_ywzxjl where yjdjh0=? order by zxrq00 desc,zxsj00 desc limit 1"), {row.YJDJH0});
+        QStringLiteral("select zxcs00 from yj_ywzxjl where yjdjh0=? order by zxrq00 desc,zxsj00 desc,zxcs00 desc limit 1"), {row.YJDJH0});
     const QString c = rec.next() ? rec.text(0).trimmed()
                                          : CountText(reprint ? row.ZXSL00 : executedCount);
     const TSlipLine item{2, QStringLiteral("    ") + fit(row.ZLXMJC, 20) + QString::asprintf("%12.2f  ", row.ZJE000) +

@@ -194,4 +194,33 @@ TEST_F(SlipWindow, SettingsShowTheKeysAndOnlyParameterUsersChangeThePaper)
     EXPECT_EQ(slipKey("走纸行数"), QStringLiteral("8"));
 }
 
+TEST_F(SlipWindow, SingleExecutionPrintsItsSlipOnlyWhenLoginIniAsks)
+{
+    request("0000980005", 97001, "2", 3, 30);
+    typeNumber(QStringLiteral("97200"));
+    w->UMEdtZxsl->selectAll();
+    QTest::keyClicks(w->UMEdtZxsl, QStringLiteral("1"));
+    boxes.answer(IMessageBoxes::Yes);
+    w->TBtnExec->click();
+    boxes.take();
+    EXPECT_EQ(prints, 0);
+
+    writeSlipKeys({{"执行时自动打印", "Y"}});
+    w->FormShow();
+    typeNumber(QStringLiteral("97200"));
+    w->UMEdtZxsl->selectAll();
+    QTest::keyClicks(w->UMEdtZxsl, QStringLiteral("1"));
+    boxes.answer(IMessageBoxes::Yes);
+    w->TBtnExec->click();
+    boxes.take();
+    ASSERT_EQ(prints, 1);
+    ASSERT_EQ(printed.size(), size_t(7));
+    // The second execution of the request, the count of this one.
+    EXPECT_EQ(printed[6].text.simplified().toStdString(),
+              QStringLiteral("静脉注射 30.00 3 2 张医生 %1 执行 无")
+                  .arg(committed("SELECT to_char(localtimestamp, 'YYYYMMDD')"))
+                  .toStdString());
+    EXPECT_EQ(committed("SELECT ZXSL00 FROM YJ_YW0000 WHERE YJDJH0 = '0000980005'"), QStringLiteral("2.00"));
+}
+
 }  // namespace
