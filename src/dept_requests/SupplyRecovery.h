@@ -28,7 +28,7 @@ struct TRecoveryLine {
 // The recovery natures as the grids show them.
 QString RecoveryNatureName(const QString& code);
 
-// The lines an entry edits: name, goods nature, specification, unit, quantity, recovery nature.
+// The lines an entry edits: name, goods nature, size (规格), unit, quantity, recovery nature.
 class TRecoveryLinesModel : public QAbstractTableModel {
     Q_OBJECT
 public:

@@ -28,7 +28,7 @@ struct TSupplyLine {
 // product is 0.
 QString SupplyLineAmount(const TSupplyLine& line);
 
-// The lines an entry edits: name, nature, specification, unit, quantity, price, amount.
+// The lines an entry edits: name, nature, size (规格), unit, quantity, price, amount.
 class TSupplyLinesModel : public QAbstractTableModel {
     Q_OBJECT
 public:
