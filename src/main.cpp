@@ -64,7 +64,7 @@ int main(int argc, char** argv)
     SetEndApplicationHandler([] { QCoreApplication::exit(EndApplicationExitStatus()); });
 
     // The windows the main window opens by name.
-    RegisterEncounterWindows();
+    RegisterEncounterWindows(NewCardioRegistration());
     RegisterReportsWindows();
     RegisterDeptRequestsWindows();
     RegisterMedTechWindows();

@@ -399,7 +399,8 @@ CREATE TABLE YS_CRBFK0 (
 );
 CREATE INDEX YS_CRBFK0_DJID00 ON YS_CRBFK0 (DJID00, CRBBS0);
 
--- VW_YS_MZCRDJ_ALL: the report-card state of every visit, one row per stored card of the
+-- VW_YS_MZCRDJ0: the report-card state of every visit (VW_YS_MZCRDJ_ALL, db/schema/
+-- ys_crblist.sql, adds the list columns to it), one row per stored card of the
 -- visit MZID00 (SFDJ00 "已登记", the card's own data) and, for a visit without a card, one
 -- row per diagnosis of the visit (one row when it has none) with the patient's data from
 -- the patient master (SFDJ00 "未登记", SFQR00 "N", no DJID00 or KPBH00). SFCRB0 is the
@@ -409,7 +410,7 @@ CREATE INDEX YS_CRBFK0_DJID00 ON YS_CRBFK0 (DJID00, CRBBS0);
 -- TKRQ01 the report date again (the card window's date picker reads it; today for a
 -- visit without a card). The visit's
 -- registration GHH000, JZKS00, JZYS00, JZYSXM, JZRQ00, JZSJ00 come with both kinds.
-CREATE VIEW VW_YS_MZCRDJ_ALL AS
+CREATE VIEW VW_YS_MZCRDJ0 AS
 SELECT c.MZID00, c.DJID00, '已登记'::varchar(6) AS SFDJ00, COALESCE(c.SFQR00, 'N')::char(1) AS SFQR00,
        COALESCE(i.SFCRB0, '1')::char(1) AS SFCRB0, c.ZDXXID, c.BRID00,
        c.HZXM00 AS BRXM00, c.HEJZXM, k.BMMC00 AS DQKSMC, c.SFZH00 AS BRZJBH, c.BRXB00, c.BRCSRQ, c.BRSZNL,
@@ -508,8 +509,9 @@ CREATE TABLE YS_XXGBDJ (
     BRID00 numeric(12),
     JXXJGS char(1) DEFAULT '0', XXCS00 char(1) DEFAULT '0',
     ZWMXCX char(1) DEFAULT '0', NCX000 char(1) DEFAULT '0', NXSXC0 char(1) DEFAULT '0', SS0000 char(1) DEFAULT '0',
-    LCZZ00 varchar(1), XDT000 varchar(1), XQM000 varchar(1), XGZY00 varchar(1),
-    NDT000 varchar(1), NJY000 varchar(1), CT0000 varchar(1), CGZ000 varchar(1),
+    -- the basis edits take only the digits 1 to 4, but as many as are typed ("12")
+    LCZZ00 varchar(10), XDT000 varchar(10), XQM000 varchar(10), XGZY00 varchar(10),
+    NDT000 varchar(10), NJY000 varchar(10), CT0000 varchar(10), CGZ000 varchar(10),
     MXQXZB char(1) DEFAULT '0', GXY000 char(1) DEFAULT '0', TNB000 char(1) DEFAULT '0',
     GZXZ00 char(1) DEFAULT '0', SY0000 char(1) DEFAULT '0', SJ0000 char(1) DEFAULT '0',
     FBRQ00 char(8),                -- onset
@@ -527,9 +529,9 @@ CREATE INDEX YS_XXGBDJ_ZYGHID ON YS_XXGBDJ (ZYGHID, DJID00);
 -- card fields' defaults for a visit without one). Read by the encounter window's
 -- NeedCardioReport (GHID00, DJID00), the card window (the patient and card columns) and
 -- the list window (GHRQ00, MZZYBZ, BRNL00, BRLXDZ, ZDFX00, ZDYJ00, GHH000, MZH000).
--- Which visits qualify is the public-health reports' rule; until it is set here, the
--- visits that already have a card are the ones listed, so no visit is asked for a card
--- by a rule nobody has made.
+-- A visit qualifies when it has a card, or a western diagnosis of an acute coronary
+-- event or a stroke by its ICD code: I21/I22 myocardial infarction, I46.1 sudden cardiac
+-- death, I60-I64 subarachnoid and intracerebral haemorrhage, infarction, stroke.
 CREATE VIEW VW_YS_XXGBRDJ AS
 SELECT g.GHID00,
        COALESCE(d.DJID00, 0) AS DJID00,
@@ -575,8 +577,11 @@ SELECT g.GHID00,
               '') AS ZDYJ00,
        g.GHH000
 FROM SF_BRXXB0 g
-JOIN YS_XXGBDJ d ON d.ZYGHID = g.GHID00 AND d.MZZYBZ = '0'
-LEFT JOIN BM_BRXXB0 p ON p.BRID00 = g.BRID00;
+LEFT JOIN YS_XXGBDJ d ON d.ZYGHID = g.GHID00 AND d.MZZYBZ = '0'
+LEFT JOIN BM_BRXXB0 p ON p.BRID00 = g.BRID00
+WHERE d.DJID00 IS NOT NULL
+   OR EXISTS (SELECT 1 FROM YS_BRZDXX z
+               WHERE z.GHID00 = g.GHID00 AND z.SFXYZD = '1' AND z.ICD900 ~ '^(I2[12]|I46\.1|I6[0-4])');
 
 -- VW_YS_JCJYD0: the exam and laboratory requests as the result viewers get them, one row
 -- per request (YJ_YW0000) with its item's category LBBH00 ("3" imaging, "4" laboratory),

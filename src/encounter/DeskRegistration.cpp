@@ -1,5 +1,6 @@
 #include "encounter/DeskRegistration.h"
 
+#include "common/CardioRegistration.h"
 #include "common/DbErrorText.h"
 #include "common/VisitContext.h"
 #include "common/WsParams.h"
@@ -358,5 +359,6 @@ bool DeskRegistration::SaveDeskRegistration()
     m_state.FPendingGhh.clear();
     m_state.ReservedGhid = DbId::none();
     m_state.CardReadRegistration = false;
+    OfferCardioRegistration(cardio, m_db, newGhid, m_owner);
     return true;
 }

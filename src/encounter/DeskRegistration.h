@@ -4,6 +4,7 @@
 #include <functional>
 
 class DbSession;
+class ICardioRegistration;
 class DeskMoney;
 class QWidget;
 class TEncounterState;
@@ -29,6 +30,8 @@ public:
     // treatment-plan check lists.
     std::function<void()> clearRegistrationHeader;
     std::function<void()> clearCheckLists;
+    // The cardiovascular registration offered after a registration is written (none: not offered).
+    ICardioRegistration* cardio = nullptr;
 
     bool RegisterAtDesk();
     bool SaveDeskRegistration();

@@ -259,7 +259,7 @@ void TDocumentCommands::TBtnEditClick()
 bool TDocumentCommands::TBtnSaveClick()
 {
     try {
-        TVisitSave save(m_db, *this);
+        TVisitSave save(m_db, *this, cardio, cardioOwner);
         return save.TBtnSaveClick();
     } catch (const DbError& e) {
         ShowDBError(kEncounterCaption, e);

@@ -44,6 +44,9 @@ public:
     // The desk registration's write of a registration left provisional (its fee not yet
     // collected); true when written.
     std::function<bool()> saveDeskRegistration;
+    // The cardiovascular registration the save offers after its commit, over cardioOwner.
+    ICardioRegistration* cardio = nullptr;
+    QWidget* cardioOwner = nullptr;
 
     // ---- IOrderGateView ------------------------------------------------------------------
     int ActiveTag() const override;

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <memory>
+
+class ICardioRegistration;
+
 // Registers the encounter's windows with the window registry: "TfrmYS_CFLR", which the
-// main window opens by the name "frmYS_CFLR" from its command and at start.
-void RegisterEncounterWindows();
+// main window opens by the name "frmYS_CFLR" from its command and at start. Every window
+// made is handed the cardiovascular registration it offers (none: never offered).
+void RegisterEncounterWindows(std::shared_ptr<ICardioRegistration> cardio = {});
 
 class TfrmYS_CFLR;
 // The western/patent, herbal and narcotic prescription sheets into a new encounter window.

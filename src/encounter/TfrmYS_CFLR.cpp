@@ -1685,16 +1685,25 @@ void AddSummaryPage(TfrmYS_CFLR& window)
     summary->balanceChanged = [&window] { window.MoneyRules().ShowCardReadCaption(); };
 }
 
-void RegisterEncounterWindows()
+void TfrmYS_CFLR::SetCardioRegistration(std::shared_ptr<ICardioRegistration> cardio)
+{
+    m_cardio = std::move(cardio);
+    m_desk->cardio = m_cardio.get();
+    m_commands->cardio = m_cardio.get();
+    m_commands->cardioOwner = this;
+}
+
+void RegisterEncounterWindows(std::shared_ptr<ICardioRegistration> cardio)
 {
     // The record prints of this window and of the history windows print the visit's open
     // prescriptions through the prescription folder's routine.
     SetUnpaidPrescriptionPrinter([](DbSession& db, DbId visit) {
         return !visit.isNone() && PrintUnpaidPrescriptions(db, visit.value());
     });
-    RegisterWindowClass(QStringLiteral("TfrmYS_CFLR"), [](QWidget* parent) -> QWidget* {
+    RegisterWindowClass(QStringLiteral("TfrmYS_CFLR"), [cardio](QWidget* parent) -> QWidget* {
         try {
             auto* window = new TfrmYS_CFLR(parent);
+            window->SetCardioRegistration(cardio);
             AddRecordSheet(*window);
             AddPrescriptionPages(*window);
             AddRequestPages(*window);

@@ -8,10 +8,12 @@
 #include "encounter/VisitView.h"
 
 #include <QHash>
+#include <memory>
 #include <QMap>
 #include <map>
 #include <memory>
 
+class ICardioRegistration;
 class QAction;
 class QAbstractButton;
 class QButtonGroup;
@@ -93,6 +95,9 @@ public:
     // 增加, 修改 and 保存 of the pages, the order gate and the visit's save.
     TDocumentCommands& Commands() { return *m_commands; }
     VisitLoader& Loader() { return *m_loader; }
+    // The cardiovascular registration offered after a visit save and after a desk
+    // registration (none: never offered).
+    void SetCardioRegistration(std::shared_ptr<ICardioRegistration> cardio);
     // Whether the show decided the sheet of the tag to be shown (its page present or not).
     bool SheetDecided(int tag) const { return m_sheetDecided.value(tag, true); }
     void DecideSheet(int tag, bool visible);
@@ -329,6 +334,7 @@ private:
     std::unique_ptr<PatientChooser> m_chooser;
     std::unique_ptr<TDiagnosisLists> m_diagnoses;
     std::unique_ptr<TDocumentCommands> m_commands;
+    std::shared_ptr<ICardioRegistration> m_cardio;
     std::unique_ptr<THealthLinks> m_links;
     TEncounterPageSettings m_pageSettings;
     std::map<EncounterCommand, QAbstractButton*> m_buttons;

@@ -1,4 +1,5 @@
 #include "encounter/VisitSave.h"
+#include "common/CardioRegistration.h"
 #include "common/EncounterState.h"
 #include "common/WsParams.h"
 #include "core/DbError.h"
@@ -135,6 +136,7 @@ bool TVisitSave::TBtnSaveClick()
         } catch (const SilentAbort&) {
         }
     }
+    OfferCardioRegistration(m_cardio, m_db, visit.GHID00, m_owner);
     m_host.AfterSave(visit.activeTag);
     return true;
 }

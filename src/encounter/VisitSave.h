@@ -4,6 +4,8 @@
 #include <vector>
 
 class DbSession;
+class ICardioRegistration;
+class QWidget;
 
 // What the save needs of the encounter frame besides the pages' parts. The window
 // implements it; tests and the soak program implement it without a screen.
@@ -40,7 +42,12 @@ public:
 // edit with what the doctor typed.
 class TVisitSave {
 public:
-    TVisitSave(DbSession& db, IVisitSaveHost& host) : m_db(db), m_host(host) {}
+    // cardio: the cardiovascular registration offered after the commit (none: not offered),
+    // shown over owner.
+    TVisitSave(DbSession& db, IVisitSaveHost& host, ICardioRegistration* cardio = nullptr, QWidget* owner = nullptr)
+        : m_db(db), m_host(host), m_cardio(cardio), m_owner(owner)
+    {
+    }
 
     // True when the visit was saved and committed.
     bool TBtnSaveClick();
@@ -58,4 +65,6 @@ public:
 private:
     DbSession& m_db;
     IVisitSaveHost& m_host;
+    ICardioRegistration* m_cardio;
+    QWidget* m_owner;
 };

@@ -2,6 +2,7 @@
 
 #include "core_ui/WindowRegistry.h"
 #include "history/ResultQueryWindows.h"
+#include "history/TfrmYS_BLDCRZ.h"
 #include "history/TfrmYS_JSBL.h"
 
 TfrmYS_Bscx::TfrmYS_Bscx(QWidget* parent) : THistoryWindow(HistoryMember::Dept, parent) {}
@@ -15,7 +16,6 @@ TfrmYS_QYBscx::TfrmYS_QYBscx(QWidget* parent) : THistoryWindow(HistoryMember::Ho
 
 TfrmYS_BYSBscx::TfrmYS_BYSBscx(QWidget* parent) : THistoryWindow(HistoryMember::Doctor, parent) {}
 
-TfrmYS_MZBLDC::TfrmYS_MZBLDC(QWidget* parent) : THistoryWindow(HistoryMember::Export, parent) {}
 
 TfrmYS_Bscx_gr::TfrmYS_Bscx_gr(QWidget* parent) : THistoryWindow(HistoryMember::Patient, parent) {}
 
@@ -26,6 +26,7 @@ void RegisterHistoryWindows()
     RegisterWindowClass(QStringLiteral("TfrmYS_BYSBscx"), [](QWidget* p) -> QWidget* { return new TfrmYS_BYSBscx(p); });
     RegisterWindowClass(QStringLiteral("TfrmYS_MZBLDC"), [](QWidget* p) -> QWidget* { return new TfrmYS_MZBLDC(p); });
     RegisterWindowClass(QStringLiteral("TfrmYS_Bscx_gr"), [](QWidget* p) -> QWidget* { return new TfrmYS_Bscx_gr(p); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_BLDCRZ"), [](QWidget* p) -> QWidget* { return new TfrmYS_BLDCRZ(p); });
     RegisterWindowClass(QStringLiteral("TfrmYS_JSBL"), [](QWidget* p) -> QWidget* { return new TfrmYS_JSBL(p); });
     RegisterWindowClass(QStringLiteral("TfrmYS_QYBLJS"), [](QWidget* p) -> QWidget* { return new TfrmYS_QYBLJS(p); });
     RegisterWindowClass(QStringLiteral("TFrm_JYJCBGCX"), [](QWidget* p) -> QWidget* { return new TFrm_JYJCBGCX(p); });

@@ -29,11 +29,33 @@ public:
     explicit TfrmYS_BYSBscx(QWidget* parent = nullptr);
 };
 
-// The history with the record export "门诊病人病史查询": a selection column on the list.
+// The history with the record export "门诊病人病史查询": a selection column on the list,
+// "全选(&A)" and "全不选(&N)"; "导出病历(&D)" writes each ticked visit's record text as a
+// rich-text file into a folder the user chooses and logs it (YS_BLDCRZ); "导出Excel"
+// writes the ticked visits into one spreadsheet there. Every export ends with the list
+// page shown, no row ticked and the visit current before it current again.
 class TfrmYS_MZBLDC : public THistoryWindow {
     Q_OBJECT
 public:
     explicit TfrmYS_MZBLDC(QWidget* parent = nullptr);
+
+    QPushButton* btnAllSelect = nullptr;     // "全选(&A)"
+    QPushButton* btnAllNotSelect = nullptr;  // "全不选(&N)"
+    QPushButton* btnExportExcel = nullptr;   // "导出Excel"
+
+    void btnAllSelectClick();
+    void btnAllNotSelectClick();
+    // "导出病历(&D)".
+    void ExportRecordsClick();
+    void btnExportExcelClick();
+
+private:
+    void setTicks(bool ticked);
+    bool ticked(int row) const;
+    // The folder the user chooses for an export; empty when he cancels.
+    QString chooseFolder(const QString& caption);
+    // Back to the list page with no row ticked and the visit Visit current.
+    void endExport(const QString& visit);
 };
 
 // One patient's history "病人门诊病史": the patient of the encounter window's visit.
@@ -48,5 +70,6 @@ public:
 // "TfrmYS_MZBLDC" and "TfrmYS_Bscx_gr" (opened by name, once each); the result queries
 // "TFrm_JYJCBGCX" (a new window each time), "TFrmYS_JCJGCK" (by name) and
 // "TfrmYS_JYPACSCX" (modal); the
-// prescription record searches "TfrmYS_JSBL" and "TfrmYS_QYBLJS" (opened by name).
+// prescription record searches "TfrmYS_JSBL" and "TfrmYS_QYBLJS" (opened by name); the
+// record export's log "TfrmYS_BLDCRZ" (opened by name).
 void RegisterHistoryWindows();

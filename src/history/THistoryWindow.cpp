@@ -544,8 +544,7 @@ void THistoryWindow::buildSearchPanel(QWidget* page)
         cbbHospName->hide();
         PnlFB->hide();
     }
-    // The export window's button exports the chosen records, which comes with the export.
-    if (m_member == HistoryMember::Export || m_member == HistoryMember::Patient)
+    if (m_member == HistoryMember::Patient)
         BtnPrint1->hide();
     if (m_member == HistoryMember::Patient)
         Panel1->hide();
@@ -1066,6 +1065,24 @@ void THistoryWindow::openVisitList(bool loadFirstRow)
     --m_ghHold;
     if (rows && loadFirstRow)
         QueryGhAfterScroll();
+}
+
+void THistoryWindow::HoldVisitLoads(bool hold)
+{
+    m_ghHold += hold ? 1 : -1;
+}
+
+void THistoryWindow::ShowListRowRecord(int row)
+{
+    ++m_ghHold;
+    SetGridCurrentRow(DBGridEhGH, row);
+    if (PgConCF->currentWidget() != tsJBXX) {
+        // The page changes without its own load: the row is loaded once, below.
+        const QSignalBlocker quiet(PgConCF);
+        PgConCF->setCurrentWidget(tsJBXX);
+    }
+    --m_ghHold;
+    loadVisit(DBGridEhGH, row, false);
 }
 
 void THistoryWindow::QueryGhAfterScroll()

@@ -131,6 +131,11 @@ public:
     void tsJBXXShow();
     // The current row of the visit list scrolled (or, in the hospital window, was clicked).
     void QueryGhAfterScroll();
+    // Switches the visit list's loads on a move off (true) or on again (false); holds nest.
+    void HoldVisitLoads(bool hold);
+    // The visit list's row made current and its visit loaded into the record tab, which is
+    // shown; the patient line and the other visits follow as at a move of the list.
+    void ShowListRowRecord(int row);
     void QueryHisGhAfterScroll();
     void DBGridEhGHSortMarkingChanged(QTableView* grid);
 

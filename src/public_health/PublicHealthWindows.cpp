@@ -1,8 +1,14 @@
 #include "public_health/PublicHealthWindows.h"
+#include "common/CardioRegistration.h"
 #include "common/ReportCardOpening.h"
 #include "core_ui/WindowRegistry.h"
 #include "core_ui/WindowServices.h"
+#include "public_health/TFrmYS_XXGJBDJ.h"
+#include "public_health/TFrmYS_XXGJBHZ.h"
 #include "public_health/TfrmCR_CRBDJ0.h"
+#include "public_health/TfrmCR_CRBRXX.h"
+#include "public_health/TfrmYS_CRBWH.h"
+#include "public_health/TfrmYS_Wstjk.h"
 
 void RegisterPublicHealthWindows()
 {
@@ -12,6 +18,24 @@ void RegisterPublicHealthWindows()
     RegisterWindowClass(QStringLiteral("TfrmCR_CRBDJ0_NEW"), [](QWidget* parent) -> QWidget* {
         return new TfrmCR_CRBDJ0_NEW({}, parent);
     });
+    RegisterWindowClass(QStringLiteral("TfrmCR_CRBRXX"), [](QWidget* parent) -> QWidget* {
+        return new TfrmCR_CRBRXX(parent);
+    });
+    RegisterWindowClass(QStringLiteral("TfrmCR_QYCRBRXX"), [](QWidget* parent) -> QWidget* {
+        return new TfrmCR_QYCRBRXX(parent);
+    });
+    RegisterWindowClass(QStringLiteral("TfrmYS_CRBWH"), [](QWidget* parent) -> QWidget* {
+        return new TfrmYS_CRBWH(parent);
+    });
+    RegisterWindowClass(QStringLiteral("TFrmYS_XXGJBDJ"), [](QWidget* parent) -> QWidget* {
+        return new TFrmYS_XXGJBDJ(parent);
+    });
+    RegisterWindowClass(QStringLiteral("TFrmYS_XXGJBHZ"), [](QWidget* parent) -> QWidget* {
+        return new TFrmYS_XXGJBHZ(parent);
+    });
+    RegisterWindowClass(QStringLiteral("TfrmYS_Wstjk"), [](QWidget* parent) -> QWidget* {
+        return new TfrmYS_Wstjk(parent);
+    });
     // The openers hand the card its opening values: the window is made with them.
     SetReportCardShower([](const QString& className, const TReportCardOpening& opening, QWidget* parent) {
         if (className == QLatin1String("TfrmCR_CRBDJ0_NEW"))
@@ -19,4 +43,23 @@ void RegisterPublicHealthWindows()
         else
             RunModalWindow(new TfrmCR_CRBDJ0(opening, parent));
     });
+}
+
+namespace {
+
+class TCardioCardShower : public ICardioRegistration {
+public:
+    void ShowNewCard(DbId visitId, QWidget* parent) override
+    {
+        auto* card = new TFrmYS_XXGJBDJ(parent);
+        card->VisitId = visitId.toString();
+        RunModalWindow(card);
+    }
+};
+
+}  // namespace
+
+std::shared_ptr<ICardioRegistration> NewCardioRegistration()
+{
+    return std::make_shared<TCardioCardShower>();
 }

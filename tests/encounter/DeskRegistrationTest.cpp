@@ -2,6 +2,7 @@
 // registered in the registration window and the registration, its queue entry and the
 // visit exist afterwards; a refusal of the registration routine leaves nothing behind.
 #include "VisitFixture.h"
+#include "common/CardioRegistration.h"
 #include "encounter/DeskRegistration.h"
 #include "registration/TfrmYS_YXGH.h"
 #include "registration/TfrmYs_gh.h"
@@ -28,6 +29,13 @@
 #include <QTableWidget>
 
 namespace {
+
+// The cardiovascular registration handed to the window: the visits it was offered for.
+class OfferedCards : public ICardioRegistration {
+public:
+    void ShowNewCard(DbId visitId, QWidget*) override { visits << visitId.toDb().toLongLong(); }
+    QList<qint64> visits;
+};
 
 class DeskRegistrationTest : public VisitFixture {
 protected:
@@ -212,7 +220,10 @@ TEST_F(DeskRegistrationTest, ACardPatientWithoutRegistrationIsRegisteredAtTheDes
 TEST_F(DeskRegistrationTest, TheComplaintAndDiagnosesOfTheRegistrationWindowEndUnderTheRealVisit)
 {
     WsParams.YS_SRZDYZD = QStringLiteral("Y");  // a letter in the name column stays free text
+    WsParams.YS_SFXNXGJBDJ = QStringLiteral("Y");
     TfrmYS_CFLR& w = openWindow({0, 1});
+    auto offered = std::make_shared<OfferedCards>();
+    w.SetCardioRegistration(offered);
     const QDate onset = QDate::currentDate().addDays(-2);
     fillRegistration([onset](TfrmYs_gh* gh) {
         gh->edtFBRQ00->setDate(onset);
@@ -222,6 +233,8 @@ TEST_F(DeskRegistrationTest, TheComplaintAndDiagnosesOfTheRegistrationWindowEndU
         typeAsUser(gh->REdtZs, QStringLiteral(", it's 'dry'"));
         typeWestern(gh, 0, QStringLiteral("ghmain'x"), QStringLiteral("3"));
         typeWestern(gh, 1, QStringLiteral("ghother"), QStringLiteral("4"));
+        // A myocardial infarction: the visit then needs its cardiovascular registration.
+        gh->Diagnoses().Western().setValue(0, QStringLiteral("ICD900"), QStringLiteral("I21.900"));
     });
     boxes.answer(IMessageBoxes::Yes);
     w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
@@ -248,6 +261,7 @@ TEST_F(DeskRegistrationTest, TheComplaintAndDiagnosesOfTheRegistrationWindowEndU
     EXPECT_EQ(record.text(2), onset.toString(QStringLiteral("yyyyMMdd")));
     EXPECT_FALSE(record.next());
     EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(offered->visits, QList<qint64>{real}) << "the card is offered for the real visit, once";
 }
 
 // Refusals of the confirm: the window stays open with its message and nothing is written

@@ -2,6 +2,7 @@
 // pharmacy copy and the visit's diagnoses written in one unit of work with the visit
 // state; every refusal and failure leaving nothing of the visit and the page in edit.
 #include "SaveFixture.h"
+#include "common/CardioRegistration.h"
 #include "core/MessageBoxes.h"
 #include "support/TestDatabase.h"
 
@@ -244,6 +245,42 @@ TEST_F(VisitSaveTest, ADiagnosisNameWithAQuoteIsStoredAsTyped)
     ASSERT_TRUE(save());
     EXPECT_EQ(s(one("select ZDMC00 from YS_BRZDXX where GHID00=? and ZZDBZ0='4'", {SaveGhid})),
               "O'Brien 综合征'); drop table x; --");
+}
+
+// The cardiovascular registration the window is handed: records when it is offered.
+class CardioOffers : public ICardioRegistration {
+public:
+    CardioOffers(DbSession& db, QStringList& log) : m_db(db), m_log(log) {}
+    void ShowNewCard(DbId visitId, QWidget*) override
+    {
+        m_log << QStringLiteral("card(%1,%2)").arg(visitId.toString()).arg(m_db.inTransaction());
+    }
+
+private:
+    DbSession& m_db;
+    QStringList& m_log;
+};
+
+TEST_F(VisitSaveTest, AHeartAttackVisitIsOfferedItsCardiovascularCardAfterTheCommit)
+{
+    CardioOffers cardio(db, host.log);
+    startNew();
+    line(7102, "布洛芬缓释胶囊", "0.3", "20", "0.79");
+    diagnosis("I21.900", "急性心肌梗死", "3");
+    WsParams.YS_SFXNXGJBDJ = QStringLiteral("N");
+    ASSERT_TRUE(TVisitSave(db, host, &cardio).TBtnSaveClick());
+    EXPECT_FALSE(host.log.join(u' ').contains(QStringLiteral("card("))) << "switched off";
+
+    host.log.clear();
+    westernFlag = 1;
+    WsParams.YS_SFXNXGJBDJ = QStringLiteral("Y");
+    ASSERT_TRUE(TVisitSave(db, host, &cardio).TBtnSaveClick());
+    const QStringList& log = host.log;
+    const int offered = int(log.indexOf(QStringLiteral("card(%1,0)").arg(SaveGhid)));
+    ASSERT_GE(offered, 0) << s(log.join(u' '));
+    EXPECT_GT(offered, int(log.indexOf(QStringLiteral("VisitStateSaved(1,1)")))) << "after the commit";
+    EXPECT_LT(offered, int(log.indexOf(QStringLiteral("AfterSave(1)")))) << "before the pages are reset";
+    EXPECT_EQ(boxes.pending(), 0u);
 }
 
 }  // namespace

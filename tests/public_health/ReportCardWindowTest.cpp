@@ -8,6 +8,7 @@
 #include "public_health/PublicHealthWindows.h"
 #include "public_health/ReportCardControls.h"
 #include "public_health/TfrmCR_CRBDJ0.h"
+#include "widgets/GridRoutines.h"
 #include "widgets/InputControls.h"
 #include "widgets/InputEditBDE.h"
 #include "widgets/TfrmYS_UserCheck.h"

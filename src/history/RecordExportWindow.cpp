@@ -1,0 +1,245 @@
+#include "common/DbErrorText.h"
+#include "core/DataModule.h"
+#include "core/DbError.h"
+#include "core/MessageBoxes.h"
+#include "core/SqlRoutines.h"
+#include "core_ui/ModalDialogs.h"
+#include "history/HistoryControls.h"
+#include "history/HistoryWindows.h"
+#include "history/RecordExport.h"
+#include "history/TVisitRecordTab.h"
+#include "print/TF1Book.h"
+#include "widgets/DataGrids.h"
+#include "widgets/RtfCodec.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTextEdit>
+
+namespace {
+
+QString rxText(const QVariant& v)
+{
+    return v.toString().trimmed();
+}
+
+// The layout in the search panel that holds the widget, searched through the nested ones.
+QBoxLayout* rxBoxHolding(QLayout* layout, QWidget* w)
+{
+    if (!layout)
+        return nullptr;
+    if (layout->indexOf(w) >= 0)
+        return qobject_cast<QBoxLayout*>(layout);
+    for (int i = 0; i < layout->count(); ++i)
+        if (QBoxLayout* found = rxBoxHolding(layout->itemAt(i)->layout(), w))
+            return found;
+    return nullptr;
+}
+
+QPushButton* rxButton(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    return b;
+}
+
+DbSession& rxSession()
+{
+    if (!frmDB)
+        throw DbError(QStringLiteral("数据库没有连接"));
+    return frmDB->DBHis;
+}
+
+}  // namespace
+
+TfrmYS_MZBLDC::TfrmYS_MZBLDC(QWidget* parent) : THistoryWindow(HistoryMember::Export, parent)
+{
+    BtnPrint1->setToolTip(QStringLiteral("请注意，没有写病历的病人不能导出"));
+    btnAllSelect = rxButton(Panel1, "btnAllSelect", QStringLiteral("全选(&A)"));
+    btnAllNotSelect = rxButton(Panel1, "btnAllNotSelect", QStringLiteral("全不选(&N)"));
+    btnExportExcel = rxButton(Panel1, "btnExportExcel", QStringLiteral("导出Excel"));
+    if (QBoxLayout* row = rxBoxHolding(Panel1->layout(), BtnPrint1)) {
+        const int at = row->indexOf(BtnPrint1);
+        row->insertWidget(at + 1, btnExportExcel);
+        row->insertWidget(at, btnAllNotSelect);
+        row->insertWidget(at, btnAllSelect);
+    }
+    // The frame's print of the list gives way to the export.
+    disconnect(BtnPrint1, &QPushButton::clicked, this, nullptr);
+    const auto run = [this](void (TfrmYS_MZBLDC::*step)()) {
+        try {
+            (this->*step)();
+        } catch (const SilentAbort&) {
+        } catch (const DbError& e) {
+            ShowDBError(windowTitle(), e);
+        } catch (const std::exception& e) {
+            ShowError(QString::fromUtf8(e.what()));
+        }
+    };
+    connect(BtnPrint1, &QPushButton::clicked, this, [run] { run(&TfrmYS_MZBLDC::ExportRecordsClick); });
+    connect(btnAllSelect, &QPushButton::clicked, this, [run] { run(&TfrmYS_MZBLDC::btnAllSelectClick); });
+    connect(btnAllNotSelect, &QPushButton::clicked, this, [run] { run(&TfrmYS_MZBLDC::btnAllNotSelectClick); });
+    connect(btnExportExcel, &QPushButton::clicked, this, [run] { run(&TfrmYS_MZBLDC::btnExportExcelClick); });
+}
+
+bool TfrmYS_MZBLDC::ticked(int row) const
+{
+    return rxText(GridRowValue(DBGridEhGH, row, QStringLiteral("xz0000"))) == QStringLiteral("Y");
+}
+
+void TfrmYS_MZBLDC::setTicks(bool on)
+{
+    QAbstractItemModel* m = DBGridEhGH->model();
+    int column = -1;
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (GridFieldName(DBGridEhGH, c).compare(QStringLiteral("xz0000"), Qt::CaseInsensitive) == 0)
+            column = c;
+    if (column < 0)
+        return;
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (ticked(r) != on)
+            m->setData(m->index(r, column), on ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+}
+
+void TfrmYS_MZBLDC::btnAllSelectClick()
+{
+    if (!QueryGh.Active() || QueryGh.IsEmpty())
+        return;
+    // Ticks change no visit: the record tab is not reloaded row by row.
+    HoldVisitLoads(true);
+    const auto release = qScopeGuard([this] { HoldVisitLoads(false); });
+    setTicks(true);
+}
+
+void TfrmYS_MZBLDC::btnAllNotSelectClick()
+{
+    if (!QueryGh.Active() || QueryGh.IsEmpty())
+        return;
+    HoldVisitLoads(true);
+    const auto release = qScopeGuard([this] { HoldVisitLoads(false); });
+    setTicks(false);
+}
+
+QString TfrmYS_MZBLDC::chooseFolder(const QString& caption)
+{
+    QFileDialog dialog(this, caption);
+    dialog.setObjectName(QStringLiteral("ExportFolderDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (RunModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first().trimmed();
+}
+
+void TfrmYS_MZBLDC::endExport(const QString& visit)
+{
+    HoldVisitLoads(true);
+    PgConCF->setCurrentWidget(TSGhxx);
+    setTicks(false);
+    int back = -1;
+    for (int r = 0; r < GridRowCount(DBGridEhGH); ++r)
+        if (rxText(GridRowValue(DBGridEhGH, r, QStringLiteral("GHID00"))) == visit)
+            back = r;
+    HoldVisitLoads(false);
+    if (back >= 0 && back != GridCurrentRow(DBGridEhGH))
+        SetGridCurrentRow(DBGridEhGH, back);
+}
+
+void TfrmYS_MZBLDC::ExportRecordsClick()
+{
+    if (!QueryGh.Active() || QueryGh.IsEmpty())
+        return;
+    bool any = false;
+    for (int r = 0; r < GridRowCount(DBGridEhGH); ++r)
+        any = any || ticked(r);
+    if (!any)
+        return;
+    // The files go where the user says, never beside the program.
+    const QString folder = chooseFolder(QStringLiteral("导出病历"));
+    if (folder.isEmpty())
+        return;
+    const QString current = rxText(GridRowValue(DBGridEhGH, GridCurrentRow(DBGridEhGH), QStringLiteral("GHID00")));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([this, current] {
+        endExport(current);
+        QApplication::restoreOverrideCursor();
+    });
+    DbSession& db = rxSession();
+    QTextEdit* preview = tsJBXX->REdtBlnr;
+    for (int r = 0; r < GridRowCount(DBGridEhGH); ++r) {
+        if (!ticked(r))
+            continue;
+        ShowListRowRecord(r);
+        // A visit without record text has nothing to export.
+        if (preview->document()->isEmpty())
+            continue;
+        const QString regNo = rxText(GridRowValue(DBGridEhGH, r, QStringLiteral("GHH000")));
+        const QString name = rxText(GridRowValue(DBGridEhGH, r, QStringLiteral("XM0000")));
+        const QString file = ExportRecordFileName(folder, regNo, name);
+        QString why;
+        switch (WriteRecordFile(db, file, DocumentToRtf(*preview->document()),
+                                GridRowValue(DBGridEhGH, r, QStringLiteral("GHID00")), &why)) {
+        case RecordFileOutcome::Written:
+            break;
+        case RecordFileOutcome::FileFailed:
+            ShowError(QStringLiteral("保存病历文件") + QFileInfo(file).fileName());
+            return;
+        case RecordFileOutcome::LogFailed:
+            ShowError(QStringLiteral("保存日志:") + regNo + name + QStringLiteral("失败"));
+            return;
+        }
+        preview->clear();
+    }
+}
+
+void TfrmYS_MZBLDC::btnExportExcelClick()
+{
+    if (!QueryGh.Active() || QueryGh.IsEmpty())
+        return;
+    const QString folder = chooseFolder(QStringLiteral("导出Excel"));
+    if (folder.isEmpty())
+        return;
+    DbSession& db = rxSession();
+    const QString file = ExportSheetFileName(folder, GetServerDateText(db, QStringLiteral("YYYYMMDD")));
+    ShowMsgBox(file, IMessageBoxes::Plain);
+    const QString current = rxText(GridRowValue(DBGridEhGH, GridCurrentRow(DBGridEhGH), QStringLiteral("GHID00")));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([this, current] {
+        endExport(current);
+        QApplication::restoreOverrideCursor();
+    });
+    TF1Book book;
+    WriteExcelHeader(book);
+    static const char* const listFields[] = {"JZRQSJ", "XM0000", "XB0000", "CSRQ00", "BRNL00",
+                                             "BRZY00", "BRDH00", "BRLXDZ", "BRLXXM"};
+    static const char* const recordFields[] = {"ZS0000", "BS0000", "TGJC00", "SYSJC0", "ZDCLNR"};
+    const int rows = GridRowCount(DBGridEhGH);
+    for (int r = 0; r < rows; ++r) {
+        if (!ticked(r))
+            continue;
+        const int sheetRow = r + 2;
+        const QString regNo = rxText(GridRowValue(DBGridEhGH, r, QStringLiteral("GHH000")));
+        QStringList values;
+        for (const char* f : listFields)
+            values << rxText(GridRowValue(DBGridEhGH, r, QLatin1String(f)));
+        for (const char* f : recordFields)
+            values << RecordFieldText(db, regNo, QLatin1String(f));
+        values << rxText(GridRowValue(DBGridEhGH, r, QStringLiteral("BRID00"))) << regNo;
+        for (int c = 0; c < values.size(); ++c) {
+            book.setText(sheetRow, c + 1, values[c]);
+            book.formatRef(sheetRow, c + 1).fontSize = 10;
+        }
+    }
+    book.setLastRow(std::max(book.lastRow(), rows + 1));
+    QString why;
+    if (!book.WriteXlsx(file, &why))
+        throw std::runtime_error((QStringLiteral("导出Excel失败:") + why).toStdString());
+    MessageBoxes().msgBox(QStringLiteral("数据成功导出"), IMessageBoxes::Information, QStringLiteral("消息"));
+}

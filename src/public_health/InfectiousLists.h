@@ -1,0 +1,52 @@
+#pragma once
+#include <QDate>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+// What the infectious-disease patient lists ask the database: the department list
+// ("传染病病人信息浏览") and the hospital-wide list ("全院传染病病人信息浏览") read one of
+// the report-card views by the filter panel's choices. Every typed or chosen value goes in
+// as a bound parameter; only the view's name and the fixed conditions are text.
+
+// The status choices (EcbSFDJ) by the value kept beside each item.
+inline constexpr const char* StatusAll = "0";           // 全部
+inline constexpr const char* StatusRegistered = "1";    // 已登记
+inline constexpr const char* StatusUnregistered = "2";  // 未登记
+inline constexpr const char* StatusNotInfectious = "3"; // 非传染病病人
+inline constexpr const char* StatusEveryPatient = "4";  // 所有病人 (hospital list)
+
+// The confirmation choices (EcmbSFQR) by index.
+enum TConfirmChoice { ConfirmNo = 0, ConfirmYes = 1, ConfirmAll = 2 };
+
+struct TInfectiousFilter {
+    bool hospital = false;
+    QDate from;
+    QDate to;
+    QString registrationNo;  // EditGHH, as typed
+    QString status = QString::fromLatin1(StatusAll);
+    int confirm = ConfirmNo;
+    // Hospital list: the report date TKRQ00 instead of the visit date JZRQ00.
+    bool reportDate = false;
+    // Hospital list: the chosen department, reporting doctor and confirmer (invalid: none).
+    QVariant department;
+    QVariant reporter;
+    QVariant confirmer;
+    // Department list: the login's department and employee.
+    int loginDept = -1;
+    int loginEmp = -1;
+};
+
+struct TListStatement {
+    QString sql;
+    QVariantList values;
+};
+
+// The view a statement reads (WsParams.YS_YQBGBZSFKYXG, the status and the date type).
+QString InfectiousListView(const TInfectiousFilter& f, bool summary);
+// The conditions after "where", their values in order.
+TListStatement InfectiousListConditions(const TInfectiousFilter& f);
+// The list, newest diagnosis first; the hospital list adds SFCZ00 (初诊/复诊) and BLFL00.
+TListStatement InfectiousListStatement(const TInfectiousFilter& f);
+// The count per disease and one total row "合计" last.
+TListStatement InfectiousSummaryStatement(const TInfectiousFilter& f);

@@ -1,0 +1,90 @@
+#include "public_health/ListColumnsModel.h"
+
+TListColumnsModel::TListColumnsModel(QList<TListColumn> columns, QObject* parent)
+    : QAbstractTableModel(parent), m_columns(std::move(columns))
+{
+}
+
+void TListColumnsModel::setResult(DbResult result)
+{
+    beginResetModel();
+    m_result = std::move(result);
+    m_sourceColumns.clear();
+    for (const TListColumn& c : m_columns)
+        m_sourceColumns << m_result.indexOf(c.field);
+    endResetModel();
+}
+
+void TListColumnsModel::clear()
+{
+    setResult(DbResult());
+}
+
+int TListColumnsModel::columnOf(const QString& field) const
+{
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i].field.compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QString TListColumnsModel::text(int row, const QString& field) const
+{
+    const int c = m_result.indexOf(field);
+    if (row < 0 || row >= m_result.size() || c < 0)
+        return {};
+    const QVariant v = m_result.valueAt(row, c);
+    return v.isNull() ? QString() : v.toString().trimmed();
+}
+
+int TListColumnsModel::find(const QString& field, const QString& value) const
+{
+    for (int r = 0; r < m_result.size(); ++r)
+        if (text(r, field).compare(value.trimmed(), Qt::CaseInsensitive) == 0)
+            return r;
+    return -1;
+}
+
+int TListColumnsModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_result.size();
+}
+
+int TListColumnsModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QVariant TListColumnsModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return {};
+    const int c = m_sourceColumns.value(index.column(), -1);
+    if (c < 0)
+        return {};
+    const QVariant v = m_result.valueAt(index.row(), c);
+    const auto& column = m_columns[index.column()];
+    if (role == Qt::DisplayRole && column.text)
+        return column.text(v.isNull() ? QString() : v.toString().trimmed());
+    return v;
+}
+
+QVariant TListColumnsModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_columns.size())
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (role == Qt::DisplayRole)
+        return m_columns[section].title;
+    if (role == Qt::UserRole)
+        return m_columns[section].field;
+    return {};
+}
+
+QString YesNoText(const QString& flag)
+{
+    if (flag == QLatin1String("Y"))
+        return QStringLiteral("是");
+    if (flag == QLatin1String("N"))
+        return QStringLiteral("否");
+    return flag;
+}

@@ -1,0 +1,45 @@
+#pragma once
+#include "core/DbResult.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <functional>
+
+// The rows of a statement as the public-health lists show them: chosen fields under
+// their titles, a field's stored code shown by its text where a column says so.
+// Qt::UserRole of a horizontal header gives the field name, as the grid filter expects.
+struct TListColumn {
+    QString field;
+    QString title;
+    std::function<QString(const QString&)> text;  // the text shown for a stored value
+    bool hidden = false;
+};
+
+class TListColumnsModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit TListColumnsModel(QList<TListColumn> columns, QObject* parent = nullptr);
+
+    void setResult(DbResult result);
+    void clear();
+    const QList<TListColumn>& listColumns() const { return m_columns; }
+    int columnOf(const QString& field) const;
+    // A field of a row as stored (any field of the statement, shown or not); empty when
+    // the row or the field is missing.
+    QString text(int row, const QString& field) const;
+    // The first row whose field holds the value (-1 when none).
+    int find(const QString& field, const QString& value) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    QList<TListColumn> m_columns;
+    DbResult m_result;
+    QList<int> m_sourceColumns;
+};
+
+// "是" for "Y", "否" for "N", else the value.
+QString YesNoText(const QString& flag);

@@ -1,0 +1,482 @@
+#include "public_health/TfrmCR_CRBRXX.h"
+
+#include "common/ReportCardOpening.h"
+#include "common/WsParams.h"
+#include "core/DataModule.h"
+#include "core/MessageBoxes.h"
+#include "core/SessionContext.h"
+#include "core/SqlRoutines.h"
+#include "print/GridReport.h"
+#include "public_health/ListColumnsModel.h"
+#include "widgets/DataGrids.h"
+#include "widgets/GridFilter.h"
+#include "widgets/InputEditBDE.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSortFilterProxyModel>
+#include <QSplitter>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QToolButton* crbTool(QToolBar* bar, const char* name, const QString& text)
+{
+    auto* b = new QToolButton(bar);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(text);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    bar->addWidget(b);
+    return b;
+}
+
+QDateEdit* crbDate(QWidget* parent, const char* name)
+{
+    auto* d = new QDateEdit(parent);
+    d->setObjectName(QString::fromLatin1(name));
+    d->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
+    d->setCalendarPopup(true);
+    return d;
+}
+
+TDBGridEh* crbGrid(QWidget* parent, const char* name)
+{
+    auto* g = new TDBGridEh(parent);
+    g->setObjectName(QString::fromLatin1(name));
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->verticalHeader()->setVisible(false);
+    return g;
+}
+
+TListColumn crbCol(const char* field, const char* title)
+{
+    return {QString::fromLatin1(field), QString::fromUtf8(title), {}, false};
+}
+
+QList<TListColumn> departmentColumns()
+{
+    TListColumn confirmed = crbCol("SFQR00", "是否确认");
+    confirmed.text = YesNoText;
+    return {crbCol("GHH000", "挂号号"),   crbCol("BRXM00", "病人姓名"), crbCol("BRXB00", "性别"),
+            crbCol("BRNL0S", "年龄"),     crbCol("FBRQ00", "发病日期"), crbCol("CRBLB0", "类别"),
+            crbCol("JBMC00", "疾病名称"), crbCol("GHZD00", "挂号诊断"), crbCol("ZDRQ00", "诊断日期"),
+            crbCol("JZYSXM", "诊断医生"), crbCol("TKRQ00", "报告日期"), confirmed,
+            crbCol("FBMC00", "费别"),     crbCol("DQKSMC", "就诊科室"), crbCol("BRZY00", "职业"),
+            crbCol("BRLXDZ", "联系地址"), crbCol("BRLS00", "病人隶属"), crbCol("BRLXDH", "联系电话")};
+}
+
+QList<TListColumn> hospitalColumns()
+{
+    TListColumn confirmed = crbCol("SFQR00", "是否确认");
+    confirmed.text = YesNoText;
+    return {crbCol("GHH000", "挂号号"),       crbCol("BRXM00", "病人姓名"),   crbCol("BRXB00", "性别"),
+            crbCol("BRNL0S", "年龄"),         crbCol("BRCSRQ", "出生日期"),   crbCol("FBRQ00", "发病日期"),
+            crbCol("CRBLB0", "类别"),         crbCol("JBMC00", "疾病名称"),   crbCol("ZZDID0", "主诊断编码"),
+            crbCol("ZZDMC0", "主要诊断"),     crbCol("FZZDID", "辅助诊断编码"), crbCol("FZZDMC", "辅助诊断"),
+            crbCol("XZZDID", "修正诊断编码"), crbCol("XZZDMC", "修正诊断"),   crbCol("ZDRQ00", "诊断日期"),
+            crbCol("TKRQ00", "报告日期"),     confirmed,                      crbCol("DQKSMC", "报告科室"),
+            crbCol("TKYSXM", "报告医生"),     crbCol("QRRXM0", "确认人"),     crbCol("BRZJBH", "身份证号"),
+            crbCol("BRLXDZ", "地址"),         crbCol("BRLS00", "病人隶属"),   crbCol("BRZY00", "职业"),
+            crbCol("FBMC00", "费别"),         crbCol("BRLXDH", "电话"),       crbCol("BLFL00", "病历分类"),
+            crbCol("SFCZ00", "初诊/复诊"),    crbCol("JZRQ00", "就诊日期"),   crbCol("JZSJ00", "就诊时间")};
+}
+
+QList<TListColumn> summaryColumns()
+{
+    return {crbCol("CRBLB0", "类别"),       crbCol("JBMC00", "疾病名称"),   crbCol("WDJRC0", "未登记人次"),
+            crbCol("YDJRC0", "已登记人次"), crbCol("WQRRC0", "未确认人次"), crbCol("YQRRC0", "已确认人次"),
+            crbCol("CRBRC0", "总人次")};
+}
+
+QList<TListColumn> attachedColumns()
+{
+    return {crbCol("YXSJ00", "HBsAg阳性时间"), crbCol("CXYGSJ", "首次出现乙肝症状时间"), crbCol("YGTZ00", "乙肝体征"),
+            crbCol("ALT000", "本次ALT值"),     crbCol("HBCJG0", "抗-HBc IgM 1:1000检测结果"),
+            crbCol("YGJCJG", "肝穿检测结果"),  crbCol("HBSJC0", "恢复期血清HBsAg阴转，抗HBs阳转"),
+            crbCol("CRBBS0", "传染病名称")};
+}
+
+TInputEditBDE* crbLookup(QWidget* parent, const char* name, bool department)
+{
+    auto* e = new TInputEditBDE(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    TQueryOption o;
+    o.RecordNumber = 30;
+    if (department) {
+        o.TableName = QStringLiteral("VW_YF_CFKS");
+        o.FieldNumber = 5;
+        o.FieldList = {QStringLiteral("BMMC00"), QStringLiteral("供货部门名称"), QStringLiteral("120"), QStringLiteral("是"),
+                       QStringLiteral("BH0000"), QStringLiteral("编号"),         QStringLiteral("60"),  QStringLiteral("是"),
+                       QStringLiteral("PYSM00"), QStringLiteral("拼音首码"),     QStringLiteral("70"),  QStringLiteral("是"),
+                       QStringLiteral("WBSM00"), QStringLiteral("五笔首码"),     QStringLiteral("70"),  QStringLiteral("是"),
+                       QStringLiteral("BMBH00"), QStringLiteral("部门"),         QStringLiteral("60"),  QStringLiteral("否")};
+        o.InputFieldBM = QStringLiteral("BMBH00");
+        o.InputFieldMC = QStringLiteral("BMMC00");
+    } else {
+        o.TableName = QStringLiteral("VW_YF_CFYS");
+        o.FieldNumber = 6;
+        o.FieldList = {QStringLiteral("ZWXM00"), QStringLiteral("姓名"),   QStringLiteral("80"), QStringLiteral("是"),
+                       QStringLiteral("XKH000"), QStringLiteral("胸卡号"), QStringLiteral("70"), QStringLiteral("是"),
+                       QStringLiteral("PYSM00"), QStringLiteral("拼音"),   QStringLiteral("70"), QStringLiteral("是"),
+                       QStringLiteral("WBSM00"), QStringLiteral("五笔"),   QStringLiteral("70"), QStringLiteral("是"),
+                       QStringLiteral("YGBH00"), QStringLiteral("内部号"), QStringLiteral("60"), QStringLiteral("否"),
+                       QStringLiteral("BMBH00"), QStringLiteral("部门"),   QStringLiteral("60"), QStringLiteral("否")};
+        o.InputFieldBM = QStringLiteral("XKH000");
+        o.InputFieldMC = QStringLiteral("ZWXM00");
+    }
+    o.InputFieldPYM = QStringLiteral("PYSM00");
+    o.InputFieldWBM = QStringLiteral("WBSM00");
+    e->setQueryOption(o);
+    return e;
+}
+
+int crbSourceRow(QTableView* grid)
+{
+    const QModelIndex i = grid->currentIndex();
+    if (!i.isValid())
+        return -1;
+    if (auto* proxy = qobject_cast<QSortFilterProxyModel*>(grid->model()))
+        return proxy->mapToSource(i).row();
+    return i.row();
+}
+
+}  // namespace
+
+TfrmCR_CRBRXX::TfrmCR_CRBRXX(bool hospital, QWidget* parent) : TfrmOperateModel(parent), m_hospital(hospital)
+{
+    setObjectName(hospital ? QStringLiteral("frmCR_QYCRBRXX") : QStringLiteral("frmCR_CRBRXX"));
+    setWindowTitle(hospital ? QStringLiteral("全院传染病病人信息浏览") : QStringLiteral("传染病病人信息浏览"));
+
+    auto* bar = new QToolBar(this);
+    btnQuery = crbTool(bar, "btnQuery", QStringLiteral("查询(&Q)"));
+    BtnAdd = crbTool(bar, "BtnAdd", QStringLiteral("登记(&A)"));
+    BtnEdit = crbTool(bar, "BtnEdit", QStringLiteral("浏览(&B)"));
+    btnFilter = crbTool(bar, "btnFilter", QStringLiteral("过滤(&F)"));
+    Tbtnoutput = crbTool(bar, "Tbtnoutput", QStringLiteral("导出(&O)"));
+    btn1 = crbTool(bar, "btn1", QStringLiteral("汇总"));
+    BtnRefresh = crbTool(bar, "BtnRefresh", QStringLiteral("返回(&R)"));
+    BtnExit = crbTool(bar, "BtnExit", QStringLiteral("退出(&X)"));
+    BtnHelp = crbTool(bar, "BtnHelp", QStringLiteral("帮助(&H)"));
+
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("PnlFilter"));
+    auto* rows = new QVBoxLayout(panel);
+    auto* row1 = new QHBoxLayout;
+    rows->addLayout(row1);
+    EcbSFDJ = new QComboBox(panel);
+    EcbSFDJ->setObjectName(QStringLiteral("EcbSFDJ"));
+    DTPFrom = crbDate(panel, "DTPFrom");
+    DTPEnd = crbDate(panel, "DTPEnd");
+    EditGHH = new QLineEdit(panel);
+    EditGHH->setObjectName(QStringLiteral("EditGHH"));
+    EcmbSFQR = new QComboBox(panel);
+    EcmbSFQR->setObjectName(QStringLiteral("EcmbSFQR"));
+    EcmbSFQR->addItems({QStringLiteral("未确认"), QStringLiteral("已确认"), QStringLiteral("全部")});
+    row1->addWidget(new QLabel(QStringLiteral("状态"), panel));
+    row1->addWidget(EcbSFDJ);
+    if (hospital) {
+        rb_JZRQ = new QRadioButton(QStringLiteral("就诊日期"), panel);
+        rb_JZRQ->setObjectName(QStringLiteral("rb_JZRQ"));
+        rb_BGRQ = new QRadioButton(QStringLiteral("报告日期"), panel);
+        rb_BGRQ->setObjectName(QStringLiteral("rb_BGRQ"));
+        row1->addWidget(rb_BGRQ);
+        row1->addWidget(rb_JZRQ);
+    } else {
+        row1->addWidget(new QLabel(QStringLiteral("就诊日期"), panel));
+    }
+    row1->addWidget(DTPFrom);
+    row1->addWidget(new QLabel(QStringLiteral("至"), panel));
+    row1->addWidget(DTPEnd);
+    row1->addWidget(new QLabel(QStringLiteral("挂号号"), panel));
+    row1->addWidget(EditGHH);
+    row1->addWidget(new QLabel(QStringLiteral("确认"), panel));
+    row1->addWidget(EcmbSFQR);
+    row1->addStretch(1);
+    if (hospital) {
+        auto* row2 = new QHBoxLayout;
+        rows->addLayout(row2);
+        IEdtKS = crbLookup(panel, "IEdtKS", true);
+        IEdtYS = crbLookup(panel, "IEdtYS", false);
+        Iedtqrr = crbLookup(panel, "Iedtqrr", false);
+        row2->addWidget(new QLabel(QStringLiteral("科室"), panel));
+        row2->addWidget(IEdtKS);
+        row2->addWidget(new QLabel(QStringLiteral("报告医生"), panel));
+        row2->addWidget(IEdtYS);
+        row2->addWidget(new QLabel(QStringLiteral("确认人"), panel));
+        row2->addWidget(Iedtqrr);
+        row2->addStretch(1);
+    }
+
+    qryAccouche = new TListColumnsModel(hospital ? hospitalColumns() : departmentColumns(), this);
+    qryAccouche->setObjectName(QStringLiteral("qryAccouche"));
+    qry_HZ = new TListColumnsModel(summaryColumns(), this);
+    qry_HZ->setObjectName(QStringLiteral("qry_HZ"));
+    qryCRBFK = new TListColumnsModel(attachedColumns(), this);
+    qryCRBFK->setObjectName(QStringLiteral("qryCRBFK"));
+
+    auto* split = new QSplitter(Qt::Vertical, this);
+    auto* top = new QWidget(split);
+    auto* topBox = new QVBoxLayout(top);
+    topBox->setContentsMargins(0, 0, 0, 0);
+    DBGridEh1 = crbGrid(top, "DBGridEh1");
+    DBGridEh1->setModel(qryAccouche);
+    GridFilterModel(DBGridEh1);
+    DBGridEh_HZ = crbGrid(top, "DBGridEh_HZ");
+    DBGridEh_HZ->setModel(qry_HZ);
+    GridFilterModel(DBGridEh_HZ);
+    DBGridEh_HZ->setToolTip(QStringLiteral("总人次*2=登记人次+确认人次"));
+    DBGridEh_HZ->hide();
+    topBox->addWidget(DBGridEh1, 1);
+    topBox->addWidget(DBGridEh_HZ, 1);
+    DBGridEh2 = crbGrid(split, "DBGridEh2");
+    DBGridEh2->setModel(qryCRBFK);
+    split->addWidget(top);
+    split->addWidget(DBGridEh2);
+    split->setStretchFactor(0, 4);
+    split->setStretchFactor(1, 1);
+    for (TDBGridEh* g : {static_cast<TDBGridEh*>(DBGridEh1)}) {
+        TDBGridEh::ColumnFooter count;
+        count.valueType = TDBGridEh::fvtCount;
+        g->setColumnFooter(qryAccouche->columnOf(QStringLiteral("BRXM00")), count);
+        g->setColumnFooter(qryAccouche->columnOf(QStringLiteral("JBMC00")), count);
+    }
+
+    DbGridEhFilter1 = new TDbGridEhFilter(this);
+    DbGridEhFilter1->DbGridEh = DBGridEh1;
+    DbGridEhFilter2 = new TDbGridEhFilter(this);
+    DbGridEhFilter2->DbGridEh = DBGridEh_HZ;
+
+    auto* status = new QWidget(this);
+    status->setObjectName(QStringLiteral("SB"));
+    auto* statusRow = new QHBoxLayout(status);
+    statusRow->setContentsMargins(2, 0, 2, 0);
+    for (int i = 0; i < 3; ++i) {
+        SB[i] = new QLabel(status);
+        SB[i]->setObjectName(QStringLiteral("SB%1").arg(i));
+        statusRow->addWidget(SB[i], i == 2 ? 1 : 0);
+    }
+
+    auto* main = new QVBoxLayout(this);
+    main->addWidget(bar);
+    main->addWidget(panel);
+    main->addWidget(split, 1);
+    main->addWidget(status);
+
+    // Creation: the last 30 days.
+    const QDateTime now = ServerNow();
+    DTPFrom->setDate(now.addDays(-30).date());
+    DTPEnd->setDate(now.date());
+
+    connect(btnQuery, &QToolButton::clicked, this, [this] { btnQueryClick(); });
+    connect(btn1, &QToolButton::clicked, this, [this] { btn1Click(); });
+    connect(BtnAdd, &QToolButton::clicked, this, [this] { BtnAddClick(); });
+    connect(BtnEdit, &QToolButton::clicked, this, [this] { BtnEditClick(); });
+    connect(btnFilter, &QToolButton::clicked, this, [this] { btnFilterClick(); });
+    connect(BtnRefresh, &QToolButton::clicked, this, [this] { BtnRefreshClick(); });
+    connect(Tbtnoutput, &QToolButton::clicked, this, [this] { TbtnoutputClick(); });
+    connect(BtnExit, &QToolButton::clicked, this, [this] { close(); });
+    connect(EcbSFDJ, &QComboBox::activated, this, [this] { EcbSFDJChange(); });
+    connect(DTPFrom, &QDateEdit::dateChanged, this, [this] { EditGHH->setFocus(); });
+    connect(DTPEnd, &QDateEdit::dateChanged, this, [this] { EditGHH->setFocus(); });
+    connect(DBGridEh1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { refreshAttached(); });
+}
+
+void TfrmCR_CRBRXX::showEvent(QShowEvent* e)
+{
+    TfrmOperateModel::showEvent(e);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TfrmCR_CRBRXX::FormShow()
+{
+    EcbSFDJ->clear();
+    EcbSFDJ->addItem(QStringLiteral("全部"), QString::fromLatin1(StatusAll));
+    EcbSFDJ->addItem(QStringLiteral("已登记"), QString::fromLatin1(StatusRegistered));
+    EcbSFDJ->addItem(QStringLiteral("未登记"), QString::fromLatin1(StatusUnregistered));
+    if (WsParams.YS_YQBGBZSFKYXG == QLatin1String("N"))
+        EcbSFDJ->addItem(QStringLiteral("非传染病病人"), QString::fromLatin1(StatusNotInfectious));
+    if (m_hospital)
+        EcbSFDJ->addItem(QStringLiteral("所有病人"), QString::fromLatin1(StatusEveryPatient));
+    EcbSFDJ->setCurrentIndex(0);
+    EcmbSFQR->setCurrentIndex(ConfirmNo);
+    EcmbSFQR->setEnabled(true);
+    showList(true);
+    if (m_hospital)
+        rb_BGRQ->setChecked(true);
+}
+
+void TfrmCR_CRBRXX::EcbSFDJChange()
+{
+    const QString value = EcbSFDJ->currentData().toString();
+    if (value == QLatin1String(StatusNotInfectious)) {
+        EcmbSFQR->setCurrentIndex(ConfirmNo);
+        EcmbSFQR->setEnabled(false);
+        return;
+    }
+    if (m_hospital && value == QLatin1String(StatusEveryPatient)) {
+        rb_JZRQ->setChecked(true);
+        return;
+    }
+    EcmbSFQR->setEnabled(true);
+}
+
+QVariant TfrmCR_CRBRXX::chosenNumber(TInputEditBDE* lookup) const
+{
+    if (!lookup || lookup->text().trimmed().isEmpty())
+        return {};
+    // Text without a chosen row names nobody: the list shows no row rather than ignoring
+    // the filter the user typed.
+    const QString number = lookup->SelectedValues.value(4).trimmed();
+    return number.isEmpty() ? QVariant(-1) : QVariant(number);
+}
+
+TInfectiousFilter TfrmCR_CRBRXX::Filter() const
+{
+    TInfectiousFilter f;
+    f.hospital = m_hospital;
+    f.from = DTPFrom->date();
+    f.to = DTPEnd->date();
+    f.registrationNo = EditGHH->text();
+    f.status = EcbSFDJ->currentData().toString();
+    if (f.status.isEmpty())
+        f.status = QString::fromLatin1(StatusAll);
+    f.confirm = EcmbSFQR->currentIndex();
+    f.loginDept = Login().CurDeptNo;
+    f.loginEmp = Login().CurEmpNo;
+    if (m_hospital) {
+        f.reportDate = rb_BGRQ->isChecked();
+        f.department = chosenNumber(IEdtKS);
+        f.reporter = chosenNumber(IEdtYS);
+        f.confirmer = chosenNumber(Iedtqrr);
+    }
+    return f;
+}
+
+void TfrmCR_CRBRXX::showList(bool list)
+{
+    DBGridEh1->setVisible(list);
+    DBGridEh_HZ->setVisible(!list);
+}
+
+void TfrmCR_CRBRXX::btnQueryClick()
+{
+    DbGridEhFilter1->ClearFilter();
+    DbGridEhFilter2->ClearFilter();
+    showList(true);
+    const TListStatement s = InfectiousListStatement(Filter());
+    qryAccouche->clear();
+    qryCRBFK->clear();
+    qryAccouche->setResult(frmDB->DBHis.exec(s.sql, s.values));
+    if (DBGridEh1->model()->rowCount() > 0)
+        DBGridEh1->setCurrentIndex(DBGridEh1->model()->index(0, 0));
+    SB[0]->setText(QStringLiteral("记录数:") + QString::number(qryAccouche->rowCount()));
+}
+
+void TfrmCR_CRBRXX::btn1Click()
+{
+    DbGridEhFilter1->ClearFilter();
+    DbGridEhFilter2->ClearFilter();
+    showList(false);
+    const TListStatement s = InfectiousSummaryStatement(Filter());
+    qry_HZ->clear();
+    qry_HZ->setResult(frmDB->DBHis.exec(s.sql, s.values));
+    SB[0]->setText(QStringLiteral("记录数:") + QString::number(qry_HZ->rowCount()));
+}
+
+int TfrmCR_CRBRXX::CurrentListRow() const
+{
+    return crbSourceRow(DBGridEh1);
+}
+
+void TfrmCR_CRBRXX::refreshAttached()
+{
+    const int row = CurrentListRow();
+    if (row < 0) {
+        qryCRBFK->clear();
+        return;
+    }
+    qryCRBFK->setResult(frmDB->DBHis.exec(QStringLiteral("select * from VW_YS_CBRFK0 where DJID00=?::numeric"),
+                                          {qryAccouche->text(row, QStringLiteral("DJID00"))}));
+}
+
+void TfrmCR_CRBRXX::openCard(bool browse)
+{
+    if (!DBGridEh1->isVisible())
+        return;
+    const int row = CurrentListRow();
+    if (qryAccouche->rowCount() == 0 || row < 0) {
+        ShowWarning(QStringLiteral("还未选择病人！"));
+        return;
+    }
+    const QString state = qryAccouche->text(row, QStringLiteral("SFDJ00"));
+    if (!browse && state == QStringLiteral("已登记")) {
+        ShowWarning(QStringLiteral("该病人已经登记完成，如果要修改请选择浏览"));
+        return;
+    }
+    if (browse && state == QStringLiteral("未登记")) {
+        ShowWarning(QStringLiteral("该病人还未登记，如果要登记请选择登记！"));
+        return;
+    }
+    m_cardVisit = qryAccouche->text(row, QStringLiteral("MZID00"));
+    TReportCardOpening opening;
+    opening.CardVisitId = DbId::fromText(m_cardVisit);
+    if (browse)
+        opening.CardId = DbId::fromText(qryAccouche->text(row, QStringLiteral("DJID00")));
+    // A registration opens the card for entry even after an earlier browse.
+    opening.CardBrowseOnly = browse;
+    ShowReportCard(opening, this);
+    btnQueryClick();
+    relocate(m_cardVisit);
+}
+
+void TfrmCR_CRBRXX::relocate(const QString& visit)
+{
+    const int row = qryAccouche->find(QStringLiteral("MZID00"), visit);
+    if (row < 0)
+        return;
+    auto* proxy = qobject_cast<QSortFilterProxyModel*>(DBGridEh1->model());
+    const QModelIndex source = qryAccouche->index(row, 0);
+    DBGridEh1->setCurrentIndex(proxy ? proxy->mapFromSource(source) : source);
+}
+
+void TfrmCR_CRBRXX::BtnAddClick()
+{
+    openCard(false);
+}
+
+void TfrmCR_CRBRXX::BtnEditClick()
+{
+    openCard(true);
+}
+
+void TfrmCR_CRBRXX::btnFilterClick()
+{
+    (DBGridEh1->isVisible() ? DbGridEhFilter1 : DbGridEhFilter2)->FilterCurrentColumn();
+}
+
+void TfrmCR_CRBRXX::BtnRefreshClick()
+{
+    (DBGridEh1->isVisible() ? DbGridEhFilter1 : DbGridEhFilter2)->ClearFilter();
+}
+
+void TfrmCR_CRBRXX::TbtnoutputClick()
+{
+    TDBGridEh* grid = DBGridEh1->isVisible() ? DBGridEh1 : DBGridEh_HZ;
+    if (!grid->isVisible() || grid->model()->rowCount() == 0)
+        return;
+    ShowGridReport(grid, Login().HospitalName + QStringLiteral("传染病病人信息查询"), QStringLiteral("  "),
+                   QStringLiteral("制表人:") + Login().CurEmpName + QStringLiteral("               制表时间:") +
+                       ServerNow().date().toString(QStringLiteral("yyyy-MM-dd")));
+}

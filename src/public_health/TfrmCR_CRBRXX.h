@@ -1,0 +1,95 @@
+#pragma once
+#include "core_ui/BaseWindows.h"
+#include "public_health/InfectiousLists.h"
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QTableView;
+class QToolButton;
+class TDBGridEh;
+class TDbGridEhFilter;
+class TInputEditBDE;
+class TListColumnsModel;
+
+// "传染病病人信息浏览": the login department's visits whose diagnoses call for an
+// infectious-disease report card, with the card's state; from a row the report card is
+// registered (登记) or looked at (浏览); 汇总 counts the rows per disease.
+// TfrmCR_QYCRBRXX below is the hospital-wide list with more filters.
+class TfrmCR_CRBRXX : public TfrmOperateModel {
+    Q_OBJECT
+public:
+    explicit TfrmCR_CRBRXX(QWidget* parent = nullptr) : TfrmCR_CRBRXX(false, parent) {}
+
+    void FormShow();
+    void btnQueryClick();
+    void btn1Click();
+    void BtnAddClick();
+    void BtnEditClick();
+    void btnFilterClick();
+    void BtnRefreshClick();
+    void TbtnoutputClick();
+    void EcbSFDJChange();
+
+    // The filter panel's choices as the statements take them.
+    TInfectiousFilter Filter() const;
+    bool Hospital() const { return m_hospital; }
+    // The list row of the grid's current row (-1 when none).
+    int CurrentListRow() const;
+    // The visit the card was last opened for.
+    QString CardVisitId() const { return m_cardVisit; }
+
+    QToolButton* btnQuery = nullptr;
+    QToolButton* BtnAdd = nullptr;
+    QToolButton* BtnEdit = nullptr;
+    QToolButton* btnFilter = nullptr;
+    QToolButton* Tbtnoutput = nullptr;
+    QToolButton* btn1 = nullptr;
+    QToolButton* BtnRefresh = nullptr;
+    QToolButton* BtnExit = nullptr;
+    QToolButton* BtnHelp = nullptr;
+    QComboBox* EcbSFDJ = nullptr;
+    QDateEdit* DTPFrom = nullptr;
+    QDateEdit* DTPEnd = nullptr;
+    QLineEdit* EditGHH = nullptr;
+    QComboBox* EcmbSFQR = nullptr;
+    TInputEditBDE* IEdtKS = nullptr;
+    TInputEditBDE* IEdtYS = nullptr;
+    TInputEditBDE* Iedtqrr = nullptr;
+    QRadioButton* rb_JZRQ = nullptr;
+    QRadioButton* rb_BGRQ = nullptr;
+    TDBGridEh* DBGridEh1 = nullptr;
+    TDBGridEh* DBGridEh_HZ = nullptr;
+    TDBGridEh* DBGridEh2 = nullptr;
+    TDbGridEhFilter* DbGridEhFilter1 = nullptr;
+    TDbGridEhFilter* DbGridEhFilter2 = nullptr;
+    QLabel* SB[3] = {nullptr, nullptr, nullptr};
+    TListColumnsModel* qryAccouche = nullptr;
+    TListColumnsModel* qry_HZ = nullptr;
+    TListColumnsModel* qryCRBFK = nullptr;
+
+protected:
+    TfrmCR_CRBRXX(bool hospital, QWidget* parent);
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void openCard(bool browse);
+    void relocate(const QString& visit);
+    void refreshAttached();
+    void showList(bool list);
+    QVariant chosenNumber(TInputEditBDE* lookup) const;
+
+    bool m_hospital;
+    bool m_shown = false;
+    QString m_cardVisit;
+};
+
+// "全院传染病病人信息浏览": the same over the whole hospital, by report or visit date, with
+// the department, reporting doctor and confirmer filters and the choice 所有病人.
+class TfrmCR_QYCRBRXX : public TfrmCR_CRBRXX {
+    Q_OBJECT
+public:
+    explicit TfrmCR_QYCRBRXX(QWidget* parent = nullptr) : TfrmCR_CRBRXX(true, parent) {}
+};

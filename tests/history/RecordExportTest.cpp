@@ -1,0 +1,319 @@
+// The record export of "门诊病人病史查询" and its log "门诊病历导出日志查询", driven as the
+// doctor drives them, writing into a temporary folder and logging into the real database.
+#include "HistoryWindowFixture.h"
+#include "history/RecordExport.h"
+#include "history/TfrmYS_BLDCRZ.h"
+#include "print/TF1Book.h"
+#include "support/ScriptedDialogs.h"
+#include "widgets/InputControls.h"
+
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+
+using namespace historytest;
+
+namespace {
+
+class RecordExportTest : public HistoryWindowTest {
+protected:
+    void TearDown() override
+    {
+        admin().exec("DELETE FROM YS_BLDCRZ");
+        admin().exec("UPDATE SF_BRXXB0 SET XM0000 = '周一' WHERE GHID00 = 720001");
+        admin().exec("UPDATE YS_BRBQB0 SET BS0000 = ? WHERE GHID00 = 720001", {rtf(u("反复头痛三天"))});
+        HistoryWindowTest::TearDown();
+    }
+
+    TfrmYS_MZBLDC* listed()
+    {
+        auto* w = open<TfrmYS_MZBLDC>();
+        click(w->BitBtn1);
+        return w;
+    }
+    static int pickColumn(QTableView* g)
+    {
+        for (int c = 0; c < g->model()->columnCount(); ++c)
+            if (g->model()->headerData(c, Qt::Horizontal, Qt::UserRole).toString().compare(u("xz0000"),
+                                                                                           Qt::CaseInsensitive) == 0)
+                return c;
+        return -1;
+    }
+    // The ticks of the list's rows, as the check boxes show them.
+    static QList<bool> ticks(QTableView* g)
+    {
+        QList<bool> out;
+        const int c = pickColumn(g);
+        for (int r = 0; r < g->model()->rowCount(); ++r)
+            out << (g->model()->data(g->model()->index(r, c), Qt::CheckStateRole).toInt() == Qt::Checked);
+        return out;
+    }
+    // Ticks a row as the user does: the cursor onto its check box, then Space.
+    static void tick(QTableView* g, int row)
+    {
+        g->setFocus();
+        g->setCurrentIndex(g->model()->index(row, pickColumn(g)));
+        QTest::keyClick(g->viewport(), Qt::Key_Space);
+        ASSERT_TRUE(ticks(g).value(row)) << "row " << row << " is not ticked";
+    }
+    // The folder dialog of an export, answered with Folder.
+    void chooseFolder(const QString& folder)
+    {
+        dialogs.expect(u("ExportFolderDialog"), [folder](QWidget* d) {
+            auto* f = qobject_cast<QFileDialog*>(d);
+            EXPECT_NE(f, nullptr);
+            if (f)
+                f->setDirectory(folder);
+            return int(QDialog::Accepted);
+        });
+    }
+    QStringList logged()
+    {
+        QStringList out;
+        DbResult q = db.exec("SELECT GHID00, DCCZY0, DCKS00, DCRQ00, length(DCSJ00) FROM YS_BLDCRZ ORDER BY ID0000");
+        while (q.next())
+            out << QStringLiteral("%1 %2 %3 %4 %5")
+                       .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                            q.value(3).toString() == today() ? u("today") : q.value(3).toString(),
+                            q.value(4).toString());
+        return out;
+    }
+    static QString fileText(const QString& path)
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return u("<missing>");
+        return RtfToPlainText(f.readAll()).trimmed();
+    }
+    static QStringList filesIn(const QString& folder)
+    {
+        return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    }
+
+    ScriptedDialogs dialogs;
+};
+
+TEST_F(RecordExportTest, TickedVisitsAreWrittenIntoTheChosenFolderEachLoggedAndTheListComesBackUnticked)
+{
+    QTemporaryDir dir;
+    auto* w = listed();
+    TDBGridEh* g = w->DBGridEhGH;
+    ASSERT_EQ(column(g, "GHH000"), (QStringList{u("720001"), u("720003")}));
+    EXPECT_EQ(s(w->BtnPrint1->toolTip()), "请注意，没有写病历的病人不能导出");
+    click(w->btnAllSelect);
+    EXPECT_EQ(ticks(g), (QList<bool>{true, true}));
+    click(w->btnAllNotSelect);
+    EXPECT_EQ(ticks(g), (QList<bool>{false, false}));
+    // Nothing ticked: nothing asked, nothing written.
+    click(w->BtnPrint1);
+    EXPECT_TRUE(logged().isEmpty());
+
+    click(w->btnAllSelect);
+    SetGridCurrentRow(g, 1);
+    chooseFolder(dir.path());
+    click(w->BtnPrint1);
+    EXPECT_EQ(dialogs.pending(), 0u);
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(filesIn(dir.path()), (QStringList{u("720001周一.rtf"), u("720003吴二.rtf")}));
+    // The file holds the visit's record text as the preview showed it.
+    EXPECT_EQ(fileText(dir.filePath(u("720001周一.rtf"))), u("门诊病历 周一 头痛三天"));
+    EXPECT_EQ(fileText(dir.filePath(u("720003吴二.rtf"))),
+              RtfToPlainText(db.scalar("SELECT BLNR00 FROM YS_BRBL00 WHERE GHH000 = '720003'").toByteArray()).trimmed());
+    EXPECT_EQ(logged(), (QStringList{u("720001 7001 701 today 8"), u("720003 7001 701 today 8")}));
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(w->PgConCF->currentWidget(), w->TSGhxx);
+    EXPECT_EQ(ticks(g), (QList<bool>{false, false}));
+    EXPECT_EQ(GridCurrentRow(g), 1) << "the visit current before the export";
+
+    // Exported again: the file is written over, a second log row is added.
+    admin().exec("UPDATE YS_BRBL00 SET BLNR00 = ? WHERE GHH000 = '720001'", {rtf(u("门诊病历 周一 改过"))});
+    tick(g, 0);
+    chooseFolder(dir.path());
+    click(w->BtnPrint1);
+    EXPECT_EQ(fileText(dir.filePath(u("720001周一.rtf"))), u("门诊病历 周一 改过"));
+    EXPECT_EQ(logged().size(), 3);
+    EXPECT_EQ(logged().last(), u("720001 7001 701 today 8"));
+    EXPECT_EQ(filesIn(dir.path()).size(), 2);
+
+    // A cancelled folder choice writes nothing.
+    tick(g, 0);
+    dialogs.expect(u("ExportFolderDialog"), int(QDialog::Rejected));
+    click(w->BtnPrint1);
+    EXPECT_EQ(logged().size(), 3);
+}
+
+TEST_F(RecordExportTest, APatientsNameNeitherLeavesTheFolderNorBreaksTheFileName)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(u("inner")));
+    const QString folder = dir.filePath(u("inner"));
+    admin().exec("UPDATE SF_BRXXB0 SET XM0000 = '../周:一*?' WHERE GHID00 = 720001");
+    auto* w = listed();
+    tick(w->DBGridEhGH, 0);
+    chooseFolder(folder);
+    click(w->BtnPrint1);
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(filesIn(folder), (QStringList{u("720001_周_一__.rtf")}));
+    EXPECT_EQ(filesIn(dir.path()), (QStringList{u("inner")}));
+    EXPECT_EQ(logged(), (QStringList{u("720001 7001 701 today 8")}));
+
+    struct Case {
+        const char* given;
+        const char* part;
+    } cases[] = {{"周一", "周一"}, {"a/b\\c", "a_b_c"}, {"..", ""}, {" .x. ", "x"}, {"x\ty|<>\"", "x_y____"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(s(SafeFileNamePart(u(c.given))), c.part) << c.given;
+}
+
+TEST_F(RecordExportTest, AFileThatCannotBeWrittenStopsTheExportWithoutALogRow)
+{
+    QTemporaryDir dir;
+    // A folder in the file's place: the record file of 720001 cannot be written.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(u("720001周一.rtf")));
+    auto* w = listed();
+    click(w->btnAllSelect);
+    chooseFolder(dir.path());
+    click(w->BtnPrint1);
+    boxes.expectOne(IMessageBoxes::Error, u("保存病历文件720001周一.rtf"));
+    EXPECT_TRUE(logged().isEmpty());
+    EXPECT_FALSE(QFile::exists(dir.filePath(u("720003吴二.rtf")))) << "the export stopped";
+    EXPECT_EQ(ticks(w->DBGridEhGH), (QList<bool>{false, false}));
+    EXPECT_FALSE(db.inTransaction());
+}
+
+TEST_F(RecordExportTest, ALogRowThatCannotBeStoredStopsTheExportAndLeavesNoFileForIt)
+{
+    QTemporaryDir dir;
+    admin().exec("ALTER TABLE YS_BLDCRZ ADD CONSTRAINT test_no_720003 CHECK (GHID00 <> 720003) NOT VALID");
+    const auto back = qScopeGuard([this] { admin().exec("ALTER TABLE YS_BLDCRZ DROP CONSTRAINT test_no_720003"); });
+    auto* w = listed();
+    click(w->btnAllSelect);
+    chooseFolder(dir.path());
+    click(w->BtnPrint1);
+    boxes.expectOne(IMessageBoxes::Error, u("保存日志:720003吴二失败"));
+    // What was written before stays, file and log row together.
+    EXPECT_EQ(filesIn(dir.path()), (QStringList{u("720001周一.rtf")}));
+    EXPECT_EQ(logged(), (QStringList{u("720001 7001 701 today 8")}));
+    EXPECT_FALSE(db.inTransaction());
+}
+
+TEST_F(RecordExportTest, AVisitWithAnEmptyRecordTextIsPassedOver)
+{
+    QTemporaryDir dir;
+    LogInDoctor(DrWang, u("王三"), Ortho, u("骨科"));
+    auto* w = listed();
+    ASSERT_EQ(column(w->DBGridEhGH, "GHH000"), (QStringList{u("720004")}));
+    click(w->btnAllSelect);
+    chooseFolder(dir.path());
+    click(w->BtnPrint1);
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_TRUE(filesIn(dir.path()).isEmpty());
+    EXPECT_TRUE(logged().isEmpty());
+}
+
+TEST_F(RecordExportTest, TheSpreadsheetHoldsTheTickedVisitsInTheirListRowsAsPlainText)
+{
+    QTemporaryDir dir;
+    admin().exec("UPDATE YS_BRBQB0 SET BS0000 = ? WHERE GHID00 = 720001", {rtf(u("头痛'三天'"))});
+    auto* w = listed();
+    tick(w->DBGridEhGH, 1);  // 720003 only
+    chooseFolder(dir.path());
+    click(w->btnExportExcel);
+    const QString file = dir.filePath(u("门诊病历导出") + today() + u(".xlsx"));
+    const auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].kind, IMessageBoxes::Plain);
+    EXPECT_EQ(s(shown[0].text), s(file));
+    EXPECT_EQ(shown[1].kind, IMessageBoxes::Information);
+    EXPECT_EQ(s(shown[1].caption), "消息");
+    EXPECT_EQ(s(shown[1].text), "数据成功导出");
+    TF1Book book;
+    QString why;
+    ASSERT_TRUE(book.ReadXlsx(file, &why)) << s(why);
+    QStringList header;
+    for (int c = 1; c <= 16; ++c)
+        header << book.text(1, c);
+    EXPECT_EQ(header, ExportSheetCaptions());
+    EXPECT_EQ(header.value(9), u("主述"));
+    EXPECT_TRUE(book.format(1, 1).bold);
+    for (int c = 1; c <= 16; ++c)
+        EXPECT_TRUE(book.text(2, c).isEmpty()) << "row of the unticked 720001, column " << c;
+    EXPECT_EQ(book.text(3, 2), u("吴二"));
+    EXPECT_EQ(book.text(3, 3), u("女"));
+    EXPECT_EQ(book.text(3, 15), u("710002"));
+    EXPECT_EQ(book.text(3, 16), u("720003"));
+    EXPECT_EQ(book.format(3, 2).fontSize, 10);
+    EXPECT_FALSE(book.format(3, 2).bold);
+    EXPECT_EQ(ticks(w->DBGridEhGH), (QList<bool>{false, false}));
+
+    // The record's fields of 720001, plain, the apostrophe turned.
+    tick(w->DBGridEhGH, 0);
+    chooseFolder(dir.path());
+    click(w->btnExportExcel);
+    EXPECT_EQ(boxes.take().size(), 2u);
+    ASSERT_TRUE(book.ReadXlsx(file, &why)) << s(why);
+    EXPECT_EQ(book.text(2, 10), u("头痛三天"));
+    EXPECT_EQ(book.text(2, 11), u("头痛‘三天‘"));
+    EXPECT_EQ(book.text(2, 12), u("心肺未见异常"));
+    EXPECT_EQ(book.text(2, 13), u("血常规正常"));
+    EXPECT_EQ(book.text(2, 14), u("口服降压药"));
+    EXPECT_TRUE(book.text(3, 2).isEmpty());
+    EXPECT_TRUE(RecordFieldText(db, u("720001"), u("BRID00")).isEmpty()) << "only the record's text fields";
+    EXPECT_TRUE(RecordFieldText(db, u("720003"), u("BS0000")).isEmpty()) << "no record row";
+}
+
+TEST_F(RecordExportTest, TheLogListsTheExportsOfTheDatesDepartmentAndNumberChosen)
+{
+    const QString yesterday = ymd(-1, admin());
+    admin().exec("INSERT INTO YS_BLDCRZ (ID0000, DCCZY0, DCKS00, DCRQ00, DCSJ00, GHID00) VALUES "
+                 "(nextval('SQ_YS_BLDCRZ_ID0000'), 7001, 701, ?, '09:00:00', 720001), "
+                 "(nextval('SQ_YS_BLDCRZ_ID0000'), 7003, 702, ?, '10:00:00', 720004), "
+                 "(nextval('SQ_YS_BLDCRZ_ID0000'), 7001, 701, ?, '11:00:00', 720003)",
+                 {today(), today(), yesterday});
+    auto* w = open<TfrmYS_BLDCRZ>();
+    EXPECT_EQ(s(w->windowTitle()), "门诊病历导出日志查询");
+    EXPECT_EQ(w->DTPFrom->date(), todayDate());
+    EXPECT_EQ(w->DTPEnd->date(), todayDate());
+    EXPECT_EQ(s(w->EcmbLyks->currentText()), "心内科");
+    click(w->TBtnQuery);
+    EXPECT_EQ(titles(w->DBGridEh1),
+              (QStringList{u("导出科室"), u("导出医生"), u("病人挂号号"), u("病人姓名"), u("导出日期"), u("导出时间")}));
+    EXPECT_EQ(column(w->DBGridEh1, "GHH000"), (QStringList{u("720001")}));
+    EXPECT_EQ(column(w->DBGridEh1, "DCYSXM"), (QStringList{u("张一")}));
+    EXPECT_EQ(column(w->DBGridEh1, "BRXM00"), (QStringList{u("周一")}));
+
+    // The later date picked first: the same range; the empty entry: every department.
+    w->DTPFrom->setDate(todayDate());
+    w->DTPEnd->setDate(todayDate().addDays(-1));
+    w->EcmbLyks->setCurrentIndex(0);
+    click(w->TBtnQuery);
+    EXPECT_EQ(column(w->DBGridEh1, "GHH000"), (QStringList{u("720003"), u("720001"), u("720004")}));
+    EXPECT_EQ(column(w->DBGridEh1, "DCKSMC"), (QStringList{u("心内科"), u("心内科"), u("骨科")}));
+
+    // A number narrows; one that would break a statement finds nothing and breaks nothing.
+    struct Case {
+        const char* typed;
+        QStringList found;
+    } cases[] = {{"720004", {u("720004")}}, {"720001' OR '1'='1", {}}, {"", {u("720003"), u("720001"), u("720004")}}};
+    for (const Case& c : cases) {
+        w->edt1->setFocus();
+        w->edt1->clear();
+        type(w->edt1, u(c.typed));
+        click(w->TBtnQuery);
+        EXPECT_EQ(column(w->DBGridEh1, "GHH000"), c.found) << c.typed;
+    }
+    EXPECT_EQ(boxes.pending(), 0u);
+}
+
+TEST_F(RecordExportTest, TheLogOfADepartmentMissingFromTheListStartsWithNoneChosen)
+{
+    Login().CurDeptNo = 799;
+    auto* w = open<TfrmYS_BLDCRZ>();
+    EXPECT_EQ(s(w->EcmbLyks->currentText()), "");
+    EXPECT_LE(w->EcmbLyks->currentIndex(), 0);
+}
+
+}  // namespace

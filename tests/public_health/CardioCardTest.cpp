@@ -1,0 +1,264 @@
+// The cardiovascular registration offscreen against the test database: the card window
+// loading a visit with and without a card, its entry rules and its save; the list that
+// opens it; and the offer the encounter window makes through its interface.
+#include "CardFixture.h"
+#include "common/CardioRegistration.h"
+#include "core/DataModule.h"
+#include "public_health/CardioCard.h"
+#include "public_health/ListColumnsModel.h"
+#include "public_health/TFrmYS_XXGJBDJ.h"
+#include "public_health/TFrmYS_XXGJBHZ.h"
+#include "widgets/DataGrids.h"
+#include "widgets/InputControls.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+class CardioCardTest : public CardFixture {
+protected:
+    void SetUp() override
+    {
+        CardFixture::SetUp();
+        patient(610001, "陈晓明");
+        visit(720001, 610001);
+        diagnosis(720001, "I21.9", "急性心肌梗死");
+    }
+    void TearDown() override
+    {
+        delete card.data();
+        delete list.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        given(u("DELETE FROM YS_XXGBDJ"));
+        CardFixture::TearDown();
+    }
+    TFrmYS_XXGJBDJ& open(const QString& visitId, const QString& cardId = {})
+    {
+        delete card.data();
+        card = new TFrmYS_XXGJBDJ;
+        card->VisitId = visitId;
+        card->CardId = cardId;
+        card->show();
+        QApplication::setActiveWindow(card);
+        return *card;
+    }
+    void typeInto(QLineEdit* e, const QString& text)
+    {
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Delete);
+        QTest::keyClicks(e, text);
+    }
+    qint64 storedCard(qint64 ghid, const char* province, const char* city)
+    {
+        const qint64 id = db.scalar(u("select nextval('SQ_YS_XXGBDJ_DJID00')")).toLongLong();
+        given(u("INSERT INTO YS_XXGBDJ (DJID00, ZYGHID, BRID00, KPH000, HZXM00, DZSF00, DZDJS0, DZXQ00, NCX000, LCZZ00,"
+                " FBRQ00, QZRQ00, SFSCFB, TKYS00, TKRQ00, BSZY00) VALUES (?, ?, 610001, 'K9', '陈晓明', ?, ?, '旧县',"
+                " '1', '2', '20240101', '20240102', '1', '李芳', '20240103', '反复胸痛')"),
+              {id, ghid, u(province), u(city)});
+        return id;
+    }
+    QString cardRow(const QString& columns)
+    {
+        return cell(u("select ") + columns + u(" from YS_XXGBDJ where ZYGHID=720001"));
+    }
+
+    QPointer<TFrmYS_XXGJBDJ> card;
+    QPointer<TFrmYS_XXGJBHZ> list;
+};
+
+TEST_F(CardioCardTest, ANewCardIsEnteredSavedAndThenBrowsedUnderItsId)
+{
+    auto& w = open(u("720001"));
+    EXPECT_FALSE(w.Browsing());
+    EXPECT_FALSE(w.TBtnEdit->isEnabled());
+    EXPECT_TRUE(w.TBtnSave->isEnabled());
+    EXPECT_EQ(s(w.EditXM->text()), "陈晓明");
+    EXPECT_EQ(s(w.EditMZH->text()), "720001");
+    EXPECT_EQ(s(w.EcbSheng->currentText()), "Tarnholm省");
+    EXPECT_EQ(s(w.EcbShi->currentText()), "清河市") << "the first entry, the city's default";
+    EXPECT_TRUE(w.MemoBSZY->toPlainText().isEmpty());
+
+    typeInto(w.EditKPH, u("K'01"));
+    w.ChkJXXJGS->click();
+    // The basis digits: 5 is dropped, 12 is taken as typed.
+    typeInto(w.EditLCZZ, u("51"));
+    EXPECT_EQ(s(w.EditLCZZ->text()), "1");
+    typeInto(w.EditXDT, u("12"));
+    EXPECT_EQ(s(w.EditXDT->text()), "12");
+    // The view's default "0" ticks 否; with neither ticked the card stores "0" as well.
+    EXPECT_FALSE(w.CheckBox13->isChecked());
+    EXPECT_TRUE(w.CheckBox14->isChecked());
+    w.CheckBox14->click();
+    EXPECT_FALSE(w.CheckBox14->isChecked());
+
+    w.TBtnSave->click();
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_FALSE(db.inTransaction());
+    const QString id = cardRow(u("DJID00"));
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_EQ(s(w.CardId), s(id));
+    EXPECT_TRUE(w.Browsing());
+    EXPECT_TRUE(w.TBtnEdit->isEnabled());
+    EXPECT_FALSE(w.Panel2->isEnabled());
+    EXPECT_EQ(s(cardRow(u("KPH000||'|'||JXXJGS||XXCS00||'|'||LCZZ00||'|'||XDT000||'|'||SFSCFB||'|'||MZZYBZ||'|'||"
+                         "HZXM00||'|'||BRID00||'|'||DZSF00||DZDJS0"))),
+              "K'01|10|1|12|0|0|陈晓明|610001|Tarnholm省清河市");
+
+    // Edited and saved again: the same id, one row.
+    w.TBtnEdit->click();
+    EXPECT_FALSE(w.Browsing());
+    w.CheckBox14->click();
+    w.CheckBox13->click();
+    EXPECT_FALSE(w.CheckBox14->isChecked()) << "是 unticks 否";
+    w.TBtnSave->click();
+    EXPECT_EQ(cell(u("select count(*) from YS_XXGBDJ")), u("1"));
+    EXPECT_EQ(cardRow(u("DJID00||'|'||SFSCFB")), id + u("|1"));
+}
+
+TEST_F(CardioCardTest, AStoredCardShowsItsValuesAndCancelKeepsWhatIsOnScreen)
+{
+    const qint64 id = storedCard(720001, "Tarnholm省", "不再有的市");
+    auto& w = open(u("720001"), QString::number(id));
+    EXPECT_TRUE(w.Browsing());
+    EXPECT_TRUE(w.TBtnEdit->isEnabled());
+    EXPECT_FALSE(w.TBtnSave->isEnabled());
+    EXPECT_EQ(s(w.EcbShi->currentText()), "不再有的市") << "a name the dictionary lost shows as typed";
+    EXPECT_TRUE(w.ChkNCX000->isChecked());
+    EXPECT_EQ(s(w.EditLCZZ->text()), "2");
+    EXPECT_TRUE(w.CheckBox13->isChecked());
+    EXPECT_EQ(s(w.EditTKYS->text()), "李芳");
+    EXPECT_EQ(w.dtpQZRQ->date(), QDate(2024, 1, 2));
+    EXPECT_EQ(s(w.MemoBSZY->toPlainText()), "反复胸痛");
+
+    w.TBtnEdit->click();
+    typeInto(w.EditKPH, u("K10"));
+    w.TBtnCancel->click();
+    EXPECT_TRUE(w.Browsing());
+    EXPECT_EQ(s(w.EditKPH->text()), "K10") << "the typed value stays on screen";
+    EXPECT_EQ(cardRow(u("KPH000")), u("K9"));
+
+    // A wrong digit put into a basis edit is refused on Enter, the focus kept there.
+    w.TBtnEdit->click();
+    w.EditXQM->setFocus();
+    w.EditXQM->setText(u("7"));
+    QTest::keyClick(w.EditXQM, Qt::Key_Return);
+    boxes.expectOne(IMessageBoxes::Plain, u("请输入正确的值！"));
+    EXPECT_EQ(QApplication::focusWidget(), w.EditXQM);
+}
+
+TEST_F(CardioCardTest, ProvinceRefillsCityAndCountyButNotTheTownship)
+{
+    auto& w = open(u("720001"));
+    w.EcbXian->setCurrentIndex(w.EcbXian->findText(u("城关镇")));
+    emit w.EcbXian->activated(w.EcbXian->currentIndex());
+    ASSERT_GE(w.EcbXiang->findText(u("东街社区")), 0);
+    const int township = w.EcbXiang->count();
+
+    w.EcbSheng->setCurrentIndex(w.EcbSheng->findText(u("Velmor省")));
+    emit w.EcbSheng->activated(w.EcbSheng->currentIndex());
+    EXPECT_EQ(s(w.EcbShi->currentText()), "北塘市");
+    EXPECT_EQ(s(w.EcbXian->currentText()), "") << "the county box's empty entry";
+    EXPECT_EQ(w.EcbXiang->count(), township);
+}
+
+TEST_F(CardioCardTest, CancelOnAVisitWithoutCardLeavesOnlyClose)
+{
+    auto& w = open(u("720001"));
+    w.TBtnCancel->click();
+    EXPECT_FALSE(w.TBtnEdit->isEnabled());
+    EXPECT_FALSE(w.TBtnSave->isEnabled());
+    EXPECT_FALSE(w.TBtnCancel->isEnabled());
+    EXPECT_TRUE(w.TBtnExit->isEnabled());
+    EXPECT_EQ(cell(u("select count(*) from YS_XXGBDJ")), u("0"));
+}
+
+TEST_F(CardioCardTest, TheListOpensTheCardAndWarnsOtherwise)
+{
+    patient(610002, "林小红", "女");
+    visit(720002, 610002);
+    diagnosis(720002, "J06.9", "急性上呼吸道感染");  // not a cardiovascular case
+    patient(610003, "王大海");
+    visit(720003, 610003);
+    diagnosis(720003, "I63.9", "脑梗死");
+    storedCard(720003, "Tarnholm省", "清河市");
+
+    list = new TFrmYS_XXGJBHZ;
+    list->show();
+    list->BtnAdd->click();
+    boxes.expectOne(IMessageBoxes::Warning, u("还未选择病人！"));
+    list->btnQuery->click();
+    ASSERT_EQ(list->QueryList->rowCount(), 2) << "the cold is no cardiovascular case";
+    const int registered = list->QueryList->find(u("GHID00"), u("720003"));
+    const int open = list->QueryList->find(u("GHID00"), u("720001"));
+    EXPECT_EQ(s(list->QueryList->text(registered, u("ZDFX00"))), "脑出血");
+    list->EcbDJ->setCurrentIndex(list->EcbDJ->findText(u("未登记")));
+    list->btnQuery->click();
+    ASSERT_EQ(list->QueryList->rowCount(), 1);
+    list->EcbDJ->setCurrentIndex(list->EcbDJ->findText(u("全部")));
+    list->btnQuery->click();
+
+    list->DBGridEh1->setCurrentIndex(list->DBGridEh1->model()->index(registered, 0));
+    list->BtnAdd->click();
+    boxes.expectOne(IMessageBoxes::Warning, u("该病人已经登记完成，如果要修改请选择浏览"));
+    list->DBGridEh1->setCurrentIndex(list->DBGridEh1->model()->index(open, 0));
+    list->BtnEdit->click();
+    boxes.expectOne(IMessageBoxes::Warning, u("该病人还未登记，如果要登记请选择登记！"));
+
+    dialogs.expect(u("FrmYS_XXGJBDJ"), [](QWidget* d) {
+        auto* c = qobject_cast<TFrmYS_XXGJBDJ*>(d);
+        EXPECT_NE(c, nullptr);
+        if (c) {
+            EXPECT_EQ(s(c->EditXM->text()), "陈晓明");
+            c->TBtnSave->click();
+        }
+        return 0;
+    });
+    list->BtnAdd->click();
+    const int back = list->CurrentListRow();
+    ASSERT_GE(back, 0);
+    EXPECT_EQ(s(list->QueryList->text(back, u("GHID00"))), "720001");
+    EXPECT_NE(list->QueryList->text(back, u("DJID00")), u("0")) << "registered now";
+    EXPECT_EQ(boxes.pending(), 0u);
+}
+
+class RecordingCardio : public ICardioRegistration {
+public:
+    void ShowNewCard(DbId visitId, QWidget*) override { shown << visitId.toString(); }
+    QStringList shown;
+};
+
+TEST_F(CardioCardTest, TheEncounterOffersTheCardOnlyWhenTheVisitNeedsIt)
+{
+    RecordingCardio cardio;
+    patient(610002, "林小红", "女");
+    visit(720002, 610002);
+    diagnosis(720002, "J06.9", "急性上呼吸道感染");
+    const struct {
+        const char* on;
+        qint64 visit;
+        bool offered;
+    } cases[] = {{"N", 720001, false}, {"Y", 720001, true}, {"Y", 720002, false}};
+    for (const auto& c : cases) {
+        cardio.shown.clear();
+        WsParams.YS_SFXNXGJBDJ = u(c.on);
+        OfferCardioRegistration(&cardio, db, DbId(c.visit), nullptr);
+        EXPECT_EQ(cardio.shown, c.offered ? QStringList{QString::number(c.visit)} : QStringList{}) << c.on << c.visit;
+    }
+    storedCard(720001, "Tarnholm省", "清河市");
+    cardio.shown.clear();
+    OfferCardioRegistration(&cardio, db, DbId(720001), nullptr);
+    EXPECT_TRUE(cardio.shown.isEmpty()) << "a visit with its card needs none";
+    OfferCardioRegistration(nullptr, db, DbId(720002), nullptr);
+    EXPECT_FALSE(db.inTransaction());
+}
+
+}  // namespace

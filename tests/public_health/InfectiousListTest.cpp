@@ -1,0 +1,299 @@
+// The infectious-disease patient lists offscreen, driven through their toolbar and filter
+// panel against the test database: which visits each choice lists, the summary's counts,
+// the warnings of 登记 and 浏览, and the report card they open.
+#include "CardFixture.h"
+#include "core/DataModule.h"
+#include "core_ui/WindowRegistry.h"
+#include "public_health/ListColumnsModel.h"
+#include "public_health/PublicHealthWindows.h"
+#include "public_health/TfrmCR_CRBDJ0.h"
+#include "public_health/TfrmCR_CRBRXX.h"
+#include "widgets/DataGrids.h"
+#include "widgets/InputEditBDE.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+class InfectiousListTest : public CardFixture {
+protected:
+    void SetUp() override
+    {
+        CardFixture::SetUp();
+        given(u("INSERT INTO BM_BMBM00 (BMBH00, BMMC00, BMXZ00) VALUES (102, '外科', '1') ON CONFLICT DO NOTHING"));
+        patient(610001, "陈晓明");
+        patient(610002, "林小红", "女");
+        patient(610003, "王大海");
+        patient(610004, "赵一");
+        // 710001: tuberculosis, no card; 710002: hepatitis B with a card; 710003: a cold,
+        // not notifiable; 710004: measles in another department.
+        visit(710001, 610001);
+        visit(710002, 610002);
+        visit(710003, 610003);
+        visitIn(710004, 610004, 102);
+        diagnosis(710001, "A15.0", "肺结核");
+        diagnosis(710002, "B16.9", "乙型病毒性肝炎");
+        diagnosis(710003, "J06.9", "急性上呼吸道感染");
+        diagnosis(710004, "B05.9", "麻疹");
+        card = storedCard(710002, 610002, "乙型病毒性肝炎", u("K0002"), serverDay());
+        given(u("UPDATE YS_CRBDJ0 SET TKRQ00=?, TKYS00=1002, HZXM00='林小红' WHERE DJID00=?"), {serverDay(), card});
+        given(u("INSERT INTO YS_CRBFK0 (FKID00, DJID00, CRBBS0, YXSJ00, ALT000) VALUES (1, ?, '1', '1', '80')"), {card});
+    }
+    void TearDown() override
+    {
+        delete window.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        given(u("DELETE FROM YS_CRBFK0"));
+        CardFixture::TearDown();
+    }
+    void visitIn(qint64 ghid, qint64 brid, int dept)
+    {
+        given(u("INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, GHRQ00, JZRQ00, JZSJ00, JZKS00, JZYS00, JZYSXM, SFCZ00)"
+                " VALUES (?, ?, ?, ?, ?, '09:30:00', ?, 1003, '王强', '1')"),
+              {ghid, QString::number(ghid), brid, serverDay(), serverDay(), dept});
+    }
+    TfrmCR_CRBRXX& open(bool hospital)
+    {
+        delete window.data();
+        window = hospital ? new TfrmCR_QYCRBRXX : new TfrmCR_CRBRXX;
+        window->show();
+        QApplication::setActiveWindow(window);
+        return *window;
+    }
+    void choose(QComboBox* c, const char* text)
+    {
+        const int i = c->findText(u(text));
+        ASSERT_GE(i, 0) << text;
+        c->setCurrentIndex(i);
+        emit c->activated(i);
+    }
+    // The names of the list, in its order.
+    QStringList names()
+    {
+        QStringList out;
+        QAbstractItemModel* m = window->DBGridEh1->model();
+        const int col = window->qryAccouche->columnOf(u("BRXM00"));
+        for (int r = 0; r < m->rowCount(); ++r)
+            out << m->index(r, col).data().toString();
+        return out;
+    }
+    QString shown(int row, const char* field)
+    {
+        QAbstractItemModel* m = window->DBGridEh1->model();
+        return m->index(row, window->qryAccouche->columnOf(u(field))).data().toString();
+    }
+
+    qint64 card = 0;
+    QPointer<TfrmCR_CRBRXX> window;
+};
+
+TEST_F(InfectiousListTest, DepartmentListShowsTheNotifiableVisitsOfTheLoginDepartment)
+{
+    auto& w = open(false);
+    EXPECT_EQ(s(w.windowTitle()), "传染病病人信息浏览");
+    EXPECT_EQ(w.EcbSFDJ->count(), 3) << "no 非传染病病人 while YS_YQBGBZSFKYXG is Y";
+    EXPECT_EQ(s(w.EcmbSFQR->currentText()), "未确认");
+    EXPECT_EQ(w.DTPFrom->date().daysTo(w.DTPEnd->date()), 30);
+
+    w.btnQuery->click();
+    EXPECT_EQ(names(), (QStringList{u("陈晓明"), u("林小红")})) << "the cold and the other department stay out";
+    EXPECT_EQ(s(w.SB[0]->text()), "记录数:2");
+    EXPECT_EQ(s(shown(1, "SFQR00")), "否");
+    EXPECT_EQ(s(shown(1, "CRBLB0")), "甲类");
+
+    choose(w.EcbSFDJ, "已登记");
+    w.btnQuery->click();
+    EXPECT_EQ(names(), QStringList{u("林小红")});
+    // The current row's hepatitis-B attached card fills the bottom grid.
+    ASSERT_EQ(w.qryCRBFK->rowCount(), 1);
+    EXPECT_EQ(s(w.qryCRBFK->text(0, u("YXSJ00"))), "6个月内（包括6个月）由阴性转为阳性");
+    EXPECT_EQ(s(w.qryCRBFK->text(0, u("ALT000"))), "80");
+
+    given(u("UPDATE YS_CRBDJ0 SET SFQR00='Y' WHERE DJID00=?"), {card});
+    w.btnQuery->click();
+    EXPECT_TRUE(names().isEmpty()) << "未确认 leaves the confirmed card out";
+    w.EcmbSFQR->setCurrentIndex(ConfirmYes);
+    w.btnQuery->click();
+    EXPECT_EQ(names(), QStringList{u("林小红")});
+
+    // A registration number typed with a quote is only a value.
+    choose(w.EcbSFDJ, "全部");
+    w.EcmbSFQR->setCurrentIndex(ConfirmAll);
+    w.EditGHH->setText(u(" 710001' or '1'='1 "));
+    w.btnQuery->click();
+    EXPECT_TRUE(names().isEmpty());
+    w.EditGHH->setText(u(" 710001 "));
+    w.btnQuery->click();
+    EXPECT_EQ(names(), QStringList{u("陈晓明")});
+
+    // Only the doctor's own visits when YS_BYSXSCRB is Y: the login is doctor 1001.
+    given(u("UPDATE SF_BRXXB0 SET JZYS00=1002 WHERE GHID00=710001"));
+    w.EditGHH->clear();
+    WsParams.YS_BYSXSCRB = u("Y");
+    w.btnQuery->click();
+    EXPECT_EQ(names(), QStringList{u("林小红")});
+    EXPECT_EQ(boxes.pending(), 0u);
+}
+
+TEST_F(InfectiousListTest, NotInfectiousChoiceListsTheUnregisteredOtherDiagnoses)
+{
+    WsParams.YS_YQBGBZSFKYXG = u("N");
+    auto& w = open(false);
+    ASSERT_EQ(w.EcbSFDJ->count(), 4);
+    choose(w.EcbSFDJ, "非传染病病人");
+    EXPECT_FALSE(w.EcmbSFQR->isEnabled());
+    EXPECT_EQ(w.EcmbSFQR->currentIndex(), int(ConfirmNo));
+    w.btnQuery->click();
+    EXPECT_EQ(names(), QStringList{u("王大海")});
+    choose(w.EcbSFDJ, "全部");
+    EXPECT_TRUE(w.EcmbSFQR->isEnabled());
+    w.EcmbSFQR->setCurrentIndex(ConfirmAll);
+    w.btnQuery->click();
+    EXPECT_EQ(names(), (QStringList{u("陈晓明"), u("林小红")}));
+}
+
+TEST_F(InfectiousListTest, SummaryCountsEachDiseaseAndTotalsLast)
+{
+    diagnosis(710003, "A15.0", "肺结核");
+    auto& w = open(false);
+    w.EcmbSFQR->setCurrentIndex(ConfirmAll);
+    w.btn1->click();
+    EXPECT_FALSE(w.DBGridEh1->isVisible());
+    EXPECT_TRUE(w.DBGridEh_HZ->isVisible());
+    TListColumnsModel* m = w.qry_HZ;
+    ASSERT_EQ(m->rowCount(), 3);
+    EXPECT_EQ(s(w.SB[0]->text()), "记录数:3");
+    const struct {
+        const char* name;
+        const char* unregistered;
+        const char* registered;
+        const char* all;
+    } rows[] = {{"乙型病毒性肝炎", "0", "1", "1"}, {"肺结核", "2", "0", "2"}, {"合计", "2", "1", "3"}};
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_EQ(s(m->text(r, u("JBMC00"))), rows[r].name) << r;
+        EXPECT_EQ(s(m->text(r, u("WDJRC0"))), rows[r].unregistered) << r;
+        EXPECT_EQ(s(m->text(r, u("YDJRC0"))), rows[r].registered) << r;
+        EXPECT_EQ(s(m->text(r, u("CRBRC0"))), rows[r].all) << r;
+        EXPECT_EQ(m->text(r, u("WQRRC0")), m->text(r, u("CRBRC0"))) << "no card is confirmed";
+    }
+    // 登记 acts only on the list.
+    w.BtnAdd->click();
+    w.btnQuery->click();
+    EXPECT_TRUE(w.DBGridEh1->isVisible());
+    EXPECT_EQ(boxes.pending(), 0u);
+}
+
+TEST_F(InfectiousListTest, RegisterAndBrowseOpenTheCardAndComeBackToTheVisit)
+{
+    RegisterPublicHealthWindows();
+    auto& w = open(false);
+    w.BtnAdd->click();
+    boxes.expectOne(IMessageBoxes::Warning, u("还未选择病人！"));
+
+    w.EcmbSFQR->setCurrentIndex(ConfirmAll);
+    w.btnQuery->click();
+    ASSERT_EQ(names(), (QStringList{u("陈晓明"), u("林小红")}));
+    w.DBGridEh1->setCurrentIndex(w.DBGridEh1->model()->index(1, 0));
+    w.BtnAdd->click();
+    boxes.expectOne(IMessageBoxes::Warning, u("该病人已经登记完成，如果要修改请选择浏览"));
+    w.DBGridEh1->setCurrentIndex(w.DBGridEh1->model()->index(0, 0));
+    w.BtnEdit->click();
+    boxes.expectOne(IMessageBoxes::Warning, u("该病人还未登记，如果要登记请选择登记！"));
+
+    // 浏览 of the registered visit: the card shows that card, browsing.
+    w.DBGridEh1->setCurrentIndex(w.DBGridEh1->model()->index(1, 0));
+    bool browsing = false;
+    dialogs.expect(u("frmCR_CRBDJ0"), [&](QWidget* d) {
+        auto* c = qobject_cast<TReportCardWindow*>(d);
+        EXPECT_NE(c, nullptr);
+        if (c) {
+            EXPECT_EQ(s(c->EdtJBMC->text()), "乙型病毒性肝炎");
+            browsing = c->CardEditState != 2;
+        }
+        return 0;
+    });
+    w.BtnEdit->click();
+    EXPECT_TRUE(browsing);
+
+    // 登记 of the unregistered visit after that browse opens the card for entry; the
+    // card stored meanwhile shows in the list read again, the cursor on that visit.
+    w.DBGridEh1->setCurrentIndex(w.DBGridEh1->model()->index(0, 0));
+    bool editing = false;
+    dialogs.expect(u("frmCR_CRBDJ0"), [&](QWidget* d) {
+        if (auto* c = qobject_cast<TReportCardWindow*>(d)) {
+            EXPECT_EQ(s(c->EdtJBMC->text()), "肺结核");
+            editing = c->CardEditState == 2;
+        }
+        const qint64 id = storedCard(710001, 610001, "肺结核", u("K0001"), serverDay(), false, serverDay(-1));
+        given(u("UPDATE YS_CRBDJ0 SET ZDRQ00=? WHERE DJID00=?"), {serverDay(-1), id});
+        return 0;
+    });
+    w.BtnAdd->click();
+    EXPECT_TRUE(editing);
+    EXPECT_EQ(s(w.CardVisitId()), "710001");
+    ASSERT_EQ(names(), (QStringList{u("林小红"), u("陈晓明")})) << "newest diagnosis first";
+    EXPECT_EQ(w.CurrentListRow(), 1);
+    EXPECT_EQ(s(w.qryAccouche->text(1, u("SFDJ00"))), "已登记");
+    EXPECT_EQ(boxes.pending(), 0u);
+}
+
+TEST_F(InfectiousListTest, HospitalListFiltersByReportDateOrEveryPatient)
+{
+    auto& w = open(true);
+    EXPECT_EQ(s(w.windowTitle()), "全院传染病病人信息浏览");
+    EXPECT_TRUE(w.rb_BGRQ->isChecked());
+    ASSERT_EQ(w.EcbSFDJ->count(), 4);
+    w.EcmbSFQR->setCurrentIndex(ConfirmAll);
+
+    // By report date: only the reported card.
+    w.btnQuery->click();
+    EXPECT_EQ(names(), QStringList{u("林小红")});
+    // By visit date: the notifiable visits of every department, with 初诊/复诊.
+    w.rb_JZRQ->setChecked(true);
+    EXPECT_FALSE(w.rb_BGRQ->isChecked());
+    w.btnQuery->click();
+    EXPECT_EQ(names().size(), 3);
+    EXPECT_TRUE(names().contains(u("赵一")));
+    const int measles = int(names().indexOf(u("赵一")));
+    EXPECT_EQ(s(shown(measles, "SFCZ00")), "复诊");
+
+    // A reporting doctor chosen: the card he reported; typed but not chosen: nobody.
+    w.IEdtYS->setFocus();
+    QTest::keyPress(w.IEdtYS, '1');
+    QTest::keyRelease(QApplication::focusWidget(), '1');
+    QCoreApplication::processEvents();
+    TfrmdisplayinputBDE* hint = w.IEdtYS->hintWindow();
+    ASSERT_TRUE(hint->isVisible());
+    QTest::keyClicks(hint->EditInput, u("002"));
+    ASSERT_EQ(hint->rowCount(), 1);
+    QTest::keyClick(hint->EditInput, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(s(w.IEdtYS->SelectedValues.value(4)), "1002") << s(w.IEdtYS->text());
+    w.btnQuery->click();
+    EXPECT_EQ(names(), QStringList{u("林小红")});
+    w.IEdtYS->setFocus();
+    QTest::keyClick(w.IEdtYS, Qt::Key_Delete);
+    EXPECT_TRUE(w.IEdtYS->SelectedValues.isEmpty());
+    w.IEdtYS->setText(u("李"));
+    w.btnQuery->click();
+    EXPECT_TRUE(names().isEmpty());
+
+    // 所有病人 ignores status, confirmation and person and goes by visit date.
+    w.rb_BGRQ->setChecked(true);
+    w.EcmbSFQR->setCurrentIndex(ConfirmYes);
+    choose(w.EcbSFDJ, "所有病人");
+    EXPECT_TRUE(w.rb_JZRQ->isChecked());
+    w.btnQuery->click();
+    EXPECT_EQ(names().size(), 4) << "the cold too";
+    EXPECT_EQ(boxes.pending(), 0u);
+}
+
+}  // namespace
