@@ -203,8 +203,10 @@ TfrmYs_gh::TfrmYs_gh(QWidget* parent) : QDialog(parent)
                               QStringLiteral("方位"), QStringLiteral("BH0000"), QStringLiteral("编码"));
     InpEdtXYZDBWMS = ghWordLookup(Grids, "InpEdtXYZDBWMS", QStringLiteral("VW_YS_GHZDBZMS"), QStringLiteral("ZDMSMC"),
                                   QStringLiteral("部位名称"), QStringLiteral("ZDMSH0"), QStringLiteral("部位码"));
-    for (TInputEditBDE* edit : {InpEdtTYZD, InpEdtXYZDBWMS})
-        connect(edit, &QLineEdit::returnPressed, this, [this, edit] { wordChosen(edit); });
+    // Enter in a word lookup is taken here: passed on, it would press the dialog's default
+    // button.
+    InpEdtTYZD->installEventFilter(this);
+    InpEdtXYZDBWMS->installEventFilter(this);
     placeWordLookups(Grids->DbgridEhXyzd, true);
     placeWordLookups(Grids->DbGridEhZyzd, false);
     edtFBRQ00->installEventFilter(this);
@@ -359,6 +361,10 @@ bool TfrmYs_gh::eventFilter(QObject* watched, QEvent* e)
     // Enter walks from the onset date to the complaint and from the complaint to the grids.
     if (e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(e)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && (watched == InpEdtTYZD || watched == InpEdtXYZDBWMS)) {
+            wordChosen(static_cast<TInputEditBDE*>(watched));
+            return true;
+        }
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             if (watched == edtFBRQ00) {
                 REdtZs->setFocus();
