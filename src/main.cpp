@@ -46,6 +46,7 @@ int main(int argc, char** argv)
     SetProgramArguments(QCoreApplication::arguments());
     HideCommandLinePassword(argc, argv);
     InstallWebKnowledgeView();
+    InstallWebPageView();
 
     // The windows each folder lets the main window open by name.
     RegisterCoreUiWindows();

@@ -52,9 +52,9 @@ UNION ALL
 SELECT 401, YPNM00, 200, '1', '0' FROM BM_YD0000 WHERE YPNM00 BETWEEN 4001 AND 4003;
 
 INSERT INTO BM_DMZD00 (BZID00, BZBH00, BZMC00, PYSM00, WBSM00) VALUES
-    (1, 'DM01', '癌性疼痛', 'AXTT', 'UNUU'),
-    (2, 'DM02', '术后急性疼痛', 'SHJXTT', 'SRQNUU'),
-    (3, 'DM03', '焦虑状态', 'JLZT', 'WYUY');
+    (1, 'DM01', '癌性疼痛', 'axtt', 'unuu'),
+    (2, 'DM02', '术后急性疼痛', 'shjxtt', 'srqnuu'),
+    (3, 'DM03', '焦虑状态', 'jlzt', 'wyuy');
 
 -- The whole-dose instructions of herbal prescriptions; the first is the default of a new
 -- herbal prescription (YS_ZYCFKJSMRZJZFID "21", not required).

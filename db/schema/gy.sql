@@ -91,3 +91,57 @@ SELECT m.ID0000, m.QLDH00, m.WPBH00, w.WPMC00, w.WPGG00, w.WPDW00, w.WPXZ00,
        w.WPDJ00, m.QLSL00, m.SFSL00
   FROM GY_WPLYMX m
   LEFT JOIN GY_WPBM00 w ON w.WPBH00 = m.WPBH00;
+
+-- A recovery request: the department asks the supply room to take goods back. HSDH00 from
+-- sq_gy_wphs00_hsdh00, SQKSBH the requesting department, SQRBH0 the requester, SQRQ00/
+-- SQSJ00 the request date and time, SQCZY0 who wrote it, HSKSBH the recovering supply
+-- department, HSZT00 1 applied, 2 returned (other states are the supply room's).
+CREATE SEQUENCE sq_gy_wphs00_hsdh00;
+CREATE TABLE GY_WPHS00 (
+    HSDH00 varchar(20) PRIMARY KEY,
+    SQKSBH numeric(6) NOT NULL,
+    SQRBH0 numeric(8),
+    SQRQ00 char(8),
+    SQSJ00 char(8),
+    SQCZY0 numeric(8),
+    HSZT00 char(1) DEFAULT '1' NOT NULL,
+    HSKSBH numeric(6)
+);
+CREATE INDEX GY_WPHS00_SQKSBH ON GY_WPHS00 (SQKSBH, SQRQ00);
+
+-- Its lines: SQSL00 the quantity, HSXZ00 the recovery nature ("0" used normally, "1"
+-- expired). One line per goods.
+CREATE TABLE GY_WPHSMX (
+    HSDH00 varchar(20) NOT NULL,
+    WPBH00 varchar(4) NOT NULL,
+    SQSL00 numeric(12,2),
+    HSXZ00 char(1),
+    PRIMARY KEY (HSDH00, WPBH00)
+);
+
+-- Departments a request may name.
+CREATE VIEW VW_GY_KS0000 AS
+SELECT BMBH00, BMMC00 FROM BM_BMBM00 WHERE COALESCE(FLAG00, '1') = '1';
+
+-- Goods the supply room takes back: what is in use and not disposable is filtered by the
+-- entry; this view only leaves out goods no longer kept.
+CREATE VIEW VW_GY_WPBMOD AS
+SELECT WPMC00, PYSM00, WBSM00, WPXZ00, WPGG00, WPDW00, WPBH00
+  FROM GY_WPBM00
+ WHERE COALESCE(TYBZ00, '0') <> '1';
+
+CREATE VIEW VW_GY_WPHS00 AS
+SELECT h.HSDH00, h.SQKSBH, k.BMMC00 AS SQKSMC, h.SQRBH0, r.ZWXM00 AS SQRMC0, h.SQRQ00, h.SQSJ00, h.HSZT00,
+       CASE h.HSZT00 WHEN '1' THEN '申请' WHEN '2' THEN '退回' ELSE h.HSZT00 END AS ZTMC00,
+       h.HSKSBH, s.BMMC00 AS HSKSMC, h.SQCZY0
+  FROM GY_WPHS00 h
+  LEFT JOIN BM_BMBM00 k ON k.BMBH00 = h.SQKSBH
+  LEFT JOIN BM_BMBM00 s ON s.BMBH00 = h.HSKSBH
+  LEFT JOIN BM_YGBM00 r ON r.YGBH00 = h.SQRBH0;
+
+CREATE VIEW VW_GY_WPHSMX AS
+SELECT m.HSDH00, m.WPBH00, w.WPMC00, w.WPXZ00,
+       CASE w.WPXZ00 WHEN '0' THEN '包' WHEN '1' THEN '一次性' WHEN '2' THEN '消毒' END AS WPXZMC,
+       w.WPGG00, w.WPDW00, m.SQSL00, m.HSXZ00
+  FROM GY_WPHSMX m
+  LEFT JOIN GY_WPBM00 w ON w.WPBH00 = m.WPBH00;

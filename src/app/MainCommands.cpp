@@ -102,7 +102,7 @@ const QList<TCommandDef>& MainCommandTable()
         {"YS_GHXG", "处方管理", "YS_GHXG", CommandEffect::New, "TfrmMZYS_BRGH00_Edit00"},
         {"YJ_YJYWCX", "查询", "医技业务查询", CommandEffect::New, "TfrmYJ_QueryYw"},
         {"act_GYWPLY", "处方管理", "供应室物品申领", CommandEffect::Open, "frmGY_WPLYDJ"},
-        {"actWPSLCX", "查询", "actWPSLCX", CommandEffect::Open, "frmGY_LYWPCX"},
+        {"actWPSLCX", "查询", "物品申领查询", CommandEffect::Open, "frmGY_LYWPCX"},
         {"actWPHSSQ", "处方管理", "供应室物品回收申请", CommandEffect::Open, "frmGY_WPHSSQ"},
         {"actMZBLDC", "处方管理", "门诊病历导出", CommandEffect::Open, "frmYS_MZBLDC"},
         {"actBLDCRZ", "查询", "门诊病历导出日志", CommandEffect::Open, "frmYS_BLDCRZ"},

@@ -3,6 +3,7 @@
 #include "core_ui/WindowRegistry.h"
 #include "dept_requests/TDrugRequestEditWindow.h"
 #include "dept_requests/TDrugRequestListWindow.h"
+#include "dept_requests/SupplyRecoveryWindows.h"
 #include "dept_requests/SupplyRequisitionWindows.h"
 #include "dept_requests/TfrmYF_YPCK.h"
 #include "dept_requests/TfrmYS_BQCWCX.h"
@@ -20,6 +21,7 @@ void RegisterDeptRequestsWindows()
     auto cycle = std::make_shared<TUnitCycle>();
     RegisterWindowClass(QStringLiteral("TfrmYF_YPCK"), [cycle](QWidget* p) -> QWidget* { return new TfrmYF_YPCK(cycle, p); });
     RegisterWindowClass(QStringLiteral("TfrmGY_WPLYDJ"), [](QWidget* p) -> QWidget* { return new TfrmGY_WPLYDJ(p); });
+    RegisterWindowClass(QStringLiteral("TfrmGY_WPHSSQ"), [](QWidget* p) -> QWidget* { return new TfrmGY_WPHSSQ(p); });
     RegisterWindowClass(QStringLiteral("TfrmYS_ZYSQ"), [](QWidget* p) -> QWidget* { return new TfrmYS_ZYSQ(p); });
     RegisterWindowClass(QStringLiteral("TfrmYS_BQCWCX"), [](QWidget* p) -> QWidget* { return new TfrmYS_BQCWCX(p); });
 }

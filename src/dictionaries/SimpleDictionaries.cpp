@@ -6,10 +6,20 @@
 #include "core/MessageBoxes.h"
 #include "core/Session.h"
 #include "core_ui/WindowRegistry.h"
+#include "dictionaries/TfrmYS_ICDBM.h"
+#include "dictionaries/TfrmYS_ICDBMFL.h"
+#include "dictionaries/TfrmYS_ICDBMFLWH.h"
+#include "dictionaries/TfrmYs_Pccx.h"
+#include "dictionaries/TfrmYs_QueryZlzd.h"
+#include "dictionaries/TfrmYs_YPBMCX.h"
+#include "dictionaries/TfrmYs_Zdzdwh.h"
 #include "widgets/DictGrid.h"
+#include "dictionaries/CarriedDrugs.h"
 #include "dictionaries/CommonDiseaseLists.h"
 #include "dictionaries/CommonDrugLists.h"
 #include "dictionaries/CommonItemLists.h"
+#include "dictionaries/DrugInteractionGroups.h"
+#include "dictionaries/TcmDictionaries.h"
 #include "dictionaries/TfrmBQ_Bbzdwh.h"
 #include "dictionaries/TfrmBQ_Fjxmgzdy.h"
 #include "dictionaries/TfrmYS_JBBMZD.h"
@@ -338,5 +348,21 @@ void RegisterDictionaryWindows()
     RegisterWindowClass(QStringLiteral("TfrmYs_Szkscyzlxm"), [](QWidget* p) -> QWidget* { return new TfrmYs_Szkscyzlxm(p); });
     RegisterWindowClass(QStringLiteral("TfrmYS_JBBMZD"), [](QWidget* p) -> QWidget* { return new TfrmYS_JBBMZD(p); });
     RegisterWindowClass(QStringLiteral("TfrmBQ_Fjxmgzdy"), [](QWidget* p) -> QWidget* { return new TfrmBQ_Fjxmgzdy(p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_Zdzdwh"), [](QWidget* p) -> QWidget* { return new TfrmYs_Zdzdwh(p); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_ICDBM"), [](QWidget* p) -> QWidget* { return new TfrmYS_ICDBM(p); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_ICDBMFL"), [](QWidget* p) -> QWidget* { return new TfrmYS_ICDBMFL(p); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_ICDBMFLWH"), [](QWidget* p) -> QWidget* { return new TfrmYS_ICDBMFLWH(p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_Psdcyp"), [](QWidget* p) -> QWidget* { return new TfrmYs_Psdcyp(p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_Zldcyp"), [](QWidget* p) -> QWidget* { return new TfrmYs_Zldcyp(p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_Ypxhzywh"), [](QWidget* p) -> QWidget* { return new TfrmYs_Ypxhzywh(p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_Zyjbzdwh"), [](QWidget* p) -> QWidget* { return new TfrmYs_Zyjbzdwh(p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_Zyjbbmwh"), [](QWidget* p) -> QWidget* { return new TfrmYs_Zyjbbmwh(p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_Zyzhzdwh"), [](QWidget* p) -> QWidget* { return new TfrmYs_Zyzhzdwh(p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_Zyzhbmwh"), [](QWidget* p) -> QWidget* { return new TfrmYs_Zyzhbmwh(p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_Zyzfzdwh"), [](QWidget* p) -> QWidget* { return new TfrmYs_Zyzfzdwh(p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_Zyzfbmwh"), [](QWidget* p) -> QWidget* { return new TfrmYs_Zyzfbmwh(p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_Pccx"), [](QWidget* p) -> QWidget* { return new TfrmYs_Pccx(p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_QueryZlzd"), [](QWidget* p) -> QWidget* { return new TfrmYs_QueryZlzd(p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_YPBMCX"), [](QWidget* p) -> QWidget* { return new TfrmYs_YPBMCX(p); });
     RegisterUserSettingsWindows();
 }

@@ -238,6 +238,7 @@ void TDictModeWindow::TBtnRefreshClick()
         ShowDBError(windowTitle(), e);
         return;
     }
+    AfterLoad();
     SBPanel[0]->setText(QStringLiteral("记录数:") + QString::number(m_model->rowCount()));
     const int last = m_model->rowCount() - 1;
     if (FOperMode == 1) {
@@ -432,6 +433,7 @@ void TDictModeWindow::CurrentCellChanged(const QModelIndex& now, const QModelInd
         if (kept >= 0 && kept != now.row())
             DBGridEh1->GoTo(kept, now.column());
     }
+    RowChanged(CurrentRow());
 }
 
 void TDictModeWindow::EnterNextColumn()

@@ -55,18 +55,22 @@ public:
     virtual void FieldTyped(int /*row*/, const QString& /*field*/) {}
     // Save, after the open cell went into its row and before the checks.
     virtual void PrepareSave() {}
+    // The rows were read again (Show, Refresh, after a save).
+    virtual void AfterLoad() {}
 
     // The operations, as the buttons run them.
-    void SetButtonState(int Mode);
+    // The state-word members (TDictStateWindow) give their own Show, state, Modify,
+    // Delete and Save.
+    virtual void SetButtonState(int Mode);
     bool CheckRows();
     void TBtnAddClick();
-    void TBtnEditClick();
-    void TBtnDeleteClick();
-    void TBtnSaveClick();
+    virtual void TBtnEditClick();
+    virtual void TBtnDeleteClick();
+    virtual void TBtnSaveClick();
     void TBtnCancelClick();
     void TBtnRefreshClick();
     void TBtnExitClick();
-    void FormShow();
+    virtual void FormShow();
     virtual bool FormCloseQuery();
 
     TCachedRowsModel* Model() const { return m_model; }
@@ -99,6 +103,8 @@ protected:
     // Enter in modes 1 and 2: on to the next writable column, past the last a new row.
     virtual void EnterNextColumn();
     void AppendRow();
+    // The cursor moved to another row (after the pattern's own steps).
+    virtual void RowChanged(int /*row*/) {}
     // Shows a lookup edit over the current cell (three pixels wider), with a text, focused.
     void ShowLookupOverCell(QLineEdit* edit, const QString& text);
 

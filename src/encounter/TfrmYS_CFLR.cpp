@@ -42,6 +42,7 @@
 #include "outside/OutsideLibraries.h"
 #include "prescription/HerbalPage.h"
 #include "prescription/NoticeWindows.h"
+#include "prescription/TFrmYS_OSZJYY.h"
 #include "prescription/PrescriptionPages.h"
 #include "prescription/PrescriptionPrint.h"
 #include "prescription/TfrmYS_YGCFLR.h"
@@ -1695,6 +1696,8 @@ void TfrmYS_CFLR::SetCardioRegistration(std::shared_ptr<ICardioRegistration> car
 
 void RegisterEncounterWindows(std::shared_ptr<ICardioRegistration> cardio)
 {
+    // The windows the encounter's links open by class name (the web page, the health-net prompt).
+    RegisterPrescriptionWindows();
     // The record prints of this window and of the history windows print the visit's open
     // prescriptions through the prescription folder's routine.
     SetUnpaidPrescriptionPrinter([](DbSession& db, DbId visit) {

@@ -3,6 +3,8 @@
 #include "common/DbErrorText.h"
 #include "common/WsParams.h"
 #include "core/DataModule.h"
+#include "core/IniFile.h"
+#include "core/LoginIni.h"
 #include "core/MessageBoxes.h"
 #include "core/Parameter.h"
 #include "core/SessionContext.h"
@@ -11,6 +13,7 @@
 #include "core_ui/MainFrame.h"
 #include "medtech/MedTechGrid.h"
 #include "medtech/PriceLineGrid.h"
+#include "medtech/SlipDialogs.h"
 #include "medtech/TFrmErrMsg.h"
 #include "medtech/TfrmYJ_XmEdit.h"
 #include "outside/CardReading.h"
@@ -26,6 +29,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QSplitter>
 #include <QTableView>
 #include <QToolBar>
@@ -94,6 +98,7 @@ TfrmYJ_Xmzx::TfrmYJ_Xmzx(QWidget* parent) : TfrmOperateModel(parent)
 {
     setObjectName(QStringLiteral("frmYJ_XMZX"));
     setWindowTitle(QStringLiteral("医技项目执行"));
+    m_slipOutput = PrintSlipDocument;
     m_readCard = [](QString& patientId) {
         QString cardNo, faceNo;
         int emp = 0;
@@ -108,6 +113,8 @@ TfrmYJ_Xmzx::TfrmYJ_Xmzx(QWidget* parent) : TfrmOperateModel(parent)
     YZX = MedTechToolButton(bar, "YZX", QStringLiteral("已执行"));
     YZX->setCheckable(true);
     TBtnEdit = MedTechToolButton(bar, "TBtnEdit", QStringLiteral("修改(&E)"));
+    TBtnPrint = MedTechToolButton(bar, "TBtnPrint", QStringLiteral("打印(&P)"));
+    TBtnPrintSet = MedTechToolButton(bar, "TBtnPrintSet", QStringLiteral("打印设置"));
     TBtnExit = MedTechToolButton(bar, "TBtnExit", QStringLiteral("退出(&X)"));
 
     auto* header = new QWidget(this);
@@ -217,6 +224,8 @@ TfrmYJ_Xmzx::TfrmYJ_Xmzx(QWidget* parent) : TfrmOperateModel(parent)
     connect(TBtnRefresh, &QToolButton::clicked, this, [this] { TBtnRefreshClick(); });
     connect(YZX, &QToolButton::clicked, this, [this] { YZXClick(); });
     connect(TBtnEdit, &QToolButton::clicked, this, [this] { TBtnEditClick(); });
+    connect(TBtnPrint, &QToolButton::clicked, this, [this] { TBtnPrintClick(); });
+    connect(TBtnPrintSet, &QToolButton::clicked, this, [this] { TBtnPrintSetClick(); });
     connect(TBtnExit, &QToolButton::clicked, this, [this] { close(); });
     connect(TBtnReadICK, &QToolButton::clicked, this, [this] { BtnReadCardClick(); });
     connect(CmbBoxBrlb, &QComboBox::activated, this, [this] { categoryChanged(); });
@@ -284,6 +293,10 @@ void TfrmYJ_Xmzx::FormShow()
         ShowDetailMessage(windowTitle(), e.text());
     }
     PanelYwjj->setVisible(MainCommandEnabled(QStringLiteral("YS_P_YJSQDJJ")));
+    m_autoPrint = ReadLoginIniString(QString::fromUtf8(SlipIniSection), QStringLiteral("执行时自动打印"),
+                                     QStringLiteral("N"))
+                      .trimmed() == QLatin1String("Y");
+    TBtnPrint->setEnabled(true);
     m_noCardCharging =
         SysParameter && SysParameter->GetCS(QStringLiteral("YS_ZLXMZXSFZCWKKF"), QStringLiteral("N")) == QLatin1String("Y");
     for (QAction* a : TBtn_WKSF->parentWidget()->actions())
@@ -424,6 +437,7 @@ void TfrmYJ_Xmzx::YZXClick()
     const bool executed = YZX->isChecked();
     TBtnExec->setEnabled(!executed);
     TBtnEdit->setEnabled(!executed);
+    TBtnPrint->setEnabled(executed);
     TBtnRefreshClick();
 }
 
@@ -555,6 +569,74 @@ int TfrmYJ_Xmzx::RowCount() const
     return m_list->rowCount();
 }
 
+TSlipRow TfrmYJ_Xmzx::slipRowAt(int row) const
+{
+    TSlipRow r;
+    auto t = [&](const char* f) { return m_list->text(row, QString::fromLatin1(f)); };
+    r.YJDJH0 = t("YJDJH0");
+    r.XMZT00 = t("XMZT00");
+    r.MZZYBZ = t("MZZYBZ");
+    r.YZCFID = t("YZCFID");
+    r.DCBZ00 = t("DCBZ00");
+    r.ZLXMJC = t("ZLXMJC");
+    r.BRXM00 = t("BRXM00");
+    r.XB0000 = t("XB0000");
+    r.BRNL00 = t("BRNL00");
+    r.ZYHGHH = t("ZYHGHH");
+    r.KDYSXM = t("KDYSXM");
+    r.KDRQ00 = t("KDRQ00");
+    r.BRID00 = t("BRID00").toLongLong();
+    r.ZYGHID = t("ZYGHID").toLongLong();
+    r.ZJE000 = t("ZJE000").toDouble();
+    r.SL0000 = t("SL0000").toDouble();
+    r.ZXSL00 = t("ZXSL00").toDouble();
+    return r;
+}
+
+void TfrmYJ_Xmzx::printSlips(const std::vector<int>& rows, bool resetPaper)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        TSlipBuilder b(Login().CurDeptName, Login().CurEmpName, ServerNow());
+        for (int row : rows)
+            b.Add(frmDB->DBHis, slipRowAt(row), true, 0);
+        PrintSlipLines(b.Lines(), resetPaper, m_slipOutput);
+    } catch (const DbError& e) {
+        ShowDetailMessage(windowTitle(), e.text());
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+void TfrmYJ_Xmzx::TBtnPrintClick()
+{
+    if (m_list->rowCount() == 0)
+        return;
+    TFrmYJ_SelectPrint dialog(this);
+    dialog.Prepare();
+    // Infusion cards are not printed by this workstation yet.
+    dialog.RG2->setEnabled(false);
+    if (RunModal(&dialog) != QDialog::Accepted)
+        return;
+    std::vector<int> rows;
+    if (dialog.Choice() == TFrmYJ_SelectPrint::AllSlips) {
+        for (int r = 0; r < m_list->rowCount(); ++r)
+            rows.push_back(r);
+    } else if (dialog.Choice() == TFrmYJ_SelectPrint::SelectedSlips) {
+        rows = selectedRows();
+        if (rows.empty() && DBGridEh1->currentIndex().isValid())
+            rows.push_back(DBGridEh1->currentIndex().row());
+    }
+    if (!rows.empty())
+        printSlips(rows, dialog.ResetPaper());
+}
+
+void TfrmYJ_Xmzx::TBtnPrintSetClick()
+{
+    TfrmYJ_Config dialog(this);
+    dialog.Prepare();
+    RunModal(&dialog);
+}
+
 std::vector<int> TfrmYJ_Xmzx::selectedRows() const
 {
     std::vector<int> rows;
@@ -663,9 +745,20 @@ void TfrmYJ_Xmzx::reloadAt(const QString& number, const QString& next)
 void TfrmYJ_Xmzx::ExecuteCurrentItem(bool oneDetail, const QString& detailItem)
 {
     const TMedTechRow row = CurrentRow();
+    const TSlipRow slipRow = slipRowAt(DBGridEh1->currentIndex().row());
     const double count = UMEdtZxsl->text().trimmed().toDouble();
     ExecuteMedTechRequest(frmDB->DBHis, row.YJDJH0, count, oneDetail ? detailItem : QString(), Login().LoginUserCode,
                           Login().CurDeptNo);
+    if (m_autoPrint) {
+        // The execution is committed: a slip that fails to print leaves it standing.
+        try {
+            TSlipBuilder b(Login().CurDeptName, Login().CurEmpName, ServerNow());
+            b.Add(frmDB->DBHis, slipRow, false, count);
+            PrintSlipLines(b.Lines(), false, m_slipOutput);
+        } catch (const DbError& e) {
+            ShowDetailMessage(windowTitle(), e.text());
+        }
+    }
     const QString next = nextNumber();
     reloadAt(row.YJDJH0, next);
     if (m_cardState != 1)

@@ -1,5 +1,6 @@
 #pragma once
 #include "core_ui/BaseWindows.h"
+#include "medtech/ExecutionSlips.h"
 #include "medtech/MedTechRules.h"
 
 #include <functional>
@@ -25,6 +26,8 @@ public:
 
     explicit TfrmYJ_Xmzx(QWidget* parent = nullptr);
     void SetCardReader(CardReader reader) { m_readCard = std::move(reader); }
+    // Where printed slips go (the print engine's printer unless a test hands its own).
+    void SetSlipOutput(TSlipOutput output) { m_slipOutput = std::move(output); }
 
     void FormShow();
     void LoadPatientByNumber();
@@ -37,6 +40,10 @@ public:
     void tbtnMultiExecClick();
     void ExecuteCurrentItem(bool oneDetail, const QString& detailItem);
     void YZXClick();
+    // "打印(&P)": the print-choice dialog, then the slips of the chosen rows.
+    void TBtnPrintClick();
+    // "打印设置": the slip paper settings.
+    void TBtnPrintSetClick();
     void TBtnEditClick();
     void TBtn_WKSFClick();
     void WKSF_SingleExecClick();
@@ -56,6 +63,8 @@ public:
     QToolButton* TBtnRefresh = nullptr;
     QToolButton* YZX = nullptr;
     QToolButton* TBtnEdit = nullptr;
+    QToolButton* TBtnPrint = nullptr;
+    QToolButton* TBtnPrintSet = nullptr;
     QToolButton* TBtnExit = nullptr;
     QToolButton* TBtnReadICK = nullptr;
     QComboBox* CmbBoxBrlb = nullptr;
@@ -88,6 +97,9 @@ protected:
 
 private:
     TMedTechRow rowAt(int row) const;
+    TSlipRow slipRowAt(int row) const;
+    // The slips of the rows as reprints, printed; a database error is shown.
+    void printSlips(const std::vector<int>& rows, bool resetPaper);
     void currentRowChanged();
     void loadPriceLines();
     void clearHeader();
@@ -104,6 +116,8 @@ private:
     TMedTechGridModel* m_list = nullptr;
     TMedTechGridModel* m_details = nullptr;
     CardReader m_readCard;
+    TSlipOutput m_slipOutput;
+    bool m_autoPrint = false;
     int m_cardState = 0;
     qint64 m_brid = 0;
     qint64 m_zyghid = 0;

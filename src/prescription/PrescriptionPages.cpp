@@ -18,6 +18,7 @@
 #include "core/TextRoutines.h"
 #include "widgets/GridRoutines.h"
 #include "widgets/InputControls.h"
+#include "widgets/InputEditBDE.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -224,7 +225,25 @@ void TPrescriptionPage::buildHeader()
         h->setContentsMargins(0, 0, 0, 0);
         col = 0;
         row = h;
-        IptEdtDMZD = RxEdit("IptEdtDMZD", narcotic, 160);
+        IptEdtDMZD = new TInputEditBDE(narcotic);
+        IptEdtDMZD->setObjectName(QStringLiteral("IptEdtDMZD"));
+        IptEdtDMZD->setReadOnly(true);
+        IptEdtDMZD->setFixedWidth(160);
+        TQueryOption o;
+        o.TableName = QStringLiteral("BM_DMZD00");
+        o.RecordNumber = 30;
+        o.FieldList = QStringList{QStringLiteral("BZMC00"), QStringLiteral("病症名称"), QStringLiteral("160"), QStringLiteral("是"),
+                                  QStringLiteral("BZID00"), QStringLiteral("病症ID"), QStringLiteral("60"), QStringLiteral("是"),
+                                  QStringLiteral("BZBH00"), QStringLiteral("病症编号"), QStringLiteral("80"), QStringLiteral("是"),
+                                  QStringLiteral("PYSM00"), QStringLiteral("PYSM00"), QStringLiteral("0"), QStringLiteral("否"),
+                                  QStringLiteral("WBSM00"), QStringLiteral("WBSM00"), QStringLiteral("0"), QStringLiteral("否")};
+        o.FieldNumber = 5;
+        o.InputFieldBM = QStringLiteral("BZID00");
+        o.InputFieldMC = QStringLiteral("BZMC00");
+        o.InputFieldPYM = QStringLiteral("PYSM00");
+        o.InputFieldWBM = QStringLiteral("WBSM00");
+        IptEdtDMZD->setQueryOption(o);
+        IptEdtDMZD->InputFieldIndex = svPYM;
         add("诊断", IptEdtDMZD);
         IptEdtBRDZ = RxEdit("IptEdtBRDZ", narcotic, 220);
         add("地址", IptEdtBRDZ);
@@ -387,6 +406,8 @@ void TPrescriptionPage::Attach(IEncounterFrame* frame)
 {
     m_frame = frame;
     m_rules = std::make_unique<PrescriptionPageRules>(m_tag, *frame);
+    if (IptEdtDMZD)
+        IptEdtDMZD->setSession(&frame->Session());
 }
 
 void TPrescriptionPage::ApplySettings(const TEncounterPageSettings& settings)
@@ -466,6 +487,7 @@ void TPrescriptionPage::render()
     }
     if (m_tag == PageTag::Narcotic) {
         seEditZYTS->setValue(s.ZYTS00.toInt());
+        IptEdtDMZD->SelectedValues.clear();
         IptEdtDMZD->setText(s.diagnosisName);
         IptEdtBRDZ->setText(s.address);
         setColumnHidden("YYSJ00", s.durationHidden);
@@ -509,7 +531,7 @@ void TPrescriptionPage::CancelEdit(bool activePage)
     // cancelled entry left in its header, whichever sheet was being written.
     if (pharmacy->count() > 0)
         pharmacy->setCurrentIndex(0);
-    for (QLineEdit* e : {IptEdtCYPC, IptEdtDMZD, IptEdtBRDZ})
+    for (QLineEdit* e : {IptEdtCYPC, static_cast<QLineEdit*>(IptEdtDMZD), IptEdtBRDZ})
         if (e)
             e->clear();
     if (!activePage || !m_rules)

@@ -16,6 +16,7 @@ class QSpinBox;
 class QTableWidget;
 class QAbstractItemView;
 class TExpandComboBox;
+class TInputEditBDE;
 class TReviewPageTools;
 struct TPrescriptionDraft;
 
@@ -107,7 +108,9 @@ public:
     QLineEdit* edt_DECJQL = nullptr;
     QLineEdit* EditYyzf = nullptr;
     // narcotic
-    QLineEdit* IptEdtDMZD = nullptr;
+    // The narcotic diagnosis: a lookup of BM_DMZD00 by pinyin, name, code or id; Enter or
+    // the right arrow on an empty one says "病症不能为空！".
+    TInputEditBDE* IptEdtDMZD = nullptr;
     QLineEdit* IptEdtBRDZ = nullptr;
     QSpinBox* seEditZYTS = nullptr;
 

@@ -125,6 +125,10 @@ TWesternPrescriptionPage::TWesternPrescriptionPage(QWidget* parent, int tag) : T
                               QStringLiteral("DJLTS0='2'"));
     IptEdtXYCQLY->InputFieldIndex = svBM;
 
+    if (dm) {
+        IptEdtDMZD->installEventFilter(this);
+        IptEdtBRDZ->installEventFilter(this);
+    }
     if (ECmbYplb)
         connect(ECmbYplb, &QComboBox::activated, this, &TWesternPrescriptionPage::kindActivated);
     if (!dm) {
@@ -396,6 +400,7 @@ void TWesternPrescriptionPage::NewDocument()
         fillNarcoticPharmacies();
         seEditZYTS->setValue(1);
         IptEdtDMZD->clear();
+        IptEdtDMZD->SelectedValues.clear();
         IptEdtBRDZ->clear();
     } else {
         fillPharmacies(KindItem());
@@ -550,7 +555,11 @@ void TWesternPrescriptionPage::collectHeader()
         h.BRDZ00 = IptEdtBRDZ->text().trimmed();
         h.BZID00.clear();
         const QString diagnosis = IptEdtDMZD->text().trimmed();
-        if (!diagnosis.isEmpty())
+        // A diagnosis chosen from the lookup carries its id; one loaded with the
+        // prescription (or typed) is found by its name or code.
+        if (IptEdtDMZD->showsChosenRow() && IptEdtDMZD->SelectedValues.size() > 1)
+            h.BZID00 = IptEdtDMZD->SelectedValues.at(1).trimmed();
+        else if (!diagnosis.isEmpty())
             h.BZID00 = Frame()
                            ->Session()
                            .scalar(QStringLiteral("select BZID00 from BM_DMZD00 where trim(BZMC00)=? or trim(BZBH00)=? "
@@ -670,6 +679,8 @@ void TWesternPrescriptionPage::pickerChosen(TInputEditBDE* picker)
 
 bool TWesternPrescriptionPage::eventFilter(QObject* watched, QEvent* e)
 {
+    if (narcotic() && (watched == IptEdtDMZD || watched == IptEdtBRDZ))
+        return narcoticHeaderKey(static_cast<QLineEdit*>(watched), e);
     auto* picker = qobject_cast<TInputEditBDE*>(watched);
     if (picker && (picker == IptEdtXyyp || picker == IptEdtXyyf || picker == IptEdtXypc || picker == IptEdtXYCQLY)) {
         if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
@@ -697,6 +708,45 @@ bool TWesternPrescriptionPage::eventFilter(QObject* watched, QEvent* e)
         }
     }
     return TPrescriptionPage::eventFilter(watched, e);
+}
+
+bool TWesternPrescriptionPage::narcoticHeaderKey(QLineEdit* edit, QEvent* e)
+{
+    if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease)
+        return false;
+    // A shown prescription's diagnosis is not looked up again.
+    if (edit == IptEdtDMZD && edit->isReadOnly())
+        return true;
+    if (e->type() != QEvent::KeyPress)
+        return false;
+    const int k = static_cast<QKeyEvent*>(e)->key();
+    const bool enter = k == Qt::Key_Return || k == Qt::Key_Enter;
+    if (edit == IptEdtDMZD) {
+        if (enter || k == Qt::Key_Right) {
+            if (IptEdtDMZD->text().trimmed().isEmpty()) {
+                MessageBoxes().msgBox(QStringLiteral("病症不能为空！"), IMessageBoxes::Plain, QStringLiteral("提示框"));
+                IptEdtDMZD->setEnabled(true);
+                IptEdtDMZD->setFocus();
+            } else {
+                IptEdtBRDZ->setFocus();
+            }
+            return true;
+        }
+        if (k == Qt::Key_Left) {
+            pharmacy->setFocus();
+            return true;
+        }
+        return false;
+    }
+    if (enter) {
+        DBgEhXYCF->setFocus();
+        return true;
+    }
+    if (k == Qt::Key_Left) {
+        IptEdtDMZD->setFocus();
+        return true;
+    }
+    return false;
 }
 
 // ---- keys of the grid -----------------------------------------------------------------------

@@ -113,6 +113,10 @@ private:
     void pickerChosen(TInputEditBDE* picker);
     void closePicker(TInputEditBDE* picker);
     bool gridKey(class QKeyEvent* e);
+    // The narcotic header's keys: Enter or the right arrow leave the diagnosis for the
+    // address ("病症不能为空！" while it is empty), Enter leaves the address for the grid,
+    // the left arrow goes back (to the pharmacy from the diagnosis).
+    bool narcoticHeaderKey(class QLineEdit* edit, QEvent* e);
     void enterNext();
     void completeLine();
     // TfrmYS_CFLR.CheckLineOnEntry (unless done) and CheckPrescriptionLine for a finished line.

@@ -101,11 +101,11 @@ TListStatement InfectiousListStatement(const TInfectiousFilter& f)
     TListStatement s;
     if (!f.hospital)
         s.sql = QStringLiteral("select * from ") + view + QStringLiteral(" where  ") + c.sql +
-                QStringLiteral("\n ORDER BY ZDRQ00 DESC");
+                QStringLiteral("\n ORDER BY ZDRQ00 DESC, MZID00, ZDXXID");
     else
         s.sql = QStringLiteral("select (select CASE sfcz00 WHEN '0' THEN '初诊' WHEN '1' THEN '复诊' END from sf_brxxb0"
                                " where a.MZID00=ghid00 limit 1) SFCZ00,concat(a.BLFL01,' ',a.BLFL02) BLFL00,a.* from ") +
-                view + QStringLiteral(" a where    ") + c.sql + QStringLiteral(" ORDER BY ZDRQ00 DESC");
+                view + QStringLiteral(" a where    ") + c.sql + QStringLiteral(" ORDER BY ZDRQ00 DESC, MZID00, ZDXXID");
     s.values = c.values;
     return s;
 }

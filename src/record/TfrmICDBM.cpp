@@ -308,8 +308,17 @@ void TfrmICDBM::grp_zdlbClick(int index)
     SearchDiseases();
 }
 
+void TfrmICDBM::SetBrowseOnly(std::function<void()> onExit)
+{
+    m_onBrowseExit = std::move(onExit);
+    setWindowFlags(Qt::Widget);
+    BtnConform->hide();
+}
+
 void TfrmICDBM::Confirm()
 {
+    if (BrowseOnly())
+        return;
     setResult(QDialog::Accepted);
     accept();
     hide();
@@ -317,6 +326,10 @@ void TfrmICDBM::Confirm()
 
 void TfrmICDBM::Exit()
 {
+    if (BrowseOnly()) {
+        m_onBrowseExit();
+        return;
+    }
     m_code.clear();
     m_name.clear();
     Confirm();

@@ -52,6 +52,12 @@ public:
     QStatusBar* StatusBar1 = nullptr;
 
     // ---- the interface ---------------------------------------------------------------------
+    // The classification browser "诊断分类查询" shows the same tree and search without a
+    // choice: OK is hidden, Enter, Space and a double click choose nothing, and Exit and
+    // Esc call onExit (the window that holds the browser closes) instead of closing.
+    void SetBrowseOnly(std::function<void()> onExit);
+    bool BrowseOnly() const { return static_cast<bool>(m_onBrowseExit); }
+
     // The text put into the search edit when the dialog is next shown.
     void SetSearchText(const QString& text);
     // The trimmed chosen code and name while the grid has a current row, else empty.
@@ -107,4 +113,5 @@ private:
     QStandardItemModel* m_model = nullptr;
     QList<QAction*> m_fieldItems;
     QList<QAction*> m_directionItems;
+    std::function<void()> m_onBrowseExit;
 };

@@ -3,7 +3,9 @@
 #include "core_ui/WindowRegistry.h"
 #include "reports/TFrmBB_FORM.h"
 #include "reports/TfrmYS_BRCFCX.h"
+#include "reports/TfrmYS_BRXXCX.h"
 #include "reports/TfrmYS_DTPYCFCX.h"
+#include "reports/TfrmYS_YWZHCX.h"
 #include "reports/TfrmYs_Cfcx.h"
 #include "reports/TfrmYs_Gzl.h"
 #include "reports/TfrmYs_Ksgzl.h"
@@ -18,4 +20,6 @@ void RegisterReportsWindows()
     RegisterWindowClass(QStringLiteral("TfrmYS_CFCX"), [](QWidget* parent) -> QWidget* { return new TfrmYs_Cfcx(parent); });
     RegisterWindowClass(QStringLiteral("TfrmYS_BRCFCX"), [](QWidget* parent) -> QWidget* { return new TfrmYS_BRCFCX(parent); });
     RegisterWindowClass(QStringLiteral("TFrmYS_DTPYCFCX"), [](QWidget* parent) -> QWidget* { return new TfrmYS_DTPYCFCX(parent); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_YWZHCX"), [](QWidget* parent) -> QWidget* { return new TfrmYS_YWZHCX(parent); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_BRXXCX"), [](QWidget* parent) -> QWidget* { return new TfrmYS_BRXXCX(parent); });
 }

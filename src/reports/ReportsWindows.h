@@ -5,5 +5,6 @@
 // and the workload statistics "医师工作量(&D)" ("frmYS_GZL"), "科室工作量(&K)" ("frmYS_KSGZL")
 // and "全院工作量(&A)" ("frmYs_QYGzl"); the prescription queries "处方诊疗查询" ("frmYS_CFCX") and
 // "病人处方查询" ("frmYS_BRCFCX", opened by name with the patient in its EditBRID), and
-// "当天配药处方查询" ("FrmYS_DTPYCFCX").
+// "当天配药处方查询" ("FrmYS_DTPYCFCX"); "药物综合查询" ("frmYS_YWZHCX") and "病人信息查询"
+// ("frmYS_BRXXCX").
 void RegisterReportsWindows();

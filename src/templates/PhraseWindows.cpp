@@ -9,7 +9,7 @@
 #include "core/Session.h"
 #include "core/UnitOfWork.h"
 #include "templates/CategoryTree.h"
-#include "templates/TemplateTree.h"
+#include "widgets/CodeTree.h"
 
 #include <QApplication>
 #include <QHeaderView>

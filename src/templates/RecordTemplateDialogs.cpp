@@ -10,7 +10,7 @@
 #include "core/UnitOfWork.h"
 #include "core_ui/MainFrame.h"
 #include "core_ui/WindowRegistry.h"
-#include "templates/TemplateTree.h"
+#include "widgets/CodeTree.h"
 #include "widgets/RtfCodec.h"
 
 #include <QApplication>

@@ -11,7 +11,7 @@
 #include "core_ui/ModalDialogs.h"
 #include "templates/CategoryTree.h"
 #include "templates/RecordTemplateDialogs.h"
-#include "templates/TemplateTree.h"
+#include "widgets/CodeTree.h"
 #include "widgets/GridRoutines.h"
 #include "widgets/RichTextToolbar.h"
 #include "widgets/RtfCodec.h"

@@ -6,7 +6,7 @@
 #include "core/DbError.h"
 #include "core/MessageBoxes.h"
 #include "core_ui/QtMessageBoxes.h"
-#include "templates/TemplateTree.h"
+#include "widgets/CodeTree.h"
 #include "widgets/GridFilter.h"
 #include "widgets/GridRoutines.h"
 #include "widgets/InputControls.h"

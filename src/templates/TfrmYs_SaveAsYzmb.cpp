@@ -5,7 +5,7 @@
 #include "core/DbError.h"
 #include "core_ui/MainFrame.h"
 #include "core_ui/QtMessageBoxes.h"
-#include "templates/TemplateTree.h"
+#include "widgets/CodeTree.h"
 #include "widgets/GridRoutines.h"
 #include "widgets/InputControls.h"
 #include "widgets/InputEditBDE.h"

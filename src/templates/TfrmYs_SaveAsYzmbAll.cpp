@@ -4,7 +4,7 @@
 #include "core/DbError.h"
 #include "common/DbErrorText.h"
 #include "core_ui/MainFrame.h"
-#include "templates/TemplateTree.h"
+#include "widgets/CodeTree.h"
 #include "templates/TfrmYs_Yzmbwh.h"
 
 #include <QHBoxLayout>

@@ -14,7 +14,7 @@
 #include "core_ui/WindowRegistry.h"
 #include "print/GridReport.h"
 #include "templates/OrderTemplateSave.h"
-#include "templates/TemplateTree.h"
+#include "widgets/CodeTree.h"
 #include "templates/TfrmYs_SaveAsYzmbAll.h"
 #include "widgets/DbResultModel.h"
 #include "widgets/DictGrid.h"

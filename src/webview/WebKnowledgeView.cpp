@@ -1,7 +1,10 @@
 #include "webview/WebKnowledgeView.h"
 #include "knowledge/KnowledgeView.h"
+#include "prescription/WebPageView.h"
 
 #include <QCoreApplication>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 #include <unistd.h>
@@ -27,6 +30,23 @@ private:
     bool m_shown = false;
 };
 
+class WebPageView : public IWebPageView {
+public:
+    explicit WebPageView(QWidget* parent) : m_view(new QWebEngineView(parent))
+    {
+        QObject::connect(m_view->page(), &QWebEnginePage::loadingChanged, m_view,
+                         [this](const QWebEngineLoadingInfo& info) {
+                             if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus && onLoadError)
+                                 onLoadError(info.errorString());
+                         });
+    }
+    QWidget* widget() override { return m_view; }
+    void navigate(const QUrl& url) override { m_view->load(url); }
+
+private:
+    QWebEngineView* m_view;
+};
+
 }  // namespace
 
 void PrepareWebEngine()
@@ -39,4 +59,9 @@ void PrepareWebEngine()
 void InstallWebKnowledgeView()
 {
     SetKnowledgeViewFactory([](QWidget* parent) { return std::make_unique<WebKnowledgeView>(parent); });
+}
+
+void InstallWebPageView()
+{
+    SetWebPageViewFactory([](QWidget* parent) { return std::make_unique<WebPageView>(parent); });
 }

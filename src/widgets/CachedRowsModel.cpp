@@ -354,6 +354,11 @@ QVariant TCachedRowsModel::data(const QModelIndex& index, int role) const
             return v.isNull() ? QString() : v.toString().trimmed();
         return v.isNull() ? QString() : v.toString();
     }
+    if (role == Qt::ForegroundRole && rowColour) {
+        const QColor c = rowColour(index.row());
+        if (c.isValid())
+            return c;
+    }
     return {};
 }
 

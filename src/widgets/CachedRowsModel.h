@@ -1,5 +1,6 @@
 #pragma once
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QList>
 #include <QStringList>
 #include <QVariant>
@@ -101,6 +102,8 @@ public:
 
     // Called after the user (not the program) set a field through the grid.
     std::function<void(int row, const QString& field)> onFieldTyped;
+    // The text colour of a row, when the window colours rows (an invalid colour: the grid's).
+    std::function<QColor(int row)> rowColour;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

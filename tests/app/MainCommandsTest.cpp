@@ -133,7 +133,7 @@ const Row kRows[] = {
     {"YS_GHXG", "YS_GHXG", "处方管理", NewEach, "TfrmMZYS_BRGH00_Edit00"},
     {"YJ_YJYWCX", "医技业务查询", "查询", NewEach, "TfrmYJ_QueryYw"},
     {"act_GYWPLY", "供应室物品申领", "处方管理", Opens, "frmGY_WPLYDJ"},
-    {"actWPSLCX", "actWPSLCX", "查询", Opens, "frmGY_LYWPCX"},
+    {"actWPSLCX", "物品申领查询", "查询", Opens, "frmGY_LYWPCX"},
     {"actWPHSSQ", "供应室物品回收申请", "处方管理", Opens, "frmGY_WPHSSQ"},
     {"actMZBLDC", "门诊病历导出", "处方管理", Opens, "frmYS_MZBLDC"},
     {"actBLDCRZ", "门诊病历导出日志", "查询", Opens, "frmYS_BLDCRZ"},

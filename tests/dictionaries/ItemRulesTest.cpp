@@ -22,6 +22,13 @@ protected:
                                "(96001, '静脉输液', '9601', 'jmsy', 'ge'), (96002, '皮试费', '9602', 'psf', 'hy')"));
         db.exec(QStringLiteral("commit"));
     }
+    void TearDown() override
+    {
+        // The items are this test's own: the item lists of other tests must not see them.
+        db.exec(QStringLiteral("delete from BM_ZLZD00 where ZLXMID between 96000 and 96099"));
+        db.exec(QStringLiteral("commit"));
+        DictionaryFixture::TearDown();
+    }
     // A key on the cell opens its lookup; the code typed into it finds the entry, Enter
     // takes it.
     static void choose(TfrmBQ_Fjxmgzdy* w, int row, int column, TInputEditBDE* edit, const QString& code)

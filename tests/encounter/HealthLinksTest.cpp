@@ -3,12 +3,19 @@
 // the maternal and child service that wants a patient first; the links as the encounter
 // window's buttons reach them.
 #include "EncounterWindowFixture.h"
+#include "encounter/EncounterWindows.h"
+#include "prescription/WebPageView.h"
 #include "core_ui/OutsideLinks.h"
 #include "outside/OutsideLibrary.h"
 #include "record/HealthLinks.h"
 #include "support/BuildFolders.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QTest>
@@ -175,6 +182,156 @@ TEST_F(HealthLinksTest, AppointmentPagesComeFromTheStoredFunctionsOrTheirRefusal
     // Switched off in the workstation: nothing at all.
     WsParams.YS_OSZJYYURL = QStringLiteral("N");
     links.OpenInClinicAppointment(QStringLiteral("88880001"), patient());
+    EXPECT_EQ(boxes.pending(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The web-page window's browser in the tests: records the addresses it is asked to show
+// and fails the load of an address when told to, without fetching anything.
+struct RecordedPages {
+    std::vector<QUrl> shown;
+    QString failWith;
+};
+
+class RecordingWebPageView : public IWebPageView {
+public:
+    RecordingWebPageView(QWidget* parent, RecordedPages& pages) : m_label(new QLabel(parent)), m_pages(pages) {}
+    QWidget* widget() override { return m_label; }
+    void navigate(const QUrl& url) override
+    {
+        m_pages.shown.push_back(url);
+        if (!m_pages.failWith.isEmpty() && onLoadError)
+            onLoadError(m_pages.failWith);
+    }
+
+private:
+    QLabel* m_label;
+    RecordedPages& m_pages;
+};
+
+class WebPageWindowTest : public HealthLinksTest {
+protected:
+    void SetUp() override
+    {
+        HealthLinksTest::SetUp();
+        RegisterEncounterWindows();
+        previous = SetWebPageViewFactory(
+            [this](QWidget* parent) { return std::make_unique<RecordingWebPageView>(parent, pages); });
+    }
+    void TearDown() override
+    {
+        SetWebPageViewFactory(previous);
+        HealthLinksTest::TearDown();
+    }
+
+    RecordedPages pages;
+    WebPageViewFactory previous;
+};
+
+TEST_F(WebPageWindowTest, TheStatisticsPageOpensInTheWebPageWindowUnderItsCaption)
+{
+    WsParams.YS_OSZJYYURL = QStringLiteral("http://yy.example/");
+    systemParameter("YS_OSZJYYURL", QStringLiteral("http://yy.example/页面?from=门诊 诊间&"));
+    THealthLinks links(db, nullptr);
+    dialogs.expect(QStringLiteral("TFrmYS_OSZJYY"), [this](QWidget* w) {
+        EXPECT_EQ(s(w->windowTitle()), "全院推荐预约统计");
+        auto* panel = ScriptedDialogs::child<QWidget>(w, QStringLiteral("Panel1"));
+        auto* address = ScriptedDialogs::child<QLineEdit>(w, QStringLiteral("Edit1"));
+        if (!panel || !address)
+            return int(QDialog::Rejected);
+        // The address box holds the page's address as the service gave it, and is hidden
+        // until F12; F12 again hides it.
+        EXPECT_EQ(s(address->text()), "http://yy.example/页面?from=门诊 诊间&tj=1&ygbh=-1&bmbh=101");
+        EXPECT_FALSE(panel->isVisible());
+        QApplication::setActiveWindow(w);
+        QTest::keyClick(w, Qt::Key_F12);
+        EXPECT_TRUE(panel->isVisible());
+        QTest::keyClick(w, Qt::Key_F12);
+        EXPECT_FALSE(panel->isVisible());
+        return int(QDialog::Accepted);
+    });
+    // The whole hospital's statistics pass -1 as the staff number.
+    links.OpenAppointmentStatistics(QStringLiteral("-1"), QStringLiteral("全院推荐预约统计"), patient());
+    EXPECT_EQ(dialogs.pending(), 0u);
+    ASSERT_EQ(pages.shown.size(), 1u);
+    // What a URL cannot carry (the Chinese text, the blank) reaches the browser encoded.
+    EXPECT_EQ(s(pages.shown[0].toString(QUrl::FullyEncoded)),
+              "http://yy.example/%E9%A1%B5%E9%9D%A2?from=%E9%97%A8%E8%AF%8A%20%E8%AF%8A%E9%97%B4&tj=1&ygbh=-1&bmbh=101");
+    EXPECT_TRUE(started.empty()) << "the page is shown in the window, not in the browser";
+    EXPECT_EQ(boxes.pending(), 0u);
+}
+
+TEST_F(WebPageWindowTest, APageThatCannotBeShownIsToldWithTheErrorsText)
+{
+    THealthLinks links(db, nullptr);
+    pages.failWith = QStringLiteral("Host not found");
+    dialogs.expect(QStringLiteral("TFrmYS_OSZJYY"), [this](QWidget*) {
+        boxes.expectOne(IMessageBoxes::Plain, QStringLiteral("Host not found"));
+        return int(QDialog::Accepted);
+    });
+    links.ShowWebPage(QStringLiteral("http://unreachable.example/a"), QStringLiteral("诊间预约"));
+    ASSERT_EQ(pages.shown.size(), 1u);
+    EXPECT_EQ(s(pages.shown[0].toString()), "http://unreachable.example/a");
+
+    // An address no URL can be made of never reaches the browser; an empty one is the blank page.
+    pages.failWith.clear();
+    dialogs.expect(QStringLiteral("TFrmYS_OSZJYY"), int(QDialog::Accepted));
+    links.ShowWebPage(QStringLiteral("http://[bad/a"), QStringLiteral("诊间预约"));
+    const auto told = boxes.take();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].kind, IMessageBoxes::Plain);
+    EXPECT_FALSE(told[0].text.isEmpty());
+    EXPECT_EQ(pages.shown.size(), 1u);
+    dialogs.expect(QStringLiteral("TFrmYS_OSZJYY"), int(QDialog::Accepted));
+    links.ShowWebPage(QString(), QStringLiteral("诊间预约"));
+    ASSERT_EQ(pages.shown.size(), 2u);
+    EXPECT_EQ(s(pages.shown[1].toString()), "about:blank");
+}
+
+// The health-net prompt opens by its class name: "YYY" offers only 调阅 and the page opens
+// after it; "YYN" lets the doctor decline with 取消, and nothing opens.
+TEST_F(WebPageWindowTest, TheHealthNetPromptDecidesWhetherTheNetsPageOpens)
+{
+    install("HeathPrompt", QStringLiteral("HeathPrompt.dll"));
+    WsParams.YS_JKXXDZ_NEW = QStringLiteral("http://net.example/q?;abc;u;k");
+    WsParams.YS_JKXXDZ_NEW_2 = QStringLiteral("abc");
+    WsParams.YS_JKXXDZ_NEW_3 = QStringLiteral("u");
+    WsParams.YS_JKXXDZ_NEW_4 = QStringLiteral("k");
+    WsParams.YS_JCJYJGDZ = QStringLiteral("http://net.example/q?");
+    THealthLinks links(db, nullptr);
+    const struct {
+        const char* mode;
+        bool cancelShown;
+        const char* click;
+        bool opens;
+    } cases[] = {
+        {"YYY", false, "btnQR", true},
+        {"YYN", true, "btnQX", false},
+        {"YYN", true, "btnQR", true},
+    };
+    for (const auto& c : cases) {
+        started.clear();
+        WsParams.YS_JKXXWTSFS = QString::fromLatin1(c.mode);
+        dialogs.expect(QStringLiteral("TfrmYS_JKWTS0"), [&c](QWidget* w) {
+            auto* cancel = ScriptedDialogs::child<QPushButton>(w, QStringLiteral("btnQX"));
+            auto* button = ScriptedDialogs::child<QPushButton>(w, QString::fromLatin1(c.click));
+            if (!cancel || !button)
+                return int(QDialog::Rejected);
+            EXPECT_EQ(cancel->isVisible(), c.cancelShown) << c.mode;
+            auto* dialog = qobject_cast<QDialog*>(w);
+            QTest::mouseClick(button, Qt::LeftButton);
+            return dialog ? dialog->result() : int(QDialog::Rejected);
+        });
+        links.OpenResidentHealthRecord(patient());
+        EXPECT_EQ(dialogs.pending(), 0u) << c.mode;
+        EXPECT_EQ(started.size(), c.opens ? 1u : 0u) << c.mode << " " << c.click;
+        if (c.opens && !started.empty()) {
+            EXPECT_TRUE(started[0].value(1).endsWith(QStringLiteral("&type=jyjc"))) << s(started[0].value(1));
+        }
+    }
     EXPECT_EQ(boxes.pending(), 0u);
 }
 

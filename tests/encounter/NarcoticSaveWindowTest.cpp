@@ -32,7 +32,8 @@ protected:
                      "(7301, 'D01', '盐酸吗啡缓释片', '30mg*10片', '0', 'mg', '片', '盒', 1, 30, 300, 45, 'ysmfhsp', '1', '0'), "
                      "(7302, 'D02', '地西泮片', '2.5mg*20片', '0', 'mg', '片', '盒', 1, 2.5, 50, 3.6, 'dxpp', '0', '3')");
         journal.exec("insert into YF_YPKCXX (YFBMBH, YPNM00, SJKCSL) values (401, 7301, 3000), (401, 7302, 500)");
-        journal.exec("insert into BM_DMZD00 (BZID00, BZBH00, BZMC00) values (71, 'DM71', '癌性疼痛')");
+        journal.exec("insert into BM_DMZD00 (BZID00, BZBH00, BZMC00, PYSM00) values (71, 'DM71', '癌性疼痛', 'axtt'), "
+                     "(72, 'DM72', '术后急性疼痛', 'shjxtt'), (73, 'DM73', '术后急性疼痛', 'shtt')");
         WsParams.YS_ZJCFSCFMRWZ = QStringLiteral("1");
         WsParams.YS_XZCXSJ = QStringLiteral("Y");
         WsParams.YS_CFXXB0_DCFXE = 500;
@@ -48,7 +49,7 @@ protected:
     {
         for (const char* sql : {"delete from YF_YPKCXX where YPNM00 in (7301, 7302)",
                                 "delete from BM_YD0000 where YPNM00 in (7301, 7302)",
-                                "delete from BM_DMZD00 where BZID00 = 71",
+                                "delete from BM_DMZD00 where BZID00 in (71, 72, 73)",
                                 "delete from XT_YFFWFX where YFBMBH in (402, 403)",
                                 "delete from BM_BMBM00 where BMBH00 in (402, 403)"})
             journal.exec(QString::fromLatin1(sql));
@@ -165,6 +166,65 @@ TEST_F(NarcoticSaveWindowTest, EightDaysAreRefusedAndSevenSaveWithTheNarcoticKin
               "7301|7|TID");
     EXPECT_EQ(one("select concat_ws('|', CFXZ00, BZMC00) from YF_MZCF00 where trim(CFLSH0)=?", {number}),
               "1|癌性疼痛");
+}
+
+// The narcotic diagnosis is chosen from its dictionary: Enter on an empty one says so and
+// keeps the focus; the row chosen (of two with the same name) is the one saved; the arrows
+// and Enter walk the header.
+TEST_F(NarcoticSaveWindowTest, TheDiagnosisIsChosenFromItsDictionaryAndTheChosenRowIsSaved)
+{
+    open();
+    click(C::TBtnAdd);
+    const QString number = page->number->text().trimmed();
+    TInputEditBDE* diagnosis = page->IptEdtDMZD;
+    ASSERT_FALSE(diagnosis->isReadOnly());
+    diagnosis->setFocus();
+    QTest::keyClick(diagnosis, Qt::Key_Return);
+    const auto told = boxes.expectOne(IMessageBoxes::Plain, QStringLiteral("病症不能为空！"));
+    EXPECT_EQ(s(told.caption), "提示框");
+    EXPECT_TRUE(diagnosis->hasFocus());
+    QTest::keyClick(diagnosis, Qt::Key_Right);
+    boxes.expectOne(IMessageBoxes::Plain, QStringLiteral("病症不能为空！"));
+    EXPECT_TRUE(diagnosis->hasFocus());
+
+    // The pinyin of the second 术后急性疼痛.
+    QTest::keyClick(diagnosis, 's');
+    QCoreApplication::processEvents();
+    TfrmdisplayinputBDE* hint = diagnosis->hintWindow();
+    ASSERT_TRUE(hint->isVisible());
+    QTest::keyClicks(hint->EditInput, QStringLiteral("htt"));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(hint->rowCount(), 1);
+    QTest::keyClick(hint->EditInput, Qt::Key_Return);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(s(diagnosis->text()), "术后急性疼痛");
+    EXPECT_TRUE(page->IptEdtBRDZ->hasFocus()) << "the choice's Enter goes on to the address";
+    QTest::keyClicks(page->IptEdtBRDZ, QStringLiteral("No.8"));
+    QTest::keyClick(page->IptEdtBRDZ, Qt::Key_Left);
+    EXPECT_TRUE(diagnosis->hasFocus());
+    QTest::keyClick(diagnosis, Qt::Key_Left);
+    EXPECT_TRUE(page->pharmacy->hasFocus());
+    page->IptEdtBRDZ->setFocus();
+    QTest::keyClick(page->IptEdtBRDZ, Qt::Key_Return);
+    EXPECT_TRUE(page->DBgEhXYCF->hasFocus());
+    EXPECT_EQ(boxes.pending(), 0u);
+
+    ASSERT_EQ(pick(0, 1, QStringLiteral("ysmf"), page->IptEdtXyyp), 1);
+    typeCell(0, 3, QStringLiteral("30"));
+    pick(0, 5, QStringLiteral("kf"), page->IptEdtXyyf);
+    pick(0, 6, QStringLiteral("mrsc"), page->IptEdtXypc);
+    typeCell(0, 7, QStringLiteral("3"));
+    click(C::TBtnSave);
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(visit().EditFlagNarcotic, 0);
+    EXPECT_EQ(one("select concat_ws('|', BZID00, BRDZ00) from YS_CFXXB0 where trim(CFLSH0)=?", {number}), "73|No.8");
+    // Shown again, the saved diagnosis is no lookup to open.
+    ASSERT_TRUE(diagnosis->isReadOnly());
+    EXPECT_EQ(s(diagnosis->text()), "术后急性疼痛");
+    QTest::keyClick(diagnosis, 'a');
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(diagnosis->hintWindow()->isVisible());
 }
 
 TEST_F(NarcoticSaveWindowTest, APsychotropicDrugIsOfferedAtOrAboveTheDoctorsLevel)

@@ -135,7 +135,7 @@ protected:
 TEST_F(ReportCentreWindow, TheTreeHoldsTheUsersReportsAndAReportNodeBuildsItsControls)
 {
     addParam("R1", 1, "KSRQ", "开始日期", 3, 3, {}, "0", "Y");
-    addParam("R1", 2, "KS", "科室", 4, 2, "select BMBH00, BMMC00 from BM_BMBM00 order by BMBH00");
+    addParam("R1", 2, "KS", "科室", 4, 2, "select BMBH00, BMMC00 from BM_BMBM00 where BMXZ00 = '1' order by BMBH00");
     addParam("R1", 3, "XM", "很长很长的姓名参数", 1, 1, {}, "0", "Y");
     addParam("R1", 4, "YG", "操作员", 0, 1, "username", "1");
     auto* w = openCentre();
@@ -199,7 +199,7 @@ TEST_F(ReportCentreWindow, TheTreeHoldsTheUsersReportsAndAReportNodeBuildsItsCon
 TEST_F(ReportCentreWindow, AStatementReportRunsIntoThePreviewAndPrints)
 {
     addParam("R1", 1, "KSRQ", "开始日期", 3, 3, {}, "0", "Y");
-    addParam("R1", 2, "KS", "科室", 4, 2, "select BMBH00, BMMC00 from BM_BMBM00 order by BMBH00");
+    addParam("R1", 2, "KS", "科室", 4, 2, "select BMBH00, BMMC00 from BM_BMBM00 where BMXZ00 = '1' order by BMBH00");
     addParam("R1", 3, "XM", "姓名含", 1, 1);
     addParam("R1", 4, "DEPT", "部门", 0, 2, "userDepid", "1");
     setSql("R1", {"select ZWXM00 as XM, :KSRQ as RQ, :DEPT as BM from BM_YGBM00",
@@ -415,7 +415,7 @@ protected:
         DBUserName = qEnvironmentVariable("MZYS_TEST_OWNER_USER");
         admin().exec("UPDATE BB_FR3BB0 SET SQLLX0 = '1' WHERE BBID00 = 'R1'");
         addParam("R1", 1, "P_NAME", "姓名", 1, 1, {}, "0", "N", "TEST_RPT_STAFF");
-        addParam("R1", 2, "P_DEPT", "科室", 4, 2, "select BMBH00, BMMC00 from BM_BMBM00 order by BMBH00", "0", "N",
+        addParam("R1", 2, "P_DEPT", "科室", 4, 2, "select BMBH00, BMMC00 from BM_BMBM00 where BMXZ00 = '1' order by BMBH00", "0", "N",
                  "TEST_RPT_STAFF");
         addParam("R1", 3, "P_DAY", "日期", 3, 3, {}, "0", "N", "TEST_RPT_STAFF");
     }

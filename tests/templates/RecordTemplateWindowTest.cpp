@@ -13,7 +13,7 @@
 #include "templates/PhraseWindows.h"
 #include "templates/RecordTemplateDialogs.h"
 #include "templates/SectionTemplateWindows.h"
-#include "templates/TemplateTree.h"
+#include "widgets/CodeTree.h"
 #include "templates/TFrmYs_Tszfjwh.h"
 #include "templates/WholeRecordTemplateWindows.h"
 #include "widgets/InputEditBDE.h"

@@ -6,7 +6,7 @@
 #include "templates/OrderCategories.h"
 #include "templates/OrderTemplateLines.h"
 #include "templates/OrderTemplates.h"
-#include "templates/TemplateTree.h"
+#include "widgets/CodeTree.h"
 
 #include "core/DbResult.h"
 

@@ -7,8 +7,8 @@ class DbResult;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-// The template trees of every template family are rebuilt from rows with hierarchical
-// text codes: a row hangs under the nearest row whose code begins its own. Beside the
+// The trees of codes (the template families, the ICD blocks) are rebuilt from rows with
+// hierarchical text codes: a row hangs under the nearest row whose code begins its own. Beside the
 // tree a window keeps a code list parallel to the nodes: entry i is the code of the node
 // at absolute index i (its place in a depth-first, parent-before-children walk of the
 // whole tree); every operation finds a node's code through it.

@@ -1,4 +1,4 @@
-#include "templates/TemplateTree.h"
+#include "widgets/CodeTree.h"
 
 #include "core/DbResult.h"
 

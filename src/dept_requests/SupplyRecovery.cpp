@@ -1,0 +1,233 @@
+#include "dept_requests/SupplyRecovery.h"
+
+#include "core/DbError.h"
+#include "core/DbSession.h"
+#include "core/TextRoutines.h"
+#include "core/UnitOfWork.h"
+
+namespace {
+
+QString recoveryGoodsNature(const QString& code)
+{
+    if (code == QLatin1String("0"))
+        return QStringLiteral("包");
+    if (code == QLatin1String("1"))
+        return QStringLiteral("一次性");
+    if (code == QLatin1String("2"))
+        return QStringLiteral("消毒");
+    return code;
+}
+
+const char* const kRecoveryRefusedChange = "该回收单已被供应室处理，不能修改";
+
+}  // namespace
+
+QString RecoveryNatureName(const QString& code)
+{
+    if (code == QLatin1String("0"))
+        return QStringLiteral("正常用过");
+    if (code == QLatin1String("1"))
+        return QStringLiteral("过期回收");
+    return code;
+}
+
+DbResult LoadRecoveryRequests(DbSession& db, int deptNo, const QDate& from, const QDate& to)
+{
+    const QDate first = std::min(from, to);
+    const QDate last = std::max(from, to);
+    return db.exec(QStringLiteral("select * from VW_GY_WPHS00 where (HSZT00 = '1' or HSZT00 = '2') and SQRQ00 between ? "
+                                  "and ? and SQKSBH = ? order by HSDH00"),
+                   {first.toString(QStringLiteral("yyyyMMdd")), last.toString(QStringLiteral("yyyyMMdd")), deptNo});
+}
+
+DbResult LoadRecoveryLines(DbSession& db, const QString& number)
+{
+    return db.exec(QStringLiteral("select * from VW_GY_WPHSMX where HSDH00 = ? order by WPXZ00, WPBH00"), {number});
+}
+
+QString NextRecoveryNumber(DbSession& db)
+{
+    return db.scalar(QStringLiteral("select nextval('sq_gy_wphs00_hsdh00')::text")).toString();
+}
+
+void TRecoveryLinesModel::load(DbResult rows)
+{
+    beginResetModel();
+    m_lines.clear();
+    while (rows.next()) {
+        TRecoveryLine l;
+        auto t = [&rows](const char* f) { return rows.value(QString::fromLatin1(f)).toString().trimmed(); };
+        l.Code = t("WPBH00");
+        l.Name = t("WPMC00");
+        l.Nature = t("WPXZ00");
+        l.Spec = t("WPGG00");
+        l.Unit = t("WPDW00");
+        l.Quantity = WithoutTrailingZeros(rows.text(rows.indexOf(QStringLiteral("SQSL00"))).trimmed());
+        l.Recovery = t("HSXZ00");
+        m_lines.push_back(l);
+    }
+    endResetModel();
+}
+
+int TRecoveryLinesModel::append(const TRecoveryLine& line)
+{
+    const int row = int(m_lines.size());
+    beginInsertRows({}, row, row);
+    m_lines.push_back(line);
+    endInsertRows();
+    return row;
+}
+
+void TRecoveryLinesModel::remove(int row)
+{
+    if (row < 0 || row >= int(m_lines.size()))
+        return;
+    beginRemoveRows({}, row, row);
+    m_lines.erase(m_lines.begin() + row);
+    endRemoveRows();
+}
+
+void TRecoveryLinesModel::setLine(int row, const TRecoveryLine& line)
+{
+    if (row < 0 || row >= int(m_lines.size()))
+        return;
+    m_lines[size_t(row)] = line;
+    emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+}
+
+int TRecoveryLinesModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_lines.size());
+}
+
+int TRecoveryLinesModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant TRecoveryLinesModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return {};
+    const TRecoveryLine& l = m_lines[size_t(index.row())];
+    switch (index.column()) {
+    case Name: return l.Name;
+    case Nature: return recoveryGoodsNature(l.Nature);
+    case Spec: return l.Spec;
+    case Unit: return l.Unit;
+    case Quantity: return l.Quantity;
+    case Recovery: return RecoveryNatureName(l.Recovery);
+    default: return {};
+    }
+}
+
+bool TRecoveryLinesModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole)
+        return false;
+    TRecoveryLine& l = m_lines[size_t(index.row())];
+    const QString typed = value.toString().trimmed();
+    if (index.column() == Quantity) {
+        bool ok = false;
+        const double q = typed.toDouble(&ok);
+        // A text that is no quantity is not taken.
+        if (!typed.isEmpty() && (!ok || q < 0))
+            return false;
+        l.Quantity = typed;
+    } else if (index.column() == Recovery) {
+        if (typed == QLatin1String("正常用过") || typed == QLatin1String("0"))
+            l.Recovery = QStringLiteral("0");
+        else if (typed == QLatin1String("过期回收") || typed == QLatin1String("1"))
+            l.Recovery = QStringLiteral("1");
+        else if (typed.isEmpty())
+            l.Recovery.clear();
+        else
+            return false;
+    } else {
+        return false;
+    }
+    emit dataChanged(index, index);
+    return true;
+}
+
+Qt::ItemFlags TRecoveryLinesModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (index.column() == Quantity || index.column() == Recovery)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+QVariant TRecoveryLinesModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    static const char* const titles[ColumnCount] = {"物品名称", "物品性质", "物品规格", "单位", "申请数量", "回收性质"};
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < ColumnCount)
+        return QString::fromUtf8(titles[section]);
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+QString SaveRecoveryRequest(DbSession& db, const TRecoverySave& save, const std::vector<TRecoveryLine>& lines)
+{
+    const QVariant recovering = save.RecoveringDept.isEmpty() ? QVariant() : QVariant(save.RecoveringDept.toInt());
+    UnitOfWork work(db);
+    if (save.IsNew) {
+        db.exec(QStringLiteral("insert into GY_WPHS00 (HSDH00, SQKSBH, SQRBH0, SQRQ00, SQSJ00, SQCZY0, HSZT00, HSKSBH) "
+                               "values (?, ?, ?, ?, to_char(localtimestamp, 'HH24:MI:SS'), ?, '1', ?)"),
+                {save.Number, save.DeptNo, save.WriterNo, save.Date, save.WriterNo, recovering});
+    } else {
+        // The supply room may have taken it on since the list was read.
+        DbResult head = db.exec(QStringLiteral("select SQCZY0, HSZT00 from GY_WPHS00 where HSDH00 = ? for update"),
+                                {save.Number});
+        if (!head.next())
+            return QString::fromUtf8(kRecoveryRefusedChange);
+        if (head.value(0).toInt() != save.WriterNo)
+            return QStringLiteral("非本人申请的回收单，不能修改");
+        const QString state = head.value(1).toString().trimmed();
+        if (state != QLatin1String("1") && state != QLatin1String("2"))
+            return QString::fromUtf8(kRecoveryRefusedChange);
+        db.exec(QStringLiteral("update GY_WPHS00 set HSKSBH = ?, SQRQ00 = ? where HSDH00 = ?"),
+                {recovering, save.Date, save.Number});
+        db.exec(QStringLiteral("delete from GY_WPHSMX where HSDH00 = ?"), {save.Number});
+    }
+    for (const TRecoveryLine& l : lines)
+        db.exec(QStringLiteral("insert into GY_WPHSMX (HSDH00, WPBH00, SQSL00, HSXZ00) values (?, ?, ?, ?)"),
+                {save.Number, l.Code, l.Quantity.trimmed(), l.Recovery});
+    work.commit();
+    return {};
+}
+
+TRecoveryRefusal DeleteRecoveryRequest(DbSession& db, const QString& number, int writerNo)
+{
+    UnitOfWork work(db);
+    DbResult head = db.exec(QStringLiteral("select SQCZY0, HSZT00 from GY_WPHS00 where HSDH00 = ? for update"), {number});
+    if (!head.next())
+        return TRecoveryRefusal::Missing;
+    if (head.value(0).toInt() != writerNo)
+        return TRecoveryRefusal::NotWriter;
+    const QString state = head.value(1).toString().trimmed();
+    if (state != QLatin1String("1") && state != QLatin1String("2"))
+        return TRecoveryRefusal::TakenOn;
+    db.exec(QStringLiteral("delete from GY_WPHSMX where HSDH00 = ?"), {number});
+    db.exec(QStringLiteral("delete from GY_WPHS00 where HSDH00 = ?"), {number});
+    work.commit();
+    return TRecoveryRefusal::None;
+}
+
+bool ReRequestRecovery(DbSession& db, const QString& number)
+{
+    UnitOfWork work(db);
+    DbResult r = db.exec(QStringLiteral("update GY_WPHS00 set HSZT00 = '1' where HSDH00 = ? and HSZT00 = '2'"), {number});
+    work.commit();
+    return r.numRowsAffected() == 1;
+}
+
+void DeleteRecoveryLine(DbSession& db, const QString& number, const QString& code)
+{
+    UnitOfWork work(db);
+    db.exec(QStringLiteral("delete from GY_WPHSMX m where m.HSDH00 = ? and m.WPBH00 = ? and exists (select 1 from "
+                           "GY_WPHS00 h where h.HSDH00 = m.HSDH00 and h.HSZT00 in ('1', '2'))"),
+            {number, code});
+    work.commit();
+}

@@ -1,0 +1,18 @@
+#pragma once
+#include <QString>
+
+class DbSession;
+class TCachedRowsModel;
+
+// The ICD code table XT_ICD900 as its maintenance window reads and writes it.
+
+// The listing of the code table: every column the window shows, under a condition
+// (empty, or beginning with "where"), in the order of the sort number, then the code.
+QString IcdCodeListSql(const QString& condition = {});
+
+// Applies the window's held changes in one go (deletions, changes, new rows), each keyed
+// by the code the row was read with: a change never touches XTBZ00, a new row is the
+// hospital's own (XTBZ00 "0"), and only the hospital's own rows can be deleted. Every
+// statement must hit exactly one row, else "Update failed" (DbError) ends the save — so
+// deleting a row of the delivered dictionary fails the save. Throws DbError.
+void ApplyIcdCodeChanges(DbSession& db, const TCachedRowsModel& model);

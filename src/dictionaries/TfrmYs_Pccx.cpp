@@ -1,0 +1,140 @@
+#include "dictionaries/TfrmYs_Pccx.h"
+
+#include "common/DbErrorText.h"
+#include "core/DataModule.h"
+#include "core/DbError.h"
+#include "widgets/CachedRowsModel.h"
+#include "widgets/DictGrid.h"
+#include "widgets/GridFilter.h"
+
+#include <QAbstractProxyModel>
+#include <QShowEvent>
+#include <QSplitter>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+TCachedRowsModel::Column pccxColumn(const char* field, const QString& title, const QStringList& codes = {},
+                                    const QStringList& names = {})
+{
+    TCachedRowsModel::Column c;
+    c.field = QString::fromLatin1(field);
+    c.title = title;
+    c.readOnly = true;
+    c.pickCodes = codes;
+    c.pickNames = names;
+    return c;
+}
+
+QToolButton* pccxButton(QToolBar* bar, const char* name, const QString& caption)
+{
+    auto* b = new QToolButton(bar);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(caption);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    bar->addWidget(b);
+    return b;
+}
+
+}  // namespace
+
+TfrmYs_Pccx::TfrmYs_Pccx(QWidget* parent) : TfrmOperateModel(parent)
+{
+    setObjectName(QStringLiteral("frmYs_Pccx"));
+    setWindowTitle(QStringLiteral("频次字典查询"));
+    auto* bar = new QToolBar(this);
+    TBtnQuery = pccxButton(bar, "TBtnQuery", QStringLiteral("查询(&Q)"));
+    TBtnRefresh = pccxButton(bar, "TBtnRefresh", QStringLiteral("刷新(&R)"));
+    TBtnExit = pccxButton(bar, "TBtnExit", QStringLiteral("退出(&X)"));
+
+    m_frequencies = new TCachedRowsModel(this);
+    m_frequencies->setColumns({pccxColumn("PCMC00", QStringLiteral("频次名称")), pccxColumn("WBSM00", QStringLiteral("五笔首码")),
+                               pccxColumn("PYSM00", QStringLiteral("拼音首码")), pccxColumn("ZQCD00", QStringLiteral("周期长度")),
+                               pccxColumn("ZQDW00", QStringLiteral("周期单位")),
+                               pccxColumn("ZQCS00", QStringLiteral("周期总次数")), pccxColumn("SM0000", QStringLiteral("说明")),
+                               pccxColumn("YXBZ00", QStringLiteral("有效标志"), {QStringLiteral("Y"), QStringLiteral("N")},
+                                          {QStringLiteral("有效"), QStringLiteral("停用")})});
+    QStringList days, dayNames, hours, hourNames;
+    const QStringList numerals{QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三"), QStringLiteral("四"),
+                               QStringLiteral("五"), QStringLiteral("六"), QStringLiteral("七"), QStringLiteral("八"),
+                               QStringLiteral("九"), QStringLiteral("十")};
+    for (int d = 1; d <= 10; ++d) {
+        days << QString::number(d);
+        dayNames << QStringLiteral("第") + numerals[d - 1] + QStringLiteral("天");
+    }
+    for (int h = 0; h <= 23; ++h) {
+        hours << QString::number(h);
+        hourNames << QString::number(h) + QStringLiteral("点");
+    }
+    m_times = new TCachedRowsModel(this);
+    m_times->setColumns({pccxColumn("RQXS00", QStringLiteral("日期序数"), days, dayNames),
+                         pccxColumn("SJXS00", QStringLiteral("时间序数"), hours, hourNames)});
+
+    auto* split = new QSplitter(Qt::Vertical, this);
+    DBGridEhPCWH = new TDictGrid(split);
+    DBGridEhPCWH->setObjectName(QStringLiteral("DBGridEhPCWH"));
+    DBGridEhPCWH->setModel(m_frequencies);
+    DBGridEhPCWH->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGridEhPCMXWH = new TDictGrid(split);
+    DBGridEhPCMXWH->setObjectName(QStringLiteral("DBGridEhPCMXWH"));
+    DBGridEhPCMXWH->setModel(m_times);
+    DBGridEhPCMXWH->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    split->addWidget(DBGridEhPCWH);
+    split->addWidget(DBGridEhPCMXWH);
+    DbGridEhFilter1 = new TDbGridEhFilter(this);
+    DbGridEhFilter1->DbGridEh = DBGridEhPCWH;
+    GridFilterModel(DBGridEhPCWH);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(bar);
+    layout->addWidget(split, 1);
+
+    connect(TBtnQuery, &QToolButton::clicked, this, [this] { DbGridEhFilter1->FilterCurrentColumn(); });
+    connect(TBtnRefresh, &QToolButton::clicked, this, [this] { DbGridEhFilter1->ClearFilter(); });
+    connect(TBtnExit, &QToolButton::clicked, this, &QWidget::close);
+    connect(DBGridEhPCWH->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { ListTimes(); });
+}
+
+void TfrmYs_Pccx::showEvent(QShowEvent* e)
+{
+    TfrmOperateModel::showEvent(e);
+    if (e->spontaneous() || m_shown)
+        return;
+    m_shown = true;
+    FormShow();
+}
+
+void TfrmYs_Pccx::FormShow()
+{
+    try {
+        m_frequencies->load(frmDB->DBHis.exec(QStringLiteral("select * from bm_pc0000 order by zqdw00,zqcd00,zqcs00,pcid00")));
+    } catch (const DbError& e) {
+        ShowDBError(windowTitle(), e);
+        return;
+    }
+    if (m_frequencies->rowCount() > 0)
+        DBGridEhPCWH->GoTo(0, 0);
+    ListTimes();
+}
+
+void TfrmYs_Pccx::ListTimes()
+{
+    const int row = DBGridEhPCWH->currentIndex().row();
+    // The times follow the frequency the grid shows, through its filter too.
+    const QModelIndex source = row >= 0 ? DBGridEhPCWH->model()->index(row, 0) : QModelIndex();
+    QString id;
+    if (source.isValid()) {
+        QModelIndex s = source;
+        while (auto* proxy = qobject_cast<const QAbstractProxyModel*>(s.model()))
+            s = proxy->mapToSource(s);
+        id = m_frequencies->text(s.row(), QStringLiteral("PCID00")).trimmed();
+    }
+    try {
+        m_times->load(frmDB->DBHis.exec(QStringLiteral("SELECT * FROM BM_YZPCMX where pcid00=? order by rqxs00, sjxs00"), {id}));
+    } catch (const DbError& e) {
+        ShowDBError(windowTitle(), e);
+    }
+}

@@ -1,0 +1,36 @@
+#pragma once
+#include "core_ui/BaseWindows.h"
+
+class QToolButton;
+class TCachedRowsModel;
+class TDbGridEhFilter;
+class TDictGrid;
+
+// "频次字典查询": the frequencies (BM_PC0000) and, below, the administration times of the
+// current one (BM_YZPCMX); read only.
+class TfrmYs_Pccx : public TfrmOperateModel {
+    Q_OBJECT
+public:
+    explicit TfrmYs_Pccx(QWidget* parent = nullptr);
+
+    TDictGrid* DBGridEhPCWH = nullptr;
+    TDictGrid* DBGridEhPCMXWH = nullptr;
+    TDbGridEhFilter* DbGridEhFilter1 = nullptr;
+    QToolButton* TBtnQuery = nullptr;
+    QToolButton* TBtnRefresh = nullptr;
+    QToolButton* TBtnExit = nullptr;
+
+    TCachedRowsModel* Frequencies() const { return m_frequencies; }
+    TCachedRowsModel* Times() const { return m_times; }
+
+    void FormShow();
+    void ListTimes();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    TCachedRowsModel* m_frequencies = nullptr;
+    TCachedRowsModel* m_times = nullptr;
+    bool m_shown = false;
+};

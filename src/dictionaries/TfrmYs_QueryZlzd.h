@@ -1,0 +1,54 @@
+#pragma once
+#include "core_ui/BaseWindows.h"
+
+#include <QStringList>
+
+class QCheckBox;
+class QToolButton;
+class QTreeWidget;
+class TCachedRowsModel;
+class TDbGridEhFilter;
+class TDictGrid;
+
+// "诊疗项目字典查询": the treatment items under their class tree (BM_ZLZD00 by code), each
+// listed item with the sum of its charge links, and the charge items of the current one;
+// read only. Only items with a charge link and an id of 100 or more are listed; stopped
+// items only with "包含已停用".
+class TfrmYs_QueryZlzd : public TfrmOperateModel {
+    Q_OBJECT
+public:
+    explicit TfrmYs_QueryZlzd(QWidget* parent = nullptr);
+
+    QToolButton* TBtnFilter = nullptr;
+    QToolButton* TBtnRefresh = nullptr;
+    QToolButton* TBtnExit = nullptr;
+    QCheckBox* chk_ytj = nullptr;
+    QTreeWidget* TrVwZlxmlb = nullptr;
+    TDictGrid* DBGridEhZlxm = nullptr;
+    TDictGrid* DBGridEhSfxm = nullptr;
+    TDbGridEhFilter* DbGridEhFilter1 = nullptr;
+
+    // The code of the chosen class ("" all); the codes of the tree's nodes in node order.
+    QString SelectedCode = QStringLiteral("Z");
+    QStringList CodeList;
+
+    TCachedRowsModel* Items() const { return m_items; }
+    TCachedRowsModel* Charges() const { return m_charges; }
+
+    void LoadTree();
+    void TrVwZlxmlbChange();
+    void ListItems();
+    void ListCharges();
+    void chk_ytjClick();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    int itemRow() const;
+    void selectNodeOf(const QString& code);
+    TCachedRowsModel* m_items = nullptr;
+    TCachedRowsModel* m_charges = nullptr;
+    bool m_shown = false;
+    bool m_quiet = false;
+};

@@ -1,0 +1,55 @@
+#pragma once
+#include <QDialog>
+
+class QButtonGroup;
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+// "选择打印内容": what the work list's print button prints.
+class TFrmYJ_SelectPrint : public QDialog {
+    Q_OBJECT
+public:
+    enum Choice { SelectedSlips = 0, AllSlips = 1, InfusionCards = 2 };
+    explicit TFrmYJ_SelectPrint(QWidget* parent = nullptr);
+    // The choice back to the first and the reset box cleared, as each time it shows.
+    void Prepare();
+    int Choice() const;
+    bool ResetPaper() const;
+
+    QRadioButton* RG0 = nullptr;
+    QRadioButton* RG1 = nullptr;
+    QRadioButton* RG2 = nullptr;
+    QCheckBox* CheckBox1 = nullptr;
+    QPushButton* BtnOk = nullptr;
+    QPushButton* BtnCancel = nullptr;
+
+private:
+    QButtonGroup* m_group = nullptr;
+};
+
+// "打印参数设置": the slip paper of Login.INI ("打印参数"). The paper keys may be changed
+// only by users who may set the system parameters; the position only by "纸张复位".
+class TfrmYJ_Config : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmYJ_Config(QWidget* parent = nullptr);
+    // Reads the keys into the edits and enables them as the user may.
+    void Prepare();
+    void BtnResetClick();
+    void BtnOkClick();
+
+    QLineEdit* EdtLength = nullptr;
+    QLineEdit* EdtFeed = nullptr;
+    QLineEdit* EdtPosition = nullptr;
+    QCheckBox* ChkPaging = nullptr;
+    QCheckBox* ChkSingleAuto = nullptr;
+    QCheckBox* ChkMultiAuto = nullptr;
+    QPushButton* BtnReset = nullptr;
+    QPushButton* BtnOk = nullptr;
+    QPushButton* BtnCancel = nullptr;
+
+private:
+    void updateOk();
+};

@@ -1,0 +1,44 @@
+#pragma once
+#include "core_ui/BaseWindows.h"
+#include "widgets/GridRoutines.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TDBGridEh;
+class TExpandComboBox;
+class TStatColumnsModel;
+
+// "病人信息查询": patients by record number, name, fee category or card, with their account
+// balances. Read only.
+class TfrmYS_BRXXCX : public TfrmOperateModel {
+    Q_OBJECT
+public:
+    explicit TfrmYS_BRXXCX(QWidget* parent = nullptr);
+    ~TfrmYS_BRXXCX() override;
+
+    QLineEdit* EditBLH = nullptr;
+    QLineEdit* EditBRXM = nullptr;
+    TExpandComboBox* cmbFB = nullptr;
+    QLineEdit* EdtKH = nullptr;
+    QPushButton* TBtnReadICK = nullptr;
+    QPushButton* TBtnCX = nullptr;
+    QPushButton* TBtnExit = nullptr;
+    TDBGridEh* dbgrideh1 = nullptr;
+    QList<QLabel*> SB;
+    TGridQuery Query1;
+
+    void FormShow();
+    void TBtnCXClick();
+    void TBtnReadICKClick();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    template <class F> void guarded(F&& step);
+    void patientFound(const QString& patientId);
+    TStatColumnsModel* m_model = nullptr;
+    bool m_shown = false;
+};

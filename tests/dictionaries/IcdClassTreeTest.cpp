@@ -1,0 +1,233 @@
+// The hospital's ICD classification tree: how the rows are placed, which code a new node
+// gets, and the maintenance window driven as a user drives it (a node added and stored,
+// the tree held still while a node is open, a node of the hospital's own given its codes,
+// a code listed twice refused, a node deleted with its codes).
+#include "support/TestText.h"
+#include "DictionaryFixture.h"
+#include "dictionaries/IcdClassTree.h"
+#include "dictionaries/TfrmYS_ICDBMFLWH.h"
+#include "widgets/CachedRowsModel.h"
+#include "widgets/InputEditBDE.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+namespace {
+
+TIcdClassRow classRow(const char* code)
+{
+    TIcdClassRow r;
+    r.code = QString::fromLatin1(code);
+    r.id = r.code;
+    r.caption = r.code;
+    r.ownFlag = QStringLiteral("0");
+    return r;
+}
+
+// Each row's parent code and segment, in row order.
+QString placed(std::initializer_list<const char*> codes)
+{
+    QList<TIcdClassRow> rows;
+    for (const char* c : codes)
+        rows.append(classRow(c));
+    QStringList out;
+    for (const TIcdClassNode& n : BuildIcdClassNodes(rows))
+        out << (n.record.ParentCode.isEmpty() ? QStringLiteral("root") : n.record.ParentCode) + u'/' + n.record.Segment;
+    return out.join(u' ');
+}
+
+TEST(IcdClassTreeRules, RowsHangUnderTheNearestNodeWhoseCodeBeginsTheirs)
+{
+    EXPECT_EQ(s(placed({"001", "001001", "001002", "002"})), "root/001 001/001 001/002 root/002");
+    EXPECT_EQ(s(placed({"001", "001001", "001001001", "001002", "002001"})),
+              "root/001 001/001 001001/001 001/002 root/002001")
+        << "a row whose parent is gone hangs under the root with its whole code";
+    EXPECT_EQ(s(placed({"001", "002", "002001", "002001001", "003"})), "root/001 root/002 002/001 002001/001 root/003");
+}
+
+TEST(IcdClassTreeRules, TheNextChildCodeFollowsTheLargestShortestDescendant)
+{
+    struct Case {
+        const char* code;
+        const char* largest;
+        int count;
+        const char* next;
+    };
+    for (const Case c : {Case{"", "", 0, "001"}, Case{"009", "", 0, "009001"}, Case{"009", "009003", 3, "009004"},
+                         Case{"001", "001999", 999, "002000"}, Case{"", "999", 999, "1000"},
+                         Case{"0a1", "", 0, ""}}) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(NextIcdChildCode(QLatin1String(c.code), QLatin1String(c.largest), c.count), QLatin1String(c.next));
+    }
+}
+
+class IcdClassTreeTest : public DictionaryFixture {
+protected:
+    void SetUp() override
+    {
+        DictionaryFixture::SetUp();
+        db.exec(QStringLiteral("delete from BM_ICDMX0"));
+        db.exec(QStringLiteral("delete from BM_ICD000"));
+        db.exec(QStringLiteral("select setval('SQ_BM_ICD000_ID0000', 100, false)"));
+        db.exec(QStringLiteral("insert into BM_ICD000 (ID0000, ICD000, JBLBSM, PYSM00, BH0000, ZDYBZ0) values "
+                               "(1, 'I00-I99', '循环系统疾病', 'xhxtjb', '009', '0'), "
+                               "(2, 'I10-I15', '高血压性疾病', 'gxyxjb', '009001', '0'), "
+                               "(3, 'K00-K93', '消化系统疾病', 'xhxtjb', '011', '0'), "
+                               "(4, 'I10-I15', '本院高血压', 'bygxy', '009002', '1')"));
+        db.exec(QStringLiteral("insert into BM_ICDMX0 (BH0000, ICD000) values ('009002', 'I10.X00')"));
+        db.exec(QStringLiteral("insert into XT_ICD900 (ICD900, JBMC00, PYSM00, WBSM00, SFYX00) values "
+                               "('I10.X00', '原发性高血压', 'yfxgxy', 'drng', '1'), "
+                               "('I15.000', '肾血管性高血压', 'sxgxgxy', 'jtty', '1') on conflict do nothing"));
+        db.exec(QStringLiteral("commit"));
+    }
+    void TearDown() override
+    {
+        for (const char* t : {"BM_ICDMX0", "BM_ICD000"})
+            db.exec(QStringLiteral("delete from %1").arg(QLatin1String(t)));
+        db.exec(QStringLiteral("delete from XT_ICD900 where ICD900='I15.000'"));
+        db.exec(QStringLiteral("commit"));
+        DictionaryFixture::TearDown();
+    }
+    QTreeWidgetItem* nodeOf(TfrmYS_ICDBMFLWH* w, const QString& code)
+    {
+        for (QTreeWidgetItemIterator it(w->fcTreeViewICD); *it; ++it)
+            if (w->NodeCode(*it) == code && !w->NodeRecord(*it).Id.isEmpty())
+                return *it;
+        return nullptr;
+    }
+};
+
+TEST_F(IcdClassTreeTest, ANodeAddedUnderTheSelectedOneTakesTheNextCodeAndIsStored)
+{
+    auto* w = open<TfrmYS_ICDBMFLWH>();
+    EXPECT_EQ(s(w->windowTitle()), "国际疾病标准分类码维护");
+    QTreeWidgetItem* circulation = nodeOf(w, QStringLiteral("009"));
+    ASSERT_NE(circulation, nullptr);
+    EXPECT_EQ(circulation->childCount(), 2);
+    EXPECT_EQ(s(circulation->child(0)->text(0)), "I10-I15 高血压性疾病");
+    w->fcTreeViewICD->setCurrentItem(circulation);
+    EXPECT_EQ(s(w->EditJBLBMS->text()), "循环系统疾病");
+
+    click(w->BtnAdd);
+    EXPECT_EQ(w->FState, QStringLiteral("ADD"));
+    EXPECT_EQ(s(w->EditBH->text()), "009");
+    EXPECT_EQ(s(w->EditBH1->text()), "003");
+    // The tree stays on the new node until it is stored or dropped.
+    w->fcTreeViewICD->setCurrentItem(nodeOf(w, QStringLiteral("011")));
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("请先保存数据，或取消!"));
+    EXPECT_EQ(s(w->fcTreeViewICD->currentItem()->text(0)), "新增节点");
+
+    // Save refuses a node without its range.
+    click(w->BtnSave);
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("ICD的【开始段】和【结束段】不能为空!"));
+    typeText(w->EditICDStart, QStringLiteral("I20"));
+    QTest::keyClick(w->EditICDStart, Qt::Key_Return);
+    typeText(w->EditICDEnd, QStringLiteral("I25"));
+    QTest::keyClick(w->EditICDEnd, Qt::Key_Return);
+    typeText(w->EditJBLBMS, QStringLiteral("缺血性心脏病"));
+    QTest::keyClick(w->EditJBLBMS, Qt::Key_Return);
+    EXPECT_EQ(s(w->EditPYSM->text()), "qxxxzb") << "Enter on the description gives its pinyin";
+    QTest::keyClick(w->EditPYSM, Qt::Key_Return);
+    QTest::keyClick(w->EditBH1, Qt::Key_Return);
+    QTest::keyClick(w->CheckBoxZDYBZ0, Qt::Key_Return);
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("保存成功!"));
+    EXPECT_EQ(w->FState, QStringLiteral("BROWSE"));
+    EXPECT_EQ(s(cell(QStringLiteral("select ID0000 || '|' || ICD000 || '|' || JBLBSM || '|' || PYSM00 || '|' || ZDYBZ0 "
+                                    "from BM_ICD000 where BH0000='009003'"))),
+              "100|I20-I25|缺血性心脏病|qxxxzb|0");
+    EXPECT_EQ(s(w->fcTreeViewICD->currentItem()->text(0)), "I20-I25 缺血性心脏病");
+
+    // Edited again without a refresh, the stored code keeps its parent's part once.
+    click(w->BtnEdit);
+    w->EditJBLBMS->selectAll();
+    typeText(w->EditJBLBMS, QStringLiteral("缺血性心脏病类"));
+    click(w->BtnSave);
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("保存成功!"));
+    EXPECT_EQ(s(cell(QStringLiteral("select BH0000 || '|' || JBLBSM from BM_ICD000 where ID0000=100"))), "009003|缺血性心脏病类");
+    EXPECT_FALSE(db.inTransaction());
+
+    // Refresh shows the node where the view puts it.
+    click(w->BtnRefresh);
+    QTreeWidgetItem* stored = nodeOf(w, QStringLiteral("009003"));
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(w->NodeCode(stored->parent()), QStringLiteral("009"));
+    EXPECT_EQ(s(stored->text(0)), "I20-I25 缺血性心脏病类");
+}
+
+TEST_F(IcdClassTreeTest, CancelWhileAddingDropsTheNewNodeAndReturnsToItsParent)
+{
+    auto* w = open<TfrmYS_ICDBMFLWH>();
+    w->fcTreeViewICD->setCurrentItem(nodeOf(w, QStringLiteral("011")));
+    click(w->BtnAdd);
+    EXPECT_EQ(s(w->EditBH1->text()), "001");
+    click(w->BtnCancel);
+    EXPECT_EQ(w->FState, QStringLiteral("BROWSE"));
+    EXPECT_EQ(w->NodeCode(w->fcTreeViewICD->currentItem()), QStringLiteral("011"));
+    EXPECT_EQ(w->fcTreeViewICD->currentItem()->childCount(), 0);
+    EXPECT_EQ(count(QStringLiteral("BM_ICD000")), 4);
+}
+
+TEST_F(IcdClassTreeTest, AnOwnNodeListsItsCodesAndRefusesACodeTwice)
+{
+    auto* w = open<TfrmYS_ICDBMFLWH>();
+    w->fcTreeViewICD->setCurrentItem(nodeOf(w, QStringLiteral("009002")));
+    EXPECT_TRUE(w->CheckBoxZDYBZ0->isChecked());
+    EXPECT_TRUE(w->GroupICD->isEnabled());
+    ASSERT_EQ(w->Codes()->rowCount(), 1);
+    EXPECT_EQ(s(w->Codes()->text(0, "JBMC00")), "原发性高血压");
+
+    // A range node lists none and its panel stays closed.
+    w->fcTreeViewICD->setCurrentItem(nodeOf(w, QStringLiteral("009001")));
+    EXPECT_EQ(w->Codes()->rowCount(), 0);
+    EXPECT_FALSE(w->GroupICD->isEnabled());
+    w->fcTreeViewICD->setCurrentItem(nodeOf(w, QStringLiteral("009002")));
+
+    // The same code again, then a new one: the save refuses the pair and keeps nothing.
+    struct Step {
+        const char* initials;
+        bool stored;
+    };
+    for (const Step step : {Step{"yfx", false}, Step{"sxg", true}}) {
+        SCOPED_TRACE(step.initials);
+        click(w->BtnAdd_ICD);
+        const int row = w->Codes()->rowCount() - 1;
+        w->DBGridEh1->setFocus();
+        QTest::keyPress(w->DBGridEh1, step.initials[0]);
+        QTest::keyRelease(QApplication::focusWidget(), step.initials[0]);
+        QCoreApplication::processEvents();
+        TfrmdisplayinputBDE* hint = w->InpEdtXyzd->hintWindow();
+        ASSERT_TRUE(hint->isVisible());
+        QTest::keyClicks(hint->EditInput, QString::fromLatin1(step.initials + 1));
+        ASSERT_GE(hint->rowCount(), 1);
+        QTest::keyClick(hint->EditInput, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(w->Codes()->rowCount(), row + 1);
+        click(w->BtnSave_ICD);
+        if (step.stored) {
+            boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("保存成功！"));
+            EXPECT_FALSE(w->BtnSave_ICD->isEnabled());
+        } else {
+            const auto shown = boxes.take();
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0].kind, int(IMessageBoxes::Warning));
+            EXPECT_TRUE(w->BtnSave_ICD->isEnabled()) << "the rows stay to be mended";
+            click(w->BthRefresh_ICD);
+        }
+        EXPECT_FALSE(db.inTransaction());
+    }
+    EXPECT_EQ(s(cell(QStringLiteral("select string_agg(ICD000, ',' order by ICD000) from BM_ICDMX0 where BH0000='009002'"))),
+              "I10.X00,I15.000");
+
+    // Deleting the node takes its codes with it.
+    boxes.answer(IMessageBoxes::Yes);
+    w->fcTreeViewICD->setFocus();
+    click(w->BtnDelete);
+    boxes.expectOne(IMessageBoxes::Question, QStringLiteral("确定删除节点？"));
+    EXPECT_EQ(nodeOf(w, QStringLiteral("009002")), nullptr);
+    EXPECT_EQ(count(QStringLiteral("BM_ICDMX0")), 0);
+    EXPECT_EQ(count(QStringLiteral("BM_ICD000")), 3);
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+// The TCM dictionaries and their aliases, driven as a user drives them: a typed code and
+// name with its initials, the western disease from the ICD lookup, a used code refused
+// with the window's message, a code deleted in browse by its key whatever characters it
+// has, and what the encounter's TCM pickers then offer.
+#include "support/TestText.h"
+#include "DictionaryFixture.h"
+#include "dictionaries/TcmDictionaries.h"
+#include "widgets/InputEditBDE.h"
+
+namespace {
+
+class TcmDictionariesTest : public DictionaryFixture {
+protected:
+    void SetUp() override
+    {
+        DictionaryFixture::SetUp();
+        for (const char* t : {"BM_ZYJBBM", "BM_ZYZHBM", "BM_ZYZFBM", "BM_ZYJB00", "BM_ZYZH00", "BM_ZYZF00"})
+            db.exec(QStringLiteral("delete from %1").arg(QLatin1String(t)));
+        db.exec(QStringLiteral("insert into XT_ICD900 (ICD900, JBMC00, PYSM00, WBSM00, SFYX00) values "
+                               "('R05', '咳嗽', 'ks', 'kk', '1') on conflict do nothing"));
+        db.exec(QStringLiteral("insert into BM_YGBM00 (YGBH00, ZWXM00) values (1001, '张明') on conflict do nothing"));
+        db.exec(QStringLiteral("commit"));
+    }
+    void TearDown() override
+    {
+        for (const char* t : {"BM_ZYJBBM", "BM_ZYZHBM", "BM_ZYZFBM", "BM_ZYJB00", "BM_ZYZH00", "BM_ZYZF00"})
+            db.exec(QStringLiteral("delete from %1").arg(QLatin1String(t)));
+        db.exec(QStringLiteral("commit"));
+        DictionaryFixture::TearDown();
+    }
+    // A letter on the lookup column opens the lookup with it; the rest goes into its list.
+    static void choose(TTcmDictWindow* w, int row, int column, const QString& initials)
+    {
+        w->DBGridEh1->GoTo(row, column);
+        w->DBGridEh1->setFocus();
+        const char first = initials.at(0).toLatin1();
+        QTest::keyPress(w->DBGridEh1, first);
+        QTest::keyRelease(QApplication::focusWidget(), first);
+        QCoreApplication::processEvents();
+        TfrmdisplayinputBDE* hint = w->LookupEdit->hintWindow();
+        ASSERT_TRUE(hint->isVisible());
+        hint->setInputField(svPYM);
+        QTest::keyClicks(hint->EditInput, initials.mid(1));
+        ASSERT_GE(hint->rowCount(), 1);
+        QTest::keyClick(hint->EditInput, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(TcmDictionariesTest, ADiseaseIsStoredWithItsWesternCodeAndOfferedToThePickers)
+{
+    auto* w = open<TfrmYs_Zyjbzdwh>();
+    EXPECT_EQ(s(w->windowTitle()), "中医疾病编码字典维护");
+    click(w->TBtnAdd);
+    EXPECT_EQ(s(w->Model()->data(w->Model()->index(0, 4)).toString()), "否") << "an entry, not a heading";
+    EXPECT_EQ(s(w->Model()->data(w->Model()->index(0, 5)).toString()), "是") << "valid";
+    typeCell(w->DBGridEh1, 0, 0, QStringLiteral("ZJ-1.2"), false);
+    typeCell(w->DBGridEh1, 0, 1, QStringLiteral("咳嗽病"), false);
+    EXPECT_EQ(s(w->Model()->text(0, "PYSM00")), "ksb");
+    choose(w, 0, 6, QStringLiteral("ks"));
+    EXPECT_EQ(s(w->Model()->text(0, "XYJBMC")), "咳嗽");
+    EXPECT_EQ(s(w->Model()->text(0, "ICD100")), "R05");
+    EXPECT_EQ(w->CurrentRow(), 1) << "a chosen western disease moves on to a new row";
+    click(w->TBtnSave);
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(w->FState, QStringLiteral("SAVE"));
+    EXPECT_EQ(s(cell(QStringLiteral("select JBBH00 || '|' || JBMC00 || '|' || ICD100 || '|' || PYSM00 "
+                                    "from VW_BM_ZYJBZD where JBMC00='咳嗽病'"))),
+              "ZJ-1.2|咳嗽病|R05|ksb")
+        << "what the encounter's picker reads";
+
+    // A heading is kept but not offered.
+    click(w->TBtnEdit);
+    pickCell(w->DBGridEh1, 0, 4, QStringLiteral("是"));
+    click(w->TBtnSave);
+    EXPECT_EQ(cell(QStringLiteral("select count(*) from VW_BM_ZYJBZD where JBMC00='咳嗽病'")), QStringLiteral("0"));
+
+    // Deleted in browse by its code, letters, hyphen and dot and all.
+    boxes.answer(IMessageBoxes::Yes);
+    click(w->TBtnDelete);
+    const auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(s(shown[0].text), "您确定要删除吗？");
+    EXPECT_EQ(s(shown[1].text), "删除成功!");
+    EXPECT_EQ(count(QStringLiteral("BM_ZYJB00")), 0);
+    EXPECT_FALSE(db.inTransaction());
+}
+
+// A code or an alias used already, and a code left out: the database refuses, the window
+// names it in its own words and keeps everything of the save out.
+TEST_F(TcmDictionariesTest, UsedAndMissingKeysAreRefusedWithTheWindowsWords)
+{
+    given(QStringLiteral("insert into BM_ZYZH00 (ZHBH00, ZHMC00, PYSM00, SYBZ00, LBBZ00) values ('ZH01', '风寒束表', 'fhsb', '1', '0')"));
+    given(QStringLiteral("insert into BM_ZYZHBM (ZHBMMC, ZHBH00, SYBZ00, CJRBH0) values ('风寒', 'ZH01', '1', 1002)"));
+    struct Case {
+        const char* what;
+        bool alias;
+        const char* key;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a used code", false, "ZH01", "证候代码全院唯一，不能重复！"},
+        {"no code", false, "", "证候代码,中医证候名称,是否有效,是否类别不能为空！"},
+        {"a used alias", true, "风寒", "中医证候别名不能重复！"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TTcmDictWindow* w = c.alias ? static_cast<TTcmDictWindow*>(open<TfrmYs_Zyzhbmwh>())
+                                    : static_cast<TTcmDictWindow*>(open<TfrmYs_Zyzhzdwh>());
+        click(w->TBtnAdd);
+        const int r = w->Model()->rowCount() - 1;
+        if (c.alias) {
+            typeCell(w->DBGridEh1, r, 0, QString::fromUtf8(c.key), false);
+            choose(w, r, 4, QStringLiteral("fh"));
+        } else {
+            if (*c.key)
+                typeCell(w->DBGridEh1, r, 0, QLatin1String(c.key), false);
+            typeCell(w->DBGridEh1, r, 1, QStringLiteral("风热犯表"), false);
+        }
+        click(w->TBtnSave);
+        boxes.expectDetail(QString::fromUtf8(c.message));
+        EXPECT_EQ(w->FState, QStringLiteral("ADD")) << "the held rows stay";
+        EXPECT_EQ(count(c.alias ? QStringLiteral("BM_ZYZHBM") : QStringLiteral("BM_ZYZH00")), 1);
+        EXPECT_FALSE(db.inTransaction());
+        delete window.data();
+    }
+}
+
+TEST_F(TcmDictionariesTest, AnAliasNamesItsEntryAndItsMakerAndGoesWithItsEntry)
+{
+    given(QStringLiteral("insert into BM_ZYZF00 (ZFBH00, ZFMC00, PYSM00, SYBZ00, LBBZ00) values ('ZF01', '疏风散寒', 'sfsh', '1', '0')"));
+    given(QStringLiteral("insert into BM_ZYJB00 (JBBH00, JBMC00, PYSM00, SYBZ00, LBBZ00) values ('ZJ01', '感冒', 'gm', '1', '0')"));
+    auto* w = open<TfrmYs_Zyjbbmwh>();
+    click(w->TBtnAdd);
+    EXPECT_EQ(s(w->Model()->text(0, "CJRXM0")), "张明");
+    typeCell(w->DBGridEh1, 0, 0, QStringLiteral("伤风"), false);
+    choose(w, 0, 4, QStringLiteral("gm"));
+    click(w->TBtnSave);
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(s(cell(QStringLiteral("select JBBMMC || '|' || rtrim(JBBH00) || '|' || rtrim(PYSM00) || '|' || CJRBH0 from BM_ZYJBBM"))),
+              "伤风|ZJ01|sf|1001");
+    ASSERT_EQ(w->Model()->rowCount(), 1);
+    EXPECT_EQ(s(w->Model()->text(0, "JBMC00")), "感冒");
+    delete window.data();
+
+    // An alias whose disease is gone is not listed.
+    given(QStringLiteral("delete from BM_ZYJB00"));
+    w = open<TfrmYs_Zyjbbmwh>();
+    EXPECT_EQ(w->Model()->rowCount(), 0);
+    EXPECT_EQ(count(QStringLiteral("BM_ZYJBBM")), 1) << "deleting the disease leaves its aliases";
+}
+
+}  // namespace
