@@ -7,6 +7,7 @@
 #include "core/Session.h"
 
 #include <QCheckBox>
+#include <QHash>
 #include <QPushButton>
 
 TfrmYs_Hzbrgh::TfrmYs_Hzbrgh(QWidget* parent) : TfrmYs_gh(parent)
@@ -63,4 +64,15 @@ void TfrmYs_Hzbrgh::reject()
     if (m_desk)
         ClearDeskGhxx(m_desk->DeskGhxx);
     TfrmYs_gh::reject();
+}
+
+// The walk-in window walks the western categories round: 主要, 其它, 丛属, 主要 …
+QString TfrmYs_Hzbrgh::FollowingCategory(const QString& category) const
+{
+    static const QHash<QString, QString> next{{QStringLiteral("1"), QStringLiteral("2")},
+                                              {QStringLiteral("2"), QStringLiteral("1")},
+                                              {QStringLiteral("3"), QStringLiteral("4")},
+                                              {QStringLiteral("4"), QStringLiteral("5")},
+                                              {QStringLiteral("5"), QStringLiteral("3")}};
+    return next.value(category);
 }

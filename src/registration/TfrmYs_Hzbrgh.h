@@ -25,6 +25,7 @@ public:
     explicit TfrmYs_Hzbrgh(QWidget* parent = nullptr);
 
     void SetDesk(TDeskRegistration& desk) override;
+    QString FollowingCategory(const QString& category) const override;
 
 protected:
     QString walkInDefaultCategory() override;

@@ -35,6 +35,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QApplication>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -70,6 +71,34 @@ bool ghTcmNeedsBothKinds()
 }
 
 const QDate ghNoOnset(1900, 1, 1);
+
+// The position/body-part and remark lookups: a word, its code and its initials.
+TInputEditBDE* ghWordLookup(QWidget* parent, const char* name, const QString& table, const QString& nameField,
+                            const QString& nameTitle, const QString& codeField, const QString& codeTitle)
+{
+    auto* e = new TInputEditBDE(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    TQueryOption o;
+    o.TableName = table;
+    o.FieldList = {nameField, nameTitle, QStringLiteral("160"), QStringLiteral("是"),
+                   codeField, codeTitle, QStringLiteral("60"),  QStringLiteral("是"),
+                   QStringLiteral("PYSM00"), QStringLiteral("拼音码"), QStringLiteral("80"), QStringLiteral("是")};
+    o.FieldNumber = 3;
+    o.InputFieldBM = codeField;
+    o.InputFieldMC = nameField;
+    o.InputFieldPYM = QStringLiteral("PYSM00");
+    o.InputFieldWBM = QStringLiteral("WBSM00");
+    e->setQueryOption(o);
+    e->InputFieldIndex = svPYM;
+    e->hide();
+    return e;
+}
+
+// YS_SFBXYZDCNBCGH "M": the registration windows take no complaint and no diagnosis.
+bool ghDiagnosisPanelOff()
+{
+    return ghSysParam("YS_SFBXYZDCNBCGH", "N") == u"M";
+}
 
 }  // namespace
 
@@ -133,6 +162,10 @@ TfrmYs_gh::TfrmYs_gh(QWidget* parent) : QDialog(parent)
     connect(Chk_DYFW_BS, &QCheckBox::clicked, this, [this] { regionClicked(Chk_DYFW_BS); });
     connect(Chk_DYFW_FBS, &QCheckBox::clicked, this, [this] { regionClicked(Chk_DYFW_FBS); });
 
+    DiagnosisPanel = new QWidget(this);
+    DiagnosisPanel->setObjectName(QStringLiteral("DiagnosisPanel"));
+    auto* panel = new QVBoxLayout(DiagnosisPanel);
+    panel->setContentsMargins(0, 0, 0, 0);
     auto* record = new QHBoxLayout;
     record->addWidget(new QLabel(QStringLiteral("发病日期："), this));
     edtFBRQ00 = new QDateEdit(this);
@@ -155,14 +188,27 @@ TfrmYs_gh::TfrmYs_gh(QWidget* parent) : QDialog(parent)
     TBtnLast->setEnabled(false);
     record->addWidget(TBtnPrev);
     record->addWidget(TBtnLast);
-    layout->addLayout(record);
+    panel->addLayout(record);
     connect(TBtnPrev, &QPushButton::clicked, this, [this] { TBtnPrevClick(true); });
     connect(TBtnLast, &QPushButton::clicked, this, [this] { TBtnPrevClick(false); });
     m_lists = std::make_unique<TDiagnosisLists>();
     Grids = new TDiagnosisGrids(*m_lists, this);
     Grids->setObjectName(QStringLiteral("Grids"));
-    layout->addWidget(Grids, 1);
+    panel->addWidget(Grids, 1);
+    layout->addWidget(DiagnosisPanel, 1);
     m_lists->onEditingChanged = [this] { Grids->EditingChanged(); };
+    chainAppendedCategories(Grids->DbgridEhXyzd, true);
+    chainAppendedCategories(Grids->DbGridEhZyzd, false);
+    InpEdtTYZD = ghWordLookup(Grids, "InpEdtTYZD", QStringLiteral("VW_YS_ZDFWBW"), QStringLiteral("MC0000"),
+                              QStringLiteral("方位"), QStringLiteral("BH0000"), QStringLiteral("编码"));
+    InpEdtXYZDBWMS = ghWordLookup(Grids, "InpEdtXYZDBWMS", QStringLiteral("VW_YS_GHZDBZMS"), QStringLiteral("ZDMSMC"),
+                                  QStringLiteral("部位名称"), QStringLiteral("ZDMSH0"), QStringLiteral("部位码"));
+    // Enter in a word lookup is taken here: passed on, it would press the dialog's default
+    // button.
+    InpEdtTYZD->installEventFilter(this);
+    InpEdtXYZDBWMS->installEventFilter(this);
+    placeWordLookups(Grids->DbgridEhXyzd, true);
+    placeWordLookups(Grids->DbGridEhZyzd, false);
     edtFBRQ00->installEventFilter(this);
     REdtZs->installEventFilter(this);
     PMenu_ZD = new QMenu(this);
@@ -206,11 +252,119 @@ TfrmYs_gh::TfrmYs_gh(QWidget* parent) : QDialog(parent)
 
 TfrmYs_gh::~TfrmYs_gh() = default;
 
+// A row the grid's Enter appends after the last one takes the category that follows the
+// category of the row it came from.
+void TfrmYs_gh::chainAppendedCategories(TDictGrid* grid, bool western)
+{
+    auto follow = [this, grid, western](auto&& step) {
+        TCachedRowsModel& list = western ? m_lists->Western() : m_lists->Tcm();
+        const int before = list.rowCount();
+        const int from = grid->currentIndex().row();
+        const QString category =
+            from >= 0 && from < before ? list.value(from, QStringLiteral("ZZDBZ0")).toString().trimmed() : QString();
+        auto result = step();
+        if (before > 0 && from == before - 1 && list.rowCount() == before + 1) {
+            const QString next = FollowingCategory(category);
+            if (!next.isEmpty())
+                list.setValue(before, QStringLiteral("ZZDBZ0"), next);
+        }
+        return result;
+    };
+    auto key = grid->onKey;
+    grid->onKey = [follow, key](QKeyEvent* e) { return follow([&] { return key(e); }); };
+    auto editorEnter = grid->onEditorEnter;
+    grid->onEditorEnter = [follow, editorEnter] {
+        follow([&] {
+            editorEnter();
+            return true;
+        });
+    };
+}
+
+// A key in the western position or body-part column opens the word lookup of that list with
+// the key; Space in a remark opens the remark phrases (unless YS_ZDBZSRSFXSBW is "N").
+void TfrmYs_gh::placeWordLookups(TDictGrid* grid, bool western)
+{
+    auto key = grid->onKey;
+    grid->onKey = [this, grid, western, key](QKeyEvent* e) {
+        const QString t = e->text();
+        TCachedRowsModel& list = western ? m_lists->Western() : m_lists->Tcm();
+        const QModelIndex at = grid->currentIndex();
+        if (m_walkIn || !m_lists->Editing() || !at.isValid() || t.isEmpty() ||
+            (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)) || (!t[0].isLetterOrNumber() && t[0] != u' '))
+            return key(e);
+        const QString column = list.columns().at(at.column()).field;
+        if (western && (column == u"FWMC00" || column == u"BWMC00")) {
+            InpEdtTYZD->QueryOption().FilterStr = QStringLiteral("ZDMC00=?");
+            InpEdtTYZD->QueryOption().FilterValues = {column == u"FWMC00" ? QStringLiteral("诊断方位") : QStringLiteral("诊断部位")};
+            showWordLookup(InpEdtTYZD, grid, at, t.trimmed());
+            return true;
+        }
+        if (column == u"ZDMSMC" && t == u" " && WsParams.YS_ZDBZSRSFXSBW != u"N") {
+            showWordLookup(InpEdtXYZDBWMS, grid, at, QString());
+            return true;
+        }
+        return key(e);
+    };
+}
+
+void TfrmYs_gh::showWordLookup(TInputEditBDE* edit, TDictGrid* grid, const QModelIndex& at, const QString& text)
+{
+    m_wordGrid = grid;
+    m_wordCell = at;
+    edit->SelectedValues.clear();
+    const QRect cell = grid->visualRect(at);
+    const QPoint topLeft = grid->viewport()->mapTo(Grids, cell.topLeft());
+    edit->setGeometry(QRect(topLeft, QSize(std::max(cell.width(), 120) + 3, std::max(cell.height(), 22) + 2)));
+    edit->setText(text);
+    edit->show();
+    edit->raise();
+    edit->setFocus(Qt::OtherFocusReason);
+    edit->setCursorPosition(int(text.size()));
+    if (!text.isEmpty()) {
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, text);
+        QApplication::sendEvent(edit, &release);
+    }
+}
+
+void TfrmYs_gh::wordChosen(TInputEditBDE* edit)
+{
+    if (!edit->isVisible() || !m_wordGrid)
+        return;
+    auto* list = qobject_cast<TCachedRowsModel*>(m_wordGrid->model());
+    const QStringList v = edit->SelectedValues;
+    if (list && m_lists->Editing() && !v.isEmpty() && !edit->text().trimmed().isEmpty() && m_wordCell.row() < list->rowCount())
+        list->setValue(m_wordCell.row(), list->columns().at(m_wordCell.column()).field, v[0].trimmed());
+    edit->hide();
+    edit->clear();
+    TDictGrid* grid = m_wordGrid;
+    m_wordGrid = nullptr;
+    grid->setFocus();
+    grid->GoTo(m_wordCell.row(), m_wordCell.column());
+}
+
+QString TfrmYs_gh::FollowingCategory(const QString& category) const
+{
+    if (WsParams.YS_ZDSHBXZZD == u"Y")
+        return QString();
+    if (category == u"1")
+        return QStringLiteral("2");
+    if (category == u"2")
+        return QStringLiteral("1");
+    if (category == u"3" || category == u"4" || category == u"5")
+        return QStringLiteral("4");
+    return QString();
+}
+
 bool TfrmYs_gh::eventFilter(QObject* watched, QEvent* e)
 {
     // Enter walks from the onset date to the complaint and from the complaint to the grids.
     if (e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(e)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && (watched == InpEdtTYZD || watched == InpEdtXYZDBWMS)) {
+            wordChosen(static_cast<TInputEditBDE*>(watched));
+            return true;
+        }
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             if (watched == edtFBRQ00) {
                 REdtZs->setFocus();
@@ -253,6 +407,27 @@ void TfrmYs_gh::FormShow()
     Grids->SetContext(&db, Login().CurEmpNo, Login().CurDeptNo, patient);
     m_lists->SetEditing(true);
     loadGrids();
+    if (ghDiagnosisPanelOff()) {
+        DiagnosisPanel->hide();
+        adjustSize();
+    }
+    {
+        // Position and body part: shown and typed into under YS_SFXSBWFW "Y".
+        const bool shown = !m_walkIn && WsParams.YS_SFXSBWFW == u"Y";
+        TCachedRowsModel& western = m_lists->Western();
+        for (const QString& name : {QStringLiteral("FWMC00"), QStringLiteral("BWMC00")}) {
+            const int c = western.columnOf(name);
+            Grids->DbgridEhXyzd->setColumnHidden(c, !shown);
+            western.setColumnReadOnly(c, !shown);
+            if (shown)
+                Grids->DbgridEhXyzd->setColumnWidth(c, 45);
+        }
+        if (shown)
+            Grids->DbgridEhXyzd->setColumnWidth(western.columnOf(QStringLiteral("ZDMSMC")), 70);
+    }
+    // YS_ZDSHBXZZD "Y": the western categories stay as the window sets them.
+    if (!m_walkIn && WsParams.YS_ZDSHBXZZD == u"Y")
+        m_lists->Western().setColumnReadOnly(m_lists->Western().columnOf(QStringLiteral("ZZDBZ0")), true);
     const QChar western = WsParams.YS_XCYCYZD;
     ChangeGHZdQueryOption(western);
     ChangeGHZYZdQueryOption(western == u'2' ? u'0' : western == u'1' ? u'2' : u'1');
@@ -281,6 +456,8 @@ void TfrmYs_gh::FormShow()
             ChkCZ->setChecked(true);
             ChkHz->setChecked(false);
         }
+        if (!m_walkIn)
+            applyHoursSinceLastRegistration(rule);
         const QSignalBlocker block(CmbGHLB);
         CmbGHLB->clear();
         auto categories = db.exec(QStringLiteral("select LBBH00, LBMC00 from BM_GHLBB0 where coalesce(SFYX00,'Y')='Y'"
@@ -329,7 +506,26 @@ void TfrmYs_gh::FormShow()
 
 bool TfrmYs_gh::onsetRequired() const
 {
-    return ghSysParam("YS_GHDJSSFBXTXFBRQ", "N") == u"Y";
+    // Without the diagnosis panel there is no onset date to pick.
+    return !ghDiagnosisPanelOff() && ghSysParam("YS_GHDJSSFBXTXFBRQ", "N") == u"Y";
+}
+
+// YS_GHDJFZYXSJ (hours): a patient registered that long ago or longer keeps the visit kind
+// the first-visit rule gave; the doctor cannot change it.
+void TfrmYs_gh::applyHoursSinceLastRegistration(const QString& visitKindRule)
+{
+    const double limit = ghSysParam("YS_GHDJFZYXSJ", "0").toDouble();
+    if (!(limit > 0) || visitKindRule == u"2")
+        return;
+    const QVariant hours = frmDB->DBHis.scalar(
+        QStringLiteral("select round(cast(extract(epoch from (localtimestamp - to_timestamp(GHRQ00||GHSJ00,"
+                       "'YYYYMMDDHH24:MI:SS')))/3600 as numeric),1) from sf_brxxb0"
+                       " where GHID00=(select max(ghid00) from sf_brxxb0 b where brid00=?)"),
+        {m_visit->CurBrxx.BRID00.toDb()});
+    if (!hours.isNull() && hours.toDouble() >= limit) {
+        ChkCZ->setEnabled(false);
+        ChkHz->setEnabled(false);
+    }
 }
 
 void TfrmYs_gh::loadGrids()
@@ -546,8 +742,27 @@ bool TfrmYs_gh::infectiousReported()
                                   list.value(r, QStringLiteral("ZDMC00")).toString().trimmed()};
         return out;
     };
-    return CheckInfectiousReported(frmDB->DBHis, m_visit->CurBrxx.BRID00.value(), m_visit->State.ReservedGhid.value(),
-                                   lines(m_lists->Western()), lines(m_lists->Tcm()));
+    DbSession& db = frmDB->DBHis;
+    if (!m_walkIn)
+        return CheckInfectiousReported(db, m_visit->CurBrxx.BRID00.value(), m_visit->State.ReservedGhid.value(),
+                                       lines(m_lists->Western()), lines(m_lists->Tcm()));
+    // The walk-in window asks for a card of the patient's within the reporting window (any
+    // card for a disease reported once only), never for a card of one visit.
+    const QStringList codes =
+        CollectInfectiousDiagnosisCodes(db, lines(m_lists->Tcm()), CollectInfectiousDiagnosisCodes(db, lines(m_lists->Western()), {}));
+    if (codes.isEmpty())
+        return true;
+    QString window;
+    if (GetNoRepeatInfectiousICDs(db, codes).isEmpty())
+        window = ghSysParam("YS_CRBZDTXBGKJGYZNWDW", "Y") == u"Y"
+                     ? QStringLiteral(" and c.CZRQ00>=to_char(localtimestamp - interval '365 days','YYYYMMDD')")
+                     : QStringLiteral(" and c.CZRQ00>=to_char(localtimestamp,'YYYY')||'0101'");
+    return db.scalar(QStringLiteral("select count(*) from XT_ICD900 a where a.ICD900 = any(CAST(? AS text[]))"
+                                    " and a.SFCRB0<>'0' and not exists (select 1 from YS_CRBDJ0 c where c.BRID00=?"
+                                    " and c.JBMC00=a.JBMC00") +
+                         window + u')',
+                     {QVariant(codes), m_visit->CurBrxx.BRID00.toDb()})
+               .toLongLong() == 0;
 }
 
 bool TfrmYs_gh::reportCardsComplete()
@@ -698,7 +913,8 @@ void TfrmYs_gh::BtnConfirmClick()
                            ChkBoxLnyd->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"), QStringLiteral("N"),
                            Login().CurDeptNo, m_visit->CurBrxx.BRID00, chargedTotal, chargedCash))
         return;
-    if (!checkDiagnoses(onset))
+    const bool panelOff = ghDiagnosisPanelOff();
+    if (!panelOff && !checkDiagnoses(onset))
         return;
     try {
         DbSession& db = frmDB->DBHis;
@@ -708,7 +924,7 @@ void TfrmYs_gh::BtnConfirmClick()
         ShowDBError(windowTitle(), e);
         return;
     }
-    if (!writeDiagnoses(onset)) {
+    if (!panelOff && !writeDiagnoses(onset)) {
         m_visit->State.ReservedGhh.clear();
         m_visit->State.ReservedGhid = DbId::none();
         return;
@@ -843,11 +1059,21 @@ bool TfrmYs_gh::writeDiagnoses(const QString& onset)
         UnitOfWork work(db);
         const QStringList ids = m_lists->SavePageLines(db, target);
         db.exec(QStringLiteral("insert into YS_BRBQB0 (BRBQID,GHID00,GHH000,ZS0000,JZYS00,SJYS00,JZRQSJ,CZRQ00,CZSJ00,"
-                               "JZYSXM,FBRQ00,YQBGBZ) values (nextval('SQ_YS_BRBQB0_BRBQID'),?,?,?,?,0,"
+                               "JZYSXM,FBRQ00) values (nextval('SQ_YS_BRBQB0_BRBQID'),?,?,?,?,0,"
                                "to_char(localtimestamp,'YYYYMMDDHH24MI'),to_char(localtimestamp,'YYYYMMDD'),"
-                               "to_char(localtimestamp,'HH24:MI:SS'),?,?,'1')"),
+                               "to_char(localtimestamp,'HH24:MI:SS'),?,?)"),
                 {target.GHID00.toDb(), PadKey(target.GHH000, 12), REdtZs->text().trimmed().left(100), Login().CurEmpNo,
                  Login().CurEmpName, onset});
+        // Reported already: a card names this visit, or this doctor wrote one for the
+        // patient today under a visit id no registration carries (a card written from this
+        // window before the registration existed).
+        if (!m_walkIn && WsParams.YS_YQBGBZSFKYXG == u"N")
+            db.exec(QStringLiteral("update YS_BRBQB0 set YQBGBZ='1' where GHID00=? and (exists (select 1 from YS_CRBDJ0"
+                                   " where MZID00=?) or exists (select 1 from YS_CRBDJ0 where BRID00=? and CZY000=?"
+                                   " and CZRQ00=to_char(localtimestamp,'YYYYMMDD') and MZID00<? and not exists"
+                                   " (select 1 from SF_BRXXB0 where GHID00=YS_CRBDJ0.MZID00)))"),
+                    {target.GHID00.toDb(), target.GHID00.toDb(), m_visit->CurBrxx.BRID00.toDb(), Login().CurEmpNo,
+                     target.GHID00.toDb()});
         work.commit();
         m_lists->Stored(ids);
     } catch (const DbError& e) {

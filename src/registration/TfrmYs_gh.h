@@ -4,6 +4,7 @@
 #include "core/Money.h"
 
 #include <QDialog>
+#include <QModelIndex>
 #include <memory>
 
 class QCheckBox;
@@ -62,6 +63,10 @@ public:
     void SwitchWesternDictionary();
     QString WesternLookupTable() const;
     bool FeeOk() const { return m_feeOk; }
+    // The category of a row appended below a row of this category ("" keeps the grid's own):
+    // TCM disease and syndrome alternate, a western row is followed by "其它"; none under
+    // YS_ZDSHBXZZD "Y".
+    virtual QString FollowingCategory(const QString& category) const;
     TDiagnosisLists& Diagnoses() { return *m_lists; }
 
     QLabel* Label1 = nullptr;
@@ -89,6 +94,9 @@ public:
     QDateEdit* edtFBRQ00 = nullptr;  // 发病日期
     QLineEdit* REdtZs = nullptr;     // 主述
     TDiagnosisGrids* Grids = nullptr;
+    QWidget* DiagnosisPanel = nullptr;
+    class TInputEditBDE* InpEdtTYZD = nullptr;      // position / body part (VW_YS_ZDFWBW)
+    class TInputEditBDE* InpEdtXYZDBWMS = nullptr;  // remark phrases (VW_YS_GHZDBZMS)  // onset, complaint, browse buttons and the grids
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -106,7 +114,12 @@ protected:
 
 private:
     void visitKindClicked(QCheckBox* box);
+    void chainAppendedCategories(class TDictGrid* grid, bool western);
+    void placeWordLookups(TDictGrid* grid, bool western);
+    void showWordLookup(TInputEditBDE* edit, TDictGrid* grid, const QModelIndex& at, const QString& text);
+    void wordChosen(TInputEditBDE* edit);
     bool runAdmissionRule();
+    void applyHoursSinceLastRegistration(const QString& visitKindRule);
     bool checkDiagnoses(const QString& onset);
     bool writeDiagnoses(const QString& onset);
     // The liver and kidney states of the patient's last visit with a record; pregnancy and
@@ -138,5 +151,7 @@ private:
     Money m_total, m_cash;
     bool m_feeOk = false;
     bool m_shown = false;
-    DbId m_browse;  // the visit id the earlier-visit buttons browse from
+    DbId m_browse;
+    TDictGrid* m_wordGrid = nullptr;  // the grid and cell a word lookup fills
+    QModelIndex m_wordCell;  // the visit id the earlier-visit buttons browse from
 };

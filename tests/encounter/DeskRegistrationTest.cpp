@@ -6,6 +6,7 @@
 #include "encounter/DeskRegistration.h"
 #include "registration/TfrmYS_YXGH.h"
 #include "registration/TfrmYs_gh.h"
+#include "registration/TfrmYs_Hzbrgh.h"
 #include "record/DiagnosisGrids.h"
 #include "record/DiagnosisLists.h"
 #include "common/ReportCardOpening.h"
@@ -61,7 +62,8 @@ protected:
         commit(QStringLiteral("delete from BM_TYZD00 where ZDMC00 in ('肝功对应的诊断','肾功对应的诊断')"));
         commit(QStringLiteral("drop trigger if exists gh_test_physiology_locked on BM_BRGMXX"));
         commit(QStringLiteral("drop function if exists gh_test_physiology_locked()"));
-        commit(QStringLiteral("delete from XT_XTCS00 where NAME00 like 'YS_G%' or NAME00 like 'YS_ZYJBZD%'"));
+        commit(QStringLiteral("delete from XT_XTCS00 where NAME00 like 'YS_G%' or NAME00 like 'YS_ZYJBZD%'"
+                              " or NAME00='YS_SFBXYZDCNBCGH'"));
         commit(QStringLiteral("delete from XT_YBTSBZ where BRID00=7100001"));
         commit(QStringLiteral("delete from BM_TSBZB0 where YBZXLB='gh'"));
         commit(QStringLiteral("update BM_BRXXB0 set YBZXLB=NULL, BRDYFW=NULL where BRID00=7100001"));
@@ -70,6 +72,7 @@ protected:
         commit(QStringLiteral("delete from XT_ICD900 where ICD900 like 'GH%'"));
         commit(QStringLiteral("delete from YS_CRBDJ0 where BRID00=7100001"));
         commit(QStringLiteral("delete from BM_TYZD00 where ZDMC00='本院制剂对应诊断'"));
+        commit(QStringLiteral("delete from BM_TYZD00 where ZDMC00 in ('诊断方位','诊断部位','诊断备注')"));
         commit(QStringLiteral("delete from BM_YD0000 where YPBM00 like 'GHZJ%'"));
         SetReportCardShower({});
     }
@@ -820,6 +823,203 @@ TEST_F(DeskRegistrationTest, AnInfectiousDiagnosisNeedsItsCardAndThePreparations
         EXPECT_FALSE(db.inTransaction());
         closeWindow();
     }
+}
+
+// A patient last registered longer ago than YS_GHDJFZYXSJ keeps the visit kind of the
+// first-visit rule; YS_ZDSHBXZZD "Y" fixes the western categories; with YS_YQBGBZSFKYXG "N"
+// the new record is marked reported only when a card of the doctor's written today under an
+// unregistered visit id exists.
+TEST_F(DeskRegistrationTest, TheHoursRuleLocksTheVisitKindAndTheRecordIsMarkedReportedByACard)
+{
+    earlierVisitWithStates(1, {});  // registered on 20200101, seen
+    parameter("YS_GHDJFZYXSJ", QStringLiteral("24"));
+    for (const bool card : {false, true}) {
+        SCOPED_TRACE(card ? "a card of today" : "no card");
+        WsParams.YS_GHCFZCLFS = QStringLiteral("1");
+        WsParams.YS_ZDSHBXZZD = QStringLiteral("Y");
+        WsParams.YS_YQBGBZSFKYXG = QStringLiteral("N");
+        commit(QStringLiteral("delete from YS_CRBDJ0 where BRID00=7100001"));
+        commit(QStringLiteral("delete from SF_HZBR00 where BRID00=7100001 and GHID00<>8100001"));
+        commit(QStringLiteral("delete from SF_BRXXB0 where BRID00=7100001 and GHID00<>8100001"));
+        if (card)
+            commit(QStringLiteral("insert into YS_CRBDJ0 (MZID00, BRID00, JBMC00, CZY000, CZRQ00) values"
+                                  " (1, 7100001, 'gh肺结核', 1001, to_char(localtimestamp,'YYYYMMDD'))"));
+        TfrmYS_CFLR& w = openWindow({0, 1});
+        bool followUp = false, kindEnabled = true, categoryFixed = false;
+        SetModalHandler([&](QWidget* dialog) {
+            auto* gh = qobject_cast<TfrmYs_gh*>(dialog);
+            EXPECT_NE(gh, nullptr);
+            if (!gh)
+                return int(QDialog::Rejected);
+            gh->show();
+            QCoreApplication::processEvents();
+            followUp = gh->ChkHz->isChecked() && !gh->ChkCZ->isChecked();
+            kindEnabled = gh->ChkHz->isEnabled() || gh->ChkCZ->isEnabled();
+            TCachedRowsModel& western = gh->Diagnoses().Western();
+            categoryFixed = western.columns().at(western.columnOf(QStringLiteral("ZZDBZ0"))).readOnly;
+            QTest::mouseClick(gh->ChkCZ, Qt::LeftButton);  // a disabled box does not change
+            typeAsUser(gh->REdtZs, QStringLiteral("咳嗽标记"));
+            QTest::mouseClick(gh->BtnConfirm, Qt::LeftButton);
+            return gh->result();
+        });
+        boxes.answer(IMessageBoxes::Yes);
+        w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+        boxes.take();
+
+        EXPECT_TRUE(followUp);
+        EXPECT_FALSE(kindEnabled) << "registered 2020, the limit is 24 hours";
+        EXPECT_TRUE(categoryFixed);
+        const QVariant ghid = visit().CurGhxx.GHID00.toDb();
+        EXPECT_EQ(journal.scalar(QStringLiteral("select SFCZ00 from SF_BRXXB0 where GHID00=?"), {ghid}).toString(),
+                  QStringLiteral("1"));
+        EXPECT_EQ(journal.scalar(QStringLiteral("select YQBGBZ from YS_BRBQB0 where GHID00=?"), {ghid}).toString(),
+                  card ? QStringLiteral("1") : QStringLiteral("0"));
+        closeWindow();
+    }
+}
+
+// YS_SFBXYZDCNBCGH "M": no diagnosis panel; the confirm reserves the numbers and writes no
+// complaint and no diagnosis, even with the onset date otherwise required.
+TEST_F(DeskRegistrationTest, WithoutTheDiagnosisPanelTheConfirmWritesNoRecord)
+{
+    parameter("YS_SFBXYZDCNBCGH", QStringLiteral("M"));
+    parameter("YS_GHDJSSFBXTXFBRQ", QStringLiteral("Y"));
+    TfrmYS_CFLR& w = openWindow({0, 1});
+    bool panelShown = true;
+    SetModalHandler([&](QWidget* dialog) {
+        auto* gh = qobject_cast<TfrmYs_gh*>(dialog);
+        EXPECT_NE(gh, nullptr);
+        if (!gh)
+            return int(QDialog::Rejected);
+        gh->show();
+        QCoreApplication::processEvents();
+        panelShown = gh->DiagnosisPanel->isVisible();
+        QTest::mouseClick(gh->BtnConfirm, Qt::LeftButton);
+        return gh->result();
+    });
+    boxes.answer(IMessageBoxes::Yes);
+    w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+    boxes.take();
+
+    EXPECT_FALSE(panelShown);
+    ASSERT_EQ(registrations(7100001), 1);
+    const QVariant ghid = visit().CurGhxx.GHID00.toDb();
+    EXPECT_EQ(journal.scalar(QStringLiteral("select count(*) from YS_BRBQB0 where GHID00=?"), {ghid}).toInt(), 0);
+    EXPECT_EQ(journal.scalar(QStringLiteral("select count(*) from YS_BRZDXX where GHID00=?"), {ghid}).toInt(), 0);
+    EXPECT_FALSE(db.inTransaction());
+}
+
+// Enter after the last column of the last row appends a row whose category follows the row
+// it came from: the registration window alternates the TCM kinds and follows any western
+// row with "其它" (nothing of its own under YS_ZDSHBXZZD "Y"); the walk-in window walks the
+// western categories round.
+TEST_F(DeskRegistrationTest, AnAppendedRowFollowsTheCategoryOfTheRowItCameFrom)
+{
+    struct Case {
+        bool walkIn;
+        bool categoriesFixed;
+        bool western;
+        const char* from;
+        const char* appended;
+    };
+    const Case cases[] = {
+        {false, false, true, "4", "4"}, {false, false, true, "3", "4"}, {false, false, true, "5", "4"},
+        {false, false, false, "1", "2"}, {false, false, false, "2", "1"}, {false, true, true, "3", "4"},
+        {true, false, true, "3", "4"},  {true, false, true, "4", "5"},  {true, false, true, "5", "3"},
+        {true, false, false, "2", "1"}, {true, true, true, "4", "5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3 from %4").arg(c.walkIn ? "walk-in" : "desk", c.western ? "western" : "TCM",
+                                                             c.categoriesFixed ? "fixed" : "free", c.from)
+                         .toStdString());
+        WsParams.YS_ZDSHBXZZD = c.categoriesFixed ? QStringLiteral("Y") : QStringLiteral("N");
+        VisitContext prepared;
+        prepared.CurBrxx.BRID00 = DbId(7100001);
+        std::unique_ptr<TfrmYs_gh> gh(c.walkIn ? new TfrmYs_Hzbrgh : new TfrmYs_gh);
+        gh->SetVisit(prepared);
+        gh->show();
+        QApplication::setActiveWindow(gh.get());
+        QCoreApplication::processEvents();
+        TCachedRowsModel& list = c.western ? gh->Diagnoses().Western() : gh->Diagnoses().Tcm();
+        TDictGrid* grid = c.western ? gh->Grids->DbgridEhXyzd : gh->Grids->DbGridEhZyzd;
+        while (list.rowCount() > 1)
+            list.deleteRow(list.rowCount() - 1);
+        ASSERT_EQ(list.rowCount(), 1);
+        list.setValue(0, QStringLiteral("ZDMC00"), QStringLiteral("gh行"));
+        list.setValue(0, QStringLiteral("ZZDBZ0"), QString::fromLatin1(c.from));
+        int last = list.columnCount() - 1;
+        while (last > 0 && grid->isColumnHidden(last))
+            --last;
+        grid->setFocus();
+        grid->GoTo(0, last);
+        QTest::keyClick(grid, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(list.rowCount(), 2);
+        EXPECT_EQ(list.value(1, QStringLiteral("ZZDBZ0")).toString().trimmed(), QString::fromLatin1(c.appended));
+        gh->close();
+        boxes.take();  // the walk-in window's fee notice of a category without a fee is no concern here
+    }
+}
+
+// The western grid's position and body-part columns (YS_SFXSBWFW "Y") take a word of their
+// own dictionary list by its initials, the remark a phrase after Space.
+TEST_F(DeskRegistrationTest, ThePositionBodyPartAndRemarkLookupsFillTheirCells)
+{
+    commit(QStringLiteral("insert into BM_TYZD00 (ZDMC00, BH0000, MC0000) values ('诊断方位', 'F1', '左侧'),"
+                          " ('诊断部位', 'B1', '膝关节'), ('诊断部位', 'B2', '肘关节'), ('诊断备注', 'M1', '反复发作'),"
+                          " ('诊断备注', 'M2', '首次发作')"));
+    WsParams.YS_SFXSBWFW = QStringLiteral("Y");
+    VisitContext prepared;
+    prepared.CurBrxx.BRID00 = DbId(7100001);
+    TfrmYs_gh gh;
+    gh.SetVisit(prepared);
+    gh.show();
+    QApplication::setActiveWindow(&gh);
+    QCoreApplication::processEvents();
+    TCachedRowsModel& list = gh.Diagnoses().Western();
+    TDictGrid* grid = gh.Grids->DbgridEhXyzd;
+    EXPECT_FALSE(grid->isColumnHidden(list.columnOf(QStringLiteral("FWMC00"))));
+    EXPECT_FALSE(grid->isColumnHidden(list.columnOf(QStringLiteral("BWMC00"))));
+    struct Case {
+        const char* column;
+        Qt::Key key;
+        TInputEditBDE* lookup;
+        const char* letters;
+        int rows;
+        const char* chosen;
+    };
+    const Case cases[] = {
+        {"FWMC00", Qt::Key_Z, gh.InpEdtTYZD, "", 1, "左侧"},  // the body parts' 肘关节 is not a position
+        {"BWMC00", Qt::Key_X, gh.InpEdtTYZD, "g", 1, "膝关节"},
+        {"ZDMSMC", Qt::Key_Space, gh.InpEdtXYZDBWMS, "fff", 1, "反复发作"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        grid->setFocus();
+        grid->GoTo(0, list.columnOf(QString::fromLatin1(c.column)));
+        QCoreApplication::processEvents();
+        QTest::keyClick(grid, c.key);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(c.lookup->isVisible());
+        QString rest = QString::fromLatin1(c.letters);
+        TfrmdisplayinputBDE* hint = c.lookup->hintWindow();
+        if (!hint || !hint->isVisible()) {
+            QTest::keyClicks(c.lookup, rest.left(1));
+            QCoreApplication::processEvents();
+            rest = rest.mid(1);
+            hint = c.lookup->hintWindow();
+            ASSERT_TRUE(hint && hint->isVisible());
+        }
+        QTest::keyClicks(hint->EditInput, rest);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(hint->rowCount(), c.rows);
+        QTest::keyClick(hint->EditInput, Qt::Key_Return);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(c.lookup->isVisible());
+        EXPECT_EQ(list.value(0, QString::fromLatin1(c.column)).toString(), QString::fromUtf8(c.chosen));
+    }
+    gh.close();
 }
 
 }  // namespace
