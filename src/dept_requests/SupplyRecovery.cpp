@@ -60,7 +60,7 @@ void TRecoveryLinesModel::load(DbResult rows)
         l.Code = t("WPBH00");
         l.Name = t("WPMC00");
         l.Nature = t("WPXZ00");
-        l.Spec = t("WPGG00");
+        l.Size = t("WPGG00");
         l.Unit = t("WPDW00");
         l.Quantity = WithoutTrailingZeros(rows.text(rows.indexOf(QStringLiteral("SQSL00"))).trimmed());
         l.Recovery = t("HSXZ00");
@@ -113,7 +113,7 @@ QVariant TRecoveryLinesModel::data(const QModelIndex& index, int role) const
     switch (index.column()) {
     case Name: return l.Name;
     case Nature: return recoveryGoodsNature(l.Nature);
-    case Spec: return l.Spec;
+    case Size: return l.Size;
     case Unit: return l.Unit;
     case Quantity: return l.Quantity;
     case Recovery: return RecoveryNatureName(l.Recovery);

@@ -20,7 +20,7 @@ DbResult LoadRecoveryLines(DbSession& db, const QString& number);
 QString NextRecoveryNumber(DbSession& db);
 
 struct TRecoveryLine {
-    QString Code, Name, Nature, Spec, Unit;
+    QString Code, Name, Nature, Size, Unit;
     QString Quantity;  // as typed
     QString Recovery;  // "0" used normally, "1" expired, empty not chosen
 };
@@ -32,7 +32,7 @@ QString RecoveryNatureName(const QString& code);
 class TRecoveryLinesModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { Name, Nature, Spec, Unit, Quantity, Recovery, ColumnCount };
+    enum Column { Name, Nature, Size, Unit, Quantity, Recovery, ColumnCount };
     explicit TRecoveryLinesModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
 
     void load(DbResult rows);

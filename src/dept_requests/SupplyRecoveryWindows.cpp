@@ -468,7 +468,7 @@ void TfrmGY_WPHSMX::LeaveLookup()
         TRecoveryLine l = m_lines->line(row);
         l.Name = v("WPMC00");
         l.Nature = v("WPXZ00");
-        l.Spec = v("WPGG00");
+        l.Size = v("WPGG00");
         l.Unit = v("WPDW00");
         l.Code = v("WPBH00");
         l.Quantity = QStringLiteral("1");

@@ -374,7 +374,7 @@ void TfrmGY_WPLYMX::LeaveLookup()
         TSupplyLine l = m_lines->line(row);
         l.Name = v("WPMC00");
         l.Nature = v("WPXZ00");
-        l.Spec = v("WPGG00");
+        l.Size = v("WPGG00");
         l.Unit = v("WPDW00");
         l.Code = v("WPBH00");
         l.Price = v("WPDJ00").toDouble();

@@ -20,7 +20,7 @@ TSupplyLine supplyLineOf(const DbResult& r)
     l.Code = t("WPBH00");
     l.Name = t("WPMC00");
     l.Nature = t("WPXZ00");
-    l.Spec = t("WPGG00");
+    l.Size = t("WPGG00");
     l.Unit = t("WPDW00");
     l.Price = r.value(QStringLiteral("WPDJ00")).toDouble();
     return l;
@@ -131,7 +131,7 @@ QVariant TSupplyLinesModel::data(const QModelIndex& index, int role) const
         const int n = l.Nature.toInt(&ok);
         return ok && n >= 0 && n < 3 ? supplyNatures()[n] : l.Nature;
     }
-    case Spec: return l.Spec;
+    case Size: return l.Size;
     case Unit: return l.Unit;
     case Quantity: return l.Quantity;
     case Price: return l.Code.isEmpty() ? QString() : QString::number(l.Price, 'f', 2);

@@ -20,7 +20,7 @@ DbResult LoadSupplyLines(DbSession& db, const QString& number);
 // A requisition as the entry holds it.
 struct TSupplyLine {
     QString Id;  // empty for a line not saved yet
-    QString Code, Name, Nature, Spec, Unit;
+    QString Code, Name, Nature, Size, Unit;
     QString Quantity;  // as typed
     double Price = 0;
 };
@@ -32,7 +32,7 @@ QString SupplyLineAmount(const TSupplyLine& line);
 class TSupplyLinesModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { Name, Nature, Spec, Unit, Quantity, Price, Amount, ColumnCount };
+    enum Column { Name, Nature, Size, Unit, Quantity, Price, Amount, ColumnCount };
     explicit TSupplyLinesModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
 
     void load(DbResult rows);

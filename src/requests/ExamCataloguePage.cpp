@@ -10,7 +10,7 @@
 #include "core/SessionContext.h"
 #include "requests/RequestCancel.h"
 #include "requests/BodyParts.h"
-#include "requests/SpecialDiseaseCombo.h"
+#include "requests/DiseaseKindCombo.h"
 #include "core_ui/ModalDialogs.h"
 
 #include <QComboBox>

@@ -17,7 +17,7 @@
 #include "requests/PricingWindows.h"
 #include "requests/RequestReportWindows.h"
 #include "core_ui/ModalDialogs.h"
-#include "requests/SpecialDiseaseCombo.h"
+#include "requests/DiseaseKindCombo.h"
 #include "requests/RequestCancel.h"
 #include "requests/RequestLookups.h"
 #include "widgets/InputEditBDE.h"

@@ -1,5 +1,7 @@
 #include "requests/LabSheet.h"
 
+#include "common/DbErrorText.h"
+
 #include "core/DbError.h"
 #include "core/DbSession.h"
 #include "core/MessageBoxes.h"

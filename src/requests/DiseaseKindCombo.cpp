@@ -1,4 +1,4 @@
-#include "requests/SpecialDiseaseCombo.h"
+#include "requests/DiseaseKindCombo.h"
 #include "common/EncounterState.h"
 
 #include <QComboBox>
