@@ -322,9 +322,11 @@ TEST_F(InfectiousListTest, HospitalListStoresTheCorrectedDiagnosisTypedOverTheLi
     w.DBGridEh1->setCurrentIndex(w.DBGridEh1->model()->index(row, correction));
     QTest::keyClick(w.DBGridEh1, Qt::Key_F);
     ASSERT_TRUE(w.EditZDMC->isVisible());
-    EXPECT_EQ(s(w.EditZDMC->text()), "f");
+    QCoreApplication::processEvents();
     TfrmdisplayinputBDE* hint = w.EditZDMC->hintWindow();
     ASSERT_TRUE(hint && hint->isVisible());
+    EXPECT_EQ(s(hint->EditInput->text()), "f") << "the typed letter searches";
+    EXPECT_TRUE(w.EditZDMC->isVisible()) << "the editor stays over the cell while the hint is open";
     QTest::keyClicks(hint->EditInput, u("jh"));
     ASSERT_EQ(hint->rowCount(), 1);
     QTest::keyClick(hint->EditInput, Qt::Key_Return);
