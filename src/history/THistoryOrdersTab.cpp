@@ -173,13 +173,6 @@ THistoryOrdersTab::THistoryOrdersTab(HistoryMember member, QWidget* parent) : QW
     CheckBox1->setVisible(patient);
     if (!patient) {
         DBGridEhCfzl->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        TDBGridEh::ColumnFooter total;
-        total.valueType = TDBGridEh::fvtStaticText;
-        total.value = QStringLiteral("合计：");
-        DBGridEhCfzl->setColumnFooter(m_orders->columnOf(QStringLiteral("CFLSH0")), total);
-        TDBGridEh::ColumnFooter sum;
-        sum.valueType = TDBGridEh::fvtSum;
-        DBGridEhCfzl->setColumnFooter(m_orders->columnOf(QStringLiteral("CFZJE0")), sum);
     }
 
     const QList<THistoryColumn> lines{ordersColumn("YPMCGG", "项目名称"), ordersColumn("YPZSL0", "数量"),
@@ -287,6 +280,10 @@ void THistoryOrdersTab::OpenVisitOrders(const QString& ghid)
     try {
         QueryCfzl.Open();
         LayGridColumns(DBGridEhCfzl, m_orders);
+        // The columns exist once the list has been read.
+        DBGridEhCfzl->setColumnFooter(m_orders->columnOf(QStringLiteral("CFLSH0")),
+                                      {TDBGridEh::fvtStaticText, QStringLiteral("合计：")});
+        DBGridEhCfzl->setColumnFooter(m_orders->columnOf(QStringLiteral("CFZJE0")), {TDBGridEh::fvtSum, QString()});
         if (!QueryCfzl.IsEmpty())
             SetGridCurrentRow(DBGridEhCfzl, 0);
     } catch (...) {
