@@ -265,3 +265,34 @@ TEST_F(DeskWalletTest, WithoutWalletBookingTheCardIsNotCharged)
 }
 
 }  // namespace
+
+namespace {
+
+// A provisional desk registration (MZYS_GHZJBC "N") is paid when the visit's save writes
+// it, once: the next save of the same visit neither registers nor pays again.
+TEST_F(DeskWalletTest, AProvisionalRegistrationIsPaidByTheFirstSaveOnly)
+{
+    WsParams.MZYS_GHZJBC = 'N';
+    WsParams.YS_SFQYDZQB = QStringLiteral("1");
+    walletCard(5000);
+    registerAtDesk();
+    boxes.expectOne(IMessageBoxes::Question, QStringLiteral("病人未挂号，是否要为病人挂号？"));
+    EXPECT_EQ(money(), untouched) << "nothing written before the save";
+    EXPECT_EQ(cardBalance(), 5000);
+
+    TfrmYS_CFLR& w = *window;
+    for (int save = 0; save < 2; ++save) {
+        SCOPED_TRACE(save == 0 ? "first save" : "second save");
+        w.ShowSheet(PageTag::Western);
+        *visit().EditFlagOfTag(PageTag::Western) = 1;
+        w.SetCommandEnabled(EncounterCommand::TBtnSave, true);
+        QTest::mouseClick(w.Button(EncounterCommand::TBtnSave), Qt::LeftButton);
+        EXPECT_EQ(boxes.pending(), 0u);
+        EXPECT_EQ(money(),
+                  QStringLiteral("account 120.50/100.00/0.00 registrations 1 queue 1 charged 5.00 paid in 5.00 ledger 500"));
+        EXPECT_EQ(cardBalance(), 4500);
+        EXPECT_FALSE(db.inTransaction());
+    }
+}
+
+}  // namespace
