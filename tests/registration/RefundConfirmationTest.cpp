@@ -73,6 +73,8 @@ protected:
         window.reset();
         admin().exec("DELETE FROM YJ_YWMX00 WHERE YJDJH0 LIKE 'TF-%'");
         admin().exec("DELETE FROM YJ_YW0000 WHERE YJDJH0 LIKE 'TF-%'");
+        admin().exec("DELETE FROM IC_YHXX00 WHERE ICKH00 = 'CK400001'");
+        admin().exec("DELETE FROM IC_KLDM00 WHERE KLDH00 = 'CK'");
         qunsetenv("MZYS_FAKE_ICK");
         QFile::remove(library);
         IckSettings = {};
@@ -167,6 +169,28 @@ TEST_F(RefundConfirmationTest, NoRefundIsConfirmedForMoreThanWasCharged)
     EXPECT_EQ(stamped, 2);
     EXPECT_EQ(stamps(), (QStringList{"TF-A1:2001", "TF-D:2001"}));
     EXPECT_FALSE(module.DBHis.inTransaction());
+}
+
+// The card number typed (a magnetic card entered by hand) loads the patient as the button does.
+TEST_F(RefundConfirmationTest, ATypedCardNumberLoadsThePatient)
+{
+    QFile f(folder.filePath(QStringLiteral("ick.txt")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("*CK_DKH|0|CK400001\n");
+    f.close();
+    admin().exec("INSERT INTO IC_KLDM00 (KLDH00, KLLB00, KHQZBH, KLWBMC, SYBZ00) VALUES ('CK', '0', '', '磁卡', 2)"
+                 " ON CONFLICT DO NOTHING");
+    admin().exec("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('XT_SGLRKH', 'Y', '999')");
+    admin().exec("INSERT INTO IC_YHXX00 (ICKH00, ICKNBH, KMH000, KLDH00, BRID00, ZT0000) VALUES"
+                 " ('CK400001', 'CK400001', '400001', 'CK', 400001, '1')");
+    TFrmYS_TFQR& w = open();
+    w.EdtKH->setFocus();
+    QTest::keyClicks(w.EdtKH, QStringLiteral("CK400001"));
+    QTest::keyClick(w.EdtKH, Qt::Key_Return);
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(w.PatientId(), 400001.0);
+    EXPECT_EQ(w.Edtxm->text(), QStringLiteral("病人1"));
+    EXPECT_EQ(listed(), (QStringList{"TF-A1", "TF-B1", "TF-B2", "TF-D"}));
 }
 
 }  // namespace
