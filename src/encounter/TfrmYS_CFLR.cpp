@@ -2,6 +2,7 @@
 #include "registration/TFrmYs_Hzbrgh_gd.h"
 #include "common/DbErrorText.h"
 #include "common/PatientDialogs.h"
+#include "common/ResultOpening.h"
 #include "common/SharedRoutines.h"
 #include "common/UnpaidPrescriptions.h"
 #include "common/VisitContext.h"
@@ -1608,6 +1609,33 @@ void AddPrescriptionPages(TfrmYS_CFLR& window)
     window.AddPage(narcotic, narcotic);
 }
 
+// "检验检查报告查询" of the record page: the PACS viewer's latest exam of the patient where
+// the hospital wants it at once, else the report query window loaded with the patient.
+void OpenPatientReports(DbId patient)
+{
+    const auto parameter = [](const char* name, const char* fallback) {
+        const QString d = QString::fromLatin1(fallback);
+        return SysParameter ? SysParameter->GetCS(QString::fromLatin1(name), d) : d;
+    };
+    if (parameter("YS_BLBJJMYJJYJCBGSFZJTCPACSJM", "N") == QStringLiteral("Y")) {
+        TResultRequest r;
+        r.patientId = patient.isNone() ? QString() : patient.toString();
+        OpenImageTextReport(frmDB->DBHis, r);
+        return;
+    }
+    QWidget* created = CreateRegisteredWindow(QStringLiteral("TFrm_JYJCBGCX"), nullptr);
+    if (!created) {
+        ShowError(UnregisteredWindowText(QStringLiteral("Frm_JYJCBGCX")));
+        return;
+    }
+    created->setAttribute(Qt::WA_DeleteOnClose);
+    created->setWindowTitle(parameter("YS_BSYJCDJYJCBGCXCKMC", "0") == QStringLiteral("1") ? QStringLiteral("超声图文报告")
+                                                                                      : QStringLiteral("检验检查报告查询"));
+    if (auto* window = dynamic_cast<IEncounterPatientWindow*>(created))
+        window->SetEncounterPatient([patient] { return patient; });
+    created->show();
+}
+
 void AddRecordSheet(TfrmYS_CFLR& window)
 {
     auto* page = new TRecordPage(window.Diagnoses());
@@ -1649,6 +1677,7 @@ void AddRecordSheet(TfrmYS_CFLR& window)
     page->FocusPhone = [w] { w->EditBRDH->setFocus(); };
     page->OpenAllergies = [w] { TfrmZS_GMJBSLQK::Open(w, frmDB->DBHis, w->Visit()); };
     page->OpenHealthNet = [w] { w->HealthLinks().N_JMJKXXWClick(w->HealthLinkVisit()); };
+    page->OpenPatientReports = [w] { OpenPatientReports(w->Visit().CurBrxx.BRID00); };
     window.AddPage(page, page);
 }
 
