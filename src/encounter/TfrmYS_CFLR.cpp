@@ -1689,6 +1689,7 @@ void AddRequestPages(TfrmYS_CFLR& window)
     };
     auto* exam = new TExamPage;
     window.AddPage(exam, exam);
+    exam->refreshBalance = other->refreshBalance;
     auto* examCatalogue = new TExamCataloguePage;
     window.AddPage(examCatalogue, examCatalogue);
     auto* lab = new TLabPage;
