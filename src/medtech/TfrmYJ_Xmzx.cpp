@@ -13,6 +13,7 @@
 #include "core_ui/MainFrame.h"
 #include "medtech/MedTechGrid.h"
 #include "medtech/PriceLineGrid.h"
+#include "medtech/InfusionCards.h"
 #include "medtech/SlipDialogs.h"
 #include "medtech/TFrmErrMsg.h"
 #include "medtech/TfrmYJ_XmEdit.h"
@@ -613,10 +614,12 @@ void TfrmYJ_Xmzx::TBtnPrintClick()
         return;
     TFrmYJ_SelectPrint dialog(this);
     dialog.Prepare();
-    // Infusion cards are not printed by this workstation yet.
-    dialog.RG2->setEnabled(false);
     if (RunModal(&dialog) != QDialog::Accepted)
         return;
+    if (dialog.Choice() == TFrmYJ_SelectPrint::InfusionCards) {
+        PrintInfusionCards();
+        return;
+    }
     std::vector<int> rows;
     if (dialog.Choice() == TFrmYJ_SelectPrint::AllSlips) {
         for (int r = 0; r < m_list->rowCount(); ++r)
@@ -628,6 +631,29 @@ void TfrmYJ_Xmzx::TBtnPrintClick()
     }
     if (!rows.empty())
         printSlips(rows, dialog.ResetPaper());
+}
+
+void TfrmYJ_Xmzx::PrintInfusionCards()
+{
+    std::vector<int> rows = selectedRows();
+    if (rows.empty() && DBGridEh1->currentIndex().isValid())
+        rows.push_back(DBGridEh1->currentIndex().row());
+    QStringList numbers;
+    for (int row : rows)
+        numbers << slipRowAt(row).YJDJH0.trimmed();
+    QStringList lines;
+    try {
+        lines = LayoutInfusionCards(ReadInfusionGroups(frmDB->DBHis, numbers, Login().CurDeptNo));
+    } catch (const DbError& e) {
+        ShowDetailMessage(windowTitle(), e.text());
+        return;
+    }
+    if (lines.isEmpty()) {
+        ShowDetailMessage(QString(), QStringLiteral("没有输液卡可以打印！"));
+        return;
+    }
+    TfrmYJ_SykDyPreview preview(lines, m_slipOutput, this);
+    RunModal(&preview);
 }
 
 void TfrmYJ_Xmzx::TBtnPrintSetClick()

@@ -42,6 +42,8 @@ public:
     void YZXClick();
     // "打印(&P)": the print-choice dialog, then the slips of the chosen rows.
     void TBtnPrintClick();
+    // "打印选中的输液卡": the cards of the selected rows (or the current one) in "注射单打印".
+    void PrintInfusionCards();
     // "打印设置": the slip paper settings.
     void TBtnPrintSetClick();
     void TBtnEditClick();
