@@ -8,6 +8,7 @@
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
+class QTabWidget;
 class QTableView;
 class QToolButton;
 class QWidget;
@@ -85,6 +86,10 @@ public:
     QComboBox* CmbBoxBQ = nullptr;
     QTableView* DBGridEh1 = nullptr;
     QTableView* DBGridMx = nullptr;
+    // The detail pages: NBYWMX the request's detail items, NBRELATEDYW the visit's related
+    // requests (while XT_ZLDCZL has rows).
+    QTabWidget* PageControl = nullptr;
+    QTableView* DBGridRelated = nullptr;
     QLineEdit* UMEdtZxsl = nullptr;
     QLineEdit* EdtJe = nullptr;
     // The pricing panel, shown to users who may price requests.
@@ -104,6 +109,7 @@ private:
     void printSlips(const std::vector<int>& rows, bool resetPaper);
     void currentRowChanged();
     void loadPriceLines();
+    void showRelatedRequests(int row);
     void clearHeader();
     void fillHeader(const TMedTechPatient& p, bool bothBalances);
     void categoryChanged();
@@ -117,6 +123,8 @@ private:
 
     TMedTechGridModel* m_list = nullptr;
     TMedTechGridModel* m_details = nullptr;
+    TMedTechGridModel* m_related = nullptr;
+    bool m_relatedMode = false;
     CardReader m_readCard;
     TSlipOutput m_slipOutput;
     bool m_autoPrint = false;
