@@ -323,4 +323,25 @@ TEST_F(BloodTransfusionTest, AChangeAndADeletionAreAnnouncedInModeZero)
     EXPECT_FALSE(db.inTransaction());
 }
 
+// Without a visit no request is started; printing needs the layout "输血申请单.fr3" beside
+// the program, and with it the request's values reach the report's texts.
+TEST_F(BloodTransfusionTest, NoVisitNoRequestAndThePrintNeedsItsLayout)
+{
+    param("XK_SXSQBGDJ", "7");
+    param("XK_XKBMBH", "9001");
+    window = std::make_unique<TFrmZS_SXSQ00>(db);
+    ASSERT_TRUE(window->FormShow());
+    window->ToolBtnAddClick();
+    EXPECT_EQ(texts(), QStringList{"请先在病人列表选择需要操作的病人!"});
+    EXPECT_EQ(window->Mode, "BROWSE");
+
+    ASSERT_TRUE(open());
+    fillRequest();
+    window->ToolBtnSave->click();
+    ASSERT_EQ(window->Mode, "BROWSE");
+    window->ToolBtnPrint->click();
+    EXPECT_EQ(texts(), QStringList{"不存在文件\"输血申请单.fr3\""});
+    EXPECT_FALSE(db.inTransaction());
+}
+
 }  // namespace bloodtest
