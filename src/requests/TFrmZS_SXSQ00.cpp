@@ -9,7 +9,9 @@
 #include "requests/OverlayLookup.h"
 #include "requests/RequestLookups.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QDateEdit>
 #include <QFile>
 #include <QGridLayout>
@@ -632,6 +634,25 @@ void TFrmZS_SXSQ00::BitBtn1Click()
         return;
     }
     Editing = true;
+}
+
+bool TFrmZS_SXSQ00::FormKeyDown(QKeyEvent* e)
+{
+    if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter)
+        return TfrmQueryModel::FormKeyDown(e);
+    const std::pair<QWidget*, QWidget*> walk[] = {
+        {ComBoxSXZSD, DBEditZDXX},         {ComBoxSXJWS, EditCHYS},        {EditCHYS, EditSCS},
+        {EditSCS, DateTimePickerSXRQ},     {DateTimePickerSXRQ, ComBoxSXMD}, {DateTimePicker1, ComBoxSXMD},
+        {ComBoxSXMD, ComboBoxSxCF},        {ComboBoxSxCF, DBEditSXYDL},    {DBEditSXYDL, ComboBoxSXXZ},
+        {ComboBoxSXXZ, DBEditSQYS},        {ComboBoxSXDW, DBEditSQYS},     {DBEditSQYS, DBEditSHYS},
+        {DBEditSHYS, InputEditBDE1}};
+    QWidget* focused = QApplication::focusWidget();
+    for (const auto& [from, to] : walk)
+        if (focused && (focused == from || from->isAncestorOf(focused))) {
+            to->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    return TfrmQueryModel::FormKeyDown(e);
 }
 
 void TFrmZS_SXSQ00::ToolBtnExitClick()

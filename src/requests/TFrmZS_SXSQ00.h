@@ -40,6 +40,8 @@ public:
     void ToolBtnPrintClick();
     void BitBtn1Click();
     void ToolBtnExitClick();
+    // Enter walks the entry boxes in their order.
+    bool FormKeyDown(QKeyEvent* e) override;
 
     DbId VisitId;
     DbId PatientId;

@@ -11,7 +11,9 @@
 #include "requests/TFrmZS_SXSQ00.h"
 #include "support/BuildFolders.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QTest>
 #include <QDateEdit>
 #include <QFile>
 #include <QLineEdit>
@@ -177,6 +179,20 @@ TEST_F(BloodTransfusionTest, ANewRequestIsSavedWithItsResultsAndAnnouncedInOneCo
     EXPECT_EQ(w.DBGridEh2->item(1, 1)->text(), "105") << "the laboratory's latest result";
     EXPECT_FALSE(w.ToolBtnAdd->isEnabled());
     EXPECT_TRUE(w.ToolBtnSave->isEnabled());
+
+    // Enter walks the boxes: residence, diagnosis … quantity, nature, requesting doctor.
+    w.resize(1000, 700);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.ComBoxSXZSD->setFocus();
+    QTest::keyClick(w.ComBoxSXZSD, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), w.DBEditZDXX);
+    w.DBEditSXYDL->setFocus();
+    QTest::keyClick(w.DBEditSXYDL, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), w.ComboBoxSXXZ);
+    QTest::keyClick(w.ComboBoxSXXZ, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), w.DBEditSQYS);
 
     fillRequest(false);
     w.ToolBtnSave->click();
