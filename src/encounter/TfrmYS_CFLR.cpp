@@ -58,6 +58,7 @@
 #include "requests/OtherItemsPage.h"
 #include "outside/LisInterface.h"
 #include "requests/RequestCancel.h"
+#include "requests/TFrmZS_SXSQ00.h"
 #include "prescription/TfrmYs_Qyxxxs.h"
 #include "prescription/TfrmZS_GMJBSLQK.h"
 #include "widgets/GridRoutines.h"
@@ -568,6 +569,23 @@ void TfrmYS_CFLR::buildToolbar()
     connect(Button(EncounterCommand::TBtnCXCF), &QAbstractButton::clicked, this,
             guarded([this] { TBtnCXCFClick(); }));
     connect(Button(EncounterCommand::TBtnBS), &QAbstractButton::clicked, this, &TfrmYS_CFLR::TBtnBSClick);
+    // "血库申请单": a transfusion request window of its own for the visit, beside this one.
+    connect(Button(EncounterCommand::btnXKSQD), &QAbstractButton::clicked, this, guarded([this] {
+                auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+                QMdiArea* area = sub ? sub->mdiArea() : nullptr;
+                auto* window = new TFrmZS_SXSQ00(frmDB->DBHis, area ? nullptr : this);
+                if (!area)
+                    window->setWindowFlag(Qt::Window);
+                window->setAttribute(Qt::WA_DeleteOnClose);
+                if (!window->OpenForVisit(m_visit.CurGhxx.GHID00, Login().CurDeptNo, Login().CurEmpName)) {
+                    delete window;
+                    return;
+                }
+                if (area)
+                    ShowInMdiArea(area, window);
+                else
+                    window->show();
+            }));
     m_templates = std::make_unique<TTemplateCommands>(*m_rules, m_pages, this);
     connect(Button(EncounterCommand::TBtnRefrnd), &QAbstractButton::clicked, this,
             guarded([this] { m_templates->TBtnRefrndClick(); }));
@@ -1691,8 +1709,17 @@ void AddRequestPages(TfrmYS_CFLR& window)
         window.Button(EncounterCommand::TBtnSave)->click();
         return window.Visit().EditFlagOther == 0;
     };
+    // An execution of the page may have charged the deposit.
+    other->refreshBalance = [&window] {
+        try {
+            window.MoneyRules().RefreshPatientBalance();
+        } catch (const DbError& error) {
+            ShowDBError(window.windowTitle(), error);
+        }
+    };
     auto* exam = new TExamPage;
     window.AddPage(exam, exam);
+    exam->refreshBalance = other->refreshBalance;
     auto* examCatalogue = new TExamCataloguePage;
     window.AddPage(examCatalogue, examCatalogue);
     auto* lab = new TLabPage;
