@@ -17,6 +17,7 @@
 #include "registration/AppointmentQueryWindow.h"
 #include "registration/DutyRosterWindow.h"
 #include "registration/EmergencyPeriodsWindow.h"
+#include "registration/RegistrationEditWindows.h"
 
 void RegisterRegistrationWindows()
 {
@@ -39,4 +40,8 @@ void RegisterRegistrationWindows()
     RegisterWindowClass(QStringLiteral("TFrmYY_YYXXCX"), [](QWidget* parent) { return new TFrmYY_YYXXCX(parent); });
     RegisterWindowClass(QStringLiteral("TfrmMZSF_YSPBB0"), [](QWidget* parent) { return new TfrmMZSF_YSPBB0(parent); });
     RegisterWindowClass(QStringLiteral("TfrmYS_JZGHSJ"), [](QWidget* parent) { return new TfrmYS_JZGHSJ(parent); });
+    RegisterWindowClass(QStringLiteral("TfrmMZSF_BRGH00_Edit00"),
+                        [](QWidget* parent) { return new TfrmMZSF_BRGH00_Edit00(parent); });
+    RegisterWindowClass(QStringLiteral("TfrmMZYS_BRGH00_Edit00"),
+                        [](QWidget* parent) { return new TfrmMZYS_BRGH00_Edit00(parent); });
 }
