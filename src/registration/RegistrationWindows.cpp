@@ -18,6 +18,7 @@
 #include "registration/DutyRosterWindow.h"
 #include "registration/EmergencyPeriodsWindow.h"
 #include "registration/RegistrationEditWindows.h"
+#include "registration/TfrmYS_THSQ.h"
 
 void RegisterRegistrationWindows()
 {
@@ -44,4 +45,5 @@ void RegisterRegistrationWindows()
                         [](QWidget* parent) { return new TfrmMZSF_BRGH00_Edit00(parent); });
     RegisterWindowClass(QStringLiteral("TfrmMZYS_BRGH00_Edit00"),
                         [](QWidget* parent) { return new TfrmMZYS_BRGH00_Edit00(parent); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_THSQ"), [](QWidget* parent) { return new TfrmYS_THSQ(parent); });
 }
