@@ -19,6 +19,7 @@
 #include "registration/EmergencyPeriodsWindow.h"
 #include "registration/RegistrationEditWindows.h"
 #include "registration/TfrmYS_THSQ.h"
+#include "registration/TfrmYJ_Bgghyxts.h"
 
 void RegisterRegistrationWindows()
 {
@@ -46,4 +47,5 @@ void RegisterRegistrationWindows()
     RegisterWindowClass(QStringLiteral("TfrmMZYS_BRGH00_Edit00"),
                         [](QWidget* parent) { return new TfrmMZYS_BRGH00_Edit00(parent); });
     RegisterWindowClass(QStringLiteral("TfrmYS_THSQ"), [](QWidget* parent) { return new TfrmYS_THSQ(parent); });
+    RegisterWindowClass(QStringLiteral("TfrmYJ_Bgghyxts"), [](QWidget* parent) { return new TfrmYJ_Bgghyxts(parent); });
 }
