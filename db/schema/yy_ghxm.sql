@@ -13,9 +13,11 @@ CREATE TABLE IF NOT EXISTS BM_GHXMDY (
     ZLXMID numeric(12) NOT NULL,
     ZLXMJC varchar(40),
     SYBZ00 char(1) DEFAULT '1',
-    BZ0000 varchar(60),
-    UNIQUE (LBBH00, ZLXMID)
+    BZ0000 varchar(60)
 );
+-- A category brings an item once; a stopped line (not listed any more) does not keep
+-- the item from being added again.
+CREATE UNIQUE INDEX IF NOT EXISTS BM_GHXMDY_LBBH00_ZLXMID ON BM_GHXMDY (LBBH00, ZLXMID) WHERE SYBZ00 <> '0';
 
 -- The treatment items charged with a category's registration fee; SYBZ00 "1" in use.
 -- A category with such items may take a fee on a registration that cost nothing.

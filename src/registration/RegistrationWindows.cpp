@@ -20,6 +20,7 @@
 #include "registration/RegistrationEditWindows.h"
 #include "registration/TfrmYS_THSQ.h"
 #include "registration/TfrmYJ_Bgghyxts.h"
+#include "registration/TfrmYS_GHXMDY.h"
 
 void RegisterRegistrationWindows()
 {
@@ -48,4 +49,5 @@ void RegisterRegistrationWindows()
                         [](QWidget* parent) { return new TfrmMZYS_BRGH00_Edit00(parent); });
     RegisterWindowClass(QStringLiteral("TfrmYS_THSQ"), [](QWidget* parent) { return new TfrmYS_THSQ(parent); });
     RegisterWindowClass(QStringLiteral("TfrmYJ_Bgghyxts"), [](QWidget* parent) { return new TfrmYJ_Bgghyxts(parent); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_GHXMDY"), [](QWidget* parent) { return new TfrmYS_GHXMDY(parent); });
 }

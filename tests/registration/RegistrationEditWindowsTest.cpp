@@ -201,6 +201,8 @@ TEST_F(RegistrationEditWindowsTest, ACancelGivesBackWhatWasPaidAndASecondCancelI
               "非法操作");
     // ... and where the parameters let the fee class take a fee, the procedure refuses.
     admin().exec("INSERT INTO BM_BRFBB0 (FBBH00, FBMC00) VALUES ('3', '自费') ON CONFLICT DO NOTHING");
+    admin().exec("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) SELECT 'YS_GHFZCFZLXMDCFB', string_agg(FBBH00, ','), "
+                 "'999' FROM BM_BRFBB0 WHERE FBMC00 = '自费'");
     setParameter("SF_SFCGHSFDCZL", "Y");
     expectDetail(true);
     stale->OkClick();
