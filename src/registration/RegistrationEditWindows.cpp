@@ -264,9 +264,13 @@ void TRegistrationEditDetail::FillFromRow(const ListedRegistration& row)
 void TRegistrationEditDetail::FormShow()
 {
     m_filling = true;
+    // The registration keeps its own waiting priority: the box cannot be changed here, so
+    // the first entry of the list would silently replace it.
+    const QString ownPriority = cmbYXJB->currentText().trimmed();
     cmbYXJB->clear();
     cmbYXJB->addItems(PriorityItems(session()));
-    cmbYXJB->setCurrentIndex(cmbYXJB->count() > 0 ? 0 : -1);
+    const int own = cmbYXJB->findText(ownPriority);
+    cmbYXJB->setCurrentIndex(own >= 0 ? own : (cmbYXJB->count() > 0 ? 0 : -1));
     m_filling = false;
     const RegistrationCharge charge = ReadRegistrationCharge(session(), edtGHH->text());
     ChargedBefore = charge.chargedBefore;

@@ -318,6 +318,7 @@ TEST_F(RegistrationEditWindowsTest, AnAccountRegistrationNeedsThePatientsCard)
 TEST_F(RegistrationEditWindowsTest, AChangeChargesTheNewCategoryAndTellsTheCashToCollect)
 {
     const qint64 id = addRegistration("900051", 5);
+    admin().exec("UPDATE SF_BRXXB0 SET HZLBMC = '老年' WHERE GHID00 = ?", {id});
     TRegistrationEditList* w = openList(false);
     EXPECT_EQ(w->windowTitle(), QString("门诊病人挂号修改"));
     EXPECT_EQ(w->btnOK->text(), QString("改号(&Q)"));
@@ -335,6 +336,7 @@ TEST_F(RegistrationEditWindowsTest, AChangeChargesTheNewCategoryAndTellsTheCashT
     expectDetail(false, [](TRegistrationEditDetail* d) {
         EXPECT_EQ(d->btnOK->text(), QString("改号(&Q)"));
         EXPECT_EQ(d->edtYGHF->text(), QString("5"));
+        EXPECT_EQ(d->cmbYXJB->currentText(), QString("老年"));  // its own, not the list's first
         EXPECT_FALSE(d->edtXM->isEnabled());
         EXPECT_TRUE(d->cmbGHLB->isEnabled());
         ASSERT_EQ(d->cmbGHLB->count(), 2);
@@ -349,6 +351,7 @@ TEST_F(RegistrationEditWindowsTest, AChangeChargesTheNewCategoryAndTellsTheCashT
     EXPECT_EQ(shown[1].caption, "收款提示");
     EXPECT_FALSE(isOpen(w));
     EXPECT_EQ(column("SELECT GHLBMC FROM SF_BRXXB0 WHERE GHID00 = ?", {id}), "专家门诊");
+    EXPECT_EQ(column("SELECT HZLBMC FROM SF_BRXXB0 WHERE GHID00 = ?", {id}), "老年");
     EXPECT_DOUBLE_EQ(number("SELECT sum(ZFJE00) FROM SF_JZB000 WHERE MZID00 = ?", {id}), 10.0);
     EXPECT_FALSE(db.inTransaction());
 }
