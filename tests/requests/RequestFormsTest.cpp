@@ -175,6 +175,20 @@ TEST_F(RequestFormsTest, UnattendedFormsAtTheSave)
     EXPECT_FALSE(db.inTransaction());
 }
 
+TEST_F(RequestFormsTest, TheUnattendedSaveRunsTheEditorWithoutShowingIt)
+{
+    request("0000003025", 96004, "0");
+    TRequestForms forms(db);  // the program's editor; a dialog shown would fail the test
+    EXPECT_TRUE(forms.EditRequestForm(v, line("0000003025"), {}));
+    const QString sqid = committed("select SQID00 from YJ_YW0000 where YJDJH0 = '0000003025'");
+    ASSERT_FALSE(sqid.isEmpty());
+    EXPECT_EQ(storedText(sqid), "陈明 男 胸部正位片  急诊 96200") << "every placeholder filled";
+    QFile f(forms.Context().fileName);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(storedForm(sqid).toUtf8(), f.readAll()) << "the file the editor wrote, stored as it is";
+    EXPECT_FALSE(db.inTransaction());
+}
+
 TEST_F(RequestFormsTest, BrowsingShowsTheStoredFormReadOnly)
 {
     request("0000003031", 96004, "2");
