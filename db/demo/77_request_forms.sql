@@ -4,11 +4,11 @@
 -- kinds in use, their blank forms still to be designed (a double click in "申请单维护").
 
 INSERT INTO XT_XTMK00 (MKDM00, MKNBMC, MKWBMC, XTDM00, BZ0000) VALUES
-    ('8Q01', 'YS_S_XMSQDWH', '医生项目申请单维护', '8', '1'),
-    ('8Q02', 'YS_S_GRSQDMBWH', '个人申请单模板维护', '8', '1'),
-    ('8Q03', 'YS_S_KSSQDMBWH', '科室申请单模板维护', '8', '1'),
-    ('8Q04', 'YS_S_QYSQDMBWH', '全院申请单模板维护', '8', '1');
-INSERT INTO XT_ZBQX00 (XTDM00, ZBDM00, MKDM00) VALUES ('8', 'MZYS', '8Q02'), ('8', 'MZYS', '8Q03');
+    ('8R01', 'YS_S_XMSQDWH', '医生项目申请单维护', '8', '1'),
+    ('8R02', 'YS_S_GRSQDMBWH', '个人申请单模板维护', '8', '1'),
+    ('8R03', 'YS_S_KSSQDMBWH', '科室申请单模板维护', '8', '1'),
+    ('8R04', 'YS_S_QYSQDMBWH', '全院申请单模板维护', '8', '1');
+INSERT INTO XT_ZBQX00 (XTDM00, ZBDM00, MKDM00) VALUES ('8', 'MZYS', '8R02'), ('8', 'MZYS', '8R03');
 
 INSERT INTO YS_SQDGS0 (SQDID0, SQDH00, SQDMC0, SYBZ00) VALUES
     (nextval('sq_YS_SQDGS0_SQDID0'), 1, '超声检查申请单', 'Y'),
