@@ -11,6 +11,7 @@
 #include "core_ui/MainFrame.h"
 #include "core_ui/ModalDialogs.h"
 #include "templates/RequestFormEditor.h"
+#include "widgets/GridFilter.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,7 +22,9 @@
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QStyle>
-#include <QTableWidget>
+#include <QAbstractProxyModel>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -97,21 +100,33 @@ TfrmYS_SQDWH0::TfrmYS_SQDWH0(QWidget* parent, std::shared_ptr<IWordProcessor> wo
     ToolBar1 = new QToolBar(this);
     BtnAdd = RfkButton(ToolBar1, "BtnAdd", QStringLiteral("增加(&A)"), QStyle::SP_FileDialogNewFolder);
     BtnEdit = RfkButton(ToolBar1, "BtnEdit", QStringLiteral("修改(&E)"), QStyle::SP_FileDialogContentsView);
+    BtnSearch = RfkButton(ToolBar1, "BtnSearch", QStringLiteral("过滤(&F)"), QStyle::SP_FileDialogDetailedView);
     TBtnRefresh = RfkButton(ToolBar1, "TBtnRefresh", QStringLiteral("刷新(&R)"), QStyle::SP_BrowserReload);
     btnSave1 = RfkButton(ToolBar1, "btnSave1", QStringLiteral("保存(&S)"), QStyle::SP_DialogSaveButton);
     BtnCancel = RfkButton(ToolBar1, "BtnCancel", QStringLiteral("取消(&C)"), QStyle::SP_DialogCancelButton);
     TBtnPrint = RfkButton(ToolBar1, "TBtnPrint", QStringLiteral("打印(&P)"), QStyle::SP_FileIcon);
     TBtnExit = RfkButton(ToolBar1, "TBtnExit", QStringLiteral("退出(&X)"), QStyle::SP_DialogCloseButton);
 
-    grdZS_BLZC00 = new QTableWidget(0, 3, this);
+    Rows = new QStandardItemModel(0, 3, this);
+    const char* const fields[] = {"SQDH00", "SQDMC0", "SYBZ00"};
+    const QString titles[] = {QStringLiteral("申请单号"), QStringLiteral("申请单名称"), QStringLiteral("使用标志")};
+    for (int c = 0; c < 3; ++c) {
+        Rows->setHeaderData(c, Qt::Horizontal, titles[c]);
+        // The field a filter condition names.
+        Rows->setHeaderData(c, Qt::Horizontal, QString::fromLatin1(fields[c]), Qt::UserRole);
+    }
+    grdZS_BLZC00 = new QTableView(this);
     grdZS_BLZC00->setObjectName(QStringLiteral("grdZS_BLZC00"));
-    grdZS_BLZC00->setHorizontalHeaderLabels({QStringLiteral("申请单号"), QStringLiteral("申请单名称"),
-                                             QStringLiteral("使用标志")});
+    grdZS_BLZC00->setModel(Rows);
+    grdZS_BLZC00->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
+                                  QAbstractItemView::SelectedClicked);
     grdZS_BLZC00->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     grdZS_BLZC00->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     grdZS_BLZC00->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdZS_BLZC00->setSelectionMode(QAbstractItemView::SingleSelection);
     grdZS_BLZC00->installEventFilter(this);
+    DbGridEhFilter1 = new TDbGridEhFilter(this);
+    DbGridEhFilter1->DbGridEh = grdZS_BLZC00;
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);
@@ -130,8 +145,9 @@ TfrmYS_SQDWH0::TfrmYS_SQDWH0(QWidget* parent, std::shared_ptr<IWordProcessor> wo
     connect(BtnCancel, &QToolButton::clicked, this, [this] { BtnCancelClick(); });
     connect(TBtnPrint, &QToolButton::clicked, this, [this] { TBtnPrintClick(); });
     connect(TBtnExit, &QToolButton::clicked, this, [this] { close(); });
-    connect(grdZS_BLZC00, &QTableWidget::cellDoubleClicked, this, [this] { grdZS_BLZC00DblClick(); });
-    connect(grdZS_BLZC00, &QTableWidget::itemChanged, this, [this] {
+    connect(BtnSearch, &QToolButton::clicked, this, [this] { BtnSearchClick(); });
+    connect(grdZS_BLZC00, &QTableView::doubleClicked, this, [this] { grdZS_BLZC00DblClick(); });
+    connect(Rows, &QStandardItemModel::itemChanged, this, [this] {
         if (!m_filling)
             takeEdits();
     });
@@ -158,6 +174,7 @@ void TfrmYS_SQDWH0::SetState(const QString& state)
     const bool browse = state == QStringLiteral("BROWSE");
     BtnAdd->setEnabled(browse);
     BtnEdit->setEnabled(browse);
+    BtnSearch->setEnabled(browse);
     btnSave1->setEnabled(!browse);
     BtnCancel->setEnabled(!browse);
     if (browse)
@@ -187,45 +204,62 @@ void TfrmYS_SQDWH0::OpenData(const QVariant& positionOn)
         if (positionOn.isValid() && !positionOn.isNull() && Kinds[i].SQDID0.toString() == positionOn.toString())
             row = i;
     if (row >= 0)
-        grdZS_BLZC00->setCurrentCell(row, 0);
+        SetCurrentKind(row, 0);
+}
+
+int TfrmYS_SQDWH0::CurrentKind() const
+{
+    QModelIndex i = grdZS_BLZC00->currentIndex();
+    if (auto* p = qobject_cast<const QAbstractProxyModel*>(i.model()))
+        i = p->mapToSource(i);
+    return i.isValid() ? i.row() : -1;
+}
+
+void TfrmYS_SQDWH0::SetCurrentKind(int row, int column)
+{
+    QModelIndex i = Rows->index(row, column);
+    if (auto* p = qobject_cast<QAbstractProxyModel*>(grdZS_BLZC00->model()))
+        i = p->mapFromSource(i);
+    grdZS_BLZC00->setCurrentIndex(i);
 }
 
 // The rows into the grid; only the row being added or edited takes input.
 void TfrmYS_SQDWH0::showRows()
 {
     m_filling = true;
-    const int current = grdZS_BLZC00->currentRow();
-    grdZS_BLZC00->setRowCount(int(Kinds.size()));
+    const int current = CurrentKind();
+    const int column = qMax(0, grdZS_BLZC00->currentIndex().column());
+    Rows->setRowCount(int(Kinds.size()));
     for (int r = 0; r < Kinds.size(); ++r) {
         const Kind& k = Kinds[r];
         const bool editable = r == m_editRow && CurrentState != QStringLiteral("BROWSE");
         const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | (editable ? Qt::ItemIsEditable : Qt::NoItemFlags);
-        auto* no = new QTableWidgetItem(k.SQDH00);
+        auto* no = new QStandardItem(k.SQDH00);
         no->setFlags(flags);
-        auto* name = new QTableWidgetItem(k.SQDMC0);
+        auto* name = new QStandardItem(k.SQDMC0);
         name->setFlags(flags);
-        auto* use = new QTableWidgetItem;
+        auto* use = new QStandardItem;
         use->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | (editable ? Qt::ItemIsUserCheckable : Qt::NoItemFlags));
         use->setCheckState(k.SYBZ00 == QStringLiteral("Y") ? Qt::Checked : Qt::Unchecked);
-        grdZS_BLZC00->setItem(r, 0, no);
-        grdZS_BLZC00->setItem(r, 1, name);
-        grdZS_BLZC00->setItem(r, 2, use);
+        Rows->setItem(r, 0, no);
+        Rows->setItem(r, 1, name);
+        Rows->setItem(r, 2, use);
     }
     if (current >= 0 && current < Kinds.size())
-        grdZS_BLZC00->setCurrentCell(current, grdZS_BLZC00->currentColumn() < 0 ? 0 : grdZS_BLZC00->currentColumn());
+        SetCurrentKind(current, column);
     StatusBar1->showMessage(QStringLiteral("共 %1 种申请单").arg(Kinds.size()));
     m_filling = false;
 }
 
 void TfrmYS_SQDWH0::takeEdits()
 {
-    for (int r = 0; r < Kinds.size() && r < grdZS_BLZC00->rowCount(); ++r) {
+    for (int r = 0; r < Kinds.size() && r < Rows->rowCount(); ++r) {
         Kind& k = Kinds[r];
-        if (auto* i = grdZS_BLZC00->item(r, 0))
+        if (auto* i = Rows->item(r, 0))
             k.SQDH00 = i->text().trimmed();
-        if (auto* i = grdZS_BLZC00->item(r, 1))
+        if (auto* i = Rows->item(r, 1))
             k.SQDMC0 = i->text();
-        if (auto* i = grdZS_BLZC00->item(r, 2))
+        if (auto* i = Rows->item(r, 2))
             k.SYBZ00 = i->checkState() == Qt::Checked ? QStringLiteral("Y") : QStringLiteral("N");
     }
 }
@@ -239,19 +273,18 @@ void TfrmYS_SQDWH0::BtnAddClick()
     Kinds.append(k);
     m_editRow = int(Kinds.size()) - 1;
     SetState(QStringLiteral("ADD"));
-    grdZS_BLZC00->setCurrentCell(m_editRow, 0);
-    grdZS_BLZC00->editItem(grdZS_BLZC00->item(m_editRow, 0));
+    SetCurrentKind(m_editRow, 0);
+    grdZS_BLZC00->edit(grdZS_BLZC00->currentIndex());
 }
 
 void TfrmYS_SQDWH0::BtnEditClick()
 {
-    const int row = grdZS_BLZC00->currentRow();
+    const int row = CurrentKind();
     if (row < 0 || row >= Kinds.size())
         return;
     grdZS_BLZC00->setFocus();
     m_editRow = row;
     SetState(QStringLiteral("EDIT"));
-    grdZS_BLZC00->setCurrentCell(row, grdZS_BLZC00->currentColumn() < 0 ? 0 : grdZS_BLZC00->currentColumn());
 }
 
 void TfrmYS_SQDWH0::BtnCancelClick()
@@ -260,7 +293,7 @@ void TfrmYS_SQDWH0::BtnCancelClick()
     // The row being edited goes back to what it was; a row being added goes.
     if (m_editRow >= 0 && m_editRow < Kinds.size()) {
         Kind& k = Kinds[m_editRow];
-        if (k.isNew && k.SQDH00.isEmpty() && k.SQDMC0.isEmpty()) {
+        if (k.isNew) {
             Kinds.removeAt(m_editRow);
         } else if (!k.isNew) {
             k.SQDH00 = k.oldSQDH00;
@@ -275,9 +308,8 @@ void TfrmYS_SQDWH0::btnSave1Click()
 {
     grdZS_BLZC00->setFocus();
     takeEdits();
-    const QVariant at = grdZS_BLZC00->currentRow() >= 0 && grdZS_BLZC00->currentRow() < Kinds.size()
-                            ? Kinds[grdZS_BLZC00->currentRow()].SQDID0
-                            : QVariant();
+    const int current = CurrentKind();
+    const QVariant at = current >= 0 && current < Kinds.size() ? Kinds[current].SQDID0 : QVariant();
     try {
         DbSession& db = RfkDb();
         UnitOfWork work(db);
@@ -305,12 +337,18 @@ void TfrmYS_SQDWH0::btnSave1Click()
 
 void TfrmYS_SQDWH0::TBtnRefreshClick()
 {
+    DbGridEhFilter1->ClearFilter();
     OpenData();
+}
+
+void TfrmYS_SQDWH0::BtnSearchClick()
+{
+    DbGridEhFilter1->FilterCurrentColumn();
 }
 
 void TfrmYS_SQDWH0::grdZS_BLZC00DblClick()
 {
-    const int row = grdZS_BLZC00->currentRow();
+    const int row = CurrentKind();
     if (row < 0 || row >= Kinds.size())
         return;
     const QVariant id = Kinds[row].SQDID0;
@@ -368,7 +406,7 @@ void TfrmYS_SQDWH0::grdZS_BLZC00DblClick()
 
 void TfrmYS_SQDWH0::TBtnPrintClick()
 {
-    const int row = grdZS_BLZC00->currentRow();
+    const int row = CurrentKind();
     if (row < 0 || row >= Kinds.size())
         return;
     const QVariant id = Kinds[row].SQDID0;
@@ -432,8 +470,8 @@ bool TfrmYS_SQDWH0::eventFilter(QObject* watched, QEvent* e)
     // Enter in the number column moves on to the name.
     if (watched == grdZS_BLZC00 && e->type() == QEvent::KeyPress) {
         const int k = static_cast<QKeyEvent*>(e)->key();
-        if ((k == Qt::Key_Return || k == Qt::Key_Enter) && grdZS_BLZC00->currentColumn() == 0) {
-            grdZS_BLZC00->setCurrentCell(grdZS_BLZC00->currentRow(), 1);
+        if ((k == Qt::Key_Return || k == Qt::Key_Enter) && grdZS_BLZC00->currentIndex().column() == 0) {
+            SetCurrentKind(CurrentKind(), 1);
             return true;
         }
     }

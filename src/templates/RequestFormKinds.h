@@ -9,7 +9,9 @@
 
 class DbSession;
 class QStatusBar;
-class QTableWidget;
+class QStandardItemModel;
+class QTableView;
+class TDbGridEhFilter;
 class QToolBar;
 class QToolButton;
 
@@ -52,12 +54,18 @@ public:
     QToolBar* ToolBar1 = nullptr;
     QToolButton* BtnAdd = nullptr;      // "增加(&A)"
     QToolButton* BtnEdit = nullptr;     // "修改(&E)"
+    QToolButton* BtnSearch = nullptr;   // "过滤(&F)"
     QToolButton* TBtnRefresh = nullptr; // "刷新(&R)"
     QToolButton* btnSave1 = nullptr;    // "保存(&S)"
     QToolButton* BtnCancel = nullptr;   // "取消(&C)"
     QToolButton* TBtnPrint = nullptr;   // "打印(&P)"
     QToolButton* TBtnExit = nullptr;    // "退出(&X)"
-    QTableWidget* grdZS_BLZC00 = nullptr;
+    QTableView* grdZS_BLZC00 = nullptr;
+    QStandardItemModel* Rows = nullptr;  // the grid's rows, one per entry of Kinds
+    TDbGridEhFilter* DbGridEhFilter1 = nullptr;
+    // The entry of Kinds the grid's current row shows (-1: none), and the grid onto one.
+    int CurrentKind() const;
+    void SetCurrentKind(int row, int column = 0);
     QStatusBar* StatusBar1 = nullptr;
 
     void FormShow();
@@ -68,6 +76,7 @@ public:
     void btnSave1Click();
     void BtnCancelClick();
     void TBtnRefreshClick();
+    void BtnSearchClick();
     void grdZS_BLZC00DblClick();
     void TBtnPrintClick();
     // The word processor quit: the Word form of the kind it was opened for is stored.

@@ -25,7 +25,9 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QStandardItemModel>
+#include <QTableView>
+#include "widgets/GridFilter.h"
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -442,7 +444,8 @@ TEST_F(RequestFormSuite, KindsAreAddedEditedAndTheirBlankFormDesigned)
 {
     givenKinds();
     auto* w = showWindow<TfrmYS_SQDWH0>(window, 800, 500);
-    QTableWidget* g = w->grdZS_BLZC00;
+    QStandardItemModel* g = w->Rows;
+    QTableView* view = w->grdZS_BLZC00;
     ASSERT_EQ(g->rowCount(), 3);
     EXPECT_EQ(g->item(0, 1)->text(), "放射检查申请单") << "in key order";
     EXPECT_FALSE(w->btnSave1->isEnabled());
@@ -472,13 +475,13 @@ TEST_F(RequestFormSuite, KindsAreAddedEditedAndTheirBlankFormDesigned)
     };
     EXPECT_EQ(rowOf("心电图申请单"), 0) << "the new kind's key is the sequence's first";
     const int radiology = rowOf("放射检查申请单");
-    g->setCurrentCell(radiology, 2);
+    w->SetCurrentKind(radiology, 2);
     clickEnabled(w->BtnEdit);
     g->item(radiology, 2)->setCheckState(Qt::Unchecked);
     clickEnabled(w->btnSave1);
     EXPECT_EQ(cell("select SYBZ00 from YS_SQDGS0 where SQDID0=5"), "N");
     const int unused = rowOf("停用申请单");
-    g->setCurrentCell(unused, 1);
+    w->SetCurrentKind(unused, 1);
     clickEnabled(w->BtnEdit);
     g->item(unused, 1)->setText("   ");
     g->item(unused, 0)->setText("9");
@@ -490,7 +493,7 @@ TEST_F(RequestFormSuite, KindsAreAddedEditedAndTheirBlankFormDesigned)
     // Designing the ultrasound kind's blank form: the stored form comes to the editor, the
     // form the editor saved goes back compressed, exactly as written.
     const int ultrasound = rowOf("超声检查申请单");
-    g->setCurrentCell(ultrasound, 1);
+    w->SetCurrentKind(ultrasound, 1);
     QByteArray written;
     dialogs.expect("TfrmYS_XMLSQD", [&](QWidget* d) {
         auto* e = static_cast<TfrmYS_XMLSQD*>(d);
@@ -506,9 +509,9 @@ TEST_F(RequestFormSuite, KindsAreAddedEditedAndTheirBlankFormDesigned)
         QTest::mouseClick(e->TBtnExit, Qt::LeftButton);
         return e->result();
     });
-    const QPoint at = g->visualItemRect(g->item(ultrasound, 1)).center();
-    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, at);
+    const QPoint at = view->visualRect(view->model()->index(ultrasound, 1)).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
     ASSERT_EQ(dialogs.pending(), 0u);
     EXPECT_TRUE(written.contains("END"));
     EXPECT_EQ(Expanded(db.scalar("select SQDNR0 from YS_SQDGS0 where SQDID0=12")), written);
@@ -525,10 +528,30 @@ TEST_F(RequestFormSuite, KindsAreAddedEditedAndTheirBlankFormDesigned)
         QTest::mouseClick(e->TBtnExit, Qt::LeftButton);
         return e->result();
     });
-    g->setCurrentCell(4, 1);
+    w->SetCurrentKind(4, 1);
     w->grdZS_BLZC00DblClick();
     EXPECT_EQ(boxes.take().front().text.toStdString(), "保存失败申请单尚未保存，请先保存申请单");
     EXPECT_EQ(count("select count(*) from YS_SQDGS0"), 4);
+    clickEnabled(w->BtnCancel);
+
+    // 过滤(&F) on the name column shows the kinds whose name holds the text; 刷新 all again.
+    w->SetCurrentKind(rowOf("超声检查申请单"), 1);
+    dialogs.expect(QStringLiteral("FrmLookFor_GridEh"), [](QWidget* d) {
+        auto* f = qobject_cast<TFrmLookFor_GridEh*>(d);
+        EXPECT_NE(f, nullptr);
+        if (!f)
+            return int(QDialog::Rejected);
+        f->EdtString->clear();
+        typeAsUser(f->EdtString, QStringLiteral("超声"));
+        QTest::mouseClick(f->BtnOK, Qt::LeftButton);
+        return f->result();
+    });
+    clickEnabled(w->BtnSearch);
+    ASSERT_EQ(view->model()->rowCount(), 1);
+    EXPECT_EQ(view->model()->index(0, 1).data().toString(), "超声检查申请单");
+    EXPECT_EQ(w->Kinds[w->CurrentKind()].SQDID0.toInt(), 12) << "the row shown is the kind edited";
+    clickEnabled(w->TBtnRefresh);
+    EXPECT_EQ(view->model()->rowCount(), 4);
 }
 
 // A word processor that opens nothing: the test writes the file and quits it.
@@ -556,8 +579,7 @@ TEST_F(RequestFormSuite, AWordBlankFormIsStoredWhenTheWordProcessorQuitsWhileEdi
     w->resize(800, 500);
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
-    QTableWidget* g = w->grdZS_BLZC00;
-    g->setCurrentCell(2, 1);  // kind 12
+    w->SetCurrentKind(2, 1);  // kind 12
 
     // Browsing: the word processor gets the stored form; quitting it stores nothing.
     clickEnabled(w->TBtnPrint);
@@ -573,7 +595,7 @@ TEST_F(RequestFormSuite, AWordBlankFormIsStoredWhenTheWordProcessorQuitsWhileEdi
     clickEnabled(w->TBtnPrint);
     const QByteArray doc = QByteArray("DOC") + '\0' + QByteArray("\x01 Word 文档");
     RftWrite(word->file, doc);
-    g->setCurrentCell(0, 1);  // another row by the time Word quits
+    w->SetCurrentKind(0, 1);  // another row by the time Word quits
     boxes.answer(IMessageBoxes::Yes);
     word->quit();
     boxes.expectOne(IMessageBoxes::Question, "是否保存模板");
@@ -581,7 +603,7 @@ TEST_F(RequestFormSuite, AWordBlankFormIsStoredWhenTheWordProcessorQuitsWhileEdi
     EXPECT_TRUE(db.scalar("select SQDNR0 from YS_SQDGS0 where SQDID0=5").toByteArray().size() > 0);
     EXPECT_EQ(Expanded(db.scalar("select SQDNR0 from YS_SQDGS0 where SQDID0=5")), QByteArray("<form><p>放射 {姓名}</p></form>"));
     EXPECT_EQ(w->CurrentState, "BROWSE");
-    EXPECT_EQ(g->currentRow(), 2) << "positioned on the kind stored";
+    EXPECT_EQ(w->CurrentKind(), 2) << "positioned on the kind stored";
 
     // The stored Word form opens again unchanged; a word processor that cannot start says so.
     clickEnabled(w->TBtnPrint);
