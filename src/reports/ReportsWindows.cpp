@@ -2,6 +2,7 @@
 
 #include "core_ui/WindowRegistry.h"
 #include "reports/TFrmBB_FORM.h"
+#include "reports/TfrmMZSF_YSGZL0_TJ0000.h"
 #include "reports/TfrmYS_BRCFCX.h"
 #include "reports/TfrmYS_BRXXCX.h"
 #include "reports/TfrmYS_DTPYCFCX.h"
@@ -21,5 +22,7 @@ void RegisterReportsWindows()
     RegisterWindowClass(QStringLiteral("TfrmYS_BRCFCX"), [](QWidget* parent) -> QWidget* { return new TfrmYS_BRCFCX(parent); });
     RegisterWindowClass(QStringLiteral("TFrmYS_DTPYCFCX"), [](QWidget* parent) -> QWidget* { return new TfrmYS_DTPYCFCX(parent); });
     RegisterWindowClass(QStringLiteral("TfrmYS_YWZHCX"), [](QWidget* parent) -> QWidget* { return new TfrmYS_YWZHCX(parent); });
+    RegisterWindowClass(QStringLiteral("TfrmMZSF_YSGZL0_TJ0000"),
+                        [](QWidget* parent) -> QWidget* { return new TfrmMZSF_YSGZL0_TJ0000(parent); });
     RegisterWindowClass(QStringLiteral("TfrmYS_BRXXCX"), [](QWidget* parent) -> QWidget* { return new TfrmYS_BRXXCX(parent); });
 }
