@@ -28,3 +28,26 @@ CREATE TABLE IF NOT EXISTS BM_GHKSTJ_KSDY00 (
     GHKSMC varchar(20)
 );
 CREATE INDEX IF NOT EXISTS BM_GHKSTJ_KSDY00_ID0000 ON BM_GHKSTJ_KSDY00 (ID0000);
+
+-- The prescription averages of a charging-date range (SP_SF_XMYBPJS_TJ0000), one result set
+-- per ID0000: per ordering department KDKS00 (9999999999 the total row) and doctor KDYS00
+-- the prescription total XMHJ00, the number of prescriptions CFS000, the average per
+-- prescription PJS000, the drug average YPPJS0 and the amount per invoice category column
+-- SFXM01..SFXM80. The workstation never deletes them.
+CREATE SEQUENCE IF NOT EXISTS SQ_BM_XMPJS0_ID0000;
+CREATE TABLE IF NOT EXISTS BM_XMPJS0 (
+    ID0000 numeric(12) NOT NULL,
+    KDKS00 numeric(14),
+    KDYS00 numeric(8),
+    XMHJ00 numeric,
+    CFS000 numeric,
+    PJS000 numeric,
+    YPPJS0 numeric
+);
+CREATE INDEX IF NOT EXISTS BM_XMPJS0_ID0000 ON BM_XMPJS0 (ID0000);
+DO $$
+BEGIN
+    FOR n IN 1..80 LOOP
+        EXECUTE format('ALTER TABLE BM_XMPJS0 ADD COLUMN IF NOT EXISTS SFXM%s numeric', lpad(n::text, 2, '0'));
+    END LOOP;
+END $$;

@@ -4,6 +4,7 @@
 #include "reports/TFrmBB_FORM.h"
 #include "reports/TfrmMZSF_YSGZL0_TJ0000.h"
 #include "reports/TfrmYS_BRCFCX.h"
+#include "reports/TfrmZYSF_XMYB_TJ0000.h"
 #include "reports/TfrmYS_BRXXCX.h"
 #include "reports/TfrmYS_DTPYCFCX.h"
 #include "reports/TfrmYS_YWZHCX.h"
@@ -24,5 +25,7 @@ void RegisterReportsWindows()
     RegisterWindowClass(QStringLiteral("TfrmYS_YWZHCX"), [](QWidget* parent) -> QWidget* { return new TfrmYS_YWZHCX(parent); });
     RegisterWindowClass(QStringLiteral("TfrmMZSF_YSGZL0_TJ0000"),
                         [](QWidget* parent) -> QWidget* { return new TfrmMZSF_YSGZL0_TJ0000(parent); });
+    RegisterWindowClass(QStringLiteral("TfrmZYSF_XMYB_TJ0000"),
+                        [](QWidget* parent) -> QWidget* { return new TfrmZYSF_XMYB_TJ0000(parent); });
     RegisterWindowClass(QStringLiteral("TfrmYS_BRXXCX"), [](QWidget* parent) -> QWidget* { return new TfrmYS_BRXXCX(parent); });
 }

@@ -7,6 +7,7 @@
 #include "core/MessageBoxes.h"
 #include "core/Parameter.h"
 #include "core/Session.h"
+#include "core/SqlRoutines.h"
 #include "core/UnitOfWork.h"
 #include "core_ui/WindowRegistry.h"
 #include "print/GridReport.h"
