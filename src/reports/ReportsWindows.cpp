@@ -2,6 +2,7 @@
 
 #include "core_ui/WindowRegistry.h"
 #include "reports/TFrmBB_FORM.h"
+#include "reports/TreatmentWorkloadWindows.h"
 #include "reports/TfrmMZSF_YSGZL0_TJ0000.h"
 #include "reports/TfrmYS_BRCFCX.h"
 #include "reports/TfrmZYSF_XMYB_TJ0000.h"
@@ -27,5 +28,8 @@ void RegisterReportsWindows()
                         [](QWidget* parent) -> QWidget* { return new TfrmMZSF_YSGZL0_TJ0000(parent); });
     RegisterWindowClass(QStringLiteral("TfrmZYSF_XMYB_TJ0000"),
                         [](QWidget* parent) -> QWidget* { return new TfrmZYSF_XMYB_TJ0000(parent); });
+    RegisterWindowClass(QStringLiteral("TfrmYj_QueryZlgzl"),
+                        [](QWidget* parent) -> QWidget* { return new TfrmYj_QueryZlgzl(parent); });
+    RegisterWindowClass(QStringLiteral("TFrmYJ_SfxmTj"), [](QWidget* parent) -> QWidget* { return new TFrmYJ_SfxmTj(parent); });
     RegisterWindowClass(QStringLiteral("TfrmYS_BRXXCX"), [](QWidget* parent) -> QWidget* { return new TfrmYS_BRXXCX(parent); });
 }

@@ -11,6 +11,7 @@
 #include "core/UnitOfWork.h"
 #include "core_ui/WindowRegistry.h"
 #include "print/GridReport.h"
+#include "reports/StatGuard.h"
 #include "widgets/DataGrids.h"
 #include "widgets/GridFilter.h"
 #include "widgets/InputControls.h"
@@ -56,13 +57,7 @@ void TfrmMZSF_FYMX00_SHOW00::Open(const TStatStatement& st)
 
 template <class F> void TfrmMZSF_YSGZL0_TJ0000::guarded(F&& step)
 {
-    try {
-        step();
-    } catch (const DbError& e) {
-        ShowDBError(windowTitle(), e);
-    } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(e.what()));
-    }
+    StatGuarded(windowTitle(), step);
 }
 
 TfrmMZSF_YSGZL0_TJ0000::TfrmMZSF_YSGZL0_TJ0000(QWidget* parent) : TfrmOperateModel(parent)

@@ -9,6 +9,7 @@
 #include "core/SqlRoutines.h"
 #include "core/UnitOfWork.h"
 #include "print/GridReport.h"
+#include "reports/StatGuard.h"
 #include "widgets/DataGrids.h"
 #include "widgets/GridFilter.h"
 
@@ -23,13 +24,7 @@
 
 template <class F> void TfrmZYSF_XMYB_TJ0000::guarded(F&& step)
 {
-    try {
-        step();
-    } catch (const DbError& e) {
-        ShowDBError(windowTitle(), e);
-    } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(e.what()));
-    }
+    StatGuarded(windowTitle(), step);
 }
 
 TfrmZYSF_XMYB_TJ0000::TfrmZYSF_XMYB_TJ0000(QWidget* parent) : TfrmOperateModel(parent)

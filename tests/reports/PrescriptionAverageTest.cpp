@@ -26,10 +26,20 @@ namespace {
 // 2026-04-01: D91 of an A-card patient (fee category 7 "A卡"): 血常规 20 and 西药费 40 ordered
 // by 内科/张明; D92 and D93 of an insured one (医保): CT 100 and 血常规 20 ordered by 外科/李芳;
 // D94 the refund of D93 (-20). 张明's group AVG holds the module 8BW.
+void removeAverageRows(DbSession& a)
+{
+    a.exec("DELETE FROM SF_FYMX00 WHERE DJH000 BETWEEN 91 AND 94");
+    a.exec("DELETE FROM SF_BRFY00 WHERE DJH000 BETWEEN 91 AND 94");
+    a.exec("DELETE FROM XT_ZBQX00 WHERE ZBDM00 = 'AVG'");
+    a.exec("DELETE FROM XT_YHZB00 WHERE ZBDM00 = 'AVG'");
+    a.exec("DELETE FROM XT_XTMK00 WHERE XTDM00 = '8' AND MKDM00 = '8BW'");
+}
+
+// Added for each test and removed after it: the other tests of this executable count the
+// charge documents and lines of any day.
 void addAverageRows(DbSession& a)
 {
-    if (a.scalar("SELECT count(*) FROM SF_BRFY00 WHERE DJH000 = 91").toInt() > 0)
-        return;
+    removeAverageRows(a);
     a.exec("INSERT INTO BM_BRFBB0 (FBBH00, FBMC00) VALUES ('7', 'A卡') ON CONFLICT DO NOTHING");
     a.exec("INSERT INTO SF_BRFY00 (DJH000, BRID00, BRFB00, MZID00, MZH000, HJJE00, CZRQ00) VALUES "
            "(91, 1, 7, 1, '1', 60, '20260401'), (92, 2, 3, 3, '3', 100, '20260401'), "
@@ -51,6 +61,11 @@ protected:
         WorkloadDb::SetUp();
         addAverageRows(admin());
         WsParams.YS_BRFYTJSFZXSBR = 'N';
+    }
+    void TearDown() override
+    {
+        removeAverageRows(admin());
+        WorkloadDb::TearDown();
     }
     // The rows as "department|doctor|total|count|average|drug average|检查费|化验费|西药费".
     QStringList rows(TPatientClass cls, bool ownOnly = false, qint64 doctor = 1001)
