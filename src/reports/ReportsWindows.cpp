@@ -1,6 +1,7 @@
 #include "reports/ReportsWindows.h"
 
 #include "core_ui/WindowRegistry.h"
+#include "reports/RewardWindows.h"
 #include "reports/TFrmBB_FORM.h"
 #include "reports/TreatmentWorkloadWindows.h"
 #include "reports/TfrmMZSF_YSGZL0_TJ0000.h"
@@ -31,5 +32,8 @@ void RegisterReportsWindows()
     RegisterWindowClass(QStringLiteral("TfrmYj_QueryZlgzl"),
                         [](QWidget* parent) -> QWidget* { return new TfrmYj_QueryZlgzl(parent); });
     RegisterWindowClass(QStringLiteral("TFrmYJ_SfxmTj"), [](QWidget* parent) -> QWidget* { return new TFrmYJ_SfxmTj(parent); });
+    RegisterWindowClass(QStringLiteral("TFrmYS_GZLJLCX"), [](QWidget* parent) -> QWidget* { return new TFrmYS_GZLJLCX(parent); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_BYSCYBRYPBL"),
+                        [](QWidget* parent) -> QWidget* { return new TfrmYS_BYSCYBRYPBL(parent); });
     RegisterWindowClass(QStringLiteral("TfrmYS_BRXXCX"), [](QWidget* parent) -> QWidget* { return new TfrmYS_BRXXCX(parent); });
 }
