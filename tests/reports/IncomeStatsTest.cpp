@@ -1,7 +1,7 @@
 // "门诊医师收入统计": the raw rows of the logged-in doctor's lines, the database's pivot into
 // one column per category, the result rows and the lines behind a cell, counted over the
 // workload fixture and driven as a user.
-#include "WorkloadFixture.h"
+#include "StatWindowSuite.h"
 #include "common/WsParams.h"
 #include "core/UnitOfWork.h"
 #include "core_ui/WindowRegistry.h"
@@ -189,59 +189,28 @@ TEST_F(IncomeRules, TheLinesBehindACell)
     EXPECT_EQ(count(dept), 1);
 }
 
-class IncomeWindow : public WorkloadDb {
+class IncomeWindow : public StatWindowSuite {
 protected:
     void SetUp() override
     {
-        WorkloadDb::SetUp();
+        StatWindowSuite::SetUp();
         addAccountingCategories(admin());
         WsParams.YS_GZLTJSFXSMX = 'Y';
         WsParams.YS_SFFYCXTJ = QStringLiteral("N");
-        ClearWindowRegistry();
-        RegisterReportsWindows();
-        area = new QMdiArea;
-        area->resize(1200, 800);
-        area->show();
-        area->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(area));
-        w = qobject_cast<TfrmMZSF_YSGZL0_TJ0000*>(OpenMdiWindow(area, QStringLiteral("frmMZSF_YSGZL0_TJ0000")));
+        w = open<TfrmMZSF_YSGZL0_TJ0000>("frmMZSF_YSGZL0_TJ0000");
         ASSERT_NE(w, nullptr);
-        QCoreApplication::processEvents();
         w->dtpBegin->setDate(QDate(2026, 3, 10));
         w->dtpEnd->setDate(QDate(2026, 3, 12));
     }
     void TearDown() override
     {
-        delete area;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ClearWindowRegistry();
         WsParams.YS_GZLTJSFXSMX = 'Y';
-        WorkloadDb::TearDown();
+        StatWindowSuite::TearDown();
     }
     void run()
     {
         QTest::mouseClick(w->BtnQuery, Qt::LeftButton);
         QCoreApplication::processEvents();
-    }
-    static QStringList shown(const QTableView* grid)
-    {
-        const QAbstractItemModel* m = grid->model();
-        const QHeaderView* h = grid->horizontalHeader();
-        QList<int> cols;
-        for (int v = 0; v < h->count(); ++v)
-            if (!grid->isColumnHidden(h->logicalIndex(v)))
-                cols << h->logicalIndex(v);
-        QStringList out, titles;
-        for (int c : cols)
-            titles << m->headerData(c, Qt::Horizontal).toString();
-        out << titles.join(u'|');
-        for (int r = 0; r < m->rowCount(); ++r) {
-            QStringList cells;
-            for (int c : cols)
-                cells << m->index(r, c).data().toString().trimmed();
-            out << cells.join(u'|');
-        }
-        return out;
     }
     int columnOf(const QString& title)
     {
@@ -260,7 +229,6 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    QMdiArea* area = nullptr;
     TfrmMZSF_YSGZL0_TJ0000* w = nullptr;
 };
 

@@ -1,7 +1,7 @@
 // "处方平均数统计": the prescription totals, counts and averages of one class of patients per
 // department and doctor, and who sees which rows, over the workload fixture and four charge
 // documents of 2026-04-01 of its own, driven as a user.
-#include "WorkloadFixture.h"
+#include "StatWindowSuite.h"
 #include "common/WsParams.h"
 #include "core/UnitOfWork.h"
 #include "core_ui/WindowRegistry.h"
@@ -118,59 +118,31 @@ TEST_F(PrescriptionAverage, AWrongClassIsRefused)
     EXPECT_FALSE(r.text(0).isEmpty());
 }
 
-class PrescriptionAverageWindow : public PrescriptionAverage {
+class PrescriptionAverageWindow : public StatWindowSuite {
 protected:
     void SetUp() override
     {
-        PrescriptionAverage::SetUp();
-        ClearWindowRegistry();
-        RegisterReportsWindows();
-        area = new QMdiArea;
-        area->resize(1200, 800);
-        area->show();
-        area->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(area));
-        w = qobject_cast<TfrmZYSF_XMYB_TJ0000*>(OpenMdiWindow(area, QStringLiteral("frmZYSF_XMYB_TJ0000")));
+        StatWindowSuite::SetUp();
+        addAverageRows(admin());
+        WsParams.YS_BRFYTJSFZXSBR = 'N';
+        w = open<TfrmZYSF_XMYB_TJ0000>("frmZYSF_XMYB_TJ0000");
         ASSERT_NE(w, nullptr);
-        QCoreApplication::processEvents();
         w->dtpBegin->setDate(QDate(2026, 4, 1));
         w->dtpEnd->setDate(QDate(2026, 4, 1));
     }
     void TearDown() override
     {
-        delete area;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ClearWindowRegistry();
         WsParams.YS_BRFYTJSFZXSBR = 'N';
-        PrescriptionAverage::TearDown();
+        removeAverageRows(admin());
+        StatWindowSuite::TearDown();
     }
     void run()
     {
         QTest::mouseClick(w->BtnQuery, Qt::LeftButton);
         QCoreApplication::processEvents();
     }
-    QStringList shown()
-    {
-        const QTableView* grid = w->DBGridEh1;
-        const QAbstractItemModel* m = grid->model();
-        QStringList out, titles;
-        QList<int> cols;
-        for (int c = 0; c < m->columnCount(); ++c)
-            if (!grid->isColumnHidden(c))
-                cols << c;
-        for (int c : cols)
-            titles << m->headerData(c, Qt::Horizontal).toString();
-        out << titles.join(u'|');
-        for (int r = 0; r < m->rowCount(); ++r) {
-            QStringList cells;
-            for (int c : cols)
-                cells << m->index(r, c).data().toString().trimmed();
-            out << cells.join(u'|');
-        }
-        return out;
-    }
+    QStringList shown() { return StatGridTexts(w->DBGridEh1); }
 
-    QMdiArea* area = nullptr;
     TfrmZYSF_XMYB_TJ0000* w = nullptr;
 };
 

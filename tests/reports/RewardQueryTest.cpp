@@ -1,7 +1,7 @@
 // "工作量奖励查询" and "出院病人药品比例": the logged-in doctor's reward lines, average cost by
 // month with its total row, monthly indicators, and his discharged inpatients' drug share,
 // over rows of their own (removed after each test), driven as a user.
-#include "WorkloadFixture.h"
+#include "StatWindowSuite.h"
 #include "core_ui/WindowRegistry.h"
 #include "reports/ReportsWindows.h"
 #include "reports/RewardWindows.h"
@@ -61,56 +61,22 @@ void addRewardRows(DbSession& a)
            "(801, 2, 9999999998, '中成药', 40), (803, 1, 2001, '血常规', 20)");
 }
 
-class RewardWindows : public WorkloadDb {
+class RewardWindows : public StatWindowSuite {
 protected:
     void SetUp() override
     {
-        WorkloadDb::SetUp();
+        StatWindowSuite::SetUp();
         addRewardRows(admin());
-        ClearWindowRegistry();
-        RegisterReportsWindows();
-        area = new QMdiArea;
-        area->resize(1400, 800);
-        area->show();
-        area->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(area));
     }
     void TearDown() override
     {
-        delete area;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ClearWindowRegistry();
         removeRewardRows(admin());
-        WorkloadDb::TearDown();
-    }
-    static QStringList shown(const QTableView* grid)
-    {
-        const QAbstractItemModel* m = grid->model();
-        const QHeaderView* h = grid->horizontalHeader();
-        QList<int> cols;
-        for (int v = 0; v < h->count(); ++v)
-            if (!grid->isColumnHidden(h->logicalIndex(v)))
-                cols << h->logicalIndex(v);
-        QStringList out, titles;
-        for (int c : cols)
-            titles << m->headerData(c, Qt::Horizontal).toString();
-        out << titles.join(u'|');
-        for (int r = 0; r < m->rowCount(); ++r) {
-            QStringList cells;
-            for (int c : cols)
-                cells << m->index(r, c).data().toString().trimmed();
-            out << cells.join(u'|');
-        }
-        return out;
+        StatWindowSuite::TearDown();
     }
     TFrmYS_GZLJLCX* reward()
     {
-        auto* w = qobject_cast<TFrmYS_GZLJLCX*>(OpenMdiWindow(area, QStringLiteral("FrmYS_GZLJLCX")));
-        QCoreApplication::processEvents();
-        return w;
+        return open<TFrmYS_GZLJLCX>("FrmYS_GZLJLCX");
     }
-
-    QMdiArea* area = nullptr;
 };
 
 TEST_F(RewardWindows, TheRewardsOfAMonthAndWhoTheyAreFor)

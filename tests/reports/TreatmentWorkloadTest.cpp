@@ -2,7 +2,7 @@
 // the chosen columns from the charged or the executed side, and the department's executed
 // charge items over outpatient and inpatient lines, over rows of 2026-05-01 of their own,
 // driven as a user.
-#include "WorkloadFixture.h"
+#include "StatWindowSuite.h"
 #include "core_ui/WindowRegistry.h"
 #include "core_ui/WindowServices.h"
 #include "reports/ReportsWindows.h"
@@ -65,57 +65,26 @@ void addTreatmentRows(DbSession& a)
            "(1, 1, 2001, '血常规', 2, 40, 101, '20260501'), (1, 2, 2002, 'CT', 1, 100, 102, '20260501')");
 }
 
-class TreatmentWindows : public WorkloadDb {
+class TreatmentWindows : public StatWindowSuite {
 protected:
     void SetUp() override
     {
-        WorkloadDb::SetUp();
+        StatWindowSuite::SetUp();
         addTreatmentRows(admin());
-        ClearWindowRegistry();
-        RegisterReportsWindows();
-        area = new QMdiArea;
-        area->resize(1400, 800);
-        area->show();
-        area->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(area));
     }
     void TearDown() override
     {
-        delete area;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ClearWindowRegistry();
         removeTreatmentRows(admin());
-        WorkloadDb::TearDown();
+        StatWindowSuite::TearDown();
     }
     TfrmYj_QueryZlgzl* workload()
     {
-        auto* w = qobject_cast<TfrmYj_QueryZlgzl*>(OpenMdiWindow(area, QStringLiteral("frmYj_QueryZlgzl")));
+        auto* w = open<TfrmYj_QueryZlgzl>("frmYj_QueryZlgzl");
         if (w) {
-            QCoreApplication::processEvents();
             w->DTPBegin->setDate(QDate(2026, 5, 1));
             w->DTPEnd->setDate(QDate(2026, 5, 1));
         }
         return w;
-    }
-    static QStringList shown(const QTableView* grid)
-    {
-        const QAbstractItemModel* m = grid->model();
-        const QHeaderView* h = grid->horizontalHeader();
-        QList<int> cols;
-        for (int v = 0; v < h->count(); ++v)
-            if (!grid->isColumnHidden(h->logicalIndex(v)))
-                cols << h->logicalIndex(v);
-        QStringList out, titles;
-        for (int c : cols)
-            titles << m->headerData(c, Qt::Horizontal).toString();
-        out << titles.join(u'|');
-        for (int r = 0; r < m->rowCount(); ++r) {
-            QStringList cells;
-            for (int c : cols)
-                cells << m->index(r, c).data().toString().trimmed();
-            out << cells.join(u'|');
-        }
-        return out;
     }
     static QStringList column(const QTableView* grid, const QString& field)
     {
@@ -125,8 +94,6 @@ protected:
         out.sort();
         return out;
     }
-
-    QMdiArea* area = nullptr;
 };
 
 TEST_F(TreatmentWindows, DetailLinesOfTheChargedAndTheExecutedSide)
