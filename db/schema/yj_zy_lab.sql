@@ -72,3 +72,20 @@ CREATE TABLE IF NOT EXISTS XT_KSZXXM (
     YXBZ00 char(1) DEFAULT 'Y',
     PRIMARY KEY (ZLXMID, ZXKSBH)
 );
+
+-- The catalogue exam page's department lookup: DLBQZX "Y" the ordering department (the
+-- visit's treating one) executes the item; the receiving departments of an ordering
+-- department (VW_XT_XMFWFX_ZXKS, JSXMKS with its name) and the valid executing
+-- departments of an item (VW_XT_KSZXXM_ZXKS, ZXKSBH with its name), each with the
+-- department's hospital and hospital group for their order.
+ALTER TABLE BM_ZLZD00 ADD COLUMN IF NOT EXISTS DLBQZX char(1) DEFAULT 'N';
+CREATE VIEW VW_XT_XMFWFX_ZXKS AS
+SELECT f.SQXMKS, f.ZLXMID, f.JSKS00 AS JSXMKS, b.BMMC00 AS JSKSMC, b.YYID00, f.KSXMID
+  FROM XT_XMFWFX f
+  JOIN BM_BMBM00 b ON b.BMBH00 = f.JSKS00;
+CREATE VIEW VW_XT_KSZXXM_ZXKS AS
+SELECT k.ZLXMID, k.ZXKSBH, b.BMMC00 AS ZXKSMC, b.YYID00, y.YYFZ00, k.ZXKSBH AS KSXMID
+  FROM XT_KSZXXM k
+  JOIN BM_BMBM00 b ON b.BMBH00 = k.ZXKSBH
+  LEFT JOIN XT_YYXX00 y ON y.YYID00 = b.YYID00
+ WHERE k.YXBZ00 = 'Y';

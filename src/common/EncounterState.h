@@ -118,6 +118,9 @@ public:
     bool FRecordExists = false;
     bool FLabSpecialDiseaseAsked = false;
     bool FExamSpecialDiseaseAsked = false;
+    // The special disease chosen for the visit in the special-disease window
+    // (VisitSpecialDiseaseCode); the request pages preselect it. Emptied for each patient.
+    QString VisitSpecialDiseaseCode;
     bool FDetailMaintenanceActive = false;
 
     // ---- the address picker ------------------------------------------------------------

@@ -50,6 +50,7 @@
 #include "prescription/WesternPage.h"
 #include "record/DiagnosisLists.h"
 #include "record/RecordPage.h"
+#include "record/SpecialDiseaseWindowChoice.h"
 #include "requests/ExamCataloguePage.h"
 #include "requests/ExamPage.h"
 #include "requests/LabCataloguePage.h"
@@ -1717,14 +1718,20 @@ void AddRequestPages(TfrmYS_CFLR& window)
             ShowDBError(window.windowTitle(), error);
         }
     };
+    // The special-disease window of the clinical record, for the request pages.
+    auto specialDisease = std::make_shared<TSpecialDiseaseWindowChoice>(frmDB->DBHis, &window);
     auto* exam = new TExamPage;
     window.AddPage(exam, exam);
     exam->refreshBalance = other->refreshBalance;
+    exam->specialDiseaseChoice = specialDisease;
+    exam->saveVisit = [&window] { window.Button(EncounterCommand::TBtnSave)->click(); };
     auto* examCatalogue = new TExamCataloguePage;
     window.AddPage(examCatalogue, examCatalogue);
+    examCatalogue->specialDiseaseChoice = specialDisease;
     auto* lab = new TLabPage;
     window.AddPage(lab, lab);
     lab->saveVisit = [&window] { window.Button(EncounterCommand::TBtnSave)->click(); };
+    lab->specialDiseaseChoice = specialDisease;
     // The request interface of the laboratory system while it is connected in mode "Y".
     lab->lisLink.objects = []() -> ILisObjects* {
         return LisConnected && WsParams.XT_GZYJJYXTJK == 'Y' ? &ConnectedLisObjects() : nullptr;
@@ -1733,6 +1740,8 @@ void AddRequestPages(TfrmYS_CFLR& window)
     auto* labCatalogue = new TLabCataloguePage;
     window.AddPage(labCatalogue, labCatalogue);
     labCatalogue->printSheets = lab->printSheets;
+    labCatalogue->lisLink = lab->lisLink;
+    labCatalogue->specialDiseaseChoice = specialDisease;
 }
 
 void AddSummaryPage(TfrmYS_CFLR& window)

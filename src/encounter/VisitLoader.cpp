@@ -277,6 +277,7 @@ void VisitLoader::SetItemPickerFilters()
 {
     const t_Brxx& p = m_visit.CurBrxx;
     BuildFilters();
+    m_state.VisitSpecialDiseaseCode.clear();
     TSpecialDiseaseControls& c = m_state.FSpecialDiseaseControls;
     const bool labPanel = WsParams.YS_JYXMLRFS_HB == QStringLiteral("1") || WsParams.YS_JYXMLRFS == QStringLiteral("1");
     const bool supplementary = WsParams.YS_YBBRBGH == 'M';

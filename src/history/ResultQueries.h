@@ -1,4 +1,5 @@
 #pragma once
+#include "common/ItemClasses.h"
 #include "history/HistoryRules.h"
 
 #include <QDate>
@@ -10,17 +11,6 @@ class DbSession;
 // The statements of the result query windows: a patient's requests by item class and
 // date ("检验检查报告查询") and the charged, executed and reported requests by number,
 // card and date ("影像与检验结果查看"). They read only.
-
-// One node of the item-class choice: the first-level class (YJBH00, YJBHMC) and, under
-// it, the second-level class (EJBH00, EJBHMC); "全部" carries four empty strings.
-struct TZLXMInfo {
-    QString YJBH00, YJBHMC, EJBH00, EJBHMC;
-};
-
-// The nodes of the item-class choice in their order: "全部" first when either
-// WsParams.YS_JCSSZLLRFL or WsParams.YH_YS_JCZLFL is "N"; each first-level class of
-// VW_YS_ZLXMSTRUCTURE (shown ones, by BZ0000) followed by its second-level classes.
-QList<TZLXMInfo> ItemClassNodes(DbSession& db);
 
 // The patient's earlier requests (vw_ys_bscfzl, CFBZ00 "2") ordered between two dates,
 // narrowed to the requests holding an item of the chosen class; with a tick column

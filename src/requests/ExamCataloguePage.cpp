@@ -10,8 +10,14 @@
 #include "core/SessionContext.h"
 #include "requests/RequestCancel.h"
 #include "requests/BodyParts.h"
+#include "requests/PricingWindows.h"
+#include "common/SharedRoutines.h"
+#include "common/WsParams.h"
+#include "core/MessageBoxes.h"
 #include "requests/DiseaseKindCombo.h"
+#include "requests/RequestLookups.h"
 #include "core_ui/ModalDialogs.h"
+#include "widgets/InputEditBDE.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -25,7 +31,8 @@
 #include <algorithm>
 #include <map>
 
-TExamCataloguePage::TExamCataloguePage(QWidget* parent) : QWidget(parent)
+TExamCataloguePage::TExamCataloguePage(QWidget* parent, RequestFormEditorFn formEditor)
+    : QWidget(parent), m_formEditor(std::move(formEditor))
 {
     setObjectName(QStringLiteral("tsJCXMLN"));
     auto* outer = new QVBoxLayout(this);
@@ -58,6 +65,7 @@ TExamCataloguePage::TExamCataloguePage(QWidget* parent) : QWidget(parent)
                                                 QStringLiteral("执行科室"), QStringLiteral("检查部位")});
     DBGridEhJCYW_LN->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGridEhJCYW_LN->setSelectionBehavior(QAbstractItemView::SelectRows);
+    connect(DBGridEhJCYW_LN, &QAbstractItemView::doubleClicked, this, [this] { DBGridEhJCYW_LNDblClick(); });
     outer->addWidget(DBGridEhJCYW_LN, 1);
     connect(TreeViewYZFL, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* now) {
         if (now)
@@ -76,6 +84,30 @@ TExamCataloguePage::TExamCataloguePage(QWidget* parent) : QWidget(parent)
             row.SL0000 = item->text();
     });
     DBGridEhJCZLZD->installEventFilter(this);
+    IptEdtJCZXKS = new TInputEditBDE(DBGridEhJCZLZD->viewport());
+    IptEdtJCZXKS->setObjectName(QStringLiteral("IptEdtJCZXKS"));
+    IptEdtJCZXKS->DataBaseName = QStringLiteral("His_DB");
+    IptEdtJCZXKS->InputFieldIndex = svPYM;
+    {
+        const std::initializer_list<TLookupColumn> columns = {{"BMMC00", "部门名称", 120, true},
+                                                              {"BMBH00", "内部号", 60, false},
+                                                              {"BH0000", "部门编号", 60, true},
+                                                              {"PYSM00", "拼音首码", 50, false},
+                                                              {"WBSM00", "五笔首码", 50, false}};
+        TQueryOption o;
+        o.TableName = QStringLiteral("BM_BMBM00");
+        o.FieldList = LookupFieldList(columns);
+        o.FieldNumber = int(columns.size());
+        o.InputFieldBM = QStringLiteral("BH0000");
+        o.InputFieldMC = QStringLiteral("BMMC00");
+        o.InputFieldPYM = QStringLiteral("PYSM00");
+        o.InputFieldWBM = QStringLiteral("WBSM00");
+        IptEdtJCZXKS->setQueryOption(o);
+    }
+    IptEdtJCZXKS->hide();
+    IptEdtJCZXKS->installEventFilter(this);
+    // Enter (in the lookup or on the hint list's row) goes back to the list's quantity.
+    connect(IptEdtJCZXKS, &QLineEdit::returnPressed, this, [this] { IptEdtJCZXKSExit(true); });
 }
 
 TExamCataloguePage::~TExamCataloguePage() = default;
@@ -84,10 +116,18 @@ void TExamCataloguePage::Attach(IEncounterFrame* frame)
 {
     m_frame = frame;
     m_exams = std::make_unique<TExamRequests>(frame->Session());
+    IptEdtJCZXKS->setSession(&frame->Session());
+    m_forms = std::make_unique<TRequestForms>(frame->Session(), m_formEditor);
     // The catalogue page has no diagnosis of its own: it takes none.
     m_savePart = std::make_unique<TExamCatalogueSavePart>([this] { return Rows(); }, [] { return QString(); },
                                                           [this] { return CurrentVisit(); },
                                                           [this] { return SpecialDiseaseCode(EcbJctsbzLN); });
+    // After the commit: the requests and a fresh item list, then the forms asked for.
+    m_savePart->afterCommit = [this] {
+        const QStringList written = m_savePart->written;
+        LoadExamRequestsLN();
+        AskRequestForms(written);
+    };
 }
 
 TRequestVisit TExamCataloguePage::CurrentVisit() const
@@ -113,13 +153,24 @@ void TExamCataloguePage::LoadExamCatalogueTree()
         byId[n.JCMLID] = item;
     }
     TreeViewYZFL->expandAll();
-    m_deptIds.clear();
-    m_deptNames.clear();
-    auto q = m_frame->Session().exec(QStringLiteral("select BMBH00, BMMC00 from BM_BMBM00 where BMXZ00='5' order by BMBH00"));
-    while (q.next()) {
-        m_deptIds << QString::number(q.value(0).toLongLong());
-        m_deptNames << q.value(1).toString();
-    }
+}
+
+void TExamCataloguePage::tsJCXMLNShow()
+{
+    if (!m_frame)
+        return;
+    m_frame->SetCommandCaption(EncounterCommand::TBtnPrev, QStringLiteral("上一单(&F)"));
+    m_frame->SetCommandCaption(EncounterCommand::TBtnLast, QStringLiteral("下一单(&N)"));
+    m_frame->SetCommandCaption(EncounterCommand::TBtnEdit, QStringLiteral("修  改(&E)"));
+    LoadExamRequestsLN();
+    VisitContext& visit = m_frame->Visit();
+    if (WsParams.YS_TSBZXZCFXM == 'Y' && WsParams.YS_LXLRJCJYSFBDCTCTSBZTS.trimmed() == QLatin1String("N") &&
+        SpecialDiseaseAskable(visit, QStringLiteral("YD")) &&
+        AskVisitSpecialDisease(specialDiseaseChoice.get(), visit, CurrentVisit().deptId))
+        SelectSpecialDisease(EcbJctsbzLN, m_frame->State().VisitSpecialDiseaseCode);
+    m_frame->State().FLabSpecialDiseaseAsked = false;
+    m_frame->State().FExamSpecialDiseaseAsked = false;
+    m_frame->FocusCardNumber();
 }
 
 bool TExamCataloguePage::LoadExamRequestsLN()
@@ -184,22 +235,58 @@ void TExamCataloguePage::fillItems()
         DBGridEhJCZLZD->setItem(r, 3, CatalogueCell(QString()));
         DBGridEhJCZLZD->setItem(r, 5, CatalogueCell(row.SL0000, true));
         DBGridEhJCZLZD->setItem(r, 6, CatalogueCell(row.BWMC00));
-        // The executing department: the item's own, or one of the departments chosen here.
-        auto* dept = new QComboBox(DBGridEhJCZLZD);
-        dept->addItem(QString(), QString());
-        for (int i = 0; i < m_deptIds.size(); ++i)
-            dept->addItem(m_deptNames[i], m_deptIds[i]);
-        if (!row.ZXKS00.isEmpty() && dept->findData(row.ZXKS00) < 0)
-            dept->addItem(row.ZXKSMC, row.ZXKS00);
-        dept->setCurrentIndex(std::max(0, dept->findData(row.ZXKS00)));
-        connect(dept, &QComboBox::currentIndexChanged, this, [this, r, dept] {
-            if (r < int(m_rows.size())) {
-                m_rows[size_t(r)].ZXKS00 = dept->currentData().toString();
-                m_rows[size_t(r)].ZXKSMC = dept->currentData().toString().isEmpty() ? QString() : dept->currentText();
-            }
-        });
-        DBGridEhJCZLZD->setCellWidget(r, 4, dept);
+        DBGridEhJCZLZD->setItem(r, 4, CatalogueCell(row.ZXKSMC));
     }
+}
+
+void TExamCataloguePage::ShowExamDepartmentLookup(const QString& typed)
+{
+    const int row = DBGridEhJCZLZD->currentRow();
+    if (!m_frame || row < 0 || row >= int(m_rows.size()))
+        return;
+    QStringList choices;
+    try {
+        choices = ExamDepartmentChoices(m_frame->Session(), m_rows[size_t(row)].ZLXMID, CurrentVisit());
+    } catch (const DbError& e) {
+        ShowDBError(QString(), e);
+        return;
+    }
+    TQueryOption o = IptEdtJCZXKS->QueryOption();
+    o.FilterStr = QStringLiteral("BMBH00 = any(?::numeric[]) and CZBZ00<>'2' and FLAG00='1'");
+    o.FilterValues = {choices};
+    IptEdtJCZXKS->setQueryOption(o);
+    IptEdtJCZXKS->SelectedValues.clear();
+    m_deptRow = row;
+    const QRect cell = DBGridEhJCZLZD->visualRect(DBGridEhJCZLZD->currentIndex());
+    IptEdtJCZXKS->setGeometry(cell.x(), cell.y(), cell.width() + 3, cell.height());
+    IptEdtJCZXKS->show();
+    IptEdtJCZXKS->raise();
+    IptEdtJCZXKS->setText(typed);
+    IptEdtJCZXKS->setFocus(Qt::OtherFocusReason);
+    IptEdtJCZXKS->setCursorPosition(int(IptEdtJCZXKS->text().size()));
+}
+
+void TExamCataloguePage::IptEdtJCZXKSExit(bool toQuantity)
+{
+    if (!IptEdtJCZXKS->isVisible())
+        return;
+    const int row = m_deptRow;
+    const QStringList chosen = IptEdtJCZXKS->SelectedValues;
+    // A typed text without a chosen row names no department: the row keeps its own.
+    if (row >= 0 && row < int(m_rows.size()) && !IptEdtJCZXKS->text().trimmed().isEmpty() &&
+        !chosen.value(1).trimmed().isEmpty()) {
+        m_rows[size_t(row)].ZXKSMC = chosen.value(0).trimmed();
+        m_rows[size_t(row)].ZXKS00 = chosen.value(1).trimmed();
+        const QSignalBlocker quiet(DBGridEhJCZLZD);
+        DBGridEhJCZLZD->setItem(row, 4, CatalogueCell(m_rows[size_t(row)].ZXKSMC));
+    }
+    m_deptRow = -1;
+    IptEdtJCZXKS->hide();
+    IptEdtJCZXKS->clear();
+    IptEdtJCZXKS->SelectedValues.clear();
+    if (row >= 0 && row < DBGridEhJCZLZD->rowCount())
+        DBGridEhJCZLZD->setCurrentCell(row, toQuantity ? 5 : 4);
+    DBGridEhJCZLZD->setFocus(Qt::OtherFocusReason);
 }
 
 void TExamCataloguePage::DeleteCurrent()
@@ -221,6 +308,29 @@ void TExamCataloguePage::DeleteCurrent()
 
 bool TExamCataloguePage::eventFilter(QObject* watched, QEvent* e)
 {
+    if (watched == IptEdtJCZXKS) {
+        if (e->type() == QEvent::FocusOut && IptEdtJCZXKS->isVisible()) {
+            auto* f = static_cast<QFocusEvent*>(e);
+            if (f->reason() != Qt::PopupFocusReason && !IptEdtJCZXKS->hintWindow()->isVisible())
+                IptEdtJCZXKSExit(false);
+        }
+        return QWidget::eventFilter(watched, e);
+    }
+    if (watched == DBGridEhJCZLZD && e->type() == QEvent::KeyPress &&
+        (DBGridEhJCZLZD->currentColumn() == 4 || DBGridEhJCZLZD->currentColumn() == 5)) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        const QString typed = k->text();
+        const bool plain = !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (DBGridEhJCZLZD->currentColumn() == 4) {
+            if (plain && typed.size() == 1 && typed[0].unicode() < 128 && (typed[0] == u' ' || typed[0].isLetterOrNumber())) {
+                ShowExamDepartmentLookup(typed);
+                return true;
+            }
+        } else if (plain && typed.size() == 1 && typed[0].unicode() >= 32 && typed[0] != u'.' && !typed[0].isDigit()) {
+            // The quantity takes digits and a decimal point only.
+            return true;
+        }
+    }
     if (watched == DBGridEhJCZLZD && e->type() == QEvent::KeyPress && DBGridEhJCZLZD->currentColumn() == 6) {
         auto* k = static_cast<QKeyEvent*>(e);
         const QString typed = k->text();
@@ -254,6 +364,91 @@ void TExamCataloguePage::ShowBodyPartWindow(int row)
     m_rows[size_t(row)].BWBH00 = window.BodyPartCodes;
     const QSignalBlocker quiet(DBGridEhJCZLZD);
     DBGridEhJCZLZD->item(row, 6)->setText(window.BodyPartNames);
+}
+
+namespace {
+
+TRequestFormLine examCatalogueFormLine(const TExamLine& l, const QString& formType)
+{
+    TRequestFormLine f;
+    f.YJDJH0 = l.YJDJH0;
+    f.ZLXMID = l.ZLXMID;
+    f.ZLXMJC = l.ZLXMJC;
+    f.ZDMC00 = l.ZDMC00;
+    f.BZ0000 = l.BWMC00;
+    f.JZBZ00 = l.JZBZ00;
+    f.BMMC = l.BMMC;
+    f.SQDID0 = formType;
+    return f;
+}
+
+}  // namespace
+
+void TExamCataloguePage::DBGridEhJCYW_LNDblClick()
+{
+    const int row = DBGridEhJCYW_LN->currentRow();
+    if (!m_frame || row < 0 || row >= int(m_exams->Lines().size()))
+        return;
+    const TExamLine l = m_exams->Lines()[size_t(row)];
+    const bool own = l.KDYS00.trimmed() == QString::number(Login().CurEmpNo);
+    try {
+        if (WsParams.YS_YSXMSQD != 'Y') {
+            if (!own) {
+                ShowWarning(QStringLiteral("不是医师本人自己开的项目，不能计价！"));
+                return;
+            }
+            TfrmYs_XmjjSingle window(m_frame->Session(), l.YJDJH0, this);
+            window.setWindowTitle(QStringLiteral("诊疗申请单\"") + l.ZLXMJC.trimmed() + QStringLiteral("\"定价"));
+            if (RunModal(&window) != QDialog::Accepted)
+                return;
+        } else {
+            const QString formType = SelectOneValue(m_frame->Session(),
+                                                    QStringLiteral("select SQDID0 from BM_ZLZD00 where ZLXMID=?::numeric"),
+                                                    {l.ZLXMID.trimmed()});
+            if (!m_forms->OpenLineForm(CurrentVisit(), examCatalogueFormLine(l, formType.trimmed()),
+                                       ReadRecordTexts(m_frame->Session(), m_frame->Visit().CurGhxx.GHID00), l.XMZT00,
+                                       l.KDYS00))
+                return;
+        }
+    } catch (const DbError& e) {
+        ShowDBError(QString(), e);
+        return;
+    }
+    LoadExamRequestsLN();
+    for (int r = 0; r < int(m_exams->Lines().size()); ++r)
+        if (m_exams->Lines()[size_t(r)].YJDJH0 == l.YJDJH0)
+            DBGridEhJCYW_LN->setCurrentCell(r, 0);
+}
+
+void TExamCataloguePage::AskRequestForms(const QStringList& written)
+{
+    if (!m_frame || written.isEmpty() || WsParams.YS_YSXMSQD != 'Y' ||
+        !TRequestForms::DepartmentTakesPart(int(CurrentVisit().deptId)))
+        return;
+    for (const QString& number : written) {
+        int row = -1;
+        for (int r = 0; r < int(m_exams->Lines().size()); ++r)
+            if (m_exams->Lines()[size_t(r)].YJDJH0 == number)
+                row = r;
+        if (row < 0)
+            continue;
+        try {
+            // GetRequestFormId and the item's form type.
+            auto q = m_frame->Session().exec(
+                QStringLiteral("select COALESCE(a.SQID00,0), COALESCE(z.SQDID0,0) from YJ_YW0000 a "
+                               "join BM_ZLZD00 z on z.ZLXMID=a.ZLXMID where a.YJDJH0=?"),
+                {number});
+            if (!q.next() || q.value(0).toLongLong() != 0 || q.value(1).toLongLong() <= 0)
+                continue;
+        } catch (const DbError& e) {
+            ShowDBError(QString(), e);
+            return;
+        }
+        if (!ShowYesNo(QStringLiteral("是否编辑电子申请单?"), QStringLiteral("询问?")))
+            continue;
+        DBGridEhJCYW_LN->setCurrentCell(row, 0);
+        DBGridEhJCYW_LNDblClick();
+    }
 }
 
 void TExamCataloguePage::ResetPage()

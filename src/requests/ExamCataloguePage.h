@@ -1,14 +1,17 @@
 #pragma once
 #include "common/EncounterPage.h"
 #include "requests/ExamRequests.h"
+#include "requests/RequestForms.h"
 
 #include <QWidget>
 #include <memory>
 
+class ISpecialDiseaseChoice;
 class QComboBox;
 class QLabel;
 class QTableWidget;
 class QTreeWidget;
+class TInputEditBDE;
 
 // The catalogue-style exam page "检查(&6) " (tsJCXMLN, tag 10), shown when YS_JCXMSFXZLR is
 // "Y": the exam catalogue as a tree, the exams of the chosen catalogue to tick with their
@@ -18,13 +21,18 @@ class QTreeWidget;
 class TExamCataloguePage : public QWidget, public IEncounterPage {
     Q_OBJECT
 public:
-    explicit TExamCataloguePage(QWidget* parent = nullptr);
+    explicit TExamCataloguePage(QWidget* parent = nullptr, RequestFormEditorFn formEditor = RunRequestFormEditor);
     ~TExamCataloguePage() override;
 
     int Tag() const override { return PageTag::ExamLN; }
     void Attach(IEncounterFrame* frame) override;
     void ApplySettings(const TEncounterPageSettings&) override {}
-    void ShowPage() override { LoadExamRequestsLN(); }
+    void ShowPage() override { tsJCXMLNShow(); }
+    // Show: the load, then the special-disease window when it applies, its choice
+    // selected in EcbJctsbzLN.
+    void tsJCXMLNShow();
+    // The special-disease window (handed by the encounter window; none: never offered).
+    std::shared_ptr<ISpecialDiseaseChoice> specialDiseaseChoice;
     void ResetPage() override;
     void NewDocument() override {}
     void BeginEdit() override {}
@@ -54,6 +62,18 @@ public:
     // The body-part column: a space, digit or letter opens the body-part choice window for
     // the row's exam category; its choice becomes the row's names and codes.
     void ShowBodyPartWindow(int row);
+    // The department column: a space, digit or letter lays the department lookup over the
+    // cell with the typed character (ShowExamDepartmentLookup).
+    void ShowExamDepartmentLookup(const QString& typed);
+    // Leaving the lookup: a chosen department goes into the row (IptEdtJCZXKSExit).
+    void IptEdtJCZXKSExit(bool toQuantity);
+    TInputEditBDE* IptEdtJCZXKS = nullptr;
+    // Double click on a request: with request forms in use its form (another doctor's
+    // refused), else the doctor's own request priced (DBGridEhJCYW_LNDblClick).
+    void DBGridEhJCYW_LNDblClick();
+    // After the save: for each request just written whose item has a form type and no
+    // form yet, "是否编辑电子申请单?" and on Yes its form.
+    void AskRequestForms(const QStringList& written);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -65,5 +85,7 @@ private:
     std::unique_ptr<TExamRequests> m_exams;
     std::unique_ptr<TExamCatalogueSavePart> m_savePart;
     std::vector<TExamCatalogueRow> m_rows;
-    QStringList m_deptIds, m_deptNames;
+    int m_deptRow = -1;
+    RequestFormEditorFn m_formEditor;
+    std::unique_ptr<TRequestForms> m_forms;
 };

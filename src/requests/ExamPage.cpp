@@ -25,6 +25,8 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QAbstractItemView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QAction>
@@ -142,6 +144,19 @@ TExamPage::TExamPage(QWidget* parent) : QWidget(parent)
             showCurrentRequest();
     });
     connect(IptEdtJcxm, &QLineEdit::editingFinished, this, [this] { IptEdtJcxmExit(); });
+    connect(IptEdtJcxm, &QLineEdit::returnPressed, this, [this] {
+        if (IptEdtJcxm->text().trimmed().isEmpty())
+            return;
+        if (WsParams.YS_JCXMZDTDMXXM == u"Y") {
+            DBGridEhJczxm->setFocus(Qt::OtherFocusReason);
+            if (DBGridEhJczxm->rowCount() > 0 && DBGridEhJczxm->currentRow() < 0)
+                DBGridEhJczxm->setCurrentCell(0, 0);
+        } else {
+            ECmbJcks->setFocus(Qt::OtherFocusReason);
+        }
+    });
+    for (QWidget* w : std::initializer_list<QWidget*>{ECmbJcks, EdtSL, DBGridEhJczxm, ChkBoxJzJc})
+        w->installEventFilter(this);
     connect(DBGridEhJcxm, &QTableWidget::cellDoubleClicked, this, [this] { DBGridEhJcxmDblClick(); });
     DBGridEhJcxm->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto* estimate = new QAction(QStringLiteral("诊疗申请单估计"), DBGridEhJcxm);
@@ -488,6 +503,55 @@ void TExamPage::IptEdtJcxmExit()
     }
 }
 
+void TExamPage::tsJCXMShow()
+{
+    if (!m_frame)
+        return;
+    m_frame->SetCommandCaption(EncounterCommand::TBtnEdit, QStringLiteral("修  改(&E)"));
+    LoadExamRequests();
+    VisitContext& visit = m_frame->Visit();
+    if (WsParams.YS_LXLRJCJYSFBDCTCTSBZTS.trimmed() != QLatin1String("N") && !m_frame->State().FExamSpecialDiseaseAsked &&
+        SpecialDiseaseAskable(visit, QStringLiteral("D"))) {
+        AskVisitSpecialDisease(specialDiseaseChoice.get(), visit, CurrentVisit().deptId);
+        m_frame->State().FExamSpecialDiseaseAsked = true;
+    }
+    m_frame->State().FLabSpecialDiseaseAsked = false;
+    m_frame->FocusCardNumber();
+}
+
+bool TExamPage::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        const bool enter = (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
+                           !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (enter && watched == ECmbJcks) {
+            EdtSL->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+        if (enter && watched == EdtSL) {
+            DBGridEhJczxm->setFocus(Qt::OtherFocusReason);
+            if (DBGridEhJczxm->rowCount() > 0 && DBGridEhJczxm->currentRow() < 0)
+                DBGridEhJczxm->setCurrentCell(0, 0);
+            return true;
+        }
+        if (enter && watched == DBGridEhJczxm) {
+            if (EditFlag() != 0 && saveVisit)
+                saveVisit();
+            return true;
+        }
+        if (enter && watched == ChkBoxJzJc) {
+            EdtJbzdJc->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+        if (watched == ECmbJcks && k->key() == Qt::Key_Space && !ECmbJcks->view()->isVisible()) {
+            ECmbJcks->showPopup();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
 bool TExamPage::NewExamRequest()
 {
     if (!m_frame || m_frame->IsAnyPageEditing() || !CurrentVisit().isOpen())
@@ -503,6 +567,10 @@ bool TExamPage::NewExamRequest()
     m_frame->SetMainStatusText(QString());
     m_frame->SetPageReadOnly(false, Tag());
     m_frame->Visit().EditFlagExam = 2;
+    // The visit's special disease, once chosen in the window.
+    if (SpecialDiseaseAskable(m_frame->Visit(), QStringLiteral("D")) &&
+        !m_frame->State().VisitSpecialDiseaseCode.isEmpty())
+        SelectSpecialDisease(EcombJCTSBZ, m_frame->State().VisitSpecialDiseaseCode);
     IptEdtJcxm->setFocus(Qt::OtherFocusReason);
     return true;
 }

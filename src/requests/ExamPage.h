@@ -11,6 +11,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class ISpecialDiseaseChoice;
 class QTableWidget;
 class TInputEditBDE;
 class TOtherItems;
@@ -22,6 +23,12 @@ class TOverlayLookup;
 // rules are TExamRequests; the window's one save writes the panel (TExamSavePart).
 class TExamPage : public QWidget, public IEncounterPage {
     Q_OBJECT
+protected:
+    // Enter through the panel (the item, the department, the quantity, the detail items
+    // and the save; the emergency box to the diagnosis); with YS_JCXMZDTDMXXM "Y" from the
+    // item straight to the detail items.
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
 public:
     explicit TExamPage(QWidget* parent = nullptr);
     ~TExamPage() override;
@@ -31,7 +38,13 @@ public:
     int Tag() const override { return PageTag::Exam; }
     void Attach(IEncounterFrame* frame) override;
     void ApplySettings(const TEncounterPageSettings&) override {}
-    void ShowPage() override { LoadExamRequests(); }
+    void ShowPage() override { tsJCXMShow(); }
+    // Show: the requests, then the special-disease window once per visit (switch "D").
+    void tsJCXMShow();
+    // The special-disease window (handed by the encounter window; none: never offered).
+    std::shared_ptr<ISpecialDiseaseChoice> specialDiseaseChoice;
+    // The window's save (its Save button), where Enter in the detail items ends.
+    std::function<void()> saveVisit;
     void ResetPage() override;
     void NewDocument() override { NewExamRequest(); }
     void BeginEdit() override { BeginExamRequestEdit(); }

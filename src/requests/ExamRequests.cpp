@@ -312,6 +312,39 @@ void TExamCatalogueSavePart::AfterCommit(TSaveRun&)
         afterCommit();
 }
 
+QStringList ExamDepartmentChoices(DbSession& db, const QString& ZLXMID, const TRequestVisit& visit)
+{
+    QStringList out;
+    const QString item = ZLXMID.trimmed();
+    auto own = db.exec(QStringLiteral("select DLBQZX from BM_ZLZD00 where ZLXMID=?::numeric"), {item});
+    const bool ownDept = own.next() && own.value(0).toString().trimmed() == QLatin1String("Y");
+    if (!ownDept) {
+        const QString login = QString::number(visit.deptId);
+        auto r = db.exec(QStringLiteral("select JSXMKS from VW_XT_XMFWFX_ZXKS where ZLXMID=?::numeric and SQXMKS=?::numeric "
+                                        "order by (JSXMKS=?::numeric) desc, (COALESCE(trim(YYID00),'')=?) desc, KSXMID"),
+                         {item, login, login, visit.deptHospitalId.trimmed()});
+        while (r.next())
+            out << examNumberText(r.value(0));
+        if (out.isEmpty()) {
+            auto e = db.exec(QStringLiteral("select ZXKSBH from VW_XT_KSZXXM_ZXKS where ZLXMID=?::numeric "
+                                            "order by (ZXKSBH=?::numeric) desc, (COALESCE(trim(YYID00),'')=?) desc, "
+                                            "(COALESCE(YYFZ00,'')=COALESCE((select YYFZ00 from XT_YYXX00 where YYID00=?),'')) "
+                                            "desc, KSXMID"),
+                             {item, login, visit.deptHospitalId.trimmed(), visit.deptHospitalId.trimmed()});
+            while (e.next())
+                out << examNumberText(e.value(0));
+        }
+    }
+    if (out.isEmpty() || ownDept) {
+        auto v = db.exec(QStringLiteral("select a.JZKS00 from SF_BRXXB0 a join BM_BMBM00 b on b.BMBH00=a.JZKS00 "
+                                        "where a.GHID00=?"),
+                         {visit.GHID00.toDb()});
+        while (v.next())
+            out << examNumberText(v.value(0));
+    }
+    return out;
+}
+
 // ---- code trees ---------------------------------------------------------------------------------
 
 std::vector<TCodeTreeNode> BuildCodeTree(const std::vector<std::pair<QString, QString>>& namesAndCodes,

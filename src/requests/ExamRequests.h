@@ -158,3 +158,9 @@ std::vector<TExamCatalogueNode> ExamCatalogue(DbSession& db);
 // The exam items of a catalogue, unticked, quantity 1, with the first valid executing
 // department of XT_KSZXXM (none when it has none). Database errors reach the caller.
 std::vector<TExamCatalogueRow> ExamCatalogueItems(DbSession& db, const QString& JCMLID);
+// The departments the catalogue page's department lookup offers for an item
+// (ShowExamDepartmentLookup): its receiving departments from the login department, else
+// its valid executing departments; the visit's treating department when there are none
+// or when the ordering department executes the item (DLBQZX "Y"). Database errors reach
+// the caller.
+QStringList ExamDepartmentChoices(DbSession& db, const QString& ZLXMID, const TRequestVisit& visit);

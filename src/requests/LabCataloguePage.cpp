@@ -3,16 +3,21 @@
 
 #include "common/DbErrorText.h"
 #include "common/EncounterState.h"
+#include "common/ResultOpening.h"
 #include "common/VisitContext.h"
 #include "common/WsParams.h"
 #include "core/DbError.h"
 #include "core/DbSession.h"
 #include "core/Session.h"
 #include "core/SessionContext.h"
+#include "core/MessageBoxes.h"
+#include "requests/DiseaseKindCombo.h"
 #include "requests/ExamRequests.h"
+#include "requests/OtherItems.h"
 #include "requests/RequestLookups.h"
 #include "widgets/InputEditBDE.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -50,6 +55,23 @@ TLabCataloguePage::TLabCataloguePage(QWidget* parent) : QWidget(parent)
     }
     search->addWidget(new QLabel(QStringLiteral("检验项目："), this));
     search->addWidget(IptEdtJyZxxm_LN, 1);
+    lblXMFL_LN = new QLabel(QStringLiteral("类别："), this);
+    TCMB_XMFL_LN = new QComboBox(this);
+    TCMB_XMFL_LN->setObjectName(QStringLiteral("TCMB_XMFL_LN"));
+    TCMB_XMFL_LN->setMinimumWidth(160);
+    search->addWidget(lblXMFL_LN);
+    search->addWidget(TCMB_XMFL_LN);
+    lblXMFL_LN->hide();
+    TCMB_XMFL_LN->hide();
+    connect(TCMB_XMFL_LN, &QComboBox::activated, this, [this] { TCMB_XMFL_LNChange(); });
+    lblJytsbzLN = new QLabel(QStringLiteral("医保特殊病种："), this);
+    EcbJytsbzLN = new QComboBox(this);
+    EcbJytsbzLN->setObjectName(QStringLiteral("EcbJytsbzLN"));
+    search->addWidget(lblJytsbzLN);
+    search->addWidget(EcbJytsbzLN);
+    lblJytsbzLN->hide();
+    EcbJytsbzLN->hide();
+    connect(EcbJytsbzLN, &QComboBox::activated, this, [this] { reloadItems(); });
     outer->addLayout(search);
     connect(IptEdtJyZxxm_LN, &QLineEdit::editingFinished, this, [this] { IptEdtJyZxxm_LNExit(); });
     auto* top = new QSplitter(Qt::Horizontal, this);
@@ -86,10 +108,18 @@ TLabCataloguePage::TLabCataloguePage(QWidget* parent) : QWidget(parent)
     DBGridEhJyxmLN->setSelectionMode(QAbstractItemView::ExtendedSelection);
     DBGridEhJyxmLN->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGridEhJyxmLN->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBGridEhJyxmLN, &QTableWidget::currentCellChanged, this, [this] { requestRowChanged(); });
     outer->addWidget(DBGridEhJyxmLN, 1);
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("PMenuYj_LN"));
+    QAction* imageReport = menu->addAction(QStringLiteral("图文报告"));
+    imageReport->setObjectName(QStringLiteral("MyTwbg_LN"));
+    QAction* images = menu->addAction(QStringLiteral("图象浏览"));
+    images->setObjectName(QStringLiteral("MyTxll_LN"));
+    connect(imageReport, &QAction::triggered, this, [this] { openImageResult(QStringLiteral("0")); });
+    connect(images, &QAction::triggered, this, [this] { openImageResult(QStringLiteral("1")); });
     QAction* print = menu->addAction(QStringLiteral("打印检验申请单"));
+    print->setObjectName(QStringLiteral("MnuItmJYDDY_LN"));
     connect(print, &QAction::triggered, this, [this] {
         QStringList groups;
         for (const QModelIndex& i : DBGridEhJyxmLN->selectionModel()->selectedRows()) {
@@ -101,23 +131,48 @@ TLabCataloguePage::TLabCataloguePage(QWidget* parent) : QWidget(parent)
             printSheets(groups);
     });
     connect(DBGridEhJyxmLN, &QWidget::customContextMenuRequested, this,
-            [this, menu](const QPoint& at) { menu->popup(DBGridEhJyxmLN->viewport()->mapToGlobal(at)); });
+            [this, menu, imageReport, images](const QPoint& at) {
+                const int row = DBGridEhJyxmLN->currentRow();
+                const QString state =
+                    row >= 0 && row < int(m_lab->Lines().size()) ? m_lab->Lines()[size_t(row)].XMZT00 : QString();
+                const bool reported = state == u"2" || state == u"3" || state == u"4";
+                imageReport->setVisible(reported);
+                images->setVisible(reported);
+                menu->popup(DBGridEhJyxmLN->viewport()->mapToGlobal(at));
+            });
     connect(tv_ZYZB, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* now) {
         if (now)
             LoadCatalogueItemsByTreeNode(now->data(0, Qt::UserRole).toString());
     });
     // The ticks and quantities live in the rows until the save.
-    connect(DBGridEhJyzxxm_LN, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
-        const int r = item->row();
-        if (r < 0 || r >= int(m_rows.size()))
-            return;
-        if (item->column() == 0)
-            m_rows[size_t(r)].ticked = item->checkState() == Qt::Checked;
-        else if (item->column() == 1)
-            m_rows[size_t(r)].urgent = item->checkState() == Qt::Checked;
-        else if (item->column() == 5)
-            m_rows[size_t(r)].SL0000 = item->text();
-    });
+    connect(DBGridEhJyzxxm_LN, &QTableWidget::itemChanged, this,
+            [this](QTableWidgetItem* item) { itemCellChanged(item->row(), item->column()); });
+    DBGridEhJyzxxm_LN->installEventFilter(this);
+    IptEdtYJKS_LN = new TInputEditBDE(DBGridEhJyzxxm_LN->viewport());
+    IptEdtYJKS_LN->setObjectName(QStringLiteral("IptEdtYJKS_LN"));
+    IptEdtYJKS_LN->DataBaseName = QStringLiteral("His_DB");
+    IptEdtYJKS_LN->InputFieldIndex = svPYM;
+    {
+        // The picker reads BM_BMBM00 or one of the item's department views, so only the
+        // columns they all have.
+        const std::initializer_list<TLookupColumn> columns = {{"BMMC00", "部门名称", 120, true},
+                                                              {"BMBH00", "内部号", 60, true},
+                                                              {"PYSM00", "拼音首码", 50, false},
+                                                              {"WBSM00", "五笔首码", 50, false}};
+        TQueryOption o;
+        o.TableName = QStringLiteral("BM_BMBM00");
+        o.FieldList = LookupFieldList(columns);
+        o.FieldNumber = int(columns.size());
+        o.InputFieldBM = QStringLiteral("BMBH00");
+        o.InputFieldMC = QStringLiteral("BMMC00");
+        o.InputFieldPYM = QStringLiteral("PYSM00");
+        o.InputFieldWBM = QStringLiteral("WBSM00");
+        IptEdtYJKS_LN->setQueryOption(o);
+    }
+    IptEdtYJKS_LN->hide();
+    IptEdtYJKS_LN->installEventFilter(this);
+    // Enter (in the lookup or on the hint list's row) hands back to the list.
+    connect(IptEdtYJKS_LN, &QLineEdit::returnPressed, this, [this] { IptEdtYJKS_LNExit(); });
 }
 
 TLabCataloguePage::~TLabCataloguePage() = default;
@@ -126,7 +181,9 @@ void TLabCataloguePage::Attach(IEncounterFrame* frame)
 {
     m_frame = frame;
     m_lab = std::make_unique<TLabRequests>(frame->Session());
+    m_items = std::make_unique<TOtherItems>(frame->Session());
     IptEdtJyZxxm_LN->setSession(&frame->Session());
+    IptEdtYJKS_LN->setSession(&frame->Session());
     m_savePart = std::make_unique<TLabCatalogueSavePart>(
         [this] { return Rows(); },
         [this] {
@@ -134,7 +191,7 @@ void TLabCataloguePage::Attach(IEncounterFrame* frame)
                 m_labDeptId = LabDepartmentId(m_frame->Session());
             return m_labDeptId;
         },
-        [this] { return CurrentVisit(); }, [] { return QString(); });
+        [this] { return CurrentVisit(); }, [this] { return SpecialDiseaseCode(EcbJytsbzLN); });
 }
 
 TRequestVisit TLabCataloguePage::CurrentVisit() const
@@ -172,6 +229,36 @@ void TLabCataloguePage::CreateTreeView()
     tv_ZYZB->expandAll();
 }
 
+void TLabCataloguePage::tsJYXMLNShow()
+{
+    if (!m_frame)
+        return;
+    m_frame->SetCommandCaption(EncounterCommand::TBtnEdit, QStringLiteral("修  改(&E)"));
+    LoadLabRequestsLN();
+    VisitContext& visit = m_frame->Visit();
+    if (WsParams.YS_TSBZXZCFXM == 'Y' && WsParams.YS_LXLRJCJYSFBDCTCTSBZTS.trimmed() == QLatin1String("N") &&
+        SpecialDiseaseAskable(visit, QStringLiteral("YD")) &&
+        AskVisitSpecialDisease(specialDiseaseChoice.get(), visit, CurrentVisit().deptId)) {
+        SelectSpecialDisease(EcbJytsbzLN, m_frame->State().VisitSpecialDiseaseCode);
+        reloadItems();
+    }
+    m_frame->State().FLabSpecialDiseaseAsked = false;
+    m_frame->State().FExamSpecialDiseaseAsked = false;
+    m_frame->FocusCardNumber();
+}
+
+void TLabCataloguePage::reloadItems()
+{
+    if (!m_frame)
+        return;
+    if (m_treeMode) {
+        if (tv_ZYZB->currentItem())
+            LoadCatalogueItemsByTreeNode(tv_ZYZB->currentItem()->data(0, Qt::UserRole).toString());
+    } else {
+        LoadCatalogueItemsBySpecialty(DBGridEhZY->currentRow());
+    }
+}
+
 bool TLabCataloguePage::LoadLabRequestsLN()
 {
     if (!m_frame)
@@ -181,6 +268,8 @@ bool TLabCataloguePage::LoadLabRequestsLN()
     const TRequestVisit visit = CurrentVisit();
     if (!visit.isOpen())
         return false;
+    if (!m_frame->IsAnyPageEditing())
+        ApplySpecialDiseaseControls(m_frame->State().FSpecialDiseaseControls, EcbJytsbzLN, lblJytsbzLN);
     try {
         if (m_treeMode) {
             if (tv_ZYZB->topLevelItemCount() == 0)
@@ -218,6 +307,11 @@ bool TLabCataloguePage::LoadLabRequestsLN()
     fillRequests();
     if (m_frame->IsAnyPageEditing())
         return false;
+    {
+        const QSignalBlocker quiet(DBGridEhJyxmLN);
+        if (DBGridEhJyxmLN->rowCount() > 0)
+            DBGridEhJyxmLN->setCurrentCell(DBGridEhJyxmLN->rowCount() - 1, 0);
+    }
     using C = EncounterCommand;
     m_frame->SetCommandEnabled(C::TBtnAdd, false);
     m_frame->SetCommandEnabled(C::TBtnEdit, false);
@@ -228,6 +322,7 @@ bool TLabCataloguePage::LoadLabRequestsLN()
     m_frame->SetCommandEnabled(C::TBtnRefrnd, true);
     m_frame->SetCommandEnabled(C::TBtnPrev, false);
     m_frame->SetCommandEnabled(C::TBtnLast, false);
+    requestRowChanged();
     return true;
 }
 
@@ -247,6 +342,195 @@ void TLabCataloguePage::ApplySettings(const TEncounterPageSettings& settings)
     m_treeMode = settings.labSpecialtyTree;
     tv_ZYZB->setVisible(m_treeMode);
     DBGridEhZY->setVisible(!m_treeMode);
+    if ((settings.categoryTreeLN || settings.combinedEntry) && !m_classesBuilt)
+        BuildItemCategoryTree();
+    lblXMFL_LN->setVisible(settings.combinedEntry);
+    TCMB_XMFL_LN->setVisible(settings.combinedEntry);
+}
+
+void TLabCataloguePage::BuildItemCategoryTree()
+{
+    if (!m_frame)
+        return;
+    const QSignalBlocker quiet(TCMB_XMFL_LN);
+    TCMB_XMFL_LN->clear();
+    try {
+        m_classNodes = ItemClassNodes(m_frame->Session());
+    } catch (const DbError& e) {
+        ShowDBError(QString(), e);
+        m_classNodes.clear();
+        return;
+    }
+    m_classesBuilt = true;
+    for (const TZLXMInfo& n : m_classNodes) {
+        if (n.YJBH00.isEmpty())
+            TCMB_XMFL_LN->addItem(QStringLiteral("全部"));
+        else if (n.EJBH00.isEmpty())
+            TCMB_XMFL_LN->addItem(n.YJBHMC);
+        else
+            TCMB_XMFL_LN->addItem(QStringLiteral("    ") + n.EJBHMC);
+    }
+    TCMB_XMFL_LN->setCurrentIndex(m_classNodes.isEmpty() ? -1 : 0);
+}
+
+void TLabCataloguePage::TCMB_XMFL_LNChange()
+{
+    const int at = TCMB_XMFL_LN->currentIndex();
+    // Only while the catalogue is there to list into.
+    const bool open = m_treeMode ? tv_ZYZB->topLevelItemCount() > 0 : !m_specialties.empty();
+    if (!m_frame || !open || at < 0 || at >= m_classNodes.size())
+        return;
+    try {
+        m_rows = LabCategoryItems(m_frame->Session(), m_classNodes.at(at), CurrentVisit().deptHospitalId);
+    } catch (const DbError& e) {
+        ShowDBError(QString(), e);
+        m_rows.clear();
+    }
+    fillItems();
+}
+
+namespace {
+
+bool labPickKey(const QKeyEvent* e)
+{
+    if (e->modifiers() & (Qt::AltModifier | Qt::ControlModifier))
+        return false;
+    const QString t = e->text();
+    return t.size() == 1 && (t.at(0).isLetterOrNumber() || t.at(0) == u' ');
+}
+
+constexpr int kLabDeptColumn = 4;
+constexpr int kLabQuantityColumn = 5;
+
+// Departments are fixed to 检验科 for the save (unless the merged page is on).
+bool labDepartmentsFixed()
+{
+    return WsParams.YS_JYDGZXKS != 'N' && WsParams.YS_JYXMLRFS_HB != u"1";
+}
+
+}  // namespace
+
+bool TLabCataloguePage::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == IptEdtYJKS_LN) {
+        if (e->type() == QEvent::FocusOut && IptEdtYJKS_LN->isVisible()) {
+            auto* f = static_cast<QFocusEvent*>(e);
+            if (f->reason() != Qt::PopupFocusReason && !IptEdtYJKS_LN->hintWindow()->isVisible())
+                IptEdtYJKS_LNExit();
+        }
+        return QWidget::eventFilter(watched, e);
+    }
+    if (watched == DBGridEhJyzxxm_LN && e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        const QModelIndex cur = DBGridEhJyzxxm_LN->currentIndex();
+        if (cur.isValid() && cur.column() == kLabDeptColumn && labPickKey(k)) {
+            ShowLabExecDeptPicker(k->text());
+            return true;
+        }
+        if (cur.isValid() && cur.column() == kLabQuantityColumn && k->text() == QStringLiteral(".") &&
+            WsParams.YS_LNYYMSXXMSFYXSRXS == u"N") {
+            ShowInfo(QStringLiteral("对不起,不能输入小数!"));
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void TLabCataloguePage::ShowLabExecDeptPicker(const QString& typed)
+{
+    const int row = DBGridEhJyzxxm_LN->currentRow();
+    // With departments fixed the save writes 检验科 whatever a row names, so there is
+    // nothing to pick.
+    if (!m_frame || row < 0 || row >= int(m_rows.size()) || labDepartmentsFixed())
+        return;
+    TQueryOption o = IptEdtYJKS_LN->QueryOption();
+    try {
+        const TLookupSource s = m_items->DepartmentLookup(m_rows[size_t(row)].ZLXMID, CurrentVisit(), true);
+        o.TableName = s.table;
+        o.FilterStr = s.filter;
+        o.FilterValues = s.values;
+        IptEdtYJKS_LN->OrderField = s.order;
+    } catch (const DbError& e) {
+        ShowDBError(QString(), e);
+        return;
+    }
+    IptEdtYJKS_LN->setQueryOption(o);
+    IptEdtYJKS_LN->SelectedValues.clear();
+    m_deptRow = row;
+    const QRect cell = DBGridEhJyzxxm_LN->visualRect(DBGridEhJyzxxm_LN->currentIndex());
+    IptEdtYJKS_LN->setGeometry(cell.x(), cell.y(), cell.width() + 3, cell.height());
+    IptEdtYJKS_LN->show();
+    IptEdtYJKS_LN->raise();
+    IptEdtYJKS_LN->setText(typed);
+    IptEdtYJKS_LN->setFocus(Qt::OtherFocusReason);
+    IptEdtYJKS_LN->setCursorPosition(int(IptEdtYJKS_LN->text().size()));
+}
+
+void TLabCataloguePage::IptEdtYJKS_LNExit()
+{
+    if (!IptEdtYJKS_LN->isVisible())
+        return;
+    const int row = m_deptRow;
+    const QStringList chosen = IptEdtYJKS_LN->SelectedValues;
+    // A typed text without a chosen row names no department: the row keeps its own.
+    if (row >= 0 && row < int(m_rows.size()) && !IptEdtYJKS_LN->text().trimmed().isEmpty() &&
+        !chosen.value(1).trimmed().isEmpty()) {
+        m_rows[size_t(row)].ZXKSMC = chosen.value(0).trimmed();
+        m_rows[size_t(row)].ZXKS00 = chosen.value(1).trimmed();
+        const QSignalBlocker quiet(DBGridEhJyzxxm_LN);
+        DBGridEhJyzxxm_LN->setItem(row, kLabDeptColumn, CatalogueCell(m_rows[size_t(row)].ZXKSMC));
+    }
+    m_deptRow = -1;
+    IptEdtYJKS_LN->hide();
+    IptEdtYJKS_LN->clear();
+    IptEdtYJKS_LN->SelectedValues.clear();
+    if (row >= 0 && row < DBGridEhJyzxxm_LN->rowCount())
+        DBGridEhJyzxxm_LN->setCurrentCell(row, kLabDeptColumn);
+    DBGridEhJyzxxm_LN->setFocus(Qt::OtherFocusReason);
+}
+
+void TLabCataloguePage::itemCellChanged(int r, int column)
+{
+    if (r < 0 || r >= int(m_rows.size()))
+        return;
+    TLabCatalogueRow& row = m_rows[size_t(r)];
+    QTableWidgetItem* item = DBGridEhJyzxxm_LN->item(r, column);
+    if (!item)
+        return;
+    if (column == 1) {
+        row.urgent = item->checkState() == Qt::Checked;
+    } else if (column == kLabQuantityColumn) {
+        if (WsParams.YS_LNYYMSXXMSFYXSRXS == u"N" && item->text().contains(u'.')) {
+            ShowInfo(QStringLiteral("对不起,不能输入小数!"));
+            const QSignalBlocker quiet(DBGridEhJyzxxm_LN);
+            item->setText(row.SL0000);
+            return;
+        }
+        row.SL0000 = item->text();
+    } else if (column == 0) {
+        row.ticked = item->checkState() == Qt::Checked;
+        // A newly ticked item without a department gets its executing department.
+        if (!row.ticked || !row.ZXKSMC.trimmed().isEmpty() || !m_frame ||
+            (WsParams.YS_JYDGZXKS != 'N' && WsParams.YS_JYXMLRFS_HB != u"1"))
+            return;
+        try {
+            if (WsParams.YS_JYDGZXKS == 'Y' && row.LBBH00 == u"4") {
+                if (m_labDeptId.isEmpty())
+                    m_labDeptId = LabDepartmentId(m_frame->Session());
+                row.ZXKS00 = m_labDeptId;
+                row.ZXKSMC = QStringLiteral("检验科");
+            } else {
+                const TExecDepartment dept = m_items->GetItemExecutionDepartment(row.ZLXMID, CurrentVisit());
+                row.ZXKS00 = dept.id;
+                row.ZXKSMC = dept.name;
+            }
+        } catch (const DbError& e) {
+            ShowDBError(QString(), e);
+            return;
+        }
+        const QSignalBlocker quiet(DBGridEhJyzxxm_LN);
+        DBGridEhJyzxxm_LN->setItem(r, kLabDeptColumn, CatalogueCell(row.ZXKSMC));
+    }
 }
 
 void TLabCataloguePage::LoadCatalogueItemsBySpecialty(int row)
@@ -285,7 +569,7 @@ void TLabCataloguePage::fillItems()
 {
     const QSignalBlocker quiet(DBGridEhJyzxxm_LN);
     DBGridEhJyzxxm_LN->setRowCount(int(m_rows.size()));
-    const bool fixed = WsParams.YS_JYDGZXKS != 'N' && WsParams.YS_JYXMLRFS_HB != u"1";
+    const bool fixed = labDepartmentsFixed();
     for (int r = 0; r < int(m_rows.size()); ++r) {
         const TLabCatalogueRow& row = m_rows[size_t(r)];
         DBGridEhJyzxxm_LN->setItem(r, 0, CatalogueTick(row.ticked));
@@ -307,6 +591,52 @@ void TLabCataloguePage::fillRequests()
                                 QString::number(l.ZJE000, 'f', 2), RequestStateLabel(l.XMZT00), l.BMMC, l.KDYSXM};
         for (int c = 0; c < cells.size(); ++c)
             DBGridEhJyxmLN->setItem(r, c, CatalogueCell(cells[c]));
+    }
+}
+
+void TLabCataloguePage::requestRowChanged()
+{
+    const int row = DBGridEhJyxmLN->currentRow();
+    if (!m_frame || m_frame->IsAnyPageEditing() || m_frame->ActiveTag() != PageTag::LabLN)
+        return;
+    bool allowed = false;
+    if (row >= 0 && row < int(m_lab->Lines().size())) {
+        try {
+            allowed = LabCancelOutAllowed(m_frame->Session(), m_frame->Visit().CurGhxx.GHH000,
+                                          m_lab->Lines()[size_t(row)]);
+        } catch (const DbError& e) {
+            ShowDBError(QString(), e);
+        }
+    }
+    m_frame->SetCommandEnabled(EncounterCommand::TBtnCXCF, allowed);
+}
+
+void TLabCataloguePage::CancelChargedDocument()
+{
+    const int row = DBGridEhJyxmLN->currentRow();
+    if (!m_frame || m_frame->IsAnyPageEditing() || row < 0 || row >= int(m_lab->Lines().size()))
+        return;
+    CancelChargedLabLine(m_frame->Session(), m_lab->Lines()[size_t(row)], CurrentVisit(), lisLink);
+    LoadLabRequestsLN();
+}
+
+void TLabCataloguePage::openImageResult(const QString& kind)
+{
+    if (!m_frame)
+        return;
+    const int row = DBGridEhJyxmLN->currentRow();
+    TResultRequest request;
+    request.visitId = m_frame->Visit().CurGhxx.GHID00.toString();
+    request.visitClass = QStringLiteral("0");
+    if (row >= 0 && row < int(m_lab->Lines().size()))
+        request.requestNo = m_lab->Lines()[size_t(row)].YJDJH0;
+    try {
+        if (kind == u"0")
+            OpenImageTextReport(m_frame->Session(), request);
+        else
+            OpenImageBrowse(m_frame->Session(), request);
+    } catch (const DbError& e) {
+        ShowDBError(QString(), e);
     }
 }
 

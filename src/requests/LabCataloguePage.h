@@ -6,9 +6,13 @@
 #include <functional>
 #include <memory>
 
+class ISpecialDiseaseChoice;
+class QComboBox;
+class QLabel;
 class QTableWidget;
 class QTreeWidget;
 class TInputEditBDE;
+class TOtherItems;
 
 // The catalogue-style lab page "检 验(&5)" (tsJYXMLN, tag 8), shown instead of the lab page
 // when YS_JYXMLRFS is "1": the lab specialties as a tree of their codes, the items of the
@@ -24,7 +28,10 @@ public:
     int Tag() const override { return PageTag::LabLN; }
     void Attach(IEncounterFrame* frame) override;
     void ApplySettings(const TEncounterPageSettings& settings) override;
-    void ShowPage() override { LoadLabRequestsLN(); }
+    void ShowPage() override { tsJYXMLNShow(); }
+    // Show: the load, then the special-disease window at every show when it applies, its
+    // choice selected in EcbJytsbzLN and the items listed again.
+    void tsJYXMLNShow();
     void ResetPage() override;
     void NewDocument() override {}
     void BeginEdit() override {}
@@ -32,6 +39,8 @@ public:
     void SetReadOnly(bool) override {}
     void ApplyButtonState(int) override {}
     void DeleteCurrent() override {}
+    // 冲销 of the current request of the list, as on the lab page.
+    void CancelChargedDocument() override;
     void Quote(bool) override {}
     void Browse(bool) override {}
     int EditFlag() const override { return 0; }
@@ -40,6 +49,9 @@ public:
     void WindowActivated() override {}
 
     std::function<void(const QStringList& groups)> printSheets;
+    TLisLink lisLink;
+    // The special-disease window (handed by the encounter window; none: never offered).
+    std::shared_ptr<ISpecialDiseaseChoice> specialDiseaseChoice;
 
     bool LoadLabRequestsLN();
     // The specialty tree from BM_JYZYZB (CreateTreeView).
@@ -49,6 +61,15 @@ public:
     void LoadCatalogueItemsBySpecialty(int row);
     // Leaving the item lookup with a chosen item: its detail items, all ticked.
     void IptEdtJyZxxm_LNExit();
+    // The item classes of TCMB_XMFL_LN (BuildItemCategoryTree); the first is chosen.
+    void BuildItemCategoryTree();
+    // A class chosen in TCMB_XMFL_LN: its items, none ticked.
+    void TCMB_XMFL_LNChange();
+    // The department picker over the current row's department cell, with the typed
+    // character as its start text (ShowLabExecDeptPicker).
+    void ShowLabExecDeptPicker(const QString& typed);
+    // Leaving the picker: a chosen department goes into the row (IptEdtYJKS_LNExit).
+    void IptEdtYJKS_LNExit();
     std::vector<TLabCatalogueRow> Rows() const;
     TRequestVisit CurrentVisit() const;
 
@@ -57,8 +78,21 @@ public:
     TInputEditBDE* IptEdtJyZxxm_LN = nullptr;
     QTableWidget* DBGridEhJyzxxm_LN = nullptr;
     QTableWidget* DBGridEhJyxmLN = nullptr;
+    QLabel* lblXMFL_LN = nullptr;
+    QComboBox* EcbJytsbzLN = nullptr;
+    QLabel* lblJytsbzLN = nullptr;
+    QComboBox* TCMB_XMFL_LN = nullptr;  // entries index m_classNodes
+    TInputEditBDE* IptEdtYJKS_LN = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    void itemCellChanged(int row, int column);
+    void requestRowChanged();
+    void reloadItems();
+    // "图文报告" (kind "0"), "图象浏览" (kind "1") of the current request.
+    void openImageResult(const QString& kind);
     void fillItems();
     void fillRequests();
 
@@ -69,4 +103,8 @@ private:
     QString m_labDeptId;
     bool m_treeMode = false;
     std::vector<std::pair<QString, QString>> m_specialties;
+    std::unique_ptr<TOtherItems> m_items;  // executing departments of an item
+    QList<TZLXMInfo> m_classNodes;
+    bool m_classesBuilt = false;
+    int m_deptRow = -1;
 };

@@ -2,6 +2,7 @@
 
 #include "common/EncounterState.h"
 #include "common/SharedRoutines.h"
+#include "common/ResultOpening.h"
 #include "common/VisitContext.h"
 #include "common/WsParams.h"
 #include "core/DbError.h"
@@ -169,6 +170,10 @@ void TLabPage::build()
     print->setObjectName(QStringLiteral("MnuItmJYDDY"));
     QAction* estimate = PmnuJYDDY->addAction(QStringLiteral("检验申请单估计"));
     estimate->setObjectName(QStringLiteral("MyJYGJ"));
+    QAction* imageReport = PmnuJYDDY->addAction(QStringLiteral("图文报告"));
+    imageReport->setObjectName(QStringLiteral("mni_jytwbg"));
+    QAction* images = PmnuJYDDY->addAction(QStringLiteral("图象浏览"));
+    images->setObjectName(QStringLiteral("Myjytxll"));
     QAction* textReport = PmnuJYDDY->addAction(QStringLiteral("文字报告"));
     textReport->setObjectName(QStringLiteral("mni_jywzbg"));
     QAction* edit = PmnuJYDDY->addAction(QStringLiteral("修改"));
@@ -176,9 +181,11 @@ void TLabPage::build()
     connect(print, &QAction::triggered, this, [this] { MnuItmJYDDYClick(); });
     connect(estimate, &QAction::triggered, this, [this] { MyJYGJClick(); });
     connect(textReport, &QAction::triggered, this, [this] { mni_jywzbgClick(); });
+    connect(imageReport, &QAction::triggered, this, [this] { OpenImageResult(QStringLiteral("0")); });
+    connect(images, &QAction::triggered, this, [this] { OpenImageResult(QStringLiteral("1")); });
     connect(edit, &QAction::triggered, this, [this] { ReopenTemporaryLabLine(); });
     connect(DBGridEhJyxm, &QWidget::customContextMenuRequested, this,
-            [this, print, edit, estimate, textReport](const QPoint& at) {
+            [this, print, edit, estimate, textReport, imageReport, images](const QPoint& at) {
         const int row = currentRow();
         if (row < 0)
             return;
@@ -186,7 +193,10 @@ void TLabPage::build()
         const QString state = m_lab->Lines()[size_t(row)].XMZT00;
         print->setVisible(!temporary && !selectedRows().empty());
         estimate->setVisible(!temporary && WsParams.YS_JYXMGJ == 'Y');
-        textReport->setVisible(!temporary && (state == u"2" || state == u"3" || state == u"4"));
+        const bool reported = !temporary && (state == u"2" || state == u"3" || state == u"4");
+        textReport->setVisible(reported);
+        imageReport->setVisible(reported);
+        images->setVisible(reported);
         edit->setVisible(temporary);
         PmnuJYDDY->popup(DBGridEhJyxm->viewport()->mapToGlobal(at));
     });
@@ -286,6 +296,13 @@ void TLabPage::tsJYXMShow()
         LoadLabRequests();
     } catch (const DbError& e) {
         ShowDBError(QString(), e);
+    }
+    // The special disease of the visit, asked once while the doctor stays on the page.
+    VisitContext& visit = m_frame->Visit();
+    if (WsParams.YS_LXLRJCJYSFBDCTCTSBZTS.trimmed() != QLatin1String("N") && !m_frame->State().FLabSpecialDiseaseAsked &&
+        SpecialDiseaseAskable(visit, QStringLiteral("YD"))) {
+        AskVisitSpecialDisease(specialDiseaseChoice.get(), visit, CurrentVisit().deptId);
+        m_frame->State().FLabSpecialDiseaseAsked = true;
     }
     m_frame->State().FExamSpecialDiseaseAsked = false;
     m_frame->FocusCardNumber();
@@ -405,12 +422,8 @@ void TLabPage::showCurrentRequest()
     }
     using C = EncounterCommand;
     if (!m_frame->IsAnyPageEditing())
-        m_frame->SetCommandEnabled(C::TBtnCXCF, l.XMZT00 >= u"2" &&
-                                                     SelectOneValue(m_frame->Session(),
-                                                                    QStringLiteral("select count(*) from YJ_YW0000 where XMZT00 not in ('5','6') "
-                                                                                   "and ZYHGHH=? and CXDJH0=?"),
-                                                                    {m_frame->Visit().CurGhxx.GHH000.trimmed(), l.YJDJH0})
-                                                             .toInt() == 0);
+        m_frame->SetCommandEnabled(C::TBtnCXCF,
+                                   LabCancelOutAllowed(m_frame->Session(), m_frame->Visit().CurGhxx.GHH000, l));
 }
 
 void TLabPage::showDetails(const std::vector<TLabDetail>& details)
@@ -486,6 +499,8 @@ bool TLabPage::NewLabRequest()
     m_frame->Visit().CurOperYwdh.LabYJDJH0 = QStringLiteral("0");
     m_frame->SetPageReadOnly(false, Tag());
     m_lab->editRow = -1;
+    if (SpecialDiseaseAskable(m_frame->Visit(), QStringLiteral("YD")))
+        SelectSpecialDisease(ExpandComboBox1, m_frame->State().VisitSpecialDiseaseCode);
     setEditing(2);
     IptEdtJyxm->setFocus(Qt::OtherFocusReason);
     return true;
@@ -761,19 +776,7 @@ void TLabPage::CancelChargedDocument()
     // While the page is edited its lines are not what the laboratory holds: no 冲销 then.
     if (!m_frame || EditFlag() != 0 || row < 0 || m_lab->Lines()[size_t(row)].isTemporary())
         return;
-    const TLabLine l = m_lab->Lines()[size_t(row)];
-    if (l.XMZT00 < u"2")
-        return;
-    if (!CardPresentedForCancel(m_frame->Session(), CurrentVisit(), QStringLiteral("无卡不能冲销！")))
-        return;
-    ILisObjects* lis = lisLink.objects ? lisLink.objects() : nullptr;
-    ILisObjects* reports = LisConnected && WsParams.XT_GZYJJYXTJK == 'X' ? &ConnectedLisObjects() : nullptr;
-    try {
-        CancelLabRequest(m_frame->Session(), {l.YJDJH0, l.YJFZH0, l.ZLXMJC, l.ZXSL00, l.YJKSBH, l.XMZT00},
-                         CurrentVisit(), lis, reports);
-    } catch (const DbError& e) {
-        ShowDBError(QStringLiteral("冲销时出错"), e);
-    }
+    CancelChargedLabLine(m_frame->Session(), m_lab->Lines()[size_t(row)], CurrentVisit(), lisLink);
     LoadLabRequests();
 }
 
@@ -799,6 +802,26 @@ void TLabPage::MyJYGJClick()
     for (int r = 0; r < int(m_lab->Lines().size()); ++r)
         if (m_lab->Lines()[size_t(r)].YJDJH0 == l.YJDJH0)
             DBGridEhJyxm->setCurrentCell(r, 1);
+}
+
+void TLabPage::OpenImageResult(const QString& kind)
+{
+    const int row = currentRow();
+    if (!m_frame)
+        return;
+    TResultRequest request;
+    request.visitId = m_frame->Visit().CurGhxx.GHID00.toString();
+    request.visitClass = QStringLiteral("0");
+    if (row >= 0 && !m_lab->Lines()[size_t(row)].isTemporary())
+        request.requestNo = m_lab->Lines()[size_t(row)].YJDJH0;
+    try {
+        if (kind == u"0")
+            OpenImageTextReport(m_frame->Session(), request);
+        else
+            OpenImageBrowse(m_frame->Session(), request);
+    } catch (const DbError& e) {
+        ShowDBError(QString(), e);
+    }
 }
 
 void TLabPage::mni_jywzbgClick()

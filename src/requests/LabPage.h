@@ -13,6 +13,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QRadioButton;
+class ISpecialDiseaseChoice;
 class QTableWidget;
 class TInputEditBDE;
 class TOtherItems;
@@ -56,6 +57,8 @@ public:
     // The laboratory system the save sends to; the window gives the connected objects
     // when LisConnected and the mode is "Y".
     TLisLink lisLink;
+    // The special-disease window (handed by the encounter window; none: never offered).
+    std::shared_ptr<ISpecialDiseaseChoice> specialDiseaseChoice;
     // Prints the lab request sheets of groups (the window gives the print engine's entry).
     std::function<void(const QStringList& groups)> printSheets;
 
@@ -72,6 +75,9 @@ public:
     void MyJYGJClick();
     // The popup's "文字报告" of a charged, executed or reported request.
     void mni_jywzbgClick();
+    // "图文报告" (kind "0") and "图象浏览" (kind "1") of the current request through the
+    // exam viewer, for the visit.
+    void OpenImageResult(const QString& kind);
     void ClearLabEntry();
     void TBtnTZCLClick();
     void TBtnCXTZClick();

@@ -446,7 +446,7 @@ QString LabDepartmentId(DbSession& db)
 namespace {
 
 // The rows of a catalogue item query: ZLXMID, ZLXMJC, SFJE00, the item's department and
-// its name.
+// its name, LBBH00.
 std::vector<TLabCatalogueRow> labCatalogueRows(DbResult q, bool ticked)
 {
     std::vector<TLabCatalogueRow> rows;
@@ -457,6 +457,7 @@ std::vector<TLabCatalogueRow> labCatalogueRows(DbResult q, bool ticked)
         r.SFJE00 = q.value(2).toDouble();
         r.ZXKS00 = q.value(4).isNull() ? QString() : labNumberText(q.value(3));
         r.ZXKSMC = q.value(4).toString();
+        r.LBBH00 = q.value(5).toString().trimmed();
         r.ticked = ticked;
         rows.push_back(r);
     }
@@ -467,7 +468,7 @@ std::vector<TLabCatalogueRow> labCatalogueRows(DbResult q, bool ticked)
 
 std::vector<TLabCatalogueRow> LabCatalogueItems(DbSession& db, const QString& specialtyCode)
 {
-    return labCatalogueRows(db.exec(QStringLiteral("select a.ZLXMID, a.ZLXMJC, a.SFJE00, z.ZXKS00, d.BMMC00 "
+    return labCatalogueRows(db.exec(QStringLiteral("select a.ZLXMID, a.ZLXMJC, a.SFJE00, z.ZXKS00, d.BMMC00, a.LBBH00 "
                                                    "from VW_YS_FBFYYZ a join BM_ZLZD00 z on z.ZLXMID=a.ZLXMID "
                                                    "left join BM_BMBM00 d on d.BMBH00=z.ZXKS00 "
                                                    "where a.LBBH00='4' and a.ZYZBID in (select ZYZBID from BM_JYZYZB "
@@ -487,7 +488,7 @@ std::vector<std::pair<QString, QString>> LabSpecialties(DbSession& db)
 
 std::vector<TLabCatalogueRow> LabSpecialtyItems(DbSession& db, const QString& ZYZBID)
 {
-    return labCatalogueRows(db.exec(QStringLiteral("select a.ZLXMID, a.ZLXMJC, a.SFJE00, z.ZXKS00, d.BMMC00 "
+    return labCatalogueRows(db.exec(QStringLiteral("select a.ZLXMID, a.ZLXMJC, a.SFJE00, z.ZXKS00, d.BMMC00, a.LBBH00 "
                                                    "from VW_YS_FBFYYZ a join BM_ZLZD00 z on z.ZLXMID=a.ZLXMID "
                                                    "left join BM_BMBM00 d on d.BMBH00=z.ZXKS00 "
                                                    "where a.LBBH00='4' and a.ZYZBID=?::numeric order by a.ZLXMID"),
@@ -497,13 +498,32 @@ std::vector<TLabCatalogueRow> LabSpecialtyItems(DbSession& db, const QString& ZY
 
 std::vector<TLabCatalogueRow> LabItemDetailRows(DbSession& db, const QString& ZLXMID)
 {
-    return labCatalogueRows(db.exec(QStringLiteral("select c.ZLXMID, c.ZLXMJC, c.SFJE00, z.ZXKS00, d.BMMC00 "
+    return labCatalogueRows(db.exec(QStringLiteral("select c.ZLXMID, c.ZLXMJC, c.SFJE00, z.ZXKS00, d.BMMC00, c.LBBH00 "
                                                    "from VW_YS_YWMXXM a join VW_YS_FBFYYZ c on c.ZLXMID=a.ZXMID0 "
                                                    "join BM_ZLZD00 z on z.ZLXMID=c.ZLXMID "
                                                    "left join BM_BMBM00 d on d.BMBH00=z.ZXKS00 "
                                                    "where a.SJXMID=?::numeric order by a.ZXMBH0"),
                                     {ZLXMID.trimmed()}),
                             true);
+}
+
+std::vector<TLabCatalogueRow> LabCategoryItems(DbSession& db, const TZLXMInfo& node, const QString& hospitalId)
+{
+    QString sql = QStringLiteral("select a.ZLXMID, a.ZLXMJC, a.SFJE00, z.ZXKS00, d.BMMC00, a.LBBH00 "
+                                 "from VW_YS_FBFYYZ a join BM_ZLZD00 z on z.ZLXMID=a.ZLXMID "
+                                 "left join BM_BMBM00 d on d.BMBH00=z.ZXKS00 where ");
+    QVariantList values;
+    if (!node.EJBH00.isEmpty()) {
+        sql += QStringLiteral("a.ZLXMID in (select ZLXMID from VW_YS_ZLXMSTRUCTURE where YJBH00=? and EJBH00=?) and ");
+        values << node.YJBH00 << node.EJBH00;
+    } else if (!node.YJBH00.isEmpty()) {
+        sql += QStringLiteral("a.ZLXMID in (select ZLXMID from VW_YS_ZLXMSTRUCTURE where YJBH00=?) and ");
+        values << node.YJBH00;
+    }
+    // Items of every branch and of the login department's own.
+    sql += QStringLiteral("(COALESCE(trim(z.FYID00),'') in ('','0') or trim(z.FYID00)=?) order by a.ZLXMID");
+    values << hospitalId.trimmed();
+    return labCatalogueRows(db.exec(sql, values), false);
 }
 
 bool CopyLabGroupToLis(DbSession& db, ILisObjects& lis, const QString& group, const TRequestVisit& v)
@@ -684,4 +704,30 @@ void TLabCatalogueSavePart::AfterCommit(TSaveRun&)
     written = m_pending;
     if (afterCommit)
         afterCommit();
+}
+
+void CancelChargedLabLine(DbSession& db, const TLabLine& l, const TRequestVisit& visit, const TLisLink& link)
+{
+    if (l.isTemporary() || l.XMZT00 < u"2")
+        return;
+    if (!CardPresentedForCancel(db, visit, QStringLiteral("无卡不能冲销！")))
+        return;
+    ILisObjects* lis = link.objects ? link.objects() : nullptr;
+    ILisObjects* reports = LisConnected && WsParams.XT_GZYJJYXTJK == 'X' ? &ConnectedLisObjects() : nullptr;
+    try {
+        CancelLabRequest(db, {l.YJDJH0, l.YJFZH0, l.ZLXMJC, l.ZXSL00, l.YJKSBH, l.XMZT00}, visit, lis, reports);
+    } catch (const DbError& e) {
+        ShowDBError(QStringLiteral("冲销时出错"), e);
+    }
+}
+
+bool LabCancelOutAllowed(DbSession& db, const QString& GHH000, const TLabLine& l)
+{
+    if (l.isTemporary() || l.XMZT00 < u"2")
+        return false;
+    return SelectOneValue(db,
+                          QStringLiteral("select count(*) from YJ_YW0000 where XMZT00 not in ('5','6') "
+                                         "and ZYHGHH=? and CXDJH0=?"),
+                          {GHH000.trimmed(), l.YJDJH0})
+               .toInt() == 0;
 }

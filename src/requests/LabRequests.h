@@ -1,4 +1,5 @@
 #pragma once
+#include "common/ItemClasses.h"
 #include "common/VisitSave.h"
 #include "requests/RequestRecords.h"
 
@@ -148,6 +149,15 @@ struct TLabCancelLine {
 // when the cancellation was recorded. The card check is the caller's.
 bool CancelLabRequest(DbSession& db, const TLabCancelLine& line, const TRequestVisit& visit, ILisObjects* lis,
                       ILisObjects* reports);
+// The 冲销 of a saved lab request as both lab pages offer it: nothing below state "2";
+// the card check ("无卡不能冲销！"); then CancelLabRequest with the laboratory as Link
+// reaches it (and its report check in mode "X"); a database error is shown under
+// "冲销时出错". The caller lists the requests again.
+void CancelChargedLabLine(DbSession& db, const TLabLine& line, const TRequestVisit& visit, const TLisLink& link);
+// The 冲销 button of a saved lab request: charged or beyond, and no live row of the visit
+// reverses it yet.
+bool LabCancelOutAllowed(DbSession& db, const QString& GHH000, const TLabLine& line);
+
 
 // The lab page's part of the visit's one save (step Lab): every line whose ZJXGBZ is not
 // "0" through SP_YS_JYSQWH_JZ with its picked details, then, with the interface on, the
@@ -185,6 +195,7 @@ struct TLabCatalogueRow {
     QString ZLXMID, ZLXMJC;
     double SFJE00 = 0;
     QString ZXKS00, ZXKSMC;  // executing department
+    QString LBBH00;          // item class, "4" lab
     QString SL0000 = QStringLiteral("1");
     bool ticked = false;
     bool urgent = false;
@@ -202,6 +213,11 @@ std::vector<std::pair<QString, QString>> LabSpecialties(DbSession& db);
 std::vector<TLabCatalogueRow> LabSpecialtyItems(DbSession& db, const QString& ZYZBID);
 // The detail items of a lab item as rows of the catalogue page, every one ticked.
 std::vector<TLabCatalogueRow> LabItemDetailRows(DbSession& db, const QString& ZLXMID);
+
+// The items of an item class (the merged page's category combo): of the second-level
+// class when the node has one, else of the first-level class, every item for "全部";
+// only items of every branch or of the given hospital branch.
+std::vector<TLabCatalogueRow> LabCategoryItems(DbSession& db, const TZLXMInfo& node, const QString& hospitalId);
 
 // Its part of the visit's one save (step LabLN): every ticked row one new lab request
 // (SP_YS_JYSQWH_JZ, operation 2) with its urgent flag and quantity, for the department

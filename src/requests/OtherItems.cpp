@@ -346,7 +346,7 @@ TExecDepartment TOtherItems::GetItemExecutionDepartment(const QString& ZLXMID, c
     return out;
 }
 
-TLookupSource TOtherItems::DepartmentLookup(const QString& ZLXMID, const TRequestVisit& visit)
+TLookupSource TOtherItems::DepartmentLookup(const QString& ZLXMID, const TRequestVisit& visit, bool withLoginDept)
 {
     const QString item = ZLXMID.trimmed();
     const QString login = QString::number(visit.deptId);
@@ -359,6 +359,11 @@ TLookupSource TOtherItems::DepartmentLookup(const QString& ZLXMID, const TReques
         if (!own)
             return {QStringLiteral("VW_YS_YJJSKS"), QStringLiteral("SQXMKS=? and ZLXMID=?"), {login, item},
                     QStringLiteral("KSXMID")};
+        if (withLoginDept)
+            return {QStringLiteral("BM_BMBM00"),
+                    QStringLiteral("(BMBH00=? or BMBH00 in (select BMBH00 from VW_YS_YJJSKS where SQXMKS=? and ZLXMID=?))") +
+                        departments,
+                    {login, login, item}, QStringLiteral("BMBH00")};
         return {QStringLiteral("BM_BMBM00"),
                 QStringLiteral("BMBH00 in (select BMBH00 from VW_XT_XMFWFX where SQXMKS=? and ZLXMID=?)") + departments,
                 {login, item}, QStringLiteral("BMBH00")};
@@ -368,6 +373,10 @@ TLookupSource TOtherItems::DepartmentLookup(const QString& ZLXMID, const TReques
         return {QStringLiteral("BM_BMBM00"), QStringLiteral("BMBH00=?") + departments, {login}, QStringLiteral("BMBH00")};
     if (!own)
         return {QStringLiteral("VW_YS_YJZXKS"), QStringLiteral("ZLXMID=?"), {item}, QStringLiteral("KSXMID")};
+    if (withLoginDept)
+        return {QStringLiteral("BM_BMBM00"),
+                QStringLiteral("(BMBH00=? or BMBH00 in (select BMBH00 from VW_YS_YJZXKS where ZLXMID=?))") + departments,
+                {login, item}, QStringLiteral("BMBH00")};
     return {QStringLiteral("BM_BMBM00"),
             QStringLiteral("BMBH00 in (select BMBH00 from VW_YS_YJZXKS where ZLXMID=?)") + departments, {item},
             QStringLiteral("BMBH00")};

@@ -116,8 +116,10 @@ public:
     // The executing department of an item (GetItemExecutionDepartment). Database errors
     // reach the caller.
     TExecDepartment GetItemExecutionDepartment(const QString& ZLXMID, const TRequestVisit& visit);
-    // The source of a line's department lookup. Database errors reach the caller.
-    TLookupSource DepartmentLookup(const QString& ZLXMID, const TRequestVisit& visit);
+    // The source of a line's department lookup. Database errors reach the caller. With
+    // withLoginDept (the catalogue lab page's picker) an item its ordering department
+    // executes (DLKSZX "Y") offers the login department besides the item's departments.
+    TLookupSource DepartmentLookup(const QString& ZLXMID, const TRequestVisit& visit, bool withLoginDept = false);
     // The complaint (history false) or special-history lookup of a line's item.
     TLookupSource PhraseLookup(const QString& ZLXMID, const TRequestVisit& visit, bool history);
     // The special-disease lookup: the patient's insurance class, or no rows without one.

@@ -3,6 +3,7 @@
 #include "DiagnosisFixture.h"
 #include "common/WsParams.h"
 #include "core_ui/ModalDialogs.h"
+#include "record/SpecialDiseaseWindowChoice.h"
 #include "record/TFrmYS_XZTSBZ.h"
 #include "widgets/InputControls.h"
 
@@ -88,6 +89,31 @@ TEST_F(SpecialDiseaseTest, ClosedWithoutConfirmingIsRejected)
     });
     EXPECT_EQ(RunModal(&d), int(QDialog::Rejected));
     EXPECT_TRUE(d.ChosenSpecialDisease().isEmpty()) << "the opener keeps what it had";
+}
+
+// The request pages reach the window through the choice the encounter hands them: the
+// patient's last disease proposed and confirmed comes back as the code; closed without
+// confirming, nothing comes back.
+TEST_F(SpecialDiseaseTest, TheRequestPagesChoiceRunsTheWindow)
+{
+    WsParams.YS_XZTSBZMRBZ = QStringLiteral("Y");
+    TSpecialDiseaseWindowChoice choice(db, nullptr);
+    dialogs.expect(QStringLiteral("FrmYS_XZTSBZ"), [&](QWidget* w) {
+        auto* d = qobject_cast<TFrmYS_XZTSBZ*>(w);
+        EXPECT_EQ(d->EComboTSBZ->currentText().toStdString(), "高血压病");
+        QTest::keyClick(d->EComboTSBZ, Qt::Key_Return);
+        return d->result();
+    });
+    const std::optional<QString> code = choice.Choose({QStringLiteral("1"), 101, QStringLiteral("300004")});
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(code->toStdString(), "TS001");
+
+    dialogs.expect(QStringLiteral("FrmYS_XZTSBZ"), [&](QWidget* w) {
+        auto* d = qobject_cast<TFrmYS_XZTSBZ*>(w);
+        d->reject();
+        return d->result();
+    });
+    EXPECT_FALSE(choice.Choose({QStringLiteral("1"), 101, QStringLiteral("300004")}).has_value());
 }
 
 }  // namespace

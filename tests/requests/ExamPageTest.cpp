@@ -16,8 +16,16 @@
 #include "widgets/ResultWindows.h"
 #include "widgets/InputEditBDE.h"
 #include "requests/RequestCancel.h"
+#include "requests/RequestForms.h"
+#include "common/SpecialDiseaseChoice.h"
+#include "outside/OutsideLibrary.h"
+#include "support/BuildFolders.h"
+#include "common/StoredDocument.h"
+#include <QFile>
 
 #include <QAction>
+#include <QCheckBox>
+#include <QMenu>
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -719,6 +727,521 @@ TEST_F(ExamPageTest, TheLabListPricesOpenRequestsAndShowsReports)
     emit lab.DBGridEhJyxm->cellDoubleClicked(reported, 1);
     EXPECT_EQ(s(shown.join(u'|')), "白细胞偏高|细菌感染可能|白细胞计数 12.5");
     admin().exec("DELETE FROM YJ_YWJCBG");
+}
+
+// The merged catalogue page ("诊 疗"): the category combo lists the items of a class, a tick
+// gives an item without a department its executing one (a lab item 检验科), and a letter in
+// the department cell opens the picker over the cell: the item's receiving departments
+// and, for an item its ordering department executes, the login department besides. The
+// picked department is what the save writes.
+TEST_F(ExamPageTest, TheCatalogueLabPagesCategoryComboAndDepartmentPicker)
+{
+    WsParams.YS_JCSSZLLRFL = 'N';
+    WsParams.YS_JYXMLRFS_HB = QStringLiteral("1");
+    admin().exec("INSERT INTO BM_JYZYZB (ZYZBID, ZYZBBH, ZYZBMC, XSXH00) VALUES (961, '96', '临床', 1)");
+    admin().exec("DELETE FROM XT_XMFWFX");
+    admin().exec("INSERT INTO XT_XMFWFX (SQXMKS, ZLXMID, JSKS00, KSXMID) VALUES (6101, 96052, 6202, 1)");
+    admin().exec("UPDATE BM_BMBM00 SET PYSM00 = lower(PYSM00)");
+    frame.tag = PageTag::LabLN;
+    TLabCataloguePage lab;
+    lab.Attach(&frame);
+    TEncounterPageSettings settings;
+    settings.combinedEntry = true;
+    settings.categoryTreeLN = true;
+    lab.ApplySettings(settings);
+    lab.resize(1000, 600);
+    lab.show();
+    const bool loaded = lab.LoadLabRequestsLN();
+    QStringList classes;
+    for (int i = 0; i < lab.TCMB_XMFL_LN->count(); ++i)
+        classes << lab.TCMB_XMFL_LN->itemText(i);
+    // The doctor steps down the combo to 检验.
+    lab.TCMB_XMFL_LN->setFocus();
+    while (lab.TCMB_XMFL_LN->currentText() != QStringLiteral("检验") &&
+           lab.TCMB_XMFL_LN->currentIndex() + 1 < lab.TCMB_XMFL_LN->count())
+        QTest::keyClick(lab.TCMB_XMFL_LN, Qt::Key_Down);
+    QStringList items;
+    for (const TLabCatalogueRow& r : lab.Rows())
+        items << r.ZLXMJC;
+    admin().exec("DELETE FROM BM_JYZYZB WHERE ZYZBID = 961");
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(lab.TCMB_XMFL_LN->isVisible());
+    ASSERT_FALSE(classes.isEmpty());
+    EXPECT_EQ(s(classes.first()), "全部");
+    EXPECT_TRUE(classes.contains(QStringLiteral("检验"))) << s(classes.join(u','));
+    ASSERT_EQ(s(items.join(u',')), "血常规,白细胞计数,红细胞计数");
+
+    // Ticking 白细胞计数 (no department of its own) names 检验科.
+    lab.DBGridEhJyzxxm_LN->item(1, 0)->setCheckState(Qt::Checked);
+    EXPECT_EQ(s(lab.DBGridEhJyzxxm_LN->item(1, 4)->text()), "检验科");
+    lab.DBGridEhJyzxxm_LN->item(2, 0)->setCheckState(Qt::Checked);
+
+    // The picker over 红细胞计数's department cell: 治疗室 receives it from 内科.
+    auto pick = [&](int row, const QString& letters, int expectedRows) {
+        lab.DBGridEhJyzxxm_LN->setFocus();
+        lab.DBGridEhJyzxxm_LN->setCurrentCell(row, 4);
+        QTest::keyClicks(lab.DBGridEhJyzxxm_LN, letters.left(1));
+        ASSERT_TRUE(lab.IptEdtYJKS_LN->isVisible());
+        EXPECT_EQ(lab.IptEdtYJKS_LN->geometry().topLeft(),
+                  lab.DBGridEhJyzxxm_LN->visualRect(lab.DBGridEhJyzxxm_LN->currentIndex()).topLeft());
+        QTest::keyClicks(lab.IptEdtYJKS_LN, letters.mid(1, 1));
+        QCoreApplication::processEvents();
+        TfrmdisplayinputBDE* hint = lab.IptEdtYJKS_LN->hintWindow();
+        ASSERT_TRUE(hint && hint->isVisible());
+        QTest::keyClicks(hint->EditInput, letters.mid(2));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(hint->rowCount(), expectedRows) << s(letters);
+        QTest::keyClick(hint->EditInput, Qt::Key_Return);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(lab.IptEdtYJKS_LN->isVisible());
+    };
+    pick(2, QStringLiteral("zls"), 1);
+    EXPECT_EQ(s(lab.DBGridEhJyzxxm_LN->item(2, 4)->text()), "治疗室");
+    // 内科 is not among 红细胞计数's receiving departments.
+    lab.DBGridEhJyzxxm_LN->setCurrentCell(2, 4);
+    QTest::keyClicks(lab.DBGridEhJyzxxm_LN, QStringLiteral("n"));
+    ASSERT_TRUE(lab.IptEdtYJKS_LN->isVisible());
+    QTest::keyClicks(lab.IptEdtYJKS_LN, QStringLiteral("k"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(!lab.IptEdtYJKS_LN->hintWindow()->isVisible() || lab.IptEdtYJKS_LN->hintWindow()->rowCount() == 0);
+    // The hint list closed, the doctor clicks back into the list.
+    if (lab.IptEdtYJKS_LN->hintWindow()->isVisible())
+        QTest::keyClick(lab.IptEdtYJKS_LN->hintWindow()->EditInput, Qt::Key_Escape);
+    lab.IptEdtYJKS_LN->hintWindow()->hide();
+    lab.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&lab));
+    lab.IptEdtYJKS_LN->setFocus();
+    QCoreApplication::processEvents();
+    lab.DBGridEhJyzxxm_LN->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(lab.IptEdtYJKS_LN->isVisible());
+    EXPECT_EQ(s(lab.DBGridEhJyzxxm_LN->item(2, 4)->text()), "治疗室") << "a text without a choice changes nothing";
+    // Executed by the ordering department: 内科 besides 治疗室.
+    admin().exec("UPDATE BM_ZLZD00 SET DLKSZX = 'Y' WHERE ZLXMID = 96052");
+    pick(2, QStringLiteral("nk"), 1);
+    admin().exec("UPDATE BM_ZLZD00 SET DLKSZX = 'N' WHERE ZLXMID = 96052");
+    EXPECT_EQ(s(lab.DBGridEhJyzxxm_LN->item(2, 4)->text()), "内科");
+    pick(2, QStringLiteral("zls"), 1);
+
+    TSaveVisit sv;
+    sv.GHID00 = DbId(Visit);
+    sv.GHH000 = "96200";
+    sv.BRID00 = DbId(Patient);
+    sv.doctorId = "6001";
+    sv.deptId = "6101";
+    sv.activeTag = PageTag::LabLN;
+    TSaveRun run(db, sv);
+    IVisitSavePart* part = lab.SaveParts().at(0);
+    ASSERT_TRUE(part->TakesPart(run));
+    {
+        UnitOfWork work(db);
+        part->Write(work, run);
+        work.commit();
+    }
+    EXPECT_EQ(s(committed("select string_agg(ZLXMID || ':' || YJKSBH, ',' order by ZLXMID) from YJ_YW0000")),
+              "96051:6203,96052:6202");
+    admin().exec("DELETE FROM XT_XMFWFX");
+}
+
+// 冲销 on the catalogue lab page: the button follows the current request (charged and not
+// reversed yet); the request is cancelled as on the lab page, its copy made on request.
+TEST_F(ExamPageTest, TheCatalogueLabPageCancelsAChargedRequest)
+{
+    examRequest("0000096031", 96005, "2", Doctor, Laboratory);
+    examRequest("0000096032", 96005, "0", Doctor, Laboratory);
+    admin().exec("UPDATE YJ_YW0000 SET YJFZH0 = YJDJH0::numeric");
+    WsParams.MZYS_CXSFTSFZ = 'Y';
+    frame.tag = PageTag::LabLN;
+    TLabCataloguePage lab;
+    lab.Attach(&frame);
+    lab.ApplySettings(TEncounterPageSettings{});
+    lab.resize(1000, 600);
+    lab.show();
+    ASSERT_TRUE(lab.LoadLabRequestsLN());
+    ASSERT_EQ(lab.DBGridEhJyxmLN->rowCount(), 2);
+    auto rowOfNo = [&](const char* no) {
+        for (int r = 0; r < lab.DBGridEhJyxmLN->rowCount(); ++r)
+            if (lab.DBGridEhJyxmLN->item(r, 1)->text() == QLatin1String(no))
+                return r;
+        return -1;
+    };
+    lab.DBGridEhJyxmLN->setCurrentCell(rowOfNo("0000096032"), 3);
+    EXPECT_FALSE(frame.CommandEnabled(EncounterCommand::TBtnCXCF)) << "an open request";
+    lab.DBGridEhJyxmLN->setCurrentCell(rowOfNo("0000096031"), 3);
+    EXPECT_TRUE(frame.CommandEnabled(EncounterCommand::TBtnCXCF));
+    boxes.answer(IMessageBoxes::Yes);
+    boxes.answer(IMessageBoxes::Yes);
+    lab.CancelChargedDocument();
+    EXPECT_EQ(s(texts().join(u'|')), "确实要冲销检验单\"血常规\"吗?|冲销成功！|是否复制该检验单?");
+    EXPECT_EQ(s(committed("select string_agg(SL0000::int || ':' || XMZT00, ',' order by SL0000) from YJ_YW0000 "
+                          "where CXDJH0 = '0000096031'")),
+              "-1:0,1:0");
+    EXPECT_EQ(rowOfNo("0000096031"), -1) << "the reversed request leaves the list";
+    EXPECT_EQ(lab.DBGridEhJyxmLN->rowCount(), 2) << "the open one and the copy";
+}
+
+// The catalogue exam page: a letter in the department cell lays the department lookup over
+// it: the item's receiving departments from 内科 (or, executed by the ordering department,
+// only the visit's treating department); Enter goes on to the quantity. The save writes
+// the chosen department; with request forms in use it asks "是否编辑电子申请单?" for the new
+// request and on Yes edits and stores its form; a request with a form is not asked again.
+TEST_F(ExamPageTest, TheCatalogueExamPagesDepartmentLookupAndFormQuestion)
+{
+    admin().exec("INSERT INTO BM_JCMLMX (JCMLID, JCMLMC, FLID00, CC0000, PXH000) VALUES (971, '放射', 0, 1, 1)");
+    admin().exec("UPDATE BM_ZLZD00 SET JCMLID = 971 WHERE ZLXMID = 96004");
+    admin().exec("DELETE FROM XT_XMFWFX");
+    admin().exec("INSERT INTO XT_XMFWFX (SQXMKS, ZLXMID, JSKS00, KSXMID) VALUES (6101, 96004, 6201, 1)");
+    admin().exec("UPDATE BM_BMBM00 SET PYSM00 = lower(PYSM00)");
+    TemplateDir = dir.path() + "/Templet/";
+    QByteArray tpl = QByteArray("<form>{姓名} {检查项目}</form>");
+    CompressStream(tpl, StoreDefault);
+    admin().exec("delete from YS_SQDGS0");
+    admin().exec("insert into YS_SQDGS0 (SQDID0, SQDMC0, SQDNR0, SYBZ00) values (71, '放射检查申请单', ?, 'Y')", {tpl});
+    std::vector<QString> edited;
+    auto editor = [&](const TRequestFormEdit& e) {
+        edited.push_back(e.fileName);
+        QFile f(e.fileName);
+        QString text;
+        if (f.open(QIODevice::ReadOnly))
+            text = QString::fromUtf8(f.readAll());
+        f.close();
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write((text + "#").toUtf8());
+        return true;
+    };
+    frame.tag = PageTag::ExamLN;
+    TExamCataloguePage catalogue(nullptr, editor);
+    catalogue.Attach(&frame);
+    catalogue.resize(1000, 600);
+    catalogue.show();
+    catalogue.ShowPage();
+    const int catalogues = catalogue.TreeViewYZFL->topLevelItemCount();
+    if (catalogues > 0)
+        catalogue.TreeViewYZFL->setCurrentItem(catalogue.TreeViewYZFL->topLevelItem(0));
+    admin().exec("UPDATE BM_ZLZD00 SET JCMLID = NULL WHERE ZLXMID = 96004");
+    admin().exec("DELETE FROM BM_JCMLMX");
+    ASSERT_EQ(catalogues, 1);
+    ASSERT_EQ(catalogue.DBGridEhJCZLZD->rowCount(), 1);
+    EXPECT_EQ(s(catalogue.DBGridEhJCZLZD->item(0, 4)->text()), "") << "no valid executing department";
+    catalogue.DBGridEhJCZLZD->item(0, 0)->setCheckState(Qt::Checked);
+
+    // Letters typed in the department cell, narrowed in the hint list; the rows it lists.
+    auto lookup = [&](const QString& letters) {
+        catalogue.DBGridEhJCZLZD->setFocus();
+        catalogue.DBGridEhJCZLZD->setCurrentCell(0, 4);
+        QTest::keyClicks(catalogue.DBGridEhJCZLZD, letters.left(1));
+        EXPECT_TRUE(catalogue.IptEdtJCZXKS->isVisible());
+        QTest::keyClicks(catalogue.IptEdtJCZXKS, letters.mid(1, 1));
+        QCoreApplication::processEvents();
+        TfrmdisplayinputBDE* hint = catalogue.IptEdtJCZXKS->hintWindow();
+        if (!hint || !hint->isVisible())
+            return 0;
+        QTest::keyClicks(hint->EditInput, letters.mid(2));
+        QCoreApplication::processEvents();
+        return hint->rowCount();
+    };
+    auto choose = [&] {
+        QTest::keyClick(catalogue.IptEdtJCZXKS->hintWindow()->EditInput, Qt::Key_Return);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    };
+    auto leave = [&] {
+        if (catalogue.IptEdtJCZXKS->hintWindow()->isVisible())
+            QTest::keyClick(catalogue.IptEdtJCZXKS->hintWindow()->EditInput, Qt::Key_Escape);
+        catalogue.IptEdtJCZXKS->hintWindow()->hide();
+        catalogue.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&catalogue));
+        catalogue.IptEdtJCZXKS->setFocus();
+        QCoreApplication::processEvents();
+        catalogue.DBGridEhJCZLZD->setFocus();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(catalogue.IptEdtJCZXKS->isVisible());
+    };
+    admin().exec("UPDATE BM_ZLZD00 SET DLBQZX = 'Y' WHERE ZLXMID = 96004");
+    EXPECT_EQ(lookup(QStringLiteral("fsk")), 0) << "executed by the ordering department: not 放射科";
+    leave();
+    EXPECT_EQ(lookup(QStringLiteral("nk")), 1) << "the visit's treating department";
+    leave();
+    admin().exec("UPDATE BM_ZLZD00 SET DLBQZX = 'N' WHERE ZLXMID = 96004");
+    EXPECT_EQ(s(catalogue.DBGridEhJCZLZD->item(0, 4)->text()), "") << "left without a choice";
+    EXPECT_EQ(lookup(QStringLiteral("nk")), 0) << "内科 does not receive it";
+    leave();
+    ASSERT_EQ(lookup(QStringLiteral("fsk")), 1);
+    choose();
+    EXPECT_FALSE(catalogue.IptEdtJCZXKS->isVisible());
+    EXPECT_EQ(s(catalogue.DBGridEhJCZLZD->item(0, 4)->text()), "放射科");
+    EXPECT_EQ(catalogue.DBGridEhJCZLZD->currentColumn(), 5) << "on to the quantity";
+    admin().exec("DELETE FROM XT_XMFWFX");
+
+    WsParams.YS_YSXMSQD = 'Y';
+    TSaveVisit sv;
+    sv.GHID00 = DbId(Visit);
+    sv.GHH000 = "96200";
+    sv.BRID00 = DbId(Patient);
+    sv.doctorId = "6001";
+    sv.deptId = "6101";
+    sv.activeTag = PageTag::ExamLN;
+    TSaveRun run(db, sv);
+    IVisitSavePart* part = catalogue.SaveParts().at(0);
+    ASSERT_TRUE(part->TakesPart(run));
+    ASSERT_TRUE(part->CheckBeforeSave(run));
+    {
+        UnitOfWork work(db);
+        part->Write(work, run);
+        work.commit();
+    }
+    boxes.answer(IMessageBoxes::Yes);
+    part->AfterCommit(run);
+    const auto asked = boxes.take();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(s(asked[0].text + u'|' + asked[0].caption), "是否编辑电子申请单?|询问?");
+    EXPECT_EQ(edited.size(), 1u);
+    EXPECT_EQ(s(committed("select ZLXMID || ':' || YJKSBH || ':' || (SQID00 > 0) from YJ_YW0000")), "96004:6201:true");
+    const QString number = committed("select YJDJH0 from YJ_YW0000");
+    catalogue.AskRequestForms({number});
+    EXPECT_EQ(boxes.take().size(), 0u) << "a request with its form is not asked again";
+}
+
+// The special-disease window as a test stands in for it: what it was asked, what it answers.
+class RecordingDiseaseChoice : public ISpecialDiseaseChoice {
+public:
+    std::optional<QString> Choose(const TSpecialDiseaseAsk& ask) override
+    {
+        asks.push_back(ask);
+        return answer;
+    }
+    std::vector<TSpecialDiseaseAsk> asks;
+    std::optional<QString> answer;
+};
+
+// The special-disease window at the pages' show for an insured patient whose scheme has
+// special diseases: the exam page asks once per visit (switch "D") and its new request
+// preselects the chosen disease; the lab page asks once while the doctor stays (a closed
+// window keeps the visit's choice) and its new entry preselects it; with the switch off
+// nothing is asked. The catalogue pages ask at every show (with the item narrowing on and
+// the ask-on-entry switch off) and select the choice in their combos, which the catalogue
+// lab page's save passes on.
+TEST_F(ExamPageTest, TheSpecialDiseaseWindowAtThePagesShow)
+{
+    TSpecialDiseaseControls& c = frame.visit.State.FSpecialDiseaseControls;
+    c.visibility = TSpecialDiseaseControls::Shown;
+    c.entries = TSpecialDiseaseControls::Refill;
+    c.names = QStringList{"", "高血压"};
+    c.codes = QStringList{"", "TS01"};
+    frame.visit.CurBrxx.ybzxlb = "1";
+    frame.visit.State.FSpecialDiseaseCatalogue = true;
+    WsParams.MZYS_YBTSBZ = 'Y';
+    WsParams.YS_SFTCXZTSBZCT = 'D';
+    WsParams.YS_LXLRJCJYSFBDCTCTSBZTS = QStringLiteral("Y");
+    auto choice = std::make_shared<RecordingDiseaseChoice>();
+    choice->answer = QStringLiteral("TS01");
+    page->specialDiseaseChoice = choice;
+
+    page->ShowPage();
+    page->ShowPage();
+    ASSERT_EQ(choice->asks.size(), 1u) << "once per visit";
+    EXPECT_EQ(s(choice->asks[0].ybzxlb + u'|' + QString::number(choice->asks[0].deptNo) + u'|' +
+                choice->asks[0].patientId),
+              "1|6101|96100");
+    EXPECT_EQ(s(frame.visit.State.VisitSpecialDiseaseCode), "TS01");
+    ASSERT_TRUE(page->NewExamRequest());
+    EXPECT_EQ(s(page->EcombJCTSBZ->currentText()), "高血压");
+    frame.visit.EditFlagExam = 0;
+
+    frame.tag = PageTag::Lab;
+    TLabPage lab;
+    lab.Attach(&frame);
+    lab.specialDiseaseChoice = choice;
+    lab.show();
+    choice->answer.reset();
+    lab.ShowPage();
+    lab.ShowPage();
+    EXPECT_EQ(choice->asks.size(), 2u) << "the lab page asks once while it stays";
+    EXPECT_EQ(s(frame.visit.State.VisitSpecialDiseaseCode), "TS01") << "closed: the choice stays";
+    ASSERT_TRUE(lab.NewLabRequest());
+    EXPECT_EQ(s(lab.ExpandComboBox1->currentText()), "高血压");
+    frame.visit.EditFlagLab = 0;
+
+    WsParams.YS_SFTCXZTSBZCT = 'N';
+    frame.visit.State.FLabSpecialDiseaseAsked = false;
+    frame.visit.State.FExamSpecialDiseaseAsked = false;
+    lab.ShowPage();
+    frame.tag = PageTag::Exam;
+    page->ShowPage();
+    EXPECT_EQ(choice->asks.size(), 2u) << "switch off: never asked";
+
+    WsParams.YS_SFTCXZTSBZCT = 'Y';
+    WsParams.YS_TSBZXZCFXM = 'Y';
+    WsParams.YS_LXLRJCJYSFBDCTCTSBZTS = QStringLiteral("N");
+    choice->answer = QStringLiteral("TS01");
+    admin().exec("INSERT INTO BM_JYZYZB (ZYZBID, ZYZBBH, ZYZBMC, XSXH00) VALUES (961, '96', '临床', 1)");
+    admin().exec("UPDATE BM_ZLZD00 SET ZYZBID = 961 WHERE ZLXMID = 96005");
+    frame.tag = PageTag::LabLN;
+    TLabCataloguePage labLN;
+    labLN.Attach(&frame);
+    labLN.ApplySettings(TEncounterPageSettings{});
+    labLN.specialDiseaseChoice = choice;
+    labLN.show();
+    labLN.ShowPage();
+    labLN.ShowPage();
+    admin().exec("UPDATE BM_ZLZD00 SET ZYZBID = NULL WHERE ZLXMID = 96005");
+    admin().exec("DELETE FROM BM_JYZYZB WHERE ZYZBID = 961");
+    EXPECT_EQ(choice->asks.size(), 4u) << "at every show";
+    EXPECT_TRUE(labLN.EcbJytsbzLN->isVisible());
+    EXPECT_EQ(s(labLN.EcbJytsbzLN->currentText()), "高血压");
+    ASSERT_EQ(labLN.DBGridEhJyzxxm_LN->rowCount(), 1);
+    labLN.DBGridEhJyzxxm_LN->item(0, 0)->setCheckState(Qt::Checked);
+    TSaveVisit sv;
+    sv.GHID00 = DbId(Visit);
+    sv.GHH000 = "96200";
+    sv.BRID00 = DbId(Patient);
+    sv.doctorId = "6001";
+    sv.deptId = "6101";
+    sv.activeTag = PageTag::LabLN;
+    TSaveRun run(db, sv);
+    IVisitSavePart* part = labLN.SaveParts().at(0);
+    ASSERT_TRUE(part->TakesPart(run));
+    {
+        UnitOfWork work(db);
+        part->Write(work, run);
+        work.commit();
+    }
+    EXPECT_EQ(s(committed("select ZLXMID || ':' || COALESCE(BH0000, '') from YJ_YW0000")), "96005:TS01");
+
+    frame.tag = PageTag::ExamLN;
+    TExamCataloguePage examLN;
+    examLN.Attach(&frame);
+    examLN.specialDiseaseChoice = choice;
+    examLN.show();
+    examLN.ShowPage();
+    EXPECT_EQ(choice->asks.size(), 5u);
+    EXPECT_EQ(s(examLN.EcbJctsbzLN->currentText()), "高血压");
+}
+
+// Enter through the exam panel after an item was chosen: with YS_JCXMZDTDMXXM "N" the
+// department, the quantity, the detail items, then the save; with "Y" straight from the
+// item to the detail items, whose Enter saves. The emergency box hands on to the diagnosis.
+TEST_F(ExamPageTest, EnterWalksThePanelToTheSave)
+{
+    int saves = 0;
+    page->saveVisit = [&] { ++saves; };
+    for (const char* setting : {"N", "Y"}) {
+        SCOPED_TRACE(setting);
+        WsParams.YS_JCXMZDTDMXXM = QString::fromLatin1(setting);
+        saves = 0;
+        ASSERT_TRUE(page->LoadExamRequests());
+        ASSERT_TRUE(page->NewExamRequest());
+        page->IptEdtJcxm->setText(QStringLiteral("清创缝合"));
+        page->IptEdtJcxm->SelectedValues = QStringList{"清创缝合", "96006", "次", "ZL04"};
+        page->IptEdtJcxmExit();
+        page->IptEdtJcxm->setFocus();
+        QStringList walked;
+        QWidget* at = page->IptEdtJcxm;
+        for (int step = 0; step < 4 && saves == 0; ++step) {
+            QTest::keyClick(at, Qt::Key_Return);
+            QCoreApplication::processEvents();
+            at = page->focusWidget();
+            walked << (at ? at->objectName() : QStringLiteral("-"));
+        }
+        EXPECT_EQ(saves, 1);
+        EXPECT_EQ(s(walked.join(u',')), setting == std::string("N") ? "ECmbJcks,EdtSL,DBGridEhJczxm,DBGridEhJczxm"
+                                                                      : "DBGridEhJczxm,DBGridEhJczxm");
+        page->ChkBoxJzJc->setFocus();
+        QTest::keyClick(page->ChkBoxJzJc, Qt::Key_Return);
+        EXPECT_EQ(page->focusWidget(), page->EdtJbzdJc);
+        frame.visit.EditFlagExam = 0;
+    }
+    // Browsing: Enter in the detail items saves nothing.
+    saves = 0;
+    ASSERT_TRUE(page->LoadExamRequests());
+    page->DBGridEhJczxm->setFocus();
+    QTest::keyClick(page->DBGridEhJczxm, Qt::Key_Return);
+    EXPECT_EQ(saves, 0);
+}
+
+// The lab lists' "图文报告" and "图象浏览": offered for a charged, executed or reported
+// request; each needs its own address ("还未在数据库中配置…的网址！" and nothing opens),
+// then the exam viewer is called for the visit and the request.
+TEST_F(ExamPageTest, TheLabListsOpenImageReportsThroughTheViewer)
+{
+    examRequest("0000096041", 96005, "2", Doctor, Laboratory);
+    examRequest("0000096042", 96005, "0", Doctor, Laboratory);
+    const QString log = dir.filePath(QStringLiteral("calls.log"));
+    qputenv("MZYS_FAKE_LOG", QFile::encodeName(log));
+    const QString viewer = OutsideLibraryPath(QStringLiteral("PACSRslt2.dll"));
+    QFile::remove(viewer);
+    ASSERT_TRUE(QFile::copy(FakesFolder() + QStringLiteral("/fake_PACSRslt.so"), viewer));
+    WsParams.XT_PACSCJDM = QStringLiteral("2");
+    auto viewerCalls = [&] {
+        QFile f(log);
+        QStringList out;
+        if (f.open(QIODevice::ReadOnly | QIODevice::Text))
+            out = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        f.close();
+        QFile::remove(log);
+        return out;
+    };
+
+    frame.tag = PageTag::Lab;
+    TLabPage lab;
+    lab.Attach(&frame);
+    lab.resize(1000, 700);
+    lab.show();
+    lab.ShowPage();
+    auto* imageReport = lab.findChild<QAction*>(QStringLiteral("mni_jytwbg"));
+    auto* images = lab.findChild<QAction*>(QStringLiteral("Myjytxll"));
+    ASSERT_TRUE(imageReport && images);
+    auto popupOn = [&](const char* no) {
+        for (int r = 0; r < lab.DBGridEhJyxm->rowCount(); ++r)
+            if (lab.DBGridEhJyxm->item(r, 1)->text() == QLatin1String(no))
+                lab.DBGridEhJyxm->setCurrentCell(r, 1);
+        emit lab.DBGridEhJyxm->customContextMenuRequested(QPoint(5, 5));
+        lab.PmnuJYDDY->close();
+    };
+    popupOn("0000096042");
+    EXPECT_FALSE(imageReport->isVisible()) << "an open request has no report";
+    EXPECT_FALSE(images->isVisible());
+    popupOn("0000096041");
+    EXPECT_TRUE(imageReport->isVisible());
+    EXPECT_TRUE(images->isVisible());
+
+    imageReport->trigger();
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("还未在数据库中配置图文报告的网址！"));
+    WsParams.YS_PACSTWBGWZ = QStringLiteral("http://pacs/report");
+    images->trigger();
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("还未在数据库中配置图象浏览的网址！"));
+    EXPECT_TRUE(viewerCalls().isEmpty());
+    imageReport->trigger();
+    QStringList calls = viewerCalls();
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_TRUE(calls[0].startsWith(QStringLiteral("QueryPacsResult1|"))) << s(calls[0]);
+    WsParams.YS_PACSTXLLWZ = QStringLiteral("http://pacs/image");
+    images->trigger();
+    calls = viewerCalls();
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_TRUE(calls[0].contains(QStringLiteral("http://pacs/image"))) << s(calls[0]);
+
+    // The catalogue page's list offers the same two.
+    frame.tag = PageTag::LabLN;
+    TLabCataloguePage labLN;
+    labLN.Attach(&frame);
+    labLN.ApplySettings(TEncounterPageSettings{});
+    labLN.resize(1000, 600);
+    labLN.show();
+    ASSERT_TRUE(labLN.LoadLabRequestsLN());
+    auto* imageReportLN = labLN.findChild<QAction*>(QStringLiteral("MyTwbg_LN"));
+    ASSERT_NE(imageReportLN, nullptr);
+    for (int r = 0; r < labLN.DBGridEhJyxmLN->rowCount(); ++r)
+        if (labLN.DBGridEhJyxmLN->item(r, 1)->text() == QLatin1String("0000096041"))
+            labLN.DBGridEhJyxmLN->setCurrentCell(r, 1);
+    emit labLN.DBGridEhJyxmLN->customContextMenuRequested(QPoint(5, 5));
+    labLN.findChild<QMenu*>(QStringLiteral("PMenuYj_LN"))->close();
+    EXPECT_TRUE(imageReportLN->isVisible());
+    imageReportLN->trigger();
+    EXPECT_EQ(viewerCalls().size(), 1);
+    qunsetenv("MZYS_FAKE_LOG");
+    QFile::remove(viewer);
 }
 
 }  // namespace exampagetest

@@ -431,9 +431,23 @@ TEST_F(LabPageTest, ATickedCatalogueExamNeedsItsDepartment)
     EXPECT_FALSE(runCatalogueSave());
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("执行科室不能为空!"));
     EXPECT_EQ(committedRows("select count(*) from YJ_YW0000"), QStringList{"0"});
-    auto* dept = qobject_cast<QComboBox*>(catalogue.DBGridEhJCZLZD->cellWidget(0, 4));
-    ASSERT_NE(dept, nullptr);
-    dept->setCurrentIndex(dept->findText(QStringLiteral("放射科")));
+    // The department chosen in the lookup over the cell (放射科 receives it from 内科).
+    admin().exec("DELETE FROM XT_XMFWFX");
+    admin().exec("INSERT INTO XT_XMFWFX (SQXMKS, ZLXMID, JSKS00, KSXMID) VALUES (6101, 96004, 6201, 1)");
+    catalogue.DBGridEhJCZLZD->setFocus();
+    catalogue.DBGridEhJCZLZD->setCurrentCell(0, 4);
+    admin().exec("UPDATE BM_BMBM00 SET PYSM00 = lower(PYSM00)");
+    QTest::keyClicks(catalogue.DBGridEhJCZLZD, QStringLiteral("f"));
+    ASSERT_TRUE(catalogue.IptEdtJCZXKS->isVisible());
+    QTest::keyClicks(catalogue.IptEdtJCZXKS, QStringLiteral("s"));
+    QCoreApplication::processEvents();
+    TfrmdisplayinputBDE* hint = catalogue.IptEdtJCZXKS->hintWindow();
+    ASSERT_TRUE(hint && hint->isVisible());
+    ASSERT_EQ(hint->rowCount(), 1);
+    QTest::keyClick(hint->EditInput, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    admin().exec("DELETE FROM XT_XMFWFX");
+    EXPECT_EQ(s(catalogue.DBGridEhJCZLZD->item(0, 4)->text()), "放射科");
     ASSERT_TRUE(runCatalogueSave());
     EXPECT_EQ(committedRows("select ZLXMID, YJKSBH, BZ0000 from YJ_YW0000"), QStringList{"96004|6201|"});
 }

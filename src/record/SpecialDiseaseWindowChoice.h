@@ -1,0 +1,17 @@
+#pragma once
+#include "common/SpecialDiseaseChoice.h"
+
+class DbSession;
+class QWidget;
+
+// The request pages' special-disease choice: TFrmYS_XZTSBZ over the given connection,
+// run through the modal-dialog seam.
+class TSpecialDiseaseWindowChoice : public ISpecialDiseaseChoice {
+public:
+    TSpecialDiseaseWindowChoice(DbSession& db, QWidget* parent) : m_db(db), m_parent(parent) {}
+    std::optional<QString> Choose(const TSpecialDiseaseAsk& ask) override;
+
+private:
+    DbSession& m_db;
+    QWidget* m_parent;
+};
