@@ -7,3 +7,29 @@
 CREATE VIEW vw_sf_yysfxm AS
 SELECT SFXMID, XMMC00, COALESCE(SFJE00, 0) AS ZFJE00
   FROM BM_YYSFXM;
+
+-- The appointment time period a registration made by appointment holds ("HH:MM:SS-HH:MM:SS",
+-- the start first); empty for any other registration.
+ALTER TABLE SF_BRXXB0 ADD COLUMN IF NOT EXISTS GHSJD0 varchar(20);
+
+-- VW_SF_GHLSXX gains what the appointment statistics list: the doctor registered for
+-- (GHY000, GHYXM0), the doctor-appointment category YYLBID with the appointment day YYKBRQ,
+-- and the patient's record number, name, phone and address. The columns before stay as
+-- they were; the statistics count the rows of GHCS00 1 (one per registration).
+CREATE OR REPLACE VIEW VW_SF_GHLSXX AS
+SELECT r.GHID00, r.GHRQ00 AS CZRQ00, r.GHKS00, k.BMMC00 AS GHKSMC, r.GHLB00,
+       COALESCE(l.LBMC00, r.GHLBMC) AS GHLBMC, r.JZYS00, 1 AS GHCS00,
+       r.JZYS00 AS GHY000, r.JZYSXM AS GHYXM0, r.YYLBID, r.YYKBRQ, r.BRBLH0, COALESCE(r.XM0000, p.BRXM00) AS XM0000,
+       p.BRDH00 AS BRLXDH, p.BRJTDZ
+  FROM SF_BRXXB0 r
+  LEFT JOIN BM_BMBM00 k ON k.BMBH00 = r.GHKS00
+  LEFT JOIN BM_GHLBB0 l ON l.LBBH00 = r.GHLB00
+  LEFT JOIN BM_BRXXB0 p ON p.BRID00 = r.BRID00
+UNION ALL
+SELECT r.GHID00, r.GHRQ00, r.GHKS00, k.BMMC00, r.GHLB00, COALESCE(l.LBMC00, r.GHLBMC), r.JZYS00, -1,
+       r.JZYS00, r.JZYSXM, r.YYLBID, r.YYKBRQ, r.BRBLH0, COALESCE(r.XM0000, p.BRXM00), p.BRDH00, p.BRJTDZ
+  FROM SF_BRXXB0 r
+  LEFT JOIN BM_BMBM00 k ON k.BMBH00 = r.GHKS00
+  LEFT JOIN BM_GHLBB0 l ON l.LBBH00 = r.GHLB00
+  LEFT JOIN BM_BRXXB0 p ON p.BRID00 = r.BRID00
+ WHERE r.THBZ00 = '0';

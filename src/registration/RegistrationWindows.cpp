@@ -17,6 +17,7 @@
 #include "registration/AppointmentQueryWindow.h"
 #include "registration/DutyRosterWindow.h"
 #include "registration/EmergencyPeriodsWindow.h"
+#include "registration/AppointmentStatsWindows.h"
 
 void RegisterRegistrationWindows()
 {
@@ -39,4 +40,6 @@ void RegisterRegistrationWindows()
     RegisterWindowClass(QStringLiteral("TFrmYY_YYXXCX"), [](QWidget* parent) { return new TFrmYY_YYXXCX(parent); });
     RegisterWindowClass(QStringLiteral("TfrmMZSF_YSPBB0"), [](QWidget* parent) { return new TfrmMZSF_YSPBB0(parent); });
     RegisterWindowClass(QStringLiteral("TfrmYS_JZGHSJ"), [](QWidget* parent) { return new TfrmYS_JZGHSJ(parent); });
+    RegisterWindowClass(QStringLiteral("TFrmMZSF_YYQKB"), [](QWidget* parent) { return new TFrmMZSF_YYQKB(parent); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_YYBRCX"), [](QWidget* parent) { return new TfrmYS_YYBRCX(parent); });
 }
