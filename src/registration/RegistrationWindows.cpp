@@ -18,6 +18,7 @@
 #include "registration/DutyRosterWindow.h"
 #include "registration/EmergencyPeriodsWindow.h"
 #include "registration/AppointmentStatsWindows.h"
+#include "registration/DoctorRegistration.h"
 
 void RegisterRegistrationWindows()
 {
@@ -41,5 +42,6 @@ void RegisterRegistrationWindows()
     RegisterWindowClass(QStringLiteral("TfrmMZSF_YSPBB0"), [](QWidget* parent) { return new TfrmMZSF_YSPBB0(parent); });
     RegisterWindowClass(QStringLiteral("TfrmYS_JZGHSJ"), [](QWidget* parent) { return new TfrmYS_JZGHSJ(parent); });
     RegisterWindowClass(QStringLiteral("TFrmMZSF_YYQKB"), [](QWidget* parent) { return new TFrmMZSF_YYQKB(parent); });
+    RegisterWindowClass(QStringLiteral("TFrmYs_BRGHCL"), [](QWidget* parent) { return new TFrmYs_BRGHCL(parent); });
     RegisterWindowClass(QStringLiteral("TfrmYS_YYBRCX"), [](QWidget* parent) { return new TfrmYS_YYBRCX(parent); });
 }

@@ -25,7 +25,7 @@ namespace {
 using namespace queuetest;
 
 constexpr qint64 AppointmentFeeItem = 880001;
-constexpr qint64 CardPatient = 400001;  // card 1100001400001, face number 400001
+constexpr qint64 BookingCardPatient = 400001;  // card 1100001400001, face number 400001
 
 class AppointmentNewTest : public QueueDb {
 protected:
@@ -36,7 +36,7 @@ protected:
         admin().exec("DELETE FROM SF_BRZHXX WHERE BRID00 BETWEEN 400001 AND 400040");
         admin().exec("DELETE FROM BM_YYSFXM WHERE SFXMID = ?", {AppointmentFeeItem});
         admin().exec("INSERT INTO BM_YYSFXM (SFXMID, XMMC00, SFJE00) VALUES (?, '预约费', 5)", {AppointmentFeeItem});
-        admin().exec("UPDATE BM_BRXXB0 SET BRDH00 = '13900000001' WHERE BRID00 = ?", {CardPatient});
+        admin().exec("UPDATE BM_BRXXB0 SET BRDH00 = '13900000001' WHERE BRID00 = ?", {BookingCardPatient});
         WsParams.YY_YYTQTS = 7;
         WsParams.YY_YYSFXMID = int(AppointmentFeeItem);
     }
@@ -110,7 +110,7 @@ protected:
 
 TEST_F(AppointmentNewTest, ACardWithoutPendingAppointmentBooksANewOneAfterItsChecks)
 {
-    account(CardPatient, "20.00");
+    account(BookingCardPatient, "20.00");
     addSlotSchedule(1, 2, 4);
     auto w = window();
     QTest::mouseClick(w->RICKSpBtn, Qt::LeftButton);
@@ -120,7 +120,7 @@ TEST_F(AppointmentNewTest, ACardWithoutPendingAppointmentBooksANewOneAfterItsChe
     EXPECT_EQ(w->XBEdit->text(), QString("男"));
     EXPECT_EQ(w->JEEdit->text(), QString("20"));
     EXPECT_TRUE(w->ChckBSFCKBR->isChecked());
-    EXPECT_EQ(w->PatientId, CardPatient);
+    EXPECT_EQ(w->PatientId, BookingCardPatient);
     EXPECT_EQ(w->EditCardNo, QString("1100001400001"));
     EXPECT_TRUE(w->SaveSpBtn->isEnabled());
     EXPECT_FALSE(w->BGSpbtn->isEnabled());
@@ -152,9 +152,9 @@ TEST_F(AppointmentNewTest, IdentityAndAccountChecksRefuseAndClearTheWindow)
         {"4.99", "0", true, "病人账户可用金额不足,不能继续预约!"},
     };
     for (const Case& c : cases) {
-        admin().exec("DELETE FROM SF_BRZHXX WHERE BRID00 = ?", {CardPatient});
+        admin().exec("DELETE FROM SF_BRZHXX WHERE BRID00 = ?", {BookingCardPatient});
         if (c.hasAccount)
-            account(CardPatient, c.usable, c.frozen);
+            account(BookingCardPatient, c.usable, c.frozen);
         auto w = window();
         QTest::mouseClick(w->RICKSpBtn, Qt::LeftButton);
         boxes.expectOne(IMessageBoxes::Warning, QString::fromUtf8(c.refusal));
@@ -164,8 +164,8 @@ TEST_F(AppointmentNewTest, IdentityAndAccountChecksRefuseAndClearTheWindow)
         EXPECT_FALSE(w->SaveSpBtn->isEnabled()) << "the refusal does what 取消 does";
     }
     // A phone other than the registered one: the question, and No leaves the phone empty.
-    admin().exec("DELETE FROM SF_BRZHXX WHERE BRID00 = ?", {CardPatient});
-    account(CardPatient, "4");
+    admin().exec("DELETE FROM SF_BRZHXX WHERE BRID00 = ?", {BookingCardPatient});
+    account(BookingCardPatient, "4");
     auto w = window();
     QTest::mouseClick(w->RICKSpBtn, Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("病人账户可用金额不足,不能继续预约!"));
@@ -181,17 +181,17 @@ TEST_F(AppointmentNewTest, IdentityAndAccountChecksRefuseAndClearTheWindow)
     EXPECT_EQ(shown[0].caption, QString("修改电话确认"));
     // The corrected phone is written, yet the balance is still checked.
     EXPECT_EQ(shown[1].text, QString("病人账户可用金额不足,不能继续预约!"));
-    EXPECT_EQ(column("SELECT BRDH00 FROM BM_BRXXB0 WHERE BRID00 = ?", {CardPatient}), QString("13812345678"));
+    EXPECT_EQ(column("SELECT BRDH00 FROM BM_BRXXB0 WHERE BRID00 = ?", {BookingCardPatient}), QString("13812345678"));
 }
 
 TEST_F(AppointmentNewTest, APendingAppointmentIsOfferedForChangeAndTheCardStartsNoSecond)
 {
-    account(CardPatient, "20");
+    account(BookingCardPatient, "20");
     addSlotSchedule(1, 1, 4);
     addSlotSchedule(2, 3, 4);
-    const qint64 first = book(1, 2, CardPatient, 1);
-    const qint64 second = book(2, 4, CardPatient, 3);
-    admin().exec("UPDATE BM_BRXXB0 SET BRDH00 = '13900000001' WHERE BRID00 = ?", {CardPatient});
+    const qint64 first = book(1, 2, BookingCardPatient, 1);
+    const qint64 second = book(2, 4, BookingCardPatient, 3);
+    admin().exec("UPDATE BM_BRXXB0 SET BRDH00 = '13900000001' WHERE BRID00 = ?", {BookingCardPatient});
 
     auto w = window();
     boxes.answer(IMessageBoxes::Yes);
