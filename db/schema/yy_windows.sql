@@ -33,3 +33,23 @@ SELECT r.GHID00, r.GHRQ00, r.GHKS00, k.BMMC00, r.GHLB00, COALESCE(l.LBMC00, r.GH
   LEFT JOIN BM_GHLBB0 l ON l.LBBH00 = r.GHLB00
   LEFT JOIN BM_BRXXB0 p ON p.BRID00 = r.BRID00
  WHERE r.THBZ00 = '0';
+
+-- The registration categories with the initials their lookups search by.
+CREATE OR REPLACE VIEW VW_BM_GHLBB0 AS
+SELECT LBBH00, LBMC00, PY0000, WB0000
+  FROM BM_GHLBB0 WHERE COALESCE(SFYX00, 'Y') = 'Y';
+
+-- The treatment items a registration category charges in place of its registration fee:
+-- one row per category (LBBH00, name LBMC00) and treatment item (ZLXMID, short name
+-- ZLXMJC); SYBZ00 "1" in use, "0" stopped; BZ0000 a remark. A category holds an item once.
+CREATE SEQUENCE IF NOT EXISTS SQ_BM_GHFXM0_GHXMID;
+CREATE TABLE IF NOT EXISTS BM_GHFXM0 (
+    GHXMID numeric(12) PRIMARY KEY,
+    LBBH00 numeric(8) NOT NULL,
+    LBMC00 varchar(30),
+    ZLXMID numeric(12) NOT NULL,
+    ZLXMJC varchar(40),
+    SYBZ00 char(1) DEFAULT '1',
+    BZ0000 varchar(60)
+);
+CREATE UNIQUE INDEX IF NOT EXISTS BM_GHFXM0_LBBH00_ZLXMID ON BM_GHFXM0 (LBBH00, ZLXMID);
