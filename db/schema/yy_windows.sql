@@ -53,3 +53,34 @@ CREATE TABLE IF NOT EXISTS BM_GHFXM0 (
     BZ0000 varchar(60)
 );
 CREATE UNIQUE INDEX IF NOT EXISTS BM_GHFXM0_LBBH00_ZLXMID ON BM_GHFXM0 (LBBH00, ZLXMID);
+
+-- Fee lines as the fee correction reads them: MXID00 the line's key, CXBZ00 "Z" a line
+-- as charged, "C" a line corrected and "F" the negated line that corrects it; SFYDJ0 "1" a
+-- line waiting for approval; GFJE00 paid by others, JMJE00 waived with JMSHR0 the approver
+-- and JMYY00 the reason.
+CREATE SEQUENCE IF NOT EXISTS SQ_SF_FYMX00_MXID00;
+ALTER TABLE SF_FYMX00
+    ADD COLUMN IF NOT EXISTS MXID00 numeric(12) DEFAULT nextval('SQ_SF_FYMX00_MXID00'),
+    ADD COLUMN IF NOT EXISTS CXBZ00 char(1) DEFAULT 'Z',
+    ADD COLUMN IF NOT EXISTS SFYDJ0 char(1) DEFAULT '0',
+    ADD COLUMN IF NOT EXISTS GFJE00 numeric(14,2) DEFAULT 0,
+    ADD COLUMN IF NOT EXISTS JMJE00 numeric(14,2) DEFAULT 0,
+    ADD COLUMN IF NOT EXISTS JMSHR0 varchar(20),
+    ADD COLUMN IF NOT EXISTS JMYY00 varchar(100);
+
+-- VW_SF_YJYW00: the outpatient requests as the fee correction lists them, with the visit's
+-- registration number GHH000 and the ordering department's name KDKSMC.
+CREATE VIEW VW_SF_YJYW00 AS
+SELECT y.*, y.ZYHGHH AS GHH000, k.BMMC00 AS KDKSMC
+  FROM YJ_YW0000 y
+  LEFT JOIN BM_BMBM00 k ON k.BMBH00 = y.KDKSBH
+ WHERE COALESCE(y.MZZYBZ, '0') = '0';
+
+-- VW_SF_YJYWMX: what a request charges, one line per request: the item, the unit price,
+-- the quantity, the amount (all paid in cash here) and "冲销" for a cancellation.
+CREATE VIEW VW_SF_YJYWMX AS
+SELECT y.YJDJH0, y.ZLXMJC AS SFXMMC,
+       CASE WHEN COALESCE(y.SL0000, 0) = 0 THEN 0 ELSE round(y.ZJE000 / y.SL0000, 4) END AS XMDJ00,
+       y.SL0000 AS XMSL00, y.ZJE000 AS AMOUNT, y.ZJE000 AS ZFJE00, 0::numeric AS JZJE00, 0::numeric AS GFJE00,
+       CASE WHEN COALESCE(y.CXDJH0, '') <> '' THEN '冲销' END::varchar AS CXBZ00
+  FROM YJ_YW0000 y;

@@ -26,7 +26,7 @@ public:
     void btnBtnTSDYClick();
     // A criterion changed: both results are closed.
     void CloseResults();
-    // The heading of the special print (its two lines).
+    // The heading "特殊打印(&T)" prints above the list (its two lines).
     QString PrintHeading() const;
 
     const std::vector<AppointmentStatRow>& Summary() const { return m_summary; }

@@ -20,6 +20,7 @@
 #include "registration/AppointmentStatsWindows.h"
 #include "registration/DoctorRegistration.h"
 #include "registration/FeeItemMappingWindow.h"
+#include "registration/FeeCorrectionWindow.h"
 
 void RegisterRegistrationWindows()
 {
@@ -43,6 +44,8 @@ void RegisterRegistrationWindows()
     RegisterWindowClass(QStringLiteral("TfrmMZSF_YSPBB0"), [](QWidget* parent) { return new TfrmMZSF_YSPBB0(parent); });
     RegisterWindowClass(QStringLiteral("TfrmYS_JZGHSJ"), [](QWidget* parent) { return new TfrmYS_JZGHSJ(parent); });
     RegisterWindowClass(QStringLiteral("TFrmMZSF_YYQKB"), [](QWidget* parent) { return new TFrmMZSF_YYQKB(parent); });
+    RegisterWindowClass(QStringLiteral("TfrmMZSF_FYXX00_TuiFei"),
+                        [](QWidget* parent) { return new TfrmMZSF_FYXX00_TuiFei(parent); });
     RegisterWindowClass(QStringLiteral("TfrmYS_GHSFXM"), [](QWidget* parent) { return new TfrmYS_GHSFXM(parent); });
     RegisterWindowClass(QStringLiteral("TFrmYs_BRGHCL"), [](QWidget* parent) { return new TFrmYs_BRGHCL(parent); });
     RegisterWindowClass(QStringLiteral("TfrmYS_YYBRCX"), [](QWidget* parent) { return new TfrmYS_YYBRCX(parent); });
