@@ -19,14 +19,8 @@ CREATE TABLE IF NOT EXISTS BM_GHXMDY (
 -- the item from being added again.
 CREATE UNIQUE INDEX IF NOT EXISTS BM_GHXMDY_LBBH00_ZLXMID ON BM_GHXMDY (LBBH00, ZLXMID) WHERE SYBZ00 <> '0';
 
--- The treatment items charged with a category's registration fee; SYBZ00 "1" in use.
--- A category with such items may take a fee on a registration that cost nothing.
-CREATE TABLE IF NOT EXISTS BM_GHFXM0 (
-    LBBH00 numeric(8) NOT NULL,
-    ZLXMID numeric(12) NOT NULL,
-    SYBZ00 char(1) DEFAULT '1',
-    PRIMARY KEY (LBBH00, ZLXMID)
-);
+-- BM_GHFXM0, the treatment items charged with a category's registration fee, is in
+-- yy_windows.sql with its maintenance window.
 
 -- The categories with their codes (the change's category list) and the initials the
 -- lookups search by.

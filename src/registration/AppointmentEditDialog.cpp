@@ -1,5 +1,6 @@
 #include "registration/AppointmentEditDialog.h"
 #include "registration/AppointmentDesk.h"
+#include "registration/AppointmentPicker.h"
 #include "registration/ColumnText.h"
 
 #include "common/DbErrorText.h"
@@ -9,6 +10,8 @@
 #include "core/Session.h"
 #include "core/SqlRoutines.h"
 #include "core/UnitOfWork.h"
+#include "core_ui/ModalDialogs.h"
+#include "outside/CardReading.h"
 #include "widgets/InputEditBDE.h"
 
 #include <QCheckBox>
@@ -23,6 +26,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
@@ -36,6 +40,21 @@ W* editWidget(QWidget* parent, const char* name, W* w)
     w->setObjectName(QString::fromLatin1(name));
     return w;
 }
+
+bool editReadCard(QString& cardNo, QString& patientId, QString& faceNo)
+{
+    int empNo = 0;
+    return ReadICCard(QStringLiteral("1"), cardNo, empNo, patientId, faceNo);
+}
+
+// The appointments as the window and its picker read them: every column with the
+// category's, department's, doctor's and booker's names.
+const char kEditAppointmentSelect[] =
+    "select a.*,b.LBMC00 GHLBMC,d.BMMC00 YYKSMC,y.ZWXM00 YYYSXM,g.ZWXM00 YYYGXM from sf_yybrb0 a "
+    "left join BM_GHLBB0 b on a.GHLB00=b.LBBH00 "
+    "left join BM_BMBM00 d on d.BMBH00=a.YYKSBH "
+    "left join BM_YGBM00 y on y.YGBH00=COALESCE(a.YYYSBH,a.YYYGBH) "
+    "left join BM_YGBM00 g on g.YGBH00=a.YYYGBH ";
 
 TQueryOption editLookup(const char* table, std::initializer_list<std::array<const char*, 3>> fields, const char* code,
                         const char* name)
@@ -54,7 +73,8 @@ TQueryOption editLookup(const char* table, std::initializer_list<std::array<cons
 }
 }  // namespace
 
-TFrmYYXG::TFrmYYXG(DbSession& db, QWidget* parent) : QDialog(parent), m_db(db), m_proc(NewSP_SF_YYBRB0_INSERT())
+TFrmYYXG::TFrmYYXG(DbSession& db, QWidget* parent)
+    : QDialog(parent), m_db(db), m_proc(NewSP_SF_YYBRB0_INSERT()), m_readCard(editReadCard)
 {
     setObjectName(QStringLiteral("FrmYYXG"));
     setWindowTitle(QStringLiteral("预约修改"));
@@ -65,6 +85,21 @@ TFrmYYXG::TFrmYYXG(DbSession& db, QWidget* parent) : QDialog(parent), m_db(db), 
     KHEdit = editWidget(this, "KHEdit", new QLineEdit);
     DHEdit = editWidget(this, "DHEdit", new QLineEdit);
     SFZHEdit = editWidget(this, "SFZHEdit", new QLineEdit);
+    XBEdit = editWidget(this, "XBEdit", new QLineEdit);
+    CSDate = editWidget(this, "CSDate", new QDateEdit);
+    CSDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    NLEdit = editWidget(this, "NLEdit", new QLineEdit);
+    DZEdit = editWidget(this, "DZEdit", new QLineEdit);
+    JEEdit = editWidget(this, "JEEdit", new QLineEdit);
+    for (QLineEdit* e : {XBEdit, NLEdit, DZEdit, JEEdit})
+        e->setReadOnly(true);
+    CSDate->setReadOnly(true);
+    XMedit->installEventFilter(this);
+    DHEdit->installEventFilter(this);
+    KHEdit->installEventFilter(this);
+    SFZHEdit->installEventFilter(this);
+    // The phone takes digits and "-" only.
+    DHEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9-]*")), DHEdit));
     YYKSEdit = editWidget(this, "YYKSEdit", new TInputEditBDE);
     YYKSEdit->setQueryOption(editLookup("vw_yy_mzyyks",
                                         {{{"BMMC00", "部门名称", "是"}}, {{"BMBH00", "编号", "是"}},
@@ -105,15 +140,20 @@ TFrmYYXG::TFrmYYXG(DbSession& db, QWidget* parent) : QDialog(parent), m_db(db), 
     ChBSFCZ = editWidget(this, "ChBSFCZ", new QCheckBox(QStringLiteral("复诊")));
     ChBSFSH = editWidget(this, "ChBSFSH", new QCheckBox(QStringLiteral("术后")));
     chkChBSFSQZZ = editWidget(this, "chkChBSFSQZZ", new QCheckBox(QStringLiteral("社区转诊")));
+    ChckBSFCKBR = editWidget(this, "ChckBSFCKBR", new QCheckBox(QStringLiteral("持卡病人")));
+    ChckBSFCKBR->setEnabled(false);
+    RICKSpBtn = editWidget(this, "RICKSpBtn", new QPushButton(QStringLiteral("读卡(&R)")));
+    BGSpbtn = editWidget(this, "BGSpbtn", new QPushButton(QStringLiteral("修改(&U)")));
     SaveSpBtn = editWidget(this, "SaveSpBtn", new QPushButton(QStringLiteral("保存(&S)")));
     CancleSpBtn = editWidget(this, "CancleSpBtn", new QPushButton(QStringLiteral("取消(&C)")));
     ExitSpBtn = editWidget(this, "ExitSpBtn", new QPushButton(QStringLiteral("退出(&E)")));
-    for (QPushButton* b : {SaveSpBtn, CancleSpBtn, ExitSpBtn})
+    for (QPushButton* b : {RICKSpBtn, BGSpbtn, SaveSpBtn, CancleSpBtn, ExitSpBtn})
         b->setAutoDefault(false);
 
     auto* toolbar = new QHBoxLayout;
-    for (QPushButton* b : {SaveSpBtn, CancleSpBtn, ExitSpBtn})
+    for (QPushButton* b : {RICKSpBtn, BGSpbtn, SaveSpBtn, CancleSpBtn, ExitSpBtn})
         toolbar->addWidget(b);
+    toolbar->addWidget(ChckBSFCKBR);
     toolbar->addStretch(1);
     auto* form = new QGridLayout;
     auto add = [&](int row, int col, const char* caption, QWidget* w) {
@@ -133,6 +173,11 @@ TFrmYYXG::TFrmYYXG(DbSession& db, QWidget* parent) : QDialog(parent), m_db(db), 
     add(5, 0, "预 约 号", YYHCbox);
     add(5, 1, "备    注", bzedit);
     add(6, 0, "已约号源", bsSknMYYHY);
+    add(7, 0, "性    别", XBEdit);
+    add(7, 1, "出生日期", CSDate);
+    add(8, 0, "年    龄", NLEdit);
+    add(8, 1, "可用余额", JEEdit);
+    add(9, 0, "联系地址", DZEdit);
     auto* flags = new QHBoxLayout;
     flags->addWidget(ChBSFCZ);
     flags->addWidget(ChBSFSH);
@@ -145,6 +190,8 @@ TFrmYYXG::TFrmYYXG(DbSession& db, QWidget* parent) : QDialog(parent), m_db(db), 
     connect(SaveSpBtn, &QPushButton::clicked, this, &TFrmYYXG::SaveSpBtnClick);
     connect(CancleSpBtn, &QPushButton::clicked, this, &TFrmYYXG::CancleSpBtnClick);
     connect(ExitSpBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(RICKSpBtn, &QPushButton::clicked, this, &TFrmYYXG::RICKSpBtnClick);
+    connect(BGSpbtn, &QPushButton::clicked, this, &TFrmYYXG::BGSpbtnClick);
 }
 
 QString TFrmYYXG::day() const
@@ -169,6 +216,7 @@ void TFrmYYXG::SetEditMode(int state)
 {
     const bool browse = state == 0;
     ExitSpBtn->setEnabled(browse);
+    BGSpbtn->setEnabled(browse);
     SaveSpBtn->setEnabled(!browse);
     for (QWidget* w : {static_cast<QWidget*>(YYDateEdit), static_cast<QWidget*>(JSSJDTP),
                        static_cast<QWidget*>(YYKSEdit), static_cast<QWidget*>(YYYSEdit)})
@@ -177,12 +225,7 @@ void TFrmYYXG::SetEditMode(int state)
 
 void TFrmYYXG::LoadAppointment(qint64 id)
 {
-    auto q = m_db.exec(QStringLiteral("select a.*,b.LBMC00 GHLBMC,d.BMMC00 YYKSMC,y.ZWXM00 YYYSXM from sf_yybrb0 a "
-                                      "left join BM_GHLBB0 b on a.GHLB00=b.LBBH00 "
-                                      "left join BM_BMBM00 d on d.BMBH00=a.YYKSBH "
-                                      "left join BM_YGBM00 y on y.YGBH00=COALESCE(a.YYYSBH,a.YYYGBH) "
-                                      "where a.YYID00=?"),
-                       {id});
+    auto q = m_db.exec(QString::fromUtf8(kEditAppointmentSelect) + QStringLiteral("where a.YYID00=?"), {id});
     if (!q.next())
         return;
     auto v = [&q](const char* c) { return text(q.value(QString::fromLatin1(c))); };
@@ -212,6 +255,7 @@ void TFrmYYXG::LoadAppointment(qint64 id)
     ChBSFSH->setChecked(v("SFSH00") == QLatin1String("1"));
     chkChBSFSQZZ->setChecked(v("SFSQZZ") == QLatin1String("1"));
     XMedit->setFocus();
+    ChckBSFCKBR->setChecked(PatientId >= 1);
 }
 
 void TFrmYYXG::RefillSlots()
@@ -303,9 +347,10 @@ void TFrmYYXG::DateLeft()
 
 void TFrmYYXG::ClearForm()
 {
-    for (QLineEdit* e : {XMedit, DHEdit, KHEdit, SFZHEdit, static_cast<QLineEdit*>(YYKSEdit),
-                         static_cast<QLineEdit*>(YYYSEdit), bzedit})
+    for (QLineEdit* e : {XMedit, DHEdit, KHEdit, SFZHEdit, NLEdit, JEEdit, XBEdit, DZEdit,
+                         static_cast<QLineEdit*>(YYKSEdit), static_cast<QLineEdit*>(YYYSEdit), bzedit})
         e->clear();
+    CSDate->setDate(ServerNow().date());
     YYHCbox->clear();
     YYLBCBox->setCurrentIndex(1);
     PatientId = AppointmentId = ScheduleId = DeptNo = DoctorNo = CategoryId = 0;
@@ -346,7 +391,16 @@ void TFrmYYXG::SaveSpBtnClick()
         return refuse(QStringLiteral("预约号不能为空！"));
     if (WsParams.YY_ZJBHSFBT == QLatin1String("Y") && SFZHEdit->text().trimmed().isEmpty())
         return refuse(QStringLiteral("证件编号不能为空，请输入!"), SFZHEdit);
+    const bool creating = Mode == 1;
     try {
+        if (creating) {
+            AppointmentId = m_db.scalar(QStringLiteral("select nextval('SQ_SF_YYBRB0_YYID00')")).toLongLong();
+            if (AppointmentId == 0) {
+                ShowWarning(QStringLiteral("数据有误！"));
+                ClearForm();
+                return;
+            }
+        }
         const bool fits = m_db.exec(QStringLiteral("Select a.ghhbid from YS_HBHZXH a,SF_YSGHHB b where a.GHHBID=? "
                                                    "and a.GHHBID=b.GHHBID and b.GHKSBH=? and b.GHYSBH=? and b.GHMZSJ=? "
                                                    "and b.GHQSSJ<=? and b.GHJSSJ>=? and (a.BRXM00=? OR a.BRXM00 IS NULL) "
@@ -366,12 +420,14 @@ void TFrmYYXG::SaveSpBtnClick()
         ShowError(DBErrorMessage(e.text()));
         return;
     }
-    if (AppointmentId < 1) {
-        ShowInfo(QStringLiteral("病人信息有误！"));
-        return;
+    if (!creating) {
+        if (AppointmentId < 1) {
+            ShowInfo(QStringLiteral("病人信息有误！"));
+            return;
+        }
+        if (!ShowYesNo(QStringLiteral("确认更改预约？"), QStringLiteral("信息提示")))
+            return;
     }
-    if (!ShowYesNo(QStringLiteral("确认更改预约？"), QStringLiteral("信息提示")))
-        return;
     try {
         UnitOfWork uow(m_db);
         const auto flag = [](const QCheckBox* c) { return c->isChecked() ? QStringLiteral("1") : QStringLiteral("0"); };
@@ -386,10 +442,10 @@ void TFrmYYXG::SaveSpBtnClick()
         m_proc.setParam(QStringLiteral("PYYLB00"), QString::number(YYLBCBox->currentIndex()));
         m_proc.setParam(QStringLiteral("PYYRQ00"), day());
         m_proc.setParam(QStringLiteral("PYYJSSJ"), time());
-        m_proc.setParam(QStringLiteral("PYYZT00"), AppointmentState);
+        m_proc.setParam(QStringLiteral("PYYZT00"), creating ? QStringLiteral("0") : AppointmentState);
         m_proc.setParam(QStringLiteral("PYYYGBH"), Login().CurEmpNo);
         m_proc.setParam(QStringLiteral("PBZ0000"), bzedit->text());
-        m_proc.setParam(QStringLiteral("PCZBZ00"), QStringLiteral("2"));
+        m_proc.setParam(QStringLiteral("PCZBZ00"), creating ? QStringLiteral("1") : QStringLiteral("2"));
         m_proc.setParam(QStringLiteral("PCZYBM0"), Login().CurDeptNo);
         m_proc.setParam(QStringLiteral("PSFZH00"), SFZHEdit->text());
         m_proc.setParam(QStringLiteral("PSFCZ00"), flag(ChBSFCZ));
@@ -399,13 +455,300 @@ void TFrmYYXG::SaveSpBtnClick()
         uow.commit();
     } catch (const DbError& e) {
         RollbackQuietly(m_db);
-        ShowDetailMessage(QStringLiteral("错误"), QStringLiteral("预约变更失败.*"), DBErrorMessage(e.text()), false);
+        ShowDetailMessage(QStringLiteral("错误"),
+                          creating ? QStringLiteral("登记失败.*") : QStringLiteral("预约变更失败.*"),
+                          DBErrorMessage(e.text()), false);
         return;
     }
     ClearForm();
     SetEditMode(0);
     Mode = 1;
+    ChckBSFCKBR->setChecked(true);
     accept();
+}
+
+std::vector<TFrmYYXG::Row> TFrmYYXG::rows(const QString& sql, const QVariantList& values)
+{
+    std::vector<Row> result;
+    auto q = m_db.exec(sql, values);
+    while (q.next()) {
+        Row r;
+        for (int i = 0; i < q.columnCount(); ++i)
+            r.insert(q.columnName(i).toUpper(), text(q.value(i)));
+        result.push_back(r);
+    }
+    return result;
+}
+
+void TFrmYYXG::RICKSpBtnClick()
+{
+    if (WsParams.YY_YYSFXMID == 0) {
+        ShowWarning(QStringLiteral("请先维护参数YY_YYSFXMID，否则无法继续预约！"));
+        return;
+    }
+    QString cardNo, patientId, faceNo;
+    if (!m_readCard || !m_readCard(cardNo, patientId, faceNo)) {
+        ShowWarning(QStringLiteral("读卡失败！"));
+        return;
+    }
+    try {
+        const auto patient =
+            rows(QStringLiteral("select BRXB00,BRCSRQ,BRJTDZ,SF_YS_BRNL00(trim(BRCSRQ)) BRNL,BRXM00,BRDH00,BRID00,KYJE00 "
+                                "from vw_ys_brxxb0 where BRID00=?"),
+                 {NumberOrNull(patientId)});
+        if (patient.empty()) {
+            ClearForm();
+            return;
+        }
+        const Row& p = patient.front();
+        XBEdit->setText(p.value("BRXB00"));
+        CSDate->setDate(QDate::fromString(p.value("BRCSRQ"), QStringLiteral("yyyyMMdd")));
+        NLEdit->setText(p.value("BRNL"));
+        DZEdit->setText(p.value("BRJTDZ"));
+        JEEdit->setText(p.value("KYJE00"));
+        XMedit->setText(p.value("BRXM00"));
+        KHEdit->setText(faceNo);
+        DHEdit->setText(p.value("BRDH00"));
+        PatientId = p.value("BRID00").toLongLong();
+        EditCardNo = cardNo;
+        ChckBSFCKBR->setChecked(true);
+        const auto pending = rows(QString::fromUtf8(kEditAppointmentSelect) +
+                                      QStringLiteral("where a.YYRQ00>=? and a.BRXM00=? and a.BRDH00=? "
+                                                     "and a.YYZT00 in ('1','0') order by a.YYRQ00,a.YYJSSJ"),
+                                  {ServerNow().toString(QStringLiteral("yyyyMMdd")), XMedit->text().trimmed(),
+                                   DHEdit->text().trimmed()});
+        if (pending.empty()) {
+            DJSpbtnClick();
+            return;
+        }
+        QStringList lines;
+        for (const Row& r : pending)
+            lines << r.value("YYRQ00") + r.value("YYKSMC") + r.value("YYYSXM") + r.value("YYH000") + QStringLiteral("号");
+        if (ShowYesNo(QStringLiteral("该病人在院内存在有效预约：\n") + lines.join(u'\n') + QStringLiteral("\n是否修改预约？"),
+                      QStringLiteral("询问")))
+            BGSpbtnClick();
+        else if (ShowYesNo(QStringLiteral("是否新增预约？"), QStringLiteral("询问")))
+            DJSpbtnClick();
+    } catch (const DbError& e) {
+        ShowError(DBErrorMessage(e.text()));
+    }
+}
+
+void TFrmYYXG::DJSpbtnClick()
+{
+    if (XMedit->text().isEmpty())
+        return;
+    Mode = 1;
+    SetEditMode(1);
+    XXHDBtnClick();
+}
+
+void TFrmYYXG::refuseIdentity(const QString& text)
+{
+    PatientId = 0;
+    EditCardNo = QStringLiteral("0");
+    ShowWarning(text);
+    CancleSpBtnClick();
+    XMedit->setFocus();
+}
+
+void TFrmYYXG::askPhoneUpdate(const QString& registered, qint64 patient, bool& stop)
+{
+    stop = false;
+    if (registered == DHEdit->text().trimmed())
+        return;
+    if (!ShowYesNo(QStringLiteral("输入的电话与院内登记电话不一致，是否修改?"), QStringLiteral("修改电话确认"))) {
+        DHEdit->clear();
+        DHEdit->setFocus();
+        stop = true;
+        return;
+    }
+    UnitOfWork uow(m_db);
+    m_db.exec(QStringLiteral("Update BM_BRXXB0 SET BRDH00=? where BRID00=?"), {DHEdit->text().trimmed(), patient});
+    uow.commit();
+}
+
+void TFrmYYXG::XXHDBtnClick()
+{
+    if (XMedit->text().trimmed().isEmpty()) {
+        ShowWarning(QStringLiteral("请输入病人姓名！"));
+        XMedit->setFocus();
+        return;
+    }
+    if (DHEdit->text().trimmed().isEmpty()) {
+        ShowWarning(QStringLiteral("请输入病人电话！"));
+        DHEdit->setFocus();
+        return;
+    }
+    if (!ChckBSFCKBR->isChecked()) {
+        PatientId = 0;
+        EditCardNo = QStringLiteral("0");
+        YYDateEdit->setFocus();
+        return;
+    }
+    try {
+        // The card read here, when there is one: another patient of the same name whose
+        // card carries no face number must not stand in for him.
+        const auto found = rows(
+            QStringLiteral("select c.ICKH00,b.BRXB00,b.BRCSRQ,b.BRJTDZ,SF_YS_BRNL00(trim(b.BRCSRQ)) BRNL,b.BRXM00,"
+                           "b.BRDH00,b.BRID00,c.ZT0000,z.SFDJ00 from BM_BRXXB0 b "
+                           "join IC_YHXX00 c on c.BRID00=b.BRID00 "
+                           "left join SF_BRZHXX z on z.BRID00=b.BRID00 and z.JFLBID=1 "
+                           "where (c.KMH000=? or coalesce(trim(c.KMH000),'')='') and c.ZT0000='1' and b.BRXM00=? "
+                           "and (?='0' or c.ICKH00=?) order by c.ICKH00"),
+            {KHEdit->text().trimmed(), XMedit->text().trimmed(), EditCardNo, EditCardNo});
+        if (found.empty()) {
+            ShowWarning(QStringLiteral("卡号不存在，请重新输入!"));
+            KHEdit->setFocus();
+            return;
+        }
+        const Row& p = found.front();
+        const qint64 patient = p.value("BRID00").toLongLong();
+        if (p.value("SFDJ00") != QLatin1String("0"))
+            return refuseIdentity(QStringLiteral("病人账户无效,不能继续预约!"));
+        if (p.value("BRXM00") != XMedit->text().trimmed())
+            return refuseIdentity(QStringLiteral("输入的姓名与院内登记姓名不一致,请重新输入！"));
+        bool stop = false;
+        askPhoneUpdate(p.value("BRDH00"), patient, stop);
+        if (stop)
+            return;
+        // The balance is checked whether or not the phone was corrected: a corrected
+        // phone does not pay for the appointment.
+        if (!HasEnoughBalance(patient))
+            return refuseIdentity(QStringLiteral("病人账户可用金额不足,不能继续预约!"));
+        XBEdit->setText(p.value("BRXB00"));
+        CSDate->setDate(QDate::fromString(p.value("BRCSRQ"), QStringLiteral("yyyyMMdd")));
+        NLEdit->setText(p.value("BRNL"));
+        DZEdit->setText(p.value("BRJTDZ"));
+        PatientId = patient;
+        EditCardNo = p.value("ICKH00");
+        YYDateEdit->setFocus();
+    } catch (const DbError& e) {
+        RollbackQuietly(m_db);
+        ShowError(DBErrorMessage(e.text()));
+    }
+}
+
+bool TFrmYYXG::HasEnoughBalance(qint64 patientId)
+{
+    if (patientId < 1)
+        return false;
+    auto q = m_db.exec(QStringLiteral("select coalesce(a.zfje00,0) sfje00,coalesce(b.kyje00,0) kyje00 "
+                                      "from vw_sf_yysfxm a,vw_ys_brxxb0 b where b.brid00=? and a.sfxmid=?"),
+                       {patientId, WsParams.YY_YYSFXMID});
+    if (!q.next())
+        return false;
+    return !(q.money(1) < q.money(0));
+}
+
+void TFrmYYXG::BGSpbtnClick()
+{
+    if (XMedit->text().isEmpty())
+        return;
+    Mode = 2;
+    SetEditMode(2);
+    try {
+        const auto found = rows(QString::fromUtf8(kEditAppointmentSelect) +
+                                    QStringLiteral("where a.BRXM00=? and a.BRDH00=? and a.YYZT00='0' and a.YYRQ00>=? "
+                                                   "order by a.YYRQ00,a.YYJSSJ"),
+                                {XMedit->text().trimmed(), DHEdit->text().trimmed(),
+                                 ServerNow().date().addDays(1).toString(QStringLiteral("yyyyMMdd"))});
+        if (found.empty()) {
+            ShowWarning(QStringLiteral("该病人暂未预约！"));
+            CancleSpBtnClick();
+            return;
+        }
+        if (found.size() > 1) {
+            auto* picker = new TFrmYYXX(found, this);
+            picker->setAttribute(Qt::WA_DeleteOnClose);
+            RunModal(picker);
+            if (picker->Chosen() >= 0)
+                TakeAppointment(found[size_t(picker->Chosen())]);
+        } else {
+            const Row& r = found.front();
+            PatientId = r.value("BRID00").toLongLong();
+            EditCardNo = r.value("ICKH00").isEmpty() ? QStringLiteral("0") : r.value("ICKH00");
+            AppointmentId = r.value("YYID00").toLongLong();
+            LoadAppointment(AppointmentId);
+        }
+    } catch (const DbError& e) {
+        ShowError(DBErrorMessage(e.text()));
+        return;
+    }
+    if (YYDateEdit->isEnabled())
+        YYDateEdit->setFocus();
+}
+
+void TFrmYYXG::TakeAppointment(const Row& r)
+{
+    GHLBEDIT->clear();
+    YYHCbox->clear();
+    AppointmentId = r.value("YYID00").toLongLong();
+    ScheduleId = r.value("GHHBID").toLongLong();
+    DeptNo = r.value("YYKSBH").toLongLong();
+    DoctorNo = r.value("YYYSBH").isEmpty() ? r.value("YYYGBH").toLongLong() : r.value("YYYSBH").toLongLong();
+    CategoryId = r.value("GHLB00").toLongLong();
+    EditCardNo = r.value("ICKH00").isEmpty() ? QStringLiteral("0") : r.value("ICKH00");
+    PatientId = r.value("BRID00").toLongLong();
+    YYDateEdit->setDate(QDate::fromString(r.value("YYRQ00"), QStringLiteral("yyyyMMdd")));
+    bzedit->setText(r.value("BZ0000"));
+    SFZHEdit->setText(r.value("SFZH00"));
+    JSSJDTP->setTime(QTime::fromString(r.value("YYJSSJ"), QStringLiteral("HH:mm:ss")));
+    YYKSEdit->setText(r.value("YYKSMC"));
+    YYYSEdit->setText(r.value("YYYSXM"));
+    YYKSEdit->SelectedValues.clear();
+    YYYSEdit->SelectedValues.clear();
+    YYLBCBox->setCurrentIndex(r.value("YYLB00").toInt());
+    SlotNo = r.value("YYH000");
+    RefillSlots();
+    CategoryName = r.value("GHLBMC");
+    GHLBEDIT->setText(CategoryName);
+    AppointmentState = r.value("YYZT00");
+    ChBSFCZ->setChecked(r.value("SFCZ00") == QLatin1String("1"));
+    ChBSFSH->setChecked(r.value("SFSH00") == QLatin1String("1"));
+    chkChBSFSQZZ->setChecked(r.value("SFSQZZ") == QLatin1String("1"));
+}
+
+void TFrmYYXG::KHEditEnter()
+{
+    if (XMedit->text().trimmed().isEmpty()) {
+        ShowWarning(QStringLiteral("请输入病人姓名！"));
+        return;
+    }
+    if (!ChckBSFCKBR->isChecked())
+        return;
+    try {
+        const auto found = rows(
+            QStringLiteral("select b.BRXB00,b.BRCSRQ,b.BRJTDZ,SF_YS_BRNL00(trim(b.BRCSRQ)) BRNL,b.BRXM00,b.BRDH00,"
+                           "b.BRID00,c.ZT0000,b.KYJE00 from vw_ys_brxxb0 b join IC_YHXX00 c on c.BRID00=b.BRID00 "
+                           "where (c.KMH000=? or coalesce(trim(c.KMH000),'')='') and b.BRXM00=? and c.ZT0000='1' "
+                           "order by c.ICKH00"),
+            {KHEdit->text().trimmed(), XMedit->text().trimmed()});
+        if (found.empty()) {
+            ShowWarning(QStringLiteral("卡号不存在，请重新输入!"));
+            return;
+        }
+        const Row& p = found.front();
+        if (p.value("BRXM00") != XMedit->text().trimmed()) {
+            ShowWarning(QStringLiteral("输入的姓名与院内登记姓名不一致,请重新输入！"));
+            XMedit->clear();
+            return;
+        }
+        bool stop = false;
+        askPhoneUpdate(p.value("BRDH00"), p.value("BRID00").toLongLong(), stop);
+        if (stop)
+            return;
+        XBEdit->setText(p.value("BRXB00"));
+        CSDate->setDate(QDate::fromString(p.value("BRCSRQ"), QStringLiteral("yyyyMMdd")));
+        NLEdit->setText(p.value("BRNL"));
+        DZEdit->setText(p.value("BRJTDZ"));
+        JEEdit->setText(p.value("KYJE00"));
+        if (YYDateEdit->isEnabled())
+            YYDateEdit->setFocus();
+    } catch (const DbError& e) {
+        RollbackQuietly(m_db);
+        ShowError(DBErrorMessage(e.text()));
+    }
 }
 
 bool TFrmYYXG::eventFilter(QObject* watched, QEvent* e)
@@ -417,6 +760,23 @@ bool TFrmYYXG::eventFilter(QObject* watched, QEvent* e)
     if (e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == XMedit) {
+                DHEdit->setFocus();
+                return true;
+            }
+            if (watched == DHEdit) {
+                KHEdit->setFocus();
+                return true;
+            }
+            if (watched == KHEdit) {
+                KHEditEnter();
+                return true;
+            }
+            if (watched == SFZHEdit) {
+                if (YYDateEdit->isEnabled())
+                    YYDateEdit->setFocus();
+                return true;
+            }
             if (watched == YYHCbox) {
                 SaveSpBtnClick();
                 return true;

@@ -2,7 +2,10 @@
 #include "core/StoredProc.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QStringList>
+#include <functional>
+#include <vector>
 
 class DbSession;
 class QCheckBox;
@@ -15,14 +18,21 @@ class QTimeEdit;
 class TInputEditBDE;
 
 // "预约修改": changes an appointment still only booked (department, doctor, date, time, slot
-// number, remark, ID number and visit flags). The appointment query opens it in change
-// mode with the appointment's name, card face number, phone and id set; FormShow loads
-// the appointment. The window writes through SP_YY_INSERT_SF_YYBRB0 (operation "2") and
-// closes itself (Accepted) after a save.
+// number, remark, ID number and visit flags), or books a new one for a patient whose card
+// is read here after his identity, account and balance are checked. The appointment query
+// opens it in change mode with the appointment's name, card face number, phone and id set;
+// FormShow loads the appointment. The window writes through SP_YY_INSERT_SF_YYBRB0
+// (operation "1" new, "2" change) and closes itself (Accepted) after a save.
 class TFrmYYXG : public QDialog {
     Q_OBJECT
 public:
     explicit TFrmYYXG(DbSession& db, QWidget* parent = nullptr);
+
+    // How the window reads a card: true with the card number, the patient and the card's
+    // face number. The program reads it with ReadICCard("1", …).
+    using CardReader = std::function<bool(QString& cardNo, QString& patientId, QString& faceNo)>;
+    void SetCardReader(CardReader reader) { m_readCard = std::move(reader); }
+    using Row = QHash<QString, QString>;
 
     int Mode = 2;
     qint64 PatientId = 0;
@@ -42,6 +52,18 @@ public:
     void ClearForm();
     void SaveSpBtnClick();
     void CancleSpBtnClick();
+    void RICKSpBtnClick();
+    // Starts a new appointment for the patient in the boxes (Mode 1).
+    void DJSpbtnClick();
+    // "修改(&U)": the patient's appointments still only booked from tomorrow on.
+    void BGSpbtnClick();
+    // The information check of a new appointment: identity, account and balance.
+    void XXHDBtnClick();
+    bool HasEnoughBalance(qint64 patientId);
+    // Enter in the card face box: the card checked against the name and phone.
+    void KHEditEnter();
+    // An appointment chosen in the picker taken into the window.
+    void TakeAppointment(const Row& row);
     // The slot numbers on offer for the doctor, day and time chosen.
     void RefillSlots();
     // The date box left: a day too far ahead or in the past is replaced.
@@ -54,6 +76,11 @@ public:
     QLineEdit* KHEdit = nullptr;
     QLineEdit* DHEdit = nullptr;
     QLineEdit* SFZHEdit = nullptr;
+    QLineEdit* XBEdit = nullptr;
+    QDateEdit* CSDate = nullptr;
+    QLineEdit* NLEdit = nullptr;
+    QLineEdit* DZEdit = nullptr;
+    QLineEdit* JEEdit = nullptr;
     TInputEditBDE* YYKSEdit = nullptr;
     TInputEditBDE* YYYSEdit = nullptr;
     QComboBox* YYLBCBox = nullptr;
@@ -66,6 +93,9 @@ public:
     QCheckBox* ChBSFCZ = nullptr;
     QCheckBox* ChBSFSH = nullptr;
     QCheckBox* chkChBSFSQZZ = nullptr;
+    QCheckBox* ChckBSFCKBR = nullptr;
+    QPushButton* RICKSpBtn = nullptr;
+    QPushButton* BGSpbtn = nullptr;
     QPushButton* SaveSpBtn = nullptr;
     QPushButton* CancleSpBtn = nullptr;
     QPushButton* ExitSpBtn = nullptr;
@@ -77,7 +107,11 @@ private:
     QString day() const;
     QString time() const;
     void setLookupFilters();
+    void refuseIdentity(const QString& text);
+    void askPhoneUpdate(const QString& registered, qint64 patient, bool& stop);
+    std::vector<Row> rows(const QString& sql, const QVariantList& values);
 
     DbSession& m_db;
     TStoredProc m_proc;
+    CardReader m_readCard;
 };

@@ -23,6 +23,10 @@
 #include "registration/TfrmYS_THSQ.h"
 #include "registration/TfrmYJ_Bgghyxts.h"
 #include "registration/TfrmYS_GHXMDY.h"
+#include "registration/AppointmentStatsWindows.h"
+#include "registration/DoctorRegistration.h"
+#include "registration/FeeItemMappingWindow.h"
+#include "registration/FeeCorrectionWindow.h"
 
 void RegisterRegistrationWindows()
 {
@@ -54,4 +58,10 @@ void RegisterRegistrationWindows()
     RegisterWindowClass(QStringLiteral("TfrmYS_THSQ"), [](QWidget* parent) { return new TfrmYS_THSQ(parent); });
     RegisterWindowClass(QStringLiteral("TfrmYJ_Bgghyxts"), [](QWidget* parent) { return new TfrmYJ_Bgghyxts(parent); });
     RegisterWindowClass(QStringLiteral("TfrmYS_GHXMDY"), [](QWidget* parent) { return new TfrmYS_GHXMDY(parent); });
+    RegisterWindowClass(QStringLiteral("TFrmMZSF_YYQKB"), [](QWidget* parent) { return new TFrmMZSF_YYQKB(parent); });
+    RegisterWindowClass(QStringLiteral("TfrmMZSF_FYXX00_TuiFei"),
+                        [](QWidget* parent) { return new TfrmMZSF_FYXX00_TuiFei(parent); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_GHSFXM"), [](QWidget* parent) { return new TfrmYS_GHSFXM(parent); });
+    RegisterWindowClass(QStringLiteral("TFrmYs_BRGHCL"), [](QWidget* parent) { return new TFrmYs_BRGHCL(parent); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_YYBRCX"), [](QWidget* parent) { return new TfrmYS_YYBRCX(parent); });
 }

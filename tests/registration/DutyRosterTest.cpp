@@ -7,6 +7,7 @@
 #include "registration/DutyRosterWindow.h"
 #include "registration/RegistrationWindows.h"
 
+#include <QRadioButton>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMdiArea>
