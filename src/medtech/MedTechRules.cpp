@@ -379,6 +379,10 @@ void TMedTechPriceLines::Load(DbSession& db, const QString& number, qint64 group
         l.GJBM00 = t("gjbm00");
         l.SFLB00 = t("sflb00");
         l.ZFBL00 = t("zfbl00");
+        l.GFJE00 = t("gfje00");
+        l.JZJE00 = t("jzje00");
+        l.YBBZ00 = t("ybbz00");
+        l.MXID00 = t("mxid00");
         m_lines.push_back(l);
     }
 }
@@ -391,8 +395,146 @@ bool TMedTechPriceLines::Remove(int row)
     return true;
 }
 
-QString TMedTechPriceLines::Check()
+void TMedTechPriceLines::SetRequestItem(const QString& item, const QString& quantity)
 {
+    m_item = item.trimmed();
+    m_quantity = quantity.trimmed();
+}
+
+int TMedTechPriceLines::AppendLine()
+{
+    TMedTechPriceLine l;
+    l.New = true;
+    l.YJDJH0 = m_number;
+    l.YJFZH0 = m_group > 0 ? QString::number(m_group) : QString();
+    l.SFCS00 = QStringLiteral("1");
+    l.GDBZ00 = QStringLiteral("N");
+    m_lines.push_back(l);
+    return static_cast<int>(m_lines.size()) - 1;
+}
+
+int TMedTechPriceLines::IndexOfShown(int row) const
+{
+    int shown = -1;
+    for (int i = 0; i < static_cast<int>(m_lines.size()); ++i)
+        if (!m_lines[i].Deleted && ++shown == row)
+            return i;
+    return -1;
+}
+
+QStringList TMedTechPriceLines::StandardCodes() const
+{
+    QStringList codes;
+    for (const TMedTechPriceLine& l : m_lines)
+        if (!l.Deleted && l.SFLB00 == QLatin1String("0") && !l.XMMC00.trimmed().isEmpty() && !l.GJBM00.isEmpty())
+            codes << l.GJBM00;
+    return codes;
+}
+
+QStringList TMedTechPriceLines::StandardItems() const
+{
+    QStringList items;
+    for (const TMedTechPriceLine& l : m_lines)
+        if (!l.Deleted && l.SFLB00 == QLatin1String("0") && !l.XMMC00.trimmed().isEmpty() && !l.GJBM00.isEmpty())
+            items << l.SFXMID;
+    return items;
+}
+
+TPriceInsurance ReadPriceInsurance(DbSession& db, qint64 patient)
+{
+    TPriceInsurance ins;
+    DbResult q = db.exec(QStringLiteral("select B.YBZXLB,A.YBBRLB, A.FBBH00  from   BM_BRXXB0 a,IC_YBBRLB b  where  "
+                                        "A.BRID00=? AND B.YBLB00=a.YBLB00 and B.FBBH00=a.FBBH00 "),
+                         {patient});
+    if (q.next()) {
+        ins.YBZXLB = q.text(0).trimmed();
+        ins.YBBRLB = q.text(1).trimmed();
+        ins.FBBH00 = q.text(2).trimmed();
+    }
+    return ins;
+}
+
+TPriceLookupFilter TMedTechPriceLines::ChargeItemFilter(DbSession& db, const TPriceInsurance& ins) const
+{
+    TPriceLookupFilter f;
+    f.filter = QStringLiteral(" (ybbrlb=? and YBZXLB=? and fbbh00=?) ");
+    f.values << ins.YBBRLB << ins.YBZXLB << ins.FBBH00;
+    const QStringList items = StandardItems();
+    if (items.isEmpty())
+        return f;
+    QStringList prefixes, codes;
+    DbResult q = db.exec(QStringLiteral("select LSCL00,GJBM00 from BM_YYSFXM where SFXMID = any(?::numeric[])"),
+                         {QVariant(items)});
+    while (q.next()) {
+        const QString materials = q.text(0).trimmed();
+        if (!materials.isEmpty())
+            prefixes << materials;
+        if (!q.text(1).trimmed().isEmpty())
+            codes << q.text(1).trimmed();
+    }
+    // A material's code must begin with a listed prefix; an empty code begins with none.
+    f.filter += QStringLiteral(
+        " and ((JSXM00='0' and sfxmid in (select sfxmid from xt_zlsfgx where zlxmid=?::numeric)) "
+        "or (JSXM00='1' and exists (select 1 from unnest(?::text[]) g(c) where g.c like GJBM00||'%'))"
+        " or (JSXM00='2' and coalesce(BH0000,'')<>'' and strpos(?, substr(BH0000,1,6))>0))");
+    f.values << (m_item.isEmpty() ? QVariant() : QVariant(m_item)) << QVariant(codes) << prefixes.join(QLatin1Char(','));
+    return f;
+}
+
+TPriceLookupFilter TMedTechPriceLines::NationalCodeFilter(int row) const
+{
+    TPriceLookupFilter f;
+    const QString item = row >= 0 && row < static_cast<int>(m_lines.size()) ? m_lines[row].SFXMID : QString();
+    const QStringList codes = StandardCodes();
+    if (!codes.isEmpty()) {
+        f.filter = QStringLiteral("GJBM00 = any(?::text[]) and sfxmid=?::numeric");
+        f.values << QVariant(codes);
+    } else {
+        f.filter = QStringLiteral("sfxmid=?::numeric");
+    }
+    f.values << (item.isEmpty() ? QVariant() : QVariant(item));
+    return f;
+}
+
+void TMedTechPriceLines::FillChargeItem(DbSession& db, int row, const QString& sfxmid)
+{
+    if (row < 0 || row >= static_cast<int>(m_lines.size()))
+        return;
+    DbResult q = db.exec(QStringLiteral("SELECT SFXMID,XMMC00,SFJE00,SFXX00,SFSX00,JSXM00,GJBM00,YBBZ00 FROM BM_YYSFXM "
+                                        "WHERE SFXMID=?::numeric"),
+                         {sfxmid.trimmed()});
+    if (!q.next())
+        return;
+    TMedTechPriceLine& l = m_lines[row];
+    auto t = [&](int c) { return q.text(c).trimmed(); };
+    l.SFXMID = t(0);
+    l.XMMC00 = t(1);
+    l.SFJE00 = priceNumberText(t(2));
+    l.JJJE00 = l.SFJE00;
+    l.SFCS00 = QStringLiteral("1");
+    l.SL0000 = m_quantity.isEmpty() ? QStringLiteral("1") : priceNumberText(m_quantity);
+    l.SFXX00 = priceNumberText(t(3));
+    l.SFSX00 = priceNumberText(t(4));
+    l.GDBZ00 = QStringLiteral("N");
+    l.YJDJH0 = m_number;
+    l.YJFZH0 = m_group > 0 ? QString::number(m_group) : QString();
+    l.MXID00 = QStringLiteral("-1");
+    l.SFLB00 = t(5).isEmpty() ? QStringLiteral("0") : t(5);
+    l.GJBM00 = t(6);
+    l.YBBZ00 = t(7).isEmpty() ? QStringLiteral("N") : t(7);
+    const QStringList codes = StandardCodes();
+    if (!codes.isEmpty() && (l.SFLB00 == QLatin1String("1") || l.SFLB00 == QLatin1String("2"))) {
+        DbResult c = db.exec(QStringLiteral("select GJBM00 from VW_BM_JSGJBM where sfxmid=?::numeric and GJBM00 = "
+                                            "any(?::text[]) order by GJBM00"),
+                             {l.SFXMID, QVariant(codes)});
+        if (c.next())
+            l.GJBM00 = c.text(0).trimmed();
+    }
+}
+
+QString TMedTechPriceLines::Check(DbSession* codesDb)
+{
+    const QStringList codes = StandardCodes();
     for (TMedTechPriceLine& l : m_lines) {
         if (l.Deleted)
             continue;
@@ -402,6 +544,25 @@ QString TMedTechPriceLines::Check()
         }
         if (l.SFCS00.trimmed().isEmpty())
             l.SFCS00 = QStringLiteral("1");
+        if (codesDb && l.SFLB00 != QLatin1String("0")) {
+            QString sql = QStringLiteral("select count(*) from VW_BM_JSGJBM where GJBM00=? and sfxmid=?::numeric");
+            QVariantList values{l.GJBM00, l.SFXMID};
+            if (!codes.isEmpty()) {
+                sql += QStringLiteral(" and GJBM00 = any(?::text[])");
+                values << QVariant(codes);
+            }
+            if (codesDb->scalar(sql, values).toInt() < 1) {
+                if (!codes.isEmpty()) {
+                    l.GJBM00 = codes.first();
+                } else {
+                    DbResult c = codesDb->exec(
+                        QStringLiteral("select GJBM00 from VW_BM_JSGJBM where sfxmid=?::numeric order by GJBM00"),
+                        {l.SFXMID});
+                    if (c.next())
+                        l.GJBM00 = c.text(0).trimmed();
+                }
+            }
+        }
         if (l.JJJE00.trimmed().isEmpty())
             return QStringLiteral("估价金额不能为空");
         const double amount = l.JJJE00.toDouble();
@@ -416,14 +577,43 @@ QString TMedTechPriceLines::Check()
 void TMedTechPriceLines::Save(DbSession& db)
 {
     UnitOfWork work(db);
-    for (const TMedTechPriceLine& l : m_lines) {
+    // The lines are priced only while no request of them is charged: a request charged
+    // while the lines were open keeps what the charge took, and never goes back to "1".
+    DbResult st = m_group > 0
+                      ? db.exec(QStringLiteral("select yjdjh0, xmzt00 from YJ_YW0000 where YjFzh0=? order by yjdjh0 for update"),
+                                {m_group})
+                      : db.exec(QStringLiteral("select yjdjh0, xmzt00 from YJ_YW0000 where Yjdjh0=? for update"), {m_number});
+    while (st.next()) {
+        const QString state = st.text(1).trimmed();
+        if (state != QLatin1String("0") && state != QLatin1String("1") && state != QLatin1String("5"))
+            throw DbError(QStringLiteral("单据号为\"%1\"的诊疗申请单已经收过费或作废，不能修改").arg(st.text(0).trimmed()));
+    }
+    std::vector<std::pair<size_t, QString>> inserted;
+    for (size_t i = 0; i < m_lines.size(); ++i) {
+        const TMedTechPriceLine& l = m_lines[i];
         if (l.Deleted) {
-            db.exec(QStringLiteral("delete from yj_ywjj00 where id0000=?"), {l.ID0000});
+            if (!l.New)
+                db.exec(QStringLiteral("delete from yj_ywjj00 where id0000=?"), {l.ID0000});
             continue;
         }
-        db.exec(QStringLiteral("update yj_ywjj00 set jjje00=?::numeric, sfcs00=?::numeric, "
+        if (l.New) {
+            const QString id = db.scalar(
+                QStringLiteral("insert into yj_ywjj00 (ID0000,YJDJH0,YJFZH0,SFXMID,SL0000,SFCS00,JJJE00,GFJE00,JZJE00,"
+                               "ZFJE00,SFXX00,SFSX00,YBBZ00,GDBZ00,FJFYBZ,MXID00,GJBM00,SFLB00) values "
+                               "(nextval('SQ_YJ_YWJJ00_ID0000'),?,?::numeric,?::numeric,?::numeric,?::numeric,?::numeric,0,0,"
+                               "round(?::numeric * ?::numeric * ?::numeric, 2),?::numeric,?::numeric,?,?,'N',?::numeric,?,?) "
+                               "returning ID0000"),
+                {l.YJDJH0, l.YJFZH0.isEmpty() ? QVariant() : QVariant(l.YJFZH0), l.SFXMID, l.SL0000, l.SFCS00, l.JJJE00,
+                 l.JJJE00, l.SL0000, l.SFCS00, l.SFXX00.isEmpty() ? QVariant() : QVariant(l.SFXX00),
+                 l.SFSX00.isEmpty() ? QVariant() : QVariant(l.SFSX00), l.YBBZ00.isEmpty() ? QStringLiteral("N") : l.YBBZ00,
+                 l.GDBZ00, l.MXID00.isEmpty() ? QStringLiteral("-1") : l.MXID00, l.GJBM00, l.SFLB00})
+                                   .toString();
+            inserted.emplace_back(i, id);
+            continue;
+        }
+        db.exec(QStringLiteral("update yj_ywjj00 set jjje00=?::numeric, sfcs00=?::numeric, gjbm00=?, "
                                "zfje00=round(?::numeric * coalesce(sl0000,1) * ?::numeric, 2) where id0000=?"),
-                {l.JJJE00, l.SFCS00, l.JJJE00, l.SFCS00, l.ID0000});
+                {l.JJJE00, l.SFCS00, l.GJBM00, l.JJJE00, l.SFCS00, l.ID0000});
     }
     // The request's total follows its lines, as the charging desk reads it.
     const QString total = QStringLiteral(
@@ -434,6 +624,12 @@ void TMedTechPriceLines::Save(DbSession& db)
     else
         db.exec(total + QStringLiteral(" Yjdjh0=?"), {m_number});
     work.commit();
+    // Saved lines are written once: a further save updates them.
+    for (const auto& [i, id] : inserted) {
+        m_lines[i].New = false;
+        m_lines[i].ID0000 = id;
+    }
+    std::erase_if(m_lines, [](const TMedTechPriceLine& l) { return l.Deleted; });
 }
 
 QString TMedTechPriceLines::LinesWithoutAmount() const

@@ -138,38 +138,77 @@ void SaveRequestEdit(DbSession& db, const TRequestEdit& e);
 bool RepriceRequest(DbSession& db, const QString& number);
 
 // ---- the department's pricing of requests -------------------------------------------------
-// One price line (YJ_YWJJ00 with its charge item's name and dictionary price).
+// One price line (YJ_YWJJ00 with its charge item's name and dictionary price). A line
+// added in the window has no ID0000 until it is saved (New).
 struct TMedTechPriceLine {
     QString ID0000, YJDJH0, YJFZH0, SFXMID, XMMC00;
     QString JJJE00, SFCS00, SL0000, SFXX00, SFSX00, SFJE00;
     QString GDBZ00, GJBM00, SFLB00, ZFBL00;
+    QString GFJE00, JZJE00, YBBZ00, MXID00;
     bool Deleted = false;
+    bool New = false;
     // The amount may be typed only when the dictionary has no price.
     bool AmountEditable() const;
+    // The charge item of a fixed line stays.
+    bool NameEditable() const { return GDBZ00 != QLatin1String("Y"); }
+    // Only add-on and material lines carry a national code of their own choosing.
+    bool CodeEditable() const { return SFLB00 != QLatin1String("0"); }
+};
+// The patient's insurance keys the charge-item lookup filters by; "0" each without a row.
+struct TPriceInsurance {
+    QString YBZXLB = QStringLiteral("0"), YBBRLB = QStringLiteral("0"), FBBH00 = QStringLiteral("0");
+};
+TPriceInsurance ReadPriceInsurance(DbSession& db, qint64 patient);
+// A lookup's filter with its bound values.
+struct TPriceLookupFilter {
+    QString filter;
+    QVariantList values;
 };
 // The price lines of a request, or of its whole same-specimen group when Group is above 0.
 class TMedTechPriceLines {
 public:
     void Load(DbSession& db, const QString& number, qint64 group);
+    // The request's item and quantity: the standard items a line may pick are those of
+    // the item, and a new line is charged the request's quantity.
+    void SetRequestItem(const QString& item, const QString& quantity);
     std::vector<TMedTechPriceLine>& lines() { return m_lines; }
     const QString& number() const { return m_number; }
     qint64 group() const { return m_group; }
     // A line may be removed unless it is fixed (GDBZ00 "Y").
     bool Remove(int row);
+    // A new line at the end (multiple "1", not fixed); its index.
+    int AppendLine();
+    // The national codes and charge items of the standard lines that have a name and a code.
+    QStringList StandardCodes() const;
+    QStringList StandardItems() const;
+    // What the charge-item lookup offers: the patient's insurance key and, once a standard
+    // line exists, standard items of the request's item, add-on items whose code is a
+    // prefix of a standard line's code, materials whose code begins with one of the
+    // standard items' material prefixes.
+    TPriceLookupFilter ChargeItemFilter(DbSession& db, const TPriceInsurance& ins) const;
+    // What the national-code lookup of line row offers.
+    TPriceLookupFilter NationalCodeFilter(int row) const;
+    // Fills line row from the charge item (read again from BM_YYSFXM). Throws DbError.
+    void FillChargeItem(DbSession& db, int row, const QString& sfxmid);
     // The checks of the save in line order: a line without a name is dropped, an empty
-    // multiple becomes "1"; then "估价金额不能为空", "估价金额低于下限", "估价金额超过了上限"
-    // (an upper limit of 0 is none). Empty when the lines may be saved.
-    QString Check();
-    // Writes the lines (changed amounts and multiples, removed lines), marks the request or
-    // the group priced ("1") and commits. Throws DbError after the rollback.
+    // multiple becomes "1", with codes an add-on or material line without a valid national
+    // code gets one (read there); then "估价金额不能为空", "估价金额低于下限", "估价金额超过了上限" (an upper limit
+    // of 0 is none). Empty when the lines may be saved. Throws DbError.
+    QString Check(DbSession* codes = nullptr);
+    // Writes the lines (new, changed and removed ones), marks the request or the group
+    // priced ("1") with its total from its lines and commits. A request charged or voided
+    // meanwhile is refused (DbError, nothing written). Throws DbError after the rollback.
     void Save(DbSession& db);
     // The names of the lines without an amount, one per line.
     QString LinesWithoutAmount() const;
+    // The index of the row-th line shown (lines not removed), -1 when none.
+    int IndexOfShown(int row) const;
 
 private:
     std::vector<TMedTechPriceLine> m_lines;
     QString m_number;
     qint64 m_group = 0;
+    QString m_item, m_quantity;
 };
 
 // The department's pricing list: requests in state "0" or "1" of the date range, the

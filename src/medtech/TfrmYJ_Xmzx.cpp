@@ -203,6 +203,7 @@ TfrmYJ_Xmzx::TfrmYJ_Xmzx(QWidget* parent) : TfrmOperateModel(parent)
     PanelYwjj->setObjectName(QStringLiteral("PanelYwjj"));
     DBGridYwjj = new TPriceLineGrid(PanelYwjj);
     DBGridYwjj->setObjectName(QStringLiteral("DBGridYwjj"));
+    DBGridYwjj->EnablePickers();
     auto* priceBar = new QHBoxLayout;
     BtnYwjjSave = new QToolButton(PanelYwjj);
     BtnYwjjSave->setObjectName(QStringLiteral("BtnSave"));
@@ -554,6 +555,8 @@ void TfrmYJ_Xmzx::loadPriceLines()
         return;
     }
     try {
+        DBGridYwjj->SetRequest(m_list->text(row, QStringLiteral("ZLXMID")), m_list->text(row, QStringLiteral("SL0000")),
+                               ReadPriceInsurance(frmDB->DBHis, m_list->text(row, QStringLiteral("BRID00")).toLongLong()));
         DBGridYwjj->Open(frmDB->DBHis, m_list->text(row, QStringLiteral("YJDJH0")),
                          m_list->text(row, QStringLiteral("YJFZH0")).toLongLong(), false);
     } catch (const DbError& e) {
@@ -567,13 +570,14 @@ void TfrmYJ_Xmzx::BtnYwjjSaveClick()
         return;
     DBGridEh1->setFocus();
     DBGridYwjj->TakeEdits();
-    const QString problem = DBGridYwjj->Lines().Check();
-    if (!problem.isEmpty()) {
-        ShowInfo(problem);
-        return;
-    }
     const QString no = CurrentRow().YJDJH0;
     try {
+        const QString problem = DBGridYwjj->Lines().Check(&frmDB->DBHis);
+        DBGridYwjj->Fill();
+        if (!problem.isEmpty()) {
+            ShowInfo(problem);
+            return;
+        }
         DBGridYwjj->Lines().Save(frmDB->DBHis);
     } catch (const DbError& e) {
         ShowDetailMessage(windowTitle(), e.text());
