@@ -112,14 +112,8 @@ void TPriceLineGrid::EnablePickers()
                                 QStringLiteral("BH0000"), {});
     InpEdtGJBM = newPriceLookup(this, "InpEdtGJBM", QStringLiteral("VW_BM_JSGJBM"), kPriceCodeColumns,
                                 QStringLiteral("GJBM00"), QStringLiteral("BZ0000"));
-    for (TInputEditBDE* edit : {InpEdtSfxm, InpEdtGJBM}) {
-        edit->installEventFilter(this);
-        // Enter in the lookup, or a row chosen in its hint window, returns to the grid.
-        connect(edit, &QLineEdit::returnPressed, this, [this, edit] {
-            if (edit->isVisible())
-                leavePicker(true);
-        });
-    }
+    InpEdtSfxm->installEventFilter(this);
+    InpEdtGJBM->installEventFilter(this);
 }
 
 void TPriceLineGrid::SetRequest(const QString& item, const QString& quantity, const TPriceInsurance& insurance)
@@ -320,8 +314,10 @@ void TPriceLineGrid::openPicker(Picker which, QKeyEvent* typed)
     edit->raise();
     edit->setFocus(Qt::OtherFocusReason);
     // The key that opened the lookup is the first of the search.
-    QKeyEvent first(QEvent::KeyPress, typed->key(), typed->modifiers(), typed->text());
-    QCoreApplication::sendEvent(edit, &first);
+    QKeyEvent press(QEvent::KeyPress, typed->key(), typed->modifiers(), typed->text());
+    QCoreApplication::sendEvent(edit, &press);
+    QKeyEvent release(QEvent::KeyRelease, typed->key(), typed->modifiers(), typed->text());
+    QCoreApplication::sendEvent(edit, &release);
 }
 
 void TPriceLineGrid::leavePicker(bool choose)
@@ -359,9 +355,24 @@ void TPriceLineGrid::leavePicker(bool choose)
 bool TPriceLineGrid::eventFilter(QObject* watched, QEvent* e)
 {
     auto* edit = qobject_cast<TInputEditBDE*>(watched);
+    if (edit && (edit == InpEdtSfxm || edit == InpEdtGJBM) && !edit->isVisible() && e->type() == QEvent::KeyPress) {
+        // The hint window's choice posts its Enter to the lookup, which may arrive after
+        // the lookup has closed: it is the lookup's, not a walk of the grid.
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            return true;
+    }
     if (edit && (edit == InpEdtSfxm || edit == InpEdtGJBM) && edit->isVisible()) {
         if (e->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(e);
+            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+                // A chosen row (or nothing typed) returns to the grid; typed text is first
+                // looked up by the edit itself.
+                if (edit->showsChosenRow() || edit->text().isEmpty()) {
+                    leavePicker(true);
+                    return true;
+                }
+            }
             if (k->key() == Qt::Key_Escape) {
                 leavePicker(false);
                 return true;
