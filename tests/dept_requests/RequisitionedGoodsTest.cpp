@@ -23,9 +23,9 @@ using namespace reqtest;
 
 namespace {
 
-// Supply rooms 601 供应室 and 602 二供应室. Requisitions of 内科 (101): L1 today, applied, from
-// 601: 换药包 (包) and 一次性注射器 (一次性, 10 issued); L2 yesterday, issued by 602: 消毒纱布 (5);
-// L3 today, write-off requested, from 601: 消毒纱布; L4 today with no issuing department;
+// Supply rooms 611 测供应室 and 612 二供应室. Requisitions of 内科 (101): L1 today, applied, from
+// 611: 换药包 (包) and 一次性注射器 (一次性, 10 issued); L2 yesterday, issued by 612: 消毒纱布 (5);
+// L3 today, write-off requested, from 611: 消毒纱布; L4 today with no issuing department;
 // L5 today of 外科.
 class RequisitionedGoods : public RequestDb {
 protected:
@@ -33,13 +33,20 @@ protected:
     {
         RequestDb::SetUpTestSuite();
         DbSession& a = admin();
-        a.exec("INSERT INTO BM_BMBM00 (BMBH00, BMMC00, BMXZ00, FLAG00) VALUES (601, '供应室', '8', '1'), "
-               "(602, '二供应室', '8', '1') ON CONFLICT DO NOTHING");
+        a.exec("INSERT INTO BM_BMBM00 (BMBH00, BMMC00, BMXZ00, FLAG00) VALUES (611, '测供应室', '8', '1'), "
+               "(612, '二供应室', '8', '1') ON CONFLICT DO NOTHING");
         a.exec("INSERT INTO GY_WPBM00 (WPBH00, WPMC00, PYSM00, WBSM00, WPXZ00, WPGG00, WPDW00, WPDJ00, GYKSBH, DQKCL0) "
-               "VALUES ('0001', '换药包', 'hyb', 'rab', '0', '中号', '包', 12.5, 601, 40), "
-               "('0002', '一次性注射器', 'ycxzsq', 'ghqi', '1', '5ml', '支', 0.8, 601, 500), "
-               "('0003', '消毒纱布', 'xdsb', 'itxd', '2', '10片', '包', 3, 601, 80), "
-               "('0004', '二室纱布', 'essb', 'fpid', '2', '10片', '包', 3, 602, 80) ON CONFLICT DO NOTHING");
+               "VALUES ('R001', '换药包', 'hyb', 'rab', '0', '中号', '包', 12.5, 611, 40), "
+               "('R002', '一次性注射器', 'ycxzsq', 'ghqi', '1', '5ml', '支', 0.8, 611, 500), "
+               "('R003', '消毒纱布', 'xdsb', 'itxd', '2', '10片', '包', 3, 611, 80), "
+               "('R004', '二室纱布', 'essb', 'fpid', '2', '10片', '包', 3, 612, 80) ON CONFLICT DO NOTHING");
+    }
+    // The supply rooms and goods go with the suite: other suites list every supply room.
+    static void TearDownTestSuite()
+    {
+        admin().exec("DELETE FROM GY_WPBM00 WHERE WPBH00 IN ('R001', 'R002', 'R003', 'R004')");
+        admin().exec("DELETE FROM BM_BMBM00 WHERE BMBH00 IN (611, 612)");
+        RequestDb::TearDownTestSuite();
     }
     void SetUp() override
     {
@@ -47,13 +54,13 @@ protected:
         admin().exec("DELETE FROM GY_WPLYMX");
         admin().exec("DELETE FROM GY_KSWPLY");
         admin().exec("INSERT INTO GY_KSWPLY (QLDH00, QLKSBH, QLRBH0, QLRQ00, QLCZY0, ZT0000, FFKSBH) VALUES "
-                     "('L1', 101, 1001, ?, 1001, '1', 601), ('L2', 101, 1001, ?, 1001, '3', 602), "
-                     "('L3', 101, 1001, ?, 1001, '4', 601), ('L4', 101, 1001, ?, 1001, '1', NULL), "
-                     "('L5', 102, 1001, ?, 1001, '1', 601)",
+                     "('L1', 101, 1001, ?, 1001, '1', 611), ('L2', 101, 1001, ?, 1001, '3', 612), "
+                     "('L3', 101, 1001, ?, 1001, '4', 611), ('L4', 101, 1001, ?, 1001, '1', NULL), "
+                     "('L5', 102, 1001, ?, 1001, '1', 611)",
                      {today(), day(-1), today(), today(), today()});
         admin().exec("INSERT INTO GY_WPLYMX (ID0000, QLDH00, WPBH00, QLSL00, SFSL00) VALUES "
-                     "(1, 'L1', '0001', 2, NULL), (2, 'L1', '0002', 10, 10), (3, 'L2', '0004', 5, 5), "
-                     "(4, 'L3', '0003', 1, NULL), (5, 'L4', '0001', 1, NULL), (6, 'L5', '0001', 1, NULL)");
+                     "(1, 'L1', 'R001', 2, NULL), (2, 'L1', 'R002', 10, 10), (3, 'L2', 'R004', 5, 5), "
+                     "(4, 'L3', 'R003', 1, NULL), (5, 'L4', 'R001', 1, NULL), (6, 'L5', 'R001', 1, NULL)");
     }
     void TearDown() override
     {
@@ -97,7 +104,7 @@ TEST_F(RequisitionedGoods, LinesByDateDepartmentNatureAndState)
         {"dates in reverse order give the same rows", boxes(t, y, 0, "", 0, 0),
          {u("L2/二室纱布"), u("L1/换药包"), u("L1/一次性注射器"), u("L3/消毒纱布")}},
         {"a state with every department", boxes(y, t, 0, "", 0, 3), {u("L2/二室纱布")}},
-        {"a department in every state, the write-off request too", boxes(y, t, 1, "601", 0, 0),
+        {"a department in every state, the write-off request too", boxes(y, t, 1, "611", 0, 0),
          {u("L1/换药包"), u("L1/一次性注射器"), u("L3/消毒纱布")}},
         {"一次性 is nature 1", boxes(y, t, 0, "", 2, 0), {u("L1/一次性注射器")}},
         {"消毒 is nature 2", boxes(y, t, 0, "", 3, 0), {u("L2/二室纱布"), u("L3/消毒纱布")}},
