@@ -93,7 +93,9 @@ CREATE INDEX YS_BRZDXX_GHH000 ON YS_BRZDXX (GHH000, SFXYZD);
 -- of the condition), TGJC00 the physical examination, SYSJC0 the auxiliary examinations,
 -- ZDCLNR the handling. The vital signs TW0000 (℃), XTCS00 pulse and HXCS00 respiration
 -- per minute, SSY000/SZY000 systolic and diastolic pressure; the tongue SZ0000, its
--- coating ST0000 and the pulse picture MX0000 as the doctor chose them.
+-- coating ST0000 and the pulse picture MX0000 as the doctor chose them. BSWB00, TGJCWB,
+-- SYJCWB and ZDCLWB are plain-text copies of the four rich texts for other programs,
+-- filled by the record export's batch conversion.
 CREATE SEQUENCE IF NOT EXISTS SQ_YS_BRBQB0_BRBQID;
 CREATE TABLE YS_BRBQB0 (
     BRBQID numeric(12) PRIMARY KEY,
@@ -121,7 +123,11 @@ CREATE TABLE YS_BRBQB0 (
     SZY000 numeric(4),
     SZ0000 varchar(40),
     ST0000 varchar(40),
-    MX0000 varchar(40)
+    MX0000 varchar(40),
+    BSWB00 text,
+    TGJCWB text,
+    SYJCWB text,
+    ZDCLWB text
 );
 CREATE INDEX YS_BRBQB0_GHID00 ON YS_BRBQB0 (GHID00);
 

@@ -10,7 +10,7 @@
 -- "0" not charged; the request state XMZT00, "0" requested, "1" priced) and CFZT00 its
 -- name; CXCFH0 the order that reverses this one (empty when none); KDYS00/KDYSXM,
 -- KDKSMC the ordering doctor and department, ZXKSMC the executing department or
--- pharmacy; KDRQ00 and KDRQSJ when ordered, KDJGTS the days since; DJH000 the charge
+-- pharmacy; TSBZMC the insurance special disease; KDRQ00 and KDRQSJ when ordered, KDJGTS the days since; DJH000 the charge
 -- document; YJFZH0 the specimen group; ICKH00 the patient's valid card; lryxm0 who
 -- entered it; BZ0000 the remark.
 CREATE VIEW VW_YS_CFZL00 AS
@@ -29,7 +29,8 @@ SELECT a.GHID00, a.GHH000, a.GHH000 AS ZYHGHH, a.BRID00, a.CFLSH0::varchar AS CF
        a.SRRQ00::varchar AS KDRQ00, (a.SRRQ00 || ' ' || COALESCE(a.SRSJ00, ''))::varchar AS KDRQSJ,
        (CASE WHEN a.SRRQ00 ~ '^[0-9]{8}$' AND SF_YS_BRNL00(a.SRRQ00) <> ''
              THEN current_date - to_date(a.SRRQ00, 'YYYYMMDD') END) AS KDJGTS,
-       a.DJH000, NULL::numeric AS YJFZH0, c.ICKH00, a.YSXM00::varchar AS lryxm0, a.BZ0000::varchar AS BZ0000
+       a.DJH000, NULL::numeric AS YJFZH0, c.ICKH00, a.YSXM00::varchar AS lryxm0, a.BZ0000::varchar AS BZ0000,
+       (SELECT min(t.MC0000) FROM BM_TSBZB0 t WHERE t.BH0000 = a.TSBZBH)::varchar AS TSBZMC
   FROM YF_MZCF00 a
   LEFT JOIN BM_BMBM00 k ON k.BMBH00 = a.GHKS00
   LEFT JOIN BM_BMBM00 p ON p.BMBH00 = a.YFBMBH
@@ -48,7 +49,7 @@ SELECT y.ZYGHID, y.ZYHGHH, y.ZYHGHH, y.BRID00, y.YJDJH0::varchar, '2',
        y.KDRQ00::varchar, (y.KDRQ00 || ' ' || COALESCE(y.KDSJ00, ''))::varchar,
        (CASE WHEN y.KDRQ00 ~ '^[0-9]{8}$' AND SF_YS_BRNL00(y.KDRQ00) <> ''
              THEN current_date - to_date(y.KDRQ00, 'YYYYMMDD') END),
-       y.SFDJH0, y.YJFZH0, c.ICKH00, y.LRXM00::varchar, y.BZ0000::varchar
+       y.SFDJH0, y.YJFZH0, c.ICKH00, y.LRXM00::varchar, y.BZ0000::varchar, y.MC0000::varchar
   FROM YJ_YW0000 y
   LEFT JOIN BM_BMBM00 k ON k.BMBH00 = y.KDKSBH
   LEFT JOIN BM_BMBM00 e ON e.BMBH00 = y.YJKSBH

@@ -2,6 +2,12 @@
 #include "core_ui/WindowServices.h"
 #include "history/THistoryWindow.h"
 
+#include <QPoint>
+
+class QDateEdit;
+class QFrame;
+class QProgressBar;
+
 // The five outpatient history windows. Each is the history frame with its member's
 // differences; the main window and the encounter window open them by class name.
 
@@ -42,12 +48,35 @@ public:
     QPushButton* btnAllSelect = nullptr;     // "全选(&A)"
     QPushButton* btnAllNotSelect = nullptr;  // "全不选(&N)"
     QPushButton* btnExportExcel = nullptr;   // "导出Excel"
+    QPushButton* btnBLZHWB = nullptr;        // "批量转文本"
+    // The panel "BLOB批量转文本" of the batch conversion (dragged by the mouse).
+    QFrame* pnlPLZWB = nullptr;
+    QDateEdit* dtp_From = nullptr;
+    QDateEdit* dtp_End = nullptr;
+    QProgressBar* pbBatch = nullptr;
+    QPushButton* btnOkPLZH = nullptr;      // "开始"
+    QPushButton* btnStopZH = nullptr;      // "停止"
+    QPushButton* btnCancelPLZH = nullptr;  // "取消"
+    bool BatchStopRequested = false;
+    QString LastBatchStatement;
+
+    void btnBLZHWBClick();
+    void ShowBatchPanel();
+    void btnOkPLZHClick();
+    void btnStopZHClick();
+    void btnCancelPLZHClick();
+    // Idle: "开始" and "取消" enabled, "停止" disabled; running the other way round.
+    void SetBatchButtons(bool idle);
 
     void btnAllSelectClick();
     void btnAllNotSelectClick();
     // "导出病历(&D)".
     void ExportRecordsClick();
     void btnExportExcelClick();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     void setTicks(bool ticked);
@@ -56,6 +85,9 @@ private:
     QString chooseFolder(const QString& caption);
     // Back to the list page with no row ticked and the visit Visit current.
     void endExport(const QString& visit);
+
+    QPoint m_dragFrom;
+    bool m_batchRunning = false;
 };
 
 // One patient's history "病人门诊病史": the patient of the encounter window's visit.

@@ -112,3 +112,48 @@ QString RecordFieldText(DbSession& db, const QString& RegNo, const QString& Fiel
     }
     return text.replace(u'\'', QChar(0x2018));
 }
+
+namespace {
+
+// A rich text of a record as its plain copy stores it ("'" as "‘", as RecordFieldText).
+QString batchPlain(const QVariant& rich)
+{
+    return RtfToPlainText(rich.toByteArray()).replace(u'\'', QChar(0x2018));
+}
+
+}  // namespace
+
+TBatchTextRun ConvertRecordTexts(DbSession& db, const QString& From, const QString& To,
+                                 const std::function<bool(int done, int total)>& Poll, QString* LastStatement)
+{
+    struct Texts {
+        QString regNo;
+        QString history, examination, laboratory, handling;
+    };
+    TBatchTextRun run;
+    DbResult rows = db.exec(QStringLiteral("SELECT GHH000, BS0000, TGJC00, SYSJC0, ZDCLNR FROM YS_BRBQB0 "
+                                           "WHERE CZRQ00 BETWEEN ? AND ?"),
+                            {From, To});
+    run.total = rows.size();
+    QList<Texts> done;
+    while (rows.next()) {
+        if (Poll && Poll(int(done.size()), run.total)) {
+            run.stopped = true;
+            break;
+        }
+        done.append({rows.value(0).toString().trimmed(), batchPlain(rows.value(1)), batchPlain(rows.value(2)),
+                     batchPlain(rows.value(3)), batchPlain(rows.value(4))});
+    }
+    UnitOfWork work(db);
+    for (const Texts& t : done) {
+        if (LastStatement)
+            *LastStatement = QStringLiteral("UPDATE YS_BRBQB0 SET BSWB00 = ?, TGJCWB = ?, SYJCWB = ?, ZDCLWB = ? "
+                                            "WHERE GHH000 = '%1' ")
+                                 .arg(t.regNo);
+        db.exec(QStringLiteral("UPDATE YS_BRBQB0 SET BSWB00 = ?, TGJCWB = ?, SYJCWB = ?, ZDCLWB = ? WHERE GHH000 = ?"),
+                {t.history, t.examination, t.laboratory, t.handling, t.regNo});
+    }
+    work.commit();
+    run.converted = int(done.size());
+    return run;
+}

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 class DbSession;
 class TF1Book;
 
@@ -43,3 +45,19 @@ void WriteExcelHeader(TF1Book& book);
 // becomes "‘". Empty when the visit has no record row, the field is none of these, or
 // reading fails.
 QString RecordFieldText(DbSession& db, const QString& RegNo, const QString& Field);
+
+// The batch conversion "批量转文本": for every record operated on (CZRQ00) from From to To
+// ("YYYYMMDD", inclusive) the plain texts of BS0000, TGJC00, SYSJC0 and ZDCLNR
+// (RecordFieldText) go into BSWB00, TGJCWB, SYJCWB and ZDCLWB. Before each record Poll
+// runs with the records done and the total; true stops the run there, and what was
+// converted so far is kept. The texts are read first and written together in one unit
+// of work at the end, so nothing waits for the user while rows are locked and an error
+// leaves none of the run. LastStatement gets the last UPDATE as it reads with its
+// registration number (for the error message). Throws DbError.
+struct TBatchTextRun {
+    int converted = 0;
+    int total = 0;
+    bool stopped = false;
+};
+TBatchTextRun ConvertRecordTexts(DbSession& db, const QString& From, const QString& To,
+                                 const std::function<bool(int done, int total)>& Poll, QString* LastStatement);

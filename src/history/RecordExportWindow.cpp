@@ -13,6 +13,13 @@
 #include "widgets/RtfCodec.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QFrame>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QProgressBar>
 #include <QBoxLayout>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -82,6 +89,58 @@ TfrmYS_MZBLDC::TfrmYS_MZBLDC(QWidget* parent) : THistoryWindow(HistoryMember::Ex
             ShowError(QString::fromUtf8(e.what()));
         }
     };
+    btnBLZHWB = rxButton(Panel1, "btnBLZHWB", QStringLiteral("批量转文本"));
+    if (QBoxLayout* row = rxBoxHolding(Panel1->layout(), btnExportExcel))
+        row->insertWidget(row->indexOf(btnExportExcel) + 1, btnBLZHWB);
+    pnlPLZWB = new QFrame(this);
+    pnlPLZWB->setObjectName(QStringLiteral("pnlPLZWB"));
+    pnlPLZWB->setFrameShape(QFrame::Panel);
+    pnlPLZWB->setFrameShadow(QFrame::Raised);
+    pnlPLZWB->setAutoFillBackground(true);
+    {
+        auto* box = new QVBoxLayout(pnlPLZWB);
+        auto* title = new QLabel(QStringLiteral("BLOB批量转文本"), pnlPLZWB);
+        title->setAlignment(Qt::AlignCenter);
+        box->addWidget(title);
+        auto* dates = new QHBoxLayout;
+        dates->addWidget(new QLabel(QStringLiteral("操作日期"), pnlPLZWB));
+        dtp_From = new QDateEdit(pnlPLZWB);
+        dtp_From->setObjectName(QStringLiteral("dtp_From"));
+        dtp_End = new QDateEdit(pnlPLZWB);
+        dtp_End->setObjectName(QStringLiteral("dtp_End"));
+        for (QDateEdit* d : {dtp_From, dtp_End}) {
+            d->setCalendarPopup(true);
+            d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+            d->setDate(QDate::currentDate());
+        }
+        dates->addWidget(dtp_From);
+        dates->addWidget(new QLabel(QStringLiteral("~"), pnlPLZWB));
+        dates->addWidget(dtp_End);
+        box->addLayout(dates);
+        auto* note = new QLabel(QStringLiteral("友情提示：处理过程中不许有任何操作"), pnlPLZWB);
+        note->setStyleSheet(QStringLiteral("color: red"));
+        box->addWidget(note);
+        pbBatch = new QProgressBar(pnlPLZWB);
+        pbBatch->setObjectName(QStringLiteral("pbBatch"));
+        pbBatch->hide();
+        box->addWidget(pbBatch);
+        auto* buttons = new QHBoxLayout;
+        btnOkPLZH = rxButton(pnlPLZWB, "btnOkPLZH", QStringLiteral("开始"));
+        btnStopZH = rxButton(pnlPLZWB, "btnStopZH", QStringLiteral("停止"));
+        btnCancelPLZH = rxButton(pnlPLZWB, "btnCancelPLZH", QStringLiteral("取消"));
+        buttons->addWidget(btnOkPLZH);
+        buttons->addWidget(btnStopZH);
+        buttons->addWidget(btnCancelPLZH);
+        box->addLayout(buttons);
+    }
+    pnlPLZWB->adjustSize();
+    pnlPLZWB->hide();
+    pnlPLZWB->installEventFilter(this);
+    SetBatchButtons(true);
+    connect(btnBLZHWB, &QPushButton::clicked, this, [this] { btnBLZHWBClick(); });
+    connect(btnOkPLZH, &QPushButton::clicked, this, [this] { btnOkPLZHClick(); });
+    connect(btnStopZH, &QPushButton::clicked, this, [this] { btnStopZHClick(); });
+    connect(btnCancelPLZH, &QPushButton::clicked, this, [this] { btnCancelPLZHClick(); });
     connect(BtnPrint1, &QPushButton::clicked, this, [run] { run(&TfrmYS_MZBLDC::ExportRecordsClick); });
     connect(btnAllSelect, &QPushButton::clicked, this, [run] { run(&TfrmYS_MZBLDC::btnAllSelectClick); });
     connect(btnAllNotSelect, &QPushButton::clicked, this, [run] { run(&TfrmYS_MZBLDC::btnAllNotSelectClick); });
@@ -242,4 +301,107 @@ void TfrmYS_MZBLDC::btnExportExcelClick()
     if (!book.WriteXlsx(file, &why))
         throw std::runtime_error((QStringLiteral("导出Excel失败:") + why).toStdString());
     MessageBoxes().msgBox(QStringLiteral("数据成功导出"), IMessageBoxes::Information, QStringLiteral("消息"));
+}
+
+void TfrmYS_MZBLDC::btnBLZHWBClick()
+{
+    ShowBatchPanel();
+}
+
+void TfrmYS_MZBLDC::ShowBatchPanel()
+{
+    pnlPLZWB->adjustSize();
+    pnlPLZWB->move((width() - pnlPLZWB->width()) / 2, (height() - pnlPLZWB->height()) / 2);
+    pnlPLZWB->show();
+    pnlPLZWB->raise();
+}
+
+void TfrmYS_MZBLDC::SetBatchButtons(bool idle)
+{
+    btnOkPLZH->setEnabled(idle);
+    btnCancelPLZH->setEnabled(idle);
+    btnStopZH->setEnabled(!idle);
+}
+
+void TfrmYS_MZBLDC::btnOkPLZHClick()
+{
+    if (m_batchRunning)
+        return;
+    QDate first = dtp_From->date();
+    QDate last = dtp_End->date();
+    if (last < first)
+        std::swap(first, last);
+    const QString from = first.toString(QStringLiteral("yyyyMMdd"));
+    const QString to = last.toString(QStringLiteral("yyyyMMdd"));
+    BatchStopRequested = false;
+    LastBatchStatement.clear();
+    SetBatchButtons(false);
+    m_batchRunning = true;
+    pbBatch->setValue(0);
+    pbBatch->show();
+    QPointer<TfrmYS_MZBLDC> alive(this);
+    const auto endRun = [this] {
+        m_batchRunning = false;
+        SetBatchButtons(true);
+        pbBatch->reset();
+        pbBatch->hide();
+    };
+    try {
+        // The user may press 停止 between records; nothing is written until the loop ends.
+        ConvertRecordTexts(rxSession(), from, to, [this, &alive](int done, int total) {
+            pbBatch->setMaximum(std::max(total, 1));
+            pbBatch->setValue(done);
+            QApplication::processEvents();
+            return alive.isNull() || BatchStopRequested;
+        }, &LastBatchStatement);
+    } catch (const DbError& e) {
+        if (alive.isNull())
+            return;
+        endRun();
+        ShowDBError(QStringLiteral("批量转换出错"), e.text() + QStringLiteral("\n") + LastBatchStatement);
+        return;
+    }
+    if (alive.isNull())
+        return;
+    endRun();
+    pnlPLZWB->hide();
+    MessageBoxes().msgBox(QStringLiteral("从(") + from + QStringLiteral("~") + to + QStringLiteral(")数据转换处理完毕，请核实!"),
+                          IMessageBoxes::Information, QStringLiteral("提示"));
+}
+
+void TfrmYS_MZBLDC::btnStopZHClick()
+{
+    BatchStopRequested = true;
+}
+
+void TfrmYS_MZBLDC::btnCancelPLZHClick()
+{
+    if (!m_batchRunning)
+        pnlPLZWB->hide();
+}
+
+void TfrmYS_MZBLDC::closeEvent(QCloseEvent* e)
+{
+    // A run in progress ends first (what it converted is kept); the window stays.
+    if (m_batchRunning) {
+        BatchStopRequested = true;
+        e->ignore();
+        return;
+    }
+    THistoryWindow::closeEvent(e);
+}
+
+bool TfrmYS_MZBLDC::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == pnlPLZWB) {
+        if (e->type() == QEvent::MouseButtonPress) {
+            m_dragFrom = static_cast<QMouseEvent*>(e)->globalPosition().toPoint() - pnlPLZWB->pos();
+            return true;
+        }
+        if (e->type() == QEvent::MouseMove && (static_cast<QMouseEvent*>(e)->buttons() & Qt::LeftButton)) {
+            pnlPLZWB->move(static_cast<QMouseEvent*>(e)->globalPosition().toPoint() - m_dragFrom);
+            return true;
+        }
+    }
+    return THistoryWindow::eventFilter(watched, e);
 }

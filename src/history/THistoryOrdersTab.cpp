@@ -14,9 +14,16 @@
 #include "widgets/ResultWindows.h"
 #include "widgets/DataGrids.h"
 #include "widgets/DbResultModel.h"
+#include "widgets/InputControls.h"
+#include "common/StartupRoutines.h"
+#include "core/Parameter.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
 #include <QMenu>
 #include <QHeaderView>
 #include <QTabWidget>
@@ -78,7 +85,38 @@ private:
 
 }  // namespace
 
-THistoryOrdersTab::THistoryOrdersTab(QWidget* parent) : QWidget(parent)
+// "医保特殊病种：": the special disease of an order; 修改 closes it with result 1.
+class Tfmtsbzxg : public QDialog {
+public:
+    explicit Tfmtsbzxg(QWidget* parent) : QDialog(parent)
+    {
+        setObjectName(QStringLiteral("fmtsbzxg"));
+        setWindowTitle(QStringLiteral("修改特殊病种"));
+        auto* col = new QVBoxLayout(this);
+        auto* row = new QHBoxLayout;
+        row->addWidget(new QLabel(QStringLiteral("医保特殊病种："), this));
+        EComboBYBTSBZ = new TExpandComboBox(this);
+        EComboBYBTSBZ->setObjectName(QStringLiteral("EComboBYBTSBZ"));
+        EComboBYBTSBZ->setMinimumWidth(200);
+        row->addWidget(EComboBYBTSBZ, 1);
+        col->addLayout(row);
+        auto* buttons = new QHBoxLayout;
+        BtnOk = new QPushButton(QStringLiteral("修改"), this);
+        BtnOk->setObjectName(QStringLiteral("BtnOk"));
+        auto* cancel = new QPushButton(QStringLiteral("取消"), this);
+        cancel->setObjectName(QStringLiteral("BtnCancel"));
+        buttons->addStretch(1);
+        buttons->addWidget(BtnOk);
+        buttons->addWidget(cancel);
+        col->addLayout(buttons);
+        connect(BtnOk, &QPushButton::clicked, this, [this] { done(1); });
+        connect(cancel, &QPushButton::clicked, this, [this] { done(0); });
+    }
+    TExpandComboBox* EComboBYBTSBZ = nullptr;
+    QPushButton* BtnOk = nullptr;
+};
+
+THistoryOrdersTab::THistoryOrdersTab(HistoryMember member, QWidget* parent) : QWidget(parent), m_member(member)
 {
     setObjectName(QStringLiteral("tsJZHZ"));
     auto* col = new QVBoxLayout(this);
@@ -118,14 +156,24 @@ THistoryOrdersTab::THistoryOrdersTab(QWidget* parent) : QWidget(parent)
     tick.checkedValue = QStringLiteral("Y");
     tick.uncheckedValue = QStringLiteral("N");
     tick.editable = true;
-    m_orders->setColumns({tick, ordersColumn("CFLSH0", "处方号"), ordersColumn("CFLBMC", "类别"),
-                          ordersColumn("CFMC00", "名称"), ordersColumn("SL0000", "数量"),
-                          ordersColumn("CFZJE0", "金额"), ordersColumn("KDYSXM", "开单医师"),
-                          ordersColumn("KDKSMC", "开单科室"), ordersColumn("ZXKSMC", "执行科室"),
-                          ordersColumn("CFZT00", "状态"), ordersColumn("CXCFH0", "冲销单号"),
-                          ordersColumn("KDRQ00", "开单日期"), ordersColumn("DJH000", "收费单号"),
-                          ordersColumn("RLRY00", "录入人"), ordersColumn("BZ0000", "备注")});
+    const bool patient = member == HistoryMember::Patient;
+    QList<THistoryColumn> columns;
+    if (patient)
+        columns << tick;
+    columns << ordersColumn("CFLSH0", "处方号") << ordersColumn("CFLBMC", "类别") << ordersColumn("CFMC00", "名称")
+            << ordersColumn("SL0000", "数量") << ordersColumn("CFZJE0", "金额") << ordersColumn("KDYSXM", "开单医师")
+            << ordersColumn("KDKSMC", "开单科室") << ordersColumn("ZXKSMC", "执行科室") << ordersColumn("CFZT00", "状态")
+            << ordersColumn("CXCFH0", "冲销单号") << ordersColumn(patient ? "KDRQ00" : "KDRQSJ", "开单日期")
+            << ordersColumn("DJH000", "收费单号") << ordersColumn(patient ? "RLRY00" : "lryxm0", "录入人")
+            << ordersColumn("BZ0000", "备注");
+    if (member == HistoryMember::Hospital)
+        columns << ordersColumn("TSBZMC", "特殊病种");
+    m_orders->setColumns(columns);
     DBGridEhCfzl->setModel(m_orders);
+    CheckBox1->setVisible(patient);
+    if (!patient) {
+        DBGridEhCfzl->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    }
 
     const QList<THistoryColumn> lines{ordersColumn("YPMCGG", "项目名称"), ordersColumn("YPZSL0", "数量"),
                                       ordersColumn("XYYF00", "用法"), ordersColumn("BZ0000", "备注")};
@@ -158,6 +206,11 @@ THistoryOrdersTab::THistoryOrdersTab(QWidget* parent) : QWidget(parent)
     NCxsq = item("NCxsq", "冲消申请", &THistoryOrdersTab::NCxsqClick);
     NCxcxsq = item("NCxcxsq", "撤销冲消申请", &THistoryOrdersTab::NCxcxsqClick);
     Nzf = item("Nzf", "作废", &THistoryOrdersTab::NzfClick);
+    N1 = item("N1", "修改特殊病种", &THistoryOrdersTab::N1Click);
+    NGzJyjgck = member == HistoryMember::Export ? item("JYJGBG", "检验结果报告", &THistoryOrdersTab::NGzJyjgckClick)
+                                                : item("NGzJyjgck", "检验报告查看", &THistoryOrdersTab::NGzJyjgckClick);
+    connect(DBGridEhCfzl, &QAbstractItemView::doubleClicked, this,
+            [this] { guardedAction([this] { DBGridEhCfzlDblClick(); }); });
     DBGridEhCfzl->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGridEhCfzl, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         PopupMenu1Popup();
@@ -171,6 +224,7 @@ THistoryOrdersTab::THistoryOrdersTab(QWidget* parent) : QWidget(parent)
 
 void THistoryOrdersTab::CloseOrders()
 {
+    m_openVisit.clear();
     ++m_hold;
     QueryCfzl.Close();
     QueryCfmx.Close();
@@ -208,12 +262,50 @@ void THistoryOrdersTab::OpenOrders(const QString& ghh000, const QString& brid00)
     QueryCfzlAfterScroll();
 }
 
+void THistoryOrdersTab::OpenVisitOrders(const QString& ghid)
+{
+    if (QueryCfzl.Active() && m_openVisit == ghid.trimmed()) {
+        if (m_member != HistoryMember::Export && !QueryCfzl.IsEmpty())
+            SetGridCurrentRow(DBGridEhCfzl, 0);
+        return;
+    }
+    CloseOrders();
+    QueryCfzl.SQL = QStringLiteral("select * from vw_ys_cfzl00 where ghid00=? order by cfbz00,cflb00,cflsh0");
+    QueryCfzl.Params = {ghid.trimmed().isEmpty() ? QVariant() : QVariant(ghid.trimmed())};
+    m_openVisit = ghid.trimmed();
+    // The export window shows the lines row by row as the list opens.
+    const bool hold = m_member != HistoryMember::Export;
+    if (hold)
+        ++m_hold;
+    try {
+        QueryCfzl.Open();
+        LayGridColumns(DBGridEhCfzl, m_orders);
+        // The columns exist once the list has been read.
+        DBGridEhCfzl->setColumnFooter(m_orders->columnOf(QStringLiteral("CFLSH0")),
+                                      {TDBGridEh::fvtStaticText, QStringLiteral("合计：")});
+        DBGridEhCfzl->setColumnFooter(m_orders->columnOf(QStringLiteral("CFZJE0")), {TDBGridEh::fvtSum, QString()});
+        if (!QueryCfzl.IsEmpty())
+            SetGridCurrentRow(DBGridEhCfzl, 0);
+    } catch (...) {
+        m_openVisit.clear();
+        if (hold)
+            --m_hold;
+        throw;
+    }
+    if (hold)
+        --m_hold;
+    QueryCfzlAfterScroll();
+}
+
 void THistoryOrdersTab::QueryCfzlAfterScroll()
 {
     const int row = GridCurrentRow(DBGridEhCfzl);
     if (!QueryCfzl.Active() || row < 0)
         return;
     const QString no = ordersText(GridRowValue(DBGridEhCfzl, row, QStringLiteral("CFLSH0")));
+    // The hospital list passes over rows without a number.
+    if (m_member == HistoryMember::Hospital && no.isEmpty())
+        return;
     const bool prescription = ordersText(GridRowValue(DBGridEhCfzl, row, QStringLiteral("CFBZ00"))) == QStringLiteral("1");
     TGridQuery& lines = prescription ? QueryCfmx : Queryzlmx;
     (prescription ? Queryzlmx : QueryCfmx).Close();
@@ -277,31 +369,42 @@ void THistoryOrdersTab::PopupMenu1Popup()
         a->setVisible(false);
     if (!QueryCfzl.Active() || QueryCfzl.IsEmpty() || GridCurrentRow(DBGridEhCfzl) < 0)
         return;
-    // Every doctor's orders: this window shows the patient's whole history.
+    const bool patient = m_member == HistoryMember::Patient;
+    const bool exporting = m_member == HistoryMember::Export;
+    // Only the ordering doctor acts on an order, except in the one-patient history, which
+    // shows the patient's whole history.
+    if (!patient && currentValue("KDYS00") != QString::number(Login().CurEmpNo))
+        return;
     const QString kind = currentValue("CFBZ00");
     const QString state = currentValue("ZT0000");
     const bool reversed = !currentValue("CXCFH0").isEmpty();
-    const bool refundAllowed = WsParams.YS_brcx != 'Y';
+    const bool refundAllowed = !patient || WsParams.YS_brcx != 'Y';
     if (kind == QStringLiteral("1")) {
-        if (state == QStringLiteral("0") && !reversed)
+        N1->setVisible(true);
+        if (state == QStringLiteral("0") && !reversed) {
             Nzf->setVisible(true);
-        else if (state == QStringLiteral("1") && !reversed)
+            NCxsq->setVisible(exporting);
+        } else if (state == QStringLiteral("1") && !reversed) {
             NCxsq->setVisible(refundAllowed);
+        }
         return;
     }
     if (kind != QStringLiteral("2"))
         return;
+    N1->setVisible(patient);
     const bool early = state == QStringLiteral("0") || state == QStringLiteral("1");
     if (early && !reversed) {
         Nzf->setVisible(true);
+        NCxsq->setVisible(exporting);
     } else if (early && reversed) {
         NCxcxsq->setVisible(true);
     } else if (state == QStringLiteral("2") && !reversed) {
-        // A days limit of "0" is none; a request older than the limit is no longer reversed here.
+        // A days limit of "0" is none; a request older than the limit is no longer reversed
+        // here. The export window has no limit.
         const QString limit = WsParams.YS_BSCXJMXMCXYXTS.trimmed();
         bool ok = false;
         const int days = limit.toInt(&ok);
-        const bool inTime = limit == QStringLiteral("0") || (ok && days > currentValue("KDJGTS").toInt());
+        const bool inTime = exporting || limit == QStringLiteral("0") || (ok && days > currentValue("KDJGTS").toInt());
         NCxsq->setVisible(inTime && refundAllowed);
     }
     const bool reached = state == QStringLiteral("2") || state == QStringLiteral("3") || state == QStringLiteral("4");
@@ -310,7 +413,14 @@ void THistoryOrdersTab::PopupMenu1Popup()
         Mywzbg->setVisible(true);
         MyTxll->setVisible(true);
     }
-    NCkjcjg->setVisible(currentValue("CFLB00") != QStringLiteral("4") && state == QStringLiteral("4"));
+    const bool lab = currentValue("CFLB00") == QStringLiteral("4");
+    if (patient) {
+        NCkjcjg->setVisible(!lab && state == QStringLiteral("4"));
+    } else if (DBGridEhCfzl->hasFocus() && lab) {
+        const QString vendor = SysParameter ? SysParameter->GetCS(QStringLiteral("XT_LISCJDM"), QStringLiteral("0"))
+                                            : QStringLiteral("0");
+        NGzJyjgck->setVisible(WsParams.ESYJJK == QStringLiteral("Y") || vendor >= QStringLiteral("4"));
+    }
 }
 
 void THistoryOrdersTab::MyTwbgClick()
@@ -414,4 +524,90 @@ void THistoryOrdersTab::NzfClick()
     }
     if (ReopenOrders)
         ReopenOrders();
+}
+
+void THistoryOrdersTab::NGzJyjgckClick()
+{
+    if (WsParams.ESYJJK == QStringLiteral("Y")) {
+        const QString card = currentValue("ICKH00");
+        if (!card.isEmpty())
+            LisAddInLoad(card);
+        return;
+    }
+    const QString vendor = SysParameter ? SysParameter->GetCS(QStringLiteral("XT_LISCJDM"), QStringLiteral("0"))
+                                        : QStringLiteral("0");
+    if (vendor < QStringLiteral("4"))
+        return;
+    TResultRequest r;
+    r.visitId = currentValue("GHID00");
+    r.requestNo = DBGridEhCfzl->hasFocus() ? currentValue("CFLSH0") : QString();
+    OpenLabReport(ordersSession(), r);
+}
+
+void THistoryOrdersTab::DBGridEhCfzlDblClick()
+{
+    if (!QueryCfzl.Active() || QueryCfzl.IsEmpty() || GridCurrentRow(DBGridEhCfzl) < 0)
+        return;
+    const bool lab = currentValue("CFLB00") == QStringLiteral("4");
+    if (m_member == HistoryMember::Patient) {
+        if (WsParams.ESYJJK == QStringLiteral("Y") && lab) {
+            const QString card = currentValue("ICKH00");
+            if (!card.isEmpty())
+                LisAddInLoad(card);
+        }
+        return;
+    }
+    if (lab) {
+        if (m_member != HistoryMember::Export && WsParams.ESYJJK == QStringLiteral("Y"))
+            LisAddInLoad(currentValue("ICKH00"));
+        return;
+    }
+    if (currentValue("ZT0000") == QStringLiteral("4")) {
+        TOrdersResultWindows windows(this);
+        OpenExamReport(ordersSession(), windows, currentValue("CFLSH0"));
+    }
+}
+
+void THistoryOrdersTab::N1Click()
+{
+    if (!QueryCfzl.Active() || QueryCfzl.IsEmpty())
+        return;
+    DbSession& db = ordersSession();
+    const QString patientId = HistoryPatientId ? HistoryPatientId().trimmed() : QString();
+    if (db.scalar(QStringLiteral("select FBBH00 from BM_BRXXB0 where BRID00=?"),
+                  {patientId.isEmpty() ? QVariant() : QVariant(patientId)})
+            .toString()
+            .trimmed() != QStringLiteral("3"))
+        return;  // only insurance patients have special diseases
+    const QString no = currentValue("CFLSH0");
+    const bool request = currentValue("CFBZ00") == QStringLiteral("2");
+    if (request && m_member != HistoryMember::Patient)
+        return;
+    Tfmtsbzxg dialog(this);
+    FillExpandComboBox(dialog.EComboBYBTSBZ, "BM_TSBZB0", QString(),
+                       "MC0000", "BH0000", 0, true, {}, &db);
+    const QString current =
+        request ? db.scalar(QStringLiteral("select a.BH0000 from BM_TSBZB0 a, YJ_YW0000 b where b.MC0000=a.MC0000 "
+                                           "and b.YJDJH0=?"),
+                            {NumberOrNull(no)})
+                      .toString()
+                      .trimmed()
+                : db.scalar(QStringLiteral("select TSBZBH from YS_CFXXB0 where CFLSH0=?"), {PadKey(no, 16)})
+                      .toString()
+                      .trimmed();
+    dialog.EComboBYBTSBZ->selectValue(current);
+    if (dialog.EComboBYBTSBZ->currentIndex() < 0)
+        dialog.EComboBYBTSBZ->setCurrentIndex(0);
+    if (RunModal(&dialog) != 1)
+        return;
+    const QString code = dialog.EComboBYBTSBZ->currentValue();
+    UnitOfWork work(db);
+    if (request) {
+        db.exec(QStringLiteral("update YJ_YW0000 set BH0000=?, MC0000=? where YJDJH0=?"),
+                {code, dialog.EComboBYBTSBZ->currentText(), NumberOrNull(no)});
+    } else {
+        db.exec(QStringLiteral("update YS_CFXXB0 set TSBZBH=? where CFLSH0=?"), {code, PadKey(no, 16)});
+        db.exec(QStringLiteral("update YF_MZCF00 set TSBZBH=? where CFLSH0=?"), {code, PadKey(no, 16)});
+    }
+    work.commit();
 }

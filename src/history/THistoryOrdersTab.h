@@ -1,5 +1,6 @@
 #pragma once
 #include "history/HistoryImport.h"
+#include "history/HistoryRules.h"
 #include "widgets/GridRoutines.h"
 
 #include <QWidget>
@@ -11,14 +12,16 @@ class QTabWidget;
 class TDBGridEh;
 class THistoryColumnsModel;
 
-// The orders tab "诊疗信息(&2) " of the one-patient history: the prescriptions and
-// requests of the chosen visit (or, with "显示此人历次诊疗信息" ticked, of all the
-// patient's visits), a tick column choosing the orders to import, and the lines of the
-// current order. The ticks stay in the list; nothing here writes.
+// The orders tab "诊疗信息(&2) " of the history windows: the prescriptions and requests
+// of the chosen visit and the lines of the current order, with the ordering doctor's
+// after-the-fact actions in its popup. In the one-patient history it also lists, with
+// "显示此人历次诊疗信息" ticked, all the patient's visits, and a tick column chooses the
+// orders to import (the ticks stay in the list); there every doctor's orders take the
+// actions, elsewhere only the doctor's own.
 class THistoryOrdersTab : public QWidget {
     Q_OBJECT
 public:
-    explicit THistoryOrdersTab(QWidget* parent = nullptr);
+    explicit THistoryOrdersTab(HistoryMember member, QWidget* parent = nullptr);
 
     QCheckBox* CheckBox1 = nullptr;
     TDBGridEh* DBGridEhCfzl = nullptr;
@@ -37,14 +40,20 @@ public:
     QAction* NCxsq = nullptr;    // 冲消申请
     QAction* NCxcxsq = nullptr;  // 撤销冲消申请
     QAction* Nzf = nullptr;      // 作废
+    QAction* N1 = nullptr;       // 修改特殊病种
+    // 检验报告查看 (in the export window "检验结果报告", JYJGBG).
+    QAction* NGzJyjgck = nullptr;
 
     TGridQuery QueryCfzl;
     TGridQuery QueryCfmx;
     TGridQuery Queryzlmx;
 
     // Opens the list for a visit (its GHH000 and BRID00) and shows the first row's lines.
-    // Database errors reach the caller.
+    // Database errors reach the caller. The one-patient history.
     void OpenOrders(const QString& ghh000, const QString& brid00);
+    // The other members: the orders of the visit GhId. A list already open for that visit
+    // only goes back to its first row (the export window leaves the row where it is).
+    void OpenVisitOrders(const QString& ghid);
     void CloseOrders();
     // The lines of the list's current row.
     void QueryCfzlAfterScroll();
@@ -62,6 +71,15 @@ public:
     void NCxsqClick();
     void NCxcxsqClick();
     void NzfClick();
+    // 修改特殊病种: an insurance patient's prescription (in the one-patient history also a
+    // request) gets the special disease chosen in "医保特殊病种：".
+    void N1Click();
+    void NGzJyjgckClick();
+    // Double click: the laboratory add-in for a lab row, the report of a reported request.
+    void DBGridEhCfzlDblClick();
+
+    // The history's patient (BRID00) whose fee class the special-disease change reads.
+    std::function<QString()> HistoryPatientId;
 
     // Reopens the list for the window's visit: the tick box changed, or an action wrote.
     std::function<void()> ReopenOrders;
@@ -70,6 +88,8 @@ private:
     QString currentValue(const char* field) const;
     template <class F> void guardedAction(F&& step);
 
+    HistoryMember m_member;
+    QString m_openVisit;  // the visit the list was opened for (members other than the patient's)
     THistoryColumnsModel* m_orders = nullptr;
     THistoryColumnsModel* m_drugLines = nullptr;
     THistoryColumnsModel* m_itemLines = nullptr;

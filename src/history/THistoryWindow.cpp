@@ -271,10 +271,18 @@ THistoryWindow::THistoryWindow(HistoryMember member, QWidget* parent)
         return row < 0 ? QVariant() : GridRowValue(DBGridEhGH, row, QStringLiteral("GHID00"));
     };
     PgConCF->addTab(tsJBXX, QStringLiteral(" 病  历 (&1) "));
+    tsJZHZ = new THistoryOrdersTab(member, PgConCF);
+    PgConCF->addTab(tsJZHZ, QStringLiteral("诊疗信息(&2) "));
+    tsJZHZ->ReopenOrders = [this] {
+        guarded([this] {
+            // After an action the list is read again, also for the visit it showed.
+            if (m_member != HistoryMember::Patient)
+                tsJZHZ->CloseOrders();
+            tsJZHZShow();
+        });
+    };
+    tsJZHZ->HistoryPatientId = [this] { return HistoryPatient.BRID00.toString(); };
     if (member == HistoryMember::Patient) {
-        tsJZHZ = new THistoryOrdersTab(PgConCF);
-        PgConCF->addTab(tsJZHZ, QStringLiteral("诊疗信息(&2) "));
-        tsJZHZ->ReopenOrders = [this] { guarded([this] { tsJZHZShow(); }); };
         TYGCF = new THistoryOptometryTab(PgConCF);
         PgConCF->addTab(TYGCF, QStringLiteral("验光处方(&3)"));
         PgConCF->setTabVisible(PgConCF->indexOf(TYGCF), false);
@@ -320,7 +328,7 @@ THistoryWindow::THistoryWindow(HistoryMember member, QWidget* parent)
         if (PgConCF->currentWidget() == tsJBXX)
             guarded([this] { tsJBXXShow(); });
         // 引用 acts on the ticks of the orders tab, and only while it shows.
-        BtnImport->setEnabled(tsJZHZ && PgConCF->currentWidget() == tsJZHZ);
+        BtnImport->setEnabled(m_member == HistoryMember::Patient && PgConCF->currentWidget() == tsJZHZ);
         if (tsJZHZ && PgConCF->currentWidget() == tsJZHZ)
             guarded([this] { tsJZHZShow(); });
     });
@@ -1119,6 +1127,8 @@ void THistoryWindow::loadVisit(QTableView* grid, int row, bool checkPatient)
             tsJZHZShow();
         OpenOptometryList();
     } else {
+        if (PgConCF->currentWidget() == tsJZHZ)
+            tsJZHZShow();
         QueryPatientVisits();
     }
     setVisitButtons(true);
@@ -1431,6 +1441,10 @@ void THistoryWindow::tsJZHZShow()
     const int row = GridCurrentRow(DBGridEhGH);
     if (!QueryGh.Active() || QueryGh.IsEmpty() || row < 0) {
         tsJZHZ->CloseOrders();
+        return;
+    }
+    if (m_member != HistoryMember::Patient) {
+        tsJZHZ->OpenVisitOrders(hwText(GridRowValue(DBGridEhGH, row, QStringLiteral("GHID00"))));
         return;
     }
     tsJZHZ->OpenOrders(hwText(GridRowValue(DBGridEhGH, row, QStringLiteral("GHH000"))),

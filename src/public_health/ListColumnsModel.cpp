@@ -9,6 +9,7 @@ void TListColumnsModel::setResult(DbResult result)
 {
     beginResetModel();
     m_result = std::move(result);
+    m_changed.clear();
     m_sourceColumns.clear();
     for (const TListColumn& c : m_columns)
         m_sourceColumns << m_result.indexOf(c.field);
@@ -30,6 +31,12 @@ int TListColumnsModel::columnOf(const QString& field) const
 
 QString TListColumnsModel::text(int row, const QString& field) const
 {
+    const auto changed = m_changed.constFind(row);
+    if (changed != m_changed.cend()) {
+        const auto value = changed->constFind(field.toUpper());
+        if (value != changed->cend())
+            return *value;
+    }
     const int c = m_result.indexOf(field);
     if (row < 0 || row >= m_result.size() || c < 0)
         return {};
@@ -45,6 +52,24 @@ int TListColumnsModel::find(const QString& field, const QString& value) const
     return -1;
 }
 
+void TListColumnsModel::setText(int row, const QString& field, const QString& value)
+{
+    if (row < 0 || row >= m_result.size())
+        return;
+    m_changed[row][field.toUpper()] = value.trimmed();
+    const int column = columnOf(field);
+    if (column >= 0)
+        emit dataChanged(index(row, column), index(row, column));
+}
+
+void TListColumnsModel::dropChanges()
+{
+    if (m_changed.isEmpty())
+        return;
+    m_changed.clear();
+    emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
 int TListColumnsModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : m_result.size();
@@ -57,13 +82,20 @@ int TListColumnsModel::columnCount(const QModelIndex& parent) const
 
 QVariant TListColumnsModel::data(const QModelIndex& index, int role) const
 {
+    if (index.isValid() && role == Qt::BackgroundRole) {
+        const QColor c = m_columns.value(index.column()).background;
+        return c.isValid() ? QVariant(c) : QVariant();
+    }
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
     const int c = m_sourceColumns.value(index.column(), -1);
     if (c < 0)
         return {};
-    const QVariant v = m_result.valueAt(index.row(), c);
     const auto& column = m_columns[index.column()];
+    QVariant v = m_result.valueAt(index.row(), c);
+    const auto changed = m_changed.constFind(index.row());
+    if (changed != m_changed.cend() && changed->contains(column.field.toUpper()))
+        v = changed->value(column.field.toUpper());
     if (role == Qt::DisplayRole && column.text)
         return column.text(v.isNull() ? QString() : v.toString().trimmed());
     return v;

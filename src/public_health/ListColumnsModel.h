@@ -2,7 +2,9 @@
 #include "core/DbResult.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QList>
+#include <QMap>
 #include <functional>
 
 // The rows of a statement as the public-health lists show them: chosen fields under
@@ -13,6 +15,7 @@ struct TListColumn {
     QString title;
     std::function<QString(const QString&)> text;  // the text shown for a stored value
     bool hidden = false;
+    QColor background;  // none when invalid
 };
 
 class TListColumnsModel : public QAbstractTableModel {
@@ -30,6 +33,15 @@ public:
     // The first row whose field holds the value (-1 when none).
     int find(const QString& field, const QString& value) const;
 
+    // Changes typed over the list, kept until they are stored (the hospital list's
+    // diagnosis correction): text() and the grid show them at once.
+    void setText(int row, const QString& field, const QString& value);
+    QList<int> changedRows() const { return m_changed.keys(); }
+    // The stored rows now hold the changes.
+    void acceptChanges() { m_changed.clear(); }
+    // The changes are dropped: the rows show what was read.
+    void dropChanges();
+
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -39,6 +51,7 @@ private:
     QList<TListColumn> m_columns;
     DbResult m_result;
     QList<int> m_sourceColumns;
+    QMap<int, QMap<QString, QString>> m_changed;  // row -> upper-case field -> value
 };
 
 // "是" for "Y", "否" for "N", else the value.

@@ -36,7 +36,7 @@ QToolButton* hzTool(QToolBar* bar, const char* name, const QString& text)
 
 TListColumn hzCol(const char* field, const char* title, bool hidden = false)
 {
-    return {QString::fromLatin1(field), QString::fromUtf8(title), {}, hidden};
+    return {QString::fromLatin1(field), QString::fromUtf8(title), {}, hidden, {}};
 }
 
 bool hzNoCard(const QString& id)

@@ -6,16 +6,20 @@
 #include "core/MessageBoxes.h"
 #include "core/SessionContext.h"
 #include "core/SqlRoutines.h"
+#include "core/UnitOfWork.h"
 #include "print/GridReport.h"
 #include "public_health/ListColumnsModel.h"
 #include "widgets/DataGrids.h"
 #include "widgets/GridFilter.h"
+#include "widgets/GridLayouts.h"
 #include "widgets/InputEditBDE.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -26,6 +30,8 @@
 #include <QVBoxLayout>
 
 namespace {
+
+const char* const kCrbLayoutSystem = "门诊医生工作站分系统";
 
 QToolButton* crbTool(QToolBar* bar, const char* name, const QString& text)
 {
@@ -59,7 +65,7 @@ TDBGridEh* crbGrid(QWidget* parent, const char* name)
 
 TListColumn crbCol(const char* field, const char* title)
 {
-    return {QString::fromLatin1(field), QString::fromUtf8(title), {}, false};
+    return {QString::fromLatin1(field), QString::fromUtf8(title), {}, false, {}};
 }
 
 QList<TListColumn> departmentColumns()
@@ -78,11 +84,14 @@ QList<TListColumn> hospitalColumns()
 {
     TListColumn confirmed = crbCol("SFQR00", "是否确认");
     confirmed.text = YesNoText;
+    // The column typed over stands out.
+    TListColumn correction = crbCol("XZZDMC", "修正诊断");
+    correction.background = QColor(255, 255, 192);
     return {crbCol("GHH000", "挂号号"),       crbCol("BRXM00", "病人姓名"),   crbCol("BRXB00", "性别"),
             crbCol("BRNL0S", "年龄"),         crbCol("BRCSRQ", "出生日期"),   crbCol("FBRQ00", "发病日期"),
             crbCol("CRBLB0", "类别"),         crbCol("JBMC00", "疾病名称"),   crbCol("ZZDID0", "主诊断编码"),
             crbCol("ZZDMC0", "主要诊断"),     crbCol("FZZDID", "辅助诊断编码"), crbCol("FZZDMC", "辅助诊断"),
-            crbCol("XZZDID", "修正诊断编码"), crbCol("XZZDMC", "修正诊断"),   crbCol("ZDRQ00", "诊断日期"),
+            crbCol("XZZDID", "修正诊断编码"), correction,                   crbCol("ZDRQ00", "诊断日期"),
             crbCol("TKRQ00", "报告日期"),     confirmed,                      crbCol("DQKSMC", "报告科室"),
             crbCol("TKYSXM", "报告医生"),     crbCol("QRRXM0", "确认人"),     crbCol("BRZJBH", "身份证号"),
             crbCol("BRLXDZ", "地址"),         crbCol("BRLS00", "病人隶属"),   crbCol("BRZY00", "职业"),
@@ -163,6 +172,8 @@ TfrmCR_CRBRXX::TfrmCR_CRBRXX(bool hospital, QWidget* parent) : TfrmOperateModel(
     btnFilter = crbTool(bar, "btnFilter", QStringLiteral("过滤(&F)"));
     Tbtnoutput = crbTool(bar, "Tbtnoutput", QStringLiteral("导出(&O)"));
     btn1 = crbTool(bar, "btn1", QStringLiteral("汇总"));
+    if (hospital)
+        BtnSelect = crbTool(bar, "BtnSelect", QStringLiteral("选项(&C)"));
     BtnRefresh = crbTool(bar, "BtnRefresh", QStringLiteral("返回(&R)"));
     BtnExit = crbTool(bar, "BtnExit", QStringLiteral("退出(&X)"));
     BtnHelp = crbTool(bar, "BtnHelp", QStringLiteral("帮助(&H)"));
@@ -255,6 +266,32 @@ TfrmCR_CRBRXX::TfrmCR_CRBRXX(bool hospital, QWidget* parent) : TfrmOperateModel(
     DbGridEhFilter2 = new TDbGridEhFilter(this);
     DbGridEhFilter2->DbGridEh = DBGridEh_HZ;
 
+    if (hospital) {
+        DBgridEhAgent1 = new TDBgridEhAgent(this);
+        DBgridEhAgent1->Source = DBGridEh1;
+        EditZDMC = new TInputEditBDE(this);
+        EditZDMC->setObjectName(QStringLiteral("EditZDMC"));
+        TQueryOption o;
+        o.TableName = QStringLiteral("VW_XT_ICD900");
+        o.FieldNumber = 5;
+        o.RecordNumber = 30;
+        o.FieldList = {QStringLiteral("JBMC00"), QStringLiteral("疾病名称"), QStringLiteral("160"), QStringLiteral("是"),
+                       QStringLiteral("ICD900"), QStringLiteral("诊断码"),   QStringLiteral("70"),  QStringLiteral("是"),
+                       QStringLiteral("FZM000"), QStringLiteral("辅助码"),   QStringLiteral("60"),  QStringLiteral("是"),
+                       QStringLiteral("PYSM00"), QStringLiteral("拼音首码"), QStringLiteral("70"),  QStringLiteral("是"),
+                       QStringLiteral("WBSM00"), QStringLiteral("五笔首码"), QStringLiteral("70"),  QStringLiteral("是")};
+        o.InputFieldBM = QStringLiteral("ICD900");
+        o.InputFieldMC = QStringLiteral("JBMC00");
+        o.InputFieldPYM = QStringLiteral("PYSM00");
+        o.InputFieldWBM = QStringLiteral("WBSM00");
+        o.ColorFieldName = QStringLiteral("COLOUR");
+        EditZDMC->setQueryOption(o);
+        EditZDMC->PPFX = pvQHPP;
+        EditZDMC->hide();
+        EditZDMC->installEventFilter(this);
+        DBGridEh1->installEventFilter(this);
+    }
+
     auto* status = new QWidget(this);
     status->setObjectName(QStringLiteral("SB"));
     auto* statusRow = new QHBoxLayout(status);
@@ -278,6 +315,8 @@ TfrmCR_CRBRXX::TfrmCR_CRBRXX(bool hospital, QWidget* parent) : TfrmOperateModel(
 
     connect(btnQuery, &QToolButton::clicked, this, [this] { btnQueryClick(); });
     connect(btn1, &QToolButton::clicked, this, [this] { btn1Click(); });
+    if (BtnSelect)
+        connect(BtnSelect, &QToolButton::clicked, this, [this] { BtnSelectClick(); });
     connect(BtnAdd, &QToolButton::clicked, this, [this] { BtnAddClick(); });
     connect(BtnEdit, &QToolButton::clicked, this, [this] { BtnEditClick(); });
     connect(btnFilter, &QToolButton::clicked, this, [this] { btnFilterClick(); });
@@ -313,8 +352,11 @@ void TfrmCR_CRBRXX::FormShow()
     EcmbSFQR->setCurrentIndex(ConfirmNo);
     EcmbSFQR->setEnabled(true);
     showList(true);
-    if (m_hospital)
+    if (m_hospital) {
         rb_BGRQ->setChecked(true);
+        DBgridEhAgent1->AgentCreate();
+        LoadGridLayouts(QString::fromUtf8(kCrbLayoutSystem), objectName(), {DBGridEh1});
+    }
 }
 
 void TfrmCR_CRBRXX::EcbSFDJChange()
@@ -479,4 +521,134 @@ void TfrmCR_CRBRXX::TbtnoutputClick()
     ShowGridReport(grid, Login().HospitalName + QStringLiteral("传染病病人信息查询"), QStringLiteral("  "),
                    QStringLiteral("制表人:") + Login().CurEmpName + QStringLiteral("               制表时间:") +
                        ServerNow().date().toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+void TfrmCR_CRBRXX::BtnSelectClick()
+{
+    if (!DBgridEhAgent1)
+        return;
+    if (DBgridEhAgent1->Execute())
+        SaveGridLayout(DBGridEh1, QString::fromUtf8(kCrbLayoutSystem), objectName(), QStringLiteral("0"));
+}
+
+int TfrmCR_CRBRXX::CorrectionColumn() const
+{
+    if (!m_hospital)
+        return -1;
+    const int column = qryAccouche->columnOf(QStringLiteral("XZZDMC"));
+    return column >= 0 && !DBGridEh1->isColumnHidden(column) ? column : -1;
+}
+
+void TfrmCR_CRBRXX::selectCorrectionColumn()
+{
+    const QModelIndex current = DBGridEh1->currentIndex();
+    if (!current.isValid())
+        return;
+    const int column = CorrectionColumn();
+    DBGridEh1->setCurrentIndex(DBGridEh1->model()->index(current.row(), column >= 0 ? column : 1));
+}
+
+void TfrmCR_CRBRXX::openCorrection(const QString& typed)
+{
+    const QModelIndex current = DBGridEh1->currentIndex();
+    m_correctionRow = CurrentListRow();
+    if (!current.isValid() || m_correctionRow < 0)
+        return;
+    EditZDMC->InputFieldIndex = svPYM;
+    EditZDMC->SelectedValues.clear();
+    const QRect cell = DBGridEh1->visualRect(current);
+    const QPoint at = DBGridEh1->viewport()->mapTo(this, cell.topLeft());
+    EditZDMC->setGeometry(QRect(at, QSize(cell.width() + 3, std::max(cell.height(), 22))));
+    EditZDMC->clear();
+    EditZDMC->show();
+    EditZDMC->raise();
+    EditZDMC->setFocus(Qt::OtherFocusReason);
+    if (typed.isEmpty())
+        return;
+    // The typed character goes to the editor as its own key, so it searches at once.
+    const int key = typed[0].isDigit() ? Qt::Key_0 + typed[0].digitValue() : Qt::Key_A + (typed[0].toUpper().unicode() - u'A');
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, typed);
+    QApplication::sendEvent(EditZDMC, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, typed);
+    QApplication::sendEvent(EditZDMC, &release);
+}
+
+void TfrmCR_CRBRXX::correctionLeft()
+{
+    if (!EditZDMC->isVisible())
+        return;
+    const QStringList chosen = EditZDMC->SelectedValues;
+    const int row = m_correctionRow;
+    m_correctionRow = -1;
+    EditZDMC->hide();
+    EditZDMC->clear();
+    EditZDMC->SelectedValues.clear();
+    if (row >= 0 && chosen.size() >= 2 && !chosen[0].trimmed().isEmpty()) {
+        qryAccouche->setText(row, QStringLiteral("XZZDMC"), chosen[0]);
+        qryAccouche->setText(row, QStringLiteral("XZZDID"), chosen[1]);
+    }
+    DBGridEh1->setFocus(Qt::OtherFocusReason);
+}
+
+bool TfrmCR_CRBRXX::ApplyCorrections()
+{
+    const QList<int> rows = qryAccouche->changedRows();
+    if (rows.isEmpty())
+        return true;
+    try {
+        DbSession& db = frmDB->DBHis;
+        UnitOfWork work(db);
+        for (int row : rows) {
+            // The registration row of the visit, found by the number the list read.
+            db.exec(QStringLiteral("UPDATE SF_BRXXB0 SET XZZDID=?, XZZDMC=? WHERE GHH000=?"),
+                    {qryAccouche->text(row, QStringLiteral("XZZDID")), qryAccouche->text(row, QStringLiteral("XZZDMC")),
+                     qryAccouche->text(row, QStringLiteral("GHH000"))});
+        }
+        work.commit();
+    } catch (const DbError& e) {
+        ShowWarning(e.text());
+        return false;
+    }
+    qryAccouche->acceptChanges();
+    return true;
+}
+
+bool TfrmCR_CRBRXX::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == EditZDMC && EditZDMC) {
+        if (e->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(e)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                // The hint list's choice sends Enter too: the choice is kept and the
+                // list takes the focus back at the corrected column.
+                correctionLeft();
+                selectCorrectionColumn();
+                return true;
+            }
+        } else if (e->type() == QEvent::FocusOut) {
+            const auto reason = static_cast<QFocusEvent*>(e)->reason();
+            TfrmdisplayinputBDE* hint = EditZDMC->hintWindow();
+            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && !(hint && hint->isVisible()))
+                QMetaObject::invokeMethod(this, [this] { correctionLeft(); }, Qt::QueuedConnection);
+        }
+    } else if (watched == DBGridEh1 && m_hospital && e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            if (!ApplyCorrections())
+                return true;
+            const QModelIndex current = DBGridEh1->currentIndex();
+            if (current.isValid() && current.row() + 1 < DBGridEh1->model()->rowCount())
+                DBGridEh1->setCurrentIndex(DBGridEh1->model()->index(current.row() + 1, current.column()));
+            selectCorrectionColumn();
+            return true;
+        }
+        const QString t = k->text();
+        const bool typing = !t.isEmpty() && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+                            (t[0] == u' ' || (t[0].isLetterOrNumber() && t[0].unicode() < 128));
+        if (typing && CorrectionColumn() >= 0 && DBGridEh1->currentIndex().column() == CorrectionColumn()) {
+            openCorrection(t.trimmed());
+            return true;
+        }
+    }
+    return TfrmOperateModel::eventFilter(watched, e);
 }

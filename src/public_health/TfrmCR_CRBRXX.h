@@ -10,6 +10,7 @@ class QRadioButton;
 class QTableView;
 class QToolButton;
 class TDBGridEh;
+class TDBgridEhAgent;
 class TDbGridEhFilter;
 class TInputEditBDE;
 class TListColumnsModel;
@@ -32,6 +33,14 @@ public:
     void BtnRefreshClick();
     void TbtnoutputClick();
     void EcbSFDJChange();
+    // Hospital list: 选项(&C), the column chooser, then the list's layout stored.
+    void BtnSelectClick();
+    // Hospital list: the list column of the corrected diagnosis name while it is shown
+    // (-1 when hidden or on the department list).
+    int CorrectionColumn() const;
+    // Stores the corrections typed over the list (Enter in the list); false when the
+    // database refused them (shown, and the typed values kept).
+    bool ApplyCorrections();
 
     // The filter panel's choices as the statements take them.
     TInfectiousFilter Filter() const;
@@ -47,6 +56,7 @@ public:
     QToolButton* btnFilter = nullptr;
     QToolButton* Tbtnoutput = nullptr;
     QToolButton* btn1 = nullptr;
+    QToolButton* BtnSelect = nullptr;  // hospital list only
     QToolButton* BtnRefresh = nullptr;
     QToolButton* BtnExit = nullptr;
     QToolButton* BtnHelp = nullptr;
@@ -60,6 +70,8 @@ public:
     TInputEditBDE* Iedtqrr = nullptr;
     QRadioButton* rb_JZRQ = nullptr;
     QRadioButton* rb_BGRQ = nullptr;
+    TInputEditBDE* EditZDMC = nullptr;             // hospital list: the correction editor
+    TDBgridEhAgent* DBgridEhAgent1 = nullptr;      // hospital list: the column chooser
     TDBGridEh* DBGridEh1 = nullptr;
     TDBGridEh* DBGridEh_HZ = nullptr;
     TDBGridEh* DBGridEh2 = nullptr;
@@ -73,6 +85,7 @@ public:
 protected:
     TfrmCR_CRBRXX(bool hospital, QWidget* parent);
     void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void openCard(bool browse);
@@ -80,10 +93,14 @@ private:
     void refreshAttached();
     void showList(bool list);
     QVariant chosenNumber(TInputEditBDE* lookup) const;
+    void openCorrection(const QString& typed);
+    void correctionLeft();
+    void selectCorrectionColumn();
 
     bool m_hospital;
     bool m_shown = false;
     QString m_cardVisit;
+    int m_correctionRow = -1;  // the list row the editor is laid over
 };
 
 // "全院传染病病人信息浏览": the same over the whole hospital, by report or visit date, with

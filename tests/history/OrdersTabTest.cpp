@@ -5,7 +5,10 @@
 // today's visit waiting for the doctor) and takes every row of him away again.
 #include "HistoryWindowFixture.h"
 #include "core_ui/OutsideLinks.h"
+#include "core_ui/ModalDialogs.h"
 #include "core_ui/WindowRegistry.h"
+#include "common/WsParams.h"
+#include "widgets/InputControls.h"
 #include "history/ResultQueryWindows.h"
 #include "history/THistoryOptometryTab.h"
 #include "history/THistoryOrdersTab.h"
@@ -19,6 +22,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 
 #include <QMdiArea>
 #include <QStyle>
@@ -876,6 +880,108 @@ TEST_F(ReportViewTest, TheCardModeOpensTheLabPageAndTheViewerProgramForTheCard)
     click(w->ToolButton1);
     EXPECT_EQ(opened, (QStringList{QStringLiteral("http://lis/report?card='C730005'"),
                                    QStringLiteral("/opt/pacs/view|--card=C730005")}));
+}
+
+// The department's history shows the chosen visit's orders with a total and no ticks; only
+// the ordering doctor gets actions, and the hospital-wide limits of the popup follow.
+TEST_F(ImportTest, TheDepartmentHistoryOffersTheOrderActionsOnlyToTheOrderingDoctor)
+{
+    TfrmYS_Bscx* w = deptOnRecordTab(QStringLiteral("730001"));
+    ASSERT_GE(rowOf(w->DBGridEhGH, "GHH000", u("730001")), 0);
+    w->PgConCF->setCurrentWidget(w->tsJZHZ);
+    clickRow(w->DBGridEhGH, rowOf(w->DBGridEhGH, "GHH000", u("730001")));
+    THistoryOrdersTab* tab = w->tsJZHZ;
+    TDBGridEh* g = tab->DBGridEhCfzl;
+    EXPECT_EQ(column(g, "CFLSH0"), (QStringList{u("0000000000730001"), u("0000730001")})) << "prescriptions first";
+    EXPECT_EQ(fieldColumn(g, "YYBZ00"), -1) << "no tick column outside the patient's history";
+    EXPECT_FALSE(tab->CheckBox1->isVisible());
+    EXPECT_EQ(s(footer(g, "CFZJE0")), "32.8");
+    EXPECT_EQ(column(tab->DBGridEhCfmx, "YPMCGG").size(), 2) << "the first row's lines";
+    EXPECT_FALSE(w->BtnImport->isVisible());
+
+    // 张一 did not order them: nothing offered.
+    clickRow(g, 1);
+    g->setFocus();
+    tab->PopupMenu1Popup();
+    for (QAction* a : tab->PopupMenu1->actions())
+        EXPECT_FALSE(a->isVisible()) << s(a->text());
+
+    // As 李二, who ordered both: the charged request may be reversed (no days limit set)
+    // and shows its reports; the charged prescription may be reversed and its special
+    // disease changed.
+    Login().CurEmpNo = 7002;
+    const auto back = qScopeGuard([] { Login().CurEmpNo = DrZhang; });
+    tab->PopupMenu1Popup();
+    EXPECT_TRUE(tab->NCxsq->isVisible());
+    EXPECT_TRUE(tab->MyTwbg->isVisible());
+    EXPECT_FALSE(tab->Nzf->isVisible());
+    EXPECT_FALSE(tab->N1->isVisible()) << "requests only in the patient's history";
+    WsParams.YS_BSCXJMXMCXYXTS = QStringLiteral("3");
+    tab->PopupMenu1Popup();
+    EXPECT_FALSE(tab->NCxsq->isVisible()) << "ordered five days ago, beyond the limit of three";
+    WsParams.YS_BSCXJMXMCXYXTS = QStringLiteral("0");
+    clickRow(g, 0);
+    tab->PopupMenu1Popup();
+    EXPECT_TRUE(tab->NCxsq->isVisible());
+    EXPECT_TRUE(tab->N1->isVisible());
+    EXPECT_FALSE(tab->Nzf->isVisible());
+
+    // An unpaid prescription is voided without a question; the list is read again.
+    admin().exec("UPDATE YF_MZCF00 SET CFZT00 = '0' WHERE CFLSH0 = '0000000000730001'");
+    tab->CloseOrders();
+    w->tsJZHZShow();
+    clickRow(g, 0);
+    tab->PopupMenu1Popup();
+    ASSERT_TRUE(tab->Nzf->isVisible());
+    tab->Nzf->trigger();
+    EXPECT_EQ(s(admin().scalar("SELECT CFZT00 FROM YF_MZCF00 WHERE CFLSH0 = '0000000000730001'").toString()), "3");
+    EXPECT_EQ(s(admin().scalar("SELECT CFZT00 FROM YS_CFXXB0 WHERE CFLSH0 = '0000000000730001'").toString()), "2");
+    EXPECT_EQ(s(GridRowValue(g, 0, QStringLiteral("CFZT00")).toString()), "已作废");
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(boxes.pending(), 0u);
+}
+
+// 修改特殊病种 of an insurance patient's prescription: the dialog shows the prescription's
+// disease and 修改 stores the chosen one on both copies; a patient who is not insured gets
+// no dialog.
+TEST_F(ImportTest, TheSpecialDiseaseOfAnInsurancePatientsPrescriptionIsChanged)
+{
+    admin().exec("INSERT INTO BM_TSBZB0 (YBZXLB, BH0000, MC0000) VALUES ('1', 'T731', '高血压七三'), "
+                 "('1', 'T732', '糖尿病七三')");
+    const auto cleanup = qScopeGuard([this] { admin().exec("DELETE FROM BM_TSBZB0 WHERE BH0000 IN ('T731', 'T732')"); });
+    admin().exec("UPDATE YS_CFXXB0 SET TSBZBH = 'T731' WHERE CFLSH0 = '0000000000730001'");
+    TfrmYS_Bscx* w = deptOnRecordTab(QStringLiteral("730001"));
+    w->PgConCF->setCurrentWidget(w->tsJZHZ);
+    clickRow(w->DBGridEhGH, rowOf(w->DBGridEhGH, "GHH000", u("730001")));
+    THistoryOrdersTab* tab = w->tsJZHZ;
+    ASSERT_EQ(s(GridRowValue(tab->DBGridEhCfzl, 0, QStringLiteral("CFLSH0")).toString()), "0000000000730001");
+    clickRow(tab->DBGridEhCfzl, 0);
+
+    int dialogs = 0;
+    SetModalHandler([&dialogs](QWidget*) { ++dialogs; return 0; });
+    tab->N1->trigger();
+    EXPECT_EQ(dialogs, 0) << "陈五 is not insured";
+
+    admin().exec("UPDATE BM_BRXXB0 SET FBBH00 = '3' WHERE BRID00 = ?", {Chen});
+    QString shownDisease;
+    SetModalHandler([&](QWidget* d) {
+        ++dialogs;
+        auto* box = d->findChild<TExpandComboBox*>(u("EComboBYBTSBZ"));
+        EXPECT_NE(box, nullptr);
+        if (!box)
+            return 0;
+        shownDisease = box->currentText();
+        box->selectValue(u("T732"));
+        return 1;
+    });
+    tab->N1->trigger();
+    SetModalHandler({});
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(s(shownDisease), "高血压七三");
+    EXPECT_EQ(s(admin().scalar("SELECT TSBZBH FROM YS_CFXXB0 WHERE CFLSH0 = '0000000000730001'").toString()), "T732");
+    EXPECT_EQ(s(admin().scalar("SELECT TSBZBH FROM YF_MZCF00 WHERE CFLSH0 = '0000000000730001'").toString()), "T732");
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(boxes.pending(), 0u);
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 #include "widgets/InputControls.h"
 
 #include <QDateEdit>
+#include <QFrame>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -25,6 +28,8 @@ protected:
         admin().exec("DELETE FROM YS_BLDCRZ");
         admin().exec("UPDATE SF_BRXXB0 SET XM0000 = '周一' WHERE GHID00 = 720001");
         admin().exec("UPDATE YS_BRBQB0 SET BS0000 = ? WHERE GHID00 = 720001", {rtf(u("反复头痛三天"))});
+        admin().exec("UPDATE YS_BRBQB0 SET CZRQ00 = NULL, BSWB00 = NULL, TGJCWB = NULL, SYJCWB = NULL, ZDCLWB = NULL");
+        admin().exec("DROP TRIGGER IF EXISTS YS_BRBQB0_REFUSE ON YS_BRBQB0");
         HistoryWindowTest::TearDown();
     }
 
@@ -70,6 +75,7 @@ protected:
             return int(QDialog::Accepted);
         });
     }
+    QString day(int offset) { return ymd(offset, admin()); }
     QStringList logged()
     {
         QStringList out;
@@ -314,6 +320,69 @@ TEST_F(RecordExportTest, TheLogOfADepartmentMissingFromTheListStartsWithNoneChos
     auto* w = open<TfrmYS_BLDCRZ>();
     EXPECT_EQ(s(w->EcmbLyks->currentText()), "");
     EXPECT_LE(w->EcmbLyks->currentIndex(), 0);
+}
+
+// 批量转文本: the plain copies of the records operated on in the chosen dates (earlier and
+// later picker either way round), a quote kept as "‘", the others untouched.
+TEST_F(RecordExportTest, TheBatchConversionFillsThePlainCopiesOfTheRecordsOperatedOnInTheDates)
+{
+    admin().exec("UPDATE YS_BRBQB0 SET CZRQ00 = ?, BS0000 = ? WHERE GHID00 = 720001", {day(-1), rtf(u("患者说'头痛'"))});
+    admin().exec("UPDATE YS_BRBQB0 SET CZRQ00 = ? WHERE GHID00 = 720002", {day(-5)});
+    auto* w = open<TfrmYS_MZBLDC>();
+    EXPECT_FALSE(w->pnlPLZWB->isVisible());
+    click(w->btnBLZHWB);
+    ASSERT_TRUE(w->pnlPLZWB->isVisible());
+    EXPECT_FALSE(w->btnStopZH->isEnabled());
+    w->dtp_From->setDate(QDate::fromString(day(0), u("yyyyMMdd")));
+    w->dtp_End->setDate(QDate::fromString(day(-2), u("yyyyMMdd")));
+    click(w->btnOkPLZH);
+    boxes.expectOne(IMessageBoxes::Information, u("从(") + day(-2) + u("~") + day(0) + u(")数据转换处理完毕，请核实!"));
+    EXPECT_FALSE(w->pnlPLZWB->isVisible());
+    EXPECT_TRUE(w->btnOkPLZH->isEnabled());
+    DbResult r = db.exec("SELECT BSWB00, TGJCWB, SYJCWB, ZDCLWB FROM YS_BRBQB0 WHERE GHID00 = 720001");
+    ASSERT_TRUE(r.next());
+    EXPECT_EQ(s(r.value(0).toString().trimmed()), "患者说‘头痛‘") << "every quote as ‘";
+    EXPECT_EQ(s(r.value(1).toString().trimmed()), "心肺未见异常");
+    EXPECT_EQ(s(r.value(2).toString().trimmed()), "血常规正常");
+    EXPECT_EQ(s(r.value(3).toString().trimmed()), "口服降压药");
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM YS_BRBQB0 WHERE BSWB00 IS NOT NULL").toInt(), 1) << "only the dates chosen";
+    EXPECT_EQ(boxes.pending(), 0u);
+}
+
+// An error anywhere leaves none of the run and names the last statement; 停止 ends the
+// run before the next record and keeps what was converted.
+TEST_F(RecordExportTest, ABatchErrorLeavesNothingAndStopKeepsTheRecordsDone)
+{
+    admin().exec("UPDATE YS_BRBQB0 SET CZRQ00 = ? WHERE GHID00 IN (720001, 720002)", {day(0)});
+    admin().exec("CREATE OR REPLACE FUNCTION ys_brbqb0_refuse() RETURNS trigger AS $$ BEGIN "
+                 "IF NEW.GHH000 = '720002' THEN RAISE EXCEPTION 'record 720002 is locked by the archive'; END IF; "
+                 "RETURN NEW; END $$ LANGUAGE plpgsql");
+    admin().exec("CREATE TRIGGER YS_BRBQB0_REFUSE BEFORE UPDATE ON YS_BRBQB0 FOR EACH ROW EXECUTE FUNCTION ys_brbqb0_refuse()");
+    auto* w = open<TfrmYS_MZBLDC>();
+    click(w->btnBLZHWB);
+    w->dtp_From->setDate(QDate::fromString(day(0), u("yyyyMMdd")));
+    w->dtp_End->setDate(QDate::fromString(day(0), u("yyyyMMdd")));
+    click(w->btnOkPLZH);
+    auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(s(shown[0].caption), "批量转换出错");
+    EXPECT_TRUE((shown[0].text + shown[0].details).contains(u("locked by the archive"))) << s(shown[0].text);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM YS_BRBQB0 WHERE BSWB00 IS NOT NULL").toInt(), 0) << "rolled back whole";
+    EXPECT_TRUE(w->pnlPLZWB->isVisible()) << "the panel stays for another try";
+    EXPECT_TRUE(w->btnOkPLZH->isEnabled());
+    EXPECT_FALSE(w->btnStopZH->isEnabled());
+    EXPECT_TRUE(w->LastBatchStatement.contains(u("WHERE GHH000 = '720002'"))) << s(w->LastBatchStatement);
+
+    admin().exec("DROP TRIGGER YS_BRBQB0_REFUSE ON YS_BRBQB0");
+    // 停止 pressed once the first record is read: the second is not converted.
+    QObject::connect(w->pbBatch, &QProgressBar::valueChanged, w, [w](int done) {
+        if (done == 1 && w->btnStopZH->isEnabled())
+            w->btnStopZH->click();
+    });
+    click(w->btnOkPLZH);
+    boxes.expectOne(IMessageBoxes::Information, u("从(") + day(0) + u("~") + day(0) + u(")数据转换处理完毕，请核实!"));
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM YS_BRBQB0 WHERE BSWB00 IS NOT NULL").toInt(), 1);
+    EXPECT_EQ(boxes.pending(), 0u);
 }
 
 }  // namespace

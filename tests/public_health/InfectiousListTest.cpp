@@ -3,12 +3,14 @@
 // the warnings of 登记 and 浏览, and the report card they open.
 #include "CardFixture.h"
 #include "core/DataModule.h"
+#include "core_ui/ModalDialogs.h"
 #include "core_ui/WindowRegistry.h"
 #include "public_health/ListColumnsModel.h"
 #include "public_health/PublicHealthWindows.h"
 #include "public_health/TfrmCR_CRBDJ0.h"
 #include "public_health/TfrmCR_CRBRXX.h"
 #include "widgets/DataGrids.h"
+#include "widgets/GridFilter.h"
 #include "widgets/InputEditBDE.h"
 
 #include <QApplication>
@@ -16,6 +18,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
 #include <QRadioButton>
 #include <QTest>
@@ -294,6 +297,93 @@ TEST_F(InfectiousListTest, HospitalListFiltersByReportDateOrEveryPatient)
     w.btnQuery->click();
     EXPECT_EQ(names().size(), 4) << "the cold too";
     EXPECT_EQ(boxes.pending(), 0u);
+}
+
+// The diagnosis correction typed over the hospital list: a letter in the 修正诊断 column
+// opens the disease lookup there, the choice fills name and code, Enter stores them on
+// the visit's registration and moves on; elsewhere a letter opens nothing.
+TEST_F(InfectiousListTest, HospitalListStoresTheCorrectedDiagnosisTypedOverTheList)
+{
+    auto& w = open(true);
+    w.rb_JZRQ->setChecked(true);
+    w.EcmbSFQR->setCurrentIndex(ConfirmAll);
+    w.btnQuery->click();
+    const int row = int(names().indexOf(u("陈晓明")));
+    ASSERT_GE(row, 0);
+    const int correction = w.CorrectionColumn();
+    ASSERT_EQ(correction, w.qryAccouche->columnOf(u("XZZDMC")));
+
+    // A letter in another column is not a correction.
+    w.DBGridEh1->setFocus();
+    w.DBGridEh1->setCurrentIndex(w.DBGridEh1->model()->index(row, 0));
+    QTest::keyClick(w.DBGridEh1, Qt::Key_F);
+    EXPECT_FALSE(w.EditZDMC->isVisible());
+
+    w.DBGridEh1->setCurrentIndex(w.DBGridEh1->model()->index(row, correction));
+    QTest::keyClick(w.DBGridEh1, Qt::Key_F);
+    ASSERT_TRUE(w.EditZDMC->isVisible());
+    QCoreApplication::processEvents();
+    TfrmdisplayinputBDE* hint = w.EditZDMC->hintWindow();
+    ASSERT_TRUE(hint && hint->isVisible());
+    EXPECT_EQ(s(hint->EditInput->text()), "f") << "the typed letter searches";
+    EXPECT_TRUE(w.EditZDMC->isVisible()) << "the editor stays over the cell while the hint is open";
+    QTest::keyClicks(hint->EditInput, u("jh"));
+    ASSERT_EQ(hint->rowCount(), 1);
+    QTest::keyClick(hint->EditInput, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w.EditZDMC->isVisible());
+    EXPECT_EQ(s(shown(row, "XZZDMC")), "肺结核");
+    EXPECT_EQ(s(shown(row, "XZZDID")), "A15.0");
+    EXPECT_EQ(w.DBGridEh1->currentIndex().column(), correction);
+    EXPECT_EQ(cell(u("SELECT coalesce(XZZDMC, '') FROM SF_BRXXB0 WHERE GHID00=710001")), QString())
+        << "nothing stored before Enter in the list";
+
+    QTest::keyClick(w.DBGridEh1, Qt::Key_Return);
+    EXPECT_EQ(s(cell(u("SELECT XZZDID || ' ' || XZZDMC FROM SF_BRXXB0 WHERE GHID00=710001"))), "A15.0 肺结核");
+    EXPECT_EQ(cell(u("SELECT count(*) FROM SF_BRXXB0 WHERE XZZDID IS NOT NULL")), u("1")) << "only that visit";
+    if (row + 1 < w.DBGridEh1->model()->rowCount()) {
+        EXPECT_EQ(w.DBGridEh1->currentIndex().row(), row + 1);
+    }
+    EXPECT_EQ(w.DBGridEh1->currentIndex().column(), correction);
+    // Read again, the list shows what was stored.
+    w.btnQuery->click();
+    EXPECT_EQ(s(shown(int(names().indexOf(u("陈晓明"))), "XZZDMC")), "肺结核");
+    EXPECT_EQ(boxes.pending(), 0u);
+}
+
+// 选项 hides a column and keeps the choice for the employee's next list; with the
+// correction column hidden no key opens the editor.
+TEST_F(InfectiousListTest, HospitalListKeepsTheChosenColumns)
+{
+    given(u("DELETE FROM XT_ZDYLXS WHERE CTMC00 = 'frmCR_QYCRBRXX'"));
+    auto& w = open(true);
+    ASSERT_TRUE(w.BtnSelect);
+    SetModalHandler([&](QWidget*) {
+        QListWidget* chosen = w.DBgridEhAgent1->chosenList();
+        for (int i = 0; i < chosen->count(); ++i)
+            chosen->item(i)->setSelected(chosen->item(i)->text() == u("修正诊断"));
+        w.DBgridEhAgent1->MoveLeft();
+        return int(QDialog::Accepted);
+    });
+    w.BtnSelect->click();
+    SetModalHandler({});
+    EXPECT_EQ(w.CorrectionColumn(), -1);
+    EXPECT_NE(cell(u("SELECT count(*) FROM XT_ZDYLXS WHERE CTMC00 = 'frmCR_QYCRBRXX'")), u("0"));
+
+    w.rb_JZRQ->setChecked(true);
+    w.EcmbSFQR->setCurrentIndex(ConfirmAll);
+    w.btnQuery->click();
+    ASSERT_GT(w.DBGridEh1->model()->rowCount(), 0);
+    w.DBGridEh1->setFocus();
+    w.DBGridEh1->setCurrentIndex(w.DBGridEh1->model()->index(0, w.qryAccouche->columnOf(u("XZZDMC"))));
+    QTest::keyClick(w.DBGridEh1, Qt::Key_F);
+    EXPECT_FALSE(w.EditZDMC->isVisible());
+
+    auto& next = open(true);
+    EXPECT_TRUE(next.DBGridEh1->isColumnHidden(next.qryAccouche->columnOf(u("XZZDMC"))));
+    EXPECT_FALSE(next.DBGridEh1->isColumnHidden(next.qryAccouche->columnOf(u("BRXM00"))));
+    EXPECT_FALSE(open(false).BtnSelect) << "the department list has no column chooser";
+    given(u("DELETE FROM XT_ZDYLXS WHERE CTMC00 = 'frmCR_QYCRBRXX'"));
 }
 
 }  // namespace
