@@ -28,8 +28,16 @@
 -- Answers the number used in AS_GHH000. A refusal comes back in AS_YHMSG0 with nothing
 -- written: no patient, a patient in hospital, a category that is not in use, no
 -- department, a schedule row that is gone or stopped, a reserved number already used.
--- AS_SYSMSG stays empty (database errors are raised). The charge documents AD_FJJZDH …
--- AD_SBTJDH stay empty: nothing is charged here. Parameters the doctor's desk passes
+-- AS_SYSMSG stays empty (database errors are raised).
+--
+-- AS_ZSQGFF "Y" (the doctor's desk, when the patient's electronic wallet stands behind
+-- the fee) charges the self-paid part AD_ZFJE00 from the outpatient account (SF_BRZHXX,
+-- JFLBID 1, locked) at once: a charge document of the visit (SF_BRFY00, number from
+-- SQ_SF_BRJFB0_DJH000, answered in AD_ZFDJH0), ZYE000 and KYJE00 lowered by it. Refused
+-- with nothing written: no account, a frozen account, a fee above what may be spent
+-- (KYJE00 less the amount held back TYJE00; the desk holds back the wallet's balance as a
+-- negative amount while it registers). Otherwise, and for the other charge documents
+-- AD_FJJZDH … AD_SBTJDH, nothing is charged here. Parameters the doctor's desk passes
 -- as fixed values (AS_YBGHH0, AS_GFZH00, AS_YJJXH0, AS_FPXH00, the insurance parts …)
 -- are accepted and not kept. Never commits: the caller commits after re-pointing.
 CREATE OR REPLACE FUNCTION SP_SF_BRGHXX(
@@ -62,6 +70,9 @@ DECLARE
     v_xh numeric;
     v_dl numeric;
     v_name text;
+    v_fee numeric := CASE WHEN upper(trim(COALESCE(AS_ZSQGFF, ''))) = 'Y' THEN COALESCE(AD_ZFJE00, 0) ELSE 0 END;
+    v_account SF_BRZHXX%ROWTYPE;
+    v_usable numeric;
 BEGIN
     SELECT * INTO b FROM BM_BRXXB0 WHERE BRID00 = AD_BRID00;
     IF NOT FOUND THEN
@@ -101,6 +112,22 @@ BEGIN
     ELSIF EXISTS (SELECT 1 FROM SF_BRXXB0 WHERE GHH000 = v_ghh) THEN
         AS_YHMSG0 := '挂号号[' || v_ghh || ']已被使用，请重新挂号！';
         RETURN;
+    END IF;
+    IF v_fee > 0 THEN
+        SELECT * INTO v_account FROM SF_BRZHXX WHERE BRID00 = AD_BRID00 AND JFLBID = 1 FOR UPDATE;
+        IF NOT FOUND THEN
+            AS_YHMSG0 := '病人没有门诊预交金账户,不能收取挂号费!';
+            RETURN;
+        END IF;
+        IF COALESCE(v_account.SFDJ00, '0') <> '0' THEN
+            AS_YHMSG0 := '病人账户已冻结,不能收取挂号费!';
+            RETURN;
+        END IF;
+        v_usable := COALESCE(v_account.KYJE00, 0) - COALESCE(v_account.TYJE00, 0);
+        IF v_fee > v_usable THEN
+            AS_YHMSG0 := '病人余额不足,差额为:' || to_char(v_fee - v_usable, 'FM999999990.00') || ',不能收取挂号费!';
+            RETURN;
+        END IF;
     END IF;
     v_ghid := nextval('SQ_SF_BRXXB0_GHID00');
     v_name := COALESCE(NULLIF(trim(AS_XM0000), ''), b.BRXM00);
@@ -147,6 +174,16 @@ BEGIN
             CASE WHEN v_holder = 0 THEN NULL ELSE AS_JZYSXM END, v_holder, v_pblx, NULLIF(AD_GHHBID, 0),
             v_today, v_now, '0', v_hzlb, v_xh, lpad(v_xh::text, 3, '0'), v_dl, '0', 0,
             SF_YJ_GETPYSM(v_name), SF_YJ_GETWBSM(v_name), AD_GHY000);
+    IF v_fee > 0 THEN
+        AD_ZFDJH0 := nextval('SQ_SF_BRJFB0_DJH000');
+        UPDATE SF_BRZHXX
+           SET ZYE000 = COALESCE(ZYE000, 0) - v_fee, KYJE00 = COALESCE(KYJE00, 0) - v_fee
+         WHERE BRID00 = AD_BRID00 AND JFLBID = 1;
+        INSERT INTO SF_BRFY00 (DJH000, BRID00, XM0000, MZID00, MZH000, JFLBID, JFLBMC, HJJE00, CZY000, CZYXM0,
+                               CZYKS0, CZRQ00, CZSJ00, JZDH00, CXDJH0, YBDJH0)
+        VALUES (AD_ZFDJH0, AD_BRID00, v_name, v_ghid, v_ghh, 1, '门诊预交金', v_fee, AD_GHY000, AS_GHYXM0,
+                AD_CZYKS0, v_today, v_now, 0, 0, '0');
+    END IF;
     AS_GHH000 := v_ghh;
 END
 $$;

@@ -14,11 +14,14 @@
 #include "core_ui/ModalDialogs.h"
 #include "core_ui/WindowRegistry.h"
 #include "encounter/DeskMoney.h"
+#include "encounter/EWallet.h"
+#include "common/Checks.h"
 #include "encounter/PatientChooser.h"
 #include "registration/DeskRegistrationWindows.h"
 
 #include <QDialog>
 #include <QLabel>
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -124,7 +127,12 @@ bool DeskRegistration::RegisterAtDesk()
         for (std::optional<Money>* v : {&p.ZYE001, &p.ZYE000, &p.KYJE00})
             if (*v)
                 **v -= m_visit.CurGhxx.FeeToCollect;
-        if (p.KYJE00 && *p.KYJE00 < Money() && !PatientChooser::IsDepositExempt(p)) {
+        // The wallet on the patient's social-security card counts for the fee: read
+        // silently (an unreadable card counts as an empty wallet).
+        if (walletApplies())
+            wallet->ReadWalletCard(0);
+        const Money walletBalance = walletApplies() ? m_state.FWalletBalance : Money();
+        if (p.KYJE00 && *p.KYJE00 + walletBalance < Money() && !PatientChooser::IsDepositExempt(p)) {
             if (clearRegistrationHeader)
                 clearRegistrationHeader();
             ShowWarning(WsParams.YS_SFQYDZQB == u"1" || WsParams.YS_SFQYDZQB == u"2"
@@ -245,6 +253,30 @@ QString DeskRegistration::savePhysiology(DbId newGhid)
     return sp.ParamByName(QStringLiteral("PERRMSG")).asString().trimmed();
 }
 
+bool DeskRegistration::walletApplies() const
+{
+    return wallet && (WsParams.YS_SFQYDZQB == u"1" || WsParams.YS_SFQYDZQB == u"2") &&
+           m_state.CurPatientSocialCardNo.trimmed() == u"1";
+}
+
+// What the wallet may pay of the registration being written (W): the card's balance read
+// now, 0 when the doctor declines (mode "2") or the card cannot be read. Asked before the
+// registration's unit opens: no question while its rows are locked. The charging system
+// must book wallet payments (SF_SFQYDZQB "1"): otherwise the wallet stands behind nothing
+// and a fee held against it would only overdraw the deposit.
+Money DeskRegistration::walletOffer()
+{
+    if (!walletApplies())
+        return Money();
+    wallet->ReadWalletCard(0);
+    const Money w = m_state.FWalletBalance;
+    if (!(w > Money()) || WsParams.SF_SFQYDZQB != u"1")
+        return Money();
+    if (WsParams.YS_SFQYDZQB == u"2" && !ShowYesNo(QStringLiteral("是否从电子钱包扣钱?"), QStringLiteral("提示")))
+        return Money();
+    return w;
+}
+
 bool DeskRegistration::SaveDeskRegistration()
 {
     t_Ghxx& g = m_visit.CurGhxx;
@@ -255,8 +287,18 @@ bool DeskRegistration::SaveDeskRegistration()
     DbId newGhid;
     QString lbbh;
     QString physiologyError;
+    bool walletRefused = false;
+    bool walletPaid = false;
+    const Money offered = walletOffer();
     try {
         UnitOfWork work(m_db);
+        // The wallet's balance is held back as a negative amount while the registration
+        // charges its fee: the deposit may then spend what the wallet will pay in.
+        Money before;
+        if (offered > Money()) {
+            before = Money::parseOr0(GetAccountBalance(m_db, p.BRID00.toString()));
+            AddAccountTYJE(m_db, Money() - offered, p.BRID00);
+        }
         if (!m_state.FPendingGhid.isNone() || !m_state.FPendingGhh.trimmed().isEmpty())
             DropPreRegistration(m_db, m_state.FPendingGhid, m_state.FPendingGhh);
         const QVariant homeDept = m_state.EmpHomeDeptNo.isEmpty() ? QVariant(Login().CurDeptNo) : NumberOrNull(m_state.EmpHomeDeptNo);
@@ -295,7 +337,8 @@ bool DeskRegistration::SaveDeskRegistration()
         sp.setParam(QStringLiteral("AS_HZLB00"), g.HZLBMC);
         sp.setParam(QStringLiteral("as_SFZJDK"), deskYN(m_state.CardReadRegistration));
         sp.setParam(QStringLiteral("as_SFZZ00"), g.SFZZ00);
-        sp.setParam(QStringLiteral("AS_ZSQGFF"), QStringLiteral("N"));  // no wallet at this desk
+        sp.setParam(QStringLiteral("AS_ZSQGFF"),
+                    deskYN(WsParams.YS_DZQBGHSZZFGHF == u"Y" && offered > g.ChargedCashPart));
         sp.setParam(QStringLiteral("as_YGHH00"), g.YGHH00.isEmpty() ? QStringLiteral("0") : g.YGHH00);
         sp.setParam(QStringLiteral("as_SFZRZY"), g.SFZRZY.isEmpty() ? QStringLiteral("N") : g.SFZRZY);
         sp.ExecProc(m_db);
@@ -328,10 +371,32 @@ bool DeskRegistration::SaveDeskRegistration()
                                      " and not exists (select 1 from SF_BRXXB0 r where r.GHID00=YS_CRBDJ0.MZID00)"),
                       {newGhid.toDb(), p.BRID00.toDb(), Login().CurEmpNo, newGhid.toDb()});
             physiologyError = savePhysiology(newGhid);
+            // What the registration took from the account is paid in from the wallet,
+            // last of all: once the card has given its money nothing may undo the
+            // registration but a failed commit, and that is reported for reversal.
+            Money pay;
+            if (offered > Money()) {
+                AddAccountTYJE(m_db, offered, p.BRID00);
+                const Money after = Money::parseOr0(GetAccountBalance(m_db, p.BRID00.toString()));
+                pay = std::min(before - after, offered);
+            }
             if (!physiologyError.isEmpty()) {
                 work.rollback();
+            } else if (pay > Money() && !wallet->PayFromWallet(pay, p.BRID00, work)) {
+                // Rolled back and told by the wallet.
+                walletRefused = true;
             } else {
-                work.commit();
+                walletPaid = pay > Money();
+                try {
+                    work.commit();
+                } catch (const DbError& e) {
+                    if (!walletPaid)
+                        throw;
+                    wallet->PaymentNotCommitted(e.text());
+                    return false;
+                }
+                if (walletPaid)
+                    wallet->PaymentCommitted();
                 g.GHH000 = ghh;
             }
         }
@@ -348,6 +413,8 @@ bool DeskRegistration::SaveDeskRegistration()
         ShowDetailMessage(QStringLiteral("生成病生理数据错误"), physiologyError, physiologyError, false);
         return false;
     }
+    if (walletRefused)
+        return false;
     if (refused) {
         ShowDetailMessage(QStringLiteral("保存出错"), QStringLiteral("挂号保存出错！") + userMsg,
                           u'\'' + userMsg + QStringLiteral("''") + systemMsg + u'\'', WsParams.YS_GHSBTSZK == u"Y");

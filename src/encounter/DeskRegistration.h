@@ -1,11 +1,13 @@
 #pragma once
 #include "core/DbId.h"
+#include "core/Money.h"
 #include <QString>
 #include <functional>
 
 class DbSession;
 class ICardioRegistration;
 class DeskMoney;
+class EWallet;
 class QWidget;
 class TEncounterState;
 class VisitContext;
@@ -32,6 +34,8 @@ public:
     std::function<void()> clearCheckLists;
     // The cardiovascular registration offered after a registration is written (none: not offered).
     ICardioRegistration* cardio = nullptr;
+    // The patient's electronic wallet (none: the fee is never paid from a wallet here).
+    EWallet* wallet = nullptr;
 
     bool RegisterAtDesk();
     bool SaveDeskRegistration();
@@ -49,6 +53,8 @@ public:
 
 private:
     QVariant scheduleRow();
+    bool walletApplies() const;
+    Money walletOffer();
     QString savePhysiology(DbId newGhid);
     QString doctorId() const;
     QString deptId() const;

@@ -170,6 +170,7 @@ TfrmYS_CFLR::TfrmYS_CFLR(QWidget* parent) : TfrmOperateModel(parent)
     m_desk->setStatusPanel = [this](int i, const QString& t) { SetStatusPanel(i, t); };
     m_desk->clearRegistrationHeader = [this] { ClearRegistrationHeader(); };
     m_desk->clearCheckLists = [this] { SetRegistrationCheckLists(QString(), QString()); };
+    m_desk->wallet = m_wallet.get();
     m_loader = std::make_unique<VisitLoader>(db, m_visit, *this, m_pages);
     m_chooser = std::make_unique<PatientChooser>(db, &frmDB->Journal, m_visit, *this, *m_rules, m_pages, *m_loader,
                                                  *m_checks);

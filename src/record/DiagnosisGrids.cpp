@@ -17,6 +17,7 @@
 #include "widgets/InputEditBDE.h"
 
 #include <QApplication>
+#include <array>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputMethod>
@@ -179,6 +180,46 @@ TDictGrid* TDiagnosisGrids::makeGrid(const char* name, bool western, bool follow
     return g;
 }
 
+// The next column after a column, in the order the grid shows them, that is shown and
+// may be typed into; -1 after the last.
+int TDiagnosisGrids::nextColumn(TDictGrid* grid, const TCachedRowsModel& m, int column) const
+{
+    const QHeaderView* h = grid->horizontalHeader();
+    for (int v = h->visualIndex(column) + 1; v < m.columnCount(); ++v) {
+        const int c = h->logicalIndex(v);
+        if (c >= 0 && !grid->isColumnHidden(c) && !m.columns().at(c).readOnly)
+            return c;
+    }
+    return -1;
+}
+
+int TDiagnosisGrids::rowStartColumn(TDictGrid* grid, bool western) const
+{
+    if (!(western ? m_orderedWestern : m_orderedTcm))
+        return 0;
+    return grid->horizontalHeader()->logicalIndex(1);
+}
+
+void TDiagnosisGrids::SetColumnOrder(bool western, const QStringList& fields)
+{
+    TCachedRowsModel& m = western ? m_lists.Western() : m_lists.Tcm();
+    const std::array<TDictGrid*, 2> grids = western ? std::array<TDictGrid*, 2>{DbgridEhXyzd, DBGridEhFzxyzd}
+                                                    : std::array<TDictGrid*, 2>{DbGridEhZyzd, DbGridEhFzzyzd};
+    for (TDictGrid* g : grids) {
+        QHeaderView* h = g->horizontalHeader();
+        for (int c = 0; c < m.columnCount(); ++c)
+            g->setColumnHidden(c, !fields.contains(m.columns().at(c).field));
+        int at = 0;
+        for (const QString& f : fields) {
+            const int c = m.columnOf(f);
+            if (c < 0)
+                continue;
+            h->moveSection(h->visualIndex(c), at++);
+        }
+    }
+    (western ? m_orderedWestern : m_orderedTcm) = true;
+}
+
 void TDiagnosisGrids::EditingChanged()
 {
     const bool on = m_lists.Editing();
@@ -234,22 +275,20 @@ bool TDiagnosisGrids::gridKey(TDictGrid* grid, bool western, QKeyEvent* e)
     if (enter || k == Qt::Key_Down || k == Qt::Key_Tab) {
         if (k == Qt::Key_Down && row < m.rowCount() - 1)
             return false;
-        int c = current.column() + 1;
-        while (c < m.columnCount() && (grid->isColumnHidden(c) || m.columns().at(c).readOnly))
-            ++c;
-        if (k != Qt::Key_Down && c < m.columnCount()) {
+        const int c = nextColumn(grid, m, current.column());
+        if (k != Qt::Key_Down && c >= 0) {
             grid->GoTo(row, c);
             return true;
         }
         if (row + 1 < m.rowCount()) {
-            grid->GoTo(row + 1, 0);
+            grid->GoTo(row + 1, rowStartColumn(grid, western));
             return true;
         }
         // After the last row a new one, unless the last is still blank.
         if (m.text(row, QStringLiteral("ZDMC00")).trimmed().isEmpty())
             return true;
         const int r = western ? m_lists.AppendWestern() : m_lists.AppendTcm();
-        grid->GoTo(r, 0);
+        grid->GoTo(r, rowStartColumn(grid, western));
         return true;
     }
     const QString t = e->text();

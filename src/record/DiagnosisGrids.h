@@ -2,12 +2,14 @@
 #include "core/DbId.h"
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <memory>
 
 class DbSession;
 class QTabWidget;
 class TDictGrid;
+class TCachedRowsModel;
 class TDiagnosisLists;
 class TfrmICDBM;
 class TInputEditBDE;
@@ -63,11 +65,20 @@ public:
     // otherwise (the 诊断分类 button) a picker is made for the one use.
     void OpenIcdPicker(TDictGrid* grid, const QString& searchText);
 
+    // The columns the western (or TCM) grids of both sheets show, in this order (fields
+    // of the list); the list's other columns are hidden. Enter then walks them in this
+    // order, and a row reached after the last column starts at the second of them (the
+    // name, after the category). Without a call a grid shows its list's own order and a
+    // row starts at its first column.
+    void SetColumnOrder(bool western, const QStringList& fields);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     TDictGrid* makeGrid(const char* name, bool western, bool followUp);
+    int nextColumn(TDictGrid* grid, const TCachedRowsModel& m, int column) const;
+    int rowStartColumn(TDictGrid* grid, bool western) const;
     bool gridKey(TDictGrid* grid, bool western, class QKeyEvent* e);
     void openTcmLookup(TDictGrid* grid, int row, const QString& text);
     void showLookupOver(TInputEditBDE* edit, TDictGrid* grid, int row, const QString& text);
@@ -85,4 +96,6 @@ private:
     qint64 m_deptId = 0;
     DbId m_patientId;
     std::unique_ptr<TfrmICDBM> m_picker;
+    bool m_orderedWestern = false;
+    bool m_orderedTcm = false;
 };

@@ -2,6 +2,8 @@
 #include "registration/TFrmYS_BYZJTS.h"
 #include "registration/TfrmYS_GHZK.h"
 #include "registration/TfrmYS_GH_Mul.h"
+#include "registration/TfrmYS_GH_MFH.h"
+#include "registration/TFrmYS_TFQR.h"
 #include "registration/TfrmYS_YXGH.h"
 #include "registration/TfrmYs_gh.h"
 #include "registration/TfrmYs_Hzbrgh.h"
@@ -25,6 +27,8 @@ void RegisterRegistrationWindows()
     RegisterWindowClass(QStringLiteral("TFrmYS_BYZJTS"), [](QWidget* parent) { return new TFrmYS_BYZJTS(parent); });
     RegisterWindowClass(QStringLiteral("TfrmYS_YXGH"), [](QWidget* parent) { return new TfrmYS_YXGH(parent); });
     RegisterWindowClass(QStringLiteral("TfrmYS_GH_Mul"), [](QWidget* parent) { return new TfrmYS_GH_Mul(parent); });
+    RegisterWindowClass(QStringLiteral("TFrmYS_GH_MFH"), [](QWidget* parent) { return new TfrmYS_GH_MFH(parent); });
+    RegisterWindowClass(QStringLiteral("TFrmYS_TFQR"), [](QWidget* parent) { return new TFrmYS_TFQR(parent); });
     RegisterWindowClass(QStringLiteral("TFrmCKSZ"), [](QWidget* parent) { return new TFrmCKSZ(parent); });
     RegisterWindowClass(QStringLiteral("TFrmCKZTSZ"), [](QWidget* parent) { return new TFrmCKZTSZ(parent); });
     RegisterWindowClass(QStringLiteral("TfrmYs_Xgdrxhs"), [](QWidget* parent) { return new TfrmYs_Xgdrxhs(parent); });

@@ -5,6 +5,7 @@
 #include "core/DbError.h"
 #include "core/DbSession.h"
 #include "core/Session.h"
+#include "record/DiagnosisGrids.h"
 
 #include <QCheckBox>
 #include <QHash>
@@ -20,6 +21,12 @@ TfrmYs_Hzbrgh::TfrmYs_Hzbrgh(QWidget* parent) : TfrmYs_gh(parent)
     connect(ChkBoxLnyd, &QCheckBox::clicked, this, [this] { CmbGHLBChange(); });
     for (QCheckBox* box : {CheckBox1, CheckBox2, CheckBox3, CheckBox4, Chk_DYFW_BS, Chk_DYFW_FBS})
         box->hide();
+    // The walk-in grids: category, name, suspected, remark (no position, body part or code);
+    // the name is the second column, where a row starts.
+    const QStringList columns{QStringLiteral("ZZDBZ0"), QStringLiteral("ZDMC00"), QStringLiteral("SFYZ00"),
+                              QStringLiteral("ZDMSMC")};
+    Grids->SetColumnOrder(true, columns);
+    Grids->SetColumnOrder(false, columns);
 }
 
 void TfrmYs_Hzbrgh::SetDesk(TDeskRegistration& desk)

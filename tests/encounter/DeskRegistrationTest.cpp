@@ -24,6 +24,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -947,9 +948,11 @@ TEST_F(DeskRegistrationTest, AnAppendedRowFollowsTheCategoryOfTheRowItCameFrom)
         ASSERT_EQ(list.rowCount(), 1);
         list.setValue(0, QStringLiteral("ZDMC00"), QStringLiteral("gh行"));
         list.setValue(0, QStringLiteral("ZZDBZ0"), QString::fromLatin1(c.from));
-        int last = list.columnCount() - 1;
-        while (last > 0 && grid->isColumnHidden(last))
-            --last;
+        // The last column the grid shows, in the order it shows them.
+        int lastShown = list.columnCount() - 1;
+        while (lastShown > 0 && grid->isColumnHidden(grid->horizontalHeader()->logicalIndex(lastShown)))
+            --lastShown;
+        const int last = grid->horizontalHeader()->logicalIndex(lastShown);
         grid->setFocus();
         grid->GoTo(0, last);
         QTest::keyClick(grid, Qt::Key_Return);
@@ -958,6 +961,86 @@ TEST_F(DeskRegistrationTest, AnAppendedRowFollowsTheCategoryOfTheRowItCameFrom)
         EXPECT_EQ(list.value(1, QStringLiteral("ZZDBZ0")).toString().trimmed(), QString::fromLatin1(c.appended));
         gh->close();
         boxes.take();  // the walk-in window's fee notice of a category without a fee is no concern here
+    }
+}
+
+// The walk-in window's grids show category, name, suspected and remark in that order; Enter
+// walks them so, and the row it starts after the last column begins at the name, where
+// the doctor types. The desk's window keeps the record page's order.
+TEST_F(DeskRegistrationTest, TheWalkInGridsShowTheNameSecondAndStartARowThere)
+{
+    WsParams.YS_SRZDYZD = QStringLiteral("Y");  // a letter in the name column stays free text
+    auto shownCaptions = [](TDictGrid* grid) {
+        QStringList out;
+        const QHeaderView* h = grid->horizontalHeader();
+        for (int v = 0; v < h->count(); ++v) {
+            const int c = h->logicalIndex(v);
+            if (!grid->isColumnHidden(c))
+                out << grid->model()->headerData(c, Qt::Horizontal).toString();
+        }
+        return out;
+    };
+    struct Case {
+        bool walkIn;
+        QStringList western;
+        QStringList tcm;
+    };
+    const Case cases[] = {
+        {true, {"类别", "西医诊断名称", "疑诊", "备注"}, {"类别", "中医诊断名称", "疑诊", "备注"}},
+        {false, {"类别", "西医诊断名称", "备注", "疑诊", "ICD码"}, {"类别", "中医诊断名称", "疑诊", "备注", "ICD码"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.walkIn ? "walk-in" : "desk");
+        VisitContext prepared;
+        prepared.CurBrxx.BRID00 = DbId(7100001);
+        std::unique_ptr<TfrmYs_gh> gh(c.walkIn ? new TfrmYs_Hzbrgh : new TfrmYs_gh);
+        gh->SetVisit(prepared);
+        gh->show();
+        QApplication::setActiveWindow(gh.get());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shownCaptions(gh->Grids->DbgridEhXyzd), c.western);
+        EXPECT_EQ(shownCaptions(gh->Grids->DbGridEhZyzd), c.tcm);
+        if (c.walkIn) {
+            EXPECT_EQ(shownCaptions(gh->Grids->DBGridEhFzxyzd), c.western) << "the follow-up sheet alike";
+            TCachedRowsModel& list = gh->Diagnoses().Western();
+            while (list.rowCount() > 1)
+                list.deleteRow(list.rowCount() - 1);
+            ASSERT_EQ(list.rowCount(), 1);
+            TDictGrid* grid = gh->Grids->DbgridEhXyzd;
+            grid->setFocus();
+            grid->GoTo(0, list.columnOf(QStringLiteral("ZZDBZ0")));
+            QTest::keyClick(grid, Qt::Key_Return);
+            EXPECT_EQ(grid->currentIndex().column(), list.columnOf(QStringLiteral("ZDMC00")));
+            typeWestern(gh.get(), 0, QStringLiteral("ghwalk"), QStringLiteral("3"));
+            grid->setFocus();
+            grid->GoTo(0, list.columnOf(QStringLiteral("ZDMC00")));
+            QStringList walked;
+            for (int i = 0; i < 3; ++i) {
+                walked << list.columns().at(grid->currentIndex().column()).field;
+                if (walked.last() == QStringLiteral("ZDMSMC"))
+                    break;
+                QTest::keyClick(grid, Qt::Key_Return);
+            }
+            EXPECT_EQ(walked, (QStringList{"ZDMC00", "SFYZ00", "ZDMSMC"}));
+            QTest::keyClick(grid, Qt::Key_Return);
+            QCoreApplication::processEvents();
+            ASSERT_EQ(list.rowCount(), 2);
+            EXPECT_EQ(grid->currentIndex().row(), 1);
+            EXPECT_EQ(grid->currentIndex().column(), list.columnOf(QStringLiteral("ZDMC00")))
+                << "the appended row starts at the name";
+            EXPECT_EQ(list.value(1, QStringLiteral("ZZDBZ0")).toString().trimmed(), QStringLiteral("4"));
+            // The doctor types the next name at once.
+            QTest::keyClick(grid, 'g');
+            QCoreApplication::processEvents();
+            auto* cell = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            ASSERT_NE(cell, nullptr);
+            QTest::keyClicks(cell, QStringLiteral("hnext"));
+            QTest::keyClick(cell, Qt::Key_Return);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(list.value(1, QStringLiteral("ZDMC00")).toString(), QStringLiteral("ghnext"));
+        }
+        gh->close();
+        boxes.take();
     }
 }
 
