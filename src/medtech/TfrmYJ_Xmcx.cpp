@@ -6,6 +6,7 @@
 #include "core/SessionContext.h"
 #include "core/SqlRoutines.h"
 #include "medtech/MedTechGrid.h"
+#include "medtech/MedTechPatientPanel.h"
 #include "outside/CardReading.h"
 #include "widgets/CardInputControls.h"
 
@@ -21,36 +22,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QLineEdit* xmcxReadOnlyEdit(QWidget* parent, const char* name)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setReadOnly(true);
-    return e;
-}
-
-QDateEdit* xmcxDate(QWidget* parent, const char* name)
-{
-    auto* d = new QDateEdit(parent);
-    d->setObjectName(QString::fromLatin1(name));
-    d->setDisplayFormat(QStringLiteral("yyyy.MM.dd"));
-    d->setCalendarPopup(true);
-    return d;
-}
-
-}  // namespace
-
 TfrmYJ_Xmcx::TfrmYJ_Xmcx(QWidget* parent) : TfrmOperateModel(parent)
 {
     setObjectName(QStringLiteral("frmYJ_XMCX"));
     setWindowTitle(QStringLiteral("医技项目冲销"));
-    m_readCard = [](QString& patientId) {
-        QString cardNo, faceNo;
-        int emp = 0;
-        return ReadICCard(QStringLiteral("1"), cardNo, emp, patientId, faceNo);
-    };
+    m_readCard = MedTechCardReader();
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("ToolBar1"));
     TBtnReadICK = MedTechToolButton(bar, "TBtnReadICK", QStringLiteral("读卡(&K)"));
@@ -61,43 +37,20 @@ TfrmYJ_Xmcx::TfrmYJ_Xmcx(QWidget* parent) : TfrmOperateModel(parent)
     TlBtnCX = MedTechToolButton(bar, "TlBtnCX", QStringLiteral("撤消(&C)"));
     TBtnExit = MedTechToolButton(bar, "TBtnExit", QStringLiteral("退出(&X)"));
 
-    auto* header = new QWidget(this);
-    auto* grid = new QGridLayout(header);
-    UMEdtZYHGHH = new QLineEdit(header);
-    UMEdtZYHGHH->setObjectName(QStringLiteral("UMEdtZYHGHH"));
-    CmbBoxBrlb = new QComboBox(header);
-    CmbBoxBrlb->setObjectName(QStringLiteral("CmbBoxBrlb"));
-    CmbBoxBrlb->addItems({QStringLiteral("门诊"), QStringLiteral("住院")});
-    EdtKH = new QLineEdit(header);
-    EdtKH->setObjectName(QStringLiteral("EdtKH"));
-    DTPFrom = xmcxDate(header, "DTPFrom");
-    DTPEnd = xmcxDate(header, "DTPEnd");
-    Edtxm = xmcxReadOnlyEdit(header, "Edtxm");
-    Edtxb = xmcxReadOnlyEdit(header, "Edtxb");
-    UMEdtCsrq = xmcxReadOnlyEdit(header, "UMEdtCsrq");
-    EdtCh = xmcxReadOnlyEdit(header, "EdtCh");
-    EdtKb = xmcxReadOnlyEdit(header, "EdtKb");
-    EdtFb = xmcxReadOnlyEdit(header, "EdtFb");
-    ECmbBoxZhye = new QComboBox(header);
-    ECmbBoxZhye->setObjectName(QStringLiteral("ECmbBoxZhye"));
-    int col = 0;
-    auto put = [&](const QString& label, QWidget* w, int row) {
-        grid->addWidget(new QLabel(label, header), row, col++);
-        grid->addWidget(w, row, col++);
-    };
-    put(QStringLiteral("门诊/住院号"), UMEdtZYHGHH, 0);
-    put(QStringLiteral("类别"), CmbBoxBrlb, 0);
-    put(QStringLiteral("卡号"), EdtKH, 0);
-    put(QStringLiteral("开单日期"), DTPFrom, 0);
-    put(QStringLiteral("至"), DTPEnd, 0);
-    col = 0;
-    put(QStringLiteral("姓名"), Edtxm, 1);
-    put(QStringLiteral("性别"), Edtxb, 1);
-    put(QStringLiteral("年龄"), UMEdtCsrq, 1);
-    put(QStringLiteral("床号"), EdtCh, 1);
-    put(QStringLiteral("科别"), EdtKb, 1);
-    put(QStringLiteral("费别"), EdtFb, 1);
-    put(QStringLiteral("账户"), ECmbBoxZhye, 1);
+    m_patient = BuildMedTechPatientPanel(this, true);
+    QWidget* header = m_patient.Panel;
+    UMEdtZYHGHH = m_patient.UMEdtZYHGHH;
+    CmbBoxBrlb = m_patient.CmbBoxBrlb;
+    EdtKH = m_patient.EdtKH;
+    DTPFrom = m_patient.DTPFrom;
+    DTPEnd = m_patient.DTPEnd;
+    Edtxm = m_patient.Edtxm;
+    Edtxb = m_patient.Edtxb;
+    UMEdtCsrq = m_patient.UMEdtCsrq;
+    EdtCh = m_patient.EdtCh;
+    EdtKb = m_patient.EdtKb;
+    EdtFb = m_patient.EdtFb;
+    ECmbBoxZhye = m_patient.ECmbBoxZhye;
 
     auto* split = new QSplitter(Qt::Vertical, this);
     DBGridEhYw = MedTechGridView(split, "DBGridEhYw", false);
@@ -182,9 +135,7 @@ void TfrmYJ_Xmcx::FormShow()
 
 void TfrmYJ_Xmcx::clearHeader()
 {
-    for (QLineEdit* e : {Edtxm, Edtxb, UMEdtCsrq, EdtCh, EdtKb, EdtFb})
-        e->clear();
-    ECmbBoxZhye->clear();
+    m_patient.Clear();
 }
 
 void TfrmYJ_Xmcx::resetPatient()
@@ -200,22 +151,7 @@ void TfrmYJ_Xmcx::fillHeader(const TMedTechPatient& p, bool bothBalances)
 {
     m_brid = p.BRID00;
     m_zyghid = p.ZYGHID;
-    UMEdtZYHGHH->setText(p.Number);
-    Edtxm->setText(p.Name);
-    Edtxb->setText(p.Sex);
-    UMEdtCsrq->setText(p.Age);
-    EdtCh->setText(p.Bed);
-    EdtKb->setText(p.Dept);
-    EdtFb->setText(p.InsuranceClassName);
-    ECmbBoxZhye->clear();
-    const QString mz = QStringLiteral("门诊") + p.OutpatientBalance;
-    const QString zy = QStringLiteral("住院") + p.InpatientBalance;
-    if (bothBalances) {
-        ECmbBoxZhye->addItems({mz, zy});
-        ECmbBoxZhye->setCurrentIndex(p.Category == QLatin1String("1") ? 1 : 0);
-    } else {
-        ECmbBoxZhye->addItem(p.Category == QLatin1String("1") ? zy : mz);
-    }
+    m_patient.Fill(p, bothBalances, true);
 }
 
 void TfrmYJ_Xmcx::LookUpNumber()

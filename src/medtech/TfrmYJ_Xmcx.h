@@ -1,5 +1,6 @@
 #pragma once
 #include "core_ui/BaseWindows.h"
+#include "medtech/MedTechPatientPanel.h"
 #include "medtech/MedTechRules.h"
 
 #include <functional>
@@ -71,6 +72,7 @@ private:
     TMedTechGridModel* m_list = nullptr;
     TMedTechGridModel* m_details = nullptr;
     CardReader m_readCard;
+    TMedTechPatientPanel m_patient;
     qint64 m_brid = 0;
     qint64 m_zyghid = 0;
     bool m_byCard = false;

@@ -6,6 +6,7 @@
 #include "core/SessionContext.h"
 #include "core/SqlRoutines.h"
 #include "medtech/MedTechGrid.h"
+#include "medtech/MedTechPatientPanel.h"
 #include "medtech/PriceLineGrid.h"
 #include "medtech/TfrmYj_Xmjj_Add.h"
 #include "core_ui/ModalDialogs.h"
@@ -27,27 +28,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QLineEdit* xmjjReadOnly(QWidget* parent, const char* name)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setReadOnly(true);
-    return e;
-}
-
-}  // namespace
-
 TfrmYJ_Xmjj::TfrmYJ_Xmjj(QWidget* parent) : TfrmOperateModel(parent)
 {
     setObjectName(QStringLiteral("frmYJ_xmjj"));
     setWindowTitle(QStringLiteral("医技项目估价"));
-    m_readCard = [](QString& patientId) {
-        QString cardNo, faceNo;
-        int emp = 0;
-        return ReadICCard(QStringLiteral("1"), cardNo, emp, patientId, faceNo);
-    };
+    m_readCard = MedTechCardReader();
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("ToolBar1"));
     TBtnReadICK = MedTechToolButton(bar, "TBtnReadICK", QStringLiteral("读卡(&K)"));
@@ -63,45 +48,19 @@ TfrmYJ_Xmjj::TfrmYJ_Xmjj(QWidget* parent) : TfrmOperateModel(parent)
     ToolButton3 = MedTechToolButton(bar, "ToolButton3", QStringLiteral("刷新(&R)"));
     TBtnExit = MedTechToolButton(bar, "TBtnExit", QStringLiteral("退出(&X)"));
 
-    auto* header = new QWidget(this);
-    auto* grid = new QGridLayout(header);
-    UMEdtZYHGHH = new QLineEdit(header);
-    UMEdtZYHGHH->setObjectName(QStringLiteral("UMEdtZYHGHH"));
-    CmbBoxBrlb = new QComboBox(header);
-    CmbBoxBrlb->setObjectName(QStringLiteral("CmbBoxBrlb"));
-    CmbBoxBrlb->addItems({QStringLiteral("门诊"), QStringLiteral("住院")});
-    EdtKH = new QLineEdit(header);
-    EdtKH->setObjectName(QStringLiteral("EdtKH"));
-    DTPFrom = new QDateEdit(header);
-    DTPFrom->setObjectName(QStringLiteral("DTPFrom"));
-    DTPFrom->setDisplayFormat(QStringLiteral("yyyy.MM.dd"));
-    DTPEnd = new QDateEdit(header);
-    DTPEnd->setObjectName(QStringLiteral("DTPEnd"));
-    DTPEnd->setDisplayFormat(QStringLiteral("yyyy.MM.dd"));
-    Edtxm = xmjjReadOnly(header, "Edtxm");
-    Edtxb = xmjjReadOnly(header, "Edtxb");
-    UMEdtCsrq = xmjjReadOnly(header, "UMEdtCsrq");
-    EdtKb = xmjjReadOnly(header, "EdtKb");
-    EdtFb = xmjjReadOnly(header, "EdtFb");
-    ECmbBoxZhye = new QComboBox(header);
-    ECmbBoxZhye->setObjectName(QStringLiteral("ECmbBoxZhye"));
-    int col = 0;
-    auto put = [&](const QString& label, QWidget* w, int row) {
-        grid->addWidget(new QLabel(label, header), row, col++);
-        grid->addWidget(w, row, col++);
-    };
-    put(QStringLiteral("门诊/住院号"), UMEdtZYHGHH, 0);
-    put(QStringLiteral("类别"), CmbBoxBrlb, 0);
-    put(QStringLiteral("卡号"), EdtKH, 0);
-    put(QStringLiteral("开单日期"), DTPFrom, 0);
-    put(QStringLiteral("至"), DTPEnd, 0);
-    col = 0;
-    put(QStringLiteral("姓名"), Edtxm, 1);
-    put(QStringLiteral("性别"), Edtxb, 1);
-    put(QStringLiteral("年龄"), UMEdtCsrq, 1);
-    put(QStringLiteral("科别"), EdtKb, 1);
-    put(QStringLiteral("费别"), EdtFb, 1);
-    put(QStringLiteral("账户"), ECmbBoxZhye, 1);
+    m_patient = BuildMedTechPatientPanel(this, false);
+    QWidget* header = m_patient.Panel;
+    UMEdtZYHGHH = m_patient.UMEdtZYHGHH;
+    CmbBoxBrlb = m_patient.CmbBoxBrlb;
+    EdtKH = m_patient.EdtKH;
+    DTPFrom = m_patient.DTPFrom;
+    DTPEnd = m_patient.DTPEnd;
+    Edtxm = m_patient.Edtxm;
+    Edtxb = m_patient.Edtxb;
+    UMEdtCsrq = m_patient.UMEdtCsrq;
+    EdtKb = m_patient.EdtKb;
+    EdtFb = m_patient.EdtFb;
+    ECmbBoxZhye = m_patient.ECmbBoxZhye;
 
     auto* split = new QSplitter(Qt::Vertical, this);
     DBGridEhYw = MedTechGridView(split, "DBGridEhYw", false);
@@ -177,27 +136,13 @@ void TfrmYJ_Xmjj::FormShow()
 
 void TfrmYJ_Xmjj::clearHeader()
 {
-    for (QLineEdit* e : {Edtxm, Edtxb, UMEdtCsrq, EdtKb, EdtFb})
-        e->clear();
-    ECmbBoxZhye->clear();
+    m_patient.Clear();
 }
 
 void TfrmYJ_Xmjj::fillHeader(const TMedTechPatient& p, bool bothBalances)
 {
     m_brid = p.BRID00;
-    UMEdtZYHGHH->setText(p.Number);
-    Edtxm->setText(p.Name);
-    Edtxb->setText(p.Sex);
-    UMEdtCsrq->setText(p.Age);
-    EdtKb->setText(p.Dept);
-    EdtFb->setText(p.InsuranceClassName);
-    ECmbBoxZhye->clear();
-    const QString mz = QStringLiteral("门诊") + p.OutpatientBalance;
-    const QString zy = QStringLiteral("住院") + p.InpatientBalance;
-    if (bothBalances)
-        ECmbBoxZhye->addItems({mz, zy});
-    else
-        ECmbBoxZhye->addItem(p.Category == QLatin1String("1") ? zy : mz);
+    m_patient.Fill(p, bothBalances, false);
 }
 
 void TfrmYJ_Xmjj::LookUpNumber()

@@ -1,5 +1,6 @@
 #pragma once
 #include "core_ui/BaseWindows.h"
+#include "medtech/MedTechPatientPanel.h"
 #include "medtech/MedTechRules.h"
 
 #include <functional>
@@ -76,6 +77,7 @@ private:
 
     TMedTechGridModel* m_list = nullptr;
     CardReader m_readCard;
+    TMedTechPatientPanel m_patient;
     qint64 m_brid = 0;
     bool m_byCard = false;
     bool m_shown = false;

@@ -12,6 +12,7 @@
 #include "core_ui/ModalDialogs.h"
 #include "core_ui/MainFrame.h"
 #include "medtech/MedTechGrid.h"
+#include "medtech/MedTechPatientPanel.h"
 #include "medtech/PriceLineGrid.h"
 #include "medtech/InfusionCards.h"
 #include "medtech/SlipDialogs.h"
@@ -39,23 +40,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QLineEdit* xmzxReadOnlyEdit(QWidget* parent, const char* name)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setReadOnly(true);
-    return e;
-}
-
-QDateEdit* xmzxDate(QWidget* parent, const char* name)
-{
-    auto* d = new QDateEdit(parent);
-    d->setObjectName(QString::fromLatin1(name));
-    d->setDisplayFormat(QStringLiteral("yyyy.MM.dd"));
-    d->setCalendarPopup(true);
-    return d;
-}
 
 std::vector<TMedTechColumn> workListColumns()
 {
@@ -118,11 +102,7 @@ TfrmYJ_Xmzx::TfrmYJ_Xmzx(QWidget* parent) : TfrmOperateModel(parent)
     setObjectName(QStringLiteral("frmYJ_XMZX"));
     setWindowTitle(QStringLiteral("医技项目执行"));
     m_slipOutput = PrintSlipDocument;
-    m_readCard = [](QString& patientId) {
-        QString cardNo, faceNo;
-        int emp = 0;
-        return ReadICCard(QStringLiteral("1"), cardNo, emp, patientId, faceNo);
-    };
+    m_readCard = MedTechCardReader();
 
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("ToolBar1"));
@@ -148,14 +128,14 @@ TfrmYJ_Xmzx::TfrmYJ_Xmzx(QWidget* parent) : TfrmOperateModel(parent)
     TBtnReadICK = new QToolButton(header);
     TBtnReadICK->setObjectName(QStringLiteral("TBtnReadICK"));
     TBtnReadICK->setText(QStringLiteral("&R"));
-    DTPFrom = xmzxDate(header, "DTPFrom");
-    DTPEnd = xmzxDate(header, "DTPEnd");
-    Edtxm = xmzxReadOnlyEdit(header, "Edtxm");
-    Edtxb = xmzxReadOnlyEdit(header, "Edtxb");
-    EdtNl = xmzxReadOnlyEdit(header, "EdtNl");
-    EdtCh = xmzxReadOnlyEdit(header, "EdtCh");
-    EdtKb = xmzxReadOnlyEdit(header, "EdtKb");
-    EdtFb = xmzxReadOnlyEdit(header, "EdtFb");
+    DTPFrom = MedTechDateEdit(header, "DTPFrom");
+    DTPEnd = MedTechDateEdit(header, "DTPEnd");
+    Edtxm = MedTechReadOnlyEdit(header, "Edtxm");
+    Edtxb = MedTechReadOnlyEdit(header, "Edtxb");
+    EdtNl = MedTechReadOnlyEdit(header, "EdtNl");
+    EdtCh = MedTechReadOnlyEdit(header, "EdtCh");
+    EdtKb = MedTechReadOnlyEdit(header, "EdtKb");
+    EdtFb = MedTechReadOnlyEdit(header, "EdtFb");
     ECmbBoxZhye = new QComboBox(header);
     ECmbBoxZhye->setObjectName(QStringLiteral("ECmbBoxZhye"));
     PnlBQ = new QWidget(header);
@@ -227,7 +207,7 @@ TfrmYJ_Xmzx::TfrmYJ_Xmzx(QWidget* parent) : TfrmOperateModel(parent)
     UMEdtZxsl = new QLineEdit(bottom);
     UMEdtZxsl->setObjectName(QStringLiteral("UMEdtZxsl"));
     UMEdtZxsl->setValidator(new QDoubleValidator(0, 1e9, 2, UMEdtZxsl));
-    EdtJe = xmzxReadOnlyEdit(bottom, "EdtJe");
+    EdtJe = MedTechReadOnlyEdit(bottom, "EdtJe");
     bottomRow->addWidget(new QLabel(QStringLiteral("执行数量"), bottom));
     bottomRow->addWidget(UMEdtZxsl);
     bottomRow->addWidget(new QLabel(QStringLiteral("金额"), bottom));
