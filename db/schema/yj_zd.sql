@@ -140,14 +140,21 @@ CREATE TABLE XT_YJTSXZ (
     TSXX00 varchar(200) NOT NULL
 );
 
--- Request-form types (申请单格式): SQDID0, name SQDMC0, the template document SQDNR0 (stored
--- form: 4-byte little-endian length, zlib stream), SYBZ00 "Y" in use.
+-- Request-form kinds (申请单格式): SQDID0 the key (from sq_YS_SQDGS0_SQDID0), SQDH00 the
+-- kind's number "申请单号", name SQDMC0, the blank form SQDNR0 (stored form: 4-byte
+-- little-endian length, zlib stream; empty when none is stored), SYBZ00 "Y" in use. Kinds
+-- are never deleted; number and name are unique (a kind keeps both filled). The template
+-- trees (YS_SQDMB0) write a kind as three digits, so keys stay below 1000.
+CREATE SEQUENCE IF NOT EXISTS sq_YS_SQDGS0_SQDID0;
 CREATE TABLE YS_SQDGS0 (
     SQDID0 numeric(12) PRIMARY KEY,
+    SQDH00 numeric(8),
     SQDMC0 varchar(100) NOT NULL,
     SQDNR0 bytea,
     SYBZ00 char(1) DEFAULT 'Y'
 );
+CREATE UNIQUE INDEX YS_SQDGS0_SQDH00 ON YS_SQDGS0 (SQDH00);
+CREATE UNIQUE INDEX YS_SQDGS0_SQDMC0 ON YS_SQDGS0 (SQDMC0);
 
 -- Complaint and special-history phrases of the request lines: ZSBSMC the text, LB0000
 -- "1" complaint, "2" special history, LBID00 the class an item names (BM_ZLZD00.ZSLBID,

@@ -59,6 +59,29 @@ CREATE TABLE YS_BQDXMB (
     PRIMARY KEY (MBBH00, SYDXBH, YXFW00)
 );
 
+-- Request-form templates: one row per tree node of an owner SYDXBH in the scope YXFW00
+-- ("0" personal, "1" department, "2" hospital-wide). MBBH00 the tree code: the root the
+-- scope digit, a kind's branch the scope digit and the kind's SQDID0 as three digits, the
+-- templates below two digits per level. MBLB00 the kind as three digits (the root's: its
+-- scope digit); MBNR00 the document in the stored form of YS_SQDGS0.SQDNR0.
+CREATE SEQUENCE IF NOT EXISTS SQ_YS_SQDMB0_ID0000;
+CREATE TABLE YS_SQDMB0 (
+    ID0000 numeric(12) PRIMARY KEY,
+    MBBH00 varchar(20) NOT NULL,
+    SYDXBH numeric(8) NOT NULL,
+    MBMC00 varchar(100),
+    CZY000 numeric(8),
+    YXFW00 char(1) NOT NULL,
+    MBLB00 varchar(3),
+    WBSM00 varchar(10),
+    PYSM00 varchar(10),
+    CJRQ00 char(8),
+    CJSJ00 char(8),
+    MBNR00 bytea
+);
+CREATE UNIQUE INDEX YS_SQDMB0_MBBH00 ON YS_SQDMB0 (MBBH00, SYDXBH, YXFW00);
+CREATE INDEX YS_SQDMB0_MBLB00 ON YS_SQDMB0 (MBLB00, YXFW00);
+
 -- Whole-record templates: one row per tree node (MBID00 the key), MBBH00 the tree code,
 -- MBMC00 the name; SFCZ00 "1" a first-visit template, "0" a follow-up one, empty for a
 -- folder; the record's fields as YS_BRBQB0 keeps them (ZS0000 the complaint, the rich

@@ -2,6 +2,7 @@
 #include "registration/TFrmYs_Hzbrgh_gd.h"
 #include "common/DbErrorText.h"
 #include "common/PatientDialogs.h"
+#include "common/ResultOpening.h"
 #include "common/SharedRoutines.h"
 #include "common/UnpaidPrescriptions.h"
 #include "common/VisitContext.h"
@@ -57,6 +58,7 @@
 #include "requests/OtherItemsPage.h"
 #include "outside/LisInterface.h"
 #include "requests/RequestCancel.h"
+#include "requests/TFrmZS_SXSQ00.h"
 #include "prescription/TfrmYs_Qyxxxs.h"
 #include "prescription/TfrmZS_GMJBSLQK.h"
 #include "widgets/GridRoutines.h"
@@ -567,6 +569,23 @@ void TfrmYS_CFLR::buildToolbar()
     connect(Button(EncounterCommand::TBtnCXCF), &QAbstractButton::clicked, this,
             guarded([this] { TBtnCXCFClick(); }));
     connect(Button(EncounterCommand::TBtnBS), &QAbstractButton::clicked, this, &TfrmYS_CFLR::TBtnBSClick);
+    // "血库申请单": a transfusion request window of its own for the visit, beside this one.
+    connect(Button(EncounterCommand::btnXKSQD), &QAbstractButton::clicked, this, guarded([this] {
+                auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+                QMdiArea* area = sub ? sub->mdiArea() : nullptr;
+                auto* window = new TFrmZS_SXSQ00(frmDB->DBHis, area ? nullptr : this);
+                if (!area)
+                    window->setWindowFlag(Qt::Window);
+                window->setAttribute(Qt::WA_DeleteOnClose);
+                if (!window->OpenForVisit(m_visit.CurGhxx.GHID00, Login().CurDeptNo, Login().CurEmpName)) {
+                    delete window;
+                    return;
+                }
+                if (area)
+                    ShowInMdiArea(area, window);
+                else
+                    window->show();
+            }));
     m_templates = std::make_unique<TTemplateCommands>(*m_rules, m_pages, this);
     m_templates->RegisterVisitWithWallet = [this] { return RegisterVisitWithWallet(); };
     m_templates->GetUnpaidAmount = [this](const QString& ghh) { return m_money->GetUnpaidAmount(ghh); };
@@ -1615,6 +1634,33 @@ void AddPrescriptionPages(TfrmYS_CFLR& window)
     window.AddPage(narcotic, narcotic);
 }
 
+// "检验检查报告查询" of the record page: the PACS viewer's latest exam of the patient where
+// the hospital wants it at once, else the report query window loaded with the patient.
+void OpenPatientReports(DbId patient)
+{
+    const auto parameter = [](const char* name, const char* fallback) {
+        const QString d = QString::fromLatin1(fallback);
+        return SysParameter ? SysParameter->GetCS(QString::fromLatin1(name), d) : d;
+    };
+    if (parameter("YS_BLBJJMYJJYJCBGSFZJTCPACSJM", "N") == QStringLiteral("Y")) {
+        TResultRequest r;
+        r.patientId = patient.isNone() ? QString() : patient.toString();
+        OpenImageTextReport(frmDB->DBHis, r);
+        return;
+    }
+    QWidget* created = CreateRegisteredWindow(QStringLiteral("TFrm_JYJCBGCX"), nullptr);
+    if (!created) {
+        ShowError(UnregisteredWindowText(QStringLiteral("Frm_JYJCBGCX")));
+        return;
+    }
+    created->setAttribute(Qt::WA_DeleteOnClose);
+    created->setWindowTitle(parameter("YS_BSYJCDJYJCBGCXCKMC", "0") == QStringLiteral("1") ? QStringLiteral("超声图文报告")
+                                                                                      : QStringLiteral("检验检查报告查询"));
+    if (auto* window = dynamic_cast<IEncounterPatientWindow*>(created))
+        window->SetEncounterPatient([patient] { return patient; });
+    created->show();
+}
+
 void AddRecordSheet(TfrmYS_CFLR& window)
 {
     auto* page = new TRecordPage(window.Diagnoses());
@@ -1656,6 +1702,7 @@ void AddRecordSheet(TfrmYS_CFLR& window)
     page->FocusPhone = [w] { w->EditBRDH->setFocus(); };
     page->OpenAllergies = [w] { TfrmZS_GMJBSLQK::Open(w, frmDB->DBHis, w->Visit()); };
     page->OpenHealthNet = [w] { w->HealthLinks().N_JMJKXXWClick(w->HealthLinkVisit()); };
+    page->OpenPatientReports = [w] { OpenPatientReports(w->Visit().CurBrxx.BRID00); };
     window.AddPage(page, page);
 }
 
@@ -1669,8 +1716,17 @@ void AddRequestPages(TfrmYS_CFLR& window)
         window.Button(EncounterCommand::TBtnSave)->click();
         return window.Visit().EditFlagOther == 0;
     };
+    // An execution of the page may have charged the deposit.
+    other->refreshBalance = [&window] {
+        try {
+            window.MoneyRules().RefreshPatientBalance();
+        } catch (const DbError& error) {
+            ShowDBError(window.windowTitle(), error);
+        }
+    };
     auto* exam = new TExamPage;
     window.AddPage(exam, exam);
+    exam->refreshBalance = other->refreshBalance;
     auto* examCatalogue = new TExamCataloguePage;
     window.AddPage(examCatalogue, examCatalogue);
     auto* lab = new TLabPage;

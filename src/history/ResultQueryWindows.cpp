@@ -241,6 +241,13 @@ void TFrm_JYJCBGCX::showEvent(QShowEvent* e)
     });
 }
 
+void TFrm_JYJCBGCX::SetEncounterPatient(std::function<DbId()> patient)
+{
+    const DbId id = patient ? patient() : DbId::none();
+    if (!id.isNone())
+        guarded([this, id] { LoadPatient(id.toString()); });
+}
+
 void TFrm_JYJCBGCX::LoadPatient(const QString& patientId)
 {
     Edtxm->clear();

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/VisitContext.h"
 #include "core_ui/BaseWindows.h"
 #include "history/ResultQueries.h"
 #include "widgets/GridRoutines.h"
@@ -21,10 +22,13 @@ class THistoryColumnsModel;
 // lines, and the result of the current one (image-text report, images, text report, lab
 // report). Opened by the main menu's "结果报告查看" without a patient, or for the patient
 // of the encounter's visit.
-class TFrm_JYJCBGCX : public TfrmOperateModel {
+class TFrm_JYJCBGCX : public TfrmOperateModel, public IEncounterPatientWindow {
     Q_OBJECT
 public:
     explicit TFrm_JYJCBGCX(QWidget* parent = nullptr);
+
+    // Opened from the record page: the encounter's patient is loaded at once.
+    void SetEncounterPatient(std::function<DbId()> patient) override;
 
     QDateEdit* dtmpckr_KSRQ = nullptr;
     QDateEdit* dtmpckr_JSRQ = nullptr;

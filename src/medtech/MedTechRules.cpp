@@ -124,6 +124,16 @@ QString WorkListDetailSql()
                           "where yjdjh0=? order by id0000");
 }
 
+QString RelatedRequestsSql()
+{
+    return QStringLiteral(
+        "select b.YJDJH0, b.ZLXMJC, b.SL0000, b.KDKSMC, b.KDYSXM, b.KDRQ00, b.KDSJ00, b.XMZT00, b.YJFZH0, b.ZJE000, "
+        "b.JZBZ00, b.BZ0000, b.ZYHGHH from vw_yj_yw0000 b where b.ZYGHID=? and b.MZZYBZ=? and b.SL0000>0 "
+        "and exists (select 1 from XT_ZLDCZL z where z.DCXMID=? and z.ZLXMID=b.ZLXMID) and b.ZLXMID<>? "
+        "and b.YJDJH0<>? "
+        "and not exists (select 1 from YJ_YW0000 x where x.YJDJH0=b.CXDJH0 and x.BRID00=b.BRID00) order by b.YJDJH0");
+}
+
 QString NoCardRefusal(const TMedTechRow& row, bool noCardCharging, int loginDept)
 {
     if (row.XMZT00 == QLatin1String("2") || row.MZZYBZ == QLatin1String("1"))

@@ -58,6 +58,11 @@ struct TMedTechRow {
     bool ZXSL00Empty = false;
 };
 
+// The visit's other requests related to a request's item through XT_ZLDCZL (the related
+// items whose derived item is the request's item), not reversed; bound: the visit
+// (ZYGHID), its category (MZZYBZ), the request's item twice and its number.
+QString RelatedRequestsSql();
+
 // The card rule of an execution without a card in the reader (card state 0): the refusal
 // for a row that is not charged and not an inpatient's, or empty when it may go on.
 QString NoCardRefusal(const TMedTechRow& row, bool noCardCharging, int loginDept);

@@ -4,12 +4,14 @@
 #include "core/LoginIni.h"
 #include "core_ui/MainFrame.h"
 #include "medtech/ExecutionSlips.h"
+#include "print/PageModel.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -170,3 +172,37 @@ void TfrmYJ_Config::BtnOkClick()
     ini.save(LoginIniPath());
     accept();
 }
+
+TfrmYJ_SykDyPreview::TfrmYJ_SykDyPreview(const QStringList& lines, TSlipOutput output, QWidget* parent)
+    : QDialog(parent), m_lines(lines), m_output(std::move(output))
+{
+    setObjectName(QStringLiteral("frmYJ_SykDyPreview"));
+    setWindowTitle(QStringLiteral("注射单打印"));
+    setWindowState(Qt::WindowMaximized);
+    auto* box = new QVBoxLayout(this);
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setReadOnly(true);
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setPlainText(lines.join(QLatin1Char('\n')));
+    box->addWidget(Memo1, 1);
+    auto* buttons = new QHBoxLayout;
+    BtnPrint = slipButton(this, "BtnPrint", QStringLiteral("打印(&P)"));
+    BtnExit = slipButton(this, "BtnExit", QStringLiteral("退出(&X)"));
+    buttons->addStretch(1);
+    buttons->addWidget(BtnPrint);
+    buttons->addWidget(BtnExit);
+    box->addLayout(buttons);
+    connect(BtnPrint, &QPushButton::clicked, this, &TfrmYJ_SykDyPreview::BtnPrintClick);
+    connect(BtnExit, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TfrmYJ_SykDyPreview::BtnPrintClick()
+{
+    // The cards go to the slip printer as they stand, from the top of the form.
+    TPageDocument doc;
+    DrawSlipPages(m_lines, 0, 66, doc);
+    if (m_output)
+        m_output(doc);
+}
+

@@ -1,4 +1,6 @@
 #pragma once
+#include "medtech/ExecutionSlips.h"
+
 #include <QDialog>
 
 class QButtonGroup;
@@ -53,3 +55,23 @@ public:
 private:
     void updateOk();
 };
+
+class QPlainTextEdit;
+
+// "注射单打印": the infusion cards' lines in a read-only memo; "打印(&P)" hands every line
+// to the slip printer without paging, "退出(&X)" closes.
+class TfrmYJ_SykDyPreview : public QDialog {
+    Q_OBJECT
+public:
+    TfrmYJ_SykDyPreview(const QStringList& lines, TSlipOutput output, QWidget* parent = nullptr);
+    void BtnPrintClick();
+
+    QPlainTextEdit* Memo1 = nullptr;
+    QPushButton* BtnPrint = nullptr;
+    QPushButton* BtnExit = nullptr;
+
+private:
+    QStringList m_lines;
+    TSlipOutput m_output;
+};
+

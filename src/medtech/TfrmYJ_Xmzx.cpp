@@ -13,6 +13,7 @@
 #include "core_ui/MainFrame.h"
 #include "medtech/MedTechGrid.h"
 #include "medtech/PriceLineGrid.h"
+#include "medtech/InfusionCards.h"
 #include "medtech/SlipDialogs.h"
 #include "medtech/TFrmErrMsg.h"
 #include "medtech/TfrmYJ_XmEdit.h"
@@ -31,6 +32,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
@@ -90,6 +92,23 @@ std::vector<TMedTechColumn> detailColumns()
             {QStringLiteral("ZXRQ00"), QStringLiteral("执行日期"), MedTechDateText},
             {QStringLiteral("ZXSJ00"), QStringLiteral("执行时间"), {}},
             {QStringLiteral("BZ0000"), QStringLiteral("备注"), {}}};
+}
+
+std::vector<TMedTechColumn> relatedColumns()
+{
+    return {{QStringLiteral("YJDJH0"), QStringLiteral("诊疗单号"), {}},
+            {QStringLiteral("ZLXMJC"), QStringLiteral("项目名称"), {}},
+            {QStringLiteral("SL0000"), QStringLiteral("数量"), {}},
+            {QStringLiteral("KDKSMC"), QStringLiteral("开单科室"), {}},
+            {QStringLiteral("KDYSXM"), QStringLiteral("开单医生"), {}},
+            {QStringLiteral("KDRQ00"), QStringLiteral("开单日期"), MedTechDateText},
+            {QStringLiteral("KDSJ00"), QStringLiteral("开单时间"), {}},
+            {QStringLiteral("XMZT00"), QStringLiteral("状态"), RequestStateName},
+            {QStringLiteral("YJFZH0"), QStringLiteral("分组号"), {}},
+            {QStringLiteral("ZJE000"), QStringLiteral("金额"), {}},
+            {QStringLiteral("JZBZ00"), QStringLiteral("加急"), {}},
+            {QStringLiteral("BZ0000"), QStringLiteral("备注"), {}},
+            {QStringLiteral("ZYHGHH"), QStringLiteral("门诊号住院号"), {}}};
 }
 
 }  // namespace
@@ -171,9 +190,15 @@ TfrmYJ_Xmzx::TfrmYJ_Xmzx(QWidget* parent) : TfrmOperateModel(parent)
 
     auto* split = new QSplitter(Qt::Vertical, this);
     DBGridEh1 = MedTechGridView(split, "DBGridEh1", true);
-    DBGridMx = MedTechGridView(split, "DBGridMx", false);
+    PageControl = new QTabWidget(split);
+    PageControl->setObjectName(QStringLiteral("PageControl"));
+    DBGridMx = MedTechGridView(PageControl, "DBGridMx", false);
+    DBGridRelated = MedTechGridView(PageControl, "DBGridRelated", false);
+    PageControl->addTab(DBGridMx, QStringLiteral("项目明细"));
+    PageControl->addTab(DBGridRelated, QStringLiteral("相关项目"));
+    PageControl->setTabVisible(1, false);
     split->addWidget(DBGridEh1);
-    split->addWidget(DBGridMx);
+    split->addWidget(PageControl);
     PanelYwjj = new QWidget(split);
     PanelYwjj->setObjectName(QStringLiteral("PanelYwjj"));
     DBGridYwjj = new TPriceLineGrid(PanelYwjj);
@@ -218,6 +243,8 @@ TfrmYJ_Xmzx::TfrmYJ_Xmzx(QWidget* parent) : TfrmOperateModel(parent)
     DBGridEh1->setModel(m_list);
     m_details = new TMedTechGridModel(detailColumns(), this);
     DBGridMx->setModel(m_details);
+    m_related = new TMedTechGridModel(relatedColumns(), this);
+    DBGridRelated->setModel(m_related);
 
     connect(TBtnExec, &QToolButton::clicked, this, [this] { TBtnExecClick(); });
     connect(TBtn_WKSF, &QToolButton::clicked, this, [this] { TBtn_WKSFClick(); });
@@ -297,6 +324,11 @@ void TfrmYJ_Xmzx::FormShow()
                                      QStringLiteral("N"))
                       .trimmed() == QLatin1String("Y");
     TBtnPrint->setEnabled(true);
+    try {
+        m_relatedMode = frmDB->DBHis.scalar(QStringLiteral("select count(*) from XT_ZLDCZL")).toInt() > 0;
+    } catch (const DbError& e) {
+        ShowDetailMessage(windowTitle(), e.text());
+    }
     m_noCardCharging =
         SysParameter && SysParameter->GetCS(QStringLiteral("YS_ZLXMZXSFZCWKKF"), QStringLiteral("N")) == QLatin1String("Y");
     for (QAction* a : TBtn_WKSF->parentWidget()->actions())
@@ -487,12 +519,31 @@ void TfrmYJ_Xmzx::currentRowChanged()
         m_details->setResult(frmDB->DBHis.exec(WorkListDetailSql(), {m_list->text(row, QStringLiteral("YJDJH0"))}));
         if (m_details->rowCount() > 0)
             DBGridMx->setCurrentIndex(m_details->index(0, 0));
+        showRelatedRequests(row);
     } catch (const DbError& e) {
         ShowDetailMessage(windowTitle(), e.text());
     }
     loadPriceLines();
     const TMedTechRow r = rowAt(row);
     UMEdtZxsl->setText(CountText(r.SL0000 - r.ZXSL00));
+}
+
+void TfrmYJ_Xmzx::showRelatedRequests(int row)
+{
+    m_related->clear();
+    const auto t = [&](const char* f) { return m_list->text(row, QString::fromLatin1(f)); };
+    const QString kind = t("DCBZ00");
+    // A derived request shows where it came from, not its relations.
+    const bool derived = (!t("YZCFID").isEmpty() && (kind == u"1" || kind == u"2")) ||
+                         (!t("ZLDCCF").isEmpty() && kind == u"0");
+    if (m_relatedMode && !derived) {
+        const QVariant item = t("ZLXMID").toLongLong();
+        m_related->setResult(frmDB->DBHis.exec(RelatedRequestsSql(),
+                                               {t("ZYGHID").toLongLong(), t("MZZYBZ"), item, item, t("YJDJH0")}));
+    }
+    const bool shown = m_related->rowCount() > 0;
+    PageControl->setTabVisible(1, shown);
+    PageControl->setCurrentIndex(shown ? 1 : 0);
 }
 
 void TfrmYJ_Xmzx::loadPriceLines()
@@ -613,10 +664,12 @@ void TfrmYJ_Xmzx::TBtnPrintClick()
         return;
     TFrmYJ_SelectPrint dialog(this);
     dialog.Prepare();
-    // Infusion cards are not printed by this workstation yet.
-    dialog.RG2->setEnabled(false);
     if (RunModal(&dialog) != QDialog::Accepted)
         return;
+    if (dialog.Choice() == TFrmYJ_SelectPrint::InfusionCards) {
+        PrintInfusionCards();
+        return;
+    }
     std::vector<int> rows;
     if (dialog.Choice() == TFrmYJ_SelectPrint::AllSlips) {
         for (int r = 0; r < m_list->rowCount(); ++r)
@@ -628,6 +681,29 @@ void TfrmYJ_Xmzx::TBtnPrintClick()
     }
     if (!rows.empty())
         printSlips(rows, dialog.ResetPaper());
+}
+
+void TfrmYJ_Xmzx::PrintInfusionCards()
+{
+    std::vector<int> rows = selectedRows();
+    if (rows.empty() && DBGridEh1->currentIndex().isValid())
+        rows.push_back(DBGridEh1->currentIndex().row());
+    QStringList numbers;
+    for (int row : rows)
+        numbers << slipRowAt(row).YJDJH0.trimmed();
+    QStringList lines;
+    try {
+        lines = LayoutInfusionCards(ReadInfusionGroups(frmDB->DBHis, numbers, Login().CurDeptNo));
+    } catch (const DbError& e) {
+        ShowDetailMessage(windowTitle(), e.text());
+        return;
+    }
+    if (lines.isEmpty()) {
+        ShowDetailMessage(QString(), QStringLiteral("没有输液卡可以打印！"));
+        return;
+    }
+    TfrmYJ_SykDyPreview preview(lines, m_slipOutput, this);
+    RunModal(&preview);
 }
 
 void TfrmYJ_Xmzx::TBtnPrintSetClick()

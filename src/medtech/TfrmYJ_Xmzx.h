@@ -8,6 +8,7 @@
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
+class QTabWidget;
 class QTableView;
 class QToolButton;
 class QWidget;
@@ -42,6 +43,8 @@ public:
     void YZXClick();
     // "打印(&P)": the print-choice dialog, then the slips of the chosen rows.
     void TBtnPrintClick();
+    // "打印选中的输液卡": the cards of the selected rows (or the current one) in "注射单打印".
+    void PrintInfusionCards();
     // "打印设置": the slip paper settings.
     void TBtnPrintSetClick();
     void TBtnEditClick();
@@ -83,6 +86,10 @@ public:
     QComboBox* CmbBoxBQ = nullptr;
     QTableView* DBGridEh1 = nullptr;
     QTableView* DBGridMx = nullptr;
+    // The detail pages: NBYWMX the request's detail items, NBRELATEDYW the visit's related
+    // requests (while XT_ZLDCZL has rows).
+    QTabWidget* PageControl = nullptr;
+    QTableView* DBGridRelated = nullptr;
     QLineEdit* UMEdtZxsl = nullptr;
     QLineEdit* EdtJe = nullptr;
     // The pricing panel, shown to users who may price requests.
@@ -102,6 +109,7 @@ private:
     void printSlips(const std::vector<int>& rows, bool resetPaper);
     void currentRowChanged();
     void loadPriceLines();
+    void showRelatedRequests(int row);
     void clearHeader();
     void fillHeader(const TMedTechPatient& p, bool bothBalances);
     void categoryChanged();
@@ -115,6 +123,8 @@ private:
 
     TMedTechGridModel* m_list = nullptr;
     TMedTechGridModel* m_details = nullptr;
+    TMedTechGridModel* m_related = nullptr;
+    bool m_relatedMode = false;
     CardReader m_readCard;
     TSlipOutput m_slipOutput;
     bool m_autoPrint = false;

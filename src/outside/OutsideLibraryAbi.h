@@ -165,6 +165,11 @@ typedef int (*clsPsearch_ReportStatus_Fn)(const char* kind, const char* group, i
 /* LIS_PS: shows the report of a group after the client's four-digit code. */
 typedef void (*clsPsearch_ShowReport_Fn)(const char* clientCode, const char* group);
 
+/* TO_ZFXK (the blood bank): hands one transfusion request over; 23 texts in UTF-8 (an
+   empty text for an empty argument), a zero-terminated answer that the library keeps
+   until it is unloaded: "TRUE" accepted, any other text a refusal. */
+typedef const char* (*ZFXKSJCZ_Fn)(const char* a1, const char* a2, const char* a3, const char* a4, const char* a5, const char* a6, const char* a7, const char* a8, const char* a9, const char* a10, const char* a11, const char* a12, const char* a13, const char* a14, const char* a15, const char* a16, const char* a17, const char* a18, const char* a19, const char* a20, const char* a21, const char* a22, const char* a23);
+
 #ifdef __cplusplus
 }
 #endif

@@ -637,10 +637,14 @@ void TRecordPage::buildMenus()
     connect(PMenuItemZtblSaveAs, &QAction::triggered, this, guard([this] { PMenuItemZtblSaveAsClick(); }));
     connect(PMenuItemBlDxSaveAs, &QAction::triggered, this, guard([this] { PMenuItemBlDxSaveAsClick(); }));
     connect(DTCD12, &QAction::triggered, this, guard([this] { DTCD12Click(); }));
-    // The patient's report query belongs to the request pages' windows; until its window
-    // is there the item answers as every command without its window does.
-    connect(N_JYJCBGCX, &QAction::triggered, this,
-            [] { ShowError(UnregisteredWindowText(QStringLiteral("Frm_JYJCBGCX"))); });
+    // The patient's report query belongs to the request work's windows; without an opener
+    // the item answers as every command without its window does.
+    connect(N_JYJCBGCX, &QAction::triggered, this, guard([this] {
+                if (OpenPatientReports)
+                    OpenPatientReports();
+                else
+                    ShowError(UnregisteredWindowText(QStringLiteral("Frm_JYJCBGCX")));
+            }));
     connect(N_JMJKXXW, &QAction::triggered, this, guard([this] {
                 if (OpenHealthNet)
                     OpenHealthNet();

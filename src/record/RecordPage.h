@@ -61,6 +61,8 @@ public:
     // "居民健康信息网(全)": the residents' health net's page of the open patient (the menu
     // offers it while the net has an address and a patient is open).
     std::function<void()> OpenHealthNet;
+    // "检验检查报告查询": the reports of the open patient (a window of the request work).
+    std::function<void()> OpenPatientReports;
 
     // ---- widgets, by their names ---------------------------------------------------------
     QLineEdit* MEdtJzrq = nullptr;   // visit date and time, digits under the mask

@@ -19,6 +19,10 @@
 #include "registration/AppointmentQueryWindow.h"
 #include "registration/DutyRosterWindow.h"
 #include "registration/EmergencyPeriodsWindow.h"
+#include "registration/RegistrationEditWindows.h"
+#include "registration/TfrmYS_THSQ.h"
+#include "registration/TfrmYJ_Bgghyxts.h"
+#include "registration/TfrmYS_GHXMDY.h"
 
 void RegisterRegistrationWindows()
 {
@@ -43,4 +47,11 @@ void RegisterRegistrationWindows()
     RegisterWindowClass(QStringLiteral("TFrmYY_YYXXCX"), [](QWidget* parent) { return new TFrmYY_YYXXCX(parent); });
     RegisterWindowClass(QStringLiteral("TfrmMZSF_YSPBB0"), [](QWidget* parent) { return new TfrmMZSF_YSPBB0(parent); });
     RegisterWindowClass(QStringLiteral("TfrmYS_JZGHSJ"), [](QWidget* parent) { return new TfrmYS_JZGHSJ(parent); });
+    RegisterWindowClass(QStringLiteral("TfrmMZSF_BRGH00_Edit00"),
+                        [](QWidget* parent) { return new TfrmMZSF_BRGH00_Edit00(parent); });
+    RegisterWindowClass(QStringLiteral("TfrmMZYS_BRGH00_Edit00"),
+                        [](QWidget* parent) { return new TfrmMZYS_BRGH00_Edit00(parent); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_THSQ"), [](QWidget* parent) { return new TfrmYS_THSQ(parent); });
+    RegisterWindowClass(QStringLiteral("TfrmYJ_Bgghyxts"), [](QWidget* parent) { return new TfrmYJ_Bgghyxts(parent); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_GHXMDY"), [](QWidget* parent) { return new TfrmYS_GHXMDY(parent); });
 }

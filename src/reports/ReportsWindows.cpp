@@ -1,8 +1,12 @@
 #include "reports/ReportsWindows.h"
 
 #include "core_ui/WindowRegistry.h"
+#include "reports/RewardWindows.h"
 #include "reports/TFrmBB_FORM.h"
+#include "reports/TreatmentWorkloadWindows.h"
+#include "reports/TfrmMZSF_YSGZL0_TJ0000.h"
 #include "reports/TfrmYS_BRCFCX.h"
+#include "reports/TfrmZYSF_XMYB_TJ0000.h"
 #include "reports/TfrmYS_BRXXCX.h"
 #include "reports/TfrmYS_DTPYCFCX.h"
 #include "reports/TfrmYS_YWZHCX.h"
@@ -21,5 +25,15 @@ void RegisterReportsWindows()
     RegisterWindowClass(QStringLiteral("TfrmYS_BRCFCX"), [](QWidget* parent) -> QWidget* { return new TfrmYS_BRCFCX(parent); });
     RegisterWindowClass(QStringLiteral("TFrmYS_DTPYCFCX"), [](QWidget* parent) -> QWidget* { return new TfrmYS_DTPYCFCX(parent); });
     RegisterWindowClass(QStringLiteral("TfrmYS_YWZHCX"), [](QWidget* parent) -> QWidget* { return new TfrmYS_YWZHCX(parent); });
+    RegisterWindowClass(QStringLiteral("TfrmMZSF_YSGZL0_TJ0000"),
+                        [](QWidget* parent) -> QWidget* { return new TfrmMZSF_YSGZL0_TJ0000(parent); });
+    RegisterWindowClass(QStringLiteral("TfrmZYSF_XMYB_TJ0000"),
+                        [](QWidget* parent) -> QWidget* { return new TfrmZYSF_XMYB_TJ0000(parent); });
+    RegisterWindowClass(QStringLiteral("TfrmYj_QueryZlgzl"),
+                        [](QWidget* parent) -> QWidget* { return new TfrmYj_QueryZlgzl(parent); });
+    RegisterWindowClass(QStringLiteral("TFrmYJ_SfxmTj"), [](QWidget* parent) -> QWidget* { return new TFrmYJ_SfxmTj(parent); });
+    RegisterWindowClass(QStringLiteral("TFrmYS_GZLJLCX"), [](QWidget* parent) -> QWidget* { return new TFrmYS_GZLJLCX(parent); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_BYSCYBRYPBL"),
+                        [](QWidget* parent) -> QWidget* { return new TfrmYS_BYSCYBRYPBL(parent); });
     RegisterWindowClass(QStringLiteral("TfrmYS_BRXXCX"), [](QWidget* parent) -> QWidget* { return new TfrmYS_BRXXCX(parent); });
 }

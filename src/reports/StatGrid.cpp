@@ -108,6 +108,17 @@ TDBGridEh* NewStatGrid(QWidget* parent, const char* name)
     return g;
 }
 
+TStatColumnsModel* NewStatModel(QObject* owner, TDBGridEh* grid, TGridQuery& query, const QList<TStatColumn>& columns,
+                                bool zebra)
+{
+    auto* m = new TStatColumnsModel(owner);
+    m->setSourceModel(query.view());
+    m->setColumns(columns);
+    m->Zebra = zebra;
+    grid->setModel(m);
+    return m;
+}
+
 void LayStatGrid(TDBGridEh* grid, TStatColumnsModel* model)
 {
     QHeaderView* h = grid->horizontalHeader();

@@ -68,6 +68,9 @@ private:
 
 // A read-only statistics grid named for the tests, rows selected whole.
 TDBGridEh* NewStatGrid(QWidget* parent, const char* name);
+// A column model over the query's rows, given to the grid; zebra rows when asked.
+TStatColumnsModel* NewStatModel(QObject* owner, TDBGridEh* grid, TGridQuery& query, const QList<TStatColumn>& columns,
+                                bool zebra = false);
 // Lays the grid out after each opening of its query: the listed columns that are shown,
 // in their order, with their footers; every other column hidden.
 void LayStatGrid(TDBGridEh* grid, TStatColumnsModel* model);

@@ -15,6 +15,7 @@
 #include "history/HistoryPrints.h"
 #include "print/GridReport.h"
 #include "reports/StatGrid.h"
+#include "reports/WorkloadPanes.h"
 #include "widgets/DataGrids.h"
 #include "widgets/DbResultModel.h"
 #include "widgets/GridFilter.h"
@@ -77,24 +78,8 @@ TfrmYs_Gzl::TfrmYs_Gzl(QWidget* parent) : TfrmOperateModel(parent)
     col->addLayout(tools);
 
     auto* top = new QHBoxLayout;
-    DateTimePicker1 = new QDateEdit(this);
-    DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
-    DateTimePicker2 = new QDateEdit(this);
-    DateTimePicker2->setObjectName(QStringLiteral("DateTimePicker2"));
-    for (QDateEdit* d : {DateTimePicker1, DateTimePicker2}) {
-        d->setDisplayFormat(QStringLiteral("yyyy.MM.dd"));
-        d->setCalendarPopup(true);
-        d->installEventFilter(this);
-    }
-    top->addWidget(new QLabel(QStringLiteral("查询日期："), this));
-    top->addWidget(DateTimePicker1);
-    top->addWidget(new QLabel(QStringLiteral("至"), this));
-    top->addWidget(DateTimePicker2);
-    LabelHosp = new QLabel(QStringLiteral("分院"), this);
-    cbbHospName = new TExpandComboBox(this);
-    cbbHospName->setObjectName(QStringLiteral("cbbHospName"));
-    top->addWidget(LabelHosp);
-    top->addWidget(cbbHospName);
+    AddWorkloadDates(this, this, top, "查询日期：", DateTimePicker1, DateTimePicker2);
+    AddWorkloadHospital(this, top, "分院", LabelHosp, cbbHospName);
     CBYPF = StatCheck(this, "CBYPF", "是否统计药品费", true);
     top->addWidget(CBYPF);
     top->addStretch(1);
@@ -107,20 +92,7 @@ TfrmYs_Gzl::TfrmYs_Gzl(QWidget* parent) : TfrmOperateModel(parent)
     // 挂号
     tsGH = new QWidget;
     tsGH->setObjectName(QStringLiteral("tsGH"));
-    {
-        auto* v = new QVBoxLayout(tsGH);
-        auto* opts = new QHBoxLayout;
-        opts->addWidget(new QLabel(QStringLiteral("统计选项："), tsGH));
-        ChkBoxMrmx = StatCheck(tsGH, "ChkBoxMrmx", "每日明细", true);
-        ChkBoxGhks = StatCheck(tsGH, "ChkBoxGhks", "挂号科室", true);
-        ChkBoxGhlb = StatCheck(tsGH, "ChkBoxGhlb", "挂号类别", true);
-        for (QCheckBox* b : {ChkBoxMrmx, ChkBoxGhks, ChkBoxGhlb})
-            opts->addWidget(b);
-        opts->addStretch(1);
-        v->addLayout(opts);
-        DbGridEhCltj = NewStatGrid(tsGH, "DbGridEhCltj");
-        v->addWidget(DbGridEhCltj, 1);
-    }
+    BuildWorkloadRegistrationPage(tsGH, "统计选项：", "挂号科室", ChkBoxMrmx, ChkBoxGhks, ChkBoxGhlb, DbGridEhCltj);
     RzPageControl1->addTab(tsGH, QStringLiteral("挂号"));
 
     // 收费项目
@@ -129,19 +101,7 @@ TfrmYs_Gzl::TfrmYs_Gzl(QWidget* parent) : TfrmOperateModel(parent)
     {
         auto* v = new QVBoxLayout(tsSFXM);
         auto* opts = new QHBoxLayout;
-        auto* kind = new QGroupBox(QStringLiteral("统计选项"), tsSFXM);
-        auto* kl = new QHBoxLayout(kind);
-        RBtnSfxm = StatRadio(kind, "RBtnSfxm", "收费项目", true);
-        RBtnfpxm = StatRadio(kind, "RBtnfpxm", "发票项目", false);
-        RBtnZLxm = StatRadio(kind, "RBtnZLxm", "诊疗项目", false);
-        for (QRadioButton* b : {RBtnSfxm, RBtnfpxm, RBtnZLxm})
-            kl->addWidget(b);
-        auto* by = new QGroupBox(tsSFXM);
-        auto* bl = new QHBoxLayout(by);
-        RBtnKdtj = StatRadio(by, "RBtnKdtj", "按开单", true);
-        RBtnZxtj = StatRadio(by, "RBtnZxtj", "按执行", false);
-        bl->addWidget(RBtnKdtj);
-        bl->addWidget(RBtnZxtj);
+        AddWorkloadChargeKinds(tsSFXM, opts, "按开单", "按执行", RBtnSfxm, RBtnfpxm, RBtnZLxm, RBtnKdtj, RBtnZxtj);
         auto* show = new QGroupBox(QStringLiteral("显示选项"), tsSFXM);
         auto* sl = new QHBoxLayout(show);
         ChkBoxMrmxFy = StatCheck(show, "ChkBoxMrmxFy", "每日明细", false);
@@ -149,8 +109,6 @@ TfrmYs_Gzl::TfrmYs_Gzl(QWidget* parent) : TfrmOperateModel(parent)
         ChkBoxXmmx = StatCheck(show, "ChkBoxXmmx", "项目明细", false);
         for (QCheckBox* b : {ChkBoxMrmxFy, ChkBoxZxks, ChkBoxXmmx})
             sl->addWidget(b);
-        opts->addWidget(kind);
-        opts->addWidget(by);
         opts->addWidget(show);
         opts->addStretch(1);
         v->addLayout(opts);
@@ -208,28 +166,12 @@ TfrmYs_Gzl::TfrmYs_Gzl(QWidget* parent) : TfrmOperateModel(parent)
     // 次均费用
     tsCJFY = new QWidget;
     tsCJFY->setObjectName(QStringLiteral("tsCJFY"));
-    {
-        auto* v = new QVBoxLayout(tsCJFY);
-        auto* opts = new QHBoxLayout;
-        CheckBoxYBFZX = StatCheck(tsCJFY, "CheckBoxYBFZX", "按医保分中心", false);
-        CheckBoxKD = StatCheck(tsCJFY, "CheckBoxKD", "显示开单科室", false);
-        opts->addWidget(CheckBoxYBFZX);
-        opts->addWidget(CheckBoxKD);
-        opts->addStretch(1);
-        v->addLayout(opts);
-        DBGridEhCJFY = NewStatGrid(tsCJFY, "DBGridEhCJFY");
-        v->addWidget(DBGridEhCJFY, 1);
-    }
+    BuildWorkloadAverageCostPage(tsCJFY, CheckBoxYBFZX, CheckBoxKD, DBGridEhCJFY);
     RzPageControl1->addTab(tsCJFY, QStringLiteral("次均费用"));
 
     // The grids and what they show.
     const auto model = [this](TDBGridEh* grid, TGridQuery& q, const QList<TStatColumn>& cols) {
-        auto* m = new TStatColumnsModel(this);
-        m->setSourceModel(q.view());
-        m->setColumns(cols);
-        m->Zebra = true;
-        grid->setModel(m);
-        return m;
+        return NewStatModel(this, grid, q, cols, true);
     };
     m_cltj = model(DbGridEhCltj, QueryCltj,
                    {StatCol("GHRQ00", "挂号日期"), StatCol("BMMC00", "挂号科室"),
@@ -585,18 +527,7 @@ void TfrmYs_Gzl::TBtnPrintClick(int tag)
     TRegisterReport* report = form.Report(mode);
     if (!report)
         return;
-    form.QueryGHTJ.Close();
-    form.QueryGHTJ.SQL = QueryGHTJ.SQL;
-    form.QueryGHTJ.Params = QueryGHTJ.Params;
-    form.QueryGHTJ.Open();
-    form.Prepare(*report);
-    report->SetLabel(report->TitleLabel, title);
-    report->SetLabel(report->DateLabel, dates);
-    if (!report->DoctorLabel.isEmpty())
-        report->SetLabel(report->DoctorLabel, Login().CurEmpName);
-    report->SetLabel(report->PageCountLabel,
-                     QStringLiteral("共") + QString::number(report->PageCount()) + QStringLiteral("页"));
-    form.Preview(*report);
+    PreviewWorkloadRegister(form, *report, QueryGHTJ, title, dates, Login().CurEmpName, true);
 }
 
 QStringList TfrmYs_Gzl::StatusTexts() const

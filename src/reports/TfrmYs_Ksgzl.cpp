@@ -10,6 +10,7 @@
 #include "history/HistoryPrints.h"
 #include "print/GridReport.h"
 #include "reports/StatGrid.h"
+#include "reports/WorkloadPanes.h"
 #include "widgets/DataGrids.h"
 #include "widgets/GridFilter.h"
 #include "widgets/InputControls.h"
@@ -57,30 +58,14 @@ TfrmYs_Ksgzl::TfrmYs_Ksgzl(QWidget* parent) : TfrmOperateModel(parent)
     col->addLayout(tools);
 
     auto* top = new QHBoxLayout;
-    DateTimePicker1 = new QDateEdit(this);
-    DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
-    DateTimePicker2 = new QDateEdit(this);
-    DateTimePicker2->setObjectName(QStringLiteral("DateTimePicker2"));
-    for (QDateEdit* d : {DateTimePicker1, DateTimePicker2}) {
-        d->setDisplayFormat(QStringLiteral("yyyy.MM.dd"));
-        d->setCalendarPopup(true);
-        d->installEventFilter(this);
-    }
-    top->addWidget(new QLabel(QStringLiteral("起始日期"), this));
-    top->addWidget(DateTimePicker1);
-    top->addWidget(new QLabel(QStringLiteral("至"), this));
-    top->addWidget(DateTimePicker2);
+    AddWorkloadDates(this, this, top, "起始日期", DateTimePicker1, DateTimePicker2);
     RBtnGh = StatRadio(this, "RBtnGh", "挂号", false);
     RBtnSrtj = StatRadio(this, "RBtnSrtj", "收入统计", true);
     RBtnMxcx = StatRadio(this, "RBtnMxcx", "明细查询", false);
     RbtnCJFY = StatRadio(this, "RbtnCJFY", "次均费用", false);
     for (QRadioButton* b : {RBtnGh, RBtnSrtj, RBtnMxcx, RbtnCJFY})
         top->addWidget(b);
-    LabelHosp = new QLabel(QStringLiteral("医院"), this);
-    cbbHospName = new TExpandComboBox(this);
-    cbbHospName->setObjectName(QStringLiteral("cbbHospName"));
-    top->addWidget(LabelHosp);
-    top->addWidget(cbbHospName);
+    AddWorkloadHospital(this, top, "医院", LabelHosp, cbbHospName);
     top->addStretch(1);
     col->addLayout(top);
 
@@ -90,38 +75,13 @@ TfrmYs_Ksgzl::TfrmYs_Ksgzl(QWidget* parent) : TfrmOperateModel(parent)
 
     GH = new QWidget;
     GH->setObjectName(QStringLiteral("GH"));
-    {
-        auto* v = new QVBoxLayout(GH);
-        auto* opts = new QHBoxLayout;
-        opts->addWidget(new QLabel(QStringLiteral("挂号统计选项："), GH));
-        ChkBoxMrmx = StatCheck(GH, "ChkBoxMrmx", "每日明细", true);
-        ChkBoxGhks = StatCheck(GH, "ChkBoxGhks", "接诊医师", true);
-        ChkBoxGhlb = StatCheck(GH, "ChkBoxGhlb", "挂号类别", true);
-        for (QCheckBox* b : {ChkBoxMrmx, ChkBoxGhks, ChkBoxGhlb})
-            opts->addWidget(b);
-        opts->addStretch(1);
-        v->addLayout(opts);
-        DbGridEhCltj = NewStatGrid(GH, "DbGridEhCltj");
-        v->addWidget(DbGridEhCltj, 1);
-    }
+    BuildWorkloadRegistrationPage(GH, "挂号统计选项：", "接诊医师", ChkBoxMrmx, ChkBoxGhks, ChkBoxGhlb, DbGridEhCltj);
     SRTJ = new QWidget;
     SRTJ->setObjectName(QStringLiteral("SRTJ"));
     {
         auto* v = new QVBoxLayout(SRTJ);
         auto* opts = new QHBoxLayout;
-        auto* kind = new QGroupBox(QStringLiteral("统计选项"), SRTJ);
-        auto* kl = new QHBoxLayout(kind);
-        RBtnSfxm = StatRadio(kind, "RBtnSfxm", "收费项目", true);
-        RBtnfpxm = StatRadio(kind, "RBtnfpxm", "发票项目", false);
-        RBtnZLxm = StatRadio(kind, "RBtnZLxm", "诊疗项目", false);
-        for (QRadioButton* b : {RBtnSfxm, RBtnfpxm, RBtnZLxm})
-            kl->addWidget(b);
-        auto* by = new QGroupBox(SRTJ);
-        auto* bl = new QHBoxLayout(by);
-        RBtnKdtj = StatRadio(by, "RBtnKdtj", "按开单科室", true);
-        RBtnZxtj = StatRadio(by, "RBtnZxtj", "按执行科室", false);
-        bl->addWidget(RBtnKdtj);
-        bl->addWidget(RBtnZxtj);
+        AddWorkloadChargeKinds(SRTJ, opts, "按开单科室", "按执行科室", RBtnSfxm, RBtnfpxm, RBtnZLxm, RBtnKdtj, RBtnZxtj);
         auto* show = new QGroupBox(QStringLiteral("显示选项"), SRTJ);
         auto* sl = new QHBoxLayout(show);
         ChkBoxMrmxFy = StatCheck(show, "ChkBoxMrmxFy", "每日明细", true);
@@ -129,8 +89,6 @@ TfrmYs_Ksgzl::TfrmYs_Ksgzl(QWidget* parent) : TfrmOperateModel(parent)
         ChkBoxKdys = StatCheck(show, "ChkBoxKdys", "开单医师", true);
         for (QCheckBox* b : {ChkBoxMrmxFy, ChkBoxKdks, ChkBoxKdys})
             sl->addWidget(b);
-        opts->addWidget(kind);
-        opts->addWidget(by);
         opts->addWidget(show);
         opts->addStretch(1);
         v->addLayout(opts);
@@ -176,27 +134,12 @@ TfrmYs_Ksgzl::TfrmYs_Ksgzl(QWidget* parent) : TfrmOperateModel(parent)
     }
     CJFY = new QWidget;
     CJFY->setObjectName(QStringLiteral("CJFY"));
-    {
-        auto* v = new QVBoxLayout(CJFY);
-        auto* opts = new QHBoxLayout;
-        CheckBoxYBFZX = StatCheck(CJFY, "CheckBoxYBFZX", "按医保分中心", false);
-        CheckBoxKD = StatCheck(CJFY, "CheckBoxKD", "显示开单科室", false);
-        opts->addWidget(CheckBoxYBFZX);
-        opts->addWidget(CheckBoxKD);
-        opts->addStretch(1);
-        v->addLayout(opts);
-        DBGridEhCJFY = NewStatGrid(CJFY, "DBGridEhCJFY");
-        v->addWidget(DBGridEhCJFY, 1);
-    }
+    BuildWorkloadAverageCostPage(CJFY, CheckBoxYBFZX, CheckBoxKD, DBGridEhCJFY);
     for (QWidget* p : {GH, SRTJ, MXCX, CJFY})
         Notebook1->addWidget(p);
 
     const auto model = [this](TDBGridEh* grid, TGridQuery& q, const QList<TStatColumn>& cols) {
-        auto* m = new TStatColumnsModel(this);
-        m->setSourceModel(q.view());
-        m->setColumns(cols);
-        grid->setModel(m);
-        return m;
+        return NewStatModel(this, grid, q, cols, false);
     };
     m_cltj = model(DbGridEhCltj, QueryCltj,
                    {StatCol("GHRQ00", "挂号日期"), StatCol("ZWXM00", "接诊医师"),
@@ -525,14 +468,7 @@ void TfrmYs_Ksgzl::TbtnPrintClick(int tag)
                       {QStringLiteral("联系电话"), QStringLiteral("BRDH00"), 10},
                       {QStringLiteral("初/复诊"), QStringLiteral("SFCZ00"), 5}};
     report.DoctorLabel.clear();
-    form.QueryGHTJ.Close();
-    form.QueryGHTJ.SQL = QueryGHTJ.SQL;
-    form.QueryGHTJ.Params = QueryGHTJ.Params;
-    form.QueryGHTJ.Open();
-    form.Prepare(report);
-    report.SetLabel(report.TitleLabel, title);
-    report.SetLabel(report.DateLabel, line);
-    form.Preview(report);
+    PreviewWorkloadRegister(form, report, QueryGHTJ, title, line, QString(), false);
 }
 
 bool TfrmYs_Ksgzl::eventFilter(QObject* watched, QEvent* event)

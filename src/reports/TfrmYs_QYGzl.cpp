@@ -11,6 +11,7 @@
 #include "history/HistoryPrints.h"
 #include "print/GridReport.h"
 #include "reports/StatGrid.h"
+#include "reports/WorkloadPanes.h"
 #include "reports/TfrmYs_Gzl.h"
 #include "widgets/DataGrids.h"
 #include "widgets/DbResultModel.h"
@@ -85,19 +86,7 @@ TfrmYs_QYGzl::TfrmYs_QYGzl(QWidget* parent) : TfrmOperateModel(parent)
     col->addLayout(tools);
 
     auto* top = new QHBoxLayout;
-    DateTimePicker1 = new QDateEdit(this);
-    DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
-    DateTimePicker2 = new QDateEdit(this);
-    DateTimePicker2->setObjectName(QStringLiteral("DateTimePicker2"));
-    for (QDateEdit* d : {DateTimePicker1, DateTimePicker2}) {
-        d->setDisplayFormat(QStringLiteral("yyyy.MM.dd"));
-        d->setCalendarPopup(true);
-        d->installEventFilter(this);
-    }
-    top->addWidget(new QLabel(QStringLiteral("挂号日期"), this));
-    top->addWidget(DateTimePicker1);
-    top->addWidget(new QLabel(QStringLiteral("至"), this));
-    top->addWidget(DateTimePicker2);
+    AddWorkloadDates(this, this, top, "挂号日期", DateTimePicker1, DateTimePicker2);
     auto* choice = new QGroupBox(QStringLiteral("选项"), this);
     auto* cl = new QHBoxLayout(choice);
     BtnSFXMTJ = StatRadio(choice, "BtnSFXMTJ", "收费项目", true);
@@ -107,11 +96,7 @@ TfrmYs_QYGzl::TfrmYs_QYGzl(QWidget* parent) : TfrmOperateModel(parent)
     for (QRadioButton* b : {BtnSFXMTJ, RBtnMxcx, RBtnGh, RbtnCJFY})
         cl->addWidget(b);
     top->addWidget(choice);
-    LabelHosp = new QLabel(QStringLiteral("医院"), this);
-    cbbHospName = new TExpandComboBox(this);
-    cbbHospName->setObjectName(QStringLiteral("cbbHospName"));
-    top->addWidget(LabelHosp);
-    top->addWidget(cbbHospName);
+    AddWorkloadHospital(this, top, "医院", LabelHosp, cbbHospName);
     top->addStretch(1);
     col->addLayout(top);
 
@@ -121,46 +106,19 @@ TfrmYs_QYGzl::TfrmYs_QYGzl(QWidget* parent) : TfrmOperateModel(parent)
 
     GH = new QWidget;
     GH->setObjectName(QStringLiteral("GH"));
-    {
-        auto* v = new QVBoxLayout(GH);
-        auto* opts = new QHBoxLayout;
-        opts->addWidget(new QLabel(QStringLiteral("挂号统计选项："), GH));
-        ChkBoxMrmx = StatCheck(GH, "ChkBoxMrmx", "每日明细", true);
-        ChkBoxGhks = StatCheck(GH, "ChkBoxGhks", "挂号科室", true);
-        ChkBoxGhlb = StatCheck(GH, "ChkBoxGhlb", "挂号类别", true);
-        for (QCheckBox* b : {ChkBoxMrmx, ChkBoxGhks, ChkBoxGhlb})
-            opts->addWidget(b);
-        opts->addStretch(1);
-        v->addLayout(opts);
-        DbGridEhCltj = NewStatGrid(GH, "DbGridEhCltj");
-        v->addWidget(DbGridEhCltj, 1);
-    }
+    BuildWorkloadRegistrationPage(GH, "挂号统计选项：", "挂号科室", ChkBoxMrmx, ChkBoxGhks, ChkBoxGhlb, DbGridEhCltj);
     SFXM = new QWidget;
     SFXM->setObjectName(QStringLiteral("SFXM"));
     {
         auto* v = new QVBoxLayout(SFXM);
         auto* opts = new QHBoxLayout;
-        auto* kind = new QGroupBox(QStringLiteral("统计选项"), SFXM);
-        auto* kl = new QHBoxLayout(kind);
-        RBtnSfxm = StatRadio(kind, "RBtnSfxm", "收费项目", true);
-        RBtnfpxm = StatRadio(kind, "RBtnfpxm", "发票项目", false);
-        RBtnZLxm = StatRadio(kind, "RBtnZLxm", "诊疗项目", false);
-        for (QRadioButton* b : {RBtnSfxm, RBtnfpxm, RBtnZLxm})
-            kl->addWidget(b);
-        auto* by = new QGroupBox(SFXM);
-        auto* bl = new QHBoxLayout(by);
-        RBtnKdtj = StatRadio(by, "RBtnKdtj", "按开单医师", true);
-        RBtnZxtj = StatRadio(by, "RBtnZxtj", "按执行医师", false);
-        bl->addWidget(RBtnKdtj);
-        bl->addWidget(RBtnZxtj);
+        AddWorkloadChargeKinds(SFXM, opts, "按开单医师", "按执行医师", RBtnSfxm, RBtnfpxm, RBtnZLxm, RBtnKdtj, RBtnZxtj);
         auto* show = new QGroupBox(QStringLiteral("显示选项"), SFXM);
         auto* sl = new QHBoxLayout(show);
         ChkBoxMrmxFy = StatCheck(show, "ChkBoxMrmxFy", "每日明细", true);
         ChkBoxKdks = StatCheck(show, "ChkBoxKdks", "执行科室", true);
         sl->addWidget(ChkBoxMrmxFy);
         sl->addWidget(ChkBoxKdks);
-        opts->addWidget(kind);
-        opts->addWidget(by);
         opts->addWidget(show);
         opts->addStretch(1);
         v->addLayout(opts);
@@ -224,27 +182,12 @@ TfrmYs_QYGzl::TfrmYs_QYGzl(QWidget* parent) : TfrmOperateModel(parent)
     }
     CJFY = new QWidget;
     CJFY->setObjectName(QStringLiteral("CJFY"));
-    {
-        auto* v = new QVBoxLayout(CJFY);
-        auto* opts = new QHBoxLayout;
-        CheckBoxYBFZX = StatCheck(CJFY, "CheckBoxYBFZX", "按医保分中心", false);
-        CheckBoxKD = StatCheck(CJFY, "CheckBoxKD", "显示开单科室", false);
-        opts->addWidget(CheckBoxYBFZX);
-        opts->addWidget(CheckBoxKD);
-        opts->addStretch(1);
-        v->addLayout(opts);
-        DBGridEhCJFY = NewStatGrid(CJFY, "DBGridEhCJFY");
-        v->addWidget(DBGridEhCJFY, 1);
-    }
+    BuildWorkloadAverageCostPage(CJFY, CheckBoxYBFZX, CheckBoxKD, DBGridEhCJFY);
     for (QWidget* p : {GH, SFXM, MXCX, CJFY})
         Notebook1->addWidget(p);
 
     const auto model = [this](TDBGridEh* grid, TGridQuery& q, const QList<TStatColumn>& cols) {
-        auto* m = new TStatColumnsModel(this);
-        m->setSourceModel(q.view());
-        m->setColumns(cols);
-        grid->setModel(m);
-        return m;
+        return NewStatModel(this, grid, q, cols, false);
     };
     m_cltj = model(DbGridEhCltj, QueryCltj,
                    {StatCol("GHRQ00", "挂号日期"), StatCol("BMMC00", "挂号科室"),
@@ -698,18 +641,7 @@ void TfrmYs_QYGzl::TBtnPrintClick(int tag)
     TRegisterReport* report = form.Report(mode);
     if (!report)
         return;
-    form.QueryGHTJ.Close();
-    form.QueryGHTJ.SQL = QueryGHTJ.SQL;
-    form.QueryGHTJ.Params = QueryGHTJ.Params;
-    form.QueryGHTJ.Open();
-    form.Prepare(*report);
-    report->SetLabel(report->TitleLabel, title);
-    report->SetLabel(report->DateLabel, line);
-    if (!report->DoctorLabel.isEmpty())
-        report->SetLabel(report->DoctorLabel, Login().CurEmpName);
-    report->SetLabel(report->PageCountLabel,
-                     QStringLiteral("共") + QString::number(report->PageCount()) + QStringLiteral("页"));
-    form.Preview(*report);
+    PreviewWorkloadRegister(form, *report, QueryGHTJ, title, line, Login().CurEmpName, true);
 }
 
 QStringList TfrmYs_QYGzl::StatusTexts() const

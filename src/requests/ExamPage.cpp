@@ -12,6 +12,7 @@
 #include "common/ResultOpening.h"
 #include "core_ui/ModalDialogs.h"
 #include "requests/OtherItems.h"
+#include "requests/OwnDeptExecution.h"
 #include "requests/PricingWindows.h"
 #include "requests/RequestReportWindows.h"
 #include "requests/OverlayLookup.h"
@@ -147,6 +148,10 @@ TExamPage::TExamPage(QWidget* parent) : QWidget(parent)
     estimate->setObjectName(QStringLiteral("MJcgj"));
     connect(estimate, &QAction::triggered, this, [this] { MJcgjClick(); });
     DBGridEhJcxm->addAction(estimate);
+    auto* execute = new QAction(QStringLiteral("执行诊疗申请"), DBGridEhJcxm);
+    execute->setObjectName(QStringLiteral("MJczx"));
+    connect(execute, &QAction::triggered, this, [this] { MJczxClick(); });
+    DBGridEhJcxm->addAction(execute);
     const auto editing = [this] { return EditFlag() != 0; };
     InpEdtJbzdJc = new TOverlayLookup(EdtJbzdJc, "InpEdtJbzdJc", QStringLiteral("vw_XT_ICD900"), kExamDiagnosisColumns,
                                       "ICD100", 1, editing);
@@ -368,6 +373,24 @@ void TExamPage::MJcgjClick()
         return;
     }
     priceRequest(row);
+}
+
+void TExamPage::MJczxClick()
+{
+    const int row = currentRow();
+    if (!m_frame || EditFlag() != 0 || row < 0)
+        return;
+    const TExamLine l = m_exams->Lines()[size_t(row)];
+    const TOwnExecContext ctx{CurrentVisit(), Login().LoginUserCode, window()->windowTitle()};
+    const TOwnExecRow line{l.YJDJH0, l.XMZT00, l.YJKSBH, l.ZLXMJC, l.SL0000, QString::number(l.ZJE000)};
+    if (!ExecuteChosenRequests(m_frame->Session(), ctx, {line}, TOwnExecGrid::Exam).closing())
+        return;
+    if (refreshBalance)
+        refreshBalance();
+    LoadExamRequests();
+    for (int r = 0; r < int(m_exams->Lines().size()); ++r)
+        if (m_exams->Lines()[size_t(r)].YJDJH0 == l.YJDJH0)
+            DBGridEhJcxm->setCurrentCell(r, 0);
 }
 
 void TExamPage::DeleteCurrent()

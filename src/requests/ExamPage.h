@@ -59,6 +59,10 @@ public:
     void DBGridEhJcxmDblClick();
     // The popup's "诊疗申请单估计".
     void MJcgjClick();
+    // The popup's "执行诊疗申请": the current request, when the login department executes it.
+    void MJczxClick();
+    // The patient's balance shown again after an execution charged the deposit.
+    std::function<void()> refreshBalance;
     TRequestVisit CurrentVisit() const;
 
     // ---- widgets, by their names ----------------------------------------------------------

@@ -636,6 +636,11 @@ bool TOtherItemsPage::eventFilter(QObject* watched, QEvent* e)
         if (closed && WsParams.YS_YSXMSQD == 'Y' && m_items->closed().rowCount() > 0 &&
             m_items->closedText(std::max(DbgEHYZXXM->currentIndex().row(), 0), "KDYS00") == QString::number(Login().CurEmpNo))
             PMenuYj->addAction(QStringLiteral("浏览申请单"), this, &TOtherItemsPage::MYllsqdClick);
+        if (EditFlag() == 0 && (closed ? m_items->closed().rowCount() : m_items->open().rowCount()) > 0)
+            PMenuYj->addAction(QStringLiteral("执行诊疗申请"), this,
+                               closed ? &TOtherItemsPage::MYwzxClick : &TOtherItemsPage::MYjZxClick);
+        if (EditFlag() == 0)
+            PMenuYj->addAction(QStringLiteral("执行本科室项目"), this, &TOtherItemsPage::N_ZXBKSXMClick);
         PMenuYj->addAction(QStringLiteral("检查治疗预约"), this, [this] {
             if (!CurrentVisit().isOpen()) {
                 MessageBoxes().msgBox(QStringLiteral("本操作只针对已经开具的单据进行预约,请先读卡!"),
@@ -1082,6 +1087,81 @@ void TOtherItemsPage::MYllsqdClick()
     m_forms->BrowseForm(CurrentVisit(), m_items->closedText(row, "YJDJH0"));
 }
 
+namespace {
+TOwnExecRow otherItemsExecRow(const TOtherItems& items, int row, bool closed)
+{
+    const auto field = [&](const char* f) { return closed ? items.closedText(row, f) : items.text(row, f); };
+    return {field("YJDJH0"), field("XMZT00"), field("YJKSBH"), field("ZLXMJC"), field("SL0000"), field("ZJE000")};
+}
+}  // namespace
+
+TOwnExecContext TOtherItemsPage::executionContext() const
+{
+    return {CurrentVisit(), Login().LoginUserCode, window()->windowTitle()};
+}
+
+void TOtherItemsPage::closeExecution(const QString& number)
+{
+    if (refreshBalance)
+        refreshBalance();
+    try {
+        m_items->Load(CurrentVisit());
+    } catch (const DbError& e) {
+        ShowDBError(QString(), e);
+        return;
+    }
+    for (int r = 0; r < m_items->open().rowCount(); ++r)
+        if (m_items->text(r, "YJDJH0") == number)
+            DBgEHYW->setCurrentIndex(m_items->open().index(r, 0));
+    for (int r = 0; r < m_items->closed().rowCount(); ++r)
+        if (m_items->closedText(r, "YJDJH0") == number)
+            DbgEHYZXXM->setCurrentIndex(m_items->closed().index(r, 0));
+    showCurrentLine();
+}
+
+void TOtherItemsPage::MYwzxClick()
+{
+    const int row = DbgEHYZXXM->currentIndex().row();
+    if (!m_frame || EditFlag() != 0 || row < 0 || row >= m_items->closed().rowCount())
+        return;
+    const TOwnExecOutcome out = ExecuteChosenRequests(m_frame->Session(), executionContext(),
+                                                      {otherItemsExecRow(*m_items, row, true)}, TOwnExecGrid::OtherClosed);
+    if (out.closing())
+        closeExecution(out.last);
+}
+
+void TOtherItemsPage::MYjZxClick()
+{
+    if (!m_frame || EditFlag() != 0 || m_items->open().rowCount() == 0)
+        return;
+    std::vector<int> rows;
+    const QModelIndexList selected = DBgEHYW->selectionModel()->selectedRows();
+    if (selected.size() > 1) {
+        for (const QModelIndex& i : selected)
+            rows.push_back(i.row());
+    } else if (currentRow() >= 0) {
+        rows.push_back(currentRow());
+    }
+    std::vector<TOwnExecRow> chosen;
+    for (int r : rows)
+        chosen.push_back(otherItemsExecRow(*m_items, r, false));
+    const TOwnExecOutcome out = ExecuteChosenRequests(m_frame->Session(), executionContext(), chosen, TOwnExecGrid::OtherOpen);
+    if (out.closing())
+        closeExecution(out.last);
+}
+
+void TOtherItemsPage::ExecuteOwnDepartmentItems()
+{
+    if (!m_frame || EditFlag() != 0)
+        return;
+    std::vector<TOwnExecRow> rows;
+    for (int r = 0; r < m_items->open().rowCount(); ++r)
+        rows.push_back(otherItemsExecRow(*m_items, r, false));
+    const TOwnExecOutcome out = ExecuteOwnDepartmentRows(m_frame->Session(), executionContext(), rows);
+    if (out.closing())
+        closeExecution(out.last);
+}
+
 bool TOtherItemsPage::patientCardPresented(const QString& refusal)
 {
     return CardPresentedForCancel(m_frame->Session(), CurrentVisit(), refusal);
@@ -1202,5 +1282,14 @@ void TOtherItemsPage::SaveAfterCommit(const TRequestVisit& visit)
         tsQTXMShow();
     } catch (const DbError& e) {
         ShowDBError(QString(), e);
+        return;
     }
+    // Requests the login department executes itself may be executed at once.
+    bool own = false;
+    for (int r = 0; r < m_items->open().rowCount(); ++r)
+        if (m_save->Written().contains(m_items->text(r, "YJDJH0")) &&
+            m_items->text(r, "YJKSBH").trimmed() == QString::number(visit.deptId))
+            own = true;
+    if (own)
+        ExecuteOwnDepartmentItems();
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "common/EncounterPage.h"
 #include "requests/OtherItems.h"
+#include "requests/OwnDeptExecution.h"
 #include "requests/RequestForms.h"
 #include "requests/RequestRecords.h"
 
@@ -70,6 +71,8 @@ public:
     // The visit's one save as the window runs it (TBtnSave): true when it went through.
     // The page saves before the detail items of a line it is entering are maintained.
     std::function<bool()> saveVisit;
+    // The patient's balance shown again after an execution charged the deposit.
+    std::function<void()> refreshBalance;
 
     // ---- handlers by their names --------------------------------------------------------
     void tsQTXMShow();
@@ -86,6 +89,14 @@ public:
     void MYllsqdClick();
     // The body-part choice window for the current line (mode "M").
     void ShowBodyPartChoiceWindow();
+    // "执行诊疗申请" of the closed list (its current row) and of the open grid (its
+    // selected rows, or the current one), when the login department executes them.
+    void MYwzxClick();
+    void MYjZxClick();
+    // "执行本科室项目": every open row the login department executes; also after a save
+    // that wrote such a request.
+    void ExecuteOwnDepartmentItems();
+    void N_ZXBKSXMClick() { ExecuteOwnDepartmentItems(); }
 
     // ---- widgets, by their names ----------------------------------------------------------
     TDBGridEh* DBgEHYW = nullptr;
@@ -131,6 +142,8 @@ private:
     void openCheckList();
     void leaveCheckList();
     void reloadOn(const QString& number);
+    void closeExecution(const QString& number);
+    TOwnExecContext executionContext() const;
     bool patientCardPresented(const QString& refusal);
     void fillSpecialDiseases();
     void fillFormTypes();

@@ -8,17 +8,14 @@
 #include "core/SqlRoutines.h"
 #include "core/UnitOfWork.h"
 #include "core_ui/ModalDialogs.h"
+#include "templates/RequestFormEditor.h"
 #include "widgets/RtfCodec.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -174,91 +171,26 @@ QList<QPair<QString, QString>> PrepareRequestFormValues(DbSession& db, const TRe
 
 // ---- the editor ---------------------------------------------------------------------------
 
-TfrmYS_XMLSQD::TfrmYS_XMLSQD(QWidget* parent) : QDialog(parent)
-{
-    setObjectName(QStringLiteral("TfrmYS_XMLSQD"));
-    resize(720, 560);
-    Document = new QPlainTextEdit(this);
-    Document->setObjectName(QStringLiteral("Document"));
-    BtnSave = new QPushButton(QStringLiteral("保存"), this);
-    BtnSave->setObjectName(QStringLiteral("BtnSave"));
-    BtnClose = new QPushButton(QStringLiteral("关闭"), this);
-    BtnClose->setObjectName(QStringLiteral("BtnClose"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(BtnSave);
-    buttons->addWidget(BtnClose);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Document, 1);
-    layout->addLayout(buttons);
-    connect(BtnSave, &QPushButton::clicked, this, &TfrmYS_XMLSQD::BtnSaveClick);
-    connect(BtnClose, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-void TfrmYS_XMLSQD::SetEditable(bool editable)
-{
-    m_editable = editable;
-    Document->setReadOnly(!editable);
-    BtnSave->setEnabled(editable);
-}
-
-void TfrmYS_XMLSQD::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-    if (m_shown)
-        return;
-    m_shown = true;
-    FormShow();
-    FormActivate();
-}
-
-void TfrmYS_XMLSQD::FormShow()
-{
-    if (m_fileName.isEmpty())
-        m_fileName = QDir(TemplateDir).filePath(QStringLiteral("SQDNR0.XML"));
-    QFile file(m_fileName);
-    QString text;
-    if (file.open(QIODevice::ReadOnly))
-        text = QString::fromUtf8(file.readAll());
-    if (m_fill && m_context)
-        for (const auto& [key, value] : m_context->values)
-            text.replace(key, value);
-    Document->setPlainText(text);
-}
-
-void TfrmYS_XMLSQD::FormActivate()
-{
-    if (!m_silent)
-        return;
-    BtnSaveClick();
-    if (result() != QDialog::Accepted)
-        done(QDialog::Rejected);
-}
-
-void TfrmYS_XMLSQD::BtnSaveClick()
-{
-    if (!m_editable)
-        return;
-    QDir().mkpath(QFileInfo(m_fileName).absolutePath());
-    QFile file(m_fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(Document->toPlainText().toUtf8()) < 0) {
-        ShowWarning(QStringLiteral("保存失败") + file.errorString());
-        return;
-    }
-    file.close();
-    m_saved = true;
-    accept();
-}
-
 bool RunRequestFormEditor(const TRequestFormEdit& edit)
 {
     TfrmYS_XMLSQD editor;
-    editor.SetFillPatientData(edit.fillPatientData);
-    editor.SetContext(edit.context);
+    TRequestFormVars vars;
+    if (edit.context) {
+        vars.KindId = edit.context->formType;
+        vars.Values = edit.context->values;
+    }
+    editor.SetFormVars(vars);
     editor.setWindowTitle(edit.caption);
     editor.SetFileName(edit.fileName);
     editor.SetEditable(edit.editable);
-    editor.SetSilentSave(edit.silentSave);
+    editor.SetFillPatientData(edit.fillPatientData);
+    if (edit.silentSave) {
+        // The unattended save: the form is filled, saved and closed without being shown.
+        editor.SetSilentSave(true);
+        editor.FormShow();
+        editor.FormActivate();
+        return editor.Saved();
+    }
     RunModal(&editor);
     return editor.Saved();
 }

@@ -1,15 +1,12 @@
 #pragma once
 #include "requests/RequestRecords.h"
 
-#include <QDialog>
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <functional>
 
 class DbSession;
-class QPlainTextEdit;
-class QPushButton;
 
 // Electronic request forms (申请单) of the request pages: an XML document made from the
 // form type's template (YS_SQDGS0), filled with the patient's and the visit's data,
@@ -82,42 +79,9 @@ struct TRequestFormEdit {
 // Runs the editor; true when the document was saved into its file.
 using RequestFormEditorFn = std::function<bool(const TRequestFormEdit&)>;
 
-// The request-form editor: the form's XML text, its placeholders replaced from the
-// context when asked, saved into its file ("保存"). In silent mode it fills, saves and
-// closes by itself as soon as it is shown.
-class TfrmYS_XMLSQD : public QDialog {
-    Q_OBJECT
-public:
-    explicit TfrmYS_XMLSQD(QWidget* parent = nullptr);
-    void SetFillPatientData(bool fill) { m_fill = fill; }
-    void SetFileName(const QString& fileName) { m_fileName = fileName; }
-    void SetEditable(bool editable);
-    void SetSilentSave(bool silent) { m_silent = silent; }
-    void SetContext(const TRequestFormContext* context) { m_context = context; }
-    bool Saved() const { return m_saved; }
-    const QString& FileName() const { return m_fileName; }
-
-    QPlainTextEdit* Document = nullptr;
-    QPushButton* BtnSave = nullptr;   // "保存"
-    QPushButton* BtnClose = nullptr;  // "关闭"
-
-    void FormShow();
-    void FormActivate();
-    void BtnSaveClick();
-
-protected:
-    void showEvent(QShowEvent* e) override;
-
-private:
-    QString m_fileName;
-    bool m_fill = false;
-    bool m_editable = true;
-    bool m_silent = false;
-    bool m_saved = false;
-    bool m_shown = false;
-    const TRequestFormContext* m_context = nullptr;
-};
-// The program's editor: TfrmYS_XMLSQD run modally (through the modal-dialog seam).
+// The program's editor: the request-form editor of the templates (TfrmYS_XMLSQD) run
+// modally through the modal-dialog seam, or, for the unattended save, filled, saved and
+// closed without being shown.
 bool RunRequestFormEditor(const TRequestFormEdit& edit);
 
 // The form operations of the request pages.

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QStatusBar>
 #include <QTextEdit>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 

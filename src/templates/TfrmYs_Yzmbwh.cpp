@@ -1,3 +1,4 @@
+#include "templates/RequestFormTemplates.h"
 #include "templates/TfrmYs_Yzmbwh.h"
 #include "templates/RecordTemplateDialogs.h"
 #include "templates/RecordTemplateWindows.h"
@@ -1190,4 +1191,5 @@ void RegisterTemplateWindows()
     RegisterWindowClass(QStringLiteral("TfrmYs_Qyyzmbwh"), [](QWidget* p) -> QWidget* { return new TfrmYs_Qyyzmbwh(p); });
     RegisterRecordTemplateDialogs();
     RegisterRecordTemplateWindows();
+    RegisterRequestFormWindows();
 }

@@ -258,7 +258,7 @@ TEST_F(MainWindowTest, AnUnknownNameAnswersWithItsMessageAndOpensNothing)
     show();
     const int before = subWindows();
     // Commands whose windows are not built yet answer the same way.
-    for (const char* name : {"frmYS_Nowhere", "frmYS_THSQ"}) {
+    for (const char* name : {"frmYS_Nowhere", "frmYs_YDCX"}) {
         EXPECT_EQ(main->OpenWindow(QString::fromUtf8(name)), nullptr);
         boxes.expectOne(IMessageBoxes::Error, QString::fromUtf8(name) + QStringLiteral("没有注册,请在TfrmMain.FormShow中注册! "));
     }

@@ -40,6 +40,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QPushButton>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QTreeWidget>
 #include <QStatusBar>
@@ -445,6 +446,45 @@ TEST_F(RecordPageWindowTest, TheHealthNetItemOpensThePatientsPageInTheBrowserAnd
     // The report query beside it has no window yet and says so.
     record->N_JYJCBGCX->trigger();
     boxes.expectOne(IMessageBoxes::Error, UnregisteredWindowText(QStringLiteral("Frm_JYJCBGCX")));
+}
+
+// The report query window that "检验检查报告查询" opens: it is handed the patient of the
+// visit, under the caption the hospital chose; with YS_BLBJJMYJJYJCBGSFZJTCPACSJM "Y" the
+// PACS viewer is asked for the patient's latest exam instead (here without an address).
+class PatientReportsProbe : public QWidget, public IEncounterPatientWindow {
+public:
+    explicit PatientReportsProbe(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("Frm_JYJCBGCX")); }
+    void SetEncounterPatient(std::function<DbId()> patient) override { Patient = patient ? patient() : DbId::none(); }
+    DbId Patient = DbId::none();
+};
+
+TEST_F(RecordPageWindowTest, TheReportQueryOpensForThePatientOfTheVisit)
+{
+    QPointer<PatientReportsProbe> opened;
+    RegisterWindowClass(QStringLiteral("TFrm_JYJCBGCX"), [&opened](QWidget* p) -> QWidget* {
+        opened = new PatientReportsProbe(p);
+        return opened.data();
+    });
+    const auto unregister = qScopeGuard([&opened] {
+        UnregisterWindowClass(QStringLiteral("TFrm_JYJCBGCX"));
+        delete opened.data();
+    });
+    systemParameter("YS_BSYJCDJYJCBGCXCKMC", QStringLiteral("1"));
+    open();
+    const DbId patient = visit().CurBrxx.BRID00;
+    ASSERT_FALSE(patient.isNone());
+    record->N_JYJCBGCX->trigger();
+    ASSERT_FALSE(opened.isNull());
+    EXPECT_EQ(opened->Patient.toString(), patient.toString());
+    EXPECT_EQ(s(opened->windowTitle()), "超声图文报告");
+    EXPECT_TRUE(opened->isVisible());
+    delete opened.data();
+
+    systemParameter("YS_BLBJJMYJJYJCBGSFZJTCPACSJM", QStringLiteral("Y"));
+    WsParams.YS_PACSTWBGWZ.clear();
+    record->N_JYJCBGCX->trigger();
+    EXPECT_TRUE(opened.isNull()) << "the viewer instead of the window";
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("还未在数据库中配置图文报告的网址！"));
 }
 
 TEST_F(RecordPageWindowTest, AnotherDoctorsRecordIsNotOpenedForChange)

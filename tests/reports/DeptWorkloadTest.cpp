@@ -1,6 +1,6 @@
 // "科室工作量统计": the login department's registrations, income, visits with the charge
 // documents of its lines and average cost, counted over the fixture and driven as a user.
-#include "WorkloadFixture.h"
+#include "StatWindowSuite.h"
 #include "common/WsParams.h"
 #include "core/UnitOfWork.h"
 #include "core_ui/WindowRegistry.h"
@@ -136,23 +136,7 @@ protected:
     }
     static QStringList shown(const TDBGridEh* grid)
     {
-        const QAbstractItemModel* m = grid->model();
-        const QHeaderView* h = grid->horizontalHeader();
-        QList<int> cols;
-        for (int v = 0; v < h->count(); ++v)
-            if (!grid->isColumnHidden(h->logicalIndex(v)))
-                cols << h->logicalIndex(v);
-        QStringList out, titles;
-        for (int c : cols)
-            titles << m->headerData(c, Qt::Horizontal).toString();
-        out << titles.join(u'|');
-        for (int r = 0; r < m->rowCount(); ++r) {
-            QStringList cells;
-            for (int c : cols)
-                cells << m->index(r, c).data().toString().trimmed();
-            out << cells.join(u'|');
-        }
-        return out;
+        return StatGridTexts(grid);
     }
 
     QMdiArea* area = nullptr;

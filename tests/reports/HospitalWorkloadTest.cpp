@@ -1,7 +1,7 @@
 // "全院工作量统计": the whole hospital's registrations, charges with the fee summary narrowed
 // by fee class, visits with their documents and the report-flag switch, and the average cost
 // by doctor, counted over the fixture and driven as a user.
-#include "WorkloadFixture.h"
+#include "StatWindowSuite.h"
 #include "common/WsParams.h"
 #include "core/UnitOfWork.h"
 #include "core_ui/WindowRegistry.h"
@@ -141,23 +141,7 @@ protected:
     }
     static QStringList shown(const TDBGridEh* grid)
     {
-        const QAbstractItemModel* m = grid->model();
-        const QHeaderView* h = grid->horizontalHeader();
-        QList<int> cols;
-        for (int v = 0; v < h->count(); ++v)
-            if (!grid->isColumnHidden(h->logicalIndex(v)))
-                cols << h->logicalIndex(v);
-        QStringList out, titles;
-        for (int c : cols)
-            titles << m->headerData(c, Qt::Horizontal).toString();
-        out << titles.join(u'|');
-        for (int r = 0; r < m->rowCount(); ++r) {
-            QStringList cells;
-            for (int c : cols)
-                cells << m->index(r, c).data().toString().trimmed();
-            out << cells.join(u'|');
-        }
-        return out;
+        return StatGridTexts(grid);
     }
 
     QMdiArea* area = nullptr;

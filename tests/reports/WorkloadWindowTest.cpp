@@ -1,7 +1,7 @@
 // "医师工作量统计" as the doctor drives it: the dates typed in, the tab chosen, "统计(S)"
 // clicked, the grids and the status bar read, the exam fees drilled into, the visits
 // printed through the grid printer.
-#include "WorkloadFixture.h"
+#include "StatWindowSuite.h"
 #include "common/WsParams.h"
 #include "core_ui/ModalDialogs.h"
 #include "core_ui/WindowRegistry.h"
@@ -76,24 +76,7 @@ protected:
     // The shown columns' titles and each row's shown texts, "|" between columns.
     static QStringList shown(const TDBGridEh* grid)
     {
-        const QAbstractItemModel* m = grid->model();
-        const QHeaderView* h = grid->horizontalHeader();
-        QList<int> cols;
-        for (int v = 0; v < h->count(); ++v)
-            if (!grid->isColumnHidden(h->logicalIndex(v)))
-                cols << h->logicalIndex(v);
-        QStringList out;
-        QStringList titles;
-        for (int c : cols)
-            titles << m->headerData(c, Qt::Horizontal).toString();
-        out << titles.join(u'|');
-        for (int r = 0; r < m->rowCount(); ++r) {
-            QStringList cells;
-            for (int c : cols)
-                cells << m->index(r, c).data().toString().trimmed();
-            out << cells.join(u'|');
-        }
-        return out;
+        return StatGridTexts(grid);
     }
     static QString text(const QStringList& lines) { return lines.join(u'\n'); }
 

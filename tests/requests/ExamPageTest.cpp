@@ -306,6 +306,37 @@ TEST_F(ExamPageTest, DoubleClickPricesOwnOpenRequestsAndShowsReports)
     admin().exec("DELETE FROM YJ_YWJCBG");
 }
 
+// "执行诊疗申请" of the exam list: a priced request of the clinic's own is executed (and
+// charged to the deposit) only when the registration's class is "1"; a charged one always.
+TEST_F(ExamPageTest, TheLoginDepartmentExecutesItsOwnExam)
+{
+    Login().LoginUserCode = QStringLiteral("6001");
+    int refreshed = 0;
+    page->refreshBalance = [&] { ++refreshed; };
+    examRequest("0000096041", 96003, "1", Doctor, Clinic);
+    admin().exec("UPDATE YJ_YW0000 SET ZJE000 = 10 WHERE YJDJH0 = '0000096041'");
+    QAction* execute = page->DBGridEhJcxm->findChild<QAction*>("MJczx");
+    ASSERT_NE(execute, nullptr);
+    EXPECT_EQ(s(execute->text()), "执行诊疗申请");
+
+    frame.visit.CurGhxx.LBBH00 = "0";
+    ASSERT_TRUE(page->LoadExamRequests());
+    pick("0000096041");
+    execute->trigger();
+    EXPECT_EQ(texts(), QStringList{"不是已收费的诊疗申请单，不能执行"});
+
+    frame.visit.CurGhxx.LBBH00 = "1";
+    boxes.answer(IMessageBoxes::Yes);
+    execute->trigger();
+    EXPECT_EQ(texts(), (QStringList{"是否执行项目:门诊急留观诊察?", "执行完毕"}));
+    EXPECT_EQ(committed("select XMZT00 from YJ_YW0000 where YJDJH0 = '0000096041'"), "3");
+    EXPECT_EQ(committed("select KYJE00 from SF_BRZHXX where BRID00 = 96100"), "190.00");
+    EXPECT_EQ(refreshed, 1);
+    ASSERT_GE(rowOf("0000096041"), 0);
+    EXPECT_EQ(page->DBGridEhJcxm->currentRow(), rowOf("0000096041")) << "the list read again on the request";
+    EXPECT_FALSE(db.inTransaction());
+}
+
 // 冲销 of a charged exam: offered only for a charged request, refused for one another
 // department executed, recorded after the question, and copied as a new open request
 // when the doctor asks for the copy. A second 冲销 of the same request is refused by the

@@ -5,8 +5,11 @@
 #include "common/EncounterPage.h"
 #include "common/EncounterState.h"
 #include "common/VisitContext.h"
+#include "core/Parameter.h"
 #include "core/UnitOfWork.h"
+#include "outside/CardReading.h"
 #include "requests/OtherItemsPage.h"
+#include "requests/OwnDeptExecution.h"
 #include "requests/PricingWindows.h"
 #include "widgets/DataGrids.h"
 #include "widgets/InputEditBDE.h"
@@ -282,4 +285,267 @@ TEST_F(OtherItemsPageTest, DetailItemsOfALineBeingEnteredAndTheWindowCancelled)
     EXPECT_FALSE(db.inTransaction());
 }
 
+// ---- execution of the login department's own requests ----------------------------------
+
+class OwnExecutionTest : public OtherItemsPageTest {
+protected:
+    void SetUp() override
+    {
+        OtherItemsPageTest::SetUp();
+        Login().LoginUserCode = QStringLiteral("6001");
+        page->refreshBalance = [this] { ++balanceRefreshes; };
+    }
+    int balanceRefreshes = 0;
+    // A request of the visit that the clinic (the login department) executes itself.
+    void own(const QString& no, int item, const QString& state, double amount, int dept = Clinic)
+    {
+        request(no, item, state, 1, Visit, Doctor, dept);
+        admin().exec("update YJ_YW0000 set ZJE000 = ? where YJDJH0 = ?", {amount, no});
+    }
+    QString state(const QString& no) { return committed("select XMZT00 from YJ_YW0000 where YJDJH0 = ?", {no}); }
+    QString deposit() { return committed("select KYJE00 from SF_BRZHXX where BRID00 = 96100"); }
+    QString charges() { return committed("select count(*) from SF_BRFY00"); }
+    QStringList texts()
+    {
+        QStringList out;
+        for (const auto& box : boxes.take())
+            out << box.text;
+        return out;
+    }
+    int openRow(const QString& no)
+    {
+        for (int r = 0; r < model().rowCount(); ++r)
+            if (model().text(r, "YJDJH0") == no)
+                return r;
+        return -1;
+    }
+    TOwnExecContext context()
+    {
+        TOwnExecContext c{visit(), QStringLiteral("6001"), QStringLiteral("门诊病人就诊")};
+        return c;
+    }
+};
+
+// Which rows a single or multiple choice refuses, and with which text.
+TEST_F(OwnExecutionTest, TheChecksOfAChosenRow)
+{
+    struct Case {
+        const char* name;
+        const char* state;
+        const char* dept;
+        const char* amount;
+        const char* lbbh00;
+        TOwnExecGrid grid;
+        bool amountRule;
+        const char* single;
+        const char* several;
+    };
+    const Case cases[] = {
+        {"charged and own", "2", "6101", "5", "1", TOwnExecGrid::OtherClosed, false, "", ""},
+        {"priced on the closed list", "1", "6101", "5", "1", TOwnExecGrid::OtherClosed, false,
+         "不是已收费的诊疗申请单，不能执行", "换药不是已收费的诊疗申请单，不能执行"},
+        {"priced on the exam page, class 1", "1", "6101", "5", "1", TOwnExecGrid::Exam, false, "", ""},
+        {"priced on the exam page, class 0", "1", "6101", "5", "0", TOwnExecGrid::Exam, false,
+         "不是已收费的诊疗申请单，不能执行", "换药不是已收费的诊疗申请单，不能执行"},
+        {"another department", "2", "6202", "5", "1", TOwnExecGrid::Exam, false, "不是本科室执行的诊疗申请单",
+         "换药不是本科室执行的诊疗申请单"},
+        {"amount 0 with the rule", "2", "6101", "0", "1", TOwnExecGrid::OtherOpen, true, "不能执行金额为0的诊疗申请单",
+         "换药的金额为0不能执行"},
+        {"amount 0 without the rule", "2", "6101", "0", "1", TOwnExecGrid::OtherOpen, false, "", ""},
+        {"amount 0 on the exam page", "2", "6101", "0", "1", TOwnExecGrid::Exam, true, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WsParams.YS_JCSSZLDBCHSFZDTCGJCK = c.amountRule ? QStringLiteral("Y") : QStringLiteral("N");
+        TOwnExecContext ctx = context();
+        ctx.visit.LBBH00 = QString::fromLatin1(c.lbbh00);
+        const TOwnExecRow row{"0000006001", c.state, c.dept, QStringLiteral("换药"), "1", c.amount};
+        EXPECT_EQ(OwnExecRefusal(row, c.grid, ctx, false), QString::fromUtf8(c.single));
+        EXPECT_EQ(OwnExecRefusal(row, c.grid, ctx, true), QString::fromUtf8(c.several));
+    }
+}
+
+TEST_F(OwnExecutionTest, AChargedRequestOfTheClosedListIsExecutedAfterTheQuestion)
+{
+    own("0000006101", 96001, "2", 5);
+    page->ShowPage();
+    ASSERT_EQ(page->DbgEHYZXXM->model()->rowCount(), 1);
+    page->DbgEHYZXXM->setCurrentIndex(page->DbgEHYZXXM->model()->index(0, 0));
+
+    boxes.answer(IMessageBoxes::No);
+    page->MYwzxClick();
+    EXPECT_EQ(texts(), QStringList{"是否执行项目:静脉注射?"});
+    EXPECT_EQ(state("0000006101"), "2") << "No executes nothing";
+    EXPECT_EQ(balanceRefreshes, 0);
+
+    boxes.answer(IMessageBoxes::Yes);
+    page->MYwzxClick();
+    EXPECT_EQ(texts(), (QStringList{"是否执行项目:静脉注射?", "执行完毕"}));
+    EXPECT_EQ(state("0000006101"), "3");
+    EXPECT_EQ(committed("select count(*) from YJ_YWZXJL where YJDJH0 = '0000006101'"), "1");
+    EXPECT_EQ(charges(), "0") << "a charged request is not charged again";
+    EXPECT_EQ(balanceRefreshes, 1);
+    EXPECT_EQ(page->Items().closedText(page->DbgEHYZXXM->currentIndex().row(), "XMZT00"), "3")
+        << "the list read again on the request";
+    EXPECT_FALSE(db.inTransaction());
+}
+
+// A priced request of a class-1 registration is charged to the deposit as it is executed;
+// running the same execution again (a second click on a list not yet read again) is
+// refused by the procedure and charges nothing twice.
+TEST_F(OwnExecutionTest, ARepeatedExecutionNeverChargesTwice)
+{
+    frame.visit.CurGhxx.LBBH00 = "1";
+    own("0000006201", 96002, "1", 8);
+    page->ShowPage();
+    const int row = openRow("0000006201");
+    ASSERT_GE(row, 0);
+    page->DBgEHYW->setCurrentIndex(model().index(row, 0));
+    const TOwnExecRow stale{"0000006201", "1", "6101", "换药", "1", "8"};
+
+    boxes.answer(IMessageBoxes::Yes);
+    page->MYjZxClick();
+    EXPECT_EQ(texts(), (QStringList{"是否执行项目:换药?", "执行完毕"}));
+    EXPECT_EQ(state("0000006201"), "3");
+    EXPECT_EQ(deposit(), "192.00");
+    EXPECT_EQ(charges(), "1");
+
+    boxes.answer(IMessageBoxes::Yes);
+    const TOwnExecOutcome again =
+        ExecuteChosenRequests(db, context(), {stale}, TOwnExecGrid::OtherOpen);
+    EXPECT_TRUE(again.stopped);
+    EXPECT_EQ(again.executed, 0);
+    const auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].caption, "门诊病人就诊");
+    EXPECT_TRUE(shown[1].text.contains("不能再执行")) << shown[1].text.toStdString();
+    EXPECT_THROW(ExecuteOwnDeptRequest(db, stale, context()), DbError);
+    EXPECT_EQ(deposit(), "192.00");
+    EXPECT_EQ(charges(), "1");
+    EXPECT_EQ(committed("select count(*) from YJ_YWZXJL where YJDJH0 = '0000006201'"), "1");
+    EXPECT_FALSE(db.inTransaction());
+}
+
+TEST_F(OwnExecutionTest, SeveralSelectedRowsAreCheckedAndAskedOneByOne)
+{
+    frame.visit.CurGhxx.LBBH00 = "1";
+    own("0000006301", 96001, "1", 5);
+    own("0000006302", 96002, "1", 8, Treatment);
+    own("0000006303", 96006, "1", 30);
+    page->ShowPage();
+    page->DBgEHYW->selectAll();
+    boxes.answer(IMessageBoxes::Yes);
+    boxes.answer(IMessageBoxes::No);
+    page->MYjZxClick();
+    EXPECT_EQ(texts(), (QStringList{"是否执行项目:静脉注射?", "换药不是本科室执行的诊疗申请单",
+                                    "是否执行项目:清创缝合?", "执行完毕"}));
+    EXPECT_EQ(state("0000006301") + state("0000006302") + state("0000006303"), "311");
+    EXPECT_EQ(deposit(), "195.00");
+    EXPECT_EQ(balanceRefreshes, 1);
+    EXPECT_EQ(page->DbgEHYZXXM->model()->rowCount(), 1) << "both grids read again";
+}
+
+// "执行本科室项目" takes every open row below "3" that the clinic executes, skips the
+// others and the amount-0 rows under the rule, and stops at a failure with what was
+// executed before it kept.
+TEST_F(OwnExecutionTest, TheWholePageExecutesTheOwnRowsAndStopsAtAFailure)
+{
+    page->ShowPage();
+    page->ExecuteOwnDepartmentItems();
+    EXPECT_TRUE(texts().isEmpty()) << "switched off (YS_BCWZLXMSFZX N): nothing asked";
+
+    WsParams.YS_BCWZLXMSFZX = 'Y';
+    WsParams.YS_JCSSZLDBCHSFZDTCGJCK = QStringLiteral("Y");
+    own("0000006401", 96001, "0", 5);
+    own("0000006402", 96002, "0", 8, Treatment);
+    own("0000006403", 96003, "5", 10);
+    own("0000006404", 96006, "1", 0);
+    own("0000006405", 96002, "1", 150);
+    own("0000006406", 96006, "0", 100);
+    page->ShowPage();
+    boxes.answer(IMessageBoxes::No);
+    page->ExecuteOwnDepartmentItems();
+    EXPECT_EQ(texts(), QStringList{"是否执行本科室项目?"});
+    EXPECT_EQ(deposit(), "200.00");
+
+    boxes.answer(IMessageBoxes::Yes);
+    page->ExecuteOwnDepartmentItems();
+    const auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].text, "是否执行本科室项目?");
+    EXPECT_TRUE(shown[1].text.contains("预交金不足")) << shown[1].text.toStdString();
+    EXPECT_EQ(state("0000006401") + state("0000006402") + state("0000006403") + state("0000006404") +
+                  state("0000006405") + state("0000006406"),
+              "305130")
+        << "the request before the failure keeps its execution; the others are untouched";
+    EXPECT_EQ(deposit(), "45.00");
+    EXPECT_EQ(balanceRefreshes, 0) << "a stopped walk has no closing steps";
+    EXPECT_FALSE(db.inTransaction());
+
+    admin().exec("update YJ_YW0000 set ZJE000 = 40 where YJDJH0 = '0000006406'");
+    page->ShowPage();
+    boxes.answer(IMessageBoxes::Yes);
+    page->ExecuteOwnDepartmentItems();
+    EXPECT_EQ(texts(), (QStringList{"是否执行本科室项目?", "执行完毕"}));
+    EXPECT_EQ(state("0000006406"), "3");
+    EXPECT_EQ(deposit(), "5.00");
+    EXPECT_EQ(balanceRefreshes, 1);
+}
+
+// A saved request that the login department executes is offered for execution after the
+// commit; the execution commits on its own, after the save.
+TEST_F(OwnExecutionTest, ASaveOfAnOwnRequestOffersItsExecution)
+{
+    WsParams.YS_BCWZLXMSFZX = 'Y';
+    page->ShowPage();
+    page->NewDocument();
+    QTest::keyClick(page->DBgEHYW, Qt::Key_M);
+    chooseItem(96003);
+    ASSERT_EQ(model().text(0, "BMMC"), "内科") << "the item is executed by the ordering department";
+    boxes.answer(IMessageBoxes::Yes);
+    ASSERT_TRUE(save());
+    EXPECT_TRUE(texts().contains("执行完毕"));
+    EXPECT_EQ(committed("select XMZT00 || ':' || ZJE000 from YJ_YW0000"), "3:10.00");
+    EXPECT_EQ(deposit(), "190.00");
+    EXPECT_FALSE(db.inTransaction());
+}
+
+// The patient holds a chip card and no reader answers: only with "YS_XMZXSFDK" "Y" is the
+// card asked for, and a magnetic card read last needs none.
+TEST_F(OwnExecutionTest, TheCardIsAskedForOnlyWithTheParameter)
+{
+    admin().exec("delete from IC_YHXX00 where BRID00 = 96100");
+    admin().exec("delete from IC_KLDM00 where KLDH00 = 'SLE4442'");
+    admin().exec("insert into IC_KLDM00 (KLDH00, KLLB00, KHQZBH, KLWBMC, SYBZ00) values ('SLE4442', '0', '', '院内IC卡', 1)");
+    admin().exec("insert into IC_YHXX00 (ICKH00, ICKNBH, KMH000, KLDH00, BRID00, ZT0000) values ('1100001096100', "
+                 "'9100001096100', 'F96100', 'SLE4442', 96100, '1')");
+    admin().exec("delete from XT_XTCS00 where NAME00 = 'YS_XMZXSFDK'");
+    SysParameter = std::make_unique<Tparameter>(db, "8");
+    CardReadSource.clear();
+    EXPECT_TRUE(OwnExecCardPresented(db, visit()));
+    EXPECT_TRUE(texts().isEmpty()) << "no parameter: no card asked for";
+
+    admin().exec("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00) values ('YS_XMZXSFDK', 'Y', '999')");
+    SysParameter = std::make_unique<Tparameter>(db, "8");
+    CardReadSource = QStringLiteral("CK");
+    EXPECT_TRUE(OwnExecCardPresented(db, visit()));
+    EXPECT_TRUE(texts().isEmpty()) << "a magnetic card read last needs no card";
+
+    CardReadSource.clear();
+    own("0000006501", 96001, "2", 5);
+    page->ShowPage();
+    page->DbgEHYZXXM->setCurrentIndex(page->DbgEHYZXXM->model()->index(0, 0));
+    page->MYwzxClick();
+    const QStringList shown = texts();
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.last(), "无卡不能执行！");
+    EXPECT_FALSE(shown.contains("是否执行项目:静脉注射?"));
+    EXPECT_EQ(state("0000006501"), "2");
+
+    admin().exec("delete from XT_XTCS00 where NAME00 = 'YS_XMZXSFDK'");
+    admin().exec("delete from IC_YHXX00 where BRID00 = 96100");
+    admin().exec("delete from IC_KLDM00 where KLDH00 = 'SLE4442'");
+}
+
 }  // namespace otheritemspagetest
+

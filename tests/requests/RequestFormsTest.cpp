@@ -3,13 +3,17 @@
 // the doctor at a save, and browsed.
 #include "RequestFixture.h"
 #include "common/StoredDocument.h"
+#include "templates/ReportControl.h"
+#include "templates/RequestFormEditor.h"
 #include "core/Session.h"
 #include "core/UnitOfWork.h"
 #include "requests/RequestForms.h"
 
 #include <QDir>
 #include <QFile>
-#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QtTest>
 #include <QPushButton>
 
 namespace requestformstest {
@@ -50,6 +54,18 @@ protected:
             ExpandStoredDocument(q.value(0).toByteArray(), doc);
         return QString::fromUtf8(doc);
     }
+    // The stored form's text as the report control shows it.
+    QString storedText(const QString& sqid)
+    {
+        TBrimoReport shown;
+        const QString file = dir.path() + "/stored.XML";
+        QFile f(file);
+        f.open(QIODevice::WriteOnly);
+        f.write(storedForm(sqid).toUtf8());
+        f.close();
+        shown.LoadFromFile(file);
+        return shown.PlainText();
+    }
     // An editor that records what it was asked and saves the file with a mark.
     RequestFormEditorFn recordingEditor(bool saves = true)
     {
@@ -88,11 +104,15 @@ TEST_F(RequestFormsTest, ANewFormIsMadeFromTheTemplateEditedAndStored)
     dialogs.expect("TfrmYS_XMLSQD", [&](QWidget* w) {
         auto* editor = static_cast<TfrmYS_XMLSQD*>(w);
         EXPECT_EQ(editor->windowTitle(), "陈明__胸部正位片");
-        EXPECT_EQ(editor->Document->toPlainText(),
-                  "<form>陈明 男 胸部正位片,   胸部正位片 咳嗽\n两周 急诊 96200</form>")
+        EXPECT_EQ(editor->BrimoReport1->PlainText(), "陈明 男 胸部正位片,   胸部正位片 咳嗽\n两周 急诊 96200")
             << "the placeholders filled from the visit, the record and the requests of the form's type";
-        editor->Document->appendPlainText("结论");
+        EXPECT_FALSE(editor->BtnSave->isEnabled()) << "the form opens browsing";
+        editor->BtnEdit->click();
+        QTextEdit* text = editor->BrimoReport1->Editor();
+        text->moveCursor(QTextCursor::End);
+        QTest::keyClicks(text, " ok");
         editor->BtnSave->click();
+        editor->TBtnExit->click();
         return editor->result();
     });
     ASSERT_TRUE(forms.OpenLineForm(v, line("0000003001"), ReadRecordTexts(db, DbId(Visit)), "0", "6001"));
@@ -103,7 +123,7 @@ TEST_F(RequestFormsTest, ANewFormIsMadeFromTheTemplateEditedAndStored)
                         "|| length(SQSJ00) from YS_XMSQD0"),
               "96200|96200|71|放射检查申请单|咳嗽两周|6")
         << "the complaint on one line, the time as six digits";
-    EXPECT_TRUE(storedForm(sqid).endsWith("结论"));
+    EXPECT_TRUE(storedText(sqid).endsWith("96200 ok")) << storedText(sqid).toStdString();
 
     // The second request of the same type edits the same form and is linked to it.
     TRequestForms recorded(db, recordingEditor());
@@ -112,7 +132,8 @@ TEST_F(RequestFormsTest, ANewFormIsMadeFromTheTemplateEditedAndStored)
     EXPECT_EQ(committed("select SQID00 from YJ_YW0000 where YJDJH0 = '0000003002'"), sqid);
     ASSERT_EQ(edits.size(), 1u);
     EXPECT_TRUE(edits[0].editable);
-    EXPECT_TRUE(storedForm(sqid).endsWith("结论#"));
+    EXPECT_TRUE(storedForm(sqid).endsWith("#")) << "the form as the editor saved it";
+    EXPECT_TRUE(storedForm(sqid).contains("96200 ok"));
 }
 
 TEST_F(RequestFormsTest, RefusalsAndReadOnlyForms)
@@ -151,6 +172,20 @@ TEST_F(RequestFormsTest, UnattendedFormsAtTheSave)
     WsParams.YS_YSXMSQD = 'N';
     EXPECT_TRUE(forms.EditRequestForm(v, line("0000003022"), {}));
     EXPECT_EQ(edits.size(), 2u) << "forms off";
+    EXPECT_FALSE(db.inTransaction());
+}
+
+TEST_F(RequestFormsTest, TheUnattendedSaveRunsTheEditorWithoutShowingIt)
+{
+    request("0000003025", 96004, "0");
+    TRequestForms forms(db);  // the program's editor; a dialog shown would fail the test
+    EXPECT_TRUE(forms.EditRequestForm(v, line("0000003025"), {}));
+    const QString sqid = committed("select SQID00 from YJ_YW0000 where YJDJH0 = '0000003025'");
+    ASSERT_FALSE(sqid.isEmpty());
+    EXPECT_EQ(storedText(sqid), "陈明 男 胸部正位片  急诊 96200") << "every placeholder filled";
+    QFile f(forms.Context().fileName);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(storedForm(sqid).toUtf8(), f.readAll()) << "the file the editor wrote, stored as it is";
     EXPECT_FALSE(db.inTransaction());
 }
 

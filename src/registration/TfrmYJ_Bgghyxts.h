@@ -1,0 +1,72 @@
+#pragma once
+#include "registration/RegistrationCancel.h"
+
+#include <QDialog>
+#include <functional>
+#include <optional>
+
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+
+// The patient the valid-days dialog shows (VW_YJ_MZBRZH).
+struct AccountPatient {
+    qint64 id = 0;
+    QString name, sex, birth, feeClass, balance;
+};
+std::optional<AccountPatient> ReadAccountPatient(DbSession& db, qint64 patient);
+// The patient's registrations, newest number first; by number: the one registration.
+std::vector<ListedRegistration> PatientRegistrationsForDays(DbSession& db, qint64 patient);
+std::vector<ListedRegistration> RegistrationForDays(DbSession& db, const QString& regNo);
+// Sets how many days the registration stays valid, committed; a blank number changes
+// nothing.
+void SetRegistrationValidDays(DbSession& db, const QString& regNo, int days);
+
+// "变更挂号的有效天数": the patient by card or a registration by number, the patient's
+// registrations, and the days the chosen one stays valid.
+class TfrmYJ_Bgghyxts : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmYJ_Bgghyxts(QWidget* parent = nullptr);
+
+    using CardReader = std::function<bool(QString& faceNo, QString& patientId)>;
+    void SetCardReader(CardReader r) { m_readCard = std::move(r); }
+
+    void ClearPatientFields();
+    void ShowPatientFields(const AccountPatient& p);
+    void ShowRegistrationFields();
+    void ReadCardClick();
+    void RegNoEnter();
+    void OkClick();
+
+    const QString& ChosenRegNo() const { return m_regNo; }
+
+    QPushButton* btnReadCard = nullptr;
+    QLineEdit* edtKH = nullptr;
+    QLineEdit* edtXM = nullptr;
+    QLineEdit* edtXB = nullptr;
+    QLineEdit* edtCSRQ = nullptr;
+    QLineEdit* edtFB = nullptr;
+    QLineEdit* edtZHYE = nullptr;  // 账户余额
+    QLineEdit* edtGHH = nullptr;
+    QLineEdit* edtKS = nullptr;
+    QLineEdit* edtGHRQ = nullptr;
+    QSpinBox* spnYXTS = nullptr;
+    QTableWidget* grid = nullptr;
+    QPushButton* btnOK = nullptr;
+    QPushButton* btnCancel = nullptr;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void patientChosen(qint64 id, bool fromSwipe);
+    void fillGrid(std::vector<ListedRegistration> rows);
+
+    std::vector<ListedRegistration> m_rows;
+    QString m_regNo;
+    CardReader m_readCard;
+    bool m_shown = false;
+};

@@ -1,0 +1,18 @@
+#pragma once
+#include "reports/IncomeStats.h"
+
+class DbSession;
+
+// The prescription averages of one class of patients ("处方平均数统计"): the database
+// writes them per ordering department and doctor; the window reads them back.
+
+// The patient classes of the radio buttons: "A卡病人" "0", "非A卡病人" "1", "医保病人" "2".
+enum class TPatientClass { ACard = 0, OtherThanACard = 1, Insured = 2 };
+
+// Calls "SP_SF_XMYBPJS_TJ0000" for the charging dates and the class.
+TIncomeResult PrescriptionAverageRun(DbSession& db, const QDate& from, const QDate& to, TPatientClass cls);
+// Whether the user's groups hold the module "8BW" of this program (everybody's rows).
+bool HoldsAllDoctorsAverageRight(DbSession& db, qint64 emp);
+// The result rows, departments in order with the total row last; only the doctor's own
+// rows when ownOnly.
+TStatStatement PrescriptionAverageStatement(qint64 resultId, bool ownOnly, qint64 doctor);

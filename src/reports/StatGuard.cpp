@@ -1,0 +1,18 @@
+#include "reports/StatGuard.h"
+
+#include "common/DbErrorText.h"
+#include "core/DbError.h"
+#include "core/MessageBoxes.h"
+
+#include <exception>
+
+void StatGuarded(const QString& caption, const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const DbError& e) {
+        ShowDBError(caption, e);
+    } catch (const std::exception& e) {
+        ShowError(QString::fromUtf8(e.what()));
+    }
+}

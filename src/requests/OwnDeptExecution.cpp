@@ -1,0 +1,161 @@
+#include "requests/OwnDeptExecution.h"
+#include "common/WsParams.h"
+#include "core/DataModule.h"
+#include "core/DbSession.h"
+#include "core/MessageBoxes.h"
+#include "core/Parameter.h"
+#include "core/UnitOfWork.h"
+#include "requests/RequestCancel.h"
+#include "print/PrintRoutines.h"
+
+namespace {
+
+bool ownExecAmountZero(const TOwnExecRow& row)
+{
+    return row.ZJE000.trimmed().toDouble() == 0;
+}
+
+bool ownExecAmountRule()
+{
+    return WsParams.YS_JCSSZLDBCHSFZDTCGJCK.trimmed() == QLatin1String("Y");
+}
+
+// The execution sheet after an execution; a failing print never undoes the execution.
+void ownExecPrintSheet(const QString& number)
+{
+    if (WsParams.YS_YJZXDZDYID == QLatin1String("N"))
+        return;
+    try {
+        ReprintExecSheet(QStringLiteral("0"), number);
+    } catch (...) {
+    }
+}
+
+// Runs one execution; on failure the work is rolled back and the detail box shown.
+bool ownExecRun(DbSession& db, const TOwnExecRow& row, const TOwnExecContext& ctx)
+{
+    try {
+        ExecuteOwnDeptRequest(db, row, ctx);
+        return true;
+    } catch (const DbError& e) {
+        ShowDetailMessage(ctx.caption, e.text());
+        return false;
+    }
+}
+
+}  // namespace
+
+bool OwnExecCardPresented(DbSession& db, const TRequestVisit& visit)
+{
+    const QString asks = SysParameter ? SysParameter->GetCS(QStringLiteral("YS_XMZXSFDK"), QStringLiteral("N"))
+                                      : QStringLiteral("N");
+    if (asks.trimmed() != QLatin1String("Y"))
+        return true;
+    // The same presentation as before a cancellation: a magnetic card read last or a
+    // registration of class "0" needs none.
+    return CardPresentedForCancel(db, visit, QStringLiteral("无卡不能执行！"));
+}
+
+QString OwnExecRefusal(const TOwnExecRow& row, TOwnExecGrid grid, const TOwnExecContext& ctx, bool prefixed)
+{
+    const QString state = row.XMZT00.trimmed();
+    bool accepted = state == QLatin1String("2");
+    if (grid != TOwnExecGrid::OtherClosed && state == QLatin1String("1") && ctx.visit.LBBH00.trimmed() == QLatin1String("1"))
+        accepted = true;
+    const QString prefix = prefixed ? row.ZLXMJC.trimmed() : QString();
+    if (!accepted)
+        return prefix + QStringLiteral("不是已收费的诊疗申请单，不能执行");
+    if (row.YJKSBH.trimmed() != QString::number(ctx.visit.deptId))
+        return prefix + QStringLiteral("不是本科室执行的诊疗申请单");
+    if (grid == TOwnExecGrid::OtherOpen && ownExecAmountRule() && ownExecAmountZero(row))
+        return prefixed ? prefix + QStringLiteral("的金额为0不能执行") : QStringLiteral("不能执行金额为0的诊疗申请单");
+    return {};
+}
+
+bool OwnExecTakesRow(const TOwnExecRow& row, int deptId)
+{
+    // A request without a state is a requested one, as the execution procedure reads it.
+    const QString state = row.XMZT00.trimmed().isEmpty() ? QStringLiteral("0") : row.XMZT00.trimmed();
+    if (state >= QLatin1String("3"))
+        return false;
+    if (row.YJKSBH.trimmed() != QString::number(deptId))
+        return false;
+    return !(ownExecAmountRule() && ownExecAmountZero(row));
+}
+
+void ExecuteOwnDeptRequest(DbSession& db, const TOwnExecRow& row, const TOwnExecContext& ctx)
+{
+    TStoredProc& p = frmDB->SProcYWZX;
+    UnitOfWork work(db);
+    p.setParam(QStringLiteral("PYJDJH0"), row.YJDJH0.trimmed());
+    p.setParam(QStringLiteral("PXKH000"), ctx.userCode);
+    p.setParam(QStringLiteral("PZXKS00"), ctx.visit.deptId);
+    p.setParam(QStringLiteral("PZXSL00"), row.SL0000.trimmed().toDouble());
+    p.setParam(QStringLiteral("PZLXMID"), QVariant());
+    p.setParam(QStringLiteral("PZXMBZ"), 0);
+    p.ExecProc(db);
+    work.commit();
+}
+
+TOwnExecOutcome ExecuteChosenRequests(DbSession& db, const TOwnExecContext& ctx, const std::vector<TOwnExecRow>& rows,
+                                      TOwnExecGrid grid)
+{
+    TOwnExecOutcome out;
+    if (rows.empty())
+        return out;
+    if (!OwnExecCardPresented(db, ctx.visit))
+        return out;
+    const bool several = rows.size() > 1;
+    for (const TOwnExecRow& row : rows) {
+        const QString refusal = OwnExecRefusal(row, grid, ctx, several);
+        if (!refusal.isEmpty()) {
+            ShowWarning(refusal);
+            if (!several)
+                return out;
+            continue;
+        }
+        if (!ShowYesNo(QStringLiteral("是否执行项目:") + row.ZLXMJC.trimmed() + QStringLiteral("?"), QStringLiteral("询问"))) {
+            if (!several)
+                return out;
+            continue;
+        }
+        if (!ownExecRun(db, row, ctx)) {
+            out.stopped = true;
+            return out;
+        }
+        ++out.executed;
+        out.last = row.YJDJH0.trimmed();
+        if (grid == TOwnExecGrid::OtherOpen)
+            ownExecPrintSheet(out.last);
+    }
+    if (out.closing())
+        ShowInfo(QStringLiteral("执行完毕"));
+    return out;
+}
+
+TOwnExecOutcome ExecuteOwnDepartmentRows(DbSession& db, const TOwnExecContext& ctx, const std::vector<TOwnExecRow>& rows)
+{
+    TOwnExecOutcome out;
+    if (WsParams.YS_BCWZLXMSFZX == 'N')
+        return out;
+    if (!ShowYesNo(QStringLiteral("是否执行本科室项目?"), QStringLiteral("询问")))
+        return out;
+    if (rows.empty())
+        return out;
+    if (!OwnExecCardPresented(db, ctx.visit))
+        return out;
+    for (const TOwnExecRow& row : rows) {
+        if (!OwnExecTakesRow(row, ctx.visit.deptId))
+            continue;
+        if (!ownExecRun(db, row, ctx)) {
+            out.stopped = true;
+            return out;
+        }
+        ++out.executed;
+        out.last = row.YJDJH0.trimmed();
+        ownExecPrintSheet(out.last);
+    }
+    if (out.closing())
+        ShowInfo(QStringLiteral("执行完毕"));
+    return out;
+}

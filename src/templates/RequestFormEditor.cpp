@@ -1,0 +1,409 @@
+#include "templates/RequestFormEditor.h"
+
+#include "core/MessageBoxes.h"
+#include "core/Session.h"
+#include "core_ui/ModalDialogs.h"
+#include "templates/RecordTemplateDialogs.h"
+#include "templates/ReportControl.h"
+#include "templates/RequestFormTemplates.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QShowEvent>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QToolButton* RfeButton(QToolBar* bar, const char* name, const QString& caption, QStyle::StandardPixmap icon)
+{
+    auto* b = new QToolButton(bar);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(caption);
+    b->setIcon(bar->style()->standardIcon(icon));
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    bar->addWidget(b);
+    return b;
+}
+
+}  // namespace
+
+QString TRequestFormVars::Value(const QString& placeholder) const
+{
+    for (const auto& [key, value] : Values)
+        if (key == placeholder)
+            return value;
+    return {};
+}
+
+const QStringList& RequestFormPlaceholders()
+{
+    static const QStringList list{
+        QStringLiteral("{医院名称}"), QStringLiteral("{姓名}"),     QStringLiteral("{性别}"),
+        QStringLiteral("{年龄}"),     QStringLiteral("{科别}"),     QStringLiteral("{门诊号}"),
+        QStringLiteral("{住院号}"),   QStringLiteral("{床号}"),     QStringLiteral("{申请医师}"),
+        QStringLiteral("{申请日期}"), QStringLiteral("{送检科室}"), QStringLiteral("{送检日期}"),
+        QStringLiteral("{籍贯}"),     QStringLiteral("{职业}"),     QStringLiteral("{是否已婚}"),
+        QStringLiteral("{病人单位和地址}"), QStringLiteral("{临床诊断}"), QStringLiteral("{通信地址}"),
+        QStringLiteral("{病人标识号}"), QStringLiteral("{出生日期}"), QStringLiteral("{邮政编码}"),
+        QStringLiteral("{联系电话}"), QStringLiteral("{病人备注}"), QStringLiteral("{病人来源}"),
+        QStringLiteral("{检查项目}"), QStringLiteral("{优先级别}"), QStringLiteral("{卡号}"),
+        QStringLiteral("{申请备注}"), QStringLiteral("{病史}"),     QStringLiteral("{主诉}"),
+        QStringLiteral("{检查部位}"), QStringLiteral("{急诊}"),     QStringLiteral("{体症}"),
+        QStringLiteral("{辅助检查}"), QStringLiteral("{中医诊断}"), QStringLiteral("{处理}")};
+    return list;
+}
+
+const QStringList& RequestFormQuotedFields()
+{
+    static const QStringList list = [] {
+        QStringList fields;
+        const QStringList skip{QStringLiteral("{病史}"), QStringLiteral("{主诉}"), QStringLiteral("{检查部位}"),
+                               QStringLiteral("{体症}"), QStringLiteral("{辅助检查}"), QStringLiteral("{中医诊断}"),
+                               QStringLiteral("{处理}")};
+        for (const QString& p : RequestFormPlaceholders())
+            if (!skip.contains(p))
+                fields << p.mid(1, p.size() - 2);
+        return fields;
+    }();
+    return list;
+}
+
+QString RequestFormSaveAsName(const QString& chosen)
+{
+    return chosen.toUpper().contains(QStringLiteral(".XML")) ? chosen : chosen + QStringLiteral(".XML");
+}
+
+QString ChooseRequestFormFile(QWidget* parent, bool save)
+{
+    QFileDialog dialog(parent);
+    dialog.setObjectName(save ? QStringLiteral("SaveDialog1") : QStringLiteral("OpenDialog1"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setNameFilter(QStringLiteral("XML文件(*.XML *.xml)"));
+    if (RunModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
+}
+
+TfrmYS_XMLSQD::TfrmYS_XMLSQD(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TfrmYS_XMLSQD"));
+    resize(960, 680);
+    auto* bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("ToolBar1"));
+    BtnEdit = RfeButton(bar, "BtnEdit", QStringLiteral("修改(&E)"), QStyle::SP_FileDialogContentsView);
+    btnOpen = RfeButton(bar, "btnOpen", QStringLiteral("打开"), QStyle::SP_DialogOpenButton);
+    BtnYY = new QToolButton(bar);
+    BtnYY->setObjectName(QStringLiteral("BtnYY"));
+    BtnYY->setText(QStringLiteral("引用"));
+    BtnYY->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
+    BtnYY->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    BtnYY->setPopupMode(QToolButton::MenuButtonPopup);
+    PMenuYY = new QMenu(BtnYY);
+    PMenuYY->setObjectName(QStringLiteral("PMenuYY"));
+    N1 = PMenuYY->addAction(QStringLiteral("引用短语"));
+    N1->setObjectName(QStringLiteral("N1"));
+    N2 = PMenuYY->addAction(QStringLiteral("引用整体模板"));
+    N2->setObjectName(QStringLiteral("N2"));
+    BtnYY->setMenu(PMenuYY);
+    m_yyAction = bar->addWidget(BtnYY);
+    BtnSave = RfeButton(bar, "BtnSave", QStringLiteral("保存"), QStyle::SP_DialogSaveButton);
+    BtnCancel = RfeButton(bar, "BtnCancel", QStringLiteral("取消"), QStyle::SP_DialogCancelButton);
+    TBtnSaveAs = new QToolButton(bar);
+    TBtnSaveAs->setObjectName(QStringLiteral("TBtnSaveAs"));
+    TBtnSaveAs->setText(QStringLiteral("另存"));
+    TBtnSaveAs->setToolTip(QStringLiteral("另存为XML文件"));
+    TBtnSaveAs->setIcon(style()->standardIcon(QStyle::SP_DriveFDIcon));
+    TBtnSaveAs->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    TBtnSaveAs->setPopupMode(QToolButton::MenuButtonPopup);
+    PmenuLC = new QMenu(TBtnSaveAs);
+    PmenuLC->setObjectName(QStringLiteral("PmenuLC"));
+    MenuItem1 = PmenuLC->addAction(QStringLiteral("另存为文件"));
+    MenuItem1->setObjectName(QStringLiteral("MenuItem1"));
+    MenuItem2 = PmenuLC->addAction(QStringLiteral("另存为模板"));
+    MenuItem2->setObjectName(QStringLiteral("MenuItem2"));
+    TBtnSaveAs->setMenu(PmenuLC);
+    bar->addWidget(TBtnSaveAs);
+    TBtnPrint = RfeButton(bar, "TBtnPrint", QStringLiteral("打印"), QStyle::SP_FileIcon);
+    TBtnExit = RfeButton(bar, "TBtnExit", QStringLiteral("退出"), QStyle::SP_DialogCloseButton);
+
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedWidth(220);
+    auto* pl = new QVBoxLayout(Panel1);
+    pl->setContentsMargins(2, 2, 2, 2);
+    auto* header = new QLabel(QStringLiteral("下拉编辑书写"), Panel1);
+    header->setAlignment(Qt::AlignCenter);
+    header->setStyleSheet(QStringLiteral("background:#1f4e9c;color:white;padding:3px;"));
+    pl->addWidget(header);
+    REdtMbnr = new QPlainTextEdit(Panel1);
+    REdtMbnr->setObjectName(QStringLiteral("REdtMbnr"));
+    REdtMbnr->viewport()->installEventFilter(this);
+    pl->addWidget(REdtMbnr, 2);
+    MemoTS = new QPlainTextEdit(Panel1);
+    MemoTS->setObjectName(QStringLiteral("MemoTS"));
+    MemoTS->setReadOnly(true);
+    MemoTS->setPlainText(QStringLiteral("右边的申请单格式（下拉编辑\n框控件）中定位好需要加入下\n拉控件的位置，左边下拉编辑\n"
+                                        "书写框中写入如下格式，然后\n双击\n单选：<<a||b>>\n多选：<<a^^^b^^^c>>\n"
+                                        "选择框：<<BMZDMS.xml:部位>> "));
+    pl->addWidget(MemoTS, 1);
+    // Fields are made here too: the text selected in the form (or an empty field at the
+    // caret) becomes a field of the name typed.
+    auto* fieldRow = new QHBoxLayout;
+    EdtFieldName = new QLineEdit(Panel1);
+    EdtFieldName->setObjectName(QStringLiteral("EdtFieldName"));
+    EdtFieldName->setPlaceholderText(QStringLiteral("字段名称"));
+    fieldRow->addWidget(EdtFieldName, 1);
+    BtnInsertField = new QToolButton(Panel1);
+    BtnInsertField->setObjectName(QStringLiteral("BtnInsertField"));
+    BtnInsertField->setText(QStringLiteral("插入字段"));
+    fieldRow->addWidget(BtnInsertField);
+    pl->addLayout(fieldRow);
+
+    BrimoReport1 = new TBrimoReport(this);
+    BrimoReport1->setObjectName(QStringLiteral("BrimoReport1"));
+    auto* body = new QHBoxLayout;
+    body->addWidget(Panel1);
+    body->addWidget(BrimoReport1, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(bar);
+    layout->addLayout(body, 1);
+
+    m_yyAction->setVisible(false);
+    connect(BtnEdit, &QToolButton::clicked, this, [this] { BtnEditClick(); });
+    connect(btnOpen, &QToolButton::clicked, this, [this] { btnOpenClick(); });
+    connect(BtnYY, &QToolButton::clicked, this, [this] { BtnYYClick(); });
+    connect(N1, &QAction::triggered, this, [this] { BtnYYClick(); });
+    connect(N2, &QAction::triggered, this, [this] { N2Click(); });
+    connect(BtnSave, &QToolButton::clicked, this, [this] { BtnSaveClick(); });
+    connect(BtnCancel, &QToolButton::clicked, this, [this] { BtnCancelClick(); });
+    connect(TBtnSaveAs, &QToolButton::clicked, this, [this] { TBtnSaveAsClick(); });
+    connect(MenuItem1, &QAction::triggered, this, [this] { TBtnSaveAsClick(); });
+    connect(MenuItem2, &QAction::triggered, this, [this] { MenuItem2Click(); });
+    connect(PmenuLC, &QMenu::aboutToShow, this, [this] { PmenuLCPopup(); });
+    connect(TBtnPrint, &QToolButton::clicked, this, [this] { TBtnPrintClick(); });
+    connect(TBtnExit, &QToolButton::clicked, this, [this] { TBtnExitClick(); });
+    connect(BtnInsertField, &QToolButton::clicked, this, [this] { BtnInsertFieldClick(); });
+}
+
+QString TfrmYS_XMLSQD::DocumentFile() const
+{
+    return m_fileName.isEmpty() ? QDir(TemplateDir).filePath(QStringLiteral("SQDNR0.XML")) : m_fileName;
+}
+
+void TfrmYS_XMLSQD::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (m_shown || e->spontaneous())
+        return;
+    m_shown = true;
+    FormShow();
+    FormActivate();
+}
+
+void TfrmYS_XMLSQD::FormShow()
+{
+    m_saved = false;
+    const bool design = DropDownDesign == QStringLiteral("1");
+    Panel1->setVisible(design);
+    if (!m_fileName.isEmpty()) {
+        BrimoReport1->LoadFromFile(m_fileName);
+        if (m_fill) {
+            FillPlaceholders();
+            m_yyAction->setVisible(true);
+            BrimoReport1->SetFieldValue(QStringLiteral("检查项目"), m_vars.Value(QStringLiteral("{检查项目}")), 1, false,
+                                        true);
+            BrimoReport1->SetFieldValue(QStringLiteral("检查部位"), m_vars.Value(QStringLiteral("{检查部位}")), 1, false,
+                                        true);
+        }
+    }
+    SetState(QStringLiteral("BROWSE"));
+    if (!m_editable)
+        BtnEdit->setEnabled(false);
+    BrimoReport1->SetEditMode(false);
+}
+
+void TfrmYS_XMLSQD::FormActivate()
+{
+    if (!m_silent)
+        return;
+    BtnEditClick();
+    BtnSaveClick();
+    m_closing = true;  // the unattended save asks nothing on its way out
+    TBtnExitClick();
+}
+
+void TfrmYS_XMLSQD::SetState(const QString& state)
+{
+    const bool browse = state == QStringLiteral("BROWSE");
+    BtnEdit->setEnabled(browse);
+    for (QWidget* w : {static_cast<QWidget*>(btnOpen), static_cast<QWidget*>(BtnYY), static_cast<QWidget*>(BtnSave),
+                       static_cast<QWidget*>(BtnCancel)})
+        w->setEnabled(!browse);
+}
+
+void TfrmYS_XMLSQD::FillPlaceholders()
+{
+    for (const QString& p : RequestFormPlaceholders())
+        BrimoReport1->ReplaceText(p, m_vars.Value(p), -1, true);
+}
+
+void TfrmYS_XMLSQD::BtnEditClick()
+{
+    SetState(QStringLiteral("EDIT"));
+    BrimoReport1->SetEditMode(true);
+}
+
+void TfrmYS_XMLSQD::btnOpenClick()
+{
+    if (!btnOpen->isEnabled())
+        return;
+    const QString file = ChooseRequestFormFile(this, false);
+    if (file.isEmpty())
+        return;
+    BrimoReport1->LoadFromFile(file);
+    if (m_fill)
+        FillPlaceholders();
+}
+
+void TfrmYS_XMLSQD::BtnYYClick()
+{
+    if (!BtnSave->isEnabled())
+        return;
+    const QString name = BrimoReport1->GetCurrentFieldName();
+    if (name.isEmpty())
+        return;
+    TfrmYs_Dyzdyy picker(this);
+    RunModal(&picker);
+    const QString phrase = picker.DictionaryText();
+    if (phrase.isEmpty())
+        return;
+    const int index = BrimoReport1->GetCurrentFieldIndex();
+    const QString value = BrimoReport1->GetFieldValue(name, index) + phrase;
+    BrimoReport1->SetFieldValue(name, value, index, false, true);
+}
+
+void TfrmYS_XMLSQD::N2Click()
+{
+    if (!BtnSave->isEnabled() || !m_fill)
+        return;
+    TfrmYs_Sqdmbyy picker(this);
+    picker.SetKind(m_vars.KindId.trimmed().toLongLong());
+    if (RunModal(&picker) != QDialog::Accepted)
+        return;
+    BrimoReport1->LoadFromFile(QDir(TemplateDir).filePath(QStringLiteral("YYMBNR.XML")));
+    // A template holds the fields of the patient it was saved from.
+    for (const QString& field : RequestFormQuotedFields())
+        BrimoReport1->SetFieldValue(field, m_vars.Value(u'{' + field + u'}'), 1, false, true);
+}
+
+void TfrmYS_XMLSQD::BtnSaveClick()
+{
+    // A file that cannot be written is not reported: the caller stores what it holds.
+    const QString file = DocumentFile();
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    BrimoReport1->SaveToFile(file, 0);
+    m_saved = true;
+    BrimoReport1->SetEditMode(false);
+    SetState(QStringLiteral("BROWSE"));
+}
+
+void TfrmYS_XMLSQD::BtnCancelClick()
+{
+    SetState(QStringLiteral("BROWSE"));
+    BrimoReport1->LoadFromFile(DocumentFile());
+    if (m_fill)
+        FillPlaceholders();
+    BrimoReport1->SetEditMode(false);
+}
+
+void TfrmYS_XMLSQD::TBtnSaveAsClick()
+{
+    const QString chosen = ChooseRequestFormFile(this, true);
+    if (chosen.isEmpty())
+        return;
+    BrimoReport1->SaveToFile(RequestFormSaveAsName(chosen), 0);
+}
+
+void TfrmYS_XMLSQD::MenuItem2Click()
+{
+    if (!m_fill)
+        return;
+    TfrmYs_SaveAsSqdmb window(this);
+    window.SetKind(m_vars.KindId.trimmed().toLongLong());
+    QDir().mkpath(TemplateDir);
+    BrimoReport1->SaveToFile(QDir(TemplateDir).filePath(QStringLiteral("LCMBNR.XML")), 0);
+    RunModal(&window);
+}
+
+void TfrmYS_XMLSQD::PmenuLCPopup()
+{
+    if (!m_fill)
+        MenuItem2->setVisible(false);
+}
+
+void TfrmYS_XMLSQD::TBtnPrintClick()
+{
+    BrimoReport1->PrintDocument(-1);
+}
+
+void TfrmYS_XMLSQD::TBtnExitClick()
+{
+    FormCloseQuery();
+    m_closing = true;
+    done(m_saved ? QDialog::Accepted : QDialog::Rejected);
+}
+
+void TfrmYS_XMLSQD::FormCloseQuery()
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    if (m_editable && BtnSave->isEnabled() && ShowYesNo(QStringLiteral("是否要保存?"), QStringLiteral("询问")))
+        BtnSaveClick();
+}
+
+void TfrmYS_XMLSQD::reject()
+{
+    FormCloseQuery();
+    done(m_saved ? QDialog::Accepted : QDialog::Rejected);
+}
+
+void TfrmYS_XMLSQD::REdtMbnrDblClick()
+{
+    const QString text = REdtMbnr->toPlainText().trimmed();
+    if (text.isEmpty() || !BtnSave->isEnabled())
+        return;
+    const QString name = BrimoReport1->GetCurrentFieldName();
+    if (name.isEmpty())
+        return;
+    BrimoReport1->SetFieldValue(name, text, BrimoReport1->GetCurrentFieldIndex(), true, true);
+}
+
+void TfrmYS_XMLSQD::BtnInsertFieldClick()
+{
+    if (!BtnSave->isEnabled())
+        return;
+    if (BrimoReport1->InsertField(EdtFieldName->text()))
+        BrimoReport1->Editor()->setFocus();
+}
+
+bool TfrmYS_XMLSQD::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == REdtMbnr->viewport() && e->type() == QEvent::MouseButtonDblClick) {
+        REdtMbnrDblClick();
+        return true;
+    }
+    return QDialog::eventFilter(watched, e);
+}

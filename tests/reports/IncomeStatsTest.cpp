@@ -1,0 +1,312 @@
+// "门诊医师收入统计": the raw rows of the logged-in doctor's lines, the database's pivot into
+// one column per category, the result rows and the lines behind a cell, counted over the
+// workload fixture and driven as a user.
+#include "StatWindowSuite.h"
+#include "common/WsParams.h"
+#include "core/UnitOfWork.h"
+#include "core_ui/WindowRegistry.h"
+#include "reports/IncomeStats.h"
+#include "reports/ReportsWindows.h"
+#include "reports/TfrmMZSF_YSGZL0_TJ0000.h"
+#include "support/ScriptedDialogs.h"
+#include "widgets/DataGrids.h"
+
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTest>
+#include <QTimeEdit>
+#include <gtest/gtest.h>
+
+using namespace wltest;
+
+namespace {
+
+// Accounting categories of the fixture's charge items: 血常规 检验, 西药费 药品, CT 放射.
+void addAccountingCategories(DbSession& a)
+{
+    a.exec("INSERT INTO BM_PARAMS (ID0000, XMMC00) VALUES (1, '检验'), (2, '药品'), (3, '放射') ON CONFLICT DO NOTHING");
+    a.exec("UPDATE BM_YYSFXM SET HSXMID = CASE SFXMID WHEN 2001 THEN 1 WHEN 9999999997 THEN 2 WHEN 2002 THEN 3 END "
+           "WHERE SFXMID IN (2001, 2002, 9999999997)");
+}
+
+class IncomeRules : public WorkloadDb {
+protected:
+    void SetUp() override
+    {
+        WorkloadDb::SetUp();
+        addAccountingCategories(admin());
+    }
+    static TIncomeRun run(bool perVisit, bool executing = false)
+    {
+        TIncomeRun r;
+        r.fromDate = QDate(2026, 3, 10);
+        r.toDate = QDate(2026, 3, 12);
+        r.fromTime = QTime(0, 0, 0);
+        r.toTime = QTime(23, 59, 59);
+        r.perVisit = perVisit;
+        r.executing = executing;
+        r.doctor = 1001;
+        r.dept = 101;
+        r.ranges << IncomePickerRange(r.fromDate, r.fromTime, r.toDate, r.toTime);
+        return r;
+    }
+    // The result rows of a run as "key|dept|total|drugs|SFXM01|SFXM02|SFXM03|SFXM96|SFXM97|SFXM98", and the
+    // captions of its columns.
+    QStringList pivot(const TIncomeRun& r, TIncomeKind kind, QMap<int, QString>* captions = nullptr)
+    {
+        QStringList out;
+        UnitOfWork work(db);
+        const qint64 runId = IncomeNewRunId(db);
+        const TStatStatement raw = IncomeRawRowsStatement(r, runId);
+        db.exec(raw.sql, raw.values);
+        const TIncomeResult res = IncomePivot(db, runId, kind);
+        EXPECT_EQ(s(res.userMessage), "") << s(res.systemMessage);
+        DbResult q = db.exec("select BMBH00, SFXM99, XMHJ00, YPHJ00, SFXM01, SFXM02, SFXM03, SFXM96, SFXM97, SFXM98 "
+                             "from BM_YYSFTJ where ID0000 = ? order by BMBH00, SFXM99",
+                             {res.id});
+        while (q.next()) {
+            QStringList cols;
+            for (int c = 0; c < 10; ++c) {
+                const QVariant v = q.value(c);
+                cols << (v.isNull() ? QString() : QString::number(v.toDouble(), 'g', 15));
+            }
+            out << cols.join(u'|');
+        }
+        if (captions)
+            *captions = IncomeCategoryCaptions(db, kind, res.id);
+        return out;
+    }
+};
+
+TEST_F(IncomeRules, TheSettingChoosesPerVisitUnlessItBeginsWithN)
+{
+    for (const char* v : {"N", "n", "No", " n "})
+        EXPECT_FALSE(IncomePerVisit(QString::fromLatin1(v))) << v;
+    for (const char* v : {"Y", "X", ""})
+        EXPECT_TRUE(IncomePerVisit(QString::fromLatin1(v))) << v;
+}
+
+TEST_F(IncomeRules, PerVisitRowsByInvoiceCategory)
+{
+    QMap<int, QString> captions;
+    const QStringList rows = pivot(run(true), TIncomeKind::Invoice, &captions);
+    // G1: 血常规 20 and its refund -20 (化验费 02), 西药费 30 (03); G3: CT 100 (检查费 01); G6 is
+    // before the range, G4 李芳's order.
+    EXPECT_EQ(s(rows.join("\n")), s(u("1||30|30||0|30|100|30|20260310\n"
+                                      "3||100|0|100|||0|100|20260311\n"
+                                      "9999999999||130|30|100|0|30|23.08|65|2")));
+    EXPECT_EQ(s(captions.value(1)), s(u("检查费")));
+    EXPECT_EQ(s(captions.value(3)), s(u("西药费")));
+    EXPECT_FALSE(captions.contains(4)) << "a category without a row stays hidden";
+}
+
+TEST_F(IncomeRules, TheTimeBoundsAndTheExecutingDoctor)
+{
+    TIncomeRun r = run(true);
+    r.fromTime = QTime(8, 0, 0);
+    r.ranges = {IncomePickerRange(r.fromDate, r.fromTime, r.toDate, r.toTime)};
+    EXPECT_EQ(pivot(r, TIncomeKind::Invoice).size(), 3) << "G1 at 08:00:00 on the from-date counts";
+    r.fromTime = QTime(8, 0, 1);
+    r.ranges = {IncomePickerRange(r.fromDate, r.fromTime, r.toDate, r.toTime)};
+    EXPECT_EQ(pivot(r, TIncomeKind::Invoice).size(), 2) << "only G3 is left";
+    EXPECT_EQ(s(pivot(run(true, true), TIncomeKind::Invoice).join("\n")),
+              s(u("4||20|0||20||0|20|20260311\n9999999999||20|0||20||0|20|1")))
+        << "张明 executed 李芳's 血常规 on G4";
+}
+
+TEST_F(IncomeRules, DepartmentRowsCountTheLinesOwnTime)
+{
+    TIncomeRun r = run(false);
+    EXPECT_EQ(s(pivot(r, TIncomeKind::Invoice).join("\n")),
+              s(u("1001|101|130|30|100|0|30|23.08||\n9999999999||130|30|100|0|30|23.08||1")));
+    r.toDate = QDate(2026, 3, 11);
+    r.ranges = {IncomePickerRange(r.fromDate, r.fromTime, r.toDate, QTime(10, 59, 59))};
+    EXPECT_EQ(s(pivot(r, TIncomeKind::Invoice).first()), s(u("1001|101|150|30|100|20|30|20||")))
+        << "the refund charged at 11:00:00 is outside";
+}
+
+TEST_F(IncomeRules, TheBranchHospitalNarrowsTheOrderingDepartment)
+{
+    TIncomeRun r = run(true);
+    r.hospitalFilter = true;
+    r.hospitalId = QStringLiteral("H2");
+    EXPECT_EQ(s(pivot(r, TIncomeKind::Invoice).join("\n")), s(u("9999999999||0|0||||||0")));
+    r.hospitalId = QStringLiteral("0");
+    EXPECT_EQ(pivot(r, TIncomeKind::Invoice).size(), 3) << "全部 adds no condition";
+}
+
+TEST_F(IncomeRules, AccountingCategoriesAreNumberedAndMapped)
+{
+    QMap<int, QString> captions;
+    const QStringList rows = pivot(run(true), TIncomeKind::Accounting, &captions);
+    EXPECT_EQ(s(rows.last()), s(u("9999999999||130|30|0|30|100|23.08|65|2")));
+    EXPECT_EQ(s(QStringList(captions.values()).join("|")), s(u("检验|药品|放射")));
+    EXPECT_FALSE(db.inTransaction());
+}
+
+TEST_F(IncomeRules, AnUnknownKindIsRefusedByTheProcedure)
+{
+    UnitOfWork work(db);
+    DbResult r = db.execWrite("select AS_YHMSG0 from SP_YS_MZYS00_TJ0000(AD_INID00 => 1, AS_TJLB00 => '7')");
+    ASSERT_TRUE(r.next());
+    EXPECT_FALSE(r.text(0).isEmpty());
+}
+
+TEST_F(IncomeRules, TheLinesBehindACell)
+{
+    const TIncomeRun r = run(true);
+    TStatStatement cond = IncomeTimeCondition(r);
+    const auto count = [&](const TIncomeCell& c) {
+        const TStatStatement st = IncomeDetailStatement(c, cond);
+        DbResult q = db.exec(st.sql, st.values);
+        int n = 0;
+        while (q.next())
+            ++n;
+        return n;
+    };
+    TIncomeCell cell;
+    cell.column = 2;
+    cell.key = 1;
+    EXPECT_EQ(count(cell), 2) << "G1's 血常规 and its refund";
+    cell.column = 1;
+    cell.key = 9999999999LL;
+    EXPECT_EQ(count(cell), 1) << "the total row: G3's CT, not G6's";
+    cell.kind = TIncomeKind::Accounting;
+    cell.caption = QStringLiteral(" 药品 ");
+    cell.key = 1;
+    EXPECT_EQ(count(cell), 1);
+    TIncomeCell dept;
+    dept.perVisit = false;
+    dept.column = 1;
+    dept.key = 1001;
+    dept.dept = 102;
+    EXPECT_EQ(count(dept), 0) << "no CT ordered for 外科";
+    dept.dept = 101;
+    EXPECT_EQ(count(dept), 1);
+}
+
+class IncomeWindow : public StatWindowSuite {
+protected:
+    void SetUp() override
+    {
+        StatWindowSuite::SetUp();
+        addAccountingCategories(admin());
+        WsParams.YS_GZLTJSFXSMX = 'Y';
+        WsParams.YS_SFFYCXTJ = QStringLiteral("N");
+        w = open<TfrmMZSF_YSGZL0_TJ0000>("frmMZSF_YSGZL0_TJ0000");
+        ASSERT_NE(w, nullptr);
+        w->dtpBegin->setDate(QDate(2026, 3, 10));
+        w->dtpEnd->setDate(QDate(2026, 3, 12));
+    }
+    void TearDown() override
+    {
+        WsParams.YS_GZLTJSFXSMX = 'Y';
+        StatWindowSuite::TearDown();
+    }
+    void run()
+    {
+        QTest::mouseClick(w->BtnQuery, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    int columnOf(const QString& title)
+    {
+        const QAbstractItemModel* m = w->DBGridEh1->model();
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (!w->DBGridEh1->isColumnHidden(c) && m->headerData(c, Qt::Horizontal).toString() == title)
+                return c;
+        return -1;
+    }
+    void doubleClick(int row, int column)
+    {
+        const QModelIndex at = w->DBGridEh1->model()->index(row, column);
+        w->DBGridEh1->scrollTo(at);
+        QTest::mouseClick(w->DBGridEh1->viewport(), Qt::LeftButton, {}, w->DBGridEh1->visualRect(at).center());
+        QTest::mouseDClick(w->DBGridEh1->viewport(), Qt::LeftButton, {}, w->DBGridEh1->visualRect(at).center());
+        QCoreApplication::processEvents();
+    }
+
+    TfrmMZSF_YSGZL0_TJ0000* w = nullptr;
+};
+
+TEST_F(IncomeWindow, OpensEmptyWithTheWholeDay)
+{
+    EXPECT_EQ(w->tmBegin->time(), QTime(0, 0, 0));
+    EXPECT_EQ(w->tmEnd->time(), QTime(23, 59, 59));
+    EXPECT_FALSE(w->BtnPrint->isEnabled());
+    EXPECT_TRUE(w->ckCFYS->isChecked());
+    EXPECT_TRUE(w->cbbHospName->isHidden());
+    EXPECT_EQ(s(w->StatusBar1->text()), s(u("双点鼠标,显示明细信息")));
+}
+
+TEST_F(IncomeWindow, PerVisitRowsWithTheTotalFirstAndTheLinesOfACell)
+{
+    run();
+    const QStringList rows = shown(w->DBGridEh1);
+    ASSERT_EQ(rows.size(), 4) << s(rows.join("\n"));
+    EXPECT_EQ(s(rows[0]),
+              s(u("姓名|挂号号|挂号日期|次均费用|药占比例|合计|指定项目合计|药品小计|检查费|化验费|西药费")));
+    EXPECT_EQ(s(rows[1]), s(u("总 计||挂号数:2|65|23.08|130|130|30|100|0|30")));
+    EXPECT_TRUE(rows[2].startsWith(u("王一|1|20260310|30|100|30|"))) << s(rows[2]);
+    EXPECT_TRUE(rows[3].startsWith(u("赵二|3|20260311|100|0|100|"))) << s(rows[3]);
+    EXPECT_TRUE(w->BtnPrint->isEnabled());
+    EXPECT_FALSE(db.inTransaction()) << "the run's work rows are not left open";
+
+    doubleClick(1, columnOf(u("化验费")));
+    ASSERT_FALSE(w->LastDetail.isNull());
+    const QStringList lines = shown(w->LastDetail->DBGridEh1);
+    ASSERT_EQ(lines.size(), 3) << s(lines.join("\n"));
+    EXPECT_TRUE(lines[1].startsWith(u("11|血常规|次|1|20|20|20260310|"))) << s(lines[1]);
+    EXPECT_TRUE(lines[1].endsWith(u("|内科|张明|外科|李芳"))) << s(lines[1]);
+    EXPECT_TRUE(lines[2].startsWith(u("13|血常规|次|-1|20|-20|"))) << s(lines[2]);
+}
+
+TEST_F(IncomeWindow, ADoubleClickOutsideTheCategoriesFiltersTheColumn)
+{
+    run();
+    ScriptedDialogs dialogs;
+    bool filtered = false;
+    dialogs.expect(QStringLiteral("FrmLookFor_GridEh"), [&](QWidget*) {
+        filtered = true;
+        return int(QDialog::Rejected);
+    });
+    doubleClick(1, columnOf(u("合计")));
+    EXPECT_TRUE(filtered);
+    EXPECT_TRUE(w->LastDetail.isNull()) << "no fee detail for 合计";
+}
+
+TEST_F(IncomeWindow, ThePageAndTheDoctorKindCloseTheResult)
+{
+    run();
+    w->PageControl1->setCurrentIndex(1);
+    EXPECT_FALSE(w->qryGetYSGZL.Active());
+    EXPECT_FALSE(w->BtnPrint->isEnabled());
+    run();
+    EXPECT_EQ(s(shown(w->DBGridEh1).first()),
+              s(u("姓名|挂号号|挂号日期|次均费用|药占比例|合计|指定项目合计|药品小计|检验|药品|放射")));
+    QTest::mouseClick(w->ckZXYS, Qt::LeftButton);
+    EXPECT_FALSE(w->qryGetYSGZL.Active());
+    run();
+    const QStringList rows = shown(w->DBGridEh1);
+    ASSERT_EQ(rows.size(), 3) << s(rows.join("\n"));
+    EXPECT_TRUE(rows[2].startsWith(u("王一|4|20260311|20|0|20|"))) << s(rows[2]);
+}
+
+TEST_F(IncomeWindow, DepartmentRowsWhenTheSettingSaysN)
+{
+    WsParams.YS_GZLTJSFXSMX = 'N';
+    run();
+    const QStringList rows = shown(w->DBGridEh1);
+    ASSERT_EQ(rows.size(), 3) << s(rows.join("\n"));
+    EXPECT_EQ(s(rows[0]), s(u("姓名|开单科室|合计|药品小计|检查费|化验费|西药费")));
+    EXPECT_EQ(s(rows[1]), s(u("张明|内科|130|30|100|0|30")));
+    EXPECT_EQ(s(rows[2]), s(u("总 计||130|30|100|0|30")));
+    doubleClick(0, columnOf(u("检查费")));
+    ASSERT_FALSE(w->LastDetail.isNull());
+    EXPECT_EQ(shown(w->LastDetail->DBGridEh1).size(), 2) << "内科's CT of the range";
+}
+
+}  // namespace

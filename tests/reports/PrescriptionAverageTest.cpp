@@ -1,0 +1,194 @@
+// "处方平均数统计": the prescription totals, counts and averages of one class of patients per
+// department and doctor, and who sees which rows, over the workload fixture and four charge
+// documents of 2026-04-01 of its own, driven as a user.
+#include "StatWindowSuite.h"
+#include "common/WsParams.h"
+#include "core/UnitOfWork.h"
+#include "core_ui/WindowRegistry.h"
+#include "reports/PrescriptionAverage.h"
+#include "reports/ReportsWindows.h"
+#include "reports/TfrmZYSF_XMYB_TJ0000.h"
+#include "support/ScriptedDialogs.h"
+#include "widgets/DataGrids.h"
+
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace wltest;
+
+namespace {
+
+// 2026-04-01: D91 of an A-card patient (fee category 7 "A卡"): 血常规 20 and 西药费 40 ordered
+// by 内科/张明; D92 and D93 of an insured one (医保): CT 100 and 血常规 20 ordered by 外科/李芳;
+// D94 the refund of D93 (-20). 张明's group AVG holds the module 8BW.
+void removeAverageRows(DbSession& a)
+{
+    a.exec("DELETE FROM SF_FYMX00 WHERE DJH000 BETWEEN 91 AND 94");
+    a.exec("DELETE FROM SF_BRFY00 WHERE DJH000 BETWEEN 91 AND 94");
+    a.exec("DELETE FROM XT_ZBQX00 WHERE ZBDM00 = 'AVG'");
+    a.exec("DELETE FROM XT_YHZB00 WHERE ZBDM00 = 'AVG'");
+    a.exec("DELETE FROM XT_XTMK00 WHERE XTDM00 = '8' AND MKDM00 = '8BW'");
+}
+
+// Added for each test and removed after it: the other tests of this executable count the
+// charge documents and lines of any day.
+void addAverageRows(DbSession& a)
+{
+    removeAverageRows(a);
+    a.exec("INSERT INTO BM_BRFBB0 (FBBH00, FBMC00) VALUES ('7', 'A卡') ON CONFLICT DO NOTHING");
+    a.exec("INSERT INTO SF_BRFY00 (DJH000, BRID00, BRFB00, MZID00, MZH000, HJJE00, CZRQ00) VALUES "
+           "(91, 1, 7, 1, '1', 60, '20260401'), (92, 2, 3, 3, '3', 100, '20260401'), "
+           "(93, 2, 3, 3, '3', 20, '20260401'), (94, 2, 3, 3, '3', -20, '20260401')");
+    a.exec("INSERT INTO SF_FYMX00 (DJH000, XH0000, XMBH00, XMMC00, HJJE00, KDKS00, KDYS00, CZRQ00) VALUES "
+           "(91, 1, 2001, '血常规', 20, 101, 1001, '20260401'), (91, 2, 9999999997, '西药费', 40, 101, 1001, '20260401'), "
+           "(92, 1, 2002, 'CT', 100, 102, 1002, '20260401'), (93, 1, 2001, '血常规', 20, 102, 1002, '20260401'), "
+           "(94, 1, 2001, '血常规', -20, 102, 1002, '20260401')");
+    a.exec("INSERT INTO XT_XTMK00 (MKDM00, MKNBMC, XTDM00, BZ0000) VALUES ('8BW', 'YS_QYCFPJS', '8', '1') "
+           "ON CONFLICT DO NOTHING");
+    a.exec("INSERT INTO XT_ZBQX00 (XTDM00, ZBDM00, MKDM00) VALUES ('8', 'AVG', '8BW')");
+    a.exec("INSERT INTO XT_YHZB00 (YGBH00, ZBDM00) VALUES (1001, 'AVG')");
+}
+
+class PrescriptionAverage : public WorkloadDb {
+protected:
+    void SetUp() override
+    {
+        WorkloadDb::SetUp();
+        addAverageRows(admin());
+        WsParams.YS_BRFYTJSFZXSBR = 'N';
+    }
+    void TearDown() override
+    {
+        removeAverageRows(admin());
+        WorkloadDb::TearDown();
+    }
+    // The rows as "department|doctor|total|count|average|drug average|检查费|化验费|西药费".
+    QStringList rows(TPatientClass cls, bool ownOnly = false, qint64 doctor = 1001)
+    {
+        QStringList out;
+        UnitOfWork work(db);
+        const TIncomeResult res = PrescriptionAverageRun(db, QDate(2026, 4, 1), QDate(2026, 4, 1), cls);
+        EXPECT_EQ(s(res.userMessage), "") << s(res.systemMessage);
+        const TStatStatement st = PrescriptionAverageStatement(res.id, ownOnly, doctor);
+        DbResult q = db.exec(st.sql, st.values);
+        const QStringList fields{"bmmc00", "zwxm00", "xmhj00", "cfs000", "pjs000", "yppjs0", "sfxm01", "sfxm02", "sfxm03"};
+        while (q.next()) {
+            QStringList cols;
+            for (const QString& f : fields) {
+                const QVariant v = q.value(f);
+                cols << (v.isNull() ? QString() : v.typeId() == QMetaType::QString ? v.toString()
+                                                                                    : QString::number(v.toDouble()));
+            }
+            out << cols.join(u'|');
+        }
+        return out;
+    }
+};
+
+TEST_F(PrescriptionAverage, EachClassCountsItsOwnDocuments)
+{
+    EXPECT_EQ(s(rows(TPatientClass::ACard).join("\n")), s(u("内科|张明|60|1|60|40||20|40\n合计||60|1|60|40||20|40")));
+    EXPECT_EQ(s(rows(TPatientClass::Insured).join("\n")), s(u("外科|李芳|100|2|50|0|100|0|\n合计||100|2|50|0|100|0|")))
+        << "D92 and D93 are two prescriptions; the refund D94 takes its 20 off the total but is none";
+    EXPECT_EQ(rows(TPatientClass::OtherThanACard).size(), 2) << "the insured are not A-card patients";
+}
+
+TEST_F(PrescriptionAverage, OnlyTheDoctorsOwnRowsWhenLimited)
+{
+    EXPECT_EQ(s(rows(TPatientClass::ACard, true, 1002).join("\n")), "");
+    EXPECT_EQ(s(rows(TPatientClass::ACard, true, 1001).join("\n")), s(u("内科|张明|60|1|60|40||20|40")));
+}
+
+TEST_F(PrescriptionAverage, TheRightIsTheModuleOfTheUsersGroups)
+{
+    EXPECT_TRUE(HoldsAllDoctorsAverageRight(db, 1001));
+    EXPECT_FALSE(HoldsAllDoctorsAverageRight(db, 1002));
+}
+
+TEST_F(PrescriptionAverage, AWrongClassIsRefused)
+{
+    UnitOfWork work(db);
+    DbResult r = db.execWrite("select AS_YHMSG0 from SP_SF_XMYBPJS_TJ0000('20260401', '20260401', '5')");
+    ASSERT_TRUE(r.next());
+    EXPECT_FALSE(r.text(0).isEmpty());
+}
+
+class PrescriptionAverageWindow : public StatWindowSuite {
+protected:
+    void SetUp() override
+    {
+        StatWindowSuite::SetUp();
+        addAverageRows(admin());
+        WsParams.YS_BRFYTJSFZXSBR = 'N';
+        w = open<TfrmZYSF_XMYB_TJ0000>("frmZYSF_XMYB_TJ0000");
+        ASSERT_NE(w, nullptr);
+        w->dtpBegin->setDate(QDate(2026, 4, 1));
+        w->dtpEnd->setDate(QDate(2026, 4, 1));
+    }
+    void TearDown() override
+    {
+        WsParams.YS_BRFYTJSFZXSBR = 'N';
+        removeAverageRows(admin());
+        StatWindowSuite::TearDown();
+    }
+    void run()
+    {
+        QTest::mouseClick(w->BtnQuery, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    QStringList shown() { return StatGridTexts(w->DBGridEh1); }
+
+    TfrmZYSF_XMYB_TJ0000* w = nullptr;
+};
+
+TEST_F(PrescriptionAverageWindow, TheInsuredOfAllDoctorsWithTheTotalLast)
+{
+    EXPECT_TRUE(w->rbFAK->isChecked());
+    EXPECT_FALSE(w->BtnTSDY->isEnabled());
+    QTest::mouseClick(w->rbYB, Qt::LeftButton);
+    run();
+    const QStringList got = shown();
+    EXPECT_EQ(s(got.join("\n")), s(u("科室|医生|处方总金额|处方数|处方平均数|药品平均数|检查费|化验费|西药费\n"
+                                     "外科|李芳|100|2|50|0|100|0|0\n合计||100|2|50|0|100|0|0")));
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_TRUE(w->BtnTSDY->isEnabled());
+
+    ScriptedDialogs dialogs;
+    QString title;
+    dialogs.expect(QStringLiteral("TfrmPrintGrid"), [&](QWidget* d) {
+        title = d->windowTitle();
+        return int(QDialog::Rejected);
+    });
+    QTest::mouseClick(w->BtnTSDY, Qt::LeftButton);
+    EXPECT_EQ(s(title), s(u("Quennel医保平均数统计")));
+}
+
+TEST_F(PrescriptionAverageWindow, WithoutTheRightOrWithTheSettingOnlyOwnRows)
+{
+    LogInDoctor(1002, QStringLiteral("李芳"), 101, QStringLiteral("内科"));
+    CopySessionToPublicVars();
+    QTest::mouseClick(w->rbYB, Qt::LeftButton);
+    run();
+    EXPECT_EQ(shown().size(), 2) << s(shown().join("\n")) << ": 李芳's row, no total";
+    QTest::mouseClick(w->rbAK, Qt::LeftButton);
+    run();
+    EXPECT_EQ(shown().size(), 1) << "张明's A-card row is not hers";
+    EXPECT_FALSE(w->BtnTSDY->isEnabled());
+
+    LogInDoctor(1001, QStringLiteral("张明"), 101, QStringLiteral("内科"));
+    CopySessionToPublicVars();
+    QTest::mouseClick(w->rbYB, Qt::LeftButton);
+    WsParams.YS_BRFYTJSFZXSBR = 'Y';
+    run();
+    EXPECT_EQ(shown().size(), 1) << "the setting limits even a user with the right";
+    WsParams.YS_BRFYTJSFZXSBR = 'N';
+    run();
+    EXPECT_EQ(shown().size(), 3);
+}
+
+}  // namespace
