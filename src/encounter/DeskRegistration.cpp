@@ -395,12 +395,11 @@ bool DeskRegistration::writeRegistration(bool forTemplate)
                 throw DbError(QStringLiteral("挂号记录") + ghh + QStringLiteral("不存在"));
             newGhid = DbId::fromDb(row.value(0));
             lbbh = row.text(1).trimmed();
-            // Before a template is applied only the visit id changes hands: what was
-            // written under the old id stays where it is, and no physiology is stored.
-            if (!forTemplate) {
-                moveReservedRows(newGhid);
-                physiologyError = savePhysiology(newGhid);
-            }
+            // Also before a template is applied: what the registration window wrote under
+            // the reserved id follows the visit, which now has the registration's id, and
+            // the physiology ticked there is stored; left behind they would be lost to it.
+            moveReservedRows(newGhid);
+            physiologyError = savePhysiology(newGhid);
             // What the registration took from the account is paid in from the wallet,
             // last of all: once the card has given its money nothing may undo the
             // registration but a failed commit, and that is reported for reversal.

@@ -1111,8 +1111,8 @@ TEST_F(DeskRegistrationTest, ThePositionBodyPartAndRemarkLookupsFillTheirCells)
 
 // A provisional desk registration is written when the doctor quotes an order template
 // into the visit: the registration and its queue entry exist afterwards, the visit takes
-// the registration's id, the diagnoses written in the registration window stay under the
-// provisional id, no physiology is stored, and the visit's save does not write it again.
+// the registration's id, the diagnoses written in the registration window and the
+// physiology ticked there follow it, and the visit's save does not write it again.
 // A refused registration writes nothing and the template use stops with its warning.
 TEST_F(DeskRegistrationTest, ATemplateUseWritesAProvisionalRegistrationFirst)
 {
@@ -1162,10 +1162,10 @@ TEST_F(DeskRegistrationTest, ATemplateUseWritesAProvisionalRegistrationFirst)
         QTest::mouseClick(w.Button(EncounterCommand::TBtnRefrnd), Qt::LeftButton);
 
         EXPECT_FALSE(db.inTransaction());
-        EXPECT_EQ(journal.scalar(QStringLiteral("select GHID00 from YS_BRZDXX where ZDMC00='ghtemplate'")).toLongLong(),
-                  provisional)
-            << "the registration window's diagnosis stays where it was written";
+        const qint64 diagnosisVisit =
+            journal.scalar(QStringLiteral("select GHID00 from YS_BRZDXX where ZDMC00='ghtemplate'")).toLongLong();
         if (refused) {
+            EXPECT_EQ(diagnosisVisit, provisional) << "nothing moved";
             const auto shown = boxes.take();
             ASSERT_EQ(shown.size(), 2u);
             EXPECT_EQ(shown[0].kind, -1);
@@ -1190,7 +1190,8 @@ TEST_F(DeskRegistrationTest, ATemplateUseWritesAProvisionalRegistrationFirst)
         EXPECT_EQ(visit().CurGhxx.GHID00.toDb().toLongLong(), real);
         EXPECT_TRUE(visit().CurGhxx.FeeCollected);
         EXPECT_TRUE(visit().CurGhxx.RegistrationValid);
-        EXPECT_EQ(physiologyOf(real), QString()) << "no physiology is stored before a template";
+        EXPECT_EQ(diagnosisVisit, real) << "the registration window's diagnosis follows the visit";
+        EXPECT_EQ(physiologyOf(real), QStringLiteral("002")) << "哺乳期 is stored for the visit";
         EXPECT_EQ(visit().State.FVisitUnpaid.toString(), QStringLiteral("12.50"));
         EXPECT_FALSE(visit().State.CardReadRegistration);
         EXPECT_EQ(dialogsOpened, QStringList{QStringLiteral("frmYJ_Cfmbyy")}) << "then the template chooser";
