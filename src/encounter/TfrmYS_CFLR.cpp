@@ -50,7 +50,7 @@
 #include "prescription/WesternPage.h"
 #include "record/DiagnosisLists.h"
 #include "record/RecordPage.h"
-#include "record/SpecialDiseaseWindowChoice.h"
+#include "record/DiseaseKindWindowChoice.h"
 #include "requests/ExamCataloguePage.h"
 #include "requests/ExamPage.h"
 #include "requests/LabCataloguePage.h"
