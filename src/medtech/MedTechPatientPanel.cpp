@@ -1,5 +1,11 @@
 #include "medtech/MedTechPatientPanel.h"
+#include "core/DbError.h"
+#include "core/SqlRoutines.h"
 #include "outside/CardReading.h"
+#include "widgets/CardInputControls.h"
+
+#include <QApplication>
+#include <QPalette>
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -107,4 +113,19 @@ void TMedTechPatientPanel::Fill(const TMedTechPatient& p, bool bothBalances, boo
     } else {
         ECmbBoxZhye->addItem(p.Category == QLatin1String("1") ? zy : mz);
     }
+}
+
+void StartMedTechPatientBoxes(QToolButton* readCard, QLineEdit* cardNo, QDateEdit* from, QDateEdit* to,
+                              QComboBox* category)
+{
+    try {
+        SetCardInputControls(readCard, cardNo, QApplication::palette().color(QPalette::ToolTipBase),
+                             HasPatientICCardTypes(), 0);
+    } catch (const DbError&) {
+        // Without the card types the button stays as designed.
+    }
+    const QDate today = ServerNow().date();
+    from->setDate(today.addDays(-7));
+    to->setDate(today);
+    category->setCurrentIndex(0);
 }

@@ -5,6 +5,7 @@
 #include <functional>
 
 class QComboBox;
+class QToolButton;
 class QDateEdit;
 class QLineEdit;
 class QWidget;
@@ -17,6 +18,12 @@ TMedTechCardReader MedTechCardReader();
 // A read-only box and a date box as the executing departments' windows show them.
 QLineEdit* MedTechReadOnlyEdit(QWidget* parent, const char* name);
 QDateEdit* MedTechDateEdit(QWidget* parent, const char* name);
+
+// The patient boxes as a window first shows them: the card button and number box set up
+// for the hospital's patient cards, the order dates from a week ago to today, the
+// outpatient category.
+void StartMedTechPatientBoxes(QToolButton* readCard, QLineEdit* cardNo, QDateEdit* from, QDateEdit* to,
+                              QComboBox* category);
 
 // The patient panel of the pricing and write-off windows: number, category, card number
 // and order dates on the first row; name, sex, age, bed (write-off only), department, fee

@@ -122,15 +122,7 @@ void TfrmYJ_Xmjj::showEvent(QShowEvent* e)
 
 void TfrmYJ_Xmjj::FormShow()
 {
-    try {
-        SetCardInputControls(TBtnReadICK, EdtKH, QApplication::palette().color(QPalette::ToolTipBase),
-                             HasPatientICCardTypes(), 0);
-    } catch (const DbError&) {
-    }
-    const QDate today = ServerNow().date();
-    DTPFrom->setDate(today.addDays(-7));
-    DTPEnd->setDate(today);
-    CmbBoxBrlb->setCurrentIndex(0);
+    StartMedTechPatientBoxes(TBtnReadICK, EdtKH, DTPFrom, DTPEnd, CmbBoxBrlb);
     UMEdtZYHGHH->setFocus();
 }
 

@@ -280,16 +280,7 @@ bool TfrmYJ_Xmzx::eventFilter(QObject* watched, QEvent* event)
 
 void TfrmYJ_Xmzx::FormShow()
 {
-    try {
-        SetCardInputControls(TBtnReadICK, EdtKH, QApplication::palette().color(QPalette::ToolTipBase),
-                             HasPatientICCardTypes(), 0);
-    } catch (const DbError&) {
-        // Without the card types the button stays as designed.
-    }
-    const QDate today = ServerNow().date();
-    DTPFrom->setDate(today.addDays(-7));
-    DTPEnd->setDate(today);
-    CmbBoxBrlb->setCurrentIndex(0);
+    StartMedTechPatientBoxes(TBtnReadICK, EdtKH, DTPFrom, DTPEnd, CmbBoxBrlb);
     CmbBoxBQ->clear();
     CmbBoxBQ->addItem(QString(), QString());
     try {
