@@ -1,6 +1,7 @@
 #include "reports/ReportsWindows.h"
 
 #include "core_ui/WindowRegistry.h"
+#include "reports/DiagnosisWindows.h"
 #include "reports/RewardWindows.h"
 #include "reports/TFrmBB_FORM.h"
 #include "reports/TreatmentWorkloadWindows.h"
@@ -35,5 +36,8 @@ void RegisterReportsWindows()
     RegisterWindowClass(QStringLiteral("TFrmYS_GZLJLCX"), [](QWidget* parent) -> QWidget* { return new TFrmYS_GZLJLCX(parent); });
     RegisterWindowClass(QStringLiteral("TfrmYS_BYSCYBRYPBL"),
                         [](QWidget* parent) -> QWidget* { return new TfrmYS_BYSCYBRYPBL(parent); });
+    RegisterWindowClass(QStringLiteral("TfrmYJ_QueryJB"), [](QWidget* parent) -> QWidget* { return new TfrmYJ_QueryJB(parent); });
+    RegisterWindowClass(QStringLiteral("TFrmYS_CYBRXXXX"),
+                        [](QWidget* parent) -> QWidget* { return new TFrmYS_CYBRXXXX(parent); });
     RegisterWindowClass(QStringLiteral("TfrmYS_BRXXCX"), [](QWidget* parent) -> QWidget* { return new TfrmYS_BRXXCX(parent); });
 }
