@@ -121,3 +121,34 @@ SELECT NULLIF(trim(z.ZDRQ00), '')::varchar AS ZDRQ00, s.FBMC00::varchar AS FBMC0
   LEFT JOIN BM_BRXXB0 b ON b.BRID00 = s.BRID00
   LEFT JOIN BM_BMBM00 k ON k.BMBH00 = z.ZDKS00
   LEFT JOIN BM_YGBM00 e ON e.YGBH00 = z.ZDYS00;
+
+-- The names of the items whose indexes a code text lists ("0,2" of the plans gives
+-- "饮片\院内制剂"), in the order of the codes; blanks around a code are ignored, codes
+-- outside the list left out.
+CREATE OR REPLACE FUNCTION ys_zyrz_names(codes text, names text[]) RETURNS varchar
+LANGUAGE sql IMMUTABLE AS $$
+  SELECT COALESCE(string_agg(names[trim(c)::int + 1], '\' ORDER BY o), '')::varchar
+    FROM unnest(string_to_array(COALESCE(codes, ''), ',')) WITH ORDINALITY AS t(c, o)
+   WHERE trim(c) ~ '^[0-9]+$' AND trim(c)::int + 1 <= array_length(names, 1)
+$$;
+
+-- VW_YS_ZYZDZKYSBZMZRZ: the TCM key-specialty outpatient log, one row per visit that was
+-- not cancelled: time, visit kind, patient, seeing doctor and department, the visit's
+-- diagnoses joined by "，", the diagnosis methods and treatment plans (codes and names),
+-- and BZ0000 the doctor's signature line (empty; signed on paper).
+CREATE OR REPLACE VIEW VW_YS_ZYZDZKYSBZMZRZ AS
+SELECT g.GHRQ00::varchar AS GHRQ00, g.GHSJ00::varchar AS GHSJ00,
+       (CASE WHEN g.SFCZ00 = '1' THEN '复诊' ELSE '初诊' END)::varchar AS ZB0000,
+       COALESCE(g.XM0000, b.BRXM00)::varchar AS XM0000, COALESCE(g.XB0000, b.BRXB00)::varchar AS XB0000,
+       g.JZYS00, COALESCE(g.JZYSXM, e.ZWXM00)::varchar AS JZYSXM,
+       b.BRJTDZ::varchar AS BRJTDZ, COALESCE(b.BRDH00, b.BRLXDH)::varchar AS BRLXDH,
+       trim(g.GHH000)::varchar AS GHH000, g.JZKS00,
+       (SELECT string_agg(d.ZDMC00, '，' ORDER BY d.ZDXXID) FROM YS_BRZDXX d WHERE d.GHID00 = g.GHID00)::varchar AS zdmc00,
+       COALESCE(g.ZDFF00, '')::varchar AS ZDFF00, COALESCE(g.ZLFA00, '')::varchar AS ZLFA00,
+       ys_zyrz_names(g.ZDFF00, ARRAY['症状', '检查']) AS zdffmc,
+       ys_zyrz_names(g.ZLFA00, ARRAY['饮片', '成药', '院内制剂', '其他', '未按方案执行']) AS zlfamc,
+       ''::varchar AS BZ0000
+  FROM SF_BRXXB0 g
+  LEFT JOIN BM_BRXXB0 b ON b.BRID00 = g.BRID00
+  LEFT JOIN BM_YGBM00 e ON e.YGBH00 = g.JZYS00
+ WHERE COALESCE(g.THBZ00, '') <> '0';
