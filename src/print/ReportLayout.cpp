@@ -91,6 +91,16 @@ void TReportEngine::FillAutoColumns(TxxGrid& g) const
     FinishLayoutGrid(g);
 }
 
+void TReportEngine::SetMemo(const QString& memoName, const QString& text)
+{
+    // The texts are resolved again when the report is drawn: the memo's own text is
+    // what it starts from.
+    SetReportMemo(*m_tpl, memoName, text);
+    for (size_t i = 0; i < m_tpl->Labels.size() && i < m_rawTexts.size(); ++i)
+        if (m_tpl->Labels[i].Name == memoName)
+            m_rawTexts[i] = m_tpl->Labels[i].Caption;
+}
+
 void TReportEngine::ResolveTexts()
 {
     // [参数dataset."NAME"] or [参数dataset.NAME]: the title dataset's value of NAME.

@@ -38,6 +38,8 @@ public:
     // may be left out (a report without parameters has none).
     void SetDataset(const QString& name, std::shared_ptr<TTemplateDataset> data);
 
+    // Every text box named MemoName prints Text (as SetReportMemo sets it).
+    void SetMemo(const QString& memoName, const QString& text);
     // The paper in millimetres instead of the layout's (values of 0 or less keep it).
     void SetPaperSize(int widthMm, int heightMm);
 

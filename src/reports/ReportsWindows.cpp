@@ -1,7 +1,9 @@
 #include "reports/ReportsWindows.h"
 
 #include "core_ui/WindowRegistry.h"
+#include "reports/DiagnosisWindows.h"
 #include "reports/RewardWindows.h"
+#include "reports/TcmLogWindow.h"
 #include "reports/TFrmBB_FORM.h"
 #include "reports/TreatmentWorkloadWindows.h"
 #include "reports/TfrmMZSF_YSGZL0_TJ0000.h"
@@ -38,6 +40,10 @@ void RegisterReportsWindows()
     RegisterWindowClass(QStringLiteral("TFrmYS_GZLJLCX"), [](QWidget* parent) -> QWidget* { return new TFrmYS_GZLJLCX(parent); });
     RegisterWindowClass(QStringLiteral("TfrmYS_BYSCYBRYPBL"),
                         [](QWidget* parent) -> QWidget* { return new TfrmYS_BYSCYBRYPBL(parent); });
+    RegisterWindowClass(QStringLiteral("TFrmYS_ZYMZRZ"), [](QWidget* parent) -> QWidget* { return new TFrmYS_ZYMZRZ(parent); });
+    RegisterWindowClass(QStringLiteral("TfrmYJ_QueryJB"), [](QWidget* parent) -> QWidget* { return new TfrmYJ_QueryJB(parent); });
+    RegisterWindowClass(QStringLiteral("TFrmYS_CYBRXXXX"),
+                        [](QWidget* parent) -> QWidget* { return new TFrmYS_CYBRXXXX(parent); });
     RegisterWindowClass(QStringLiteral("TfrmYS_BRXXCX"), [](QWidget* parent) -> QWidget* { return new TfrmYS_BRXXCX(parent); });
     RegisterWindowClass(QStringLiteral("Tfrmyj_yysfxmcx"), [](QWidget* parent) -> QWidget* { return new Tfrmyj_yysfxmcx(parent); });
     RegisterWindowClass(QStringLiteral("TfrmYS_YBSFXM"), [](QWidget* parent) -> QWidget* { return new TfrmYS_YBSFXM(parent); });

@@ -9,5 +9,7 @@
 // ("frmYS_BRXXCX"); "门诊医师收入统计" ("frmMZSF_YSGZL0_TJ0000");
 // "处方平均数统计" ("frmZYSF_XMYB_TJ0000"); "诊疗工作量统计" ("frmYj_QueryZlgzl") and
 // "科室收费项目统计" (the class "TFrmYJ_SfxmTj", a new window each time); "工作量奖励查询"
-// ("FrmYS_GZLJLCX") and "出院病人药品比例" ("frmYS_BYSCYBRYPBL").
+// ("FrmYS_GZLJLCX") and "出院病人药品比例" ("frmYS_BYSCYBRYPBL"); the diagnosis queries
+// "TfrmYJ_QueryJB" and "TFrmYS_CYBRXXXX" (new windows each time, given their scope); the
+// TCM dominant-disease log ("FrmYS_ZYMZRZ").
 void RegisterReportsWindows();

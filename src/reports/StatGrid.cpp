@@ -142,6 +142,8 @@ void LayStatGrid(TDBGridEh* grid, TStatColumnsModel* model)
             grid->setColumnFooter(c, {TDBGridEh::fvtStaticText, col.footerText});
         else if (col.footer == TStatColumn::Sum)
             grid->setColumnFooter(c, {TDBGridEh::fvtSum, QString()});
+        else if (col.footer == TStatColumn::Count)
+            grid->setColumnFooter(c, {TDBGridEh::fvtCount, QString()});
         footers = footers || col.footer != TStatColumn::None;
     }
     grid->SumListActive = footers;

@@ -30,11 +30,11 @@ struct TStatStatement {
 };
 
 // One shown column of a statistics grid: the query's field, its title and its footer
-// ("合计" text, or the sum of the column).
+// ("合计" text, the sum of the column, or the number of rows).
 struct TStatColumn {
     QString field;
     QString title;
-    enum Footer { None, Text, Sum } footer = None;
+    enum Footer { None, Text, Sum, Count } footer = None;
     QString footerText;
     bool shown = true;
 };

@@ -18,6 +18,7 @@
 #include "widgets/DataGrids.h"
 #include "widgets/InputControls.h"
 
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
