@@ -1,5 +1,6 @@
 #include "core/ProgramFolder.h"
 #include "outside/LisInterface.h"
+#include "requests/LabRequests.h"
 #include "requests/LisRequests.h"
 #include "requests/LisFakeFolder.h"
 #include "requests/RequestFixture.h"
@@ -212,6 +213,73 @@ TEST_F(LisRequestsTest, TheLaboratoryCodesOfAnItemAndItsDetails)
     EXPECT_EQ(s(codes.message), "\"红细胞计数\"项目没有对应的检验系统编号,传送检验申请单失败");
     // A typed id never reaches the statement as text of it.
     EXPECT_THROW(GetLisItemCodes(db, {QStringLiteral("1) or (1=1")}, QStringLiteral("96005")), DbError);
+    db.rollback();
+}
+
+// A saved request sent by itself (an order template's lab item): its row gives every
+// argument, its detail items the tests; the request's department, a detail's code and the
+// request itself must be there, and an item without any code is sent to no one.
+TEST_F(LisRequestsTest, ASavedRequestIsSentFromItsOwnRow)
+{
+    admin().exec("DELETE FROM IC_YHXX00 WHERE BRID00 = 96100");
+    admin().exec("INSERT INTO IC_YHXX00 (ICKH00, ICKNBH, KMH000, BRID00, ZT0000) VALUES ('IC96100', '1', 'M96100', 96100, '1')");
+    admin().exec("UPDATE BM_BRXXB0 SET BRXX00 = 'A' WHERE BRID00 = 96100");
+    admin().exec("UPDATE BM_BMBM00 SET JKBH01 = 'NK01' WHERE BMBH00 = 6101");
+    request(QStringLiteral("0000000301"), 96005, QStringLiteral("0"));
+    admin().exec("UPDATE YJ_YW0000 SET ZYHGHH = '96200', YJFZH0 = 301, BRXM00 = '陈明', XB0000 = '男', "
+                 "CSRQ00 = '19800101', KDYSXM = '张医生', BBID00 = '01', ZDMC00 = '发热' WHERE YJDJH0 = '0000000301'");
+    admin().exec("INSERT INTO YJ_YWMX00 (YJDJH0, ZLXMID, XMMC00) VALUES ('0000000301', 96051, '白细胞计数'), "
+                 "('0000000301', 96052, '红细胞计数')");
+    lis.connect(dir.path());
+    EXPECT_TRUE(SendLabRequestToLis(db, ConnectedLisObjects(), QStringLiteral("0000000301"), QStringLiteral("C77")));
+    const QStringList calls = lis.calls();
+    for (const char* field : {"SetField|Recipeid|T|301", "SetField|Id|T|96200", "SetField|Operator|T|C77",
+                              "SetField|DoctorCard|T|6001", "SetField|DoctorName|T|张医生",
+                              "SetField|PatientInfo|T|A", "SetField|SpecimenId|T|01", "SetField|Diagnosis|T|发热",
+                              "SetField|BirthDate|D|1980-01-01", "SetField|DeptCode|T|NK01",
+                              "SetField|DeptName|T|内科", "SetField|CardNo|T|M96100", "SetField|Priority|T|T"})
+        EXPECT_TRUE(calls.contains(QString::fromUtf8(field))) << field;
+    EXPECT_EQ(lis.operations().mid(3),
+              (QStringList{"FindRecord|301|96200", "AddLab|301|96200", "TryToInPut|WBC|XCG", "TryToInPut|RBC|XCG",
+                           "Save|301/96200|RBC,WBC"}));
+    EXPECT_TRUE(boxes.take().empty());
+
+    // What stops the send, each with its message and no call to the laboratory.
+    const struct {
+        const char* what;
+        const char* setup;
+        const char* number;
+        const char* message;
+    } refusals[] = {
+        {"no such request", "SELECT 1", "0000000399", "传送检验申请单到检验系统，未找到有效的检验单!"},
+        {"a detail without a code", "UPDATE BM_ZLZD00 SET JKBH01 = NULL WHERE ZLXMID = 96052", "0000000301",
+         "\"红细胞计数\"项目没有对应的检验系统编号,传送检验申请单失败"},
+        {"the department without a code", "UPDATE BM_BMBM00 SET JKBH01 = ' ' WHERE BMBH00 = 6101", "0000000301",
+         "\"内科\"科室没有对应的检验系统编号,不能传送检验申请单到检验系统！"},
+    };
+    for (const auto& c : refusals) {
+        SCOPED_TRACE(c.what);
+        admin().exec(QString::fromUtf8(c.setup));
+        lis.clear();
+        EXPECT_FALSE(SendLabRequestToLis(db, ConnectedLisObjects(), QString::fromUtf8(c.number), QStringLiteral("C77")));
+        EXPECT_TRUE(lis.operations().isEmpty());
+        const auto shown = boxes.take();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(s(shown[0].text), c.message);
+    }
+    // An item with no code of its own nor of a detail goes nowhere and counts as sent.
+    admin().exec("UPDATE BM_BMBM00 SET JKBH01 = 'NK01' WHERE BMBH00 = 6101");
+    admin().exec("UPDATE BM_ZLZD00 SET JKBH01 = NULL WHERE ZLXMID IN (96005, 96051, 96052)");
+    admin().exec("DELETE FROM YJ_YWMX00 WHERE YJDJH0 = '0000000301'");
+    lis.clear();
+    EXPECT_TRUE(SendLabRequestToLis(db, ConnectedLisObjects(), QStringLiteral("0000000301"), QStringLiteral("C77")));
+    EXPECT_TRUE(lis.operations().isEmpty());
+    // A failing laboratory step is shown and gives false.
+    admin().exec("UPDATE BM_ZLZD00 SET JKBH01 = 'XCG' WHERE ZLXMID = 96005");
+    DisconnectLis();
+    lis.connect(dir.path(), {"TryToInPut@XCG=0"});
+    EXPECT_FALSE(SendLabRequestToLis(db, ConnectedLisObjects(), QStringLiteral("0000000301"), QStringLiteral("C77")));
+    boxes.expectOne(IMessageBoxes::Plain, QStringLiteral("检验系统增加明细项目时[TryToInPut(XCG,XCG)]发生错误"));
     db.rollback();
 }
 
