@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include "common/EncounterPage.h"
 #include "requests/ExamRequests.h"
 #include "requests/RequestForms.h"
@@ -48,6 +49,12 @@ public:
     void WindowActivated() override {}
 
     bool LoadExamRequestsLN();
+    // The login department's open requests of the page executed after one question
+    // (ExecuteOwnDepartmentExamItemsLN), offered after a save that wrote such a request;
+    // then the balance and the list again on the last one executed.
+    void ExecuteOwnDepartmentExamItemsLN();
+    // The patient's balance shown again after an execution (handed by the encounter).
+    std::function<void()> refreshBalance;
     void LoadExamCatalogueTree();
     void LoadExamCatalogueItems(const QString& JCMLID);
     std::vector<TExamCatalogueRow> Rows() const { return m_rows; }

@@ -54,6 +54,12 @@ public:
     std::shared_ptr<ISpecialDiseaseChoice> specialDiseaseChoice;
 
     bool LoadLabRequestsLN();
+    // "执行本科室项目" over the page's requests (ExecuteOwnDepartmentLabItemsLN): the
+    // login department's open requests executed after one question; then the balance, the
+    // list again and its last row. Also offered after a save that wrote such a request.
+    void ExecuteOwnDepartmentLabItemsLN();
+    // The patient's balance shown again after an execution (handed by the encounter).
+    std::function<void()> refreshBalance;
     // The specialty tree from BM_JYZYZB (CreateTreeView).
     void CreateTreeView();
     void LoadCatalogueItemsByTreeNode(const QString& code);

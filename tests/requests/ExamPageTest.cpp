@@ -1244,4 +1244,87 @@ TEST_F(ExamPageTest, TheLabListsOpenImageReportsThroughTheViewer)
     QFile::remove(viewer);
 }
 
+// The catalogue lab page offers "执行本科室项目" after a save that wrote a request the
+// clinic itself executes, and from its list's menu; requests of other departments are
+// left alone, and nothing executed shows no "执行完毕".
+TEST_F(ExamPageTest, TheCatalogueLabPageExecutesTheClinicsOwnRequests)
+{
+    WsParams.YS_JCSSZLLRFL = 'N';
+    WsParams.YS_JYXMLRFS_HB = QStringLiteral("1");
+    WsParams.YS_BCWZLXMSFZX = 'Y';
+    Login().LoginUserCode = QStringLiteral("6001");
+    admin().exec("INSERT INTO BM_JYZYZB (ZYZBID, ZYZBBH, ZYZBMC, XSXH00) VALUES (961, '96', '临床', 1)");
+    admin().exec("UPDATE BM_BMBM00 SET PYSM00 = lower(PYSM00)");
+    frame.tag = PageTag::LabLN;
+    TLabCataloguePage lab;
+    lab.Attach(&frame);
+    int refreshed = 0;
+    lab.refreshBalance = [&] { ++refreshed; };
+    TEncounterPageSettings settings;
+    settings.combinedEntry = true;
+    settings.categoryTreeLN = true;
+    lab.ApplySettings(settings);
+    lab.resize(1000, 600);
+    lab.show();
+    const bool loaded = lab.LoadLabRequestsLN();
+    lab.TCMB_XMFL_LN->setFocus();
+    while (lab.TCMB_XMFL_LN->currentText() != QStringLiteral("检验") &&
+           lab.TCMB_XMFL_LN->currentIndex() + 1 < lab.TCMB_XMFL_LN->count())
+        QTest::keyClick(lab.TCMB_XMFL_LN, Qt::Key_Down);
+    admin().exec("DELETE FROM BM_JYZYZB WHERE ZYZBID = 961");
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(lab.Rows().size(), 3u);
+    // 红细胞计数 ticked and given to 内科, the clinic itself.
+    lab.DBGridEhJyzxxm_LN->item(2, 0)->setCheckState(Qt::Checked);
+    admin().exec("UPDATE BM_ZLZD00 SET DLKSZX = 'Y' WHERE ZLXMID = 96052");
+    lab.DBGridEhJyzxxm_LN->setFocus();
+    lab.DBGridEhJyzxxm_LN->setCurrentCell(2, 4);
+    QTest::keyClicks(lab.DBGridEhJyzxxm_LN, QStringLiteral("n"));
+    ASSERT_TRUE(lab.IptEdtYJKS_LN->isVisible());
+    QTest::keyClicks(lab.IptEdtYJKS_LN, QStringLiteral("k"));
+    QCoreApplication::processEvents();
+    TfrmdisplayinputBDE* hint = lab.IptEdtYJKS_LN->hintWindow();
+    ASSERT_TRUE(hint && hint->isVisible());
+    QTest::keyClick(hint->EditInput, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    admin().exec("UPDATE BM_ZLZD00 SET DLKSZX = 'N' WHERE ZLXMID = 96052");
+    ASSERT_EQ(s(lab.DBGridEhJyzxxm_LN->item(2, 4)->text()), "内科");
+
+    TSaveVisit sv;
+    sv.GHID00 = DbId(Visit);
+    sv.GHH000 = "96200";
+    sv.BRID00 = DbId(Patient);
+    sv.doctorId = "6001";
+    sv.deptId = "6101";
+    sv.activeTag = PageTag::LabLN;
+    TSaveRun run(db, sv);
+    IVisitSavePart* part = lab.SaveParts().at(0);
+    ASSERT_TRUE(part->TakesPart(run));
+    {
+        UnitOfWork work(db);
+        part->Write(work, run);
+        work.commit();
+    }
+    boxes.answer(IMessageBoxes::Yes);
+    part->AfterCommit(run);
+    EXPECT_EQ(s(texts().join(u'|')), "是否执行本科室项目?|执行完毕");
+    EXPECT_EQ(s(committed("select string_agg(ZLXMID || ':' || YJKSBH || ':' || XMZT00, ',') from YJ_YW0000")),
+              "96052:6101:3");
+    EXPECT_EQ(refreshed, 1);
+    EXPECT_EQ(lab.DBGridEhJyxmLN->currentRow(), lab.DBGridEhJyxmLN->rowCount() - 1);
+    EXPECT_FALSE(db.inTransaction());
+
+    // From the menu: only another department's open request is left; nothing to execute.
+    examRequest("0000096071", 96005, "0", Doctor, Laboratory);
+    ASSERT_TRUE(lab.LoadLabRequestsLN());
+    QAction* execute = lab.findChild<QAction*>("N_ZXBKSXM_LN");
+    ASSERT_NE(execute, nullptr);
+    EXPECT_EQ(s(execute->text()), "执行本科室项目");
+    boxes.answer(IMessageBoxes::Yes);
+    execute->trigger();
+    EXPECT_EQ(s(texts().join(u'|')), "是否执行本科室项目?");
+    EXPECT_EQ(s(committed("select XMZT00 from YJ_YW0000 where YJDJH0 = '0000096071'")), "0");
+    EXPECT_EQ(refreshed, 1);
+}
+
 }  // namespace exampagetest
