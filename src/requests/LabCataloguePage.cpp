@@ -206,13 +206,18 @@ void TLabCataloguePage::Attach(IEncounterFrame* frame)
             ShowDBError(QString(), e);
             return;
         }
-        const QString dept = QString::number(CurrentVisit().deptId);
-        for (const TLabLine& l : m_lab->Lines())
-            if (written.contains(l.YJDJH0) && l.YJKSBH.trimmed() == dept) {
-                ExecuteOwnDepartmentLabItemsLN();
-                return;
-            }
+        OfferOwnDepartmentExecution(written);
     };
+}
+
+void TLabCataloguePage::OfferOwnDepartmentExecution(const QStringList& written)
+{
+    const QString dept = QString::number(CurrentVisit().deptId);
+    for (const TLabLine& l : m_lab->Lines())
+        if (written.contains(l.YJDJH0) && l.YJKSBH.trimmed() == dept) {
+            ExecuteOwnDepartmentLabItemsLN();
+            return;
+        }
 }
 
 void TLabCataloguePage::ExecuteOwnDepartmentLabItemsLN()

@@ -58,6 +58,9 @@ public:
     // login department's open requests executed after one question; then the balance, the
     // list again and its last row. Also offered after a save that wrote such a request.
     void ExecuteOwnDepartmentLabItemsLN();
+    // The execution offered when the login department executes one of these requests of
+    // the list (after a save, after an order template).
+    void OfferOwnDepartmentExecution(const QStringList& written);
     // The patient's balance shown again after an execution (handed by the encounter).
     std::function<void()> refreshBalance;
     // The specialty tree from BM_JYZYZB (CreateTreeView).

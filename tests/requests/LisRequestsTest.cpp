@@ -2,6 +2,7 @@
 #include "outside/LisInterface.h"
 #include "requests/LabRequests.h"
 #include "requests/LisRequests.h"
+#include "requests/TemplateRequests.h"
 #include "requests/LisFakeFolder.h"
 #include "requests/RequestFixture.h"
 
@@ -281,6 +282,60 @@ TEST_F(LisRequestsTest, ASavedRequestIsSentFromItsOwnRow)
     EXPECT_FALSE(SendLabRequestToLis(db, ConnectedLisObjects(), QStringLiteral("0000000301"), QStringLiteral("C77")));
     boxes.expectOne(IMessageBoxes::Plain, QStringLiteral("检验系统增加明细项目时[TryToInPut(XCG,XCG)]发生错误"));
     db.rollback();
+}
+
+// An order template's lab items on a lab page: each lab line becomes a committed request
+// of the visit (quantity days × per time × times a day, the item's department) and goes to
+// the laboratory; a stopped item is named and skipped, an other item left to its pages.
+TEST_F(LisRequestsTest, ATemplatesLabItemsBecomeRequestsSentToTheLaboratory)
+{
+    admin().exec("DELETE FROM XT_YZMBLB WHERE MBLBID = 9601");
+    admin().exec("INSERT INTO XT_YZMBLB (MBLBID, MBLBBH, MBGS00, MBLBMC) VALUES (9601, '96', '1', '检验模板')");
+    admin().exec("INSERT INTO XT_YZMB00 (MBID00, MBLBID, MBMC00, PYSM00, WBSM00, YXBZ00) VALUES "
+                 "(9601, 9601, '血常规三天', 'XCG', 'XCG', 'Y')");
+    admin().exec("INSERT INTO BM_PC0000 (PCID00, PCMC00, ZQCS00) VALUES ('96BID', '每日两次', 2) ON CONFLICT DO NOTHING");
+    admin().exec("INSERT INTO BM_ZLZD00 (ZLXMID, ZLXMJC, ZLXMBH, LBBZ00, LBBH00, TZRQ00) VALUES "
+                 "(96099, '旧检验', 'JY99', '1', '4', '20200101') ON CONFLICT DO NOTHING");
+    admin().exec("INSERT INTO XT_ZLMBMX (MXID00, MBID00, ZLXMID, ZLXMJC, PCID00, MCSL00, TS0000) VALUES "
+                 "(96901, 9601, 96005, '血常规', '96BID', 1, 3), (96902, 9601, 96099, '旧检验', NULL, 1, 1), "
+                 "(96903, 9601, 96002, '换药', NULL, 1, 1)");
+    admin().exec("UPDATE BM_BMBM00 SET JKBH01 = 'NK01' WHERE BMBH00 = 6101");
+    lis.connect(dir.path());
+    TTemplateLabContext c;
+    c.visit = visit();
+    c.visit.GHH000 = QStringLiteral("96200");
+    c.specialDisease = QStringLiteral("TS01");
+    c.lis = &ConnectedLisObjects();
+    c.operatorCard = QStringLiteral("C77");
+    TRequestProcs procs;
+    const TTemplateLabOutcome out =
+        ApplyTemplateLabItems(db, procs, {QStringLiteral("-1"), QStringLiteral("96901"), QStringLiteral("96902"),
+                                          QStringLiteral("96903")}, c);
+    EXPECT_FALSE(out.stopped);
+    ASSERT_EQ(out.written.size(), 1);
+    EXPECT_EQ(s(committed("select ZLXMID || ':' || SL0000::int || ':' || YJKSBH || ':' || KDYS00 || ':' || "
+                          "coalesce(BH0000, '') from YJ_YW0000")),
+              "96005:6:6203:6001:TS01")
+        << "one request, committed, 换药 left alone";
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("诊疗项目\"旧检验\" 可能已经被停止"));
+    const QStringList ops = lis.operations();
+    EXPECT_TRUE(ops.contains(QStringLiteral("SetField|Id|T|96200"))) << s(ops.join(u' '));
+    EXPECT_TRUE(lis.calls().contains(QStringLiteral("SetField|Operator|T|C77")));
+    EXPECT_TRUE(ops.contains(QStringLiteral("TryToInPut|XCG|XCG")) || ops.contains(QStringLiteral("TryToInPut|WBC|XCG")))
+        << s(ops.join(u' '));
+    EXPECT_FALSE(db.inTransaction());
+
+    // Without the laboratory the request is written all the same; a failing send keeps it.
+    DisconnectLis();
+    lis.connect(dir.path(), {"TryToInPut@XCG=0", "TryToInPut@WBC=0"});
+    c.lis = &ConnectedLisObjects();
+    const TTemplateLabOutcome second = ApplyTemplateLabItems(db, procs, {QStringLiteral("96901")}, c);
+    EXPECT_EQ(second.written.size(), 1);
+    const auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].text.contains(QStringLiteral("TryToInPut"))) << s(shown[0].text);
+    EXPECT_EQ(s(committed("select count(*) from YJ_YW0000")), "2");
+    admin().exec("DELETE FROM XT_YZMBLB WHERE MBLBID = 9601");
 }
 
 // The report status of a group: 1 and 3 mean no report yet.
