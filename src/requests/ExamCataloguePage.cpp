@@ -137,6 +137,14 @@ void TExamCataloguePage::Attach(IEncounterFrame* frame)
     };
 }
 
+void TExamCataloguePage::NewDocument()
+{
+    if (!m_frame || m_frame->IsAnyPageEditing() || !CurrentVisit().isOpen())
+        return;
+    if (AskSpecialDiseaseOnExamAdd(specialDiseaseChoice.get(), m_frame->Visit(), CurrentVisit().deptId))
+        SelectSpecialDisease(EcbJctsbzLN, m_frame->State().VisitSpecialDiseaseCode);
+}
+
 void TExamCataloguePage::ExecuteOwnDepartmentExamItemsLN()
 {
     if (!m_frame || m_frame->IsAnyPageEditing() || m_exams->Lines().empty())

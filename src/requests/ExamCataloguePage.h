@@ -35,7 +35,9 @@ public:
     // The special-disease window (handed by the encounter window; none: never offered).
     std::shared_ptr<ISpecialDiseaseChoice> specialDiseaseChoice;
     void ResetPage() override;
-    void NewDocument() override {}
+    // "增  加": the page is always ready for ticks; only the special-disease window when
+    // the switches ask for it at the add, its choice selected in EcbJctsbzLN.
+    void NewDocument() override;
     void BeginEdit() override {}
     void CancelEdit(bool activePage) override;
     void SetReadOnly(bool) override {}

@@ -1327,4 +1327,51 @@ TEST_F(ExamPageTest, TheCatalogueLabPageExecutesTheClinicsOwnRequests)
     EXPECT_EQ(refreshed, 1);
 }
 
+// "增  加" on the exam pages asks for the special disease when the switch is "D" or "E" and
+// the pages' show does not ask ("N"); each add asks, the choice is selected in the page's
+// combo; another switch, or "Y", asks nothing at the add.
+TEST_F(ExamPageTest, TheExamPagesAddAsksForTheSpecialDisease)
+{
+    TSpecialDiseaseControls& c = frame.visit.State.FSpecialDiseaseControls;
+    c.visibility = TSpecialDiseaseControls::Shown;
+    c.entries = TSpecialDiseaseControls::Refill;
+    c.names = QStringList{"", "高血压"};
+    c.codes = QStringList{"", "TS01"};
+    frame.visit.CurBrxx.ybzxlb = "1";
+    frame.visit.State.FSpecialDiseaseCatalogue = true;
+    WsParams.MZYS_YBTSBZ = 'Y';
+    WsParams.YS_SFTCXZTSBZCT = 'E';
+    WsParams.YS_LXLRJCJYSFBDCTCTSBZTS = QStringLiteral("N");
+    auto choice = std::make_shared<RecordingDiseaseChoice>();
+    choice->answer = QStringLiteral("TS01");
+    page->specialDiseaseChoice = choice;
+    ASSERT_TRUE(page->LoadExamRequests());
+    page->NewDocument();
+    ASSERT_EQ(choice->asks.size(), 1u);
+    EXPECT_EQ(s(choice->asks[0].patientId), "96100");
+    EXPECT_EQ(frame.visit.EditFlagExam, 2);
+    EXPECT_EQ(s(page->EcombJCTSBZ->currentText()), "高血压");
+    frame.visit.EditFlagExam = 0;
+
+    frame.tag = PageTag::ExamLN;
+    TExamCataloguePage catalogue;
+    catalogue.Attach(&frame);
+    catalogue.specialDiseaseChoice = choice;
+    catalogue.show();
+    ASSERT_TRUE(catalogue.LoadExamRequestsLN());
+    frame.visit.State.VisitSpecialDiseaseCode.clear();
+    WsParams.YS_SFTCXZTSBZCT = 'D';
+    catalogue.NewDocument();
+    EXPECT_EQ(choice->asks.size(), 2u) << "every add asks";
+    EXPECT_EQ(s(catalogue.EcbJctsbzLN->currentText()), "高血压");
+    EXPECT_EQ(s(frame.visit.State.VisitSpecialDiseaseCode), "TS01");
+
+    for (const auto& [letter, atShow] : {std::pair{'Y', "N"}, std::pair{'D', "Y"}}) {
+        WsParams.YS_SFTCXZTSBZCT = letter;
+        WsParams.YS_LXLRJCJYSFBDCTCTSBZTS = QString::fromLatin1(atShow);
+        catalogue.NewDocument();
+    }
+    EXPECT_EQ(choice->asks.size(), 2u) << "no window at the add under other switches";
+}
+
 }  // namespace exampagetest
