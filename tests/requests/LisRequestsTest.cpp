@@ -282,6 +282,10 @@ TEST_F(LisRequestsTest, ASavedRequestIsSentFromItsOwnRow)
     EXPECT_FALSE(SendLabRequestToLis(db, ConnectedLisObjects(), QStringLiteral("0000000301"), QStringLiteral("C77")));
     boxes.expectOne(IMessageBoxes::Plain, QStringLiteral("检验系统增加明细项目时[TryToInPut(XCG,XCG)]发生错误"));
     db.rollback();
+    // The other suites' patient has no card and his department no laboratory code.
+    admin().exec("DELETE FROM IC_YHXX00 WHERE BRID00 = 96100");
+    admin().exec("UPDATE BM_BRXXB0 SET BRXX00 = NULL WHERE BRID00 = 96100");
+    admin().exec("UPDATE BM_BMBM00 SET JKBH01 = NULL WHERE BMBH00 = 6101");
 }
 
 // An order template's lab items on a lab page: each lab line becomes a committed request
@@ -336,6 +340,9 @@ TEST_F(LisRequestsTest, ATemplatesLabItemsBecomeRequestsSentToTheLaboratory)
     EXPECT_TRUE(shown[0].text.contains(QStringLiteral("TryToInPut"))) << s(shown[0].text);
     EXPECT_EQ(s(committed("select count(*) from YJ_YW0000")), "2");
     admin().exec("DELETE FROM XT_YZMBLB WHERE MBLBID = 9601");
+    admin().exec("DELETE FROM BM_ZLZD00 WHERE ZLXMID = 96099");
+    admin().exec("DELETE FROM BM_PC0000 WHERE PCID00 = '96BID'");
+    admin().exec("UPDATE BM_BMBM00 SET JKBH01 = NULL WHERE BMBH00 = 6101");
 }
 
 // The report status of a group: 1 and 3 mean no report yet.
