@@ -89,3 +89,21 @@ SELECT k.ZLXMID, k.ZXKSBH, b.BMMC00 AS ZXKSMC, b.YYID00, y.YYFZ00, k.ZXKSBH AS K
   JOIN BM_BMBM00 b ON b.BMBH00 = k.ZXKSBH
   LEFT JOIN XT_YYXX00 y ON y.YYID00 = b.YYID00
  WHERE k.YXBZ00 = 'Y';
+
+-- VW_YS_JYD000: one saved lab request as the laboratory system receives it outside the
+-- visit's save (an order template's lab item): the registration number GHH000, the
+-- group, the ordering doctor (KDYSBH, his badge KDYSKH, KDYSXM), the patient (BRXM00,
+-- BRXB00, CSRQ00, BRXX00 and the face number KMH000 of his valid card), the ordering
+-- department's name KDKSMC and laboratory code KDBMJK, the item, specimen and diagnosis.
+CREATE VIEW VW_YS_JYD000 AS
+SELECT a.YJDJH0, a.ZYHGHH AS GHH000, a.YJFZH0, a.KDYS00 AS KDYSBH, a.BRXM00, a.XB0000 AS BRXB00,
+       kd.JKBH01 AS KDBMJK, c.KMH000, a.ZLXMID, p.BRXX00, a.BBID00, a.ZDMC00,
+       kd.BMMC00 AS KDKSMC, y.XKH000 AS KDYSKH, a.KDYSXM, a.CSRQ00
+  FROM YJ_YW0000 a
+  JOIN BM_ZLZD00 z ON z.ZLXMID = a.ZLXMID AND z.LBBH00 = '4'
+  LEFT JOIN BM_BMBM00 kd ON kd.BMBH00 = a.KDKSBH
+  LEFT JOIN BM_YGBM00 y ON y.YGBH00 = a.KDYS00
+  LEFT JOIN BM_BRXXB0 p ON p.BRID00 = a.BRID00
+  LEFT JOIN LATERAL (SELECT i.KMH000 FROM IC_YHXX00 i
+                      WHERE i.BRID00 = a.BRID00 AND i.ZT0000 = '1'
+                      ORDER BY i.ICKH00 LIMIT 1) c ON true;

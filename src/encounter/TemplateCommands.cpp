@@ -3,13 +3,20 @@
 #include "common/EncounterPage.h"
 #include "common/VisitContext.h"
 #include "common/VisitRecords.h"
+#include "common/WsParams.h"
+#include "core/Session.h"
+#include "core/SessionContext.h"
 #include "core/MessageBoxes.h"
 #include "core_ui/ModalDialogs.h"
 #include "encounter/EncounterPages.h"
 #include "outside/CardReading.h"
+#include "outside/LisInterface.h"
 #include "prescription/PrescriptionPages.h"
 #include "prescription/TemplateUse.h"
 #include "record/RecordPage.h"
+#include "requests/LabCataloguePage.h"
+#include "requests/LabPage.h"
+#include "requests/TemplateRequests.h"
 #include "templates/OrderTemplateSaveAs.h"
 #include "templates/TfrmYJ_Cfmbyy.h"
 #include "templates/TfrmYs_SaveAsYzmb.h"
@@ -83,8 +90,12 @@ void TTemplateCommands::TBtnRefrndClick()
     const int tag = m_frame.ActiveTag();
     if (popRecordTemplateMenu(tag))
         return;
-    // The request pages' item templates come with those pages; the summary page quotes
-    // nothing.
+    if (tag == PageTag::Lab || tag == PageTag::LabLN) {
+        applyLabTemplate(tag);
+        return;
+    }
+    // The other request pages' item templates come with those pages; the summary page
+    // quotes nothing.
     if (!templatePrescriptionPage(tag))
         return;
     const int* flag = m_frame.Visit().EditFlagOfTag(tag);
@@ -122,6 +133,34 @@ void TTemplateCommands::TBtnRefrndClick()
     c.YBBRLB = patient.YBBRLB;
     c.FBBH00 = patient.FBBH00;
     ApplyTemplateDrugLines(m_frame.Session(), chosen, c, *lines);
+}
+
+void TTemplateCommands::applyLabTemplate(int tag)
+{
+    TfrmYJ_Cfmbyy chooser(TemplateUseKind(tag, 0), QString(), m_owner);
+    RunModal(&chooser);
+    const QStringList chosen = chooser.Chosen();
+    VisitContext& visit = m_frame.Visit();
+    if (!TemplateCardCheck(ReadCard, visit.CurBrxx.BRID00.toString()))
+        return;
+    if (chosen.isEmpty() || visit.CurGhxx.GHH000.trimmed().isEmpty())
+        return;
+    if (!registerPreparedVisit())
+        return;
+    TTemplateLabContext c;
+    c.visit = RequestVisitOf(visit);
+    c.specialDisease = visit.State.VisitSpecialDiseaseCode;
+    c.lis = LisConnected && WsParams.XT_GZYJJYXTJK == 'Y' ? &ConnectedLisObjects() : nullptr;
+    c.operatorCard = Login().CurCardNo;
+    c.caption = m_owner ? m_owner->windowTitle() : QString();
+    TRequestProcs procs;
+    const TTemplateLabOutcome out = ApplyTemplateLabItems(m_frame.Session(), procs, chosen, c);
+    if (auto* lab = dynamic_cast<TLabPage*>(m_pages.Page(tag))) {
+        lab->LoadLabRequests();
+    } else if (auto* catalogue = dynamic_cast<TLabCataloguePage*>(m_pages.Page(tag))) {
+        catalogue->LoadLabRequestsLN();
+        catalogue->OfferOwnDepartmentExecution(out.written);
+    }
 }
 
 void TTemplateCommands::TBtnSaveAsClick()

@@ -33,6 +33,10 @@ public:
 private:
     // On the record page both buttons pop up the page's template menu; false elsewhere.
     bool popRecordTemplateMenu(int tag);
+    // The lab pages: the template's lab items become requests of the visit (each sent to
+    // the laboratory while its interface is on), the page is read again and, on the
+    // catalogue page, the clinic's own requests are offered for execution.
+    void applyLabTemplate(int tag);
     // Writes a desk registration left prepared; false (told) stops the template use.
     bool registerPreparedVisit();
 

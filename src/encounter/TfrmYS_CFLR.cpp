@@ -1750,6 +1750,7 @@ void AddRequestPages(TfrmYS_CFLR& window)
     auto* examCatalogue = new TExamCataloguePage;
     window.AddPage(examCatalogue, examCatalogue);
     examCatalogue->specialDiseaseChoice = specialDisease;
+    examCatalogue->refreshBalance = other->refreshBalance;
     auto* lab = new TLabPage;
     window.AddPage(lab, lab);
     lab->saveVisit = [&window] { window.Button(EncounterCommand::TBtnSave)->click(); };
@@ -1764,6 +1765,7 @@ void AddRequestPages(TfrmYS_CFLR& window)
     labCatalogue->printSheets = lab->printSheets;
     labCatalogue->lisLink = lab->lisLink;
     labCatalogue->specialDiseaseChoice = specialDisease;
+    labCatalogue->refreshBalance = other->refreshBalance;
 }
 
 void AddSummaryPage(TfrmYS_CFLR& window)

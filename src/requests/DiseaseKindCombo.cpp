@@ -54,3 +54,9 @@ bool AskVisitSpecialDisease(ISpecialDiseaseChoice* choice, VisitContext& visit, 
     visit.State.VisitSpecialDiseaseCode = *code;
     return true;
 }
+
+bool AskSpecialDiseaseOnExamAdd(ISpecialDiseaseChoice* choice, VisitContext& visit, qint64 deptNo)
+{
+    return WsParams.YS_LXLRJCJYSFBDCTCTSBZTS.trimmed() == QLatin1String("N") &&
+           SpecialDiseaseAskable(visit, QStringLiteral("DE")) && AskVisitSpecialDisease(choice, visit, deptNo);
+}

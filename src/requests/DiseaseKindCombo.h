@@ -23,3 +23,6 @@ bool SpecialDiseaseAskable(const VisitContext& visit, const QString& switchLette
 // The special-disease window for the visit's patient; the code chosen there becomes the
 // visit's special disease (VisitSpecialDiseaseCode). True when it was accepted.
 bool AskVisitSpecialDisease(ISpecialDiseaseChoice* choice, VisitContext& visit, qint64 deptNo);
+// The window at the exam pages' "增  加": with WsParams.YS_LXLRJCJYSFBDCTCTSBZTS "N" and
+// the switch "D" or "E" for a patient who may be asked. True when a code was chosen.
+bool AskSpecialDiseaseOnExamAdd(ISpecialDiseaseChoice* choice, VisitContext& visit, qint64 deptNo);

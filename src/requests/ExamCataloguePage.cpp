@@ -9,6 +9,7 @@
 #include "core/Session.h"
 #include "core/SessionContext.h"
 #include "requests/RequestCancel.h"
+#include "requests/OwnDeptExecution.h"
 #include "requests/BodyParts.h"
 #include "requests/PricingWindows.h"
 #include "common/SharedRoutines.h"
@@ -127,7 +128,40 @@ void TExamCataloguePage::Attach(IEncounterFrame* frame)
         const QStringList written = m_savePart->written;
         LoadExamRequestsLN();
         AskRequestForms(written);
+        const QString dept = QString::number(CurrentVisit().deptId);
+        for (const TExamLine& l : m_exams->Lines())
+            if (written.contains(l.YJDJH0) && l.YJKSBH.trimmed() == dept) {
+                ExecuteOwnDepartmentExamItemsLN();
+                return;
+            }
     };
+}
+
+void TExamCataloguePage::NewDocument()
+{
+    if (!m_frame || m_frame->IsAnyPageEditing() || !CurrentVisit().isOpen())
+        return;
+    if (AskSpecialDiseaseOnExamAdd(specialDiseaseChoice.get(), m_frame->Visit(), CurrentVisit().deptId))
+        SelectSpecialDisease(EcbJctsbzLN, m_frame->State().VisitSpecialDiseaseCode);
+}
+
+void TExamCataloguePage::ExecuteOwnDepartmentExamItemsLN()
+{
+    if (!m_frame || m_frame->IsAnyPageEditing() || m_exams->Lines().empty())
+        return;
+    std::vector<TOwnExecRow> rows;
+    for (const TExamLine& l : m_exams->Lines())
+        rows.push_back({l.YJDJH0, l.XMZT00, l.YJKSBH, l.ZLXMJC, l.SL0000, QString::number(l.ZJE000)});
+    const TOwnExecContext ctx{CurrentVisit(), Login().LoginUserCode, window()->windowTitle()};
+    const TOwnExecOutcome out = ExecuteOwnDepartmentRows(m_frame->Session(), ctx, rows);
+    if (!out.closing())
+        return;
+    if (refreshBalance)
+        refreshBalance();
+    LoadExamRequestsLN();
+    for (int r = 0; r < int(m_exams->Lines().size()); ++r)
+        if (m_exams->Lines()[size_t(r)].YJDJH0 == out.last)
+            DBGridEhJCYW_LN->setCurrentCell(r, 0);
 }
 
 TRequestVisit TExamCataloguePage::CurrentVisit() const

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include "common/EncounterPage.h"
 #include "requests/ExamRequests.h"
 #include "requests/RequestForms.h"
@@ -34,7 +35,9 @@ public:
     // The special-disease window (handed by the encounter window; none: never offered).
     std::shared_ptr<ISpecialDiseaseChoice> specialDiseaseChoice;
     void ResetPage() override;
-    void NewDocument() override {}
+    // "增  加": the page is always ready for ticks; only the special-disease window when
+    // the switches ask for it at the add, its choice selected in EcbJctsbzLN.
+    void NewDocument() override;
     void BeginEdit() override {}
     void CancelEdit(bool activePage) override;
     void SetReadOnly(bool) override {}
@@ -48,6 +51,12 @@ public:
     void WindowActivated() override {}
 
     bool LoadExamRequestsLN();
+    // The login department's open requests of the page executed after one question
+    // (ExecuteOwnDepartmentExamItemsLN), offered after a save that wrote such a request;
+    // then the balance and the list again on the last one executed.
+    void ExecuteOwnDepartmentExamItemsLN();
+    // The patient's balance shown again after an execution (handed by the encounter).
+    std::function<void()> refreshBalance;
     void LoadExamCatalogueTree();
     void LoadExamCatalogueItems(const QString& JCMLID);
     std::vector<TExamCatalogueRow> Rows() const { return m_rows; }

@@ -552,6 +552,14 @@ bool TExamPage::eventFilter(QObject* watched, QEvent* e)
     return QWidget::eventFilter(watched, e);
 }
 
+void TExamPage::NewDocument()
+{
+    const bool chosen = m_frame && !m_frame->IsAnyPageEditing() && CurrentVisit().isOpen() &&
+                        AskSpecialDiseaseOnExamAdd(specialDiseaseChoice.get(), m_frame->Visit(), CurrentVisit().deptId);
+    if (NewExamRequest() && chosen)
+        SelectSpecialDisease(EcombJCTSBZ, m_frame->State().VisitSpecialDiseaseCode);
+}
+
 bool TExamPage::NewExamRequest()
 {
     if (!m_frame || m_frame->IsAnyPageEditing() || !CurrentVisit().isOpen())

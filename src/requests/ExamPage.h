@@ -46,7 +46,9 @@ public:
     // The window's save (its Save button), where Enter in the detail items ends.
     std::function<void()> saveVisit;
     void ResetPage() override;
-    void NewDocument() override { NewExamRequest(); }
+    // "增  加": the special-disease window when the switches ask for it at the add, then
+    // the new request with its choice selected.
+    void NewDocument() override;
     void BeginEdit() override { BeginExamRequestEdit(); }
     void CancelEdit(bool activePage) override;
     void SetReadOnly(bool readOnly) override;

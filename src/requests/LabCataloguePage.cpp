@@ -14,6 +14,7 @@
 #include "requests/DiseaseKindCombo.h"
 #include "requests/ExamRequests.h"
 #include "requests/OtherItems.h"
+#include "requests/OwnDeptExecution.h"
 #include "requests/RequestLookups.h"
 #include "widgets/InputEditBDE.h"
 
@@ -130,6 +131,9 @@ TLabCataloguePage::TLabCataloguePage(QWidget* parent) : QWidget(parent)
         if (!groups.isEmpty() && printSheets)
             printSheets(groups);
     });
+    QAction* ownDept = menu->addAction(QStringLiteral("执行本科室项目"));
+    ownDept->setObjectName(QStringLiteral("N_ZXBKSXM_LN"));
+    connect(ownDept, &QAction::triggered, this, [this] { ExecuteOwnDepartmentLabItemsLN(); });
     connect(DBGridEhJyxmLN, &QWidget::customContextMenuRequested, this,
             [this, menu, imageReport, images](const QPoint& at) {
                 const int row = DBGridEhJyxmLN->currentRow();
@@ -192,6 +196,50 @@ void TLabCataloguePage::Attach(IEncounterFrame* frame)
             return m_labDeptId;
         },
         [this] { return CurrentVisit(); }, [this] { return SpecialDiseaseCode(EcbJytsbzLN); });
+    // After the commit: the list again, and the execution offered when the login
+    // department executes one of the requests just written.
+    m_savePart->afterCommit = [this] {
+        const QStringList written = m_savePart->written;
+        try {
+            LoadLabRequestsLN();
+        } catch (const DbError& e) {
+            ShowDBError(QString(), e);
+            return;
+        }
+        OfferOwnDepartmentExecution(written);
+    };
+}
+
+void TLabCataloguePage::OfferOwnDepartmentExecution(const QStringList& written)
+{
+    const QString dept = QString::number(CurrentVisit().deptId);
+    for (const TLabLine& l : m_lab->Lines())
+        if (written.contains(l.YJDJH0) && l.YJKSBH.trimmed() == dept) {
+            ExecuteOwnDepartmentLabItemsLN();
+            return;
+        }
+}
+
+void TLabCataloguePage::ExecuteOwnDepartmentLabItemsLN()
+{
+    if (!m_frame || m_frame->IsAnyPageEditing() || m_lab->Lines().empty())
+        return;
+    std::vector<TOwnExecRow> rows;
+    for (const TLabLine& l : m_lab->Lines())
+        rows.push_back({l.YJDJH0, l.XMZT00, l.YJKSBH, l.ZLXMJC, l.SL0000, QString::number(l.ZJE000)});
+    const TOwnExecContext ctx{CurrentVisit(), Login().LoginUserCode, window()->windowTitle()};
+    if (!ExecuteOwnDepartmentRows(m_frame->Session(), ctx, rows).closing())
+        return;
+    if (refreshBalance)
+        refreshBalance();
+    try {
+        LoadLabRequestsLN();
+    } catch (const DbError& e) {
+        ShowDBError(QString(), e);
+        return;
+    }
+    if (DBGridEhJyxmLN->rowCount() > 0)
+        DBGridEhJyxmLN->setCurrentCell(DBGridEhJyxmLN->rowCount() - 1, 0);
 }
 
 TRequestVisit TLabCataloguePage::CurrentVisit() const

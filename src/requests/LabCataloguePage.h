@@ -54,6 +54,15 @@ public:
     std::shared_ptr<ISpecialDiseaseChoice> specialDiseaseChoice;
 
     bool LoadLabRequestsLN();
+    // "执行本科室项目" over the page's requests (ExecuteOwnDepartmentLabItemsLN): the
+    // login department's open requests executed after one question; then the balance, the
+    // list again and its last row. Also offered after a save that wrote such a request.
+    void ExecuteOwnDepartmentLabItemsLN();
+    // The execution offered when the login department executes one of these requests of
+    // the list (after a save, after an order template).
+    void OfferOwnDepartmentExecution(const QStringList& written);
+    // The patient's balance shown again after an execution (handed by the encounter).
+    std::function<void()> refreshBalance;
     // The specialty tree from BM_JYZYZB (CreateTreeView).
     void CreateTreeView();
     void LoadCatalogueItemsByTreeNode(const QString& code);

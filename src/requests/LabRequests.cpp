@@ -584,6 +584,61 @@ bool CopyLabGroupToLis(DbSession& db, ILisObjects& lis, const QString& group, co
     return true;
 }
 
+bool SendLabRequestToLis(DbSession& db, ILisObjects& lis, const QString& requestNo, const QString& operatorCard)
+{
+    auto q = db.exec(QStringLiteral("select GHH000, YJFZH0, KDYSBH, BRXM00, BRXB00, KDBMJK, KMH000, ZLXMID, BRXX00, "
+                                    "BBID00, ZDMC00, KDKSMC, KDYSKH, KDYSXM, CSRQ00 from VW_YS_JYD000 where YJDJH0=?"),
+                     {requestNo.trimmed()});
+    if (!q.next()) {
+        ShowInfo(QStringLiteral("传送检验申请单到检验系统，未找到有效的检验单!"));
+        return false;
+    }
+    TLisRequestArgs a;
+    a.operation = QStringLiteral("2");
+    a.id = q.value(0).toString().trimmed();
+    a.requestNumber = requestNo.trimmed();
+    a.newGroup = labNumberText(q.value(1));
+    a.doctorId = labNumberText(q.value(2));
+    a.patientName = q.value(3).toString();
+    a.patientSex = q.value(4).toString();
+    a.deptCode = q.value(5).toString().trimmed();
+    a.cardNo = q.value(6).toString().trimmed();
+    const QString itemId = labNumberText(q.value(7));
+    a.patientInfo = q.value(8).toString();
+    a.specimenId = q.value(9).toString().trimmed();
+    a.diagnosis = q.value(10).toString();
+    a.deptName = q.value(11).toString();
+    a.doctorCard = q.value(12).toString().trimmed();
+    a.doctorName = q.value(13).toString();
+    a.birthDate = QDate::fromString(q.value(14).toString().trimmed().left(8), QStringLiteral("yyyyMMdd"));
+    if (a.deptCode.isEmpty()) {
+        ShowMsgBox(u'"' + a.deptName.trimmed() +
+                       QStringLiteral("\"科室没有对应的检验系统编号,不能传送检验申请单到检验系统！"),
+                   IMessageBoxes::Plain);
+        return false;
+    }
+    const QString ids = GetRequestItemIds(db, a.requestNumber);
+    const TLisItemCodes codes =
+        GetLisItemCodes(db, ids.isEmpty() ? QStringList{} : ids.split(u','), itemId);
+    if (!codes.ok) {
+        ShowMsgBox(codes.message, IMessageBoxes::Plain);
+        return false;
+    }
+    if (codes.detailCodes.trimmed().isEmpty())
+        return true;
+    a.itemCode = codes.itemCode;
+    a.tests = codes.detailCodes;
+    a.operatorCard = operatorCard;
+    a.sentAt = QDateTime::currentDateTime();
+    a.urgent = false;
+    a.saveAtEnd = true;
+    a.markCharged = false;
+    const TLisAnswer answer = JYDataInterface(lis, a);
+    if (!answer.ok)
+        ShowMsgBox(answer.message, IMessageBoxes::Plain);
+    return answer.ok;
+}
+
 bool CancelLabRequest(DbSession& db, const TLabCancelLine& line, const TRequestVisit& visit, ILisObjects* lis,
                       ILisObjects* reports)
 {

@@ -133,6 +133,14 @@ struct TLisLink {
 // errors reach the caller.
 bool CopyLabGroupToLis(DbSession& db, ILisObjects& lis, const QString& group, const TRequestVisit& visit);
 
+// Sends one saved lab request to the laboratory (SendLabRequestToLis, an order template's
+// lab item): the request's row of VW_YS_JYD000, its department's and item's laboratory
+// codes, then JYDataInterface operation "2" with the save at the end (not urgent, not
+// charged) and operatorCard as the operator. A missing request, a department or detail
+// item without a laboratory code, or a failed operation is shown and gives false; an item
+// with no test code at all is true without a call. Database errors reach the caller.
+bool SendLabRequestToLis(DbSession& db, ILisObjects& lis, const QString& requestNo, const QString& operatorCard);
+
 // One lab request of the lab page as its 冲销 needs it.
 struct TLabCancelLine {
     QString YJDJH0, YJFZH0, ZLXMJC, ZXSL00, YJKSBH, XMZT00;

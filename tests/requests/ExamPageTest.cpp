@@ -1244,4 +1244,134 @@ TEST_F(ExamPageTest, TheLabListsOpenImageReportsThroughTheViewer)
     QFile::remove(viewer);
 }
 
+// The catalogue lab page offers "执行本科室项目" after a save that wrote a request the
+// clinic itself executes, and from its list's menu; requests of other departments are
+// left alone, and nothing executed shows no "执行完毕".
+TEST_F(ExamPageTest, TheCatalogueLabPageExecutesTheClinicsOwnRequests)
+{
+    WsParams.YS_JCSSZLLRFL = 'N';
+    WsParams.YS_JYXMLRFS_HB = QStringLiteral("1");
+    WsParams.YS_BCWZLXMSFZX = 'Y';
+    Login().LoginUserCode = QStringLiteral("6001");
+    admin().exec("INSERT INTO BM_JYZYZB (ZYZBID, ZYZBBH, ZYZBMC, XSXH00) VALUES (961, '96', '临床', 1)");
+    admin().exec("UPDATE BM_BMBM00 SET PYSM00 = lower(PYSM00)");
+    frame.tag = PageTag::LabLN;
+    TLabCataloguePage lab;
+    lab.Attach(&frame);
+    int refreshed = 0;
+    lab.refreshBalance = [&] { ++refreshed; };
+    TEncounterPageSettings settings;
+    settings.combinedEntry = true;
+    settings.categoryTreeLN = true;
+    lab.ApplySettings(settings);
+    lab.resize(1000, 600);
+    lab.show();
+    const bool loaded = lab.LoadLabRequestsLN();
+    lab.TCMB_XMFL_LN->setFocus();
+    while (lab.TCMB_XMFL_LN->currentText() != QStringLiteral("检验") &&
+           lab.TCMB_XMFL_LN->currentIndex() + 1 < lab.TCMB_XMFL_LN->count())
+        QTest::keyClick(lab.TCMB_XMFL_LN, Qt::Key_Down);
+    admin().exec("DELETE FROM BM_JYZYZB WHERE ZYZBID = 961");
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(lab.Rows().size(), 3u);
+    // 红细胞计数 ticked and given to 内科, the clinic itself.
+    lab.DBGridEhJyzxxm_LN->item(2, 0)->setCheckState(Qt::Checked);
+    admin().exec("UPDATE BM_ZLZD00 SET DLKSZX = 'Y' WHERE ZLXMID = 96052");
+    lab.DBGridEhJyzxxm_LN->setFocus();
+    lab.DBGridEhJyzxxm_LN->setCurrentCell(2, 4);
+    QTest::keyClicks(lab.DBGridEhJyzxxm_LN, QStringLiteral("n"));
+    ASSERT_TRUE(lab.IptEdtYJKS_LN->isVisible());
+    QTest::keyClicks(lab.IptEdtYJKS_LN, QStringLiteral("k"));
+    QCoreApplication::processEvents();
+    TfrmdisplayinputBDE* hint = lab.IptEdtYJKS_LN->hintWindow();
+    ASSERT_TRUE(hint && hint->isVisible());
+    QTest::keyClick(hint->EditInput, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    admin().exec("UPDATE BM_ZLZD00 SET DLKSZX = 'N' WHERE ZLXMID = 96052");
+    ASSERT_EQ(s(lab.DBGridEhJyzxxm_LN->item(2, 4)->text()), "内科");
+
+    TSaveVisit sv;
+    sv.GHID00 = DbId(Visit);
+    sv.GHH000 = "96200";
+    sv.BRID00 = DbId(Patient);
+    sv.doctorId = "6001";
+    sv.deptId = "6101";
+    sv.activeTag = PageTag::LabLN;
+    TSaveRun run(db, sv);
+    IVisitSavePart* part = lab.SaveParts().at(0);
+    ASSERT_TRUE(part->TakesPart(run));
+    {
+        UnitOfWork work(db);
+        part->Write(work, run);
+        work.commit();
+    }
+    boxes.answer(IMessageBoxes::Yes);
+    part->AfterCommit(run);
+    EXPECT_EQ(s(texts().join(u'|')), "是否执行本科室项目?|执行完毕");
+    EXPECT_EQ(s(committed("select string_agg(ZLXMID || ':' || YJKSBH || ':' || XMZT00, ',') from YJ_YW0000")),
+              "96052:6101:3");
+    EXPECT_EQ(refreshed, 1);
+    EXPECT_EQ(lab.DBGridEhJyxmLN->currentRow(), lab.DBGridEhJyxmLN->rowCount() - 1);
+    EXPECT_FALSE(db.inTransaction());
+
+    // From the menu: only another department's open request is left; nothing to execute.
+    examRequest("0000096071", 96005, "0", Doctor, Laboratory);
+    ASSERT_TRUE(lab.LoadLabRequestsLN());
+    QAction* execute = lab.findChild<QAction*>("N_ZXBKSXM_LN");
+    ASSERT_NE(execute, nullptr);
+    EXPECT_EQ(s(execute->text()), "执行本科室项目");
+    boxes.answer(IMessageBoxes::Yes);
+    execute->trigger();
+    EXPECT_EQ(s(texts().join(u'|')), "是否执行本科室项目?");
+    EXPECT_EQ(s(committed("select XMZT00 from YJ_YW0000 where YJDJH0 = '0000096071'")), "0");
+    EXPECT_EQ(refreshed, 1);
+}
+
+// "增  加" on the exam pages asks for the special disease when the switch is "D" or "E" and
+// the pages' show does not ask ("N"); each add asks, the choice is selected in the page's
+// combo; another switch, or "Y", asks nothing at the add.
+TEST_F(ExamPageTest, TheExamPagesAddAsksForTheSpecialDisease)
+{
+    TSpecialDiseaseControls& c = frame.visit.State.FSpecialDiseaseControls;
+    c.visibility = TSpecialDiseaseControls::Shown;
+    c.entries = TSpecialDiseaseControls::Refill;
+    c.names = QStringList{"", "高血压"};
+    c.codes = QStringList{"", "TS01"};
+    frame.visit.CurBrxx.ybzxlb = "1";
+    frame.visit.State.FSpecialDiseaseCatalogue = true;
+    WsParams.MZYS_YBTSBZ = 'Y';
+    WsParams.YS_SFTCXZTSBZCT = 'E';
+    WsParams.YS_LXLRJCJYSFBDCTCTSBZTS = QStringLiteral("N");
+    auto choice = std::make_shared<RecordingDiseaseChoice>();
+    choice->answer = QStringLiteral("TS01");
+    page->specialDiseaseChoice = choice;
+    ASSERT_TRUE(page->LoadExamRequests());
+    page->NewDocument();
+    ASSERT_EQ(choice->asks.size(), 1u);
+    EXPECT_EQ(s(choice->asks[0].patientId), "96100");
+    EXPECT_EQ(frame.visit.EditFlagExam, 2);
+    EXPECT_EQ(s(page->EcombJCTSBZ->currentText()), "高血压");
+    frame.visit.EditFlagExam = 0;
+
+    frame.tag = PageTag::ExamLN;
+    TExamCataloguePage catalogue;
+    catalogue.Attach(&frame);
+    catalogue.specialDiseaseChoice = choice;
+    catalogue.show();
+    ASSERT_TRUE(catalogue.LoadExamRequestsLN());
+    frame.visit.State.VisitSpecialDiseaseCode.clear();
+    WsParams.YS_SFTCXZTSBZCT = 'D';
+    catalogue.NewDocument();
+    EXPECT_EQ(choice->asks.size(), 2u) << "every add asks";
+    EXPECT_EQ(s(catalogue.EcbJctsbzLN->currentText()), "高血压");
+    EXPECT_EQ(s(frame.visit.State.VisitSpecialDiseaseCode), "TS01");
+
+    for (const auto& [letter, atShow] : {std::pair{'Y', "N"}, std::pair{'D', "Y"}}) {
+        WsParams.YS_SFTCXZTSBZCT = letter;
+        WsParams.YS_LXLRJCJYSFBDCTCTSBZTS = QString::fromLatin1(atShow);
+        catalogue.NewDocument();
+    }
+    EXPECT_EQ(choice->asks.size(), 2u) << "no window at the add under other switches";
+}
+
 }  // namespace exampagetest

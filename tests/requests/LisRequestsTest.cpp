@@ -1,6 +1,8 @@
 #include "core/ProgramFolder.h"
 #include "outside/LisInterface.h"
+#include "requests/LabRequests.h"
 #include "requests/LisRequests.h"
+#include "requests/TemplateRequests.h"
 #include "requests/LisFakeFolder.h"
 #include "requests/RequestFixture.h"
 
@@ -213,6 +215,134 @@ TEST_F(LisRequestsTest, TheLaboratoryCodesOfAnItemAndItsDetails)
     // A typed id never reaches the statement as text of it.
     EXPECT_THROW(GetLisItemCodes(db, {QStringLiteral("1) or (1=1")}, QStringLiteral("96005")), DbError);
     db.rollback();
+}
+
+// A saved request sent by itself (an order template's lab item): its row gives every
+// argument, its detail items the tests; the request's department, a detail's code and the
+// request itself must be there, and an item without any code is sent to no one.
+TEST_F(LisRequestsTest, ASavedRequestIsSentFromItsOwnRow)
+{
+    admin().exec("DELETE FROM IC_YHXX00 WHERE BRID00 = 96100");
+    admin().exec("INSERT INTO IC_YHXX00 (ICKH00, ICKNBH, KMH000, BRID00, ZT0000) VALUES ('IC96100', '1', 'M96100', 96100, '1')");
+    admin().exec("UPDATE BM_BRXXB0 SET BRXX00 = 'A' WHERE BRID00 = 96100");
+    admin().exec("UPDATE BM_BMBM00 SET JKBH01 = 'NK01' WHERE BMBH00 = 6101");
+    request(QStringLiteral("0000000301"), 96005, QStringLiteral("0"));
+    admin().exec("UPDATE YJ_YW0000 SET ZYHGHH = '96200', YJFZH0 = 301, BRXM00 = '陈明', XB0000 = '男', "
+                 "CSRQ00 = '19800101', KDYSXM = '张医生', BBID00 = '01', ZDMC00 = '发热' WHERE YJDJH0 = '0000000301'");
+    admin().exec("INSERT INTO YJ_YWMX00 (YJDJH0, ZLXMID, XMMC00) VALUES ('0000000301', 96051, '白细胞计数'), "
+                 "('0000000301', 96052, '红细胞计数')");
+    lis.connect(dir.path());
+    EXPECT_TRUE(SendLabRequestToLis(db, ConnectedLisObjects(), QStringLiteral("0000000301"), QStringLiteral("C77")));
+    const QStringList calls = lis.calls();
+    for (const char* field : {"SetField|Recipeid|T|301", "SetField|Id|T|96200", "SetField|Operator|T|C77",
+                              "SetField|DoctorCard|T|6001", "SetField|DoctorName|T|张医生",
+                              "SetField|PatientInfo|T|A", "SetField|SpecimenId|T|01", "SetField|Diagnosis|T|发热",
+                              "SetField|BirthDate|D|1980-01-01", "SetField|DeptCode|T|NK01",
+                              "SetField|DeptName|T|内科", "SetField|CardNo|T|M96100", "SetField|Priority|T|T"})
+        EXPECT_TRUE(calls.contains(QString::fromUtf8(field))) << field;
+    EXPECT_EQ(lis.operations().mid(3),
+              (QStringList{"FindRecord|301|96200", "AddLab|301|96200", "TryToInPut|WBC|XCG", "TryToInPut|RBC|XCG",
+                           "Save|301/96200|RBC,WBC"}));
+    EXPECT_TRUE(boxes.take().empty());
+
+    // What stops the send, each with its message and no call to the laboratory.
+    const struct {
+        const char* what;
+        const char* setup;
+        const char* number;
+        const char* message;
+    } refusals[] = {
+        {"no such request", "SELECT 1", "0000000399", "传送检验申请单到检验系统，未找到有效的检验单!"},
+        {"a detail without a code", "UPDATE BM_ZLZD00 SET JKBH01 = NULL WHERE ZLXMID = 96052", "0000000301",
+         "\"红细胞计数\"项目没有对应的检验系统编号,传送检验申请单失败"},
+        {"the department without a code", "UPDATE BM_BMBM00 SET JKBH01 = ' ' WHERE BMBH00 = 6101", "0000000301",
+         "\"内科\"科室没有对应的检验系统编号,不能传送检验申请单到检验系统！"},
+    };
+    for (const auto& c : refusals) {
+        SCOPED_TRACE(c.what);
+        admin().exec(QString::fromUtf8(c.setup));
+        lis.clear();
+        EXPECT_FALSE(SendLabRequestToLis(db, ConnectedLisObjects(), QString::fromUtf8(c.number), QStringLiteral("C77")));
+        EXPECT_TRUE(lis.operations().isEmpty());
+        const auto shown = boxes.take();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(s(shown[0].text), c.message);
+    }
+    // An item with no code of its own nor of a detail goes nowhere and counts as sent.
+    admin().exec("UPDATE BM_BMBM00 SET JKBH01 = 'NK01' WHERE BMBH00 = 6101");
+    admin().exec("UPDATE BM_ZLZD00 SET JKBH01 = NULL WHERE ZLXMID IN (96005, 96051, 96052)");
+    admin().exec("DELETE FROM YJ_YWMX00 WHERE YJDJH0 = '0000000301'");
+    lis.clear();
+    EXPECT_TRUE(SendLabRequestToLis(db, ConnectedLisObjects(), QStringLiteral("0000000301"), QStringLiteral("C77")));
+    EXPECT_TRUE(lis.operations().isEmpty());
+    // A failing laboratory step is shown and gives false.
+    admin().exec("UPDATE BM_ZLZD00 SET JKBH01 = 'XCG' WHERE ZLXMID = 96005");
+    DisconnectLis();
+    lis.connect(dir.path(), {"TryToInPut@XCG=0"});
+    EXPECT_FALSE(SendLabRequestToLis(db, ConnectedLisObjects(), QStringLiteral("0000000301"), QStringLiteral("C77")));
+    boxes.expectOne(IMessageBoxes::Plain, QStringLiteral("检验系统增加明细项目时[TryToInPut(XCG,XCG)]发生错误"));
+    db.rollback();
+    // The other suites' patient has no card and his department no laboratory code.
+    admin().exec("DELETE FROM IC_YHXX00 WHERE BRID00 = 96100");
+    admin().exec("UPDATE BM_BRXXB0 SET BRXX00 = NULL WHERE BRID00 = 96100");
+    admin().exec("UPDATE BM_BMBM00 SET JKBH01 = NULL WHERE BMBH00 = 6101");
+}
+
+// An order template's lab items on a lab page: each lab line becomes a committed request
+// of the visit (quantity days × per time × times a day, the item's department) and goes to
+// the laboratory; a stopped item is named and skipped, an other item left to its pages.
+TEST_F(LisRequestsTest, ATemplatesLabItemsBecomeRequestsSentToTheLaboratory)
+{
+    admin().exec("DELETE FROM XT_YZMBLB WHERE MBLBID = 9601");
+    admin().exec("INSERT INTO XT_YZMBLB (MBLBID, MBLBBH, MBGS00, MBLBMC) VALUES (9601, '96', '1', '检验模板')");
+    admin().exec("INSERT INTO XT_YZMB00 (MBID00, MBLBID, MBMC00, PYSM00, WBSM00, YXBZ00) VALUES "
+                 "(9601, 9601, '血常规三天', 'XCG', 'XCG', 'Y')");
+    admin().exec("INSERT INTO BM_PC0000 (PCID00, PCMC00, ZQCS00) VALUES ('96BID', '每日两次', 2) ON CONFLICT DO NOTHING");
+    admin().exec("INSERT INTO BM_ZLZD00 (ZLXMID, ZLXMJC, ZLXMBH, LBBZ00, LBBH00, TZRQ00) VALUES "
+                 "(96099, '旧检验', 'JY99', '1', '4', '20200101') ON CONFLICT DO NOTHING");
+    admin().exec("INSERT INTO XT_ZLMBMX (MXID00, MBID00, ZLXMID, ZLXMJC, PCID00, MCSL00, TS0000) VALUES "
+                 "(96901, 9601, 96005, '血常规', '96BID', 1, 3), (96902, 9601, 96099, '旧检验', NULL, 1, 1), "
+                 "(96903, 9601, 96002, '换药', NULL, 1, 1)");
+    admin().exec("UPDATE BM_BMBM00 SET JKBH01 = 'NK01' WHERE BMBH00 = 6101");
+    lis.connect(dir.path());
+    TTemplateLabContext c;
+    c.visit = visit();
+    c.visit.GHH000 = QStringLiteral("96200");
+    c.specialDisease = QStringLiteral("TS01");
+    c.lis = &ConnectedLisObjects();
+    c.operatorCard = QStringLiteral("C77");
+    TRequestProcs procs;
+    const TTemplateLabOutcome out =
+        ApplyTemplateLabItems(db, procs, {QStringLiteral("-1"), QStringLiteral("96901"), QStringLiteral("96902"),
+                                          QStringLiteral("96903")}, c);
+    EXPECT_FALSE(out.stopped);
+    ASSERT_EQ(out.written.size(), 1);
+    EXPECT_EQ(s(committed("select ZLXMID || ':' || SL0000::int || ':' || YJKSBH || ':' || KDYS00 || ':' || "
+                          "coalesce(BH0000, '') from YJ_YW0000")),
+              "96005:6:6203:6001:TS01")
+        << "one request, committed, 换药 left alone";
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("诊疗项目\"旧检验\" 可能已经被停止"));
+    const QStringList ops = lis.operations();
+    EXPECT_TRUE(ops.contains(QStringLiteral("SetField|Id|T|96200"))) << s(ops.join(u' '));
+    EXPECT_TRUE(lis.calls().contains(QStringLiteral("SetField|Operator|T|C77")));
+    EXPECT_TRUE(ops.contains(QStringLiteral("TryToInPut|XCG|XCG")) || ops.contains(QStringLiteral("TryToInPut|WBC|XCG")))
+        << s(ops.join(u' '));
+    EXPECT_FALSE(db.inTransaction());
+
+    // Without the laboratory the request is written all the same; a failing send keeps it.
+    DisconnectLis();
+    lis.connect(dir.path(), {"TryToInPut@XCG=0", "TryToInPut@WBC=0"});
+    c.lis = &ConnectedLisObjects();
+    const TTemplateLabOutcome second = ApplyTemplateLabItems(db, procs, {QStringLiteral("96901")}, c);
+    EXPECT_EQ(second.written.size(), 1);
+    const auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].text.contains(QStringLiteral("TryToInPut"))) << s(shown[0].text);
+    EXPECT_EQ(s(committed("select count(*) from YJ_YW0000")), "2");
+    admin().exec("DELETE FROM XT_YZMBLB WHERE MBLBID = 9601");
+    admin().exec("DELETE FROM BM_ZLZD00 WHERE ZLXMID = 96099");
+    admin().exec("DELETE FROM BM_PC0000 WHERE PCID00 = '96BID'");
+    admin().exec("UPDATE BM_BMBM00 SET JKBH01 = NULL WHERE BMBH00 = 6101");
 }
 
 // The report status of a group: 1 and 3 mean no report yet.
