@@ -6,6 +6,7 @@
 #include "core/MessageBoxes.h"
 #include "core/Session.h"
 #include "core_ui/MainFrame.h"
+#include "dept_requests/DrugRequestList.h"
 #include "dept_requests/RequestGrids.h"
 #include "print/GridReport.h"
 #include "widgets/GridRoutines.h"
