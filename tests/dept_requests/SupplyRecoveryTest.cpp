@@ -354,3 +354,32 @@ TEST_F(SupplyRecovery, OnlyTheWriterChangesOrDeletesAndOnlyWhileTheSupplyRoomHas
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SupplyRecovery, InTheHeaderEnterMovesOnToTheGoodsAndSpaceOpensTheDepartments)
+{
+    auto* list = openList();
+    ASSERT_NE(list, nullptr);
+    dialogs.expect("frmGY_WPHSMX", [&](QWidget* d) {
+        auto* e = qobject_cast<TfrmGY_WPHSMX*>(d);
+        activate(d);
+        QTest::mouseClick(e->TBtnAdd, Qt::LeftButton);
+        e->EdtHsks->setFocus();
+        QTest::keyClick(e->EdtHsks, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), e->DBGridEh1) << "Enter moves from the last header field into the goods";
+        e->EdtHsks->setFocus();
+        QTest::keyClick(e->EdtHsks, Qt::Key_Space);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(e->EdtHsks->view()->isVisible()) << "Space opens the closed list";
+        e->EdtHsks->hidePopup();
+        QTest::mouseClick(e->TBtnCancel, Qt::LeftButton);
+        QTest::mouseClick(e->TBtnExit, Qt::LeftButton);
+        return QDialog::Accepted;
+    });
+    QTest::mouseClick(list->TBtnAdd, Qt::LeftButton);
+    EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+}  // namespace

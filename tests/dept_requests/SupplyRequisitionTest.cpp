@@ -231,3 +231,21 @@ TEST_F(SupplyRequisitions, ALineDeletedWhileBrowsingGoesAtOnceAndAnEmptyRequisit
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SupplyRequisitions, AnotherDateRangeReadsTheListAgainAndTheWriteOffFollowsTheAskAgainButton)
+{
+    requisition("Q1", "1", 1001, {"0001"});
+    admin().exec("UPDATE GY_KSWPLY SET QLRQ00 = ? WHERE QLDH00 = 'Q1'", {day(-2)});
+    auto* list = openList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->Requisitions()->rowCount(), 0);
+    list->DTPFrom->setDate(QDate::fromString(day(-3), "yyyyMMdd"));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(list->Requisitions()->rowCount(), 1) << "a new range reads the list at once";
+    EXPECT_EQ(list->CurrentNumber(), "Q1");
+    EXPECT_EQ(list->BtnReConfirm->nextInFocusChain(), list->BtnCxsq);
+}
+
+}  // namespace
