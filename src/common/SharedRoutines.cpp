@@ -386,3 +386,8 @@ bool AskYesNo(const QString& text, const QString& caption)
     // Enter must not answer Yes to a question the doctor has not read.
     return MessageBoxes().question(text, caption, false, IMessageBoxes::No) == IMessageBoxes::Yes;
 }
+
+QString ChooseStr(bool flag, const QString& first, const QString& second)
+{
+    return flag ? first : second;
+}

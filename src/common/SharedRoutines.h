@@ -20,6 +20,8 @@ void ExecSQLText(DbSession& db, const QString& sql, const QVariantList& values =
 // The first column of the first row as text; empty when there is no row; "-1" when the
 // statement fails (no message: callers test for it).
 QString SelectOneValue(DbSession& db, const QString& sql, const QVariantList& values = {});
+// The first text when flag holds, else the second, unchanged.
+QString ChooseStr(bool flag, const QString& first, const QString& second);
 // A list of texts as one PostgreSQL array value, bound as one parameter
 // ("… = ANY(CAST(? AS varchar[]))"), so that a list never becomes part of the statement.
 QString SqlArrayValue(const QStringList& items);

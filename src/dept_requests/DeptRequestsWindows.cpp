@@ -5,6 +5,7 @@
 #include "dept_requests/TDrugRequestListWindow.h"
 #include "dept_requests/SupplyRecoveryWindows.h"
 #include "dept_requests/SupplyRequisitionWindows.h"
+#include "dept_requests/TfrmGY_LYWPCX.h"
 #include "dept_requests/TfrmYF_YPCK.h"
 #include "dept_requests/TfrmYS_BQCWCX.h"
 #include "dept_requests/TfrmYS_ZYSQ.h"
@@ -22,6 +23,7 @@ void RegisterDeptRequestsWindows()
     RegisterWindowClass(QStringLiteral("TfrmYF_YPCK"), [cycle](QWidget* p) -> QWidget* { return new TfrmYF_YPCK(cycle, p); });
     RegisterWindowClass(QStringLiteral("TfrmGY_WPLYDJ"), [](QWidget* p) -> QWidget* { return new TfrmGY_WPLYDJ(p); });
     RegisterWindowClass(QStringLiteral("TfrmGY_WPHSSQ"), [](QWidget* p) -> QWidget* { return new TfrmGY_WPHSSQ(p); });
+    RegisterWindowClass(QStringLiteral("TfrmGY_LYWPCX"), [](QWidget* p) -> QWidget* { return new TfrmGY_LYWPCX(p); });
     RegisterWindowClass(QStringLiteral("TfrmYS_ZYSQ"), [](QWidget* p) -> QWidget* { return new TfrmYS_ZYSQ(p); });
     RegisterWindowClass(QStringLiteral("TfrmYS_BQCWCX"), [](QWidget* p) -> QWidget* { return new TfrmYS_BQCWCX(p); });
 }

@@ -9,6 +9,7 @@
 #include "dictionaries/TfrmYS_ICDBM.h"
 #include "dictionaries/TfrmYS_ICDBMFL.h"
 #include "dictionaries/TfrmYS_ICDBMFLWH.h"
+#include "dictionaries/DrugQueryWindows.h"
 #include "dictionaries/TfrmYs_Pccx.h"
 #include "dictionaries/TfrmYs_QueryZlzd.h"
 #include "dictionaries/TfrmYs_YPBMCX.h"
@@ -362,6 +363,9 @@ void RegisterDictionaryWindows()
     RegisterWindowClass(QStringLiteral("TfrmYs_Zyzfzdwh"), [](QWidget* p) -> QWidget* { return new TfrmYs_Zyzfzdwh(p); });
     RegisterWindowClass(QStringLiteral("TfrmYs_Zyzfbmwh"), [](QWidget* p) -> QWidget* { return new TfrmYs_Zyzfbmwh(p); });
     RegisterWindowClass(QStringLiteral("TfrmYs_Pccx"), [](QWidget* p) -> QWidget* { return new TfrmYs_Pccx(p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_YDCX"), [](QWidget* p) -> QWidget* { return new TfrmYs_YDCX(p); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_ydxycx"), [](QWidget* p) -> QWidget* { return new TfrmYs_YDXYCX(p); });
+    RegisterWindowClass(QStringLiteral("TfrmBQ_QueryYpkc"), [](QWidget* p) -> QWidget* { return new TfrmBq_QueryYpkc(p); });
     RegisterWindowClass(QStringLiteral("TfrmYs_QueryZlzd"), [](QWidget* p) -> QWidget* { return new TfrmYs_QueryZlzd(p); });
     RegisterWindowClass(QStringLiteral("TfrmYs_YPBMCX"), [](QWidget* p) -> QWidget* { return new TfrmYs_YPBMCX(p); });
     RegisterUserSettingsWindows();

@@ -2,6 +2,7 @@
 
 #include "common/CardioRegistration.h"
 #include "common/DbErrorText.h"
+#include "common/StartupRoutines.h"
 #include "common/VisitContext.h"
 #include "common/WsParams.h"
 #include "core/DataModule.h"
@@ -189,9 +190,9 @@ bool DeskRegistration::RegisterAtDesk()
     return true;
 }
 
-QVariant DeskRegistration::scheduleRow()
+QVariant DeskRegistration::scheduleRow(bool lookUp)
 {
-    if (!m_state.ChosenScheduleId.isNone())
+    if (!lookUp && !m_state.ChosenScheduleId.isNone())
         return m_state.ChosenScheduleId.toDb();
     QString sql = QStringLiteral("select GHHBID from sf_ysghhb where GHKSBH=? and GHYSBH=? and PBLX00='0'");
     QVariantList values{NumberOrNull(deptId()), NumberOrNull(doctorId())};
@@ -277,7 +278,42 @@ Money DeskRegistration::walletOffer()
     return w;
 }
 
+// The diagnoses, record and report cards written under the reserved (or provisional)
+// visit id follow the registration to its real one; report cards of the patient written
+// today by this doctor under a visit id without registration follow as well.
+void DeskRegistration::moveReservedRows(DbId newGhid)
+{
+    const t_Brxx& p = m_visit.CurBrxx;
+    const DbId old = m_state.ReservedGhid.isNone() ? m_visit.CurGhxx.GHID00 : m_state.ReservedGhid;
+    if (!old.isNone()) {
+        m_db.exec(QStringLiteral("update YS_BRZDXX set GHID00=? WHERE GHID00=?"), {newGhid.toDb(), old.toDb()});
+        m_db.exec(QStringLiteral("update YS_BRBQB0 set GHID00=? WHERE GHID00=?"), {newGhid.toDb(), old.toDb()});
+        m_db.exec(QStringLiteral("update YS_CRBDJ0 set MZID00=? WHERE MZID00=? and BRID00=?"),
+                  {newGhid.toDb(), old.toDb(), p.BRID00.toDb()});
+    }
+    m_db.exec(QStringLiteral("update YS_CRBDJ0 set MZID00=? WHERE BRID00=? and CZY000=?"
+                             " and CZRQ00=to_char(localtimestamp,'YYYYMMDD') and MZID00<?"
+                             " and not exists (select 1 from SF_BRXXB0 r where r.GHID00=YS_CRBDJ0.MZID00)"),
+              {newGhid.toDb(), p.BRID00.toDb(), Login().CurEmpNo, newGhid.toDb()});
+}
+
 bool DeskRegistration::SaveDeskRegistration()
+{
+    return writeRegistration(false);
+}
+
+bool DeskRegistration::RegisterVisitWithWallet()
+{
+    try {
+        SyncLocalDateWithServer(m_db);
+    } catch (const DbError& e) {
+        ShowDBError(deskCaption, e);
+        return false;
+    }
+    return writeRegistration(true);
+}
+
+bool DeskRegistration::writeRegistration(bool forTemplate)
 {
     t_Ghxx& g = m_visit.CurGhxx;
     const t_Brxx& p = m_visit.CurBrxx;
@@ -302,7 +338,7 @@ bool DeskRegistration::SaveDeskRegistration()
         if (!m_state.FPendingGhid.isNone() || !m_state.FPendingGhh.trimmed().isEmpty())
             DropPreRegistration(m_db, m_state.FPendingGhid, m_state.FPendingGhh);
         const QVariant homeDept = m_state.EmpHomeDeptNo.isEmpty() ? QVariant(Login().CurDeptNo) : NumberOrNull(m_state.EmpHomeDeptNo);
-        sp.setParam(QStringLiteral("AD_GHHBID"), scheduleRow());
+        sp.setParam(QStringLiteral("AD_GHHBID"), scheduleRow(forTemplate));
         sp.setParam(QStringLiteral("AS_GHH000"), g.GHH000.trimmed());
         sp.setParam(QStringLiteral("AS_YBGHH0"), QStringLiteral("0"));
         sp.setParam(QStringLiteral("AS_BRBLH0"), p.BRBLH0);
@@ -359,17 +395,10 @@ bool DeskRegistration::SaveDeskRegistration()
                 throw DbError(QStringLiteral("挂号记录") + ghh + QStringLiteral("不存在"));
             newGhid = DbId::fromDb(row.value(0));
             lbbh = row.text(1).trimmed();
-            const DbId old = m_state.ReservedGhid.isNone() ? g.GHID00 : m_state.ReservedGhid;
-            if (!old.isNone()) {
-                m_db.exec(QStringLiteral("update YS_BRZDXX set GHID00=? WHERE GHID00=?"), {newGhid.toDb(), old.toDb()});
-                m_db.exec(QStringLiteral("update YS_BRBQB0 set GHID00=? WHERE GHID00=?"), {newGhid.toDb(), old.toDb()});
-                m_db.exec(QStringLiteral("update YS_CRBDJ0 set MZID00=? WHERE MZID00=? and BRID00=?"),
-                          {newGhid.toDb(), old.toDb(), p.BRID00.toDb()});
-            }
-            m_db.exec(QStringLiteral("update YS_CRBDJ0 set MZID00=? WHERE BRID00=? and CZY000=?"
-                                     " and CZRQ00=to_char(localtimestamp,'YYYYMMDD') and MZID00<?"
-                                     " and not exists (select 1 from SF_BRXXB0 r where r.GHID00=YS_CRBDJ0.MZID00)"),
-                      {newGhid.toDb(), p.BRID00.toDb(), Login().CurEmpNo, newGhid.toDb()});
+            // Also before a template is applied: what the registration window wrote under
+            // the reserved id follows the visit, which now has the registration's id, and
+            // the physiology ticked there is stored; left behind they would be lost to it.
+            moveReservedRows(newGhid);
             physiologyError = savePhysiology(newGhid);
             // What the registration took from the account is paid in from the wallet,
             // last of all: once the card has given its money nothing may undo the
@@ -421,11 +450,16 @@ bool DeskRegistration::SaveDeskRegistration()
         return false;
     }
     g.GHID00 = newGhid;
-    g.LBBH00 = lbbh;
     m_state.FPendingGhid = DbId::none();
     m_state.FPendingGhh.clear();
-    m_state.ReservedGhid = DbId::none();
     m_state.CardReadRegistration = false;
+    if (forTemplate) {
+        g.RegistrationValid = true;
+        g.FeeCollected = true;
+        return true;
+    }
+    g.LBBH00 = lbbh;
+    m_state.ReservedGhid = DbId::none();
     OfferCardioRegistration(cardio, m_db, newGhid, m_owner);
     return true;
 }

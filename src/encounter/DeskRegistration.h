@@ -39,6 +39,11 @@ public:
 
     bool RegisterAtDesk();
     bool SaveDeskRegistration();
+    // The same save before an order template is applied to a visit whose registration is
+    // still prepared: the session is always looked up, only the visit id is taken over
+    // (nothing written under the old id moves, no physiology, no cardiovascular offer),
+    // and the visit counts as registered and paid afterwards.
+    bool RegisterVisitWithWallet();
     // The left-over pre-registration of a patient registered here: its registration row
     // when it is a pre-registration with nothing charged under it, and its queue entry
     // when no registration of that number remains. Part of the caller's unit of work;
@@ -52,7 +57,10 @@ public:
     void ShowDepartmentItemHint();
 
 private:
-    QVariant scheduleRow();
+    bool writeRegistration(bool forTemplate);
+    void moveReservedRows(DbId newGhid);
+    // The chosen schedule row, or (always when lookUp) the session valid now.
+    QVariant scheduleRow(bool lookUp);
     bool walletApplies() const;
     Money walletOffer();
     QString savePhysiology(DbId newGhid);

@@ -3,6 +3,7 @@
 #include "common/EncounterPage.h"
 #include "common/VisitContext.h"
 #include "common/VisitRecords.h"
+#include "core/MessageBoxes.h"
 #include "core_ui/ModalDialogs.h"
 #include "encounter/EncounterPages.h"
 #include "outside/CardReading.h"
@@ -61,6 +62,22 @@ TTemplateCommands::TTemplateCommands(IEncounterFrame& frame, EncounterPages& pag
     };
 }
 
+bool TTemplateCommands::registerPreparedVisit()
+{
+    VisitContext& visit = m_frame.Visit();
+    // Only a registration the desk prepared and has not written yet; a visit opened from
+    // a registration has its fee settled.
+    if (visit.CurGhxx.FeeCollected || !visit.State.FRegisteredAtCardRead || !RegisterVisitWithWallet)
+        return true;
+    if (!RegisterVisitWithWallet()) {
+        ShowWarning(QStringLiteral("挂号保存不成功!"));
+        return false;
+    }
+    if (GetUnpaidAmount)
+        visit.State.FVisitUnpaid = GetUnpaidAmount(visit.CurGhxx.GHH000);
+    return true;
+}
+
 void TTemplateCommands::TBtnRefrndClick()
 {
     const int tag = m_frame.ActiveTag();
@@ -72,6 +89,8 @@ void TTemplateCommands::TBtnRefrndClick()
         return;
     const int* flag = m_frame.Visit().EditFlagOfTag(tag);
     if (!flag || *flag == 0)
+        return;
+    if (!registerPreparedVisit())
         return;
     auto* page = dynamic_cast<TPrescriptionPage*>(m_pages.Page(tag));
     auto* lines = dynamic_cast<ITemplateLineTarget*>(m_pages.Page(tag));

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/Money.h"
 #include <QString>
 #include <functional>
 
@@ -23,10 +24,17 @@ public:
     // Reads the patient's card (mode "1") and gives its patient; false when none was read.
     // The card reader by default; tests put their own.
     std::function<bool(QString& patientId)> ReadCard;
+    // The desk registration's save for template use, and the visit's unpaid total: a visit
+    // whose desk registration is still prepared is registered before a template is quoted
+    // into it. Unset: nothing is registered here.
+    std::function<bool()> RegisterVisitWithWallet;
+    std::function<Money(const QString& GHH000)> GetUnpaidAmount;
 
 private:
     // On the record page both buttons pop up the page's template menu; false elsewhere.
     bool popRecordTemplateMenu(int tag);
+    // Writes a desk registration left prepared; false (told) stops the template use.
+    bool registerPreparedVisit();
 
     IEncounterFrame& m_frame;
     EncounterPages& m_pages;

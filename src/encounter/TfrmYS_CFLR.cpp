@@ -50,7 +50,7 @@
 #include "prescription/WesternPage.h"
 #include "record/DiagnosisLists.h"
 #include "record/RecordPage.h"
-#include "record/SpecialDiseaseWindowChoice.h"
+#include "record/DiseaseKindWindowChoice.h"
 #include "requests/ExamCataloguePage.h"
 #include "requests/ExamPage.h"
 #include "requests/LabCataloguePage.h"
@@ -588,6 +588,8 @@ void TfrmYS_CFLR::buildToolbar()
                     window->show();
             }));
     m_templates = std::make_unique<TTemplateCommands>(*m_rules, m_pages, this);
+    m_templates->RegisterVisitWithWallet = [this] { return RegisterVisitWithWallet(); };
+    m_templates->GetUnpaidAmount = [this](const QString& ghh) { return m_money->GetUnpaidAmount(ghh); };
     connect(Button(EncounterCommand::TBtnRefrnd), &QAbstractButton::clicked, this,
             guarded([this] { m_templates->TBtnRefrndClick(); }));
     connect(Button(EncounterCommand::TBtnSaveAs), &QAbstractButton::clicked, this,
@@ -959,6 +961,11 @@ bool TfrmYS_CFLR::RegisterAtDesk()
 bool TfrmYS_CFLR::SaveDeskRegistration()
 {
     return m_desk->SaveDeskRegistration();
+}
+
+bool TfrmYS_CFLR::RegisterVisitWithWallet()
+{
+    return m_desk->RegisterVisitWithWallet();
 }
 
 void TfrmYS_CFLR::OpenResidentHealthRecord()

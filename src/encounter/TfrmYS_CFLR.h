@@ -217,6 +217,7 @@ public:
     void ShowCardReadCaption() override;
     bool RegisterAtDesk() override;
     bool SaveDeskRegistration() override;
+    bool RegisterVisitWithWallet();
     bool ReadWalletCard(int ShowError) override { return m_wallet->ReadWalletCard(ShowError); }
     void OpenResidentHealthRecord() override;
     void ClickModify() override;

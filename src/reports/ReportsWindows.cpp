@@ -10,6 +10,9 @@
 #include "reports/TfrmYS_BRXXCX.h"
 #include "reports/TfrmYS_DTPYCFCX.h"
 #include "reports/TfrmYS_YWZHCX.h"
+#include "reports/PriceListWindows.h"
+#include "reports/TfrmYJ_QueryYw.h"
+#include "reports/TfrmYs_YGCFCXYBD.h"
 #include "reports/TfrmYs_Cfcx.h"
 #include "reports/TfrmYs_Gzl.h"
 #include "reports/TfrmYs_Ksgzl.h"
@@ -36,4 +39,10 @@ void RegisterReportsWindows()
     RegisterWindowClass(QStringLiteral("TfrmYS_BYSCYBRYPBL"),
                         [](QWidget* parent) -> QWidget* { return new TfrmYS_BYSCYBRYPBL(parent); });
     RegisterWindowClass(QStringLiteral("TfrmYS_BRXXCX"), [](QWidget* parent) -> QWidget* { return new TfrmYS_BRXXCX(parent); });
+    RegisterWindowClass(QStringLiteral("Tfrmyj_yysfxmcx"), [](QWidget* parent) -> QWidget* { return new Tfrmyj_yysfxmcx(parent); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_YBSFXM"), [](QWidget* parent) -> QWidget* { return new TfrmYS_YBSFXM(parent); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_KSKZX0"), [](QWidget* parent) -> QWidget* { return new TfrmYS_KSKZX0(parent); });
+    RegisterWindowClass(QStringLiteral("TfrmYJ_QueryYw"), [](QWidget* parent) -> QWidget* { return new TfrmYJ_QueryYw(parent); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_YGCFCXYBD"),
+                        [](QWidget* parent) -> QWidget* { return new TfrmYs_YGCFCXYBD(parent); });
 }

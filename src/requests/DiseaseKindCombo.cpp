@@ -1,6 +1,6 @@
 #include "requests/DiseaseKindCombo.h"
 #include "common/EncounterState.h"
-#include "common/SpecialDiseaseChoice.h"
+#include "common/DiseaseKindChoice.h"
 #include "common/VisitContext.h"
 #include "common/WsParams.h"
 

@@ -4,6 +4,8 @@
 #include "VisitFixture.h"
 #include "common/CardioRegistration.h"
 #include "encounter/DeskRegistration.h"
+#include "encounter/EncounterWindows.h"
+#include "encounter/TemplateCommands.h"
 #include "registration/TfrmYS_YXGH.h"
 #include "registration/TfrmYs_gh.h"
 #include "registration/TfrmYs_Hzbrgh.h"
@@ -1105,5 +1107,95 @@ TEST_F(DeskRegistrationTest, ThePositionBodyPartAndRemarkLookupsFillTheirCells)
     gh.close();
 }
 
-}  // namespace
 
+
+// A provisional desk registration is written when the doctor quotes an order template
+// into the visit: the registration and its queue entry exist afterwards, the visit takes
+// the registration's id, the diagnoses written in the registration window and the
+// physiology ticked there follow it, and the visit's save does not write it again.
+// A refused registration writes nothing and the template use stops with its warning.
+TEST_F(DeskRegistrationTest, ATemplateUseWritesAProvisionalRegistrationFirst)
+{
+    WsParams.MZYS_GHZJBC = 'N';
+    WsParams.YS_SRZDYZD = QStringLiteral("Y");
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "refused" : "written");
+        closeWindow();
+        commit(QStringLiteral("delete from SF_HZBR00 where BRID00=7100001"));
+        commit(QStringLiteral("delete from SF_BRXXB0 where BRID00=7100001"));
+        commit(QStringLiteral("delete from YS_BRZDXX where ZDMC00 like 'gh%'"));
+        commit(QStringLiteral("delete from YJ_YW0000 where BRID00=7100001"));
+        commit(QStringLiteral("update BM_BRXXB0 set ZYZT00='0' where BRID00=7100001"));
+        TfrmYS_CFLR& w = openWindow({0}, false);
+        AddPrescriptionPages(w);  // the real prescription pages: the template chooser opens from them
+        w.show();
+        w.Templates().ReadCard = [](QString& id) {
+            id = QStringLiteral("7100001");
+            return true;
+        };
+        fillRegistration([](TfrmYs_gh* gh) {
+            QTest::mouseClick(gh->CheckBox2, Qt::LeftButton);  // 哺乳期
+            typeWestern(gh, 0, QStringLiteral("ghtemplate"), QStringLiteral("3"));
+        });
+        boxes.answer(IMessageBoxes::Yes);
+        w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+        boxes.take();
+        ASSERT_EQ(registrations(7100001), 0) << "provisional";
+        const qint64 provisional = visit().CurGhxx.GHID00.toDb().toLongLong();
+        const QString ghh = visit().CurGhxx.GHH000.trimmed();
+        ASSERT_FALSE(ghh.isEmpty());
+        // An unpaid request already waits under the registration's number.
+        commit(QStringLiteral("insert into YJ_YW0000 (YJDJH0, BRID00, ZLXMJC, ZYHGHH, MZZYBZ, XMZT00, ZJE000)"
+                              " values ('T000000009', 7100001, '血常规', ?, '0', '0', 12.5)"),
+               {ghh.leftJustified(12, u' ')});
+        if (refused)  // admitted to hospital meanwhile: the registration routine refuses
+            commit(QStringLiteral("update BM_BRXXB0 set ZYZT00='1' where BRID00=7100001"));
+        QStringList dialogsOpened;
+        SetModalHandler([&dialogsOpened](QWidget* dialog) {
+            dialogsOpened << ModalDialogName(dialog);
+            return int(QDialog::Rejected);
+        });
+
+        w.ShowSheet(PageTag::Western);
+        *visit().EditFlagOfTag(PageTag::Western) = 1;
+        w.SetCommandEnabled(EncounterCommand::TBtnRefrnd, true);
+        QTest::mouseClick(w.Button(EncounterCommand::TBtnRefrnd), Qt::LeftButton);
+
+        EXPECT_FALSE(db.inTransaction());
+        const qint64 diagnosisVisit =
+            journal.scalar(QStringLiteral("select GHID00 from YS_BRZDXX where ZDMC00='ghtemplate'")).toLongLong();
+        if (refused) {
+            EXPECT_EQ(diagnosisVisit, provisional) << "nothing moved";
+            const auto shown = boxes.take();
+            ASSERT_EQ(shown.size(), 2u);
+            EXPECT_EQ(shown[0].kind, -1);
+            EXPECT_EQ(shown[0].text, QStringLiteral("挂号保存出错！该病人为住院病人，不能在门诊挂号！"));
+            EXPECT_EQ(shown[1].kind, IMessageBoxes::Warning);
+            EXPECT_EQ(shown[1].text, QStringLiteral("挂号保存不成功!"));
+            EXPECT_EQ(registrations(7100001), 0);
+            EXPECT_EQ(queueEntries(7100001), 0);
+            EXPECT_EQ(dialogsOpened, QStringList()) << "the template chooser is not opened";
+            EXPECT_FALSE(visit().CurGhxx.FeeCollected);
+            EXPECT_EQ(visit().CurGhxx.GHID00.toDb().toLongLong(), provisional);
+            EXPECT_EQ(visit().State.FVisitUnpaid.toString(), QStringLiteral("0.00")) << "the use stopped before the unpaid total";
+            continue;
+        }
+        EXPECT_EQ(boxes.pending(), 0u);
+        ASSERT_EQ(registrations(7100001), 1);
+        EXPECT_EQ(queueEntries(7100001), 1);
+        const qint64 real =
+            journal.scalar(QStringLiteral("select GHID00 from SF_BRXXB0 where BRID00=7100001")).toLongLong();
+        EXPECT_NE(real, provisional);
+        EXPECT_EQ(journal.scalar(QStringLiteral("select trim(GHH000) from SF_BRXXB0 where GHID00=?"), {real}).toString(), ghh);
+        EXPECT_EQ(visit().CurGhxx.GHID00.toDb().toLongLong(), real);
+        EXPECT_TRUE(visit().CurGhxx.FeeCollected);
+        EXPECT_TRUE(visit().CurGhxx.RegistrationValid);
+        EXPECT_EQ(diagnosisVisit, real) << "the registration window's diagnosis follows the visit";
+        EXPECT_EQ(physiologyOf(real), QStringLiteral("002")) << "哺乳期 is stored for the visit";
+        EXPECT_EQ(visit().State.FVisitUnpaid.toString(), QStringLiteral("12.50"));
+        EXPECT_FALSE(visit().State.CardReadRegistration);
+        EXPECT_EQ(dialogsOpened, QStringList{QStringLiteral("frmYJ_Cfmbyy")}) << "then the template chooser";
+    }
+}
+
+}  // namespace

@@ -3,7 +3,7 @@
 #include "DiagnosisFixture.h"
 #include "common/WsParams.h"
 #include "core_ui/ModalDialogs.h"
-#include "record/SpecialDiseaseWindowChoice.h"
+#include "record/DiseaseKindWindowChoice.h"
 #include "record/TFrmYS_XZTSBZ.h"
 #include "widgets/InputControls.h"
 

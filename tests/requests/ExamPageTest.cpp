@@ -17,7 +17,7 @@
 #include "widgets/InputEditBDE.h"
 #include "requests/RequestCancel.h"
 #include "requests/RequestForms.h"
-#include "common/SpecialDiseaseChoice.h"
+#include "common/DiseaseKindChoice.h"
 #include "outside/OutsideLibrary.h"
 #include "support/BuildFolders.h"
 #include "common/StoredDocument.h"

@@ -1,4 +1,4 @@
-#include "record/SpecialDiseaseWindowChoice.h"
+#include "record/DiseaseKindWindowChoice.h"
 #include "record/TFrmYS_XZTSBZ.h"
 
 #include "core_ui/ModalDialogs.h"

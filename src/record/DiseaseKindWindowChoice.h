@@ -1,5 +1,5 @@
 #pragma once
-#include "common/SpecialDiseaseChoice.h"
+#include "common/DiseaseKindChoice.h"
 
 class DbSession;
 class QWidget;

@@ -1,0 +1,24 @@
+#pragma once
+#include <QDate>
+#include <QString>
+#include <QVariantList>
+
+// "领用物品查询": the lines of the department's requisitions from the supply room in a
+// date range with their issued quantity. Each filter is a LIKE pattern: "%%" (a box on its
+// empty entry) matches every non-empty value, so lines whose column is empty drop out.
+struct TLywpcxFilter {
+    QDate from, to;       // put in order by the statement
+    int dept = 0;         // the requesting (login) department
+    QString issuingDept;  // KSBH00
+    QString nature;       // WPXZ00
+    QString state;        // ZT0000
+};
+struct TLywpcxStatement {
+    QString sql;
+    QVariantList values;
+};
+TLywpcxStatement LywpcxStatement(const TLywpcxFilter& f);
+// The filter of the three boxes by their positions (0: the empty entry) and the chosen
+// department's code.
+TLywpcxFilter LywpcxBoxFilter(const QDate& from, const QDate& to, int dept, int deptIndex, const QString& deptCode,
+                              int natureIndex, int stateIndex);

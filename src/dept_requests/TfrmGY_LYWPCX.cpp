@@ -1,0 +1,262 @@
+#include "dept_requests/TfrmGY_LYWPCX.h"
+
+#include "common/DbErrorText.h"
+#include "core/DataModule.h"
+#include "core/DbError.h"
+#include "core/DbResult.h"
+#include "core/MessageBoxes.h"
+#include "core/SessionContext.h"
+#include "core/SqlRoutines.h"
+#include "dept_requests/RequisitionedGoods.h"
+#include "print/GridReport.h"
+#include "widgets/DataGrids.h"
+#include "widgets/GridFilter.h"
+#include "widgets/GridRoutines.h"
+#include "widgets/InputControls.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The fields the grid shows, in its order, with their titles; QLSJ00 is read but hidden.
+const QList<QPair<QString, QString>>& lywpcxColumns()
+{
+    static const QList<QPair<QString, QString>> columns{
+        {"QLDH00", "请领单号"}, {"QLKSMC", "请领科室"}, {"WPMC00", "物品名称"}, {"WPXZMC", "物品性质"},
+        {"WPGG00", "物品规格"}, {"WPDW00", "单位"},     {"SFSL00", "领用数量"}, {"QLRQ00", "领用日期"},
+        {"QLSJ00", "领用时间"}, {"ZTMC00", "状态"},     {"FFKSMC", "发放科室"}};
+    return columns;
+}
+
+// The query's columns under their titles.
+class TLywpcxTitles : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
+            const QString field = ModelFieldName(this, section);
+            for (const auto& c : lywpcxColumns())
+                if (c.first.compare(field, Qt::CaseInsensitive) == 0)
+                    return c.second;
+        }
+        return QIdentityProxyModel::headerData(section, orientation, role);
+    }
+};
+
+TExpandComboBox* lywpcxBox(QWidget* parent, const char* name)
+{
+    auto* c = new TExpandComboBox(parent);
+    c->setObjectName(QLatin1String(name));
+    c->setEditable(true);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    c->setMinimumWidth(120);
+    return c;
+}
+
+}  // namespace
+
+template <class F> void TfrmGY_LYWPCX::guarded(F&& step)
+{
+    try {
+        step();
+    } catch (const DbError& e) {
+        ShowDBError(windowTitle(), e);
+    } catch (const std::exception& e) {
+        ShowError(QString::fromUtf8(e.what()));
+    }
+}
+
+TfrmGY_LYWPCX::TfrmGY_LYWPCX(QWidget* parent) : TfrmQueryModel(parent), Query1(std::make_unique<TGridQuery>())
+{
+    setObjectName(QStringLiteral("frmGY_LYWPCX"));
+    setWindowTitle(QStringLiteral("领用物品查询"));
+    setWindowState(windowState() | Qt::WindowMaximized);
+    auto* col = new QVBoxLayout(this);
+    auto* tools = new QHBoxLayout;
+    const auto button = [this, tools](const char* name, const char* caption) {
+        auto* b = new QPushButton(QString::fromUtf8(caption), this);
+        b->setObjectName(QLatin1String(name));
+        b->setFocusPolicy(Qt::NoFocus);
+        tools->addWidget(b);
+        return b;
+    };
+    TBtnQuery = button("TBtnQuery", "查询(&Q)");
+    TBtnCharge = button("TBtnCharge", "打印(&P)");
+    ToolButton1 = button("ToolButton1", "过滤(&F)");
+    btnRefresh = button("btnRefresh", "刷新");
+    ToolButton3 = button("ToolButton3", "选项(&O)");
+    TBtnHelp = button("TBtnHelp", "帮助(&H)");
+    TBtnHelp->setVisible(false);
+    TBtnExit = button("TBtnExit", "退出(&X)");
+    tools->addStretch(1);
+    col->addLayout(tools);
+
+    auto* panel = new QHBoxLayout;
+    const auto date = [this](const char* name) {
+        auto* d = new QDateEdit(this);
+        d->setObjectName(QLatin1String(name));
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        return d;
+    };
+    DTPFrom = date("DTPFrom");
+    DTPEnd = date("DTPEnd");
+    EcmbLyks = lywpcxBox(this, "EcmbLyks");
+    EcmbWpxz = lywpcxBox(this, "EcmbWpxz");
+    Ecmbzt = lywpcxBox(this, "Ecmbzt");
+    panel->addWidget(new QLabel(QStringLiteral("领用日期："), this));
+    panel->addWidget(DTPFrom);
+    panel->addWidget(new QLabel(QStringLiteral("------"), this));
+    panel->addWidget(DTPEnd);
+    panel->addWidget(new QLabel(QStringLiteral("发放科室:"), this));
+    panel->addWidget(EcmbLyks);
+    panel->addWidget(new QLabel(QStringLiteral("物品性质:"), this));
+    panel->addWidget(EcmbWpxz);
+    panel->addWidget(new QLabel(QStringLiteral("状态"), this));
+    panel->addWidget(Ecmbzt);
+    panel->addStretch(1);
+    col->addLayout(panel);
+    for (TExpandComboBox* box : {EcmbLyks, EcmbWpxz, Ecmbzt}) {
+        box->installEventFilter(this);
+        box->lineEdit()->installEventFilter(this);
+    }
+    EcmbWpxz->addItems({QString(), QStringLiteral("包"), QStringLiteral("一次性"), QStringLiteral("消毒")});
+    EcmbWpxz->Values = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
+    Ecmbzt->addItems({QString(), QStringLiteral("已申请"), QStringLiteral("已退回"), QStringLiteral("已发放")});
+    Ecmbzt->Values = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
+
+    DBGridEh1 = new TDBGridEh(this);
+    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
+    DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    col->addWidget(DBGridEh1, 1);
+    m_titles = new TLywpcxTitles(this);
+    m_titles->setSourceModel(Query1->view());
+    DBGridEh1->setModel(m_titles);
+    GridFilter = new TDbGridEhFilter(this);
+    GridFilter->DbGridEh = DBGridEh1;
+    GridAgent = new TDBgridEhAgent(this);
+    GridAgent->Source = DBGridEh1;
+
+    connect(TBtnQuery, &QPushButton::clicked, this, [this] { guarded([this] { TBtnQueryClick(); }); });
+    connect(TBtnCharge, &QPushButton::clicked, this, [this] { guarded([this] { TBtnChargeClick(); }); });
+    connect(ToolButton1, &QPushButton::clicked, this, [this] { GridFilter->FilterCurrentColumn(); });
+    connect(btnRefresh, &QPushButton::clicked, this, [this] { GridFilter->ClearFilter(); });
+    connect(ToolButton3, &QPushButton::clicked, this, [this] { GridAgent->Execute(); });
+    connect(TBtnExit, &QPushButton::clicked, this, [this] { close(); });
+    // A title click marks its column and sorts the rows by the marks.
+    connect(DBGridEh1->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        if (!Query1->Active())
+            return;
+        const TGridTitleMarker before = GridTitleMarker(DBGridEh1, column);
+        if (!(QApplication::keyboardModifiers() & Qt::ControlModifier))
+            for (int c = 0; c < DBGridEh1->model()->columnCount(); ++c)
+                SetGridTitleMarker(DBGridEh1, c, gmNone);
+        SetGridTitleMarker(DBGridEh1, column, before == smDownEh ? smUpEh : smDownEh);
+        SortQueryByGridTitles(DBGridEh1, *Query1);
+    });
+}
+
+TfrmGY_LYWPCX::~TfrmGY_LYWPCX()
+{
+    DBGridEh1->setModel(nullptr);
+    m_titles->setSourceModel(nullptr);
+}
+
+void TfrmGY_LYWPCX::showEvent(QShowEvent* e)
+{
+    TfrmQueryModel::showEvent(e);
+    if (m_shown)
+        return;
+    m_shown = true;
+    guarded([this] { FormShow(); });
+}
+
+void TfrmGY_LYWPCX::FormShow()
+{
+    const QDate today = ServerNow().date();
+    DTPFrom->setDate(today);
+    DTPEnd->setDate(today);
+    EcmbLyks->clear();
+    EcmbLyks->Values.clear();
+    EcmbLyks->addItem(QString());
+    EcmbLyks->Values << QString();
+    DbResult r = frmDB->DBHis.exec(QStringLiteral("select BMBH00,BMMC00 from VW_GY_GYXGKS order by BMBH00"));
+    while (r.next()) {
+        EcmbLyks->addItem(r.text(1).trimmed());
+        EcmbLyks->Values << r.text(0).trimmed();
+    }
+    for (TExpandComboBox* box : {EcmbLyks, EcmbWpxz, Ecmbzt})
+        box->setCurrentIndex(0);
+    GridAgent->AgentCreate();
+}
+
+void TfrmGY_LYWPCX::TBtnQueryClick()
+{
+    // A box whose text was emptied goes back to its empty entry.
+    for (TExpandComboBox* box : {EcmbLyks, EcmbWpxz})
+        if (box->currentText().trimmed().isEmpty())
+            box->setCurrentIndex(0);
+    // A typed text that names no entry is no entry either.
+    for (TExpandComboBox* box : {EcmbLyks, EcmbWpxz, Ecmbzt}) {
+        const int i = box->findText(box->currentText());
+        box->setCurrentIndex(i < 0 ? 0 : i);
+    }
+    const TLywpcxStatement st =
+        LywpcxStatement(LywpcxBoxFilter(DTPFrom->date(), DTPEnd->date(), Login().CurDeptNo, EcmbLyks->currentIndex(),
+                                        EcmbLyks->currentValue(), EcmbWpxz->currentIndex(), Ecmbzt->currentIndex()));
+    Query1->Close();
+    Query1->SQL = st.sql;
+    Query1->Params = st.values;
+    Query1->Open();
+    for (int c = 0; c < m_titles->columnCount(); ++c) {
+        const QString field = ModelFieldName(m_titles, c);
+        DBGridEh1->setColumnHidden(c, field.compare(QLatin1String("QLSJ00"), Qt::CaseInsensitive) == 0);
+        DBGridEh1->setColumnFooter(c, {});
+        SetGridTitleMarker(DBGridEh1, c, gmNone);
+    }
+    DBGridEh1->setColumnFooter(0, {TDBGridEh::fvtStaticText, QStringLiteral("合计：")});
+    DBGridEh1->setColumnFooter(1, {TDBGridEh::fvtCount, QString()});
+    DBGridEh1->SumListActive = true;
+    DBGridEh1->resizeColumnsToContents();
+}
+
+QString TfrmGY_LYWPCX::PrintDateLine() const
+{
+    return QStringLiteral("日期:") + DTPFrom->date().toString(QStringLiteral("yyyy.MM.dd")) + QStringLiteral("--") +
+           DTPEnd->date().toString(QStringLiteral("yyyy.MM.dd"));
+}
+
+void TfrmGY_LYWPCX::TBtnChargeClick()
+{
+    ShowGridReport(DBGridEh1, QStringLiteral("科室领用物品"), PrintDateLine(), QString());
+}
+
+bool TfrmGY_LYWPCX::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        for (TExpandComboBox* box : {EcmbLyks, EcmbWpxz, Ecmbzt}) {
+            if (watched != box && watched != box->lineEdit())
+                continue;
+            auto* k = static_cast<QKeyEvent*>(event);
+            if (k->key() == Qt::Key_Space) {
+                box->showPopup();
+                return true;
+            }
+            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+                focusNextChild();
+                return true;
+            }
+        }
+    }
+    return TfrmQueryModel::eventFilter(watched, event);
+}

@@ -1,0 +1,128 @@
+#pragma once
+#include "core_ui/BaseWindows.h"
+#include "dictionaries/DrugQueries.h"
+
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+class QToolButton;
+class TCachedRowsModel;
+class TDBgridEhAgent;
+class TDbGridEhFilter;
+class TDictGrid;
+
+// "药典查询": the drugs in use with their aliases, dosage forms, prices, usage notes,
+// pictures and (with YS_YDCXYBZFBL "Y") the insurance self-pay shares. Reads only.
+class TfrmYs_YDCX : public TfrmOperateModel {
+    Q_OBJECT
+public:
+    explicit TfrmYs_YDCX(QWidget* parent = nullptr);
+
+    QComboBox* ECmb_YPLB = nullptr;
+    QComboBox* ECmb_YPYL = nullptr;
+    QComboBox* ECmb_YPJX = nullptr;
+    QToolButton* TBtnLocate = nullptr;
+    QToolButton* TBtnRefresh = nullptr;
+    QToolButton* TBtnSelect = nullptr;
+    QToolButton* TbtnPicture = nullptr;
+    QToolButton* TBtnPrint = nullptr;
+    QToolButton* TBtnExit = nullptr;
+    QToolButton* TBtnHelp = nullptr;
+    TDictGrid* DBGridEh1 = nullptr;
+    QLabel* LblYPMC = nullptr;
+    QPlainTextEdit* MemoYPSYSM = nullptr;
+    QLabel* StatusBar1 = nullptr;
+    TDbGridEhFilter* GridFilter = nullptr;
+    TDBgridEhAgent* GridAgent = nullptr;
+    // The self-pay classes whose columns the grid has.
+    QList<TSelfPayClass> SelfPayClasses;
+
+    TCachedRowsModel* Rows() const { return m_rows; }
+    void TBtnRefreshClick();
+    void TbtnPictureClick();
+    void TBtnPrintClick();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void LoadClassFilters(const QString& classCode);
+    void showCurrentNotes();
+    TCachedRowsModel* m_rows = nullptr;
+    bool m_shown = false;
+    bool m_filling = false;
+};
+
+// "新药查询 ": the drugs marked new, stopped ones too, with the usage notes of the current
+// one. Reads only.
+class TfrmYs_YDXYCX : public TfrmOperateModel {
+    Q_OBJECT
+public:
+    explicit TfrmYs_YDXYCX(QWidget* parent = nullptr);
+
+    QComboBox* ECmb_YPLB = nullptr;
+    QComboBox* ECmb_YPYL = nullptr;
+    QComboBox* ECmb_YPJX = nullptr;
+    QToolButton* TBtnLocate = nullptr;
+    QToolButton* TBtnRefresh = nullptr;
+    QToolButton* TBtnSelect = nullptr;
+    QToolButton* TBtnPrint = nullptr;
+    QToolButton* TBtnExit = nullptr;
+    TDictGrid* DBGridEh1 = nullptr;
+    QPlainTextEdit* MemoYPSYSM = nullptr;
+    QLabel* StatusBar1 = nullptr;
+    TDbGridEhFilter* GridFilter = nullptr;
+    TDBgridEhAgent* GridAgent = nullptr;
+
+    TCachedRowsModel* Rows() const { return m_rows; }
+    void TBtnRefreshClick();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void LoadClassFilters(const QString& classCode);
+    void showCurrentNotes();
+    TCachedRowsModel* m_rows = nullptr;
+    bool m_shown = false;
+    bool m_filling = false;
+};
+
+// "药品库存量查询": the stock of every pharmacy, and of the drug store when configured, in
+// the inpatient unit, narrowed by class, pharmacological class, dosage form and store.
+class TfrmBq_QueryYpkc : public TfrmQueryModel {
+    Q_OBJECT
+public:
+    explicit TfrmBq_QueryYpkc(QWidget* parent = nullptr);
+
+    QComboBox* ECmb_LB = nullptr;
+    QComboBox* ECmb_YL = nullptr;
+    QComboBox* ECmb_JX = nullptr;
+    QComboBox* ECmb_YF = nullptr;
+    QToolButton* TBtnLocate = nullptr;
+    QToolButton* TBtnRefresh = nullptr;
+    QToolButton* TBtnSelect = nullptr;
+    QToolButton* TBtnPrint = nullptr;
+    QToolButton* TBtnExit = nullptr;
+    TDictGrid* DBGridEh1 = nullptr;
+    TDbGridEhFilter* GridFilter = nullptr;
+    TDBgridEhAgent* GridAgent = nullptr;
+
+    TCachedRowsModel* Rows() const { return m_rows; }
+    void RunQuery();
+    // A click on a grid title: ascending, then descending, then the plain order.
+    void TitleClick(int column);
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void fillClassLists(const QString& classCode);
+    TCachedRowsModel* m_rows = nullptr;
+    bool m_shown = false;
+    bool m_filling = false;
+    QString m_sortField;
+    bool m_descending = false;
+};

@@ -1,0 +1,62 @@
+#pragma once
+#include "core_ui/BaseWindows.h"
+#include "widgets/GridRoutines.h"
+
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class TDBGridEh;
+class TDBgridEhAgent;
+class TDbGridEhFilter;
+class TStatColumnsModel;
+
+// "医技业务查询": the requests the login department executes, by the day they were ordered
+// or charged, with the result lines and the price lines of the current one. Reads only.
+class TfrmYJ_QueryYw : public TfrmQueryModel {
+    Q_OBJECT
+public:
+    explicit TfrmYJ_QueryYw(QWidget* parent = nullptr);
+    ~TfrmYJ_QueryYw() override;
+
+    QPushButton* TBtnQuery = nullptr;
+    QPushButton* TBtnSelect = nullptr;
+    QPushButton* TBtnFilter = nullptr;
+    QPushButton* TBtnRefresh = nullptr;
+    QPushButton* TBtnPrint = nullptr;
+    QPushButton* TBtnExit = nullptr;
+    QDateEdit* DTPFrom = nullptr;
+    QDateEdit* DTPEnd = nullptr;
+    QRadioButton* RBtnKdrq = nullptr;
+    QRadioButton* RBtnJzrq = nullptr;
+    QLineEdit* EdtBh = nullptr;
+    QComboBox* CmbBoxBrlb = nullptr;
+    QLineEdit* EdtXm = nullptr;
+    QLineEdit* EdtName = nullptr;
+    TDBGridEh* DBGridEh1 = nullptr;
+    TDBGridEh* DBGridEh2 = nullptr;
+    TDBGridEh* DBGridEh3 = nullptr;
+    TGridQuery Query1;
+    TGridQuery QueryMx;
+    TGridQuery QueryJj;
+    TDbGridEhFilter* GridFilter = nullptr;
+    TDBgridEhAgent* GridAgent = nullptr;
+
+    void FormShow();
+    void TBtnQueryClick();
+    void TBtnPrintClick();
+    void Query1AfterScroll();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    template <class F> void guarded(F&& step);
+    bool m_shown = false;
+    int m_hold = 0;
+    TStatColumnsModel* m_requests = nullptr;
+    TStatColumnsModel* m_results = nullptr;
+    TStatColumnsModel* m_prices = nullptr;
+};
