@@ -559,8 +559,23 @@ void TfrmYS_CFLR::buildToolbar()
             guarded([this] { m_rules->TBtnLastClick(false); }));
     connect(Button(EncounterCommand::TBtnLast), &QAbstractButton::clicked, this,
             guarded([this] { m_rules->TBtnLastClick(true); }));
-    connect(Button(EncounterCommand::TBtnDel), &QAbstractButton::clicked, this,
-            guarded([this] { m_rules->TBtnDelClick(); }));
+    connect(Button(EncounterCommand::TBtnDel), &QAbstractButton::clicked, this, guarded([this] {
+                if (m_visit.CurGhxx.GHH000.trimmed().isEmpty())
+                    return;
+                // The request pages check the card themselves with their own deletions.
+                const int tag = ActiveTag();
+                const bool ownCheck = tag == PageTag::Exam || tag == PageTag::ExamLN || tag == PageTag::Lab ||
+                                      tag == PageTag::LabLN || tag == PageTag::Other;
+                if (!ownCheck) {
+                    TRequestVisit visit;
+                    visit.GHID00 = m_visit.CurGhxx.GHID00;
+                    visit.GHH000 = m_visit.CurGhxx.GHH000;
+                    visit.BRID00 = m_visit.CurBrxx.BRID00;
+                    if (!CardPresentedForCancel(frmDB->DBHis, visit, QStringLiteral("无卡不能删除！")))
+                        return;
+                }
+                m_rules->TBtnDelClick();
+            }));
     connect(Button(EncounterCommand::TBtnAdd), &QAbstractButton::clicked, this,
             guarded([this] { m_commands->TBtnAddClick(); }));
     connect(Button(EncounterCommand::TBtnEdit), &QAbstractButton::clicked, this,
