@@ -18,7 +18,6 @@ LANGUAGE plpgsql AS $$
 DECLARE
     v_src text := trim(PSODYBH);
     v_dst text := trim(PDEDYBH);
-    v_next integer;
     v_new text;
     v_deepest integer;
 BEGIN
@@ -30,13 +29,10 @@ BEGIN
         IF (length(v_src) - 1) / 2 + 1 >= 6 THEN
             RAISE EXCEPTION '记录短语深度最多为6级，不能增加！';
         END IF;
-        SELECT min(n) INTO v_next FROM generate_series(1, 99) n
-         WHERE NOT EXISTS (SELECT 1 FROM YS_BLDY00 WHERE DYBH00 = v_src || lpad(n::text, 2, '0')
-                                                     AND SYDXBH = PBH0000 AND YXFW00 = PMBGS00);
-        IF v_next IS NULL THEN
+        v_new := SF_YS_NEXTCHILDCODE('ys_bldy00', 'dybh00', v_src, PBH0000, PMBGS00);
+        IF v_new IS NULL THEN
             RAISE EXCEPTION '该类别下的子类别已满，不能增加！';
         END IF;
-        v_new := v_src || lpad(v_next::text, 2, '0');
         INSERT INTO YS_BLDY00 (DYBH00, SYDXBH, DYMC00, CZY000, YXFW00, WBSM00, PYSM00, CJRQ00, CJSJ00)
         VALUES (v_new, PBH0000, PDYMC00, PCZY000, PMBGS00, ' ', ' ', to_char(localtimestamp, 'YYYYMMDD'),
                 to_char(localtimestamp, 'HH24:MI:SS'));
@@ -62,13 +58,10 @@ BEGIN
         IF (length(v_dst) + 2 + v_deepest - length(v_src) - 1) / 2 + 1 > 6 THEN
             RAISE EXCEPTION '记录短语深度最多为6级，不能移动！';
         END IF;
-        SELECT min(n) INTO v_next FROM generate_series(1, 99) n
-         WHERE NOT EXISTS (SELECT 1 FROM YS_BLDY00 WHERE DYBH00 = v_dst || lpad(n::text, 2, '0')
-                                                     AND SYDXBH = PBH0000 AND YXFW00 = PMBGS00);
-        IF v_next IS NULL THEN
+        v_new := SF_YS_NEXTCHILDCODE('ys_bldy00', 'dybh00', v_dst, PBH0000, PMBGS00);
+        IF v_new IS NULL THEN
             RAISE EXCEPTION '该类别下的子类别已满，不能移动！';
         END IF;
-        v_new := v_dst || lpad(v_next::text, 2, '0');
         UPDATE YS_BLDY00 SET DYBH00 = v_new || substr(DYBH00, length(v_src) + 1)
          WHERE left(DYBH00, length(v_src)) = v_src AND SYDXBH = PBH0000 AND YXFW00 = PMBGS00;
         UPDATE YS_BLDYNR SET DYBH00 = v_new || substr(rtrim(DYBH00), length(v_src) + 1)

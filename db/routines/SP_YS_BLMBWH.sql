@@ -17,7 +17,6 @@ LANGUAGE plpgsql AS $$
 DECLARE
     v_src text := trim(PSOMBBH);
     v_dst text := trim(PDEMBBH);
-    v_next integer;
     v_id numeric;
     v_new text;
 BEGIN
@@ -29,14 +28,12 @@ BEGIN
         IF (length(v_src) - 1) / 2 + 1 >= 6 THEN
             RAISE EXCEPTION '模板深度最多为6级，不能增加！';
         END IF;
-        SELECT min(n) INTO v_next FROM generate_series(1, 99) n
-         WHERE NOT EXISTS (SELECT 1 FROM YS_BQMB00 WHERE MBBH00 = v_src || lpad(n::text, 2, '0')
-                                                     AND SYDXBH = PBH0000 AND YXFW00 = PMBGS00);
-        IF v_next IS NULL THEN
+        v_new := SF_YS_NEXTCHILDCODE('ys_bqmb00', 'mbbh00', v_src, PBH0000, PMBGS00);
+        IF v_new IS NULL THEN
             RAISE EXCEPTION '该模板下的子模板已满，不能增加！';
         END IF;
         INSERT INTO YS_BQMB00 (MBID00, MBBH00, SYDXBH, MBMC00, CZY000, YXFW00, WBSM00, PYSM00, CJRQ00, CJSJ00)
-        VALUES (nextval('SQ_YS_BQMB00_MBID00'), v_src || lpad(v_next::text, 2, '0'), PBH0000, PMBMC00, PCZY000,
+        VALUES (nextval('SQ_YS_BQMB00_MBID00'), v_new, PBH0000, PMBMC00, PCZY000,
                 PMBGS00, ' ', ' ', to_char(localtimestamp, 'YYYYMMDD'), to_char(localtimestamp, 'HH24:MI:SS'))
         RETURNING MBID00 INTO v_id;
     ELSIF POPNAME = 'E' THEN
@@ -53,13 +50,10 @@ BEGIN
         IF left(v_dst, length(v_src)) = v_src THEN
             RAISE EXCEPTION '模板不能移动到它自己或它的下级模板中！';
         END IF;
-        SELECT min(n) INTO v_next FROM generate_series(1, 99) n
-         WHERE NOT EXISTS (SELECT 1 FROM YS_BQMB00 WHERE MBBH00 = v_dst || lpad(n::text, 2, '0')
-                                                     AND SYDXBH = PBH0000 AND YXFW00 = PMBGS00);
-        IF v_next IS NULL THEN
+        v_new := SF_YS_NEXTCHILDCODE('ys_bqmb00', 'mbbh00', v_dst, PBH0000, PMBGS00);
+        IF v_new IS NULL THEN
             RAISE EXCEPTION '该模板下的子模板已满，不能移动！';
         END IF;
-        v_new := v_dst || lpad(v_next::text, 2, '0');
         UPDATE YS_BQMB00 SET MBBH00 = v_new || substr(MBBH00, length(v_src) + 1)
          WHERE left(MBBH00, length(v_src)) = v_src AND SYDXBH = PBH0000 AND YXFW00 = PMBGS00;
         SELECT MBID00 INTO v_id FROM YS_BQMB00 WHERE MBBH00 = v_new AND SYDXBH = PBH0000 AND YXFW00 = PMBGS00;

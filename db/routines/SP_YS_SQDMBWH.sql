@@ -20,7 +20,6 @@ LANGUAGE plpgsql AS $$
 DECLARE
     v_src text := trim(PSOMBBH);
     v_dst text := trim(PDEMBBH);
-    v_next integer;
     v_new text;
     v_kind text;
     v_dst_kind text;
@@ -39,13 +38,10 @@ BEGIN
         IF length(v_src) >= 12 THEN
             RAISE EXCEPTION '模板深度最多为6级，不能增加！';
         END IF;
-        SELECT min(n) INTO v_next FROM generate_series(1, 99) n
-         WHERE NOT EXISTS (SELECT 1 FROM YS_SQDMB0 WHERE MBBH00 = v_src || lpad(n::text, 2, '0')
-                                                     AND SYDXBH = PBH0000 AND YXFW00 = PMBGS00);
-        IF v_next IS NULL THEN
+        v_new := SF_YS_NEXTCHILDCODE('ys_sqdmb0', 'mbbh00', v_src, PBH0000, PMBGS00);
+        IF v_new IS NULL THEN
             RAISE EXCEPTION '该模板下的子模板已满，不能增加！';
         END IF;
-        v_new := v_src || lpad(v_next::text, 2, '0');
         INSERT INTO YS_SQDMB0 (ID0000, MBBH00, SYDXBH, MBMC00, CZY000, YXFW00, MBLB00, WBSM00, PYSM00, CJRQ00, CJSJ00)
         VALUES (nextval('SQ_YS_SQDMB0_ID0000'), v_new, PBH0000, PMBMC00, PCZY000, PMBGS00, v_kind, ' ', ' ',
                 to_char(localtimestamp, 'YYYYMMDD'), to_char(localtimestamp, 'HH24:MI:SS'));
@@ -77,13 +73,10 @@ BEGIN
            - length(v_src) > 12 THEN
             RAISE EXCEPTION '模板深度最多为6级，不能移动！';
         END IF;
-        SELECT min(n) INTO v_next FROM generate_series(1, 99) n
-         WHERE NOT EXISTS (SELECT 1 FROM YS_SQDMB0 WHERE MBBH00 = v_dst || lpad(n::text, 2, '0')
-                                                     AND SYDXBH = PBH0000 AND YXFW00 = PMBGS00);
-        IF v_next IS NULL THEN
+        v_new := SF_YS_NEXTCHILDCODE('ys_sqdmb0', 'mbbh00', v_dst, PBH0000, PMBGS00);
+        IF v_new IS NULL THEN
             RAISE EXCEPTION '该模板下的子模板已满，不能移动！';
         END IF;
-        v_new := v_dst || lpad(v_next::text, 2, '0');
         UPDATE YS_SQDMB0 SET MBBH00 = v_new || substr(MBBH00, length(v_src) + 1)
          WHERE left(MBBH00, length(v_src)) = v_src AND SYDXBH = PBH0000 AND YXFW00 = PMBGS00;
         PZXJG00 := v_new;

@@ -34,15 +34,6 @@
 
 namespace {
 
-bool recoveryPickKey(const QKeyEvent* e)
-{
-    const QString t = e->text();
-    if (t.size() != 1 || (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
-        return false;
-    const QChar c = t.at(0);
-    return c == u' ' || (c.unicode() < 128 && c.isLetterOrNumber());
-}
-
 QDate recoveryToday()
 {
     return QDate::fromString(frmDB->DBHis.scalar(QStringLiteral("select to_char(localtimestamp, 'YYYYMMDD')")).toString(),
@@ -107,26 +98,11 @@ public:
 // ---- the entry -------------------------------------------------------------------------------
 
 TfrmGY_WPHSMX::TfrmGY_WPHSMX(const TRecoveryHandover& handover, QWidget* parent)
-    : QDialog(parent), m_handover(handover), m_number(handover.Number)
+    : TSupplyEntryDialog(QStringLiteral("frmGY_WPHSMX"), QStringLiteral("物品回收录入"), QStringLiteral("科室物品回收"),
+                         parent),
+      m_handover(handover),
+      m_number(handover.Number)
 {
-    setObjectName(QStringLiteral("frmGY_WPHSMX"));
-    setWindowTitle(QStringLiteral("物品回收录入"));
-    resize(900, 560);
-    auto* bar = new QToolBar(this);
-    TBtnAdd = RequestToolButton(bar, "TBtnAdd", QStringLiteral("增加(&A)"));
-    TBtnDelete = RequestToolButton(bar, "TBtnDelete", QStringLiteral("删除(&D)"));
-    TBtnEdit = RequestToolButton(bar, "TBtnEdit", QStringLiteral("修改(&E)"));
-    TBtnSave = RequestToolButton(bar, "TBtnSave", QStringLiteral("保存(&S)"));
-    TBtnCancel = RequestToolButton(bar, "TBtnCancel", QStringLiteral("取消(&C)"));
-    TBtnRefresh = RequestToolButton(bar, "TBtnRefresh", QStringLiteral("刷新(&R)"));
-    TBtnExit = RequestToolButton(bar, "TBtnExit", QStringLiteral("关闭(&X)"));
-
-    auto* title = new QLabel(QStringLiteral("科室物品回收"), this);
-    QFont big = title->font();
-    big.setPointSize(big.pointSize() + 4);
-    big.setBold(true);
-    title->setFont(big);
-    title->setAlignment(Qt::AlignCenter);
     auto* head = new QWidget(this);
     auto* row = new QHBoxLayout(head);
     edtLyks = new TExpandComboBox(head);
@@ -172,33 +148,15 @@ TfrmGY_WPHSMX::TfrmGY_WPHSMX(const TRecoveryHandover& handover, QWidget* parent)
         w->installEventFilter(this);
 
     m_lines = new TRecoveryLinesModel(this);
-    DBGridEh1 = new QTableView(this);
-    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setModel(m_lines);
+    BuildGoodsGrid(m_lines,
+                   {QStringLiteral("VW_GY_WPBMOD"),
+                    QStringList{"WPMC00", "物品名称", "150", "是", "PYSM00", "拼音码", "60", "是",
+                                "WBSM00", "五笔码", "60", "是", "WPGG00", "物品规格", "70", "是",
+                                "WPXZ00", "物品性质", "30", "否", "WPDW00", "单位", "30", "否",
+                                "WPBH00", "编码", "30", "否"},
+                    7},
+                   {TRecoveryLinesModel::Name, {TRecoveryLinesModel::Quantity, TRecoveryLinesModel::Recovery}});
     DBGridEh1->setItemDelegate(new TRecoveryNatureDelegate(DBGridEh1));
-    DBGridEh1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    DBGridEh1->installEventFilter(this);
-    edtWP = new TInputEditBDE(DBGridEh1->viewport());
-    edtWP->setObjectName(QStringLiteral("edtWP"));
-    edtWP->DataBaseName = QStringLiteral("His_DB");
-    edtWP->InputFieldIndex = svPYM;
-    {
-        TQueryOption o;
-        o.TableName = QStringLiteral("VW_GY_WPBMOD");
-        o.RecordNumber = 30;
-        o.FieldList = QStringList{"WPMC00", "物品名称", "150", "是", "PYSM00", "拼音码", "60", "是",
-                                  "WBSM00", "五笔码", "60", "是", "WPGG00", "物品规格", "70", "是",
-                                  "WPXZ00", "物品性质", "30", "否", "WPDW00", "单位", "30", "否",
-                                  "WPBH00", "编码", "30", "否"};
-        o.FieldNumber = 7;
-        o.InputFieldBM = QStringLiteral("WPBH00");
-        o.InputFieldMC = QStringLiteral("WPMC00");
-        o.InputFieldPYM = QStringLiteral("PYSM00");
-        o.InputFieldWBM = QStringLiteral("WBSM00");
-        edtWP->setQueryOption(o);
-    }
-    edtWP->hide();
-    edtWP->installEventFilter(this);
 
     auto* status = new QWidget(this);
     status->setObjectName(QStringLiteral("SB"));
@@ -211,34 +169,13 @@ TfrmGY_WPHSMX::TfrmGY_WPHSMX(const TRecoveryHandover& handover, QWidget* parent)
     srow->addWidget(SB3);
     srow->addStretch(1);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(bar);
-    layout->addWidget(title);
-    layout->addWidget(head);
-    layout->addWidget(DBGridEh1, 1);
-    layout->addWidget(status);
-
-    connect(TBtnAdd, &QToolButton::clicked, this, [this] { Guarded([this] { AddClick(); }); });
-    connect(TBtnEdit, &QToolButton::clicked, this, &TfrmGY_WPHSMX::EditClick);
-    connect(TBtnDelete, &QToolButton::clicked, this, [this] { Guarded([this] { DeleteClick(); }); });
-    connect(TBtnSave, &QToolButton::clicked, this, [this] { Guarded([this] { SaveClick(); }); });
-    connect(TBtnCancel, &QToolButton::clicked, this, [this] { Guarded([this] { CancelClick(); }); });
-    connect(TBtnRefresh, &QToolButton::clicked, this, [this] { Guarded([this] { RefreshClick(); }); });
-    connect(TBtnExit, &QToolButton::clicked, this, &QDialog::accept);
+    SetStateLabels(SB2, SB3);
+    LayOut(head, status);
 
     Guarded([this] {
         fillRecoveryBox(edtLyks, QStringLiteral("select BMBH00, BMMC00 from VW_GY_KS0000 order by BMBH00"));
         fillRecoveryBox(EdtHsks, QStringLiteral("select BMBH00, BMMC00 from VW_GY_GYXGKS order by BMBH00"));
     });
-}
-
-void TfrmGY_WPHSMX::Guarded(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const DbError& e) {
-        ShowDetailMessage(QStringLiteral("保存出错"), DBErrorMessage(e.text()));
-    }
 }
 
 QString TfrmGY_WPHSMX::GoodsFilter() const
@@ -282,23 +219,10 @@ void TfrmGY_WPHSMX::showEvent(QShowEvent* e)
     DBGridEh1->setFocus();
 }
 
-void TfrmGY_WPHSMX::SetButtonState(int mode)
+void TfrmGY_WPHSMX::HeaderFollowsMode(bool browse)
 {
-    m_mode = mode;
-    const bool browse = mode == 0;
-    for (QToolButton* b : {TBtnAdd, TBtnDelete, TBtnEdit, TBtnRefresh, TBtnExit})
-        b->setEnabled(browse);
-    TBtnSave->setEnabled(!browse);
-    TBtnCancel->setEnabled(!browse);
     for (QWidget* w : std::initializer_list<QWidget*>{edtLYDH, EdtHsks, DTPRq})
         w->setEnabled(!browse);
-    DBGridEh1->setEditTriggers(browse ? QAbstractItemView::NoEditTriggers
-                                      : QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
-                                            QAbstractItemView::EditKeyPressed);
-    SB2->setText(browse ? QStringLiteral("浏览") : mode == 1 ? QStringLiteral("增加") : QStringLiteral("修改"));
-    SB3->setText(browse ? QString() : QStringLiteral("CTRL+DEL键，删除当前记录！"));
-    if (!browse)
-        DBGridEh1->setFocus();
 }
 
 void TfrmGY_WPHSMX::RefreshClick()
@@ -435,259 +359,80 @@ void TfrmGY_WPHSMX::SaveClick()
     RefreshClick();
 }
 
-void TfrmGY_WPHSMX::reject()
+void TfrmGY_WPHSMX::TakeGoods(int row, const std::function<QString(const char*)>& chosen)
 {
-    LeaveLookup();
-    QDialog::reject();
+    TRecoveryLine l = m_lines->line(row);
+    l.Name = chosen("WPMC00");
+    l.Nature = chosen("WPXZ00");
+    l.Size = chosen("WPGG00");
+    l.Unit = chosen("WPDW00");
+    l.Code = chosen("WPBH00");
+    l.Quantity = QStringLiteral("1");
+    m_lines->setLine(row, l);
 }
 
-void TfrmGY_WPHSMX::CommitEditor()
+int TfrmGY_WPHSMX::AppendEmptyLine()
 {
-    QWidget* focus = QApplication::focusWidget();
-    if (focus && focus != DBGridEh1 && focus != edtWP && DBGridEh1->isAncestorOf(focus))
-        emit DBGridEh1->itemDelegate()->commitData(focus);
+    return m_lines->append({});
 }
 
-void TfrmGY_WPHSMX::ShowGoodsLookup(int row, const QString& typed)
+void TfrmGY_WPHSMX::RemoveLine(int row)
 {
-    m_lookupRow = row;
-    edtWP->SelectedValues.clear();
-    ShowLookupEditInCell(edtWP, DBGridEh1, typed);
+    m_lines->remove(row);
 }
 
-void TfrmGY_WPHSMX::LeaveLookup()
+// The header: Enter moves on, Space opens a closed list.
+bool TfrmGY_WPHSMX::HeaderKey(QObject* watched, QKeyEvent* key)
 {
-    if (!edtWP->isVisible())
-        return;
-    const QStringList chosen = edtWP->SelectedValues;
-    const int row = m_lookupRow;
-    m_lookupRow = -1;
-    if (!chosen.isEmpty() && !edtWP->text().trimmed().isEmpty() && row >= 0 && row < m_lines->rowCount()) {
-        const QStringList fields = edtWP->QueryOption().fieldNames();
-        auto v = [&](const char* f) { return chosen.value(int(fields.indexOf(QString::fromLatin1(f)))).trimmed(); };
-        TRecoveryLine l = m_lines->line(row);
-        l.Name = v("WPMC00");
-        l.Nature = v("WPXZ00");
-        l.Size = v("WPGG00");
-        l.Unit = v("WPDW00");
-        l.Code = v("WPBH00");
-        l.Quantity = QStringLiteral("1");
-        m_lines->setLine(row, l);
-    }
-    edtWP->clear();
-    edtWP->SelectedValues.clear();
-    edtWP->hide();
-}
-
-void TfrmGY_WPHSMX::EnterInGrid()
-{
-    CommitEditor();
-    const QModelIndex at = DBGridEh1->currentIndex();
-    if (!at.isValid())
-        return;
-    DBGridEh1->setFocus();
-    if (at.column() < TRecoveryLinesModel::Quantity) {
-        DBGridEh1->setCurrentIndex(m_lines->index(at.row(), TRecoveryLinesModel::Quantity));
-        return;
-    }
-    if (at.column() == TRecoveryLinesModel::Quantity) {
-        DBGridEh1->setCurrentIndex(m_lines->index(at.row(), TRecoveryLinesModel::Recovery));
-        return;
-    }
-    int next = at.row() + 1;
-    if (next >= m_lines->rowCount())
-        next = m_lines->append({});
-    DBGridEh1->setCurrentIndex(m_lines->index(next, TRecoveryLinesModel::Name));
-}
-
-bool TfrmGY_WPHSMX::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == edtWP && event->type() == QEvent::FocusOut) {
-        auto* f = static_cast<QFocusEvent*>(event);
-        if (f->reason() != Qt::PopupFocusReason && !edtWP->hintWindow()->isVisible())
-            LeaveLookup();
-    }
-    if (event->type() != QEvent::KeyPress)
-        return QDialog::eventFilter(watched, event);
-    auto* k = static_cast<QKeyEvent*>(event);
-    const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-    // The header: Enter moves on, Space opens a closed list.
-    if (watched == edtLyks || watched == edtLYR || watched == EdtHsks) {
-        if (enter) {
-            focusNextChild();
-            return true;
-        }
-        auto* box = qobject_cast<QComboBox*>(watched);
-        if (box && k->key() == Qt::Key_Space) {
-            box->showPopup();
-            return true;
-        }
-        return QDialog::eventFilter(watched, event);
-    }
-    if (m_mode == 0)
-        return QDialog::eventFilter(watched, event);
-    if (watched == edtWP && enter) {
-        const int row = m_lookupRow;
-        LeaveLookup();
-        DBGridEh1->setFocus();
-        DBGridEh1->setCurrentIndex(m_lines->index(row, TRecoveryLinesModel::Quantity));
+    if (watched != edtLyks && watched != edtLYR && watched != EdtHsks)
+        return false;
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        focusNextChild();
         return true;
     }
-    if (watched == DBGridEh1) {
-        const QModelIndex at = DBGridEh1->currentIndex();
-        if (enter) {
-            EnterInGrid();
-            return true;
-        }
-        if (k->key() == Qt::Key_Delete && (k->modifiers() & Qt::ControlModifier) && at.isValid()) {
-            m_lines->remove(at.row());
-            return true;
-        }
-        if (at.isValid() && at.column() == TRecoveryLinesModel::Name && recoveryPickKey(k)) {
-            ShowGoodsLookup(at.row(), k->text());
-            return true;
-        }
+    auto* box = qobject_cast<QComboBox*>(watched);
+    if (box && key->key() == Qt::Key_Space) {
+        box->showPopup();
+        return true;
     }
-    return QDialog::eventFilter(watched, event);
+    return false;
 }
 
 // ---- the list --------------------------------------------------------------------------------
 
-TfrmGY_WPHSSQ::TfrmGY_WPHSSQ(QWidget* parent) : TfrmOperateModel(parent)
+TfrmGY_WPHSSQ::TfrmGY_WPHSSQ(QWidget* parent)
+    : TSupplyListWindow(
+          {QStringLiteral("frmGY_WPHSSQ"), QStringLiteral("物品回收申请"), QStringLiteral("申请日期:"),
+           QStringLiteral("重新申请"), QStringLiteral("HSDH00")},
+          {{QStringLiteral("HSDH00"), QStringLiteral("回收单号"), {}},
+           {QStringLiteral("SQKSMC"), QStringLiteral("申请科室"), {}},
+           {QStringLiteral("SQRMC0"), QStringLiteral("申请人"), {}},
+           {QStringLiteral("SQRQ00"), QStringLiteral("申请日期"), RequestDateText},
+           {QStringLiteral("SQSJ00"), QStringLiteral("时间"), {}},
+           {QStringLiteral("ZTMC00"), QStringLiteral("状态"), {}},
+           {QStringLiteral("HSKSMC"), QStringLiteral("回收科室"), {}}},
+          {{QStringLiteral("WPMC00"), QStringLiteral("物品名称"), {}},
+           {QStringLiteral("WPXZMC"), QStringLiteral("物品性质"), {}},
+           {QStringLiteral("WPGG00"), QStringLiteral("规格"), {}},
+           {QStringLiteral("WPDW00"), QStringLiteral("单位"), {}},
+           {QStringLiteral("SQSL00"), QStringLiteral("申请数量"), [](const QString& v) { return WithoutTrailingZeros(v.trimmed()); }},
+           {QStringLiteral("HSXZ00"), QStringLiteral("回收性质"), [](const QString& v) { return RecoveryNatureName(v.trimmed()); }}},
+          parent)
 {
-    setObjectName(QStringLiteral("frmGY_WPHSSQ"));
-    setWindowTitle(QStringLiteral("物品回收申请"));
-    auto* bar = new QToolBar(this);
-    TBtnRefresh = RequestToolButton(bar, "TBtnRefresh", QStringLiteral("刷新(&R)"));
-    TBtnAdd = RequestToolButton(bar, "TBtnAdd", QStringLiteral("增加(&A)"));
-    TBtnDelete = RequestToolButton(bar, "TBtnDelete", QStringLiteral("删除(&D)"));
-    TBtnEdit = RequestToolButton(bar, "TBtnEdit", QStringLiteral("修改(&E)"));
-    TBtnExit = RequestToolButton(bar, "TBtnExit", QStringLiteral("关闭(&C)"));
-
-    auto* filter = new QWidget(this);
-    auto* row = new QHBoxLayout(filter);
-    DTPFrom = new QDateEdit(filter);
-    DTPFrom->setObjectName(QStringLiteral("DTPFrom"));
-    DTPFrom->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    DTPEnd = new QDateEdit(filter);
-    DTPEnd->setObjectName(QStringLiteral("DTPEnd"));
-    DTPEnd->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    BtnReConfirm = new QPushButton(QStringLiteral("重新申请"), filter);
-    BtnReConfirm->setObjectName(QStringLiteral("BtnReConfirm"));
-    row->addWidget(new QLabel(QStringLiteral("申请日期:"), filter));
-    row->addWidget(DTPFrom);
-    row->addWidget(new QLabel(QStringLiteral("-----"), filter));
-    row->addWidget(DTPEnd);
-    row->addWidget(BtnReConfirm);
-    row->addStretch(1);
-
-    m_heads = new TRequestListModel({{QStringLiteral("HSDH00"), QStringLiteral("回收单号"), {}},
-                                     {QStringLiteral("SQKSMC"), QStringLiteral("申请科室"), {}},
-                                     {QStringLiteral("SQRMC0"), QStringLiteral("申请人"), {}},
-                                     {QStringLiteral("SQRQ00"), QStringLiteral("申请日期"), RequestDateText},
-                                     {QStringLiteral("SQSJ00"), QStringLiteral("时间"), {}},
-                                     {QStringLiteral("ZTMC00"), QStringLiteral("状态"), {}},
-                                     {QStringLiteral("HSKSMC"), QStringLiteral("回收科室"), {}}},
-                                    this);
-    m_lines = new TRequestListModel(
-        {{QStringLiteral("WPMC00"), QStringLiteral("物品名称"), {}},
-         {QStringLiteral("WPXZMC"), QStringLiteral("物品性质"), {}},
-         {QStringLiteral("WPGG00"), QStringLiteral("规格"), {}},
-         {QStringLiteral("WPDW00"), QStringLiteral("单位"), {}},
-         {QStringLiteral("SQSL00"), QStringLiteral("申请数量"), [](const QString& v) { return WithoutTrailingZeros(v.trimmed()); }},
-         {QStringLiteral("HSXZ00"), QStringLiteral("回收性质"), [](const QString& v) { return RecoveryNatureName(v.trimmed()); }}},
-        this);
-    DBGridEh1 = new QTableView(this);
-    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setModel(m_heads);
-    DBGridEh2 = new QTableView(this);
-    DBGridEh2->setObjectName(QStringLiteral("DBGridEh2"));
-    DBGridEh2->setModel(m_lines);
-    for (QTableView* g : {DBGridEh1, DBGridEh2}) {
-        g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        g->setSelectionBehavior(QAbstractItemView::SelectRows);
-        g->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    }
     Footer1 = new TGridFooter(DBGridEh1, this);
     Footer1->setColumnText(0, [] { return QStringLiteral("合计:"); });
     Footer1->setColumnText(1, [this] { return QString::number(m_heads->rowCount()); });
     Footer2 = new TGridFooter(DBGridEh2, this);
     Footer2->setColumnText(0, [] { return QStringLiteral("合计:"); });
     Footer2->setColumnText(2, [this] { return QString::number(m_lines->rowCount()); });
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(bar);
-    layout->addWidget(filter);
-    layout->addWidget(DBGridEh1, 1);
-    layout->addWidget(Footer1);
-    layout->addWidget(DBGridEh2, 1);
-    layout->addWidget(Footer2);
-
-    connect(TBtnRefresh, &QToolButton::clicked, this, [this] { Guarded([this] { RefreshClick(); }); });
-    connect(TBtnAdd, &QToolButton::clicked, this, [this] { Guarded([this] { AddClick(); }); });
-    connect(TBtnEdit, &QToolButton::clicked, this, [this] { Guarded([this] { EditClick(); }); });
-    connect(TBtnDelete, &QToolButton::clicked, this, [this] { Guarded([this] { DeleteClick(); }); });
-    connect(TBtnExit, &QToolButton::clicked, this, &QWidget::close);
-    connect(BtnReConfirm, &QPushButton::clicked, this, [this] { Guarded([this] { ReConfirmClick(); }); });
-    connect(DBGridEh1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this] { Guarded([this] { CurrentChanged(); }); });
+    // Each footer stands under its grid.
+    m_layout->insertWidget(m_layout->indexOf(DBGridEh1) + 1, Footer1);
+    m_layout->addWidget(Footer2);
 }
 
-void TfrmGY_WPHSSQ::Guarded(const std::function<void()>& action)
+DbResult TfrmGY_WPHSSQ::LoadHeads(const QDate& from, const QDate& to)
 {
-    try {
-        action();
-    } catch (const DbError& e) {
-        ShowDetailMessage(QStringLiteral("错误"), DBErrorMessage(e.text()));
-    }
-}
-
-void TfrmGY_WPHSSQ::showEvent(QShowEvent* e)
-{
-    TfrmOperateModel::showEvent(e);
-    if (e->spontaneous() || m_shown)
-        return;
-    Guarded([this] {
-        const QDate today = recoveryToday();
-        DTPFrom->setDate(today);
-        DTPEnd->setDate(today);
-    });
-    m_shown = true;
-    Guarded([this] { RefreshClick(); });
-}
-
-void TfrmGY_WPHSSQ::FormActivate()
-{
-    TfrmOperateModel::FormActivate();
-    SetMainStatusPanel(MainPanel::Hint, QStringLiteral("请领单维护"));
-    if (m_shown)
-        Guarded([this] { RefreshClick(); });
-}
-
-QString TfrmGY_WPHSSQ::CurrentNumber() const
-{
-    const QModelIndex i = DBGridEh1->currentIndex();
-    return i.isValid() ? m_heads->text(i.row(), QStringLiteral("HSDH00")) : QString();
-}
-
-void TfrmGY_WPHSSQ::RefreshClick()
-{
-    const QString kept = CurrentNumber();
-    m_heads->setResult(LoadRecoveryRequests(frmDB->DBHis, Login().CurDeptNo, DTPFrom->date(), DTPEnd->date()));
-    Select(kept);
-    CurrentChanged();
-    Footer1->update();
-}
-
-void TfrmGY_WPHSSQ::Select(const QString& number)
-{
-    int at = m_heads->rowCount() > 0 ? 0 : -1;
-    for (int r = 0; r < m_heads->rowCount(); ++r)
-        if (m_heads->text(r, QStringLiteral("HSDH00")) == number)
-            at = r;
-    if (at >= 0) {
-        const QSignalBlocker quiet(DBGridEh1->selectionModel());
-        DBGridEh1->setCurrentIndex(m_heads->index(at, 0));
-    }
+    return LoadRecoveryRequests(frmDB->DBHis, Login().CurDeptNo, from, to);
 }
 
 void TfrmGY_WPHSSQ::CurrentChanged()
@@ -695,6 +440,7 @@ void TfrmGY_WPHSSQ::CurrentChanged()
     const QModelIndex i = DBGridEh1->currentIndex();
     const QString number = CurrentNumber();
     m_lines->setResult(number.isEmpty() ? DbResult() : LoadRecoveryLines(frmDB->DBHis, number));
+    Footer1->update();
     Footer2->update();
     BtnReConfirm->setEnabled(i.isValid() && m_heads->text(i.row(), QStringLiteral("HSZT00")) == QLatin1String("2"));
 }

@@ -36,15 +36,6 @@ QString supplyDayText(const QString& ymd)
     return ymd.left(4) + QStringLiteral("年") + ymd.mid(4, 2) + QStringLiteral("月") + ymd.mid(6, 2) + QStringLiteral("日");
 }
 
-bool supplyPickKey(const QKeyEvent* e)
-{
-    const QString t = e->text();
-    if (t.size() != 1 || (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
-        return false;
-    const QChar c = t.at(0);
-    return c == u' ' || (c.unicode() < 128 && c.isLetterOrNumber());
-}
-
 QString supplyToday()
 {
     return frmDB->DBHis.scalar(QStringLiteral("select to_char(localtimestamp, 'YYYYMMDD')")).toString();
@@ -55,26 +46,11 @@ QString supplyToday()
 // ---- the entry -------------------------------------------------------------------------------
 
 TfrmGY_WPLYMX::TfrmGY_WPLYMX(const TSupplyHandover& handover, QWidget* parent)
-    : QDialog(parent), m_handover(handover), m_number(handover.Number)
+    : TSupplyEntryDialog(QStringLiteral("frmGY_WPLYMX"), QStringLiteral("物品领用录入"), QStringLiteral("科室物品领用"),
+                         parent),
+      m_handover(handover),
+      m_number(handover.Number)
 {
-    setObjectName(QStringLiteral("frmGY_WPLYMX"));
-    setWindowTitle(QStringLiteral("物品领用录入"));
-    resize(900, 560);
-    auto* bar = new QToolBar(this);
-    TBtnAdd = RequestToolButton(bar, "TBtnAdd", QStringLiteral("增加(&A)"));
-    TBtnDelete = RequestToolButton(bar, "TBtnDelete", QStringLiteral("删除(&D)"));
-    TBtnEdit = RequestToolButton(bar, "TBtnEdit", QStringLiteral("修改(&E)"));
-    TBtnSave = RequestToolButton(bar, "TBtnSave", QStringLiteral("保存(&S)"));
-    TBtnCancel = RequestToolButton(bar, "TBtnCancel", QStringLiteral("取消(&C)"));
-    TBtnRefresh = RequestToolButton(bar, "TBtnRefresh", QStringLiteral("刷新(&R)"));
-    TBtnExit = RequestToolButton(bar, "TBtnExit", QStringLiteral("关闭(&X)"));
-
-    auto* title = new QLabel(QStringLiteral("科室物品领用"), this);
-    QFont big = title->font();
-    big.setPointSize(big.pointSize() + 4);
-    big.setBold(true);
-    title->setFont(big);
-    title->setAlignment(Qt::AlignCenter);
     auto* head = new QWidget(this);
     auto* row = new QHBoxLayout(head);
     lblLYR = new QLabel(head);
@@ -98,33 +74,15 @@ TfrmGY_WPLYMX::TfrmGY_WPLYMX(const TSupplyHandover& handover, QWidget* parent)
     row->addStretch(1);
 
     m_lines = new TSupplyLinesModel(this);
-    DBGridEh1 = new QTableView(this);
-    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setModel(m_lines);
-    DBGridEh1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    DBGridEh1->installEventFilter(this);
-    edtWP = new TInputEditBDE(DBGridEh1->viewport());
-    edtWP->setObjectName(QStringLiteral("edtWP"));
-    edtWP->DataBaseName = QStringLiteral("His_DB");
-    edtWP->InputFieldIndex = svPYM;
-    {
-        TQueryOption o;
-        o.TableName = QStringLiteral("VW_GY_WPBM00");
-        o.RecordNumber = 30;
-        o.FieldList = QStringList{"WPMC00", "物品名称", "150", "是", "PYSM00", "拼音码", "60", "是",
-                                  "WBSM00", "五笔码", "60", "是", "WPGG00", "物品规格", "70", "是",
-                                  "DQKCL0", "库存量", "60", "是", "WPDJ00", "单价", "60", "是",
-                                  "WPXZ00", "物品性质", "30", "否", "WPDW00", "单位", "30", "否",
-                                  "WPBH00", "编码", "30", "否"};
-        o.FieldNumber = 9;
-        o.InputFieldBM = QStringLiteral("WPBH00");
-        o.InputFieldMC = QStringLiteral("WPMC00");
-        o.InputFieldPYM = QStringLiteral("PYSM00");
-        o.InputFieldWBM = QStringLiteral("WBSM00");
-        edtWP->setQueryOption(o);
-    }
-    edtWP->hide();
-    edtWP->installEventFilter(this);
+    BuildGoodsGrid(m_lines,
+                   {QStringLiteral("VW_GY_WPBM00"),
+                    QStringList{"WPMC00", "物品名称", "150", "是", "PYSM00", "拼音码", "60", "是",
+                                "WBSM00", "五笔码", "60", "是", "WPGG00", "物品规格", "70", "是",
+                                "DQKCL0", "库存量", "60", "是", "WPDJ00", "单价", "60", "是",
+                                "WPXZ00", "物品性质", "30", "否", "WPDW00", "单位", "30", "否",
+                                "WPBH00", "编码", "30", "否"},
+                    9},
+                   {TSupplyLinesModel::Name, {TSupplyLinesModel::Quantity}});
 
     auto* status = new QWidget(this);
     auto* srow = new QHBoxLayout(status);
@@ -135,31 +93,10 @@ TfrmGY_WPLYMX::TfrmGY_WPLYMX(const TSupplyHandover& handover, QWidget* parent)
     srow->addWidget(lblState);
     srow->addWidget(lblHint);
     srow->addStretch(1);
+    SetStateLabels(lblState, lblHint);
+    LayOut(head, status);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(bar);
-    layout->addWidget(title);
-    layout->addWidget(head);
-    layout->addWidget(DBGridEh1, 1);
-    layout->addWidget(status);
-
-    connect(TBtnAdd, &QToolButton::clicked, this, [this] { Guarded([this] { AddClick(); }); });
-    connect(TBtnEdit, &QToolButton::clicked, this, &TfrmGY_WPLYMX::EditClick);
-    connect(TBtnDelete, &QToolButton::clicked, this, [this] { Guarded([this] { DeleteClick(); }); });
-    connect(TBtnSave, &QToolButton::clicked, this, [this] { Guarded([this] { SaveClick(); }); });
-    connect(TBtnCancel, &QToolButton::clicked, this, [this] { Guarded([this] { CancelClick(); }); });
-    connect(TBtnRefresh, &QToolButton::clicked, this, [this] { Guarded([this] { RefreshClick(); }); });
-    connect(TBtnExit, &QToolButton::clicked, this, &QDialog::accept);
     connect(edtffks, &QComboBox::currentIndexChanged, this, [this] { IssuingChanged(); });
-}
-
-void TfrmGY_WPLYMX::Guarded(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const DbError& e) {
-        ShowDetailMessage(QStringLiteral("保存出错"), DBErrorMessage(e.text()));
-    }
 }
 
 void TfrmGY_WPLYMX::showEvent(QShowEvent* e)
@@ -218,22 +155,9 @@ bool TfrmGY_WPLYMX::IssuingChosen()
     return false;
 }
 
-void TfrmGY_WPLYMX::SetButtonState(int mode)
+void TfrmGY_WPLYMX::HeaderFollowsMode(bool browse)
 {
-    m_mode = mode;
-    const bool browse = mode == 0;
-    for (QToolButton* b : {TBtnAdd, TBtnDelete, TBtnEdit, TBtnRefresh, TBtnExit})
-        b->setEnabled(browse);
-    TBtnSave->setEnabled(!browse);
-    TBtnCancel->setEnabled(!browse);
     edtffks->setEnabled(browse);
-    DBGridEh1->setEditTriggers(browse ? QAbstractItemView::NoEditTriggers
-                                      : QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
-                                            QAbstractItemView::EditKeyPressed);
-    lblState->setText(browse ? QStringLiteral("浏览") : mode == 1 ? QStringLiteral("增加") : QStringLiteral("修改"));
-    lblHint->setText(browse ? QString() : QStringLiteral("CTRL+DEL键，删除当前记录！"));
-    if (!browse)
-        DBGridEh1->setFocus();
 }
 
 void TfrmGY_WPLYMX::RefreshClick()
@@ -341,237 +265,64 @@ void TfrmGY_WPLYMX::SaveClick()
     RefreshClick();
 }
 
-void TfrmGY_WPLYMX::reject()
+void TfrmGY_WPLYMX::TakeGoods(int row, const std::function<QString(const char*)>& chosen)
 {
-    LeaveLookup();
-    QDialog::reject();
+    TSupplyLine l = m_lines->line(row);
+    l.Name = chosen("WPMC00");
+    l.Nature = chosen("WPXZ00");
+    l.Size = chosen("WPGG00");
+    l.Unit = chosen("WPDW00");
+    l.Code = chosen("WPBH00");
+    l.Price = chosen("WPDJ00").toDouble();
+    m_lines->setLine(row, l);
 }
 
-void TfrmGY_WPLYMX::CommitEditor()
+int TfrmGY_WPLYMX::AppendEmptyLine()
 {
-    QWidget* focus = QApplication::focusWidget();
-    if (focus && focus != DBGridEh1 && focus != edtWP && DBGridEh1->isAncestorOf(focus))
-        emit DBGridEh1->itemDelegate()->commitData(focus);
+    return m_lines->append({});
 }
 
-void TfrmGY_WPLYMX::ShowGoodsLookup(int row, const QString& typed)
+void TfrmGY_WPLYMX::RemoveLine(int row)
 {
-    m_lookupRow = row;
-    edtWP->SelectedValues.clear();
-    ShowLookupEditInCell(edtWP, DBGridEh1, typed);
-}
-
-void TfrmGY_WPLYMX::LeaveLookup()
-{
-    if (!edtWP->isVisible())
-        return;
-    const QStringList chosen = edtWP->SelectedValues;
-    const int row = m_lookupRow;
-    m_lookupRow = -1;
-    if (!chosen.isEmpty() && !edtWP->text().trimmed().isEmpty() && row >= 0 && row < m_lines->rowCount()) {
-        const QStringList fields = edtWP->QueryOption().fieldNames();
-        auto v = [&](const char* f) { return chosen.value(int(fields.indexOf(QString::fromLatin1(f)))).trimmed(); };
-        TSupplyLine l = m_lines->line(row);
-        l.Name = v("WPMC00");
-        l.Nature = v("WPXZ00");
-        l.Size = v("WPGG00");
-        l.Unit = v("WPDW00");
-        l.Code = v("WPBH00");
-        l.Price = v("WPDJ00").toDouble();
-        m_lines->setLine(row, l);
-    }
-    edtWP->clear();
-    edtWP->SelectedValues.clear();
-    edtWP->hide();
-}
-
-void TfrmGY_WPLYMX::EnterInGrid()
-{
-    CommitEditor();
-    const QModelIndex at = DBGridEh1->currentIndex();
-    if (!at.isValid())
-        return;
-    DBGridEh1->setFocus();
-    if (at.column() < TSupplyLinesModel::Quantity) {
-        DBGridEh1->setCurrentIndex(m_lines->index(at.row(), TSupplyLinesModel::Quantity));
-        return;
-    }
-    int next = at.row() + 1;
-    if (next >= m_lines->rowCount())
-        next = m_lines->append({});
-    DBGridEh1->setCurrentIndex(m_lines->index(next, TSupplyLinesModel::Name));
-}
-
-bool TfrmGY_WPLYMX::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == edtWP && event->type() == QEvent::FocusOut) {
-        auto* f = static_cast<QFocusEvent*>(event);
-        if (f->reason() != Qt::PopupFocusReason && !edtWP->hintWindow()->isVisible())
-            LeaveLookup();
-    }
-    if (event->type() != QEvent::KeyPress || m_mode == 0)
-        return QDialog::eventFilter(watched, event);
-    auto* k = static_cast<QKeyEvent*>(event);
-    const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-    if (watched == edtWP && enter) {
-        const int row = m_lookupRow;
-        LeaveLookup();
-        DBGridEh1->setFocus();
-        DBGridEh1->setCurrentIndex(m_lines->index(row, TSupplyLinesModel::Quantity));
-        return true;
-    }
-    if (watched == DBGridEh1) {
-        const QModelIndex at = DBGridEh1->currentIndex();
-        if (enter) {
-            EnterInGrid();
-            return true;
-        }
-        if (k->key() == Qt::Key_Delete && (k->modifiers() & Qt::ControlModifier) && at.isValid()) {
-            m_lines->remove(at.row());
-            return true;
-        }
-        if (at.isValid() && at.column() == TSupplyLinesModel::Name && supplyPickKey(k)) {
-            ShowGoodsLookup(at.row(), k->text());
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
+    m_lines->remove(row);
 }
 
 // ---- the list --------------------------------------------------------------------------------
 
-TfrmGY_WPLYDJ::TfrmGY_WPLYDJ(QWidget* parent) : TfrmOperateModel(parent)
+TfrmGY_WPLYDJ::TfrmGY_WPLYDJ(QWidget* parent)
+    : TSupplyListWindow({QStringLiteral("frmGY_WPLYDJ"), QStringLiteral("物品领用申请"), QStringLiteral("请领日期:"),
+                         QStringLiteral("重新申领"), QStringLiteral("QLDH00")},
+                        {{QStringLiteral("QLDH00"), QStringLiteral("请领单号"), {}},
+                         {QStringLiteral("QLKSMC"), QStringLiteral("请领科室"), {}},
+                         {QStringLiteral("QLRMC0"), QStringLiteral("请领人"), {}},
+                         {QStringLiteral("QLRQ00"), QStringLiteral("请领日期"), RequestDateText},
+                         {QStringLiteral("ZTMC00"), QStringLiteral("状态"), {}},
+                         {QStringLiteral("FFKSMC"), QStringLiteral("发放科室"), {}}},
+                        {{QStringLiteral("WPMC00"), QStringLiteral("物品名称"), {}},
+                         {QStringLiteral("WPXZMC"), QStringLiteral("物品性质"), {}},
+                         {QStringLiteral("WPGG00"), QStringLiteral("规格"), {}},
+                         {QStringLiteral("WPDW00"), QStringLiteral("单位"), {}},
+                         {QStringLiteral("QLSL00"), QStringLiteral("请领数量"),
+                          [](const QString& v) { return WithoutTrailingZeros(v.trimmed()); }}},
+                        parent)
 {
-    setObjectName(QStringLiteral("frmGY_WPLYDJ"));
-    setWindowTitle(QStringLiteral("物品领用申请"));
-    auto* bar = new QToolBar(this);
-    TBtnRefresh = RequestToolButton(bar, "TBtnRefresh", QStringLiteral("刷新(&R)"));
-    TBtnAdd = RequestToolButton(bar, "TBtnAdd", QStringLiteral("增加(&A)"));
-    TBtnDelete = RequestToolButton(bar, "TBtnDelete", QStringLiteral("删除(&D)"));
-    TBtnEdit = RequestToolButton(bar, "TBtnEdit", QStringLiteral("修改(&E)"));
-    TBtnExit = RequestToolButton(bar, "TBtnExit", QStringLiteral("关闭(&C)"));
-
-    auto* filter = new QWidget(this);
-    auto* row = new QHBoxLayout(filter);
-    DTPFrom = new QDateEdit(filter);
-    DTPFrom->setObjectName(QStringLiteral("DTPFrom"));
-    DTPFrom->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    DTPEnd = new QDateEdit(filter);
-    DTPEnd->setObjectName(QStringLiteral("DTPEnd"));
-    DTPEnd->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    BtnReConfirm = new QPushButton(QStringLiteral("重新申领"), filter);
-    BtnReConfirm->setObjectName(QStringLiteral("BtnReConfirm"));
-    BtnCxsq = new QPushButton(QStringLiteral("冲消申请"), filter);
+    BtnCxsq = new QPushButton(QStringLiteral("冲消申请"), BtnReConfirm->parentWidget());
     BtnCxsq->setObjectName(QStringLiteral("BtnCxsq"));
-    row->addWidget(new QLabel(QStringLiteral("请领日期:"), filter));
-    row->addWidget(DTPFrom);
-    row->addWidget(new QLabel(QStringLiteral("-----"), filter));
-    row->addWidget(DTPEnd);
-    row->addWidget(BtnReConfirm);
-    row->addWidget(BtnCxsq);
-    row->addStretch(1);
+    // Beside the button that asks again, before the row's stretch, and next in the tab order.
+    m_filterRow->insertWidget(m_filterRow->count() - 1, BtnCxsq);
+    setTabOrder(BtnReConfirm, BtnCxsq);
 
-    m_heads = new TRequestListModel({{QStringLiteral("QLDH00"), QStringLiteral("请领单号"), {}},
-                                     {QStringLiteral("QLKSMC"), QStringLiteral("请领科室"), {}},
-                                     {QStringLiteral("QLRMC0"), QStringLiteral("请领人"), {}},
-                                     {QStringLiteral("QLRQ00"), QStringLiteral("请领日期"), RequestDateText},
-                                     {QStringLiteral("ZTMC00"), QStringLiteral("状态"), {}},
-                                     {QStringLiteral("FFKSMC"), QStringLiteral("发放科室"), {}}},
-                                    this);
-    m_lines = new TRequestListModel({{QStringLiteral("WPMC00"), QStringLiteral("物品名称"), {}},
-                                     {QStringLiteral("WPXZMC"), QStringLiteral("物品性质"), {}},
-                                     {QStringLiteral("WPGG00"), QStringLiteral("规格"), {}},
-                                     {QStringLiteral("WPDW00"), QStringLiteral("单位"), {}},
-                                     {QStringLiteral("QLSL00"), QStringLiteral("请领数量"), [](const QString& v) { return WithoutTrailingZeros(v.trimmed()); }}},
-                                    this);
-    DBGridEh1 = new QTableView(this);
-    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setModel(m_heads);
-    DBGridEh2 = new QTableView(this);
-    DBGridEh2->setObjectName(QStringLiteral("DBGridEh2"));
-    DBGridEh2->setModel(m_lines);
-    for (QTableView* g : {DBGridEh1, DBGridEh2}) {
-        g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        g->setSelectionBehavior(QAbstractItemView::SelectRows);
-        g->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    }
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(bar);
-    layout->addWidget(filter);
-    layout->addWidget(DBGridEh1, 1);
-    layout->addWidget(DBGridEh2, 1);
-
-    connect(TBtnRefresh, &QToolButton::clicked, this, [this] { Guarded([this] { RefreshClick(); }); });
-    connect(TBtnAdd, &QToolButton::clicked, this, [this] { Guarded([this] { AddClick(); }); });
-    connect(TBtnEdit, &QToolButton::clicked, this, [this] { Guarded([this] { EditClick(); }); });
-    connect(TBtnDelete, &QToolButton::clicked, this, [this] { Guarded([this] { DeleteClick(); }); });
-    connect(TBtnExit, &QToolButton::clicked, this, &QWidget::close);
-    connect(BtnReConfirm, &QPushButton::clicked, this, [this] { Guarded([this] { ReConfirmClick(); }); });
     connect(BtnCxsq, &QPushButton::clicked, this, [this] { Guarded([this] { WriteOffClick(); }); });
     for (QDateEdit* d : {DTPFrom, DTPEnd})
         connect(d, &QDateEdit::dateChanged, this, [this] {
             if (m_shown)
                 Guarded([this] { RefreshClick(); });
         });
-    connect(DBGridEh1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this] { Guarded([this] { CurrentChanged(); }); });
 }
 
-void TfrmGY_WPLYDJ::Guarded(const std::function<void()>& action)
+DbResult TfrmGY_WPLYDJ::LoadHeads(const QDate& from, const QDate& to)
 {
-    try {
-        action();
-    } catch (const DbError& e) {
-        ShowDetailMessage(QStringLiteral("错误"), DBErrorMessage(e.text()));
-    }
-}
-
-void TfrmGY_WPLYDJ::showEvent(QShowEvent* e)
-{
-    TfrmOperateModel::showEvent(e);
-    if (e->spontaneous() || m_shown)
-        return;
-    Guarded([this] {
-        const QDate today = QDate::fromString(supplyToday(), QStringLiteral("yyyyMMdd"));
-        DTPFrom->setDate(today);
-        DTPEnd->setDate(today);
-    });
-    m_shown = true;
-    Guarded([this] { RefreshClick(); });
-}
-
-void TfrmGY_WPLYDJ::FormActivate()
-{
-    TfrmOperateModel::FormActivate();
-    SetMainStatusPanel(MainPanel::Hint, QStringLiteral("请领单维护"));
-    if (m_shown)
-        Guarded([this] { RefreshClick(); });
-}
-
-QString TfrmGY_WPLYDJ::CurrentNumber() const
-{
-    const QModelIndex i = DBGridEh1->currentIndex();
-    return i.isValid() ? m_heads->text(i.row(), QStringLiteral("QLDH00")) : QString();
-}
-
-void TfrmGY_WPLYDJ::RefreshClick()
-{
-    const QString kept = CurrentNumber();
-    m_heads->setResult(LoadSupplyRequisitions(frmDB->DBHis, Login().CurDeptNo, DTPFrom->date(), DTPEnd->date()));
-    Select(kept);
-    CurrentChanged();
-}
-
-void TfrmGY_WPLYDJ::Select(const QString& number)
-{
-    int at = m_heads->rowCount() > 0 ? 0 : -1;
-    for (int r = 0; r < m_heads->rowCount(); ++r)
-        if (m_heads->text(r, QStringLiteral("QLDH00")) == number)
-            at = r;
-    if (at >= 0) {
-        const QSignalBlocker quiet(DBGridEh1->selectionModel());
-        DBGridEh1->setCurrentIndex(m_heads->index(at, 0));
-    }
+    return LoadSupplyRequisitions(frmDB->DBHis, Login().CurDeptNo, from, to);
 }
 
 void TfrmGY_WPLYDJ::CurrentChanged()

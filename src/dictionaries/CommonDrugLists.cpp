@@ -7,6 +7,8 @@
 #include "core/MessageBoxes.h"
 #include "core/Session.h"
 #include "core/UnitOfWork.h"
+#include "core_ui/ToolButtons.h"
+#include "dictionaries/CommonListParts.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -140,17 +142,6 @@ void TCommonDrugList::RemoveAll(const Filter& f, const QList<qint64>& ids)
 
 namespace {
 
-QToolButton* drugToolButton(QToolBar* bar, const char* name, const QString& caption, QStyle::StandardPixmap icon)
-{
-    auto* b = new QToolButton(bar);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(caption);
-    b->setIcon(bar->style()->standardIcon(icon));
-    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    bar->addWidget(b);
-    return b;
-}
-
 QComboBox* drugFilterCombo(QWidget* parent, QHBoxLayout* bar, const char* name, const QString& label)
 {
     auto* l = new QLabel(label, parent);
@@ -174,11 +165,11 @@ TCommonDrugWindow::TCommonDrugWindow(TCommonDrugList::Owner owner, QWidget* pare
 
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    TBtnAdd = drugToolButton(ToolBar1, "TBtnAdd", QStringLiteral("全选(&A)"), QStyle::SP_DialogYesButton);
-    TBtnDelete = drugToolButton(ToolBar1, "TBtnDelete", QStringLiteral("全删(&D)"), QStyle::SP_DialogNoButton);
-    TBtnRefresh = drugToolButton(ToolBar1, "TBtnRefresh", QStringLiteral("刷新(&R)"), QStyle::SP_BrowserReload);
-    TBtnSave = drugToolButton(ToolBar1, "TBtnSave", QStringLiteral("保存(&S)"), QStyle::SP_DialogSaveButton);
-    TBtnExit = drugToolButton(ToolBar1, "TBtnExit", QStringLiteral("退出(&X)"), QStyle::SP_DialogCloseButton);
+    TBtnAdd = AddIconToolButton(ToolBar1, "TBtnAdd", QStringLiteral("全选(&A)"), QStyle::SP_DialogYesButton);
+    TBtnDelete = AddIconToolButton(ToolBar1, "TBtnDelete", QStringLiteral("全删(&D)"), QStyle::SP_DialogNoButton);
+    TBtnRefresh = AddIconToolButton(ToolBar1, "TBtnRefresh", QStringLiteral("刷新(&R)"), QStyle::SP_BrowserReload);
+    TBtnSave = AddIconToolButton(ToolBar1, "TBtnSave", QStringLiteral("保存(&S)"), QStyle::SP_DialogSaveButton);
+    TBtnExit = AddIconToolButton(ToolBar1, "TBtnExit", QStringLiteral("退出(&X)"), QStyle::SP_DialogCloseButton);
 
     auto* filters = new QWidget(this);
     auto* bar = new QHBoxLayout(filters);
@@ -301,17 +292,9 @@ void TCommonDrugWindow::TBtnRefreshClick()
     }
     const QDate today = QDate::currentDate();
     for (const TCommonDrugList::Row& r : rows) {
-        auto* tick = new QStandardItem;
-        tick->setCheckable(true);
-        tick->setEditable(false);
-        tick->setCheckState(r.listed ? Qt::Checked : Qt::Unchecked);
-        tick->setData(r.id, Qt::UserRole);
-        QList<QStandardItem*> items{tick};
-        for (const QString& t : {r.name, r.code, r.strength, r.pinyin, r.wubi, r.stopDate}) {
-            auto* item = new QStandardItem(t);
-            item->setEditable(false);
-            items << item;
-        }
+        const QList<QStandardItem*> items =
+            CommonListRow(r.listed, {r.name, r.code, r.strength, r.pinyin, r.wubi, r.stopDate});
+        items.front()->setData(r.id, Qt::UserRole);
         if (DrugStopped(r.stopDate, today))
             for (QStandardItem* item : items)
                 item->setForeground(Qt::red);
@@ -364,45 +347,23 @@ void TCommonDrugWindow::TBtnSaveClick()
     QList<qint64> ticked, unticked;
     for (int r = 0; r < m_model->rowCount(); ++r)
         (RowTicked(r) ? ticked : unticked) << RowId(r);
-    try {
-        List().Store(CurrentFilter(), ticked, unticked);
-    } catch (const DbError& e) {
-        ShowDBError(windowTitle(), e);
-        return;
-    }
-    ShowInfo(QStringLiteral("保存成功!"));
+    StoreCommonList(this, [&] { List().Store(CurrentFilter(), ticked, unticked); });
 }
 
 void TCommonDrugWindow::TBtnAddClick()
 {
     if (m_model->rowCount() == 0)
         return;
-    if (!ShowYesNo(QStringLiteral("是否将显示的所有药品作为常用药品？"), QStringLiteral("确认")))
-        return;
-    try {
-        List().AddAll(CurrentFilter(), ShownIds());
-    } catch (const DbError& e) {
-        ShowDBError(windowTitle(), e);
-        return;
-    }
-    ShowInfo(QStringLiteral("保存成功!"));
-    TBtnRefreshClick();
+    if (AskAndStoreCommonList(this, QStringLiteral("是否将显示的所有药品作为常用药品？"), [this] { List().AddAll(CurrentFilter(), ShownIds()); }))
+        TBtnRefreshClick();
 }
 
 void TCommonDrugWindow::TBtnDeleteClick()
 {
     if (m_model->rowCount() == 0)
         return;
-    if (!ShowYesNo(QStringLiteral("是否将显示的所有药品不作为常用药品？"), QStringLiteral("确认")))
-        return;
-    try {
-        List().RemoveAll(CurrentFilter(), ShownIds());
-    } catch (const DbError& e) {
-        ShowDBError(windowTitle(), e);
-        return;
-    }
-    ShowInfo(QStringLiteral("保存成功!"));
-    TBtnRefreshClick();
+    if (AskAndStoreCommonList(this, QStringLiteral("是否将显示的所有药品不作为常用药品？"), [this] { List().RemoveAll(CurrentFilter(), ShownIds()); }))
+        TBtnRefreshClick();
 }
 
 bool TCommonDrugWindow::FormKeyDown(QKeyEvent* e)

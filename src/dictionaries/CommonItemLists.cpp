@@ -7,6 +7,8 @@
 #include "core/MessageBoxes.h"
 #include "core/Session.h"
 #include "core/UnitOfWork.h"
+#include "core_ui/ToolButtons.h"
+#include "dictionaries/CommonListParts.h"
 #include "widgets/GridRoutines.h"
 
 #include <QHBoxLayout>
@@ -134,21 +136,6 @@ TItemRowLook ItemRowLook(const TCommonItemList::Row& r, const QDate& today)
 
 // ---- the window ----------------------------------------------------------------------
 
-namespace {
-
-QToolButton* itemToolButton(QToolBar* bar, const char* name, const QString& caption, QStyle::StandardPixmap icon)
-{
-    auto* b = new QToolButton(bar);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(caption);
-    b->setIcon(bar->style()->standardIcon(icon));
-    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    bar->addWidget(b);
-    return b;
-}
-
-}  // namespace
-
 TCommonItemWindow::TCommonItemWindow(TCommonItemList::Owner owner, QWidget* parent)
     : TfrmOperateModel(parent), m_owner(owner)
 {
@@ -158,10 +145,10 @@ TCommonItemWindow::TCommonItemWindow(TCommonItemList::Owner owner, QWidget* pare
 
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    TBtnQbzj = itemToolButton(ToolBar1, "TBtnQbzj", QStringLiteral("全选(&A)"), QStyle::SP_DialogYesButton);
-    TBtnQbsc = itemToolButton(ToolBar1, "TBtnQbsc", QStringLiteral("全删(&D)"), QStyle::SP_DialogNoButton);
-    TBtnSave = itemToolButton(ToolBar1, "TBtnSave", QStringLiteral("保存(&S)"), QStyle::SP_DialogSaveButton);
-    TBtnExit = itemToolButton(ToolBar1, "TBtnExit", QStringLiteral("退出(&X)"), QStyle::SP_DialogCloseButton);
+    TBtnQbzj = AddIconToolButton(ToolBar1, "TBtnQbzj", QStringLiteral("全选(&A)"), QStyle::SP_DialogYesButton);
+    TBtnQbsc = AddIconToolButton(ToolBar1, "TBtnQbsc", QStringLiteral("全删(&D)"), QStyle::SP_DialogNoButton);
+    TBtnSave = AddIconToolButton(ToolBar1, "TBtnSave", QStringLiteral("保存(&S)"), QStyle::SP_DialogSaveButton);
+    TBtnExit = AddIconToolButton(ToolBar1, "TBtnExit", QStringLiteral("退出(&X)"), QStyle::SP_DialogCloseButton);
 
     TrVwZlxmlb = new QTreeWidget(this);
     TrVwZlxmlb->setObjectName(QStringLiteral("TrVwZlxmlb"));
@@ -284,19 +271,10 @@ void TCommonItemWindow::ShowClass(const QString& classCode)
     }
     const QDate today = QDate::currentDate();
     for (const TCommonItemList::Row& r : m_rows) {
-        auto* tick = new QStandardItem;
-        tick->setCheckable(true);
-        tick->setEditable(false);
-        tick->setCheckState(r.listed ? Qt::Checked : Qt::Unchecked);
-        QList<QStandardItem*> items{tick};
         QStringList texts{r.name, r.code, r.wubi, r.pinyin, r.requestable, r.validFrom, r.stopDate};
         if (m_owner == TCommonItemList::Doctor)
             texts << r.hospital;
-        for (const QString& t : texts) {
-            auto* item = new QStandardItem(t);
-            item->setEditable(false);
-            items << item;
-        }
+        const QList<QStandardItem*> items = CommonListRow(r.listed, texts);
         const TItemRowLook look = ItemRowLook(r, today);
         for (QStandardItem* item : items) {
             if (look.classGround)
@@ -353,43 +331,21 @@ void TCommonItemWindow::TBtnSaveClick()
     for (int r = 0; r < m_model->rowCount(); ++r)
         if (RowTicked(r))
             ticked << m_rows[r].id;
-    try {
-        List().Store(m_classCode, ticked);
-    } catch (const DbError& e) {
-        ShowDBError(windowTitle(), e);
-        return;
-    }
-    ShowInfo(QStringLiteral("保存成功!"));
+    StoreCommonList(this, [&] { List().Store(m_classCode, ticked); });
 }
 
 void TCommonItemWindow::TBtnQbzjClick()
 {
     if (m_model->rowCount() == 0)
         return;
-    if (!ShowYesNo(QStringLiteral("是否将显示的所有诊疗项目作为常用项目？"), QStringLiteral("确认")))
-        return;
-    try {
-        List().AddAll(m_classCode);
-    } catch (const DbError& e) {
-        ShowDBError(windowTitle(), e);
-        return;
-    }
-    ShowInfo(QStringLiteral("保存成功!"));
-    ShowClass(m_classCode);
+    if (AskAndStoreCommonList(this, QStringLiteral("是否将显示的所有诊疗项目作为常用项目？"), [this] { List().AddAll(m_classCode); }))
+        ShowClass(m_classCode);
 }
 
 void TCommonItemWindow::TBtnQbscClick()
 {
     if (m_model->rowCount() == 0)
         return;
-    if (!ShowYesNo(QStringLiteral("是否将显示的所有诊疗项目不作为常用项目？"), QStringLiteral("确认")))
-        return;
-    try {
-        List().RemoveAll(m_classCode);
-    } catch (const DbError& e) {
-        ShowDBError(windowTitle(), e);
-        return;
-    }
-    ShowInfo(QStringLiteral("保存成功!"));
-    ShowClass(m_classCode);
+    if (AskAndStoreCommonList(this, QStringLiteral("是否将显示的所有诊疗项目不作为常用项目？"), [this] { List().RemoveAll(m_classCode); }))
+        ShowClass(m_classCode);
 }

@@ -8,6 +8,7 @@
 #include "core/UnitOfWork.h"
 #include "widgets/DictGrid.h"
 #include "widgets/GridRoutines.h"
+#include "core_ui/ToolButtons.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -23,17 +24,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QToolButton* dictToolButton(QToolBar* bar, const char* name, const QString& caption, QStyle::StandardPixmap icon)
-{
-    auto* b = new QToolButton(bar);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(caption);
-    b->setIcon(bar->style()->standardIcon(icon));
-    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    bar->addWidget(b);
-    return b;
-}
 
 QToolButton* dictNavButton(QWidget* nav, const char* name, const QString& hint, QStyle::StandardPixmap icon)
 {
@@ -52,14 +42,14 @@ TDictModeWindow::TDictModeWindow(QWidget* parent) : TfrmOperateModel(parent)
 {
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    TBtnAdd = dictToolButton(ToolBar1, "TBtnAdd", QStringLiteral("增加(&A)"), QStyle::SP_FileDialogNewFolder);
-    TBtnDelete = dictToolButton(ToolBar1, "TBtnDelete", QStringLiteral("删除(&D)"), QStyle::SP_TrashIcon);
-    TBtnEdit = dictToolButton(ToolBar1, "TBtnEdit", QStringLiteral("修改(&E)"), QStyle::SP_FileDialogContentsView);
-    TBtnSave = dictToolButton(ToolBar1, "TBtnSave", QStringLiteral("保存(&S)"), QStyle::SP_DialogSaveButton);
-    TBtnCancel = dictToolButton(ToolBar1, "TBtnCancel", QStringLiteral("取消(&C)"), QStyle::SP_DialogCancelButton);
-    TBtnRefresh = dictToolButton(ToolBar1, "TBtnRefresh", QStringLiteral("刷新(&R)"), QStyle::SP_BrowserReload);
-    TBtnHelp = dictToolButton(ToolBar1, "TBtnHelp", QStringLiteral("帮助(&H)"), QStyle::SP_DialogHelpButton);
-    TBtnExit = dictToolButton(ToolBar1, "TBtnExit", QStringLiteral("退出(&X)"), QStyle::SP_DialogCloseButton);
+    TBtnAdd = AddIconToolButton(ToolBar1, "TBtnAdd", QStringLiteral("增加(&A)"), QStyle::SP_FileDialogNewFolder);
+    TBtnDelete = AddIconToolButton(ToolBar1, "TBtnDelete", QStringLiteral("删除(&D)"), QStyle::SP_TrashIcon);
+    TBtnEdit = AddIconToolButton(ToolBar1, "TBtnEdit", QStringLiteral("修改(&E)"), QStyle::SP_FileDialogContentsView);
+    TBtnSave = AddIconToolButton(ToolBar1, "TBtnSave", QStringLiteral("保存(&S)"), QStyle::SP_DialogSaveButton);
+    TBtnCancel = AddIconToolButton(ToolBar1, "TBtnCancel", QStringLiteral("取消(&C)"), QStyle::SP_DialogCancelButton);
+    TBtnRefresh = AddIconToolButton(ToolBar1, "TBtnRefresh", QStringLiteral("刷新(&R)"), QStyle::SP_BrowserReload);
+    TBtnHelp = AddIconToolButton(ToolBar1, "TBtnHelp", QStringLiteral("帮助(&H)"), QStyle::SP_DialogHelpButton);
+    TBtnExit = AddIconToolButton(ToolBar1, "TBtnExit", QStringLiteral("退出(&X)"), QStyle::SP_DialogCloseButton);
     // Present, never shown.
     for (QAction* a : ToolBar1->actions())
         if (ToolBar1->widgetForAction(a) == TBtnHelp)

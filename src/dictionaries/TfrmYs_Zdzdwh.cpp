@@ -1,5 +1,6 @@
 #include "dictionaries/TfrmYs_Zdzdwh.h"
 
+#include "core/DbSession.h"
 #include "core/Session.h"
 #include "core/MessageBoxes.h"
 #include "widgets/DictGrid.h"

@@ -6,6 +6,7 @@
 #include "templates/RecordTemplateDialogs.h"
 #include "templates/ReportControl.h"
 #include "templates/RequestFormTemplates.h"
+#include "core_ui/ToolButtons.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -20,21 +21,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-namespace {
-
-QToolButton* RfeButton(QToolBar* bar, const char* name, const QString& caption, QStyle::StandardPixmap icon)
-{
-    auto* b = new QToolButton(bar);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(caption);
-    b->setIcon(bar->style()->standardIcon(icon));
-    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    bar->addWidget(b);
-    return b;
-}
-
-}  // namespace
 
 QString TRequestFormVars::Value(const QString& placeholder) const
 {
@@ -101,8 +87,8 @@ TfrmYS_XMLSQD::TfrmYS_XMLSQD(QWidget* parent) : QDialog(parent)
     resize(960, 680);
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("ToolBar1"));
-    BtnEdit = RfeButton(bar, "BtnEdit", QStringLiteral("修改(&E)"), QStyle::SP_FileDialogContentsView);
-    btnOpen = RfeButton(bar, "btnOpen", QStringLiteral("打开"), QStyle::SP_DialogOpenButton);
+    BtnEdit = AddIconToolButton(bar, "BtnEdit", QStringLiteral("修改(&E)"), QStyle::SP_FileDialogContentsView);
+    btnOpen = AddIconToolButton(bar, "btnOpen", QStringLiteral("打开"), QStyle::SP_DialogOpenButton);
     BtnYY = new QToolButton(bar);
     BtnYY->setObjectName(QStringLiteral("BtnYY"));
     BtnYY->setText(QStringLiteral("引用"));
@@ -117,8 +103,8 @@ TfrmYS_XMLSQD::TfrmYS_XMLSQD(QWidget* parent) : QDialog(parent)
     N2->setObjectName(QStringLiteral("N2"));
     BtnYY->setMenu(PMenuYY);
     m_yyAction = bar->addWidget(BtnYY);
-    BtnSave = RfeButton(bar, "BtnSave", QStringLiteral("保存"), QStyle::SP_DialogSaveButton);
-    BtnCancel = RfeButton(bar, "BtnCancel", QStringLiteral("取消"), QStyle::SP_DialogCancelButton);
+    BtnSave = AddIconToolButton(bar, "BtnSave", QStringLiteral("保存"), QStyle::SP_DialogSaveButton);
+    BtnCancel = AddIconToolButton(bar, "BtnCancel", QStringLiteral("取消"), QStyle::SP_DialogCancelButton);
     TBtnSaveAs = new QToolButton(bar);
     TBtnSaveAs->setObjectName(QStringLiteral("TBtnSaveAs"));
     TBtnSaveAs->setText(QStringLiteral("另存"));
@@ -134,8 +120,8 @@ TfrmYS_XMLSQD::TfrmYS_XMLSQD(QWidget* parent) : QDialog(parent)
     MenuItem2->setObjectName(QStringLiteral("MenuItem2"));
     TBtnSaveAs->setMenu(PmenuLC);
     bar->addWidget(TBtnSaveAs);
-    TBtnPrint = RfeButton(bar, "TBtnPrint", QStringLiteral("打印"), QStyle::SP_FileIcon);
-    TBtnExit = RfeButton(bar, "TBtnExit", QStringLiteral("退出"), QStyle::SP_DialogCloseButton);
+    TBtnPrint = AddIconToolButton(bar, "TBtnPrint", QStringLiteral("打印"), QStyle::SP_FileIcon);
+    TBtnExit = AddIconToolButton(bar, "TBtnExit", QStringLiteral("退出"), QStyle::SP_DialogCloseButton);
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));

@@ -12,6 +12,7 @@
 #include "core_ui/ModalDialogs.h"
 #include "templates/RequestFormEditor.h"
 #include "widgets/GridFilter.h"
+#include "core_ui/ToolButtons.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,17 +37,6 @@ DbSession& RfkDb()
     if (!frmDB)
         throw DbError(QStringLiteral("数据库没有连接"));
     return frmDB->DBHis;
-}
-
-QToolButton* RfkButton(QToolBar* bar, const char* name, const QString& caption, QStyle::StandardPixmap icon)
-{
-    auto* b = new QToolButton(bar);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(caption);
-    b->setIcon(bar->style()->standardIcon(icon));
-    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    bar->addWidget(b);
-    return b;
 }
 
 QString RfkText(const QVariant& v)
@@ -98,14 +88,14 @@ TfrmYS_SQDWH0::TfrmYS_SQDWH0(QWidget* parent, std::shared_ptr<IWordProcessor> wo
     setObjectName(QStringLiteral("frmYS_SQDWH0"));
     setWindowTitle(QStringLiteral("申请单维护"));
     ToolBar1 = new QToolBar(this);
-    BtnAdd = RfkButton(ToolBar1, "BtnAdd", QStringLiteral("增加(&A)"), QStyle::SP_FileDialogNewFolder);
-    BtnEdit = RfkButton(ToolBar1, "BtnEdit", QStringLiteral("修改(&E)"), QStyle::SP_FileDialogContentsView);
-    BtnSearch = RfkButton(ToolBar1, "BtnSearch", QStringLiteral("过滤(&F)"), QStyle::SP_FileDialogDetailedView);
-    TBtnRefresh = RfkButton(ToolBar1, "TBtnRefresh", QStringLiteral("刷新(&R)"), QStyle::SP_BrowserReload);
-    btnSave1 = RfkButton(ToolBar1, "btnSave1", QStringLiteral("保存(&S)"), QStyle::SP_DialogSaveButton);
-    BtnCancel = RfkButton(ToolBar1, "BtnCancel", QStringLiteral("取消(&C)"), QStyle::SP_DialogCancelButton);
-    TBtnPrint = RfkButton(ToolBar1, "TBtnPrint", QStringLiteral("打印(&P)"), QStyle::SP_FileIcon);
-    TBtnExit = RfkButton(ToolBar1, "TBtnExit", QStringLiteral("退出(&X)"), QStyle::SP_DialogCloseButton);
+    BtnAdd = AddIconToolButton(ToolBar1, "BtnAdd", QStringLiteral("增加(&A)"), QStyle::SP_FileDialogNewFolder);
+    BtnEdit = AddIconToolButton(ToolBar1, "BtnEdit", QStringLiteral("修改(&E)"), QStyle::SP_FileDialogContentsView);
+    BtnSearch = AddIconToolButton(ToolBar1, "BtnSearch", QStringLiteral("过滤(&F)"), QStyle::SP_FileDialogDetailedView);
+    TBtnRefresh = AddIconToolButton(ToolBar1, "TBtnRefresh", QStringLiteral("刷新(&R)"), QStyle::SP_BrowserReload);
+    btnSave1 = AddIconToolButton(ToolBar1, "btnSave1", QStringLiteral("保存(&S)"), QStyle::SP_DialogSaveButton);
+    BtnCancel = AddIconToolButton(ToolBar1, "BtnCancel", QStringLiteral("取消(&C)"), QStyle::SP_DialogCancelButton);
+    TBtnPrint = AddIconToolButton(ToolBar1, "TBtnPrint", QStringLiteral("打印(&P)"), QStyle::SP_FileIcon);
+    TBtnExit = AddIconToolButton(ToolBar1, "TBtnExit", QStringLiteral("退出(&X)"), QStyle::SP_DialogCloseButton);
 
     Rows = new QStandardItemModel(0, 3, this);
     const char* const fields[] = {"SQDH00", "SQDMC0", "SYBZ00"};

@@ -11,6 +11,7 @@
 #include "templates/CategoryTree.h"
 #include "widgets/CodeTree.h"
 #include "widgets/GridRoutines.h"
+#include "core_ui/ToolButtons.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -26,17 +27,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QToolButton* StwButton(QToolBar* bar, const char* name, const QString& caption, QStyle::StandardPixmap icon)
-{
-    auto* b = new QToolButton(bar);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(caption);
-    b->setIcon(bar->style()->standardIcon(icon));
-    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    bar->addWidget(b);
-    return b;
-}
 
 void StwColour(QWidget* w, bool readOnly)
 {
@@ -67,18 +57,18 @@ TScopeTreeWindow::TScopeTreeWindow(const TScopeTreeFamily& family, const TScopeT
 
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    TBtnAdd = StwButton(ToolBar1, "TBtnAdd", QStringLiteral("增加(&A)"), QStyle::SP_FileDialogNewFolder);
-    TBtnDelete = StwButton(ToolBar1, "TBtnDelete", QStringLiteral("删除(&D)"), QStyle::SP_TrashIcon);
-    TBtnEdit = StwButton(ToolBar1, "TBtnEdit", QStringLiteral("修改(&E)"), QStyle::SP_FileDialogContentsView);
-    TBtnRefresh = StwButton(ToolBar1, "TBtnRefresh", QStringLiteral("刷新(&R)"), QStyle::SP_BrowserReload);
-    TBtnSave = StwButton(ToolBar1, "TBtnSave", QStringLiteral("保存(&S)"), QStyle::SP_DialogSaveButton);
-    TBtnCancel = StwButton(ToolBar1, "TBtnCancel", QStringLiteral("取消(&C)"), QStyle::SP_DialogCancelButton);
+    TBtnAdd = AddIconToolButton(ToolBar1, "TBtnAdd", QStringLiteral("增加(&A)"), QStyle::SP_FileDialogNewFolder);
+    TBtnDelete = AddIconToolButton(ToolBar1, "TBtnDelete", QStringLiteral("删除(&D)"), QStyle::SP_TrashIcon);
+    TBtnEdit = AddIconToolButton(ToolBar1, "TBtnEdit", QStringLiteral("修改(&E)"), QStyle::SP_FileDialogContentsView);
+    TBtnRefresh = AddIconToolButton(ToolBar1, "TBtnRefresh", QStringLiteral("刷新(&R)"), QStyle::SP_BrowserReload);
+    TBtnSave = AddIconToolButton(ToolBar1, "TBtnSave", QStringLiteral("保存(&S)"), QStyle::SP_DialogSaveButton);
+    TBtnCancel = AddIconToolButton(ToolBar1, "TBtnCancel", QStringLiteral("取消(&C)"), QStyle::SP_DialogCancelButton);
     TBtnSaveAs = new QToolButton(ToolBar1);
     TBtnSaveAs->setObjectName(QStringLiteral("TBtnSaveAs"));
     TBtnSaveAs->setIcon(style()->standardIcon(QStyle::SP_DriveFDIcon));
     TBtnSaveAs->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     ToolBar1->addWidget(TBtnSaveAs)->setVisible(false);
-    TBtnExit = StwButton(ToolBar1, "TBtnExit", QStringLiteral("退出(&X)"), QStyle::SP_DialogCloseButton);
+    TBtnExit = AddIconToolButton(ToolBar1, "TBtnExit", QStringLiteral("退出(&X)"), QStyle::SP_DialogCloseButton);
 
     m_body = new QSplitter(Qt::Horizontal, this);
     auto* left = new QWidget(m_body);

@@ -37,11 +37,11 @@ constexpr qint64 Unregistered = 7003;
 constexpr qint64 CardHolder = 7004;  // card, registered by the doctor (LBBH00 1)
 constexpr qint64 DeskCardHolder = 7005;  // card, registered at the desk (LBBH00 0)
 
-class AdmissionRequests : public RequestDb {
+class AdmissionRequests : public RequestWindowsDb {
 protected:
     static void SetUpTestSuite()
     {
-        RequestDb::SetUpTestSuite();
+        RequestWindowsDb::SetUpTestSuite();
         DbSession& a = admin();
         if (a.scalar("SELECT count(*) FROM BM_BMBM00 WHERE BMBH00 = 901").toInt() > 0)
             return;
@@ -67,32 +67,19 @@ protected:
     }
     void SetUp() override
     {
-        RequestDb::SetUp();
+        RequestWindowsDb::SetUp();
         admin().exec("DELETE FROM YS_BRZYSQ");
         WsParams.YS_ZYSQSFXYDK = 'Y';
         WsParams.YS_ZYSQZDSFBT = QStringLiteral("N");
-        ClearWindowRegistry();
-        RegisterDeptRequestsWindows();
-        area = new QMdiArea;
-        area->resize(1200, 800);
-        QObject::connect(area, &QMdiArea::subWindowActivated, area, [](QMdiSubWindow* sub) {
-            if (sub)
-                ActivateChildWindow(sub->widget());
-        });
-        area->show();
-        area->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(area));
     }
     void TearDown() override
     {
-        delete area;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ClearWindowRegistry();
+        closeWindows();
         admin().exec("DELETE FROM XT_XTCS00 WHERE NAME00 LIKE 'YS_ZYSQ%' OR NAME00 = 'YS_MYGHHSFRYSQ'");
         SysParameter.reset();
         WsParams.YS_ZYSQSFXYDK = 'Y';
         WsParams.YS_ZYSQZDSFBT = QStringLiteral("N");
-        RequestDb::TearDown();
+        RequestWindowsDb::TearDown();
     }
     void setParameter(const char* name, const char* value)
     {
@@ -103,9 +90,7 @@ protected:
     }
     TfrmYS_ZYSQ* openRequests()
     {
-        auto* w = qobject_cast<TfrmYS_ZYSQ*>(OpenMdiWindow(area, QStringLiteral("frmYS_ZYSQ")));
-        QCoreApplication::processEvents();
-        return w;
+        return RequestWindowsDb::open<TfrmYS_ZYSQ>(QStringLiteral("frmYS_ZYSQ"));
     }
     void pending(qint64 patient, int doctor, const QString& bed, const QString& id)
     {
@@ -150,7 +135,6 @@ protected:
         return committed("SELECT concat_ws('|', " + fields + ") FROM YS_BRZYSQ WHERE " + where);
     }
 
-    QMdiArea* area = nullptr;
     ScriptedMessageBoxes boxes;
 };
 

@@ -31,40 +31,15 @@ using namespace reqtest;
 
 namespace {
 
-class DrugRequestWindows : public RequestDb {
+class DrugRequestWindows : public RequestWindowsDb {
 protected:
     void SetUp() override
     {
-        RequestDb::SetUp();
-        ClearWindowRegistry();
-        RegisterDeptRequestsWindows();
-        area = new QMdiArea;
-        area->resize(1200, 800);
-        QObject::connect(area, &QMdiArea::subWindowActivated, area, [](QMdiSubWindow* sub) {
-            if (sub)
-                ActivateChildWindow(sub->widget());
-        });
-        area->show();
-        area->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(area));
+        RequestWindowsDb::SetUp();
         ChosenDocumentNumber(TDrugRequestKind::Borrowing).clear();
         ChosenDocumentNumber(TDrugRequestKind::Claim).clear();
     }
-    void TearDown() override
-    {
-        delete area;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ClearWindowRegistry();
-        RequestDb::TearDown();
-    }
 
-    template <typename W>
-    W* open(const QString& name)
-    {
-        QWidget* w = OpenMdiWindow(area, name);
-        QCoreApplication::processEvents();
-        return qobject_cast<W*>(w);
-    }
     template <typename W>
     W* openWindow(const QString& name) const
     {
@@ -130,7 +105,6 @@ protected:
                m->text(row, price) + u'|' + m->text(row, w->Family().QuantityField);
     }
 
-    QMdiArea* area = nullptr;
 };
 
 TEST_F(DrugRequestWindows, TheListShowsTodaysDocumentsOfTheWardAndAllOnesWithoutDates)

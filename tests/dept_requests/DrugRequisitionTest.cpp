@@ -26,11 +26,11 @@ namespace {
 
 constexpr int AllAlike = 9009;  // 同单位针: every unit named 支
 
-class DrugRequisitions : public RequestDb {
+class DrugRequisitions : public RequestWindowsDb {
 protected:
     static void SetUpTestSuite()
     {
-        RequestDb::SetUpTestSuite();
+        RequestWindowsDb::SetUpTestSuite();
         DbSession& a = admin();
         if (a.scalar("SELECT count(*) FROM BM_YD0000 WHERE YPNM00 = 9009").toInt() == 0)
             a.exec("INSERT INTO BM_YD0000 (YPNM00, YPBM00, YPMC00, YPGG00, PYSM00, WBSM00, JLDW00, KCDW00, ZYFYDW, "
@@ -39,31 +39,11 @@ protected:
     }
     void SetUp() override
     {
-        RequestDb::SetUp();
-        ClearWindowRegistry();
-        RegisterDeptRequestsWindows();
-        area = new QMdiArea;
-        area->resize(1200, 800);
-        QObject::connect(area, &QMdiArea::subWindowActivated, area, [](QMdiSubWindow* sub) {
-            if (sub)
-                ActivateChildWindow(sub->widget());
-        });
-        area->show();
-        area->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(area));
-    }
-    void TearDown() override
-    {
-        delete area;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ClearWindowRegistry();
-        RequestDb::TearDown();
+        RequestWindowsDb::SetUp();
     }
     TfrmYF_YPCK* open()
     {
-        auto* w = qobject_cast<TfrmYF_YPCK*>(OpenMdiWindow(area, QStringLiteral("frmYF_YPCK")));
-        QCoreApplication::processEvents();
-        return w;
+        return RequestWindowsDb::open<TfrmYF_YPCK>(QStringLiteral("frmYF_YPCK"));
     }
     // An unconfirmed requisition of the ward (or of Dept, in State) with lines of
     // (drug, quantity) in stock units.
@@ -116,7 +96,6 @@ protected:
                shown("C_CKJE");
     }
 
-    QMdiArea* area = nullptr;
     ScriptedMessageBoxes boxes;
 };
 

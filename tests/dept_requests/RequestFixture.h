@@ -3,6 +3,9 @@
 // their stock, committed once per executable. Every test starts without request documents
 // and runs as 张明 (1001) in 内科.
 #include "core/DataModule.h"
+#include "core_ui/BaseWindows.h"
+#include "core_ui/WindowRegistry.h"
+#include "dept_requests/DeptRequestsWindows.h"
 #include "core/Session.h"
 #include "core/SessionLinks.h"
 #include "support/AdminRowsSuite.h"
@@ -10,7 +13,11 @@
 #include "support/TestText.h"
 #include "support/TestLogin.h"
 
+#include <QCoreApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QString>
+#include <QTest>
 #include <QVariant>
 
 namespace reqtest {
@@ -112,6 +119,50 @@ protected:
 
 private:
     QString m_today;
+};
+
+// The same world with the folder's windows registered and a shown MDI area to open them
+// in, activating a child the way the main window does.
+class RequestWindowsDb : public RequestDb {
+protected:
+    void SetUp() override
+    {
+        RequestDb::SetUp();
+        ClearWindowRegistry();
+        RegisterDeptRequestsWindows();
+        area = new QMdiArea;
+        area->resize(1200, 800);
+        QObject::connect(area, &QMdiArea::subWindowActivated, area, [](QMdiSubWindow* sub) {
+            if (sub)
+                ActivateChildWindow(sub->widget());
+        });
+        area->show();
+        area->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(area));
+    }
+    void TearDown() override
+    {
+        closeWindows();
+        RequestDb::TearDown();
+    }
+    // Closes the area with its windows, for a suite that clears what they use after them.
+    void closeWindows()
+    {
+        delete area;
+        area = nullptr;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ClearWindowRegistry();
+    }
+    // A window opened by name the way the main window opens it.
+    template <typename W>
+    W* open(const QString& name)
+    {
+        QWidget* w = OpenMdiWindow(area, name);
+        QCoreApplication::processEvents();
+        return qobject_cast<W*>(w);
+    }
+
+    QMdiArea* area = nullptr;
 };
 
 }  // namespace reqtest

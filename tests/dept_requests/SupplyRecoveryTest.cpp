@@ -1,7 +1,7 @@
 // The department's requests that the supply room take goods back, driven as the ward's
 // nurse drives them: the list, the entry run modally with the goods lookup and the
 // recovery nature, the save; and who may change what while the supply room works.
-#include "RequestFixture.h"
+#include "SupplyFixture.h"
 #include "core_ui/WindowRegistry.h"
 #include "dept_requests/DeptRequestsWindows.h"
 #include "dept_requests/RequestGrids.h"
@@ -27,52 +27,17 @@ using namespace reqtest;
 
 namespace {
 
-class SupplyRecovery : public RequestDb {
+class SupplyRecovery : public SupplyRoomDb {
 protected:
-    static void SetUpTestSuite()
-    {
-        RequestDb::SetUpTestSuite();
-        DbSession& a = admin();
-        if (a.scalar("SELECT count(*) FROM BM_BMBM00 WHERE BMBH00 = 601").toInt() > 0)
-            return;
-        a.exec("INSERT INTO BM_BMBM00 (BMBH00, BMMC00, BMXZ00, FLAG00) VALUES (601, '供应室', '8', '1')");
-        a.exec("INSERT INTO GY_WPBM00 (WPBH00, WPMC00, PYSM00, WBSM00, WPXZ00, WPGG00, WPDW00, WPDJ00, GYKSBH, DQKCL0) "
-               "VALUES ('0001', '换药包', 'hyb', 'rab', '0', '中号', '包', 12.5, 601, 40), "
-               "('0002', '一次性注射器', 'ycxzsq', 'ghqi', '1', '5ml', '支', 0.8, 601, 500), "
-               "('0003', '消毒纱布', 'xdsb', 'itxd', '2', '10片', '包', 3, 601, 80)");
-        a.exec("INSERT INTO GY_KSLYWH (BMBH00, WPBH00) VALUES (101, '0001'), (101, '0002')");
-    }
     void SetUp() override
     {
-        RequestDb::SetUp();
+        SupplyRoomDb::SetUp();
         admin().exec("DELETE FROM GY_WPHSMX");
         admin().exec("DELETE FROM GY_WPHS00");
-        admin().exec("DELETE FROM XT_XTCS00 WHERE NAME00 = 'GY_WPLYLB'");
-        ClearWindowRegistry();
-        RegisterDeptRequestsWindows();
-        area = new QMdiArea;
-        area->resize(1200, 800);
-        QObject::connect(area, &QMdiArea::subWindowActivated, area, [](QMdiSubWindow* sub) {
-            if (sub)
-                ActivateChildWindow(sub->widget());
-        });
-        area->show();
-        area->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(area));
-    }
-    void TearDown() override
-    {
-        delete area;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ClearWindowRegistry();
-        admin().exec("DELETE FROM XT_XTCS00 WHERE NAME00 = 'GY_WPLYLB'");
-        RequestDb::TearDown();
     }
     TfrmGY_WPHSSQ* openList()
     {
-        auto* w = qobject_cast<TfrmGY_WPHSSQ*>(OpenMdiWindow(area, QStringLiteral("frmGY_WPHSSQ")));
-        QCoreApplication::processEvents();
-        return w;
+        return RequestWindowsDb::open<TfrmGY_WPHSSQ>(QStringLiteral("frmGY_WPHSSQ"));
     }
     void request(const QString& number, const char* state, int writer,
                  std::initializer_list<std::pair<const char*, const char*>> goods)
@@ -133,9 +98,6 @@ protected:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCoreApplication::processEvents();
     }
-    QMdiArea* area = nullptr;
-    ScriptedMessageBoxes boxes;
-    ScriptedDialogs dialogs;
 };
 
 TEST_F(SupplyRecovery, TheLookupOffersPacksAndSterilisedGoodsOrPacksOnly)
@@ -388,6 +350,35 @@ TEST_F(SupplyRecovery, OnlyTheWriterChangesOrDeletesAndOnlyWhileTheSupplyRoomHas
         return QDialog::Rejected;
     });
     QTest::mouseClick(list->TBtnEdit, Qt::LeftButton);
+    EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SupplyRecovery, InTheHeaderEnterMovesOnToTheGoodsAndSpaceOpensTheDepartments)
+{
+    auto* list = openList();
+    ASSERT_NE(list, nullptr);
+    dialogs.expect("frmGY_WPHSMX", [&](QWidget* d) {
+        auto* e = qobject_cast<TfrmGY_WPHSMX*>(d);
+        activate(d);
+        QTest::mouseClick(e->TBtnAdd, Qt::LeftButton);
+        e->EdtHsks->setFocus();
+        QTest::keyClick(e->EdtHsks, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), e->DBGridEh1) << "Enter moves from the last header field into the goods";
+        e->EdtHsks->setFocus();
+        QTest::keyClick(e->EdtHsks, Qt::Key_Space);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(e->EdtHsks->view()->isVisible()) << "Space opens the closed list";
+        e->EdtHsks->hidePopup();
+        QTest::mouseClick(e->TBtnCancel, Qt::LeftButton);
+        QTest::mouseClick(e->TBtnExit, Qt::LeftButton);
+        return QDialog::Accepted;
+    });
+    QTest::mouseClick(list->TBtnAdd, Qt::LeftButton);
     EXPECT_EQ(dialogs.pending(), 0u);
 }
 

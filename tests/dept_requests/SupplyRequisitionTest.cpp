@@ -1,7 +1,7 @@
 // The department's requisitions of goods from the supply room, driven as the ward's nurse
 // drives them: the list, the entry run modally with the standing list and the goods
 // lookup, the save; and the rules of who may change what while the supply room works.
-#include "RequestFixture.h"
+#include "SupplyFixture.h"
 #include "core_ui/WindowRegistry.h"
 #include "dept_requests/DeptRequestsWindows.h"
 #include "dept_requests/RequestGrids.h"
@@ -27,54 +27,17 @@ using namespace reqtest;
 
 namespace {
 
-constexpr int SupplyRoom = 601;  // 供应室
-
-class SupplyRequisitions : public RequestDb {
+class SupplyRequisitions : public SupplyRoomDb {
 protected:
-    static void SetUpTestSuite()
-    {
-        RequestDb::SetUpTestSuite();
-        DbSession& a = admin();
-        if (a.scalar("SELECT count(*) FROM BM_BMBM00 WHERE BMBH00 = 601").toInt() > 0)
-            return;
-        a.exec("INSERT INTO BM_BMBM00 (BMBH00, BMMC00, BMXZ00, FLAG00) VALUES (601, '供应室', '8', '1')");
-        a.exec("INSERT INTO GY_WPBM00 (WPBH00, WPMC00, PYSM00, WBSM00, WPXZ00, WPGG00, WPDW00, WPDJ00, GYKSBH, DQKCL0) "
-               "VALUES ('0001', '换药包', 'hyb', 'rab', '0', '中号', '包', 12.5, 601, 40), "
-               "('0002', '一次性注射器', 'ycxzsq', 'ghqi', '1', '5ml', '支', 0.8, 601, 500), "
-               "('0003', '消毒纱布', 'xdsb', 'itxd', '2', '10片', '包', 3, 601, 80)");
-        a.exec("INSERT INTO GY_KSLYWH (BMBH00, WPBH00) VALUES (101, '0001'), (101, '0002')");
-    }
     void SetUp() override
     {
-        RequestDb::SetUp();
+        SupplyRoomDb::SetUp();
         admin().exec("DELETE FROM GY_WPLYMX");
         admin().exec("DELETE FROM GY_KSWPLY");
-        admin().exec("DELETE FROM XT_XTCS00 WHERE NAME00 = 'GY_WPLYLB'");
-        ClearWindowRegistry();
-        RegisterDeptRequestsWindows();
-        area = new QMdiArea;
-        area->resize(1200, 800);
-        QObject::connect(area, &QMdiArea::subWindowActivated, area, [](QMdiSubWindow* sub) {
-            if (sub)
-                ActivateChildWindow(sub->widget());
-        });
-        area->show();
-        area->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(area));
-    }
-    void TearDown() override
-    {
-        delete area;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ClearWindowRegistry();
-        admin().exec("DELETE FROM XT_XTCS00 WHERE NAME00 = 'GY_WPLYLB'");
-        RequestDb::TearDown();
     }
     TfrmGY_WPLYDJ* openList()
     {
-        auto* w = qobject_cast<TfrmGY_WPLYDJ*>(OpenMdiWindow(area, QStringLiteral("frmGY_WPLYDJ")));
-        QCoreApplication::processEvents();
-        return w;
+        return RequestWindowsDb::open<TfrmGY_WPLYDJ>(QStringLiteral("frmGY_WPLYDJ"));
     }
     void requisition(const QString& number, const char* state, int writer, std::initializer_list<const char*> goods)
     {
@@ -109,9 +72,6 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    QMdiArea* area = nullptr;
-    ScriptedMessageBoxes boxes;
-    ScriptedDialogs dialogs;
 };
 
 TEST_F(SupplyRequisitions, ANewRequisitionTakesTheStandingListAndAPickedGoodAndKeepsOnlyLinesWithQuantities)
@@ -268,6 +228,24 @@ TEST_F(SupplyRequisitions, ALineDeletedWhileBrowsingGoesAtOnceAndAnEmptyRequisit
     });
     QTest::mouseClick(list->TBtnEdit, Qt::LeftButton);
     EXPECT_EQ(count("SELECT count(*) FROM GY_WPLYMX WHERE QLDH00 = '7'"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SupplyRequisitions, AnotherDateRangeReadsTheListAgainAndTheWriteOffFollowsTheAskAgainButton)
+{
+    requisition("Q1", "1", 1001, {"0001"});
+    admin().exec("UPDATE GY_KSWPLY SET QLRQ00 = ? WHERE QLDH00 = 'Q1'", {day(-2)});
+    auto* list = openList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->Requisitions()->rowCount(), 0);
+    list->DTPFrom->setDate(QDate::fromString(day(-3), "yyyyMMdd"));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(list->Requisitions()->rowCount(), 1) << "a new range reads the list at once";
+    EXPECT_EQ(list->CurrentNumber(), "Q1");
+    EXPECT_EQ(list->BtnReConfirm->nextInFocusChain(), list->BtnCxsq);
 }
 
 }  // namespace

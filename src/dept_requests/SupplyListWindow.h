@@ -1,0 +1,74 @@
+#pragma once
+#include "core_ui/BaseWindows.h"
+#include "core/DbResult.h"
+#include "dept_requests/RequestGrids.h"
+
+#include <QDate>
+#include <functional>
+#include <vector>
+
+class QDateEdit;
+class QHBoxLayout;
+class QPushButton;
+class QTableView;
+class QToolButton;
+class QVBoxLayout;
+
+// What the lists of the supply room's requests share (requisitions, recovery requests):
+// the tool bar, the date range with the button that asks again for a returned request,
+// the grid of the department's requests over the grid of the current one's lines, and
+// keeping the current request across a refresh.
+class TSupplyListWindow : public TfrmOperateModel {
+    Q_OBJECT
+public:
+    void FormActivate() override;
+    void RefreshClick();
+    QString CurrentNumber() const;
+
+    virtual void AddClick() = 0;
+    virtual void EditClick() = 0;
+    virtual void DeleteClick() = 0;
+    virtual void ReConfirmClick() = 0;
+
+    QToolButton* TBtnRefresh = nullptr;
+    QToolButton* TBtnAdd = nullptr;
+    QToolButton* TBtnDelete = nullptr;
+    QToolButton* TBtnEdit = nullptr;
+    QToolButton* TBtnExit = nullptr;
+    QDateEdit* DTPFrom = nullptr;
+    QDateEdit* DTPEnd = nullptr;
+    QPushButton* BtnReConfirm = nullptr;
+    QTableView* DBGridEh1 = nullptr;
+    QTableView* DBGridEh2 = nullptr;
+
+protected:
+    // The captions are the window's own; numberField is the request number's field of
+    // the heads.
+    struct TListCaptions {
+        QString ObjectName;
+        QString Title;
+        QString DateLabel;
+        QString ReConfirm;
+        QString NumberField;
+    };
+    TSupplyListWindow(const TListCaptions& captions, std::vector<TRequestColumn> heads,
+                      std::vector<TRequestColumn> lines, QWidget* parent);
+
+    // The department's requests of the dates.
+    virtual DbResult LoadHeads(const QDate& from, const QDate& to) = 0;
+    // The lines and the buttons follow the current request.
+    virtual void CurrentChanged() = 0;
+
+    void showEvent(QShowEvent* e) override;
+    void Select(const QString& number);
+    void Guarded(const std::function<void()>& action);
+
+    TRequestListModel* m_heads = nullptr;
+    TRequestListModel* m_lines = nullptr;
+    QHBoxLayout* m_filterRow = nullptr;
+    QVBoxLayout* m_layout = nullptr;
+    bool m_shown = false;
+
+private:
+    QString m_numberField;
+};

@@ -1,0 +1,43 @@
+#pragma once
+// The supply room of these tests (供应室, 601) with three goods — a pack (0001 换药包), a
+// disposable (0002 一次性注射器) and a sterilised good (0003 消毒纱布) — and the ward's
+// standing list of the first two; every test starts and ends without the parameter of the
+// goods a department may ask for (GY_WPLYLB).
+#include "RequestFixture.h"
+#include "support/ScriptedDialogs.h"
+#include "support/ScriptedMessageBoxes.h"
+
+namespace reqtest {
+
+class SupplyRoomDb : public RequestWindowsDb {
+protected:
+    static void SetUpTestSuite()
+    {
+        RequestWindowsDb::SetUpTestSuite();
+        DbSession& a = admin();
+        if (a.scalar("SELECT count(*) FROM BM_BMBM00 WHERE BMBH00 = 601").toInt() > 0)
+            return;
+        a.exec("INSERT INTO BM_BMBM00 (BMBH00, BMMC00, BMXZ00, FLAG00) VALUES (601, '供应室', '8', '1')");
+        a.exec("INSERT INTO GY_WPBM00 (WPBH00, WPMC00, PYSM00, WBSM00, WPXZ00, WPGG00, WPDW00, WPDJ00, GYKSBH, DQKCL0) "
+               "VALUES ('0001', '换药包', 'hyb', 'rab', '0', '中号', '包', 12.5, 601, 40), "
+               "('0002', '一次性注射器', 'ycxzsq', 'ghqi', '1', '5ml', '支', 0.8, 601, 500), "
+               "('0003', '消毒纱布', 'xdsb', 'itxd', '2', '10片', '包', 3, 601, 80)");
+        a.exec("INSERT INTO GY_KSLYWH (BMBH00, WPBH00) VALUES (101, '0001'), (101, '0002')");
+    }
+    void SetUp() override
+    {
+        RequestWindowsDb::SetUp();
+        admin().exec("DELETE FROM XT_XTCS00 WHERE NAME00 = 'GY_WPLYLB'");
+    }
+    void TearDown() override
+    {
+        closeWindows();
+        admin().exec("DELETE FROM XT_XTCS00 WHERE NAME00 = 'GY_WPLYLB'");
+        RequestWindowsDb::TearDown();
+    }
+
+    ScriptedMessageBoxes boxes;
+    ScriptedDialogs dialogs;
+};
+
+}  // namespace reqtest
