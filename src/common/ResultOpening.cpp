@@ -1,10 +1,12 @@
 #include "common/ResultOpening.h"
 
 #include "common/OutsideCalls.h"
+#include "common/StartupRoutines.h"
 #include "common/WsParams.h"
 #include "core/DbResult.h"
 #include "core/DbSession.h"
 #include "core/MessageBoxes.h"
+#include "core/Parameter.h"
 
 namespace {
 
@@ -72,4 +74,29 @@ void OpenExamReport(DbSession& db, IResultWindows& windows, const QString& reque
     if (!ReadTextReport(db, requestNo, report))
         report.requestNo = requestNo.trimmed();
     windows.ShowExamReport(report);
+}
+
+namespace {
+
+QString labViewerVendor()
+{
+    return SysParameter ? SysParameter->GetCS(QStringLiteral("XT_LISCJDM"), QStringLiteral("0")) : QStringLiteral("0");
+}
+
+}  // namespace
+
+bool LabReportOffered()
+{
+    return WsParams.ESYJJK == QStringLiteral("Y") || labViewerVendor() >= QStringLiteral("4");
+}
+
+void OpenLabRowReport(DbSession& db, const TResultRequest& request, const QString& cardNo)
+{
+    if (WsParams.ESYJJK == QStringLiteral("Y")) {
+        if (!cardNo.trimmed().isEmpty())
+            LisAddInLoad(cardNo.trimmed());
+        return;
+    }
+    if (labViewerVendor() >= QStringLiteral("4"))
+        OpenLabReport(db, request);
 }

@@ -49,6 +49,12 @@ bool OpenImageTextReport(DbSession& db, const TResultRequest& request);
 bool OpenImageBrowse(DbSession& db, const TResultRequest& request);
 // Kind "2" "LIS检验报告": no address needed.
 bool OpenLabReport(DbSession& db, const TResultRequest& request);
+// Whether a lab row offers its laboratory report: the laboratory add-in (ESYJJK "Y") or a
+// viewer vendor XT_LISCJDM of "4" or later.
+bool LabReportOffered();
+// "检验报告查看" of a lab row: the add-in for the patient's card (nothing without one), else
+// the vendor's viewer for the request (kind "2"), else nothing.
+void OpenLabRowReport(DbSession& db, const TResultRequest& request, const QString& cardNo);
 
 // The stored text report of a request; none when it has none. Database errors reach the
 // caller.

@@ -359,20 +359,10 @@ void TFrm_JYJCBGCX::WzbgClick()
 
 void TFrm_JYJCBGCX::JybgClick()
 {
-    if (WsParams.ESYJJK == QStringLiteral("Y")) {
-        const QString card = rowValue("ICKH00");
-        if (!card.isEmpty())
-            LisAddInLoad(card);
-        return;
-    }
-    const QString vendor = SysParameter ? SysParameter->GetCS(QStringLiteral("XT_LISCJDM"), QStringLiteral("0"))
-                                        : QStringLiteral("0");
-    if (vendor >= QStringLiteral("4")) {
-        TResultRequest r;
-        r.visitId = rowValue("GHID00");
-        r.requestNo = rowValue("CFLSH0");
-        OpenLabReport(rqSession(), r);
-    }
+    TResultRequest r;
+    r.visitId = rowValue("GHID00");
+    r.requestNo = rowValue("CFLSH0");
+    OpenLabRowReport(rqSession(), r, rowValue("ICKH00"));
 }
 
 // ---- 影像与检验结果查看 -----------------------------------------------------------------

@@ -16,7 +16,6 @@
 #include "widgets/DbResultModel.h"
 #include "widgets/InputControls.h"
 #include "common/StartupRoutines.h"
-#include "core/Parameter.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -417,9 +416,7 @@ void THistoryOrdersTab::PopupMenu1Popup()
     if (patient) {
         NCkjcjg->setVisible(!lab && state == QStringLiteral("4"));
     } else if (DBGridEhCfzl->hasFocus() && lab) {
-        const QString vendor = SysParameter ? SysParameter->GetCS(QStringLiteral("XT_LISCJDM"), QStringLiteral("0"))
-                                            : QStringLiteral("0");
-        NGzJyjgck->setVisible(WsParams.ESYJJK == QStringLiteral("Y") || vendor >= QStringLiteral("4"));
+        NGzJyjgck->setVisible(LabReportOffered());
     }
 }
 
@@ -528,20 +525,10 @@ void THistoryOrdersTab::NzfClick()
 
 void THistoryOrdersTab::NGzJyjgckClick()
 {
-    if (WsParams.ESYJJK == QStringLiteral("Y")) {
-        const QString card = currentValue("ICKH00");
-        if (!card.isEmpty())
-            LisAddInLoad(card);
-        return;
-    }
-    const QString vendor = SysParameter ? SysParameter->GetCS(QStringLiteral("XT_LISCJDM"), QStringLiteral("0"))
-                                        : QStringLiteral("0");
-    if (vendor < QStringLiteral("4"))
-        return;
     TResultRequest r;
     r.visitId = currentValue("GHID00");
     r.requestNo = DBGridEhCfzl->hasFocus() ? currentValue("CFLSH0") : QString();
-    OpenLabReport(ordersSession(), r);
+    OpenLabRowReport(ordersSession(), r, currentValue("ICKH00"));
 }
 
 void THistoryOrdersTab::DBGridEhCfzlDblClick()
