@@ -140,11 +140,10 @@ QString WrtValue(const DbResult& q, const char* column)
     return v.isNull() ? QString() : v.toString().trimmed();
 }
 
+// A template section as stored, kept byte for byte until it is edited.
 void WrtLoadRich(QTextEdit* edit, const QVariant& v)
 {
-    edit->clear();
-    if (!v.isNull() && !v.toByteArray().isEmpty())
-        RtfToDocument(v.toByteArray(), *edit->document());
+    LoadStoredRtf(*edit->document(), v.isNull() ? QByteArray() : v.toByteArray());
 }
 
 void WrtSetBox(QComboBox* box, const QString& text)
@@ -162,7 +161,10 @@ void WrtSetBox(QComboBox* box, const QString& text)
 
 QByteArray WrtRtf(QTextEdit* edit)
 {
-    return edit->document()->isEmpty() ? QByteArray() : DocumentToRtf(*edit->document());
+    const QTextDocument& doc = *edit->document();
+    if (KeepsStoredRtf(doc))
+        return StoredRtf(doc);
+    return doc.isEmpty() ? QByteArray() : DocumentToRtf(doc);
 }
 
 }  // namespace
