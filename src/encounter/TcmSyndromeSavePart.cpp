@@ -56,7 +56,8 @@ void TTcmSyndromeSavePart::offerSyndromeService(TSaveRun& run)
     order.BRID00 = run.visit().BRID00;
     order.ZLXMID = dialog.ChosenSyndromeItem();
     order.empNo = Login().CurEmpNo;
-    order.userCode = Login().LoginUserCode;
+    // The execution is signed by the login code, or by the employee number without one.
+    order.userCode = Login().LoginUserCode.trimmed().isEmpty() ? QString::number(Login().CurEmpNo) : Login().LoginUserCode;
     order.deptNo = Login().CurDeptNo;
     RequestSyndromeService(run.db(), order);
 }

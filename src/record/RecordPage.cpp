@@ -60,7 +60,6 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QTextList>
 #include <QToolBar>
@@ -1131,7 +1130,7 @@ void TRecordPage::CopyRichText(const QTextEdit* Source, QTextEdit* Target)
     if (Source->document()->isEmpty())
         return;
     QTextCursor c(Target->document());
-    c.insertFragment(QTextDocumentFragment(Source->document()));
+    InsertRichDocument(c, *Source->document());
 }
 
 // ---- the record text --------------------------------------------------------------------
@@ -1607,7 +1606,8 @@ void TRecordPage::PMenuItemYydxmbClick()
         QTextDocument chosen;
         RtfToDocument(dialog->ChosenSection(), chosen);
         target->clear();
-        QTextCursor(target->document()).insertFragment(QTextDocumentFragment(&chosen));
+        QTextCursor at(target->document());
+        InsertRichDocument(at, chosen);
     }
     delete w;
 }
@@ -1623,13 +1623,15 @@ void TRecordPage::takeRecordContent(const TRecordContent& content, bool pastReco
             return;
         if (pastRecord) {
             // A past record's section goes in at the caret, over the selection.
-            target->textCursor().insertFragment(QTextDocumentFragment(&section));
+            QTextCursor c = target->textCursor();
+            c.removeSelectedText();
+            InsertRichDocument(c, section);
         } else {
             QTextCursor c(target->document());
             c.movePosition(QTextCursor::End);
             if (!target->document()->isEmpty())
-                c.insertBlock();
-            c.insertFragment(QTextDocumentFragment(&section));
+                c.insertBlock(QTextBlockFormat());
+            InsertRichDocument(c, section);
         }
     };
     auto take = [](QLineEdit* e, const QString& v) {

@@ -206,6 +206,11 @@ public:
     // MitemZDDYZJClick: the hospital's preparations for the visit's diagnoses (a window of
     // the registration work, handed in by the encounter window).
     std::function<void()> OpenPreparations;
+    // PCyzdPopup: the two common-dictionary items enabled and ticked by the user's scope
+    // (both disabled under YS_SFXSGXZD "N").
+    void PCyzdPopup();
+    // MitemGrcyzdClick / MitemKscyzdClick.
+    void MitemCyzdClick(QAction* item);
 
     // ---- loading, clearing and resetting -------------------------------------------------
     void LoadVisitRecord(DbId GHID);
@@ -308,8 +313,6 @@ private:
     // lock, the common-dictionary popup and where Tab leaves each grid.
     void buildDiagnosisGridRules();
     void lockWesternCategory();
-    void PCyzdPopup();
-    void MitemCyzdClick(QAction* item);
     QTextEdit* richEdit(QWidget* parent, const char* name, int minHeight);
     QWidget* vitalsLine(QWidget* parent, QLineEdit** t, QLineEdit** p, QLineEdit** r, QLineEdit** sys,
                         QLineEdit** dia, const QString& prefix);

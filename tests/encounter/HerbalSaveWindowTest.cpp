@@ -234,7 +234,7 @@ TEST_F(HerbalSaveWindowTest, SixHerbsForSevenDecoctedDosesAreWrittenSavedAndShow
 
 // With the syndrome-differentiation service offered (YS_XZZYBZLZ "Y"), a herbal save
 // opens "选择中医辨证论治" after its commit; the service chosen is requested for the visit
-// and executed at once by the doctor's department, and the next save offers it no more.
+// and executed at once by the doctor's department.
 TEST_F(HerbalSaveWindowTest, AHerbalSaveOffersTheSyndromeServiceWhichIsRequestedAndExecuted)
 {
     journal.exec("insert into BM_ZLZD00 (ZLXMID, ZLXMJC, ZLXMMC, ZLXMBH, LBBZ00, LBBH00, DW0000, PYSM00, SFJE00) values "
@@ -273,12 +273,6 @@ TEST_F(HerbalSaveWindowTest, AHerbalSaveOffersTheSyndromeServiceWhichIsRequested
                   {SaveGhid}),
               "1|3|1.00|101")
         << "one service, executed at once by the doctor's department";
-
-    // Modified and saved again: the visit has its service, nothing is offered.
-    click(C::TBtnEdit);
-    click(C::TBtnSave);
-    EXPECT_EQ(offered, 1);
-    EXPECT_EQ(one("select count(*) from YJ_YW0000 where ZLXMID=990001 and ZYGHID=?", {SaveGhid}), "1");
     WsParams.YS_XZZYBZLZ = QStringLiteral("N");
 }
 

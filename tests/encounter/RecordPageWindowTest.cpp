@@ -628,10 +628,11 @@ TEST_F(RecordPageWindowTest, DiagnosesShownFromAnEarlierVisitAreMovedOntoTheVisi
         " (nextval('SQ_YS_BRZDXX_ZDXXID'), 7400000, '740000', '1', '眩晕', '0', '0', 1001, '20240101', '09:00:00')"));
     const QString ids = one("select string_agg(ZDXXID::text, ',' order by ZDXXID) from YS_BRZDXX where GHID00=7400000");
     open();
-    // The lists show the earlier visit's diagnoses as the visit's loading leaves them.
-    window->Diagnoses().Load(his, DbId(7400000));
     click(C::TBtnEdit);
     ASSERT_NE(visit().EditFlagRecord, 0);
+    // The lists show the earlier visit's diagnoses, as they are stored.
+    window->Diagnoses().Load(his, DbId(7400000));
+    ASSERT_EQ(window->Diagnoses().Western().rowCount(), 1);
     record->REdtCl->setFocus();
     typeAsUser(record->REdtCl, QStringLiteral("继续服药"));
     click(C::TBtnSave);
