@@ -120,10 +120,12 @@ protected:
         QTest::mouseClick(b, Qt::LeftButton);
         QCoreApplication::processEvents();
     }
-    // Letters into the lookup's hint list and Enter on the first match.
-    void chooseInLookup(const QString& letters, int expectedRows)
+    // Letters into the lookup's hint list and Enter on the first match (the western
+    // diagnosis lookup unless another is named).
+    void chooseInLookup(const QString& letters, int expectedRows, TInputEditBDE* lookup = nullptr)
     {
-        TInputEditBDE* lookup = sheet->Grids()->InpEdtXyzd;
+        if (!lookup)
+            lookup = sheet->Grids()->InpEdtXyzd;
         ASSERT_TRUE(lookup->isVisible());
         TfrmdisplayinputBDE* hint = lookup->hintWindow();
         QString rest = letters;
@@ -238,23 +240,7 @@ TEST_F(DiagnosisEntryWindowTest, ThePositionPartAndRemarkLookupsFillTheRowAndTab
         QCoreApplication::processEvents();
         QTest::keyClick(grid, c.key);
         QCoreApplication::processEvents();
-        ASSERT_TRUE(c.lookup->isVisible());
-        QString rest = QString::fromLatin1(c.letters);
-        TfrmdisplayinputBDE* hint = c.lookup->hintWindow();
-        if (!hint || !hint->isVisible()) {
-            QTest::keyClicks(c.lookup, rest.left(1));
-            QCoreApplication::processEvents();
-            rest = rest.mid(1);
-            hint = c.lookup->hintWindow();
-            ASSERT_TRUE(hint && hint->isVisible());
-        }
-        QTest::keyClicks(hint->EditInput, rest);
-        QCoreApplication::processEvents();
-        EXPECT_EQ(hint->rowCount(), 1);
-        QTest::keyClick(hint->EditInput, Qt::Key_Return);
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-        EXPECT_FALSE(c.lookup->isVisible());
+        chooseInLookup(QString::fromLatin1(c.letters), 1, c.lookup);
         EXPECT_EQ(s(list.text(0, QString::fromLatin1(c.column))), c.chosen);
     }
     ASSERT_EQ(list.rowCount(), 2) << "Enter on the remark starts the next diagnosis";

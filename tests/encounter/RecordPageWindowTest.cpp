@@ -173,6 +173,18 @@ protected:
     {
         return journal.scalar(sql, {SaveGhid}).toByteArray();
     }
+    // An earlier visit of the patient (7400000, seen by 张明) with diagnoses given as rows
+    // of ZZDBZ0, ZDMC00, SFYZ00, SFXYZD and ZDRQ00.
+    void earlierVisit(const QString& diagnoses)
+    {
+        journal.exec(QStringLiteral("insert into SF_BRXXB0 (GHID00, GHH000, BRID00, THBZ00, GHRQ00, JZYS00) values"
+                                    " (7400000, '740000', ?, '2', '20240101', 1001)"),
+                     {SavePatient});
+        journal.exec(QStringLiteral("insert into YS_BRZDXX (ZDXXID, GHID00, GHH000, ZZDBZ0, ZDMC00, SFYZ00, SFXYZD, JZYS00,"
+                                    " ZDRQ00, ZDSJ00) select nextval('SQ_YS_BRZDXX_ZDXXID'), 7400000, '740000', v.*,"
+                                    " '09:00:00' from (values ") +
+                     diagnoses + QStringLiteral(") v (z, mc, yz, xy, ys, rq)"));
+    }
 
     DbSession& journal = module.Journal;
     TRecordPage* record = nullptr;
@@ -619,13 +631,7 @@ TEST_F(RecordPageWindowTest, AModifyThatFindsNoRecordRowStoresTheRecordAllTheSam
 TEST_F(RecordPageWindowTest, DiagnosesShownFromAnEarlierVisitAreMovedOntoTheVisitSaved)
 {
     WsParams.YS_SFXSSCZD = 'Y';
-    journal.exec(QStringLiteral("insert into SF_BRXXB0 (GHID00, GHH000, BRID00, THBZ00, GHRQ00, JZYS00) values"
-                                " (7400000, '740000', ?, '2', '20240101', 1001)"),
-                 {SavePatient});
-    journal.exec(QStringLiteral(
-        "insert into YS_BRZDXX (ZDXXID, GHID00, GHH000, ZZDBZ0, ZDMC00, SFYZ00, SFXYZD, JZYS00, ZDRQ00, ZDSJ00) values"
-        " (nextval('SQ_YS_BRZDXX_ZDXXID'), 7400000, '740000', '3', '原发性高血压', '0', '1', 1001, '20240101', '09:00:00'),"
-        " (nextval('SQ_YS_BRZDXX_ZDXXID'), 7400000, '740000', '1', '眩晕', '0', '0', 1001, '20240101', '09:00:00')"));
+    earlierVisit(QStringLiteral("('3', '原发性高血压', '0', '1', 1001, '20240101'), ('1', '眩晕', '0', '0', 1001, '20240101')"));
     const QString ids = one("select string_agg(ZDXXID::text, ',' order by ZDXXID) from YS_BRZDXX where GHID00=7400000");
     open();
     click(C::TBtnEdit);
@@ -663,14 +669,8 @@ TEST_F(RecordPageWindowTest, TheFollowUpSheetStartsFromTheDoctorsLatestDiagnoses
     WsParams.YS_SFDZDCSYZD = QStringLiteral("Y");
     // An earlier visit of the patient where 张明 wrote two diagnoses, and one of 李芳's
     // later on, which is not his.
-    journal.exec(QStringLiteral("insert into SF_BRXXB0 (GHID00, GHH000, BRID00, THBZ00, GHRQ00, JZYS00) values"
-                                " (7400000, '740000', ?, '2', '20240101', 1001)"),
-                 {SavePatient});
-    journal.exec(QStringLiteral(
-        "insert into YS_BRZDXX (ZDXXID, GHID00, GHH000, ZZDBZ0, ZDMC00, SFYZ00, SFXYZD, JZYS00, ZDRQ00, ZDSJ00) values"
-        " (nextval('SQ_YS_BRZDXX_ZDXXID'), 7400000, '740000', '3', '原发性高血压', '0', '1', 1001, '20240101', '09:00:00'),"
-        " (nextval('SQ_YS_BRZDXX_ZDXXID'), 7400000, '740000', '5', '头晕', '1', '1', 1001, '20240101', '09:00:00'),"
-        " (nextval('SQ_YS_BRZDXX_ZDXXID'), 7400000, '740000', '4', '旧诊断', '0', '1', 1001, '20231201', '09:00:00')"));
+    earlierVisit(QStringLiteral("('3', '原发性高血压', '0', '1', 1001, '20240101'), ('5', '头晕', '1', '1', 1001, '20240101'),"
+                                " ('4', '旧诊断', '0', '1', 1001, '20231201')"));
     open();
     // The patient came from the waiting queue: the record is written on the follow-up sheet.
     window->State().FTakenFromQueue = true;
