@@ -688,7 +688,9 @@ void TOtherItemsPage::pZLSQDDYClick()
         data->open(m_frame->Session(), QStringLiteral("select * from VW_YS_GETJCSSZLXX where YJDJH0=?"), {number});
         if (data->totalRowCount() == 0)
             return;
+        // The layout takes the request's columns by name, as texts of the form.
         report.SetDataset(TReportEngine::MainDatasetName(), data);
+        report.SetDataset(TReportEngine::TitleDatasetName(), data);
         report.ShowReport(window());
     } catch (const DbError&) {
     }

@@ -240,13 +240,12 @@ TEST_F(HerbalSaveWindowTest, AHerbalSaveOffersTheSyndromeServiceWhichIsRequested
     journal.exec("insert into BM_ZLZD00 (ZLXMID, ZLXMJC, ZLXMMC, ZLXMBH, LBBZ00, LBBH00, DW0000, PYSM00, SFJE00) values "
                  "(990001, '中医辨证论治', '中医辨证论治', 'ZYBZ99', '1', '5', '次', 'zybzlz', 0)");
     journal.exec("insert into YS_ZYBZLZ (ZLXMID, MRGHLB, XSXH00) values (990001, '1', 1)");
-    // The doctor signs the execution.
-    const bool doctorKnown = one("select count(*) from BM_YGBM00 where YGBH00=1001") != QStringLiteral("0");
-    if (!doctorKnown)
-        journal.exec("insert into BM_YGBM00 (YGBH00, ZWXM00, XKH000) values (1001, '张明', '1001')");
-    auto clean = qScopeGuard([this, doctorKnown] {
-        if (!doctorKnown)
-            journal.exec("delete from BM_YGBM00 where YGBH00=1001");
+    // The doctor signs the execution with the code he logged in with.
+    journal.exec("insert into BM_YGBM00 (YGBH00, ZWXM00, XKH000) values (7400990, '张明', 'ZM7400')");
+    Login().LoginUserCode = QStringLiteral("ZM7400");
+    auto clean = qScopeGuard([this] {
+        Login().LoginUserCode.clear();
+        journal.exec("delete from BM_YGBM00 where YGBH00=7400990");
         for (const char* sql : {"delete from YJ_YWZXJL where YJDJH0 in (select YJDJH0 from YJ_YW0000 where ZLXMID=990001)",
                                 "delete from YJ_YW0000 where ZLXMID=990001", "delete from YS_ZYBZLZ where ZLXMID=990001",
                                 "delete from BM_ZLZD00 where ZLXMID=990001"})
