@@ -8,6 +8,7 @@
 #include "encounter/TcmSyndromeSavePart.h"
 #include "support/TestDatabase.h"
 
+#include <QDialog>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -326,7 +327,7 @@ TEST_F(VisitSaveTest, APrescriptionOfASyndromeDrugOpensTheSyndromeChoiceAfterThe
                 QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                                   grid->visualRect(grid->model()->index(0, 3)).center());
                 ok->click();
-                return d->result();
+                return qobject_cast<QDialog*>(d)->result();
             });
         ASSERT_TRUE(save());
         EXPECT_EQ(boxes.pending(), 0u);
