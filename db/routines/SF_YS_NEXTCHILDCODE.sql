@@ -40,7 +40,7 @@ BEGIN
             INTO v_held USING p_parent, p_owner, p_scope;
     END IF;
     v_next := greatest(COALESCE(v_last, 0), COALESCE(v_held, 0)) + 1;
-    IF v_next > CASE WHEN v_single THEN length(v_letters) ELSE 99 END THEN
+    IF v_next > (CASE WHEN v_single THEN length(v_letters) ELSE 99 END) THEN
         RETURN NULL;
     END IF;
     INSERT INTO YS_MBXJBH (MBBM00, SYDXBH, YXFW00, SJBH00, ZDXH00) VALUES (p_table, p_owner, p_scope, p_parent, v_next)
