@@ -66,6 +66,13 @@ TDBGridEh* rqGrid(QWidget* parent, const char* name)
     return g;
 }
 
+QAction* rqAction(QMenu* menu, const char* name, const char* caption)
+{
+    QAction* a = menu->addAction(QString::fromUtf8(caption));
+    a->setObjectName(QLatin1String(name));
+    return a;
+}
+
 QPushButton* rqButton(QWidget* parent, const char* name, const char* caption)
 {
     auto* b = new QPushButton(QString::fromUtf8(caption), parent);
@@ -431,14 +438,10 @@ TfrmYS_JYPACSCX::TfrmYS_JYPACSCX(QWidget* parent) : QDialog(parent)
 
     PMenuYj = new QMenu(this);
     PMenuYj->setObjectName(QStringLiteral("PMenuYj"));
-    MyTwbg = PMenuYj->addAction(QStringLiteral("图文报告"));
-    MyTwbg->setObjectName(QStringLiteral("MyTwbg"));
-    MyTxll = PMenuYj->addAction(QStringLiteral("图象浏览"));
-    MyTxll->setObjectName(QStringLiteral("MyTxll"));
-    MYwzbg = PMenuYj->addAction(QStringLiteral("文字报告"));
-    MYwzbg->setObjectName(QStringLiteral("MYwzbg"));
-    MyLis = PMenuYj->addAction(QStringLiteral("LIS检验报告"));
-    MyLis->setObjectName(QStringLiteral("MyLis"));
+    MyTwbg = rqAction(PMenuYj, "MyTwbg", "图文报告");
+    MyTxll = rqAction(PMenuYj, "MyTxll", "图象浏览");
+    MYwzbg = rqAction(PMenuYj, "MYwzbg", "文字报告");
+    MyLis = rqAction(PMenuYj, "MyLis", "LIS检验报告");
     const auto request = [this] {
         TResultRequest r;
         r.visitId = rowValue("ZYGHID");
@@ -748,12 +751,9 @@ TFrmYS_BRZYXXCX::TFrmYS_BRZYXXCX(QWidget* parent) : TfrmOperateModel(parent)
 
     PmnuJYDDY = new QMenu(this);
     PmnuJYDDY->setObjectName(QStringLiteral("PmnuJYDDY"));
-    MyTwbg = PmnuJYDDY->addAction(QStringLiteral("图文报告"));
-    MyTwbg->setObjectName(QStringLiteral("MyTwbg"));
-    MyTxll = PmnuJYDDY->addAction(QStringLiteral("图象浏览"));
-    MyTxll->setObjectName(QStringLiteral("MyTxll"));
-    MyLis = PmnuJYDDY->addAction(QStringLiteral("LIS检验报告"));
-    MyLis->setObjectName(QStringLiteral("MyLis"));
+    MyTwbg = rqAction(PmnuJYDDY, "MyTwbg", "图文报告");
+    MyTxll = rqAction(PmnuJYDDY, "MyTxll", "图象浏览");
+    MyLis = rqAction(PmnuJYDDY, "MyLis", "LIS检验报告");
     connect(MyTwbg, &QAction::triggered, this, [this] { guarded([this] { ReportClick(0); }); });
     connect(MyTxll, &QAction::triggered, this, [this] { guarded([this] { ReportClick(1); }); });
     connect(MyLis, &QAction::triggered, this, [this] { guarded([this] { ReportClick(2); }); });

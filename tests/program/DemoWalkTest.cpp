@@ -193,8 +193,11 @@ protected:
             if (sessionItems.contains(action->objectName()))
                 continue;
             walkBoxes.shown.clear();
+            const qsizetype dialogsBefore = dialogs.size();
             action->trigger();
             QCoreApplication::processEvents();
+            if (!main->mdiArea()->subWindowList().isEmpty() || dialogs.size() > dialogsBefore)
+                ++m_opened;
             closeAll(main, walkBoxes);
             walked << path;
             // The help item shows the administrator's module script in the detail box.
@@ -239,6 +242,7 @@ protected:
     TfrmDB dm;
     QStringList m_notes;
     QStringList m_dialogs;
+    int m_opened = 0;  // commands that showed a window or a dialog
     ModalHandler m_previousModal;
 };
 
@@ -267,8 +271,11 @@ TEST_F(DemoWalk, EachDemoDoctorReachesWhatTheReadmePromisesAndEveryCommandOpens)
         const QSet<QString> enabled = enabledCommands();
         for (const char* promised : kPromised)
             EXPECT_TRUE(enabled.contains(QString::fromLatin1(promised))) << badge << " does not reach " << promised;
-        std::cout << "demo walk " << badge << ": " << walked.size() << " commands chosen and closed, "
-                  << m_dialogs.size() << " dialogs, " << m_notes.size() << " other boxes" << std::endl;
+        std::cout << "demo walk " << badge << ": " << walked.size() << " commands chosen and closed, " << m_opened
+                  << " of them showing a window or dialog (" << m_dialogs.size() << " dialogs), " << m_notes.size()
+                  << " other boxes" << std::endl;
+        EXPECT_GT(m_opened, 100);
+        m_opened = 0;
         for (const QString& n : m_notes)
             std::cout << "  " << n.toStdString() << std::endl;
         EXPECT_GT(walked.size(), 100);
