@@ -223,3 +223,30 @@ TEST_F(HospitalWorkloadWindow, FilteringBeforeARunWarns)
 }
 
 }  // namespace
+
+namespace {
+
+// A double click on the flag of a visit with a main diagnosis but no record to keep the
+// flag on says so; nothing is written.
+TEST_F(HospitalWorkloadWindow, AVisitWithoutItsRecordCannotHaveItsFlagSwitched)
+{
+    admin().exec("INSERT INTO YS_BRZDXX (ZDXXID, GHID00, GHH000, ZZDBZ0, ICD900, ZDMC00) VALUES "
+                 "(94, 4, '4', '3', 'A01', '霍乱')");
+    auto undo = qScopeGuard([this] { admin().exec("DELETE FROM YS_BRZDXX WHERE ZDXXID = 94"); });
+    QTest::mouseClick(w->RBtnMxcx, Qt::LeftButton);
+    run();
+    int row = -1;
+    for (int r = 0; r < w->DbgEHGHTJ->model()->rowCount(); ++r)
+        if (StatRowValue(w->DbgEHGHTJ, r, QStringLiteral("ghh000")).toString().trimmed() == QStringLiteral("4"))
+            row = r;
+    ASSERT_GE(row, 0);
+    const int flagCol = w->DbgEHGHTJ->horizontalHeader()->logicalIndex(10);
+    const QRect cell = w->DbgEHGHTJ->visualRect(w->DbgEHGHTJ->model()->index(row, flagCol));
+    QTest::mouseClick(w->DbgEHGHTJ->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(w->DbgEHGHTJ->viewport(), Qt::LeftButton, {}, cell.center());
+    boxes.expectOne(IMessageBoxes::Warning, u("该病人还没有门诊病历,不能修改疫情报告标志!"));
+    EXPECT_EQ(admin().scalar("SELECT count(*) FROM YS_BRBQB0 WHERE GHID00 = 4").toInt(), 0);
+    EXPECT_FALSE(db.inTransaction());
+}
+
+}  // namespace
