@@ -1092,6 +1092,17 @@ TEST_F(ImportTest, TheDepartmentHistoryOffersTheOrderActionsOnlyToTheOrderingDoc
     EXPECT_TRUE(tab->NCxsq->isVisible());
     EXPECT_TRUE(tab->N1->isVisible());
     EXPECT_FALSE(tab->Nzf->isVisible());
+    // The charged prescription may be saved as an order template: the save-as window
+    // opens on it.
+    ASSERT_TRUE(tab->NCFSaveAsMB->isVisible());
+    EXPECT_FALSE(tab->MnuRefresh->isVisible()) << "the one-patient window's item only";
+    QString savedKind;
+    dialogs.expect(QStringLiteral("frmYs_SaveAsYzmb"), [&savedKind](QWidget* d) {
+        savedKind = d->windowTitle();
+        return int(QDialog::Rejected);
+    });
+    tab->NCFSaveAsMB->trigger();
+    EXPECT_FALSE(savedKind.isEmpty()) << "the save-as window ran";
 
     // An unpaid prescription is voided without a question; the list is read again.
     admin().exec("UPDATE YF_MZCF00 SET CFZT00 = '0' WHERE CFLSH0 = '0000000000730001'");
