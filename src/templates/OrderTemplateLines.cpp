@@ -157,6 +157,16 @@ QString HerbalLinesSql()
                           "where m.mbid00=? and m.yplb00='1' order by m.zbbh00, m.znxh00, m.mxid00");
 }
 
+DbResult ReadWesternLines(DbSession& db, const QString& templateId)
+{
+    return db.exec(WesternLinesSql(), {templateId.trimmed().isEmpty() ? QVariant(-1) : QVariant(templateId)});
+}
+
+DbResult ReadItemLines(DbSession& db, const QString& templateId)
+{
+    return db.exec(ItemLinesSql(), {templateId.trimmed().isEmpty() ? QVariant(-1) : QVariant(templateId)});
+}
+
 QList<TCachedRowsModel::Column> WesternColumns(TOrderScope scope)
 {
     const bool personal = scope == TOrderScope::Personal;
