@@ -10,6 +10,7 @@
 #include "app/Startup.h"
 #include "app/TfrmAbout.h"
 #include "core_ui/CoreUiWindows.h"
+#include "core_ui/DatabaseWaits.h"
 #include "core_ui/ProgramRestart.h"
 #include "webview/WebKnowledgeView.h"
 #include "widgets/DataGrids.h"
@@ -57,6 +58,8 @@ int main(int argc, char** argv)
     SetMessageBoxes(&boxes);
     // A handler that returns to the loop with its work still open is reported in the log.
     WatchOpenWorkAtIdle();
+    // A statement that keeps the user waiting shows the busy cursor and what it waits for.
+    ShowDatabaseWaits();
     if (qEnvironmentVariableIsSet("MZYS_INSTANCE_NAME"))
         SetInstanceGuardName(qEnvironmentVariable("MZYS_INSTANCE_NAME"));
 

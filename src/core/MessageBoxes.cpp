@@ -52,7 +52,8 @@ QString ApplicationTitle()
 
 void ShowMsgBox(const QString& text, int kind)
 {
-    MessageBoxes().msgBox(text, kind, ApplicationTitle());
+    // A database error handed on as its text reads as its sentence, not as the server's.
+    MessageBoxes().msgBox(DbTextForBox(text), kind, ApplicationTitle());
 }
 
 void ShowWarning(const QString& text) { ShowMsgBox(text, IMessageBoxes::Warning); }
@@ -74,9 +75,11 @@ bool ShowYesNoCancel(const QString& text, const QString& caption)
 
 QString DetailShortText(const QString& msg)
 {
+    if (IsDbServerText(msg))
+        return DbServerMessage(msg);
     const int star = msg.indexOf(u'*');
     if (star < 0)
-        return msg;
+        return DbTextForBox(msg);
     const int colon = msg.indexOf(u':');
     const int from = colon >= 0 && colon < star ? colon + 1 : 0;
     return msg.mid(from, star - from);

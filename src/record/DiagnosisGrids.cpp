@@ -7,6 +7,7 @@
 #include "core/MessageBoxes.h"
 #include "core/Parameter.h"
 #include "core/Session.h"
+#include "core_ui/FieldFocus.h"
 #include "core_ui/ModalDialogs.h"
 #include "record/DiagnosisEntry.h"
 #include "record/DiagnosisLists.h"
@@ -234,14 +235,14 @@ void TDiagnosisGrids::EditingChanged()
 void TDiagnosisGrids::FocusWestern(int row, int column)
 {
     TDictGrid* g = PgConBl->currentIndex() == 1 ? DBGridEhFzxyzd : DbgridEhXyzd;
-    g->setFocus();
+    FocusRefusedField(g);
     g->GoTo(row, column);
 }
 
 void TDiagnosisGrids::FocusTcm(int row, int column)
 {
     TDictGrid* g = PgConBl->currentIndex() == 1 ? DbGridEhFzzyzd : DbGridEhZyzd;
-    g->setFocus();
+    FocusRefusedField(g);
     g->GoTo(row, column);
 }
 

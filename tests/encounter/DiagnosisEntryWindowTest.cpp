@@ -83,6 +83,7 @@ protected:
             ++cardsShown;
             shownVisit = opening.CardVisitId.toString();
             shownCard = opening.CardId;
+            shownBrowsing = opening.CardBrowseOnly;
             if (cardWrites)
                 journal.exec(QStringLiteral("insert into YS_CRBDJ0 (DJID00, MZID00, BRID00, JBMC00, CZRQ00) values "
                                             "(nextval('SQ_YS_CRBDJ0_DJID00'), ?, ?, '感染性腹泻', "
@@ -152,6 +153,7 @@ protected:
     int cardsShown = 0;
     QString shownVisit;
     DbId shownCard;
+    bool shownBrowsing = false;
     bool cardWrites = false;
 };
 
@@ -298,6 +300,30 @@ TEST_F(DiagnosisEntryWindowTest, AnInfectiousDiagnosisRemindsAndIsNotSavedWithou
     QTest::mouseClick(sheet->BtnUPDATE_CZ, Qt::LeftButton);
     EXPECT_EQ(cardsShown, 3);
     EXPECT_FALSE(shownCard.isNone()) << "修改 opens the visit's card";
+    EXPECT_TRUE(shownBrowsing) << "the card the first-visit 增加 found is shown browsing from then on";
+}
+
+// A visit that came with its card: 修改 opens it as the visit holds the browse flag, which
+// nothing here has set, so the doctor edits it; neither button sets the flag.
+TEST_F(DiagnosisEntryWindowTest, TheRecordPagesChangeButtonOpensTheVisitsCardForEditing)
+{
+    open();
+    journal.exec(QStringLiteral("insert into YS_CRBDJ0 (DJID00, MZID00, BRID00, JBMC00, CZRQ00) values "
+                                "(nextval('SQ_YS_CRBDJ0_DJID00'), ?, ?, '感染性腹泻', to_char(localtimestamp, 'YYYYMMDD'))"),
+                 {SaveGhid, SavePatient});
+    boxes.answer(IMessageBoxes::Yes);
+    click(C::TBtnCancel);
+    boxes.take();
+    click(C::TBtnEdit);
+    ASSERT_TRUE(sheet->BtnUPDATE_CZ->isEnabled());
+    for (QPushButton* change : {sheet->BtnUPDATE_CZ, sheet->BtnUPDATE_FZ}) {
+        shownBrowsing = true;
+        change->click();
+        EXPECT_FALSE(shownCard.isNone());
+        EXPECT_FALSE(shownBrowsing) << s(change->objectName()) << " opens the card for editing";
+        EXPECT_FALSE(visit().ReportCard.CardBrowseOnly);
+    }
+    EXPECT_EQ(cardsShown, 2);
 }
 
 }  // namespace
