@@ -175,6 +175,8 @@ TDictGrid* TDiagnosisGrids::makeGrid(const char* name, bool western, bool follow
     }
     g->onKey = [this, g, western](QKeyEvent* e) { return gridKey(g, western, e); };
     g->onEditorEnter = [this, g, western] {
+        if (western && offerDiagnosisList(g))
+            return;
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         gridKey(g, western, &enter);
     };
@@ -333,6 +335,31 @@ bool TDiagnosisGrids::gridKey(TDictGrid* grid, bool western, QKeyEvent* e)
         // Free text in the cell, or the row put into edit by the cell's own editor.
         return false;
     }
+}
+
+bool TDiagnosisGrids::offerDiagnosisList(TDictGrid* grid)
+{
+    TCachedRowsModel& m = m_lists.Western();
+    const QModelIndex at = grid->currentIndex();
+    // Who holds 8Z01 writes names of his own on purpose.
+    if (!m_db || !m_lists.Editing() || !at.isValid() || at.column() != m.columnOf(QStringLiteral("ZDMC00")) ||
+        Login().Right8Z01)
+        return false;
+    const int row = at.row();
+    const QString typed = m.text(row, QStringLiteral("ZDMC00")).trimmed();
+    if (typed.isEmpty() || !m.text(row, QStringLiteral("ICD900")).trimmed().isEmpty())
+        return false;
+    try {
+        if (m_db->scalar(QStringLiteral("select 1 from vw_ys_jbzdzd where JBMC00=? limit 1"), {typed}).isValid())
+            return false;
+    } catch (const DbError&) {
+        return false;  // the list is an offer: without it the text stays as typed
+    }
+    if (dxInputMode() == QStringLiteral("1"))
+        OpenIcdPicker(grid, typed);
+    else
+        OpenNameLookup(grid, row, typed);
+    return true;
 }
 
 TDictGrid* TDiagnosisGrids::WesternGridInFront() const

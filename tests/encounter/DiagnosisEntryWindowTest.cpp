@@ -174,6 +174,15 @@ TEST_F(DiagnosisEntryWindowTest, FreeTextOrTheLookupByTheEntryMode)
     QCoreApplication::processEvents();
     EXPECT_EQ(s(name(0)), "gxy") << "free text";
     EXPECT_TRUE(code(0).isEmpty());
+    // No name of the dictionary: Enter offers its list for the text typed; Esc keeps the
+    // text as the doctor typed it.
+    TInputEditBDE* lookup = sheet->Grids()->InpEdtXyzd;
+    ASSERT_TRUE(lookup->isVisible()) << "the list is offered";
+    EXPECT_EQ(s(lookup->text()), "gxy");
+    QTest::keyClick(lookup, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(lookup->isVisible());
+    EXPECT_EQ(s(name(0)), "gxy") << "the free text stays";
 
     // Space on a new row opens the lookup empty.
     grid->setFocus();
@@ -198,6 +207,41 @@ TEST_F(DiagnosisEntryWindowTest, FreeTextOrTheLookupByTheEntryMode)
     chooseInLookup(QStringLiteral("xshx"), 1);
     EXPECT_EQ(s(name(third)), "急性上呼吸道感染");
     EXPECT_EQ(code(third), "J06.900");
+
+    // Back to "Y": initials typed as free text and confirmed with Enter find their
+    // diagnosis in the list offered; a name of the dictionary typed whole is taken as it is.
+    WsParams.YS_SRZDYZD = QStringLiteral("Y");
+    struct Case {
+        const char* typed;
+        bool offered;
+    } cases[] = {{"jxzq", true}, {"急性支气管炎", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        grid->setFocus();
+        const int r = window->Diagnoses().AppendWestern();
+        grid->GoTo(r, window->Diagnoses().Western().columnOf(QStringLiteral("ZDMC00")));
+        const QString typed = QString::fromUtf8(c.typed);
+        QTest::keyClick(grid, typed.at(0).toLatin1() ? typed.at(0).toLatin1() : 'x');
+        QCoreApplication::processEvents();
+        auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(edit, nullptr);
+        edit->setText(typed);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(lookup->isVisible(), c.offered);
+        if (!c.offered) {
+            EXPECT_EQ(s(name(r)), "急性支气管炎");
+            continue;
+        }
+        TfrmdisplayinputBDE* hint = lookup->hintWindow();
+        ASSERT_TRUE(hint && hint->isVisible());
+        ASSERT_EQ(hint->rowCount(), 1);
+        QTest::keyClick(hint->EditInput, Qt::Key_Return);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(s(name(r)), "急性支气管炎");
+        EXPECT_EQ(code(r), "J20.900") << "chosen from the list, the code comes with it";
+    }
 }
 
 // Input mode "1": the key opens the ICD picker with the letter; the disease chosen there
