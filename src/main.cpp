@@ -11,6 +11,7 @@
 #include "app/TfrmAbout.h"
 #include "core_ui/CoreUiWindows.h"
 #include "core_ui/DatabaseWaits.h"
+#include "core_ui/ProgramFonts.h"
 #include "core_ui/ProgramRestart.h"
 #include "webview/WebKnowledgeView.h"
 #include "widgets/DataGrids.h"
@@ -41,6 +42,8 @@ int main(int argc, char** argv)
     // its open work rolled back), never the program.
     TGuardedApplication app(argc, argv);
     InstallQtChineseTranslations();
+    // Every screen in the program's CJK font, the Windows font names read as it.
+    InstallProgramFonts();
     InstallGridWheelRows();
     // The command line of an outside record system may carry a password: the start reads
     // it from this copy, and the process list shows it no more.
