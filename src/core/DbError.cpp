@@ -13,8 +13,8 @@ const QRegularExpression& dbeSeverityPrefix()
     return re;
 }
 
-// The same inside a longer text ("保存失败ERROR:  …"): only the form libpq writes, the
-// word, a colon and two blanks, so that a program's own "错误：" is never taken for it.
+// The form libpq writes, the word, a colon and two blanks, at the start of a text or after
+// a caller's words ("保存失败ERROR:  …"): a program's own "错误：…" is never taken for it.
 const QRegularExpression& dbeEmbeddedSeverity()
 {
     static const QRegularExpression re(QStringLiteral(R"((ERROR|FATAL|PANIC|错误|致命错误|严重错误):  )"));
@@ -129,8 +129,6 @@ QString DbServerMessage(const QString& text)
 
 QString DbTextForBox(const QString& text)
 {
-    if (IsDbServerText(text))
-        return DbServerMessage(text);
     const auto m = dbeEmbeddedSeverity().match(text);
     if (!m.hasMatch())
         return text;

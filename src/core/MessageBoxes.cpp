@@ -75,11 +75,12 @@ bool ShowYesNoCancel(const QString& text, const QString& caption)
 
 QString DetailShortText(const QString& msg)
 {
-    if (IsDbServerText(msg))
-        return DbServerMessage(msg);
+    // A database error's text reads as its sentence (its statement may hold a "*" too).
+    if (const QString cleaned = DbTextForBox(msg); cleaned != msg)
+        return cleaned;
     const int star = msg.indexOf(u'*');
     if (star < 0)
-        return DbTextForBox(msg);
+        return msg;
     const int colon = msg.indexOf(u':');
     const int from = colon >= 0 && colon < star ? colon + 1 : 0;
     return msg.mid(from, star - from);

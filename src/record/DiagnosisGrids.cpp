@@ -23,6 +23,8 @@
 #include <QHeaderView>
 #include <QInputMethod>
 #include <QKeyEvent>
+#include <QPointer>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -347,18 +349,39 @@ bool TDiagnosisGrids::offerDiagnosisList(TDictGrid* grid)
         return false;
     const int row = at.row();
     const QString typed = m.text(row, QStringLiteral("ZDMC00")).trimmed();
-    if (typed.isEmpty() || !m.text(row, QStringLiteral("ICD900")).trimmed().isEmpty())
+    // Initials: letters only (a name written out, in characters or with signs, is the
+    // doctor's free text).
+    static const QRegularExpression initials(QStringLiteral("^[A-Za-z]+$"));
+    if (!initials.match(typed).hasMatch() || !m.text(row, QStringLiteral("ICD900")).trimmed().isEmpty())
         return false;
     try {
-        if (m_db->scalar(QStringLiteral("select 1 from vw_ys_jbzdzd where JBMC00=? limit 1"), {typed}).isValid())
+        // Offered only when the dictionary has diagnoses of those initials and the text is
+        // no name of it.
+        const QString prefix = typed.toLower() + u'%';
+        const QVariant offer = m_db->scalar(
+            QStringLiteral("select not exists(select 1 from vw_ys_jbzdzd where JBMC00=?) and exists(select 1 from"
+                           " vw_ys_jbzdzd where lower(PYSM00) like ? or lower(WBSM00) like ?)"),
+            {typed, prefix, prefix});
+        if (!offer.toBool())
             return false;
     } catch (const DbError&) {
         return false;  // the list is an offer: without it the text stays as typed
     }
-    if (dxInputMode() == QStringLiteral("1"))
-        OpenIcdPicker(grid, typed);
-    else
-        OpenNameLookup(grid, row, typed);
+    // Once the cell's editor has closed: the list then owns the keys.
+    QPointer<TDictGrid> target(grid);
+    QMetaObject::invokeMethod(
+        this,
+        [this, target, row, typed] {
+            if (!target || !m_lists.Editing())
+                return;
+            if (dxInputMode() == QStringLiteral("1")) {
+                OpenIcdPicker(target, typed);
+                return;
+            }
+            OpenNameLookup(target, row, QString());
+            InpEdtXyzd->OpenHintFor(typed);
+        },
+        Qt::QueuedConnection);
     return true;
 }
 

@@ -402,7 +402,7 @@ TEST_F(PrintTemplateTest, ANumberParameterHoldingSqlIsRefused)
     addHeader(db, h);
     addParam(db, 901, 1, "N", 1, 0);
     answers = {{"N", "1001 or 1=1"}};
-    ASSERT_TRUE(load());
+    EXPECT_FALSE(load()) << "a refused query leaves nothing to show";
     boxes.expectOne(IMessageBoxes::Warning, "参数“N”的值“1001 or 1=1”不是数字，查询没有执行。");
     EXPECT_FALSE(tpl.MainData->isOpen());
 }

@@ -264,7 +264,7 @@ TEST_F(ReportCentreWindow, RequiredParametersAndBadStatementsStopTheRun)
     run(w);
     auto shown = detailBox();
     EXPECT_EQ(s(shown.caption), "sql语句出错");
-    EXPECT_TRUE(shown.text.startsWith(QStringLiteral("程序的数据库语句与数据库不符"))) << "the cause first: " << s(shown.text);
+    EXPECT_TRUE(shown.text.startsWith(QStringLiteral("语句需要 2 个参数，给出了 1 个"))) << "the cause first: " << s(shown.text);
     EXPECT_FALSE(shown.text.contains(QStringLiteral("select"), Qt::CaseInsensitive)) << "not a piece of the statement";
     EXPECT_TRUE(shown.details.contains(":LATER")) << s(shown.details);
     EXPECT_EQ(previews, 0);
