@@ -343,9 +343,7 @@ bool TDiagnosisGrids::offerDiagnosisList(TDictGrid* grid)
 {
     TCachedRowsModel& m = m_lists.Western();
     const QModelIndex at = grid->currentIndex();
-    // Who holds 8Z01 writes names of his own on purpose.
-    if (!m_db || !m_lists.Editing() || !at.isValid() || at.column() != m.columnOf(QStringLiteral("ZDMC00")) ||
-        Login().Right8Z01)
+    if (!m_db || !m_lists.Editing() || !at.isValid() || at.column() != m.columnOf(QStringLiteral("ZDMC00")))
         return false;
     const int row = at.row();
     const QString typed = m.text(row, QStringLiteral("ZDMC00")).trimmed();
