@@ -45,7 +45,7 @@ void DcDtNewDocument(int tag)
 TDocumentCommands::TDocumentCommands(DbSession& db, VisitContext& visit, EncounterPages& pages,
                                      EncounterPageRules& rules, IEncounterView& view, DeskChecks& checks,
                                      DeskMoney& money, TDiagnosisLists& diagnoses)
-    : m_db(db), m_visit(visit), m_state(visit.State), m_pages(pages), m_rules(rules), m_view(view), m_checks(checks), m_money(money), m_chargeOnSave(money, visit),
+    : m_db(db), m_visit(visit), m_state(visit.State), m_pages(pages), m_rules(rules), m_view(view), m_checks(checks), m_money(money), m_chargeOnSave(money, visit), m_syndromeService(visit),
       m_diagnoses(diagnoses)
 {
 }
@@ -258,6 +258,7 @@ void TDocumentCommands::TBtnEditClick()
 
 bool TDocumentCommands::TBtnSaveClick()
 {
+    m_syndromeService.owner = cardioOwner;
     try {
         TVisitSave save(m_db, *this, cardio, cardioOwner);
         return save.TBtnSaveClick();
@@ -329,6 +330,7 @@ std::vector<IVisitSavePart*> TDocumentCommands::SaveParts()
         for (IVisitSavePart* part : page->SaveParts())
             parts.push_back(part);
     parts.push_back(&m_chargeOnSave);
+    parts.push_back(&m_syndromeService);
     return parts;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "encounter/ChargeOnSavePart.h"
+#include "encounter/SyndromeServicePart.h"
 #include "encounter/VisitSave.h"
 #include "prescription/OrderGate.h"
 
@@ -85,5 +86,6 @@ private:
     DeskChecks& m_checks;
     DeskMoney& m_money;
     TChargeOnSavePart m_chargeOnSave;
+    TSyndromeServicePart m_syndromeService;
     TDiagnosisLists& m_diagnoses;
 };

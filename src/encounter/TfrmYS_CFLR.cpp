@@ -1774,6 +1774,8 @@ void AddSummaryPage(TfrmYS_CFLR& window)
     auto* summary = new TVisitSummaryPage;
     window.AddPage(summary, summary);
     summary->balanceChanged = [&window] { window.MoneyRules().ShowCardReadCaption(); };
+    if (auto* lab = dynamic_cast<TLabPage*>(window.Pages().Page(PageTag::Lab)))
+        summary->lisLink = &lab->lisLink;
 }
 
 void TfrmYS_CFLR::SetCardioRegistration(std::shared_ptr<ICardioRegistration> cardio)

@@ -1,4 +1,5 @@
 #include "requests/ExamCataloguePage.h"
+#include "requests/RequestGridMenu.h"
 #include "requests/CatalogueCells.h"
 
 #include "common/DbErrorText.h"
@@ -68,6 +69,29 @@ TExamCataloguePage::TExamCataloguePage(QWidget* parent, RequestFormEditorFn form
     DBGridEhJCYW_LN->setSelectionBehavior(QAbstractItemView::SelectRows);
     connect(DBGridEhJCYW_LN, &QAbstractItemView::doubleClicked, this, [this] { DBGridEhJCYW_LNDblClick(); });
     outer->addWidget(DBGridEhJCYW_LN, 1);
+    TCatalogueRequestMenu::Hooks hooks;
+    hooks.frame = [this] { return m_frame; };
+    hooks.current = [this] {
+        const int row = DBGridEhJCYW_LN->currentRow();
+        if (!m_exams || row < 0 || row >= int(m_exams->Lines().size()))
+            return TRequestMenuLine{};
+        const TExamLine& l = m_exams->Lines()[size_t(row)];
+        return TRequestMenuLine{l.YJDJH0, l.ZLXMID, l.ZLXMJC, l.XMZT00, l.YJKSBH, l.KDYS00, QStringLiteral("3"),
+                                l.SL0000, QString::number(l.ZJE000)};
+    };
+    hooks.visit = [this] { return CurrentVisit(); };
+    hooks.reload = [this](const QString& number) {
+        LoadExamRequestsLN();
+        for (int r = 0; r < int(m_exams->Lines().size()); ++r)
+            if (m_exams->Lines()[size_t(r)].YJDJH0 == number)
+                DBGridEhJCYW_LN->setCurrentCell(r, 0);
+    };
+    hooks.ownDepartment = [this] { ExecuteOwnDepartmentExamItemsLN(); };
+    hooks.executed = [this] {
+        if (refreshBalance)
+            refreshBalance();
+    };
+    PMenuYj_LN = new TCatalogueRequestMenu(DBGridEhJCYW_LN, std::move(hooks));
     connect(TreeViewYZFL, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* now) {
         if (now)
             LoadExamCatalogueItems(now->data(0, Qt::UserRole).toString());

@@ -89,6 +89,8 @@ public:
     void AfterCommit(TSaveRun& run) override;
     QString lastNumber;
     std::function<void(const QString& number)> afterCommit;
+    // The page focuses the field a refusal names ("registration", "department", "item").
+    std::function<void(const QString& field)> focusField;
 
 private:
     const VisitContext& m_visit;
@@ -97,7 +99,15 @@ private:
     TRequestProcs m_procs;
     TExamEntry m_checked;
     QString m_written;
+    QStringList m_notices;
 };
+
+// The TCM pattern-differentiation service the doctor chose after a herbal prescription's
+// save: requested (SP_YS_JCSQWH_SF, quantity 1, ordered and executed by the login
+// department, PCOMMIT "Y") and executed at once by that department (SP_YJ_YWZX00 with
+// UserCode), in one unit of work that commits. Returns the request's number. Database
+// errors reach the caller with nothing written.
+QString WriteSyndromeService(DbSession& db, const TRequestVisit& visit, const QString& ZLXMID, const QString& userCode);
 
 // A row of the catalogue exam page's item list.
 struct TExamCatalogueRow {
@@ -133,6 +143,7 @@ private:
     std::function<QString()> m_specialDisease;
     TRequestProcs m_procs;
     QStringList m_pending;
+    QStringList m_notices;
 };
 
 // ---- the code trees of the catalogue pages ------------------------------------------------------
