@@ -3,6 +3,7 @@
 #include "common/SharedRoutines.h"
 #include "core/IniFile.h"
 #include "core/LoginIni.h"
+#include "core/SqlRoutines.h"
 #include "medtech/MedTechRules.h"
 #include "print/PageModel.h"
 #include "print/TPrintPreview.h"

@@ -379,7 +379,7 @@ bool TRequestForms::EditRequestForm(const TRequestVisit& visit, const TRequestFo
         m_context = TRequestFormContext{};
         m_context.requestNo = line.YJDJH0;
         m_context.itemName = r.text(3).trimmed();
-        m_context.values = PrepareRequestFormValues(m_db, visit, line, record, !labVariant);
+        m_context.values = PrepareRequestFormValues(m_db, visit, line, record, true);
         const QString type = SelectOneValue(m_db, QStringLiteral("select SQDID0 FROM BM_ZLZD00 WHERE ZLXMID=?"),
                                             {r.text(2).trimmed()})
                                  .trimmed();
