@@ -10,6 +10,7 @@
 #include "common/WsParams.h"
 #include "widgets/InputControls.h"
 #include "history/ResultQueryWindows.h"
+#include "history/TFrmYS_BRZYXXCX.h"
 #include "history/THistoryOptometryTab.h"
 #include "history/THistoryOrdersTab.h"
 #include "widgets/ResultWindows.h"
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QTextEdit>
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -705,6 +707,53 @@ namespace {
 
 // The optometry tab: a contact-lens prescription of today's visit and a frame-glasses
 // prescription of the earlier one.
+// "病人住院信息查询": the card's patient's stays, latest first, and the exams of the chosen
+// stay with the addresses of their reports; "无效卡" for a card without a patient.
+TEST_F(ResultQueryTest, TheInpatientInformationListsTheStaysOfTheCardsPatientAndTheirExams)
+{
+    admin().exec("INSERT INTO ZY_BRXXB0 (ZYID00, BRID00, ZYH000, RYRQ00, CYRQ00, RYKS00, ZYYS00) VALUES "
+                 "(7901, 710001, 'Z7901', '20240101', '20240110', 701, 7001), "
+                 "(7902, 710001, 'Z7902', '20250301', NULL, 702, 7003)");
+    admin().exec("INSERT INTO BM_ZLZD00 (ZLXMID, ZLXMJC, LBBH00) VALUES (7330, '胸部七三', '3')");
+    admin().exec("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('YS_PACSTWBGWZ', 'http://pacs/report?no=', '8')");
+    admin().exec("INSERT INTO YJ_YW0000 (YJDJH0, BRID00, ZYGHID, MZZYBZ, ZLXMID, ZLXMJC, SL0000, KDYSXM, KDRQ00, XMZT00) "
+                 "VALUES ('0000079021', 710001, 7902, '1', 7330, '胸部七三', 1, '王三', '20250302', '4'), "
+                 "('0000079022', 710001, 7902, '1', 7330, '胸部七三', 1, '王三', '20250303', '2')");
+    auto* w = show<TFrmYS_BRZYXXCX>();
+    QString card = QStringLiteral("0");
+    w->SetCardReader([&card](QString& patient) {
+        patient = card;
+        return true;
+    });
+    click(w->BtnReadCard);
+    boxes.expectOne(IMessageBoxes::Warning, u("无效卡"));
+    card = QStringLiteral("710001");
+    click(w->BtnReadCard);
+    ASSERT_EQ(w->DBGridZyjl->rowCount(), 2);
+    EXPECT_EQ(s(w->DBGridZyjl->item(0, 0)->text()), "Z7902") << "the latest stay first";
+    EXPECT_EQ(s(w->DBGridZyjl->item(0, 5)->text()), "王三");
+    EXPECT_EQ(s(w->DBGridZyjl->item(0, 6)->text()), "骨科");
+    ASSERT_EQ(w->DBGridJcjl->rowCount(), 2);
+    EXPECT_EQ(s(w->DBGridJcjl->item(0, 4)->text()), "已报告");
+    EXPECT_EQ(s(w->DBGridJcjl->item(0, 6)->text()), "文字报告") << "the reported exam's address";
+    EXPECT_EQ(s(w->DBGridJcjl->item(1, 6)->text()), "") << "none before the report";
+    // The web-page window, as the prescription folder registers it in the program.
+    RegisterWindowClass(QStringLiteral("TFrmYS_OSZJYY"), [](QWidget* parent) -> QWidget* { return new QDialog(parent); });
+    QString url;
+    SetModalHandler([&url](QWidget* d) {
+        url = d->property("PageUrl").toString();
+        return 0;
+    });
+    w->OpenAddress(0, 6);
+    SetModalHandler({});
+    EXPECT_EQ(s(url), "http://pacs/report?no=0000079021");
+    w->DBGridZyjl->setCurrentCell(1, 0);
+    EXPECT_EQ(w->DBGridJcjl->rowCount(), 0) << "the first stay had no exam";
+    admin().exec("DELETE FROM YJ_YW0000 WHERE YJDJH0 IN ('0000079021', '0000079022')");
+    admin().exec("DELETE FROM XT_XTCS00 WHERE NAME00 = 'YS_PACSTWBGWZ'");
+    admin().exec("DELETE FROM ZY_BRXXB0 WHERE ZYID00 IN (7901, 7902)");
+}
+
 class OptometryTabTest : public ImportTest {
 protected:
     void SetUp() override
@@ -880,6 +929,13 @@ TEST_F(ReportViewTest, TheCardModeOpensTheLabPageAndTheViewerProgramForTheCard)
     click(w->ToolButton1);
     EXPECT_EQ(opened, (QStringList{QStringLiteral("http://lis/report?card='C730005'"),
                                    QStringLiteral("/opt/pacs/view|--card=C730005")}));
+    // A number with blanks or quotes would add arguments of its own: the viewer is not started.
+    opened.clear();
+    w->UMEdtZYHGHH->setText(QStringLiteral("C730005 --delete-all"));
+    click(w->ToolButton1);
+    w->UMEdtZYHGHH->setText(QStringLiteral("C73'0005"));
+    click(w->ToolButton1);
+    EXPECT_TRUE(opened.isEmpty()) << s(opened.join(u' '));
 }
 
 // The department's history shows the chosen visit's orders with a total and no ticks; only
