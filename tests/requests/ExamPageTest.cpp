@@ -16,6 +16,7 @@
 #include "widgets/ResultWindows.h"
 #include "widgets/InputEditBDE.h"
 #include "requests/RequestCancel.h"
+#include "requests/OwnDeptExecution.h"
 #include "requests/RequestForms.h"
 #include "common/DiseaseKindChoice.h"
 #include "outside/OutsideLibrary.h"
@@ -1372,6 +1373,15 @@ TEST_F(ExamPageTest, TheExamPagesAddAsksForTheSpecialDisease)
         catalogue.NewDocument();
     }
     EXPECT_EQ(choice->asks.size(), 2u) << "no window at the add under other switches";
+}
+
+// The walk over a page closes with "执行完毕" everywhere but at the one site named for
+// quiet walks; the names are compared as the login hospital's full name, blanks aside.
+TEST(OwnExecutionClosing, IsQuietOnlyAtTheNamedSite)
+{
+    EXPECT_TRUE(OwnExecClosingShown(QStringLiteral("Tarnholm省人民医院"), QString()));
+    EXPECT_TRUE(OwnExecClosingShown(QStringLiteral("Tarnholm省人民医院"), QStringLiteral("省人民医院")));
+    EXPECT_FALSE(OwnExecClosingShown(QStringLiteral("Tarnholm省人民医院"), QStringLiteral(" Tarnholm省人民医院 ")));
 }
 
 }  // namespace exampagetest

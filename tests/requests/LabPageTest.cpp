@@ -13,6 +13,7 @@
 #include "requests/ExamCataloguePage.h"
 #include "requests/LabPage.h"
 #include "requests/LabSheet.h"
+#include "requests/RequestCancel.h"
 #include "requests/LisFakeFolder.h"
 #include "widgets/InputEditBDE.h"
 
@@ -565,6 +566,31 @@ TEST_F(LabPageTest, ACancelledLabRequestLeavesTheLaboratoryAfterItsCommit)
     EXPECT_TRUE(ops.contains("AddLab|" + copyGroup + "|96200")) << "the copy's group was sent";
     EXPECT_EQ(s(ops.last()), s("Save|" + copyGroup + "/96200|RBC,WBC")) << "and saved with its tests";
     EXPECT_EQ(page->lisLink.outbox->Unsent(), 0);
+
+    // The cancellation withdrawn from the summary's line: after the commit the copy's group
+    // leaves the laboratory and the request's own group is sent there again.
+    lis.clear();
+    TSummaryLine line;
+    line.CFLSH0 = committedRows("select YJDJH0 from YJ_YW0000 where CXDJH0 = '" + numbers[1] + "' and SL0000 < 0").value(0);
+    line.CFBZ00 = QStringLiteral("0");
+    line.CFLB00 = QStringLiteral("4");
+    line.CFMC00 = QStringLiteral("血常规");
+    line.ZYHGHH = QStringLiteral("96200");
+    line.cxcfh0 = CancelledDocument(db, line.CFLSH0, false);
+    ASSERT_EQ(line.cxcfh0, numbers[1]);
+    TRequestProcs procs;
+    boxes.answer(IMessageBoxes::Yes);
+    EXPECT_TRUE(WithdrawRequestCancellation(db, procs, line, reqtest::Doctor, reqtest::Clinic,
+                                            QStringLiteral("门诊病人就诊"), &page->lisLink));
+    EXPECT_EQ(texts(), (QStringList{"是否真的要撤销“血常规”的冲消申请", "撤销冲销成功！"}));
+    EXPECT_EQ(committedRows("select count(*) from YJ_YW0000 where CXDJH0 = '" + numbers[1] + "'"), QStringList{"0"})
+        << "the cancellation and its copy are gone";
+    const QStringList back = lis.operations();
+    const qsizetype removed = back.indexOf("DelRecord|" + copyGroup + "|96200");
+    const qsizetype sent = back.indexOf("AddLab|" + other + "|96200");
+    EXPECT_GE(removed, 0) << s(back.join(u' '));
+    EXPECT_GT(sent, removed) << s(back.join(u' '));
+    EXPECT_FALSE(db.inTransaction());
 }
 
 }  // namespace labpagetest
