@@ -14,9 +14,6 @@ INSERT INTO YJ_YWJCBG (YJDJH0, JCSJ00, ZDJG00, JGBG00) VALUES
 -- 陈晓明 (300001, card 1100001000011) was in hospital last spring: "病人住院信息查询" (menu
 -- "查询") reads his card and lists the stay with its reported chest film, whose report
 -- address comes from the exam system's address (YS_PACSTWBGWZ).
-INSERT INTO XT_XTMK00 (MKDM00, MKNBMC, MKWBMC, XTDM00, BZ0000) VALUES
-    ('8Q01', 'ActionYS_ZYBRXX', '病人住院信息查询', '8', '1');
-INSERT INTO XT_ZBQX00 (XTDM00, ZBDM00, MKDM00) VALUES ('8', 'MZYS', '8Q01');
 INSERT INTO ZY_BRXXB0 (ZYID00, BRID00, ZYH000, RYCWH0, RYRQ00, CYRQ00, RYKS00, ZYYS00) VALUES
     (990001, 300001, 'Z000990001', '12', to_char(localtimestamp - interval '300 days', 'YYYYMMDD'),
      to_char(localtimestamp - interval '290 days', 'YYYYMMDD'), 101, 1001);

@@ -2,7 +2,6 @@
 
 #include "core_ui/WindowRegistry.h"
 #include "history/ResultQueryWindows.h"
-#include "history/TFrmYS_BRZYXXCX.h"
 #include "history/TfrmYS_BLDCRZ.h"
 #include "history/TfrmYS_JSBL.h"
 
@@ -33,5 +32,5 @@ void RegisterHistoryWindows()
     RegisterWindowClass(QStringLiteral("TFrm_JYJCBGCX"), [](QWidget* p) -> QWidget* { return new TFrm_JYJCBGCX(p); });
     RegisterWindowClass(QStringLiteral("TFrmYS_JCJGCK"), [](QWidget* p) -> QWidget* { return new TFrmYS_JCJGCK(p); });
     RegisterWindowClass(QStringLiteral("TfrmYS_JYPACSCX"), [](QWidget* p) -> QWidget* { return new TfrmYS_JYPACSCX(p); });
-    RegisterInpatientInfoWindow();
+    RegisterWindowClass(QStringLiteral("TFrmYS_BRZYXXCX"), [](QWidget* p) -> QWidget* { return new TFrmYS_BRZYXXCX(p); });
 }

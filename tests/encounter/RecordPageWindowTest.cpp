@@ -268,6 +268,7 @@ TEST_F(RecordPageWindowTest, ASectionTemplateKeptInItsMaintenanceWindowIsQuotedI
     auto cleanTemplates = [this] {
         his.exec("rollback");
         his.exec("delete from YS_BQDXMB where SYDXBH in (1001, 101, 0)");
+        his.exec("delete from YS_MBXJBH where SYDXBH in (1001, 101, 0)");
         his.exec("commit");
     };
     cleanTemplates();
