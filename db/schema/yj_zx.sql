@@ -88,7 +88,7 @@ CREATE TABLE IF NOT EXISTS ZY_BRZHXX (
 );
 
 -- The ward's drug orders (BQ_YPYZMX): one line YZMXID of the order YZID00, its drug
--- YPMC00 with spec YPGG00, dose MCSL00 in JLDW00 and total LYL000 in ZYFYDW. The work list
+-- YPMC00 of strength YPGG00, dose MCSL00 in JLDW00 and total LYL000 in ZYFYDW. The work list
 -- shows those an inpatient's derived request came from.
 CREATE TABLE IF NOT EXISTS BQ_YPYZMX (
     YZMXID numeric(14) PRIMARY KEY,

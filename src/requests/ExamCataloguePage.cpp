@@ -72,19 +72,14 @@ TExamCataloguePage::TExamCataloguePage(QWidget* parent, RequestFormEditorFn form
     TCatalogueRequestMenu::Hooks hooks;
     hooks.frame = [this] { return m_frame; };
     hooks.current = [this] {
-        const int row = DBGridEhJCYW_LN->currentRow();
-        if (!m_exams || row < 0 || row >= int(m_exams->Lines().size()))
-            return TRequestMenuLine{};
-        const TExamLine& l = m_exams->Lines()[size_t(row)];
-        return TRequestMenuLine{l.YJDJH0, l.ZLXMID, l.ZLXMJC, l.XMZT00, l.YJKSBH, l.KDYS00, QStringLiteral("3"),
-                                l.SL0000, QString::number(l.ZJE000)};
+        return m_exams ? RequestMenuLineAt(m_exams->Lines(), DBGridEhJCYW_LN->currentRow(), QStringLiteral("3"))
+                       : TRequestMenuLine{};
     };
     hooks.visit = [this] { return CurrentVisit(); };
     hooks.reload = [this](const QString& number) {
         LoadExamRequestsLN();
-        for (int r = 0; r < int(m_exams->Lines().size()); ++r)
-            if (m_exams->Lines()[size_t(r)].YJDJH0 == number)
-                DBGridEhJCYW_LN->setCurrentCell(r, 0);
+        if (const int row = RequestRowOf(m_exams->Lines(), number); row >= 0)
+            DBGridEhJCYW_LN->setCurrentCell(row, 0);
     };
     hooks.ownDepartment = [this] { ExecuteOwnDepartmentExamItemsLN(); };
     hooks.executed = [this] {

@@ -685,12 +685,7 @@ void TExamPage::SetReadOnly(bool readOnly)
 
 TRequestMenuLine TExamPage::menuLine() const
 {
-    const int row = currentRow();
-    if (!m_exams || row < 0)
-        return {};
-    const TExamLine& l = m_exams->Lines()[size_t(row)];
-    return {l.YJDJH0, l.ZLXMID, l.ZLXMJC, l.XMZT00, l.YJKSBH, l.KDYS00, QStringLiteral("3"), l.SL0000,
-            QString::number(l.ZJE000)};
+    return m_exams ? RequestMenuLineAt(m_exams->Lines(), currentRow(), QStringLiteral("3")) : TRequestMenuLine{};
 }
 
 void TExamPage::PrepareListMenu()

@@ -115,19 +115,14 @@ TLabCataloguePage::TLabCataloguePage(QWidget* parent) : QWidget(parent)
     TCatalogueRequestMenu::Hooks hooks;
     hooks.frame = [this] { return m_frame; };
     hooks.current = [this] {
-        const int row = DBGridEhJyxmLN->currentRow();
-        if (!m_lab || row < 0 || row >= int(m_lab->Lines().size()))
-            return TRequestMenuLine{};
-        const TLabLine& l = m_lab->Lines()[size_t(row)];
-        return TRequestMenuLine{l.YJDJH0, l.ZLXMID, l.ZLXMJC, l.XMZT00, l.YJKSBH, l.KDYS00, QStringLiteral("4"),
-                                l.SL0000, QString::number(l.ZJE000)};
+        return m_lab ? RequestMenuLineAt(m_lab->Lines(), DBGridEhJyxmLN->currentRow(), QStringLiteral("4"))
+                     : TRequestMenuLine{};
     };
     hooks.visit = [this] { return CurrentVisit(); };
     hooks.reload = [this](const QString& number) {
         LoadLabRequestsLN();
-        for (int r = 0; r < int(m_lab->Lines().size()); ++r)
-            if (m_lab->Lines()[size_t(r)].YJDJH0 == number)
-                DBGridEhJyxmLN->setCurrentCell(r, 0);
+        if (const int row = RequestRowOf(m_lab->Lines(), number); row >= 0)
+            DBGridEhJyxmLN->setCurrentCell(row, 0);
     };
     hooks.printSheets = [this] {
         QStringList groups;

@@ -929,11 +929,11 @@ void TLabPage::DeleteCurrent()
 
 TRequestMenuLine TLabPage::menuLine(int row) const
 {
-    if (row < 0 || row >= int(m_lab->Lines().size()))
-        return {};
-    const TLabLine& l = m_lab->Lines()[size_t(row)];
-    return {l.isTemporary() ? QString() : l.YJDJH0, l.ZLXMID, l.ZLXMJC, l.XMZT00, l.YJKSBH, l.KDYS00,
-            QStringLiteral("4"), l.SL0000, QString::number(l.ZJE000)};
+    TRequestMenuLine line = RequestMenuLineAt(m_lab->Lines(), row, QStringLiteral("4"));
+    // A line not saved yet has no request behind it.
+    if (!line.YJDJH0.isEmpty() && m_lab->Lines()[size_t(row)].isTemporary())
+        line.YJDJH0.clear();
+    return line;
 }
 
 void TLabPage::MnuLISJYBGClick()

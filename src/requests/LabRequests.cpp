@@ -19,6 +19,18 @@
 
 namespace {
 
+// After a save's commit: the notices its write gathered, then the laboratory told of the
+// stored requests (only now: a save that rolled back tells it nothing).
+void labAfterCommit(QStringList& notices, std::vector<TLisMessage>& sends, const TLisLink& lab)
+{
+    for (const QString& text : notices)
+        ShowWarning(text);
+    notices.clear();
+    if (ILisObjects* lis = lab.connected(); lis && !sends.empty())
+        lab.outbox->Send(*lis, std::move(sends));
+    sends.clear();
+}
+
 const QString kLabListSql = QStringLiteral(
     "select YJDJH0,YJFZH0,BRXM00,ZLXMID,ZLXMJC,ZLXMBH,YJKSBH,BMMC,SL0000,BBID00,BBMC00,ZDID00,ZDMC00,BZ0000,"
     "JZBZ00,BH0000,MC0000,XMZT00,KDYS00,KDYSXM,KDRQ00,ZJE000,ZXSL00 from VW_YS_JYSQYW where ZYHGHH=? order by YJDJH0");
@@ -444,13 +456,7 @@ TLisRequestArgs TLabSavePart::lisArgs(const TRequestVisit& v, const TLabLine& l,
 void TLabSavePart::AfterCommit(TSaveRun&)
 {
     lastNumber = m_written;
-    for (const QString& text : m_notices)
-        ShowWarning(text);
-    m_notices.clear();
-    // The requests are stored: only now is the laboratory told of them.
-    if (ILisObjects* lis = m_lis.connected(); lis && !m_sends.empty())
-        m_lis.outbox->Send(*lis, std::move(m_sends));
-    m_sends.clear();
+    labAfterCommit(m_notices, m_sends, m_lis);
     if (afterCommit)
         afterCommit();
 }
@@ -839,12 +845,7 @@ void TLabCatalogueSavePart::Write(UnitOfWork& work, TSaveRun& run)
 void TLabCatalogueSavePart::AfterCommit(TSaveRun&)
 {
     written = m_pending;
-    for (const QString& text : m_notices)
-        ShowWarning(text);
-    m_notices.clear();
-    if (ILisObjects* lis = m_lis.connected(); lis && !m_sends.empty())
-        m_lis.outbox->Send(*lis, std::move(m_sends));
-    m_sends.clear();
+    labAfterCommit(m_notices, m_sends, m_lis);
     if (afterCommit)
         afterCommit();
 }

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <vector>
 
 class DbSession;
 class IEncounterFrame;
@@ -24,6 +25,28 @@ struct TRequestMenuLine {
     // Charged, executed or reported: its results can be asked for.
     bool reported() const;
 };
+
+// The menu's line of row Row of a page's request lines (TLabLine, TExamLine …), of item
+// class Kind; empty outside the lines.
+template <class Line>
+TRequestMenuLine RequestMenuLineAt(const std::vector<Line>& lines, int row, const QString& kind)
+{
+    if (row < 0 || row >= int(lines.size()))
+        return {};
+    const Line& l = lines[size_t(row)];
+    return TRequestMenuLine{l.YJDJH0, l.ZLXMID, l.ZLXMJC, l.XMZT00, l.YJKSBH, l.KDYS00, kind, l.SL0000,
+                            QString::number(l.ZJE000)};
+}
+// The row of request Number among the lines, or -1.
+template <class Line>
+int RequestRowOf(const std::vector<Line>& lines, const QString& number)
+{
+    int found = -1;
+    for (int r = 0; r < int(lines.size()); ++r)
+        if (lines[size_t(r)].YJDJH0 == number)
+            found = r;
+    return found;
+}
 
 // "LIS检验报告" is offered for a reported line while the laboratory's report viewer is in
 // use (WsParams.YS_SFXSLISCXJG "Y" or the vendor XT_LISCJDM "4" and later); labOnly asks
