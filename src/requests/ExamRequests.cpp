@@ -3,7 +3,6 @@
 
 #include "common/VisitContext.h"
 #include "common/SharedRoutines.h"
-#include "core/DataModule.h"
 #include "core/DbError.h"
 #include "core/DbSession.h"
 #include "core/MessageBoxes.h"
@@ -285,25 +284,6 @@ void TExamSavePart::AfterCommit(TSaveRun&)
     lastNumber = m_written;
     if (afterCommit)
         afterCommit(m_written);
-}
-
-QString WriteSyndromeService(DbSession& db, const TRequestVisit& visit, const QString& ZLXMID, const QString& userCode)
-{
-    TRequestProcs procs;
-    UnitOfWork work(db);
-    const QString dept = QString::number(visit.deptId);
-    const QString number = writeExamRequest(procs, db, visit, {}, ZLXMID, {}, {}, {}, false, dept, QStringLiteral("1"),
-                                            {}, 2, {}, {}, {});
-    TStoredProc& p = frmDB->SProcYWZX;
-    p.setParam(QStringLiteral("PYJDJH0"), number);
-    p.setParam(QStringLiteral("PXKH000"), userCode);
-    p.setParam(QStringLiteral("PZXKS00"), visit.deptId);
-    p.setParam(QStringLiteral("PZXSL00"), 1);
-    p.setParam(QStringLiteral("PZLXMID"), QVariant());
-    p.setParam(QStringLiteral("PZXMBZ"), 0);
-    p.ExecProc(db);
-    work.commit();
-    return number;
 }
 
 // ---- the catalogue exam page's part -------------------------------------------------------------

@@ -102,13 +102,6 @@ private:
     QStringList m_notices;
 };
 
-// The TCM pattern-differentiation service the doctor chose after a herbal prescription's
-// save: requested (SP_YS_JCSQWH_SF, quantity 1, ordered and executed by the login
-// department, PCOMMIT "Y") and executed at once by that department (SP_YJ_YWZX00 with
-// UserCode), in one unit of work that commits. Returns the request's number. Database
-// errors reach the caller with nothing written.
-QString WriteSyndromeService(DbSession& db, const TRequestVisit& visit, const QString& ZLXMID, const QString& userCode);
-
 // A row of the catalogue exam page's item list.
 struct TExamCatalogueRow {
     QString ZLXMID, ZLXMJC;

@@ -9,12 +9,15 @@
 #include "core/DbSession.h"
 #include "core/MessageBoxes.h"
 #include "core/Parameter.h"
+#include "core/ProgramFolder.h"
 #include "core/Session.h"
 #include "core/SqlRoutines.h"
 #include "core/UnitOfWork.h"
 #include "core_ui/ModalDialogs.h"
 #include "outside/CardReading.h"
 #include "outside/OutsideLibraries.h"
+#include "print/ReportLayout.h"
+#include "print/TemplateDataset.h"
 #include "requests/BodyParts.h"
 #include "requests/PricingWindows.h"
 #include "requests/RequestCancel.h"
@@ -25,6 +28,8 @@
 #include "widgets/InputEditBDE.h"
 
 #include <QContextMenuEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -632,6 +637,11 @@ bool TOtherItemsPage::eventFilter(QObject* watched, QEvent* e)
         e->type() == QEvent::ContextMenu) {
         const bool closed = watched == DbgEHYZXXM || watched == DbgEHYZXXM->viewport();
         PMenuYj->clear();
+        if (!closed && EditFlag() == 0 && m_items->open().rowCount() > 0 &&
+            QFileInfo::exists(ProgramFile(QStringLiteral("诊疗申请单.fr3"))) &&
+            !m_items->text(std::max(DBgEHYW->currentIndex().row(), 0), "ZLXMID").trimmed().isEmpty())
+            PMenuYj->addAction(QStringLiteral("诊疗申请单打印"), this, &TOtherItemsPage::pZLSQDDYClick)
+                ->setObjectName(QStringLiteral("pZLSQDDY"));
         if (!closed && m_items->open().rowCount() > 0) {
             PMenuYj->addAction(QStringLiteral("诊疗申请单估价"), this, &TOtherItemsPage::PricingClick);
             PMenuYj->addAction(QStringLiteral("诊疗申请单明细维护"), this, &TOtherItemsPage::DetailItemsClick);
@@ -672,6 +682,35 @@ bool TOtherItemsPage::eventFilter(QObject* watched, QEvent* e)
     if (watched == DBgEHYW && e->type() == QEvent::KeyPress)
         return gridKey(static_cast<QKeyEvent*>(e));
     return QWidget::eventFilter(watched, e);
+}
+
+void TOtherItemsPage::pZLSQDDYClick()
+{
+    QFile file(ProgramFile(QStringLiteral("诊疗申请单.fr3")));
+    TReportEngine report;
+    if (!file.open(QIODevice::ReadOnly) || !report.LoadFromStream(file.readAll(), QStringLiteral("诊疗申请单"))) {
+        MessageBoxes().msgBox(QStringLiteral("”诊疗申请单“模板文件不存在，请和管理员联系！"), IMessageBoxes::Plain,
+                              ApplicationTitle());
+        return;
+    }
+    const int row = DBgEHYW->currentIndex().isValid() ? DBgEHYW->currentIndex().row() : 0;
+    if (row >= m_items->open().rowCount())
+        return;
+    const QString number = m_items->text(row, "YJDJH0").trimmed();
+    if (number.isEmpty() || !m_frame)
+        return;
+    // Any failure on the way leaves the form unprinted without a word, as a slip would.
+    try {
+        auto data = std::make_shared<TTemplateDataset>();
+        data->open(m_frame->Session(), QStringLiteral("select * from VW_YS_GETJCSSZLXX where YJDJH0=?"), {number});
+        if (data->totalRowCount() == 0)
+            return;
+        // The layout takes the request's columns by name, as texts of the form.
+        report.SetDataset(TReportEngine::MainDatasetName(), data);
+        report.SetDataset(TReportEngine::TitleDatasetName(), data);
+        report.ShowReport(window());
+    } catch (const DbError&) {
+    }
 }
 
 bool TOtherItemsPage::gridKey(QKeyEvent* e)

@@ -86,6 +86,9 @@ public:
     void DBgEHYWDblClick();
     // "诊疗申请单估价", "诊疗申请单明细维护", "浏览申请单" of the popup menu.
     void PricingClick();
+    // "诊疗申请单打印": the request form of the open list's current request on the layout
+    // "诊疗申请单.fr3" beside the program (its missing is told).
+    void pZLSQDDYClick();
     void DetailItemsClick();
     void MYllsqdClick();
     // The body-part choice window for the current line (mode "M").

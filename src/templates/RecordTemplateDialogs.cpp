@@ -420,13 +420,12 @@ void TfrmYs_Bldxmbyy::TrvwDxmbChange()
     const TTemplateOwner o = TemplateOwnerOfCode(code);
     const QVariant content = RtdDb().scalar(
         QStringLiteral("select MBNR00 from YS_BQDXMB where MBBH00=? and SYDXBH=? and YXFW00=?"), {code, o.owner, o.scope});
-    if (!content.isNull() && !content.toByteArray().isEmpty())
-        RtfToDocument(content.toByteArray(), *REdtdxmbnr->document());
+    LoadStoredRtf(*REdtdxmbnr->document(), content.isNull() ? QByteArray() : content.toByteArray());
 }
 
 QByteArray TfrmYs_Bldxmbyy::ChosenSection() const
 {
-    return DocumentToRtf(*REdtdxmbnr->document());
+    return StoredRtf(*REdtdxmbnr->document());
 }
 
 // ---- record pickers -----------------------------------------------------------------------
@@ -942,9 +941,8 @@ void TfrmYs_SaveAsBldxmb::SetSection(int section, const QString& caption, const 
     m_section = section;
     if (!caption.isEmpty())
         setWindowTitle(caption);
-    REdtMbnr->clear();
-    if (!rtf.isEmpty())
-        RtfToDocument(rtf, *REdtMbnr->document());
+    // The section is kept byte for byte unless the doctor edits it here.
+    LoadStoredRtf(*REdtMbnr->document(), rtf);
     LoadTree();
 }
 
@@ -989,7 +987,7 @@ void TfrmYs_SaveAsBldxmb::TBtnSaveClick()
                                         {o.owner, code, name, o.scope, Login().CurEmpNo})
                                   .toString();
         db.exec(QStringLiteral("update YS_BQDXMB set MBNR00=? where MBBH00=? and SYDXBH=? and YXFW00=?"),
-                {DocumentToRtf(*REdtMbnr->document()), added, o.owner, o.scope});
+                {StoredRtf(*REdtMbnr->document()), added, o.owner, o.scope});
         work.commit();
     } catch (const DbError& e) {
         if (e.sqlState() == QStringLiteral("23505"))

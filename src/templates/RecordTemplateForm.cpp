@@ -141,16 +141,20 @@ void WrtSetBox(QComboBox* box, const QString& text)
     }
 }
 
+// A template section as its editor holds it: the bytes it was loaded from while it is
+// unedited (a rename or a save without an edit keeps what another program wrote), else
+// the editor's text as RTF (nothing for an empty one).
 QByteArray WrtRtf(QTextEdit* edit)
 {
-    return edit->document()->isEmpty() ? QByteArray() : DocumentToRtf(*edit->document());
+    const QTextDocument& doc = *edit->document();
+    if (KeepsStoredRtf(doc))
+        return StoredRtf(doc);
+    return doc.isEmpty() ? QByteArray() : DocumentToRtf(doc);
 }
 
 void WrtLoadRtf(QTextEdit* edit, const QByteArray& rtf)
 {
-    edit->clear();
-    if (!rtf.isEmpty())
-        RtfToDocument(rtf, *edit->document());
+    LoadStoredRtf(*edit->document(), rtf);
 }
 
 void WrtAppendDiagnosis(QStandardItemModel* model, bool western, const QString& category, const QString& name,

@@ -4,7 +4,14 @@
 #include "SaveFixture.h"
 #include "common/CardioRegistration.h"
 #include "core/MessageBoxes.h"
+#include "common/VisitContext.h"
+#include "encounter/TcmSyndromeSavePart.h"
 #include "support/TestDatabase.h"
+
+#include <QDialog>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
 
 namespace {
 
@@ -332,6 +339,58 @@ TEST_F(VisitSaveTest, AHeartAttackVisitIsOfferedItsCardiovascularCardAfterTheCom
     EXPECT_GT(offered, int(log.indexOf(QStringLiteral("VisitStateSaved(1,1)")))) << "after the commit";
     EXPECT_LT(offered, int(log.indexOf(QStringLiteral("AfterSave(1)")))) << "before the pages are reset";
     EXPECT_EQ(boxes.pending(), 0u);
+}
+
+// A western or patent prescription whose drug points to a TCM syndrome opens
+// "中医证型类诊断选择" once the save has committed; the syndrome ticked there becomes the
+// visit's syndrome diagnosis. A prescription of other drugs opens nothing.
+TEST_F(VisitSaveTest, APrescriptionOfASyndromeDrugOpensTheSyndromeChoiceAfterTheCommit)
+{
+    commit("insert into BM_ZYZH00 (ZHBH00, ZHMC00) values ('ZZ7401', '风热犯表证')");
+    commit("insert into YS_YPDYZXLZ (YPNM00, ZHBH00, XH0000) values (7102, 'ZZ7401', 1)");
+    VisitContext visit;
+    visit.CurGhxx.GHID00 = DbId(SaveGhid);
+    TTcmSyndromeSavePart syndromes(visit);
+    syndromes.westernKindItem = [] { return 1; };
+    host.parts.push_back(&syndromes);
+    struct Case {
+        int drug;
+        const char* name;
+        bool asked;
+    } cases[] = {{7101, "阿莫西林胶囊", false}, {7102, "布洛芬缓释胶囊", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startNew(c.asked ? QStringLiteral("0000007702") : QStringLiteral("0000007701"));
+        while (lines.rowCount() > 0)
+            lines.deleteRow(0);
+        lines.commitUpdates();
+        line(c.drug, c.name, "0.3", "20", "0.79");
+        visit.CurOperYwdh.WesternCFLSH0 = prescriptionNo;
+        int shown = 0;
+        if (c.asked)
+            dialogs.expect(QStringLiteral("Frm_ZYZXLZDXZ"), [&shown](QWidget* d) {
+                ++shown;
+                auto* grid = ScriptedDialogs::child<QTableView>(d, QStringLiteral("DBGridEH_select"));
+                auto* ok = ScriptedDialogs::child<QPushButton>(d, QStringLiteral("btn_ok"));
+                if (!grid || !ok || grid->model()->rowCount() != 1)
+                    return 0;
+                EXPECT_EQ(grid->model()->index(0, 3).data().toString().toStdString(), "风热犯表证");
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                                  grid->visualRect(grid->model()->index(0, 3)).center());
+                ok->click();
+                return qobject_cast<QDialog*>(d)->result();
+            });
+        ASSERT_TRUE(save());
+        EXPECT_EQ(boxes.pending(), 0u);
+        EXPECT_EQ(shown, c.asked ? 1 : 0);
+        EXPECT_FALSE(db.inTransaction());
+        EXPECT_EQ(one("select count(*) from YS_BRZDXX where GHID00=? and SFXYZD='0' and ZZDBZ0='2' and "
+                      "trim(ICD900)='ZZ7401'",
+                      {SaveGhid}),
+                  c.asked ? "1" : "0");
+    }
+    commit("delete from YS_YPDYZXLZ where ZHBH00='ZZ7401'");
+    commit("delete from BM_ZYZH00 where ZHBH00='ZZ7401'");
 }
 
 }  // namespace

@@ -243,19 +243,6 @@ TEST_F(ExamRequestsTest, CatalogueLabItemsOfOtherDepartmentsAreChargedAtOnceOnRe
     EXPECT_EQ(committedRows("select count(*) from SF_BRFY00"), QStringList{"1"});
 }
 
-// The TCM pattern-differentiation service chosen after a herbal save is requested for the
-// login department and executed at once, committed on its own: the visit then has the
-// charged outpatient row the next save looks for before offering it again.
-TEST_F(ExamRequestsTest, TheSyndromeServiceIsRequestedAndExecutedByTheLoginDepartment)
-{
-    const QString number = WriteSyndromeService(db, visit(), QStringLiteral("96003"), QStringLiteral("6001"));
-    EXPECT_FALSE(db.inTransaction());
-    EXPECT_EQ(committedRows("select ZLXMID, YJKSBH, XMZT00, MZZYBZ, SL0000::int, ZYGHID from YJ_YW0000 where YJDJH0 = '" +
-                            number + "'"),
-              (QStringList{QStringLiteral("96003|6101|3|0|1|%1").arg(Visit)}));
-    EXPECT_EQ(committedRows("select count(*) from YJ_YW0000"), QStringList{"1"});
-}
-
 // The exams of a catalogue start with their first valid executing department, or none.
 TEST_F(ExamRequestsTest, CatalogueExamsStartWithTheirFirstValidDepartment)
 {

@@ -2,6 +2,7 @@
 // special-character palette, driven as a doctor uses them against the test database;
 // what they write is then read by the record page's pickers.
 #include "core/Session.h"
+#include "support/BuildFolders.h"
 #include "support/DataModuleSuite.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ShownWindows.h"
@@ -26,6 +27,7 @@
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -233,6 +235,45 @@ TEST_F(RecordTemplateWindows, SectionNodesAreRenamedCancelledMovedAndDeletedOnly
     // The codes still follow the nodes: the next section shows its own name.
     clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("辅助检查")));
     EXPECT_EQ(w->NodeCode(w->Tree->currentItem()).toStdString(), "02");
+}
+
+// A template whose text another word processor wrote (with a table) is renamed
+// and saved without an edit: its text is stored as it was given, byte for byte. An edit
+// stores what the editor holds.
+TEST_F(RecordTemplateWindows, ATemplateRenamedWithoutAnEditKeepsItsTextByteForByte)
+{
+    QFile file(SourceFolder() + QStringLiteral("/tests/widgets/fixtures/rtf/lo_table/input.rtf"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray foreign = file.readAll();
+    auto* w = open<TfrmYs_GrBldxmbwh>();
+    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("辅助检查")));
+    addNamed(w, QStringLiteral("血常规"), false);
+    clickEnabled(w->TBtnSave);
+    boxes.take();
+    db.exec("update YS_BQDXMB set MBNR00=? where SYDXBH=1001 and MBMC00='血常规'", {foreign});
+    db.exec("commit");
+    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("辅助检查")));
+    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("血常规")));
+    EXPECT_TRUE(w->REdtMbnr->toPlainText().contains(QStringLiteral("白细胞\t12.5"))) << "the table shows as its rows";
+    clickEnabled(w->TBtnEdit);
+    w->NameBox->selectAll();
+    typeAsUser(w->NameBox, QStringLiteral("血常规检查"));
+    clickEnabled(w->TBtnSave);
+    boxes.take();
+    EXPECT_EQ(db.scalar("select MBNR00 from YS_BQDXMB where SYDXBH=1001 and MBMC00='血常规检查'").toByteArray().toStdString(),
+              foreign.toStdString());
+
+    // Edited, the text is what the editor holds.
+    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("血常规检查")));
+    clickEnabled(w->TBtnEdit);
+    w->REdtMbnr->setFocus();
+    w->REdtMbnr->moveCursor(QTextCursor::End);
+    typeAsUser(w->REdtMbnr, QStringLiteral("复查"));
+    clickEnabled(w->TBtnSave);
+    boxes.take();
+    const QByteArray edited = db.scalar("select MBNR00 from YS_BQDXMB where SYDXBH=1001 and MBMC00='血常规检查'").toByteArray();
+    EXPECT_NE(edited.toStdString(), foreign.toStdString());
+    EXPECT_TRUE(RtfToPlainText(edited).endsWith(QStringLiteral("结束复查")));
 }
 
 TEST_F(RecordTemplateWindows, SectionTreesStopAtSixLevelsAndTheDepartmentTreeIsTheDepartments)
