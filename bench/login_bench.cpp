@@ -16,11 +16,11 @@
 // database built with the demo rows; MZYS_BENCH_BOOT_USER and MZYS_BENCH_BOOT_PASSWORD the
 // bootstrap login. Options: --runs N (15), --user BADGE (1001), --password P (1234).
 // bench/run-login-bench builds such a database on a throwaway cluster and runs it.
+#include "ProgramWindows.h"
 #include "app/Login.h"
 #include "app/MainWindow.h"
 #include "app/Passwords.h"
 #include "app/SystemMessages.h"
-#include "app/TfrmAbout.h"
 #include "core/Credentials.h"
 #include "core/DataModule.h"
 #include "core/DbConnect.h"
@@ -31,19 +31,8 @@
 #include "core/ProgramFolder.h"
 #include "core/Session.h"
 #include "core/SessionLinks.h"
-#include "core_ui/CoreUiWindows.h"
 #include "core_ui/UserSkin.h"
-#include "dept_requests/DeptRequestsWindows.h"
-#include "dictionaries/SimpleDictionaries.h"
-#include "encounter/EncounterWindows.h"
-#include "history/HistoryWindows.h"
-#include "medtech/MedTechWindows.h"
-#include "public_health/PublicHealthWindows.h"
-#include "registration/RegistrationWindows.h"
-#include "reports/ReportsWindows.h"
-#include "templates/TfrmYs_Yzmbwh.h"
 #include "widgets/GuardedApplication.h"
-#include "widgets/WidgetsWindows.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -210,18 +199,7 @@ int main(int argc, char** argv)
     if (args.contains(QStringLiteral("--one"))) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         TGuardedApplication app(argc, argv);
-        RegisterCoreUiWindows();
-        RegisterWidgetsWindows();
-        RegisterAppWindows();
-        RegisterEncounterWindows(NewCardioRegistration());
-        RegisterReportsWindows();
-        RegisterDeptRequestsWindows();
-        RegisterMedTechWindows();
-        RegisterRegistrationWindows();
-        RegisterDictionaryWindows();
-        RegisterHistoryWindows();
-        RegisterPublicHealthWindows();
-        RegisterTemplateWindows();
+        RegisterProgramWindows();
         return oneLogin(user, password);
     }
 
