@@ -1047,6 +1047,13 @@ TEST_F(ReportViewTest, TheCardModeOpensTheLabPageAndTheViewerProgramForTheCard)
     click(w->ToolButton1);
     EXPECT_EQ(opened, (QStringList{QStringLiteral("http://lis/report?card='C730005'"),
                                    QStringLiteral("/opt/pacs/view|--card=C730005")}));
+    // A number with blanks or quotes would add arguments of its own: the viewer is not started.
+    opened.clear();
+    w->UMEdtZYHGHH->setText(QStringLiteral("C730005 --delete-all"));
+    click(w->ToolButton1);
+    w->UMEdtZYHGHH->setText(QStringLiteral("C73'0005"));
+    click(w->ToolButton1);
+    EXPECT_TRUE(opened.isEmpty()) << s(opened.join(u' '));
 }
 
 // The department's history shows the chosen visit's orders with a total and no ticks; only
