@@ -6,6 +6,7 @@
 #include "common/WsParams.h"
 #include "core/DbError.h"
 #include "core/MessageBoxes.h"
+#include "core/SessionContext.h"
 #include "templates/OrderTemplateWindowParts.h"
 #include "widgets/DictGrid.h"
 #include "widgets/GridRoutines.h"
