@@ -454,6 +454,13 @@ void TOrderTemplateWindow::WesternCellChanged(const QModelIndex& now, const QMod
 void TOrderTemplateWindow::DeleteLine()
 {
     QWidget* page = m_ui.PageControl1->currentWidget();
+    // On the herbal page, the slot of the cell in focus.
+    if (page != m_ui.TabXcy && page != m_ui.TabZl && focusWidget() != m_ui.TsGridCymx) {
+        ShowWarning(QStringLiteral("请选中要删除的中药后再删除"));
+        return;
+    }
+    const int r = m_ui.TsGridCymx->currentRow();
+    const int base = (m_ui.TsGridCymx->currentColumn() / kHerbalColumnsPerSlot) * kHerbalColumnsPerSlot;
     if (EditingTemplate()) {
         if (page == m_ui.TabXcy || page == m_ui.TabZl) {
             TDictGrid* grid = page == m_ui.TabXcy ? m_ui.DBGridXymx : m_ui.DBGridZlmx;
@@ -468,12 +475,6 @@ void TOrderTemplateWindow::DeleteLine()
                 grid->GoTo(std::min(row, m->rowCount() - 1), grid->currentIndex().column());
             return;
         }
-        if (focusWidget() != m_ui.TsGridCymx) {
-            ShowWarning(QStringLiteral("请选中要删除的中药后再删除"));
-            return;
-        }
-        const int r = m_ui.TsGridCymx->currentRow();
-        const int base = (m_ui.TsGridCymx->currentColumn() / kHerbalColumnsPerSlot) * kHerbalColumnsPerSlot;
         if (r < 0 || base < 0 || !m_ui.TsGridCymx->item(r, base) || m_ui.TsGridCymx->item(r, base)->text().isEmpty())
             return;
         m_ui.TsGridCymx->item(r, base)->setText(QString());
@@ -498,12 +499,6 @@ void TOrderTemplateWindow::DeleteLine()
             m->load(western ? ReadWesternLines(m_db, FTemplateId) : ReadItemLines(m_db, FTemplateId));
             return;
         }
-        if (focusWidget() != m_ui.TsGridCymx) {
-            ShowWarning(QStringLiteral("请选中要删除的中药后再删除"));
-            return;
-        }
-        const int r = m_ui.TsGridCymx->currentRow();
-        const int base = (m_ui.TsGridCymx->currentColumn() / kHerbalColumnsPerSlot) * kHerbalColumnsPerSlot;
         const QTableWidgetItem* idItem = r >= 0 && base >= 0 ? m_ui.TsGridCymx->item(r, base + 1) : nullptr;
         const QString drugId = idItem ? idItem->text().trimmed() : QString();
         if (drugId.isEmpty()) {
