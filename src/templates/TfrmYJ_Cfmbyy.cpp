@@ -1,4 +1,5 @@
 #include "templates/TfrmYJ_Cfmbyy.h"
+#include "templates/OrderLinePages.h"
 
 #include "common/DbErrorText.h"
 #include "common/WsParams.h"
@@ -85,6 +86,28 @@ void chooserColumns(QTableWidget* g, const ChooserColumn (&columns)[N])
 }
 
 // Every row of a result as field → value.
+// A grid of the line pages: the western and item grids with their columns, the herbal
+// grid with its three drug slots (the drug's id hidden), chosen cell by cell.
+QTableWidget* chooserPageGrid(TOrderLinePages::Kind kind, const char* name, QWidget* page)
+{
+    QTableWidget* g = chooserGrid(name, page);
+    switch (kind) {
+    case TOrderLinePages::Western:
+        chooserColumns(g, kChooserWesternColumns);
+        break;
+    case TOrderLinePages::Items:
+        chooserColumns(g, kChooserItemColumns);
+        break;
+    case TOrderLinePages::Herbal:
+        g->setSelectionBehavior(QAbstractItemView::SelectItems);
+        g->setColumnCount(15);
+        for (int i = 0; i < 3; ++i)
+            g->setColumnHidden(i * 5 + 1, true);
+        break;
+    }
+    return g;
+}
+
 std::vector<QVariantMap> chooserRows(DbResult r)
 {
     std::vector<QVariantMap> rows;
@@ -192,54 +215,28 @@ void TfrmYJ_Cfmbyy::buildTemplatePages(QWidget* parent)
 
 void TfrmYJ_Cfmbyy::buildLinePages(QWidget* parent)
 {
-    m_ui.PageControl2 = new QTabWidget(parent);
-    m_ui.PageControl2->setObjectName(QStringLiteral("PageControl2"));
-    m_ui.TsXymx = new QWidget;
-    m_ui.TsXymx->setObjectName(QStringLiteral("TsXymx"));
-    m_ui.DBGridEhXYmx = chooserGrid("DBGridEhXYmx", m_ui.TsXymx);
-    chooserColumns(m_ui.DBGridEhXYmx, kChooserWesternColumns);
-    (new QVBoxLayout(m_ui.TsXymx))->addWidget(m_ui.DBGridEhXYmx);
-    m_ui.TsZlmx = new QWidget;
-    m_ui.TsZlmx->setObjectName(QStringLiteral("TsZlmx"));
-    m_ui.DBGridEhZlmx = chooserGrid("DBGridEhZlmx", m_ui.TsZlmx);
-    chooserColumns(m_ui.DBGridEhZlmx, kChooserItemColumns);
-    (new QVBoxLayout(m_ui.TsZlmx))->addWidget(m_ui.DBGridEhZlmx);
-    m_ui.TsCymx = new QWidget;
-    m_ui.TsCymx->setObjectName(QStringLiteral("TsCymx"));
-    auto* herbalLayout = new QVBoxLayout(m_ui.TsCymx);
-    m_ui.TsGridCymx = chooserGrid("TsGridCymx", m_ui.TsCymx);
-    m_ui.TsGridCymx->setSelectionBehavior(QAbstractItemView::SelectItems);
-    herbalLayout->addWidget(m_ui.TsGridCymx);
-    auto* herbalPanel = new QHBoxLayout;
-    m_ui.ECmbZjyf = new TExpandComboBox(m_ui.TsCymx);
-    m_ui.ECmbZjyf->setObjectName(QStringLiteral("ECmbZjyf"));
+    const TOrderLinePages p =
+        BuildOrderLinePages(parent, {"PageControl2", {"TsXymx", "TsZlmx", "TsCymx"},
+                                     {"DBGridEhXYmx", "DBGridEhZlmx", "TsGridCymx"}, true},
+                            chooserPageGrid);
+    m_ui.PageControl2 = p.tabs;
+    m_ui.TsXymx = p.pages[TOrderLinePages::Western];
+    m_ui.TsZlmx = p.pages[TOrderLinePages::Items];
+    m_ui.TsCymx = p.pages[TOrderLinePages::Herbal];
+    m_ui.DBGridEhXYmx = p.grids[TOrderLinePages::Western];
+    m_ui.DBGridEhZlmx = p.grids[TOrderLinePages::Items];
+    m_ui.TsGridCymx = p.grids[TOrderLinePages::Herbal];
+    m_ui.ECmbZjyf = p.usage;
     m_ui.ECmbZjyf->setEnabled(false);
-    m_ui.EdtTs = new QLineEdit(m_ui.TsCymx);
-    m_ui.EdtTs->setObjectName(QStringLiteral("EdtTs"));
+    m_ui.EdtTs = p.doses;
     m_ui.EdtTs->setReadOnly(true);
-    m_ui.EdtYyzf = new QLineEdit(m_ui.TsCymx);
-    m_ui.EdtYyzf->setObjectName(QStringLiteral("EdtYyzf"));
+    m_ui.EdtYyzf = p.advice;
     m_ui.EdtYyzf->setReadOnly(true);
-    herbalPanel->addWidget(new QLabel(QStringLiteral("草药整剂用法"), m_ui.TsCymx));
-    herbalPanel->addWidget(m_ui.ECmbZjyf);
-    herbalPanel->addWidget(new QLabel(QStringLiteral("帖数"), m_ui.TsCymx));
-    herbalPanel->addWidget(m_ui.EdtTs);
-    herbalPanel->addWidget(new QLabel(QStringLiteral("嘱咐"), m_ui.TsCymx));
-    herbalPanel->addWidget(m_ui.EdtYyzf, 1);
-    herbalLayout->addLayout(herbalPanel);
-    m_ui.PageControl2->addTab(m_ui.TsXymx, QStringLiteral("西成药"));
-    m_ui.PageControl2->addTab(m_ui.TsZlmx, QStringLiteral("诊疗"));
-    m_ui.PageControl2->addTab(m_ui.TsCymx, QStringLiteral("中药"));
-    for (QTableWidget* g : {m_ui.TsGridCymx}) {
-        g->setColumnCount(15);
-        QStringList captions;
-        for (int i = 0; i < 3; ++i)
-            captions << QStringLiteral("药品名称") << QStringLiteral("药品") << QStringLiteral("数量")
-                     << QStringLiteral("单位") << QStringLiteral("用法");
-        g->setHorizontalHeaderLabels(captions);
-        for (int i = 0; i < 3; ++i)
-            g->setColumnHidden(i * 5 + 1, true);
-    }
+    QStringList captions;
+    for (int i = 0; i < 3; ++i)
+        captions << QStringLiteral("药品名称") << QStringLiteral("药品") << QStringLiteral("数量")
+                 << QStringLiteral("单位") << QStringLiteral("用法");
+    m_ui.TsGridCymx->setHorizontalHeaderLabels(captions);
 }
 
 QLayout* TfrmYJ_Cfmbyy::buildButtons()
@@ -268,31 +265,19 @@ QLayout* TfrmYJ_Cfmbyy::buildButtons()
 
 void TfrmYJ_Cfmbyy::buildChosenPages(QWidget* parent)
 {
-    m_ui.PageControl3 = new QTabWidget(parent);
-    m_ui.PageControl3->setObjectName(QStringLiteral("PageControl3"));
+    const TOrderLinePages p =
+        BuildOrderLinePages(parent, {"PageControl3", {"TsSelXymx", "TsSelZlmx", "TsSelCymx"},
+                                     {"DBGridEhSelXYmx", "DBGridEhSelZlmx", "TsGridSelCymx"}, false},
+                            chooserPageGrid);
+    m_ui.PageControl3 = p.tabs;
     m_ui.PageControl3->tabBar()->hide();
-    m_ui.TsSelXymx = new QWidget;
-    m_ui.TsSelXymx->setObjectName(QStringLiteral("TsSelXymx"));
-    m_ui.DBGridEhSelXYmx = chooserGrid("DBGridEhSelXYmx", m_ui.TsSelXymx);
-    chooserColumns(m_ui.DBGridEhSelXYmx, kChooserWesternColumns);
-    (new QVBoxLayout(m_ui.TsSelXymx))->addWidget(m_ui.DBGridEhSelXYmx);
-    m_ui.TsSelZlmx = new QWidget;
-    m_ui.TsSelZlmx->setObjectName(QStringLiteral("TsSelZlmx"));
-    m_ui.DBGridEhSelZlmx = chooserGrid("DBGridEhSelZlmx", m_ui.TsSelZlmx);
-    chooserColumns(m_ui.DBGridEhSelZlmx, kChooserItemColumns);
+    m_ui.TsSelXymx = p.pages[TOrderLinePages::Western];
+    m_ui.TsSelZlmx = p.pages[TOrderLinePages::Items];
+    m_ui.TsSelCymx = p.pages[TOrderLinePages::Herbal];
+    m_ui.DBGridEhSelXYmx = p.grids[TOrderLinePages::Western];
+    m_ui.DBGridEhSelZlmx = p.grids[TOrderLinePages::Items];
     m_ui.DBGridEhSelZlmx->setColumnHidden(0, true);
-    (new QVBoxLayout(m_ui.TsSelZlmx))->addWidget(m_ui.DBGridEhSelZlmx);
-    m_ui.TsSelCymx = new QWidget;
-    m_ui.TsSelCymx->setObjectName(QStringLiteral("TsSelCymx"));
-    m_ui.TsGridSelCymx = chooserGrid("TsGridSelCymx", m_ui.TsSelCymx);
-    m_ui.TsGridSelCymx->setSelectionBehavior(QAbstractItemView::SelectItems);
-    m_ui.TsGridSelCymx->setColumnCount(15);
-    for (int i = 0; i < 3; ++i)
-        m_ui.TsGridSelCymx->setColumnHidden(i * 5 + 1, true);
-    (new QVBoxLayout(m_ui.TsSelCymx))->addWidget(m_ui.TsGridSelCymx);
-    m_ui.PageControl3->addTab(m_ui.TsSelXymx, QStringLiteral("西成药"));
-    m_ui.PageControl3->addTab(m_ui.TsSelZlmx, QStringLiteral("诊疗"));
-    m_ui.PageControl3->addTab(m_ui.TsSelCymx, QStringLiteral("中药"));
+    m_ui.TsGridSelCymx = p.grids[TOrderLinePages::Herbal];
     m_ui.PageControl3->setMinimumHeight(120);
 }
 

@@ -1,4 +1,5 @@
 #include "templates/TfrmYs_SaveAsYzmb.h"
+#include "templates/OrderLinePages.h"
 
 #include "common/DbErrorText.h"
 #include "core/DbError.h"
@@ -208,43 +209,32 @@ void TfrmYs_SaveAsYzmb::buildHeader(QWidget* right)
 
 void TfrmYs_SaveAsYzmb::buildLinePages(QWidget* right)
 {
-    m_ui.PageControl1 = new QTabWidget(right);
-    m_ui.PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    const TOrderLinePages p = BuildOrderLinePages(
+        right, {"PageControl1", {"TsXymx", "TsZlmx", "TsCymx"}, {"DBGridEhXYmx", "DBGridEhZlmx", "TsGridCymx"}, true},
+        [](TOrderLinePages::Kind kind, const char* name, QWidget* page) -> QTableWidget* {
+            if (kind == TOrderLinePages::Western)
+                return saveAsGrid(name, page, kSaveAsWesternColumns);
+            if (kind == TOrderLinePages::Items)
+                return saveAsGrid(name, page, kSaveAsItemColumns);
+            // Three drug slots a row, the drug's id hidden.
+            auto* herbal = new QTableWidget(0, 15, page);
+            herbal->setObjectName(QString::fromLatin1(name));
+            herbal->setEditTriggers(QAbstractItemView::NoEditTriggers);
+            for (int i = 0; i < 3; ++i)
+                herbal->setColumnHidden(i * 5 + 1, true);
+            return herbal;
+        });
+    m_ui.PageControl1 = p.tabs;
     m_ui.PageControl1->tabBar()->hide();
-    m_ui.TsXymx = new QWidget;
-    m_ui.TsXymx->setObjectName(QStringLiteral("TsXymx"));
-    m_ui.DBGridEhXYmx = saveAsGrid("DBGridEhXYmx", m_ui.TsXymx, kSaveAsWesternColumns);
-    (new QVBoxLayout(m_ui.TsXymx))->addWidget(m_ui.DBGridEhXYmx);
-    m_ui.TsZlmx = new QWidget;
-    m_ui.TsZlmx->setObjectName(QStringLiteral("TsZlmx"));
-    m_ui.DBGridEhZlmx = saveAsGrid("DBGridEhZlmx", m_ui.TsZlmx, kSaveAsItemColumns);
-    (new QVBoxLayout(m_ui.TsZlmx))->addWidget(m_ui.DBGridEhZlmx);
-    m_ui.TsCymx = new QWidget;
-    m_ui.TsCymx->setObjectName(QStringLiteral("TsCymx"));
-    auto* herbal = new QVBoxLayout(m_ui.TsCymx);
-    m_ui.TsGridCymx = new QTableWidget(0, 15, m_ui.TsCymx);
-    m_ui.TsGridCymx->setObjectName(QStringLiteral("TsGridCymx"));
-    m_ui.TsGridCymx->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    for (int i = 0; i < 3; ++i)
-        m_ui.TsGridCymx->setColumnHidden(i * 5 + 1, true);
-    herbal->addWidget(m_ui.TsGridCymx);
-    auto* herbalPanel = new QHBoxLayout;
-    m_ui.ECmbZjyf = new TExpandComboBox(m_ui.TsCymx);
-    m_ui.ECmbZjyf->setObjectName(QStringLiteral("ECmbZjyf"));
-    EdtTs = new QLineEdit(m_ui.TsCymx);
-    EdtTs->setObjectName(QStringLiteral("EdtTs"));
-    m_ui.EdtYyzf = new QLineEdit(m_ui.TsCymx);
-    m_ui.EdtYyzf->setObjectName(QStringLiteral("EdtYyzf"));
-    herbalPanel->addWidget(new QLabel(QStringLiteral("草药整剂用法"), m_ui.TsCymx));
-    herbalPanel->addWidget(m_ui.ECmbZjyf);
-    herbalPanel->addWidget(new QLabel(QStringLiteral("帖数"), m_ui.TsCymx));
-    herbalPanel->addWidget(EdtTs);
-    herbalPanel->addWidget(new QLabel(QStringLiteral("嘱咐"), m_ui.TsCymx));
-    herbalPanel->addWidget(m_ui.EdtYyzf, 1);
-    herbal->addLayout(herbalPanel);
-    m_ui.PageControl1->addTab(m_ui.TsXymx, QStringLiteral("西成药"));
-    m_ui.PageControl1->addTab(m_ui.TsZlmx, QStringLiteral("诊疗"));
-    m_ui.PageControl1->addTab(m_ui.TsCymx, QStringLiteral("中药"));
+    m_ui.TsXymx = p.pages[TOrderLinePages::Western];
+    m_ui.TsZlmx = p.pages[TOrderLinePages::Items];
+    m_ui.TsCymx = p.pages[TOrderLinePages::Herbal];
+    m_ui.DBGridEhXYmx = p.grids[TOrderLinePages::Western];
+    m_ui.DBGridEhZlmx = p.grids[TOrderLinePages::Items];
+    m_ui.TsGridCymx = p.grids[TOrderLinePages::Herbal];
+    m_ui.ECmbZjyf = p.usage;
+    EdtTs = p.doses;
+    m_ui.EdtYyzf = p.advice;
 }
 
 void TfrmYs_SaveAsYzmb::connectActions()
