@@ -101,6 +101,12 @@ void TRequestFormTemplateWindow::SetEditorsEditable(bool editable)
     m_ui.btnOpen->setEnabled(editable);
 }
 
+bool TRequestFormTemplateWindow::SaveContent(DbSession& db, const QString& result)
+{
+    // The node's document, from the control through the work file.
+    return StoreRequestFormTemplate(db, m_ui.BrimoReport1, WorkFile(), Member().scope, Member().owner, result);
+}
+
 void TRequestFormTemplateWindow::TBtnSaveClick()
 {
     QTreeWidgetItem* node = SelectedNode();
@@ -113,20 +119,8 @@ void TRequestFormTemplateWindow::TBtnSaveClick()
         ShowWarning(QStringLiteral("模板名称不能为空，不能保存"));
         return;
     }
-    const bool renaming = CurrentState == QStringLiteral("EDIT");
-    const QString source = renaming ? NodeCode(node) : NodeCode(node->parent());
-    try {
-        // The node and its document go in together, or neither does.
-        const auto saved =
-            Store().SaveNode(renaming, source, name.trimmed(), QStringLiteral("N"), [this](DbSession& db, const QString& code) {
-                return StoreRequestFormTemplate(db, m_ui.BrimoReport1, WorkFile(), Member().scope, Member().owner, code);
-            });
-        if (!saved)
-            return;
-    } catch (const DbError& e) {
-        ShowSaveError(e);
+    if (!WriteNode(node, name))
         return;
-    }
     const int at = TreeAbsoluteIndex(node);
     reloadTree();
     SetState(QStringLiteral("save"));

@@ -32,6 +32,7 @@ protected:
     void CreateRootNode() override;
     void NodeChanged(QTreeWidgetItem* node, const QString& code) override;
     void SetEditorsEditable(bool editable) override;
+    bool SaveContent(DbSession& db, const QString& result) override;
 
 private:
     struct Ui {

@@ -285,19 +285,9 @@ void TScopeTreeWindow::TBtnSaveClick()
     if (!CheckBeforeSave())
         return;
     const bool renaming = CurrentState == QStringLiteral("EDIT");
-    const QString source = renaming ? NodeCode(node) : NodeCode(node->parent());
     const QString typed = m_ui.NameBox->text();
-    try {
-        const auto saved = m_store.SaveNode(renaming, source, typed.trimmed(), CommitFlag(),
-                                            [this](DbSession& db, const QString& result) {
-                                                return SaveContent(db, result);
-                                            });
-        if (!saved)
-            return;
-    } catch (const DbError& e) {
-        ShowSaveError(e);
+    if (!WriteNode(node, typed))
         return;
-    }
     const int at = TreeAbsoluteIndex(node);
     reloadTree();
     SelectNodeAt(at);
@@ -305,6 +295,20 @@ void TScopeTreeWindow::TBtnSaveClick()
     ShowInfo(Quoted(m_family.texts.doneNoun, shown,
                     renaming ? QStringLiteral("修改成功!") : QStringLiteral("增加成功!")));
     SetState(QStringLiteral("save"));
+}
+
+bool TScopeTreeWindow::WriteNode(QTreeWidgetItem* node, const QString& typed)
+{
+    const bool renaming = CurrentState == QStringLiteral("EDIT");
+    const QString source = renaming ? NodeCode(node) : NodeCode(node->parent());
+    try {
+        // The node and its content go in together, or neither does.
+        return bool(m_store.SaveNode(renaming, source, typed.trimmed(), CommitFlag(),
+                                     [this](DbSession& db, const QString& result) { return SaveContent(db, result); }));
+    } catch (const DbError& e) {
+        ShowSaveError(e);
+        return false;
+    }
 }
 
 void TScopeTreeWindow::TBtnCancelClick()

@@ -111,6 +111,9 @@ protected:
     virtual void NameBoxEnter();
     // The PCOMMIT value handed to the procedure for an add or a rename.
     virtual QString CommitFlag() const { return QStringLiteral("N"); }
+    // Writes node under the name typed (修改 renames it, else a new node goes under its
+    // parent) with its content; a database error shown; false when nothing was written.
+    bool WriteNode(QTreeWidgetItem* node, const QString& typed);
 
     bool eventFilter(QObject* watched, QEvent* e) override;
     bool FormKeyDown(QKeyEvent* e) override;
