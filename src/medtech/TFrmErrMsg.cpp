@@ -1,6 +1,7 @@
 #include "medtech/TFrmErrMsg.h"
 
-#include "core/DataModule.h"
+#include "medtech/MedTechStore.h"
+
 #include "core/MessageBoxes.h"
 #include "core_ui/ModalDialogs.h"
 
@@ -28,8 +29,8 @@ QStringList errTitles(bool failures)
 }
 }  // namespace
 
-TFrmErrMsg::TFrmErrMsg(QStringList executed, std::vector<TExecFailure> failures, QWidget* parent)
-    : QDialog(parent), m_executed(std::move(executed)), m_failures(std::move(failures))
+TFrmErrMsg::TFrmErrMsg(DbSession& db, QStringList executed, std::vector<TExecFailure> failures, QWidget* parent)
+    : QDialog(parent), m_db(db), m_executed(std::move(executed)), m_failures(std::move(failures))
 {
     setObjectName(QStringLiteral("FrmErrMsg"));
     setWindowTitle(QStringLiteral("医技项目执行错误信息"));
@@ -101,8 +102,7 @@ void TFrmErrMsg::addExecutedRows()
     if (m_executedShown || m_executed.isEmpty())
         return;
     m_executedShown = true;
-    DbResult q = frmDB->DBHis.exec(QStringLiteral("select * from yj_yw0000 where yjdjh0 = any(?) order by zyhghh,mzzybz"),
-                                   {m_executed});
+    DbResult q = ReadExecutedRequests(m_db, m_executed);
     int row = SG->rowCount();
     SG->setRowCount(row + q.size());
     while (q.next()) {

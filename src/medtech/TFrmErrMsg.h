@@ -14,7 +14,7 @@ class QToolButton;
 class TFrmErrMsg : public QDialog {
     Q_OBJECT
 public:
-    TFrmErrMsg(QStringList executed, std::vector<TExecFailure> failures, QWidget* parent = nullptr);
+    TFrmErrMsg(DbSession& db, QStringList executed, std::vector<TExecFailure> failures, QWidget* parent = nullptr);
 
     void FormShow();
     void ChkBoxYZXClick();
@@ -35,6 +35,7 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    DbSession& m_db;
     void addExecutedRows();
     QString rowText(int row) const;
 

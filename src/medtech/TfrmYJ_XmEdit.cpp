@@ -1,10 +1,10 @@
 #include "medtech/TfrmYJ_XmEdit.h"
 
-#include "core/DataModule.h"
 #include "core/MessageBoxes.h"
 #include "core/SessionContext.h"
 #include "core/SqlRoutines.h"
 #include "medtech/MedTechRules.h"
+#include "medtech/MedTechStore.h"
 #include "widgets/InputEditBDE.h"
 
 #include <QCheckBox>
@@ -58,7 +58,8 @@ QString ymdToScreen(const QString& ymd)
 
 }  // namespace
 
-TfrmYJ_XmEdit::TfrmYJ_XmEdit(const QString& requestNo, QWidget* parent) : QDialog(parent), m_number(requestNo)
+TfrmYJ_XmEdit::TfrmYJ_XmEdit(DbSession& db, const QString& requestNo, QWidget* parent)
+    : QDialog(parent), m_db(db), m_number(requestNo)
 {
     setObjectName(QStringLiteral("frmYJ_XmEdit"));
     setWindowTitle(QStringLiteral("修改医技项目"));
@@ -199,17 +200,14 @@ QTreeWidgetItem* TfrmYJ_XmEdit::addDetail(const QString& name, const QString& qu
 
 void TfrmYJ_XmEdit::FormShow()
 {
-    DbSession& db = frmDB->DBHis;
+    DbSession& db = m_db;
     try {
-        DbResult q = db.exec(QStringLiteral(
-                                 "Select brid00,zyghid,yjdjh0,yjfzh0,zyhghh,brxm00,yexm00,zlxmjc,xb0000,csrq00,kdysxm,kdksmc,"
-                                 "zlxmid,zdid00,jzbz00,bwmc00,bz0000,zdmc00,mzzybz,kdksbh,kdys00,sl0000,kdbq00\n"
-                                 "from vw_yj_yw0000_wzx\nwhere xmzt00 in ('0','5','1') and yjdjh0=?"),
-                             {m_number});
-        if (!q.next()) {
+        TEditableRequest request = ReadEditableRequest(db, m_number);
+        if (!request.Found) {
             ShowWarning(QStringLiteral("该项目已经改变,请刷新后再操作！"));
             return;
         }
+        const DbResult& q = request.Row;
         auto t = [&](const char* f) { return q.text(f).trimmed(); };
         EdtZyhghh->setText(t("zyhghh"));
         Edtxm->setText(t("brxm00"));
@@ -224,9 +222,7 @@ void TfrmYJ_XmEdit::FormShow()
         if (t("yjfzh0").toLongLong() > 0)
             UMEdtSL->setEnabled(false);
         ChkBoxJz->setChecked(t("jzbz00") == QLatin1String("Y"));
-        m_item = {t("zlxmid"), db.scalar(QStringLiteral("select zlxmbh from bm_zlzd00 where zlxmid=?"), {t("zlxmid")})
-                                   .toString().trimmed(),
-                  t("zlxmjc")};
+        m_item = {t("zlxmid"), ReadItemCode(db, t("zlxmid")), t("zlxmjc")};
         m_itemCode = m_item.code;
         InpEdtSqxm->setText(m_item.text);
         m_diag = {t("zdid00"), t("zdid00"), t("zdmc00")};
@@ -242,35 +238,28 @@ void TfrmYJ_XmEdit::FormShow()
         CmbBoxYe->addItem(QString());
         ECmbBQ->clear();
         if (m_inpatient) {
-            DbResult b = db.exec(QStringLiteral("select yexm00 from bq_jsxx00 where zyid00=?"), {t("zyghid")});
-            while (b.next())
-                CmbBoxYe->addItem(b.text("yexm00").trimmed());
+            CmbBoxYe->addItems(ReadBabiesOfStay(db, t("zyghid")));
             CmbBoxYe->setCurrentIndex(std::max(0, CmbBoxYe->findText(t("yexm00"))));
-            DbResult w = db.exec(QStringLiteral("select distinct bqh000,bmmc00 from bq_brldxx q,bm_bmbm00 m "
-                                                "where zyid00=? and q.bqh000=m.bmbh00 order by bqh000"),
-                                 {t("zyghid")});
-            while (w.next())
-                ECmbBQ->addItem(w.text("bmmc00"), w.text("bqh000").trimmed());
+            for (const auto& [name, number] : ReadWardsOfStay(db, t("zyghid")))
+                ECmbBQ->addItem(name, number);
             ECmbBQ->setCurrentIndex(ECmbBQ->count() - 1);
             const int at = ECmbBQ->findData(t("kdbq00"));
             if (at >= 0)
                 ECmbBQ->setCurrentIndex(at);
         }
         LstVwMxxm->clear();
-        DbResult d = db.exec(QStringLiteral("select zlxmjc,zxmid0 zlxmid,gdxmbz,jgdw00,ckz000,zxmbh0 zlxmbh from "
-                                            "VW_YS_YWMXXM WHERE SJXMID=? order by zxmbh0"),
-                             {m_item.id});
-        if (d.isEmpty())
+        // The request's own detail items are ticked below, not the item's fixed ones.
+        const std::vector<TEditDetailItem> items = ReadDetailItems(db, m_item.id);
+        if (items.empty())
             addDetail(m_item.text, UMEdtSL->text(), m_item.id, m_item.code, true);
-        while (d.next())
-            addDetail(d.text("zlxmjc").trimmed(), QString(), d.text("zlxmid").trimmed(), d.text("zlxmbh").trimmed(), false);
-        DbResult present = db.exec(QStringLiteral("select zlxmid, sl0000 from yj_ywmx00 where yjdjh0=?"), {m_number});
-        while (present.next())
+        for (const TEditDetailItem& d : items)
+            addDetail(d.Name, QString(), d.Id, d.Code, false);
+        for (const auto& [id, quantity] : ReadRequestDetails(db, m_number))
             for (int i = 0; i < LstVwMxxm->topLevelItemCount(); ++i) {
                 QTreeWidgetItem* it = LstVwMxxm->topLevelItem(i);
-                if (it->data(0, Qt::UserRole).toString() == present.text("zlxmid").trimmed()) {
+                if (it->data(0, Qt::UserRole).toString() == id) {
                     it->setCheckState(0, Qt::Checked);
-                    it->setText(1, CountText(present.text("sl0000").toDouble()));
+                    it->setText(1, CountText(quantity));
                 }
             }
         const TMedTechPatient p = GetMedTechPatientById(db, t("brid00").toLongLong());
@@ -316,14 +305,11 @@ void TfrmYJ_XmEdit::itemChosen()
     try {
         // The detail items of an item are those the item structure lists under it (the
         // same the show reads), ticked when they are fixed.
-        DbResult d = frmDB->DBHis.exec(QStringLiteral("select zlxmjc,zxmid0 zlxmid,zxmbh0 zlxmbh,gdxmbz from VW_YS_YWMXXM "
-                                                      "where SJXMID=? order by zxmbh0"),
-                                       {c.id});
-        if (d.isEmpty())
+        const std::vector<TEditDetailItem> items = ReadDetailItems(m_db, c.id);
+        if (items.empty())
             addDetail(c.text, UMEdtSL->text(), c.id, c.code, true);
-        while (d.next())
-            addDetail(d.text("zlxmjc").trimmed(), QString(), d.text("zlxmid").trimmed(), d.text("zlxmbh").trimmed(),
-                      d.text("gdxmbz").trimmed() == QLatin1String("Y"));
+        for (const TEditDetailItem& d : items)
+            addDetail(d.Name, QString(), d.Id, d.Code, d.Fixed);
     } catch (const DbError& e) {
         ShowDetailMessage(windowTitle(), e.text());
     }
@@ -398,12 +384,12 @@ void TfrmYJ_XmEdit::BtnSaveClick()
     if (m_inpatient)
         e.Ward = ECmbBQ->currentData().toString();
     try {
-        SaveRequestEdit(frmDB->DBHis, e);
+        SaveRequestEdit(m_db, e);
     } catch (const DbError& err) {
         ShowDetailMessage(windowTitle(), err.text());
         return;
     }
     ShowInfo(QStringLiteral("项目修改成功！"));
-    RepriceRequest(frmDB->DBHis, m_number);
+    RepriceRequest(m_db, m_number);
     accept();
 }

@@ -2,6 +2,7 @@
 #include <QDialog>
 #include <QString>
 
+class DbSession;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -17,7 +18,7 @@ class TInputEditBDE;
 class TfrmYJ_XmEdit : public QDialog {
     Q_OBJECT
 public:
-    TfrmYJ_XmEdit(const QString& requestNo, QWidget* parent = nullptr);
+    TfrmYJ_XmEdit(DbSession& db, const QString& requestNo, QWidget* parent = nullptr);
 
     void FormShow();
     void BtnSaveClick();
@@ -61,6 +62,7 @@ private:
     bool refuse(const QString& text, QWidget* focus);
     bool birthDateInvalid() const;
 
+    DbSession& m_db;
     QString m_number;
     bool m_inpatient = false;
     bool m_loaded = false;

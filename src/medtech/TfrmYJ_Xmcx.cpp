@@ -1,12 +1,12 @@
 #include "medtech/TfrmYJ_Xmcx.h"
 
 #include "common/WsParams.h"
-#include "core/DataModule.h"
 #include "core/MessageBoxes.h"
 #include "core/SessionContext.h"
 #include "core/SqlRoutines.h"
 #include "medtech/MedTechGrid.h"
 #include "medtech/MedTechPatientPanel.h"
+#include "medtech/MedTechStore.h"
 #include "outside/CardReading.h"
 #include "widgets/CardInputControls.h"
 
@@ -22,7 +22,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TfrmYJ_Xmcx::TfrmYJ_Xmcx(QWidget* parent) : TfrmOperateModel(parent)
+TfrmYJ_Xmcx::TfrmYJ_Xmcx(DbSession& db, QWidget* parent) : TfrmOperateModel(parent), m_db(db)
 {
     setObjectName(QStringLiteral("frmYJ_XMCX"));
     setWindowTitle(QStringLiteral("医技项目冲销"));
@@ -162,10 +162,10 @@ void TfrmYJ_Xmcx::LookUpNumber()
     }
     const QString category = CmbBoxBrlb->currentIndex() == 1 ? QStringLiteral("1") : QStringLiteral("0");
     try {
-        const TMedTechPatient p = GetMedTechPatientByNumber(frmDB->DBHis, number, category);
+        const TMedTechPatient p = GetMedTechPatientByNumber(m_db, number, category);
         fillHeader(p, false);
         if (category == QLatin1String("0") && !m_byCard && GetPatientCardKind(QString::number(p.BRID00)) == 1 &&
-            !IsRegistrationLBBH0(frmDB->DBHis, number))
+            !IsRegistrationLBBH0(m_db, number))
             throw DbError(QStringLiteral("持卡门诊病人必须读卡！"));
     } catch (const DbError& e) {
         ShowDetailMessage(windowTitle(), e.text());
@@ -184,7 +184,7 @@ void TfrmYJ_Xmcx::BtnReadCardClick()
     }
     m_byCard = true;
     try {
-        const TMedTechPatient p = GetMedTechPatientById(frmDB->DBHis, brid.trimmed().toLongLong());
+        const TMedTechPatient p = GetMedTechPatientById(m_db, brid.trimmed().toLongLong());
         fillHeader(p, true);
         CmbBoxBrlb->setCurrentIndex(p.Category == QLatin1String("0") ? 0 : p.Category == QLatin1String("1") ? 1 : -1);
     } catch (const DbError& e) {
@@ -206,7 +206,7 @@ void TfrmYJ_Xmcx::LoadList()
     try {
         QVariantList values;
         const QString sql = WriteOffListSql(f, values);
-        m_list->setResult(frmDB->DBHis.exec(sql, values));
+        m_list->setResult(m_db.exec(sql, values));
     } catch (const DbError& e) {
         m_list->clear();
         ShowDetailMessage(windowTitle(), e.text());
@@ -225,9 +225,7 @@ void TfrmYJ_Xmcx::currentRowChanged()
         return;
     }
     try {
-        m_details->setResult(frmDB->DBHis.exec(
-            QStringLiteral("Select yjdjh0,zlxmid,xmmc00,jgdw00,ckz000,bz0000,id0000,sl0000\nfrom yj_ywmx00\nwhere yjdjh0=?"),
-            {no}));
+        m_details->setResult(ReadWriteOffDetails(m_db, no));
     } catch (const DbError& e) {
         ShowDetailMessage(windowTitle(), e.text());
     }
@@ -293,7 +291,7 @@ void TfrmYJ_Xmcx::TBtnArrangeClick()
     const int row = DBGridEhYw->currentIndex().row();
     const QString next = m_list->text(row + 1, QStringLiteral("YJDJH0"));
     try {
-        WriteOffRequest(frmDB->DBHis, no, Login().CurEmpNo, Login().CurDeptNo, again);
+        WriteOffRequest(m_db, no, Login().CurEmpNo, Login().CurDeptNo, again);
     } catch (const DbError& e) {
         ShowDetailMessage(windowTitle(), e.text());
         return;
@@ -316,7 +314,7 @@ void TfrmYJ_Xmcx::TlBtnCXClick()
     const int row = DBGridEhYw->currentIndex().row();
     const QString next = m_list->text(row + 1, QStringLiteral("YJDJH0"));
     try {
-        UndoWriteOff(frmDB->DBHis, no, Login().CurEmpNo, Login().CurDeptNo);
+        UndoWriteOff(m_db, no, Login().CurEmpNo, Login().CurDeptNo);
     } catch (const DbError& e) {
         ShowDetailMessage(windowTitle(), e.text());
         return;

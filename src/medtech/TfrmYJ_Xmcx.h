@@ -20,7 +20,7 @@ class TfrmYJ_Xmcx : public TfrmOperateModel {
 public:
     using CardReader = std::function<bool(QString& patientId)>;
 
-    explicit TfrmYJ_Xmcx(QWidget* parent = nullptr);
+    explicit TfrmYJ_Xmcx(DbSession& db, QWidget* parent = nullptr);
     void SetCardReader(CardReader reader) { m_readCard = std::move(reader); }
 
     void FormShow();
@@ -69,6 +69,7 @@ private:
     bool cardHolderChecked();
     void reloadAt(const QString& next);
 
+    DbSession& m_db;
     TMedTechGridModel* m_list = nullptr;
     TMedTechGridModel* m_details = nullptr;
     CardReader m_readCard;

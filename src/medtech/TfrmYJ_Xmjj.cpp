@@ -1,12 +1,12 @@
 #include "medtech/TfrmYJ_Xmjj.h"
 
 #include "common/WsParams.h"
-#include "core/DataModule.h"
 #include "core/MessageBoxes.h"
 #include "core/SessionContext.h"
 #include "core/SqlRoutines.h"
 #include "medtech/MedTechGrid.h"
 #include "medtech/MedTechPatientPanel.h"
+#include "medtech/MedTechStore.h"
 #include "medtech/PriceLineGrid.h"
 #include "medtech/TfrmYj_Xmjj_Add.h"
 #include "requests/RequestRecords.h"
@@ -29,7 +29,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TfrmYJ_Xmjj::TfrmYJ_Xmjj(QWidget* parent) : TfrmOperateModel(parent)
+TfrmYJ_Xmjj::TfrmYJ_Xmjj(DbSession& db, QWidget* parent) : TfrmOperateModel(parent), m_db(db)
 {
     setObjectName(QStringLiteral("frmYJ_xmjj"));
     setWindowTitle(QStringLiteral("医技项目估价"));
@@ -148,10 +148,10 @@ void TfrmYJ_Xmjj::LookUpNumber()
     }
     const QString category = CmbBoxBrlb->currentIndex() == 1 ? QStringLiteral("1") : QStringLiteral("0");
     try {
-        const TMedTechPatient p = GetMedTechPatientByNumber(frmDB->DBHis, number, category);
+        const TMedTechPatient p = GetMedTechPatientByNumber(m_db, number, category);
         fillHeader(p, false);
         if (category == QLatin1String("0") && !m_byCard && PatientHasCard(QString::number(p.BRID00)) &&
-            !IsRegistrationLBBH0(frmDB->DBHis, number))
+            !IsRegistrationLBBH0(m_db, number))
             throw DbError(QStringLiteral("持卡门诊病人必须读卡！"));
     } catch (const DbError& e) {
         ShowDetailMessage(windowTitle(), e.text());
@@ -173,7 +173,7 @@ void TfrmYJ_Xmjj::BtnReadCardClick()
     }
     m_byCard = true;
     try {
-        const TMedTechPatient p = GetMedTechPatientById(frmDB->DBHis, brid.trimmed().toLongLong());
+        const TMedTechPatient p = GetMedTechPatientById(m_db, brid.trimmed().toLongLong());
         fillHeader(p, true);
         CmbBoxBrlb->setCurrentIndex(p.Category == QLatin1String("0") ? 0 : p.Category == QLatin1String("1") ? 1 : -1);
     } catch (const DbError& e) {
@@ -194,7 +194,7 @@ void TfrmYJ_Xmjj::LoadList()
     try {
         QVariantList values;
         const QString sql = PricingListSql(f, values);
-        m_list->setResult(frmDB->DBHis.exec(sql, values));
+        m_list->setResult(m_db.exec(sql, values));
     } catch (const DbError& e) {
         m_list->clear();
         ShowDetailMessage(windowTitle(), e.text());
@@ -224,7 +224,7 @@ void TfrmYJ_Xmjj::loadLines()
         return;
     }
     try {
-        DBGridEhYwmx->Open(frmDB->DBHis, no, text("YJFZH0").toLongLong(), true);
+        DBGridEhYwmx->Open(m_db, no, text("YJFZH0").toLongLong(), true);
     } catch (const DbError& e) {
         ShowDetailMessage(windowTitle(), e.text());
     }
@@ -233,7 +233,7 @@ void TfrmYJ_Xmjj::loadLines()
 bool TfrmYJ_Xmjj::cardHolderChecked()
 {
     if (text("MZZYBZ") == QLatin1String("1") || m_byCard || UMEdtZYHGHH->text().trimmed().isEmpty() ||
-        !PatientHasCard(text("BRID00")) || IsRegistrationLBBH0(frmDB->DBHis, UMEdtZYHGHH->text().trimmed()))
+        !PatientHasCard(text("BRID00")) || IsRegistrationLBBH0(m_db, UMEdtZYHGHH->text().trimmed()))
         return true;
     ShowError(QStringLiteral("持卡门诊病人必需读卡！"));
     return false;
@@ -257,7 +257,7 @@ void TfrmYJ_Xmjj::TBtnChargeClick()
     if (!ShowYesNo(QStringLiteral("您是否要估价项目:") + text("ZLXMJC") + QStringLiteral("？"), QStringLiteral("询问")))
         return;
     try {
-        PriceRequest(frmDB->DBHis, no, 1);
+        PriceRequest(m_db, no, 1);
     } catch (const DbError& e) {
         ShowDetailMessage(windowTitle(), e.text());
         return;
@@ -282,7 +282,7 @@ void TfrmYJ_Xmjj::TBtnSaveClick()
     }
     const QString no = CurrentNumber();
     try {
-        DBGridEhYwmx->Lines().Save(frmDB->DBHis);
+        DBGridEhYwmx->Lines().Save(m_db);
     } catch (const DbError& e) {
         ShowDetailMessage(windowTitle(), e.text());
         return;
@@ -311,7 +311,7 @@ void TfrmYJ_Xmjj::TBtnBackClick()
         return;
     const QString next = m_list->text(DBGridEhYw->currentIndex().row() + 1, QStringLiteral("YJDJH0"));
     try {
-        ReturnRequestAsDoubtful(frmDB->DBHis, no);
+        ReturnRequestAsDoubtful(m_db, no);
     } catch (const DbError& e) {
         ShowDetailMessage(windowTitle(), e.text());
         return;
@@ -326,9 +326,7 @@ void TfrmYJ_Xmjj::ToolButton8Click()
     if (no.isEmpty() || !cardHolderChecked())
         return;
     try {
-        const QString entered =
-            frmDB->DBHis.scalar(QStringLiteral("select yjlrbz from yj_yw0000 where yjdjh0=?"), {no}).toString().trimmed();
-        if (entered == QLatin1String("N")) {
+        if (EnteredByOtherDepartment(m_db, no)) {
             ShowInfo(QStringLiteral("该项目由其他科室申请,不能删除!"));
             return;
         }
@@ -340,7 +338,7 @@ void TfrmYJ_Xmjj::ToolButton8Click()
         return;
     const QString next = m_list->text(DBGridEhYw->currentIndex().row() + 1, QStringLiteral("YJDJH0"));
     try {
-        const TOwnDeleteResult done = DeleteOwnRequest(frmDB->DBHis, no, text("YJFZH0").toLongLong());
+        const TOwnDeleteResult done = DeleteOwnRequest(m_db, no, text("YJFZH0").toLongLong());
         if (done == TOwnDeleteResult::OtherDepartment) {
             ShowInfo(QStringLiteral("该项目由其他科室申请,不能删除!"));
             return;
@@ -366,14 +364,11 @@ void TfrmYJ_Xmjj::ToolButton4Click()
     const qint64 group = text("YJFZH0").toLongLong();
     DbResult candidates;
     try {
-        if (group > 0 && frmDB->DBHis.scalar(QStringLiteral("Select count(*) from yj_yw0000 where yjfzh0=? and "
-                                                             "xmzt00 not in('0','1')"),
-                                             {group})
-                                 .toInt() > 0) {
+        if (group > 0 && GroupHasUnpricedBeyond(m_db, group)) {
             ShowInfo(QStringLiteral("同组中存在不能估价的项目,不能添加!"));
             return;
         }
-        candidates = AddableChargeItems(frmDB->DBHis, no, group, text("MZZYBZ") == QLatin1String("1"));
+        candidates = AddableChargeItems(m_db, no, group, text("MZZYBZ") == QLatin1String("1"));
     } catch (const DbError& e) {
         ShowDetailMessage(windowTitle(), e.text());
         return;
@@ -382,7 +377,7 @@ void TfrmYJ_Xmjj::ToolButton4Click()
         ShowInfo(QStringLiteral("没有可添加的收费项目!"));
         return;
     }
-    TfrmYj_Xmjj_Add add(candidates, no, this);
+    TfrmYj_Xmjj_Add add(m_db, candidates, no, this);
     if (RunModal(&add) == QDialog::Accepted)
         reloadAt(no);
     else

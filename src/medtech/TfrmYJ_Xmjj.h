@@ -23,7 +23,7 @@ class TfrmYJ_Xmjj : public TfrmOperateModel {
 public:
     using CardReader = std::function<bool(QString& patientId)>;
 
-    explicit TfrmYJ_Xmjj(QWidget* parent = nullptr);
+    explicit TfrmYJ_Xmjj(DbSession& db, QWidget* parent = nullptr);
     void SetCardReader(CardReader reader) { m_readCard = std::move(reader); }
 
     void FormShow();
@@ -75,6 +75,7 @@ private:
     bool cardHolderChecked();
     void reloadAt(const QString& number);
 
+    DbSession& m_db;
     TMedTechGridModel* m_list = nullptr;
     CardReader m_readCard;
     TMedTechPatientPanel m_patient;

@@ -2,7 +2,6 @@
 
 #include "common/DbErrorText.h"
 #include "common/WsParams.h"
-#include "core/DataModule.h"
 #include "core/IniFile.h"
 #include "core/LoginIni.h"
 #include "core/MessageBoxes.h"
@@ -13,6 +12,7 @@
 #include "core_ui/MainFrame.h"
 #include "medtech/MedTechGrid.h"
 #include "medtech/MedTechPatientPanel.h"
+#include "medtech/MedTechStore.h"
 #include "medtech/PriceLineGrid.h"
 #include "medtech/InfusionCards.h"
 #include "medtech/SlipDialogs.h"
@@ -116,7 +116,7 @@ std::vector<TMedTechColumn> relatedColumns()
 
 }  // namespace
 
-TfrmYJ_Xmzx::TfrmYJ_Xmzx(QWidget* parent) : TfrmOperateModel(parent)
+TfrmYJ_Xmzx::TfrmYJ_Xmzx(DbSession& db, QWidget* parent) : TfrmOperateModel(parent), m_db(db)
 {
     setObjectName(QStringLiteral("frmYJ_XMZX"));
     setWindowTitle(QStringLiteral("医技项目执行"));
@@ -347,10 +347,8 @@ void TfrmYJ_Xmzx::FormShow()
     CmbBoxBQ->clear();
     CmbBoxBQ->addItem(QString(), QString());
     try {
-        DbResult q = frmDB->DBHis.exec(
-            QStringLiteral("select bmbh00,bmmc00 from bm_bmbm00  where bmxz00='9' and flag00='1' order by bmbh00"));
-        while (q.next())
-            CmbBoxBQ->addItem(q.text("BMMC00"), q.text("BMBH00").trimmed());
+        for (const auto& [name, number] : ReadWards(m_db))
+            CmbBoxBQ->addItem(name, number);
     } catch (const DbError& e) {
         ShowDetailMessage(windowTitle(), e.text());
     }
@@ -364,7 +362,7 @@ void TfrmYJ_Xmzx::FormShow()
     m_printCondition = slipKey("打印病情说明");
     TBtnPrint->setEnabled(true);
     try {
-        m_relatedMode = frmDB->DBHis.scalar(QStringLiteral("select count(*) from XT_ZLDCZL")).toInt() > 0;
+        m_relatedMode = RelatedItemsKept(m_db);
     } catch (const DbError& e) {
         ShowDetailMessage(windowTitle(), e.text());
     }
@@ -447,10 +445,10 @@ void TfrmYJ_Xmzx::LoadPatientByNumber()
         if (CmbBoxBrlb->currentIndex() < 0)
             CmbBoxBrlb->setCurrentIndex(0);
         const QString category = CmbBoxBrlb->currentIndex() == 1 ? QStringLiteral("1") : QStringLiteral("0");
-        const TMedTechPatient p = GetMedTechPatientByNumber(frmDB->DBHis, m_number, category);
+        const TMedTechPatient p = GetMedTechPatientByNumber(m_db, m_number, category);
         fillHeader(p, false);
         if (category == QLatin1String("0") && !m_noCardCharging && PatientHasCard(QString::number(p.BRID00)) &&
-            !IsRegistrationLBBH0(frmDB->DBHis, m_number)) {
+            !IsRegistrationLBBH0(m_db, m_number)) {
             ShowInfo(QStringLiteral("该病人是持卡病人，请读卡"));
             ResetPatient();
             return;
@@ -484,7 +482,7 @@ void TfrmYJ_Xmzx::BtnReadCardClick()
     }
     try {
         m_cardState = 1;
-        const TMedTechPatient p = GetMedTechPatientById(frmDB->DBHis, m_brid);
+        const TMedTechPatient p = GetMedTechPatientById(m_db, m_brid);
         fillHeader(p, true);
         CmbBoxBrlb->setCurrentIndex(p.Category == QLatin1String("0") ? 0 : p.Category == QLatin1String("1") ? 1 : -1);
         PnlBQ->setVisible(CmbBoxBrlb->currentIndex() == 1);
@@ -535,7 +533,7 @@ void TfrmYJ_Xmzx::LoadWorkList()
     try {
         QVariantList values;
         const QString sql = WorkListSql(f, values);
-        m_list->setResult(frmDB->DBHis.exec(sql, values));
+        m_list->setResult(m_db.exec(sql, values));
     } catch (const DbError& e) {
         m_list->clear();
         ShowDetailMessage(windowTitle(), e.text());
@@ -559,7 +557,7 @@ void TfrmYJ_Xmzx::currentRowChanged()
         return;
     }
     try {
-        m_details->setResult(frmDB->DBHis.exec(WorkListDetailSql(), {m_list->text(row, QStringLiteral("YJDJH0"))}));
+        m_details->setResult(m_db.exec(WorkListDetailSql(), {m_list->text(row, QStringLiteral("YJDJH0"))}));
         if (m_details->rowCount() > 0)
             DBGridMx->setCurrentIndex(m_details->index(0, 0));
         showDetailPage(row);
@@ -579,7 +577,7 @@ bool TfrmYJ_Xmzx::hasRelated(int row)
         return false;
     const QVariant item = t("ZLXMID").toLongLong();
     m_related->setResult(
-        frmDB->DBHis.exec(RelatedRequestsSql(), {t("ZYGHID").toLongLong(), t("MZZYBZ"), item, item, t("YJDJH0")}));
+        m_db.exec(RelatedRequestsSql(), {t("ZYGHID").toLongLong(), t("MZZYBZ"), item, item, t("YJDJH0")}));
     return m_related->rowCount() > 0;
 }
 
@@ -603,7 +601,7 @@ void TfrmYJ_Xmzx::showDetailPage(int row)
     switch (page) {
     case TSlipPage::Related: shown = DBGridRelated; break;
     case TSlipPage::Condition: {
-        QString text = ConditionSummary(frmDB->DBHis, r.ZYGHID);
+        QString text = ConditionSummary(m_db, r.ZYGHID);
         if (!r.SM0000.trimmed().isEmpty())
             text += QStringLiteral("\n说明:") + r.SM0000.trimmed();
         MemoBQ->setPlainText(text);
@@ -611,11 +609,11 @@ void TfrmYJ_Xmzx::showDetailPage(int row)
         break;
     }
     case TSlipPage::Drugs:
-        m_drugs->setResult(DerivedDrugPage(frmDB->DBHis, r));
+        m_drugs->setResult(DerivedDrugPage(m_db, r));
         shown = DBGridCfmx;
         break;
     case TSlipPage::Orders:
-        m_orders->setResult(DerivedDrugPage(frmDB->DBHis, r));
+        m_orders->setResult(DerivedDrugPage(m_db, r));
         shown = DBGridYzmx;
         break;
     case TSlipPage::Details: break;
@@ -634,8 +632,8 @@ void TfrmYJ_Xmzx::loadPriceLines()
     }
     try {
         DBGridYwjj->SetRequest(m_list->text(row, QStringLiteral("ZLXMID")), m_list->text(row, QStringLiteral("SL0000")),
-                               ReadPriceInsurance(frmDB->DBHis, m_list->text(row, QStringLiteral("BRID00")).toLongLong()));
-        DBGridYwjj->Open(frmDB->DBHis, m_list->text(row, QStringLiteral("YJDJH0")),
+                               ReadPriceInsurance(m_db, m_list->text(row, QStringLiteral("BRID00")).toLongLong()));
+        DBGridYwjj->Open(m_db, m_list->text(row, QStringLiteral("YJDJH0")),
                          m_list->text(row, QStringLiteral("YJFZH0")).toLongLong(), false);
     } catch (const DbError& e) {
         ShowDetailMessage(windowTitle(), e.text());
@@ -650,13 +648,13 @@ void TfrmYJ_Xmzx::BtnYwjjSaveClick()
     DBGridYwjj->TakeEdits();
     const QString no = CurrentRow().YJDJH0;
     try {
-        const QString problem = DBGridYwjj->Lines().Check(&frmDB->DBHis);
+        const QString problem = DBGridYwjj->Lines().Check(&m_db);
         DBGridYwjj->Fill();
         if (!problem.isEmpty()) {
             ShowInfo(problem);
             return;
         }
-        DBGridYwjj->Lines().Save(frmDB->DBHis);
+        DBGridYwjj->Lines().Save(m_db);
     } catch (const DbError& e) {
         ShowDetailMessage(windowTitle(), e.text());
         return;
@@ -762,7 +760,7 @@ void TfrmYJ_Xmzx::printSlips(const std::vector<int>& rows, bool resetPaper)
     try {
         TSlipBuilder b(Login().CurDeptName, Login().CurEmpName, ServerNow(), slipLayout());
         for (const TSlipRow& r : slipRows(rows))
-            b.Add(frmDB->DBHis, r, true, 0);
+            b.Add(m_db, r, true, 0);
         PrintSlipLines(b.Lines(), resetPaper, m_slipOutput);
     } catch (const DbError& e) {
         ShowDetailMessage(windowTitle(), e.text());
@@ -805,7 +803,7 @@ void TfrmYJ_Xmzx::PrintInfusionCards()
         numbers << slipRowAt(row).YJDJH0.trimmed();
     QStringList lines;
     try {
-        lines = LayoutInfusionCards(ReadInfusionGroups(frmDB->DBHis, numbers, Login().CurDeptNo));
+        lines = LayoutInfusionCards(ReadInfusionGroups(m_db, numbers, Login().CurDeptNo));
     } catch (const DbError& e) {
         ShowDetailMessage(windowTitle(), e.text());
         return;
@@ -881,7 +879,7 @@ void TfrmYJ_Xmzx::TBtnSingleExecClick()
         return;
     }
     try {
-        const TSubItemDecision d = DecideSubItems(frmDB->DBHis, row);
+        const TSubItemDecision d = DecideSubItems(m_db, row);
         if (d.WholeCount)
             count = row.SL0000;
         QString detailItem;
@@ -934,7 +932,7 @@ void TfrmYJ_Xmzx::ExecuteCurrentItem(bool oneDetail, const QString& detailItem)
     const TMedTechRow row = CurrentRow();
     TSlipRow slipRow = slipRows({currentListRow()}).front();
     const double count = UMEdtZxsl->text().trimmed().toDouble();
-    ExecuteMedTechRequest(frmDB->DBHis, row.YJDJH0, count, oneDetail ? detailItem : QString(), Login().LoginUserCode,
+    ExecuteMedTechRequest(m_db, row.YJDJH0, count, oneDetail ? detailItem : QString(), Login().LoginUserCode,
                           Login().CurDeptNo);
     if (m_autoPrint) {
         // The execution is committed: a slip that fails to print leaves it standing.
@@ -944,7 +942,7 @@ void TfrmYJ_Xmzx::ExecuteCurrentItem(bool oneDetail, const QString& detailItem)
                 slipRow.detailLineId = m_details->text(mx, QStringLiteral("ID0000"));
             }
             TSlipBuilder b(Login().CurDeptName, Login().CurEmpName, ServerNow(), slipLayout());
-            b.Add(frmDB->DBHis, slipRow, false, count);
+            b.Add(m_db, slipRow, false, count);
             PrintSlipLines(b.Lines(), false, m_slipOutput);
         } catch (const DbError& e) {
             ShowDetailMessage(windowTitle(), e.text());
@@ -990,10 +988,10 @@ void TfrmYJ_Xmzx::tbtnMultiExecClick()
         const TMedTechRow& row = chosen[i];
         const double count = row.ZXSL00Empty ? row.SL0000 : row.SL0000 - row.ZXSL00;
         try {
-            ExecuteMedTechRequest(frmDB->DBHis, row.YJDJH0, count, QString(), Login().LoginUserCode, Login().CurDeptNo);
+            ExecuteMedTechRequest(m_db, row.YJDJH0, count, QString(), Login().LoginUserCode, Login().CurDeptNo);
             executed << row.YJDJH0;
             if (m_autoPrint)
-                slips.Add(frmDB->DBHis, slipRowsOfBatch[i], false, count);
+                slips.Add(m_db, slipRowsOfBatch[i], false, count);
         } catch (const DbError& e) {
             failures.push_back({row.BRXM00, row.ZLXMJC, StripOraErrorText(e.text()), row.YJDJH0, row.XB0000,
                                 row.MZZYBZ == QLatin1String("1") ? QStringLiteral("住院") : QStringLiteral("门诊"),
@@ -1011,7 +1009,7 @@ void TfrmYJ_Xmzx::tbtnMultiExecClick()
             ShowDetailMessage(windowTitle(), e.text());
         }
     }
-    TFrmErrMsg result(executed, failures, this);
+    TFrmErrMsg result(m_db, executed, failures, this);
     RunModal(&result);
 }
 
@@ -1024,7 +1022,7 @@ void TfrmYJ_Xmzx::TBtnEditClick()
         ShowWarning(QStringLiteral("不是新开的项目，不能修改"));
         return;
     }
-    TfrmYJ_XmEdit edit(row.YJDJH0, this);
+    TfrmYJ_XmEdit edit(m_db, row.YJDJH0, this);
     RunModal(&edit);
     reloadAt(row.YJDJH0, row.YJDJH0);
 }
@@ -1047,7 +1045,7 @@ void TfrmYJ_Xmzx::WKSF_SingleExecClick()
         return;
     }
     try {
-        const bool charged = ChargeWithoutCard(frmDB->DBHis, row.YJDJH0, Login().CurDeptNo, Login().CurEmpNo);
+        const bool charged = ChargeWithoutCard(m_db, row.YJDJH0, Login().CurDeptNo, Login().CurEmpNo);
         // A charge the deposit refused is said too: silence would read as success.
         ShowMsgBox(QStringLiteral("对于病人 ") + row.BRXM00 + QStringLiteral(" 的 ") + row.ZLXMJC +
                        (charged ? QStringLiteral(" 扣费成功！") : QStringLiteral(" 扣费不成功！")),
@@ -1073,7 +1071,7 @@ void TfrmYJ_Xmzx::WKSF_MultiExecClick()
         return;
     for (const TMedTechRow& row : chosen) {
         try {
-            if (!ChargeWithoutCard(frmDB->DBHis, row.YJDJH0, Login().CurDeptNo, Login().CurEmpNo))
+            if (!ChargeWithoutCard(m_db, row.YJDJH0, Login().CurDeptNo, Login().CurEmpNo))
                 ShowMsgBox(QStringLiteral("对于病人 ") + row.BRXM00 + QStringLiteral(" 的 ") + row.ZLXMJC +
                                QStringLiteral(" 扣费不成功！"),
                            IMessageBoxes::Information);

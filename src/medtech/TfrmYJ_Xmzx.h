@@ -30,7 +30,7 @@ public:
     // ReadICCard("1", …); tests hand their own).
     using CardReader = std::function<bool(QString& patientId)>;
 
-    explicit TfrmYJ_Xmzx(QWidget* parent = nullptr);
+    explicit TfrmYJ_Xmzx(DbSession& db, QWidget* parent = nullptr);
     void SetCardReader(CardReader reader) { m_readCard = std::move(reader); }
     // Where printed slips go (the print engine's printer unless a test hands its own).
     void SetSlipOutput(TSlipOutput output) { m_slipOutput = std::move(output); }
@@ -147,6 +147,7 @@ private:
     // Reads the card again and checks that it is the row's patient (card state 1).
     bool cardMatches(qint64 brid);
 
+    DbSession& m_db;
     TMedTechGridModel* m_list = nullptr;
     TMedTechGridModel* m_details = nullptr;
     TMedTechGridModel* m_related = nullptr;

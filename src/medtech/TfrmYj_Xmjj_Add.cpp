@@ -1,6 +1,5 @@
 #include "medtech/TfrmYj_Xmjj_Add.h"
 
-#include "core/DataModule.h"
 #include "core/MessageBoxes.h"
 #include "medtech/MedTechRules.h"
 
@@ -21,8 +20,8 @@ QString addFlagText(const QString& flag)
 
 }  // namespace
 
-TfrmYj_Xmjj_Add::TfrmYj_Xmjj_Add(DbResult candidates, const QString& requestNo, QWidget* parent)
-    : QDialog(parent), m_number(requestNo)
+TfrmYj_Xmjj_Add::TfrmYj_Xmjj_Add(DbSession& db, DbResult candidates, const QString& requestNo, QWidget* parent)
+    : QDialog(parent), m_db(db), m_number(requestNo)
 {
     setObjectName(QStringLiteral("frmYj_Xmjj_Add"));
     setWindowTitle(QStringLiteral("添加收费项目"));
@@ -92,7 +91,7 @@ void TfrmYj_Xmjj_Add::BitBtn1Click()
                          DbgridSfxm->item(r, AcAdditional)->data(Qt::UserRole).toString(),
                          DbgridSfxm->item(r, AcQuantity)->text()});
     try {
-        AddChargeItems(frmDB->DBHis, m_number, items);
+        AddChargeItems(m_db, m_number, items);
         ShowInfo(QStringLiteral("添加完毕"));
     } catch (const DbError& e) {
         ShowDetailMessage(windowTitle(), e.text());

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/DbResult.h"
+#include "core/DbSession.h"
 
 #include <QDialog>
 
@@ -12,7 +13,7 @@ class QTableWidget;
 class TfrmYj_Xmjj_Add : public QDialog {
     Q_OBJECT
 public:
-    TfrmYj_Xmjj_Add(DbResult candidates, const QString& requestNo, QWidget* parent = nullptr);
+    TfrmYj_Xmjj_Add(DbSession& db, DbResult candidates, const QString& requestNo, QWidget* parent = nullptr);
 
     void BitBtn1Click();
 
@@ -21,5 +22,6 @@ public:
     QPushButton* BitBtn2 = nullptr;
 
 private:
+    DbSession& m_db;
     QString m_number;
 };

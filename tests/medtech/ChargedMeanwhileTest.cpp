@@ -71,7 +71,7 @@ TEST_F(ChargedMeanwhile, ThePricingWindowRefusesARequestTheDeskTook)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         admin().exec("UPDATE YJ_YW0000 SET XMZT00 = '1', SFDJH0 = 0 WHERE YJDJH0 = '0000970031'");
-        TfrmYJ_Xmjj w;
+        TfrmYJ_Xmjj w(db);
         w.show();
         w.UMEdtZYHGHH->setText(QStringLiteral("97200"));
         QTest::keyClick(w.UMEdtZYHGHH, Qt::Key_Return);
@@ -116,7 +116,7 @@ TEST_F(ChargedMeanwhile, DeletingAGroupMateOfAChargedRequestIsRefused)
 // The request editor of the work list: the request read open, charged while it is edited.
 TEST_F(ChargedMeanwhile, TheRequestEditorRefusesARequestTheDeskTook)
 {
-    TfrmYJ_Xmzx w;
+    TfrmYJ_Xmzx w(db);
     w.show();
     w.UMEdtZYHGHH->setText(QStringLiteral("97200"));
     QTest::keyClick(w.UMEdtZYHGHH, Qt::Key_Return);

@@ -89,7 +89,7 @@ protected:
                      "(9700101, 'CF97001', '葡萄糖注射液', '97', '97BID', 250, 'ml', '1', '慢滴'), "
                      "(9700102, 'CF97001', '维生素C', '97', '97BID', 0.5, 'g', '1', '慢滴'), "
                      "(9700103, 'CF97001', '阿莫西林胶囊', '02', '97BID', 0.5, 'g', '2', '口服')");
-        w = new TfrmYJ_Xmzx;
+        w = new TfrmYJ_Xmzx(db);
         w->SetSlipOutput([this](const TPageDocument& doc) {
             ++prints;
             pages = doc.pageCount();

@@ -25,7 +25,7 @@ protected:
         admin().exec("DELETE FROM XT_XTCS00 WHERE NAME00 = 'YS_ZLXMZXSFZCWKKF'");
         admin().exec("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('YS_ZLXMZXSFZCWKKF', 'Y', '999')");
         SysParameter = std::make_unique<Tparameter>(admin(), QStringLiteral("8"));
-        w = std::make_unique<TfrmYJ_Xmzx>();
+        w = std::make_unique<TfrmYJ_Xmzx>(db);
         w->resize(1100, 700);
         w->show();
         QCoreApplication::processEvents();

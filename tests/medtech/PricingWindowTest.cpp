@@ -25,7 +25,7 @@ protected:
     void SetUp() override
     {
         MedTechDb::SetUp();
-        w = new TfrmYJ_Xmjj;
+        w = new TfrmYJ_Xmjj(db);
         w->resize(1100, 600);
         w->show();
         QCoreApplication::processEvents();

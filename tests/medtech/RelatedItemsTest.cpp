@@ -27,7 +27,7 @@ protected:
     }
     void open()
     {
-        w = new TfrmYJ_Xmzx;
+        w = new TfrmYJ_Xmzx(db);
         w->resize(1200, 700);
         w->show();
         QCoreApplication::processEvents();

@@ -24,7 +24,7 @@ protected:
     void SetUp() override
     {
         MedTechDb::SetUp();
-        w = new TfrmYJ_Xmzx;
+        w = new TfrmYJ_Xmzx(db);
         w->resize(1100, 600);
         w->show();
         QCoreApplication::processEvents();

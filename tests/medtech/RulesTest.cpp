@@ -120,7 +120,7 @@ TEST_F(MedTechRules, SummaryCountsRowsAndQuantitiesPerItemInTheOrderMet)
 TEST_F(MedTechRules, ResultListIsSavedWithTheExecutedRowsShown)
 {
     request("0000970001", 97001, "3");
-    TFrmErrMsg d({QStringLiteral("0000970001")},
+    TFrmErrMsg d(db, {QStringLiteral("0000970001")},
                  {{QStringLiteral("赵敏"), QStringLiteral("换药"), QStringLiteral("已经执行"), QStringLiteral("0000970002"),
                    QStringLiteral("女"), QStringLiteral("门诊"), QStringLiteral("97201")}});
     d.show();

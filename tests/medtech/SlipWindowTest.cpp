@@ -45,7 +45,7 @@ protected:
     void SetUp() override
     {
         MedTechDb::SetUp();
-        w = new TfrmYJ_Xmzx;
+        w = new TfrmYJ_Xmzx(db);
         w->SetSlipOutput([this](const TPageDocument& doc) {
             ++prints;
             printed.clear();

@@ -22,7 +22,7 @@ protected:
     {
         if (mayPrice)
             frame.enabledCommands << QStringLiteral("YS_P_YJSQDJJ");
-        w = std::make_unique<TfrmYJ_Xmzx>();
+        w = std::make_unique<TfrmYJ_Xmzx>(db);
         w->resize(1100, 700);
         w->show();
         QCoreApplication::processEvents();

@@ -25,7 +25,7 @@ protected:
     void SetUp() override
     {
         MedTechDb::SetUp();
-        w = new TfrmYJ_Xmzx;
+        w = new TfrmYJ_Xmzx(db);
         w->SetCardReader([this](QString& id) {
             if (card.isEmpty())
                 return false;

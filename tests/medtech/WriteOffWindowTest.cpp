@@ -18,7 +18,7 @@ protected:
     void SetUp() override
     {
         MedTechDb::SetUp();
-        w = new TfrmYJ_Xmcx;
+        w = new TfrmYJ_Xmcx(db);
         w->SetCardReader([this](QString& id) {
             id = card;
             return !card.isEmpty();
