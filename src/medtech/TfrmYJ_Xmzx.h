@@ -68,58 +68,62 @@ public:
     TMedTechRow CurrentRow() const;
     int RowCount() const;
 
-    QToolButton* TBtn_WKSF = nullptr;
-    QToolButton* TBtnExec = nullptr;
-    QToolButton* TBtnRefresh = nullptr;
-    QToolButton* TBtnFilter = nullptr;
-    QToolButton* YZX = nullptr;
-    QToolButton* TBtnEdit = nullptr;
-    QToolButton* TBtnPrint = nullptr;
-    QToolButton* TBtnPrintSet = nullptr;
-    QToolButton* TBtnExit = nullptr;
-    QToolButton* TBtnReadICK = nullptr;
-    QComboBox* CmbBoxBrlb = nullptr;
-    QLineEdit* UMEdtZYHGHH = nullptr;
-    QLineEdit* EdtKH = nullptr;
-    QDateEdit* DTPFrom = nullptr;
-    QDateEdit* DTPEnd = nullptr;
-    QLineEdit* Edtxm = nullptr;
-    QLineEdit* Edtxb = nullptr;
-    QLineEdit* EdtNl = nullptr;
-    QLineEdit* EdtCh = nullptr;
-    QLineEdit* EdtKb = nullptr;
-    QLineEdit* EdtFb = nullptr;
-    QComboBox* ECmbBoxZhye = nullptr;
-    QWidget* PnlBQ = nullptr;
-    QComboBox* CmbBoxBQ = nullptr;
-    // The arrears combo ("", "未欠费", "欠费"), shown with a ward chosen.
-    QLabel* LblQF = nullptr;
-    QComboBox* CmbBoxQF = nullptr;
-    TDbGridEhFilter* GridFilter = nullptr;
-    QTableView* DBGridEh1 = nullptr;
-    QTableView* DBGridMx = nullptr;
-    // The detail pages: NBYWMX the request's detail items, NBRELATEDYW the visit's related
-    // requests (while XT_ZLDCZL has rows).
-    QTabWidget* PageControl = nullptr;
-    QTableView* DBGridRelated = nullptr;
-    // NBBRBQ the condition (record summary and description), NBMZCF the drugs of an
-    // outpatient derived request, NBYY/NBPS the ward orders of an inpatient one.
-    QPlainTextEdit* MemoBQ = nullptr;
-    QTableView* DBGridCfmx = nullptr;
-    QTableView* DBGridYzmx = nullptr;
-    QLineEdit* UMEdtZxsl = nullptr;
-    QLineEdit* EdtJe = nullptr;
-    // The pricing panel, shown to users who may price requests.
-    QWidget* PanelYwjj = nullptr;
-    TPriceLineGrid* DBGridYwjj = nullptr;
-    QToolButton* BtnYwjjSave = nullptr;
-    QToolButton* BtnYwjjExit = nullptr;
-
 protected:
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The window's widgets, found by their object names from outside.
+    struct Ui {
+        QToolButton* TBtn_WKSF = nullptr;
+        QToolButton* TBtnExec = nullptr;
+        QToolButton* TBtnRefresh = nullptr;
+        QToolButton* TBtnFilter = nullptr;
+        QToolButton* YZX = nullptr;
+        QToolButton* TBtnEdit = nullptr;
+        QToolButton* TBtnPrint = nullptr;
+        QToolButton* TBtnPrintSet = nullptr;
+        QToolButton* TBtnExit = nullptr;
+        QToolButton* TBtnReadICK = nullptr;
+        QComboBox* CmbBoxBrlb = nullptr;
+        QLineEdit* UMEdtZYHGHH = nullptr;
+        QLineEdit* EdtKH = nullptr;
+        QDateEdit* DTPFrom = nullptr;
+        QDateEdit* DTPEnd = nullptr;
+        QLineEdit* Edtxm = nullptr;
+        QLineEdit* Edtxb = nullptr;
+        QLineEdit* EdtNl = nullptr;
+        QLineEdit* EdtCh = nullptr;
+        QLineEdit* EdtKb = nullptr;
+        QLineEdit* EdtFb = nullptr;
+        QComboBox* ECmbBoxZhye = nullptr;
+        QWidget* PnlBQ = nullptr;
+        QComboBox* CmbBoxBQ = nullptr;
+        // The arrears combo ("", "未欠费", "欠费"), shown with a ward chosen.
+        QLabel* LblQF = nullptr;
+        QComboBox* CmbBoxQF = nullptr;
+        TDbGridEhFilter* GridFilter = nullptr;
+        QTableView* DBGridEh1 = nullptr;
+        QTableView* DBGridMx = nullptr;
+        // The detail pages: NBYWMX the request's detail items, NBRELATEDYW the visit's related
+        // requests (while XT_ZLDCZL has rows).
+        QTabWidget* PageControl = nullptr;
+        QTableView* DBGridRelated = nullptr;
+        // NBBRBQ the condition (record summary and description), NBMZCF the drugs of an
+        // outpatient derived request, NBYY/NBPS the ward orders of an inpatient one.
+        QPlainTextEdit* MemoBQ = nullptr;
+        QTableView* DBGridCfmx = nullptr;
+        QTableView* DBGridYzmx = nullptr;
+        QLineEdit* UMEdtZxsl = nullptr;
+        QLineEdit* EdtJe = nullptr;
+        // The pricing panel, shown to users who may price requests.
+        QWidget* PanelYwjj = nullptr;
+        TPriceLineGrid* DBGridYwjj = nullptr;
+        QToolButton* BtnYwjjSave = nullptr;
+        QToolButton* BtnYwjjExit = nullptr;
+    };
+    Ui m_ui;
+
     TMedTechRow rowAt(int row) const;
     TSlipRow slipRowAt(int row) const;
     // The slips of the rows as reprints, printed; a database error is shown.

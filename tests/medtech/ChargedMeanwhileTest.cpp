@@ -8,6 +8,7 @@
 #include "medtech/TfrmYJ_XmEdit.h"
 #include "medtech/TfrmYJ_Xmjj.h"
 #include "medtech/TfrmYJ_Xmzx.h"
+#include "support/FindWidget.h"
 #include "support/ConcurrentChange.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedMessageBoxes.h"
@@ -73,8 +74,8 @@ TEST_F(ChargedMeanwhile, ThePricingWindowRefusesARequestTheDeskTook)
         admin().exec("UPDATE YJ_YW0000 SET XMZT00 = '1', SFDJH0 = 0 WHERE YJDJH0 = '0000970031'");
         TfrmYJ_Xmjj w(db);
         w.show();
-        w.UMEdtZYHGHH->setText(QStringLiteral("97200"));
-        QTest::keyClick(w.UMEdtZYHGHH, Qt::Key_Return);
+        Find<QLineEdit>(&w, "UMEdtZYHGHH")->setText(QStringLiteral("97200"));
+        QTest::keyClick(Find<QLineEdit>(&w, "UMEdtZYHGHH"), Qt::Key_Return);
         ASSERT_EQ(w.DBGridEhYw->model()->rowCount(), 1) << "read while open";
         TConcurrentChange desk(QStringLiteral("desk_pricing"));
         desk.Begin(charge);
@@ -118,8 +119,8 @@ TEST_F(ChargedMeanwhile, TheRequestEditorRefusesARequestTheDeskTook)
 {
     TfrmYJ_Xmzx w(db);
     w.show();
-    w.UMEdtZYHGHH->setText(QStringLiteral("97200"));
-    QTest::keyClick(w.UMEdtZYHGHH, Qt::Key_Return);
+    Find<QLineEdit>(&w, "UMEdtZYHGHH")->setText(QStringLiteral("97200"));
+    QTest::keyClick(Find<QLineEdit>(&w, "UMEdtZYHGHH"), Qt::Key_Return);
     ASSERT_EQ(w.RowCount(), 1);
     TConcurrentChange desk(QStringLiteral("desk_edit"));
     bool waited = false;
@@ -129,7 +130,7 @@ TEST_F(ChargedMeanwhile, TheRequestEditorRefusesARequestTheDeskTook)
         waited = desk.Run([&] { d->BtnSave->click(); });
         return d->result();
     });
-    w.TBtnEdit->click();
+    Find<QToolButton>(&w, "TBtnEdit")->click();
     EXPECT_TRUE(waited);
     const auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 1u);

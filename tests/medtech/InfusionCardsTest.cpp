@@ -6,6 +6,7 @@
 #include "medtech/SlipDialogs.h"
 #include "medtech/TfrmYJ_Xmzx.h"
 #include "print/PageModel.h"
+#include "support/FindWidget.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedMessageBoxes.h"
 
@@ -107,11 +108,11 @@ protected:
     }
     void listExecuted()
     {
-        w->UMEdtZYHGHH->setFocus();
-        w->UMEdtZYHGHH->selectAll();
-        QTest::keyClicks(w->UMEdtZYHGHH, QStringLiteral("97200"));
-        QTest::keyClick(w->UMEdtZYHGHH, Qt::Key_Return);
-        w->YZX->click();
+        Find<QLineEdit>(w, "UMEdtZYHGHH")->setFocus();
+        Find<QLineEdit>(w, "UMEdtZYHGHH")->selectAll();
+        QTest::keyClicks(Find<QLineEdit>(w, "UMEdtZYHGHH"), QStringLiteral("97200"));
+        QTest::keyClick(Find<QLineEdit>(w, "UMEdtZYHGHH"), Qt::Key_Return);
+        Find<QToolButton>(w, "YZX")->click();
     }
     void chooseCards()
     {
@@ -145,7 +146,7 @@ TEST_F(InfusionCardWindow, TheCardsOfADerivedRequestArePreviewedAndPrinted)
         preview->BtnPrint->click();
         return int(QDialog::Rejected);
     });
-    w->TBtnPrint->click();
+    Find<QToolButton>(w, "TBtnPrint")->click();
     const QStringList lines = shown.split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 21) << "twice a day: two cards of one block";
     EXPECT_TRUE(lines[5].contains(QStringLiteral("┃挂号:97200    刘洋    ┃"))) << lines[5].toStdString();
@@ -162,7 +163,7 @@ TEST_F(InfusionCardWindow, ARequestWithoutPrescriptionHasNoCards)
     request("0000980102", 97001, "3");
     listExecuted();
     chooseCards();
-    w->TBtnPrint->click();
+    Find<QToolButton>(w, "TBtnPrint")->click();
     const auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, QStringLiteral("没有输液卡可以打印！"));

@@ -5,6 +5,7 @@
 #include "core/DataModule.h"
 #include "medtech/TfrmYJ_XmEdit.h"
 #include "medtech/TfrmYJ_Xmzx.h"
+#include "support/FindWidget.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "widgets/InputEditBDE.h"
@@ -36,8 +37,8 @@ protected:
     }
     void list()
     {
-        w->UMEdtZYHGHH->setText(QStringLiteral("97200"));
-        QTest::keyClick(w->UMEdtZYHGHH, Qt::Key_Return);
+        Find<QLineEdit>(w, "UMEdtZYHGHH")->setText(QStringLiteral("97200"));
+        QTest::keyClick(Find<QLineEdit>(w, "UMEdtZYHGHH"), Qt::Key_Return);
     }
     static QTreeWidgetItem* detailNamed(TfrmYJ_XmEdit* d, const QString& name)
     {
@@ -66,7 +67,7 @@ TEST_F(RequestEdit, ChargedRequestIsNotEdited)
 {
     request("0000970001", 97001, "2");
     list();
-    w->TBtnEdit->click();
+    Find<QToolButton>(w, "TBtnEdit")->click();
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("不是新开的项目，不能修改"));
 }
 
@@ -94,7 +95,7 @@ TEST_F(RequestEdit, DetailItemsAreRewrittenAndAnEmptyQuantityCountsOne)
         d->BtnSave->click();
         return d->result();
     });
-    w->TBtnEdit->click();
+    Find<QToolButton>(w, "TBtnEdit")->click();
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("项目修改成功！"));
     EXPECT_EQ(committed("SELECT string_agg(ZLXMID || ':' || SL0000 || ':' || XMMC00, ',') FROM YJ_YWMX00 "
                         "WHERE YJDJH0 = '0000970005'"),
@@ -131,7 +132,7 @@ TEST_F(RequestEdit, ItemChosenThroughItsLookupWithoutDetailsSavesItselfWithTheQu
         d->BtnSave->click();
         return d->result();
     });
-    w->TBtnEdit->click();
+    Find<QToolButton>(w, "TBtnEdit")->click();
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("项目修改成功！"));
     EXPECT_EQ(committed("SELECT ZLXMID || '/' || ZLXMJC || '/' || SL0000 FROM YJ_YW0000 WHERE YJDJH0 = '0000970001'"),
               QStringLiteral("97002/换药/3.00"));

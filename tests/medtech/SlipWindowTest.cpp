@@ -7,6 +7,7 @@
 #include "medtech/SlipDialogs.h"
 #include "medtech/TfrmYJ_Xmzx.h"
 #include "print/PageModel.h"
+#include "support/FindWidget.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestMainFrame.h"
@@ -66,10 +67,10 @@ protected:
     }
     void typeNumber(const QString& number)
     {
-        w->UMEdtZYHGHH->setFocus();
-        w->UMEdtZYHGHH->selectAll();
-        QTest::keyClicks(w->UMEdtZYHGHH, number);
-        QTest::keyClick(w->UMEdtZYHGHH, Qt::Key_Return);
+        Find<QLineEdit>(w, "UMEdtZYHGHH")->setFocus();
+        Find<QLineEdit>(w, "UMEdtZYHGHH")->selectAll();
+        QTest::keyClicks(Find<QLineEdit>(w, "UMEdtZYHGHH"), number);
+        QTest::keyClick(Find<QLineEdit>(w, "UMEdtZYHGHH"), Qt::Key_Return);
     }
     // Clicks "打印(&P)" and answers the choice dialog.
     void printFromDialog(QRadioButton* TFrmYJ_SelectPrint::*choice, bool reset)
@@ -84,7 +85,7 @@ protected:
             s->BtnOk->click();
             return s->result();
         });
-        w->TBtnPrint->click();
+        Find<QToolButton>(w, "TBtnPrint")->click();
     }
 
     TfrmYJ_Xmzx* w = nullptr;
@@ -101,8 +102,8 @@ TEST_F(SlipWindow, AllExecutedRowsPrintFromTheStoredPositionWhichMovesOn)
     request("0000980002", 97002, "4", 1, 8);
     request("0000980003", 97002, "2");  // not executed: not listed
     typeNumber(QStringLiteral("97200"));
-    w->YZX->click();
-    ASSERT_TRUE(w->TBtnPrint->isEnabled());
+    Find<QToolButton>(w, "YZX")->click();
+    ASSERT_TRUE(Find<QToolButton>(w, "TBtnPrint")->isEnabled());
     printFromDialog(&TFrmYJ_SelectPrint::RG1, false);
 
     ASSERT_EQ(prints, 1);
@@ -134,13 +135,13 @@ TEST_F(SlipWindow, CancelledChoicePrintsNothingAndUnexecutedListCannotPrint)
 {
     request("0000980004", 97001, "3");
     typeNumber(QStringLiteral("97200"));
-    w->YZX->click();
+    Find<QToolButton>(w, "YZX")->click();
     dialogs.expect(QStringLiteral("FrmYJ_SelectPrint"), QDialog::Rejected);
-    w->TBtnPrint->click();
+    Find<QToolButton>(w, "TBtnPrint")->click();
     EXPECT_EQ(prints, 0);
     EXPECT_TRUE(slipKey("打印位置").isEmpty());
-    w->YZX->click();
-    EXPECT_FALSE(w->TBtnPrint->isEnabled());
+    Find<QToolButton>(w, "YZX")->click();
+    EXPECT_FALSE(Find<QToolButton>(w, "TBtnPrint")->isEnabled());
 }
 
 TEST_F(SlipWindow, SettingsShowTheKeysAndOnlyParameterUsersChangeThePaper)
@@ -158,7 +159,7 @@ TEST_F(SlipWindow, SettingsShowTheKeysAndOnlyParameterUsersChangeThePaper)
         c->BtnOk->click();
         return c->result();
     });
-    w->TBtnPrintSet->click();
+    Find<QToolButton>(w, "TBtnPrintSet")->click();
     EXPECT_EQ(slipKey("打印位置"), QStringLiteral("0"));
     EXPECT_EQ(slipKey("纸张长度"), QStringLiteral("66"));
     EXPECT_EQ(slipKey("单项自动"), QStringLiteral("N"));
@@ -179,7 +180,7 @@ TEST_F(SlipWindow, SettingsShowTheKeysAndOnlyParameterUsersChangeThePaper)
         c->BtnOk->click();
         return c->result();
     });
-    w->TBtnPrintSet->click();
+    Find<QToolButton>(w, "TBtnPrintSet")->click();
     EXPECT_EQ(slipKey("走纸行数"), QStringLiteral("8"));
     EXPECT_EQ(slipKey("是否换页"), QStringLiteral("N"));
     EXPECT_EQ(slipKey("单项自动"), QStringLiteral("Y"));
@@ -191,7 +192,7 @@ TEST_F(SlipWindow, SettingsShowTheKeysAndOnlyParameterUsersChangeThePaper)
         c->BtnCancel->click();
         return c->result();
     });
-    w->TBtnPrintSet->click();
+    Find<QToolButton>(w, "TBtnPrintSet")->click();
     EXPECT_EQ(slipKey("走纸行数"), QStringLiteral("8"));
 }
 
@@ -199,20 +200,20 @@ TEST_F(SlipWindow, SingleExecutionPrintsItsSlipOnlyWhenLoginIniAsks)
 {
     request("0000980005", 97001, "2", 3, 30);
     typeNumber(QStringLiteral("97200"));
-    w->UMEdtZxsl->selectAll();
-    QTest::keyClicks(w->UMEdtZxsl, QStringLiteral("1"));
+    Find<QLineEdit>(w, "UMEdtZxsl")->selectAll();
+    QTest::keyClicks(Find<QLineEdit>(w, "UMEdtZxsl"), QStringLiteral("1"));
     boxes.answer(IMessageBoxes::Yes);
-    w->TBtnExec->click();
+    Find<QToolButton>(w, "TBtnExec")->click();
     boxes.take();
     EXPECT_EQ(prints, 0);
 
     writeSlipKeys({{"执行时自动打印", "Y"}});
     w->FormShow();
     typeNumber(QStringLiteral("97200"));
-    w->UMEdtZxsl->selectAll();
-    QTest::keyClicks(w->UMEdtZxsl, QStringLiteral("1"));
+    Find<QLineEdit>(w, "UMEdtZxsl")->selectAll();
+    QTest::keyClicks(Find<QLineEdit>(w, "UMEdtZxsl"), QStringLiteral("1"));
     boxes.answer(IMessageBoxes::Yes);
-    w->TBtnExec->click();
+    Find<QToolButton>(w, "TBtnExec")->click();
     boxes.take();
     ASSERT_EQ(prints, 1);
     ASSERT_EQ(printed.size(), size_t(7));
@@ -235,10 +236,10 @@ TEST_F(SlipWindow, MultipleExecutionPrintsTheExecutedRowsSlipsAfterTheWalk)
     typeNumber(QStringLiteral("97200"));
     // Another workstation executes the second after the list was read.
     admin().exec("UPDATE YJ_YW0000 SET XMZT00 = '3', ZXSL00 = 1 WHERE YJDJH0 = '0000980012'");
-    w->DBGridEh1->selectAll();
+    Find<QTableView>(w, "DBGridEh1")->selectAll();
     dialogs.expect(QStringLiteral("FrmErrMsg"), [](QWidget*) { return 0; });
     boxes.answer(IMessageBoxes::Yes);
-    w->TBtnExec->click();
+    Find<QToolButton>(w, "TBtnExec")->click();
     boxes.take();
     ASSERT_EQ(prints, 1) << "one batch";
     QStringList lines;
