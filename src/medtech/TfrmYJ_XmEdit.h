@@ -23,30 +23,34 @@ public:
     void FormShow();
     void BtnSaveClick();
 
-    QLineEdit* EdtZyhghh = nullptr;
-    QLineEdit* Edtxm = nullptr;
-    QLineEdit* Edtxb = nullptr;
-    QLineEdit* UMEdtCsrq = nullptr;
-    QLineEdit* EdtBrlb = nullptr;
-    QComboBox* CmbBoxYe = nullptr;
-    TInputEditBDE* InpEdtSqxm = nullptr;
-    TInputEditBDE* InpEdtLczd = nullptr;
-    TInputEditBDE* InpEdtBwmc = nullptr;
-    QLineEdit* EdtBz = nullptr;
-    TInputEditBDE* InpEdtYS = nullptr;
-    TInputEditBDE* InpEdtKdks = nullptr;
-    QLineEdit* UMEdtSL = nullptr;
-    QCheckBox* ChkBoxJz = nullptr;
-    QComboBox* ECmbBQ = nullptr;
-    QTreeWidget* LstVwMxxm = nullptr;
-    QLineEdit* Edit1 = nullptr;
-    QPushButton* BtnSave = nullptr;
-    QPushButton* BtnCancel = nullptr;
-
 protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    // The window's widgets, found by their object names from outside.
+    struct Ui {
+        QLineEdit* EdtZyhghh = nullptr;
+        QLineEdit* Edtxm = nullptr;
+        QLineEdit* Edtxb = nullptr;
+        QLineEdit* UMEdtCsrq = nullptr;
+        QLineEdit* EdtBrlb = nullptr;
+        QComboBox* CmbBoxYe = nullptr;
+        TInputEditBDE* InpEdtSqxm = nullptr;
+        TInputEditBDE* InpEdtLczd = nullptr;
+        TInputEditBDE* InpEdtBwmc = nullptr;
+        QLineEdit* EdtBz = nullptr;
+        TInputEditBDE* InpEdtYS = nullptr;
+        TInputEditBDE* InpEdtKdks = nullptr;
+        QLineEdit* UMEdtSL = nullptr;
+        QCheckBox* ChkBoxJz = nullptr;
+        QComboBox* ECmbBQ = nullptr;
+        QTreeWidget* LstVwMxxm = nullptr;
+        QLineEdit* Edit1 = nullptr;
+        QPushButton* BtnSave = nullptr;
+        QPushButton* BtnCancel = nullptr;
+    };
+    Ui m_ui;
+
     // A lookup's choice: the values of the chosen row, or the stored row it was primed
     // with while its text is unchanged; empty when nothing is chosen.
     struct Choice {

@@ -34,31 +34,23 @@ public:
 
     QString CurrentNumber() const;
 
-    QToolButton* TBtnReadICK = nullptr;
-    QToolButton* TBtnArrange = nullptr;
-    QToolButton* TlBtnRefresh = nullptr;
-    QToolButton* TlBtnYcx = nullptr;
-    QToolButton* TlBtnCX = nullptr;
-    QToolButton* TBtnExit = nullptr;
-    QLineEdit* UMEdtZYHGHH = nullptr;
-    QComboBox* CmbBoxBrlb = nullptr;
-    QLineEdit* EdtKH = nullptr;
-    QDateEdit* DTPFrom = nullptr;
-    QDateEdit* DTPEnd = nullptr;
-    QLineEdit* Edtxm = nullptr;
-    QLineEdit* Edtxb = nullptr;
-    QLineEdit* UMEdtCsrq = nullptr;
-    QLineEdit* EdtCh = nullptr;
-    QLineEdit* EdtKb = nullptr;
-    QLineEdit* EdtFb = nullptr;
-    QComboBox* ECmbBoxZhye = nullptr;
-    QTableView* DBGridEhYw = nullptr;
-    QTableView* DBGridEhYwmx = nullptr;
-
 protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    // The window's widgets, found by their object names from outside.
+    struct Ui {
+        QToolButton* TBtnReadICK = nullptr;
+        QToolButton* TBtnArrange = nullptr;
+        QToolButton* TlBtnRefresh = nullptr;
+        QToolButton* TlBtnYcx = nullptr;
+        QToolButton* TlBtnCX = nullptr;
+        QToolButton* TBtnExit = nullptr;
+        QTableView* DBGridEhYw = nullptr;
+        QTableView* DBGridEhYwmx = nullptr;
+    };
+    Ui m_ui;
+
     void clearHeader();
     void resetPatient();
     void fillHeader(const TMedTechPatient& p, bool bothBalances);

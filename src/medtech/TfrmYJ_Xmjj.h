@@ -41,33 +41,26 @@ public:
 
     QString CurrentNumber() const;
 
-    QToolButton* TBtnReadICK = nullptr;
-    QToolButton* TBtnCharge = nullptr;
-    QToolButton* ToolButton4 = nullptr;
-    QToolButton* ToolButton8 = nullptr;
-    QToolButton* TBtnBack = nullptr;
-    QToolButton* TBtnSave = nullptr;
-    QToolButton* TBtnCancel = nullptr;
-    QToolButton* ToolButton3 = nullptr;
-    QToolButton* TBtnExit = nullptr;
-    QLineEdit* UMEdtZYHGHH = nullptr;
-    QComboBox* CmbBoxBrlb = nullptr;
-    QLineEdit* EdtKH = nullptr;
-    QDateEdit* DTPFrom = nullptr;
-    QDateEdit* DTPEnd = nullptr;
-    QLineEdit* Edtxm = nullptr;
-    QLineEdit* Edtxb = nullptr;
-    QLineEdit* UMEdtCsrq = nullptr;
-    QLineEdit* EdtKb = nullptr;
-    QLineEdit* EdtFb = nullptr;
-    QComboBox* ECmbBoxZhye = nullptr;
-    QTableView* DBGridEhYw = nullptr;
-    TPriceLineGrid* DBGridEhYwmx = nullptr;
-
 protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    // The window's widgets, found by their object names from outside.
+    struct Ui {
+        QToolButton* TBtnReadICK = nullptr;
+        QToolButton* TBtnCharge = nullptr;
+        QToolButton* ToolButton4 = nullptr;
+        QToolButton* ToolButton8 = nullptr;
+        QToolButton* TBtnBack = nullptr;
+        QToolButton* TBtnSave = nullptr;
+        QToolButton* TBtnCancel = nullptr;
+        QToolButton* ToolButton3 = nullptr;
+        QToolButton* TBtnExit = nullptr;
+        QTableView* DBGridEhYw = nullptr;
+        TPriceLineGrid* DBGridEhYwmx = nullptr;
+    };
+    Ui m_ui;
+
     QString text(const char* field) const;
     void clearHeader();
     void fillHeader(const TMedTechPatient& p, bool bothBalances);

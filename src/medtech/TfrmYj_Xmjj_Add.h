@@ -17,11 +17,15 @@ public:
 
     void BitBtn1Click();
 
-    QTableWidget* DbgridSfxm = nullptr;
-    QPushButton* BitBtn1 = nullptr;
-    QPushButton* BitBtn2 = nullptr;
-
 private:
+    // The window's widgets, found by their object names from outside.
+    struct Ui {
+        QTableWidget* DbgridSfxm = nullptr;
+        QPushButton* BitBtn1 = nullptr;
+        QPushButton* BitBtn2 = nullptr;
+    };
+    Ui m_ui;
+
     DbSession& m_db;
     QString m_number;
 };

@@ -64,10 +64,10 @@ TEST_F(ChargedMeanwhile, ThePricingWindowRefusesARequestTheDeskTook)
         const char* refusal;
     };
     const Case cases[] = {
-        {"疑退", [](TfrmYJ_Xmjj& w) { w.TBtnBack->click(); }, "您是否要疑退项目:换药？", "该项目已经改变,请刷新后再操作！"},
-        {"删单", [](TfrmYJ_Xmjj& w) { w.ToolButton8->click(); }, "您是否要删除诊疗项目申请单:换药？",
+        {"疑退", [](TfrmYJ_Xmjj& w) { Find<QToolButton>(&w, "TBtnBack")->click(); }, "您是否要疑退项目:换药？", "该项目已经改变,请刷新后再操作！"},
+        {"删单", [](TfrmYJ_Xmjj& w) { Find<QToolButton>(&w, "ToolButton8")->click(); }, "您是否要删除诊疗项目申请单:换药？",
          "该项目已经改变,请刷新后再操作！"},
-        {"保存", [](TfrmYJ_Xmjj& w) { w.TBtnSave->click(); }, nullptr, "已经收过费或作废"},
+        {"保存", [](TfrmYJ_Xmjj& w) { Find<QToolButton>(&w, "TBtnSave")->click(); }, nullptr, "已经收过费或作废"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -76,7 +76,7 @@ TEST_F(ChargedMeanwhile, ThePricingWindowRefusesARequestTheDeskTook)
         w.show();
         Find<QLineEdit>(&w, "UMEdtZYHGHH")->setText(QStringLiteral("97200"));
         QTest::keyClick(Find<QLineEdit>(&w, "UMEdtZYHGHH"), Qt::Key_Return);
-        ASSERT_EQ(w.DBGridEhYw->model()->rowCount(), 1) << "read while open";
+        ASSERT_EQ(Find<QTableView>(&w, "DBGridEhYw")->model()->rowCount(), 1) << "read while open";
         TConcurrentChange desk(QStringLiteral("desk_pricing"));
         desk.Begin(charge);
         if (c.question)
@@ -127,7 +127,7 @@ TEST_F(ChargedMeanwhile, TheRequestEditorRefusesARequestTheDeskTook)
     dialogs.expect(QStringLiteral("frmYJ_XmEdit"), [&](QWidget* dlg) {
         auto* d = static_cast<TfrmYJ_XmEdit*>(dlg);
         desk.Begin(charge);
-        waited = desk.Run([&] { d->BtnSave->click(); });
+        waited = desk.Run([&] { Find<QPushButton>(d, "BtnSave")->click(); });
         return d->result();
     });
     Find<QToolButton>(&w, "TBtnEdit")->click();
