@@ -13,7 +13,9 @@ class TDbGridEhFilter;
 class TGridFilterModel;
 class QDateEdit;
 class QLineEdit;
+class QSplitter;
 class QTabWidget;
+class QToolBar;
 class QTableView;
 class QToolButton;
 class QWidget;
@@ -124,6 +126,14 @@ private:
     };
     Ui m_ui;
 
+    // The layout, one builder per panel: the tool bar, the patient header, the list with
+    // its detail pages and the pricing panel, the count and amount row.
+    QToolBar* buildToolBar();
+    QWidget* buildHeader();
+    QSplitter* buildPages();
+    QWidget* buildBottom();
+    void setUpModels();
+    void connectEvents();
     TMedTechRow rowAt(int row) const;
     TSlipRow slipRowAt(int row) const;
     // The slips of the rows as reprints, printed; a database error is shown.
