@@ -63,6 +63,13 @@ TfrmYJ_XmEdit::TfrmYJ_XmEdit(DbSession& db, const QString& requestNo, QWidget* p
 {
     setObjectName(QStringLiteral("frmYJ_XmEdit"));
     setWindowTitle(QStringLiteral("修改医技项目"));
+    createWidgets();
+    layOut();
+    connectEvents();
+}
+
+void TfrmYJ_XmEdit::createWidgets()
+{
     auto line = [this](const char* name, bool readOnly) {
         auto* e = new QLineEdit(this);
         e->setObjectName(QString::fromLatin1(name));
@@ -77,30 +84,30 @@ TfrmYJ_XmEdit::TfrmYJ_XmEdit(DbSession& db, const QString& requestNo, QWidget* p
     m_ui.CmbBoxYe = new QComboBox(this);
     m_ui.CmbBoxYe->setObjectName(QStringLiteral("CmbBoxYe"));
     m_ui.InpEdtSqxm = editLookup(this, "InpEdtSqxm", QStringLiteral("VW_YJ_FBFYYZ"),
-                            {{"zlxmjc", "诊疗项目简称", true}, {"zlxmbh", "项目编号", true}, {"SFJE00", "收费金额", true},
-                             {"wbsm00", "五笔", false}, {"zlxmid", "项目", false}, {"pysm00", "拼音", false},
-                             {"YBLBMC", "医保类别", true}, {"ZFBL00", "自付", true}},
-                            QStringLiteral("zlxmbh"), QStringLiteral("zlxmjc"));
+                                 {{"zlxmjc", "诊疗项目简称", true}, {"zlxmbh", "项目编号", true}, {"SFJE00", "收费金额", true},
+                                  {"wbsm00", "五笔", false}, {"zlxmid", "项目", false}, {"pysm00", "拼音", false},
+                                  {"YBLBMC", "医保类别", true}, {"ZFBL00", "自付", true}},
+                                 QStringLiteral("zlxmbh"), QStringLiteral("zlxmjc"));
     m_ui.InpEdtLczd = editLookup(this, "InpEdtLczd", QStringLiteral("vw_xt_icd900"),
-                            {{"jbmc00", "诊断名称", true}, {"icd900", "ICD9码", true}, {"pysm00", "拼音", false},
-                             {"wbsm00", "五笔", false}},
-                            QStringLiteral("icd900"), QStringLiteral("jbmc00"));
+                                 {{"jbmc00", "诊断名称", true}, {"icd900", "ICD9码", true}, {"pysm00", "拼音", false},
+                                  {"wbsm00", "五笔", false}},
+                                 QStringLiteral("icd900"), QStringLiteral("jbmc00"));
     m_ui.InpEdtLczd->setMaxLength(30);
     m_ui.InpEdtBwmc = editLookup(this, "InpEdtBwmc", QStringLiteral("bm_zdms00"),
-                            {{"zdMSmc", "名称", true}, {"zdmsh0", "编号", true}, {"pysm00", "拼音", false},
-                             {"wbsm00", "五笔", false}},
-                            QStringLiteral("zdmsh0"), QStringLiteral("zdmsmc"));
+                                 {{"zdMSmc", "名称", true}, {"zdmsh0", "编号", true}, {"pysm00", "拼音", false},
+                                  {"wbsm00", "五笔", false}},
+                                 QStringLiteral("zdmsh0"), QStringLiteral("zdmsmc"));
     m_ui.InpEdtBwmc->setMaxLength(16);
     m_ui.InpEdtYS = editLookup(this, "InpEdtYS", QStringLiteral("bm_ygbm00"),
-                          {{"zwxm00", "中文姓名", true}, {"xkh000", "胸卡号", true}, {"pysm00", "拼音", false},
-                           {"wbsm00", "五笔", false}, {"ygbh00", "员工", false}},
-                          QStringLiteral("xkh000"), QStringLiteral("zwxm00"),
-                          QStringLiteral("(strpos(ygxz00,'0')>0 or strpos(ygxz00,'1')>0)"));
+                               {{"zwxm00", "中文姓名", true}, {"xkh000", "胸卡号", true}, {"pysm00", "拼音", false},
+                                {"wbsm00", "五笔", false}, {"ygbh00", "员工", false}},
+                               QStringLiteral("xkh000"), QStringLiteral("zwxm00"),
+                               QStringLiteral("(strpos(ygxz00,'0')>0 or strpos(ygxz00,'1')>0)"));
     m_ui.InpEdtKdks = editLookup(this, "InpEdtKdks", QStringLiteral("bm_bmbm00"),
-                            {{"bmmc00", "部门名称", true}, {"bh0000", "部门编号", true}, {"pysm00", "拼音", false},
-                             {"wbsm00", "五笔", false}, {"bmbh00", "部门", false}},
-                            QStringLiteral("bh0000"), QStringLiteral("bmmc00"),
-                            QStringLiteral("bmxz00 in ('0','1','5','9') and flag00='1'"));
+                                 {{"bmmc00", "部门名称", true}, {"bh0000", "部门编号", true}, {"pysm00", "拼音", false},
+                                  {"wbsm00", "五笔", false}, {"bmbh00", "部门", false}},
+                                 QStringLiteral("bh0000"), QStringLiteral("bmmc00"),
+                                 QStringLiteral("bmxz00 in ('0','1','5','9') and flag00='1'"));
     m_ui.EdtBz = line("EdtBz", false);
     m_ui.EdtBz->setMaxLength(10);
     m_ui.UMEdtSL = line("UMEdtSL", false);
@@ -123,7 +130,10 @@ TfrmYJ_XmEdit::TfrmYJ_XmEdit(DbSession& db, const QString& requestNo, QWidget* p
     // Enter belongs to the lookups: it must not press a button of the window.
     m_ui.BtnSave->setAutoDefault(false);
     m_ui.BtnCancel->setAutoDefault(false);
+}
 
+void TfrmYJ_XmEdit::layOut()
+{
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("门诊/住院号"), m_ui.EdtZyhghh);
     form->addRow(QStringLiteral("姓名"), m_ui.Edtxm);
@@ -153,7 +163,10 @@ TfrmYJ_XmEdit::TfrmYJ_XmEdit(DbSession& db, const QString& requestNo, QWidget* p
     auto* box = new QVBoxLayout(this);
     box->addLayout(top, 1);
     box->addLayout(buttons);
+}
 
+void TfrmYJ_XmEdit::connectEvents()
+{
     connect(m_ui.BtnSave, &QPushButton::clicked, this, [this] { BtnSaveClick(); });
     connect(m_ui.BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_ui.InpEdtSqxm, &QLineEdit::returnPressed, this, [this] { itemChosen(); });

@@ -51,6 +51,11 @@ private:
     };
     Ui m_ui;
 
+    // The boxes and look-ups, the form beside the detail list, the buttons' and lists'
+    // events.
+    void createWidgets();
+    void layOut();
+    void connectEvents();
     // A lookup's choice: the values of the chosen row, or the stored row it was primed
     // with while its text is unchanged; empty when nothing is chosen.
     struct Choice {
