@@ -118,9 +118,9 @@ protected:
     {
         dialogs.expect(QStringLiteral("FrmYJ_SelectPrint"), [](QWidget* d) {
             auto* s = static_cast<TFrmYJ_SelectPrint*>(d);
-            EXPECT_TRUE(s->RG2->isEnabled());
-            s->RG2->click();
-            s->BtnOk->click();
+            EXPECT_TRUE(Find<QRadioButton>(s, "RG2")->isEnabled());
+            Find<QRadioButton>(s, "RG2")->click();
+            Find<QPushButton>(s, "BtnOk")->click();
             return s->result();
         });
     }
@@ -142,8 +142,8 @@ TEST_F(InfusionCardWindow, TheCardsOfADerivedRequestArePreviewedAndPrinted)
     dialogs.expect(QStringLiteral("frmYJ_SykDyPreview"), [&](QWidget* d) {
         auto* preview = static_cast<TfrmYJ_SykDyPreview*>(d);
         EXPECT_EQ(preview->windowTitle(), QStringLiteral("注射单打印"));
-        shown = preview->Memo1->toPlainText();
-        preview->BtnPrint->click();
+        shown = Find<QPlainTextEdit>(preview, "Memo1")->toPlainText();
+        Find<QPushButton>(preview, "BtnPrint")->click();
         return int(QDialog::Rejected);
     });
     Find<QToolButton>(w, "TBtnPrint")->click();

@@ -73,16 +73,16 @@ protected:
         QTest::keyClick(Find<QLineEdit>(w, "UMEdtZYHGHH"), Qt::Key_Return);
     }
     // Clicks "打印(&P)" and answers the choice dialog.
-    void printFromDialog(QRadioButton* TFrmYJ_SelectPrint::*choice, bool reset)
+    void printFromDialog(const char* choice, bool reset)
     {
         dialogs.expect(QStringLiteral("FrmYJ_SelectPrint"), [&](QWidget* d) {
             auto* s = static_cast<TFrmYJ_SelectPrint*>(d);
-            EXPECT_TRUE(s->RG0->isChecked());
-            EXPECT_FALSE(s->CheckBox1->isChecked());
-            (s->*choice)->click();
+            EXPECT_TRUE(Find<QRadioButton>(s, "RG0")->isChecked());
+            EXPECT_FALSE(Find<QCheckBox>(s, "CheckBox1")->isChecked());
+            Find<QRadioButton>(s, choice)->click();
             if (reset)
-                s->CheckBox1->click();
-            s->BtnOk->click();
+                Find<QCheckBox>(s, "CheckBox1")->click();
+            Find<QPushButton>(s, "BtnOk")->click();
             return s->result();
         });
         Find<QToolButton>(w, "TBtnPrint")->click();
@@ -104,7 +104,7 @@ TEST_F(SlipWindow, AllExecutedRowsPrintFromTheStoredPositionWhichMovesOn)
     typeNumber(QStringLiteral("97200"));
     Find<QToolButton>(w, "YZX")->click();
     ASSERT_TRUE(Find<QToolButton>(w, "TBtnPrint")->isEnabled());
-    printFromDialog(&TFrmYJ_SelectPrint::RG1, false);
+    printFromDialog("RG1", false);
 
     ASSERT_EQ(prints, 1);
     ASSERT_EQ(printed.size(), size_t(8));
@@ -124,7 +124,7 @@ TEST_F(SlipWindow, AllExecutedRowsPrintFromTheStoredPositionWhichMovesOn)
     EXPECT_EQ(slipKey("打印位置"), QStringLiteral("32"));
 
     // A new roll of paper: from the top again, the current row only.
-    printFromDialog(&TFrmYJ_SelectPrint::RG0, true);
+    printFromDialog("RG0", true);
     ASSERT_EQ(prints, 2);
     ASSERT_EQ(printed.size(), size_t(7));
     EXPECT_EQ(printed[0].row, 2);
@@ -149,14 +149,14 @@ TEST_F(SlipWindow, SettingsShowTheKeysAndOnlyParameterUsersChangeThePaper)
     writeSlipKeys({{"纸张长度", "5"}, {"走纸行数", "3"}, {"打印位置", "7"}, {"是否换页", "Y"}});
     dialogs.expect(QStringLiteral("frmYJ_Config"), [](QWidget* d) {
         auto* c = static_cast<TfrmYJ_Config*>(d);
-        EXPECT_EQ(c->EdtLength->text(), QStringLiteral("66"));
-        EXPECT_EQ(c->EdtPosition->text(), QStringLiteral("7"));
-        EXPECT_TRUE(c->ChkPaging->isChecked());
-        EXPECT_FALSE(c->EdtLength->isEnabled());
-        EXPECT_FALSE(c->ChkPaging->isEnabled());
-        EXPECT_TRUE(c->EdtPosition->isReadOnly());
-        c->BtnReset->click();
-        c->BtnOk->click();
+        EXPECT_EQ(Find<QLineEdit>(c, "EdtLength")->text(), QStringLiteral("66"));
+        EXPECT_EQ(Find<QLineEdit>(c, "EdtPosition")->text(), QStringLiteral("7"));
+        EXPECT_TRUE(Find<QCheckBox>(c, "ChkPaging")->isChecked());
+        EXPECT_FALSE(Find<QLineEdit>(c, "EdtLength")->isEnabled());
+        EXPECT_FALSE(Find<QCheckBox>(c, "ChkPaging")->isEnabled());
+        EXPECT_TRUE(Find<QLineEdit>(c, "EdtPosition")->isReadOnly());
+        Find<QPushButton>(c, "BtnReset")->click();
+        Find<QPushButton>(c, "BtnOk")->click();
         return c->result();
     });
     Find<QToolButton>(w, "TBtnPrintSet")->click();
@@ -168,16 +168,16 @@ TEST_F(SlipWindow, SettingsShowTheKeysAndOnlyParameterUsersChangeThePaper)
     frame.enabledCommands.insert(QStringLiteral("S_SZCS"));
     dialogs.expect(QStringLiteral("frmYJ_Config"), [](QWidget* d) {
         auto* c = static_cast<TfrmYJ_Config*>(d);
-        EXPECT_TRUE(c->EdtFeed->isEnabled());
-        c->EdtFeed->selectAll();
-        QTest::keyClick(c->EdtFeed, Qt::Key_Delete);
-        EXPECT_FALSE(c->BtnOk->isEnabled());
-        QTest::keyClicks(c->EdtFeed, QStringLiteral("8x"));  // digits only
-        EXPECT_EQ(c->EdtFeed->text(), QStringLiteral("8"));
-        EXPECT_TRUE(c->BtnOk->isEnabled());
-        c->ChkPaging->click();
-        c->ChkSingleAuto->click();
-        c->BtnOk->click();
+        EXPECT_TRUE(Find<QLineEdit>(c, "EdtFeed")->isEnabled());
+        Find<QLineEdit>(c, "EdtFeed")->selectAll();
+        QTest::keyClick(Find<QLineEdit>(c, "EdtFeed"), Qt::Key_Delete);
+        EXPECT_FALSE(Find<QPushButton>(c, "BtnOk")->isEnabled());
+        QTest::keyClicks(Find<QLineEdit>(c, "EdtFeed"), QStringLiteral("8x"));  // digits only
+        EXPECT_EQ(Find<QLineEdit>(c, "EdtFeed")->text(), QStringLiteral("8"));
+        EXPECT_TRUE(Find<QPushButton>(c, "BtnOk")->isEnabled());
+        Find<QCheckBox>(c, "ChkPaging")->click();
+        Find<QCheckBox>(c, "ChkSingleAuto")->click();
+        Find<QPushButton>(c, "BtnOk")->click();
         return c->result();
     });
     Find<QToolButton>(w, "TBtnPrintSet")->click();
@@ -188,8 +188,8 @@ TEST_F(SlipWindow, SettingsShowTheKeysAndOnlyParameterUsersChangeThePaper)
     // Cancel writes nothing.
     dialogs.expect(QStringLiteral("frmYJ_Config"), [](QWidget* d) {
         auto* c = static_cast<TfrmYJ_Config*>(d);
-        c->BtnReset->click();
-        c->BtnCancel->click();
+        Find<QPushButton>(c, "BtnReset")->click();
+        Find<QPushButton>(c, "BtnCancel")->click();
         return c->result();
     });
     Find<QToolButton>(w, "TBtnPrintSet")->click();
