@@ -143,4 +143,12 @@ public:
     // stored rows as read), printing, notices, follow-up questions. Errors here never undo
     // the save.
     virtual void AfterCommit(TSaveRun& run) = 0;
+    // Between the checks and the writes a provisional desk registration was written: the
+    // save's visit (run.visit()) now has the registration's visit id and number, where the
+    // checks saw those of before. What the part took from the visit in its checks follows.
+    virtual void VisitRegistered(TSaveRun& run, const TSaveVisit& before)
+    {
+        (void)run;
+        (void)before;
+    }
 };

@@ -6,15 +6,18 @@
 #include "core/DbResult.h"
 #include "core/DbSession.h"
 #include "core/MessageBoxes.h"
+#include "core/Parameter.h"
 #include "core/Session.h"
 #include "core/SqlRoutines.h"
 #include "encounter/DeskChecks.h"
 #include "encounter/DeskMoney.h"
 #include "encounter/EncounterPageRules.h"
 #include "encounter/EncounterPages.h"
+#include "outside/CardReading.h"
 #include "outside/OutsideLibraries.h"
 #include "prescription/PrescriptionRecords.h"
 #include "record/DiagnosisLists.h"
+#include "requests/DiseaseKindCombo.h"
 #include "widgets/CachedRowsModel.h"
 
 #include <cstring>
@@ -135,11 +138,72 @@ bool TDocumentCommands::diagnosesPresent(int tag)
     return true;
 }
 
+IEncounterPage::TRecordEntryTexts TDocumentCommands::recordTexts() const
+{
+    const IEncounterPage* record = m_pages.Page(PageTag::Record);
+    return record ? record->RecordEntryTexts() : IEncounterPage::TRecordEntryTexts{};
+}
+
+bool TDocumentCommands::recordSaved()
+{
+    const IEncounterPage::TRecordEntryTexts texts = recordTexts();
+    if (SysParameter && SysParameter->GetCS(QStringLiteral("YS_BLSFSRBSHZS"), QStringLiteral("N")) == QStringLiteral("Y")) {
+        if (texts.complaint.trimmed().isEmpty()) {
+            ShowInfo(QStringLiteral("对不起，系统要求你先在病历界面录入主诉并保存后，才继续此操作！"));
+            return false;
+        }
+        if (texts.history.trimmed().isEmpty()) {
+            ShowInfo(QStringLiteral("对不起，系统要求你先在病历界面录入病史并保存后，才继续此操作！"));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TDocumentCommands::historyPresent(int tag)
+{
+    const IEncounterPage::TRecordEntryTexts texts = recordTexts();
+    const char code = WsParams.YS_LRBSXZ;
+    if (code == '0')
+        return true;
+    auto in = [code](const char* codes) { return std::strchr(codes, code) != nullptr; };
+    const bool rx = DcPrescriptionTag(tag);
+    const bool request = tag >= PageTag::Exam && tag <= PageTag::Other;
+    if (texts.history.trimmed().isEmpty() && texts.change.trimmed().isEmpty() && ((rx && in("12")) || (request && in("13")))) {
+        ShowInfo(QStringLiteral("对不起，系统要求你先录入病人病史并保存后，才继续此操作！"));
+        m_view.ShowSheet(PageTag::Record);
+        return false;
+    }
+    return true;
+}
+
+bool TDocumentCommands::chronicRegistered()
+{
+    if (WsParams.YS_SFSYMXBJK.trimmed() != QStringLiteral("D"))
+        return true;
+    const double visit = double(m_visit.CurGhxx.GHID00.value());
+    if (!ChronicCheckMXB(0, 0, visit))
+        return true;
+    ChronicSendMXB(0, 0, visit);
+    if (!ChronicCheckMXB(0, 0, visit))
+        return true;
+    ShowWarning(QStringLiteral("该病人为慢性病患者，请先完整录入慢性病信息并发送后再进行此操作！"));
+    return false;
+}
+
+void TDocumentCommands::offerSpecialDisease(const QString& letters)
+{
+    if (SpecialDiseaseAskable(m_visit, letters))
+        AskVisitSpecialDisease(specialDiseaseChoice.get(), m_visit, Login().CurDeptNo);
+}
+
 void TDocumentCommands::TBtnAddClick()
 {
     if (clearStateTexts)
         clearStateTexts();
     const int tag = ActiveTag();
+    if (!recordSaved())
+        return;
     const QString category =
         m_db.scalar(QStringLiteral("select ghqxbz from bm_ghlbb0 where lbmc00=?"), {m_visit.CurGhxx.GHLBMC}).toString().trimmed();
     if (!m_visit.CurGhxx.GHH000.trimmed().isEmpty()) {
@@ -152,7 +216,7 @@ void TDocumentCommands::TBtnAddClick()
     }
     if (!m_visit.CurGhxx.GHH000.trimmed().isEmpty())
         m_diagnoses.EnsureVisit(m_db, m_visit.CurGhxx.GHID00);
-    if (!diagnosesPresent(tag))
+    if (!diagnosesPresent(tag) || !historyPresent(tag))
         return;
     if ((tag >= PageTag::Western && tag <= PageTag::Other) || tag == PageTag::LabLN || tag == PageTag::ExamLN)
         m_checks.CheckPrescriptionAllowed();
@@ -191,6 +255,10 @@ void TDocumentCommands::TBtnAddClick()
             SetWesternKindItem(0);
         }
         CheckNewOrderAllowed(QStringLiteral("0"));
+        if (!chronicRegistered())
+            return;
+        if (WsParams.YS_SFTCXZTSBZCT != 'N')
+            offerSpecialDisease(QString(QLatin1Char(WsParams.YS_SFTCXZTSBZCT)));
         countStep();
         m_pages.NewDocument();
         break;
@@ -201,6 +269,9 @@ void TDocumentCommands::TBtnAddClick()
             return;
         }
         CheckNewOrderAllowed(QStringLiteral("0"));
+        if (!chronicRegistered())
+            return;
+        offerSpecialDisease(QStringLiteral("YDEFG"));
         countStep();
         m_pages.NewDocument();
         break;
@@ -210,11 +281,14 @@ void TDocumentCommands::TBtnAddClick()
             return;
         }
         CheckNewOrderAllowed(QStringLiteral("0"));
+        if (!chronicRegistered())
+            return;
         if (!m_state.FMayPrescribeNarcotics) {
             m_rules.SetPageReadOnly(true, PageTag::Narcotic);
             ShowWarning(QStringLiteral("对不起！你毒、麻权限不足或没有毒麻药品！"));
             return;
         }
+        offerSpecialDisease(QStringLiteral("DEG"));
         countStep();
         m_pages.NewDocument();
         break;
@@ -227,6 +301,11 @@ void TDocumentCommands::TBtnAddClick()
             return;
         }
         CheckNewOrderAllowed(QStringLiteral("0"));
+        // The exam pages offer the window themselves at their add.
+        if (tag == PageTag::Lab)
+            offerSpecialDisease(QStringLiteral("YD"));
+        else if (tag == PageTag::Other)
+            offerSpecialDisease(QStringLiteral("DE"));
         m_pages.NewDocument();
         break;
     case PageTag::Summary:
@@ -312,6 +391,30 @@ TSaveVisit TDocumentCommands::SaveVisit()
     return v;
 }
 
+bool TDocumentCommands::CardPresentForSave()
+{
+    // A magnetic card read has shown the card already.
+    if (!WsParams.MZYS_CKPCPD_1 || CardReadSource == QStringLiteral("CK"))
+        return true;
+    const QString patient = m_visit.CurBrxx.BRID00.toString();
+    const bool labKey = m_state.LabKeySavePending;
+    m_state.LabKeySavePending = false;
+    // The lab page's entry key asks once while the page is shown; any other save asks
+    // whenever the registration was made with a chip card.
+    const bool required = labKey ? m_state.LabKeySaveCardChecks == 0
+                                 : !IsRegistrationLBBH0(m_db, m_visit.CurGhxx.GHH000.trimmed()) &&
+                                       GetPatientCardKind(patient) == 1;
+    if (!required)
+        return true;
+    if (CheckCardOwner(QStringLiteral("1"), patient) == 0) {
+        ShowWarning(QStringLiteral("无卡不能保存！"));
+        return false;
+    }
+    if (labKey)
+        ++m_state.LabKeySaveCardChecks;
+    return true;
+}
+
 bool TDocumentCommands::IsEditOnActivePage()
 {
     return m_rules.IsEditOnActivePage();
@@ -373,15 +476,19 @@ void TDocumentCommands::AfterSave(int tag)
     m_rules.ShowActivePage();
     if (tag != PageTag::Record) {
         try {
-            m_money.RefreshPatientBalance();
+            m_money.ShowUnpaidAfterChange(DeskMoney::Change::Saved);
         } catch (const DbError& e) {
             ShowDBError(kEncounterCaption, e);
         }
     }
+    if (saveFollowUps)
+        saveFollowUps(tag);
 }
 
 void TDocumentCommands::FinalStep()
 {
+    if (showRecordEntrySheet)
+        showRecordEntrySheet();
     if (clearStateTexts)
         clearStateTexts();
 }

@@ -1,12 +1,15 @@
 #pragma once
+#include "common/EncounterPage.h"
 #include "encounter/ChargeOnSavePart.h"
 #include "encounter/VisitSave.h"
 #include "prescription/OrderGate.h"
 
 #include <functional>
+#include <memory>
 
 class DbSession;
 class DeskChecks;
+class ISpecialDiseaseChoice;
 class DeskMoney;
 class EncounterPageRules;
 class EncounterPages;
@@ -41,9 +44,19 @@ public:
     std::function<void(int)> setWesternKindItem;
     // The state texts of the western and herbal pages emptied (Show…PrescriptionState "1").
     std::function<void()> clearStateTexts;
+    // The record page back from its composed-text sheet ("浏览") to its entry sheet, at the
+    // end of every save.
+    std::function<void()> showRecordEntrySheet;
     // The desk registration's write of a registration left provisional (its fee not yet
     // collected); true when written.
     std::function<bool()> saveDeskRegistration;
+    // The special-disease window ("特殊病种") the add offers an insured patient's new
+    // prescription and request (none: not offered).
+    std::shared_ptr<ISpecialDiseaseChoice> specialDiseaseChoice;
+    // The questions after a saved visit, last of the save's tail (by the tag the save was
+    // pressed on): the appointment kind of the record, the next visit's appointment and
+    // the chronic-disease registration.
+    std::function<void(int tag)> saveFollowUps;
     // The cardiovascular registration the save offers after its commit, over cardioOwner.
     ICardioRegistration* cardio = nullptr;
     QWidget* cardioOwner = nullptr;
@@ -61,6 +74,7 @@ public:
 
     // ---- IVisitSaveHost ------------------------------------------------------------------
     TSaveVisit SaveVisit() override;
+    bool CardPresentForSave() override;
     bool IsEditOnActivePage() override;
     void ActivateEditedPage() override;
     std::vector<IVisitSavePart*> SaveParts() override;
@@ -73,6 +87,17 @@ public:
 private:
     // The add command's diagnosis prerequisites (YS_LRZDXZ); false after the message.
     bool diagnosesPresent(int tag);
+    // The add command's record prerequisites, false after the message: the complaint and
+    // history written first (YS_BLSFSRBSHZS, every page); a history before orders
+    // (YS_LRBSXZ).
+    IEncounterPage::TRecordEntryTexts recordTexts() const;
+    bool recordSaved();
+    bool historyPresent(int tag);
+    // The chronic-disease registration of the visit sent first (YS_SFSYMXBJK "D"); false
+    // while the library still wants it.
+    bool chronicRegistered();
+    // The special-disease window for a patient who may be asked under the switch letters.
+    void offerSpecialDisease(const QString& letters);
     void openDiagnosesForEntry(bool tcm, bool westernMain);
     bool prescriptionStarted(int tag) const;
 

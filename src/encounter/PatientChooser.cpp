@@ -632,6 +632,8 @@ void PatientChooser::chooseByRegistrationNo()
     if (chooserCol(row, "GHLB00").trimmed() == WsParams.SF_GHLBBH && !convertCashRegistration(row, Path::RegistrationNo))
         return;
     m_loader.LoadRegistration(row);
+    if (m_fromQueue && !queueCardPresented(row))
+        return;
 
     if (m_visit.CurGhxx.CardKind != '0' && !chooserConversionOn() && !m_transferred) {
         m_loader.ClearRegistrationHeader();

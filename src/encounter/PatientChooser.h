@@ -123,6 +123,10 @@ private:
     // The queue's steps after the patient header is loaded; false when the patient is
     // not opened (the registration header is cleared then).
     bool queueSteps();
+    // The card of a chip-card registration taken from the queue (YS_HSZYGH with the card
+    // check on): a failed read or another patient's card gives the patient back and
+    // opens the queue again.
+    bool queueCardPresented(const DbResult& row);
     bool convertPreRegistration();
     bool offerOtherRegistrations();
     bool registerAnewFromQueue();

@@ -465,10 +465,8 @@ bool PrescriptionPageRules::DeleteCurrent()
             }
             if (!rederive.isEmpty() && rederive != QStringLiteral("0")) {
                 stage = Deriving;
-                m_db.exec(QStringLiteral("select SP_YS_YJXMZDDC(?, ?, ?, ?, ?)"),
-                          {rederive, m_frame.Visit().CurGhxx.GHH000.trimmed(), Login().CurEmpName,
-                           m_frame.Visit().CurGhxx.GHLBMC.trimmed() == QStringLiteral("急诊") ? QStringLiteral("Y") : QStringLiteral("N"),
-                           QStringLiteral("0")});
+                DeriveRequests(m_db, rederive, m_frame.Visit().CurGhxx.GHH000, m_frame.Visit().CurGhxx.GHLBMC,
+                               Login().CurEmpName, false);
             }
             work.commit();
         }

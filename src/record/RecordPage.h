@@ -275,6 +275,7 @@ public:
     bool FunctionKey(int key) override;
     // The history section REdtBs, where the window's address fields hand the focus on.
     QWidget* HistoryEditor() const override;
+    TRecordEntryTexts RecordEntryTexts() const override;
 
     TDiagnosisSavePart& DiagnosisPart() { return m_diagnosisPart; }
     TRecordSavePart& RecordPart() { return m_recordPart; }

@@ -1,4 +1,5 @@
 #include "requests/ExamPage.h"
+#include "requests/RequestQuote.h"
 
 #include "common/EncounterState.h"
 #include "common/SharedRoutines.h"
@@ -225,10 +226,37 @@ std::vector<IVisitSavePart*> TExamPage::SaveParts()
     return {m_savePart.get()};
 }
 
+void TExamPage::Quote(bool next)
+{
+    if (!m_frame || EditFlag() == 0)
+        return;
+    VisitContext& v = m_frame->Visit();
+    TEncounterState& st = m_frame->State();
+    if (v.CurOperYwdh.RecordId.isNone())
+        v.CurOperYwdh.RecordId = v.CurGhxx.GHID00;
+    if (st.FQuoteVisitId.isNone())
+        st.FQuoteVisitId = v.CurGhxx.GHID00;
+    using C = EncounterCommand;
+    DbSession& db = m_frame->Session();
+    const DbId found =
+        NeighbourRequestVisit(db, v.CurBrxx.BRID00, st.FQuoteVisitId, next, TQuoteKind::Exam, WsParams.YS_JCYPCZLXMLB);
+    m_frame->SetCommandEnabled(next ? C::TBtnPrev : C::TBtnLast, true);
+    if (found.isNone()) {
+        m_frame->SetCommandEnabled(next ? C::TBtnLast : C::TBtnPrev, false);
+        return;
+    }
+    st.FQuoteVisitId = found;
+    ClearExamEntry();
+    m_exams->Load(RegistrationNumberOf(db, found));
+    m_quoted = true;
+    fillList();
+}
+
 bool TExamPage::LoadExamRequests()
 {
     if (!m_frame)
         return false;
+    m_quoted = false;
     m_frame->SetCommandCaption(EncounterCommand::TBtnPrev, QStringLiteral("上一单(&F)"));
     m_frame->SetCommandCaption(EncounterCommand::TBtnLast, QStringLiteral("下一单(&N)"));
     const TRequestVisit visit = CurrentVisit();
@@ -296,8 +324,30 @@ int TExamPage::currentRow() const
 void TExamPage::showCurrentRequest()
 {
     const int row = currentRow();
-    if (EditFlag() != 0 || row < 0)
+    if ((EditFlag() != 0 && !m_quoted) || row < 0)
         return;
+    if (m_quoted) {
+        // A quoted request fills the panel of the request being written.
+        const TExamLine& l = m_exams->Lines()[size_t(row)];
+        IptEdtJcxm->setText(l.ZLXMJC);
+        m_itemId = l.ZLXMID;
+        m_itemName = l.ZLXMJC;
+        ChkBoxJzJc->setChecked(l.JZBZ00 == u"Y");
+        EdtBzJc->setText(l.BWMC00);
+        LblJcdw->setText(l.DW0000);
+        EdtJbzdJc->setText(l.ZDMC00);
+        InpEdtJbzdJc->SetChosen(l.ZDMC00, l.ZDID00);
+        Memo1->setPlainText(l.SM0000);
+        EdtSL->setText(l.SL0000);
+        SelectSpecialDisease(EcombJCTSBZ, l.BH0000);
+        try {
+            fillDepartments(l.ZLXMID, l.YJKSBH);
+            showDetails(m_exams->DetailsOf(l.ZLXMID, l.YJDJH0, false));
+        } catch (const DbError& e) {
+            ShowDBError(QString(), e);
+        }
+        return;
+    }
     const TExamLine& l = m_exams->Lines()[size_t(row)];
     IptEdtJcxm->setText(l.ZLXMJC);
     m_itemId = l.ZLXMID;
@@ -626,6 +676,7 @@ void TExamPage::ClearExamEntry()
 
 void TExamPage::CancelEdit(bool activePage)
 {
+    m_quoted = false;
     ClearExamEntry();
     if (!activePage || !m_frame)
         return;
@@ -634,6 +685,7 @@ void TExamPage::CancelEdit(bool activePage)
 
 void TExamPage::ResetPage()
 {
+    m_quoted = false;
     DBGridEhJcxm->setRowCount(0);
     ClearExamEntry();
 }

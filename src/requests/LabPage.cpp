@@ -1,4 +1,5 @@
 #include "requests/LabPage.h"
+#include "requests/RequestQuote.h"
 
 #include "common/EncounterState.h"
 #include "common/SharedRoutines.h"
@@ -292,6 +293,8 @@ void TLabPage::tsJYXMShow()
     m_frame->SetCommandCaption(EncounterCommand::TBtnPrev, QStringLiteral("上一单(&F)"));
     m_frame->SetCommandCaption(EncounterCommand::TBtnLast, QStringLiteral("下一单(&N)"));
     m_frame->SetCommandCaption(EncounterCommand::TBtnEdit, QStringLiteral("修  改(&E)"));
+    // The entry key's save asks for the card again once the page is shown again.
+    m_frame->State().LabKeySaveCardChecks = 0;
     try {
         LoadLabRequests();
     } catch (const DbError& e) {
@@ -308,8 +311,41 @@ void TLabPage::tsJYXMShow()
     m_frame->FocusCardNumber();
 }
 
+void TLabPage::Quote(bool next)
+{
+    if (!m_frame || EditFlag() != 2)
+        return;
+    VisitContext& v = m_frame->Visit();
+    TEncounterState& st = m_frame->State();
+    if (v.CurOperYwdh.RecordId.isNone())
+        v.CurOperYwdh.RecordId = v.CurGhxx.GHID00;
+    if (st.FQuoteVisitId.isNone())
+        st.FQuoteVisitId = v.CurGhxx.GHID00;
+    using C = EncounterCommand;
+    DbSession& db = m_frame->Session();
+    const DbId found = NeighbourRequestVisit(db, v.CurBrxx.BRID00, st.FQuoteVisitId, next, TQuoteKind::Lab, {});
+    m_frame->SetCommandEnabled(next ? C::TBtnPrev : C::TBtnLast, true);
+    if (found.isNone()) {
+        m_frame->SetCommandEnabled(next ? C::TBtnLast : C::TBtnPrev, false);
+        return;
+    }
+    st.FQuoteVisitId = found;
+    // The lines entered so far stay for the save, after the quoted ones.
+    std::vector<TLabLine> entered;
+    for (const TLabLine& l : m_lab->Lines())
+        if (l.ZJXGBZ != u"0")
+            entered.push_back(l);
+    ClearLabEntry();
+    m_lab->Load(RegistrationNumberOf(db, found));
+    for (const TLabLine& l : entered)
+        m_lab->Lines().push_back(l);
+    m_quoted = true;
+    fillList();
+}
+
 bool TLabPage::LoadLabRequests()
 {
+    m_quoted = false;
     const TRequestVisit visit = CurrentVisit();
     if (!visit.isOpen() || EditFlag() != 0)
         return false;
@@ -396,7 +432,8 @@ std::vector<int> TLabPage::selectedRows() const
 void TLabPage::showCurrentRequest()
 {
     const int row = currentRow();
-    if (EditFlag() != 0 || row < 0)
+    const bool quotedLine = m_quoted && row >= 0 && m_lab->Lines()[size_t(row)].ZJXGBZ == u"0";
+    if ((EditFlag() != 0 && !quotedLine) || row < 0)
         return;
     const TLabLine& l = m_lab->Lines()[size_t(row)];
     IptEdtJyxm->setText(l.ZLXMJC);
@@ -410,7 +447,7 @@ void TLabPage::showCurrentRequest()
     InpEdtJbzd->SetChosen(l.ZDMC00, l.ZDID00);
     SelectSpecialDisease(ExpandComboBox1, l.BH0000);
     UMEdtZxsl->setText(l.SL0000);
-    if (!l.isTemporary())
+    if (!l.isTemporary() && !quotedLine)
         m_frame->Visit().CurOperYwdh.LabYJDJH0 = l.YJDJH0;
     ECmbJyks->clear();
     ECmbJyks->addItem(l.BMMC, l.YJKSBH);
@@ -578,6 +615,7 @@ void TLabPage::ReopenTemporaryLabLine()
 
 void TLabPage::CancelEdit(bool activePage)
 {
+    m_quoted = false;
     ClearLabEntry();
     if (m_frame)
         setEditing(0);

@@ -10,6 +10,7 @@
 #include "record/DiagnosisGrids.h"
 #include "record/RecordPage.h"
 #include "record/TfrmICDBM.h"
+#include "support/ChipCardReader.h"
 #include "support/GridCells.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestLogin.h"
@@ -19,6 +20,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTest>
@@ -125,14 +127,15 @@ protected:
     {
         return journal.scalar(sql, values).toString().trimmed();
     }
-    // One line typed from the drug's pinyin to its duration.
-    void writeLine(int row, const char* pinyin, const char* dose, const char* days)
+    // One line typed from the drug's pinyin to its duration (taken by mouth unless another
+    // usage's pinyin is given).
+    void writeLine(int row, const char* pinyin, const char* dose, const char* days, const char* usage = "kf")
     {
         TDictGrid* g = western->DBgEhXYCF;
         pick(g, row, 1, QString::fromLatin1(pinyin), western->IptEdtXyyp);
         EXPECT_EQ(g->currentIndex().column(), 3) << "on to the dose";
         typeCell(g, row, 3, QString::fromLatin1(dose));
-        pick(g, row, 5, QStringLiteral("kf"), western->IptEdtXyyf);
+        pick(g, row, 5, QString::fromLatin1(usage), western->IptEdtXyyf);
         pick(g, row, 6, QStringLiteral("mrsc"), western->IptEdtXypc);
         typeCell(g, row, 7, QString::fromLatin1(days));
     }
@@ -321,6 +324,130 @@ TEST_F(EncounterSaveWindowTest, ADiagnosisFromTheClassButtonIsSavedBesideTheType
                     "where GHID00=? and SFXYZD='1'",
                     {SaveGhid})),
               "J20.900 急性支气管炎, J06.900 急性上呼吸道感染");
+}
+
+// A usage that brings a treatment request (an infusion its 静脉输液) brings it in the
+// prescription's own save: another workstation sees the request beside the prescription,
+// committed with it, requested and ready to be charged and executed; a second save of the
+// prescription keeps one such request, not two.
+TEST_F(EncounterSaveWindowTest, AnInfusionPrescriptionBringsItsDerivedRequestInTheSameSave)
+{
+    const auto cleanup = qScopeGuard([this] {
+        journal.exec(QStringLiteral("delete from YJ_YWMX00 where YJDJH0 in (select YJDJH0 from YJ_YW0000 where ZYGHID=?)"),
+                     {SaveGhid});
+        journal.exec(QStringLiteral("delete from YJ_YW0000 where ZYGHID=?"), {SaveGhid});
+        journal.exec(QStringLiteral("delete from MZ_DCXMGZ where ID0000=97901"));
+        journal.exec(QStringLiteral("delete from BM_ZLZD00 where ZLXMID=97901"));
+        journal.exec(QStringLiteral("delete from BM_YPYF00 where YFID00='2'"));
+    });
+    journal.exec(QStringLiteral("insert into BM_YPYF00 (YFID00, YPYFMC, PYSM00, WBSM00) values ('2', '静脉滴注', 'jmdz', 'jmdz')"));
+    journal.exec(QStringLiteral("insert into BM_ZLZD00 (ZLXMID, ZLXMJC, DW0000) values (97901, '静脉输液', '次')"));
+    journal.exec(QStringLiteral("insert into MZ_DCXMGZ (ID0000, CSLY00, LYXMID, XMLB00, DCXMID, CJFS00, SL0000) values "
+                                "(97901, '0', '2', 1, 97901, '0', 1)"));
+    open();
+    click(C::TBtnAdd);
+    const QString number = western->number->text().trimmed();
+    writeLine(0, "amx", "0.5", "5", "jmdz");
+    ASSERT_EQ(s(cell(0, "YFMC")), "静脉滴注");
+    click(C::TBtnSave);
+    EXPECT_EQ(boxes.pending(), 0u);
+    ASSERT_EQ(visit().EditFlagWestern, 0) << "saved";
+    EXPECT_FALSE(his.inTransaction());
+
+    const QString derived = QStringLiteral(
+        "select string_agg(ZLXMJC||':'||SL0000::float8||':'||XMZT00||':'||DCBZ00||':'||ZYGHID||':'||trim(ZYHGHH), ',')"
+        " from YJ_YW0000 where trim(YZCFID)=?");
+    EXPECT_EQ(s(one(derived, {number})), "静脉输液:1:0:1:7400001:740001")
+        << "one infusion for the one group, under the visit";
+    EXPECT_EQ(one("select count(*) from YJ_YWMX00 where YJDJH0 in (select YJDJH0 from YJ_YW0000 where trim(YZCFID)=?)",
+                  {number}),
+              "1");
+    EXPECT_EQ(one("select count(distinct pg_xact_commit_timestamp(xmin)) from (select xmin from YS_CFXXB0 where "
+                  "CFLSH0=? union all select xmin from YJ_YW0000 where trim(YZCFID)=?) t",
+                  {number, number}),
+              "1")
+        << "the prescription and its request in one commit";
+
+    // Modified and saved again: the request still requested is derived anew, not doubled.
+    click(C::TBtnEdit);
+    ASSERT_EQ(visit().EditFlagWestern, 1);
+    click(C::TBtnSave);
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(s(one(derived, {number})), "静脉输液:1:0:1:7400001:740001");
+}
+
+// With the card check on (MZYS_CKPCPD "1") the visit of a chip-card registration is saved
+// only while the patient's own card is at the reader: another card writes nothing and the
+// prescription stays in edit with its line; the own card saves it.
+TEST_F(EncounterSaveWindowTest, AChipCardPatientsVisitIsSavedOnlyWithHisCard)
+{
+    ChipCardReader reader(journal, dir);
+    reader.addCard(QStringLiteral("1100001740001"), QStringLiteral("9100001740001"), QStringLiteral("F74001"),
+                   SavePatient);
+    reader.addCard(QStringLiteral("1100001740099"), QStringLiteral("9100001740099"), QStringLiteral("F74099"),
+                   QVariant());
+    WsParams.MZYS_CKPCPD_1 = true;
+    open();
+    click(C::TBtnAdd);
+    const QString number = western->number->text().trimmed();
+    writeLine(0, "amx", "0.5", "5");
+
+    reader.read(QStringLiteral("1100001740099"), QStringLiteral("9100001740099"));
+    click(C::TBtnSave);
+    QStringList shown;
+    for (const auto& box : boxes.take())
+        shown << box.text;
+    EXPECT_EQ(s(shown.join(u'|')), "此卡不是该病人的卡|无卡不能保存！");
+    EXPECT_EQ(visit().EditFlagWestern, 2) << "still being written";
+    EXPECT_EQ(western->Lines().rowCount(), 1);
+    EXPECT_EQ(one("select count(*) from YS_CFXXB0 where trim(CFLSH0)=?", {number}), "0");
+    EXPECT_EQ(one("select THBZ00 from SF_BRXXB0 where GHID00=?", {SaveGhid}), "1");
+    EXPECT_FALSE(his.inTransaction());
+
+    reader.read(QStringLiteral("1100001740001"), QStringLiteral("9100001740001"));
+    click(C::TBtnSave);
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(visit().EditFlagWestern, 0);
+    EXPECT_EQ(one("select count(*) from YS_CFXXB0 where trim(CFLSH0)=?", {number}), "1");
+    EXPECT_EQ(one("select THBZ00 from SF_BRXXB0 where GHID00=?", {SaveGhid}), "2");
+}
+
+// While the prescription is being written, 上一诊/下一诊 on the record page neither
+// browses nor quotes: "请先保存刚才的操作", the prescription comes forward, and the record
+// page and the visit's diagnoses stay those of the open visit.
+TEST_F(EncounterSaveWindowTest, TheVisitButtonsWaitForThePrescriptionBeingWritten)
+{
+    const auto cleanup = qScopeGuard([this] {
+        journal.exec(QStringLiteral("delete from YS_BRZDXX where GHID00=7399001"));
+        journal.exec(QStringLiteral("delete from YS_BRBQB0 where GHID00=7399001"));
+        journal.exec(QStringLiteral("delete from SF_BRXXB0 where GHID00=7399001"));
+    });
+    // An earlier visit of the patient with its record and a diagnosis.
+    journal.exec(QStringLiteral("insert into SF_BRXXB0 (GHID00, GHH000, BRID00, THBZ00, GHRQ00, GHSJ00, GHKS00, JZKS00, "
+                                "JZYS00, GHLBMC, XM0000) values (7399001, '739901', ?, '2', '20200101', '08:00:00', 101, "
+                                "101, 1001, '普通', '王小明')"),
+                 {SavePatient});
+    journal.exec(QStringLiteral("insert into YS_BRBQB0 (BRBQID, GHID00, GHH000, ZS0000, JZYS00) values "
+                                "(nextval('SQ_YS_BRBQB0_BRBQID'), 7399001, '739901', '旧病历', 1001)"));
+    journal.exec(QStringLiteral("insert into YS_BRZDXX (ZDXXID, GHID00, GHH000, ZZDBZ0, ZDMC00, SFXYZD, JZYS00) values "
+                                "(nextval('SQ_YS_BRZDXX_ZDXXID'), 7399001, '739901', '3', '旧诊断', '1', 1001)"));
+    open();
+    click(C::TBtnAdd);
+    writeLine(0, "amx", "0.5", "5");
+    clickSheet(PageTag::Record);
+    ASSERT_EQ(window->ActiveTag(), PageTag::Record);
+    for (C button : {C::TBtnPrev, C::TBtnLast}) {
+        SCOPED_TRACE(s(EncounterCommandName(button)));
+        clickSheet(PageTag::Record);
+        QTest::mouseClick(window->Button(button), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        boxes.expectOne(IMessageBoxes::Plain, QStringLiteral("请先保存刚才的操作"));
+        EXPECT_EQ(window->ActiveTag(), PageTag::Western) << "the prescription comes forward";
+        EXPECT_TRUE(visit().CurOperYwdh.RecordId.isNone() || visit().CurOperYwdh.RecordId == DbId(SaveGhid))
+            << "the record page stays on the open visit";
+        EXPECT_EQ(window->Diagnoses().Western().rowCount(), 0) << "no diagnosis of the earlier visit";
+        EXPECT_EQ(visit().EditFlagWestern, 2);
+    }
 }
 
 TEST_F(EncounterSaveWindowTest, AChargedOrAnotherDoctorsPrescriptionIsNotOpenedForChange)

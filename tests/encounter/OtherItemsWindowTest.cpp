@@ -2,6 +2,7 @@
 // sheet turned to, 增加, an item picked in the lookup over the cell, a second line by Enter,
 // 保存 through the visit's one save, and the window opened again on the visit.
 #include "EncounterWindowFixture.h"
+#include "TreatmentItems.h"
 #include "encounter/EncounterWindows.h"
 #include "requests/OtherItemsPage.h"
 #include "widgets/DataGrids.h"
@@ -23,27 +24,16 @@ protected:
         EncounterWindowFixture::SetUp();
         for (const char* t : {"YJ_YWJJ00", "YJ_YWMX00", "YJ_YW0000"})
             db.exec(QStringLiteral("delete from ") + QString::fromLatin1(t));
-        db.exec("delete from XT_ZLSFGX where ZLXMID between 96001 and 96099");
-        db.exec("delete from BM_YYSFXM where SFXMID between 97001 and 97099");
-        db.exec("delete from BM_ZLXMMX where SJXMID between 96001 and 96099");
         db.exec("delete from SF_BRXXB0 where GHID00 = 990001");
-        db.exec("delete from BM_ZLZD00 where ZLXMID between 96001 and 96099");
-        db.exec("delete from BM_BMBM00 where BMBH00 in (101, 202)");
+        db.exec("delete from BM_BMBM00 where BMBH00 = 101");
         db.exec("delete from BM_BRXXB0 where BRID00 = 300001");
-        db.exec("insert into BM_BMBM00 (BMBH00, BMMC00, BMXZ00) values (101, '内科', '1'), (202, '治疗室', '5')");
+        InsertTreatmentItems(db);
+        db.exec("insert into BM_BMBM00 (BMBH00, BMMC00, BMXZ00) values (101, '内科', '1')");
         db.exec("insert into BM_BRXXB0 (BRID00, BRXM00, BRXB00, BRCSRQ, FBBH00) values (300001, '陈明', '男', "
                 "'19800101', '1')");
         db.exec("insert into SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, THBZ00, GHRQ00, GHLB00, GHLBMC, GHKS00, JZKS00, "
                 "JZYS00) values (990001, '990001', 300001, '1', '1', to_char(localtimestamp, 'YYYYMMDD'), 1, '普通', "
                 "101, 101, 0)");
-        db.exec("insert into BM_ZLZD00 (ZLXMID, ZLXMJC, ZLXMBH, LBBZ00, LBBH00, JCLBID, DW0000, PYSM00, DLKSZX, "
-                "ZXKS00) values (96001, '静脉注射', 'ZL01', '1', '5', 0, '次', 'JMZS', 'N', 202), "
-                "(96006, '清创缝合', 'ZL04', '1', '5', 0, '次', 'QCFH', 'N', 202), "
-                "(96061, '清创', 'ZL0401', '1', '5', 0, '次', 'QC', 'N', 0)");
-        db.exec("insert into BM_ZLXMMX (SJXMID, ZXMID0, ZXMBH0, GDXMBZ) values (96006, 96061, '01', 'Y')");
-        db.exec("insert into BM_YYSFXM (SFXMID, XMMC00, SFJE00, JSXM00) values (97001, '静脉注射费', 5, '0'), "
-                "(97009, '清创缝合费', 30, '0')");
-        db.exec("insert into XT_ZLSFGX (ZLXMID, SFXMID, MZZYBZ) values (96001, 97001, '2'), (96006, 97009, '2')");
         db.exec("commit");
     }
 
@@ -54,13 +44,10 @@ protected:
         TestSession cleaner(QStringLiteral("other_items_cleanup"), true);
         for (const char* t : {"YJ_YWJJ00", "YJ_YWMX00", "YJ_YW0000"})
             cleaner.exec(QStringLiteral("delete from ") + QString::fromLatin1(t));
-        cleaner.exec("delete from XT_ZLSFGX where ZLXMID between 96001 and 96099");
-        cleaner.exec("delete from BM_YYSFXM where SFXMID between 97001 and 97099");
-        cleaner.exec("delete from BM_ZLXMMX where SJXMID between 96001 and 96099");
-        cleaner.exec("delete from BM_ZLZD00 where ZLXMID between 96001 and 96099");
+        DeleteTreatmentItems(cleaner);
         cleaner.exec("delete from SF_BRXXB0 where GHID00 = 990001");
         cleaner.exec("delete from BM_BRXXB0 where BRID00 = 300001");
-        cleaner.exec("delete from BM_BMBM00 where BMBH00 in (101, 202)");
+        cleaner.exec("delete from BM_BMBM00 where BMBH00 = 101");
     }
 
     TfrmYS_CFLR& openOnVisit()
@@ -86,20 +73,7 @@ protected:
         FAIL() << "no other-items sheet";
     }
     TOtherItemsPage* otherPage() { return window->findChild<TOtherItemsPage*>(QStringLiteral("tsQTXM")); }
-    void pickItem(TOtherItemsPage* p, const QString& typed, int item)
-    {
-        QTest::keyClicks(p->DBgEHYW, typed.left(1));
-        ASSERT_TRUE(p->IptEdtZLXMMC->isVisible());
-        auto q = db.exec("select ZLXMJC, ZLXMID, DW0000, ZLXMBH, PYSM00, WBSM00, BZ0000, SFJE00, ZFBL00, YBLBMC, BH0000, "
-                         "NBLBMC, NBZFBL, LBBH00, JCLBID from VW_BQ_FBFYYZ where ZLXMID = ?",
-                         {item});
-        ASSERT_TRUE(q.next());
-        QStringList values;
-        for (int c = 0; c < 15; ++c)
-            values << q.text(c);
-        p->IptEdtZLXMMC->SelectedValues = values;
-        QTest::keyClick(p->IptEdtZLXMMC, Qt::Key_Return);
-    }
+    void pickItem(TOtherItemsPage* p, const QString& typed, int item) { PickTreatmentItem(p, db, typed, item); }
     void click(C c) { window->Button(c)->click(); }
     QString committed(const QString& sql)
     {
