@@ -10,6 +10,8 @@
 #include "record/DiagnosisGrids.h"
 #include "record/RecordPage.h"
 #include "record/TfrmICDBM.h"
+#include "outside/OutsideLibrary.h"
+#include "support/BuildFolders.h"
 #include "support/ChipCardReader.h"
 #include "support/GridCells.h"
 #include "support/ScriptedDialogs.h"
@@ -19,6 +21,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QFile>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QLineEdit>
@@ -448,6 +451,115 @@ TEST_F(EncounterSaveWindowTest, TheVisitButtonsWaitForThePrescriptionBeingWritte
         EXPECT_EQ(window->Diagnoses().Western().rowCount(), 0) << "no diagnosis of the earlier visit";
         EXPECT_EQ(visit().EditFlagWestern, 2);
     }
+}
+
+// A card patient's money after the save and after a deletion: the visit's unpaid total is
+// worked out again, the doctor is told what the balance does not cover, the header shows
+// " 未记帐费用:…元" and the summary page the amount to pay in; after the prescription is
+// deleted all of it follows.
+TEST_F(EncounterSaveWindowTest, TheUnpaidTotalIsShownAfterTheSaveAndAfterADeletion)
+{
+    const auto cleanup = qScopeGuard([this] {
+        journal.exec(QStringLiteral("delete from SF_BRZHXX where BRID00=?"), {SavePatient});
+    });
+    journal.exec(QStringLiteral("insert into SF_BRZHXX (BRID00, JFLBID, ZYE000, KYJE00) values (?, 1, 10, 10)"),
+                 {SavePatient});
+    WsParams.MZYS_CFLR_TSBJJE = 'Y';
+    open();
+    AddSummaryPage(*window);
+    visit().CurGhxx.CardKind = '1';
+    visit().CurBrxx.ZYE000 = visit().CurBrxx.ZYE001 = visit().CurBrxx.KYJE00 = Money::fromYuan(10);
+    visit().CurBrxx.YBMC00 = QStringLiteral("自费");
+    click(C::TBtnAdd);
+    writeLine(0, "amx", "0.5", "5");
+    click(C::TBtnSave);
+    boxes.expectOne(IMessageBoxes::Warning,
+                    QStringLiteral("本次挂号未记账费用总额为:15.62,病人账户余额为:10,病人应该补交金额:5.62"));
+    ASSERT_EQ(visit().EditFlagWestern, 0);
+    EXPECT_EQ(visit().State.FVisitUnpaid, Money::parseOr0(QStringLiteral("15.62")));
+    const QString afterSave = window->EditBRXX->text();
+    EXPECT_TRUE(afterSave.startsWith(QStringLiteral("王小明 男"))) << s(afterSave);
+    EXPECT_TRUE(afterSave.endsWith(QStringLiteral(" 余额:10 费别:自费 未记帐费用:15.62元"))) << s(afterSave);
+    clickSheet(PageTag::Summary);
+    auto* bjje = window->findChild<QLineEdit*>(QStringLiteral("Editbjje"));
+    ASSERT_NE(bjje, nullptr);
+    EXPECT_TRUE(bjje->isVisible());
+    EXPECT_EQ(s(bjje->text()), "5.62");
+
+    clickSheet(PageTag::Western);
+    boxes.answer(IMessageBoxes::Yes);
+    click(C::TBtnDel);
+    boxes.expectOne(IMessageBoxes::Question, QStringLiteral("删除当前西药处方，真的吗?"));
+    EXPECT_EQ(one("select count(*) from YS_CFXXB0 where GHID00=?", {SaveGhid}), "0");
+    EXPECT_EQ(visit().State.FVisitUnpaid, Money());
+    EXPECT_TRUE(window->EditBRXX->text().endsWith(QStringLiteral(" 未记帐费用:0元"))) << s(window->EditBRXX->text());
+    clickSheet(PageTag::Summary);
+    EXPECT_FALSE(bjje->isVisible()) << "nothing left to pay in";
+}
+
+// 增加 on the western page waits for what the hospital wants first: the complaint and the
+// history on the record page (YS_BLSFSRBSHZS), a history (YS_LRBSXZ), the chronic-disease
+// registration of a chronic patient (YS_SFSYMXBJK "D", sent once before it refuses).
+TEST_F(EncounterSaveWindowTest, TheAddWaitsForTheRecordAndTheChronicRegistration)
+{
+    const QString library = OutsideLibraryPath(QStringLiteral("Chronicdisease.dll"));
+    QFile::remove(library);
+    ASSERT_TRUE(QFile::copy(FakesFolder() + QStringLiteral("/fake_Chronicdisease.so"), library));
+    const QString calls = dir.filePath(QStringLiteral("calls.log"));
+    qputenv("MZYS_FAKE_LOG", QFile::encodeName(calls));
+    const auto cleanup = qScopeGuard([library] {
+        QFile::remove(library);
+        qunsetenv("MZYS_FAKE_LOG");
+    });
+    struct Case {
+        const char* name;
+        const char* recordFirst;  // YS_BLSFSRBSHZS
+        char historyCode;         // YS_LRBSXZ
+        const char* chronic;      // YS_SFSYMXBJK
+        const char* complaint;
+        const char* history;
+        IMessageBoxes::Kind kind;
+        const char* shown;
+        int tag;  // the page in front afterwards
+    };
+    const Case cases[] = {
+        {"no complaint", "Y", '0', "N", "", "", IMessageBoxes::Information,
+         "对不起，系统要求你先在病历界面录入主诉并保存后，才继续此操作！", PageTag::Western},
+        {"no history", "Y", '0', "N", "咳嗽", "", IMessageBoxes::Information,
+         "对不起，系统要求你先在病历界面录入病史并保存后，才继续此操作！", PageTag::Western},
+        {"a history before orders", "N", '1', "N", "咳嗽", "", IMessageBoxes::Information,
+         "对不起，系统要求你先录入病人病史并保存后，才继续此操作！", PageTag::Record},
+        {"a chronic patient", "N", '0', "D", "", "", IMessageBoxes::Warning,
+         "该病人为慢性病患者，请先完整录入慢性病信息并发送后再进行此操作！", PageTag::Western},
+    };
+    open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        systemParameter("YS_BLSFSRBSHZS", QString::fromLatin1(c.recordFirst));
+        WsParams.YS_LRBSXZ = c.historyCode;
+        WsParams.YS_SFSYMXBJK = QString::fromLatin1(c.chronic);
+        sheet->REdtZs->setText(QString::fromUtf8(c.complaint));
+        sheet->REdtBs->setPlainText(QString::fromUtf8(c.history));
+        clickSheet(PageTag::Western);
+        QFile::remove(calls);
+        click(C::TBtnAdd);
+        boxes.expectOne(c.kind, QString::fromUtf8(c.shown));
+        EXPECT_EQ(visit().EditFlagWestern, 0) << "no prescription started";
+        EXPECT_EQ(window->ActiveTag(), c.tag);
+        if (QString::fromLatin1(c.chronic) == QStringLiteral("D")) {
+            QFile log(calls);
+            ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("SendMXB")))
+                << "the registration is sent before the refusal";
+        }
+    }
+    // With nothing asked for, the prescription starts.
+    systemParameter("YS_BLSFSRBSHZS", QStringLiteral("N"));
+    WsParams.YS_LRBSXZ = '0';
+    WsParams.YS_SFSYMXBJK = QStringLiteral("N");
+    clickSheet(PageTag::Western);
+    click(C::TBtnAdd);
+    EXPECT_EQ(visit().EditFlagWestern, 2);
 }
 
 TEST_F(EncounterSaveWindowTest, AChargedOrAnotherDoctorsPrescriptionIsNotOpenedForChange)

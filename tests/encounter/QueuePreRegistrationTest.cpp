@@ -329,8 +329,9 @@ TEST_F(QueuePreRegistrationTest, AChipCardRegistrationFromTheQueueNeedsThePatien
         SCOPED_TRACE(c.name);
         registerToday(1, 7100003, 101, 1001, 1, QStringLiteral("1"));
         commit(QStringLiteral("update SF_HZBR00 set PBLX00='0', DLXH00=1, HZXHMC='001', HZLB00=1 where GHID00=8100001"));
+        commit(QStringLiteral("update SF_BRXXB0 set XM0000='王五' where GHID00=8100001"));
         if (c.card)
-            reader.read(QString::fromLatin1(c.card), QStringLiteral("9") + QString::fromLatin1(c.card).mid(1));
+            reader.readAlways(QString::fromLatin1(c.card), QStringLiteral("9") + QString::fromLatin1(c.card).mid(1));
         else
             reader.readsNothing();
         TfrmYS_CFLR& w = openWindow({0, 1});
@@ -344,6 +345,9 @@ TEST_F(QueuePreRegistrationTest, AChipCardRegistrationFromTheQueueNeedsThePatien
             shown << box.text;
         if (c.warning) {
             EXPECT_TRUE(shown.contains(QString::fromUtf8(c.warning))) << s(shown.join(u'|'));
+        }
+        if (c.opened) {
+            EXPECT_TRUE(shown.isEmpty()) << s(shown.join(u'|'));
         }
         EXPECT_EQ(queueOpened, c.opened ? 1 : 2) << "the queue opens again after a refusal";
         EXPECT_EQ(entryState(QStringLiteral("81001")), c.opened ? "1" : "0");

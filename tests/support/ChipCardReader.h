@@ -69,6 +69,11 @@ public:
     {
         script(QStringLiteral("ICK_DKH|0|") + number + u'|' + inner);
     }
+    // Every read from now on finds this card.
+    void readAlways(const QString& number, const QString& inner)
+    {
+        script(QStringLiteral("*ICK_DKH|0|") + number + u'|' + inner);
+    }
     // The next read finds no card (the library's error code).
     void readsNothing() { script(QStringLiteral("ICK_DKH|-1|-|-")); }
 
