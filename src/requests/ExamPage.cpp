@@ -250,6 +250,9 @@ void TExamPage::Quote(bool next)
     m_exams->Load(RegistrationNumberOf(db, found));
     m_quoted = true;
     fillList();
+    // No row is current: the one the doctor clicks fills the panel.
+    const QSignalBlocker quiet(DBGridEhJcxm);
+    DBGridEhJcxm->setCurrentCell(-1, -1);
 }
 
 bool TExamPage::LoadExamRequests()

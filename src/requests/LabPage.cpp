@@ -341,6 +341,9 @@ void TLabPage::Quote(bool next)
         m_lab->Lines().push_back(l);
     m_quoted = true;
     fillList();
+    // No row is current: the one the doctor clicks fills the panel.
+    const QSignalBlocker quiet(DBGridEhJyxm);
+    DBGridEhJyxm->setCurrentCell(-1, -1);
 }
 
 bool TLabPage::LoadLabRequests()

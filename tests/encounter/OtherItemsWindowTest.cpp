@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTest>
 
@@ -123,6 +124,53 @@ TEST_F(OtherItemsWindowTest, TwoItemsAreSavedInOneTransactionAndComeBackWithTheV
     turnToOtherItems();
     ASSERT_NE(otherPage(), nullptr);
     EXPECT_EQ(otherPage()->Items().open().rowCount(), 2) << "both are there when the visit is opened again";
+}
+
+// 上一单 while treatments are being ordered: the requests of the patient's earlier visit
+// come in as lines of the edit (the empty line the add began goes), and the save makes
+// them requests of this visit under numbers of their own; the earlier visit keeps its own.
+TEST_F(OtherItemsWindowTest, AnEarlierVisitsTreatmentsAreQuotedAndSavedAsThisVisits)
+{
+    const auto cleanup = qScopeGuard([] {
+        TestSession cleaner(QStringLiteral("other_items_quote_cleanup"), true);
+        cleaner.exec("delete from SF_BRXXB0 where GHID00 = 989001");
+    });
+    db.exec("insert into SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, THBZ00, GHRQ00, GHLB00, GHLBMC, GHKS00, JZKS00, "
+            "JZYS00) values (989001, '989001', 300001, '1', '2', '20200101', 1, '普通', 101, 101, 1002)");
+    db.exec("insert into YJ_YW0000 (YJDJH0, ZYGHID, ZYHGHH, BRID00, MZZYBZ, ZLXMID, ZLXMJC, DW0000, SL0000, YJKSBH, "
+            "KDYS00, KDYSXM, KDKSBH, XMZT00, ZJE000, DCBZ00, JZBZ00) values ('Q000000001', 989001, '989001', 300001, "
+            "'0', 96006, '清创缝合', '次', 1, 202, 1002, '李芳', 101, '2', 30, '0', 'N')");
+    db.exec("commit");
+    openOnVisit();
+    visit().CurBrxx.BRBLH0 = QStringLiteral("R300001");
+    turnToOtherItems();
+    TOtherItemsPage* p = otherPage();
+    ASSERT_NE(p, nullptr);
+    click(C::TBtnAdd);
+    ASSERT_EQ(visit().EditFlagOther, 2);
+    ASSERT_TRUE(window->Button(C::TBtnPrev)->isEnabled());
+    QTest::mouseClick(window->Button(C::TBtnPrev), Qt::LeftButton);
+    EXPECT_EQ(boxes.pending(), 0u);
+    ASSERT_EQ(p->Items().open().rowCount(), 1) << "the empty line went, the quoted one came";
+    EXPECT_EQ(p->Items().text(0, "ZLXMJC"), QStringLiteral("清创缝合"));
+    EXPECT_EQ(p->Items().text(0, "YJMXZT"), QStringLiteral("1"));
+    EXPECT_EQ(p->EditYJDJH->text().trimmed(), QStringLiteral("Q000000001"));
+    EXPECT_EQ(p->EditXMKDYS->text().trimmed(), QStringLiteral("李芳"));
+
+    // No earlier visit with treatments: the button gives up.
+    QTest::mouseClick(window->Button(C::TBtnPrev), Qt::LeftButton);
+    EXPECT_FALSE(window->Button(C::TBtnPrev)->isEnabled());
+    EXPECT_TRUE(window->Button(C::TBtnLast)->isEnabled());
+    EXPECT_EQ(p->Items().open().rowCount(), 1);
+
+    click(C::TBtnSave);
+    EXPECT_EQ(boxes.pending(), 0u);
+    ASSERT_EQ(visit().EditFlagOther, 0) << "saved";
+    EXPECT_EQ(committed("select string_agg(ZLXMJC || ':' || XMZT00 || ':' || KDYS00 || ':' || ZYGHID, ',' order by "
+                        "YJDJH0) from YJ_YW0000 where YJDJH0 <> 'Q000000001'"),
+              "清创缝合:0:1001:990001")
+        << "a request of this visit, by this doctor, to be charged";
+    EXPECT_EQ(committed("select XMZT00 || ':' || ZYGHID from YJ_YW0000 where YJDJH0 = 'Q000000001'"), "2:989001");
 }
 
 }  // namespace

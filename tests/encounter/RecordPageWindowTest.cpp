@@ -863,4 +863,41 @@ TEST_F(RecordDeleteWindowTest, AFailureInTheMiddleLeavesEveryRowInPlace)
     EXPECT_EQ(s(record->REdtZs->text()), "咳嗽三天");
 }
 
+// 上一诊 while the record is browsed shows the earlier visit's record, which cannot be
+// modified or deleted from here; 下一诊 comes back to the open visit, where both can again.
+TEST_F(RecordDeleteWindowTest, AnEarlierRecordIsShownWithModifyAndDeleteOff)
+{
+    openOwnVisit();
+    ASSERT_TRUE(window->Button(C::TBtnEdit)->isEnabled());
+    click(C::TBtnPrev);
+    EXPECT_EQ(visit().CurOperYwdh.RecordId, DbId(7400000));
+    EXPECT_FALSE(window->Button(C::TBtnEdit)->isEnabled());
+    EXPECT_FALSE(window->Button(C::TBtnDel)->isEnabled());
+    click(C::TBtnLast);
+    EXPECT_EQ(visit().CurOperYwdh.RecordId, DbId(SaveGhid));
+    EXPECT_TRUE(window->Button(C::TBtnEdit)->isEnabled());
+    EXPECT_TRUE(window->Button(C::TBtnDel)->isEnabled());
+}
+
+// 上一诊 while the record is being modified quotes the earlier first-visit record into it;
+// the open visit's own record is never quoted into itself, and the record stays in edit.
+TEST_F(RecordDeleteWindowTest, AnEarlierRecordOfTheSameKindIsQuotedIntoTheEdit)
+{
+    journal.exec(QStringLiteral("update YS_BRBQB0 set ZS0000='旧病咳嗽' where GHID00=7400000"));
+    openOwnVisit();
+    click(C::TBtnEdit);
+    ASSERT_EQ(visit().EditFlagRecord, 1);
+    ASSERT_TRUE(window->Button(C::TBtnPrev)->isEnabled());
+    click(C::TBtnPrev);
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(s(record->REdtZs->text()), "旧病咳嗽");
+    EXPECT_EQ(visit().EditFlagRecord, 1) << "still being modified";
+    EXPECT_EQ(visit().CurOperYwdh.RecordId, DbId(7400000));
+    click(C::TBtnPrev);
+    EXPECT_FALSE(window->Button(C::TBtnPrev)->isEnabled()) << "no earlier first-visit record";
+    click(C::TBtnLast);
+    EXPECT_FALSE(window->Button(C::TBtnLast)->isEnabled()) << "the open visit is not quoted into itself";
+    EXPECT_EQ(s(record->REdtZs->text()), "旧病咳嗽");
+}
+
 }  // namespace
