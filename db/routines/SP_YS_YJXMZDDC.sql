@@ -10,6 +10,7 @@
 -- replaced; charged or executed ones stay. A prescription that is gone derives nothing
 -- (its pending requests go). as_LRXM00 is the entering doctor's name, as_JZBZ00 "Y" an
 -- emergency, as_ZYCFPD "1" a herbal prescription (herbal lines derive by their usage too).
+-- A line not executed at the hospital (ZXCS00 0) derives nothing.
 -- Never commits.
 CREATE OR REPLACE FUNCTION SP_YS_YJXMZDDC(
     as_YZCFID varchar, ad_ZYGHID varchar, as_LRXM00 varchar, as_JZBZ00 varchar, as_ZYCFPD varchar)
@@ -47,7 +48,7 @@ BEGIN
                 (g.CSLY00 = '0' AND trim(g.LYXMID) = trim(coalesce(m.YFID00, CASE WHEN as_ZYCFPD = '1' THEN m.ZJYFID END)))
              OR (g.CSLY00 = '1' AND trim(g.LYXMID) = trim(m.PSLBID)))
           JOIN BM_ZLZD00 z ON z.ZLXMID = g.DCXMID
-         WHERE m.CFLSH0 = v_cflsh AND coalesce(m.SFZBY0, 'N') <> 'Y'
+         WHERE m.CFLSH0 = v_cflsh AND coalesce(m.SFZBY0, 'N') <> 'Y' AND coalesce(m.ZXCS00, 1) > 0
          GROUP BY g.ID0000, g.DCXMID, g.CJFS00, g.SL0000, z.ZLXMJC, z.DW0000
          ORDER BY g.ID0000
     LOOP

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariantMap>
 #include <exception>
+#include <map>
+#include <optional>
 #include <vector>
 
 class DbError;
@@ -102,6 +104,28 @@ private:
     TSaveStop m_stop;
 };
 
+// Thrown by a part's Write for a question the save must ask while it writes: no box waits
+// while the save holds rows, so the unit is rolled back, the question asked (Yes/No, No the
+// default), and the writes run again from the first part with the answer kept in the run
+// (TSaveRun::answer). With noStops a No ends the save without a message; otherwise the
+// answer is kept either way and the part goes on by it.
+class TSaveQuestion : public std::exception {
+public:
+    TSaveQuestion(QString key, QString text, QString caption, bool noStops)
+        : m_key(std::move(key)), m_text(std::move(text)), m_caption(std::move(caption)), m_noStops(noStops)
+    {
+    }
+    const QString& key() const { return m_key; }
+    const QString& text() const { return m_text; }
+    const QString& caption() const { return m_caption; }
+    bool noStops() const { return m_noStops; }
+    const char* what() const noexcept override { return "save question"; }
+
+private:
+    QString m_key, m_text, m_caption;
+    bool m_noStops;
+};
+
 // One save in progress: the session, the visit and what parts leave for later parts.
 class TSaveRun {
 public:
@@ -115,11 +139,19 @@ public:
     // The unit has committed (AfterCommit runs).
     bool committed() const { return m_committed; }
     void setCommitted() { m_committed = true; }
+    // The doctor's answer to the question of a key (TSaveQuestion), once asked: true Yes.
+    std::optional<bool> answer(const QString& key) const
+    {
+        const auto it = m_answers.find(key);
+        return it == m_answers.end() ? std::nullopt : std::optional<bool>(it->second);
+    }
+    void setAnswer(const QString& key, bool yes) { m_answers[key] = yes; }
 
 private:
     DbSession& m_db;
     const TSaveVisit& m_visit;
     QVariantMap m_shared;
+    std::map<QString, bool> m_answers;
     bool m_committed = false;
 };
 

@@ -48,7 +48,7 @@ void DcDtNewDocument(int tag)
 TDocumentCommands::TDocumentCommands(DbSession& db, VisitContext& visit, EncounterPages& pages,
                                      EncounterPageRules& rules, IEncounterView& view, DeskChecks& checks,
                                      DeskMoney& money, TDiagnosisLists& diagnoses)
-    : m_db(db), m_visit(visit), m_state(visit.State), m_pages(pages), m_rules(rules), m_view(view), m_checks(checks), m_money(money), m_chargeOnSave(money, visit),
+    : m_db(db), m_visit(visit), m_state(visit.State), m_pages(pages), m_rules(rules), m_view(view), m_checks(checks), m_money(money), m_followUps(visit, nullptr), m_chargeOnSave(money, visit),
       m_diagnoses(diagnoses)
 {
 }
@@ -431,6 +431,7 @@ std::vector<IVisitSavePart*> TDocumentCommands::SaveParts()
     for (IEncounterPage* page : m_pages.Pages())
         for (IVisitSavePart* part : page->SaveParts())
             parts.push_back(part);
+    parts.push_back(&m_followUps);
     parts.push_back(&m_chargeOnSave);
     return parts;
 }

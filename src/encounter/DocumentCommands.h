@@ -1,6 +1,7 @@
 #pragma once
 #include "common/EncounterPage.h"
 #include "encounter/ChargeOnSavePart.h"
+#include "encounter/PrescriptionFollowUps.h"
 #include "encounter/VisitSave.h"
 #include "prescription/OrderGate.h"
 
@@ -109,6 +110,7 @@ private:
     IEncounterView& m_view;
     DeskChecks& m_checks;
     DeskMoney& m_money;
+    TPrescriptionFollowUpsPart m_followUps;
     TChargeOnSavePart m_chargeOnSave;
     TDiagnosisLists& m_diagnoses;
 };

@@ -107,7 +107,7 @@ PatientChooser::PatientChooser(DbSession& db, DbSession* journal, VisitContext& 
 {
 }
 
-template <class F> void PatientChooser::guarded(F&& body)
+void PatientChooser::guarded(const std::function<void()>& body)
 {
     try {
         body();

@@ -3,6 +3,7 @@
 
 #include <QChar>
 #include <QString>
+#include <functional>
 #include <QVariantList>
 
 class DbResult;
@@ -87,7 +88,7 @@ private:
     void chooseByRecordNo();
     void openReadCard(const QString& BRID00, const QString& shownCardNo);
     void openTypedCard();
-    template <class F> void guarded(F&& body);
+    void guarded(const std::function<void()>& body);
 
     // S1–S12 of the ways in.
     bool refuseWhileEditing(Path path);

@@ -1,6 +1,7 @@
 // The queue's own steps of PatientChooser: the pre-registration taken from the queue and
 // the patient's other valid registrations.
 #include "common/Checks.h"
+#include "common/SharedRoutines.h"
 #include "common/DbErrorText.h"
 #include "common/EncounterState.h"
 #include "common/VisitContext.h"

@@ -107,13 +107,25 @@ bool TVisitSave::TBtnSaveClick()
         m_host.CarryOverLastDiagnoses();
 
         TStateWrites state;
-        {
+        // The writes run again after each question a part asks (the unit rolled back first).
+        for (bool written = false; !written;) {
             UnitOfWork work(m_db);
             try {
                 for (IVisitSavePart* p : parts)
                     p->Write(work, run);
                 state = WriteVisitState(m_db, visit);
                 work.commit();
+                written = true;
+            } catch (const TSaveQuestion& question) {
+                work.rollback();
+                // A question answered already is not asked again: the save ends instead.
+                if (run.answer(question.key()))
+                    return false;
+                const bool yes = MessageBoxes().question(question.text(), question.caption(), false, IMessageBoxes::No) ==
+                                 IMessageBoxes::Yes;
+                if (!yes && question.noStops())
+                    return false;
+                run.setAnswer(question.key(), yes);
             } catch (const TSaveStopped& stopped) {
                 work.rollback();
                 stopped.stop().show();

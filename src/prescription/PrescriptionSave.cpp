@@ -327,7 +327,9 @@ void TPrescriptionSavePart::Write(UnitOfWork&, TSaveRun& run)
             throw TSaveStopped(TSaveStop::database(run.visit().windowCaption, e));
         }
     }
-    run.shared().insert(QStringLiteral("CFLSH0"), no);
+    // The follow-ups of the save are those of the page it was pressed on.
+    if (run.activeTag() == m_draft.tag)
+        run.shared().insert(QStringLiteral("CFLSH0"), no);
 }
 
 void TPrescriptionSavePart::AfterCommit(TSaveRun& run)

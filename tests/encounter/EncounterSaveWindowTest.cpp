@@ -379,6 +379,91 @@ TEST_F(EncounterSaveWindowTest, AnInfusionPrescriptionBringsItsDerivedRequestInT
     EXPECT_EQ(s(one(derived, {number})), "静脉输液:1:0:1:7400001:740001");
 }
 
+// With YS_SYHZSLYPSFTSZYSY "Y" the doctor is asked whether the infusion is given at the
+// hospital, while the save holds no row (its unit rolled back, written again after the
+// answer); No keeps the prescription with no execution at the hospital in both copies and
+// no infusion request to charge.
+TEST_F(EncounterSaveWindowTest, AnInfusionGivenElsewhereBringsNoRequest)
+{
+    const auto cleanup = qScopeGuard([this] {
+        journal.exec(QStringLiteral("delete from YJ_YWMX00 where YJDJH0 in (select YJDJH0 from YJ_YW0000 where ZYGHID=?)"),
+                     {SaveGhid});
+        journal.exec(QStringLiteral("delete from YJ_YW0000 where ZYGHID=?"), {SaveGhid});
+        journal.exec(QStringLiteral("delete from MZ_DCXMGZ where ID0000=97901"));
+        journal.exec(QStringLiteral("delete from BM_ZLZD00 where ZLXMID=97901"));
+        journal.exec(QStringLiteral("delete from BM_YPYF00 where YFID00='2'"));
+    });
+    journal.exec(QStringLiteral("insert into BM_YPYF00 (YFID00, YPYFMC, PYSM00, WBSM00) values ('2', '静脉滴注', 'jmdz', 'jmdz')"));
+    journal.exec(QStringLiteral("insert into BM_ZLZD00 (ZLXMID, ZLXMJC, DW0000) values (97901, '静脉输液', '次')"));
+    journal.exec(QStringLiteral("insert into MZ_DCXMGZ (ID0000, CSLY00, LYXMID, XMLB00, DCXMID, CJFS00, SL0000) values "
+                                "(97901, '0', '2', 1, 97901, '0', 1)"));
+    WsParams.YS_SYHZSLYPSFTSZYSY = QStringLiteral("Y");
+    open();
+    click(C::TBtnAdd);
+    const QString number = western->number->text().trimmed();
+    writeLine(0, "amx", "0.5", "5", "jmdz");
+    bool inTransaction = true;
+    boxes.onShow([&] { inTransaction = his.inTransaction(); });
+    boxes.answer(IMessageBoxes::No);
+    click(C::TBtnSave);
+    const auto asked = boxes.expectOne(IMessageBoxes::Question,
+                                       QStringLiteral("该处方有输液或注射类处方,是否在医院输液或注射?"));
+    EXPECT_EQ(s(asked.caption), "询问");
+    EXPECT_EQ(asked.defaultAnswer, IMessageBoxes::No);
+    EXPECT_FALSE(inTransaction) << "nothing held while the doctor answers";
+    ASSERT_EQ(visit().EditFlagWestern, 0) << "saved";
+    EXPECT_EQ(one("select count(*) from YJ_YW0000 where trim(YZCFID)=?", {number}), "0");
+    EXPECT_EQ(one("select string_agg(ZXCS00::float8::text, ',') from YS_CFMX00 where trim(CFLSH0)=?", {number}), "0");
+    EXPECT_EQ(one("select string_agg(ZXCS00::float8::text, ',') from YF_MZCFMX where trim(CFLSH0)=?", {number}), "0");
+}
+
+// The hospital's special restrictions of a drug (XT_CFYS "Y", the rules of XT_YPTSXZ): a
+// notice comes after the saved prescription, a refusal saves nothing, and a question is
+// asked with nothing held: No saves nothing and leaves the prescription in edit, Yes
+// saves it.
+TEST_F(EncounterSaveWindowTest, TheSpecialRestrictionsOfADrugAnswerAtTheSave)
+{
+    const auto cleanup = qScopeGuard([this] { journal.exec(QStringLiteral("delete from XT_YPTSXZ where YPNM00=7101")); });
+    WsParams.XT_CFYS = 'Y';
+    struct Case {
+        const char* name;
+        int kind;
+        int answer;  // -1 no question
+        bool saved;
+        int box;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"a notice", 1, -1, true, IMessageBoxes::Warning, "测试:阿莫西林请注意用量"},
+        {"a refusal", 2, -1, false, IMessageBoxes::Error, "错误：测试:阿莫西林请注意用量"},
+        {"a question answered No", 4, IMessageBoxes::No, false, IMessageBoxes::Question, "测试:阿莫西林请注意用量"},
+        {"a question answered Yes", 4, IMessageBoxes::Yes, true, IMessageBoxes::Question, "测试:阿莫西林请注意用量"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        journal.exec(QStringLiteral("delete from XT_YPTSXZ where YPNM00=7101"));
+        journal.exec(QStringLiteral("insert into XT_YPTSXZ (YPNM00, XZLX00, TSXX00) values (7101, ?, '测试:阿莫西林请注意用量')"),
+                     {c.kind});
+        open();
+        click(C::TBtnAdd);
+        const QString number = western->number->text().trimmed();
+        writeLine(0, "amx", "0.5", "5");
+        bool inTransaction = false;
+        boxes.onShow([&] { inTransaction = inTransaction || his.inTransaction(); });
+        if (c.answer >= 0)
+            boxes.answer(IMessageBoxes::Answer(c.answer));
+        click(C::TBtnSave);
+        boxes.expectOne(c.box, QString::fromUtf8(c.shown));
+        EXPECT_FALSE(inTransaction);
+        EXPECT_EQ(one("select count(*) from YS_CFXXB0 where trim(CFLSH0)=?", {number}), c.saved ? "1" : "0");
+        EXPECT_EQ(visit().EditFlagWestern, c.saved ? 0 : 2);
+        boxes.onShow({});
+        closeWindow();
+        CleanSaveVisitRows(journal);
+        InsertSaveVisitRows(journal);
+    }
+}
+
 // With the card check on (MZYS_CKPCPD "1") the visit of a chip-card registration is saved
 // only while the patient's own card is at the reader: another card writes nothing and the
 // prescription stays in edit with its line; the own card saves it.
