@@ -29,6 +29,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPalette>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTableWidget>
@@ -1134,6 +1135,50 @@ TEST_F(DeskRegistrationTest, TheWalkInGridsShowTheNameSecondAndStartARowThere)
         gh->close();
         boxes.take();
     }
+}
+
+// The categories the registration window offers are those the database allows: where the
+// login department names its categories only those; a patient the database refuses gets
+// the reason in the detail box and no category; the patient line names a card of kind
+// "B" in red, and a patient with preferential treatment has "优待" ticked.
+TEST_F(DeskRegistrationTest, TheCategoriesAreTheDepartmentsAndARefusedPatientGetsNone)
+{
+    const auto cleanup = qScopeGuard([this] {
+        commit(QStringLiteral("delete from BM_KSGHDY where BMBH00=101"));
+        commit(QStringLiteral("delete from SF_BRHMD0 where BRID00=7100001"));
+        commit(QStringLiteral("update BM_BRXXB0 set GRSFEN=null, SFYD00='0' where BRID00=7100001"));
+    });
+    commit(QStringLiteral("insert into BM_KSGHDY (BMBH00, LBBH00) values (101, 2)"));
+    commit(QStringLiteral("update BM_BRXXB0 set GRSFEN='B', SFYD00='1' where BRID00=7100001"));
+    VisitContext prepared;
+    prepared.CurBrxx.BRID00 = DbId(7100001);
+    {
+        TfrmYs_gh gh;
+        gh.SetVisit(prepared);
+        gh.SetOpenerTexts(QStringLiteral("挂号病人信息："), QStringLiteral("张三 男"));
+        gh.show();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(gh.CmbGHLB->count(), 1);
+        EXPECT_EQ(gh.CmbGHLB->itemText(0), QStringLiteral("专家门诊")) << "only the department's category";
+        EXPECT_EQ(gh.Label2->text(), QStringLiteral("张三 男 持卡类型:B卡"));
+        EXPECT_EQ(gh.Label2->palette().color(QPalette::WindowText), QColor(Qt::red));
+        EXPECT_TRUE(gh.ChkBoxLnyd->isChecked()) << "优待";
+    }
+    commit(QStringLiteral("insert into SF_BRHMD0 (BRID00, HMDLB0, XTBZ00, YY0000, YXBZ00) values"
+                          " (7100001, '2', 'SF', '多次爽约', '1')"));
+    {
+        TfrmYs_gh gh;
+        gh.SetVisit(prepared);
+        gh.show();
+        QCoreApplication::processEvents();
+        const auto shown = boxes.take();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].kind, -1) << "the detail box";
+        EXPECT_EQ(shown[0].caption, QStringLiteral("提示信息"));
+        EXPECT_EQ(shown[0].text, QStringLiteral("该病人不能挂号:多次爽约"));
+        EXPECT_EQ(gh.CmbGHLB->count(), 0) << "no category for a refused patient";
+    }
+    EXPECT_FALSE(db.inTransaction());
 }
 
 // The western grid's position and body-part columns (YS_SFXSBWFW "Y") take a word of their
