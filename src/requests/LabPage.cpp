@@ -920,7 +920,7 @@ void TLabPage::DeleteCurrent()
         if (l.isTemporary() || l.XMZT00 >= u"2")
             continue;
         if (l.KDYS00 != QString::number(Login().CurEmpNo)) {
-            ShowWarning(l.ZLXMJC.trimmed() + QStringLiteral("非本医师的申请项目，无权进行删除操作！"));
+            ShowWarning(QStringLiteral("该项目非本医师的申请检验项目，不能进行删除操作！"));
             continue;
         }
         chosen.push_back(l);

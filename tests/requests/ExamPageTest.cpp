@@ -153,7 +153,7 @@ TEST_F(ExamPageTest, DeleteTakesOnlyTheDoctorsOwnOpenRequests)
 
     pick("0000096003");
     page->DeleteCurrent();
-    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("\"清创缝合\"非本医师的申请项目，无权进行删除操作！"));
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("该项目非本医师的诊疗项目，不能进行删除操作！"));
     pick("0000096002");
     page->DeleteCurrent();
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("诊疗单\"胸部正位片\"已经收过费，不能删除！"));
