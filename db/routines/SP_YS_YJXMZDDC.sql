@@ -2,7 +2,8 @@
 -- treatment requests of the prescription as_YZCFID of the visit whose registration number
 -- is ad_ZYGHID from the rules of MZ_DCXMGZ: each treatment-item rule whose usage or skin
 -- test its lines use gives one request (YJ_YW0000 with YZCFID the prescription, DCBZ00
--- "1", one item row in YJ_YWMX00) of SL0000 times the collections its mode counts: "0"
+-- "1", one item row in YJ_YWMX00, priced from the item's charge links like any request) of
+-- SL0000 times the collections its mode counts: "0"
 -- the groups (ZB0000) using it, "1" the lines, "2" the lines after the first of each such
 -- group, "3" the groups with more than one line, "4" once for the course of the visit
 -- (only when no other prescription of the visit carries it already), "5" the groups from
@@ -24,6 +25,9 @@ DECLARE
     v_count numeric;
     v_no varchar(20);
 BEGIN
+    DELETE FROM YJ_YWJJ00 WHERE YJDJH0 IN (
+        SELECT YJDJH0 FROM YJ_YW0000 WHERE ZYHGHH = v_ghh AND trim(YZCFID) = trim(as_YZCFID)
+           AND DCBZ00 = '1' AND XMZT00 = '0');
     DELETE FROM YJ_YWMX00 WHERE YJDJH0 IN (
         SELECT YJDJH0 FROM YJ_YW0000 WHERE ZYHGHH = v_ghh AND trim(YZCFID) = trim(as_YZCFID)
            AND DCBZ00 = '1' AND XMZT00 = '0');
@@ -73,6 +77,8 @@ BEGIN
                     to_char(localtimestamp, 'YYYYMMDD'), to_char(localtimestamp, 'HH24:MI:SS'), left(as_LRXM00, 10),
                     CASE WHEN as_JZBZ00 = 'Y' THEN 'Y' ELSE 'N' END, '0', trim(as_YZCFID), '1');
             INSERT INTO YJ_YWMX00 (YJDJH0, ZLXMID, ZXSL00) VALUES (v_no, r.DCXMID, v_count * r.SL0000);
+            -- Priced from the item's charge links, as every request the desk charges.
+            PERFORM SP_YJ_YWJJ00_NOCOMMIT(v_no, 1);
         END IF;
     END LOOP;
 END;

@@ -336,10 +336,14 @@ TEST_F(EncounterSaveWindowTest, ADiagnosisFromTheClassButtonIsSavedBesideTheType
 TEST_F(EncounterSaveWindowTest, AnInfusionPrescriptionBringsItsDerivedRequestInTheSameSave)
 {
     const auto cleanup = qScopeGuard([this] {
+        journal.exec(QStringLiteral("delete from YJ_YWJJ00 where YJDJH0 in (select YJDJH0 from YJ_YW0000 where ZYGHID=?)"),
+                     {SaveGhid});
         journal.exec(QStringLiteral("delete from YJ_YWMX00 where YJDJH0 in (select YJDJH0 from YJ_YW0000 where ZYGHID=?)"),
                      {SaveGhid});
         journal.exec(QStringLiteral("delete from YJ_YW0000 where ZYGHID=?"), {SaveGhid});
         journal.exec(QStringLiteral("delete from MZ_DCXMGZ where ID0000=97901"));
+        journal.exec(QStringLiteral("delete from XT_ZLSFGX where ZLXMID=97901"));
+        journal.exec(QStringLiteral("delete from BM_YYSFXM where SFXMID=97901"));
         journal.exec(QStringLiteral("delete from BM_ZLZD00 where ZLXMID=97901"));
         journal.exec(QStringLiteral("delete from BM_YPYF00 where YFID00='2'"));
     });
@@ -347,6 +351,8 @@ TEST_F(EncounterSaveWindowTest, AnInfusionPrescriptionBringsItsDerivedRequestInT
     journal.exec(QStringLiteral("insert into BM_ZLZD00 (ZLXMID, ZLXMJC, DW0000) values (97901, '静脉输液', '次')"));
     journal.exec(QStringLiteral("insert into MZ_DCXMGZ (ID0000, CSLY00, LYXMID, XMLB00, DCXMID, CJFS00, SL0000) values "
                                 "(97901, '0', '2', 1, 97901, '0', 1)"));
+    journal.exec(QStringLiteral("insert into BM_YYSFXM (SFXMID, XMMC00, SFJE00, JSXM00) values (97901, '静脉输液费', 5, '0')"));
+    journal.exec(QStringLiteral("insert into XT_ZLSFGX (ZLXMID, SFXMID, MZZYBZ) values (97901, 97901, '2')"));
     open();
     click(C::TBtnAdd);
     const QString number = western->number->text().trimmed();
@@ -358,10 +364,10 @@ TEST_F(EncounterSaveWindowTest, AnInfusionPrescriptionBringsItsDerivedRequestInT
     EXPECT_FALSE(his.inTransaction());
 
     const QString derived = QStringLiteral(
-        "select string_agg(ZLXMJC||':'||SL0000::float8||':'||XMZT00||':'||DCBZ00||':'||ZYGHID||':'||trim(ZYHGHH), ',')"
-        " from YJ_YW0000 where trim(YZCFID)=?");
-    EXPECT_EQ(s(one(derived, {number})), "静脉输液:1:0:1:7400001:740001")
-        << "one infusion for the one group, under the visit";
+        "select string_agg(ZLXMJC||':'||SL0000::float8||':'||XMZT00||':'||DCBZ00||':'||ZYGHID||':'||trim(ZYHGHH)||':'||"
+        "ZJE000::float8, ',') from YJ_YW0000 where trim(YZCFID)=?");
+    EXPECT_EQ(s(one(derived, {number})), "静脉输液:1:0:1:7400001:740001:5")
+        << "one infusion for the one group, under the visit, priced for the desk";
     EXPECT_EQ(one("select count(*) from YJ_YWMX00 where YJDJH0 in (select YJDJH0 from YJ_YW0000 where trim(YZCFID)=?)",
                   {number}),
               "1");
@@ -376,7 +382,11 @@ TEST_F(EncounterSaveWindowTest, AnInfusionPrescriptionBringsItsDerivedRequestInT
     ASSERT_EQ(visit().EditFlagWestern, 1);
     click(C::TBtnSave);
     EXPECT_EQ(boxes.pending(), 0u);
-    EXPECT_EQ(s(one(derived, {number})), "静脉输液:1:0:1:7400001:740001");
+    EXPECT_EQ(s(one(derived, {number})), "静脉输液:1:0:1:7400001:740001:5");
+    EXPECT_EQ(one("select count(*) from YJ_YWJJ00 where YJDJH0 in (select YJDJH0 from YJ_YW0000 where trim(YZCFID)=?)",
+                  {number}),
+              "1")
+        << "its one price line, not two";
 }
 
 // With YS_SYHZSLYPSFTSZYSY "Y" the doctor is asked whether the infusion is given at the
@@ -386,6 +396,8 @@ TEST_F(EncounterSaveWindowTest, AnInfusionPrescriptionBringsItsDerivedRequestInT
 TEST_F(EncounterSaveWindowTest, AnInfusionGivenElsewhereBringsNoRequest)
 {
     const auto cleanup = qScopeGuard([this] {
+        journal.exec(QStringLiteral("delete from YJ_YWJJ00 where YJDJH0 in (select YJDJH0 from YJ_YW0000 where ZYGHID=?)"),
+                     {SaveGhid});
         journal.exec(QStringLiteral("delete from YJ_YWMX00 where YJDJH0 in (select YJDJH0 from YJ_YW0000 where ZYGHID=?)"),
                      {SaveGhid});
         journal.exec(QStringLiteral("delete from YJ_YW0000 where ZYGHID=?"), {SaveGhid});
