@@ -2,10 +2,10 @@
 #include "core/DbId.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <exception>
-#include <map>
-#include <optional>
+#include <functional>
 #include <vector>
 
 class DbError;
@@ -104,27 +104,83 @@ private:
     TSaveStop m_stop;
 };
 
-// Thrown by a part's Write for a question the save must ask while it writes: no box waits
-// while the save holds rows, so the unit is rolled back, the question asked (Yes/No, No the
-// default), and the writes run again from the first part with the answer kept in the run
-// (TSaveRun::answer). With noStops a No ends the save without a message; otherwise the
-// answer is kept either way and the part goes on by it.
+// A question a part's Write must put to the doctor. No box waits while the save's unit
+// holds rows: the part throws this (through TSaveAnswers::Confirm), the save rolls its unit
+// back, asks, and after a Yes writes every part again with the answer known.
+// A question whose No goes on too (the part writes by either answer, through
+// TSaveAnswers::Choose) is written again after a No as after a Yes; noByDefault makes No the
+// answer Enter gives.
 class TSaveQuestion : public std::exception {
 public:
-    TSaveQuestion(QString key, QString text, QString caption, bool noStops)
-        : m_key(std::move(key)), m_text(std::move(text)), m_caption(std::move(caption)), m_noStops(noStops)
+    TSaveQuestion(QString text, QString caption, bool noGoesOn = false, bool noByDefault = false)
+        : m_text(std::move(text)), m_caption(std::move(caption)), m_noGoesOn(noGoesOn), m_noByDefault(noByDefault)
     {
     }
-    const QString& key() const { return m_key; }
     const QString& text() const { return m_text; }
     const QString& caption() const { return m_caption; }
-    bool noStops() const { return m_noStops; }
+    bool noGoesOn() const { return m_noGoesOn; }
+    bool noByDefault() const { return m_noByDefault; }
     const char* what() const noexcept override { return "save question"; }
 
 private:
-    QString m_key, m_text, m_caption;
-    bool m_noStops;
+    QString m_text;
+    QString m_caption;
+    bool m_noGoesOn;
+    bool m_noByDefault;
 };
+
+// The questions the doctor has answered Yes in one save (or one unit of work that writes
+// again after a question). Keyed by the question's text: writing again may bring other
+// numbers, the same question is not asked twice.
+class TSaveAnswers {
+public:
+    // Inside the unit: goes on when the doctor already said Yes to Text; otherwise throws
+    // TSaveQuestion for the caller to roll back and ask.
+    void Confirm(const QString& text, const QString& caption, bool noByDefault = false) const
+    {
+        if (!m_yes.contains(text))
+            throw TSaveQuestion(text, caption, false, noByDefault);
+    }
+    // Inside the unit, for a question the part writes by either answer: true after a Yes,
+    // false after a No; otherwise throws TSaveQuestion (whose No goes on) to be asked.
+    bool Choose(const QString& text, const QString& caption) const
+    {
+        if (m_yes.contains(text))
+            return true;
+        if (m_no.contains(text))
+            return false;
+        throw TSaveQuestion(text, caption, true);
+    }
+    // After the rollback: the doctor said Yes. False when it had been said already (the
+    // writer asks the same again: the caller stops rather than loop).
+    bool Agreed(const QString& text)
+    {
+        if (m_yes.contains(text))
+            return false;
+        m_yes << text;
+        return true;
+    }
+    // After the rollback: the doctor said No to a question whose No goes on; false when it
+    // had been said already.
+    bool Declined(const QString& text)
+    {
+        if (m_no.contains(text))
+            return false;
+        m_no << text;
+        return true;
+    }
+
+private:
+    QStringList m_yes;
+    QStringList m_no;
+};
+
+// One unit of work written until it commits, its questions asked outside it: Write runs
+// inside a fresh unit that commits after it; a TSaveQuestion rolls the unit back, is asked
+// (Yes/No under its caption), and after a Yes Write runs again with the answer in Answers.
+// False when the doctor said No (nothing written). TSaveStopped and database errors reach
+// the caller with the unit already rolled back.
+bool WriteAskingOutside(DbSession& db, TSaveAnswers& answers, const std::function<void(UnitOfWork&)>& write);
 
 // One save in progress: the session, the visit and what parts leave for later parts.
 class TSaveRun {
@@ -139,19 +195,14 @@ public:
     // The unit has committed (AfterCommit runs).
     bool committed() const { return m_committed; }
     void setCommitted() { m_committed = true; }
-    // The doctor's answer to the question of a key (TSaveQuestion), once asked: true Yes.
-    std::optional<bool> answer(const QString& key) const
-    {
-        const auto it = m_answers.find(key);
-        return it == m_answers.end() ? std::nullopt : std::optional<bool>(it->second);
-    }
-    void setAnswer(const QString& key, bool yes) { m_answers[key] = yes; }
+    // The questions answered so far in this save (a part asks through Confirm).
+    TSaveAnswers& answers() { return m_answers; }
 
 private:
     DbSession& m_db;
     const TSaveVisit& m_visit;
     QVariantMap m_shared;
-    std::map<QString, bool> m_answers;
+    TSaveAnswers m_answers;
     bool m_committed = false;
 };
 
@@ -168,8 +219,10 @@ public:
     // (fill empty fields, drop blank rows): they stay in the page.
     virtual bool CheckBeforeSave(TSaveRun& run) = 0;
     // Inside the unit: writes the part's rows (every value bound). Never commits, never
-    // shows a box unless the question belongs inside the save. Ends the save by throwing
-    // TSaveStopped; a DbError that escapes is shown as the database's text.
+    // shows a box: a question asks through run.answers().Confirm, and the save writes
+    // every part again after the doctor's Yes (so Write starts afresh each time). Ends
+    // the save by throwing TSaveStopped; a DbError that escapes is shown as the
+    // database's text.
     virtual void Write(UnitOfWork& work, TSaveRun& run) = 0;
     // After the commit, outside any unit: the page's rows are stored (its models take the
     // stored rows as read), printing, notices, follow-up questions. Errors here never undo

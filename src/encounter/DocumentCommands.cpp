@@ -17,6 +17,7 @@
 #include "outside/OutsideLibraries.h"
 #include "prescription/PrescriptionRecords.h"
 #include "record/DiagnosisLists.h"
+#include "record/RecordPage.h"
 #include "requests/DiseaseKindCombo.h"
 #include "widgets/CachedRowsModel.h"
 
@@ -48,9 +49,11 @@ void DcDtNewDocument(int tag)
 TDocumentCommands::TDocumentCommands(DbSession& db, VisitContext& visit, EncounterPages& pages,
                                      EncounterPageRules& rules, IEncounterView& view, DeskChecks& checks,
                                      DeskMoney& money, TDiagnosisLists& diagnoses)
-    : m_db(db), m_visit(visit), m_state(visit.State), m_pages(pages), m_rules(rules), m_view(view), m_checks(checks), m_money(money), m_followUps(visit, nullptr), m_chargeOnSave(money, visit),
+    : m_db(db), m_visit(visit), m_state(visit.State), m_pages(pages), m_rules(rules), m_view(view), m_checks(checks),
+      m_money(money), m_followUps(visit), m_chargeOnSave(money, visit), m_tcmSyndromes(visit),
       m_diagnoses(diagnoses)
 {
+    m_tcmSyndromes.westernKindItem = [this] { return WesternKindItem(); };
 }
 
 int TDocumentCommands::ActiveTag() const
@@ -191,12 +194,6 @@ bool TDocumentCommands::chronicRegistered()
     return false;
 }
 
-void TDocumentCommands::offerSpecialDisease(const QString& letters)
-{
-    if (SpecialDiseaseAskable(m_visit, letters))
-        AskVisitSpecialDisease(specialDiseaseChoice.get(), m_visit, Login().CurDeptNo);
-}
-
 void TDocumentCommands::TBtnAddClick()
 {
     if (clearStateTexts)
@@ -230,6 +227,12 @@ void TDocumentCommands::TBtnAddClick()
     const bool noPrescription = category == QStringLiteral("1") || category == QStringLiteral("3") ||
                                 m_visit.CurGhxx.HBQX00.trimmed() == QStringLiteral("1");
     const bool noRequest = category == QStringLiteral("2") || category == QStringLiteral("3");
+    // The special-disease step: for an insured patient whose class has special diseases,
+    // under the window modes the page names.
+    auto specialDiseaseStep = [this](const char* modes) {
+        if (SpecialDiseaseAskable(m_visit, QString::fromLatin1(modes)))
+            AskVisitSpecialDisease(specialDiseaseChoice.get(), m_visit, Login().CurDeptNo);
+    };
     auto countStep = [this] {
         if (WsParams.YS_ZJCFSSFTSDJZCF.trimmed() != QStringLiteral("Y"))
             return;
@@ -257,8 +260,7 @@ void TDocumentCommands::TBtnAddClick()
         CheckNewOrderAllowed(QStringLiteral("0"));
         if (!chronicRegistered())
             return;
-        if (WsParams.YS_SFTCXZTSBZCT != 'N')
-            offerSpecialDisease(QString(QLatin1Char(WsParams.YS_SFTCXZTSBZCT)));
+        specialDiseaseStep("YMDEFG");
         countStep();
         m_pages.NewDocument();
         break;
@@ -271,7 +273,7 @@ void TDocumentCommands::TBtnAddClick()
         CheckNewOrderAllowed(QStringLiteral("0"));
         if (!chronicRegistered())
             return;
-        offerSpecialDisease(QStringLiteral("YDEFG"));
+        specialDiseaseStep("YDEFG");
         countStep();
         m_pages.NewDocument();
         break;
@@ -288,7 +290,7 @@ void TDocumentCommands::TBtnAddClick()
             ShowWarning(QStringLiteral("对不起！你毒、麻权限不足或没有毒麻药品！"));
             return;
         }
-        offerSpecialDisease(QStringLiteral("DEG"));
+        specialDiseaseStep("DEG");
         countStep();
         m_pages.NewDocument();
         break;
@@ -303,9 +305,9 @@ void TDocumentCommands::TBtnAddClick()
         CheckNewOrderAllowed(QStringLiteral("0"));
         // The exam pages offer the window themselves at their add.
         if (tag == PageTag::Lab)
-            offerSpecialDisease(QStringLiteral("YD"));
+            specialDiseaseStep("YD");
         else if (tag == PageTag::Other)
-            offerSpecialDisease(QStringLiteral("DE"));
+            specialDiseaseStep("DE");
         m_pages.NewDocument();
         break;
     case PageTag::Summary:
@@ -361,9 +363,12 @@ void TDocumentCommands::OpenRecordForDiagnosis(bool tcm)
     m_view.ShowSheet(PageTag::Record);
     if (m_view.CommandEnabled(EncounterCommand::TBtnEdit))
         TBtnEditClick();
-    (void)tcm;
-    if (IEncounterPage* record = m_pages.Page(PageTag::Record))
+    if (IEncounterPage* record = m_pages.Page(PageTag::Record)) {
         record->EditedPageActivated();
+        // A TCM diagnosis is asked for: its grid's name, when the grid is shown.
+        if (auto* page = dynamic_cast<TRecordPage*>(record); page && tcm)
+            page->FocusTcmDiagnoses();
+    }
 }
 
 TSaveVisit TDocumentCommands::SaveVisit()
@@ -433,6 +438,7 @@ std::vector<IVisitSavePart*> TDocumentCommands::SaveParts()
             parts.push_back(part);
     parts.push_back(&m_followUps);
     parts.push_back(&m_chargeOnSave);
+    parts.push_back(&m_tcmSyndromes);
     return parts;
 }
 
@@ -450,7 +456,7 @@ bool TDocumentCommands::SaveDeskRegistration()
 
 void TDocumentCommands::CarryOverLastDiagnoses()
 {
-    m_diagnoses.CarryOverLastDiagnoses(m_db);
+    m_diagnoses.CarryOverLastDiagnoses(m_db, m_visit.CurGhxx.GHID00, m_visit.CurGhxx.GHH000);
 }
 
 void TDocumentCommands::VisitStateSaved(const TSaveVisit& visit, bool doctorSet, bool stateSet)

@@ -2,6 +2,7 @@
 #include "common/EncounterPage.h"
 #include "encounter/ChargeOnSavePart.h"
 #include "encounter/PrescriptionFollowUps.h"
+#include "encounter/TcmSyndromeSavePart.h"
 #include "encounter/VisitSave.h"
 #include "prescription/OrderGate.h"
 
@@ -51,9 +52,6 @@ public:
     // The desk registration's write of a registration left provisional (its fee not yet
     // collected); true when written.
     std::function<bool()> saveDeskRegistration;
-    // The special-disease window ("特殊病种") the add offers an insured patient's new
-    // prescription and request (none: not offered).
-    std::shared_ptr<ISpecialDiseaseChoice> specialDiseaseChoice;
     // The questions after a saved visit, last of the save's tail (by the tag the save was
     // pressed on): the appointment kind of the record, the next visit's appointment and
     // the chronic-disease registration.
@@ -61,6 +59,12 @@ public:
     // The cardiovascular registration the save offers after its commit, over cardioOwner.
     ICardioRegistration* cardio = nullptr;
     QWidget* cardioOwner = nullptr;
+    // The special-disease window ("特殊病种") that 增加 opens for an insured patient before a
+    // prescription, a lab test or a treatment; the choice becomes the visit's special disease.
+    std::shared_ptr<ISpecialDiseaseChoice> specialDiseaseChoice;
+    // The TCM syndrome dialogs after a prescription's save (their owner is set with the
+    // window).
+    TTcmSyndromeSavePart& TcmSyndromes() { return m_tcmSyndromes; }
 
     // ---- IOrderGateView ------------------------------------------------------------------
     int ActiveTag() const override;
@@ -97,8 +101,6 @@ private:
     // The chronic-disease registration of the visit sent first (YS_SFSYMXBJK "D"); false
     // while the library still wants it.
     bool chronicRegistered();
-    // The special-disease window for a patient who may be asked under the switch letters.
-    void offerSpecialDisease(const QString& letters);
     void openDiagnosesForEntry(bool tcm, bool westernMain);
     bool prescriptionStarted(int tag) const;
 
@@ -112,5 +114,6 @@ private:
     DeskMoney& m_money;
     TPrescriptionFollowUpsPart m_followUps;
     TChargeOnSavePart m_chargeOnSave;
+    TTcmSyndromeSavePart m_tcmSyndromes;
     TDiagnosisLists& m_diagnoses;
 };

@@ -9,17 +9,7 @@
 #include "core/MessageBoxes.h"
 #include "core/Session.h"
 #include "core/SqlRoutines.h"
-#include "core_ui/ModalDialogs.h"
 #include "prescription/PrescriptionRecords.h"
-#include "record/TcmSyndromeDialogs.h"
-#include "record/TcmSyndromes.h"
-
-namespace {
-
-const QString kRestrictionQuestion = QStringLiteral("XT_TSXZ00");
-const QString kInfusionQuestion = QStringLiteral("YS_SYHZSLYPSFTSZYSY");
-
-}  // namespace
 
 bool TPrescriptionFollowUpsPart::TakesPart(const TSaveRun& run) const
 {
@@ -46,18 +36,15 @@ void TPrescriptionFollowUpsPart::Write(UnitOfWork&, TSaveRun& run)
                 m_notices << text;
             else if (verdict == 2)
                 throw TSaveStopped(TSaveStop::error(QStringLiteral("错误：") + text));
-            else if (verdict == 4 && !run.answer(kRestrictionQuestion))
-                throw TSaveQuestion(kRestrictionQuestion, text, QStringLiteral("提示"), true);
+            else if (verdict == 4)
+                run.answers().Confirm(text, QStringLiteral("提示"), true);
         }
         if (WsParams.YS_SYHZSLYPSFTSZYSY.trimmed() == QStringLiteral("Y")) {
             const bool derived = db.scalar(QStringLiteral("select count(*) from YJ_YW0000 where trim(YZCFID)=? and ZYHGHH=?"),
                                            {m_number, PadKey(visit.GHH000, 12)})
                                      .toLongLong() > 0;
-            const std::optional<bool> atHospital = run.answer(kInfusionQuestion);
-            if (derived && !atHospital)
-                throw TSaveQuestion(kInfusionQuestion, QStringLiteral("该处方有输液或注射类处方,是否在医院输液或注射?"),
-                                    QStringLiteral("询问"), false);
-            if (derived && !*atHospital) {
+            if (derived && !run.answers().Choose(QStringLiteral("该处方有输液或注射类处方,是否在医院输液或注射?"),
+                                                  QStringLiteral("询问"))) {
                 const QVariantList no{PadKey(m_number, PrescriptionNoWidth)};
                 db.exec(QStringLiteral("update YS_CFMX00 set ZXCS00=0 where CFLSH0=? and ZXCS00>0"), no);
                 db.exec(QStringLiteral("update YF_MZCFMX set ZXCS00=0 where CFLSH0=? and ZXCS00>0"), no);
@@ -79,13 +66,6 @@ void TPrescriptionFollowUpsPart::AfterCommit(TSaveRun& run)
         return;
     DbSession& db = run.db();
     const QString padded = PadKey(m_number, PrescriptionNoWidth);
-    if (run.activeTag() == PageTag::Western && PrescriptionWantsSyndromes(db, padded)) {
-        TSyndromeWriter writer{Login().CurEmpNo, Login().CurEmpName, Login().CurDeptNo};
-        TFrm_ZYZXLZDXZ choice(db, writer, m_owner);
-        choice.VisitId = run.visit().GHID00;
-        choice.PrescriptionNo = m_number;
-        RunModal(&choice);
-    }
     const QString hint =
         db.scalar(QStringLiteral("select SF_YS_GETTSBZTSXX_ZZCF(?, (select TSBZBH from YS_CFXXB0 where CFLSH0=?))"),
                   {m_number, padded})

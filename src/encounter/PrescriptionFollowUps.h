@@ -3,7 +3,6 @@
 
 #include <QStringList>
 
-class QWidget;
 class VisitContext;
 
 // What follows a prescription in the visit's save, on the prescription page the save was
@@ -15,12 +14,11 @@ class VisitContext;
 //   infusion or injection requests), asked the same way: No takes the lines' executions at
 //   the hospital (ZXCS00) away in both copies and derives the requests again, so none is
 //   charged or executed here;
-// - after the commit: the restriction's notices, the TCM syndrome choice for a western or
-//   patent prescription whose drugs point to syndromes ("中医证型类诊断选择", its own unit),
-//   and the special-disease hint of the prescription.
+// - after the commit: the restriction's notices and the special-disease hint of the
+//   prescription (the TCM dialogs are TTcmSyndromeSavePart's).
 class TPrescriptionFollowUpsPart : public IVisitSavePart {
 public:
-    TPrescriptionFollowUpsPart(VisitContext& visit, QWidget* owner) : m_visit(visit), m_owner(owner) {}
+    explicit TPrescriptionFollowUpsPart(VisitContext& visit) : m_visit(visit) {}
 
     int SaveStep() const override { return SaveStep::PrescriptionFollowUps; }
     bool TakesPart(const TSaveRun& run) const override;
@@ -30,7 +28,6 @@ public:
 
 private:
     VisitContext& m_visit;
-    QWidget* m_owner;
     QString m_number;
     QStringList m_notices;
 };

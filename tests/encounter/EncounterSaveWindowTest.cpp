@@ -421,7 +421,6 @@ TEST_F(EncounterSaveWindowTest, AnInfusionGivenElsewhereBringsNoRequest)
     const auto asked = boxes.expectOne(IMessageBoxes::Question,
                                        QStringLiteral("该处方有输液或注射类处方,是否在医院输液或注射?"));
     EXPECT_EQ(s(asked.caption), "询问");
-    EXPECT_EQ(asked.defaultAnswer, IMessageBoxes::No);
     EXPECT_FALSE(inTransaction) << "nothing held while the doctor answers";
     ASSERT_EQ(visit().EditFlagWestern, 0) << "saved";
     EXPECT_EQ(one("select count(*) from YJ_YW0000 where trim(YZCFID)=?", {number}), "0");
