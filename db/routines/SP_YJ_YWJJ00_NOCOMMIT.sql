@@ -3,9 +3,6 @@
 -- commit to the caller. PCXJJ00 0 prices a request that has no price lines yet (one that
 -- has some is left as it is); 1 prices it again: every line of the request is replaced.
 --
--- A detail line naming the request's own item (a derived request keeps its item so) is
--- priced once, by the item's links.
---
 -- Each link gives one line of YJ_YWJJ00: the charge item, the request's group YJFZH0,
 -- MXID00 0 for the item's own links or the detail line's ID0000, the quantity (the
 -- request's quantity times the link's), the link's multiple SFCS00, the dictionary price
@@ -54,7 +51,7 @@ BEGIN
                    NULLIF((SELECT p.SFJE00 FROM BM_YYSFXM p WHERE p.SFXMID = g.SFXMID), 0), 1, m.ID0000
               FROM YJ_YWMX00 m
               JOIN XT_ZLSFGX g ON g.ZLXMID = m.ZLXMID AND g.MZZYBZ IN (v_mz, '2')
-             WHERE m.YJDJH0 = v_no AND m.ZLXMID <> v_req.ZLXMID) l
+             WHERE m.YJDJH0 = v_no) l
       JOIN BM_YYSFXM s ON s.SFXMID = l.SFXMID
      ORDER BY l.ord, l.ord2, l.SFXMID;
     UPDATE YJ_YW0000

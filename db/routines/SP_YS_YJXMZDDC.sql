@@ -76,9 +76,10 @@ BEGIN
                     v_count * r.SL0000, r.DW0000, h.GHKS00, h.YSGZH0, left(as_LRXM00, 10), h.GHKS00, h.SSKS00,
                     to_char(localtimestamp, 'YYYYMMDD'), to_char(localtimestamp, 'HH24:MI:SS'), left(as_LRXM00, 10),
                     CASE WHEN as_JZBZ00 = 'Y' THEN 'Y' ELSE 'N' END, '0', trim(as_YZCFID), '1');
-            INSERT INTO YJ_YWMX00 (YJDJH0, ZLXMID, ZXSL00) VALUES (v_no, r.DCXMID, v_count * r.SL0000);
-            -- Priced from the item's charge links, as every request the desk charges.
+            -- Priced from the item's charge links, as every request the desk charges (before
+            -- its item row, which names the item itself and is no charge of its own).
             PERFORM SP_YJ_YWJJ00_NOCOMMIT(v_no, 1);
+            INSERT INTO YJ_YWMX00 (YJDJH0, ZLXMID, ZXSL00) VALUES (v_no, r.DCXMID, v_count * r.SL0000);
         END IF;
     END LOOP;
 END;

@@ -268,24 +268,11 @@ void TExamPage::Quote(bool next)
 {
     if (!m_frame || EditFlag() == 0)
         return;
-    VisitContext& v = m_frame->Visit();
-    TEncounterState& st = m_frame->State();
-    if (v.CurOperYwdh.RecordId.isNone())
-        v.CurOperYwdh.RecordId = v.CurGhxx.GHID00;
-    if (st.FQuoteVisitId.isNone())
-        st.FQuoteVisitId = v.CurGhxx.GHID00;
-    using C = EncounterCommand;
-    DbSession& db = m_frame->Session();
-    const DbId found =
-        NeighbourRequestVisit(db, v.CurBrxx.BRID00, st.FQuoteVisitId, next, TQuoteKind::Exam, WsParams.YS_JCYPCZLXMLB);
-    m_frame->SetCommandEnabled(next ? C::TBtnPrev : C::TBtnLast, true);
-    if (found.isNone()) {
-        m_frame->SetCommandEnabled(next ? C::TBtnLast : C::TBtnPrev, false);
+    const DbId found = StepQuoteVisit(*m_frame, next, TQuoteKind::Exam, WsParams.YS_JCYPCZLXMLB, false);
+    if (found.isNone())
         return;
-    }
-    st.FQuoteVisitId = found;
     ClearExamEntry();
-    m_exams->Load(RegistrationNumberOf(db, found));
+    m_exams->Load(RegistrationNumberOf(m_frame->Session(), found));
     m_quoted = true;
     fillList();
     // No row is current: the one the doctor clicks fills the panel.

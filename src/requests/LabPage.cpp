@@ -343,28 +343,16 @@ void TLabPage::Quote(bool next)
 {
     if (!m_frame || EditFlag() != 2)
         return;
-    VisitContext& v = m_frame->Visit();
-    TEncounterState& st = m_frame->State();
-    if (v.CurOperYwdh.RecordId.isNone())
-        v.CurOperYwdh.RecordId = v.CurGhxx.GHID00;
-    if (st.FQuoteVisitId.isNone())
-        st.FQuoteVisitId = v.CurGhxx.GHID00;
-    using C = EncounterCommand;
-    DbSession& db = m_frame->Session();
-    const DbId found = NeighbourRequestVisit(db, v.CurBrxx.BRID00, st.FQuoteVisitId, next, TQuoteKind::Lab, {});
-    m_frame->SetCommandEnabled(next ? C::TBtnPrev : C::TBtnLast, true);
-    if (found.isNone()) {
-        m_frame->SetCommandEnabled(next ? C::TBtnLast : C::TBtnPrev, false);
+    const DbId found = StepQuoteVisit(*m_frame, next, TQuoteKind::Lab, {}, false);
+    if (found.isNone())
         return;
-    }
-    st.FQuoteVisitId = found;
     // The lines entered so far stay for the save, after the quoted ones.
     std::vector<TLabLine> entered;
     for (const TLabLine& l : m_lab->Lines())
         if (l.ZJXGBZ != u"0")
             entered.push_back(l);
     ClearLabEntry();
-    m_lab->Load(RegistrationNumberOf(db, found));
+    m_lab->Load(RegistrationNumberOf(m_frame->Session(), found));
     for (const TLabLine& l : entered)
         m_lab->Lines().push_back(l);
     m_quoted = true;

@@ -490,26 +490,10 @@ void TOtherItemsPage::Quote(bool next)
 {
     if (!m_frame || EditFlag() == 0)
         return;
-    VisitContext& v = m_frame->Visit();
-    TEncounterState& st = m_frame->State();
-    if (v.CurOperYwdh.RecordId.isNone())
-        v.CurOperYwdh.RecordId = v.CurGhxx.GHID00;
-    if (st.FQuoteVisitId.isNone())
-        st.FQuoteVisitId = v.CurGhxx.GHID00;
-    using C = EncounterCommand;
-    const C pressed = next ? C::TBtnLast : C::TBtnPrev;
-    const C other = next ? C::TBtnPrev : C::TBtnLast;
-    DbSession& db = m_frame->Session();
-    const DbId found = NeighbourRequestVisit(db, v.CurBrxx.BRID00, st.FQuoteVisitId, next, TQuoteKind::Exam,
-                                             WsParams.YS_JCYPCZLXMLB, v.CurOperYwdh.RecordId);
-    m_frame->SetCommandEnabled(other, true);
-    if (found.isNone()) {
-        m_frame->SetCommandEnabled(pressed, false);
-        return;
-    }
-    st.FQuoteVisitId = found;
+    const DbId found = StepQuoteVisit(*m_frame, next, TQuoteKind::Exam, WsParams.YS_JCYPCZLXMLB, true);
+    const VisitContext& v = m_frame->Visit();
     // A patient without a record number, or a visit without a category, takes nothing in.
-    if (v.CurBrxx.BRBLH0.trimmed().isEmpty() || v.CurGhxx.GHLBMC.trimmed().isEmpty())
+    if (found.isNone() || v.CurBrxx.BRBLH0.trimmed().isEmpty() || v.CurGhxx.GHLBMC.trimmed().isEmpty())
         return;
     QString firstNumber, firstDoctor;
     if (QuoteOtherItems(*m_items, found, CurrentVisit(), WsParams.YS_JCYPCZLXMLB, firstNumber, firstDoctor) > 0) {

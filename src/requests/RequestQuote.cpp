@@ -1,4 +1,5 @@
 #include "requests/RequestQuote.h"
+#include "common/EncounterPage.h"
 #include "core/DbResult.h"
 #include "core/DbSession.h"
 #include "requests/OtherItems.h"
@@ -33,6 +34,26 @@ DbId NeighbourRequestVisit(DbSession& db, DbId patient, DbId from, bool next, TQ
         values << skip.toDb();
     }
     return DbId::fromDb(db.scalar(sql, values));
+}
+
+DbId StepQuoteVisit(IEncounterFrame& frame, bool next, TQuoteKind kind, const QStringList& excludedKinds,
+                    bool skipRecordVisit)
+{
+    VisitContext& v = frame.Visit();
+    TEncounterState& st = frame.State();
+    if (v.CurOperYwdh.RecordId.isNone())
+        v.CurOperYwdh.RecordId = v.CurGhxx.GHID00;
+    if (st.FQuoteVisitId.isNone())
+        st.FQuoteVisitId = v.CurGhxx.GHID00;
+    const DbId found = NeighbourRequestVisit(frame.Session(), v.CurBrxx.BRID00, st.FQuoteVisitId, next, kind,
+                                             excludedKinds, skipRecordVisit ? v.CurOperYwdh.RecordId : DbId::none());
+    using C = EncounterCommand;
+    frame.SetCommandEnabled(next ? C::TBtnPrev : C::TBtnLast, true);
+    if (found.isNone())
+        frame.SetCommandEnabled(next ? C::TBtnLast : C::TBtnPrev, false);
+    else
+        st.FQuoteVisitId = found;
+    return found;
 }
 
 QString RegistrationNumberOf(DbSession& db, DbId visit)

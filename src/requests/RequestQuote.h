@@ -5,6 +5,7 @@
 #include <QStringList>
 
 class DbSession;
+class IEncounterFrame;
 class TOtherItems;
 struct TRequestVisit;
 
@@ -25,6 +26,13 @@ enum class TQuoteKind {
 // Database errors reach the caller.
 DbId NeighbourRequestVisit(DbSession& db, DbId patient, DbId from, bool next, TQuoteKind kind,
                            const QStringList& excludedKinds, DbId skip = DbId::none());
+// One step of a request page's quote (上一单/下一单 while the page is edited): the quote
+// cursors start at the open visit, the other button is enabled, and the pressed one is
+// disabled when there is no such visit (none is answered); otherwise the quote cursor
+// moves to the visit found. skipRecordVisit leaves out the visit whose record the record
+// page shows (the other-items page). Database errors reach the caller.
+DbId StepQuoteVisit(IEncounterFrame& frame, bool next, TQuoteKind kind, const QStringList& excludedKinds,
+                    bool skipRecordVisit);
 // The registration number of a visit (empty when it has none).
 QString RegistrationNumberOf(DbSession& db, DbId visit);
 

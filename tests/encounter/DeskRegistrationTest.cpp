@@ -173,6 +173,25 @@ protected:
     {
         return journal.scalar(QStringLiteral("select count(*) from SF_HZBR00 where BRID00=?"), {patient}).toInt();
     }
+    // The card patient 7100001 registered at the desk when his card was read (the
+    // registration window confirmed); the window, its boxes taken.
+    TfrmYS_CFLR& openRegisteredByCard()
+    {
+        TfrmYS_CFLR& w = openWindow({0, 1});
+        confirmRegistration(nullptr);
+        boxes.answer(IMessageBoxes::Yes);
+        w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+        boxes.take();
+        return w;
+    }
+    // "补挂号(&K)", shown and enabled as the workstation's switch would.
+    static QAbstractButton* supplementButton(TfrmYS_CFLR& w)
+    {
+        QAbstractButton* b = w.Button(EncounterCommand::btnLISJYJGCK);
+        b->setVisible(true);
+        b->setEnabled(true);
+        return b;
+    }
     // The registration window answered as the doctor does: the fee line is read, then
     // "确定(&Q)" (after what the test does meanwhile).
     void confirmRegistration(QString* feeLine, std::function<void()> meanwhile = {})
@@ -346,20 +365,14 @@ TEST_F(DeskRegistrationTest, TheAdmissionRuleRefusesAnInpatientAndWarnsOfASecond
 
 TEST_F(DeskRegistrationTest, ASupplementaryRegistrationFinishesTheOldQueueEntryAndOpensTheNewVisit)
 {
-    TfrmYS_CFLR& w = openWindow({0, 1});
-    confirmRegistration(nullptr);
-    boxes.answer(IMessageBoxes::Yes);
-    w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
-    boxes.take();
+    TfrmYS_CFLR& w = openRegisteredByCard();
     const QString first = visit().CurGhxx.GHH000.trimmed();
     ASSERT_FALSE(first.isEmpty());
 
     // A pre-registration cannot be supplemented: nothing changes.
     const QString category = visit().CurGhxx.GHLB00;
     visit().CurGhxx.GHLB00 = QStringLiteral("-99999");
-    QAbstractButton* supplement = w.Button(EncounterCommand::btnLISJYJGCK);
-    supplement->setVisible(true);
-    supplement->setEnabled(true);
+    QAbstractButton* supplement = supplementButton(w);
     QTest::mouseClick(supplement, Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("当前挂号还不是正式挂号，不能补挂号！"));
     EXPECT_EQ(registrations(7100001), 1);
@@ -392,21 +405,14 @@ TEST_F(DeskRegistrationTest, ASupplementaryRegistrationFinishesTheOldQueueEntryA
 // on the screen and registers nothing over it.
 TEST_F(DeskRegistrationTest, ASupplementaryRegistrationKeepsAnEditWhoseSaveRefused)
 {
-    TfrmYS_CFLR& w = openWindow({0, 1});
-    confirmRegistration(nullptr);
-    boxes.answer(IMessageBoxes::Yes);
-    w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
-    boxes.take();
+    TfrmYS_CFLR& w = openRegisteredByCard();
     const QString first = visit().CurGhxx.GHH000.trimmed();
     ASSERT_FALSE(first.isEmpty());
     ASSERT_TRUE(w.Rules().IsAnyPageEditing());
     page(PageTag::Record)->refuseCheck = QStringLiteral("主诉不能为空！");
 
-    QAbstractButton* supplement = w.Button(EncounterCommand::btnLISJYJGCK);
-    supplement->setVisible(true);
-    supplement->setEnabled(true);
     boxes.answer(IMessageBoxes::Yes);
-    QTest::mouseClick(supplement, Qt::LeftButton);
+    QTest::mouseClick(supplementButton(w), Qt::LeftButton);
     const auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].text, QStringLiteral("上一个病人的诊疗结果没有保存，是否要保存？"));

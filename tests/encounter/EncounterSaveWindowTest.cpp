@@ -143,6 +143,33 @@ protected:
         typeCell(g, row, 7, QString::fromLatin1(days));
     }
 
+    // The usage "静脉滴注" (jmdz) brings one 静脉输液 (97901) per drug group, priced 5 yuan by
+    // its charge item; and away again with the visit's requests.
+    void insertInfusionRule()
+    {
+        journal.exec(QStringLiteral("insert into BM_YPYF00 (YFID00, YPYFMC, PYSM00, WBSM00) values ('2', '静脉滴注', 'jmdz', "
+                                    "'jmdz')"));
+        journal.exec(QStringLiteral("insert into BM_ZLZD00 (ZLXMID, ZLXMJC, DW0000) values (97901, '静脉输液', '次')"));
+        journal.exec(QStringLiteral("insert into MZ_DCXMGZ (ID0000, CSLY00, LYXMID, XMLB00, DCXMID, CJFS00, SL0000) values "
+                                    "(97901, '0', '2', 1, 97901, '0', 1)"));
+        journal.exec(QStringLiteral("insert into BM_YYSFXM (SFXMID, XMMC00, SFJE00, JSXM00) values (97901, '静脉输液费', 5, "
+                                    "'0')"));
+        journal.exec(QStringLiteral("insert into XT_ZLSFGX (ZLXMID, SFXMID, MZZYBZ) values (97901, 97901, '2')"));
+    }
+    void deleteInfusionRule()
+    {
+        for (const char* t : {"YJ_YWJJ00", "YJ_YWMX00"})
+            journal.exec(QStringLiteral("delete from %1 where YJDJH0 in (select YJDJH0 from YJ_YW0000 where ZYGHID=?)")
+                             .arg(QString::fromLatin1(t)),
+                         {SaveGhid});
+        journal.exec(QStringLiteral("delete from YJ_YW0000 where ZYGHID=?"), {SaveGhid});
+        journal.exec(QStringLiteral("delete from MZ_DCXMGZ where ID0000=97901"));
+        journal.exec(QStringLiteral("delete from XT_ZLSFGX where ZLXMID=97901"));
+        journal.exec(QStringLiteral("delete from BM_YYSFXM where SFXMID=97901"));
+        journal.exec(QStringLiteral("delete from BM_ZLZD00 where ZLXMID=97901"));
+        journal.exec(QStringLiteral("delete from BM_YPYF00 where YFID00='2'"));
+    }
+
     DbSession& journal = module.Journal;
     ScriptedDialogs dialogs;
     TWesternPrescriptionPage* western = nullptr;
@@ -335,24 +362,8 @@ TEST_F(EncounterSaveWindowTest, ADiagnosisFromTheClassButtonIsSavedBesideTheType
 // prescription keeps one such request, not two.
 TEST_F(EncounterSaveWindowTest, AnInfusionPrescriptionBringsItsDerivedRequestInTheSameSave)
 {
-    const auto cleanup = qScopeGuard([this] {
-        journal.exec(QStringLiteral("delete from YJ_YWJJ00 where YJDJH0 in (select YJDJH0 from YJ_YW0000 where ZYGHID=?)"),
-                     {SaveGhid});
-        journal.exec(QStringLiteral("delete from YJ_YWMX00 where YJDJH0 in (select YJDJH0 from YJ_YW0000 where ZYGHID=?)"),
-                     {SaveGhid});
-        journal.exec(QStringLiteral("delete from YJ_YW0000 where ZYGHID=?"), {SaveGhid});
-        journal.exec(QStringLiteral("delete from MZ_DCXMGZ where ID0000=97901"));
-        journal.exec(QStringLiteral("delete from XT_ZLSFGX where ZLXMID=97901"));
-        journal.exec(QStringLiteral("delete from BM_YYSFXM where SFXMID=97901"));
-        journal.exec(QStringLiteral("delete from BM_ZLZD00 where ZLXMID=97901"));
-        journal.exec(QStringLiteral("delete from BM_YPYF00 where YFID00='2'"));
-    });
-    journal.exec(QStringLiteral("insert into BM_YPYF00 (YFID00, YPYFMC, PYSM00, WBSM00) values ('2', '静脉滴注', 'jmdz', 'jmdz')"));
-    journal.exec(QStringLiteral("insert into BM_ZLZD00 (ZLXMID, ZLXMJC, DW0000) values (97901, '静脉输液', '次')"));
-    journal.exec(QStringLiteral("insert into MZ_DCXMGZ (ID0000, CSLY00, LYXMID, XMLB00, DCXMID, CJFS00, SL0000) values "
-                                "(97901, '0', '2', 1, 97901, '0', 1)"));
-    journal.exec(QStringLiteral("insert into BM_YYSFXM (SFXMID, XMMC00, SFJE00, JSXM00) values (97901, '静脉输液费', 5, '0')"));
-    journal.exec(QStringLiteral("insert into XT_ZLSFGX (ZLXMID, SFXMID, MZZYBZ) values (97901, 97901, '2')"));
+    const auto cleanup = qScopeGuard([this] { deleteInfusionRule(); });
+    insertInfusionRule();
     open();
     click(C::TBtnAdd);
     const QString number = western->number->text().trimmed();
@@ -395,20 +406,8 @@ TEST_F(EncounterSaveWindowTest, AnInfusionPrescriptionBringsItsDerivedRequestInT
 // no infusion request to charge.
 TEST_F(EncounterSaveWindowTest, AnInfusionGivenElsewhereBringsNoRequest)
 {
-    const auto cleanup = qScopeGuard([this] {
-        journal.exec(QStringLiteral("delete from YJ_YWJJ00 where YJDJH0 in (select YJDJH0 from YJ_YW0000 where ZYGHID=?)"),
-                     {SaveGhid});
-        journal.exec(QStringLiteral("delete from YJ_YWMX00 where YJDJH0 in (select YJDJH0 from YJ_YW0000 where ZYGHID=?)"),
-                     {SaveGhid});
-        journal.exec(QStringLiteral("delete from YJ_YW0000 where ZYGHID=?"), {SaveGhid});
-        journal.exec(QStringLiteral("delete from MZ_DCXMGZ where ID0000=97901"));
-        journal.exec(QStringLiteral("delete from BM_ZLZD00 where ZLXMID=97901"));
-        journal.exec(QStringLiteral("delete from BM_YPYF00 where YFID00='2'"));
-    });
-    journal.exec(QStringLiteral("insert into BM_YPYF00 (YFID00, YPYFMC, PYSM00, WBSM00) values ('2', '静脉滴注', 'jmdz', 'jmdz')"));
-    journal.exec(QStringLiteral("insert into BM_ZLZD00 (ZLXMID, ZLXMJC, DW0000) values (97901, '静脉输液', '次')"));
-    journal.exec(QStringLiteral("insert into MZ_DCXMGZ (ID0000, CSLY00, LYXMID, XMLB00, DCXMID, CJFS00, SL0000) values "
-                                "(97901, '0', '2', 1, 97901, '0', 1)"));
+    const auto cleanup = qScopeGuard([this] { deleteInfusionRule(); });
+    insertInfusionRule();
     WsParams.YS_SYHZSLYPSFTSZYSY = QStringLiteral("Y");
     open();
     click(C::TBtnAdd);
