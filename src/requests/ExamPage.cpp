@@ -354,34 +354,10 @@ void TExamPage::showCurrentRequest()
     const int row = currentRow();
     if ((EditFlag() != 0 && !m_quoted) || row < 0)
         return;
-    if (m_quoted) {
-        // A quoted request fills the panel of the request being written.
-        const TExamLine& l = m_exams->Lines()[size_t(row)];
-        IptEdtJcxm->setText(l.ZLXMJC);
-        m_itemId = l.ZLXMID;
-        m_itemName = l.ZLXMJC;
-        ChkBoxJzJc->setChecked(l.JZBZ00 == u"Y");
-        EdtBzJc->setText(l.BWMC00);
-        LblJcdw->setText(l.DW0000);
-        EdtJbzdJc->setText(l.ZDMC00);
-        InpEdtJbzdJc->SetChosen(l.ZDMC00, l.ZDID00);
-        Memo1->setPlainText(l.SM0000);
-        EdtSL->setText(l.SL0000);
-        SelectSpecialDisease(EcombJCTSBZ, l.BH0000);
-        try {
-            fillDepartments(l.ZLXMID, l.YJKSBH);
-            showDetails(m_exams->DetailsOf(l.ZLXMID, l.YJDJH0, false));
-        } catch (const DbError& e) {
-            ShowDBError(QString(), e);
-        }
-        return;
-    }
     const TExamLine& l = m_exams->Lines()[size_t(row)];
     IptEdtJcxm->setText(l.ZLXMJC);
     m_itemId = l.ZLXMID;
     m_itemName = l.ZLXMJC;
-    ECmbJcks->clear();
-    ECmbJcks->addItem(l.BMMC, l.YJKSBH);
     ChkBoxJzJc->setChecked(l.JZBZ00 == u"Y");
     EdtBzJc->setText(l.BWMC00);
     LblJcdw->setText(l.DW0000);
@@ -390,6 +366,18 @@ void TExamPage::showCurrentRequest()
     Memo1->setPlainText(l.SM0000);
     EdtSL->setText(l.SL0000);
     SelectSpecialDisease(EcombJCTSBZ, l.BH0000);
+    if (m_quoted) {
+        // A quoted request fills the panel of the request being written.
+        try {
+            fillDepartments(l.ZLXMID, l.YJKSBH);
+            showDetails(m_exams->DetailsOf(l.ZLXMID, l.YJDJH0, false));
+        } catch (const DbError& e) {
+            ShowDBError(QString(), e);
+        }
+        return;
+    }
+    ECmbJcks->clear();
+    ECmbJcks->addItem(l.BMMC, l.YJKSBH);
     m_frame->Visit().CurOperYwdh.ExamYJDJH0 = l.YJDJH0;
     if (!m_frame->IsAnyPageEditing())
         setCancelOut(row);

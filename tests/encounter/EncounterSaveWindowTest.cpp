@@ -592,6 +592,56 @@ TEST_F(EncounterSaveWindowTest, TheUnpaidTotalIsShownAfterTheSaveAndAfterADeleti
     EXPECT_FALSE(bjje->isVisible()) << "nothing left to pay in";
 }
 
+// What follows a western prescription's save, in the order the doctor meets it: without
+// an appointment on the record ("不预约") the appointment question takes him to the record
+// (YS_XCYCFKJHSFTSDJYYXX), then the next visit's booking is offered (YS_SFTSJXXCYY), and
+// a chronic patient's registration is sent (YS_SFSYMXBJK "Y"); nothing of it before the
+// prescription is committed.
+TEST_F(EncounterSaveWindowTest, TheSaveIsFollowedByTheAppointmentAndChronicSteps)
+{
+    const QString library = OutsideLibraryPath(QStringLiteral("Chronicdisease.dll"));
+    QFile::remove(library);
+    ASSERT_TRUE(QFile::copy(FakesFolder() + QStringLiteral("/fake_Chronicdisease.so"), library));
+    const QString calls = dir.filePath(QStringLiteral("calls.log"));
+    qputenv("MZYS_FAKE_LOG", QFile::encodeName(calls));
+    const auto cleanup = qScopeGuard([library] {
+        QFile::remove(library);
+        qunsetenv("MZYS_FAKE_LOG");
+    });
+    systemParameter("YS_XCYCFKJHSFTSDJYYXX", QStringLiteral("Y"));
+    WsParams.YS_SFTSJXXCYY = QStringLiteral("Y");
+    WsParams.YS_SFSYMXBJK = QStringLiteral("Y");
+    open();
+    window->PageSettings().appointmentKindNames = {QStringLiteral("不预约"), QStringLiteral("复诊预约")};
+    window->PageSettings().appointmentKindCodes = {QStringLiteral("00"), QStringLiteral("01")};
+    window->ApplyPageSettings();
+    clickSheet(PageTag::Western);
+    click(C::TBtnAdd);
+    writeLine(0, "amx", "0.5", "5");
+    QString committedWhenAsked;
+    boxes.onShow([&] {
+        if (committedWhenAsked.isEmpty())
+            committedWhenAsked = one("select count(*) from YS_CFXXB0 where GHID00=?", {SaveGhid});
+    });
+    boxes.answer(IMessageBoxes::Yes);
+    boxes.answer(IMessageBoxes::No);
+    click(C::TBtnSave);
+    boxes.onShow({});
+    const auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].text, QStringLiteral("是否要对病人进行预约登记？"));
+    EXPECT_EQ(shown[0].caption, QStringLiteral("预约登记"));
+    EXPECT_EQ(shown[1].text, QStringLiteral("是否为该病人下次看病预约？"));
+    EXPECT_EQ(shown[1].caption, QStringLiteral("询问"));
+    EXPECT_EQ(committedWhenAsked, "1") << "asked after the prescription was committed";
+    EXPECT_EQ(visit().EditFlagWestern, 0);
+    EXPECT_EQ(window->ActiveTag(), PageTag::Record) << "the appointment is entered on the record";
+    QFile log(calls);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString called = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(called.contains(QStringLiteral("CheckMXB")) && called.contains(QStringLiteral("SendMXB"))) << s(called);
+}
+
 // 增加 on the western page waits for what the hospital wants first: the complaint and the
 // history on the record page (YS_BLSFSRBSHZS), a history (YS_LRBSXZ), the chronic-disease
 // registration of a chronic patient (YS_SFSYMXBJK "D", sent once before it refuses).

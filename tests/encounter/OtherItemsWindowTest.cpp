@@ -179,6 +179,56 @@ TEST_F(OtherItemsWindowTest, AnEarlierVisitsTreatmentsAreQuotedAndSavedAsThisVis
 
 // "诊疗申请单打印" prints the request in hand on the layout beside the program; without the
 // layout the user is told and nothing prints.
+// A treatment whose restriction asks the doctor (answer 4): the question comes from 保存
+// while the window's connection holds nothing (seen from a second connection: no write
+// of its is open and nothing is committed); No leaves the line in edit and no request,
+// Yes writes the request again and commits it.
+TEST_F(OtherItemsWindowTest, TheRestrictionsQuestionIsAskedWithNothingHeld)
+{
+    const auto cleanup = qScopeGuard([] {
+        TestSession cleaner(QStringLiteral("other_items_restriction_cleanup"), true);
+        cleaner.exec("delete from XT_YJTSXZ where ZLXMID = 96001");
+    });
+    {
+        TestSession admin(QStringLiteral("other_items_restriction"), true);
+        admin.exec("delete from XT_YJTSXZ where ZLXMID = 96001");
+        admin.exec("insert into XT_YJTSXZ (ZLXMID, XZLX00, ZDSL00, TSXX00) values (96001, 4, NULL, '注射须经审批')");
+    }
+    openOnVisit();
+    turnToOtherItems();
+    TOtherItemsPage* p = otherPage();
+    ASSERT_NE(p, nullptr);
+    const QString backend = db.scalar(QStringLiteral("select pg_backend_pid()")).toString();
+    click(C::TBtnAdd);
+    pickItem(p, "J", 96001);
+
+    for (const IMessageBoxes::Answer answer : {IMessageBoxes::No, IMessageBoxes::Yes}) {
+        SCOPED_TRACE(answer == IMessageBoxes::Yes ? "Yes" : "No");
+        QString heldWhileAsked, rowsWhileAsked;
+        boxes.onShow([&] {
+            heldWhileAsked = committed(QStringLiteral("select count(*) from pg_locks where pid = ") + backend +
+                                       QStringLiteral(" and locktype = 'transactionid'"));
+            rowsWhileAsked = committed(QStringLiteral("select count(*) from YJ_YW0000"));
+        });
+        boxes.answer(answer);
+        click(C::TBtnSave);
+        boxes.onShow({});
+        const auto shown = boxes.take();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text, "注射须经审批");
+        EXPECT_EQ(heldWhileAsked, "0") << "no write of the save is open while the doctor is asked";
+        EXPECT_EQ(rowsWhileAsked, "0");
+        EXPECT_FALSE(db.inTransaction());
+        if (answer == IMessageBoxes::No) {
+            EXPECT_EQ(visit().EditFlagOther, 2) << "the line stays in edit";
+            EXPECT_EQ(committed("select count(*) from YJ_YW0000"), "0");
+        } else {
+            EXPECT_EQ(visit().EditFlagOther, 0);
+            EXPECT_EQ(committed("select string_agg(ZLXMJC || ':' || ZYGHID, ',') from YJ_YW0000"), "静脉注射:990001");
+        }
+    }
+}
+
 TEST_F(OtherItemsWindowTest, TheRequestFormPrintsOnTheLayoutBesideTheProgram)
 {
     const QString layout = ProgramFile(QStringLiteral("诊疗申请单.fr3"));
