@@ -398,6 +398,9 @@ TEST_F(EncounterSaveWindowTest, AnInfusionPrescriptionBringsItsDerivedRequestInT
                   {number}),
               "1")
         << "its one price line, not two";
+    // Priced again as the pricing window does: still the one fee.
+    journal.exec(QStringLiteral("select SP_YJ_YWJJ00_NOCOMMIT(YJDJH0, 1) from YJ_YW0000 where trim(YZCFID)=?"), {number});
+    EXPECT_EQ(s(one(derived, {number})), "静脉输液:1:0:1:7400001:740001:5") << "the item's own row is no second charge";
 }
 
 // With YS_SYHZSLYPSFTSZYSY "Y" the doctor is asked whether the infusion is given at the
