@@ -170,6 +170,23 @@ protected:
         journal.exec(QStringLiteral("delete from BM_YPYF00 where YFID00='2'"));
     }
 
+    // The fake chronic-disease library beside the program; its calls are logged to the
+    // file answered.
+    QString installChronicLibrary()
+    {
+        const QString library = OutsideLibraryPath(QStringLiteral("Chronicdisease.dll"));
+        QFile::remove(library);
+        EXPECT_TRUE(QFile::copy(FakesFolder() + QStringLiteral("/fake_Chronicdisease.so"), library));
+        const QString calls = dir.filePath(QStringLiteral("calls.log"));
+        qputenv("MZYS_FAKE_LOG", QFile::encodeName(calls));
+        return calls;
+    }
+    static void removeChronicLibrary()
+    {
+        QFile::remove(OutsideLibraryPath(QStringLiteral("Chronicdisease.dll")));
+        qunsetenv("MZYS_FAKE_LOG");
+    }
+
     DbSession& journal = module.Journal;
     ScriptedDialogs dialogs;
     TWesternPrescriptionPage* western = nullptr;
@@ -602,15 +619,8 @@ TEST_F(EncounterSaveWindowTest, TheUnpaidTotalIsShownAfterTheSaveAndAfterADeleti
 // prescription is committed.
 TEST_F(EncounterSaveWindowTest, TheSaveIsFollowedByTheAppointmentAndChronicSteps)
 {
-    const QString library = OutsideLibraryPath(QStringLiteral("Chronicdisease.dll"));
-    QFile::remove(library);
-    ASSERT_TRUE(QFile::copy(FakesFolder() + QStringLiteral("/fake_Chronicdisease.so"), library));
-    const QString calls = dir.filePath(QStringLiteral("calls.log"));
-    qputenv("MZYS_FAKE_LOG", QFile::encodeName(calls));
-    const auto cleanup = qScopeGuard([library] {
-        QFile::remove(library);
-        qunsetenv("MZYS_FAKE_LOG");
-    });
+    const QString calls = installChronicLibrary();
+    const auto cleanup = qScopeGuard([] { removeChronicLibrary(); });
     systemParameter("YS_XCYCFKJHSFTSDJYYXX", QStringLiteral("Y"));
     WsParams.YS_SFTSJXXCYY = QStringLiteral("Y");
     WsParams.YS_SFSYMXBJK = QStringLiteral("Y");
@@ -650,15 +660,8 @@ TEST_F(EncounterSaveWindowTest, TheSaveIsFollowedByTheAppointmentAndChronicSteps
 // registration of a chronic patient (YS_SFSYMXBJK "D", sent once before it refuses).
 TEST_F(EncounterSaveWindowTest, TheAddWaitsForTheRecordAndTheChronicRegistration)
 {
-    const QString library = OutsideLibraryPath(QStringLiteral("Chronicdisease.dll"));
-    QFile::remove(library);
-    ASSERT_TRUE(QFile::copy(FakesFolder() + QStringLiteral("/fake_Chronicdisease.so"), library));
-    const QString calls = dir.filePath(QStringLiteral("calls.log"));
-    qputenv("MZYS_FAKE_LOG", QFile::encodeName(calls));
-    const auto cleanup = qScopeGuard([library] {
-        QFile::remove(library);
-        qunsetenv("MZYS_FAKE_LOG");
-    });
+    const QString calls = installChronicLibrary();
+    const auto cleanup = qScopeGuard([] { removeChronicLibrary(); });
     struct Case {
         const char* name;
         const char* recordFirst;  // YS_BLSFSRBSHZS
