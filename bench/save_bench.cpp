@@ -116,7 +116,7 @@ int main(int argc, char** argv)
     std::vector<Visit> visits;
     {
         auto q = db.exec(QStringLiteral("select GHID00, GHH000, BRID00, XM0000, XB0000, CSRQ00, JZYS00 from SF_BRXXB0"
-                                        " where GHRQ00=to_char(localtimestamp,'YYYYMMDD') and THBZ00='1'"
+                                        " where GHRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar and THBZ00='1'"
                                         " order by hashint8(GHID00::bigint) limit ?"),
                          {2 * total});
         while (q.next())

@@ -180,7 +180,7 @@ const char* const StationDiseases[][2] = {{"J06.9", "急性上呼吸道感染"},
 DbId HeldEntry(DbSession& db)
 {
     const QVariant id = db.scalar(QStringLiteral("select ID0000 from SF_HZBR00 where JZKS00=? and JZYS00=? and HZZT00 in ('1','4')"
-                                                 " and HZRQ00=to_char(localtimestamp,'YYYYMMDD') order by ID0000 limit 1"),
+                                                 " and HZRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar order by ID0000 limit 1"),
                                   {Login().CurDeptNo, Login().CurEmpNo});
     return id.isValid() && !id.isNull() ? DbId::fromDb(id) : DbId::none();
 }
@@ -314,7 +314,7 @@ int main(int argc, char** argv)
             try {
                 const QVariant patient = db.scalar(
                     QStringLiteral("select BRID00 from SF_HZBR00 where JZKS00=? and HZZT00='1' and JZYS00<>? and JZYS00<>0"
-                                   " and HZRQ00=to_char(localtimestamp,'YYYYMMDD') order by YZSJ00 desc limit 1"),
+                                   " and HZRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar order by YZSJ00 desc limit 1"),
                     {dept, doctor});
                 if (patient.isValid() && !patient.isNull()) {
                     UnitOfWork hold(db);

@@ -22,7 +22,7 @@ DECLARE
 BEGIN
     PERFORM pg_advisory_xact_lock(hashtext('YS_BQDXMB'), hashtext(PMBGS00 || '/' || PBH0000::text));
     IF POPNAME = 'A' THEN
-        IF NOT EXISTS (SELECT 1 FROM YS_BQDXMB WHERE MBBH00 = v_src AND SYDXBH = PBH0000 AND YXFW00 = PMBGS00) THEN
+        IF NOT EXISTS (SELECT 1 FROM YS_BQDXMB WHERE MBBH00 = v_src AND SYDXBH = PBH0000 AND YXFW00 = PMBGS00::bpchar) THEN
             RAISE EXCEPTION '上级模板不存在，请刷新后再试！';
         END IF;
         IF length(v_src) = 1 THEN
@@ -43,7 +43,7 @@ BEGIN
                 to_char(localtimestamp, 'HH24:MI:SS'));
         PZXJG00 := v_new;
     ELSIF POPNAME = 'E' THEN
-        UPDATE YS_BQDXMB SET MBMC00 = PMBMC00 WHERE MBBH00 = v_src AND SYDXBH = PBH0000 AND YXFW00 = PMBGS00;
+        UPDATE YS_BQDXMB SET MBMC00 = PMBMC00 WHERE MBBH00 = v_src AND SYDXBH = PBH0000 AND YXFW00 = PMBGS00::bpchar;
         IF NOT FOUND THEN
             RAISE EXCEPTION '模板不存在，请刷新后再试！';
         END IF;
@@ -63,7 +63,7 @@ BEGIN
             RAISE EXCEPTION '该模板下的子模板已满，不能移动！';
         END IF;
         UPDATE YS_BQDXMB SET MBBH00 = v_new || substr(MBBH00, length(v_src) + 1)
-         WHERE left(MBBH00, length(v_src)) = v_src AND SYDXBH = PBH0000 AND YXFW00 = PMBGS00;
+         WHERE left(MBBH00, length(v_src)) = v_src AND SYDXBH = PBH0000 AND YXFW00 = PMBGS00::bpchar;
         PZXJG00 := v_new;
     ELSE
         RAISE EXCEPTION '无此操作！';

@@ -36,7 +36,7 @@ SELECT h.ID0000, h.GHH000, h.GHID00, h.BRID00, h.JZKS00, h.JZKSMC, v.JZYS00, h.G
   LEFT JOIN SF_YSGHHB g ON g.GHHBID = h.YSPBID
   LEFT JOIN SF_BRXXB0 r ON r.GHH000 = h.GHH000
   LEFT JOIN BM_BRXXB0 b ON b.BRID00 = h.BRID00
- WHERE h.HZRQ00 = to_char(localtimestamp, 'YYYYMMDD')
+ WHERE h.HZRQ00 = to_char(localtimestamp, 'YYYYMMDD')::bpchar
    AND h.HZZT00 IN ('0', '1', '2', '4');
 
 CREATE VIEW VW_YS_YZBR00 AS
@@ -59,7 +59,7 @@ SELECT h.ID0000, h.GHH000, h.GHID00, h.BRID00, h.JZKS00, h.JZKSMC, h.JZYS00, h.G
   LEFT JOIN SF_YSGHHB g ON g.GHHBID = h.YSPBID
   LEFT JOIN SF_BRXXB0 r ON r.GHH000 = h.GHH000
   LEFT JOIN BM_BRXXB0 b ON b.BRID00 = h.BRID00
- WHERE h.HZRQ00 = to_char(localtimestamp, 'YYYYMMDD')
+ WHERE h.HZRQ00 = to_char(localtimestamp, 'YYYYMMDD')::bpchar
    AND h.HZZT00 IN ('3', '6');
 
 -- VW_YS_XXJLYS: the messages between doctors and triage desks with CKMC00, the name of
@@ -83,7 +83,7 @@ WITH s AS (
            ceil(extract(epoch FROM (g.GHJSSJ::time - g.GHQSSJ::time)) / 1800)::integer AS n
       FROM SF_YSGHHB g
      WHERE COALESCE(g.PBLX00, '0') = '0' AND COALESCE(g.TZBZ00, '0') <> '1' AND COALESCE(g.YYXHS0, 0) > 0
-       AND g.GHMZSJ ~ '^[0-9]{8}$' AND g.GHMZSJ >= to_char(localtimestamp, 'YYYYMMDD')
+       AND g.GHMZSJ ~ '^[0-9]{8}$' AND g.GHMZSJ >= to_char(localtimestamp, 'YYYYMMDD')::bpchar
        AND g.GHQSSJ ~ '^([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]$'
        AND g.GHJSSJ ~ '^([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]$'
        AND g.GHJSSJ > g.GHQSSJ),
@@ -103,7 +103,7 @@ SELECT p.GHMZSJ AS ghmzsj, p.GHHBID AS ghhbid, p.GHYSBH AS ghysbh, p.GHKSBH AS g
            [extract(isodow FROM to_date(p.GHMZSJ, 'YYYYMMDD'))::integer] AS xq0000,
        p.hzdxh0, p.n AS hzdnum, p.GHHZCK AS ghhzck, COALESCE(p.SFJZJH, '0') AS sfjzjh, p.GHLBMC AS ghlbmc
   FROM p
- WHERE p.GHMZSJ > to_char(localtimestamp, 'YYYYMMDD') OR p.ps > localtimestamp::time;
+ WHERE p.GHMZSJ > to_char(localtimestamp, 'YYYYMMDD')::bpchar OR p.ps > localtimestamp::time;
 
 -- vw_ys_gdyyhb: one row per bookable schedule row of a doctor and day.
 CREATE VIEW vw_ys_gdyyhb AS

@@ -19,7 +19,7 @@ std::vector<ListedRegistration> QueryCancelCandidates(DbSession& db, const Cance
         values << f.recordNo.trimmed();
         break;
     case CancelQueryKind::RegNo:
-        sql += QStringLiteral("trim(a.GHH000)=?");
+        sql += QStringLiteral("a.GHH000=trim(?)::bpchar");
         values << f.regNo.trimmed();
         break;
     case CancelQueryKind::DatesOnly:

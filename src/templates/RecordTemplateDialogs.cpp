@@ -698,7 +698,7 @@ void TfrmYS_Jwblyy::EditGHHKeyDown()
     EditGHH->setText(number);
     if (number.isEmpty())
         return;
-    const QVariant id = RtdDb().scalar(QStringLiteral("select BRID00 from SF_BRXXB0 where trim(GHH000)=?"), {number});
+    const QVariant id = RtdDb().scalar(QStringLiteral("select BRID00 from SF_BRXXB0 where GHH000=trim(?)::bpchar"), {number});
     if (!id.isValid() || id.isNull()) {
         ShowWarning(QStringLiteral("该挂号号不存在！"));
         EditGHH->selectAll();
