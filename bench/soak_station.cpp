@@ -13,8 +13,10 @@
 // one the loop starts the visit again (the session reconnects by itself at the next
 // statement after the server went away).
 //
-// The log (--log FILE, one line a event, written at once so that a kill loses nothing):
-//   start | resume GHH | saved MS CFLSH0 | ended GHH MS | box TEXT | selfkill | empty
+// The log (--log FILE, one line a event, written at once so that a kill loses nothing;
+// AT is the time of the event in milliseconds since the epoch):
+//   start AT | resume GHH | saved MS CFLSH0 AT | ended GHH MS AT | box TEXT | selfkill | empty
+//   | rss VISITS KB (the resident memory after 10 visits and after --visits)
 //
 // Faults of its own: with SOAK_KILL_IN_SAVE=N (per mille) a save kills its own process
 // with SIGKILL at a random statement after its first write and before its commit.
@@ -25,7 +27,9 @@
 //
 // Connection: PGHOST, PGPORT, PGDATABASE, PGUSER, PGPASSWORD or --host --port --db --user
 // --password. Options: --doctor N --dept N --room N --log FILE --seconds N (run time)
-// --seed N --record FILE (one visit only; its statements into FILE, for pgbench).
+// --seed N --record FILE (one visit only; its statements into FILE, for pgbench)
+// --visits N (stop after N visits) --stop-file FILE (stop before the next visit once FILE
+// exists).
 #include "BenchArgs.h"
 #include "BenchVisit.h"
 #include "PsqlPipe.h"
@@ -52,6 +56,7 @@
 #include "registration/QueueDesk.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
@@ -62,6 +67,20 @@
 #include <unistd.h>
 
 namespace {
+
+QString nowMs() { return QString::number(QDateTime::currentMSecsSinceEpoch()); }
+
+// The resident memory of this process in kilobytes (VmRSS), 0 when it cannot be read.
+qint64 residentKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
 
 // The log: one line a event, written straight to the file.
 class StationLog {
@@ -270,6 +289,8 @@ int main(int argc, char** argv)
     const int seconds = benchArg(a, QStringLiteral("--seconds"), nullptr, QStringLiteral("180")).toInt();
     const int holdLock = benchArg(a, QStringLiteral("--hold-lock"), nullptr, QStringLiteral("0")).toInt();
     const QString recordPath = benchArg(a, QStringLiteral("--record"), nullptr);
+    const int visitLimit = benchArg(a, QStringLiteral("--visits"), nullptr, QStringLiteral("0")).toInt();
+    const QString stopFile = benchArg(a, QStringLiteral("--stop-file"), nullptr);
     const int killPermille = qEnvironmentVariableIntValue("SOAK_KILL_IN_SAVE");
     QRandomGenerator random(quint32(benchArg(a, QStringLiteral("--seed"), nullptr, QStringLiteral("1")).toUInt() * 7919u) ^
                             quint32(getpid()));
@@ -290,7 +311,7 @@ int main(int argc, char** argv)
         }
     }
     DbSession& db = dm.DBHis;
-    log.line(QStringLiteral("start"));
+    log.line(QStringLiteral("start ") + nowMs());
     ResetWsParams();
     Login().CurEmpNo = doctor;
     Login().CurDeptNo = dept;
@@ -354,7 +375,8 @@ int main(int argc, char** argv)
     QElapsedTimer running;
     running.start();
     int idle = 0;
-    while (running.elapsed() < qint64(seconds) * 1000) {
+    int visits = 0;
+    while (running.elapsed() < qint64(seconds) * 1000 && (stopFile.isEmpty() || !QFile::exists(stopFile))) {
         const int boxesBefore = boxes.shown;
         boxes.lostConnection = false;
         VisitContext visit;
@@ -464,7 +486,7 @@ int main(int argc, char** argv)
             QThread::msleep(boxes.lostConnection ? 1000 : 200);
             continue;
         }
-        log.line(QStringLiteral("saved %1 %2").arg(saveMs, 0, 'f', 2).arg(number));
+        log.line(QStringLiteral("saved %1 %2 %3").arg(saveMs, 0, 'f', 2).arg(number, nowMs()));
 
         // 诊结: the money check and the charge, the queue entry finished.
         try {
@@ -481,7 +503,12 @@ int main(int argc, char** argv)
             QThread::msleep(boxes.lostConnection ? 1000 : 200);
             continue;
         }
-        log.line(QStringLiteral("ended %1 %2").arg(ghh).arg(double(visitTime.nsecsElapsed()) / 1e6, 0, 'f', 2));
+        log.line(QStringLiteral("ended %1 %2 %3").arg(ghh).arg(double(visitTime.nsecsElapsed()) / 1e6, 0, 'f', 2).arg(nowMs()));
+        ++visits;
+        if (visits == 10 || visits == visitLimit)
+            log.line(QStringLiteral("rss %1 %2").arg(visits).arg(residentKb()));
+        if (visitLimit > 0 && visits >= visitLimit)
+            break;
         if (!recordPath.isEmpty()) {
             db.setStatementTrace({});
             QFile out(recordPath);
