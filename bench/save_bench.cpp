@@ -15,6 +15,7 @@
 // --host --port --db --user --password. Options: --samples N (200), --warmup N (20).
 // bench/run-save-bench generates the year on a throwaway cluster and runs this.
 #include "BenchArgs.h"
+#include "BenchEncounter.h"
 #include "BenchVisit.h"
 #include "PsqlPipe.h"
 #include "YearData.h"
@@ -59,21 +60,6 @@ public:
     }
     int shown = 0;
     QString last;
-};
-
-class BenchSaveHost : public IVisitSaveHost {
-public:
-    TSaveVisit SaveVisit() override { return visit; }
-    bool IsEditOnActivePage() override { return true; }
-    void ActivateEditedPage() override {}
-    std::vector<IVisitSavePart*> SaveParts() override { return parts; }
-    bool SaveDeskRegistration() override { return true; }
-    void CarryOverLastDiagnoses() override {}
-    void VisitStateSaved(const TSaveVisit&, bool, bool) override {}
-    void AfterSave(int) override {}
-    void FinalStep() override {}
-    TSaveVisit visit;
-    std::vector<IVisitSavePart*> parts;
 };
 
 struct Visit {

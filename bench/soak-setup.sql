@@ -28,6 +28,23 @@ INSERT INTO XT_YHBM00 (XTDM00, YGBH00, BMBH00) SELECT '8', YGBH00, BMBH00 FROM B
 INSERT INTO XT_YFFWFX (SLBMBH, YFBMBH, YPDLBH, MRBZ00)
 SELECT d, 2001, k, '1' FROM unnest(ARRAY[1900, 1901, 1902]) d, unnest(ARRAY['0', '1']) k;
 
+-- What a visit orders besides its drugs: an ECG of the room 1950 and a blood count (with
+-- its fixed detail item) of the laboratory 1951, their charge items and prices.
+INSERT INTO BM_BMBM00 (BMBH00, BH0000, BMMC00, BMXZ00, FLAG00, CZBZ00, YYID00, PXXH00)
+VALUES (1950, '1950', '心电图室', '5', '1', '0', '100001', 1950), (1951, '1951', '检验科', '5', '1', '0', '100001', 1951);
+INSERT INTO BM_ZLZD00 (ZLXMID, ZLXMJC, ZLXMMC, ZLXMBH, LBBZ00, LBBH00, JCLBID, DW0000, PYSM00, WBSM00, DLKSZX, ZXKS00,
+                       SFYXSQ, FYID00)
+VALUES (900001, '常规心电图', '常规心电图', 'SK01', '1', '5', 0, '次', 'CGXDT', 'CGXDT', 'N', 1950, 'Y', '0'),
+       (900101, '血常规五分类', '血常规五分类', 'SK02', '1', '4', 0, '次', 'XCGWFL', 'XCGWFL', 'N', 1951, 'Y', '0'),
+       (900102, '白细胞计数', '白细胞计数', 'SK0201', '1', '4', 0, '项', 'BXBJS', 'BXBJS', 'N', 0, 'N', '0');
+INSERT INTO BM_ZLXMMX (SJXMID, ZXMID0, ZXMBH0, GDXMBZ) VALUES (900101, 900102, '01', 'Y');
+INSERT INTO BM_YYSFXM (SFXMID, XMMC00, BH0000, DW0000, SFJE00, JSXM00, MZFPID)
+VALUES (900001, '心电图检查费', 'SK01', '次', 25, '0', 3), (900101, '血常规检查费', 'SK02', '次', 20, '0', 4),
+       (900102, '白细胞计数费', 'SK0201', '项', 5, '0', 4);
+INSERT INTO XT_ZLSFGX (ZLXMID, SFXMID, SL0000, SFCS00, MZZYBZ, GDBZ00, SFLB00)
+VALUES (900001, 900001, 1, 1, '2', 'Y', '0'), (900101, 900101, 1, 1, '2', 'Y', '0'), (900102, 900102, 1, 1, '2', 'Y', '0');
+INSERT INTO BM_KSXM00 (KSXMID, BMBH00, ZLXMID) VALUES (900001, 1950, 900001), (900101, 1951, 900101);
+
 CREATE TEMP TABLE soak_pool AS
 SELECT 880000000 + n AS id, 1900 AS dept, n, n <= 3 * :stations AS arrived FROM generate_series(1, :pool) n
 UNION ALL

@@ -1,11 +1,12 @@
 // One workstation of the soak (bench/run-soak): a doctor of a department that works with
 // a department queue, looping over whole visits as the encounter window drives them,
 // without a screen: the queue's call and accept (QueueDesk, the rules of the queue
-// window), the visit read, a western prescription of two to five lines with one or two
-// diagnoses saved through the encounter's save (TVisitSave over the western page's and
-// the diagnoses' parts), then the end of the encounter (EncounterEnd: the money check,
-// the charge of the visit's prescriptions on their own documents, the queue entry
-// finished through SP_YS_CZJZCL).
+// window), the visit read, then the visit's one save (TVisitSave over the pages' parts):
+// a western prescription of two to five lines, one or two diagnoses, the first-visit
+// record with its texts (the composed record text stored with it), an ECG on the other
+// items' page, priced, and a blood count on the lab page; then the end of the encounter
+// (EncounterEnd: the money check, the charge of the visit's prescriptions and requests on
+// their own documents, the queue entry finished through SP_YS_CZJZCL).
 //
 // It starts by taking back the entry its doctor holds (called or accepted and not
 // finished): a workstation killed in the middle of a visit finds its patient again and
@@ -31,6 +32,7 @@
 // --visits N (stop after N visits) --stop-file FILE (stop before the next visit once FILE
 // exists).
 #include "BenchArgs.h"
+#include "BenchEncounter.h"
 #include "BenchVisit.h"
 #include "PsqlPipe.h"
 #include "common/EncounterPage.h"
@@ -53,13 +55,19 @@
 #include "prescription/PrescriptionLines.h"
 #include "prescription/PrescriptionSave.h"
 #include "record/DiagnosisLists.h"
+#include "record/RecordSave.h"
 #include "registration/QueueDesk.h"
+#include "requests/LabRequests.h"
+#include "requests/OtherItems.h"
+#include "requests/RequestSaveParts.h"
+#include "widgets/RtfCodec.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QTextDocument>
 #include <QThread>
 #include <algorithm>
 #include <csignal>
@@ -136,60 +144,36 @@ private:
     StationLog& m_log;
 };
 
-class StationSaveHost : public IVisitSaveHost {
+// The other-items page's part of the save without its widgets: the page's rules and its
+// share of the save over the lines the doctor typed.
+class StationOtherItemsPart : public IVisitSavePart {
 public:
-    TSaveVisit SaveVisit() override { return visit; }
-    bool IsEditOnActivePage() override { return true; }
-    void ActivateEditedPage() override {}
-    std::vector<IVisitSavePart*> SaveParts() override { return parts; }
-    bool SaveDeskRegistration() override { return true; }
-    void CarryOverLastDiagnoses() override {}
-    void VisitStateSaved(const TSaveVisit&, bool, bool) override {}
-    void AfterSave(int) override {}
-    void FinalStep() override {}
-    TSaveVisit visit;
-    std::vector<IVisitSavePart*> parts;
-};
-
-// The encounter window as the end of an encounter sees it: no page is being edited once
-// the save is done, every command is there.
-class StationFrame : public IEncounterFrame, public IDeskMoneyView, public IEWalletView {
-public:
-    StationFrame(VisitContext& visit, DbSession& db) : m_visit(visit), m_db(db) {}
-    VisitContext& Visit() override { return m_visit; }
-    DbSession& Session() override { return m_db; }
-    int ActiveTag() const override { return PageTag::Western; }
-    bool CommandEnabled(EncounterCommand) const override { return true; }
-    void SetCommandEnabled(EncounterCommand, bool) override {}
-    void SetCommandCaption(EncounterCommand, const QString&) override {}
-    void SetStatusPanel(int, const QString&) override {}
-    void SetMainStatusText(const QString&) override {}
-    void SetButtonState(int) override {}
-    void SetPageReadOnly(bool, int) override {}
-    bool IsAnyPageEditing() const override { return false; }
-    bool IsEditOnActivePage() const override { return false; }
-    void ActivateEditedPage() override {}
-    void CancelEdit() override {}
-    void ShowActivePage() override {}
-    void FocusCardNumber() override {}
-    void ShowPopupMessage(const QString& text) override { popups << text; }
-    // IDeskMoneyView
-    void SetPatientCaption(const QString&) override {}
-    void ShowPatientContact(const TPatientContact&) override {}
-    void ShowPatientAddress() override {}
-    QString AppendEmployeeInsuranceText(const QString& caption) override { return caption; }
-    QString AppendResidentInsuranceText(const QString& caption) override { return caption; }
-    void SetPrescriptionStateText(int, const QString&) override {}
-    void ShowPickupSlip(const QList<TPickupRow>&) override {}
-    // IEWalletView
-    void ClearRegistrationHeader() override {}
-
-    QStringList popups;
+    StationOtherItemsPart(TOtherItems& items, const TRequestVisit& visit) : m_save(items, m_procs), m_visit(visit) {}
+    int SaveStep() const override { return SaveStep::Other; }
+    bool TakesPart(const TSaveRun&) const override { return true; }
+    bool CheckBeforeSave(TSaveRun& run) override
+    {
+        return m_save.CheckBeforeSave(RequestVisitOf(run.visit(), m_visit), run.visit().windowCaption);
+    }
+    void Write(UnitOfWork&, TSaveRun& run) override
+    {
+        m_save.Write(RequestVisitOf(run.visit(), m_visit), run.visit().windowCaption);
+    }
+    void AfterCommit(TSaveRun&) override { m_save.AfterCommit(); }
 
 private:
-    VisitContext& m_visit;
-    DbSession& m_db;
+    TRequestProcs m_procs;
+    TOtherItemsSave m_save;
+    TRequestVisit m_visit;
 };
+
+// A text as the record page stores its rich sections.
+QByteArray stationRtf(const QString& text)
+{
+    QTextDocument doc;
+    doc.setPlainText(text);
+    return DocumentToRtf(doc);
+}
 
 const char* const StationDiseases[][2] = {{"J06.9", "急性上呼吸道感染"}, {"R05", "咳嗽"}, {"J00", "急性鼻咽炎"},
                                           {"R50.9", "发热"}, {"K29.7", "胃炎"}, {"K30", "消化不良"}};
@@ -278,7 +262,9 @@ QString TakePatient(DbSession& db, VisitContext& visit, StationLog& log, bool& n
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The record text is composed as the record page composes it, on a document: no screen.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     const QStringList a = app.arguments();
     StationLog log(benchArg(a, QStringLiteral("--log"), nullptr));
     StationBoxes boxes(log);
@@ -321,6 +307,8 @@ int main(int argc, char** argv)
     WsParams.YS_BCHZJJZ = QStringLiteral("M");
     WsParams.YS_JRZJPH = QStringLiteral("2001");
     WsParams.YS_ZJWSFTSJZ = 'N';
+    // The record's save composes the visit's record text and stores it.
+    WsParams.MZYS_ZLDSFXSSM = 'Y';
     try {
         Login().CurEmpName = db.scalar(QStringLiteral("select ZWXM00 from BM_YGBM00 where YGBH00=?"), {doctor}).toString();
     } catch (const DbError& e) {
@@ -380,7 +368,7 @@ int main(int argc, char** argv)
         const int boxesBefore = boxes.shown;
         boxes.lostConnection = false;
         VisitContext visit;
-        StationFrame frame(visit, db);
+        BenchFrame frame(visit, db);
         QElapsedTimer visitTime;
         visitTime.start();
         bool nobodyWaits = false;
@@ -435,8 +423,49 @@ int main(int argc, char** argv)
         }
         TDiagnosisSavePart dxPart(dx, [&recordFlag] { return recordFlag; });
 
-        StationSaveHost host;
-        host.parts = {&rxPart, &dxPart};
+        // The first-visit record with its texts.
+        int newRecord = 2;
+        TRecordSavePart recordPart([&newRecord] { return newRecord; });
+        recordPart.collect = [](TRecordDraft& d) {
+            d.firstVisit = true;
+            d.dateDigits = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmm"));
+            d.complaint = QStringLiteral("咳嗽三天");
+            d.BS0000 = stationRtf(QStringLiteral("三天前受凉后咳嗽，少痰，无发热。"));
+            d.TGJC00 = stationRtf(QStringLiteral("咽部充血，双肺呼吸音清，未闻及干湿啰音。"));
+            d.ZDCLNR = stationRtf(QStringLiteral("多饮水，注意休息，一周后复诊。"));
+            d.TW0000 = QStringLiteral("36.8");
+        };
+        // An ECG on the other items' page.
+        const TRequestVisit requestVisit = RequestVisitOf(visit);
+        TOtherItems items(db);
+        StationOtherItemsPart otherPart(items, requestVisit);
+        // A blood count on the lab page.
+        TLabRequests lab(db);
+        std::unique_ptr<TLabSavePart> labPart;
+        try {
+            items.SetEditing(true, doctor);
+            const int line = items.NewLine(QString(), QString());
+            items.ChooseItem(line, TItemPick{QStringLiteral("900001"), QStringLiteral("常规心电图"), QStringLiteral("次"),
+                                             QStringLiteral("25"), QStringLiteral("5"), QString()},
+                             requestVisit, QString(), QString());
+            TLabEntry blood;
+            blood.ZLXMID = QStringLiteral("900101");
+            blood.ZLXMJC = QStringLiteral("血常规五分类");
+            blood.ZLXMBH = QStringLiteral("SK02");
+            blood.YJKSBH = QStringLiteral("1951");
+            blood.BMMC = QStringLiteral("检验科");
+            blood.details = lab.DetailsOf(blood.ZLXMID, QStringLiteral("0"));
+            lab.Post(blood, 2, -1);
+            visit.EditFlagLab = 2;
+            labPart = std::make_unique<TLabSavePart>(lab, visit, [&visit] { return RequestVisitOf(visit); }, TLisLink{});
+        } catch (const DbError& e) {
+            boxes.note(e.text());
+            QThread::msleep(200);
+            continue;
+        }
+
+        BenchSaveHost host;
+        host.parts = {&rxPart, &dxPart, &recordPart, &otherPart, labPart.get()};
         TSaveVisit& sv = host.visit;
         sv.GHID00 = visit.CurGhxx.GHID00;
         sv.GHH000 = ghh;

@@ -58,6 +58,8 @@ struct DbSession::Queued {
     QString statement;
     bool opening = false;  // BEGIN goes before it
     std::shared_ptr<DbPendingResult> pending;
+    // What its failure is turned into (the handler in force when it was queued).
+    std::function<void(const DbError&)> onFailure;
 };
 
 DbSession::DbSession(const QString& connectionName, bool autocommit)
@@ -400,6 +402,11 @@ void DbSession::connectionLost()
 
 void DbSession::failed(PGresult* res, const QString& statement)
 {
+    throw errorOf(res, statement);
+}
+
+DbError DbSession::errorOf(PGresult* res, const QString& statement)
+{
     QString text = QString::fromUtf8(res ? PQresultErrorMessage(res) : PQerrorMessage(m_conn)).trimmed();
     QString state = res ? QString::fromLatin1(PQresultErrorField(res, PG_DIAG_SQLSTATE)) : QString();
     if (res)
@@ -411,7 +418,7 @@ void DbSession::failed(PGresult* res, const QString& statement)
     // again.
     if (PQstatus(m_conn) != CONNECTION_OK || state.isEmpty()) {
         connectionLost();
-        throw DbError(QStringLiteral("ERROR:  ") + QString::fromUtf8(LostText), QStringLiteral("08006"), statement);
+        return DbError(QStringLiteral("ERROR:  ") + QString::fromUtf8(LostText), QStringLiteral("08006"), statement);
     }
     if (state == QStringLiteral("55P03")) {
         // The row is held by another workstation's open work: say so rather than the
@@ -419,7 +426,7 @@ void DbSession::failed(PGresult* res, const QString& statement)
         text = QStringLiteral("ERROR:  要修改的数据正被其他工作站使用，等待%1秒后仍未释放，请稍后再试。")
                    .arg(m_params.lockWaitMs / 1000.0, 0, 'g', 3);
     }
-    throw DbError(text, state, statement);
+    return DbError(text, state, statement);
 }
 
 void DbSession::ensureConnected(const QString& statement)
@@ -716,8 +723,9 @@ DbResult DbSession::run(const QString& sql, const QVariantList& pos, const QVari
     const Prepared& p = prepared(sql);
     const Bound values = bind(p, sql, pos, named, b);
     const bool write = forceWrite || isWriteStatement(sql);
-    if (m_pipelines > 0 && !m_autocommit && (m_inTx || write)) {
-        DbResult r = queue(p.sql, values, sql, !m_inTx);
+    if (m_pipelines > 0 && !m_autocommit) {
+        // A read outside the work goes in the queue as it is; the first write opens the work.
+        DbResult r = queue(p.sql, values, sql, write && !m_inTx);
         if (write)
             ++m_writesInTx;
         return r;
@@ -897,6 +905,8 @@ DbResult DbSession::queue(const QByteArray& sql, const Bound& values, const QStr
             q->values.values[i] = q->values.data[i].constData();
     q->statement = statement;
     q->opening = opening;
+    if (!m_onFailure.empty())
+        q->onFailure = *m_onFailure.back();
     q->pending = std::make_shared<DbPendingResult>();
     q->pending->session = this;
     m_queue.push_back(q);
@@ -1002,5 +1012,19 @@ void DbSession::sendQueued(bool commitAfter)
     for (const auto& q : items)
         q->pending->result.reset();
     m_queueFailed = m_inTx;
-    failed(error, failedItem >= 0 ? items[size_t(failedItem)]->statement : first);
+    const DbError e = errorOf(error, failedItem >= 0 ? items[size_t(failedItem)]->statement : first);
+    if (failedItem >= 0 && items[size_t(failedItem)]->onFailure)
+        items[size_t(failedItem)]->onFailure(e);
+    throw e;
+}
+
+DbSession::OnFailure::OnFailure(DbSession& session, std::function<void(const DbError&)> handler)
+    : m_session(session), m_handler(std::move(handler))
+{
+    m_session.m_onFailure.push_back(&m_handler);
+}
+
+DbSession::OnFailure::~OnFailure()
+{
+    m_session.m_onFailure.pop_back();
 }

@@ -132,9 +132,10 @@ public:
 
     // Statements of the open work that do not depend on each other's results travel
     // together (libpq's pipeline mode): while a Pipeline of the session lives, each
-    // statement inside the transaction is queued and answers (its DbResult) when first
-    // looked at; the queue goes to the server in one round trip when a result is looked
-    // at, a statement outside the queue runs, the work ends or the last Pipeline ends.
+    // statement is queued and answers (its DbResult) when first looked at; the queue goes
+    // to the server in one round trip when a result is looked at, a statement outside the
+    // queue runs or the work ends (a commit goes in the same round trip). The first write
+    // opens the work as always; reads queued before it run on their own.
     // A failure of a queued statement fails the whole work: it is thrown where the queue
     // was sent, and the work can then only be rolled back (a commit is refused).
     class Pipeline {
@@ -146,6 +147,20 @@ public:
 
     private:
         DbSession& m_session;
+    };
+    // What the failure of a statement queued while it lives is turned into: the handler
+    // gets the error where the queue is sent and may throw an exception of its own (a
+    // save's refusal with its own words); when it returns, the error is thrown.
+    class OnFailure {
+    public:
+        OnFailure(DbSession& session, std::function<void(const DbError&)> handler);
+        ~OnFailure();
+        OnFailure(const OnFailure&) = delete;
+        OnFailure& operator=(const OnFailure&) = delete;
+
+    private:
+        DbSession& m_session;
+        std::function<void(const DbError&)> m_handler;
     };
     // Sends what is queued now (throws the failure of a queued statement).
     void sendQueued();
@@ -193,11 +208,13 @@ private:
     // and the session retries reads.
     template <class Read> DbResult retried(const QString& statement, Read read);
     [[noreturn]] void failed(pg_result* res, const QString& statement);
+    DbError errorOf(pg_result* res, const QString& statement);
     void connectionLost();
 
     struct Queued;
     std::vector<std::shared_ptr<Queued>> m_queue;
     int m_pipelines = 0;
+    std::vector<const std::function<void(const DbError&)>*> m_onFailure;
     // A queued statement failed: the work is lost to its failure.
     bool m_queueFailed = false;
     DbResult queue(const QByteArray& sql, const Bound& values, const QString& statement, bool opening);
