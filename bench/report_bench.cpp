@@ -123,16 +123,12 @@ int main(int argc, char** argv)
         const QString caption = QString::fromUtf8(spec.caption);
         if (!only.isEmpty() && !caption.contains(only) && !QString::fromLatin1(spec.name).contains(only))
             continue;
-        QWidget* w = OpenMdiWindow(&area, QString::fromLatin1(spec.name));
-        QCoreApplication::processEvents();
+        QWidget* w = openWindow(&area, spec);
         if (!w) {
-            std::printf("%-34s did not open\n", qPrintable(caption));
+            std::printf("%-34s did not open: %s\n", qPrintable(caption), qPrintable(boxes.last));
             allMet = false;
             continue;
         }
-        if (spec.setup)
-            spec.setup(w);
-        QCoreApplication::processEvents();
         for (const Mode& mode : spec.modes) {
             const QString label = mode.label.isEmpty() ? caption : caption + QStringLiteral(" / ") + mode.label;
             for (const Period& period : periods) {

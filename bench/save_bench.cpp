@@ -8,8 +8,9 @@
 // followed at once by psql's and a load on the machine hits both alike.
 //
 // Prints the median and 95th percentile of both, their ratios, and the round trips and
-// statements of one save. Budget: under 30 ms at the 95th percentile and under 1.5 times
-// psql's time for the same statements.
+// statements of one save (psql sends its statements one at a time: as many round trips).
+// Budget: under 30 ms at the 95th percentile, no slower than psql's time for the same
+// statements at the 95th percentile, in at most 4 round trips.
 //
 // Connection: PGHOST, PGPORT, PGDATABASE, PGUSER, PGPASSWORD (psql reads the same), or
 // --host --port --db --user --password. Options: --samples N (200), --warmup N (20).
@@ -234,7 +235,8 @@ int main(int argc, char** argv)
     const double m = BenchPercentile(ours, 0.5), p95 = BenchPercentile(ours, 0.95);
     const double pm = BenchPercentile(theirs, 0.5), pp95 = BenchPercentile(theirs, 0.95);
     const double ratio = pm > 0 ? m / pm : 0, ratio95 = pp95 > 0 ? p95 / pp95 : 0;
-    const bool met = failed == 0 && p95 < 30.0 && ratio < 1.5 && ratio95 < 1.5;
+    const double tripsPerSave = double(trips) / measured;
+    const bool met = failed == 0 && p95 < 30.0 && ratio95 <= 1.0 && tripsPerSave <= 4.0;
     std::printf("save of a visit: a western prescription of 3 to 5 lines, 2 diagnoses, the pharmacy copy, the visit"
                 " state (%d samples after %d warm-up, psql's interleaved)\n",
                 measured, warmup);
@@ -242,8 +244,8 @@ int main(int argc, char** argv)
     std::printf("%-10s %10.2f %10.2f\n", "program", m, p95);
     std::printf("%-10s %10.2f %10.2f\n", "psql", pm, pp95);
     std::printf("ratio program/psql: median %.2f, p95 %.2f\n", ratio, ratio95);
-    std::printf("round trips per save: %.1f (statements sent per save: %.1f)\n", double(trips) / measured,
-                double(statementsSent) / measured);
+    std::printf("round trips per save: %.1f (statements sent per save: %.1f, which psql sends in as many round trips)\n",
+                tripsPerSave, double(statementsSent) / measured);
     std::printf("the statements of a save by their mean time (ms, with the program's work up to the next one):\n");
     std::vector<std::pair<double, QString>> byTime;
     for (auto it = slowest.constBegin(); it != slowest.constEnd(); ++it)
@@ -253,6 +255,7 @@ int main(int argc, char** argv)
         std::printf("  %6.2f  %s\n", ms, qPrintable(sql));
     if (failed > 0)
         std::printf("%d samples were not saved\n", failed);
-    std::printf("budget (p95 under 30 ms and under 1.5x psql): %s\n", met ? "met" : "NOT MET");
+    std::printf("budget (p95 under 30 ms and at most 1.0x psql's, at most 4 round trips a save): %s\n",
+                met ? "met" : "NOT MET");
     return met ? 0 : 2;
 }

@@ -39,7 +39,7 @@ doc_paid AS (
          WHERE y.MZZYBZ = '0' AND COALESCE(y.SFDJH0, 0) > 0 AND y.XMZT00 IN ('2', '3', '4')) d
      GROUP BY DJH000),
 request_prices AS (
-    SELECT YJDJH0, sum(COALESCE(ZFJE00, JJJE00, 0)) AS charged FROM YJ_YWJJ00 GROUP BY YJDJH0),
+    SELECT YJDJH0, sum(COALESCE(ZFJE00, 0)) AS charged FROM YJ_YWJJ00 GROUP BY YJDJH0),
 soak_visits AS (
     -- A visit saved again (a workstation killed and started again) keeps the record of its
     -- last save.

@@ -39,6 +39,8 @@ ALTER TABLE SF_YYBRB0
     ADD COLUMN SFHF00 char(1) DEFAULT '0',
     ADD COLUMN WLYYMC varchar(60),
     ADD COLUMN DJH000 varchar(20);
+-- The appointment query lists the web booking vendors that booked: the few rows naming one.
+CREATE INDEX SF_YYBRB0_WLYYMC ON SF_YYBRB0 (WLYYMC) WHERE WLYYMC IS NOT NULL;
 
 -- The numbered slots of a schedule row, made by the hospital's scheduling program: one row
 -- per number HZXH00 starting at HZQSSJ ("HH:MM"); BRID00/BRXM00 the patient holding it

@@ -4,9 +4,9 @@
 // the encounter ended with its charge) and every statistics, history-query and
 // report-centre window over today and over a month. Every statement they send is
 // recorded, then EXPLAINed with sequential scans off: one that still reads a year-sized
-// table whole has no index it can use (a function on the indexed column, a char(n) column
-// compared as text, a join on a column without an index), and the test names it with its
-// plan.
+// table whole has no index it can use (a function on the indexed column, a join on a
+// column without an index), and one that compares a char(n) column of such a table as text
+// keeps its index from the condition; the test names each with its plan.
 #include "BenchEncounter.h"
 #include "BenchVisit.h"
 #include "ReportWindows.h"
@@ -42,7 +42,9 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -71,9 +73,45 @@ struct Sent {
 };
 
 // The tables that grow with the days: read whole, they cost a year.
-const QRegularExpression YearTableScan(QStringLiteral(
-    "Seq Scan on (sf_brxxb0|sf_hzbr00|bm_brxxb0|ys_brzdxx|ys_cfxxb0|ys_cfmx00|yf_mzcf00|yf_mzcfmx|yj_yw0000|yj_ywmx00|"
-    "sf_brfy00|sf_fymx00|ic_yhxx00|sf_brzhxx|sf_brjfb0|ys_brbqb0|sf_yybrb0|ys_crbdj0|sf_ysghhb|bm_brgmxx|ys_ybtsbz)\\b"));
+const char* const YearTables = "sf_brxxb0|sf_hzbr00|bm_brxxb0|ys_brzdxx|ys_cfxxb0|ys_cfmx00|yf_mzcf00|yf_mzcfmx|"
+                               "yj_yw0000|yj_ywmx00|sf_brfy00|sf_fymx00|ic_yhxx00|sf_brzhxx|sf_brjfb0|ys_brbqb0|"
+                               "sf_yybrb0|ys_crbdj0|sf_ysghhb|bm_brgmxx|ys_ybtsbz";
+
+// What a plan gives away: a year-sized table read whole, or a condition on one of its
+// char(n) columns compared as text (the column cast, so that its index cannot take the
+// condition). bpchar: the char(n) columns by table.
+QStringList planFaults(const QStringList& plan, const QHash<QString, QSet<QString>>& bpchar)
+{
+    static const QRegularExpression seqScan(QStringLiteral("Seq Scan on (%1)\\b").arg(QLatin1String(YearTables)));
+    static const QRegularExpression scan(QStringLiteral("(?:Scan|Scan using \\S+) on (\\w+)"));
+    static const QRegularExpression condition(QStringLiteral("^\\s*(Filter|Index Cond|Recheck Cond):"));
+    // The column cast to text on one side of a comparison (a concatenation of columns is
+    // an expression of its own, whatever the casts inside it).
+    static const QRegularExpression castColumn(QStringLiteral(
+        "(?:(?:=|<>|<=|>=|<|>)\\s*\\((?:\\w+\\.)?(\\w+)\\)::text(?!\\s*\\|\\|))|"
+        "(?:(?<!\\|\\|\\s)\\((?:\\w+\\.)?(\\w+)\\)::text\\s*(?:=|<>|<=|>=|<|>|~~))"));
+    static const QRegularExpression yearTable(QStringLiteral("^(%1)$").arg(QLatin1String(YearTables)));
+    QStringList faults;
+    QString table;
+    for (const QString& line : plan) {
+        if (const auto m = seqScan.match(line); m.hasMatch())
+            faults << QStringLiteral("reads %1 whole").arg(m.captured(1));
+        if (line.contains(QStringLiteral("->")) || !line.startsWith(u' ')) {
+            const auto s = scan.match(line);
+            table = s.hasMatch() ? s.captured(1) : QString();
+            continue;
+        }
+        if (table.isEmpty() || !yearTable.match(table).hasMatch() || !condition.match(line).hasMatch())
+            continue;
+        for (auto it = castColumn.globalMatch(line); it.hasNext();) {
+            const auto m = it.next();
+            const QString column = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
+            if (bpchar.value(table).contains(column))
+                faults << QStringLiteral("compares %1.%2 as text").arg(table, column);
+        }
+    }
+    return faults;
+}
 
 class HotPlans : public TestEnvironment {
 protected:
@@ -91,6 +129,15 @@ protected:
                    " SELECT YGBH00, '诊室' || YGBH00, BMBH00, '2', '4', '1' FROM BM_YGBM00 WHERE BMBH00 = 1001");
         owner.exec("INSERT INTO XT_YHBM00 (XTDM00, YGBH00, BMBH00) SELECT '8', YGBH00, BMBH00 FROM BM_YGBM00"
                    " WHERE BMBH00 = 1001");
+        // Today's waiting patients come to the first department: half to its queue, half to
+        // its first doctor.
+        owner.exec("UPDATE SF_BRXXB0 r SET JZKS00 = 1001, GHKS00 = 1001,"
+                   " JZYS00 = CASE WHEN r.GHID00 % 2 = 0 THEN 0 ELSE 10001 END FROM SF_HZBR00 h"
+                   " WHERE h.GHID00 = r.GHID00 AND h.HZZT00 = '0' AND h.HZRQ00 = to_char(localtimestamp, 'YYYYMMDD')::bpchar");
+        owner.exec("UPDATE SF_HZBR00 SET JZKS00 = 1001, JZYS00 = CASE WHEN GHID00 % 2 = 0 THEN 0 ELSE 10001 END,"
+                   " GHYS00 = CASE WHEN GHID00 % 2 = 0 THEN 0 ELSE 10001 END,"
+                   " PBLX00 = CASE WHEN GHID00 % 2 = 0 THEN '1' ELSE '0' END"
+                   " WHERE HZZT00 = '0' AND HZRQ00 = to_char(localtimestamp, 'YYYYMMDD')::bpchar");
         // The report centre's report of the benchmark, statement by statement.
         QFile setup(SourceFolder() + QStringLiteral("/bench/report-setup.sql"));
         ASSERT_TRUE(setup.open(QIODevice::ReadOnly));
@@ -107,7 +154,7 @@ protected:
     void SetUp() override
     {
         TestEnvironment::SetUp();
-        saved = SetMessageBoxes(&answers);
+        SetMessageBoxes(&answers);
         savedModal = SetModalHandler([](QWidget*) { return int(QDialog::Rejected); });
         LogInDoctor(YearFirstDoctor, name("select ZWXM00 from BM_YGBM00 where YGBH00=?", YearFirstDoctor),
                     YearFirstDepartment, name("select BMMC00 from BM_BMBM00 where BMBH00=?", YearFirstDepartment));
@@ -126,7 +173,7 @@ protected:
         his.setStatementTrace({});
         frmDB->Report.setStatementTrace({});
         SetModalHandler(savedModal);
-        SetMessageBoxes(saved);
+        SetMessageBoxes(&boxes);
         TestEnvironment::TearDown();
     }
     QString name(const char* sql, int key) { return his.scalar(QString::fromUtf8(sql), {key}).toString(); }
@@ -139,6 +186,11 @@ protected:
         frmDB->Report.setStatementTrace({});
         TestSession probe(QStringLiteral("plans_probe"), true);
         probe.exec("SET enable_seqscan = off");
+        QHash<QString, QSet<QString>> bpchar;
+        for (DbResult c = probe.exec("select table_name, column_name from information_schema.columns"
+                                     " where table_schema = current_schema() and data_type = 'character'");
+             c.next();)
+            bpchar[c.text(0)].insert(c.text(1));
         QStringList found;
         QSet<QByteArray> seen;
         static const QRegularExpression plannable(QStringLiteral("^\\s*(select|with|update|delete|insert)\\b"),
@@ -164,14 +216,15 @@ protected:
                 found << QStringLiteral("cannot be planned: ") + text + u'\n' + e.text();
                 continue;
             }
-            if (YearTableScan.match(plan.join(u'\n')).hasMatch())
-                found << text.simplified() + QStringLiteral("\n    ") + plan.join(QStringLiteral("\n    "));
+            const QStringList faults = planFaults(plan, bpchar);
+            if (!faults.isEmpty())
+                found << faults.join(QStringLiteral(", ")) + QStringLiteral(": ") + text.simplified() +
+                             QStringLiteral("\n    ") + plan.join(QStringLiteral("\n    "));
         }
         return found;
     }
 
     AnsweringBoxes answers;
-    IMessageBoxes* saved = nullptr;
     ModalHandler savedModal;
     std::vector<Sent> sent;
 };
@@ -289,14 +342,11 @@ TEST_F(HotPlans, TheStatisticsOfADayAndAMonthReachTheirRowsThroughIndexes)
     const QDate today = ServerNow().date();
     QStringList notRun;
     for (const ReportRuns::Window& spec : ReportRuns::Windows()) {
-        QWidget* w = OpenMdiWindow(&area, QString::fromLatin1(spec.name));
-        QCoreApplication::processEvents();
+        QWidget* w = ReportRuns::openWindow(&area, spec);
         if (!w) {
-            notRun << QString::fromUtf8(spec.caption) + QStringLiteral(": did not open");
+            notRun << QString::fromUtf8(spec.caption) + QStringLiteral(": did not open ") + answers.shown.join(u' ');
             continue;
         }
-        if (spec.setup)
-            spec.setup(w);
         for (const ReportRuns::Mode& mode : spec.modes)
             for (int days : {1, 30}) {
                 const size_t before = sent.size();
