@@ -2,7 +2,9 @@
 // The encounter window as the save and the end of an encounter see it, without a screen:
 // what the save, soak and plan checks hand the encounter's controllers.
 #include "common/EncounterPage.h"
+#include "common/EncounterState.h"
 #include "common/VisitContext.h"
+#include "core/SessionContext.h"
 #include "core/DbSession.h"
 #include "encounter/DeskMoney.h"
 #include "encounter/EWallet.h"
@@ -32,6 +34,29 @@ public:
     TSaveVisit visit;
     std::vector<IVisitSavePart*> parts;
 };
+
+// The visit a save writes as the encounter window hands it: the registration and patient
+// of the visit read, the doctor and department of the login, the western page in front.
+inline TSaveVisit BenchSaveVisit(const VisitContext& visit, int doctor, int dept)
+{
+    TSaveVisit sv;
+    sv.GHID00 = visit.CurGhxx.GHID00;
+    sv.GHH000 = visit.CurGhxx.GHH000.trimmed();
+    sv.GHLBMC = visit.CurGhxx.GHLBMC;
+    sv.JZYS00 = QString::number(doctor);
+    sv.BRID00 = visit.CurBrxx.BRID00;
+    sv.BRXM00 = visit.CurBrxx.BRXM00;
+    sv.BRXB00 = visit.CurBrxx.BRXB00;
+    sv.BRCSRQ = visit.CurBrxx.BRCSRQ;
+    sv.FBBH00 = visit.CurBrxx.FBBH00;
+    sv.doctorId = QString::number(doctor);
+    sv.deptId = QString::number(dept);
+    sv.homeDeptId = sv.deptId;
+    sv.empName = Login().CurEmpName;
+    sv.activeTag = PageTag::Western;
+    sv.windowCaption = QStringLiteral("门诊病人就诊");
+    return sv;
+}
 
 // The encounter window as the end of an encounter sees it: no page is being edited once
 // the save is done, every command is there.

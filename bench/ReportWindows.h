@@ -3,6 +3,10 @@
 // controls' names: each window's dates, query button and modes (tabs, choices). The report
 // benchmark times them; the plan check reads what they send.
 #include "core_ui/WindowRegistry.h"
+#include "history/HistoryWindows.h"
+#include "public_health/PublicHealthWindows.h"
+#include "registration/RegistrationWindows.h"
+#include "reports/ReportsWindows.h"
 #include "core_ui/WindowServices.h"
 #include "reports/DiagnosisWindows.h"
 #include "reports/TFrmBB_FORM.h"
@@ -10,6 +14,7 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QCheckBox>
 #include <QDate>
 #include <QDateEdit>
@@ -167,6 +172,26 @@ inline std::vector<Window> Windows()
     };
 }
 
+
+// The windows of the folders that hold statistics, history queries and the report centre,
+// in the window registry.
+inline void registerWindows()
+{
+    RegisterReportsWindows();
+    RegisterHistoryWindows();
+    RegisterPublicHealthWindows();
+    RegisterRegistrationWindows();
+}
+
+// Closes a window opened by openWindow, with its frame.
+inline void closeWindow(QWidget* w)
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+        sub->close();
+    else
+        w->close();
+    QCoreApplication::processEvents();
+}
 
 // Opens the window as the main window opens it by name (its class without the "T"),
 // handing it what its opener hands it, and lets it show. Null when it does not open.

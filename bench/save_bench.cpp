@@ -16,6 +16,7 @@
 // --host --port --db --user --password. Options: --samples N (200), --warmup N (20).
 // bench/run-save-bench generates the year on a throwaway cluster and runs this.
 #include "BenchArgs.h"
+#include "BenchBoxes.h"
 #include "BenchEncounter.h"
 #include "BenchVisit.h"
 #include "PsqlPipe.h"
@@ -41,27 +42,6 @@
 
 namespace {
 
-class CountingBoxes : public IMessageBoxes {
-public:
-    void msgBox(const QString& text, int, const QString&) override { note(text); }
-    Answer question(const QString& text, const QString&, bool, Answer) override
-    {
-        note(text);
-        return Yes;
-    }
-    void detailBox(const QString&, const QString& shortText, const QString& details, bool) override
-    {
-        note(shortText + QStringLiteral(": ") + details);
-    }
-    void timedPrompt(QWidget*, const QString& text, const QString&, int) override { note(text); }
-    void note(const QString& text)
-    {
-        ++shown;
-        last = text;
-    }
-    int shown = 0;
-    QString last;
-};
 
 struct Visit {
     qint64 ghid = 0;
@@ -79,7 +59,7 @@ int main(int argc, char** argv)
     const int samples = benchArg(a, QStringLiteral("--samples"), nullptr, QStringLiteral("200")).toInt();
     const int warmup = benchArg(a, QStringLiteral("--warmup"), nullptr, QStringLiteral("20")).toInt();
 
-    CountingBoxes boxes;
+    BenchBoxes boxes(IMessageBoxes::Yes);
     SetMessageBoxes(&boxes);
     TfrmDB dm;
     frmDB = &dm;

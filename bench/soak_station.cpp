@@ -466,22 +466,7 @@ int main(int argc, char** argv)
 
         BenchSaveHost host;
         host.parts = {&rxPart, &dxPart, &recordPart, &otherPart, labPart.get()};
-        TSaveVisit& sv = host.visit;
-        sv.GHID00 = visit.CurGhxx.GHID00;
-        sv.GHH000 = ghh;
-        sv.GHLBMC = visit.CurGhxx.GHLBMC;
-        sv.JZYS00 = QString::number(doctor);
-        sv.BRID00 = visit.CurBrxx.BRID00;
-        sv.BRXM00 = visit.CurBrxx.BRXM00;
-        sv.BRXB00 = visit.CurBrxx.BRXB00;
-        sv.BRCSRQ = visit.CurBrxx.BRCSRQ;
-        sv.FBBH00 = visit.CurBrxx.FBBH00;
-        sv.doctorId = QString::number(doctor);
-        sv.deptId = QString::number(dept);
-        sv.homeDeptId = QString::number(dept);
-        sv.empName = Login().CurEmpName;
-        sv.activeTag = PageTag::Western;
-        sv.windowCaption = QStringLiteral("门诊病人就诊");
+        host.visit = BenchSaveVisit(visit, doctor, dept);
 
         // The kill inside the unit of work: at a statement after the save's first write.
         const bool killThisSave = killPermille > 0 && int(random.bounded(1000)) < killPermille;

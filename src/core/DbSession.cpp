@@ -498,8 +498,14 @@ void DbSession::trace(const QByteArray& sql, const Bound* b)
 {
     QList<QByteArray> values;
     if (b)
-        for (int i = 0; i < b->count(); ++i)
-            values << (b->values[size_t(i)] ? b->data[size_t(i)] : QByteArray());
+        for (int i = 0; i < b->count(); ++i) {
+            if (!b->values[size_t(i)])
+                values << QByteArray();
+            else if (b->formats[size_t(i)] == 1)
+                values << "\\x" + b->data[size_t(i)].toHex();  // bytes in the form a text value takes
+            else
+                values << b->data[size_t(i)];
+        }
     m_trace(sql, values);
 }
 
@@ -559,9 +565,25 @@ PGresult* DbSession::pipeline(const std::vector<const char*>& before, const QByt
         PQexitPipelineMode(m_conn);
         failed(nullptr, statement);
     }
-    const size_t queries = before.size() + 1 + after.size();
     const size_t mainIndex = before.size();
     PGresult* main = nullptr;
+    int errorQuery = -1;
+    collect(before.size() + 1 + after.size(), error, errorQuery, broken, [&](size_t q, PGresult* r) {
+        if (q != mainIndex || main)
+            return false;
+        main = r;
+        return true;
+    });
+    if (error && main) {
+        PQclear(main);
+        main = nullptr;
+    }
+    return main;
+}
+
+void DbSession::collect(size_t queries, PGresult*& error, int& errorQuery, bool& broken,
+                        const std::function<bool(size_t query, PGresult* result)>& take)
+{
     for (size_t q = 0; q < queries && !broken; ++q) {
         // Each query's results end with a null result; after a failure the server skips
         // the rest up to the sync, and each skipped query answers "aborted".
@@ -569,34 +591,28 @@ PGresult* DbSession::pipeline(const std::vector<const char*>& before, const QByt
             const ExecStatusType st = PQresultStatus(r);
             if (st == PGRES_FATAL_ERROR && !error) {
                 error = r;
+                errorQuery = int(q);
                 if (PQstatus(m_conn) != CONNECTION_OK) {
                     broken = true;
                     break;
                 }
                 continue;
             }
-            if (q == mainIndex && !main && (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK)) {
-                main = r;
+            if ((st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) && take(q, r))
                 continue;
-            }
             PQclear(r);
         }
     }
-    if (!broken) {
-        // The sync's own result closes the pipeline.
-        for (PGresult* r; (r = PQgetResult(m_conn)) != nullptr;) {
-            const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
-            PQclear(r);
-            if (sync)
-                break;
-        }
-        PQexitPipelineMode(m_conn);
+    if (broken)
+        return;
+    // The sync's own result closes the pipeline.
+    for (PGresult* r; (r = PQgetResult(m_conn)) != nullptr;) {
+        const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+        PQclear(r);
+        if (sync)
+            break;
     }
-    if (error && main) {
-        PQclear(main);
-        main = nullptr;
-    }
-    return main;
+    PQexitPipelineMode(m_conn);
 }
 
 DbResult DbSession::execInTransaction(const QByteArray& sql, const Bound& b, const QString& statement, bool opening)
@@ -972,39 +988,18 @@ void DbSession::sendQueued(bool commitAfter)
         failed(nullptr, first);
     }
     PGresult* error = nullptr;
-    int failedItem = -1;
+    int errorQuery = -1;
     bool broken = false;
-    for (size_t qi = 0; qi < owner.size() && !broken; ++qi) {
-        for (PGresult* r; (r = PQgetResult(m_conn)) != nullptr;) {
-            const ExecStatusType st = PQresultStatus(r);
-            if (st == PGRES_FATAL_ERROR && !error) {
-                error = r;
-                failedItem = owner[qi];
-                if (PQstatus(m_conn) != CONNECTION_OK) {
-                    broken = true;
-                    break;
-                }
-                continue;
-            }
-            if (owner[qi] >= 0 && (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK)) {
-                const char* affected = PQcmdTuples(r);
-                DbPendingResult& p = *items[size_t(owner[qi])]->pending;
-                p.rowsAffected = affected && *affected ? QByteArray(affected).toInt() : -1;
-                p.result = std::shared_ptr<pg_result>(r, [](pg_result* x) { PQclear(x); });
-                continue;
-            }
-            PQclear(r);
-        }
-    }
-    if (!broken) {
-        for (PGresult* r; (r = PQgetResult(m_conn)) != nullptr;) {
-            const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
-            PQclear(r);
-            if (sync)
-                break;
-        }
-        PQexitPipelineMode(m_conn);
-    }
+    collect(owner.size(), error, errorQuery, broken, [&](size_t q, PGresult* r) {
+        if (owner[q] < 0)
+            return false;
+        const char* affected = PQcmdTuples(r);
+        DbPendingResult& p = *items[size_t(owner[q])]->pending;
+        p.rowsAffected = affected && *affected ? QByteArray(affected).toInt() : -1;
+        p.result = std::shared_ptr<pg_result>(r, [](pg_result* x) { PQclear(x); });
+        return true;
+    });
+    const int failedItem = errorQuery >= 0 ? owner[size_t(errorQuery)] : -1;
     if (!error)
         return;
     // The work cannot go on: what followed the failure was never run, and the callers of

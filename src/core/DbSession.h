@@ -124,7 +124,8 @@ public:
     int backendPid() const;
 
     // Sees every statement as it goes to the server: its text with $n placeholders and
-    // the values as the server reads them (a NULL as a null QByteArray); the transaction
+    // the values as the server reads them (a NULL as a null QByteArray, bytes as the text
+    // "\x" and their hex digits, the form a bytea value takes in a statement); the transaction
     // statements BEGIN, COMMIT and ROLLBACK too, not the savepoints that guard each
     // statement. The benchmarks replay them through psql. Empty: nothing is traced.
     using StatementTrace = std::function<void(const QByteArray& sql, const QList<QByteArray>& values)>;
@@ -200,6 +201,11 @@ private:
     pg_result* pipeline(const std::vector<const char*>& before, const QByteArray& sql, const Bound& values,
                         const std::vector<const char*>& after, const QString& statement, pg_result*& error,
                         bool& broken);
+    // Reads the answers of a pipeline of that many queries up to its sync and leaves
+    // pipeline mode: take keeps a good result of a query (true) or lets it go; error holds
+    // the first failure and errorQuery its query (broken: the connection went with it).
+    void collect(size_t queries, pg_result*& error, int& errorQuery, bool& broken,
+                 const std::function<bool(size_t query, pg_result* result)>& take);
     DbResult execInTransaction(const QByteArray& sql, const Bound& values, const QString& statement, bool opening);
     void simple(const char* sql);
     void ensureConnected(const QString& statement);

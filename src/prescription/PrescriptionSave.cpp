@@ -60,19 +60,6 @@ int RxLevel(const QVariant& v)
 
 }  // namespace
 
-QStringList NewLineIds(DbResult rows)
-{
-    // The ids are drawn in the order of the lines, so ascending ids are the lines' order.
-    std::vector<qint64> ids;
-    while (rows.next())
-        ids.push_back(rows.value(0).toLongLong());
-    std::sort(ids.begin(), ids.end());
-    QStringList out;
-    for (qint64 id : ids)
-        out << QString::number(id);
-    return out;
-}
-
 DbResult SavePrescriptionLines(DbSession& db, int kind, const QString& cflsh0, const std::vector<QVariantMap>& lines,
                                bool existing)
 {
@@ -347,7 +334,7 @@ void TPrescriptionSavePart::Write(UnitOfWork&, TSaveRun& run)
 void TPrescriptionSavePart::AfterCommit(TSaveRun& run)
 {
     TPrescriptionLinesModel& lines = m_draft.lines;
-    const QStringList newIds = NewLineIds(m_newIds);
+    const QStringList newIds = AscendingIds(m_newIds);
     int next = 0;
     for (int r = 0; r < lines.rowCount() && next < newIds.size(); ++r)
         if (lines.text(r, QStringLiteral("CFID00")).trimmed().isEmpty())

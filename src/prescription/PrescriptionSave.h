@@ -20,12 +20,11 @@ struct TPatientIdentity;
 // lines in the database (existing true) — the lines no longer listed deleted first.
 // Every value bound; each kind of statement runs once for all its lines. Database
 // errors reach the caller.
-// Answers the rows of the ids the new lines got (NewLineIds reads them), looked at only
-// when needed: in a save that sends its statements together, after the commit.
+// Answers the rows of the ids the new lines got (AscendingIds of core/SqlRoutines.h gives
+// them in the order of the lines), looked at only when needed: in a save that sends its
+// statements together, after the commit.
 DbResult SavePrescriptionLines(DbSession& db, int kind, const QString& cflsh0, const std::vector<QVariantMap>& lines,
                                bool existing);
-// The ids of SavePrescriptionLines' rows in the order of the lines.
-QStringList NewLineIds(DbResult rows);
 
 // TfrmYS_CFLR.CheckDrugPermission over the drugs of the lines: the first line whose
 // antibiotic, prescription, poison, narcotic, psychotropic or valuable level the doctor

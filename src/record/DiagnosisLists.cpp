@@ -297,20 +297,7 @@ bool TDiagnosisLists::CheckDiagnoses(DbSession& db, bool recordOfOtherVisit,
 
 QStringList TDiagnosisLists::SavePageLines(DbSession& db, const TSaveVisit& visit)
 {
-    return NewDiagnosisIds(WritePageLines(db, visit));
-}
-
-QStringList TDiagnosisLists::NewDiagnosisIds(DbResult rows)
-{
-    // The ids are drawn in the order of the rows.
-    std::vector<qint64> ids;
-    while (rows.next())
-        ids.push_back(rows.value(0).toLongLong());
-    std::sort(ids.begin(), ids.end());
-    QStringList out;
-    for (qint64 id : ids)
-        out << QString::number(id);
-    return out;
+    return AscendingIds(WritePageLines(db, visit));
 }
 
 DbResult TDiagnosisLists::WritePageLines(DbSession& db, const TSaveVisit& visit)
@@ -455,7 +442,7 @@ void TDiagnosisSavePart::Write(UnitOfWork&, TSaveRun& run)
 
 void TDiagnosisSavePart::AfterCommit(TSaveRun&)
 {
-    m_lists.Stored(TDiagnosisLists::NewDiagnosisIds(m_newIds));
+    m_lists.Stored(AscendingIds(m_newIds));
     m_newIds = DbResult();
     m_lists.SetEditing(false);
     if (saved)

@@ -97,12 +97,10 @@ public:
     // deleted first. Every value bound. Answers the ids the new rows got, in the order of
     // the rows (western first). Database errors reach the caller.
     QStringList SavePageLines(DbSession& db, const TSaveVisit& visit);
-    // The same writes, answering the rows of the new ids (NewDiagnosisIds reads them) to
-    // be looked at only when needed: in a save that sends its statements together, after
-    // the commit.
+    // The same writes, answering the rows of the new ids (AscendingIds gives them in the
+    // order of the rows) to be looked at only when needed: in a save that sends its
+    // statements together, after the commit.
     DbResult WritePageLines(DbSession& db, const TSaveVisit& visit);
-    // The ids of WritePageLines' rows in the order of the rows.
-    static QStringList NewDiagnosisIds(DbResult rows);
     // After the commit: the new rows take their ids and every row is what is stored.
     void Stored(const QStringList& newIds);
 

@@ -24,14 +24,10 @@
 #include "encounter/DeskChecks.h"
 #include "encounter/EncounterEnd.h"
 #include "encounter/PatientChooser.h"
-#include "history/HistoryWindows.h"
 #include "prescription/PrescriptionLines.h"
 #include "prescription/PrescriptionSave.h"
-#include "public_health/PublicHealthWindows.h"
 #include "record/DiagnosisLists.h"
 #include "registration/QueueDesk.h"
-#include "registration/RegistrationWindows.h"
-#include "reports/ReportsWindows.h"
 #include "support/BuildFolders.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnvironment.h"
@@ -41,7 +37,6 @@
 #include <QDialog>
 #include <QFile>
 #include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -303,22 +298,7 @@ TEST_F(HotPlans, ADoctorsDayReachesItsRowsThroughIndexes)
     TDiagnosisSavePart dxPart(dx, [&recordFlag] { return recordFlag; });
     BenchSaveHost host;
     host.parts = {&rxPart, &dxPart};
-    TSaveVisit& sv = host.visit;
-    sv.GHID00 = visit.CurGhxx.GHID00;
-    sv.GHH000 = ghh;
-    sv.GHLBMC = visit.CurGhxx.GHLBMC;
-    sv.JZYS00 = QString::number(YearFirstDoctor);
-    sv.BRID00 = visit.CurBrxx.BRID00;
-    sv.BRXM00 = visit.CurBrxx.BRXM00;
-    sv.BRXB00 = visit.CurBrxx.BRXB00;
-    sv.BRCSRQ = visit.CurBrxx.BRCSRQ;
-    sv.FBBH00 = visit.CurBrxx.FBBH00;
-    sv.doctorId = QString::number(YearFirstDoctor);
-    sv.deptId = QString::number(YearFirstDepartment);
-    sv.homeDeptId = sv.deptId;
-    sv.empName = Login().CurEmpName;
-    sv.activeTag = PageTag::Western;
-    sv.windowCaption = QStringLiteral("门诊病人就诊");
+    host.visit = BenchSaveVisit(visit, YearFirstDoctor, YearFirstDepartment);
     TVisitSave save(his, host);
     ASSERT_TRUE(save.TBtnSaveClick()) << qPrintable(answers.shown.join(u'\n'));
     BenchFrame frame(visit, his);
@@ -332,10 +312,7 @@ TEST_F(HotPlans, ADoctorsDayReachesItsRowsThroughIndexes)
 
 TEST_F(HotPlans, TheStatisticsOfADayAndAMonthReachTheirRowsThroughIndexes)
 {
-    RegisterReportsWindows();
-    RegisterHistoryWindows();
-    RegisterPublicHealthWindows();
-    RegisterRegistrationWindows();
+    ReportRuns::registerWindows();
     QMdiArea area;
     area.resize(1400, 900);
     area.show();
@@ -356,9 +333,7 @@ TEST_F(HotPlans, TheStatisticsOfADayAndAMonthReachTheirRowsThroughIndexes)
                 if (!ran || sent.size() == before)
                     notRun << QString::fromUtf8(spec.caption) + u' ' + mode.label + QStringLiteral(": nothing was read");
             }
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
-            sub->close();
-        QCoreApplication::processEvents();
+        ReportRuns::closeWindow(w);
     }
     EXPECT_TRUE(notRun.isEmpty()) << qPrintable(notRun.join(u'\n'));
     const QStringList found = wholeTableReads();
