@@ -116,9 +116,7 @@ int main(int argc, char** argv)
         int flag = 2;
         TPrescriptionLinesModel lines;
         TPrescriptionDraft draft(PageTag::Western, numberRef, flag, lines);
-        draft.header.YFBMBH = QStringLiteral("2001");
-        draft.header.YPDLBH = QStringLiteral("0");
-        draft.levels.CFJB00 = QStringLiteral("9");
+        SetBenchWesternHeader(draft);
         TPrescriptionSavePart rxPart(draft);
         const int count = 3 + i % 3;
         for (int k = 0; k < count; ++k) {

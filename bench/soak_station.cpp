@@ -157,7 +157,7 @@ public:
     }
     void Write(UnitOfWork&, TSaveRun& run) override
     {
-        m_save.Write(RequestVisitOf(run.visit(), m_visit), run.visit().windowCaption);
+        m_save.Write(RequestVisitOf(run.visit(), m_visit), run.visit().windowCaption, run.answers());
     }
     void AfterCommit(TSaveRun&) override { m_save.AfterCommit(); }
 
@@ -399,9 +399,7 @@ int main(int argc, char** argv)
         int flag = 2;
         TPrescriptionLinesModel lines;
         TPrescriptionDraft draft(PageTag::Western, number, flag, lines);
-        draft.header.YFBMBH = QStringLiteral("2001");
-        draft.header.YPDLBH = QStringLiteral("0");
-        draft.levels.CFJB00 = QStringLiteral("9");
+        SetBenchWesternHeader(draft);
         TPrescriptionSavePart rxPart(draft);
         const int count = 2 + int(random.bounded(4));
         for (int k = 0; k < count; ++k) {

@@ -6,30 +6,21 @@
 //   MZYS_INSTANCE_NAME=<name> the single-instance guard takes this name instead of the
 //                             application title, so a test run never meets a
 //                             workstation running on the same machine.
+#include "ProgramWindows.h"
 #include "app/CommandLineLogin.h"
 #include "app/Startup.h"
-#include "app/TfrmAbout.h"
-#include "core_ui/CoreUiWindows.h"
+#include "core_ui/DatabaseWaits.h"
+#include "core_ui/ProgramFonts.h"
 #include "core_ui/ProgramRestart.h"
 #include "webview/WebKnowledgeView.h"
 #include "widgets/DataGrids.h"
 #include "widgets/GuardedApplication.h"
-#include "widgets/WidgetsWindows.h"
 #include "core/ApplicationEnd.h"
 #include "core/DataModule.h"
 #include "core/MessageBoxes.h"
 #include "core/OpenWorkWatch.h"
 #include "core_ui/QtMessageBoxes.h"
 #include "core_ui/QtTranslations.h"
-#include "dept_requests/DeptRequestsWindows.h"
-#include "medtech/MedTechWindows.h"
-#include "dictionaries/SimpleDictionaries.h"
-#include "encounter/EncounterWindows.h"
-#include "history/HistoryWindows.h"
-#include "public_health/PublicHealthWindows.h"
-#include "reports/ReportsWindows.h"
-#include "registration/RegistrationWindows.h"
-#include "templates/TfrmYs_Yzmbwh.h"
 
 #include <QApplication>
 
@@ -40,6 +31,8 @@ int main(int argc, char** argv)
     // its open work rolled back), never the program.
     TGuardedApplication app(argc, argv);
     InstallQtChineseTranslations();
+    // Every screen in the program's CJK font, the Windows font names read as it.
+    InstallProgramFonts();
     InstallGridWheelRows();
     // The command line of an outside record system may carry a password: the start reads
     // it from this copy, and the process list shows it no more.
@@ -49,31 +42,20 @@ int main(int argc, char** argv)
     InstallWebPageView();
 
     // The windows each folder lets the main window open by name.
-    RegisterCoreUiWindows();
-    RegisterWidgetsWindows();
-    RegisterAppWindows();
+    RegisterProgramWindows();
 
     QtMessageBoxes boxes;
     SetMessageBoxes(&boxes);
     // A handler that returns to the loop with its work still open is reported in the log.
     WatchOpenWorkAtIdle();
+    // A statement that keeps the user waiting shows the busy cursor and what it waits for.
+    ShowDatabaseWaits();
     if (qEnvironmentVariableIsSet("MZYS_INSTANCE_NAME"))
         SetInstanceGuardName(qEnvironmentVariable("MZYS_INSTANCE_NAME"));
 
     // A check that refuses to go on ends the program: every event loop returns (a modal
     // login window's too) and the start routine goes no further.
     SetEndApplicationHandler([] { QCoreApplication::exit(EndApplicationExitStatus()); });
-
-    // The windows the main window opens by name.
-    RegisterEncounterWindows(NewCardioRegistration());
-    RegisterReportsWindows();
-    RegisterDeptRequestsWindows();
-    RegisterMedTechWindows();
-    RegisterRegistrationWindows();
-    RegisterDictionaryWindows();
-    RegisterHistoryWindows();
-    RegisterPublicHealthWindows();
-    RegisterTemplateWindows();
 
     int rc = 0;
     InitWorkstation();

@@ -8,7 +8,9 @@
 -- prescriptions — the charge documents whose lines of that department and doctor add up
 -- to more than 0 —, PJS000 = XMHJ00 / CFS000 and YPPJS0 the drug lines (charge items above
 -- 9999999996) / CFS000 (empty without a prescription), SFXM01..SFXM80 the amount per
--- invoice category by its two-digit number. The last row, KDKS00 9999999999, sums them.
+-- invoice category by its two-digit number. The last row, KDKS00 9999999999, sums them;
+-- its CFS000 counts each charge document once (those whose lines add up to more than 0),
+-- though its lines may be several doctors' or departments'.
 -- A failure leaves AS_YHMSG0 and AS_SYSMSG set and writes nothing; it never commits.
 CREATE OR REPLACE FUNCTION SP_SF_XMYBPJS_TJ0000(AS_KSRQ00 text, AS_JSRQ00 text, AS_YBLBMC text,
                                                 OUT AD_ID0000 numeric, OUT AS_YHMSG0 text, OUT AS_SYSMSG text)
@@ -38,7 +40,8 @@ BEGIN
           INTO sums, totals, names, targets
           FROM generate_series(1, 80) n;
         -- One pass over the range's lines: summed per charge document, then the documents
-        -- per department and doctor (a count of documents, never a search per group).
+        -- per department and doctor (a count of documents, never a search per group); the
+        -- total counts a document once, however many doctors' lines it holds.
         EXECUTE format(
             'WITH cols AS ('
             '  SELECT DISTINCT ON (s.SFXMID) s.SFXMID, '
@@ -59,7 +62,8 @@ BEGIN
             '           FROM lines GROUP BY ks, ys, djh), '
             'keyed AS (SELECT ks, ys, sum(je) AS hj, COALESCE(sum(yp), 0) AS yp, count(*) FILTER (WHERE je > 0) AS n, %s '
             '            FROM docs GROUP BY ks, ys), '
-            'total AS (SELECT COALESCE(sum(hj), 0) AS hj, COALESCE(sum(yp), 0) AS yp, COALESCE(sum(n), 0) AS n, %s '
+            'paid AS (SELECT count(*) AS n FROM (SELECT djh FROM docs GROUP BY djh HAVING sum(je) > 0) p), '
+            'total AS (SELECT COALESCE(sum(hj), 0) AS hj, COALESCE(sum(yp), 0) AS yp, (SELECT n FROM paid) AS n, %s '
             '            FROM keyed) '
             'INSERT INTO BM_XMPJS0 (ID0000, KDKS00, KDYS00, XMHJ00, CFS000, PJS000, YPPJS0, %s) '
             'SELECT $4, ks, ys, hj, n, CASE WHEN n > 0 THEN round(hj / n, 2) END, '

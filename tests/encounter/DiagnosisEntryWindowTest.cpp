@@ -15,6 +15,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TestLogin.h"
 #include "support/UserTyping.h"
+#include "widgets/CachedRowsModel.h"
 #include "widgets/DictGrid.h"
 #include "widgets/InputEditBDE.h"
 
@@ -24,6 +25,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
+#include <QScopeGuard>
+#include <QMenu>
+#include <QAction>
+#include <QTextEdit>
 #include <QTest>
 
 namespace {
@@ -50,6 +55,9 @@ protected:
     void cleanInfectious()
     {
         journal.exec(QStringLiteral("delete from YS_CRBDJ0 where BRID00 = ?"), {SavePatient});
+        // A record a test saved would make the next one's 修改 a change, not a new record.
+        journal.exec(QStringLiteral("delete from YS_BRBQB0 where GHID00 = ?"), {SaveGhid});
+        journal.exec(QStringLiteral("delete from YS_BRBL00 where GHID00 = ?"), {SaveGhid});
         journal.exec(QStringLiteral("delete from XT_ICD900 where ICD900 = 'A09.901'"));
     }
 
@@ -83,6 +91,7 @@ protected:
             ++cardsShown;
             shownVisit = opening.CardVisitId.toString();
             shownCard = opening.CardId;
+            shownBrowsing = opening.CardBrowseOnly;
             if (cardWrites)
                 journal.exec(QStringLiteral("insert into YS_CRBDJ0 (DJID00, MZID00, BRID00, JBMC00, CZRQ00) values "
                                             "(nextval('SQ_YS_CRBDJ0_DJID00'), ?, ?, '感染性腹泻', "
@@ -115,10 +124,12 @@ protected:
         QTest::mouseClick(b, Qt::LeftButton);
         QCoreApplication::processEvents();
     }
-    // Letters into the lookup's hint list and Enter on the first match.
-    void chooseInLookup(const QString& letters, int expectedRows)
+    // Letters into the lookup's hint list and Enter on the first match (the western
+    // diagnosis lookup unless another is named).
+    void chooseInLookup(const QString& letters, int expectedRows, TInputEditBDE* lookup = nullptr)
     {
-        TInputEditBDE* lookup = sheet->Grids()->InpEdtXyzd;
+        if (!lookup)
+            lookup = sheet->Grids()->InpEdtXyzd;
         ASSERT_TRUE(lookup->isVisible());
         TfrmdisplayinputBDE* hint = lookup->hintWindow();
         QString rest = letters;
@@ -152,6 +163,7 @@ protected:
     int cardsShown = 0;
     QString shownVisit;
     DbId shownCard;
+    bool shownBrowsing = false;
     bool cardWrites = false;
 };
 
@@ -172,6 +184,7 @@ TEST_F(DiagnosisEntryWindowTest, FreeTextOrTheLookupByTheEntryMode)
     QCoreApplication::processEvents();
     EXPECT_EQ(s(name(0)), "gxy") << "free text";
     EXPECT_TRUE(code(0).isEmpty());
+    EXPECT_FALSE(sheet->Grids()->InpEdtXyzd->isVisible()) << "initials the dictionary does not know stay as typed";
 
     // Space on a new row opens the lookup empty.
     grid->setFocus();
@@ -196,6 +209,159 @@ TEST_F(DiagnosisEntryWindowTest, FreeTextOrTheLookupByTheEntryMode)
     chooseInLookup(QStringLiteral("xshx"), 1);
     EXPECT_EQ(s(name(third)), "急性上呼吸道感染");
     EXPECT_EQ(code(third), "J06.900");
+
+    // Back to "Y": initials typed as free text and confirmed with Enter find their
+    // diagnosis in the list offered (Esc keeps the text as typed); a name of the
+    // dictionary typed whole is taken as it is.
+    WsParams.YS_SRZDYZD = QStringLiteral("Y");
+    TInputEditBDE* lookup = sheet->Grids()->InpEdtXyzd;
+    struct Case {
+        const char* typed;
+        bool offered;
+        bool choose;  // Enter in the list offered (else Esc)
+        const char* stored;
+        const char* code;
+    } cases[] = {{"jxzq", true, false, "jxzq", ""},
+                 {"jxzq", true, true, "急性支气管炎", "J20.900"},
+                 {"急性支气管炎", false, false, "急性支气管炎", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        grid->setFocus();
+        const int r = window->Diagnoses().AppendWestern();
+        grid->GoTo(r, window->Diagnoses().Western().columnOf(QStringLiteral("ZDMC00")));
+        QTest::keyClick(grid, 'x');
+        QCoreApplication::processEvents();
+        auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(edit, nullptr);
+        edit->setText(QString::fromUtf8(c.typed));
+        QTest::keyClick(edit, Qt::Key_Return);
+        // The list opens once the cell's editor has closed, its hint window after it.
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(lookup->isVisible(), c.offered);
+        if (c.offered) {
+            TfrmdisplayinputBDE* hint = lookup->hintWindow();
+            ASSERT_TRUE(hint && hint->isVisible());
+            EXPECT_EQ(s(hint->EditInput->text()), c.typed) << "the list for the text typed";
+            ASSERT_EQ(hint->rowCount(), 1);
+            QTest::keyClick(hint->EditInput, c.choose ? Qt::Key_Return : Qt::Key_Escape);
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            if (lookup->isVisible())
+                QTest::keyClick(lookup, Qt::Key_Escape);
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(lookup->isVisible());
+        }
+        EXPECT_EQ(s(name(r)), c.stored);
+        EXPECT_EQ(code(r), c.code);
+    }
+}
+
+// The record page's western grid takes its position and body part from their words by
+// the initials and the remark from its phrases after Space; Enter on a remark goes on to a
+// new diagnosis. Tab and Shift+Tab leave the grids for the sections around them.
+TEST_F(DiagnosisEntryWindowTest, ThePositionPartAndRemarkLookupsFillTheRowAndTabLeavesForTheSections)
+{
+    journal.exec(QStringLiteral("insert into BM_TYZD00 (ZDMC00, BH0000, MC0000) values ('诊断方位', 'F1', '左侧'),"
+                                " ('诊断部位', 'B1', '膝关节'), ('诊断部位', 'B2', '肘关节'), ('诊断备注', 'M1', '反复发作'),"
+                                " ('诊断备注', 'M2', '首次发作')"));
+    auto clean = qScopeGuard([this] {
+        journal.exec(QStringLiteral("delete from BM_TYZD00 where ZDMC00 in ('诊断方位','诊断部位','诊断备注')"));
+    });
+    WsParams.YS_ZYGSBL = QStringLiteral("Y");
+    open();
+    TCachedRowsModel& list = window->Diagnoses().Western();
+    for (const char* f : {"FWMC00", "BWMC00"})
+        grid->setColumnHidden(list.columnOf(QString::fromLatin1(f)), false);
+    struct Case {
+        const char* column;
+        Qt::Key key;
+        TInputEditBDE* lookup;
+        const char* letters;
+        const char* chosen;
+    };
+    const Case cases[] = {
+        {"FWMC00", Qt::Key_Z, sheet->Grids()->InpEdtTYZD, "", "左侧"},  // 肘关节 is a body part, not a position
+        {"BWMC00", Qt::Key_X, sheet->Grids()->InpEdtTYZD, "g", "膝关节"},
+        {"ZDMSMC", Qt::Key_Space, sheet->Grids()->InpEdtMSZD, "fff", "反复发作"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        grid->setFocus();
+        grid->GoTo(0, list.columnOf(QString::fromLatin1(c.column)));
+        QCoreApplication::processEvents();
+        QTest::keyClick(grid, c.key);
+        QCoreApplication::processEvents();
+        chooseInLookup(QString::fromLatin1(c.letters), 1, c.lookup);
+        EXPECT_EQ(s(list.text(0, QString::fromLatin1(c.column))), c.chosen);
+    }
+    ASSERT_EQ(list.rowCount(), 2) << "Enter on the remark starts the next diagnosis";
+    EXPECT_EQ(grid->currentIndex().row(), 1);
+
+    struct Tab {
+        TDictGrid* from;
+        bool back;
+        QWidget* to;
+    } tabs[] = {{sheet->Grids()->DbgridEhXyzd, false, sheet->REdtCl},
+                {sheet->Grids()->DbgridEhXyzd, true, sheet->Grids()->DbGridEhZyzd},
+                {sheet->Grids()->DbGridEhZyzd, false, sheet->Grids()->DbgridEhXyzd},
+                {sheet->Grids()->DbGridEhZyzd, true, sheet->REdtJyjc}};
+    for (const Tab& t : tabs) {
+        SCOPED_TRACE(s(t.from->objectName()) + (t.back ? " Shift+Tab" : " Tab"));
+        t.from->setFocus();
+        QCoreApplication::processEvents();
+        QTest::keyClick(t.from, t.back ? Qt::Key_Backtab : Qt::Key_Tab, t.back ? Qt::ShiftModifier : Qt::NoModifier);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), t.to);
+    }
+    WsParams.YS_ZYGSBL = QStringLiteral("N");
+}
+
+// Infectious rows are red; with YS_ZDSHBXZZD "Y" the category is not typed into once the
+// grid is entered; the popup switches both pickers to the doctor's or the department's
+// lists and tells when the visit's diagnoses have no preparation of the hospital.
+TEST_F(DiagnosisEntryWindowTest, RedInfectiousRowsTheCategoryLockAndThePopup)
+{
+    WsParams.YS_ZDSHBXZZD = QStringLiteral("Y");
+    WsParams.YS_SFXSGXZD = QStringLiteral("Y");
+    open();
+    TCachedRowsModel& list = window->Diagnoses().Western();
+    list.setValue(0, QStringLiteral("ZDMC00"), QStringLiteral("感染性腹泻"));
+    list.setValue(0, QStringLiteral("SFCRB0"), QStringLiteral("1"));
+    const int second = window->Diagnoses().AppendWestern();
+    list.setValue(second, QStringLiteral("ZDMC00"), QStringLiteral("头痛"));
+    list.setValue(second, QStringLiteral("SFCRB0"), QStringLiteral("0"));
+    for (int c : {list.columnOf(QStringLiteral("ZDMC00")), list.columnOf(QStringLiteral("ZZDBZ0"))}) {
+        EXPECT_EQ(list.data(list.index(0, c), Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+        EXPECT_FALSE(list.data(list.index(second, c), Qt::ForegroundRole).value<QColor>().isValid());
+    }
+
+    sheet->REdtCl->setFocus();
+    grid->setFocus();
+    QCoreApplication::processEvents();
+    const int category = list.columnOf(QStringLiteral("ZZDBZ0"));
+    EXPECT_TRUE(list.columns().at(category).readOnly) << "the category is locked";
+    EXPECT_FALSE(list.flags(list.index(0, category)) & Qt::ItemIsEditable);
+
+    sheet->PCyzdPopup();
+    ASSERT_TRUE(sheet->MitemGrcyzd->isEnabled());
+    sheet->MitemGrcyzd->trigger();
+    EXPECT_EQ(s(sheet->Grids()->InpEdtXyzd->QueryOption().TableName), "vw_ys_ysjbzd");
+    EXPECT_EQ(s(sheet->Grids()->InpEdtZyjbzd->QueryOption().TableName), "vw_ys_cyzyzd");
+    EXPECT_EQ(s(sheet->Grids()->InpEdtZyjbzd->QueryOption().FilterValues.value(0).toString()), "张明");
+    sheet->MitemKscyzd->trigger();
+    EXPECT_FALSE(sheet->MitemGrcyzd->isChecked()) << "one list at a time";
+    EXPECT_EQ(s(sheet->Grids()->InpEdtXyzd->QueryOption().TableName), "vw_ys_ksjbzd");
+    EXPECT_EQ(s(sheet->Grids()->InpEdtZyjbzd->QueryOption().FilterValues.value(0).toString()), "内科");
+    sheet->MitemKscyzd->trigger();
+    EXPECT_EQ(s(sheet->Grids()->InpEdtXyzd->QueryOption().TableName), "vw_ys_jbzdzd");
+    EXPECT_EQ(s(sheet->Grids()->InpEdtZyjbzd->QueryOption().TableName), "vw_bm_zyjbzd");
+
+    sheet->MitemZDDYZJ->trigger();
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("无此诊断对应的本院制剂！"));
+    WsParams.YS_ZDSHBXZZD = QStringLiteral("N");
 }
 
 // Input mode "1": the key opens the ICD picker with the letter; the disease chosen there
@@ -298,6 +464,54 @@ TEST_F(DiagnosisEntryWindowTest, AnInfectiousDiagnosisRemindsAndIsNotSavedWithou
     QTest::mouseClick(sheet->BtnUPDATE_CZ, Qt::LeftButton);
     EXPECT_EQ(cardsShown, 3);
     EXPECT_FALSE(shownCard.isNone()) << "修改 opens the visit's card";
+    EXPECT_TRUE(shownBrowsing) << "the card the first-visit 增加 found is shown browsing from then on";
+}
+
+// A visit that came with its card: 修改 opens it as the visit holds the browse flag, which
+// nothing here has set, so the doctor edits it; neither button sets the flag.
+TEST_F(DiagnosisEntryWindowTest, TheRecordPagesChangeButtonOpensTheVisitsCardForEditing)
+{
+    open();
+    journal.exec(QStringLiteral("insert into YS_CRBDJ0 (DJID00, MZID00, BRID00, JBMC00, CZRQ00) values "
+                                "(nextval('SQ_YS_CRBDJ0_DJID00'), ?, ?, '感染性腹泻', to_char(localtimestamp, 'YYYYMMDD'))"),
+                 {SaveGhid, SavePatient});
+    boxes.answer(IMessageBoxes::Yes);
+    click(C::TBtnCancel);
+    boxes.take();
+    click(C::TBtnEdit);
+    ASSERT_TRUE(sheet->BtnUPDATE_CZ->isEnabled());
+    for (QPushButton* change : {sheet->BtnUPDATE_CZ, sheet->BtnUPDATE_FZ}) {
+        shownBrowsing = true;
+        change->click();
+        EXPECT_FALSE(shownCard.isNone());
+        EXPECT_FALSE(shownBrowsing) << s(change->objectName()) << " opens the card for editing";
+        EXPECT_FALSE(visit().ReportCard.CardBrowseOnly);
+    }
+    EXPECT_EQ(cardsShown, 2);
+}
+
+// The shared side buttons speak of the sheet in front: of visits on the record page, also
+// after the prescription sheet renamed them.
+TEST_F(DiagnosisEntryWindowTest, TheSideButtonsSpeakOfVisitsOnTheRecordPageAfterThePrescriptionSheet)
+{
+    open();  // the western sheet first, then the record page, its new record in edit
+    EXPECT_EQ(s(window->Button(C::TBtnPrev)->text()), "上一诊(&F)");
+    boxes.answer(IMessageBoxes::Yes);
+    click(C::TBtnCancel);
+    boxes.take();
+    struct Case {
+        int tag;
+        const char* prev;
+        const char* next;
+    } cases[] = {{PageTag::Record, "上一诊(&F)", "下一诊(&N)"},
+                 {PageTag::Western, "上一方(&F)", "下一方(&N)"},
+                 {PageTag::Record, "上一诊(&F)", "下一诊(&N)"}};
+    for (const Case& c : cases) {
+        clickSheet(c.tag);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(s(window->Button(C::TBtnPrev)->text()), c.prev) << c.tag;
+        EXPECT_EQ(s(window->Button(C::TBtnLast)->text()), c.next) << c.tag;
+    }
 }
 
 }  // namespace

@@ -280,9 +280,7 @@ TEST_F(HotPlans, ADoctorsDayReachesItsRowsThroughIndexes)
     int flag = 2;
     TPrescriptionLinesModel lines;
     TPrescriptionDraft draft(PageTag::Western, number, flag, lines);
-    draft.header.YFBMBH = QStringLiteral("2001");
-    draft.header.YPDLBH = QStringLiteral("0");
-    draft.levels.CFJB00 = QStringLiteral("9");
+    SetBenchWesternHeader(draft);
     for (int k = 0; k < 3; ++k)
         AppendBenchDrugLine(lines, drugs[size_t(k)]);
     TPrescriptionSavePart rxPart(draft);

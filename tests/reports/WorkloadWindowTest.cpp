@@ -126,6 +126,7 @@ TEST_F(WorkloadWindow, RegistrationsOfAReversedRangeAreCountedAndPrinted)
 
 TEST_F(WorkloadWindow, ChargeItemsAndTheFeeSummaryFollowTheDoctorsPart)
 {
+    EXPECT_TRUE(w->StatusBar1->isHidden()) << "no empty panels before a run";
     typeDate(w->DateTimePicker1, QDate(2026, 3, 10));
     typeDate(w->DateTimePicker2, QDate(2026, 3, 12));
     if (!w->ChkBoxXmmx->isChecked())
@@ -140,6 +141,9 @@ TEST_F(WorkloadWindow, ChargeItemsAndTheFeeSummaryFollowTheDoctorsPart)
     EXPECT_EQ(s(w->StatusTexts().join(u'/')),
               s(u("药品费用/100/医疗费用/200/药品比例/33.33%/药品平均费用/20/平均费用/60/自制药品比例:12%/挂号数:5")))
         << "a past range ordered comes from the day figures";
+    EXPECT_FALSE(w->StatusBar1->isHidden());
+    for (const QLabel* panel : w->StatusPanels)
+        EXPECT_EQ(panel->isHidden(), panel->text().isEmpty()) << "only the panels with a text show";
     EXPECT_FALSE(w->TBtnPrint->isEnabled()) << "收费项目 prints nothing";
 
     QTest::mouseClick(w->RBtnZxtj, Qt::LeftButton);
@@ -234,8 +238,8 @@ TEST_F(WorkloadWindow, TheAverageCostRunShowsItsRowsAndLeavesNoneBehind)
     QStringList rows = shown(w->DBGridEhCJFY);
     ASSERT_EQ(rows.size(), 3) << s(text(rows));
     EXPECT_TRUE(rows[0].startsWith(u("付款方式|科室|挂号数|总费用"))) << s(rows[0]);
-    EXPECT_TRUE(rows[1].startsWith(u("自费|内科|3|130|43.3333|30|10|23.1%||||200%|30%|-56.7%"))) << s(rows[1]);
-    EXPECT_TRUE(rows[2].startsWith(u("合计||3|130|43.3333"))) << s(rows[2]);
+    EXPECT_TRUE(rows[1].startsWith(u("自费|内科|2|130|65|30|15|23.1%||||100%|30%|-35%"))) << s(rows[1]);
+    EXPECT_TRUE(rows[2].startsWith(u("合计||2|130|65"))) << s(rows[2]);
     EXPECT_FALSE(db.inTransaction());
     EXPECT_EQ(admin().scalar("SELECT count(*) FROM BM_YYSFTJ").toInt(), 0);
     EXPECT_FALSE(w->TBtnPrint->isEnabled());
