@@ -2,7 +2,7 @@
 -- bench/run-report-bench generated (bench/run-report-bench --explain runs this after the
 -- timings): the department's waiting list with its date compared as text and as the
 -- column's type, the diagnosis queries over a month, the report flag and TCM log writes by
--- registration number, the prescription averages over a month, the executing
+-- registration number, the time of the prescription averages over a month, the executing
 -- departments' charging-day list and the infectious-disease lists by visit date. Nothing
 -- is kept: the writes run in transactions rolled back.
 \pset pager off
@@ -36,14 +36,7 @@ UPDATE sf_brxxb0 SET zdff00 = zdff00, zlfa00 = zlfa00 WHERE ghh000 = trim(:'ghh'
 ROLLBACK;
 
 BEGIN;
-\echo '== the prescription averages over a month (SP_SF_XMYBPJS_TJ0000; its statement by auto_explain where the role may load it) =='
-SET LOCAL client_min_messages = log;
-LOAD 'auto_explain';
-SET LOCAL auto_explain.log_min_duration = 0;
-SET LOCAL auto_explain.log_analyze = on;
-SET LOCAL auto_explain.log_buffers = on;
-SET LOCAL auto_explain.log_timing = off;
-SET LOCAL auto_explain.log_nested_statements = on;
+\echo '== the prescription averages over a month (SP_SF_XMYBPJS_TJ0000: one pass over the month''s charge lines; its time) =='
 \timing on
 SELECT AS_YHMSG0, AS_SYSMSG FROM SP_SF_XMYBPJS_TJ0000(:'month_from', :'today', '1');
 \timing off
