@@ -141,7 +141,7 @@ void TfrmYs_QueryZlzd::LoadTree()
     const QString sql = chk_ytj->isChecked()
                             ? QStringLiteral("Select zlxmbh,zlxmjc from BM_ZLZD00 order by zlxmbh")
                             : QStringLiteral("Select zlxmbh,zlxmjc from BM_ZLZD00 where (TZRQ00 is null or "
-                                             "TZRQ00>=to_char(localtimestamp,'YYYYMMDD')) order by zlxmbh");
+                                             "TZRQ00>=to_char(localtimestamp,'YYYYMMDD')::bpchar) order by zlxmbh");
     m_quiet = true;
     try {
         CreateTreeView(frmDB->DBHis.exec(sql), QStringLiteral("zlxmjc"), false, false, CodeList, TrVwZlxmlb, {}, {},
@@ -170,7 +170,7 @@ void TfrmYs_QueryZlzd::ListItems()
         " from BM_ZLZD00 a,bm_zlxmlb b,XT_ZLSFGX c,BM_YYSFXM d"
         " where a.lbbh00=b.lbbh00 and a.ZLXMID=c.ZLXMID and d.SFXMID=c.SFXMID and a.zlxmbh like coalesce(?, '') || '%'");
     if (!chk_ytj->isChecked())
-        sql += QStringLiteral(" and (a.TZRQ00 is null or a.TZRQ00>=to_char(localtimestamp,'YYYYMMDD'))");
+        sql += QStringLiteral(" and (a.TZRQ00 is null or a.TZRQ00>=to_char(localtimestamp,'YYYYMMDD')::bpchar)");
     sql += QStringLiteral(" and a.Zlxmid>=100 group by a.zlxmid,a.zlxmjc,a.zlxmbh,a.lbbz00,a.gdxmbz,a.fbzxbz,a.dw0000,"
                           "a.wbsm00,a.pysm00,a.lbbh00,b.lbmc00,a.jgdw00,a.ckz000,a.xxms00,a.qyrq00,a.tzrq00,a.bz0000 "
                           "order by zlxmbh");

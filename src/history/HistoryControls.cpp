@@ -129,6 +129,7 @@ void LayGridColumns(QTableView* grid, const THistoryColumnsModel* model)
             h->moveSection(from, visual);
         ++visual;
     }
+    grid->horizontalHeader()->setResizeContentsPrecision(100);  // the rows in view and a hundred more
     grid->resizeColumnsToContents();
 }
 

@@ -297,7 +297,7 @@ void TFrm_JYJCBGCX::FetchData()
         QueryCfzl.Close();
         QueryCfzl.SQL = st.sql;
         QueryCfzl.Params = st.values;
-        QueryCfzl.Open();
+        QueryCfzl.Open(ReportSession());
         LayGridColumns(DBGridEhCfzl, m_list);
         if (!QueryCfzl.IsEmpty())
             SetGridCurrentRow(DBGridEhCfzl, 0);
@@ -330,7 +330,7 @@ void TFrm_JYJCBGCX::RowChanged()
         return;
     QueryCfmx.SQL = QStringLiteral("select * from VW_YS_BSZLMX where cflsh0=?");
     QueryCfmx.Params = {rowValue("CFLSH0")};
-    QueryCfmx.Open();
+    QueryCfmx.Open(ReportSession());
     LayGridColumns(DBGridEhCfmx, m_lines);
 }
 
@@ -489,7 +489,7 @@ void TfrmYS_JYPACSCX::Query(const QString& patientId)
     QueryYJ.Close();
     QueryYJ.SQL = st.sql;
     QueryYJ.Params = st.values;
-    QueryYJ.Open();
+    QueryYJ.Open(ReportSession());
     LayGridColumns(DBGridEh1, m_list);
     if (!QueryYJ.IsEmpty())
         SetGridCurrentRow(DBGridEh1, 0);
@@ -643,7 +643,7 @@ void TFrmYS_JCJGCK::EnterNumber()
     try {
         QueryYBG.SQL = QStringLiteral("select * from vw_yj_yw0000_YBG b where zyghid=? order by kdrq00,kdsj00,yjdjh0");
         QueryYBG.Params = {q.value(0)};
-        QueryYBG.Open();
+        QueryYBG.Open(ReportSession());
         LayGridColumns(DBGridEh1, m_list);
         if (!QueryYBG.IsEmpty())
             SetGridCurrentRow(DBGridEh1, 0);

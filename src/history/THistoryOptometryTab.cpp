@@ -202,7 +202,7 @@ void THistoryOptometryTab::OpenList(const QString& patientId, const QString& ghh
         QueryYGCFCX.Close();
         QueryYGCFCX.SQL = sql;
         QueryYGCFCX.Params = values;
-        QueryYGCFCX.Open();
+        QueryYGCFCX.Open(ReportSession());
         LayGridColumns(DBGridEh1, m_list);
         const int regNo = m_list->columnOf(QStringLiteral("GHH000"));
         const int doctor = m_list->columnOf(QStringLiteral("YSXM00"));

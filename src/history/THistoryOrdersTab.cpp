@@ -258,7 +258,7 @@ void THistoryOrdersTab::OpenOrders(const QString& ghh000, const QString& brid00)
     // The line display waits while the list opens, also when the opening fails.
     ++m_hold;
     try {
-        QueryCfzl.Open();
+        QueryCfzl.Open(ReportSession());
         LayGridColumns(DBGridEhCfzl, m_orders);
         if (!QueryCfzl.IsEmpty())
             SetGridCurrentRow(DBGridEhCfzl, 0);
@@ -286,7 +286,7 @@ void THistoryOrdersTab::OpenVisitOrders(const QString& ghid)
     if (hold)
         ++m_hold;
     try {
-        QueryCfzl.Open();
+        QueryCfzl.Open(ReportSession());
         LayGridColumns(DBGridEhCfzl, m_orders);
         // The columns exist once the list has been read.
         DBGridEhCfzl->setColumnFooter(m_orders->columnOf(QStringLiteral("CFLSH0")),
@@ -323,7 +323,7 @@ void THistoryOrdersTab::QueryCfzlAfterScroll()
     lines.SQL = prescription ? QStringLiteral("select * from VW_YS_BSCFMX where cflsh0=?")
                              : QStringLiteral("select * from VW_YS_BSZLMX where cflsh0=?");
     lines.Params = {no};
-    lines.Open();
+    lines.Open(ReportSession());
     LayGridColumns(prescription ? DBGridEhCfmx : DBGridEhZlmx, prescription ? m_drugLines : m_itemLines);
 }
 

@@ -1047,7 +1047,7 @@ void THistoryWindow::openVisitList(bool loadFirstRow)
         closeVisitList();
         QueryGh.SQL = st.sql;
         QueryGh.Params = st.values;
-        QueryGh.Open();
+        QueryGh.Open(ReportSession());
     } catch (...) {
         --m_ghHold;
         throw;
@@ -1122,7 +1122,7 @@ void THistoryWindow::loadVisit(QTableView* grid, int row, bool checkPatient)
         QueryYZMX.Close();
         QueryYZMX.SQL = orders.sql;
         QueryYZMX.Params = orders.values;
-        QueryYZMX.Open();
+        QueryYZMX.Open(ReportSession());
         LayGridColumns(DBGridEh2, m_ordersColumns);
         if (PgConCF->currentWidget() == tsJZHZ)
             tsJZHZShow();
@@ -1163,7 +1163,7 @@ void THistoryWindow::QueryPatientVisits()
     QueryHisGh.SQL = st.sql;
     QueryHisGh.Params = st.values;
     try {
-        QueryHisGh.Open();
+        QueryHisGh.Open(ReportSession());
     } catch (...) {
         --m_hisHold;
         throw;

@@ -1,6 +1,7 @@
 #include "history/TfrmYS_BLDCRZ.h"
 
 #include "common/DbErrorText.h"
+#include "core/DataModule.h"
 #include "core/DbError.h"
 #include "core/MessageBoxes.h"
 #include "core/SessionContext.h"
@@ -173,7 +174,7 @@ void TfrmYS_BLDCRZ::TBtnQueryClick()
     Query1.Close();
     Query1.SQL = q.sql;
     Query1.Params = q.values;
-    Query1.Open();
+    Query1.Open(ReportSession());
     LayGridColumns(DBGridEh1, m_columns);
 }
 

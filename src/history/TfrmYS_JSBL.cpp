@@ -276,7 +276,7 @@ void TfrmYS_JSBL::TBtnCXClick()
         QueryBRCF.Close();
         QueryBRCF.SQL = st.sql;
         QueryBRCF.Params = st.values;
-        QueryBRCF.Open();
+        QueryBRCF.Open(ReportSession());
         LayGridColumns(DbgEHBRCF, m_result);
         const int no = m_result->columnOf(QStringLiteral("CFLSH0"));
         const int reg = m_result->columnOf(QStringLiteral("GHH000"));
@@ -313,7 +313,7 @@ void TfrmYS_JSBL::QueryBRCFAfterScroll()
     const THistoryStatement st = PrescriptionLinesStatement(no, kind);
     QueryBRCFMX.SQL = st.sql;
     QueryBRCFMX.Params = st.values;
-    QueryBRCFMX.Open();
+    QueryBRCFMX.Open(ReportSession());
     LayGridColumns(DbgEHBRCFMX, m_lines);
 }
 
