@@ -16,7 +16,7 @@ class QProgressBar;
 class TfrmYS_Bscx : public THistoryWindow, public THistoryQueryModeWindow {
     Q_OBJECT
 public:
-    explicit TfrmYS_Bscx(QWidget* parent = nullptr);
+    explicit TfrmYS_Bscx(DbSession& db, QWidget* parent = nullptr);
     void SetQueryMode(const QString& mode) override;
 };
 
@@ -25,14 +25,14 @@ public:
 class TfrmYS_QYBscx : public THistoryWindow {
     Q_OBJECT
 public:
-    explicit TfrmYS_QYBscx(QWidget* parent = nullptr);
+    explicit TfrmYS_QYBscx(DbSession& db, QWidget* parent = nullptr);
 };
 
 // This doctor's history "本医师病史查询": the logged-in doctor's visits only.
 class TfrmYS_BYSBscx : public THistoryWindow {
     Q_OBJECT
 public:
-    explicit TfrmYS_BYSBscx(QWidget* parent = nullptr);
+    explicit TfrmYS_BYSBscx(DbSession& db, QWidget* parent = nullptr);
 };
 
 // The history with the record export "门诊病人病史查询": a selection column on the list,
@@ -43,7 +43,7 @@ public:
 class TfrmYS_MZBLDC : public THistoryWindow {
     Q_OBJECT
 public:
-    explicit TfrmYS_MZBLDC(QWidget* parent = nullptr);
+    explicit TfrmYS_MZBLDC(DbSession& db, QWidget* parent = nullptr);
 
     QPushButton* btnAllSelect = nullptr;     // "全选(&A)"
     QPushButton* btnAllNotSelect = nullptr;  // "全不选(&N)"
@@ -94,7 +94,7 @@ private:
 class TfrmYS_Bscx_gr : public THistoryWindow {
     Q_OBJECT
 public:
-    explicit TfrmYS_Bscx_gr(QWidget* parent = nullptr);
+    explicit TfrmYS_Bscx_gr(DbSession& db, QWidget* parent = nullptr);
 };
 
 // Registers the history windows with the window registry under their class names:

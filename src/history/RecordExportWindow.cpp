@@ -1,5 +1,4 @@
 #include "common/DbErrorText.h"
-#include "core/DataModule.h"
 #include "core/DbError.h"
 #include "core/MessageBoxes.h"
 #include "core/SqlRoutines.h"
@@ -56,16 +55,9 @@ QPushButton* rxButton(QWidget* parent, const char* name, const QString& caption)
     return b;
 }
 
-DbSession& rxSession()
-{
-    if (!frmDB)
-        throw DbError(QStringLiteral("数据库没有连接"));
-    return frmDB->DBHis;
-}
-
 }  // namespace
 
-TfrmYS_MZBLDC::TfrmYS_MZBLDC(QWidget* parent) : THistoryWindow(HistoryMember::Export, parent)
+TfrmYS_MZBLDC::TfrmYS_MZBLDC(DbSession& db, QWidget* parent) : THistoryWindow(db, HistoryMember::Export, parent)
 {
     BtnPrint1->setToolTip(QStringLiteral("请注意，没有写病历的病人不能导出"));
     btnAllSelect = rxButton(Panel1, "btnAllSelect", QStringLiteral("全选(&A)"));
@@ -230,7 +222,7 @@ void TfrmYS_MZBLDC::ExportRecordsClick()
         endExport(current);
         QApplication::restoreOverrideCursor();
     });
-    DbSession& db = rxSession();
+    DbSession& db = m_db;
     QTextEdit* preview = tsJBXX->REdtBlnr;
     for (int r = 0; r < GridRowCount(DBGridEhGH); ++r) {
         if (!ticked(r))
@@ -265,7 +257,7 @@ void TfrmYS_MZBLDC::btnExportExcelClick()
     const QString folder = chooseFolder(QStringLiteral("导出Excel"));
     if (folder.isEmpty())
         return;
-    DbSession& db = rxSession();
+    DbSession& db = m_db;
     const QString file = ExportSheetFileName(folder, GetServerDateText(db, QStringLiteral("YYYYMMDD")));
     ShowMsgBox(file, IMessageBoxes::Plain);
     const QString current = rxText(GridRowValue(DBGridEhGH, GridCurrentRow(DBGridEhGH), QStringLiteral("GHID00")));
@@ -348,7 +340,7 @@ void TfrmYS_MZBLDC::btnOkPLZHClick()
     };
     try {
         // The user may press 停止 between records; nothing is written until the loop ends.
-        ConvertRecordTexts(rxSession(), from, to, [this, &alive](int done, int total) {
+        ConvertRecordTexts(m_db, from, to, [this, &alive](int done, int total) {
             pbBatch->setMaximum(std::max(total, 1));
             pbBatch->setValue(done);
             QApplication::processEvents();

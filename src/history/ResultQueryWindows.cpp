@@ -5,7 +5,7 @@
 #include "common/ResultOpening.h"
 #include "common/StartupRoutines.h"
 #include "common/WsParams.h"
-#include "core/DataModule.h"
+#include "core/DbSession.h"
 #include "core/DbError.h"
 #include "core/MessageBoxes.h"
 #include "core/Parameter.h"
@@ -40,12 +40,6 @@
 
 namespace {
 
-DbSession& rqSession()
-{
-    if (!frmDB)
-        throw DbError(QStringLiteral("数据库没有连接"));
-    return frmDB->DBHis;
-}
 
 THistoryColumn rqColumn(const char* field, const char* title)
 {
@@ -141,7 +135,8 @@ template <class F> void TFrm_JYJCBGCX::guarded(F&& step)
     }
 }
 
-TFrm_JYJCBGCX::TFrm_JYJCBGCX(QWidget* parent) : TfrmOperateModel(parent)
+TFrm_JYJCBGCX::TFrm_JYJCBGCX(DbSession& db, QWidget* parent)
+    : TfrmOperateModel(parent), QueryCfzl(&db), QueryCfmx(&db), m_db(db)
 {
     setObjectName(QStringLiteral("Frm_JYJCBGCX"));
     setWindowTitle(QStringLiteral("检验检查报告查询"));
@@ -237,7 +232,7 @@ void TFrm_JYJCBGCX::showEvent(QShowEvent* e)
         return;
     m_shown = true;
     guarded([this] {
-        ClassNodes = ItemClassNodes(rqSession());
+        ClassNodes = ItemClassNodes(m_db);
         TCMB_XMFL->clear();
         for (const TZLXMInfo& n : ClassNodes) {
             if (n.YJBH00.isEmpty())
@@ -269,7 +264,7 @@ void TFrm_JYJCBGCX::LoadPatient(const QString& patientId)
     if (PatientId.toLongLong() <= 0)
         return;
     QString name, age, sex;
-    if (!ReadResultPatient(rqSession(), PatientId, name, age, sex)) {
+    if (!ReadResultPatient(m_db, PatientId, name, age, sex)) {
         ShowWarning(QStringLiteral("无此病人信息！"));
     } else {
         Edtxm->setText(name);
@@ -350,7 +345,7 @@ void TFrm_JYJCBGCX::TwbgClick()
     TResultRequest r;
     r.visitId = rowValue("GHID00");
     r.requestNo = rowValue("CFLSH0");
-    OpenImageTextReport(rqSession(), r);
+    OpenImageTextReport(m_db, r);
 }
 
 void TFrm_JYJCBGCX::TxllClick()
@@ -358,13 +353,13 @@ void TFrm_JYJCBGCX::TxllClick()
     TResultRequest r;
     r.visitId = rowValue("GHID00");
     r.requestNo = rowValue("CFLSH0");
-    OpenImageBrowse(rqSession(), r);
+    OpenImageBrowse(m_db, r);
 }
 
 void TFrm_JYJCBGCX::WzbgClick()
 {
     TQueryResultWindows windows(this);
-    OpenTextReport(rqSession(), windows, rowValue("CFLSH0"));
+    OpenTextReport(m_db, windows, rowValue("CFLSH0"));
 }
 
 void TFrm_JYJCBGCX::JybgClick()
@@ -372,7 +367,7 @@ void TFrm_JYJCBGCX::JybgClick()
     TResultRequest r;
     r.visitId = rowValue("GHID00");
     r.requestNo = rowValue("CFLSH0");
-    OpenLabRowReport(rqSession(), r, rowValue("ICKH00"));
+    OpenLabRowReport(m_db, r, rowValue("ICKH00"));
 }
 
 // ---- 影像与检验结果查看 -----------------------------------------------------------------
@@ -388,7 +383,8 @@ template <class F> void TfrmYS_JYPACSCX::guarded(F&& step)
     }
 }
 
-TfrmYS_JYPACSCX::TfrmYS_JYPACSCX(QWidget* parent) : QDialog(parent)
+TfrmYS_JYPACSCX::TfrmYS_JYPACSCX(DbSession& db, QWidget* parent)
+    : QDialog(parent), QueryYJ(&db), m_db(db)
 {
     setObjectName(QStringLiteral("frmYS_JYPACSCX"));
     setWindowTitle(QStringLiteral("影像与检验结果查看"));
@@ -449,13 +445,13 @@ TfrmYS_JYPACSCX::TfrmYS_JYPACSCX(QWidget* parent) : QDialog(parent)
         r.requestNo = rowValue("YJDJH0");
         return r;
     };
-    connect(MyTwbg, &QAction::triggered, this, [this, request] { guarded([&] { OpenImageTextReport(rqSession(), request()); }); });
-    connect(MyTxll, &QAction::triggered, this, [this, request] { guarded([&] { OpenImageBrowse(rqSession(), request()); }); });
-    connect(MyLis, &QAction::triggered, this, [this, request] { guarded([&] { OpenLabReport(rqSession(), request()); }); });
+    connect(MyTwbg, &QAction::triggered, this, [this, request] { guarded([&] { OpenImageTextReport(m_db, request()); }); });
+    connect(MyTxll, &QAction::triggered, this, [this, request] { guarded([&] { OpenImageBrowse(m_db, request()); }); });
+    connect(MyLis, &QAction::triggered, this, [this, request] { guarded([&] { OpenLabReport(m_db, request()); }); });
     connect(MYwzbg, &QAction::triggered, this, [this] {
         guarded([this] {
             TQueryResultWindows windows(this);
-            OpenTextReport(rqSession(), windows, rowValue("YJDJH0"));
+            OpenTextReport(m_db, windows, rowValue("YJDJH0"));
         });
     });
     DBGridEh1->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -542,7 +538,8 @@ template <class F> void TFrmYS_JCJGCK::guarded(F&& step)
     }
 }
 
-TFrmYS_JCJGCK::TFrmYS_JCJGCK(QWidget* parent) : TfrmOperateModel(parent)
+TFrmYS_JCJGCK::TFrmYS_JCJGCK(DbSession& db, QWidget* parent)
+    : TfrmOperateModel(parent), QueryYBG(&db), m_db(db)
 {
     setObjectName(QStringLiteral("FrmYS_JCJGCK"));
     setWindowTitle(QStringLiteral("检查结果报告查看"));
@@ -618,7 +615,7 @@ void TFrmYS_JCJGCK::EnterNumber()
     const QString number = UMEdtZYHGHH->text().trimmed();
     if (number.isEmpty())
         return;
-    DbSession& db = rqSession();
+    DbSession& db = m_db;
     if (CardMode) {
         DbResult q = db.exec(QStringLiteral("select BRXM00,BRXB00,SF_YS_BRNL00(BRCSRQ) BRNL00 from BM_BRXXB0 where BRID00 in "
                                             "(select BRID00 from IC_YHXX00 where ICKH00=?)"),
@@ -694,7 +691,7 @@ void TFrmYS_JCJGCK::RowChanged()
     if (!QueryYBG.Active() || row < 0)
         return;
     TTextReport report;
-    if (ReadTextReport(rqSession(), rqText(GridRowValue(DBGridEh1, row, QStringLiteral("YJDJH0"))), report)) {
+    if (ReadTextReport(m_db, rqText(GridRowValue(DBGridEh1, row, QStringLiteral("YJDJH0"))), report)) {
         if (LooksLikeRtf(report.report))
             RtfToDocument(report.report, *DBREdtJGBG->document());
         else
@@ -715,7 +712,8 @@ template <class F> void TFrmYS_BRZYXXCX::guarded(F&& step)
     }
 }
 
-TFrmYS_BRZYXXCX::TFrmYS_BRZYXXCX(QWidget* parent) : TfrmOperateModel(parent)
+TFrmYS_BRZYXXCX::TFrmYS_BRZYXXCX(DbSession& db, QWidget* parent)
+    : TfrmOperateModel(parent), QueryZyjl(&db), QueryJcmx(&db), m_db(db)
 {
     setObjectName(QStringLiteral("FrmYS_BRZYXXCX"));
     setWindowTitle(QStringLiteral("病人住院信息查询"));
@@ -862,11 +860,11 @@ void TFrmYS_BRZYXXCX::ReportClick(int kind)
     r.visitClass = QStringLiteral("1");
     r.requestNo = DBGridEhJcmx->hasFocus() ? examValue("YJDJH0") : QString();
     if (kind == 0)
-        OpenImageTextReport(rqSession(), r);
+        OpenImageTextReport(m_db, r);
     else if (kind == 1)
-        OpenImageBrowse(rqSession(), r);
+        OpenImageBrowse(m_db, r);
     else
-        OpenLabReport(rqSession(), r);
+        OpenLabReport(m_db, r);
 }
 
 void TFrmYS_BRZYXXCX::BtnCYXJClick()

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 
+class DbSession;
 class QAction;
 class QComboBox;
 class QDateEdit;
@@ -25,7 +26,7 @@ class THistoryColumnsModel;
 class TFrm_JYJCBGCX : public TfrmOperateModel, public IEncounterPatientWindow {
     Q_OBJECT
 public:
-    explicit TFrm_JYJCBGCX(QWidget* parent = nullptr);
+    explicit TFrm_JYJCBGCX(DbSession& db, QWidget* parent = nullptr);
 
     // Opened from the record page: the encounter's patient is loaded at once.
     void SetEncounterPatient(std::function<DbId()> patient) override;
@@ -64,6 +65,7 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    DbSession& m_db;
     QString rowValue(const char* field) const;
     template <class F> void guarded(F&& step);
     bool m_shown = false;
@@ -77,7 +79,7 @@ private:
 class TfrmYS_JYPACSCX : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmYS_JYPACSCX(QWidget* parent = nullptr);
+    explicit TfrmYS_JYPACSCX(DbSession& db, QWidget* parent = nullptr);
 
     QComboBox* cbbLX = nullptr;  // 检验 / 影像
     QRadioButton* rbMZ = nullptr;
@@ -101,6 +103,7 @@ public:
     void PMenuYjPopup();
 
 private:
+    DbSession& m_db;
     QString rowValue(const char* field) const;
     template <class F> void guarded(F&& step);
     THistoryColumnsModel* m_list = nullptr;
@@ -113,7 +116,7 @@ private:
 class TFrmYS_JCJGCK : public TfrmOperateModel {
     Q_OBJECT
 public:
-    explicit TFrmYS_JCJGCK(QWidget* parent = nullptr);
+    explicit TFrmYS_JCJGCK(DbSession& db, QWidget* parent = nullptr);
 
     QLabel* Label7 = nullptr;
     QLineEdit* UMEdtZYHGHH = nullptr;  // the registration number (card mode: the card number)
@@ -134,6 +137,7 @@ public:
     void RowChanged();
 
 private:
+    DbSession& m_db;
     template <class F> void guarded(F&& step);
     THistoryColumnsModel* m_list = nullptr;
     int m_hold = 0;
@@ -144,7 +148,7 @@ private:
 class TFrmYS_BRZYXXCX : public TfrmOperateModel {
     Q_OBJECT
 public:
-    explicit TFrmYS_BRZYXXCX(QWidget* parent = nullptr);
+    explicit TFrmYS_BRZYXXCX(DbSession& db, QWidget* parent = nullptr);
 
     QPushButton* BtnDK = nullptr;      // 读卡
     QPushButton* BtnCYXJ = nullptr;    // 出院小结
@@ -169,6 +173,7 @@ public:
     void BtnCYXJClick();
 
 private:
+    DbSession& m_db;
     QString stayValue(const char* field) const;
     QString examValue(const char* field) const;
     template <class F> void guarded(F&& step);

@@ -1,11 +1,7 @@
 #include "history/THistoryOptometryTab.h"
 
-#include "core/DataModule.h"
-#include "core/DbError.h"
-#include "core/DbResult.h"
-#include "core/DbSession.h"
-#include "core/SqlRoutines.h"
 #include "history/HistoryControls.h"
+#include "history/HistoryRules.h"
 #include "widgets/DataGrids.h"
 #include "widgets/DbResultModel.h"
 
@@ -19,13 +15,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-DbSession& optometrySession()
-{
-    if (!frmDB)
-        throw DbError(QStringLiteral("数据库没有连接"));
-    return frmDB->DBHis;
-}
 
 THistoryColumn optometryColumn(const char* field, const char* title)
 {
@@ -86,7 +75,7 @@ QCheckBox* THistoryOptometryTab::addTick(QWidget* parent, const char* name, cons
     return t;
 }
 
-THistoryOptometryTab::THistoryOptometryTab(QWidget* parent) : QWidget(parent)
+THistoryOptometryTab::THistoryOptometryTab(DbSession& db, QWidget* parent) : QWidget(parent), QueryYGCFCX(&db), m_db(db)
 {
     setObjectName(QStringLiteral("TYGCF"));
     auto* col = new QVBoxLayout(this);
@@ -190,18 +179,12 @@ THistoryOptometryTab::THistoryOptometryTab(QWidget* parent) : QWidget(parent)
 
 void THistoryOptometryTab::OpenList(const QString& patientId, const QString& ghh000, bool allVisits)
 {
-    QString sql = QStringLiteral("select * from vw_ys_ygcfdy where BRID00=?");
-    QVariantList values{NumberOrNull(patientId)};
-    if (!allVisits) {
-        sql += QStringLiteral(" and GHH000=?");
-        values << PadKey(ghh000.trimmed(), 12);
-    }
-    sql += QStringLiteral(" order by KDRQ00 desc,GHH000");
+    const THistoryStatement st = OptometryListStatement(patientId, ghh000, allVisits);
     ++m_hold;
     try {
         QueryYGCFCX.Close();
-        QueryYGCFCX.SQL = sql;
-        QueryYGCFCX.Params = values;
+        QueryYGCFCX.SQL = st.sql;
+        QueryYGCFCX.Params = st.values;
         QueryYGCFCX.Open();
         LayGridColumns(DBGridEh1, m_list);
         const int regNo = m_list->columnOf(QStringLiteral("GHH000"));
@@ -241,11 +224,10 @@ void THistoryOptometryTab::ShowOptometryPrescription(const QString& YGLSH0)
             t->setChecked(true);
         return;
     }
-    DbResult q = optometrySession().exec(QStringLiteral("select * from YS_YGCFB0 where YGLSH0=?"),
-                                         {NumberOrNull(YGLSH0.trimmed())});
-    if (!q.next())
+    const std::optional<QHash<QString, QString>> row = ReadOptometryPrescription(m_db, YGLSH0);
+    if (!row)
         return;
-    const auto v = [&q](const QString& column) { return q.isNull(column) ? QString() : q.text(column); };
+    const auto v = [&row](const QString& column) { return row->value(column.toUpper()); };
     const auto select = [this, &v](const QString& box, const QString& column) {
         m_combos.value(box)->setCurrentIndex(m_combos.value(box)->findText(v(column), Qt::MatchExactly));
     };

@@ -4,6 +4,7 @@
 #include <QMap>
 #include <QWidget>
 
+class DbSession;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -17,7 +18,7 @@ class THistoryColumnsModel;
 class THistoryOptometryTab : public QWidget {
     Q_OBJECT
 public:
-    explicit THistoryOptometryTab(QWidget* parent = nullptr);
+    explicit THistoryOptometryTab(DbSession& db, QWidget* parent = nullptr);
 
     TDBGridEh* DBGridEh1 = nullptr;
     TGridQuery QueryYGCFCX;
@@ -43,6 +44,7 @@ private:
     QComboBox* addCombo(QWidget* parent, const char* name, const QStringList& items);
     QCheckBox* addTick(QWidget* parent, const char* name, const char* caption);
 
+    DbSession& m_db;
     QMap<QString, QLineEdit*> m_edits;
     QMap<QString, QComboBox*> m_combos;
     QMap<QString, QCheckBox*> m_ticks;

@@ -2,15 +2,14 @@
 
 #include "common/DbErrorText.h"
 #include "common/ResultOpening.h"
-#include "core/DataModule.h"
 #include "core/DbError.h"
 #include "core/MessageBoxes.h"
 #include "core/Session.h"
 #include "core/SqlRoutines.h"
-#include "core/UnitOfWork.h"
 #include "common/WsParams.h"
 #include "core_ui/ModalDialogs.h"
 #include "history/HistoryControls.h"
+#include "history/HistoryOrderRules.h"
 #include "widgets/ResultWindows.h"
 #include "widgets/DataGrids.h"
 #include "widgets/DbResultModel.h"
@@ -56,13 +55,6 @@ TDBGridEh* ordersGrid(QWidget* parent, const char* name)
 QString ordersText(const QVariant& v)
 {
     return v.isNull() ? QString() : v.toString().trimmed();
-}
-
-DbSession& ordersSession()
-{
-    if (!frmDB)
-        throw DbError(QStringLiteral("数据库没有连接"));
-    return frmDB->DBHis;
 }
 
 // The report windows of the history, each run modally for one report.
@@ -119,7 +111,8 @@ public:
     QPushButton* BtnOk = nullptr;
 };
 
-THistoryOrdersTab::THistoryOrdersTab(HistoryMember member, QWidget* parent) : QWidget(parent), m_member(member)
+THistoryOrdersTab::THistoryOrdersTab(DbSession& db, HistoryMember member, QWidget* parent)
+    : QWidget(parent), QueryCfzl(&db), QueryCfmx(&db), Queryzlmx(&db), m_db(db), m_member(member)
 {
     setObjectName(QStringLiteral("tsJZHZ"));
     auto* col = new QVBoxLayout(this);
@@ -245,16 +238,9 @@ void THistoryOrdersTab::CloseOrders()
 void THistoryOrdersTab::OpenOrders(const QString& ghh000, const QString& brid00)
 {
     CloseOrders();
-    QString sql = QStringLiteral("select a.*,'N' yybz00 from vw_ys_bscfzl a where ");
-    QVariantList values;
-    if (!CheckBox1->isChecked()) {
-        sql += QStringLiteral("a.ghh000=? and ");
-        values << ghh000;
-    }
-    sql += QStringLiteral("a.brid00=? order by a.kdrq00,a.cfbz00,a.cflb00,a.cflsh0");
-    values << (brid00.trimmed().isEmpty() ? QVariant() : QVariant(brid00.trimmed()));
-    QueryCfzl.SQL = sql;
-    QueryCfzl.Params = values;
+    const THistoryStatement st = PatientOrdersStatement(ghh000, brid00, CheckBox1->isChecked());
+    QueryCfzl.SQL = st.sql;
+    QueryCfzl.Params = st.values;
     // The line display waits while the list opens, also when the opening fails.
     ++m_hold;
     try {
@@ -278,8 +264,9 @@ void THistoryOrdersTab::OpenVisitOrders(const QString& ghid)
         return;
     }
     CloseOrders();
-    QueryCfzl.SQL = QStringLiteral("select * from vw_ys_cfzl00 where ghid00=? order by cfbz00,cflb00,cflsh0");
-    QueryCfzl.Params = {ghid.trimmed().isEmpty() ? QVariant() : QVariant(ghid.trimmed())};
+    const THistoryStatement st = VisitOrdersListStatement(ghid);
+    QueryCfzl.SQL = st.sql;
+    QueryCfzl.Params = st.values;
     m_openVisit = ghid.trimmed();
     // The export window shows the lines row by row as the list opens.
     const bool hold = m_member != HistoryMember::Export;
@@ -320,9 +307,9 @@ void THistoryOrdersTab::QueryCfzlAfterScroll()
     PgConMx->setTabVisible(0, prescription);
     PgConMx->setTabVisible(1, !prescription);
     lines.Close();
-    lines.SQL = prescription ? QStringLiteral("select * from VW_YS_BSCFMX where cflsh0=?")
-                             : QStringLiteral("select * from VW_YS_BSZLMX where cflsh0=?");
-    lines.Params = {no};
+    const THistoryStatement st = OrderLinesStatement(prescription, no);
+    lines.SQL = st.sql;
+    lines.Params = st.values;
     lines.Open();
     LayGridColumns(prescription ? DBGridEhCfmx : DBGridEhZlmx, prescription ? m_drugLines : m_itemLines);
 }
@@ -377,62 +364,31 @@ void THistoryOrdersTab::PopupMenu1Popup()
         a->setVisible(false);
     if (!QueryCfzl.Active() || QueryCfzl.IsEmpty() || GridCurrentRow(DBGridEhCfzl) < 0)
         return;
-    const bool patient = m_member == HistoryMember::Patient;
-    const bool exporting = m_member == HistoryMember::Export;
-    // Only the ordering doctor acts on an order, except in the one-patient history, which
-    // shows the patient's whole history.
-    if (!patient && currentValue("KDYS00") != QString::number(Login().CurEmpNo))
-        return;
-    const QString kind = currentValue("CFBZ00");
-    const QString state = currentValue("ZT0000");
-    const bool reversed = !currentValue("CXCFH0").isEmpty();
-    const bool refundAllowed = !patient || WsParams.YS_brcx != 'Y';
-    MnuRefresh->setVisible(patient);
-    if (kind == QStringLiteral("1")) {
-        N1->setVisible(true);
-        // Saving as a template: an order written, charged or dispensed, not reversed.
-        NCFSaveAsMB->setVisible(!patient && !exporting && !reversed &&
-                                (state == QStringLiteral("0") || state == QStringLiteral("1") ||
-                                 state == QStringLiteral("2")));
-        if (state == QStringLiteral("0") && !reversed) {
-            Nzf->setVisible(true);
-            NCxsq->setVisible(exporting);
-        } else if (state == QStringLiteral("1") && !reversed) {
-            NCxsq->setVisible(refundAllowed);
-        }
-        return;
-    }
-    if (kind != QStringLiteral("2"))
-        return;
-    N1->setVisible(patient);
-    const bool early = state == QStringLiteral("0") || state == QStringLiteral("1");
-    if (early && !reversed) {
-        Nzf->setVisible(true);
-        NCxsq->setVisible(exporting);
-    } else if (early && reversed) {
-        NCxcxsq->setVisible(true);
-    } else if (state == QStringLiteral("2") && !reversed) {
-        // A days limit of "0" is none; a request older than the limit is no longer reversed
-        // here. The export window has no limit.
-        const QString limit = WsParams.YS_BSCXJMXMCXYXTS.trimmed();
-        bool ok = false;
-        const int days = limit.toInt(&ok);
-        const bool inTime = exporting || limit == QStringLiteral("0") || (ok && days > currentValue("KDJGTS").toInt());
-        NCxsq->setVisible(inTime && refundAllowed);
-    }
-    const bool reached = state == QStringLiteral("2") || state == QStringLiteral("3") || state == QStringLiteral("4");
-    if (DBGridEhCfzl->hasFocus() && reached) {
-        MyTwbg->setVisible(true);
-        Mywzbg->setVisible(true);
-        MyTxll->setVisible(true);
-    }
-    const bool lab = currentValue("CFLB00") == QStringLiteral("4");
-    if (patient) {
-        NCkjcjg->setVisible(!lab && state == QStringLiteral("4"));
-        NCkjyjg->setVisible(lab && LisConnected && WsParams.XT_GZYJJYXTJK != 'N');
-    } else if (DBGridEhCfzl->hasFocus() && lab) {
-        NGzJyjgck->setVisible(LabReportOffered());
-    }
+    THistoryOrderRow row;
+    row.CFBZ00 = currentValue("CFBZ00");
+    row.ZT0000 = currentValue("ZT0000");
+    row.CFLB00 = currentValue("CFLB00");
+    row.KDYS00 = currentValue("KDYS00");
+    row.KDJGTS = currentValue("KDJGTS");
+    row.Reversed = !currentValue("CXCFH0").isEmpty();
+    TOrderPopupSettings settings;
+    settings.RefundHere = m_member != HistoryMember::Patient || WsParams.YS_brcx != 'Y';
+    settings.ReversalDaysLimit = WsParams.YS_BSCXJMXMCXYXTS;
+    settings.LabResultsOffered = LisConnected && WsParams.XT_GZYJJYXTJK != 'N';
+    const TOrderPopupItems items =
+        OrderPopupItems(m_member, row, Login().CurEmpNo, DBGridEhCfzl->hasFocus(), settings);
+    MyTwbg->setVisible(items.ImageTextReport);
+    MyTxll->setVisible(items.ImageBrowse);
+    Mywzbg->setVisible(items.TextReport);
+    NCkjcjg->setVisible(items.ExamResult);
+    NCxsq->setVisible(items.Reversal);
+    NCxcxsq->setVisible(items.ReversalWithdrawal);
+    Nzf->setVisible(items.Void);
+    N1->setVisible(items.SpecialDisease);
+    NGzJyjgck->setVisible(items.LabReport && LabReportOffered());
+    NCFSaveAsMB->setVisible(items.SaveAsTemplate);
+    NCkjyjg->setVisible(items.LabResults);
+    MnuRefresh->setVisible(items.Refresh);
 }
 
 void THistoryOrdersTab::MyTwbgClick()
@@ -440,7 +396,7 @@ void THistoryOrdersTab::MyTwbgClick()
     TResultRequest r;
     r.visitId = currentValue("GHID00");
     r.requestNo = DBGridEhCfzl->hasFocus() ? currentValue("CFLSH0") : QString();
-    OpenImageTextReport(ordersSession(), r);
+    OpenImageTextReport(m_db, r);
 }
 
 void THistoryOrdersTab::MyTxllClick()
@@ -448,7 +404,7 @@ void THistoryOrdersTab::MyTxllClick()
     TResultRequest r;
     r.visitId = currentValue("GHID00");
     r.requestNo = DBGridEhCfzl->hasFocus() ? currentValue("CFLSH0") : QString();
-    OpenImageBrowse(ordersSession(), r);
+    OpenImageBrowse(m_db, r);
 }
 
 void THistoryOrdersTab::MywzbgClick()
@@ -456,7 +412,7 @@ void THistoryOrdersTab::MywzbgClick()
     if (!DBGridEhCfzl->hasFocus())
         return;
     TOrdersResultWindows windows(this);
-    OpenTextReport(ordersSession(), windows, currentValue("CFLSH0"));
+    OpenTextReport(m_db, windows, currentValue("CFLSH0"));
 }
 
 void THistoryOrdersTab::NCkjcjgClick()
@@ -464,7 +420,7 @@ void THistoryOrdersTab::NCkjcjgClick()
     if (currentValue("ZT0000") != QStringLiteral("4"))
         return;
     TOrdersResultWindows windows(this);
-    OpenExamReport(ordersSession(), windows, currentValue("CFLSH0"));
+    OpenExamReport(m_db, windows, currentValue("CFLSH0"));
 }
 
 void THistoryOrdersTab::NCxsqClick()
@@ -473,24 +429,13 @@ void THistoryOrdersTab::NCxsqClick()
         return;
     const QString no = currentValue("CFLSH0");
     const QString name = currentValue("CFMC00");
-    DbSession& db = ordersSession();
     if (currentValue("CFBZ00") == QStringLiteral("1")) {
         if (ShowYesNo(QStringLiteral("是否真的要对处方“") + name + QStringLiteral("”等进行申请冲消"),
-                      QStringLiteral("冲销申请确认"))) {
-            UnitOfWork work(db);
-            QString lines;
-            DbResult q = db.exec(QStringLiteral("select CFID00 from YS_CFMX00 where CFLSH0=? order by CFID00"),
-                                 {PadKey(no, 16)});
-            while (q.next())
-                lines += q.text(0).trimmed() + QLatin1Char('*');
-            db.exec(QStringLiteral("select * from SP_YS_CFTY(?, ?, ?, 0)"), {PadKey(no, 16), lines, Login().CurEmpNo});
-            work.commit();
-        }
+                      QStringLiteral("冲销申请确认")))
+            RequestPrescriptionReversal(m_db, no, Login().CurEmpNo);
     } else if (ShowYesNo(QStringLiteral("是否真的要对医技单“") + name + QStringLiteral("”进行冲消申请"),
                          QStringLiteral("冲销申请确认"))) {
-        UnitOfWork work(db);
-        db.exec(QStringLiteral("select SP_YS_YJYWCX(?, ?, ?)"), {NumberOrNull(no), Login().CurEmpNo, Login().CurDeptNo});
-        work.commit();
+        RequestOrderReversal(m_db, no, Login().CurEmpNo, Login().CurDeptNo);
     }
     // Also after No: the list is read again.
     if (ReopenOrders)
@@ -505,14 +450,8 @@ void THistoryOrdersTab::NCxcxsqClick()
     if (!ShowYesNo(QStringLiteral("是否真的要撤销医技单“") + name + QStringLiteral("”的冲消申请"),
                    QStringLiteral("撤销冲销申请确认")))
         return;
-    DbSession& db = ordersSession();
-    {
-        // The withdrawal is committed here: no work of it stays open after the action.
-        UnitOfWork work(db);
-        db.exec(QStringLiteral("select SP_YJ_CXCX00(?, ?, ?, 'N')"),
-                {NumberOrNull(currentValue("CFLSH0")), Login().CurEmpNo, Login().CurDeptNo});
-        work.commit();
-    }
+    // The withdrawal is committed here: no work of it stays open after the action.
+    WithdrawOrderReversal(m_db, currentValue("CFLSH0"), Login().CurEmpNo, Login().CurDeptNo);
     ShowInfo(QStringLiteral("成功撤销“") + name + QStringLiteral("”的冲消申请!"));
     if (ReopenOrders)
         ReopenOrders();
@@ -524,7 +463,7 @@ void THistoryOrdersTab::NzfClick()
         return;
     // The state the list showed may be old: the void decides by the state it reads under
     // the order's lock, and a refusal comes after that work has ended.
-    const QString refusal = VoidHistoryOrder(ordersSession(), currentValue("CFBZ00") == QStringLiteral("1"),
+    const QString refusal = VoidHistoryOrder(m_db, currentValue("CFBZ00") == QStringLiteral("1"),
                                              currentValue("CFLSH0"), currentValue("CFMC00"));
     if (!refusal.isEmpty())
         ShowWarning(refusal);
@@ -537,7 +476,7 @@ void THistoryOrdersTab::NGzJyjgckClick()
     TResultRequest r;
     r.visitId = currentValue("GHID00");
     r.requestNo = DBGridEhCfzl->hasFocus() ? currentValue("CFLSH0") : QString();
-    OpenLabRowReport(ordersSession(), r, currentValue("ICKH00"));
+    OpenLabRowReport(m_db, r, currentValue("ICKH00"));
 }
 
 void THistoryOrdersTab::DBGridEhCfzlDblClick()
@@ -563,7 +502,7 @@ void THistoryOrdersTab::DBGridEhCfzlDblClick()
     }
     if (currentValue("ZT0000") == QStringLiteral("4")) {
         TOrdersResultWindows windows(this);
-        OpenExamReport(ordersSession(), windows, currentValue("CFLSH0"));
+        OpenExamReport(m_db, windows, currentValue("CFLSH0"));
     }
 }
 
@@ -571,44 +510,21 @@ void THistoryOrdersTab::N1Click()
 {
     if (!QueryCfzl.Active() || QueryCfzl.IsEmpty())
         return;
-    DbSession& db = ordersSession();
-    const QString patientId = HistoryPatientId ? HistoryPatientId().trimmed() : QString();
-    if (db.scalar(QStringLiteral("select FBBH00 from BM_BRXXB0 where BRID00=?"),
-                  {patientId.isEmpty() ? QVariant() : QVariant(patientId)})
-            .toString()
-            .trimmed() != QStringLiteral("3"))
-        return;  // only insurance patients have special diseases
+    if (!HasSpecialDiseases(m_db, HistoryPatientId ? HistoryPatientId() : QString()))
+        return;
     const QString no = currentValue("CFLSH0");
     const bool request = currentValue("CFBZ00") == QStringLiteral("2");
     if (request && m_member != HistoryMember::Patient)
         return;
     Tfmtsbzxg dialog(this);
-    FillExpandComboBox(dialog.EComboBYBTSBZ, "BM_TSBZB0", QString(),
-                       "MC0000", "BH0000", 0, true, {}, &db);
-    const QString current =
-        request ? db.scalar(QStringLiteral("select a.BH0000 from BM_TSBZB0 a, YJ_YW0000 b where b.MC0000=a.MC0000 "
-                                           "and b.YJDJH0=?"),
-                            {NumberOrNull(no)})
-                      .toString()
-                      .trimmed()
-                : db.scalar(QStringLiteral("select TSBZBH from YS_CFXXB0 where CFLSH0=?"), {PadKey(no, 16)})
-                      .toString()
-                      .trimmed();
-    dialog.EComboBYBTSBZ->selectValue(current);
+    FillExpandComboBox(dialog.EComboBYBTSBZ, "BM_TSBZB0", QString(), "MC0000", "BH0000", 0, true, {}, &m_db);
+    dialog.EComboBYBTSBZ->selectValue(OrderSpecialDisease(m_db, request, no));
     if (dialog.EComboBYBTSBZ->currentIndex() < 0)
         dialog.EComboBYBTSBZ->setCurrentIndex(0);
     if (RunModal(&dialog) != 1)
         return;
-    const QString code = dialog.EComboBYBTSBZ->currentValue();
-    UnitOfWork work(db);
-    if (request) {
-        db.exec(QStringLiteral("update YJ_YW0000 set BH0000=?, MC0000=? where YJDJH0=?"),
-                {code, dialog.EComboBYBTSBZ->currentText(), NumberOrNull(no)});
-    } else {
-        db.exec(QStringLiteral("update YS_CFXXB0 set TSBZBH=? where CFLSH0=?"), {code, PadKey(no, 16)});
-        db.exec(QStringLiteral("update YF_MZCF00 set TSBZBH=? where CFLSH0=?"), {code, PadKey(no, 16)});
-    }
-    work.commit();
+    SetOrderSpecialDisease(m_db, request, no, dialog.EComboBYBTSBZ->currentValue(),
+                           dialog.EComboBYBTSBZ->currentText());
 }
 
 void THistoryOrdersTab::openLabResults()
@@ -636,22 +552,12 @@ void THistoryOrdersTab::NCFSaveAsMBClick()
 {
     if (!QueryCfzl.Active() || QueryCfzl.IsEmpty() || currentValue("CFBZ00") != QStringLiteral("1"))
         return;
-    const QString category = currentValue("CFLB00");
-    int kind;
-    QString doses;
-    if (category == QStringLiteral("0") || category == QStringLiteral("1")) {
-        kind = SaveWestern;
-    } else if (category == QStringLiteral("2")) {
-        kind = SaveHerbal;
-        // The doses before "剂" of the quantity; three when it names none.
-        const QString quantity = currentValue("SL0000");
-        const int at = quantity.indexOf(QStringLiteral("剂"));
-        doses = at < 0 ? QStringLiteral("3") : quantity.left(at).trimmed();
-    } else {
+    const TOrderTemplateSave save = OrderTemplateSaveOf(currentValue("CFLB00"), currentValue("SL0000"));
+    if (save.Kind == TOrderTemplateKind::None)
         return;
-    }
+    const int kind = save.Kind == TOrderTemplateKind::Herbal ? SaveHerbal : SaveWestern;
     TfrmYs_SaveAsYzmb dialog(kind, currentValue("CFLSH0"), this);
     if (kind == SaveHerbal)
-        dialog.EdtTs->setText(doses);
+        dialog.EdtTs->setText(save.Doses);
     RunModal(&dialog);
 }

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+class DbSession;
 class QAction;
 class QCheckBox;
 class QMenu;
@@ -22,7 +23,7 @@ class TDbGridEhFilter;
 class THistoryOrdersTab : public QWidget {
     Q_OBJECT
 public:
-    explicit THistoryOrdersTab(HistoryMember member, QWidget* parent = nullptr);
+    THistoryOrdersTab(DbSession& db, HistoryMember member, QWidget* parent = nullptr);
 
     QCheckBox* CheckBox1 = nullptr;
     TDBGridEh* DBGridEhCfzl = nullptr;
@@ -100,6 +101,7 @@ private:
     void openLabResults();
     template <class F> void guardedAction(F&& step);
 
+    DbSession& m_db;
     HistoryMember m_member;
     QString m_openVisit;  // the visit the list was opened for (members other than the patient's)
     THistoryColumnsModel* m_orders = nullptr;

@@ -3,7 +3,7 @@
 #include "common/DbErrorText.h"
 #include "common/EncounterState.h"
 #include "common/WsParams.h"
-#include "core/DataModule.h"
+#include "core/DbSession.h"
 #include "core/DbError.h"
 #include "core/MenuLog.h"
 #include "core/MessageBoxes.h"
@@ -47,13 +47,6 @@
 #include <algorithm>
 
 namespace {
-
-DbSession& hwSession()
-{
-    if (!frmDB)
-        throw DbError(QStringLiteral("数据库没有连接"));
-    return frmDB->DBHis;
-}
 
 QString hwCaption(HistoryMember m)
 {
@@ -243,8 +236,8 @@ template <class F> void THistoryWindow::guarded(F&& step)
     }
 }
 
-THistoryWindow::THistoryWindow(HistoryMember member, QWidget* parent)
-    : TfrmOperateModel(parent), m_member(member)
+THistoryWindow::THistoryWindow(DbSession& db, HistoryMember member, QWidget* parent)
+    : TfrmOperateModel(parent), QueryGh(&db), QueryHisGh(&db), QueryYZMX(&db), m_db(db), m_member(member)
 {
     setObjectName(hwWindowName(member));
     setWindowTitle(hwCaption(member));
@@ -272,7 +265,7 @@ THistoryWindow::THistoryWindow(HistoryMember member, QWidget* parent)
         return row < 0 ? QVariant() : GridRowValue(DBGridEhGH, row, QStringLiteral("GHID00"));
     };
     PgConCF->addTab(tsJBXX, QStringLiteral(" 病  历 (&1) "));
-    tsJZHZ = new THistoryOrdersTab(member, PgConCF);
+    tsJZHZ = new THistoryOrdersTab(m_db, member, PgConCF);
     PgConCF->addTab(tsJZHZ, QStringLiteral("诊疗信息(&2) "));
     tsJZHZ->ReopenOrders = [this] {
         guarded([this] {
@@ -284,7 +277,7 @@ THistoryWindow::THistoryWindow(HistoryMember member, QWidget* parent)
     };
     tsJZHZ->HistoryPatientId = [this] { return HistoryPatient.BRID00.toString(); };
     if (member == HistoryMember::Patient) {
-        TYGCF = new THistoryOptometryTab(PgConCF);
+        TYGCF = new THistoryOptometryTab(m_db, PgConCF);
         PgConCF->addTab(TYGCF, QStringLiteral("验光处方(&3)"));
         PgConCF->setTabVisible(PgConCF->indexOf(TYGCF), false);
     }
@@ -681,7 +674,7 @@ void THistoryWindow::setUpDatePickers()
 
 void THistoryWindow::setUpFilterBoxes()
 {
-    DbSession& db = hwSession();
+    DbSession& db = m_db;
     const bool filters =
         m_member == HistoryMember::Dept || m_member == HistoryMember::Hospital || m_member == HistoryMember::Doctor;
     if (!filters)
@@ -714,7 +707,7 @@ void THistoryWindow::showEvent(QShowEvent* e)
 
 void THistoryWindow::FormShow()
 {
-    DbSession& db = hwSession();
+    DbSession& db = m_db;
     SetCardInputControls(TBtnReadICK, EdtKh, DelphiColour(WsParams.YS_READONLYCOLOR), HasPatientICCardTypes(),
                          GetMagCardMode());
     SetRecordReadOnly(true);
@@ -870,7 +863,7 @@ void THistoryWindow::FindByRegNo()
         EditGHH->setFocus();
         return;
     }
-    DbSession& db = hwSession();
+    DbSession& db = m_db;
     const std::optional<QString> patient = PatientOfRegistration(db, number);
     if (!patient) {
         ShowWarning(QString::fromUtf8(kUnknownRegNoText));
@@ -892,7 +885,7 @@ void THistoryWindow::FindByRecordNo()
         EditBLH->setFocus();
         return;
     }
-    DbSession& db = hwSession();
+    DbSession& db = m_db;
     std::optional<THistoryPatientRow> row;
     if (m_member == HistoryMember::Patient) {
         row = ReadHistoryPatient(db, EncounterPatientId());
@@ -934,7 +927,7 @@ void THistoryWindow::patientFromCard(const QString& patientId, const QString& fa
     ClearPatient();
     HistoryPatient.BRID00 = DbId::fromText(patientId);
     EdtKh->setText(faceNo);
-    const auto row = ReadHistoryPatient(hwSession(), patientId);
+    const auto row = ReadHistoryPatient(m_db, patientId);
     if (!row) {
         ClearPatient();
         ShowWarning(QString::fromUtf8(kUnknownCardText));
@@ -1058,7 +1051,7 @@ void THistoryWindow::openVisitList(bool loadFirstRow)
         // layout the employee saved applied over them; later queries keep what he chose.
         m_ghLaid = true;
         LayGridColumns(DBGridEhGH, m_ghColumns);
-        LoadGridLayouts(hwSession(), QString::fromUtf8(kHistorySystemName), objectName(),
+        LoadGridLayouts(m_db, QString::fromUtf8(kHistorySystemName), objectName(),
                         findChildren<QTableView*>());
         m_ghColumnState = DBGridEhGH->horizontalHeader()->saveState();
     } else {
@@ -1106,7 +1099,7 @@ void THistoryWindow::loadVisit(QTableView* grid, int row, bool checkPatient)
     const QString patient = hwText(GridRowValue(grid, row, QStringLiteral("BRID00")));
     if (checkPatient && patient.isEmpty())
         return;
-    DbSession& db = hwSession();
+    DbSession& db = m_db;
     if (const auto p = ReadHistoryPatient(db, patient))
         ShowPatientInfo(*p);
     else
@@ -1275,7 +1268,7 @@ void THistoryWindow::edBRFBMC1Change()
     const QString fee = edBRFBMC1->currentValue();
     if (fee.isEmpty() || fee == QStringLiteral("0"))
         return;
-    hwFill(edBRFBMC, InsuranceClassChoices(hwSession(), fee));
+    hwFill(edBRFBMC, InsuranceClassChoices(m_db, fee));
 }
 
 void THistoryWindow::DBGridEhGHSortMarkingChanged(QTableView* grid)
@@ -1425,13 +1418,10 @@ void THistoryWindow::closeEvent(QCloseEvent* e)
         closeVisitList();
         QueryYZMX.Close();
     }
-    if (m_member != HistoryMember::Export && frmDB) {
-        // Whatever a reading window left open on the connection ends with it; never the
-        // work of a save that is still running.
-        DbSession& db = frmDB->DBHis;
-        if (db.isOpen() && db.openUnits() == 0)
-            RollbackQuietly(db);
-    }
+    // Whatever a reading window left open on the connection ends with it; never the work
+    // of a save that is still running.
+    if (m_member != HistoryMember::Export && m_db.isOpen() && m_db.openUnits() == 0)
+        RollbackQuietly(m_db);
     e->accept();
 }
 
@@ -1456,7 +1446,7 @@ void THistoryWindow::BtnImportClick()
 {
     if (!tsJZHZ)
         return;
-    DbSession& db = hwSession();
+    DbSession& db = m_db;
     const VisitContext* visit = m_encounterVisit ? m_encounterVisit() : nullptr;
     std::optional<TImportTarget> target;
     if (visit)

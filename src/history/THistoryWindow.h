@@ -7,6 +7,7 @@
 
 #include <QVariant>
 
+class DbSession;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -30,7 +31,7 @@ class THistoryOrdersTab;
 class THistoryWindow : public TfrmOperateModel, public IEncounterPatientWindow {
     Q_OBJECT
 public:
-    THistoryWindow(HistoryMember member, QWidget* parent = nullptr);
+    THistoryWindow(DbSession& db, HistoryMember member, QWidget* parent = nullptr);
     ~THistoryWindow() override;
 
     HistoryMember Member() const { return m_member; }
@@ -158,6 +159,9 @@ protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // The working connection the window reads and writes through.
+    DbSession& m_db;
 
 private:
     std::function<DbId()> m_encounterPatient;

@@ -70,7 +70,8 @@ template <class F> void TfrmYS_BLDCRZ::guarded(F&& step)
     }
 }
 
-TfrmYS_BLDCRZ::TfrmYS_BLDCRZ(QWidget* parent) : TfrmOperateModel(parent)
+TfrmYS_BLDCRZ::TfrmYS_BLDCRZ(DbSession& db, QWidget* parent)
+    : TfrmOperateModel(parent), Query1(&db), m_db(db)
 {
     setObjectName(QStringLiteral("frmYS_BLDCRZ"));
     setWindowTitle(QStringLiteral("门诊病历导出日志查询"));

@@ -4,6 +4,7 @@
 
 #include <QDate>
 
+class DbSession;
 class QDateEdit;
 class QLineEdit;
 class QPushButton;
@@ -20,7 +21,7 @@ class THistoryColumnsModel;
 class TfrmYS_BLDCRZ : public TfrmOperateModel {
     Q_OBJECT
 public:
-    explicit TfrmYS_BLDCRZ(QWidget* parent = nullptr);
+    explicit TfrmYS_BLDCRZ(DbSession& db, QWidget* parent = nullptr);
 
     QDateEdit* DTPFrom = nullptr;    // "导出日期："
     QDateEdit* DTPEnd = nullptr;     // after "------"
@@ -49,6 +50,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    DbSession& m_db;
     template <class F> void guarded(F&& step);
     bool m_shown = false;
     THistoryColumnsModel* m_columns = nullptr;

@@ -2,7 +2,7 @@
 
 #include "common/DbErrorText.h"
 #include "common/WsParams.h"
-#include "core/DataModule.h"
+#include "core/DbSession.h"
 #include "core/DbError.h"
 #include "core/MenuLog.h"
 #include "core/MessageBoxes.h"
@@ -27,12 +27,6 @@
 
 namespace {
 
-DbSession& searchSession()
-{
-    if (!frmDB)
-        throw DbError(QStringLiteral("数据库没有连接"));
-    return frmDB->DBHis;
-}
 
 THistoryColumn searchColumn(const char* field, const char* title,
                             std::function<QString(const QString&)> pick = {})
@@ -86,7 +80,8 @@ template <class F> void TfrmYS_JSBL::guarded(F&& step)
     }
 }
 
-TfrmYS_JSBL::TfrmYS_JSBL(bool hospitalWide, QWidget* parent) : TfrmOperateModel(parent), m_hospitalWide(hospitalWide)
+TfrmYS_JSBL::TfrmYS_JSBL(DbSession& db, bool hospitalWide, QWidget* parent)
+    : TfrmOperateModel(parent), QueryBRCF(&db), QueryBRCFMX(&db), m_db(db), m_hospitalWide(hospitalWide)
 {
     setObjectName(hospitalWide ? QStringLiteral("frmYS_QYBLJS") : QStringLiteral("frmYS_JSBL"));
     setWindowTitle(hospitalWide ? QStringLiteral("全院病历检索") : QStringLiteral("病人病历检索"));
@@ -235,7 +230,7 @@ void TfrmYS_JSBL::showEvent(QShowEvent* e)
     m_shown = true;
     if (m_hospitalWide) {
         guarded([this] {
-            SearchLogNo = GetSeqNextVal(searchSession(), QStringLiteral("SQ_XT_CDJCRZ_LSH000"));
+            SearchLogNo = GetSeqNextVal(m_db, QStringLiteral("SQ_XT_CDJCRZ_LSH000"));
             WriteMenuLog(QStringLiteral("0"), windowTitle(), SearchLogNo);
         });
     }

@@ -2,6 +2,7 @@
 #include "core_ui/BaseWindows.h"
 #include "widgets/GridRoutines.h"
 
+class DbSession;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -17,7 +18,7 @@ class THistoryColumnsModel;
 class TfrmYS_JSBL : public TfrmOperateModel {
     Q_OBJECT
 public:
-    explicit TfrmYS_JSBL(QWidget* parent = nullptr) : TfrmYS_JSBL(false, parent) {}
+    explicit TfrmYS_JSBL(DbSession& db, QWidget* parent = nullptr) : TfrmYS_JSBL(db, false, parent) {}
 
     QLineEdit* EditBRBLH = nullptr;
     QLineEdit* EditBRXM = nullptr;
@@ -45,7 +46,7 @@ public:
     void DateTimePicker2CloseUp();
 
 protected:
-    TfrmYS_JSBL(bool hospitalWide, QWidget* parent);
+    TfrmYS_JSBL(DbSession& db, bool hospitalWide, QWidget* parent);
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -53,6 +54,7 @@ protected:
 
 private:
     template <class F> void guarded(F&& step);
+    DbSession& m_db;
     bool m_hospitalWide;
     bool m_shown = false;
     int m_hold = 0;
@@ -65,5 +67,5 @@ private:
 class TfrmYS_QYBLJS : public TfrmYS_JSBL {
     Q_OBJECT
 public:
-    explicit TfrmYS_QYBLJS(QWidget* parent = nullptr) : TfrmYS_JSBL(true, parent) {}
+    explicit TfrmYS_QYBLJS(DbSession& db, QWidget* parent = nullptr) : TfrmYS_JSBL(db, true, parent) {}
 };

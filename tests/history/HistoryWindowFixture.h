@@ -39,7 +39,7 @@ protected:
     template <typename W>
     W* open(const std::function<void(W*)>& before = {})
     {
-        auto* w = new W;
+        auto* w = new W(db);
         m_window = w;
         if (before)
             before(w);

@@ -762,7 +762,7 @@ protected:
     }
     template <typename W> W* show()
     {
-        auto* w = new W;
+        auto* w = new W(db);
         m_window = w;
         w->resize(1000, 650);
         w->show();
@@ -992,7 +992,7 @@ protected:
     }
     TFrmYS_JCJGCK* show()
     {
-        auto* w = new TFrmYS_JCJGCK;
+        auto* w = new TFrmYS_JCJGCK(db);
         m_window = w;
         w->resize(1000, 600);
         w->show();

@@ -179,7 +179,7 @@ TEST_F(RecordTextTest, AFailedStoreIsShownUnderTheHistoryWindowsCaptionInsideThe
     main.setWindowTitle(u("门诊医生工作站"));
     auto* area = new QMdiArea(&main);
     main.setCentralWidget(area);
-    auto* w = new TfrmYS_Bscx;
+    auto* w = new TfrmYS_Bscx(db);
     w->SetQueryMode(QString::fromUtf8(kScopeDepartment));
     area->addSubWindow(w);
     main.resize(1200, 800);
