@@ -45,18 +45,6 @@ class TfrmYS_MZBLDC : public THistoryWindow {
 public:
     explicit TfrmYS_MZBLDC(DbSession& db, QWidget* parent = nullptr);
 
-    QPushButton* btnAllSelect = nullptr;     // "全选(&A)"
-    QPushButton* btnAllNotSelect = nullptr;  // "全不选(&N)"
-    QPushButton* btnExportExcel = nullptr;   // "导出Excel"
-    QPushButton* btnBLZHWB = nullptr;        // "批量转文本"
-    // The panel "BLOB批量转文本" of the batch conversion (dragged by the mouse).
-    QFrame* pnlPLZWB = nullptr;
-    QDateEdit* dtp_From = nullptr;
-    QDateEdit* dtp_End = nullptr;
-    QProgressBar* pbBatch = nullptr;
-    QPushButton* btnOkPLZH = nullptr;      // "开始"
-    QPushButton* btnStopZH = nullptr;      // "停止"
-    QPushButton* btnCancelPLZH = nullptr;  // "取消"
     bool BatchStopRequested = false;
     QString LastBatchStatement;
 
@@ -88,6 +76,23 @@ private:
 
     QPoint m_dragFrom;
     bool m_batchRunning = false;
+
+    // The widgets, each under its objectName.
+    struct ExportUi {
+        QPushButton* btnAllSelect = nullptr;     // "全选(&A)"
+        QPushButton* btnAllNotSelect = nullptr;  // "全不选(&N)"
+        QPushButton* btnExportExcel = nullptr;   // "导出Excel"
+        QPushButton* btnBLZHWB = nullptr;        // "批量转文本"
+        // The panel "BLOB批量转文本" of the batch conversion (dragged by the mouse).
+        QFrame* pnlPLZWB = nullptr;
+        QDateEdit* dtp_From = nullptr;
+        QDateEdit* dtp_End = nullptr;
+        QProgressBar* pbBatch = nullptr;
+        QPushButton* btnOkPLZH = nullptr;      // "开始"
+        QPushButton* btnStopZH = nullptr;      // "停止"
+        QPushButton* btnCancelPLZH = nullptr;  // "取消"
+    };
+    ExportUi exportUi;
 };
 
 // One patient's history "病人门诊病史": the patient of the encounter window's visit.

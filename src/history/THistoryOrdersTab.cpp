@@ -117,33 +117,33 @@ THistoryOrdersTab::THistoryOrdersTab(DbSession& db, HistoryMember member, QWidge
     setObjectName(QStringLiteral("tsJZHZ"));
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(2, 2, 2, 2);
-    CheckBox1 = new QCheckBox(QStringLiteral("显示此人历次诊疗信息"), this);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    col->addWidget(CheckBox1);
+    ui.CheckBox1 = new QCheckBox(QStringLiteral("显示此人历次诊疗信息"), this);
+    ui.CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    col->addWidget(ui.CheckBox1);
 
-    DBGridEhCfzl = ordersGrid(this, "DBGridEhCfzl");
+    ui.DBGridEhCfzl = ordersGrid(this, "DBGridEhCfzl");
     // The tick column is the one cell the user changes.
-    DBGridEhCfzl->setEditTriggers(QAbstractItemView::AllEditTriggers);
-    col->addWidget(DBGridEhCfzl, 3);
+    ui.DBGridEhCfzl->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    col->addWidget(ui.DBGridEhCfzl, 3);
 
-    PgConMx = new QTabWidget(this);
-    PgConMx->setObjectName(QStringLiteral("PgConMx"));
-    TsCfmx = new QWidget(PgConMx);
-    TsCfmx->setObjectName(QStringLiteral("TsCfmx"));
-    TsZlmx = new QWidget(PgConMx);
-    TsZlmx->setObjectName(QStringLiteral("TsZlmx"));
-    auto* cf = new QVBoxLayout(TsCfmx);
+    ui.PgConMx = new QTabWidget(this);
+    ui.PgConMx->setObjectName(QStringLiteral("PgConMx"));
+    ui.TsCfmx = new QWidget(ui.PgConMx);
+    ui.TsCfmx->setObjectName(QStringLiteral("TsCfmx"));
+    ui.TsZlmx = new QWidget(ui.PgConMx);
+    ui.TsZlmx->setObjectName(QStringLiteral("TsZlmx"));
+    auto* cf = new QVBoxLayout(ui.TsCfmx);
     cf->setContentsMargins(0, 0, 0, 0);
-    DBGridEhCfmx = ordersGrid(TsCfmx, "DBGridEhCfmx");
-    cf->addWidget(DBGridEhCfmx);
-    auto* zl = new QVBoxLayout(TsZlmx);
+    ui.DBGridEhCfmx = ordersGrid(ui.TsCfmx, "DBGridEhCfmx");
+    cf->addWidget(ui.DBGridEhCfmx);
+    auto* zl = new QVBoxLayout(ui.TsZlmx);
     zl->setContentsMargins(0, 0, 0, 0);
-    DBGridEhZlmx = ordersGrid(TsZlmx, "DBGridEhZlmx");
-    zl->addWidget(DBGridEhZlmx);
-    PgConMx->addTab(TsCfmx, QStringLiteral("处方明细"));
-    PgConMx->addTab(TsZlmx, QStringLiteral("诊疗明细"));
-    PgConMx->setTabVisible(1, false);
-    col->addWidget(PgConMx, 2);
+    ui.DBGridEhZlmx = ordersGrid(ui.TsZlmx, "DBGridEhZlmx");
+    zl->addWidget(ui.DBGridEhZlmx);
+    ui.PgConMx->addTab(ui.TsCfmx, QStringLiteral("处方明细"));
+    ui.PgConMx->addTab(ui.TsZlmx, QStringLiteral("诊疗明细"));
+    ui.PgConMx->setTabVisible(1, false);
+    col->addWidget(ui.PgConMx, 2);
 
     m_orders = new THistoryColumnsModel(this);
     m_orders->setSourceModel(QueryCfzl.view());
@@ -165,10 +165,10 @@ THistoryOrdersTab::THistoryOrdersTab(DbSession& db, HistoryMember member, QWidge
     if (member == HistoryMember::Hospital)
         columns << ordersColumn("TSBZMC", "特殊病种");
     m_orders->setColumns(columns);
-    DBGridEhCfzl->setModel(m_orders);
-    CheckBox1->setVisible(patient);
+    ui.DBGridEhCfzl->setModel(m_orders);
+    ui.CheckBox1->setVisible(patient);
     if (!patient) {
-        DBGridEhCfzl->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        ui.DBGridEhCfzl->setEditTriggers(QAbstractItemView::NoEditTriggers);
     }
 
     const QList<THistoryColumn> lines{ordersColumn("YPMCGG", "项目名称"), ordersColumn("YPZSL0", "数量"),
@@ -176,48 +176,48 @@ THistoryOrdersTab::THistoryOrdersTab(DbSession& db, HistoryMember member, QWidge
     m_drugLines = new THistoryColumnsModel(this);
     m_drugLines->setSourceModel(QueryCfmx.model());
     m_drugLines->setColumns(lines);
-    DBGridEhCfmx->setModel(m_drugLines);
+    ui.DBGridEhCfmx->setModel(m_drugLines);
     m_itemLines = new THistoryColumnsModel(this);
     m_itemLines->setSourceModel(Queryzlmx.model());
     m_itemLines->setColumns(lines.mid(0, 2) << lines.last());
-    DBGridEhZlmx->setModel(m_itemLines);
+    ui.DBGridEhZlmx->setModel(m_itemLines);
 
-    connect(DBGridEhCfzl->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    connect(ui.DBGridEhCfzl->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& now, const QModelIndex&) {
                 if (m_hold == 0 && now.isValid())
                     QueryCfzlAfterScroll();
             });
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    ui.PopupMenu1 = new QMenu(this);
+    ui.PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     const auto item = [this](const char* name, const char* caption, void (THistoryOrdersTab::*handler)()) {
-        QAction* a = PopupMenu1->addAction(QString::fromUtf8(caption));
+        QAction* a = ui.PopupMenu1->addAction(QString::fromUtf8(caption));
         a->setObjectName(QLatin1String(name));
         connect(a, &QAction::triggered, this, [this, handler] { guardedAction([this, handler] { (this->*handler)(); }); });
         return a;
     };
-    MyTwbg = item("MyTwbg", "图文报告", &THistoryOrdersTab::MyTwbgClick);
-    MyTxll = item("MyTxll", "图象浏览", &THistoryOrdersTab::MyTxllClick);
-    Mywzbg = item("Mywzbg", "文字报告", &THistoryOrdersTab::MywzbgClick);
-    NCkjcjg = item("NCkjcjg", "查看检查结果", &THistoryOrdersTab::NCkjcjgClick);
-    NCxsq = item("NCxsq", "冲消申请", &THistoryOrdersTab::NCxsqClick);
-    NCxcxsq = item("NCxcxsq", "撤销冲消申请", &THistoryOrdersTab::NCxcxsqClick);
-    Nzf = item("Nzf", "作废", &THistoryOrdersTab::NzfClick);
-    N1 = item("N1", "修改特殊病种", &THistoryOrdersTab::N1Click);
-    NGzJyjgck = member == HistoryMember::Export ? item("JYJGBG", "检验结果报告", &THistoryOrdersTab::NGzJyjgckClick)
+    ui.MyTwbg = item("MyTwbg", "图文报告", &THistoryOrdersTab::MyTwbgClick);
+    ui.MyTxll = item("MyTxll", "图象浏览", &THistoryOrdersTab::MyTxllClick);
+    ui.Mywzbg = item("Mywzbg", "文字报告", &THistoryOrdersTab::MywzbgClick);
+    ui.NCkjcjg = item("NCkjcjg", "查看检查结果", &THistoryOrdersTab::NCkjcjgClick);
+    ui.NCxsq = item("NCxsq", "冲消申请", &THistoryOrdersTab::NCxsqClick);
+    ui.NCxcxsq = item("NCxcxsq", "撤销冲消申请", &THistoryOrdersTab::NCxcxsqClick);
+    ui.Nzf = item("Nzf", "作废", &THistoryOrdersTab::NzfClick);
+    ui.N1 = item("N1", "修改特殊病种", &THistoryOrdersTab::N1Click);
+    ui.NGzJyjgck = member == HistoryMember::Export ? item("JYJGBG", "检验结果报告", &THistoryOrdersTab::NGzJyjgckClick)
                                                 : item("NGzJyjgck", "检验报告查看", &THistoryOrdersTab::NGzJyjgckClick);
-    NCFSaveAsMB = item("NCFSaveAsMB", "处方另存为模版", &THistoryOrdersTab::NCFSaveAsMBClick);
-    NCkjyjg = item("NCkjyjg", "查看检验结果", &THistoryOrdersTab::NCkjyjgClick);
-    MnuRefresh = item("MnuRefresh", "刷新(&R)", &THistoryOrdersTab::MnuRefreshClick);
-    DbGridEhFilter2 = new TDbGridEhFilter(this);
-    DbGridEhFilter2->DbGridEh = DBGridEhCfzl;
-    connect(DBGridEhCfzl, &QAbstractItemView::doubleClicked, this,
+    ui.NCFSaveAsMB = item("NCFSaveAsMB", "处方另存为模版", &THistoryOrdersTab::NCFSaveAsMBClick);
+    ui.NCkjyjg = item("NCkjyjg", "查看检验结果", &THistoryOrdersTab::NCkjyjgClick);
+    ui.MnuRefresh = item("MnuRefresh", "刷新(&R)", &THistoryOrdersTab::MnuRefreshClick);
+    ui.DbGridEhFilter2 = new TDbGridEhFilter(this);
+    ui.DbGridEhFilter2->DbGridEh = ui.DBGridEhCfzl;
+    connect(ui.DBGridEhCfzl, &QAbstractItemView::doubleClicked, this,
             [this] { guardedAction([this] { DBGridEhCfzlDblClick(); }); });
-    DBGridEhCfzl->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGridEhCfzl, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    ui.DBGridEhCfzl->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui.DBGridEhCfzl, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         PopupMenu1Popup();
-        PopupMenu1->popup(DBGridEhCfzl->viewport()->mapToGlobal(at));
+        ui.PopupMenu1->popup(ui.DBGridEhCfzl->viewport()->mapToGlobal(at));
     });
-    connect(CheckBox1, &QCheckBox::clicked, this, [this] {
+    connect(ui.CheckBox1, &QCheckBox::clicked, this, [this] {
         if (ReopenOrders)
             ReopenOrders();
     });
@@ -230,24 +230,24 @@ void THistoryOrdersTab::CloseOrders()
     QueryCfzl.Close();
     QueryCfmx.Close();
     Queryzlmx.Close();
-    PgConMx->setTabVisible(0, true);
-    PgConMx->setTabVisible(1, false);
+    ui.PgConMx->setTabVisible(0, true);
+    ui.PgConMx->setTabVisible(1, false);
     --m_hold;
 }
 
 void THistoryOrdersTab::OpenOrders(const QString& ghh000, const QString& brid00)
 {
     CloseOrders();
-    const THistoryStatement st = PatientOrdersStatement(ghh000, brid00, CheckBox1->isChecked());
+    const THistoryStatement st = PatientOrdersStatement(ghh000, brid00, ui.CheckBox1->isChecked());
     QueryCfzl.SQL = st.sql;
     QueryCfzl.Params = st.values;
     // The line display waits while the list opens, also when the opening fails.
     ++m_hold;
     try {
         QueryCfzl.Open();
-        LayGridColumns(DBGridEhCfzl, m_orders);
+        LayGridColumns(ui.DBGridEhCfzl, m_orders);
         if (!QueryCfzl.IsEmpty())
-            SetGridCurrentRow(DBGridEhCfzl, 0);
+            SetGridCurrentRow(ui.DBGridEhCfzl, 0);
     } catch (...) {
         --m_hold;
         throw;
@@ -260,7 +260,7 @@ void THistoryOrdersTab::OpenVisitOrders(const QString& ghid)
 {
     if (QueryCfzl.Active() && m_openVisit == ghid.trimmed()) {
         if (m_member != HistoryMember::Export && !QueryCfzl.IsEmpty())
-            SetGridCurrentRow(DBGridEhCfzl, 0);
+            SetGridCurrentRow(ui.DBGridEhCfzl, 0);
         return;
     }
     CloseOrders();
@@ -274,13 +274,13 @@ void THistoryOrdersTab::OpenVisitOrders(const QString& ghid)
         ++m_hold;
     try {
         QueryCfzl.Open();
-        LayGridColumns(DBGridEhCfzl, m_orders);
+        LayGridColumns(ui.DBGridEhCfzl, m_orders);
         // The columns exist once the list has been read.
-        DBGridEhCfzl->setColumnFooter(m_orders->columnOf(QStringLiteral("CFLSH0")),
+        ui.DBGridEhCfzl->setColumnFooter(m_orders->columnOf(QStringLiteral("CFLSH0")),
                                       {TDBGridEh::fvtStaticText, QStringLiteral("合计：")});
-        DBGridEhCfzl->setColumnFooter(m_orders->columnOf(QStringLiteral("CFZJE0")), {TDBGridEh::fvtSum, QString()});
+        ui.DBGridEhCfzl->setColumnFooter(m_orders->columnOf(QStringLiteral("CFZJE0")), {TDBGridEh::fvtSum, QString()});
         if (!QueryCfzl.IsEmpty())
-            SetGridCurrentRow(DBGridEhCfzl, 0);
+            SetGridCurrentRow(ui.DBGridEhCfzl, 0);
     } catch (...) {
         m_openVisit.clear();
         if (hold)
@@ -294,24 +294,24 @@ void THistoryOrdersTab::OpenVisitOrders(const QString& ghid)
 
 void THistoryOrdersTab::QueryCfzlAfterScroll()
 {
-    const int row = GridCurrentRow(DBGridEhCfzl);
+    const int row = GridCurrentRow(ui.DBGridEhCfzl);
     if (!QueryCfzl.Active() || row < 0)
         return;
-    const QString no = ordersText(GridRowValue(DBGridEhCfzl, row, QStringLiteral("CFLSH0")));
+    const QString no = ordersText(GridRowValue(ui.DBGridEhCfzl, row, QStringLiteral("CFLSH0")));
     // The hospital list passes over rows without a number.
     if (m_member == HistoryMember::Hospital && no.isEmpty())
         return;
-    const bool prescription = ordersText(GridRowValue(DBGridEhCfzl, row, QStringLiteral("CFBZ00"))) == QStringLiteral("1");
+    const bool prescription = ordersText(GridRowValue(ui.DBGridEhCfzl, row, QStringLiteral("CFBZ00"))) == QStringLiteral("1");
     TGridQuery& lines = prescription ? QueryCfmx : Queryzlmx;
     (prescription ? Queryzlmx : QueryCfmx).Close();
-    PgConMx->setTabVisible(0, prescription);
-    PgConMx->setTabVisible(1, !prescription);
+    ui.PgConMx->setTabVisible(0, prescription);
+    ui.PgConMx->setTabVisible(1, !prescription);
     lines.Close();
     const THistoryStatement st = OrderLinesStatement(prescription, no);
     lines.SQL = st.sql;
     lines.Params = st.values;
     lines.Open();
-    LayGridColumns(prescription ? DBGridEhCfmx : DBGridEhZlmx, prescription ? m_drugLines : m_itemLines);
+    LayGridColumns(prescription ? ui.DBGridEhCfmx : ui.DBGridEhZlmx, prescription ? m_drugLines : m_itemLines);
 }
 
 QList<TImportOrder> THistoryOrdersTab::TickedOrders() const
@@ -319,15 +319,20 @@ QList<TImportOrder> THistoryOrdersTab::TickedOrders() const
     QList<TImportOrder> out;
     if (!QueryCfzl.Active())
         return out;
-    for (int r = 0; r < GridRowCount(DBGridEhCfzl); ++r) {
-        if (ordersText(GridRowValue(DBGridEhCfzl, r, QStringLiteral("YYBZ00"))) != QStringLiteral("Y"))
+    for (int r = 0; r < GridRowCount(ui.DBGridEhCfzl); ++r) {
+        if (ordersText(GridRowValue(ui.DBGridEhCfzl, r, QStringLiteral("YYBZ00"))) != QStringLiteral("Y"))
             continue;
-        out << TImportOrder{ordersText(GridRowValue(DBGridEhCfzl, r, QStringLiteral("CFBZ00"))),
-                            ordersText(GridRowValue(DBGridEhCfzl, r, QStringLiteral("CFLB00"))),
-                            ordersText(GridRowValue(DBGridEhCfzl, r, QStringLiteral("CFLSH0"))),
-                            ordersText(GridRowValue(DBGridEhCfzl, r, QStringLiteral("CFMC00")))};
+        out << TImportOrder{ordersText(GridRowValue(ui.DBGridEhCfzl, r, QStringLiteral("CFBZ00"))),
+                            ordersText(GridRowValue(ui.DBGridEhCfzl, r, QStringLiteral("CFLB00"))),
+                            ordersText(GridRowValue(ui.DBGridEhCfzl, r, QStringLiteral("CFLSH0"))),
+                            ordersText(GridRowValue(ui.DBGridEhCfzl, r, QStringLiteral("CFMC00")))};
     }
     return out;
+}
+
+bool THistoryOrdersTab::AllVisitsShown() const
+{
+    return ui.CheckBox1->isChecked();
 }
 
 void THistoryOrdersTab::ClearTicks()
@@ -352,17 +357,17 @@ template <class F> void THistoryOrdersTab::guardedAction(F&& step)
 
 QString THistoryOrdersTab::currentValue(const char* field) const
 {
-    const int row = GridCurrentRow(DBGridEhCfzl);
+    const int row = GridCurrentRow(ui.DBGridEhCfzl);
     if (!QueryCfzl.Active() || row < 0)
         return {};
-    return ordersText(GridRowValue(DBGridEhCfzl, row, QLatin1String(field)));
+    return ordersText(GridRowValue(ui.DBGridEhCfzl, row, QLatin1String(field)));
 }
 
 void THistoryOrdersTab::PopupMenu1Popup()
 {
-    for (QAction* a : PopupMenu1->actions())
+    for (QAction* a : ui.PopupMenu1->actions())
         a->setVisible(false);
-    if (!QueryCfzl.Active() || QueryCfzl.IsEmpty() || GridCurrentRow(DBGridEhCfzl) < 0)
+    if (!QueryCfzl.Active() || QueryCfzl.IsEmpty() || GridCurrentRow(ui.DBGridEhCfzl) < 0)
         return;
     THistoryOrderRow row;
     row.CFBZ00 = currentValue("CFBZ00");
@@ -376,26 +381,26 @@ void THistoryOrdersTab::PopupMenu1Popup()
     settings.ReversalDaysLimit = WsParams.YS_BSCXJMXMCXYXTS;
     settings.LabResultsOffered = LisConnected && WsParams.XT_GZYJJYXTJK != 'N';
     const TOrderPopupItems items =
-        OrderPopupItems(m_member, row, Login().CurEmpNo, DBGridEhCfzl->hasFocus(), settings);
-    MyTwbg->setVisible(items.ImageTextReport);
-    MyTxll->setVisible(items.ImageBrowse);
-    Mywzbg->setVisible(items.TextReport);
-    NCkjcjg->setVisible(items.ExamResult);
-    NCxsq->setVisible(items.Reversal);
-    NCxcxsq->setVisible(items.ReversalWithdrawal);
-    Nzf->setVisible(items.Void);
-    N1->setVisible(items.SpecialDisease);
-    NGzJyjgck->setVisible(items.LabReport && LabReportOffered());
-    NCFSaveAsMB->setVisible(items.SaveAsTemplate);
-    NCkjyjg->setVisible(items.LabResults);
-    MnuRefresh->setVisible(items.Refresh);
+        OrderPopupItems(m_member, row, Login().CurEmpNo, ui.DBGridEhCfzl->hasFocus(), settings);
+    ui.MyTwbg->setVisible(items.ImageTextReport);
+    ui.MyTxll->setVisible(items.ImageBrowse);
+    ui.Mywzbg->setVisible(items.TextReport);
+    ui.NCkjcjg->setVisible(items.ExamResult);
+    ui.NCxsq->setVisible(items.Reversal);
+    ui.NCxcxsq->setVisible(items.ReversalWithdrawal);
+    ui.Nzf->setVisible(items.Void);
+    ui.N1->setVisible(items.SpecialDisease);
+    ui.NGzJyjgck->setVisible(items.LabReport && LabReportOffered());
+    ui.NCFSaveAsMB->setVisible(items.SaveAsTemplate);
+    ui.NCkjyjg->setVisible(items.LabResults);
+    ui.MnuRefresh->setVisible(items.Refresh);
 }
 
 void THistoryOrdersTab::MyTwbgClick()
 {
     TResultRequest r;
     r.visitId = currentValue("GHID00");
-    r.requestNo = DBGridEhCfzl->hasFocus() ? currentValue("CFLSH0") : QString();
+    r.requestNo = ui.DBGridEhCfzl->hasFocus() ? currentValue("CFLSH0") : QString();
     OpenImageTextReport(m_db, r);
 }
 
@@ -403,13 +408,13 @@ void THistoryOrdersTab::MyTxllClick()
 {
     TResultRequest r;
     r.visitId = currentValue("GHID00");
-    r.requestNo = DBGridEhCfzl->hasFocus() ? currentValue("CFLSH0") : QString();
+    r.requestNo = ui.DBGridEhCfzl->hasFocus() ? currentValue("CFLSH0") : QString();
     OpenImageBrowse(m_db, r);
 }
 
 void THistoryOrdersTab::MywzbgClick()
 {
-    if (!DBGridEhCfzl->hasFocus())
+    if (!ui.DBGridEhCfzl->hasFocus())
         return;
     TOrdersResultWindows windows(this);
     OpenTextReport(m_db, windows, currentValue("CFLSH0"));
@@ -475,13 +480,13 @@ void THistoryOrdersTab::NGzJyjgckClick()
 {
     TResultRequest r;
     r.visitId = currentValue("GHID00");
-    r.requestNo = DBGridEhCfzl->hasFocus() ? currentValue("CFLSH0") : QString();
+    r.requestNo = ui.DBGridEhCfzl->hasFocus() ? currentValue("CFLSH0") : QString();
     OpenLabRowReport(m_db, r, currentValue("ICKH00"));
 }
 
 void THistoryOrdersTab::DBGridEhCfzlDblClick()
 {
-    if (!QueryCfzl.Active() || QueryCfzl.IsEmpty() || GridCurrentRow(DBGridEhCfzl) < 0)
+    if (!QueryCfzl.Active() || QueryCfzl.IsEmpty() || GridCurrentRow(ui.DBGridEhCfzl) < 0)
         return;
     const bool lab = currentValue("CFLB00") == QStringLiteral("4");
     if (m_member == HistoryMember::Patient) {
@@ -490,7 +495,7 @@ void THistoryOrdersTab::DBGridEhCfzlDblClick()
             if (!card.isEmpty())
                 LisAddInLoad(card);
         } else {
-            DbGridEhFilter2->FilterCurrentColumn();
+            ui.DbGridEhFilter2->FilterCurrentColumn();
         }
         return;
     }
@@ -545,7 +550,7 @@ void THistoryOrdersTab::NCkjyjgClick()
 
 void THistoryOrdersTab::MnuRefreshClick()
 {
-    DbGridEhFilter2->ClearFilter();
+    ui.DbGridEhFilter2->ClearFilter();
 }
 
 void THistoryOrdersTab::NCFSaveAsMBClick()

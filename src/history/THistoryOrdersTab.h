@@ -25,32 +25,6 @@ class THistoryOrdersTab : public QWidget {
 public:
     THistoryOrdersTab(DbSession& db, HistoryMember member, QWidget* parent = nullptr);
 
-    QCheckBox* CheckBox1 = nullptr;
-    TDBGridEh* DBGridEhCfzl = nullptr;
-    QTabWidget* PgConMx = nullptr;
-    QWidget* TsCfmx = nullptr;
-    QWidget* TsZlmx = nullptr;
-    TDBGridEh* DBGridEhCfmx = nullptr;
-    TDBGridEh* DBGridEhZlmx = nullptr;
-
-    // The popup of the list: the report actions of a request.
-    QMenu* PopupMenu1 = nullptr;
-    QAction* MyTwbg = nullptr;   // 图文报告
-    QAction* MyTxll = nullptr;   // 图象浏览
-    QAction* Mywzbg = nullptr;   // 文字报告
-    QAction* NCkjcjg = nullptr;  // 查看检查结果
-    QAction* NCxsq = nullptr;    // 冲消申请
-    QAction* NCxcxsq = nullptr;  // 撤销冲消申请
-    QAction* Nzf = nullptr;      // 作废
-    QAction* N1 = nullptr;       // 修改特殊病种
-    // 检验报告查看 (in the export window "检验结果报告", JYJGBG).
-    QAction* NGzJyjgck = nullptr;
-    QAction* NCFSaveAsMB = nullptr;  // 处方另存为模版 (not in the export and one-patient windows)
-    QAction* NCkjyjg = nullptr;      // 查看检验结果 (one-patient window)
-    QAction* MnuRefresh = nullptr;   // 刷新(&R) (one-patient window): the column filter off
-    // The column filter of the one-patient window's orders grid (its double click).
-    TDbGridEhFilter* DbGridEhFilter2 = nullptr;
-
     TGridQuery QueryCfzl;
     TGridQuery QueryCfmx;
     TGridQuery Queryzlmx;
@@ -68,6 +42,8 @@ public:
     QList<TImportOrder> TickedOrders() const;
     // Every tick back to "N" (in the list only).
     void ClearTicks();
+    // "显示此人历次诊疗信息" ticked: the list holds all the patient's visits.
+    bool AllVisitsShown() const;
 
     // The popup's items for the current row, each hidden unless its rule shows it.
     void PopupMenu1Popup();
@@ -108,4 +84,33 @@ private:
     THistoryColumnsModel* m_drugLines = nullptr;
     THistoryColumnsModel* m_itemLines = nullptr;
     int m_hold = 0;
+
+    // The widgets, each under its objectName.
+    struct Ui {
+        QCheckBox* CheckBox1 = nullptr;
+        TDBGridEh* DBGridEhCfzl = nullptr;
+        QTabWidget* PgConMx = nullptr;
+        QWidget* TsCfmx = nullptr;
+        QWidget* TsZlmx = nullptr;
+        TDBGridEh* DBGridEhCfmx = nullptr;
+        TDBGridEh* DBGridEhZlmx = nullptr;
+        // The popup of the list: the report actions of a request.
+        QMenu* PopupMenu1 = nullptr;
+        QAction* MyTwbg = nullptr;   // 图文报告
+        QAction* MyTxll = nullptr;   // 图象浏览
+        QAction* Mywzbg = nullptr;   // 文字报告
+        QAction* NCkjcjg = nullptr;  // 查看检查结果
+        QAction* NCxsq = nullptr;    // 冲消申请
+        QAction* NCxcxsq = nullptr;  // 撤销冲消申请
+        QAction* Nzf = nullptr;      // 作废
+        QAction* N1 = nullptr;       // 修改特殊病种
+        // 检验报告查看 (in the export window "检验结果报告", JYJGBG).
+        QAction* NGzJyjgck = nullptr;
+        QAction* NCFSaveAsMB = nullptr;  // 处方另存为模版 (not in the export and one-patient windows)
+        QAction* NCkjyjg = nullptr;      // 查看检验结果 (one-patient window)
+        QAction* MnuRefresh = nullptr;   // 刷新(&R) (one-patient window): the column filter off
+        // The column filter of the one-patient window's orders grid (its double click).
+        TDbGridEhFilter* DbGridEhFilter2 = nullptr;
+    };
+    Ui ui;
 };

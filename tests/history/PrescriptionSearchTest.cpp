@@ -2,6 +2,7 @@
 // "全院病历检索", searched as the doctor types the filters, with the lines of the chosen
 // prescription. The tests add three prescriptions of 周一's visits and take them away.
 #include "HistoryWindowFixture.h"
+#include "support/FindWidget.h"
 #include "history/TfrmYS_JSBL.h"
 
 #include <QDateEdit>
@@ -74,16 +75,16 @@ TEST_F(PrescriptionSearchTest, TheDoctorFindsHisOwnPrescriptionsOfTheDaysAndSees
     EXPECT_TRUE(w->EditBRXM->hasFocus());
     type(w->EditBRXM, u("一"));
     QTest::keyClick(w->EditBRXM, Qt::Key_Return);
-    EXPECT_TRUE(w->EditZZDM->hasFocus());
-    type(w->EditZZDM, u("高血"));
-    QTest::keyClick(w->EditZZDM, Qt::Key_Return);
-    EXPECT_TRUE(w->EditGHH->hasFocus());
-    QTest::keyClick(w->EditGHH, Qt::Key_Return);
+    EXPECT_TRUE(Find<QLineEdit>(w, "EditZZDM")->hasFocus());
+    type(Find<QLineEdit>(w, "EditZZDM"), u("高血"));
+    QTest::keyClick(Find<QLineEdit>(w, "EditZZDM"), Qt::Key_Return);
+    EXPECT_TRUE(Find<QLineEdit>(w, "EditGHH")->hasFocus());
+    QTest::keyClick(Find<QLineEdit>(w, "EditGHH"), Qt::Key_Return);
     QTest::keyClick(w->DateTimePicker1, Qt::Key_Return);
     QTest::keyClick(w->DateTimePicker2, Qt::Key_Return);
     EXPECT_TRUE(numbers(w).isEmpty()) << "the diagnosis is matched whole";
     EXPECT_EQ(s(footer(w->DbgEHBRCF, "GHH000")), "0");
-    w->EditZZDM->setText(u("高血压"));
+    Find<QLineEdit>(w, "EditZZDM")->setText(u("高血压"));
     w->DateTimePicker1->setDate(todayDate().addDays(-2));
     click(w->TBtnCX);
     EXPECT_EQ(numbers(w), (QStringList{"01", "02"})) << "李二's prescription is not this doctor's";
@@ -128,7 +129,7 @@ TEST_F(PrescriptionSearchTest, TheHospitalSearchListsEveryDoctorsAndLogsItsUse)
     w->edtFBRQ00->setText(todayDate().addDays(-2).toString(QStringLiteral("yyyy-MM-dd")));
     click(w->TBtnCX);
     EXPECT_EQ(numbers(w).size(), 3) << "no diagnosis: the onset is ignored";
-    w->EditZZDM->setText(u("高血压"));
+    Find<QLineEdit>(w, "EditZZDM")->setText(u("高血压"));
     click(w->TBtnCX);
     EXPECT_TRUE(numbers(w).isEmpty()) << "the onset of 720001 lies before";
     w->edtFBRQ00->setText(onset);
