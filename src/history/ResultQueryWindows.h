@@ -31,21 +31,6 @@ public:
     // Opened from the record page: the encounter's patient is loaded at once.
     void SetEncounterPatient(std::function<DbId()> patient) override;
 
-    QDateEdit* dtmpckr_KSRQ = nullptr;
-    QDateEdit* dtmpckr_JSRQ = nullptr;
-    QComboBox* TCMB_XMFL = nullptr;  // the item classes; each entry's index into ClassNodes
-    QLineEdit* Edtxm = nullptr;
-    QLineEdit* edtNL = nullptr;
-    QLineEdit* Edtxb = nullptr;
-    QPushButton* btn1 = nullptr;          // 读卡
-    QPushButton* btnFetchData = nullptr;  // 就诊查询
-    QPushButton* btnTwbg = nullptr;       // 图文报告
-    QPushButton* btnTxll = nullptr;       // 图像浏览
-    QPushButton* btnWzbg = nullptr;       // 文字报告
-    QPushButton* btnJybg = nullptr;       // 检验报告
-    QPushButton* btnExit = nullptr;       // 退    出
-    TDBGridEh* DBGridEhCfzl = nullptr;
-    TDBGridEh* DBGridEhCfmx = nullptr;
     TGridQuery QueryCfzl;
     TGridQuery QueryCfmx;
     QList<TZLXMInfo> ClassNodes;
@@ -72,6 +57,26 @@ private:
     int m_hold = 0;
     THistoryColumnsModel* m_list = nullptr;
     THistoryColumnsModel* m_lines = nullptr;
+
+    // The widgets, each under its objectName.
+    struct Ui {
+        QDateEdit* dtmpckr_KSRQ = nullptr;
+        QDateEdit* dtmpckr_JSRQ = nullptr;
+        QComboBox* TCMB_XMFL = nullptr;  // the item classes; each entry's index into ClassNodes
+        QLineEdit* Edtxm = nullptr;
+        QLineEdit* edtNL = nullptr;
+        QLineEdit* Edtxb = nullptr;
+        QPushButton* btn1 = nullptr;          // 读卡
+        QPushButton* btnFetchData = nullptr;  // 就诊查询
+        QPushButton* btnTwbg = nullptr;       // 图文报告
+        QPushButton* btnTxll = nullptr;       // 图像浏览
+        QPushButton* btnWzbg = nullptr;       // 文字报告
+        QPushButton* btnJybg = nullptr;       // 检验报告
+        QPushButton* btnExit = nullptr;       // 退    出
+        TDBGridEh* DBGridEhCfzl = nullptr;
+        TDBGridEh* DBGridEhCfmx = nullptr;
+    };
+    Ui ui;
 };
 
 // "影像与检验结果查看": charged, executed and reported exam or lab requests by number,
@@ -81,22 +86,7 @@ class TfrmYS_JYPACSCX : public QDialog {
 public:
     explicit TfrmYS_JYPACSCX(DbSession& db, QWidget* parent = nullptr);
 
-    QComboBox* cbbLX = nullptr;  // 检验 / 影像
-    QRadioButton* rbMZ = nullptr;
-    QRadioButton* rbZY = nullptr;
-    QLineEdit* EdtHm = nullptr;  // the registration or admission number
-    QDateEdit* dtpKsrq = nullptr;
-    QDateEdit* dtpJsrq = nullptr;
-    QPushButton* btnQuery = nullptr;
-    QPushButton* btnReadCard = nullptr;
-    QPushButton* btnExit = nullptr;
-    TDBGridEh* DBGridEh1 = nullptr;
     TGridQuery QueryYJ;
-    QMenu* PMenuYj = nullptr;
-    QAction* MyTwbg = nullptr;
-    QAction* MyTxll = nullptr;
-    QAction* MYwzbg = nullptr;
-    QAction* MyLis = nullptr;
 
     void Query(const QString& patientId);
     void btnReadCardClick();
@@ -107,6 +97,26 @@ private:
     QString rowValue(const char* field) const;
     template <class F> void guarded(F&& step);
     THistoryColumnsModel* m_list = nullptr;
+
+    // The widgets, each under its objectName.
+    struct Ui {
+        QComboBox* cbbLX = nullptr;  // 检验 / 影像
+        QRadioButton* rbMZ = nullptr;
+        QRadioButton* rbZY = nullptr;
+        QLineEdit* EdtHm = nullptr;  // the registration or admission number
+        QDateEdit* dtpKsrq = nullptr;
+        QDateEdit* dtpJsrq = nullptr;
+        QPushButton* btnQuery = nullptr;
+        QPushButton* btnReadCard = nullptr;
+        QPushButton* btnExit = nullptr;
+        TDBGridEh* DBGridEh1 = nullptr;
+        QMenu* PMenuYj = nullptr;
+        QAction* MyTwbg = nullptr;
+        QAction* MyTxll = nullptr;
+        QAction* MYwzbg = nullptr;
+        QAction* MyLis = nullptr;
+    };
+    Ui ui;
 };
 
 // "检查结果报告查看": the reported requests of one registration with the stored report of
@@ -118,16 +128,6 @@ class TFrmYS_JCJGCK : public TfrmOperateModel {
 public:
     explicit TFrmYS_JCJGCK(DbSession& db, QWidget* parent = nullptr);
 
-    QLabel* Label7 = nullptr;
-    QLineEdit* UMEdtZYHGHH = nullptr;  // the registration number (card mode: the card number)
-    QPushButton* Btnsearch = nullptr;
-    QPushButton* ToolButton1 = nullptr;  // card mode: 检查报告
-    QPushButton* BtnExit = nullptr;
-    QLineEdit* EdtXm = nullptr;
-    QLineEdit* EdtXb = nullptr;
-    QLineEdit* EdtNl = nullptr;
-    TDBGridEh* DBGridEh1 = nullptr;
-    QTextEdit* DBREdtJGBG = nullptr;
     TGridQuery QueryYBG;
     bool CardMode = false;
 
@@ -141,6 +141,21 @@ private:
     template <class F> void guarded(F&& step);
     THistoryColumnsModel* m_list = nullptr;
     int m_hold = 0;
+
+    // The widgets, each under its objectName.
+    struct Ui {
+        QLabel* Label7 = nullptr;
+        QLineEdit* UMEdtZYHGHH = nullptr;  // the registration number (card mode: the card number)
+        QPushButton* Btnsearch = nullptr;
+        QPushButton* ToolButton1 = nullptr;  // card mode: 检查报告
+        QPushButton* BtnExit = nullptr;
+        QLineEdit* EdtXm = nullptr;
+        QLineEdit* EdtXb = nullptr;
+        QLineEdit* EdtNl = nullptr;
+        TDBGridEh* DBGridEh1 = nullptr;
+        QTextEdit* DBREdtJGBG = nullptr;
+    };
+    Ui ui;
 };
 
 // "病人住院信息查询": the inpatient stays of the card's patient, the requests of the chosen
@@ -150,15 +165,6 @@ class TFrmYS_BRZYXXCX : public TfrmOperateModel {
 public:
     explicit TFrmYS_BRZYXXCX(DbSession& db, QWidget* parent = nullptr);
 
-    QPushButton* BtnDK = nullptr;      // 读卡
-    QPushButton* BtnCYXJ = nullptr;    // 出院小结
-    QPushButton* BtnExit = nullptr;    // 退出(&X)
-    TDBGridEh* DBGridEhZyjl = nullptr;  // 住院记录
-    TDBGridEh* DBGridEhJcmx = nullptr;  // 检查记录
-    QMenu* PmnuJYDDY = nullptr;
-    QAction* MyTwbg = nullptr;  // 图文报告
-    QAction* MyTxll = nullptr;  // 图象浏览
-    QAction* MyLis = nullptr;   // LIS检验报告
     TGridQuery QueryZyjl;
     TGridQuery QueryJcmx;
     QString PatientId;
@@ -180,4 +186,18 @@ private:
     int m_hold = 0;
     THistoryColumnsModel* m_stays = nullptr;
     THistoryColumnsModel* m_exams = nullptr;
+
+    // The widgets, each under its objectName.
+    struct Ui {
+        QPushButton* BtnDK = nullptr;      // 读卡
+        QPushButton* BtnCYXJ = nullptr;    // 出院小结
+        QPushButton* BtnExit = nullptr;    // 退出(&X)
+        TDBGridEh* DBGridEhZyjl = nullptr;  // 住院记录
+        TDBGridEh* DBGridEhJcmx = nullptr;  // 检查记录
+        QMenu* PmnuJYDDY = nullptr;
+        QAction* MyTwbg = nullptr;  // 图文报告
+        QAction* MyTxll = nullptr;  // 图象浏览
+        QAction* MyLis = nullptr;   // LIS检验报告
+    };
+    Ui ui;
 };

@@ -20,12 +20,7 @@ class THistoryOptometryTab : public QWidget {
 public:
     explicit THistoryOptometryTab(DbSession& db, QWidget* parent = nullptr);
 
-    TDBGridEh* DBGridEh1 = nullptr;
     TGridQuery QueryYGCFCX;
-    QTabWidget* YGCF_GJJ = nullptr;
-    QWidget* TsFrame = nullptr;    // 框架镜
-    QWidget* TsContact = nullptr;  // 非框架镜
-    QWidget* PnlQuality = nullptr; // the frame-quality values, kept hidden
 
     // The edits, boxes and ticks by their names (EditZYQJ, EcmbZYDX, ChBTJZYY …).
     QLineEdit* edit(const QString& name) const { return m_edits.value(name); }
@@ -50,4 +45,14 @@ private:
     QMap<QString, QCheckBox*> m_ticks;
     THistoryColumnsModel* m_list = nullptr;
     int m_hold = 0;
+
+    // The widgets, each under its objectName.
+    struct Ui {
+        TDBGridEh* DBGridEh1 = nullptr;
+        QTabWidget* YGCF_GJJ = nullptr;
+        QWidget* TsFrame = nullptr;    // 框架镜
+        QWidget* TsContact = nullptr;  // 非框架镜
+        QWidget* PnlQuality = nullptr; // the frame-quality values, kept hidden
+    };
+    Ui ui;
 };

@@ -23,19 +23,6 @@ class TfrmYS_BLDCRZ : public TfrmOperateModel {
 public:
     explicit TfrmYS_BLDCRZ(DbSession& db, QWidget* parent = nullptr);
 
-    QDateEdit* DTPFrom = nullptr;    // "导出日期："
-    QDateEdit* DTPEnd = nullptr;     // after "------"
-    TExpandComboBox* EcmbLyks = nullptr;  // "导出科室:"
-    QLineEdit* edt1 = nullptr;       // "挂号号:"
-    QPushButton* TBtnQuery = nullptr;   // "查询(&Q)"
-    QPushButton* TBtnCharge = nullptr;  // "打印(&P)"
-    QPushButton* ToolButton1 = nullptr; // "过滤(&F)"
-    QPushButton* btnRefresh = nullptr;  // "刷新"
-    QPushButton* ToolButton3 = nullptr; // "选项(&O)"
-    QPushButton* TBtnExit = nullptr;    // "退出(&X)"
-    TDBGridEh* DBGridEh1 = nullptr;
-    TDbGridEhFilter* GridFilter = nullptr;
-    TDBgridEhAgent* GridAgent = nullptr;
     TGridQuery Query1;
 
     void FormShow();
@@ -54,6 +41,24 @@ private:
     template <class F> void guarded(F&& step);
     bool m_shown = false;
     THistoryColumnsModel* m_columns = nullptr;
+
+    // The widgets, each under its objectName.
+    struct Ui {
+        QDateEdit* DTPFrom = nullptr;    // "导出日期："
+        QDateEdit* DTPEnd = nullptr;     // after "------"
+        TExpandComboBox* EcmbLyks = nullptr;  // "导出科室:"
+        QLineEdit* edt1 = nullptr;       // "挂号号:"
+        QPushButton* TBtnQuery = nullptr;   // "查询(&Q)"
+        QPushButton* TBtnCharge = nullptr;  // "打印(&P)"
+        QPushButton* ToolButton1 = nullptr; // "过滤(&F)"
+        QPushButton* btnRefresh = nullptr;  // "刷新"
+        QPushButton* ToolButton3 = nullptr; // "选项(&O)"
+        QPushButton* TBtnExit = nullptr;    // "退出(&X)"
+        TDBGridEh* DBGridEh1 = nullptr;
+        TDbGridEhFilter* GridFilter = nullptr;
+        TDBgridEhAgent* GridAgent = nullptr;
+    };
+    Ui ui;
 };
 
 // The log's statement: its text and bound values for the registration number typed

@@ -20,19 +20,6 @@ class TfrmYS_JSBL : public TfrmOperateModel {
 public:
     explicit TfrmYS_JSBL(DbSession& db, QWidget* parent = nullptr) : TfrmYS_JSBL(db, false, parent) {}
 
-    QLineEdit* EditBRBLH = nullptr;
-    QLineEdit* EditBRXM = nullptr;
-    QLineEdit* EditZZDM = nullptr;
-    QLineEdit* EditGHH = nullptr;
-    QDateEdit* DateTimePicker1 = nullptr;
-    QDateEdit* DateTimePicker2 = nullptr;
-    QLineEdit* edtFBRQ00 = nullptr;  // hospital-wide only: onset from ("YYYY-MM-DD")
-    QLineEdit* edtFBRQ01 = nullptr;  // onset to
-    QPushButton* TBtnCX = nullptr;
-    QPushButton* TBtnExit = nullptr;
-    QPushButton* ToolButton1 = nullptr;  // 打印 (hospital-wide only)
-    TDBGridEh* DbgEHBRCF = nullptr;
-    TDBGridEh* DbgEHBRCFMX = nullptr;
     TGridQuery QueryBRCF;
     TGridQuery QueryBRCFMX;
     qint64 SearchLogNo = 0;
@@ -62,6 +49,24 @@ private:
     THistoryColumnsModel* m_lines = nullptr;
     THistoryColumnsModel* m_printed = nullptr;
     TDBGridEh* m_printGrid = nullptr;
+
+    // The widgets, each under its objectName.
+    struct Ui {
+        QLineEdit* EditBRBLH = nullptr;
+        QLineEdit* EditBRXM = nullptr;
+        QLineEdit* EditZZDM = nullptr;
+        QLineEdit* EditGHH = nullptr;
+        QDateEdit* DateTimePicker1 = nullptr;
+        QDateEdit* DateTimePicker2 = nullptr;
+        QLineEdit* edtFBRQ00 = nullptr;  // hospital-wide only: onset from ("YYYY-MM-DD")
+        QLineEdit* edtFBRQ01 = nullptr;  // onset to
+        QPushButton* TBtnCX = nullptr;
+        QPushButton* TBtnExit = nullptr;
+        QPushButton* ToolButton1 = nullptr;  // 打印 (hospital-wide only)
+        TDBGridEh* DbgEHBRCF = nullptr;
+        TDBGridEh* DbgEHBRCFMX = nullptr;
+    };
+    Ui ui;
 };
 
 class TfrmYS_QYBLJS : public TfrmYS_JSBL {

@@ -772,7 +772,7 @@ protected:
     }
     static int classIndex(TFrm_JYJCBGCX* w, const char* name)
     {
-        return w->TCMB_XMFL->findText(u(name), Qt::MatchContains);
+        return Find<QComboBox>(w, "TCMB_XMFL")->findText(u(name), Qt::MatchContains);
     }
 
 private:
@@ -784,30 +784,30 @@ TEST_F(ResultQueryTest, TheReportQueryListsThePatientsRequestsOfTheChosenClass)
     admin().exec("INSERT INTO BM_ZLZD00 (ZLXMID, ZLXMJC, LBBH00) VALUES (7330, '血糖七三', '4')");
     auto* w = show<TFrm_JYJCBGCX>();
     EXPECT_EQ(s(w->windowTitle()), "检验检查报告查询");
-    EXPECT_EQ(s(w->TCMB_XMFL->itemText(0)), "全部");
+    EXPECT_EQ(s(Find<QComboBox>(w, "TCMB_XMFL")->itemText(0)), "全部");
     ASSERT_GE(classIndex(w, "检查"), 0);
     ASSERT_GE(classIndex(w, "检验"), 0);
-    click(w->btnFetchData);
+    click(Find<QPushButton>(w, "btnFetchData"));
     EXPECT_FALSE(w->QueryCfzl.Active()) << "no patient, no list";
 
     w->LoadPatient(QString::number(Chen));
-    EXPECT_EQ(s(w->Edtxm->text()), "陈五");
-    EXPECT_EQ(s(w->Edtxb->text()), "男");
+    EXPECT_EQ(s(Find<QLineEdit>(w, "Edtxm")->text()), "陈五");
+    EXPECT_EQ(s(Find<QLineEdit>(w, "Edtxb")->text()), "男");
     EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridEhCfzl"), "CFLSH0"), (QStringList{"0000730001"})) << "requests only, of the last 7 days";
     EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridEhCfmx"), "YPMCGG"), (QStringList{u("十二导联")}));
-    EXPECT_TRUE(w->btnTwbg->isEnabled()) << "a charged request";
-    EXPECT_TRUE(w->btnWzbg->isEnabled());
-    EXPECT_FALSE(w->btnJybg->isEnabled()) << "no lab request";
+    EXPECT_TRUE(Find<QPushButton>(w, "btnTwbg")->isEnabled()) << "a charged request";
+    EXPECT_TRUE(Find<QPushButton>(w, "btnWzbg")->isEnabled());
+    EXPECT_FALSE(Find<QPushButton>(w, "btnJybg")->isEnabled()) << "no lab request";
 
-    w->TCMB_XMFL->setCurrentIndex(classIndex(w, "检验"));
-    click(w->btnFetchData);
+    Find<QComboBox>(w, "TCMB_XMFL")->setCurrentIndex(classIndex(w, "检验"));
+    click(Find<QPushButton>(w, "btnFetchData"));
     EXPECT_TRUE(column(Find<TDBGridEh>(w, "DBGridEhCfzl"), "CFLSH0").isEmpty());
-    w->TCMB_XMFL->setCurrentIndex(classIndex(w, "检查"));
-    click(w->btnFetchData);
+    Find<QComboBox>(w, "TCMB_XMFL")->setCurrentIndex(classIndex(w, "检查"));
+    click(Find<QPushButton>(w, "btnFetchData"));
     EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridEhCfzl"), "CFLSH0"), (QStringList{"0000730001"}));
 
-    w->dtmpckr_KSRQ->setDate(todayDate().addDays(-3));
-    click(w->btnFetchData);
+    Find<QDateEdit>(w, "dtmpckr_KSRQ")->setDate(todayDate().addDays(-3));
+    click(Find<QPushButton>(w, "btnFetchData"));
     EXPECT_TRUE(column(Find<TDBGridEh>(w, "DBGridEhCfzl"), "CFLSH0").isEmpty()) << "ordered five days ago";
 
     w->LoadPatient(QStringLiteral("799999"));
@@ -818,7 +818,7 @@ TEST_F(ResultQueryTest, TheTextReportOfTheQueryWindowsRowOpensOrIsMissing)
 {
     auto* w = show<TFrm_JYJCBGCX>();
     w->LoadPatient(QString::number(Chen));
-    click(w->btnWzbg);
+    click(Find<QPushButton>(w, "btnWzbg"));
     boxes.expectOne(IMessageBoxes::Warning, u("该项目还没有文字报告"));
     admin().exec("INSERT INTO YJ_YWJCBG (YJDJH0, JCSJ00, ZDJG00) VALUES ('0000730001', '窦性心律', '正常心电图')");
     QString conclusion;
@@ -827,7 +827,7 @@ TEST_F(ResultQueryTest, TheTextReportOfTheQueryWindowsRowOpensOrIsMissing)
             conclusion = report->mmo_zdjg->toPlainText();
         return int(QDialog::Accepted);
     });
-    click(w->btnWzbg);
+    click(Find<QPushButton>(w, "btnWzbg"));
     EXPECT_EQ(s(conclusion), "正常心电图");
     SetModalHandler({});
     admin().exec("DELETE FROM YJ_YWJCBG WHERE YJDJH0 = '0000730001'");
@@ -837,33 +837,33 @@ TEST_F(ResultQueryTest, TheImageAndLabResultWindowListsChargedUnreversedRequests
 {
     auto* w = show<TfrmYS_JYPACSCX>();
     EXPECT_EQ(s(w->windowTitle()), "影像与检验结果查看");
-    EXPECT_EQ(s(w->cbbLX->currentText()), "检验");
-    EXPECT_TRUE(w->rbMZ->isChecked());
-    EXPECT_EQ(w->dtpKsrq->date(), todayDate().addDays(-30));
-    w->EdtHm->setFocus();
-    type(w->EdtHm, QStringLiteral("730001"));
-    click(w->btnQuery);
-    EXPECT_TRUE(column(w->DBGridEh1, "YJDJH0").isEmpty()) << "no lab request";
-    w->cbbLX->setCurrentIndex(1);
+    EXPECT_EQ(s(Find<QComboBox>(w, "cbbLX")->currentText()), "检验");
+    EXPECT_TRUE(Find<QRadioButton>(w, "rbMZ")->isChecked());
+    EXPECT_EQ(Find<QDateEdit>(w, "dtpKsrq")->date(), todayDate().addDays(-30));
+    Find<QLineEdit>(w, "EdtHm")->setFocus();
+    type(Find<QLineEdit>(w, "EdtHm"), QStringLiteral("730001"));
+    click(Find<QPushButton>(w, "btnQuery"));
+    EXPECT_TRUE(column(Find<TDBGridEh>(w, "DBGridEh1"), "YJDJH0").isEmpty()) << "no lab request";
+    Find<QComboBox>(w, "cbbLX")->setCurrentIndex(1);
     EXPECT_FALSE(w->QueryYJ.Active()) << "a change of type closes the list";
-    click(w->btnQuery);
-    EXPECT_EQ(column(w->DBGridEh1, "YJDJH0"), (QStringList{"0000730001"}));
-    EXPECT_EQ(column(w->DBGridEh1, "XMZTMC"), (QStringList{u("已收费")}));
-    EXPECT_EQ(titles(w->DBGridEh1), (QStringList{u("病人姓名"), u("性别"), u("住院号/挂号号"), u("开单日期"),
+    click(Find<QPushButton>(w, "btnQuery"));
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridEh1"), "YJDJH0"), (QStringList{"0000730001"}));
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridEh1"), "XMZTMC"), (QStringList{u("已收费")}));
+    EXPECT_EQ(titles(Find<TDBGridEh>(w, "DBGridEh1")), (QStringList{u("病人姓名"), u("性别"), u("住院号/挂号号"), u("开单日期"),
                                                   u("开单时间"), u("项目名称"), u("项目状态")}));
-    w->DBGridEh1->setFocus();
+    Find<TDBGridEh>(w, "DBGridEh1")->setFocus();
     w->PMenuYjPopup();
     EXPECT_TRUE(Find<QAction>(w, "MyTwbg")->isVisible());
-    EXPECT_TRUE(w->MYwzbg->isVisible());
-    EXPECT_FALSE(w->MyLis->isVisible()) << "an exam";
+    EXPECT_TRUE(Find<QAction>(w, "MYwzbg")->isVisible());
+    EXPECT_FALSE(Find<QAction>(w, "MyLis")->isVisible()) << "an exam";
 
     // A reversed request and one of no quantity are never listed.
     admin().exec("INSERT INTO YJ_YW0000 (YJDJH0, BRID00, ZYGHID, ZYHGHH, MZZYBZ, ZLXMID, SL0000, KDRQ00, XMZT00, CXDJH0) "
                  "VALUES ('0000730009', ?, ?, '730001', '0', 7320, -1, ?, '2', '0000730001'), "
                  "('0000730008', ?, ?, '730001', '0', 7320, 0, ?, '3', NULL)",
                  {Chen, EarlierVisit, today(), Chen, EarlierVisit, today()});
-    click(w->btnQuery);
-    EXPECT_TRUE(column(w->DBGridEh1, "YJDJH0").isEmpty());
+    click(Find<QPushButton>(w, "btnQuery"));
+    EXPECT_TRUE(column(Find<TDBGridEh>(w, "DBGridEh1"), "YJDJH0").isEmpty());
     EXPECT_EQ(boxes.pending(), 0u);
 }
 
@@ -890,7 +890,7 @@ protected:
                      "'8.4', '1.0', '夜戴')",
                      {TodaysVisit, Chen, today()});
     }
-    static QStringList numbers(THistoryWindow* w) { return column(Find<THistoryOptometryTab>(w, "TYGCF")->DBGridEh1, "YGLSH0"); }
+    static QStringList numbers(THistoryWindow* w) { return column(Find<TDBGridEh>(Find<THistoryOptometryTab>(w, "TYGCF"), "DBGridEh1"), "YGLSH0"); }
 };
 
 TEST_F(OptometryTabTest, TheTabIsAbsentWhileOptometryIsOff)
@@ -911,7 +911,7 @@ TEST_F(OptometryTabTest, ADoctorSeesTheChosenVisitsPrescriptionOnItsPage)
     EXPECT_EQ(s(Find<QTabWidget>(w, "PgConCF")->tabText(Find<QTabWidget>(w, "PgConCF")->indexOf(t))), "验光处方(&3)");
     // Today's visit: its contact lenses; a design the box does not know leaves it empty.
     EXPECT_EQ(numbers(w), (QStringList{"7302"}));
-    EXPECT_EQ(t->YGCF_GJJ->currentWidget(), t->TsContact);
+    EXPECT_EQ(Find<QTabWidget>(t, "YGCF_GJJ")->currentWidget(), Find<QWidget>(t, "TsContact"));
     EXPECT_EQ(s(t->combo("EcmbZYLX")->currentText()), "硬");
     EXPECT_EQ(s(t->combo("EcmbYYLX")->currentText()), "O-K镜");
     EXPECT_EQ(s(t->combo("EcmbZYSJ")->currentText()), "BOXO");
@@ -923,7 +923,7 @@ TEST_F(OptometryTabTest, ADoctorSeesTheChosenVisitsPrescriptionOnItsPage)
     // The earlier visit: frame glasses, the far and near ticks by their codes.
     click(Find<QPushButton>(w, "TBtnPrev"));
     EXPECT_EQ(numbers(w), (QStringList{"7301"}));
-    EXPECT_EQ(t->YGCF_GJJ->currentWidget(), t->TsFrame);
+    EXPECT_EQ(Find<QTabWidget>(t, "YGCF_GJJ")->currentWidget(), Find<QWidget>(t, "TsFrame"));
     EXPECT_EQ(s(t->edit("EditZYQJ")->text()), "-2.00");
     EXPECT_EQ(s(t->edit("EditZYZX")->text()), "90");
     EXPECT_EQ(s(t->edit("EditSYYSTJ")->text()), "62");
@@ -1009,17 +1009,17 @@ TEST_F(ReportViewTest, ARegistrationNumberListsItsReportedRequestsWithTheReportB
 {
     auto* w = show();
     EXPECT_EQ(s(w->windowTitle()), "检查结果报告查看");
-    EXPECT_FALSE(w->ToolButton1->isVisible());
-    EXPECT_EQ(s(w->Btnsearch->text()), "查询(&S)");
-    enter(w->UMEdtZYHGHH, QStringLiteral("730001"));
-    EXPECT_EQ(s(w->EdtXm->text()), "陈五");
-    EXPECT_EQ(column(w->DBGridEh1, "YJDJH0"), (QStringList{"0000730001"}));
-    EXPECT_EQ(column(w->DBGridEh1, "MZZYBZ"), (QStringList{u("门")}));
-    EXPECT_EQ(s(w->DBREdtJGBG->toPlainText().trimmed()), "心率七十二次每分");
-    EXPECT_TRUE(w->DBREdtJGBG->isReadOnly());
-    enter(w->UMEdtZYHGHH, QStringLiteral("730002"));
-    EXPECT_TRUE(column(w->DBGridEh1, "YJDJH0").isEmpty()) << "today's visit has no reported request";
-    EXPECT_TRUE(w->DBREdtJGBG->toPlainText().isEmpty());
+    EXPECT_FALSE(Find<QPushButton>(w, "ToolButton1")->isVisible());
+    EXPECT_EQ(s(Find<QPushButton>(w, "Btnsearch")->text()), "查询(&S)");
+    enter(Find<QLineEdit>(w, "UMEdtZYHGHH"), QStringLiteral("730001"));
+    EXPECT_EQ(s(Find<QLineEdit>(w, "EdtXm")->text()), "陈五");
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridEh1"), "YJDJH0"), (QStringList{"0000730001"}));
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridEh1"), "MZZYBZ"), (QStringList{u("门")}));
+    EXPECT_EQ(s(Find<QTextEdit>(w, "DBREdtJGBG")->toPlainText().trimmed()), "心率七十二次每分");
+    EXPECT_TRUE(Find<QTextEdit>(w, "DBREdtJGBG")->isReadOnly());
+    enter(Find<QLineEdit>(w, "UMEdtZYHGHH"), QStringLiteral("730002"));
+    EXPECT_TRUE(column(Find<TDBGridEh>(w, "DBGridEh1"), "YJDJH0").isEmpty()) << "today's visit has no reported request";
+    EXPECT_TRUE(Find<QTextEdit>(w, "DBREdtJGBG")->toPlainText().isEmpty());
 }
 
 TEST_F(ReportViewTest, TheCardModeOpensTheLabPageAndTheViewerProgramForTheCard)
@@ -1035,17 +1035,17 @@ TEST_F(ReportViewTest, TheCardModeOpensTheLabPageAndTheViewerProgramForTheCard)
         return true;
     });
     auto* w = show();
-    EXPECT_EQ(s(w->Label7->text()), "卡 号:");
-    EXPECT_EQ(s(w->Btnsearch->text()), "检验报告");
-    EXPECT_TRUE(w->ToolButton1->isVisible());
-    enter(w->UMEdtZYHGHH, QStringLiteral("C730005"));
-    EXPECT_EQ(s(w->EdtXm->text()), "陈五");
-    click(w->Btnsearch);
+    EXPECT_EQ(s(Find<QLabel>(w, "Label7")->text()), "卡 号:");
+    EXPECT_EQ(s(Find<QPushButton>(w, "Btnsearch")->text()), "检验报告");
+    EXPECT_TRUE(Find<QPushButton>(w, "ToolButton1")->isVisible());
+    enter(Find<QLineEdit>(w, "UMEdtZYHGHH"), QStringLiteral("C730005"));
+    EXPECT_EQ(s(Find<QLineEdit>(w, "EdtXm")->text()), "陈五");
+    click(Find<QPushButton>(w, "Btnsearch"));
     EXPECT_TRUE(opened.isEmpty()) << "no LIS address, no page";
     WsParams.YS_LISBGWZ = QStringLiteral("http://lis/report?card=");
-    click(w->Btnsearch);
+    click(Find<QPushButton>(w, "Btnsearch"));
     WsParams.PACSEXELJ = QStringLiteral("/opt/pacs/view --card=");
-    click(w->ToolButton1);
+    click(Find<QPushButton>(w, "ToolButton1"));
     EXPECT_EQ(opened, (QStringList{QStringLiteral("http://lis/report?card='C730005'"),
                                    QStringLiteral("/opt/pacs/view|--card=C730005")}));
 }
@@ -1207,16 +1207,16 @@ TEST_F(ImportTest, TheInpatientQueryListsTheStaysAndOpensAReportedRequestsPage)
     w->LoadPatient(QStringLiteral("0"));
     boxes.expectOne(IMessageBoxes::Warning, u("无效卡"));
     w->LoadPatient(QString::number(Chen));
-    EXPECT_EQ(column(w->DBGridEhZyjl, "ZYH000"), (QStringList{"Z002", "Z001"})) << "the newest stay first";
-    EXPECT_EQ(column(w->DBGridEhJcmx, "ZLXMJC"), QStringList{u("心电图七三")});
-    EXPECT_EQ(column(w->DBGridEhJcmx, "XMZT00"), QStringList{u("已报告")});
-    const int reportColumn = titles(w->DBGridEhJcmx).indexOf(u("文字报告"));
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridEhZyjl"), "ZYH000"), (QStringList{"Z002", "Z001"})) << "the newest stay first";
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridEhJcmx"), "ZLXMJC"), QStringList{u("心电图七三")});
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridEhJcmx"), "XMZT00"), QStringList{u("已报告")});
+    const int reportColumn = titles(Find<TDBGridEh>(w, "DBGridEhJcmx")).indexOf(u("文字报告"));
     ASSERT_GE(reportColumn, 0);
-    const QModelIndex cell = w->DBGridEhJcmx->model()->index(0, w->DBGridEhJcmx->horizontalHeader()->logicalIndex(reportColumn));
-    QTest::mouseClick(w->DBGridEhJcmx->viewport(), Qt::LeftButton, {}, w->DBGridEhJcmx->visualRect(cell).center());
+    const QModelIndex cell = Find<TDBGridEh>(w, "DBGridEhJcmx")->model()->index(0, Find<TDBGridEh>(w, "DBGridEhJcmx")->horizontalHeader()->logicalIndex(reportColumn));
+    QTest::mouseClick(Find<TDBGridEh>(w, "DBGridEhJcmx")->viewport(), Qt::LeftButton, {}, Find<TDBGridEh>(w, "DBGridEhJcmx")->visualRect(cell).center());
     EXPECT_EQ(s(pageUrl), "http://pacs/report?no=0000740001");
-    SetGridCurrentRow(w->DBGridEhZyjl, 1);
-    EXPECT_TRUE(column(w->DBGridEhJcmx, "ZLXMJC").isEmpty()) << "the earlier stay ordered nothing";
+    SetGridCurrentRow(Find<TDBGridEh>(w, "DBGridEhZyjl"), 1);
+    EXPECT_TRUE(column(Find<TDBGridEh>(w, "DBGridEhJcmx"), "ZLXMJC").isEmpty()) << "the earlier stay ordered nothing";
     EXPECT_EQ(boxes.pending(), 0u);
     area.closeAllSubWindows();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

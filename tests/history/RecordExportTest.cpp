@@ -282,23 +282,23 @@ TEST_F(RecordExportTest, TheLogListsTheExportsOfTheDatesDepartmentAndNumberChose
                  {today(), today(), yesterday});
     auto* w = open<TfrmYS_BLDCRZ>();
     EXPECT_EQ(s(w->windowTitle()), "门诊病历导出日志查询");
-    EXPECT_EQ(w->DTPFrom->date(), todayDate());
-    EXPECT_EQ(w->DTPEnd->date(), todayDate());
-    EXPECT_EQ(s(w->EcmbLyks->currentText()), "心内科");
-    click(w->TBtnQuery);
-    EXPECT_EQ(titles(w->DBGridEh1),
+    EXPECT_EQ(Find<QDateEdit>(w, "DTPFrom")->date(), todayDate());
+    EXPECT_EQ(Find<QDateEdit>(w, "DTPEnd")->date(), todayDate());
+    EXPECT_EQ(s(Find<TExpandComboBox>(w, "EcmbLyks")->currentText()), "心内科");
+    click(Find<QPushButton>(w, "TBtnQuery"));
+    EXPECT_EQ(titles(Find<TDBGridEh>(w, "DBGridEh1")),
               (QStringList{u("导出科室"), u("导出医生"), u("病人挂号号"), u("病人姓名"), u("导出日期"), u("导出时间")}));
-    EXPECT_EQ(column(w->DBGridEh1, "GHH000"), (QStringList{u("720001")}));
-    EXPECT_EQ(column(w->DBGridEh1, "DCYSXM"), (QStringList{u("张一")}));
-    EXPECT_EQ(column(w->DBGridEh1, "BRXM00"), (QStringList{u("周一")}));
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridEh1"), "GHH000"), (QStringList{u("720001")}));
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridEh1"), "DCYSXM"), (QStringList{u("张一")}));
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridEh1"), "BRXM00"), (QStringList{u("周一")}));
 
     // The later date picked first: the same range; the empty entry: every department.
-    w->DTPFrom->setDate(todayDate());
-    w->DTPEnd->setDate(todayDate().addDays(-1));
-    w->EcmbLyks->setCurrentIndex(0);
-    click(w->TBtnQuery);
-    EXPECT_EQ(column(w->DBGridEh1, "GHH000"), (QStringList{u("720003"), u("720001"), u("720004")}));
-    EXPECT_EQ(column(w->DBGridEh1, "DCKSMC"), (QStringList{u("心内科"), u("心内科"), u("骨科")}));
+    Find<QDateEdit>(w, "DTPFrom")->setDate(todayDate());
+    Find<QDateEdit>(w, "DTPEnd")->setDate(todayDate().addDays(-1));
+    Find<TExpandComboBox>(w, "EcmbLyks")->setCurrentIndex(0);
+    click(Find<QPushButton>(w, "TBtnQuery"));
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridEh1"), "GHH000"), (QStringList{u("720003"), u("720001"), u("720004")}));
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridEh1"), "DCKSMC"), (QStringList{u("心内科"), u("心内科"), u("骨科")}));
 
     // A number narrows; one that would break a statement finds nothing and breaks nothing.
     struct Case {
@@ -306,11 +306,11 @@ TEST_F(RecordExportTest, TheLogListsTheExportsOfTheDatesDepartmentAndNumberChose
         QStringList found;
     } cases[] = {{"720004", {u("720004")}}, {"720001' OR '1'='1", {}}, {"", {u("720003"), u("720001"), u("720004")}}};
     for (const Case& c : cases) {
-        w->edt1->setFocus();
-        w->edt1->clear();
-        type(w->edt1, u(c.typed));
-        click(w->TBtnQuery);
-        EXPECT_EQ(column(w->DBGridEh1, "GHH000"), c.found) << c.typed;
+        Find<QLineEdit>(w, "edt1")->setFocus();
+        Find<QLineEdit>(w, "edt1")->clear();
+        type(Find<QLineEdit>(w, "edt1"), u(c.typed));
+        click(Find<QPushButton>(w, "TBtnQuery"));
+        EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridEh1"), "GHH000"), c.found) << c.typed;
     }
     EXPECT_EQ(boxes.pending(), 0u);
 }
@@ -319,8 +319,8 @@ TEST_F(RecordExportTest, TheLogOfADepartmentMissingFromTheListStartsWithNoneChos
 {
     Login().CurDeptNo = 799;
     auto* w = open<TfrmYS_BLDCRZ>();
-    EXPECT_EQ(s(w->EcmbLyks->currentText()), "");
-    EXPECT_LE(w->EcmbLyks->currentIndex(), 0);
+    EXPECT_EQ(s(Find<TExpandComboBox>(w, "EcmbLyks")->currentText()), "");
+    EXPECT_LE(Find<TExpandComboBox>(w, "EcmbLyks")->currentIndex(), 0);
 }
 
 // 批量转文本: the plain copies of the records operated on in the chosen dates (earlier and
