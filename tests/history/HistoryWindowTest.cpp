@@ -157,7 +157,7 @@ TEST_F(DeptWindowTest, TheDatePickersReachBackAWeekUnlessTheParameterLetsThemGoF
         EXPECT_EQ(Find<TCheckedDatePicker>(w, "DtpFrom")->minDate(), t.addDays(-7));
         // Leaving the start picker makes its date the earliest of the end picker.
         Find<TCheckedDatePicker>(w, "DtpQsrq")->setDate(t.addDays(-3));
-        Find<TCheckedDatePicker>(w, "DtpQsrq")->Edit->setFocus();
+        Find<QDateEdit>(Find<TCheckedDatePicker>(w, "DtpQsrq"), "Edit")->setFocus();
         Find<QLineEdit>(w, "Edit1")->setFocus();
         EXPECT_EQ(Find<TCheckedDatePicker>(w, "DtpJsrq")->minDate(), t.addDays(-3));
         Find<TCheckedDatePicker>(w, "DtpFrom")->setChecked(true);
