@@ -332,6 +332,19 @@ void TfrmYS_ZDCLWH::DBGridEh1ColExit(int row, int column)
 
 // ---- registration ---------------------------------------------------------------------
 
+namespace {
+
+// The working connection a dictionary window that takes its session is opened on: the data
+// module's, the one place the windows of this folder take it from.
+DbSession& dictionarySession()
+{
+    if (!frmDB)
+        throw DbError(QStringLiteral("数据库没有连接"));
+    return frmDB->DBHis;
+}
+
+}  // namespace
+
 void RegisterDictionaryWindows()
 {
     RegisterWindowClass(QStringLiteral("TfrmYS_YPYF"), [](QWidget* p) -> QWidget* { return new TfrmYS_YPYF(p); });
@@ -364,9 +377,9 @@ void RegisterDictionaryWindows()
     RegisterWindowClass(QStringLiteral("TfrmYs_Zyzfzdwh"), [](QWidget* p) -> QWidget* { return new TfrmYs_Zyzfzdwh(p); });
     RegisterWindowClass(QStringLiteral("TfrmYs_Zyzfbmwh"), [](QWidget* p) -> QWidget* { return new TfrmYs_Zyzfbmwh(p); });
     RegisterWindowClass(QStringLiteral("TfrmYs_Pccx"), [](QWidget* p) -> QWidget* { return new TfrmYs_Pccx(p); });
-    RegisterWindowClass(QStringLiteral("TfrmYs_YDCX"), [](QWidget* p) -> QWidget* { return new TfrmYs_YDCX(p); });
-    RegisterWindowClass(QStringLiteral("TfrmYS_ydxycx"), [](QWidget* p) -> QWidget* { return new TfrmYs_YDXYCX(p); });
-    RegisterWindowClass(QStringLiteral("TfrmBQ_QueryYpkc"), [](QWidget* p) -> QWidget* { return new TfrmBq_QueryYpkc(p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_YDCX"), [](QWidget* p) -> QWidget* { return new TfrmYs_YDCX(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_ydxycx"), [](QWidget* p) -> QWidget* { return new TfrmYs_YDXYCX(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmBQ_QueryYpkc"), [](QWidget* p) -> QWidget* { return new TfrmBq_QueryYpkc(dictionarySession(), p); });
     RegisterWindowClass(QStringLiteral("TfrmYs_QueryZlzd"), [](QWidget* p) -> QWidget* { return new TfrmYs_QueryZlzd(p); });
     RegisterWindowClass(QStringLiteral("TfrmYs_YPBMCX"), [](QWidget* p) -> QWidget* { return new TfrmYs_YPBMCX(p); });
     RegisterUserSettingsWindows();
