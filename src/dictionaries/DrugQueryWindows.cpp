@@ -82,6 +82,26 @@ int drugQueryCurrentRow(const TDictGrid* grid)
     return at.isValid() ? at.row() : -1;
 }
 
+// The row of the class, pharmacological class and form lists, each behind its label and
+// reached with Alt+1, Alt+2, Alt+3.
+QHBoxLayout* drugQueryClassFilters(QWidget* w, QComboBox*& drugClass, QComboBox*& pharm, QComboBox*& form)
+{
+    auto* filters = new QHBoxLayout;
+    drugClass = drugQueryCombo(w, "ECmb_YPLB");
+    pharm = drugQueryCombo(w, "ECmb_YPYL");
+    form = drugQueryCombo(w, "ECmb_YPJX");
+    const std::pair<const char*, QComboBox*> labelled[] = {{"类别", drugClass}, {"药理", pharm}, {"剂型", form}};
+    int n = 0;
+    for (const auto& [label, box] : labelled) {
+        filters->addWidget(new QLabel(QString::fromUtf8(label), w));
+        filters->addWidget(box);
+        auto* key = new QShortcut(QKeySequence(Qt::ALT | Qt::Key(Qt::Key_1 + n++)), w);
+        QObject::connect(key, &QShortcut::activated, box, [box] { box->setFocus(); });
+    }
+    filters->addStretch(1);
+    return filters;
+}
+
 // Loads a rows model from a statement; the window shows the error and keeps its rows.
 bool drugQueryLoad(QWidget* w, DbSession& db, TCachedRowsModel* rows, const TDrugQueryStatement& st)
 {
@@ -144,20 +164,7 @@ TfrmYs_YDCX::TfrmYs_YDCX(DbSession& db, QWidget* parent) : TfrmOperateModel(pare
     ui.TBtnHelp = drugQueryButton(bar, "TBtnHelp", QStringLiteral("帮助(&H)"));
     // Help has nothing to show.
     bar->actions().constLast()->setVisible(false);
-    auto* filters = new QHBoxLayout;
-    ui.ECmb_YPLB = drugQueryCombo(this, "ECmb_YPLB");
-    ui.ECmb_YPYL = drugQueryCombo(this, "ECmb_YPYL");
-    ui.ECmb_YPJX = drugQueryCombo(this, "ECmb_YPJX");
-    const std::pair<const char*, QComboBox*> labelled[] = {
-        {"类别", ui.ECmb_YPLB}, {"药理", ui.ECmb_YPYL}, {"剂型", ui.ECmb_YPJX}};
-    int n = 0;
-    for (const auto& [label, box] : labelled) {
-        filters->addWidget(new QLabel(QString::fromUtf8(label), this));
-        filters->addWidget(box);
-        auto* key = new QShortcut(QKeySequence(Qt::ALT | Qt::Key(Qt::Key_1 + n++)), this);
-        connect(key, &QShortcut::activated, box, [box] { box->setFocus(); });
-    }
-    filters->addStretch(1);
+    QHBoxLayout* filters = drugQueryClassFilters(this, ui.ECmb_YPLB, ui.ECmb_YPYL, ui.ECmb_YPJX);
     m_rows = new TCachedRowsModel(this);
     ui.DBGridEh1 = drugQueryGrid(this, m_rows);
     ui.LblYPMC = new QLabel(this);
@@ -184,23 +191,7 @@ TfrmYs_YDCX::TfrmYs_YDCX(DbSession& db, QWidget* parent) : TfrmOperateModel(pare
     ui.GridAgent = new TDBgridEhAgent(this);
     ui.GridAgent->Source = ui.DBGridEh1;
 
-    // The self-pay columns are fixed when the window is made.
-    QList<TCachedRowsModel::Column> columns{
-        drugQueryColumn("YPMC00", QStringLiteral("药品名称")), drugQueryColumn("YPBM00", QStringLiteral("编码")),
-        drugQueryColumn("YPGG00", QStringLiteral("药品规格")), drugQueryColumn("JXMC00", QStringLiteral("剂型")),
-        drugQueryColumn("BMMC00", QStringLiteral("药品别名")), drugQueryColumn("LSJ000", QStringLiteral("零售价")),
-        drugQueryColumn("KCDW00", QStringLiteral("单位")), drugQueryColumn("YPTYM0", QStringLiteral("药品通用名")),
-        drugQueryColumn("PYSM00", QStringLiteral("拼音码")), drugQueryColumn("WBSM00", QStringLiteral("五笔码"))};
-    if (WsParams.YS_YDCXYBZFBL == 'Y') {
-        try {
-            SelfPayClasses = ReadSelfPayClasses(m_db);
-        } catch (const DbError& e) {
-            ShowDBError(windowTitle(), e);
-        }
-        for (int i = 0; i < SelfPayClasses.size(); ++i)
-            columns << drugQueryColumn(SelfPayField(i), QStringLiteral("自付比率|") + SelfPayClasses[i].second);
-    }
-    m_rows->setColumns(columns);
+    setCompendiumColumns();
     ui.GridAgent->AgentCreate();
 
     connect(ui.TBtnLocate, &QToolButton::clicked, this, [this] {
@@ -234,6 +225,27 @@ TfrmYs_YDCX::TfrmYs_YDCX(DbSession& db, QWidget* parent) : TfrmOperateModel(pare
             ui.DBGridEh1->GoTo(at.row() + 1, at.column());
         return true;
     };
+}
+
+// The self-pay columns are fixed when the window is made.
+void TfrmYs_YDCX::setCompendiumColumns()
+{
+    QList<TCachedRowsModel::Column> columns{
+        drugQueryColumn("YPMC00", QStringLiteral("药品名称")), drugQueryColumn("YPBM00", QStringLiteral("编码")),
+        drugQueryColumn("YPGG00", QStringLiteral("药品规格")), drugQueryColumn("JXMC00", QStringLiteral("剂型")),
+        drugQueryColumn("BMMC00", QStringLiteral("药品别名")), drugQueryColumn("LSJ000", QStringLiteral("零售价")),
+        drugQueryColumn("KCDW00", QStringLiteral("单位")), drugQueryColumn("YPTYM0", QStringLiteral("药品通用名")),
+        drugQueryColumn("PYSM00", QStringLiteral("拼音码")), drugQueryColumn("WBSM00", QStringLiteral("五笔码"))};
+    if (WsParams.YS_YDCXYBZFBL == 'Y') {
+        try {
+            SelfPayClasses = ReadSelfPayClasses(m_db);
+        } catch (const DbError& e) {
+            ShowDBError(windowTitle(), e);
+        }
+        for (int i = 0; i < SelfPayClasses.size(); ++i)
+            columns << drugQueryColumn(SelfPayField(i), QStringLiteral("自付比率|") + SelfPayClasses[i].second);
+    }
+    m_rows->setColumns(columns);
 }
 
 void TfrmYs_YDCX::showEvent(QShowEvent* e)
@@ -331,20 +343,7 @@ TfrmYs_YDXYCX::TfrmYs_YDXYCX(DbSession& db, QWidget* parent) : TfrmOperateModel(
     ui.TBtnSelect = drugQueryButton(bar, "TBtnSelect", QStringLiteral("选项(&O)"));
     ui.TBtnPrint = drugQueryButton(bar, "TBtnPrint", QStringLiteral("打印(&P)"));
     ui.TBtnExit = drugQueryButton(bar, "TBtnExit", QStringLiteral("退出(&X)"));
-    auto* filters = new QHBoxLayout;
-    ui.ECmb_YPLB = drugQueryCombo(this, "ECmb_YPLB");
-    ui.ECmb_YPYL = drugQueryCombo(this, "ECmb_YPYL");
-    ui.ECmb_YPJX = drugQueryCombo(this, "ECmb_YPJX");
-    const std::pair<const char*, QComboBox*> labelled[] = {
-        {"类别", ui.ECmb_YPLB}, {"药理", ui.ECmb_YPYL}, {"剂型", ui.ECmb_YPJX}};
-    int n = 0;
-    for (const auto& [label, box] : labelled) {
-        filters->addWidget(new QLabel(QString::fromUtf8(label), this));
-        filters->addWidget(box);
-        auto* key = new QShortcut(QKeySequence(Qt::ALT | Qt::Key(Qt::Key_1 + n++)), this);
-        connect(key, &QShortcut::activated, box, [box] { box->setFocus(); });
-    }
-    filters->addStretch(1);
+    QHBoxLayout* filters = drugQueryClassFilters(this, ui.ECmb_YPLB, ui.ECmb_YPYL, ui.ECmb_YPJX);
     m_rows = new TCachedRowsModel(this);
     m_rows->setColumns({drugQueryColumn("YPMC00", QStringLiteral("药品名称")), drugQueryColumn("YPBM00", QStringLiteral("编码")),
                         drugQueryColumn("YPGG00", QStringLiteral("药品规格")), drugQueryColumn("PYSM00", QStringLiteral("拼音码")),
@@ -564,7 +563,9 @@ void TfrmBq_QueryYpkc::fillClassLists(const QString& classCode)
 {
     m_filling = true;
     try {
-        for (const auto& [box, list] : {std::pair{ui.ECmb_YL, TDrugClassList::Pharm}, std::pair{ui.ECmb_JX, TDrugClassList::Form}}) {
+        const std::pair<QComboBox*, TDrugClassList> lists[] = {{ui.ECmb_YL, TDrugClassList::Pharm},
+                                                               {ui.ECmb_JX, TDrugClassList::Form}};
+        for (const auto& [box, list] : lists) {
             box->clear();
             box->addItem(QString(), QVariant(QString()));
             for (const TDrugCode& c : DrugClassList(m_db, list, classCode, TDrugClassMatch::OwnOrAll))

@@ -31,6 +31,7 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    void setCompendiumColumns();
     void LoadClassFilters(const QString& classCode);
     void showCurrentNotes();
     DbSession& m_db;

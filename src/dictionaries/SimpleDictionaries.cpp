@@ -356,9 +356,9 @@ void RegisterDictionaryWindows()
     RegisterWindowClass(QStringLiteral("TfrmBQ_YSCYJBWH"), [](QWidget* p) -> QWidget* { return new TfrmBQ_YSCYJBWH(p); });
     RegisterWindowClass(QStringLiteral("TfrmBQ_KSCYJBWH"), [](QWidget* p) -> QWidget* { return new TfrmBQ_KSCYJBWH(p); });
     RegisterWindowClass(QStringLiteral("TfrmYs_YSCYJBWH"), [](QWidget* p) -> QWidget* { return new TfrmYs_YSCYJBWH(p); });
-    RegisterWindowClass(QStringLiteral("TfrmYs_Szyscyyp"), [](QWidget* p) -> QWidget* { return new TfrmYs_Szyscyyp(p); });
-    RegisterWindowClass(QStringLiteral("TfrmYs_SzKscyyp"), [](QWidget* p) -> QWidget* { return new TfrmYs_SzKscyyp(p); });
-    RegisterWindowClass(QStringLiteral("TfrmYs_zyzdwh"), [](QWidget* p) -> QWidget* { return new TfrmYs_zyzdwh(p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_Szyscyyp"), [](QWidget* p) -> QWidget* { return new TfrmYs_Szyscyyp(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_SzKscyyp"), [](QWidget* p) -> QWidget* { return new TfrmYs_SzKscyyp(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_zyzdwh"), [](QWidget* p) -> QWidget* { return new TfrmYs_zyzdwh(dictionarySession(), p); });
     RegisterWindowClass(QStringLiteral("TfrmYs_Szyscyzlxm"), [](QWidget* p) -> QWidget* { return new TfrmYs_Szyscyzlxm(p); });
     RegisterWindowClass(QStringLiteral("TfrmYs_Szkscyzlxm"), [](QWidget* p) -> QWidget* { return new TfrmYs_Szkscyzlxm(p); });
     RegisterWindowClass(QStringLiteral("TfrmYS_JBBMZD"), [](QWidget* p) -> QWidget* { return new TfrmYS_JBBMZD(p); });
