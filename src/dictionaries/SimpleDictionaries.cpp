@@ -376,11 +376,11 @@ void RegisterDictionaryWindows()
     RegisterWindowClass(QStringLiteral("TfrmYs_Zyzhbmwh"), [](QWidget* p) -> QWidget* { return new TfrmYs_Zyzhbmwh(p); });
     RegisterWindowClass(QStringLiteral("TfrmYs_Zyzfzdwh"), [](QWidget* p) -> QWidget* { return new TfrmYs_Zyzfzdwh(p); });
     RegisterWindowClass(QStringLiteral("TfrmYs_Zyzfbmwh"), [](QWidget* p) -> QWidget* { return new TfrmYs_Zyzfbmwh(p); });
-    RegisterWindowClass(QStringLiteral("TfrmYs_Pccx"), [](QWidget* p) -> QWidget* { return new TfrmYs_Pccx(p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_Pccx"), [](QWidget* p) -> QWidget* { return new TfrmYs_Pccx(dictionarySession(), p); });
     RegisterWindowClass(QStringLiteral("TfrmYs_YDCX"), [](QWidget* p) -> QWidget* { return new TfrmYs_YDCX(dictionarySession(), p); });
     RegisterWindowClass(QStringLiteral("TfrmYS_ydxycx"), [](QWidget* p) -> QWidget* { return new TfrmYs_YDXYCX(dictionarySession(), p); });
     RegisterWindowClass(QStringLiteral("TfrmBQ_QueryYpkc"), [](QWidget* p) -> QWidget* { return new TfrmBq_QueryYpkc(dictionarySession(), p); });
-    RegisterWindowClass(QStringLiteral("TfrmYs_QueryZlzd"), [](QWidget* p) -> QWidget* { return new TfrmYs_QueryZlzd(p); });
-    RegisterWindowClass(QStringLiteral("TfrmYs_YPBMCX"), [](QWidget* p) -> QWidget* { return new TfrmYs_YPBMCX(p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_QueryZlzd"), [](QWidget* p) -> QWidget* { return new TfrmYs_QueryZlzd(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_YPBMCX"), [](QWidget* p) -> QWidget* { return new TfrmYs_YPBMCX(dictionarySession(), p); });
     RegisterUserSettingsWindows();
 }
