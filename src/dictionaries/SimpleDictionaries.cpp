@@ -359,8 +359,8 @@ void RegisterDictionaryWindows()
     RegisterWindowClass(QStringLiteral("TfrmYs_Szyscyyp"), [](QWidget* p) -> QWidget* { return new TfrmYs_Szyscyyp(dictionarySession(), p); });
     RegisterWindowClass(QStringLiteral("TfrmYs_SzKscyyp"), [](QWidget* p) -> QWidget* { return new TfrmYs_SzKscyyp(dictionarySession(), p); });
     RegisterWindowClass(QStringLiteral("TfrmYs_zyzdwh"), [](QWidget* p) -> QWidget* { return new TfrmYs_zyzdwh(dictionarySession(), p); });
-    RegisterWindowClass(QStringLiteral("TfrmYs_Szyscyzlxm"), [](QWidget* p) -> QWidget* { return new TfrmYs_Szyscyzlxm(p); });
-    RegisterWindowClass(QStringLiteral("TfrmYs_Szkscyzlxm"), [](QWidget* p) -> QWidget* { return new TfrmYs_Szkscyzlxm(p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_Szyscyzlxm"), [](QWidget* p) -> QWidget* { return new TfrmYs_Szyscyzlxm(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_Szkscyzlxm"), [](QWidget* p) -> QWidget* { return new TfrmYs_Szkscyzlxm(dictionarySession(), p); });
     RegisterWindowClass(QStringLiteral("TfrmYS_JBBMZD"), [](QWidget* p) -> QWidget* { return new TfrmYS_JBBMZD(p); });
     RegisterWindowClass(QStringLiteral("TfrmBQ_Fjxmgzdy"), [](QWidget* p) -> QWidget* { return new TfrmBQ_Fjxmgzdy(p); });
     RegisterWindowClass(QStringLiteral("TfrmYs_Zdzdwh"), [](QWidget* p) -> QWidget* { return new TfrmYs_Zdzdwh(p); });
