@@ -382,5 +382,5 @@ void RegisterDictionaryWindows()
     RegisterWindowClass(QStringLiteral("TfrmBQ_QueryYpkc"), [](QWidget* p) -> QWidget* { return new TfrmBq_QueryYpkc(dictionarySession(), p); });
     RegisterWindowClass(QStringLiteral("TfrmYs_QueryZlzd"), [](QWidget* p) -> QWidget* { return new TfrmYs_QueryZlzd(dictionarySession(), p); });
     RegisterWindowClass(QStringLiteral("TfrmYs_YPBMCX"), [](QWidget* p) -> QWidget* { return new TfrmYs_YPBMCX(dictionarySession(), p); });
-    RegisterUserSettingsWindows();
+    RegisterUserSettingsWindows(dictionarySession);
 }
