@@ -4,6 +4,7 @@
 // lookup finds a code's block.
 #include "support/TestText.h"
 #include "DictionaryFixture.h"
+#include "support/FindWidget.h"
 #include "dictionaries/TfrmYS_ICDBM.h"
 #include "dictionaries/TfrmYS_ICDBMFL.h"
 #include "record/TfrmICDBM.h"
@@ -179,7 +180,7 @@ TEST_F(IcdCodeTableTest, TheBrowserListsAndSearchesButChoosesNothing)
     WsParams.FZSRF0 = QStringLiteral("编码");
     WsParams.IPTDRT = QStringLiteral("Y");
     auto* w = open<TfrmYS_ICDBMFL>();
-    TfrmICDBM* b = w->Browser;
+    auto* b = Find<TfrmICDBM>(w, "frmICDBM");
     EXPECT_FALSE(b->BtnConform->isVisible());
     QTreeWidgetItem* block = nullptr;
     for (QTreeWidgetItemIterator it(b->fcTreeViewICD); *it; ++it)
