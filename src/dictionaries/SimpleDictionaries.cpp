@@ -364,7 +364,7 @@ void RegisterDictionaryWindows()
     RegisterWindowClass(QStringLiteral("TfrmYS_JBBMZD"), [](QWidget* p) -> QWidget* { return new TfrmYS_JBBMZD(p); });
     RegisterWindowClass(QStringLiteral("TfrmBQ_Fjxmgzdy"), [](QWidget* p) -> QWidget* { return new TfrmBQ_Fjxmgzdy(p); });
     RegisterWindowClass(QStringLiteral("TfrmYs_Zdzdwh"), [](QWidget* p) -> QWidget* { return new TfrmYs_Zdzdwh(p); });
-    RegisterWindowClass(QStringLiteral("TfrmYS_ICDBM"), [](QWidget* p) -> QWidget* { return new TfrmYS_ICDBM(p); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_ICDBM"), [](QWidget* p) -> QWidget* { return new TfrmYS_ICDBM(dictionarySession(), p); });
     RegisterWindowClass(QStringLiteral("TfrmYS_ICDBMFL"), [](QWidget* p) -> QWidget* { return new TfrmYS_ICDBMFL(dictionarySession(), p); });
     RegisterWindowClass(QStringLiteral("TfrmYS_ICDBMFLWH"), [](QWidget* p) -> QWidget* { return new TfrmYS_ICDBMFLWH(dictionarySession(), p); });
     RegisterWindowClass(QStringLiteral("TfrmYs_Psdcyp"), [](QWidget* p) -> QWidget* { return new TfrmYs_Psdcyp(p); });

@@ -81,6 +81,33 @@ TfrmYS_ICDBMFLWH::TfrmYS_ICDBMFLWH(DbSession& db, QWidget* parent) : TfrmOperate
         bar->addWidget(*b);
     }
 
+    QWidget* editors = buildNodeEditors();
+    buildCodePanel();
+
+    ui.fcTreeViewICD = new QTreeWidget(this);
+    ui.fcTreeViewICD->setObjectName(QStringLiteral("fcTreeViewICD"));
+    ui.fcTreeViewICD->setHeaderHidden(true);
+
+    auto* right = new QWidget(this);
+    auto* rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->addWidget(editors);
+    rightLayout->addWidget(ui.GroupICD, 1);
+    auto* split = new QSplitter(this);
+    split->addWidget(ui.fcTreeViewICD);
+    split->addWidget(right);
+    split->setStretchFactor(1, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(bar);
+    layout->addWidget(split, 1);
+
+    connectActions();
+}
+
+// The editors of the node above the tree's right side.
+QWidget* TfrmYS_ICDBMFLWH::buildNodeEditors()
+{
     auto* editors = new QWidget(this);
     auto* grid = new QGridLayout(editors);
     ui.EditJBLBMS = classEdit(editors, "EditJBLBMS");
@@ -110,7 +137,13 @@ TfrmYS_ICDBMFLWH::TfrmYS_ICDBMFLWH(DbSession& db, QWidget* parent) : TfrmOperate
                        static_cast<QWidget*>(ui.EditJBLBMS), static_cast<QWidget*>(ui.EditPYSM),
                        static_cast<QWidget*>(ui.EditBH1), static_cast<QWidget*>(ui.CheckBoxZDYBZ0)})
         w->installEventFilter(this);
+    return editors;
+}
 
+// The code panel: its buttons, the grid of the node's codes and the disease look-up that
+// opens over the grid.
+void TfrmYS_ICDBMFLWH::buildCodePanel()
+{
     ui.GroupICD = new QGroupBox(QStringLiteral("疾病ICD明细"), this);
     ui.GroupICD->setObjectName(QStringLiteral("GroupICD"));
     auto* groupLayout = new QVBoxLayout(ui.GroupICD);
@@ -159,25 +192,10 @@ TfrmYS_ICDBMFLWH::TfrmYS_ICDBMFLWH(DbSession& db, QWidget* parent) : TfrmOperate
     ui.InpEdtXyzd->setQueryOption(o);
     ui.InpEdtXyzd->hide();
     ui.InpEdtXyzd->installEventFilter(this);
+}
 
-    ui.fcTreeViewICD = new QTreeWidget(this);
-    ui.fcTreeViewICD->setObjectName(QStringLiteral("fcTreeViewICD"));
-    ui.fcTreeViewICD->setHeaderHidden(true);
-
-    auto* right = new QWidget(this);
-    auto* rightLayout = new QVBoxLayout(right);
-    rightLayout->setContentsMargins(0, 0, 0, 0);
-    rightLayout->addWidget(editors);
-    rightLayout->addWidget(ui.GroupICD, 1);
-    auto* split = new QSplitter(this);
-    split->addWidget(ui.fcTreeViewICD);
-    split->addWidget(right);
-    split->setStretchFactor(1, 1);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(bar);
-    layout->addWidget(split, 1);
-
+void TfrmYS_ICDBMFLWH::connectActions()
+{
     connect(ui.BtnAdd, &QToolButton::clicked, this, &TfrmYS_ICDBMFLWH::BtnAddClick);
     connect(ui.BtnEdit, &QToolButton::clicked, this, &TfrmYS_ICDBMFLWH::BtnEditClick);
     connect(ui.BtnDelete, &QToolButton::clicked, this, &TfrmYS_ICDBMFLWH::BtnDeleteClick);

@@ -51,6 +51,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    QWidget* buildNodeEditors();
+    void buildCodePanel();
+    void connectActions();
     void BuildTree(const QList<TIcdClassRow>& rows);
     void ClearNodeEdits();
     void setNode(QTreeWidgetItem* item, const Tzdfl& record, const QString& code, const QString& data);
