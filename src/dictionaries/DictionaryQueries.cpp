@@ -2,6 +2,11 @@
 
 #include "core/DbSession.h"
 
+DbResult SpecimenRows(DbSession& db)
+{
+    return db.exec(QStringLiteral("select * from bm_bbzd00"));
+}
+
 DbResult FrequencyRows(DbSession& db)
 {
     return db.exec(QStringLiteral("select * from bm_pc0000 order by zqdw00,zqcd00,zqcs00,pcid00"));

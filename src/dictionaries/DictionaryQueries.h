@@ -9,6 +9,9 @@ class DbSession;
 // "诊疗项目字典查询") on the session handed in, every outside value bound. Database errors
 // reach the caller.
 
+// The specimens (BM_BBZD00) as their upkeep window lists them.
+DbResult SpecimenRows(DbSession& db);
+
 // The frequencies (BM_PC0000) by period unit, length, count and id.
 DbResult FrequencyRows(DbSession& db);
 // The administration times of the frequency id (BM_YZPCMX), by day and time.

@@ -352,7 +352,7 @@ void RegisterDictionaryWindows()
     RegisterWindowClass(QStringLiteral("TfrmYS_PS"), [](QWidget* p) -> QWidget* { return new TfrmYS_PS(p); });
     RegisterWindowClass(QStringLiteral("TfrmYS_ZDMS"), [](QWidget* p) -> QWidget* { return new TfrmYS_ZDMS(p); });
     RegisterWindowClass(QStringLiteral("TfrmYS_ZDCLWH"), [](QWidget* p) -> QWidget* { return new TfrmYS_ZDCLWH(p); });
-    RegisterWindowClass(QStringLiteral("TfrmBQ_Bbzdwh"), [](QWidget* p) -> QWidget* { return new TfrmBQ_Bbzdwh(p); });
+    RegisterWindowClass(QStringLiteral("TfrmBQ_Bbzdwh"), [](QWidget* p) -> QWidget* { return new TfrmBQ_Bbzdwh(dictionarySession(), p); });
     RegisterWindowClass(QStringLiteral("TfrmBQ_YSCYJBWH"), [](QWidget* p) -> QWidget* { return new TfrmBQ_YSCYJBWH(p); });
     RegisterWindowClass(QStringLiteral("TfrmBQ_KSCYJBWH"), [](QWidget* p) -> QWidget* { return new TfrmBQ_KSCYJBWH(p); });
     RegisterWindowClass(QStringLiteral("TfrmYs_YSCYJBWH"), [](QWidget* p) -> QWidget* { return new TfrmYs_YSCYJBWH(p); });
