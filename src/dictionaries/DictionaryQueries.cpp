@@ -2,6 +2,11 @@
 
 #include "core/DbSession.h"
 
+DbResult UsageCategoryRows(DbSession& db)
+{
+    return db.exec(QStringLiteral("select * from BQ_YFLB00 order by YFLBID"));
+}
+
 DbResult SpecimenRows(DbSession& db)
 {
     return db.exec(QStringLiteral("select * from bm_bbzd00"));

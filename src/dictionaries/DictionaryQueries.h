@@ -9,6 +9,9 @@ class DbSession;
 // "诊疗项目字典查询") on the session handed in, every outside value bound. Database errors
 // reach the caller.
 
+// The categories of the drug usages (BQ_YFLB00), by id.
+DbResult UsageCategoryRows(DbSession& db);
+
 // The specimens (BM_BBZD00) as their upkeep window lists them.
 DbResult SpecimenRows(DbSession& db);
 
