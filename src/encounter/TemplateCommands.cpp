@@ -153,6 +153,10 @@ void TTemplateCommands::applyLabTemplate(int tag)
     c.lis = LisConnected && WsParams.XT_GZYJJYXTJK == 'Y' ? &ConnectedLisObjects() : nullptr;
     c.operatorCard = Login().CurCardNo;
     c.caption = m_owner ? m_owner->windowTitle() : QString();
+    if (auto* lab = dynamic_cast<TLabPage*>(m_pages.Page(tag)))
+        c.outbox = lab->lisLink.outbox.get();
+    else if (auto* catalogue = dynamic_cast<TLabCataloguePage*>(m_pages.Page(tag)))
+        c.outbox = catalogue->lisLink.outbox.get();
     TRequestProcs procs;
     const TTemplateLabOutcome out = ApplyTemplateLabItems(m_frame.Session(), procs, chosen, c);
     if (auto* lab = dynamic_cast<TLabPage*>(m_pages.Page(tag))) {

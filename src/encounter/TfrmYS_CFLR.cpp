@@ -1470,6 +1470,12 @@ bool TfrmYS_CFLR::FormKeyDown(QKeyEvent* e)
             return other->FunctionKey(k);
         return false;
     }
+    // Otherwise F4 is the western sheet's injection card, wherever the focus is in the window.
+    if (k == Qt::Key_F4) {
+        if (IEncounterPage* western = m_pages.Page(PageTag::Western))
+            return western->FunctionKey(k);
+        return false;
+    }
     if (k != Qt::Key_F8 && k != Qt::Key_F9 && k != Qt::Key_Escape)
         return TfrmOperateModel::FormKeyDown(e);
     bool handled = false;
@@ -1786,6 +1792,8 @@ void AddSummaryPage(TfrmYS_CFLR& window)
     auto* summary = new TVisitSummaryPage;
     window.AddPage(summary, summary);
     summary->balanceChanged = [&window] { window.MoneyRules().ShowCardReadCaption(); };
+    if (auto* lab = dynamic_cast<TLabPage*>(window.Pages().Page(PageTag::Lab)))
+        summary->lisLink = &lab->lisLink;
 }
 
 void TfrmYS_CFLR::SetCardioRegistration(std::shared_ptr<ICardioRegistration> cardio)

@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QTextEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -668,7 +669,10 @@ void TFrmYS_JCJGCK::BtnsearchClick()
 void TFrmYS_JCJGCK::ToolButton1Click()
 {
     const QString number = ui.UMEdtZYHGHH->text().trimmed();
-    if (number.isEmpty())
+    // A card number is letters and digits: nothing typed can become another argument of
+    // the viewer's command line.
+    static const QRegularExpression cardNumber(QStringLiteral("^[A-Za-z0-9]+$"));
+    if (!cardNumber.match(number).hasMatch())
         return;
     QString program = WsParams.PACSEXELJ.trimmed() != QStringLiteral("N") ? WsParams.PACSEXELJ.trimmed() : QString();
     if (program.isEmpty() && SysParameter)

@@ -8,6 +8,7 @@
 #include "core/MessageBoxes.h"
 #include "core/Session.h"
 #include "core/TextRoutines.h"
+#include "core_ui/FieldFocus.h"
 #include "prescription/HerbalNarcoticRules.h"
 #include "prescription/InformedConsent.h"
 #include "prescription/OverDose.h"
@@ -203,14 +204,14 @@ void THerbalPrescriptionPage::Attach(IEncounterFrame* frame)
                                                    m_lines);
     m_draft->collect = [this] { collectHeader(); };
     m_draft->focusCell = [this](int row, const QString& field) {
-        DBgEhCYCF->setFocus();
+        FocusRefusedField(DBgEhCYCF);
         DBgEhCYCF->GoTo(row, std::max(0, m_lines.columnOf(field)));
     };
     m_draft->calcLineTotal = [this](int row) { calcLine(row); };
     m_draft->showAmount = [this](const Money&) { showAmount(); };
     m_draft->focusControl = [this](const QString& control) {
-        if (auto* w = findChild<QWidget*>(control); w && w->isEnabled() && w->isVisible())
-            w->setFocus();
+        if (auto* w = findChild<QWidget*>(control); w && w->isVisible())
+            FocusRefusedField(w);
     };
     auto facts = [this] {
         THerbalHeaderFacts f;
@@ -230,7 +231,7 @@ void THerbalPrescriptionPage::Attach(IEncounterFrame* frame)
     auto focus = [this](const QString& name) {
         if (auto* w = findChild<QWidget*>(name)) {
             w->setEnabled(true);
-            w->setFocus();
+            FocusRefusedField(w);
         }
     };
     m_part = std::make_unique<THerbalSavePart>(*m_draft, facts, focus);

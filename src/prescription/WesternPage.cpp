@@ -10,6 +10,7 @@
 #include "core/StoredProc.h"
 #include "core/TextRoutines.h"
 #include "core/Parameter.h"
+#include "core_ui/FieldFocus.h"
 #include "core_ui/ModalDialogs.h"
 #include "prescription/HerbalNarcoticRules.h"
 #include "prescription/InjectionCard.h"
@@ -139,10 +140,10 @@ TWesternPrescriptionPage::TWesternPrescriptionPage(QWidget* parent, int tag) : T
             if (auto* grid = qobject_cast<QGridLayout*>(header->layout()))
                 grid->addWidget(btnZSZ, 0, grid->columnCount());
         connect(btnZSZ, &QPushButton::clicked, this, &TWesternPrescriptionPage::actZSZExecute);
+        // F4 belongs to the whole encounter window, which hands it here (FunctionKey)
+        // unless the other requests' page claims it.
         auto* actZSZ = new QAction(QStringLiteral("注射证(F4)"), this);
         actZSZ->setObjectName(QStringLiteral("actZSZ"));
-        actZSZ->setShortcut(QKeySequence(Qt::Key_F4));
-        actZSZ->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         addAction(actZSZ);
         connect(actZSZ, &QAction::triggered, this, &TWesternPrescriptionPage::actZSZExecute);
     }
@@ -179,7 +180,7 @@ void TWesternPrescriptionPage::Attach(IEncounterFrame* frame)
                                                    m_lines);
     m_draft->collect = [this] { collectHeader(); };
     m_draft->focusCell = [this](int row, const QString& field) {
-        DBgEhXYCF->setFocus();
+        FocusRefusedField(DBgEhXYCF);
         DBgEhXYCF->GoTo(row, std::max(0, m_lines.columnOf(field)));
     };
     m_draft->calcLineTotal = [this](int row) { CalcDrugLineTotal(row); };
@@ -189,8 +190,8 @@ void TWesternPrescriptionPage::Attach(IEncounterFrame* frame)
             Frame()->State().FCfTotalAmount = total;
     };
     m_draft->focusControl = [this](const QString& control) {
-        if (auto* w = findChild<QWidget*>(control); w && w->isEnabled() && w->isVisible())
-            w->setFocus();
+        if (auto* w = findChild<QWidget*>(control); w && w->isVisible())
+            FocusRefusedField(w);
     };
     m_draft->patientIdStored = [this](const QString& idNumber) {
         if (Frame())
@@ -511,6 +512,15 @@ void TWesternPrescriptionPage::setDrugPickerFilter()
                                                                        : st.FPrescriberLevels.GZDJ00.trimmed(),
                       st.FPrescriberLevels.KSSJB0.trimmed().isEmpty() ? QStringLiteral("0")
                                                                        : st.FPrescriberLevels.KSSJB0.trimmed()};
+}
+
+bool TWesternPrescriptionPage::FunctionKey(int key)
+{
+    // The narcotic sheet shares this class but has no injection card.
+    if (key != Qt::Key_F4 || !btnZSZ)
+        return false;
+    actZSZExecute();
+    return true;
 }
 
 void TWesternPrescriptionPage::actZSZExecute()

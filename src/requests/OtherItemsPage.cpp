@@ -1,4 +1,6 @@
 #include "requests/OtherItemsPage.h"
+#include "requests/RequestGridMenu.h"
+#include "requests/RequestReportWindows.h"
 #include "common/DbErrorText.h"
 #include "common/EncounterState.h"
 #include "common/SharedRoutines.h"
@@ -206,6 +208,7 @@ void TOtherItemsPage::buildGrids()
     qobject_cast<QVBoxLayout*>(layout())->setStretch(1, 3);
     qobject_cast<QVBoxLayout*>(layout())->setStretch(4, 2);
     connect(DBgEHYW, &QAbstractItemView::doubleClicked, this, [this] { DBgEHYWDblClick(); });
+    connect(DbgEHYZXXM, &QAbstractItemView::doubleClicked, this, [this] { DbgEHYZXXMDblClick(); });
     connect(DBMemoYwsm, &QPlainTextEdit::textChanged, this, [this] {
         const int row = currentRow();
         if (EditFlag() != 0 && row >= 0 && m_items->LineEditable(row, Login().CurEmpNo) &&
@@ -646,19 +649,33 @@ bool TOtherItemsPage::eventFilter(QObject* watched, QEvent* e)
         if (closed && WsParams.YS_YSXMSQD == 'Y' && m_items->closed().rowCount() > 0 &&
             m_items->closedText(std::max(DbgEHYZXXM->currentIndex().row(), 0), "KDYS00") == QString::number(Login().CurEmpNo))
             PMenuYj->addAction(QStringLiteral("浏览申请单"), this, &TOtherItemsPage::MYllsqdClick);
-        if (EditFlag() == 0 && (closed ? m_items->closed().rowCount() : m_items->open().rowCount()) > 0)
-            PMenuYj->addAction(QStringLiteral("执行诊疗申请"), this,
-                               closed ? &TOtherItemsPage::MYwzxClick : &TOtherItemsPage::MYjZxClick);
+        // The open grid's execution is offered for a line the login department carries out
+        // (charged, or priced under registration class "1"); the closed grid's always.
+        const int openRow = currentRow();
+        if (EditFlag() == 0 && closed && m_items->closed().rowCount() > 0)
+            PMenuYj->addAction(QStringLiteral("执行诊疗申请"), this, &TOtherItemsPage::MYwzxClick);
+        if (EditFlag() == 0 && !closed && openRow >= 0 && OwnExecutionOffered(menuLine(false, openRow), CurrentVisit()))
+            PMenuYj->addAction(QStringLiteral("执行诊疗申请"), this, &TOtherItemsPage::MYjZxClick);
+        const int closedRow = DbgEHYZXXM->currentIndex().row();
+        if (closed && closedRow >= 0 && menuLine(true, closedRow).reported()) {
+            const QString number = menuLine(true, closedRow).YJDJH0;
+            PMenuYj->addAction(QStringLiteral("图文报告"), this, [this, number] {
+                reportAction([&] { OpenRequestImages(m_frame->Session(), CurrentVisit(), number, QStringLiteral("0")); });
+            });
+            PMenuYj->addAction(QStringLiteral("文字报告"), this, [this, number] {
+                reportAction([&] { OpenRequestTextReport(m_frame->Session(), number, this); });
+            });
+            PMenuYj->addAction(QStringLiteral("图象浏览"), this, [this, number] {
+                reportAction([&] { OpenRequestImages(m_frame->Session(), CurrentVisit(), number, QStringLiteral("1")); });
+            });
+        }
         if (EditFlag() == 0)
             PMenuYj->addAction(QStringLiteral("执行本科室项目"), this, &TOtherItemsPage::N_ZXBKSXMClick);
-        PMenuYj->addAction(QStringLiteral("检查治疗预约"), this, [this] {
-            if (!CurrentVisit().isOpen()) {
-                MessageBoxes().msgBox(QStringLiteral("本操作只针对已经开具的单据进行预约,请先读卡!"),
-                                      IMessageBoxes::Information, QStringLiteral("提示"));
-                return;
-            }
-            JczlyyByDll(m_frame->Visit().CurGhxx.GHID00.toString());
-        });
+        PMenuYj->addAction(QStringLiteral("检查治疗预约"), this, [this] { OpenExamAppointment(CurrentVisit()); });
+        const QString item = closed ? (closedRow >= 0 ? menuLine(true, closedRow).ZLXMID : QString())
+                                    : (openRow >= 0 ? menuLine(false, openRow).ZLXMID : QString());
+        if (!item.isEmpty())
+            PMenuYj->addAction(QStringLiteral("院内字典知识库"), this, [item] { OpenItemKnowledgeBase(item); });
         PMenuYj->popup(static_cast<QContextMenuEvent*>(e)->globalPos());
         return true;
     }
@@ -1331,4 +1348,34 @@ void TOtherItemsPage::SaveAfterCommit(const TRequestVisit& visit)
             own = true;
     if (own)
         ExecuteOwnDepartmentItems();
+}
+
+TRequestMenuLine TOtherItemsPage::menuLine(bool closed, int row) const
+{
+    const TCachedRowsModel& m = closed ? m_items->closed() : m_items->open();
+    if (row < 0 || row >= m.rowCount())
+        return {};
+    auto t = [&](const char* f) { return closed ? m_items->closedText(row, f) : m_items->text(row, f); };
+    return {t("YJDJH0"), t("ZLXMID"), t("ZLXMJC"), t("XMZT00"), t("YJKSBH"), t("KDYS00"), t("LBBH00"), t("SL0000"),
+            t("ZJE000")};
+}
+
+void TOtherItemsPage::reportAction(const std::function<void()>& open)
+{
+    if (!m_frame)
+        return;
+    try {
+        open();
+    } catch (const DbError& e) {
+        ShowDBError(QString(), e);
+    }
+}
+
+void TOtherItemsPage::DbgEHYZXXMDblClick()
+{
+    const int row = DbgEHYZXXM->currentIndex().row();
+    if (!m_frame || row < 0 || row >= m_items->closed().rowCount() || m_items->closedText(row, "XMZT00") != u"4")
+        return;
+    TRequestReportWindows windows(this);
+    reportAction([&] { OpenExamReport(m_frame->Session(), windows, m_items->closedText(row, "YJDJH0")); });
 }

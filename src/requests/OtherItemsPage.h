@@ -3,6 +3,7 @@
 #include "requests/OtherItems.h"
 #include "requests/OwnDeptExecution.h"
 #include "requests/RequestForms.h"
+#include "requests/RequestGridMenu.h"
 #include "requests/RequestRecords.h"
 
 #include <QWidget>
@@ -96,6 +97,8 @@ public:
     // selected rows, or the current one), when the login department executes them.
     void MYwzxClick();
     void MYjZxClick();
+    // Double click on a closed line in state "4": its report (TfrmYs_JCBG).
+    void DbgEHYZXXMDblClick();
     // "执行本科室项目": every open row the login department executes; also after a save
     // that wrote such a request.
     void ExecuteOwnDepartmentItems();
@@ -132,6 +135,10 @@ private:
     void buildMenu();
     IEncounterFrame* frame() const { return m_frame; }
     int currentRow() const;
+    // A line of the open (closed false) or the closed grid as the shared popup items read it.
+    TRequestMenuLine menuLine(bool closed, int row) const;
+    // A report item's opening, its database error shown.
+    void reportAction(const std::function<void()>& open);
     QString currentField() const;
     void goTo(int row, const QString& field);
     void showCurrentLine();

@@ -1259,6 +1259,12 @@ void TInputEditBDE::keyReleaseEvent(QKeyEvent* e)
     }
 }
 
+void TInputEditBDE::OpenHintFor(const QString& text)
+{
+    setText(text);
+    openHint();
+}
+
 void TInputEditBDE::openHint()
 {
     if (text().isEmpty())

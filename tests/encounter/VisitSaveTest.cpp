@@ -254,6 +254,57 @@ TEST_F(VisitSaveTest, ADiagnosisNameWithAQuoteIsStoredAsTyped)
               "O'Brien 综合征'); drop table x; --");
 }
 
+// A part that needs the doctor's answer in the middle of the writes (as the request
+// restriction's question): it asks through the save's answers.
+class AskingPart : public IVisitSavePart {
+public:
+    int SaveStep() const override { return SaveStep::RequestRestriction; }
+    bool TakesPart(const TSaveRun&) const override { return true; }
+    bool CheckBeforeSave(TSaveRun&) override { return true; }
+    void Write(UnitOfWork&, TSaveRun& run) override
+    {
+        ++writes;
+        run.answers().Confirm(QStringLiteral("该病人本月已开此类检查，是否继续？"), QStringLiteral("询问"));
+    }
+    void AfterCommit(TSaveRun&) override { ++committed; }
+    int writes = 0;
+    int committed = 0;
+};
+
+// A question in the middle of the save is asked with nothing held: the unit is rolled
+// back first, so no row of the visit is written or locked while the doctor reads; No ends
+// the save with nothing written, Yes writes every part again and commits.
+TEST_F(VisitSaveTest, AQuestionInTheSaveIsAskedAfterTheRollbackAndYesWritesAgain)
+{
+    AskingPart asking;
+    writeVisit();
+    // No first: the page stays in edit with its lines, and the same lines are saved again.
+    for (const IMessageBoxes::Answer answer : {IMessageBoxes::No, IMessageBoxes::Yes}) {
+        SCOPED_TRACE(answer == IMessageBoxes::Yes ? "Yes" : "No");
+        host.parts.push_back(&asking);
+        asking.writes = 0;
+        QString whileAsked;
+        boxes.onShow([&] {
+            whileAsked = QStringLiteral("%1/%2").arg(db.inTransaction()).arg(
+                one("select count(*) from YS_CFXXB0 where GHID00=?", {SaveGhid}));
+        });
+        boxes.answer(answer);
+        EXPECT_EQ(save(), answer == IMessageBoxes::Yes);
+        boxes.onShow({});
+        const auto shown = boxes.take();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(s(shown[0].text), "该病人本月已开此类检查，是否继续？");
+        EXPECT_EQ(s(shown[0].caption), "询问");
+        EXPECT_EQ(s(whileAsked), "0/0") << "no unit open and nothing of the visit written while asked";
+        EXPECT_FALSE(db.inTransaction());
+        EXPECT_EQ(asking.writes, answer == IMessageBoxes::Yes ? 2 : 1);
+        EXPECT_EQ(one("select count(*) from YS_CFXXB0 where GHID00=?", {SaveGhid}),
+                  answer == IMessageBoxes::Yes ? "1" : "0");
+        EXPECT_EQ(asking.committed, answer == IMessageBoxes::Yes ? 1 : 0);
+        host.parts.pop_back();
+    }
+}
+
 // The cardiovascular registration the window is handed: records when it is offered.
 class CardioOffers : public ICardioRegistration {
 public:

@@ -1048,6 +1048,13 @@ TEST_F(ReportViewTest, TheCardModeOpensTheLabPageAndTheViewerProgramForTheCard)
     click(Find<QPushButton>(w, "ToolButton1"));
     EXPECT_EQ(opened, (QStringList{QStringLiteral("http://lis/report?card='C730005'"),
                                    QStringLiteral("/opt/pacs/view|--card=C730005")}));
+    // A number with blanks or quotes would add arguments of its own: the viewer is not started.
+    opened.clear();
+    Find<QLineEdit>(w, "UMEdtZYHGHH")->setText(QStringLiteral("C730005 --delete-all"));
+    click(Find<QPushButton>(w, "ToolButton1"));
+    Find<QLineEdit>(w, "UMEdtZYHGHH")->setText(QStringLiteral("C73'0005"));
+    click(Find<QPushButton>(w, "ToolButton1"));
+    EXPECT_TRUE(opened.isEmpty()) << s(opened.join(u' '));
 }
 
 // The department's history shows the chosen visit's orders with a total and no ticks; only
