@@ -1,6 +1,7 @@
 // The queue's own steps of PatientChooser: the pre-registration taken from the queue and
 // the patient's other valid registrations.
 #include "common/Checks.h"
+#include "common/SharedRoutines.h"
 #include "common/DbErrorText.h"
 #include "common/EncounterState.h"
 #include "common/VisitContext.h"
@@ -13,6 +14,7 @@
 #include "core/SqlRoutines.h"
 #include "core/UnitOfWork.h"
 #include "encounter/PatientChooser.h"
+#include "outside/CardReading.h"
 #include "encounter/VisitLoader.h"
 #include "encounter/VisitView.h"
 
@@ -51,6 +53,24 @@ PatientChooser::QueueOpen PatientChooser::OpenQueueRegistration(const QString& g
     return m_queueAgain ? QueueOpen::Again : QueueOpen::Refused;
 }
 
+bool PatientChooser::queueCardPresented(const DbResult& row)
+{
+    if (WsParams.YS_HSZYGH != 'Y' || !WsParams.MZYS_CKPCPD_1 ||
+        IsRegistrationLBBH0(m_db, queueCol(row, "GHH000").trimmed()))
+        return true;
+    QString cardNo, cardPatient, faceNo;
+    int empNo = 0;
+    const bool read = ReadICCard(QStringLiteral("1"), cardNo, empNo, cardPatient, faceNo);
+    if (read && DbId::fromText(cardPatient.trimmed()) == DbId::fromText(queueCol(row, "BRID00").trimmed()))
+        return true;
+    m_loader.ClearRegistrationHeader();
+    if (read)
+        ShowWarning(QStringLiteral("请检查放入的卡是否是病人:\"") + queueCol(row, "XM0000").trimmed() +
+                    QStringLiteral("\"的卡！"));
+    m_queueAgain = true;
+    return false;
+}
+
 bool PatientChooser::queueSteps()
 {
     const t_Ghxx& g = m_visit.CurGhxx;
@@ -79,9 +99,9 @@ bool PatientChooser::convertPreRegistration()
 
     // The doctor's session valid now gives the category.
     auto session = m_db.exec(QStringLiteral("SELECT GHLBBH,GHLBMC FROM sf_ysghhb where ghysbh=?"
-                                            " and GHMZSJ=to_char(localtimestamp,'yyyymmdd')"
-                                            " and ghqssj<=to_char(localtimestamp,'hh24:MI:ss')"
-                                            " AND ghJSsj>=to_char(localtimestamp,'hh24:MI:ss')"),
+                                            " and GHMZSJ=to_char(localtimestamp,'yyyymmdd')::bpchar"
+                                            " and ghqssj<=to_char(localtimestamp,'hh24:MI:ss')::bpchar"
+                                            " AND ghJSsj>=to_char(localtimestamp,'hh24:MI:ss')::bpchar"),
                              {Login().CurEmpNo});
     QString category, categoryName;
     if (session.next()) {
@@ -201,7 +221,7 @@ bool PatientChooser::offerOtherRegistrations()
     if (ofLoginDept && queueGetCS("YS_PBQJZJDKGHSFYXKCF", "Y") == QStringLiteral("N")) {
         UnitOfWork work(m_db);
         m_db.exec(QStringLiteral("update SF_BRXXB0 set HBQX00='0' where BRID00=? and GHKS00=? and JZYS00=?"
-                                 " and GHRQ00=to_char(localtimestamp,'YYYYMMDD') and HBQX00='1' "),
+                                 " and GHRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar and HBQX00='1' "),
                   {p.BRID00.toDb(), Login().CurDeptNo, Login().CurEmpNo});
         work.commit();
     }

@@ -31,7 +31,7 @@ QString GetDepartmentName(DbSession& db, qint64 bmbh)
 int CountTodayPrescriptions(DbSession& db, DbId brid)
 {
     const QVariant n = db.scalar(QStringLiteral("SELECT Count(*) field0 FROM YS_CFXXB0 Where "
-                                                "srrq00=to_char(localtimestamp,'yyyymmdd') and brid00=?"),
+                                                "srrq00=to_char(localtimestamp,'yyyymmdd')::bpchar and brid00=?"),
                                  {brid.toDb()});
     return n.toInt();
 }
@@ -83,6 +83,15 @@ QString RemovePharmacyCopy(DbSession& db, const QString& cflsh0)
     db.exec(QStringLiteral("delete from YF_MZCFMX where CFLSH0=?"), {no});
     db.exec(QStringLiteral("delete from YF_MZCF00 where CFLSH0=?"), {no});
     return supplemented;
+}
+
+void DeriveRequests(DbSession& db, const QString& cflsh0, const QString& GHH000, const QString& GHLBMC,
+                    const QString& empName, bool herbal)
+{
+    db.exec(QStringLiteral("select SP_YS_YJXMZDDC(?, ?, ?, ?, ?)"),
+            {cflsh0.trimmed(), GHH000.trimmed(), empName,
+             GHLBMC.trimmed() == QStringLiteral("急诊") ? QStringLiteral("Y") : QStringLiteral("N"),
+             herbal ? QStringLiteral("1") : QStringLiteral("0")});
 }
 
 void CopyToPharmacy(DbSession& db, const TPharmacyCopyFacts& facts, const QString& supplemented)
