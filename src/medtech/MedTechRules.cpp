@@ -1,7 +1,6 @@
 #include "medtech/MedTechRules.h"
 
 #include "common/SharedRoutines.h"
-#include "core/DataModule.h"
 #include "core/StoredProc.h"
 #include "core/UnitOfWork.h"
 #include "requests/RequestRecords.h"
@@ -36,7 +35,17 @@ TMedTechPatient patientFromProc(const TStoredProc& p)
 
 TMedTechPatient runGetBrxx(DbSession& db, const QVariant& brid, const QString& category, const QString& number)
 {
-    TStoredProc& p = frmDB->SProcGetBrxx;
+    using P = TStoredProc;
+    P p(QStringLiteral("SProcGetBrxx"), "SP_YJ_GETBRXX", false,
+        {{"PBRID00", P::InOut, P::Number}, {"PMZZYBZ", P::InOut, P::Text}, {"PZYHGHH", P::InOut, P::Text},
+         {"PZYGHID", P::Out, P::Number},   {"PXM0000", P::Out, P::Text},    {"PXB0000", P::Out, P::Text},
+         {"PCH0000", P::Out, P::Text},     {"PYBLB00", P::Out, P::Text},    {"PFBBH00", P::Out, P::Text},
+         {"PFBMC00", P::Out, P::Text},     {"PYBBRLB", P::Out, P::Text},    {"PYBMC00", P::Out, P::Text},
+         {"PKSMC00", P::Out, P::Text},     {"PCSRQ00", P::Out, P::Text},    {"PMZYE00", P::Out, P::Number},
+         {"PZYYE00", P::Out, P::Number},   {"PBRNL00", P::InOut, P::Text}});
+    // The header's patient is only read: the look-up must not leave the session in a
+    // transaction while the operator goes on.
+    p.setOpensTransaction(false);
     p.setParam(QStringLiteral("PBRID00"), brid);
     p.setParam(QStringLiteral("PMZZYBZ"), category);
     p.setParam(QStringLiteral("PZYHGHH"), number);
@@ -186,7 +195,10 @@ QString MultiExecSummary(const std::vector<TMedTechRow>& rows)
 void ExecuteMedTechRequest(DbSession& db, const QString& yjdjh0, double count, const QString& detailItem,
                            const QString& userCode, int dept)
 {
-    TStoredProc& p = frmDB->SProcYWZX;
+    using P = TStoredProc;
+    P p(QStringLiteral("SProcYWZX"), "SP_YJ_YWZX00", false,
+        {{"PYJDJH0", P::In, P::Number}, {"PZLXMID", P::In, P::Number}, {"PZXSL00", P::In, P::Number},
+         {"PZXMBZ", P::In, P::Number}, {"PXKH000", P::In, P::Text}, {"PZXKS00", P::In, P::Number}});
     UnitOfWork work(db);
     p.setParam(QStringLiteral("PYJDJH0"), yjdjh0.trimmed());
     p.setParam(QStringLiteral("PZXSL00"), count);
@@ -268,7 +280,10 @@ void WriteOffRequest(DbSession& db, const QString& yjdjh0, int emp, int dept, bo
 
 void UndoWriteOff(DbSession& db, const QString& yjdjh0, int emp, int dept)
 {
-    TStoredProc& p = frmDB->SP_YJ_CXCX00;
+    using P = TStoredProc;
+    P p(QStringLiteral("SP_YJ_CXCX00"), "SP_YJ_CXCX00", false,
+        {{"PYJDJH0", P::In, P::Number}, {"PCZY000", P::In, P::Number}, {"PCZYKS0", P::In, P::Number},
+         {"PCOMMIT", P::In, P::Text}});
     UnitOfWork work(db);
     p.setParam(QStringLiteral("PYJDJH0"), yjdjh0.trimmed());
     p.setParam(QStringLiteral("PCZY000"), emp);

@@ -20,14 +20,18 @@ public:
     int Choice() const;
     bool ResetPaper() const;
 
-    QRadioButton* RG0 = nullptr;
-    QRadioButton* RG1 = nullptr;
-    QRadioButton* RG2 = nullptr;
-    QCheckBox* CheckBox1 = nullptr;
-    QPushButton* BtnOk = nullptr;
-    QPushButton* BtnCancel = nullptr;
-
 private:
+    // The window's widgets, found by their object names from outside.
+    struct Ui {
+        QRadioButton* RG0 = nullptr;
+        QRadioButton* RG1 = nullptr;
+        QRadioButton* RG2 = nullptr;
+        QCheckBox* CheckBox1 = nullptr;
+        QPushButton* BtnOk = nullptr;
+        QPushButton* BtnCancel = nullptr;
+    };
+    Ui m_ui;
+
     QButtonGroup* m_group = nullptr;
 };
 
@@ -42,17 +46,21 @@ public:
     void BtnResetClick();
     void BtnOkClick();
 
-    QLineEdit* EdtLength = nullptr;
-    QLineEdit* EdtFeed = nullptr;
-    QLineEdit* EdtPosition = nullptr;
-    QCheckBox* ChkPaging = nullptr;
-    QCheckBox* ChkSingleAuto = nullptr;
-    QCheckBox* ChkMultiAuto = nullptr;
-    QPushButton* BtnReset = nullptr;
-    QPushButton* BtnOk = nullptr;
-    QPushButton* BtnCancel = nullptr;
-
 private:
+    // The window's widgets, found by their object names from outside.
+    struct Ui {
+        QLineEdit* EdtLength = nullptr;
+        QLineEdit* EdtFeed = nullptr;
+        QLineEdit* EdtPosition = nullptr;
+        QCheckBox* ChkPaging = nullptr;
+        QCheckBox* ChkSingleAuto = nullptr;
+        QCheckBox* ChkMultiAuto = nullptr;
+        QPushButton* BtnReset = nullptr;
+        QPushButton* BtnOk = nullptr;
+        QPushButton* BtnCancel = nullptr;
+    };
+    Ui m_ui;
+
     void updateOk();
 };
 
@@ -66,11 +74,15 @@ public:
     TfrmYJ_SykDyPreview(const QStringList& lines, TSlipOutput output, QWidget* parent = nullptr);
     void BtnPrintClick();
 
-    QPlainTextEdit* Memo1 = nullptr;
-    QPushButton* BtnPrint = nullptr;
-    QPushButton* BtnExit = nullptr;
-
 private:
+    // The window's widgets, found by their object names from outside.
+    struct Ui {
+        QPlainTextEdit* Memo1 = nullptr;
+        QPushButton* BtnPrint = nullptr;
+        QPushButton* BtnExit = nullptr;
+    };
+    Ui m_ui;
+
     QStringList m_lines;
     TSlipOutput m_output;
 };

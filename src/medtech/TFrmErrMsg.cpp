@@ -1,6 +1,7 @@
 #include "medtech/TFrmErrMsg.h"
 
-#include "core/DataModule.h"
+#include "medtech/MedTechStore.h"
+
 #include "core/MessageBoxes.h"
 #include "core_ui/ModalDialogs.h"
 
@@ -28,44 +29,44 @@ QStringList errTitles(bool failures)
 }
 }  // namespace
 
-TFrmErrMsg::TFrmErrMsg(QStringList executed, std::vector<TExecFailure> failures, QWidget* parent)
-    : QDialog(parent), m_executed(std::move(executed)), m_failures(std::move(failures))
+TFrmErrMsg::TFrmErrMsg(DbSession& db, QStringList executed, std::vector<TExecFailure> failures, QWidget* parent)
+    : QDialog(parent), m_db(db), m_executed(std::move(executed)), m_failures(std::move(failures))
 {
     setObjectName(QStringLiteral("FrmErrMsg"));
     setWindowTitle(QStringLiteral("医技项目执行错误信息"));
     resize(900, 480);
     auto* top = new QHBoxLayout;
-    ChkBoxYZX = new QCheckBox(QStringLiteral("显示执行成功的项目"), this);
-    ChkBoxYZX->setObjectName(QStringLiteral("ChkBoxYZX"));
+    m_ui.ChkBoxYZX = new QCheckBox(QStringLiteral("显示执行成功的项目"), this);
+    m_ui.ChkBoxYZX->setObjectName(QStringLiteral("ChkBoxYZX"));
     auto button = [this](const char* name, const QString& text) {
         auto* b = new QToolButton(this);
         b->setObjectName(QString::fromLatin1(name));
         b->setText(text);
         return b;
     };
-    SpeedButton1 = button("SpeedButton1", QStringLiteral("打印(&P)"));
-    SpeedButton2 = button("SpeedButton2", QStringLiteral("保存(&S)"));
-    SpeedButton3 = button("SpeedButton3", QStringLiteral("退出(&E)"));
-    top->addWidget(ChkBoxYZX);
+    m_ui.SpeedButton1 = button("SpeedButton1", QStringLiteral("打印(&P)"));
+    m_ui.SpeedButton2 = button("SpeedButton2", QStringLiteral("保存(&S)"));
+    m_ui.SpeedButton3 = button("SpeedButton3", QStringLiteral("退出(&E)"));
+    top->addWidget(m_ui.ChkBoxYZX);
     top->addStretch(1);
-    top->addWidget(SpeedButton1);
-    top->addWidget(SpeedButton2);
-    top->addWidget(SpeedButton3);
-    SG = new QTableWidget(this);
-    SG->setObjectName(QStringLiteral("SG"));
-    SG->setColumnCount(kErrColumns);
-    SG->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    SG->verticalHeader()->setVisible(false);
+    top->addWidget(m_ui.SpeedButton1);
+    top->addWidget(m_ui.SpeedButton2);
+    top->addWidget(m_ui.SpeedButton3);
+    m_ui.SG = new QTableWidget(this);
+    m_ui.SG->setObjectName(QStringLiteral("SG"));
+    m_ui.SG->setColumnCount(kErrColumns);
+    m_ui.SG->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_ui.SG->verticalHeader()->setVisible(false);
     const int widths[kErrColumns] = {31, 64, 128, 379, 99, 64, 64, 64};
     for (int i = 0; i < kErrColumns; ++i)
-        SG->setColumnWidth(i, widths[i]);
+        m_ui.SG->setColumnWidth(i, widths[i]);
     auto* box = new QVBoxLayout(this);
     box->addLayout(top);
-    box->addWidget(SG, 1);
-    connect(ChkBoxYZX, &QCheckBox::clicked, this, [this] { ChkBoxYZXClick(); });
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
-    connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
-    connect(SpeedButton3, &QToolButton::clicked, this, &QDialog::reject);
+    box->addWidget(m_ui.SG, 1);
+    connect(m_ui.ChkBoxYZX, &QCheckBox::clicked, this, [this] { ChkBoxYZXClick(); });
+    connect(m_ui.SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
+    connect(m_ui.SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
+    connect(m_ui.SpeedButton3, &QToolButton::clicked, this, &QDialog::reject);
 }
 
 void TFrmErrMsg::showEvent(QShowEvent* e)
@@ -79,20 +80,20 @@ void TFrmErrMsg::showEvent(QShowEvent* e)
 
 void TFrmErrMsg::FormShow()
 {
-    SG->setRowCount(0);
+    m_ui.SG->setRowCount(0);
     m_executedShown = false;
-    SG->setHorizontalHeaderLabels(errTitles(!m_failures.empty()));
+    m_ui.SG->setHorizontalHeaderLabels(errTitles(!m_failures.empty()));
     if (m_failures.empty()) {
-        ChkBoxYZX->setChecked(true);
+        m_ui.ChkBoxYZX->setChecked(true);
         addExecutedRows();
         return;
     }
-    SG->setRowCount(static_cast<int>(m_failures.size()));
+    m_ui.SG->setRowCount(static_cast<int>(m_failures.size()));
     for (size_t i = 0; i < m_failures.size(); ++i) {
         const TExecFailure& f = m_failures[i];
         const QStringList cells{QString::number(i + 1), f.Name, f.Item, f.Error, f.Number, f.Sex, f.Category, f.VisitNumber};
         for (int c = 0; c < kErrColumns; ++c)
-            SG->setItem(static_cast<int>(i), c, new QTableWidgetItem(cells[c]));
+            m_ui.SG->setItem(static_cast<int>(i), c, new QTableWidgetItem(cells[c]));
     }
 }
 
@@ -101,34 +102,33 @@ void TFrmErrMsg::addExecutedRows()
     if (m_executedShown || m_executed.isEmpty())
         return;
     m_executedShown = true;
-    DbResult q = frmDB->DBHis.exec(QStringLiteral("select * from yj_yw0000 where yjdjh0 = any(?) order by zyhghh,mzzybz"),
-                                   {m_executed});
-    int row = SG->rowCount();
-    SG->setRowCount(row + q.size());
+    DbResult q = ReadExecutedRequests(m_db, m_executed);
+    int row = m_ui.SG->rowCount();
+    m_ui.SG->setRowCount(row + q.size());
     while (q.next()) {
         const QString category = q.text("MZZYBZ").trimmed() == QLatin1String("1") ? QStringLiteral("住院") : QStringLiteral("门诊");
         const QStringList cells{QString::number(row + 1), q.text("BRXM00"), q.text("ZLXMJC").trimmed(), QStringLiteral("执行成功"),
                                 q.text("YJDJH0").trimmed(), q.text("XB0000"), category, q.text("ZYHGHH").trimmed()};
         for (int c = 0; c < kErrColumns; ++c)
-            SG->setItem(row, c, new QTableWidgetItem(cells[c]));
+            m_ui.SG->setItem(row, c, new QTableWidgetItem(cells[c]));
         ++row;
     }
 }
 
 void TFrmErrMsg::ChkBoxYZXClick()
 {
-    if (ChkBoxYZX->isChecked()) {
+    if (m_ui.ChkBoxYZX->isChecked()) {
         addExecutedRows();
         return;
     }
-    SG->setRowCount(static_cast<int>(m_failures.size()));
+    m_ui.SG->setRowCount(static_cast<int>(m_failures.size()));
     m_executedShown = false;
 }
 
 QString TFrmErrMsg::rowText(int row) const
 {
     const QStringList titles = errTitles(!m_failures.empty());
-    auto cell = [this, row](int c) { return SG->item(row, c) ? SG->item(row, c)->text() : QString(); };
+    auto cell = [this, row](int c) { return m_ui.SG->item(row, c) ? m_ui.SG->item(row, c)->text() : QString(); };
     QString line = cell(0) + QStringLiteral("  ");
     for (int c : {1, 2, 4, 5, 6, 7})
         line += titles[c] + QLatin1Char(':') + cell(c) + QStringLiteral("  ");
@@ -139,9 +139,9 @@ QString TFrmErrMsg::SaveText() const
 {
     const QStringList titles = errTitles(!m_failures.empty());
     QString out;
-    for (int r = 0; r < SG->rowCount(); ++r) {
+    for (int r = 0; r < m_ui.SG->rowCount(); ++r) {
         out += rowText(r) + QStringLiteral("\r\n");
-        out += titles[3] + QLatin1Char(':') + (SG->item(r, 3) ? SG->item(r, 3)->text() : QString()) + QStringLiteral("\r\n\r\n");
+        out += titles[3] + QLatin1Char(':') + (m_ui.SG->item(r, 3) ? m_ui.SG->item(r, 3)->text() : QString()) + QStringLiteral("\r\n\r\n");
     }
     return out;
 }
@@ -150,16 +150,16 @@ QStringList TFrmErrMsg::PrintLines() const
 {
     const QStringList titles = errTitles(!m_failures.empty());
     QStringList lines;
-    for (int r = 0; r < static_cast<int>(m_failures.size()) && r < SG->rowCount(); ++r) {
+    for (int r = 0; r < static_cast<int>(m_failures.size()) && r < m_ui.SG->rowCount(); ++r) {
         lines << rowText(r);
-        lines << titles[3] + QLatin1Char(':') + (SG->item(r, 3) ? SG->item(r, 3)->text() : QString());
+        lines << titles[3] + QLatin1Char(':') + (m_ui.SG->item(r, 3) ? m_ui.SG->item(r, 3)->text() : QString());
     }
     return lines;
 }
 
 void TFrmErrMsg::SpeedButton1Click()
 {
-    if (SG->rowCount() == 0)
+    if (m_ui.SG->rowCount() == 0)
         return;
     // Without a printer the pages go to a PDF file beside the program's scratch files.
     QPrinter printer(QPrinter::HighResolution);

@@ -14,7 +14,7 @@ class QToolButton;
 class TFrmErrMsg : public QDialog {
     Q_OBJECT
 public:
-    TFrmErrMsg(QStringList executed, std::vector<TExecFailure> failures, QWidget* parent = nullptr);
+    TFrmErrMsg(DbSession& db, QStringList executed, std::vector<TExecFailure> failures, QWidget* parent = nullptr);
 
     void FormShow();
     void ChkBoxYZXClick();
@@ -25,16 +25,21 @@ public:
     // The text lines the print draws (the failures only).
     QStringList PrintLines() const;
 
-    QTableWidget* SG = nullptr;
-    QCheckBox* ChkBoxYZX = nullptr;
-    QToolButton* SpeedButton1 = nullptr;
-    QToolButton* SpeedButton2 = nullptr;
-    QToolButton* SpeedButton3 = nullptr;
-
 protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    // The window's widgets, found by their object names from outside.
+    struct Ui {
+        QTableWidget* SG = nullptr;
+        QCheckBox* ChkBoxYZX = nullptr;
+        QToolButton* SpeedButton1 = nullptr;
+        QToolButton* SpeedButton2 = nullptr;
+        QToolButton* SpeedButton3 = nullptr;
+    };
+    Ui m_ui;
+
+    DbSession& m_db;
     void addExecutedRows();
     QString rowText(int row) const;
 

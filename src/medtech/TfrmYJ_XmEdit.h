@@ -2,6 +2,7 @@
 #include <QDialog>
 #include <QString>
 
+class DbSession;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -17,35 +18,44 @@ class TInputEditBDE;
 class TfrmYJ_XmEdit : public QDialog {
     Q_OBJECT
 public:
-    TfrmYJ_XmEdit(const QString& requestNo, QWidget* parent = nullptr);
+    TfrmYJ_XmEdit(DbSession& db, const QString& requestNo, QWidget* parent = nullptr);
 
     void FormShow();
     void BtnSaveClick();
-
-    QLineEdit* EdtZyhghh = nullptr;
-    QLineEdit* Edtxm = nullptr;
-    QLineEdit* Edtxb = nullptr;
-    QLineEdit* UMEdtCsrq = nullptr;
-    QLineEdit* EdtBrlb = nullptr;
-    QComboBox* CmbBoxYe = nullptr;
-    TInputEditBDE* InpEdtSqxm = nullptr;
-    TInputEditBDE* InpEdtLczd = nullptr;
-    TInputEditBDE* InpEdtBwmc = nullptr;
-    QLineEdit* EdtBz = nullptr;
-    TInputEditBDE* InpEdtYS = nullptr;
-    TInputEditBDE* InpEdtKdks = nullptr;
-    QLineEdit* UMEdtSL = nullptr;
-    QCheckBox* ChkBoxJz = nullptr;
-    QComboBox* ECmbBQ = nullptr;
-    QTreeWidget* LstVwMxxm = nullptr;
-    QLineEdit* Edit1 = nullptr;
-    QPushButton* BtnSave = nullptr;
-    QPushButton* BtnCancel = nullptr;
 
 protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    // The window's widgets, found by their object names from outside.
+    struct Ui {
+        QLineEdit* EdtZyhghh = nullptr;
+        QLineEdit* Edtxm = nullptr;
+        QLineEdit* Edtxb = nullptr;
+        QLineEdit* UMEdtCsrq = nullptr;
+        QLineEdit* EdtBrlb = nullptr;
+        QComboBox* CmbBoxYe = nullptr;
+        TInputEditBDE* InpEdtSqxm = nullptr;
+        TInputEditBDE* InpEdtLczd = nullptr;
+        TInputEditBDE* InpEdtBwmc = nullptr;
+        QLineEdit* EdtBz = nullptr;
+        TInputEditBDE* InpEdtYS = nullptr;
+        TInputEditBDE* InpEdtKdks = nullptr;
+        QLineEdit* UMEdtSL = nullptr;
+        QCheckBox* ChkBoxJz = nullptr;
+        QComboBox* ECmbBQ = nullptr;
+        QTreeWidget* LstVwMxxm = nullptr;
+        QLineEdit* Edit1 = nullptr;
+        QPushButton* BtnSave = nullptr;
+        QPushButton* BtnCancel = nullptr;
+    };
+    Ui m_ui;
+
+    // The boxes and look-ups, the form beside the detail list, the buttons' and lists'
+    // events.
+    void createWidgets();
+    void layOut();
+    void connectEvents();
     // A lookup's choice: the values of the chosen row, or the stored row it was primed
     // with while its text is unchanged; empty when nothing is chosen.
     struct Choice {
@@ -61,6 +71,7 @@ private:
     bool refuse(const QString& text, QWidget* focus);
     bool birthDateInvalid() const;
 
+    DbSession& m_db;
     QString m_number;
     bool m_inpatient = false;
     bool m_loaded = false;

@@ -1,12 +1,12 @@
 #include "medtech/TfrmYJ_Xmcx.h"
 
 #include "common/WsParams.h"
-#include "core/DataModule.h"
 #include "core/MessageBoxes.h"
 #include "core/SessionContext.h"
 #include "core/SqlRoutines.h"
 #include "medtech/MedTechGrid.h"
 #include "medtech/MedTechPatientPanel.h"
+#include "medtech/MedTechStore.h"
 #include "outside/CardReading.h"
 #include "widgets/CardInputControls.h"
 
@@ -22,41 +22,29 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TfrmYJ_Xmcx::TfrmYJ_Xmcx(QWidget* parent) : TfrmOperateModel(parent)
+TfrmYJ_Xmcx::TfrmYJ_Xmcx(DbSession& db, QWidget* parent) : TfrmOperateModel(parent), m_db(db)
 {
     setObjectName(QStringLiteral("frmYJ_XMCX"));
     setWindowTitle(QStringLiteral("医技项目冲销"));
     m_readCard = MedTechCardReader();
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("ToolBar1"));
-    TBtnReadICK = MedTechToolButton(bar, "TBtnReadICK", QStringLiteral("读卡(&K)"));
-    TBtnArrange = MedTechToolButton(bar, "TBtnArrange", QStringLiteral("冲销(&A)"));
-    TlBtnRefresh = MedTechToolButton(bar, "TlBtnRefresh", QStringLiteral("刷新(&R)"));
-    TlBtnYcx = MedTechToolButton(bar, "TlBtnYcx", QStringLiteral("已冲销(&Y)"));
-    TlBtnYcx->setCheckable(true);
-    TlBtnCX = MedTechToolButton(bar, "TlBtnCX", QStringLiteral("撤消(&C)"));
-    TBtnExit = MedTechToolButton(bar, "TBtnExit", QStringLiteral("退出(&X)"));
+    m_ui.TBtnReadICK = MedTechToolButton(bar, "TBtnReadICK", QStringLiteral("读卡(&K)"));
+    m_ui.TBtnArrange = MedTechToolButton(bar, "TBtnArrange", QStringLiteral("冲销(&A)"));
+    m_ui.TlBtnRefresh = MedTechToolButton(bar, "TlBtnRefresh", QStringLiteral("刷新(&R)"));
+    m_ui.TlBtnYcx = MedTechToolButton(bar, "TlBtnYcx", QStringLiteral("已冲销(&Y)"));
+    m_ui.TlBtnYcx->setCheckable(true);
+    m_ui.TlBtnCX = MedTechToolButton(bar, "TlBtnCX", QStringLiteral("撤消(&C)"));
+    m_ui.TBtnExit = MedTechToolButton(bar, "TBtnExit", QStringLiteral("退出(&X)"));
 
     m_patient = BuildMedTechPatientPanel(this, true);
     QWidget* header = m_patient.Panel;
-    UMEdtZYHGHH = m_patient.UMEdtZYHGHH;
-    CmbBoxBrlb = m_patient.CmbBoxBrlb;
-    EdtKH = m_patient.EdtKH;
-    DTPFrom = m_patient.DTPFrom;
-    DTPEnd = m_patient.DTPEnd;
-    Edtxm = m_patient.Edtxm;
-    Edtxb = m_patient.Edtxb;
-    UMEdtCsrq = m_patient.UMEdtCsrq;
-    EdtCh = m_patient.EdtCh;
-    EdtKb = m_patient.EdtKb;
-    EdtFb = m_patient.EdtFb;
-    ECmbBoxZhye = m_patient.ECmbBoxZhye;
 
     auto* split = new QSplitter(Qt::Vertical, this);
-    DBGridEhYw = MedTechGridView(split, "DBGridEhYw", false);
-    DBGridEhYwmx = MedTechGridView(split, "DBGridEhYwmx", false);
-    split->addWidget(DBGridEhYw);
-    split->addWidget(DBGridEhYwmx);
+    m_ui.DBGridEhYw = MedTechGridView(split, "DBGridEhYw", false);
+    m_ui.DBGridEhYwmx = MedTechGridView(split, "DBGridEhYwmx", false);
+    split->addWidget(m_ui.DBGridEhYw);
+    split->addWidget(m_ui.DBGridEhYwmx);
     auto* main = new QVBoxLayout(this);
     main->addWidget(bar);
     main->addWidget(header);
@@ -78,36 +66,36 @@ TfrmYJ_Xmcx::TfrmYJ_Xmcx(QWidget* parent) : TfrmOperateModel(parent)
          {QStringLiteral("LRXM00"), QStringLiteral("操作员"), {}},
          {QStringLiteral("CXDJH0"), QStringLiteral("冲销单据号"), {}}},
         this);
-    DBGridEhYw->setModel(m_list);
+    m_ui.DBGridEhYw->setModel(m_list);
     m_details = new TMedTechGridModel({{QStringLiteral("XMMC00"), QStringLiteral("项目名称"), {}},
                                        {QStringLiteral("JGDW00"), QStringLiteral("结果单位"), {}},
                                        {QStringLiteral("SL0000"), QStringLiteral("数量"), {}},
                                        {QStringLiteral("CKZ000"), QStringLiteral("参考值"), {}},
                                        {QStringLiteral("BZ0000"), QStringLiteral("备注"), {}}},
                                       this);
-    DBGridEhYwmx->setModel(m_details);
+    m_ui.DBGridEhYwmx->setModel(m_details);
 
-    connect(TBtnReadICK, &QToolButton::clicked, this, [this] { BtnReadCardClick(); });
-    connect(TBtnArrange, &QToolButton::clicked, this, [this] { TBtnArrangeClick(); });
-    connect(TlBtnRefresh, &QToolButton::clicked, this, [this] { TlBtnRefreshClick(); });
-    connect(TlBtnYcx, &QToolButton::clicked, this, [this] { TlBtnYcxClick(); });
-    connect(TlBtnCX, &QToolButton::clicked, this, [this] { TlBtnCXClick(); });
-    connect(TBtnExit, &QToolButton::clicked, this, [this] { close(); });
-    connect(UMEdtZYHGHH, &QLineEdit::textEdited, this, [this] {
+    connect(m_ui.TBtnReadICK, &QToolButton::clicked, this, [this] { BtnReadCardClick(); });
+    connect(m_ui.TBtnArrange, &QToolButton::clicked, this, [this] { TBtnArrangeClick(); });
+    connect(m_ui.TlBtnRefresh, &QToolButton::clicked, this, [this] { TlBtnRefreshClick(); });
+    connect(m_ui.TlBtnYcx, &QToolButton::clicked, this, [this] { TlBtnYcxClick(); });
+    connect(m_ui.TlBtnCX, &QToolButton::clicked, this, [this] { TlBtnCXClick(); });
+    connect(m_ui.TBtnExit, &QToolButton::clicked, this, [this] { close(); });
+    connect(m_patient.UMEdtZYHGHH, &QLineEdit::textEdited, this, [this] {
         clearHeader();
         m_byCard = false;
     });
-    connect(UMEdtZYHGHH, &QLineEdit::returnPressed, this, [this] {
+    connect(m_patient.UMEdtZYHGHH, &QLineEdit::returnPressed, this, [this] {
         m_byCard = false;
         LookUpNumber();
         LoadList();
     });
-    connect(CmbBoxBrlb, &QComboBox::activated, this, [this] {
+    connect(m_patient.CmbBoxBrlb, &QComboBox::activated, this, [this] {
         clearHeader();
         m_list->clear();
         m_details->clear();
     });
-    connect(DBGridEhYw->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { currentRowChanged(); });
+    connect(m_ui.DBGridEhYw->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { currentRowChanged(); });
 }
 
 void TfrmYJ_Xmcx::showEvent(QShowEvent* e)
@@ -121,8 +109,8 @@ void TfrmYJ_Xmcx::showEvent(QShowEvent* e)
 
 void TfrmYJ_Xmcx::FormShow()
 {
-    StartMedTechPatientBoxes(TBtnReadICK, EdtKH, DTPFrom, DTPEnd, CmbBoxBrlb);
-    UMEdtZYHGHH->setFocus();
+    StartMedTechPatientBoxes(m_ui.TBtnReadICK, m_patient.EdtKH, m_patient.DTPFrom, m_patient.DTPEnd, m_patient.CmbBoxBrlb);
+    m_patient.UMEdtZYHGHH->setFocus();
 }
 
 void TfrmYJ_Xmcx::clearHeader()
@@ -148,24 +136,24 @@ void TfrmYJ_Xmcx::fillHeader(const TMedTechPatient& p, bool bothBalances)
 
 void TfrmYJ_Xmcx::LookUpNumber()
 {
-    const QString number = UMEdtZYHGHH->text().trimmed();
+    const QString number = m_patient.UMEdtZYHGHH->text().trimmed();
     if (number.isEmpty()) {
         m_brid = 0;
         m_zyghid = 0;
-        CmbBoxBrlb->setCurrentIndex(-1);
+        m_patient.CmbBoxBrlb->setCurrentIndex(-1);
         return;
     }
     if (number == QLatin1String("0")) {
         resetPatient();
-        CmbBoxBrlb->setCurrentIndex(0);
+        m_patient.CmbBoxBrlb->setCurrentIndex(0);
         return;
     }
-    const QString category = CmbBoxBrlb->currentIndex() == 1 ? QStringLiteral("1") : QStringLiteral("0");
+    const QString category = m_patient.CmbBoxBrlb->currentIndex() == 1 ? QStringLiteral("1") : QStringLiteral("0");
     try {
-        const TMedTechPatient p = GetMedTechPatientByNumber(frmDB->DBHis, number, category);
+        const TMedTechPatient p = GetMedTechPatientByNumber(m_db, number, category);
         fillHeader(p, false);
         if (category == QLatin1String("0") && !m_byCard && GetPatientCardKind(QString::number(p.BRID00)) == 1 &&
-            !IsRegistrationLBBH0(frmDB->DBHis, number))
+            !IsRegistrationLBBH0(m_db, number))
             throw DbError(QStringLiteral("持卡门诊病人必须读卡！"));
     } catch (const DbError& e) {
         ShowDetailMessage(windowTitle(), e.text());
@@ -184,9 +172,9 @@ void TfrmYJ_Xmcx::BtnReadCardClick()
     }
     m_byCard = true;
     try {
-        const TMedTechPatient p = GetMedTechPatientById(frmDB->DBHis, brid.trimmed().toLongLong());
+        const TMedTechPatient p = GetMedTechPatientById(m_db, brid.trimmed().toLongLong());
         fillHeader(p, true);
-        CmbBoxBrlb->setCurrentIndex(p.Category == QLatin1String("0") ? 0 : p.Category == QLatin1String("1") ? 1 : -1);
+        m_patient.CmbBoxBrlb->setCurrentIndex(p.Category == QLatin1String("0") ? 0 : p.Category == QLatin1String("1") ? 1 : -1);
     } catch (const DbError& e) {
         ShowDetailMessage(windowTitle(), e.text());
         resetPatient();
@@ -198,21 +186,21 @@ void TfrmYJ_Xmcx::BtnReadCardClick()
 void TfrmYJ_Xmcx::LoadList()
 {
     TWriteOffFilter f;
-    f.WrittenOff = TlBtnYcx->isChecked();
+    f.WrittenOff = m_ui.TlBtnYcx->isChecked();
     f.BRID00 = m_brid;
     f.Dept = Login().CurDeptNo;
-    f.From = DTPFrom->date().toString(QStringLiteral("yyyyMMdd"));
-    f.To = DTPEnd->date().toString(QStringLiteral("yyyyMMdd"));
+    f.From = m_patient.DTPFrom->date().toString(QStringLiteral("yyyyMMdd"));
+    f.To = m_patient.DTPEnd->date().toString(QStringLiteral("yyyyMMdd"));
     try {
         QVariantList values;
         const QString sql = WriteOffListSql(f, values);
-        m_list->setResult(frmDB->DBHis.exec(sql, values));
+        m_list->setResult(m_db.exec(sql, values));
     } catch (const DbError& e) {
         m_list->clear();
         ShowDetailMessage(windowTitle(), e.text());
     }
     if (m_list->rowCount() > 0)
-        DBGridEhYw->setCurrentIndex(m_list->index(0, 0));
+        m_ui.DBGridEhYw->setCurrentIndex(m_list->index(0, 0));
     else
         currentRowChanged();
 }
@@ -225,9 +213,7 @@ void TfrmYJ_Xmcx::currentRowChanged()
         return;
     }
     try {
-        m_details->setResult(frmDB->DBHis.exec(
-            QStringLiteral("Select yjdjh0,zlxmid,xmmc00,jgdw00,ckz000,bz0000,id0000,sl0000\nfrom yj_ywmx00\nwhere yjdjh0=?"),
-            {no}));
+        m_details->setResult(ReadWriteOffDetails(m_db, no));
     } catch (const DbError& e) {
         ShowDetailMessage(windowTitle(), e.text());
     }
@@ -235,7 +221,7 @@ void TfrmYJ_Xmcx::currentRowChanged()
 
 QString TfrmYJ_Xmcx::text(const char* field) const
 {
-    return m_list->text(DBGridEhYw->currentIndex().row(), QString::fromLatin1(field));
+    return m_list->text(m_ui.DBGridEhYw->currentIndex().row(), QString::fromLatin1(field));
 }
 
 QString TfrmYJ_Xmcx::CurrentNumber() const
@@ -251,9 +237,9 @@ void TfrmYJ_Xmcx::TlBtnRefreshClick()
 
 void TfrmYJ_Xmcx::TlBtnYcxClick()
 {
-    const bool writtenOff = TlBtnYcx->isChecked();
-    TBtnArrange->setEnabled(!writtenOff);
-    TlBtnCX->setEnabled(writtenOff);
+    const bool writtenOff = m_ui.TlBtnYcx->isChecked();
+    m_ui.TBtnArrange->setEnabled(!writtenOff);
+    m_ui.TlBtnCX->setEnabled(writtenOff);
     TlBtnRefreshClick();
 }
 
@@ -272,7 +258,7 @@ void TfrmYJ_Xmcx::reloadAt(const QString& next)
     if (row < 0)
         row = m_list->rowCount() - 1;
     if (row >= 0)
-        DBGridEhYw->setCurrentIndex(m_list->index(row, 0));
+        m_ui.DBGridEhYw->setCurrentIndex(m_list->index(row, 0));
 }
 
 void TfrmYJ_Xmcx::TBtnArrangeClick()
@@ -290,10 +276,10 @@ void TfrmYJ_Xmcx::TBtnArrangeClick()
     bool again = false;
     if (text("XMZT00") == QLatin1String("2") && text("ZXSL00").toDouble() < text("SL0000").toDouble())
         again = ShowYesNo(QStringLiteral("是否重新申请项目:") + name + QStringLiteral("已经执行的部分?"), QStringLiteral("询问"));
-    const int row = DBGridEhYw->currentIndex().row();
+    const int row = m_ui.DBGridEhYw->currentIndex().row();
     const QString next = m_list->text(row + 1, QStringLiteral("YJDJH0"));
     try {
-        WriteOffRequest(frmDB->DBHis, no, Login().CurEmpNo, Login().CurDeptNo, again);
+        WriteOffRequest(m_db, no, Login().CurEmpNo, Login().CurDeptNo, again);
     } catch (const DbError& e) {
         ShowDetailMessage(windowTitle(), e.text());
         return;
@@ -313,10 +299,10 @@ void TfrmYJ_Xmcx::TlBtnCXClick()
     }
     if (!ShowYesNo(QStringLiteral("是否撤消项目") + text("ZLXMJC"), QStringLiteral("询问")))
         return;
-    const int row = DBGridEhYw->currentIndex().row();
+    const int row = m_ui.DBGridEhYw->currentIndex().row();
     const QString next = m_list->text(row + 1, QStringLiteral("YJDJH0"));
     try {
-        UndoWriteOff(frmDB->DBHis, no, Login().CurEmpNo, Login().CurDeptNo);
+        UndoWriteOff(m_db, no, Login().CurEmpNo, Login().CurDeptNo);
     } catch (const DbError& e) {
         ShowDetailMessage(windowTitle(), e.text());
         return;

@@ -20,7 +20,7 @@ class TfrmYJ_Xmcx : public TfrmOperateModel {
 public:
     using CardReader = std::function<bool(QString& patientId)>;
 
-    explicit TfrmYJ_Xmcx(QWidget* parent = nullptr);
+    explicit TfrmYJ_Xmcx(DbSession& db, QWidget* parent = nullptr);
     void SetCardReader(CardReader reader) { m_readCard = std::move(reader); }
 
     void FormShow();
@@ -34,31 +34,23 @@ public:
 
     QString CurrentNumber() const;
 
-    QToolButton* TBtnReadICK = nullptr;
-    QToolButton* TBtnArrange = nullptr;
-    QToolButton* TlBtnRefresh = nullptr;
-    QToolButton* TlBtnYcx = nullptr;
-    QToolButton* TlBtnCX = nullptr;
-    QToolButton* TBtnExit = nullptr;
-    QLineEdit* UMEdtZYHGHH = nullptr;
-    QComboBox* CmbBoxBrlb = nullptr;
-    QLineEdit* EdtKH = nullptr;
-    QDateEdit* DTPFrom = nullptr;
-    QDateEdit* DTPEnd = nullptr;
-    QLineEdit* Edtxm = nullptr;
-    QLineEdit* Edtxb = nullptr;
-    QLineEdit* UMEdtCsrq = nullptr;
-    QLineEdit* EdtCh = nullptr;
-    QLineEdit* EdtKb = nullptr;
-    QLineEdit* EdtFb = nullptr;
-    QComboBox* ECmbBoxZhye = nullptr;
-    QTableView* DBGridEhYw = nullptr;
-    QTableView* DBGridEhYwmx = nullptr;
-
 protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    // The window's widgets, found by their object names from outside.
+    struct Ui {
+        QToolButton* TBtnReadICK = nullptr;
+        QToolButton* TBtnArrange = nullptr;
+        QToolButton* TlBtnRefresh = nullptr;
+        QToolButton* TlBtnYcx = nullptr;
+        QToolButton* TlBtnCX = nullptr;
+        QToolButton* TBtnExit = nullptr;
+        QTableView* DBGridEhYw = nullptr;
+        QTableView* DBGridEhYwmx = nullptr;
+    };
+    Ui m_ui;
+
     void clearHeader();
     void resetPatient();
     void fillHeader(const TMedTechPatient& p, bool bothBalances);
@@ -69,6 +61,7 @@ private:
     bool cardHolderChecked();
     void reloadAt(const QString& next);
 
+    DbSession& m_db;
     TMedTechGridModel* m_list = nullptr;
     TMedTechGridModel* m_details = nullptr;
     CardReader m_readCard;

@@ -1,12 +1,12 @@
 #include "medtech/TfrmYJ_Xmjj.h"
 
 #include "common/WsParams.h"
-#include "core/DataModule.h"
 #include "core/MessageBoxes.h"
 #include "core/SessionContext.h"
 #include "core/SqlRoutines.h"
 #include "medtech/MedTechGrid.h"
 #include "medtech/MedTechPatientPanel.h"
+#include "medtech/MedTechStore.h"
 #include "medtech/PriceLineGrid.h"
 #include "medtech/TfrmYj_Xmjj_Add.h"
 #include "requests/RequestRecords.h"
@@ -29,46 +29,35 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TfrmYJ_Xmjj::TfrmYJ_Xmjj(QWidget* parent) : TfrmOperateModel(parent)
+TfrmYJ_Xmjj::TfrmYJ_Xmjj(DbSession& db, QWidget* parent) : TfrmOperateModel(parent), m_db(db)
 {
     setObjectName(QStringLiteral("frmYJ_xmjj"));
     setWindowTitle(QStringLiteral("医技项目估价"));
     m_readCard = MedTechCardReader();
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("ToolBar1"));
-    TBtnReadICK = MedTechToolButton(bar, "TBtnReadICK", QStringLiteral("读卡(&K)"));
-    TBtnCharge = MedTechToolButton(bar, "TBtnCharge", QStringLiteral("估价(&J)"));
-    ToolButton4 = MedTechToolButton(bar, "ToolButton4", QStringLiteral("添加(&A)"));
-    ToolButton4->setToolTip(QStringLiteral("添加收费项目"));
-    ToolButton8 = MedTechToolButton(bar, "ToolButton8", QStringLiteral("删单(&E)"));
+    m_ui.TBtnReadICK = MedTechToolButton(bar, "TBtnReadICK", QStringLiteral("读卡(&K)"));
+    m_ui.TBtnCharge = MedTechToolButton(bar, "TBtnCharge", QStringLiteral("估价(&J)"));
+    m_ui.ToolButton4 = MedTechToolButton(bar, "ToolButton4", QStringLiteral("添加(&A)"));
+    m_ui.ToolButton4->setToolTip(QStringLiteral("添加收费项目"));
+    m_ui.ToolButton8 = MedTechToolButton(bar, "ToolButton8", QStringLiteral("删单(&E)"));
     // The adding of charge items is kept off the tool bar, as the hospital has it.
     bar->actions().at(bar->actions().size() - 2)->setVisible(false);
-    TBtnBack = MedTechToolButton(bar, "TBtnBack", QStringLiteral("疑退(&B)"));
-    TBtnSave = MedTechToolButton(bar, "TBtnSave", QStringLiteral("保存(&S)"));
-    TBtnCancel = MedTechToolButton(bar, "TBtnCancel", QStringLiteral("取消(&C)"));
-    ToolButton3 = MedTechToolButton(bar, "ToolButton3", QStringLiteral("刷新(&R)"));
-    TBtnExit = MedTechToolButton(bar, "TBtnExit", QStringLiteral("退出(&X)"));
+    m_ui.TBtnBack = MedTechToolButton(bar, "TBtnBack", QStringLiteral("疑退(&B)"));
+    m_ui.TBtnSave = MedTechToolButton(bar, "TBtnSave", QStringLiteral("保存(&S)"));
+    m_ui.TBtnCancel = MedTechToolButton(bar, "TBtnCancel", QStringLiteral("取消(&C)"));
+    m_ui.ToolButton3 = MedTechToolButton(bar, "ToolButton3", QStringLiteral("刷新(&R)"));
+    m_ui.TBtnExit = MedTechToolButton(bar, "TBtnExit", QStringLiteral("退出(&X)"));
 
     m_patient = BuildMedTechPatientPanel(this, false);
     QWidget* header = m_patient.Panel;
-    UMEdtZYHGHH = m_patient.UMEdtZYHGHH;
-    CmbBoxBrlb = m_patient.CmbBoxBrlb;
-    EdtKH = m_patient.EdtKH;
-    DTPFrom = m_patient.DTPFrom;
-    DTPEnd = m_patient.DTPEnd;
-    Edtxm = m_patient.Edtxm;
-    Edtxb = m_patient.Edtxb;
-    UMEdtCsrq = m_patient.UMEdtCsrq;
-    EdtKb = m_patient.EdtKb;
-    EdtFb = m_patient.EdtFb;
-    ECmbBoxZhye = m_patient.ECmbBoxZhye;
 
     auto* split = new QSplitter(Qt::Vertical, this);
-    DBGridEhYw = MedTechGridView(split, "DBGridEhYw", false);
-    DBGridEhYwmx = new TPriceLineGrid(split);
-    DBGridEhYwmx->setObjectName(QStringLiteral("DBGridEhYwmx"));
-    split->addWidget(DBGridEhYw);
-    split->addWidget(DBGridEhYwmx);
+    m_ui.DBGridEhYw = MedTechGridView(split, "DBGridEhYw", false);
+    m_ui.DBGridEhYwmx = new TPriceLineGrid(split);
+    m_ui.DBGridEhYwmx->setObjectName(QStringLiteral("DBGridEhYwmx"));
+    split->addWidget(m_ui.DBGridEhYw);
+    split->addWidget(m_ui.DBGridEhYwmx);
     auto* main = new QVBoxLayout(this);
     main->addWidget(bar);
     main->addWidget(header);
@@ -89,27 +78,27 @@ TfrmYJ_Xmjj::TfrmYJ_Xmjj(QWidget* parent) : TfrmOperateModel(parent)
                                     {QStringLiteral("SL0000"), QStringLiteral("数量"), {}},
                                     {QStringLiteral("LRXM00"), QStringLiteral("录入人"), {}}},
                                    this);
-    DBGridEhYw->setModel(m_list);
+    m_ui.DBGridEhYw->setModel(m_list);
 
-    connect(TBtnReadICK, &QToolButton::clicked, this, [this] { BtnReadCardClick(); });
-    connect(TBtnCharge, &QToolButton::clicked, this, [this] { TBtnChargeClick(); });
-    connect(ToolButton4, &QToolButton::clicked, this, [this] { ToolButton4Click(); });
-    connect(ToolButton8, &QToolButton::clicked, this, [this] { ToolButton8Click(); });
-    connect(TBtnBack, &QToolButton::clicked, this, [this] { TBtnBackClick(); });
-    connect(TBtnSave, &QToolButton::clicked, this, [this] { TBtnSaveClick(); });
-    connect(TBtnCancel, &QToolButton::clicked, this, [this] { TBtnCancelClick(); });
-    connect(ToolButton3, &QToolButton::clicked, this, [this] { ToolButton3Click(); });
-    connect(TBtnExit, &QToolButton::clicked, this, [this] { close(); });
-    connect(UMEdtZYHGHH, &QLineEdit::textEdited, this, [this] {
+    connect(m_ui.TBtnReadICK, &QToolButton::clicked, this, [this] { BtnReadCardClick(); });
+    connect(m_ui.TBtnCharge, &QToolButton::clicked, this, [this] { TBtnChargeClick(); });
+    connect(m_ui.ToolButton4, &QToolButton::clicked, this, [this] { ToolButton4Click(); });
+    connect(m_ui.ToolButton8, &QToolButton::clicked, this, [this] { ToolButton8Click(); });
+    connect(m_ui.TBtnBack, &QToolButton::clicked, this, [this] { TBtnBackClick(); });
+    connect(m_ui.TBtnSave, &QToolButton::clicked, this, [this] { TBtnSaveClick(); });
+    connect(m_ui.TBtnCancel, &QToolButton::clicked, this, [this] { TBtnCancelClick(); });
+    connect(m_ui.ToolButton3, &QToolButton::clicked, this, [this] { ToolButton3Click(); });
+    connect(m_ui.TBtnExit, &QToolButton::clicked, this, [this] { close(); });
+    connect(m_patient.UMEdtZYHGHH, &QLineEdit::textEdited, this, [this] {
         clearHeader();
         m_byCard = false;
     });
-    connect(UMEdtZYHGHH, &QLineEdit::returnPressed, this, [this] {
+    connect(m_patient.UMEdtZYHGHH, &QLineEdit::returnPressed, this, [this] {
         m_byCard = false;
         LookUpNumber();
         LoadList();
     });
-    connect(DBGridEhYw->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { loadLines(); });
+    connect(m_ui.DBGridEhYw->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { loadLines(); });
 }
 
 void TfrmYJ_Xmjj::showEvent(QShowEvent* e)
@@ -123,8 +112,8 @@ void TfrmYJ_Xmjj::showEvent(QShowEvent* e)
 
 void TfrmYJ_Xmjj::FormShow()
 {
-    StartMedTechPatientBoxes(TBtnReadICK, EdtKH, DTPFrom, DTPEnd, CmbBoxBrlb);
-    UMEdtZYHGHH->setFocus();
+    StartMedTechPatientBoxes(m_ui.TBtnReadICK, m_patient.EdtKH, m_patient.DTPFrom, m_patient.DTPEnd, m_patient.CmbBoxBrlb);
+    m_patient.UMEdtZYHGHH->setFocus();
 }
 
 void TfrmYJ_Xmjj::clearHeader()
@@ -140,24 +129,24 @@ void TfrmYJ_Xmjj::fillHeader(const TMedTechPatient& p, bool bothBalances)
 
 void TfrmYJ_Xmjj::LookUpNumber()
 {
-    const QString number = UMEdtZYHGHH->text().trimmed();
+    const QString number = m_patient.UMEdtZYHGHH->text().trimmed();
     if (number.isEmpty() || number == QLatin1String("0")) {
         m_brid = 0;
         clearHeader();
         return;
     }
-    const QString category = CmbBoxBrlb->currentIndex() == 1 ? QStringLiteral("1") : QStringLiteral("0");
+    const QString category = m_patient.CmbBoxBrlb->currentIndex() == 1 ? QStringLiteral("1") : QStringLiteral("0");
     try {
-        const TMedTechPatient p = GetMedTechPatientByNumber(frmDB->DBHis, number, category);
+        const TMedTechPatient p = GetMedTechPatientByNumber(m_db, number, category);
         fillHeader(p, false);
         if (category == QLatin1String("0") && !m_byCard && PatientHasCard(QString::number(p.BRID00)) &&
-            !IsRegistrationLBBH0(frmDB->DBHis, number))
+            !IsRegistrationLBBH0(m_db, number))
             throw DbError(QStringLiteral("持卡门诊病人必须读卡！"));
     } catch (const DbError& e) {
         ShowDetailMessage(windowTitle(), e.text());
         clearHeader();
         m_list->clear();
-        DBGridEhYwmx->CloseLines();
+        m_ui.DBGridEhYwmx->CloseLines();
         m_brid = 0;
     }
 }
@@ -173,9 +162,9 @@ void TfrmYJ_Xmjj::BtnReadCardClick()
     }
     m_byCard = true;
     try {
-        const TMedTechPatient p = GetMedTechPatientById(frmDB->DBHis, brid.trimmed().toLongLong());
+        const TMedTechPatient p = GetMedTechPatientById(m_db, brid.trimmed().toLongLong());
         fillHeader(p, true);
-        CmbBoxBrlb->setCurrentIndex(p.Category == QLatin1String("0") ? 0 : p.Category == QLatin1String("1") ? 1 : -1);
+        m_patient.CmbBoxBrlb->setCurrentIndex(p.Category == QLatin1String("0") ? 0 : p.Category == QLatin1String("1") ? 1 : -1);
     } catch (const DbError& e) {
         ShowDetailMessage(windowTitle(), e.text());
         return;
@@ -189,26 +178,26 @@ void TfrmYJ_Xmjj::LoadList()
     f.BRID00 = m_brid;
     f.Dept = Login().CurDeptNo;
     f.AllDepartments = WsParams.YS_ZLSQDGJSFXSQTZXKSSJ != QLatin1String("N");
-    f.From = DTPFrom->date().toString(QStringLiteral("yyyyMMdd"));
-    f.To = DTPEnd->date().toString(QStringLiteral("yyyyMMdd"));
+    f.From = m_patient.DTPFrom->date().toString(QStringLiteral("yyyyMMdd"));
+    f.To = m_patient.DTPEnd->date().toString(QStringLiteral("yyyyMMdd"));
     try {
         QVariantList values;
         const QString sql = PricingListSql(f, values);
-        m_list->setResult(frmDB->DBHis.exec(sql, values));
+        m_list->setResult(m_db.exec(sql, values));
     } catch (const DbError& e) {
         m_list->clear();
         ShowDetailMessage(windowTitle(), e.text());
     }
     if (m_list->rowCount() > 0) {
-        DBGridEhYw->setCurrentIndex(m_list->index(0, 0));
+        m_ui.DBGridEhYw->setCurrentIndex(m_list->index(0, 0));
     } else {
-        DBGridEhYwmx->CloseLines();
+        m_ui.DBGridEhYwmx->CloseLines();
     }
 }
 
 QString TfrmYJ_Xmjj::text(const char* field) const
 {
-    return m_list->text(DBGridEhYw->currentIndex().row(), QString::fromLatin1(field));
+    return m_list->text(m_ui.DBGridEhYw->currentIndex().row(), QString::fromLatin1(field));
 }
 
 QString TfrmYJ_Xmjj::CurrentNumber() const
@@ -220,11 +209,11 @@ void TfrmYJ_Xmjj::loadLines()
 {
     const QString no = CurrentNumber();
     if (no.isEmpty()) {
-        DBGridEhYwmx->CloseLines();
+        m_ui.DBGridEhYwmx->CloseLines();
         return;
     }
     try {
-        DBGridEhYwmx->Open(frmDB->DBHis, no, text("YJFZH0").toLongLong(), true);
+        m_ui.DBGridEhYwmx->Open(m_db, no, text("YJFZH0").toLongLong(), true);
     } catch (const DbError& e) {
         ShowDetailMessage(windowTitle(), e.text());
     }
@@ -232,8 +221,8 @@ void TfrmYJ_Xmjj::loadLines()
 
 bool TfrmYJ_Xmjj::cardHolderChecked()
 {
-    if (text("MZZYBZ") == QLatin1String("1") || m_byCard || UMEdtZYHGHH->text().trimmed().isEmpty() ||
-        !PatientHasCard(text("BRID00")) || IsRegistrationLBBH0(frmDB->DBHis, UMEdtZYHGHH->text().trimmed()))
+    if (text("MZZYBZ") == QLatin1String("1") || m_byCard || m_patient.UMEdtZYHGHH->text().trimmed().isEmpty() ||
+        !PatientHasCard(text("BRID00")) || IsRegistrationLBBH0(m_db, m_patient.UMEdtZYHGHH->text().trimmed()))
         return true;
     ShowError(QStringLiteral("持卡门诊病人必需读卡！"));
     return false;
@@ -246,7 +235,7 @@ void TfrmYJ_Xmjj::reloadAt(const QString& number)
     if (row < 0)
         row = m_list->rowCount() - 1;
     if (row >= 0)
-        DBGridEhYw->setCurrentIndex(m_list->index(row, 0));
+        m_ui.DBGridEhYw->setCurrentIndex(m_list->index(row, 0));
 }
 
 void TfrmYJ_Xmjj::TBtnChargeClick()
@@ -257,13 +246,13 @@ void TfrmYJ_Xmjj::TBtnChargeClick()
     if (!ShowYesNo(QStringLiteral("您是否要估价项目:") + text("ZLXMJC") + QStringLiteral("？"), QStringLiteral("询问")))
         return;
     try {
-        PriceRequest(frmDB->DBHis, no, 1);
+        PriceRequest(m_db, no, 1);
     } catch (const DbError& e) {
         ShowDetailMessage(windowTitle(), e.text());
         return;
     }
     loadLines();
-    const QString missing = DBGridEhYwmx->Lines().LinesWithoutAmount();
+    const QString missing = m_ui.DBGridEhYwmx->Lines().LinesWithoutAmount();
     if (!missing.isEmpty())
         ShowInfo(QStringLiteral("请在表格中输入以下项目的估价金额:\r") + missing);
     ShowInfo(QStringLiteral("估价完成"));
@@ -271,18 +260,18 @@ void TfrmYJ_Xmjj::TBtnChargeClick()
 
 void TfrmYJ_Xmjj::TBtnSaveClick()
 {
-    if (!DBGridEhYwmx->IsOpen() || m_list->rowCount() == 0)
+    if (!m_ui.DBGridEhYwmx->IsOpen() || m_list->rowCount() == 0)
         return;
-    DBGridEhYw->setFocus();
-    DBGridEhYwmx->TakeEdits();
-    const QString problem = DBGridEhYwmx->Lines().Check();
+    m_ui.DBGridEhYw->setFocus();
+    m_ui.DBGridEhYwmx->TakeEdits();
+    const QString problem = m_ui.DBGridEhYwmx->Lines().Check();
     if (!problem.isEmpty()) {
         ShowInfo(problem);
         return;
     }
     const QString no = CurrentNumber();
     try {
-        DBGridEhYwmx->Lines().Save(frmDB->DBHis);
+        m_ui.DBGridEhYwmx->Lines().Save(m_db);
     } catch (const DbError& e) {
         ShowDetailMessage(windowTitle(), e.text());
         return;
@@ -309,9 +298,9 @@ void TfrmYJ_Xmjj::TBtnBackClick()
         return;
     if (!ShowYesNo(QStringLiteral("您是否要疑退项目:") + text("ZLXMJC") + QStringLiteral("？"), QStringLiteral("询问")))
         return;
-    const QString next = m_list->text(DBGridEhYw->currentIndex().row() + 1, QStringLiteral("YJDJH0"));
+    const QString next = m_list->text(m_ui.DBGridEhYw->currentIndex().row() + 1, QStringLiteral("YJDJH0"));
     try {
-        ReturnRequestAsDoubtful(frmDB->DBHis, no);
+        ReturnRequestAsDoubtful(m_db, no);
     } catch (const DbError& e) {
         ShowDetailMessage(windowTitle(), e.text());
         return;
@@ -326,9 +315,7 @@ void TfrmYJ_Xmjj::ToolButton8Click()
     if (no.isEmpty() || !cardHolderChecked())
         return;
     try {
-        const QString entered =
-            frmDB->DBHis.scalar(QStringLiteral("select yjlrbz from yj_yw0000 where yjdjh0=?"), {no}).toString().trimmed();
-        if (entered == QLatin1String("N")) {
+        if (EnteredByOtherDepartment(m_db, no)) {
             ShowInfo(QStringLiteral("该项目由其他科室申请,不能删除!"));
             return;
         }
@@ -338,9 +325,9 @@ void TfrmYJ_Xmjj::ToolButton8Click()
     }
     if (!ShowYesNo(QStringLiteral("您是否要删除诊疗项目申请单:") + text("ZLXMJC") + QStringLiteral("？"), QStringLiteral("询问")))
         return;
-    const QString next = m_list->text(DBGridEhYw->currentIndex().row() + 1, QStringLiteral("YJDJH0"));
+    const QString next = m_list->text(m_ui.DBGridEhYw->currentIndex().row() + 1, QStringLiteral("YJDJH0"));
     try {
-        const TOwnDeleteResult done = DeleteOwnRequest(frmDB->DBHis, no, text("YJFZH0").toLongLong());
+        const TOwnDeleteResult done = DeleteOwnRequest(m_db, no, text("YJFZH0").toLongLong());
         if (done == TOwnDeleteResult::OtherDepartment) {
             ShowInfo(QStringLiteral("该项目由其他科室申请,不能删除!"));
             return;
@@ -366,14 +353,11 @@ void TfrmYJ_Xmjj::ToolButton4Click()
     const qint64 group = text("YJFZH0").toLongLong();
     DbResult candidates;
     try {
-        if (group > 0 && frmDB->DBHis.scalar(QStringLiteral("Select count(*) from yj_yw0000 where yjfzh0=? and "
-                                                             "xmzt00 not in('0','1')"),
-                                             {group})
-                                 .toInt() > 0) {
+        if (group > 0 && GroupHasUnpricedBeyond(m_db, group)) {
             ShowInfo(QStringLiteral("同组中存在不能估价的项目,不能添加!"));
             return;
         }
-        candidates = AddableChargeItems(frmDB->DBHis, no, group, text("MZZYBZ") == QLatin1String("1"));
+        candidates = AddableChargeItems(m_db, no, group, text("MZZYBZ") == QLatin1String("1"));
     } catch (const DbError& e) {
         ShowDetailMessage(windowTitle(), e.text());
         return;
@@ -382,7 +366,7 @@ void TfrmYJ_Xmjj::ToolButton4Click()
         ShowInfo(QStringLiteral("没有可添加的收费项目!"));
         return;
     }
-    TfrmYj_Xmjj_Add add(candidates, no, this);
+    TfrmYj_Xmjj_Add add(m_db, candidates, no, this);
     if (RunModal(&add) == QDialog::Accepted)
         reloadAt(no);
     else

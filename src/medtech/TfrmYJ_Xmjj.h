@@ -23,7 +23,7 @@ class TfrmYJ_Xmjj : public TfrmOperateModel {
 public:
     using CardReader = std::function<bool(QString& patientId)>;
 
-    explicit TfrmYJ_Xmjj(QWidget* parent = nullptr);
+    explicit TfrmYJ_Xmjj(DbSession& db, QWidget* parent = nullptr);
     void SetCardReader(CardReader reader) { m_readCard = std::move(reader); }
 
     void FormShow();
@@ -41,33 +41,26 @@ public:
 
     QString CurrentNumber() const;
 
-    QToolButton* TBtnReadICK = nullptr;
-    QToolButton* TBtnCharge = nullptr;
-    QToolButton* ToolButton4 = nullptr;
-    QToolButton* ToolButton8 = nullptr;
-    QToolButton* TBtnBack = nullptr;
-    QToolButton* TBtnSave = nullptr;
-    QToolButton* TBtnCancel = nullptr;
-    QToolButton* ToolButton3 = nullptr;
-    QToolButton* TBtnExit = nullptr;
-    QLineEdit* UMEdtZYHGHH = nullptr;
-    QComboBox* CmbBoxBrlb = nullptr;
-    QLineEdit* EdtKH = nullptr;
-    QDateEdit* DTPFrom = nullptr;
-    QDateEdit* DTPEnd = nullptr;
-    QLineEdit* Edtxm = nullptr;
-    QLineEdit* Edtxb = nullptr;
-    QLineEdit* UMEdtCsrq = nullptr;
-    QLineEdit* EdtKb = nullptr;
-    QLineEdit* EdtFb = nullptr;
-    QComboBox* ECmbBoxZhye = nullptr;
-    QTableView* DBGridEhYw = nullptr;
-    TPriceLineGrid* DBGridEhYwmx = nullptr;
-
 protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    // The window's widgets, found by their object names from outside.
+    struct Ui {
+        QToolButton* TBtnReadICK = nullptr;
+        QToolButton* TBtnCharge = nullptr;
+        QToolButton* ToolButton4 = nullptr;
+        QToolButton* ToolButton8 = nullptr;
+        QToolButton* TBtnBack = nullptr;
+        QToolButton* TBtnSave = nullptr;
+        QToolButton* TBtnCancel = nullptr;
+        QToolButton* ToolButton3 = nullptr;
+        QToolButton* TBtnExit = nullptr;
+        QTableView* DBGridEhYw = nullptr;
+        TPriceLineGrid* DBGridEhYwmx = nullptr;
+    };
+    Ui m_ui;
+
     QString text(const char* field) const;
     void clearHeader();
     void fillHeader(const TMedTechPatient& p, bool bothBalances);
@@ -75,6 +68,7 @@ private:
     bool cardHolderChecked();
     void reloadAt(const QString& number);
 
+    DbSession& m_db;
     TMedTechGridModel* m_list = nullptr;
     CardReader m_readCard;
     TMedTechPatientPanel m_patient;

@@ -2,7 +2,6 @@
 
 #include "common/DbErrorText.h"
 #include "common/WsParams.h"
-#include "core/DataModule.h"
 #include "core/IniFile.h"
 #include "core/LoginIni.h"
 #include "core/MessageBoxes.h"
@@ -13,6 +12,7 @@
 #include "core_ui/MainFrame.h"
 #include "medtech/MedTechGrid.h"
 #include "medtech/MedTechPatientPanel.h"
+#include "medtech/MedTechStore.h"
 #include "medtech/PriceLineGrid.h"
 #include "medtech/InfusionCards.h"
 #include "medtech/SlipDialogs.h"
@@ -116,207 +116,236 @@ std::vector<TMedTechColumn> relatedColumns()
 
 }  // namespace
 
-TfrmYJ_Xmzx::TfrmYJ_Xmzx(QWidget* parent) : TfrmOperateModel(parent)
+TfrmYJ_Xmzx::TfrmYJ_Xmzx(DbSession& db, QWidget* parent) : TfrmOperateModel(parent), m_db(db)
 {
     setObjectName(QStringLiteral("frmYJ_XMZX"));
     setWindowTitle(QStringLiteral("医技项目执行"));
     m_slipOutput = PrintSlipDocument;
     m_readCard = MedTechCardReader();
 
-    auto* bar = new QToolBar(this);
-    bar->setObjectName(QStringLiteral("ToolBar1"));
-    TBtn_WKSF = MedTechToolButton(bar, "TBtn_WKSF", QStringLiteral("无卡扣费"));
-    TBtnExec = MedTechToolButton(bar, "TBtnExec", QStringLiteral("执行(&E)"));
-    TBtnRefresh = MedTechToolButton(bar, "TBtnRefresh", QStringLiteral("刷新(&S)"));
-    TBtnFilter = MedTechToolButton(bar, "TBtnFilter", QStringLiteral("过滤(&F)"));
-    YZX = MedTechToolButton(bar, "YZX", QStringLiteral("已执行"));
-    YZX->setCheckable(true);
-    TBtnEdit = MedTechToolButton(bar, "TBtnEdit", QStringLiteral("修改(&E)"));
-    TBtnPrint = MedTechToolButton(bar, "TBtnPrint", QStringLiteral("打印(&P)"));
-    TBtnPrintSet = MedTechToolButton(bar, "TBtnPrintSet", QStringLiteral("打印设置"));
-    TBtnExit = MedTechToolButton(bar, "TBtnExit", QStringLiteral("退出(&X)"));
-
-    auto* header = new QWidget(this);
-    auto* grid = new QGridLayout(header);
-    CmbBoxBrlb = new QComboBox(header);
-    CmbBoxBrlb->setObjectName(QStringLiteral("CmbBoxBrlb"));
-    CmbBoxBrlb->addItems({QStringLiteral("门诊"), QStringLiteral("住院")});
-    UMEdtZYHGHH = new QLineEdit(header);
-    UMEdtZYHGHH->setObjectName(QStringLiteral("UMEdtZYHGHH"));
-    EdtKH = new QLineEdit(header);
-    EdtKH->setObjectName(QStringLiteral("EdtKH"));
-    TBtnReadICK = new QToolButton(header);
-    TBtnReadICK->setObjectName(QStringLiteral("TBtnReadICK"));
-    TBtnReadICK->setText(QStringLiteral("&R"));
-    DTPFrom = MedTechDateEdit(header, "DTPFrom");
-    DTPEnd = MedTechDateEdit(header, "DTPEnd");
-    Edtxm = MedTechReadOnlyEdit(header, "Edtxm");
-    Edtxb = MedTechReadOnlyEdit(header, "Edtxb");
-    EdtNl = MedTechReadOnlyEdit(header, "EdtNl");
-    EdtCh = MedTechReadOnlyEdit(header, "EdtCh");
-    EdtKb = MedTechReadOnlyEdit(header, "EdtKb");
-    EdtFb = MedTechReadOnlyEdit(header, "EdtFb");
-    ECmbBoxZhye = new QComboBox(header);
-    ECmbBoxZhye->setObjectName(QStringLiteral("ECmbBoxZhye"));
-    PnlBQ = new QWidget(header);
-    PnlBQ->setObjectName(QStringLiteral("PnlBQ"));
-    CmbBoxBQ = new QComboBox(PnlBQ);
-    CmbBoxBQ->setObjectName(QStringLiteral("CmbBoxBQ"));
-    auto* bqRow = new QHBoxLayout(PnlBQ);
-    bqRow->setContentsMargins(0, 0, 0, 0);
-    bqRow->addWidget(new QLabel(QStringLiteral("病区"), PnlBQ));
-    bqRow->addWidget(CmbBoxBQ);
-    LblQF = new QLabel(QStringLiteral("欠费"), PnlBQ);
-    LblQF->setObjectName(QStringLiteral("LblQF"));
-    CmbBoxQF = new QComboBox(PnlBQ);
-    CmbBoxQF->setObjectName(QStringLiteral("CmbBoxQF"));
-    CmbBoxQF->addItems({QString(), QStringLiteral("未欠费"), QStringLiteral("欠费")});
-    bqRow->addWidget(LblQF);
-    bqRow->addWidget(CmbBoxQF);
-    LblQF->setVisible(false);
-    CmbBoxQF->setVisible(false);
-    int col = 0;
-    auto put = [&](const QString& label, QWidget* w, int row) {
-        if (!label.isEmpty())
-            grid->addWidget(new QLabel(label, header), row, col++);
-        grid->addWidget(w, row, col++);
-    };
-    put(QStringLiteral("类别"), CmbBoxBrlb, 0);
-    put(QStringLiteral("门诊/住院号"), UMEdtZYHGHH, 0);
-    put(QStringLiteral("卡号"), EdtKH, 0);
-    put({}, TBtnReadICK, 0);
-    put(QStringLiteral("开单日期"), DTPFrom, 0);
-    put(QStringLiteral("至"), DTPEnd, 0);
-    put({}, PnlBQ, 0);
-    col = 0;
-    put(QStringLiteral("姓名"), Edtxm, 1);
-    put(QStringLiteral("性别"), Edtxb, 1);
-    put(QStringLiteral("年龄"), EdtNl, 1);
-    put(QStringLiteral("床号"), EdtCh, 1);
-    put(QStringLiteral("科别"), EdtKb, 1);
-    put(QStringLiteral("费别"), EdtFb, 1);
-    put(QStringLiteral("账户"), ECmbBoxZhye, 1);
-
-    auto* split = new QSplitter(Qt::Vertical, this);
-    DBGridEh1 = MedTechGridView(split, "DBGridEh1", true);
-    PageControl = new QTabWidget(split);
-    PageControl->setObjectName(QStringLiteral("PageControl"));
-    DBGridMx = MedTechGridView(PageControl, "DBGridMx", false);
-    DBGridRelated = MedTechGridView(PageControl, "DBGridRelated", false);
-    MemoBQ = new QPlainTextEdit(PageControl);
-    MemoBQ->setObjectName(QStringLiteral("MemoBQ"));
-    MemoBQ->setReadOnly(true);
-    DBGridCfmx = MedTechGridView(PageControl, "DBGridCfmx", false);
-    DBGridYzmx = MedTechGridView(PageControl, "DBGridYzmx", false);
-    PageControl->addTab(DBGridMx, QStringLiteral("项目明细"));
-    PageControl->addTab(DBGridRelated, QStringLiteral("相关项目"));
-    PageControl->addTab(MemoBQ, QStringLiteral("病情说明"));
-    PageControl->addTab(DBGridCfmx, QStringLiteral("处方明细"));
-    PageControl->addTab(DBGridYzmx, QStringLiteral("医嘱明细"));
-    for (int t = 1; t < PageControl->count(); ++t)
-        PageControl->setTabVisible(t, false);
-    split->addWidget(DBGridEh1);
-    split->addWidget(PageControl);
-    PanelYwjj = new QWidget(split);
-    PanelYwjj->setObjectName(QStringLiteral("PanelYwjj"));
-    DBGridYwjj = new TPriceLineGrid(PanelYwjj);
-    DBGridYwjj->setObjectName(QStringLiteral("DBGridYwjj"));
-    DBGridYwjj->EnablePickers();
-    auto* priceBar = new QHBoxLayout;
-    BtnYwjjSave = new QToolButton(PanelYwjj);
-    BtnYwjjSave->setObjectName(QStringLiteral("BtnSave"));
-    BtnYwjjSave->setText(QStringLiteral("保存(&S)"));
-    BtnYwjjExit = new QToolButton(PanelYwjj);
-    BtnYwjjExit->setObjectName(QStringLiteral("BtnExit"));
-    BtnYwjjExit->setText(QStringLiteral("取消(&C)"));
-    priceBar->addStretch(1);
-    priceBar->addWidget(BtnYwjjSave);
-    priceBar->addWidget(BtnYwjjExit);
-    auto* priceBox = new QVBoxLayout(PanelYwjj);
-    priceBox->setContentsMargins(0, 0, 0, 0);
-    priceBox->addWidget(DBGridYwjj, 1);
-    priceBox->addLayout(priceBar);
-    split->addWidget(PanelYwjj);
-    split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 1);
-
-    auto* bottom = new QWidget(this);
-    auto* bottomRow = new QHBoxLayout(bottom);
-    UMEdtZxsl = new QLineEdit(bottom);
-    UMEdtZxsl->setObjectName(QStringLiteral("UMEdtZxsl"));
-    UMEdtZxsl->setValidator(new QDoubleValidator(0, 1e9, 2, UMEdtZxsl));
-    EdtJe = MedTechReadOnlyEdit(bottom, "EdtJe");
-    bottomRow->addWidget(new QLabel(QStringLiteral("执行数量"), bottom));
-    bottomRow->addWidget(UMEdtZxsl);
-    bottomRow->addWidget(new QLabel(QStringLiteral("金额"), bottom));
-    bottomRow->addWidget(EdtJe);
-    bottomRow->addStretch(1);
-
+    QToolBar* bar = buildToolBar();
+    QWidget* header = buildHeader();
+    QSplitter* split = buildPages();
+    QWidget* bottom = buildBottom();
     auto* main = new QVBoxLayout(this);
     main->addWidget(bar);
     main->addWidget(header);
     main->addWidget(split, 1);
     main->addWidget(bottom);
 
+    setUpModels();
+    connectEvents();
+}
+
+QToolBar* TfrmYJ_Xmzx::buildToolBar()
+{
+    auto* bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("ToolBar1"));
+    m_ui.TBtn_WKSF = MedTechToolButton(bar, "TBtn_WKSF", QStringLiteral("无卡扣费"));
+    m_ui.TBtnExec = MedTechToolButton(bar, "TBtnExec", QStringLiteral("执行(&E)"));
+    m_ui.TBtnRefresh = MedTechToolButton(bar, "TBtnRefresh", QStringLiteral("刷新(&S)"));
+    m_ui.TBtnFilter = MedTechToolButton(bar, "TBtnFilter", QStringLiteral("过滤(&F)"));
+    m_ui.YZX = MedTechToolButton(bar, "YZX", QStringLiteral("已执行"));
+    m_ui.YZX->setCheckable(true);
+    m_ui.TBtnEdit = MedTechToolButton(bar, "TBtnEdit", QStringLiteral("修改(&E)"));
+    m_ui.TBtnPrint = MedTechToolButton(bar, "TBtnPrint", QStringLiteral("打印(&P)"));
+    m_ui.TBtnPrintSet = MedTechToolButton(bar, "TBtnPrintSet", QStringLiteral("打印设置"));
+    m_ui.TBtnExit = MedTechToolButton(bar, "TBtnExit", QStringLiteral("退出(&X)"));
+    return bar;
+}
+
+QWidget* TfrmYJ_Xmzx::buildHeader()
+{
+    auto* header = new QWidget(this);
+    auto* grid = new QGridLayout(header);
+    m_ui.CmbBoxBrlb = new QComboBox(header);
+    m_ui.CmbBoxBrlb->setObjectName(QStringLiteral("CmbBoxBrlb"));
+    m_ui.CmbBoxBrlb->addItems({QStringLiteral("门诊"), QStringLiteral("住院")});
+    m_ui.UMEdtZYHGHH = new QLineEdit(header);
+    m_ui.UMEdtZYHGHH->setObjectName(QStringLiteral("UMEdtZYHGHH"));
+    m_ui.EdtKH = new QLineEdit(header);
+    m_ui.EdtKH->setObjectName(QStringLiteral("EdtKH"));
+    m_ui.TBtnReadICK = new QToolButton(header);
+    m_ui.TBtnReadICK->setObjectName(QStringLiteral("TBtnReadICK"));
+    m_ui.TBtnReadICK->setText(QStringLiteral("&R"));
+    m_ui.DTPFrom = MedTechDateEdit(header, "DTPFrom");
+    m_ui.DTPEnd = MedTechDateEdit(header, "DTPEnd");
+    m_ui.Edtxm = MedTechReadOnlyEdit(header, "Edtxm");
+    m_ui.Edtxb = MedTechReadOnlyEdit(header, "Edtxb");
+    m_ui.EdtNl = MedTechReadOnlyEdit(header, "EdtNl");
+    m_ui.EdtCh = MedTechReadOnlyEdit(header, "EdtCh");
+    m_ui.EdtKb = MedTechReadOnlyEdit(header, "EdtKb");
+    m_ui.EdtFb = MedTechReadOnlyEdit(header, "EdtFb");
+    m_ui.ECmbBoxZhye = new QComboBox(header);
+    m_ui.ECmbBoxZhye->setObjectName(QStringLiteral("ECmbBoxZhye"));
+    m_ui.PnlBQ = new QWidget(header);
+    m_ui.PnlBQ->setObjectName(QStringLiteral("PnlBQ"));
+    m_ui.CmbBoxBQ = new QComboBox(m_ui.PnlBQ);
+    m_ui.CmbBoxBQ->setObjectName(QStringLiteral("CmbBoxBQ"));
+    auto* bqRow = new QHBoxLayout(m_ui.PnlBQ);
+    bqRow->setContentsMargins(0, 0, 0, 0);
+    bqRow->addWidget(new QLabel(QStringLiteral("病区"), m_ui.PnlBQ));
+    bqRow->addWidget(m_ui.CmbBoxBQ);
+    m_ui.LblQF = new QLabel(QStringLiteral("欠费"), m_ui.PnlBQ);
+    m_ui.LblQF->setObjectName(QStringLiteral("LblQF"));
+    m_ui.CmbBoxQF = new QComboBox(m_ui.PnlBQ);
+    m_ui.CmbBoxQF->setObjectName(QStringLiteral("CmbBoxQF"));
+    m_ui.CmbBoxQF->addItems({QString(), QStringLiteral("未欠费"), QStringLiteral("欠费")});
+    bqRow->addWidget(m_ui.LblQF);
+    bqRow->addWidget(m_ui.CmbBoxQF);
+    m_ui.LblQF->setVisible(false);
+    m_ui.CmbBoxQF->setVisible(false);
+    int col = 0;
+    auto put = [&](const QString& label, QWidget* w, int row) {
+        if (!label.isEmpty())
+            grid->addWidget(new QLabel(label, header), row, col++);
+        grid->addWidget(w, row, col++);
+    };
+    put(QStringLiteral("类别"), m_ui.CmbBoxBrlb, 0);
+    put(QStringLiteral("门诊/住院号"), m_ui.UMEdtZYHGHH, 0);
+    put(QStringLiteral("卡号"), m_ui.EdtKH, 0);
+    put({}, m_ui.TBtnReadICK, 0);
+    put(QStringLiteral("开单日期"), m_ui.DTPFrom, 0);
+    put(QStringLiteral("至"), m_ui.DTPEnd, 0);
+    put({}, m_ui.PnlBQ, 0);
+    col = 0;
+    put(QStringLiteral("姓名"), m_ui.Edtxm, 1);
+    put(QStringLiteral("性别"), m_ui.Edtxb, 1);
+    put(QStringLiteral("年龄"), m_ui.EdtNl, 1);
+    put(QStringLiteral("床号"), m_ui.EdtCh, 1);
+    put(QStringLiteral("科别"), m_ui.EdtKb, 1);
+    put(QStringLiteral("费别"), m_ui.EdtFb, 1);
+    put(QStringLiteral("账户"), m_ui.ECmbBoxZhye, 1);
+    return header;
+}
+
+QSplitter* TfrmYJ_Xmzx::buildPages()
+{
+    auto* split = new QSplitter(Qt::Vertical, this);
+    m_ui.DBGridEh1 = MedTechGridView(split, "DBGridEh1", true);
+    m_ui.PageControl = new QTabWidget(split);
+    m_ui.PageControl->setObjectName(QStringLiteral("PageControl"));
+    m_ui.DBGridMx = MedTechGridView(m_ui.PageControl, "DBGridMx", false);
+    m_ui.DBGridRelated = MedTechGridView(m_ui.PageControl, "DBGridRelated", false);
+    m_ui.MemoBQ = new QPlainTextEdit(m_ui.PageControl);
+    m_ui.MemoBQ->setObjectName(QStringLiteral("MemoBQ"));
+    m_ui.MemoBQ->setReadOnly(true);
+    m_ui.DBGridCfmx = MedTechGridView(m_ui.PageControl, "DBGridCfmx", false);
+    m_ui.DBGridYzmx = MedTechGridView(m_ui.PageControl, "DBGridYzmx", false);
+    m_ui.PageControl->addTab(m_ui.DBGridMx, QStringLiteral("项目明细"));
+    m_ui.PageControl->addTab(m_ui.DBGridRelated, QStringLiteral("相关项目"));
+    m_ui.PageControl->addTab(m_ui.MemoBQ, QStringLiteral("病情说明"));
+    m_ui.PageControl->addTab(m_ui.DBGridCfmx, QStringLiteral("处方明细"));
+    m_ui.PageControl->addTab(m_ui.DBGridYzmx, QStringLiteral("医嘱明细"));
+    for (int t = 1; t < m_ui.PageControl->count(); ++t)
+        m_ui.PageControl->setTabVisible(t, false);
+    split->addWidget(m_ui.DBGridEh1);
+    split->addWidget(m_ui.PageControl);
+    m_ui.PanelYwjj = new QWidget(split);
+    m_ui.PanelYwjj->setObjectName(QStringLiteral("PanelYwjj"));
+    m_ui.DBGridYwjj = new TPriceLineGrid(m_ui.PanelYwjj);
+    m_ui.DBGridYwjj->setObjectName(QStringLiteral("DBGridYwjj"));
+    m_ui.DBGridYwjj->EnablePickers();
+    auto* priceBar = new QHBoxLayout;
+    m_ui.BtnYwjjSave = new QToolButton(m_ui.PanelYwjj);
+    m_ui.BtnYwjjSave->setObjectName(QStringLiteral("BtnSave"));
+    m_ui.BtnYwjjSave->setText(QStringLiteral("保存(&S)"));
+    m_ui.BtnYwjjExit = new QToolButton(m_ui.PanelYwjj);
+    m_ui.BtnYwjjExit->setObjectName(QStringLiteral("BtnExit"));
+    m_ui.BtnYwjjExit->setText(QStringLiteral("取消(&C)"));
+    priceBar->addStretch(1);
+    priceBar->addWidget(m_ui.BtnYwjjSave);
+    priceBar->addWidget(m_ui.BtnYwjjExit);
+    auto* priceBox = new QVBoxLayout(m_ui.PanelYwjj);
+    priceBox->setContentsMargins(0, 0, 0, 0);
+    priceBox->addWidget(m_ui.DBGridYwjj, 1);
+    priceBox->addLayout(priceBar);
+    split->addWidget(m_ui.PanelYwjj);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 1);
+    return split;
+}
+
+QWidget* TfrmYJ_Xmzx::buildBottom()
+{
+    auto* bottom = new QWidget(this);
+    auto* bottomRow = new QHBoxLayout(bottom);
+    m_ui.UMEdtZxsl = new QLineEdit(bottom);
+    m_ui.UMEdtZxsl->setObjectName(QStringLiteral("UMEdtZxsl"));
+    m_ui.UMEdtZxsl->setValidator(new QDoubleValidator(0, 1e9, 2, m_ui.UMEdtZxsl));
+    m_ui.EdtJe = MedTechReadOnlyEdit(bottom, "EdtJe");
+    bottomRow->addWidget(new QLabel(QStringLiteral("执行数量"), bottom));
+    bottomRow->addWidget(m_ui.UMEdtZxsl);
+    bottomRow->addWidget(new QLabel(QStringLiteral("金额"), bottom));
+    bottomRow->addWidget(m_ui.EdtJe);
+    bottomRow->addStretch(1);
+    return bottom;
+}
+
+void TfrmYJ_Xmzx::setUpModels()
+{
     m_list = new TMedTechGridModel(workListColumns(), this);
     // The column filter sits between the list and the grid; the rules read the list's rows.
-    m_filter = new TGridFilterModel(DBGridEh1);
+    m_filter = new TGridFilterModel(m_ui.DBGridEh1);
     m_filter->setSourceModel(m_list);
-    DBGridEh1->setModel(m_filter);
-    GridFilter = new TDbGridEhFilter(this);
-    GridFilter->DbGridEh = DBGridEh1;
+    m_ui.DBGridEh1->setModel(m_filter);
+    m_ui.GridFilter = new TDbGridEhFilter(this);
+    m_ui.GridFilter->DbGridEh = m_ui.DBGridEh1;
     m_drugs = new TMedTechGridModel(drugColumns(), this);
-    DBGridCfmx->setModel(m_drugs);
+    m_ui.DBGridCfmx->setModel(m_drugs);
     m_orders = new TMedTechGridModel(orderColumns(), this);
-    DBGridYzmx->setModel(m_orders);
+    m_ui.DBGridYzmx->setModel(m_orders);
     m_details = new TMedTechGridModel(detailColumns(), this);
-    DBGridMx->setModel(m_details);
+    m_ui.DBGridMx->setModel(m_details);
     m_related = new TMedTechGridModel(relatedColumns(), this);
-    DBGridRelated->setModel(m_related);
+    m_ui.DBGridRelated->setModel(m_related);
+}
 
-    connect(TBtnExec, &QToolButton::clicked, this, [this] { TBtnExecClick(); });
-    connect(TBtn_WKSF, &QToolButton::clicked, this, [this] { TBtn_WKSFClick(); });
-    connect(TBtnRefresh, &QToolButton::clicked, this, [this] { TBtnRefreshClick(); });
-    connect(TBtnFilter, &QToolButton::clicked, this, [this] { TBtnFilterClick(); });
+void TfrmYJ_Xmzx::connectEvents()
+{
+    connect(m_ui.TBtnExec, &QToolButton::clicked, this, [this] { TBtnExecClick(); });
+    connect(m_ui.TBtn_WKSF, &QToolButton::clicked, this, [this] { TBtn_WKSFClick(); });
+    connect(m_ui.TBtnRefresh, &QToolButton::clicked, this, [this] { TBtnRefreshClick(); });
+    connect(m_ui.TBtnFilter, &QToolButton::clicked, this, [this] { TBtnFilterClick(); });
     // A title click filters the clicked column, row selection off while the dialog runs.
-    connect(DBGridEh1->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
-        const QModelIndex at = m_filter->index(std::max(0, DBGridEh1->currentIndex().row()), column);
+    connect(m_ui.DBGridEh1->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        const QModelIndex at = m_filter->index(std::max(0, m_ui.DBGridEh1->currentIndex().row()), column);
         if (at.isValid())
-            DBGridEh1->setCurrentIndex(at);
-        const auto behaviour = DBGridEh1->selectionBehavior();
-        DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectItems);
+            m_ui.DBGridEh1->setCurrentIndex(at);
+        const auto behaviour = m_ui.DBGridEh1->selectionBehavior();
+        m_ui.DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectItems);
         TBtnFilterClick();
-        DBGridEh1->setSelectionBehavior(behaviour);
+        m_ui.DBGridEh1->setSelectionBehavior(behaviour);
     });
-    connect(CmbBoxBQ, &QComboBox::currentIndexChanged, this, [this] {
-        const bool ward = !CmbBoxBQ->currentData().toString().isEmpty();
-        LblQF->setVisible(ward);
-        CmbBoxQF->setVisible(ward);
+    connect(m_ui.CmbBoxBQ, &QComboBox::currentIndexChanged, this, [this] {
+        const bool ward = !m_ui.CmbBoxBQ->currentData().toString().isEmpty();
+        m_ui.LblQF->setVisible(ward);
+        m_ui.CmbBoxQF->setVisible(ward);
     });
-    connect(YZX, &QToolButton::clicked, this, [this] { YZXClick(); });
-    connect(TBtnEdit, &QToolButton::clicked, this, [this] { TBtnEditClick(); });
-    connect(TBtnPrint, &QToolButton::clicked, this, [this] { TBtnPrintClick(); });
-    connect(TBtnPrintSet, &QToolButton::clicked, this, [this] { TBtnPrintSetClick(); });
-    connect(TBtnExit, &QToolButton::clicked, this, [this] { close(); });
-    connect(TBtnReadICK, &QToolButton::clicked, this, [this] { BtnReadCardClick(); });
-    connect(CmbBoxBrlb, &QComboBox::activated, this, [this] { categoryChanged(); });
-    connect(UMEdtZYHGHH, &QLineEdit::textEdited, this, [this] { clearHeader(); });
-    connect(UMEdtZYHGHH, &QLineEdit::returnPressed, this, [this] {
+    connect(m_ui.YZX, &QToolButton::clicked, this, [this] { YZXClick(); });
+    connect(m_ui.TBtnEdit, &QToolButton::clicked, this, [this] { TBtnEditClick(); });
+    connect(m_ui.TBtnPrint, &QToolButton::clicked, this, [this] { TBtnPrintClick(); });
+    connect(m_ui.TBtnPrintSet, &QToolButton::clicked, this, [this] { TBtnPrintSetClick(); });
+    connect(m_ui.TBtnExit, &QToolButton::clicked, this, [this] { close(); });
+    connect(m_ui.TBtnReadICK, &QToolButton::clicked, this, [this] { BtnReadCardClick(); });
+    connect(m_ui.CmbBoxBrlb, &QComboBox::activated, this, [this] { categoryChanged(); });
+    connect(m_ui.UMEdtZYHGHH, &QLineEdit::textEdited, this, [this] { clearHeader(); });
+    connect(m_ui.UMEdtZYHGHH, &QLineEdit::returnPressed, this, [this] {
         m_cardState = 0;
         LoadPatientByNumber();
         LoadWorkList();
     });
-    connect(DBGridEh1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { currentRowChanged(); });
-    connect(DBGridEh1->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    connect(m_ui.DBGridEh1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { currentRowChanged(); });
+    connect(m_ui.DBGridEh1->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         Money sum;
         for (int r : selectedRows())
             sum += Money::parseOr0(m_list->text(r, QStringLiteral("ZJE000")));
-        EdtJe->setText(sum.toString());
+        m_ui.EdtJe->setText(sum.toString());
     });
-    DBGridEh1->installEventFilter(this);
-    PnlBQ->setVisible(false);
-    connect(BtnYwjjSave, &QToolButton::clicked, this, [this] { BtnYwjjSaveClick(); });
-    connect(BtnYwjjExit, &QToolButton::clicked, this, [this] { BtnYwjjExitClick(); });
+    m_ui.DBGridEh1->installEventFilter(this);
+    m_ui.PnlBQ->setVisible(false);
+    connect(m_ui.BtnYwjjSave, &QToolButton::clicked, this, [this] { BtnYwjjSaveClick(); });
+    connect(m_ui.BtnYwjjExit, &QToolButton::clicked, this, [this] { BtnYwjjExitClick(); });
 }
 
 void TfrmYJ_Xmzx::showEvent(QShowEvent* e)
@@ -330,11 +359,11 @@ void TfrmYJ_Xmzx::showEvent(QShowEvent* e)
 
 bool TfrmYJ_Xmzx::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == DBGridEh1 && event->type() == QEvent::KeyPress) {
+    if (watched == m_ui.DBGridEh1 && event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            UMEdtZxsl->setFocus();
-            UMEdtZxsl->selectAll();
+            m_ui.UMEdtZxsl->setFocus();
+            m_ui.UMEdtZxsl->selectAll();
             return true;
         }
     }
@@ -343,18 +372,16 @@ bool TfrmYJ_Xmzx::eventFilter(QObject* watched, QEvent* event)
 
 void TfrmYJ_Xmzx::FormShow()
 {
-    StartMedTechPatientBoxes(TBtnReadICK, EdtKH, DTPFrom, DTPEnd, CmbBoxBrlb);
-    CmbBoxBQ->clear();
-    CmbBoxBQ->addItem(QString(), QString());
+    StartMedTechPatientBoxes(m_ui.TBtnReadICK, m_ui.EdtKH, m_ui.DTPFrom, m_ui.DTPEnd, m_ui.CmbBoxBrlb);
+    m_ui.CmbBoxBQ->clear();
+    m_ui.CmbBoxBQ->addItem(QString(), QString());
     try {
-        DbResult q = frmDB->DBHis.exec(
-            QStringLiteral("select bmbh00,bmmc00 from bm_bmbm00  where bmxz00='9' and flag00='1' order by bmbh00"));
-        while (q.next())
-            CmbBoxBQ->addItem(q.text("BMMC00"), q.text("BMBH00").trimmed());
+        for (const auto& [name, number] : ReadWards(m_db))
+            m_ui.CmbBoxBQ->addItem(name, number);
     } catch (const DbError& e) {
         ShowDetailMessage(windowTitle(), e.text());
     }
-    PanelYwjj->setVisible(MainCommandEnabled(QStringLiteral("YS_P_YJSQDJJ")));
+    m_ui.PanelYwjj->setVisible(MainCommandEnabled(QStringLiteral("YS_P_YJSQDJJ")));
     const auto slipKey = [](const char* key) {
         return ReadLoginIniString(QString::fromUtf8(SlipIniSection), QString::fromUtf8(key), QStringLiteral("N"))
                    .trimmed() == QLatin1String("Y");
@@ -362,28 +389,28 @@ void TfrmYJ_Xmzx::FormShow()
     m_autoPrint = slipKey("执行时自动打印");
     m_showCondition = slipKey("显示病情说明");
     m_printCondition = slipKey("打印病情说明");
-    TBtnPrint->setEnabled(true);
+    m_ui.TBtnPrint->setEnabled(true);
     try {
-        m_relatedMode = frmDB->DBHis.scalar(QStringLiteral("select count(*) from XT_ZLDCZL")).toInt() > 0;
+        m_relatedMode = RelatedItemsKept(m_db);
     } catch (const DbError& e) {
         ShowDetailMessage(windowTitle(), e.text());
     }
     m_noCardCharging =
         SysParameter && SysParameter->GetCS(QStringLiteral("YS_ZLXMZXSFZCWKKF"), QStringLiteral("N")) == QLatin1String("Y");
-    for (QAction* a : TBtn_WKSF->parentWidget()->actions())
-        if (qobject_cast<QToolBar*>(TBtn_WKSF->parentWidget())->widgetForAction(a) == TBtn_WKSF)
+    for (QAction* a : m_ui.TBtn_WKSF->parentWidget()->actions())
+        if (qobject_cast<QToolBar*>(m_ui.TBtn_WKSF->parentWidget())->widgetForAction(a) == m_ui.TBtn_WKSF)
             a->setVisible(m_noCardCharging);
-    if (EdtKH->isVisible() && EdtKH->isEnabled() && !EdtKH->isReadOnly())
-        EdtKH->setFocus();
+    if (m_ui.EdtKH->isVisible() && m_ui.EdtKH->isEnabled() && !m_ui.EdtKH->isReadOnly())
+        m_ui.EdtKH->setFocus();
     else
-        UMEdtZYHGHH->setFocus();
+        m_ui.UMEdtZYHGHH->setFocus();
 }
 
 void TfrmYJ_Xmzx::clearHeader()
 {
-    for (QLineEdit* e : {Edtxm, Edtxb, EdtNl, EdtCh, EdtKb, EdtFb})
+    for (QLineEdit* e : {m_ui.Edtxm, m_ui.Edtxb, m_ui.EdtNl, m_ui.EdtCh, m_ui.EdtKb, m_ui.EdtFb})
         e->clear();
-    ECmbBoxZhye->clear();
+    m_ui.ECmbBoxZhye->clear();
 }
 
 void TfrmYJ_Xmzx::fillHeader(const TMedTechPatient& p, bool bothBalances)
@@ -391,28 +418,28 @@ void TfrmYJ_Xmzx::fillHeader(const TMedTechPatient& p, bool bothBalances)
     m_brid = p.BRID00;
     m_zyghid = p.ZYGHID;
     m_number = p.Number;
-    UMEdtZYHGHH->setText(p.Number);
-    Edtxm->setText(p.Name);
-    Edtxb->setText(p.Sex);
-    EdtNl->setText(p.Age);
-    EdtCh->setText(p.Bed);
-    EdtKb->setText(p.Dept);
-    EdtFb->setText(m_cardState == 2 ? p.FeeClassName : p.InsuranceClassName);
-    ECmbBoxZhye->clear();
+    m_ui.UMEdtZYHGHH->setText(p.Number);
+    m_ui.Edtxm->setText(p.Name);
+    m_ui.Edtxb->setText(p.Sex);
+    m_ui.EdtNl->setText(p.Age);
+    m_ui.EdtCh->setText(p.Bed);
+    m_ui.EdtKb->setText(p.Dept);
+    m_ui.EdtFb->setText(m_cardState == 2 ? p.FeeClassName : p.InsuranceClassName);
+    m_ui.ECmbBoxZhye->clear();
     const QString mz = QStringLiteral("门诊") + p.OutpatientBalance;
     const QString zy = QStringLiteral("住院") + p.InpatientBalance;
     if (bothBalances) {
-        ECmbBoxZhye->addItems({mz, zy});
-        ECmbBoxZhye->setCurrentIndex(p.Category == QLatin1String("1") ? 1 : 0);
+        m_ui.ECmbBoxZhye->addItems({mz, zy});
+        m_ui.ECmbBoxZhye->setCurrentIndex(p.Category == QLatin1String("1") ? 1 : 0);
     } else {
-        ECmbBoxZhye->addItem(p.Category == QLatin1String("1") ? zy : mz);
+        m_ui.ECmbBoxZhye->addItem(p.Category == QLatin1String("1") ? zy : mz);
     }
 }
 
 void TfrmYJ_Xmzx::categoryChanged()
 {
     ResetPatient();
-    PnlBQ->setVisible(CmbBoxBrlb->currentIndex() == 1);
+    m_ui.PnlBQ->setVisible(m_ui.CmbBoxBrlb->currentIndex() == 1);
 }
 
 void TfrmYJ_Xmzx::ResetPatient()
@@ -428,12 +455,12 @@ void TfrmYJ_Xmzx::LoadPatientByNumber()
 {
     m_patientLoaded = false;
     clearHeader();
-    m_number = UMEdtZYHGHH->text().trimmed();
+    m_number = m_ui.UMEdtZYHGHH->text().trimmed();
     if (m_number.isEmpty()) {
-        if (!PnlBQ->isVisible()) {
+        if (!m_ui.PnlBQ->isVisible()) {
             m_brid = 0;
             m_zyghid = 0;
-            CmbBoxBrlb->setCurrentIndex(0);
+            m_ui.CmbBoxBrlb->setCurrentIndex(0);
         }
         return;
     }
@@ -444,13 +471,13 @@ void TfrmYJ_Xmzx::LoadPatientByNumber()
     if (m_cardState == 2)
         return;
     try {
-        if (CmbBoxBrlb->currentIndex() < 0)
-            CmbBoxBrlb->setCurrentIndex(0);
-        const QString category = CmbBoxBrlb->currentIndex() == 1 ? QStringLiteral("1") : QStringLiteral("0");
-        const TMedTechPatient p = GetMedTechPatientByNumber(frmDB->DBHis, m_number, category);
+        if (m_ui.CmbBoxBrlb->currentIndex() < 0)
+            m_ui.CmbBoxBrlb->setCurrentIndex(0);
+        const QString category = m_ui.CmbBoxBrlb->currentIndex() == 1 ? QStringLiteral("1") : QStringLiteral("0");
+        const TMedTechPatient p = GetMedTechPatientByNumber(m_db, m_number, category);
         fillHeader(p, false);
         if (category == QLatin1String("0") && !m_noCardCharging && PatientHasCard(QString::number(p.BRID00)) &&
-            !IsRegistrationLBBH0(frmDB->DBHis, m_number)) {
+            !IsRegistrationLBBH0(m_db, m_number)) {
             ShowInfo(QStringLiteral("该病人是持卡病人，请读卡"));
             ResetPatient();
             return;
@@ -476,7 +503,7 @@ void TfrmYJ_Xmzx::BtnReadCardClick()
         return;
     }
     clearHeader();
-    UMEdtZYHGHH->clear();
+    m_ui.UMEdtZYHGHH->clear();
     m_brid = brid.trimmed().toLongLong();
     if (m_brid == 0) {
         ShowWarning(QStringLiteral("无效卡"));
@@ -484,10 +511,10 @@ void TfrmYJ_Xmzx::BtnReadCardClick()
     }
     try {
         m_cardState = 1;
-        const TMedTechPatient p = GetMedTechPatientById(frmDB->DBHis, m_brid);
+        const TMedTechPatient p = GetMedTechPatientById(m_db, m_brid);
         fillHeader(p, true);
-        CmbBoxBrlb->setCurrentIndex(p.Category == QLatin1String("0") ? 0 : p.Category == QLatin1String("1") ? 1 : -1);
-        PnlBQ->setVisible(CmbBoxBrlb->currentIndex() == 1);
+        m_ui.CmbBoxBrlb->setCurrentIndex(p.Category == QLatin1String("0") ? 0 : p.Category == QLatin1String("1") ? 1 : -1);
+        m_ui.PnlBQ->setVisible(m_ui.CmbBoxBrlb->currentIndex() == 1);
     } catch (const DbError& e) {
         ShowDetailMessage(windowTitle(), e.text());
         ResetPatient();
@@ -505,19 +532,19 @@ void TfrmYJ_Xmzx::TBtnRefreshClick()
 
 void TfrmYJ_Xmzx::YZXClick()
 {
-    const bool executed = YZX->isChecked();
-    TBtnExec->setEnabled(!executed);
-    TBtnEdit->setEnabled(!executed);
-    TBtnPrint->setEnabled(executed);
+    const bool executed = m_ui.YZX->isChecked();
+    m_ui.TBtnExec->setEnabled(!executed);
+    m_ui.TBtnEdit->setEnabled(!executed);
+    m_ui.TBtnPrint->setEnabled(executed);
     TBtnRefreshClick();
 }
 
 void TfrmYJ_Xmzx::LoadWorkList()
 {
     TWorkListFilter f;
-    f.Executed = YZX->isChecked();
-    f.Category = CmbBoxBrlb->currentIndex() == 0 ? QStringLiteral("0")
-                 : CmbBoxBrlb->currentIndex() == 1 ? QStringLiteral("1")
+    f.Executed = m_ui.YZX->isChecked();
+    f.Category = m_ui.CmbBoxBrlb->currentIndex() == 0 ? QStringLiteral("0")
+                 : m_ui.CmbBoxBrlb->currentIndex() == 1 ? QStringLiteral("1")
                                                    : QString();
     f.BRID00 = m_brid;
     f.Dept = Login().CurDeptNo;
@@ -525,26 +552,26 @@ void TfrmYJ_Xmzx::LoadWorkList()
     f.NoCardCharging = m_noCardCharging;
     f.MergedScope = WsParams.YJ_RHXMLYKSZX != 'N';
     f.DeptList = WsParams.YJ_ZDKSYXQXMZX;
-    f.From = DTPFrom->date().toString(QStringLiteral("yyyyMMdd"));
-    f.To = DTPEnd->date().toString(QStringLiteral("yyyyMMdd"));
-    if (PnlBQ->isVisible()) {
-        f.Ward = CmbBoxBQ->currentData().toString();
-        if (CmbBoxQF->isVisibleTo(PnlBQ))
-            f.Arrears = CmbBoxQF->currentText();
+    f.From = m_ui.DTPFrom->date().toString(QStringLiteral("yyyyMMdd"));
+    f.To = m_ui.DTPEnd->date().toString(QStringLiteral("yyyyMMdd"));
+    if (m_ui.PnlBQ->isVisible()) {
+        f.Ward = m_ui.CmbBoxBQ->currentData().toString();
+        if (m_ui.CmbBoxQF->isVisibleTo(m_ui.PnlBQ))
+            f.Arrears = m_ui.CmbBoxQF->currentText();
     }
     try {
         QVariantList values;
         const QString sql = WorkListSql(f, values);
-        m_list->setResult(frmDB->DBHis.exec(sql, values));
+        m_list->setResult(m_db.exec(sql, values));
     } catch (const DbError& e) {
         m_list->clear();
         ShowDetailMessage(windowTitle(), e.text());
     }
     m_filter->Refilter();
-    DBGridEh1->setColumnHidden(m_list->columnOf(QStringLiteral("CXDJH0")), true);
-    DBGridEh1->setColumnHidden(m_list->columnOf(QStringLiteral("ZXRXM0")), !f.Executed);
+    m_ui.DBGridEh1->setColumnHidden(m_list->columnOf(QStringLiteral("CXDJH0")), true);
+    m_ui.DBGridEh1->setColumnHidden(m_list->columnOf(QStringLiteral("ZXRXM0")), !f.Executed);
     if (m_filter->rowCount() > 0)
-        DBGridEh1->setCurrentIndex(m_filter->index(0, 0));
+        m_ui.DBGridEh1->setCurrentIndex(m_filter->index(0, 0));
     else
         currentRowChanged();
 }
@@ -554,21 +581,21 @@ void TfrmYJ_Xmzx::currentRowChanged()
     const int row = currentListRow();
     if (row < 0 || row >= m_list->rowCount()) {
         m_details->clear();
-        UMEdtZxsl->clear();
-        DBGridYwjj->CloseLines();
+        m_ui.UMEdtZxsl->clear();
+        m_ui.DBGridYwjj->CloseLines();
         return;
     }
     try {
-        m_details->setResult(frmDB->DBHis.exec(WorkListDetailSql(), {m_list->text(row, QStringLiteral("YJDJH0"))}));
+        m_details->setResult(m_db.exec(WorkListDetailSql(), {m_list->text(row, QStringLiteral("YJDJH0"))}));
         if (m_details->rowCount() > 0)
-            DBGridMx->setCurrentIndex(m_details->index(0, 0));
+            m_ui.DBGridMx->setCurrentIndex(m_details->index(0, 0));
         showDetailPage(row);
     } catch (const DbError& e) {
         ShowDetailMessage(windowTitle(), e.text());
     }
     loadPriceLines();
     const TMedTechRow r = rowAt(row);
-    UMEdtZxsl->setText(CountText(r.SL0000 - r.ZXSL00));
+    m_ui.UMEdtZxsl->setText(CountText(r.SL0000 - r.ZXSL00));
 }
 
 bool TfrmYJ_Xmzx::hasRelated(int row)
@@ -579,7 +606,7 @@ bool TfrmYJ_Xmzx::hasRelated(int row)
         return false;
     const QVariant item = t("ZLXMID").toLongLong();
     m_related->setResult(
-        frmDB->DBHis.exec(RelatedRequestsSql(), {t("ZYGHID").toLongLong(), t("MZZYBZ"), item, item, t("YJDJH0")}));
+        m_db.exec(RelatedRequestsSql(), {t("ZYGHID").toLongLong(), t("MZZYBZ"), item, item, t("YJDJH0")}));
     return m_related->rowCount() > 0;
 }
 
@@ -598,44 +625,44 @@ void TfrmYJ_Xmzx::showDetailPage(int row)
     m_drugs->clear();
     m_orders->clear();
     const TSlipPage page = pageOf(row);
-    QWidget* shown = DBGridMx;
+    QWidget* shown = m_ui.DBGridMx;
     const TSlipRow r = slipRowAt(row);
     switch (page) {
-    case TSlipPage::Related: shown = DBGridRelated; break;
+    case TSlipPage::Related: shown = m_ui.DBGridRelated; break;
     case TSlipPage::Condition: {
-        QString text = ConditionSummary(frmDB->DBHis, r.ZYGHID);
+        QString text = ConditionSummary(m_db, r.ZYGHID);
         if (!r.SM0000.trimmed().isEmpty())
             text += QStringLiteral("\n说明:") + r.SM0000.trimmed();
-        MemoBQ->setPlainText(text);
-        shown = MemoBQ;
+        m_ui.MemoBQ->setPlainText(text);
+        shown = m_ui.MemoBQ;
         break;
     }
     case TSlipPage::Drugs:
-        m_drugs->setResult(DerivedDrugPage(frmDB->DBHis, r));
-        shown = DBGridCfmx;
+        m_drugs->setResult(DerivedDrugPage(m_db, r));
+        shown = m_ui.DBGridCfmx;
         break;
     case TSlipPage::Orders:
-        m_orders->setResult(DerivedDrugPage(frmDB->DBHis, r));
-        shown = DBGridYzmx;
+        m_orders->setResult(DerivedDrugPage(m_db, r));
+        shown = m_ui.DBGridYzmx;
         break;
     case TSlipPage::Details: break;
     }
-    for (int t = 1; t < PageControl->count(); ++t)
-        PageControl->setTabVisible(t, PageControl->widget(t) == shown);
-    PageControl->setCurrentWidget(shown);
+    for (int t = 1; t < m_ui.PageControl->count(); ++t)
+        m_ui.PageControl->setTabVisible(t, m_ui.PageControl->widget(t) == shown);
+    m_ui.PageControl->setCurrentWidget(shown);
 }
 
 void TfrmYJ_Xmzx::loadPriceLines()
 {
     const int row = currentListRow();
-    if (PanelYwjj->isHidden() || row < 0 || row >= m_list->rowCount()) {
-        DBGridYwjj->CloseLines();
+    if (m_ui.PanelYwjj->isHidden() || row < 0 || row >= m_list->rowCount()) {
+        m_ui.DBGridYwjj->CloseLines();
         return;
     }
     try {
-        DBGridYwjj->SetRequest(m_list->text(row, QStringLiteral("ZLXMID")), m_list->text(row, QStringLiteral("SL0000")),
-                               ReadPriceInsurance(frmDB->DBHis, m_list->text(row, QStringLiteral("BRID00")).toLongLong()));
-        DBGridYwjj->Open(frmDB->DBHis, m_list->text(row, QStringLiteral("YJDJH0")),
+        m_ui.DBGridYwjj->SetRequest(m_list->text(row, QStringLiteral("ZLXMID")), m_list->text(row, QStringLiteral("SL0000")),
+                               ReadPriceInsurance(m_db, m_list->text(row, QStringLiteral("BRID00")).toLongLong()));
+        m_ui.DBGridYwjj->Open(m_db, m_list->text(row, QStringLiteral("YJDJH0")),
                          m_list->text(row, QStringLiteral("YJFZH0")).toLongLong(), false);
     } catch (const DbError& e) {
         ShowDetailMessage(windowTitle(), e.text());
@@ -644,19 +671,19 @@ void TfrmYJ_Xmzx::loadPriceLines()
 
 void TfrmYJ_Xmzx::BtnYwjjSaveClick()
 {
-    if (m_list->rowCount() == 0 || !DBGridYwjj->IsOpen())
+    if (m_list->rowCount() == 0 || !m_ui.DBGridYwjj->IsOpen())
         return;
-    DBGridEh1->setFocus();
-    DBGridYwjj->TakeEdits();
+    m_ui.DBGridEh1->setFocus();
+    m_ui.DBGridYwjj->TakeEdits();
     const QString no = CurrentRow().YJDJH0;
     try {
-        const QString problem = DBGridYwjj->Lines().Check(&frmDB->DBHis);
-        DBGridYwjj->Fill();
+        const QString problem = m_ui.DBGridYwjj->Lines().Check(&m_db);
+        m_ui.DBGridYwjj->Fill();
         if (!problem.isEmpty()) {
             ShowInfo(problem);
             return;
         }
-        DBGridYwjj->Lines().Save(frmDB->DBHis);
+        m_ui.DBGridYwjj->Lines().Save(m_db);
     } catch (const DbError& e) {
         ShowDetailMessage(windowTitle(), e.text());
         return;
@@ -702,211 +729,13 @@ int TfrmYJ_Xmzx::RowCount() const
     return m_list->rowCount();
 }
 
-TSlipRow TfrmYJ_Xmzx::slipRowAt(int row) const
-{
-    TSlipRow r;
-    auto t = [&](const char* f) { return m_list->text(row, QString::fromLatin1(f)); };
-    r.YJDJH0 = t("YJDJH0");
-    r.XMZT00 = t("XMZT00");
-    r.MZZYBZ = t("MZZYBZ");
-    r.YZCFID = t("YZCFID");
-    r.DCBZ00 = t("DCBZ00");
-    r.ZLXMJC = t("ZLXMJC");
-    r.BRXM00 = t("BRXM00");
-    r.XB0000 = t("XB0000");
-    r.BRNL00 = t("BRNL00");
-    r.ZYHGHH = t("ZYHGHH");
-    r.KDYSXM = t("KDYSXM");
-    r.KDRQ00 = t("KDRQ00");
-    r.BRID00 = t("BRID00").toLongLong();
-    r.ZYGHID = t("ZYGHID").toLongLong();
-    r.ZJE000 = t("ZJE000").toDouble();
-    r.SL0000 = t("SL0000").toDouble();
-    r.ZXSL00 = t("ZXSL00").toDouble();
-    r.ZLDCCF = t("ZLDCCF");
-    r.LBBH00 = t("LBBH00");
-    r.ZLXMID = t("ZLXMID");
-    r.SM0000 = t("SM0000");
-    r.ZYZBID = t("ZYZBID").toLongLong();
-    return r;
-}
-
-std::vector<TSlipRow> TfrmYJ_Xmzx::slipRows(const std::vector<int>& rows)
-{
-    // GroupDerivedItems: the derived items of the batch by their source prescription.
-    std::map<QString, QStringList> groups;
-    std::vector<TSlipRow> out;
-    for (int row : rows) {
-        TSlipRow r = slipRowAt(row);
-        const QString dc = r.DCBZ00.trimmed();
-        if (!r.YZCFID.trimmed().isEmpty() && (dc == u"1" || dc == u"2"))
-            groups[r.YZCFID.trimmed()] << r.ZLXMID;
-        r.page = pageOf(row);
-        out.push_back(r);
-    }
-    for (TSlipRow& r : out)
-        r.groupItems = groups[r.YZCFID.trimmed()];
-    return out;
-}
-
-TSlipLayout TfrmYJ_Xmzx::slipLayout() const
-{
-    const QString compact =
-        SysParameter ? SysParameter->GetCS(QStringLiteral("YJ_ZXDJCYY"), QString()) : QString();
-    return SlipLayoutOf(Login().HospitalShortName, compact, m_printCondition);
-}
-
-void TfrmYJ_Xmzx::printSlips(const std::vector<int>& rows, bool resetPaper)
-{
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        TSlipBuilder b(Login().CurDeptName, Login().CurEmpName, ServerNow(), slipLayout());
-        for (const TSlipRow& r : slipRows(rows))
-            b.Add(frmDB->DBHis, r, true, 0);
-        PrintSlipLines(b.Lines(), resetPaper, m_slipOutput);
-    } catch (const DbError& e) {
-        ShowDetailMessage(windowTitle(), e.text());
-    }
-    QApplication::restoreOverrideCursor();
-}
-
-void TfrmYJ_Xmzx::TBtnPrintClick()
-{
-    if (m_list->rowCount() == 0)
-        return;
-    TFrmYJ_SelectPrint dialog(this);
-    dialog.Prepare();
-    if (RunModal(&dialog) != QDialog::Accepted)
-        return;
-    if (dialog.Choice() == TFrmYJ_SelectPrint::InfusionCards) {
-        PrintInfusionCards();
-        return;
-    }
-    std::vector<int> rows;
-    if (dialog.Choice() == TFrmYJ_SelectPrint::AllSlips) {
-        for (int r = 0; r < m_list->rowCount(); ++r)
-            rows.push_back(r);
-    } else if (dialog.Choice() == TFrmYJ_SelectPrint::SelectedSlips) {
-        rows = selectedRows();
-        if (rows.empty() && currentListRow() >= 0)
-            rows.push_back(currentListRow());
-    }
-    if (!rows.empty())
-        printSlips(rows, dialog.ResetPaper());
-}
-
-void TfrmYJ_Xmzx::PrintInfusionCards()
-{
-    std::vector<int> rows = selectedRows();
-    if (rows.empty() && currentListRow() >= 0)
-        rows.push_back(currentListRow());
-    QStringList numbers;
-    for (int row : rows)
-        numbers << slipRowAt(row).YJDJH0.trimmed();
-    QStringList lines;
-    try {
-        lines = LayoutInfusionCards(ReadInfusionGroups(frmDB->DBHis, numbers, Login().CurDeptNo));
-    } catch (const DbError& e) {
-        ShowDetailMessage(windowTitle(), e.text());
-        return;
-    }
-    if (lines.isEmpty()) {
-        ShowDetailMessage(QString(), QStringLiteral("没有输液卡可以打印！"));
-        return;
-    }
-    TfrmYJ_SykDyPreview preview(lines, m_slipOutput, this);
-    RunModal(&preview);
-}
-
-void TfrmYJ_Xmzx::TBtnPrintSetClick()
-{
-    TfrmYJ_Config dialog(this);
-    dialog.Prepare();
-    RunModal(&dialog);
-}
-
 std::vector<int> TfrmYJ_Xmzx::selectedRows() const
 {
     std::vector<int> rows;
-    for (const QModelIndex& i : DBGridEh1->selectionModel()->selectedRows())
+    for (const QModelIndex& i : m_ui.DBGridEh1->selectionModel()->selectedRows())
         rows.push_back(m_filter->mapToSource(i).row());
     std::sort(rows.begin(), rows.end());
     return rows;
-}
-
-bool TfrmYJ_Xmzx::cardMatches(qint64 brid)
-{
-    QString read;
-    if (!m_readCard || !m_readCard(read)) {
-        ShowInfo(QStringLiteral("请将该病人的IC卡放入读卡器，再执行(并扣费)项目！"));
-        return false;
-    }
-    if (read.trimmed().toLongLong() != brid) {
-        ShowInfo(QStringLiteral("读卡错误，请将该病人的IC卡放入读卡器，再执行(并扣费)项目！"));
-        return false;
-    }
-    return true;
-}
-
-void TfrmYJ_Xmzx::TBtnExecClick()
-{
-    if (selectedRows().size() > 1)
-        tbtnMultiExecClick();
-    else
-        TBtnSingleExecClick();
-}
-
-void TfrmYJ_Xmzx::TBtnSingleExecClick()
-{
-    if (m_list->rowCount() == 0)
-        return;
-    const TMedTechRow row = CurrentRow();
-    if (row.YJDJH0.isEmpty())
-        return;
-    if (m_cardState == 0) {
-        const QString refusal = NoCardRefusal(row, m_noCardCharging, Login().CurDeptNo);
-        if (!refusal.isEmpty()) {
-            ShowInfo(refusal);
-            return;
-        }
-    } else if (m_cardState == 1 && !cardMatches(row.BRID00)) {
-        return;
-    }
-    if (row.BRID00 == 0 && !ShowYesNo(QStringLiteral("该病人没有账户，是否已经收费？"), QStringLiteral("询问")))
-        return;
-    const double remaining = row.SL0000 - row.ZXSL00;
-    double count = UMEdtZxsl->text().trimmed().toDouble();
-    if (remaining < count) {
-        ShowInfo(QStringLiteral("执行数量太大,必须小于") + CountText(remaining));
-        return;
-    }
-    try {
-        const TSubItemDecision d = DecideSubItems(frmDB->DBHis, row);
-        if (d.WholeCount)
-            count = row.SL0000;
-        QString detailItem;
-        if (d.PerDetail) {
-            const int mx = std::max(0, DBGridMx->currentIndex().row());
-            const QString name = m_details->text(mx, QStringLiteral("XMMC00"));
-            const bool one = ShowYesNoCancel(QStringLiteral("是否执行子项目：") + name + QStringLiteral("？\r按“是”执行子项目:") +
-                                                 name + QStringLiteral("\r按“否”执行父项目:") + row.ZLXMJC +
-                                                 QStringLiteral("\r按“取消”不执行任何项目"),
-                                             QStringLiteral("询问"));
-            if (one) {
-                detailItem = m_details->text(mx, QStringLiteral("ZLXMID"));
-                count = row.SL0000;
-            }
-        } else if (!ShowYesNo(QStringLiteral("是否执行项目：") + row.ZLXMJC + QStringLiteral("？\r执行数量为：") + CountText(count),
-                              QStringLiteral("询问"))) {
-            return;
-        }
-        UMEdtZxsl->setText(CountText(count));
-        ExecuteCurrentItem(!detailItem.isEmpty(), detailItem);
-        ShowInfo(QStringLiteral("执行完毕"));
-    } catch (const SilentAbort&) {
-    } catch (const DbError& e) {
-        ShowDetailMessage(windowTitle(), e.text());
-    }
 }
 
 QString TfrmYJ_Xmzx::nextNumber() const
@@ -926,93 +755,7 @@ void TfrmYJ_Xmzx::reloadAt(const QString& number, const QString& next)
     if (row < 0)
         row = m_list->rowCount() - 1;
     if (row >= 0)
-        DBGridEh1->setCurrentIndex(viewIndexOf(row));
-}
-
-void TfrmYJ_Xmzx::ExecuteCurrentItem(bool oneDetail, const QString& detailItem)
-{
-    const TMedTechRow row = CurrentRow();
-    TSlipRow slipRow = slipRows({currentListRow()}).front();
-    const double count = UMEdtZxsl->text().trimmed().toDouble();
-    ExecuteMedTechRequest(frmDB->DBHis, row.YJDJH0, count, oneDetail ? detailItem : QString(), Login().LoginUserCode,
-                          Login().CurDeptNo);
-    if (m_autoPrint) {
-        // The execution is committed: a slip that fails to print leaves it standing.
-        try {
-            if (oneDetail) {
-                const int mx = std::max(0, DBGridMx->currentIndex().row());
-                slipRow.detailLineId = m_details->text(mx, QStringLiteral("ID0000"));
-            }
-            TSlipBuilder b(Login().CurDeptName, Login().CurEmpName, ServerNow(), slipLayout());
-            b.Add(frmDB->DBHis, slipRow, false, count);
-            PrintSlipLines(b.Lines(), false, m_slipOutput);
-        } catch (const DbError& e) {
-            ShowDetailMessage(windowTitle(), e.text());
-        }
-    }
-    const QString next = nextNumber();
-    reloadAt(row.YJDJH0, next);
-    if (m_cardState != 1)
-        LoadPatientByNumber();
-}
-
-void TfrmYJ_Xmzx::tbtnMultiExecClick()
-{
-    const std::vector<int> rows = selectedRows();
-    if (CurrentRow().YJDJH0 == QLatin1String("0") || CurrentRow().YJDJH0.isEmpty() || rows.size() <= 1) {
-        ShowInfo(QStringLiteral("请先选择多个项目，再点击此按钮"));
-        return;
-    }
-    std::vector<TMedTechRow> chosen;
-    for (int r : rows)
-        chosen.push_back(rowAt(r));
-    for (const TMedTechRow& row : chosen) {
-        if (row.MZZYBZ == QLatin1String("1") || row.XMZT00 == QLatin1String("2"))
-            continue;
-        if (m_cardState == 1 && !cardMatches(m_brid))
-            return;
-        if (m_cardState == 0) {
-            const QString refusal = NoCardRefusal(row, m_noCardCharging, Login().CurDeptNo);
-            if (!refusal.isEmpty()) {
-                ShowInfo(refusal);
-                return;
-            }
-        }
-    }
-    if (!ShowYesNo(MultiExecSummary(chosen), QStringLiteral("询问")))
-        return;
-    QStringList executed;
-    std::vector<TExecFailure> failures;
-    // The slips of the executed rows, one batch (printed after the walk when asked for).
-    TSlipBuilder slips(Login().CurDeptName, Login().CurEmpName, ServerNow(), slipLayout());
-    const std::vector<TSlipRow> slipRowsOfBatch = m_autoPrint ? slipRows(rows) : std::vector<TSlipRow>{};
-    for (size_t i = 0; i < chosen.size(); ++i) {
-        const TMedTechRow& row = chosen[i];
-        const double count = row.ZXSL00Empty ? row.SL0000 : row.SL0000 - row.ZXSL00;
-        try {
-            ExecuteMedTechRequest(frmDB->DBHis, row.YJDJH0, count, QString(), Login().LoginUserCode, Login().CurDeptNo);
-            executed << row.YJDJH0;
-            if (m_autoPrint)
-                slips.Add(frmDB->DBHis, slipRowsOfBatch[i], false, count);
-        } catch (const DbError& e) {
-            failures.push_back({row.BRXM00, row.ZLXMJC, StripOraErrorText(e.text()), row.YJDJH0, row.XB0000,
-                                row.MZZYBZ == QLatin1String("1") ? QStringLiteral("住院") : QStringLiteral("门诊"),
-                                row.ZYHGHH});
-        }
-    }
-    if (m_cardState == 1)
-        LoadPatientByNumber();
-    LoadWorkList();
-    if (m_autoPrint && !slips.Lines().empty()) {
-        // The executions are committed: a slip that fails to print leaves them standing.
-        try {
-            PrintSlipLines(slips.Lines(), false, m_slipOutput);
-        } catch (const DbError& e) {
-            ShowDetailMessage(windowTitle(), e.text());
-        }
-    }
-    TFrmErrMsg result(executed, failures, this);
-    RunModal(&result);
+        m_ui.DBGridEh1->setCurrentIndex(viewIndexOf(row));
 }
 
 void TfrmYJ_Xmzx::TBtnEditClick()
@@ -1024,74 +767,19 @@ void TfrmYJ_Xmzx::TBtnEditClick()
         ShowWarning(QStringLiteral("不是新开的项目，不能修改"));
         return;
     }
-    TfrmYJ_XmEdit edit(row.YJDJH0, this);
+    TfrmYJ_XmEdit edit(m_db, row.YJDJH0, this);
     RunModal(&edit);
     reloadAt(row.YJDJH0, row.YJDJH0);
 }
 
-void TfrmYJ_Xmzx::TBtn_WKSFClick()
-{
-    if (selectedRows().size() > 1)
-        WKSF_MultiExecClick();
-    else
-        WKSF_SingleExecClick();
-}
-
-void TfrmYJ_Xmzx::WKSF_SingleExecClick()
-{
-    if (m_list->rowCount() == 0)
-        return;
-    const TMedTechRow row = CurrentRow();
-    if (row.KDYS00 != Login().CurEmpNo || row.XMZT00 >= QLatin1String("2")) {
-        ShowMsgBox(QStringLiteral("所选择的记录不是本医生开具的或者已经收费过,不能扣费！"), IMessageBoxes::Information);
-        return;
-    }
-    try {
-        const bool charged = ChargeWithoutCard(frmDB->DBHis, row.YJDJH0, Login().CurDeptNo, Login().CurEmpNo);
-        // A charge the deposit refused is said too: silence would read as success.
-        ShowMsgBox(QStringLiteral("对于病人 ") + row.BRXM00 + QStringLiteral(" 的 ") + row.ZLXMJC +
-                       (charged ? QStringLiteral(" 扣费成功！") : QStringLiteral(" 扣费不成功！")),
-                   IMessageBoxes::Information);
-        reloadAt(row.YJDJH0, nextNumber());
-    } catch (const DbError& e) {
-        ShowDetailMessage(windowTitle(), e.text());
-        ResetPatient();
-    }
-}
-
-void TfrmYJ_Xmzx::WKSF_MultiExecClick()
-{
-    std::vector<TMedTechRow> chosen;
-    for (int r : selectedRows()) {
-        const TMedTechRow row = rowAt(r);
-        if (row.KDYS00 == Login().CurEmpNo && row.XMZT00 < QLatin1String("2"))
-            chosen.push_back(row);
-    }
-    if (chosen.empty())
-        return;
-    if (!ShowYesNo(MultiExecSummary(chosen), QStringLiteral("询问")))
-        return;
-    for (const TMedTechRow& row : chosen) {
-        try {
-            if (!ChargeWithoutCard(frmDB->DBHis, row.YJDJH0, Login().CurDeptNo, Login().CurEmpNo))
-                ShowMsgBox(QStringLiteral("对于病人 ") + row.BRXM00 + QStringLiteral(" 的 ") + row.ZLXMJC +
-                               QStringLiteral(" 扣费不成功！"),
-                           IMessageBoxes::Information);
-        } catch (const DbError& e) {
-            ShowDetailMessage(windowTitle(), e.text());
-        }
-    }
-    LoadWorkList();
-}
-
 void TfrmYJ_Xmzx::TBtnFilterClick()
 {
-    GridFilter->FilterCurrentColumn();
+    m_ui.GridFilter->FilterCurrentColumn();
 }
 
 int TfrmYJ_Xmzx::currentListRow() const
 {
-    const QModelIndex at = DBGridEh1->currentIndex();
+    const QModelIndex at = m_ui.DBGridEh1->currentIndex();
     return at.isValid() ? m_filter->mapToSource(at).row() : -1;
 }
 

@@ -13,7 +13,9 @@ class TDbGridEhFilter;
 class TGridFilterModel;
 class QDateEdit;
 class QLineEdit;
+class QSplitter;
 class QTabWidget;
+class QToolBar;
 class QTableView;
 class QToolButton;
 class QWidget;
@@ -30,7 +32,7 @@ public:
     // ReadICCard("1", …); tests hand their own).
     using CardReader = std::function<bool(QString& patientId)>;
 
-    explicit TfrmYJ_Xmzx(QWidget* parent = nullptr);
+    explicit TfrmYJ_Xmzx(DbSession& db, QWidget* parent = nullptr);
     void SetCardReader(CardReader reader) { m_readCard = std::move(reader); }
     // Where printed slips go (the print engine's printer unless a test hands its own).
     void SetSlipOutput(TSlipOutput output) { m_slipOutput = std::move(output); }
@@ -68,58 +70,70 @@ public:
     TMedTechRow CurrentRow() const;
     int RowCount() const;
 
-    QToolButton* TBtn_WKSF = nullptr;
-    QToolButton* TBtnExec = nullptr;
-    QToolButton* TBtnRefresh = nullptr;
-    QToolButton* TBtnFilter = nullptr;
-    QToolButton* YZX = nullptr;
-    QToolButton* TBtnEdit = nullptr;
-    QToolButton* TBtnPrint = nullptr;
-    QToolButton* TBtnPrintSet = nullptr;
-    QToolButton* TBtnExit = nullptr;
-    QToolButton* TBtnReadICK = nullptr;
-    QComboBox* CmbBoxBrlb = nullptr;
-    QLineEdit* UMEdtZYHGHH = nullptr;
-    QLineEdit* EdtKH = nullptr;
-    QDateEdit* DTPFrom = nullptr;
-    QDateEdit* DTPEnd = nullptr;
-    QLineEdit* Edtxm = nullptr;
-    QLineEdit* Edtxb = nullptr;
-    QLineEdit* EdtNl = nullptr;
-    QLineEdit* EdtCh = nullptr;
-    QLineEdit* EdtKb = nullptr;
-    QLineEdit* EdtFb = nullptr;
-    QComboBox* ECmbBoxZhye = nullptr;
-    QWidget* PnlBQ = nullptr;
-    QComboBox* CmbBoxBQ = nullptr;
-    // The arrears combo ("", "未欠费", "欠费"), shown with a ward chosen.
-    QLabel* LblQF = nullptr;
-    QComboBox* CmbBoxQF = nullptr;
-    TDbGridEhFilter* GridFilter = nullptr;
-    QTableView* DBGridEh1 = nullptr;
-    QTableView* DBGridMx = nullptr;
-    // The detail pages: NBYWMX the request's detail items, NBRELATEDYW the visit's related
-    // requests (while XT_ZLDCZL has rows).
-    QTabWidget* PageControl = nullptr;
-    QTableView* DBGridRelated = nullptr;
-    // NBBRBQ the condition (record summary and description), NBMZCF the drugs of an
-    // outpatient derived request, NBYY/NBPS the ward orders of an inpatient one.
-    QPlainTextEdit* MemoBQ = nullptr;
-    QTableView* DBGridCfmx = nullptr;
-    QTableView* DBGridYzmx = nullptr;
-    QLineEdit* UMEdtZxsl = nullptr;
-    QLineEdit* EdtJe = nullptr;
-    // The pricing panel, shown to users who may price requests.
-    QWidget* PanelYwjj = nullptr;
-    TPriceLineGrid* DBGridYwjj = nullptr;
-    QToolButton* BtnYwjjSave = nullptr;
-    QToolButton* BtnYwjjExit = nullptr;
-
 protected:
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The window's widgets, found by their object names from outside.
+    struct Ui {
+        QToolButton* TBtn_WKSF = nullptr;
+        QToolButton* TBtnExec = nullptr;
+        QToolButton* TBtnRefresh = nullptr;
+        QToolButton* TBtnFilter = nullptr;
+        QToolButton* YZX = nullptr;
+        QToolButton* TBtnEdit = nullptr;
+        QToolButton* TBtnPrint = nullptr;
+        QToolButton* TBtnPrintSet = nullptr;
+        QToolButton* TBtnExit = nullptr;
+        QToolButton* TBtnReadICK = nullptr;
+        QComboBox* CmbBoxBrlb = nullptr;
+        QLineEdit* UMEdtZYHGHH = nullptr;
+        QLineEdit* EdtKH = nullptr;
+        QDateEdit* DTPFrom = nullptr;
+        QDateEdit* DTPEnd = nullptr;
+        QLineEdit* Edtxm = nullptr;
+        QLineEdit* Edtxb = nullptr;
+        QLineEdit* EdtNl = nullptr;
+        QLineEdit* EdtCh = nullptr;
+        QLineEdit* EdtKb = nullptr;
+        QLineEdit* EdtFb = nullptr;
+        QComboBox* ECmbBoxZhye = nullptr;
+        QWidget* PnlBQ = nullptr;
+        QComboBox* CmbBoxBQ = nullptr;
+        // The arrears combo ("", "未欠费", "欠费"), shown with a ward chosen.
+        QLabel* LblQF = nullptr;
+        QComboBox* CmbBoxQF = nullptr;
+        TDbGridEhFilter* GridFilter = nullptr;
+        QTableView* DBGridEh1 = nullptr;
+        QTableView* DBGridMx = nullptr;
+        // The detail pages: NBYWMX the request's detail items, NBRELATEDYW the visit's related
+        // requests (while XT_ZLDCZL has rows).
+        QTabWidget* PageControl = nullptr;
+        QTableView* DBGridRelated = nullptr;
+        // NBBRBQ the condition (record summary and description), NBMZCF the drugs of an
+        // outpatient derived request, NBYY/NBPS the ward orders of an inpatient one.
+        QPlainTextEdit* MemoBQ = nullptr;
+        QTableView* DBGridCfmx = nullptr;
+        QTableView* DBGridYzmx = nullptr;
+        QLineEdit* UMEdtZxsl = nullptr;
+        QLineEdit* EdtJe = nullptr;
+        // The pricing panel, shown to users who may price requests.
+        QWidget* PanelYwjj = nullptr;
+        TPriceLineGrid* DBGridYwjj = nullptr;
+        QToolButton* BtnYwjjSave = nullptr;
+        QToolButton* BtnYwjjExit = nullptr;
+    };
+    Ui m_ui;
+
+    // The layout, one builder per panel: the tool bar, the patient header, the list with
+    // its detail pages and the pricing panel, the count and amount row.
+    QToolBar* buildToolBar();
+    QWidget* buildHeader();
+    QSplitter* buildPages();
+    QWidget* buildBottom();
+    void setUpModels();
+    void connectEvents();
     TMedTechRow rowAt(int row) const;
     TSlipRow slipRowAt(int row) const;
     // The slips of the rows as reprints, printed; a database error is shown.
@@ -147,6 +161,7 @@ private:
     // Reads the card again and checks that it is the row's patient (card state 1).
     bool cardMatches(qint64 brid);
 
+    DbSession& m_db;
     TMedTechGridModel* m_list = nullptr;
     TMedTechGridModel* m_details = nullptr;
     TMedTechGridModel* m_related = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/DbResult.h"
+#include "core/DbSession.h"
 
 #include <QDialog>
 
@@ -12,14 +13,19 @@ class QTableWidget;
 class TfrmYj_Xmjj_Add : public QDialog {
     Q_OBJECT
 public:
-    TfrmYj_Xmjj_Add(DbResult candidates, const QString& requestNo, QWidget* parent = nullptr);
+    TfrmYj_Xmjj_Add(DbSession& db, DbResult candidates, const QString& requestNo, QWidget* parent = nullptr);
 
     void BitBtn1Click();
 
-    QTableWidget* DbgridSfxm = nullptr;
-    QPushButton* BitBtn1 = nullptr;
-    QPushButton* BitBtn2 = nullptr;
-
 private:
+    // The window's widgets, found by their object names from outside.
+    struct Ui {
+        QTableWidget* DbgridSfxm = nullptr;
+        QPushButton* BitBtn1 = nullptr;
+        QPushButton* BitBtn2 = nullptr;
+    };
+    Ui m_ui;
+
+    DbSession& m_db;
     QString m_number;
 };

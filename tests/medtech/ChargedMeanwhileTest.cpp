@@ -8,6 +8,7 @@
 #include "medtech/TfrmYJ_XmEdit.h"
 #include "medtech/TfrmYJ_Xmjj.h"
 #include "medtech/TfrmYJ_Xmzx.h"
+#include "support/FindWidget.h"
 #include "support/ConcurrentChange.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedMessageBoxes.h"
@@ -63,19 +64,19 @@ TEST_F(ChargedMeanwhile, ThePricingWindowRefusesARequestTheDeskTook)
         const char* refusal;
     };
     const Case cases[] = {
-        {"疑退", [](TfrmYJ_Xmjj& w) { w.TBtnBack->click(); }, "您是否要疑退项目:换药？", "该项目已经改变,请刷新后再操作！"},
-        {"删单", [](TfrmYJ_Xmjj& w) { w.ToolButton8->click(); }, "您是否要删除诊疗项目申请单:换药？",
+        {"疑退", [](TfrmYJ_Xmjj& w) { Find<QToolButton>(&w, "TBtnBack")->click(); }, "您是否要疑退项目:换药？", "该项目已经改变,请刷新后再操作！"},
+        {"删单", [](TfrmYJ_Xmjj& w) { Find<QToolButton>(&w, "ToolButton8")->click(); }, "您是否要删除诊疗项目申请单:换药？",
          "该项目已经改变,请刷新后再操作！"},
-        {"保存", [](TfrmYJ_Xmjj& w) { w.TBtnSave->click(); }, nullptr, "已经收过费或作废"},
+        {"保存", [](TfrmYJ_Xmjj& w) { Find<QToolButton>(&w, "TBtnSave")->click(); }, nullptr, "已经收过费或作废"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         admin().exec("UPDATE YJ_YW0000 SET XMZT00 = '1', SFDJH0 = 0 WHERE YJDJH0 = '0000970031'");
-        TfrmYJ_Xmjj w;
+        TfrmYJ_Xmjj w(db);
         w.show();
-        w.UMEdtZYHGHH->setText(QStringLiteral("97200"));
-        QTest::keyClick(w.UMEdtZYHGHH, Qt::Key_Return);
-        ASSERT_EQ(w.DBGridEhYw->model()->rowCount(), 1) << "read while open";
+        Find<QLineEdit>(&w, "UMEdtZYHGHH")->setText(QStringLiteral("97200"));
+        QTest::keyClick(Find<QLineEdit>(&w, "UMEdtZYHGHH"), Qt::Key_Return);
+        ASSERT_EQ(Find<QTableView>(&w, "DBGridEhYw")->model()->rowCount(), 1) << "read while open";
         TConcurrentChange desk(QStringLiteral("desk_pricing"));
         desk.Begin(charge);
         if (c.question)
@@ -116,20 +117,20 @@ TEST_F(ChargedMeanwhile, DeletingAGroupMateOfAChargedRequestIsRefused)
 // The request editor of the work list: the request read open, charged while it is edited.
 TEST_F(ChargedMeanwhile, TheRequestEditorRefusesARequestTheDeskTook)
 {
-    TfrmYJ_Xmzx w;
+    TfrmYJ_Xmzx w(db);
     w.show();
-    w.UMEdtZYHGHH->setText(QStringLiteral("97200"));
-    QTest::keyClick(w.UMEdtZYHGHH, Qt::Key_Return);
+    Find<QLineEdit>(&w, "UMEdtZYHGHH")->setText(QStringLiteral("97200"));
+    QTest::keyClick(Find<QLineEdit>(&w, "UMEdtZYHGHH"), Qt::Key_Return);
     ASSERT_EQ(w.RowCount(), 1);
     TConcurrentChange desk(QStringLiteral("desk_edit"));
     bool waited = false;
     dialogs.expect(QStringLiteral("frmYJ_XmEdit"), [&](QWidget* dlg) {
         auto* d = static_cast<TfrmYJ_XmEdit*>(dlg);
         desk.Begin(charge);
-        waited = desk.Run([&] { d->BtnSave->click(); });
+        waited = desk.Run([&] { Find<QPushButton>(d, "BtnSave")->click(); });
         return d->result();
     });
-    w.TBtnEdit->click();
+    Find<QToolButton>(&w, "TBtnEdit")->click();
     EXPECT_TRUE(waited);
     const auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 1u);

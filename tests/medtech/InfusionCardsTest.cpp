@@ -6,6 +6,7 @@
 #include "medtech/SlipDialogs.h"
 #include "medtech/TfrmYJ_Xmzx.h"
 #include "print/PageModel.h"
+#include "support/FindWidget.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedMessageBoxes.h"
 
@@ -89,7 +90,7 @@ protected:
                      "(9700101, 'CF97001', '葡萄糖注射液', '97', '97BID', 250, 'ml', '1', '慢滴'), "
                      "(9700102, 'CF97001', '维生素C', '97', '97BID', 0.5, 'g', '1', '慢滴'), "
                      "(9700103, 'CF97001', '阿莫西林胶囊', '02', '97BID', 0.5, 'g', '2', '口服')");
-        w = new TfrmYJ_Xmzx;
+        w = new TfrmYJ_Xmzx(db);
         w->SetSlipOutput([this](const TPageDocument& doc) {
             ++prints;
             pages = doc.pageCount();
@@ -107,19 +108,19 @@ protected:
     }
     void listExecuted()
     {
-        w->UMEdtZYHGHH->setFocus();
-        w->UMEdtZYHGHH->selectAll();
-        QTest::keyClicks(w->UMEdtZYHGHH, QStringLiteral("97200"));
-        QTest::keyClick(w->UMEdtZYHGHH, Qt::Key_Return);
-        w->YZX->click();
+        Find<QLineEdit>(w, "UMEdtZYHGHH")->setFocus();
+        Find<QLineEdit>(w, "UMEdtZYHGHH")->selectAll();
+        QTest::keyClicks(Find<QLineEdit>(w, "UMEdtZYHGHH"), QStringLiteral("97200"));
+        QTest::keyClick(Find<QLineEdit>(w, "UMEdtZYHGHH"), Qt::Key_Return);
+        Find<QToolButton>(w, "YZX")->click();
     }
     void chooseCards()
     {
         dialogs.expect(QStringLiteral("FrmYJ_SelectPrint"), [](QWidget* d) {
             auto* s = static_cast<TFrmYJ_SelectPrint*>(d);
-            EXPECT_TRUE(s->RG2->isEnabled());
-            s->RG2->click();
-            s->BtnOk->click();
+            EXPECT_TRUE(Find<QRadioButton>(s, "RG2")->isEnabled());
+            Find<QRadioButton>(s, "RG2")->click();
+            Find<QPushButton>(s, "BtnOk")->click();
             return s->result();
         });
     }
@@ -141,11 +142,11 @@ TEST_F(InfusionCardWindow, TheCardsOfADerivedRequestArePreviewedAndPrinted)
     dialogs.expect(QStringLiteral("frmYJ_SykDyPreview"), [&](QWidget* d) {
         auto* preview = static_cast<TfrmYJ_SykDyPreview*>(d);
         EXPECT_EQ(preview->windowTitle(), QStringLiteral("注射单打印"));
-        shown = preview->Memo1->toPlainText();
-        preview->BtnPrint->click();
+        shown = Find<QPlainTextEdit>(preview, "Memo1")->toPlainText();
+        Find<QPushButton>(preview, "BtnPrint")->click();
         return int(QDialog::Rejected);
     });
-    w->TBtnPrint->click();
+    Find<QToolButton>(w, "TBtnPrint")->click();
     const QStringList lines = shown.split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 21) << "twice a day: two cards of one block";
     EXPECT_TRUE(lines[5].contains(QStringLiteral("┃挂号:97200    刘洋    ┃"))) << lines[5].toStdString();
@@ -162,7 +163,7 @@ TEST_F(InfusionCardWindow, ARequestWithoutPrescriptionHasNoCards)
     request("0000980102", 97001, "3");
     listExecuted();
     chooseCards();
-    w->TBtnPrint->click();
+    Find<QToolButton>(w, "TBtnPrint")->click();
     const auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, QStringLiteral("没有输液卡可以打印！"));

@@ -7,6 +7,7 @@
 #include "medtech/MedTechRules.h"
 #include "medtech/TfrmYJ_Xmzx.h"
 #include "core/DbError.h"
+#include "support/FindWidget.h"
 #include "support/ScriptedMessageBoxes.h"
 
 #include <QLineEdit>
@@ -25,7 +26,7 @@ protected:
         admin().exec("DELETE FROM XT_XTCS00 WHERE NAME00 = 'YS_ZLXMZXSFZCWKKF'");
         admin().exec("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('YS_ZLXMZXSFZCWKKF', 'Y', '999')");
         SysParameter = std::make_unique<Tparameter>(admin(), QStringLiteral("8"));
-        w = std::make_unique<TfrmYJ_Xmzx>();
+        w = std::make_unique<TfrmYJ_Xmzx>(db);
         w->resize(1100, 700);
         w->show();
         QCoreApplication::processEvents();
@@ -39,10 +40,10 @@ protected:
     }
     void list()
     {
-        w->UMEdtZYHGHH->setText(QStringLiteral("97200"));
-        QTest::keyClick(w->UMEdtZYHGHH, Qt::Key_Return);
+        Find<QLineEdit>(w.get(), "UMEdtZYHGHH")->setText(QStringLiteral("97200"));
+        QTest::keyClick(Find<QLineEdit>(w.get(), "UMEdtZYHGHH"), Qt::Key_Return);
     }
-    void choose(int row) { w->DBGridEh1->setCurrentIndex(w->DBGridEh1->model()->index(row, 0)); }
+    void choose(int row) { Find<QTableView>(w.get(), "DBGridEh1")->setCurrentIndex(Find<QTableView>(w.get(), "DBGridEh1")->model()->index(row, 0)); }
 
     std::unique_ptr<TfrmYJ_Xmzx> w;
     ScriptedMessageBoxes boxes;
@@ -54,18 +55,18 @@ TEST_F(NoCardCharge, OwnRequestIsChargedAnotherDoctorsIsRefused)
     request("0000970002", 97002, "1", 1, 40);
     admin().exec("UPDATE YJ_YW0000 SET KDYS00 = 7002 WHERE YJDJH0 = '0000970002'");
     list();
-    EXPECT_TRUE(w->TBtn_WKSF->isVisible());
+    EXPECT_TRUE(Find<QToolButton>(w.get(), "TBtn_WKSF")->isVisible());
     choose(0);
-    w->TBtn_WKSF->click();
+    Find<QToolButton>(w.get(), "TBtn_WKSF")->click();
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("所选择的记录不是本医生开具的或者已经收费过,不能扣费！"));
     choose(1);
-    w->TBtn_WKSF->click();
+    Find<QToolButton>(w.get(), "TBtn_WKSF")->click();
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("对于病人 刘洋 的 换药 扣费成功！"));
     EXPECT_EQ(committed("SELECT XMZT00 FROM YJ_YW0000 WHERE YJDJH0 = '0000970002'"), QStringLiteral("2"));
     EXPECT_EQ(committed("SELECT ZYE000 FROM SF_BRZHXX WHERE BRID00 = 97100"), QStringLiteral("60.00"));
     // Charged, it is refused a second time.
     choose(1);
-    w->TBtn_WKSF->click();
+    Find<QToolButton>(w.get(), "TBtn_WKSF")->click();
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("所选择的记录不是本医生开具的或者已经收费过,不能扣费！"));
 }
 
@@ -74,7 +75,7 @@ TEST_F(NoCardCharge, DepositTooSmallIsSaidAndNothingIsCharged)
     request("0000970002", 97002, "1", 1, 400);
     admin().exec("UPDATE YJ_YW0000 SET KDYS00 = 7002");
     list();
-    w->TBtn_WKSF->click();
+    Find<QToolButton>(w.get(), "TBtn_WKSF")->click();
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("对于病人 刘洋 的 换药 扣费不成功！"));
     EXPECT_EQ(committed("SELECT XMZT00 FROM YJ_YW0000 WHERE YJDJH0 = '0000970002'"), QStringLiteral("1"));
     EXPECT_EQ(committed("SELECT ZYE000 FROM SF_BRZHXX WHERE BRID00 = 97100"), QStringLiteral("100.00"));
@@ -90,12 +91,12 @@ TEST_F(NoCardCharge, LoginDepartmentExecutesItsUnchargedRequestWithoutCardOthers
     ASSERT_EQ(w->RowCount(), 2);
     choose(1);
     ASSERT_EQ(w->CurrentRow().YJDJH0, QStringLiteral("0000970005"));
-    w->TBtnExec->click();
+    Find<QToolButton>(w.get(), "TBtnExec")->click();
     boxes.expectOne(IMessageBoxes::Information,
                     QStringLiteral("门诊非登录科室执行的未收费的项目( 血常规 )必须读卡才能直接执行，\r\n否则请先进行无卡扣费后再来执行！"));
     choose(0);
     boxes.answer(IMessageBoxes::Yes);
-    w->TBtnExec->click();
+    Find<QToolButton>(w.get(), "TBtnExec")->click();
     EXPECT_EQ(boxes.take().size(), 2u);
     EXPECT_EQ(committed("SELECT XMZT00 FROM YJ_YW0000 WHERE YJDJH0 = '0000970001'"), QStringLiteral("3"));
 }

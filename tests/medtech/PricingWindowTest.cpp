@@ -6,6 +6,7 @@
 #include "medtech/PriceLineGrid.h"
 #include "medtech/TfrmYJ_Xmjj.h"
 #include "medtech/TfrmYj_Xmjj_Add.h"
+#include "support/FindWidget.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QApplication>
@@ -25,7 +26,7 @@ protected:
     void SetUp() override
     {
         MedTechDb::SetUp();
-        w = new TfrmYJ_Xmjj;
+        w = new TfrmYJ_Xmjj(db);
         w->resize(1100, 600);
         w->show();
         QCoreApplication::processEvents();
@@ -37,32 +38,32 @@ protected:
     }
     void list()
     {
-        w->UMEdtZYHGHH->setText(QStringLiteral("97200"));
-        QTest::keyClick(w->UMEdtZYHGHH, Qt::Key_Return);
+        Find<QLineEdit>(w, "UMEdtZYHGHH")->setText(QStringLiteral("97200"));
+        QTest::keyClick(Find<QLineEdit>(w, "UMEdtZYHGHH"), Qt::Key_Return);
     }
     QStringList listed() const
     {
         QStringList out;
-        for (int r = 0; r < w->DBGridEhYw->model()->rowCount(); ++r)
-            out << w->DBGridEhYw->model()->index(r, 0).data().toString();
+        for (int r = 0; r < Find<QTableView>(w, "DBGridEhYw")->model()->rowCount(); ++r)
+            out << Find<QTableView>(w, "DBGridEhYw")->model()->index(r, 0).data().toString();
         return out;
     }
     QStringList lines() const
     {
         QStringList out;
-        for (int r = 0; r < w->DBGridEhYwmx->rowCount(); ++r)
-            out << w->DBGridEhYwmx->item(r, 1)->text() + QLatin1Char('=') + w->DBGridEhYwmx->item(r, 2)->text();
+        for (int r = 0; r < Find<TPriceLineGrid>(w, "DBGridEhYwmx")->rowCount(); ++r)
+            out << Find<TPriceLineGrid>(w, "DBGridEhYwmx")->item(r, 1)->text() + QLatin1Char('=') + Find<TPriceLineGrid>(w, "DBGridEhYwmx")->item(r, 2)->text();
         return out;
     }
     // Types an amount into a line's amount cell as the user does: the cell's editor opens
     // with F2, the text is typed and Enter ends it.
     void typeAmount(int row, const QString& amount)
     {
-        w->DBGridEhYwmx->setFocus();
-        w->DBGridEhYwmx->setCurrentCell(row, 2);
-        QTest::keyClick(w->DBGridEhYwmx, Qt::Key_F2);
+        Find<TPriceLineGrid>(w, "DBGridEhYwmx")->setFocus();
+        Find<TPriceLineGrid>(w, "DBGridEhYwmx")->setCurrentCell(row, 2);
+        QTest::keyClick(Find<TPriceLineGrid>(w, "DBGridEhYwmx"), Qt::Key_F2);
         QWidget* editor = QApplication::focusWidget();
-        ASSERT_NE(editor, w->DBGridEhYwmx) << "the cell cannot be edited";
+        ASSERT_NE(editor, Find<TPriceLineGrid>(w, "DBGridEhYwmx")) << "the cell cannot be edited";
         auto* line = qobject_cast<QLineEdit*>(editor);
         ASSERT_NE(line, nullptr);
         line->selectAll();
@@ -81,20 +82,20 @@ TEST_F(PricingWindow, RequestWithoutLinesIsPricedAtOnceAndSavedWithinItsLimits)
     ASSERT_EQ(listed(), (QStringList{"0000970002"}));
     ASSERT_EQ(lines(), (QStringList{"换药费=8", "特殊换药材料="}));
     // The dictionary's price locks the amount.
-    EXPECT_FALSE(w->DBGridEhYwmx->item(0, 2)->flags() & Qt::ItemIsEditable);
+    EXPECT_FALSE(Find<TPriceLineGrid>(w, "DBGridEhYwmx")->item(0, 2)->flags() & Qt::ItemIsEditable);
 
-    w->TBtnSave->click();
+    Find<QToolButton>(w, "TBtnSave")->click();
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("估价金额不能为空"));
     typeAmount(1, QStringLiteral("60"));
-    w->TBtnSave->click();
+    Find<QToolButton>(w, "TBtnSave")->click();
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("估价金额超过了上限"));
     typeAmount(1, QStringLiteral("0.5"));
-    w->TBtnSave->click();
+    Find<QToolButton>(w, "TBtnSave")->click();
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("估价金额低于下限"));
     EXPECT_EQ(committed("SELECT XMZT00 FROM YJ_YW0000 WHERE YJDJH0 = '0000970002'"), QStringLiteral("0"));
 
     typeAmount(1, QStringLiteral("50"));
-    w->TBtnSave->click();
+    Find<QToolButton>(w, "TBtnSave")->click();
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("保存完毕!"));
     EXPECT_EQ(committed("SELECT XMZT00 || '/' || ZJE000 FROM YJ_YW0000 WHERE YJDJH0 = '0000970002'"),
               QStringLiteral("1/58.00"));
@@ -107,14 +108,14 @@ TEST_F(PricingWindow, FixedLineStaysAndOtherLinesGoWithDelete)
     request("0000970002", 97002, "0", 1, 0);
     list();
     ASSERT_EQ(lines().size(), 2);
-    w->DBGridEhYwmx->setFocus();
-    w->DBGridEhYwmx->setCurrentCell(0, 1);
-    QTest::keyClick(w->DBGridEhYwmx, Qt::Key_Delete);
+    Find<TPriceLineGrid>(w, "DBGridEhYwmx")->setFocus();
+    Find<TPriceLineGrid>(w, "DBGridEhYwmx")->setCurrentCell(0, 1);
+    QTest::keyClick(Find<TPriceLineGrid>(w, "DBGridEhYwmx"), Qt::Key_Delete);
     EXPECT_EQ(lines().size(), 2) << "换药费 is fixed";
-    w->DBGridEhYwmx->setCurrentCell(1, 1);
-    QTest::keyClick(w->DBGridEhYwmx, Qt::Key_Delete);
+    Find<TPriceLineGrid>(w, "DBGridEhYwmx")->setCurrentCell(1, 1);
+    QTest::keyClick(Find<TPriceLineGrid>(w, "DBGridEhYwmx"), Qt::Key_Delete);
     EXPECT_EQ(lines(), (QStringList{"换药费=8"}));
-    w->TBtnSave->click();
+    Find<QToolButton>(w, "TBtnSave")->click();
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("保存完毕!"));
     EXPECT_EQ(committed("SELECT string_agg(SFXMID::text, ',') FROM YJ_YWJJ00 WHERE YJDJH0 = '0000970002'"),
               QStringLiteral("97901"));
@@ -131,13 +132,13 @@ TEST_F(PricingWindow, GroupIsPricedAndReturnedAsOne)
                  "('0000970003', 970002, 97902, 1, 1, 20, 1, 50, 'N')");
     list();
     EXPECT_EQ(lines(), (QStringList{"换药费=8", "特殊换药材料=20"}));
-    w->TBtnSave->click();
+    Find<QToolButton>(w, "TBtnSave")->click();
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("保存完毕!"));
     EXPECT_EQ(committed("SELECT string_agg(YJDJH0 || ':' || XMZT00 || ':' || ZJE000, ',' ORDER BY YJDJH0) FROM YJ_YW0000"),
               QStringLiteral("0000970002:1:8.00,0000970003:1:20.00"));
 
     boxes.answer(IMessageBoxes::Yes);
-    w->TBtnBack->click();
+    Find<QToolButton>(w, "TBtnBack")->click();
     const auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].text, QStringLiteral("您是否要疑退项目:换药？"));
@@ -155,11 +156,11 @@ TEST_F(PricingWindow, OnlyRequestsEnteredHereAreDeleted)
     request("0000970002", 97002, "0");
     admin().exec("UPDATE YJ_YW0000 SET YJLRBZ = 'N' WHERE YJDJH0 = '0000970001'");
     list();
-    w->ToolButton8->click();
+    Find<QToolButton>(w, "ToolButton8")->click();
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("该项目由其他科室申请,不能删除!"));
-    w->DBGridEhYw->setCurrentIndex(w->DBGridEhYw->model()->index(1, 0));
+    Find<QTableView>(w, "DBGridEhYw")->setCurrentIndex(Find<QTableView>(w, "DBGridEhYw")->model()->index(1, 0));
     boxes.answer(IMessageBoxes::Yes);
-    w->ToolButton8->click();
+    Find<QToolButton>(w, "ToolButton8")->click();
     const auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[1].text, QStringLiteral("删除项目完成"));
@@ -185,10 +186,10 @@ TEST_F(AddChargeItems, MissingLinkedItemIsAddedThenNothingIsLeft)
     ASSERT_EQ(lines(), (QStringList{"换药费=8"}));
     dialogs.expect(QStringLiteral("frmYj_Xmjj_Add"), [&](QWidget* dlg) {
         auto* d = static_cast<TfrmYj_Xmjj_Add*>(dlg);
-        EXPECT_EQ(d->DbgridSfxm->rowCount(), 1);
-        EXPECT_EQ(d->DbgridSfxm->item(0, 0)->text(), QStringLiteral("特殊换药材料"));
-        EXPECT_EQ(d->DbgridSfxm->item(0, 4)->text(), QStringLiteral("1"));
-        d->BitBtn1->click();
+        EXPECT_EQ(Find<QTableWidget>(d, "DbgridSfxm")->rowCount(), 1);
+        EXPECT_EQ(Find<QTableWidget>(d, "DbgridSfxm")->item(0, 0)->text(), QStringLiteral("特殊换药材料"));
+        EXPECT_EQ(Find<QTableWidget>(d, "DbgridSfxm")->item(0, 4)->text(), QStringLiteral("1"));
+        Find<QPushButton>(d, "BitBtn1")->click();
         return d->result();
     });
     w->ToolButton4Click();

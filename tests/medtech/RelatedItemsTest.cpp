@@ -2,6 +2,7 @@
 // page "相关项目" the visit's other requests of the items related to its own.
 #include "MedTechFixture.h"
 #include "medtech/TfrmYJ_Xmzx.h"
+#include "support/FindWidget.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedMessageBoxes.h"
 
@@ -27,22 +28,22 @@ protected:
     }
     void open()
     {
-        w = new TfrmYJ_Xmzx;
+        w = new TfrmYJ_Xmzx(db);
         w->resize(1200, 700);
         w->show();
         QCoreApplication::processEvents();
-        w->UMEdtZYHGHH->setFocus();
-        QTest::keyClicks(w->UMEdtZYHGHH, QStringLiteral("97200"));
-        QTest::keyClick(w->UMEdtZYHGHH, Qt::Key_Return);
+        Find<QLineEdit>(w, "UMEdtZYHGHH")->setFocus();
+        QTest::keyClicks(Find<QLineEdit>(w, "UMEdtZYHGHH"), QStringLiteral("97200"));
+        QTest::keyClick(Find<QLineEdit>(w, "UMEdtZYHGHH"), Qt::Key_Return);
     }
     // The doctor clicks the request in the list.
     void pick(const QString& no)
     {
-        QAbstractItemModel* m = w->DBGridEh1->model();
+        QAbstractItemModel* m = Find<QTableView>(w, "DBGridEh1")->model();
         for (int r = 0; r < m->rowCount(); ++r)
             for (int c = 0; c < m->columnCount(); ++c)
                 if (m->index(r, c).data().toString() == no) {
-                    w->DBGridEh1->setCurrentIndex(m->index(r, 0));
+                    Find<QTableView>(w, "DBGridEh1")->setCurrentIndex(m->index(r, 0));
                     return;
                 }
         FAIL() << no.toStdString() << " not listed";
@@ -50,7 +51,7 @@ protected:
     QStringList related()
     {
         QStringList out;
-        QAbstractItemModel* m = w->DBGridRelated->model();
+        QAbstractItemModel* m = Find<QTableView>(w, "DBGridRelated")->model();
         for (int r = 0; r < m->rowCount(); ++r)
             out << m->index(r, 0).data().toString();
         return out;
@@ -71,13 +72,13 @@ TEST_F(RelatedItems, ARequestShowsTheVisitsRequestsOfItsRelatedItems)
     open();
     pick("0000980201");
     EXPECT_EQ(related(), QStringList{"0000980202"}) << "only the visit's own request of the related item";
-    EXPECT_TRUE(w->PageControl->isTabVisible(1));
-    EXPECT_EQ(w->PageControl->currentIndex(), 1);
+    EXPECT_TRUE(Find<QTabWidget>(w, "PageControl")->isTabVisible(1));
+    EXPECT_EQ(Find<QTabWidget>(w, "PageControl")->currentIndex(), 1);
 
     pick("0000980202");
     EXPECT_TRUE(related().isEmpty()) << "the related item has no relations of its own";
-    EXPECT_FALSE(w->PageControl->isTabVisible(1));
-    EXPECT_EQ(w->PageControl->currentIndex(), 0);
+    EXPECT_FALSE(Find<QTabWidget>(w, "PageControl")->isTabVisible(1));
+    EXPECT_EQ(Find<QTabWidget>(w, "PageControl")->currentIndex(), 0);
 }
 
 TEST_F(RelatedItems, WithoutLinksOnlyTheDetailItemsAreShown)
@@ -87,8 +88,8 @@ TEST_F(RelatedItems, WithoutLinksOnlyTheDetailItemsAreShown)
     open();
     pick("0000980211");
     EXPECT_TRUE(related().isEmpty());
-    EXPECT_FALSE(w->PageControl->isTabVisible(1));
-    EXPECT_EQ(w->PageControl->currentIndex(), 0);
+    EXPECT_FALSE(Find<QTabWidget>(w, "PageControl")->isTabVisible(1));
+    EXPECT_EQ(Find<QTabWidget>(w, "PageControl")->currentIndex(), 0);
 }
 
 }  // namespace

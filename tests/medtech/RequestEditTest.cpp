@@ -5,6 +5,7 @@
 #include "core/DataModule.h"
 #include "medtech/TfrmYJ_XmEdit.h"
 #include "medtech/TfrmYJ_Xmzx.h"
+#include "support/FindWidget.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "widgets/InputEditBDE.h"
@@ -24,7 +25,7 @@ protected:
     void SetUp() override
     {
         MedTechDb::SetUp();
-        w = new TfrmYJ_Xmzx;
+        w = new TfrmYJ_Xmzx(db);
         w->resize(1100, 600);
         w->show();
         QCoreApplication::processEvents();
@@ -36,14 +37,14 @@ protected:
     }
     void list()
     {
-        w->UMEdtZYHGHH->setText(QStringLiteral("97200"));
-        QTest::keyClick(w->UMEdtZYHGHH, Qt::Key_Return);
+        Find<QLineEdit>(w, "UMEdtZYHGHH")->setText(QStringLiteral("97200"));
+        QTest::keyClick(Find<QLineEdit>(w, "UMEdtZYHGHH"), Qt::Key_Return);
     }
     static QTreeWidgetItem* detailNamed(TfrmYJ_XmEdit* d, const QString& name)
     {
-        for (int i = 0; i < d->LstVwMxxm->topLevelItemCount(); ++i)
-            if (d->LstVwMxxm->topLevelItem(i)->text(0) == name)
-                return d->LstVwMxxm->topLevelItem(i);
+        for (int i = 0; i < Find<QTreeWidget>(d, "LstVwMxxm")->topLevelItemCount(); ++i)
+            if (Find<QTreeWidget>(d, "LstVwMxxm")->topLevelItem(i)->text(0) == name)
+                return Find<QTreeWidget>(d, "LstVwMxxm")->topLevelItem(i);
         ADD_FAILURE() << "no detail " << name.toStdString();
         return nullptr;
     }
@@ -66,7 +67,7 @@ TEST_F(RequestEdit, ChargedRequestIsNotEdited)
 {
     request("0000970001", 97001, "2");
     list();
-    w->TBtnEdit->click();
+    Find<QToolButton>(w, "TBtnEdit")->click();
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("不是新开的项目，不能修改"));
 }
 
@@ -78,23 +79,23 @@ TEST_F(RequestEdit, DetailItemsAreRewrittenAndAnEmptyQuantityCountsOne)
     list();
     dialogs.expect(QStringLiteral("frmYJ_XmEdit"), [&](QWidget* dlg) {
         auto* d = static_cast<TfrmYJ_XmEdit*>(dlg);
-        EXPECT_EQ(d->Edtxm->text(), QStringLiteral("刘洋"));
-        EXPECT_EQ(d->InpEdtSqxm->text(), QStringLiteral("血常规"));
-        EXPECT_EQ(d->InpEdtYS->text(), QStringLiteral("张医生"));
+        EXPECT_EQ(Find<QLineEdit>(d, "Edtxm")->text(), QStringLiteral("刘洋"));
+        EXPECT_EQ(Find<TInputEditBDE>(d, "InpEdtSqxm")->text(), QStringLiteral("血常规"));
+        EXPECT_EQ(Find<TInputEditBDE>(d, "InpEdtYS")->text(), QStringLiteral("张医生"));
         QTreeWidgetItem* white = detailNamed(d, QStringLiteral("白细胞计数"));
         QTreeWidgetItem* red = detailNamed(d, QStringLiteral("红细胞计数"));
         EXPECT_EQ(white->checkState(0), Qt::Checked);
         EXPECT_EQ(red->text(1), QStringLiteral("1"));
         red->setCheckState(0, Qt::Unchecked);
-        d->LstVwMxxm->setCurrentItem(white);
-        EXPECT_TRUE(d->Edit1->isEnabled());
-        retype(d->Edit1, QString());
-        retype(d->EdtBz, QStringLiteral("空腹"));
-        d->ChkBoxJz->click();
-        d->BtnSave->click();
+        Find<QTreeWidget>(d, "LstVwMxxm")->setCurrentItem(white);
+        EXPECT_TRUE(Find<QLineEdit>(d, "Edit1")->isEnabled());
+        retype(Find<QLineEdit>(d, "Edit1"), QString());
+        retype(Find<QLineEdit>(d, "EdtBz"), QStringLiteral("空腹"));
+        Find<QCheckBox>(d, "ChkBoxJz")->click();
+        Find<QPushButton>(d, "BtnSave")->click();
         return d->result();
     });
-    w->TBtnEdit->click();
+    Find<QToolButton>(w, "TBtnEdit")->click();
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("项目修改成功！"));
     EXPECT_EQ(committed("SELECT string_agg(ZLXMID || ':' || SL0000 || ':' || XMMC00, ',') FROM YJ_YWMX00 "
                         "WHERE YJDJH0 = '0000970005'"),
@@ -110,28 +111,28 @@ TEST_F(RequestEdit, ItemChosenThroughItsLookupWithoutDetailsSavesItselfWithTheQu
     list();
     dialogs.expect(QStringLiteral("frmYJ_XmEdit"), [&](QWidget* dlg) {
         auto* d = static_cast<TfrmYJ_XmEdit*>(dlg);
-        retype(d->InpEdtSqxm, QString());
-        EXPECT_EQ(d->LstVwMxxm->topLevelItemCount(), 0);
-        QTest::keyClicks(d->InpEdtSqxm, QStringLiteral("h"));
+        retype(Find<TInputEditBDE>(d, "InpEdtSqxm"), QString());
+        EXPECT_EQ(Find<QTreeWidget>(d, "LstVwMxxm")->topLevelItemCount(), 0);
+        QTest::keyClicks(Find<TInputEditBDE>(d, "InpEdtSqxm"), QStringLiteral("h"));
         QCoreApplication::processEvents();
-        TfrmdisplayinputBDE* hint = d->InpEdtSqxm->hintWindow();
+        TfrmdisplayinputBDE* hint = Find<TInputEditBDE>(d, "InpEdtSqxm")->hintWindow();
         EXPECT_TRUE(hint->isVisible());
         QTest::keyClicks(hint->EditInput, QStringLiteral("y"));
         EXPECT_EQ(hint->rowCount(), 1);
         QTest::keyClick(hint->EditInput, Qt::Key_Return);
         QCoreApplication::processEvents();
-        EXPECT_EQ(d->InpEdtSqxm->text(), QStringLiteral("换药"));
-        retype(d->UMEdtSL, QStringLiteral("3"));
-        EXPECT_EQ(d->LstVwMxxm->topLevelItemCount(), 1);
+        EXPECT_EQ(Find<TInputEditBDE>(d, "InpEdtSqxm")->text(), QStringLiteral("换药"));
+        retype(Find<QLineEdit>(d, "UMEdtSL"), QStringLiteral("3"));
+        EXPECT_EQ(Find<QTreeWidget>(d, "LstVwMxxm")->topLevelItemCount(), 1);
         // Without a doctor nothing is written.
-        retype(d->InpEdtYS, QString());
-        d->BtnSave->click();
+        retype(Find<TInputEditBDE>(d, "InpEdtYS"), QString());
+        Find<QPushButton>(d, "BtnSave")->click();
         boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("开单医生必须填写"));
-        retype(d->InpEdtYS, QStringLiteral("张医生"));
-        d->BtnSave->click();
+        retype(Find<TInputEditBDE>(d, "InpEdtYS"), QStringLiteral("张医生"));
+        Find<QPushButton>(d, "BtnSave")->click();
         return d->result();
     });
-    w->TBtnEdit->click();
+    Find<QToolButton>(w, "TBtnEdit")->click();
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("项目修改成功！"));
     EXPECT_EQ(committed("SELECT ZLXMID || '/' || ZLXMJC || '/' || SL0000 FROM YJ_YW0000 WHERE YJDJH0 = '0000970001'"),
               QStringLiteral("97002/换药/3.00"));

@@ -4,6 +4,7 @@
 #include "core/DataModule.h"
 #include "medtech/MedTechRules.h"
 #include "medtech/TFrmErrMsg.h"
+#include "support/FindWidget.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QCheckBox>
@@ -120,12 +121,12 @@ TEST_F(MedTechRules, SummaryCountsRowsAndQuantitiesPerItemInTheOrderMet)
 TEST_F(MedTechRules, ResultListIsSavedWithTheExecutedRowsShown)
 {
     request("0000970001", 97001, "3");
-    TFrmErrMsg d({QStringLiteral("0000970001")},
+    TFrmErrMsg d(db, {QStringLiteral("0000970001")},
                  {{QStringLiteral("赵敏"), QStringLiteral("换药"), QStringLiteral("已经执行"), QStringLiteral("0000970002"),
                    QStringLiteral("女"), QStringLiteral("门诊"), QStringLiteral("97201")}});
     d.show();
     QCoreApplication::processEvents();
-    d.ChkBoxYZX->click();
+    Find<QCheckBox>(&d, "ChkBoxYZX")->click();
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("Error.txt"));
     ScriptedDialogs dialogs;
@@ -133,7 +134,7 @@ TEST_F(MedTechRules, ResultListIsSavedWithTheExecutedRowsShown)
         static_cast<QFileDialog*>(w)->selectFile(file);
         return QDialog::Accepted;
     });
-    d.SpeedButton2->click();
+    Find<QToolButton>(&d, "SpeedButton2")->click();
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     QStringDecoder gbk("GBK");

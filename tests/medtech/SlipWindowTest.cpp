@@ -7,6 +7,7 @@
 #include "medtech/SlipDialogs.h"
 #include "medtech/TfrmYJ_Xmzx.h"
 #include "print/PageModel.h"
+#include "support/FindWidget.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestMainFrame.h"
@@ -45,7 +46,7 @@ protected:
     void SetUp() override
     {
         MedTechDb::SetUp();
-        w = new TfrmYJ_Xmzx;
+        w = new TfrmYJ_Xmzx(db);
         w->SetSlipOutput([this](const TPageDocument& doc) {
             ++prints;
             printed.clear();
@@ -66,25 +67,25 @@ protected:
     }
     void typeNumber(const QString& number)
     {
-        w->UMEdtZYHGHH->setFocus();
-        w->UMEdtZYHGHH->selectAll();
-        QTest::keyClicks(w->UMEdtZYHGHH, number);
-        QTest::keyClick(w->UMEdtZYHGHH, Qt::Key_Return);
+        Find<QLineEdit>(w, "UMEdtZYHGHH")->setFocus();
+        Find<QLineEdit>(w, "UMEdtZYHGHH")->selectAll();
+        QTest::keyClicks(Find<QLineEdit>(w, "UMEdtZYHGHH"), number);
+        QTest::keyClick(Find<QLineEdit>(w, "UMEdtZYHGHH"), Qt::Key_Return);
     }
     // Clicks "打印(&P)" and answers the choice dialog.
-    void printFromDialog(QRadioButton* TFrmYJ_SelectPrint::*choice, bool reset)
+    void printFromDialog(const char* choice, bool reset)
     {
         dialogs.expect(QStringLiteral("FrmYJ_SelectPrint"), [&](QWidget* d) {
             auto* s = static_cast<TFrmYJ_SelectPrint*>(d);
-            EXPECT_TRUE(s->RG0->isChecked());
-            EXPECT_FALSE(s->CheckBox1->isChecked());
-            (s->*choice)->click();
+            EXPECT_TRUE(Find<QRadioButton>(s, "RG0")->isChecked());
+            EXPECT_FALSE(Find<QCheckBox>(s, "CheckBox1")->isChecked());
+            Find<QRadioButton>(s, choice)->click();
             if (reset)
-                s->CheckBox1->click();
-            s->BtnOk->click();
+                Find<QCheckBox>(s, "CheckBox1")->click();
+            Find<QPushButton>(s, "BtnOk")->click();
             return s->result();
         });
-        w->TBtnPrint->click();
+        Find<QToolButton>(w, "TBtnPrint")->click();
     }
 
     TfrmYJ_Xmzx* w = nullptr;
@@ -101,9 +102,9 @@ TEST_F(SlipWindow, AllExecutedRowsPrintFromTheStoredPositionWhichMovesOn)
     request("0000980002", 97002, "4", 1, 8);
     request("0000980003", 97002, "2");  // not executed: not listed
     typeNumber(QStringLiteral("97200"));
-    w->YZX->click();
-    ASSERT_TRUE(w->TBtnPrint->isEnabled());
-    printFromDialog(&TFrmYJ_SelectPrint::RG1, false);
+    Find<QToolButton>(w, "YZX")->click();
+    ASSERT_TRUE(Find<QToolButton>(w, "TBtnPrint")->isEnabled());
+    printFromDialog("RG1", false);
 
     ASSERT_EQ(prints, 1);
     ASSERT_EQ(printed.size(), size_t(8));
@@ -123,7 +124,7 @@ TEST_F(SlipWindow, AllExecutedRowsPrintFromTheStoredPositionWhichMovesOn)
     EXPECT_EQ(slipKey("打印位置"), QStringLiteral("32"));
 
     // A new roll of paper: from the top again, the current row only.
-    printFromDialog(&TFrmYJ_SelectPrint::RG0, true);
+    printFromDialog("RG0", true);
     ASSERT_EQ(prints, 2);
     ASSERT_EQ(printed.size(), size_t(7));
     EXPECT_EQ(printed[0].row, 2);
@@ -134,13 +135,13 @@ TEST_F(SlipWindow, CancelledChoicePrintsNothingAndUnexecutedListCannotPrint)
 {
     request("0000980004", 97001, "3");
     typeNumber(QStringLiteral("97200"));
-    w->YZX->click();
+    Find<QToolButton>(w, "YZX")->click();
     dialogs.expect(QStringLiteral("FrmYJ_SelectPrint"), QDialog::Rejected);
-    w->TBtnPrint->click();
+    Find<QToolButton>(w, "TBtnPrint")->click();
     EXPECT_EQ(prints, 0);
     EXPECT_TRUE(slipKey("打印位置").isEmpty());
-    w->YZX->click();
-    EXPECT_FALSE(w->TBtnPrint->isEnabled());
+    Find<QToolButton>(w, "YZX")->click();
+    EXPECT_FALSE(Find<QToolButton>(w, "TBtnPrint")->isEnabled());
 }
 
 TEST_F(SlipWindow, SettingsShowTheKeysAndOnlyParameterUsersChangeThePaper)
@@ -148,17 +149,17 @@ TEST_F(SlipWindow, SettingsShowTheKeysAndOnlyParameterUsersChangeThePaper)
     writeSlipKeys({{"纸张长度", "5"}, {"走纸行数", "3"}, {"打印位置", "7"}, {"是否换页", "Y"}});
     dialogs.expect(QStringLiteral("frmYJ_Config"), [](QWidget* d) {
         auto* c = static_cast<TfrmYJ_Config*>(d);
-        EXPECT_EQ(c->EdtLength->text(), QStringLiteral("66"));
-        EXPECT_EQ(c->EdtPosition->text(), QStringLiteral("7"));
-        EXPECT_TRUE(c->ChkPaging->isChecked());
-        EXPECT_FALSE(c->EdtLength->isEnabled());
-        EXPECT_FALSE(c->ChkPaging->isEnabled());
-        EXPECT_TRUE(c->EdtPosition->isReadOnly());
-        c->BtnReset->click();
-        c->BtnOk->click();
+        EXPECT_EQ(Find<QLineEdit>(c, "EdtLength")->text(), QStringLiteral("66"));
+        EXPECT_EQ(Find<QLineEdit>(c, "EdtPosition")->text(), QStringLiteral("7"));
+        EXPECT_TRUE(Find<QCheckBox>(c, "ChkPaging")->isChecked());
+        EXPECT_FALSE(Find<QLineEdit>(c, "EdtLength")->isEnabled());
+        EXPECT_FALSE(Find<QCheckBox>(c, "ChkPaging")->isEnabled());
+        EXPECT_TRUE(Find<QLineEdit>(c, "EdtPosition")->isReadOnly());
+        Find<QPushButton>(c, "BtnReset")->click();
+        Find<QPushButton>(c, "BtnOk")->click();
         return c->result();
     });
-    w->TBtnPrintSet->click();
+    Find<QToolButton>(w, "TBtnPrintSet")->click();
     EXPECT_EQ(slipKey("打印位置"), QStringLiteral("0"));
     EXPECT_EQ(slipKey("纸张长度"), QStringLiteral("66"));
     EXPECT_EQ(slipKey("单项自动"), QStringLiteral("N"));
@@ -167,19 +168,19 @@ TEST_F(SlipWindow, SettingsShowTheKeysAndOnlyParameterUsersChangeThePaper)
     frame.enabledCommands.insert(QStringLiteral("S_SZCS"));
     dialogs.expect(QStringLiteral("frmYJ_Config"), [](QWidget* d) {
         auto* c = static_cast<TfrmYJ_Config*>(d);
-        EXPECT_TRUE(c->EdtFeed->isEnabled());
-        c->EdtFeed->selectAll();
-        QTest::keyClick(c->EdtFeed, Qt::Key_Delete);
-        EXPECT_FALSE(c->BtnOk->isEnabled());
-        QTest::keyClicks(c->EdtFeed, QStringLiteral("8x"));  // digits only
-        EXPECT_EQ(c->EdtFeed->text(), QStringLiteral("8"));
-        EXPECT_TRUE(c->BtnOk->isEnabled());
-        c->ChkPaging->click();
-        c->ChkSingleAuto->click();
-        c->BtnOk->click();
+        EXPECT_TRUE(Find<QLineEdit>(c, "EdtFeed")->isEnabled());
+        Find<QLineEdit>(c, "EdtFeed")->selectAll();
+        QTest::keyClick(Find<QLineEdit>(c, "EdtFeed"), Qt::Key_Delete);
+        EXPECT_FALSE(Find<QPushButton>(c, "BtnOk")->isEnabled());
+        QTest::keyClicks(Find<QLineEdit>(c, "EdtFeed"), QStringLiteral("8x"));  // digits only
+        EXPECT_EQ(Find<QLineEdit>(c, "EdtFeed")->text(), QStringLiteral("8"));
+        EXPECT_TRUE(Find<QPushButton>(c, "BtnOk")->isEnabled());
+        Find<QCheckBox>(c, "ChkPaging")->click();
+        Find<QCheckBox>(c, "ChkSingleAuto")->click();
+        Find<QPushButton>(c, "BtnOk")->click();
         return c->result();
     });
-    w->TBtnPrintSet->click();
+    Find<QToolButton>(w, "TBtnPrintSet")->click();
     EXPECT_EQ(slipKey("走纸行数"), QStringLiteral("8"));
     EXPECT_EQ(slipKey("是否换页"), QStringLiteral("N"));
     EXPECT_EQ(slipKey("单项自动"), QStringLiteral("Y"));
@@ -187,11 +188,11 @@ TEST_F(SlipWindow, SettingsShowTheKeysAndOnlyParameterUsersChangeThePaper)
     // Cancel writes nothing.
     dialogs.expect(QStringLiteral("frmYJ_Config"), [](QWidget* d) {
         auto* c = static_cast<TfrmYJ_Config*>(d);
-        c->BtnReset->click();
-        c->BtnCancel->click();
+        Find<QPushButton>(c, "BtnReset")->click();
+        Find<QPushButton>(c, "BtnCancel")->click();
         return c->result();
     });
-    w->TBtnPrintSet->click();
+    Find<QToolButton>(w, "TBtnPrintSet")->click();
     EXPECT_EQ(slipKey("走纸行数"), QStringLiteral("8"));
 }
 
@@ -199,20 +200,20 @@ TEST_F(SlipWindow, SingleExecutionPrintsItsSlipOnlyWhenLoginIniAsks)
 {
     request("0000980005", 97001, "2", 3, 30);
     typeNumber(QStringLiteral("97200"));
-    w->UMEdtZxsl->selectAll();
-    QTest::keyClicks(w->UMEdtZxsl, QStringLiteral("1"));
+    Find<QLineEdit>(w, "UMEdtZxsl")->selectAll();
+    QTest::keyClicks(Find<QLineEdit>(w, "UMEdtZxsl"), QStringLiteral("1"));
     boxes.answer(IMessageBoxes::Yes);
-    w->TBtnExec->click();
+    Find<QToolButton>(w, "TBtnExec")->click();
     boxes.take();
     EXPECT_EQ(prints, 0);
 
     writeSlipKeys({{"执行时自动打印", "Y"}});
     w->FormShow();
     typeNumber(QStringLiteral("97200"));
-    w->UMEdtZxsl->selectAll();
-    QTest::keyClicks(w->UMEdtZxsl, QStringLiteral("1"));
+    Find<QLineEdit>(w, "UMEdtZxsl")->selectAll();
+    QTest::keyClicks(Find<QLineEdit>(w, "UMEdtZxsl"), QStringLiteral("1"));
     boxes.answer(IMessageBoxes::Yes);
-    w->TBtnExec->click();
+    Find<QToolButton>(w, "TBtnExec")->click();
     boxes.take();
     ASSERT_EQ(prints, 1);
     ASSERT_EQ(printed.size(), size_t(7));
@@ -235,10 +236,10 @@ TEST_F(SlipWindow, MultipleExecutionPrintsTheExecutedRowsSlipsAfterTheWalk)
     typeNumber(QStringLiteral("97200"));
     // Another workstation executes the second after the list was read.
     admin().exec("UPDATE YJ_YW0000 SET XMZT00 = '3', ZXSL00 = 1 WHERE YJDJH0 = '0000980012'");
-    w->DBGridEh1->selectAll();
+    Find<QTableView>(w, "DBGridEh1")->selectAll();
     dialogs.expect(QStringLiteral("FrmErrMsg"), [](QWidget*) { return 0; });
     boxes.answer(IMessageBoxes::Yes);
-    w->TBtnExec->click();
+    Find<QToolButton>(w, "TBtnExec")->click();
     boxes.take();
     ASSERT_EQ(prints, 1) << "one batch";
     QStringList lines;

@@ -4,6 +4,7 @@
 #include "core/DataModule.h"
 #include "medtech/PriceLineGrid.h"
 #include "medtech/TfrmYJ_Xmzx.h"
+#include "support/FindWidget.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestMainFrame.h"
 #include "widgets/InputEditBDE.h"
@@ -22,12 +23,12 @@ protected:
     {
         if (mayPrice)
             frame.enabledCommands << QStringLiteral("YS_P_YJSQDJJ");
-        w = std::make_unique<TfrmYJ_Xmzx>();
+        w = std::make_unique<TfrmYJ_Xmzx>(db);
         w->resize(1100, 700);
         w->show();
         QCoreApplication::processEvents();
-        w->UMEdtZYHGHH->setText(QStringLiteral("97200"));
-        QTest::keyClick(w->UMEdtZYHGHH, Qt::Key_Return);
+        Find<QLineEdit>(w.get(), "UMEdtZYHGHH")->setText(QStringLiteral("97200"));
+        QTest::keyClick(Find<QLineEdit>(w.get(), "UMEdtZYHGHH"), Qt::Key_Return);
         return w.get();
     }
     void TearDown() override
@@ -40,7 +41,7 @@ protected:
     }
     void typeAmount(int row, const QString& amount)
     {
-        TPriceLineGrid* g = w->DBGridYwjj;
+        TPriceLineGrid* g = Find<TPriceLineGrid>(w.get(), "DBGridYwjj");
         g->setFocus();
         g->setCurrentCell(row, 2);
         QTest::keyClick(g, Qt::Key_F2);
@@ -73,7 +74,7 @@ protected:
     // finds for the further text.
     void pick(TInputEditBDE* lookup, Qt::Key key, const QString& more, int rowsFound = 1)
     {
-        QTest::keyClick(w->DBGridYwjj, key);
+        QTest::keyClick(Find<TPriceLineGrid>(w.get(), "DBGridYwjj"), key);
         ASSERT_TRUE(lookup->isVisible()) << "the lookup did not open";
         QCoreApplication::processEvents();
         TfrmdisplayinputBDE* hint = lookup->hintWindow();
@@ -83,7 +84,7 @@ protected:
         QTest::keyClick(hint->EditInput, Qt::Key_Return);
         QCoreApplication::processEvents();
     }
-    QString cell(int row, int column) { return w->DBGridYwjj->item(row, column)->text(); }
+    QString cell(int row, int column) { return Find<TPriceLineGrid>(w.get(), "DBGridYwjj")->item(row, column)->text(); }
 
     TestMainFrame frame;
     std::unique_ptr<TfrmYJ_Xmzx> w;
@@ -94,8 +95,8 @@ TEST_F(WorkListPricing, PanelOnlyForUsersWhoMayPrice)
 {
     request("0000970002", 97002, "0", 1, 0);
     open(false);
-    EXPECT_FALSE(w->PanelYwjj->isVisible());
-    EXPECT_EQ(w->DBGridYwjj->rowCount(), 0);
+    EXPECT_FALSE(Find<QWidget>(w.get(), "PanelYwjj")->isVisible());
+    EXPECT_EQ(Find<TPriceLineGrid>(w.get(), "DBGridYwjj")->rowCount(), 0);
 }
 
 TEST_F(WorkListPricing, GroupLinesAreSavedAndEveryRequestOfTheGroupIsPriced)
@@ -107,13 +108,13 @@ TEST_F(WorkListPricing, GroupLinesAreSavedAndEveryRequestOfTheGroupIsPriced)
                  "('0000970002', 970002, 97901, 1, 1, 8, NULL, NULL, 'Y'), "
                  "('0000970003', 970002, 97902, 1, 1, NULL, 1, 50, 'N')");
     open(true);
-    ASSERT_TRUE(w->PanelYwjj->isVisible());
-    ASSERT_EQ(w->DBGridYwjj->rowCount(), 2);
-    w->BtnYwjjSave->click();
+    ASSERT_TRUE(Find<QWidget>(w.get(), "PanelYwjj")->isVisible());
+    ASSERT_EQ(Find<TPriceLineGrid>(w.get(), "DBGridYwjj")->rowCount(), 2);
+    Find<QToolButton>(w.get(), "BtnSave")->click();
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("估价金额不能为空"));
     // An amount equal to the upper limit is accepted.
     typeAmount(1, QStringLiteral("50"));
-    w->BtnYwjjSave->click();
+    Find<QToolButton>(w.get(), "BtnSave")->click();
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("保存完毕!"));
     EXPECT_EQ(committed("SELECT string_agg(YJDJH0 || ':' || XMZT00 || ':' || ZJE000, ',' ORDER BY YJDJH0) FROM YJ_YW0000"),
               QStringLiteral("0000970002:1:8.00,0000970003:1:50.00"));
@@ -122,8 +123,8 @@ TEST_F(WorkListPricing, GroupLinesAreSavedAndEveryRequestOfTheGroupIsPriced)
 
     // Cancel drops what was typed.
     typeAmount(1, QStringLiteral("30"));
-    w->BtnYwjjExit->click();
-    EXPECT_EQ(w->DBGridYwjj->item(1, 2)->text(), QStringLiteral("50"));
+    Find<QToolButton>(w.get(), "BtnExit")->click();
+    EXPECT_EQ(Find<TPriceLineGrid>(w.get(), "DBGridYwjj")->item(1, 2)->text(), QStringLiteral("50"));
     EXPECT_FALSE(frmDB->DBHis.inTransaction());
 }
 
@@ -132,7 +133,7 @@ TEST_F(WorkListPricing, AnAddOnPickedInANewLineIsSavedOnceAndTheTotalFollows)
     chargeItems();
     dressingRequest();
     open(true);
-    TPriceLineGrid* g = w->DBGridYwjj;
+    TPriceLineGrid* g = Find<TPriceLineGrid>(w.get(), "DBGridYwjj");
     ASSERT_EQ(g->rowCount(), 1);
     g->setFocus();
     // The fixed line's charge item stays: typing on it opens nothing.
@@ -158,7 +159,7 @@ TEST_F(WorkListPricing, AnAddOnPickedInANewLineIsSavedOnceAndTheTotalFollows)
     EXPECT_EQ(cell(1, 7), QStringLiteral("120200001"));
     EXPECT_EQ(g->currentColumn(), 2);
 
-    w->BtnYwjjSave->click();
+    Find<QToolButton>(w.get(), "BtnSave")->click();
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("保存完毕!"));
     const char* lines = "SELECT string_agg(SFXMID || ':' || SL0000 || ':' || JJJE00::numeric(8,2) || ':' || ZFJE00 || ':' || "
                         "GDBZ00 || ':' || FJFYBZ || ':' || MXID00 || ':' || GJBM00 || ':' || SFLB00, ',' ORDER BY SFXMID) "
@@ -169,7 +170,7 @@ TEST_F(WorkListPricing, AnAddOnPickedInANewLineIsSavedOnceAndTheTotalFollows)
               QStringLiteral("1:26.00"));
     // Saving again writes no second line and leaves the total.
     ASSERT_EQ(g->rowCount(), 2);
-    w->BtnYwjjSave->click();
+    Find<QToolButton>(w.get(), "BtnSave")->click();
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("保存完毕!"));
     EXPECT_EQ(committed("SELECT count(*) || ':' || (SELECT ZJE000 FROM YJ_YW0000 WHERE YJDJH0 = '0000970002') "
                         "FROM YJ_YWJJ00 WHERE YJDJH0 = '0000970002'"),
@@ -178,7 +179,7 @@ TEST_F(WorkListPricing, AnAddOnPickedInANewLineIsSavedOnceAndTheTotalFollows)
     g->setFocus();
     g->setCurrentCell(1, 1);
     QTest::keyClick(g, Qt::Key_Delete);
-    w->BtnYwjjSave->click();
+    Find<QToolButton>(w.get(), "BtnSave")->click();
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("保存完毕!"));
     EXPECT_EQ(committed("SELECT count(*) || ':' || (SELECT ZJE000 FROM YJ_YW0000 WHERE YJDJH0 = '0000970002') "
                         "FROM YJ_YWJJ00 WHERE YJDJH0 = '0000970002'"),
@@ -194,7 +195,7 @@ TEST_F(WorkListPricing, AMaterialTakesAValidNationalCodeAndAnUnnamedLineIsDroppe
     admin().exec("INSERT INTO YJ_YWJJ00 (YJDJH0, SFXMID, MXID00, SL0000, SFCS00, JJJE00, ZFJE00, GDBZ00, GJBM00, SFLB00) "
                  "VALUES ('0000970002', 97902, -1, 2, 1, 3, 6, 'N', '3101', '2')");
     open(true);
-    TPriceLineGrid* g = w->DBGridYwjj;
+    TPriceLineGrid* g = Find<TPriceLineGrid>(w.get(), "DBGridYwjj");
     ASSERT_EQ(g->rowCount(), 2);
     g->setFocus();
     // The standard line's code cannot be chosen.
@@ -211,7 +212,7 @@ TEST_F(WorkListPricing, AMaterialTakesAValidNationalCodeAndAnUnnamedLineIsDroppe
     g->setCurrentCell(1, 7);
     QTest::keyClick(g, Qt::Key_Return);
     ASSERT_EQ(g->rowCount(), 3);
-    w->BtnYwjjSave->click();
+    Find<QToolButton>(w.get(), "BtnSave")->click();
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("保存完毕!"));
     EXPECT_EQ(committed("SELECT string_agg(SFXMID || ':' || GJBM00, ',' ORDER BY SFXMID) FROM YJ_YWJJ00 "
                         "WHERE YJDJH0 = '0000970002'"),
@@ -226,7 +227,7 @@ TEST_F(WorkListPricing, SavedCodeRepairGivesAnUnlistedMaterialTheStandardCode)
     admin().exec("INSERT INTO YJ_YWJJ00 (YJDJH0, SFXMID, MXID00, SL0000, SFCS00, JJJE00, ZFJE00, GDBZ00, GJBM00, SFLB00) "
                  "VALUES ('0000970002', 97902, -1, 2, 1, 3, 6, 'N', '3101', '2')");
     open(true);
-    w->BtnYwjjSave->click();
+    Find<QToolButton>(w.get(), "BtnSave")->click();
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("保存完毕!"));
     EXPECT_EQ(committed("SELECT GJBM00 FROM YJ_YWJJ00 WHERE SFXMID = 97902"), QStringLiteral("120200001"));
 }
@@ -236,7 +237,7 @@ TEST_F(WorkListPricing, LinesOfARequestChargedMeanwhileAreNotSaved)
     chargeItems();
     dressingRequest();
     open(true);
-    TPriceLineGrid* g = w->DBGridYwjj;
+    TPriceLineGrid* g = Find<TPriceLineGrid>(w.get(), "DBGridYwjj");
     g->setFocus();
     g->setCurrentCell(0, 3);
     QTest::keyClick(g, Qt::Key_Return);
@@ -244,7 +245,7 @@ TEST_F(WorkListPricing, LinesOfARequestChargedMeanwhileAreNotSaved)
     ASSERT_EQ(cell(1, 1), QStringLiteral("夜间加收"));
     // The charging desk takes the request while the line is being added.
     admin().exec("UPDATE YJ_YW0000 SET XMZT00 = '2', SFDJH0 = 1 WHERE YJDJH0 = '0000970002'");
-    w->BtnYwjjSave->click();
+    Find<QToolButton>(w.get(), "BtnSave")->click();
     const auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_TRUE((shown[0].text + shown[0].details).contains(QStringLiteral("已经收过费或作废"))) << shown[0].text.toStdString();
@@ -266,7 +267,7 @@ TEST_F(WorkListPricing, TheChargeItemLookupFollowsThePatientsInsurance)
                  "('N', 97903, '01', 'A', '3', '5', 0.2)");
     admin().exec("UPDATE BM_BRXXB0 SET FBBH00 = '3', YBLB00 = '1', YBBRLB = 'A' WHERE BRID00 = 97100");
     open(true);
-    TPriceLineGrid* g = w->DBGridYwjj;
+    TPriceLineGrid* g = Find<TPriceLineGrid>(w.get(), "DBGridYwjj");
     g->setFocus();
     g->setCurrentCell(0, 3);
     QTest::keyClick(g, Qt::Key_Return);

@@ -6,6 +6,7 @@
 #include "medtech/MedTechRules.h"
 #include "medtech/TFrmErrMsg.h"
 #include "medtech/TfrmYJ_Xmzx.h"
+#include "support/FindWidget.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedMessageBoxes.h"
 
@@ -25,7 +26,7 @@ protected:
     void SetUp() override
     {
         MedTechDb::SetUp();
-        w = new TfrmYJ_Xmzx;
+        w = new TfrmYJ_Xmzx(db);
         w->SetCardReader([this](QString& id) {
             if (card.isEmpty())
                 return false;
@@ -43,15 +44,15 @@ protected:
     }
     void typeNumber(const QString& number)
     {
-        w->UMEdtZYHGHH->setFocus();
-        w->UMEdtZYHGHH->selectAll();
-        QTest::keyClicks(w->UMEdtZYHGHH, number);
-        QTest::keyClick(w->UMEdtZYHGHH, Qt::Key_Return);
+        Find<QLineEdit>(w, "UMEdtZYHGHH")->setFocus();
+        Find<QLineEdit>(w, "UMEdtZYHGHH")->selectAll();
+        QTest::keyClicks(Find<QLineEdit>(w, "UMEdtZYHGHH"), number);
+        QTest::keyClick(Find<QLineEdit>(w, "UMEdtZYHGHH"), Qt::Key_Return);
     }
     QStringList listed(const char* field = "YJDJH0") const
     {
         QStringList out;
-        auto* m = w->DBGridEh1->model();
+        auto* m = Find<QTableView>(w, "DBGridEh1")->model();
         int col = -1;
         for (int c = 0; c < m->columnCount(); ++c)
             if (m->headerData(c, Qt::Horizontal, Qt::UserRole).toString() == QLatin1String(field))
@@ -64,12 +65,12 @@ protected:
     {
         const int row = listed().indexOf(number);
         ASSERT_GE(row, 0) << number.toStdString();
-        w->DBGridEh1->setCurrentIndex(w->DBGridEh1->model()->index(row, 0));
+        Find<QTableView>(w, "DBGridEh1")->setCurrentIndex(Find<QTableView>(w, "DBGridEh1")->model()->index(row, 0));
     }
     void typeCount(const QString& count)
     {
-        w->UMEdtZxsl->selectAll();
-        QTest::keyClicks(w->UMEdtZxsl, count);
+        Find<QLineEdit>(w, "UMEdtZxsl")->selectAll();
+        QTest::keyClicks(Find<QLineEdit>(w, "UMEdtZxsl"), count);
     }
 
     TfrmYJ_Xmzx* w = nullptr;
@@ -89,20 +90,20 @@ TEST_F(WorkListWindow, NumberListsThePatientsOpenRequestsOfTheDepartment)
                  "CXDJH0) SELECT '0000970007', BRID00, ZYGHID, ZYHGHH, '0', ZLXMID, -1, YJKSBH, KDRQ00, '0', YJDJH0 "
                  "FROM YJ_YW0000 WHERE YJDJH0 = '0000970006'");  // reverses 0000970006
     typeNumber(QStringLiteral("97200"));
-    EXPECT_EQ(w->Edtxm->text(), QStringLiteral("刘洋"));
-    EXPECT_EQ(w->EdtFb->text(), QStringLiteral("自费"));
-    EXPECT_EQ(w->ECmbBoxZhye->currentText(), QStringLiteral("门诊100"));
+    EXPECT_EQ(Find<QLineEdit>(w, "Edtxm")->text(), QStringLiteral("刘洋"));
+    EXPECT_EQ(Find<QLineEdit>(w, "EdtFb")->text(), QStringLiteral("自费"));
+    EXPECT_EQ(Find<QComboBox>(w, "ECmbBoxZhye")->currentText(), QStringLiteral("门诊100"));
     EXPECT_EQ(listed(), (QStringList{"0000970001", "0000970002"}));
     EXPECT_EQ(listed("XMZT00"), (QStringList{"已收费", "已申请"}));
 
-    w->YZX->click();
+    Find<QToolButton>(w, "YZX")->click();
     EXPECT_EQ(listed(), (QStringList{"0000970003"}));
 
     // Without a number the list holds the department's requests of every patient.
-    w->YZX->click();
-    w->UMEdtZYHGHH->selectAll();
-    QTest::keyClick(w->UMEdtZYHGHH, Qt::Key_Delete);
-    QTest::keyClick(w->UMEdtZYHGHH, Qt::Key_Return);
+    Find<QToolButton>(w, "YZX")->click();
+    Find<QLineEdit>(w, "UMEdtZYHGHH")->selectAll();
+    QTest::keyClick(Find<QLineEdit>(w, "UMEdtZYHGHH"), Qt::Key_Delete);
+    QTest::keyClick(Find<QLineEdit>(w, "UMEdtZYHGHH"), Qt::Key_Return);
     EXPECT_EQ(listed(), (QStringList{"0000970001", "0000970002", "0000970005"}));
 }
 
@@ -123,24 +124,24 @@ TEST_F(WorkListWindow, ADerivedRequestShowsTheDrugLinesItCameFrom)
     request("0000970002", 97002, "2");
     typeNumber(QStringLiteral("97200"));
     choose(QStringLiteral("0000970001"));
-    const QWidget* shown = w->PageControl->currentWidget();
-    auto* drugs = w->DBGridCfmx->model();
+    const QWidget* shown = Find<QTabWidget>(w, "PageControl")->currentWidget();
+    auto* drugs = Find<QTableView>(w, "DBGridCfmx")->model();
     QStringList cells;
     for (int r = 0; r < drugs->rowCount(); ++r)
         for (int c = 0; c < drugs->columnCount(); ++c)
             cells << drugs->index(r, c).data().toString().trimmed();
     const int lines = drugs->rowCount();
     choose(QStringLiteral("0000970002"));
-    const QWidget* ordinary = w->PageControl->currentWidget();
+    const QWidget* ordinary = Find<QTabWidget>(w, "PageControl")->currentWidget();
     admin().exec("DELETE FROM MZ_DCXMGZ WHERE ID0000 = 97003");
     admin().exec("DELETE FROM YF_MZCFMX WHERE CFLSH0 = 'RX00000003'");
     admin().exec("DELETE FROM YS_CFMX00 WHERE CFLSH0 = 'RX00000003'");
     admin().exec("DELETE FROM YF_MZCF00 WHERE CFLSH0 = 'RX00000003'");
-    EXPECT_EQ(shown, w->DBGridCfmx);
+    EXPECT_EQ(shown, Find<QTableView>(w, "DBGridCfmx"));
     EXPECT_EQ(lines, 1) << cells.join(u' ').toStdString();
     EXPECT_TRUE(cells.contains(QStringLiteral("生理盐水"))) << cells.join(u' ').toStdString();
     EXPECT_FALSE(cells.contains(QStringLiteral("维生素C片"))) << "a drug of another usage brought nothing here";
-    EXPECT_NE(ordinary, w->DBGridCfmx);
+    EXPECT_NE(ordinary, Find<QTableView>(w, "DBGridCfmx"));
 }
 
 TEST_F(WorkListWindow, UnknownNumberShowsTheErrorAndListsTheWholeScope)
@@ -158,21 +159,21 @@ TEST_F(WorkListWindow, CountUpToTheRemainingIsExecutedOneMoreIsRefused)
 {
     request("0000970001", 97001, "2", 3);
     typeNumber(QStringLiteral("97200"));
-    EXPECT_EQ(w->UMEdtZxsl->text(), QStringLiteral("3"));
+    EXPECT_EQ(Find<QLineEdit>(w, "UMEdtZxsl")->text(), QStringLiteral("3"));
     typeCount(QStringLiteral("1"));
     boxes.answer(IMessageBoxes::Yes);
-    w->TBtnExec->click();
+    Find<QToolButton>(w, "TBtnExec")->click();
     EXPECT_EQ(boxes.take().size(), 2u);  // the question and "执行完毕"
     EXPECT_EQ(committed("SELECT ZXSL00 || '/' || XMZT00 FROM YJ_YW0000 WHERE YJDJH0 = '0000970001'"), QStringLiteral("1.00/2"));
-    EXPECT_EQ(w->UMEdtZxsl->text(), QStringLiteral("2"));
+    EXPECT_EQ(Find<QLineEdit>(w, "UMEdtZxsl")->text(), QStringLiteral("2"));
 
     typeCount(QStringLiteral("3"));
-    w->TBtnExec->click();
+    Find<QToolButton>(w, "TBtnExec")->click();
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("执行数量太大,必须小于2"));
 
     typeCount(QStringLiteral("2"));
     boxes.answer(IMessageBoxes::Yes);
-    w->TBtnExec->click();
+    Find<QToolButton>(w, "TBtnExec")->click();
     const auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].text, QStringLiteral("是否执行项目：静脉注射？\r执行数量为：2"));
@@ -189,24 +190,24 @@ TEST_F(WorkListWindow, UnchargedRequestNeedsThePatientsCard)
 {
     request("0000970002", 97002, "1", 1, 30);
     typeNumber(QStringLiteral("97200"));
-    w->TBtnExec->click();
+    Find<QToolButton>(w, "TBtnExec")->click();
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("门诊未收费的项目必须读卡之后才能扣费并执行！"));
 
     card = QString::number(medtest::Patient);
     w->BtnReadCardClick();
     ASSERT_EQ(w->CardState(), 1);
-    EXPECT_EQ(w->ECmbBoxZhye->count(), 2);
+    EXPECT_EQ(Find<QComboBox>(w, "ECmbBoxZhye")->count(), 2);
     EXPECT_EQ(listed(), (QStringList{"0000970002"}));
 
     // Another patient's card in the reader is refused.
     card = QString::number(medtest::OtherPatient);
-    w->TBtnExec->click();
+    Find<QToolButton>(w, "TBtnExec")->click();
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("读卡错误，请将该病人的IC卡放入读卡器，再执行(并扣费)项目！"));
     EXPECT_EQ(committed("SELECT XMZT00 FROM YJ_YW0000 WHERE YJDJH0 = '0000970002'"), QStringLiteral("1"));
 
     card = QString::number(medtest::Patient);
     boxes.answer(IMessageBoxes::Yes);
-    w->TBtnExec->click();
+    Find<QToolButton>(w, "TBtnExec")->click();
     EXPECT_EQ(boxes.take().size(), 2u);
     EXPECT_EQ(committed("SELECT XMZT00 FROM YJ_YW0000 WHERE YJDJH0 = '0000970002'"), QStringLiteral("3"));
     // Charged on the way: the deposit lost the request's amount on one charge document.
@@ -221,7 +222,7 @@ TEST_F(WorkListWindow, DepositTooSmallIsShownAndNothingChanges)
     card = QString::number(medtest::Patient);
     w->BtnReadCardClick();
     boxes.answer(IMessageBoxes::Yes);
-    w->TBtnExec->click();
+    Find<QToolButton>(w, "TBtnExec")->click();
     const auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[1].kind, -1);
@@ -237,9 +238,9 @@ TEST_F(WorkListWindow, DetailItemIsExecutedAloneWhenChosen)
     detail("0000970005", 97051, "白细胞计数");
     detail("0000970005", 97052, "红细胞计数");
     typeNumber(QStringLiteral("97200"));
-    w->DBGridMx->setCurrentIndex(w->DBGridMx->model()->index(1, 0));
+    Find<QTableView>(w, "DBGridMx")->setCurrentIndex(Find<QTableView>(w, "DBGridMx")->model()->index(1, 0));
     boxes.answer(IMessageBoxes::Yes);
-    w->TBtnExec->click();
+    Find<QToolButton>(w, "TBtnExec")->click();
     const auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].text, QStringLiteral("是否执行子项目：红细胞计数？\r按“是”执行子项目:红细胞计数\r按“否”执行父项目:血常规"
@@ -255,7 +256,7 @@ TEST_F(WorkListWindow, DetailItemIsExecutedAloneWhenChosen)
     w->TBtnRefreshClick();
     choose(QStringLiteral("0000970006"));
     boxes.answer(IMessageBoxes::Cancel);
-    w->TBtnExec->click();
+    Find<QToolButton>(w, "TBtnExec")->click();
     EXPECT_EQ(boxes.take().size(), 1u);
     EXPECT_EQ(committed("SELECT count(*) FROM YJ_YWZXJL WHERE YJDJH0 = '0000970006'"), QStringLiteral("0"));
 }
@@ -269,7 +270,7 @@ TEST_F(WorkListWindow, MultipleExecutionGoesOnPastAFailureAndListsIt)
     ASSERT_EQ(listed().size(), 3);
     // Another workstation executes the middle one after the list was read.
     admin().exec("UPDATE YJ_YW0000 SET XMZT00 = '3', ZXSL00 = 1 WHERE YJDJH0 = '0000970002'");
-    w->DBGridEh1->selectAll();
+    Find<QTableView>(w, "DBGridEh1")->selectAll();
     ScriptedDialogs dialogs;
     QStringList failureRows, allRows;
     dialogs.expect(QStringLiteral("FrmErrMsg"), [&](QWidget* d) {
@@ -286,7 +287,7 @@ TEST_F(WorkListWindow, MultipleExecutionGoesOnPastAFailureAndListsIt)
         return 0;
     });
     boxes.answer(IMessageBoxes::Yes);
-    w->TBtnExec->click();
+    Find<QToolButton>(w, "TBtnExec")->click();
     const auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_TRUE(shown[0].text.startsWith(QStringLiteral("您所选择的项目汇总如下，是否继续执行？\r\n\r\n\r\n   项  目  简  称")));

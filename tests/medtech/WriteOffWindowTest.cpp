@@ -4,6 +4,7 @@
 #include "MedTechFixture.h"
 #include "core/DataModule.h"
 #include "medtech/TfrmYJ_Xmcx.h"
+#include "support/FindWidget.h"
 #include "support/ScriptedMessageBoxes.h"
 
 #include <QLineEdit>
@@ -18,7 +19,7 @@ protected:
     void SetUp() override
     {
         MedTechDb::SetUp();
-        w = new TfrmYJ_Xmcx;
+        w = new TfrmYJ_Xmcx(db);
         w->SetCardReader([this](QString& id) {
             id = card;
             return !card.isEmpty();
@@ -34,22 +35,22 @@ protected:
     }
     void typeNumber(const QString& number)
     {
-        w->UMEdtZYHGHH->selectAll();
-        QTest::keyClicks(w->UMEdtZYHGHH, number);
-        QTest::keyClick(w->UMEdtZYHGHH, Qt::Key_Return);
+        Find<QLineEdit>(w, "UMEdtZYHGHH")->selectAll();
+        QTest::keyClicks(Find<QLineEdit>(w, "UMEdtZYHGHH"), number);
+        QTest::keyClick(Find<QLineEdit>(w, "UMEdtZYHGHH"), Qt::Key_Return);
     }
     QStringList listed() const
     {
         QStringList out;
-        for (int r = 0; r < w->DBGridEhYw->model()->rowCount(); ++r)
-            out << w->DBGridEhYw->model()->index(r, 0).data().toString();
+        for (int r = 0; r < Find<QTableView>(w, "DBGridEhYw")->model()->rowCount(); ++r)
+            out << Find<QTableView>(w, "DBGridEhYw")->model()->index(r, 0).data().toString();
         return out;
     }
     void choose(const QString& number)
     {
         const int row = listed().indexOf(number);
         ASSERT_GE(row, 0);
-        w->DBGridEhYw->setCurrentIndex(w->DBGridEhYw->model()->index(row, 0));
+        Find<QTableView>(w, "DBGridEhYw")->setCurrentIndex(Find<QTableView>(w, "DBGridEhYw")->model()->index(row, 0));
     }
     void executedBy(const QString& no, int emp, double count)
     {
@@ -74,7 +75,7 @@ TEST_F(WriteOffWindow, ListsChargedRequestsTheDepartmentMayWriteOff)
     admin().exec("UPDATE YJ_YW0000 SET YJLRBZ = 'N' WHERE YJDJH0 = '0000970005'");  // but already reported
     request("0000970006", 97005, "3", 1, 10, medtest::Patient, medtest::Visit, medtest::Laboratory);
     typeNumber(QStringLiteral("97200"));
-    EXPECT_EQ(w->Edtxm->text(), QStringLiteral("刘洋"));
+    EXPECT_EQ(Find<QLineEdit>(w, "Edtxm")->text(), QStringLiteral("刘洋"));
     EXPECT_EQ(listed(), (QStringList{"0000970001", "0000970002", "0000970005"}));
 }
 
@@ -85,7 +86,7 @@ TEST_F(WriteOffWindow, FullyExecutedRequestIsWrittenOffWithoutTheReRequestQuesti
     typeNumber(QStringLiteral("97200"));
     ASSERT_EQ(listed(), (QStringList{"0000970002"}));
     boxes.answer(IMessageBoxes::Yes);
-    w->TBtnArrange->click();
+    Find<QToolButton>(w, "TBtnArrange")->click();
     auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].text, QStringLiteral("是否申请冲销项目:换药?"));
@@ -94,11 +95,11 @@ TEST_F(WriteOffWindow, FullyExecutedRequestIsWrittenOffWithoutTheReRequestQuesti
               QStringLiteral("-1.00/-30.00/0"));
     EXPECT_TRUE(listed().isEmpty());
 
-    w->TlBtnYcx->click();
-    EXPECT_FALSE(w->TBtnArrange->isEnabled());
+    Find<QToolButton>(w, "TlBtnYcx")->click();
+    EXPECT_FALSE(Find<QToolButton>(w, "TBtnArrange")->isEnabled());
     ASSERT_EQ(listed(), (QStringList{"0000970002"}));
     boxes.answer(IMessageBoxes::Yes);
-    w->TlBtnCX->click();
+    Find<QToolButton>(w, "TlBtnCX")->click();
     shown = boxes.take();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].text, QStringLiteral("是否撤消项目换药"));
@@ -116,7 +117,7 @@ TEST_F(WriteOffWindow, PartlyExecutedRequestMayBeRequestedAgainForTheExecutedPar
     typeNumber(QStringLiteral("97200"));
     boxes.answer(IMessageBoxes::Yes);
     boxes.answer(IMessageBoxes::Yes);
-    w->TBtnArrange->click();
+    Find<QToolButton>(w, "TBtnArrange")->click();
     const auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[1].text, QStringLiteral("是否重新申请项目:静脉注射已经执行的部分?"));
@@ -134,7 +135,7 @@ TEST_F(WriteOffWindow, OnlyTheExecutorMayWriteOffWhenTheHospitalSaysSo)
     request("0000970002", 97002, "2");
     executedBy("0000970002", medtest::Doctor, 1);
     typeNumber(QStringLiteral("97200"));
-    w->TBtnArrange->click();
+    Find<QToolButton>(w, "TBtnArrange")->click();
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("非本医生执行的项目，不能冲销！"));
     EXPECT_EQ(committed("SELECT count(*) FROM YJ_YW0000 WHERE CXDJH0 = '0000970002'"), QStringLiteral("0"));
 }
@@ -145,14 +146,14 @@ TEST_F(WriteOffWindow, CardHolderMustBeIdentifiedByCard)
     request("0000970002", 97002, "3");
     typeNumber(QStringLiteral("97200"));
     ASSERT_EQ(listed(), (QStringList{"0000970002"}));
-    w->TBtnArrange->click();
+    Find<QToolButton>(w, "TBtnArrange")->click();
     boxes.expectOne(IMessageBoxes::Error, QStringLiteral("持卡门诊病人必需读卡！"));
 
     card = QString::number(medtest::Patient);
     w->BtnReadCardClick();
     ASSERT_EQ(listed(), (QStringList{"0000970002"}));
     boxes.answer(IMessageBoxes::Yes);
-    w->TBtnArrange->click();
+    Find<QToolButton>(w, "TBtnArrange")->click();
     EXPECT_EQ(boxes.take().size(), 2u);
     EXPECT_EQ(committed("SELECT count(*) FROM YJ_YW0000 WHERE CXDJH0 = '0000970002'"), QStringLiteral("1"));
 }
@@ -163,10 +164,10 @@ TEST_F(WriteOffWindow, ReversalRowCannotBeUndone)
     admin().exec("INSERT INTO YJ_YW0000 (YJDJH0, BRID00, ZYGHID, ZYHGHH, MZZYBZ, ZLXMID, ZLXMJC, SL0000, YJKSBH, KDKSBH, "
                  "KDRQ00, XMZT00, SFDJH0, CXDJH0) SELECT '0000970009', BRID00, ZYGHID, ZYHGHH, '0', ZLXMID, ZLXMJC, -1, "
                  "YJKSBH, KDKSBH, KDRQ00, '3', 5, YJDJH0 FROM YJ_YW0000 WHERE YJDJH0 = '0000970002'");
-    w->TlBtnYcx->click();
+    Find<QToolButton>(w, "TlBtnYcx")->click();
     ASSERT_EQ(listed(), (QStringList{"0000970002", "0000970009"}));
     choose(QStringLiteral("0000970009"));
-    w->TlBtnCX->click();
+    Find<QToolButton>(w, "TlBtnCX")->click();
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("数量为负的项目不能撤消！"));
 }
 
