@@ -505,7 +505,7 @@ CREATE TABLE BM_YPZJYF (
 CREATE VIEW VW_BM_YPZJYF AS
     SELECT YFID00, ZJYFMC FROM BM_YPZJYF WHERE YXBZ00 = 'Y' ORDER BY YFID00;
 
--- VW_YS_DMYPSR (the narcotic drugs by pharmacy) is in ys_gmyg.sql, after the pharmacies' stock.
+-- The drug pickers' views (by pharmacy, insured or not) are in ys_ypsr.sql, after the pharmacies' stock.
 
 -- Fee classes of patients (FBBH00 "3" the insurance class) and their names.
 CREATE TABLE BM_BRFBB0 (

@@ -605,6 +605,7 @@ void TfrmYS_CFLR::buildToolbar()
     m_templates = std::make_unique<TTemplateCommands>(*m_rules, m_pages, this);
     m_templates->RegisterVisitWithWallet = [this] { return RegisterVisitWithWallet(); };
     m_templates->GetUnpaidAmount = [this](const QString& ghh) { return m_money->GetUnpaidAmount(ghh); };
+    m_templates->SaveCommand = [this] { Commands().TBtnSaveClick(); };
     connect(Button(EncounterCommand::TBtnRefrnd), &QAbstractButton::clicked, this,
             guarded([this] { m_templates->TBtnRefrndClick(); }));
     connect(Button(EncounterCommand::TBtnSaveAs), &QAbstractButton::clicked, this,
@@ -1648,6 +1649,10 @@ void AddPrescriptionPages(TfrmYS_CFLR& window)
     window.AddPage(herbal, herbal);
     auto* narcotic = new TWesternPrescriptionPage(nullptr, PageTag::Narcotic);
     window.AddPage(narcotic, narcotic);
+    // An insured patient's new prescription asks the special disease it is written under.
+    auto specialDisease = std::make_shared<TSpecialDiseaseWindowChoice>(frmDB->DBHis, &window);
+    for (TPrescriptionPage* page : std::initializer_list<TPrescriptionPage*>{western, herbal, narcotic})
+        page->specialDiseaseChoice = specialDisease;
 }
 
 // "检验检查报告查询" of the record page: the PACS viewer's latest exam of the patient where

@@ -219,6 +219,8 @@ bool TPrescriptionChecks::BeforeSave()
         if (!CheckDrugKindLimit())
             return false;
         ShowRetirementNotice();
+        if (tag == PageTag::Herbal && m_draft.headerChecks)
+            return m_draft.headerChecks();
         if (lines.rowCount() == 0) {
             if (tag == PageTag::Western)
                 return refuse(QStringLiteral("没有具体药品不能保存！"));

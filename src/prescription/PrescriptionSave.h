@@ -49,6 +49,9 @@ struct TPrescriptionDraft {
     std::function<void()> collect;                    // header from the page's controls
     std::function<void(int row, const QString& field)> focusCell;  // a check's place
     std::function<void()> saved;                      // after the commit: show the page again
+    // The herbal header's checks (they come after the lines' in the save's order); false
+    // refuses. Unset: only "no lines" is refused.
+    std::function<bool()> headerChecks;
 
     // What the checks before the save know of the page besides its lines.
     QString pharmacyName;          // the pharmacy combo's text (the stock messages name it)

@@ -1150,6 +1150,11 @@ void TOtherItemsPage::MYjZxClick()
         closeExecution(out.last);
 }
 
+bool TOtherItemsPage::HasLines() const
+{
+    return m_items && m_items->open().rowCount() > 0;
+}
+
 void TOtherItemsPage::ExecuteOwnDepartmentItems()
 {
     if (!m_frame || EditFlag() != 0)

@@ -32,6 +32,8 @@ public:
     ~TOtherItemsPage() override;
 
     TOtherItems& Items() { return *m_items; }
+    // Whether the page holds request lines (written or being written).
+    bool HasLines() const;
     TOtherItemsSave& SaveShare() { return *m_save; }
     TRequestProcs& Procs() { return m_procs; }
     // The visit as the page's rules take it, from the open visit and the login.

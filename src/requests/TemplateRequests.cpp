@@ -59,10 +59,32 @@ TTemplateLabOutcome ApplyTemplateLabItems(DbSession& db, TRequestProcs& procs, c
                 ShowWarning(QStringLiteral("诊疗项目\"") + name + QStringLiteral("\" 可能已经被停止"));
                 continue;
             }
-            if (item.value(0).toString().trimmed() != u"4")
-                continue;
+            const bool lab = item.value(0).toString().trimmed() == u"4";
             const QString itemId = item.value(1).toString().trimmed();
             QString number;
+            if (!lab) {
+                UnitOfWork work(db);
+                TStoredProc& p = procs.SP_YS_ZLMBYY_Single;
+                p.clearValues();
+                p.setParam(QStringLiteral("PMXID00"), id);
+                p.setParam(QStringLiteral("PKDYSBH"), c.visit.doctorId);
+                p.setParam(QStringLiteral("PKDKSBH"), c.visit.deptId);
+                p.setParam(QStringLiteral("PGHID00"), c.visit.GHID00.toDb());
+                p.setParam(QStringLiteral("PCZY000"), c.visit.doctorId);
+                p.setParam(QStringLiteral("PBH0000"), c.specialDisease);
+                p.ExecProc(work.session());
+                number = p.ParamByName(QStringLiteral("PZXJG00")).asString().trimmed();
+                if (!number.isEmpty() && number != u"0" &&
+                    !templateRestrictionPasses(db, procs, c.visit, number, notices)) {
+                    work.rollback();
+                    out.stopped = true;
+                    return out;
+                }
+                work.commit();
+                out.written << number;
+                showNotices();
+                continue;
+            }
             {
                 UnitOfWork work(db);
                 const TExecDepartment dept = items.GetItemExecutionDepartment(itemId, c.visit);
@@ -100,7 +122,7 @@ TTemplateLabOutcome ApplyTemplateLabItems(DbSession& db, TRequestProcs& procs, c
             if (c.lis)
                 SendLabRequestToLis(db, *c.lis, number, c.operatorCard);
         }
-        if (!templateRestrictionPasses(db, procs, c.visit, QStringLiteral("0"), notices))
+        if (c.visitRestriction && !templateRestrictionPasses(db, procs, c.visit, QStringLiteral("0"), notices))
             out.stopped = true;
         showNotices();
     } catch (const DbError& e) {
