@@ -249,11 +249,7 @@ TEST_F(PrescriptionWritingWindowTest, APharmacyChangeBetweenTwoLinesLeavesOnePha
     EXPECT_EQ(cell(0, "LSDJ00").toDouble(), 0.5208);
     const QString question = QStringLiteral("还有药品未保存，真的要改变药房吗？");
 
-    auto changePharmacy = [this] {
-        western->pharmacy->setFocus();
-        QTest::keyClick(western->pharmacy, Qt::Key_Down);
-        QCoreApplication::processEvents();
-    };
+    auto changePharmacy = [this] { ASSERT_TRUE(chooseComboItem(western->pharmacy, QStringLiteral("西药二房"))); };
     boxes.answer(IMessageBoxes::No);
     changePharmacy();
     boxes.expectOne(IMessageBoxes::Question, question);
