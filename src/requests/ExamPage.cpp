@@ -1,4 +1,5 @@
 #include "requests/ExamPage.h"
+#include "requests/ItemScopeFilters.h"
 
 #include "common/EncounterState.h"
 #include "common/SharedRoutines.h"
@@ -503,10 +504,20 @@ void TExamPage::IptEdtJcxmExit()
     }
 }
 
+void TExamPage::ApplyItemScope()
+{
+    if (!m_frame)
+        return;
+    TScopedPickerInputs in = ScopedItemInputs(*m_frame, WsParams.YS_JCCYZD);
+    in.examDisease = SpecialDiseaseCode(EcombJCTSBZ);
+    ApplyItemPickerFilter(IptEdtJcxm, ExamItemPickerFilter(in));
+}
+
 void TExamPage::tsJCXMShow()
 {
     if (!m_frame)
         return;
+    ApplyItemScope();
     m_frame->SetCommandCaption(EncounterCommand::TBtnEdit, QStringLiteral("修  改(&E)"));
     LoadExamRequests();
     VisitContext& visit = m_frame->Visit();

@@ -60,7 +60,9 @@ public:
     int EditFlag() const override;
     std::vector<IVisitSavePart*> SaveParts() override;
     void EditedPageActivated() override {}
-    void WindowActivated() override {}
+    // The exam item picker's filter for the patient and the doctor's scope (SetExamItemPickerFilter).
+    void WindowActivated() override { ApplyItemScope(); }
+    void ApplyItemScope();
 
     // ---- handlers by their names --------------------------------------------------------
     bool LoadExamRequests();

@@ -1,4 +1,5 @@
 #include "requests/OtherItemsPage.h"
+#include "requests/ItemScopeFilters.h"
 #include "common/DbErrorText.h"
 #include "common/EncounterState.h"
 #include "common/SharedRoutines.h"
@@ -394,10 +395,21 @@ void TOtherItemsPage::ShowPage()
     tsQTXMShow();
 }
 
+void TOtherItemsPage::ApplyItemScope()
+{
+    if (!m_frame)
+        return;
+    TScopedPickerInputs in = ScopedItemInputs(*m_frame, WsParams.YS_JCCYZD);
+    in.otherPageActive = m_frame->ActiveTag() == PageTag::Other;
+    in.otherDisease = EcmbQtTsbz->currentValue();
+    ApplyItemPickerFilter(IptEdtZLXMMC, ExamItemPickerFilter(in));
+}
+
 void TOtherItemsPage::tsQTXMShow()
 {
     if (!m_frame)
         return;
+    ApplyItemScope();
     m_frame->SetCommandCaption(EncounterCommand::TBtnPrev, QStringLiteral("上一单(&F)"));
     m_frame->SetCommandCaption(EncounterCommand::TBtnLast, QStringLiteral("下一单(&N)"));
     m_frame->SetCommandCaption(EncounterCommand::TBtnEdit, QStringLiteral("修  改(&E)"));

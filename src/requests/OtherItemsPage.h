@@ -59,7 +59,9 @@ public:
     int EditFlag() const override;
     std::vector<IVisitSavePart*> SaveParts() override;
     void EditedPageActivated() override {}
-    void WindowActivated() override {}
+    // The item picker's filter for the patient and the doctor's scope (SetExamItemPickerFilter).
+    void WindowActivated() override { ApplyItemScope(); }
+    void ApplyItemScope();
     void CancelChargedDocument() override { TBtnCXCFClick(); }
 
     // ---- the page's share of the visit's save -------------------------------------------

@@ -287,8 +287,9 @@ TEST_F(NarcoticSaveWindowTest, ALineOverSevenDaysAWeekOr168HoursIsRefusedUnderEi
 {
     InsertPeriodFrequencies(journal);
     auto clean = qScopeGuard([this] { journal.exec("delete from BM_PC0000 where PCID00 in ('N7W', 'N7H')"); });
-    // 169 hourly tablets reach no amount warning here.
+    // 169 hourly tablets reach no amount warning and no stock shortage here.
     WsParams.YS_CFXXB0_DCFXE = 100000;
+    journal.exec("update YF_YPKCXX set SJKCSL = 20000 where YFBMBH = 401 and YPNM00 = 7301");
     const struct {
         const char* days;
         const char* frequency;  // pinyin
