@@ -1374,4 +1374,42 @@ TEST_F(ExamPageTest, TheExamPagesAddAsksForTheSpecialDisease)
     EXPECT_EQ(choice->asks.size(), 2u) << "no window at the add under other switches";
 }
 
+// The exam item picker follows the patient and the doctor's scope as the window's
+// activation sets it: a self-paying patient searches every item but labs, the doctor's own
+// common items when the scope is "2", an insured patient the insured items of his key.
+TEST_F(ExamPageTest, TheItemPickerFollowsThePatientsInsuranceAndTheDoctorsScope)
+{
+    admin().exec("INSERT INTO xt_cyzlxm (BH0000, YSCYBZ, ZLXMID) VALUES (6001, '0', 96001)");
+    admin().exec("INSERT INTO BM_YBBRLB (BRLBMC, YBZXLB, YBBRLB, FBBH00) VALUES ('测试医保', '96', '961', '3')");
+    admin().exec("INSERT INTO BM_YBSFDY (SFYP00, SFXMID, YBZXLB, YBBRLB, FBBH00, YBLB00, ZFBL00) VALUES "
+                 "('N', 96004, '96', '961', '3', '4', 0)");
+    // Searched by the items' codes (JC exams, JY labs, ZL treatments).
+    page->IptEdtJcxm->InputFieldIndex = svBM;
+    auto hintRows = [this](const QString& letters) {
+        TInputEditBDE* picker = page->IptEdtJcxm;
+        const LookupStatement st = BuildHintStatement(picker->request(), letters);
+        EXPECT_TRUE(st.valid) << s(st.error);
+        QStringList names;
+        for (const QVariantList& row : RunLookupStatement(db, st).rows)
+            names << row.value(0).toString().trimmed() + u'/' + row.value(7).toString().trimmed();
+        return s(names.join(u' '));
+    };
+    page->WindowActivated();
+    EXPECT_EQ(hintRows(QStringLiteral("J")), "胸部正位片/") << "the lab item 血常规 (JY01) is no exam";
+    WsParams.YS_JCCYZD = '2';
+    page->WindowActivated();
+    EXPECT_EQ(hintRows(QStringLiteral("J")), "");
+    EXPECT_EQ(hintRows(QStringLiteral("ZL")), "静脉注射/") << "the doctor's own common item";
+    WsParams.YS_JCCYZD = '0';
+    frame.visit.CurBrxx.ybzxlb = QStringLiteral("96");
+    frame.visit.CurBrxx.YBBRLB = QStringLiteral("961");
+    frame.visit.CurBrxx.FBBH00 = QStringLiteral("3");
+    page->WindowActivated();
+    EXPECT_EQ(s(page->IptEdtJcxm->QueryOption().TableName), "VW_YS_YBFYYZ");
+    EXPECT_EQ(hintRows(QStringLiteral("J")), "胸部正位片/甲类") << "the key's class";
+    admin().exec("DELETE FROM xt_cyzlxm WHERE BH0000 = 6001");
+    admin().exec("DELETE FROM BM_YBSFDY WHERE YBZXLB = '96'");
+    admin().exec("DELETE FROM BM_YBBRLB WHERE YBZXLB = '96'");
+}
+
 }  // namespace exampagetest
