@@ -38,6 +38,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -126,6 +127,21 @@ QString RxCellText(const QString& field, const QVariant& v)
     return t;
 }
 
+// CmbZCYLYFDrawItem: the herbal and narcotic pharmacy lists draw each pharmacy as its
+// code, two blanks and its name.
+class RxPharmacyItemDelegate : public QStyledItemDelegate {
+public:
+    RxPharmacyItemDelegate(TExpandComboBox* combo) : QStyledItemDelegate(combo), m_combo(combo) {}
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->text = m_combo->Values.value(index.row()) + QStringLiteral("  ") + option->text;
+    }
+
+private:
+    TExpandComboBox* m_combo;
+};
+
 }  // namespace
 
 TPrescriptionPage::TPrescriptionPage(int tag, QWidget* parent) : QWidget(parent), m_tag(tag)
@@ -163,6 +179,8 @@ void TPrescriptionPage::buildHeader()
     pharmacy->setObjectName(QString::fromLatin1(n.pharmacy));
     pharmacy->setEditable(true);
     pharmacy->setMinimumWidth(110);
+    if (m_tag != PageTag::Western)
+        pharmacy->setItemDelegate(new RxPharmacyItemDelegate(pharmacy));
     add("领药药房", pharmacy);
     number = RxEdit(n.number, top, 130);
     add("处方号：", number);
