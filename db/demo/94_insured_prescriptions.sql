@@ -78,3 +78,14 @@ BEGIN
     VALUES (line, no, 1001, '阿莫西林胶囊', '0.25g*24粒', 0.5208, 0.5, 'g', 24, '粒', 0.25, 0.1, '5');
 END;
 $$;
+
+-- The herbal usages (煎服, 冲服, 外用) are drug usages too, under the same ids: a saved herbal
+-- prescription shows the usage of its first line's ZJYFID from BM_YPYF00. Their initials
+-- for the herbal sheet's usage picker.
+INSERT INTO BM_YPYF00 (YFID00, YPYFMC, PYSM00, WBSM00, YXTZBZ, YFLBID, YPYFBZ, TYBZ00, BZ0000)
+SELECT nextval('SQ_BM_YPYF00_YFID00')::text, z.ZJYFMC, left(c.P_PY, 10), left(c.P_WB, 10), '1', 1, '2', '1', '中药'
+  FROM BM_YPZJYF z, SP_YK_GETPYWB(z.ZJYFMC) c
+ WHERE NOT EXISTS (SELECT 1 FROM BM_YPYF00 y WHERE y.YPYFMC = z.ZJYFMC);
+UPDATE BM_YPZJYF z SET YFID00 = y.YFID00 FROM BM_YPYF00 y WHERE y.YPYFMC = z.ZJYFMC;
+UPDATE BM_YPZJYF z
+   SET (PYSM00, WBSM00) = (SELECT left(c.P_PY, 10), left(c.P_WB, 10) FROM SP_YK_GETPYWB(z.ZJYFMC) c);

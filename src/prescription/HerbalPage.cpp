@@ -107,11 +107,10 @@ QStringList HpFieldList(std::initializer_list<std::array<const char*, 3>> column
     return l;
 }
 
-TInputEditBDE* HpPicker(QWidget* parent, const char* name, const QString& table, const QStringList& fields,
-                        const QString& filter)
+// A picker of the herbal sheet: the fields' first column its name, the second its code,
+// searched by the initials PYSM00 (WBSM00 for wubi).
+void HpSetUp(TInputEditBDE* e, const QString& table, const QStringList& fields, const QString& filter)
 {
-    auto* e = new TInputEditBDE(parent);
-    e->setObjectName(QString::fromLatin1(name));
     TQueryOption o;
     o.TableName = table;
     o.FieldList = fields;
@@ -124,6 +123,14 @@ TInputEditBDE* HpPicker(QWidget* parent, const char* name, const QString& table,
     o.InputFieldWBM = QStringLiteral("WBSM00");
     e->setQueryOption(o);
     e->InputFieldIndex = svPYM;
+}
+
+TInputEditBDE* HpPicker(QWidget* parent, const char* name, const QString& table, const QStringList& fields,
+                        const QString& filter)
+{
+    auto* e = new TInputEditBDE(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    HpSetUp(e, table, fields, filter);
     e->hide();
     return e;
 }
@@ -219,6 +226,22 @@ THerbalPrescriptionPage::THerbalPrescriptionPage(QWidget* parent) : TPrescriptio
     }
     // A whole-dose instruction is one of the notes: a text that is none goes.
     InputEditBDE_ZYZJZF->installEventFilter(this);
+    // The usage of the whole prescription, one of the decoction methods; a text that is
+    // none gives the chosen one back.
+    HpSetUp(IptEdtCYYF, QStringLiteral("VW_BM_YPZJYF"),
+            HpFieldList({{"ZJYFMC", "用法", "100"}, {"YFID00", "编码", "40"}, {"PYSM00", "拼音码", "60"},
+                         {"WBSM00", "", ""}}),
+            {});
+    IptEdtCYYF->installEventFilter(this);
+    connect(IptEdtCYYF, &QLineEdit::returnPressed, this, [this] {
+        if (!editing())
+            return;
+        const QStringList& v = IptEdtCYYF->SelectedValues;
+        if (v.size() > 1 && v.at(0).trimmed() == IptEdtCYYF->text().trimmed()) {
+            setUsage(v.at(0).trimmed(), v.at(1).trimmed());
+            EditZYTS->setFocus();
+        }
+    });
 
     // The header while writing.
     for (QLineEdit* e : {edt_njjl, edt_DYCJSL, edt_DYCJQL, edt_DECJSL, edt_DECJQL})
@@ -305,7 +328,7 @@ void THerbalPrescriptionPage::Attach(IEncounterFrame* frame)
     };
     m_part = std::make_unique<THerbalSavePart>(*m_draft);
     m_printPart = std::make_unique<TPrescriptionPrintOnSavePart>(*m_draft, frame->State());
-    for (TInputEditBDE* e : {IptEdtZyyp, IptEdtXmyf, IptEdtZYMXyfsm, IptEdtZYCQLY})
+    for (TInputEditBDE* e : {IptEdtZyyp, IptEdtXmyf, IptEdtZYMXyfsm, IptEdtZYCQLY, IptEdtCYYF})
         e->setSession(&frame->Session());
     m_lines.SetRowColours(DelphiColour(WsParams.YS_READONLYCOLOR), WsParams.YS_YBYPCFSFXSWLS != QChar(u'N'));
     m_lines.SetReviewLightColumn(QStringLiteral("ROWNUM"), false);
@@ -333,7 +356,7 @@ void THerbalPrescriptionPage::loadShownLines()
     renumber();
     m_lines.commitUpdates();
     m_lines.setEditable(false);
-    m_usageId = Rules()->Shown().usageId;
+    setUsage(Rules()->Shown().usageName, Rules()->Shown().usageId);
     m_lines.SetReturnedPrescription(state->text().trimmed() == QStringLiteral("已退药"));
 }
 
@@ -518,6 +541,11 @@ void THerbalPrescriptionPage::ApplySettings(const TEncounterPageSettings& settin
 void THerbalPrescriptionPage::setUsage(const QString& name, const QString& id)
 {
     IptEdtCYYF->setText(name);
+    IptEdtCYYF->setCursorPosition(0);
+    IptEdtCYYF->SelectedValues.clear();
+    if (!id.trimmed().isEmpty())
+        IptEdtCYYF->SelectedValues = {name, id.trimmed()};
+    m_usageName = name;
     m_usageId = id;
 }
 
@@ -900,20 +928,29 @@ bool THerbalPrescriptionPage::eventFilter(QObject* watched, QEvent* e)
         DBgEhCYCF->GoTo(row, column);
         return true;
     }
-    if (watched == InputEditBDE_ZYZJZF && e->type() == QEvent::FocusOut && editing()) {
-        // Only a note of the list is an instruction the prescription can keep.
+    if ((watched == InputEditBDE_ZYZJZF || watched == IptEdtCYYF) && e->type() == QEvent::FocusOut && editing()) {
+        // Only a note of the list is an instruction the prescription can keep; only a
+        // decoction method of the list a usage (the chosen one comes back).
+        auto* edit = static_cast<TInputEditBDE*>(watched);
         const auto reason = static_cast<QFocusEvent*>(e)->reason();
         if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason &&
-            !(InputEditBDE_ZYZJZF->hintWindow() && InputEditBDE_ZYZJZF->hintWindow()->isVisible()))
+            !(edit->hintWindow() && edit->hintWindow()->isVisible()))
             QMetaObject::invokeMethod(
                 this,
-                [this] {
-                    TInputEditBDE* e = InputEditBDE_ZYZJZF;
-                    if (!e->hasFocus() && !(e->hintWindow() && e->hintWindow()->isVisible()) &&
-                        WholeDoseInstructionId().isEmpty())
-                        e->clear();
+                [this, edit] {
+                    if (edit->hasFocus() || (edit->hintWindow() && edit->hintWindow()->isVisible()))
+                        return;
+                    if (edit == InputEditBDE_ZYZJZF && WholeDoseInstructionId().isEmpty())
+                        edit->clear();
+                    if (edit == IptEdtCYYF && !edit->showsChosenRow())
+                        setUsage(m_usageName, m_usageId);
                 },
                 Qt::QueuedConnection);
+    }
+    if (watched == IptEdtCYYF && e->type() == QEvent::KeyPress && editing() &&
+        static_cast<QKeyEvent*>(e)->key() == Qt::Key_Left && pharmacy->isEnabled()) {
+        pharmacy->setFocus();
+        return true;
     }
     if (watched == pharmacy && e->type() == QEvent::KeyPress) {
         const int k = static_cast<QKeyEvent*>(e)->key();

@@ -111,7 +111,7 @@ private:
     std::unique_ptr<TPrescriptionDraft> m_draft;
     std::unique_ptr<TPrescriptionSavePart> m_part;
     std::unique_ptr<TPrescriptionPrintOnSavePart> m_printPart;
-    QString m_usageId;
+    QString m_usageName, m_usageId;
     int m_pickRow = -1;
     TInputEditBDE* m_openPicker = nullptr;
     int m_lastPharmacy = -1;  // FLastHerbalPharmacy

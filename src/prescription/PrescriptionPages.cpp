@@ -214,7 +214,9 @@ void TPrescriptionPage::buildHeader()
         h->setContentsMargins(0, 0, 0, 0);
         col = 0;
         row = h;
-        IptEdtCYYF = RxEdit("IptEdtCYYF", herbal, 90);
+        IptEdtCYYF = new TInputEditBDE(herbal);
+        IptEdtCYYF->setObjectName(QStringLiteral("IptEdtCYYF"));
+        IptEdtCYYF->setFixedWidth(90);
         add("用法", IptEdtCYYF);
         IptEdtCYPC = RxEdit("IptEdtCYPC", herbal, 90);
         add("频次", IptEdtCYPC);
@@ -414,6 +416,7 @@ void TPrescriptionPage::ShowWholeDoseInstruction(const QString& name, const QStr
         return;
     // As if the note had been picked: its name shown, its row the chosen one.
     InputEditBDE_ZYZJZF->setText(name);
+    InputEditBDE_ZYZJZF->setCursorPosition(0);
     InputEditBDE_ZYZJZF->SelectedValues.clear();
     if (!id.trimmed().isEmpty())
         InputEditBDE_ZYZJZF->SelectedValues = {name, id.trimmed()};

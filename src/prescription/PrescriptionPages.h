@@ -111,7 +111,7 @@ public:
     // western
     QComboBox* ECmbYplb = nullptr;
     // herbal
-    QLineEdit* IptEdtCYYF = nullptr;
+    TInputEditBDE* IptEdtCYYF = nullptr;  // picker over VW_BM_YPZJYF
     QLineEdit* IptEdtCYPC = nullptr;
     QSpinBox* EditZYTS = nullptr;
     QSpinBox* EditDJTS = nullptr;

@@ -98,7 +98,7 @@ protected:
               "update BM_YD0000 set SFPSYY = 'N', ZJJL2J = NULL where YPNM00 between 7101 and 7104",
               "delete from YF_YPKCXX where YPNM00 = 7201", "delete from BM_YD0000 where YPNM00 = 7201",
               "delete from XT_YFFWFX where YFBMBH = 402", "delete from BM_BMBM00 where BMBH00 = 402",
-              "delete from BM_YPZJYF where YFID00 = '91'", "delete from BM_YPYF00 where YFID00 = '91'"})
+              "delete from BM_YPZJYF where YFID00 in ('91', '92')", "delete from BM_YPYF00 where YFID00 in ('91', '92')"})
             journal.exec(QString::fromLatin1(sql));
     }
     // The herbal pharmacy 402 of 内科 with 黄芪 (60 g at most a dose) and the decoction usage.
@@ -339,6 +339,84 @@ TEST_F(PrescriptionWritingWindowTest, TheHerbalInstructionIsChosenStoredByItsIdA
     click(C::TBtnSave);
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(one("select trim(ZJZFID) from YS_CFXXB0 where trim(CFLSH0)=?", {number}), "85");
+}
+
+// The default instruction a new herbal prescription shows, cleared with Backspace and
+// replaced by one picked from the list, is the one saved and shown after it.
+TEST_F(PrescriptionWritingWindowTest, APickedInstructionReplacesTheDefaultOne)
+{
+    addHerb();
+    openHerbal();
+    window->State().DefaultDecoctionMethod = QStringLiteral("85");
+    herbal->ShowPage();
+    click(C::TBtnAdd);
+    TInputEditBDE* instruction = herbal->InputEditBDE_ZYZJZF;
+    EXPECT_EQ(s(instruction->text()), "睡前服");
+    EXPECT_EQ(herbal->WholeDoseInstructionId(), "85");
+    pickHerb(0, QStringLiteral("hq"));
+    typeIn(herbal->DBgEhCYCF, 0, 3, QStringLiteral("30"));
+    instruction->setFocus();
+    QTest::keyClick(instruction, Qt::Key_Backspace);
+    EXPECT_EQ(s(instruction->text()), "");
+    QTest::keyClick(instruction, 'f');
+    QCoreApplication::processEvents();
+    for (const char* c : {"h", "w", "f"})
+        QTest::keyClick(instruction->hintWindow()->EditInput, c[0]);
+    QCoreApplication::processEvents();
+    QTest::keyClick(instruction->hintWindow()->EditInput, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(herbal->WholeDoseInstructionId(), "84");
+    const QString number = herbal->number->text().trimmed();
+    click(C::TBtnSave);
+    for (const auto& b : boxes.take())
+        ADD_FAILURE() << s(b.text);
+    EXPECT_EQ(visit().EditFlagHerbal, 0);
+    EXPECT_EQ(one("select trim(ZJZFID) from YS_CFXXB0 where trim(CFLSH0)=?", {number}), "84");
+    EXPECT_EQ(s(instruction->text()), "饭后温服");
+    EXPECT_FALSE(instruction->hintWindow() && instruction->hintWindow()->isVisible());
+}
+
+// The usage of the whole herbal prescription is picked from the decoction methods by its
+// initials and written to every line; a typed text that is none gives the chosen one back.
+TEST_F(PrescriptionWritingWindowTest, TheHerbalUsageIsPickedFromTheDecoctionMethods)
+{
+    addHerb();
+    journal.exec("insert into BM_YPZJYF (YFID00, ZJYFMC, PYSM00, WBSM00) values ('92', '冲服', 'cf', 'cf')");
+    journal.exec("insert into BM_YPYF00 (YFID00, YPYFMC, PYSM00, WBSM00, YPYFBZ) values ('92', '冲服', 'cf', 'cf', '2')");
+    openHerbal();
+    click(C::TBtnAdd);
+    TInputEditBDE* usage = herbal->IptEdtCYYF;
+    EXPECT_EQ(s(usage->text()), "煎服");
+    pickHerb(0, QStringLiteral("hq"));
+    typeIn(herbal->DBgEhCYCF, 0, 3, QStringLiteral("30"));
+
+    // A text of no decoction method: the chosen usage comes back when the doctor leaves.
+    usage->setFocus();
+    QTest::keyClick(usage, Qt::Key_Backspace);
+    usage->insert(QStringLiteral("随便"));
+    herbal->DBgEhCYCF->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(s(usage->text()), "煎服");
+
+    usage->setFocus();
+    QTest::keyClick(usage, Qt::Key_Backspace);
+    QTest::keyClick(usage, 'c');
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(usage->hintWindow()->isVisible());
+    QTest::keyClick(usage->hintWindow()->EditInput, 'f');
+    QCoreApplication::processEvents();
+    ASSERT_EQ(usage->hintWindow()->rowCount(), 1);
+    QTest::keyClick(usage->hintWindow()->EditInput, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(s(usage->text()), "冲服");
+    EXPECT_TRUE(herbal->EditZYTS->hasFocus()) << "Enter moves on to the doses";
+    const QString number = herbal->number->text().trimmed();
+    click(C::TBtnSave);
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(one("select string_agg(trim(ZJYFID), ',') from YS_CFMX00 where trim(CFLSH0)=?", {number}), "92");
+    visit().CurOperYwdh.HerbalCFLSH0.clear();
+    herbal->ShowPage();
+    EXPECT_EQ(s(usage->text()), "冲服");
 }
 
 // The questions after a drug is chosen, with Yes and with No: the patient had the drug in
