@@ -6,30 +6,19 @@
 //   MZYS_INSTANCE_NAME=<name> the single-instance guard takes this name instead of the
 //                             application title, so a test run never meets a
 //                             workstation running on the same machine.
+#include "ProgramWindows.h"
 #include "app/CommandLineLogin.h"
 #include "app/Startup.h"
-#include "app/TfrmAbout.h"
-#include "core_ui/CoreUiWindows.h"
 #include "core_ui/ProgramRestart.h"
 #include "webview/WebKnowledgeView.h"
 #include "widgets/DataGrids.h"
 #include "widgets/GuardedApplication.h"
-#include "widgets/WidgetsWindows.h"
 #include "core/ApplicationEnd.h"
 #include "core/DataModule.h"
 #include "core/MessageBoxes.h"
 #include "core/OpenWorkWatch.h"
 #include "core_ui/QtMessageBoxes.h"
 #include "core_ui/QtTranslations.h"
-#include "dept_requests/DeptRequestsWindows.h"
-#include "medtech/MedTechWindows.h"
-#include "dictionaries/SimpleDictionaries.h"
-#include "encounter/EncounterWindows.h"
-#include "history/HistoryWindows.h"
-#include "public_health/PublicHealthWindows.h"
-#include "reports/ReportsWindows.h"
-#include "registration/RegistrationWindows.h"
-#include "templates/TfrmYs_Yzmbwh.h"
 
 #include <QApplication>
 
@@ -49,9 +38,7 @@ int main(int argc, char** argv)
     InstallWebPageView();
 
     // The windows each folder lets the main window open by name.
-    RegisterCoreUiWindows();
-    RegisterWidgetsWindows();
-    RegisterAppWindows();
+    RegisterProgramWindows();
 
     QtMessageBoxes boxes;
     SetMessageBoxes(&boxes);
@@ -63,17 +50,6 @@ int main(int argc, char** argv)
     // A check that refuses to go on ends the program: every event loop returns (a modal
     // login window's too) and the start routine goes no further.
     SetEndApplicationHandler([] { QCoreApplication::exit(EndApplicationExitStatus()); });
-
-    // The windows the main window opens by name.
-    RegisterEncounterWindows(NewCardioRegistration());
-    RegisterReportsWindows();
-    RegisterDeptRequestsWindows();
-    RegisterMedTechWindows();
-    RegisterRegistrationWindows();
-    RegisterDictionaryWindows();
-    RegisterHistoryWindows();
-    RegisterPublicHealthWindows();
-    RegisterTemplateWindows();
 
     int rc = 0;
     InitWorkstation();

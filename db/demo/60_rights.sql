@@ -1,7 +1,7 @@
 -- The main window's modules of this program and the demo doctors' share of them: the
 -- doctors' group (MZYS, see 15_login_rights.sql) may see patients, query, keep its
--- own templates and run the consulting room. The department workload module is switched
--- off, so that only the all-rights user sees it. One public module, for everyone.
+-- own templates and run the consulting room (db/demo/95_menu_rights.sql adds the rest of
+-- the menus). One public module, for everyone.
 
 INSERT INTO XT_XTMK00 (MKDM00, MKNBMC, MKWBMC, XTDM00, BZ0000) VALUES
     ('8001', 'P_YSKCF', '病人就诊', '8', '1'),
@@ -12,7 +12,7 @@ INSERT INTO XT_XTMK00 (MKDM00, MKNBMC, MKWBMC, XTDM00, BZ0000) VALUES
     ('8006', 'YS_Q_YPBMCX', '药品别名查询', '8', '1'),
     ('8007', 'YS_Q_CFCX', '处方诊疗查询', '8', '1'),
     ('8008', 'T_Ysgzl', '医师工作量', '8', '1'),
-    ('8009', 'T_Ksgzl', '科室工作量', '8', '0'),
+    ('8009', 'T_Ksgzl', '科室工作量', '8', '1'),
     ('8010', 'S_Mbsz', '医师处方模板', '8', '1'),
     ('8011', 'S_YScyysz', '医师常用药', '8', '1'),
     ('8012', 'YS_S_GXHSZ', '个性化设置', '8', '1'),

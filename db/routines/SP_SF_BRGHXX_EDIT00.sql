@@ -5,30 +5,37 @@
 -- The registration row is locked first, so two desks acting on one registration run one
 -- after the other and the second sees what the first did.
 --
--- Money: the registration's charge documents (SF_BRFY00 with MZH000 the number and
--- CXDJH0 0) that no later document reverses are what the patient still has paid. Each is
--- reversed by a document of the negative amount whose CXDJH0 is its number, with a
--- negative settlement row (SF_JZB000) of the cash settled on it; a document paid from
+-- Money: a charge document of the registration (SF_BRFY00 with MZH000 the number and
+-- CXDJH0 0) that no later document reverses is what the patient still has paid on it.
+-- Each is reversed by a document of the negative amount whose CXDJH0 is its number, with
+-- a negative settlement row (SF_JZB000) of the cash settled on it; a document paid from
 -- the outpatient account (JFLBID 1) gives back to the account what it did not take in
--- cash; a cash document (JFLBID 0) gives back only its cash. So a cancel
--- gives back exactly what was paid and not yet given back, whatever fee the caller
--- passed, and a second cancel is refused.
+-- cash; a cash document (JFLBID 0) gives back only its cash. So what a fee correction
+-- already gave back is not given twice, a cancel gives back exactly what was paid and not
+-- yet given back, whatever fee the caller passed, and a second cancel is refused.
 --
--- Cancel: the reversals above, THBZ00 "0" with the cancel's date, time and operator
--- (AD_GHY000/AS_GHYXM0), the waiting-queue entry still waiting removed, and the schedule
--- row's count lowered by one.
+-- Cancel: refused while a drug of the visit is dispensed and not returned
+-- ("有处方未退药，不能退号!") or a request is charged and not reversed
+-- ("有医技单未冲，不能退号!"), judged on the visit's prescription and request rows locked
+-- here, so a charge or a dispensing that comes meanwhile either is seen or waits for the
+-- cancel. Then every charge document of the registration is reversed as above (the
+-- charges of prescriptions and requests net to nothing once they are returned), THBZ00
+-- "0" with the cancel's date, time and operator (AD_GHY000/AS_GHYXM0), the waiting-queue
+-- entry still waiting removed, and the schedule row's count lowered by one.
 --
--- Change: the category named AS_GHLBMC (in use), the reversals above, then a new
--- document of AD_GHF000 (its self-paid part AD_ZFJE00) with the record-book line when
--- AS_SFSBLF is "Y"; a cash registration settles the self-paid part in cash, another
--- pays it from the outpatient account. The registration keeps the new category, fee,
--- elderly preference (AS_SFNLYD) and waiting category (AS_HZLB00). AD_ZFDJH0 is the new
--- document.
+-- Change: the category named AS_GHLBMC (in use); only the registration's own fee
+-- documents (those no prescription or request is charged on) are reversed, then a new
+-- document of AD_GHF000 (its self-paid part AD_ZFJE00) is written with the record-book
+-- line when AS_SFSBLF is "Y"; a cash registration settles the self-paid part in cash,
+-- another pays the fee from the outpatient account, which must exist, not be frozen and
+-- hold enough (what may be spent, KYJE00 less TYJE00, with what the reversed fee gives
+-- back). The registration keeps the new category, fee, elderly preference (AS_SFNLYD)
+-- and waiting category (AS_HZLB00). AD_ZFDJH0 is the new document.
 --
 -- A refusal comes back in AS_YHMSG0 with nothing written: no such registration, one
--- already cancelled, an unknown kind, a category not in use, a negative fee, a
--- self-paid part above the fee. AS_SYSMSG stays empty (database errors are raised).
--- Never commits.
+-- already cancelled, an unknown kind, the cancel's two checks, a category not in use, a
+-- negative fee, a self-paid part above the fee, no account, a frozen account or too
+-- little in it. AS_SYSMSG stays empty (database errors are raised). Never commits.
 CREATE OR REPLACE FUNCTION SP_SF_BRGHXX_EDIT00(
     AS_SFNLYD text, AS_HZLB00 text, AS_ICKH00 text, AS_GHH000 text, AS_YBGHH0 text,
     AS_BRBLH0 text, AS_GHLBMC text, AS_SFCZ00 text, AS_XM0000 text, AS_XB0000 text,
@@ -51,6 +58,9 @@ DECLARE
     v_fee numeric := COALESCE(AD_GHF000, 0);
     v_self numeric := COALESCE(AD_ZFJE00, COALESCE(AD_GHF000, 0));
     v_book numeric;
+    v_account SF_BRZHXX%ROWTYPE;
+    v_credit numeric;
+    v_usable numeric;
 BEGIN
     AS_YHMSG0 := '';
     AS_SYSMSG := '';
@@ -67,6 +77,26 @@ BEGIN
         AS_YHMSG0 := '该挂号已经退号！';
         RETURN;
     END IF;
+    IF v_kind = '0' THEN
+        -- The visit's orders are locked before they are judged: a pharmacy or a desk that
+        -- charges or dispenses meanwhile waits for this cancel, or was seen by it.
+        PERFORM 1 FROM YF_MZCF00 WHERE GHH000 = r.GHH000 FOR UPDATE;
+        PERFORM 1 FROM YJ_YW0000 WHERE ZYHGHH = r.GHH000 AND MZZYBZ = '0' FOR UPDATE;
+        IF EXISTS (SELECT 1 FROM YF_MZCF00 a JOIN YF_MZCFMX b ON b.CFLSH0 = a.CFLSH0
+                    WHERE a.GHH000 = r.GHH000
+                      AND ((b.YPZSL0 > 0 AND a.CFZT00 NOT IN ('0', '3', '4')) OR (b.YPZSL0 < 0 AND a.CFZT00 <> '3'))
+                    GROUP BY b.YPNM00 HAVING sum(b.YPZSL0) > 0) THEN
+            AS_YHMSG0 := '有处方未退药，不能退号!';
+            RETURN;
+        END IF;
+        IF EXISTS (SELECT 1 FROM YJ_YW0000
+                    WHERE ZYHGHH = r.GHH000 AND MZZYBZ = '0'
+                      AND ((SL0000 > 0 AND XMZT00 NOT IN ('0', '1', '6')) OR (SL0000 < 0 AND XMZT00 <> '6'))
+                    GROUP BY ZLXMID HAVING sum(SL0000) > 0) THEN
+            AS_YHMSG0 := '有医技单未冲，不能退号!';
+            RETURN;
+        END IF;
+    END IF;
     IF v_kind = '1' THEN
         SELECT LBBH00 INTO v_lb FROM BM_GHLBB0
          WHERE LBMC00 = trim(COALESCE(AS_GHLBMC, '')) AND COALESCE(SFYX00, 'Y') = 'Y'
@@ -79,12 +109,39 @@ BEGIN
             AS_YHMSG0 := '挂号费用不正确！';
             RETURN;
         END IF;
+        IF r.LBBH00 <> '0' AND v_fee > 0 THEN
+            SELECT * INTO v_account FROM SF_BRZHXX WHERE BRID00 = r.BRID00 AND JFLBID = 1 FOR UPDATE;
+            IF NOT FOUND THEN
+                AS_YHMSG0 := '病人没有门诊预交金账户,不能收取挂号费!';
+                RETURN;
+            END IF;
+            IF COALESCE(v_account.SFDJ00, '0') <> '0' THEN
+                AS_YHMSG0 := '病人账户已冻结,不能收取挂号费!';
+                RETURN;
+            END IF;
+            -- What the reversal of the old fee gives back to the account counts.
+            SELECT COALESCE(sum(f.HJJE00 - COALESCE((SELECT sum(j.ZFJE00) FROM SF_JZB000 j WHERE j.DJH000 = f.DJH000), 0)), 0)
+              INTO v_credit
+              FROM SF_BRFY00 f
+             WHERE f.MZH000 = r.GHH000 AND COALESCE(f.CXDJH0, 0) = 0 AND f.JFLBID = 1 AND f.BRID00 = r.BRID00
+               AND NOT EXISTS (SELECT 1 FROM SF_BRFY00 x WHERE x.CXDJH0 = f.DJH000)
+               AND NOT EXISTS (SELECT 1 FROM YF_MZCF00 p WHERE p.DJH000 = f.DJH000)
+               AND NOT EXISTS (SELECT 1 FROM YJ_YW0000 q WHERE q.ZYHGHH = r.GHH000 AND q.SFDJH0 = f.DJH000);
+            v_usable := COALESCE(v_account.KYJE00, 0) - COALESCE(v_account.TYJE00, 0) + v_credit;
+            IF v_fee > v_usable THEN
+                AS_YHMSG0 := '病人余额不足,差额为:' || to_char(v_fee - v_usable, 'FM999999990.00') || ',不能收取挂号费!';
+                RETURN;
+            END IF;
+        END IF;
     END IF;
 
-    -- Give back what is still paid.
+    -- Give back what is still paid (a change: only the registration's own fee).
     FOR d IN SELECT * FROM SF_BRFY00 f
-              WHERE trim(f.MZH000) = trim(r.GHH000) AND COALESCE(f.CXDJH0, 0) = 0
+              WHERE f.MZH000 = r.GHH000 AND COALESCE(f.CXDJH0, 0) = 0
                 AND NOT EXISTS (SELECT 1 FROM SF_BRFY00 x WHERE x.CXDJH0 = f.DJH000)
+                AND (v_kind = '0' OR (NOT EXISTS (SELECT 1 FROM YF_MZCF00 p WHERE p.DJH000 = f.DJH000)
+                                      AND NOT EXISTS (SELECT 1 FROM YJ_YW0000 q
+                                                       WHERE q.ZYHGHH = r.GHH000 AND q.SFDJH0 = f.DJH000)))
               ORDER BY f.DJH000 FOR UPDATE
     LOOP
         v_djh := nextval('SQ_SF_BRJFB0_DJH000');

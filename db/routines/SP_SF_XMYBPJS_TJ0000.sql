@@ -8,7 +8,9 @@
 -- prescriptions — the charge documents whose lines of that department and doctor add up
 -- to more than 0 —, PJS000 = XMHJ00 / CFS000 and YPPJS0 the drug lines (charge items above
 -- 9999999996) / CFS000 (empty without a prescription), SFXM01..SFXM80 the amount per
--- invoice category by its two-digit number. The last row, KDKS00 9999999999, sums them.
+-- invoice category by its two-digit number. The last row, KDKS00 9999999999, sums them;
+-- its CFS000 counts each charge document once (those whose lines add up to more than 0),
+-- though its lines may be several doctors' or departments'.
 -- A failure leaves AS_YHMSG0 and AS_SYSMSG set and writes nothing; it never commits.
 CREATE OR REPLACE FUNCTION SP_SF_XMYBPJS_TJ0000(AS_KSRQ00 text, AS_JSRQ00 text, AS_YBLBMC text,
                                                 OUT AD_ID0000 numeric, OUT AS_YHMSG0 text, OUT AS_SYSMSG text)
@@ -55,7 +57,8 @@ BEGIN
             '                 (SELECT count(*) FROM docs o WHERE o.ks IS NOT DISTINCT FROM l.ks '
             '                     AND o.ys IS NOT DISTINCT FROM l.ys AND o.je > 0) AS n, %s '
             '            FROM lines l GROUP BY l.ks, l.ys), '
-            'total AS (SELECT COALESCE(sum(hj), 0) AS hj, COALESCE(sum(yp), 0) AS yp, COALESCE(sum(n), 0) AS n, %s '
+            'total AS (SELECT COALESCE(sum(hj), 0) AS hj, COALESCE(sum(yp), 0) AS yp, '
+            '                 (SELECT count(*) FROM (SELECT djh FROM lines GROUP BY djh HAVING sum(je) > 0) p) AS n, %s '
             '            FROM keyed) '
             'INSERT INTO BM_XMPJS0 (ID0000, KDKS00, KDYS00, XMHJ00, CFS000, PJS000, YPPJS0, %s) '
             'SELECT $4, ks, ys, hj, n, CASE WHEN n > 0 THEN round(hj / n, 2) END, '

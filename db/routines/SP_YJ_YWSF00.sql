@@ -6,8 +6,9 @@
 -- the reason in PSFJGSM when the patient has no deposit, it is frozen or too small, or the
 -- request has no patient (nothing is written then).
 --
--- Refusals: no such request; a request not of an outpatient, or charged already. Never
--- commits: the caller commits.
+-- Refusals: no such request; a request not of an outpatient, charged already, or a
+-- cancellation row (a quantity of 0 or less, or a negative amount). Never commits: the
+-- caller commits.
 CREATE OR REPLACE FUNCTION SP_YJ_YWSF00(PYJDJH0 numeric, PZXKS00 numeric, PZXYS00 numeric,
                                         OUT PSFJGSM text, OUT PSFSFCG numeric)
 LANGUAGE plpgsql AS $$
@@ -25,7 +26,11 @@ BEGIN
     IF NOT FOUND THEN
         RAISE EXCEPTION '找不到单据号为"%"的诊疗申请单', v_no;
     END IF;
-    IF COALESCE(v_req.MZZYBZ, '0') <> '0' OR COALESCE(v_req.XMZT00, '0') NOT IN ('0', '1') THEN
+    -- A cancellation row (a negative quantity or amount) is the charging desk's refund,
+    -- never a charge of the deposit; a replacement copy (CXDJH0 set, quantity above 0) is
+    -- an ordinary request.
+    IF COALESCE(v_req.MZZYBZ, '0') <> '0' OR COALESCE(v_req.XMZT00, '0') NOT IN ('0', '1')
+       OR COALESCE(v_req.SL0000, 0) <= 0 OR COALESCE(v_req.ZJE000, 0) < 0 THEN
         RAISE EXCEPTION '"%"不是未收费的门诊项目,不能扣费！', COALESCE(v_req.ZLXMJC, v_no);
     END IF;
     IF COALESCE(v_req.BRID00, 0) = 0 THEN

@@ -1,9 +1,11 @@
 -- SP_YS_DXMBWH(PBH0000, PSOMBBH, PDEMBBH, PMBMC00, PMBGS00, POPNAME, PCZY000, PCOMMIT,
 -- OUT PZXJG00, OUT PZXBZ00): keeps the single-section template tree (YS_BQDXMB) of one
 -- owner PBH0000 in the scope PMBGS00 ("0" personal, "1" department, "2" hospital-wide).
---   "A" adds a node named PMBMC00 under the node PSOMBBH: its code is the parent's followed
---       by the lowest two digits not used under it, its section MBLB00 the parent's (the
---       code's second character below a section node); six levels at most, the root
+--   "A" adds a node named PMBMC00 under the node PSOMBBH, the root included: its code is
+--       the parent's followed by the next number never used under it (SF_YS_NEXTCHILDCODE:
+--       two digits, or one character beside the sections directly under the root), its
+--       section MBLB00 the parent's (below a section node the code's second character; a
+--       node directly under the root takes the root's); six levels at most, the root
 --       counted. PZXJG00 the new code.
 --   "E" gives the node PSOMBBH the name PMBMC00; PZXJG00 its code.
 --   "M" moves the node PSOMBBH with its subtree under the node PDEMBBH of the same section
@@ -22,18 +24,19 @@ DECLARE
 BEGIN
     PERFORM pg_advisory_xact_lock(hashtext('YS_BQDXMB'), hashtext(PMBGS00 || '/' || PBH0000::text));
     IF POPNAME = 'A' THEN
-        IF NOT EXISTS (SELECT 1 FROM YS_BQDXMB WHERE MBBH00 = v_src AND SYDXBH = PBH0000 AND YXFW00 = PMBGS00) THEN
+        SELECT COALESCE(MBLB00, '0') INTO v_section FROM YS_BQDXMB
+         WHERE MBBH00 = v_src AND SYDXBH = PBH0000 AND YXFW00 = PMBGS00;
+        IF NOT FOUND THEN
             RAISE EXCEPTION '上级模板不存在，请刷新后再试！';
-        END IF;
-        IF length(v_src) = 1 THEN
-            RAISE EXCEPTION '请在病历单项的类别下增加模板！';
         END IF;
         -- A section node (two characters) is the second level; a parent of ten characters
         -- stands on the sixth, which gets no children.
         IF length(v_src) >= 10 THEN
             RAISE EXCEPTION '模板深度最多为6级，不能增加！';
         END IF;
-        v_section := substr(v_src, 2, 1);
+        IF length(v_src) >= 2 AND substr(v_src, 2, 1) BETWEEN '0' AND '4' THEN
+            v_section := substr(v_src, 2, 1);
+        END IF;
         v_new := SF_YS_NEXTCHILDCODE('ys_bqdxmb', 'mbbh00', v_src, PBH0000, PMBGS00);
         IF v_new IS NULL THEN
             RAISE EXCEPTION '该模板下的子模板已满，不能增加！';
@@ -49,7 +52,7 @@ BEGIN
         END IF;
         PZXJG00 := v_src;
     ELSIF POPNAME = 'M' THEN
-        IF length(v_src) <= 2 THEN
+        IF length(v_src) = 1 OR (length(v_src) = 2 AND substr(v_src, 2, 1) BETWEEN '0' AND '4') THEN
             RAISE EXCEPTION '病历单项的类别不能移动！';
         END IF;
         IF length(v_dst) < 2 OR substr(v_dst, 2, 1) <> substr(v_src, 2, 1) THEN

@@ -5,8 +5,12 @@
 -- with AS_FZXTJ0 "0" his insurance category where he has one), split by department
 -- (BMMC00) when AD_KDKSTJ is 1 and by doctor (SFXM99) when AD_TJRK00 is 1 (a department's
 -- run) or 2 (the hospital's), and a last
--- row "合计" over all. Columns: SFXM01 registrations that stand (cancelled ones not
--- counted) by their seeing doctor and department; SFXM02 total and SFXM03 drug fees
+-- row "合计" over all. Registrations and fees are keyed by the same class, the patient's
+-- own (the class on the registration or the charge document only for a patient the
+-- dictionary lacks), so that a row's fees are those of its registrations. Columns: SFXM01
+-- registrations that stand (cancelled ones not counted, nor pre-registrations of a
+-- negative category without a fee row, as the doctor's status bar counts them) by their
+-- seeing doctor and department; SFXM02 total and SFXM03 drug fees
 -- (charge lines of codes above 9999999996) of the lines charged in the range by their
 -- ordering doctor and department, refunds (negative lines) subtracted; SFXM04 fees per
 -- registration, SFXM06 drug fees per registration, SFXM05 the drug share; SFXM17..19 the
@@ -51,12 +55,14 @@ BEGIN
           LEFT JOIN BM_BRFBB0 f ON f.FBBH00 = b.FBBH00
           LEFT JOIN IC_YBBRLB y ON y.FBBH00 = b.FBBH00 AND y.YBLB00 = b.YBLB00
          WHERE r.THBZ00 <> '0'
+           AND (r.GHLB00 >= 0 OR EXISTS (SELECT 1 FROM SF_GHF000 c WHERE c.GFLB00 = r.GHLB00 AND c.GFLB00 < 0))
            AND (AD_KDYS00 = -1 OR r.JZYS00 = AD_KDYS00)
            AND (AD_KDYS00 <> -1 OR COALESCE(AD_KSBH00, 0) = 0 OR r.JZKS00 = AD_KSBH00)
          GROUP BY 1, 2, 3, 4),
     fees AS (
         SELECT pr.p,
-               CASE WHEN AS_FZXTJ0 = '0' THEN COALESCE(y.YBMC00, f.FBMC00) ELSE f.FBMC00 END AS fkfs,
+               CASE WHEN AS_FZXTJ0 = '0' THEN COALESCE(y.YBMC00, f.FBMC00, df.FBMC00)
+                    ELSE COALESCE(f.FBMC00, df.FBMC00) END AS fkfs,
                CASE WHEN AD_KDKSTJ = 1 THEN m.KDKS00 END AS ks,
                CASE WHEN AD_TJRK00 IN (1, 2) THEN m.KDYS00 END AS ys,
                sum(m.HJJE00) AS zfy,
@@ -65,7 +71,8 @@ BEGIN
           JOIN SF_FYMX00 m ON m.CZRQ00 BETWEEN pr.f AND pr.t
           JOIN SF_BRFY00 d ON d.DJH000 = m.DJH000
           LEFT JOIN BM_BRXXB0 b ON b.BRID00 = d.BRID00
-          LEFT JOIN BM_BRFBB0 f ON f.FBBH00 = COALESCE(d.BRFB00::varchar, b.FBBH00)
+          LEFT JOIN BM_BRFBB0 f ON f.FBBH00 = b.FBBH00
+          LEFT JOIN BM_BRFBB0 df ON df.FBBH00 = d.BRFB00::varchar
           LEFT JOIN IC_YBBRLB y ON y.FBBH00 = b.FBBH00 AND y.YBLB00 = b.YBLB00
          WHERE (AD_KDYS00 = -1 OR m.KDYS00 = AD_KDYS00)
            AND (AD_KDYS00 <> -1 OR COALESCE(AD_KSBH00, 0) = 0 OR m.KDKS00 = AD_KSBH00)

@@ -1,17 +1,21 @@
 -- SP_YY_INSERT_SF_YYBRB0(PYYID00, PGHHBID, PYYH000, PBRID00, PBRXM00, PBRDH00, PKMH000,
 -- PICKH00, PYYLB00, PYYRQ00, PYYJSSJ, PYYZT00, PYYYGBH, PBZ0000, PCZYBM0, PCZBZ00,
--- PSFZH00, PCOMMIT, PYSPBID, PYYSD00, PSFZJ00): books the patient PBRID00 into the
--- period PYYSD00 ("HH:MM-HH:MM", as vw_ys_yymxxx lists it) of the schedule row PGHHBID:
--- one SF_YYBRB0 row with the id PYYID00, the next appointment number of the schedule
--- (PYYH000 is ignored), the department of the schedule, and the schedule's appointment
--- count GHYYHS raised by one.
+-- PSFZH00, PCOMMIT, PYSPBID, PYYSD00, PSFZJ00): the doctor's booking of the patient
+-- PBRID00 into the period PYYSD00 ("HH:MM-HH:MM", as vw_ys_yymxxx lists it) of the
+-- schedule row PGHHBID: one SF_YYBRB0 row with the id PYYID00 (PYYH000 is ignored), the
+-- department of the schedule, and the schedule's appointment count GHYYHS raised by one.
+-- Its number: on a schedule with numbered slots (YS_HBHZXH) the lowest free slot that
+-- starts in the period, taken for the patient as the appointment desk takes it, so the
+-- desk and the doctor never give one number twice; an extra booking, or a schedule
+-- without slots, takes the number after every slot and every appointment of the schedule.
 -- Refused with the text to show: no patient, a schedule row that is gone or stopped, a
 -- day that is not the schedule's, a period the schedule does not offer (any more), the
 -- patient already booked on the schedule (registered or confirmed), and a period without
 -- places left — unless it is the schedule's last period and PSFZJ00 is "Y" (an extra
 -- booking, marked SFZJ00 "Y"), which the schedule's bar SFJZJH "1" refuses in turn.
--- Bookings of one schedule run one after the other (the schedule row is locked), so the
--- places counted are the places left. Never commits: the caller commits (PCOMMIT "Y").
+-- Bookings of one schedule, the desk's too, run one after the other (the schedule row is
+-- locked), so the places counted are the places left. Never commits: the caller commits
+-- (PCOMMIT "Y").
 CREATE OR REPLACE FUNCTION SP_YY_INSERT_SF_YYBRB0(
     PYYID00 numeric, PGHHBID numeric, PYYH000 numeric, PBRID00 numeric, PBRXM00 text, PBRDH00 text,
     PKMH000 text, PICKH00 text, PYYLB00 text, PYYRQ00 text, PYYJSSJ text, PYYZT00 text,
@@ -54,7 +58,18 @@ BEGIN
             RAISE EXCEPTION '时段%没有剩余号了，请您重新选择!', PYYSD00;
         END IF;
     END IF;
-    SELECT COALESCE(max(YYH000), 0) + 1 INTO v_no FROM SF_YYBRB0 WHERE GHHBID = PGHHBID;
+    -- The schedule row is locked: no other booking takes a slot meanwhile.
+    SELECT HZXH00 INTO v_no FROM YS_HBHZXH
+     WHERE GHHBID = PGHHBID AND BRID00 IS NULL AND YYBZ00 <> '6'
+       AND HZQSSJ >= left(PYYSD00, 5) AND HZQSSJ < substr(PYYSD00, 7, 5)
+     ORDER BY HZXH00 LIMIT 1;
+    IF v_no IS NULL THEN
+        SELECT greatest(COALESCE((SELECT max(HZXH00) FROM YS_HBHZXH WHERE GHHBID = PGHHBID), 0),
+                        COALESCE((SELECT max(YYH000) FROM SF_YYBRB0 WHERE GHHBID = PGHHBID), 0)) + 1
+          INTO v_no;
+    ELSE
+        UPDATE YS_HBHZXH SET BRID00 = PBRID00, BRXM00 = PBRXM00 WHERE GHHBID = PGHHBID AND HZXH00 = v_no;
+    END IF;
     INSERT INTO SF_YYBRB0 (YYID00, GHHBID, YYH000, BRID00, BRXM00, BRDH00, KMH000, ICKH00, SFZH00, YYLB00,
                            YYRQ00, YYJSSJ, YYSD00, YYZT00, YYKSBH, YYYGBH, YSPBID, SFZJ00, BZ0000, CZYBM0,
                            CZBZ00, CZRQ00, CZSJ00)
@@ -79,12 +94,17 @@ $$;
 -- "3" cancels the appointment PYYID00 (registered or confirmed): state PYYZT00 ("2"), the
 --     cancellation's day, time and employee PYYYGBH written, its slot freed and GHYYHS
 --     lowered.
--- Refused with the text to show: no patient, a schedule row that is gone or stopped, a
--- day that is not the schedule's, a slot the schedule does not have or never offers (kind
--- "6"), a slot another patient holds, the patient already booked on the schedule, an
--- appointment that is gone or no longer in a state the operation takes. The slot is locked
--- before it is looked at, so of two desks booking the same slot at once the second waits
--- and is then refused. Never commits.
+-- A patient id of 0 (or none) books by name: the appointment keeps no patient id and its
+-- slot is held by 0 and the name PBRXM00, which must not be empty; such an appointment can
+-- be moved and cancelled like any other.
+-- Refused with the text to show: neither a patient nor a name, a schedule row that is gone
+-- or stopped, a day that is not the schedule's, a slot the schedule does not have or never
+-- offers (kind "6"), a slot another appointment holds, the patient already booked on the
+-- schedule, an appointment that is gone or no longer in a state the operation takes. The
+-- schedule row (both rows of a move to another schedule) is locked before anything is
+-- looked at, as the doctor's booking locks it, so of two desks booking the same slot at
+-- once the second waits and is then refused; a unique index refuses a second live
+-- appointment of one number in any case. Never commits.
 CREATE OR REPLACE FUNCTION SP_YY_INSERT_SF_YYBRB0(
     PYYID00 numeric, PGHHBID numeric, PYYH000 numeric, PBRID00 numeric, PBRXM00 text, PBRDH00 text,
     PKMH000 text, PICKH00 text, PYYLB00 text, PYYRQ00 text, PYYJSSJ text, PYYZT00 text,
@@ -96,6 +116,7 @@ DECLARE
     s YS_HBHZXH%ROWTYPE;
     a SF_YYBRB0%ROWTYPE;
     v_now timestamp := localtimestamp;
+    v_patient numeric := CASE WHEN PBRID00 > 0 THEN PBRID00 END;
 BEGIN
     IF PCZBZ00 = '3' THEN
         SELECT * INTO a FROM SF_YYBRB0 WHERE YYID00 = PYYID00 FOR UPDATE;
@@ -109,14 +130,14 @@ BEGIN
                QXSJ00 = to_char(v_now, 'HH24:MI:SS'), QXRYBH = PYYYGBH
          WHERE YYID00 = PYYID00;
         UPDATE YS_HBHZXH SET BRID00 = NULL, BRXM00 = NULL
-         WHERE GHHBID = a.GHHBID AND HZXH00 = a.YYH000 AND BRID00 = a.BRID00;
+         WHERE GHHBID = a.GHHBID AND HZXH00 = a.YYH000 AND BRID00 = COALESCE(a.BRID00, 0);
         UPDATE SF_YSGHHB SET GHYYHS = greatest(COALESCE(GHYYHS, 0) - 1, 0) WHERE GHHBID = a.GHHBID;
         RETURN;
     END IF;
     IF COALESCE(PCZBZ00, '') NOT IN ('1', '2') THEN
         RAISE EXCEPTION '不支持的预约操作：%', COALESCE(PCZBZ00, '');
     END IF;
-    IF PBRID00 IS NULL OR PBRID00 <= 0 THEN
+    IF v_patient IS NULL AND trim(COALESCE(PBRXM00, '')) = '' THEN
         RAISE EXCEPTION '没有指定病人，无法预约登记！';
     END IF;
     IF PCZBZ00 = '2' THEN
@@ -127,8 +148,10 @@ BEGIN
         IF a.YYZT00 <> '0' THEN
             RAISE EXCEPTION '该预约已不是登记状态，不能变更！';
         END IF;
+        -- Both schedules of a move, in one order, so two opposite moves never wait on each other.
+        PERFORM 1 FROM SF_YSGHHB WHERE GHHBID IN (a.GHHBID, PGHHBID) ORDER BY GHHBID FOR UPDATE;
     END IF;
-    SELECT * INTO g FROM SF_YSGHHB WHERE GHHBID = PGHHBID;
+    SELECT * INTO g FROM SF_YSGHHB WHERE GHHBID = PGHHBID FOR UPDATE;
     IF NOT FOUND THEN
         RAISE EXCEPTION '预约的排班不存在，请重新选择！';
     END IF;
@@ -143,18 +166,21 @@ BEGIN
         RAISE EXCEPTION '该排班没有%号，请重新选择！', COALESCE(PYYH000::text, '');
     END IF;
     -- A change may keep its own slot.
-    IF s.BRID00 IS NOT NULL AND NOT (PCZBZ00 = '2' AND a.GHHBID = PGHHBID AND a.YYH000 = PYYH000
-                                     AND s.BRID00 = a.BRID00) THEN
+    IF (s.BRID00 IS NOT NULL AND NOT (PCZBZ00 = '2' AND a.GHHBID = PGHHBID AND a.YYH000 = PYYH000
+                                      AND s.BRID00 = COALESCE(a.BRID00, 0)))
+       OR EXISTS (SELECT 1 FROM SF_YYBRB0 WHERE GHHBID = PGHHBID AND YYH000 = PYYH000 AND YYZT00 IN ('0', '1')
+                     AND YYID00 <> PYYID00) THEN
         RAISE EXCEPTION '%号已经被预约，请重新选择！', PYYH000;
     END IF;
-    IF EXISTS (SELECT 1 FROM SF_YYBRB0 WHERE GHHBID = PGHHBID AND BRID00 = PBRID00 AND YYZT00 IN ('0', '1')
-                  AND YYID00 <> PYYID00) THEN
+    IF v_patient IS NOT NULL
+       AND EXISTS (SELECT 1 FROM SF_YYBRB0 WHERE GHHBID = PGHHBID AND BRID00 = v_patient AND YYZT00 IN ('0', '1')
+                      AND YYID00 <> PYYID00) THEN
         RAISE EXCEPTION '该病人已预约该排班，不能重复预约！';
     END IF;
     IF PCZBZ00 = '2' THEN
         IF a.GHHBID <> PGHHBID OR a.YYH000 IS DISTINCT FROM PYYH000 THEN
             UPDATE YS_HBHZXH SET BRID00 = NULL, BRXM00 = NULL
-             WHERE GHHBID = a.GHHBID AND HZXH00 = a.YYH000 AND BRID00 = a.BRID00;
+             WHERE GHHBID = a.GHHBID AND HZXH00 = a.YYH000 AND BRID00 = COALESCE(a.BRID00, 0);
             IF a.GHHBID <> PGHHBID THEN
                 UPDATE SF_YSGHHB SET GHYYHS = greatest(COALESCE(GHYYHS, 0) - 1, 0) WHERE GHHBID = a.GHHBID;
                 UPDATE SF_YSGHHB SET GHYYHS = COALESCE(GHYYHS, 0) + 1 WHERE GHHBID = PGHHBID;
@@ -171,13 +197,14 @@ BEGIN
         INSERT INTO SF_YYBRB0 (YYID00, GHHBID, YYH000, BRID00, BRXM00, BRDH00, KMH000, ICKH00, SFZH00, YYLB00,
                                YYRQ00, YYJSSJ, YYZT00, YYKSBH, YYYGBH, YYYSBH, GHLB00, BZ0000, CZYBM0, CZBZ00,
                                SFCZ00, SFSH00, SFSQZZ, HZDYCS, CZRQ00, CZSJ00, DJRQ00, DJSJ00)
-        VALUES (PYYID00, PGHHBID, PYYH000, PBRID00, PBRXM00, PBRDH00, PKMH000, PICKH00, PSFZH00, PYYLB00,
+        VALUES (PYYID00, PGHHBID, PYYH000, v_patient, PBRXM00, PBRDH00, PKMH000, PICKH00, PSFZH00, PYYLB00,
                 PYYRQ00, PYYJSSJ, COALESCE(PYYZT00, '0'), g.GHKSBH, PYYYGBH, g.GHYSBH, g.GHLBBH, PBZ0000, PCZYBM0,
                 PCZBZ00, COALESCE(PSFCZ00, '0'), COALESCE(PSFSH00, '0'), COALESCE(PSFSQZZ, '0'), 0,
                 to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'),
                 to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'));
         UPDATE SF_YSGHHB SET GHYYHS = COALESCE(GHYYHS, 0) + 1 WHERE GHHBID = PGHHBID;
     END IF;
-    UPDATE YS_HBHZXH SET BRID00 = PBRID00, BRXM00 = PBRXM00 WHERE GHHBID = PGHHBID AND HZXH00 = PYYH000;
+    UPDATE YS_HBHZXH SET BRID00 = COALESCE(v_patient, 0), BRXM00 = PBRXM00
+     WHERE GHHBID = PGHHBID AND HZXH00 = PYYH000;
 END
 $$;

@@ -16,3 +16,13 @@ SELECT y.YJDJH0, y.BRID00, y.ZYGHID AS GHID00, y.ZYHGHH AS GHH000, y.BRXM00, y.X
   LEFT JOIN BM_BRXXB0 p ON p.BRID00 = y.BRID00
   LEFT JOIN BM_BMBM00 kd ON kd.BMBH00 = y.KDKSBH
   LEFT JOIN BM_BMBM00 zx ON zx.BMBH00 = y.YJKSBH;
+
+-- VW_YS_GETJCSSZLXX: an exam, operation or treatment request as its printed request form
+-- "诊疗申请单" shows it: the request's own columns, the ordering (KDKSMC) and executing
+-- (YJKSMC) departments' names, and the patient's birth date, phone and home address.
+CREATE VIEW VW_YS_GETJCSSZLXX AS
+SELECT y.*, kd.BMMC00 AS KDKSMC, zx.BMMC00 AS YJKSMC, p.BRCSRQ, p.BRDH00, p.BRJTDZ
+  FROM YJ_YW0000 y
+  LEFT JOIN BM_BRXXB0 p ON p.BRID00 = y.BRID00
+  LEFT JOIN BM_BMBM00 kd ON kd.BMBH00 = y.KDKSBH
+  LEFT JOIN BM_BMBM00 zx ON zx.BMBH00 = y.YJKSBH;

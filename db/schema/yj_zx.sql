@@ -77,6 +77,31 @@ CREATE TABLE IF NOT EXISTS BQ_JSXX00 (
 );
 CREATE INDEX IF NOT EXISTS BQ_JSXX00_ZYID00 ON BQ_JSXX00 (ZYID00);
 
+-- The inpatient accounts of the inpatient charging desk (BRID00, account kind JFLBID "2"
+-- the inpatient deposit, balance ZYE000): the work list's arrears filter of a ward reads
+-- them.
+CREATE TABLE IF NOT EXISTS ZY_BRZHXX (
+    BRID00 numeric(12) NOT NULL,
+    JFLBID char(1) NOT NULL,
+    ZYE000 numeric(14,2) DEFAULT 0,
+    PRIMARY KEY (BRID00, JFLBID)
+);
+
+-- The ward's drug orders (BQ_YPYZMX): one line YZMXID of the order YZID00, its drug
+-- YPMC00 of strength YPGG00, dose MCSL00 in JLDW00 and total LYL000 in ZYFYDW. The work list
+-- shows those an inpatient's derived request came from.
+CREATE TABLE IF NOT EXISTS BQ_YPYZMX (
+    YZMXID numeric(14) PRIMARY KEY,
+    YZID00 numeric(14) NOT NULL,
+    YPMC00 varchar(60),
+    YPGG00 varchar(40),
+    MCSL00 numeric(12,4),
+    JLDW00 varchar(10),
+    LYL000 numeric(12,4),
+    ZYFYDW varchar(10)
+);
+CREATE INDEX IF NOT EXISTS BQ_YPYZMX_YZID00 ON BQ_YPYZMX (YZID00);
+
 -- On a charge link: BQSFBZ "Y" the ward charges it for inpatients, so the executing
 -- department does not add it to an inpatient's request; FJFYBZ "Y" an additional fee.
 ALTER TABLE XT_ZLSFGX ADD COLUMN IF NOT EXISTS BQSFBZ char(1) DEFAULT 'N';

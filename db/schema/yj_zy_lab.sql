@@ -23,13 +23,14 @@ CREATE SEQUENCE IF NOT EXISTS SQ_YS_TEMPID_ID0000;
 -- VM_YS_JYDJDY: one row per test of the lab requests of a same-specimen group, as the
 -- lab request sheet prints them: the group YJFZH0 and its caption FZMC00, the request,
 -- the order SX0000 of the test within it, the patient, the ordering department and
--- doctor, the date, the specimen, the patient's other details BRQTXX (sex and birth date)
--- and the test's name ZLXMJC (the item itself when it has no detail items). Reversed
--- requests and quantities of 0 or less are not printed.
+-- doctor, the date, the specimen, the patient's other details BRQTXX (sex and birth date),
+-- the test's name ZLXMJC (the item itself when it has no detail items) and the visit
+-- GHID00 the request belongs to. Reversed requests and quantities of 0 or less are not
+-- printed.
 CREATE VIEW VM_YS_JYDJDY AS
 SELECT a.YJFZH0, lpad(a.YJFZH0::text, 10, '0')::varchar AS FZMC00, a.YJDJH0,
        t.SX0000, a.BRXM00, d.BMMC00, a.KDRQ00, s.BBMC00, a.KDYSXM,
-       (COALESCE(p.BRXB00, '') || '  ' || COALESCE(p.BRCSRQ, ''))::varchar AS BRQTXX, t.ZLXMJC
+       (COALESCE(p.BRXB00, '') || '  ' || COALESCE(p.BRCSRQ, ''))::varchar AS BRQTXX, t.ZLXMJC, a.ZYGHID AS GHID00
   FROM YJ_YW0000 a
   LEFT JOIN BM_BMBM00 d ON d.BMBH00 = a.KDKSBH
   LEFT JOIN BM_BBZD00 s ON s.BBID00 = a.BBID00

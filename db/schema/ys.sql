@@ -529,6 +529,9 @@ CREATE TABLE YS_XXGBDJ (
     BSZY00 varchar(4000)           -- history summary
 );
 CREATE INDEX YS_XXGBDJ_ZYGHID ON YS_XXGBDJ (ZYGHID, DJID00);
+-- A visit has one card (outpatient or ward): a second workstation's card of the same
+-- visit is refused, never stored beside the first.
+CREATE UNIQUE INDEX YS_XXGBDJ_VISIT ON YS_XXGBDJ (ZYGHID, MZZYBZ);
 
 -- VW_YS_XXGBRDJ: one row per visit that qualifies for a cardiovascular card, with the
 -- visit, the patient and, when the visit has a card, the card's values (DJID00 0 and the

@@ -36,7 +36,8 @@ SELECT c.GHID00, c.GHH000, COALESCE(NULLIF(rtrim(c.BCCFH0), ''), rtrim(c.CFLSH0)
 -- item, SL0000 its quantity (without trailing zeros), BZ0000 the remark, BWMC00 the body
 -- part, KDYSXM the ordering doctor; LBBH00 the item's category (BM_ZLZD00) and LBMC00 its
 -- name: the entry of the general dictionary's list "诊疗项目类别" with that code, else
--- 检查 for "3", 检验 for "4" and 治疗 for the other categories.
+-- 检查 for "3", 检验 for "4" and 治疗 for the other categories. A cancelled (冲销) request
+-- is not the visit's any more: neither it nor its cancelling copy (CXDJH0 set) is listed.
 CREATE VIEW VW_YS_YJYWDY AS
 SELECT y.ZYGHID AS GHID00, y.ZYHGHH AS GHH000, y.YJDJH0, y.ZLXMJC,
        trim_scale(y.SL0000)::varchar AS SL0000, y.BZ0000, y.BWMC00, y.KDYSXM,
@@ -47,7 +48,9 @@ SELECT y.ZYGHID AS GHID00, y.ZYHGHH AS GHH000, y.YJDJH0, y.ZLXMJC,
                 CASE z.LBBH00 WHEN '3' THEN '检查' WHEN '4' THEN '检验' ELSE '治疗' END)::varchar AS LBMC00
   FROM YJ_YW0000 y
   LEFT JOIN BM_ZLZD00 z ON z.ZLXMID = y.ZLXMID
- WHERE y.MZZYBZ = '0';
+ WHERE y.MZZYBZ = '0'
+   AND y.CXDJH0 IS NULL
+   AND NOT EXISTS (SELECT 1 FROM YJ_YW0000 r WHERE r.CXDJH0 = y.YJDJH0);
 
 -- VW_YS_ZLXXDY: the doctors who sign a visit's record text: one row per visit (GHID00,
 -- GHH000) and doctor YSXM00 that wrote a prescription or a request for it, or wrote its

@@ -142,3 +142,16 @@ CREATE TABLE XT_TJXM00 (
 CREATE TABLE XT_TSZF00 (
     ZFJ000 bytea
 );
+
+-- The last child number a template or phrase tree handed out under a node: MBBM00 the
+-- tree's table, SYDXBH/YXFW00 the owner and scope, SJBH00 the node's code, ZDXH00 the
+-- number. A deleted or moved-away child's code is never handed out again under that node,
+-- and a new child sorts after its siblings (SF_YS_NEXTCHILDCODE keeps it).
+CREATE TABLE YS_MBXJBH (
+    MBBM00 varchar(20) NOT NULL,
+    SYDXBH numeric(8) NOT NULL,
+    YXFW00 char(1) NOT NULL,
+    SJBH00 varchar(20) NOT NULL,
+    ZDXH00 numeric(4) NOT NULL,
+    PRIMARY KEY (MBBM00, SYDXBH, YXFW00, SJBH00)
+);

@@ -33,6 +33,11 @@ CREATE TABLE IF NOT EXISTS ys_cyymx0 (
 );
 CREATE UNIQUE INDEX IF NOT EXISTS ys_cyymx0_owner ON ys_cyymx0 (KSQXH0, YSQXH0, YPNM00);
 
+-- XT_zdsz00: the herbal drugs the pharmacy dispenses in a decoction bag, one row per drug.
+CREATE TABLE IF NOT EXISTS XT_zdsz00 (
+    YPNM00 numeric(10) PRIMARY KEY
+);
+
 -- The doctors' and the departments' rows, as the drug pickers and the list windows read them.
 CREATE VIEW vw_xt_yscyyp_all AS
 SELECT YSQXH0, YPNM00 FROM ys_cyymx0 WHERE KSQXH0 = 0 AND YSQXH0 <> 0;

@@ -70,45 +70,6 @@ SELECT m.ID0000, m.HSBMBH, m.HSFZT0, m.YSYGBH, m.YSJZCK, m.YSBMBH, m.FSRQ00, m.F
   FROM YS_XXJL00 m
   LEFT JOIN BM_CKBM00 c ON c.CKBH00 = m.HSFZT0;
 
--- vw_ys_yymxxx: the periods a doctor can still book: every half hour of his own schedule
--- rows (PBLX00 "0", not stopped) that take appointments (YYXHS0 above 0) and have not
--- begun. The schedule's appointment places are shared out over its periods, the first
--- periods taking what does not divide evenly (ZSL000); SYSL00 the places a period has
--- left after its appointments that are not cancelled. hzsj00 the period "HH:MM-HH:MM",
--- hzdxh0 its number in the schedule and hzdnum the schedule's number of periods, xq0000
--- the weekday.
-CREATE VIEW vw_ys_yymxxx AS
-WITH s AS (
-    SELECT g.*, g.GHQSSJ::time AS t0, g.GHJSSJ::time AS t1,
-           ceil(extract(epoch FROM (g.GHJSSJ::time - g.GHQSSJ::time)) / 1800)::integer AS n
-      FROM SF_YSGHHB g
-     WHERE COALESCE(g.PBLX00, '0') = '0' AND COALESCE(g.TZBZ00, '0') <> '1' AND COALESCE(g.YYXHS0, 0) > 0
-       AND g.GHMZSJ ~ '^[0-9]{8}$' AND g.GHMZSJ >= to_char(localtimestamp, 'YYYYMMDD')
-       AND g.GHQSSJ ~ '^([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]$'
-       AND g.GHJSSJ ~ '^([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]$'
-       AND g.GHJSSJ > g.GHQSSJ),
-p AS (
-    SELECT s.*, k + 1 AS hzdxh0, s.t0 + k * interval '30 minutes' AS ps,
-           least(s.t0 + (k + 1) * interval '30 minutes', s.t1) AS pe,
-           (s.YYXHS0::integer / s.n + CASE WHEN k < s.YYXHS0::integer % s.n THEN 1 ELSE 0 END) AS zsl
-      FROM s CROSS JOIN generate_series(0, s.n - 1) AS k)
-SELECT p.GHMZSJ AS ghmzsj, p.GHHBID AS ghhbid, p.GHYSBH AS ghysbh, p.GHKSBH AS ghksbh, p.GHQSSJ AS ghqssj,
-       p.GHJSSJ AS ghjssj, to_char(p.ps, 'HH24:MI') || '-' || to_char(p.pe, 'HH24:MI') AS hzsj00,
-       p.GHXHS0 AS ghxhs0, p.YYXHS0 AS yyxhs0,
-       greatest(p.zsl - (SELECT count(*) FROM SF_YYBRB0 y
-                          WHERE y.GHHBID = p.GHHBID AND y.YYZT00 <> '2'
-                            AND y.YYSD00 = to_char(p.ps, 'HH24:MI') || '-' || to_char(p.pe, 'HH24:MI')), 0) AS SYSL00,
-       p.zsl AS ZSL000,
-       (ARRAY['星期一', '星期二', '星期三', '星期四', '星期五', '星期六', '星期日'])
-           [extract(isodow FROM to_date(p.GHMZSJ, 'YYYYMMDD'))::integer] AS xq0000,
-       p.hzdxh0, p.n AS hzdnum, p.GHHZCK AS ghhzck, COALESCE(p.SFJZJH, '0') AS sfjzjh, p.GHLBMC AS ghlbmc
-  FROM p
- WHERE p.GHMZSJ > to_char(localtimestamp, 'YYYYMMDD') OR p.ps > localtimestamp::time;
-
--- vw_ys_gdyyhb: one row per bookable schedule row of a doctor and day.
-CREATE VIEW vw_ys_gdyyhb AS
-SELECT DISTINCT ghhbid, ghysbh, ghksbh, ghmzsj FROM vw_ys_yymxxx;
-
 -- VW_BM_BRXXB0: the patient master with the number of the patient's valid card (ICKH00,
 -- KMH000 its face number; the first by number when there are several).
 CREATE VIEW VW_BM_BRXXB0 AS

@@ -42,8 +42,9 @@ ALTER TABLE SF_YYBRB0
 
 -- The numbered slots of a schedule row, made by the hospital's scheduling program: one row
 -- per number HZXH00 starting at HZQSSJ ("HH:MM"); BRID00/BRXM00 the patient holding it
--- (empty: free), taken only by SP_YY_INSERT_SF_YYBRB0; YYBZ00 the kind of the slot, "6"
--- never offered for booking.
+-- (empty: free; 0 with the name: an appointment by name of a patient without an id),
+-- taken only by SP_YY_INSERT_SF_YYBRB0; YYBZ00 the kind of the slot, "6" never offered
+-- for booking.
 CREATE TABLE YS_HBHZXH (
     GHHBID numeric(12) NOT NULL,
     HZXH00 numeric(6) NOT NULL,
@@ -53,6 +54,64 @@ CREATE TABLE YS_HBHZXH (
     HZQSSJ char(5),
     PRIMARY KEY (GHHBID, HZXH00)
 );
+
+-- One live appointment (registered or confirmed) per number of a schedule, whoever booked
+-- it: the desk's slot booking and the doctor's period booking take their numbers from the
+-- same slots, and the database refuses a second one should they ever meet.
+CREATE UNIQUE INDEX SF_YYBRB0_GHHBID_YYH000 ON SF_YYBRB0 (GHHBID, YYH000) WHERE YYZT00 IN ('0', '1');
+
+-- vw_ys_yymxxx: the periods a doctor can still book: every half hour of his own schedule
+-- rows (PBLX00 "0", not stopped) that take appointments (YYXHS0 above 0) and have not
+-- begun. hzsj00 the period "HH:MM-HH:MM", hzdxh0 its number in the schedule and hzdnum the
+-- schedule's number of periods, xq0000 the weekday. A schedule with numbered slots
+-- (YS_HBHZXH) offers in a period its slots that start in it (not of kind "6"): ZSL000 the
+-- period's slots, SYSL00 those no patient holds, the same slots the appointment desk books
+-- from. A schedule without slots shares its appointment places out over its periods, the
+-- first periods taking what does not divide evenly (ZSL000); SYSL00 the places a period
+-- has left after its appointments that are not cancelled.
+CREATE VIEW vw_ys_yymxxx AS
+WITH s AS (
+    SELECT g.*, g.GHQSSJ::time AS t0, g.GHJSSJ::time AS t1,
+           ceil(extract(epoch FROM (g.GHJSSJ::time - g.GHQSSJ::time)) / 1800)::integer AS n,
+           EXISTS (SELECT 1 FROM YS_HBHZXH h WHERE h.GHHBID = g.GHHBID) AS slotted
+      FROM SF_YSGHHB g
+     WHERE COALESCE(g.PBLX00, '0') = '0' AND COALESCE(g.TZBZ00, '0') <> '1' AND COALESCE(g.YYXHS0, 0) > 0
+       AND g.GHMZSJ ~ '^[0-9]{8}$' AND g.GHMZSJ >= to_char(localtimestamp, 'YYYYMMDD')
+       AND g.GHQSSJ ~ '^([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]$'
+       AND g.GHJSSJ ~ '^([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]$'
+       AND g.GHJSSJ > g.GHQSSJ),
+p AS (
+    SELECT s.*, k + 1 AS hzdxh0, s.t0 + k * interval '30 minutes' AS ps,
+           least(s.t0 + (k + 1) * interval '30 minutes', s.t1) AS pe,
+           (s.YYXHS0::integer / s.n + CASE WHEN k < s.YYXHS0::integer % s.n THEN 1 ELSE 0 END) AS zsl
+      FROM s CROSS JOIN generate_series(0, s.n - 1) AS k),
+q AS (
+    SELECT p.*, to_char(p.ps, 'HH24:MI') || '-' || to_char(p.pe, 'HH24:MI') AS period,
+           CASE WHEN p.slotted
+                THEN (SELECT count(*) FROM YS_HBHZXH h
+                       WHERE h.GHHBID = p.GHHBID AND h.YYBZ00 <> '6'
+                         AND h.HZQSSJ >= to_char(p.ps, 'HH24:MI') AND h.HZQSSJ < to_char(p.pe, 'HH24:MI'))
+                ELSE p.zsl END AS places
+      FROM p)
+SELECT q.GHMZSJ AS ghmzsj, q.GHHBID AS ghhbid, q.GHYSBH AS ghysbh, q.GHKSBH AS ghksbh, q.GHQSSJ AS ghqssj,
+       q.GHJSSJ AS ghjssj, q.period AS hzsj00, q.GHXHS0 AS ghxhs0, q.YYXHS0 AS yyxhs0,
+       CASE WHEN q.slotted
+            THEN (SELECT count(*) FROM YS_HBHZXH h
+                   WHERE h.GHHBID = q.GHHBID AND h.YYBZ00 <> '6' AND h.BRID00 IS NULL
+                     AND h.HZQSSJ >= to_char(q.ps, 'HH24:MI') AND h.HZQSSJ < to_char(q.pe, 'HH24:MI'))
+            ELSE greatest(q.places - (SELECT count(*) FROM SF_YYBRB0 y
+                                       WHERE y.GHHBID = q.GHHBID AND y.YYZT00 <> '2' AND y.YYSD00 = q.period), 0)
+       END AS SYSL00,
+       q.places AS ZSL000,
+       (ARRAY['星期一', '星期二', '星期三', '星期四', '星期五', '星期六', '星期日'])
+           [extract(isodow FROM to_date(q.GHMZSJ, 'YYYYMMDD'))::integer] AS xq0000,
+       q.hzdxh0, q.n AS hzdnum, q.GHHZCK AS ghhzck, COALESCE(q.SFJZJH, '0') AS sfjzjh, q.GHLBMC AS ghlbmc
+  FROM q
+ WHERE q.GHMZSJ > to_char(localtimestamp, 'YYYYMMDD') OR q.ps > localtimestamp::time;
+
+-- vw_ys_gdyyhb: one row per bookable schedule row of a doctor and day.
+CREATE VIEW vw_ys_gdyyhb AS
+SELECT DISTINCT ghhbid, ghysbh, ghksbh, ghmzsj FROM vw_ys_yymxxx;
 
 -- A doctor's introduction for the appointment desk: sex, age text and speciality.
 CREATE TABLE YY_YSJJ00 (

@@ -145,17 +145,13 @@ private:
         for (int i = 0; i < WsParams.YS_BLBLANKROWS; ++i)
             add(QString());
     }
-    // A section: its text lines in the encounter's text, its rich text in the history's.
+    // A section: its lines with the formatting the doctor gave them (a centred title, a
+    // list, a bold word), so that the text shown, stored and printed is the one written.
     void section(const TRecordSection& s)
     {
         if (!s.HasLines())
             return;
-        if (m_form.encounter) {
-            for (const QString& l : s.lines)
-                add(l);
-        } else {
-            m_lines.append(TRecordTextLine::rich(s));
-        }
+        m_lines.append(TRecordTextLine::rich(s));
     }
     bool withTcm() const { return WsParams.YS_ZYGSBL == QStringLiteral("Y"); }
 

@@ -119,7 +119,7 @@ struct TRecordTextInput {
 };
 
 // One line of the composed text: a text, a label set in bold, a thin rule under a table
-// head, or a section of a record page inserted with its formatting (history text).
+// head, or a section of a record page inserted with its formatting.
 struct TRecordTextLine {
     enum Style { Plain, Bold, Rule, Rich };
     Style style = Plain;

@@ -2,6 +2,7 @@
 #include "common/DbErrorText.h"
 #include "core/DbError.h"
 #include "core/MessageBoxes.h"
+#include "core/UnitOfWork.h"
 
 TSaveStop TSaveStop::detailBox(const QString& caption, const QString& text, const DbError& e)
 {
@@ -36,5 +37,22 @@ void TSaveStop::show() const
     case Database:
         ShowDBError(caption, detail);
         return;
+    }
+}
+
+bool WriteAskingOutside(DbSession& db, TSaveAnswers& answers, const std::function<void(UnitOfWork&)>& write)
+{
+    for (;;) {
+        UnitOfWork work(db);
+        try {
+            write(work);
+            work.commit();
+            return true;
+        } catch (const TSaveQuestion& question) {
+            // Nothing stays locked while the doctor reads the question.
+            work.rollback();
+            if (!ShowYesNo(question.text(), question.caption()) || !answers.Agreed(question.text()))
+                return false;
+        }
     }
 }

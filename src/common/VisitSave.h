@@ -2,8 +2,10 @@
 #include "core/DbId.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <exception>
+#include <functional>
 #include <vector>
 
 class DbError;
@@ -102,6 +104,54 @@ private:
     TSaveStop m_stop;
 };
 
+// A question a part's Write must put to the doctor. No box waits while the save's unit
+// holds rows: the part throws this (through TSaveAnswers::Confirm), the save rolls its unit
+// back, asks, and after a Yes writes every part again with the answer known.
+class TSaveQuestion : public std::exception {
+public:
+    TSaveQuestion(QString text, QString caption) : m_text(std::move(text)), m_caption(std::move(caption)) {}
+    const QString& text() const { return m_text; }
+    const QString& caption() const { return m_caption; }
+    const char* what() const noexcept override { return "save question"; }
+
+private:
+    QString m_text;
+    QString m_caption;
+};
+
+// The questions the doctor has answered Yes in one save (or one unit of work that writes
+// again after a question). Keyed by the question's text: writing again may bring other
+// numbers, the same question is not asked twice.
+class TSaveAnswers {
+public:
+    // Inside the unit: goes on when the doctor already said Yes to Text; otherwise throws
+    // TSaveQuestion for the caller to roll back and ask.
+    void Confirm(const QString& text, const QString& caption) const
+    {
+        if (!m_yes.contains(text))
+            throw TSaveQuestion(text, caption);
+    }
+    // After the rollback: the doctor said Yes. False when it had been said already (the
+    // writer asks the same again: the caller stops rather than loop).
+    bool Agreed(const QString& text)
+    {
+        if (m_yes.contains(text))
+            return false;
+        m_yes << text;
+        return true;
+    }
+
+private:
+    QStringList m_yes;
+};
+
+// One unit of work written until it commits, its questions asked outside it: Write runs
+// inside a fresh unit that commits after it; a TSaveQuestion rolls the unit back, is asked
+// (Yes/No under its caption), and after a Yes Write runs again with the answer in Answers.
+// False when the doctor said No (nothing written). TSaveStopped and database errors reach
+// the caller with the unit already rolled back.
+bool WriteAskingOutside(DbSession& db, TSaveAnswers& answers, const std::function<void(UnitOfWork&)>& write);
+
 // One save in progress: the session, the visit and what parts leave for later parts.
 class TSaveRun {
 public:
@@ -115,11 +165,14 @@ public:
     // The unit has committed (AfterCommit runs).
     bool committed() const { return m_committed; }
     void setCommitted() { m_committed = true; }
+    // The questions answered so far in this save (a part asks through Confirm).
+    TSaveAnswers& answers() { return m_answers; }
 
 private:
     DbSession& m_db;
     const TSaveVisit& m_visit;
     QVariantMap m_shared;
+    TSaveAnswers m_answers;
     bool m_committed = false;
 };
 
@@ -136,8 +189,10 @@ public:
     // (fill empty fields, drop blank rows): they stay in the page.
     virtual bool CheckBeforeSave(TSaveRun& run) = 0;
     // Inside the unit: writes the part's rows (every value bound). Never commits, never
-    // shows a box unless the question belongs inside the save. Ends the save by throwing
-    // TSaveStopped; a DbError that escapes is shown as the database's text.
+    // shows a box: a question asks through run.answers().Confirm, and the save writes
+    // every part again after the doctor's Yes (so Write starts afresh each time). Ends
+    // the save by throwing TSaveStopped; a DbError that escapes is shown as the
+    // database's text.
     virtual void Write(UnitOfWork& work, TSaveRun& run) = 0;
     // After the commit, outside any unit: the page's rows are stored (its models take the
     // stored rows as read), printing, notices, follow-up questions. Errors here never undo

@@ -203,7 +203,8 @@ void TfrmGY_WPLYMX::DeleteClick()
     const TSupplyLine line = m_lines->line(at.row());
     if (!line.Id.isEmpty()) {
         try {
-            DeleteSupplyLine(frmDB->DBHis, line.Id);
+            if (!DeleteSupplyLine(frmDB->DBHis, line.Id))
+                ShowWarning(QStringLiteral("该请领单已发放不能修改"));
         } catch (const DbError& e) {
             ShowDetailMessage(QStringLiteral("删除出错!"), DBErrorMessage(e.text()));
         }
@@ -411,14 +412,15 @@ void TfrmGY_WPLYDJ::DeleteClick()
     RefreshClick();
 }
 
-void TfrmGY_WPLYDJ::Move(const QString& from, const QString& to)
+void TfrmGY_WPLYDJ::Move(const QString& from, const QString& to, const QString& action)
 {
     const QString number = CurrentNumber();
     if (number.isEmpty())
         return;
     // A requisition the supply room moved on since the list was read keeps its state; the
-    // refresh shows where it stands.
-    MoveSupplyRequisition(frmDB->DBHis, number, from, to);
+    // user is told, and the refresh shows where it stands.
+    if (!MoveSupplyRequisition(frmDB->DBHis, number, from, to))
+        ShowWarning(QStringLiteral("该请领单已被供应室处理,不能") + action + u'!');
     RefreshClick();
     Select(number);
     CurrentChanged();
@@ -426,10 +428,10 @@ void TfrmGY_WPLYDJ::Move(const QString& from, const QString& to)
 
 void TfrmGY_WPLYDJ::ReConfirmClick()
 {
-    Move(QStringLiteral("2"), QStringLiteral("1"));
+    Move(QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("重新申领"));
 }
 
 void TfrmGY_WPLYDJ::WriteOffClick()
 {
-    Move(QStringLiteral("3"), QStringLiteral("4"));
+    Move(QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("冲消申请"));
 }

@@ -95,5 +95,5 @@ protected:
 
 private:
     void OpenEntry(const TSupplyHandover& handover);
-    void Move(const QString& from, const QString& to);
+    void Move(const QString& from, const QString& to, const QString& action);
 };

@@ -248,12 +248,13 @@ bool MoveSupplyRequisition(DbSession& db, const QString& number, const QString& 
     return r.numRowsAffected() == 1;
 }
 
-void DeleteSupplyLine(DbSession& db, const QString& id)
+bool DeleteSupplyLine(DbSession& db, const QString& id)
 {
     UnitOfWork work(db);
     // Not from a requisition the supply room has issued meanwhile.
-    db.exec(QStringLiteral("delete from GY_WPLYMX m where m.ID0000 = ? and exists (select 1 from GY_KSWPLY h where "
-                           "h.QLDH00 = m.QLDH00 and h.ZT0000 in ('1', '2'))"),
-            {id.toLongLong()});
+    DbResult r = db.exec(QStringLiteral("delete from GY_WPLYMX m where m.ID0000 = ? and exists (select 1 from GY_KSWPLY h "
+                                        "where h.QLDH00 = m.QLDH00 and h.ZT0000 in ('1', '2'))"),
+                         {id.toLongLong()});
     work.commit();
+    return r.numRowsAffected() == 1;
 }

@@ -80,5 +80,6 @@ TSupplyRefusal DeleteSupplyRequisition(DbSession& db, const QString& number, int
 // Moves a requisition from one state to the next ("2" to "1" asking again, "3" to "4"
 // asking for a write-off) when it is still in the first; false when it has moved on.
 bool MoveSupplyRequisition(DbSession& db, const QString& number, const QString& from, const QString& to);
-// Deletes one saved line at once.
-void DeleteSupplyLine(DbSession& db, const QString& id);
+// Deletes one saved line at once, only while its requisition is still 1 or 2; false when
+// the supply room has issued it meanwhile (nothing deleted).
+bool DeleteSupplyLine(DbSession& db, const QString& id);

@@ -218,6 +218,12 @@ TfrmYs_Zldcyp::TfrmYs_Zldcyp(QWidget* parent) : TDictStateWindow(parent)
                             {QStringLiteral("M2J000"), 8}},
                            3);
     SetUpGrid();
+    UseGridTools({QStringLiteral("过滤"), QStringLiteral("打印"), false, false, false});
+}
+
+QString TfrmYs_Zldcyp::PrintTitle() const
+{
+    return Login().HospitalName + QStringLiteral("诊疗项目带出药品");
 }
 
 void TfrmYs_Zldcyp::LoadLookups()

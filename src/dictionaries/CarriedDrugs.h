@@ -56,6 +56,7 @@ public:
     void FieldTyped(int row, const QString& field) override;
     void LookupChosen(int row, TInputEditBDE* edit) override;
     bool CheckBeforeSave() override;
+    QString PrintTitle() const override;
     void ApplyChanges() override;
     void ShowSaveError(const DbError& e) override;
 

@@ -58,20 +58,32 @@ bool DrugStopped(const QString& stopDate, const QDate& today)
 
 QList<TCommonDrugList::Row> TCommonDrugList::Rows(const Filter& f) const
 {
-    const bool doctor = m_owner == Doctor;
-    const QString view = doctor ? QStringLiteral("vw_xt_yscyyp_all") : QStringLiteral("vw_xt_kscyyp_all");
-    const QString ownerColumn = doctor ? QStringLiteral("YSQXH0") : QStringLiteral("KSQXH0");
     const QString columns = QStringLiteral("select a.ypnm00,a.ypmc00,a.ypgg00,a.tzrq00,a.pysm00,a.wbsm00,a.ypbm00,");
     const QString filter = QString::fromLatin1(kDrugFilter);
-    const QString sql = columns + QStringLiteral("'Y' cybz00 from bm_yd0000 a, ") + view + QStringLiteral(" b where b.") +
-                        ownerColumn + QStringLiteral("=? and a.ypnm00=b.ypnm00") + filter + QStringLiteral(" union all ") +
-                        columns + QStringLiteral("'N' cybz00 from bm_yd0000 a where not exists (select 1 from ") + view +
-                        QStringLiteral(" b where a.ypnm00=b.ypnm00 and b.") + ownerColumn + QStringLiteral("=?)") + filter +
-                        QStringLiteral(" order by cybz00 desc, ypbm00");
-    QVariantList values{m_ownerNo};
-    values += drugFilterValues(f);
-    values << m_ownerNo;
-    values += drugFilterValues(f);
+    QString sql;
+    QVariantList values;
+    if (m_owner == DecoctionBag) {
+        sql = columns + QStringLiteral("'Y' cybz00 from bm_yd0000 a, XT_zdsz00 b where a.ypnm00=b.ypnm00") + filter +
+              QStringLiteral(" union all ") + columns +
+              QStringLiteral("'N' cybz00 from bm_yd0000 a where not exists (select 1 from XT_zdsz00 b where "
+                             "a.ypnm00=b.ypnm00)") +
+              filter + QStringLiteral(" order by cybz00 desc, ypbm00");
+        values += drugFilterValues(f);
+        values += drugFilterValues(f);
+    } else {
+        const bool doctor = m_owner == Doctor;
+        const QString view = doctor ? QStringLiteral("vw_xt_yscyyp_all") : QStringLiteral("vw_xt_kscyyp_all");
+        const QString ownerColumn = doctor ? QStringLiteral("YSQXH0") : QStringLiteral("KSQXH0");
+        sql = columns + QStringLiteral("'Y' cybz00 from bm_yd0000 a, ") + view + QStringLiteral(" b where b.") +
+              ownerColumn + QStringLiteral("=? and a.ypnm00=b.ypnm00") + filter + QStringLiteral(" union all ") +
+              columns + QStringLiteral("'N' cybz00 from bm_yd0000 a where not exists (select 1 from ") + view +
+              QStringLiteral(" b where a.ypnm00=b.ypnm00 and b.") + ownerColumn + QStringLiteral("=?)") + filter +
+              QStringLiteral(" order by cybz00 desc, ypbm00");
+        values << m_ownerNo;
+        values += drugFilterValues(f);
+        values << m_ownerNo;
+        values += drugFilterValues(f);
+    }
     DbResult r = m_db.exec(sql, values);
     QList<Row> rows;
     while (r.next()) {
@@ -91,6 +103,16 @@ QList<TCommonDrugList::Row> TCommonDrugList::Rows(const Filter& f) const
 
 void TCommonDrugList::Insert(const Filter& f, const QList<qint64>& ids)
 {
+    if (m_owner == DecoctionBag) {
+        QVariantList values{idTexts(ids)};
+        values += drugFilterValues(f);
+        m_db.exec(QStringLiteral("insert into XT_zdsz00 (YPNM00) select a.ypnm00 from bm_yd0000 a where "
+                                 "a.ypnm00 = any(?::numeric[])") +
+                      QString::fromLatin1(kDrugFilter) +
+                      QStringLiteral(" and not exists (select 1 from XT_zdsz00 b where a.ypnm00=b.ypnm00)"),
+                  values);
+        return;
+    }
     const bool doctor = m_owner == Doctor;
     const QString sql =
         QStringLiteral("insert into ys_cyymx0 (CYYID0, KSQXH0, YSQXH0, YPNM00) select nextval('SQ_YS_CYYMX0_CYYID0'), ?, ?, "
@@ -106,6 +128,15 @@ void TCommonDrugList::Insert(const Filter& f, const QList<qint64>& ids)
 
 void TCommonDrugList::Remove(const Filter& f, const QList<qint64>& ids)
 {
+    if (m_owner == DecoctionBag) {
+        QVariantList values = drugFilterValues(f);
+        values << idTexts(ids);
+        m_db.exec(QStringLiteral("delete from XT_zdsz00 b where exists (select 1 from bm_yd0000 a where "
+                                 "a.ypnm00=b.ypnm00") +
+                      QString::fromLatin1(kDrugFilter) + QStringLiteral(") and b.ypnm00 = any(?::numeric[])"),
+                  values);
+        return;
+    }
     const bool doctor = m_owner == Doctor;
     const QString sql = QStringLiteral("delete from ys_cyymx0 b where b.KSQXH0=? and b.YSQXH0=? and exists (select 1 from "
                                        "bm_yd0000 a where a.ypnm00=b.ypnm00") +
@@ -159,9 +190,20 @@ QComboBox* drugFilterCombo(QWidget* parent, QHBoxLayout* bar, const char* name, 
 TCommonDrugWindow::TCommonDrugWindow(TCommonDrugList::Owner owner, QWidget* parent)
     : TfrmOperateModel(parent), m_owner(owner)
 {
-    const bool doctor = owner == TCommonDrugList::Doctor;
-    setObjectName(doctor ? QStringLiteral("frmYs_Szyscyyp") : QStringLiteral("frmYs_SzKscyyp"));
-    setWindowTitle(doctor ? QStringLiteral("设置医师常用药品药典维护") : QStringLiteral("设置科室常用药品维护"));
+    switch (owner) {
+    case TCommonDrugList::Doctor:
+        setObjectName(QStringLiteral("frmYs_Szyscyyp"));
+        setWindowTitle(QStringLiteral("设置医师常用药品药典维护"));
+        break;
+    case TCommonDrugList::Department:
+        setObjectName(QStringLiteral("frmYs_SzKscyyp"));
+        setWindowTitle(QStringLiteral("设置科室常用药品维护"));
+        break;
+    case TCommonDrugList::DecoctionBag:
+        setObjectName(QStringLiteral("frmYs_zyzdwh"));
+        setWindowTitle(QStringLiteral("中药织袋维护"));
+        break;
+    }
 
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
@@ -229,8 +271,11 @@ void TCommonDrugWindow::FormShow()
     m_filling = true;
     try {
         DbResult r = frmDB->DBHis.exec(QStringLiteral("select LBBH00, LBMC00 from BM_YPLB00 order by LBBH00"));
+        // The decoction bag holds herbal drugs only.
         while (r.next())
-            ECmb_YPLB->addItem(r.text(QStringLiteral("LBMC00")).trimmed(), r.text(QStringLiteral("LBBH00")).trimmed());
+            if (m_owner != TCommonDrugList::DecoctionBag || r.text(QStringLiteral("LBBH00")).trimmed() == QStringLiteral("2"))
+                ECmb_YPLB->addItem(r.text(QStringLiteral("LBMC00")).trimmed(),
+                                   r.text(QStringLiteral("LBBH00")).trimmed());
     } catch (const DbError& e) {
         m_filling = false;
         ShowDBError(windowTitle(), e);
@@ -275,7 +320,9 @@ TCommonDrugList::Filter TCommonDrugWindow::CurrentFilter() const
 TCommonDrugList TCommonDrugWindow::List() const
 {
     return TCommonDrugList(frmDB->DBHis, m_owner,
-                           m_owner == TCommonDrugList::Doctor ? Login().CurEmpNo : Login().CurDeptNo);
+                           m_owner == TCommonDrugList::Doctor       ? Login().CurEmpNo
+                           : m_owner == TCommonDrugList::Department ? Login().CurDeptNo
+                                                                    : 0);
 }
 
 void TCommonDrugWindow::TBtnRefreshClick()
@@ -354,7 +401,9 @@ void TCommonDrugWindow::TBtnAddClick()
 {
     if (m_model->rowCount() == 0)
         return;
-    if (AskAndStoreCommonList(this, QStringLiteral("是否将显示的所有药品作为常用药品？"), [this] { List().AddAll(CurrentFilter(), ShownIds()); }))
+    const QString question = m_owner == TCommonDrugList::DecoctionBag ? QStringLiteral("是否将显示的所有药品选中？")
+                                                                      : QStringLiteral("是否将显示的所有药品作为常用药品？");
+    if (AskAndStoreCommonList(this, question, [this] { List().AddAll(CurrentFilter(), ShownIds()); }))
         TBtnRefreshClick();
 }
 
@@ -362,7 +411,10 @@ void TCommonDrugWindow::TBtnDeleteClick()
 {
     if (m_model->rowCount() == 0)
         return;
-    if (AskAndStoreCommonList(this, QStringLiteral("是否将显示的所有药品不作为常用药品？"), [this] { List().RemoveAll(CurrentFilter(), ShownIds()); }))
+    const QString question = m_owner == TCommonDrugList::DecoctionBag
+                                 ? QStringLiteral("是否将显示的所有药品选中删除？")
+                                 : QStringLiteral("是否将显示的所有药品不作为常用药品？");
+    if (AskAndStoreCommonList(this, question, [this] { List().RemoveAll(CurrentFilter(), ShownIds()); }))
         TBtnRefreshClick();
 }
 

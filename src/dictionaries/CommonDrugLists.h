@@ -15,11 +15,12 @@ class QToolBar;
 class QToolButton;
 
 // The common drugs of a doctor (ys_cyymx0 rows of KSQXH0 0 and YSQXH0 the employee) or of
-// a department (KSQXH0 the department, YSQXH0 0). Every statement repeats the window's
-// three filters, so a listed drug hidden by them is never added, removed or shown unticked.
+// a department (KSQXH0 the department, YSQXH0 0), and the herbal drugs dispensed in a
+// decoction bag (XT_zdsz00, no owner). Every statement repeats the window's three filters,
+// so a listed drug hidden by them is never added, removed or shown unticked.
 class TCommonDrugList {
 public:
-    enum Owner { Doctor, Department };
+    enum Owner { Doctor, Department, DecoctionBag };
     struct Filter {
         QString classCode;  // LBBH00; never empty in the window
         QString pharmCode;  // YLBH00; empty: every drug
@@ -54,8 +55,9 @@ private:
 // Whether a drug with this stop date ("YYYYMMDD", empty in use) is stopped on a day.
 bool DrugStopped(const QString& stopDate, const QDate& today);
 
-// "设置医师常用药品药典维护" / "设置科室常用药品维护": the drug dictionary under three filters
-// with a tick for the drugs on the list; Save, Select all shown and Remove all shown.
+// "设置医师常用药品药典维护" / "设置科室常用药品维护" / "中药织袋维护": the drug dictionary under
+// three filters with a tick for the drugs on the list; Save, Select all shown and Remove
+// all shown.
 class TCommonDrugWindow : public TfrmOperateModel {
     Q_OBJECT
 public:
@@ -114,4 +116,11 @@ class TfrmYs_SzKscyyp : public TCommonDrugWindow {
     Q_OBJECT
 public:
     explicit TfrmYs_SzKscyyp(QWidget* parent = nullptr) : TCommonDrugWindow(TCommonDrugList::Department, parent) {}
+};
+
+// "中药织袋维护": the herbal drugs dispensed in a decoction bag, the herbal class only.
+class TfrmYs_zyzdwh : public TCommonDrugWindow {
+    Q_OBJECT
+public:
+    explicit TfrmYs_zyzdwh(QWidget* parent = nullptr) : TCommonDrugWindow(TCommonDrugList::DecoctionBag, parent) {}
 };

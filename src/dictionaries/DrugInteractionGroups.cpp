@@ -86,6 +86,14 @@ TfrmYs_Ypxhzywh::TfrmYs_Ypxhzywh(QWidget* parent) : TDictStateWindow(parent)
     o.InputFieldWBM = QStringLiteral("WBSM00");
     InpEdtYp->setQueryOption(o);
     SetUpGrid();
+    UseGridTools({QStringLiteral("过滤(&F)"), QStringLiteral("打印(&P)"), true, false, false});
+}
+
+void TfrmYs_Ypxhzywh::Filtered()
+{
+    TDictStateWindow::Filtered();
+    // Insert follows Add.
+    TBtnInsert->setEnabled(false);
 }
 
 void TfrmYs_Ypxhzywh::ButtonsSet(bool editing)

@@ -40,6 +40,8 @@ public:
     void ShowSaveError(const DbError& e) override;
     void ShowDeleteError(const DbError& e) override;
     void TBtnInsertClick();
+    bool KnowsQueryState() const override { return true; }
+    void Filtered() override;
 
 protected:
     void ButtonsSet(bool editing) override;

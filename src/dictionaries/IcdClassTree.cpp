@@ -95,8 +95,10 @@ QString IcdClassCaption(const QString& range, const QString& description, const 
     return ownFlag == QStringLiteral("0") && !range.isEmpty() ? range + u' ' + description : description;
 }
 
-QString SaveIcdClassNode(DbSession& db, const QString& id, const QString& range, const QString& description,
-                         const QString& pinyin, const QString& code, const QString& ownFlag)
+namespace {
+
+QString icdStoreNode(DbSession& db, const QString& id, const QString& range, const QString& description,
+                     const QString& pinyin, const QString& code, const QString& ownFlag)
 {
     UnitOfWork uow(db);
     QString saved = id;
@@ -110,6 +112,23 @@ QString SaveIcdClassNode(DbSession& db, const QString& id, const QString& range,
     }
     uow.commit();
     return saved;
+}
+
+}  // namespace
+
+QString SaveIcdClassNode(DbSession& db, const QString& id, const QString& range, const QString& description,
+                         const QString& pinyin, const QString& code, const QString& ownFlag)
+{
+    try {
+        return icdStoreNode(db, id, range, description, pinyin, code, ownFlag);
+    } catch (const DbError& e) {
+        // A code names one node: another user may have stored the same next code under
+        // the same parent since it was proposed here.
+        if (e.sqlState() == QStringLiteral("23505"))
+            throw DbError(QStringLiteral("层次编号\"") + code + QStringLiteral("\"已经存在,请重新输入!"), e.sqlState(),
+                          e.statement());
+        throw;
+    }
 }
 
 void DeleteIcdClassNode(DbSession& db, const QString& id, const QString& code)

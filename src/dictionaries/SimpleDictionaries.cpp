@@ -345,6 +345,7 @@ void RegisterDictionaryWindows()
     RegisterWindowClass(QStringLiteral("TfrmYs_YSCYJBWH"), [](QWidget* p) -> QWidget* { return new TfrmYs_YSCYJBWH(p); });
     RegisterWindowClass(QStringLiteral("TfrmYs_Szyscyyp"), [](QWidget* p) -> QWidget* { return new TfrmYs_Szyscyyp(p); });
     RegisterWindowClass(QStringLiteral("TfrmYs_SzKscyyp"), [](QWidget* p) -> QWidget* { return new TfrmYs_SzKscyyp(p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_zyzdwh"), [](QWidget* p) -> QWidget* { return new TfrmYs_zyzdwh(p); });
     RegisterWindowClass(QStringLiteral("TfrmYs_Szyscyzlxm"), [](QWidget* p) -> QWidget* { return new TfrmYs_Szyscyzlxm(p); });
     RegisterWindowClass(QStringLiteral("TfrmYs_Szkscyzlxm"), [](QWidget* p) -> QWidget* { return new TfrmYs_Szkscyzlxm(p); });
     RegisterWindowClass(QStringLiteral("TfrmYS_JBBMZD"), [](QWidget* p) -> QWidget* { return new TfrmYS_JBBMZD(p); });

@@ -9,9 +9,11 @@
 #include "widgets/DictGrid.h"
 #include "widgets/GridRoutines.h"
 #include "core_ui/ToolButtons.h"
+#include "print/GridReport.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -48,12 +50,17 @@ TDictModeWindow::TDictModeWindow(QWidget* parent) : TfrmOperateModel(parent)
     TBtnSave = AddIconToolButton(ToolBar1, "TBtnSave", QStringLiteral("保存(&S)"), QStyle::SP_DialogSaveButton);
     TBtnCancel = AddIconToolButton(ToolBar1, "TBtnCancel", QStringLiteral("取消(&C)"), QStyle::SP_DialogCancelButton);
     TBtnRefresh = AddIconToolButton(ToolBar1, "TBtnRefresh", QStringLiteral("刷新(&R)"), QStyle::SP_BrowserReload);
+    TBtnFilter = AddIconToolButton(ToolBar1, "TBtnFilter", QStringLiteral("过滤(&F)"), QStyle::SP_FileDialogListView);
+    TBtnSelect = AddIconToolButton(ToolBar1, "TBtnSelect", QStringLiteral("选项(&O)"), QStyle::SP_FileDialogDetailedView);
+    TBtnPrint = AddIconToolButton(ToolBar1, "TBtnPrint", QStringLiteral("打印(&P)"), QStyle::SP_FileIcon);
     TBtnHelp = AddIconToolButton(ToolBar1, "TBtnHelp", QStringLiteral("帮助(&H)"), QStyle::SP_DialogHelpButton);
     TBtnExit = AddIconToolButton(ToolBar1, "TBtnExit", QStringLiteral("退出(&X)"), QStyle::SP_DialogCloseButton);
-    // Present, never shown.
-    for (QAction* a : ToolBar1->actions())
-        if (ToolBar1->widgetForAction(a) == TBtnHelp)
+    // Present, shown only on the members that have them.
+    for (QAction* a : ToolBar1->actions()) {
+        QWidget* w = ToolBar1->widgetForAction(a);
+        if (w == TBtnHelp || w == TBtnFilter || w == TBtnSelect || w == TBtnPrint)
             a->setVisible(false);
+    }
 
     DBNav = new QWidget(this);
     DBNav->setObjectName(QStringLiteral("DBNav"));
@@ -107,6 +114,10 @@ TDictModeWindow::TDictModeWindow(QWidget* parent) : TfrmOperateModel(parent)
     connect(TBtnCancel, &QToolButton::clicked, this, &TDictModeWindow::TBtnCancelClick);
     connect(TBtnRefresh, &QToolButton::clicked, this, &TDictModeWindow::TBtnRefreshClick);
     connect(TBtnExit, &QToolButton::clicked, this, &TDictModeWindow::TBtnExitClick);
+    connect(TBtnFilter, &QToolButton::clicked, this, &TDictModeWindow::TBtnFilterClick);
+    connect(TBtnSelect, &QToolButton::clicked, this, &TDictModeWindow::TBtnSelectClick);
+    connect(TBtnPrint, &QToolButton::clicked, this, &TDictModeWindow::TBtnPrintClick);
+    connect(DBGridEh1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TDictModeWindow::titleClicked);
     connect(first, &QToolButton::clicked, this, [this] { DBGridEh1->GoTo(0, CurrentColumn()); });
     connect(prior, &QToolButton::clicked, this, [this] { DBGridEh1->GoTo(std::max(0, CurrentRow() - 1), CurrentColumn()); });
     connect(next, &QToolButton::clicked, this,
@@ -121,6 +132,105 @@ void TDictModeWindow::SetUpGrid()
     m_model->addField(t.keyField.text());
     for (const SqlIdentifier& f : t.fields)
         m_model->addField(f.text());
+}
+
+void TDictModeWindow::UseGridTools(const GridTools& tools)
+{
+    m_tools = tools;
+    for (QAction* a : ToolBar1->actions()) {
+        QWidget* w = ToolBar1->widgetForAction(a);
+        if (w == TBtnFilter)
+            a->setVisible(!tools.filterCaption.isEmpty());
+        else if (w == TBtnPrint)
+            a->setVisible(!tools.printCaption.isEmpty());
+        else if (w == TBtnSelect)
+            a->setVisible(tools.options);
+        else if (w == TBtnHelp)
+            a->setVisible(tools.help);
+    }
+    if (!tools.filterCaption.isEmpty())
+        TBtnFilter->setText(tools.filterCaption);
+    if (!tools.printCaption.isEmpty())
+        TBtnPrint->setText(tools.printCaption);
+    if (tools.options && !m_agent) {
+        m_agent = new TDBgridEhAgent(this);
+        m_agent->Source = DBGridEh1;
+    }
+    DBGridEh1->horizontalHeader()->setSectionsClickable(tools.titleSort);
+}
+
+void TDictModeWindow::SetGridToolsEnabled(bool browse)
+{
+    TBtnFilter->setEnabled(browse);
+    TBtnSelect->setEnabled(browse);
+    TBtnPrint->setEnabled(browse);
+    // Titles sort only while nothing is being edited.
+    DBGridEh1->horizontalHeader()->setSectionsClickable(m_tools.titleSort && browse);
+}
+
+bool TDictModeWindow::RowShown(int row) const
+{
+    return row >= 0 && row < m_model->rowCount() && !DBGridEh1->isRowHidden(row);
+}
+
+void TDictModeWindow::applyFilter()
+{
+    int firstShown = -1;
+    for (int r = 0; r < m_model->rowCount(); ++r) {
+        bool shown = true;
+        for (const TFieldList& c : m_conditions) {
+            const int column = m_model->columnOf(c.FieldName);
+            if (column >= 0 && !ConditionHolds(c, m_model->data(m_model->index(r, column), Qt::EditRole)))
+                shown = false;
+        }
+        DBGridEh1->setRowHidden(r, !shown);
+        if (shown && firstShown < 0)
+            firstShown = r;
+    }
+    if (!RowShown(CurrentRow()) && firstShown >= 0)
+        DBGridEh1->GoTo(firstShown, CurrentColumn());
+    SBPanel[0]->setText(QStringLiteral("记录数:") + QString::number(m_model->rowCount()));
+}
+
+void TDictModeWindow::TBtnFilterClick()
+{
+    const int row = CurrentRow();
+    if (m_tools.filterCaption.isEmpty() || row < 0 || m_model->rowCount() == 0)
+        return;
+    const int column = CurrentColumn();
+    TFieldList condition;
+    if (!AskGridCondition(window(), m_model, m_model->index(row, column),
+                          m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString(), condition))
+        return;
+    m_conditions.push_back(condition);
+    applyFilter();
+    Filtered();
+}
+
+void TDictModeWindow::TBtnSelectClick()
+{
+    if (!m_agent)
+        return;
+    m_agent->AgentCreate();
+    m_agent->Execute();
+}
+
+void TDictModeWindow::TBtnPrintClick()
+{
+    if (m_tools.printCaption.isEmpty() || m_model->rowCount() == 0)
+        return;
+    ShowGridReport(DBGridEh1, PrintTitle(), QString(), QString());
+}
+
+void TDictModeWindow::titleClicked(int column)
+{
+    if (!m_tools.titleSort || FOperMode != 0 || column < 0 || column >= m_model->columns().size())
+        return;
+    m_sortDescending = m_sortColumn == column && !m_sortDescending;
+    m_sortColumn = column;
+    DBGridEh1->horizontalHeader()->setSortIndicatorShown(true);
+    DBGridEh1->horizontalHeader()->setSortIndicator(column, m_sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    TBtnRefreshClick();
 }
 
 void TDictModeWindow::AddAboveGrid(QWidget* w)
@@ -183,6 +293,7 @@ void TDictModeWindow::SetButtonState(int Mode)
         w->setEnabled(browse);
     TBtnSave->setEnabled(!browse);
     TBtnCancel->setEnabled(!browse);
+    SetGridToolsEnabled(browse);
     FOperMode = Mode;
     m_model->setEditable(!browse);
     ApplyGridColour();
@@ -222,12 +333,25 @@ int TDictModeWindow::RowOfKey(const QVariant& key) const
 void TDictModeWindow::TBtnRefreshClick()
 {
     const int column = CurrentColumn();
+    // The statement read as the member writes it, or ordered by the title clicked; the
+    // column is one of the member's own fields, never typed text.
+    QString sql = SelectSql();
+    if (m_sortColumn >= 0 && m_sortColumn < m_model->columns().size())
+        sql = QStringLiteral("select * from (") + sql + QStringLiteral(") sorted order by ") +
+              m_model->columns().at(m_sortColumn).field + (m_sortDescending ? QStringLiteral(" desc") : QString());
     try {
-        m_model->load(db().exec(SelectSql(), SelectValues()));
+        m_model->load(db().exec(sql, SelectValues()));
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e);
         return;
     }
+    // A refresh shows every row again.
+    const bool filtered = !m_conditions.empty();
+    m_conditions.clear();
+    for (int r = 0; r < m_model->rowCount(); ++r)
+        DBGridEh1->setRowHidden(r, false);
+    if (filtered)
+        FilterCleared();
     AfterLoad();
     SBPanel[0]->setText(QStringLiteral("记录数:") + QString::number(m_model->rowCount()));
     const int last = m_model->rowCount() - 1;

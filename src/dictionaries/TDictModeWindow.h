@@ -3,7 +3,10 @@
 #include "dictionaries/DictionaryRules.h"
 #include "widgets/CachedRowsModel.h"
 
+#include "widgets/GridFilter.h"
+
 #include <QVariant>
+#include <vector>
 
 class DbError;
 class DbSession;
@@ -73,6 +76,28 @@ public:
     virtual void FormShow();
     virtual bool FormCloseQuery();
 
+    // The grid tools: Filter asks a condition on the current column and shows the rows
+    // that meet every condition asked (Refresh shows all again); Options lets the user
+    // choose the shown columns; Print previews the rows shown under PrintTitle(); a click
+    // on a column title in browse reads the rows again ordered by that column (a second
+    // click on it the other way round). Help is shown and does nothing.
+    struct GridTools {
+        QString filterCaption;  // empty: no filter
+        QString printCaption;   // empty: no print
+        bool options = false;
+        bool titleSort = false;
+        bool help = false;
+    };
+    void TBtnFilterClick();
+    void TBtnSelectClick();
+    void TBtnPrintClick();
+    virtual QString PrintTitle() const { return windowTitle(); }
+    const std::vector<TFieldList>& FilterConditions() const { return m_conditions; }
+    // Whether a row is shown (the filter hides the others).
+    bool RowShown(int row) const;
+    // The column and direction the title sort reads by; -1 none.
+    int SortColumn() const { return m_sortColumn; }
+
     TCachedRowsModel* Model() const { return m_model; }
     // The grid row and column of the cursor.
     int CurrentRow() const;
@@ -87,6 +112,10 @@ public:
     QToolButton* TBtnRefresh = nullptr;
     QToolButton* TBtnExit = nullptr;
     QToolButton* TBtnHelp = nullptr;
+    // The grid tools a member may have (hidden until it asks for them, UseGridTools).
+    QToolButton* TBtnFilter = nullptr;  // 过滤: rows that meet a condition on a column
+    QToolButton* TBtnSelect = nullptr;  // 选项: the column chooser
+    QToolButton* TBtnPrint = nullptr;   // 打印: the grid's print preview
     QWidget* DBNav = nullptr;
     TDictGrid* DBGridEh1 = nullptr;
     QStatusBar* SB = nullptr;
@@ -98,6 +127,14 @@ protected:
     void SetUpGrid();
     // The window's extra widgets go above the grid.
     void AddAboveGrid(QWidget* w);
+    // The filter has narrowed the rows shown (a state-word member may change its state).
+    virtual void Filtered() {}
+    // A refresh has shown every row again.
+    virtual void FilterCleared() {}
+    // Shows the grid tools the member has.
+    void UseGridTools(const GridTools& tools);
+    // The grid tools follow the state: usable in browse only.
+    void SetGridToolsEnabled(bool browse);
     // The cursor left a cell (a member stamps the row).
     virtual void ColExit(int /*row*/, int /*column*/) {}
     // Enter in modes 1 and 2: on to the next writable column, past the last a new row.
@@ -127,4 +164,11 @@ private:
     bool m_deleted = false;
     bool m_shown = false;
     bool m_dropping = false;
+    void applyFilter();
+    void titleClicked(int column);
+    GridTools m_tools;
+    std::vector<TFieldList> m_conditions;
+    TDBgridEhAgent* m_agent = nullptr;
+    int m_sortColumn = -1;
+    bool m_sortDescending = false;
 };

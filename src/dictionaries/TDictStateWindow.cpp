@@ -42,11 +42,22 @@ void TDictStateWindow::SetState(const QString& word)
         editing = true;
     else if (w == QStringLiteral("SAVE") || w == QStringLiteral("CANCEL") || w == QStringLiteral("REFRESH"))
         editing = false;
-    else {
+    else if (w == QStringLiteral("QUERY") && KnowsQueryState()) {
+        // The rows shown are a filter's: nothing is added or changed until a refresh.
+        FState = w;
+        TBtnAdd->setEnabled(false);
+        TBtnEdit->setEnabled(false);
+        TBtnSave->setEnabled(false);
+        TBtnCancel->setEnabled(false);
+        TBtnRefresh->setEnabled(true);
+        SetGridToolsEnabled(true);
+        return;
+    } else {
         MessageBoxes().msgBox(QStringLiteral("无此状态！"), IMessageBoxes::Plain, windowTitle());
         return;
     }
     FState = w;
+    SetGridToolsEnabled(!editing);
     TBtnSave->setEnabled(editing);
     TBtnCancel->setEnabled(editing);
     TBtnAdd->setEnabled(!editing);

@@ -52,6 +52,8 @@ public:
     // A refused deletion in browse: by default the cleaned database text.
     virtual void ShowDeleteError(const DbError& e);
 
+    // Whether the member knows the state "QUERY" (a filter's rows, Add and Modify off).
+    virtual bool KnowsQueryState() const { return false; }
     void SetState(const QString& word);
     void SetButtonState(int Mode) override;
     void FormShow() override;
@@ -59,6 +61,16 @@ public:
     void TBtnDeleteClick() override;
     void TBtnSaveClick() override;
     bool FormCloseQuery() override { return true; }
+    void Filtered() override
+    {
+        if (KnowsQueryState())
+            SetState(QStringLiteral("Query"));
+    }
+    void FilterCleared() override
+    {
+        if (FState == QStringLiteral("QUERY"))
+            SetState(QStringLiteral("Refresh"));
+    }
 
     // Stores the held rows as Save does, whatever the state; false when refused.
     bool SaveRows();

@@ -128,6 +128,7 @@ TTcmDictWindow::TTcmDictWindow(const TTcmSettings& settings, QWidget* parent)
         e->setQueryOption(o);
     }
     SetUpGrid();
+    UseGridTools({QStringLiteral("过滤(&F)"), QStringLiteral("打印(&P)"), true, true, true});
 }
 
 TDictTable TTcmDictWindow::Table() const

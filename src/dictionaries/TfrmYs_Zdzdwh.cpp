@@ -44,6 +44,7 @@ TfrmYs_Zdzdwh::TfrmYs_Zdzdwh(QWidget* parent) : TDictStateWindow(parent)
     o.InputFieldWBM = QStringLiteral("WBSM00");
     e->setQueryOption(o);
     SetUpGrid();
+    UseGridTools({QStringLiteral("过滤(&F)"), QStringLiteral("打印(&P)"), true, true, true});
     Model()->rowColour = [this](int row) { return OtherUsersRow(row) ? QColor(Qt::blue) : QColor(); };
 
     StatusBar1 = new QLabel(this);

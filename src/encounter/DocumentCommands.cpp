@@ -15,6 +15,8 @@
 #include "outside/OutsideLibraries.h"
 #include "prescription/PrescriptionRecords.h"
 #include "record/DiagnosisLists.h"
+#include "record/RecordPage.h"
+#include "requests/DiseaseKindCombo.h"
 #include "widgets/CachedRowsModel.h"
 
 #include <cstring>
@@ -46,8 +48,9 @@ TDocumentCommands::TDocumentCommands(DbSession& db, VisitContext& visit, Encount
                                      EncounterPageRules& rules, IEncounterView& view, DeskChecks& checks,
                                      DeskMoney& money, TDiagnosisLists& diagnoses)
     : m_db(db), m_visit(visit), m_state(visit.State), m_pages(pages), m_rules(rules), m_view(view), m_checks(checks), m_money(money), m_chargeOnSave(money, visit),
-      m_diagnoses(diagnoses)
+      m_tcmSyndromes(visit), m_diagnoses(diagnoses)
 {
+    m_tcmSyndromes.westernKindItem = [this] { return WesternKindItem(); };
 }
 
 int TDocumentCommands::ActiveTag() const
@@ -166,6 +169,12 @@ void TDocumentCommands::TBtnAddClick()
     const bool noPrescription = category == QStringLiteral("1") || category == QStringLiteral("3") ||
                                 m_visit.CurGhxx.HBQX00.trimmed() == QStringLiteral("1");
     const bool noRequest = category == QStringLiteral("2") || category == QStringLiteral("3");
+    // The special-disease step: for an insured patient whose class has special diseases,
+    // under the window modes the page names.
+    auto specialDiseaseStep = [this](const char* modes) {
+        if (SpecialDiseaseAskable(m_visit, QString::fromLatin1(modes)))
+            AskVisitSpecialDisease(specialDiseaseChoice.get(), m_visit, Login().CurDeptNo);
+    };
     auto countStep = [this] {
         if (WsParams.YS_ZJCFSSFTSDJZCF.trimmed() != QStringLiteral("Y"))
             return;
@@ -191,6 +200,7 @@ void TDocumentCommands::TBtnAddClick()
             SetWesternKindItem(0);
         }
         CheckNewOrderAllowed(QStringLiteral("0"));
+        specialDiseaseStep("YMDEFG");
         countStep();
         m_pages.NewDocument();
         break;
@@ -201,6 +211,7 @@ void TDocumentCommands::TBtnAddClick()
             return;
         }
         CheckNewOrderAllowed(QStringLiteral("0"));
+        specialDiseaseStep("YDEFG");
         countStep();
         m_pages.NewDocument();
         break;
@@ -215,6 +226,7 @@ void TDocumentCommands::TBtnAddClick()
             ShowWarning(QStringLiteral("对不起！你毒、麻权限不足或没有毒麻药品！"));
             return;
         }
+        specialDiseaseStep("DEG");
         countStep();
         m_pages.NewDocument();
         break;
@@ -282,9 +294,12 @@ void TDocumentCommands::OpenRecordForDiagnosis(bool tcm)
     m_view.ShowSheet(PageTag::Record);
     if (m_view.CommandEnabled(EncounterCommand::TBtnEdit))
         TBtnEditClick();
-    (void)tcm;
-    if (IEncounterPage* record = m_pages.Page(PageTag::Record))
+    if (IEncounterPage* record = m_pages.Page(PageTag::Record)) {
         record->EditedPageActivated();
+        // A TCM diagnosis is asked for: its grid's name, when the grid is shown.
+        if (auto* page = dynamic_cast<TRecordPage*>(record); page && tcm)
+            page->FocusTcmDiagnoses();
+    }
 }
 
 TSaveVisit TDocumentCommands::SaveVisit()
@@ -329,6 +344,7 @@ std::vector<IVisitSavePart*> TDocumentCommands::SaveParts()
         for (IVisitSavePart* part : page->SaveParts())
             parts.push_back(part);
     parts.push_back(&m_chargeOnSave);
+    parts.push_back(&m_tcmSyndromes);
     return parts;
 }
 
@@ -346,7 +362,7 @@ bool TDocumentCommands::SaveDeskRegistration()
 
 void TDocumentCommands::CarryOverLastDiagnoses()
 {
-    m_diagnoses.CarryOverLastDiagnoses(m_db);
+    m_diagnoses.CarryOverLastDiagnoses(m_db, m_visit.CurGhxx.GHID00, m_visit.CurGhxx.GHH000);
 }
 
 void TDocumentCommands::VisitStateSaved(const TSaveVisit& visit, bool doctorSet, bool stateSet)

@@ -1,11 +1,14 @@
 #pragma once
 #include "encounter/ChargeOnSavePart.h"
+#include "encounter/TcmSyndromeSavePart.h"
 #include "encounter/VisitSave.h"
 #include "prescription/OrderGate.h"
 
 #include <functional>
+#include <memory>
 
 class DbSession;
+class ISpecialDiseaseChoice;
 class DeskChecks;
 class DeskMoney;
 class EncounterPageRules;
@@ -47,6 +50,12 @@ public:
     // The cardiovascular registration the save offers after its commit, over cardioOwner.
     ICardioRegistration* cardio = nullptr;
     QWidget* cardioOwner = nullptr;
+    // The special-disease window ("特殊病种") that 增加 opens for an insured patient before a
+    // prescription; the choice becomes the visit's special disease.
+    std::shared_ptr<ISpecialDiseaseChoice> specialDiseaseChoice;
+    // The TCM syndrome dialogs after a prescription's save (their owner is set with the
+    // window).
+    TTcmSyndromeSavePart& TcmSyndromes() { return m_tcmSyndromes; }
 
     // ---- IOrderGateView ------------------------------------------------------------------
     int ActiveTag() const override;
@@ -85,5 +94,6 @@ private:
     DeskChecks& m_checks;
     DeskMoney& m_money;
     TChargeOnSavePart m_chargeOnSave;
+    TTcmSyndromeSavePart m_tcmSyndromes;
     TDiagnosisLists& m_diagnoses;
 };

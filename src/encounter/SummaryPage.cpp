@@ -5,7 +5,12 @@
 #include "core/DbSession.h"
 #include "core/MessageBoxes.h"
 #include "common/DbErrorText.h"
+#include "core/SessionContext.h"
+#include "requests/LabRequests.h"
+#include "requests/RequestCancel.h"
+#include "requests/RequestRecords.h"
 
+#include <QMenu>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -122,6 +127,54 @@ TVisitSummaryPage::TVisitSummaryPage(QWidget* parent) : QWidget(parent)
         if (m_scrollAttached)
             QueryCfzlAfterScroll(row);
     });
+
+    PMenuYj = new QMenu(this);
+    PMenuYj->setObjectName(QStringLiteral("PMenuYj"));
+    QAction* withdraw = PMenuYj->addAction(QStringLiteral("撤销冲消申请"));
+    withdraw->setObjectName(QStringLiteral("MCxcxsq"));
+    connect(withdraw, &QAction::triggered, this, [this] { MCxcxsqClick(); });
+    DBGridEhCfzl->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBGridEhCfzl, &QWidget::customContextMenuRequested, this, [this, withdraw](const QPoint& at) {
+        TSummaryLine line;
+        const bool offered = summaryLine(DBGridEhCfzl->currentRow(), line) && WithdrawalOffered(line, Login().CurEmpNo);
+        withdraw->setVisible(offered);
+        if (offered)
+            PMenuYj->popup(DBGridEhCfzl->viewport()->mapToGlobal(at));
+    });
+}
+
+bool TVisitSummaryPage::summaryLine(int row, TSummaryLine& line)
+{
+    if (!m_frame || !m_summary || row < 0 || row >= m_summary->RowCount())
+        return false;
+    line.CFLSH0 = m_summary->Text(row, "CFLSH0");
+    line.CFBZ00 = m_summary->Text(row, "CFBZ00");
+    line.CFLB00 = m_summary->Text(row, "CFLB00");
+    line.CFMC00 = m_summary->Text(row, "CFMC00");
+    line.zt0000 = m_summary->Text(row, "ZT0000");
+    line.KDYS00 = m_summary->Text(row, "KDYS00");
+    line.YJFZH0 = m_summary->Text(row, "YJFZH0");
+    line.ZYHGHH = m_summary->Text(row, "ZYHGHH");
+    try {
+        line.cxcfh0 = CancelledDocument(m_frame->Session(), line.CFLSH0, m_summary->IsPrescription(row));
+    } catch (const DbError& e) {
+        ShowDBError(QStringLiteral("门诊病人就诊"), e);
+        return false;
+    }
+    return true;
+}
+
+void TVisitSummaryPage::MCxcxsqClick()
+{
+    TSummaryLine line;
+    if (!summaryLine(DBGridEhCfzl->currentRow(), line) || !WithdrawalOffered(line, Login().CurEmpNo))
+        return;
+    TRequestProcs procs;
+    WithdrawRequestCancellation(m_frame->Session(), procs, line, Login().CurEmpNo, Login().CurDeptNo,
+                                QStringLiteral("门诊病人就诊"), lisLink, m_frame->Visit().CurBrxx.KMH000);
+    if (balanceChanged)
+        balanceChanged();
+    tsJZHZShow();
 }
 
 TVisitSummaryPage::~TVisitSummaryPage() = default;

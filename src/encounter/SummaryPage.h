@@ -8,6 +8,9 @@
 
 class QLabel;
 class QLineEdit;
+class QMenu;
+struct TLisLink;
+struct TSummaryLine;
 class QTableWidget;
 class QTabWidget;
 
@@ -23,6 +26,16 @@ public:
 
     // The patient's balance and caption shown again after a deletion (the window's).
     std::function<void()> balanceChanged;
+    // The laboratory as the lab pages reach it (none: off); a withdrawn lab cancellation
+    // tells it.
+    const TLisLink* lisLink = nullptr;
+
+    // The grid's popup: "撤销冲消申请" for a cancellation request of the logged-in doctor
+    // still waiting for the charging desk.
+    QMenu* PMenuYj = nullptr;
+    // MCxcxsqClick: withdraws the cancellation request of the current line, then shows the
+    // summary again.
+    void MCxcxsqClick();
 
     // tsJZHZShow.
     void tsJZHZShow();
@@ -62,6 +75,8 @@ public:
     QTableWidget* DBGridEhZlmx = nullptr;
 
 private:
+    // The current line as the withdrawal reads it (with the document it cancels).
+    bool summaryLine(int row, TSummaryLine& line);
     void showRows();
     void closeLines();
 

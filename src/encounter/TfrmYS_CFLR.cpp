@@ -30,6 +30,7 @@
 #include "encounter/PatientChooser.h"
 #include "encounter/QueueCalls.h"
 #include "registration/DeskRegistrationWindows.h"
+#include "registration/TFrmYS_BYZJTS.h"
 #include "registration/AppointmentDeskOpen.h"
 #include "encounter/StatusTimer.h"
 #include "encounter/SummaryPage.h"
@@ -190,6 +191,8 @@ TfrmYS_CFLR::TfrmYS_CFLR(QWidget* parent) : TfrmOperateModel(parent)
         if (auto* w = dynamic_cast<TWesternPrescriptionPage*>(m_pages.Page(PageTag::Western)))
             w->SetKindItem(item);
     };
+    m_commands->TcmSyndromes().owner = this;
+    m_commands->specialDiseaseChoice = std::make_shared<TSpecialDiseaseWindowChoice>(db, this);
     m_commands->clearStateTexts = [this] {
         for (int tag : {PageTag::Western, PageTag::Herbal})
             if (auto* p = dynamic_cast<TPrescriptionPage*>(m_pages.Page(tag)))
@@ -1724,6 +1727,15 @@ void AddRecordSheet(TfrmYS_CFLR& window)
     page->OpenAllergies = [w] { TfrmZS_GMJBSLQK::Open(w, frmDB->DBHis, w->Visit()); };
     page->OpenHealthNet = [w] { w->HealthLinks().N_JMJKXXWClick(w->HealthLinkVisit()); };
     page->OpenPatientReports = [w] { OpenPatientReports(w->Visit().CurBrxx.BRID00); };
+    page->WindowCaption = [w] { return w->windowTitle(); };
+    page->PrintLabRequests = [w] { PrintVisitLabSheets(frmDB->DBHis, w->Visit().CurGhxx.GHID00.toDb(), w); };
+    page->OpenPreparations = [w] {
+        TFrmYS_BYZJTS notice(w);
+        if (notice.QueryPreparations(w->Visit().CurGhxx.GHID00.toString()) > 0)
+            RunModal(&notice);
+        else
+            ShowWarning(QStringLiteral("无此诊断对应的本院制剂！"));
+    };
     window.AddPage(page, page);
 }
 
@@ -1779,6 +1791,8 @@ void AddSummaryPage(TfrmYS_CFLR& window)
     auto* summary = new TVisitSummaryPage;
     window.AddPage(summary, summary);
     summary->balanceChanged = [&window] { window.MoneyRules().ShowCardReadCaption(); };
+    if (auto* lab = dynamic_cast<TLabPage*>(window.Pages().Page(PageTag::Lab)))
+        summary->lisLink = &lab->lisLink;
 }
 
 void TfrmYS_CFLR::SetCardioRegistration(std::shared_ptr<ICardioRegistration> cardio)

@@ -57,6 +57,23 @@ TVisitSave::TStateWrites TVisitSave::WriteVisitState(DbSession& db, const TSaveV
     return done;
 }
 
+bool TVisitSave::writeParts(const std::vector<IVisitSavePart*>& parts, TSaveRun& run, const TSaveVisit& visit,
+                            TStateWrites& state)
+{
+    try {
+        return WriteAskingOutside(m_db, run.answers(), [&](UnitOfWork& work) {
+            for (IVisitSavePart* p : parts)
+                p->Write(work, run);
+            state = WriteVisitState(m_db, visit);
+        });
+    } catch (const TSaveStopped& stopped) {
+        stopped.stop().show();
+    } catch (const DbError& e) {
+        ShowDBError(visit.windowCaption, e);
+    }
+    return false;
+}
+
 bool TVisitSave::TBtnSaveClick()
 {
     struct FinalStep {
@@ -101,28 +118,8 @@ bool TVisitSave::TBtnSaveClick()
         m_host.CarryOverLastDiagnoses();
 
         TStateWrites state;
-        {
-            UnitOfWork work(m_db);
-            try {
-                for (IVisitSavePart* p : parts)
-                    p->Write(work, run);
-                state = WriteVisitState(m_db, visit);
-                work.commit();
-            } catch (const TSaveStopped& stopped) {
-                work.rollback();
-                stopped.stop().show();
-                return false;
-            } catch (const DbError& e) {
-                if (work.isOpen())
-                    work.rollback();
-                ShowDBError(visit.windowCaption, e);
-                return false;
-            } catch (...) {
-                if (work.isOpen())
-                    work.rollback();
-                throw;
-            }
-        }
+        if (!writeParts(parts, run, visit, state))
+            return false;
         run.setCommitted();
         m_host.VisitStateSaved(visit, state.doctor, state.state);
     } catch (const SilentAbort&) {

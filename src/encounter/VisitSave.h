@@ -63,6 +63,12 @@ public:
     static TStateWrites WriteVisitState(DbSession& db, const TSaveVisit& visit);
 
 private:
+    // Every part's Write and the visit state in one unit, committed; a part's question is
+    // asked after the unit rolled back and, on Yes, every part writes again. False when
+    // the save stopped (shown after the rollback) or the doctor said No.
+    bool writeParts(const std::vector<IVisitSavePart*>& parts, TSaveRun& run, const TSaveVisit& visit,
+                    TStateWrites& state);
+
     DbSession& m_db;
     IVisitSaveHost& m_host;
     ICardioRegistration* m_cardio;

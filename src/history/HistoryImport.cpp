@@ -1,6 +1,7 @@
 #include "history/HistoryImport.h"
 
 #include "common/DbErrorText.h"
+#include "common/SharedRoutines.h"
 #include "common/VisitContext.h"
 #include "common/WsParams.h"
 #include "core/DbError.h"
@@ -10,15 +11,24 @@
 #include "core/SqlRoutines.h"
 #include "core/UnitOfWork.h"
 #include "outside/CardReading.h"
+#include "requests/LabRequests.h"
+#include "requests/LisRequests.h"
 
 namespace {
 
 // A drug counts as kept by a pharmacy while its stock row there is counted (PDXH00 not
 // "0") and not stopped.
 constexpr const char* kImportStocked = "(b.PDXH00<>'0' and COALESCE(b.ZTBZ00,'0')='0')";
-// Today's price of one prescription unit: the drug's retail price of its stock unit over
-// the base units of a stock unit, times the base units of a prescription unit.
-constexpr const char* kImportPrice = "round(c.LSJ000/NULLIF(c.K2J000,0)*c.M2J000,4)";
+// Today's price of one unit of the line: the drug's retail price of its stock unit over
+// the base units of a stock unit, times the base units of the unit the line was written in
+// (ZHL000: a box, a tablet, the pharmacy's pack), the outpatient unit for a line that does
+// not say. The quantity stays in that unit, so a box comes in at a box's price.
+constexpr const char* kImportUnit = "COALESCE(NULLIF(a.ZHL000,0),c.M2J000)";
+
+QString importPrice()
+{
+    return QStringLiteral("round(c.LSJ000/NULLIF(c.K2J000,0)*") + QLatin1String(kImportUnit) + QStringLiteral(",4)");
+}
 
 bool importIsLab(const TImportOrder& o)
 {
@@ -63,24 +73,21 @@ QString importPrescription(DbSession& db, const TImportTarget& t, const QString&
     const QString old = PadKey(oldNo.trimmed(), 16);
     const QVariant pharmacy = db.scalar(QStringLiteral("select YFBMBH from YF_MZCF00 where CFLSH0=?"), {old});
     const QString stocked = QString::fromLatin1(kImportStocked);
-    const QString price = QString::fromLatin1(kImportPrice);
+    const QString price = importPrice();
     const QString from = QStringLiteral(" from YS_CFMX00 a join YF_YPKCXX b on b.YPNM00=a.YPNM00 and b.YFBMBH=?"
                                         " join BM_YD0000 c on c.YPNM00=a.YPNM00 where ") +
                          stocked + QStringLiteral(" and a.CFLSH0=?");
     if (db.read(QStringLiteral("select 1") + from + QStringLiteral(" limit 1"), {pharmacy, old}).isEmpty())
         return {};
-    const QVariant total = db.scalar(
-        QStringLiteral("select COALESCE(sum(round(") + price + QStringLiteral("*a.YPZSL0,2)),0)") + from,
-        {pharmacy, old});
     const QString now = QStringLiteral("to_char(localtimestamp,'yyyymmdd'),to_char(localtimestamp,'hh24:mi:ss')");
     const QVariant dept = importDept(t.doctorDeptNo);
     db.exec(QStringLiteral("insert into YS_CFXXB0 (CFLSH0,YFBMBH,GHID00,GHH000,BRID00,BRXM00,XB0000,BRLB00,YSGZH0,"
                            "SSKS00,GHKS00,YPDLBH,CFXZ00,ZYTS00,ZYDJS0,BZID00,CFZT00,CZY000,SRRQ00,SRSJ00,CFMBMC,"
                            "CFZJE0,BRDZ00) select ?,?,?,?,BRID00,BRXM00,XB0000,BRLB00,?,?,?,YPDLBH,CFXZ00,ZYTS00,"
                            "ZYDJS0,BZID00,'0',?,") +
-                now + QStringLiteral(",CFMBMC,?,BRDZ00 from YS_CFXXB0 where CFLSH0=?"),
+                now + QStringLiteral(",CFMBMC,0,BRDZ00 from YS_CFXXB0 where CFLSH0=?"),
             {no, pharmacy, t.GHID00.toDb(), t.GHH000, Login().CurEmpNo, dept, Login().CurDeptNo, Login().CurEmpNo,
-             total, old});
+             old});
     // The dose is brought into the unit the drug is written in today (a line or drug
     // without its factor keeps its dose), and the line keeps that factor.
     db.exec(QStringLiteral("insert into YS_CFMX00 (CFID00,CFLSH0,YPNM00,YPMC00,YPGG00,LSDJ00,YFID00,PCID00,CSL000,"
@@ -91,7 +98,9 @@ QString importPrescription(DbSession& db, const TImportTarget& t, const QString&
                 QStringLiteral(",a.YFID00,a.PCID00,CASE WHEN a.F2J000 IS NULL OR NULLIF(c.F2J000,0) IS NULL THEN "
                                "a.CSL000 ELSE round(a.CSL000*a.F2J000/c.F2J000,4) END,"
                                "COALESCE(NULLIF(trim(c.MZKFDW),''),c.JLDW00),a.ZJYFID,a.XMYFMC,a.YYZF00,a.SFZBY0,"
-                               "a.YPZSL0,a.CFDW00,a.ZHL000,a.ZFBL00,a.YBLB00,a.THBZ00,"
+                               "a.YPZSL0,a.CFDW00,") +
+                QString::fromLatin1(kImportUnit) +
+                QStringLiteral(",a.ZFBL00,a.YBLB00,a.THBZ00,"
                                "CASE WHEN a.F2J000 IS NULL OR NULLIF(c.F2J000,0) IS NULL THEN a.F2J000 ELSE c.F2J000 END,"
                                "a.YYSJ00,a.YYSJDW,a.ZB0000,a.PSLBID") +
                 from + QStringLiteral(" order by a.CFID00"),
@@ -100,7 +109,7 @@ QString importPrescription(DbSession& db, const TImportTarget& t, const QString&
                            "YSXM00,SSKS00,GHKS00,ZYTS00,YPDLBH,CFXZ00,BZID00,BZMC00,CFZT00,SFKSLY,PSZT00,CZY000,"
                            "SRRQ00,SRSJ00,CFZJE0,BRDZ00,BZ0000,CFSRBZ,ZYDJS0) select ?,?,?,?,BRID00,BRXM00,XB0000,"
                            "CSRQ00,?,?,?,?,ZYTS00,YPDLBH,CFXZ00,BZID00,BZMC00,'0',SFKSLY,'0',?,") +
-                now + QStringLiteral(",CFZJE0,BRDZ00,BZ0000,'0',ZYDJS0 from YF_MZCF00 where CFLSH0=?"),
+                now + QStringLiteral(",0,BRDZ00,BZ0000,'0',ZYDJS0 from YF_MZCF00 where CFLSH0=?"),
             {no, pharmacy, t.GHID00.toDb(), t.GHH000, Login().CurEmpNo, Login().CurEmpName, dept,
              Login().CurDeptNo, Login().CurEmpNo, old});
     // The pharmacy's lines from the new doctor lines, in the pharmacy's unit, as the
@@ -116,6 +125,12 @@ QString importPrescription(DbSession& db, const TImportTarget& t, const QString&
                            "left join BM_YPYF00 b on a.YFID00=b.YFID00 left join BM_PC0000 c on a.PCID00=c.PCID00 "
                            "where a.CFLSH0=?"),
             {no});
+    // Both copies total what their lines charge today (each line to the fen, as the
+    // pharmacy charges it), so a later cancellation gives back what was paid.
+    const QVariant total =
+        db.scalar(QStringLiteral("select COALESCE(sum(ZFJE00),0) from YF_MZCFMX where CFLSH0=?"), {no});
+    db.exec(QStringLiteral("update YS_CFXXB0 set CFZJE0=? where CFLSH0=?"), {total, no});
+    db.exec(QStringLiteral("update YF_MZCF00 set CFZJE0=? where CFLSH0=?"), {total, no});
     return no;
 }
 
@@ -136,6 +151,75 @@ QString importRequest(DbSession& db, const TImportTarget& t, const QString& oldN
                            "from YJ_YWMX00 where YJDJH0=? order by ID0000"),
             {no, old});
     return no;
+}
+
+// The old lab request as the new one is made from it.
+struct TImportLab {
+    QString itemId, diagnosisId, diagnosis, urgent, deptId, quantity, remark, specimen, details;
+};
+
+TImportLab importLabSource(DbSession& db, const QString& oldNo)
+{
+    TImportLab l;
+    DbResult q = db.exec(QStringLiteral("select ZLXMID,ZDID00,ZDMC00,JZBZ00,YJKSBH,SL0000,BZ0000,BBID00 "
+                                        "from YJ_YW0000 where YJDJH0=?"),
+                         {oldNo.trimmed()});
+    if (!q.next())
+        return l;
+    const auto text = [&q](int i) { return q.value(i).isNull() ? QString() : q.value(i).toString().trimmed(); };
+    l.itemId = text(0);
+    l.diagnosisId = text(1);
+    l.diagnosis = text(2);
+    l.urgent = text(3);
+    l.deptId = text(4);
+    l.quantity = text(5);
+    l.remark = text(6);
+    l.specimen = text(7);
+    l.details = GetRequestItemIds(db, oldNo.trimmed());
+    return l;
+}
+
+// With the laboratory on, what it must know before a lab request can go there: the
+// department's laboratory number and the items' codes. Shows the refusal and gives false.
+bool importLabCodesKnown(DbSession& db, const QList<TImportOrder>& labs)
+{
+    if (labs.isEmpty())
+        return true;
+    const QString deptCode =
+        db.scalar(QStringLiteral("select JKBH01 from BM_BMBM00 where BMBH00=?"), {Login().CurDeptNo}).toString().trimmed();
+    if (deptCode.isEmpty()) {
+        ShowMsgBox(u'"' + Login().CurDeptName.trimmed() +
+                       QStringLiteral("\"科室没有对应的检验系统编号,不能传送检验申请单到检验系统！"),
+                   IMessageBoxes::Plain);
+        return false;
+    }
+    for (const TImportOrder& o : labs) {
+        const TImportLab l = importLabSource(db, o.CFLSH0);
+        const TLisItemCodes codes =
+            GetLisItemCodes(db, l.details.isEmpty() ? QStringList{} : l.details.split(u','), l.itemId);
+        if (!codes.ok) {
+            ShowMsgBox(codes.message, IMessageBoxes::Plain);
+            return false;
+        }
+    }
+    return true;
+}
+
+// A lab request copied through the lab request procedure as a new request of the visit,
+// priced there; returns its number.
+QString importLabRequest(DbSession& db, const TImportTarget& t, const QString& oldNo)
+{
+    const TImportLab l = importLabSource(db, oldNo);
+    const QVariant quantity = l.quantity.isEmpty() ? QVariant(1) : QVariant(qRound64(l.quantity.toDouble()));
+    DbResult r = db.exec(
+        QStringLiteral("select PYJDJH0 from SP_YS_JYSQWH(PYJDJH0 => NULL, PDTZYJD => NULL, PZLXMID => ?, "
+                       "PGHID00 => ?, PZDID00 => ?, PZDMC00 => ?, PZXMID0 => ?, PMZZYBZ => '0', PTZBZ00 => 'N', "
+                       "PJZBZ00 => ?, PKDYS00 => ?, PKDKSBH => ?, PYJKSBH => ?, PSL0000 => ?, PBZ0000 => ?, "
+                       "POPFLAG => 2, PCZY000 => ?, PBBID00 => ?, PBH0000 => NULL, PCOMMIT => 'N')"),
+        {NumberOrNull(l.itemId), t.GHID00.toDb(), l.diagnosisId, l.diagnosis, l.details, l.urgent,
+         Login().CurEmpNo, Login().CurDeptNo, NumberOrNull(l.deptId), quantity, l.remark, Login().CurEmpNo,
+         l.specimen});
+    return r.next() ? r.text(0).trimmed() : QString();
 }
 
 }  // namespace
@@ -175,16 +259,8 @@ bool CheckImportAllowed(DbSession& db, const TImportTarget* encounter, const QSt
 }
 
 int ImportPastOrders(DbSession& db, const TImportTarget& t, const QString& chosenVisitGhh,
-                     const QList<TImportOrder>& ticked, const QString& caption)
+                     const QList<TImportOrder>& ticked, const QString& caption, ILisObjects* lis)
 {
-    // Lab requests go to the laboratory system with their copy; until the lab pages bring
-    // that link, they are refused before anything is written.
-    for (const TImportOrder& o : ticked)
-        if (importIsLab(o)) {
-            ShowWarning(QStringLiteral("检验申请单“") + o.CFMC00.trimmed() +
-                        QStringLiteral("”须经检验系统接口引用，目前不能引用历史检验申请，请取消勾选后再引用！"));
-            return -1;
-        }
     bool herbal = false;
     for (const TImportOrder& o : ticked)
         herbal = herbal || importIsHerbal(o);
@@ -192,6 +268,15 @@ int ImportPastOrders(DbSession& db, const TImportTarget& t, const QString& chose
     bool withDiagnoses = false;
     if (herbal)
         takeHerbal = importAskHerbal(db, t, withDiagnoses);
+    // The laboratory's refusals come before anything is written; the requests reach it
+    // after the commit.
+    QList<TImportOrder> labs;
+    for (const TImportOrder& o : ticked)
+        if (importIsLab(o))
+            labs << o;
+    if (lis && !importLabCodesKnown(db, labs))
+        return -1;
+    QStringList labNumbers;
 
     bool pricing = false;
     int copied = 0;
@@ -217,6 +302,11 @@ int ImportPastOrders(DbSession& db, const TImportTarget& t, const QString& chose
                              importIsHerbal(o) ? QStringLiteral("1") : QStringLiteral("0")});
                     ++copied;
                 }
+            } else if (importIsLab(o)) {
+                const QString no = importLabRequest(db, t, o.CFLSH0);
+                if (!no.isEmpty() && no != QStringLiteral("0"))
+                    labNumbers << no;
+                ++copied;
             } else {
                 const QString no = importRequest(db, t, o.CFLSH0);
                 pricing = true;
@@ -234,5 +324,9 @@ int ImportPastOrders(DbSession& db, const TImportTarget& t, const QString& chose
     }
     if (copied > 0)
         ShowInfo(QStringLiteral("历史处方、诊疗项目引用成功"));
+    // A refusal is shown by the send; the request stays the visit's.
+    if (lis)
+        for (const QString& no : labNumbers)
+            SendLabRequestToLis(db, *lis, no, Login().CurCardNo);
     return copied;
 }

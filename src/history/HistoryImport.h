@@ -5,13 +5,17 @@
 #include <QString>
 
 class DbSession;
+class ILisObjects;
 class VisitContext;
 
 // Copying earlier orders of a patient into the visit the encounter window has open
 // (引用(&I) of the one-patient history): a ticked prescription becomes a new prescription
 // of the visit (doctor copy, lines, pharmacy copy) at today's prices, restricted to the
-// drugs its pharmacy still keeps; a ticked exam or treatment request becomes a new priced
-// request. The whole import is one unit of work that also marks the visit as seen.
+// drugs its pharmacy still keeps, each line priced in the unit it was written in and both
+// copies totalling what their lines charge; a ticked exam or treatment request becomes a
+// new priced request, a lab request a new lab request of the lab request procedure. The
+// whole import is one unit of work that also marks the visit as seen; the laboratory
+// hears of the new lab requests after the commit.
 
 // One ticked row of the orders list.
 struct TImportOrder {
@@ -40,8 +44,11 @@ bool CheckImportAllowed(DbSession& db, const TImportTarget* encounter, const QSt
 
 // The import of the ticked rows. `chosenVisitGhh` is the visit chosen in the visit list,
 // whose TCM diagnoses a herbal prescription may bring along; `caption` titles the error
-// box. Asks its one question (the herbal diagnoses) before anything is written. Returns
-// the number of orders copied, or -1 when the import was refused or failed (the error
-// shown, nothing of it kept).
+// box; `lis` the laboratory while its request interface is on (null: off). Asks its one
+// question (the herbal diagnoses) and, with the laboratory on, checks the department's and
+// the lab items' laboratory codes before anything is written. Returns the number of
+// orders copied, or -1 when the import was refused or failed (the error shown, nothing of
+// it kept). A laboratory that refuses a new request after the commit is shown; the
+// request stays the visit's and can be sent again from the lab page.
 int ImportPastOrders(DbSession& db, const TImportTarget& target, const QString& chosenVisitGhh,
-                     const QList<TImportOrder>& ticked, const QString& caption);
+                     const QList<TImportOrder>& ticked, const QString& caption, ILisObjects* lis = nullptr);

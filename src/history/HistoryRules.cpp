@@ -1,6 +1,7 @@
 #include "history/HistoryRules.h"
 
 #include "core/DbSession.h"
+#include "core/UnitOfWork.h"
 #include "core/SqlRoutines.h"
 #include "core/TextRoutines.h"
 #include "outside/CardReading.h"
@@ -293,4 +294,32 @@ QList<QPair<QString, QString>> InsuranceClassChoices(DbSession& db, const QStrin
 {
     return allFirstThen(db, QStringLiteral("select YBLB00,YBMC00 from ic_ybbrlb where FBBH00 =?"), {feeClass.trimmed()},
                         1, 0);
+}
+
+QString VoidHistoryOrder(DbSession& db, bool prescription, const QString& number, const QString& name)
+{
+    UnitOfWork work(db);
+    if (prescription) {
+        const QString no = PadKey(number.trimmed(), 16);
+        DbResult q = db.exec(QStringLiteral("select CFZT00 from YF_MZCF00 where CFLSH0=? for update"), {no});
+        if (!q.next())
+            return {};
+        const QString state = q.text(0).trimmed();
+        if (state != QStringLiteral("0") && state != QStringLiteral("3"))
+            return QStringLiteral("对不起！该处方已发药或已收费，你无法进行删除操作！");
+        db.exec(QStringLiteral("update YF_MZCF00 set CFZT00='3' where CFLSH0=?"), {no});
+        db.exec(QStringLiteral("update YS_CFXXB0 set CFZT00='2' where CFLSH0=?"), {no});
+    } else {
+        DbResult q = db.exec(QStringLiteral("select XMZT00 from YJ_YW0000 where YJDJH0=? for update"), {number.trimmed()});
+        if (!q.next())
+            return {};
+        const QString state = q.text(0).trimmed();
+        if (state == QStringLiteral("6"))
+            return {};
+        if (state != QStringLiteral("0") && state != QStringLiteral("1"))
+            return QStringLiteral("诊疗单\"") + name.trimmed() + QStringLiteral("\"已经收过费，不能删除！");
+        db.exec(QStringLiteral("update YJ_YW0000 set XMZT00='6' where YJDJH0=?"), {number.trimmed()});
+    }
+    work.commit();
+    return {};
 }

@@ -32,4 +32,5 @@ void RegisterHistoryWindows()
     RegisterWindowClass(QStringLiteral("TFrm_JYJCBGCX"), [](QWidget* p) -> QWidget* { return new TFrm_JYJCBGCX(p); });
     RegisterWindowClass(QStringLiteral("TFrmYS_JCJGCK"), [](QWidget* p) -> QWidget* { return new TFrmYS_JCJGCK(p); });
     RegisterWindowClass(QStringLiteral("TfrmYS_JYPACSCX"), [](QWidget* p) -> QWidget* { return new TfrmYS_JYPACSCX(p); });
+    RegisterWindowClass(QStringLiteral("TFrmYS_BRZYXXCX"), [](QWidget* p) -> QWidget* { return new TFrmYS_BRZYXXCX(p); });
 }

@@ -12,6 +12,7 @@
 #include "core/SqlRoutines.h"
 #include "core_ui/ModalDialogs.h"
 #include "core_ui/OutsideLinks.h"
+#include "core_ui/WindowRegistry.h"
 #include "history/HistoryControls.h"
 #include "outside/CardReading.h"
 #include "widgets/DataGrids.h"
@@ -32,8 +33,11 @@
 #include <QPushButton>
 #include <QTextEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QShortcut>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 
@@ -61,6 +65,13 @@ TDBGridEh* rqGrid(QWidget* parent, const char* name)
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->verticalHeader()->setDefaultSectionSize(22);
     return g;
+}
+
+QAction* rqAction(QMenu* menu, const char* name, const char* caption)
+{
+    QAction* a = menu->addAction(QString::fromUtf8(caption));
+    a->setObjectName(QLatin1String(name));
+    return a;
 }
 
 QPushButton* rqButton(QWidget* parent, const char* name, const char* caption)
@@ -428,14 +439,10 @@ TfrmYS_JYPACSCX::TfrmYS_JYPACSCX(QWidget* parent) : QDialog(parent)
 
     PMenuYj = new QMenu(this);
     PMenuYj->setObjectName(QStringLiteral("PMenuYj"));
-    MyTwbg = PMenuYj->addAction(QStringLiteral("图文报告"));
-    MyTwbg->setObjectName(QStringLiteral("MyTwbg"));
-    MyTxll = PMenuYj->addAction(QStringLiteral("图象浏览"));
-    MyTxll->setObjectName(QStringLiteral("MyTxll"));
-    MYwzbg = PMenuYj->addAction(QStringLiteral("文字报告"));
-    MYwzbg->setObjectName(QStringLiteral("MYwzbg"));
-    MyLis = PMenuYj->addAction(QStringLiteral("LIS检验报告"));
-    MyLis->setObjectName(QStringLiteral("MyLis"));
+    MyTwbg = rqAction(PMenuYj, "MyTwbg", "图文报告");
+    MyTxll = rqAction(PMenuYj, "MyTxll", "图象浏览");
+    MYwzbg = rqAction(PMenuYj, "MYwzbg", "文字报告");
+    MyLis = rqAction(PMenuYj, "MyLis", "LIS检验报告");
     const auto request = [this] {
         TResultRequest r;
         r.visitId = rowValue("ZYGHID");
@@ -665,7 +672,10 @@ void TFrmYS_JCJGCK::BtnsearchClick()
 void TFrmYS_JCJGCK::ToolButton1Click()
 {
     const QString number = UMEdtZYHGHH->text().trimmed();
-    if (number.isEmpty())
+    // A card number is letters and digits: nothing typed can become another argument of
+    // the viewer's command line.
+    static const QRegularExpression cardNumber(QStringLiteral("^[A-Za-z0-9]+$"));
+    if (!cardNumber.match(number).hasMatch())
         return;
     QString program = WsParams.PACSEXELJ.trimmed() != QStringLiteral("N") ? WsParams.PACSEXELJ.trimmed() : QString();
     if (program.isEmpty() && SysParameter)
@@ -694,4 +704,179 @@ void TFrmYS_JCJGCK::RowChanged()
         else
             DBREdtJGBG->setPlainText(QString::fromUtf8(report.report));
     }
+}
+
+// ---- 病人住院信息查询 -------------------------------------------------------------------------
+
+template <class F> void TFrmYS_BRZYXXCX::guarded(F&& step)
+{
+    try {
+        step();
+    } catch (const DbError& e) {
+        ShowDBError(windowTitle(), e);
+    } catch (const std::exception& e) {
+        ShowError(QString::fromUtf8(e.what()));
+    }
+}
+
+TFrmYS_BRZYXXCX::TFrmYS_BRZYXXCX(QWidget* parent) : TfrmOperateModel(parent)
+{
+    setObjectName(QStringLiteral("FrmYS_BRZYXXCX"));
+    setWindowTitle(QStringLiteral("病人住院信息查询"));
+    auto* col = new QVBoxLayout(this);
+    auto* tools = new QHBoxLayout;
+    BtnDK = rqButton(this, "BtnDK", "读卡");
+    BtnCYXJ = rqButton(this, "BtnCYXJ", "出院小结");
+    BtnExit = rqButton(this, "BtnExit", "退出(&X)");
+    for (QPushButton* b : {BtnDK, BtnCYXJ, BtnExit})
+        tools->addWidget(b);
+    tools->addStretch(1);
+    col->addLayout(tools);
+    col->addWidget(new QLabel(QStringLiteral("住院记录"), this));
+    DBGridEhZyjl = rqGrid(this, "DBGridEhZyjl");
+    col->addWidget(DBGridEhZyjl, 2);
+    col->addWidget(new QLabel(QStringLiteral("检查记录"), this));
+    DBGridEhJcmx = rqGrid(this, "DBGridEhJcmx");
+    col->addWidget(DBGridEhJcmx, 3);
+
+    m_stays = new THistoryColumnsModel(this);
+    m_stays->setSourceModel(QueryZyjl.model());
+    m_stays->setColumns({rqColumn("ZYH000", "住院号"), rqColumn("XM0000", "姓名"), rqColumn("XB0000", "性别"),
+                         rqColumn("RYRQ00", "入院日期"), rqColumn("CYRQ00", "出院日期"), rqColumn("YSXM00", "医生姓名"),
+                         rqColumn("KSMC00", "科室名称")});
+    DBGridEhZyjl->setModel(m_stays);
+    m_exams = new THistoryColumnsModel(this);
+    m_exams->setSourceModel(QueryJcmx.model());
+    // The report state (BGZT00) stays in the rows, not on the screen.
+    m_exams->setColumns({rqColumn("KDRQ00", "开单日期"), rqColumn("ZLXMJC", "项目名称"), rqColumn("SL0000", "数量"),
+                         rqColumn("KDYSXM", "开单医生"), rqColumn("XMZT00", "状态"), rqColumn("WZBG00", "文字报告"),
+                         rqColumn("TXBG00", "图像")});
+    DBGridEhJcmx->setModel(m_exams);
+
+    PmnuJYDDY = new QMenu(this);
+    PmnuJYDDY->setObjectName(QStringLiteral("PmnuJYDDY"));
+    MyTwbg = rqAction(PmnuJYDDY, "MyTwbg", "图文报告");
+    MyTxll = rqAction(PmnuJYDDY, "MyTxll", "图象浏览");
+    MyLis = rqAction(PmnuJYDDY, "MyLis", "LIS检验报告");
+    connect(MyTwbg, &QAction::triggered, this, [this] { guarded([this] { ReportClick(0); }); });
+    connect(MyTxll, &QAction::triggered, this, [this] { guarded([this] { ReportClick(1); }); });
+    connect(MyLis, &QAction::triggered, this, [this] { guarded([this] { ReportClick(2); }); });
+    DBGridEhJcmx->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBGridEhJcmx, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PmnuJYDDY->popup(DBGridEhJcmx->viewport()->mapToGlobal(at)); });
+
+    connect(DBGridEhZyjl->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& now, const QModelIndex&) {
+                if (m_hold == 0 && now.isValid())
+                    guarded([this] { StayChanged(); });
+            });
+    connect(DBGridEhJcmx, &QAbstractItemView::clicked, this,
+            [this](const QModelIndex& index) { guarded([this, index] { ExamCellClicked(index); }); });
+    connect(BtnDK, &QPushButton::clicked, this, [this] { guarded([this] { BtnDKClick(); }); });
+    connect(BtnCYXJ, &QPushButton::clicked, this, [this] { guarded([this] { BtnCYXJClick(); }); });
+    connect(BtnExit, &QPushButton::clicked, this, [this] { close(); });
+}
+
+QString TFrmYS_BRZYXXCX::stayValue(const char* field) const
+{
+    const int row = GridCurrentRow(DBGridEhZyjl);
+    return QueryZyjl.Active() && row >= 0 ? rqText(GridRowValue(DBGridEhZyjl, row, QLatin1String(field))) : QString();
+}
+
+QString TFrmYS_BRZYXXCX::examValue(const char* field) const
+{
+    const int row = GridCurrentRow(DBGridEhJcmx);
+    return QueryJcmx.Active() && row >= 0 ? rqText(GridRowValue(DBGridEhJcmx, row, QLatin1String(field))) : QString();
+}
+
+void TFrmYS_BRZYXXCX::BtnDKClick()
+{
+    const QString patient = rqCardPatient();
+    if (patient.isEmpty())
+        return;
+    LoadPatient(patient);
+}
+
+void TFrmYS_BRZYXXCX::LoadPatient(const QString& patientId)
+{
+    QueryJcmx.Close();
+    QueryZyjl.Close();
+    PatientId = patientId.trimmed();
+    if (PatientId.isEmpty() || PatientId == QStringLiteral("0")) {
+        ShowWarning(QStringLiteral("无效卡"));
+        return;
+    }
+    ++m_hold;
+    try {
+        QueryZyjl.SQL = QStringLiteral("select * from VW_YS_BRZYJL where BRID00=? order by RYRQ00 desc");
+        QueryZyjl.Params = {NumberOrNull(PatientId)};
+        QueryZyjl.Open();
+        LayGridColumns(DBGridEhZyjl, m_stays);
+        if (!QueryZyjl.IsEmpty())
+            SetGridCurrentRow(DBGridEhZyjl, 0);
+    } catch (...) {
+        --m_hold;
+        throw;
+    }
+    --m_hold;
+    StayChanged();
+}
+
+void TFrmYS_BRZYXXCX::StayChanged()
+{
+    QueryJcmx.Close();
+    const QString stay = stayValue("ZYID00");
+    if (stay.isEmpty())
+        return;
+    QueryJcmx.SQL = QStringLiteral("select * from VW_YS_ZYJCMX where ZYID00=? order by KDRQ00");
+    QueryJcmx.Params = {NumberOrNull(stay)};
+    QueryJcmx.Open();
+    LayGridColumns(DBGridEhJcmx, m_exams);
+}
+
+void TFrmYS_BRZYXXCX::ExamCellClicked(const QModelIndex& index)
+{
+    if (!index.isValid())
+        return;
+    const QString field = m_exams->fieldOf(index.column());
+    const char* address = field.compare(QLatin1String("WZBG00"), Qt::CaseInsensitive) == 0   ? "WZURL0"
+                          : field.compare(QLatin1String("TXBG00"), Qt::CaseInsensitive) == 0 ? "YXURL0"
+                                                                                               : nullptr;
+    if (!address)
+        return;
+    const QString url = rqText(GridRowValue(DBGridEhJcmx, index.row(), QLatin1String(address)));
+    if (url.isEmpty())
+        return;
+    std::unique_ptr<QWidget> window(CreateRegisteredWindow(QStringLiteral("TFrmYS_OSZJYY"), this));
+    auto* dialog = qobject_cast<QDialog*>(window.get());
+    if (!dialog) {
+        ShowError(UnregisteredWindowText(QStringLiteral("FrmYS_OSZJYY")));
+        return;
+    }
+    dialog->setProperty("PageUrl", url);
+    dialog->setProperty("PageCaption", QStringLiteral("检查检验结果") + url);
+    dialog->resize(700, 600);
+    RunModal(dialog);
+}
+
+void TFrmYS_BRZYXXCX::ReportClick(int kind)
+{
+    TResultRequest r;
+    r.visitId = stayValue("ZYID00");
+    r.visitClass = QStringLiteral("1");
+    r.requestNo = DBGridEhJcmx->hasFocus() ? examValue("YJDJH0") : QString();
+    if (kind == 0)
+        OpenImageTextReport(rqSession(), r);
+    else if (kind == 1)
+        OpenImageBrowse(rqSession(), r);
+    else
+        OpenLabReport(rqSession(), r);
+}
+
+void TFrmYS_BRZYXXCX::BtnCYXJClick()
+{
+    const QString stay = stayValue("ZYID00");
+    if (stay.isEmpty())
+        return;
+    OpenWebAddress(QUrl(WsParams.YS_BRCYXJURL.trimmed() + QStringLiteral("zyid00=") + stay));
 }

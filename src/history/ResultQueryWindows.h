@@ -138,3 +138,41 @@ private:
     THistoryColumnsModel* m_list = nullptr;
     int m_hold = 0;
 };
+
+// "病人住院信息查询": the inpatient stays of the card's patient, the requests of the chosen
+// stay with their report pages, the report viewers of a request and the discharge summary.
+class TFrmYS_BRZYXXCX : public TfrmOperateModel {
+    Q_OBJECT
+public:
+    explicit TFrmYS_BRZYXXCX(QWidget* parent = nullptr);
+
+    QPushButton* BtnDK = nullptr;      // 读卡
+    QPushButton* BtnCYXJ = nullptr;    // 出院小结
+    QPushButton* BtnExit = nullptr;    // 退出(&X)
+    TDBGridEh* DBGridEhZyjl = nullptr;  // 住院记录
+    TDBGridEh* DBGridEhJcmx = nullptr;  // 检查记录
+    QMenu* PmnuJYDDY = nullptr;
+    QAction* MyTwbg = nullptr;  // 图文报告
+    QAction* MyTxll = nullptr;  // 图象浏览
+    QAction* MyLis = nullptr;   // LIS检验报告
+    TGridQuery QueryZyjl;
+    TGridQuery QueryJcmx;
+    QString PatientId;
+
+    // The stays of a patient (an id neither empty nor "0"; else "无效卡").
+    void LoadPatient(const QString& patientId);
+    void BtnDKClick();
+    void StayChanged();
+    // A click in the report columns of a request: its page in the web-page window.
+    void ExamCellClicked(const QModelIndex& index);
+    void ReportClick(int kind);
+    void BtnCYXJClick();
+
+private:
+    QString stayValue(const char* field) const;
+    QString examValue(const char* field) const;
+    template <class F> void guarded(F&& step);
+    int m_hold = 0;
+    THistoryColumnsModel* m_stays = nullptr;
+    THistoryColumnsModel* m_exams = nullptr;
+};

@@ -16,6 +16,10 @@
 #include "widgets/DbResultModel.h"
 #include "widgets/InputControls.h"
 #include "common/StartupRoutines.h"
+#include "outside/LisInterface.h"
+#include "requests/LisRequests.h"
+#include "templates/TfrmYs_SaveAsYzmb.h"
+#include "widgets/GridFilter.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -208,6 +212,11 @@ THistoryOrdersTab::THistoryOrdersTab(HistoryMember member, QWidget* parent) : QW
     N1 = item("N1", "修改特殊病种", &THistoryOrdersTab::N1Click);
     NGzJyjgck = member == HistoryMember::Export ? item("JYJGBG", "检验结果报告", &THistoryOrdersTab::NGzJyjgckClick)
                                                 : item("NGzJyjgck", "检验报告查看", &THistoryOrdersTab::NGzJyjgckClick);
+    NCFSaveAsMB = item("NCFSaveAsMB", "处方另存为模版", &THistoryOrdersTab::NCFSaveAsMBClick);
+    NCkjyjg = item("NCkjyjg", "查看检验结果", &THistoryOrdersTab::NCkjyjgClick);
+    MnuRefresh = item("MnuRefresh", "刷新(&R)", &THistoryOrdersTab::MnuRefreshClick);
+    DbGridEhFilter2 = new TDbGridEhFilter(this);
+    DbGridEhFilter2->DbGridEh = DBGridEhCfzl;
     connect(DBGridEhCfzl, &QAbstractItemView::doubleClicked, this,
             [this] { guardedAction([this] { DBGridEhCfzlDblClick(); }); });
     DBGridEhCfzl->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -378,8 +387,13 @@ void THistoryOrdersTab::PopupMenu1Popup()
     const QString state = currentValue("ZT0000");
     const bool reversed = !currentValue("CXCFH0").isEmpty();
     const bool refundAllowed = !patient || WsParams.YS_brcx != 'Y';
+    MnuRefresh->setVisible(patient);
     if (kind == QStringLiteral("1")) {
         N1->setVisible(true);
+        // Saving as a template: an order written, charged or dispensed, not reversed.
+        NCFSaveAsMB->setVisible(!patient && !exporting && !reversed &&
+                                (state == QStringLiteral("0") || state == QStringLiteral("1") ||
+                                 state == QStringLiteral("2")));
         if (state == QStringLiteral("0") && !reversed) {
             Nzf->setVisible(true);
             NCxsq->setVisible(exporting);
@@ -415,6 +429,7 @@ void THistoryOrdersTab::PopupMenu1Popup()
     const bool lab = currentValue("CFLB00") == QStringLiteral("4");
     if (patient) {
         NCkjcjg->setVisible(!lab && state == QStringLiteral("4"));
+        NCkjyjg->setVisible(lab && LisConnected && WsParams.XT_GZYJJYXTJK != 'N');
     } else if (DBGridEhCfzl->hasFocus() && lab) {
         NGzJyjgck->setVisible(LabReportOffered());
     }
@@ -507,18 +522,12 @@ void THistoryOrdersTab::NzfClick()
 {
     if (!QueryCfzl.Active() || QueryCfzl.IsEmpty())
         return;
-    const QString no = currentValue("CFLSH0");
-    DbSession& db = ordersSession();
-    {
-        UnitOfWork work(db);
-        if (currentValue("CFBZ00") == QStringLiteral("1")) {
-            db.exec(QStringLiteral("update YF_MZCF00 set CFZT00='3' where CFLSH0=? and CFZT00='0'"), {PadKey(no, 16)});
-            db.exec(QStringLiteral("update YS_CFXXB0 set CFZT00='2' where CFLSH0=?"), {PadKey(no, 16)});
-        } else {
-            db.exec(QStringLiteral("update YJ_YW0000 set XMZT00='6' where YJDJH0=? and XMZT00 in ('0','1')"), {no});
-        }
-        work.commit();
-    }
+    // The state the list showed may be old: the void decides by the state it reads under
+    // the order's lock, and a refusal comes after that work has ended.
+    const QString refusal = VoidHistoryOrder(ordersSession(), currentValue("CFBZ00") == QStringLiteral("1"),
+                                             currentValue("CFLSH0"), currentValue("CFMC00"));
+    if (!refusal.isEmpty())
+        ShowWarning(refusal);
     if (ReopenOrders)
         ReopenOrders();
 }
@@ -541,12 +550,15 @@ void THistoryOrdersTab::DBGridEhCfzlDblClick()
             const QString card = currentValue("ICKH00");
             if (!card.isEmpty())
                 LisAddInLoad(card);
+        } else {
+            DbGridEhFilter2->FilterCurrentColumn();
         }
         return;
     }
     if (lab) {
         if (m_member != HistoryMember::Export && WsParams.ESYJJK == QStringLiteral("Y"))
             LisAddInLoad(currentValue("ICKH00"));
+        openLabResults();
         return;
     }
     if (currentValue("ZT0000") == QStringLiteral("4")) {
@@ -597,4 +609,49 @@ void THistoryOrdersTab::N1Click()
         db.exec(QStringLiteral("update YF_MZCF00 set TSBZBH=? where CFLSH0=?"), {code, PadKey(no, 16)});
     }
     work.commit();
+}
+
+void THistoryOrdersTab::openLabResults()
+{
+    if (!LisConnected || currentValue("CFLB00") != QStringLiteral("4"))
+        return;
+    const QString group = currentValue("YJFZH0");
+    if (WsParams.XT_GZYJJYXTJK == 'Y')
+        OpenLisResultSearch(ConnectedLisObjects(), group, ServerNow().date());
+    else if (WsParams.XT_GZYJJYXTJK == 'X')
+        ConnectedLisObjects().ShowReport(Login().CurCardNo, group);
+}
+
+void THistoryOrdersTab::NCkjyjgClick()
+{
+    openLabResults();
+}
+
+void THistoryOrdersTab::MnuRefreshClick()
+{
+    DbGridEhFilter2->ClearFilter();
+}
+
+void THistoryOrdersTab::NCFSaveAsMBClick()
+{
+    if (!QueryCfzl.Active() || QueryCfzl.IsEmpty() || currentValue("CFBZ00") != QStringLiteral("1"))
+        return;
+    const QString category = currentValue("CFLB00");
+    int kind;
+    QString doses;
+    if (category == QStringLiteral("0") || category == QStringLiteral("1")) {
+        kind = SaveWestern;
+    } else if (category == QStringLiteral("2")) {
+        kind = SaveHerbal;
+        // The doses before "剂" of the quantity; three when it names none.
+        const QString quantity = currentValue("SL0000");
+        const int at = quantity.indexOf(QStringLiteral("剂"));
+        doses = at < 0 ? QStringLiteral("3") : quantity.left(at).trimmed();
+    } else {
+        return;
+    }
+    TfrmYs_SaveAsYzmb dialog(kind, currentValue("CFLSH0"), this);
+    if (kind == SaveHerbal)
+        dialog.EdtTs->setText(doses);
+    RunModal(&dialog);
 }

@@ -11,6 +11,7 @@ class QMenu;
 class QTabWidget;
 class TDBGridEh;
 class THistoryColumnsModel;
+class TDbGridEhFilter;
 
 // The orders tab "诊疗信息(&2) " of the history windows: the prescriptions and requests
 // of the chosen visit and the lines of the current order, with the ordering doctor's
@@ -43,6 +44,11 @@ public:
     QAction* N1 = nullptr;       // 修改特殊病种
     // 检验报告查看 (in the export window "检验结果报告", JYJGBG).
     QAction* NGzJyjgck = nullptr;
+    QAction* NCFSaveAsMB = nullptr;  // 处方另存为模版 (not in the export and one-patient windows)
+    QAction* NCkjyjg = nullptr;      // 查看检验结果 (one-patient window)
+    QAction* MnuRefresh = nullptr;   // 刷新(&R) (one-patient window): the column filter off
+    // The column filter of the one-patient window's orders grid (its double click).
+    TDbGridEhFilter* DbGridEhFilter2 = nullptr;
 
     TGridQuery QueryCfzl;
     TGridQuery QueryCfmx;
@@ -75,6 +81,11 @@ public:
     // request) gets the special disease chosen in "医保特殊病种：".
     void N1Click();
     void NGzJyjgckClick();
+    // A prescription saved as an order template ("处方另存为模板", its doses for a herbal one).
+    void NCFSaveAsMBClick();
+    // A lab row's results in the laboratory's own viewer (its interface "Y" or "X").
+    void NCkjyjgClick();
+    void MnuRefreshClick();
     // Double click: the laboratory add-in for a lab row, the report of a reported request.
     void DBGridEhCfzlDblClick();
 
@@ -86,6 +97,7 @@ public:
 
 private:
     QString currentValue(const char* field) const;
+    void openLabResults();
     template <class F> void guardedAction(F&& step);
 
     HistoryMember m_member;

@@ -16,6 +16,7 @@
 #include "history/THistoryOrdersTab.h"
 #include "history/TVisitRecordTab.h"
 #include "outside/CardReading.h"
+#include "outside/LisInterface.h"
 #include "outside/MagneticCard.h"
 #include "print/GridReport.h"
 #include "widgets/CardInputControls.h"
@@ -1465,7 +1466,8 @@ void THistoryWindow::BtnImportClick()
     const QString chosenVisit = row < 0 ? QString() : hwText(GridRowValue(DBGridEhGH, row, QStringLiteral("GHH000")));
     if (!CheckImportAllowed(db, target ? &*target : nullptr, chosenPatient))
         return;
-    if (ImportPastOrders(db, *target, chosenVisit, tsJZHZ->TickedOrders(), windowTitle()) < 0)
+    ILisObjects* lis = LisConnected && WsParams.XT_GZYJJYXTJK == 'Y' ? &ConnectedLisObjects() : nullptr;
+    if (ImportPastOrders(db, *target, chosenVisit, tsJZHZ->TickedOrders(), windowTitle(), lis) < 0)
         return;
     tsJZHZ->ClearTicks();
     tsJZHZ->QueryCfzlAfterScroll();

@@ -10,6 +10,7 @@
 #include "core/SqlRoutines.h"
 #include "history/HistoryControls.h"
 #include "history/PrescriptionSearch.h"
+#include "print/GridReport.h"
 #include "widgets/DataGrids.h"
 #include "widgets/DbResultModel.h"
 
@@ -95,7 +96,14 @@ TfrmYS_JSBL::TfrmYS_JSBL(bool hospitalWide, QWidget* parent) : TfrmOperateModel(
     TBtnCX->setObjectName(QStringLiteral("TBtnCX"));
     TBtnExit = new QPushButton(QStringLiteral("退出(&X)"), this);
     TBtnExit->setObjectName(QStringLiteral("TBtnExit"));
-    for (QPushButton* b : {TBtnCX, TBtnExit}) {
+    QList<QPushButton*> buttons{TBtnCX};
+    if (hospitalWide) {
+        ToolButton1 = new QPushButton(QStringLiteral("打印"), this);
+        ToolButton1->setObjectName(QStringLiteral("ToolButton1"));
+        buttons << ToolButton1;
+    }
+    buttons << TBtnExit;
+    for (QPushButton* b : buttons) {
         b->setAutoDefault(false);
         tools->addWidget(b);
     }
@@ -193,6 +201,19 @@ TfrmYS_JSBL::TfrmYS_JSBL(bool hospitalWide, QWidget* parent) : TfrmOperateModel(
                     guarded([this] { QueryBRCFAfterScroll(); });
             });
     connect(TBtnCX, &QPushButton::clicked, this, [this] { guarded([this] { TBtnCXClick(); }); });
+    if (ToolButton1) {
+        // The printed list: its own columns over the same rows, on a grid never shown.
+        m_printed = new THistoryColumnsModel(this);
+        m_printed->setSourceModel(QueryBRCF.model());
+        m_printed->setColumns({searchColumn("CFLSH0", "处方号"), searchColumn("BRXM00", "病人"),
+                               searchColumn("JBMC00", "主诊名称"), cols.at(5), cols.at(4), searchColumn("ZYTS00", "帖数"),
+                               searchColumn("SRRQ00", "诊断日期"), searchColumn("ZWXM00", "医生")});
+        m_printGrid = new TDBGridEh(this);
+        m_printGrid->setObjectName(QStringLiteral("QuickRep1"));
+        m_printGrid->hide();
+        m_printGrid->setModel(m_printed);
+        connect(ToolButton1, &QPushButton::clicked, this, [this] { guarded([this] { ToolButton1Click(); }); });
+    }
     connect(TBtnExit, &QPushButton::clicked, this, [this] { close(); });
     connect(DateTimePicker1, &QDateEdit::editingFinished, this, [this] { DateTimePicker1CloseUp(); });
     connect(DateTimePicker2, &QDateEdit::editingFinished, this, [this] { DateTimePicker2CloseUp(); });
@@ -273,6 +294,14 @@ void TfrmYS_JSBL::TBtnCXClick()
     --m_hold;
     QueryBRCFAfterScroll();
     DbgEHBRCF->setFocus();
+}
+
+void TfrmYS_JSBL::ToolButton1Click()
+{
+    if (!m_printGrid || !QueryBRCF.Active())
+        return;
+    LayGridColumns(m_printGrid, m_printed);
+    ShowGridReport(m_printGrid, QStringLiteral("全院病历检索"), QString(), QString());
 }
 
 void TfrmYS_JSBL::QueryBRCFAfterScroll()

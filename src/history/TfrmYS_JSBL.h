@@ -29,6 +29,7 @@ public:
     QLineEdit* edtFBRQ01 = nullptr;  // onset to
     QPushButton* TBtnCX = nullptr;
     QPushButton* TBtnExit = nullptr;
+    QPushButton* ToolButton1 = nullptr;  // 打印 (hospital-wide only)
     TDBGridEh* DbgEHBRCF = nullptr;
     TDBGridEh* DbgEHBRCFMX = nullptr;
     TGridQuery QueryBRCF;
@@ -36,6 +37,9 @@ public:
     qint64 SearchLogNo = 0;
 
     void TBtnCXClick();
+    // 打印: the result rows as the list "全院病历检索" (prescription, patient, diagnosis, kind,
+    // class, doses, day, doctor), previewed through the grid printer.
+    void ToolButton1Click();
     void QueryBRCFAfterScroll();
     void DateTimePicker1CloseUp();
     void DateTimePicker2CloseUp();
@@ -54,6 +58,8 @@ private:
     int m_hold = 0;
     THistoryColumnsModel* m_result = nullptr;
     THistoryColumnsModel* m_lines = nullptr;
+    THistoryColumnsModel* m_printed = nullptr;
+    TDBGridEh* m_printGrid = nullptr;
 };
 
 class TfrmYS_QYBLJS : public TfrmYS_JSBL {

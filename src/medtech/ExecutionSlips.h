@@ -43,26 +43,75 @@ QStringList PageSlipLines(const TSlipLines& lines, TSlipPaper& paper);
 // first line at row StartRow of the first page.
 void DrawSlipPages(const QStringList& printed, int startRow, int pageLength, TPageDocument& doc);
 
+// The detail page the work list shows for a row, as the slip adds its lines.
+enum class TSlipPage {
+    Details,    // NBYWMX: the request's detail items
+    Related,    // NBRELATEDYW: related requests of the visit (no lines on the slip)
+    Condition,  // NBBRBQ: the record summary and the description
+    Drugs,      // NBMZCF: the outpatient prescription's drug lines
+    Orders,     // NBYY / NBPS: the inpatient drug orders
+};
+
 // One work-list row as the slip reads it.
 struct TSlipRow {
-    QString YJDJH0, XMZT00, MZZYBZ, YZCFID, DCBZ00;
+    QString YJDJH0, XMZT00, MZZYBZ, YZCFID, DCBZ00, ZLDCCF, LBBH00, ZLXMID;
     QString ZLXMJC, BRXM00, XB0000, BRNL00, ZYHGHH, KDYSXM, KDRQ00;
+    QString SM0000;  // the description of the condition
     qint64 BRID00 = 0;
     qint64 ZYGHID = 0;
+    qint64 ZYZBID = 0;  // the item's specialty group
     double ZJE000 = 0;
     double SL0000 = 0;
     double ZXSL00 = 0;
+    // The derived items of the batch with this row's source prescription (GroupDerivedItems).
+    QStringList groupItems;
+    // The detail page the row shows, and the detail line a detail execution executed.
+    TSlipPage page = TSlipPage::Details;
+    QString detailLineId;
 };
+
+// Which detail page the work list shows for a row (the after-scroll rule): a derived item
+// its drug lines (outpatient) or orders (inpatient); else, with related requests, those;
+// else the condition with "显示病情说明" on, else the detail items.
+TSlipPage SlipPageOf(const TSlipRow& row, bool showCondition, bool hasRelated);
+
+// The drug lines of a derived request (the drug-line query of the row): its source
+// prescription's lines whose usage (DCBZ00 "1") or skin test ("2") derived the batch's
+// items of that prescription; none for any other row. Database errors reach the caller.
+DbResult SlipDrugLines(DbSession& db, const TSlipRow& row);
+// The drugs the work list's drug page shows for a derived row: outpatient, the lines of the
+// source prescription that derived its own item (DCBZ00 "1" usage, "2" skin test) or, for
+// an item a request derived ("0" with ZLDCCF), that prescription's lines; inpatient, the
+// ward's orders (DCBZ00 "2" the order line YZCFID, "1" the lines of the order YZCFID).
+// Columns ZB0000, YPMC00, YPGG00, CSL000, JLDW00, PCMC00, YYSJ00, YYSJDW, YPYFMC
+// (outpatient) or YPMC00, YPGG00, MCSL00, JLDW00, LYL000, ZYFYDW (inpatient). Database
+// errors reach the caller.
+DbResult DerivedDrugPage(DbSession& db, const TSlipRow& row);
+
+// The clinical part of the visit's stored record, as the condition page shows it: the text
+// from "主诉" on, without what follows "处理" and without the stretch from "辅助检查" to
+// "初步诊断". Database errors reach the caller.
+QString ConditionSummary(DbSession& db, qint64 ZYGHID);
 
 // The state name of a request on the slip ("申请" … "作废").
 QString SlipStateName(const QString& xmzt00);
 // The state name of an outpatient prescription ("未记账" … "作废").
 QString PrescriptionStateName(const QString& cfzt00);
 
-// Builds the lines of one batch of slips in the standard layout.
+// How a batch of slips is laid out: the standard layout or the compact one of 38 columns,
+// and whether the condition lines are printed ("打印病情说明").
+struct TSlipLayout {
+    bool compact = false;
+    bool printCondition = false;
+};
+// The layout of this installation: compact for the hospital named by the system
+// parameter "YJ_ZXDJCYY" (its short name), the condition lines by Login.INI.
+TSlipLayout SlipLayoutOf(const QString& hospitalShortName, const QString& compactHospital, bool printCondition);
+
+// Builds the lines of one batch of slips.
 class TSlipBuilder {
 public:
-    TSlipBuilder(QString deptName, QString empName, QDateTime now);
+    TSlipBuilder(QString deptName, QString empName, QDateTime now, TSlipLayout layout = {});
     // The slip state back to a new batch (no patient, visit or prescription yet).
     void Reset();
     // Appends the lines of Row: a reprint (the print button) or an execution of
@@ -71,15 +120,21 @@ public:
     const TSlipLines& Lines() const { return m_lines; }
 
 private:
+    void addTitle();
     void addPatientBox(DbSession& db, const TSlipRow& row);
-    void addPrescription(DbSession& db, const QString& number);
+    void addHeader();
+    void addPrescription(DbSession& db, const TSlipRow& row, const QString& number);
+    void addPageLines(DbSession& db, const TSlipRow& row, bool reprint);
+    QString itemLine(const TSlipRow& row, bool reprint, const QString& count) const;
 
     QString m_dept, m_emp;
     QDateTime m_now;
+    TSlipLayout m_layout;
     TSlipLines m_lines;
     QString m_prescription = QStringLiteral("-");
     qint64 m_patient = -1;
     qint64 m_visit = -1;
+    qint64 m_group = 0;  // the specialty group of the last row
 };
 
 // Where printed slips go: the page model of one print. True when it was printed.

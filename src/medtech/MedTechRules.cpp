@@ -4,8 +4,10 @@
 #include "core/DataModule.h"
 #include "core/StoredProc.h"
 #include "core/UnitOfWork.h"
+#include "requests/RequestRecords.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -114,6 +116,10 @@ QString WorkListSql(const TWorkListFilter& f, QVariantList& values)
         sql << QStringLiteral(" and kdbq00=? ");
         values << f.Ward.toLongLong();
     }
+    if (!f.Executed && f.Arrears == u"欠费")
+        sql << QStringLiteral(" and exists(select 1 from zy_brzhxx where brid00=b.brid00 and jflbid='2' and zye000<=0) ");
+    else if (!f.Executed && f.Arrears == u"未欠费")
+        sql << QStringLiteral(" and exists(select 1 from zy_brzhxx where brid00=b.brid00 and jflbid='2' and zye000>0) ");
     sql << QStringLiteral(" order by brid00,zyhghh,zyzbid,yzcfid,kdrq00,zlxmid");
     return sql.join(QLatin1Char('\n'));
 }
@@ -285,6 +291,10 @@ void SaveRequestEdit(DbSession& db, const TRequestEdit& e)
             {"PMZZYBZ", P::In, P::Text},   {"PYJKSBH", P::In, P::Number}, {"PYWMXID", P::In, P::Number},
             {"PNEWDJH", P::Out, P::Number}});
     UnitOfWork work(db);
+    // Changed only while it is still open, decided under its lock (the routine checks again).
+    const std::vector<TLockedRequest> locked = LockRequests(db, {e.Number});
+    if (locked.empty() || !IsOpenRequestState(locked.front().XMZT00))
+        throw DbError(RequestChangedText(), QStringLiteral("P0001"));
     proc.setParam(QStringLiteral("POPNAME"), QStringLiteral("E"));
     proc.setParam(QStringLiteral("PYJDJH0"), e.Number.trimmed());
     proc.setParam(QStringLiteral("PZLXMID"), e.ItemId);
@@ -579,15 +589,9 @@ void TMedTechPriceLines::Save(DbSession& db)
     UnitOfWork work(db);
     // The lines are priced only while no request of them is charged: a request charged
     // while the lines were open keeps what the charge took, and never goes back to "1".
-    DbResult st = m_group > 0
-                      ? db.exec(QStringLiteral("select yjdjh0, xmzt00 from YJ_YW0000 where YjFzh0=? order by yjdjh0 for update"),
-                                {m_group})
-                      : db.exec(QStringLiteral("select yjdjh0, xmzt00 from YJ_YW0000 where Yjdjh0=? for update"), {m_number});
-    while (st.next()) {
-        const QString state = st.text(1).trimmed();
-        if (state != QLatin1String("0") && state != QLatin1String("1") && state != QLatin1String("5"))
-            throw DbError(QStringLiteral("单据号为\"%1\"的诊疗申请单已经收过费或作废，不能修改").arg(st.text(0).trimmed()));
-    }
+    for (const TLockedRequest& r : LockRequestGroup(db, m_number, m_group))
+        if (!IsOpenRequestState(r.XMZT00))
+            throw DbError(QStringLiteral("单据号为\"%1\"的诊疗申请单已经收过费或作废，不能修改").arg(r.YJDJH0));
     std::vector<std::pair<size_t, QString>> inserted;
     for (size_t i = 0; i < m_lines.size(); ++i) {
         const TMedTechPriceLine& l = m_lines[i];
@@ -680,33 +684,31 @@ void PriceRequest(DbSession& db, const QString& number, int mode)
     work.commit();
 }
 
-void ReturnAsDoubtful(DbSession& db, const QString& number, qint64 group)
+TOwnDeleteResult DeleteOwnRequest(DbSession& db, const QString& number, qint64 group)
 {
     UnitOfWork work(db);
-    db.exec(QStringLiteral("update YJ_YW0000 SET XMZT00='5' WHERE YJDJH0=?"), {number});
-    if (group > 0)
-        db.exec(QStringLiteral("delete from yj_ywjj00 where yjfzh0=?"), {group});
-    else
-        db.exec(QStringLiteral("DELETE FROM  YJ_YWJJ00 WHERE YJDJH0=?"), {number});
-    work.commit();
-}
-
-bool DeleteOwnRequest(DbSession& db, const QString& number, qint64 group)
-{
-    if (db.scalar(QStringLiteral("select yjlrbz from yj_yw0000 where yjdjh0=?"), {number}).toString().trimmed() ==
-        QLatin1String("N"))
-        return false;
-    UnitOfWork work(db);
+    // The request and its group are decided under their locks: a request charged meanwhile
+    // keeps its price lines, and no charged request of the group is made chargeable again.
+    const std::vector<TLockedRequest> rows = LockRequestGroup(db, number, group);
+    const auto own = std::find_if(rows.begin(), rows.end(), [&](const TLockedRequest& r) { return r.YJDJH0 == number.trimmed(); });
+    if (own == rows.end())
+        return TOwnDeleteResult::Changed;
+    if (own->YJLRBZ == QLatin1String("N"))
+        return TOwnDeleteResult::OtherDepartment;
+    for (const TLockedRequest& r : rows)
+        if ((&r == &*own && r.XMZT00 != QLatin1String("0") && r.XMZT00 != QLatin1String("1")) ||
+            IsChargedRequestState(r.XMZT00))
+            return TOwnDeleteResult::Changed;
     db.exec(QStringLiteral("delete from YJ_YW0000 WHERE YJDJH0=?"), {number});
     db.exec(QStringLiteral("delete from yj_ywmx00 where yjdjh0=?"), {number});
     if (group > 0) {
         db.exec(QStringLiteral("delete from yj_ywjj00 where yjfzh0=?"), {group});
-        db.exec(QStringLiteral("update yj_yw0000 set xmzt00='0'  where yjfzh0=?"), {group});
+        db.exec(QStringLiteral("update yj_yw0000 set xmzt00='0' where yjfzh0=? and xmzt00 in ('0','1')"), {group});
     } else {
         db.exec(QStringLiteral("DELETE FROM  YJ_YWJJ00 WHERE YJDJH0=?"), {number});
     }
     work.commit();
-    return true;
+    return TOwnDeleteResult::Deleted;
 }
 
 bool ChargeWithoutCard(DbSession& db, const QString& yjdjh0, int dept, int emp)

@@ -40,6 +40,7 @@ struct TWorkListFilter {
     QString DeptList = QStringLiteral(",0,");  // YJ_ZDKSYXQXMZX
     QString From, To;           // "yyyyMMdd", swapped when From is later
     QString Ward;               // inpatients: the ordering ward's number, empty for every ward
+    QString Arrears;            // with a ward: "欠费", "未欠费" or empty (the open list only)
 };
 // The statement of the work list with its values.
 QString WorkListSql(const TWorkListFilter& f, QVariantList& values);
@@ -223,12 +224,13 @@ struct TPricingFilter {
 QString PricingListSql(const TPricingFilter& f, QVariantList& values);
 // SP_YJ_YWJJ00 with PCXJJ00 and commit; throws DbError after the rollback.
 void PriceRequest(DbSession& db, const QString& number, int mode);
-// "疑退": the request becomes "5" and loses its price lines (the group's when it has one).
-void ReturnAsDoubtful(DbSession& db, const QString& number, qint64 group);
 // "删单": the request entered by this department goes with its detail items; the group's
-// price lines go and its other requests are requested again ("0"). False (nothing done)
-// when the request was entered by another department (YJLRBZ "N").
-bool DeleteOwnRequest(DbSession& db, const QString& number, qint64 group);
+// price lines go and its other open requests are requested again ("0"). Decided under the
+// locks of the request and its group: nothing is done when the request was entered by
+// another department (YJLRBZ "N"), is gone or no longer "0"/"1", or a request of its group
+// is charged. Database errors reach the caller with nothing written.
+enum class TOwnDeleteResult { Deleted, OtherDepartment, Changed };
+TOwnDeleteResult DeleteOwnRequest(DbSession& db, const QString& number, qint64 group);
 
 // The charge without card (SP_YJ_YWSF00) and its commit: true when charged. A refusal
 // of the routine throws DbError after the rollback.

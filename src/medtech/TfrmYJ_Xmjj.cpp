@@ -9,6 +9,7 @@
 #include "medtech/MedTechPatientPanel.h"
 #include "medtech/PriceLineGrid.h"
 #include "medtech/TfrmYj_Xmjj_Add.h"
+#include "requests/RequestRecords.h"
 #include "core_ui/ModalDialogs.h"
 #include "outside/CardReading.h"
 #include "widgets/CardInputControls.h"
@@ -310,7 +311,7 @@ void TfrmYJ_Xmjj::TBtnBackClick()
         return;
     const QString next = m_list->text(DBGridEhYw->currentIndex().row() + 1, QStringLiteral("YJDJH0"));
     try {
-        ReturnAsDoubtful(frmDB->DBHis, no, text("YJFZH0").toLongLong());
+        ReturnRequestAsDoubtful(frmDB->DBHis, no);
     } catch (const DbError& e) {
         ShowDetailMessage(windowTitle(), e.text());
         return;
@@ -339,8 +340,14 @@ void TfrmYJ_Xmjj::ToolButton8Click()
         return;
     const QString next = m_list->text(DBGridEhYw->currentIndex().row() + 1, QStringLiteral("YJDJH0"));
     try {
-        if (!DeleteOwnRequest(frmDB->DBHis, no, text("YJFZH0").toLongLong())) {
+        const TOwnDeleteResult done = DeleteOwnRequest(frmDB->DBHis, no, text("YJFZH0").toLongLong());
+        if (done == TOwnDeleteResult::OtherDepartment) {
             ShowInfo(QStringLiteral("该项目由其他科室申请,不能删除!"));
+            return;
+        }
+        if (done == TOwnDeleteResult::Changed) {
+            ShowDetailMessage(windowTitle(), RequestChangedText());
+            reloadAt(no);
             return;
         }
     } catch (const DbError& e) {

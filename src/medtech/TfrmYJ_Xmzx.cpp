@@ -20,6 +20,7 @@
 #include "medtech/TfrmYJ_XmEdit.h"
 #include "outside/CardReading.h"
 #include "widgets/CardInputControls.h"
+#include "widgets/GridFilter.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -31,6 +32,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSplitter>
 #include <QTabWidget>
@@ -38,6 +40,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <map>
 
 namespace {
 
@@ -78,6 +81,22 @@ std::vector<TMedTechColumn> detailColumns()
             {QStringLiteral("BZ0000"), QStringLiteral("备注"), {}}};
 }
 
+std::vector<TMedTechColumn> drugColumns()
+{
+    return {{QStringLiteral("ZB0000"), QStringLiteral("组别"), {}},     {QStringLiteral("YPMC00"), QStringLiteral("药品"), {}},
+            {QStringLiteral("YPGG00"), QStringLiteral("规格"), {}},     {QStringLiteral("CSL000"), QStringLiteral("次量"), {}},
+            {QStringLiteral("JLDW00"), QStringLiteral("单位"), {}},     {QStringLiteral("PCMC00"), QStringLiteral("频次"), {}},
+            {QStringLiteral("YYSJ00"), QStringLiteral("持续"), {}},     {QStringLiteral("YYSJDW"), QStringLiteral("持续单位"), {}},
+            {QStringLiteral("YPYFMC"), QStringLiteral("用法"), {}}};
+}
+
+std::vector<TMedTechColumn> orderColumns()
+{
+    return {{QStringLiteral("YPMC00"), QStringLiteral("药品"), {}},   {QStringLiteral("YPGG00"), QStringLiteral("规格"), {}},
+            {QStringLiteral("MCSL00"), QStringLiteral("次量"), {}},   {QStringLiteral("JLDW00"), QStringLiteral("单位"), {}},
+            {QStringLiteral("LYL000"), QStringLiteral("总数量"), {}}, {QStringLiteral("ZYFYDW"), QStringLiteral("单位"), {}}};
+}
+
 std::vector<TMedTechColumn> relatedColumns()
 {
     return {{QStringLiteral("YJDJH0"), QStringLiteral("诊疗单号"), {}},
@@ -109,6 +128,7 @@ TfrmYJ_Xmzx::TfrmYJ_Xmzx(QWidget* parent) : TfrmOperateModel(parent)
     TBtn_WKSF = MedTechToolButton(bar, "TBtn_WKSF", QStringLiteral("无卡扣费"));
     TBtnExec = MedTechToolButton(bar, "TBtnExec", QStringLiteral("执行(&E)"));
     TBtnRefresh = MedTechToolButton(bar, "TBtnRefresh", QStringLiteral("刷新(&S)"));
+    TBtnFilter = MedTechToolButton(bar, "TBtnFilter", QStringLiteral("过滤(&F)"));
     YZX = MedTechToolButton(bar, "YZX", QStringLiteral("已执行"));
     YZX->setCheckable(true);
     TBtnEdit = MedTechToolButton(bar, "TBtnEdit", QStringLiteral("修改(&E)"));
@@ -146,6 +166,15 @@ TfrmYJ_Xmzx::TfrmYJ_Xmzx(QWidget* parent) : TfrmOperateModel(parent)
     bqRow->setContentsMargins(0, 0, 0, 0);
     bqRow->addWidget(new QLabel(QStringLiteral("病区"), PnlBQ));
     bqRow->addWidget(CmbBoxBQ);
+    LblQF = new QLabel(QStringLiteral("欠费"), PnlBQ);
+    LblQF->setObjectName(QStringLiteral("LblQF"));
+    CmbBoxQF = new QComboBox(PnlBQ);
+    CmbBoxQF->setObjectName(QStringLiteral("CmbBoxQF"));
+    CmbBoxQF->addItems({QString(), QStringLiteral("未欠费"), QStringLiteral("欠费")});
+    bqRow->addWidget(LblQF);
+    bqRow->addWidget(CmbBoxQF);
+    LblQF->setVisible(false);
+    CmbBoxQF->setVisible(false);
     int col = 0;
     auto put = [&](const QString& label, QWidget* w, int row) {
         if (!label.isEmpty())
@@ -174,9 +203,18 @@ TfrmYJ_Xmzx::TfrmYJ_Xmzx(QWidget* parent) : TfrmOperateModel(parent)
     PageControl->setObjectName(QStringLiteral("PageControl"));
     DBGridMx = MedTechGridView(PageControl, "DBGridMx", false);
     DBGridRelated = MedTechGridView(PageControl, "DBGridRelated", false);
+    MemoBQ = new QPlainTextEdit(PageControl);
+    MemoBQ->setObjectName(QStringLiteral("MemoBQ"));
+    MemoBQ->setReadOnly(true);
+    DBGridCfmx = MedTechGridView(PageControl, "DBGridCfmx", false);
+    DBGridYzmx = MedTechGridView(PageControl, "DBGridYzmx", false);
     PageControl->addTab(DBGridMx, QStringLiteral("项目明细"));
     PageControl->addTab(DBGridRelated, QStringLiteral("相关项目"));
-    PageControl->setTabVisible(1, false);
+    PageControl->addTab(MemoBQ, QStringLiteral("病情说明"));
+    PageControl->addTab(DBGridCfmx, QStringLiteral("处方明细"));
+    PageControl->addTab(DBGridYzmx, QStringLiteral("医嘱明细"));
+    for (int t = 1; t < PageControl->count(); ++t)
+        PageControl->setTabVisible(t, false);
     split->addWidget(DBGridEh1);
     split->addWidget(PageControl);
     PanelYwjj = new QWidget(split);
@@ -221,7 +259,16 @@ TfrmYJ_Xmzx::TfrmYJ_Xmzx(QWidget* parent) : TfrmOperateModel(parent)
     main->addWidget(bottom);
 
     m_list = new TMedTechGridModel(workListColumns(), this);
-    DBGridEh1->setModel(m_list);
+    // The column filter sits between the list and the grid; the rules read the list's rows.
+    m_filter = new TGridFilterModel(DBGridEh1);
+    m_filter->setSourceModel(m_list);
+    DBGridEh1->setModel(m_filter);
+    GridFilter = new TDbGridEhFilter(this);
+    GridFilter->DbGridEh = DBGridEh1;
+    m_drugs = new TMedTechGridModel(drugColumns(), this);
+    DBGridCfmx->setModel(m_drugs);
+    m_orders = new TMedTechGridModel(orderColumns(), this);
+    DBGridYzmx->setModel(m_orders);
     m_details = new TMedTechGridModel(detailColumns(), this);
     DBGridMx->setModel(m_details);
     m_related = new TMedTechGridModel(relatedColumns(), this);
@@ -230,6 +277,22 @@ TfrmYJ_Xmzx::TfrmYJ_Xmzx(QWidget* parent) : TfrmOperateModel(parent)
     connect(TBtnExec, &QToolButton::clicked, this, [this] { TBtnExecClick(); });
     connect(TBtn_WKSF, &QToolButton::clicked, this, [this] { TBtn_WKSFClick(); });
     connect(TBtnRefresh, &QToolButton::clicked, this, [this] { TBtnRefreshClick(); });
+    connect(TBtnFilter, &QToolButton::clicked, this, [this] { TBtnFilterClick(); });
+    // A title click filters the clicked column, row selection off while the dialog runs.
+    connect(DBGridEh1->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        const QModelIndex at = m_filter->index(std::max(0, DBGridEh1->currentIndex().row()), column);
+        if (at.isValid())
+            DBGridEh1->setCurrentIndex(at);
+        const auto behaviour = DBGridEh1->selectionBehavior();
+        DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectItems);
+        TBtnFilterClick();
+        DBGridEh1->setSelectionBehavior(behaviour);
+    });
+    connect(CmbBoxBQ, &QComboBox::currentIndexChanged, this, [this] {
+        const bool ward = !CmbBoxBQ->currentData().toString().isEmpty();
+        LblQF->setVisible(ward);
+        CmbBoxQF->setVisible(ward);
+    });
     connect(YZX, &QToolButton::clicked, this, [this] { YZXClick(); });
     connect(TBtnEdit, &QToolButton::clicked, this, [this] { TBtnEditClick(); });
     connect(TBtnPrint, &QToolButton::clicked, this, [this] { TBtnPrintClick(); });
@@ -292,9 +355,13 @@ void TfrmYJ_Xmzx::FormShow()
         ShowDetailMessage(windowTitle(), e.text());
     }
     PanelYwjj->setVisible(MainCommandEnabled(QStringLiteral("YS_P_YJSQDJJ")));
-    m_autoPrint = ReadLoginIniString(QString::fromUtf8(SlipIniSection), QStringLiteral("执行时自动打印"),
-                                     QStringLiteral("N"))
-                      .trimmed() == QLatin1String("Y");
+    const auto slipKey = [](const char* key) {
+        return ReadLoginIniString(QString::fromUtf8(SlipIniSection), QString::fromUtf8(key), QStringLiteral("N"))
+                   .trimmed() == QLatin1String("Y");
+    };
+    m_autoPrint = slipKey("执行时自动打印");
+    m_showCondition = slipKey("显示病情说明");
+    m_printCondition = slipKey("打印病情说明");
     TBtnPrint->setEnabled(true);
     try {
         m_relatedMode = frmDB->DBHis.scalar(QStringLiteral("select count(*) from XT_ZLDCZL")).toInt() > 0;
@@ -460,8 +527,11 @@ void TfrmYJ_Xmzx::LoadWorkList()
     f.DeptList = WsParams.YJ_ZDKSYXQXMZX;
     f.From = DTPFrom->date().toString(QStringLiteral("yyyyMMdd"));
     f.To = DTPEnd->date().toString(QStringLiteral("yyyyMMdd"));
-    if (PnlBQ->isVisible())
+    if (PnlBQ->isVisible()) {
         f.Ward = CmbBoxBQ->currentData().toString();
+        if (CmbBoxQF->isVisibleTo(PnlBQ))
+            f.Arrears = CmbBoxQF->currentText();
+    }
     try {
         QVariantList values;
         const QString sql = WorkListSql(f, values);
@@ -470,17 +540,18 @@ void TfrmYJ_Xmzx::LoadWorkList()
         m_list->clear();
         ShowDetailMessage(windowTitle(), e.text());
     }
+    m_filter->Refilter();
     DBGridEh1->setColumnHidden(m_list->columnOf(QStringLiteral("CXDJH0")), true);
     DBGridEh1->setColumnHidden(m_list->columnOf(QStringLiteral("ZXRXM0")), !f.Executed);
-    if (m_list->rowCount() > 0)
-        DBGridEh1->setCurrentIndex(m_list->index(0, 0));
+    if (m_filter->rowCount() > 0)
+        DBGridEh1->setCurrentIndex(m_filter->index(0, 0));
     else
         currentRowChanged();
 }
 
 void TfrmYJ_Xmzx::currentRowChanged()
 {
-    const int row = DBGridEh1->currentIndex().row();
+    const int row = currentListRow();
     if (row < 0 || row >= m_list->rowCount()) {
         m_details->clear();
         UMEdtZxsl->clear();
@@ -491,7 +562,7 @@ void TfrmYJ_Xmzx::currentRowChanged()
         m_details->setResult(frmDB->DBHis.exec(WorkListDetailSql(), {m_list->text(row, QStringLiteral("YJDJH0"))}));
         if (m_details->rowCount() > 0)
             DBGridMx->setCurrentIndex(m_details->index(0, 0));
-        showRelatedRequests(row);
+        showDetailPage(row);
     } catch (const DbError& e) {
         ShowDetailMessage(windowTitle(), e.text());
     }
@@ -500,27 +571,63 @@ void TfrmYJ_Xmzx::currentRowChanged()
     UMEdtZxsl->setText(CountText(r.SL0000 - r.ZXSL00));
 }
 
-void TfrmYJ_Xmzx::showRelatedRequests(int row)
+bool TfrmYJ_Xmzx::hasRelated(int row)
 {
     m_related->clear();
     const auto t = [&](const char* f) { return m_list->text(row, QString::fromLatin1(f)); };
-    const QString kind = t("DCBZ00");
+    if (!m_relatedMode)
+        return false;
+    const QVariant item = t("ZLXMID").toLongLong();
+    m_related->setResult(
+        frmDB->DBHis.exec(RelatedRequestsSql(), {t("ZYGHID").toLongLong(), t("MZZYBZ"), item, item, t("YJDJH0")}));
+    return m_related->rowCount() > 0;
+}
+
+TSlipPage TfrmYJ_Xmzx::pageOf(int row)
+{
+    const TSlipRow r = slipRowAt(row);
+    const TSlipPage drug = SlipPageOf(r, false, false);
     // A derived request shows where it came from, not its relations.
-    const bool derived = (!t("YZCFID").isEmpty() && (kind == u"1" || kind == u"2")) ||
-                         (!t("ZLDCCF").isEmpty() && kind == u"0");
-    if (m_relatedMode && !derived) {
-        const QVariant item = t("ZLXMID").toLongLong();
-        m_related->setResult(frmDB->DBHis.exec(RelatedRequestsSql(),
-                                               {t("ZYGHID").toLongLong(), t("MZZYBZ"), item, item, t("YJDJH0")}));
+    if (drug == TSlipPage::Drugs || drug == TSlipPage::Orders)
+        return drug;
+    return SlipPageOf(r, m_showCondition, hasRelated(row));
+}
+
+void TfrmYJ_Xmzx::showDetailPage(int row)
+{
+    m_drugs->clear();
+    m_orders->clear();
+    const TSlipPage page = pageOf(row);
+    QWidget* shown = DBGridMx;
+    const TSlipRow r = slipRowAt(row);
+    switch (page) {
+    case TSlipPage::Related: shown = DBGridRelated; break;
+    case TSlipPage::Condition: {
+        QString text = ConditionSummary(frmDB->DBHis, r.ZYGHID);
+        if (!r.SM0000.trimmed().isEmpty())
+            text += QStringLiteral("\n说明:") + r.SM0000.trimmed();
+        MemoBQ->setPlainText(text);
+        shown = MemoBQ;
+        break;
     }
-    const bool shown = m_related->rowCount() > 0;
-    PageControl->setTabVisible(1, shown);
-    PageControl->setCurrentIndex(shown ? 1 : 0);
+    case TSlipPage::Drugs:
+        m_drugs->setResult(DerivedDrugPage(frmDB->DBHis, r));
+        shown = DBGridCfmx;
+        break;
+    case TSlipPage::Orders:
+        m_orders->setResult(DerivedDrugPage(frmDB->DBHis, r));
+        shown = DBGridYzmx;
+        break;
+    case TSlipPage::Details: break;
+    }
+    for (int t = 1; t < PageControl->count(); ++t)
+        PageControl->setTabVisible(t, PageControl->widget(t) == shown);
+    PageControl->setCurrentWidget(shown);
 }
 
 void TfrmYJ_Xmzx::loadPriceLines()
 {
-    const int row = DBGridEh1->currentIndex().row();
+    const int row = currentListRow();
     if (PanelYwjj->isHidden() || row < 0 || row >= m_list->rowCount()) {
         DBGridYwjj->CloseLines();
         return;
@@ -587,7 +694,7 @@ TMedTechRow TfrmYJ_Xmzx::rowAt(int row) const
 
 TMedTechRow TfrmYJ_Xmzx::CurrentRow() const
 {
-    return rowAt(DBGridEh1->currentIndex().row());
+    return rowAt(currentListRow());
 }
 
 int TfrmYJ_Xmzx::RowCount() const
@@ -616,16 +723,46 @@ TSlipRow TfrmYJ_Xmzx::slipRowAt(int row) const
     r.ZJE000 = t("ZJE000").toDouble();
     r.SL0000 = t("SL0000").toDouble();
     r.ZXSL00 = t("ZXSL00").toDouble();
+    r.ZLDCCF = t("ZLDCCF");
+    r.LBBH00 = t("LBBH00");
+    r.ZLXMID = t("ZLXMID");
+    r.SM0000 = t("SM0000");
+    r.ZYZBID = t("ZYZBID").toLongLong();
     return r;
+}
+
+std::vector<TSlipRow> TfrmYJ_Xmzx::slipRows(const std::vector<int>& rows)
+{
+    // GroupDerivedItems: the derived items of the batch by their source prescription.
+    std::map<QString, QStringList> groups;
+    std::vector<TSlipRow> out;
+    for (int row : rows) {
+        TSlipRow r = slipRowAt(row);
+        const QString dc = r.DCBZ00.trimmed();
+        if (!r.YZCFID.trimmed().isEmpty() && (dc == u"1" || dc == u"2"))
+            groups[r.YZCFID.trimmed()] << r.ZLXMID;
+        r.page = pageOf(row);
+        out.push_back(r);
+    }
+    for (TSlipRow& r : out)
+        r.groupItems = groups[r.YZCFID.trimmed()];
+    return out;
+}
+
+TSlipLayout TfrmYJ_Xmzx::slipLayout() const
+{
+    const QString compact =
+        SysParameter ? SysParameter->GetCS(QStringLiteral("YJ_ZXDJCYY"), QString()) : QString();
+    return SlipLayoutOf(Login().HospitalShortName, compact, m_printCondition);
 }
 
 void TfrmYJ_Xmzx::printSlips(const std::vector<int>& rows, bool resetPaper)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        TSlipBuilder b(Login().CurDeptName, Login().CurEmpName, ServerNow());
-        for (int row : rows)
-            b.Add(frmDB->DBHis, slipRowAt(row), true, 0);
+        TSlipBuilder b(Login().CurDeptName, Login().CurEmpName, ServerNow(), slipLayout());
+        for (const TSlipRow& r : slipRows(rows))
+            b.Add(frmDB->DBHis, r, true, 0);
         PrintSlipLines(b.Lines(), resetPaper, m_slipOutput);
     } catch (const DbError& e) {
         ShowDetailMessage(windowTitle(), e.text());
@@ -651,8 +788,8 @@ void TfrmYJ_Xmzx::TBtnPrintClick()
             rows.push_back(r);
     } else if (dialog.Choice() == TFrmYJ_SelectPrint::SelectedSlips) {
         rows = selectedRows();
-        if (rows.empty() && DBGridEh1->currentIndex().isValid())
-            rows.push_back(DBGridEh1->currentIndex().row());
+        if (rows.empty() && currentListRow() >= 0)
+            rows.push_back(currentListRow());
     }
     if (!rows.empty())
         printSlips(rows, dialog.ResetPaper());
@@ -661,8 +798,8 @@ void TfrmYJ_Xmzx::TBtnPrintClick()
 void TfrmYJ_Xmzx::PrintInfusionCards()
 {
     std::vector<int> rows = selectedRows();
-    if (rows.empty() && DBGridEh1->currentIndex().isValid())
-        rows.push_back(DBGridEh1->currentIndex().row());
+    if (rows.empty() && currentListRow() >= 0)
+        rows.push_back(currentListRow());
     QStringList numbers;
     for (int row : rows)
         numbers << slipRowAt(row).YJDJH0.trimmed();
@@ -692,7 +829,7 @@ std::vector<int> TfrmYJ_Xmzx::selectedRows() const
 {
     std::vector<int> rows;
     for (const QModelIndex& i : DBGridEh1->selectionModel()->selectedRows())
-        rows.push_back(i.row());
+        rows.push_back(m_filter->mapToSource(i).row());
     std::sort(rows.begin(), rows.end());
     return rows;
 }
@@ -726,14 +863,13 @@ void TfrmYJ_Xmzx::TBtnSingleExecClick()
     const TMedTechRow row = CurrentRow();
     if (row.YJDJH0.isEmpty())
         return;
-    const bool uncharged = row.XMZT00 != QLatin1String("2") && row.MZZYBZ != QLatin1String("1");
     if (m_cardState == 0) {
         const QString refusal = NoCardRefusal(row, m_noCardCharging, Login().CurDeptNo);
         if (!refusal.isEmpty()) {
             ShowInfo(refusal);
             return;
         }
-    } else if (m_cardState == 1 && uncharged && !cardMatches(row.BRID00)) {
+    } else if (m_cardState == 1 && !cardMatches(row.BRID00)) {
         return;
     }
     if (row.BRID00 == 0 && !ShowYesNo(QStringLiteral("该病人没有账户，是否已经收费？"), QStringLiteral("询问")))
@@ -775,7 +911,7 @@ void TfrmYJ_Xmzx::TBtnSingleExecClick()
 
 QString TfrmYJ_Xmzx::nextNumber() const
 {
-    const int row = DBGridEh1->currentIndex().row();
+    const int row = currentListRow();
     if (row + 1 < m_list->rowCount())
         return m_list->text(row + 1, QStringLiteral("YJDJH0"));
     return QStringLiteral("-1");
@@ -790,20 +926,24 @@ void TfrmYJ_Xmzx::reloadAt(const QString& number, const QString& next)
     if (row < 0)
         row = m_list->rowCount() - 1;
     if (row >= 0)
-        DBGridEh1->setCurrentIndex(m_list->index(row, 0));
+        DBGridEh1->setCurrentIndex(viewIndexOf(row));
 }
 
 void TfrmYJ_Xmzx::ExecuteCurrentItem(bool oneDetail, const QString& detailItem)
 {
     const TMedTechRow row = CurrentRow();
-    const TSlipRow slipRow = slipRowAt(DBGridEh1->currentIndex().row());
+    TSlipRow slipRow = slipRows({currentListRow()}).front();
     const double count = UMEdtZxsl->text().trimmed().toDouble();
     ExecuteMedTechRequest(frmDB->DBHis, row.YJDJH0, count, oneDetail ? detailItem : QString(), Login().LoginUserCode,
                           Login().CurDeptNo);
     if (m_autoPrint) {
         // The execution is committed: a slip that fails to print leaves it standing.
         try {
-            TSlipBuilder b(Login().CurDeptName, Login().CurEmpName, ServerNow());
+            if (oneDetail) {
+                const int mx = std::max(0, DBGridMx->currentIndex().row());
+                slipRow.detailLineId = m_details->text(mx, QStringLiteral("ID0000"));
+            }
+            TSlipBuilder b(Login().CurDeptName, Login().CurEmpName, ServerNow(), slipLayout());
             b.Add(frmDB->DBHis, slipRow, false, count);
             PrintSlipLines(b.Lines(), false, m_slipOutput);
         } catch (const DbError& e) {
@@ -843,11 +983,17 @@ void TfrmYJ_Xmzx::tbtnMultiExecClick()
         return;
     QStringList executed;
     std::vector<TExecFailure> failures;
-    for (const TMedTechRow& row : chosen) {
+    // The slips of the executed rows, one batch (printed after the walk when asked for).
+    TSlipBuilder slips(Login().CurDeptName, Login().CurEmpName, ServerNow(), slipLayout());
+    const std::vector<TSlipRow> slipRowsOfBatch = m_autoPrint ? slipRows(rows) : std::vector<TSlipRow>{};
+    for (size_t i = 0; i < chosen.size(); ++i) {
+        const TMedTechRow& row = chosen[i];
         const double count = row.ZXSL00Empty ? row.SL0000 : row.SL0000 - row.ZXSL00;
         try {
             ExecuteMedTechRequest(frmDB->DBHis, row.YJDJH0, count, QString(), Login().LoginUserCode, Login().CurDeptNo);
             executed << row.YJDJH0;
+            if (m_autoPrint)
+                slips.Add(frmDB->DBHis, slipRowsOfBatch[i], false, count);
         } catch (const DbError& e) {
             failures.push_back({row.BRXM00, row.ZLXMJC, StripOraErrorText(e.text()), row.YJDJH0, row.XB0000,
                                 row.MZZYBZ == QLatin1String("1") ? QStringLiteral("住院") : QStringLiteral("门诊"),
@@ -857,6 +1003,14 @@ void TfrmYJ_Xmzx::tbtnMultiExecClick()
     if (m_cardState == 1)
         LoadPatientByNumber();
     LoadWorkList();
+    if (m_autoPrint && !slips.Lines().empty()) {
+        // The executions are committed: a slip that fails to print leaves them standing.
+        try {
+            PrintSlipLines(slips.Lines(), false, m_slipOutput);
+        } catch (const DbError& e) {
+            ShowDetailMessage(windowTitle(), e.text());
+        }
+    }
     TFrmErrMsg result(executed, failures, this);
     RunModal(&result);
 }
@@ -928,4 +1082,20 @@ void TfrmYJ_Xmzx::WKSF_MultiExecClick()
         }
     }
     LoadWorkList();
+}
+
+void TfrmYJ_Xmzx::TBtnFilterClick()
+{
+    GridFilter->FilterCurrentColumn();
+}
+
+int TfrmYJ_Xmzx::currentListRow() const
+{
+    const QModelIndex at = DBGridEh1->currentIndex();
+    return at.isValid() ? m_filter->mapToSource(at).row() : -1;
+}
+
+QModelIndex TfrmYJ_Xmzx::viewIndexOf(int listRow) const
+{
+    return m_filter->mapFromSource(m_list->index(listRow, 0));
 }

@@ -6,6 +6,11 @@
 #include <functional>
 
 class QComboBox;
+class QLabel;
+class QModelIndex;
+class QPlainTextEdit;
+class TDbGridEhFilter;
+class TGridFilterModel;
 class QDateEdit;
 class QLineEdit;
 class QTabWidget;
@@ -36,6 +41,8 @@ public:
     void ResetPatient();
     void BtnReadCardClick();
     void TBtnRefreshClick();
+    // "过滤(&F)" (also a click on a column title): the column filter of the list.
+    void TBtnFilterClick();
     void TBtnExecClick();
     void TBtnSingleExecClick();
     void tbtnMultiExecClick();
@@ -64,6 +71,7 @@ public:
     QToolButton* TBtn_WKSF = nullptr;
     QToolButton* TBtnExec = nullptr;
     QToolButton* TBtnRefresh = nullptr;
+    QToolButton* TBtnFilter = nullptr;
     QToolButton* YZX = nullptr;
     QToolButton* TBtnEdit = nullptr;
     QToolButton* TBtnPrint = nullptr;
@@ -84,12 +92,21 @@ public:
     QComboBox* ECmbBoxZhye = nullptr;
     QWidget* PnlBQ = nullptr;
     QComboBox* CmbBoxBQ = nullptr;
+    // The arrears combo ("", "未欠费", "欠费"), shown with a ward chosen.
+    QLabel* LblQF = nullptr;
+    QComboBox* CmbBoxQF = nullptr;
+    TDbGridEhFilter* GridFilter = nullptr;
     QTableView* DBGridEh1 = nullptr;
     QTableView* DBGridMx = nullptr;
     // The detail pages: NBYWMX the request's detail items, NBRELATEDYW the visit's related
     // requests (while XT_ZLDCZL has rows).
     QTabWidget* PageControl = nullptr;
     QTableView* DBGridRelated = nullptr;
+    // NBBRBQ the condition (record summary and description), NBMZCF the drugs of an
+    // outpatient derived request, NBYY/NBPS the ward orders of an inpatient one.
+    QPlainTextEdit* MemoBQ = nullptr;
+    QTableView* DBGridCfmx = nullptr;
+    QTableView* DBGridYzmx = nullptr;
     QLineEdit* UMEdtZxsl = nullptr;
     QLineEdit* EdtJe = nullptr;
     // The pricing panel, shown to users who may price requests.
@@ -109,7 +126,16 @@ private:
     void printSlips(const std::vector<int>& rows, bool resetPaper);
     void currentRowChanged();
     void loadPriceLines();
-    void showRelatedRequests(int row);
+    // The detail page of a list row and its content.
+    void showDetailPage(int row);
+    TSlipPage pageOf(int row);
+    bool hasRelated(int row);
+    // The slip rows of list rows, with the batch's derived-item groups and their pages.
+    std::vector<TSlipRow> slipRows(const std::vector<int>& rows);
+    TSlipLayout slipLayout() const;
+    // The list row of the grid's current row (through the column filter), -1 without one.
+    int currentListRow() const;
+    QModelIndex viewIndexOf(int listRow) const;
     void clearHeader();
     void fillHeader(const TMedTechPatient& p, bool bothBalances);
     void categoryChanged();
@@ -124,6 +150,11 @@ private:
     TMedTechGridModel* m_list = nullptr;
     TMedTechGridModel* m_details = nullptr;
     TMedTechGridModel* m_related = nullptr;
+    TMedTechGridModel* m_drugs = nullptr;
+    TMedTechGridModel* m_orders = nullptr;
+    TGridFilterModel* m_filter = nullptr;
+    bool m_showCondition = false;
+    bool m_printCondition = false;
     bool m_relatedMode = false;
     CardReader m_readCard;
     TSlipOutput m_slipOutput;

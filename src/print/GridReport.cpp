@@ -247,6 +247,9 @@ bool fillGridBook(TF1Book& book, const TGridData& data, TPrivateReportInfo& info
             return false;
         }
         for (int r = 0; r < records; ++r) {
+            // A row the grid's filter hides is not printed either.
+            if (view->isRowHidden(r))
+                continue;
             ++row;
             for (int n = 0; n < cols; ++n) {
                 const int lc = logical[size_t(n)];

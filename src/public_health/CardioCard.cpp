@@ -47,7 +47,9 @@ const QStringList& CardioUpdateColumns()
     return columns;
 }
 
-QString SaveCardioCard(DbSession& db, const QString& loadedId, const QMap<QString, QString>& values)
+namespace {
+
+QString cardioStore(DbSession& db, const QString& loadedId, const QMap<QString, QString>& values)
 {
     UnitOfWork work(db);
     QString id;
@@ -82,6 +84,22 @@ QString SaveCardioCard(DbSession& db, const QString& loadedId, const QMap<QStrin
     db.exec(QStringLiteral("update YS_XXGBDJ set ") + sets.join(u',') + QStringLiteral(" where DJID00=?::numeric"), update);
     work.commit();
     return id;
+}
+
+}  // namespace
+
+QString SaveCardioCard(DbSession& db, const QString& loadedId, const QMap<QString, QString>& values)
+{
+    try {
+        return cardioStore(db, loadedId, values);
+    } catch (const DbError& e) {
+        // A visit has one card: another workstation (or the encounter's offer) stored it
+        // while this one was being filled in. Nothing of this save is kept.
+        if (e.sqlState() == QStringLiteral("23505") && cardioNoCard(loadedId))
+            throw DbError(QStringLiteral("该病人本次就诊已经登记了心脑血管疾病报告卡,不能重复登记!"), e.sqlState(),
+                          e.statement());
+        throw;
+    }
 }
 
 const QStringList& CardioOccupations()

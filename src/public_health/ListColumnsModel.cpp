@@ -10,6 +10,7 @@ void TListColumnsModel::setResult(DbResult result)
     beginResetModel();
     m_result = std::move(result);
     m_changed.clear();
+    m_stored.clear();
     m_sourceColumns.clear();
     for (const TListColumn& c : m_columns)
         m_sourceColumns << m_result.indexOf(c.field);
@@ -29,14 +30,34 @@ int TListColumnsModel::columnOf(const QString& field) const
     return -1;
 }
 
+bool TListColumnsModel::overlay(int row, const QString& upperField, QString& value) const
+{
+    for (const auto* layer : {&m_changed, &m_stored}) {
+        const auto fields = layer->constFind(row);
+        if (fields == layer->cend())
+            continue;
+        const auto v = fields->constFind(upperField);
+        if (v != fields->cend()) {
+            value = *v;
+            return true;
+        }
+    }
+    return false;
+}
+
+void TListColumnsModel::acceptChanges()
+{
+    for (auto row = m_changed.cbegin(); row != m_changed.cend(); ++row)
+        for (auto f = row->cbegin(); f != row->cend(); ++f)
+            m_stored[row.key()][f.key()] = f.value();
+    m_changed.clear();
+}
+
 QString TListColumnsModel::text(int row, const QString& field) const
 {
-    const auto changed = m_changed.constFind(row);
-    if (changed != m_changed.cend()) {
-        const auto value = changed->constFind(field.toUpper());
-        if (value != changed->cend())
-            return *value;
-    }
+    QString shown;
+    if (overlay(row, field.toUpper(), shown))
+        return shown;
     const int c = m_result.indexOf(field);
     if (row < 0 || row >= m_result.size() || c < 0)
         return {};
@@ -93,9 +114,9 @@ QVariant TListColumnsModel::data(const QModelIndex& index, int role) const
         return {};
     const auto& column = m_columns[index.column()];
     QVariant v = m_result.valueAt(index.row(), c);
-    const auto changed = m_changed.constFind(index.row());
-    if (changed != m_changed.cend() && changed->contains(column.field.toUpper()))
-        v = changed->value(column.field.toUpper());
+    QString shown;
+    if (overlay(index.row(), column.field.toUpper(), shown))
+        v = shown;
     if (role == Qt::DisplayRole && column.text)
         return column.text(v.isNull() ? QString() : v.toString().trimmed());
     return v;

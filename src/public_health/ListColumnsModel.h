@@ -37,8 +37,8 @@ public:
     // diagnosis correction): text() and the grid show them at once.
     void setText(int row, const QString& field, const QString& value);
     QList<int> changedRows() const { return m_changed.keys(); }
-    // The stored rows now hold the changes.
-    void acceptChanges() { m_changed.clear(); }
+    // The changes are stored: the rows show them as what they hold (until read again).
+    void acceptChanges();
     // The changes are dropped: the rows show what was read.
     void dropChanges();
 
@@ -52,6 +52,9 @@ private:
     DbResult m_result;
     QList<int> m_sourceColumns;
     QMap<int, QMap<QString, QString>> m_changed;  // row -> upper-case field -> value
+    QMap<int, QMap<QString, QString>> m_stored;   // changes stored since the rows were read
+    // The value a row shows for a field: a change typed, else one stored, else the row's.
+    bool overlay(int row, const QString& upperField, QString& value) const;
 };
 
 // "是" for "Y", "否" for "N", else the value.

@@ -609,6 +609,14 @@ bool TfrmCR_CRBRXX::ApplyCorrections()
         ShowWarning(e.text());
         return false;
     }
+    // The correction belongs to the visit: its other diagnosis rows show it at once.
+    for (int row : rows) {
+        const QString visit = qryAccouche->text(row, QStringLiteral("GHH000"));
+        for (int other = 0; other < qryAccouche->rowCount(); ++other)
+            if (other != row && qryAccouche->text(other, QStringLiteral("GHH000")) == visit)
+                for (const QString& field : {QStringLiteral("XZZDID"), QStringLiteral("XZZDMC")})
+                    qryAccouche->setText(other, field, qryAccouche->text(row, field));
+    }
     qryAccouche->acceptChanges();
     return true;
 }

@@ -17,6 +17,7 @@
 #include "widgets/InputEditBDE.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <array>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -54,6 +55,28 @@ TInputEditBDE* dxLookup(QWidget* parent, const char* name, const QString& table,
     e->hide();
     return e;
 }
+
+// The follow-up sheet's TCM grid names the syndrome category "证候" where the first-visit
+// sheet's says "证型": one list, two captions.
+class TDxFollowUpTcmDelegate : public TDictCellDelegate {
+public:
+    using TDictCellDelegate::TDictCellDelegate;
+    QString displayText(const QVariant& value, const QLocale& locale) const override
+    {
+        const QString text = TDictCellDelegate::displayText(value, locale);
+        return text == QStringLiteral("证型") ? QStringLiteral("证候") : text;
+    }
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* editor = TDictCellDelegate::createEditor(parent, option, index);
+        if (auto* box = qobject_cast<QComboBox*>(editor)) {
+            const int at = box->findText(QStringLiteral("证型"));
+            if (at >= 0)
+                box->setItemText(at, QStringLiteral("证候"));
+        }
+        return editor;
+    }
+};
 
 }  // namespace
 
@@ -119,6 +142,18 @@ TDiagnosisGrids::TDiagnosisGrids(TDiagnosisLists& lists, QWidget* parent) : QWid
         e->installEventFilter(this);
         connect(e, &QLineEdit::returnPressed, this, &TDiagnosisGrids::tcmLookupChosen);
     }
+    // The remark phrases: a choice writes its second field (zdmsmc).
+    InpEdtMSZD = dxLookup(this, "InpEdtMSZD", QStringLiteral("VW_YS_GHZDBZMS"), QStringLiteral("zdmsh0"),
+                          QStringLiteral("zdmsmc"), QStringLiteral("编号"), QStringLiteral("部位"));
+    InpEdtMSZD->QueryOption().InputFieldBM = QStringLiteral("zdmsh0");
+    InpEdtMSZD->QueryOption().InputFieldMC = QStringLiteral("zdmsmc");
+    // Positions and body parts of one list, narrowed and titled for each use.
+    InpEdtTYZD = dxLookup(this, "InpEdtTYZD", QStringLiteral("VW_YS_ZDFWBW"), QStringLiteral("MC0000"),
+                          QStringLiteral("BH0000"), QStringLiteral("方位"), QStringLiteral("编码"));
+    connect(InpEdtMSZD, &QLineEdit::returnPressed, this, &TDiagnosisGrids::remarkChosen);
+    connect(InpEdtTYZD, &QLineEdit::returnPressed, this, &TDiagnosisGrids::positionChosen);
+    for (TInputEditBDE* e : {InpEdtMSZD, InpEdtTYZD})
+        e->installEventFilter(this);
     EditingChanged();
 }
 
@@ -130,7 +165,7 @@ void TDiagnosisGrids::SetContext(DbSession* db, qint64 doctorId, qint64 deptId, 
     m_doctorId = doctorId;
     m_deptId = deptId;
     m_patientId = patientId;
-    for (TInputEditBDE* e : {InpEdtXyzd, InpEdtZyjbzd, InpEdtZyZhzd})
+    for (TInputEditBDE* e : {InpEdtXyzd, InpEdtZyjbzd, InpEdtZyZhzd, InpEdtMSZD, InpEdtTYZD})
         e->setSession(db);
 }
 
@@ -163,7 +198,10 @@ TDictGrid* TDiagnosisGrids::makeGrid(const char* name, bool western, bool follow
     g->setObjectName(QString::fromLatin1(name));
     TCachedRowsModel* m = western ? &m_lists.Western() : &m_lists.Tcm();
     g->setModel(m);
-    g->setItemDelegate(new TDictCellDelegate(m, g));
+    if (followUp && !western)
+        g->setItemDelegate(new TDxFollowUpTcmDelegate(m, g));
+    else
+        g->setItemDelegate(new TDictCellDelegate(m, g));
     g->setTabKeyNavigation(false);
     if (followUp)
         g->setColumnHidden(m->columnOf(QStringLiteral("ICDJMC")), true);
@@ -173,6 +211,7 @@ TDictGrid* TDiagnosisGrids::makeGrid(const char* name, bool western, bool follow
         g->setColumnHidden(m->columnOf(QStringLiteral("BWMC00")), true);
     }
     g->onKey = [this, g, western](QKeyEvent* e) { return gridKey(g, western, e); };
+    g->onTabOut = [this, g](int direction) { return tabOut(g, direction); };
     g->onEditorEnter = [this, g, western] {
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         gridKey(g, western, &enter);
@@ -180,14 +219,15 @@ TDictGrid* TDiagnosisGrids::makeGrid(const char* name, bool western, bool follow
     return g;
 }
 
-// The next column after a column, in the order the grid shows them, that is shown and
-// may be typed into; -1 after the last.
+// The next column after a column, in the order the grid shows them, that is shown and,
+// from the fourth column on, may be typed into (the first three are taken even when
+// locked: the category, the name and what follows it); -1 after the last.
 int TDiagnosisGrids::nextColumn(TDictGrid* grid, const TCachedRowsModel& m, int column) const
 {
     const QHeaderView* h = grid->horizontalHeader();
     for (int v = h->visualIndex(column) + 1; v < m.columnCount(); ++v) {
         const int c = h->logicalIndex(v);
-        if (c >= 0 && !grid->isColumnHidden(c) && !m.columns().at(c).readOnly)
+        if (c >= 0 && !grid->isColumnHidden(c) && (v < 3 || !m.columns().at(c).readOnly))
             return c;
     }
     return -1;
@@ -326,6 +366,15 @@ bool TDiagnosisGrids::gridKey(TDictGrid* grid, bool western, QKeyEvent* e)
     case TDiagnosisKeyAction::TcmNameEdit:
         openTcmLookup(grid, row, typed);
         return true;
+    case TDiagnosisKeyAction::RemarkEdit:
+        openRemarkLookup(grid, row);
+        return true;
+    case TDiagnosisKeyAction::PositionEdit:
+    case TDiagnosisKeyAction::PartEdit:
+        openPositionLookup(grid, row, d.action == TDiagnosisKeyAction::PositionEdit ? QStringLiteral("FWMC00")
+                                                                                   : QStringLiteral("BWMC00"),
+                           d.startText);
+        return true;
     case TDiagnosisKeyAction::Nothing:
         return true;
     default:
@@ -379,16 +428,17 @@ void TDiagnosisGrids::OpenIcdPicker(TDictGrid* grid, const QString& searchText)
         grid->GoTo(row, nameColumn);
 }
 
-void TDiagnosisGrids::showLookupOver(TInputEditBDE* edit, TDictGrid* grid, int row, const QString& text)
+void TDiagnosisGrids::showLookupOver(TInputEditBDE* edit, TDictGrid* grid, int row, const QString& text,
+                                     const QString& field, bool blankWhenEmpty)
 {
     m_lookupGrid = grid;
     m_lookupRow = row;
     TCachedRowsModel* m = qobject_cast<TCachedRowsModel*>(grid->model());
-    // A row being filled counts as changed: an empty name becomes one blank.
-    if (m && m->text(row, QStringLiteral("ZDMC00")).isEmpty())
-        m->setValue(row, QStringLiteral("ZDMC00"), QStringLiteral(" "));
+    // A row being filled counts as changed: an empty name (or remark) becomes one blank.
+    if (m && blankWhenEmpty && m->text(row, field).isEmpty())
+        m->setValue(row, field, QStringLiteral(" "));
     edit->SelectedValues.clear();
-    const QRect cell = grid->visualRect(grid->model()->index(row, m ? m->columnOf(QStringLiteral("ZDMC00")) : 0));
+    const QRect cell = grid->visualRect(grid->model()->index(row, m ? m->columnOf(field) : 0));
     const QPoint at = grid->viewport()->mapTo(this, cell.topLeft());
     edit->setGeometry(QRect(at, QSize(std::max(cell.width(), 160) + 3, std::max(cell.height(), 22) + 2)));
     edit->setText(text);
@@ -466,9 +516,77 @@ void TDiagnosisGrids::lookupChosen()
     grid->GoTo(row, m.columnOf(QStringLiteral("ZDMSMC")));
 }
 
+void TDiagnosisGrids::openRemarkLookup(TDictGrid* grid, int row)
+{
+    m_tcmLookup = nullptr;
+    showLookupOver(InpEdtMSZD, grid, row, QString(), QStringLiteral("ZDMSMC"));
+}
+
+void TDiagnosisGrids::openPositionLookup(TDictGrid* grid, int row, const QString& field, const QString& text)
+{
+    m_tcmLookup = nullptr;
+    m_positionField = field;
+    TQueryOption& o = InpEdtTYZD->QueryOption();
+    o.FilterStr = QStringLiteral("ZDMC00=?");
+    o.FilterValues = {field == QStringLiteral("FWMC00") ? QStringLiteral("诊断方位") : QStringLiteral("诊断部位")};
+    if (o.FieldList.size() > 1)
+        o.FieldList[1] = field == QStringLiteral("FWMC00") ? QStringLiteral("方位") : QStringLiteral("部位");
+    InpEdtTYZD->setQueryOption(o);
+    showLookupOver(InpEdtTYZD, grid, row, text, field, false);
+}
+
+// Enter in the remark lookup: the phrase chosen is the row's remark, and the doctor goes
+// on with a new diagnosis on its name.
+void TDiagnosisGrids::remarkChosen()
+{
+    if (!InpEdtMSZD->isVisible() || !m_lookupGrid)
+        return;
+    TDictGrid* grid = m_lookupGrid;
+    auto* m = qobject_cast<TCachedRowsModel*>(grid->model());
+    const int row = m_lookupRow;
+    const QStringList v = InpEdtMSZD->SelectedValues;
+    if (m && m_lists.Editing() && row >= 0 && row < m->rowCount() && v.size() >= 2 &&
+        !InpEdtMSZD->text().trimmed().isEmpty())
+        m->setValue(row, QStringLiteral("ZDMSMC"), v[1].trimmed());
+    closeLookup();
+    grid->setFocus();
+    if (!m || !m_lists.Editing())
+        return;
+    const bool western = m == &m_lists.Western();
+    const int added = western ? m_lists.AppendWestern() : m_lists.AppendTcm();
+    grid->GoTo(added, grid->horizontalHeader()->logicalIndex(1));
+}
+
+void TDiagnosisGrids::positionChosen()
+{
+    if (!InpEdtTYZD->isVisible() || !m_lookupGrid)
+        return;
+    TDictGrid* grid = m_lookupGrid;
+    TCachedRowsModel& m = m_lists.Western();
+    const int row = m_lookupRow;
+    const QStringList v = InpEdtTYZD->SelectedValues;
+    if (m_lists.Editing() && row >= 0 && row < m.rowCount() && !v.isEmpty() && !InpEdtTYZD->text().trimmed().isEmpty())
+        m.setValue(row, m_positionField, v[0].trimmed());
+    closeLookup();
+    grid->setFocus();
+    grid->GoTo(row, m.columnOf(m_positionField));
+}
+
+// Tab and Shift+Tab leave a grid for the section the record page names; with none the
+// window's own focus chain goes on.
+bool TDiagnosisGrids::tabOut(TDictGrid* grid, int direction)
+{
+    QWidget* target = tabTarget ? tabTarget(grid, direction > 0) : nullptr;
+    if (!target)
+        return false;
+    grid->PostEditor();
+    target->setFocus(direction > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
 void TDiagnosisGrids::closeLookup()
 {
-    for (TInputEditBDE* e : {InpEdtXyzd, InpEdtZyjbzd, InpEdtZyZhzd}) {
+    for (TInputEditBDE* e : {InpEdtXyzd, InpEdtZyjbzd, InpEdtZyZhzd, InpEdtMSZD, InpEdtTYZD}) {
         e->clear();
         e->SelectedValues.clear();
         e->hide();
@@ -501,7 +619,7 @@ bool TDiagnosisGrids::lookupEvent(TInputEditBDE* edit, QEvent* e)
 
 bool TDiagnosisGrids::eventFilter(QObject* watched, QEvent* e)
 {
-    for (TInputEditBDE* edit : {InpEdtXyzd, InpEdtZyjbzd, InpEdtZyZhzd})
+    for (TInputEditBDE* edit : {InpEdtXyzd, InpEdtZyjbzd, InpEdtZyZhzd, InpEdtMSZD, InpEdtTYZD})
         if (watched == edit && lookupEvent(edit, e))
             return true;
     return QWidget::eventFilter(watched, e);

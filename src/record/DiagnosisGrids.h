@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class DbSession;
@@ -38,6 +39,11 @@ public:
     TInputEditBDE* InpEdtXyzd = nullptr;    // western diagnoses
     TInputEditBDE* InpEdtZyjbzd = nullptr;  // TCM diseases
     TInputEditBDE* InpEdtZyZhzd = nullptr;  // TCM syndromes
+    TInputEditBDE* InpEdtMSZD = nullptr;    // remark phrases (Space in 备注)
+    TInputEditBDE* InpEdtTYZD = nullptr;    // a western diagnosis's position or body part
+
+    // Where Tab (forward) or Shift+Tab leaves a grid; none: the focus chain of the window.
+    std::function<QWidget*(TDictGrid* grid, bool forward)> tabTarget;
 
     // What the lookups need of the visit: the session, the doctor and department (their
     // pickers' owner condition and the ICD picker's lists) and the patient (the
@@ -81,9 +87,16 @@ private:
     int rowStartColumn(TDictGrid* grid, bool western) const;
     bool gridKey(TDictGrid* grid, bool western, class QKeyEvent* e);
     void openTcmLookup(TDictGrid* grid, int row, const QString& text);
-    void showLookupOver(TInputEditBDE* edit, TDictGrid* grid, int row, const QString& text);
+    void showLookupOver(TInputEditBDE* edit, TDictGrid* grid, int row, const QString& text,
+                        const QString& field = QStringLiteral("ZDMC00"), bool blankWhenEmpty = true);
     void lookupChosen();
     void tcmLookupChosen();
+    // ShowDiagnosisRemarkEdit and ShowPositionPartEdit over the current cell.
+    void openRemarkLookup(TDictGrid* grid, int row);
+    void openPositionLookup(TDictGrid* grid, int row, const QString& field, const QString& text);
+    void remarkChosen();
+    void positionChosen();
+    bool tabOut(TDictGrid* grid, int direction);
     void closeLookup();
     bool lookupEvent(TInputEditBDE* edit, QEvent* e);
 
@@ -91,6 +104,7 @@ private:
     TDictGrid* m_lookupGrid = nullptr;
     int m_lookupRow = -1;
     TInputEditBDE* m_tcmLookup = nullptr;
+    QString m_positionField;  // the hint of InpEdtTYZD: "FWMC00" or "BWMC00"
     DbSession* m_db = nullptr;
     qint64 m_doctorId = 0;
     qint64 m_deptId = 0;

@@ -388,20 +388,28 @@ void TDiagnosisLists::Stored(const QStringList& newIds)
     m_tcm->commitUpdates();
 }
 
-void TDiagnosisLists::CarryOverLastDiagnoses(DbSession& db)
+void TDiagnosisLists::CarryOverLastDiagnoses(DbSession& db, DbId GHID00, const QString& GHH000)
 {
-    if (WsParams.YS_SFXSSCZD != 'Y' || WsParams.MZYS_GHZJBC != 'N')
+    if (WsParams.YS_SFXSSCZD != 'Y' || WsParams.MZYS_GHZJBC != 'N' || GHID00.isNone())
         return;
-    for (TCachedRowsModel* m : {m_western.get(), m_tcm.get()}) {
-        if (m->rowCount() == 0)
-            continue;
-        const DbId from = DbId::fromText(DxText(*m, 0, "GHID00"));
-        if (from.isNone() || from == m_writer.GHID00)
-            continue;
+    // The visit a row is stored under is the one it was read with: the checks before the
+    // save point every row at the open visit in the lists already, and a row without an
+    // id is not stored anywhere yet.
+    QList<DbId> earlier;
+    for (TCachedRowsModel* m : {m_western.get(), m_tcm.get()})
+        for (int r = 0; r < m->rowCount(); ++r) {
+            if (DxText(*m, r, "ZDXXID").isEmpty())
+                continue;
+            const QVariant stored = m->originalValue(r, QStringLiteral("GHID00"));
+            const DbId from = DbId::fromText((stored.isValid() ? stored.toString() : DxText(*m, r, "GHID00")).trimmed());
+            if (!from.isNone() && from != GHID00 && !earlier.contains(from))
+                earlier << from;
+        }
+    for (const DbId& from : earlier) {
         try {
             UnitOfWork work(db);
             db.exec(QStringLiteral("Update YS_BRZDXX SET GHID00=?, ghh000=? where ghid00=?"),
-                    {m_writer.GHID00.toDb(), PadKey(m_writer.GHH000.trimmed(), 12), from.toDb()});
+                    {GHID00.toDb(), PadKey(GHH000.trimmed(), 12), from.toDb()});
             work.commit();
         } catch (const DbError&) {
             ShowWarning(QStringLiteral("传入病人上次诊断信息失败！"));

@@ -99,10 +99,11 @@ public:
     // After the commit: the new rows take their ids and every row is what is stored.
     void Stored(const QStringList& newIds);
 
-    // CarryOverLastDiagnoses: rows shown from an earlier visit are moved onto the open one
-    // (only with YS_SFXSSCZD "Y" and MZYS_GHZJBC "N"), in a unit of its own; a failure is
-    // rolled back and told ("传入病人上次诊断信息失败！") and the save goes on.
-    void CarryOverLastDiagnoses(DbSession& db);
+    // CarryOverLastDiagnoses: rows shown from an earlier visit (stored under another visit
+    // than the one being saved) are moved with every diagnosis of that visit onto the
+    // visit saved (only with YS_SFXSSCZD "Y" and MZYS_GHZJBC "N"), in a unit of its own; a
+    // failure is rolled back and told ("传入病人上次诊断信息失败！") and the save goes on.
+    void CarryOverLastDiagnoses(DbSession& db, DbId GHID00, const QString& GHH000);
 
 private:
     void fillNewRow(TCachedRowsModel& list, int row);

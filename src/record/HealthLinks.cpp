@@ -151,8 +151,9 @@ void THealthLinks::BtnJWXXClick(const THealthLinkVisit& v)
     const QString user = setting.section(u';', 1, 1);
     // The password is everything after the second ";", a ";" of its own included.
     const QString password = setting.section(u';', 2);
+    // The digest of the password's bytes in the services' code page, as they compute it.
     const QString digest =
-        QString::fromLatin1(QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Md5).toHex());
+        QString::fromLatin1(QCryptographicHash::hash(HlCodePageBytes(password), QCryptographicHash::Md5).toHex());
     OpenInBrowser(address + QStringLiteral("&userid=") + user + QStringLiteral("&passwd=") + digest +
                   QStringLiteral("&idcardno=") + v.BRZJBH);
 }

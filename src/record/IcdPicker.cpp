@@ -1,4 +1,5 @@
 #include "record/IcdPicker.h"
+#include "widgets/InputEditBDE.h"
 
 #include "core/DbResult.h"
 #include "core/DbSession.h"
@@ -166,23 +167,34 @@ QString IcdSourceView(int scope)
 }
 
 TIcdStatement BuildIcdSearch(int scope, const TIcdSearchSettings& settings, const QString& text, qint64 empNo,
-                             qint64 deptNo)
+                             qint64 deptNo, const QStringList& taggedFields)
 {
     TIcdStatement st;
     const QString t = text.trimmed();
     st.sql = QStringLiteral("select ") + QLatin1String(kIcdColumns) + QStringLiteral(" from ") + IcdSourceView(scope) +
              QStringLiteral(" where ") + icdOwnerCondition();
     st.values << empNo << deptNo;
+    // One field's term: its LIKE, and for a search anywhere or in order the tags that
+    // choose its candidates (a text longer than the tagged part is always a candidate).
+    auto term = [&](TIcdField f) {
+        const QString field = icdFieldName(f);
+        QString sql = field + QStringLiteral(" like ?");
+        const QString typed = icdTextFor(f, t);
+        st.values << icdPattern(settings.direction, typed);
+        if (settings.direction != TIcdDirection::XHPP && !typed.isEmpty() && taggedFields.contains(field.toUpper())) {
+            sql = u'(' + sql + QStringLiteral(" and (SF_XT_JSBQ(") + field + QStringLiteral(") @> CAST(? AS text[]) or SF_XT_JSBQ(") +
+                  field + QStringLiteral(") @> ARRAY[chr(1)]))");
+            st.values << QVariant(LookupSearchTags(typed, settings.direction == TIcdDirection::QHPP ? pvQHPP : pvWQPP));
+        }
+        return sql;
+    };
     if (settings.field == TIcdField::ALL) {
         QStringList terms;
-        for (TIcdField f : {TIcdField::PY, TIcdField::MC, TIcdField::WB, TIcdField::BM}) {
-            terms << icdFieldName(f) + QStringLiteral(" like ?");
-            st.values << icdPattern(settings.direction, icdTextFor(f, t));
-        }
+        for (TIcdField f : {TIcdField::PY, TIcdField::MC, TIcdField::WB, TIcdField::BM})
+            terms << term(f);
         st.sql += QStringLiteral(" and (") + terms.join(QStringLiteral(" or ")) + u')';
     } else {
-        st.sql += QStringLiteral(" and ") + icdFieldName(settings.field) + QStringLiteral(" like ?");
-        st.values << icdPattern(settings.direction, icdTextFor(settings.field, t));
+        st.sql += QStringLiteral(" and ") + term(settings.field);
     }
     st.sql += QStringLiteral(" ORDER BY ") + icdFieldName(settings.field) + QStringLiteral(" LIMIT ?");
     st.values << settings.rowLimit;

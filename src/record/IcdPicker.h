@@ -53,9 +53,12 @@ struct TIcdStatement {
 // or everyone's, whose search field matches the text, in the field's order (pinyin for
 // all four), cut at the row limit. The text is trimmed; the pinyin and wubi are matched
 // in lower case, the code in upper case (ICD codes are stored so), the name as typed. An
-// empty text lists the scope's diseases up to the limit.
+// empty text lists the scope's diseases up to the limit. A search of the text anywhere
+// (前后) or in order (完全) in a field of taggedFields (the source's fields the search tags
+// index, XT_JSBQ00) takes its candidates by those tags, so it reads only the rows that can
+// match rather than the whole dictionary; the result is the same.
 TIcdStatement BuildIcdSearch(int scope, const TIcdSearchSettings& settings, const QString& text, qint64 empNo,
-                             qint64 deptNo);
+                             qint64 deptNo, const QStringList& taggedFields = {});
 
 // One row of the chapter tree as read: node code (BH0000, upper-cased), title, own-class
 // flag (ZDYBZ0, "0" a range of ICD categories).

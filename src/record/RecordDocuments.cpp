@@ -3,6 +3,7 @@
 #include "common/SharedRoutines.h"
 #include "common/VisitContext.h"
 #include "common/VisitRecords.h"
+#include "common/WsParams.h"
 #include "core/DbResult.h"
 #include "core/DbSession.h"
 #include "core/MessageBoxes.h"
@@ -132,7 +133,7 @@ QList<TDocumentValues> ConsentValues(DbSession& db, const QString& ghh)
                        " left join YS_CFXXB0 c on c.CFLSH0=z.CFLSH0"
                        " left join BM_BMBM00 k on k.BMBH00=c.GHKS00"
                        " left join BM_YGBM00 y on y.YGBH00=c.YSGZH0"
-                       " where trim(z.GHH000)=? order by z.TYSID0"),
+                       " where z.GHH000=? order by z.TYSID0"),
         {ghh.trimmed()});
     QList<TDocumentValues> all;
     const QDate today = ServerNow().date();
@@ -173,6 +174,8 @@ bool PrintRecordDocument(const QString& name, const TDocumentValues& values, con
         cells.push_back({TTemplateDataset::Text, v});
     row->setRows(values.keys(), {cells});
     report.SetDataset(TReportEngine::TitleDatasetName(), row);
+    // The page takes the record's paper size of the workstation.
+    report.SetPaperSize(int(WsParams.YS_BLPAGEWIDTH), int(WsParams.YS_BLPAGEHEIGHT));
     report.ShowReport(parent, printer);
     return true;
 }

@@ -19,6 +19,7 @@
 #include "core_ui/ModalDialogs.h"
 #include "core_ui/WindowRegistry.h"
 #include "print/PageModel.h"
+#include "print/PrintRoutines.h"
 #include "print/RecordPrintPreview.h"
 #include "record/DiagnosisGrids.h"
 #include "record/RecordDocuments.h"
@@ -41,6 +42,7 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontDialog>
+#include <QItemSelectionModel>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -58,7 +60,6 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QTextList>
 #include <QToolBar>
@@ -110,17 +111,15 @@ QString RpDigits(const QString& text)
     return digits;
 }
 
+// A section as stored: shown, and kept byte for byte until the doctor edits it.
 void RpSetRich(QTextEdit* edit, const QByteArray& rtf)
 {
-    edit->clear();
-    if (!rtf.isEmpty())
-        RtfToDocument(rtf, *edit->document());
-    edit->document()->setModified(false);
+    LoadStoredRtf(*edit->document(), rtf);
 }
 
 QByteArray RpRich(const QTextEdit* edit)
 {
-    return DocumentToRtf(*edit->document());
+    return StoredRtf(*edit->document());
 }
 
 // The trimmed text of a value read into an edit (null as empty).
@@ -218,6 +217,7 @@ TRecordPage::TRecordPage(TDiagnosisLists& lists, QWidget* parent)
         BtnZDFL->setEnabled(m_lists.Editing());
         SetCRBComponentReadOnly(!m_lists.Editing());
     };
+    buildDiagnosisGridRules();
     m_diagnosisPart.recordOfOtherVisit = [this] {
         return !visit().CurOperYwdh.RecordId.isNone() && visit().CurOperYwdh.RecordId != visit().CurGhxx.GHID00;
     };
@@ -319,6 +319,8 @@ QTextEdit* TRecordPage::richEdit(QWidget* parent, const char* name, int minHeigh
     auto* e = new QTextEdit(parent);
     e->setObjectName(QLatin1String(name));
     e->setAcceptRichText(true);
+    // The text keeps 6 pixels from the edit's sides.
+    e->document()->setDocumentMargin(6);
     e->setMinimumHeight(minHeight);
     e->setContextMenuPolicy(Qt::CustomContextMenu);
     e->installEventFilter(this);
@@ -371,6 +373,8 @@ QWidget* TRecordPage::tonguePanel(QWidget* parent, const char* name, TExpandComb
         auto* c = new TExpandComboBox(panel);
         c->setObjectName(QLatin1String(n));
         c->setEditable(true);
+        // The record keeps 40 characters of each.
+        c->lineEdit()->setMaxLength(40);
         c->setMinimumWidth(100);
         c->installEventFilter(this);
         return c;
@@ -431,7 +435,8 @@ void TRecordPage::buildFirstVisit()
     auto* complaint = new QHBoxLayout;
     REdtZs = new QLineEdit(body);
     REdtZs->setObjectName(QStringLiteral("REdtZs"));
-    REdtZs->setMaxLength(200);
+    // The record keeps a complaint of 100 characters: the edit takes no more.
+    REdtZs->setMaxLength(100);
     REdtZs->setContextMenuPolicy(Qt::CustomContextMenu);
     REdtZs->installEventFilter(this);
     connect(REdtZs, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -605,7 +610,7 @@ void TRecordPage::buildMenus()
             try {
                 f();
             } catch (const DbError& e) {
-                ShowDBError(window()->windowTitle(), e);
+                ShowDBError(caption(), e);
             } catch (const SilentAbort&) {
             }
         };
@@ -693,6 +698,97 @@ void TRecordPage::setWriter()
     m_grids->SetDiagnosisPickerFilter(QLatin1Char(WsParams.YS_ZDCYZD));
 }
 
+// ---- the diagnosis grids' rules -------------------------------------------------------------
+
+void TRecordPage::buildDiagnosisGridRules()
+{
+    // A western diagnosis of an infectious disease is drawn in red, every cell of its row.
+    m_lists.Western().rowColour = [this](int row) {
+        return m_lists.Western().text(row, QStringLiteral("SFCRB0")).trimmed() == QStringLiteral("1") ? QColor(Qt::red)
+                                                                                                     : QColor();
+    };
+    // The category lock, on entering the first-visit grid and on every move in the list.
+    m_grids->DbgridEhXyzd->installEventFilter(this);
+    for (TDictGrid* g : {m_grids->DbgridEhXyzd, m_grids->DBGridEhFzxyzd})
+        connect(g->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { lockWesternCategory(); });
+
+    PCyzd = new QMenu(this);
+    PCyzd->setObjectName(QStringLiteral("PCyzd"));
+    MitemGrcyzd = PCyzd->addAction(QStringLiteral("个人常用字典"));
+    MitemGrcyzd->setObjectName(QStringLiteral("MitemGrcyzd"));
+    MitemKscyzd = PCyzd->addAction(QStringLiteral("科室常用字典"));
+    MitemKscyzd->setObjectName(QStringLiteral("MitemKscyzd"));
+    for (QAction* a : {MitemGrcyzd, MitemKscyzd}) {
+        a->setCheckable(true);
+        connect(a, &QAction::triggered, this, [this, a] { MitemCyzdClick(a); });
+    }
+    PCyzd->addSeparator();
+    MitemZDDYZJ = PCyzd->addAction(QStringLiteral("诊断对应本院制剂"));
+    MitemZDDYZJ->setObjectName(QStringLiteral("MitemZDDYZJ"));
+    connect(MitemZDDYZJ, &QAction::triggered, this, [this] {
+        if (OpenPreparations)
+            OpenPreparations();
+    });
+    for (TDictGrid* g : {m_grids->DbgridEhXyzd, m_grids->DbGridEhZyzd, m_grids->DBGridEhFzxyzd, m_grids->DbGridEhFzzyzd}) {
+        g->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(g, &QWidget::customContextMenuRequested, this, [this, g](const QPoint& at) {
+            PCyzdPopup();
+            PCyzd->popup(g->viewport()->mapToGlobal(at));
+        });
+    }
+
+    // Tab and Shift+Tab from each grid to the section the doctor writes next or before.
+    m_grids->tabTarget = [this](TDictGrid* grid, bool forward) -> QWidget* {
+        if (grid == m_grids->DbGridEhZyzd)
+            return forward ? static_cast<QWidget*>(m_grids->DbgridEhXyzd) : REdtJyjc;
+        if (grid == m_grids->DbgridEhXyzd)
+            return forward ? static_cast<QWidget*>(REdtCl) : m_grids->DbGridEhZyzd;
+        if (grid == m_grids->DbGridEhFzzyzd) {
+            if (forward)
+                return m_grids->DBGridEhFzxyzd;
+            return REdtFztgjc->isVisibleTo(TsFz) && PnlFzTgjc->isVisibleTo(TsFz) ? REdtFztgjc : REdtBqbh;
+        }
+        if (grid == m_grids->DBGridEhFzxyzd)
+            return forward ? static_cast<QWidget*>(REdtFzcl) : m_grids->DbGridEhFzzyzd;
+        return nullptr;
+    };
+}
+
+void TRecordPage::lockWesternCategory()
+{
+    if (WsParams.YS_ZDSHBXZZD != QStringLiteral("Y"))
+        return;
+    TCachedRowsModel& w = m_lists.Western();
+    w.setColumnReadOnly(w.columnOf(QStringLiteral("ZZDBZ0")), true);
+}
+
+void TRecordPage::PCyzdPopup()
+{
+    const bool offered = WsParams.YS_SFXSGXZD != QStringLiteral("N");
+    MitemGrcyzd->setEnabled(offered);
+    MitemKscyzd->setEnabled(offered);
+    if (!offered)
+        return;
+    MitemKscyzd->setChecked(WsParams.YS_ZDCYZD == '1');
+    MitemGrcyzd->setChecked(WsParams.YS_ZDCYZD == '2');
+}
+
+// The item's tick flips (the action did it) and the other goes off; the western picker
+// and the TCM disease picker follow: the doctor's own lists, the department's or all.
+void TRecordPage::MitemCyzdClick(QAction* item)
+{
+    QAction* other = item == MitemGrcyzd ? MitemKscyzd : MitemGrcyzd;
+    if (item->isChecked())
+        other->setChecked(false);
+    const bool own = MitemGrcyzd->isChecked();
+    const bool dept = MitemKscyzd->isChecked();
+    const char scope = own ? '2' : dept ? '1' : '0';
+    m_grids->SetDiagnosisPickerFilter(QLatin1Char(scope));
+    m_grids->SetTcmDiseasePickerSource(QLatin1Char(own ? '0' : dept ? '2' : '1'), Login().CurEmpName,
+                                       Login().CurDeptName);
+    WsParams.YS_ZDCYZD = scope;
+}
+
 // ---- diagnoses' class and the infectious-disease card ---------------------------------------
 
 void TRecordPage::SetCardShower(TInfectiousCard::CardShower shower)
@@ -759,7 +855,7 @@ void TRecordPage::CheckCrbClick(QCheckBox* box)
     const QPushButton* add = box == CheckCRB_FZ ? BtnAdd_FZ : BtnAdd_CZ;
     if (!m_frame || visit().CurGhxx.GHH000.trimmed().isEmpty() || !box->isChecked() || !add->isEnabled())
         return;
-    if (ShowYesNo(QStringLiteral("是否填写传染病报告"), window()->windowTitle()))
+    if (ShowYesNo(QStringLiteral("是否填写传染病报告"), caption()))
         BtnAddCardClick();
 }
 
@@ -1005,8 +1101,11 @@ bool TRecordPage::ShowVisitRecord(DbId GHID)
             const bool saving = m_frame->CommandEnabled(C::TBtnSave);
             m_frame->SetCommandEnabled(C::TBtnReadICK, !saving);
             m_frame->SetCommandEnabled(C::TBtnRefresh, !visit().CurGhxx.GHH000.trimmed().isEmpty() && !saving);
-            m_frame->SetCommandEnabled(C::TBtnPrev, true);
-            m_frame->SetCommandEnabled(C::TBtnLast, true);
+            // 上一诊/下一诊 as far as the patient has another visit with a record.
+            const DbId patient = visit().CurBrxx.BRID00;
+            const bool known = session() && !patient.isNone();
+            m_frame->SetCommandEnabled(C::TBtnPrev, known && !NeighbourRecordVisit(*session(), patient, GHID, false).isNone());
+            m_frame->SetCommandEnabled(C::TBtnLast, known && !NeighbourRecordVisit(*session(), patient, GHID, true).isNone());
             m_frame->SetPageReadOnly(true, PageTag::Record);
             m_frame->FocusCardNumber();
         }
@@ -1031,7 +1130,7 @@ void TRecordPage::CopyRichText(const QTextEdit* Source, QTextEdit* Target)
     if (Source->document()->isEmpty())
         return;
     QTextCursor c(Target->document());
-    c.insertFragment(QTextDocumentFragment(Source->document()));
+    InsertRichDocument(c, *Source->document());
 }
 
 // ---- the record text --------------------------------------------------------------------
@@ -1085,7 +1184,7 @@ void TRecordPage::ComposeRecordText(DbId GHID, bool IncludeNarrative)
                              DocumentToRtf(*redtBLNR->document()));
         work.commit();
     } catch (const DbError& e) {
-        ShowDBError(window()->windowTitle(), e);
+        ShowDBError(caption(), e);
     }
 }
 
@@ -1117,7 +1216,7 @@ void TRecordPage::TsBlnrShow()
     try {
         ShowRecordText(shown, true);
     } catch (const DbError& e) {
-        ShowDBError(window()->windowTitle(), e);
+        ShowDBError(caption(), e);
     }
     m_frame->State().FLabSpecialDiseaseAsked = false;
     m_frame->State().FExamSpecialDiseaseAsked = false;
@@ -1130,17 +1229,24 @@ void TRecordPage::PrintButtonClick(bool incomplete)
     try {
         ShowRecordText(openVisit(), !incomplete);
     } catch (const DbError& e) {
-        ShowDBError(window()->windowTitle(), e);
+        ShowDBError(caption(), e);
         return;
     }
     if (redtBLNR->document()->isEmpty())
         return;
-    TfrmYs_printCzjl form;
-    form.PageWidth = WsParams.YS_BLPAGEWIDTH;
-    form.PageLength = WsParams.YS_BLPAGEHEIGHT;
-    form.Printer = WsParams.YS_BLPrinter.trimmed();
-    form.SetRecordText(*redtBLNR->document());
-    form.Preview(window());
+    // The hospital's own layout beside the program, else the record's page preview.
+    if (QFileInfo::exists(ProgramFile(QStringLiteral("MZYS_BLDY.fr3")))) {
+        PrintOutpatientRecord(*redtBLNR->document(), QStringLiteral("V"));
+    } else {
+        TfrmYs_printCzjl form;
+        form.PageWidth = WsParams.YS_BLPAGEWIDTH;
+        form.PageLength = WsParams.YS_BLPAGEHEIGHT;
+        form.Printer = WsParams.YS_BLPrinter.trimmed();
+        form.SetRecordText(*redtBLNR->document());
+        form.Preview(window());
+    }
+    if (WsParams.MZYS_SFDYJYSQD == 'Y' && PrintLabRequests)
+        PrintLabRequests();
     if (ShowYesNo(QStringLiteral("是否打印处方"), QStringLiteral("询问")))
         PrintVisitUnpaidPrescriptions(m_frame->Session(), openVisit());
 }
@@ -1500,7 +1606,8 @@ void TRecordPage::PMenuItemYydxmbClick()
         QTextDocument chosen;
         RtfToDocument(dialog->ChosenSection(), chosen);
         target->clear();
-        QTextCursor(target->document()).insertFragment(QTextDocumentFragment(&chosen));
+        QTextCursor at(target->document());
+        InsertRichDocument(at, chosen);
     }
     delete w;
 }
@@ -1516,13 +1623,15 @@ void TRecordPage::takeRecordContent(const TRecordContent& content, bool pastReco
             return;
         if (pastRecord) {
             // A past record's section goes in at the caret, over the selection.
-            target->textCursor().insertFragment(QTextDocumentFragment(&section));
+            QTextCursor c = target->textCursor();
+            c.removeSelectedText();
+            InsertRichDocument(c, section);
         } else {
             QTextCursor c(target->document());
             c.movePosition(QTextCursor::End);
             if (!target->document()->isEmpty())
-                c.insertBlock();
-            c.insertFragment(QTextDocumentFragment(&section));
+                c.insertBlock(QTextBlockFormat());
+            InsertRichDocument(c, section);
         }
     };
     auto take = [](QLineEdit* e, const QString& v) {
@@ -1733,6 +1842,10 @@ void TRecordPage::SelectFontClick()
 
 bool TRecordPage::eventFilter(QObject* watched, QEvent* e)
 {
+    if (e->type() == QEvent::FocusIn && watched == m_grids->DbgridEhXyzd) {
+        lockWesternCategory();
+        return false;
+    }
     if (e->type() == QEvent::FocusIn) {
         if (QTextEdit* edit = sectionEditor(qobject_cast<QWidget*>(watched)))
             richTextEnter(edit);
@@ -1881,7 +1994,7 @@ void TRecordPage::DeleteCurrent()
         ShowWarning(QStringLiteral("非本医师书写的病历,无权删除！"));
         return;
     }
-    const QString caption = window()->windowTitle();
+    const QString caption = this->caption();
     try {
         if (RpParameter("YS_ZYJBZDSFBXYZHZD") == QStringLiteral("M") &&
             VisitTcmPrescriptionCount(*db, v.CurGhxx.GHID00) > 0) {
@@ -2054,6 +2167,14 @@ void TRecordPage::WindowActivated()
     setWriter();
 }
 
+void TRecordPage::FocusTcmDiagnoses()
+{
+    TDictGrid* tcm = followUpActive() ? m_grids->DbGridEhFzzyzd : m_grids->DbGridEhZyzd;
+    if (!tcm->isVisibleTo(this) || !tcm->isEnabled())
+        return;
+    m_grids->FocusTcm(0, m_lists.Tcm().columnOf(QStringLiteral("ZDMC00")));
+}
+
 QWidget* TRecordPage::HistoryEditor() const
 {
     return REdtBs;
@@ -2222,6 +2343,13 @@ void TRecordPage::MitemZQTYSDYClick()
         if (!PrintRecordDocument(QStringLiteral("知情同意书"), v, printer, window()) &&
             !QFileInfo::exists(RecordDocumentFile(QStringLiteral("知情同意书"))))
             return;
+}
+
+QString TRecordPage::caption() const
+{
+    // Inside the main window's workspace the page's window() is the main window; its boxes
+    // carry the encounter window's own title.
+    return WindowCaption ? WindowCaption() : window()->windowTitle();
 }
 
 VisitContext& TRecordPage::visit()

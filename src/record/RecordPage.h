@@ -63,6 +63,10 @@ public:
     std::function<void()> OpenHealthNet;
     // "检验检查报告查询": the reports of the open patient (a window of the request work).
     std::function<void()> OpenPatientReports;
+    // The lab request sheets of the open visit (the record's print with MZYS_SFDYJYSQD "Y").
+    std::function<void()> PrintLabRequests;
+    // The title of the encounter window, the caption of the page's boxes.
+    std::function<QString()> WindowCaption;
 
     // ---- widgets, by their names ---------------------------------------------------------
     QLineEdit* MEdtJzrq = nullptr;   // visit date and time, digits under the mask
@@ -194,6 +198,20 @@ public:
     QAction* N_JYJCBGCX = nullptr;
     QAction* N_JMJKXXW = nullptr;
 
+    // the diagnosis grids' popup
+    QMenu* PCyzd = nullptr;
+    QAction* MitemGrcyzd = nullptr;   // "个人常用字典"
+    QAction* MitemKscyzd = nullptr;   // "科室常用字典"
+    QAction* MitemZDDYZJ = nullptr;   // "诊断对应本院制剂"
+    // MitemZDDYZJClick: the hospital's preparations for the visit's diagnoses (a window of
+    // the registration work, handed in by the encounter window).
+    std::function<void()> OpenPreparations;
+    // PCyzdPopup: the two common-dictionary items enabled and ticked by the user's scope
+    // (both disabled under YS_SFXSGXZD "N").
+    void PCyzdPopup();
+    // MitemGrcyzdClick / MitemKscyzdClick.
+    void MitemCyzdClick(QAction* item);
+
     // ---- loading, clearing and resetting -------------------------------------------------
     void LoadVisitRecord(DbId GHID);
     void ClearRecordPage();
@@ -273,6 +291,8 @@ public:
     // F1: the western diagnoses of the first-visit sheet, else of the follow-up sheet,
     // take the focus on their first column.
     bool FunctionKey(int key) override;
+    // The TCM grid of the sheet in front on its name, when it is shown and takes input.
+    void FocusTcmDiagnoses();
     // The history section REdtBs, where the window's address fields hand the focus on.
     QWidget* HistoryEditor() const override;
 
@@ -289,6 +309,10 @@ private:
     void buildFollowUp();
     void buildBrowse();
     void buildMenus();
+    // The record page's rules on its diagnosis grids: infectious rows in red, the category
+    // lock, the common-dictionary popup and where Tab leaves each grid.
+    void buildDiagnosisGridRules();
+    void lockWesternCategory();
     QTextEdit* richEdit(QWidget* parent, const char* name, int minHeight);
     QWidget* vitalsLine(QWidget* parent, QLineEdit** t, QLineEdit** p, QLineEdit** r, QLineEdit** sys,
                         QLineEdit** dia, const QString& prefix);
@@ -311,6 +335,7 @@ private:
     void fillDictionaryCombos();
     void setWriter();
     DbSession* session() const;
+    QString caption() const;
     DbId openVisit() const;
     bool editing() const;
 

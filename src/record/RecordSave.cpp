@@ -2,6 +2,7 @@
 
 #include "common/WsParams.h"
 #include "core/DbError.h"
+#include "core/DbResult.h"
 #include "core/DbSession.h"
 #include "core/MessageBoxes.h"
 #include "core/Parameter.h"
@@ -110,20 +111,26 @@ void WriteRecordRow(DbSession& db, const TSaveVisit& visit, const TRecordDraft& 
     const QString complaint = d.complaint.trimmed().left(100);
     auto t = [](const QString& v) { return v.trimmed(); };
     if (modify) {
+        DbResult updated;
         if (d.firstVisit) {
-            db.exec(QStringLiteral("update YS_BRBQB0 set ZS0000=?,SZ0000=?,ST0000=?,MX0000=?,TW0000=?,XTCS00=?,HXCS00=?,"
+            updated = db.exec(QStringLiteral("update YS_BRBQB0 set ZS0000=?,SZ0000=?,ST0000=?,MX0000=?,TW0000=?,XTCS00=?,HXCS00=?,"
                                    "SZY000=?,SSY000=?,SFHC00='0',BS0000=?,TGJC00=?,SYSJC0=?,ZDCLNR=?,FBRQ00=?"
                                    " where GHH000=?"),
                     {complaint, t(d.SZ0000), t(d.ST0000), t(d.MX0000), t(d.TW0000), t(d.XTCS00), t(d.HXCS00),
                      t(d.SZY000), t(d.SSY000), RsBlob(d.BS0000), RsBlob(d.TGJC00), RsBlob(d.SYSJC0),
                      RsBlob(d.ZDCLNR), onset, ghh});
         } else {
-            db.exec(QStringLiteral("update YS_BRBQB0 set SZ0000=?,ST0000=?,MX0000=?,TW0000=?,XTCS00=?,HXCS00=?,"
+            updated = db.exec(QStringLiteral("update YS_BRBQB0 set SZ0000=?,ST0000=?,MX0000=?,TW0000=?,XTCS00=?,HXCS00=?,"
                                    "SZY000=?,SSY000=?,SFHC00='0',BS0000=?,TGJC00=?,ZDCLNR=?,FBRQ00=? where GHH000=?"),
                     {t(d.SZ0000), t(d.ST0000), t(d.MX0000), t(d.TW0000), t(d.XTCS00), t(d.HXCS00), t(d.SZY000),
                      t(d.SSY000), RsBlob(d.BS0000), RsBlob(d.TGJC00), RsBlob(d.ZDCLNR), onset, ghh});
         }
-        return;
+        if (updated.numRowsAffected() > 0)
+            return;
+        // The row the modify meant is not there: the visit never had one (a follow-up
+        // registration under YS_FZHBXSFZBL "Y" edits as a modify) or another workstation
+        // deleted it meanwhile. An update of nothing would report a save and lose every
+        // section typed, so the record is written as the visit's new row instead.
     }
     QString visitTime = d.dateDigits.trimmed();
     if (!RsValidVisitTime(visitTime))

@@ -75,7 +75,8 @@ TRecordField CheckRecordDraft(const TRecordDraft& draft, const QDate& today, con
 QString RecordDateDigits(const QString& text);
 
 // The record row of a visit: an update by the registration number when modifying
-// (EditFlagRecord 1), else the visit's row replaced: any row of the visit deleted and the
+// (EditFlagRecord 1), written as a new row when that update finds no row to change; else
+// the visit's row replaced: any row of the visit deleted and the
 // new one inserted (visit time replaced by the server's when it is no valid date and time,
 // doctor, server date and time of the insert, first-visit or follow-up). With
 // YS_YQBGBZSFKYXG "N" a new record is marked reported when the visit has a report card.

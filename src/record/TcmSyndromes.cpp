@@ -59,6 +59,21 @@ bool PrescriptionWantsSyndromes(DbSession& db, const QString& prescriptionNo)
                .toLongLong() > 0;
 }
 
+QString RequestSyndromeService(DbSession& db, const TSyndromeServiceOrder& o)
+{
+    UnitOfWork work(db);
+    const QString number =
+        db.execWrite(QStringLiteral("select PYJDJH0 from SP_YS_JCSQWH_SF(NULL, ?, ?, NULL, NULL, NULL, '0', 'N', ?, ?, ?,"
+                                    " 1, NULL, 2, ?, NULL, 'Y', ?, NULL, NULL)"),
+                     {o.ZLXMID.trimmed(), o.GHID00.toDb(), o.empNo, o.deptNo, o.deptNo, o.empNo, o.BRID00.toDb()})
+            .valueAt(0, 0)
+            .toString()
+            .trimmed();
+    db.execWrite(QStringLiteral("select SP_YJ_YWZX00(?, NULL, 1, 0, ?, ?)"), {number, o.userCode, o.deptNo});
+    work.commit();
+    return number;
+}
+
 TSyndromeChoice::TSyndromeChoice() : m_recorded(std::make_unique<TCachedRowsModel>())
 {
     TCachedRowsModel::Column code;
@@ -182,10 +197,12 @@ bool TSyndromeChoice::SaveStep(DbSession& db, const TSyndromeWriter& writer)
                                        "GHID00=a.GHID00 and ZZDBZ0='2' and trim(ICD900)=?)"),
                         {s.ZHBH00.trimmed(), writer.empNo, writer.empName, writer.deptNo, s.ZHMC00,
                          VisitId.toDb(), s.ZHBH00.trimmed()});
+                wrote = true;
             } catch (const DbError& e) {
+                // A row that failed is not written: the doctor is told and the dialog
+                // stays open, so the required choice is never closed with nothing stored.
                 failures << e.text();
             }
-            wrote = true;
         }
         if (wrote)
             Saved = true;
@@ -195,6 +212,8 @@ bool TSyndromeChoice::SaveStep(DbSession& db, const TSyndromeWriter& writer)
     for (const QString& f : failures)
         ShowDetailMessage(QStringLiteral("插入诊断出错!"),
                           QStringLiteral("根据选择诊断的插入诊断信息失败，请及时走病历界面编辑!"), f, false);
+    if (!failures.isEmpty())
+        return false;
     if (!Saved && ChoiceRequired) {
         ShowInfo(QStringLiteral("请选择上面列表里面具体的中医证型类诊断后再操作！"));
         return false;

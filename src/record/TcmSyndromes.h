@@ -32,6 +32,22 @@ bool SyndromeServiceOffered(DbSession& db, DbId ghid, const QString& registratio
 // Whether a western/patent prescription has drugs that point to syndromes.
 bool PrescriptionWantsSyndromes(DbSession& db, const QString& prescriptionNo);
 
+// Who asks for the syndrome-differentiation service: the login (employee, the code the
+// execution is signed with, department) and the visit's patient.
+struct TSyndromeServiceOrder {
+    DbId GHID00;
+    DbId BRID00;
+    QString ZLXMID;  // the item chosen in TFrmYS_ZYBZLZ
+    qint64 empNo = 0;
+    QString userCode;
+    qint64 deptNo = 0;
+};
+// The chosen service requested (SP_YS_JCSQWH_SF: one of it, ordered and executed by the
+// login department) and executed at once by that department (SP_YJ_YWZX00), both in one
+// unit of work of their own. Answers the request number. A database error reaches the
+// caller with nothing of it kept.
+QString RequestSyndromeService(DbSession& db, const TSyndromeServiceOrder& order);
+
 // The writer of syndrome rows: the logged-in doctor.
 struct TSyndromeWriter {
     qint64 empNo = 0;
@@ -80,9 +96,10 @@ public:
     // The saving step, in its own unit of work: the recorded rows' edits applied, the
     // ticked suggestions not yet recorded written (never a syndrome twice). Returns false
     // when the dialog must stay open: nothing written while a choice is required ("请选择上
-    // 面列表里面具体的中医证型类诊断后再操作！" is shown). A suggestion whose row fails is told
-    // in the detail box after the others are stored and counts as written. An error of
-    // the recorded rows' edits rolls the step back and reaches the caller.
+    // 面列表里面具体的中医证型类诊断后再操作！" is shown), or a suggestion whose row failed: it
+    // is told in the detail box after the others are stored, counts as not written and
+    // stays ticked for the next try. An error of the recorded rows' edits rolls the step
+    // back and reaches the caller.
     bool SaveStep(DbSession& db, const TSyndromeWriter& writer);
 
 private:

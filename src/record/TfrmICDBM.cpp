@@ -109,6 +109,7 @@ void TfrmICDBM::buildWindow()
     TlBtnPPFX->setMenu(PopupMenuDirection);
     TlBtnPPFX->setPopupMode(QToolButton::MenuButtonPopup);
     connect(TlBtnPPFX, &QToolButton::clicked, this, [this] { SetDirection(NextIcdDirection(m_settings.direction)); });
+
     toolbar->addWidget(TlBtnInputField);
     toolbar->addWidget(TlBtnPPFX);
 
@@ -264,7 +265,8 @@ void TfrmICDBM::SearchDiseases()
 {
     DbGridEhFilter1->ClearFilter();
     guarded([this] {
-        showRows(ReadIcdRows(m_db, BuildIcdSearch(scope(), m_settings, IedtFind->text(), m_empNo, m_deptNo)));
+        showRows(ReadIcdRows(m_db, BuildIcdSearch(scope(), m_settings, IedtFind->text(), m_empNo, m_deptNo,
+                                                  LookupTaggedFields(m_db, IcdSourceView(scope())))));
     });
 }
 
@@ -388,6 +390,12 @@ bool TfrmICDBM::eventFilter(QObject* watched, QEvent* e)
         return QDialog::eventFilter(watched, e);
     auto* k = static_cast<QKeyEvent*>(e);
     const int key = k->key();
+    // The keys the two buttons' hints name: Ctrl+M the next field, Ctrl+P the next direction.
+    if ((watched == IedtFind || watched == DBGridEhICD) && (k->modifiers() & Qt::ControlModifier) &&
+        (key == Qt::Key_M || key == Qt::Key_P)) {
+        (key == Qt::Key_M ? TlBtnInputField : TlBtnPPFX)->click();
+        return true;
+    }
     if (watched == IedtFind) {
         if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
             Confirm();

@@ -379,7 +379,8 @@ bool TFrmYs_BRGHCL::CheckRegistrationLimit(qint64 patient)
                             {Login().CurDeptNo, Login().CurEmpNo, patient});
         return true;
     } catch (const DbError& e) {
-        RollbackQuietly(frmDB->DBHis);
+        // A plain read opens no unit of work: nothing to roll back, and another window's
+        // open work must not be.
         ShowDetailMessage(QStringLiteral("提示信息"), RegistrationLimitText(e.text()), e.text());
         return false;
     }

@@ -421,16 +421,17 @@ void TfrmMZSF_FYXX00_TuiFei::updateOk()
 
 void TfrmMZSF_FYXX00_TuiFei::OkClick()
 {
-    Correct();
-    LoadLists();
+    // After a database error the lists stay as they were.
+    if (Correct())
+        LoadLists();
 }
 
-void TfrmMZSF_FYXX00_TuiFei::Correct()
+bool TfrmMZSF_FYXX00_TuiFei::Correct()
 {
     const int page = PageControl1->currentIndex();
     const int r = Grids[page]->currentRow();
     if (r < 0 || r >= int(m_lists[page].size()))
-        return;
+        return true;
     const Row row = m_lists[page][size_t(r)];
     auto* dlg = new TfrmZYSF_YJJTK0_TKSH00_REG000(this);
     dlg->setAttribute(Qt::WA_DeleteOnClose);
@@ -441,7 +442,7 @@ void TfrmMZSF_FYXX00_TuiFei::Correct()
         who = dlg->edTKSHR0->text();
     });
     if (RunModal(dlg) != QDialog::Accepted)
-        return;
+        return true;
     DbSession& db = frmDB->DBHis;
     const SessionContext& s = Login();
     QString userMsg, systemMsg;
@@ -470,12 +471,13 @@ void TfrmMZSF_FYXX00_TuiFei::Correct()
     } catch (const DbError& e) {
         RollbackQuietly(db);
         ShowDetailMessage(QStringLiteral("操作失败"), QStringLiteral("系统操作失败!"), DBErrorMessage(e.text()));
-        return;
+        return false;
     }
     if (!userMsg.isEmpty()) {
         ShowDetailMessage(QStringLiteral("操作失败"), userMsg, systemMsg);
-        return;
+        return true;
     }
     static const char* const done[] = {"处方项目更正处理成功!", "非处方项目更正处理成功!", "未结算的费用更正处理成功!"};
     MessageBoxes().msgBox(QString::fromUtf8(done[page]), IMessageBoxes::Information, QStringLiteral("恭喜"));
+    return true;
 }

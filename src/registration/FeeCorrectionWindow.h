@@ -51,7 +51,8 @@ public:
     void FindClick();
     void Search();
     void LoadLists();
-    void Correct();
+    // The correction of the current row; false after a database error (told).
+    bool Correct();
     void OkClick();
 
     const std::vector<Row>& List(int page) const { return m_lists[page]; }

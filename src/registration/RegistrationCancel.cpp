@@ -117,10 +117,21 @@ int UnbilledPrescriptionCount(DbSession& db, const QString& regNo)
         .toInt();
 }
 
-void VoidUnbilledAndRequestCancel(DbSession& db, const QString& regNo)
+QString VoidUnbilledAndRequestCancel(DbSession& db, const QString& regNo, int seenBy)
 {
     const QString n = regNo.trimmed();
     UnitOfWork uow(db);
+    if (seenBy != 0) {
+        // The doctor's request stands only on a registration still seen by him: another
+        // workstation may have cancelled it or handed it to another doctor meanwhile.
+        auto q = db.exec(QStringLiteral("select THBZ00, JZYS00 from SF_BRXXB0 where trim(GHH000)=? for update"), {n});
+        if (!q.next())
+            return QStringLiteral("没找到挂号！");
+        if (registration::text(q.value(0)) != QLatin1String("2"))
+            return QStringLiteral("该挂号不是已就诊的挂号，不能申请退号！");
+        if (q.value(1).toLongLong() != seenBy)
+            return QStringLiteral("该挂号已由其他医生接诊，不能申请退号！");
+    }
     db.execWrite(QStringLiteral("update YJ_YW0000 set XMZT00='6' where trim(ZYHGHH)=? and MZZYBZ='0' and SL0000>0 "
                                 "and XMZT00 in ('0','1')"),
                  {n});
@@ -130,6 +141,7 @@ void VoidUnbilledAndRequestCancel(DbSession& db, const QString& regNo)
     // Not on a registration already cancelled: "1" would bring it back to life.
     db.execWrite(QStringLiteral("update SF_BRXXB0 set THBZ00='1' where trim(GHH000)=? and THBZ00<>'0'"), {n});
     uow.commit();
+    return {};
 }
 
 TStoredProc NewRegistrationEditProc()

@@ -43,8 +43,11 @@ int UnbilledRequestCount(DbSession& db, const QString& regNo);
 int UnbilledPrescriptionCount(DbSession& db, const QString& regNo);
 
 // Voids the visit's unbilled requests ("6") and prescriptions ("3") and marks the
-// registration as asked to be cancelled (THBZ00 "1"), committed as one unit of work.
-void VoidUnbilledAndRequestCancel(DbSession& db, const QString& regNo);
+// registration as asked to be cancelled (THBZ00 "1"), committed as one unit of work. With
+// seenBy (a doctor's cancel request) only while the registration, read under its lock,
+// is still seen (THBZ00 "2") by that doctor: otherwise nothing is written and the answer
+// is why; empty when done.
+QString VoidUnbilledAndRequestCancel(DbSession& db, const QString& regNo, int seenBy = 0);
 
 // The values handed to SP_SF_BRGHXX_EDIT00.
 struct RegistrationEdit {

@@ -765,10 +765,20 @@ void TRegistrationEditList::ReadCardClick()
         ShowWarning(QStringLiteral("无效卡"));
         return;
     }
-    auto q = db.exec(QStringLiteral("select BRXM00, BRXB00 from BM_BRXXB0 where BRID00=?"), {id});
-    if (q.next()) {
-        edtXM->setText(registration::text(q.value(0)));
-        edtXB->setText(registration::text(q.value(1)));
+    // Name and sex as the request routines know the patient; a patient they refuse is told
+    // and the filters emptied.
+    try {
+        TStoredProc& sp = frmDB->SProcGetBrxx;
+        sp.setParam(QStringLiteral("PZYHGHH"), QVariant());
+        sp.setParam(QStringLiteral("PMZZYBZ"), QVariant());
+        sp.setParam(QStringLiteral("PBRID00"), id);
+        sp.ExecProc(db);
+        edtXM->setText(sp.ParamByName(QStringLiteral("PXM0000")).asString().trimmed());
+        edtXB->setText(sp.ParamByName(QStringLiteral("PXB0000")).asString().trimmed());
+    } catch (const DbError& e) {
+        ShowDetailMessage(windowTitle(), e.text());
+        for (QLineEdit* e2 : {edtBLH, edtGHH, edtXM, edtXB})
+            e2->clear();
     }
     QueryRegistrations();
 }

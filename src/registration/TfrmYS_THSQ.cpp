@@ -255,7 +255,12 @@ void TfrmYS_THSQ::RequestClick()
         if (UnbilledPrescriptionCount(db, regNo) > 0 &&
             !ShowYesNo(QStringLiteral("该挂号含有未记帐的处方单，是否作废？"), QStringLiteral("作废确认")))
             return;
-        VoidUnbilledAndRequestCancel(db, regNo);
+        const QString stale = VoidUnbilledAndRequestCancel(db, regNo, Login().CurEmpNo);
+        if (!stale.isEmpty()) {
+            ShowWarning(stale);
+            runQuery(m_lastKind);
+            return;
+        }
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e);
         return;

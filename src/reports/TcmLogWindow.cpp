@@ -12,6 +12,7 @@
 #include "reports/StatGuard.h"
 #include "widgets/DataGrids.h"
 #include "widgets/GridFilter.h"
+#include "widgets/GridLayouts.h"
 
 #include <QDateEdit>
 #include <QFile>
@@ -147,8 +148,9 @@ TFrmYS_ZYMZRZ::TFrmYS_ZYMZRZ(QWidget* parent) : TfrmOperateModel(parent)
     connect(TBtnFilter, &QPushButton::clicked, this, [this] { DbGridEhFilter1->FilterCurrentColumn(); });
     connect(TBtnRefresh, &QPushButton::clicked, this, [this] { DbGridEhFilter1->ClearFilter(); });
     connect(ToolButton3, &QPushButton::clicked, this, [this] {
-        if (Query1.Active())
-            GridAgent->Execute();
+        // The user's choice of columns is kept for the next time the window opens.
+        if (Query1.Active() && GridAgent->Execute())
+            SaveGridLayout(DBGridEh1, QStringLiteral("门诊医生工作站分系统"), objectName(), QStringLiteral("0"));
     });
     connect(ToolButton4, &QPushButton::clicked, this, [this] { guarded([this] { ToolButton4Click(); }); });
     connect(ToolButton6, &QPushButton::clicked, this, [this] { guarded([this] { ToolButton6Click(); }); });
@@ -198,6 +200,8 @@ void TFrmYS_ZYMZRZ::TBtnQueryClick()
            {Login().CurEmpName, rangeText(), DTPBegin->date().toString(QStringLiteral("yyyyMMdd")),
             DTPEnd->date().toString(QStringLiteral("yyyyMMdd")), Login().CurDeptNo, Login().CurEmpNo});
     OpenStatQuery(Query1, st, DBGridEh1, m_model);
+    // The columns as the user last chose them (选项), over the window's own.
+    LoadGridLayouts(QStringLiteral("门诊医生工作站分系统"), objectName(), {DBGridEh1});
 }
 
 void TFrmYS_ZYMZRZ::openEditor(QListWidget* list, const QString& codesField)

@@ -8,6 +8,7 @@
 #include "core/SqlRoutines.h"
 #include "history/HistoryControls.h"
 #include "outside/CardReading.h"
+#include "outside/MagneticCard.h"
 #include "print/GridReport.h"
 #include "reports/StatGrid.h"
 #include "widgets/DataGrids.h"
@@ -16,6 +17,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -144,6 +146,7 @@ TfrmYs_Cfcx::TfrmYs_Cfcx(QWidget* parent) : TfrmQueryModel(parent)
     connect(DtpQsrq, &TCheckedDatePicker::tickChanged, this, [this](bool on) { DtpJsrq->setChecked(on); });
     connect(DtpJsrq, &TCheckedDatePicker::tickChanged, this, [this](bool on) { DtpQsrq->setChecked(on); });
     connect(EdtKH, &QLineEdit::textEdited, this, [this] { closeResults(); });
+    EdtKH->installEventFilter(this);
     connect(DBGridCF->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& now, const QModelIndex&) {
                 if (m_hold == 0 && now.isValid())
@@ -206,6 +209,33 @@ void TfrmYs_Cfcx::TBtnReadICKClick()
     CardNo = face;
     EdtKH->setText(face);
     TBtnQueryClick();
+}
+
+void TfrmYs_Cfcx::EdtKHKeyPress(QChar key)
+{
+    if (!ReadMagneticCard(QStringLiteral("1"), QStringLiteral("0"), EdtKH, key))
+        return;
+    if (CardPatientID.trimmed().isEmpty() || CardPatientID.trimmed() == QStringLiteral("0")) {
+        ShowWarning(QStringLiteral("无效卡"));
+        return;
+    }
+    PatientId = CardPatientID.trimmed();
+    CardNo = EdtKH->text();
+    TBtnQueryClick();
+}
+
+bool TfrmYs_Cfcx::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == EdtKH && e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        const QChar key = enter ? QChar(CardEnterKey) : (k->text().isEmpty() ? QChar() : k->text().at(0));
+        if (!key.isNull())
+            guarded([this, key] { EdtKHKeyPress(key); });
+        if (enter)
+            return true;
+    }
+    return TfrmQueryModel::eventFilter(watched, e);
 }
 
 void TfrmYs_Cfcx::TBtnQueryClick()

@@ -50,6 +50,8 @@ public:
 
     void FormShow();
     void TBtnReadICKClick();
+    // A key of the card edit: a magnetic card swiped into it names the patient.
+    void EdtKHKeyPress(QChar key);
     void TBtnQueryClick();
     void TBtnFilterClick();
     void TBtnRefreshClick();
@@ -59,6 +61,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     template <class F> void guarded(F&& step);

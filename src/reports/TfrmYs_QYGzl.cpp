@@ -537,8 +537,11 @@ void TfrmYs_QYGzl::DbgEHGHTJDblClick()
         return;
     const QString ghid = StatRowValue(DbgEHGHTJ, row, QStringLiteral("ghid00")).toString();
     const QString flag = QygzlToggleReportFlag(StatSession(), ghid);
-    if (flag.isEmpty())
+    if (flag.isEmpty()) {
+        // The flag lives on the visit's record; a visit without one has no flag to switch.
+        ShowWarning(QStringLiteral("该病人还没有门诊病历,不能修改疫情报告标志!"));
         return;
+    }
     m_toggled[ghid] = flag;
     DbgEHGHTJ->viewport()->update();
 }

@@ -49,14 +49,14 @@ TStatStatement GzlItemStatement(const TGzlScope& s, TGzlItemKind kind, bool byEx
     if (kind == TGzlItemKind::InvoiceItem) {
         st.add(QStringLiteral("select d.xmmc00, null xmgg00, null xmdw00,null xmdj00,null xmsl00,sum(a.hjje00) hjje00,") +
                dateCols + deptCols +
-               QStringLiteral(" from SF_FYMX00 a,BM_BMBM00 b,BM_YYSFXM c,BM_FPXM00 d where a.") + deptCol +
-               QStringLiteral("=b.BMBH00 and a.XMBH00=c.SFXMID and c.MZFPID=d.FPXMID and "));
+               QStringLiteral(" from SF_FYMX00 a left join BM_BMBM00 b on a.") + deptCol +
+               QStringLiteral("=b.BMBH00,BM_YYSFXM c,BM_FPXM00 d where a.XMBH00=c.SFXMID and c.MZFPID=d.FPXMID and "));
     } else {
         const QString view = kind == TGzlItemKind::ChargeItem ? QStringLiteral("VW_YS_FYMX00")
                                                               : QStringLiteral("VW_YS_BRFYXX_ZLXMHZ");
         st.add(QStringLiteral("select a.xmmc00,a.xmgg00,a.xmdw00,a.xmdj00,sum(a.xmsl00)xmsl00,sum(a.hjje00) hjje00,") +
-               dateCols + deptCols + QStringLiteral(" from ") + view + QStringLiteral(" a,BM_BMBM00 b where a.") +
-               deptCol + QStringLiteral("=b.BMBH00 and "));
+               dateCols + deptCols + QStringLiteral(" from ") + view + QStringLiteral(" a left join BM_BMBM00 b on a.") +
+               deptCol + QStringLiteral("=b.BMBH00 where "));
     }
     st.add(QStringLiteral("a.CZRQ00>=? and a.CZRQ00<=? and a.") + gzlDoctorColumn(byExecuting) + QStringLiteral("=?"),
            {gzlDay(s.from), gzlDay(s.to), s.doctor});
@@ -209,6 +209,11 @@ void gzlVisitConditions(TStatStatement& st, const TGzlVisitFilter& f)
         st.add(QStringLiteral(" and FBRQ00<=?"), {gzlDay(f.onsetTo)});
 }
 
+// A print settles the printed visits that have their main diagnosis: one without it
+// stays unsettled, so that a reportable diagnosis written later is still flagged by the
+// next refresh.
+constexpr const char* kGzlSettledVisits = " and JBMC00 is not null";
+
 }  // namespace
 
 TStatStatement GzlVisitStatement(const TGzlScope& s, const TGzlVisitFilter& f)
@@ -252,6 +257,7 @@ void GzlResetReportFlags(DbSession& db, const TGzlScope& s, const TGzlVisitFilte
                           "vw_ys_brjbdj where THBZ00<>'0' and JZYS00=? and GHRQ00>=? and GHRQ00<=?"),
            {s.doctor, gzlDay(s.from), gzlDay(s.to)});
     gzlVisitConditions(st, f);
+    st.add(QString::fromLatin1(kGzlSettledVisits));
     st.add(QStringLiteral(")"));
     UnitOfWork work(db);
     db.exec(st.sql, st.values);
@@ -424,6 +430,7 @@ void KsgzlResetReportFlags(DbSession& db, const TGzlScope& s, const TGzlVisitFil
                           "vw_ys_brjbdj where THBZ00<>'0' and JZKS00=? and GHRQ00>=? and GHRQ00<=?"),
            {s.dept, gzlDay(s.from), gzlDay(s.to)});
     gzlVisitConditions(st, f);
+    st.add(QString::fromLatin1(kGzlSettledVisits));
     st.add(QStringLiteral(")"));
     UnitOfWork work(db);
     db.exec(st.sql, st.values);
@@ -618,6 +625,7 @@ void QygzlResetReportFlags(DbSession& db, const TGzlScope& s, const TGzlVisitFil
     st.add(h.sql, h.values);
     st.add(QStringLiteral(" and GHRQ00>=? and GHRQ00<=?"), {gzlDay(s.from), gzlDay(s.to)});
     gzlVisitConditions(st, f);
+    st.add(QString::fromLatin1(kGzlSettledVisits));
     st.add(QStringLiteral(")"));
     UnitOfWork work(db);
     db.exec(st.sql, st.values);

@@ -1,4 +1,5 @@
 #include "requests/ExamCataloguePage.h"
+#include "requests/RequestGridMenu.h"
 #include "requests/CatalogueCells.h"
 
 #include "common/DbErrorText.h"
@@ -68,6 +69,24 @@ TExamCataloguePage::TExamCataloguePage(QWidget* parent, RequestFormEditorFn form
     DBGridEhJCYW_LN->setSelectionBehavior(QAbstractItemView::SelectRows);
     connect(DBGridEhJCYW_LN, &QAbstractItemView::doubleClicked, this, [this] { DBGridEhJCYW_LNDblClick(); });
     outer->addWidget(DBGridEhJCYW_LN, 1);
+    TCatalogueRequestMenu::Hooks hooks;
+    hooks.frame = [this] { return m_frame; };
+    hooks.current = [this] {
+        return m_exams ? RequestMenuLineAt(m_exams->Lines(), DBGridEhJCYW_LN->currentRow(), QStringLiteral("3"))
+                       : TRequestMenuLine{};
+    };
+    hooks.visit = [this] { return CurrentVisit(); };
+    hooks.reload = [this](const QString& number) {
+        LoadExamRequestsLN();
+        if (const int row = RequestRowOf(m_exams->Lines(), number); row >= 0)
+            DBGridEhJCYW_LN->setCurrentCell(row, 0);
+    };
+    hooks.ownDepartment = [this] { ExecuteOwnDepartmentExamItemsLN(); };
+    hooks.executed = [this] {
+        if (refreshBalance)
+            refreshBalance();
+    };
+    PMenuYj_LN = new TCatalogueRequestMenu(DBGridEhJCYW_LN, std::move(hooks));
     connect(TreeViewYZFL, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* now) {
         if (now)
             LoadExamCatalogueItems(now->data(0, Qt::UserRole).toString());

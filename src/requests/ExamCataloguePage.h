@@ -12,6 +12,7 @@ class QComboBox;
 class QLabel;
 class QTableWidget;
 class QTreeWidget;
+class TCatalogueRequestMenu;
 class TInputEditBDE;
 
 // The catalogue-style exam page "检查(&6) " (tsJCXMLN, tag 10), shown when YS_JCXMSFXZLR is
@@ -67,6 +68,9 @@ public:
     QTableWidget* DBGridEhJCYW_LN = nullptr;
     QComboBox* EcbJctsbzLN = nullptr;
     QLabel* lblJctsbzLN = nullptr;
+    // The request list's popup (PMenuYj_LN): pricing, detail items, the line's execution,
+    // the reports, the appointment and the knowledge base.
+    TCatalogueRequestMenu* PMenuYj_LN = nullptr;
 
     // The body-part column: a space, digit or letter opens the body-part choice window for
     // the row's exam category; its choice becomes the row's names and codes.

@@ -15,6 +15,7 @@
 #include "requests/OtherItems.h"
 #include "requests/OwnDeptExecution.h"
 #include "requests/PricingWindows.h"
+#include "requests/RequestGridMenu.h"
 #include "requests/RequestReportWindows.h"
 #include "requests/OverlayLookup.h"
 #include "requests/DiseaseKindCombo.h"
@@ -159,15 +160,44 @@ TExamPage::TExamPage(QWidget* parent) : QWidget(parent)
     for (QWidget* w : std::initializer_list<QWidget*>{ECmbJcks, EdtSL, DBGridEhJczxm, ChkBoxJzJc})
         w->installEventFilter(this);
     connect(DBGridEhJcxm, &QTableWidget::cellDoubleClicked, this, [this] { DBGridEhJcxmDblClick(); });
-    DBGridEhJcxm->setContextMenuPolicy(Qt::ActionsContextMenu);
-    auto* estimate = new QAction(QStringLiteral("诊疗申请单估计"), DBGridEhJcxm);
-    estimate->setObjectName(QStringLiteral("MJcgj"));
-    connect(estimate, &QAction::triggered, this, [this] { MJcgjClick(); });
-    DBGridEhJcxm->addAction(estimate);
-    auto* execute = new QAction(QStringLiteral("执行诊疗申请"), DBGridEhJcxm);
-    execute->setObjectName(QStringLiteral("MJczx"));
-    connect(execute, &QAction::triggered, this, [this] { MJczxClick(); });
-    DBGridEhJcxm->addAction(execute);
+    // The list's popup (PMenuYj): each item shown for the line it acts on.
+    auto action = [this](const char* name, const QString& caption, std::function<void()> run) {
+        auto* a = new QAction(caption, DBGridEhJcxm);
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, [run = std::move(run)] {
+            try {
+                run();
+            } catch (const DbError& e) {
+                ShowDBError(QString(), e);
+            }
+        });
+        DBGridEhJcxm->addAction(a);
+        return a;
+    };
+    action("MJcgj", QStringLiteral("诊疗申请单估计"), [this] { MJcgjClick(); });
+    action("MJczx", QStringLiteral("执行诊疗申请"), [this] { MJczxClick(); });
+    action("MyTwbg", QStringLiteral("图文报告"),
+           [this] { OpenRequestImages(m_frame->Session(), CurrentVisit(), menuLine().YJDJH0, QStringLiteral("0")); });
+    action("MyTxll", QStringLiteral("图象浏览"),
+           [this] { OpenRequestImages(m_frame->Session(), CurrentVisit(), menuLine().YJDJH0, QStringLiteral("1")); });
+    action("MYwzbg", QStringLiteral("文字报告"),
+           [this] { OpenRequestTextReport(m_frame->Session(), menuLine().YJDJH0, this); });
+    action("MnuLISJYBG", QStringLiteral("LIS检验报告"),
+           [this] { OpenLisRequestReport(m_frame->Session(), CurrentVisit(), menuLine().YJDJH0); });
+    action("N_JCZLYY", QStringLiteral("检查治疗预约"), [this] { OpenExamAppointment(CurrentVisit()); });
+    action("N_YNZDZSK_ZL2", QStringLiteral("院内字典知识库"), [this] { OpenItemKnowledgeBase(menuLine().ZLXMID); });
+    DBGridEhJcxm->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBGridEhJcxm, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (!m_frame)
+            return;
+        PrepareListMenu();
+        QMenu menu(this);
+        for (QAction* a : DBGridEhJcxm->actions())
+            if (a->isVisible())
+                menu.addAction(a);
+        if (!menu.isEmpty())
+            menu.exec(DBGridEhJcxm->viewport()->mapToGlobal(at));
+    });
     const auto editing = [this] { return EditFlag() != 0; };
     InpEdtJbzdJc = new TOverlayLookup(EdtJbzdJc, "InpEdtJbzdJc", QStringLiteral("vw_XT_ICD900"), kExamDiagnosisColumns,
                                       "ICD100", 1, editing);
@@ -200,6 +230,14 @@ void TExamPage::Attach(IEncounterFrame* frame)
             return PanelEntry();
         },
         [this] { return CurrentVisit(); });
+    m_savePart->focusField = [this](const QString& field) {
+        if (field == u"department")
+            ECmbJcks->setFocus(Qt::OtherFocusReason);
+        else if (field == u"item")
+            IptEdtJcxm->setFocus(Qt::OtherFocusReason);
+        else if (m_frame)
+            m_frame->FocusCardNumber();
+    };
     m_savePart->afterCommit = [this](const QString& number) {
         m_frame->Visit().CurOperYwdh.ExamYJDJH0 = number;
         const bool added = m_frame->Visit().EditFlagExam == 2;
@@ -654,4 +692,25 @@ void TExamPage::SetReadOnly(bool readOnly)
     for (QWidget* w : std::initializer_list<QWidget*>{IptEdtJcxm, ECmbJcks, EdtSL, EdtJbzdJc, EdtBzJc, ChkBoxJzJc, Memo1,
                                                       DBGridEhJczxm, EcombJCTSBZ})
         w->setEnabled(!readOnly);
+}
+
+TRequestMenuLine TExamPage::menuLine() const
+{
+    return m_exams ? RequestMenuLineAt(m_exams->Lines(), currentRow(), QStringLiteral("3")) : TRequestMenuLine{};
+}
+
+void TExamPage::PrepareListMenu()
+{
+    const TRequestMenuLine l = menuLine();
+    const bool line = !l.isEmpty();
+    auto show = [this](const char* name, bool visible) {
+        if (QAction* a = DBGridEhJcxm->findChild<QAction*>(QString::fromLatin1(name)))
+            a->setVisible(visible);
+    };
+    show("MJcgj", line);
+    show("MJczx", OwnExecutionOffered(l, CurrentVisit()));
+    for (const char* name : {"MyTwbg", "MyTxll", "MYwzbg"})
+        show(name, line && l.reported());
+    show("MnuLISJYBG", LisReportOffered(l, false));
+    show("N_YNZDZSK_ZL2", line);
 }

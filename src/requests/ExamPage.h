@@ -1,6 +1,7 @@
 #pragma once
 #include "common/EncounterPage.h"
 #include "requests/ExamRequests.h"
+#include "requests/RequestGridMenu.h"
 
 #include <QWidget>
 #include <functional>
@@ -78,6 +79,10 @@ public:
     void MJcgjClick();
     // The popup's "执行诊疗申请": the current request, when the login department executes it.
     void MJczxClick();
+    // The list popup's items shown for the current line (PMenuYj opening): pricing, the
+    // line's execution (its department's, charged or priced under registration class "1"),
+    // the reports of a charged line, the laboratory's report, the knowledge base.
+    void PrepareListMenu();
     // The patient's balance shown again after an execution charged the deposit.
     std::function<void()> refreshBalance;
     TRequestVisit CurrentVisit() const;
@@ -105,6 +110,7 @@ private:
     void showDetails(const std::vector<TLabDetail>& details);
     void fillDepartments(const QString& itemId, const QString& keep);
     int currentRow() const;
+    TRequestMenuLine menuLine() const;
     void setCancelOut(int row);
     void priceRequest(int row);
 

@@ -1,4 +1,5 @@
 #include "requests/ExamRequests.h"
+#include "requests/OtherItems.h"
 
 #include "common/VisitContext.h"
 #include "common/SharedRoutines.h"
@@ -237,11 +238,25 @@ bool TExamSavePart::CheckBeforeSave(TSaveRun& run)
     m_checked = m_entry ? m_entry() : TExamEntry{};
     const TRequestVisit v = RequestVisitOf(run.visit(), m_requestVisit ? m_requestVisit() : TRequestVisit{});
     const QString refusal = TExamRequests::CheckEntry(m_checked, v.isOpen());
-    if (!refusal.isEmpty()) {
+    if (refusal.isEmpty())
+        return true;
+    // The panel's own refusals are errors with the focus on their field; a detail not
+    // ticked is a warning.
+    QString field;
+    if (!v.isOpen())
+        field = QStringLiteral("registration");
+    else if (m_checked.YJKSBH.trimmed().isEmpty())
+        field = QStringLiteral("department");
+    else if (m_checked.ZLXMID.trimmed().isEmpty() || m_checked.ZLXMJC.trimmed().isEmpty())
+        field = QStringLiteral("item");
+    if (field.isEmpty()) {
         ShowWarning(refusal);
-        return false;
+    } else {
+        ShowError(refusal);
+        if (focusField)
+            focusField(field);
     }
-    return true;
+    return false;
 }
 
 void TExamSavePart::Write(UnitOfWork& work, TSaveRun& run)
@@ -252,14 +267,20 @@ void TExamSavePart::Write(UnitOfWork& work, TSaveRun& run)
         if (d.picked)
             picked << d.ZLXMID;
     const int flag = m_visit.EditFlagExam;
+    m_notices.clear();
     m_written = writeExamRequest(m_procs, work.session(), v, flag == 1 ? m_visit.CurOperYwdh.ExamYJDJH0 : QString(),
                                  m_checked.ZLXMID, m_checked.ZDMC00.isEmpty() ? QString() : m_checked.ZDID00,
                                  m_checked.ZDMC00, picked.join(u','), m_checked.urgent, m_checked.YJKSBH,
                                  m_checked.quantity, m_checked.note, flag, m_checked.memo, m_checked.BH0000, {});
+    ApplyRequestRestriction(work.session(), m_procs.SP_YS_YJTSXZ, v.GHID00, m_written, run.visit().windowCaption,
+                            m_notices, run.answers());
 }
 
 void TExamSavePart::AfterCommit(TSaveRun&)
 {
+    for (const QString& text : m_notices)
+        ShowWarning(text);
+    m_notices.clear();
     lastNumber = m_written;
     if (afterCommit)
         afterCommit(m_written);
@@ -297,16 +318,23 @@ void TExamCatalogueSavePart::Write(UnitOfWork& work, TSaveRun& run)
     const QString diagnosis = m_diagnosis ? m_diagnosis() : QString();
     const QString special = m_specialDisease ? m_specialDisease() : QString();
     m_pending.clear();
+    m_notices.clear();
     for (const TExamCatalogueRow& r : m_rows()) {
         if (!r.ticked)
             continue;
-        m_pending << writeExamRequest(m_procs, work.session(), v, {}, r.ZLXMID, {}, diagnosis, {}, r.urgent, r.ZXKS00,
-                                      r.SL0000, r.BWMC00, 2, {}, special, r.BWBH00);
+        const QString number = writeExamRequest(m_procs, work.session(), v, {}, r.ZLXMID, {}, diagnosis, {}, r.urgent,
+                                                r.ZXKS00, r.SL0000, r.BWMC00, 2, {}, special, r.BWBH00);
+        m_pending << number;
+        ApplyRequestRestriction(work.session(), m_procs.SP_YS_YJTSXZ, v.GHID00, number, run.visit().windowCaption,
+                                m_notices, run.answers());
     }
 }
 
 void TExamCatalogueSavePart::AfterCommit(TSaveRun&)
 {
+    for (const QString& text : m_notices)
+        ShowWarning(text);
+    m_notices.clear();
     written = m_pending;
     if (afterCommit)
         afterCommit();

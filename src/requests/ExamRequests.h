@@ -89,6 +89,8 @@ public:
     void AfterCommit(TSaveRun& run) override;
     QString lastNumber;
     std::function<void(const QString& number)> afterCommit;
+    // The page focuses the field a refusal names ("registration", "department", "item").
+    std::function<void(const QString& field)> focusField;
 
 private:
     const VisitContext& m_visit;
@@ -97,6 +99,7 @@ private:
     TRequestProcs m_procs;
     TExamEntry m_checked;
     QString m_written;
+    QStringList m_notices;
 };
 
 // A row of the catalogue exam page's item list.
@@ -133,6 +136,7 @@ private:
     std::function<QString()> m_specialDisease;
     TRequestProcs m_procs;
     QStringList m_pending;
+    QStringList m_notices;
 };
 
 // ---- the code trees of the catalogue pages ------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "requests/LabCataloguePage.h"
 #include "requests/ItemScopeFilters.h"
+#include "requests/RequestGridMenu.h"
 #include "requests/CatalogueCells.h"
 
 #include "common/DbErrorText.h"
@@ -112,17 +113,19 @@ TLabCataloguePage::TLabCataloguePage(QWidget* parent) : QWidget(parent)
     DBGridEhJyxmLN->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGridEhJyxmLN, &QTableWidget::currentCellChanged, this, [this] { requestRowChanged(); });
     outer->addWidget(DBGridEhJyxmLN, 1);
-    auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("PMenuYj_LN"));
-    QAction* imageReport = menu->addAction(QStringLiteral("图文报告"));
-    imageReport->setObjectName(QStringLiteral("MyTwbg_LN"));
-    QAction* images = menu->addAction(QStringLiteral("图象浏览"));
-    images->setObjectName(QStringLiteral("MyTxll_LN"));
-    connect(imageReport, &QAction::triggered, this, [this] { openImageResult(QStringLiteral("0")); });
-    connect(images, &QAction::triggered, this, [this] { openImageResult(QStringLiteral("1")); });
-    QAction* print = menu->addAction(QStringLiteral("打印检验申请单"));
-    print->setObjectName(QStringLiteral("MnuItmJYDDY_LN"));
-    connect(print, &QAction::triggered, this, [this] {
+    TCatalogueRequestMenu::Hooks hooks;
+    hooks.frame = [this] { return m_frame; };
+    hooks.current = [this] {
+        return m_lab ? RequestMenuLineAt(m_lab->Lines(), DBGridEhJyxmLN->currentRow(), QStringLiteral("4"))
+                     : TRequestMenuLine{};
+    };
+    hooks.visit = [this] { return CurrentVisit(); };
+    hooks.reload = [this](const QString& number) {
+        LoadLabRequestsLN();
+        if (const int row = RequestRowOf(m_lab->Lines(), number); row >= 0)
+            DBGridEhJyxmLN->setCurrentCell(row, 0);
+    };
+    hooks.printSheets = [this] {
         QStringList groups;
         for (const QModelIndex& i : DBGridEhJyxmLN->selectionModel()->selectedRows()) {
             const TLabLine& l = m_lab->Lines().at(size_t(i.row()));
@@ -131,20 +134,14 @@ TLabCataloguePage::TLabCataloguePage(QWidget* parent) : QWidget(parent)
         }
         if (!groups.isEmpty() && printSheets)
             printSheets(groups);
-    });
-    QAction* ownDept = menu->addAction(QStringLiteral("执行本科室项目"));
-    ownDept->setObjectName(QStringLiteral("N_ZXBKSXM_LN"));
-    connect(ownDept, &QAction::triggered, this, [this] { ExecuteOwnDepartmentLabItemsLN(); });
-    connect(DBGridEhJyxmLN, &QWidget::customContextMenuRequested, this,
-            [this, menu, imageReport, images](const QPoint& at) {
-                const int row = DBGridEhJyxmLN->currentRow();
-                const QString state =
-                    row >= 0 && row < int(m_lab->Lines().size()) ? m_lab->Lines()[size_t(row)].XMZT00 : QString();
-                const bool reported = state == u"2" || state == u"3" || state == u"4";
-                imageReport->setVisible(reported);
-                images->setVisible(reported);
-                menu->popup(DBGridEhJyxmLN->viewport()->mapToGlobal(at));
-            });
+    };
+    hooks.ownDepartment = [this] { ExecuteOwnDepartmentLabItemsLN(); };
+    hooks.executed = [this] {
+        if (refreshBalance)
+            refreshBalance();
+    };
+    hooks.lab = &lisLink;
+    PMenuYj_LN = new TCatalogueRequestMenu(DBGridEhJyxmLN, std::move(hooks));
     connect(tv_ZYZB, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* now) {
         if (now)
             LoadCatalogueItemsByTreeNode(now->data(0, Qt::UserRole).toString());
@@ -196,7 +193,7 @@ void TLabCataloguePage::Attach(IEncounterFrame* frame)
                 m_labDeptId = LabDepartmentId(m_frame->Session());
             return m_labDeptId;
         },
-        [this] { return CurrentVisit(); }, [this] { return SpecialDiseaseCode(EcbJytsbzLN); });
+        [this] { return CurrentVisit(); }, [this] { return SpecialDiseaseCode(EcbJytsbzLN); }, lisLink);
     // After the commit: the list again, and the execution offered when the login
     // department executes one of the requests just written.
     m_savePart->afterCommit = [this] {
@@ -681,26 +678,6 @@ void TLabCataloguePage::CancelChargedDocument()
         return;
     CancelChargedLabLine(m_frame->Session(), m_lab->Lines()[size_t(row)], CurrentVisit(), lisLink);
     LoadLabRequestsLN();
-}
-
-void TLabCataloguePage::openImageResult(const QString& kind)
-{
-    if (!m_frame)
-        return;
-    const int row = DBGridEhJyxmLN->currentRow();
-    TResultRequest request;
-    request.visitId = m_frame->Visit().CurGhxx.GHID00.toString();
-    request.visitClass = QStringLiteral("0");
-    if (row >= 0 && row < int(m_lab->Lines().size()))
-        request.requestNo = m_lab->Lines()[size_t(row)].YJDJH0;
-    try {
-        if (kind == u"0")
-            OpenImageTextReport(m_frame->Session(), request);
-        else
-            OpenImageBrowse(m_frame->Session(), request);
-    } catch (const DbError& e) {
-        ShowDBError(QString(), e);
-    }
 }
 
 void TLabCataloguePage::ResetPage()

@@ -11,6 +11,7 @@ class QComboBox;
 class QLabel;
 class QTableWidget;
 class QTreeWidget;
+class TCatalogueRequestMenu;
 class TInputEditBDE;
 class TOtherItems;
 
@@ -52,6 +53,8 @@ public:
 
     std::function<void(const QStringList& groups)> printSheets;
     TLisLink lisLink;
+    // The request list's popup (PMenuYj_LN).
+    TCatalogueRequestMenu* PMenuYj_LN = nullptr;
     // The special-disease window (handed by the encounter window; none: never offered).
     std::shared_ptr<ISpecialDiseaseChoice> specialDiseaseChoice;
 
@@ -102,8 +105,6 @@ private:
     void itemCellChanged(int row, int column);
     void requestRowChanged();
     void reloadItems();
-    // "图文报告" (kind "0"), "图象浏览" (kind "1") of the current request.
-    void openImageResult(const QString& kind);
     void fillItems();
     void fillRequests();
 

@@ -18,6 +18,8 @@
 #include "requests/OtherItems.h"
 #include "requests/OverlayLookup.h"
 #include "requests/PricingWindows.h"
+#include "requests/RequestForms.h"
+#include "requests/RequestGridMenu.h"
 #include "requests/RequestReportWindows.h"
 #include "core_ui/ModalDialogs.h"
 #include "requests/DiseaseKindCombo.h"
@@ -178,8 +180,30 @@ void TLabPage::build()
     images->setObjectName(QStringLiteral("Myjytxll"));
     QAction* textReport = PmnuJYDDY->addAction(QStringLiteral("文字报告"));
     textReport->setObjectName(QStringLiteral("mni_jywzbg"));
+    QAction* lisReport = PmnuJYDDY->addAction(QStringLiteral("LIS检验报告"));
+    lisReport->setObjectName(QStringLiteral("MnuLISJYBG"));
+    QAction* form = PmnuJYDDY->addAction(QStringLiteral("申请单"));
+    form->setObjectName(QStringLiteral("MyJysqd"));
+    QAction* appointment = PmnuJYDDY->addAction(QStringLiteral("检查治疗预约"));
+    appointment->setObjectName(QStringLiteral("N_JCZLYY"));
+    QAction* knowledge = PmnuJYDDY->addAction(QStringLiteral("院内字典知识库"));
+    knowledge->setObjectName(QStringLiteral("N_YNZDZSK_ZL"));
+    QAction* resend = PmnuJYDDY->addAction(QStringLiteral("重新发送检验申请"));
+    resend->setObjectName(QStringLiteral("N_LISCS"));
     QAction* edit = PmnuJYDDY->addAction(QStringLiteral("修改"));
     edit->setObjectName(QStringLiteral("JYXMEDIT"));
+    connect(lisReport, &QAction::triggered, this, [this] { MnuLISJYBGClick(); });
+    connect(form, &QAction::triggered, this, [this] { MyJysqdClick(); });
+    connect(appointment, &QAction::triggered, this, [this] { OpenExamAppointment(CurrentVisit()); });
+    connect(knowledge, &QAction::triggered, this, [this] {
+        const int row = currentRow();
+        if (row >= 0)
+            OpenItemKnowledgeBase(m_lab->Lines()[size_t(row)].ZLXMID);
+    });
+    connect(resend, &QAction::triggered, this, [this] {
+        if (ILisObjects* lis = lisLink.connected())
+            lisLink.outbox->Send(*lis);
+    });
     connect(print, &QAction::triggered, this, [this] { MnuItmJYDDYClick(); });
     connect(estimate, &QAction::triggered, this, [this] { MyJYGJClick(); });
     connect(textReport, &QAction::triggered, this, [this] { mni_jywzbgClick(); });
@@ -187,18 +211,25 @@ void TLabPage::build()
     connect(images, &QAction::triggered, this, [this] { OpenImageResult(QStringLiteral("1")); });
     connect(edit, &QAction::triggered, this, [this] { ReopenTemporaryLabLine(); });
     connect(DBGridEhJyxm, &QWidget::customContextMenuRequested, this,
-            [this, print, edit, estimate, textReport, imageReport, images](const QPoint& at) {
+            [this, print, edit, estimate, textReport, imageReport, images, lisReport, form, appointment, knowledge,
+             resend](const QPoint& at) {
         const int row = currentRow();
         if (row < 0)
             return;
-        const bool temporary = m_lab->Lines()[size_t(row)].isTemporary();
-        const QString state = m_lab->Lines()[size_t(row)].XMZT00;
+        const TLabLine& l = m_lab->Lines()[size_t(row)];
+        const bool temporary = l.isTemporary();
+        const QString state = l.XMZT00;
         print->setVisible(!temporary && !selectedRows().empty());
         estimate->setVisible(!temporary && WsParams.YS_JYXMGJ == 'Y');
         const bool reported = !temporary && (state == u"2" || state == u"3" || state == u"4");
         textReport->setVisible(reported);
         imageReport->setVisible(reported);
         images->setVisible(reported);
+        lisReport->setVisible(!temporary && LisReportOffered(menuLine(row), false));
+        form->setVisible(!temporary && WsParams.YS_YSXMSQD == 'Y');
+        appointment->setVisible(!temporary);
+        knowledge->setVisible(!temporary);
+        resend->setVisible(!temporary && lisLink.connected() && lisLink.outbox->Unsent() > 0);
         edit->setVisible(temporary);
         PmnuJYDDY->popup(DBGridEhJyxm->viewport()->mapToGlobal(at));
     });
@@ -247,10 +278,7 @@ void TLabPage::Attach(IEncounterFrame* frame)
     m_rules = std::make_unique<TOtherItems>(frame->Session());
     IptEdtJyxm->setSession(&frame->Session());
     InpEdtJbzd->setSession(&frame->Session());
-    m_savePart = std::make_unique<TLabSavePart>(*m_lab, frame->Visit(), [this] { return CurrentVisit(); },
-                                                TLisLink{[this]() -> ILisObjects* {
-                                                    return lisLink.objects ? lisLink.objects() : nullptr;
-                                                }});
+    m_savePart = std::make_unique<TLabSavePart>(*m_lab, frame->Visit(), [this] { return CurrentVisit(); }, lisLink);
 }
 
 void TLabPage::ApplySettings(const TEncounterPageSettings& settings)
@@ -904,8 +932,56 @@ void TLabPage::DeleteCurrent()
                                  : QStringLiteral("真的要删除所选的项目吗?");
     if (!AskYesNo(question, QStringLiteral("询问")))
         return;
-    const QString failure = m_lab->Delete(chosen, CurrentVisit(), lisLink.objects ? lisLink.objects() : nullptr);
+    const QString failure = m_lab->Delete(chosen, CurrentVisit(), lisLink.connected(), *lisLink.outbox);
     if (!failure.isEmpty())
         ShowInfo(failure);
     LoadLabRequests();
+}
+
+// ---- the popup's items of the laboratory, the form and the shared handlers ----------------------
+
+TRequestMenuLine TLabPage::menuLine(int row) const
+{
+    TRequestMenuLine line = RequestMenuLineAt(m_lab->Lines(), row, QStringLiteral("4"));
+    // A line not saved yet has no request behind it.
+    if (!line.YJDJH0.isEmpty() && m_lab->Lines()[size_t(row)].isTemporary())
+        line.YJDJH0.clear();
+    return line;
+}
+
+void TLabPage::MnuLISJYBGClick()
+{
+    const int row = currentRow();
+    if (!m_frame || row < 0 || m_lab->Lines()[size_t(row)].isTemporary())
+        return;
+    try {
+        OpenLisRequestReport(m_frame->Session(), CurrentVisit(), m_lab->Lines()[size_t(row)].YJDJH0);
+    } catch (const DbError& e) {
+        ShowDBError(QString(), e);
+    }
+}
+
+void TLabPage::MyJysqdClick()
+{
+    const int row = currentRow();
+    if (!m_frame || EditFlag() != 0 || WsParams.YS_YSXMSQD != 'Y' || row < 0 || m_lab->Lines()[size_t(row)].isTemporary())
+        return;
+    const TLabLine l = m_lab->Lines()[size_t(row)];
+    TRequestFormLine line;
+    line.YJDJH0 = l.YJDJH0;
+    line.ZLXMID = l.ZLXMID;
+    line.ZLXMJC = l.ZLXMJC;
+    line.ZDMC00 = l.ZDMC00;
+    line.BZ0000 = l.BZ0000;
+    line.JZBZ00 = l.JZBZ00;
+    line.KDRQ00 = l.KDRQ00;
+    line.BMMC = l.BMMC;
+    TRequestForms forms(m_frame->Session(), formEditor);
+    try {
+        if (forms.OpenLineForm(CurrentVisit(), line, ReadRecordTexts(m_frame->Session(), m_frame->Visit().CurGhxx.GHID00),
+                               l.XMZT00, l.KDYS00, true))
+            LoadLabRequests();
+    } catch (const DbError& e) {
+        ShowDBError(QString(), e);
+    }
 }

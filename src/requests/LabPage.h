@@ -1,6 +1,8 @@
 #pragma once
 #include "common/EncounterPage.h"
 #include "requests/LabRequests.h"
+#include "requests/RequestForms.h"
+#include "requests/RequestGridMenu.h"
 
 #include <QWidget>
 #include <functional>
@@ -63,6 +65,8 @@ public:
     std::shared_ptr<ISpecialDiseaseChoice> specialDiseaseChoice;
     // Prints the lab request sheets of groups (the window gives the print engine's entry).
     std::function<void(const QStringList& groups)> printSheets;
+    // The request-form editor of "申请单" (tests hand their own).
+    RequestFormEditorFn formEditor = RunRequestFormEditor;
 
     // ---- handlers by their names --------------------------------------------------------
     void tsJYXMShow();
@@ -84,6 +88,11 @@ public:
     void TBtnTZCLClick();
     void TBtnCXTZClick();
     void MnuItmJYDDYClick();
+    // "LIS检验报告": the laboratory's report of the current request (MnuLISJYBGClick).
+    void MnuLISJYBGClick();
+    // "申请单": the current request's electronic form, lab variant (MyJysqdClick); only
+    // while the page is not edited and forms are in use.
+    void MyJysqdClick();
     void SetAllLabDetailsChecked(bool checked);
     TRequestVisit CurrentVisit() const;
 
@@ -121,6 +130,7 @@ private:
     void fillSpecimens(const QString& itemId, const QString& select);
     void setEditing(int flag);
     int currentRow() const;
+    TRequestMenuLine menuLine(int row) const;
     std::vector<int> selectedRows() const;
     void postByKey();
 

@@ -13,10 +13,23 @@
 #include "core/UnitOfWork.h"
 #include "outside/LisInterface.h"
 #include "requests/LisRequests.h"
+#include "requests/OtherItems.h"
 #include "requests/RequestCancel.h"
 #include "requests/RequestSaveParts.h"
 
 namespace {
+
+// After a save's commit: the notices its write gathered, then the laboratory told of the
+// stored requests (only now: a save that rolled back tells it nothing).
+void labAfterCommit(QStringList& notices, std::vector<TLisMessage>& sends, const TLisLink& lab)
+{
+    for (const QString& text : notices)
+        ShowWarning(text);
+    notices.clear();
+    if (ILisObjects* lis = lab.connected(); lis && !sends.empty())
+        lab.outbox->Send(*lis, std::move(sends));
+    sends.clear();
+}
 
 const QString kLabListSql = QStringLiteral(
     "select YJDJH0,YJFZH0,BRXM00,ZLXMID,ZLXMJC,ZLXMBH,YJKSBH,BMMC,SL0000,BBID00,BBMC00,ZDID00,ZDMC00,BZ0000,"
@@ -241,9 +254,11 @@ bool TLabRequests::Release(const std::vector<int>& rows, const QString& caption)
     return true;
 }
 
-QString TLabRequests::Delete(const std::vector<TLabLine>& lines, const TRequestVisit& visit, ILisObjects* lis)
+QString TLabRequests::Delete(const std::vector<TLabLine>& lines, const TRequestVisit& visit, ILisObjects* lis,
+                             TLisOutbox& outbox)
 {
     TRequestProcs procs;
+    std::vector<TLisMessage> sends;
     try {
         UnitOfWork work(m_db);
         for (const TLabLine& l : lines) {
@@ -268,8 +283,7 @@ QString TLabRequests::Delete(const std::vector<TLabLine>& lines, const TRequestV
             p.setParam(QStringLiteral("PCZY000"), visit.doctorId);
             p.setParam(QStringLiteral("PCOMMIT"), QStringLiteral("N"));
             p.ExecProc(m_db);
-            if (!lis)
-                continue;
+            TLisMessage m;
             TLisRequestArgs a;
             a.removedTests = tests.join(u',');
             a.operation = QStringLiteral("3");
@@ -277,26 +291,24 @@ QString TLabRequests::Delete(const std::vector<TLabLine>& lines, const TRequestV
             a.requestNumber = l.YJDJH0;
             a.oldGroup = l.YJFZH0;
             a.saveAtEnd = true;
-            a.sentAt = QDateTime::currentDateTime();
-            const TLisAnswer answer = JYDataInterface(*lis, a);
-            if (!answer.ok) {
-                work.rollback();
-                WriteLisLog(QStringLiteral("Result=False(2)"));
-                return answer.message;
-            }
+            m.operations.push_back(a);
+            m.failureLog = 2;
+            sends.push_back(std::move(m));
         }
         work.commit();
     } catch (const DbError& e) {
         return DBErrorMessage(e.text());
     }
+    if (lis)
+        outbox.Send(*lis, std::move(sends));
     return {};
 }
 
 // ---- the save -------------------------------------------------------------------------------
 
 TLabSavePart::TLabSavePart(TLabRequests& lab, const VisitContext& visit, std::function<TRequestVisit()> requestVisit,
-                           TLisLink lis)
-    : m_lab(lab), m_visit(visit), m_requestVisit(std::move(requestVisit)), m_lis(std::move(lis))
+                           const TLisLink& lis)
+    : m_lab(lab), m_visit(visit), m_requestVisit(std::move(requestVisit)), m_lis(lis)
 {
 }
 
@@ -322,23 +334,30 @@ void TLabSavePart::Write(UnitOfWork& work, TSaveRun& run)
     DbSession& db = work.session();
     const TRequestVisit v = RequestVisitOf(run.visit(), m_requestVisit ? m_requestVisit() : TRequestVisit{});
     const int flag = m_visit.EditFlagLab;
+    const bool toLis = m_lis.connected() != nullptr;
     m_written.clear();
+    m_notices.clear();
+    m_sends.clear();
     for (const TLabLine& l : m_lab.Lines()) {
         if (l.ZJXGBZ == u"0")
             continue;
         const bool changed = l.ZJXGBZ == u"2";
         // What the laboratory holds of a changed request: its tests and group before the change.
         QString oldTests, oldGroup;
-        if (changed) {
-            auto q = db.exec(QStringLiteral("select b.JKBH01 from YJ_YWMX00 a, BM_ZLZD00 b "
-                                            "where a.ZLXMID=b.ZLXMID and a.YJDJH0=?"),
-                             {l.YJDJH0});
-            QStringList codes;
-            while (q.next())
-                if (!q.value(0).toString().trimmed().isEmpty())
-                    codes << q.value(0).toString().trimmed();
-            oldTests = codes.join(u',');
-            oldGroup = l.YJFZH0;
+        TLisItemCodes codes;
+        if (toLis) {
+            if (changed) {
+                auto q = db.exec(QStringLiteral("select b.JKBH01 from YJ_YWMX00 a, BM_ZLZD00 b "
+                                                "where a.ZLXMID=b.ZLXMID and a.YJDJH0=?"),
+                                 {l.YJDJH0});
+                QStringList tests;
+                while (q.next())
+                    if (!q.value(0).toString().trimmed().isEmpty())
+                        tests << q.value(0).toString().trimmed();
+                oldTests = tests.join(u',');
+                oldGroup = l.YJFZH0;
+            }
+            codes = lisCodes(db, v, l);
         }
         QStringList picked;
         for (const TLabDetail& d : l.details)
@@ -372,16 +391,20 @@ void TLabSavePart::Write(UnitOfWork& work, TSaveRun& run)
         const QString number = p.ParamByName(QStringLiteral("PYJDJH0")).asString().trimmed();
         const QString group = p.ParamByName(QStringLiteral("PZXBZ00")).asString().trimmed();
         m_written = number;
-        if (m_lis.objects && m_lis.objects())
-            sendToLis(db, v, l, number, group, oldGroup, oldTests, changed ? 1 : flag);
+        ApplyRequestRestriction(db, m_procs.SP_YS_YJTSXZ, v.GHID00, number, run.visit().windowCaption, m_notices,
+                                run.answers());
+        if (toLis) {
+            TLisMessage m;
+            m.operations.push_back(lisArgs(v, l, codes, number, group, oldGroup, oldTests, changed ? 1 : flag));
+            m.failureLog = 3;
+            m_sends.push_back(std::move(m));
+        }
     }
 }
 
-void TLabSavePart::sendToLis(DbSession& db, const TRequestVisit& v, const TLabLine& l, const QString& number,
-                             const QString& group, const QString& oldGroup, const QString& oldTests, int flag)
+TLisItemCodes TLabSavePart::lisCodes(DbSession& db, const TRequestVisit& v, const TLabLine& l) const
 {
-    const QString deptCode = m_visit.State.FDeptInterfaceNo.trimmed();
-    if (deptCode.isEmpty()) {
+    if (m_visit.State.FDeptInterfaceNo.trimmed().isEmpty()) {
         WriteLisLog(QStringLiteral("Result=False(3)"));
         throw TSaveStopped(TSaveStop::information(u'"' + v.deptName + QStringLiteral(
                                                       "\"科室没有对应的检验系统编号,不能传送检验申请单到检验系统！")));
@@ -395,6 +418,13 @@ void TLabSavePart::sendToLis(DbSession& db, const TRequestVisit& v, const TLabLi
         WriteLisLog(QStringLiteral("Result=False(3)"));
         throw TSaveStopped(TSaveStop::information(codes.message));
     }
+    return codes;
+}
+
+TLisRequestArgs TLabSavePart::lisArgs(const TRequestVisit& v, const TLabLine& l, const TLisItemCodes& codes,
+                                      const QString& number, const QString& group, const QString& oldGroup,
+                                      const QString& oldTests, int flag) const
+{
     TLisRequestArgs a;
     a.removedTests = oldTests;
     a.operation = QString::number(flag);
@@ -405,7 +435,7 @@ void TLabSavePart::sendToLis(DbSession& db, const TRequestVisit& v, const TLabLi
     a.doctorId = QString::number(v.doctorId);
     a.patientName = v.BRXM00;
     a.patientSex = v.BRXB00;
-    a.deptCode = deptCode;
+    a.deptCode = m_visit.State.FDeptInterfaceNo.trimmed();
     a.cardNo = v.KMH000;
     a.itemCode = codes.itemCode;
     a.tests = codes.detailCodes;
@@ -416,21 +446,17 @@ void TLabSavePart::sendToLis(DbSession& db, const TRequestVisit& v, const TLabLi
     a.doctorCard = Login().CurCardNo;
     a.doctorName = v.doctorName;
     a.operatorCard = Login().CurCardNo;
-    a.sentAt = QDateTime::currentDateTime();
     a.birthDate = QDate::fromString(v.BRCSRQ.left(8), QStringLiteral("yyyyMMdd"));
     a.urgent = l.JZBZ00 == u"Y";
     a.saveAtEnd = true;
     a.markCharged = false;
-    const TLisAnswer answer = JYDataInterface(*m_lis.objects(), a);
-    if (!answer.ok) {
-        WriteLisLog(QStringLiteral("Result=False(3)"));
-        throw TSaveStopped(TSaveStop::information(answer.message));
-    }
+    return a;
 }
 
 void TLabSavePart::AfterCommit(TSaveRun&)
 {
     lastNumber = m_written;
+    labAfterCommit(m_notices, m_sends, m_lis);
     if (afterCommit)
         afterCommit();
 }
@@ -526,7 +552,7 @@ std::vector<TLabCatalogueRow> LabCategoryItems(DbSession& db, const TZLXMInfo& n
     return labCatalogueRows(db.exec(sql, values), false);
 }
 
-bool CopyLabGroupToLis(DbSession& db, ILisObjects& lis, const QString& group, const TRequestVisit& v)
+TLisMessage CopyLabGroupToLis(DbSession& db, const QString& group, const TRequestVisit& v)
 {
     auto q = db.exec(QStringLiteral(
                          "select a.YJDJH0, a.KDYS00, a.ZYHGHH, a.BRXM00, a.XB0000, b.JKBH01, a.BBID00, a.ZDMC00, "
@@ -535,7 +561,10 @@ bool CopyLabGroupToLis(DbSession& db, ILisObjects& lis, const QString& group, co
                          "join BM_BMBM00 d on a.KDKSBH=d.BMBH00 where a.YJFZH0=?::numeric and a.SL0000>0 "
                          "order by a.YJDJH0"),
                      {group.trimmed()});
-    std::vector<TLisRequestArgs> sends;
+    TLisMessage m;
+    m.saveAfter = true;
+    m.failureLog = 1;
+    m.failureText = QStringLiteral("复制检验单时检验接口发生错误!");
     while (q.next()) {
         TLisRequestArgs a;
         a.operation = QStringLiteral("2");
@@ -559,9 +588,9 @@ bool CopyLabGroupToLis(DbSession& db, ILisObjects& lis, const QString& group, co
         a.cardNo = v.KMH000;
         a.operatorCard = Login().CurCardNo;
         a.saveAtEnd = false;
-        sends.push_back(a);
+        m.operations.push_back(a);
     }
-    for (TLisRequestArgs& a : sends) {
+    for (TLisRequestArgs& a : m.operations) {
         QStringList tests;
         auto d = db.exec(QStringLiteral("select b.JKBH01 from YJ_YWMX00 a join BM_ZLZD00 b on a.ZLXMID=b.ZLXMID "
                                         "where a.YJDJH0=? order by a.ID0000"),
@@ -570,28 +599,20 @@ bool CopyLabGroupToLis(DbSession& db, ILisObjects& lis, const QString& group, co
             if (!d.value(0).toString().trimmed().isEmpty())
                 tests << d.value(0).toString().trimmed();
         a.tests = tests.join(u',');
-        a.sentAt = QDateTime::currentDateTime();
-        if (!JYDataInterface(lis, a).ok) {
-            ShowInfo(QStringLiteral("复制检验单时检验接口发生错误!"));
-            WriteLisLog(QStringLiteral("Result=False(1)"));
-            return false;
-        }
     }
-    if (!LisSave(lis).ok) {
-        ShowInfo(QStringLiteral("复制检验单时检验接口发生错误!"));
-        return false;
-    }
-    return true;
+    return m;
 }
 
-bool SendLabRequestToLis(DbSession& db, ILisObjects& lis, const QString& requestNo, const QString& operatorCard)
+TLabRequestSend LabRequestSend(DbSession& db, const QString& requestNo, const QString& operatorCard)
 {
+    TLabRequestSend out;
     auto q = db.exec(QStringLiteral("select GHH000, YJFZH0, KDYSBH, BRXM00, BRXB00, KDBMJK, KMH000, ZLXMID, BRXX00, "
                                     "BBID00, ZDMC00, KDKSMC, KDYSKH, KDYSXM, CSRQ00 from VW_YS_JYD000 where YJDJH0=?"),
                      {requestNo.trimmed()});
     if (!q.next()) {
-        ShowInfo(QStringLiteral("传送检验申请单到检验系统，未找到有效的检验单!"));
-        return false;
+        out.refusal = QStringLiteral("传送检验申请单到检验系统，未找到有效的检验单!");
+        out.information = true;
+        return out;
     }
     TLisRequestArgs a;
     a.operation = QStringLiteral("2");
@@ -612,27 +633,48 @@ bool SendLabRequestToLis(DbSession& db, ILisObjects& lis, const QString& request
     a.doctorName = q.value(13).toString();
     a.birthDate = QDate::fromString(q.value(14).toString().trimmed().left(8), QStringLiteral("yyyyMMdd"));
     if (a.deptCode.isEmpty()) {
-        ShowMsgBox(u'"' + a.deptName.trimmed() +
-                       QStringLiteral("\"科室没有对应的检验系统编号,不能传送检验申请单到检验系统！"),
-                   IMessageBoxes::Plain);
-        return false;
+        out.refusal = u'"' + a.deptName.trimmed() +
+                      QStringLiteral("\"科室没有对应的检验系统编号,不能传送检验申请单到检验系统！");
+        return out;
     }
     const QString ids = GetRequestItemIds(db, a.requestNumber);
-    const TLisItemCodes codes =
-        GetLisItemCodes(db, ids.isEmpty() ? QStringList{} : ids.split(u','), itemId);
+    const TLisItemCodes codes = GetLisItemCodes(db, ids.isEmpty() ? QStringList{} : ids.split(u','), itemId);
     if (!codes.ok) {
-        ShowMsgBox(codes.message, IMessageBoxes::Plain);
-        return false;
+        out.refusal = codes.message;
+        return out;
     }
     if (codes.detailCodes.trimmed().isEmpty())
-        return true;
+        return out;
     a.itemCode = codes.itemCode;
     a.tests = codes.detailCodes;
     a.operatorCard = operatorCard;
-    a.sentAt = QDateTime::currentDateTime();
     a.urgent = false;
     a.saveAtEnd = true;
     a.markCharged = false;
+    TLisMessage m;
+    m.operations.push_back(a);
+    m.failureLog = 3;
+    out.message = std::move(m);
+    return out;
+}
+
+bool SendLabRequestToLis(DbSession& db, ILisObjects& lis, const QString& requestNo, const QString& operatorCard,
+                         TLisOutbox* outbox)
+{
+    const TLabRequestSend send = LabRequestSend(db, requestNo, operatorCard);
+    if (!send.refusal.isEmpty()) {
+        if (send.information)
+            ShowInfo(send.refusal);
+        else
+            ShowMsgBox(send.refusal, IMessageBoxes::Plain);
+        return false;
+    }
+    if (!send.message)
+        return true;
+    if (outbox)
+        return outbox->Send(lis, {*send.message});
+    TLisRequestArgs a = send.message->operations.front();
+    a.sentAt = QDateTime::currentDateTime();
     const TLisAnswer answer = JYDataInterface(lis, a);
     if (!answer.ok)
         ShowMsgBox(answer.message, IMessageBoxes::Plain);
@@ -640,7 +682,7 @@ bool SendLabRequestToLis(DbSession& db, ILisObjects& lis, const QString& request
 }
 
 bool CancelLabRequest(DbSession& db, const TLabCancelLine& line, const TRequestVisit& visit, ILisObjects* lis,
-                      ILisObjects* reports)
+                      ILisObjects* reports, TLisOutbox& outbox)
 {
     if (line.YJDJH0.trimmed().isEmpty())
         return false;
@@ -666,56 +708,62 @@ bool CancelLabRequest(DbSession& db, const TLabCancelLine& line, const TRequestV
         p.setParam(QStringLiteral("PCZY000"), visit.doctorId);
         p.setParam(QStringLiteral("PCZYKS0"), visit.deptId);
         p.ExecProc(db);
-        if (lis) {
-            TLisRequestArgs a;
-            a.operation = QStringLiteral("4");
-            a.id = visit.GHH000.trimmed();
-            a.requestNumber = line.YJDJH0.trimmed();
-            a.oldGroup = line.YJFZH0.trimmed();
-            a.cardNo = visit.KMH000;
-            a.saveAtEnd = true;
-            a.sentAt = QDateTime::currentDateTime();
-            if (!JYDataInterface(*lis, a).ok) {
-                work.rollback();
-                ShowInfo(QStringLiteral("删除检验单时检验接口发生错误!"));
-                WriteLisLog(QStringLiteral("Result=False(4)"));
-                return false;
-            }
-        }
         work.commit();
     } catch (const DbError& e) {
         ShowDBError(QStringLiteral("冲销时出错,该检验单已被冲销过"), e);
         return false;
     }
+    // The cancellation stands: the laboratory's record of the group goes after it.
+    if (lis)
+        outbox.Send(*lis, {LabRecordRemoval(visit, line.YJDJH0, line.YJFZH0, 4)});
     ShowWarning(QStringLiteral("冲销成功！"));
     if (WsParams.MZYS_CXSFTSFZ != 'Y' || !ShowYesNo(QStringLiteral("是否复制该检验单?"), QStringLiteral("询问")))
         return true;
     try {
-        UnitOfWork work(db);
-        TStoredProc& p = procs.sp_yj_jyfz00;
-        p.clearValues();
-        p.setParam(QStringLiteral("PYJDJH0"), line.YJDJH0.trimmed());
-        p.setParam(QStringLiteral("PCZY000"), visit.doctorId);
-        p.setParam(QStringLiteral("PCOMMIT"), QStringLiteral("N"));
-        p.ExecProc(db);
-        const QString group = p.ParamByName(QStringLiteral("PZXBZ00")).asString().trimmed();
-        if (lis && !group.isEmpty() && !CopyLabGroupToLis(db, *lis, group, visit)) {
-            work.rollback();
-            return true;
+        std::optional<TLisMessage> copy;
+        {
+            UnitOfWork work(db);
+            TStoredProc& p = procs.sp_yj_jyfz00;
+            p.clearValues();
+            p.setParam(QStringLiteral("PYJDJH0"), line.YJDJH0.trimmed());
+            p.setParam(QStringLiteral("PCZY000"), visit.doctorId);
+            p.setParam(QStringLiteral("PCOMMIT"), QStringLiteral("N"));
+            p.ExecProc(db);
+            const QString group = p.ParamByName(QStringLiteral("PZXBZ00")).asString().trimmed();
+            if (lis && !group.isEmpty())
+                copy = CopyLabGroupToLis(db, group, visit);
+            work.commit();
         }
-        work.commit();
+        if (copy)
+            outbox.Send(*lis, {*copy});
     } catch (const DbError& e) {
         ShowDBError(QStringLiteral("冲销时出错"), e);
     }
     return true;
 }
 
+TLisMessage LabRecordRemoval(const TRequestVisit& visit, const QString& number, const QString& group, int failureLog)
+{
+    TLisMessage m;
+    TLisRequestArgs a;
+    a.operation = QStringLiteral("4");
+    a.id = visit.GHH000.trimmed();
+    a.requestNumber = number.trimmed();
+    a.oldGroup = group.trimmed();
+    a.cardNo = visit.KMH000;
+    a.saveAtEnd = true;
+    m.operations.push_back(a);
+    m.failureLog = failureLog;
+    m.failureText = QStringLiteral("删除检验单时检验接口发生错误!");
+    return m;
+}
+
 TLabCatalogueSavePart::TLabCatalogueSavePart(std::function<std::vector<TLabCatalogueRow>()> rows,
                                              std::function<QString()> labDeptId,
                                              std::function<TRequestVisit()> requestVisit,
-                                             std::function<QString()> specialDisease)
+                                             std::function<QString()> specialDisease, const TLisLink& lis)
     : m_rows(std::move(rows)), m_labDeptId(std::move(labDeptId)), m_requestVisit(std::move(requestVisit)),
-      m_specialDisease(std::move(specialDisease))
+      m_specialDisease(std::move(specialDisease)), m_lis(lis)
 {
 }
 
@@ -724,15 +772,38 @@ bool TLabCatalogueSavePart::TakesPart(const TSaveRun& run) const
     return run.activeTag() == PageTag::LabLN;
 }
 
+bool TLabCatalogueSavePart::CheckBeforeSave(TSaveRun& run)
+{
+    // The direct charge is the doctor's choice: asked before anything is written, so that
+    // no box waits while the save holds rows.
+    m_directCharge.clear();
+    if (WsParams.YS_FYZLDSFZJJZ.trimmed() != QLatin1String("M"))
+        return true;
+    const QString login = run.visit().deptId.trimmed();
+    for (const TLabCatalogueRow& r : m_rows()) {
+        if (!r.ticked || r.ZXKS00.trimmed() == login)
+            continue;
+        if (ShowYesNo(QStringLiteral("是否对 ") + r.ZLXMJC.trimmed() + QStringLiteral(" 进行直接扣费？"),
+                      QStringLiteral("提示")))
+            m_directCharge << r.ZLXMID;
+    }
+    return true;
+}
+
 void TLabCatalogueSavePart::Write(UnitOfWork& work, TSaveRun& run)
 {
+    DbSession& db = work.session();
     const TRequestVisit v = RequestVisitOf(run.visit(), m_requestVisit ? m_requestVisit() : TRequestVisit{});
     const bool fixed = WsParams.YS_JYDGZXKS != 'N' && WsParams.YS_JYXMLRFS_HB != u"1";
     const QString labDept = fixed && m_labDeptId ? m_labDeptId() : QString();
+    const bool toLis = m_lis.connected() != nullptr;
     m_pending.clear();
+    m_notices.clear();
+    m_sends.clear();
     for (const TLabCatalogueRow& r : m_rows()) {
         if (!r.ticked)
             continue;
+        const bool direct = m_directCharge.contains(r.ZLXMID);
         TStoredProc& p = m_procs.SP_YS_JYSQWH_JZ;
         p.clearValues();
         p.setParam(QStringLiteral("PZLXMID"), r.ZLXMID);
@@ -747,16 +818,34 @@ void TLabCatalogueSavePart::Write(UnitOfWork& work, TSaveRun& run)
         p.setParam(QStringLiteral("POPFLAG"), 2);
         p.setParam(QStringLiteral("PCZY000"), v.doctorId);
         p.setParam(QStringLiteral("PBH0000"), m_specialDisease ? m_specialDisease() : QString());
+        // The direct charge belongs to this save's one commit: no money moves for a save
+        // that rolls back.
         p.setParam(QStringLiteral("PCOMMIT"), QStringLiteral("N"));
         p.setParam(QStringLiteral("PBRID00"), v.BRID00.toDb());
-        p.ExecProc(work.session());
-        m_pending << p.ParamByName(QStringLiteral("PYJDJH0")).asString().trimmed();
+        p.setParam(QStringLiteral("PXZKFBZ"), direct ? QStringLiteral("Y") : QStringLiteral("N"));
+        p.ExecProc(db);
+        const QString number = p.ParamByName(QStringLiteral("PYJDJH0")).asString().trimmed();
+        m_pending << number;
+        ApplyRequestRestriction(db, m_procs.SP_YS_YJTSXZ, v.GHID00, number, run.visit().windowCaption, m_notices,
+                                run.answers());
+        if (!toLis)
+            continue;
+        TLabRequestSend send = LabRequestSend(db, number, Login().CurCardNo);
+        if (!send.refusal.isEmpty()) {
+            WriteLisLog(QStringLiteral("Result=False(3)"));
+            throw TSaveStopped(TSaveStop::information(send.refusal));
+        }
+        if (send.message) {
+            send.message->operations.front().urgent = r.urgent;
+            m_sends.push_back(std::move(*send.message));
+        }
     }
 }
 
 void TLabCatalogueSavePart::AfterCommit(TSaveRun&)
 {
     written = m_pending;
+    labAfterCommit(m_notices, m_sends, m_lis);
     if (afterCommit)
         afterCommit();
 }
@@ -767,10 +856,10 @@ void CancelChargedLabLine(DbSession& db, const TLabLine& l, const TRequestVisit&
         return;
     if (!CardPresentedForCancel(db, visit, QStringLiteral("无卡不能冲销！")))
         return;
-    ILisObjects* lis = link.objects ? link.objects() : nullptr;
     ILisObjects* reports = LisConnected && WsParams.XT_GZYJJYXTJK == 'X' ? &ConnectedLisObjects() : nullptr;
     try {
-        CancelLabRequest(db, {l.YJDJH0, l.YJFZH0, l.ZLXMJC, l.ZXSL00, l.YJKSBH, l.XMZT00}, visit, lis, reports);
+        CancelLabRequest(db, {l.YJDJH0, l.YJFZH0, l.ZLXMJC, l.ZXSL00, l.YJKSBH, l.XMZT00}, visit, link.connected(),
+                         reports, *link.outbox);
     } catch (const DbError& e) {
         ShowDBError(QStringLiteral("冲销时出错"), e);
     }

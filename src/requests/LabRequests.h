@@ -1,11 +1,14 @@
 #pragma once
 #include "common/ItemClasses.h"
 #include "common/VisitSave.h"
+#include "requests/LisRequests.h"
 #include "requests/RequestRecords.h"
 
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 class DbSession;
@@ -107,11 +110,13 @@ public:
     bool Join(const std::vector<int>& rows, const QString& caption);
     bool Release(const std::vector<int>& rows, const QString& caption);
 
-    // Deletes saved requests (SP_YS_JYSQWH, POPFLAG 3) in one unit of work and, with the
-    // laboratory objects given, removes their tests from the laboratory's record of their
-    // group. A failure of either rolls every deletion back; the laboratory's failure logs
-    // "Result=False(2)". Returns the message to show (empty: done). Shows nothing itself.
-    QString Delete(const std::vector<TLabLine>& lines, const TRequestVisit& visit, ILisObjects* lis);
+    // Deletes saved requests (SP_YS_JYSQWH, POPFLAG 3) in one unit of work; a database
+    // failure rolls every deletion back and is returned as the message to show (empty:
+    // deleted). After the commit, with the laboratory given, their tests leave the
+    // laboratory's record of their group through Outbox (a failure there is shown, logged
+    // "Result=False(2)" and can be sent again; the deletions stand).
+    QString Delete(const std::vector<TLabLine>& lines, const TRequestVisit& visit, ILisObjects* lis,
+                   TLisOutbox& outbox);
 
 private:
     bool groupCall(const QString& head, const QString& request, int flag, const QString& caption);
@@ -120,26 +125,46 @@ private:
     std::vector<TLabLine> m_lines;
 };
 
-// The laboratory system as the save reaches it: the objects and whether the request
-// interface is on (LisConnected with the mode "Y").
+// The laboratory system as the request pages reach it: the objects while the request
+// interface is on (LisConnected with the mode "Y"), and what it was not told yet (shared
+// by the copies of the link, so both lab pages send again what either left).
 struct TLisLink {
     std::function<ILisObjects*()> objects;  // null: the interface is off
+    std::shared_ptr<TLisOutbox> outbox = std::make_shared<TLisOutbox>();
+    ILisObjects* connected() const { return objects ? objects() : nullptr; }
 };
 
-// The laboratory's copy of a same-specimen group (CopyLabGroupToLis): every request of the
-// group sent (operation "2", charged when its state is "2" to "4", no save per request),
-// then the laboratory's save. A failure shows "复制检验单时检验接口发生错误!" (a failed send
-// also logs "Result=False(1)", a failed save its own message) and gives false. Database
-// errors reach the caller.
-bool CopyLabGroupToLis(DbSession& db, ILisObjects& lis, const QString& group, const TRequestVisit& visit);
+// The laboratory's copy of a same-specimen group (CopyLabGroupToLis), read inside the unit
+// that made it and told after its commit: every request of the group (operation "2",
+// charged when its state is "2" to "4", no save per request), then the laboratory's save.
+// A failure shows "复制检验单时检验接口发生错误!" (a failed send also logs "Result=False(1)").
+// Database errors reach the caller.
+TLisMessage CopyLabGroupToLis(DbSession& db, const QString& group, const TRequestVisit& visit);
 
-// Sends one saved lab request to the laboratory (SendLabRequestToLis, an order template's
-// lab item): the request's row of VW_YS_JYD000, its department's and item's laboratory
-// codes, then JYDataInterface operation "2" with the save at the end (not urgent, not
-// charged) and operatorCard as the operator. A missing request, a department or detail
-// item without a laboratory code, or a failed operation is shown and gives false; an item
-// with no test code at all is true without a call. Database errors reach the caller.
-bool SendLabRequestToLis(DbSession& db, ILisObjects& lis, const QString& requestNo, const QString& operatorCard);
+// What the laboratory is told of one saved lab request (an order template's lab item, a
+// ticked item of the catalogue page): the request's row of VW_YS_JYD000, its department's
+// and item's laboratory codes, operation "2" with the save at the end (not urgent, not
+// charged) and OperatorCard as the operator; a failed send logs "Result=False(3)".
+// Refusal: the request is missing (Information: an information box) or a department or
+// detail item has no laboratory code (a plain box). No message when the item has no test
+// code at all. Database errors reach the caller.
+struct TLabRequestSend {
+    QString refusal;
+    bool information = false;
+    std::optional<TLisMessage> message;
+};
+TLabRequestSend LabRequestSend(DbSession& db, const QString& requestNo, const QString& operatorCard);
+
+// Sends one saved lab request now (SendLabRequestToLis, after its commit): a refusal is
+// shown and gives false; the send goes through Outbox when one is given (a failure is then
+// shown, can be sent again and gives false), else straight with its failure shown.
+bool SendLabRequestToLis(DbSession& db, ILisObjects& lis, const QString& requestNo, const QString& operatorCard,
+                         TLisOutbox* outbox = nullptr);
+
+// The removal of a group's record at the laboratory (operation "4" with its save), told
+// after the commit that cancelled its request: a failure shows "删除检验单时检验接口发生错误!"
+// and logs "Result=False(FailureLog)".
+TLisMessage LabRecordRemoval(const TRequestVisit& visit, const QString& number, const QString& group, int failureLog);
 
 // One lab request of the lab page as its 冲销 needs it.
 struct TLabCancelLine {
@@ -148,15 +173,15 @@ struct TLabCancelLine {
 // The 冲销 of the lab page's current request: the executed-elsewhere refusal; nothing for
 // a request below "2"; with the report check (Reports, mode "X") "检验项目已经产生报告，不允许
 // 撤销" for a group with a report; the question "确实要冲销检验单\"<item>\"吗?"; the
-// cancellation and, with Lis (mode "Y"), the removal of the group's record at the
-// laboratory (operation "4") in one unit of work: a laboratory failure takes the
-// cancellation back ("删除检验单时检验接口发生错误!", "Result=False(4)"), a database refusal
-// is shown under "冲销时出错,该检验单已被冲销过"; then "冲销成功！" and with
-// WsParams.MZYS_CXSFTSFZ "Y" and Yes to "是否复制该检验单?" the copy (SP_YJ_JYFZ00), whose group
-// goes to the laboratory with Lis before the commit (its failure takes the copy back). True
-// when the cancellation was recorded. The card check is the caller's.
+// cancellation committed (a database refusal is shown under "冲销时出错,该检验单已被冲销过"),
+// and only then, with Lis (mode "Y"), the removal of the group's record at the laboratory
+// (operation "4") through Outbox (its failure "删除检验单时检验接口发生错误!" is shown,
+// logged "Result=False(4)" and can be sent again); "冲销成功！" and with
+// WsParams.MZYS_CXSFTSFZ "Y" and Yes to "是否复制该检验单?" the copy (SP_YJ_JYFZ00) committed
+// and its group told to the laboratory after it. True when the cancellation was recorded.
+// The card check is the caller's.
 bool CancelLabRequest(DbSession& db, const TLabCancelLine& line, const TRequestVisit& visit, ILisObjects* lis,
-                      ILisObjects* reports);
+                      ILisObjects* reports, TLisOutbox& outbox);
 // The 冲销 of a saved lab request as both lab pages offer it: nothing below state "2";
 // the card check ("无卡不能冲销！"); then CancelLabRequest with the laboratory as Link
 // reaches it (and its report check in mode "X"); a database error is shown under
@@ -168,13 +193,15 @@ bool LabCancelOutAllowed(DbSession& db, const QString& GHH000, const TLabLine& l
 
 
 // The lab page's part of the visit's one save (step Lab): every line whose ZJXGBZ is not
-// "0" through SP_YS_JYSQWH_JZ with its picked details, then, with the interface on, the
-// line to the laboratory system. A failed send stops the save (the unit rolls back) and
-// logs "Result=False(3)".
+// "0" through SP_YS_JYSQWH_JZ with its picked details and the restriction answer of the
+// request it wrote. With the interface on, a line whose department or details have no
+// laboratory code stops the save ("Result=False(3)"); what the laboratory is told of each
+// line waits for the commit and goes through the link's outbox (a failed send is shown,
+// logged "Result=False(3)" and can be sent again; the requests stand).
 class TLabSavePart : public IVisitSavePart {
 public:
     TLabSavePart(TLabRequests& lab, const VisitContext& visit, std::function<TRequestVisit()> requestVisit,
-                 TLisLink lis);
+                 const TLisLink& lis);
     int SaveStep() const override { return SaveStep::Lab; }
     bool TakesPart(const TSaveRun& run) const override;
     bool CheckBeforeSave(TSaveRun& run) override;
@@ -185,15 +212,20 @@ public:
     std::function<void()> afterCommit;  // the page reads itself again
 
 private:
-    void sendToLis(DbSession& db, const TRequestVisit& v, const TLabLine& line, const QString& number,
-                   const QString& group, const QString& oldGroup, const QString& oldTests, int flag);
+    // The line's laboratory codes, checked before its write: the codes, or the save stops.
+    TLisItemCodes lisCodes(DbSession& db, const TRequestVisit& v, const TLabLine& line) const;
+    TLisRequestArgs lisArgs(const TRequestVisit& v, const TLabLine& line, const TLisItemCodes& codes,
+                            const QString& number, const QString& group, const QString& oldGroup,
+                            const QString& oldTests, int flag) const;
 
     TLabRequests& m_lab;
     const VisitContext& m_visit;
     std::function<TRequestVisit()> m_requestVisit;
-    TLisLink m_lis;
+    const TLisLink& m_lis;
     TRequestProcs m_procs;
     QString m_written;
+    QStringList m_notices;
+    std::vector<TLisMessage> m_sends;
 };
 
 // ---- the catalogue-style lab page ---------------------------------------------------------------
@@ -230,14 +262,21 @@ std::vector<TLabCatalogueRow> LabCategoryItems(DbSession& db, const TZLXMInfo& n
 // Its part of the visit's one save (step LabLN): every ticked row one new lab request
 // (SP_YS_JYSQWH_JZ, operation 2) with its urgent flag and quantity, for the department
 // "检验科" while departments are fixed (YS_JYDGZXKS not "N" and the merged page off),
-// else for the row's own department; no diagnosis, details or specimen.
+// else for the row's own department; no diagnosis, details or specimen; the restriction
+// answer of each request (a refusal stops the save of every ticked row). With
+// WsParams.YS_FYZLDSFZJJZ "M" the doctor is asked before the save, for each ticked row of
+// another department, "是否对 <item> 进行直接扣费？" (caption "提示"): Yes charges that request
+// in the same unit (PXZKFBZ "Y"). With the laboratory on, each request is checked for its
+// laboratory codes inside the unit (a missing code stops the save) and told to the
+// laboratory after the commit through the link's outbox, as the lab page's lines are.
 class TLabCatalogueSavePart : public IVisitSavePart {
 public:
     TLabCatalogueSavePart(std::function<std::vector<TLabCatalogueRow>()> rows, std::function<QString()> labDeptId,
-                          std::function<TRequestVisit()> requestVisit, std::function<QString()> specialDisease);
+                          std::function<TRequestVisit()> requestVisit, std::function<QString()> specialDisease,
+                          const TLisLink& lis);
     int SaveStep() const override { return SaveStep::LabLN; }
     bool TakesPart(const TSaveRun& run) const override;
-    bool CheckBeforeSave(TSaveRun&) override { return true; }
+    bool CheckBeforeSave(TSaveRun& run) override;
     void Write(UnitOfWork& work, TSaveRun& run) override;
     void AfterCommit(TSaveRun& run) override;
     QStringList written;
@@ -248,6 +287,10 @@ private:
     std::function<QString()> m_labDeptId;
     std::function<TRequestVisit()> m_requestVisit;
     std::function<QString()> m_specialDisease;
+    const TLisLink& m_lis;
     TRequestProcs m_procs;
     QStringList m_pending;
+    QStringList m_notices;
+    QStringList m_directCharge;  // items the doctor asked to charge at once
+    std::vector<TLisMessage> m_sends;
 };

@@ -112,6 +112,21 @@ void DrawLabSheets(const std::vector<TLabSheetRow>& rows, const TLabSheetSize& s
     }
 }
 
+void PrintVisitLabSheets(DbSession& db, const QVariant& GHID00, QWidget* parent)
+{
+    QStringList groups;
+    try {
+        auto q = db.exec(QStringLiteral("select distinct YJFZH0 from VM_YS_JYDJDY where GHID00=? and YJFZH0 is not null"),
+                         {GHID00});
+        while (q.next())
+            groups << q.value(0).toString().trimmed();
+    } catch (const DbError& e) {
+        ShowDBError(QString(), e);
+        return;
+    }
+    PrintLabSheets(db, groups, parent);
+}
+
 void PrintLabSheets(DbSession& db, const QStringList& groups, QWidget* parent)
 {
     if (groups.isEmpty())

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <vector>
 
 class DbSession;
@@ -28,3 +29,5 @@ void DrawLabSheets(const std::vector<TLabSheetRow>& rows, const TLabSheetSize& s
 // without a printer the pages go to a PDF file in the program folder). Nothing is shown
 // when the groups have no rows. Database errors are shown.
 void PrintLabSheets(DbSession& db, const QStringList& groups, QWidget* parent);
+// The sheets of every lab request of a visit (the record's print with MZYS_SFDYJYSQD "Y").
+void PrintVisitLabSheets(DbSession& db, const QVariant& GHID00, QWidget* parent);

@@ -1,6 +1,7 @@
 #include "requests/LisRequests.h"
 
 #include "core/DbSession.h"
+#include "core/MessageBoxes.h"
 #include "core/SmallRoutines.h"
 #include "outside/LisInterface.h"
 
@@ -239,4 +240,51 @@ TLabSheetSize ReadLabSheetSize(DbSession& db)
 {
     auto q = db.exec(QStringLiteral("select VALUE0 from XT_XTCS00 where NAME00='YJ_JCDZZGD'"));
     return q.next() ? ParseLabSheetSize(q.value(0).toString()) : TLabSheetSize{};
+}
+
+namespace {
+
+// One message told: false with the text to show at the first failure.
+bool tellLis(ILisObjects& lis, const TLisMessage& m, QString& failure)
+{
+    for (const TLisRequestArgs& a : m.operations) {
+        TLisRequestArgs sent = a;
+        sent.sentAt = QDateTime::currentDateTime();
+        const TLisAnswer answer = JYDataInterface(lis, sent);
+        if (!answer.ok) {
+            if (m.failureLog > 0)
+                WriteLisLog(QStringLiteral("Result=False(%1)").arg(m.failureLog));
+            failure = m.failureText.isEmpty() ? answer.message : m.failureText;
+            return false;
+        }
+    }
+    if (m.saveAfter) {
+        const TLisAnswer saved = LisSave(lis);
+        if (!saved.ok) {
+            failure = m.failureText.isEmpty() ? saved.message : m.failureText;
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool TLisOutbox::Send(ILisObjects& lis, std::vector<TLisMessage> committed)
+{
+    for (TLisMessage& m : committed)
+        m_unsent.push_back(std::move(m));
+    while (!m_unsent.empty()) {
+        QString failure;
+        if (tellLis(lis, m_unsent.front(), failure)) {
+            m_unsent.erase(m_unsent.begin());
+            continue;
+        }
+        ShowInfo(failure);
+        // The request stays in the database whatever the laboratory answered: it is sent
+        // again now, or later from the lab list.
+        if (!ShowYesNo(QStringLiteral("是否重新发送到检验系统？"), QStringLiteral("询问")))
+            return false;
+    }
+    return true;
 }

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 class DbSession;
 class ILisObjects;
@@ -72,6 +73,37 @@ TLisAnswer LisSave(ILisObjects& lis);
 bool LisGroupHasReport(ILisObjects& lis, const QString& group);
 // The result search of a group as the lab page opens it (the last 30 days up to today).
 void OpenLisResultSearch(ILisObjects& lis, const QString& group, const QDate& today);
+
+// ---- telling the laboratory after the commit ----------------------------------------------
+
+// One thing to tell the laboratory: its request operations in order, then the laboratory's
+// own save when the operations leave it to the end (a copied group). A failure logs
+// "Result=False(FailureLog)" (none for 0) and shows FailureText, or the laboratory's own
+// message when it is empty.
+struct TLisMessage {
+    std::vector<TLisRequestArgs> operations;
+    bool saveAfter = false;
+    int failureLog = 0;
+    QString failureText;
+};
+
+// The laboratory keeps no undo, so it is told only what the database has committed: a
+// writer collects its messages inside its unit of work and hands them here after the
+// commit (a unit that rolled back hands nothing). Messages that could not be told stay
+// here, in their order, until they are sent.
+class TLisOutbox {
+public:
+    // Tells the laboratory the messages left from before, then Committed, in order. A
+    // failure is shown and logged, and the doctor is asked "是否重新发送到检验系统？": Yes
+    // tries it again, No keeps it and every message after it for the next Send. True when
+    // nothing is left.
+    bool Send(ILisObjects& lis, std::vector<TLisMessage> committed = {});
+    // Messages not told yet.
+    int Unsent() const { return int(m_unsent.size()); }
+
+private:
+    std::vector<TLisMessage> m_unsent;
+};
 
 // Page length, width and the top, bottom, left and right margins of the lab request sheet
 // in millimetres, from the value of XT_XTCS00 "YJ_JCDZZGD".

@@ -448,7 +448,7 @@ bool TOtherItems::LineNeedsPricing(int row, int doctor)
 // ---- the save -----------------------------------------------------------------------------
 
 void ApplyRequestRestriction(DbSession& db, TStoredProc& proc, DbId GHID00, const QString& YJDJH0,
-                             const QString& caption, QStringList& notices)
+                             const QString& caption, QStringList& notices, const TSaveAnswers& answers)
 {
     TRestrictionAnswer a;
     try {
@@ -460,18 +460,15 @@ void ApplyRequestRestriction(DbSession& db, TStoredProc& proc, DbId GHID00, cons
     case 1:
     case 3: notices << a.text; return;
     case 2: throw TSaveStopped(TSaveStop::error(QStringLiteral("错误：") + a.text));
-    case 4:
-        if (!ShowYesNo(a.text, QStringLiteral("询问")))
-            throw TSaveStopped(TSaveStop{});
-        return;
+    case 4: answers.Confirm(a.text, QStringLiteral("询问")); return;
     default: return;
     }
 }
 
 void CheckVisitRequestRestriction(DbSession& db, TStoredProc& proc, DbId GHID00, const QString& caption,
-                                  QStringList& notices)
+                                  QStringList& notices, const TSaveAnswers& answers)
 {
-    ApplyRequestRestriction(db, proc, GHID00, QStringLiteral("0"), caption, notices);
+    ApplyRequestRestriction(db, proc, GHID00, QStringLiteral("0"), caption, notices, answers);
 }
 
 TOtherItemsSave::TOtherItemsSave(TOtherItems& items, TRequestProcs& procs) : m_items(items), m_procs(procs)
@@ -519,7 +516,7 @@ bool TOtherItemsSave::CheckBeforeSave(const TRequestVisit& visit, const QString&
     return true;
 }
 
-void TOtherItemsSave::Write(const TRequestVisit& visit, const QString& caption)
+void TOtherItemsSave::Write(const TRequestVisit& visit, const QString& caption, const TSaveAnswers& answers)
 {
     TCachedRowsModel& m = m_items.open();
     DbSession& db = m_items.db();
@@ -541,12 +538,9 @@ void TOtherItemsSave::Write(const TRequestVisit& visit, const QString& caption)
     for (int row = 0; row < m.rowCount(); ++row)
         numbers << m_items.text(row, "YJDJH0");
     try {
-        auto locked = db.exec(QStringLiteral("select YJDJH0 from YJ_YW0000 where YJDJH0 = ANY(?) "
-                                             "and XMZT00 in ('2','3','4') for update"),
-                              {numbers});
-        if (locked.next())
-            throw TSaveStopped(TSaveStop::warning(QStringLiteral("部分项目已收费无法保存!")));
-        db.exec(QStringLiteral("select 1 from YJ_YW0000 where YJDJH0 = ANY(?) for update"), {numbers});
+        for (const TLockedRequest& r : LockRequests(db, numbers))
+            if (!IsOpenRequestState(r.XMZT00))
+                throw TSaveStopped(TSaveStop::warning(QStringLiteral("部分项目已收费无法保存!")));
     } catch (const DbError& e) {
         throw TSaveStopped(TSaveStop::database(caption, e));
     }
@@ -649,7 +643,7 @@ void TOtherItemsSave::Write(const TRequestVisit& visit, const QString& caption)
                 // The special disease of an unchanged line is kept as it was.
             }
         }
-        ApplyRequestRestriction(db, m_procs.SP_YS_YJTSXZ, visit.GHID00, no, caption, m_notices);
+        ApplyRequestRestriction(db, m_procs.SP_YS_YJTSXZ, visit.GHID00, no, caption, m_notices, answers);
         if (m_items.text(row, "SQDID0").toDouble() > 0 && m_items.text(row, "SQID00").isEmpty())
             m_formCandidates << no;
     }
@@ -670,20 +664,32 @@ void TOtherItemsSave::AfterCommit()
 
 namespace {
 
+// How the deletion of one request ended.
+struct TDeleteOutcome {
+    enum Kind { Deleted, Refused, DetailFailed, MainFailed } kind = Deleted;
+    QString refusal;  // Refused: the change check's text
+};
+
 // One request off the page in a unit of its own: its form when unshared, its detail items,
-// price lines and row, the other lines priced again when it was grouped. Returns the
-// failed step ("main" or "detail") or empty.
-QString deleteOneRequest(TOtherItems& items, TRequestProcs& procs, int row)
+// price lines and row, the other lines priced again when it was grouped. Decided under the
+// request's lock, so a request the desk charged meanwhile is refused and stays.
+TDeleteOutcome deleteOneRequest(TOtherItems& items, TRequestProcs& procs, int row)
 {
     DbSession& db = items.db();
     const QString no = items.text(row, "YJDJH0");
     const bool grouped = !items.text(row, "YJFZH0").isEmpty();
     UnitOfWork work(db);
     try {
-        db.exec(QStringLiteral("select 1 from YJ_YW0000 where YJDJH0=? for update"), {no});
+        if (!LockRequests(db, {no}).empty()) {
+            const QString refusal = RequestChangeRefusal(db, no, 0);
+            if (!refusal.isEmpty()) {
+                work.rollback();
+                return {TDeleteOutcome::Refused, refusal};
+            }
+        }
         db.exec(QStringLiteral("delete from YJ_YWMX00 where YJDJH0=?"), {no});
     } catch (const DbError&) {
-        return QStringLiteral("detail");
+        return {TDeleteOutcome::DetailFailed, {}};
     }
     try {
         DeleteRequestRows(db, no);
@@ -698,9 +704,22 @@ QString deleteOneRequest(TOtherItems& items, TRequestProcs& procs, int row)
             }
         work.commit();
     } catch (const DbError&) {
-        return QStringLiteral("main");
+        return {TDeleteOutcome::MainFailed, {}};
     }
     return {};
+}
+
+// Tells how a deletion ended (Name prefixes the texts of a line among several); true when
+// the request went.
+bool showDeleteOutcome(const TDeleteOutcome& o, const QString& name)
+{
+    switch (o.kind) {
+    case TDeleteOutcome::Deleted: return true;
+    case TDeleteOutcome::Refused: ShowError(o.refusal); return false;
+    case TDeleteOutcome::DetailFailed: ShowWarning(name + QStringLiteral("项目明细删除出错！")); return false;
+    case TDeleteOutcome::MainFailed: ShowError(name + QStringLiteral("业务主表删除出错!")); return false;
+    }
+    return false;
 }
 
 }  // namespace
@@ -721,16 +740,7 @@ bool DeleteOtherItemRequests(TOtherItems& items, TRequestProcs& procs, const TRe
             return false;
         if (!CheckRequestChangeAllowed(items.db(), items.text(row, "YJDJH0"), 0))
             return false;
-        const QString failed = deleteOneRequest(items, procs, row);
-        if (failed == QLatin1String("detail")) {
-            ShowWarning(QStringLiteral("项目明细删除出错！"));
-            return false;
-        }
-        if (failed == QLatin1String("main")) {
-            ShowError(QStringLiteral("业务主表删除出错!"));
-            return false;
-        }
-        return true;
+        return showDeleteOutcome(deleteOneRequest(items, procs, row), {});
     }
     if (!AskYesNo(QStringLiteral("真的要删除所选的项目吗?"), QStringLiteral("询问")))
         return false;
@@ -743,12 +753,7 @@ bool DeleteOtherItemRequests(TOtherItems& items, TRequestProcs& procs, const TRe
         }
         if (!CheckRequestChangeAllowed(items.db(), items.text(row, "YJDJH0"), 0))
             continue;
-        const QString failed = deleteOneRequest(items, procs, row);
-        if (failed == QLatin1String("detail"))
-            ShowWarning(name + QStringLiteral("项目明细删除出错！"));
-        else if (failed == QLatin1String("main"))
-            ShowError(name + QStringLiteral("业务主表删除出错!"));
-        else
+        if (showDeleteOutcome(deleteOneRequest(items, procs, row), name))
             any = true;
     }
     return any;
@@ -763,12 +768,7 @@ void DeleteSelectedRequests(TOtherItems& items, TRequestProcs& procs, const TReq
     for (int row = 0; row < items.open().rowCount(); ++row) {
         if (items.text(row, "KDYS00") != doctor || !IsOpenRequestState(items.text(row, "XMZT00")))
             continue;
-        const QString name = u'"' + items.text(row, "ZLXMJC") + u'"';
-        const QString failed = deleteOneRequest(items, procs, row);
-        if (failed == QLatin1String("detail"))
-            ShowWarning(name + QStringLiteral("项目明细删除出错！"));
-        else if (failed == QLatin1String("main"))
-            ShowError(name + QStringLiteral("业务主表删除出错!"));
+        showDeleteOutcome(deleteOneRequest(items, procs, row), u'"' + items.text(row, "ZLXMJC") + u'"');
     }
     try {
         items.Load(visit);

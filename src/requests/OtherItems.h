@@ -154,10 +154,11 @@ private:
 
 // The restriction answer inside a save (TfrmYS_CFLR.CheckRequestRestriction while the
 // save's unit is open): 1 and 3 are notices kept for after the commit (no box while rows
-// are locked); 2 stops with "错误：" and the text; 4 asks under "询问" and No stops without a
-// message; a database error stops with its text. Every stop rolls the unit back first.
+// are locked); 2 stops with "错误：" and the text; 4 is a question under "询问" put through
+// Answers (the unit rolls back before it is asked; No stops without a message, Yes writes
+// again); a database error stops with its text. Every stop rolls the unit back first.
 void ApplyRequestRestriction(DbSession& db, TStoredProc& proc, DbId GHID00, const QString& YJDJH0,
-                             const QString& caption, QStringList& notices);
+                             const QString& caption, QStringList& notices, const TSaveAnswers& answers);
 
 // The other-items page's share of the save (Part of the visit's save at step "other
 // requests"): checks before the unit, the writes inside it, the follow-ups after it.
@@ -173,8 +174,9 @@ public:
     // Inside the unit: the page's rows (inserts, updates and deletions of YJ_YW0000 with
     // the server's date and time), the fixed detail items of new or replaced lines, the
     // pricing (or the special disease) and the restriction answer of every line. Throws
-    // TSaveStopped to end the save; the rows charged meanwhile end it too.
-    void Write(const TRequestVisit& visit, const QString& caption);
+    // TSaveStopped to end the save: the page's requests are locked first and any that is
+    // no longer open ("0", "1", "5") ends it with "部分项目已收费无法保存!".
+    void Write(const TRequestVisit& visit, const QString& caption, const TSaveAnswers& answers);
     // After the commit: the rows are stored as read; the notices kept from the restriction
     // answers and the pricing errors that did not stop the save are shown.
     void AfterCommit();
@@ -202,7 +204,7 @@ private:
 
 // The visit's restriction check once after the request writes (request "0").
 void CheckVisitRequestRestriction(DbSession& db, TStoredProc& proc, DbId GHID00, const QString& caption,
-                                  QStringList& notices);
+                                  QStringList& notices, const TSaveAnswers& answers);
 
 // ---- deletions outside the save ----------------------------------------------------------
 

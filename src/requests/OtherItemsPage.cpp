@@ -1,5 +1,7 @@
 #include "requests/OtherItemsPage.h"
 #include "requests/ItemScopeFilters.h"
+#include "requests/RequestGridMenu.h"
+#include "requests/RequestReportWindows.h"
 #include "common/DbErrorText.h"
 #include "common/EncounterState.h"
 #include "common/SharedRoutines.h"
@@ -8,12 +10,15 @@
 #include "core/DbSession.h"
 #include "core/MessageBoxes.h"
 #include "core/Parameter.h"
+#include "core/ProgramFolder.h"
 #include "core/Session.h"
 #include "core/SqlRoutines.h"
 #include "core/UnitOfWork.h"
 #include "core_ui/ModalDialogs.h"
 #include "outside/CardReading.h"
 #include "outside/OutsideLibraries.h"
+#include "print/ReportLayout.h"
+#include "print/TemplateDataset.h"
 #include "requests/BodyParts.h"
 #include "requests/PricingWindows.h"
 #include "requests/RequestCancel.h"
@@ -24,6 +29,8 @@
 #include "widgets/InputEditBDE.h"
 
 #include <QContextMenuEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -202,6 +209,7 @@ void TOtherItemsPage::buildGrids()
     qobject_cast<QVBoxLayout*>(layout())->setStretch(1, 3);
     qobject_cast<QVBoxLayout*>(layout())->setStretch(4, 2);
     connect(DBgEHYW, &QAbstractItemView::doubleClicked, this, [this] { DBgEHYWDblClick(); });
+    connect(DbgEHYZXXM, &QAbstractItemView::doubleClicked, this, [this] { DbgEHYZXXMDblClick(); });
     connect(DBMemoYwsm, &QPlainTextEdit::textChanged, this, [this] {
         const int row = currentRow();
         if (EditFlag() != 0 && row >= 0 && m_items->LineEditable(row, Login().CurEmpNo) &&
@@ -641,6 +649,11 @@ bool TOtherItemsPage::eventFilter(QObject* watched, QEvent* e)
         e->type() == QEvent::ContextMenu) {
         const bool closed = watched == DbgEHYZXXM || watched == DbgEHYZXXM->viewport();
         PMenuYj->clear();
+        if (!closed && EditFlag() == 0 && m_items->open().rowCount() > 0 &&
+            QFileInfo::exists(ProgramFile(QStringLiteral("诊疗申请单.fr3"))) &&
+            !m_items->text(std::max(DBgEHYW->currentIndex().row(), 0), "ZLXMID").trimmed().isEmpty())
+            PMenuYj->addAction(QStringLiteral("诊疗申请单打印"), this, &TOtherItemsPage::pZLSQDDYClick)
+                ->setObjectName(QStringLiteral("pZLSQDDY"));
         if (!closed && m_items->open().rowCount() > 0) {
             PMenuYj->addAction(QStringLiteral("诊疗申请单估价"), this, &TOtherItemsPage::PricingClick);
             PMenuYj->addAction(QStringLiteral("诊疗申请单明细维护"), this, &TOtherItemsPage::DetailItemsClick);
@@ -648,25 +661,68 @@ bool TOtherItemsPage::eventFilter(QObject* watched, QEvent* e)
         if (closed && WsParams.YS_YSXMSQD == 'Y' && m_items->closed().rowCount() > 0 &&
             m_items->closedText(std::max(DbgEHYZXXM->currentIndex().row(), 0), "KDYS00") == QString::number(Login().CurEmpNo))
             PMenuYj->addAction(QStringLiteral("浏览申请单"), this, &TOtherItemsPage::MYllsqdClick);
-        if (EditFlag() == 0 && (closed ? m_items->closed().rowCount() : m_items->open().rowCount()) > 0)
-            PMenuYj->addAction(QStringLiteral("执行诊疗申请"), this,
-                               closed ? &TOtherItemsPage::MYwzxClick : &TOtherItemsPage::MYjZxClick);
+        // The open grid's execution is offered for a line the login department carries out
+        // (charged, or priced under registration class "1"); the closed grid's always.
+        const int openRow = currentRow();
+        if (EditFlag() == 0 && closed && m_items->closed().rowCount() > 0)
+            PMenuYj->addAction(QStringLiteral("执行诊疗申请"), this, &TOtherItemsPage::MYwzxClick);
+        if (EditFlag() == 0 && !closed && openRow >= 0 && OwnExecutionOffered(menuLine(false, openRow), CurrentVisit()))
+            PMenuYj->addAction(QStringLiteral("执行诊疗申请"), this, &TOtherItemsPage::MYjZxClick);
+        const int closedRow = DbgEHYZXXM->currentIndex().row();
+        if (closed && closedRow >= 0 && menuLine(true, closedRow).reported()) {
+            const QString number = menuLine(true, closedRow).YJDJH0;
+            PMenuYj->addAction(QStringLiteral("图文报告"), this, [this, number] {
+                reportAction([&] { OpenRequestImages(m_frame->Session(), CurrentVisit(), number, QStringLiteral("0")); });
+            });
+            PMenuYj->addAction(QStringLiteral("文字报告"), this, [this, number] {
+                reportAction([&] { OpenRequestTextReport(m_frame->Session(), number, this); });
+            });
+            PMenuYj->addAction(QStringLiteral("图象浏览"), this, [this, number] {
+                reportAction([&] { OpenRequestImages(m_frame->Session(), CurrentVisit(), number, QStringLiteral("1")); });
+            });
+        }
         if (EditFlag() == 0)
             PMenuYj->addAction(QStringLiteral("执行本科室项目"), this, &TOtherItemsPage::N_ZXBKSXMClick);
-        PMenuYj->addAction(QStringLiteral("检查治疗预约"), this, [this] {
-            if (!CurrentVisit().isOpen()) {
-                MessageBoxes().msgBox(QStringLiteral("本操作只针对已经开具的单据进行预约,请先读卡!"),
-                                      IMessageBoxes::Information, QStringLiteral("提示"));
-                return;
-            }
-            JczlyyByDll(m_frame->Visit().CurGhxx.GHID00.toString());
-        });
+        PMenuYj->addAction(QStringLiteral("检查治疗预约"), this, [this] { OpenExamAppointment(CurrentVisit()); });
+        const QString item = closed ? (closedRow >= 0 ? menuLine(true, closedRow).ZLXMID : QString())
+                                    : (openRow >= 0 ? menuLine(false, openRow).ZLXMID : QString());
+        if (!item.isEmpty())
+            PMenuYj->addAction(QStringLiteral("院内字典知识库"), this, [item] { OpenItemKnowledgeBase(item); });
         PMenuYj->popup(static_cast<QContextMenuEvent*>(e)->globalPos());
         return true;
     }
     if (watched == DBgEHYW && e->type() == QEvent::KeyPress)
         return gridKey(static_cast<QKeyEvent*>(e));
     return QWidget::eventFilter(watched, e);
+}
+
+void TOtherItemsPage::pZLSQDDYClick()
+{
+    QFile file(ProgramFile(QStringLiteral("诊疗申请单.fr3")));
+    TReportEngine report;
+    if (!file.open(QIODevice::ReadOnly) || !report.LoadFromStream(file.readAll(), QStringLiteral("诊疗申请单"))) {
+        MessageBoxes().msgBox(QStringLiteral("”诊疗申请单“模板文件不存在，请和管理员联系！"), IMessageBoxes::Plain,
+                              ApplicationTitle());
+        return;
+    }
+    const int row = DBgEHYW->currentIndex().isValid() ? DBgEHYW->currentIndex().row() : 0;
+    if (row >= m_items->open().rowCount())
+        return;
+    const QString number = m_items->text(row, "YJDJH0").trimmed();
+    if (number.isEmpty() || !m_frame)
+        return;
+    // Any failure on the way leaves the form unprinted without a word, as a slip would.
+    try {
+        auto data = std::make_shared<TTemplateDataset>();
+        data->open(m_frame->Session(), QStringLiteral("select * from VW_YS_GETJCSSZLXX where YJDJH0=?"), {number});
+        if (data->totalRowCount() == 0)
+            return;
+        // The layout takes the request's columns by name, as texts of the form.
+        report.SetDataset(TReportEngine::MainDatasetName(), data);
+        report.SetDataset(TReportEngine::TitleDatasetName(), data);
+        report.ShowReport(window());
+    } catch (const DbError&) {
+    }
 }
 
 bool TOtherItemsPage::gridKey(QKeyEvent* e)
@@ -1309,4 +1365,34 @@ void TOtherItemsPage::SaveAfterCommit(const TRequestVisit& visit)
             own = true;
     if (own)
         ExecuteOwnDepartmentItems();
+}
+
+TRequestMenuLine TOtherItemsPage::menuLine(bool closed, int row) const
+{
+    const TCachedRowsModel& m = closed ? m_items->closed() : m_items->open();
+    if (row < 0 || row >= m.rowCount())
+        return {};
+    auto t = [&](const char* f) { return closed ? m_items->closedText(row, f) : m_items->text(row, f); };
+    return {t("YJDJH0"), t("ZLXMID"), t("ZLXMJC"), t("XMZT00"), t("YJKSBH"), t("KDYS00"), t("LBBH00"), t("SL0000"),
+            t("ZJE000")};
+}
+
+void TOtherItemsPage::reportAction(const std::function<void()>& open)
+{
+    if (!m_frame)
+        return;
+    try {
+        open();
+    } catch (const DbError& e) {
+        ShowDBError(QString(), e);
+    }
+}
+
+void TOtherItemsPage::DbgEHYZXXMDblClick()
+{
+    const int row = DbgEHYZXXM->currentIndex().row();
+    if (!m_frame || row < 0 || row >= m_items->closed().rowCount() || m_items->closedText(row, "XMZT00") != u"4")
+        return;
+    TRequestReportWindows windows(this);
+    reportAction([&] { OpenExamReport(m_frame->Session(), windows, m_items->closedText(row, "YJDJH0")); });
 }

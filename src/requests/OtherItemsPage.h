@@ -3,6 +3,7 @@
 #include "requests/OtherItems.h"
 #include "requests/OwnDeptExecution.h"
 #include "requests/RequestForms.h"
+#include "requests/RequestGridMenu.h"
 #include "requests/RequestRecords.h"
 
 #include <QWidget>
@@ -89,6 +90,9 @@ public:
     void DBgEHYWDblClick();
     // "诊疗申请单估价", "诊疗申请单明细维护", "浏览申请单" of the popup menu.
     void PricingClick();
+    // "诊疗申请单打印": the request form of the open list's current request on the layout
+    // "诊疗申请单.fr3" beside the program (its missing is told).
+    void pZLSQDDYClick();
     void DetailItemsClick();
     void MYllsqdClick();
     // The body-part choice window for the current line (mode "M").
@@ -97,6 +101,8 @@ public:
     // selected rows, or the current one), when the login department executes them.
     void MYwzxClick();
     void MYjZxClick();
+    // Double click on a closed line in state "4": its report (TfrmYs_JCBG).
+    void DbgEHYZXXMDblClick();
     // "执行本科室项目": every open row the login department executes; also after a save
     // that wrote such a request.
     void ExecuteOwnDepartmentItems();
@@ -133,6 +139,10 @@ private:
     void buildMenu();
     IEncounterFrame* frame() const { return m_frame; }
     int currentRow() const;
+    // A line of the open (closed false) or the closed grid as the shared popup items read it.
+    TRequestMenuLine menuLine(bool closed, int row) const;
+    // A report item's opening, its database error shown.
+    void reportAction(const std::function<void()>& open);
     QString currentField() const;
     void goTo(int row, const QString& field);
     void showCurrentLine();

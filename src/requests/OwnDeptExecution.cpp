@@ -4,6 +4,7 @@
 #include "core/DbSession.h"
 #include "core/MessageBoxes.h"
 #include "core/Parameter.h"
+#include "core/SessionContext.h"
 #include "core/UnitOfWork.h"
 #include "requests/RequestCancel.h"
 #include "print/PrintRoutines.h"
@@ -133,6 +134,12 @@ TOwnExecOutcome ExecuteChosenRequests(DbSession& db, const TOwnExecContext& ctx,
     return out;
 }
 
+bool OwnExecClosingShown(const QString& hospitalName, const QString& quietSite)
+{
+    const QString site = quietSite.trimmed();
+    return site.isEmpty() || hospitalName.trimmed() != site;
+}
+
 TOwnExecOutcome ExecuteOwnDepartmentRows(DbSession& db, const TOwnExecContext& ctx, const std::vector<TOwnExecRow>& rows)
 {
     TOwnExecOutcome out;
@@ -155,7 +162,9 @@ TOwnExecOutcome ExecuteOwnDepartmentRows(DbSession& db, const TOwnExecContext& c
         out.last = row.YJDJH0.trimmed();
         ownExecPrintSheet(out.last);
     }
-    if (out.closing())
+    const QString quietSite =
+        SysParameter ? SysParameter->GetCS(QStringLiteral("YS_ZXWBBTSYY"), QString()) : QString();
+    if (out.closing() && OwnExecClosingShown(Login().HospitalName, quietSite))
         ShowInfo(QStringLiteral("执行完毕"));
     return out;
 }

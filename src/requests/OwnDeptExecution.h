@@ -71,9 +71,14 @@ void ExecuteOwnDeptRequest(DbSession& db, const TOwnExecRow& row, const TOwnExec
 TOwnExecOutcome ExecuteChosenRequests(DbSession& db, const TOwnExecContext& ctx, const std::vector<TOwnExecRow>& rows,
                                       TOwnExecGrid grid);
 
+// Whether the walk over every row of a page closes with "执行完毕": not at the one site
+// named by the system parameter "YS_ZXWBBTSYY" (compared with the login hospital's full
+// name); everywhere when it names none.
+bool OwnExecClosingShown(const QString& hospitalName, const QString& quietSite);
+
 // "执行本科室项目" over every row of a page (ExecuteOwnDepartmentItems and its twins): off
 // with WsParams.YS_BCWZLXMSFZX "N"; "是否执行本科室项目?"; the card check; each row the
 // page takes executed with its execution sheet; "执行完毕" after the last when something
-// was executed. A failure rolls back, shows the detail box and ends the walk (requests
+// was executed (unless OwnExecClosingShown says no). A failure rolls back, shows the detail box and ends the walk (requests
 // executed before it stay executed).
 TOwnExecOutcome ExecuteOwnDepartmentRows(DbSession& db, const TOwnExecContext& ctx, const std::vector<TOwnExecRow>& rows);

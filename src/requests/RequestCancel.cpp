@@ -1,4 +1,5 @@
 #include "requests/RequestCancel.h"
+#include "requests/LabRequests.h"
 #include "common/DbErrorText.h"
 #include "common/SharedRoutines.h"
 #include "common/WsParams.h"
@@ -275,8 +276,17 @@ bool WithdrawalOffered(const TSummaryLine& line, int doctor)
            line.KDYS00.trimmed() == QString::number(doctor);
 }
 
+QString CancelledDocument(DbSession& db, const QString& CFLSH0, bool prescription)
+{
+    auto q = prescription
+                 ? db.exec(QStringLiteral("select BCCFH0 from YF_MZCF00 where CFLSH0=? and CFZJE0<0"),
+                           {PadKey(CFLSH0.trimmed(), 16)})
+                 : db.exec(QStringLiteral("select CXDJH0 from YJ_YW0000 where YJDJH0=? and SL0000<0"), {CFLSH0.trimmed()});
+    return q.next() ? q.text(0).trimmed() : QString();
+}
+
 bool WithdrawRequestCancellation(DbSession& db, TRequestProcs& procs, const TSummaryLine& line, int doctor, int deptId,
-                                 const QString& caption)
+                                 const QString& caption, const TLisLink* lab, const QString& cardFaceNo)
 {
     if (!ShowYesNo(QStringLiteral("是否真的要撤销“") + line.CFMC00.trimmed() + QStringLiteral("”的冲消申请"),
                    QStringLiteral("撤销冲销申请确认")))
@@ -294,18 +304,44 @@ bool WithdrawRequestCancellation(DbSession& db, TRequestProcs& procs, const TSum
         ShowWarning(QStringLiteral("撤销处方冲销申请成功！"));
         return true;
     }
+    ILisObjects* lis = lab && line.CFLB00.trimmed() == QLatin1String("4") ? lab->connected() : nullptr;
+    std::vector<TLisMessage> sends;
     try {
         UnitOfWork work(db);
+        // The replacement copy goes with the withdrawal: its group is read before.
+        qint64 copyGroup = 0;
+        if (lis)
+            copyGroup = db.scalar(QStringLiteral("select YJFZH0 from YJ_YW0000 where CXDJH0=? and SL0000>0 "
+                                                 "order by YJDJH0 limit 1"),
+                                  {line.cxcfh0.trimmed()})
+                            .toLongLong();
         procs.SP_YJ_CXCX00.setParam(QStringLiteral("PYJDJH0"), line.CFLSH0.trimmed());
         procs.SP_YJ_CXCX00.setParam(QStringLiteral("PCZY000"), doctor);
         procs.SP_YJ_CXCX00.setParam(QStringLiteral("PCZYKS0"), deptId);
         procs.SP_YJ_CXCX00.setParam(QStringLiteral("PCOMMIT"), QStringLiteral("N"));
         procs.SP_YJ_CXCX00.ExecProc(db);
+        if (lis) {
+            TRequestVisit visit;
+            visit.GHH000 = line.ZYHGHH.trimmed();
+            visit.KMH000 = cardFaceNo;
+            if (copyGroup > 0)
+                sends.push_back(LabRecordRemoval(visit, line.cxcfh0, QString::number(copyGroup), 5));
+            QString group = line.YJFZH0.trimmed();
+            if (group.isEmpty() || group == u"0")
+                group = db.scalar(QStringLiteral("select YJFZH0 from YJ_YW0000 where YJDJH0=?"), {line.cxcfh0.trimmed()})
+                            .toString()
+                            .trimmed();
+            if (!group.isEmpty() && group != u"0")
+                sends.push_back(CopyLabGroupToLis(db, group, visit));
+        }
         work.commit();
     } catch (const DbError& e) {
         ShowDBError(caption, e);
         return false;
     }
+    // The withdrawal stands: the laboratory follows it.
+    if (lis && !sends.empty())
+        lab->outbox->Send(*lis, std::move(sends));
     ShowWarning(QStringLiteral("撤销冲销成功！"));
     return true;
 }

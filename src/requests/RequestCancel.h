@@ -4,6 +4,7 @@
 #include <QString>
 
 class DbSession;
+struct TLisLink;
 
 // Cancellation (冲销) of charged requests at the doctor's desk: the cancellation request
 // recorded by SP_YS_YJYWCX (the charging desk completes it with the refund), an optional
@@ -78,12 +79,24 @@ struct TSummaryLine {
     QString cxcfh0;  // the document the cancellation request cancels
     QString zt0000;  // state
     QString KDYS00;
+    QString YJFZH0;  // the specimen group of a lab line
+    QString ZYHGHH;  // the registration number
 };
+// The document a cancellation row of the visit summary cancels, empty for any other row: a
+// request's CXDJH0 when its quantity is below 0, a prescription's BCCFH0 when its total is
+// below 0. Database errors reach the caller.
+QString CancelledDocument(DbSession& db, const QString& CFLSH0, bool prescription);
 // Whether the summary's popup offers "撤销冲消申请" for the line: a cancellation request
 // (cxcfh0 set) in state 0 or 1 ordered by the logged-in doctor.
 bool WithdrawalOffered(const TSummaryLine& line, int doctor);
 // MCxcxsqClick for a request line: asks "是否真的要撤销“name”的冲消申请", withdraws it
 // (SP_YJ_CXCX00) and commits: "撤销冲销成功！"; a prescription line through SP_YS_CFCXCX:
-// "撤销处方冲销申请成功！". A failure is shown under Caption. True when withdrawn.
+// "撤销处方冲销申请成功！". A failure is shown under Caption. With the laboratory on (Lab), a
+// lab line's laboratory steps follow the commit: the group of its replacement copy (gone
+// with the withdrawal) leaves the laboratory (operation "4", "删除检验单时检验接口发生错误!",
+// "Result=False(5)") and the request's own group is sent again (CopyLabGroupToLis); a
+// failure there is shown and can be sent again. CardFaceNo is the patient's KMH000. True
+// when withdrawn.
 bool WithdrawRequestCancellation(DbSession& db, TRequestProcs& procs, const TSummaryLine& line, int doctor, int deptId,
-                                 const QString& caption);
+                                 const QString& caption, const TLisLink* lab = nullptr,
+                                 const QString& cardFaceNo = {});

@@ -238,13 +238,15 @@ bool TRequestForms::writeStoredForm(const QByteArray& stored, const QString& fil
     return true;
 }
 
-bool TRequestForms::storeForm(const TRequestVisit& visit, const TRequestFormLine& line, const TRecordTexts& record)
+bool TRequestForms::storeForm(const TRequestVisit& visit, const TRequestFormLine& line, const TRecordTexts& record,
+                              bool plainCopy)
 {
     try {
         QFile file(m_context.fileName);
         if (!file.open(QIODevice::ReadOnly))
             throw DbError(file.errorString());
-        QByteArray content = file.readAll();
+        const QByteArray plain = file.readAll();
+        QByteArray content = plain;
         CompressStream(content, StoreDefault);
         UnitOfWork work(m_db);
         const QString complaint = RemoveLineBreaks(record.complaint), history = RemoveLineBreaks(record.history);
@@ -266,6 +268,9 @@ bool TRequestForms::storeForm(const TRequestVisit& visit, const TRequestFormLine
         }
         m_db.exec(QStringLiteral("Update YJ_YW0000 SET SQID00=? WHERE YJDJH0=?"), {m_context.formId, line.YJDJH0});
         m_db.exec(QStringLiteral("update YS_XMSQD0 set SQDNR0=? where SQID00=?"), {content, m_context.formId});
+        // The laboratory reads the lab pages' forms as plain XML.
+        if (plainCopy)
+            m_db.exec(QStringLiteral("update YS_XMSQD0 set PACSQD=? where SQID00=?"), {plain, m_context.formId});
         work.commit();
         m_context.exists = QStringLiteral("1");
         return true;
@@ -278,7 +283,7 @@ bool TRequestForms::storeForm(const TRequestVisit& visit, const TRequestFormLine
 }
 
 bool TRequestForms::OpenLineForm(const TRequestVisit& visit, const TRequestFormLine& line, const TRecordTexts& record,
-                                 const QString& state, const QString& orderedBy)
+                                 const QString& state, const QString& orderedBy, bool labVariant)
 {
     if (orderedBy.trimmed() != QString::number(visit.doctorId)) {
         ShowWarning(QStringLiteral("不是医师本人自己开的项目，不能增加或修改申请单"));
@@ -291,7 +296,7 @@ bool TRequestForms::OpenLineForm(const TRequestVisit& visit, const TRequestFormL
     m_context.tempFileName = m_context.fileName.left(m_context.fileName.size() - 4) + QStringLiteral("temp.XML");
     bool editable = true;
     try {
-        m_context.values = PrepareRequestFormValues(m_db, visit, line, record, true);
+        m_context.values = PrepareRequestFormValues(m_db, visit, line, record, !labVariant);
         QString formId = SelectOneValue(m_db, QStringLiteral("select SQID00 from YJ_YW0000 where YJDJH0=?"), {line.YJDJH0});
         if (formId.trimmed().isEmpty() || formId == QLatin1String("-1"))
             // The visit's form of the item's type serves this request too.
@@ -325,7 +330,7 @@ bool TRequestForms::OpenLineForm(const TRequestVisit& visit, const TRequestFormL
             m_context.formName = formText(t.value(0));
             if (!writeStoredForm(t.value(1).toByteArray(), m_context.fileName))
                 return false;
-            editable = openFormState(state);
+            editable = labVariant || openFormState(state);
         }
     } catch (const DbError& e) {
         ShowWarning(QStringLiteral("保存失败") + e.text());
@@ -338,7 +343,7 @@ bool TRequestForms::OpenLineForm(const TRequestVisit& visit, const TRequestFormL
     edit.context = &m_context;
     if (!m_editor(edit))
         return false;
-    return storeForm(visit, line, record);
+    return storeForm(visit, line, record, labVariant);
 }
 
 bool TRequestForms::EditRequestForm(const TRequestVisit& visit, const TRequestFormLine& line, const TRecordTexts& record)
@@ -398,7 +403,7 @@ bool TRequestForms::EditRequestForm(const TRequestVisit& visit, const TRequestFo
     edit.context = &m_context;
     if (!m_editor(edit))
         return true;
-    return storeForm(visit, line, record);
+    return storeForm(visit, line, record, false);
 }
 
 void TRequestForms::BrowseForm(const TRequestVisit& visit, const QString& YJDJH0)

@@ -98,8 +98,10 @@ public:
     // type's template; the editor; when saved, the complaint and history and the
     // compressed document are stored (a new form row written and the request linked) in
     // one unit of work that ends with commit. Shows its messages; true when stored.
+    // LabVariant (MyJysqdClick, the lab pages' "申请单"): the lab placeholder values, the
+    // editor always editable, and the saved form stored also as plain XML (PACSQD).
     bool OpenLineForm(const TRequestVisit& visit, const TRequestFormLine& line, const TRecordTexts& record,
-                      const QString& state, const QString& orderedBy);
+                      const QString& state, const QString& orderedBy, bool labVariant = false);
     // EditRequestForm: the form made and stored without the doctor (the editor in silent
     // mode). True when a form was stored or nothing was to be done.
     bool EditRequestForm(const TRequestVisit& visit, const TRequestFormLine& line, const TRecordTexts& record);
@@ -113,7 +115,7 @@ public:
 private:
     // The stored form into the file; asks for an empty one. False: nothing to edit.
     bool writeStoredForm(const QByteArray& stored, const QString& fileName);
-    bool storeForm(const TRequestVisit& visit, const TRequestFormLine& line, const TRecordTexts& record);
+    bool storeForm(const TRequestVisit& visit, const TRequestFormLine& line, const TRecordTexts& record, bool plainCopy);
 
     DbSession& m_db;
     RequestFormEditorFn m_editor;

@@ -3,6 +3,7 @@
 #include "core/DbSession.h"
 #include "core/StoredProc.h"
 #include "core/UnitOfWork.h"
+#include "requests/RequestRecords.h"
 
 namespace {
 
@@ -179,21 +180,16 @@ TPriceLines::Problem TPriceLines::CheckLines()
 void TPriceLines::Save(DbSession& db)
 {
     UnitOfWork work(db);
-    auto requests = db.exec(QStringLiteral("select YJDJH0, XMZT00, ZLXMID, YJFZH0 from YJ_YW0000 "
-                                           "where YJDJH0 = ANY(?) order by YJDJH0 for update"),
-                            {m_requests});
     QHash<QString, QVariant> groups;
     QVariant item;
     int found = 0;
-    while (requests.next()) {
+    for (const TLockedRequest& r : LockRequests(db, m_requests)) {
         ++found;
-        const QString no = requests.text(0).trimmed();
-        const QString state = requests.text(1).trimmed();
-        if (state != QLatin1String("0") && state != QLatin1String("1") && state != QLatin1String("5"))
-            throw DbError(QStringLiteral("单据号为\"%1\"的诊疗申请单已经收过费或作废，不能修改").arg(no),
+        if (!IsOpenRequestState(r.XMZT00))
+            throw DbError(QStringLiteral("单据号为\"%1\"的诊疗申请单已经收过费或作废，不能修改").arg(r.YJDJH0),
                           QStringLiteral("P0001"));
-        groups.insert(no, requests.value(3));
-        item = requests.value(2);
+        groups.insert(r.YJDJH0, r.YJFZH0 > 0 ? QVariant(r.YJFZH0) : QVariant());
+        item = r.ZLXMID;
     }
     if (found < m_requests.size())
         throw DbError(QStringLiteral("找不到单据号为\"%1\"的诊疗申请单").arg(m_requests.join(u',')), QStringLiteral("P0001"));
@@ -367,10 +363,10 @@ TDetailItems::SaveResult TDetailItems::Save(DbSession& db, TStoredProc& SP_YJ_YW
         *step = QStringLiteral("detail");
     UnitOfWork work(db);
     if (!removals.isEmpty() || !additions.isEmpty()) {
-        auto s = db.exec(QStringLiteral("select xmzt00 from yj_yw0000 where yjdjh0=? for update"), {m_request});
-        if (!s.next())
+        const std::vector<TLockedRequest> locked = LockRequests(db, {m_request});
+        if (locked.empty())
             return SaveResult::Missing;
-        const QString state = s.text(0).trimmed();
+        const QString state = locked.front().XMZT00;
         if (state != QLatin1String("0") && state != QLatin1String("1"))
             return SaveResult::Closed;
         if (!removals.isEmpty())

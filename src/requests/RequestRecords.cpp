@@ -1,5 +1,6 @@
 #include "requests/RequestRecords.h"
 #include "common/VisitContext.h"
+#include "core/DbError.h"
 #include "core/DbSession.h"
 #include "core/MessageBoxes.h"
 #include "core/Session.h"
@@ -218,9 +219,61 @@ QStringList ChargedRequests(DbSession& db, const QStringList& numbers)
     return charged;
 }
 
+namespace {
+
+std::vector<TLockedRequest> lockedRows(DbResult q)
+{
+    std::vector<TLockedRequest> rows;
+    while (q.next()) {
+        TLockedRequest r;
+        r.YJDJH0 = q.text(0).trimmed();
+        r.XMZT00 = q.text(1).trimmed();
+        r.ZLXMJC = q.text(2).trimmed();
+        r.YJLRBZ = q.text(3).trimmed();
+        r.YJFZH0 = q.isNull(4) ? 0 : qint64(q.value(4).toDouble());
+        r.ZLXMID = q.isNull(5) ? QString() : QString::number(qint64(q.value(5).toDouble()));
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
+const QString kLockedColumns =
+    QStringLiteral("select YJDJH0, COALESCE(NULLIF(trim(XMZT00),''),'0'), ZLXMJC, YJLRBZ, YJFZH0, ZLXMID from YJ_YW0000 ");
+
+}  // namespace
+
+std::vector<TLockedRequest> LockRequests(DbSession& db, const QStringList& numbers)
+{
+    QStringList keys;
+    for (const QString& n : numbers)
+        if (!n.trimmed().isEmpty())
+            keys << n.trimmed();
+    if (keys.isEmpty())
+        return {};
+    return lockedRows(db.exec(kLockedColumns + QStringLiteral("where YJDJH0 = ANY(?) order by YJDJH0 for update"), {keys}));
+}
+
+std::vector<TLockedRequest> LockRequestGroup(DbSession& db, const QString& YJDJH0, qint64 group)
+{
+    if (group <= 0)
+        return LockRequests(db, {YJDJH0});
+    return lockedRows(db.exec(kLockedColumns + QStringLiteral("where YJDJH0 = ? or YJFZH0 = ? order by YJDJH0 for update"),
+                              {YJDJH0.trimmed(), group}));
+}
+
+QString RequestChangedText()
+{
+    return QStringLiteral("该项目已经改变,请刷新后再操作！");
+}
+
 void DeleteRequestRows(DbSession& db, const QString& YJDJH0)
 {
     const QString no = YJDJH0.trimmed();
+    if (!LockRequests(db, {no}).empty()) {
+        const QString refusal = RequestChangeRefusal(db, no, 0);
+        if (!refusal.isEmpty())
+            throw DbError(refusal, QStringLiteral("P0001"));
+    }
     db.exec(QStringLiteral("delete from YJ_YWMX00 where YJDJH0=?"), {no});
     db.exec(QStringLiteral("delete from YJ_YWJJ00 where YJDJH0=?"), {no});
     auto q = db.exec(QStringLiteral("delete from YJ_YW0000 where YJDJH0=? returning SQID00"), {no});
@@ -234,15 +287,19 @@ void ReturnRequestAsDoubtful(DbSession& db, const QString& YJDJH0)
 {
     const QString no = YJDJH0.trimmed();
     UnitOfWork work(db);
-    auto q = db.exec(QStringLiteral("select XMZT00, YJFZH0, ZLXMJC from YJ_YW0000 where YJDJH0=? for update"), {no});
-    if (!q.next())
+    const std::vector<TLockedRequest> own = LockRequests(db, {no});
+    if (own.empty())
         throw DbError(QStringLiteral("找不到单据号为\"%1\"的诊疗申请单").arg(no), QStringLiteral("P0001"));
-    const QString state = q.text(0).trimmed();
-    if (state != RequestState::Requested && state != RequestState::Priced)
-        throw DbError(QStringLiteral("\"%1\"已经收费或作废，不能疑退！").arg(q.text(2)), QStringLiteral("P0001"));
-    const QVariant group = q.value(1);
+    const qint64 group = own.front().YJFZH0;
+    // The group's price lines are the group's: none goes while a request of it is charged.
+    for (const TLockedRequest& r : LockRequestGroup(db, no, group)) {
+        const bool self = r.YJDJH0 == no;
+        if ((self && r.XMZT00 != RequestState::Requested && r.XMZT00 != RequestState::Priced) ||
+            (!self && IsChargedRequestState(r.XMZT00)))
+            throw DbError(RequestChangedText(), QStringLiteral("P0001"));
+    }
     db.exec(QStringLiteral("update YJ_YW0000 SET XMZT00='5' WHERE YJDJH0=?"), {no});
-    if (!q.isNull(1) && group.toDouble() > 0)
+    if (group > 0)
         db.exec(QStringLiteral("delete from yj_ywjj00 where yjfzh0=?"), {group});
     else
         db.exec(QStringLiteral("DELETE FROM  YJ_YWJJ00 WHERE YJDJH0=?"), {no});

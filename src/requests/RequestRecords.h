@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 class DbSession;
 
@@ -135,15 +136,43 @@ bool CheckRequestChangeAllowed(DbSession& db, const QString& YJDJH0, int mode);
 // "4"); the list is bound as one array. Database errors reach the caller.
 QStringList ChargedRequests(DbSession& db, const QStringList& numbers);
 
+// ---- decisions by a request's state ------------------------------------------------------
+
+// A request's row as it stands under its lock.
+struct TLockedRequest {
+    QString YJDJH0;
+    QString XMZT00;  // "0" when the row has none
+    QString ZLXMJC;
+    QString ZLXMID;
+    QString YJLRBZ;
+    qint64 YJFZH0 = 0;
+};
+
+// The one way a writer decides by a request's state (charged, executed, open): the rows
+// are locked (select … for update) in the caller's unit of work, in number order so that
+// two workstations never wait on each other crosswise, and read as they stand after any
+// charge or execution that another workstation committed while this one waited. Numbers
+// not found are left out. Database errors (a lock waited for too long) reach the caller.
+std::vector<TLockedRequest> LockRequests(DbSession& db, const QStringList& numbers);
+// The same for a request and, when Group is above 0, every request of its group.
+std::vector<TLockedRequest> LockRequestGroup(DbSession& db, const QString& YJDJH0, qint64 group);
+
 // ---- writes outside the pages' save -----------------------------------------------------
 
 // Removes a request the way the pages' delete statements do: its detail items, price
 // lines and the request row; its request form when no other request uses it. Runs on the
-// caller's transaction (no commit). Database errors reach the caller.
+// caller's transaction (no commit), after the request's lock: a request charged, executed,
+// voided or reversed meanwhile is refused (DbError with the change check's text of
+// SF_YS_JYDCXMDEL) and nothing goes. Database errors reach the caller.
 void DeleteRequestRows(DbSession& db, const QString& YJDJH0);
 
 // Returns a request as doubtful ("疑退", the department's pricing window): state "5" and
 // its price lines gone (the whole group's when it has a group number above 0), in a unit
-// of work of its own that ends with commit. Refused (DbError) when the request is not open
-// ("0" or "1"); database errors reach the caller with nothing written.
+// of work of its own that ends with commit. Decided under the locks of the request and its
+// group: refused (DbError "该项目已经改变,请刷新后再操作！") when the request is no longer "0" or
+// "1", or a request of its group is charged; database errors reach the caller with
+// nothing written.
 void ReturnRequestAsDoubtful(DbSession& db, const QString& YJDJH0);
+
+// The refusal of the department's windows for a request that moved on meanwhile.
+QString RequestChangedText();

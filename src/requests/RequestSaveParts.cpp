@@ -39,7 +39,8 @@ bool TOtherItemsSavePart::CheckBeforeSave(TSaveRun& run)
 
 void TOtherItemsSavePart::Write(UnitOfWork&, TSaveRun& run)
 {
-    m_page.SaveShare().Write(RequestVisitOf(run.visit(), m_page.CurrentVisit()), run.visit().windowCaption);
+    m_page.SaveShare().Write(RequestVisitOf(run.visit(), m_page.CurrentVisit()), run.visit().windowCaption,
+                             run.answers());
 }
 
 void TOtherItemsSavePart::AfterCommit(TSaveRun& run)
@@ -57,7 +58,7 @@ void TRequestRestrictionSavePart::Write(UnitOfWork&, TSaveRun& run)
 {
     m_notices.clear();
     CheckVisitRequestRestriction(run.db(), m_procs.SP_YS_YJTSXZ, run.visit().GHID00, run.visit().windowCaption,
-                                 m_notices);
+                                 m_notices, run.answers());
 }
 
 void TRequestRestrictionSavePart::AfterCommit(TSaveRun&)

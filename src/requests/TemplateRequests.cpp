@@ -11,7 +11,8 @@
 
 namespace {
 
-// What the restriction answered: notices go after the commit; a refusal or a No stops.
+// What the visit's restriction answered once the lines are committed (nothing is locked
+// then): notices are shown; a refusal or a No stops.
 bool templateRestrictionPasses(DbSession& db, TRequestProcs& procs, const TRequestVisit& v, const QString& number,
                                QStringList& notices)
 {
@@ -23,6 +24,48 @@ bool templateRestrictionPasses(DbSession& db, TRequestProcs& procs, const TReque
     case 4: return ShowYesNo(a.text, QStringLiteral("询问"));
     default: return true;
     }
+}
+
+// One lab item of the template as a request of the visit (no commit): its number.
+QString writeTemplateLabLine(DbSession& db, TRequestProcs& procs, TOtherItems& items, const QString& itemId,
+                             const QString& quantity, const TTemplateLabContext& c)
+{
+    const TExecDepartment dept = items.GetItemExecutionDepartment(itemId, c.visit);
+    TStoredProc& p = procs.SP_YS_JYSQWH_JZ;
+    p.clearValues();
+    p.setParam(QStringLiteral("PZLXMID"), itemId);
+    p.setParam(QStringLiteral("PGHID00"), c.visit.GHID00.toDb());
+    p.setParam(QStringLiteral("PZXMID0"), QString());
+    p.setParam(QStringLiteral("PMZZYBZ"), QStringLiteral("0"));
+    p.setParam(QStringLiteral("PTZBZ00"), QStringLiteral("N"));
+    p.setParam(QStringLiteral("PJZBZ00"), QStringLiteral("N"));
+    p.setParam(QStringLiteral("PKDYS00"), c.visit.doctorId);
+    p.setParam(QStringLiteral("PKDKSBH"), c.visit.deptId);
+    p.setParam(QStringLiteral("PYJKSBH"), dept.id);
+    p.setParam(QStringLiteral("PSL0000"), quantity);
+    p.setParam(QStringLiteral("POPFLAG"), 2);
+    p.setParam(QStringLiteral("PCZY000"), c.visit.doctorId);
+    p.setParam(QStringLiteral("PBH0000"), c.specialDisease);
+    p.setParam(QStringLiteral("PCOMMIT"), QStringLiteral("N"));
+    p.setParam(QStringLiteral("PBRID00"), c.visit.BRID00.toDb());
+    p.ExecProc(db);
+    return p.ParamByName(QStringLiteral("PYJDJH0")).asString().trimmed();
+}
+
+// One other item line of the template written by SP_YS_ZLMBYY_SINGLE as a request of
+// the visit (no commit): its number.
+QString writeTemplateItemLine(DbSession& db, TRequestProcs& procs, const QString& lineId, const TTemplateLabContext& c)
+{
+    TStoredProc& p = procs.SP_YS_ZLMBYY_Single;
+    p.clearValues();
+    p.setParam(QStringLiteral("PMXID00"), lineId);
+    p.setParam(QStringLiteral("PKDYSBH"), c.visit.doctorId);
+    p.setParam(QStringLiteral("PKDKSBH"), c.visit.deptId);
+    p.setParam(QStringLiteral("PGHID00"), c.visit.GHID00.toDb());
+    p.setParam(QStringLiteral("PCZY000"), c.visit.doctorId);
+    p.setParam(QStringLiteral("PBH0000"), c.specialDisease);
+    p.ExecProc(db);
+    return p.ParamByName(QStringLiteral("PZXJG00")).asString().trimmed();
 }
 
 }  // namespace
@@ -62,65 +105,32 @@ TTemplateLabOutcome ApplyTemplateLabItems(DbSession& db, TRequestProcs& procs, c
             const bool lab = item.value(0).toString().trimmed() == u"4";
             const QString itemId = item.value(1).toString().trimmed();
             QString number;
-            if (!lab) {
-                UnitOfWork work(db);
-                TStoredProc& p = procs.SP_YS_ZLMBYY_Single;
-                p.clearValues();
-                p.setParam(QStringLiteral("PMXID00"), id);
-                p.setParam(QStringLiteral("PKDYSBH"), c.visit.doctorId);
-                p.setParam(QStringLiteral("PKDKSBH"), c.visit.deptId);
-                p.setParam(QStringLiteral("PGHID00"), c.visit.GHID00.toDb());
-                p.setParam(QStringLiteral("PCZY000"), c.visit.doctorId);
-                p.setParam(QStringLiteral("PBH0000"), c.specialDisease);
-                p.ExecProc(work.session());
-                number = p.ParamByName(QStringLiteral("PZXJG00")).asString().trimmed();
-                if (!number.isEmpty() && number != u"0" &&
-                    !templateRestrictionPasses(db, procs, c.visit, number, notices)) {
-                    work.rollback();
-                    out.stopped = true;
-                    return out;
-                }
-                work.commit();
-                out.written << number;
-                showNotices();
-                continue;
+            TSaveAnswers answers;
+            QStringList lineNotices;
+            bool written = false;
+            try {
+                written = WriteAskingOutside(db, answers, [&](UnitOfWork& work) {
+                    lineNotices.clear();
+                    number = lab ? writeTemplateLabLine(work.session(), procs, items, itemId, quantity, c)
+                                 : writeTemplateItemLine(work.session(), procs, id, c);
+                    if (!number.isEmpty() && number != u"0")
+                        ApplyRequestRestriction(work.session(), procs.SP_YS_YJTSXZ, c.visit.GHID00, number, c.caption,
+                                                lineNotices, answers);
+                });
+            } catch (const TSaveStopped& stopped) {
+                stopped.stop().show();
             }
-            {
-                UnitOfWork work(db);
-                const TExecDepartment dept = items.GetItemExecutionDepartment(itemId, c.visit);
-                TStoredProc& p = procs.SP_YS_JYSQWH_JZ;
-                p.clearValues();
-                p.setParam(QStringLiteral("PZLXMID"), itemId);
-                p.setParam(QStringLiteral("PGHID00"), c.visit.GHID00.toDb());
-                p.setParam(QStringLiteral("PZXMID0"), QString());
-                p.setParam(QStringLiteral("PMZZYBZ"), QStringLiteral("0"));
-                p.setParam(QStringLiteral("PTZBZ00"), QStringLiteral("N"));
-                p.setParam(QStringLiteral("PJZBZ00"), QStringLiteral("N"));
-                p.setParam(QStringLiteral("PKDYS00"), c.visit.doctorId);
-                p.setParam(QStringLiteral("PKDKSBH"), c.visit.deptId);
-                p.setParam(QStringLiteral("PYJKSBH"), dept.id);
-                p.setParam(QStringLiteral("PSL0000"), quantity);
-                p.setParam(QStringLiteral("POPFLAG"), 2);
-                p.setParam(QStringLiteral("PCZY000"), c.visit.doctorId);
-                p.setParam(QStringLiteral("PBH0000"), c.specialDisease);
-                p.setParam(QStringLiteral("PCOMMIT"), QStringLiteral("N"));
-                p.setParam(QStringLiteral("PBRID00"), c.visit.BRID00.toDb());
-                p.ExecProc(work.session());
-                number = p.ParamByName(QStringLiteral("PYJDJH0")).asString().trimmed();
-                if (!number.isEmpty() && number != u"0" &&
-                    !templateRestrictionPasses(db, procs, c.visit, number, notices)) {
-                    work.rollback();
-                    out.stopped = true;
-                    return out;
-                }
-                work.commit();
+            if (!written) {
+                out.stopped = true;
+                return out;
             }
+            notices << lineNotices;
             out.written << number;
             showNotices();
             // The request is the visit's whatever the laboratory answers; a failed send is
-            // shown and the request can be sent again from the lists.
-            if (c.lis)
-                SendLabRequestToLis(db, *c.lis, number, c.operatorCard);
+            // shown and can be sent again.
+            if (lab && c.lis)
+                SendLabRequestToLis(db, *c.lis, number, c.operatorCard, c.outbox);
         }
         if (c.visitRestriction && !templateRestrictionPasses(db, procs, c.visit, QStringLiteral("0"), notices))
             out.stopped = true;

@@ -10,7 +10,13 @@
 #include "core/UnitOfWork.h"
 #include "core_ui/MainFrame.h"
 #include "core_ui/WindowRegistry.h"
+#include "outside/CardReading.h"
+#include "outside/MagneticCard.h"
+#include "templates/RecordTemplateForm.h"
+#include "templates/SectionTemplateWindows.h"
+#include "widgets/CardInputControls.h"
 #include "widgets/CodeTree.h"
+#include "widgets/RichTextToolbar.h"
 #include "widgets/RtfCodec.h"
 
 #include <QApplication>
@@ -60,92 +66,22 @@ QString RtdCode(const QStringList& codes, QTreeWidgetItem* item)
     return i >= 0 && i < codes.size() ? codes.at(i) : QString();
 }
 
-// The section texts of a record as one read-only preview.
-QString RtdPreviewText(const TRecordContent& c)
+// The visit's date and hour ("YYYYMMDDHH…" digits) as the date box shows them.
+QString RtdVisitTime(const QString& digits)
 {
-    QStringList lines;
-    auto section = [&lines](const QString& label, const QByteArray& rtf) {
-        const QString text = RtfToPlainText(rtf).trimmed();
-        if (!text.isEmpty())
-            lines << label + text;
-    };
-    auto vitals = [&lines](const TRecordVitals& v) {
-        const QString t = QStringLiteral("T%1℃,P%2次/分,R%3次/分,BP%4/%5mmHg")
-                              .arg(v.TW0000, v.XTCS00, v.HXCS00, v.SSY000, v.SZY000);
-        if (!(v.TW0000 + v.XTCS00 + v.HXCS00 + v.SSY000 + v.SZY000).isEmpty())
-            lines << t;
-        const QString tongue = (v.SZ0000.isEmpty() ? QString() : QStringLiteral("舌质") + v.SZ0000 + QStringLiteral(" ")) +
-                               (v.ST0000.isEmpty() ? QString() : QStringLiteral("舌苔") + v.ST0000 + QStringLiteral(" ")) +
-                               (v.MX0000.isEmpty() ? QString() : QStringLiteral("脉") + v.MX0000);
-        if (!tongue.trimmed().isEmpty())
-            lines << tongue.trimmed();
-    };
-    if (c.firstVisit) {
-        if (!c.complaint.isEmpty())
-            lines << QStringLiteral("主诉：") + c.complaint;
-        section(QStringLiteral("病史："), c.history);
-        vitals(c.vitals);
-        section(QStringLiteral("体格检查："), c.examination);
-        section(QStringLiteral("辅助检查："), c.auxiliary);
-        section(QStringLiteral("处理："), c.handling);
-    } else {
-        section(QStringLiteral("病情变化："), c.change);
-        vitals(c.followUpVitals);
-        section(QStringLiteral("体格检查："), c.followUpExamination);
-        section(QStringLiteral("处理："), c.followUpHandling);
-    }
-    for (const TRecordContentDiagnosis& d : c.western)
-        lines << QStringLiteral("西医诊断：") + d.ZDMC00;
-    for (const TRecordContentDiagnosis& d : c.tcm)
-        lines << QStringLiteral("中医诊断：") + d.ZDMC00;
-    return lines.join(u'\n');
+    if (digits.size() < 8)
+        return digits;
+    QString t = digits.left(4) + QStringLiteral("年") + digits.mid(4, 2) + QStringLiteral("月") + digits.mid(6, 2) +
+                QStringLiteral("日");
+    if (digits.size() >= 10)
+        t += digits.mid(8, 2) + QStringLiteral("时");
+    return t;
 }
 
 QString RtdText(const DbResult& q, const char* column)
 {
     const QVariant v = q.value(QLatin1String(column));
     return v.isNull() ? QString() : v.toString().trimmed();
-}
-
-// A record row (YS_BQMB00 or YS_BRBQB0, the same columns) as a record content.
-TRecordContent RtdContentOfRow(const DbResult& q)
-{
-    TRecordContent c;
-    c.firstVisit = RtdText(q, "SFCZ00") == QStringLiteral("1");
-    const TRecordVitals v{RtdText(q, "TW0000"), RtdText(q, "XTCS00"), RtdText(q, "HXCS00"), RtdText(q, "SSY000"),
-                          RtdText(q, "SZY000"), RtdText(q, "SZ0000"), RtdText(q, "ST0000"), RtdText(q, "MX0000")};
-    auto blob = [&q](const char* c) {
-        const QVariant x = q.value(QLatin1String(c));
-        return x.isNull() ? QByteArray() : x.toByteArray();
-    };
-    if (c.firstVisit) {
-        c.complaint = RtdText(q, "ZS0000");
-        c.history = blob("BS0000");
-        c.examination = blob("TGJC00");
-        c.auxiliary = blob("SYSJC0");
-        c.handling = blob("ZDCLNR");
-        c.vitals = v;
-    } else {
-        c.change = blob("BS0000");
-        c.followUpExamination = blob("TGJC00");
-        c.followUpHandling = blob("ZDCLNR");
-        c.followUpVitals = v;
-    }
-    return c;
-}
-
-QList<TRecordContentDiagnosis> RtdDiagnoses(DbResult q)
-{
-    QList<TRecordContentDiagnosis> rows;
-    while (q.next())
-        rows.append({RtdText(q, "ZZDBZ0"), RtdText(q, "ICD900"), q.value(QStringLiteral("ZDMSMC")).toString(),
-                     q.value(QStringLiteral("ZDMC00")).toString(), RtdText(q, "SFXYZD")});
-    return rows;
-}
-
-QVariant RtdNumber(const QString& text)
-{
-    return text.trimmed().isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(text.trimmed());
 }
 
 }  // namespace
@@ -484,34 +420,26 @@ void TfrmYs_Bldxmbyy::TrvwDxmbChange()
     const TTemplateOwner o = TemplateOwnerOfCode(code);
     const QVariant content = RtdDb().scalar(
         QStringLiteral("select MBNR00 from YS_BQDXMB where MBBH00=? and SYDXBH=? and YXFW00=?"), {code, o.owner, o.scope});
-    if (!content.isNull() && !content.toByteArray().isEmpty())
-        RtfToDocument(content.toByteArray(), *REdtdxmbnr->document());
+    LoadStoredRtf(*REdtdxmbnr->document(), content.isNull() ? QByteArray() : content.toByteArray());
 }
 
 QByteArray TfrmYs_Bldxmbyy::ChosenSection() const
 {
-    return DocumentToRtf(*REdtdxmbnr->document());
+    return StoredRtf(*REdtdxmbnr->document());
 }
 
 // ---- record pickers -----------------------------------------------------------------------
 
 TRecordPickerBase::TRecordPickerBase(QWidget* parent) : QDialog(parent)
 {
-    PgConBl = new QTabWidget(this);
-    PgConBl->setObjectName(QStringLiteral("PgConBl"));
-    TsCz = new QWidget(PgConBl);
-    TsCz->setObjectName(QStringLiteral("TsCz"));
-    TsFz = new QWidget(PgConBl);
-    TsFz->setObjectName(QStringLiteral("TsFz"));
-    for (auto [page, edit, name] : {std::tuple{TsCz, &CzPreview, "CzPreview"}, std::tuple{TsFz, &FzPreview, "FzPreview"}}) {
-        auto* l = new QVBoxLayout(page);
-        *edit = new QTextEdit(page);
-        (*edit)->setObjectName(QLatin1String(name));
-        (*edit)->setReadOnly(true);
-        l->addWidget(*edit);
-    }
-    PgConBl->addTab(TsCz, QStringLiteral("初诊"));
-    PgConBl->addTab(TsFz, QStringLiteral("复诊"));
+    Form = new TRecordTemplateForm(false, this);
+    Form->SetEditorsEditable(false);
+    // No check boxes for the follow-up examination and diagnosis correction here.
+    Form->ChkTgjc->hide();
+    Form->ChkBczd->hide();
+    PgConBl = Form->PgConBl;
+    TsCz = Form->TsCz;
+    TsFz = Form->TsFz;
     BtnConfirm = RtdButton(this, "BtnConfirm", QStringLiteral("引用(&R)"));
     TBtnExit = RtdButton(this, "TBtnExit", QStringLiteral("退  出(&X)"));
     connect(BtnConfirm, &QPushButton::clicked, this, [this] { BtnConfirmClick(); });
@@ -524,12 +452,7 @@ void TRecordPickerBase::showContent(const TRecordContent& content, bool found)
     m_content = content;
     if (!found)
         m_content.firstVisit = false;
-    const bool first = m_content.firstVisit;
-    PgConBl->setTabVisible(PgConBl->indexOf(TsCz), first);
-    PgConBl->setTabVisible(PgConBl->indexOf(TsFz), !first);
-    PgConBl->setCurrentWidget(first ? TsCz : TsFz);
-    (first ? CzPreview : FzPreview)->setPlainText(RtdPreviewText(m_content));
-    (first ? FzPreview : CzPreview)->clear();
+    Form->ShowContent(m_content, found);
 }
 
 void TRecordPickerBase::BtnConfirmClick()
@@ -552,11 +475,12 @@ TfrmYS_Blwzmbyy::TfrmYS_Blwzmbyy(QWidget* parent) : TRecordPickerBase(parent)
 {
     setObjectName(QStringLiteral("TfrmYS_Blwzmbyy"));
     setWindowTitle(QStringLiteral("引用完整病历模板"));
-    resize(860, 560);
+    resize(1100, 720);
     auto* layout = new QVBoxLayout(this);
     auto* split = new QSplitter(this);
     TrvwBlwzmb = RtdTree(split, "TrvwBlwzmb", QStringLiteral("模板"));
-    split->addWidget(PgConBl);
+    split->addWidget(Form);
+    split->setStretchFactor(1, 1);
     layout->addWidget(split, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -585,10 +509,10 @@ void TfrmYS_Blwzmbyy::LoadSelectedTemplate()
     }
     const QVariant id = q.value(QStringLiteral("MBID00"));
     const bool saved = !RtdText(q, "SFCZ00").isEmpty();
-    TRecordContent c = saved ? RtdContentOfRow(q) : TRecordContent{};
-    c.western = RtdDiagnoses(db.exec(
+    TRecordContent c = saved ? RecordContentOfRow(q) : TRecordContent{};
+    c.western = RecordDiagnosesOf(db.exec(
         QStringLiteral("select ZZDBZ0,ICD900,ZDMSMC,ZDMC00,SFXYZD from YS_ZDMB00 where SFXYZD='1' and MBID00=?"), {id}));
-    c.tcm = RtdDiagnoses(db.exec(
+    c.tcm = RecordDiagnosesOf(db.exec(
         QStringLiteral("select ZZDBZ0,ICD900,ZDMSMC,ZDMC00,SFXYZD from YS_ZDMB00 where SFXYZD='0' and MBID00=?"), {id}));
     showContent(c, saved);
 }
@@ -597,7 +521,12 @@ TfrmYS_Jwblyy::TfrmYS_Jwblyy(QWidget* parent) : TRecordPickerBase(parent)
 {
     setObjectName(QStringLiteral("TfrmYS_Jwblyy"));
     setWindowTitle(QStringLiteral("既往病历引用"));
-    resize(860, 560);
+    resize(1100, 720);
+    m_readCard = [](QString& faceNo, QString& patientId) {
+        QString cardNo;
+        int empNo = 0;
+        return ReadICCard(QStringLiteral("1"), cardNo, empNo, patientId, faceNo);
+    };
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     ChkBLH = new QCheckBox(QStringLiteral("病历号："), this);
@@ -619,20 +548,43 @@ TfrmYS_Jwblyy::TfrmYS_Jwblyy(QWidget* parent) : TRecordPickerBase(parent)
     EditBRFB = new QLineEdit(this);
     EditBRFB->setObjectName(QStringLiteral("EditBRFB"));
     EditBRFB->setReadOnly(true);
+    EdtKh = new QLineEdit(this);
+    EdtKh->setObjectName(QStringLiteral("EdtKh"));
+    EdtKh->installEventFilter(this);
+    TBtnReadICK = RtdButton(this, "TBtnReadICK", QStringLiteral("读卡"));
     top->addWidget(ChkBLH);
     top->addWidget(ChkGhh);
     top->addWidget(EditBLH);
     top->addWidget(EditGHH);
+    top->addWidget(new QLabel(QStringLiteral("卡号："), this));
+    top->addWidget(EdtKh);
+    top->addWidget(TBtnReadICK);
     top->addWidget(EditBRXX, 2);
     top->addWidget(EditBRFB);
     layout->addLayout(top);
+    auto* visit = new QHBoxLayout;
+    for (auto [edit, name, label] : {std::tuple{&MEdtJzrq, "MEdtJzrq", "就诊日期："},
+                                     std::tuple{&EdtJzksmc, "EdtJzksmc", "就诊科室："},
+                                     std::tuple{&EdtJzysmc, "EdtJzysmc", "就诊医师："}}) {
+        *edit = new QLineEdit(this);
+        (*edit)->setObjectName(QLatin1String(name));
+        (*edit)->setReadOnly(true);
+        visit->addWidget(new QLabel(QString::fromUtf8(label), this));
+        visit->addWidget(*edit);
+    }
+    visit->addStretch(1);
+    layout->addLayout(visit);
+    // The past record's examination and diagnosis correction are shown with the rest.
+    Form->PnlFzTgjc->show();
+    Form->PnlFzzd->show();
     auto* split = new QSplitter(this);
     DBGridEhGh = new QTableWidget(0, 3, split);
     DBGridEhGh->setObjectName(QStringLiteral("DBGridEhGH"));
     DBGridEhGh->setHorizontalHeaderLabels({QStringLiteral("挂号号"), QStringLiteral("挂号日期"), QStringLiteral("挂号科室")});
     DBGridEhGh->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGridEhGh->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    split->addWidget(PgConBl);
+    split->addWidget(Form);
+    split->setStretchFactor(1, 1);
     layout->addWidget(split, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -655,6 +607,65 @@ TfrmYS_Jwblyy::TfrmYS_Jwblyy(QWidget* parent) : TRecordPickerBase(parent)
     connect(EditBLH, &QLineEdit::returnPressed, this, [this] { EditBLHKeyDown(); });
     connect(EditGHH, &QLineEdit::returnPressed, this, [this] { EditGHHKeyDown(); });
     connect(DBGridEhGh, &QTableWidget::currentCellChanged, this, [this](int row) { ShowVisit(row); });
+    connect(TBtnReadICK, &QPushButton::clicked, this, [this] {
+        try {
+            TBtnReadICKClick();
+        } catch (const DbError& e) {
+            ShowDBError(windowTitle(), e);
+        }
+    });
+    SetCardInputControls(TBtnReadICK, EdtKh, QApplication::palette().color(QPalette::ToolTipBase),
+                         HasPatientICCardTypes(), GetMagCardMode());
+    ClearRecord();
+}
+
+void TfrmYS_Jwblyy::ClearRecord()
+{
+    MEdtJzrq->clear();
+    EdtJzksmc->setText(Login().CurDeptName);
+    EdtJzysmc->setText(Login().CurEmpName);
+}
+
+void TfrmYS_Jwblyy::TBtnReadICKClick()
+{
+    ClearPatient();
+    EdtKh->clear();
+    QString faceNo, patientId;
+    if (!m_readCard || !m_readCard(faceNo, patientId))
+        return;
+    EdtKh->setText(faceNo);
+    ShowCardPatient(patientId);
+}
+
+void TfrmYS_Jwblyy::ShowCardPatient(const QString& patientId)
+{
+    DbResult q = RtdDb().exec(QStringLiteral("select BRID00 from VW_YS_BRXXB0 where BRID00::text=?"),
+                              {patientId.trimmed()});
+    if (patientId.trimmed().isEmpty() || !q.next()) {
+        ClearPatient();
+        ShowWarning(QStringLiteral("此卡记录不存在,检查是否把卡插反或非本院卡！"));
+        return;
+    }
+    ShowPatient(q.value(0));
+}
+
+bool TfrmYS_Jwblyy::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == EdtKh && e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (!k->text().isEmpty()) {
+            // A card swiped in: the patient shown before goes at the first key.
+            ClearPatient();
+            QChar key = k->text().at(0);
+            try {
+                if (ReadMagneticCard(QStringLiteral("1"), QStringLiteral("0"), EdtKh, key))
+                    ShowCardPatient(CardPatientID);
+            } catch (const DbError& error) {
+                ShowDBError(windowTitle(), error);
+            }
+        }
+    }
+    return TRecordPickerBase::eventFilter(watched, e);
 }
 
 void TfrmYS_Jwblyy::SetRecordNumber(const QString& recordNo)
@@ -675,6 +686,7 @@ void TfrmYS_Jwblyy::EditBLHKeyDown()
 {
     const QString number = EditBLH->text().trimmed();
     ClearPatient();
+    EdtKh->clear();
     EditBLH->setText(number);
     if (number.isEmpty()) {
         EditBLH->setFocus();
@@ -761,13 +773,19 @@ void TfrmYS_Jwblyy::ShowVisit(int row)
     const QVariant visit = DBGridEhGh->item(row, 0)->data(Qt::UserRole);
     DbResult q = db.exec(QStringLiteral("select * from YS_BRBQB0 where GHID00=?"), {visit});
     const bool found = q.next();
+    ClearRecord();
+    if (found) {
+        MEdtJzrq->setText(RtdVisitTime(RtdText(q, "JZRQSJ")));
+        EdtJzksmc->setText(DBGridEhGh->item(row, 2)->text());
+        EdtJzysmc->setText(RtdText(q, "JZYSXM"));
+    }
     // Without a case row the first-visit page shows the diagnoses alone.
-    TRecordContent c = found ? RtdContentOfRow(q) : TRecordContent{};
-    c.western = RtdDiagnoses(db.exec(
+    TRecordContent c = found ? RecordContentOfRow(q) : TRecordContent{};
+    c.western = RecordDiagnosesOf(db.exec(
         QStringLiteral("select ZZDBZ0,ICD900,ZDMSMC,ZDMC00,SFXYZD from YS_BRZDXX where SFXYZD='1' and GHID00=?"
                        " order by ZZDBZ0,ZDXXID"),
         {visit}));
-    c.tcm = RtdDiagnoses(db.exec(
+    c.tcm = RecordDiagnosesOf(db.exec(
         QStringLiteral("select ZZDBZ0,ICD900,ZDMSMC,ZDMC00,SFXYZD from YS_BRZDXX where SFXYZD='0' and GHID00=?"
                        " order by ZZDBZ0,ZDXXID"),
         {visit}));
@@ -785,22 +803,28 @@ TfrmYs_SaveAsBlwzmb::TfrmYs_SaveAsBlwzmb(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TfrmYs_SaveAsBlwzmb"));
     setWindowTitle(QStringLiteral("另存完整病历模板维护"));
-    resize(760, 520);
+    resize(1100, 760);
     auto* layout = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("模板名称："), this));
-    EdtMbmc = new QLineEdit(this);
+    auto* split = new QSplitter(Qt::Vertical, this);
+    auto* top = new QWidget(split);
+    auto* tl = new QHBoxLayout(top);
+    tl->setContentsMargins(0, 0, 0, 0);
+    TrVwBlmb = RtdTree(top, "TrVwBlmb", QStringLiteral("模板类别"));
+    tl->addWidget(TrVwBlmb, 1);
+    auto* nameBox = new QVBoxLayout;
+    nameBox->addWidget(new QLabel(QStringLiteral("模板名称："), top));
+    EdtMbmc = new QLineEdit(top);
     EdtMbmc->setObjectName(QStringLiteral("EdtMbmc"));
     EdtMbmc->setMaxLength(60);
-    top->addWidget(EdtMbmc, 1);
-    BtnSave = RtdButton(this, "BtnSave", QStringLiteral("保存(&S)"));
-    top->addWidget(BtnSave);
-    layout->addLayout(top);
-    auto* split = new QSplitter(this);
-    TrVwBlmb = RtdTree(split, "TrVwBlmb", QStringLiteral("模板类别"));
-    Preview = new QTextEdit(split);
-    Preview->setObjectName(QStringLiteral("Preview"));
-    Preview->setReadOnly(true);
+    nameBox->addWidget(EdtMbmc);
+    BtnSave = RtdButton(top, "BtnSave", QStringLiteral("保存(&S)"));
+    nameBox->addWidget(BtnSave);
+    nameBox->addStretch(1);
+    tl->addLayout(nameBox, 1);
+    // The record handed over, editable in its own layout until it is saved.
+    Form = new TRecordTemplateForm(true, split);
+    Form->RichBar->runSpecialCharacters = [this] { RunSpecialCharacterPicker(this); };
+    split->setStretchFactor(1, 1);
     layout->addWidget(split, 1);
     connect(BtnSave, &QPushButton::clicked, this, [this] {
         try {
@@ -833,8 +857,10 @@ void TfrmYs_SaveAsBlwzmb::LoadTree()
 
 void TfrmYs_SaveAsBlwzmb::SetContent(const TRecordContent& content)
 {
-    m_content = content;
-    Preview->setPlainText(RtdPreviewText(content));
+    // The page of the record's kind alone: it decides the kind saved. The TCM grids stay
+    // shown here, so their rows are saved with the rest.
+    Form->ShowContent(content, true);
+    Form->ShowTcmPanels(true);
 }
 
 void TfrmYs_SaveAsBlwzmb::BtnSaveClick()
@@ -849,42 +875,24 @@ void TfrmYs_SaveAsBlwzmb::BtnSaveClick()
         ShowWarning(QStringLiteral("模板名称不能为空，不能保存"));
         return;
     }
-    int mains = 0;
-    for (const TRecordContentDiagnosis& d : m_content.western)
-        if (!d.ZDMC00.trimmed().isEmpty() && d.ZZDBZ0.trimmed() == QStringLiteral("3"))
-            ++mains;
-    if (mains > 1) {
-        ShowWarning(QStringLiteral("西医的主要诊断只能有一个！"));
+    Form->FinishGridEdits();
+    if (!Form->CheckDiagnoses())
         return;
-    }
     DbSession& db = RtdDb();
     const TTemplateOwner o = TemplateOwnerOfCode(code);
-    const TRecordContent& c = m_content;
+    bool writing = false;
+    TRecordTemplateForm::WriteStep step = TRecordTemplateForm::WriteStep::Diagnoses;
     try {
         UnitOfWork work(db);
         const QVariant id = db.scalar(QStringLiteral("select PZXJG00 from SP_YS_BLMBWH(?,?,NULL,?,?,'A',?,'N')"),
                                       {o.owner, code, name, o.scope, Login().CurEmpNo});
-        const TRecordVitals& v = c.firstVisit ? c.vitals : c.followUpVitals;
-        db.exec(QStringLiteral("update YS_BQMB00 set SFCZ00=?,ZS0000=?,BS0000=?,TGJC00=?,SYSJC0=?,ZDCLNR=?,SZ0000=?,"
-                               "ST0000=?,MX0000=?,TW0000=CAST(? AS numeric),XTCS00=CAST(? AS numeric),"
-                               "HXCS00=CAST(? AS numeric),SSY000=CAST(? AS numeric),SZY000=CAST(? AS numeric)"
-                               " where MBID00=CAST(? AS numeric)"),
-                {c.firstVisit ? QStringLiteral("1") : QStringLiteral("0"), c.firstVisit ? c.complaint : QString(),
-                 c.firstVisit ? c.history : c.change, c.firstVisit ? c.examination : c.followUpExamination,
-                 c.firstVisit ? c.auxiliary : QByteArray(), c.firstVisit ? c.handling : c.followUpHandling, v.SZ0000,
-                 v.ST0000, v.MX0000, RtdNumber(v.TW0000), RtdNumber(v.XTCS00), RtdNumber(v.HXCS00),
-                 RtdNumber(v.SSY000), RtdNumber(v.SZY000), id});
-        for (const QList<TRecordContentDiagnosis>* rows : {&c.western, &c.tcm})
-            for (const TRecordContentDiagnosis& d : *rows) {
-                if (d.ZDMC00.trimmed().isEmpty())
-                    continue;
-                db.exec(QStringLiteral("insert into YS_ZDMB00 (ZDID00,MBID00,ZZDBZ0,ICD900,ZDMSMC,ZDMC00,SFXYZD) values"
-                                       " (nextval('SQ_YS_BQMB00_ZDID00'),CAST(? AS numeric),?,?,?,?,?)"),
-                        {id, d.ZZDBZ0.trimmed(), d.ICD900.trimmed(), d.ZDMSMC, d.ZDMC00, d.SFXYZD.trimmed()});
-            }
+        writing = true;
+        Form->WriteTemplate(db, id, step);
         work.commit();
     } catch (const DbError& e) {
-        if (e.sqlState() == QStringLiteral("23505"))
+        if (writing)
+            ShowRecordTemplateWriteError(windowTitle(), e, step);
+        else if (e.sqlState() == QStringLiteral("23505"))
             ShowDetailMessage(windowTitle(), QStringLiteral("模板编号必须唯一，不能重复！"), e.text(), false);
         else
             ShowDBError(windowTitle(), e);
@@ -933,9 +941,8 @@ void TfrmYs_SaveAsBldxmb::SetSection(int section, const QString& caption, const 
     m_section = section;
     if (!caption.isEmpty())
         setWindowTitle(caption);
-    REdtMbnr->clear();
-    if (!rtf.isEmpty())
-        RtfToDocument(rtf, *REdtMbnr->document());
+    // The section is kept byte for byte unless the doctor edits it here.
+    LoadStoredRtf(*REdtMbnr->document(), rtf);
     LoadTree();
 }
 
@@ -980,7 +987,7 @@ void TfrmYs_SaveAsBldxmb::TBtnSaveClick()
                                         {o.owner, code, name, o.scope, Login().CurEmpNo})
                                   .toString();
         db.exec(QStringLiteral("update YS_BQDXMB set MBNR00=? where MBBH00=? and SYDXBH=? and YXFW00=?"),
-                {DocumentToRtf(*REdtMbnr->document()), added, o.owner, o.scope});
+                {StoredRtf(*REdtMbnr->document()), added, o.owner, o.scope});
         work.commit();
     } catch (const DbError& e) {
         if (e.sqlState() == QStringLiteral("23505"))

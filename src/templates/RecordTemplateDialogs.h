@@ -3,8 +3,10 @@
 
 #include <QDialog>
 #include <QStringList>
+#include <functional>
 
 class DbSession;
+class TRecordTemplateForm;
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
@@ -113,7 +115,8 @@ private:
 };
 
 // The whole-record template picker "引用完整病历模板" and the past-record picker
-// "既往病历引用": a record shown read-only on its first-visit or follow-up page; "引用(&R)"
+// "既往病历引用" (found by record number, registration number or card): a record shown
+// read-only in the record's own layout, on its first-visit or follow-up page; "引用(&R)"
 // refuses a record of the other kind than the one being written and otherwise closes with
 // result 1.
 class TRecordPickerBase : public QDialog, public IRecordPickerDialog {
@@ -121,11 +124,11 @@ class TRecordPickerBase : public QDialog, public IRecordPickerDialog {
 public:
     explicit TRecordPickerBase(QWidget* parent = nullptr);
 
+    // The record shown read-only in its own layout; PgConBl, TsCz and TsFz are its pages.
+    TRecordTemplateForm* Form = nullptr;
     QTabWidget* PgConBl = nullptr;
     QWidget* TsCz = nullptr;
     QWidget* TsFz = nullptr;
-    QTextEdit* CzPreview = nullptr;
-    QTextEdit* FzPreview = nullptr;
     QPushButton* BtnConfirm = nullptr;
     QPushButton* TBtnExit = nullptr;
 
@@ -163,9 +166,20 @@ public:
     QCheckBox* ChkGhh = nullptr;
     QLineEdit* EditBLH = nullptr;
     QLineEdit* EditGHH = nullptr;
+    QLineEdit* EdtKh = nullptr;         // the card: read by TBtnReadICK or swiped in
+    QPushButton* TBtnReadICK = nullptr;
     QLineEdit* EditBRXX = nullptr;  // the patient found
     QLineEdit* EditBRFB = nullptr;  // the patient's fee class
     QTableWidget* DBGridEhGh = nullptr;
+    // The visit shown: its date and hour, department and doctor.
+    QLineEdit* MEdtJzrq = nullptr;
+    QLineEdit* EdtJzksmc = nullptr;
+    QLineEdit* EdtJzysmc = nullptr;
+
+    // Reads the patient's chip card (tests install their own reader).
+    using CardReader = std::function<bool(QString& faceNo, QString& patientId)>;
+    void SetCardReader(CardReader reader) { m_readCard = std::move(reader); }
+    void TBtnReadICKClick();
 
     // The caller's patient: the number stands in the box; Enter there searches.
     void SetRecordNumber(const QString& recordNo) override;
@@ -180,15 +194,21 @@ public:
 
 protected:
     bool confirmable() const override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void ClearPatient();
+    void ClearRecord();
     void ShowPatient(const QVariant& patientId);
+    // The patient of a card read or swiped (none: the card is unknown, told).
+    void ShowCardPatient(const QString& patientId);
     QString m_patient;
+    CardReader m_readCard;
 };
 
-// "另存完整病历模板维护": the record handed over is saved as a new template under the node
-// chosen in the joined tree of the three scopes.
+// "另存完整病历模板维护": the record handed over, shown editable in the record's own layout
+// (its kind's page alone), is saved as a new template under the node chosen in the joined
+// tree of the three scopes, with the checks of the template windows.
 class TfrmYs_SaveAsBlwzmb : public QDialog, public IRecordTemplateSaveAs {
     Q_OBJECT
 public:
@@ -196,7 +216,7 @@ public:
 
     QTreeWidget* TrVwBlmb = nullptr;
     QLineEdit* EdtMbmc = nullptr;
-    QTextEdit* Preview = nullptr;
+    TRecordTemplateForm* Form = nullptr;
     QPushButton* BtnSave = nullptr;
 
     void SetContent(const TRecordContent& content) override;
@@ -205,7 +225,6 @@ public:
 
 private:
     QStringList m_codes;
-    TRecordContent m_content;
 };
 
 // "病历单项模板另存为": the text in REdtMbnr saved as a new template of the section under the

@@ -1,6 +1,16 @@
 #include "templates/ReportControl.h"
 
+#include "core/MessageBoxes.h"
+#include "core/ProgramFolder.h"
+#include "core/Session.h"
+#include "core_ui/ModalDialogs.h"
+
 #include <QAction>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
@@ -571,9 +581,13 @@ void TBrimoReport::ShowChoices()
         return;
     def = def.mid(2, def.size() - 4);
     const bool several = def.contains(QStringLiteral("^^^"));
+    if (!several && !def.contains(QStringLiteral("||")) && def.contains(u':')) {
+        ShowDictionaryChoice(def.section(u':', 0, 0).trimmed(), def.section(u':', 1).trimmed());
+        return;
+    }
     const QStringList items = def.split(several ? QStringLiteral("^^^") : QStringLiteral("||"), Qt::SkipEmptyParts);
-    if (items.size() < 1 || (!several && def.contains(u':')))
-        return;  // a choice box of a dictionary file is not offered
+    if (items.isEmpty())
+        return;
     const QString name = GetCurrentFieldName();
     const int index = GetCurrentFieldIndex();
     const QStringList current = GetFieldValue(name, index).split(QStringLiteral("，"), Qt::SkipEmptyParts);
@@ -593,4 +607,81 @@ void TBrimoReport::ShowChoices()
         });
     }
     menu->popup(m_edit->viewport()->mapToGlobal(m_edit->cursorRect().bottomLeft()));
+}
+
+// ---- the choice box of a dictionary file --------------------------------------------------------
+
+QStringList ReadReportDictionary(const QString& fileName, const QString& list, bool* found)
+{
+    *found = false;
+    QStringList items;
+    for (const QString& folder : {TemplateDir, ProgramFolder()}) {
+        QFile f(QDir(folder).filePath(fileName));
+        if (folder.isEmpty() || !f.open(QIODevice::ReadOnly))
+            continue;
+        QXmlStreamReader r(&f);
+        bool inList = false;
+        while (!r.atEnd()) {
+            r.readNext();
+            if (r.isStartElement() && r.name() == QLatin1String("list")) {
+                inList = r.attributes().value(QLatin1String("name")).toString().trimmed() == list;
+                *found = *found || inList;
+            } else if (r.isEndElement() && r.name() == QLatin1String("list")) {
+                inList = false;
+            } else if (inList && r.isStartElement() && r.name() == QLatin1String("item")) {
+                const QString item = r.readElementText().trimmed();
+                if (!item.isEmpty())
+                    items << item;
+            }
+        }
+        return items;
+    }
+    return items;
+}
+
+void TBrimoReport::ShowDictionaryChoice(const QString& fileName, const QString& list)
+{
+    bool found = false;
+    const QStringList items = ReadReportDictionary(fileName, list, &found);
+    if (!found) {
+        ShowWarning(QStringLiteral("字典文件") + fileName + QStringLiteral("中没有“") + list + QStringLiteral("”！"));
+        return;
+    }
+    const QString name = GetCurrentFieldName();
+    const int index = GetCurrentFieldIndex();
+    QDialog box(this);
+    box.setObjectName(QStringLiteral("frmChoiceBox"));
+    box.setWindowTitle(list);
+    auto* layout = new QVBoxLayout(&box);
+    auto* filter = new QLineEdit(&box);
+    filter->setObjectName(QStringLiteral("EdtFilter"));
+    filter->setPlaceholderText(QStringLiteral("输入文字查找"));
+    auto* choices = new QListWidget(&box);
+    choices->setObjectName(QStringLiteral("LstChoices"));
+    choices->addItems(items);
+    const QList<QListWidgetItem*> current = choices->findItems(GetFieldValue(name, index), Qt::MatchExactly);
+    choices->setCurrentRow(current.isEmpty() ? 0 : choices->row(current.first()));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &box);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
+    layout->addWidget(filter);
+    layout->addWidget(choices, 1);
+    layout->addWidget(buttons);
+    connect(filter, &QLineEdit::textChanged, &box, [choices](const QString& text) {
+        int first = -1;
+        for (int i = 0; i < choices->count(); ++i) {
+            const bool shown = choices->item(i)->text().contains(text.trimmed());
+            choices->item(i)->setHidden(!shown);
+            if (shown && first < 0)
+                first = i;
+        }
+        choices->setCurrentRow(first);
+    });
+    connect(filter, &QLineEdit::returnPressed, &box, &QDialog::accept);
+    connect(choices, &QListWidget::itemDoubleClicked, &box, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
+    if (RunModal(&box) != QDialog::Accepted || !choices->currentItem() || choices->currentItem()->isHidden())
+        return;
+    SetFieldValue(name, choices->currentItem()->text(), index, false);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class QTextDocument;
@@ -16,7 +17,8 @@ class QTextEdit;
 // "center" or "right" when not left); inside a paragraph plain text, formatted runs
 // <r b="1" i="1" u="1" size="14">…</r> and fields <f name="…" choices="…">value</f>
 // with the same formatting attributes. A field's "choices" is the drop-down definition
-// written in the design panel ("<<a||b>>" one choice, "<<a^^^b^^^c>>" several). Writing
+// written in the design panel ("<<a||b>>" one choice, "<<a^^^b^^^c>>" several,
+// "<<BMZDMS.xml:部位>>" one entry of the list "部位" of a dictionary file). Writing
 // is canonical: a document loaded and written again gives the same bytes. A file that is
 // not such a document (an empty file, plain text) loads as plain paragraphs, one a line.
 
@@ -25,6 +27,12 @@ class QTextEdit;
 bool ReadReportDocument(const QByteArray& bytes, QTextDocument& document);
 // The document file of Document.
 QByteArray WriteReportDocument(const QTextDocument& document);
+
+// A dictionary file of choice boxes (an XML file of our own in the work folder TemplateDir,
+// else beside the program): <dictionary><list name="部位"><item>头部</item>…</list>…
+// </dictionary>. The entries of the list named List, in order; Found tells whether the
+// file holds such a list.
+QStringList ReadReportDictionary(const QString& fileName, const QString& list, bool* found);
 
 // The report control of the request-form windows (TBrimoReport).
 class TBrimoReport : public QWidget {
@@ -76,6 +84,9 @@ protected:
 
 private:
     void ShowChoices();
+    // The choice box of a dictionary file: its list shown with a filter, the entry chosen
+    // put into the field.
+    void ShowDictionaryChoice(const QString& fileName, const QString& list);
     QTextEdit* m_edit = nullptr;
     bool m_editable = false;
 };

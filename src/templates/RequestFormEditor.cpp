@@ -68,6 +68,14 @@ QString RequestFormSaveAsName(const QString& chosen)
     return chosen.toUpper().contains(QStringLiteral(".XML")) ? chosen : chosen + QStringLiteral(".XML");
 }
 
+bool WriteRequestFormFile(TBrimoReport* report, const QString& file)
+{
+    if (report->SaveToFile(file, 0))
+        return true;
+    ShowError(QStringLiteral("申请单文件") + QDir::toNativeSeparators(file) + QStringLiteral("写入失败，没有保存！"));
+    return false;
+}
+
 QString ChooseRequestFormFile(QWidget* parent, bool save)
 {
     QFileDialog dialog(parent);
@@ -294,15 +302,18 @@ void TfrmYS_XMLSQD::N2Click()
         BrimoReport1->SetFieldValue(field, m_vars.Value(u'{' + field + u'}'), 1, false, true);
 }
 
-void TfrmYS_XMLSQD::BtnSaveClick()
+bool TfrmYS_XMLSQD::BtnSaveClick()
 {
-    // A file that cannot be written is not reported: the caller stores what it holds.
+    // A file that cannot be written is told, and the form stays in editing: the caller
+    // would otherwise store the file's older content as the doctor's form.
     const QString file = DocumentFile();
     QDir().mkpath(QFileInfo(file).absolutePath());
-    BrimoReport1->SaveToFile(file, 0);
+    if (!WriteRequestFormFile(BrimoReport1, file))
+        return false;
     m_saved = true;
     BrimoReport1->SetEditMode(false);
     SetState(QStringLiteral("BROWSE"));
+    return true;
 }
 
 void TfrmYS_XMLSQD::BtnCancelClick()
@@ -319,7 +330,7 @@ void TfrmYS_XMLSQD::TBtnSaveAsClick()
     const QString chosen = ChooseRequestFormFile(this, true);
     if (chosen.isEmpty())
         return;
-    BrimoReport1->SaveToFile(RequestFormSaveAsName(chosen), 0);
+    WriteRequestFormFile(BrimoReport1, RequestFormSaveAsName(chosen));
 }
 
 void TfrmYS_XMLSQD::MenuItem2Click()
@@ -329,7 +340,9 @@ void TfrmYS_XMLSQD::MenuItem2Click()
     TfrmYs_SaveAsSqdmb window(this);
     window.SetKind(m_vars.KindId.trimmed().toLongLong());
     QDir().mkpath(TemplateDir);
-    BrimoReport1->SaveToFile(QDir(TemplateDir).filePath(QStringLiteral("LCMBNR.XML")), 0);
+    // The save-as window stores what this file holds: not an older form.
+    if (!WriteRequestFormFile(BrimoReport1, QDir(TemplateDir).filePath(QStringLiteral("LCMBNR.XML"))))
+        return;
     RunModal(&window);
 }
 
@@ -346,23 +359,30 @@ void TfrmYS_XMLSQD::TBtnPrintClick()
 
 void TfrmYS_XMLSQD::TBtnExitClick()
 {
-    FormCloseQuery();
+    if (!FormCloseQuery())
+        return;
     m_closing = true;
     done(m_saved ? QDialog::Accepted : QDialog::Rejected);
 }
 
-void TfrmYS_XMLSQD::FormCloseQuery()
+bool TfrmYS_XMLSQD::FormCloseQuery()
 {
     if (m_closing)
-        return;
+        return true;
     m_closing = true;
-    if (m_editable && BtnSave->isEnabled() && ShowYesNo(QStringLiteral("是否要保存?"), QStringLiteral("询问")))
-        BtnSaveClick();
+    if (m_editable && BtnSave->isEnabled() && ShowYesNo(QStringLiteral("是否要保存?"), QStringLiteral("询问")) &&
+        !BtnSaveClick()) {
+        // The doctor's edits are in the window only: it stays open with them.
+        m_closing = false;
+        return false;
+    }
+    return true;
 }
 
 void TfrmYS_XMLSQD::reject()
 {
-    FormCloseQuery();
+    if (!FormCloseQuery())
+        return;
     done(m_saved ? QDialog::Accepted : QDialog::Rejected);
 }
 

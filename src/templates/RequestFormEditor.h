@@ -83,7 +83,9 @@ public:
     void btnOpenClick();
     void BtnYYClick();
     void N2Click();
-    void BtnSaveClick();
+    // Writes the form into its file; false (told, the form still in editing) when the
+    // file cannot be written.
+    bool BtnSaveClick();
     void BtnCancelClick();
     void TBtnSaveAsClick();
     void MenuItem2Click();
@@ -92,8 +94,9 @@ public:
     void TBtnExitClick();
     void REdtMbnrDblClick();
     void BtnInsertFieldClick();
-    // Closing while editing asks whether to save.
-    void FormCloseQuery();
+    // Closing while editing asks whether to save; false when that save failed (the window
+    // then stays open with the edits).
+    bool FormCloseQuery();
 
     void reject() override;
 
@@ -119,3 +122,6 @@ QString RequestFormSaveAsName(const QString& chosen);
 // The save dialog of a form file (filter "XML文件(*.XML)|*.XML"): the name chosen, or
 // empty.
 QString ChooseRequestFormFile(QWidget* parent, bool save);
+// Writes the report's document into the file; a file that cannot be written is told in
+// the program's words and answers false, so nothing is taken for saved.
+bool WriteRequestFormFile(TBrimoReport* report, const QString& file);

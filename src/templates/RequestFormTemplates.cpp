@@ -238,7 +238,7 @@ void TRequestFormTemplateWindow::TBtnSaveAsClick()
 {
     const QString chosen = ChooseRequestFormFile(this, true);
     if (!chosen.isEmpty())
-        BrimoReport1->SaveToFile(RequestFormSaveAsName(chosen), 0);
+        WriteRequestFormFile(BrimoReport1, RequestFormSaveAsName(chosen));
 }
 
 TfrmYs_Grsqdmbwh::TfrmYs_Grsqdmbwh(QWidget* parent)

@@ -155,11 +155,12 @@ void TSectionTemplateWindow::NodeChanged(QTreeWidgetItem* node, const QString& c
     try {
         DbResult q = Db().exec(QStringLiteral("select MBNR00 from YS_BQDXMB where YXFW00=? and SYDXBH=? and MBBH00=?"),
                                {Member().scope, Member().owner, code});
-        if (q.next()) {
-            const QVariant v = q.value(0);
-            if (!v.isNull() && !v.toByteArray().isEmpty())
-                RtfToDocument(v.toByteArray(), *REdtMbnr->document());
-        }
+        // The template's text is kept byte for byte until it is edited: a rename or a save
+        // without an edit stores what another program wrote.
+        QByteArray stored;
+        if (q.next() && !q.value(0).isNull())
+            stored = q.value(0).toByteArray();
+        LoadStoredRtf(*REdtMbnr->document(), stored);
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e);
     }
@@ -183,7 +184,7 @@ void TSectionTemplateWindow::SetEditorsEditable(bool editable)
 bool TSectionTemplateWindow::SaveContent(DbSession& db, const QString& result)
 {
     db.exec(QStringLiteral("update YS_BQDXMB set MBNR00=? where MBBH00=? and SYDXBH=? and YXFW00=?"),
-            {DocumentToRtf(*REdtMbnr->document()), result, Member().owner, Member().scope});
+            {StoredRtf(*REdtMbnr->document()), result, Member().owner, Member().scope});
     return true;
 }
 
@@ -209,7 +210,7 @@ void TSectionTemplateWindow::TBtnSaveAsClick()
     if (code.size() > 1 && code.at(1) >= u'0' && code.at(1) <= u'4')
         section = code.at(1).digitValue();
     TfrmYs_SaveAsBldxmb dialog(this);
-    dialog.SetSection(section, node->text(0) + QStringLiteral("另存为"), DocumentToRtf(*REdtMbnr->document()));
+    dialog.SetSection(section, node->text(0) + QStringLiteral("另存为"), StoredRtf(*REdtMbnr->document()));
     dialog.EdtMbmc->setText(node->text(0));
     RunModal(&dialog);
 }

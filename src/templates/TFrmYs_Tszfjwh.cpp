@@ -55,8 +55,9 @@ TFrmYs_Tszfjwh::TFrmYs_Tszfjwh(QWidget* parent) : QDialog(parent)
     connect(SaveAsButton, &QToolButton::clicked, this, [this] { SaveAsButtonClick(); });
     if (frmDB) {
         DbResult q = frmDB->DBHis.exec(QStringLiteral("select ZFJ000 from XT_TSZF00 limit 1"));
+        // The palette is kept byte for byte until it is edited.
         if (q.next() && !q.value(0).isNull())
-            RtfToDocument(q.value(0).toByteArray(), *PublicREdit->document());
+            LoadStoredRtf(*PublicREdit->document(), q.value(0).toByteArray());
         PublicREdit->setCurrentCharFormat(f);
     }
     PublicREdit->document()->setModified(false);
@@ -64,7 +65,7 @@ TFrmYs_Tszfjwh::TFrmYs_Tszfjwh(QWidget* parent) : QDialog(parent)
 
 void TFrmYs_Tszfjwh::SaveButtonClick()
 {
-    const QByteArray palette = DocumentToRtf(*PublicREdit->document());
+    const QByteArray palette = StoredRtf(*PublicREdit->document());
     try {
         DbSession& db = frmDB->DBHis;
         UnitOfWork work(db);

@@ -26,6 +26,13 @@ void TDictGrid::keyPressEvent(QKeyEvent* e)
     QTableView::keyPressEvent(e);
 }
 
+bool TDictGrid::focusNextPrevChild(bool next)
+{
+    if (onTabOut && onTabOut(next ? +1 : -1))
+        return true;
+    return QTableView::focusNextPrevChild(next);
+}
+
 void TDictGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
     const bool tab = hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem;

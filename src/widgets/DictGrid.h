@@ -19,6 +19,8 @@ public:
     std::function<void()> onEditorEnter;
     // Tab (+1) or Shift+Tab (-1) in a cell's editor, when the window moves itself.
     std::function<void(int)> onEditorTab;
+    // Tab (+1) or Shift+Tab (-1) on the grid itself: true when the window moved the focus.
+    std::function<bool(int)> onTabOut;
 
     // Puts what an open editor holds into the row and closes it.
     void PostEditor();
@@ -27,6 +29,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    bool focusNextPrevChild(bool next) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 };
 

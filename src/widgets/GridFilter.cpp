@@ -444,6 +444,39 @@ QString TDbGridEhFilter::dataSetName() const
     return DbGridEh->objectName();
 }
 
+bool AskGridCondition(QWidget* dialogParent, const QAbstractItemModel* rows, const QModelIndex& cell,
+                      const QString& caption, TFieldList& condition)
+{
+    if (!rows || !cell.isValid())
+        return false;
+    const QString kind = GridFieldKind(rows, cell.column());
+    if (kind.isEmpty())
+        return false;
+    const QVariant value = cell.data(Qt::EditRole);
+    QString text;
+    if (kind == QLatin1String("date"))
+        text = dateTimeText(readDateTime(value));
+    else if (!value.isNull())
+        text = value.toString();
+    LookForState = {text, text, kind, ModelFieldName(rows, cell.column()), caption};
+
+    auto* dialog = new TFrmLookFor_GridEh(dialogParent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    const int result = RunModal(dialog);
+
+    TLookForState st = LookForState;
+    if (result != QDialog::Accepted || st.Lower == QLatin1String(GiveUpFlag) || st.Lower.trimmed().isEmpty())
+        return false;
+    if (kind == QLatin1String("date")) {
+        st.Lower = dateTimeText(readDateTime(st.Lower));
+        st.Upper = dateTimeText(readDateTime(st.Upper));
+    } else if (isTextKind(kind)) {
+        st.Upper = st.Lower;
+    }
+    condition = {true, st.FieldName, st.Caption, {}, {}, st.Lower, st.Upper, kind};
+    return true;
+}
+
 void TDbGridEhFilter::FilterCurrentColumn()
 {
     if (!DbGridEh)
@@ -454,34 +487,13 @@ void TDbGridEhFilter::FilterCurrentColumn()
     const QModelIndex current = DbGridEh->currentIndex();
     if (!current.isValid())
         return;
-    QAbstractItemModel* rows = model->sourceModel();
-    const QModelIndex cell = model->mapToSource(current);
-    const QString kind = GridFieldKind(rows, cell.column());
-    if (kind.isEmpty())
+    TFieldList condition;
+    if (!AskGridCondition(DbGridEh->window(), model->sourceModel(), model->mapToSource(current),
+                          model->headerData(current.column(), Qt::Horizontal, Qt::DisplayRole).toString(), condition))
         return;
-    const QVariant value = cell.data(Qt::EditRole);
-    QString text;
-    if (kind == QLatin1String("date"))
-        text = dateTimeText(readDateTime(value));
-    else if (!value.isNull())
-        text = value.toString();
-    LookForState = {text, text, kind, ModelFieldName(rows, cell.column()),
-                    model->headerData(current.column(), Qt::Horizontal, Qt::DisplayRole).toString()};
-
-    auto* dialog = new TFrmLookFor_GridEh(DbGridEh->window());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    const int result = RunModal(dialog);
-
-    TLookForState st = LookForState;
-    if (result != QDialog::Accepted || st.Lower == QLatin1String(GiveUpFlag) || st.Lower.trimmed().isEmpty())
-        return;
-    if (kind == QLatin1String("date")) {
-        st.Lower = dateTimeText(readDateTime(st.Lower));
-        st.Upper = dateTimeText(readDateTime(st.Upper));
-    } else if (isTextKind(kind)) {
-        st.Upper = st.Lower;
-    }
-    GridFilterConditions().push_back({true, st.FieldName, st.Caption, ownerName(), dataSetName(), st.Lower, st.Upper, kind});
+    condition.OwnerName = ownerName();
+    condition.DataSetName = dataSetName();
+    GridFilterConditions().push_back(condition);
     model->OwnerName = ownerName();
     model->DataSetName = dataSetName();
     model->Refilter();

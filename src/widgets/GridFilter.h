@@ -118,6 +118,13 @@ private:
     bool m_shown = false;
 };
 
+// Asks for a condition on the column of one cell of a row model: the dialog "查询条件" opened
+// on the cell's value (a text column's value, or the range of a number or date column),
+// captioned by the column's title. False when the user gave up or the column is of no
+// kind the filter serves; else the condition (active, without owner and data set names).
+bool AskGridCondition(QWidget* dialogParent, const QAbstractItemModel* rows, const QModelIndex& cell,
+                      const QString& caption, TFieldList& condition);
+
 // ---- the filter component ------------------------------------------------------------------
 class TDbGridEhFilter : public QObject {
     Q_OBJECT

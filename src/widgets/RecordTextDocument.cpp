@@ -2,9 +2,11 @@
 #include "common/RecordText.h"
 #include "widgets/RtfCodec.h"
 
+#include <QHash>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextDocumentFragment>
+#include <QTextList>
 
 namespace {
 
@@ -27,6 +29,28 @@ TRecordSection RecordSectionOf(const QTextDocument& doc)
     s.rtf = DocumentToRtf(doc);
     s.lines = doc.toPlainText().split(u'\n');
     return s;
+}
+
+void InsertRichDocument(QTextCursor& cursor, const QTextDocument& section)
+{
+    QHash<const QTextList*, QTextList*> lists;
+    bool first = true;
+    for (QTextBlock b = section.begin(); b.isValid(); b = b.next()) {
+        if (first)
+            cursor.setBlockFormat(b.blockFormat());
+        else
+            cursor.insertBlock(b.blockFormat(), b.charFormat());
+        first = false;
+        if (const QTextList* list = b.textList()) {
+            if (QTextList* made = lists.value(list))
+                made->add(cursor.block());
+            else
+                lists.insert(list, cursor.createList(list->format()));
+        }
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().isValid())
+                cursor.insertText(it.fragment().text(), it.fragment().charFormat());
+    }
 }
 
 QString RecordTextFontFamily()
@@ -54,7 +78,7 @@ void AppendRecordText(QTextDocument& doc, const QList<TRecordTextLine>& lines)
             newLine(RtdFormat(TRecordTextLine::Plain));
             QTextDocument section;
             RtfToDocument(line.rtf, section);
-            cursor.insertFragment(QTextDocumentFragment(&section));
+            InsertRichDocument(cursor, section);
             continue;
         }
         const QTextCharFormat f = RtdFormat(line.style);

@@ -2,6 +2,7 @@
 #include <QList>
 
 class QString;
+class QTextCursor;
 class QTextDocument;
 struct TRecordSection;
 struct TRecordTextLine;
@@ -12,6 +13,12 @@ struct TRecordTextLine;
 
 // The section of an editor's document: its RTF, and its lines as text (none when empty).
 TRecordSection RecordSectionOf(const QTextDocument& doc);
+
+// A rich document inserted at the cursor: its paragraphs with their own alignment,
+// indents and lists, every run with its own format; its first paragraph continues the
+// cursor's and gives it its paragraph format. (A fragment insert would leave the first
+// paragraph's alignment and list behind.)
+void InsertRichDocument(QTextCursor& cursor, const QTextDocument& section);
 
 // The font of the composed text's own lines: the fixed-width Chinese font the record's
 // columns are counted for, at 10 points.

@@ -15,6 +15,8 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTextList>
+#include <QGuiApplication>
+#include <QClipboard>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -97,6 +99,7 @@ TRichTextToolbar::TRichTextToolbar(QWidget* parent) : QWidget(parent)
                 f();
         };
     };
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { ActionList2Update(); });
     connect(OpenButton, &QToolButton::clicked, this, [this] { OpenButtonClick(); });
     connect(SaveButton, &QToolButton::clicked, this, [this] { SaveButtonClick(); });
     connect(CutButton, &QToolButton::clicked, this, [this] {
@@ -192,6 +195,8 @@ void TRichTextToolbar::SetTarget(QTextEdit* edit)
     }
     disconnect(m_cursorWatch);
     disconnect(m_modifiedWatch);
+    disconnect(m_selectionWatch);
+    disconnect(m_undoWatch);
     FCurRichEdit = edit;
     if (edit) {
         m_cursorWatch = connect(edit, &QTextEdit::cursorPositionChanged, this, [this] { SelectionChange(); });
@@ -199,8 +204,22 @@ void TRichTextToolbar::SetTarget(QTextEdit* edit)
             if (showModified)
                 showModified(m);
         });
+        m_selectionWatch = connect(edit, &QTextEdit::selectionChanged, this, [this] { ActionList2Update(); });
+        m_undoWatch = connect(edit->document(), &QTextDocument::undoAvailable, this, [this] { ActionList2Update(); });
     }
     SelectionChange();
+    ActionList2Update();
+}
+
+void TRichTextToolbar::ActionList2Update()
+{
+    // Cut and copy while text is selected; undo while the target can undo; paste while
+    // the clipboard holds what it can take.
+    const bool selected = FCurRichEdit && FCurRichEdit->textCursor().hasSelection();
+    CutButton->setEnabled(selected);
+    CopyButton->setEnabled(selected);
+    UndoButton->setEnabled(FCurRichEdit && FCurRichEdit->document()->isUndoAvailable());
+    PasteButton->setEnabled(FCurRichEdit && FCurRichEdit->canPaste());
 }
 
 void TRichTextToolbar::applyCharFormat(const std::function<void(QTextCharFormat&)>& change)

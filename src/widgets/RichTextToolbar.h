@@ -41,6 +41,8 @@ public:
     bool sizeWhenReadOnly = false;
 
     void SelectionChange();
+    // The clipboard and undo commands enabled as the target can use them.
+    void ActionList2Update();
     void ShowCaretPos();
     void SetTextFileName(const QString& name) { FFileName = name; }
     QString TextFileName() const { return FFileName; }
@@ -83,4 +85,6 @@ private:
     QString FFileName = QStringLiteral("无标题");
     QMetaObject::Connection m_cursorWatch;
     QMetaObject::Connection m_modifiedWatch;
+    QMetaObject::Connection m_selectionWatch;
+    QMetaObject::Connection m_undoWatch;
 };

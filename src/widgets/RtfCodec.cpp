@@ -9,6 +9,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QTextList>
 
 #include <memory>
 
@@ -23,18 +24,35 @@ struct CharState {
     bool bold = false;
     bool italic = false;
     bool underline = false;
+    bool strike = false;
 
     bool operator==(const CharState& o) const
     {
         return font == o.font && halfPoints == o.halfPoints && color == o.color && bold == o.bold &&
-               italic == o.italic && underline == o.underline;
+               italic == o.italic && underline == o.underline && strike == o.strike;
     }
 };
 
-enum class Dest { Text, Skip, FontTable, ColorTable };
+// How a paragraph is numbered: not at all, with a bullet or with a number of a kind.
+enum class ListKind { None, Bullet, Decimal, LowerAlpha, UpperAlpha, LowerRoman, UpperRoman };
+
+// The paragraph's own formatting: alignment, indents in twips and its list.
+struct ParaState {
+    enum Align { Left, Right, Centre, Justify };
+    Align align = Left;
+    int li = 0;  // left indent
+    int ri = 0;  // right indent
+    int fi = 0;  // first-line indent (negative: a hanging one)
+    ListKind list = ListKind::None;  // from an old-style \pn group
+    int ls = 0;                      // a list of the list table (\lsN), 0 none
+    int level = -1;                  // \ilvl or \pnlvlN; -1 not given
+};
+
+enum class Dest { Text, Skip, FontTable, ColorTable, ParaNumbering, ListTable, ListOverrideTable };
 
 struct Group {
     CharState ch;
+    ParaState para;
     Dest dest = Dest::Text;
     int uc = 1;
 };
@@ -46,6 +64,7 @@ struct Run {
 
 struct Paragraph {
     QList<Run> runs;
+    ParaState para;
     bool empty() const
     {
         for (const Run& r : runs)
@@ -79,6 +98,9 @@ const QSet<QString>& skippedDestinations()
         QStringLiteral("bkmkend"),    QStringLiteral("nonshppict"), QStringLiteral("shppict"),
         QStringLiteral("pgdsctbl"),   QStringLiteral("mmathPr"),    QStringLiteral("falt"),
         QStringLiteral("panose"),     QStringLiteral("template"),   QStringLiteral("company"),
+        // The marker of a list paragraph as old readers show it; the paragraph's own list
+        // says how it is numbered.
+        QStringLiteral("pntext"),     QStringLiteral("listtext"),
     };
     return names;
 }
@@ -202,10 +224,14 @@ public:
             addText(QString(QLatin1Char(c)));
         }
         flushBytes();
-        if (!m_current.empty())
+        if (!m_current.empty()) {
+            m_current.para = top().para;
             m_paragraphs.push_back(m_current);
+        }
         if (m_paragraphs.isEmpty())
             m_paragraphs.push_back(Paragraph{});
+        for (Paragraph& p : m_paragraphs)
+            resolveList(p.para);
     }
 
     QList<Paragraph> m_paragraphs;
@@ -215,6 +241,38 @@ public:
     int m_codePage = 1252;
 
 private:
+    // A list of the list table as its paragraph kind: the level's number format
+    // (\levelnfc: 23 a bullet, 255 none, 0 decimal, 1/2 roman, 3/4 letters).
+    void resolveList(ParaState& p) const
+    {
+        if (p.ls <= 0 || p.list != ListKind::None)
+            return;
+        const int listId = m_overrides.value(p.ls, -1);
+        const QList<int> formats = m_listFormats.value(listId);
+        const int level = qMax(0, p.level);
+        const int nfc = level < formats.size() ? formats.at(level) : (formats.isEmpty() ? 23 : formats.first());
+        switch (nfc) {
+        case 0:
+            p.list = ListKind::Decimal;
+            break;
+        case 1:
+            p.list = ListKind::UpperRoman;
+            break;
+        case 2:
+            p.list = ListKind::LowerRoman;
+            break;
+        case 3:
+            p.list = ListKind::UpperAlpha;
+            break;
+        case 4:
+            p.list = ListKind::LowerAlpha;
+            break;
+        default:
+            p.list = ListKind::Bullet;
+            break;
+        }
+    }
+
     Group& top() { return m_stack.back(); }
 
     bool skipOne()
@@ -256,6 +314,9 @@ private:
             return;
         switch (top().dest) {
         case Dest::Skip:
+        case Dest::ParaNumbering:
+        case Dest::ListTable:
+        case Dest::ListOverrideTable:
         case Dest::ColorTable:
             if (top().dest == Dest::ColorTable && text.contains(u';'))
                 for (QChar ch : text)
@@ -301,8 +362,72 @@ private:
     void endParagraph()
     {
         flushBytes();
+        m_current.para = top().para;
         m_paragraphs.push_back(m_current);
         m_current = Paragraph{};
+    }
+
+    // A table row ends as a paragraph of its cells, each cell's text followed by a tab.
+    void endRow()
+    {
+        flushBytes();
+        if (!m_current.runs.isEmpty() && m_current.runs.back().text.endsWith(u'\t'))
+            m_current.runs.back().text.chop(1);
+        endParagraph();
+    }
+
+    // The words of an old-style paragraph numbering group (\pn): they number the
+    // paragraph the group stands in.
+    void numberingWord(const QString& w, bool hasParam, int param)
+    {
+        if (m_numberingOwner < 0 || m_numberingOwner >= m_stack.size())
+            return;
+        ParaState& p = m_stack[m_numberingOwner].para;
+        if (w == QLatin1String("pnlvlblt")) {
+            p.list = ListKind::Bullet;
+        } else if (w == QLatin1String("pnlvlbody") || w == QLatin1String("pnlvlcont")) {
+            if (p.list == ListKind::None)
+                p.list = ListKind::Decimal;
+        } else if (w == QLatin1String("pnlvl") && hasParam) {
+            p.level = qMax(0, param - 1);
+            if (p.list == ListKind::None)
+                p.list = ListKind::Decimal;
+        } else if (w == QLatin1String("pndec")) {
+            p.list = ListKind::Decimal;
+        } else if (w == QLatin1String("pnlcltr")) {
+            p.list = ListKind::LowerAlpha;
+        } else if (w == QLatin1String("pnucltr")) {
+            p.list = ListKind::UpperAlpha;
+        } else if (w == QLatin1String("pnlcrm")) {
+            p.list = ListKind::LowerRoman;
+        } else if (w == QLatin1String("pnucrm")) {
+            p.list = ListKind::UpperRoman;
+        }
+    }
+
+    // The list table: each list's levels' number formats by the list's id.
+    void listTableWord(const QString& w, bool atStart, bool hasParam, int param)
+    {
+        if (atStart && w == QLatin1String("list")) {
+            m_tableList.clear();
+            m_tableListLevel = -1;
+        } else if (atStart && w == QLatin1String("listlevel")) {
+            ++m_tableListLevel;
+            m_tableList.append(23);
+        } else if ((w == QLatin1String("levelnfc") || w == QLatin1String("levelnfcn")) && hasParam &&
+                   m_tableListLevel >= 0 && m_tableListLevel < m_tableList.size()) {
+            m_tableList[m_tableListLevel] = param;
+        } else if (w == QLatin1String("listid") && hasParam) {
+            m_listFormats.insert(param, m_tableList);
+        }
+    }
+
+    void listOverrideWord(const QString& w, bool hasParam, int param)
+    {
+        if (w == QLatin1String("listid") && hasParam)
+            m_overrideList = param;
+        else if (w == QLatin1String("ls") && hasParam)
+            m_overrides.insert(param, m_overrideList);
     }
 
     void controlWord()
@@ -400,6 +525,32 @@ private:
             g.dest = Dest::ColorTable;
             return;
         }
+        if (atStart && w == QLatin1String("pn") && (g.dest == Dest::Text || g.dest == Dest::Skip)) {
+            flushBytes();
+            g.dest = Dest::ParaNumbering;
+            m_numberingOwner = m_stack.size() - 2;
+            return;
+        }
+        if (atStart && w == QLatin1String("listtable")) {
+            g.dest = Dest::ListTable;
+            return;
+        }
+        if (atStart && w == QLatin1String("listoverridetable")) {
+            g.dest = Dest::ListOverrideTable;
+            return;
+        }
+        if (g.dest == Dest::ParaNumbering) {
+            numberingWord(w, hasParam, param);
+            return;
+        }
+        if (g.dest == Dest::ListTable) {
+            listTableWord(w, atStart, hasParam, param);
+            return;
+        }
+        if (g.dest == Dest::ListOverrideTable) {
+            listOverrideWord(w, hasParam, param);
+            return;
+        }
         if (skippedDestinations().contains(w)) {
             flushBytes();
             g.dest = Dest::Skip;
@@ -467,6 +618,34 @@ private:
         const bool on = !hasParam || param != 0;
         if (w == QLatin1String("par") || w == QLatin1String("page") || w == QLatin1String("sect")) {
             endParagraph();
+        } else if (w == QLatin1String("row") || w == QLatin1String("nestrow")) {
+            endRow();
+        } else if (w == QLatin1String("cell") || w == QLatin1String("nestcell")) {
+            flushBytes();
+            addText(QStringLiteral("\t"));
+        } else if (w == QLatin1String("pard")) {
+            g.para = ParaState{};
+        } else if (w == QLatin1String("ql")) {
+            g.para.align = ParaState::Left;
+        } else if (w == QLatin1String("qr")) {
+            g.para.align = ParaState::Right;
+        } else if (w == QLatin1String("qc")) {
+            g.para.align = ParaState::Centre;
+        } else if (w == QLatin1String("qj") || w == QLatin1String("qd")) {
+            g.para.align = ParaState::Justify;
+        } else if ((w == QLatin1String("li") || w == QLatin1String("lin")) && hasParam) {
+            g.para.li = param;
+        } else if ((w == QLatin1String("ri") || w == QLatin1String("rin")) && hasParam) {
+            g.para.ri = param;
+        } else if (w == QLatin1String("fi") && hasParam) {
+            g.para.fi = param;
+        } else if (w == QLatin1String("ls") && hasParam) {
+            g.para.ls = param;
+        } else if (w == QLatin1String("ilvl") && hasParam) {
+            g.para.level = param;
+        } else if (w == QLatin1String("strike") || w == QLatin1String("striked")) {
+            flushBytes();
+            g.ch.strike = on;
         } else if (w == QLatin1String("line")) {
             flushBytes();
             addText(QString(QChar::LineSeparator));
@@ -476,10 +655,12 @@ private:
         } else if (w == QLatin1String("plain")) {
             flushBytes();
             g.ch = CharState{};
-        } else if (w == QLatin1String("b")) {
+        } else if (w == QLatin1String("b") || w == QLatin1String("ab")) {
+            // \ab: the bold of Chinese text as word processors write it (associated with
+            // its double-byte run).
             flushBytes();
             g.ch.bold = on;
-        } else if (w == QLatin1String("i")) {
+        } else if (w == QLatin1String("i") || w == QLatin1String("ai")) {
             flushBytes();
             g.ch.italic = on;
         } else if (w == QLatin1String("ulnone")) {
@@ -538,6 +719,13 @@ private:
     int m_red = -1;
     int m_green = -1;
     int m_blue = -1;
+
+    qsizetype m_numberingOwner = -1;
+    QHash<int, QList<int>> m_listFormats;  // list id: each level's number format
+    QList<int> m_tableList;
+    int m_tableListLevel = -1;
+    QHash<int, int> m_overrides;  // \lsN: list id
+    int m_overrideList = -1;
 };
 
 // The font of text whose RTF names none: the system's usual font, the same on every
@@ -555,9 +743,68 @@ QTextCharFormat formatOf(const Reader& r, const CharState& ch)
     f.setFontWeight(ch.bold ? QFont::Bold : QFont::Normal);
     f.setFontItalic(ch.italic);
     f.setFontUnderline(ch.underline);
+    f.setFontStrikeOut(ch.strike);
     if (ch.color > 0 && ch.color < r.m_colors.size() && r.m_colors.at(ch.color).isValid())
         f.setForeground(r.m_colors.at(ch.color));
     return f;
+}
+
+// Twips (the RTF's unit) against the document's pixels at 96 dots an inch: 15 twips each.
+constexpr double TwipsPerPixel = 15.0;
+
+QTextBlockFormat blockFormatOf(const ParaState& p)
+{
+    QTextBlockFormat f;
+    switch (p.align) {
+    case ParaState::Right:
+        f.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+        break;
+    case ParaState::Centre:
+        f.setAlignment(Qt::AlignHCenter);
+        break;
+    case ParaState::Justify:
+        f.setAlignment(Qt::AlignJustify);
+        break;
+    case ParaState::Left:
+        break;
+    }
+    // A list paragraph's indents are its list's.
+    if (p.list == ListKind::None) {
+        if (p.li != 0)
+            f.setLeftMargin(p.li / TwipsPerPixel);
+        if (p.fi != 0)
+            f.setTextIndent(p.fi / TwipsPerPixel);
+    }
+    if (p.ri != 0)
+        f.setRightMargin(p.ri / TwipsPerPixel);
+    return f;
+}
+
+QTextListFormat::Style listStyleOf(ListKind k)
+{
+    switch (k) {
+    case ListKind::Decimal:
+        return QTextListFormat::ListDecimal;
+    case ListKind::LowerAlpha:
+        return QTextListFormat::ListLowerAlpha;
+    case ListKind::UpperAlpha:
+        return QTextListFormat::ListUpperAlpha;
+    case ListKind::LowerRoman:
+        return QTextListFormat::ListLowerRoman;
+    case ListKind::UpperRoman:
+        return QTextListFormat::ListUpperRoman;
+    default:
+        return QTextListFormat::ListDisc;
+    }
+}
+
+// A list paragraph's level: the one given, else what its indent says (a list indented by
+// 360 twips a level).
+int listLevelOf(const ParaState& p)
+{
+    if (p.level >= 0)
+        return qMin(p.level, 8);
+    return p.li >= 720 ? qMin(p.li / 360 - 1, 8) : 0;
 }
 
 // ---- writing --------------------------------------------------------------------------------
@@ -584,6 +831,64 @@ QByteArray escapeText(const QString& text)
             out += "\\u" + QByteArray::number(static_cast<short>(u)) + '?';
         }
     }
+    return out;
+}
+
+// Twips of a length in the document's pixels.
+QByteArray twips(qreal pixels)
+{
+    return QByteArray::number(qRound(pixels * TwipsPerPixel));
+}
+
+QByteArray paragraphControls(const QTextBlock& block)
+{
+    const QTextBlockFormat f = block.blockFormat();
+    QByteArray out;
+    const Qt::Alignment a = f.alignment() & Qt::AlignHorizontal_Mask;
+    if (a & Qt::AlignHCenter)
+        out += "\\qc";
+    else if (a & Qt::AlignJustify)
+        out += "\\qj";
+    else if ((a & Qt::AlignRight) || ((a & Qt::AlignTrailing) && !(a & Qt::AlignAbsolute)))
+        out += "\\qr";
+    if (QTextList* list = block.textList()) {
+        // The old-style numbering every rich-text reader knows: the marker as text for
+        // readers without lists, then the paragraph's numbering and its hanging indent.
+        const QTextListFormat lf = list->format();
+        const int indent = qMax(1, lf.indent());
+        const bool bullet = lf.style() == QTextListFormat::ListDisc || lf.style() == QTextListFormat::ListCircle ||
+                            lf.style() == QTextListFormat::ListSquare;
+        QByteArray kind;
+        switch (lf.style()) {
+        case QTextListFormat::ListLowerAlpha:
+            kind = "\\pnlcltr";
+            break;
+        case QTextListFormat::ListUpperAlpha:
+            kind = "\\pnucltr";
+            break;
+        case QTextListFormat::ListLowerRoman:
+            kind = "\\pnlcrm";
+            break;
+        case QTextListFormat::ListUpperRoman:
+            kind = "\\pnucrm";
+            break;
+        default:
+            kind = "\\pndec";
+            break;
+        }
+        const QByteArray marker = bullet ? QByteArray("\\u8226?") : escapeText(list->itemText(block));
+        out += "{\\pntext\\f0 " + marker + "\\tab}{\\*\\pn";
+        out += bullet ? QByteArray("\\pnlvlblt\\pnf0\\pnindent360{\\pntxtb\\u8226?}")
+                      : "\\pnlvlbody" + kind + "\\pnstart1\\pnindent360{\\pntxta.}";
+        out += "}\\fi-360\\li" + QByteArray::number(360 * indent);
+    } else {
+        if (qRound(f.leftMargin() * TwipsPerPixel) != 0)
+            out += "\\li" + twips(f.leftMargin());
+        if (qRound(f.textIndent() * TwipsPerPixel) != 0)
+            out += "\\fi" + twips(f.textIndent());
+    }
+    if (qRound(f.rightMargin() * TwipsPerPixel) != 0)
+        out += "\\ri" + twips(f.rightMargin());
     return out;
 }
 
@@ -623,10 +928,29 @@ void RtfToDocument(const QByteArray& rtf, QTextDocument& doc)
     reader.run();
     QTextCursor cursor(&doc);
     bool first = true;
+    QTextList* list = nullptr;
     for (const Paragraph& p : reader.m_paragraphs) {
-        if (!first)
-            cursor.insertBlock(QTextBlockFormat(), formatOf(reader, CharState{}));
+        const QTextBlockFormat block = blockFormatOf(p.para);
+        if (first)
+            cursor.setBlockFormat(block);
+        else
+            cursor.insertBlock(block, formatOf(reader, CharState{}));
         first = false;
+        if (p.para.list == ListKind::None) {
+            list = nullptr;
+        } else {
+            // Paragraphs of one kind and level in a row are one list.
+            const QTextListFormat::Style style = listStyleOf(p.para.list);
+            const int indent = listLevelOf(p.para) + 1;
+            if (list && list->format().style() == style && list->format().indent() == indent) {
+                list->add(cursor.block());
+            } else {
+                QTextListFormat lf;
+                lf.setStyle(style);
+                lf.setIndent(indent);
+                list = cursor.createList(lf);
+            }
+        }
         for (const Run& run : p.runs)
             cursor.insertText(run.text, formatOf(reader, run.ch));
     }
@@ -639,7 +963,7 @@ QByteArray DocumentToRtf(const QTextDocument& doc)
     QList<QColor> colors;
     QByteArray body;
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
-        body += "\\pard";
+        body += "\\pard" + paragraphControls(block);
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             if (!fragment.isValid())
@@ -671,6 +995,8 @@ QByteArray DocumentToRtf(const QTextDocument& doc)
                 body += "\\i";
             if (f.fontUnderline())
                 body += "\\ul";
+            if (f.fontStrikeOut())
+                body += "\\strike";
             body += ' ';
             body += text;
         }
@@ -707,4 +1033,35 @@ QString RtfToPlainText(const QByteArray& rtf)
         lines << line;
     }
     return lines.join(u'\n');
+}
+
+namespace {
+
+// The bytes an editor's document was loaded from, and the state it had then.
+const char* const StoredBytes = "mzysStoredRtf";
+const char* const StoredRevision = "mzysStoredRevision";
+const char* const StoredText = "mzysStoredText";
+
+}  // namespace
+
+void LoadStoredRtf(QTextDocument& doc, const QByteArray& stored)
+{
+    doc.clear();
+    if (!stored.isEmpty())
+        RtfToDocument(stored, doc);
+    doc.setModified(false);
+    doc.setProperty(StoredBytes, stored);
+    doc.setProperty(StoredRevision, doc.revision());
+    doc.setProperty(StoredText, doc.toPlainText());
+}
+
+bool KeepsStoredRtf(const QTextDocument& doc)
+{
+    return doc.property(StoredBytes).isValid() && !doc.isModified() &&
+           doc.property(StoredRevision).toInt() == doc.revision() && doc.property(StoredText).toString() == doc.toPlainText();
+}
+
+QByteArray StoredRtf(const QTextDocument& doc)
+{
+    return KeepsStoredRtf(doc) ? doc.property(StoredBytes).toByteArray() : DocumentToRtf(doc);
 }

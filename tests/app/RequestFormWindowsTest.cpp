@@ -37,6 +37,7 @@ protected:
     {
         db.exec("delete from XT_XTMK00 where MKDM00 between '8Z71' and '8Z74'");
         db.exec("delete from YS_SQDMB0");
+        db.exec("delete from YS_MBXJBH");
         db.exec("delete from YS_SQDGS0 where SQDID0=31");
     }
     QWidget* active() const

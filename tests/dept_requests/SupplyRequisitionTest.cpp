@@ -163,9 +163,11 @@ TEST_F(SupplyRequisitions, OnlyTheWriterChangesOrDeletesAndOnlyBeforeTheSupplyRo
     EXPECT_EQ(s(committed("SELECT ZT0000 FROM GY_KSWPLY WHERE QLDH00 = '2'")), "4");
     selectNumber(list, "3");
     EXPECT_TRUE(list->BtnReConfirm->isEnabled());
-    // The supply room issues it before the click: the state is not turned back.
+    // The supply room issues it before the click: the state is not turned back, and the
+    // user is told why nothing happened.
     admin().exec("UPDATE GY_KSWPLY SET ZT0000 = '3' WHERE QLDH00 = '3'");
     QTest::mouseClick(list->BtnReConfirm, Qt::LeftButton);
+    boxes.expectOne(IMessageBoxes::Warning, "该请领单已被供应室处理,不能重新申领!");
     EXPECT_EQ(s(committed("SELECT ZT0000 FROM GY_KSWPLY WHERE QLDH00 = '3'")), "3");
 
     // Opened while returned, issued before the save: nothing of it changes.
@@ -218,6 +220,18 @@ TEST_F(SupplyRequisitions, ALineDeletedWhileBrowsingGoesAtOnceAndAnEmptyRequisit
         QTest::mouseClick(e->TBtnDelete, Qt::LeftButton);
         boxes.expectOne(IMessageBoxes::Question, "真的要删除吗?");
         EXPECT_EQ(count("SELECT count(*) FROM GY_WPLYMX WHERE QLDH00 = '7'"), 1) << "before any save";
+        // The supply room issues the requisition meanwhile: the next line stays, and says why.
+        admin().exec("UPDATE GY_KSWPLY SET ZT0000 = '3' WHERE QLDH00 = '7'");
+        e->DBGridEh1->setCurrentIndex(e->Lines()->index(0, 0));
+        boxes.answer(IMessageBoxes::Yes);
+        QTest::mouseClick(e->TBtnDelete, Qt::LeftButton);
+        const auto shown = boxes.take();
+        EXPECT_EQ(shown.size(), 2u) << "the question, then the refusal";
+        if (shown.size() == 2u) {
+            EXPECT_EQ(s(shown[1].text), "该请领单已发放不能修改");
+        }
+        EXPECT_EQ(count("SELECT count(*) FROM GY_WPLYMX WHERE QLDH00 = '7'"), 1);
+        admin().exec("UPDATE GY_KSWPLY SET ZT0000 = '1' WHERE QLDH00 = '7'");
         QTest::mouseClick(e->TBtnEdit, Qt::LeftButton);
         quantity(e, 0, "0");
         QTest::mouseClick(e->TBtnSave, Qt::LeftButton);

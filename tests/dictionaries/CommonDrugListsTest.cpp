@@ -131,3 +131,45 @@ TEST_F(CommonDrugListsTest, TheDepartmentsRemoveAllTakesOffOnlyItsShownDrugs)
 }
 
 }  // namespace
+
+namespace {
+
+// "中药织袋维护": the herbal class only, the drugs ticked kept in XT_zdsz00 (no owner), the
+// questions of its own; the doctors' lists are not touched.
+TEST_F(CommonDrugListsTest, TheDecoctionBagKeepsTheTickedHerbalDrugs)
+{
+    given(QStringLiteral("delete from XT_zdsz00"));
+    given(QStringLiteral("insert into BM_YD0000 (YPNM00, YPBM00, YPMC00, LBBH00) values (90006, 'T06', '黄芪', '2')"));
+    given(QStringLiteral("insert into XT_zdsz00 (YPNM00) values (90006)"));
+    auto* w = open<TfrmYs_zyzdwh>();
+    EXPECT_EQ(s(w->windowTitle()), "中药织袋维护");
+    EXPECT_EQ(w->ECmb_YPLB->count(), 1);
+    EXPECT_EQ(s(w->ECmb_YPLB->currentText()), "中药");
+    EXPECT_EQ(shown(w), (QStringList{QStringLiteral("黄芪✓"), QStringLiteral("当归")}));
+
+    tickByClick(w, 1);
+    tickByClick(w, 0);
+    click(w->TBtnSave);
+    boxes.expectOne(IMessageBoxes::Information, QStringLiteral("保存成功!"));
+    EXPECT_EQ(s(cell(QStringLiteral("select string_agg(YPNM00::text, ',' order by YPNM00) from XT_zdsz00"))), "90005");
+
+    const auto texts = [this] {
+        QStringList t;
+        for (const auto& b : boxes.take())
+            t << b.text;
+        return t;
+    };
+    boxes.answer(IMessageBoxes::Yes);
+    click(w->TBtnAdd);
+    EXPECT_EQ(texts(), (QStringList{QStringLiteral("是否将显示的所有药品选中？"), QStringLiteral("保存成功!")}));
+    EXPECT_EQ(s(cell(QStringLiteral("select string_agg(YPNM00::text, ',' order by YPNM00) from XT_zdsz00"))),
+              "90005,90006");
+    boxes.answer(IMessageBoxes::Yes);
+    click(w->TBtnDelete);
+    EXPECT_EQ(texts(), (QStringList{QStringLiteral("是否将显示的所有药品选中删除？"), QStringLiteral("保存成功!")}));
+    EXPECT_EQ(cell(QStringLiteral("select count(*) from XT_zdsz00")), QStringLiteral("0"));
+    EXPECT_EQ(cell(QStringLiteral("select count(*) from ys_cyymx0")), QStringLiteral("0"));
+    EXPECT_FALSE(db.inTransaction());
+}
+
+}  // namespace

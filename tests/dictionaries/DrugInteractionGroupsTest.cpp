@@ -3,6 +3,7 @@
 #include "support/TestText.h"
 #include "DictionaryFixture.h"
 #include "dictionaries/DrugInteractionGroups.h"
+#include "widgets/GridFilter.h"
 #include "widgets/InputEditBDE.h"
 
 namespace {
@@ -139,6 +140,44 @@ TEST_F(DrugInteractionGroupsTest, DrugsAddedWithTheSameGroupMarkShareANewGroup)
     EXPECT_EQ(s(shown[1].text), "删除成功!");
     EXPECT_EQ(s(groups()), "6:强心:8903 6:强心:8904");
     EXPECT_EQ(s(w->Model()->text(1, "TZ0000")), "Y");
+}
+
+}  // namespace
+
+namespace {
+
+// 过滤(&F) narrows the groups shown and puts the window in its query state: nothing is
+// added or changed until 刷新 shows every row again.
+TEST_F(DrugInteractionGroupsTest, AFilterShowsTheMatchingRowsUntilARefresh)
+{
+    given(QStringLiteral("insert into BM_YPJJB0 (ID0000, ZB0000, ZBMC00, YZYYP0) values (101, 5, '抗凝', 8901), "
+                         "(102, 6, '强心', 8903)"));
+    auto* w = open<TfrmYs_Ypxhzywh>();
+    for (QToolButton* b : {w->TBtnFilter, w->TBtnSelect, w->TBtnPrint})
+        EXPECT_TRUE(b->isVisible()) << b->objectName().toStdString();
+    EXPECT_FALSE(w->TBtnHelp->isVisible());
+    w->DBGridEh1->GoTo(1, 2);
+    dialogs.expect(QStringLiteral("FrmLookFor_GridEh"), [](QWidget* d) {
+        auto* f = qobject_cast<TFrmLookFor_GridEh*>(d);
+        if (!f)
+            return 0;
+        f->FormShow();
+        f->EdtString->setText(QStringLiteral("强心"));
+        f->BtnOKClick();
+        return int(QDialog::Accepted);
+    });
+    click(w->TBtnFilter);
+    EXPECT_FALSE(w->RowShown(0));
+    EXPECT_TRUE(w->RowShown(1));
+    EXPECT_EQ(w->FState, QStringLiteral("QUERY"));
+    for (QToolButton* b : {w->TBtnAdd, w->TBtnEdit, w->TBtnInsert, w->TBtnSave})
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    EXPECT_TRUE(w->TBtnRefresh->isEnabled());
+    click(w->TBtnRefresh);
+    EXPECT_TRUE(w->RowShown(0));
+    EXPECT_TRUE(w->TBtnAdd->isEnabled());
+    EXPECT_TRUE(w->TBtnInsert->isEnabled());
+    EXPECT_FALSE(db.inTransaction());
 }
 
 }  // namespace

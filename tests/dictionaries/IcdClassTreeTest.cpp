@@ -4,6 +4,7 @@
 // a code listed twice refused, a node deleted with its codes).
 #include "support/TestText.h"
 #include "DictionaryFixture.h"
+#include "support/TestDatabase.h"
 #include "dictionaries/IcdClassTree.h"
 #include "dictionaries/TfrmYS_ICDBMFLWH.h"
 #include "widgets/CachedRowsModel.h"
@@ -154,6 +155,35 @@ TEST_F(IcdClassTreeTest, ANodeAddedUnderTheSelectedOneTakesTheNextCodeAndIsStore
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(w->NodeCode(stored->parent()), QStringLiteral("009"));
     EXPECT_EQ(s(stored->text(0)), "I20-I25 缺血性心脏病类");
+}
+
+// A code names one node: another user stores the next code under the same parent while
+// this one is being added; the save is refused in the system's words, nothing of it is
+// stored, and the node stays in the adding state to take another code.
+TEST_F(IcdClassTreeTest, ACodeTakenMeanwhileIsRefusedAndNothingMerges)
+{
+    auto* w = open<TfrmYS_ICDBMFLWH>();
+    w->fcTreeViewICD->setCurrentItem(nodeOf(w, QStringLiteral("009")));
+    click(w->BtnAdd);
+    ASSERT_EQ(s(w->EditBH1->text()), "003");
+    TestSession other(QStringLiteral("icd_other_user"), true);
+    other.exec("insert into BM_ICD000 (ID0000, ICD000, JBLBSM, BH0000, ZDYBZ0) values "
+               "(50, 'I30-I52', '其他类型的心脏病', '009003', '0')");
+    typeText(w->EditICDStart, QStringLiteral("I20"));
+    typeText(w->EditICDEnd, QStringLiteral("I25"));
+    typeText(w->EditJBLBMS, QStringLiteral("缺血性心脏病"));
+    click(w->BtnSave);
+    const auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(s(shown[0].text), "层次编号\"009003\"已经存在,请重新输入!");
+    EXPECT_EQ(s(cell(QStringLiteral("select string_agg(JBLBSM, ',') from BM_ICD000 where BH0000='009003'"))),
+              "其他类型的心脏病");
+    EXPECT_EQ(w->FState, QStringLiteral("ADD"));
+    EXPECT_FALSE(db.inTransaction());
+    w->EditBH1->setText(QStringLiteral("004"));
+    click(w->BtnSave);
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("保存成功!"));
+    EXPECT_EQ(s(cell(QStringLiteral("select JBLBSM from BM_ICD000 where BH0000='009004'"))), "缺血性心脏病");
 }
 
 TEST_F(IcdClassTreeTest, CancelWhileAddingDropsTheNewNodeAndReturnsToItsParent)

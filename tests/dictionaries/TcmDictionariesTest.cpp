@@ -5,7 +5,10 @@
 #include "support/TestText.h"
 #include "DictionaryFixture.h"
 #include "dictionaries/TcmDictionaries.h"
+#include "widgets/GridFilter.h"
 #include "widgets/InputEditBDE.h"
+
+#include <QHeaderView>
 
 namespace {
 
@@ -148,6 +151,77 @@ TEST_F(TcmDictionariesTest, AnAliasNamesItsEntryAndItsMakerAndGoesWithItsEntry)
     w = open<TfrmYs_Zyjbbmwh>();
     EXPECT_EQ(w->Model()->rowCount(), 0);
     EXPECT_EQ(count(QStringLiteral("BM_ZYJBBM")), 1) << "deleting the disease leaves its aliases";
+}
+
+}  // namespace
+
+namespace {
+
+// The grid tools of the TCM dictionaries: a click on a title reads the rows in its order
+// (again: the other way round), "过滤(&F)" shows the rows that meet a condition until 刷新,
+// "打印(&P)" previews the grid, "帮助(&H)" is shown; while editing none of them acts.
+TEST_F(TcmDictionariesTest, TheGridToolsFilterSortAndPrintTheRowsShown)
+{
+    given(QStringLiteral("insert into BM_ZYJB00 (JBBH00, JBMC00, PYSM00, WBSM00, SYBZ00, LBBZ00) values "
+                         "('B1', '乙病', 'yb', 'yb', '1', '0'), ('A1', '甲病', 'jb', 'jb', '1', '0'), "
+                         "('C1', '丙病', 'bb', 'bb', '1', '0')"));
+    auto* w = open<TfrmYs_Zyjbzdwh>();
+    for (QToolButton* b : {w->TBtnFilter, w->TBtnSelect, w->TBtnPrint, w->TBtnHelp})
+        EXPECT_TRUE(b->isVisible()) << b->objectName().toStdString();
+    EXPECT_EQ(s(w->TBtnFilter->text()), "过滤(&F)");
+    const auto codes = [w] {
+        QStringList out;
+        for (int r = 0; r < w->Model()->rowCount(); ++r)
+            if (w->RowShown(r))
+                out << w->Model()->text(r, "JBBH00").trimmed();
+        return out;
+    };
+    QHeaderView* titles = w->DBGridEh1->horizontalHeader();
+    const auto clickTitle = [titles](int column) {
+        QTest::mouseClick(titles->viewport(), Qt::LeftButton, {},
+                          QPoint(titles->sectionViewportPosition(column) + titles->sectionSize(column) / 2,
+                                 titles->height() / 2));
+    };
+    clickTitle(1);
+    EXPECT_EQ(codes(), (QStringList{"C1", "B1", "A1"})) << "by name: 丙, 乙, 甲 in the database's order";
+    clickTitle(0);
+    EXPECT_EQ(codes(), (QStringList{"A1", "B1", "C1"}));
+    clickTitle(0);
+    EXPECT_EQ(codes(), (QStringList{"C1", "B1", "A1"})) << "the same title again: the other way round";
+
+    // The filter on the name column: the row of 乙病 only, until 刷新.
+    w->DBGridEh1->GoTo(1, 1);
+    dialogs.expect(QStringLiteral("FrmLookFor_GridEh"), [](QWidget* d) {
+        auto* f = qobject_cast<TFrmLookFor_GridEh*>(d);
+        if (!f)
+            return 0;
+        f->FormShow();
+        f->EdtString->setText(QStringLiteral("乙"));
+        f->BtnOKClick();
+        return int(QDialog::Accepted);
+    });
+    click(w->TBtnFilter);
+    EXPECT_EQ(codes(), QStringList{"B1"});
+    QString printed;
+    dialogs.expect(QStringLiteral("TfrmPrintGrid"), [&](QWidget* d) {
+        printed = d->windowTitle();
+        return int(QDialog::Rejected);
+    });
+    click(w->TBtnPrint);
+    EXPECT_EQ(s(printed), "中医疾病编码字典维护");
+    click(w->TBtnRefresh);
+    EXPECT_EQ(codes().size(), 3);
+
+    // While a row is edited the tools and the titles wait.
+    click(w->TBtnEdit);
+    EXPECT_FALSE(w->TBtnFilter->isEnabled());
+    EXPECT_FALSE(w->TBtnPrint->isEnabled());
+    EXPECT_FALSE(w->TBtnSelect->isEnabled());
+    clickTitle(1);
+    EXPECT_EQ(codes(), (QStringList{"C1", "B1", "A1"})) << "no new order while editing";
+    click(w->TBtnCancel);
+    EXPECT_TRUE(w->TBtnFilter->isEnabled());
+    EXPECT_FALSE(db.inTransaction());
 }
 
 }  // namespace

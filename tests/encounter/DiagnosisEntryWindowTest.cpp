@@ -15,6 +15,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TestLogin.h"
 #include "support/UserTyping.h"
+#include "widgets/CachedRowsModel.h"
 #include "widgets/DictGrid.h"
 #include "widgets/InputEditBDE.h"
 
@@ -24,6 +25,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
+#include <QScopeGuard>
+#include <QMenu>
+#include <QAction>
+#include <QTextEdit>
 #include <QTest>
 
 namespace {
@@ -115,10 +120,12 @@ protected:
         QTest::mouseClick(b, Qt::LeftButton);
         QCoreApplication::processEvents();
     }
-    // Letters into the lookup's hint list and Enter on the first match.
-    void chooseInLookup(const QString& letters, int expectedRows)
+    // Letters into the lookup's hint list and Enter on the first match (the western
+    // diagnosis lookup unless another is named).
+    void chooseInLookup(const QString& letters, int expectedRows, TInputEditBDE* lookup = nullptr)
     {
-        TInputEditBDE* lookup = sheet->Grids()->InpEdtXyzd;
+        if (!lookup)
+            lookup = sheet->Grids()->InpEdtXyzd;
         ASSERT_TRUE(lookup->isVisible());
         TfrmdisplayinputBDE* hint = lookup->hintWindow();
         QString rest = letters;
@@ -196,6 +203,111 @@ TEST_F(DiagnosisEntryWindowTest, FreeTextOrTheLookupByTheEntryMode)
     chooseInLookup(QStringLiteral("xshx"), 1);
     EXPECT_EQ(s(name(third)), "急性上呼吸道感染");
     EXPECT_EQ(code(third), "J06.900");
+}
+
+// The record page's western grid takes its position and body part from their words by
+// the initials and the remark from its phrases after Space; Enter on a remark goes on to a
+// new diagnosis. Tab and Shift+Tab leave the grids for the sections around them.
+TEST_F(DiagnosisEntryWindowTest, ThePositionPartAndRemarkLookupsFillTheRowAndTabLeavesForTheSections)
+{
+    journal.exec(QStringLiteral("insert into BM_TYZD00 (ZDMC00, BH0000, MC0000) values ('诊断方位', 'F1', '左侧'),"
+                                " ('诊断部位', 'B1', '膝关节'), ('诊断部位', 'B2', '肘关节'), ('诊断备注', 'M1', '反复发作'),"
+                                " ('诊断备注', 'M2', '首次发作')"));
+    auto clean = qScopeGuard([this] {
+        journal.exec(QStringLiteral("delete from BM_TYZD00 where ZDMC00 in ('诊断方位','诊断部位','诊断备注')"));
+    });
+    WsParams.YS_ZYGSBL = QStringLiteral("Y");
+    open();
+    TCachedRowsModel& list = window->Diagnoses().Western();
+    for (const char* f : {"FWMC00", "BWMC00"})
+        grid->setColumnHidden(list.columnOf(QString::fromLatin1(f)), false);
+    struct Case {
+        const char* column;
+        Qt::Key key;
+        TInputEditBDE* lookup;
+        const char* letters;
+        const char* chosen;
+    };
+    const Case cases[] = {
+        {"FWMC00", Qt::Key_Z, sheet->Grids()->InpEdtTYZD, "", "左侧"},  // 肘关节 is a body part, not a position
+        {"BWMC00", Qt::Key_X, sheet->Grids()->InpEdtTYZD, "g", "膝关节"},
+        {"ZDMSMC", Qt::Key_Space, sheet->Grids()->InpEdtMSZD, "fff", "反复发作"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        grid->setFocus();
+        grid->GoTo(0, list.columnOf(QString::fromLatin1(c.column)));
+        QCoreApplication::processEvents();
+        QTest::keyClick(grid, c.key);
+        QCoreApplication::processEvents();
+        chooseInLookup(QString::fromLatin1(c.letters), 1, c.lookup);
+        EXPECT_EQ(s(list.text(0, QString::fromLatin1(c.column))), c.chosen);
+    }
+    ASSERT_EQ(list.rowCount(), 2) << "Enter on the remark starts the next diagnosis";
+    EXPECT_EQ(grid->currentIndex().row(), 1);
+
+    struct Tab {
+        TDictGrid* from;
+        bool back;
+        QWidget* to;
+    } tabs[] = {{sheet->Grids()->DbgridEhXyzd, false, sheet->REdtCl},
+                {sheet->Grids()->DbgridEhXyzd, true, sheet->Grids()->DbGridEhZyzd},
+                {sheet->Grids()->DbGridEhZyzd, false, sheet->Grids()->DbgridEhXyzd},
+                {sheet->Grids()->DbGridEhZyzd, true, sheet->REdtJyjc}};
+    for (const Tab& t : tabs) {
+        SCOPED_TRACE(s(t.from->objectName()) + (t.back ? " Shift+Tab" : " Tab"));
+        t.from->setFocus();
+        QCoreApplication::processEvents();
+        QTest::keyClick(t.from, t.back ? Qt::Key_Backtab : Qt::Key_Tab, t.back ? Qt::ShiftModifier : Qt::NoModifier);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), t.to);
+    }
+    WsParams.YS_ZYGSBL = QStringLiteral("N");
+}
+
+// Infectious rows are red; with YS_ZDSHBXZZD "Y" the category is not typed into once the
+// grid is entered; the popup switches both pickers to the doctor's or the department's
+// lists and tells when the visit's diagnoses have no preparation of the hospital.
+TEST_F(DiagnosisEntryWindowTest, RedInfectiousRowsTheCategoryLockAndThePopup)
+{
+    WsParams.YS_ZDSHBXZZD = QStringLiteral("Y");
+    WsParams.YS_SFXSGXZD = QStringLiteral("Y");
+    open();
+    TCachedRowsModel& list = window->Diagnoses().Western();
+    list.setValue(0, QStringLiteral("ZDMC00"), QStringLiteral("感染性腹泻"));
+    list.setValue(0, QStringLiteral("SFCRB0"), QStringLiteral("1"));
+    const int second = window->Diagnoses().AppendWestern();
+    list.setValue(second, QStringLiteral("ZDMC00"), QStringLiteral("头痛"));
+    list.setValue(second, QStringLiteral("SFCRB0"), QStringLiteral("0"));
+    for (int c : {list.columnOf(QStringLiteral("ZDMC00")), list.columnOf(QStringLiteral("ZZDBZ0"))}) {
+        EXPECT_EQ(list.data(list.index(0, c), Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+        EXPECT_FALSE(list.data(list.index(second, c), Qt::ForegroundRole).value<QColor>().isValid());
+    }
+
+    sheet->REdtCl->setFocus();
+    grid->setFocus();
+    QCoreApplication::processEvents();
+    const int category = list.columnOf(QStringLiteral("ZZDBZ0"));
+    EXPECT_TRUE(list.columns().at(category).readOnly) << "the category is locked";
+    EXPECT_FALSE(list.flags(list.index(0, category)) & Qt::ItemIsEditable);
+
+    sheet->PCyzdPopup();
+    ASSERT_TRUE(sheet->MitemGrcyzd->isEnabled());
+    sheet->MitemGrcyzd->trigger();
+    EXPECT_EQ(s(sheet->Grids()->InpEdtXyzd->QueryOption().TableName), "vw_ys_ysjbzd");
+    EXPECT_EQ(s(sheet->Grids()->InpEdtZyjbzd->QueryOption().TableName), "vw_ys_cyzyzd");
+    EXPECT_EQ(s(sheet->Grids()->InpEdtZyjbzd->QueryOption().FilterValues.value(0).toString()), "张明");
+    sheet->MitemKscyzd->trigger();
+    EXPECT_FALSE(sheet->MitemGrcyzd->isChecked()) << "one list at a time";
+    EXPECT_EQ(s(sheet->Grids()->InpEdtXyzd->QueryOption().TableName), "vw_ys_ksjbzd");
+    EXPECT_EQ(s(sheet->Grids()->InpEdtZyjbzd->QueryOption().FilterValues.value(0).toString()), "内科");
+    sheet->MitemKscyzd->trigger();
+    EXPECT_EQ(s(sheet->Grids()->InpEdtXyzd->QueryOption().TableName), "vw_ys_jbzdzd");
+    EXPECT_EQ(s(sheet->Grids()->InpEdtZyjbzd->QueryOption().TableName), "vw_bm_zyjbzd");
+
+    sheet->MitemZDDYZJ->trigger();
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("无此诊断对应的本院制剂！"));
+    WsParams.YS_ZDSHBXZZD = QStringLiteral("N");
 }
 
 // Input mode "1": the key opens the ICD picker with the letter; the disease chosen there

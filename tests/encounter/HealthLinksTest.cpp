@@ -136,10 +136,18 @@ TEST_F(HealthLinksTest, ThePublicHealthViewerGetsTheDigestOfTheWholePassword)
     EXPECT_EQ(s(started[0][1]), s(QStringLiteral("http://jw.example/view?a=1&userid=doc7&passwd=") + digest +
                                   QStringLiteral("&idcardno=35010219800101123X")));
 
+    // A Chinese password is digested in the services' code page: "密码" is C3DC C2EB there.
+    systemParameter("YS_JWJKXXDZ", QStringLiteral("http://jw.example/view?a=1;doc7;密码"));
+    links.BtnJWXXClick(patient());
+    ASSERT_EQ(started.size(), 2u);
+    const QString gbk = QString::fromLatin1(QCryptographicHash::hash("\xC3\xDC\xC2\xEB", QCryptographicHash::Md5).toHex());
+    EXPECT_EQ(s(started[1][1]), s(QStringLiteral("http://jw.example/view?a=1&userid=doc7&passwd=") + gbk +
+                                  QStringLiteral("&idcardno=35010219800101123X")));
+
     systemParameter("YS_JWJKXXDZ", QStringLiteral("N"));
     links.BtnJWXXClick(patient());
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("调阅地址维护有误，请联系管理员！"));
-    EXPECT_EQ(started.size(), 1u);
+    EXPECT_EQ(started.size(), 2u);
 }
 
 TEST_F(HealthLinksTest, WithoutAPatientTheMaternalChildButtonSaysReadTheCardFirst)

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTabBar>
+#include <QPushButton>
 #include <QTest>
 
 #include <map>
@@ -229,6 +230,55 @@ TEST_F(HerbalSaveWindowTest, SixHerbsForSevenDecoctedDosesAreWrittenSavedAndShow
     EXPECT_EQ(s(cell(2, "YPMC00")), "白术");
     EXPECT_EQ(cell(2, "CSL000").toDouble(), 12.0);
     EXPECT_EQ(cell(2, "YPZSL0").toDouble(), 84.0);
+}
+
+// With the syndrome-differentiation service offered (YS_XZZYBZLZ "Y"), a herbal save
+// opens "选择中医辨证论治" after its commit; the service chosen is requested for the visit
+// and executed at once by the doctor's department.
+TEST_F(HerbalSaveWindowTest, AHerbalSaveOffersTheSyndromeServiceWhichIsRequestedAndExecuted)
+{
+    journal.exec("insert into BM_ZLZD00 (ZLXMID, ZLXMJC, ZLXMMC, ZLXMBH, LBBZ00, LBBH00, DW0000, PYSM00, SFJE00) values "
+                 "(990001, '中医辨证论治', '中医辨证论治', 'ZYBZ99', '1', '5', '次', 'zybzlz', 0)");
+    journal.exec("insert into YS_ZYBZLZ (ZLXMID, MRGHLB, XSXH00) values (990001, '1', 1)");
+    // The doctor signs the execution with the code he logged in with.
+    journal.exec("insert into BM_YGBM00 (YGBH00, ZWXM00, XKH000) values (7400990, '张明', 'ZM7400')");
+    Login().LoginUserCode = QStringLiteral("ZM7400");
+    auto clean = qScopeGuard([this] {
+        Login().LoginUserCode.clear();
+        journal.exec("delete from BM_YGBM00 where YGBH00=7400990");
+        for (const char* sql : {"delete from YJ_YWZXJL where YJDJH0 in (select YJDJH0 from YJ_YW0000 where ZLXMID=990001)",
+                                "delete from YJ_YW0000 where ZLXMID=990001", "delete from YS_ZYBZLZ where ZLXMID=990001",
+                                "delete from BM_ZLZD00 where ZLXMID=990001"})
+            journal.exec(QString::fromLatin1(sql));
+    });
+    WsParams.YS_XZZYBZLZ = QStringLiteral("Y");
+    open();
+    click(C::TBtnAdd);
+    pick(0, QStringLiteral("hq"));
+    dose(0, QStringLiteral("30"));
+    int offered = 0;
+    dialogs.expect(QStringLiteral("FrmYS_ZYBZLZ"), [&offered](QWidget* d) {
+        ++offered;
+        auto* box = ScriptedDialogs::child<TExpandComboBox>(d, QStringLiteral("EComboTSBZ"));
+        auto* ok = ScriptedDialogs::child<QPushButton>(d, QStringLiteral("BtnOK"));
+        if (!box || !ok)
+            return 0;
+        EXPECT_EQ(d->windowTitle().toStdString(), "选择中医辨证论治");
+        box->setCurrentIndex(int(box->Values.indexOf(QStringLiteral("990001"))));
+        ok->click();
+        return int(QDialog::Accepted);
+    });
+    click(C::TBtnSave);
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(offered, 1);
+    EXPECT_EQ(visit().EditFlagHerbal, 0);
+    EXPECT_FALSE(his.inTransaction());
+    EXPECT_EQ(one("select concat_ws('|', count(*), max(XMZT00), max(ZXSL00), max(KDKSBH)) from YJ_YW0000 "
+                  "where ZLXMID=990001 and ZYGHID=?",
+                  {SaveGhid}),
+              "1|3|1.00|101")
+        << "one service, executed at once by the doctor's department";
+    WsParams.YS_XZZYBZLZ = QStringLiteral("N");
 }
 
 TEST_F(HerbalSaveWindowTest, TheHeaderChecksStopTheSave)

@@ -2,6 +2,9 @@
 // sheet turned to, 增加, an item picked in the lookup over the cell, a second line by Enter,
 // 保存 through the visit's one save, and the window opened again on the visit.
 #include "EncounterWindowFixture.h"
+#include "support/BuildFolders.h"
+#include "print/TFrm_Tpl_Preview.h"
+#include "core/ProgramFolder.h"
 #include "encounter/EncounterWindows.h"
 #include "requests/OtherItemsPage.h"
 #include "widgets/DataGrids.h"
@@ -10,6 +13,8 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QTabBar>
+#include <QFile>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -149,6 +154,40 @@ TEST_F(OtherItemsWindowTest, TwoItemsAreSavedInOneTransactionAndComeBackWithTheV
     turnToOtherItems();
     ASSERT_NE(otherPage(), nullptr);
     EXPECT_EQ(otherPage()->Items().open().rowCount(), 2) << "both are there when the visit is opened again";
+}
+
+// "诊疗申请单打印" prints the request in hand on the layout beside the program; without the
+// layout the user is told and nothing prints.
+TEST_F(OtherItemsWindowTest, TheRequestFormPrintsOnTheLayoutBesideTheProgram)
+{
+    const QString layout = ProgramFile(QStringLiteral("诊疗申请单.fr3"));
+    QFile::remove(layout);
+    auto cleanup = qScopeGuard([layout] { QFile::remove(layout); });
+    openOnVisit();
+    turnToOtherItems();
+    TOtherItemsPage* p = otherPage();
+    ASSERT_NE(p, nullptr);
+    click(C::TBtnAdd);
+    pickItem(p, "J", 96001);
+    click(C::TBtnSave);
+    ASSERT_EQ(visit().EditFlagOther, 0);
+    ASSERT_EQ(p->Items().open().rowCount(), 1);
+    p->DBgEHYW->setCurrentIndex(p->Items().open().index(0, 1));
+
+    p->pZLSQDDYClick();
+    boxes.expectOne(IMessageBoxes::Plain, QStringLiteral("”诊疗申请单“模板文件不存在，请和管理员联系！"));
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+
+    ASSERT_TRUE(QFile::copy(SourceFolder() + QStringLiteral("/resources/layouts/诊疗申请单.fr3"), layout));
+    QString pages;
+    dialogs.expect(QStringLiteral("TFrm_Tpl_Preview"), [&pages](QWidget* d) {
+        pages = qobject_cast<TFrm_Tpl_Preview*>(d)->PrintPreview->Document().dump();
+        return int(QDialog::Accepted);
+    });
+    p->pZLSQDDYClick();
+    EXPECT_EQ(boxes.pending(), 0u);
+    for (const char* text : {"诊疗申请单", "陈明", "静脉注射", "内科", "治疗室"})
+        EXPECT_TRUE(pages.contains(QString::fromUtf8(text))) << text << "\n" << s(pages);
 }
 
 }  // namespace

@@ -53,6 +53,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTextList>
+#include <QSpinBox>
 
 namespace {
 
@@ -171,6 +173,18 @@ protected:
     {
         return journal.scalar(sql, {SaveGhid}).toByteArray();
     }
+    // An earlier visit of the patient (7400000, seen by 张明) with diagnoses given as rows
+    // of ZZDBZ0, ZDMC00, SFYZ00, SFXYZD and ZDRQ00.
+    void earlierVisit(const QString& diagnoses)
+    {
+        journal.exec(QStringLiteral("insert into SF_BRXXB0 (GHID00, GHH000, BRID00, THBZ00, GHRQ00, JZYS00) values"
+                                    " (7400000, '740000', ?, '2', '20240101', 1001)"),
+                     {SavePatient});
+        journal.exec(QStringLiteral("insert into YS_BRZDXX (ZDXXID, GHID00, GHH000, ZZDBZ0, ZDMC00, SFYZ00, SFXYZD, JZYS00,"
+                                    " ZDRQ00, ZDSJ00) select nextval('SQ_YS_BRZDXX_ZDXXID'), 7400000, '740000', v.*,"
+                                    " '09:00:00' from (values ") +
+                     diagnoses + QStringLiteral(") v (z, mc, yz, xy, ys, rq)"));
+    }
 
     DbSession& journal = module.Journal;
     TRecordPage* record = nullptr;
@@ -261,6 +275,81 @@ TEST_F(RecordPageWindowTest, ARecordWrittenWithAPhraseAndABoldWordIsSavedAndCome
     EXPECT_EQ(blob(QStringLiteral("select TGJC00 from YS_BRBQB0 where GHID00=?")).toStdString(), exam.toStdString());
 }
 
+// Every format the toolbar sets, typed into a section, is stored and comes back when the
+// visit is opened again; saved again without an edit, the section keeps its bytes.
+TEST_F(RecordPageWindowTest, EveryToolbarFormatIsStoredAndComesBackAndAnUneditedSectionKeepsItsBytes)
+{
+    open();
+    click(C::TBtnEdit);
+    QTextEdit* e = record->REdtBs;
+    e->setFocus();
+    const QStringList lines{QStringLiteral("门诊病历"), QStringLiteral("多饮水"), QStringLiteral("注意休息"),
+                            QStringLiteral("三日后复诊"), QStringLiteral("粗斜下划线")};
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            QTest::keyClick(e, Qt::Key_Return);
+        typeAsUser(e, lines[i]);
+    }
+    QTextDocument* d = e->document();
+    ASSERT_EQ(d->blockCount(), 5);
+    auto at = [e, d](int block, int from, int to) {
+        const int start = d->findBlockByNumber(block).position();
+        select(e, start + from, start + to);
+    };
+    auto press = [](QToolButton* b) { QTest::mouseClick(b, Qt::LeftButton); };
+    at(0, 0, 0);
+    press(record->CenterAlign);
+    // The two middle lines become a bulleted list.
+    select(e, d->findBlockByNumber(1).position(), d->findBlockByNumber(2).position() + 2);
+    press(record->BulletsButton);
+    at(3, 1, 1);
+    press(record->RightAlign);
+    at(4, 0, 1);
+    press(record->BoldButton);
+    at(4, 1, 2);
+    press(record->ItalicButton);
+    at(4, 2, 5);
+    press(record->UnderlineButton);
+    at(0, 0, 4);
+    record->FontSize->setValue(18);
+    const QString family = record->FontName->itemText(record->FontName->count() - 1);
+    record->FontName->setCurrentText(family);
+    click(C::TBtnSave);
+    ASSERT_EQ(visit().EditFlagRecord, 0);
+    const QByteArray stored = blob(QStringLiteral("select BS0000 from YS_BRBQB0 where GHID00=?"));
+
+    reopen();
+    d = record->REdtBs->document();
+    ASSERT_EQ(d->blockCount(), 5);
+    EXPECT_EQ(s(record->REdtBs->toPlainText()), s(lines.join(u'\n')));
+    auto block = [d](int n) { return d->findBlockByNumber(n); };
+    auto charAt = [d](int n, int offset) {
+        QTextCursor c(d);
+        c.setPosition(d->findBlockByNumber(n).position() + offset + 1);
+        return c.charFormat();
+    };
+    EXPECT_TRUE(block(0).blockFormat().alignment() & Qt::AlignHCenter) << "the centred title";
+    EXPECT_EQ(charAt(0, 0).fontPointSize(), 18);
+    EXPECT_EQ(s(charAt(0, 0).fontFamilies().toStringList().value(0)), s(family));
+    ASSERT_NE(block(1).textList(), nullptr) << "the bulleted lines";
+    EXPECT_EQ(block(1).textList(), block(2).textList());
+    EXPECT_EQ(block(1).textList()->format().style(), QTextListFormat::ListDisc);
+    EXPECT_EQ(block(3).textList(), nullptr);
+    EXPECT_TRUE(block(3).blockFormat().alignment() & Qt::AlignRight);
+    EXPECT_EQ(charAt(4, 0).fontWeight(), QFont::Bold);
+    EXPECT_FALSE(charAt(4, 0).fontItalic());
+    EXPECT_TRUE(charAt(4, 1).fontItalic());
+    EXPECT_TRUE(charAt(4, 2).fontUnderline());
+    EXPECT_TRUE(charAt(4, 4).fontUnderline());
+    EXPECT_EQ(charAt(4, 2).fontWeight(), QFont::Normal);
+    EXPECT_EQ(DocumentToRtf(*d).toStdString(), stored.toStdString()) << "read back to the bytes stored";
+
+    // Modified and saved without an edit: the same bytes.
+    click(C::TBtnEdit);
+    click(C::TBtnSave);
+    EXPECT_EQ(blob(QStringLiteral("select BS0000 from YS_BRBQB0 where GHID00=?")).toStdString(), stored.toStdString());
+}
+
 // A section template written in its maintenance window is what the record page's section
 // picker offers and quotes into the field in hand.
 TEST_F(RecordPageWindowTest, ASectionTemplateKeptInItsMaintenanceWindowIsQuotedIntoTheRecord)
@@ -268,6 +357,7 @@ TEST_F(RecordPageWindowTest, ASectionTemplateKeptInItsMaintenanceWindowIsQuotedI
     auto cleanTemplates = [this] {
         his.exec("rollback");
         his.exec("delete from YS_BQDXMB where SYDXBH in (1001, 101, 0)");
+        his.exec("delete from YS_MBXJBH where SYDXBH in (1001, 101, 0)");
         his.exec("commit");
     };
     cleanTemplates();
@@ -490,6 +580,79 @@ TEST_F(RecordPageWindowTest, TheReportQueryOpensForThePatientOfTheVisit)
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("还未在数据库中配置图文报告的网址！"));
 }
 
+// A modify whose record row is not there stores the record all the same: the row another
+// workstation deleted while the doctor wrote, and the follow-up registration whose edit
+// counts as a modify although the visit never had a row. Nothing typed is lost and no
+// save of nothing is reported.
+TEST_F(RecordPageWindowTest, AModifyThatFindsNoRecordRowStoresTheRecordAllTheSame)
+{
+    struct Case {
+        const char* name;
+        bool rowDeletedMeanwhile;  // else: the follow-up rule and no row at all
+    } cases[] = {{"the row deleted by another workstation", true}, {"a follow-up registration without a row", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cleanRecordRows();
+        WsParams.YS_FZHBXSFZBL = c.rowDeletedMeanwhile ? QStringLiteral("N") : QStringLiteral("Y");
+        if (c.rowDeletedMeanwhile)
+            journal.exec(QStringLiteral("insert into YS_BRBQB0 (BRBQID, GHID00, GHH000, ZS0000, SFCZ00, SFHC00, JZYS00,"
+                                        " JZYSXM, JZRQSJ) values (nextval('SQ_YS_BRBQB0_BRBQID'), ?, ?, '头痛', '1', '0',"
+                                        " 1001, '张明', to_char(localtimestamp,'YYYYMMDDHH24MI'))"),
+                         {SaveGhid, QString::fromLatin1(SaveGhh)});
+        open();
+        if (!c.rowDeletedMeanwhile)
+            visit().CurGhxx.SFCZ00 = QStringLiteral("1");
+        click(C::TBtnEdit);
+        ASSERT_EQ(visit().EditFlagRecord, 1) << "the edit is a modify";
+        QTextEdit* handling = c.rowDeletedMeanwhile ? record->REdtCl : record->REdtFzcl;
+        ASSERT_TRUE(handling->isVisibleTo(record));
+        handling->setFocus();
+        typeAsUser(handling, QStringLiteral("多饮水，三日后复诊"));
+        if (c.rowDeletedMeanwhile)
+            journal.exec(QStringLiteral("delete from YS_BRBQB0 where GHID00=?"), {SaveGhid});
+        click(C::TBtnSave);
+        EXPECT_EQ(boxes.pending(), 0u);
+        EXPECT_EQ(visit().EditFlagRecord, 0);
+        EXPECT_FALSE(his.inTransaction());
+        EXPECT_EQ(s(one("select count(*) from YS_BRBQB0 where GHID00=?", {SaveGhid})), "1") << "the record is stored";
+        EXPECT_EQ(s(one("select SFCZ00||'/'||JZYS00 from YS_BRBQB0 where GHID00=?", {SaveGhid})),
+                  c.rowDeletedMeanwhile ? "1/1001" : "0/1001");
+        EXPECT_EQ(s(RtfToPlainText(blob(QStringLiteral("select ZDCLNR from YS_BRBQB0 where GHID00=?")))),
+                  "多饮水，三日后复诊");
+        reopen();
+        EXPECT_EQ(s((c.rowDeletedMeanwhile ? record->REdtCl : record->REdtFzcl)->toPlainText()), "多饮水，三日后复诊")
+            << "the record comes back when the visit is opened again";
+        closeWindow();
+    }
+}
+
+// Diagnoses the page shows from an earlier visit of the patient are moved onto the visit
+// saved (YS_SFXSSCZD "Y"), although the save's checks point every row at the open visit
+// before the move runs: the rows keep their ids and the earlier visit keeps none.
+TEST_F(RecordPageWindowTest, DiagnosesShownFromAnEarlierVisitAreMovedOntoTheVisitSaved)
+{
+    WsParams.YS_SFXSSCZD = 'Y';
+    earlierVisit(QStringLiteral("('3', '原发性高血压', '0', '1', 1001, '20240101'), ('1', '眩晕', '0', '0', 1001, '20240101')"));
+    const QString ids = one("select string_agg(ZDXXID::text, ',' order by ZDXXID) from YS_BRZDXX where GHID00=7400000");
+    open();
+    click(C::TBtnEdit);
+    ASSERT_NE(visit().EditFlagRecord, 0);
+    // The lists show the earlier visit's diagnoses, as they are stored.
+    window->Diagnoses().Load(his, DbId(7400000));
+    ASSERT_EQ(window->Diagnoses().Western().rowCount(), 1);
+    record->REdtCl->setFocus();
+    typeAsUser(record->REdtCl, QStringLiteral("继续服药"));
+    click(C::TBtnSave);
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(visit().EditFlagRecord, 0);
+    EXPECT_EQ(s(one("select count(*) from YS_BRZDXX where GHID00=7400000")), "0") << "the earlier visit keeps none";
+    EXPECT_EQ(s(one("select string_agg(ZDXXID::text, ',' order by ZDXXID) from YS_BRZDXX where GHID00=?", {SaveGhid})),
+              s(ids))
+        << "the same rows, moved";
+    EXPECT_EQ(s(one("select string_agg(distinct trim(GHH000), ',') from YS_BRZDXX where GHID00=?", {SaveGhid})),
+              SaveGhh);
+}
+
 TEST_F(RecordPageWindowTest, AnotherDoctorsRecordIsNotOpenedForChange)
 {
     open();
@@ -507,14 +670,8 @@ TEST_F(RecordPageWindowTest, TheFollowUpSheetStartsFromTheDoctorsLatestDiagnoses
     WsParams.YS_SFDZDCSYZD = QStringLiteral("Y");
     // An earlier visit of the patient where 张明 wrote two diagnoses, and one of 李芳's
     // later on, which is not his.
-    journal.exec(QStringLiteral("insert into SF_BRXXB0 (GHID00, GHH000, BRID00, THBZ00, GHRQ00, JZYS00) values"
-                                " (7400000, '740000', ?, '2', '20240101', 1001)"),
-                 {SavePatient});
-    journal.exec(QStringLiteral(
-        "insert into YS_BRZDXX (ZDXXID, GHID00, GHH000, ZZDBZ0, ZDMC00, SFYZ00, SFXYZD, JZYS00, ZDRQ00, ZDSJ00) values"
-        " (nextval('SQ_YS_BRZDXX_ZDXXID'), 7400000, '740000', '3', '原发性高血压', '0', '1', 1001, '20240101', '09:00:00'),"
-        " (nextval('SQ_YS_BRZDXX_ZDXXID'), 7400000, '740000', '5', '头晕', '1', '1', 1001, '20240101', '09:00:00'),"
-        " (nextval('SQ_YS_BRZDXX_ZDXXID'), 7400000, '740000', '4', '旧诊断', '0', '1', 1001, '20231201', '09:00:00')"));
+    earlierVisit(QStringLiteral("('3', '原发性高血压', '0', '1', 1001, '20240101'), ('5', '头晕', '1', '1', 1001, '20240101'),"
+                                " ('4', '旧诊断', '0', '1', 1001, '20231201')"));
     open();
     // The patient came from the waiting queue: the record is written on the follow-up sheet.
     window->State().FTakenFromQueue = true;

@@ -4,7 +4,14 @@
 #include "SaveFixture.h"
 #include "common/CardioRegistration.h"
 #include "core/MessageBoxes.h"
+#include "common/VisitContext.h"
+#include "encounter/TcmSyndromeSavePart.h"
 #include "support/TestDatabase.h"
+
+#include <QDialog>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
 
 namespace {
 
@@ -247,6 +254,57 @@ TEST_F(VisitSaveTest, ADiagnosisNameWithAQuoteIsStoredAsTyped)
               "O'Brien 综合征'); drop table x; --");
 }
 
+// A part that needs the doctor's answer in the middle of the writes (as the request
+// restriction's question): it asks through the save's answers.
+class AskingPart : public IVisitSavePart {
+public:
+    int SaveStep() const override { return SaveStep::RequestRestriction; }
+    bool TakesPart(const TSaveRun&) const override { return true; }
+    bool CheckBeforeSave(TSaveRun&) override { return true; }
+    void Write(UnitOfWork&, TSaveRun& run) override
+    {
+        ++writes;
+        run.answers().Confirm(QStringLiteral("该病人本月已开此类检查，是否继续？"), QStringLiteral("询问"));
+    }
+    void AfterCommit(TSaveRun&) override { ++committed; }
+    int writes = 0;
+    int committed = 0;
+};
+
+// A question in the middle of the save is asked with nothing held: the unit is rolled
+// back first, so no row of the visit is written or locked while the doctor reads; No ends
+// the save with nothing written, Yes writes every part again and commits.
+TEST_F(VisitSaveTest, AQuestionInTheSaveIsAskedAfterTheRollbackAndYesWritesAgain)
+{
+    AskingPart asking;
+    writeVisit();
+    // No first: the page stays in edit with its lines, and the same lines are saved again.
+    for (const IMessageBoxes::Answer answer : {IMessageBoxes::No, IMessageBoxes::Yes}) {
+        SCOPED_TRACE(answer == IMessageBoxes::Yes ? "Yes" : "No");
+        host.parts.push_back(&asking);
+        asking.writes = 0;
+        QString whileAsked;
+        boxes.onShow([&] {
+            whileAsked = QStringLiteral("%1/%2").arg(db.inTransaction()).arg(
+                one("select count(*) from YS_CFXXB0 where GHID00=?", {SaveGhid}));
+        });
+        boxes.answer(answer);
+        EXPECT_EQ(save(), answer == IMessageBoxes::Yes);
+        boxes.onShow({});
+        const auto shown = boxes.take();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(s(shown[0].text), "该病人本月已开此类检查，是否继续？");
+        EXPECT_EQ(s(shown[0].caption), "询问");
+        EXPECT_EQ(s(whileAsked), "0/0") << "no unit open and nothing of the visit written while asked";
+        EXPECT_FALSE(db.inTransaction());
+        EXPECT_EQ(asking.writes, answer == IMessageBoxes::Yes ? 2 : 1);
+        EXPECT_EQ(one("select count(*) from YS_CFXXB0 where GHID00=?", {SaveGhid}),
+                  answer == IMessageBoxes::Yes ? "1" : "0");
+        EXPECT_EQ(asking.committed, answer == IMessageBoxes::Yes ? 1 : 0);
+        host.parts.pop_back();
+    }
+}
+
 // The cardiovascular registration the window is handed: records when it is offered.
 class CardioOffers : public ICardioRegistration {
 public:
@@ -281,6 +339,58 @@ TEST_F(VisitSaveTest, AHeartAttackVisitIsOfferedItsCardiovascularCardAfterTheCom
     EXPECT_GT(offered, int(log.indexOf(QStringLiteral("VisitStateSaved(1,1)")))) << "after the commit";
     EXPECT_LT(offered, int(log.indexOf(QStringLiteral("AfterSave(1)")))) << "before the pages are reset";
     EXPECT_EQ(boxes.pending(), 0u);
+}
+
+// A western or patent prescription whose drug points to a TCM syndrome opens
+// "中医证型类诊断选择" once the save has committed; the syndrome ticked there becomes the
+// visit's syndrome diagnosis. A prescription of other drugs opens nothing.
+TEST_F(VisitSaveTest, APrescriptionOfASyndromeDrugOpensTheSyndromeChoiceAfterTheCommit)
+{
+    commit("insert into BM_ZYZH00 (ZHBH00, ZHMC00) values ('ZZ7401', '风热犯表证')");
+    commit("insert into YS_YPDYZXLZ (YPNM00, ZHBH00, XH0000) values (7102, 'ZZ7401', 1)");
+    VisitContext visit;
+    visit.CurGhxx.GHID00 = DbId(SaveGhid);
+    TTcmSyndromeSavePart syndromes(visit);
+    syndromes.westernKindItem = [] { return 1; };
+    host.parts.push_back(&syndromes);
+    struct Case {
+        int drug;
+        const char* name;
+        bool asked;
+    } cases[] = {{7101, "阿莫西林胶囊", false}, {7102, "布洛芬缓释胶囊", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startNew(c.asked ? QStringLiteral("0000007702") : QStringLiteral("0000007701"));
+        while (lines.rowCount() > 0)
+            lines.deleteRow(0);
+        lines.commitUpdates();
+        line(c.drug, c.name, "0.3", "20", "0.79");
+        visit.CurOperYwdh.WesternCFLSH0 = prescriptionNo;
+        int shown = 0;
+        if (c.asked)
+            dialogs.expect(QStringLiteral("Frm_ZYZXLZDXZ"), [&shown](QWidget* d) {
+                ++shown;
+                auto* grid = ScriptedDialogs::child<QTableView>(d, QStringLiteral("DBGridEH_select"));
+                auto* ok = ScriptedDialogs::child<QPushButton>(d, QStringLiteral("btn_ok"));
+                if (!grid || !ok || grid->model()->rowCount() != 1)
+                    return 0;
+                EXPECT_EQ(grid->model()->index(0, 3).data().toString().toStdString(), "风热犯表证");
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                                  grid->visualRect(grid->model()->index(0, 3)).center());
+                ok->click();
+                return qobject_cast<QDialog*>(d)->result();
+            });
+        ASSERT_TRUE(save());
+        EXPECT_EQ(boxes.pending(), 0u);
+        EXPECT_EQ(shown, c.asked ? 1 : 0);
+        EXPECT_FALSE(db.inTransaction());
+        EXPECT_EQ(one("select count(*) from YS_BRZDXX where GHID00=? and SFXYZD='0' and ZZDBZ0='2' and "
+                      "trim(ICD900)='ZZ7401'",
+                      {SaveGhid}),
+                  c.asked ? "1" : "0");
+    }
+    commit("delete from YS_YPDYZXLZ where ZHBH00='ZZ7401'");
+    commit("delete from BM_ZYZH00 where ZHBH00='ZZ7401'");
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "history/THistoryOptometryTab.h"
 #include "history/THistoryOrdersTab.h"
 #include "widgets/ResultWindows.h"
+#include "requests/LisFakeFolder.h"
+#include "core/Session.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -256,10 +258,13 @@ TEST_F(ImportTest, TheTickedPrescriptionAndRequestBecomeOrdersOfTheOpenVisitAtTo
     EXPECT_EQ(s(line.text("PCID00")), "731BID");
     EXPECT_EQ(s(line.text("ZB0000")), "1") << "the line keeps its group";
     EXPECT_FALSE(line.next()) << "the stopped drug is left out";
-    // The pharmacy copy keeps the old total; its line names the usage and the frequency.
+    // The pharmacy copy totals the lines it holds at today's prices, as the doctor copy
+    // does (not the old 7.80 of the dropped drug's prescription): a later cancellation
+    // gives back what was charged. Its line names the usage and the frequency.
     EXPECT_EQ(s(a.scalar("SELECT CFZJE0 || '/' || YSXM00 || '/' || CFZT00 FROM YF_MZCF00 WHERE CFLSH0 = ?", {no})
                     .toString()),
-              "7.80/张一/0");
+              "6.00/张一/0");
+    EXPECT_EQ(s(a.scalar("SELECT sum(ZFJE00)::text FROM YF_MZCFMX WHERE CFLSH0 = ?", {no}).toString()), "6.00");
     EXPECT_EQ(s(a.scalar("SELECT YPYFMC || '/' || PCMC00 || '/' || CXBZ00 || '/' || LSDJ00 || '/' || CSL000 || '/' || "
                          "ZB0000 FROM YF_MZCFMX "
                          "WHERE CFLSH0 = ?",
@@ -326,18 +331,130 @@ TEST_F(ImportTest, ARefusedImportWritesNothing)
     }
 }
 
-TEST_F(ImportTest, ALabRequestIsRefusedUntilTheLaboratoryLinkTakesIt)
+// A line keeps the unit it was written in and is priced today in that unit: a box of a
+// drug of 71.20 a box of twelve tablets comes in at 71.20, not at a tablet's price; the
+// prescription and its pharmacy copy total what the lines charge.
+TEST_F(ImportTest, ALineWrittenInBoxesIsPricedByTheBox)
+{
+    DbSession& a = admin();
+    a.exec("UPDATE BM_YD0000 SET K2J000 = 12, M2J000 = 1, LSJ000 = 71.2 WHERE YPNM00 = 7301");
+    a.exec("UPDATE YS_CFMX00 SET CFDW00 = '盒', ZHL000 = 12, YPZSL0 = 1, LSDJ00 = 65 WHERE CFID00 = 7300011");
+    a.exec("UPDATE YS_CFMX00 SET ZHL000 = 1, YPZSL0 = 3, LSDJ00 = 5 WHERE CFID00 = 7300012");
+    a.exec("UPDATE YF_YPKCXX SET ZTBZ00 = '0' WHERE YPNM00 = 7302");
+    auto* w = openOnEarlierOrders();
+    tick(w, QStringLiteral("0000000000730001"));
+    click(w->BtnImport);
+    boxes.expectOne(IMessageBoxes::Information, u("历史处方、诊疗项目引用成功"));
+    const QString no = a.scalar("SELECT CFLSH0 FROM YS_CFXXB0 WHERE GHID00 = ?", {TodaysVisit}).toString();
+    EXPECT_EQ(s(a.scalar("SELECT string_agg(YPNM00 || ':' || CFDW00 || ':' || YPZSL0 || ':' || LSDJ00 || ':' || ZHL000, "
+                         "',' ORDER BY YPNM00) FROM YS_CFMX00 WHERE CFLSH0 = ?",
+                         {no})
+                    .toString()),
+              "7301:盒:1.000:71.2000:12.0000,7302:片:3.000:1.0000:1.0000")
+        << "the box at a box's price; the tablet at 10 a box of 10";
+    EXPECT_EQ(s(a.scalar("SELECT a.CFZJE0 || '/' || b.CFZJE0 FROM YS_CFXXB0 a JOIN YF_MZCF00 b ON b.CFLSH0 = a.CFLSH0 "
+                         "WHERE a.CFLSH0 = ?",
+                         {no})
+                    .toString()),
+              "74.20/74.20");
+}
+
+// A ticked lab request becomes a new lab request of the visit through the lab request
+// procedure, with its item, details, specimen and diagnosis, priced; with the laboratory's
+// interface off nothing is sent.
+TEST_F(ImportTest, ALabRequestBecomesANewLabRequestOfTheVisit)
 {
     admin().exec("UPDATE YJ_YW0000 SET BBID00 = '01' WHERE YJDJH0 = '0000730001'");
     auto* w = openOnEarlierOrders();
     EXPECT_EQ(column(w->tsJZHZ->DBGridEhCfzl, "CFLB00"), (QStringList{"0", "4"}));
-    tick(w, QStringLiteral("0000000000730001"));
     tick(w, QStringLiteral("0000730001"));
     click(w->BtnImport);
-    boxes.expectOne(IMessageBoxes::Warning,
-                    u("检验申请单“心电图七三”须经检验系统接口引用，目前不能引用历史检验申请，请取消勾选后再引用！"));
-    EXPECT_EQ(ordersOfToday(), 0) << "not even the prescription";
-    EXPECT_EQ(s(visitState()), "1");
+    boxes.expectOne(IMessageBoxes::Information, u("历史处方、诊疗项目引用成功"));
+    DbSession& a = admin();
+    DbResult req = a.exec("SELECT YJDJH0, YJFZH0, KDYS00, KDKSBH, XMZT00, BBID00, ZDMC00, ZJE000, MZZYBZ "
+                          "FROM YJ_YW0000 WHERE ZYGHID = ?",
+                          {TodaysVisit});
+    ASSERT_TRUE(req.next());
+    const QString no = req.text("YJDJH0").trimmed();
+    EXPECT_NE(s(no), "0000730001");
+    EXPECT_EQ(req.value("YJFZH0").toLongLong(), no.toLongLong()) << "the head of a group of its own";
+    EXPECT_EQ(req.value("KDYS00").toInt(), DrZhang);
+    EXPECT_EQ(req.value("KDKSBH").toInt(), Cardio);
+    EXPECT_EQ(s(req.text("XMZT00")), "0");
+    EXPECT_EQ(s(req.text("BBID00").trimmed()), "01");
+    EXPECT_EQ(s(req.text("ZDMC00")), "高血压");
+    EXPECT_EQ(s(req.text("ZJE000")), "50.00") << "priced as the lab page prices it";
+    EXPECT_FALSE(req.next()) << "one request";
+    EXPECT_EQ(a.scalar("SELECT count(*) FROM YJ_YWMX00 WHERE YJDJH0 = ?", {no}).toInt(), 1);
+    EXPECT_EQ(column(w->tsJZHZ->DBGridEhCfzl, "CFLSH0").size(), 2) << "the earlier visit's list as it was";
+    EXPECT_EQ(s(visitState()), "2");
+    EXPECT_FALSE(db.inTransaction());
+}
+
+// With the laboratory's interface on, the new lab request reaches it only after the
+// import is committed: a laboratory that refuses it leaves the request the visit's (shown,
+// to be sent again from the lab page); a department without a laboratory number stops the
+// import before anything is written or sent.
+TEST_F(ImportTest, TheLaboratoryHearsOfTheNewLabRequestAfterTheCommit)
+{
+    DbSession& a = admin();
+    a.exec("UPDATE YJ_YW0000 SET BBID00 = '01' WHERE YJDJH0 = '0000730001'");
+    a.exec("UPDATE BM_ZLZD00 SET JKBH01 = 'ECG', LBBH00 = '4' WHERE ZLXMID = 7320");
+    auto restore = qScopeGuard([&a] {
+        a.exec("UPDATE BM_ZLZD00 SET JKBH01 = NULL, LBBH00 = '3' WHERE ZLXMID = 7320");
+        a.exec("UPDATE BM_BMBM00 SET JKBH01 = NULL WHERE BMBH00 = ?", {Cardio});
+    });
+    struct Case {
+        const char* name;
+        const char* deptCode;
+        QStringList fixture;
+        int requests;                 // the visit's lab requests afterwards
+        QStringList operations;       // the laboratory's calls, from FindRecord on
+        QList<int> kinds;             // the boxes shown
+    } cases[] = {
+        {"sent after the commit", "XN01", {}, 1,
+         {"FindRecord", "AddLab", "TryToInPut|ECG|ECG", "Save"}, {IMessageBoxes::Information}},
+        {"refused by the laboratory", "XN01", {"TryToInPut@ECG=0"}, 1,
+         {"FindRecord", "AddLab", "TryToInPut|ECG|ECG"}, {IMessageBoxes::Information, IMessageBoxes::Plain}},
+        {"no laboratory number of the department", " ", {}, 0, {}, {IMessageBoxes::Plain}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        a.exec("UPDATE BM_BMBM00 SET JKBH01 = ? WHERE BMBH00 = ?", {QString::fromLatin1(c.deptCode), Cardio});
+        LisFakeFolder lis;
+        lis.connect(dir.path(), c.fixture);
+        LisConnected = true;
+        WsParams.XT_GZYJJYXTJK = 'Y';
+        // What the laboratory hears, the import's rows already committed (read by another connection).
+        int committedAtSend = -1;
+        auto* w = openOnEarlierOrders();
+        tick(w, QStringLiteral("0000730001"));
+        boxes.onShow([&] {
+            if (committedAtSend < 0)
+                committedAtSend = a.scalar("SELECT count(*) FROM YJ_YW0000 WHERE ZYGHID = ?", {TodaysVisit}).toInt();
+        });
+        click(w->BtnImport);
+        boxes.onShow({});
+        QList<int> kinds;
+        for (const auto& b : boxes.take())
+            kinds << b.kind;
+        EXPECT_EQ(kinds, c.kinds);
+        EXPECT_EQ(committedAtSend, c.requests) << "the first box comes after the commit (or with nothing written)";
+        QStringList ops;
+        for (const QString& op : lis.operations())
+            if (!op.startsWith(QStringLiteral("InitDLL")) && !op.startsWith(QStringLiteral("SetField")))
+                ops << op.section(u'|', 0, op.startsWith(QStringLiteral("TryToInPut")) ? 2 : 0);
+        EXPECT_EQ(ops, c.operations);
+        EXPECT_EQ(a.scalar("SELECT count(*) FROM YJ_YW0000 WHERE ZYGHID = ?", {TodaysVisit}).toInt(), c.requests);
+        EXPECT_EQ(s(visitState()), c.requests ? "2" : "1");
+        EXPECT_FALSE(db.inTransaction());
+        closeArea();
+        a.exec("DELETE FROM YJ_YWJJ00 WHERE YJDJH0 IN (SELECT YJDJH0 FROM YJ_YW0000 WHERE ZYGHID = ?)", {TodaysVisit});
+        a.exec("DELETE FROM YJ_YWMX00 WHERE YJDJH0 IN (SELECT YJDJH0 FROM YJ_YW0000 WHERE ZYGHID = ?)", {TodaysVisit});
+        a.exec("DELETE FROM YJ_YW0000 WHERE ZYGHID = ?", {TodaysVisit});
+        a.exec("UPDATE SF_BRXXB0 SET THBZ00 = '1' WHERE GHID00 = ?", {TodaysVisit});
+        LisConnected = false;
+    }
 }
 
 TEST_F(ImportTest, NothingTickedStillMarksTheVisitSeenWithoutAMessage)
@@ -550,6 +667,56 @@ TEST_F(ImportTest, AnUnpaidRequestIsVoidedAndAChargedOneAskedToBeReversed)
     EXPECT_EQ(s(shown[1].text), "成功撤销“心电图七三”的冲消申请!");
     EXPECT_EQ(admin().scalar("SELECT count(*) FROM YJ_YW0000 WHERE CXDJH0 = '0000730001'").toInt(), 0);
     EXPECT_FALSE(db.inTransaction());
+}
+
+// 作废 decides by the order's state as it is when the void runs, not as the list showed
+// it: the cashier charges the prescription (or the request) from another workstation after
+// the list was read; the void refuses with the pages' text and both copies stay charged. An
+// order still unpaid is voided in both copies.
+TEST_F(ImportTest, AVoidRefusesAnOrderChargedSinceTheListWasRead)
+{
+    DbSession& a = admin();
+    struct Case {
+        const char* name;
+        const char* number;
+        const char* chargedBy;  // what the cashier's workstation does after the list was read; null: nothing
+        const char* message;    // null: voided
+        const char* states;     // pharmacy/doctor copy, or the request's state, afterwards
+    } cases[] = {
+        {"a prescription charged meanwhile", "0000000000730001",
+         "UPDATE YF_MZCF00 SET CFZT00 = '1', DJH000 = 9 WHERE CFLSH0 = '0000000000730001'",
+         "对不起！该处方已发药或已收费，你无法进行删除操作！", "1/0"},
+        {"a request charged meanwhile", "0000730001", "UPDATE YJ_YW0000 SET XMZT00 = '2' WHERE YJDJH0 = '0000730001'",
+         "诊疗单\"心电图七三\"已经收过费，不能删除！", "2"},
+        {"an unpaid prescription", "0000000000730001", nullptr, nullptr, "3/2"},
+        {"an unpaid request", "0000730001", nullptr, nullptr, "6"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        a.exec("UPDATE YF_MZCF00 SET CFZT00 = '0', DJH000 = 0 WHERE CFLSH0 = '0000000000730001'");
+        a.exec("UPDATE YS_CFXXB0 SET CFZT00 = '0' WHERE CFLSH0 = '0000000000730001'");
+        a.exec("UPDATE YJ_YW0000 SET XMZT00 = '1' WHERE YJDJH0 = '0000730001'");
+        auto* w = openOnEarlierOrders();
+        THistoryOrdersTab* tab = w->tsJZHZ;
+        clickRow(tab->DBGridEhCfzl, rowOf(tab->DBGridEhCfzl, "CFLSH0", QString::fromLatin1(c.number)));
+        tab->PopupMenu1Popup();
+        ASSERT_TRUE(tab->Nzf->isVisible()) << "the list shows the order unpaid";
+        if (c.chargedBy)
+            a.exec(QString::fromUtf8(c.chargedBy));
+        tab->Nzf->trigger();
+        if (c.message)
+            boxes.expectOne(IMessageBoxes::Warning, u(c.message));
+        EXPECT_EQ(boxes.pending(), 0u);
+        const bool prescription = QString::fromLatin1(c.number).size() == 16;
+        const QString states =
+            prescription ? a.scalar("SELECT b.CFZT00 || '/' || a.CFZT00 FROM YS_CFXXB0 a JOIN YF_MZCF00 b ON "
+                                    "b.CFLSH0 = a.CFLSH0 WHERE a.CFLSH0 = '0000000000730001'")
+                               .toString()
+                         : a.scalar("SELECT XMZT00 FROM YJ_YW0000 WHERE YJDJH0 = '0000730001'").toString();
+        EXPECT_EQ(s(states), c.states);
+        EXPECT_FALSE(db.inTransaction());
+        closeArea();
+    }
 }
 
 TEST_F(ImportTest, AChargedPrescriptionIsAskedToBeReversedWithAllItsLines)
@@ -880,6 +1047,13 @@ TEST_F(ReportViewTest, TheCardModeOpensTheLabPageAndTheViewerProgramForTheCard)
     click(w->ToolButton1);
     EXPECT_EQ(opened, (QStringList{QStringLiteral("http://lis/report?card='C730005'"),
                                    QStringLiteral("/opt/pacs/view|--card=C730005")}));
+    // A number with blanks or quotes would add arguments of its own: the viewer is not started.
+    opened.clear();
+    w->UMEdtZYHGHH->setText(QStringLiteral("C730005 --delete-all"));
+    click(w->ToolButton1);
+    w->UMEdtZYHGHH->setText(QStringLiteral("C73'0005"));
+    click(w->ToolButton1);
+    EXPECT_TRUE(opened.isEmpty()) << s(opened.join(u' '));
 }
 
 // The department's history shows the chosen visit's orders with a total and no ticks; only
@@ -925,6 +1099,17 @@ TEST_F(ImportTest, TheDepartmentHistoryOffersTheOrderActionsOnlyToTheOrderingDoc
     EXPECT_TRUE(tab->NCxsq->isVisible());
     EXPECT_TRUE(tab->N1->isVisible());
     EXPECT_FALSE(tab->Nzf->isVisible());
+    // The charged prescription may be saved as an order template: the save-as window
+    // opens on it.
+    ASSERT_TRUE(tab->NCFSaveAsMB->isVisible());
+    EXPECT_FALSE(tab->MnuRefresh->isVisible()) << "the one-patient window's item only";
+    QString savedKind;
+    dialogs.expect(QStringLiteral("frmYs_SaveAsYzmb"), [&savedKind](QWidget* d) {
+        savedKind = d->windowTitle();
+        return int(QDialog::Rejected);
+    });
+    tab->NCFSaveAsMB->trigger();
+    EXPECT_FALSE(savedKind.isEmpty()) << "the save-as window ran";
 
     // An unpaid prescription is voided without a question; the list is read again.
     admin().exec("UPDATE YF_MZCF00 SET CFZT00 = '0' WHERE CFLSH0 = '0000000000730001'");
@@ -982,6 +1167,66 @@ TEST_F(ImportTest, TheSpecialDiseaseOfAnInsurancePatientsPrescriptionIsChanged)
     EXPECT_EQ(s(admin().scalar("SELECT TSBZBH FROM YF_MZCF00 WHERE CFLSH0 = '0000000000730001'").toString()), "T732");
     EXPECT_FALSE(db.inTransaction());
     EXPECT_EQ(boxes.pending(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// "病人住院信息查询": the card's patient's stays, newest first, the requests of the chosen
+// stay, a reported request's report page in the web-page window; a card without a patient
+// is refused.
+TEST_F(ImportTest, TheInpatientQueryListsTheStaysAndOpensAReportedRequestsPage)
+{
+    DbSession& a = admin();
+    a.exec("INSERT INTO ZY_BRXXB0 (ZYID00, BRID00, ZYH000, RYRQ00, CYRQ00, XM0000) VALUES "
+           "(740001, ?, 'Z001', '20250101', '20250110', '陈五'), (740002, ?, 'Z002', '20250601', NULL, '陈五')",
+           {Chen, Chen});
+    a.exec("INSERT INTO YJ_YW0000 (YJDJH0, BRID00, ZYGHID, MZZYBZ, ZLXMID, ZLXMJC, SL0000, KDYSXM, KDRQ00, XMZT00) "
+           "VALUES ('0000740001', ?, 740002, '1', 7320, '心电图七三', 1, '李二', '20250602', '4')",
+           {Chen});
+    a.exec("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('YS_PACSTWBGWZ', 'http://pacs/report?no=', '8')");
+    auto undo = qScopeGuard([&a] {
+        a.exec("DELETE FROM YJ_YW0000 WHERE YJDJH0 = '0000740001'");
+        a.exec("DELETE FROM ZY_BRXXB0 WHERE ZYID00 IN (740001, 740002)");
+        a.exec("DELETE FROM XT_XTCS00 WHERE NAME00 = 'YS_PACSTWBGWZ'");
+    });
+    ClearWindowRegistry();
+    RegisterHistoryWindows();
+    QString pageUrl;
+    RegisterWindowClass(QStringLiteral("TFrmYS_OSZJYY"), [](QWidget* parent) -> QWidget* {
+        auto* d = new QDialog(parent);
+        d->setObjectName(QStringLiteral("FrmYS_OSZJYY"));
+        return d;
+    });
+    dialogs.expect(QStringLiteral("FrmYS_OSZJYY"), [&pageUrl](QWidget* d) {
+        pageUrl = d->property("PageUrl").toString();
+        return int(QDialog::Rejected);
+    });
+    QMdiArea area;
+    area.resize(1000, 600);
+    area.show();
+    auto* w = qobject_cast<TFrmYS_BRZYXXCX*>(OpenMdiWindow(&area, QStringLiteral("FrmYS_BRZYXXCX")));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(s(w->windowTitle()), "病人住院信息查询");
+
+    w->LoadPatient(QStringLiteral("0"));
+    boxes.expectOne(IMessageBoxes::Warning, u("无效卡"));
+    w->LoadPatient(QString::number(Chen));
+    EXPECT_EQ(column(w->DBGridEhZyjl, "ZYH000"), (QStringList{"Z002", "Z001"})) << "the newest stay first";
+    EXPECT_EQ(column(w->DBGridEhJcmx, "ZLXMJC"), QStringList{u("心电图七三")});
+    EXPECT_EQ(column(w->DBGridEhJcmx, "XMZT00"), QStringList{u("已报告")});
+    const int reportColumn = titles(w->DBGridEhJcmx).indexOf(u("文字报告"));
+    ASSERT_GE(reportColumn, 0);
+    const QModelIndex cell = w->DBGridEhJcmx->model()->index(0, w->DBGridEhJcmx->horizontalHeader()->logicalIndex(reportColumn));
+    QTest::mouseClick(w->DBGridEhJcmx->viewport(), Qt::LeftButton, {}, w->DBGridEhJcmx->visualRect(cell).center());
+    EXPECT_EQ(s(pageUrl), "http://pacs/report?no=0000740001");
+    SetGridCurrentRow(w->DBGridEhZyjl, 1);
+    EXPECT_TRUE(column(w->DBGridEhJcmx, "ZLXMJC").isEmpty()) << "the earlier stay ordered nothing";
+    EXPECT_EQ(boxes.pending(), 0u);
+    area.closeAllSubWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ClearWindowRegistry();
 }
 
 }  // namespace

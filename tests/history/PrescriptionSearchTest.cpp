@@ -109,6 +109,20 @@ TEST_F(PrescriptionSearchTest, TheHospitalSearchListsEveryDoctorsAndLogsItsUse)
     EXPECT_EQ(column(w->DbgEHBRCF, "CFXZ"), (QStringList{u("普通"), u("普通"), u("麻醉")}));
     EXPECT_TRUE(titles(w->DbgEHBRCF).contains(u("主治医师")));
 
+    // 打印: the list of the rows found, in the printed list's own columns.
+    QStringList printedTitles;
+    QString printed;
+    dialogs.expect(QStringLiteral("TfrmPrintGrid"), [&](QWidget* d) {
+        printed = d->windowTitle();
+        if (auto* grid = w->findChild<QTableView*>(QStringLiteral("QuickRep1")))
+            printedTitles = titles(grid);
+        return int(QDialog::Rejected);
+    });
+    click(w->ToolButton1);
+    EXPECT_EQ(s(printed), "全院病历检索");
+    EXPECT_EQ(printedTitles, (QStringList{u("处方号"), u("病人"), u("主诊名称"), u("性质"), u("类别"), u("帖数"),
+                                          u("诊断日期"), u("医生")}));
+
     // An onset range counts only with a diagnosis; its bounds are inclusive.
     const QString onset = todayDate().addDays(-3).toString(QStringLiteral("yyyy-MM-dd"));
     w->edtFBRQ00->setText(todayDate().addDays(-2).toString(QStringLiteral("yyyy-MM-dd")));

@@ -4,7 +4,9 @@
 #include "MedTechFixture.h"
 #include "core/DataModule.h"
 #include "core/Parameter.h"
+#include "medtech/MedTechRules.h"
 #include "medtech/TfrmYJ_Xmzx.h"
+#include "core/DbError.h"
 #include "support/ScriptedMessageBoxes.h"
 
 #include <QLineEdit>
@@ -96,6 +98,21 @@ TEST_F(NoCardCharge, LoginDepartmentExecutesItsUnchargedRequestWithoutCardOthers
     w->TBtnExec->click();
     EXPECT_EQ(boxes.take().size(), 2u);
     EXPECT_EQ(committed("SELECT XMZT00 FROM YJ_YW0000 WHERE YJDJH0 = '0000970001'"), QStringLiteral("3"));
+}
+
+// A cancellation row waits for the desk's refund: charging it to the deposit would raise
+// the balance by its negative amount. It is refused, nothing moves, no work stays open.
+TEST_F(NoCardCharge, ACancellationRowIsNeverChargedToTheDeposit)
+{
+    request("0000970001", 97002, "2", 1, 40);
+    request("0000970009", 97002, "0", -1, -40);
+    admin().exec("UPDATE YJ_YW0000 SET CXDJH0 = '0000970001' WHERE YJDJH0 = '0000970009'");
+    const QString documents = committed("SELECT count(*) FROM SF_BRFY00");
+    EXPECT_THROW(ChargeWithoutCard(frmDB->DBHis, QStringLiteral("0000970009"), 7101, 7002), DbError);
+    EXPECT_FALSE(frmDB->DBHis.inTransaction());
+    EXPECT_EQ(committed("SELECT XMZT00 FROM YJ_YW0000 WHERE YJDJH0 = '0000970009'"), QStringLiteral("0"));
+    EXPECT_EQ(committed("SELECT ZYE000 FROM SF_BRZHXX WHERE BRID00 = 97100"), QStringLiteral("100.00"));
+    EXPECT_EQ(committed("SELECT count(*) FROM SF_BRFY00"), documents);
 }
 
 }  // namespace

@@ -5,8 +5,16 @@
 #include "core/LoginIni.h"
 #include "medtech/ExecutionSlips.h"
 #include "print/PageModel.h"
+#include "widgets/RtfCodec.h"
+
+#include <QTextDocument>
 
 namespace {
+
+std::string s(const QString& t)
+{
+    return t.toStdString();
+}
 
 TSlipLines slip(std::initializer_list<TSlipLine> l)
 {
@@ -167,6 +175,93 @@ TEST_F(SlipLines, ItemsOfOnePrescriptionStandAboveItsLines)
     EXPECT_EQ(l[8].Code, 4);
     EXPECT_EQ(l[9].Text, "        处方号：RX000000发药人：          开单日期：20261214  处方状态：已发药");
     admin().exec("DELETE FROM YF_MZCF00 WHERE CFLSH0 = 'RX00000001'");
+}
+
+// A derived item's slip carries the drugs that derived it under its prescription; a
+// detail execution its executed detail line; with "打印病情说明" the record's clinical part
+// and the description follow the item.
+TEST_F(SlipLines, DrugDetailAndConditionLinesFollowTheirItem)
+{
+    admin().exec("INSERT INTO YF_MZCF00 (CFLSH0, BRID00, CFZT00, SRRQ00) VALUES ('RX00000002', 97100, '1', '20261214')");
+    admin().exec("INSERT INTO YS_CFMX00 (CFID00, CFLSH0, YPMC00, YPGG00, YFID00, CSL000, JLDW00, YYSJ00, YYSJDW, ZB0000) "
+                 "VALUES (970201, 'RX00000002', '生理盐水', '250ml', '301', 250, 'ml', 3, '天', '1'), "
+                 "(970202, 'RX00000002', '头孢曲松', '1g', '301', 2, 'g', 3, '天', '1'), "
+                 "(970203, 'RX00000002', '维生素C片', '0.1g', '001', 1, '片', 3, '天', '2')");
+    admin().exec("INSERT INTO YF_MZCFMX (CFID00, CFLSH0, PCMC00, YPYFMC) VALUES (970201, 'RX00000002', '每日一次', '静滴'), "
+                 "(970202, 'RX00000002', '每日一次', '静滴'), (970203, 'RX00000002', '每日三次', '口服')");
+    admin().exec("INSERT INTO MZ_DCXMGZ (ID0000, CSLY00, LYXMID, XMLB00, DCXMID, CJFS00) VALUES "
+                 "(97001, '0', '301', 1, 97001, '0')");
+    request("S000000005", 97001, "3");
+    request("S000000006", 97005, "3");
+    admin().exec("INSERT INTO YJ_YWMX00 (ID0000, YJDJH0, ZLXMID, XMMC00, JGDW00, SL0000, CKZ000, ZXRXM0, ZXRQ00, ZXSJ00) "
+                 "VALUES (970601, 'S000000006', 97051, '白细胞计数', '10^9/L', 1, '4-10', '王护士', '20261214', "
+                 "'10:00:00')");
+    QTextDocument record;
+    record.setPlainText(QStringLiteral("门诊病历\n主诉：咳嗽三天\n现病史：发热\n辅助检查：无\n初步诊断：上感\n处理：对症"));
+    admin().exec("INSERT INTO YS_BRBL00 (GHID00, GHH000, BRID00, BLNR00) VALUES (97201, '97201', 97101, ?)",
+                 {DocumentToRtf(record)});
+
+    TSlipRow drug = rowOf("S000000005", medtest::Patient, medtest::Visit, "刘洋", "静脉注射", 5, "RX00000002");
+    drug.ZLXMID = QStringLiteral("97001");
+    drug.groupItems = QStringList{QStringLiteral("97001")};
+    drug.page = TSlipPage::Drugs;
+    TSlipRow detail = rowOf("S000000006", medtest::Patient, medtest::Visit, "刘洋", "血常规", 11);
+    detail.detailLineId = QStringLiteral("970601");
+    TSlipRow condition = rowOf("S000000007", medtest::OtherPatient, medtest::OtherVisit, "赵敏", "换药", 8);
+    condition.page = TSlipPage::Condition;
+    condition.SM0000 = QStringLiteral("左前臂伤口\n每日换药");
+
+    TSlipBuilder b(QStringLiteral("治疗室"), QStringLiteral("王护士"), QDateTime::currentDateTime(), {false, true});
+    b.Add(his, drug, false, 1);
+    b.Add(his, detail, false, 1);
+    b.Add(his, condition, false, 1);
+    QStringList texts;
+    for (const TSlipLine& l : b.Lines())
+        texts << QString::number(l.Code) + QLatin1Char(':') + l.Text;
+    const QString all = texts.join(u'\n');
+    EXPECT_TRUE(texts.contains("4:        组别  药品                规格        次量    频次    持续    用法")) << s(all);
+    EXPECT_TRUE(texts.contains("4:        1     生理盐水            250ml       250ml   每日一次3天     静滴")) << s(all);
+    EXPECT_TRUE(texts.contains("4:        1     头孢曲松            1g          2g      每日一次3天     静滴")) << s(all);
+    EXPECT_FALSE(all.contains("维生素C片")) << "a drug of another usage derived nothing here";
+    EXPECT_TRUE(texts.contains("3:        白细胞计数              10^9/L  1   4-10    王护士    20261214  10:00:00"))
+        << s(all);
+    EXPECT_TRUE(texts.contains("3:        主诉：咳嗽三天")) << s(all);
+    EXPECT_FALSE(all.contains("辅助检查")) << "the exams' stretch is left out";
+    EXPECT_FALSE(all.contains("处理")) << "and what follows the handling";
+    EXPECT_TRUE(texts.contains("3:        说明:左前臂伤口")) << s(all);
+    EXPECT_TRUE(texts.contains("3:                每日换药")) << s(all);
+    admin().exec("DELETE FROM MZ_DCXMGZ WHERE ID0000 = 97001");
+    admin().exec("DELETE FROM YF_MZCFMX WHERE CFLSH0 = 'RX00000002'");
+    admin().exec("DELETE FROM YS_CFMX00 WHERE CFLSH0 = 'RX00000002'");
+    admin().exec("DELETE FROM YF_MZCF00 WHERE CFLSH0 = 'RX00000002'");
+    admin().exec("DELETE FROM YS_BRBL00 WHERE GHID00 = 97201");
+}
+
+// The compact slip of 38 columns for the installation that names it: title and printer
+// centred, the patient on one line, the item with its amount and count, no condition.
+TEST_F(SlipLines, TheCompactSlipHasThirtyEightColumns)
+{
+    const TSlipLayout compact = SlipLayoutOf(QStringLiteral("一院"), QStringLiteral("一院"), true);
+    EXPECT_TRUE(compact.compact);
+    EXPECT_FALSE(compact.printCondition) << "the compact slip carries no condition";
+    EXPECT_FALSE(SlipLayoutOf(QStringLiteral("一院"), QString(), true).compact) << "standard unless named";
+    request("S000000008", 97001, "3", 2, 12.5);
+    TSlipBuilder b(QStringLiteral("治疗室"), QStringLiteral("王护士"), QDateTime(QDate(2026, 12, 14), QTime(9, 5)), compact);
+    b.Add(his, rowOf("S000000008", medtest::Patient, medtest::Visit, "刘洋", "静脉注射", 12.5), true, 0);
+    QStringList texts;
+    QList<int> codes;
+    for (const TSlipLine& l : b.Lines()) {
+        texts << l.Text;
+        codes << l.Code;
+    }
+    ASSERT_EQ(codes, (QList<int>{0, 0, 1, 1, 2, 2}));
+    // 38 columns less the 16 of the title, halved.
+    EXPECT_EQ(texts[0], QString(11, ' ') + "治疗室诊疗执行单");
+    EXPECT_EQ(texts[1], QString(11, ' ') + "打印人:王护士12.14 09:05");
+    EXPECT_EQ(texts[2], "   姓名 刘洋     性别 男 门诊号 97200 ");
+    EXPECT_EQ(texts[3], " _____________________________________");
+    EXPECT_EQ(texts[4], " 项目名称                  金额(数量)");
+    EXPECT_EQ(s(texts[5]), s(" 静脉注射                  12.50(2) 补"));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
@@ -221,6 +222,31 @@ TEST_F(SlipWindow, SingleExecutionPrintsItsSlipOnlyWhenLoginIniAsks)
                   .arg(committed("SELECT to_char(localtimestamp, 'YYYYMMDD')"))
                   .toStdString());
     EXPECT_EQ(committed("SELECT ZXSL00 FROM YJ_YW0000 WHERE YJDJH0 = '0000980005'"), QStringLiteral("2.00"));
+}
+
+// With "执行时自动打印", a multiple execution prints one batch after the walk: the slips of
+// the rows it executed, none of a row that failed.
+TEST_F(SlipWindow, MultipleExecutionPrintsTheExecutedRowsSlipsAfterTheWalk)
+{
+    writeSlipKeys({{"执行时自动打印", "Y"}});
+    w->FormShow();
+    request("0000980011", 97001, "2", 2, 20);
+    request("0000980012", 97002, "2", 1, 8);
+    typeNumber(QStringLiteral("97200"));
+    // Another workstation executes the second after the list was read.
+    admin().exec("UPDATE YJ_YW0000 SET XMZT00 = '3', ZXSL00 = 1 WHERE YJDJH0 = '0000980012'");
+    w->DBGridEh1->selectAll();
+    dialogs.expect(QStringLiteral("FrmErrMsg"), [](QWidget*) { return 0; });
+    boxes.answer(IMessageBoxes::Yes);
+    w->TBtnExec->click();
+    boxes.take();
+    ASSERT_EQ(prints, 1) << "one batch";
+    QStringList lines;
+    for (const PrintedText& p : printed)
+        lines << p.text.simplified();
+    EXPECT_TRUE(lines.filter(QStringLiteral("静脉注射 20.00 2")).size() == 1) << lines.join(u'|').toStdString();
+    EXPECT_TRUE(lines.filter(QStringLiteral("换药")).isEmpty()) << "the failed row has no slip";
+    EXPECT_EQ(committed("SELECT XMZT00 FROM YJ_YW0000 WHERE YJDJH0 = '0000980011'"), QStringLiteral("3"));
 }
 
 }  // namespace

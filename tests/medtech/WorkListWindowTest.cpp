@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -103,6 +104,43 @@ TEST_F(WorkListWindow, NumberListsThePatientsOpenRequestsOfTheDepartment)
     QTest::keyClick(w->UMEdtZYHGHH, Qt::Key_Delete);
     QTest::keyClick(w->UMEdtZYHGHH, Qt::Key_Return);
     EXPECT_EQ(listed(), (QStringList{"0000970001", "0000970002", "0000970005"}));
+}
+
+// A request derived from a prescription shows, beside the list, the drug lines of the
+// prescription whose usage brought it; an ordinary request shows its detail items.
+TEST_F(WorkListWindow, ADerivedRequestShowsTheDrugLinesItCameFrom)
+{
+    admin().exec("INSERT INTO YF_MZCF00 (CFLSH0, BRID00, CFZT00, SRRQ00) VALUES ('RX00000003', 97100, '1', '20261214')");
+    admin().exec("INSERT INTO YS_CFMX00 (CFID00, CFLSH0, YPMC00, YPGG00, YFID00, CSL000, JLDW00, YYSJ00, YYSJDW, ZB0000) "
+                 "VALUES (970301, 'RX00000003', '生理盐水', '250ml', '301', 250, 'ml', 3, '天', '1'), "
+                 "(970302, 'RX00000003', '维生素C片', '0.1g', '001', 1, '片', 3, '天', '2')");
+    admin().exec("INSERT INTO YF_MZCFMX (CFID00, CFLSH0, PCMC00, YPYFMC) VALUES (970301, 'RX00000003', '每日一次', '静滴'), "
+                 "(970302, 'RX00000003', '每日三次', '口服')");
+    admin().exec("INSERT INTO MZ_DCXMGZ (ID0000, CSLY00, LYXMID, XMLB00, DCXMID, CJFS00) VALUES "
+                 "(97003, '0', '301', 1, 97001, '0')");
+    request("0000970001", 97001, "2");
+    admin().exec("UPDATE YJ_YW0000 SET YZCFID = 'RX00000003', DCBZ00 = '1' WHERE YJDJH0 = '0000970001'");
+    request("0000970002", 97002, "2");
+    typeNumber(QStringLiteral("97200"));
+    choose(QStringLiteral("0000970001"));
+    const QWidget* shown = w->PageControl->currentWidget();
+    auto* drugs = w->DBGridCfmx->model();
+    QStringList cells;
+    for (int r = 0; r < drugs->rowCount(); ++r)
+        for (int c = 0; c < drugs->columnCount(); ++c)
+            cells << drugs->index(r, c).data().toString().trimmed();
+    const int lines = drugs->rowCount();
+    choose(QStringLiteral("0000970002"));
+    const QWidget* ordinary = w->PageControl->currentWidget();
+    admin().exec("DELETE FROM MZ_DCXMGZ WHERE ID0000 = 97003");
+    admin().exec("DELETE FROM YF_MZCFMX WHERE CFLSH0 = 'RX00000003'");
+    admin().exec("DELETE FROM YS_CFMX00 WHERE CFLSH0 = 'RX00000003'");
+    admin().exec("DELETE FROM YF_MZCF00 WHERE CFLSH0 = 'RX00000003'");
+    EXPECT_EQ(shown, w->DBGridCfmx);
+    EXPECT_EQ(lines, 1) << cells.join(u' ').toStdString();
+    EXPECT_TRUE(cells.contains(QStringLiteral("生理盐水"))) << cells.join(u' ').toStdString();
+    EXPECT_FALSE(cells.contains(QStringLiteral("维生素C片"))) << "a drug of another usage brought nothing here";
+    EXPECT_NE(ordinary, w->DBGridCfmx);
 }
 
 TEST_F(WorkListWindow, UnknownNumberShowsTheErrorAndListsTheWholeScope)

@@ -124,6 +124,23 @@ TEST_F(CardioCardTest, ANewCardIsEnteredSavedAndThenBrowsedUnderItsId)
     EXPECT_EQ(cardRow(u("DJID00||'|'||SFSCFB")), id + u("|1"));
 }
 
+// A visit has one card: while a new card is being filled in, another workstation stores
+// the visit's card; the save is refused in the system's words and the other card stays.
+TEST_F(CardioCardTest, ASecondCardOfTheSameVisitIsRefused)
+{
+    auto& w = open(u("720001"));
+    typeInto(w.EditKPH, u("K02"));
+    storedCard(720001, "Tarnholm省", "清河市");
+    w.TBtnSave->click();
+    const auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(s(shown[0].text), "该病人本次就诊已经登记了心脑血管疾病报告卡,不能重复登记!");
+    EXPECT_EQ(cell(u("select count(*) from YS_XXGBDJ where ZYGHID=720001")), u("1"));
+    EXPECT_EQ(s(cardRow(u("KPH000"))), "K9");
+    EXPECT_FALSE(w.Browsing()) << "the entries stay for the user";
+    EXPECT_FALSE(db.inTransaction());
+}
+
 TEST_F(CardioCardTest, AStoredCardShowsItsValuesAndCancelKeepsWhatIsOnScreen)
 {
     const qint64 id = storedCard(720001, "Tarnholm省", "不再有的市");

@@ -351,6 +351,38 @@ TEST_F(InfectiousListTest, HospitalListStoresTheCorrectedDiagnosisTypedOverTheLi
     EXPECT_EQ(boxes.pending(), 0u);
 }
 
+// A correction is the visit's: typed over one of its diagnosis rows, every row of the visit
+// shows it once Enter has stored it.
+TEST_F(InfectiousListTest, ACorrectionShowsOnEveryRowOfItsVisit)
+{
+    diagnosis(710001, "B16.9", "乙型病毒性肝炎");
+    auto& w = open(true);
+    w.rb_JZRQ->setChecked(true);
+    w.EcmbSFQR->setCurrentIndex(ConfirmAll);
+    w.btnQuery->click();
+    const QStringList listed = names();
+    const int first = int(listed.indexOf(u("陈晓明")));
+    const int second = int(listed.lastIndexOf(u("陈晓明")));
+    ASSERT_GE(first, 0);
+    ASSERT_NE(first, second) << "two diagnoses of the visit, two rows";
+    const int correction = w.CorrectionColumn();
+    w.DBGridEh1->setFocus();
+    w.DBGridEh1->setCurrentIndex(w.DBGridEh1->model()->index(first, correction));
+    QTest::keyClick(w.DBGridEh1, Qt::Key_F);
+    QCoreApplication::processEvents();
+    TfrmdisplayinputBDE* hint = w.EditZDMC->hintWindow();
+    ASSERT_TRUE(hint && hint->isVisible());
+    QTest::keyClicks(hint->EditInput, u("jh"));
+    QTest::keyClick(hint->EditInput, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QTest::keyClick(w.DBGridEh1, Qt::Key_Return);
+    EXPECT_EQ(s(cell(u("SELECT XZZDMC FROM SF_BRXXB0 WHERE GHID00=710001"))), "肺结核");
+    EXPECT_EQ(s(shown(first, "XZZDMC")), "肺结核");
+    EXPECT_EQ(s(shown(second, "XZZDMC")), "肺结核") << "the visit's other row, without a new query";
+    EXPECT_EQ(s(shown(second, "XZZDID")), "A15.0");
+    EXPECT_EQ(boxes.pending(), 0u);
+}
+
 // 选项 hides a column and keeps the choice for the employee's next list; with the
 // correction column hidden no key opens the editor.
 TEST_F(InfectiousListTest, HospitalListKeepsTheChosenColumns)

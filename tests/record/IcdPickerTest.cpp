@@ -4,6 +4,7 @@
 #include "common/WsParams.h"
 #include "core_ui/ModalDialogs.h"
 #include "record/IcdPicker.h"
+#include "widgets/InputEditBDE.h"
 #include "record/TfrmICDBM.h"
 #include "support/UserTyping.h"
 
@@ -134,6 +135,13 @@ TEST_F(IcdPickerTest, SearchesByFieldDirectionAndScope)
         EXPECT_EQ(codes(BuildIcdSearch(c.scope, s, QString::fromUtf8(c.text), 1001, 101)).join(u' ').toStdString(),
                   c.expected)
             << c.text << " scope " << c.scope;
+        // With the source's search tags the same rows come back (the tags only choose
+        // the candidates the LIKE decides on).
+        const QStringList tagged = LookupTaggedFields(db, IcdSourceView(c.scope));
+        const TIcdStatement withTags = BuildIcdSearch(c.scope, s, QString::fromUtf8(c.text), 1001, 101, tagged);
+        EXPECT_EQ(codes(withTags).join(u' ').toStdString(), c.expected) << c.text << " by tags";
+        const bool anywhere = c.direction != TIcdDirection::XHPP && c.scope == 0 && *c.text;
+        EXPECT_EQ(withTags.sql.contains(QStringLiteral("SF_XT_JSBQ")), anywhere) << c.text;
     }
 }
 
@@ -291,6 +299,14 @@ TEST_F(IcdPickerTest, ButtonsCycleFieldAndDirectionAndSearchAgain)
         d.PopupMenuField->actions().at(4)->trigger();
         EXPECT_EQ(d.TlBtnInputField->text().toStdString(), "所有");
         EXPECT_TRUE(d.PopupMenuField->actions().at(4)->isChecked());
+        // The keys the hints name: Ctrl+M the next field, Ctrl+P the next direction.
+        QTest::keyClick(d.IedtFind, Qt::Key_M, Qt::ControlModifier);
+        EXPECT_EQ(d.TlBtnInputField->text().toStdString(), "编码");
+        QTest::keyClick(d.IedtFind, Qt::Key_P, Qt::ControlModifier);
+        EXPECT_EQ(d.TlBtnPPFX->text().toStdString(), "前后");
+        EXPECT_TRUE(gridCodes(d).isEmpty()) << "no code holds 感";
+        QTest::keyClick(d.IedtFind, Qt::Key_M, Qt::ControlModifier);
+        EXPECT_EQ(gridCodes(d).join(u' ').toStdString(), "J06.9 J11.1") << "the name holds it";
         QTest::keyClick(d.DBGridEhICD, Qt::Key_Return);
         return d.result();
     });

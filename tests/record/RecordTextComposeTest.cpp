@@ -172,6 +172,20 @@ TEST_F(RecordTextComposeTest, TheRecordsWriterSignsOnceAlsoWithoutOrders)
         << "no orders: the record ends with its writer's signature";
 }
 
+// A request cancelled (冲销) is the visit's no more: neither it nor its cancelling copy is
+// in the record text; a request still standing is.
+TEST_F(RecordTextComposeTest, ACancelledRequestIsNotInTheRecordText)
+{
+    db.exec(QStringLiteral("insert into BM_ZLZD00 (ZLXMID, ZLXMJC, LBBH00) values (7600032, '尿常规', '4')"));
+    db.exec(QStringLiteral(
+        "insert into YJ_YW0000 (YJDJH0, ZYGHID, ZYHGHH, MZZYBZ, ZLXMID, ZLXMJC, SL0000, KDYSXM, CXDJH0) values"
+        " ('7600032', 7600002, '760002', '0', 7600032, '尿常规', 1, '张明', NULL),"
+        " ('7600033', 7600002, '760002', '0', 7600032, '尿常规', -1, '张明', '7600032')"));
+    const QStringList lines = RecordTextPlainLines(ComposeRecordLines(db, in));
+    EXPECT_EQ(lines.filter(QStringLiteral("尿常规")).size(), 0) << s(lines.join(u'\n'));
+    EXPECT_EQ(lines.filter(QStringLiteral("血常规")).size(), 1);
+}
+
 TEST_F(RecordTextComposeTest, WithoutTheNarrativeTheHandWrittenPartsAreBlankLines)
 {
     WsParams.YS_BLBLANKROWS = 3;

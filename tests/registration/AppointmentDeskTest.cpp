@@ -4,6 +4,7 @@
 // as the doctor does; and two desks booking the last free slot of a schedule at once.
 #include "QueueFixture.h"
 #include "common/WsParams.h"
+#include "core/DbError.h"
 #include "core/Parameter.h"
 #include "core_ui/OutsideLinks.h"
 #include "core_ui/WindowRegistry.h"
@@ -27,6 +28,7 @@
 #include <QTimeEdit>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -397,6 +399,161 @@ TEST_F(AppointmentDeskTest, TwoDesksBookingTheLastFreeSlotAtOnceGetOneBooking)
     const auto shown = boxes.expectDetail(QStringLiteral("登记失败."));
     EXPECT_TRUE(shown.details.contains(QStringLiteral("2号已经被预约"))) << shown.details.toStdString();
     EXPECT_EQ(column("SELECT count(*) FROM SF_YYBRB0"), QString("1"));
+}
+
+// The desk's slot booking and the doctor's period booking as another workstation runs
+// them: the session's own unit of work, left open until the caller commits.
+void DeskBooks(DbSession& s, qint64 schedule, int no, qint64 patient, const QString& name, const QString& day,
+               const QString& operation = QStringLiteral("1"), qint64 appointment = 0)
+{
+    const qint64 id = appointment ? appointment : s.scalar("SELECT nextval('SQ_SF_YYBRB0_YYID00')").toLongLong();
+    s.execWrite("SELECT SP_YY_INSERT_SF_YYBRB0(PYYID00 => ?, PGHHBID => ?, PYYH000 => ?, PBRID00 => ?, "
+                "PBRXM00 => ?, PBRDH00 => '13700000000', PKMH000 => NULL, PICKH00 => '0', PYYLB00 => '0', "
+                "PYYRQ00 => ?, PYYJSSJ => '08:00:00', PYYZT00 => ?, PYYYGBH => 2001, PBZ0000 => NULL, "
+                "PCZYBM0 => 201, PCZBZ00 => ?)",
+                {id, schedule, no, patient, name, day,
+                 operation == QLatin1String("3") ? QStringLiteral("2") : QStringLiteral("0"), operation});
+}
+void DoctorBooks(DbSession& s, qint64 schedule, const QString& period, qint64 patient, const QString& day,
+                 bool extra = false)
+{
+    s.execWrite("SELECT SP_YY_INSERT_SF_YYBRB0(PYYID00 => nextval('SQ_SF_YYBRB0_YYID00'), PGHHBID => ?, "
+                "PYYH000 => 0, PBRID00 => ?, PBRXM00 => '病人', PBRDH00 => '1', PKMH000 => NULL, PICKH00 => NULL, "
+                "PYYLB00 => '1', PYYRQ00 => ?, PYYJSSJ => ?, PYYZT00 => '0', PYYYGBH => 2001, PBZ0000 => NULL, "
+                "PCZYBM0 => 201, PCZBZ00 => '1', PSFZH00 => NULL, PCOMMIT => 'Y', PYSPBID => 0, PYYSD00 => ?, "
+                "PSFZJ00 => ?)",
+                {schedule, patient, day, period.left(5) + QStringLiteral(":00"), period,
+                 extra ? QStringLiteral("Y") : QStringLiteral("N")});
+}
+QString Refusal(const std::function<void()>& booking)
+{
+    try {
+        booking();
+    } catch (const DbError& e) {
+        return e.text();
+    }
+    return {};
+}
+
+TEST_F(AppointmentDeskTest, TheDoctorsBookingTakesTheDesksNumberedSlotsSoNoNumberIsGivenTwice)
+{
+    // Slots 1..6 from 08:00, ten minutes apart: 1 to 3 lie in the first half hour.
+    addSlotSchedule(2, 1, 6);
+    DeskBooks(db, 2, 1, 400001, QStringLiteral("病人1"), tomorrow);
+    db.exec("commit");
+    auto places = [&] {
+        return column("SELECT SYSL00 || '/' || ZSL000 FROM vw_ys_yymxxx WHERE ghhbid = 2 AND hzsj00 = '08:00-08:30'");
+    };
+    EXPECT_EQ(places(), QString("2/3")) << "the doctor's grid counts the desk's booking";
+    DoctorBooks(db, 2, QStringLiteral("08:00-08:30"), 400002, tomorrow);
+    db.exec("commit");
+    EXPECT_EQ(column("SELECT YYH000 FROM SF_YYBRB0 WHERE BRID00 = 400002"), QString("2"));
+    EXPECT_EQ(column("SELECT BRID00 FROM YS_HBHZXH WHERE GHHBID = 2 AND HZXH00 = 2"), QString("400002"));
+    // The desk can no longer give number 2.
+    EXPECT_TRUE(Refusal([&] { DeskBooks(db, 2, 2, 400003, QStringLiteral("病人3"), tomorrow); })
+                    .contains(QStringLiteral("2号已经被预约，请重新选择！")));
+    db.exec("rollback");
+    DoctorBooks(db, 2, QStringLiteral("08:00-08:30"), 400004, tomorrow);
+    db.exec("commit");
+    EXPECT_EQ(places(), QString("0/3"));
+    EXPECT_TRUE(Refusal([&] { DoctorBooks(db, 2, QStringLiteral("08:00-08:30"), 400005, tomorrow); })
+                    .contains(QStringLiteral("时段08:00-08:30没有剩余号了，请您重新选择!")));
+    db.exec("rollback");
+    // An extra booking in the last period takes a number no slot has.
+    DoctorBooks(db, 2, QStringLiteral("11:00-11:30"), 400006, tomorrow, true);
+    db.exec("commit");
+    EXPECT_EQ(column("SELECT YYH000 || SFZJ00 FROM SF_YYBRB0 WHERE BRID00 = 400006"), QString("7Y"));
+    EXPECT_EQ(column("SELECT string_agg(HZXH00 || ':' || BRID00, ',' ORDER BY HZXH00) FROM YS_HBHZXH "
+                     "WHERE GHHBID = 2 AND BRID00 IS NOT NULL"),
+              QString("1:400001,2:400002,3:400004"));
+    // Whatever writes appointments, the database keeps one live appointment per number.
+    const QString refused = Refusal([&] {
+        admin().exec("INSERT INTO SF_YYBRB0 (YYID00, GHHBID, YYH000, BRID00, YYZT00) "
+                     "VALUES (nextval('SQ_SF_YYBRB0_YYID00'), 2, 2, 400009, '1')");
+    });
+    EXPECT_TRUE(refused.contains(QStringLiteral("SF_YYBRB0_GHHBID_YYH000"), Qt::CaseInsensitive))
+        << refused.toStdString();
+}
+
+TEST_F(AppointmentDeskTest, ADeskAndTheDoctorBookingTheLastSlotAtOnceGiveItOnce)
+{
+    const struct {
+        bool deskFirst;
+        const char* refusal;
+    } cases[] = {
+        {true, "时段08:00-08:30没有剩余号了，请您重新选择!"},
+        {false, "1号已经被预约，请重新选择！"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refusal);
+        admin().exec("DELETE FROM SF_YYBRB0");
+        admin().exec("DELETE FROM YS_HBHZXH");
+        admin().exec("DELETE FROM SF_YSGHHB");
+        // Only slot 1 of the first half hour is free.
+        addSlotSchedule(2, 1, 3);
+        takeSlot(2, 2, 400030);
+        takeSlot(2, 3, 400031);
+        TestSession a(QStringLiteral("first_booker")), b(QStringLiteral("second_booker"));
+        a.exec("SET lock_timeout = '10s'");
+        b.exec("SET lock_timeout = '10s'");
+        auto desk = [&](DbSession& s) { DeskBooks(s, 2, 1, 400001, QStringLiteral("病人1"), tomorrow); };
+        auto doctor = [&](DbSession& s) { DoctorBooks(s, 2, QStringLiteral("08:00-08:30"), 400002, tomorrow); };
+        // The first has booked and not committed yet; the second books meanwhile and waits.
+        if (c.deskFirst)
+            desk(a);
+        else
+            doctor(a);
+        QString refusal;
+        std::thread other([&] {
+            refusal = Refusal([&] {
+                if (c.deskFirst)
+                    doctor(b);
+                else
+                    desk(b);
+            });
+            b.exec(refusal.isEmpty() ? "commit" : "rollback");
+        });
+        for (int i = 0; i < 200 && column("SELECT count(*) FROM pg_locks WHERE NOT granted") == "0"; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        a.exec("commit");
+        other.join();
+        EXPECT_TRUE(refusal.contains(QString::fromUtf8(c.refusal))) << refusal.toStdString();
+        const QString winner = c.deskFirst ? QStringLiteral("400001") : QStringLiteral("400002");
+        EXPECT_EQ(column("SELECT string_agg(BRID00 || ':' || YYH000, ',') FROM SF_YYBRB0"), winner + ":1");
+        EXPECT_EQ(column("SELECT BRID00 FROM YS_HBHZXH WHERE GHHBID = 2 AND HZXH00 = 1"), winner);
+        EXPECT_EQ(column("SELECT GHYYHS FROM SF_YSGHHB WHERE GHHBID = 2"), QString("1"));
+    }
+}
+
+TEST_F(AppointmentDeskTest, AnAppointmentByNameWithoutAPatientIdIsBookedMovedAndCancelled)
+{
+    addSlotSchedule(2, 1, 4);
+    const qint64 id = db.scalar("SELECT nextval('SQ_SF_YYBRB0_YYID00')").toLongLong();
+    DeskBooks(db, 2, 2, 0, QStringLiteral("王五"), tomorrow, QStringLiteral("1"), id);
+    db.exec("commit");
+    EXPECT_EQ(column("SELECT coalesce(BRID00::text, '-') || ' ' || BRXM00 || ' ' || YYH000 FROM SF_YYBRB0 WHERE YYID00 = ?",
+                     {id}),
+              QString("- 王五 2"));
+    EXPECT_EQ(column("SELECT BRID00 || ' ' || BRXM00 FROM YS_HBHZXH WHERE GHHBID = 2 AND HZXH00 = 2"),
+              QString("0 王五"))
+        << "held by the name";
+    // Neither the desk nor the doctor takes the held slot.
+    EXPECT_TRUE(Refusal([&] { DeskBooks(db, 2, 2, 400003, QStringLiteral("病人3"), tomorrow); })
+                    .contains(QStringLiteral("2号已经被预约")));
+    db.exec("rollback");
+    DeskBooks(db, 2, 3, 0, QStringLiteral("王五"), tomorrow, QStringLiteral("2"), id);
+    db.exec("commit");
+    EXPECT_EQ(column("SELECT string_agg(HZXH00 || ':' || BRXM00, ',') FROM YS_HBHZXH WHERE GHHBID = 2 AND "
+                     "BRID00 IS NOT NULL"),
+              QString("3:王五"));
+    DeskBooks(db, 2, 3, 0, QStringLiteral("王五"), tomorrow, QStringLiteral("3"), id);
+    db.exec("commit");
+    EXPECT_EQ(column("SELECT YYZT00 FROM SF_YYBRB0 WHERE YYID00 = ?", {id}), QString("2"));
+    EXPECT_EQ(column("SELECT count(*) FROM YS_HBHZXH WHERE GHHBID = 2 AND BRID00 IS NOT NULL"), QString("0"));
+    // Without a name there is nobody to book.
+    EXPECT_TRUE(Refusal([&] { DeskBooks(db, 2, 1, 0, QString(), tomorrow); })
+                    .contains(QStringLiteral("没有指定病人，无法预约登记！")));
+    db.exec("rollback");
 }
 
 TEST_F(AppointmentDeskTest, TheWebBookingPageGetsThePatientAndTheScheduleInItsAddress)

@@ -139,6 +139,44 @@ TEST_F(AppointmentNewTest, ACardWithoutPendingAppointmentBooksANewOneAfterItsChe
     EXPECT_EQ(w->result(), int(QDialog::Accepted));
 }
 
+TEST_F(AppointmentNewTest, APatientWithoutACardIsBookedByNameAndTheAppointmentChangedLater)
+{
+    addSlotSchedule(1, 2, 4);
+    auto w = window();
+    w->XMedit->setText(QStringLiteral("王五"));
+    w->DHEdit->setText(QStringLiteral("13700000005"));
+    w->DJSpbtnClick();
+    EXPECT_EQ(w->Mode, 1);
+    EXPECT_EQ(w->PatientId, 0) << "no card: no patient id";
+    EXPECT_EQ(w->EditCardNo, QString("0"));
+    w->YYDateEdit->setDate(QDate::fromString(ymd(2, admin()), "yyyyMMdd"));
+    w->JSSJDTP->setTime(QTime(8, 30));
+    chooseDoctor(w.get(), 1);
+    w->YYHCbox->setCurrentIndex(w->YYHCbox->findText("2"));
+    QTest::mouseClick(w->SaveSpBtn, Qt::LeftButton);
+    EXPECT_EQ(boxes.pending(), 0u) << "booked, no failure box";
+    EXPECT_EQ(column("SELECT coalesce(BRID00::text, '-') || ' ' || BRXM00 || ' ' || YYH000 FROM SF_YYBRB0"),
+              QString("- 王五 2"));
+    EXPECT_EQ(column("SELECT BRID00 || ' ' || BRXM00 FROM YS_HBHZXH WHERE GHHBID = 1 AND HZXH00 = 2"),
+              QString("0 王五"));
+
+    // Later the phone booking is found by name and phone and moved to another slot.
+    auto later = window();
+    later->XMedit->setText(QStringLiteral("王五"));
+    later->DHEdit->setText(QStringLiteral("13700000005"));
+    QTest::mouseClick(later->BGSpbtn, Qt::LeftButton);
+    EXPECT_EQ(later->Mode, 2);
+    EXPECT_EQ(later->YYHCbox->currentText(), QString("2"));
+    later->YYHCbox->setCurrentIndex(later->YYHCbox->findText("4"));
+    boxes.answer(IMessageBoxes::Yes);
+    QTest::mouseClick(later->SaveSpBtn, Qt::LeftButton);
+    boxes.expectOne(IMessageBoxes::Question, QStringLiteral("确认更改预约？"));
+    EXPECT_EQ(boxes.pending(), 0u) << "changed, no failure box";
+    EXPECT_EQ(column("SELECT YYH000 FROM SF_YYBRB0 WHERE BRXM00 = '王五'"), QString("4"));
+    EXPECT_EQ(column("SELECT string_agg(HZXH00::text, ',') FROM YS_HBHZXH WHERE GHHBID = 1 AND BRID00 IS NOT NULL"),
+              QString("4"));
+}
+
 TEST_F(AppointmentNewTest, IdentityAndAccountChecksRefuseAndClearTheWindow)
 {
     struct Case {

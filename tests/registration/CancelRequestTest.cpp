@@ -194,4 +194,47 @@ TEST_F(CancelRequestTest, TheDatabaseRefusesTheRequestForAnotherPatientsCard)
     boxes.expectOne(IMessageBoxes::Warning, "该挂号不是已就诊的挂号，不能申请退号！");
 }
 
+TEST_F(CancelRequestTest, ARegistrationTakenOverOrCancelledWhileTheDoctorIsAskedIsLeftAlone)
+{
+    const struct {
+        const char* no;
+        const char* meanwhile;
+        const char* refusal;
+        const char* state;
+    } cases[] = {
+        {"800031", "UPDATE SF_BRXXB0 SET JZYS00 = 2002 WHERE trim(GHH000) = '800031'",
+         "该挂号已由其他医生接诊，不能申请退号！", "2"},
+        {"800032", "UPDATE SF_BRXXB0 SET THBZ00 = '0' WHERE trim(GHH000) = '800032'",
+         "该挂号不是已就诊的挂号，不能申请退号！", "0"},
+    };
+    TfrmYS_THSQ* w = open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refusal);
+        addRegistration(QString::fromLatin1(c.no), "2", DrZhang, 400001);
+        admin().exec("INSERT INTO YJ_YW0000 (YJDJH0, ZYHGHH, MZZYBZ, ZLXMID, SL0000, XMZT00) VALUES (?, ?, '0', 5, 1, "
+                     "'0')",
+                     {QStringLiteral("R") + QString::fromLatin1(c.no), QString::fromLatin1(c.no)});
+        w->edtGHH->setText(QString::fromLatin1(c.no));
+        QTest::mouseClick(w->btnQuery, Qt::LeftButton);
+        ASSERT_EQ(listed(w), QStringList{QString::fromLatin1(c.no)});
+        // While the doctor reads the question, another workstation changes the registration.
+        const QString meanwhile = QString::fromUtf8(c.meanwhile);
+        boxes.onShow([this, meanwhile] { admin().exec(meanwhile); });
+        boxes.answer(IMessageBoxes::Yes);
+        QTest::mouseClick(w->btnRequest, Qt::LeftButton);
+        boxes.onShow({});
+        const auto shown = boxes.take();
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(shown[1].text, QString::fromUtf8(c.refusal));
+        EXPECT_EQ(admin().scalar("SELECT XMZT00 FROM YJ_YW0000 WHERE ZYHGHH = ?", {QString::fromLatin1(c.no)})
+                      .toString(),
+                  QString("0"))
+            << "nothing voided";
+        EXPECT_EQ(admin().scalar("SELECT THBZ00 FROM SF_BRXXB0 WHERE trim(GHH000) = ?", {QString::fromLatin1(c.no)})
+                      .toString(),
+                  QString::fromLatin1(c.state));
+        EXPECT_FALSE(db.inTransaction());
+    }
+}
+
 }  // namespace

@@ -197,10 +197,13 @@ TEST_F(RegistrationCancelTest, DispensedDrugsAndChargedRequestsBarTheCancelUntil
 TEST_F(RegistrationCancelTest, VoidsOfUnbilledOrdersStayWhenTheProcedureThenRefuses)
 {
     addRegistration("900007", "0", 5);
+    // R4 was charged and reversed (R5), C4 charged and its drugs returned (C5): the cancel
+    // may go on and leaves them as they are.
     admin().exec("INSERT INTO YJ_YW0000 (YJDJH0, ZYHGHH, MZZYBZ, ZLXMID, SL0000, XMZT00) VALUES "
-                 "('R3', '900007', '0', 5, 1, '1'), ('R4', '900007', '0', 6, 1, '2')");
+                 "('R3', '900007', '0', 5, 1, '1'), ('R4', '900007', '0', 6, 1, '2'), ('R5', '900007', '0', 6, -1, '2')");
     admin().exec("INSERT INTO YF_MZCF00 (CFLSH0, YFBMBH, GHH000, CFZT00, CFZJE0) VALUES ('C3', 1, '900007', '4', 3), "
-                 "('C4', 1, '900007', '1', 3)");
+                 "('C4', 1, '900007', '1', 3), ('C5', 1, '900007', '1', -3)");
+    admin().exec("INSERT INTO YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPZSL0) VALUES (4, 'C4', 77, 2), (5, 'C5', 77, -2)");
     EXPECT_EQ(UnbilledRequestCount(db, "900007"), 1);
     EXPECT_EQ(UnbilledPrescriptionCount(db, "900007"), 1);
     // Another desk cancels it meanwhile.
@@ -244,6 +247,96 @@ TEST_F(RegistrationCancelTest, TheCancelListShowsOnlyTheDoctorsOwnLiveRegistrati
     f.card = QStringLiteral("no such card");
     EXPECT_TRUE(numbers().isEmpty());
     EXPECT_EQ(GetPatientValidCardNo(db, FirstPatient), "1100001400001");
+}
+
+TEST_F(RegistrationCancelTest, AnAccountPaidChangeNeedsAnAccountInForceWithEnoughAndIsRefusedWithNothingWritten)
+{
+    const struct {
+        bool account;
+        const char* balance;
+        const char* frozen;
+        const char* refusal;
+    } cases[] = {
+        {false, "0", "0", "病人没有门诊预交金账户,不能收取挂号费!"},
+        {true, "100", "1", "病人账户已冻结,不能收取挂号费!"},
+        // 3 left and the 5 of the old fee back: 2 short of the new 10.
+        {true, "3", "0", "病人余额不足,差额为:2.00,不能收取挂号费!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refusal);
+        admin().exec("DELETE FROM SF_BRZHXX");
+        admin().exec("DELETE FROM SF_FYMX00");
+        admin().exec("DELETE FROM SF_BRFY00");
+        admin().exec("DELETE FROM SF_BRXXB0");
+        const qint64 id = addRegistration("900021", "1", 5);
+        if (c.account)
+            admin().exec("INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, KYJE00, SFDJ00) VALUES (?, 1, ?, ?, ?)",
+                         {FirstPatient, QString::fromLatin1(c.balance), QString::fromLatin1(c.balance),
+                          QString::fromLatin1(c.frozen)});
+        EXPECT_EQ(run(edit("900021", "1", 10, "专家门诊")).userMessage, QString::fromUtf8(c.refusal));
+        // Seen from another desk: nothing moved.
+        EXPECT_EQ(number("SELECT count(*) FROM SF_BRFY00 WHERE MZID00 = ?", {id}), 1);
+        EXPECT_EQ(column("SELECT GHLBMC FROM SF_BRXXB0 WHERE GHID00 = ?", {id}), "普通门诊");
+        EXPECT_DOUBLE_EQ(number("SELECT ZYE000 FROM SF_BRZHXX WHERE BRID00 = ?", {FirstPatient}),
+                         QString::fromLatin1(c.balance).toDouble());
+        EXPECT_FALSE(db.inTransaction());
+    }
+    // Enough with the old fee back: the account pays the difference, once.
+    admin().exec("UPDATE SF_BRZHXX SET ZYE000 = 5, KYJE00 = 5, SFDJ00 = '0' WHERE BRID00 = ?", {FirstPatient});
+    EXPECT_TRUE(run(edit("900021", "1", 10, "专家门诊")).ok());
+    EXPECT_DOUBLE_EQ(number("SELECT ZYE000 FROM SF_BRZHXX WHERE BRID00 = ?", {FirstPatient}), 0.0);
+    EXPECT_DOUBLE_EQ(number("SELECT KYJE00 FROM SF_BRZHXX WHERE BRID00 = ?", {FirstPatient}), 0.0);
+    EXPECT_DOUBLE_EQ(RegistrationChargedBefore(db, "900021"), 10.0);
+}
+
+TEST_F(RegistrationCancelTest, AChangeGivesBackOnlyTheOldFeeNotTheChargesOfTheVisitsOrders)
+{
+    addAccount(FirstPatient, 95);
+    const qint64 id = addRegistration("900022", "1", 5);
+    // A request of the visit charged on its own document from the account.
+    const qint64 doc = admin().scalar("SELECT nextval('SQ_SF_BRJFB0_DJH000')").toLongLong();
+    admin().exec("INSERT INTO SF_BRFY00 (DJH000, BRID00, MZID00, MZH000, JFLBID, HJJE00, CXDJH0) VALUES (?, ?, ?, "
+                 "'900022', 1, 30, 0)",
+                 {doc, FirstPatient, id});
+    admin().exec("INSERT INTO YJ_YW0000 (YJDJH0, ZYHGHH, MZZYBZ, ZLXMID, SL0000, ZJE000, XMZT00, SFDJH0) VALUES "
+                 "('R22', '900022', '0', 5, 1, 30, '2', ?)",
+                 {doc});
+    admin().exec("UPDATE SF_BRZHXX SET ZYE000 = 65, KYJE00 = 65 WHERE BRID00 = ?", {FirstPatient});
+    EXPECT_TRUE(run(edit("900022", "1", 10, "专家门诊")).ok());
+    // 65 + 5 back − 10 new: the request's 30 stays charged.
+    EXPECT_DOUBLE_EQ(number("SELECT ZYE000 FROM SF_BRZHXX WHERE BRID00 = ?", {FirstPatient}), 60.0);
+    EXPECT_EQ(number("SELECT count(*) FROM SF_BRFY00 WHERE CXDJH0 = ?", {doc}), 0);
+    EXPECT_DOUBLE_EQ(RegistrationChargedBefore(db, "900022"), 40.0);
+}
+
+TEST_F(RegistrationCancelTest, ARequestChargedWhileTheCancelRunsKeepsTheRegistrationAndItsMoney)
+{
+    addAccount(FirstPatient, 95);
+    const qint64 id = addRegistration("900023", "1", 5);
+    admin().exec("INSERT INTO YJ_YW0000 (YJDJH0, ZYHGHH, ZYGHID, BRID00, MZZYBZ, ZLXMID, SL0000, ZJE000, XMZT00, "
+                 "ZLXMJC) VALUES ('0000000923', '900023', ?, ?, '0', 5, 1, 30, '1', '血常规')",
+                 {id, FirstPatient});
+    // The window's checks found nothing; the medical-technology desk charges the request
+    // now and holds it until it commits.
+    ASSERT_EQ(RegistrationCancelRefusal(db, "900023"), "");
+    TestSession desk(QStringLiteral("charging_desk"));
+    desk.exec("SET lock_timeout = '10s'");
+    auto charged = desk.execWrite("SELECT * FROM SP_YJ_YWSF00(923, ?, ?)", {Clinic, DrLi});
+    ASSERT_TRUE(charged.next());
+    ASSERT_EQ(charged.value(1).toInt(), 1) << charged.value(0).toString().toStdString();
+    TestSession cancelDesk(QStringLiteral("cancel_desk"));
+    cancelDesk.exec("SET lock_timeout = '10s'");
+    RegistrationEditResult mine;
+    std::thread t([&] { mine = run(edit("900023", "0", 5), &cancelDesk); });
+    for (int i = 0; i < 200 && column("SELECT count(*) FROM pg_locks WHERE NOT granted") == "0"; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    desk.exec("commit");
+    t.join();
+    EXPECT_EQ(mine.userMessage, "有医技单未冲，不能退号!");
+    EXPECT_EQ(column("SELECT THBZ00 FROM SF_BRXXB0 WHERE GHID00 = ?", {id}), "1");
+    EXPECT_EQ(number("SELECT count(*) FROM SF_BRFY00 WHERE CXDJH0 <> 0"), 0) << "no document given back";
+    EXPECT_DOUBLE_EQ(number("SELECT ZYE000 FROM SF_BRZHXX WHERE BRID00 = ?", {FirstPatient}), 65.0);
+    EXPECT_EQ(column("SELECT XMZT00 FROM YJ_YW0000 WHERE YJDJH0 = '0000000923'"), "2");
 }
 
 TEST(RegistrationCashDifference, SmallDifferencesCountAsNone)

@@ -100,8 +100,9 @@ TEST_F(DeptWorkload, TheAverageCostIsSplitByDoctor)
     EXPECT_FALSE(db.inTransaction());
     ASSERT_EQ(got.size(), 3) << s(got.join("\n"));
     EXPECT_TRUE(got[0].startsWith(u("自费|||1|0|0.0000|0|"))) << s(got[0]) << ": the pool's registration";
-    EXPECT_TRUE(got[1].startsWith(u("自费|张明||3|130.00|43.3333|30.00|"))) << s(got[1]);
-    EXPECT_TRUE(got[2].startsWith(u("合计|||4|130.00|32.5000|"))) << s(got[2]);
+    EXPECT_TRUE(got[1].startsWith(u("自费|张明||2|130.00|65.0000|30.00|"))) << s(got[1])
+        << ": G5's category has no fee row and counts as little here as in the doctor's status bar";
+    EXPECT_TRUE(got[2].startsWith(u("合计|||3|130.00|43.3333|"))) << s(got[2]);
 }
 
 class DeptWorkloadWindow : public WorkloadDb {

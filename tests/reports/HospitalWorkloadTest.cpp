@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -96,6 +97,29 @@ TEST_F(HospitalWorkload, AVisitsDocumentsAndTheFlagSwitch)
     EXPECT_TRUE(QygzlToggleReportFlag(db, 4).isEmpty()) << "a visit without a record row has no flag";
 }
 
+// Printing the register settles the printed visits that have their main diagnosis; a
+// visit of the range printed before its doctor wrote one stays unsettled, so that the
+// reportable diagnosis written afterwards is flagged by the next run; a visit outside the
+// printed range is never touched.
+TEST_F(HospitalWorkload, ThePrintSettlesOnlyThePrintedVisitsWithADiagnosis)
+{
+    DbSession& a = admin();
+    a.exec("INSERT INTO YS_BRBQB0 (BRBQID, GHID00, GHH000, YQBGBZ) VALUES (91, 4, '4', '2'), (96, 6, '6', '2')");
+    auto undo = qScopeGuard([&a] {
+        a.exec("DELETE FROM YS_BRBQB0 WHERE BRBQID IN (91, 96)");
+        a.exec("DELETE FROM YS_BRZDXX WHERE ZDXXID = 94");
+    });
+    QygzlResetReportFlags(db, scope(), {});
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(s(flag(1)), "0") << "G1, its diagnosis printed";
+    EXPECT_EQ(s(flag(3)), "0") << "G3";
+    EXPECT_EQ(s(flag(4)), "2") << "G4 printed without a diagnosis";
+    EXPECT_EQ(s(flag(6)), "2") << "G6 outside the printed range";
+    a.exec("INSERT INTO YS_BRZDXX (ZDXXID, GHID00, GHH000, ZZDBZ0, ICD900, ZDMC00) VALUES (94, 4, '4', '3', 'A01', '霍乱')");
+    QygzlRefreshReportFlags(db, scope());
+    EXPECT_EQ(s(flag(4)), "1") << "the diagnosis written after the print is still reported";
+}
+
 TEST_F(HospitalWorkload, TheAverageCostByDoctor)
 {
     QStringList got;
@@ -104,9 +128,9 @@ TEST_F(HospitalWorkload, TheAverageCostByDoctor)
         got = rows(GzlAverageCostStatement(GzlAverageCostRun(db, scope(), false, false, -1, 0, 2), true), false);
     }
     ASSERT_EQ(got.size(), 4) << s(got.join("\n"));
-    EXPECT_TRUE(got.contains(u("自费|张明||3|130.00|43.3333|30.00|10.0000|23.1%||||200%|30%|-56.7%"))) << s(got.join("\n"));
+    EXPECT_TRUE(got.contains(u("自费|张明||2|130.00|65.0000|30.00|15.0000|23.1%||||100%|30%|-35%"))) << s(got.join("\n"));
     EXPECT_TRUE(got.contains(u("自费|李芳||1|20.00|20.0000|0|0.0000|0%||||||"))) << s(got.join("\n"));
-    EXPECT_TRUE(got.last().startsWith(u("合计|||5|150.00|30.0000|30.00|"))) << s(got.last());
+    EXPECT_TRUE(got.last().startsWith(u("合计|||4|150.00|37.5000|30.00|"))) << s(got.last());
 }
 
 class HospitalWorkloadWindow : public WorkloadDb {
@@ -196,6 +220,33 @@ TEST_F(HospitalWorkloadWindow, FilteringBeforeARunWarns)
     QCoreApplication::processEvents();
     QTest::mouseClick(w->TbtnCZ, Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, u("请先统计后，再\"查找\"按钮!"));
+}
+
+}  // namespace
+
+namespace {
+
+// A double click on the flag of a visit with a main diagnosis but no record to keep the
+// flag on says so; nothing is written.
+TEST_F(HospitalWorkloadWindow, AVisitWithoutItsRecordCannotHaveItsFlagSwitched)
+{
+    admin().exec("INSERT INTO YS_BRZDXX (ZDXXID, GHID00, GHH000, ZZDBZ0, ICD900, ZDMC00) VALUES "
+                 "(94, 4, '4', '3', 'A01', '霍乱')");
+    auto undo = qScopeGuard([this] { admin().exec("DELETE FROM YS_BRZDXX WHERE ZDXXID = 94"); });
+    QTest::mouseClick(w->RBtnMxcx, Qt::LeftButton);
+    run();
+    int row = -1;
+    for (int r = 0; r < w->DbgEHGHTJ->model()->rowCount(); ++r)
+        if (StatRowValue(w->DbgEHGHTJ, r, QStringLiteral("ghh000")).toString().trimmed() == QStringLiteral("4"))
+            row = r;
+    ASSERT_GE(row, 0);
+    const int flagCol = w->DbgEHGHTJ->horizontalHeader()->logicalIndex(10);
+    const QRect cell = w->DbgEHGHTJ->visualRect(w->DbgEHGHTJ->model()->index(row, flagCol));
+    QTest::mouseClick(w->DbgEHGHTJ->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(w->DbgEHGHTJ->viewport(), Qt::LeftButton, {}, cell.center());
+    boxes.expectOne(IMessageBoxes::Warning, u("该病人还没有门诊病历,不能修改疫情报告标志!"));
+    EXPECT_EQ(admin().scalar("SELECT count(*) FROM YS_BRBQB0 WHERE GHID00 = 4").toInt(), 0);
+    EXPECT_FALSE(db.inTransaction());
 }
 
 }  // namespace

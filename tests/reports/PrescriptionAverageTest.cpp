@@ -98,6 +98,16 @@ TEST_F(PrescriptionAverage, EachClassCountsItsOwnDocuments)
     EXPECT_EQ(rows(TPatientClass::OtherThanACard).size(), 2) << "the insured are not A-card patients";
 }
 
+// A document with lines of two doctors is a prescription of each in their rows, and one
+// prescription in the total row.
+TEST_F(PrescriptionAverage, TheTotalCountsADocumentOfTwoDoctorsOnce)
+{
+    admin().exec("INSERT INTO SF_FYMX00 (DJH000, XH0000, XMBH00, XMMC00, HJJE00, KDKS00, KDYS00, CZRQ00) VALUES "
+                 "(91, 3, 2002, 'CT', 100, 102, 1002, '20260401')");
+    EXPECT_EQ(s(rows(TPatientClass::ACard).join("\n")),
+              s(u("内科|张明|60|1|60|40||20|40\n外科|李芳|100|1|100|0|100||\n合计||160|1|160|40|100|20|40")));
+}
+
 TEST_F(PrescriptionAverage, OnlyTheDoctorsOwnRowsWhenLimited)
 {
     EXPECT_EQ(s(rows(TPatientClass::ACard, true, 1002).join("\n")), "");

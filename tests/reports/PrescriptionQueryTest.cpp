@@ -15,9 +15,13 @@
 #include "reports/StatGrid.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/ScriptedDialogs.h"
+#include "support/BuildFolders.h"
+#include "outside/OutsideLibrary.h"
 #include "widgets/DataGrids.h"
 
+#include <QFile>
 #include <QHeaderView>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
@@ -199,6 +203,36 @@ TEST_F(PrescriptionQueryWindow, TheRowsAndTheLinesOfTheChosenOne)
     });
     QTest::mouseClick(w->TBtnPrint, Qt::LeftButton);
     EXPECT_EQ(s(title), s(u("测试医院处方查询")));
+}
+
+// A magnetic card swiped into the card edit (its stripe typed faster than a hand types,
+// then Enter) names its patient and the query runs for him.
+TEST_F(PrescriptionQueryWindow, ACardSwipedIntoTheCardEditNamesThePatient)
+{
+    const QString script = dir.filePath(QStringLiteral("ick.txt"));
+    QFile f(script);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("*CK_DKH|0|CK900002\n");
+    f.close();
+    qputenv("MZYS_FAKE_ICK", QFile::encodeName(script));
+    ASSERT_TRUE(QFile::copy(FakesFolder() + QStringLiteral("/fake_ICK_DLL.so"), OutsideLibraryPath(QStringLiteral("ICK_DLL.dll"))));
+    DbSession& a = admin();
+    a.exec("INSERT INTO IC_KLDM00 (KLDH00, KLLB00, KHQZBH, KLWBMC, SYBZ00) VALUES ('CK', '0', '', '磁卡', 5) "
+           "ON CONFLICT DO NOTHING");
+    a.exec("INSERT INTO IC_YHXX00 (ICKH00, ICKNBH, KMH000, KLDH00, BRID00, ZT0000) VALUES "
+           "('CK900002', 'CK900002', 'F900002', 'CK', 2, '1')");
+    auto undo = qScopeGuard([&a] {
+        a.exec("DELETE FROM IC_YHXX00 WHERE ICKH00 = 'CK900002'");
+        a.exec("DELETE FROM IC_KLDM00 WHERE KLDH00 = 'CK'");
+        qunsetenv("MZYS_FAKE_ICK");
+    });
+    w->EdtKH->setFocus();
+    QTest::keyClicks(w->EdtKH, QStringLiteral(";900002=1?"));
+    QTest::keyClick(w->EdtKH, Qt::Key_Return);
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(s(w->EdtKH->text()), "F900002") << "the card's face number";
+    EXPECT_EQ(s(w->PatientId), "2");
+    EXPECT_EQ(column(w->DBGridCF, "处方号"), QStringList{"P2"}) << "赵二's prescriptions only";
 }
 
 TEST_F(PrescriptionQueryWindow, ACardNumberChangedByHandDropsThePatient)

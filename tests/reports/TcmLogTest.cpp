@@ -7,14 +7,17 @@
 #include "print/TFrm_Tpl_Preview.h"
 #include "print/TPrintPreview.h"
 #include "reports/TcmLogWindow.h"
+#include "core_ui/ModalDialogs.h"
 #include "support/ScriptedDialogs.h"
 #include "widgets/DataGrids.h"
+#include "widgets/GridFilter.h"
 
 #include <QDateEdit>
 #include <QFile>
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -187,6 +190,36 @@ TEST_F(TcmLog, ThePrintTakesTheLayoutFileOrSaysItIsMissing)
     const QString page = QString::fromUtf8(text.readAllStandardOutput());
     EXPECT_TRUE(page.contains(u("日期：20260601---20260601"))) << page.toStdString();
     EXPECT_TRUE(page.contains(u("感冒")) && page.contains(u("赵二"))) << page.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// 选项 keeps the doctor's choice of columns: the window opened again, and the list read
+// again, show them so.
+TEST_F(TcmLog, TheChosenColumnsAreKeptForTheNextTime)
+{
+    admin().exec("DELETE FROM XT_ZDYLXS WHERE CTMC00 = 'FrmYS_ZYMZRZ'");
+    auto undo = qScopeGuard([this] { admin().exec("DELETE FROM XT_ZDYLXS WHERE CTMC00 = 'FrmYS_ZYMZRZ'"); });
+    SetModalHandler([this](QWidget*) {
+        QListWidget* chosen = w->GridAgent->chosenList();
+        for (int i = 0; i < chosen->count(); ++i)
+            chosen->item(i)->setSelected(chosen->item(i)->text() == u("电话"));
+        w->GridAgent->MoveLeft();
+        return int(QDialog::Accepted);
+    });
+    QTest::mouseClick(w->ToolButton3, Qt::LeftButton);
+    SetModalHandler({});
+    EXPECT_TRUE(w->DBGridEh1->isColumnHidden(col("BRLXDH")));
+    QTest::mouseClick(w->TBtnQuery, Qt::LeftButton);
+    EXPECT_TRUE(w->DBGridEh1->isColumnHidden(col("BRLXDH"))) << "a new query keeps the choice";
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    w = open<TFrmYS_ZYMZRZ>("FrmYS_ZYMZRZ");
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->DBGridEh1->isColumnHidden(col("BRLXDH"))) << "the window opened again";
+    EXPECT_FALSE(w->DBGridEh1->isColumnHidden(col("XM0000")));
 }
 
 }  // namespace

@@ -178,10 +178,50 @@ TEST_F(WorkloadRules, TheAverageCostRunLeavesNoRowsBehind)
         got = rows(GzlAverageCostStatement(id));
     }
     EXPECT_FALSE(db.inTransaction());
-    EXPECT_EQ(s(got.join("\n")), s(u("自费||3|130.00|43.3333|30.00|10.0000|23.1%||||200%|30%|-56.7%\n"
-                                      "合计||3|130.00|43.3333|30.00|10.0000|23.1%||||200%|30%|-56.7%")))
-        << "G1, G3, G5 stand; 130 of lines ordered, 30 of them drugs; the three days before: G6 and CT 100";
+    EXPECT_EQ(s(got.join("\n")), s(u("自费||2|130.00|65.0000|30.00|15.0000|23.1%||||100%|30%|-35%\n"
+                                      "合计||2|130.00|65.0000|30.00|15.0000|23.1%||||100%|30%|-35%")))
+        << "G1 and G3 stand (G5's category has no fee row, as the status bar counts); 130 of lines ordered, 30 of "
+           "them drugs; the three days before: G6 and CT 100";
     EXPECT_EQ(admin().scalar("SELECT count(*) FROM BM_YYSFTJ").toInt(), 0);
+}
+
+// The average cost per visit counts the registrations the status bar counts, and keys a
+// fee by the same class as its patient's registrations: a charge document of another class
+// than the patient's (a class changed since, or one the cashier chose) does not split the
+// fees from the visits.
+TEST_F(WorkloadRules, TheAverageCostAgreesWithTheStatusBarAndKeepsFeesWithTheirVisits)
+{
+    struct Case {
+        const char* name;
+        const char* change;  // a row changed for the case, undone after it
+        const char* undo;
+        QStringList expected;  // 付款方式|挂号数|总费用|次均费用
+    } cases[] = {
+        {"every class the same", nullptr, nullptr, {u("自费|2|130.00|65.0000"), u("合计|2|130.00|65.0000")}},
+        {"the CT's document in another class", "UPDATE SF_BRFY00 SET BRFB00 = 3 WHERE DJH000 = 12",
+         "UPDATE SF_BRFY00 SET BRFB00 = 1 WHERE DJH000 = 12",
+         {u("自费|2|130.00|65.0000"), u("合计|2|130.00|65.0000")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.change)
+            admin().exec(QString::fromUtf8(c.change));
+        const TGzlSummary sum = GzlSummary(db, scope(), false, true, QDate(2026, 3, 12), {});
+        QStringList got;
+        {
+            UnitOfWork work(db);
+            const qint64 id = GzlAverageCostRun(db, scope(), false, false, 1001, 101);
+            DbResult r = db.exec("SELECT SJYSXM, SFXM01, SFXM02, SFXM04 FROM BM_YYSFTJ WHERE ID0000 = ? ORDER BY "
+                                 "SJYSXM = '合计', SJYSXM",
+                                 {id});
+            while (r.next())
+                got << r.text(0) + "|" + r.text(1) + "|" + r.text(2) + "|" + r.text(3);
+        }
+        if (c.undo)
+            admin().exec(QString::fromUtf8(c.undo));
+        EXPECT_EQ(got, c.expected);
+        EXPECT_EQ(got.last().section(u'|', 1, 1).toInt(), sum.registrations) << "the two counts of one window agree";
+    }
 }
 
 TEST_F(WorkloadRules, ABranchHospitalNarrowsToItsDepartments)

@@ -234,8 +234,8 @@ TEST_F(WorkloadWindow, TheAverageCostRunShowsItsRowsAndLeavesNoneBehind)
     QStringList rows = shown(w->DBGridEhCJFY);
     ASSERT_EQ(rows.size(), 3) << s(text(rows));
     EXPECT_TRUE(rows[0].startsWith(u("付款方式|科室|挂号数|总费用"))) << s(rows[0]);
-    EXPECT_TRUE(rows[1].startsWith(u("自费|内科|3|130|43.3333|30|10|23.1%||||200%|30%|-56.7%"))) << s(rows[1]);
-    EXPECT_TRUE(rows[2].startsWith(u("合计||3|130|43.3333"))) << s(rows[2]);
+    EXPECT_TRUE(rows[1].startsWith(u("自费|内科|2|130|65|30|15|23.1%||||100%|30%|-35%"))) << s(rows[1]);
+    EXPECT_TRUE(rows[2].startsWith(u("合计||2|130|65"))) << s(rows[2]);
     EXPECT_FALSE(db.inTransaction());
     EXPECT_EQ(admin().scalar("SELECT count(*) FROM BM_YYSFTJ").toInt(), 0);
     EXPECT_FALSE(w->TBtnPrint->isEnabled());

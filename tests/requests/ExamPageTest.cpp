@@ -16,6 +16,8 @@
 #include "widgets/ResultWindows.h"
 #include "widgets/InputEditBDE.h"
 #include "requests/RequestCancel.h"
+#include "requests/OwnDeptExecution.h"
+#include "requests/RequestGridMenu.h"
 #include "requests/RequestForms.h"
 #include "common/DiseaseKindChoice.h"
 #include "outside/OutsideLibrary.h"
@@ -204,6 +206,41 @@ TEST_F(ExamPageTest, TheCataloguePageDeletesItsOwnOpenExams)
     EXPECT_EQ(s(texts().join(u'|')), "真的要删除\"胸部正位片\"吗?");
     EXPECT_EQ(s(committed("select string_agg(YJDJH0, ',') from YJ_YW0000")), "0000096012");
     EXPECT_EQ(catalogue.DBGridEhJCYW_LN->rowCount(), 1);
+}
+
+// The catalogue exam page's request popup looks at its own list: "执行诊疗申请" only for a
+// charged exam the login department carries out, which it then executes.
+TEST_F(ExamPageTest, TheCataloguePagesPopupExecutesTheClinicsChargedExam)
+{
+    Login().LoginUserCode = QStringLiteral("6001");
+    examRequest("0000096051", 96004, "2", Doctor, Clinic);
+    examRequest("0000096052", 96004, "2", Doctor, Radiology);
+    frame.tag = PageTag::ExamLN;
+    TExamCataloguePage catalogue;
+    catalogue.Attach(&frame);
+    catalogue.show();
+    ASSERT_TRUE(catalogue.LoadExamRequestsLN());
+    auto choose = [&](const char* number) {
+        for (int r = 0; r < catalogue.DBGridEhJCYW_LN->rowCount(); ++r)
+            if (catalogue.DBGridEhJCYW_LN->item(r, 0)->text() == QLatin1String(number))
+                catalogue.DBGridEhJCYW_LN->setCurrentCell(r, 0);
+        catalogue.PMenuYj_LN->Prepare();
+    };
+    QAction* execute = catalogue.PMenuYj_LN->item("MJczx_LN");
+    ASSERT_NE(execute, nullptr);
+    EXPECT_EQ(s(execute->text()), "执行诊疗申请");
+    choose("0000096052");
+    EXPECT_FALSE(execute->isVisible()) << "another department's exam";
+    choose("0000096051");
+    ASSERT_TRUE(execute->isVisible());
+    boxes.answer(IMessageBoxes::Yes);
+    execute->trigger();
+    EXPECT_EQ(texts(), (QStringList{"是否执行项目:胸部正位片?", "执行完毕"}));
+    EXPECT_EQ(committed("select string_agg(YJDJH0 || ':' || XMZT00, ',' order by YJDJH0) from YJ_YW0000"),
+              "0000096051:3,0000096052:2");
+    EXPECT_EQ(s(catalogue.DBGridEhJCYW_LN->item(catalogue.DBGridEhJCYW_LN->currentRow(), 0)->text()), "0000096051")
+        << "the list read again on the request";
+    EXPECT_FALSE(db.inTransaction());
 }
 
 // The catalogue page's body-part cell: a key typed into it opens the choice window for the
@@ -1410,6 +1447,15 @@ TEST_F(ExamPageTest, TheItemPickerFollowsThePatientsInsuranceAndTheDoctorsScope)
     admin().exec("DELETE FROM xt_cyzlxm WHERE BH0000 = 6001");
     admin().exec("DELETE FROM BM_YBSFDY WHERE YBZXLB = '96'");
     admin().exec("DELETE FROM BM_YBBRLB WHERE YBZXLB = '96'");
+}
+
+// The walk over a page closes with "执行完毕" everywhere but at the one site named for
+// quiet walks; the names are compared as the login hospital's full name, blanks aside.
+TEST(OwnExecutionClosing, IsQuietOnlyAtTheNamedSite)
+{
+    EXPECT_TRUE(OwnExecClosingShown(QStringLiteral("Tarnholm省人民医院"), QString()));
+    EXPECT_TRUE(OwnExecClosingShown(QStringLiteral("Tarnholm省人民医院"), QStringLiteral("省人民医院")));
+    EXPECT_FALSE(OwnExecClosingShown(QStringLiteral("Tarnholm省人民医院"), QStringLiteral(" Tarnholm省人民医院 ")));
 }
 
 }  // namespace exampagetest

@@ -7,6 +7,7 @@
 #include "core/UnitOfWork.h"
 #include "requests/ExamRequests.h"
 #include "requests/LabRequests.h"
+#include "requests/LisFakeFolder.h"
 
 namespace examrequeststest {
 
@@ -41,9 +42,8 @@ protected:
         if (!part.CheckBeforeSave(run))
             return false;
         try {
-            UnitOfWork work(db);
-            part.Write(work, run);
-            work.commit();
+            if (!WriteAskingOutside(db, run.answers(), [&](UnitOfWork& work) { part.Write(work, run); }))
+                return false;
         } catch (const TSaveStopped& e) {
             e.stop().show();
             return false;
@@ -178,13 +178,69 @@ TEST_F(ExamRequestsTest, TickedCatalogueLabItemsGoToTheLaboratory)
     rows[1].urgent = true;
     rows[1].SL0000 = "2";
     rows[1].ZXKS00 = "6202";
+    // With the laboratory on: each request is told to it after the commit, none before.
+    admin().exec("UPDATE BM_ZLZD00 SET JKBH01 = CASE ZLXMID WHEN 96005 THEN 'XCG' WHEN 96051 THEN 'WBC' "
+                 "WHEN 96052 THEN 'RBC' ELSE NULL END");
+    admin().exec("UPDATE BM_BMBM00 SET JKBH01 = 'NK01' WHERE BMBH00 = 6101");
+    LisFakeFolder lis;
+    lis.connect(dir.path());
+    TLisLink link;
+    link.objects = [] { return &ConnectedLisObjects(); };
     TLabCatalogueSavePart part([&] { return rows; }, [this] { return LabDepartmentId(db); }, [] { return visit(); },
-                               [] { return QString(); });
+                               [] { return QString(); }, link);
+    int callsAtCommit = -1;
+    part.afterCommit = [&] { callsAtCommit = int(lis.operations().size()); };
     ASSERT_TRUE(runSave(part, PageTag::LabLN));
     EXPECT_EQ(part.written.size(), 2);
     EXPECT_EQ(committedRows("select ZLXMID, YJKSBH, SL0000::int, JZBZ00, YJFZH0 = YJDJH0::numeric from YJ_YW0000 "
                             "order by YJDJH0"),
               (QStringList{"96005|6203|1|N|t", "96051|6203|2|Y|t"}));
+    const QStringList ops = lis.operations();
+    for (const QString& number : part.written) {
+        const QString group = QString::number(number.toLongLong());
+        EXPECT_TRUE(ops.contains("AddLab|" + group + "|96200")) << s(group) << " " << s(ops.join(u' '));
+    }
+    EXPECT_TRUE(lis.calls().contains("SetField|Priority|T|S")) << "the urgent row goes as urgent";
+    EXPECT_GT(callsAtCommit, 0) << "told once the rows were committed";
+
+    // A save the restriction refuses rolls back: the laboratory hears nothing of it.
+    lis.clear();
+    admin().exec("insert into XT_YJTSXZ (ZLXMID, XZLX00, ZDSL00, TSXX00) values (96051, 2, NULL, '须经审批')");
+    EXPECT_FALSE(runSave(part, PageTag::LabLN));
+    boxes.expectOne(IMessageBoxes::Error, QStringLiteral("错误：须经审批"));
+    EXPECT_EQ(committedRows("select count(*) from YJ_YW0000"), QStringList{"2"});
+    EXPECT_TRUE(lis.calls().isEmpty()) << s(lis.calls().join(u' '));
+    admin().exec("UPDATE BM_BMBM00 SET JKBH01 = NULL WHERE BMBH00 = 6101");
+}
+
+// With WsParams.YS_FYZLDSFZJJZ "M" the doctor is asked before the save, for each ticked
+// item of another department, whether to charge it at once; the charge is part of the
+// save's one commit.
+TEST_F(ExamRequestsTest, CatalogueLabItemsOfOtherDepartmentsAreChargedAtOnceOnRequest)
+{
+    WsParams.YS_FYZLDSFZJJZ = QStringLiteral("M");
+    WsParams.YS_JYDGZXKS = 'N';
+    std::vector<TLabCatalogueRow> rows(2);
+    rows[0].ZLXMID = "96005";
+    rows[0].ZLXMJC = "血常规";
+    rows[0].ZXKS00 = "6203";
+    rows[0].ticked = true;
+    rows[1].ZLXMID = "96051";
+    rows[1].ZLXMJC = "白细胞计数";
+    rows[1].ZXKS00 = "6101";  // the login department's own: not asked
+    rows[1].ticked = true;
+    TLisLink link;
+    TLabCatalogueSavePart part([&] { return rows; }, [this] { return LabDepartmentId(db); }, [] { return visit(); },
+                               [] { return QString(); }, link);
+    boxes.answer(IMessageBoxes::Yes);
+    ASSERT_TRUE(runSave(part, PageTag::LabLN));
+    const auto asked = boxes.take();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(s(asked[0].text), "是否对 血常规 进行直接扣费？");
+    EXPECT_EQ(s(asked[0].caption), "提示");
+    EXPECT_EQ(committedRows("select ZLXMID, XMZT00, coalesce(SFDJH0, 0) > 0 from YJ_YW0000 order by YJDJH0"),
+              (QStringList{"96005|2|t", "96051|0|f"}));
+    EXPECT_EQ(committedRows("select count(*) from SF_BRFY00"), QStringList{"1"});
 }
 
 // The exams of a catalogue start with their first valid executing department, or none.

@@ -13,9 +13,11 @@
 #include "requests/ExamCataloguePage.h"
 #include "requests/LabPage.h"
 #include "requests/LabSheet.h"
+#include "requests/RequestCancel.h"
 #include "requests/LisFakeFolder.h"
 #include "widgets/InputEditBDE.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QTreeWidget>
@@ -123,10 +125,13 @@ protected:
             if (!p->CheckBeforeSave(run))
                 return false;
         try {
-            UnitOfWork work(db);
-            for (IVisitSavePart* p : parts)
-                p->Write(work, run);
-            work.commit();
+            const bool written = WriteAskingOutside(db, run.answers(), [&](UnitOfWork& work) {
+                for (IVisitSavePart* p : parts)
+                    p->Write(work, run);
+                callsBeforeCommit = lisCalls ? int(lisCalls().size()) : 0;
+            });
+            if (!written)
+                return false;
         } catch (const TSaveStopped& e) {
             e.stop().show();
             return false;
@@ -169,6 +174,16 @@ protected:
     LabFrame frame{db};
     std::unique_ptr<TLabPage> page;
     bool saved = false;
+    // The laboratory's recorded calls, read at the end of the save's unit.
+    std::function<QStringList()> lisCalls;
+    int callsBeforeCommit = -1;
+    QStringList texts()
+    {
+        QStringList out;
+        for (const auto& b : boxes.take())
+            out << b.text;
+        return out;
+    }
 };
 
 // Enter on the note posts the line and, as YS_JYXMLRZDBC "Y" wants, saves it at once: one
@@ -215,18 +230,20 @@ TEST_F(LabPageTest, APostWithoutDetailsIsRefusedUntilTheyAreTicked)
 }
 
 // With the laboratory interface on, the saved request goes to the laboratory system with
-// the arguments of the save; a laboratory failure takes the whole save back and the log
-// gets "Result=False(3)".
-TEST_F(LabPageTest, TheSaveSendsToTheLaboratoryAndItsFailureRollsTheSaveBack)
+// the arguments of the save, and only once it is committed. A laboratory failure then is
+// shown and logged "Result=False(3)"; the request stands and is sent again on request.
+TEST_F(LabPageTest, TheSaveTellsTheLaboratoryAfterItsCommitAndAFailedSendIsSentAgain)
 {
     LisFakeFolder lis;
     lis.connect(dir.path());
     QFile(ProgramFile(QStringLiteral("Lis.Log"))).open(QIODevice::WriteOnly);
     page->lisLink.objects = [] { return &ConnectedLisObjects(); };
+    lisCalls = [&lis] { return lis.calls(); };
     page->ShowPage();
     ASSERT_TRUE(page->NewLabRequest());
     orderBloodCount(QStringLiteral("空腹"));
     ASSERT_TRUE(saved);
+    EXPECT_EQ(callsBeforeCommit, 0) << "nothing told while the save's unit was open";
     const QString number = committedRows("select YJDJH0 from YJ_YW0000").value(0);
     const QString group = QString::number(number.toLongLong());
     const QStringList ops = lis.operations();
@@ -238,17 +255,18 @@ TEST_F(LabPageTest, TheSaveSendsToTheLaboratoryAndItsFailureRollsTheSaveBack)
                               "SetField|CardNo|T|K96100", "SetField|BirthDate|D|1980-01-01", "SetField|DoctorName|T|张医生"})
         EXPECT_TRUE(lis.calls().contains(QString::fromUtf8(field))) << field;
 
-    // The second test refused by the laboratory: nothing of this save stays.
+    // The second test refused by the laboratory: the request stands, the failure is shown,
+    // and the doctor leaves it for later.
     lis.clear();
     lis.setFixture({"TryToInPut@RBC=0"});
     ASSERT_TRUE(page->NewLabRequest());
+    boxes.answer(IMessageBoxes::No);
     orderBloodCount(QStringLiteral("复查"));
-    EXPECT_FALSE(saved);
-    boxes.expectOne(IMessageBoxes::Information, QStringLiteral("检验系统增加明细项目时[TryToInPut(RBC,XCG)]发生错误"));
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(texts(), (QStringList{"检验系统增加明细项目时[TryToInPut(RBC,XCG)]发生错误", "是否重新发送到检验系统？"}));
     EXPECT_EQ(committedRows("select count(*), count(*) filter (where BZ0000 = '复查') from YJ_YW0000"),
-              QStringList{"1|0"});
-    EXPECT_EQ(lis.calls().last(), QStringLiteral("TryToInPut|RBC|XCG"));
-    EXPECT_EQ(frame.visit.EditFlagLab, 2) << "the page stays in edit with its line";
+              QStringList{"2|1"});
+    EXPECT_EQ(page->lisLink.outbox->Unsent(), 1);
     QFile log(ProgramFile(QStringLiteral("Lis.Log")));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(log.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
@@ -256,12 +274,42 @@ TEST_F(LabPageTest, TheSaveSendsToTheLaboratoryAndItsFailureRollsTheSaveBack)
     EXPECT_TRUE(lines[1].contains(QStringLiteral("JYDataInterface('','2',流水号Id='96200','")));
     EXPECT_TRUE(lines[1].contains(QStringLiteral("','6001','陈明','男','NK01','K96100','XCG','WBC,RBC','")));
     EXPECT_EQ(s(lines[2]), "Result=False(3)");
+
+    // The laboratory back: the list's popup sends it again.
+    lis.clear();
+    lis.setFixture({});
+    QAction* resend = page->PmnuJYDDY->findChild<QAction*>(QStringLiteral("N_LISCS"));
+    ASSERT_NE(resend, nullptr);
+    resend->trigger();
+    EXPECT_EQ(page->lisLink.outbox->Unsent(), 0);
+    const QString second = committedRows("select YJDJH0 from YJ_YW0000 where BZ0000 = '复查'").value(0);
+    EXPECT_TRUE(lis.operations().contains("TryToInPut|RBC|XCG")) << s(lis.operations().join(u' '));
+    EXPECT_TRUE(lis.operations().last().startsWith("Save|" + QString::number(second.toLongLong())));
+}
+
+// A save that rolls back (the restriction refuses the request) tells the laboratory
+// nothing: no request reaches it that the database does not hold.
+TEST_F(LabPageTest, ASaveThatRollsBackTellsTheLaboratoryNothing)
+{
+    LisFakeFolder lis;
+    lis.connect(dir.path());
+    page->lisLink.objects = [] { return &ConnectedLisObjects(); };
+    admin().exec("insert into XT_YJTSXZ (ZLXMID, XZLX00, ZDSL00, TSXX00) values (96005, 2, NULL, '血常规须经审批')");
+    page->ShowPage();
+    ASSERT_TRUE(page->NewLabRequest());
+    orderBloodCount(QStringLiteral("空腹"));
+    EXPECT_FALSE(saved);
+    boxes.expectOne(IMessageBoxes::Error, QStringLiteral("错误：血常规须经审批"));
+    EXPECT_EQ(committedRows("select count(*) from YJ_YW0000"), QStringList{"0"});
+    EXPECT_TRUE(lis.calls().isEmpty()) << s(lis.calls().join(u' '));
+    EXPECT_EQ(frame.visit.EditFlagLab, 2) << "the page stays in edit with its line";
     page->CancelEdit(true);
 }
 
-// Deleting a saved request removes its tests from the laboratory's record of its group; a
-// laboratory failure keeps the request and logs "Result=False(2)".
-TEST_F(LabPageTest, ADeletionRemovesTheTestsAtTheLaboratoryOrNothing)
+// Deleting saved requests: the deletions are committed first, then their tests leave the
+// laboratory's record of their group; a laboratory failure is shown, logs
+// "Result=False(2)" and leaves the deletion standing.
+TEST_F(LabPageTest, ADeletionTellsTheLaboratoryAfterItsCommit)
 {
     LisFakeFolder lis;
     lis.connect(dir.path());
@@ -290,11 +338,12 @@ TEST_F(LabPageTest, ADeletionRemovesTheTestsAtTheLaboratoryOrNothing)
     lis.setFixture({"DelRTest=0"});
     select({0});
     boxes.answer(IMessageBoxes::Yes);
+    boxes.answer(IMessageBoxes::No);
     page->DeleteCurrent();
-    const auto shown = boxes.take();  // the question, then the laboratory's refusal
-    ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(s(shown[1].text), "检验系统删除检验单时(DelRTest)发生错误！");
-    EXPECT_EQ(committedRows("select YJDJH0 from YJ_YW0000"), QStringList{numbers[1]});
+    EXPECT_EQ(texts(), (QStringList{"真的要删除\"血常规\"吗?", "检验系统删除检验单时(DelRTest)发生错误！",
+                                    "是否重新发送到检验系统？"}));
+    EXPECT_EQ(committedRows("select count(*) from YJ_YW0000"), QStringList{"0"}) << "the deletion stands";
+    EXPECT_EQ(page->lisLink.outbox->Unsent(), 1);
     QFile log(ProgramFile(QStringLiteral("Lis.Log")));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(log.readAll()).endsWith(QStringLiteral("Result=False(2)\r\n")));
@@ -452,61 +501,96 @@ TEST_F(LabPageTest, ATickedCatalogueExamNeedsItsDepartment)
     EXPECT_EQ(committedRows("select ZLXMID, YJKSBH, BZ0000 from YJ_YW0000"), QStringList{"96004|6201|"});
 }
 
-// 冲销 of a charged lab request removes its group's record at the laboratory in the same
-// unit as the cancellation: a laboratory failure takes the cancellation back and logs
-// "Result=False(4)"; the copy asked for afterwards goes to the laboratory as its own group.
-TEST_F(LabPageTest, ACancelledLabRequestLeavesTheLaboratoryAndItsCopyGoesThere)
+// 冲销 of a charged lab request: the cancellation is committed first, then its group's
+// record leaves the laboratory; a laboratory failure is shown, logged "Result=False(4)" and
+// can be sent again, the cancellation standing. The copy asked for afterwards goes to the
+// laboratory as its own group once it is committed.
+TEST_F(LabPageTest, ACancelledLabRequestLeavesTheLaboratoryAfterItsCommit)
 {
     LisFakeFolder lis;
     lis.connect(dir.path());
     QFile(ProgramFile(QStringLiteral("Lis.Log"))).open(QIODevice::WriteOnly);
     page->lisLink.objects = [] { return &ConnectedLisObjects(); };
     page->ShowPage();
-    ASSERT_TRUE(page->NewLabRequest());
-    orderBloodCount(QStringLiteral("空腹"));
-    ASSERT_TRUE(saved);
-    const QString number = committedRows("select YJDJH0 from YJ_YW0000").value(0);
-    const QString group = QString::number(number.toLongLong());
+    for (const char* note : {"一", "二"}) {
+        ASSERT_TRUE(page->NewLabRequest());
+        orderBloodCount(QString::fromUtf8(note));
+        ASSERT_TRUE(saved);
+    }
+    const QStringList numbers = committedRows("select YJDJH0 from YJ_YW0000 order by YJDJH0");
     admin().exec("UPDATE YJ_YW0000 SET XMZT00 = '2'");
     page->ShowPage();
-    ASSERT_EQ(page->DBGridEhJyxm->rowCount(), 1);
-    page->DBGridEhJyxm->setCurrentCell(0, 1);
+    ASSERT_EQ(page->DBGridEhJyxm->rowCount(), 2);
 
     lis.clear();
     lis.setFixture({"DelRecord=0"});
-    boxes.answer(IMessageBoxes::Yes);
+    page->DBGridEhJyxm->setCurrentCell(0, 1);
+    boxes.answer(IMessageBoxes::Yes);  // 确实要冲销
+    boxes.answer(IMessageBoxes::No);   // not sent again now
+    boxes.answer(IMessageBoxes::No);   // no copy
     page->CancelChargedDocument();
-    QStringList shown;
-    for (const auto& b : boxes.take())
-        shown << b.text;
-    EXPECT_EQ(s(shown.join(u'|')), "确实要冲销检验单\"血常规\"吗?|删除检验单时检验接口发生错误!");
-    EXPECT_EQ(committedRows("select count(*) from YJ_YW0000 where CXDJH0 = '" + number + "'"), QStringList{"0"});
+    EXPECT_EQ(texts(), (QStringList{"确实要冲销检验单\"血常规\"吗?", "删除检验单时检验接口发生错误!",
+                                    "是否重新发送到检验系统？", "冲销成功！", "是否复制该检验单?"}));
+    EXPECT_EQ(committedRows("select count(*) from YJ_YW0000 where CXDJH0 = '" + numbers[0] + "'"), QStringList{"1"})
+        << "the cancellation stands";
     QFile log(ProgramFile(QStringLiteral("Lis.Log")));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(log.readAll()).endsWith(QStringLiteral("Result=False(4)\r\n")));
+    EXPECT_EQ(page->lisLink.outbox->Unsent(), 1);
 
+    // The next 冲销 sends the one left first, then its own; the copy follows its commit.
     lis.clear();
     lis.setFixture({});
-    page->DBGridEhJyxm->setCurrentCell(0, 1);
+    const QString group = QString::number(numbers[0].toLongLong());
+    const QString other = QString::number(numbers[1].toLongLong());
+    int row = -1;
+    for (int r = 0; r < page->DBGridEhJyxm->rowCount(); ++r)
+        if (page->DBGridEhJyxm->item(r, 1)->text() == numbers[1])
+            row = r;
+    ASSERT_GE(row, 0);
+    page->DBGridEhJyxm->setCurrentCell(row, 1);
     boxes.answer(IMessageBoxes::Yes);
     boxes.answer(IMessageBoxes::Yes);
     page->CancelChargedDocument();
-    shown.clear();
-    for (const auto& b : boxes.take())
-        shown << b.text;
-    EXPECT_EQ(s(shown.join(u'|')), "确实要冲销检验单\"血常规\"吗?|冲销成功！|是否复制该检验单?");
+    EXPECT_EQ(texts(), (QStringList{"确实要冲销检验单\"血常规\"吗?", "冲销成功！", "是否复制该检验单?"}));
     const QStringList rows = committedRows("select SL0000::int, XMZT00, YJFZH0 = YJDJH0::numeric from YJ_YW0000 "
-                                           "where CXDJH0 = '" + number + "' order by SL0000");
+                                           "where CXDJH0 = '" + numbers[1] + "' order by SL0000");
     EXPECT_EQ(rows, (QStringList{"-1|0|f", "1|0|t"})) << "the cancellation, then the copy heading its own group";
     const QString copyGroup = QString::number(
-        committedRows("select YJDJH0 from YJ_YW0000 where CXDJH0 = '" + number + "' and SL0000 > 0").value(0).toLongLong());
+        committedRows("select YJDJH0 from YJ_YW0000 where CXDJH0 = '" + numbers[1] + "' and SL0000 > 0").value(0).toLongLong());
     const QStringList ops = lis.operations();
-    ASSERT_GE(ops.size(), 6);
     EXPECT_EQ(ops.mid(0, 6), (QStringList{"InitDLL", "SetField|Recipeid|T|" + group, "SetField|Id|T|96200",
                                           "FindRecord|" + group + "|96200", "DelRecord|" + group + "|96200", "Save"}))
         << s(ops.join(u' '));
+    EXPECT_TRUE(ops.contains("DelRecord|" + other + "|96200")) << s(ops.join(u' '));
     EXPECT_TRUE(ops.contains("AddLab|" + copyGroup + "|96200")) << "the copy's group was sent";
     EXPECT_EQ(s(ops.last()), s("Save|" + copyGroup + "/96200|RBC,WBC")) << "and saved with its tests";
+    EXPECT_EQ(page->lisLink.outbox->Unsent(), 0);
+
+    // The cancellation withdrawn from the summary's line: after the commit the copy's group
+    // leaves the laboratory and the request's own group is sent there again.
+    lis.clear();
+    TSummaryLine line;
+    line.CFLSH0 = committedRows("select YJDJH0 from YJ_YW0000 where CXDJH0 = '" + numbers[1] + "' and SL0000 < 0").value(0);
+    line.CFBZ00 = QStringLiteral("0");
+    line.CFLB00 = QStringLiteral("4");
+    line.CFMC00 = QStringLiteral("血常规");
+    line.ZYHGHH = QStringLiteral("96200");
+    line.cxcfh0 = CancelledDocument(db, line.CFLSH0, false);
+    ASSERT_EQ(line.cxcfh0, numbers[1]);
+    TRequestProcs procs;
+    boxes.answer(IMessageBoxes::Yes);
+    EXPECT_TRUE(WithdrawRequestCancellation(db, procs, line, reqtest::Doctor, reqtest::Clinic,
+                                            QStringLiteral("门诊病人就诊"), &page->lisLink));
+    EXPECT_EQ(texts(), (QStringList{"是否真的要撤销“血常规”的冲消申请", "撤销冲销成功！"}));
+    EXPECT_EQ(committedRows("select count(*) from YJ_YW0000 where CXDJH0 = '" + numbers[1] + "'"), QStringList{"0"})
+        << "the cancellation and its copy are gone";
+    const QStringList back = lis.operations();
+    const qsizetype removed = back.indexOf("DelRecord|" + copyGroup + "|96200");
+    const qsizetype sent = back.indexOf("AddLab|" + other + "|96200");
+    EXPECT_GE(removed, 0) << s(back.join(u' '));
+    EXPECT_GT(sent, removed) << s(back.join(u' '));
+    EXPECT_FALSE(db.inTransaction());
 }
 
 }  // namespace labpagetest

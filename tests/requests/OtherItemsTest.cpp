@@ -6,6 +6,7 @@
 #include "core/Parameter.h"
 #include "core/UnitOfWork.h"
 #include "requests/OtherItems.h"
+#include "support/ConcurrentChange.h"
 
 namespace otheritemstest {
 
@@ -42,13 +43,16 @@ protected:
         TOtherItemsSave part(items, procs);
         if (!part.CheckBeforeSave(v, "门诊病人就诊"))
             return false;
+        TSaveAnswers answers;
         try {
-            UnitOfWork work(db);
-            part.Write(v, "门诊病人就诊");
-            QStringList notices;
-            CheckVisitRequestRestriction(db, procs.SP_YS_YJTSXZ, v.GHID00, "门诊病人就诊", notices);
-            EXPECT_EQ(committed("select count(*) from YJ_YW0000"), before) << "nothing is seen before the commit";
-            work.commit();
+            const bool written = WriteAskingOutside(db, answers, [&](UnitOfWork&) {
+                part.Write(v, "门诊病人就诊", answers);
+                QStringList notices;
+                CheckVisitRequestRestriction(db, procs.SP_YS_YJTSXZ, v.GHID00, "门诊病人就诊", notices, answers);
+                EXPECT_EQ(committed("select count(*) from YJ_YW0000"), before) << "nothing is seen before the commit";
+            });
+            if (!written)
+                return false;
         } catch (const TSaveStopped& e) {
             e.stop().show();
             return false;
@@ -269,23 +273,46 @@ TEST_F(OtherItemsTest, ChargedLinesRefuseTheWholeSave)
     boxes.expectOne(IMessageBoxes::Warning, "部分项目已收费无法保存!");
     EXPECT_EQ(column("select count(*) from YJ_YW0000"), "1");
 
-    // Charged between the check and the write: the rows the desk took are neither
-    // overwritten nor joined by the new line.
-    admin().exec("update YJ_YW0000 set XMZT00 = '0'");
+    // Charged by the desk between the page's read and its write: the desk's charge is
+    // still open when the save writes, and commits while the save waits for the row. The
+    // save decides under the row's lock: refused, and the request stays charged once.
+    admin().exec("update YJ_YW0000 set XMZT00 = '0', ZJE000 = 5");
+    items.Load(v);
+    items.open().setValue(0, "SL0000", "3");
+    items.open().setValue(0, "XGBZ00", "1");
+    const QString number = items.text(0, "YJDJH0");
     TOtherItemsSave part(items, procs);
     ASSERT_TRUE(part.CheckBeforeSave(v, "门诊病人就诊"));
-    admin().exec("update YJ_YW0000 set XMZT00 = '2'");
-    try {
-        UnitOfWork work(db);
-        part.Write(v, "门诊病人就诊");
-        ADD_FAILURE() << "written";
-    } catch (const TSaveStopped& e) {
-        EXPECT_EQ(e.stop().text, "部分项目已收费无法保存!");
-    }
-    EXPECT_EQ(column("select string_agg(XMZT00, ',') from YJ_YW0000"), "2");
+    TConcurrentChange desk(QStringLiteral("charging_desk"));
+    desk.Begin([&](DbSession& s) {
+        // The desk's charge, its unit left open: it holds the row until it commits.
+        s.execWrite("select PSFSFCG from SP_YJ_YWSF00(?::numeric, 6202, 6002)", {number});
+    });
+    QString stopped;
+    EXPECT_TRUE(desk.Run([&] {
+        try {
+            TSaveAnswers answers;
+            UnitOfWork work(db);
+            part.Write(v, "门诊病人就诊", answers);
+            work.commit();
+        } catch (const TSaveStopped& e) {
+            stopped = e.stop().text;
+        }
+    })) << "the save waited for the desk's row";
+    EXPECT_EQ(stopped, "部分项目已收费无法保存!");
+    EXPECT_FALSE(db.inTransaction());
+    auto seen = desk.other().exec("select XMZT00, SL0000::int, (select count(*) from SF_BRFY00) from YJ_YW0000 "
+                                  "where YJDJH0 = ?",
+                                  {number});
+    ASSERT_TRUE(seen.next());
+    EXPECT_EQ(seen.text(0) + "/" + seen.text(1) + "/" + seen.text(2), "2/1/1")
+        << "charged once, as the desk left it";
 }
 
-TEST_F(OtherItemsTest, RestrictionAnswersInsideTheSave)
+// The restriction's answers: a question (answer 4) is asked only after the save's unit was
+// rolled back, so no row is locked or half written while the doctor reads it; Yes writes
+// again and the same question is not asked twice in one save.
+TEST_F(OtherItemsTest, RestrictionQuestionsAreAskedWithNothingHeld)
 {
     items.SetEditing(true, Doctor);
     struct Case {
@@ -311,24 +338,22 @@ TEST_F(OtherItemsTest, RestrictionAnswersInsideTheSave)
                      {c.kind});
         items.Load(v);
         line(96001);
+        bool heldWhileAsked = true;
+        boxes.onShow([&] { heldWhileAsked = db.inTransaction(); });
         if (c.kind == 4)
             boxes.answer(c.answer);
-        if (c.kind == 4 && c.saved)
-            boxes.answer(c.answer);  // asked again for the visit
         EXPECT_EQ(save(), c.saved);
+        boxes.onShow({});
         const auto shown = boxes.take();
         QStringList texts;
         for (const auto& s : shown)
             texts << s.text;
         if (c.kind == 4) {
-            ASSERT_GE(texts.size(), 1);
-            EXPECT_EQ(texts.takeFirst(), "注射须经审批") << "the question";
+            ASSERT_EQ(texts.size(), 1) << "one question for the line and the visit alike";
+            EXPECT_EQ(texts.takeFirst(), "注射须经审批");
+            EXPECT_FALSE(heldWhileAsked) << "the unit was rolled back before the question";
         }
-        if (c.kind == 4 && c.saved) {
-            EXPECT_EQ(texts.join(u'|'), "注射须经审批") << "asked again for the visit as a whole";
-        } else {
-            EXPECT_EQ(texts.join(u'|'), c.shown);
-        }
+        EXPECT_EQ(texts.join(u'|'), c.shown);
         EXPECT_EQ(column("select count(*) from YJ_YW0000"), c.saved ? "1" : "0");
         EXPECT_EQ(column("select count(*) from YJ_YWMX00") + column("select count(*) from YJ_YWJJ00"),
                   c.saved ? "01" : "00");
@@ -399,6 +424,35 @@ TEST_F(OtherItemsTest, DeletingLinesOfThePage)
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[1].text, "\"换药\"已经收费，不能删除！");
     EXPECT_EQ(shown[2].text, "\"静脉注射\"非本医师的申请项目，无权进行删除操作！");
+}
+
+// The desk charges a request while the doctor deletes it: the page's check read it open,
+// the charge commits while the deletion waits for the row; decided under the lock, the
+// deletion is refused with the change check's text and the request stays charged once.
+TEST_F(OtherItemsTest, ARequestChargedWhileItIsDeletedStays)
+{
+    request("0000002261", 96001, "0");
+    admin().exec("update YJ_YW0000 set ZJE000 = 5 where YJDJH0 = '0000002261'");
+    admin().exec("insert into YJ_YWJJ00 (YJDJH0, SFXMID, JJJE00) values ('0000002261', 97001, 5)");
+    items.Load(v);
+    TConcurrentChange desk(QStringLiteral("charging_desk_delete"));
+    desk.Begin([](DbSession& s) {
+        s.execWrite("select PSFSFCG from SP_YJ_YWSF00(2261, 6202, 6002)");
+    });
+    boxes.answer(IMessageBoxes::Yes);
+    bool deleted = true;
+    EXPECT_TRUE(desk.Run([&] { deleted = DeleteOtherItemRequests(items, procs, v, {0}); }));
+    EXPECT_FALSE(deleted);
+    const auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].text, "真的要删除吗?");
+    EXPECT_EQ(shown[1].text, "\"静脉注射\"已经收费，不能删除！");
+    EXPECT_EQ(shown[1].kind, int(IMessageBoxes::Error));
+    EXPECT_FALSE(db.inTransaction());
+    auto seen = desk.other().exec("select XMZT00, (select count(*) from YJ_YWJJ00 where YJDJH0 = '0000002261'), "
+                                  "(select count(*) from SF_BRFY00) from YJ_YW0000 where YJDJH0 = '0000002261'");
+    ASSERT_TRUE(seen.next());
+    EXPECT_EQ(seen.text(0) + "/" + seen.text(1) + "/" + seen.text(2), "2/1/1");
 }
 
 TEST_F(OtherItemsTest, AFailureInTheMiddleOfADeletionLeavesEveryRowInPlace)

@@ -2,6 +2,7 @@
 // special-character palette, driven as a doctor uses them against the test database;
 // what they write is then read by the record page's pickers.
 #include "core/Session.h"
+#include "support/BuildFolders.h"
 #include "support/DataModuleSuite.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ShownWindows.h"
@@ -26,9 +27,11 @@
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -58,7 +61,8 @@ protected:
     void clear()
     {
         db.exec("rollback");
-        for (const char* t : {"YS_BQDXMB", "YS_BLDY00", "YS_BLDYNR", "XT_TJXM00", "XT_TSZF00", "YS_BQMB00", "YS_ZDMB00"})
+        for (const char* t : {"YS_BQDXMB", "YS_BLDY00", "YS_BLDYNR", "XT_TJXM00", "XT_TSZF00", "YS_BQMB00", "YS_ZDMB00",
+                              "YS_MBXJBH"})
             db.exec(QStringLiteral("delete from ") + QString::fromLatin1(t));
         db.exec("commit");
     }
@@ -233,6 +237,45 @@ TEST_F(RecordTemplateWindows, SectionNodesAreRenamedCancelledMovedAndDeletedOnly
     EXPECT_EQ(w->NodeCode(w->Tree->currentItem()).toStdString(), "02");
 }
 
+// A template whose text another word processor wrote (with a table) is renamed
+// and saved without an edit: its text is stored as it was given, byte for byte. An edit
+// stores what the editor holds.
+TEST_F(RecordTemplateWindows, ATemplateRenamedWithoutAnEditKeepsItsTextByteForByte)
+{
+    QFile file(SourceFolder() + QStringLiteral("/tests/widgets/fixtures/rtf/lo_table/input.rtf"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray foreign = file.readAll();
+    auto* w = open<TfrmYs_GrBldxmbwh>();
+    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("辅助检查")));
+    addNamed(w, QStringLiteral("血常规"), false);
+    clickEnabled(w->TBtnSave);
+    boxes.take();
+    db.exec("update YS_BQDXMB set MBNR00=? where SYDXBH=1001 and MBMC00='血常规'", {foreign});
+    db.exec("commit");
+    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("辅助检查")));
+    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("血常规")));
+    EXPECT_TRUE(w->REdtMbnr->toPlainText().contains(QStringLiteral("白细胞\t12.5"))) << "the table shows as its rows";
+    clickEnabled(w->TBtnEdit);
+    w->NameBox->selectAll();
+    typeAsUser(w->NameBox, QStringLiteral("血常规检查"));
+    clickEnabled(w->TBtnSave);
+    boxes.take();
+    EXPECT_EQ(db.scalar("select MBNR00 from YS_BQDXMB where SYDXBH=1001 and MBMC00='血常规检查'").toByteArray().toStdString(),
+              foreign.toStdString());
+
+    // Edited, the text is what the editor holds.
+    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("血常规检查")));
+    clickEnabled(w->TBtnEdit);
+    w->REdtMbnr->setFocus();
+    w->REdtMbnr->moveCursor(QTextCursor::End);
+    typeAsUser(w->REdtMbnr, QStringLiteral("复查"));
+    clickEnabled(w->TBtnSave);
+    boxes.take();
+    const QByteArray edited = db.scalar("select MBNR00 from YS_BQDXMB where SYDXBH=1001 and MBMC00='血常规检查'").toByteArray();
+    EXPECT_NE(edited.toStdString(), foreign.toStdString());
+    EXPECT_TRUE(RtfToPlainText(edited).endsWith(QStringLiteral("结束复查")));
+}
+
 TEST_F(RecordTemplateWindows, SectionTreesStopAtSixLevelsAndTheDepartmentTreeIsTheDepartments)
 {
     auto* w = open<TfrmYs_KsBldxmbwh>();
@@ -255,6 +298,44 @@ TEST_F(RecordTemplateWindows, SectionTreesStopAtSixLevelsAndTheDepartmentTreeIsT
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("模板名称不能为空，不能保存"));
     EXPECT_EQ(w->CurrentState.toStdString(), "ADD");
     clickEnabled(w->TBtnCancel);
+}
+
+TEST_F(RecordTemplateWindows, ANodeAddedAfterADeletedSiblingComesLastAndTheRootTakesNodesBesideTheSections)
+{
+    auto* w = open<TfrmYs_GrBldxmbwh>();
+    for (const char* name : {"甲", "乙", "丙"}) {
+        clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("病史(初诊)")));
+        addNamed(w, QString::fromUtf8(name), false);
+        clickEnabled(w->TBtnSave);
+        boxes.take();
+    }
+    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("乙")));
+    boxes.answer(IMessageBoxes::Yes);
+    clickEnabled(w->TBtnDelete);
+    boxes.take();
+    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("病史(初诊)")));
+    addNamed(w, QStringLiteral("丁"), false);
+    clickEnabled(w->TBtnSave);
+    boxes.expectOne(IMessageBoxes::Information, QStringLiteral("模板\"丁\"增加成功!"));
+    // The node just added is the one selected and shown, last among its siblings.
+    EXPECT_EQ(w->Tree->currentItem()->text(0).toStdString(), "丁");
+    EXPECT_EQ(w->EdtMbmc->text().toStdString(), "丁");
+    EXPECT_EQ(cell("select MBBH00 from YS_BQDXMB where SYDXBH=1001 and MBMC00='丁'"), "0004");
+    QTreeWidgetItem* history = nodeNamed(w->Tree, QStringLiteral("病史(初诊)"));
+    EXPECT_EQ(history->child(history->childCount() - 1)->text(0).toStdString(), "丁");
+
+    // Under the root a node stands beside the five sections.
+    clickNode(w->Tree, w->Tree->topLevelItem(0));
+    addNamed(w, QStringLiteral("常用"), false);
+    clickEnabled(w->TBtnSave);
+    boxes.expectOne(IMessageBoxes::Information, QStringLiteral("模板\"常用\"增加成功!"));
+    EXPECT_EQ(w->Tree->currentItem()->text(0).toStdString(), "常用");
+    EXPECT_EQ(w->Tree->currentItem()->parent(), w->Tree->topLevelItem(0));
+    EXPECT_EQ(cell("select MBBH00 || '/' || MBLB00 from YS_BQDXMB where SYDXBH=1001 and MBMC00='常用'"), "05/0");
+    addNamed(w, QStringLiteral("咳嗽"), false);
+    clickEnabled(w->TBtnSave);
+    boxes.take();
+    EXPECT_EQ(cell("select MBBH00 from YS_BQDXMB where SYDXBH=1001 and MBMC00='咳嗽'"), "0501");
 }
 
 TEST_F(RecordTemplateWindows, TheEditorsToolbarActsOnlyOnAnEditableTextAndFollowsTheCaret)
@@ -341,36 +422,36 @@ TEST_F(RecordTemplateWindows, AFirstVisitTemplateIsStoredWithItsDiagnosesAndQuot
     EXPECT_EQ(w->windowTitle().toStdString(), "个人病历模板维护");
     ASSERT_EQ(w->Tree->topLevelItemCount(), 1);
     EXPECT_EQ(w->Tree->topLevelItem(0)->text(0).toStdString(), "张明病历模板");
-    EXPECT_TRUE(w->REdtBs->isReadOnly());
+    EXPECT_TRUE(w->Form->REdtBs->isReadOnly());
     w->Tree->setFocus();
     addNamed(w, QStringLiteral("感冒"));
-    ASSERT_TRUE(w->REdtZs->hasFocus());
-    typeAsUser(w->REdtZs, QStringLiteral("发热咳嗽2天"));
-    QTest::keyClick(w->REdtZs, Qt::Key_Return);
-    ASSERT_TRUE(w->REdtBs->hasFocus());
-    typeAsUser(w->REdtBs, QStringLiteral("受凉后出现发热"));
+    ASSERT_TRUE(w->Form->REdtZs->hasFocus());
+    typeAsUser(w->Form->REdtZs, QStringLiteral("发热咳嗽2天"));
+    QTest::keyClick(w->Form->REdtZs, Qt::Key_Return);
+    ASSERT_TRUE(w->Form->REdtBs->hasFocus());
+    typeAsUser(w->Form->REdtBs, QStringLiteral("受凉后出现发热"));
     // Enter walks the vital signs.
-    w->UEdtWd->setFocus();
+    w->Form->UEdtWd->setFocus();
     for (const char* v : {"38.5", "", "", "120", "80", "", "", ""}) {
         QWidget* box = QApplication::focusWidget();
         ASSERT_NE(box, nullptr);
         QTest::keyClicks(box, v);
         QTest::keyClick(box, Qt::Key_Return);
     }
-    EXPECT_EQ(QApplication::focusWidget(), w->REdtTgjc) << "past the tongue, coating and pulse";
-    typeDiagnosis(w->DbgridEhXyzd, QStringLiteral("急性上呼吸道感染"), QStringLiteral("主要"));
-    typeDiagnosis(w->DbgridEhXyzd, QStringLiteral("   "));
+    EXPECT_EQ(QApplication::focusWidget(), w->Form->REdtTgjc) << "past the tongue, coating and pulse";
+    typeDiagnosis(w->Form->DbgridEhXyzd, QStringLiteral("急性上呼吸道感染"), QStringLiteral("主要"));
+    typeDiagnosis(w->Form->DbgridEhXyzd, QStringLiteral("   "));
     // A second one chosen in the disease lookup that the space bar opens over the name.
     given("insert into XT_ICD900 (ICD900, JBMC00, PYSM00, SFCRB0) values ('Z97.901', '测试咽炎', 'csyy', '0')");
     auto dropIcd = qScopeGuard([this] { given("delete from XT_ICD900 where ICD900='Z97.901'"); });
-    w->DbgridEhXyzd->setFocus();
-    w->DbgridEhXyzd->setCurrentIndex(w->QueryXyzd->index(w->QueryXyzd->rowCount() - 1, 1));
-    QTest::keyClick(w->DbgridEhXyzd, Qt::Key_Down);
-    QTest::keyClick(w->DbgridEhXyzd, Qt::Key_Space);
-    ASSERT_TRUE(w->InpEdtXyzd->isVisible());
-    QTest::keyClick(w->InpEdtXyzd, 'c');
+    w->Form->DbgridEhXyzd->setFocus();
+    w->Form->DbgridEhXyzd->setCurrentIndex(w->Form->QueryXyzd->index(w->Form->QueryXyzd->rowCount() - 1, 1));
+    QTest::keyClick(w->Form->DbgridEhXyzd, Qt::Key_Down);
+    QTest::keyClick(w->Form->DbgridEhXyzd, Qt::Key_Space);
+    ASSERT_TRUE(w->Form->InpEdtXyzd->isVisible());
+    QTest::keyClick(w->Form->InpEdtXyzd, 'c');
     QCoreApplication::processEvents();
-    TfrmdisplayinputBDE* hint = w->InpEdtXyzd->hintWindow();
+    TfrmdisplayinputBDE* hint = w->Form->InpEdtXyzd->hintWindow();
     ASSERT_NE(hint, nullptr);
     QTest::keyClicks(hint->EditInput, QStringLiteral("syy"));
     QCoreApplication::processEvents();
@@ -378,7 +459,7 @@ TEST_F(RecordTemplateWindows, AFirstVisitTemplateIsStoredWithItsDiagnosesAndQuot
     hint->chooseRow(0);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
-    EXPECT_FALSE(w->InpEdtXyzd->isVisible());
+    EXPECT_FALSE(w->Form->InpEdtXyzd->isVisible());
     clickEnabled(w->TBtnSave);
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("模板\"感冒\"增加成功!"));
     const QString id = cell("select MBID00 from YS_BQMB00 where SYDXBH=1001 and YXFW00='0' and MBBH00='001'");
@@ -399,11 +480,11 @@ TEST_F(RecordTemplateWindows, AFirstVisitTemplateIsStoredWithItsDiagnosesAndQuot
     // Shown again: the first-visit page only, the pressures in their boxes.
     clickNode(w->Tree, w->Tree->topLevelItem(0));
     clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("感冒")));
-    EXPECT_TRUE(w->PgConBl->isTabVisible(0));
-    EXPECT_FALSE(w->PgConBl->isTabVisible(1));
-    EXPECT_EQ(w->UEdtSsy->text().toStdString(), "120");
-    EXPECT_EQ(w->UEdtSzy->text().toStdString(), "80");
-    EXPECT_EQ(w->QueryXyzd->rowCount(), 2);
+    EXPECT_TRUE(w->Form->PgConBl->isTabVisible(0));
+    EXPECT_FALSE(w->Form->PgConBl->isTabVisible(1));
+    EXPECT_EQ(w->Form->UEdtSsy->text().toStdString(), "120");
+    EXPECT_EQ(w->Form->UEdtSzy->text().toStdString(), "80");
+    EXPECT_EQ(w->Form->QueryXyzd->rowCount(), 2);
 
     // The record page's picker, for a first-visit record, hands it over.
     TfrmYS_Blwzmbyy picker;
@@ -420,6 +501,67 @@ TEST_F(RecordTemplateWindows, AFirstVisitTemplateIsStoredWithItsDiagnosesAndQuot
     ASSERT_EQ(c.western.size(), 2);
     EXPECT_EQ(c.western.first().ZDMC00.toStdString(), "急性上呼吸道感染");
     EXPECT_EQ(c.western.last().ICD900.toStdString(), "Z97.901");
+    // The picker shows the template in the record's own layout, read-only.
+    EXPECT_EQ(picker.Form->REdtZs->text().toStdString(), "发热咳嗽2天");
+    EXPECT_EQ(picker.Form->REdtBs->toPlainText().trimmed().toStdString(), "受凉后出现发热");
+    EXPECT_EQ(picker.Form->UEdtSsy->text().toStdString(), "120");
+    EXPECT_EQ(picker.Form->UEdtSzy->text().toStdString(), "80");
+    EXPECT_EQ(picker.Form->QueryXyzd->rowCount(), 2);
+    EXPECT_TRUE(picker.Form->REdtBs->isReadOnly());
+    EXPECT_TRUE(picker.Form->UEdtSsy->isReadOnly());
+    EXPECT_FALSE(picker.Form->ECmbSz->isEnabled());
+    EXPECT_FALSE(picker.Form->PgConBl->isTabVisible(1));
+}
+
+TEST_F(RecordTemplateWindows, TheSaveAsDialogShowsTheRecordInItsLayoutToEditAndChecksTheDiagnoses)
+{
+    TestMainFrame frame;
+    TRecordContent handed;
+    handed.firstVisit = false;
+    QTextDocument change;
+    change.setPlainText(QStringLiteral("症状好转"));
+    handed.change = DocumentToRtf(change);
+    handed.followUpVitals.SSY000 = QStringLiteral("130");
+    handed.followUpVitals.SZY000 = QStringLiteral("85");
+    handed.western = {{QString(), QString(), QString(), QStringLiteral("高血压"), QStringLiteral("1")}};
+    handed.tcm = {{QStringLiteral("1"), QString(), QString(), QStringLiteral("眩晕"), QStringLiteral("0")}};
+    TfrmYs_SaveAsBlwzmb d;
+    d.SetContent(handed);
+    d.show();
+    // The follow-up page alone, editable, with the TCM diagnoses beside the western ones.
+    EXPECT_FALSE(d.Form->PgConBl->isTabVisible(0));
+    EXPECT_TRUE(d.Form->PgConBl->isTabVisible(1));
+    EXPECT_FALSE(d.Form->REdtBqbh->isReadOnly());
+    EXPECT_EQ(d.Form->REdtBqbh->toPlainText().trimmed().toStdString(), "症状好转");
+    EXPECT_EQ(d.Form->UEdtFzSsy->text().toStdString(), "130");
+    EXPECT_FALSE(d.Form->PnlFzZyzd->isHidden());
+    EXPECT_NE(d.Form->RichBar, nullptr);
+    d.EdtMbmc->setText(QStringLiteral("复查高血压"));
+    d.Form->REdtBqbh->setFocus();
+    d.Form->REdtBqbh->moveCursor(QTextCursor::End);
+    typeAsUser(d.Form->REdtBqbh, QStringLiteral("，血压稳定"));
+
+    // A named western diagnosis without its category is refused; nothing is stored.
+    QTest::mouseClick(d.BtnSave, Qt::LeftButton);
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("西医诊断类别必须填写！"));
+    EXPECT_EQ(count("select count(*) from YS_BQMB00 where MBMC00='复查高血压'"), 0);
+    EXPECT_FALSE(db.inTransaction());
+
+    d.Form->QueryXyzd->item(0, 0)->setData(QStringLiteral("3"), Qt::UserRole);
+    QTest::mouseClick(d.BtnSave, Qt::LeftButton);
+    boxes.expectOne(IMessageBoxes::Information, QStringLiteral("模板\"复查高血压\"增加成功!"));
+    const QString id = cell("select MBID00 from YS_BQMB00 where MBMC00='复查高血压'");
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_EQ(cell("select SFCZ00||'|'||coalesce(ZS0000,'-')||'|'||SSY000||'|'||SZY000 from YS_BQMB00 where MBID00=?",
+                   {id}),
+              "0|-|130|85");
+    EXPECT_EQ(RtfToPlainText(db.scalar("select BS0000 from YS_BQMB00 where MBID00=?", {id}).toByteArray())
+                  .trimmed()
+                  .toStdString(),
+              "症状好转，血压稳定")
+        << "the doctor's edit is saved";
+    EXPECT_EQ(cell("select string_agg(ZZDBZ0||ZDMC00||SFXYZD, ',' order by ZDID00) from YS_ZDMB00 where MBID00=?", {id}),
+              "3高血压1,1眩晕0");
 }
 
 TEST_F(RecordTemplateWindows, AFollowUpTemplateKeepsNoComplaintAndTwoMainDiagnosesStoreNothing)
@@ -428,9 +570,9 @@ TEST_F(RecordTemplateWindows, AFollowUpTemplateKeepsNoComplaintAndTwoMainDiagnos
     EXPECT_EQ(w->Tree->topLevelItem(0)->text(0).toStdString(), "内科病历模板");
     w->Tree->setFocus();
     addNamed(w, QStringLiteral("复查"), false);
-    w->PgConBl->setCurrentWidget(w->TsFz);
-    w->REdtBqbh->setFocus();
-    typeAsUser(w->REdtBqbh, QStringLiteral("症状好转"));
+    w->Form->PgConBl->setCurrentWidget(w->Form->TsFz);
+    w->Form->REdtBqbh->setFocus();
+    typeAsUser(w->Form->REdtBqbh, QStringLiteral("症状好转"));
     clickEnabled(w->TBtnSave);
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("模板\"复查\"增加成功!"));
     EXPECT_EQ(cell("select SFCZ00||'|'||coalesce(ZS0000,'-')||'|'||coalesce(length(SYSJC0),0) from YS_BQMB00"
@@ -438,15 +580,15 @@ TEST_F(RecordTemplateWindows, AFollowUpTemplateKeepsNoComplaintAndTwoMainDiagnos
               "0|-|0");
     clickNode(w->Tree, w->Tree->topLevelItem(0));
     clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("复查")));
-    EXPECT_FALSE(w->PgConBl->isTabVisible(0));
-    EXPECT_TRUE(w->PgConBl->isTabVisible(1));
+    EXPECT_FALSE(w->Form->PgConBl->isTabVisible(0));
+    EXPECT_TRUE(w->Form->PgConBl->isTabVisible(1));
 
     // Two main western diagnoses: refused, and neither the node nor its rows are stored.
     clickNode(w->Tree, w->Tree->topLevelItem(0));
     addNamed(w, QStringLiteral("两个主要诊断"), false);
-    w->PgConBl->setCurrentWidget(w->TsCz);
-    typeDiagnosis(w->DbgridEhXyzd, QStringLiteral("高血压"), QStringLiteral("主要"));
-    typeDiagnosis(w->DbgridEhXyzd, QStringLiteral("糖尿病"), QStringLiteral("主要"));
+    w->Form->PgConBl->setCurrentWidget(w->Form->TsCz);
+    typeDiagnosis(w->Form->DbgridEhXyzd, QStringLiteral("高血压"), QStringLiteral("主要"));
+    typeDiagnosis(w->Form->DbgridEhXyzd, QStringLiteral("糖尿病"), QStringLiteral("主要"));
     clickEnabled(w->TBtnSave);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("西医的主要诊断只能有一个！"));
     EXPECT_EQ(w->CurrentState.toStdString(), "ADD");
@@ -463,27 +605,27 @@ TEST_F(RecordTemplateWindows, TheWesternLookupSearchesTheListChosenAndTabLeavesT
     auto* w = open<TfrmYs_GrBlmbwh>();
     w->Tree->setFocus();
     addNamed(w, QStringLiteral("常见病"), false);
-    QTableView* grid = w->DbgridEhXyzd;
+    QTableView* grid = w->Form->DbgridEhXyzd;
     // The search of one list: the rows its lookup lists for the letters typed.
     auto found = [&](Qt::Key list, const char* letters) {
         grid->setFocus();
         QTest::keyClick(grid, list, Qt::ControlModifier);
-        if (w->QueryXyzd->rowCount() == 0)
+        if (w->Form->QueryXyzd->rowCount() == 0)
             QTest::keyClick(grid, Qt::Key_Down);
-        grid->setCurrentIndex(w->QueryXyzd->index(w->QueryXyzd->rowCount() - 1, 1));
+        grid->setCurrentIndex(w->Form->QueryXyzd->index(w->Form->QueryXyzd->rowCount() - 1, 1));
         grid->setFocus();
         QTest::keyClick(grid, Qt::Key_Space);
-        EXPECT_TRUE(w->InpEdtXyzd->isVisible());
-        QTest::keyClick(w->InpEdtXyzd, letters[0]);
+        EXPECT_TRUE(w->Form->InpEdtXyzd->isVisible());
+        QTest::keyClick(w->Form->InpEdtXyzd, letters[0]);
         QCoreApplication::processEvents();
-        TfrmdisplayinputBDE* hint = w->InpEdtXyzd->hintWindow();
+        TfrmdisplayinputBDE* hint = w->Form->InpEdtXyzd->hintWindow();
         QTest::keyClicks(hint->EditInput, QString::fromLatin1(letters + 1));
         QCoreApplication::processEvents();
         const int rows = hint->rowCount();
         QTest::keyClick(hint->EditInput, Qt::Key_Escape);
         QCoreApplication::processEvents();
-        if (w->InpEdtXyzd->isVisible())
-            QTest::keyClick(w->InpEdtXyzd, Qt::Key_Escape);
+        if (w->Form->InpEdtXyzd->isVisible())
+            QTest::keyClick(w->Form->InpEdtXyzd, Qt::Key_Escape);
         return rows;
     };
     EXPECT_EQ(found(Qt::Key_2, "ksc"), 1) << "the department's list";
@@ -494,12 +636,12 @@ TEST_F(RecordTemplateWindows, TheWesternLookupSearchesTheListChosenAndTabLeavesT
     // Tab from the western grid to the handling, Shift+Tab back to the TCM grid.
     grid->setFocus();
     QTest::keyClick(grid, Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), w->REdtCl);
+    EXPECT_EQ(QApplication::focusWidget(), w->Form->REdtCl);
     grid->setFocus();
     QTest::keyClick(grid, Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_EQ(QApplication::focusWidget(), w->DbGridEhZyzd);
-    QTest::keyClick(w->DbGridEhZyzd, Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_EQ(QApplication::focusWidget(), w->REdtJyjc);
+    EXPECT_EQ(QApplication::focusWidget(), w->Form->DbGridEhZyzd);
+    QTest::keyClick(w->Form->DbGridEhZyzd, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), w->Form->REdtJyjc);
     clickEnabled(w->TBtnCancel);
 }
 
@@ -751,6 +893,35 @@ TEST_F(RecordTemplateWindows, APastVisitIsFoundByRecordOrRegistrationNumberAndQu
         dialog.BtnConfirmClick();
         boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("正在书写的是复诊病历，不能引用初诊病历模板"));
         EXPECT_EQ(dialog.result(), 0);
+    }
+    {
+        // The patient by card: the record shown read-only in the record's own layout.
+        TfrmYS_Jwblyy dialog;
+        dialog.SetCardReader([](QString& face, QString& patient) {
+            face = QStringLiteral("F97701");
+            patient = QStringLiteral("97701");
+            return true;
+        });
+        dialog.TBtnReadICKClick();
+        EXPECT_EQ(dialog.EdtKh->text().toStdString(), "F97701");
+        EXPECT_EQ(dialog.PatientId().toStdString(), "97701");
+        ASSERT_EQ(dialog.DBGridEhGh->rowCount(), 2);
+        dialog.DBGridEhGh->setCurrentCell(1, 0);
+        EXPECT_EQ(dialog.Form->REdtZs->text().toStdString(), "咽痛3天");
+        EXPECT_EQ(dialog.Form->UEdtSsy->text().toStdString(), "16");
+        EXPECT_EQ(dialog.Form->UEdtSzy->text().toStdString(), "10");
+        EXPECT_TRUE(dialog.Form->REdtZs->isReadOnly());
+        EXPECT_EQ(dialog.EdtJzksmc->text().toStdString(), "测试内科");
+        // A card of nobody known here.
+        dialog.SetCardReader([](QString& face, QString& patient) {
+            face = QStringLiteral("F0");
+            patient = QStringLiteral("99999999");
+            return true;
+        });
+        dialog.TBtnReadICKClick();
+        boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("此卡记录不存在,检查是否把卡插反或非本院卡！"));
+        EXPECT_TRUE(dialog.PatientId().isEmpty());
+        EXPECT_EQ(dialog.DBGridEhGh->rowCount(), 0);
     }
     {
         TfrmYS_Jwblyy dialog;

@@ -20,7 +20,9 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QDir>
 #include <QFileDialog>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -119,6 +121,7 @@ protected:
     {
         db.exec("rollback");
         db.exec("delete from YS_SQDMB0");
+        db.exec("delete from YS_MBXJBH");
         db.exec("delete from YS_SQDGS0");
         db.exec("commit");
     }
@@ -409,6 +412,92 @@ TEST_F(RequestFormSuite, TheUnattendedSaveFillsAndSavesWithoutShowing)
     EXPECT_FALSE(reread.PlainText().contains(u'{')) << reread.PlainText().toStdString();
     EXPECT_EQ(reread.GetFieldValue("检查项目", 1), "腹部B超,   甲状腺B超");
     EXPECT_EQ(reread.GetFieldValue("检查部位", 1), "腹部,   颈部");
+}
+
+TEST_F(RequestFormSuite, AFormWhoseFileCannotBeWrittenIsToldUnsavedAndStaysInEditing)
+{
+    RftWrite(work("锁定.XML"), kBlankForm);
+    auto* e = openEditor(work("锁定.XML"), true, true);
+    clickEnabled(e->BtnEdit);
+    CaretIntoField(e->BrimoReport1, "病史");
+    QTest::keyClicks(e->BrimoReport1->Editor(), "abc");
+    // Another program holds the name meanwhile: the file cannot be written.
+    ASSERT_TRUE(QFile::remove(work("锁定.XML")));
+    ASSERT_TRUE(QDir().mkdir(work("锁定.XML")));
+    const QString told = QStringLiteral("申请单文件") + QDir::toNativeSeparators(work("锁定.XML")) +
+                         QStringLiteral("写入失败，没有保存！");
+    clickEnabled(e->BtnSave);
+    boxes.expectOne(IMessageBoxes::Error, told);
+    EXPECT_FALSE(e->Saved()) << "the caller stores nothing";
+    EXPECT_TRUE(e->BtnSave->isEnabled()) << "still editing";
+    EXPECT_TRUE(e->BrimoReport1->EditMode());
+    EXPECT_EQ(e->BrimoReport1->GetFieldValue("病史", 1), "abc");
+    // Closing and saving fails again: the window stays open with the edits.
+    boxes.answer(IMessageBoxes::Yes);
+    clickEnabled(e->TBtnExit);
+    const auto closing = boxes.take();
+    ASSERT_EQ(closing.size(), 2u);
+    EXPECT_EQ(closing[0].text, "是否要保存?");
+    EXPECT_EQ(closing[1].text, told);
+    EXPECT_TRUE(e->isVisible());
+    EXPECT_FALSE(e->Saved());
+    // Once the file can be written the same edits are saved.
+    ASSERT_TRUE(QDir().rmdir(work("锁定.XML")));
+    clickEnabled(e->BtnSave);
+    EXPECT_TRUE(e->Saved());
+    TBrimoReport reread;
+    ASSERT_TRUE(reread.LoadFromFile(work("锁定.XML")));
+    EXPECT_EQ(reread.GetFieldValue("病史", 1), "abc");
+
+    // The unattended save of a form it cannot write reports no save.
+    ASSERT_TRUE(QDir().mkdir(work("无法写.XML")));
+    TfrmYS_XMLSQD silent;
+    silent.SetSilentSave(true);
+    silent.SetFormVars(vars());
+    silent.SetFillPatientData(true);
+    silent.SetFileName(work("无法写.XML"));
+    silent.SetEditable(true);
+    silent.FormShow();
+    silent.FormActivate();
+    boxes.expectOne(IMessageBoxes::Error, QStringLiteral("申请单文件") + QDir::toNativeSeparators(work("无法写.XML")) +
+                                              QStringLiteral("写入失败，没有保存！"));
+    EXPECT_FALSE(silent.Saved());
+    QDir().rmdir(work("无法写.XML"));
+}
+
+TEST_F(RequestFormSuite, AChoiceBoxOffersTheListOfItsDictionaryFile)
+{
+    QFile dictionary(work("BMZDMS.xml"));
+    ASSERT_TRUE(dictionary.open(QIODevice::WriteOnly));
+    dictionary.write("<dictionary><list name=\"部位\"><item>头部</item><item>胸部</item><item>腹部</item></list>"
+                     "<list name=\"其它\"><item>无关</item></list></dictionary>");
+    dictionary.close();
+    RftWrite(work("choice.XML"),
+             "<form><p>部位：<f name=\"检查部位\" choices=\"&lt;&lt;BMZDMS.xml:部位&gt;&gt;\">胸部</f></p></form>");
+    auto* e = openEditor(work("choice.XML"), false, true);
+    clickEnabled(e->BtnEdit);
+    CaretIntoField(e->BrimoReport1, "检查部位");
+    dialogs.expect("frmChoiceBox", [](QWidget* d) {
+        auto* list = ScriptedDialogs::child<QListWidget>(d, "LstChoices");
+        auto* filter = ScriptedDialogs::child<QLineEdit>(d, "EdtFilter");
+        EXPECT_EQ(d->windowTitle(), "部位");
+        EXPECT_EQ(list->count(), 3);
+        EXPECT_EQ(list->currentItem()->text(), "胸部") << "the field's value chosen";
+        typeAsUser(filter, QStringLiteral("腹"));
+        EXPECT_EQ(list->currentItem()->text(), "腹部");
+        return QDialog::Accepted;
+    });
+    QTest::keyClick(e->BrimoReport1->Editor(), Qt::Key_F4);
+    EXPECT_EQ(e->BrimoReport1->GetFieldValue("检查部位", 1), "腹部");
+
+    // A list the file does not hold is told.
+    e->BrimoReport1->SetFieldValue("检查部位", "<<BMZDMS.xml:方位>>", 1, true);
+    CaretIntoField(e->BrimoReport1, "检查部位");
+    QTest::keyClick(e->BrimoReport1->Editor(), Qt::Key_F4);
+    boxes.expectOne(IMessageBoxes::Warning, "字典文件BMZDMS.xml中没有“方位”！");
+    EXPECT_EQ(e->BrimoReport1->GetFieldValue("检查部位", 1), "腹部");
+    clickEnabled(e->BtnCancel);
+    QFile::remove(work("BMZDMS.xml"));
 }
 
 TEST_F(RequestFormSuite, TheDesignPanelMakesFieldsAndDropDowns)

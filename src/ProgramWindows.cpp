@@ -1,0 +1,30 @@
+#include "ProgramWindows.h"
+
+#include "app/TfrmAbout.h"
+#include "core_ui/CoreUiWindows.h"
+#include "dept_requests/DeptRequestsWindows.h"
+#include "dictionaries/SimpleDictionaries.h"
+#include "encounter/EncounterWindows.h"
+#include "history/HistoryWindows.h"
+#include "medtech/MedTechWindows.h"
+#include "public_health/PublicHealthWindows.h"
+#include "registration/RegistrationWindows.h"
+#include "reports/ReportsWindows.h"
+#include "templates/TfrmYs_Yzmbwh.h"
+#include "widgets/WidgetsWindows.h"
+
+void RegisterProgramWindows()
+{
+    RegisterCoreUiWindows();
+    RegisterWidgetsWindows();
+    RegisterAppWindows();
+    RegisterEncounterWindows(NewCardioRegistration());
+    RegisterReportsWindows();
+    RegisterDeptRequestsWindows();
+    RegisterMedTechWindows();
+    RegisterRegistrationWindows();
+    RegisterDictionaryWindows();
+    RegisterHistoryWindows();
+    RegisterPublicHealthWindows();
+    RegisterTemplateWindows();
+}

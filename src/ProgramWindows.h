@@ -1,0 +1,5 @@
+#pragma once
+
+// Every window the program lets its main window open by name, registered folder by folder:
+// what the program registers at start, and what the tests of the program as a whole walk.
+void RegisterProgramWindows();

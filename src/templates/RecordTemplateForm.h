@@ -1,0 +1,140 @@
+#pragma once
+#include "common/RecordTemplates.h"
+
+#include <QVariant>
+#include <QWidget>
+
+class DbError;
+class DbResult;
+class DbSession;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QStandardItemModel;
+class QTabWidget;
+class QTableView;
+class QTextEdit;
+class TInputEditBDE;
+class TRichTextToolbar;
+
+// The record laid out as a record is written, shared by the whole-record template windows,
+// the save-as dialog and the two record pickers: the first-visit page "初诊" (complaint,
+// history, examination with vital signs and tongue and pulse, western and TCM diagnoses,
+// auxiliary examinations, handling) and the follow-up page "复诊" (course of the illness,
+// an optional examination and diagnosis correction, handling), with the diagnosis lists
+// QueryXyzd and QueryZyzd shown on both pages. Editable, the grids take the keys of the
+// template windows (Enter or Down below the last row adds one, the space bar opens the
+// diagnosis lookup over the name cell, Ctrl+1/2/Q chooses the western list, Tab leaves
+// along the record); read-only, every editor is painted in the read-only colour.
+class TRecordTemplateForm : public QWidget {
+    Q_OBJECT
+public:
+    // With a toolbar: the rich-text toolbar above the pages follows the rich edit in focus.
+    explicit TRecordTemplateForm(bool withToolbar, QWidget* parent = nullptr);
+
+    TRichTextToolbar* RichBar = nullptr;  // none without a toolbar
+    QTabWidget* PgConBl = nullptr;
+    QWidget* TsCz = nullptr;
+    QWidget* TsFz = nullptr;
+    QLineEdit* REdtZs = nullptr;
+    QTextEdit* REdtBs = nullptr;
+    QTextEdit* REdtTgjc = nullptr;
+    QTextEdit* REdtJyjc = nullptr;
+    QTextEdit* REdtCl = nullptr;
+    QTextEdit* REdtBqbh = nullptr;
+    QTextEdit* REdtFztgjc = nullptr;
+    QTextEdit* REdtFzcl = nullptr;
+    QLineEdit* UEdtWd = nullptr;
+    QLineEdit* UEdtXl = nullptr;
+    QLineEdit* UEdtHx = nullptr;
+    QLineEdit* UEdtSsy = nullptr;
+    QLineEdit* UEdtSzy = nullptr;
+    QLineEdit* UEdtFzWd = nullptr;
+    QLineEdit* UEdtFzXl = nullptr;
+    QLineEdit* UEdtFzHx = nullptr;
+    QLineEdit* UEdtFzSsy = nullptr;
+    QLineEdit* UEdtFzSzy = nullptr;
+    QComboBox* ECmbSz = nullptr;
+    QComboBox* ECmbSt = nullptr;
+    QComboBox* EcmbMx = nullptr;
+    QComboBox* ECmbFzSz = nullptr;
+    QComboBox* ECmbFzst = nullptr;
+    QComboBox* ECmbFzMx = nullptr;
+    QWidget* PnlSxmx = nullptr;
+    QWidget* PnlFzSxmx = nullptr;
+    QWidget* PnlZyzd = nullptr;
+    QWidget* PnlFzZyzd = nullptr;
+    QWidget* PnlFzTgjc = nullptr;
+    QWidget* PnlFzzd = nullptr;
+    QCheckBox* ChkTgjc = nullptr;
+    QCheckBox* ChkBczd = nullptr;
+    // The diagnoses (columns: category code ZZDBZ0 under its name, name ZDMC00, code
+    // ICD900, description ZDMSMC).
+    QStandardItemModel* QueryXyzd = nullptr;
+    QStandardItemModel* QueryZyzd = nullptr;
+    QTableView* DbgridEhXyzd = nullptr;
+    QTableView* DbGridEhZyzd = nullptr;
+    QTableView* DBGridEhFzxyzd = nullptr;
+    QTableView* DbGridEhFzzyzd = nullptr;
+    // The diagnosis lookups laid over a name cell: western diseases, TCM diseases and TCM
+    // syndromes.
+    TInputEditBDE* InpEdtXyzd = nullptr;
+    TInputEditBDE* InpEdtZyjbzd = nullptr;
+    TInputEditBDE* InpEdtZyZhzd = nullptr;
+
+    // Empties the editors and the diagnosis lists.
+    void ClearEditors();
+    void SetEditorsEditable(bool editable);
+    bool Editable() const { return m_editable; }
+    // The template MBID00 (YS_BQMB00 with its YS_ZDMB00 rows): the page of its kind shown
+    // alone; a template never saved with content shows both pages, empty.
+    void ShowTemplate(DbSession& db, const QVariant& id);
+    // A record handed over: the page of its kind alone (found false: an empty follow-up
+    // page, as a folder node shows).
+    void ShowContent(const TRecordContent& content, bool found = true);
+    // The content of the page in front with the diagnosis lists.
+    TRecordContent ActiveContent() const;
+    bool FirstVisitShown() const;
+    // The TCM grids and the tongue and pulse boxes: shown by WsParams.YS_ZYGSBL or when the
+    // record has TCM diagnoses.
+    void ShowTcmPanels(bool tcmRows);
+    bool TcmShown() const;
+    // Rows without a name go; a named row needs its category; one main western diagnosis
+    // at most. A refusal is told.
+    bool CheckDiagnoses();
+    // A cell being edited in a grid belongs to what is saved.
+    void FinishGridEdits();
+    // Writes the lists and the page in front into the template MBID00 (its diagnosis rows
+    // replaced; the TCM rows only while they are shown). Step tells which part a database
+    // error came from.
+    enum class WriteStep { Diagnoses, Record };
+    void WriteTemplate(DbSession& db, const QVariant& id, WriteStep& step);
+    // Focus to the first editor of the page in front.
+    void FocusFirstEditor();
+    void ShowDiagnosisLookup(QTableView* grid);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void buildFirstVisitPage();
+    void buildFollowUpPage();
+    QTableView* diagnosisGrid(QWidget* parent, const char* name, QStandardItemModel* model, bool western);
+    void fillDictionaryBoxes();
+    QList<QTextEdit*> richEdits() const;
+    TInputEditBDE* makeLookup(const char* name, const QString& table, const QStringList& fields,
+                              const QStringList& search);
+    void closeLookup(TInputEditBDE* edit, bool keepChoice);
+    QTableView* m_lookupGrid = nullptr;
+    int m_lookupRow = -1;
+    bool m_editable = true;
+};
+
+// A record row (YS_BQMB00 or YS_BRBQB0, the same columns) as a record content, its kind
+// by SFCZ00 ("1" first visit), without diagnoses.
+TRecordContent RecordContentOfRow(const DbResult& q);
+// The diagnosis rows of a query (ZZDBZ0, ICD900, ZDMSMC, ZDMC00, SFXYZD).
+QList<TRecordContentDiagnosis> RecordDiagnosesOf(DbResult q);
+// A database error of WriteTemplate told as the template windows tell it: a duplicate or
+// missing diagnosis by its own words, anything else cleaned.
+void ShowRecordTemplateWriteError(const QString& caption, const DbError& e, TRecordTemplateForm::WriteStep step);

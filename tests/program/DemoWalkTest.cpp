@@ -1,0 +1,291 @@
+// The demo as a new user tries it: the demo hospital of db/demo loaded into this
+// executable's database, the demo's doctors logged in with their badge and password, and
+// every command of every menu their rights show chosen once and its window closed again.
+// No command may answer that its window is not registered, nor fail with an error box.
+#include "ProgramWindows.h"
+#include "app/Login.h"
+#include "app/MainWindow.h"
+#include "core/Credentials.h"
+#include "core/DataModule.h"
+#include "core/IniFile.h"
+#include "core/LoginIni.h"
+#include "core/MessageBoxes.h"
+#include "core/ProgramFolder.h"
+#include "core/Session.h"
+#include "core/WorkstationBinding.h"
+#include "core_ui/ModalDialogs.h"
+#include "core_ui/WindowRegistry.h"
+#include "support/BuildFolders.h"
+#include "support/TestDatabase.h"
+#include "support/TestEnvironment.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QDir>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QSet>
+#include <gtest/gtest.h>
+#include <iostream>
+
+namespace {
+
+// The boxes of a walk: every one is written down; a question is answered No (nothing a
+// command asks is carried out), except while windows are being closed, when Yes lets them go.
+class WalkBoxes : public IMessageBoxes {
+public:
+    struct Shown {
+        int kind;
+        QString text;
+    };
+    void msgBox(const QString& text, int kind, const QString&) override { shown.push_back({kind, text}); }
+    Answer question(const QString& text, const QString&, bool, Answer) override
+    {
+        shown.push_back({Question, text});
+        return closing ? Yes : No;
+    }
+    void detailBox(const QString&, const QString& shortText, const QString& details, bool) override
+    {
+        shown.push_back({-1, shortText + QStringLiteral(" | ") + details});
+    }
+    void timedPrompt(QWidget*, const QString& text, const QString&, int) override
+    {
+        shown.push_back({TimedPrompt, text});
+    }
+    std::vector<Shown> shown;
+    bool closing = false;
+};
+
+// The demo's rows, as ./scripts/demo builds them, on top of the schema the run's template holds.
+void loadDemoRows()
+{
+    QStringList files = QDir(SourceFolder() + QStringLiteral("/db/demo")).entryList({QStringLiteral("*.sql")}, QDir::Files,
+                                                                                 QDir::Name);
+    QByteArray script = "BEGIN;\nSET client_min_messages = warning;\n";
+    for (const QString& f : files) {
+        QFile in(SourceFolder() + QStringLiteral("/db/demo/") + f);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << f.toStdString();
+        script += in.readAll() + "\n";
+    }
+    script += "COMMIT;\n";
+    QProcess psql;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGPASSWORD"), qEnvironmentVariable("MZYS_TEST_OWNER_PASSWORD"));
+    psql.setProcessEnvironment(env);
+    psql.start(QStringLiteral("psql"),
+               {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+                QStringLiteral("-h"), qEnvironmentVariable("MZYS_TEST_PGHOST"), QStringLiteral("-p"),
+                qEnvironmentVariable("MZYS_TEST_PGPORT"), QStringLiteral("-U"), qEnvironmentVariable("MZYS_TEST_OWNER_USER"),
+                QStringLiteral("-d"), testdb::name()});
+    ASSERT_TRUE(psql.waitForStarted());
+    psql.write(script);
+    psql.closeWriteChannel();
+    ASSERT_TRUE(psql.waitForFinished(300000));
+    ASSERT_EQ(psql.exitCode(), 0) << psql.readAllStandardError().toStdString();
+}
+
+class DemoWalk : public TestEnvironment {
+protected:
+    static void SetUpTestSuite()
+    {
+        static bool loaded = false;
+        if (loaded)
+            return;
+        loaded = true;
+        loadDemoRows();
+    }
+
+    void SetUp() override
+    {
+        TestEnvironment::SetUp();
+        useOwnDataModule(&dm);
+        SystemCode = QStringLiteral("8");
+        // The workstation's connection service and Login.INI beside the program, the
+        // bootstrap account in FirstLogin.INI, and the schema's account in XT_DBMS00, as
+        // ./scripts/demo writes them for the demo's own cluster.
+        QFile svc(ProgramFile(QStringLiteral("pg_service.conf")));
+        ASSERT_TRUE(svc.open(QIODevice::WriteOnly));
+        svc.write(QStringLiteral("[mzys-demo-walk]\nhost=%1\nport=%2\ndbname=%3\n")
+                      .arg(qEnvironmentVariable("MZYS_TEST_PGHOST"), qEnvironmentVariable("MZYS_TEST_PGPORT"), testdb::name())
+                      .toUtf8());
+        svc.close();
+        qputenv("PGSERVICEFILE", QFile::encodeName(svc.fileName()));
+        IniFile ini;
+        ini.writeString(QStringLiteral("MAIN"), QStringLiteral("SERVERNAME"), QStringLiteral("mzys-demo-walk"));
+        ASSERT_TRUE(ini.save(ProgramFile(QStringLiteral("Login.INI"))));
+        ReadLoginIni(QStringList{QStringLiteral("mzys")});
+        ASSERT_TRUE(WriteBootstrapAccount(ProgramFile(QString::fromLatin1(FirstLoginIniName)),
+                                          qEnvironmentVariable("MZYS_TEST_BOOT_USER"),
+                                          qEnvironmentVariable("MZYS_TEST_BOOT_PASSWORD")));
+        admin.exec("UPDATE XT_DBMS00 SET SJKYH0 = ?, SJKKL0 = ?",
+                   {qEnvironmentVariable("MZYS_TEST_OWNER_USER"),
+                    EncodeCredential("DB", qEnvironmentVariable("MZYS_TEST_OWNER_PASSWORD"))});
+        ClearWindowRegistry();
+        RegisterProgramWindows();
+    }
+    void TearDown() override
+    {
+        delete frmMain;
+        frmMain = nullptr;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        SetMessageBoxes(&boxes);
+        SetModalHandler(m_previousModal);
+        TestEnvironment::TearDown();
+        dm.CloseAll();
+    }
+
+    // Logs the demo user in through the login's own steps, the first department of his list.
+    void logIn(const QString& badge)
+    {
+        TLoginLogic login;
+        login.Show();
+        login.CheckPassword(badge, QStringLiteral("1234"));
+        ASSERT_TRUE(login.FPasswordChecked) << login.Status.toStdString();
+        ASSERT_FALSE(login.DeptNames.isEmpty());
+        ASSERT_TRUE(login.Ok(badge, QStringLiteral("1234"), login.DeptNames.value(std::max(0, login.DeptIndex))))
+            << login.Status.toStdString();
+    }
+
+    // Every item of a menu and its submenus that the rights pass shows, with its path.
+    static void items(QMenu* menu, const QString& path, QList<QPair<QString, QAction*>>& out)
+    {
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator() || !a->isVisible() || !a->isEnabled())
+                continue;
+            const QString here = path + QStringLiteral(" > ") + a->text().remove(u'&');
+            if (a->menu())
+                items(a->menu(), here, out);
+            else
+                out << qMakePair(here, a);
+        }
+    }
+
+    // Chooses every shown command once, closing what it opened. Returns the commands chosen;
+    // every box and dialog on the way is in shownBoxes / dialogs.
+    QStringList walk()
+    {
+        WalkBoxes walkBoxes;
+        SetMessageBoxes(&walkBoxes);
+        QStringList dialogs;
+        m_previousModal = SetModalHandler([&dialogs](QWidget* d) {
+            dialogs << ModalDialogName(d);
+            return 0;
+        });
+        TfrmMain* main = CreateMainWindow();
+        QCoreApplication::processEvents();
+        // What the start itself said (the drug share, a login notice) is no command's.
+        walkBoxes.shown.clear();
+        closeAll(main, walkBoxes);
+        // The commands the main window leaves to the session, or that end or lock it.
+        static const QSet<QString> sessionItems{QStringLiteral("MS_Exit"), QStringLiteral("MS_ZX"),
+                                                QStringLiteral("LockSystem1"), QStringLiteral("MS_XGKL")};
+        QList<QPair<QString, QAction*>> chosen;
+        for (QAction* top : main->menuBar()->actions())
+            if (top->isVisible() && top->isEnabled() && top->menu())
+                items(top->menu(), top->text().remove(u'&'), chosen);
+        QStringList walked;
+        for (const auto& [path, action] : chosen) {
+            if (sessionItems.contains(action->objectName()))
+                continue;
+            walkBoxes.shown.clear();
+            const qsizetype dialogsBefore = dialogs.size();
+            action->trigger();
+            QCoreApplication::processEvents();
+            if (!main->mdiArea()->subWindowList().isEmpty() || dialogs.size() > dialogsBefore)
+                ++m_opened;
+            closeAll(main, walkBoxes);
+            walked << path;
+            // The help item shows the administrator's module script in the detail box.
+            const bool script = action->objectName() == QStringLiteral("MH_XTBZ");
+            for (const WalkBoxes::Shown& b : walkBoxes.shown) {
+                const std::string text = b.text.left(200).toStdString();
+                EXPECT_FALSE(b.text.contains(QStringLiteral("没有注册"))) << path.toStdString() << ": " << text;
+                EXPECT_NE(b.kind, int(IMessageBoxes::Error)) << path.toStdString() << ": " << text;
+                EXPECT_NE(b.kind, int(IMessageBoxes::Warning)) << path.toStdString() << ": " << text;
+                if (!script) {
+                    EXPECT_NE(b.kind, -1) << path.toStdString() << ": " << text;
+                }
+                if (b.kind != int(IMessageBoxes::Error) && b.kind != -1)
+                    m_notes << path + QStringLiteral(": ") + b.text;
+            }
+        }
+        SetMessageBoxes(&boxes);
+        SetModalHandler(m_previousModal);
+        m_previousModal = {};
+        m_dialogs = dialogs;
+        return walked;
+    }
+    static void closeAll(TfrmMain* main, WalkBoxes& walkBoxes)
+    {
+        walkBoxes.closing = true;
+        for (QMdiSubWindow* sub : main->mdiArea()->subWindowList())
+            sub->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        walkBoxes.closing = false;
+    }
+    // The enabled commands of the main window by name.
+    static QSet<QString> enabledCommands()
+    {
+        QSet<QString> names;
+        for (QAction* a : frmMain->findChildren<QAction*>())
+            if (a->isEnabled() && !a->objectName().isEmpty())
+                names << a->objectName();
+        return names;
+    }
+
+    TestSession admin{QStringLiteral("demo_walk_admin"), true};
+    TfrmDB dm;
+    QStringList m_notes;
+    QStringList m_dialogs;
+    int m_opened = 0;  // commands that showed a window or a dialog
+    ModalHandler m_previousModal;
+};
+
+// What the README promises the demo's doctors, by command: each is in the doctor's menus.
+const char* const kPromised[] = {
+    "P_YSKCF",        "YS_YYGH00",       "YS_S_XZGH00",    "YS_Q_BSCX",      "YS_Q_KSBSCX",   "YS_Q_BRBSCX",
+    "T_Ysgzl",        "T_Ksgzl",         "T_QYgzl",        "YS_S_YSSRTJ",    "T_YSGZLTJ_N",   "T_CFPJS",
+    "YS_Q_ZLGZLTJ",   "YS_SFXMTJ",       "Action_YS_GZLJL", "YS_CX_BYSCYBRYPBL", "YS_Q_CFCX", "YS_CX_DTPYCFCX",
+    "T_Ywzhcx",       "T_Brjbxx",        "S_Z_Ypyfsz",     "S_Z_Ypyfsmsz",   "S_Z_Pslbsz",    "S_Z_Zdmssz",
+    "YS_S_BBZDWH",    "S_Z_Zdclwh",      "S_SZCS",         "YS_S_PrintSet",  "S_YSCYZD",      "S_KSCYZD",
+    "S_YScyysz",      "S_KScyysz",       "YS_S_CYZLXMWH",  "YS_S_KSCYZLXM",  "S_XMGZDY",      "S_Z_Zdzdsz",
+    "YS_S_CRBZDWH",   "YS_Q_ZDFLCX",     "YS_S_ICDZDFLWH", "YS_S_PSDCYP",    "YS_S_ZLDCYP",   "YS_S_YPXHZYWH",
+    "YS_S_ZYJBZDWH",  "YS_S_ZYJBBMWH",   "YS_S_ZYZHZDWH",  "YS_S_ZYZHBMWH",  "YS_S_ZYZFZDWH", "YS_S_ZYZFBMWH",
+    "YS_Q_PCCX",      "YS_Q_ZLZDCX",     "YS_Q_YPBMCX",    "YS_QYJBCX",      "YS_KSJBCX",     "YS_YSJBCX",
+    "YS_CR_CRBBRXXCX", "YS_CR_QYCRBBRXX", "actMZBLDC",     "actBLDCRZ",      "actWPSLCX",     "YS_S_GRBLDXMBWH",
+    "YS_MZFYGZ",      "YS_S_ZYZDWH",     "YS_CX_YSBZMZRZ", "YYSFXMCX",       "YS_Q_YBSFXM",   "YS_Q_KSKZXXMCX",
+    "YJ_YJYWCX",      "YS_YGCFCXYBD",    "ActionYS_XNXGCX", "YS_S_CRBWH",    "YS_P_GDSWSTJK", "YS_Q_ydxycx",
+    "YS_Q_YPKCCX",    "YS_Q_YDCX",       "ActionYS_ZYBRXX"};
+
+TEST_F(DemoWalk, EachDemoDoctorReachesWhatTheReadmePromisesAndEveryCommandOpens)
+{
+    for (const char* badge : {"1001", "1002"}) {
+        SCOPED_TRACE(badge);
+        logIn(QString::fromLatin1(badge));
+        const QStringList walked = walk();
+        const QSet<QString> enabled = enabledCommands();
+        for (const char* promised : kPromised)
+            EXPECT_TRUE(enabled.contains(QString::fromLatin1(promised))) << badge << " does not reach " << promised;
+        std::cout << "demo walk " << badge << ": " << walked.size() << " commands chosen and closed, " << m_opened
+                  << " of them showing a window or dialog (" << m_dialogs.size() << " dialogs), " << m_notes.size()
+                  << " other boxes" << std::endl;
+        EXPECT_GT(m_opened, 100);
+        m_opened = 0;
+        for (const QString& n : m_notes)
+            std::cout << "  " << n.toStdString() << std::endl;
+        EXPECT_GT(walked.size(), 100);
+        m_notes.clear();
+        delete frmMain;
+        frmMain = nullptr;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        TearDown();
+        SetUp();
+    }
+}
+
+}  // namespace
