@@ -9,6 +9,8 @@
 #include "ProgramWindows.h"
 #include "app/CommandLineLogin.h"
 #include "app/Startup.h"
+#include "core_ui/DatabaseWaits.h"
+#include "core_ui/ProgramFonts.h"
 #include "core_ui/ProgramRestart.h"
 #include "webview/WebKnowledgeView.h"
 #include "widgets/DataGrids.h"
@@ -29,6 +31,8 @@ int main(int argc, char** argv)
     // its open work rolled back), never the program.
     TGuardedApplication app(argc, argv);
     InstallQtChineseTranslations();
+    // Every screen in the program's CJK font, the Windows font names read as it.
+    InstallProgramFonts();
     InstallGridWheelRows();
     // The command line of an outside record system may carry a password: the start reads
     // it from this copy, and the process list shows it no more.
@@ -44,6 +48,8 @@ int main(int argc, char** argv)
     SetMessageBoxes(&boxes);
     // A handler that returns to the loop with its work still open is reported in the log.
     WatchOpenWorkAtIdle();
+    // A statement that keeps the user waiting shows the busy cursor and what it waits for.
+    ShowDatabaseWaits();
     if (qEnvironmentVariableIsSet("MZYS_INSTANCE_NAME"))
         SetInstanceGuardName(qEnvironmentVariable("MZYS_INSTANCE_NAME"));
 

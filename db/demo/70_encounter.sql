@@ -22,6 +22,10 @@ INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, THBZ00, GHRQ00, GHLB00, J
     (880001, '880001', 300001, '1', '2', to_char(localtimestamp, 'YYYYMMDD'), 1, 1001, 101, to_char(localtimestamp, 'YYYYMMDD')),
     (880002, '880002', 300002, '1', '2', to_char(localtimestamp, 'YYYYMMDD'), 1, 1001, 101, to_char(localtimestamp, 'YYYYMMDD')),
     (880003, '880003', 300003, '1', '1', to_char(localtimestamp, 'YYYYMMDD'), 1, NULL, NULL, NULL);
+-- A registration carries its patient as registered (the history lists show and search it).
+UPDATE SF_BRXXB0 r SET XM0000 = p.BRXM00, XB0000 = p.BRXB00, CSRQ00 = p.BRCSRQ, BRBLH0 = p.BRBLH0
+  FROM BM_BRXXB0 p
+ WHERE p.BRID00 = r.BRID00 AND r.GHID00 IN (880001, 880002, 880003);
 
 INSERT INTO BM_ZDMS00 (ZDMSH0, ZDMSMC) VALUES
     ('01', '待查'),

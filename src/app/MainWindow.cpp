@@ -632,10 +632,18 @@ void TfrmMain::FormShow()
         ShowDrugShareWarning();
 
     // Opened unasked only once its window exists; a doctor who clicks the command still
-    // gets the unknown-name answer.
+    // gets the unknown-name answer. It opens once the main window has shown: the login
+    // ends at a main window that answers, and the encounter window, which reads its own
+    // lists, comes up over it at once.
     if (action(QStringLiteral("P_YSKCF"))->isEnabled()) {
         if (IsWindowClassRegistered(QStringLiteral("TfrmYS_CFLR")))
-            OpenWindow(QStringLiteral("frmYS_CFLR"));
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (m_endStatus == 0 && isVisible())
+                        OpenWindow(QStringLiteral("frmYS_CFLR"));
+                },
+                Qt::QueuedConnection);
         else
             qInfo("encounter window: not built yet, not opened at start");
     }

@@ -2,6 +2,8 @@
 #include "core_ui/ModalDialogs.h"
 #include "core/ApplicationEnd.h"
 #include "core/Credentials.h"
+#include "core/DataModule.h"
+#include "core/DbConnect.h"
 #include "core/LoginIni.h"
 #include "core/MessageBoxes.h"
 #include "core/ProgramFolder.h"
@@ -130,7 +132,17 @@ void TfrmLogin::showEvent(QShowEvent* e)
         edtPasswd->setText(Login().AutoLoginPassword);
         edtPasswd->setFocus();
         QMetaObject::invokeMethod(this, &TfrmLogin::pressEnter, Qt::QueuedConnection);
+        return;
     }
+    // While the user types, the first connection of the login is opened: Enter then
+    // waits for the login's own steps only.
+    QMetaObject::invokeMethod(
+        this,
+        [] {
+            if (frmDB)
+                PrepareBootstrapConnection(*frmDB);
+        },
+        Qt::QueuedConnection);
 }
 
 void TfrmLogin::apply()

@@ -1,50 +1,12 @@
 #include "common/DbErrorText.h"
 #include "core/MessageBoxes.h"
 
-#include <QRegularExpression>
+#include <QList>
 
 namespace {
 
 const QString kUniqueKey = QStringLiteral("23505");
 const QString kNotNull = QStringLiteral("23502");
-
-// The severity word that begins the server's text, in English or as a Chinese server
-// writes it.
-const QRegularExpression& SeverityPrefix()
-{
-    static const QRegularExpression re(
-        QStringLiteral(R"(^\s*(ERROR|FATAL|PANIC|错误|致命错误|严重错误)\s*[:：]\s*)"));
-    return re;
-}
-
-// The lines the server appends after the message.
-const QRegularExpression& TrailerLine()
-{
-    static const QRegularExpression re(QStringLiteral(
-        R"(\n\s*(DETAIL|HINT|CONTEXT|QUERY|STATEMENT|WHERE|LINE \d+|详细信息|描述|提示|上下文|语句|在位置|第\d+行)\s*[:：])"));
-    return re;
-}
-
-bool IsServerText(const QString& text)
-{
-    return SeverityPrefix().match(text).hasMatch();
-}
-
-// The message of a PostgreSQL error text: without the severity word and the lines after.
-QString ServerMessage(const QString& text)
-{
-    QString t = text;
-    const auto m = SeverityPrefix().match(t);
-    if (m.hasMatch())
-        t = t.mid(m.capturedEnd());
-    const auto tail = TrailerLine().match(t);
-    if (tail.hasMatch())
-        t = t.left(tail.capturedStart());
-    // The driver may add the state in brackets at the end: "(P0001)".
-    static const QRegularExpression state(QStringLiteral(R"(\s*\([0-9A-Z]{5}\)\s*$)"));
-    t.remove(state);
-    return t.trimmed();
-}
 
 QString AfterFirstColon(const QString& s)
 {
@@ -126,8 +88,8 @@ int Show(const QString& caption, const QString& message, const QString& details)
 
 QString DBErrorMessage(const QString& errMsg)
 {
-    if (IsServerText(errMsg))
-        return ServerMessage(errMsg);
+    if (IsDbServerText(errMsg))
+        return DbServerMessage(errMsg);
     QString last;
     return OlderFormMessage(errMsg, last);
 }
@@ -142,16 +104,16 @@ int ShowDBError(const QString& caption, const DbError& error, const QString& det
     if (state.isEmpty())
         return ShowDBError(caption, error.text(), detail, silentKeyErrors);
     QString details = error.text() + QStringLiteral("\r\n") + detail;
-    if (!error.statement().isEmpty() && error.statement() != detail)
+    if (!error.statement().isEmpty() && error.statement() != detail && !error.text().contains(error.statement()))
         details += QStringLiteral("\r\n") + error.statement();
-    return Show(caption, IsServerText(error.text()) ? ServerMessage(error.text()) : error.text().trimmed(), details);
+    return Show(caption, IsDbServerText(error.text()) ? DbServerMessage(error.text()) : error.text().trimmed(), details);
 }
 
 int ShowDBError(const QString& caption, const QString& errMsg, const QString& detail, bool silentKeyErrors)
 {
     const QString details = errMsg + QStringLiteral("\r\n") + detail;
-    if (IsServerText(errMsg))
-        return Show(caption, ServerMessage(errMsg), details);
+    if (IsDbServerText(errMsg))
+        return Show(caption, DbServerMessage(errMsg), details);
     QString last;
     const QString message = OlderFormMessage(errMsg, last);
     if (silentKeyErrors && last == QStringLiteral("00001"))
@@ -163,8 +125,8 @@ int ShowDBError(const QString& caption, const QString& errMsg, const QString& de
 
 QString StripOraErrorText(const QString& msg)
 {
-    if (IsServerText(msg))
-        return ServerMessage(msg);
+    if (IsDbServerText(msg))
+        return DbServerMessage(msg);
     QString t = msg;
     const int star = msg.indexOf(u'*');
     if (star >= 0) {
@@ -182,4 +144,22 @@ QString StripOraErrorText(const QString& msg)
         t.remove(ora, colon - ora + 1);
     }
     return t;
+}
+
+void ShowInvalidStatement(const QString& caption, const QString& sql, const DbError* error)
+{
+    QString cause;
+    if (!error)
+        cause = DbErrorSentence(QStringLiteral("25006"));
+    else if (IsDbServerText(error->text()))
+        cause = DbServerMessage(error->text());
+    else
+        cause = error->text().trimmed();
+    if (cause.isEmpty())
+        cause = DbErrorSentence(QStringLiteral("42000"));
+    QString details = QStringLiteral("无效的SQL语句：") + sql;
+    if (error)
+        details += QStringLiteral("\r\n") + error->text();
+    MessageBoxes().detailBox(caption.isEmpty() ? ApplicationTitle() : caption,
+                             cause + QStringLiteral("\n无效的SQL语句，语句见“详细情况”。"), details, false);
 }

@@ -26,3 +26,9 @@ QString DBErrorMessage(const QString& errMsg);
 // The short cleaning: the message of a PostgreSQL text; for the older form the part
 // between the first ":" and the first "*" when there is a "*", then every "ORA-…:" removed.
 QString StripOraErrorText(const QString& msg);
+
+// A statement that a template, a report or a list definition brought from a table and
+// that could not run (error), or may not run because it does not only read (no error):
+// one detail box whose text leads with the cause in the program's words, followed by
+// "无效的SQL语句"; the whole statement and the server's words are behind 详细情况.
+void ShowInvalidStatement(const QString& caption, const QString& sql, const DbError* error = nullptr);

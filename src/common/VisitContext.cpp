@@ -91,10 +91,8 @@ TReportCardControls ReportCardControlStates(DbSession& db, VisitContext& visit, 
     if (!visit.CurGhxx.GHID00.isNone()) {
         auto q = db.exec(QStringLiteral("select DJID00 from YS_CRBDJ0 where MZID00=? order by DJID00"),
                          {visit.CurGhxx.GHID00.toDb()});
-        if (q.next()) {
+        if (q.next())
             visit.ReportCard.CardId = DbId::fromDb(q.value(0));
-            visit.ReportCard.CardBrowseOnly = true;
-        }
     }
     const bool hasCard = !visit.ReportCard.CardId.isNone();
     if (hasCard) {

@@ -95,7 +95,8 @@ struct TReportCardControls {
     bool checkFollowUp = false, addFollowUp = false, updateFollowUp = false;
 };
 // Read-only: all six off. Otherwise the visit's report card (YS_CRBDJ0 by MZID00 =
-// CurGhxx.GHID00) becomes the visit's ReportCard.CardId, browsing; with a card the check
+// CurGhxx.GHID00) becomes the visit's ReportCard.CardId (its browse flag stays as it was:
+// only the first-visit 增加 sets it, a new patient clears it); with a card the check
 // boxes and "增加" are off and "修改" on, without one the reverse; with no visit open the
 // first-visit trio is all on. Database errors reach the caller.
 TReportCardControls ReportCardControlStates(DbSession& db, VisitContext& visit, bool readOnly);

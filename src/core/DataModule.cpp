@@ -1,5 +1,8 @@
 #include "core/DataModule.h"
 
+#include <exception>
+#include <thread>
+
 TfrmDB* frmDB = nullptr;
 
 namespace {
@@ -118,10 +121,30 @@ TfrmDB::~TfrmDB()
 
 void TfrmDB::OpenWorking(const DbConnectParams& params)
 {
-    DBHis.open(params);
     DbConnectParams j = params;
     j.applicationName = params.applicationName + QStringLiteral("-journal");
-    Journal.open(j);
+    // Both at once: the login waits for one connect, not for two in turn. The two
+    // sessions share nothing; the journal's connect runs beside the working one's.
+    std::exception_ptr journalFailed;
+    std::thread journal([this, &j, &journalFailed] {
+        try {
+            Journal.open(j);
+        } catch (...) {
+            journalFailed = std::current_exception();
+        }
+    });
+    try {
+        DBHis.open(params);
+    } catch (...) {
+        journal.join();
+        Journal.close();
+        throw;
+    }
+    journal.join();
+    if (journalFailed) {
+        DBHis.close();
+        std::rethrow_exception(journalFailed);
+    }
 }
 
 void TfrmDB::CloseWorking()

@@ -149,18 +149,28 @@ bool ConnectDatabase(TfrmDB& dm, const QString& SystemCode, const QString& Calle
         return refuse(QString::fromUtf8(NoBootstrapAccountText));
 
     UsePgServiceFileBesideProgram();
-    dm.CloseAll();
-    try {
-        DbConnectParams p;
-        p.service = serverName;
-        p.user = bootUser;
-        p.password = bootPassword;
-        dm.Database1.open(p);
-    } catch (const DbError& e) {
-        // The Part's text, then why: a stopped server, an unknown service, a refused login.
-        return refuse(QStringLiteral("第一次连接数据库失败！") + QStringLiteral("\r\n") +
-                      ConnectFailureCause(e.text(), bootPassword));
-    }
+    dm.CloseWorking();
+    DbConnectParams boot;
+    boot.service = serverName;
+    boot.user = bootUser;
+    boot.password = bootPassword;
+    // The connection opened ahead while the login window waited (PrepareBootstrapConnection)
+    // serves when it is the same account on the same server and still answers.
+    const DbConnectParams& was = dm.Database1.params();
+    const bool ahead = dm.Database1.isOpen() && was.service == boot.service && was.user == boot.user &&
+                       was.password == boot.password;
+    auto connectBoot = [&]() -> bool {
+        try {
+            dm.Database1.open(boot);
+            return true;
+        } catch (const DbError& e) {
+            // The Part's text, then why: a stopped server, an unknown service, a refused login.
+            return refuse(QStringLiteral("第一次连接数据库失败！") + QStringLiteral("\r\n") +
+                          ConnectFailureCause(e.text(), bootPassword));
+        }
+    };
+    if (!ahead && !connectBoot())
+        return false;
 
     QString tag = bootUser + u'@' + UserCode;
 
@@ -168,7 +178,17 @@ bool ConnectDatabase(TfrmDB& dm, const QString& SystemCode, const QString& Calle
     try {
         facts = readSessionFacts(dm.Database1, ownerPrefix);
     } catch (const DbError&) {
-        return refuse(QStringLiteral("意外错误，请查询网络是否正常！"));
+        // A connection opened ahead may have been ended meanwhile: once more on a new one.
+        bool again = ahead && connectBoot();
+        if (ahead && !again)
+            return false;
+        try {
+            if (!again)
+                throw DbError(QString());
+            facts = readSessionFacts(dm.Database1, ownerPrefix);
+        } catch (const DbError&) {
+            return refuse(QStringLiteral("意外错误，请查询网络是否正常！"));
+        }
     }
 
     try {
@@ -369,6 +389,28 @@ int AuthenticateUser(DbSession& Query, const QString& SystemCode, const QString&
                                   IMessageBoxes::Information, QStringLiteral("算法升级"));
     }
     return static_cast<int>(empNo);
+}
+
+void PrepareBootstrapConnection(TfrmDB& dm)
+{
+    if (dm.Database1.isOpen() || dm.DBHis.isOpen())
+        return;
+    IniFile loginIni;
+    loginIni.load(LoginIniPath());
+    QString bootUser, bootPassword;
+    if (!ReadBootstrapAccount(ProgramFile(QString::fromLatin1(FirstLoginIniName)), bootUser, bootPassword))
+        return;
+    UsePgServiceFileBesideProgram();
+    DbConnectParams p;
+    p.service =
+        loginIni.readString(QStringLiteral("MAIN"), QStringLiteral("SERVERNAME"), QString::fromLatin1(DefaultServerName)).trimmed();
+    p.user = bootUser;
+    p.password = bootPassword;
+    try {
+        dm.Database1.open(p);
+    } catch (const DbError&) {
+        dm.Database1.close();  // the connect step tries again and says why
+    }
 }
 
 int LoginToDatabase(TfrmDB& dm, const QString& SystemCode, const QString& CallerName, const QString& UserCode,

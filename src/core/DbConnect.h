@@ -39,6 +39,12 @@ QString ConnectFailureCause(const QString& errorText, const QString& password);
 bool ConnectDatabase(TfrmDB& dm, const QString& SystemCode, const QString& CallerName, const QString& UserCode,
                      const QString& Password);
 
+// The bootstrap connection of the connect step, opened ahead while the login window waits
+// for the user (FirstLogin.INI's account on Login.INI's server): the step then finds it
+// open and goes on at once. Nothing is shown and nothing is written; a failure leaves it
+// closed and the step connects, and reports, as it always does.
+void PrepareBootstrapConnection(TfrmDB& dm);
+
 // Result codes of AuthenticateUser and LoginToDatabase besides the employee number.
 enum AuthResult {
     AuthUnknownUserMode0 = -1,  // also: a login mode this program does not know

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QTime>
 #include <libpq-fe.h>
+#include <poll.h>
+#include <cerrno>
 #include <vector>
 
 namespace {
@@ -31,6 +33,29 @@ QByteArray arrayLiteral(const QStringList& items)
 }
 
 const char* const LostText = "与数据库服务器的连接已中断，未提交的操作已撤销；下一步操作时将重新连接。";
+
+DbSession::WaitWatcher& waitWatcher()
+{
+    static DbSession::WaitWatcher watcher;
+    return watcher;
+}
+
+int& waitWatcherAfterMs()
+{
+    static int ms = 300;
+    return ms;
+}
+
+// One statement's wait as the watcher sees it: told at most once that it waits, and told
+// that it is over when the statement ends, however it ends.
+struct WaitNotice {
+    bool told = false;
+    ~WaitNotice()
+    {
+        if (told && waitWatcher())
+            waitWatcher()(false);
+    }
+};
 
 }  // namespace
 
@@ -368,26 +393,26 @@ void DbSession::connectionLost()
 
 void DbSession::failed(PGresult* res, const QString& statement)
 {
-    QString text = QString::fromUtf8(res ? PQresultErrorMessage(res) : PQerrorMessage(m_conn)).trimmed();
-    QString state = res ? QString::fromLatin1(PQresultErrorField(res, PG_DIAG_SQLSTATE)) : QString();
+    const QString server = QString::fromUtf8(res ? PQresultErrorMessage(res) : PQerrorMessage(m_conn)).trimmed();
+    const QString state = res ? QString::fromLatin1(PQresultErrorField(res, PG_DIAG_SQLSTATE)) : QString();
     if (res)
         PQclear(res);
     // An error the server did not send (no SQLSTATE: libpq's own, a request that never
     // reached the server or a socket the server closed without a word, as an immediate
     // shutdown does) leaves the connection in doubt even while libpq still calls it
     // good: it counts as lost, so that it is reported once and the next action connects
-    // again.
+    // again. A server that said it is shutting down is named so.
     if (PQstatus(m_conn) != CONNECTION_OK || state.isEmpty()) {
         connectionLost();
-        throw DbError(QStringLiteral("ERROR:  ") + QString::fromUtf8(LostText), QStringLiteral("08006"), statement);
+        const bool shutdown = state.startsWith(QLatin1String("57P"));
+        throw DbError(DbErrorText(DbErrorSentence(shutdown ? state : QStringLiteral("08006")), server, statement),
+                      QStringLiteral("08006"), statement);
     }
-    if (state == QStringLiteral("55P03")) {
-        // The row is held by another workstation's open work: say so rather than the
-        // server's words about lock timeouts.
-        text = QStringLiteral("ERROR:  要修改的数据正被其他工作站使用，等待%1秒后仍未释放，请稍后再试。")
-                   .arg(m_params.lockWaitMs / 1000.0, 0, 'g', 3);
-    }
-    throw DbError(text, state, statement);
+    // The user reads the program's sentence for the error's class; the server's words
+    // and the statement stay behind it for the detail box. A routine's refusal has no
+    // sentence of the program's: its message is the one to read.
+    const QString sentence = DbErrorSentence(state, m_params.lockWaitMs);
+    throw DbError(sentence.isEmpty() ? server : DbErrorText(sentence, server, statement), state, statement);
 }
 
 void DbSession::ensureConnected(const QString& statement)
@@ -413,6 +438,36 @@ void DbSession::ensureConnected(const QString& statement)
     m_workLost = false;
 }
 
+void DbSession::setWaitWatcher(WaitWatcher watcher, int afterMs)
+{
+    waitWatcher() = std::move(watcher);
+    waitWatcherAfterMs() = std::max(0, afterMs);
+}
+
+PGresult* DbSession::nextResult(bool& told)
+{
+    // Without a watcher, or once it has been told, libpq's own blocking wait does.
+    if (!told && waitWatcher() && PQisBusy(m_conn)) {
+        const int fd = PQsocket(m_conn);
+        QDeadlineTimer notice(waitWatcherAfterMs());
+        while (fd >= 0 && PQisBusy(m_conn)) {
+            const qint64 left = notice.remainingTime();
+            if (left == 0) {
+                told = true;
+                waitWatcher()(true);
+                break;
+            }
+            pollfd p{fd, POLLIN, 0};
+            const int n = ::poll(&p, 1, int(left));
+            if (n < 0 && errno != EINTR)
+                break;
+            if (n > 0 && !PQconsumeInput(m_conn))
+                break;  // the connection's trouble: PQgetResult reports it
+        }
+    }
+    return PQgetResult(m_conn);
+}
+
 void DbSession::trace(const QByteArray& sql, const Bound* b)
 {
     QList<QByteArray> values;
@@ -427,11 +482,20 @@ void DbSession::simple(const char* sql)
     if (m_trace && !QByteArray(sql).contains("SAVEPOINT"))
         trace(sql, nullptr);
     ++m_roundTrips;
-    PGresult* r = PQexec(m_conn, sql);
-    const ExecStatusType st = PQresultStatus(r);
+    WaitNotice wait;
+    if (!PQsendQuery(m_conn, sql))
+        failed(nullptr, QString::fromLatin1(sql));
+    // As PQexec answers: the last result (the server runs no command after a failed one).
+    PGresult* answer = nullptr;
+    for (PGresult* r; (r = nextResult(wait.told)) != nullptr;) {
+        if (answer)
+            PQclear(answer);
+        answer = r;
+    }
+    const ExecStatusType st = PQresultStatus(answer);
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
-        failed(r, QString::fromLatin1(sql));
-    PQclear(r);
+        failed(answer, QString::fromLatin1(sql));
+    PQclear(answer);
 }
 
 DbResult DbSession::execOne(const QByteArray& sql, const Bound& b, const QString& statement)
@@ -442,8 +506,16 @@ DbResult DbSession::execOne(const QByteArray& sql, const Bound& b, const QString
     // Always the extended protocol, parameters or not: the server takes exactly one
     // command from the text, so a statement read from a table ("select …; update …")
     // can never carry a second one along.
-    PGresult* r = PQexecParams(m_conn, sql.constData(), b.count(), b.types.data(), b.values.data(),
-                               b.lengths.data(), b.formats.data(), 0);
+    WaitNotice wait;
+    if (!PQsendQueryParams(m_conn, sql.constData(), b.count(), b.types.data(), b.values.data(), b.lengths.data(),
+                           b.formats.data(), 0))
+        failed(nullptr, statement);
+    PGresult* r = nullptr;
+    for (PGresult* next; (next = nextResult(wait.told)) != nullptr;) {
+        if (r)
+            PQclear(r);
+        r = next;
+    }
     const ExecStatusType st = PQresultStatus(r);
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
         failed(r, statement);
@@ -480,10 +552,11 @@ PGresult* DbSession::pipeline(const std::vector<const char*>& before, const QByt
     const size_t queries = before.size() + 1 + after.size();
     const size_t mainIndex = before.size();
     PGresult* main = nullptr;
+    WaitNotice wait;
     for (size_t q = 0; q < queries && !broken; ++q) {
         // Each query's results end with a null result; after a failure the server skips
         // the rest up to the sync, and each skipped query answers "aborted".
-        for (PGresult* r; (r = PQgetResult(m_conn)) != nullptr;) {
+        for (PGresult* r; (r = nextResult(wait.told)) != nullptr;) {
             const ExecStatusType st = PQresultStatus(r);
             if (st == PGRES_FATAL_ERROR && !error) {
                 error = r;
@@ -502,7 +575,7 @@ PGresult* DbSession::pipeline(const std::vector<const char*>& before, const QByt
     }
     if (!broken) {
         // The sync's own result closes the pipeline.
-        for (PGresult* r; (r = PQgetResult(m_conn)) != nullptr;) {
+        for (PGresult* r; (r = nextResult(wait.told)) != nullptr;) {
             const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
             PQclear(r);
             if (sync)

@@ -103,6 +103,13 @@ public:
     using StatementTrace = std::function<void(const QByteArray& sql, const QList<QByteArray>& values)>;
     void setStatementTrace(StatementTrace trace) { m_trace = std::move(trace); }
 
+    // Told, for every session of the program, when a statement has waited for the server
+    // longer than afterMs (true; a row held by another workstation, a long query) and
+    // again when its answer came (false), so that the windows can show that they wait.
+    // It must not use a session itself. Empty: nobody is told.
+    using WaitWatcher = std::function<void(bool waiting)>;
+    static void setWaitWatcher(WaitWatcher watcher, int afterMs = 300);
+
     // The statement's first word in lower case, past blanks, comments and opening
     // brackets ("select", "with", "update" …); empty when it starts with anything else.
     static QString leadingWord(const QString& sql);
@@ -137,6 +144,9 @@ private:
                         bool& broken);
     DbResult execInTransaction(const QByteArray& sql, const Bound& values, const QString& statement, bool opening);
     void simple(const char* sql);
+    // The next result of the statement sent, waiting for it as long as the server takes
+    // (the wait watcher told once the wait grows long, see WaitNotice in the .cpp).
+    pg_result* nextResult(bool& told);
     void ensureConnected(const QString& statement);
     [[noreturn]] void failed(pg_result* res, const QString& statement);
     void connectionLost();

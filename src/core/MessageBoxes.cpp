@@ -52,7 +52,8 @@ QString ApplicationTitle()
 
 void ShowMsgBox(const QString& text, int kind)
 {
-    MessageBoxes().msgBox(text, kind, ApplicationTitle());
+    // A database error handed on as its text reads as its sentence, not as the server's.
+    MessageBoxes().msgBox(DbTextForBox(text), kind, ApplicationTitle());
 }
 
 void ShowWarning(const QString& text) { ShowMsgBox(text, IMessageBoxes::Warning); }
@@ -74,6 +75,9 @@ bool ShowYesNoCancel(const QString& text, const QString& caption)
 
 QString DetailShortText(const QString& msg)
 {
+    // A database error's text reads as its sentence (its statement may hold a "*" too).
+    if (const QString cleaned = DbTextForBox(msg); cleaned != msg)
+        return cleaned;
     const int star = msg.indexOf(u'*');
     if (star < 0)
         return msg;

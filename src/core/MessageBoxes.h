@@ -36,6 +36,8 @@ void SetMessageBoxes(IMessageBoxes* boxes);
 // The application title: caption of the plain boxes and name of the single-instance guard.
 QString ApplicationTitle();
 
+// A database error's text handed to these boxes (DbError::text, on its own or after a
+// caller's words) is shown as its sentence; the server's words stay out of the box.
 void ShowMsgBox(const QString& text, int kind);
 void ShowWarning(const QString& text);
 void ShowError(const QString& text);
@@ -44,7 +46,9 @@ bool ShowYesNo(const QString& text, const QString& caption = {});
 // True on Yes, false on No; Cancel throws SilentAbort so the calling action stops quietly.
 bool ShowYesNoCancel(const QString& text, const QString& caption = {});
 // The error-detail box. The short text is the part of Msg after its first ":" and before
-// its first "*" when Msg holds a "*"; the details are Msg, CR LF, Details. Returns 0.
+// its first "*" when Msg holds a "*", the message of a database error's text (the
+// program's sentence, DbTextForBox), else Msg; the details are Msg, CR LF, Details.
+// Returns 0.
 int ShowDetailMessage(const QString& caption, const QString& msg, const QString& details = {}, bool showDetails = false);
 // The short text that ShowDetailMessage shows for Msg.
 QString DetailShortText(const QString& msg);

@@ -2,8 +2,8 @@
 #include "core/DataModule.h"
 #include "core/ErrorReport.h"
 #include "core/MessageBoxes.h"
+#include "core_ui/PrintFiles.h"
 #include "core_ui/PrinterPaper.h"
-#include "core/ProgramFolder.h"
 #include "core/SqlRoutines.h"
 
 #include <QDateTime>
@@ -147,11 +147,11 @@ void TfrmMessage::btnPrintClick()
     QPrinter printer(QPrinter::HighResolution);
     QString file = m_printFile;
     if (file.isEmpty() && QPrinterInfo::defaultPrinter().isNull())
-        file = ProgramFile(QStringLiteral("detail_%1.pdf")
-                               .arg(ServerNow().toString(QStringLiteral("yyyyMMddhhmmss"))));
+        file = PrintFilePath(windowTitle());
     if (!file.isEmpty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(file);
+        printer.setDocName(windowTitle());
     }
     printer.setFullPage(true);
     // The old call asked for "150 × 150" meaning millimetres of the slip paper; the
@@ -186,6 +186,8 @@ void TfrmMessage::btnPrintClick()
     if (!painter.end())
         ShowError(QStringLiteral("打印时出错！") + QStringLiteral("打印没有完成: ") +
                   (file.isEmpty() ? printer.printerName() : file));
+    else if (!file.isEmpty())
+        TellPrintFile(file);
 }
 
 void TfrmMessage::Button1Click()

@@ -109,7 +109,7 @@ bool EWallet::ReadWalletCard(int ShowError)
         // asked: the wallet then counts as empty.
         if (ShowError == 1) {
             m_view.ClearRegistrationHeader();
-            m_boxes.msgBox(e.text(), IMessageBoxes::Error, QStringLiteral("提示"));
+            m_boxes.msgBox(DbTextForBox(e.text()), IMessageBoxes::Error, QStringLiteral("提示"));
         }
         return false;
     }
@@ -209,7 +209,7 @@ bool EWallet::WalletPurchase(const QString& Operation, const QString& TimeStamp,
         return false;
     } catch (const OutsideLibraryError& e) {
         work.rollback();
-        m_boxes.msgBox(e.text(), IMessageBoxes::Error, QStringLiteral("提示"));
+        m_boxes.msgBox(DbTextForBox(e.text()), IMessageBoxes::Error, QStringLiteral("提示"));
         return false;
     }
     if (code != 0) {

@@ -1471,6 +1471,12 @@ bool TfrmYS_CFLR::FormKeyDown(QKeyEvent* e)
             return other->FunctionKey(k);
         return false;
     }
+    // Otherwise F4 is the western sheet's injection card, wherever the focus is in the window.
+    if (k == Qt::Key_F4) {
+        if (IEncounterPage* western = m_pages.Page(PageTag::Western))
+            return western->FunctionKey(k);
+        return false;
+    }
     if (k != Qt::Key_F8 && k != Qt::Key_F9 && k != Qt::Key_Escape)
         return TfrmOperateModel::FormKeyDown(e);
     bool handled = false;

@@ -1,4 +1,5 @@
 #include "common/DbErrorText.h"
+#include "core_ui/LongRun.h"
 #include "core/DataModule.h"
 #include "core/DbError.h"
 #include "core/MessageBoxes.h"
@@ -232,9 +233,20 @@ void TfrmYS_MZBLDC::ExportRecordsClick()
     });
     DbSession& db = rxSession();
     QTextEdit* preview = tsJBXX->REdtBlnr;
+    int tickedRows = 0;
+    for (int r = 0; r < GridRowCount(DBGridEhGH); ++r)
+        tickedRows += ticked(r) ? 1 : 0;
+    // Each file is written with its log row in one piece of work: the user may stop
+    // between two of them, and what was written stays.
+    TLongRun run(this, QStringLiteral("导出病历"), tickedRows);
+    int written = 0;
     for (int r = 0; r < GridRowCount(DBGridEhGH); ++r) {
         if (!ticked(r))
             continue;
+        if (!run.Next(QStringLiteral("正在导出第%1份病历，共%2份……").arg(run.Done() + 1).arg(tickedRows))) {
+            ShowInfo(QStringLiteral("导出病历已停止：已导出%1份病历。").arg(written));
+            return;
+        }
         ShowListRowRecord(r);
         // A visit without record text has nothing to export.
         if (preview->document()->isEmpty())
@@ -246,6 +258,7 @@ void TfrmYS_MZBLDC::ExportRecordsClick()
         switch (WriteRecordFile(db, file, DocumentToRtf(*preview->document()),
                                 GridRowValue(DBGridEhGH, r, QStringLiteral("GHID00")), &why)) {
         case RecordFileOutcome::Written:
+            ++written;
             break;
         case RecordFileOutcome::FileFailed:
             ShowError(QStringLiteral("保存病历文件") + QFileInfo(file).fileName());
@@ -280,9 +293,13 @@ void TfrmYS_MZBLDC::btnExportExcelClick()
                                              "BRZY00", "BRDH00", "BRLXDZ", "BRLXXM"};
     static const char* const recordFields[] = {"ZS0000", "BS0000", "TGJC00", "SYSJC0", "ZDCLNR"};
     const int rows = GridRowCount(DBGridEhGH);
+    // Nothing is written before the last row: stopped, the run leaves no file.
+    TLongRun run(this, QStringLiteral("导出Excel"), rows);
     for (int r = 0; r < rows; ++r) {
         if (!ticked(r))
             continue;
+        if (!run.Next(QStringLiteral("正在导出第%1行，共%2行……").arg(r + 1).arg(rows)))
+            return;
         const int sheetRow = r + 2;
         const QString regNo = rxText(GridRowValue(DBGridEhGH, r, QStringLiteral("GHH000")));
         QStringList values;

@@ -10,6 +10,7 @@
 #include "core/TextRoutines.h"
 #include "common/SharedRoutines.h"
 #include "common/TextColumns.h"
+#include "core_ui/FieldFocus.h"
 #include "prescription/DrugChoice.h"
 #include "prescription/DrugPickerFilter.h"
 #include "prescription/HerbalNarcoticRules.h"
@@ -279,14 +280,14 @@ void THerbalPrescriptionPage::Attach(IEncounterFrame* frame)
                                                    m_lines);
     m_draft->collect = [this] { collectHeader(); };
     m_draft->focusCell = [this](int row, const QString& field) {
-        DBgEhCYCF->setFocus();
+        FocusRefusedField(DBgEhCYCF);
         DBgEhCYCF->GoTo(row, std::max(0, m_lines.columnOf(field)));
     };
     m_draft->calcLineTotal = [this](int row) { calcLine(row); };
     m_draft->showAmount = [this](const Money&) { showAmount(); };
     m_draft->focusControl = [this](const QString& control) {
-        if (auto* w = findChild<QWidget*>(control); w && w->isEnabled() && w->isVisible())
-            w->setFocus();
+        if (auto* w = findChild<QWidget*>(control); w && w->isVisible())
+            FocusRefusedField(w);
     };
     auto facts = [this] {
         THerbalHeaderFacts f;
@@ -306,7 +307,7 @@ void THerbalPrescriptionPage::Attach(IEncounterFrame* frame)
     auto focus = [this](const QString& name) {
         if (auto* w = findChild<QWidget*>(name)) {
             w->setEnabled(true);
-            w->setFocus();
+            FocusRefusedField(w);
         }
     };
     // The header's checks come after the lines' in the checks of the save.

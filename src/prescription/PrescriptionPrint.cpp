@@ -112,6 +112,12 @@ TPrescriptionPrint PreparePrescriptionPrint(DbSession& db, const QString& Number
     if (!p.layoutFound)
         p.report = TPrintTemplate();
     TPrintTemplate& r = p.report;
+    // A print that goes to a file names the visit (the doctor's copy holds its registration).
+    if (p.layoutFound && outpatient) {
+        DbResult visit = db.read(QStringLiteral("select GHH000 from YS_CFXXB0 where CFLSH0=?"), {key});
+        if (visit.next())
+            r.DocumentKey = visit.text(0).trimmed();
+    }
 
     // 4. The number as the caller gave it.
     SetReportMemo(r, QStringLiteral("MemoCFLSH0"), Number);

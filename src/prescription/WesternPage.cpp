@@ -12,6 +12,7 @@
 #include "core/StoredProc.h"
 #include "core/TextRoutines.h"
 #include "core/Parameter.h"
+#include "core_ui/FieldFocus.h"
 #include "core_ui/ModalDialogs.h"
 #include "prescription/DrugChoice.h"
 #include "prescription/DrugPickerFilter.h"
@@ -186,10 +187,10 @@ TWesternPrescriptionPage::TWesternPrescriptionPage(QWidget* parent, int tag) : T
             if (auto* grid = qobject_cast<QGridLayout*>(header->layout()))
                 grid->addWidget(btnZSZ, 0, grid->columnCount());
         connect(btnZSZ, &QPushButton::clicked, this, &TWesternPrescriptionPage::actZSZExecute);
+        // F4 belongs to the whole encounter window, which hands it here (FunctionKey)
+        // unless the other requests' page claims it.
         auto* actZSZ = new QAction(QStringLiteral("注射证(F4)"), this);
         actZSZ->setObjectName(QStringLiteral("actZSZ"));
-        actZSZ->setShortcut(QKeySequence(Qt::Key_F4));
-        actZSZ->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         addAction(actZSZ);
         connect(actZSZ, &QAction::triggered, this, &TWesternPrescriptionPage::actZSZExecute);
     }
@@ -226,7 +227,7 @@ void TWesternPrescriptionPage::Attach(IEncounterFrame* frame)
                                                    m_lines);
     m_draft->collect = [this] { collectHeader(); };
     m_draft->focusCell = [this](int row, const QString& field) {
-        DBgEhXYCF->setFocus();
+        FocusRefusedField(DBgEhXYCF);
         DBgEhXYCF->GoTo(row, std::max(0, m_lines.columnOf(field)));
     };
     m_draft->calcLineTotal = [this](int row) { CalcDrugLineTotal(row); };
@@ -236,8 +237,8 @@ void TWesternPrescriptionPage::Attach(IEncounterFrame* frame)
             Frame()->State().FCfTotalAmount = total;
     };
     m_draft->focusControl = [this](const QString& control) {
-        if (auto* w = findChild<QWidget*>(control); w && w->isEnabled() && w->isVisible())
-            w->setFocus();
+        if (auto* w = findChild<QWidget*>(control); w && w->isVisible())
+            FocusRefusedField(w);
     };
     m_draft->patientIdStored = [this](const QString& idNumber) {
         if (Frame())
@@ -600,6 +601,15 @@ void TWesternPrescriptionPage::setDrugPickerFilter()
     o.FilterStr = f.filter;
     o.FilterValues = f.values;
     ApplyDrugPickerColumns(o.FieldList, patient.FBBH00, patient.SFXNH0, f.insured);
+}
+
+bool TWesternPrescriptionPage::FunctionKey(int key)
+{
+    // The narcotic sheet shares this class but has no injection card.
+    if (key != Qt::Key_F4 || !btnZSZ)
+        return false;
+    actZSZExecute();
+    return true;
 }
 
 void TWesternPrescriptionPage::actZSZExecute()

@@ -55,6 +55,8 @@ public:
     std::function<void()> SaveCommand;
     // actZSZExecute (F4, btnZSZ "注射证(F4)"): the injection card of the western prescription.
     void actZSZExecute();
+    // F4, handed on by the encounter window from anywhere in it: the injection card.
+    bool FunctionKey(int key) override;
     class QPushButton* btnZSZ = nullptr;
 
     // The kind combo put on an item by the window (no gate, the pharmacy list follows).

@@ -1,5 +1,7 @@
 #include "print/PageModel.h"
 
+#include "core_ui/ProgramFonts.h"
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPaintDevice>
@@ -278,21 +280,7 @@ QColor WindowsColor(qint64 value)
 
 void EnsureTemplateFonts()
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    const QStringList cjk{QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),
-                          QStringLiteral("Noto Serif CJK SC")};
-    for (const char* name : {"宋体", "黑体", "楷体", "楷体_GB2312", "仿宋", "仿宋_GB2312", "隶书", "幼圆",
-                             "微软雅黑", "SimSun", "SimHei", "KaiTi", "FangSong", "Microsoft YaHei"})
-        QFont::insertSubstitutions(QString::fromUtf8(name), cjk);
-    // 新宋体 is the fixed-width one: a Chinese character as wide as two Latin ones, which
-    // texts laid out in columns (the composed record) count on.
-    const QStringList mono{QStringLiteral("WenQuanYi Micro Hei Mono"), QStringLiteral("Noto Sans Mono CJK SC"),
-                           QStringLiteral("WenQuanYi Micro Hei")};
-    for (const char* name : {"新宋体", "NSimSun"})
-        QFont::insertSubstitutions(QString::fromUtf8(name), mono);
+    InstallFontSubstitutions();
 }
 
 QFont TemplateQFont(const TPageFont& font)
@@ -302,7 +290,7 @@ QFont TemplateQFont(const TPageFont& font)
     QStringList families;
     if (!font.Name.trimmed().isEmpty())
         families << font.Name.trimmed();
-    families << QStringLiteral("WenQuanYi Micro Hei");
+    families << ProgramFontFamily();
     f.setFamilies(families);
     f.setPointSizeF(font.Size > 0 ? font.Size : 9);
     f.setBold(font.Bold);

@@ -1,6 +1,8 @@
 #include "print/PrintTemplate.h"
 #include "print/PrintHelpers.h"
 
+#include "common/DbErrorText.h"
+
 #include "core/DataModule.h"
 #include "core/DbError.h"
 #include "core/MessageBoxes.h"
@@ -191,9 +193,11 @@ bool TPrintTemplate::LoadById(int TempId_)
     ClearItems();
     PageCounter = 0;
     TempId = TempId_;
+    QueryRefused = false;
     if (!OpenTemplateTables())
         return false;
-    return BuildTemplate();
+    // A template whose statement could not run has nothing true to show: its box said why.
+    return BuildTemplate() && !QueryRefused;
 }
 
 bool TPrintTemplate::OpenTemplateTables()
@@ -537,20 +541,22 @@ void TPrintTemplate::LoadGrids()
 bool TPrintTemplate::OpenQuery(TTemplateDataset& ds, const QString& sql, const std::vector<TSqlParamList>& params)
 {
     const TemplateStatement st = BindTemplateSql(sql, params);
-    const QString invalid = QStringLiteral("无效的SQL语句：") + st.shownSql;
     if (!st.refusal.isEmpty()) {
+        QueryRefused = true;
         MessageBoxes().msgBox(st.refusal, IMessageBoxes::Warning, kReportCaption);
         return false;
     }
     if (!IsReadingStatement(sql)) {
-        MessageBoxes().msgBox(invalid, IMessageBoxes::Plain, kReportCaption);
+        QueryRefused = true;
+        ShowInvalidStatement(kReportCaption, st.shownSql);
         return false;
     }
     try {
         ds.open(db(), st.sql, st.values);
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
         ds.close();
-        MessageBoxes().msgBox(invalid, IMessageBoxes::Plain, kReportCaption);
+        QueryRefused = true;
+        ShowInvalidStatement(kReportCaption, st.shownSql, &e);
         return false;
     }
     return true;

@@ -161,10 +161,10 @@ public:
     explicit TPrintTemplate(DbSession* db = nullptr);
 
     // Reads template TempId of system SysId; Params are the caller's values (the first
-    // ParamCount are kept). True when the template was read, even when one of its
-    // queries could not run (that one is reported with the "无效的SQL语句：" box);
-    // false when a template table cannot be read (LastError says why) or the user
-    // cancelled the parameter dialog.
+    // ParamCount are kept). True when the template was read and its queries ran; false
+    // when a template table cannot be read (LastError says why), the user cancelled the
+    // parameter dialog, or one of its queries could not run (QueryRefused; that one was
+    // reported with its cause and "无效的SQL语句", and nothing is to be shown).
     bool LoadTemplate(const QVariantList& Params, int ParamCount, const QString& SysId, int TempId);
     bool LoadById(int TempId);
 
@@ -198,10 +198,15 @@ public:
     int ModelRowCount = 0;
     bool MenuShow = false;
 
+    // The registration number of the visit the print is about (names a print's PDF file,
+    // core_ui/PrintFiles.h); empty: the main dataset's GHH000 when it has one.
+    QString DocumentKey;
+
     QString SysId;
     int TempId = 0;
     QString ProgramFolder;
     QString LastError;
+    bool QueryRefused = false;  // a query of the last load could not run (OpenQuery)
     int PageCounter = 0;
     int RowsPerPage = 20;
 
@@ -226,9 +231,10 @@ public:
     DbSession& db() const;
 
     // Opens Sql with the parameters bound, as the template's main and grid queries
-    // open: a statement that is not a plain read, or that fails, shows
-    // "无效的SQL语句：" and the statement (caption "报表") and leaves the set closed.
-    // A number parameter holding something else is refused with its own warning.
+    // open: a statement that is not a plain read, or that fails, shows its cause with
+    // "无效的SQL语句" and the statement behind 详细情况 (caption "报表"), leaves the set
+    // closed and marks the template QueryRefused. A number parameter holding something
+    // else is refused with its own warning.
     bool OpenQuery(TTemplateDataset& ds, const QString& sql, const std::vector<TSqlParamList>& params);
 
 private:

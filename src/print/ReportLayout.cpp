@@ -8,6 +8,7 @@
 #include "print/TPrintPreview.h"
 #include "print/TemplateRenderer.h"
 
+#include <QFileInfo>
 #include <QPrinter>
 #include <QRegularExpression>
 
@@ -184,6 +185,9 @@ bool TReportEngine::PrintReport(const QString& printerName)
     TPrintPreview pages;
     if (!printerName.trimmed().isEmpty())
         pages.Printer().setPrinterName(printerName.trimmed());
+    const QString name = m_tpl->TemplateName.trimmed();
+    pages.DocumentCaption = name.endsWith(QStringLiteral(".fr3"), Qt::CaseInsensitive) ? QFileInfo(name).completeBaseName() : name;
+    pages.DocumentKey = m_tpl->DocumentKey;
     PrepareReport(pages.Document());
     return pages.Print();
 }

@@ -1,6 +1,7 @@
 #include "print/TFrm_Tpl_ParamValue.h"
 #include "print/PrintHelpers.h"
 
+#include "common/DbErrorText.h"
 #include "core/DataModule.h"
 #include "core/DbError.h"
 #include "core/MessageBoxes.h"
@@ -61,9 +62,9 @@ TCCAdvDatePicker* makeDatePicker(QWidget* parent, int tempId)
     return d;
 }
 
-void invalidList(const QString& sql)
+void invalidList(const QString& sql, const DbError* error = nullptr)
 {
-    MessageBoxes().msgBox(QStringLiteral("无效的SQL语句：") + sql, IMessageBoxes::Plain, QStringLiteral("下拉框编辑"));
+    ShowInvalidStatement(QStringLiteral("下拉框编辑"), sql, error);
 }
 
 // Fills a list from a query: its first column the codes, its second the names shown.
@@ -79,10 +80,10 @@ void fillFromQuery(TExpandComboBox* box, const QString& sql)
             box->Values << q.text(0);
             box->addItem(q.text(1));
         }
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
         box->clear();
         box->Values.clear();
-        invalidList(sql);
+        invalidList(sql, &e);
     }
 }
 
@@ -102,12 +103,14 @@ void fillFromList(TExpandComboBox* box, const QString& list)
 void configureLookup(TInputEditBDE* edit, const QString& sql)
 {
     TTemplateDataset ds;
+    if (!IsReadingStatement(sql)) {
+        invalidList(sql);
+        return;
+    }
     try {
-        if (!IsReadingStatement(sql))
-            throw DbError(QStringLiteral("not a query"));
         ds.open(his(), sql, {}, 1);
-    } catch (const DbError&) {
-        MessageBoxes().msgBox(QStringLiteral("无效的SQL语句：") + sql, IMessageBoxes::Plain, QStringLiteral("下拉框编辑"));
+    } catch (const DbError& e) {
+        invalidList(sql, &e);
         return;
     }
     TQueryOption o;

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -465,6 +466,26 @@ void TFrm_Tpl_Preview::PrintPreviewEndDoc()
 
 void TFrm_Tpl_Preview::PrintPreviewBeforePrint()
 {
+    // A print without a printer goes to a file named by what it prints: the caption the
+    // caller gave the window, else the template's name (a layout file's without its path).
+    const QString shown = windowTitle();
+    QString caption = shown != kCaption && shown != kBuildingCaption ? shown : QString();
+    if (caption.isEmpty()) {
+        const QString name = m_template->TemplateName.trimmed();
+        caption = name.endsWith(QStringLiteral(".fr3"), Qt::CaseInsensitive) ? QFileInfo(name).completeBaseName() : name;
+    }
+    PrintPreview->DocumentCaption = caption;
+    QString key = m_template->DocumentKey.trimmed();
+    for (const auto& data : {m_template->MainData, m_template->GridData}) {
+        if (!key.isEmpty() || !data || !data->isOpen() || !data->hasField(QStringLiteral("GHH000")) ||
+            data->recordCount() == 0)
+            continue;
+        const int at = data->recNo();
+        data->seek(0);
+        key = data->text(QStringLiteral("GHH000")).trimmed();
+        data->seek(at);
+    }
+    PrintPreview->DocumentKey = key;
     PrintPreviewBeginDoc();
     QApplication::setOverrideCursor(Qt::WaitCursor);
 }

@@ -1,12 +1,10 @@
 #include "print/TPrintPreview.h"
 
 #include "core/MessageBoxes.h"
-#include "core/ProgramFolder.h"
-#include "core/SqlRoutines.h"
+#include "core_ui/PrintFiles.h"
 #include "print/PrintRoutines.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QListWidget>
 #include <QPageLayout>
 #include <QPageSize>
@@ -245,15 +243,15 @@ bool TPrintPreview::PrintPages(int from, int to)
                QPrinterInfo::defaultPrinter().isNull()) {
         pr.setOutputFormat(QPrinter::PdfFormat);
     }
+    const QString caption = !DocumentCaption.trimmed().isEmpty() ? DocumentCaption.trimmed()
+                            : window() != this && !window()->windowTitle().isEmpty() ? window()->windowTitle()
+                                                                                     : PrintJobTitle;
     if (pr.outputFormat() == QPrinter::PdfFormat && pr.outputFileName().isEmpty()) {
-        // No printer on this machine: the pages become a PDF file beside the program.
-        const QString stamp = ServerNow().toString(QStringLiteral("yyyyMMddhhmmss"));
-        QString file = ProgramFile(QStringLiteral("print_%1.pdf").arg(stamp));
-        for (int n = 1; QFileInfo::exists(file); ++n)
-            file = ProgramFile(QStringLiteral("print_%1_%2.pdf").arg(stamp).arg(n));
-        pr.setOutputFileName(file);
+        // No printer on this machine: the pages become a PDF file named by what they are.
+        pr.setOutputFileName(PrintFilePath(caption, DocumentKey));
     }
-    pr.setDocName(PrintJobTitle);
+    // A file carries the document's caption as its title; a printer's queue the job's name.
+    pr.setDocName(pr.outputFormat() == QPrinter::PdfFormat ? caption : PrintJobTitle);
     pr.setFullPage(true);
     const int w = std::max(1, m_doc.paperWidthMm());
     const int h = std::max(1, m_doc.paperHeightMm());
@@ -276,6 +274,8 @@ bool TPrintPreview::PrintPages(int from, int to)
         ok = painter.end();
         if (!ok)
             ShowError(QStringLiteral("打印时出错！") + QStringLiteral("打印没有完成: ") + target);
+        else if (pr.outputFormat() == QPrinter::PdfFormat)
+            TellPrintFile(target);
     }
     // A file chosen for this print is not written over by the next one.
     if (pr.outputFormat() == QPrinter::PdfFormat && forced.isEmpty())

@@ -9,7 +9,8 @@ class QPrinter;
 
 // The print-preview component: the pages of one document, one page on screen at a
 // time at a zoom, thumbnails of every page, and printing of all pages, the current one
-// or a range. With no printer set the pages go to a PDF file in the program folder.
+// or a range. With no printer set the pages go to a PDF file in the program folder,
+// named by the document, which the main window's status bar then names.
 class TPrintPreview : public QScrollArea {
     Q_OBJECT
 public:
@@ -45,7 +46,14 @@ public:
     // Where the last print went: the PDF file, or the printer's name.
     QString LastOutput() const { return m_lastOutput; }
 
+    // The job's name at a printer.
     QString PrintJobTitle = QStringLiteral("Drelton科技票据打印");
+    // What the pages are, for a print that goes to a PDF file: its caption names the file
+    // and is the PDF's title (empty: the caption of the window the preview sits in, else
+    // the job's name); the registration number of the visit the pages are about, when
+    // they are about one, names the file too (core_ui/PrintFiles.h).
+    QString DocumentCaption;
+    QString DocumentKey;
 
     // The thumbnails beside the page (owned by the window's layout).
     void SetThumbnails(QListWidget* list);

@@ -7,6 +7,7 @@
 #include "core/MessageBoxes.h"
 #include "core/Parameter.h"
 #include "core/Session.h"
+#include "core_ui/FieldFocus.h"
 #include "core_ui/ModalDialogs.h"
 #include "record/DiagnosisEntry.h"
 #include "record/DiagnosisLists.h"
@@ -23,6 +24,8 @@
 #include <QHeaderView>
 #include <QInputMethod>
 #include <QKeyEvent>
+#include <QPointer>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -213,6 +216,8 @@ TDictGrid* TDiagnosisGrids::makeGrid(const char* name, bool western, bool follow
     g->onKey = [this, g, western](QKeyEvent* e) { return gridKey(g, western, e); };
     g->onTabOut = [this, g](int direction) { return tabOut(g, direction); };
     g->onEditorEnter = [this, g, western] {
+        if (western && offerDiagnosisList(g))
+            return;
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         gridKey(g, western, &enter);
     };
@@ -274,14 +279,14 @@ void TDiagnosisGrids::EditingChanged()
 void TDiagnosisGrids::FocusWestern(int row, int column)
 {
     TDictGrid* g = PgConBl->currentIndex() == 1 ? DBGridEhFzxyzd : DbgridEhXyzd;
-    g->setFocus();
+    FocusRefusedField(g);
     g->GoTo(row, column);
 }
 
 void TDiagnosisGrids::FocusTcm(int row, int column)
 {
     TDictGrid* g = PgConBl->currentIndex() == 1 ? DbGridEhFzzyzd : DbGridEhZyzd;
-    g->setFocus();
+    FocusRefusedField(g);
     g->GoTo(row, column);
 }
 
@@ -381,6 +386,50 @@ bool TDiagnosisGrids::gridKey(TDictGrid* grid, bool western, QKeyEvent* e)
         // Free text in the cell, or the row put into edit by the cell's own editor.
         return false;
     }
+}
+
+bool TDiagnosisGrids::offerDiagnosisList(TDictGrid* grid)
+{
+    TCachedRowsModel& m = m_lists.Western();
+    const QModelIndex at = grid->currentIndex();
+    if (!m_db || !m_lists.Editing() || !at.isValid() || at.column() != m.columnOf(QStringLiteral("ZDMC00")))
+        return false;
+    const int row = at.row();
+    const QString typed = m.text(row, QStringLiteral("ZDMC00")).trimmed();
+    // Initials: letters only (a name written out, in characters or with signs, is the
+    // doctor's free text).
+    static const QRegularExpression initials(QStringLiteral("^[A-Za-z]+$"));
+    if (!initials.match(typed).hasMatch() || !m.text(row, QStringLiteral("ICD900")).trimmed().isEmpty())
+        return false;
+    try {
+        // Offered only when the dictionary has diagnoses of those initials and the text is
+        // no name of it.
+        const QString prefix = typed.toLower() + u'%';
+        const QVariant offer = m_db->scalar(
+            QStringLiteral("select not exists(select 1 from vw_ys_jbzdzd where JBMC00=?) and exists(select 1 from"
+                           " vw_ys_jbzdzd where lower(PYSM00) like ? or lower(WBSM00) like ?)"),
+            {typed, prefix, prefix});
+        if (!offer.toBool())
+            return false;
+    } catch (const DbError&) {
+        return false;  // the list is an offer: without it the text stays as typed
+    }
+    // Once the cell's editor has closed: the list then owns the keys.
+    QPointer<TDictGrid> target(grid);
+    QMetaObject::invokeMethod(
+        this,
+        [this, target, row, typed] {
+            if (!target || !m_lists.Editing())
+                return;
+            if (dxInputMode() == QStringLiteral("1")) {
+                OpenIcdPicker(target, typed);
+                return;
+            }
+            OpenNameLookup(target, row, QString());
+            InpEdtXyzd->OpenHintFor(typed);
+        },
+        Qt::QueuedConnection);
+    return true;
 }
 
 TDictGrid* TDiagnosisGrids::WesternGridInFront() const

@@ -86,6 +86,11 @@ private:
     int nextColumn(TDictGrid* grid, const TCachedRowsModel& m, int column) const;
     int rowStartColumn(TDictGrid* grid, bool western) const;
     bool gridKey(TDictGrid* grid, bool western, class QKeyEvent* e);
+    // Enter after a western name typed as free text that is initials ("gxy", letters only)
+    // the dictionary knows, and no name of it: the dictionary's list is offered for that
+    // text, as the other entry modes offer it (the doctor's choice replaces the text, Esc
+    // keeps it). True when the list was offered.
+    bool offerDiagnosisList(TDictGrid* grid);
     void openTcmLookup(TDictGrid* grid, int row, const QString& text);
     void showLookupOver(TInputEditBDE* edit, TDictGrid* grid, int row, const QString& text,
                         const QString& field = QStringLiteral("ZDMC00"), bool blankWhenEmpty = true);

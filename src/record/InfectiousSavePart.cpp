@@ -32,21 +32,30 @@ QString TInfectiousCard::VisitCardId(DbSession& db, DbId visit)
 
 void TInfectiousCard::show(DbId visit, const QString& cardId)
 {
-    // A card in hand opens browsing, as the record page's controls open it; a new one for
-    // entry.
+    // The browse flag goes to the window as the visit holds it: the buttons neither set
+    // nor clear it.
     TReportCardOpening opening;
+    if (TReportCardOpening* kept = m_visitCard ? m_visitCard() : nullptr)
+        opening = *kept;
     opening.CardVisitId = visit;
     opening.CardId = cardId.isEmpty() ? DbId::none() : DbId::fromDb(cardId);
-    opening.CardBrowseOnly = !opening.CardId.isNone();
     if (m_shower)
         m_shower(opening);
 }
 
-void TInfectiousCard::AddCard(DbSession& db, DbId visit, const QString& registrationNo)
+void TInfectiousCard::AddCard(DbSession& db, DbId visit, const QString& registrationNo, bool firstVisit)
 {
     if (registrationNo.trimmed().isEmpty() || visit.isNone() || !VisitCardId(db, visit).isEmpty())
         return;
     show(visit, QString());
+    TReportCardOpening* kept = m_visitCard ? m_visitCard() : nullptr;
+    if (!firstVisit || !kept)
+        return;
+    const QString card = VisitCardId(db, visit);
+    if (card.isEmpty())
+        return;
+    kept->CardId = DbId::fromDb(card);
+    kept->CardBrowseOnly = true;
 }
 
 void TInfectiousCard::ModifyCard(DbSession& db, DbId visit, const QString& registrationNo)
@@ -82,7 +91,7 @@ bool TInfectiousSavePart::CheckBeforeSave(TSaveRun& run)
     if (!TInfectiousCard::VisitCardId(db, visit.GHID00).isEmpty())
         m_card.ModifyCard(db, visit.GHID00, visit.GHH000);
     else
-        m_card.AddCard(db, visit.GHID00, visit.GHH000);
+        m_card.AddCard(db, visit.GHID00, visit.GHH000, true);
     if (reported(db, visit))
         return true;
     MessageBoxes().msgBox(QString::fromUtf8(kInfectiousNotReported), IMessageBoxes::Information,

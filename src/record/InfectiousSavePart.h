@@ -18,13 +18,20 @@ public:
     // (common/ReportCardOpening.h); the program's is ShowReportCard, tests give their own.
     using CardShower = std::function<void(const TReportCardOpening&)>;
     explicit TInfectiousCard(CardShower shower) : m_shower(std::move(shower)) {}
+    void SetShower(CardShower shower) { m_shower = std::move(shower); }
+    // The visit's card as the encounter window keeps it (VisitContext::ReportCard): the
+    // buttons open the window with its browse flag as they find it, and the first-visit
+    // 增加 records the card it finds afterwards. None: the window opens for editing.
+    void SetVisitCard(std::function<TReportCardOpening*()> visitCard) { m_visitCard = std::move(visitCard); }
 
     // CrbCardId: the DJID00 of the visit's card, empty when there is none.
     static QString VisitCardId(DbSession& db, DbId visit);
 
     // BtnAdd_CZClick / BtnAdd_FZClick: nothing without a registration or once the visit
-    // has a card; else the card window opens for the visit (a new card).
-    void AddCard(DbSession& db, DbId visit, const QString& registrationNo);
+    // has a card; else the card window opens for the visit (a new card). After the
+    // first-visit tab's (firstVisit) the visit's card is read again: one found becomes
+    // the visit's card, shown browsing from then on.
+    void AddCard(DbSession& db, DbId visit, const QString& registrationNo, bool firstVisit);
     // BtnUPDATE_CZClick / BtnUPDATE_FZClick: nothing without a registration or while the
     // visit has no card; else the card window opens on it.
     void ModifyCard(DbSession& db, DbId visit, const QString& registrationNo);
@@ -32,6 +39,7 @@ public:
 private:
     void show(DbId visit, const QString& cardId);
     CardShower m_shower;
+    std::function<TReportCardOpening*()> m_visitCard;
 };
 
 // The save's part (step Record, after the diagnoses' own checks): before anything is

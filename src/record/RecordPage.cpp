@@ -16,6 +16,7 @@
 #include "core/Session.h"
 #include "core/SqlRoutines.h"
 #include "core/UnitOfWork.h"
+#include "core_ui/FieldFocus.h"
 #include "core_ui/ModalDialogs.h"
 #include "core_ui/WindowRegistry.h"
 #include "print/PageModel.h"
@@ -207,7 +208,8 @@ TRecordPage::TRecordPage(TDiagnosisLists& lists, QWidget* parent)
 
     connect(BtnZDFL, &QPushButton::clicked, this, &TRecordPage::BtnZDFLClick);
     for (QPushButton* b : {BtnAdd_CZ, BtnAdd_FZ})
-        connect(b, &QPushButton::clicked, this, &TRecordPage::BtnAddCardClick);
+        connect(b, &QPushButton::clicked, this, [this, b] { BtnAddCardClick(b == BtnAdd_CZ); });
+    m_card.SetVisitCard([this]() -> TReportCardOpening* { return m_frame ? &visit().ReportCard : nullptr; });
     for (QPushButton* b : {BtnUPDATE_CZ, BtnUPDATE_FZ})
         connect(b, &QPushButton::clicked, this, &TRecordPage::BtnUpdateCardClick);
     for (QCheckBox* box : {CheckCRB_CZ, CheckCRB_FZ})
@@ -793,7 +795,7 @@ void TRecordPage::MitemCyzdClick(QAction* item)
 
 void TRecordPage::SetCardShower(TInfectiousCard::CardShower shower)
 {
-    m_card = TInfectiousCard(std::move(shower));
+    m_card.SetShower(std::move(shower));
 }
 
 void TRecordPage::BtnZDFLClick()
@@ -827,12 +829,12 @@ void TRecordPage::SetCRBComponentReadOnly(bool readOnly)
         b->setEnabled(hasCard);
 }
 
-void TRecordPage::BtnAddCardClick()
+void TRecordPage::BtnAddCardClick(bool firstVisit)
 {
     if (!m_frame)
         return;
     try {
-        m_card.AddCard(m_frame->Session(), visit().CurGhxx.GHID00, visit().CurGhxx.GHH000);
+        m_card.AddCard(m_frame->Session(), visit().CurGhxx.GHID00, visit().CurGhxx.GHH000, firstVisit);
     } catch (const DbError& e) {
         ShowDBError(QString(), e);
     }
@@ -856,7 +858,7 @@ void TRecordPage::CheckCrbClick(QCheckBox* box)
     if (!m_frame || visit().CurGhxx.GHH000.trimmed().isEmpty() || !box->isChecked() || !add->isEnabled())
         return;
     if (ShowYesNo(QStringLiteral("是否填写传染病报告"), caption()))
-        BtnAddCardClick();
+        BtnAddCardClick(add == BtnAdd_CZ);
 }
 
 void TRecordPage::placeGrids()
@@ -1950,6 +1952,12 @@ void TRecordPage::ApplySettings(const TEncounterPageSettings& settings)
 
 void TRecordPage::ShowPage()
 {
+    // The shared buttons speak of visits here (the prescription sheets rename them).
+    if (m_frame) {
+        m_frame->SetCommandCaption(EncounterCommand::TBtnPrev, QStringLiteral("上一诊(&F)"));
+        m_frame->SetCommandCaption(EncounterCommand::TBtnLast, QStringLiteral("下一诊(&N)"));
+        m_frame->SetCommandCaption(EncounterCommand::TBtnEdit, QStringLiteral("编  辑(&E)"));
+    }
     setWriter();
     fillDictionaryCombos();
     // While a prescription is written the diagnoses typed beside it stay, and the doctor
@@ -2242,17 +2250,17 @@ void TRecordPage::focusField(TRecordField f)
     const bool first = !followUpActive();
     switch (f) {
     case TRecordField::AppointmentKind:
-        (first ? ExCBox_CZ_YYLB : ExCBox_FZ_YYLB)->setFocus();
+        FocusRefusedField(first ? ExCBox_CZ_YYLB : ExCBox_FZ_YYLB);
         break;
     case TRecordField::AppointmentDate:
-        (first ? DateEdit_CZ_YYRQ : DateEdit_FZ_YYRQ)->setFocus();
+        FocusRefusedField(first ? DateEdit_CZ_YYRQ : DateEdit_FZ_YYRQ);
         break;
     case TRecordField::Phone:
         if (FocusPhone)
             FocusPhone();
         break;
     case TRecordField::OnsetDate:
-        edtFBRQ00->setFocus();
+        FocusRefusedField(edtFBRQ00);
         break;
     case TRecordField::None:
         break;

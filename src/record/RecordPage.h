@@ -172,8 +172,8 @@ public:
     QPushButton* BtnAdd_FZ = nullptr;
     QPushButton* BtnUPDATE_FZ = nullptr;
     void BtnZDFLClick();
-    // BtnAdd_CZClick / BtnAdd_FZClick: the card window for the visit's new card.
-    void BtnAddCardClick();
+    // BtnAdd_CZClick (firstVisit) / BtnAdd_FZClick: the card window for the visit's new card.
+    void BtnAddCardClick(bool firstVisit);
     // BtnUPDATE_CZClick / BtnUPDATE_FZClick: the card window on the visit's card.
     void BtnUpdateCardClick();
     // CheckCRB_CZClick / CheckCRB_FZClick: ticked on a visit without a card, the doctor is

@@ -276,7 +276,26 @@ bool QueueDesk::runStep(DbId entry, int step, bool commit, qint64 room)
     } catch (const DbError& e) {
         RollbackQuietly(m_db);
         ShowDBError(m_caption, e);
+        reloadAfterRefusal();
         return false;
+    }
+}
+
+void QueueDesk::reloadAfterRefusal()
+{
+    try {
+        const int keep = selected;
+        LoadWaitingList();
+        if (keep >= 0 && !waiting.empty())
+            SetSelected(std::min(keep, static_cast<int>(waiting.size()) - 1));
+        if (seenOpen) {
+            const int row = seenRow;
+            LoadSeenList();
+            if (inQueueRange(row, seen.size()))
+                SetSeenRow(row);
+        }
+    } catch (const DbError&) {
+        RollbackQuietly(m_db);
     }
 }
 

@@ -158,6 +158,10 @@ private:
     // The call room of the department window; 0 (said so) when this login holds none.
     qint64 callRoom(bool& ok) const;
     void reloadWaitingKeeping(int row);
+    // After a refused step: the lists are read again at once (the refusal mostly means
+    // another workstation took, called or finished the patient meanwhile); a failure to
+    // read leaves them as they were, the refusal has been told.
+    void reloadAfterRefusal();
     int indexOfGhh(const std::vector<QueueEntry>& list, const QString& ghh) const;
     int indexOfNumber(const std::vector<QueueEntry>& list, const QString& number, bool prefix) const;
     bool groupsDescending() const;

@@ -272,15 +272,17 @@ void TFrmBB_FORM::LoadReport()
             auto* box = new TExpandComboBox(GroupBox1);
             const QString sql = p.ListSql.trimmed();
             try {
-                if (!IsReadingStatement(sql))
-                    throw DbError(sql);
-                DbResult q = frmDB->DBHis.read(sql);
-                while (q.next()) {
-                    box->Values << q.value(0).toString().trimmed();
-                    box->addItem(q.value(1).toString().trimmed());
+                if (!IsReadingStatement(sql)) {
+                    ShowInvalidStatement(windowTitle(), sql);
+                } else {
+                    DbResult q = frmDB->DBHis.read(sql);
+                    while (q.next()) {
+                        box->Values << q.value(0).toString().trimmed();
+                        box->addItem(q.value(1).toString().trimmed());
+                    }
                 }
-            } catch (const DbError&) {
-                MessageBoxes().msgBox(QStringLiteral("无效的SQL语句：") + sql, IMessageBoxes::Plain, windowTitle());
+            } catch (const DbError& e) {
+                ShowInvalidStatement(windowTitle(), sql, &e);
             }
             box->setCurrentIndex(-1);
             control = box;
@@ -337,14 +339,16 @@ void TFrmBB_FORM::SetupLookup(TInputEditBDE* edit, const QString& sql)
     }
     // The columns of the statement name the lookup's fields: name, code, pinyin, wubi.
     QStringList columns;
+    if (!from.hasMatch() || !IsReadingStatement(sql)) {
+        ShowInvalidStatement(QStringLiteral("辅助框编辑"), sql);
+        return;
+    }
     try {
-        if (!from.hasMatch() || !IsReadingStatement(sql))
-            throw DbError(sql);
         DbResult q = frmDB->DBHis.read(QStringLiteral("select * from (") + sql + QStringLiteral(") lookup_columns where 1=3"));
         for (int c = 0; c < q.columnCount(); ++c)
             columns << q.columnName(c);
-    } catch (const DbError&) {
-        MessageBoxes().msgBox(QStringLiteral("无效的SQL语句：") + sql, IMessageBoxes::Plain, QStringLiteral("辅助框编辑"));
+    } catch (const DbError& e) {
+        ShowInvalidStatement(QStringLiteral("辅助框编辑"), sql, &e);
         return;
     }
     static const QStringList captions = {QStringLiteral("名称"), QStringLiteral("编码"), QStringLiteral("拼音"),
@@ -505,14 +509,14 @@ bool TFrmBB_FORM::RunStatementReport(std::shared_ptr<TTemplateDataset>& data)
         return false;
     }
     if (!IsReadingStatement(sql)) {
-        ShowDetailMessage(QStringLiteral("sql语句出错"), st.ShownSql);
+        ShowInvalidStatement(QStringLiteral("sql语句出错"), st.ShownSql);
         return false;
     }
     data = std::make_shared<TTemplateDataset>();
     try {
         data->open(db, st.Sql, st.Values);
     } catch (const DbError& e) {
-        ShowDetailMessage(QStringLiteral("sql语句出错"), st.ShownSql, e.text());
+        ShowInvalidStatement(QStringLiteral("sql语句出错"), st.ShownSql, &e);
         return false;
     }
     work.commit();
@@ -535,7 +539,7 @@ bool TFrmBB_FORM::RunProcedureReport(std::shared_ptr<TTemplateDataset>& data)
             data->openProcedure(his_ADOConnect, call.Sql, call.Values);
             ok = true;
         } catch (const DbError& e) {
-            ShowDetailMessage(QStringLiteral("sql语句出错"), call.ShownSql, e.text());
+            ShowInvalidStatement(QStringLiteral("sql语句出错"), call.ShownSql, &e);
         }
     }
     his_ADOConnect.close();

@@ -127,6 +127,8 @@ TfrmYs_Gzl::TfrmYs_Gzl(QWidget* parent) : TfrmOperateModel(parent)
         }
         panels->addStretch(1);
         v->addWidget(StatusBar1);
+        // Shown with the first run's figures: empty framed panels read as missing glyphs.
+        StatusBar1->hide();
     }
     RzPageControl1->addTab(tsSFXM, QStringLiteral("收费项目"));
 
@@ -380,8 +382,10 @@ void TfrmYs_Gzl::runItems()
     const TGzlSummary sum =
         GzlSummary(gzlSession(), s, byExecuting, CBYPF->isChecked(), ServerNow().date(), m_selfMade);
     const QStringList texts = GzlSummaryPanels(sum);
-    for (int i = 0; i < StatusPanels.size(); ++i)
+    for (int i = 0; i < StatusPanels.size(); ++i) {
         StatusPanels[i]->setText(texts.value(i));
+        StatusPanels[i]->setVisible(!texts.value(i).isEmpty());
+    }
     StatusPanels[10]->setMinimumWidth(sum.selfMadeDrugs ? 130 : 80);
     StatusBar1->show();
 }

@@ -1278,6 +1278,12 @@ void TInputEditBDE::keyReleaseEvent(QKeyEvent* e)
     }
 }
 
+void TInputEditBDE::OpenHintFor(const QString& text)
+{
+    setText(text);
+    openHint();
+}
+
 void TInputEditBDE::openHint()
 {
     if (text().isEmpty())

@@ -237,6 +237,9 @@ public:
     // The edit shows the first value of its chosen row: the row stays until Backspace or
     // Delete, and no Enter lookup runs on its text.
     bool showsChosenRow() const;
+    // Opens the hint list for a text, as typing it would (a text the user typed elsewhere
+    // and is now offered the list for).
+    void OpenHintFor(const QString& text);
 
 protected:
     bool event(QEvent* e) override;

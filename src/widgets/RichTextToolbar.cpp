@@ -257,7 +257,12 @@ void TRichTextToolbar::SelectionChange()
             FontSize->setValue(qRound(size));
     }
     const QStringList families = f.fontFamilies().toStringList();
-    FontName->setCurrentText(families.isEmpty() ? FCurRichEdit->document()->defaultFont().family() : families.first());
+    const QString family = families.isEmpty() ? FCurRichEdit->document()->defaultFont().family() : families.first();
+    // A name the text carries that this machine has not (宋体, read as the program's font)
+    // is shown as the text names it, not as whatever font happens to head the list.
+    if (!family.isEmpty() && FontName->findText(family) < 0)
+        FontName->insertItem(0, family);
+    FontName->setCurrentText(family);
     const Qt::Alignment a = FCurRichEdit->alignment();
     if (a & Qt::AlignHCenter)
         CenterAlign->setChecked(true);

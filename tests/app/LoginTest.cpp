@@ -1,4 +1,9 @@
 #include "app/LoginFixture.h"
+#include "core/DbConnect.h"
+
+#include <set>
+#include <sys/socket.h>
+#include <unistd.h>
 #include "core/SessionJournal.h"
 
 
@@ -63,6 +68,46 @@ TEST_F(LoginTest, TheDemoAccountLogsInAndLeavesTheSessionBehind)
     EXPECT_EQ(j.value(1).toInt(), 101);
     EXPECT_EQ(j.value(2).toString(), QString("8"));
     EXPECT_EQ(Login().DeptHospitalID, QString("100001"));
+}
+
+// The first connection, opened while the login window waits for the user, serves the
+// connect step at Enter (its connection row names that session); one the server ended
+// meanwhile is replaced without a word, and the login goes through.
+TEST_F(LoginTest, TheFirstConnectionOpenedAheadServesTheLoginOrIsReplacedWhenLost)
+{
+    // The sockets this process holds open, by descriptor.
+    auto sockets = [] {
+        std::set<int> fds;
+        for (int fd = 0; fd < 1024; ++fd) {
+            char target[64] = {};
+            const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
+            const ssize_t n = ::readlink(link.constData(), target, sizeof target - 1);
+            if (n > 0 && QByteArray(target, int(n)).startsWith("socket:"))
+                fds.insert(fd);
+        }
+        return fds;
+    };
+    for (bool lost : {false, true}) {
+        SCOPED_TRACE(lost ? "gone meanwhile, as after the server's restart" : "still open");
+        dm.CloseAll();
+        const std::set<int> before = sockets();
+        PrepareBootstrapConnection(dm);
+        ASSERT_TRUE(dm.Database1.isOpen());
+        const int ahead = dm.Database1.backendPid();
+        if (lost) {
+            for (int fd : sockets())
+                if (!before.count(fd))
+                    ::shutdown(fd, SHUT_RDWR);
+        }
+        TLoginLogic login;
+        login.Show();
+        login.CheckPassword("1001", "1234");
+        EXPECT_EQ(login.Status, QString());
+        EXPECT_TRUE(login.FPasswordChecked);
+        EXPECT_EQ(boxes.pending(), 0u);
+        const int rowsOfAhead = admin.scalar("SELECT count(*) FROM XT_XTLJ00 WHERE SID000 = ?", {ahead}).toInt();
+        EXPECT_EQ(rowsOfAhead, lost ? 0 : 1) << (lost ? "a new connection took over" : "the connection opened ahead served");
+    }
 }
 
 TEST_F(LoginTest, RefusedChecksSayWhyAndSetTheFields)

@@ -385,6 +385,48 @@ TEST_F(DbSessionTest, WaitingOnAnotherWorkstationsRowGivesUp)
     EXPECT_EQ(count("txt = 'yours'"), 1);
 }
 
+// A statement that keeps the user waiting is told to the wait watcher once it waits
+// longer than the watcher asked for, and again when its answer came, on every way a
+// statement travels (alone, inside open work, as a read, meeting a held row); a quick one
+// is not told at all.
+TEST_F(DbSessionTest, TheWaitWatcherHearsOfALongWaitAndOfItsEnd)
+{
+    QStringList heard;
+    DbSession::setWaitWatcher([&heard](bool waiting) { heard << (waiting ? "waits" : "answered"); }, 100);
+    struct Restore {
+        ~Restore() { DbSession::setWaitWatcher({}); }
+    } restore;
+    admin.exec("INSERT INTO t_session VALUES (1, 'held')");
+    DbSession holder(QStringLiteral("waits_holder"));
+    holder.open(testdb::ownerParams());
+    const QStringList told{"waits", "answered"};
+
+    his.exec("SELECT 1");
+    EXPECT_TRUE(heard.isEmpty()) << "a quick statement is not told";
+    his.exec("SELECT pg_sleep(0.4)");
+    EXPECT_EQ(heard, told) << "alone";
+    heard.clear();
+    his.read("SELECT pg_sleep(0.4)");
+    EXPECT_EQ(heard, told) << "a read";
+    heard.clear();
+    {
+        UnitOfWork work(his);
+        his.exec("UPDATE t_session SET txt = 'mine' WHERE id = 1");
+        EXPECT_TRUE(heard.isEmpty());
+        his.exec("SELECT pg_sleep(0.4), txt FROM t_session WHERE id = 1 FOR UPDATE");
+        EXPECT_EQ(heard, told) << "inside open work";
+    }
+    heard.clear();
+    DbConnectParams p = testdb::ownerParams();
+    p.lockWaitMs = 600;
+    DbSession waiter(QStringLiteral("waits_waiter"));
+    waiter.open(p);
+    holder.exec("UPDATE t_session SET txt = 'held' WHERE id = 1");
+    EXPECT_THROW(waiter.exec("UPDATE t_session SET txt = 'yours' WHERE id = 1"), DbError);
+    EXPECT_EQ(heard, told) << "a row another workstation holds, up to the lock wait";
+    holder.rollback();
+}
+
 TEST_F(DbSessionTest, KilledConnectionIsReportedOnceAndTheNextActionReconnects)
 {
     his.exec("SELECT 1");

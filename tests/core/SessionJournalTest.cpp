@@ -156,7 +156,8 @@ TEST_F(SessionJournal, ALoginRowThatCannotBeWrittenEndsTheLogin)
     EXPECT_EQ(shown[0].kind, -1) << "the detail box";
     EXPECT_EQ(shown[0].caption, ApplicationTitle());
     EXPECT_TRUE(shown[0].text.startsWith(QStringLiteral("系统登陆失败！"))) << shown[0].text.toStdString();
-    EXPECT_TRUE(shown[0].text.contains(QStringLiteral("value too long"))) << shown[0].text.toStdString();
+    EXPECT_TRUE(shown[0].text.contains(QStringLiteral("输入的内容超过了数据库允许的长度。"))) << shown[0].text.toStdString();
+    EXPECT_TRUE(shown[0].details.contains(QStringLiteral("value too long"))) << "the server's words behind 详细情况";
     EXPECT_EQ(loginRows(), 0);
     EXPECT_EQ(Login().DeptHospitalID, "before") << "nothing after the failed row runs";
 }

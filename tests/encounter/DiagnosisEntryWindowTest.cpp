@@ -55,6 +55,9 @@ protected:
     void cleanInfectious()
     {
         journal.exec(QStringLiteral("delete from YS_CRBDJ0 where BRID00 = ?"), {SavePatient});
+        // A record a test saved would make the next one's 修改 a change, not a new record.
+        journal.exec(QStringLiteral("delete from YS_BRBQB0 where GHID00 = ?"), {SaveGhid});
+        journal.exec(QStringLiteral("delete from YS_BRBL00 where GHID00 = ?"), {SaveGhid});
         journal.exec(QStringLiteral("delete from XT_ICD900 where ICD900 = 'A09.901'"));
     }
 
@@ -88,6 +91,7 @@ protected:
             ++cardsShown;
             shownVisit = opening.CardVisitId.toString();
             shownCard = opening.CardId;
+            shownBrowsing = opening.CardBrowseOnly;
             if (cardWrites)
                 journal.exec(QStringLiteral("insert into YS_CRBDJ0 (DJID00, MZID00, BRID00, JBMC00, CZRQ00) values "
                                             "(nextval('SQ_YS_CRBDJ0_DJID00'), ?, ?, '感染性腹泻', "
@@ -159,6 +163,7 @@ protected:
     int cardsShown = 0;
     QString shownVisit;
     DbId shownCard;
+    bool shownBrowsing = false;
     bool cardWrites = false;
 };
 
@@ -179,6 +184,7 @@ TEST_F(DiagnosisEntryWindowTest, FreeTextOrTheLookupByTheEntryMode)
     QCoreApplication::processEvents();
     EXPECT_EQ(s(name(0)), "gxy") << "free text";
     EXPECT_TRUE(code(0).isEmpty());
+    EXPECT_FALSE(sheet->Grids()->InpEdtXyzd->isVisible()) << "initials the dictionary does not know stay as typed";
 
     // Space on a new row opens the lookup empty.
     grid->setFocus();
@@ -203,6 +209,54 @@ TEST_F(DiagnosisEntryWindowTest, FreeTextOrTheLookupByTheEntryMode)
     chooseInLookup(QStringLiteral("xshx"), 1);
     EXPECT_EQ(s(name(third)), "急性上呼吸道感染");
     EXPECT_EQ(code(third), "J06.900");
+
+    // Back to "Y": initials typed as free text and confirmed with Enter find their
+    // diagnosis in the list offered (Esc keeps the text as typed); a name of the
+    // dictionary typed whole is taken as it is.
+    WsParams.YS_SRZDYZD = QStringLiteral("Y");
+    TInputEditBDE* lookup = sheet->Grids()->InpEdtXyzd;
+    struct Case {
+        const char* typed;
+        bool offered;
+        bool choose;  // Enter in the list offered (else Esc)
+        const char* stored;
+        const char* code;
+    } cases[] = {{"jxzq", true, false, "jxzq", ""},
+                 {"jxzq", true, true, "急性支气管炎", "J20.900"},
+                 {"急性支气管炎", false, false, "急性支气管炎", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        grid->setFocus();
+        const int r = window->Diagnoses().AppendWestern();
+        grid->GoTo(r, window->Diagnoses().Western().columnOf(QStringLiteral("ZDMC00")));
+        QTest::keyClick(grid, 'x');
+        QCoreApplication::processEvents();
+        auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(edit, nullptr);
+        edit->setText(QString::fromUtf8(c.typed));
+        QTest::keyClick(edit, Qt::Key_Return);
+        // The list opens once the cell's editor has closed, its hint window after it.
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(lookup->isVisible(), c.offered);
+        if (c.offered) {
+            TfrmdisplayinputBDE* hint = lookup->hintWindow();
+            ASSERT_TRUE(hint && hint->isVisible());
+            EXPECT_EQ(s(hint->EditInput->text()), c.typed) << "the list for the text typed";
+            ASSERT_EQ(hint->rowCount(), 1);
+            QTest::keyClick(hint->EditInput, c.choose ? Qt::Key_Return : Qt::Key_Escape);
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            if (lookup->isVisible())
+                QTest::keyClick(lookup, Qt::Key_Escape);
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(lookup->isVisible());
+        }
+        EXPECT_EQ(s(name(r)), c.stored);
+        EXPECT_EQ(code(r), c.code);
+    }
 }
 
 // The record page's western grid takes its position and body part from their words by
@@ -410,6 +464,54 @@ TEST_F(DiagnosisEntryWindowTest, AnInfectiousDiagnosisRemindsAndIsNotSavedWithou
     QTest::mouseClick(sheet->BtnUPDATE_CZ, Qt::LeftButton);
     EXPECT_EQ(cardsShown, 3);
     EXPECT_FALSE(shownCard.isNone()) << "修改 opens the visit's card";
+    EXPECT_TRUE(shownBrowsing) << "the card the first-visit 增加 found is shown browsing from then on";
+}
+
+// A visit that came with its card: 修改 opens it as the visit holds the browse flag, which
+// nothing here has set, so the doctor edits it; neither button sets the flag.
+TEST_F(DiagnosisEntryWindowTest, TheRecordPagesChangeButtonOpensTheVisitsCardForEditing)
+{
+    open();
+    journal.exec(QStringLiteral("insert into YS_CRBDJ0 (DJID00, MZID00, BRID00, JBMC00, CZRQ00) values "
+                                "(nextval('SQ_YS_CRBDJ0_DJID00'), ?, ?, '感染性腹泻', to_char(localtimestamp, 'YYYYMMDD'))"),
+                 {SaveGhid, SavePatient});
+    boxes.answer(IMessageBoxes::Yes);
+    click(C::TBtnCancel);
+    boxes.take();
+    click(C::TBtnEdit);
+    ASSERT_TRUE(sheet->BtnUPDATE_CZ->isEnabled());
+    for (QPushButton* change : {sheet->BtnUPDATE_CZ, sheet->BtnUPDATE_FZ}) {
+        shownBrowsing = true;
+        change->click();
+        EXPECT_FALSE(shownCard.isNone());
+        EXPECT_FALSE(shownBrowsing) << s(change->objectName()) << " opens the card for editing";
+        EXPECT_FALSE(visit().ReportCard.CardBrowseOnly);
+    }
+    EXPECT_EQ(cardsShown, 2);
+}
+
+// The shared side buttons speak of the sheet in front: of visits on the record page, also
+// after the prescription sheet renamed them.
+TEST_F(DiagnosisEntryWindowTest, TheSideButtonsSpeakOfVisitsOnTheRecordPageAfterThePrescriptionSheet)
+{
+    open();  // the western sheet first, then the record page, its new record in edit
+    EXPECT_EQ(s(window->Button(C::TBtnPrev)->text()), "上一诊(&F)");
+    boxes.answer(IMessageBoxes::Yes);
+    click(C::TBtnCancel);
+    boxes.take();
+    struct Case {
+        int tag;
+        const char* prev;
+        const char* next;
+    } cases[] = {{PageTag::Record, "上一诊(&F)", "下一诊(&N)"},
+                 {PageTag::Western, "上一方(&F)", "下一方(&N)"},
+                 {PageTag::Record, "上一诊(&F)", "下一诊(&N)"}};
+    for (const Case& c : cases) {
+        clickSheet(c.tag);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(s(window->Button(C::TBtnPrev)->text()), c.prev) << c.tag;
+        EXPECT_EQ(s(window->Button(C::TBtnLast)->text()), c.next) << c.tag;
+    }
 }
 
 }  // namespace

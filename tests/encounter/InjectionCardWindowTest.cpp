@@ -12,6 +12,8 @@
 #include "widgets/DictGrid.h"
 #include "widgets/InputEditBDE.h"
 
+#include <QApplication>
+#include <functional>
 #include <QAbstractButton>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -176,6 +178,9 @@ TEST_F(InjectionCardWindowTest, TheCountsChangedOnTheCardAreSavedWithThePrescrip
         EXPECT_FALSE(card->btnSave->isEnabled());
         return int(QDialog::Rejected);
     });
+    // The doctor presses F4 in the grid, the window in front.
+    QApplication::setActiveWindow(window.data());
+    western->DBgEhXYCF->setFocus();
     QTest::keyClick(western->DBgEhXYCF, Qt::Key_F4);
     EXPECT_EQ(dialogs.pending(), 0u);
     EXPECT_EQ(visit().EditFlagWestern, 0) << "the card's save saved the prescription";
@@ -199,6 +204,45 @@ TEST_F(InjectionCardWindowTest, TheCountsChangedOnTheCardAreSavedWithThePrescrip
     });
     QTest::mouseClick(western->btnZSZ, Qt::LeftButton);
     EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+// F4 is the window's: it opens the injection card wherever the focus stands in the
+// encounter window (the card-number edit after the 西成药 tab was clicked, the record
+// page in front), not only inside the western sheet.
+TEST_F(InjectionCardWindowTest, F4OpensTheCardFromAnywhereInTheWindow)
+{
+    open();
+    window->activateWindow();
+    QApplication::setActiveWindow(window.data());
+    auto* record = window->Pages().Page(PageTag::Record);
+    ASSERT_NE(record, nullptr);
+    struct Case {
+        const char* where;
+        std::function<QWidget*()> focus;
+    } cases[] = {
+        {"the card number, the western sheet in front", [this] { return static_cast<QWidget*>(window->EdtKh); }},
+        {"the registration number", [this] { return static_cast<QWidget*>(window->EditGHH); }},
+        {"the western grid", [this] { return static_cast<QWidget*>(western->DBgEhXYCF); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        int opened = 0;
+        dialogs.expect("TfrmZSZ", [&opened](QWidget*) {
+            ++opened;
+            return int(QDialog::Rejected);
+        });
+        // The window in front again, as after the card closed on the screen.
+        QApplication::setActiveWindow(window.data());
+        QWidget* at = c.focus();
+        at->setEnabled(true);
+        at->setFocus();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), at);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : at, Qt::Key_F4);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(opened, 1);
+        EXPECT_EQ(dialogs.pending(), 0u);
+    }
 }
 
 }  // namespace

@@ -751,7 +751,9 @@ TEST_F(PrescriptionChecksTest, ACheckThatCannotAskTheDatabaseRefusesWithTheCause
     const auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].kind, -1) << "the detail box with the database's cause";
-    EXPECT_TRUE(shown[0].text.contains(QStringLiteral("sp_bm_ypjjpd"))) << s(shown[0].text);
+    EXPECT_EQ(s(shown[0].text), "程序的数据库语句与数据库不符（表、字段或过程不存在或写法有误），请与系统管理员联系。")
+        << "the cause in the program's words";
+    EXPECT_TRUE(shown[0].details.contains(QStringLiteral("sp_bm_ypjjpd"))) << s(shown[0].details);
     EXPECT_EQ(s(written()), "0/0/0/0/0");
     EXPECT_EQ(westernFlag, 2);
     EXPECT_FALSE(db.inTransaction());

@@ -45,6 +45,8 @@
 #include <QPushButton>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -55,6 +57,7 @@
 #include <QTextEdit>
 #include <QTextList>
 #include <QSpinBox>
+#include <functional>
 
 namespace {
 
@@ -720,6 +723,75 @@ TEST_F(RecordPageWindowTest, AnAppointmentDateOfTodayIsRefusedAndTomorrowIsTaken
     reopen();
     EXPECT_EQ(record->ExCBox_CZ_YYLB->currentIndex(), 0);
     EXPECT_EQ(s(record->DateEdit_CZ_YYRQ->text()), s(tomorrow.toString(QStringLiteral("yyyy.MM.dd"))));
+}
+
+// Every refusal of the record's save that names a field brings it into the page's view and
+// gives it the focus, on a window too short to show the whole page: the doctor reads the
+// box and types on where it points.
+TEST_F(RecordPageWindowTest, EveryRefusalOfTheSaveThatNamesAFieldIsScrolledIntoViewAndFocused)
+{
+    journal.exec(QStringLiteral("insert into BM_TYZD00 (ZDMC00, BH0000, MC0000, NBBH00, BZ0000, XSXH00, YXBZ00) values"
+                                " ('医生预约', '91', '测试指定日期', '091', '0', 1, '1')"));
+    open();
+    window->resize(900, 420);
+    window->activateWindow();
+    QApplication::setActiveWindow(window.data());
+    QCoreApplication::processEvents();
+    click(C::TBtnEdit);
+    ASSERT_EQ(visit().EditFlagRecord, 2);
+    const QString today = ServerNow().date().toString(QStringLiteral("yyyy.MM.dd"));
+    const QString tomorrow = ServerNow().date().addDays(1).toString(QStringLiteral("yyyy.MM.dd"));
+    TCachedRowsModel& dx = window->Diagnoses().Western();
+    struct Case {
+        const char* refusal;
+        int kind;
+        std::function<void()> arrange;
+        QWidget* field;
+    } cases[] = {
+        {"请选择预约类别!", IMessageBoxes::Warning, [&] { record->ExCBox_CZ_YYLB->setCurrentIndex(-1); },
+         record->ExCBox_CZ_YYLB},
+        {"请选择预约日期!", IMessageBoxes::Information,
+         [&] {
+             record->ExCBox_CZ_YYLB->setCurrentIndex(0);
+             record->DateEdit_CZ_YYRQ->clear();
+         },
+         record->DateEdit_CZ_YYRQ},
+        {"预约日期要求大于今天!", IMessageBoxes::Warning, [&] { record->DateEdit_CZ_YYRQ->setText(today); },
+         record->DateEdit_CZ_YYRQ},
+        {"发病日期不能大于今天!", IMessageBoxes::Warning,
+         [&] {
+             record->DateEdit_CZ_YYRQ->setText(tomorrow);
+             systemParameter("YS_GHDJSSFBXTXFBRQ", QStringLiteral("Y"));
+             record->edtFBRQ00->setText(tomorrow);
+         },
+         record->edtFBRQ00},
+        {"西医诊断类别必须填写！", IMessageBoxes::Warning,
+         [&] {
+             record->edtFBRQ00->setText(today);
+             const int row = dx.rowCount() > 0 ? 0 : window->Diagnoses().AppendWestern();
+             dx.setValue(row, QStringLiteral("ZDMC00"), QStringLiteral("头痛"));
+             dx.setValue(row, QStringLiteral("ZZDBZ0"), QString());
+         },
+         record->Grids()->DbgridEhXyzd},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refusal);
+        c.arrange();
+        window->EditGHH->setFocus();
+        record->ScrollBox2->verticalScrollBar()->setValue(record->ScrollBox2->verticalScrollBar()->maximum());
+        click(C::TBtnSave);
+        boxes.expectOne(c.kind, QString::fromUtf8(c.refusal));
+        EXPECT_EQ(QApplication::focusWidget(), c.field) << s(QApplication::focusWidget()
+                                                                  ? QApplication::focusWidget()->objectName()
+                                                                  : QString());
+        QWidget* view = record->ScrollBox2->viewport();
+        const QRect shown(c.field->mapTo(view, QPoint(0, 0)), c.field->size());
+        EXPECT_TRUE(view->rect().intersects(shown)) << "the field is scrolled into view";
+        EXPECT_EQ(visit().EditFlagRecord, 2) << "still in edit";
+        EXPECT_FALSE(his.inTransaction());
+        record->ScrollBox2->verticalScrollBar()->setValue(0);
+    }
+    EXPECT_EQ(s(one("select count(*) from YS_BRBQB0 where GHID00=?", {SaveGhid})), "0") << "nothing written";
 }
 
 TEST_F(RecordPageWindowTest, TheRecordPrintsWithItsDiagnosisAndDoctorAndSavesAsAFileTheDoctorNames)

@@ -201,7 +201,8 @@ TEST_F(ParamDialogTest, AFailingListQueryIsShownAndTheDialogGoesOn)
     ASSERT_TRUE(ShowParamDialog("测试模板", params, 1, 15, alt, {}));
     const auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, "无效的SQL语句：select nothing from nowhere");
+    EXPECT_TRUE(shown[0].text.startsWith("程序的数据库语句与数据库不符")) << "the cause first: " << shown[0].text.toStdString();
+    EXPECT_TRUE(shown[0].details.startsWith("无效的SQL语句：select nothing from nowhere"));
     EXPECT_EQ(shown[0].caption, "下拉框编辑");
     EXPECT_EQ(params[0].Param.SqlValue, "") << "nothing chosen: both empty";
 }

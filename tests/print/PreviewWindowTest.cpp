@@ -20,6 +20,8 @@
 #include <QRadioButton>
 #include <QToolButton>
 #include <QtTest>
+#include "support/TestMainFrame.h"
+
 #include <gtest/gtest.h>
 
 using namespace printtest;
@@ -320,22 +322,37 @@ TEST_F(PreviewWindowTest, PrintedPagesCarryTheirChineseTextInAnEmbeddedFont)
             << "not embedded: " << line.toStdString();
 }
 
-TEST_F(PreviewWindowTest, WithoutAPrinterThePagesGoToAPdfBesideTheProgram)
+// Without a printer the pages go to a PDF beside the program named by the document and
+// the visit it is about, titled by the document, and the status bar says where it went.
+TEST_F(PreviewWindowTest, WithoutAPrinterThePagesGoToAPdfNamedByTheDocumentAndTheStatusBarSaysWhere)
 {
     if (!QPrinterInfo::defaultPrinter().isNull())
         GTEST_SKIP() << "this machine has a printer";
+    TestMainFrame frame;
     fifteenPages();
+    // The template's rows are about one visit.
+    db.exec("update t_ctltemp set f_sql = ? where f_tempid = ?", {QStringLiteral("select '900012' as GHH000"), QStringLiteral("901")});
     QString written;
     scripts["TFrm_Tpl_Preview"] = [&written](QWidget* w) {
         TFrm_Tpl_Preview* p = preview(w);
         EXPECT_TRUE(p->PrintPreview->PrintPages(1, 2));
         written = p->PrintPreview->LastOutput();
+        EXPECT_TRUE(p->PrintPreview->PrintPages(3, 3));
+        EXPECT_NE(p->PrintPreview->LastOutput(), written) << "a second print does not write over the first";
         return int(QDialog::Rejected);
     };
     ASSERT_TRUE(PreviewTemplate(901));
     EXPECT_EQ(QFileInfo(written).absolutePath(), QFileInfo(dir.path()).absoluteFilePath());
-    EXPECT_TRUE(QFileInfo(written).fileName().startsWith("print_"));
+    EXPECT_TRUE(QFileInfo(written).fileName().startsWith(QStringLiteral("药品清单_900012_"))) << written.toStdString();
     EXPECT_EQ(pdfPages(written).size(), 2);
+    QProcess info;
+    info.start("pdfinfo", {written});
+    ASSERT_TRUE(info.waitForFinished(60000));
+    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("Title:\\s+药品清单\\n"))))
+        << "the PDF's title is the document's caption";
+    const QStringList hints = frame.writesTo(MainPanel::Hint);
+    ASSERT_FALSE(hints.isEmpty());
+    EXPECT_EQ(hints.first(), QStringLiteral("已打印到文件：") + QDir::toNativeSeparators(written));
 }
 
 TEST_F(PreviewWindowTest, AnUnloadableTemplateShowsNothing)

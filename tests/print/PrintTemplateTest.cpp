@@ -245,7 +245,9 @@ TEST_F(PrintTemplateTest, ItemTextsTakeFieldsTemplateNamesAndExpressions)
     EXPECT_EQ(tpl.GetEditText(tpl.Edits[2]), "1001");
 }
 
-TEST_F(PrintTemplateTest, AnInvalidQueryIsShownAndTheLoadGoesOn)
+// A query that cannot run is told with its cause first and the statement behind 详细情况;
+// the load then says there is nothing to show, so that no empty preview opens.
+TEST_F(PrintTemplateTest, AnInvalidQueryIsShownByItsCauseAndTheTemplateShowsNothing)
 {
     Header h;
     h.sql = "select * from no_such_table where a = :A";
@@ -254,16 +256,22 @@ TEST_F(PrintTemplateTest, AnInvalidQueryIsShownAndTheLoadGoesOn)
     answers = {{"A", "x"}};
     addLabel(db, 901, 1, {}, "标题");
     addGrid(db, 901, "select nothing_here");
-    ASSERT_TRUE(load());
+    EXPECT_FALSE(load());
+    EXPECT_TRUE(tpl.QueryRefused);
     const auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[0].text, "无效的SQL语句：select * from no_such_table where a = 'x'");
+    const QString badStatement = QStringLiteral("程序的数据库语句与数据库不符（表、字段或过程不存在或写法有误），请与系统管理员联系。"
+                                                "\n无效的SQL语句，语句见“详细情况”。");
+    EXPECT_EQ(shown[0].kind, -1) << "the detail box";
+    EXPECT_EQ(shown[0].text, badStatement);
+    EXPECT_TRUE(shown[0].details.startsWith("无效的SQL语句：select * from no_such_table where a = 'x'"));
+    EXPECT_TRUE(shown[0].details.contains("no_such_table\" does not exist")) << shown[0].details.toStdString();
     EXPECT_EQ(shown[0].caption, "报表");
-    EXPECT_EQ(shown[1].text, "无效的SQL语句：select nothing_here");
+    EXPECT_EQ(shown[1].text, badStatement);
+    EXPECT_TRUE(shown[1].details.startsWith("无效的SQL语句：select nothing_here"));
     EXPECT_EQ(shown[1].caption, "报表");
     EXPECT_FALSE(tpl.MainData->isOpen());
     EXPECT_FALSE(tpl.GridData->isOpen());
-    EXPECT_EQ(tpl.Labels.size(), 1u) << "the template's items still load";
 }
 
 TEST_F(PrintTemplateTest, TheEngineNeverEndsOrBeginsWorkOnTheWorkingConnection)
@@ -278,8 +286,11 @@ TEST_F(PrintTemplateTest, TheEngineNeverEndsOrBeginsWorkOnTheWorkingConnection)
         Header h;
         h.sql = sql;
         addHeader(db, h);
-        ASSERT_TRUE(load()) << sql;
-        boxes.expectOne(IMessageBoxes::Plain, QStringLiteral("无效的SQL语句：") + QString::fromUtf8(sql));
+        EXPECT_FALSE(load()) << sql;
+        const auto shown = boxes.take();
+        ASSERT_EQ(shown.size(), 1u) << sql;
+        EXPECT_TRUE(shown[0].text.endsWith(QStringLiteral("\n无效的SQL语句，语句见“详细情况”。"))) << sql;
+        EXPECT_TRUE(shown[0].details.startsWith(QStringLiteral("无效的SQL语句：") + QString::fromUtf8(sql))) << sql;
         EXPECT_TRUE(db.inTransaction()) << sql;
         EXPECT_EQ(db.scalar("select a from print_scratch").toInt(), 1) << sql;
     }
@@ -321,8 +332,10 @@ TEST_F(PrintTemplateTest, AStatementCarryingASecondCommandOrAWritingRoutineRunsN
         h.sql = sql;
         addHeader(db, h);
         db.exec("commit");
-        ASSERT_TRUE(load());
-        boxes.expectOne(IMessageBoxes::Plain, QStringLiteral("无效的SQL语句：") + QString::fromUtf8(sql));
+        EXPECT_FALSE(load());
+        const auto shown = boxes.take();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_TRUE(shown[0].details.startsWith(QStringLiteral("无效的SQL语句：") + QString::fromUtf8(sql)));
         EXPECT_FALSE(tpl.MainData->isOpen());
         EXPECT_FALSE(db.inTransaction());
         EXPECT_EQ(db.scalar("select a from print_kept").toInt(), 1);
@@ -389,7 +402,7 @@ TEST_F(PrintTemplateTest, ANumberParameterHoldingSqlIsRefused)
     addHeader(db, h);
     addParam(db, 901, 1, "N", 1, 0);
     answers = {{"N", "1001 or 1=1"}};
-    ASSERT_TRUE(load());
+    EXPECT_FALSE(load()) << "a refused query leaves nothing to show";
     boxes.expectOne(IMessageBoxes::Warning, "参数“N”的值“1001 or 1=1”不是数字，查询没有执行。");
     EXPECT_FALSE(tpl.MainData->isOpen());
 }

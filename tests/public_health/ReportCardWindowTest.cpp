@@ -718,7 +718,7 @@ TEST_F(ReportCardWindowTest, TheEncounterFindsItsVisitsCardForTheRecordPage)
     const qint64 id = fullCard("0000042");
     c = ReportCardControlStates(db, visit, false);
     EXPECT_EQ(visit.ReportCard.CardId, DbId(id));
-    EXPECT_TRUE(visit.ReportCard.CardBrowseOnly);
+    EXPECT_FALSE(visit.ReportCard.CardBrowseOnly) << "finding the card leaves the browse flag as it was";
     EXPECT_TRUE(!c.checkFirst && !c.addFirst && c.updateFirst) << "the card is there: it may be changed";
     EXPECT_TRUE(c.updateFollowUp && !c.addFollowUp);
 

@@ -157,23 +157,39 @@ TEST_F(QueueWindowTest, EnterAcceptsTheFirstPatientAndLeavesTheAcceptToTheEncoun
     EXPECT_EQ(entry(12, "HZZT00"), "4") << "a rollback returns the patient to the queue";
 }
 
-TEST_F(QueueWindowTest, AcceptWithoutAnEntryAsksForOneAndAFailedStepLeavesTheList)
+// A refused accept reads the list again at once: the patient another workstation took or
+// finished meanwhile is no longer offered, without 刷新.
+TEST_F(QueueWindowTest, AcceptWithoutAnEntryAsksForOneAndARefusedStepReadsTheListAgain)
 {
     TfrmYs_Brhzcl& w = open();
     QTest::mouseClick(w.BtnYz, Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("请选择候诊队列里的病人后再应诊"));
     EXPECT_NE(w.result(), QDialog::Accepted);
 
-    addEntry(13, "0", DrZhang, "0", 1);
-    QTest::mouseClick(w.BtnRefresh, Qt::LeftButton);
-    desk().SetSelected(0);
-    admin().exec("UPDATE SF_HZBR00 SET HZZT00 = '3' WHERE ID0000 = 13");  // finished elsewhere meanwhile
-    QTest::mouseClick(w.BtnYz, Qt::LeftButton);
-    const auto shown = boxes.expectDetail(QStringLiteral("该病人已处于诊结状态，不能应诊！"));
-    EXPECT_EQ(shown.caption, QString("候诊病人处理"));
-    EXPECT_NE(w.result(), QDialog::Accepted);
-    EXPECT_FALSE(module.DBHis.inTransaction()) << "rolled back";
-    EXPECT_EQ(waitingNumbers(), QStringList({"13"})) << "the list stays as it was";
+    struct Case {
+        const char* meanwhile;  // what another workstation did to the entry
+        const char* refusal;
+    } cases[] = {
+        {"UPDATE SF_HZBR00 SET HZZT00 = '3' WHERE ID0000 = 13", "该病人已处于诊结状态，不能应诊！"},
+        {"UPDATE SF_HZBR00 SET HZZT00 = '1', JZYS00 = 2002 WHERE ID0000 = 13", "该病人已经在其他医生处就诊,请选择其他病人！"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refusal);
+        admin().exec("DELETE FROM SF_HZBR00 WHERE ID0000 IN (13, 14)");
+        addEntry(13, "0", DrZhang, "0", 1);
+        addEntry(14, "0", DrZhang, "0", 2, 0, FirstPatient + 1);
+        QTest::mouseClick(w.BtnRefresh, Qt::LeftButton);
+        ASSERT_EQ(waitingNumbers(), QStringList({"13", "14"}));
+        desk().SetSelected(0);
+        admin().exec(c.meanwhile);
+        QTest::mouseClick(w.BtnYz, Qt::LeftButton);
+        const auto shown = boxes.expectDetail(QString::fromUtf8(c.refusal));
+        EXPECT_EQ(shown.caption, QString("候诊病人处理"));
+        EXPECT_NE(w.result(), QDialog::Accepted);
+        EXPECT_FALSE(module.DBHis.inTransaction()) << "rolled back";
+        EXPECT_EQ(waitingNumbers(), QStringList({"14"})) << "the list is read again at once";
+        EXPECT_EQ(w.LstvwHzdl->model()->rowCount(), 1) << "and shows it";
+    }
 }
 
 struct AutoCallCase {

@@ -264,6 +264,8 @@ TEST_F(ReportCentreWindow, RequiredParametersAndBadStatementsStopTheRun)
     run(w);
     auto shown = detailBox();
     EXPECT_EQ(s(shown.caption), "sql语句出错");
+    EXPECT_TRUE(shown.text.startsWith(QStringLiteral("语句需要 2 个参数，给出了 1 个"))) << "the cause first: " << s(shown.text);
+    EXPECT_FALSE(shown.text.contains(QStringLiteral("select"), Qt::CaseInsensitive)) << "not a piece of the statement";
     EXPECT_TRUE(shown.details.contains(":LATER")) << s(shown.details);
     EXPECT_EQ(previews, 0);
 
@@ -271,7 +273,9 @@ TEST_F(ReportCentreWindow, RequiredParametersAndBadStatementsStopTheRun)
     admin().exec("DELETE FROM BB_SQL000");
     setSql("R1", {"delete from BM_YGBM00 where ZWXM00 = :XM"});
     run(w);
-    EXPECT_EQ(s(detailBox().caption), "sql语句出错");
+    shown = detailBox();
+    EXPECT_EQ(s(shown.caption), "sql语句出错");
+    EXPECT_TRUE(shown.text.startsWith(QStringLiteral("这里只能查询数据，不能修改。"))) << s(shown.text);
     EXPECT_EQ(admin().scalar("SELECT count(*) FROM BM_YGBM00 WHERE ZWXM00 = '张明'").toInt(), 1);
 
     // Gone since the tree was read.
@@ -299,6 +303,7 @@ TEST_F(ReportCentreWindow, AStatementCarryingASecondCommandOrWritingThroughARout
         run(w);
         auto shown = detailBox();
         EXPECT_EQ(s(shown.caption), "sql语句出错");
+        EXPECT_FALSE(shown.text.contains(QStringLiteral("select"), Qt::CaseInsensitive)) << "the cause, not the statement";
         EXPECT_EQ(previews, 0);
         EXPECT_FALSE(his.inTransaction());
         EXPECT_EQ(admin().scalar("SELECT count(*) FROM BM_YGBM00 WHERE ZWXM00 = 'x'").toInt(), 0);
@@ -342,7 +347,13 @@ TEST_F(ReportCentreWindow, ALookupParameterTakesAChosenRow)
     setSql("R1", {"select ZWXM00 as XM from BM_YGBM00 where BMBH00 = :KS order by YGBH00"});
     auto* w = openCentre();
     choose(w, "科室人员");
-    boxes.expectOne(IMessageBoxes::Plain, "无效的SQL语句：select from nowhere");
+    {
+        const auto shown = boxes.take();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(s(shown[0].caption), "辅助框编辑");
+        EXPECT_TRUE(shown[0].text.startsWith(QStringLiteral("程序的数据库语句与数据库不符"))) << "the cause first";
+        EXPECT_TRUE(shown[0].details.startsWith(QStringLiteral("无效的SQL语句：select from nowhere")));
+    }
     auto* lookup = qobject_cast<TInputEditBDE*>(w->ParamControl("param1"));
     ASSERT_NE(lookup, nullptr);
     EXPECT_EQ(s(lookup->QueryOption().TableName), "BM_BMBM00");

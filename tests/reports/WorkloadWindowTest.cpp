@@ -126,6 +126,7 @@ TEST_F(WorkloadWindow, RegistrationsOfAReversedRangeAreCountedAndPrinted)
 
 TEST_F(WorkloadWindow, ChargeItemsAndTheFeeSummaryFollowTheDoctorsPart)
 {
+    EXPECT_TRUE(w->StatusBar1->isHidden()) << "no empty panels before a run";
     typeDate(w->DateTimePicker1, QDate(2026, 3, 10));
     typeDate(w->DateTimePicker2, QDate(2026, 3, 12));
     if (!w->ChkBoxXmmx->isChecked())
@@ -140,6 +141,9 @@ TEST_F(WorkloadWindow, ChargeItemsAndTheFeeSummaryFollowTheDoctorsPart)
     EXPECT_EQ(s(w->StatusTexts().join(u'/')),
               s(u("药品费用/100/医疗费用/200/药品比例/33.33%/药品平均费用/20/平均费用/60/自制药品比例:12%/挂号数:5")))
         << "a past range ordered comes from the day figures";
+    EXPECT_FALSE(w->StatusBar1->isHidden());
+    for (const QLabel* panel : w->StatusPanels)
+        EXPECT_EQ(panel->isHidden(), panel->text().isEmpty()) << "only the panels with a text show";
     EXPECT_FALSE(w->TBtnPrint->isEnabled()) << "收费项目 prints nothing";
 
     QTest::mouseClick(w->RBtnZxtj, Qt::LeftButton);

@@ -48,7 +48,9 @@ TEST_F(GuardedApplicationTest, AFailingStatementInAButtonHandlerEndsOnlyThatActi
     const auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].kind, -1) << "the database error's box";
-    EXPECT_TRUE(shown[0].text.contains("no_such_table")) << shown[0].text.toStdString();
+    EXPECT_EQ(shown[0].text, QStringLiteral("程序的数据库语句与数据库不符（表、字段或过程不存在或写法有误），请与系统管理员联系。"))
+        << "the program's words for the error";
+    EXPECT_TRUE(shown[0].details.contains("no_such_table")) << "the server's words behind 详细情况";
     EXPECT_FALSE(db.inTransaction()) << "the action's half-done work is rolled back";
     EXPECT_EQ(db.scalar("SELECT count(*) FROM guard_rows").toInt(), 0);
 
