@@ -186,6 +186,8 @@ TExamPage::TExamPage(QWidget* parent) : QWidget(parent)
            [this] { OpenLisRequestReport(m_frame->Session(), CurrentVisit(), menuLine().YJDJH0); });
     action("N_JCZLYY", QStringLiteral("检查治疗预约"), [this] { OpenExamAppointment(CurrentVisit()); });
     action("N_YNZDZSK_ZL2", QStringLiteral("院内字典知识库"), [this] { OpenItemKnowledgeBase(menuLine().ZLXMID); });
+    m_commonItems = new TCommonItemsMenu(DBGridEhJcxm, [this] { ApplyItemScope(); });
+    DBGridEhJcxm->addActions({m_commonItems->personal, m_commonItems->department});
     DBGridEhJcxm->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGridEhJcxm, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         if (!m_frame)
@@ -713,4 +715,5 @@ void TExamPage::PrepareListMenu()
         show(name, line && l.reported());
     show("MnuLISJYBG", LisReportOffered(l, false));
     show("N_YNZDZSK_ZL2", line);
+    m_commonItems->Prepare(m_commonItemsHidden);
 }

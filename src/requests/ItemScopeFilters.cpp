@@ -6,6 +6,8 @@
 #include "core/SessionContext.h"
 #include "widgets/InputEditBDE.h"
 
+#include <QAction>
+
 TScopedPickerInputs ScopedItemInputs(IEncounterFrame& frame, char scope)
 {
     const VisitContext& visit = frame.Visit();
@@ -38,4 +40,36 @@ void ApplyItemPickerFilter(TInputEditBDE* picker, const TItemPickerFilter& f)
         o.ColorFieldName.clear();
     else if (f.colour == ItemColourField::COLOUR9)
         o.ColorFieldName = QStringLiteral("COLOUR9");
+}
+
+TCommonItemsMenu::TCommonItemsMenu(QObject* owner, std::function<void()> refilter)
+    : QObject(owner), m_refilter(std::move(refilter))
+{
+    personal = new QAction(QStringLiteral("个人常用字典"), owner);
+    personal->setObjectName(QStringLiteral("MitemGrcyjczd"));
+    department = new QAction(QStringLiteral("科室常用字典"), owner);
+    department->setObjectName(QStringLiteral("MitemKscyjczd"));
+    for (QAction* a : {personal, department}) {
+        a->setCheckable(true);
+        connect(a, &QAction::triggered, this, [this, a] { clicked(a); });
+    }
+}
+
+void TCommonItemsMenu::Prepare(bool hidden)
+{
+    const bool offered = WsParams.YS_SFXSGXZD != QStringLiteral("N");
+    for (QAction* a : {personal, department}) {
+        a->setVisible(!hidden);
+        a->setEnabled(offered);
+    }
+    personal->setChecked(offered && WsParams.YS_JCCYZD == '2');
+    department->setChecked(offered && WsParams.YS_JCCYZD == '1');
+}
+
+void TCommonItemsMenu::clicked(QAction* item)
+{
+    (item == personal ? department : personal)->setChecked(false);
+    WsParams.YS_JCCYZD = !item->isChecked() ? '0' : item == personal ? '2' : '1';
+    if (m_refilter)
+        m_refilter();
 }

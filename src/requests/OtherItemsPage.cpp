@@ -251,6 +251,7 @@ void TOtherItemsPage::buildMenu()
 {
     PMenuYj = new QMenu(this);
     PMenuYj->setObjectName(QStringLiteral("PMenuYj"));
+    m_commonItems = new TCommonItemsMenu(this, [this] { ApplyItemScope(); });
 }
 
 void TOtherItemsPage::Attach(IEncounterFrame* frame)
@@ -649,6 +650,8 @@ bool TOtherItemsPage::eventFilter(QObject* watched, QEvent* e)
         e->type() == QEvent::ContextMenu) {
         const bool closed = watched == DbgEHYZXXM || watched == DbgEHYZXXM->viewport();
         PMenuYj->clear();
+        m_commonItems->Prepare(m_settings.hideCommonDiagnosisMenus);
+        PMenuYj->addActions({m_commonItems->personal, m_commonItems->department});
         if (!closed && EditFlag() == 0 && m_items->open().rowCount() > 0 &&
             QFileInfo::exists(ProgramFile(QStringLiteral("诊疗申请单.fr3"))) &&
             !m_items->text(std::max(DBgEHYW->currentIndex().row(), 0), "ZLXMID").trimmed().isEmpty())

@@ -20,6 +20,7 @@ class TDBGridEh;
 class TExpandComboBox;
 class TInputEditBDE;
 class TOtherItemsSavePart;
+class TCommonItemsMenu;
 class TRequestRestrictionSavePart;
 
 // The other-items page "检查手术治疗等(&6) " (tsQTXM, tag 6) of the encounter window: the
@@ -165,6 +166,7 @@ private:
 
     IEncounterFrame* m_frame = nullptr;
     TEncounterPageSettings m_settings;
+    TCommonItemsMenu* m_commonItems = nullptr;  // the popup's common-dictionary items
     TRequestProcs m_procs;
     std::unique_ptr<TOtherItems> m_items;
     std::unique_ptr<TOtherItemsSave> m_save;
