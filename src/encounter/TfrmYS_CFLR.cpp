@@ -1658,10 +1658,6 @@ void AddPrescriptionPages(TfrmYS_CFLR& window)
     window.AddPage(herbal, herbal);
     auto* narcotic = new TWesternPrescriptionPage(nullptr, PageTag::Narcotic);
     window.AddPage(narcotic, narcotic);
-    // An insured patient's new prescription asks the special disease it is written under.
-    auto specialDisease = std::make_shared<TSpecialDiseaseWindowChoice>(frmDB->DBHis, &window);
-    for (TPrescriptionPage* page : std::initializer_list<TPrescriptionPage*>{western, herbal, narcotic})
-        page->specialDiseaseChoice = specialDisease;
 }
 
 // "检验检查报告查询" of the record page: the PACS viewer's latest exam of the patient where

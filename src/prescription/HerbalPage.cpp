@@ -953,19 +953,8 @@ bool THerbalPrescriptionPage::eventFilter(QObject* watched, QEvent* e)
         pharmacy->setFocus();
         return true;
     }
-    if (watched == pharmacy && e->type() == QEvent::KeyPress) {
-        const int k = static_cast<QKeyEvent*>(e)->key();
-        if (k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Right) {
-            if (pharmacy->currentText().trimmed().isEmpty()) {
-                MessageBoxes().msgBox(QStringLiteral("领药房不能为空！"), IMessageBoxes::Plain, QStringLiteral("提示框"));
-                if (pharmacy->isEnabled())
-                    pharmacy->setFocus();
-            } else {
-                IptEdtCYYF->setFocus();
-            }
-            return true;
-        }
-    }
+    if (watched == pharmacy && pharmacyKey(e, IptEdtCYYF))
+        return true;
     if (watched == EditDJTS && editing()) {
         if (e->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(e);

@@ -368,7 +368,7 @@ bool TPrescriptionChecks::CheckPrescriptionLines()
             return labelRefusal("CFDW00");
         if (missing("LSDJ00"))
             return labelRefusal("LSDJ00");
-        if (totalBelowMinimum(r, eightLabel))
+        if (totalBelowMinimum(r, eightLabel || m_draft.totalReadOnly))
             return refuse(QStringLiteral("该药品总用量不正确"), r, PcF("YPZSL0"));
         if (missing("SFZBY0"))
             return labelRefusal("SFZBY0");

@@ -410,6 +410,23 @@ void TPrescriptionPage::placePicker(TInputEditBDE* picker, QAbstractItemView* li
     }
 }
 
+bool TPrescriptionPage::pharmacyKey(QEvent* e, QWidget* next)
+{
+    if (e->type() != QEvent::KeyPress)
+        return false;
+    const int k = static_cast<QKeyEvent*>(e)->key();
+    if (k != Qt::Key_Return && k != Qt::Key_Enter && k != Qt::Key_Right)
+        return false;
+    if (pharmacy->currentText().trimmed().isEmpty()) {
+        MessageBoxes().msgBox(QStringLiteral("领药房不能为空！"), IMessageBoxes::Plain, QStringLiteral("提示框"));
+        if (pharmacy->isEnabled())
+            pharmacy->setFocus();
+    } else {
+        next->setFocus();
+    }
+    return true;
+}
+
 void TPrescriptionPage::ShowWholeDoseInstruction(const QString& name, const QString& id)
 {
     if (!InputEditBDE_ZYZJZF)
@@ -453,8 +470,8 @@ void TPrescriptionPage::newSpecialDisease(const QString& switchLetters)
         return;
     specialDisease->setCurrentIndex(specialDisease->count() > 0 ? 0 : -1);
     VisitContext& visit = m_frame->Visit();
-    if (!specialDisease->isHidden() && SpecialDiseaseAskable(visit, switchLetters) &&
-        AskVisitSpecialDisease(specialDiseaseChoice.get(), visit, visit.State.FDeptId.toLongLong()))
+    // The window asked before the page's new routine; asking again would ask twice.
+    if (!specialDisease->isHidden() && SpecialDiseaseAskable(visit, switchLetters))
         SelectSpecialDisease(specialDisease, visit.State.VisitSpecialDiseaseCode);
 }
 

@@ -17,7 +17,6 @@ class QTableWidget;
 class QAbstractItemView;
 class TExpandComboBox;
 class TInputEditBDE;
-class ISpecialDiseaseChoice;
 class Money;
 class TReviewPageTools;
 struct TPrescriptionDraft;
@@ -83,9 +82,6 @@ public:
     QAction* MitemGrcyzd = nullptr;
     QAction* MitemKscyzd = nullptr;
 
-    // The special-disease window of the clinical record, for an insured patient's new
-    // prescription (set by the window).
-    std::shared_ptr<ISpecialDiseaseChoice> specialDiseaseChoice;
     // The code of the special disease chosen on the sheet; empty while its combo is hidden.
     QString SpecialDiseaseCodeOfPage() const;
     // TfrmYS_CFLR.GetUsageInstruction: the herbal whole-dose instruction shown as the note
@@ -141,8 +137,8 @@ protected:
     // The header edits from what the rules loaded.
     void render();
     // A new prescription's special disease: the combo's first entry, then, for a patient
-    // the window may ask (the switch letters of WsParams.YS_SFTCXZTSBZCT that apply to the
-    // sheet), the special-disease window's choice.
+    // the window asks (the switch letters of WsParams.YS_SFTCXZTSBZCT that apply to the
+    // sheet), the disease chosen in the special-disease window the add command opened.
     void newSpecialDisease(const QString& switchLetters);
     // TfrmYS_CFLR.RestorePrescriptionSpecialDisease: the modified prescription's special
     // disease in the shown combo while it shows none.
@@ -153,6 +149,9 @@ protected:
     // A picker placed over a cell of the sheet's line grid (the cell's width + 3), shown
     // with the start text, focused, the typed character opening its hint list.
     void placePicker(TInputEditBDE* picker, QAbstractItemView* lineGrid, const QModelIndex& cell, const QString& text);
+    // A key in the pharmacy combo: Enter or Right says "领药房不能为空！" while it is empty,
+    // else moves on to next; true when the key was taken.
+    bool pharmacyKey(QEvent* e, QWidget* next);
     // The scope of the sheet's drug picker ("0" all, "1" department, "2" own): the common-
     // dictionary menu changes it; a sheet sets its picker's filter again (SetDrugPickerFilter).
     virtual void ScopeChanged() {}

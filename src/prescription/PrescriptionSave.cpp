@@ -274,6 +274,10 @@ void TPrescriptionSavePart::Write(UnitOfWork&, TSaveRun& run)
                 throw TSaveStopped(TSaveStop::warning(QStringLiteral("对不起！该处方已发药或已收费，你无法进行修改操作！")));
             supplemented = RemovePharmacyCopy(db, no);
         } catch (const DbError& e) {
+            // A row merely held by another workstation's open work is no charge: its own
+            // words say so, and the doctor saves again once it is released.
+            if (e.sqlState() == QStringLiteral("55P03"))
+                throw TSaveStopped(TSaveStop::database(QString(), e));
             throw TSaveStopped(TSaveStop::database(QStringLiteral("处方保存出错,该处方已被收费或发药无法保存!"), e));
         }
     }
@@ -304,7 +308,9 @@ void TPrescriptionSavePart::Write(UnitOfWork&, TSaveRun& run)
     } catch (const DbError& e) {
         throw TSaveStopped(TSaveStop::detailBox(QStringLiteral("保存数据出错!"), QString::fromUtf8(failure), e));
     }
-    if (run.activeTag() == m_draft.tag) {
+    // A modified prescription's copy was taken away above: it is made again whichever page
+    // the save was started from, so the pharmacy never loses a prescription it had.
+    if (modify || run.activeTag() == m_draft.tag) {
         TPharmacyCopyFacts facts;
         facts.CFLSH0 = no;
         facts.anyPageModified = modify;

@@ -61,6 +61,9 @@ struct TPrescriptionDraft {
     IPrescriptionDialogs* dialogs = nullptr;       // null: the program's windows
     // CalcDrugLineTotal of the page for a line (kind "0", herbal "2").
     std::function<void(int row)> calcLineTotal;
+    // The western or narcotic grid's total column is read-only: the doctor could not have
+    // set the totals, so the save works each one out again.
+    bool totalReadOnly = false;
     // The amount the line checks worked out, for the page's amount edit.
     std::function<void(const Money& amount)> showAmount;
     // A control of the page a check sends the doctor to (its objectName).

@@ -713,6 +713,7 @@ void TWesternPrescriptionPage::repriceLines()
 void TWesternPrescriptionPage::collectHeader()
 {
     TPrescriptionHeader& h = m_draft->header;
+    m_draft->totalReadOnly = narcotic() ? Settings().totalReadOnlyNarcotic : Settings().totalReadOnlyWestern;
     h.CFLSH0 = Rules()->CurrentNumber().trimmed();
     h.YFBMBH = pharmacy->currentValue().trimmed();
     h.YPDLBH = KindItem() == 1 ? QStringLiteral("1") : QStringLiteral("0");
@@ -941,19 +942,8 @@ bool TWesternPrescriptionPage::eventFilter(QObject* watched, QEvent* e)
 {
     if (narcotic() && (watched == IptEdtDMZD || watched == IptEdtBRDZ))
         return narcoticHeaderKey(static_cast<QLineEdit*>(watched), e);
-    if (watched == pharmacy && e->type() == QEvent::KeyPress && narcotic()) {
-        const int k = static_cast<QKeyEvent*>(e)->key();
-        if (k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Right) {
-            if (pharmacy->currentText().trimmed().isEmpty()) {
-                MessageBoxes().msgBox(QStringLiteral("领药房不能为空！"), IMessageBoxes::Plain, QStringLiteral("提示框"));
-                if (pharmacy->isEnabled())
-                    pharmacy->setFocus();
-            } else {
-                IptEdtDMZD->setFocus();
-            }
-            return true;
-        }
-    }
+    if (watched == pharmacy && narcotic() && pharmacyKey(e, IptEdtDMZD))
+        return true;
     auto* picker = qobject_cast<TInputEditBDE*>(watched);
     if (picker && (picker == IptEdtXyyp || picker == IptEdtXyyf || picker == IptEdtXypc || picker == IptEdtXYCQLY ||
                    picker == IptEdtXyps || picker == IptEdtXyyfsm)) {

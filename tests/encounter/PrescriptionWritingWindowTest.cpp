@@ -7,6 +7,7 @@
 // steps after a drug is chosen (the 15-day repeat question, the drug history, the skin
 // test, the usage note, the dose by the usage) with Yes and with No.
 #include "PrescriptionWindowFixture.h"
+#include "encounter/DocumentCommands.h"
 #include "common/DiseaseKindChoice.h"
 #include "core/Session.h"
 #include "prescription/PrescriptionDialogs.h"
@@ -208,7 +209,7 @@ TEST_F(PrescriptionWritingWindowTest, ASpecialDiseasePrescriptionIsSavedUnderIts
     st.FSpecialDiseaseControls.codes = {QString(), QStringLiteral("TS91"), QStringLiteral("TS92")};
     auto choice = std::make_shared<ChosenDisease>();
     choice->code = QStringLiteral("TS91");
-    western->specialDiseaseChoice = choice;
+    window->Commands().specialDiseaseChoice = choice;
     showSheet(PageTag::Western);
     ASSERT_TRUE(western->specialDisease->isVisibleTo(western));
 
