@@ -54,18 +54,6 @@ QString SpecialDiseaseDrugHint(DbSession& db, const QString& patientId, const QS
         .trimmed();
 }
 
-void ShowSpecialDiseasePrescriptionHint(DbSession& db, const QString& cflsh0, const QString& specialDisease)
-{
-    if (specialDisease.trimmed().isEmpty())
-        return;
-    const QString hint = db.scalar(QStringLiteral("select SF_YS_GETTSBZTSXX_ZZCF(?,?)"),
-                                   {cflsh0.trimmed(), specialDisease.trimmed()})
-                             .toString()
-                             .trimmed();
-    if (!hint.isEmpty())
-        ShowInfo(hint);
-}
-
 QString DrugMonitoringText(DbSession& db, const QString& drugId)
 {
     return db.scalar(QStringLiteral("select NDJCTS from BM_YD0000 where YPNM00=?::numeric"),

@@ -25,10 +25,6 @@ bool CheckSpecialDiseaseDrug(DbSession& db, const QString& drugId, const QString
 QString SpecialDiseaseDrugHint(DbSession& db, const QString& patientId, const QString& drugId,
                                const QString& specialDisease);
 
-// TfrmYS_CFLR.ShowSpecialDiseasePrescriptionHint: SF_YS_GETTSBZTSXX_ZZCF for a stored
-// prescription and the page's special disease, shown as information when not empty.
-void ShowSpecialDiseasePrescriptionHint(DbSession& db, const QString& cflsh0, const QString& specialDisease);
-
 // The drug's monitoring text (BM_YD0000.NDJCTS), trimmed.
 QString DrugMonitoringText(DbSession& db, const QString& drugId);
 

@@ -320,13 +320,6 @@ void THerbalPrescriptionPage::Attach(IEncounterFrame* frame)
             focus(r.field);
         return false;
     };
-    m_draft->saved = [this] {
-        try {
-            ShowSpecialDiseasePrescriptionHint(Frame()->Session(), Rules()->CurrentNumber(), SpecialDiseaseCodeOfPage());
-        } catch (const DbError& e) {
-            ShowDBError(QStringLiteral("门诊病人就诊"), e);
-        }
-    };
     m_part = std::make_unique<THerbalSavePart>(*m_draft);
     m_printPart = std::make_unique<TPrescriptionPrintOnSavePart>(*m_draft, frame->State());
     for (TInputEditBDE* e : {IptEdtZyyp, IptEdtXmyf, IptEdtZYMXyfsm, IptEdtZYCQLY, IptEdtCYYF})

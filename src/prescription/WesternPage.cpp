@@ -244,14 +244,6 @@ void TWesternPrescriptionPage::Attach(IEncounterFrame* frame)
         if (Frame())
             Frame()->Visit().CurBrxx.BRZJBH = idNumber;
     };
-    // Once stored, what the special disease says of the prescription's drugs.
-    m_draft->saved = [this] {
-        try {
-            ShowSpecialDiseasePrescriptionHint(Frame()->Session(), Rules()->CurrentNumber(), SpecialDiseaseCodeOfPage());
-        } catch (const DbError& e) {
-            ShowDBError(kEncounterCaptionForChecks, e);
-        }
-    };
     m_part = std::make_unique<TPrescriptionSavePart>(*m_draft);
     m_printPart = std::make_unique<TPrescriptionPrintOnSavePart>(*m_draft, frame->State());
     for (TInputEditBDE* e : {IptEdtXyyp, IptEdtXyyf, IptEdtXypc, IptEdtXYCQLY, IptEdtXyps, IptEdtXyyfsm})
