@@ -499,17 +499,20 @@ CREATE TABLE BM_PC0000 (
                                            WHEN '小时' THEN 1 ELSE 24 END) STORED
 );
 
--- Decoction methods of herbal prescriptions ("煎服", "冲服" …).
+-- Decoction methods of herbal prescriptions ("煎服", "冲服" …), with the initials the
+-- herbal sheet's usage picker searches.
 CREATE TABLE BM_YPZJYF (
     YFID00 varchar(10) PRIMARY KEY,
     ZJYFMC varchar(40) NOT NULL,
-    YXBZ00 char(1) DEFAULT 'Y'
+    YXBZ00 char(1) DEFAULT 'Y',
+    PYSM00 varchar(10),
+    WBSM00 varchar(10)
 );
--- VW_BM_YPZJYF: the valid decoction methods, YFID00 and ZJYFMC, in id order.
+-- VW_BM_YPZJYF: the valid decoction methods, YFID00, ZJYFMC and the initials, in id order.
 CREATE VIEW VW_BM_YPZJYF AS
-    SELECT YFID00, ZJYFMC FROM BM_YPZJYF WHERE YXBZ00 = 'Y' ORDER BY YFID00;
+    SELECT YFID00, ZJYFMC, PYSM00, WBSM00 FROM BM_YPZJYF WHERE YXBZ00 = 'Y' ORDER BY YFID00;
 
--- VW_YS_DMYPSR (the narcotic drugs by pharmacy) is in ys_gmyg.sql, after the pharmacies' stock.
+-- The drug pickers' views (by pharmacy, insured or not) are in ys_ypsr.sql, after the pharmacies' stock.
 
 -- Fee classes of patients (FBBH00 "3" the insurance class) and their names.
 CREATE TABLE BM_BRFBB0 (

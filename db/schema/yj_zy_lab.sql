@@ -46,11 +46,36 @@ SELECT a.YJFZH0, lpad(a.YJFZH0::text, 10, '0')::varchar AS FZMC00, a.YJDJH0,
    AND NOT EXISTS (SELECT 1 FROM YJ_YW0000 r WHERE r.CXDJH0 = a.YJDJH0 AND r.ZYHGHH = a.ZYHGHH);
 
 -- VW_YS_FBFYYZ: the items a self-paying patient's request pages order, with the lab
--- specialty of each (the lab item lookup filters LBBH00 '4' and the specialty).
+-- specialty of each (the lab item lookup filters LBBH00 '4' and the specialty), the branch
+-- hospital that uses the item (FYID00, six characters, "0" padded for every branch) and
+-- SFSFXM, "N" for an item that is not charged.
 CREATE VIEW VW_YS_FBFYYZ AS
-SELECT v.*, z.ZYZBID
+SELECT v.*, z.ZYZBID, rpad(COALESCE(NULLIF(trim(z.FYID00), ''), '0'), 6, ' ')::char(6) AS FYID00,
+       (CASE WHEN COALESCE(v.SFJE00, 0) = 0 THEN 'N' ELSE 'Y' END)::char(1) AS SFSFXM
   FROM VW_BQ_FBFYYZ v
   JOIN BM_ZLZD00 z ON z.ZLXMID = v.ZLXMID;
+
+-- VW_YS_YBFYYZ: the same items for insured patients, one row per insurance key (centre
+-- class YBZXLB, patient class YBBRLB, fee class FBBH00 of the insurance categories and of
+-- the items' insurance rows) with the item's self-pay ratio ZFBL00 and class name YBLBMC of
+-- BM_YBSFDY (an item the key does not list is self-paid: 1, "自费").
+CREATE VIEW VW_YS_YBFYYZ AS
+WITH keys AS (
+    SELECT YBZXLB, YBBRLB, FBBH00 FROM BM_YBBRLB
+     WHERE YBZXLB IS NOT NULL AND YBBRLB IS NOT NULL AND FBBH00 IS NOT NULL
+    UNION
+    SELECT YBZXLB, YBBRLB, FBBH00 FROM BM_YBSFDY
+     WHERE SFYP00 = 'N' AND YBBRLB IS NOT NULL AND FBBH00 IS NOT NULL)
+SELECT a.ZLXMJC, a.ZLXMID, a.DW0000, a.ZLXMBH, a.PYSM00, a.WBSM00, a.BZ0000, a.SFJE00,
+       COALESCE(s.ZFBL00, 1)::numeric AS ZFBL00,
+       (CASE COALESCE(s.YBLB00, '7') WHEN '4' THEN '甲类' WHEN '5' THEN '乙类' WHEN '6' THEN '民族'
+             WHEN '7' THEN '自费' ELSE '医保' END)::varchar AS YBLBMC,
+       a.BH0000, a.NBLBMC, a.NBZFBL, a.LBBH00, a.JCLBID, a.GGBZTS, a.ZYZBID, a.FYID00, a.SFSFXM,
+       k.YBZXLB, k.YBBRLB, k.FBBH00
+  FROM VW_YS_FBFYYZ a
+ CROSS JOIN keys k
+  LEFT JOIN BM_YBSFDY s ON s.SFYP00 = 'N' AND s.SFXMID = a.ZLXMID AND s.YBZXLB = k.YBZXLB
+                        AND s.YBBRLB = k.YBBRLB AND s.FBBH00 = k.FBBH00;
 
 -- The sub-item kind of an item: "1" or "2" tick every detail item of a new exam request.
 ALTER TABLE BM_ZLZD00 ADD COLUMN IF NOT EXISTS SJLBBZ char(1);

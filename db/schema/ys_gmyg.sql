@@ -107,29 +107,6 @@ CREATE VIEW VW_XT_CYFWFX AS
 SELECT a.SLBMBH, a.YFBMBH, b.BMMC00, a.MRBZ00, a.PX0000 FROM XT_YFFWFX a JOIN BM_BMBM00 b ON b.BMBH00 = a.YFBMBH
  WHERE a.YPDLBH = '2';
 
--- VW_YS_DMYPSR: the narcotic, poison and psychotropic drugs a doctor may be allowed to
--- enter, with the levels the doctor's own are compared with (CFJB00, GZDJ00, MZDJ00,
--- DPDJ00, KSSDJ0 the antibiotic level, SJDJ00), one row per pharmacy that keeps the drug
--- (YFBMBH; none for a drug no pharmacy keeps), with the columns the narcotic sheet's drug
--- picker reads (names, codes, units and factors, price FYDJ00 and stock XYKC00 of a
--- prescription unit, the usual dose). Drugs out of use (ZTBZ00 '1') are left out.
-CREATE VIEW VW_YS_DMYPSR AS
-    SELECT d.YPNM00, d.YPMC00, COALESCE(d.CFJB00, 0) AS CFJB00, COALESCE(d.GZDJ00, '0') AS GZDJ00,
-           COALESCE(d.MZDJ00, '0') AS MZDJ00, COALESCE(d.DPDJ00, '0') AS DPDJ00,
-           COALESCE(d.KSSJB0, '0') AS KSSDJ0, COALESCE(d.SJDJ00, '0') AS SJDJ00,
-           d.YPBM00, d.LBBH00, COALESCE(NULLIF(d.YPTYM0, ''), d.YPMC00) AS ypmc02, d.YPGG00, d.PYSM00, d.WBSM00,
-           d.JLDW00, d.MZFYDW, d.LSJ000, d.KCDW00, d.K2J000, d.M2J000,
-           round(d.LSJ000 / NULLIF(d.K2J000, 0) * d.M2J000, 4) AS FYDJ00,
-           round(COALESCE(k.SJKCSL, 0) / NULLIF(d.M2J000, 0), 2) AS XYKC00,
-           NULL::varchar(10) AS YBLBMC, NULL::numeric AS ZFBL00, NULL::char(1) AS YBLB00, NULL::char(3) AS YFID00,
-           NULL::varchar(10) AS PCID00, NULL::numeric AS ZQCD00, NULL::varchar(8) AS YYSJDW, d.CYL000,
-           NULL::numeric AS ZQS000, 'N'::char(1) AS SFPSYY, d.JXBH00 AS JXMC00, COALESCE(d.YPMCLB, '0') AS ypmclb,
-           d.F2J000, NULL::varchar(30) AS MRYYZF, NULL::numeric AS ZQCS00, k.YFBMBH
-      FROM BM_YD0000 d
-      LEFT JOIN YF_YPKCXX k ON k.YPNM00 = d.YPNM00 AND COALESCE(k.ZTBZ00, '0') <> '1'
-     WHERE COALESCE(d.ZTBZ00, '0') <> '1'
-       AND (COALESCE(d.MZDJ00, '0') > '0' OR COALESCE(d.DPDJ00, '0') > '0' OR COALESCE(d.SJDJ00, '0') > '0');
-
 -- VW_XT_DMYFWFX: the pharmacies a department's narcotic prescriptions may go to (its
 -- western and herbal pharmacies), with the pharmacy's drug class YPDLBH.
 CREATE VIEW VW_XT_DMYFWFX AS

@@ -2,6 +2,8 @@
 #include <QString>
 #include <optional>
 
+class VisitContext;
+
 // What a request page hands the special-disease window ("特殊病种"): the patient's
 // insurance centre class, the login department and the patient.
 struct TSpecialDiseaseAsk {
@@ -19,3 +21,11 @@ public:
     virtual ~ISpecialDiseaseChoice() = default;
     virtual std::optional<QString> Choose(const TSpecialDiseaseAsk& ask) = 0;
 };
+
+// Whether the visit's patient may be asked for a special disease: insured (centre class
+// set and not "0"), WsParams.MZYS_YBTSBZ "Y", WsParams.YS_SFTCXZTSBZCT one of the given
+// letters, and the class has special diseases (the patient's load found them).
+bool SpecialDiseaseAskable(const VisitContext& visit, const QString& switchLetters);
+// The special-disease window for the visit's patient; the code chosen there becomes the
+// visit's special disease (VisitSpecialDiseaseCode). True when it was accepted.
+bool AskVisitSpecialDisease(ISpecialDiseaseChoice* choice, VisitContext& visit, qint64 deptNo);

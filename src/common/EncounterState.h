@@ -147,6 +147,9 @@ public:
     QString FQuoteMissingDrugs;
     QString FQuoteStoppedDrugs;
     bool FAmountNoticePending = false;
+    // The prescription amount warning has been shown: once in the life of the window,
+    // whichever sheet reached the limit first.
+    bool FAmountWarned = false;
     bool FRulesNoticePending = false;
     Money FCfTotalAmount;
     Money FVisitUnpaid;

@@ -7,9 +7,10 @@ namespace {
 // lists its items (marks "2", "3").
 void scopeDiseaseClause(TItemPickerFilter& f, const QString& ybzxlb, const QString& code)
 {
+    // The linked items as an uncorrelated set: the lookup may wrap the view as it likes.
     f.filter += QStringLiteral(
         " and (exists (select 1 from BM_TSBZB0 C WHERE C.YBZXLB=? AND C.BH0000=? AND C.MLXZBZ IN ('0','1'))"
-        " or exists (select 1 from BM_XMBZ00 b, BM_TSBZB0 c where A.ZLXMID=B.XMBH00 AND B.TYPE00='1'"
+        " or ZLXMID in (select B.XMBH00 from BM_XMBZ00 b, BM_TSBZB0 c where B.TYPE00='1'"
         " AND B.BH0000=C.BH0000 AND B.YBZXLB=C.YBZXLB AND B.YBZXLB=? AND B.BH0000=? AND C.MLXZBZ IN ('2','3')))");
     f.values << ybzxlb << code << ybzxlb << code;
 }
@@ -113,10 +114,10 @@ TLabPickerFilters LabItemPickerFilters(const TScopedPickerInputs& in)
     if (category == QStringLiteral("0")) {
         lab.table = QStringLiteral("VW_YS_FBFYYZ");
     } else if (!category.isEmpty()) {
-        lab.table = QStringLiteral("VW_YS_YBFYYZ A");
+        lab.table = QStringLiteral("VW_YS_YBFYYZ");
         lab.filter += QStringLiteral(" and ") + scopeInsuranceCondition(lab.values, in);
         if (in.labLNVisible) {
-            ln.table = QStringLiteral("VW_YS_YBFYYZ A");
+            ln.table = QStringLiteral("VW_YS_YBFYYZ");
             ln.values.clear();
             ln.filter = scopeInsuranceCondition(ln.values, in) + u' ';
         }
@@ -130,7 +131,7 @@ TLabPickerFilters LabItemPickerFilters(const TScopedPickerInputs& in)
     // The combined lab entry lists lab items only.
     if (in.labEntryMode == QStringLiteral("1") && in.labEntryModeHB == QStringLiteral("0") &&
         !ln.filter.contains(QStringLiteral("LBBH00=4")) && !ln.filter.contains(QStringLiteral("LBBH00='4'"))) {
-        const QString labOnly = QStringLiteral("exists(select 1 from BM_ZLZD00 where ZLXMID=a.ZLXMID and LBBH00='4')");
+        const QString labOnly = QStringLiteral("ZLXMID in (select ZLXMID from BM_ZLZD00 where LBBH00='4')");
         ln.filter = ln.filter.trimmed().isEmpty() ? labOnly : ln.filter + QStringLiteral(" and ") + labOnly;
     }
     scopeBranch(lab, in.deptHospitalId);
@@ -174,7 +175,7 @@ TItemPickerFilter ExamItemPickerFilter(const TScopedPickerInputs& in)
     if (category == QStringLiteral("0")) {
         f.table = QStringLiteral("VW_YS_FBFYYZ");
     } else if (!category.isEmpty()) {
-        f.table = QStringLiteral("VW_YS_YBFYYZ A");
+        f.table = QStringLiteral("VW_YS_YBFYYZ");
         f.filter += QStringLiteral(" and ") + scopeInsuranceCondition(f.values, in);
     }
     if (scopeInsured(category) && in.diseaseNarrowsItems) {

@@ -6,6 +6,8 @@
 #include "core/MessageBoxes.h"
 #include "common/DbErrorText.h"
 #include "core/SessionContext.h"
+#include "common/WsParams.h"
+#include "prescription/PrescriptionPrint.h"
 #include "requests/LabRequests.h"
 #include "requests/RequestCancel.h"
 #include "requests/RequestRecords.h"
@@ -81,6 +83,16 @@ QLineEdit* summaryTotal(const char* name, QWidget* parent)
     return edit;
 }
 
+// "打印处方" is offered for the logged-in doctor's own western prescription, no cancellation,
+// not yet past the charge (state up to 2), where the desk prints prescriptions ("7").
+bool PrintOffered(const TSummaryLine& line, int doctor)
+{
+    const QString state = line.zt0000.trimmed();
+    return line.CFBZ00.trimmed() == QLatin1String("1") && line.cxcfh0.trimmed().isEmpty() && state.size() == 1 &&
+           state[0] >= u'0' && state[0] <= u'2' && line.KDYS00.trimmed() == QString::number(doctor) &&
+           WsParams.YS_MZCFSFTD.trimmed() == QLatin1String("7");
+}
+
 }  // namespace
 
 TVisitSummaryPage::TVisitSummaryPage(QWidget* parent) : QWidget(parent)
@@ -133,12 +145,16 @@ TVisitSummaryPage::TVisitSummaryPage(QWidget* parent) : QWidget(parent)
     QAction* withdraw = PMenuYj->addAction(QStringLiteral("撤销冲消申请"));
     withdraw->setObjectName(QStringLiteral("MCxcxsq"));
     connect(withdraw, &QAction::triggered, this, [this] { MCxcxsqClick(); });
+    QAction* print = PMenuYj->addAction(QStringLiteral("打印处方"));
+    print->setObjectName(QStringLiteral("MYdycf"));
+    connect(print, &QAction::triggered, this, [this] { MYdycfClick(); });
     DBGridEhCfzl->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGridEhCfzl, &QWidget::customContextMenuRequested, this, [this, withdraw](const QPoint& at) {
+    connect(DBGridEhCfzl, &QWidget::customContextMenuRequested, this, [this, withdraw, print](const QPoint& at) {
         TSummaryLine line;
-        const bool offered = summaryLine(DBGridEhCfzl->currentRow(), line) && WithdrawalOffered(line, Login().CurEmpNo);
-        withdraw->setVisible(offered);
-        if (offered)
+        const bool chosen = summaryLine(DBGridEhCfzl->currentRow(), line);
+        withdraw->setVisible(chosen && WithdrawalOffered(line, Login().CurEmpNo));
+        print->setVisible(chosen && PrintOffered(line, Login().CurEmpNo));
+        if (withdraw->isVisible() || print->isVisible())
             PMenuYj->popup(DBGridEhCfzl->viewport()->mapToGlobal(at));
     });
 }
@@ -175,6 +191,18 @@ void TVisitSummaryPage::MCxcxsqClick()
     if (balanceChanged)
         balanceChanged();
     tsJZHZShow();
+}
+
+void TVisitSummaryPage::MYdycfClick()
+{
+    TSummaryLine line;
+    if (!summaryLine(DBGridEhCfzl->currentRow(), line) || !PrintOffered(line, Login().CurEmpNo))
+        return;
+    try {
+        PrintSummaryPrescription(m_frame->Session(), line.CFBZ00, line.CFLSH0);
+    } catch (const DbError& e) {
+        ShowDBError(QStringLiteral("门诊病人就诊"), e);
+    }
 }
 
 TVisitSummaryPage::~TVisitSummaryPage() = default;

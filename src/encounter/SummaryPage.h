@@ -31,11 +31,13 @@ public:
     const TLisLink* lisLink = nullptr;
 
     // The grid's popup: "撤销冲消申请" for a cancellation request of the logged-in doctor
-    // still waiting for the charging desk.
+    // still waiting for the charging desk; "打印处方" for his own western prescription.
     QMenu* PMenuYj = nullptr;
     // MCxcxsqClick: withdraws the cancellation request of the current line, then shows the
     // summary again.
     void MCxcxsqClick();
+    // MYdycfClick ("打印处方"): the current line's western prescription printed at once.
+    void MYdycfClick();
 
     // tsJZHZShow.
     void tsJZHZShow();

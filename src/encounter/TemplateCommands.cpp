@@ -14,7 +14,10 @@
 #include "prescription/PrescriptionPages.h"
 #include "prescription/TemplateUse.h"
 #include "record/RecordPage.h"
+#include "requests/ExamCataloguePage.h"
+#include "requests/ExamPage.h"
 #include "requests/LabCataloguePage.h"
+#include "requests/OtherItemsPage.h"
 #include "requests/LabPage.h"
 #include "requests/TemplateRequests.h"
 #include "templates/OrderTemplateSaveAs.h"
@@ -90,12 +93,12 @@ void TTemplateCommands::TBtnRefrndClick()
     const int tag = m_frame.ActiveTag();
     if (popRecordTemplateMenu(tag))
         return;
-    if (tag == PageTag::Lab || tag == PageTag::LabLN) {
-        applyLabTemplate(tag);
+    if (tag == PageTag::Lab || tag == PageTag::LabLN || tag == PageTag::Exam || tag == PageTag::Other ||
+        tag == PageTag::ExamLN) {
+        applyItemTemplate(tag);
         return;
     }
-    // The other request pages' item templates come with those pages; the summary page
-    // quotes nothing.
+    // The summary page quotes nothing.
     if (!templatePrescriptionPage(tag))
         return;
     const int* flag = m_frame.Visit().EditFlagOfTag(tag);
@@ -135,7 +138,7 @@ void TTemplateCommands::TBtnRefrndClick()
     ApplyTemplateDrugLines(m_frame.Session(), chosen, c, *lines);
 }
 
-void TTemplateCommands::applyLabTemplate(int tag)
+void TTemplateCommands::applyItemTemplate(int tag)
 {
     TfrmYJ_Cfmbyy chooser(TemplateUseKind(tag, 0), QString(), m_owner);
     RunModal(&chooser);
@@ -147,12 +150,16 @@ void TTemplateCommands::applyLabTemplate(int tag)
         return;
     if (!registerPreparedVisit())
         return;
+    auto* other = dynamic_cast<TOtherItemsPage*>(m_pages.Page(PageTag::Other));
+    const bool otherEditing = visit.EditFlagOther != 0;
     TTemplateLabContext c;
     c.visit = RequestVisitOf(visit);
     c.specialDisease = visit.State.VisitSpecialDiseaseCode;
     c.lis = LisConnected && WsParams.XT_GZYJJYXTJK == 'Y' ? &ConnectedLisObjects() : nullptr;
     c.operatorCard = Login().CurCardNo;
     c.caption = m_owner ? m_owner->windowTitle() : QString();
+    // The other items being written keep their own restriction for their save.
+    c.visitRestriction = !(otherEditing && other && other->HasLines());
     if (auto* lab = dynamic_cast<TLabPage*>(m_pages.Page(tag)))
         c.outbox = lab->lisLink.outbox.get();
     else if (auto* catalogue = dynamic_cast<TLabCataloguePage*>(m_pages.Page(tag)))
@@ -164,7 +171,27 @@ void TTemplateCommands::applyLabTemplate(int tag)
     } else if (auto* catalogue = dynamic_cast<TLabCataloguePage*>(m_pages.Page(tag))) {
         catalogue->LoadLabRequestsLN();
         catalogue->OfferOwnDepartmentExecution(out.written);
+    } else if (auto* exam = dynamic_cast<TExamPage*>(m_pages.Page(tag))) {
+        exam->LoadExamRequests();
+    } else if (auto* examLN = dynamic_cast<TExamCataloguePage*>(m_pages.Page(tag))) {
+        examLN->LoadExamRequestsLN();
+    } else if (tag == PageTag::Other && other && !otherEditing) {
+        other->LoadOtherItemRequests();
     }
+    if (out.written.isEmpty())
+        return;
+    // The other items being written are saved with the template's, or their edit ends.
+    if (otherEditing && other) {
+        if (other->HasLines() && SaveCommand) {
+            SaveCommand();
+        } else {
+            m_frame.ActivateEditedPage();
+            m_frame.CancelEdit();
+        }
+    }
+    // The clinic's own items may be executed at once.
+    if (tag == PageTag::Other && other && !otherEditing)
+        other->ExecuteOwnDepartmentItems();
 }
 
 void TTemplateCommands::TBtnSaveAsClick()

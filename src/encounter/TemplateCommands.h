@@ -29,14 +29,17 @@ public:
     // into it. Unset: nothing is registered here.
     std::function<bool()> RegisterVisitWithWallet;
     std::function<Money(const QString& GHH000)> GetUnpaidAmount;
+    // The window's save command (保存), for other items being written when a template's
+    // items join the visit.
+    std::function<void()> SaveCommand;
 
 private:
     // On the record page both buttons pop up the page's template menu; false elsewhere.
     bool popRecordTemplateMenu(int tag);
-    // The lab pages: the template's lab items become requests of the visit (each sent to
-    // the laboratory while its interface is on), the page is read again and, on the
-    // catalogue page, the clinic's own requests are offered for execution.
-    void applyLabTemplate(int tag);
+    // The request pages: the template's items become requests of the visit, committed
+    // one by one (a lab request sent to the laboratory while its interface is on), the
+    // page is read again and the clinic's own requests are offered for execution.
+    void applyItemTemplate(int tag);
     // Writes a desk registration left prepared; false (told) stops the template use.
     bool registerPreparedVisit();
 

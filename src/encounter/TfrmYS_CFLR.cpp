@@ -634,6 +634,7 @@ void TfrmYS_CFLR::buildToolbar()
     m_templates = std::make_unique<TTemplateCommands>(*m_rules, m_pages, this);
     m_templates->RegisterVisitWithWallet = [this] { return RegisterVisitWithWallet(); };
     m_templates->GetUnpaidAmount = [this](const QString& ghh) { return m_money->GetUnpaidAmount(ghh); };
+    m_templates->SaveCommand = [this] { Commands().TBtnSaveClick(); };
     connect(Button(EncounterCommand::TBtnRefrnd), &QAbstractButton::clicked, this,
             guarded([this] { m_templates->TBtnRefrndClick(); }));
     connect(Button(EncounterCommand::TBtnSaveAs), &QAbstractButton::clicked, this,

@@ -159,24 +159,6 @@ QString ConcentratedFlag(const QString& amount)
     return t.isEmpty() || !ok || v > 200 ? QStringLiteral("N") : QStringLiteral("Y");
 }
 
-QString NarcoticDurationRefusal(const QString& duration, const QString& unit, const QString& xzcxsj,
-                                const QString& dmysfxzyycxsj)
-{
-    if (xzcxsj != QStringLiteral("Y") && dmysfxzyycxsj != QStringLiteral("Y"))
-        return {};
-    const QString d = duration.trimmed();
-    if (d.isEmpty())
-        return {};
-    const double value = d.toDouble();
-    const QString u = unit.trimmed();
-    const double limit = u == QStringLiteral("天")   ? 7
-                         : u == QStringLiteral("周") ? 1
-                         : u == QStringLiteral("小时") ? 168
-                                                      : -1;
-    if (limit >= 0 && value > limit)
-        return QStringLiteral("毒麻药品最多只能开7天");
-    return {};
-}
 
 SqlIdentifier PharmacyListView(PharmacyList list)
 {

@@ -96,9 +96,3 @@ QString HerbalDuplicateRefusal(const std::vector<QVariantMap>& lines, int row, c
 QString CleanDecoctionAmount(const QString& text);
 // ZYSFNJ of the header: "N" for an empty amount or one above 200 ml, else "Y".
 QString ConcentratedFlag(const QString& amount);
-
-// The narcotic duration limit of a line: "毒麻药品最多只能开7天" above 7 days, 1 week or 168
-// hours when YS_XZCXSJ is "Y" or, failing that, the cached YS_DMYSFXZYYCXSJ is "Y"; empty
-// otherwise or for an empty duration.
-QString NarcoticDurationRefusal(const QString& duration, const QString& unit, const QString& xzcxsj,
-                                const QString& dmysfxzyycxsj);

@@ -8,7 +8,11 @@
 #include "core/MessageBoxes.h"
 #include "core/Session.h"
 #include "core/TextRoutines.h"
+#include "common/SharedRoutines.h"
+#include "common/TextColumns.h"
 #include "core_ui/FieldFocus.h"
+#include "prescription/DrugChoice.h"
+#include "prescription/DrugPickerFilter.h"
 #include "prescription/HerbalNarcoticRules.h"
 #include "prescription/InformedConsent.h"
 #include "prescription/OverDose.h"
@@ -21,6 +25,7 @@
 #include "widgets/InputEditBDE.h"
 
 #include <QApplication>
+#include <array>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -32,7 +37,7 @@
 
 namespace {
 
-constexpr int HpNo = 0, HpDrug = 1, HpDose = 3, HpTotal = 5, HpDetail = 8, HpNote = 12;
+constexpr int HpNo = 0, HpDrug = 1, HpDose = 3, HpTotal = 5, HpDetail = 8, HpNote = 12, HpReason = 13;
 
 TCachedRowsModel::Column HpColumn(const char* field, const char* title, bool readOnly = false)
 {
@@ -77,26 +82,11 @@ bool HpPickerChar(const QString& t)
     return t.size() == 1 && (t[0] == u' ' || (t[0].unicode() < 128 && t[0].isLetterOrNumber()));
 }
 
-// The herbal page's part of the save: the header checks of the herbal page first, then
-// the shared checks; after the commit the informed consent when over-dose herbs need one.
+// The herbal page's part of the save: after the commit the informed consent when over-dose
+// herbs need one.
 class THerbalSavePart : public TPrescriptionSavePart {
 public:
-    THerbalSavePart(TPrescriptionDraft& draft, std::function<THerbalHeaderFacts()> facts,
-                    std::function<void(const QString&)> focus)
-        : TPrescriptionSavePart(draft), m_facts(std::move(facts)), m_focus(std::move(focus))
-    {
-    }
-    bool CheckBeforeSave(TSaveRun& run) override
-    {
-        const THerbalRefusal r = HerbalHeaderRefusal(m_facts());
-        if (r.isRefused()) {
-            ShowWarning(r.text);
-            if (!r.field.isEmpty() && m_focus)
-                m_focus(r.field);
-            return false;
-        }
-        return TPrescriptionSavePart::CheckBeforeSave(run);
-    }
+    explicit THerbalSavePart(TPrescriptionDraft& draft) : TPrescriptionSavePart(draft) {}
     void AfterCommit(TSaveRun& run) override
     {
         const QString no = Draft().number.trimmed();
@@ -104,11 +94,47 @@ public:
         if (WsParams.YS_CDJLSFTCZF == 'M')
             EditInformedConsent(QApplication::activeWindow(), run.db(), no, run.visit().doctorId);
     }
-
-private:
-    std::function<THerbalHeaderFacts()> m_facts;
-    std::function<void(const QString&)> m_focus;
 };
+
+// Four lines per hint column: field, caption, width, "是" shown / "否" carried unseen.
+QStringList HpFieldList(std::initializer_list<std::array<const char*, 3>> columns)
+{
+    QStringList l;
+    for (const auto& c : columns) {
+        const bool shown = c[1][0] != '\0';
+        l << QString::fromLatin1(c[0]) << (shown ? QString::fromUtf8(c[1]) : QString::fromLatin1(c[0]))
+          << QString::fromLatin1(shown ? c[2] : "0") << (shown ? QStringLiteral("是") : QStringLiteral("否"));
+    }
+    return l;
+}
+
+// A picker of the herbal sheet: the fields' first column its name, the second its code,
+// searched by the initials PYSM00 (WBSM00 for wubi).
+void HpSetUp(TInputEditBDE* e, const QString& table, const QStringList& fields, const QString& filter)
+{
+    TQueryOption o;
+    o.TableName = table;
+    o.FieldList = fields;
+    o.FieldNumber = int(fields.size() / 4);
+    o.FilterStr = filter;
+    o.RecordNumber = 30;
+    o.InputFieldBM = fields.value(4);
+    o.InputFieldMC = fields.value(0);
+    o.InputFieldPYM = QStringLiteral("PYSM00");
+    o.InputFieldWBM = QStringLiteral("WBSM00");
+    e->setQueryOption(o);
+    e->InputFieldIndex = svPYM;
+}
+
+TInputEditBDE* HpPicker(QWidget* parent, const char* name, const QString& table, const QStringList& fields,
+                        const QString& filter)
+{
+    auto* e = new TInputEditBDE(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    HpSetUp(e, table, fields, filter);
+    e->hide();
+    return e;
+}
 
 }  // namespace
 
@@ -135,15 +161,29 @@ THerbalPrescriptionPage::THerbalPrescriptionPage(QWidget* parent) : TPrescriptio
     m_lines.onFieldTyped = [this](int row, const QString& field) {
         if (m_reacting)
             return;
-        if (field.toUpper() == QStringLiteral("CSL000"))
+        if (field.toUpper() == QStringLiteral("CSL000")) {
             calcLine(row);
-        showAmount();
+            // A herb typed above its maximum dose: confirmed with a reason, or taken back.
+            m_reacting = true;
+            try {
+                if (CheckLineMaxDose(Frame()->Session(), m_lines, row,
+                                     m_draft && m_draft->dialogs ? *m_draft->dialogs : ProgramPrescriptionDialogs()) ==
+                    TOverDoseOutcome::DoseEmptied)
+                    m_lines.setValue(row, QStringLiteral("YPZSL0"), QVariant());
+            } catch (const DbError& e) {
+                ShowDBError(QStringLiteral("门诊病人就诊"), e);
+            }
+            m_reacting = false;
+        }
+        showAmount(true);
     };
 
     IptEdtZyyp = new TInputEditBDE(this);
     IptEdtZyyp->setObjectName(QStringLiteral("IptEdtZyyp"));
     TQueryOption o;
     o.TableName = QStringLiteral("VW_YS_FDMYPSR");
+    // What a chosen herb fills into its line, by name; the list shows the names, the
+    // strength, price and stock and the insurance.
     o.FieldList = {QStringLiteral("YPMC00"), QStringLiteral("药品名称"), QStringLiteral("140"), QStringLiteral("是"),
                    QStringLiteral("YPNM00"), QStringLiteral("YPNM00"), QStringLiteral("0"), QStringLiteral("否"),
                    QStringLiteral("YPGG00"), QStringLiteral("规格"), QStringLiteral("80"), QStringLiteral("是"),
@@ -158,7 +198,10 @@ THerbalPrescriptionPage::THerbalPrescriptionPage(QWidget* parent) : TPrescriptio
                    QStringLiteral("PYSM00"), QStringLiteral("拼音"), QStringLiteral("60"), QStringLiteral("是"),
                    QStringLiteral("WBSM00"), QStringLiteral("WBSM00"), QStringLiteral("0"), QStringLiteral("否"),
                    QStringLiteral("YPBM00"), QStringLiteral("YPBM00"), QStringLiteral("0"), QStringLiteral("否")};
-    o.FieldNumber = 14;
+    o.FieldList += HpFieldList({{"YBLBMC", "医保", "50"}, {"ZFBL00", "自付", "40"}, {"YBLB00", "", ""},
+                                {"MRYYZF", "", ""}, {"YPYFMC", "", ""}, {"NBLBMC", "新农合", "50"},
+                                {"NBZFBL", "新农合自付", "60"}, {"BZ0000", "备注", "80"}});
+    o.FieldNumber = int(o.FieldList.size() / 4);
     o.InputFieldBM = QStringLiteral("YPBM00");
     o.InputFieldMC = QStringLiteral("YPMC00");
     o.InputFieldPYM = QStringLiteral("PYSM00");
@@ -166,16 +209,51 @@ THerbalPrescriptionPage::THerbalPrescriptionPage(QWidget* parent) : TPrescriptio
     IptEdtZyyp->setQueryOption(o);
     IptEdtZyyp->InputFieldIndex = svPYM;
     IptEdtZyyp->hide();
-    IptEdtZyyp->installEventFilter(this);
-    connect(IptEdtZyyp, &QLineEdit::returnPressed, this, [this] { pickerChosen(); });
+    IptEdtXmyf = HpPicker(this, "IptEdtXmyf", QStringLiteral("VW_BM_YPXMYF"),
+                          HpFieldList({{"YPYFMC", "细目用法", "100"}, {"YFID00", "编码", "40"},
+                                       {"PYSM00", "拼音码", "60"}, {"WBSM00", "", ""}}),
+                          {});
+    IptEdtZYMXyfsm = HpPicker(this, "IptEdtZYMXyfsm", QStringLiteral("BM_YPYFSM"),
+                              HpFieldList({{"YFSMMC", "嘱咐", "120"}, {"YFSMID", "编码", "40"},
+                                           {"PYSM00", "拼音码", "60"}, {"WBSM00", "", ""}}),
+                              QStringLiteral("(DJLTS0='1' OR DJLTS0 IS NULL)"));
+    IptEdtZYCQLY = HpPicker(this, "IptEdtZYCQLY", QStringLiteral("BM_YPYFSM"),
+                            HpFieldList({{"YFSMMC", "超期理由", "120"}, {"YFSMID", "编码", "40"},
+                                         {"PYSM00", "拼音码", "60"}, {"WBSM00", "", ""}}),
+                            QStringLiteral("DJLTS0='2'"));
+    for (TInputEditBDE* e : {IptEdtZyyp, IptEdtXmyf, IptEdtZYMXyfsm, IptEdtZYCQLY}) {
+        e->installEventFilter(this);
+        connect(e, &QLineEdit::returnPressed, this, [this, e] { pickerChosen(e); });
+    }
+    // A whole-dose instruction is one of the notes: a text that is none goes.
+    InputEditBDE_ZYZJZF->installEventFilter(this);
+    // The usage of the whole prescription, one of the decoction methods; a text that is
+    // none gives the chosen one back.
+    HpSetUp(IptEdtCYYF, QStringLiteral("VW_BM_YPZJYF"),
+            HpFieldList({{"ZJYFMC", "用法", "100"}, {"YFID00", "编码", "40"}, {"PYSM00", "拼音码", "60"},
+                         {"WBSM00", "", ""}}),
+            {});
+    IptEdtCYYF->installEventFilter(this);
+    connect(IptEdtCYYF, &QLineEdit::returnPressed, this, [this] {
+        if (!editing())
+            return;
+        const QStringList& v = IptEdtCYYF->SelectedValues;
+        if (v.size() > 1 && v.at(0).trimmed() == IptEdtCYYF->text().trimmed()) {
+            setUsage(v.at(0).trimmed(), v.at(1).trimmed());
+            EditZYTS->setFocus();
+        }
+    });
 
     // The header while writing.
     for (QLineEdit* e : {edt_njjl, edt_DYCJSL, edt_DYCJQL, edt_DECJSL, edt_DECJQL})
         connect(e, &QLineEdit::editingFinished, this, [e] { e->setText(CleanDecoctionAmount(e->text())); });
     EditDJTS->installEventFilter(this);
     connect(EditZYTS, &QSpinBox::valueChanged, this, [this] {
-        if (editing())
-            RecomputeTotals();
+        if (!editing())
+            return;
+        RecomputeTotals();
+        // The doses change the amount: its warning each time it reaches the limit.
+        warnAmount(m_lines.Amount(), true);
     });
     connect(chk_sfjj, &QCheckBox::clicked, this, [this](bool on) {
         if (editing() && on && EditDJTS->value() == 0) {
@@ -189,10 +267,8 @@ THerbalPrescriptionPage::THerbalPrescriptionPage(QWidget* parent) : TPrescriptio
     QWidget::setTabOrder(EditZYTS, EditDJTS);
     QWidget::setTabOrder(EditDJTS, ECbMRFYCS);
     QWidget::setTabOrder(ECbMRFYCS, EditMRJS);
-    connect(pharmacy, &QComboBox::activated, this, [this] {
-        if (editing())
-            PharmacyChanged();
-    });
+    connect(pharmacy, &QComboBox::activated, this, [this] { PharmacyChanged(); });
+    pharmacy->installEventFilter(this);
 }
 
 THerbalPrescriptionPage::~THerbalPrescriptionPage() = default;
@@ -221,7 +297,7 @@ void THerbalPrescriptionPage::Attach(IEncounterFrame* frame)
         f.decocted = EditDJTS->text();
         f.timesPerDay = ECbMRFYCS->currentText();
         f.usage = IptEdtCYYF->text();
-        f.wholeDose = InputEditBDE_ZYZJZF->text();
+        f.wholeDose = WholeDoseInstructionId().isEmpty() ? QString() : InputEditBDE_ZYZJZF->text();
         f.wholeDoseRequired = Frame()->State().DefaultDecoctionMethodFlag == QStringLiteral("Y");
         for (int r = 0; r < m_lines.rowCount(); ++r)
             if (!m_lines.text(r, QStringLiteral("YPMC00")).trimmed().isEmpty())
@@ -234,9 +310,21 @@ void THerbalPrescriptionPage::Attach(IEncounterFrame* frame)
             FocusRefusedField(w);
         }
     };
-    m_part = std::make_unique<THerbalSavePart>(*m_draft, facts, focus);
+    // The header's checks come after the lines' in the checks of the save.
+    m_draft->headerChecks = [facts, focus] {
+        const THerbalRefusal r = HerbalHeaderRefusal(facts());
+        if (!r.isRefused())
+            return true;
+        ShowWarning(r.text);
+        if (!r.field.isEmpty())
+            focus(r.field);
+        return false;
+    };
+    m_part = std::make_unique<THerbalSavePart>(*m_draft);
     m_printPart = std::make_unique<TPrescriptionPrintOnSavePart>(*m_draft, frame->State());
-    IptEdtZyyp->setSession(&frame->Session());
+    for (TInputEditBDE* e : {IptEdtZyyp, IptEdtXmyf, IptEdtZYMXyfsm, IptEdtZYCQLY, IptEdtCYYF})
+        e->setSession(&frame->Session());
+    m_lines.SetRowColours(DelphiColour(WsParams.YS_READONLYCOLOR), WsParams.YS_YBYPCFSFXSWLS != QChar(u'N'));
     m_lines.SetReviewLightColumn(QStringLiteral("ROWNUM"), false);
     AttachReview(DBgEhCYCF, *m_draft);
 }
@@ -262,7 +350,8 @@ void THerbalPrescriptionPage::loadShownLines()
     renumber();
     m_lines.commitUpdates();
     m_lines.setEditable(false);
-    m_usageId = Rules()->Shown().usageId;
+    setUsage(Rules()->Shown().usageName, Rules()->Shown().usageId);
+    m_lines.SetReturnedPrescription(state->text().trimmed() == QStringLiteral("已退药"));
 }
 
 void THerbalPrescriptionPage::ShowPage()
@@ -399,18 +488,98 @@ void THerbalPrescriptionPage::fillHerbalPharmacies()
 
 void THerbalPrescriptionPage::setPickerFilter()
 {
+    if (!Frame())
+        return;
+    const TEncounterState& st = Frame()->State();
+    const t_Brxx& patient = Frame()->Visit().CurBrxx;
+    TDrugPickerInputs in;
+    in.tag = PageTag::Herbal;
+    in.classes = {QStringLiteral("2")};
+    in.pharmacy = pharmacy->currentValue().trimmed();
+    in.scope = DrugScope();
+    in.deptId = st.FDeptId;
+    in.doctorId = st.FDoctorId;
+    in.levels = st.FPrescriberLevels;
+    in.ybzxlb = patient.ybzxlb;
+    in.YBBRLB = patient.YBBRLB;
+    in.FBBH00 = patient.FBBH00;
+    in.SFXNH0 = patient.SFXNH0;
+    in.specialDisease = SpecialDiseaseCodeOfPage();
+    const TDrugPickerFilter f = DrugPickerFilter(in);
     TQueryOption& o = IptEdtZyyp->QueryOption();
-    o.FilterStr = QStringLiteral("LBBH00 = '2' AND YFBMBH=?::numeric");
-    o.FilterValues = {pharmacy->currentValue().trimmed()};
+    o.TableName = f.table;
+    o.FilterStr = f.filter;
+    o.FilterValues = f.values;
+    ApplyDrugPickerColumns(o.FieldList, patient.FBBH00, patient.SFXNH0, f.insured);
+}
+
+void THerbalPrescriptionPage::WindowActivated()
+{
+    setPickerFilter();
+}
+
+void THerbalPrescriptionPage::ScopeChanged()
+{
+    setPickerFilter();
+}
+
+void THerbalPrescriptionPage::ApplySettings(const TEncounterPageSettings& settings)
+{
+    TPrescriptionPage::ApplySettings(settings);
+    DBgEhCYCF->setColumnHidden(HpReason, !settings.overPeriodReasonColumn);
+    DBgEhCYCF->setColumnHidden(16, !settings.selfPayColumn);
+    InputEditBDE_ZYZJZF->QueryOption().TableName =
+        settings.decoctionPickerHerbalView ? QStringLiteral("VW_YS_YPYFSM_ZY") : QStringLiteral("BM_YPYFSM");
 }
 
 void THerbalPrescriptionPage::setUsage(const QString& name, const QString& id)
 {
     IptEdtCYYF->setText(name);
+    IptEdtCYYF->setCursorPosition(0);
+    IptEdtCYYF->SelectedValues.clear();
+    if (!id.trimmed().isEmpty())
+        IptEdtCYYF->SelectedValues = {name, id.trimmed()};
+    m_usageName = name;
     m_usageId = id;
 }
 
-void THerbalPrescriptionPage::PharmacyChanged()
+bool THerbalPrescriptionPage::PharmacyChanged()
+{
+    if (!Frame())
+        return true;
+    const int chosen = pharmacy->currentIndex();
+    if (!editing()) {
+        m_lastPharmacy = chosen;
+        return true;
+    }
+    if (chosen == m_lastPharmacy)
+        return true;
+    if (!AskYesNo(QStringLiteral("真的要改变药房吗？"), QStringLiteral("询问"))) {
+        const QSignalBlocker quiet(pharmacy);
+        pharmacy->setCurrentIndex(m_lastPharmacy);
+        return false;
+    }
+    m_lastPharmacy = chosen;
+    pharmacyEffect(true);
+    // The herbs written so far at the new pharmacy's prices.
+    const t_Brxx& patient = Frame()->Visit().CurBrxx;
+    QStringList missing;
+    try {
+        missing = PriceLinesFromPharmacy(Frame()->Session(), m_lines, PageTag::Herbal, pharmacy->currentValue(),
+                                         patient.ybzxlb, patient.YBBRLB, patient.FBBH00);
+    } catch (const DbError& e) {
+        ShowDBError(QStringLiteral("门诊病人就诊"), e);
+    }
+    if (m_lines.rowCount() == 0)
+        appendLine();
+    renumber();
+    if (!missing.isEmpty())
+        ShowInfo(QStringLiteral("药房") + pharmacy->currentText().trimmed() + QStringLiteral("没有药品") + missing.join(u','));
+    showAmount();
+    return true;
+}
+
+void THerbalPrescriptionPage::pharmacyEffect(bool usage)
 {
     const THerbalPharmacyEffect e =
         HerbalPharmacyEffect(pharmacy->currentText(), pharmacy->currentValue(), pharmacy->count(),
@@ -424,7 +593,7 @@ void THerbalPrescriptionPage::PharmacyChanged()
         EditDJTS->setValue(0);
         chk_sfjj->setChecked(false);
     }
-    if (e.defaultUsage) {
+    if (usage && e.defaultUsage) {
         const THerbalUsage u = DefaultHerbalUsage(Frame()->Session(), pharmacy->currentText(), DBHospitalID);
         if (u.found())
             setUsage(u.name, u.id);
@@ -475,11 +644,17 @@ void THerbalPrescriptionPage::NewDocument()
         e->clear();
     EditMRJS->setValue(1);
     ECbMRFYCS->setCurrentIndex(WsParams.YS_ZYMRFYCSMRFS == QStringLiteral("1") ? 1 : 0);
+    // The default whole-dose instruction (DefaultHerbalNoteId), as picked.
     const TPrescriptionShown empty = Rules()->Shown();
-    InputEditBDE_ZYZJZF->setText(empty.CFLSH0.isEmpty() ? empty.wholeDoseInstruction : QString());
+    if (empty.CFLSH0.isEmpty())
+        ShowWholeDoseInstruction(empty.wholeDoseInstruction, empty.wholeDoseInstructionId);
+    else
+        ShowWholeDoseInstruction({}, {});
     setUsage(f->State().FDefaultDecoctionName, f->State().FDefaultDecoctionId);
     fillHerbalPharmacies();
-    PharmacyChanged();
+    m_lastPharmacy = pharmacy->currentIndex();
+    pharmacyEffect(true);
+    newSpecialDisease(QStringLiteral("YDG"));
     startEntry(2, OperMode::Add);
 }
 
@@ -489,7 +664,11 @@ void THerbalPrescriptionPage::BeginEdit()
     if (!f)
         return;
     const QString no = Rules()->CurrentNumber().trimmed();
-    if (no.isEmpty() || no == QStringLiteral("0") || m_lines.rowCount() == 0) {
+    if (no.isEmpty()) {
+        ShowWarning(QStringLiteral("没有处方可以修改"));
+        return;
+    }
+    if (m_lines.rowCount() == 0) {
         ShowWarning(QStringLiteral("所要修改的处方不存在"));
         return;
     }
@@ -504,8 +683,12 @@ void THerbalPrescriptionPage::BeginEdit()
     }
     fillHerbalPharmacies();
     pharmacy->selectValue(Rules()->Shown().YFBMBH);
+    m_lastPharmacy = pharmacy->currentIndex();
     startEntry(1, OperMode::Modify);
     Rules()->UpdatePrevNextButtons(no, PrevNextScope::Patient);
+    restorePrescriptionSpecialDisease();
+    // The decocted doses as the pharmacy allows them.
+    pharmacyEffect(false);
 }
 
 void THerbalPrescriptionPage::CancelEdit(bool activePage)
@@ -544,13 +727,13 @@ void THerbalPrescriptionPage::collectHeader()
     h.timesPerDayItem = ECbMRFYCS->currentIndex();
     h.ZYSFJJ = chk_sfjj->isChecked();
     h.ZYNJJL = edt_njjl->text().trimmed();
-    h.ZJZFID = InputEditBDE_ZYZJZF->text().trimmed().isEmpty() ? QString() : Rules()->Shown().wholeDoseInstructionId;
+    h.ZJZFID = WholeDoseInstructionId();
     h.ZYMRJS = EditMRJS->text().trimmed();
     h.DYCJSL = edt_DYCJSL->text().trimmed();
     h.DYCJQL = edt_DYCJQL->text().trimmed();
     h.DECJSL = edt_DECJSL->text().trimmed();
     h.DECJQL = edt_DECJQL->text().trimmed();
-    h.TSBZBH = specialDisease->currentData().toString();
+    h.TSBZBH = SpecialDiseaseCodeOfPage();
     bool ok = false;
     const int light = Frame()->State().TytCheckResult.trimmed().toInt(&ok);
     h.TSYS00 = ok ? light : -1;
@@ -595,51 +778,92 @@ bool THerbalPrescriptionPage::EditDJTSExit()
 
 // ---- the herb picker --------------------------------------------------------------------------
 
-void THerbalPrescriptionPage::openPicker(int row, const QString& text)
+void THerbalPrescriptionPage::openPicker(TInputEditBDE* picker, int row, int column, const QString& text)
 {
     if (!editing() || row < 0)
         return;
     m_pickRow = row;
-    IptEdtZyyp->SelectedValues.clear();
-    const QRect cell = DBgEhCYCF->visualRect(m_lines.index(row, HpDrug));
-    const QPoint at = DBgEhCYCF->viewport()->mapTo(this, cell.topLeft());
-    IptEdtZyyp->setGeometry(QRect(at, QSize(cell.width() + 3, std::max(cell.height(), 22))));
-    IptEdtZyyp->setText(text);
-    IptEdtZyyp->setCursorPosition(int(text.size()));
-    IptEdtZyyp->show();
-    IptEdtZyyp->raise();
-    IptEdtZyyp->setFocus(Qt::OtherFocusReason);
-    if (!text.isEmpty()) {
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, text);
-        QApplication::sendEvent(IptEdtZyyp, &release);
+    m_openPicker = picker;
+    placePicker(picker, DBgEhCYCF, m_lines.index(row, column), text);
+}
+
+void THerbalPrescriptionPage::closePicker(TInputEditBDE* picker)
+{
+    for (TInputEditBDE* e : {IptEdtZyyp, IptEdtXmyf, IptEdtZYMXyfsm, IptEdtZYCQLY}) {
+        if (picker && e != picker)
+            continue;
+        e->clear();
+        e->SelectedValues.clear();
+        e->hide();
     }
+    if (!picker || picker == m_openPicker)
+        m_openPicker = nullptr;
 }
 
-void THerbalPrescriptionPage::closePicker()
+void THerbalPrescriptionPage::pickerChosen(TInputEditBDE* picker)
 {
-    IptEdtZyyp->clear();
-    IptEdtZyyp->SelectedValues.clear();
-    IptEdtZyyp->hide();
-}
-
-void THerbalPrescriptionPage::pickerChosen()
-{
-    if (!IptEdtZyyp->isVisible() || m_pickRow < 0 || m_pickRow >= m_lines.rowCount())
+    if (!picker->isVisible() || m_pickRow < 0 || m_pickRow >= m_lines.rowCount())
         return;
     const int row = m_pickRow;
     QVariantMap r;
-    const QStringList names = LookupSelectColumns(IptEdtZyyp->QueryOption());
-    for (int i = 0; i < names.size() && i < IptEdtZyyp->SelectedValues.size(); ++i)
-        r.insert(names[i].toUpper(), IptEdtZyyp->SelectedValues[i]);
-    const bool chosen = !IptEdtZyyp->SelectedValues.isEmpty() && !IptEdtZyyp->text().trimmed().isEmpty();
-    closePicker();
-    if (!chosen) {
+    const QStringList names = LookupSelectColumns(picker->QueryOption());
+    for (int i = 0; i < names.size() && i < picker->SelectedValues.size(); ++i)
+        r.insert(names[i].toUpper(), picker->SelectedValues[i]);
+    const bool chosen = !picker->SelectedValues.isEmpty() && !picker->text().trimmed().isEmpty();
+    closePicker(picker);
+    int next = HpDrug;
+    if (picker == IptEdtXmyf) {
+        next = HpDetail;
+        if (chosen)
+            m_lines.setValue(row, QStringLiteral("XMYFMC"), r.value(QStringLiteral("YPYFMC")).toString().trimmed());
+    } else if (picker == IptEdtZYMXyfsm) {
+        next = HpNote;
+        const QString note = r.value(QStringLiteral("YFSMMC")).toString().trimmed();
+        const QString current = m_lines.text(row, QStringLiteral("YYZF00")).trimmed();
+        QString text = current;
+        if (chosen)
+            text = WsParams.YS_CDJLSFTCZF == QChar(u'Y') && !current.isEmpty() ? current + QStringLiteral("  ") + note
+                                                                                : note;
+        else if (WsParams.YS_CDJLSFTCZF == QChar(u'N'))
+            text.clear();
+        m_lines.setValue(row, QStringLiteral("YYZF00"), text.isEmpty() ? QVariant() : QVariant(LeftColumns(text, 30)));
+    } else if (picker == IptEdtZYCQLY) {
+        next = HpReason;
+        m_lines.setValue(row, QStringLiteral("CQLY00"),
+                         chosen ? r.value(QStringLiteral("YFSMMC")).toString().trimmed() : QString());
+    } else if (chosen) {
+        herbChosen(row, r);
+        return;
+    }
+    DBgEhCYCF->setFocus();
+    DBgEhCYCF->GoTo(row, next);
+}
+
+void THerbalPrescriptionPage::herbChosen(int row, const QVariantMap& r)
+{
+    const QString drug = r.value(QStringLiteral("YPNM00")).toString().trimmed();
+    const QString name = r.value(QStringLiteral("YPMC00")).toString().trimmed();
+    const t_Brxx& patient = Frame()->Visit().CurBrxx;
+    // The special disease's catalogue, then the herb's monitoring text and the disease's hint.
+    TDrugChoiceAsk ask;
+    ask.drugId = drug;
+    ask.patientId = patient.BRID00.toString();
+    ask.ybzxlb = patient.ybzxlb;
+    ask.specialDisease = SpecialDiseaseCodeOfPage();
+    ask.repeatAsked = false;
+    ask.historyAsked = false;
+    DrugChoiceAnswer answer = DrugChoiceAnswer::Take;
+    try {
+        answer = AskDrugChoiceSteps(Frame()->Session(), ask);
+    } catch (const DbError& e) {
+        ShowDBError(QStringLiteral("门诊病人就诊"), e);
+        answer = DrugChoiceAnswer::RefusedHide;
+    }
+    if (answer != DrugChoiceAnswer::Take) {
         DBgEhCYCF->setFocus();
         DBgEhCYCF->GoTo(row, HpDrug);
         return;
     }
-    const QString drug = r.value(QStringLiteral("YPNM00")).toString().trimmed();
-    const QString name = r.value(QStringLiteral("YPMC00")).toString().trimmed();
     const QString twice = HerbalDuplicateRefusal(m_lines.Rows(), row, drug, name);
     if (!twice.isEmpty()) {
         ShowWarning(twice);
@@ -649,6 +873,7 @@ void THerbalPrescriptionPage::pickerChosen()
     }
     m_reacting = true;
     auto set = [&](const char* f, const QVariant& v) { m_lines.setValue(row, QString::fromLatin1(f), v); };
+    auto text = [&r](const char* f) { return r.value(QString::fromLatin1(f)).toString().trimmed(); };
     set("YPNM00", drug);
     set("YPMC00", name);
     set("YPGG00", r.value(QStringLiteral("YPGG00")));
@@ -657,29 +882,26 @@ void THerbalPrescriptionPage::pickerChosen()
     set("CFLSH0", Rules()->CurrentNumber());
     set("ZHL000", r.value(QStringLiteral("M2J000")));
     set("CFTHBZ", QStringLiteral("0"));
-    set("THBZ00", QStringLiteral("0"));
+    set("YYZF00", text("MRYYZF").isEmpty() ? QVariant() : QVariant(text("MRYYZF")));
+    set("XMYFMC", text("YPYFMC").isEmpty() ? QVariant() : QVariant(text("YPYFMC")));
     set("ZJYFID", m_usageId);
-    const bool selfPay = Frame() && Frame()->Visit().CurBrxx.ybzxlb.trimmed() == QStringLiteral("0") &&
-                         WsParams.YS_ZFBRZFBLYBLB.trimmed() != QStringLiteral("-1");
-    if (selfPay) {
-        set("ZFBL00", QStringLiteral("1"));
-        set("YBLB00", QStringLiteral("7"));
-    }
-    const QString usual = r.value(QStringLiteral("CYL000")).toString().trimmed();
+    const bool selfPay = patient.ybzxlb.trimmed() == QStringLiteral("0") && WsParams.YS_ZFBRZFBLYBLB.trimmed() != u"-1";
+    set("ZFBL00", selfPay ? QVariant(QStringLiteral("1"))
+                          : text("ZFBL00").isEmpty() ? QVariant() : QVariant(WithoutTrailingZeros(text("ZFBL00"))));
+    set("YBLB00", selfPay ? QVariant(QStringLiteral("7")) : text("YBLB00").isEmpty() ? QVariant() : QVariant(text("YBLB00")));
+    const QString usual = text("CYL000");
     if (!usual.isEmpty() && WsParams.YS_YPMRSZ == QStringLiteral("Y")) {
-        set("CSL000", usual);
+        set("CSL000", WithoutTrailingZeros(usual));
     } else {
         set("CSL000", QVariant());
         set("YPZSL0", QVariant());
     }
-    const Money retail = Money::parseOr0(r.value(QStringLiteral("LSJ000")).toString());
-    const Money stock = Money::parseOr0(r.value(QStringLiteral("K2J000")).toString());
-    const Money unit = Money::parseOr0(r.value(QStringLiteral("M2J000")).toString());
-    if (!stock.isZero())
-        set("LSDJ00", Money::fromUnits(retail.units() * unit.units() / stock.units()).toString(4));
+    set("THBZ00", QStringLiteral("0"));
+    set("THYY00", QVariant());
+    set("LSDJ00", TPrescriptionLinesModel::UnitPrice(text("LSJ000"), text("K2J000"), text("M2J000")));
     m_reacting = false;
     calcLine(row);
-    showAmount();
+    showAmount(true);
     DBgEhCYCF->setFocus();
     DBgEhCYCF->GoTo(row, HpDose);
     ReviewDrugChosen(row);
@@ -687,14 +909,45 @@ void THerbalPrescriptionPage::pickerChosen()
 
 bool THerbalPrescriptionPage::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched == IptEdtZyyp && e->type() == QEvent::KeyPress &&
+    auto* picker = qobject_cast<TInputEditBDE*>(watched);
+    if (picker && picker != InputEditBDE_ZYZJZF && e->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
         const int row = m_pickRow;
-        closePicker();
+        const int column = picker == IptEdtXmyf       ? HpDetail
+                           : picker == IptEdtZYMXyfsm ? HpNote
+                           : picker == IptEdtZYCQLY   ? HpReason
+                                                      : HpDrug;
+        closePicker(picker);
         DBgEhCYCF->setFocus();
-        DBgEhCYCF->GoTo(row, HpDrug);
+        DBgEhCYCF->GoTo(row, column);
         return true;
     }
+    if ((watched == InputEditBDE_ZYZJZF || watched == IptEdtCYYF) && e->type() == QEvent::FocusOut && editing()) {
+        // Only a note of the list is an instruction the prescription can keep; only a
+        // decoction method of the list a usage (the chosen one comes back).
+        auto* edit = static_cast<TInputEditBDE*>(watched);
+        const auto reason = static_cast<QFocusEvent*>(e)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason &&
+            !(edit->hintWindow() && edit->hintWindow()->isVisible()))
+            QMetaObject::invokeMethod(
+                this,
+                [this, edit] {
+                    if (edit->hasFocus() || (edit->hintWindow() && edit->hintWindow()->isVisible()))
+                        return;
+                    if (edit == InputEditBDE_ZYZJZF && WholeDoseInstructionId().isEmpty())
+                        edit->clear();
+                    if (edit == IptEdtCYYF && !edit->showsChosenRow())
+                        setUsage(m_usageName, m_usageId);
+                },
+                Qt::QueuedConnection);
+    }
+    if (watched == IptEdtCYYF && e->type() == QEvent::KeyPress && editing() &&
+        static_cast<QKeyEvent*>(e)->key() == Qt::Key_Left && pharmacy->isEnabled()) {
+        pharmacy->setFocus();
+        return true;
+    }
+    if (watched == pharmacy && pharmacyKey(e, IptEdtCYYF))
+        return true;
     if (watched == EditDJTS && editing()) {
         if (e->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(e);
@@ -803,16 +1056,32 @@ bool THerbalPrescriptionPage::gridKey(QKeyEvent* e)
         return false;
     switch (current.column()) {
     case HpDrug:
-        if (HpPickerChar(t))
-            openPicker(row, t);
+        if (HpPickerChar(t)) {
+            setPickerFilter();
+            openPicker(IptEdtZyyp, row, HpDrug, t);
+        }
         return true;
     case HpDose:
         return !(t[0].isDigit() || t == QStringLiteral(".") || k == Qt::Key_Backspace);
     case HpTotal:
         return !(t[0].isDigit() || k == Qt::Key_Backspace);
     case HpDetail:
+        if (HpPickerChar(t)) {
+            openPicker(IptEdtXmyf, row, HpDetail, t);
+            return true;
+        }
+        return false;
     case HpNote:
-    case 13:
+        if (HpPickerChar(t)) {
+            openPicker(IptEdtZYMXyfsm, row, HpNote, QStringLiteral(" "));
+            return true;
+        }
+        return false;
+    case HpReason:
+        if (HpPickerChar(t)) {
+            openPicker(IptEdtZYCQLY, row, HpReason, QStringLiteral(" "));
+            return true;
+        }
         return false;
     default:
         return true;
@@ -833,7 +1102,10 @@ void THerbalPrescriptionPage::calcLine(int row)
                     .scalar(QStringLiteral("select SF_YS_LYLJS0(?,?::numeric,?::numeric,?,?::integer,?::numeric,?,"
                                            "1::numeric,?::numeric)"),
                             {t("YPNM00"), t("CSL000"), t("ZHL000").isEmpty() ? QStringLiteral("1") : t("ZHL000"),
-                             t("PCID00"), EditZYTS->value(), Frame()->Visit().CurBrxx.BRID00.toDb(), QStringLiteral("N"),
+                             t("PCID00"), EditZYTS->value(), Frame()->Visit().CurBrxx.BRID00.toDb(),
+                             !specialDisease->isHidden() && !specialDisease->currentText().trimmed().isEmpty()
+                                 ? QStringLiteral("Y")
+                                 : QStringLiteral("N"),
                              Frame()->Visit().CurGhxx.GHID00.toDb()})
                     .toString()
                     .trimmed();
@@ -917,10 +1189,12 @@ QString THerbalPrescriptionPage::CurrentLineNumber() const
     return m_lines.text(row, QStringLiteral("CFLSH0")).trimmed();
 }
 
-void THerbalPrescriptionPage::showAmount()
+void THerbalPrescriptionPage::showAmount(bool afterChange)
 {
     const Money total = m_lines.Amount();
     amount->setText(WithoutTrailingZeros(total.toString(2)));
     if (Frame())
         Frame()->State().FCfTotalAmount = total;
+    if (afterChange && editing())
+        warnAmount(total, false);
 }

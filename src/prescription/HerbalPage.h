@@ -41,13 +41,21 @@ public:
 
     TPrescriptionLinesModel& Lines() { return m_lines; }
     TDictGrid* DBgEhCYCF = nullptr;
-    TInputEditBDE* IptEdtZyyp = nullptr;  // herb picker
+    TInputEditBDE* IptEdtZyyp = nullptr;      // herb picker
+    TInputEditBDE* IptEdtXmyf = nullptr;      // detail usage of a herb (vw_BM_YPXMYF)
+    TInputEditBDE* IptEdtZYMXyfsm = nullptr;  // the herb's instruction (BM_YPYFSM)
+    TInputEditBDE* IptEdtZYCQLY = nullptr;    // over-limit reason
+    void ApplySettings(const TEncounterPageSettings& settings) override;
+    void WindowActivated() override;
+    void ScopeChanged() override;
 
     // EditDJTSExit: the decocted doses checked as the doctor leaves them; false when the
     // focus goes back.
     bool EditDJTSExit();
-    // The chosen pharmacy's effect on the decocted doses and the usage.
-    void PharmacyChanged();
+    // CmbCYLYFChange: "真的要改变药房吗？" while the prescription is written (No puts the
+    // last pharmacy back); the herbs and their prices follow the pharmacy, and its effect
+    // on the decocted doses and the usage. False when refused.
+    bool PharmacyChanged();
     // Every line's total from the doses (CalcDrugLineTotal "2"), and the amount.
     void RecomputeTotals();
 
@@ -81,9 +89,12 @@ private:
     void fillHerbalPharmacies();
     void setPickerFilter();
     void setUsage(const QString& name, const QString& id);
-    void openPicker(int row, const QString& text);
-    void closePicker();
-    void pickerChosen();
+    void openPicker(TInputEditBDE* picker, int row, int column, const QString& text);
+    void closePicker(TInputEditBDE* picker = nullptr);
+    void pickerChosen(TInputEditBDE* picker);
+    void herbChosen(int row, const QVariantMap& herb);
+    // The decocted doses as the pharmacy allows them (and the usage, for a new choice).
+    void pharmacyEffect(bool usage);
     bool gridKey(class QKeyEvent* e);
     // TfrmYS_CFLR.CheckLineOnEntry for the line and, for the whole prescription,
     // CheckHerbalPrescriptionLines: the herb may be left for the next one.
@@ -92,7 +103,7 @@ private:
     void appendLine();
     void renumber();
     void calcLine(int row);
-    void showAmount();
+    void showAmount(bool afterChange = false);
     void collectHeader();
     void startEntry(int flag, int mode);
 
@@ -100,7 +111,9 @@ private:
     std::unique_ptr<TPrescriptionDraft> m_draft;
     std::unique_ptr<TPrescriptionSavePart> m_part;
     std::unique_ptr<TPrescriptionPrintOnSavePart> m_printPart;
-    QString m_usageId;
+    QString m_usageName, m_usageId;
     int m_pickRow = -1;
+    TInputEditBDE* m_openPicker = nullptr;
+    int m_lastPharmacy = -1;  // FLastHerbalPharmacy
     bool m_reacting = false;
 };

@@ -252,6 +252,8 @@ bool TPrescriptionChecks::BeforeSave()
         if (!CheckDrugKindLimit())
             return false;
         ShowRetirementNotice();
+        if (tag == PageTag::Herbal && m_draft.headerChecks)
+            return m_draft.headerChecks();
         if (lines.rowCount() == 0) {
             if (tag == PageTag::Western)
                 return refuse(QStringLiteral("没有具体药品不能保存！"));
@@ -399,7 +401,7 @@ bool TPrescriptionChecks::CheckPrescriptionLines()
             return labelRefusal("CFDW00");
         if (missing("LSDJ00"))
             return labelRefusal("LSDJ00");
-        if (totalBelowMinimum(r, eightLabel))
+        if (totalBelowMinimum(r, eightLabel || m_draft.totalReadOnly))
             return refuse(QStringLiteral("该药品总用量不正确"), r, PcF("YPZSL0"));
         if (missing("SFZBY0"))
             return labelRefusal("SFZBY0");

@@ -4,6 +4,8 @@
 #include "core/SqlRoutines.h"
 #include "core/TextRoutines.h"
 
+#include <QGuiApplication>
+#include <QPalette>
 #include <cmath>
 #include "prescription/PrescriptionRecords.h"
 #include "prescription/ReviewLights.h"
@@ -131,42 +133,33 @@ int TPrescriptionLinesModel::AppendLine(bool copyLast)
     return row;
 }
 
-void TPrescriptionLinesModel::SetDrug(int row, const QVariantMap& d, const QString& nameRule, bool selfPayRule,
-                                      bool defaults)
+void TPrescriptionLinesModel::SetDrug(int row, const QVariantMap& d, const DrugOptions& o)
 {
     auto v = [&d](const char* f) { return d.value(QString::fromLatin1(f)); };
     auto t = [&d](const char* f) { return d.value(QString::fromLatin1(f)).toString().trimmed(); };
     setValue(row, QStringLiteral("YPNM00"), v("YPNM00"));
     QString name = t("YPMC00");
-    if (nameRule == QStringLiteral("N"))
+    if (o.nameRule == QStringLiteral("N"))
         name = t("ypmclb") == QStringLiteral("1") ? t("ypmc02") : t("YPMC00");
-    else if (nameRule == QStringLiteral("M"))
+    else if (o.nameRule == QStringLiteral("M"))
         name = t("ypmclb") == QStringLiteral("1") ? t("YPMC00") : t("ypmc02");
     setValue(row, QStringLiteral("YPMC00"), name);
     setValue(row, QStringLiteral("YPGG00"), v("YPGG00"));
     setValue(row, QStringLiteral("JLDW00"), v("JLDW00"));
     setValue(row, QStringLiteral("CFDW00"), v("MZFYDW"));
-    // The price of one prescription unit, exact: the stock unit's price over the base
-    // units of a stock unit times the base units of a prescription unit.
-    const Money stockPrice = Money::parseOr0(t("LSJ000"));
-    const double k2j = t("K2J000").toDouble();
-    const double m2j = t("M2J000").toDouble();
-    QVariant price;
-    if (k2j > 0)
-        price = Money::fromUnits(qint64(std::llround(double(stockPrice.units()) / k2j * m2j))).toDb();
-    setValue(row, QStringLiteral("LSDJ00"), price);
+    setValue(row, QStringLiteral("LSDJ00"), UnitPrice(t("LSJ000"), t("K2J000"), t("M2J000")));
     setValue(row, QStringLiteral("ZHL000"), v("M2J000"));
-    if (selfPayRule) {
+    if (o.selfPay) {
         setValue(row, QStringLiteral("ZFBL00"), QStringLiteral("1"));
         setValue(row, QStringLiteral("YBLB00"), QStringLiteral("7"));
     } else {
-        setValue(row, QStringLiteral("ZFBL00"), v("ZFBL00"));
-        setValue(row, QStringLiteral("YBLB00"), v("YBLB00"));
+        setValue(row, QStringLiteral("ZFBL00"), t("ZFBL00").isEmpty() ? QVariant() : QVariant(WithoutTrailingZeros(t("ZFBL00"))));
+        setValue(row, QStringLiteral("YBLB00"), t("YBLB00").isEmpty() ? QVariant() : QVariant(t("YBLB00")));
     }
     setValue(row, QStringLiteral("F2J000"), v("F2J000"));
-    if (defaults) {
-        if (!t("CYL000").isEmpty())
-            setValue(row, QStringLiteral("CSL000"), WithoutTrailingZeros(t("CYL000")));
+    if (o.defaults) {
+        if (!o.dose.trimmed().isEmpty())
+            setValue(row, QStringLiteral("CSL000"), WithoutTrailingZeros(o.dose.trimmed()));
         const bool grouped = !text(row, QStringLiteral("ZB0000")).trimmed().isEmpty();
         const bool alone = !grouped || GroupRows(row).size() <= 1;
         if (alone && text(row, QStringLiteral("PSLBID")).trimmed().isEmpty() && !t("YFID00").isEmpty())
@@ -174,15 +167,33 @@ void TPrescriptionLinesModel::SetDrug(int row, const QVariantMap& d, const QStri
         if (!grouped && !t("PCID00").isEmpty()) {
             SetFrequency(row, t("PCID00"), t("PCMC00"), t("YYSJDW"), v("ZQCS00"));
             if (!t("ZQS000").isEmpty())
-                setValue(row, QStringLiteral("YYSJ00"), t("ZQS000"));
+                setValue(row, QStringLiteral("YYSJ00"), WithoutTrailingZeros(t("ZQS000")));
         }
     }
     UpdateExecutions(row);
     setValue(row, QStringLiteral("THBZ00"), QStringLiteral("0"));
     setValue(row, QStringLiteral("THYY00"), QVariant());
     setValue(row, QStringLiteral("YPZSL0"), QVariant());
-    if (!t("MRYYZF").isEmpty())
-        setValue(row, QStringLiteral("YYZF00"), t("MRYYZF"));
+    // A drug that needs a skin test takes the usual one.
+    if (!o.skinTestId.isEmpty() && text(row, QStringLiteral("PSMC")).trimmed().isEmpty() &&
+        t("SFPSYY") == QStringLiteral("Y")) {
+        setValue(row, QStringLiteral("PSMC"), QStringLiteral("皮试"));
+        setValue(row, QStringLiteral("PSLBID"), o.skinTestId);
+    }
+    setValue(row, QStringLiteral("YYZF00"), t("MRYYZF").isEmpty() ? QVariant() : QVariant(t("MRYYZF")));
+}
+
+QVariant TPrescriptionLinesModel::UnitPrice(const QString& stockPrice, const QString& stockFactor,
+                                            const QString& unitFactor)
+{
+    // The price of one prescription unit, exact: the stock unit's price over the base
+    // units of a stock unit times the base units of a prescription unit.
+    const Money price = Money::parseOr0(stockPrice);
+    const double k2j = stockFactor.trimmed().toDouble();
+    const double m2j = unitFactor.trimmed().toDouble();
+    if (k2j <= 0)
+        return {};
+    return Money::fromUnits(qint64(std::llround(double(price.units()) / k2j * m2j))).toDb();
 }
 
 void TPrescriptionLinesModel::SetUsage(int row, const QString& yfid, const QString& name)
@@ -256,6 +267,11 @@ QVariant TPrescriptionLinesModel::data(const QModelIndex& idx, int role) const
         if (c.isValid())
             return c;
     }
+    if ((role == Qt::ForegroundRole || role == Qt::BackgroundRole) && idx.isValid()) {
+        const QVariant c = lineColour(idx.row(), idx.column(), role);
+        if (c.isValid())
+            return c;
+    }
     return TCachedRowsModel::data(idx, role);
 }
 
@@ -264,4 +280,58 @@ void TPrescriptionLinesModel::RefreshReviewLights()
     const int c = columnOf(m_lightField);
     if (c >= 0 && rowCount() > 0)
         emit dataChanged(index(0, c), index(rowCount() - 1, c), {Qt::BackgroundRole});
+}
+
+// ---- row colours ------------------------------------------------------------------------------
+
+void TPrescriptionLinesModel::SetRowColours(const QColor& templateBackground, bool insuredBlue)
+{
+    m_templateBackground = templateBackground;
+    m_insuredBlue = insuredBlue;
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::ForegroundRole, Qt::BackgroundRole});
+}
+
+void TPrescriptionLinesModel::SetReturnedPrescription(bool returned)
+{
+    if (m_returned == returned)
+        return;
+    m_returned = returned;
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::ForegroundRole});
+}
+
+bool TPrescriptionLinesModel::AnyCancelledOut() const
+{
+    for (int r = 0; r < rowCount(); ++r)
+        if (text(r, QStringLiteral("CXBZ00")).trimmed() == QStringLiteral("+"))
+            return true;
+    return false;
+}
+
+QVariant TPrescriptionLinesModel::lineColour(int row, int column, int role) const
+{
+    // The later rules win, as each paints over the one before.
+    QVariant foreground, background;
+    const bool nameColumn = columns().value(column).field.toUpper() == QStringLiteral("YPMC00");
+    if (columns().value(column).readOnly && !nameColumn)
+        foreground = QColor(0, 128, 128);
+    const QString state = text(row, QStringLiteral("CFMXZT")).trimmed();
+    if (state == QStringLiteral("1")) {
+        background = QColor(232, 245, 255);
+        foreground = QColor(Qt::black);
+    } else if (state == QStringLiteral("2")) {
+        background = m_templateBackground;
+        foreground = QColor(Qt::black);
+    }
+    const QString returned = text(row, QStringLiteral("THBZ00")).trimmed();
+    if (!returned.isEmpty() && returned != QStringLiteral("0"))
+        background = QGuiApplication::palette().color(QPalette::Button);
+    const QString klass = text(row, QStringLiteral("YBLB00")).trimmed();
+    const bool selfPaid = klass.isEmpty() || klass == QStringLiteral("7");
+    if (m_insuredBlue ? !selfPaid : selfPaid)
+        foreground = QColor(Qt::blue);
+    if (text(row, QStringLiteral("CXBZ00")).trimmed() == QStringLiteral("+") || m_returned)
+        foreground = QColor(Qt::red);
+    return role == Qt::ForegroundRole ? foreground : background;
 }

@@ -2,6 +2,7 @@
 #include "core/Money.h"
 #include "widgets/CachedRowsModel.h"
 
+#include <QColor>
 #include <QVariantMap>
 #include <vector>
 
@@ -34,7 +35,17 @@ public:
     // system setting SysYS_YPMRSZ "Y"); the new row's index.
     int AppendLine(bool copyLast);
     // A drug chosen in the picker for a row: the values of the picker's row by name.
-    void SetDrug(int row, const QVariantMap& drug, const QString& nameRule, bool selfPayRule, bool defaults);
+    struct DrugOptions {
+        QString nameRule;        // WsParams.YS_XSYPBM: which of the drug's names
+        bool selfPay = false;    // a self-paying patient's line: "7" and ratio 1
+        bool defaults = false;   // WsParams.YS_YPMRSZ 'Y': the drug's usual dose, usage, frequency
+        QString dose;            // the dose proposed for it (GetDoseQuantity), with defaults
+        QString skinTestId;      // the default skin test of a drug that needs one; empty none
+    };
+    void SetDrug(int row, const QVariantMap& drug, const DrugOptions& options);
+    // The price of one prescription unit from a stock unit's retail price and the base
+    // units of a stock unit and of a prescription unit, exact; none without a stock factor.
+    static QVariant UnitPrice(const QString& stockPrice, const QString& stockFactor, const QString& unitFactor);
     // The usage, frequency and skin test chosen for a row (empty values clear them).
     void SetUsage(int row, const QString& yfid, const QString& name);
     void SetFrequency(int row, const QString& pcid, const QString& name, const QString& periodUnit,
@@ -60,8 +71,22 @@ public:
     // The light cells drawn again (the scale changed).
     void RefreshReviewLights();
 
+    // ---- row colours (the legend the status bar gives) -----------------------------------
+    // Read-only columns other than the drug name in teal; a quoted line (CFMXZT "1") on
+    // light blue and a template's line ("2") on templateBackground, both in black; a
+    // returned line (THBZ00 other than "0") on the button face; insured lines in blue
+    // (WsParams.YS_YBYPCFSFXSWLS 'Y': class neither "7" nor empty, else "7" or empty); a
+    // cancelled-out line (CXBZ00 "+") in red, and every line of a returned prescription
+    // (its state "已退药") in red.
+    void SetRowColours(const QColor& templateBackground, bool insuredBlue);
+    void SetReturnedPrescription(bool returned);
+    bool AnyCancelledOut() const;
 private:
+    QVariant lineColour(int row, int column, int role) const;
     QString m_lightField = QStringLiteral("ZB0000");
+    QColor m_templateBackground = QColor(255, 243, 232);
+    bool m_insuredBlue = true;
+    bool m_returned = false;
     bool m_westernGrid = true;
     int m_prescriptionLight = -1;
 };

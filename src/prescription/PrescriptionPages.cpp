@@ -8,7 +8,12 @@
 #include "core/MessageBoxes.h"
 #include "core_ui/ModalDialogs.h"
 #include "core_ui/WindowRegistry.h"
+#include "common/DiseaseKindChoice.h"
+#include "common/EncounterState.h"
+#include "common/VisitContext.h"
+#include "prescription/PrescriptionChecks.h"
 #include "prescription/PrescriptionPrint.h"
+#include "widgets/SpecialDiseaseCombo.h"
 #include "prescription/TfrmZS_GMJBSLQK.h"
 #include "prescription/DrugReviews.h"
 #include "prescription/PrescriptionSave.h"
@@ -28,10 +33,12 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -120,6 +127,21 @@ QString RxCellText(const QString& field, const QVariant& v)
     return t;
 }
 
+// CmbZCYLYFDrawItem: the herbal and narcotic pharmacy lists draw each pharmacy as its
+// code, two blanks and its name.
+class RxPharmacyItemDelegate : public QStyledItemDelegate {
+public:
+    RxPharmacyItemDelegate(TExpandComboBox* combo) : QStyledItemDelegate(combo), m_combo(combo) {}
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->text = m_combo->Values.value(index.row()) + QStringLiteral("  ") + option->text;
+    }
+
+private:
+    TExpandComboBox* m_combo;
+};
+
 }  // namespace
 
 TPrescriptionPage::TPrescriptionPage(int tag, QWidget* parent) : QWidget(parent), m_tag(tag)
@@ -157,6 +179,8 @@ void TPrescriptionPage::buildHeader()
     pharmacy->setObjectName(QString::fromLatin1(n.pharmacy));
     pharmacy->setEditable(true);
     pharmacy->setMinimumWidth(110);
+    if (m_tag != PageTag::Western)
+        pharmacy->setItemDelegate(new RxPharmacyItemDelegate(pharmacy));
     add("领药药房", pharmacy);
     number = RxEdit(n.number, top, 130);
     add("处方号：", number);
@@ -170,7 +194,13 @@ void TPrescriptionPage::buildHeader()
     add("开方时间：", entryTime);
     specialDisease = new QComboBox(top);
     specialDisease->setObjectName(QString::fromLatin1(n.special));
+    specialDisease->setMinimumWidth(120);
+    specialDiseaseLabel = new QLabel(QStringLiteral("特殊病种"), top);
+    row->addWidget(specialDiseaseLabel, 0, col++);
     add(nullptr, specialDisease);
+    // Shown once the patient's insurance has special diseases.
+    specialDisease->hide();
+    specialDiseaseLabel->hide();
     printButton = new QPushButton(QStringLiteral("打印(&P)"), top);
     printButton->setObjectName(QString::fromLatin1(n.print));
     printButton->setFocusPolicy(Qt::TabFocus);
@@ -184,7 +214,9 @@ void TPrescriptionPage::buildHeader()
         h->setContentsMargins(0, 0, 0, 0);
         col = 0;
         row = h;
-        IptEdtCYYF = RxEdit("IptEdtCYYF", herbal, 90);
+        IptEdtCYYF = new TInputEditBDE(herbal);
+        IptEdtCYYF->setObjectName(QStringLiteral("IptEdtCYYF"));
+        IptEdtCYYF->setFixedWidth(90);
         add("用法", IptEdtCYYF);
         IptEdtCYPC = RxEdit("IptEdtCYPC", herbal, 90);
         add("频次", IptEdtCYPC);
@@ -204,7 +236,27 @@ void TPrescriptionPage::buildHeader()
         EditMRJS = RxSpin("EditMRJS", 1, 9, herbal);
         add("每日剂数", EditMRJS);
         col = 0;
-        InputEditBDE_ZYZJZF = RxEdit("InputEditBDE_ZYZJZF", herbal, 120);
+        InputEditBDE_ZYZJZF = new TInputEditBDE(herbal);
+        InputEditBDE_ZYZJZF->setObjectName(QStringLiteral("InputEditBDE_ZYZJZF"));
+        InputEditBDE_ZYZJZF->setFixedWidth(120);
+        InputEditBDE_ZYZJZF->setReadOnly(true);
+        {
+            TQueryOption o;
+            o.TableName = QStringLiteral("BM_YPYFSM");
+            o.FilterStr = QStringLiteral("(DJLTS0='1' OR DJLTS0 IS NULL)");
+            o.RecordNumber = 30;
+            o.FieldList = QStringList{QStringLiteral("YFSMMC"), QStringLiteral("整剂嘱咐"), QStringLiteral("120"), QStringLiteral("是"),
+                                      QStringLiteral("YFSMID"), QStringLiteral("编码"), QStringLiteral("40"), QStringLiteral("是"),
+                                      QStringLiteral("PYSM00"), QStringLiteral("拼音码"), QStringLiteral("60"), QStringLiteral("是"),
+                                      QStringLiteral("WBSM00"), QStringLiteral("WBSM00"), QStringLiteral("0"), QStringLiteral("否")};
+            o.FieldNumber = 4;
+            o.InputFieldBM = QStringLiteral("YFSMID");
+            o.InputFieldMC = QStringLiteral("YFSMMC");
+            o.InputFieldPYM = QStringLiteral("PYSM00");
+            o.InputFieldWBM = QStringLiteral("WBSM00");
+            InputEditBDE_ZYZJZF->setQueryOption(o);
+            InputEditBDE_ZYZJZF->InputFieldIndex = svPYM;
+        }
         add("整剂嘱咐", InputEditBDE_ZYZJZF, 1);
         edt_DYCJSL = RxEdit("edt_DYCJSL", herbal, 50);
         add("一煎水", edt_DYCJSL, 1);
@@ -300,6 +352,16 @@ void TPrescriptionPage::buildGrid()
     MitemGMJBSL->setObjectName(QStringLiteral("MitemGMJBSL"));
     connect(MitemBRTZ, &QAction::triggered, this, &TPrescriptionPage::MitemBRTZClick);
     connect(MitemGMJBSL, &QAction::triggered, this, &TPrescriptionPage::MitemGMJBSLClick);
+    if (m_tag != PageTag::Narcotic) {
+        MitemGrcyzd = PCyzd->addAction(QStringLiteral("个人常用字典"));
+        MitemGrcyzd->setObjectName(QStringLiteral("MitemGrcyzd"));
+        MitemKscyzd = PCyzd->addAction(QStringLiteral("科室常用字典"));
+        MitemKscyzd->setObjectName(QStringLiteral("MitemKscyzd"));
+        for (QAction* a : {MitemGrcyzd, MitemKscyzd}) {
+            a->setCheckable(true);
+            connect(a, &QAction::triggered, this, [this, a] { commonDictionaryClicked(a); });
+        }
+    }
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         PCyzdPopup();
@@ -312,8 +374,126 @@ void TPrescriptionPage::PCyzdPopup()
     // The weight item belongs to paediatric prescriptions.
     MitemBRTZ->setVisible(WsParams.YS_EKCFSFSRTZ == 'Y');
     MitemGMJBSL->setEnabled(m_frame && !m_frame->Visit().CurGhxx.GHH000.trimmed().isEmpty());
+    if (MitemGrcyzd) {
+        const bool common = WsParams.YS_SFXSGXZD != QStringLiteral("N");
+        const QChar scope = DrugScope();
+        MitemKscyzd->setEnabled(common);
+        MitemGrcyzd->setEnabled(common);
+        MitemKscyzd->setChecked(common && scope == u'1');
+        MitemGrcyzd->setChecked(common && scope == u'2');
+    }
     if (m_review)
         m_review->Popup();
+}
+
+QChar TPrescriptionPage::DrugScope() const
+{
+    return QLatin1Char(m_tag == PageTag::Herbal ? WsParams.YS_ZYCYZD : WsParams.YS_XCYCYZD);
+}
+
+void TPrescriptionPage::placePicker(TInputEditBDE* picker, QAbstractItemView* lineGrid, const QModelIndex& cell,
+                                    const QString& text)
+{
+    picker->SelectedValues.clear();
+    const QRect r = lineGrid->visualRect(cell);
+    const QPoint at = lineGrid->viewport()->mapTo(this, r.topLeft());
+    picker->setGeometry(QRect(at, QSize(r.width() + 3, std::max(r.height(), 22))));
+    picker->setText(text);
+    picker->setCursorPosition(int(text.size()));
+    picker->show();
+    picker->raise();
+    picker->setFocus(Qt::OtherFocusReason);
+    if (!text.isEmpty()) {
+        // The typed character opens the hint list, as the key would in the edit itself.
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, text);
+        QApplication::sendEvent(picker, &release);
+    }
+}
+
+bool TPrescriptionPage::pharmacyKey(QEvent* e, QWidget* next)
+{
+    if (e->type() != QEvent::KeyPress)
+        return false;
+    const int k = static_cast<QKeyEvent*>(e)->key();
+    if (k != Qt::Key_Return && k != Qt::Key_Enter && k != Qt::Key_Right)
+        return false;
+    if (pharmacy->currentText().trimmed().isEmpty()) {
+        MessageBoxes().msgBox(QStringLiteral("领药房不能为空！"), IMessageBoxes::Plain, QStringLiteral("提示框"));
+        if (pharmacy->isEnabled())
+            pharmacy->setFocus();
+    } else {
+        next->setFocus();
+    }
+    return true;
+}
+
+void TPrescriptionPage::ShowWholeDoseInstruction(const QString& name, const QString& id)
+{
+    if (!InputEditBDE_ZYZJZF)
+        return;
+    // As if the note had been picked: its name shown, its row the chosen one.
+    InputEditBDE_ZYZJZF->setText(name);
+    InputEditBDE_ZYZJZF->setCursorPosition(0);
+    InputEditBDE_ZYZJZF->SelectedValues.clear();
+    if (!id.trimmed().isEmpty())
+        InputEditBDE_ZYZJZF->SelectedValues = {name, id.trimmed()};
+}
+
+QString TPrescriptionPage::WholeDoseInstructionId() const
+{
+    if (!InputEditBDE_ZYZJZF || InputEditBDE_ZYZJZF->text().trimmed().isEmpty())
+        return {};
+    const QStringList& v = InputEditBDE_ZYZJZF->SelectedValues;
+    if (v.size() > 1 && v.at(0).trimmed() == InputEditBDE_ZYZJZF->text().trimmed())
+        return v.at(1).trimmed();
+    return {};
+}
+
+void TPrescriptionPage::commonDictionaryClicked(QAction* item)
+{
+    // The item clicked is ticked or cleared; the other one goes off.
+    QAction* other = item == MitemGrcyzd ? MitemKscyzd : MitemGrcyzd;
+    other->setChecked(false);
+    const QChar scope = !item->isChecked() ? u'0' : item == MitemGrcyzd ? u'2' : u'1';
+    (m_tag == PageTag::Herbal ? WsParams.YS_ZYCYZD : WsParams.YS_XCYCYZD) = scope.toLatin1();
+    ScopeChanged();
+}
+
+QString TPrescriptionPage::SpecialDiseaseCodeOfPage() const
+{
+    return SpecialDiseaseCode(specialDisease);
+}
+
+void TPrescriptionPage::newSpecialDisease(const QString& switchLetters)
+{
+    if (!m_frame)
+        return;
+    specialDisease->setCurrentIndex(specialDisease->count() > 0 ? 0 : -1);
+    VisitContext& visit = m_frame->Visit();
+    // The window asked before the page's new routine; asking again would ask twice.
+    if (!specialDisease->isHidden() && SpecialDiseaseAskable(visit, switchLetters))
+        SelectSpecialDisease(specialDisease, visit.State.VisitSpecialDiseaseCode);
+}
+
+void TPrescriptionPage::restorePrescriptionSpecialDisease()
+{
+    const QString code = m_rules ? m_rules->Shown().TSBZBH.trimmed() : QString();
+    if (!specialDisease->isHidden() && specialDisease->currentText().trimmed().isEmpty() && !code.isEmpty())
+        SelectSpecialDisease(specialDisease, code);
+}
+
+void TPrescriptionPage::warnAmount(const Money& total, bool always)
+{
+    if (!m_frame)
+        return;
+    const double limit = WsParams.YS_CFXXB0_DCFXE;
+    if (total < Money::parseOr0(QString::number(limit, 'f', 4)))
+        return;
+    bool& warned = m_frame->State().FAmountWarned;
+    if (warned && !always)
+        return;
+    warned = true;
+    ShowWarning(QStringLiteral("你所开的金额已达到或超过'") + AmountText(limit) + QStringLiteral("'元！"));
 }
 
 void TPrescriptionPage::AttachReview(QAbstractItemView* lineGrid, TPrescriptionDraft& draft)
@@ -408,6 +588,8 @@ void TPrescriptionPage::Attach(IEncounterFrame* frame)
     m_rules = std::make_unique<PrescriptionPageRules>(m_tag, *frame);
     if (IptEdtDMZD)
         IptEdtDMZD->setSession(&frame->Session());
+    if (InputEditBDE_ZYZJZF)
+        InputEditBDE_ZYZJZF->setSession(&frame->Session());
 }
 
 void TPrescriptionPage::ApplySettings(const TEncounterPageSettings& settings)
@@ -453,7 +635,9 @@ void TPrescriptionPage::render()
     state->setText(s.state);
     entryTime->setText(s.entryTime);
     if (m_tag == PageTag::Western) {
-        const int kind = s.YPDLBH == QStringLiteral("1") ? 1 : 0;
+        const int kind = s.lines.empty() && ECmbYplb ? std::max(0, ECmbYplb->currentIndex())
+                         : s.YPDLBH == QStringLiteral("1") ? 1
+                                                            : 0;
         if (kind != m_pharmacyKind)
             fillPharmacies(kind);
     }
@@ -461,13 +645,12 @@ void TPrescriptionPage::render()
     pharmacy->selectValue(s.YFBMBH);
     if (pharmacy->currentIndex() < 0)
         pharmacy->setEditText(s.pharmacyName);
-    specialDisease->clear();
-    specialDisease->addItem(QString());
-    if (!s.TSBZBH.isEmpty()) {
-        specialDisease->addItem(s.TSBZBH, s.TSBZBH);
-        specialDisease->setCurrentIndex(1);
-    }
-    if (ECmbYplb)
+    // The patient's special diseases; the prescription's own selected (the empty first
+    // entry when it has none or the list no longer offers it).
+    ApplySpecialDiseaseControls(m_frame->State().FSpecialDiseaseControls, specialDisease, specialDiseaseLabel);
+    SelectSpecialDisease(specialDisease, s.TSBZBH);
+    // An empty sheet leaves the kind as the doctor left it.
+    if (ECmbYplb && !s.lines.empty())
         ECmbYplb->setCurrentIndex(s.YPDLBH == QStringLiteral("1") ? 1 : 0);
     if (m_tag == PageTag::Herbal) {
         EditZYTS->setValue(s.ZYTS00.toInt());
@@ -476,7 +659,7 @@ void TPrescriptionPage::render()
         edt_njjl->setText(s.ZYNJJL);
         ECbMRFYCS->setCurrentIndex(s.timesPerDayItem);
         EditMRJS->setValue(s.ZYMRJS.toInt());
-        InputEditBDE_ZYZJZF->setText(s.wholeDoseInstruction);
+        ShowWholeDoseInstruction(s.wholeDoseInstruction, s.wholeDoseInstructionId);
         edt_DYCJSL->setText(s.DYCJSL);
         edt_DYCJQL->setText(s.DYCJQL);
         edt_DECJSL->setText(s.DECJSL);
@@ -565,9 +748,8 @@ void TPrescriptionPage::SetReadOnly(bool readOnly)
     std::vector<QWidget*> off{pharmacy, specialDisease};
     std::vector<QWidget*> readOnlyEdits;
     if (m_tag == PageTag::Herbal) {
-        off.insert(off.end(), {IptEdtCYYF, InputEditBDE_ZYZJZF, chk_sfjj, ECbMRFYCS, edt_DYCJSL, edt_DYCJQL, edt_DECJSL,
-                               edt_DECJQL});
-        readOnlyEdits = {edt_njjl, IptEdtCYPC, EditYyzf};
+        off.insert(off.end(), {IptEdtCYYF, chk_sfjj, ECbMRFYCS, edt_DYCJSL, edt_DYCJQL, edt_DECJSL, edt_DECJQL});
+        readOnlyEdits = {edt_njjl, IptEdtCYPC, EditYyzf, InputEditBDE_ZYZJZF};
     } else if (m_tag == PageTag::Narcotic) {
         readOnlyEdits = {IptEdtDMZD, IptEdtBRDZ};
     }

@@ -17,6 +17,7 @@ class QTableWidget;
 class QAbstractItemView;
 class TExpandComboBox;
 class TInputEditBDE;
+class Money;
 class TReviewPageTools;
 struct TPrescriptionDraft;
 
@@ -76,6 +77,18 @@ public:
     void ReviewDrugChosen(int row);
     QAction* MitemBRTZ = nullptr;
     QAction* MitemGMJBSL = nullptr;
+    // "个人常用字典" and "科室常用字典": the page's drug picker searches the doctor's or the
+    // department's common drugs (the scope kept for the window until the program ends).
+    QAction* MitemGrcyzd = nullptr;
+    QAction* MitemKscyzd = nullptr;
+
+    // The code of the special disease chosen on the sheet; empty while its combo is hidden.
+    QString SpecialDiseaseCodeOfPage() const;
+    // TfrmYS_CFLR.GetUsageInstruction: the herbal whole-dose instruction shown as the note
+    // picked (an empty id shows none chosen).
+    void ShowWholeDoseInstruction(const QString& name, const QString& id);
+    // The id of the instruction picked (ZJZFID); empty when the picker shows no note chosen.
+    QString WholeDoseInstructionId() const;
 
     // ---- widgets (by the names of the sheet's components) --------------------------------
     QTableWidget* grid = nullptr;        // DBgEhXYCF, DBgEhCYCF, DBgEhDMCF
@@ -86,6 +99,7 @@ public:
     QLineEdit* state = nullptr;          // EditXYZT …
     QLineEdit* entryTime = nullptr;      // EdtXYKFSJ …
     QComboBox* specialDisease = nullptr; // EComboBYBTSBZ, EComboBzyTSBZ, EcbDMTSBZ
+    QLabel* specialDiseaseLabel = nullptr;
     QPushButton* printButton = nullptr;  // BtnPrint, BtnZYPrint, BtnDMPrint "打印(&P)"
     QWidget* oldStatePanel = nullptr;    // Panel51, Panel52 (none on the narcotic sheet)
     QLabel* oldStateLabel = nullptr;     // Label86, Label87
@@ -93,14 +107,14 @@ public:
     // western
     QComboBox* ECmbYplb = nullptr;
     // herbal
-    QLineEdit* IptEdtCYYF = nullptr;
+    TInputEditBDE* IptEdtCYYF = nullptr;  // picker over VW_BM_YPZJYF
     QLineEdit* IptEdtCYPC = nullptr;
     QSpinBox* EditZYTS = nullptr;
     QSpinBox* EditDJTS = nullptr;
     QComboBox* ECbMRFYCS = nullptr;
     QCheckBox* chk_sfjj = nullptr;
     QLineEdit* edt_njjl = nullptr;
-    QLineEdit* InputEditBDE_ZYZJZF = nullptr;
+    TInputEditBDE* InputEditBDE_ZYZJZF = nullptr;  // whole-dose instruction picker (BM_YPYFSM)
     QSpinBox* EditMRJS = nullptr;
     QLineEdit* edt_DYCJSL = nullptr;
     QLineEdit* edt_DYCJQL = nullptr;
@@ -122,6 +136,26 @@ protected:
     void fillPharmacies(int kindIndex);
     // The header edits from what the rules loaded.
     void render();
+    // A new prescription's special disease: the combo's first entry, then, for a patient
+    // the window asks (the switch letters of WsParams.YS_SFTCXZTSBZCT that apply to the
+    // sheet), the disease chosen in the special-disease window the add command opened.
+    void newSpecialDisease(const QString& switchLetters);
+    // TfrmYS_CFLR.RestorePrescriptionSpecialDisease: the modified prescription's special
+    // disease in the shown combo while it shows none.
+    void restorePrescriptionSpecialDisease();
+    // The amount warning "你所开的金额已达到或超过'…'元！" once in the life of the window
+    // (every sheet alike), or each time (always) as the herbal doses' change gives it.
+    void warnAmount(const Money& total, bool always);
+    // A picker placed over a cell of the sheet's line grid (the cell's width + 3), shown
+    // with the start text, focused, the typed character opening its hint list.
+    void placePicker(TInputEditBDE* picker, QAbstractItemView* lineGrid, const QModelIndex& cell, const QString& text);
+    // A key in the pharmacy combo: Enter or Right says "领药房不能为空！" while it is empty,
+    // else moves on to next; true when the key was taken.
+    bool pharmacyKey(QEvent* e, QWidget* next);
+    // The scope of the sheet's drug picker ("0" all, "1" department, "2" own): the common-
+    // dictionary menu changes it; a sheet sets its picker's filter again (SetDrugPickerFilter).
+    virtual void ScopeChanged() {}
+    QChar DrugScope() const;
     // The line grid of a page with line entry: it opens PCyzd with the review items, its
     // double click gives the review's line detail; the draft's save gets the review part.
     void AttachReview(QAbstractItemView* lineGrid, TPrescriptionDraft& draft);
@@ -129,6 +163,7 @@ protected:
 private:
     void buildHeader();
     void buildGrid();
+    void commonDictionaryClicked(QAction* item);
     void setColumnHidden(const char* field, bool hidden);
 
     int m_tag;

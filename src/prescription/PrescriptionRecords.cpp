@@ -4,6 +4,7 @@
 #include "common/VisitContext.h"
 #include "core/SqlIdentifier.h"
 #include "core/SqlRoutines.h"
+#include "prescription/HerbalNarcoticRules.h"
 
 #include <utility>
 
@@ -218,10 +219,8 @@ void WritePrescriptionHeader(DbSession& db, int tag, int editFlag, const TPrescr
     put("BRDZ00", narcotic ? QVariant(h.BRDZ00) : QVariant());
     put("TSBZBH", h.TSBZBH);
     if (herbal) {
-        bool numeric = false;
-        const double amount = h.ZYNJJL.trimmed().toDouble(&numeric);
         put("ZYSFJJ", h.ZYSFJJ ? QStringLiteral("Y") : QStringLiteral("N"));
-        put("ZYSFNJ", h.ZYNJJL.trimmed().isEmpty() || !numeric || amount > 200 ? QStringLiteral("N") : QStringLiteral("Y"));
+        put("ZYSFNJ", ConcentratedFlag(h.ZYNJJL));
         put("ZYNJJL", RxNumberOr(h.ZYNJJL));
         put("ZJZFID", h.ZJZFID);
         put("ZYMRJS", RxNumberOr(h.ZYMRJS));

@@ -259,6 +259,10 @@ void TPrescriptionSavePart::Write(UnitOfWork&, TSaveRun& run)
     QString supplemented;
     if (modify) {
         const auto lockStop = [](const DbError& e) {
+            // A row merely held by another workstation's open work is no charge: its own
+            // words say so, and the doctor saves again once it is released.
+            if (e.sqlState() == QStringLiteral("55P03"))
+                throw TSaveStopped(TSaveStop::database(QString(), e));
             throw TSaveStopped(TSaveStop::database(QStringLiteral("处方保存出错,该处方已被收费或发药无法保存!"), e));
         };
         DbSession::OnFailure onLockFailure(db, lockStop);
@@ -314,7 +318,9 @@ void TPrescriptionSavePart::Write(UnitOfWork&, TSaveRun& run)
     } catch (const DbError& e) {
         linesStop(e);
     }
-    if (run.activeTag() == m_draft.tag) {
+    // A modified prescription's copy was taken away above: it is made again whichever page
+    // the save was started from, so the pharmacy never loses a prescription it had.
+    if (modify || run.activeTag() == m_draft.tag) {
         TPharmacyCopyFacts facts;
         facts.CFLSH0 = no;
         facts.anyPageModified = modify;

@@ -52,6 +52,9 @@ struct TPrescriptionDraft {
     std::function<void()> collect;                    // header from the page's controls
     std::function<void(int row, const QString& field)> focusCell;  // a check's place
     std::function<void()> saved;                      // after the commit: show the page again
+    // The herbal header's checks (they come after the lines' in the save's order); false
+    // refuses. Unset: only "no lines" is refused.
+    std::function<bool()> headerChecks;
 
     // What the checks before the save know of the page besides its lines.
     QString pharmacyName;          // the pharmacy combo's text (the stock messages name it)
@@ -61,6 +64,9 @@ struct TPrescriptionDraft {
     IPrescriptionDialogs* dialogs = nullptr;       // null: the program's windows
     // CalcDrugLineTotal of the page for a line (kind "0", herbal "2").
     std::function<void(int row)> calcLineTotal;
+    // The western or narcotic grid's total column is read-only: the doctor could not have
+    // set the totals, so the save works each one out again.
+    bool totalReadOnly = false;
     // The amount the line checks worked out, for the page's amount edit.
     std::function<void(const Money& amount)> showAmount;
     // A control of the page a check sends the doctor to (its objectName).

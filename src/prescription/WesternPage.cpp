@@ -1,5 +1,7 @@
 #include "prescription/WesternPage.h"
 #include "common/DbErrorText.h"
+#include "common/SharedRoutines.h"
+#include "common/TextColumns.h"
 #include "common/VisitRecords.h"
 #include "common/WsParams.h"
 #include "core/DbError.h"
@@ -12,7 +14,10 @@
 #include "core/Parameter.h"
 #include "core_ui/FieldFocus.h"
 #include "core_ui/ModalDialogs.h"
+#include "prescription/DrugChoice.h"
+#include "prescription/DrugPickerFilter.h"
 #include "prescription/HerbalNarcoticRules.h"
+#include "prescription/LineChecks.h"
 #include "prescription/InjectionCard.h"
 #include "prescription/OverDose.h"
 #include "prescription/PrescriptionChecks.h"
@@ -53,7 +58,7 @@ QStringList WpFieldList(std::initializer_list<std::array<const char*, 3>> column
 const QString kEncounterCaptionForChecks = QStringLiteral("门诊病人就诊");
 
 constexpr int ColGroup = 0, ColDrug = 1, ColDose = 3, ColUsage = 5, ColFrequency = 6, ColDays = 7, ColTotal = 9,
-              ColUnit = 10, ColReason = 18;
+              ColUnit = 10, ColSkinTest = 12, ColNote = 13, ColPrice = 14, ColReason = 18;
 
 bool WpPickerChar(const QString& t)
 {
@@ -88,19 +93,35 @@ TWesternPrescriptionPage::TWesternPrescriptionPage(QWidget* parent, int tag) : T
     layout()->addWidget(DBgEhXYCF);
     m_lines.onFieldTyped = [this](int row, const QString& field) { fieldTyped(row, field); };
 
+    // The drug picker's hint rows: what a chosen drug fills into its line, by name; the
+    // list shows the names, strength, price, stock, insurance and the notes.
     IptEdtXyyp = makePicker(
         dm ? "IptEdtDMYP" : "IptEdtXyyp", dm ? QStringLiteral("VW_YS_DMYPSR") : QStringLiteral("VW_YS_FDMYPSR"),
-        WpFieldList({{"YPMC00", "药品名称", "160"},  {"YPNM00", "", ""},          {"YPBM00", "", ""},
-                     {"LBBH00", "", ""},             {"ypmc02", "药品名称二", "120"}, {"YPGG00", "规格", "100"},
-                     {"PYSM00", "", ""},             {"WBSM00", "", ""},          {"JLDW00", "", ""},
-                     {"MZFYDW", "", ""},             {"LSJ000", "", ""},          {"KCDW00", "", ""},
-                     {"K2J000", "", ""},             {"M2J000", "", ""},          {"FYDJ00", "单价", "60"},
-                     {"XYKC00", "库存", "60"},        {"YBLBMC", "", ""},          {"ZFBL00", "", ""},
-                     {"YBLB00", "", ""},             {"YFID00", "", ""},          {"PCID00", "", ""},
-                     {"ZQCD00", "", ""},             {"YYSJDW", "", ""},          {"CYL000", "", ""},
-                     {"ZQS000", "", ""},             {"SFPSYY", "", ""},          {"JXMC00", "剂型", "50"},
-                     {"ypmclb", "", ""},             {"F2J000", "", ""},          {"MRYYZF", "", ""},
-                     {"ZQCS00", "", ""}}),
+        dm ? WpFieldList({{"YPMC00", "药品名称", "160"}, {"YPNM00", "", ""},        {"YPBM00", "", ""},
+                          {"LBBH00", "", ""},           {"ypmc02", "药品名称二", "120"}, {"YPGG00", "规格", "100"},
+                          {"PYSM00", "", ""},           {"WBSM00", "", ""},        {"JLDW00", "", ""},
+                          {"MZFYDW", "", ""},           {"LSJ000", "", ""},        {"KCDW00", "", ""},
+                          {"K2J000", "", ""},           {"M2J000", "", ""},        {"FYDJ00", "单价", "60"},
+                          {"XYKC00", "库存", "60"},      {"YBLBMC", "医保", "50"},   {"ZFBL00", "自付", "40"},
+                          {"YBLB00", "", ""},           {"YFID00", "", ""},        {"PCID00", "", ""},
+                          {"ZQCD00", "", ""},           {"YYSJDW", "", ""},        {"CYL000", "", ""},
+                          {"ZQS000", "", ""},           {"YPSPMC", "", ""},        {"ypmclb", "", ""},
+                          {"F2J000", "", ""},           {"MRYYZF", "", ""},        {"NBLBMC", "新农合", "50"},
+                          {"NBZFBL", "新农合自付", "60"}, {"ZQCS00", "", ""},        {"YPYFMC", "", ""},
+                          {"PCMC00", "", ""}})
+           : WpFieldList({{"YPMC00", "药品名称", "160"}, {"YPNM00", "", ""},        {"YPBM00", "", ""},
+                          {"LBBH00", "", ""},           {"ypmc02", "药品名称二", "120"}, {"YPGG00", "规格", "100"},
+                          {"PYSM00", "", ""},           {"WBSM00", "", ""},        {"JLDW00", "", ""},
+                          {"MZFYDW", "", ""},           {"LSJ000", "", ""},        {"KCDW00", "", ""},
+                          {"K2J000", "", ""},           {"M2J000", "", ""},        {"FYDJ00", "单价", "60"},
+                          {"XYKC00", "库存", "60"},      {"YBLBMC", "医保", "50"},   {"ZFBL00", "自付", "40"},
+                          {"YBLB00", "", ""},           {"YFID00", "", ""},        {"PCID00", "", ""},
+                          {"ZQCD00", "", ""},           {"YYSJDW", "", ""},        {"CYL000", "", ""},
+                          {"ZQS000", "", ""},           {"SFPSYY", "", ""},        {"YPSPMC", "", ""},
+                          {"BZ0000", "备注", "80"},      {"JXMC00", "剂型", "50"},   {"ypmclb", "", ""},
+                          {"F2J000", "", ""},           {"YPBZ00", "药品备注", "80"}, {"MRYYZF", "", ""},
+                          {"NBLBMC", "新农合", "50"},    {"NBZFBL", "新农合自付", "60"}, {"ZDJKDJ", "重点监控", "60"},
+                          {"ZQCS00", "", ""},           {"YPYFMC", "", ""},        {"PCMC00", "", ""}}),
         {QStringLiteral("YPBM00"), QStringLiteral("YPMC00"), QStringLiteral("PYSM00"), QStringLiteral("WBSM00")}, {});
     IptEdtXyyp->DispWinWidth = 700;
     IptEdtXyyf = makePicker(dm ? "IptEdtDMYF" : "IptEdtXyyf", QStringLiteral("VW_BM_YPYF00"),
@@ -125,13 +146,39 @@ TWesternPrescriptionPage::TWesternPrescriptionPage(QWidget* parent, int tag) : T
                                QStringLiteral("WBSM00")},
                               QStringLiteral("DJLTS0='2'"));
     IptEdtXYCQLY->InputFieldIndex = svBM;
+    IptEdtXyps = makePicker(dm ? "IptEdtDMPS" : "IptEdtXyps", QStringLiteral("BM_PS0000"),
+                            WpFieldList({{"PSMC00", "皮试", "80"}, {"PSID00", "", ""}, {"PSDM00", "代码", "40"},
+                                         {"PYSM00", "拼音码", "60"}, {"WBSM00", "", ""}}),
+                            {QStringLiteral("PSDM00"), QStringLiteral("PSMC00"), QStringLiteral("PYSM00"),
+                             QStringLiteral("WBSM00")},
+                            QStringLiteral("YXBZ00='1'"));
+    IptEdtXyyfsm = makePicker(dm ? "IptEdtDMYFSM" : "IptEdtXyyfsm", QStringLiteral("BM_YPYFSM"),
+                              WpFieldList({{"YFSMMC", "嘱咐", "120"}, {"YFSMID", "编码", "40"},
+                                           {"PYSM00", "拼音码", "60"}, {"WBSM00", "", ""}}),
+                              {QStringLiteral("YFSMID"), QStringLiteral("YFSMMC"), QStringLiteral("PYSM00"),
+                               QStringLiteral("WBSM00")},
+                              QStringLiteral("(DJLTS0='1' OR DJLTS0 IS NULL)"));
 
     if (dm) {
         IptEdtDMZD->installEventFilter(this);
         IptEdtBRDZ->installEventFilter(this);
+        pharmacy->installEventFilter(this);
     }
     if (ECmbYplb)
         connect(ECmbYplb, &QComboBox::activated, this, &TWesternPrescriptionPage::kindActivated);
+    connect(pharmacy, &QComboBox::activated, this, [this] { PharmacyChanged(); });
+    // The herbal doses of a narcotic prescription through a herbal pharmacy count its periods.
+    if (dm)
+        connect(seEditZYTS, &QSpinBox::valueChanged, this, [this] {
+            if (!editing() || !herbalNarcotic())
+                return;
+            for (int r = 0; r < m_lines.rowCount(); ++r)
+                CalcDrugLineTotal(r);
+            showAmount(true);
+        });
+    // QueryCfmxAfterScroll: the current line's return reason.
+    connect(DBgEhXYCF->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& at) { showReturnReason(at.row()); });
     if (!dm) {
         btnZSZ = new QPushButton(QStringLiteral("注射证(F4)"), this);
         btnZSZ->setObjectName(QStringLiteral("btnZSZ"));
@@ -199,8 +246,9 @@ void TWesternPrescriptionPage::Attach(IEncounterFrame* frame)
     };
     m_part = std::make_unique<TPrescriptionSavePart>(*m_draft);
     m_printPart = std::make_unique<TPrescriptionPrintOnSavePart>(*m_draft, frame->State());
-    for (TInputEditBDE* e : {IptEdtXyyp, IptEdtXyyf, IptEdtXypc, IptEdtXYCQLY})
+    for (TInputEditBDE* e : {IptEdtXyyp, IptEdtXyyf, IptEdtXypc, IptEdtXYCQLY, IptEdtXyps, IptEdtXyyfsm})
         e->setSession(&frame->Session());
+    m_lines.SetRowColours(DelphiColour(WsParams.YS_READONLYCOLOR), WsParams.YS_YBYPCFSFXSWLS != QChar(u'N'));
     m_lines.SetReviewLightColumn(QStringLiteral("ZB0000"), !narcotic());
     AttachReview(DBgEhXYCF, *m_draft);
 }
@@ -217,6 +265,26 @@ void TWesternPrescriptionPage::loadShownLines()
     m_lines.LoadLines(Frame()->Session(), Rules()->Shown().lines.empty() ? QString() : Rules()->Shown().CFLSH0);
     m_lines.setEditable(false);
     m_lastKind = KindItem();
+    // A returned prescription's lines in red; a cancelled-out line takes the cancel-out away.
+    m_lines.SetReturnedPrescription(state->text().trimmed() == QStringLiteral("已退药"));
+    if (m_lines.AnyCancelledOut() && Frame()->CommandEnabled(EncounterCommand::TBtnCXCF))
+        Frame()->SetCommandEnabled(EncounterCommand::TBtnCXCF, false);
+    if (narcotic()) {
+        const TPrescriptionShown& shown = Rules()->Shown();
+        m_narcoticClass = shown.YPDLBH.trimmed().isEmpty() ? QStringLiteral("0") : shown.YPDLBH.trimmed();
+        DBgEhXYCF->setColumnHidden(ColDays, shown.durationHidden);
+        DBgEhXYCF->setColumnHidden(ColDays + 1, shown.durationHidden);
+    }
+}
+
+void TWesternPrescriptionPage::showReturnReason(int row)
+{
+    if (!Frame() || row < 0 || row >= m_lines.rowCount())
+        return;
+    static const char* const reasons[] = {"", "退药原因:错误", "退药原因:缺药", "退药原因:缺钱", "退药原因:其他"};
+    const QString mark = m_lines.text(row, QStringLiteral("THBZ00")).trimmed();
+    if (mark.size() == 1 && mark[0] >= u'0' && mark[0] <= u'4')
+        Frame()->SetStatusPanel(0, QString::fromUtf8(reasons[mark[0].unicode() - u'0']));
 }
 
 void TWesternPrescriptionPage::ShowPage()
@@ -354,6 +422,7 @@ void TWesternPrescriptionPage::SetKindItem(int item)
     if (pharmacy->currentIndex() < 0 && pharmacy->count() > 0)
         pharmacy->setCurrentIndex(0);
     m_lastKind = item;
+    m_lastPharmacy = pharmacy->currentIndex();
     setDrugPickerFilter();
 }
 
@@ -372,6 +441,10 @@ void TWesternPrescriptionPage::startEntry(int flag, int mode)
     Rules()->EditFlag() = flag;
     f->State().FQuoteCfNo = Rules()->CurrentNumber();
     m_lastKind = KindItem();
+    m_lastPharmacy = pharmacy->currentIndex();
+    m_skinTestPending = false;
+    if (narcotic())
+        narcoticPharmacyFollows();
     setDrugPickerFilter();
     if (m_lines.rowCount() == 0)
         m_lines.AppendLine(false);
@@ -389,12 +462,12 @@ void TWesternPrescriptionPage::NewDocument()
                            .trimmed();
     Rules()->CurrentNumber() = no;
     m_lines.LoadLines(f->Session(), QString());
+    m_lines.SetReturnedPrescription(false);
     number->setText(no);
     amount->setText(QStringLiteral("0.00"));
     state->setText(QStringLiteral("新增"));
     doctor->setText(Login().CurEmpName);
     entryTime->clear();
-    specialDisease->setCurrentIndex(specialDisease->count() > 0 ? 0 : -1);
     if (ECmbYplb)
         ECmbYplb->setEnabled(true);
     if (narcotic()) {
@@ -408,6 +481,8 @@ void TWesternPrescriptionPage::NewDocument()
     }
     if (pharmacy->currentIndex() < 0 && pharmacy->count() > 0)
         pharmacy->setCurrentIndex(0);
+    // An insured patient's prescription under a special disease: the window asks which.
+    newSpecialDisease(narcotic() ? QStringLiteral("DYG") : QStringLiteral("YMDEFG"));
     startEntry(2, OperMode::Add);
     f->SetCommandEnabled(EncounterCommand::TBtnPrev, true);
     f->SetCommandEnabled(EncounterCommand::TBtnLast, true);
@@ -418,13 +493,17 @@ void TWesternPrescriptionPage::BeginEdit()
     IEncounterFrame* f = Frame();
     if (!f)
         return;
+    if (narcotic() && !f->State().FMayPrescribeNarcotics) {
+        ShowWarning(QStringLiteral("对不起！你毒、麻权限不足或没有毒麻药品！"));
+        return;
+    }
     const QString no = Rules()->CurrentNumber().trimmed();
-    if (no.isEmpty() || no == QStringLiteral("0") || m_lines.rowCount() == 0) {
+    if (no.isEmpty() || (!narcotic() && no == QStringLiteral("0"))) {
         ShowWarning(QStringLiteral("没有处方可以修改"));
         return;
     }
-    if (narcotic() && !f->State().FMayPrescribeNarcotics) {
-        ShowWarning(QStringLiteral("对不起！你毒、麻权限不足或没有毒麻药品！"));
+    if (m_lines.rowCount() == 0) {
+        ShowWarning(narcotic() ? QStringLiteral("所要修改的处方不存在") : QStringLiteral("没有处方可以修改"));
         return;
     }
     const int kind = KindItem();
@@ -443,6 +522,7 @@ void TWesternPrescriptionPage::BeginEdit()
     }
     startEntry(1, OperMode::Modify);
     Rules()->UpdatePrevNextButtons(no, PrevNextScope::Patient);
+    restorePrescriptionSpecialDisease();
 }
 
 void TWesternPrescriptionPage::CancelEdit(bool activePage)
@@ -477,41 +557,42 @@ void TWesternPrescriptionPage::WindowActivated()
     setDrugPickerFilter();
 }
 
+void TWesternPrescriptionPage::ScopeChanged()
+{
+    setDrugPickerFilter();
+}
+
 void TWesternPrescriptionPage::setDrugPickerFilter()
 {
     if (!Frame())
         return;
     const TEncounterState& st = Frame()->State();
-    if (narcotic()) {
-        // The narcotic, poison and psychotropic drugs of the pharmacy within the doctor's
-        // levels: a psychotropic drug at or above the doctor's (non-zero) level, or of level
-        // "0"; the kinds the doctor may prescribe.
-        auto level = [](const QString& v) { return v.trimmed().isEmpty() ? QStringLiteral("0") : v.trimmed(); };
-        const TPrescriberLevels& l = st.FPrescriberLevels;
-        TQueryOption& o = IptEdtXyyp->QueryOption();
-        o.FilterStr = QStringLiteral("YFBMBH=?::numeric AND CFJB00 <= ?::numeric AND GZDJ00 <= ? AND MZDJ00 <= ? "
-                                     "AND DPDJ00 <= ? AND ((SJDJ00 >= ? AND ? > '0') OR SJDJ00 = '0') AND KSSDJ0 <= ? "
-                                     "AND strpos(?, LBBH00) > 0");
-        const QString kinds = st.FAllowedCfKinds.trimmed().isEmpty() ? QStringLiteral("012") : st.FAllowedCfKinds;
-        o.FilterValues = {pharmacy->currentValue().trimmed(), level(l.CFJB00), level(l.GZDJ00), level(l.MZDJ00),
-                          level(l.DPDJ00), level(l.SJDJ00), level(l.SJDJ00), level(l.KSSJB0), kinds};
-        return;
+    const t_Brxx& patient = Frame()->Visit().CurBrxx;
+    TDrugPickerInputs in;
+    in.tag = Tag();
+    if (!narcotic()) {
+        in.classes = KindItem() == 1 ? WsParams.PatentRxDrugClasses : WsParams.WesternRxDrugClasses;
+        if (in.classes.isEmpty())
+            in.classes = KindItem() == 1 ? QStringList{QStringLiteral("1"), QStringLiteral("3")}
+                                         : QStringList{QStringLiteral("0"), QStringLiteral("3")};
     }
-    QStringList classes = KindItem() == 1 ? WsParams.PatentRxDrugClasses : WsParams.WesternRxDrugClasses;
-    if (classes.isEmpty())
-        classes = KindItem() == 1 ? QStringList{QStringLiteral("1"), QStringLiteral("3")}
-                                  : QStringList{QStringLiteral("0"), QStringLiteral("3")};
+    in.pharmacy = pharmacy->currentValue().trimmed();
+    in.scope = narcotic() ? QChar(u'0') : DrugScope();
+    in.deptId = st.FDeptId;
+    in.doctorId = st.FDoctorId;
+    in.levels = st.FPrescriberLevels;
+    in.allowedKinds = st.FAllowedCfKinds;
+    in.ybzxlb = patient.ybzxlb;
+    in.YBBRLB = patient.YBBRLB;
+    in.FBBH00 = patient.FBBH00;
+    in.SFXNH0 = patient.SFXNH0;
+    in.specialDisease = SpecialDiseaseCodeOfPage();
+    const TDrugPickerFilter f = DrugPickerFilter(in);
     TQueryOption& o = IptEdtXyyp->QueryOption();
-    // Every value bound: the pharmacy, the classes and the doctor's levels.
-    o.FilterStr = QStringLiteral("LBBH00 = ANY(?) AND YFBMBH=?::numeric AND CFJB00 <= ?::numeric AND GZDJ00 <= ? "
-                                 "and KSSDJ0 <= ?");
-    o.FilterValues = {QVariant(classes), pharmacy->currentValue().trimmed(),
-                      st.FPrescriberLevels.CFJB00.trimmed().isEmpty() ? QStringLiteral("0")
-                                                                       : st.FPrescriberLevels.CFJB00.trimmed(),
-                      st.FPrescriberLevels.GZDJ00.trimmed().isEmpty() ? QStringLiteral("0")
-                                                                       : st.FPrescriberLevels.GZDJ00.trimmed(),
-                      st.FPrescriberLevels.KSSJB0.trimmed().isEmpty() ? QStringLiteral("0")
-                                                                       : st.FPrescriberLevels.KSSJB0.trimmed()};
+    o.TableName = f.table;
+    o.FilterStr = f.filter;
+    o.FilterValues = f.values;
+    ApplyDrugPickerColumns(o.FieldList, patient.FBBH00, patient.SFXNH0, f.insured);
 }
 
 bool TWesternPrescriptionPage::FunctionKey(int key)
@@ -553,14 +634,83 @@ QString TWesternPrescriptionPage::narcoticPharmacyClass() const
     return c.isNull() || c.toString().trimmed().isEmpty() ? QStringLiteral("0") : c.toString().trimmed();
 }
 
+bool TWesternPrescriptionPage::herbalNarcotic() const
+{
+    return narcotic() && m_narcoticClass == QStringLiteral("2") && WsParams.YS_ZYDMSRSFPBCXSL.trimmed() == u"Y";
+}
+
+void TWesternPrescriptionPage::narcoticPharmacyFollows()
+{
+    m_narcoticClass = narcoticPharmacyClass();
+    // A herbal pharmacy's narcotic prescription counts its herbal doses, not the duration.
+    const bool hidden = WsParams.YS_ZYDMSRSFPBCXSL.trimmed() == u"Y" && m_narcoticClass == QStringLiteral("2");
+    DBgEhXYCF->setColumnHidden(ColDays, hidden);
+    DBgEhXYCF->setColumnHidden(ColDays + 1, hidden);
+}
+
+bool TWesternPrescriptionPage::PharmacyChanged(bool fromKindChange)
+{
+    if (!Frame())
+        return true;
+    const int chosen = pharmacy->currentIndex();
+    if (!editing()) {
+        m_lastPharmacy = chosen;
+        setDrugPickerFilter();
+        return true;
+    }
+    if (chosen == m_lastPharmacy && !fromKindChange)
+        return true;
+    bool drugs = false;
+    for (int r = 0; r < m_lines.rowCount() && !drugs; ++r)
+        drugs = !m_lines.text(r, QStringLiteral("YPNM00")).trimmed().isEmpty();
+    bool accepted = true;
+    if (narcotic())
+        accepted = AskYesNo(QStringLiteral("真的要改变药房吗？"), QStringLiteral("询问"));
+    else if (drugs)
+        accepted = AskYesNo(QStringLiteral("还有药品未保存，真的要改变药房吗？"), QStringLiteral("询问"));
+    if (!accepted) {
+        if (!fromKindChange) {
+            const QSignalBlocker quiet(pharmacy);
+            pharmacy->setCurrentIndex(m_lastPharmacy);
+        }
+        return false;
+    }
+    m_lastPharmacy = chosen;
+    if (narcotic())
+        narcoticPharmacyFollows();
+    setDrugPickerFilter();
+    // The kind change that follows clears the lines anyway.
+    if (!fromKindChange && drugs)
+        repriceLines();
+    return true;
+}
+
+void TWesternPrescriptionPage::repriceLines()
+{
+    const t_Brxx& patient = Frame()->Visit().CurBrxx;
+    QStringList missing;
+    try {
+        missing = PriceLinesFromPharmacy(Frame()->Session(), m_lines, Tag(), pharmacy->currentValue(), patient.ybzxlb,
+                                         patient.YBBRLB, patient.FBBH00);
+    } catch (const DbError& e) {
+        ShowDBError(kEncounterCaptionForChecks, e);
+    }
+    if (m_lines.rowCount() == 0)
+        m_lines.AppendLine(false);
+    if (!missing.isEmpty())
+        ShowInfo(QStringLiteral("药房") + pharmacy->currentText().trimmed() + QStringLiteral("没有药品") + missing.join(u','));
+    showAmount(false);
+}
+
 void TWesternPrescriptionPage::collectHeader()
 {
     TPrescriptionHeader& h = m_draft->header;
+    m_draft->totalReadOnly = narcotic() ? Settings().totalReadOnlyNarcotic : Settings().totalReadOnlyWestern;
     h.CFLSH0 = Rules()->CurrentNumber().trimmed();
     h.YFBMBH = pharmacy->currentValue().trimmed();
     h.YPDLBH = KindItem() == 1 ? QStringLiteral("1") : QStringLiteral("0");
     if (narcotic()) {
-        h.YPDLBH = narcoticPharmacyClass();
+        h.YPDLBH = m_narcoticClass;
         h.ZYTS00 = seEditZYTS->text();
         h.BRDZ00 = IptEdtBRDZ->text().trimmed();
         h.BZID00.clear();
@@ -578,14 +728,14 @@ void TWesternPrescriptionPage::collectHeader()
                            .toString()
                            .trimmed();
     }
-    h.TSBZBH = specialDisease->currentData().toString();
+    h.TSBZBH = SpecialDiseaseCodeOfPage();
     bool ok = false;
     const int light = Frame()->State().TytCheckResult.trimmed().toInt(&ok);
     h.TSYS00 = ok ? light : -1;
     m_draft->levels = Frame()->State().FPrescriberLevels;
     m_draft->pharmacyName = pharmacy->currentText().trimmed();
     m_draft->allowedKinds = Frame()->State().FAllowedCfKinds;
-    m_draft->pharmacyKind = narcotic() && narcoticPharmacyClass() == QStringLiteral("2") ? 2 : 0;
+    m_draft->pharmacyKind = narcotic() && m_narcoticClass == QStringLiteral("2") ? 2 : 0;
     m_draft->narcoticDiagnosisChosen = !narcotic() || !h.BZID00.isEmpty();
     const QModelIndex current = DBgEhXYCF->currentIndex();
     DBgEhXYCF->PostEditor();
@@ -600,20 +750,7 @@ void TWesternPrescriptionPage::openPicker(TInputEditBDE* picker, int row, int co
         return;
     m_openPicker = picker;
     m_pickRow = row;
-    picker->SelectedValues.clear();
-    const QRect cell = DBgEhXYCF->visualRect(m_lines.index(row, column));
-    const QPoint at = DBgEhXYCF->viewport()->mapTo(this, cell.topLeft());
-    picker->setGeometry(QRect(at, QSize(cell.width() + 3, std::max(cell.height(), 22))));
-    picker->setText(text);
-    picker->setCursorPosition(int(text.size()));
-    picker->show();
-    picker->raise();
-    picker->setFocus(Qt::OtherFocusReason);
-    if (!text.isEmpty()) {
-        // The typed character opens the hint list, as the key would in the edit itself.
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, text);
-        QApplication::sendEvent(picker, &release);
-    }
+    placePicker(picker, DBgEhXYCF, m_lines.index(row, column), text);
 }
 
 void TWesternPrescriptionPage::closePicker(TInputEditBDE* picker)
@@ -640,28 +777,14 @@ void TWesternPrescriptionPage::pickerChosen(TInputEditBDE* picker)
     }
     const bool chosen = !picker->SelectedValues.isEmpty() && !picker->text().trimmed().isEmpty();
     int nextColumn = ColDrug;
-    m_reacting = true;
     if (picker == IptEdtXyyp) {
         nextColumn = ColDose;
-        if (chosen) {
-            const bool selfPay = Frame() && Frame()->Visit().CurBrxx.ybzxlb.trimmed() == QStringLiteral("0") &&
-                                 WsParams.YS_ZFBRZFBLYBLB.trimmed() != QStringLiteral("-1");
-            m_lines.SetDrug(row, r, QString(QChar::fromLatin1(WsParams.YS_XSYPBM)), selfPay,
-                            WsParams.YS_YPMRSZ == QStringLiteral("Y"));
-        }
+        m_skinTestPending = false;
+        if (chosen && !drugChosen(picker, row, r))
+            return;
     } else if (picker == IptEdtXyyf) {
         nextColumn = ColFrequency;
-        if (chosen) {
-            m_lines.SetUsage(row, r.value(QStringLiteral("YFID00")).toString().trimmed(),
-                             r.value(QStringLiteral("YPYFMC")).toString().trimmed());
-            // A grouped line spreads its usage over its group.
-            for (int g : m_lines.GroupRows(row))
-                if (g != row)
-                    m_lines.SetUsage(g, m_lines.text(row, QStringLiteral("YFID00")).trimmed(),
-                                     m_lines.text(row, QStringLiteral("YFMC")));
-        } else {
-            m_lines.SetUsage(row, {}, {});
-        }
+        usageChosen(row, r, chosen);
     } else if (picker == IptEdtXYCQLY) {
         nextColumn = ColReason;
         m_lines.setValue(row, QStringLiteral("CQLY00"),
@@ -669,14 +792,21 @@ void TWesternPrescriptionPage::pickerChosen(TInputEditBDE* picker)
     } else if (picker == IptEdtXypc) {
         nextColumn = ColDays;
         if (chosen) {
+            m_reacting = true;
             m_lines.SetFrequency(row, r.value(QStringLiteral("PCID00")).toString().trimmed(),
                                  r.value(QStringLiteral("PCMC00")).toString().trimmed(),
                                  r.value(QStringLiteral("ZQDW00")).toString().trimmed(), r.value(QStringLiteral("ZQCS00")));
             m_reacting = false;
             fieldTyped(row, QStringLiteral("PCID00"));
         }
+    } else if (picker == IptEdtXyps) {
+        nextColumn = ColNote;
+        m_lines.setValue(row, QStringLiteral("PSMC"), chosen ? r.value(QStringLiteral("PSMC00")) : QVariant());
+        m_lines.setValue(row, QStringLiteral("PSLBID"), chosen ? r.value(QStringLiteral("PSID00")) : QVariant());
+    } else if (picker == IptEdtXyyfsm) {
+        nextColumn = ColPrice + 1;
+        noteChosen(row, r, chosen);
     }
-    m_reacting = false;
     closePicker(picker);
     if (picker == IptEdtXyyp && chosen)
         CalcDrugLineTotal(row);
@@ -687,12 +817,128 @@ void TWesternPrescriptionPage::pickerChosen(TInputEditBDE* picker)
         ReviewDrugChosen(row);
 }
 
+bool TWesternPrescriptionPage::drugChosen(TInputEditBDE* picker, int row, const QVariantMap& r)
+{
+    IEncounterFrame* f = Frame();
+    const t_Brxx& patient = f->Visit().CurBrxx;
+    auto t = [&r](const char* name) { return r.value(QString::fromLatin1(name)).toString().trimmed(); };
+    TDrugChoiceAsk ask;
+    ask.drugId = t("YPNM00");
+    ask.stockFactor = t("K2J000");
+    ask.stockUnit = t("KCDW00");
+    ask.patientId = patient.BRID00.toString();
+    ask.ybzxlb = patient.ybzxlb;
+    ask.specialDisease = SpecialDiseaseCodeOfPage();
+    DrugChoiceAnswer answer = DrugChoiceAnswer::Take;
+    try {
+        answer = AskDrugChoiceSteps(f->Session(), ask);
+    } catch (const DbError& e) {
+        ShowDBError(kEncounterCaptionForChecks, e);
+        answer = DrugChoiceAnswer::RefusedHide;
+    }
+    if (answer == DrugChoiceAnswer::RefusedAgain) {
+        // Another drug for the line.
+        picker->clear();
+        picker->SelectedValues.clear();
+        picker->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    if (answer == DrugChoiceAnswer::RefusedHide) {
+        closePicker(picker);
+        if (!narcotic()) {
+            DBgEhXYCF->setFocus();
+            DBgEhXYCF->GoTo(row, ColDrug);
+        }
+        return false;
+    }
+    if (t("SFPSYY") == QStringLiteral("Y")) {
+        m_skinTestPending = true;
+        ShowWarning(QStringLiteral("请注意输入皮试！！"));
+    }
+    TPrescriptionLinesModel::DrugOptions o;
+    o.nameRule = QString(QChar::fromLatin1(WsParams.YS_XSYPBM));
+    o.selfPay = patient.ybzxlb.trimmed() == QStringLiteral("0") && WsParams.YS_ZFBRZFBLYBLB.trimmed() != u"-1";
+    o.defaults = WsParams.YS_YPMRSZ == QStringLiteral("Y");
+    if (o.defaults)
+        o.dose = DoseQuantity(f->Session(), t("YPNM00"), t("CYL000"), patient.BRID00.toString());
+    if (RxCheckParam("YS_PSYPSFMRPS", "Y") == QStringLiteral("Y"))
+        o.skinTestId = WsParams.SkinTestPSID.trimmed();
+    m_reacting = true;
+    m_lines.SetDrug(row, r, o);
+    m_reacting = false;
+    return true;
+}
+
+void TWesternPrescriptionPage::usageChosen(int row, const QVariantMap& r, bool chosen)
+{
+    DbSession& db = Frame()->Session();
+    double factor = 1;
+    m_reacting = true;
+    try {
+        if (chosen) {
+            m_lines.SetUsage(row, r.value(QStringLiteral("YFID00")).toString().trimmed(),
+                             r.value(QStringLiteral("YPYFMC")).toString().trimmed());
+            factor = r.value(QStringLiteral("YFDYJL")).toString().trimmed().isEmpty()
+                         ? 1
+                         : r.value(QStringLiteral("YFDYJL")).toDouble();
+            // A usage that changes the dose: the line's dose by the usage.
+            if (factor != 1) {
+                const QString dose = UsageDose(db, m_lines.text(row, QStringLiteral("YPNM00")), factor);
+                if (dose != QStringLiteral("-1"))
+                    m_lines.setValue(row, QStringLiteral("CSL000"), dose);
+            }
+        } else {
+            m_lines.SetUsage(row, {}, {});
+        }
+        // A grouped line spreads its usage over its group.
+        const QString usage = m_lines.text(row, QStringLiteral("YFID00")).trimmed();
+        const double groupFactor = UsageDoseFactor(db, usage);
+        for (int g : m_lines.GroupRows(row)) {
+            if (g == row || m_lines.text(g, QStringLiteral("YFID00")).trimmed() == usage)
+                continue;
+            m_lines.SetUsage(g, usage, m_lines.text(row, QStringLiteral("YFMC")));
+            if (factor != 1) {
+                const QString dose = UsageDose(db, m_lines.text(g, QStringLiteral("YPNM00")), groupFactor);
+                if (dose != QStringLiteral("-1")) {
+                    m_lines.setValue(g, QStringLiteral("CSL000"), dose);
+                    m_reacting = false;
+                    CalcDrugLineTotal(g);
+                    m_reacting = true;
+                }
+            }
+        }
+    } catch (const DbError& e) {
+        ShowDBError(kEncounterCaptionForChecks, e);
+    }
+    m_reacting = false;
+    if (factor != 1)
+        CalcDrugLineTotal(row);
+}
+
+void TWesternPrescriptionPage::noteChosen(int row, const QVariantMap& r, bool chosen)
+{
+    const QString note = r.value(QStringLiteral("YFSMMC")).toString().trimmed();
+    const QString current = m_lines.text(row, QStringLiteral("YYZF00")).trimmed();
+    QString text = current;
+    if (chosen) {
+        // With YS_CDJLSFTCZF 'Y' the note joins the instruction (an over-dose reason in it
+        // stays); else it replaces it.
+        text = WsParams.YS_CDJLSFTCZF == QChar(u'Y') && !current.isEmpty() ? current + QStringLiteral("  ") + note : note;
+    } else if (WsParams.YS_CDJLSFTCZF == QChar(u'N')) {
+        text.clear();
+    }
+    m_lines.setValue(row, QStringLiteral("YYZF00"), text.isEmpty() ? QVariant() : QVariant(LeftColumns(text, 30)));
+}
+
 bool TWesternPrescriptionPage::eventFilter(QObject* watched, QEvent* e)
 {
     if (narcotic() && (watched == IptEdtDMZD || watched == IptEdtBRDZ))
         return narcoticHeaderKey(static_cast<QLineEdit*>(watched), e);
+    if (watched == pharmacy && narcotic() && pharmacyKey(e, IptEdtDMZD))
+        return true;
     auto* picker = qobject_cast<TInputEditBDE*>(watched);
-    if (picker && (picker == IptEdtXyyp || picker == IptEdtXyyf || picker == IptEdtXypc || picker == IptEdtXYCQLY)) {
+    if (picker && (picker == IptEdtXyyp || picker == IptEdtXyyf || picker == IptEdtXypc || picker == IptEdtXYCQLY ||
+                   picker == IptEdtXyps || picker == IptEdtXyyfsm)) {
         if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
             const int row = m_pickRow;
             closePicker(picker);
@@ -700,6 +946,8 @@ bool TWesternPrescriptionPage::eventFilter(QObject* watched, QEvent* e)
             DBgEhXYCF->GoTo(row, picker == IptEdtXyyp   ? ColDrug
                                  : picker == IptEdtXyyf ? ColUsage
                                  : picker == IptEdtXypc ? ColFrequency
+                                 : picker == IptEdtXyps ? ColSkinTest
+                                 : picker == IptEdtXyyfsm ? ColNote
                                                         : ColReason);
             return true;
         }
@@ -795,7 +1043,11 @@ void TWesternPrescriptionPage::enterNext()
         return;
     const int c = current.column();
     const bool byInstruction = WsParams.YS_CFLRSFBXDDZFZD.trimmed() == QStringLiteral("Y");
-    if ((c == ColTotal && !byInstruction) || (c == 13 && byInstruction) || c == 17 || c == ColReason) {
+    // A line waiting for its skin test is completed in the skin-test column.
+    if ((c == ColTotal && !m_skinTestPending && !byInstruction) ||
+        (c == ColSkinTest && m_skinTestPending && !byInstruction) || (c == ColNote && byInstruction) || c == 17 ||
+        c == ColReason) {
+        m_skinTestPending = false;
         if (c == ColTotal)
             DBgEhXYCF->GoTo(current.row(), ColUnit);
         // A finished line passes the line checks before the next one starts.
@@ -809,10 +1061,15 @@ void TWesternPrescriptionPage::enterNext()
 
 bool TWesternPrescriptionPage::gridKey(QKeyEvent* e)
 {
+    const int k = e->key();
+    // Ctrl+Q: the prescription kind.
+    if (!narcotic() && ECmbYplb && k == Qt::Key_Q && (e->modifiers() & Qt::ControlModifier)) {
+        ECmbYplb->setFocus();
+        return true;
+    }
     if (!editing())
         return false;
     const QModelIndex current = DBgEhXYCF->currentIndex();
-    const int k = e->key();
     if (k == Qt::Key_Insert)
         return true;
     if (k == Qt::Key_Return || k == Qt::Key_Enter) {
@@ -874,8 +1131,12 @@ bool TWesternPrescriptionPage::gridKey(QKeyEvent* e)
     const bool clearKey = k == Qt::Key_Backspace || t == QStringLiteral(".");
     switch (c) {
     case ColDrug:
-        if (WpPickerChar(t))
+        // The narcotic search needs a pharmacy; the search follows pharmacy, insurance and
+        // special disease as they are now.
+        if (WpPickerChar(t) && !(narcotic() && (pharmacy->count() == 0 || pharmacy->currentIndex() < 0))) {
+            setDrugPickerFilter();
             openPicker(IptEdtXyyp, row, ColDrug, t);
+        }
         return true;
     case ColUsage:
         if (WpPickerChar(t))
@@ -892,9 +1153,26 @@ bool TWesternPrescriptionPage::gridKey(QKeyEvent* e)
             m_lines.setValue(row, QStringLiteral("ZXCS00"), QVariant());
         }
         return true;
+    case ColSkinTest:
+        if (WpPickerChar(t) || clearKey) {
+            // The skin test is chosen anew: what the line had goes.
+            m_lines.setValue(row, QStringLiteral("PSLBID"), QVariant());
+            m_lines.setValue(row, QStringLiteral("PSMC"), QVariant());
+        }
+        if (WpPickerChar(t))
+            openPicker(IptEdtXyps, row, ColSkinTest, t);
+        return true;
+    case ColNote:
+        // A blank (on the narcotic sheet any letter or digit too) opens the usage notes;
+        // other keys write the instruction.
+        if (t == QStringLiteral(" ") || (narcotic() && WpPickerChar(t))) {
+            openPicker(IptEdtXyyfsm, row, ColNote, t);
+            return true;
+        }
+        return false;
     case ColDose:
     case ColDays:
-        if (c == ColDays && clearKey) {
+        if (c == ColDays && clearKey && !narcotic()) {
             m_lines.setValue(row, QStringLiteral("YYSJ00"), QVariant());
             m_lines.setValue(row, QStringLiteral("ZXCS00"), QVariant());
             return true;
@@ -904,9 +1182,9 @@ bool TWesternPrescriptionPage::gridKey(QKeyEvent* e)
     case ColTotal:
         return !(t[0].isDigit() || k == Qt::Key_Backspace);
     case ColReason:
-        // A blank opens the over-limit reasons.
-        if (t == QStringLiteral(" "))
-            openPicker(IptEdtXYCQLY, row, ColReason, t);
+        // A blank (on the narcotic sheet any letter or digit too) opens the over-limit reasons.
+        if (t == QStringLiteral(" ") || (narcotic() && WpPickerChar(t)))
+            openPicker(IptEdtXYCQLY, row, ColReason, QStringLiteral(" "));
         return true;
     default:
         return false;
@@ -971,6 +1249,17 @@ void TWesternPrescriptionPage::joinGroup(int row)
             continue;
         for (const char* f : {"YFID00", "YFMC", "PCID00", "PCMC", "LCDW", "YYSJ00", "YYSJDW", "ZQCS00"})
             m_lines.setValue(row, QString::fromLatin1(f), m_lines.value(g, QString::fromLatin1(f)));
+        // The group's usage may change the dose.
+        try {
+            const double factor = UsageDoseFactor(Frame()->Session(), m_lines.text(row, QStringLiteral("YFID00")));
+            if (factor != 1) {
+                const QString dose = UsageDose(Frame()->Session(), m_lines.text(row, QStringLiteral("YPNM00")), factor);
+                if (dose != QStringLiteral("-1"))
+                    m_lines.setValue(row, QStringLiteral("CSL000"), dose);
+            }
+        } catch (const DbError& e) {
+            ShowDBError(kEncounterCaptionForChecks, e);
+        }
         if (!m_lines.text(row, QStringLiteral("YPNM00")).trimmed().isEmpty())
             CalcDrugLineTotal(row);
         m_lines.UpdateExecutions(row);
@@ -983,13 +1272,17 @@ void TWesternPrescriptionPage::CalcDrugLineTotal(int row)
     if (!editing() || row < 0 || row >= m_lines.rowCount())
         return;
     auto t = [this, row](const char* f) { return m_lines.text(row, QString::fromLatin1(f)).trimmed(); };
+    // A narcotic prescription through a herbal pharmacy counts its herbal doses as the
+    // periods (kind "3").
+    const bool byDoses = herbalNarcotic();
     const Money dose = Money::parseOr0(t("CSL000"));
     const Money content = Money::parseOr0(t("ZHL000"));
-    const int periods = int(t("YYSJ00").toDouble());
-    if (dose.units() <= 0 || content.units() <= 0 || periods < 0 || t("PCID00").isEmpty())
+    const int periods = byDoses ? seEditZYTS->value() : int(t("YYSJ00").toDouble());
+    if (dose.units() <= 0 || content.units() <= 0 || periods < 0 || (!byDoses && t("PCID00").isEmpty()))
         return;
-    const bool special = !specialDisease->currentText().trimmed().isEmpty();
-    const QString f2j = Money::parseOr0(t("F2J000")).isZero() ? QStringLiteral("1") : t("F2J000");
+    const bool special = !specialDisease->isHidden() && !specialDisease->currentText().trimmed().isEmpty();
+    const QString f2j =
+        byDoses || Money::parseOr0(t("F2J000")).isZero() ? QStringLiteral("1") : t("F2J000");
     QString total;
     try {
         const VisitContext& visit = Frame()->Visit();
@@ -1069,14 +1362,8 @@ void TWesternPrescriptionPage::showAmount(bool afterChange)
     const Money total = m_lines.Amount();
     amount->setText(WithoutTrailingZeros(total.toString(2)));
     Frame()->State().FCfTotalAmount = total;
-    const double limit = WsParams.YS_CFXXB0_DCFXE;
-    if (!afterChange || m_amountWarned || !editing())
-        return;
-    if (total < Money::parse(QString::number(limit, 'f', 4)).value_or(Money()))
-        return;
-    // Once in the life of the window.
-    m_amountWarned = true;
-    ShowWarning(QStringLiteral("你所开的金额已达到或超过'") + QString::number(limit) + QStringLiteral("'元！"));
+    if (afterChange && editing())
+        warnAmount(total, false);
 }
 
 void TWesternPrescriptionPage::kindActivated(int item)
@@ -1116,7 +1403,27 @@ void TWesternPrescriptionPage::kindActivated(int item)
                 return true;
         return false;
     }();
-    SetKindItem(KindItem());
+    const int oldKind = m_lastKind;
+    const int oldPharmacy = m_lastPharmacy;
+    // The new kind's pharmacies; the change of pharmacy asks as the combo would.
+    {
+        const QSignalBlocker block(ECmbYplb);
+        ECmbYplb->setCurrentIndex(item);
+    }
+    fillPharmacies(item);
+    if (pharmacy->currentIndex() < 0 && pharmacy->count() > 0)
+        pharmacy->setCurrentIndex(0);
+    if (editing() && !PharmacyChanged(true)) {
+        SetKindItem(oldKind);
+        const QSignalBlocker quiet(pharmacy);
+        pharmacy->setCurrentIndex(oldPharmacy);
+        m_lastPharmacy = oldPharmacy;
+        setDrugPickerFilter();
+        return;
+    }
+    m_lastKind = item;
+    m_lastPharmacy = pharmacy->currentIndex();
+    setDrugPickerFilter();
     if (editing() && hadDrugs) {
         ShowWarning(QStringLiteral("转换药品类别将清除所有录入的药品!"));
         while (m_lines.rowCount() > 0)

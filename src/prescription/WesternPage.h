@@ -46,6 +46,7 @@ public:
     void SetReadOnly(bool readOnly) override;
     std::vector<IVisitSavePart*> SaveParts() override { return {m_part.get(), ReviewPart(), m_printPart.get()}; }
     void WindowActivated() override;
+    void ScopeChanged() override;
 
     // The window's order gate (CheckNewOrderAllowed with origin "0" or "1"); it ends the
     // caller with SilentAbort when it refuses.
@@ -70,6 +71,16 @@ public:
     TInputEditBDE* IptEdtXyyf = nullptr;  // usage
     TInputEditBDE* IptEdtXypc = nullptr;  // frequency
     TInputEditBDE* IptEdtXYCQLY = nullptr;  // over-limit reason
+    TInputEditBDE* IptEdtXyps = nullptr;    // skin test (IptEdtDMPS on the narcotic sheet)
+    TInputEditBDE* IptEdtXyyfsm = nullptr;  // usage note (IptEdtDMYFSM)
+
+    // CmbXYLYFChange / CmbDMLYFChange: a pharmacy chosen while the prescription is written.
+    // The western sheet asks "还有药品未保存，真的要改变药房吗？" when it holds drugs, the
+    // narcotic sheet "真的要改变药房吗？" always; No puts the last pharmacy back. Yes keeps
+    // the new one: its drugs and prices are offered from then on, and the drugs already
+    // written take its prices (those it does not keep leave the prescription, named), so
+    // a prescription never goes to one pharmacy with another's prices. False when refused.
+    bool PharmacyChanged(bool fromKindChange = false);
 
     // TfrmYS_CFLR.CalcDrugLineTotal("0") for a row: its total from SF_YS_LYLJS0.
     void CalcDrugLineTotal(int row);
@@ -113,6 +124,18 @@ private:
     void setDrugPickerFilter();
     void openPicker(TInputEditBDE* picker, int row, int column, const QString& text);
     void pickerChosen(TInputEditBDE* picker);
+    // The steps of a chosen drug before its line takes it; false when the drug was refused
+    // (the picker then stays open for another or is closed, as the step says).
+    bool drugChosen(TInputEditBDE* picker, int row, const QVariantMap& drug);
+    void usageChosen(int row, const QVariantMap& usage, bool chosen);
+    void noteChosen(int row, const QVariantMap& note, bool chosen);
+    // The drugs written so far priced from the pharmacy now chosen.
+    void repriceLines();
+    // The narcotic sheet's pharmacy: its drug class (2 herbal) and the 持续用药 columns.
+    void narcoticPharmacyFollows();
+    bool herbalNarcotic() const;
+    // QueryCfmxAfterScroll: the return reason of the current line in the status bar.
+    void showReturnReason(int row);
     void closePicker(TInputEditBDE* picker);
     bool gridKey(class QKeyEvent* e);
     // The narcotic header's keys: Enter or the right arrow leave the diagnosis for the
@@ -138,7 +161,9 @@ private:
     std::unique_ptr<TPrescriptionPrintOnSavePart> m_printPart;
     TInputEditBDE* m_openPicker = nullptr;
     int m_pickRow = -1;
-    bool m_amountWarned = false;
     bool m_reacting = false;
+    bool m_skinTestPending = false;  // FSkinTestPending
     int m_lastKind = 0;
+    int m_lastPharmacy = -1;         // FLastWesternPharmacy / FLastNarcoticPharmacy
+    QString m_narcoticClass = QStringLiteral("0");
 };

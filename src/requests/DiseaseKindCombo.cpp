@@ -1,59 +1,6 @@
 #include "requests/DiseaseKindCombo.h"
-#include "common/EncounterState.h"
-#include "common/DiseaseKindChoice.h"
 #include "common/VisitContext.h"
 #include "common/WsParams.h"
-
-#include <QComboBox>
-#include <QLabel>
-
-void ApplySpecialDiseaseControls(const TSpecialDiseaseControls& c, QComboBox* combo, QLabel* label)
-{
-    const bool shown = c.visibility == TSpecialDiseaseControls::Shown;
-    combo->setVisible(shown);
-    if (label)
-        label->setVisible(shown);
-    if (c.entries == TSpecialDiseaseControls::Clear) {
-        combo->clear();
-    } else if (c.entries == TSpecialDiseaseControls::Refill) {
-        combo->clear();
-        for (int i = 0; i < c.names.size(); ++i)
-            combo->addItem(c.names[i], c.codes.value(i));
-        combo->setCurrentIndex(combo->count() > 0 ? 0 : -1);
-    }
-}
-
-QString SpecialDiseaseCode(const QComboBox* combo)
-{
-    if (!combo || combo->isHidden() || combo->currentIndex() < 0)
-        return {};
-    return combo->currentData().toString().trimmed();
-}
-
-void SelectSpecialDisease(QComboBox* combo, const QString& code)
-{
-    const int at = code.trimmed().isEmpty() ? -1 : combo->findData(code.trimmed());
-    combo->setCurrentIndex(at >= 0 ? at : (combo->count() > 0 ? 0 : -1));
-}
-
-bool SpecialDiseaseAskable(const VisitContext& visit, const QString& switchLetters)
-{
-    const QString category = visit.CurBrxx.ybzxlb.trimmed();
-    return !category.isEmpty() && category != QLatin1String("0") && WsParams.MZYS_YBTSBZ == 'Y' &&
-           switchLetters.contains(QLatin1Char(WsParams.YS_SFTCXZTSBZCT)) && visit.State.FSpecialDiseaseCatalogue;
-}
-
-bool AskVisitSpecialDisease(ISpecialDiseaseChoice* choice, VisitContext& visit, qint64 deptNo)
-{
-    if (!choice)
-        return false;
-    const std::optional<QString> code =
-        choice->Choose({visit.CurBrxx.ybzxlb.trimmed(), deptNo, visit.CurBrxx.BRID00.toString()});
-    if (!code)
-        return false;
-    visit.State.VisitSpecialDiseaseCode = *code;
-    return true;
-}
 
 bool AskSpecialDiseaseOnExamAdd(ISpecialDiseaseChoice* choice, VisitContext& visit, qint64 deptNo)
 {

@@ -1,4 +1,5 @@
 #include "requests/ExamPage.h"
+#include "requests/ItemScopeFilters.h"
 #include "requests/RequestQuote.h"
 
 #include "common/EncounterState.h"
@@ -186,6 +187,8 @@ TExamPage::TExamPage(QWidget* parent) : QWidget(parent)
            [this] { OpenLisRequestReport(m_frame->Session(), CurrentVisit(), menuLine().YJDJH0); });
     action("N_JCZLYY", QStringLiteral("检查治疗预约"), [this] { OpenExamAppointment(CurrentVisit()); });
     action("N_YNZDZSK_ZL2", QStringLiteral("院内字典知识库"), [this] { OpenItemKnowledgeBase(menuLine().ZLXMID); });
+    m_commonItems = new TCommonItemsMenu(DBGridEhJcxm, [this] { ApplyItemScope(); });
+    DBGridEhJcxm->addActions({m_commonItems->personal, m_commonItems->department});
     DBGridEhJcxm->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGridEhJcxm, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         if (!m_frame)
@@ -569,10 +572,20 @@ void TExamPage::IptEdtJcxmExit()
     }
 }
 
+void TExamPage::ApplyItemScope()
+{
+    if (!m_frame)
+        return;
+    TScopedPickerInputs in = ScopedItemInputs(*m_frame, WsParams.YS_JCCYZD);
+    in.examDisease = SpecialDiseaseCode(EcombJCTSBZ);
+    ApplyItemPickerFilter(IptEdtJcxm, ExamItemPickerFilter(in));
+}
+
 void TExamPage::tsJCXMShow()
 {
     if (!m_frame)
         return;
+    ApplyItemScope();
     m_frame->SetCommandCaption(EncounterCommand::TBtnEdit, QStringLiteral("修  改(&E)"));
     LoadExamRequests();
     VisitContext& visit = m_frame->Visit();
@@ -732,4 +745,5 @@ void TExamPage::PrepareListMenu()
         show(name, line && l.reported());
     show("MnuLISJYBG", LisReportOffered(l, false));
     show("N_YNZDZSK_ZL2", line);
+    m_commonItems->Prepare(m_commonItemsHidden);
 }

@@ -17,6 +17,7 @@ class QTableWidget;
 class TInputEditBDE;
 class TOtherItems;
 class TOverlayLookup;
+class TCommonItemsMenu;
 
 // The exam page (tsJCXM, tag 4) of the encounter window: one exam, operation or treatment
 // request at a time from its panel (item, executing department, quantity, ticked detail
@@ -38,7 +39,10 @@ public:
 
     int Tag() const override { return PageTag::Exam; }
     void Attach(IEncounterFrame* frame) override;
-    void ApplySettings(const TEncounterPageSettings&) override {}
+    void ApplySettings(const TEncounterPageSettings& settings) override
+    {
+        m_commonItemsHidden = settings.hideCommonDiagnosisMenus;
+    }
     void ShowPage() override { tsJCXMShow(); }
     // Show: the requests, then the special-disease window once per visit (switch "D").
     void tsJCXMShow();
@@ -63,7 +67,9 @@ public:
     int EditFlag() const override;
     std::vector<IVisitSavePart*> SaveParts() override;
     void EditedPageActivated() override {}
-    void WindowActivated() override {}
+    // The exam item picker's filter for the patient and the doctor's scope (SetExamItemPickerFilter).
+    void WindowActivated() override { ApplyItemScope(); }
+    void ApplyItemScope();
 
     // ---- handlers by their names --------------------------------------------------------
     bool LoadExamRequests();
@@ -81,8 +87,10 @@ public:
     void MJczxClick();
     // The list popup's items shown for the current line (PMenuYj opening): pricing, the
     // line's execution (its department's, charged or priced under registration class "1"),
-    // the reports of a charged line, the laboratory's report, the knowledge base.
+    // the reports of a charged line, the laboratory's report, the knowledge base, the
+    // common-dictionary scope of the item picker.
     void PrepareListMenu();
+    TCommonItemsMenu* CommonItemsMenu() const { return m_commonItems; }
     // The patient's balance shown again after an execution charged the deposit.
     std::function<void()> refreshBalance;
     TRequestVisit CurrentVisit() const;
@@ -116,6 +124,8 @@ private:
 
     IEncounterFrame* m_frame = nullptr;
     std::unique_ptr<TExamRequests> m_exams;
+    TCommonItemsMenu* m_commonItems = nullptr;
+    bool m_commonItemsHidden = false;
     std::unique_ptr<TOtherItems> m_rules;
     std::unique_ptr<TExamSavePart> m_savePart;
     TRequestProcs m_procs;

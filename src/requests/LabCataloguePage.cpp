@@ -1,4 +1,5 @@
 #include "requests/LabCataloguePage.h"
+#include "requests/ItemScopeFilters.h"
 #include "requests/RequestGridMenu.h"
 #include "requests/CatalogueCells.h"
 
@@ -45,7 +46,7 @@ TLabCataloguePage::TLabCataloguePage(QWidget* parent) : QWidget(parent)
             {"ZLXMBH", "项目编号", 70, true},   {"PYSM00", "拼音首码", 60, false}, {"WBSM00", "五笔首码", 60, false},
             {"SFJE00", "金额", 60, true},       {"YBLBMC", "医保", 50, true},       {"ZFBL00", "自付", 40, true}};
         TQueryOption o;
-        o.TableName = QStringLiteral("VW_BQ_FBFYYZ");
+        o.TableName = QStringLiteral("VW_YS_FBFYYZ");
         o.FilterStr = QStringLiteral("LBBH00='4'");
         o.FieldList = LookupFieldList(columns);
         o.FieldNumber = int(columns.size());
@@ -274,10 +275,24 @@ void TLabCataloguePage::CreateTreeView()
     tv_ZYZB->expandAll();
 }
 
+void TLabCataloguePage::ApplyItemScope()
+{
+    if (!m_frame)
+        return;
+    TScopedPickerInputs in = ScopedItemInputs(*m_frame, WsParams.YS_JYCYZD);
+    // The picker's own list, with the patient's conditions worked out anew each time.
+    in.labLN = {QStringLiteral("VW_YS_FBFYYZ"), QStringLiteral("LBBH00='4'"), {}, ItemColourField::Keep};
+    in.labLNVisible = IptEdtJyZxxm_LN->isVisibleTo(this);
+    if (m_frame->ActiveTag() == PageTag::LabLN)
+        in.labLNDisease = SpecialDiseaseCode(EcbJytsbzLN);
+    ApplyItemPickerFilter(IptEdtJyZxxm_LN, LabItemPickerFilters(in).jyZxxmLN);
+}
+
 void TLabCataloguePage::tsJYXMLNShow()
 {
     if (!m_frame)
         return;
+    ApplyItemScope();
     m_frame->SetCommandCaption(EncounterCommand::TBtnEdit, QStringLiteral("修  改(&E)"));
     LoadLabRequestsLN();
     VisitContext& visit = m_frame->Visit();

@@ -47,7 +47,9 @@ public:
     int EditFlag() const override { return 0; }
     std::vector<IVisitSavePart*> SaveParts() override;
     void EditedPageActivated() override {}
-    void WindowActivated() override {}
+    // The newer lab item picker's filter for the patient and the doctor's scope.
+    void WindowActivated() override { ApplyItemScope(); }
+    void ApplyItemScope();
 
     std::function<void(const QStringList& groups)> printSheets;
     TLisLink lisLink;

@@ -1,6 +1,8 @@
 #include "requests/LabPage.h"
+#include "requests/ItemScopeFilters.h"
 #include "requests/RequestQuote.h"
 
+#include "common/DbErrorText.h"
 #include "common/EncounterState.h"
 #include "common/SharedRoutines.h"
 #include "common/ResultOpening.h"
@@ -314,10 +316,21 @@ void TLabPage::setEditing(int flag)
 
 // ---- show and load ---------------------------------------------------------------------------
 
+void TLabPage::ApplyItemScope()
+{
+    if (!m_frame)
+        return;
+    TScopedPickerInputs in = ScopedItemInputs(*m_frame, WsParams.YS_JYCYZD);
+    if (m_frame->ActiveTag() == PageTag::Lab)
+        in.labDisease = SpecialDiseaseCode(ExpandComboBox1);
+    ApplyItemPickerFilter(IptEdtJyxm, LabItemPickerFilters(in).jyxm);
+}
+
 void TLabPage::tsJYXMShow()
 {
     if (!m_frame)
         return;
+    ApplyItemScope();
     m_frame->SetCommandCaption(EncounterCommand::TBtnPrev, QStringLiteral("上一单(&F)"));
     m_frame->SetCommandCaption(EncounterCommand::TBtnLast, QStringLiteral("下一单(&N)"));
     m_frame->SetCommandCaption(EncounterCommand::TBtnEdit, QStringLiteral("修  改(&E)"));

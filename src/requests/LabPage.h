@@ -55,7 +55,9 @@ public:
     int EditFlag() const override;
     std::vector<IVisitSavePart*> SaveParts() override;
     void EditedPageActivated() override {}
-    void WindowActivated() override {}
+    // The lab item picker's filter for the patient and the doctor's scope (SetLabItemPickerFilter).
+    void WindowActivated() override { ApplyItemScope(); }
+    void ApplyItemScope();
 
     // The visit's one save as the window runs it (TBtnSave); posting by key calls it.
     std::function<void()> saveVisit;

@@ -1,4 +1,5 @@
 #include "requests/OtherItemsPage.h"
+#include "requests/ItemScopeFilters.h"
 #include "requests/RequestGridMenu.h"
 #include "requests/RequestReportWindows.h"
 #include "common/DbErrorText.h"
@@ -251,6 +252,7 @@ void TOtherItemsPage::buildMenu()
 {
     PMenuYj = new QMenu(this);
     PMenuYj->setObjectName(QStringLiteral("PMenuYj"));
+    m_commonItems = new TCommonItemsMenu(this, [this] { ApplyItemScope(); });
 }
 
 void TOtherItemsPage::Attach(IEncounterFrame* frame)
@@ -403,10 +405,21 @@ void TOtherItemsPage::ShowPage()
     tsQTXMShow();
 }
 
+void TOtherItemsPage::ApplyItemScope()
+{
+    if (!m_frame)
+        return;
+    TScopedPickerInputs in = ScopedItemInputs(*m_frame, WsParams.YS_JCCYZD);
+    in.otherPageActive = m_frame->ActiveTag() == PageTag::Other;
+    in.otherDisease = EcmbQtTsbz->currentValue();
+    ApplyItemPickerFilter(IptEdtZLXMMC, ExamItemPickerFilter(in));
+}
+
 void TOtherItemsPage::tsQTXMShow()
 {
     if (!m_frame)
         return;
+    ApplyItemScope();
     m_frame->SetCommandCaption(EncounterCommand::TBtnPrev, QStringLiteral("上一单(&F)"));
     m_frame->SetCommandCaption(EncounterCommand::TBtnLast, QStringLiteral("下一单(&N)"));
     m_frame->SetCommandCaption(EncounterCommand::TBtnEdit, QStringLiteral("修  改(&E)"));
@@ -654,6 +667,8 @@ bool TOtherItemsPage::eventFilter(QObject* watched, QEvent* e)
         e->type() == QEvent::ContextMenu) {
         const bool closed = watched == DbgEHYZXXM || watched == DbgEHYZXXM->viewport();
         PMenuYj->clear();
+        m_commonItems->Prepare(m_settings.hideCommonDiagnosisMenus);
+        PMenuYj->addActions({m_commonItems->personal, m_commonItems->department});
         if (!closed && EditFlag() == 0 && m_items->open().rowCount() > 0 &&
             QFileInfo::exists(ProgramFile(QStringLiteral("诊疗申请单.fr3"))) &&
             !m_items->text(std::max(DBgEHYW->currentIndex().row(), 0), "ZLXMID").trimmed().isEmpty())
@@ -1221,6 +1236,11 @@ void TOtherItemsPage::MYjZxClick()
     const TOwnExecOutcome out = ExecuteChosenRequests(m_frame->Session(), executionContext(), chosen, TOwnExecGrid::OtherOpen);
     if (out.closing())
         closeExecution(out.last);
+}
+
+bool TOtherItemsPage::HasLines() const
+{
+    return m_items && m_items->open().rowCount() > 0;
 }
 
 void TOtherItemsPage::ExecuteOwnDepartmentItems()

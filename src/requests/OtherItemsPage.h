@@ -20,6 +20,7 @@ class TDBGridEh;
 class TExpandComboBox;
 class TInputEditBDE;
 class TOtherItemsSavePart;
+class TCommonItemsMenu;
 class TRequestRestrictionSavePart;
 
 // The other-items page "检查手术治疗等(&6) " (tsQTXM, tag 6) of the encounter window: the
@@ -33,6 +34,8 @@ public:
     ~TOtherItemsPage() override;
 
     TOtherItems& Items() { return *m_items; }
+    // Whether the page holds request lines (written or being written).
+    bool HasLines() const;
     TOtherItemsSave& SaveShare() { return *m_save; }
     TRequestProcs& Procs() { return m_procs; }
     // The visit as the page's rules take it, from the open visit and the login.
@@ -60,7 +63,9 @@ public:
     int EditFlag() const override;
     std::vector<IVisitSavePart*> SaveParts() override;
     void EditedPageActivated() override {}
-    void WindowActivated() override {}
+    // The item picker's filter for the patient and the doctor's scope (SetExamItemPickerFilter).
+    void WindowActivated() override { ApplyItemScope(); }
+    void ApplyItemScope();
     void CancelChargedDocument() override { TBtnCXCFClick(); }
 
     // ---- the page's share of the visit's save -------------------------------------------
@@ -163,6 +168,7 @@ private:
 
     IEncounterFrame* m_frame = nullptr;
     TEncounterPageSettings m_settings;
+    TCommonItemsMenu* m_commonItems = nullptr;  // the popup's common-dictionary items
     TRequestProcs m_procs;
     std::unique_ptr<TOtherItems> m_items;
     std::unique_ptr<TOtherItemsSave> m_save;

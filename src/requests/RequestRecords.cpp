@@ -132,6 +132,13 @@ TRequestProcs::TRequestProcs()
                     {"V_YJDJH0", RP::In, RP::Text},
                     {"V_RETURN", RP::Out, RP::Number},
                     {"V_ERROR0", RP::Out, RP::Text}}),
+      SP_YS_ZLMBYY_Single(QStringLiteral("SP_YS_ZLMBYY_Single"), "SP_YS_ZLMBYY_SINGLE", false,
+                          {{"PMBID00", RP::In, RP::Number},  {"PKDYSBH", RP::In, RP::Number},
+                           {"PKDKSBH", RP::In, RP::Number},  {"PGHID00", RP::In, RP::Number},
+                           {"PMXID00", RP::In, RP::Number},  {"PCZY000", RP::In, RP::Number},
+                           {"PCOMMIT", RP::In, RP::Text},    {"PZDID00", RP::In, RP::Text},
+                           {"PZDMC00", RP::In, RP::Text},    {"PBH0000", RP::In, RP::Text},
+                           {"PZXJG00", RP::Out, RP::Text},   {"PZXBZ00", RP::Out, RP::Text}}),
       SP_YJ_YWCX(QStringLiteral("SP_YJ_YWCX"), "SP_YS_YJYWCX", false,
                  {{"PYJDJH0", RP::In, RP::Number}, {"PCZY000", RP::In, RP::Number}, {"PCZYKS0", RP::In, RP::Number}}),
       SP_YJ_CXCX00(QStringLiteral("SP_YJ_CXCX00"), "SP_YJ_CXCX00", false,
@@ -161,7 +168,7 @@ TRequestProcs::TRequestProcs()
 std::vector<TStoredProc*> TRequestProcs::all()
 {
     return {&SP_YS_JYSQWH_JZ, &SP_YS_JYSQWH, &SP_YS_JCSQWH_SF, &SP_YS_JCSQWH, &SP_YS_YJ_YWJJ00,
-            &SP_YS_UPDTSBZ,   &SProcYwjj,    &SP_YJ_YWJJ00,    &SP_YS_YJTSXZ, &SP_YJ_YWCX,
+            &SP_YS_UPDTSBZ,   &SProcYwjj,    &SP_YJ_YWJJ00,    &SP_YS_YJTSXZ, &SP_YS_ZLMBYY_Single, &SP_YJ_YWCX,
             &SP_YJ_CXCX00,    &sp_yj_jyfz00, &SP_YS_CFTY,   &sp_ys_cfcxcx};
 }
 

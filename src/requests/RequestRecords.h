@@ -101,6 +101,8 @@ public:
     TStoredProc SP_YJ_YWJJ00;
     // Restriction check.
     TStoredProc SP_YS_YJTSXZ;
+    // One item line of an order template written as a request (template use).
+    TStoredProc SP_YS_ZLMBYY_Single;
     // Cancellation, its withdrawal and the copy of a cancelled lab or exam request.
     TStoredProc SP_YJ_YWCX;
     TStoredProc SP_YJ_CXCX00;

@@ -52,6 +52,22 @@ QString writeTemplateLabLine(DbSession& db, TRequestProcs& procs, TOtherItems& i
     return p.ParamByName(QStringLiteral("PYJDJH0")).asString().trimmed();
 }
 
+// One other item line of the template written by SP_YS_ZLMBYY_SINGLE as a request of
+// the visit (no commit): its number.
+QString writeTemplateItemLine(DbSession& db, TRequestProcs& procs, const QString& lineId, const TTemplateLabContext& c)
+{
+    TStoredProc& p = procs.SP_YS_ZLMBYY_Single;
+    p.clearValues();
+    p.setParam(QStringLiteral("PMXID00"), lineId);
+    p.setParam(QStringLiteral("PKDYSBH"), c.visit.doctorId);
+    p.setParam(QStringLiteral("PKDKSBH"), c.visit.deptId);
+    p.setParam(QStringLiteral("PGHID00"), c.visit.GHID00.toDb());
+    p.setParam(QStringLiteral("PCZY000"), c.visit.doctorId);
+    p.setParam(QStringLiteral("PBH0000"), c.specialDisease);
+    p.ExecProc(db);
+    return p.ParamByName(QStringLiteral("PZXJG00")).asString().trimmed();
+}
+
 }  // namespace
 
 TTemplateLabOutcome ApplyTemplateLabItems(DbSession& db, TRequestProcs& procs, const QStringList& lineIds,
@@ -86,8 +102,7 @@ TTemplateLabOutcome ApplyTemplateLabItems(DbSession& db, TRequestProcs& procs, c
                 ShowWarning(QStringLiteral("诊疗项目\"") + name + QStringLiteral("\" 可能已经被停止"));
                 continue;
             }
-            if (item.value(0).toString().trimmed() != u"4")
-                continue;
+            const bool lab = item.value(0).toString().trimmed() == u"4";
             const QString itemId = item.value(1).toString().trimmed();
             QString number;
             TSaveAnswers answers;
@@ -96,7 +111,8 @@ TTemplateLabOutcome ApplyTemplateLabItems(DbSession& db, TRequestProcs& procs, c
             try {
                 written = WriteAskingOutside(db, answers, [&](UnitOfWork& work) {
                     lineNotices.clear();
-                    number = writeTemplateLabLine(work.session(), procs, items, itemId, quantity, c);
+                    number = lab ? writeTemplateLabLine(work.session(), procs, items, itemId, quantity, c)
+                                 : writeTemplateItemLine(work.session(), procs, id, c);
                     if (!number.isEmpty() && number != u"0")
                         ApplyRequestRestriction(work.session(), procs.SP_YS_YJTSXZ, c.visit.GHID00, number, c.caption,
                                                 lineNotices, answers);
@@ -113,10 +129,10 @@ TTemplateLabOutcome ApplyTemplateLabItems(DbSession& db, TRequestProcs& procs, c
             showNotices();
             // The request is the visit's whatever the laboratory answers; a failed send is
             // shown and can be sent again.
-            if (c.lis)
+            if (lab && c.lis)
                 SendLabRequestToLis(db, *c.lis, number, c.operatorCard, c.outbox);
         }
-        if (!templateRestrictionPasses(db, procs, c.visit, QStringLiteral("0"), notices))
+        if (c.visitRestriction && !templateRestrictionPasses(db, procs, c.visit, QStringLiteral("0"), notices))
             out.stopped = true;
         showNotices();
     } catch (const DbError& e) {

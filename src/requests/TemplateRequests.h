@@ -8,9 +8,10 @@ class DbSession;
 class ILisObjects;
 class TLisOutbox;
 
-// The lab items of an order template written as requests of the open visit (the template
-// use on the lab pages): each chosen line is one request of its own, written and committed
-// by itself, then handed to the laboratory when its interface is on.
+// The item lines of an order template written as requests of the open visit (the template
+// use on the request pages): each chosen line is one request of its own, written and
+// committed by itself; a lab request is then handed to the laboratory when its interface
+// is on.
 struct TTemplateLabContext {
     TRequestVisit visit;
     QString specialDisease;      // PBH0000
@@ -18,6 +19,7 @@ struct TTemplateLabContext {
     TLisOutbox* outbox = nullptr;  // the lab page's: a failed send can be sent again
     QString operatorCard;        // the login card
     QString caption;             // the window's caption, for a database error
+    bool visitRestriction = true;  // the visit's restriction after the lines
 };
 
 struct TTemplateLabOutcome {
@@ -29,9 +31,10 @@ struct TTemplateLabOutcome {
 // per time × times a day, 1 without a line), the item when it is not stopped ("诊疗项目"
 // + the name in double quotation marks + " 可能已经被停止" otherwise, and the next line);
 // a lab item is written through SP_YS_JYSQWH_JZ with the item's executing department,
-// checked against the request restriction and committed, then sent to the laboratory
-// (its answer shown, but the request stays). Lines of other items are left to the other
-// request pages. After the lines, the visit's restriction. A database error rolls the
-// line back, is shown under the caption and ends the walk.
+// any other item through SP_YS_ZLMBYY_SINGLE; each is checked against the request
+// restriction and committed, a lab request then sent to the laboratory (its answer
+// shown, but the request stays). After the lines, the visit's restriction (unless
+// visitRestriction is false). A database error rolls the line back, is shown under the
+// caption and ends the walk.
 TTemplateLabOutcome ApplyTemplateLabItems(DbSession& db, TRequestProcs& procs, const QStringList& lineIds,
                                           const TTemplateLabContext& c);

@@ -30,6 +30,8 @@ bool s_hintOpened = false;     // the current keystroke opened the hint window (
                                // Enter lookup already chose): the edit must not search again
 bool s_enterNotUnique = false; // the last Enter lookup found none or several rows
 QChar s_lastChar;              // the character of the keystroke being released
+int s_shortcutKey = 0;         // the key of an Alt or Ctrl shortcut pressed in the edit: its
+                               // release, after the modifier or not, is no typing
 std::optional<bool> s_boldFirstColumn;  // XT_SRFSLXSCT, read once per program run
 
 const QStringList kFieldCaptions = {QStringLiteral("编码"), QStringLiteral("名称"), QStringLiteral("拼音"),
@@ -1177,8 +1179,20 @@ bool passingKey(QKeyEvent* e)
 
 }  // namespace
 
+bool TInputEditBDE::event(QEvent* e)
+{
+    if (e->type() == QEvent::ShortcutOverride) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier))
+            s_shortcutKey = k->key();
+    }
+    return QLineEdit::event(e);
+}
+
 void TInputEditBDE::keyPressEvent(QKeyEvent* e)
 {
+    if (!(e->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier)))
+        s_shortcutKey = 0;
     if (ActAsEdit) {
         QLineEdit::keyPressEvent(e);
         return;
@@ -1227,6 +1241,11 @@ void TInputEditBDE::keyReleaseEvent(QKeyEvent* e)
     if (ActAsEdit || e->isAutoRepeat())
         return;
     int k = e->key();
+    if (k == s_shortcutKey) {
+        // The window's shortcut (保存 on Alt+S) took the key; the edit was not typed in.
+        s_shortcutKey = 0;
+        return;
+    }
     // Releasing a modifier key reports that key as still held; once it is up, the key it
     // helped type ("%" is Shift+5) counts as released.
     Qt::KeyboardModifiers held = e->modifiers();

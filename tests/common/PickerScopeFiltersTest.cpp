@@ -136,17 +136,17 @@ TEST_F(PickerScopeFiltersDb, LabSpecialtyAndTheNewerLabPicker)
 
     // The newer lab picker keeps its own filter, with the branch added ...
     in = patient('0', "0");
-    in.labLN = {QStringLiteral("VW_YS_FBFYYZ a"), QStringLiteral("LBBH00='4'"), {}, ItemColourField::Keep};
+    in.labLN = {QStringLiteral("VW_YS_FBFYYZ"), QStringLiteral("LBBH00='4'"), {}, ItemColourField::Keep};
     TLabPickerFilters f = LabItemPickerFilters(in);
-    EXPECT_EQ(f.jyZxxmLN.table.toStdString(), "VW_YS_FBFYYZ a");
+    EXPECT_EQ(f.jyZxxmLN.table.toStdString(), "VW_YS_FBFYYZ");
     EXPECT_EQ(items(f.jyZxxmLN), "1 2 6");
     // ... an insured patient's is replaced by the insurance condition while it is shown,
     // the combined entry keeping it to lab items, and its own special disease narrows it.
     in = patient('0', "1");
     in.labLNVisible = true;
-    in.labLN = {QStringLiteral("VW_YS_FBFYYZ a"), QStringLiteral("LBBH00='4'"), {}, ItemColourField::Keep};
+    in.labLN = {QStringLiteral("VW_YS_FBFYYZ"), QStringLiteral("LBBH00='4'"), {}, ItemColourField::Keep};
     f = LabItemPickerFilters(in);
-    EXPECT_EQ(f.jyZxxmLN.table.toStdString(), "VW_YS_YBFYYZ A");
+    EXPECT_EQ(f.jyZxxmLN.table.toStdString(), "VW_YS_YBFYYZ");
     EXPECT_EQ(items(f.jyZxxmLN), "1 2 3 4 6") << "the insurance condition alone";
     in.labEntryMode = QStringLiteral("1");
     EXPECT_EQ(items(LabItemPickerFilters(in).jyZxxmLN), "1 2 6");

@@ -14,6 +14,7 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QTabBar>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -266,6 +267,125 @@ TEST_F(NarcoticSaveWindowTest, ThePharmaciesFollowTheirPlaceAndTheFirstOfEachLis
             listed << page->pharmacy->itemText(i).trimmed();
     EXPECT_EQ(listed, ours) << "the default, then by place: PX0000 1 before 2";
     EXPECT_EQ(page->pharmacy->currentText().trimmed(), st.FDefaultNarcoticPharmacy);
+}
+
+}  // namespace
+
+namespace {
+
+// A frequency of its period unit for a narcotic line.
+void InsertPeriodFrequencies(DbSession& journal)
+{
+    journal.exec("insert into BM_PC0000 (PCID00, PCMC00, ZQCS00, ZQCD00, ZQDW00, BH0000, PYSM00, ORDER0) values "
+                 "('N7W', '每周一次', 1, 1, '周', 'N7W', 'mzyc', 7), ('N7H', '每小时一次', 1, 1, '小时', 'N7H', 'mxsyc', 8) "
+                 "on conflict do nothing");
+}
+
+// Seven days, a week or 168 hours: the narcotic limit at the end of a line, under
+// YS_XZCXSJ "Y" or the cached YS_DMYSFXZYYCXSJ "Y"; nothing under other values.
+TEST_F(NarcoticSaveWindowTest, ALineOverSevenDaysAWeekOr168HoursIsRefusedUnderEitherSwitch)
+{
+    InsertPeriodFrequencies(journal);
+    auto clean = qScopeGuard([this] { journal.exec("delete from BM_PC0000 where PCID00 in ('N7W', 'N7H')"); });
+    // 169 hourly tablets reach no amount warning and no stock shortage here.
+    WsParams.YS_CFXXB0_DCFXE = 100000;
+    journal.exec("update YF_YPKCXX set SJKCSL = 20000 where YFBMBH = 401 and YPNM00 = 7301");
+    const struct {
+        const char* days;
+        const char* frequency;  // pinyin
+        const char* xzcxsj;
+        const char* cached;
+        bool refused;
+    } cases[] = {
+        {"8", "mrsc", "Y", "N", true},   {"7", "mrsc", "Y", "N", false},  {"2", "mzyc", "Y", "N", true},
+        {"1", "mzyc", "Y", "N", false},  {"169", "mxsyc", "Y", "N", true}, {"168", "mxsyc", "Y", "N", false},
+        {"8", "mrsc", "M", "N", false},  {"8", "mrsc", "M", "Y", true},   {"8", "mrsc", "N", "Y", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.days) + c.frequency + c.xzcxsj + c.cached);
+        WsParams.YS_XZCXSJ = QString::fromLatin1(c.xzcxsj);
+        systemParameter("YS_DMYSFXZYYCXSJ", QString::fromLatin1(c.cached));
+        open();
+        click(C::TBtnAdd);
+        ASSERT_EQ(pick(0, 1, QStringLiteral("ysmf"), page->IptEdtXyyp), 1);
+        typeCell(0, 3, QStringLiteral("30"));
+        pick(0, 5, QStringLiteral("kf"), page->IptEdtXyyf);
+        pick(0, 6, QString::fromLatin1(c.frequency), page->IptEdtXypc);
+        typeCell(0, 7, QString::fromLatin1(c.days));
+        page->DBgEhXYCF->setFocus();
+        page->DBgEhXYCF->GoTo(0, 9);
+        QTest::keyClick(page->DBgEhXYCF, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        if (c.refused) {
+            boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("毒麻药品最多只能开7天"));
+            EXPECT_EQ(page->Lines().rowCount(), 1) << "no next line";
+        } else {
+            EXPECT_EQ(boxes.pending(), 0u);
+            EXPECT_EQ(page->Lines().rowCount(), 2) << "the next line";
+        }
+        boxes.answer(IMessageBoxes::Yes);
+        click(C::TBtnCancel);
+        boxes.take();
+        closeWindow();
+    }
+}
+
+// A drug of class "3" is offered while the doctor may write every kind ("012"); a doctor
+// limited to western prescriptions is offered only western drugs.
+TEST_F(NarcoticSaveWindowTest, AClassThreeDrugIsOfferedUnlessTheKindsAreLimited)
+{
+    journal.exec("insert into BM_YD0000 (YPNM00, YPBM00, YPMC00, YPGG00, LBBH00, JLDW00, MZFYDW, KCDW00, NSBL00, "
+                 "M2J000, K2J000, LSJ000, PYSM00, MZDJ00, SJDJ00) values "
+                 "(7303, 'D03', '芬太尼透皮贴', '4.2mg*5贴', '3', 'mg', '贴', '盒', 1, 4.2, 21, 300, 'ftnttpt', '1', '0')");
+    journal.exec("insert into YF_YPKCXX (YFBMBH, YPNM00, SJKCSL) values (401, 7303, 100)");
+    auto clean = qScopeGuard([this] {
+        journal.exec("delete from YF_YPKCXX where YPNM00 = 7303");
+        journal.exec("delete from BM_YD0000 where YPNM00 = 7303");
+    });
+    open();
+    click(C::TBtnAdd);
+    EXPECT_EQ(pick(0, 1, QStringLiteral("ftnt"), page->IptEdtXyyp, false), 1) << "every kind: class 3 too";
+    boxes.answer(IMessageBoxes::Yes);
+    click(C::TBtnCancel);
+    boxes.take();
+    closeWindow();
+    open();
+    window->State().FAllowedCfKinds = QStringLiteral("0");
+    click(C::TBtnAdd);
+    EXPECT_EQ(pick(0, 1, QStringLiteral("ftnt"), page->IptEdtXyyp, false), 0) << "western only";
+    EXPECT_EQ(pick(0, 1, QStringLiteral("ysmf"), page->IptEdtXyyp, false), 1);
+}
+
+// The narcotic pharmacy is changed only on Yes to "真的要改变药房吗？"; a herbal pharmacy
+// counts the herbal doses as the periods of every line (the 持续用药 columns hidden) and a
+// change of the doses works the totals out again.
+TEST_F(NarcoticSaveWindowTest, APharmacyChangeAsksAndAHerbalPharmacyCountsTheDoses)
+{
+    WsParams.YS_ZYDMSRSFPBCXSL = QStringLiteral("Y");
+    journal.exec("insert into BM_BMBM00 (BMBH00, BMMC00, BMXZ00) values (402, '中药房', '3')");
+    journal.exec("insert into XT_YFFWFX (SLBMBH, YFBMBH, YPDLBH, MRBZ00) values (101, 402, '2', '0')");
+    journal.exec("insert into YF_YPKCXX (YFBMBH, YPNM00, SJKCSL) values (402, 7301, 3000)");
+    open();
+    click(C::TBtnAdd);
+    ASSERT_EQ(s(page->pharmacy->currentText()), "西药房");
+    auto change = [this] { ASSERT_TRUE(chooseComboItem(page->pharmacy, QStringLiteral("中药房"))); };
+    boxes.answer(IMessageBoxes::No);
+    change();
+    boxes.expectOne(IMessageBoxes::Question, QStringLiteral("真的要改变药房吗？"));
+    EXPECT_EQ(s(page->pharmacy->currentText()), "西药房") << "No keeps the pharmacy";
+    EXPECT_FALSE(page->DBgEhXYCF->isColumnHidden(7));
+
+    boxes.answer(IMessageBoxes::Yes);
+    change();
+    boxes.expectOne(IMessageBoxes::Question, QStringLiteral("真的要改变药房吗？"));
+    EXPECT_EQ(s(page->pharmacy->currentText()), "中药房");
+    EXPECT_TRUE(page->DBgEhXYCF->isColumnHidden(7)) << "the doses count the periods";
+    page->seEditZYTS->setValue(5);
+    ASSERT_EQ(pick(0, 1, QStringLiteral("ysmf"), page->IptEdtXyyp), 1);
+    typeCell(0, 3, QStringLiteral("30"));
+    EXPECT_EQ(page->Lines().text(0, QStringLiteral("YPZSL0")).trimmed(), "5") << "30 mg a tablet, 5 doses";
+    page->seEditZYTS->setValue(6);
+    EXPECT_EQ(page->Lines().text(0, QStringLiteral("YPZSL0")).trimmed(), "6");
 }
 
 }  // namespace

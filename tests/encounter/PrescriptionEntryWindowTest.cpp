@@ -2,37 +2,24 @@
 // Enter on a finished line, the over-limit reason picker, a dose above the drug's maximum
 // with its password confirmation and reason, the ID number of an abortion-control drug and
 // the doctor's antibiotic level at the save.
-#include "EncounterWindowFixture.h"
-#include "SaveFixture.h"
+#include "PrescriptionWindowFixture.h"
 #include "core/Credentials.h"
 #include "core/Session.h"
-#include "encounter/EncounterWindows.h"
 #include "prescription/NoticeWindows.h"
 #include "prescription/OverDoseWindows.h"
 #include "prescription/PatientDataWindows.h"
-#include "prescription/WesternPage.h"
-#include "support/GridCells.h"
-#include "widgets/DictGrid.h"
-#include "widgets/InputEditBDE.h"
 
-#include <QAbstractButton>
 #include <QComboBox>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QTabBar>
 #include <QTableWidget>
-#include <QTest>
 
 namespace {
 
-using C = EncounterCommand;
-
-class PrescriptionEntryWindowTest : public EncounterWindowFixture {
+class PrescriptionEntryWindowTest : public PrescriptionWindowFixture {
 protected:
     void SetUp() override
     {
-        EncounterWindowFixture::SetUp();
-        InsertSaveVisitRows(journal);
+        PrescriptionWindowFixture::SetUp();
         cleanOwnRows();
         journal.exec(QStringLiteral(
             "insert into BM_YD0000 (YPNM00, YPBM00, YPMC00, YPGG00, LBBH00, JLDW00, MZFYDW, KCDW00, NSBL00, ZDXL00, "
@@ -58,11 +45,10 @@ protected:
     }
     void TearDown() override
     {
-        EncounterWindowFixture::TearDown();
+        PrescriptionWindowFixture::TearDown();
         cleanOwnRows();
         if (m_ownProgramRow)
             journal.exec(QStringLiteral("delete from XT_YYXT00 where XTDM00='8'"));
-        CleanSaveVisitRows(journal);
     }
     void cleanOwnRows()
     {
@@ -73,94 +59,8 @@ protected:
             journal.exec(QString::fromUtf8(sql));
     }
 
-    void open()
-    {
-        openWindow({}, false);
-        window->State().EmpHomeDeptNo = QStringLiteral("101");
-        AddRecordSheet(*window);
-        AddPrescriptionPages(*window);
-        TEncounterState& st = window->State();
-        st.FDoctorId = QStringLiteral("1001");
-        st.FDeptId = QStringLiteral("101");
-        st.FPrescriberLevels.CFJB00 = QStringLiteral("2");
-        st.FPrescriberLevels.KSSJB0 = QStringLiteral("2");
-        window->show();
-        visit().CurGhxx.GHH000 = QString::fromLatin1(SaveGhh);
-        visit().CurGhxx.GHID00 = DbId(SaveGhid);
-        visit().CurGhxx.GHLBMC = QStringLiteral("普通");
-        visit().CurGhxx.JZYS00 = QStringLiteral("0");
-        visit().CurGhxx.FeeCollected = true;
-        visit().CurGhxx.RegistrationValid = true;
-        visit().CurBrxx.BRID00 = DbId(SavePatient);
-        visit().CurBrxx.BRXM00 = QStringLiteral("王小明");
-        visit().CurBrxx.BRXB00 = QStringLiteral("男");
-        visit().CurBrxx.BRCSRQ = QStringLiteral("19800101");
-        visit().CurBrxx.FBBH00 = QStringLiteral("1");
-        visit().CurBrxx.BRZJBH = QStringLiteral("110101198001010011");
-        western = dynamic_cast<TWesternPrescriptionPage*>(window->Pages().Page(PageTag::Western));
-        ASSERT_NE(western, nullptr);
-        window->Rules().ShowActivePage();
-        QTabBar* bar = window->PgConCF->tabBar();
-        for (int i = 0; i < bar->count(); ++i)
-            if (window->PgConCF->widget(i)->objectName() == QString::fromLatin1(EncounterSheetOf(PageTag::Western)->name))
-                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
-    }
-    void click(C c)
-    {
-        QAbstractButton* b = window->Button(c);
-        ASSERT_TRUE(b->isEnabled()) << s(EncounterCommandName(c));
-        QTest::mouseClick(b, Qt::LeftButton);
-        QCoreApplication::processEvents();
-    }
-    void pick(int row, int column, const QString& letters, TInputEditBDE* lookup)
-    {
-        TDictGrid* grid = western->DBgEhXYCF;
-        grid->setFocus();
-        grid->GoTo(row, column);
-        QTest::keyClick(grid, letters[0].toLatin1());
-        QCoreApplication::processEvents();
-        ASSERT_TRUE(lookup->isVisible());
-        TfrmdisplayinputBDE* hint = lookup->hintWindow();
-        QTest::keyClicks(hint->EditInput, letters.mid(1));
-        QCoreApplication::processEvents();
-        ASSERT_GT(hint->rowCount(), 0) << s(letters);
-        QTest::keyClick(hint->EditInput, Qt::Key_Return);
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-    void typeCell(int row, int column, const QString& text)
-    {
-        QLineEdit* edit = openCellEditor<QLineEdit>(western->DBgEhXYCF, row, column, QStringLiteral("CellEditor"));
-        ASSERT_NE(edit, nullptr);
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
-        QTest::keyClick(edit, Qt::Key_Return);
-        QCoreApplication::processEvents();
-    }
-    void enterAt(int row, int column)
-    {
-        western->DBgEhXYCF->setFocus();
-        western->DBgEhXYCF->GoTo(row, column);
-        QTest::keyClick(western->DBgEhXYCF, Qt::Key_Return);
-        QCoreApplication::processEvents();
-    }
-    void writeLine(int row, const char* pinyin, const char* dose, const char* days)
-    {
-        pick(row, 1, QString::fromLatin1(pinyin), western->IptEdtXyyp);
-        typeCell(row, 3, QString::fromLatin1(dose));
-        pick(row, 5, QStringLiteral("kf"), western->IptEdtXyyf);
-        pick(row, 6, QStringLiteral("mrsc"), western->IptEdtXypc);
-        typeCell(row, 7, QString::fromLatin1(days));
-    }
-    QString cell(int row, const char* field) { return western->Lines().text(row, QString::fromLatin1(field)).trimmed(); }
-    QString one(const QString& sql, const QVariantList& values = {})
-    {
-        return journal.scalar(sql, values).toString().trimmed();
-    }
-    int column() const { return western->DBgEhXYCF->currentIndex().column(); }
+    void open() { openSheet(PageTag::Western); }
 
-    DbSession& journal = module.Journal;
-    TWesternPrescriptionPage* western = nullptr;
     bool m_ownProgramRow = false;
 };
 

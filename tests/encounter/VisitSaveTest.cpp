@@ -245,6 +245,50 @@ TEST_F(VisitSaveTest, APrescriptionChargedWhileItWasBeingModifiedIsNotOverwritte
     EXPECT_EQ(westernFlag, 1);
 }
 
+// The charging desk holding the prescription's pharmacy row in its open work is no
+// charge: the save gives up after the wait with the database's own words (not "已被收费或
+// 发药"), writes nothing, and the page stays in edit; once the desk lets go it saves.
+TEST_F(VisitSaveTest, APrescriptionHeldByTheDeskIsNotCalledChargedAndSavesOnceReleased)
+{
+    writeVisit();
+    ASSERT_TRUE(save());
+    westernFlag = 1;
+    lines.setValue(0, QStringLiteral("YPZSL0"), QStringLiteral("60"));
+    db.exec(QStringLiteral("SET lock_timeout = '300ms'"));
+    db.commit();
+    TestSession desk(QStringLiteral("charging_desk"));
+    desk.exec(QStringLiteral("select CFZT00 from YF_MZCF00 where CFLSH0='0000007701' for update"));
+    EXPECT_FALSE(save());
+    const auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].text.contains(QStringLiteral("正被其他工作站使用"))) << s(shown[0].text);
+    EXPECT_FALSE((shown[0].caption + shown[0].text).contains(QStringLiteral("已被收费"))) << s(shown[0].caption);
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(westernFlag, 1);
+    EXPECT_EQ(one("select YPZSL0::float8 from YS_CFMX00 where CFLSH0='0000007701' and YPNM00=7101"), "30");
+    desk.rollback();
+    EXPECT_TRUE(save());
+    EXPECT_EQ(one("select YPZSL0::float8 from YS_CFMX00 where CFLSH0='0000007701' and YPNM00=7101"), "60");
+}
+
+// A prescription modified on its page and saved while the doctor stands on another page
+// keeps its pharmacy copy, rebuilt with the new quantity.
+TEST_F(VisitSaveTest, AModifiedPrescriptionSavedFromAnotherPageKeepsItsPharmacyCopy)
+{
+    writeVisit();
+    ASSERT_TRUE(save());
+    const QString copied = one("select YPZSL0::float8 from YF_MZCFMX where CFLSH0='0000007701' and YPNM00=7101");
+    westernFlag = 1;
+    lines.setValue(0, QStringLiteral("YPZSL0"), QStringLiteral("60"));
+    host.visit.activeTag = PageTag::Record;
+    ASSERT_TRUE(save());
+    EXPECT_EQ(one("select count(*) from YF_MZCF00 where CFLSH0='0000007701'"), "1");
+    EXPECT_EQ(one("select count(*) from YF_MZCFMX where CFLSH0='0000007701'"),
+              one("select count(*) from YS_CFMX00 where CFLSH0='0000007701'"));
+    EXPECT_EQ(s(one("select YPZSL0::float8 from YF_MZCFMX where CFLSH0='0000007701' and YPNM00=7101")),
+              s(QString::number(copied.toDouble() * 2))) << "twice the quantity in the pharmacy's units";
+}
+
 TEST_F(VisitSaveTest, ADiagnosisNameWithAQuoteIsStoredAsTyped)
 {
     writeVisit();

@@ -8,8 +8,11 @@
 #include "encounter/EncounterWindows.h"
 #include "encounter/SummaryPage.h"
 #include "encounter/VisitSummary.h"
+#include "common/WsParams.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QMenu>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabBar>
@@ -254,6 +257,28 @@ TEST_F(VisitSummaryTest, DeletingAPrescriptionFromTheSummary)
     EXPECT_FALSE(db.inTransaction());
     EXPECT_EQ(column(summary->DBGridEhCfzl, 0), "7400803 7400802 7400821");
     EXPECT_EQ(totals(), "20.5/30/55.5");
+}
+
+// "打印处方" of the list's popup: only on the doctor's own western prescription, and only
+// where the desk prints prescriptions ("7") (what it prints: PrescriptionPrintTest).
+TEST_F(VisitSummaryTest, ThePopupPrintsTheDoctorsOwnWesternPrescription)
+{
+    open();
+    QAction* print = summary->PMenuYj->findChild<QAction*>(QStringLiteral("MYdycf"));
+    ASSERT_NE(print, nullptr);
+    auto offered = [&](const char* number) {
+        chooseRow(rowOf(number));
+        QTableWidget* g = summary->DBGridEhCfzl;
+        emit g->customContextMenuRequested(g->visualRect(g->model()->index(rowOf(number), 0)).center());
+        summary->PMenuYj->close();
+        return print->isVisible();
+    };
+    WsParams.YS_MZCFSFTD = QStringLiteral("7");
+    EXPECT_TRUE(offered("7400801"));
+    EXPECT_FALSE(offered("7400802")) << "another doctor's herbal prescription";
+    EXPECT_FALSE(offered("7400821")) << "a request";
+    WsParams.YS_MZCFSFTD = QStringLiteral("1");
+    EXPECT_FALSE(offered("7400801")) << "the desk does not print prescriptions";
 }
 
 TEST_F(VisitSummaryTest, AFailureInTheMiddleOfTheDeletionLeavesEveryRowInPlace)

@@ -148,25 +148,4 @@ TEST_F(HerbalNarcoticRules, AHerbTwiceAndTheDecoctionAmounts)
     EXPECT_EQ(ConcentratedFlag(""), "N");
 }
 
-TEST_F(HerbalNarcoticRules, NarcoticLinesAreLimitedToSevenDays)
-{
-    const struct {
-        const char* duration;
-        const char* unit;
-        const char* xzcxsj;
-        const char* cached;
-        bool refused;
-    } cases[] = {
-        {"8", "天", "Y", "N", true},   {"7", "天", "Y", "N", false}, {"2", "周", "Y", "N", true},
-        {"1", "周", "Y", "N", false},  {"169", "小时", "Y", "N", true}, {"168", "小时", "Y", "N", false},
-        {"8", "天", "M", "N", false},  {"8", "天", "M", "Y", true},  {"8", "天", "N", "Y", true},
-        {"", "天", "Y", "Y", false},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(NarcoticDurationRefusal(QString::fromLatin1(c.duration), QString::fromUtf8(c.unit),
-                                          QString::fromLatin1(c.xzcxsj), QString::fromLatin1(c.cached)),
-                  c.refused ? QStringLiteral("毒麻药品最多只能开7天") : QString())
-            << c.duration << c.unit << c.xzcxsj << c.cached;
-}
-
 }  // namespace

@@ -411,6 +411,24 @@ TEST_F(PrescriptionCheckRulesTest, AFiledDrugsTotalIsWorkedOutAgainAtTheSave)
     EXPECT_EQ(s(focused), "0:YPZSL0");
 }
 
+// Under a read-only total column the doctor could not set a total: every line's is worked
+// out again at the save, an ordinary drug's too.
+TEST_F(PrescriptionCheckRulesTest, AReadOnlyTotalColumnIsWorkedOutAgainAtTheSave)
+{
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "writable");
+        while (lines.rowCount() > 0)
+            lines.deleteRow(0);
+        line(7301, "阿莫西林胶囊", "0.5", "30");
+        draft.totalReadOnly = readOnly;
+        recomputed = QStringLiteral("12");
+        boxes.answer(IMessageBoxes::Yes);  // the amount question after the lines (no limit set)
+        EXPECT_TRUE(TPrescriptionChecks(db, draft).CheckPrescriptionLines());
+        boxes.take();
+        EXPECT_EQ(s(lines.text(0, QStringLiteral("YPZSL0"))), readOnly ? "12" : "30");
+    }
+}
+
 TEST_F(PrescriptionCheckRulesTest, TheOverDoseOfAQuotedLine)
 {
     EXPECT_FALSE(CheckOverDose(db, QStringLiteral("7301"), QStringLiteral("2"), answers).overDose) << "N: nothing";

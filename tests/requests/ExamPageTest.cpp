@@ -1473,6 +1473,36 @@ TEST_F(ExamPageTest, TheExamPagesAddAsksForTheSpecialDisease)
     EXPECT_EQ(choice->asks.size(), 2u) << "no window at the add under other switches";
 }
 
+// The exam item picker follows the patient and the doctor's scope as the window's
+// activation sets it: a self-paying patient searches every item but labs, the doctor's own
+// common items when the scope is "2", an insured patient the insured items of his key.
+TEST_F(ExamPageTest, TheItemPickerFollowsThePatientsInsuranceAndTheDoctorsScope)
+{
+    admin().exec("INSERT INTO xt_cyzlxm (BH0000, YSCYBZ, ZLXMID) VALUES (6001, '0', 96001)");
+    admin().exec("INSERT INTO BM_YBBRLB (BRLBMC, YBZXLB, YBBRLB, FBBH00) VALUES ('测试医保', '96', '961', '3')");
+    admin().exec("INSERT INTO BM_YBSFDY (SFYP00, SFXMID, YBZXLB, YBBRLB, FBBH00, YBLB00, ZFBL00) VALUES "
+                 "('N', 96004, '96', '961', '3', '4', 0)");
+    // Searched by the items' codes (JC exams, JY labs, ZL treatments).
+    page->IptEdtJcxm->InputFieldIndex = svBM;
+    auto hintRows = [this](const QString& letters) { return PickerHints(db, page->IptEdtJcxm, letters); };
+    page->WindowActivated();
+    EXPECT_EQ(hintRows(QStringLiteral("J")), "胸部正位片/") << "the lab item 血常规 (JY01) is no exam";
+    WsParams.YS_JCCYZD = '2';
+    page->WindowActivated();
+    EXPECT_EQ(hintRows(QStringLiteral("J")), "");
+    EXPECT_EQ(hintRows(QStringLiteral("ZL")), "静脉注射/") << "the doctor's own common item";
+    WsParams.YS_JCCYZD = '0';
+    frame.visit.CurBrxx.ybzxlb = QStringLiteral("96");
+    frame.visit.CurBrxx.YBBRLB = QStringLiteral("961");
+    frame.visit.CurBrxx.FBBH00 = QStringLiteral("3");
+    page->WindowActivated();
+    EXPECT_EQ(s(page->IptEdtJcxm->QueryOption().TableName), "VW_YS_YBFYYZ");
+    EXPECT_EQ(hintRows(QStringLiteral("J")), "胸部正位片/甲类") << "the key's class";
+    admin().exec("DELETE FROM xt_cyzlxm WHERE BH0000 = 6001");
+    admin().exec("DELETE FROM BM_YBSFDY WHERE YBZXLB = '96'");
+    admin().exec("DELETE FROM BM_YBBRLB WHERE YBZXLB = '96'");
+}
+
 // The walk over a page closes with "执行完毕" everywhere but at the one site named for
 // quiet walks; the names are compared as the login hospital's full name, blanks aside.
 TEST(OwnExecutionClosing, IsQuietOnlyAtTheNamedSite)
@@ -1480,6 +1510,60 @@ TEST(OwnExecutionClosing, IsQuietOnlyAtTheNamedSite)
     EXPECT_TRUE(OwnExecClosingShown(QStringLiteral("Tarnholm省人民医院"), QString()));
     EXPECT_TRUE(OwnExecClosingShown(QStringLiteral("Tarnholm省人民医院"), QStringLiteral("省人民医院")));
     EXPECT_FALSE(OwnExecClosingShown(QStringLiteral("Tarnholm省人民医院"), QStringLiteral(" Tarnholm省人民医院 ")));
+}
+
+// "个人常用字典" and "科室常用字典" of the exam list's popup: ticked by the doctor's scope, a
+// click narrows the item picker to his own or his department's common items, a second
+// click on the ticked one gives every item back; both off when the hospital does not
+// offer the common dictionaries, gone when it keeps them off the menus.
+TEST_F(ExamPageTest, TheListsPopupSwitchesTheItemPickerBetweenTheCommonDictionaries)
+{
+    admin().exec("INSERT INTO xt_cyzlxm (BH0000, YSCYBZ, ZLXMID) VALUES (6001, '0', 96001), (6101, '1', 96004)");
+    page->ApplySettings(TEncounterPageSettings{});
+    page->IptEdtJcxm->InputFieldIndex = svBM;
+    page->WindowActivated();
+    QAction* personal = page->DBGridEhJcxm->findChild<QAction*>("MitemGrcyjczd");
+    QAction* department = page->DBGridEhJcxm->findChild<QAction*>("MitemKscyjczd");
+    ASSERT_TRUE(personal && department);
+    auto ticks = [&] {
+        page->PrepareListMenu();
+        if (!personal->isVisible() || !department->isVisible())
+            return std::string("hidden");
+        return std::string(personal->isChecked() ? "个人" : "") + (department->isChecked() ? "科室" : "") +
+               (personal->isEnabled() ? "" : "/off");
+    };
+    EXPECT_EQ(ticks(), "");
+    EXPECT_EQ(PickerHints(db, page->IptEdtJcxm, QStringLiteral("J")), "胸部正位片/");
+    const std::string everyTreatment = PickerHints(db, page->IptEdtJcxm, QStringLiteral("ZL"));
+    EXPECT_TRUE(everyTreatment.starts_with("静脉注射/ ")) << everyTreatment << ": every treatment";
+    const struct {
+        QAction* clicked;
+        const char* ticked;
+        char scope;
+        std::string exams;
+        std::string treatments;
+    } cases[] = {
+        {personal, "个人", '2', "", "静脉注射/"},
+        {department, "科室", '1', "胸部正位片/", ""},
+        {department, "", '0', "胸部正位片/", everyTreatment},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ticked);
+        c.clicked->trigger();
+        EXPECT_EQ(WsParams.YS_JCCYZD, c.scope);
+        EXPECT_EQ(ticks(), c.ticked);
+        EXPECT_EQ(PickerHints(db, page->IptEdtJcxm, QStringLiteral("J")), c.exams);
+        EXPECT_EQ(PickerHints(db, page->IptEdtJcxm, QStringLiteral("ZL")), c.treatments);
+    }
+    WsParams.YS_JCCYZD = '2';
+    WsParams.YS_SFXSGXZD = QStringLiteral("N");
+    EXPECT_EQ(ticks(), "/off");
+    WsParams.YS_SFXSGXZD = QStringLiteral("Y");
+    TEncounterPageSettings hidden;
+    hidden.hideCommonDiagnosisMenus = true;
+    page->ApplySettings(hidden);
+    EXPECT_EQ(ticks(), "hidden");
+    admin().exec("DELETE FROM xt_cyzlxm WHERE BH0000 IN (6001, 6101)");
 }
 
 }  // namespace exampagetest

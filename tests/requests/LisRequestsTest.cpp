@@ -288,9 +288,10 @@ TEST_F(LisRequestsTest, ASavedRequestIsSentFromItsOwnRow)
     admin().exec("UPDATE BM_BMBM00 SET JKBH01 = NULL WHERE BMBH00 = 6101");
 }
 
-// An order template's lab items on a lab page: each lab line becomes a committed request
-// of the visit (quantity days × per time × times a day, the item's department) and goes to
-// the laboratory; a stopped item is named and skipped, an other item left to its pages.
+// An order template's items on a lab page: each line becomes a committed request of the
+// visit (quantity days × per time × times a day, the item's department), a lab item goes
+// to the laboratory, an other item is written through SP_YS_ZLMBYY_SINGLE; a stopped item
+// is named and skipped.
 TEST_F(LisRequestsTest, ATemplatesLabItemsBecomeRequestsSentToTheLaboratory)
 {
     admin().exec("DELETE FROM XT_YZMBLB WHERE MBLBID = 9601");
@@ -316,11 +317,15 @@ TEST_F(LisRequestsTest, ATemplatesLabItemsBecomeRequestsSentToTheLaboratory)
         ApplyTemplateLabItems(db, procs, {QStringLiteral("-1"), QStringLiteral("96901"), QStringLiteral("96902"),
                                           QStringLiteral("96903")}, c);
     EXPECT_FALSE(out.stopped);
-    ASSERT_EQ(out.written.size(), 1);
+    ASSERT_EQ(out.written.size(), 2);
     EXPECT_EQ(s(committed("select ZLXMID || ':' || SL0000::int || ':' || YJKSBH || ':' || KDYS00 || ':' || "
-                          "coalesce(BH0000, '') from YJ_YW0000")),
+                          "coalesce(BH0000, '') from YJ_YW0000 where ZLXMID = 96005")),
               "96005:6:6203:6001:TS01")
-        << "one request, committed, 换药 left alone";
+        << "the lab request, committed";
+    EXPECT_EQ(s(committed("select ZLXMID || ':' || SL0000::int || ':' || KDYS00 || ':' || coalesce(BH0000, '') || ':' || "
+                          "YJDJH0 from YJ_YW0000 where ZLXMID = 96002")),
+              "96002:1:6001:TS01:" + s(out.written.value(1)))
+        << "换药 through the template's item procedure, committed too";
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("诊疗项目\"旧检验\" 可能已经被停止"));
     const QStringList ops = lis.operations();
     EXPECT_TRUE(ops.contains(QStringLiteral("SetField|Id|T|96200"))) << s(ops.join(u' '));
@@ -338,7 +343,7 @@ TEST_F(LisRequestsTest, ATemplatesLabItemsBecomeRequestsSentToTheLaboratory)
     const auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_TRUE(shown[0].text.contains(QStringLiteral("TryToInPut"))) << s(shown[0].text);
-    EXPECT_EQ(s(committed("select count(*) from YJ_YW0000")), "2");
+    EXPECT_EQ(s(committed("select count(*) from YJ_YW0000")), "3");
     admin().exec("DELETE FROM XT_YZMBLB WHERE MBLBID = 9601");
     admin().exec("DELETE FROM BM_ZLZD00 WHERE ZLXMID = 96099");
     admin().exec("DELETE FROM BM_PC0000 WHERE PCID00 = '96BID'");

@@ -14,7 +14,10 @@
 #include "widgets/DataGrids.h"
 #include "widgets/InputEditBDE.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -188,6 +191,44 @@ TEST_F(OtherItemsPageTest, ANewLineIsEnteredByKeysAndSavedInOneCommit)
     EXPECT_EQ(frame.visit.EditFlagOther, 0);
     EXPECT_EQ(model().rowCount(), 1) << "the page read again";
     EXPECT_EQ(model().state(0), TCachedRowsModel::Unchanged);
+}
+
+// The request list's popup carries "个人常用字典" and "科室常用字典": the one clicked narrows
+// the item picker to the doctor's own (or his department's) common items and is ticked
+// at the next popup; clicked again it gives every item back.
+TEST_F(OtherItemsPageTest, ThePopupsCommonDictionariesNarrowTheItemPicker)
+{
+    admin().exec("INSERT INTO xt_cyzlxm (BH0000, YSCYBZ, ZLXMID) VALUES (6001, '0', 96001), (6101, '1', 96004)");
+    page->IptEdtZLXMMC->InputFieldIndex = svBM;
+    page->WindowActivated();
+    // The popup as a right click on the list opens it: its common-dictionary items.
+    auto popup = [this](const QString& caption) -> QAction* {
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), page->DBgEHYW->viewport()->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(page->DBgEHYW->viewport(), &click);
+        page->PMenuYj->close();
+        for (QAction* a : page->PMenuYj->actions())
+            if (a->text() == caption)
+                return a;
+        return nullptr;
+    };
+    auto hints = [this](const char* letters) { return PickerHints(db, page->IptEdtZLXMMC, QString::fromLatin1(letters), -1); };
+    QAction* personal = popup(QStringLiteral("个人常用字典"));
+    ASSERT_NE(personal, nullptr);
+    EXPECT_FALSE(personal->isChecked());
+    const std::string every = hints("J") + "|" + hints("ZL");
+    personal->trigger();
+    EXPECT_EQ(WsParams.YS_JCCYZD, '2');
+    EXPECT_EQ(hints("J") + "|" + hints("ZL"), "|静脉注射/") << "only the doctor's own item";
+    EXPECT_TRUE(popup(QStringLiteral("个人常用字典"))->isChecked());
+    popup(QStringLiteral("科室常用字典"))->trigger();
+    EXPECT_EQ(WsParams.YS_JCCYZD, '1');
+    EXPECT_EQ(hints("J") + "|" + hints("ZL"), "胸部正位片/|") << "only the department's";
+    EXPECT_FALSE(popup(QStringLiteral("个人常用字典"))->isChecked());
+    popup(QStringLiteral("科室常用字典"))->trigger();
+    EXPECT_EQ(WsParams.YS_JCCYZD, '0');
+    EXPECT_EQ(hints("J") + "|" + hints("ZL"), every);
+    EXPECT_NE(every, "|") << "every item back";
+    admin().exec("DELETE FROM xt_cyzlxm WHERE BH0000 IN (6001, 6101)");
 }
 
 TEST_F(OtherItemsPageTest, AnEmptyLineIsNotSavedAndAMissingDepartmentIsNamed)

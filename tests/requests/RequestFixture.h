@@ -26,6 +26,7 @@
 #include "support/AdminRowsSuite.h"
 #include "support/TestDatabase.h"
 #include "support/TestLogin.h"
+#include "widgets/InputEditBDE.h"
 
 #include <gtest/gtest.h>
 
@@ -157,3 +158,18 @@ protected:
         return no;
     }
 };
+
+namespace reqtest {
+// What an item picker's hint list offers for the letters typed, as the picker asks its
+// table under its current filter: "name/column" of each row (column 7 the insurance class
+// of the request pages' item views; -1 the names alone).
+inline std::string PickerHints(DbSession& db, TInputEditBDE* picker, const QString& letters, int column = 7)
+{
+    const LookupStatement st = BuildHintStatement(picker->request(), letters);
+    EXPECT_TRUE(st.valid) << st.error.toStdString();
+    QStringList names;
+    for (const QVariantList& row : RunLookupStatement(db, st).rows)
+        names << row.value(0).toString().trimmed() + u'/' + row.value(column).toString().trimmed();
+    return names.join(u' ').toStdString();
+}
+}  // namespace reqtest

@@ -18,3 +18,25 @@ Editor* openCellEditor(Grid* grid, int row, int column, const QString& editorNam
             found = e;
     return found;
 }
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QTest>
+
+// Chooses the item of a combo box with that text as the user does: its list dropped down
+// and the item clicked (the combo reports it activated). False when the combo has none.
+inline bool chooseComboItem(QComboBox* combo, const QString& text)
+{
+    const int at = combo->findText(text);
+    if (at < 0)
+        return false;
+    combo->setFocus();
+    combo->showPopup();
+    QCoreApplication::processEvents();
+    QAbstractItemView* list = combo->view();
+    const QModelIndex item = list->model()->index(at, combo->modelColumn(), list->rootIndex());
+    list->scrollTo(item);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(item).center());
+    QCoreApplication::processEvents();
+    return true;
+}

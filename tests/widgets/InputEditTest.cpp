@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QTableView>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -297,6 +298,45 @@ TEST_F(LookupEditTest, PercentTypedWithShiftOpensTheList)
         EXPECT_FALSE(hint()->isVisible());
     }
     EXPECT_EQ(enters, 2) << "each Esc tells the window";
+}
+
+// A window shortcut pressed while the edit has the focus (保存 on Alt+S) is no typing:
+// whichever key goes up first, the chosen row stays and no list opens. The keys as the
+// platform reports them: the shortcut takes the press of S, the edit sees the releases.
+TEST_F(LookupEditTest, AWindowShortcutKeepsTheChosenRow)
+{
+    int saves = 0;
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* save = new QShortcut(QKeySequence(QStringLiteral("Alt+S")), &window);
+    QObject::connect(save, &QShortcut::activated, [&] { ++saves; });
+    for (const bool altFirst : {true, false}) {
+        SCOPED_TRACE(altFirst ? "Alt let go first" : "S let go first");
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_X, Qt::NoModifier);
+        settle();
+        ASSERT_TRUE(hint()->isVisible());
+        QTest::keyClicks(hint()->EditInput, QStringLiteral("tlq"));
+        ASSERT_EQ(hint()->rowCount(), 1);
+        QTest::keyClick(hint()->EditInput, Qt::Key_Return);
+        settle();
+        ASSERT_EQ(edit->text(), QStringLiteral("西替利嗪片"));
+        QTest::sendKeyEvent(QTest::Press, edit, Qt::Key_Alt, QString(), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Press, edit, Qt::Key_S, QStringLiteral("s"), Qt::AltModifier);
+        settle();
+        if (altFirst) {
+            QTest::sendKeyEvent(QTest::Release, edit, Qt::Key_Alt, QString(), Qt::AltModifier);
+            QTest::sendKeyEvent(QTest::Release, edit, Qt::Key_S, QStringLiteral("s"), Qt::NoModifier);
+        } else {
+            QTest::sendKeyEvent(QTest::Release, edit, Qt::Key_S, QStringLiteral("s"), Qt::AltModifier);
+            QTest::sendKeyEvent(QTest::Release, edit, Qt::Key_Alt, QString(), Qt::AltModifier);
+        }
+        settle();
+        EXPECT_FALSE(hint()->isVisible());
+        EXPECT_EQ(edit->text(), QStringLiteral("西替利嗪片"));
+        edit->clear();
+    }
+    EXPECT_EQ(saves, 2);
 }
 
 // A drug's whole name and every caption can be read in the list: the columns are as wide

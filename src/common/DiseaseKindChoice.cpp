@@ -1,0 +1,22 @@
+#include "common/DiseaseKindChoice.h"
+#include "common/VisitContext.h"
+#include "common/WsParams.h"
+
+bool SpecialDiseaseAskable(const VisitContext& visit, const QString& switchLetters)
+{
+    const QString category = visit.CurBrxx.ybzxlb.trimmed();
+    return !category.isEmpty() && category != QLatin1String("0") && WsParams.MZYS_YBTSBZ == 'Y' &&
+           switchLetters.contains(QLatin1Char(WsParams.YS_SFTCXZTSBZCT)) && visit.State.FSpecialDiseaseCatalogue;
+}
+
+bool AskVisitSpecialDisease(ISpecialDiseaseChoice* choice, VisitContext& visit, qint64 deptNo)
+{
+    if (!choice)
+        return false;
+    const std::optional<QString> code =
+        choice->Choose({visit.CurBrxx.ybzxlb.trimmed(), deptNo, visit.CurBrxx.BRID00.toString()});
+    if (!code)
+        return false;
+    visit.State.VisitSpecialDiseaseCode = *code;
+    return true;
+}

@@ -1,0 +1,45 @@
+#pragma once
+#include "common/EncounterState.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+// TfrmYS_CFLR.SetDrugPickerFilter and the narcotic sheet's drug search: the view a drug
+// picker searches and its condition for the page, its pharmacy, the doctor and the
+// patient. Every value is bound ("?" in order), never written into the condition.
+struct TDrugPickerInputs {
+    int tag = 1;                   // 1 western/patent, 2 herbal, 3 narcotic
+    QStringList classes;           // the drug classes of the page (LBBH00), types 1 and 2
+    QString pharmacy;              // YFBMBH of the page's pharmacy combo
+    QChar scope = u'0';            // common-dictionary scope: "0" all, "1" department, "2" own
+    QString deptId;                // FDeptId
+    QString doctorId;              // FDoctorId
+    TPrescriberLevels levels;
+    QString allowedKinds = QStringLiteral("012");  // FAllowedCfKinds (narcotic kinds)
+    // The patient: insurance centre class, patient class, fee class, rural flag.
+    QString ybzxlb;
+    QString YBBRLB;
+    QString FBBH00;
+    QString SFXNH0;
+    QString specialDisease;        // the code chosen in the page's shown combo
+};
+
+struct TDrugPickerFilter {
+    QString table;
+    QString filter;
+    QVariantList values;
+    bool insured = false;          // an insured view (the note column BZ0000 shows)
+};
+
+// Whether the patient's lines take an insurance class from the insured views: an insured
+// patient (centre class neither empty nor "0"), or any patient while the self-pay setting
+// WsParams.YS_ZFBRZFBLYBLB names a patient category.
+bool DrugPickerInsured(const QString& ybzxlb);
+
+TDrugPickerFilter DrugPickerFilter(const TDrugPickerInputs& in);
+
+// The hint columns of a drug picker's field list for the patient: 医保 and 新农合 as
+// PickerInsuranceColumns decides (system parameter YS_KJCFSLRXXSFXSNBMLXX), and the
+// drug's note BZ0000 with the insured views.
+void ApplyDrugPickerColumns(QStringList& fieldList, const QString& FBBH00, const QString& SFXNH0, bool insured);

@@ -1,0 +1,34 @@
+#include "widgets/SpecialDiseaseCombo.h"
+#include "common/EncounterState.h"
+
+#include <QComboBox>
+#include <QLabel>
+
+void ApplySpecialDiseaseControls(const TSpecialDiseaseControls& c, QComboBox* combo, QLabel* label)
+{
+    const bool shown = c.visibility == TSpecialDiseaseControls::Shown;
+    combo->setVisible(shown);
+    if (label)
+        label->setVisible(shown);
+    if (c.entries == TSpecialDiseaseControls::Clear) {
+        combo->clear();
+    } else if (c.entries == TSpecialDiseaseControls::Refill) {
+        combo->clear();
+        for (int i = 0; i < c.names.size(); ++i)
+            combo->addItem(c.names[i], c.codes.value(i));
+        combo->setCurrentIndex(combo->count() > 0 ? 0 : -1);
+    }
+}
+
+QString SpecialDiseaseCode(const QComboBox* combo)
+{
+    if (!combo || combo->isHidden() || combo->currentIndex() < 0)
+        return {};
+    return combo->currentData().toString().trimmed();
+}
+
+void SelectSpecialDisease(QComboBox* combo, const QString& code)
+{
+    const int at = code.trimmed().isEmpty() ? -1 : combo->findData(code.trimmed());
+    combo->setCurrentIndex(at >= 0 ? at : (combo->count() > 0 ? 0 : -1));
+}

@@ -1,0 +1,155 @@
+#pragma once
+// The encounter window offscreen with its prescription sheets on the save fixture's visit
+// (patient 7400001 王小明, registration 740001, the western pharmacy 401 of 内科 with the
+// drugs 7101-7104, usage 口服 "kf" and frequency 每日三次 "mrsc"), and the one way the
+// tests write a prescription: the doctor's keys in the sheet's grid. A picker opens with
+// the first letter typed in its cell, the rest goes into its hint list and Enter chooses;
+// a cell is typed through its editor; Enter moves as the doctor's Enter does.
+#include "EncounterWindowFixture.h"
+#include "SaveFixture.h"
+#include "encounter/EncounterWindows.h"
+#include "prescription/HerbalPage.h"
+#include "prescription/WesternPage.h"
+#include "support/GridCells.h"
+#include "widgets/DictGrid.h"
+#include "widgets/InputEditBDE.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTest>
+
+class PrescriptionWindowFixture : public EncounterWindowFixture {
+protected:
+    using C = EncounterCommand;
+
+    void SetUp() override
+    {
+        EncounterWindowFixture::SetUp();
+        InsertSaveVisitRows(journal);
+    }
+    void TearDown() override
+    {
+        EncounterWindowFixture::TearDown();
+        CleanSaveVisitRows(journal);
+    }
+
+    // The window with the record and prescription sheets on the visit, the sheet of the
+    // tag in front.
+    void openSheet(int tag)
+    {
+        openWindow({}, false);
+        window->State().EmpHomeDeptNo = QStringLiteral("101");
+        AddRecordSheet(*window);
+        AddPrescriptionPages(*window);
+        TEncounterState& st = window->State();
+        st.FDoctorId = QStringLiteral("1001");
+        st.FDeptId = QStringLiteral("101");
+        st.FPrescriberLevels.CFJB00 = QStringLiteral("2");
+        st.FPrescriberLevels.KSSJB0 = QStringLiteral("2");
+        window->show();
+        visit().CurGhxx.GHH000 = QString::fromLatin1(SaveGhh);
+        visit().CurGhxx.GHID00 = DbId(SaveGhid);
+        visit().CurGhxx.GHLBMC = QStringLiteral("普通");
+        visit().CurGhxx.JZYS00 = QStringLiteral("0");
+        visit().CurGhxx.FeeCollected = true;
+        visit().CurGhxx.RegistrationValid = true;
+        visit().CurBrxx.BRID00 = DbId(SavePatient);
+        visit().CurBrxx.BRXM00 = QStringLiteral("王小明");
+        visit().CurBrxx.BRXB00 = QStringLiteral("男");
+        visit().CurBrxx.BRCSRQ = QStringLiteral("19800101");
+        visit().CurBrxx.FBBH00 = QStringLiteral("1");
+        visit().CurBrxx.BRZJBH = QStringLiteral("110101198001010011");
+        western = dynamic_cast<TWesternPrescriptionPage*>(window->Pages().Page(PageTag::Western));
+        herbal = dynamic_cast<THerbalPrescriptionPage*>(window->Pages().Page(PageTag::Herbal));
+        narcotic = dynamic_cast<TWesternPrescriptionPage*>(window->Pages().Page(PageTag::Narcotic));
+        ASSERT_NE(western, nullptr);
+        ASSERT_NE(herbal, nullptr);
+        showSheet(tag);
+    }
+    // The sheet of the tag brought to the front with a click on its tab.
+    void showSheet(int tag)
+    {
+        window->Rules().ShowActivePage();
+        QWidget* sheet = window->Pages().Page(tag) ? dynamic_cast<QWidget*>(window->Pages().Page(tag)) : nullptr;
+        QTabBar* bar = window->PgConCF->tabBar();
+        for (int i = 0; i < bar->count(); ++i)
+            if (window->PgConCF->widget(i) == sheet)
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+        ASSERT_EQ(window->ActiveTag(), tag);
+    }
+    void click(C c)
+    {
+        QAbstractButton* b = window->Button(c);
+        ASSERT_TRUE(b->isEnabled()) << s(EncounterCommandName(c));
+        QTest::mouseClick(b, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    // The first letter typed in the cell opens the picker; the rest is typed into its
+    // hint list and Enter chooses the first row.
+    void pickIn(TDictGrid* grid, int row, int column, const QString& letters, TInputEditBDE* lookup)
+    {
+        grid->setFocus();
+        grid->GoTo(row, column);
+        QTest::keyClick(grid, letters[0].toLatin1());
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(lookup->isVisible()) << s(lookup->objectName());
+        TfrmdisplayinputBDE* hint = lookup->hintWindow();
+        QTest::keyClicks(hint->EditInput, letters.mid(1));
+        QCoreApplication::processEvents();
+        ASSERT_GT(hint->rowCount(), 0) << s(letters);
+        QTest::keyClick(hint->EditInput, Qt::Key_Return);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    void typeIn(TDictGrid* grid, int row, int column, const QString& text)
+    {
+        QLineEdit* edit = openCellEditor<QLineEdit>(grid, row, column, QStringLiteral("CellEditor"));
+        ASSERT_NE(edit, nullptr);
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+    void enterIn(TDictGrid* grid, int row, int column)
+    {
+        grid->setFocus();
+        grid->GoTo(row, column);
+        QTest::keyClick(grid, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+
+    // ---- the western sheet -----------------------------------------------------------------
+    void pick(int row, int column, const QString& letters, TInputEditBDE* lookup)
+    {
+        pickIn(western->DBgEhXYCF, row, column, letters, lookup);
+    }
+    void typeCell(int row, int column, const QString& text) { typeIn(western->DBgEhXYCF, row, column, text); }
+    void enterAt(int row, int column) { enterIn(western->DBgEhXYCF, row, column); }
+    // A western line: the drug by its pinyin, the dose, 口服, 每日三次 and the days.
+    void writeLine(int row, const char* pinyin, const char* dose, const char* days)
+    {
+        pick(row, 1, QString::fromLatin1(pinyin), western->IptEdtXyyp);
+        typeCell(row, 3, QString::fromLatin1(dose));
+        pick(row, 5, QStringLiteral("kf"), western->IptEdtXyyf);
+        pick(row, 6, QStringLiteral("mrsc"), western->IptEdtXypc);
+        typeCell(row, 7, QString::fromLatin1(days));
+    }
+    QString cell(int row, const char* field) { return western->Lines().text(row, QString::fromLatin1(field)).trimmed(); }
+    int column() const { return western->DBgEhXYCF->currentIndex().column(); }
+
+    // ---- the herbal sheet --------------------------------------------------------------------
+    // A herb by its pinyin in the drug cell.
+    void pickHerb(int row, const QString& letters) { pickIn(herbal->DBgEhCYCF, row, 1, letters, herbal->IptEdtZyyp); }
+    QString herbCell(int row, const char* field) { return herbal->Lines().text(row, QString::fromLatin1(field)).trimmed(); }
+
+    QString one(const QString& sql, const QVariantList& values = {})
+    {
+        return journal.scalar(sql, values).toString().trimmed();
+    }
+
+    DbSession& journal = module.Journal;
+    TWesternPrescriptionPage* western = nullptr;
+    THerbalPrescriptionPage* herbal = nullptr;
+    TWesternPrescriptionPage* narcotic = nullptr;
+};
