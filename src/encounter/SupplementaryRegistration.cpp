@@ -67,7 +67,7 @@ void TSupplementaryRegistration::btnLISJYJGCKClick()
         resetPages();
     if (!m_desk.RegisterAtDesk()) {
         if (m_db.inTransaction())
-            m_db.exec(QStringLiteral("rollback"));
+            RollbackQuietly(m_db);
         if (clearRegistrationHeader)
             clearRegistrationHeader();
         return;

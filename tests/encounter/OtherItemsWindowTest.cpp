@@ -49,7 +49,7 @@ protected:
         db.exec("insert into BM_YYSFXM (SFXMID, XMMC00, SFJE00, JSXM00) values (97001, '静脉注射费', 5, '0'), "
                 "(97009, '清创缝合费', 30, '0')");
         db.exec("insert into XT_ZLSFGX (ZLXMID, SFXMID, MZZYBZ) values (96001, 97001, '2'), (96006, 97009, '2')");
-        db.exec("commit");
+        db.commit();
     }
 
     // The committed rows go again, so that the suites after this one start as before it.
