@@ -183,7 +183,7 @@ void TScopeTreeWindow::LoadTree()
                         QStringLiteral(" where ") + OwnerCondition(values);
     DbResult q = Db().exec(sql, values);
     const QSignalBlocker block(Tree);
-    CreateTreeView(q, m_family.nameColumn, false, false, NodeCodes, Tree, {}, {}, m_family.codeColumn);
+    CreateTreeView(q, m_family.nameColumn.text(), false, false, NodeCodes, Tree, {}, {}, m_family.codeColumn.text());
     Tree->setCurrentItem(nullptr);
 }
 
